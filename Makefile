@@ -1,0 +1,31 @@
+# Front door of the build. Every target first checks the machine's packages.
+NPROC := $(shell nproc 2>/dev/null || echo 2)
+GEN   := -G Ninja
+
+.PHONY: all setup build test bench demo clean
+
+all: build
+
+setup:
+	@scripts/setup
+
+build: setup
+	cmake -S . -B build/release $(GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/release -j $(NPROC)
+
+test: setup
+	cmake -S . -B build/asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON
+	cmake --build build/asan -j $(NPROC)
+	cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(NPROC)
+
+bench: build
+	cmake --build build/release -j $(NPROC) --target bench
+	@for b in build/release/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+demo: build
+	@scripts/demo
+
+clean:
+	rm -rf build

@@ -1,0 +1,17 @@
+// The one converter between the system's internal text (Windows-1252 bytes)
+// and UTF-8 (source literals, the console).
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace qx {
+
+// Windows-1252 bytes to UTF-8. The five bytes that Windows-1252 leaves
+// undefined (81, 8D, 8F, 90, 9D) map to the C1 control of the same code.
+std::string cp1252_to_utf8(std::string_view in);
+
+// UTF-8 to Windows-1252. A character without a Windows-1252 byte, or a byte
+// sequence that is not valid UTF-8, becomes '?'.
+std::string utf8_to_cp1252(std::string_view in);
+
+}  // namespace qx

@@ -1,0 +1,25 @@
+// Every result code of the system, in one place. Each module adds its codes
+// here under a heading of its own; the values are part of the behaviour.
+#pragma once
+#include <cstdint>
+
+namespace qx {
+
+// --- Files and settings (FILE_RC) -----------------------------------------
+inline constexpr int32_t FILE_RC_OK = 1;
+inline constexpr int32_t FILE_RC_CANNOT_OPEN = -101;
+inline constexpr int32_t FILE_RC_ACCESS_MISMATCH = -107;
+inline constexpr int32_t FILE_RC_OPEN_FOR_READ = -108;
+inline constexpr int32_t FILE_RC_ALREADY_OPEN = -109;
+inline constexpr int32_t FILE_RC_NOT_FOUND = -110;
+inline constexpr int32_t FILE_RC_READ_FAILED = -111;
+inline constexpr int32_t FILE_RC_HEADER_NOT_WRITTEN = -115;
+inline constexpr int32_t FILE_RC_SECTION_NOT_IN_MEMORY = -123;
+inline constexpr int32_t FILE_RC_LOOKUP_FAILED = -125;
+inline constexpr int32_t FILE_RC_WRITE_FAILED = -133;
+inline constexpr int32_t FILE_RC_BAD_ARGUMENT = -200;
+
+// --- Gap handling -----------------------------------------------------------
+inline constexpr int32_t GAP_RC_CANCEL = -304;
+
+}  // namespace qx

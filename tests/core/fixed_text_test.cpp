@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include "core/cp1252.h"
+#include "core/fixed_text.h"
+
+namespace qx {
+
+TEST(FixedText, CutsPadsAndComparesWithoutTrailingBlanks) {
+  FixedText<4> a("AB");
+  EXPECT_EQ(a.full(), "AB  ");
+  EXPECT_EQ(a.len(), 2u);
+  a = "ABCDEF";
+  EXPECT_EQ(a.full(), "ABCD");
+  EXPECT_TRUE(FixedText<8>("T001") == FixedText<8>("T001   "));
+  EXPECT_TRUE(FixedText<8>("T001") == std::string_view("T001  "));
+  EXPECT_FALSE(FixedText<8>(" T001") == std::string_view("T001"));
+  EXPECT_TRUE(FixedText<3>().empty());
+}
+
+TEST(Cp1252, RoundTripsUmlautsAndTheHighRange) {
+  const std::string utf8 = "Größe € – Ä";
+  const std::string bytes = utf8_to_cp1252(utf8);
+  EXPECT_EQ(bytes, std::string("Gr\xF6\xDF" "e \x80 \x96 \xC4"));
+  EXPECT_EQ(cp1252_to_utf8(bytes), utf8);
+  for (int b = 0; b < 256; ++b) {
+    std::string one(1, static_cast<char>(b));
+    EXPECT_EQ(utf8_to_cp1252(cp1252_to_utf8(one)), one) << b;
+  }
+}
+
+TEST(Cp1252, UnmappableAndInvalidBecomeQuestionMarks) {
+  EXPECT_EQ(utf8_to_cp1252("\xE4\xB8\xAD"), "?");    // a CJK character
+  EXPECT_EQ(utf8_to_cp1252("a\xC3"), "a?");          // truncated sequence
+  EXPECT_EQ(utf8_to_cp1252("\xFF" "b"), "?b");
+}
+
+}  // namespace qx
