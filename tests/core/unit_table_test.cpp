@@ -1,0 +1,235 @@
+#include "core/unit_table.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/platform/file_names.h"
+#include "support/temp_dir.h"
+
+namespace qx {
+namespace {
+
+class UnitTable : public ::testing::Test {
+ protected:
+  void TearDown() override { unit_table_reset(); }
+  test::TempDir dir;
+};
+
+UnitSpec spec(UnitStatus st, UnitAction act, UnitAccess acc, UnitShare sh = UnitShare::DenyWR,
+              UnitPosition pos = UnitPosition::Rewind, int32_t recl = 0) {
+  UnitSpec s;
+  s.status = st;
+  s.action = act;
+  s.access = acc;
+  s.share = sh;
+  s.position = pos;
+  s.recl = recl;
+  return s;
+}
+
+const UnitSpec kReadText = spec(UnitStatus::Old, UnitAction::Read, UnitAccess::Sequential);
+const UnitSpec kWriteText = spec(UnitStatus::Unknown, UnitAction::ReadWrite, UnitAccess::Sequential);
+
+TEST_F(UnitTable, ReadsLinesDroppingOneTrailingCrAndRewinds) {
+  std::string p = dir.write("a.txt", "one\r\ntwo\r\r\n\nlast");
+  ASSERT_EQ(unit_connect(10, p, kReadText), UnitError::None);
+  const std::vector<std::string>* lines = unit_text_lines(10);
+  ASSERT_NE(lines, nullptr);
+  EXPECT_EQ(*lines, (std::vector<std::string>{"one", "two\r", "", "last"}));
+  std::string line;
+  ASSERT_TRUE(unit_read_line(10, line));
+  EXPECT_EQ(line, "one");
+  EXPECT_EQ(unit_line_pos(10), 1u);
+  unit_set_line_pos(10, 3);
+  ASSERT_TRUE(unit_read_line(10, line));
+  EXPECT_EQ(line, "last");
+  EXPECT_FALSE(unit_read_line(10, line));
+  ASSERT_EQ(unit_rewind(10), UnitError::None);
+  ASSERT_TRUE(unit_read_line(10, line));
+  EXPECT_EQ(line, "one");
+}
+
+TEST_F(UnitTable, CharacterReadsReportEndOfRecordAndEndOfFile) {
+  std::string p = dir.write("c.txt", "ab\r\n\nc");
+  ASSERT_EQ(unit_connect(11, p, kReadText), UnitError::None);
+  std::string got;
+  char c = 0;
+  for (int i = 0; i < 10; ++i) {
+    UnitCharRead r = unit_read_char(11, c);
+    if (r == UnitCharRead::Char) got.push_back(c);
+    if (r == UnitCharRead::EndOfRecord) got.push_back('|');
+    if (r == UnitCharRead::EndOfFile) {
+      got.push_back('$');
+      break;
+    }
+  }
+  EXPECT_EQ(got, "ab||c|$");
+  // A line read after single characters gives the rest of that line.
+  unit_rewind(11);
+  unit_read_char(11, c);
+  std::string line;
+  ASSERT_TRUE(unit_read_line(11, line));
+  EXPECT_EQ(line, "b");
+}
+
+TEST_F(UnitTable, WritesAreBufferedUntilFlushAndEndInLf) {
+  std::string p = dir.file("w.txt");
+  ASSERT_EQ(unit_connect(12, p, spec(UnitStatus::Unknown, UnitAction::Write, UnitAccess::Sequential)),
+            UnitError::None);
+  ASSERT_EQ(unit_write_line(12, "abc"), UnitError::None);
+  ASSERT_EQ(unit_write_text(12, "de"), UnitError::None);
+  EXPECT_EQ(test::TempDir::read(p), "");
+  ASSERT_EQ(unit_flush(12), UnitError::None);
+  EXPECT_EQ(test::TempDir::read(p), "abc\nde");
+  ASSERT_EQ(unit_write_line(12, "f"), UnitError::None);
+  ASSERT_EQ(unit_disconnect(12), UnitError::None);
+  EXPECT_EQ(test::TempDir::read(p), "abc\ndef\n");
+}
+
+TEST_F(UnitTable, WritingFromTheStartReplacesTheOldTextButOpeningAloneKeepsIt) {
+  std::string p = dir.write("r.txt", "old1\nold2\nold3\n");
+  ASSERT_EQ(unit_connect(13, p, kWriteText), UnitError::None);
+  ASSERT_EQ(unit_disconnect(13), UnitError::None);
+  EXPECT_EQ(test::TempDir::read(p), "old1\nold2\nold3\n");
+  // Reading one line, then writing: the file ends after the written line.
+  ASSERT_EQ(unit_connect(13, p, kWriteText), UnitError::None);
+  std::string line;
+  ASSERT_TRUE(unit_read_line(13, line));
+  ASSERT_EQ(unit_write_line(13, "new"), UnitError::None);
+  EXPECT_FALSE(unit_read_line(13, line));
+  ASSERT_EQ(unit_rewind(13), UnitError::None);
+  EXPECT_EQ(*unit_text_lines(13), (std::vector<std::string>{"old1", "new"}));
+  unit_disconnect(13);
+  EXPECT_EQ(test::TempDir::read(p), "old1\nnew\n");
+}
+
+TEST_F(UnitTable, AppendStartsANewLineAfterAnUnterminatedLastLine) {
+  std::string p = dir.write("ap.txt", "x\ny");
+  ASSERT_EQ(unit_connect(14, p, spec(UnitStatus::Unknown, UnitAction::Write, UnitAccess::Sequential,
+                                     UnitShare::DenyWR, UnitPosition::Append)),
+            UnitError::None);
+  unit_write_line(14, "z");
+  unit_disconnect(14);
+  EXPECT_EQ(test::TempDir::read(p), "x\ny\nz\n");
+}
+
+TEST_F(UnitTable, DirectRecordsFromOneWithPaddingAndCount) {
+  std::string p = dir.file("d.bin");
+  ASSERT_EQ(unit_connect(20, p, spec(UnitStatus::Unknown, UnitAction::ReadWrite, UnitAccess::Direct,
+                                     UnitShare::DenyRW, UnitPosition::Rewind, 4)),
+            UnitError::None);
+  ASSERT_EQ(unit_write_record(20, 2, "wxyz"), UnitError::None);
+  ASSERT_EQ(unit_write_record(20, 1, "ab"), UnitError::None);
+  EXPECT_EQ(unit_write_record(20, 0, "ab"), UnitError::OutOfRange);
+  EXPECT_EQ(unit_write_record(20, 3, "abcde"), UnitError::OutOfRange);
+  EXPECT_EQ(unit_record_count(20), 2);
+  char buf[4];
+  ASSERT_EQ(unit_read_record(20, 2, buf), UnitError::None);
+  EXPECT_EQ(std::string(buf, 4), "wxyz");
+  EXPECT_EQ(unit_read_record(20, 3, buf), UnitError::OutOfRange);
+  unit_disconnect(20);
+  EXPECT_EQ(test::TempDir::read(p), std::string("ab\0\0wxyz", 8));
+  // A direct connection without record length is refused.
+  EXPECT_EQ(unit_connect(20, p, spec(UnitStatus::Old, UnitAction::Read, UnitAccess::Direct)),
+            UnitError::BadSpec);
+}
+
+TEST_F(UnitTable, StreamReadsBytesFromPositionOne) {
+  std::string p = dir.write("s.bin", std::string("\xF7\x0C\x00rest", 7));
+  ASSERT_EQ(unit_connect(21, p, spec(UnitStatus::Old, UnitAction::Read, UnitAccess::Stream,
+                                     UnitShare::DenyNone)),
+            UnitError::None);
+  char buf[3];
+  EXPECT_EQ(unit_stream_read(21, 1, buf), 3);
+  EXPECT_EQ(static_cast<unsigned char>(buf[0]), 0xF7);
+  EXPECT_EQ(unit_stream_read(21, 6, buf), 2);
+  EXPECT_EQ(unit_stream_read(21, 8, buf), 0);
+}
+
+TEST_F(UnitTable, QueriesByNameFindTheFileUnderAnyCaseAndSeparator) {
+  std::filesystem::create_directories(dir.path() / "Data" / "Sub");
+  dir.write("Data/Sub/File.POP", "x\n");
+  std::string base = dir.path().string();
+  std::string odd = base + "\\data\\SUB\\file.pop";
+  EXPECT_TRUE(unit_file_exists(odd));
+  EXPECT_FALSE(unit_file_exists(base + "/data/sub/missing.pop"));
+  EXPECT_FALSE(unit_file_exists(base + "/Data"));  // a folder is not a file
+  ASSERT_EQ(unit_connect(30, odd, kReadText), UnitError::None);
+  EXPECT_EQ(unit_of_file(base + "/Data/Sub/File.POP"), std::optional<int32_t>(30));
+  EXPECT_EQ(unit_of_file(base + "/Data/Sub/Other.POP"), std::nullopt);
+  EXPECT_EQ(unit_connection(30)->path, base + "/Data/Sub/File.POP");
+  // A new file keeps its name as written, in the folder found ignoring case.
+  ASSERT_EQ(unit_connect(31, base + "/DATA/sub/New.Txt", kWriteText), UnitError::None);
+  EXPECT_EQ(unit_connection(31)->path, base + "/Data/Sub/New.Txt");
+  EXPECT_TRUE(names_equal_ignoring_case("\xC4pfel", "\xE4PFEL"));
+}
+
+TEST_F(UnitTable, StatusOldAndReadingNeedAnExistingFile) {
+  std::string p = dir.file("none.txt");
+  EXPECT_EQ(unit_connect(40, p, kReadText), UnitError::Missing);
+  EXPECT_EQ(unit_connect(40, p, spec(UnitStatus::Unknown, UnitAction::Read, UnitAccess::Sequential)),
+            UnitError::Missing);
+  EXPECT_EQ(unit_connect(40, p, spec(UnitStatus::Old, UnitAction::ReadWrite, UnitAccess::Sequential)),
+            UnitError::Missing);
+  EXPECT_FALSE(std::filesystem::exists(p));
+  EXPECT_EQ(unit_connect(-1, p, kWriteText), UnitError::BadUnit);
+  EXPECT_EQ(unit_connect(40, "   ", kWriteText), UnitError::BadName);
+  EXPECT_FALSE(unit_is_connected(40));
+}
+
+TEST_F(UnitTable, SharingModesOfOtherConnectionsDecide) {
+  std::string p = dir.write("sh.txt", "a\n");
+  UnitSpec read_denywr = kReadText;
+  ASSERT_EQ(unit_connect(50, p, read_denywr), UnitError::None);
+  EXPECT_EQ(unit_connect(51, p, read_denywr), UnitError::None);  // readers share
+  EXPECT_EQ(unit_connect(52, p, kWriteText), UnitError::Sharing);  // DENYWR of 50
+  unit_table_reset();
+  ASSERT_EQ(unit_connect(50, p, spec(UnitStatus::Old, UnitAction::ReadWrite, UnitAccess::Sequential,
+                                     UnitShare::DenyRW)),
+            UnitError::None);
+  EXPECT_EQ(unit_connect(51, p, read_denywr), UnitError::Sharing);
+  unit_table_reset();
+  ASSERT_EQ(unit_connect(50, p, spec(UnitStatus::Old, UnitAction::ReadWrite, UnitAccess::Sequential,
+                                     UnitShare::DenyNone)),
+            UnitError::None);
+  // The new connection's own DENYWR conflicts with 50's writing.
+  EXPECT_EQ(unit_connect(51, p, read_denywr), UnitError::Sharing);
+  EXPECT_EQ(unit_connect(51, p, spec(UnitStatus::Old, UnitAction::Read, UnitAccess::Sequential,
+                                     UnitShare::DenyNone)),
+            UnitError::None);
+}
+
+TEST_F(UnitTable, ReconnectingAUnitClosesItsOtherFile) {
+  std::string a = dir.write("a.txt", "a\n");
+  std::string b = dir.write("b.txt", "b\n");
+  ASSERT_EQ(unit_connect(60, a, kReadText), UnitError::None);
+  std::string_view first;
+  ASSERT_TRUE(unit_read_line_view(60, first));
+  EXPECT_EQ(unit_connect(60, a, kReadText), UnitError::None);
+  EXPECT_EQ(unit_line_pos(60), 1u);  // same file: connection left as it is
+  EXPECT_EQ(unit_connect(60, a, kWriteText), UnitError::BadSpec);
+  ASSERT_EQ(unit_connect(60, b, kReadText), UnitError::None);
+  EXPECT_EQ(unit_of_file(a), std::nullopt);
+  EXPECT_EQ(unit_line(60, 0), "b");
+}
+
+TEST_F(UnitTable, DisconnectCanDeleteTheFile) {
+  std::string p = dir.write("del.txt", "x");
+  ASSERT_EQ(unit_connect(70, p, kReadText), UnitError::None);
+  ASSERT_EQ(unit_disconnect(70, true), UnitError::None);
+  EXPECT_FALSE(std::filesystem::exists(p));
+  EXPECT_FALSE(unit_is_connected(70));
+}
+
+TEST_F(UnitTable, KeywordTextsIgnoreCaseAndTrailingBlanks) {
+  std::string p = dir.write("k.bin", "abc");
+  EXPECT_EQ(unit_connect_keywords(80, p, "old  ", "read", "stream", "", ""), UnitError::None);
+  EXPECT_EQ(unit_connection(80)->spec.access, UnitAccess::Stream);
+  EXPECT_EQ(unit_connect_keywords(81, p, "OLD", "READ", "DIRECT", "DENYNONE", ""), UnitError::BadSpec);
+  EXPECT_EQ(unit_connect_keywords(81, p, "OLD", "READ", "DIRECT", "DENYNONE", "", 1), UnitError::None);
+  EXPECT_EQ(unit_connect_keywords(82, p, "SOMETIMES", "READ", "", "", ""), UnitError::BadSpec);
+}
+
+}  // namespace
+}  // namespace qx
