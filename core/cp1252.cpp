@@ -72,4 +72,29 @@ std::string utf8_to_cp1252(std::string_view in) {
   return out;
 }
 
+std::u16string cp1252_to_utf16(std::string_view in) {
+  std::u16string out;
+  out.reserve(in.size());
+  for (char c : in) out.push_back(static_cast<char16_t>(cp_of_byte(static_cast<unsigned char>(c))));
+  return out;
+}
+
+std::string utf16_to_cp1252(std::u16string_view in) {
+  std::string out;
+  out.reserve(in.size());
+  for (size_t i = 0; i < in.size(); ++i) {
+    char16_t u = in[i];
+    if (u >= 0xD800 && u <= 0xDFFF) {
+      // A high surrogate followed by a low one is one character beyond the
+      // code page; anything else is a lone surrogate.
+      if (u <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) ++i;
+      out.push_back('?');
+      continue;
+    }
+    int mapped = byte_of_cp(u);
+    out.push_back(mapped < 0 ? '?' : static_cast<char>(mapped));
+  }
+  return out;
+}
+
 }  // namespace qx

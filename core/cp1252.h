@@ -1,5 +1,6 @@
 // The one converter between the system's internal text (Windows-1252 bytes)
-// and UTF-8 (source literals, the console).
+// and UTF-8 (source literals, the console) or UTF-16 (the platform's wide
+// strings).
 #pragma once
 #include <string>
 #include <string_view>
@@ -13,5 +14,13 @@ std::string cp1252_to_utf8(std::string_view in);
 // UTF-8 to Windows-1252. A character without a Windows-1252 byte, or a byte
 // sequence that is not valid UTF-8, becomes '?'.
 std::string utf8_to_cp1252(std::string_view in);
+
+// Windows-1252 bytes to UTF-16 (the wide characters of the platform's string
+// interfaces), one code unit per byte.
+std::u16string cp1252_to_utf16(std::string_view in);
+
+// UTF-16 to Windows-1252. A character without a Windows-1252 byte (a
+// surrogate pair counts as one character) or a lone surrogate becomes '?'.
+std::string utf16_to_cp1252(std::u16string_view in);
 
 }  // namespace qx
