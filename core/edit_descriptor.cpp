@@ -1,0 +1,496 @@
+#include "core/edit_descriptor.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace qx {
+
+namespace {
+
+// Room for the fixed form of the largest double (309 integer digits) with the
+// most decimals we let the converter produce; decimals beyond those are exact
+// zeros (a double has at most 1074 binary, hence decimal, fraction digits).
+constexpr int kMaxPrecision = 1100;
+constexpr size_t kDigitBuf = 1500;
+
+void append_blanks(std::string& out, int n) {
+  if (n > 0) out.append(static_cast<size_t>(n), ' ');
+}
+
+void append_stars(std::string& out, int w) {
+  if (w > 0) out.append(static_cast<size_t>(w), '*');
+}
+
+// Right-adjusts `text` in w columns, or writes w asterisks when it does not fit.
+void put_right(std::string& out, std::string_view text, int w) {
+  if (static_cast<int>(text.size()) > w) {
+    append_stars(out, w);
+    return;
+  }
+  append_blanks(out, w - static_cast<int>(text.size()));
+  out.append(text);
+}
+
+// NaN and the infinities in a numeric field of w columns.
+void put_special(std::string& out, double v, int w) {
+  if (std::isnan(v)) {
+    put_right(out, "NaN", w);
+  } else if (v > 0) {
+    put_right(out, w >= 8 ? std::string_view("Infinity") : std::string_view("Inf"), w);
+  } else {
+    put_right(out, w >= 9 ? std::string_view("-Infinity") : std::string_view("-Inf"), w);
+  }
+}
+
+// Decimal digits of |v| in scientific form with `prec` digits after the
+// first: fills `digits` (prec + 1 digits, no point) and returns the decimal
+// exponent of the first digit. Zero gives all zeros and exponent 0.
+int sci_digits(double a, int prec, char* digits) {
+  char buf[kDigitBuf];
+  auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, prec);
+  // Layout: d[.ddd]e(+|-)xx[x]
+  const char* p = buf;
+  int n = 0;
+  for (; p < r.ptr && *p != 'e'; ++p) {
+    if (*p != '.') digits[n++] = *p;
+  }
+  int exp10 = 0;
+  if (p < r.ptr) {
+    ++p;  // 'e'
+    bool neg = *p == '-';
+    ++p;
+    for (; p < r.ptr; ++p) exp10 = exp10 * 10 + (*p - '0');
+    if (neg) exp10 = -exp10;
+  }
+  return exp10;
+}
+
+// Writes the fixed form |v| with d decimals, optional leading zero, sign,
+// right-adjusted in w columns (w asterisks when it does not fit).
+void put_fixed(std::string& out, double v, int w, int d) {
+  if (w < 0) w = 0;
+  if (d < 0) d = 0;
+  if (!std::isfinite(v)) {
+    put_special(out, v, w);
+    return;
+  }
+  const bool neg = std::signbit(v);
+  const double a = std::fabs(v);
+  const int prec = d < kMaxPrecision ? d : kMaxPrecision;
+  char buf[kDigitBuf];
+  auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, prec);
+  const char* dot = static_cast<const char*>(std::memchr(buf, '.', static_cast<size_t>(r.ptr - buf)));
+  const size_t int_len = dot ? static_cast<size_t>(dot - buf) : static_cast<size_t>(r.ptr - buf);
+  const bool int_zero = int_len == 1 && buf[0] == '0';
+  // The zero before the point is written only when there is room, except
+  // that a field without decimals needs it ("0.").
+  const bool zero_optional = int_zero && d > 0;
+  const int need = (neg ? 1 : 0) + (zero_optional ? 0 : static_cast<int>(int_len)) + 1 + d;
+  if (need > w) {
+    append_stars(out, w);
+    return;
+  }
+  int pad = w - need;
+  const bool with_zero = zero_optional && pad >= 1;
+  if (with_zero) --pad;
+  append_blanks(out, pad);
+  if (neg) out.push_back('-');
+  if (!zero_optional || with_zero) out.append(buf, int_len);
+  out.push_back('.');
+  if (dot) out.append(dot + 1, static_cast<size_t>(r.ptr - dot - 1));
+  if (d > prec) out.append(static_cast<size_t>(d - prec), '0');
+}
+
+// The exponent part of E and ES: e = 0 gives E+xx, or +xxx for three digits.
+// Returns false when the exponent does not fit.
+bool exponent_text(int x, int e, char* buf, int& len) {
+  const char sign = x < 0 ? '-' : '+';
+  unsigned ax = static_cast<unsigned>(x < 0 ? -x : x);
+  int ndig = ax < 10 ? 1 : ax < 100 ? 2 : ax < 1000 ? 3 : ax < 10000 ? 4 : 5;
+  len = 0;
+  int width;
+  if (e <= 0) {
+    if (ndig <= 2) {
+      buf[len++] = 'E';
+      width = 2;
+    } else if (ndig == 3) {
+      width = 3;
+    } else {
+      return false;
+    }
+  } else {
+    if (ndig > e) return false;
+    buf[len++] = 'E';
+    width = e;
+  }
+  buf[len++] = sign;
+  for (int i = width - 1; i >= 0; --i) {
+    buf[len + i] = static_cast<char>('0' + ax % 10);
+    ax /= 10;
+  }
+  len += width;
+  return true;
+}
+
+// Ew.d (scientific = false: 0.ddd form) and ESw.d (d.ddd form).
+void put_exp(std::string& out, double v, int w, int d, int e, bool scientific) {
+  if (w < 0) w = 0;
+  if (!std::isfinite(v)) {
+    put_special(out, v, w);
+    return;
+  }
+  if (d < (scientific ? 0 : 1) || d > 400) {
+    append_stars(out, w);
+    return;
+  }
+  const bool neg = std::signbit(v);
+  const double a = std::fabs(v);
+  char digits[kDigitBuf];
+  const int nd = scientific ? d + 1 : d;
+  int x = sci_digits(a, nd - 1, digits);
+  if (a != 0.0 && !scientific) x += 1;
+  char ebuf[16];
+  int elen = 0;
+  if (!exponent_text(x, e, ebuf, elen)) {
+    append_stars(out, w);
+    return;
+  }
+  if (scientific) {
+    const int need = (neg ? 1 : 0) + 1 + 1 + d + elen;
+    if (need > w) {
+      append_stars(out, w);
+      return;
+    }
+    append_blanks(out, w - need);
+    if (neg) out.push_back('-');
+    out.push_back(digits[0]);
+    out.push_back('.');
+    out.append(digits + 1, static_cast<size_t>(d));
+  } else {
+    const int need = (neg ? 1 : 0) + 1 + d + elen;
+    if (need > w) {
+      append_stars(out, w);
+      return;
+    }
+    int pad = w - need;
+    const bool with_zero = pad >= 1;
+    if (with_zero) --pad;
+    append_blanks(out, pad);
+    if (neg) out.push_back('-');
+    if (with_zero) out.push_back('0');
+    out.push_back('.');
+    out.append(digits, static_cast<size_t>(d));
+  }
+  out.append(ebuf, static_cast<size_t>(elen));
+}
+
+// List-directed real: w columns, `sig` significant digits, e exponent digits.
+void put_list_real(std::string& out, double v, int w, int sig, int e) {
+  out.push_back(' ');
+  if (!std::isfinite(v)) {
+    put_special(out, v, w);
+    return;
+  }
+  const double a = std::fabs(v);
+  int x = 0;
+  if (a != 0.0) {
+    char digits[64];
+    x = sci_digits(a, sig - 1, digits);
+  }
+  if (x >= -1 && x <= sig - 1) {
+    // Fixed form in w - (e + 2) columns, then blanks where the exponent would be.
+    put_fixed(out, v, w - (e + 2), sig - 1 - x);
+    append_blanks(out, e + 2);
+  } else {
+    put_exp(out, v, w, sig - 1, e, true);
+  }
+}
+
+}  // namespace
+
+// --- Writing -----------------------------------------------------------------
+
+void put_A(std::string& out, std::string_view s) { out.append(s); }
+
+void put_A(std::string& out, std::string_view s, int w) {
+  if (w <= 0) return;
+  const size_t uw = static_cast<size_t>(w);
+  if (s.size() >= uw) {
+    out.append(s.substr(0, uw));
+  } else {
+    out.append(s);
+    out.append(uw - s.size(), ' ');
+  }
+}
+
+void put_X(std::string& out, int n) { append_blanks(out, n); }
+
+void put_slash(std::string& out) { out.push_back('\n'); }
+
+void put_I(std::string& out, int64_t v, int w, int m) {
+  if (w < 0) w = 0;
+  const bool neg = v < 0;
+  uint64_t a = neg ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  char buf[24];
+  int n = 0;
+  if (!(a == 0 && m == 0)) {
+    do {
+      buf[sizeof buf - 1 - n++] = static_cast<char>('0' + a % 10);
+      a /= 10;
+    } while (a != 0);
+  }
+  const int digits = n > m ? n : m;
+  const int need = (neg ? 1 : 0) + digits;
+  if (w == 0) w = need;
+  if (need > w) {
+    append_stars(out, w);
+    return;
+  }
+  append_blanks(out, w - need);
+  if (neg) out.push_back('-');
+  if (m > n) out.append(static_cast<size_t>(m - n), '0');
+  out.append(buf + sizeof buf - n, static_cast<size_t>(n));
+}
+
+void put_F(std::string& out, double v, int w, int d) { put_fixed(out, v, w, d); }
+void put_F(std::string& out, float v, int w, int d) { put_fixed(out, static_cast<double>(v), w, d); }
+
+void put_E(std::string& out, double v, int w, int d, int e) { put_exp(out, v, w, d, e, false); }
+void put_E(std::string& out, float v, int w, int d, int e) {
+  put_exp(out, static_cast<double>(v), w, d, e, false);
+}
+void put_ES(std::string& out, double v, int w, int d, int e) { put_exp(out, v, w, d, e, true); }
+void put_ES(std::string& out, float v, int w, int d, int e) {
+  put_exp(out, static_cast<double>(v), w, d, e, true);
+}
+
+void put_list_I(std::string& out, int32_t v) {
+  out.push_back(' ');
+  put_I(out, v, 11);
+}
+void put_list_I(std::string& out, int64_t v) {
+  out.push_back(' ');
+  put_I(out, v, 20);
+}
+void put_list_R(std::string& out, float v) { put_list_real(out, static_cast<double>(v), 16, 9, 2); }
+void put_list_R(std::string& out, double v) { put_list_real(out, v, 25, 17, 3); }
+void put_list_L(std::string& out, bool v) {
+  out.push_back(' ');
+  out.push_back(v ? 'T' : 'F');
+}
+void put_list_A(std::string& out, std::string_view s, bool follows_text) {
+  if (!follows_text) out.push_back(' ');
+  out.append(s);
+}
+
+ListWriter& ListWriter::item(int32_t v) {
+  put_list_I(out_, v);
+  any_ = true;
+  last_text_ = false;
+  return *this;
+}
+ListWriter& ListWriter::item(int64_t v) {
+  put_list_I(out_, v);
+  any_ = true;
+  last_text_ = false;
+  return *this;
+}
+ListWriter& ListWriter::item(float v) {
+  put_list_R(out_, v);
+  any_ = true;
+  last_text_ = false;
+  return *this;
+}
+ListWriter& ListWriter::item(double v) {
+  put_list_R(out_, v);
+  any_ = true;
+  last_text_ = false;
+  return *this;
+}
+ListWriter& ListWriter::item(bool v) {
+  put_list_L(out_, v);
+  any_ = true;
+  last_text_ = false;
+  return *this;
+}
+ListWriter& ListWriter::item(std::string_view s) {
+  put_list_A(out_, s, any_ && last_text_);
+  any_ = true;
+  last_text_ = true;
+  return *this;
+}
+
+// --- Reading -----------------------------------------------------------------
+
+std::string_view field_at(std::string_view line, size_t col, size_t w) {
+  if (col == 0 || col > line.size()) return {};
+  return line.substr(col - 1, w);
+}
+
+namespace {
+
+template <typename Int>
+int32_t read_int(std::string_view field, Int& v, uint64_t max_pos) {
+  bool neg = false;
+  bool sign_seen = false;
+  bool any_digit = false;
+  uint64_t acc = 0;
+  for (char c : field) {
+    if (c == ' ') continue;
+    if ((c == '+' || c == '-') && !sign_seen && !any_digit) {
+      sign_seen = true;
+      neg = c == '-';
+      continue;
+    }
+    if (c < '0' || c > '9') return EDIT_BAD_FIELD;
+    any_digit = true;
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (acc > (max_pos + 1 - digit) / 10) return EDIT_BAD_FIELD;
+    acc = acc * 10 + digit;
+  }
+  if (sign_seen && !any_digit) return EDIT_BAD_FIELD;
+  if (acc > (neg ? max_pos + 1 : max_pos)) return EDIT_BAD_FIELD;
+  v = neg ? static_cast<Int>(0 - acc) : static_cast<Int>(acc);
+  return EDIT_OK;
+}
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The field without its blanks equals `word` (lower case), ignoring case.
+bool compact_equals(std::string_view field, size_t from, std::string_view word) {
+  size_t k = 0;
+  for (size_t i = from; i < field.size(); ++i) {
+    if (field[i] == ' ') continue;
+    if (k >= word.size() || lower(field[i]) != word[k]) return false;
+    ++k;
+  }
+  return k == word.size();
+}
+
+// Converts a decimal mantissa (digits without leading zeros, an optional
+// leading '-') and a power of ten into the nearest value of the type.
+template <typename Real>
+Real decimal_to_real(const char* mant, size_t mlen, long e, bool neg, size_t ndigits) {
+  char ebuf[24];
+  auto er = std::to_chars(ebuf, ebuf + sizeof ebuf, e);
+  const size_t elen = static_cast<size_t>(er.ptr - ebuf);
+  char small[160];
+  std::string big;
+  char* text = small;
+  if (mlen + 1 + elen > sizeof small) {
+    big.resize(mlen + 1 + elen);
+    text = big.data();
+  }
+  std::memcpy(text, mant, mlen);
+  text[mlen] = 'e';
+  std::memcpy(text + mlen + 1, ebuf, elen);
+  Real r{};
+  auto res = std::from_chars(text, text + mlen + 1 + elen, r, std::chars_format::scientific);
+  if (res.ec == std::errc::result_out_of_range) {
+    // Beyond the type's range: an infinity, or zero below its smallest value.
+    r = (e + static_cast<long>(ndigits)) > 0 ? std::numeric_limits<Real>::infinity() : Real(0);
+    if (neg) r = -r;
+  }
+  return r;
+}
+
+template <typename Real>
+int32_t read_real(std::string_view field, int d, Real& v) {
+  size_t i = 0;
+  auto skip = [&] {
+    while (i < field.size() && field[i] == ' ') ++i;
+  };
+  skip();
+  if (i == field.size()) {
+    v = Real(0);
+    return EDIT_OK;
+  }
+  bool neg = false;
+  if (field[i] == '+' || field[i] == '-') {
+    neg = field[i] == '-';
+    ++i;
+    skip();
+  }
+  if (compact_equals(field, i, "nan")) {
+    v = std::numeric_limits<Real>::quiet_NaN();
+    return EDIT_OK;
+  }
+  if (compact_equals(field, i, "inf") || compact_equals(field, i, "infinity")) {
+    v = neg ? -std::numeric_limits<Real>::infinity() : std::numeric_limits<Real>::infinity();
+    return EDIT_OK;
+  }
+  // Mantissa: significant digits into `mant` (leading zeros dropped).
+  char small[128];
+  std::string big;
+  char* mant = small;
+  if (field.size() + 2 > sizeof small) {
+    big.resize(field.size() + 2);
+    mant = big.data();
+  }
+  size_t mlen = 0;
+  if (neg) mant[mlen++] = '-';
+  size_t sig = 0;
+  bool point = false;
+  bool any_digit = false;
+  long frac = 0;
+  for (; i < field.size(); ++i) {
+    const char c = field[i];
+    if (c == ' ') continue;
+    if (c >= '0' && c <= '9') {
+      any_digit = true;
+      if (point) ++frac;
+      if (sig == 0 && c == '0') continue;
+      mant[mlen++] = c;
+      ++sig;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  long exp10 = 0;
+  if (i < field.size()) {
+    const char c = lower(field[i]);
+    if (c == 'e' || c == 'd' || c == 'q') {
+      ++i;
+    } else if (c != '+' && c != '-') {
+      return EDIT_BAD_FIELD;
+    }
+    skip();
+    bool eneg = false;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
+      eneg = field[i] == '-';
+      ++i;
+    }
+    bool any_exp_digit = false;
+    for (; i < field.size(); ++i) {
+      const char ec = field[i];
+      if (ec == ' ') continue;
+      if (ec < '0' || ec > '9') return EDIT_BAD_FIELD;
+      any_exp_digit = true;
+      if (exp10 < 1000000) exp10 = exp10 * 10 + (ec - '0');
+    }
+    if (!any_exp_digit) return EDIT_BAD_FIELD;
+    if (eneg) exp10 = -exp10;
+  }
+  if (sig == 0) {
+    // A zero keeps its sign; a lone sign reads as plain zero.
+    v = neg && (any_digit || point) ? -Real(0) : Real(0);
+    return EDIT_OK;
+  }
+  if (!point) frac = d > 0 ? d : 0;
+  v = decimal_to_real<Real>(mant, mlen, exp10 - frac, neg, sig);
+  return EDIT_OK;
+}
+
+}  // namespace
+
+int32_t read_I(std::string_view field, int32_t& v) { return read_int(field, v, INT32_MAX); }
+int32_t read_I(std::string_view field, int64_t& v) { return read_int(field, v, INT64_MAX); }
+
+int32_t read_F(std::string_view field, int d, double& v) { return read_real(field, d, v); }
+int32_t read_F(std::string_view field, int d, float& v) { return read_real(field, d, v); }
+
+}  // namespace qx
