@@ -22,4 +22,8 @@ inline constexpr int32_t FILE_RC_BAD_ARGUMENT = -200;
 // --- Gap handling -----------------------------------------------------------
 inline constexpr int32_t GAP_RC_CANCEL = -304;
 
+// --- Curve points ------------------------------------------------------------
+// The points of a curve do not fit in the caller's point array.
+inline constexpr int32_t CURVE_RC_NO_ROOM = -1;
+
 }  // namespace qx
