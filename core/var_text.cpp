@@ -1,9 +1,10 @@
 #include "core/var_text.h"
 
+#include "core/edit_descriptor.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace qx {
@@ -108,13 +109,18 @@ std::string int_text(Int value) {
   return std::string(buf, res.ptr);
 }
 
-// The value written fixed-point with exactly `decimals` digits after the
-// point, in minimal width, rounded to nearest.
+// The non-negative value written fixed-point (Fortran F0.d) with exactly
+// `decimals` digits after the point, in minimal width, rounded to nearest.
+// The value and count are bounded by the callers (below 10^32, at most 32
+// decimals), so the field of kFixedWidth columns always holds it; its
+// leading blanks are dropped.
+constexpr int kFixedWidth = 80;
+
 std::string write_fixed(double v, int decimals) {
-  char buf[400];
-  int n = std::snprintf(buf, sizeof buf, "%#.*f", decimals, v);
-  if (n < 0) return std::string();
-  return std::string(buf, std::min<size_t>(static_cast<size_t>(n), sizeof buf - 1));
+  std::string field;
+  put_F(field, v, kFixedWidth, decimals);
+  const size_t first = field.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : field.substr(first);
 }
 
 // Trailing zeros removed, then the decimal point completed with a digit.

@@ -180,6 +180,8 @@ TEST(VarText, DoublePrecisionReals) {
       {1.0, 17, "1.0"},
       {1.0 / 3.0, 5, "0.33333"},
       {123.456, 32, "123.45600000000000306954461848363"},
+      {std::numeric_limits<double>::max(), 17, "1.7976931348623157e308"},
+      {-1e-300, 3, "-1.0e-300"},
   };
   for (const Case& c : cases) EXPECT_EQ(VSTR_FROM_REAL(c.value, c.digits), c.text) << c.value;
   EXPECT_EQ(VSTR_FROM_REAL(0.25), "0.25");  // default of 17 digits
