@@ -4,7 +4,9 @@
 #include <iostream>
 
 #include "core/cp1252.h"
+#include "core/edit_descriptor.h"
 #include "core/platform/terminal.h"
+#include "core/unit_table.h"
 
 namespace qx {
 namespace {
@@ -18,10 +20,10 @@ constexpr std::string_view kBoxIndent = "                  ";  // 18 blanks, col
 constexpr std::string_view kStars = "***************************************";
 
 // An integer right-aligned in w columns, asterisks when it does not fit.
-std::string int_field(int64_t v, size_t w) {
-  std::string digits = std::to_string(v);
-  if (digits.size() > w) return std::string(w, '*');
-  return std::string(w - digits.size(), ' ') + digits;
+std::string int_field(int64_t v, int w) {
+  std::string f;
+  put_I(f, v, w);
+  return f;
 }
 
 bool is_terminal() {
@@ -169,8 +171,8 @@ Text512 datetime_text_of(const std::tm& t) {
   // The clock's time text comes with leading zeros; the date is written in
   // right-aligned fields whose leading blanks then become zeros.
   const auto two_digits = [](int v) {
-    std::string f = int_field(v, 2);
-    if (f[0] == ' ') f[0] = '0';
+    std::string f;
+    put_I(f, v, 2, 2);
     return f;
   };
   const std::string time = two_digits(t.tm_hour) + ":" + two_digits(t.tm_min) + ":" +
@@ -181,6 +183,11 @@ Text512 datetime_text_of(const std::tm& t) {
     if (r[col - 1] == ' ') r[col - 1] = '0';
   }
   return Text512(r);
+}
+
+void WRITE_FORMFEED(int32_t unit) {
+  // No error is reported: a failed write leaves the report without its break.
+  (void)unit_write_line(unit, "\f");
 }
 
 Text512 DATETIME_TEXT() {

@@ -53,6 +53,9 @@ void CONSOLE_PROGRESS(std::string_view text, int32_t k, int32_t n, int32_t margi
 Text512 DATETIME_TEXT();
 // The same text for a given broken-down local time.
 Text512 datetime_text_of(const std::tm& t);
+// Writes one record holding the form-feed character (a page break of a text
+// report) to the text unit `unit`, open for writing.
+void WRITE_FORMFEED(int32_t unit);
 // Clears the screen (ANSI sequence on a terminal, nothing otherwise).
 void CONSOLE_CLEAR();
 
