@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "timeseries/date_text.h"
+
+namespace qx {
+namespace {
+
+// Runs a conversion into a text of n characters prefilled with fill.
+template <typename F>
+std::string into(size_t n, F f, char fill = ' ') {
+  std::string s(n, fill);
+  f(MutableText(s));
+  return s;
+}
+
+TEST(DateText, ValueToInternalAndIso) {
+  const DATE_VALUE v = DATE_TEXT2R8("20200201 10:30:45") + 0.6 / 3600;
+  EXPECT_EQ(into(17, [&](MutableText t) { DATE_R82TEXT(0.0, t); }), "16010101 00:00:00");
+  EXPECT_EQ(into(17, [&](MutableText t) { DATE_R82TEXT(DATE_ERROR_VALUE, t); }),
+            "00010101 00:00:00");
+  EXPECT_EQ(into(17, [&](MutableText t) { DATE_R82TEXT(v, t); }), "20200201 10:30:46");
+  EXPECT_EQ(into(14, [&](MutableText t) { DATE_R82TEXT(v, t); }), "20200201 10:30");
+  EXPECT_EQ(into(20, [&](MutableText t) { DATE_R82TEXT(v, t); }, 'x'), "20200201 10:30:46   ");
+  EXPECT_EQ(into(20, [&](MutableText t) { DATE_R82TEXT17(v, t); }, 'x'), "20200201 10:30:46xxx");
+  EXPECT_EQ(DATE_R82ISO(DATE_TEXT2R8("20200201 10:30:45")).full(), "2020-02-01T10:30:45 ");
+  EXPECT_EQ(into(17, [&](MutableText t) { DATE_R82TEXT(DATE_TEXT2R8("00990305"), t); }),
+            "00990305 00:00:00");
+}
+
+TEST(DateText, GermanBothWays) {
+  EXPECT_EQ(into(19, [](MutableText t) { DATE_INTERN2GER("20200201 10:30:45", t); }),
+            "01.02.2020 10:30:45");
+  EXPECT_EQ(into(16, [](MutableText t) { DATE_INTERN2GER("20200201 10:30:45", t); }),
+            "01.02.2020 10:30");
+  EXPECT_EQ(into(19, [](MutableText t) { DATE_INTERN2GER("20200201 10:30", t); }),
+            "01.02.2020 10:30:00");
+  EXPECT_EQ(into(18, [](MutableText t) { DATE_INTERN2GER("20200201 10:30", t); }, 'x'),
+            "01.02.2020 10:30xx");
+  EXPECT_EQ(into(17, [](MutableText t) { DATE_GER2INTERN("01.02.2020 10:30", t); }, 'x'),
+            "20200201 10:30:00");
+  EXPECT_EQ(into(14, [](MutableText t) { DATE_GER2INTERN("01.02.2020 10:30", t); }),
+            "20200201 10:30");
+  EXPECT_EQ(into(20, [](MutableText t) { DATE_GER2INTERN("01.02.2020 10:30:45", t); }, 'x'),
+            "20200201 10:30:45   ");
+  EXPECT_EQ(DATE_GER2INTERN_F("01.02.2020 10:30:45").full(), "20200201 10:30:45");
+  EXPECT_EQ(DATE_GER2ISO("01.02.2020 10:30").full(), "2020-02-01T10:30:00 ");
+  EXPECT_EQ(DATE_GER2ISO("01.02.2020 10:30:45", true).full(), "2020-02-01T10:30    ");
+  EXPECT_EQ(DATE_GER2ISO("   ").full(), std::string(20, ' '));
+  EXPECT_EQ(into(16, [](MutableText t) { DATE_INTERN2CSV("20200201 10:30:45", t); }),
+            "01.02.2020 10:30");
+  EXPECT_EQ(into(15, [](MutableText t) { DATE_INTERN2CSV("20200201 10:30:45", t); }, 'x'),
+            "01.02.2020     ");
+}
+
+TEST(DateText, IsoBothWays) {
+  EXPECT_EQ(into(20, [](MutableText t) { DATE_INTERN2ISO("20200201 10:30:45", t); }),
+            "2020-02-01T10:30:00Z");
+  EXPECT_EQ(into(20, [](MutableText t) { DATE_INTERN2ISO("20200201 10:30:45", t, false); }),
+            "2020-02-01 10:30:00 ");
+  EXPECT_EQ(DATE_ISO2INTERN("2020-02-01T10:30:45Z").full(), "20200201 10:30:45");
+  EXPECT_EQ(DATE_ISO2R8("2020-02-01T10:30:45Z"), DATE_TEXT2R8("20200201 10:30:45"));
+  EXPECT_EQ(DATE_ISO2R8("2020-02-30T00:00:00Z"), DATE_ERROR_VALUE);
+  int32_t y = 0, m = 0, d = 0, h = 0, n = 0, s = 0;
+  EXPECT_TRUE(DATE_ISO2FIELDS("2020-02-01T10:30:45", y, m, d, h, n, s));
+  EXPECT_EQ(y * 10000 + m * 100 + d, 20200201);
+  EXPECT_EQ(h * 10000 + n * 100 + s, 103045);
+  EXPECT_FALSE(DATE_ISO2FIELDS("2020-0x-01T10:30:45", y, m, d, h, n, s));
+  EXPECT_EQ(into(21, [](MutableText t) { EXPECT_EQ(DATE_FIELDS2ISO(2020, 2, 1, 9, 5, 7, t), 0); },
+                 'x'),
+            "2020-02-01T09:05:07  ");
+}
+
+TEST(DateText, UvfBothWays) {
+  EXPECT_EQ(into(10, [](MutableText t) { DATE_INTERN2UVF("20200201 10:30:45", t); }),
+            "2002011030");
+  EXPECT_EQ(into(10, [](MutableText t) { DATE_INTERN2UVF("2005 1 1  0: 0", t); }),
+            "05 1 1 0 0");
+  EXPECT_EQ(into(10, [](MutableText t) { DATE_INTERN2UVF_Z("2005 1 1  0: 0", t); }),
+            "0501010000");
+  EXPECT_EQ(into(17, [](MutableText t) { DATE_UVF2INTERN("9912311200", t, 1900); }),
+            "19991231 12:00:00");
+  EXPECT_EQ(into(17, [](MutableText t) { DATE_UVF2INTERN("ab12311200", t, 1900); }),
+            "19000101 00:00:00");
+  EXPECT_EQ(into(17, [](MutableText t) { DATE_UVF2INTERN(" 5 1 1 0 0", t, 2000); }),
+            "20050101 00:00:00");
+  // The year is not zero-filled.
+  EXPECT_EQ(into(17, [](MutableText t) { DATE_UVF2INTERN("9912311200", t, 0); }),
+            "  991231 12:00:00");
+}
+
+TEST(DateText, ZrxRollsHourTwentyFour) {
+  auto zrx = [](std::string_view in) {
+    return into(17, [&](MutableText t) { DATE_ZRX2INTERN(in, t); });
+  };
+  EXPECT_EQ(zrx("202012312400"), "20210101 00:00:00");
+  EXPECT_EQ(zrx("20201231240000"), "20210101 00:00:00");
+  EXPECT_EQ(zrx("202002292400"), "20200301 00:00:00");
+  EXPECT_EQ(zrx("202001011030"), "20200101 10:30:00");
+  EXPECT_EQ(zrx("20200101103015"), "20200101 10:30:15");
+  EXPECT_EQ(zrx("202012312430"), "20201231 24:30:00");
+  EXPECT_EQ(zrx("202002302400").substr(0, 8), "        ");
+  EXPECT_EQ(DATE_TEXT2R8(zrx("202002302400")), DATE_ERROR_VALUE);
+}
+
+TEST(DateText, JoinAndSplitFields) {
+  EXPECT_EQ(into(17, [](MutableText t) { DATE_TEXT_JOIN(2020, 2, 1, 10, 5, 7, t); }),
+            "20200201 10:05   ");
+  std::string full = "19990101 00:00:00";
+  DATE_TEXT_JOIN(2020, 2, 1, 10, 5, 7, full);
+  EXPECT_EQ(full, "20200201 10:05:07");
+  std::string big(17, ' ');
+  DATE_TEXT_JOIN(12345, 100, 1, 0, 0, 0, big);
+  EXPECT_EQ(big.substr(0, 6), "******");
+  EXPECT_EQ(into(17, [](MutableText t) { DATE_TEXT_JOIN(5, 2, 1, 10, 5, 7, t); }),
+            "   50201 10:05   ");
+  int32_t y = 0, m = 0, d = 0, h = 0, n = 0, s = 9;
+  DATE_TEXT_SPLIT("20200201 10:30", y, m, d, h, n, &s);
+  EXPECT_EQ(y * 10000 + m * 100 + d, 20200201);
+  EXPECT_EQ(h * 100 + n, 1030);
+  EXPECT_EQ(s, 0);
+  DATE_TEXT_SPLIT("20200201 10:30:45", y, m, d, h, n, &s);
+  EXPECT_EQ(s, 45);
+  DateFields f{};
+  DATE_TEXT_SPLIT_HM("20200201 10:30:45", f);
+  EXPECT_EQ(f, (DateFields{30, 10, 1, 2, 2020}));
+}
+
+}  // namespace
+}  // namespace qx

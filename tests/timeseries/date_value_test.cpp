@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "timeseries/date_text.h"
+#include "timeseries/date_value.h"
+
+namespace qx {
+namespace {
+
+std::string text17(DATE_VALUE v) {
+  char t[17];
+  DATE_R82TEXT17(v, MutableText(t, 17));
+  return std::string(t, 17);
+}
+
+TEST(DateValue, CalendarAnchorsOverTheWholeRange) {
+  EXPECT_EQ(DATE_TEXT2R8("16010101 00:00:00"), 0.0);
+  EXPECT_EQ(DATE_TEXT2R8("16001231 00:00:00"), -24.0);
+  EXPECT_EQ(DATE_TEXT2R8("19000101 00:00:00"), (299.0 * 365 + 72) * 24);
+  EXPECT_EQ(DATE_TEXT2R8("20000101 00:00:00"), 3497544.0);
+  EXPECT_EQ(DATE_TEXT2R8("20000101 00:00:00"), (399.0 * 365 + 96) * 24);
+  EXPECT_EQ(DATE_TEXT2R8("00010101 00:00:00"), -14025312.0);
+  EXPECT_EQ(DATE_ERROR_VALUE, -14025312.0);
+  uint64_t bits;
+  std::memcpy(&bits, &DATE_ERROR_VALUE, 8);
+  EXPECT_EQ(bits, 0xC16AC04C00000000ull);
+  EXPECT_EQ(DATE_MIN(), (299.0 * 365 + 72) * 24);
+  EXPECT_EQ(DATE_MINTEXT().full(), "19000101 00:00:00");
+  EXPECT_EQ(DATE_MAXTEXT().full(), "99991231 00:00:00");
+  EXPECT_EQ(text17(DATE_MAX()), "99991231 00:00:00");
+  EXPECT_EQ(text17(DATE_MAX() + 23.0 + 59.0 / 60 + 59.0 / 3600), "99991231 23:59:59");
+  // Every month from the year 1 to 9999: each first day follows the last
+  // day of the month before, and the fields come back from the value.
+  DATE_VALUE prev_last = DATE_ERROR_VALUE - 24.0;
+  for (int32_t y = 1; y <= 9999; ++y) {
+    for (int32_t m = 1; m <= 12; ++m) {
+      const int32_t len = DATE_MONTHDAYS(y, m);
+      const DATE_VALUE first = DATE_JOIN(y, m, 1, 0, 0);
+      const DATE_VALUE last = DATE_JOIN(y, m, len, 0, 0);
+      ASSERT_EQ(first, prev_last + 24.0) << y << "-" << m;
+      ASSERT_EQ(last - first, (len - 1) * 24.0) << y << "-" << m;
+      prev_last = last;
+      if (y % 97 != 1) continue;
+      int32_t yy = 0, mm = 0, dd = 0, hh = -1, nn = -1, ss = -1;
+      DATE_SPLIT(last + 13.5, yy, mm, dd, hh, nn, &ss);
+      ASSERT_EQ(yy * 10000 + mm * 100 + dd, y * 10000 + m * 100 + len);
+      ASSERT_EQ(hh * 100 + nn, 1330);
+      ASSERT_EQ(ss, 0);
+    }
+  }
+}
+
+TEST(DateValue, ErrorValueReadsAsTheFirstDayOfYearOne) {
+  int32_t y = 0, m = 0, d = 0, h = 9, n = 9, s = 9;
+  DATE_SPLIT(DATE_ERROR_VALUE, y, m, d, h, n, &s);
+  EXPECT_EQ(y, 1);
+  EXPECT_EQ(m, 1);
+  EXPECT_EQ(d, 1);
+  EXPECT_EQ(h + n + s, 0);
+  EXPECT_EQ(text17(DATE_ERROR_VALUE), "00010101 00:00:00");
+}
+
+TEST(DateValue, LeapYearsAndMonthLengths) {
+  bool leap = false;
+  EXPECT_EQ(DATE_TEXT2R8("20000229 00:00:00", &leap), DATE_JOIN(2000, 3, 1, 0, 0) - 24.0);
+  EXPECT_TRUE(leap);
+  DATE_TEXT2R8("20010301 00:00:00", &leap);
+  EXPECT_FALSE(leap);
+  leap = true;
+  EXPECT_EQ(DATE_TEXT2R8("19000229 00:00:00", &leap), DATE_ERROR_VALUE);
+  EXPECT_TRUE(leap);  // untouched on failure
+  for (const char* bad : {"21000229 00:00:00", "20200431 00:00:00", "00000101 00:00:00",
+                          "20201301 00:00:00", "20200100 00:00:00", "20200101 10:00:61",
+                          "20200101 -1:00:00", "2020AB01 00:00:00", "20200101 25:00:00"})
+    EXPECT_EQ(DATE_TEXT2R8(bad), DATE_ERROR_VALUE) << bad;
+  EXPECT_EQ(DATE_MONTHDAYS(2024, 2), 29);
+  EXPECT_EQ(DATE_MONTHDAYS(2100, 2), 28);
+  EXPECT_EQ(DATE_MONTHDAYS(1900, 2), 28);
+  EXPECT_EQ(DATE_MONTHDAYS(2000, 2), 29);
+  EXPECT_EQ(DATE_MONTHDAYS(2023, 4), 30);
+  EXPECT_EQ(DATE_MONTHDAYS(2023, 13), 0);
+  EXPECT_EQ(DATE_MONTHDAYS(2023, 0), 0);
+}
+
+TEST(DateValue, HourTwentyFourAndSixtyRollOver) {
+  EXPECT_EQ(DATE_TEXT2R8("20201231 24:00:00"), DATE_TEXT2R8("20210101 00:00:00"));
+  char t[] = "20201231 24:00:00";
+  EXPECT_TRUE(DATE_CHECK(MutableText(t, 17)));
+  EXPECT_EQ(std::string(t, 17), "20210101 00:00:00");
+  char u[] = "20200101 24:00:30";
+  EXPECT_TRUE(DATE_CHECK(MutableText(u, 17)));
+  EXPECT_EQ(std::string(u, 17), "20200102 00:00:00");
+  char v[] = "20200101 24:60";
+  EXPECT_TRUE(DATE_CHECK(MutableText(v, 14)));
+  EXPECT_EQ(std::string(v, 14), "20200102 01:00");
+  EXPECT_EQ(DATE_TEXT2R8("20200229 24:00:00"), DATE_TEXT2R8("20200301 00:00:00"));
+  EXPECT_EQ(DATE_TEXT2R8("20200101 10:60:00"), DATE_TEXT2R8("20200101 11:00:00"));
+  EXPECT_EQ(DATE_TEXT2R8("20200101 10:00:60"), DATE_TEXT2R8("20200101 10:01:00"));
+  EXPECT_EQ(DATE_JOIN(2020, 1, 1, 24, 0, 30), DATE_TEXT2R8("20200102 00:00:00"));
+}
+
+TEST(DateValue, TextFormsTheReaderAccepts) {
+  const DATE_VALUE noon = DATE_TEXT2R8("20200101 12:30:00");
+  // Short form, date digits alone, one-digit fields behind blanks, a "T".
+  EXPECT_EQ(DATE_TEXT2R8("20200101 12:30"), noon);
+  EXPECT_EQ(DATE_TEXT2R8("20200101"), noon - 12.5);
+  EXPECT_EQ(DATE_TEXT2R8("2020 1 1  5: 7: 9"), DATE_TEXT2R8("20200101 05:07:09"));
+  EXPECT_EQ(DATE_TEXT2R8(" 2020 1 1  5: 7: 9"), DATE_ERROR_VALUE);
+  EXPECT_EQ(DATE_TEXT2R8("20200101T12:30:00"), noon);
+  EXPECT_EQ(DATE_TEXT2R8("2020010112:30:00"), DATE_ERROR_VALUE);
+  // Control characters are dropped before the first 17 characters are taken.
+  EXPECT_EQ(DATE_TEXT2R8(std::string_view("2020\t0101 12:30:00", 18)), noon);
+  EXPECT_EQ(DATE_TEXT2R8(std::string_view("20200101 12:30:00\0\0 99", 22)), noon);
+  EXPECT_EQ(DATE_TEXT2R8("20200101 12:30:00 and more"), noon);
+  // The check keeps the first 17 characters of a longer text.
+  std::string t = "20200101 12:30:00xyz";
+  EXPECT_TRUE(DATE_CHECK(t));
+  EXPECT_EQ(t, "20200101 12:30:00   ");
+  std::string bad = "20200230 12:30:00xyz";
+  EXPECT_FALSE(DATE_CHECK(bad));
+  EXPECT_EQ(bad, "20200230 12:30:00xyz");
+  std::string shortt = "2020010";
+  EXPECT_FALSE(DATE_CHECK(shortt));
+}
+
+TEST(DateValue, SplitRoundsToTheNearestSecondWithCarry) {
+  const DATE_VALUE eoy = DATE_TEXT2R8("20201231 23:59:59");
+  EXPECT_EQ(text17(eoy + 0.6 / 3600), "20210101 00:00:00");
+  EXPECT_EQ(text17(eoy + 0.4 / 3600), "20201231 23:59:59");
+  const DATE_VALUE v = DATE_TEXT2R8("20200101 10:59:59") + 0.7 / 3600;
+  EXPECT_EQ(DATE_HOUR(v), 11);
+  EXPECT_EQ(DATE_MINUTE(v), 0);
+  EXPECT_EQ(DATE_SECOND(v), 0);
+  EXPECT_EQ(static_cast<double>((1.0f / 3600.0f) * 0.4f), 0.00011111111234640703);
+  // Exactly half a second before a minute also carries.
+  EXPECT_EQ(text17(DATE_TEXT2R8("20200101 10:30:59") + 0.5 / 3600), "20200101 10:31:00");
+}
+
+TEST(DateValue, YearsBeyond9999HaveNoText) {
+  const DATE_VALUE v = DATE_MAX() + 48.0;
+  EXPECT_EQ(DATE_YEAR(v), 0);
+  EXPECT_EQ(DATE_MONTH(v), 1);
+  EXPECT_EQ(DATE_DAY(v), 2);
+  EXPECT_EQ(text17(v), "****0102 00:00:00");
+  int32_t y = 7, m = 7, d = 7, h = 7, n = 7, s = 7;
+  DATE_SPLIT(v, y, m, d, h, n, &s);
+  EXPECT_EQ(y + m + d + h + n + s, 42);
+  EXPECT_EQ(DATE_JOIN(10000, 1, 1, 0, 0), DATE_ERROR_VALUE);
+  EXPECT_EQ(DATE_JOIN(2020, 2, 30, 0, 0), DATE_ERROR_VALUE);
+  EXPECT_EQ(DATE_JOIN(2020, 1, 1, 0, 100), DATE_ERROR_VALUE);
+}
+
+TEST(DateValue, OutOfDomainValuesDoNotBreakTheSplit) {
+  for (double v : {-1.0e300, 1.0e300, std::nan(""), -1.0e12})
+    EXPECT_EQ(text17(v).size(), 17u);
+  EXPECT_EQ(DATE_YEAR(std::nan("")), 1);
+}
+
+TEST(DateValue, DayOfYearAndHydrologicalYear) {
+  auto f = [](int32_t y, int32_t m, int32_t d) { return DateFields{0, 0, d, m, y}; };
+  EXPECT_EQ(DATE_DAYOFYEAR(f(2023, 1, 5)), 5);
+  EXPECT_EQ(DATE_DAYOFYEAR(f(2024, 12, 31)), 366);
+  EXPECT_EQ(DATE_DAYOFYEAR(f(2023, 3, 1)), 60);
+  EXPECT_EQ(DATE_DAYOFYEAR_N(f(2023, 11, 1)), 1);
+  EXPECT_EQ(DATE_DAYOFYEAR_N(f(2023, 12, 31)), 61);
+  EXPECT_EQ(DATE_DAYOFYEAR_N(f(2024, 1, 1)), 62);
+  EXPECT_EQ(DATE_DAYOFYEAR_N(f(2023, 10, 31)), 365);
+  EXPECT_EQ(DATE_DAYOFYEAR_N(f(2024, 10, 31)), 366);
+  EXPECT_EQ(DATE_FIELDS_COMPARE(f(2024, 1, 1), f(2023, 12, 31)), 1);
+  EXPECT_EQ(DATE_FIELDS_COMPARE(f(2023, 1, 1), f(2023, 1, 2)), -1);
+  EXPECT_EQ(DATE_FIELDS_COMPARE(f(2023, 1, 1), f(2023, 1, 1)), 0);
+}
+
+TEST(DateValue, ClockReadings) {
+  const DATE_VALUE now = DATE_NOW();
+  EXPECT_GT(now, DATE_TEXT2R8("20200101"));
+  char stamp[16];
+  std::memset(stamp, '#', 16);
+  DATE_NOWSTAMP15(MutableText(stamp, 16));
+  EXPECT_EQ(stamp[8], '-');
+  EXPECT_EQ(stamp[15], '#');
+  std::string s(25, 'x');
+  DATE_NOWSTAMP(s);
+  EXPECT_EQ(s.substr(2, 1) + s.substr(5, 1) + s.substr(13, 1), "..:");
+  EXPECT_EQ(s.substr(19), "      ");
+}
+
+}  // namespace
+}  // namespace qx
