@@ -4,6 +4,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/platform/clock.h"
+
 namespace qx {
 
 namespace {
@@ -89,13 +91,7 @@ void month_lengths(int32_t year, int32_t mon[12]) {
   mon[1] = date_is_leap_year(year) ? 29 : 28;
 }
 
-// Local date and time of the system clock.
-std::tm local_now() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return tm;
-}
+std::tm local_now() { return local_time_now(); }
 
 void write2(char* out, int v) {
   out[0] = static_cast<char>('0' + (v / 10) % 10);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/platform/clock.h"
 #include "timeseries/date_text.h"
 #include "timeseries/date_value.h"
 
@@ -175,17 +176,27 @@ TEST(DateValue, DayOfYearAndHydrologicalYear) {
 }
 
 TEST(DateValue, ClockReadings) {
-  const DATE_VALUE now = DATE_NOW();
-  EXPECT_GT(now, DATE_TEXT2R8("20200101"));
+  std::tm t{};
+  t.tm_year = 2024 - 1900;
+  t.tm_mon = 2;
+  t.tm_mday = 5;
+  t.tm_hour = 7;
+  t.tm_min = 8;
+  t.tm_sec = 9;
+  clock_fix_local_time(t);
+  EXPECT_EQ(DATE_NOW(), DATE_TEXT2R8("20240305 07:08:09"));
   char stamp[16];
   std::memset(stamp, '#', 16);
   DATE_NOWSTAMP15(MutableText(stamp, 16));
-  EXPECT_EQ(stamp[8], '-');
-  EXPECT_EQ(stamp[15], '#');
+  EXPECT_EQ(std::string(stamp, 16), "20240305-070809#");
   std::string s(25, 'x');
   DATE_NOWSTAMP(s);
-  EXPECT_EQ(s.substr(2, 1) + s.substr(5, 1) + s.substr(13, 1), "..:");
-  EXPECT_EQ(s.substr(19), "      ");
+  EXPECT_EQ(s, "05.03.2024 07:08:09      ");
+  std::string cut(10, 'x');
+  DATE_NOWSTAMP(cut);
+  EXPECT_EQ(cut, "05.03.2024");
+  clock_reset();
+  EXPECT_GT(DATE_NOW(), DATE_TEXT2R8("20240101"));
 }
 
 }  // namespace
