@@ -5,6 +5,7 @@
 
 #include "core/cp1252.h"
 #include "core/edit_descriptor.h"
+#include "core/platform/clock.h"
 #include "core/platform/terminal.h"
 #include "core/unit_table.h"
 
@@ -65,6 +66,24 @@ std::string counted(std::string_view line, int32_t k, int32_t n) {
   r += " von ";
   r += int_field(n, 7);
   return r;
+}
+
+Text512 datetime_text_of(const std::tm& t) {
+  // The clock's time text comes with leading zeros; the date is written in
+  // right-aligned fields whose leading blanks then become zeros.
+  const auto two_digits = [](int v) {
+    std::string f;
+    put_I(f, v, 2, 2);
+    return f;
+  };
+  const std::string time = two_digits(t.tm_hour) + ":" + two_digits(t.tm_min) + ":" +
+                           two_digits(t.tm_sec);
+  std::string r = int_field(t.tm_mday, 2) + "." + int_field(int64_t{t.tm_mon} + 1, 2) + "." +
+                  int_field(int64_t{t.tm_year} + 1900, 4) + " " + time;
+  for (size_t col : {1u, 4u, 12u, 15u}) {
+    if (r[col - 1] == ' ') r[col - 1] = '0';
+  }
+  return Text512(r);
 }
 
 }  // namespace
@@ -167,34 +186,11 @@ void CONSOLE_PROGRESS(std::string_view text, int32_t k, int32_t n, int32_t margi
   console_write_record("+" + counted(line, k, n) + std::string(tail, ' '));
 }
 
-Text512 datetime_text_of(const std::tm& t) {
-  // The clock's time text comes with leading zeros; the date is written in
-  // right-aligned fields whose leading blanks then become zeros.
-  const auto two_digits = [](int v) {
-    std::string f;
-    put_I(f, v, 2, 2);
-    return f;
-  };
-  const std::string time = two_digits(t.tm_hour) + ":" + two_digits(t.tm_min) + ":" +
-                           two_digits(t.tm_sec);
-  std::string r = int_field(t.tm_mday, 2) + "." + int_field(int64_t{t.tm_mon} + 1, 2) + "." +
-                  int_field(int64_t{t.tm_year} + 1900, 4) + " " + time;
-  for (size_t col : {1u, 4u, 12u, 15u}) {
-    if (r[col - 1] == ' ') r[col - 1] = '0';
-  }
-  return Text512(r);
-}
-
 void WRITE_FORMFEED(int32_t unit) {
   // No error is reported: a failed write leaves the report without its break.
   (void)unit_write_line(unit, "\f");
 }
 
-Text512 DATETIME_TEXT() {
-  const std::time_t now = std::time(nullptr);
-  std::tm t{};
-  localtime_r(&now, &t);
-  return datetime_text_of(t);
-}
+Text512 DATETIME_TEXT() { return datetime_text_of(local_time_now()); }
 
 }  // namespace qx

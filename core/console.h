@@ -9,7 +9,6 @@
 // the system and reach the console as UTF-8.
 #pragma once
 #include <cstdint>
-#include <ctime>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -51,8 +50,6 @@ void CONSOLE_PROGRESS(std::string_view text, int32_t k, int32_t n, int32_t margi
                       int32_t blank_lines, bool clear, bool direct);
 // The current local date and time as "DD.MM.YYYY hh:mm:ss", blank-padded to 512.
 Text512 DATETIME_TEXT();
-// The same text for a given broken-down local time.
-Text512 datetime_text_of(const std::tm& t);
 // Writes one record holding the form-feed character (a page break of a text
 // report) to the text unit `unit`, open for writing.
 void WRITE_FORMFEED(int32_t unit);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/console.h"
+#include "core/platform/clock.h"
 #include "core/platform/terminal.h"
 
 namespace qx {
@@ -147,7 +148,9 @@ TEST(DatetimeText, DayMonthYearAndTimeWithZeros) {
   t.tm_hour = 7;
   t.tm_min = 4;
   t.tm_sec = 9;
-  const Text512 s = datetime_text_of(t);
+  clock_fix_local_time(t);
+  const Text512 s = DATETIME_TEXT();
+  clock_reset();
   EXPECT_EQ(s.view(), "05.03.2024 07:04:09");
   EXPECT_EQ(s.full().size(), 512u);
   EXPECT_EQ(DATETIME_TEXT().len(), 19u);
