@@ -396,8 +396,10 @@ Real decimal_to_real(const char* mant, size_t mlen, long e, bool neg, size_t ndi
   return r;
 }
 
+// Fw.d conversion; `list` is the list-directed variant, which needs at
+// least one mantissa digit.
 template <typename Real>
-int32_t read_real(std::string_view field, int d, Real& v) {
+int32_t read_real(std::string_view field, int d, Real& v, bool list = false) {
   size_t i = 0;
   auto skip = [&] {
     while (i < field.size() && field[i] == ' ') ++i;
@@ -475,6 +477,7 @@ int32_t read_real(std::string_view field, int d, Real& v) {
     if (!any_exp_digit) return EDIT_BAD_FIELD;
     if (eneg) exp10 = -exp10;
   }
+  if (list && !any_digit) return EDIT_BAD_FIELD;
   if (sig == 0) {
     // A zero keeps its sign; a lone sign reads as plain zero.
     v = neg && (any_digit || point) ? -Real(0) : Real(0);
@@ -492,5 +495,167 @@ int32_t read_I(std::string_view field, int64_t& v) { return read_int(field, v, I
 
 int32_t read_F(std::string_view field, int d, double& v) { return read_real(field, d, v); }
 int32_t read_F(std::string_view field, int d, float& v) { return read_real(field, d, v); }
+
+// --- List-directed reading ---------------------------------------------------
+
+bool TextLines::next_line(std::string_view& line) {
+  if (done_) return false;
+  const size_t nl = text_.find('\n', pos_);
+  if (nl == std::string_view::npos) {
+    line = text_.substr(pos_);
+    done_ = true;
+  } else {
+    line = text_.substr(pos_, nl - pos_);
+    pos_ = nl + 1;
+    if (pos_ == text_.size()) done_ = true;
+  }
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return true;
+}
+
+bool LineRange::next_line(std::string_view& line) {
+  if (next_ >= lines_.size()) return false;
+  line = lines_[next_++];
+  return true;
+}
+
+namespace {
+
+bool is_list_separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
+
+}  // namespace
+
+bool ListReader::fetch_line() {
+  std::string_view l;
+  if (!source_.next_line(l)) return false;
+  line_ = l;
+  pos_ = 0;
+  have_line_ = true;
+  return true;
+}
+
+int32_t ListReader::next_value() {
+  if (status_ != EDIT_OK) return status_;
+  if (repeat_left_ > 0) {
+    --repeat_left_;  // null_, quoted_ and item_ still hold the repeated value
+    return EDIT_OK;
+  }
+  if (ended_) {
+    null_ = true;
+    return EDIT_OK;
+  }
+  for (;;) {
+    if (!have_line_ || pos_ >= line_.size()) {
+      if (!fetch_line()) return status_ = EDIT_END_OF_INPUT;
+      continue;
+    }
+    const char c = line_[pos_];
+    if (c == ' ' || c == '\t') {
+      ++pos_;
+    } else if (c == ',') {
+      ++pos_;
+      if (after_comma_) {
+        null_ = true;
+        return EDIT_OK;
+      }
+      after_comma_ = true;
+    } else if (c == '/') {
+      ++pos_;
+      ended_ = true;
+      null_ = true;
+      return EDIT_OK;
+    } else {
+      return scan_value();
+    }
+  }
+}
+
+int32_t ListReader::scan_value() {
+  after_comma_ = false;
+  null_ = false;
+  quoted_ = false;
+  item_.clear();
+  // A repeat count: digits directly followed by '*'.
+  size_t p = pos_;
+  long count = 0;
+  while (p < line_.size() && line_[p] >= '0' && line_[p] <= '9') {
+    if (count < 1000000000L) count = count * 10 + (line_[p] - '0');
+    ++p;
+  }
+  if (p > pos_ && p < line_.size() && line_[p] == '*') {
+    if (count == 0) return status_ = EDIT_BAD_FIELD;
+    pos_ = p + 1;
+    repeat_left_ = count - 1;
+    if (pos_ >= line_.size() || is_list_separator(line_[pos_])) {
+      null_ = true;
+      return EDIT_OK;
+    }
+  }
+  const char q = line_[pos_];
+  if (q == '\'' || q == '"') {
+    quoted_ = true;
+    ++pos_;
+    for (;;) {
+      if (pos_ >= line_.size()) {
+        // The text goes on in the next line; at the end of the input it ends here.
+        if (!fetch_line()) break;
+        continue;
+      }
+      const char c = line_[pos_++];
+      if (c == q) {
+        if (pos_ < line_.size() && line_[pos_] == q) {
+          item_.push_back(q);
+          ++pos_;
+          continue;
+        }
+        break;
+      }
+      item_.push_back(c);
+    }
+  } else {
+    const size_t start = pos_;
+    while (pos_ < line_.size() && !is_list_separator(line_[pos_])) ++pos_;
+    item_.assign(line_.substr(start, pos_ - start));
+  }
+  return EDIT_OK;
+}
+
+namespace {
+
+template <typename T, typename Conv>
+int32_t convert_item(int32_t rc, bool null, bool quoted, const std::string& item, T& v, int32_t& status,
+                     Conv conv) {
+  if (rc != EDIT_OK || null) return rc;
+  if (quoted || conv(item, v) != EDIT_OK) return status = EDIT_BAD_FIELD;
+  return EDIT_OK;
+}
+
+}  // namespace
+
+int32_t ListReader::read(int32_t& v) {
+  const int32_t rc = next_value();
+  return convert_item(rc, null_, quoted_, item_, v, status_,
+                      [](const std::string& s, int32_t& x) { return read_I(s, x); });
+}
+int32_t ListReader::read(int64_t& v) {
+  const int32_t rc = next_value();
+  return convert_item(rc, null_, quoted_, item_, v, status_,
+                      [](const std::string& s, int64_t& x) { return read_I(s, x); });
+}
+int32_t ListReader::read(float& v) {
+  const int32_t rc = next_value();
+  return convert_item(rc, null_, quoted_, item_, v, status_,
+                      [](const std::string& s, float& x) { return read_real(s, 0, x, true); });
+}
+int32_t ListReader::read(double& v) {
+  const int32_t rc = next_value();
+  return convert_item(rc, null_, quoted_, item_, v, status_,
+                      [](const std::string& s, double& x) { return read_real(s, 0, x, true); });
+}
+int32_t ListReader::read(std::string& text) {
+  const int32_t rc = next_value();
+  if (rc == EDIT_OK && !null_) text = item_;
+  return rc;
+}
 
 }  // namespace qx

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <span>
 #include <string_view>
 
 namespace qx {
@@ -106,5 +107,93 @@ int32_t read_I(std::string_view field, int64_t& v);
 // target type. On EDIT_BAD_FIELD the value is left unchanged.
 int32_t read_F(std::string_view field, int d, double& v);
 int32_t read_F(std::string_view field, int d, float& v);
+
+
+// --- List-directed reading ---------------------------------------------------
+
+// Supplies the successive lines (records) of a list-directed read. A line
+// handed out stays valid until the next call.
+class LineSource {
+ public:
+  virtual ~LineSource() = default;
+  // The next line into `line`; false at the end of the input.
+  virtual bool next_line(std::string_view& line) = 0;
+};
+
+// The lines of one text, split at line feeds (a CR before the LF is dropped).
+// A text without a line feed is one record.
+class TextLines final : public LineSource {
+ public:
+  explicit TextLines(std::string_view text) : text_(text) {}
+  bool next_line(std::string_view& line) override;
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+  bool done_ = false;
+};
+
+// The lines of a caller's range of strings, in order.
+class LineRange final : public LineSource {
+ public:
+  explicit LineRange(std::span<const std::string> lines) : lines_(lines) {}
+  bool next_line(std::string_view& line) override;
+
+ private:
+  std::span<const std::string> lines_;
+  size_t next_ = 0;
+};
+
+// One list-directed READ: reads values in turn, taking further lines from the
+// source as it needs them. Values are separated by blanks, tabs or a comma
+// with optional blanks; the end of a line separates like a blank. "r*value"
+// stands for r equal values, "r*" for r null values, and two commas with only
+// blanks between them (or a comma first) for one null value: a null value
+// leaves the variable unchanged, as does every value after a "/", which ends
+// the list. Texts are undelimited (up to the next separator or "/") or quoted
+// with ' or " (a doubled quote stands for one; a quoted text may run over
+// lines). Integers take no decimal point or exponent; reals are read as by
+// read_F without implied decimals, and need at least one digit.
+//
+// Each call returns EDIT_OK, EDIT_BAD_FIELD (the value does not convert; the
+// variable is unchanged) or EDIT_END_OF_INPUT (the lines ran out first). A
+// failure ends the READ: every later call returns the same status.
+class ListReader {
+ public:
+  explicit ListReader(LineSource& source) : source_(source) {}
+
+  int32_t read(int32_t& v);
+  int32_t read(int64_t& v);
+  int32_t read(float& v);
+  int32_t read(double& v);
+  int32_t read(std::string& text);
+
+  // Reads the values in order; stops at the first status other than EDIT_OK.
+  template <typename... Ts>
+  int32_t read_all(Ts&... values) {
+    int32_t rc = EDIT_OK;
+    ((rc == EDIT_OK ? (rc = read(values), 0) : 0), ...);
+    return rc;
+  }
+
+ private:
+  // Finds the next value: EDIT_OK with null_ telling whether it is null and
+  // otherwise item_ holding its text (quoted_ whether it was quoted).
+  int32_t next_value();
+  bool fetch_line();
+  int32_t scan_value();
+
+  LineSource& source_;
+  std::string_view line_;
+  size_t pos_ = 0;
+  bool have_line_ = false;
+  bool after_comma_ = true;  // at the start, a comma means a null value
+  bool ended_ = false;       // a "/" was read
+  int32_t status_ = EDIT_OK;
+  long repeat_left_ = 0;     // further copies of the last value
+  bool null_ = false;
+  bool quoted_ = false;
+  std::string item_;
+};
 
 }  // namespace qx

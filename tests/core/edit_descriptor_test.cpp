@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/edit_descriptor.h"
 
@@ -793,6 +794,242 @@ TEST(EditRead, FieldAtClipsToTheLine) {
   EXPECT_EQ(big, INT64_MIN);
   EXPECT_EQ(read_I("9223372036854775808", big), EDIT_BAD_FIELD);
   EXPECT_EQ(read_I("99999999999999999999", big), EDIT_BAD_FIELD);
+}
+
+struct ListReadCase {
+  const char* text;  // the lines, joined by line feeds
+  char kind;         // i int32, d double, f float, s text (kept to 10 characters)
+  int count;         // values read by the one READ
+  int32_t status;    // the status of the READ
+  const char* values;  // the variables after it (initially -1, texts empty)
+};
+
+// Lines and results as the reference runtime reads them.
+const ListReadCase kListReadCases[] = {
+    {"1 2,3\n  4 , 5", 'i', 5, EDIT_OK, "1 2 3 4 5"},
+    {",6", 'i', 2, EDIT_OK, "-1 6"},
+    {"3*7 2*\n1 / 99", 'i', 6, EDIT_OK, "7 7 7 -1 -1 1"},
+    {"1 / 99\n5", 'i', 3, EDIT_OK, "1 -1 -1"},
+    {"1.5", 'i', 1, EDIT_BAD_FIELD, "-1"},
+    {"12abc", 'i', 1, EDIT_BAD_FIELD, "-1"},
+    {"1,,3\n1,\n2", 'i', 5, EDIT_OK, "1 -1 3 1 2"},
+    {"1,\n,2", 'i', 3, EDIT_OK, "1 -1 2"},
+    {" 3 *4", 'i', 2, EDIT_BAD_FIELD, "3 -1"},
+    {"3* 4", 'i', 2, EDIT_OK, "-1 -1"},
+    {"0*5", 'i', 1, EDIT_BAD_FIELD, "-1"},
+    {"5*", 'i', 2, EDIT_OK, "-1 -1"},
+    {"1 2", 'i', 3, EDIT_END_OF_INPUT, "1 2 -1"},
+    {"", 'i', 1, EDIT_END_OF_INPUT, "-1"},
+    {"\n\n7", 'i', 1, EDIT_OK, "7"},
+    {"2147483648", 'i', 1, EDIT_BAD_FIELD, "-1"},
+    {"-2147483648 +5", 'i', 2, EDIT_OK, "-2147483648 5"},
+    {"1e3", 'i', 1, EDIT_BAD_FIELD, "-1"},
+    {"1\t2", 'i', 2, EDIT_OK, "1 2"},
+    {"1 2 3 4 5", 'i', 2, EDIT_OK, "1 2"},
+    {"1.5 -2 3d2 1.5+3 .5 NaN -Inf 1e400", 'd', 8, EDIT_OK, "1.50000000000000000E+000 -2.00000000000000000E+000 3.00000000000000000E+002 1.50000000000000000E+003 5.00000000000000000E-001 NaN -Infinity Infinity"},
+    {"1.5E-3,2.5D1 ,, 4", 'd', 4, EDIT_OK, "1.50000000000000003E-003 2.50000000000000000E+001 -1.00000000000000000E+000 4.00000000000000000E+000"},
+    {"2*0.1 1*-3", 'd', 3, EDIT_OK, "1.00000000000000006E-001 1.00000000000000006E-001 -3.00000000000000000E+000"},
+    {"0.1 1e-400 -0", 'd', 3, EDIT_OK, "1.00000000000000006E-001 0.00000000000000000E+000 -0.00000000000000000E+000"},
+    {"abc", 'd', 1, EDIT_BAD_FIELD, "-1.00000000000000000E+000"},
+    {"1.5x", 'd', 1, EDIT_BAD_FIELD, "-1.00000000000000000E+000"},
+    {".", 'd', 1, EDIT_BAD_FIELD, "-1"},  // unchanged on failure
+    {"-", 'd', 1, EDIT_BAD_FIELD, "-1.00000000000000000E+000"},
+    {"1,2/\n3", 'd', 3, EDIT_OK, "1.00000000000000000E+000 2.00000000000000000E+000 -1.00000000000000000E+000"},
+    {"3.4028235e38 0.1 1.17549435E-38 1e39", 'f', 4, EDIT_OK, "3.40282347E+38 1.00000001E-01 1.17549435E-38 Infinity"},
+    {"'ab''c' \"d e\" xyz, ,", 's', 5, EDIT_END_OF_INPUT, "ab'c | d e | xyz |  | "},
+    {"'long\ntext' 5", 's', 2, EDIT_OK, "longtext | 5"},
+    {"2*'q' 12abc", 's', 3, EDIT_OK, "q | q | 12abc"},
+    {"a,b c/d", 's', 4, EDIT_OK, "a | b | c | "},
+    {"01.05.2023 12:30 x", 's', 3, EDIT_OK, "01.05.2023 | 12:30 | x"},
+    {"'unterminated", 's', 1, EDIT_OK, "unterminat"},
+};
+
+std::vector<std::string> split(std::string_view s, std::string_view sep) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  for (;;) {
+    const size_t at = s.find(sep, from);
+    parts.emplace_back(s.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+    if (at == std::string_view::npos) return parts;
+    from = at + sep.size();
+  }
+}
+
+template <typename T>
+int32_t read_n(ListReader& r, std::vector<T>& v) {
+  for (T& x : v) {
+    const int32_t rc = r.read(x);
+    if (rc != EDIT_OK) return rc;
+  }
+  return EDIT_OK;
+}
+
+TEST(EditListRead, ValuesSeparatorsRepeatsAndEndsMatchTheReferenceRuntime) {
+  for (const ListReadCase& c : kListReadCases) {
+    SCOPED_TRACE(std::string("text '") + c.text + "'");
+    TextLines lines(c.text);
+    ListReader r(lines);
+    const size_t n = static_cast<size_t>(c.count);
+    if (c.kind == 's') {
+      std::vector<std::string> v(n);
+      EXPECT_EQ(read_n(r, v), c.status);
+      const std::vector<std::string> want = split(c.values, " | ");
+      ASSERT_EQ(want.size(), n);
+      for (size_t k = 0; k < n; ++k) EXPECT_EQ(v[k].substr(0, 10), want[k]) << k;
+    } else if (c.kind == 'i') {
+      std::vector<int32_t> v(n, -1);
+      EXPECT_EQ(read_n(r, v), c.status);
+      const std::vector<std::string> want = split(c.values, " ");
+      ASSERT_EQ(want.size(), n);
+      for (size_t k = 0; k < n; ++k) EXPECT_EQ(v[k], std::stol(want[k])) << k;
+    } else {
+      std::vector<double> v(n, -1.0);
+      std::vector<float> f(n, -1.0f);
+      EXPECT_EQ(c.kind == 'f' ? read_n(r, f) : read_n(r, v), c.status);
+      const std::vector<std::string> want = split(c.values, " ");
+      ASSERT_EQ(want.size(), n);
+      for (size_t k = 0; k < n; ++k) {
+        if (c.kind == 'f') {
+          EXPECT_TRUE(same_double(f[k], std::strtof(want[k].c_str(), nullptr))) << k << ": " << f[k];
+        } else {
+          EXPECT_TRUE(same_double(v[k], std::strtod(want[k].c_str(), nullptr))) << k << ": " << v[k];
+        }
+      }
+    }
+  }
+}
+
+TEST(EditListRead, TakesLinesFromTheSourceOnlyAsNeededAndStopsAfterAFailure) {
+  const std::vector<std::string> lines = {"1 2", "3 4", "x 5", "6"};
+  LineRange src(lines);
+  {
+    ListReader r(src);  // one READ of three values uses two lines
+    int32_t a = 0, b = 0, c = 0;
+    EXPECT_EQ(r.read_all(a, b, c), EDIT_OK);
+    EXPECT_EQ(a * 100 + b * 10 + c, 123);
+  }
+  {
+    ListReader r(src);  // the next READ starts on the next line
+    int32_t a = -1, b = -1;
+    EXPECT_EQ(r.read(a), EDIT_BAD_FIELD);
+    EXPECT_EQ(r.read(b), EDIT_BAD_FIELD);
+    EXPECT_EQ(a, -1);
+    EXPECT_EQ(b, -1);
+  }
+  {
+    ListReader r(src);
+    double x = 0;
+    std::string t = "keep";
+    EXPECT_EQ(r.read(x), EDIT_OK);
+    EXPECT_EQ(x, 6.0);
+    EXPECT_EQ(r.read(t), EDIT_END_OF_INPUT);
+    EXPECT_EQ(t, "keep");
+  }
+  TextLines crlf("7\r\n8\r\n");
+  ListReader r(crlf);
+  std::string a, b;
+  int32_t more = 0;
+  EXPECT_EQ(r.read_all(a, b), EDIT_OK);
+  EXPECT_EQ(a + b, "78");
+  EXPECT_EQ(r.read(more), EDIT_END_OF_INPUT);
+}
+
+TEST(EditListWrite, RecordsMatchTheReferenceBytes) {
+  const char* const expected[] = {
+      "   1.0000000000000000        2.0000000000000000        3.0000000000000000        4.0000000000000000        5.0000000000000000        6.0000000000000000        7.0000000000000000        8.0000000000000000     ",
+      " abc          12  -3.50000000     xy T   1.5000000000000000     ",
+      "",
+      "   0.00000000      -0.00000000       0.0000000000000000       -0.0000000000000000        10.0000000      0.100000001       9.9999999000000006E-002   100000000.    ",
+      "         Infinity                 -Infinity                       NaN  2147483647 -2147483648   9.99999935E-39   9.99999968E+37",
+      "  0.10000000000000001        1.0000000000000000E+017  0.10000000000000001        1.0000000000000000E+017   12345678901234568.        1.5000000000000201E-310",
+      "            123456789 -9223372036854775808",
+  };
+  std::string rec[7];
+  {
+    ListWriter w(rec[0]);
+    for (int k = 1; k <= 8; ++k) w.item(static_cast<double>(k));
+  }
+  ListWriter(rec[1]).item("abc").item(int32_t{12}).item(-3.5f).item("x").item("y").item(true).item(1.5);
+  ListWriter(rec[3]).item(0.0f).item(-0.0f).item(0.0).item(-0.0).item(9.9999999999f).item(0.09999999999f)
+      .item(0.099999999).item(99999999.95f);
+  ListWriter(rec[4]).item(static_cast<float>(INF_D)).item(-INF_D).item(NAN_D).item(INT32_MAX).item(INT32_MIN)
+      .item(0.1e-37f).item(1e38f);
+  ListWriter(rec[5]).item(0.1).item(1e17).item(1e-1).item(9.99999999999999999e16).item(12345678901234567.0)
+      .item(1.5e-310);
+  ListWriter(rec[6]).item(int64_t{123456789}).item(INT64_MIN);
+  for (int k = 0; k < 7; ++k) EXPECT_EQ(rec[k], expected[k]) << "record " << k + 1;
+
+  // The single-item calls continue a record the same way.
+  std::string one;
+  put_list_A(one, "abc");
+  put_list_I(one, int32_t{12});
+  put_list_R(one, -3.5f);
+  put_list_A(one, "x");
+  put_list_A(one, "y", true);
+  put_list_L(one, true);
+  put_list_R(one, 1.5);
+  EXPECT_EQ(one, expected[1]);
+}
+
+TEST(EditWrite, TextsBlanksAndRecordEnds) {
+  std::string out;
+  put_A(out, "abcdef", 3);
+  put_A(out, "ab", 4);
+  put_X(out, 2);
+  put_A(out, "xy");
+  put_slash(out);
+  put_A(out, "", 2);
+  put_A(out, "q", 0);
+  put_X(out, 0);
+  EXPECT_EQ(out, "abcab    xy\n  ");
+}
+
+TEST(EditRoundTrip, WrittenFieldsReadBackToTheWrittenValue) {
+  // A value written with Fw.d and read back with Fw.d gives the nearest value
+  // of the printed decimals; with enough digits the exact value comes back.
+  const double doubles[] = {0.0, -0.0, 1.0, -1.5, 0.1, 2.0 / 3.0, 123456.789, -9.87654321e-5, 1e15, DBL_MIN};
+  for (double v : doubles) {
+    std::string out;
+    put_ES(out, v, 26, 16, 3);
+    double back = 42.0;
+    ASSERT_EQ(read_F(out, 0, back), EDIT_OK) << out;
+    EXPECT_TRUE(same_double(back, v)) << out;
+    out.clear();
+    put_F(out, v, 30, 6);
+    ASSERT_EQ(read_F(out, 6, back), EDIT_OK) << out;
+    EXPECT_EQ(back, std::strtod(out.c_str(), nullptr)) << out;
+  }
+  const float floats[] = {0.1f, -3.25f, 1.17549435e-38f, 3.4028235e38f, 7.0f / 3.0f};
+  for (float v : floats) {
+    std::string out;
+    put_E(out, v, 16, 9);
+    float back = 42.0f;
+    ASSERT_EQ(read_F(out, 2, back), EDIT_OK) << out;
+    EXPECT_EQ(back, v) << out;
+    // List-directed output reads back exactly in list-directed input.
+    out.clear();
+    ListWriter(out).item(v).item(static_cast<double>(v)).item(int32_t{-7});
+    TextLines lines(out);
+    ListReader r(lines);
+    float f = 0;
+    double d = 0;
+    int32_t i = 0;
+    ASSERT_EQ(r.read_all(f, d, i), EDIT_OK) << out;
+    EXPECT_EQ(f, v);
+    EXPECT_EQ(d, static_cast<double>(v));
+    EXPECT_EQ(i, -7);
+  }
+  // Implied decimals: a field written without its point reads back scaled.
+  for (int32_t n : {0, 7, -125, 99999}) {
+    std::string out;
+    put_I(out, n, 8);
+    double back = 0;
+    ASSERT_EQ(read_F(out, 2, back), EDIT_OK);
+    EXPECT_EQ(back, std::strtod((std::to_string(n) + "e-2").c_str(), nullptr)) << out;
+    int32_t ib = 1;
+    ASSERT_EQ(read_I(out, ib), EDIT_OK);
+    EXPECT_EQ(ib, n);
+  }
 }
 
 }  // namespace
