@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/cp1252.h"
+#include "core/edit_descriptor.h"
 #include "core/fixed_text.h"
 
 namespace qx {
@@ -111,14 +112,6 @@ bool parse_literal(std::string_view s, size_t& pos, MessagePiece& piece, std::st
   return true;
 }
 
-// `n` right-aligned in `width` columns, a minus sign before a negative
-// value; asterisks when it needs more columns than it has.
-std::string integer_field(int64_t n, int32_t width) {
-  std::string digits = std::to_string(n);
-  if (static_cast<int64_t>(digits.size()) > width) return std::string(static_cast<size_t>(width), '*');
-  return std::string(static_cast<size_t>(width) - digits.size(), ' ') + digits;
-}
-
 // A text in exactly `width` columns: blanks before a shorter one, the first
 // `width` characters of a longer one.
 void append_text_field(std::string& out, std::string_view text, int32_t width) {
@@ -214,7 +207,7 @@ std::vector<std::string> render_message(const MessageText& text, const MessagePa
     const MessageLine& line = text.lines[i];
     std::string out;
     if (i == 0) {
-      out = integer_field(text.number, 5);
+      put_I(out, text.number, 5);
     } else if (line.indented) {
       out.assign(5, ' ');
     }
@@ -236,10 +229,10 @@ std::vector<std::string> render_message(const MessageText& text, const MessagePa
           append_text_field(out, text_param(params, piece.param, present), piece.width);
           break;
         case MessagePiece::Kind::number_width:
-          out += integer_field(params.ival, piece.width);
+          put_I(out, params.ival, piece.width);
           break;
         case MessagePiece::Kind::fixed_number:
-          out += integer_field(piece.param, piece.width);
+          put_I(out, piece.param, piece.width);
           break;
       }
     }

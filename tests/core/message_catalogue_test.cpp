@@ -130,9 +130,7 @@ TEST(MessageCatalogue, NotationFaultsAreReported) {
 }
 
 // The lines of message `n` joined by "\n" ("" when the number has no text).
-std::string render(std::span<const MessageSource> src, int32_t n, const MessageParams& p) {
-  MessageCatalogue c;
-  c.load(src);
+std::string render(const MessageCatalogue& c, int32_t n, const MessageParams& p) {
   const MessageText* t = c.find(n);
   if (!t) return "";
   std::string out;
@@ -140,85 +138,97 @@ std::string render(std::span<const MessageSource> src, int32_t n, const MessageP
   return out;
 }
 
+// The four catalogues, parsed once per test.
+struct Catalogues {
+  Catalogues() {
+    errors_en.load(error_texts_en());
+    errors_de.load(error_texts_de());
+    warnings_en.load(warning_texts_en());
+    warnings_de.load(warning_texts_de());
+  }
+  MessageCatalogue errors_en, errors_de, warnings_en, warnings_de;
+};
+
 TEST(MessageCatalogue, LayoutOfEachKindOfPlace) {
+  const Catalogues cat;
   struct Case {
     const char* what;
-    std::span<const MessageSource> src;
+    const MessageCatalogue& src;
     int32_t number;
     MessageParams params;
     std::string expected;
   };
   const Case cases[] = {
-      {"text as passed, directly after the piece", error_texts_en(), 9, {"ALL", "", 0, {}},
+      {"text as passed, directly after the piece", cat.errors_en, 9, {"ALL", "", 0, {}},
        "    9 Date                                   (*.ALL\n"
        "      for start of simulation is too early!\n"},
-      {"short text right-aligned in 4 columns", error_texts_en(), 11, {"EZ", "", 0, {}},
+      {"short text right-aligned in 4 columns", cat.errors_en, 11, {"EZ", "", 0, {}},
        "   11 File (*.  EZ) is missing!\n"},
-      {"long text cut to 4 columns", error_texts_en(), 11, {"ABCDEF", "", 0, {}},
+      {"long text cut to 4 columns", cat.errors_en, 11, {"ABCDEF", "", 0, {}},
        "   11 File (*.ABCD) is missing!\n"},
-      {"number on a line of its own, without indent", error_texts_en(), 61, {"EZG", "", 1234, {}},
+      {"number on a line of its own, without indent", cat.errors_en, 61, {"EZG", "", 1234, {}},
        "   61 Error while reallocating ................ EZG\n"
        "      New number of objects ................... \n"
        "    1234\n"
        "      could not be allocated!\n"},
-      {"text in 45 columns, one blank, then the piece", error_texts_en(), 200, {"E001", "", 0, {}},
+      {"text in 45 columns, one blank, then the piece", cat.errors_en, 200, {"E001", "", 0, {}},
        "  200 Calculation mode for sub-basin .......... " + std::string(41, ' ') +
            "E001  must be 1 (runoff coeff.) or 2 (SCS) ..   \n"
            "      or 3 (soil-moisture simulation)!\n"},
-      {"German 200 writes the text as passed", error_texts_de(), 200, {"E001", "", 0, {}},
+      {"German 200 writes the text as passed", cat.errors_de, 200, {"E001", "", 0, {}},
        "  200 Die Berechnungsweise (KNG) beim Element   E001\n"
        "      muss 1 (PSI-Beiwert) oder 2 (SCS-Verf.)   \n"
        "      oder 3 (Bodenfeuchteberechnung) sein.\n"},
-      {"fixed value 50", error_texts_en(), 2816, {"", "", 77, {}},
+      {"fixed value 50", cat.errors_en, 2816, {"", "", 77, {}},
        " 2816 The time series/file number .............       77\n"
        "      is too large!. Max. possible is:           50\n"},
-      {"number too wide for its field", error_texts_en(), 2500, {"", "ZUF", 1000, {}},
+      {"number too wide for its field", cat.errors_en, 2500, {"", "ZUF", 1000, {}},
        " 2500 Daily pattern with number ............... ***\n"
        "      referenced by section/file  .......... *. ZUF\n"
        "      could not be found among the Daily Patterns!\n"},
-      {"negative number", error_texts_en(), 2500, {"", "ZUF", -12, {}},
+      {"negative number", cat.errors_en, 2500, {"", "ZUF", -12, {}},
        " 2500 Daily pattern with number ............... -12\n"
        "      referenced by section/file  .......... *. ZUF\n"
        "      could not be found among the Daily Patterns!\n"},
-      {"ends with an empty line", error_texts_en(), 9101, {"EZG", "K1", 0, {}},
+      {"ends with an empty line", cat.errors_en, 9101, {"EZG", "K1", 0, {}},
        " 9101 Error while allocating (Create) for ......EZG\n"
        "      with the key .............................K1\n"
        "\n"},
-      {"ends with six blanks; trimmed places", error_texts_en(), 57, {"ALL   ", "x.all  ", 0, {}},
+      {"ends with six blanks; trimmed places", cat.errors_en, 57, {"ALL   ", "x.all  ", 0, {}},
        "   57 In file with extension .................  ALL\n"
        "      Unable to open file ....................  x.all\n"
        "      \n"},
-      {"trailing blanks kept in {1}", error_texts_en(), 53, {"ALL   ", "", 0, {}},
+      {"trailing blanks kept in {1}", cat.errors_en, 53, {"ALL   ", "", 0, {}},
        "   53 File with extension ....................  ALL\n"
        "      cannot be opened!\n"},
-      {"TEXT3 absent", error_texts_en(), 255, {"IRR", "Eff", 5, {}},
+      {"TEXT3 absent", cat.errors_en, 255, {"IRR", "Eff", 5, {}},
        "  255 At Irrigation Object .................... IRR\n"
        "      with the ID .............................        5\n"
        "      is the value for ........................ Eff\n"
        "      outside the valid range of .............. \n"},
-      {"TEXT3 present", error_texts_en(), 255, {"IRR", "Eff", 5, std::string_view("0-1")},
+      {"TEXT3 present", cat.errors_en, 255, {"IRR", "Eff", 5, std::string_view("0-1")},
        "  255 At Irrigation Object .................... IRR\n"
        "      with the ID .............................        5\n"
        "      is the value for ........................ Eff\n"
        "      outside the valid range of .............. 0-1\n"},
-      {"unused parameters ignored", error_texts_en(), 1703, {"D1", "X2", 9, std::string_view("T3")},
+      {"unused parameters ignored", cat.errors_en, 1703, {"D1", "X2", 9, std::string_view("T3")},
        " 1703 In diversion ...........................  D1\n"
        "      is the associated control point invalid!\n"},
-      {"German umlauts as Windows-1252 bytes", error_texts_de(), 9, {"ALL", "", 0, {}},
+      {"German umlauts as Windows-1252 bytes", cat.errors_de, 9, {"ALL", "", 0, {}},
        "    9 Das Datum in der Datei allg. Angaben   (*.ALL\n"
        "      f\xFCr Simulationsanfang liegt zu fr\xFCh!\n"},
-      {"warning: both trimmed texts in English", warning_texts_en(), 205, {"E1  ", "0.5  ", 0, {}},
+      {"warning: both trimmed texts in English", cat.warnings_en, 205, {"E1  ", "0.5  ", 0, {}},
        "  205 At Element .............................  E1\n"
        "      scaling of precipitation ...............  0.5\n"
        "      is invalid. it will be corrected to 1.0!\n"},
-      {"warning: TEXT1 only in German", warning_texts_de(), 205, {"E1  ", "0.5  ", 0, {}},
+      {"warning: TEXT1 only in German", cat.warnings_de, 205, {"E1  ", "0.5  ", 0, {}},
        "  205 Beim Element ...........................  E1\n"
        "      ist die Skalierung des Niederschlags ...  \n"
        "      unzulaessig. Sie wird zu 1.0 korrigiert!\n"},
-      {"warning: number directly after the first piece", warning_texts_en(), 2500, {"", "", 42, {}},
+      {"warning: number directly after the first piece", cat.warnings_en, 2500, {"", "", 42, {}},
        " 2500 The daily pattern value ..........      42\n"
        "      differs more than 1 % from the mean !\n"},
-      {"warning 6000 in 5 columns, then both texts", warning_texts_de(), 6000, {"V1", "in.upd", 123456, {}},
+      {"warning 6000 in 5 columns, then both texts", cat.warnings_de, 6000, {"V1", "in.upd", 123456, {}},
        " 6000 Beim Update-Element (*.upd) ..............*****\n"
        "      wurde f\xFCr die Variation ..................V1\n"
        "      in der Input-Datei .......................in.upd\n"
@@ -230,13 +240,14 @@ TEST(MessageCatalogue, LayoutOfEachKindOfPlace) {
 }
 
 TEST(MessageCatalogue, NumbersWithoutTextHaveNone) {
+  const Catalogues cat;
   for (int32_t n : {1, 12, 9107, 9999}) {
-    EXPECT_EQ(render(error_texts_en(), n, {}), "") << n;
-    EXPECT_EQ(render(error_texts_de(), n, {}), "") << n;
+    EXPECT_EQ(render(cat.errors_en, n, {}), "") << n;
+    EXPECT_EQ(render(cat.errors_de, n, {}), "") << n;
   }
   for (int32_t n : {2, 8, 9, 2221, 2228, 9999}) {
-    EXPECT_EQ(render(warning_texts_en(), n, {}), "") << n;
-    EXPECT_EQ(render(warning_texts_de(), n, {}), "") << n;
+    EXPECT_EQ(render(cat.warnings_en, n, {}), "") << n;
+    EXPECT_EQ(render(cat.warnings_de, n, {}), "") << n;
   }
 }
 

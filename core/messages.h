@@ -1,0 +1,62 @@
+// Numbered error and warning messages: the two writers every subsystem
+// calls, the run's error file and warning file, and the message language.
+//
+// A message is written in English or German from its catalogue text
+// (core/message_catalogue.h) to the error unit or the warning unit. Each
+// file is created by the first message written to it, so a run without
+// errors leaves no error file. Both writers return true in every case;
+// callers store the result in their error or warning flags. Messages do
+// not go to the log.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/fixed_text.h"
+#include "core/message_catalogue.h"
+
+namespace qx {
+
+struct MessageState {
+  int32_t error_unit = 0;
+  int32_t warning_unit = 0;
+  Text512 error_file_name;    // <Path><System>.err
+  Text512 warning_file_name;  // <Path><System>.wrn
+  bool MSG_LANGUAGE = true;   // true English, false German
+  // The catalogues, parsed on first use.
+  MessageCatalogue errors_en;
+  MessageCatalogue errors_de;
+  MessageCatalogue warnings_en;
+  MessageCatalogue warnings_de;
+};
+
+MessageState& message_state();
+void message_reset();
+
+// The names of the error and the warning file, set by the run's set-up.
+void msg_set_file_names(std::string_view error_file, std::string_view warning_file);
+
+void MSG_SET_UNITS(int32_t error_unit, int32_t warning_unit);
+void MSG_SET_LANGUAGE(bool english);
+// The language switch from the run-control key `Language`: exactly "en" is
+// English, anything else German.
+bool msg_language_is_english(std::string_view language_key);
+
+// Writes error N; opens the error file on the error unit first when the unit
+// is not open. Always true.
+bool MSG_ERROR(int32_t number, std::string_view text1, std::string_view text2, int32_t ival,
+               std::optional<std::string_view> text3 = std::nullopt);
+// Writes warning N; opens the warning file first when needed. Always true.
+bool MSG_WARNING(int32_t number, std::string_view text1, std::string_view text2, int32_t ival);
+
+// The catalogue routines: write the message to the error or warning unit
+// (which the writer has opened). A number without a text writes nothing.
+// Always true.
+bool MSG_ERROR_TEXT_EN(int32_t number, std::string_view text1, std::string_view text2, int32_t ival,
+                       std::optional<std::string_view> text3);
+bool MSG_ERROR_TEXT_DE(int32_t number, std::string_view text1, std::string_view text2, int32_t ival,
+                       std::optional<std::string_view> text3);
+bool MSG_WARNING_TEXT_EN(int32_t number, std::string_view text1, std::string_view text2, int32_t ival);
+bool MSG_WARNING_TEXT_DE(int32_t number, std::string_view text1, std::string_view text2, int32_t ival);
+
+}  // namespace qx
