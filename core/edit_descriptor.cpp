@@ -1,5 +1,6 @@
 #include "core/edit_descriptor.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -67,6 +68,96 @@ int sci_digits(double a, int prec, char* digits) {
   return exp10;
 }
 
+// Powers of ten that fit in 64 bits.
+constexpr uint64_t kPow10[20] = {
+    1ull,
+    10ull,
+    100ull,
+    1000ull,
+    10000ull,
+    100000ull,
+    1000000ull,
+    10000000ull,
+    100000000ull,
+    1000000000ull,
+    10000000000ull,
+    100000000000ull,
+    1000000000000ull,
+    10000000000000ull,
+    100000000000000ull,
+    1000000000000000ull,
+    10000000000000000ull,
+    100000000000000000ull,
+    1000000000000000000ull,
+    10000000000000000000ull,
+};
+
+// Fast path of the fixed form: |v| * 10^d rounded to an integer exactly as
+// the decimal converter rounds (the exact binary value, ties to even), when
+// the result fits in 64 bits. Returns false when it does not.
+bool scaled_fixed(double a, int d, uint64_t& q) {
+  if (d < 0 || d > 19) return false;
+  const uint64_t bits = std::bit_cast<uint64_t>(a);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  uint64_t m = bits & ((uint64_t{1} << 52) - 1);
+  int e;
+  if (biased == 0) {
+    e = -1074;
+  } else {
+    m |= uint64_t{1} << 52;
+    e = biased - 1075;
+  }
+  // |v| = m * 2^e, and m * 10^d < 2^117.
+  using u128 = unsigned __int128;
+  u128 x = static_cast<u128>(m) * kPow10[d];
+  if (e >= 0) {
+    if (e > 11) return false;
+    x <<= e;
+  } else {
+    const int sh = -e;
+    if (sh >= 118) {
+      q = 0;  // below half a unit of the last decimal
+      return true;
+    }
+    const u128 whole = x >> sh;
+    const u128 rem = x - (whole << sh);
+    const u128 half = static_cast<u128>(1) << (sh - 1);
+    x = whole;
+    if (rem > half || (rem == half && (whole & 1) != 0)) ++x;
+  }
+  if (x > static_cast<u128>(UINT64_MAX)) return false;
+  q = static_cast<uint64_t>(x);
+  return true;
+}
+
+// The text of scaled / 10^d in the converter's fixed layout ("I.FFF", or
+// "I" when d is 0) into buf.
+std::to_chars_result scaled_text(uint64_t scaled, int d, char* buf) {
+  char digits[24];
+  auto r = std::to_chars(digits, digits + sizeof digits, scaled);
+  int len = static_cast<int>(r.ptr - digits);
+  char* p = buf;
+  if (len <= d) {
+    *p++ = '0';
+    if (d > 0) {
+      *p++ = '.';
+      for (int i = len; i < d; ++i) *p++ = '0';
+      std::memcpy(p, digits, static_cast<size_t>(len));
+      p += len;
+    }
+  } else {
+    const int int_len = len - d;
+    std::memcpy(p, digits, static_cast<size_t>(int_len));
+    p += int_len;
+    if (d > 0) {
+      *p++ = '.';
+      std::memcpy(p, digits + int_len, static_cast<size_t>(d));
+      p += d;
+    }
+  }
+  return {p, std::errc()};
+}
+
 // Writes the fixed form |v| with d decimals, optional leading zero, sign,
 // right-adjusted in w columns (w asterisks when it does not fit).
 void put_fixed(std::string& out, double v, int w, int d) {
@@ -80,7 +171,13 @@ void put_fixed(std::string& out, double v, int w, int d) {
   const double a = std::fabs(v);
   const int prec = d < kMaxPrecision ? d : kMaxPrecision;
   char buf[kDigitBuf];
-  auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, prec);
+  std::to_chars_result r;
+  uint64_t scaled = 0;
+  if (scaled_fixed(a, d, scaled)) {
+    r = scaled_text(scaled, d, buf);
+  } else {
+    r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, prec);
+  }
   const char* dot = static_cast<const char*>(std::memchr(buf, '.', static_cast<size_t>(r.ptr - buf)));
   const size_t int_len = dot ? static_cast<size_t>(dot - buf) : static_cast<size_t>(r.ptr - buf);
   const bool int_zero = int_len == 1 && buf[0] == '0';
@@ -95,12 +192,24 @@ void put_fixed(std::string& out, double v, int w, int d) {
   int pad = w - need;
   const bool with_zero = zero_optional && pad >= 1;
   if (with_zero) --pad;
-  append_blanks(out, pad);
-  if (neg) out.push_back('-');
-  if (!zero_optional || with_zero) out.append(buf, int_len);
-  out.push_back('.');
-  if (dot) out.append(dot + 1, static_cast<size_t>(r.ptr - dot - 1));
-  if (d > prec) out.append(static_cast<size_t>(d - prec), '0');
+  // The field is filled in place: one growth of the buffer per field.
+  const size_t start = out.size();
+  out.resize(start + static_cast<size_t>(w));
+  char* p = out.data() + start;
+  std::memset(p, ' ', static_cast<size_t>(pad));
+  p += pad;
+  if (neg) *p++ = '-';
+  if (!zero_optional || with_zero) {
+    std::memcpy(p, buf, int_len);
+    p += int_len;
+  }
+  *p++ = '.';
+  if (dot) {
+    const size_t frac_len = static_cast<size_t>(r.ptr - dot - 1);
+    std::memcpy(p, dot + 1, frac_len);
+    p += frac_len;
+  }
+  if (d > prec) std::memset(p, '0', static_cast<size_t>(d - prec));
 }
 
 // The exponent part of E and ES: e = 0 gives E+xx, or +xxx for three digits.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -1029,6 +1030,34 @@ TEST(EditRoundTrip, WrittenFieldsReadBackToTheWrittenValue) {
     int32_t ib = 1;
     ASSERT_EQ(read_I(out, ib), EDIT_OK);
     EXPECT_EQ(ib, n);
+  }
+}
+
+TEST(EditWrite, FixedFormRoundsTheExactBinaryValueForEveryMagnitude) {
+  // Values spread over the whole range, exact ties among them (k/2^n), each
+  // with 0 to 20 decimals: the digits must be those of the exact value
+  // rounded to nearest, ties to even, as the general decimal converter gives.
+  std::vector<double> values = {0.5, 1.5, 2.5, 0.125, 0.375, 1e19, 1.8446744073709552e19, 4e-324, DBL_MAX};
+  uint64_t seed = 88172645463325252ull;
+  for (int k = 0; k < 3000; ++k) {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    const double mant = static_cast<double>(seed >> 11) / 9007199254740992.0;
+    values.push_back(std::ldexp(mant, static_cast<int>(seed % 140) - 70));
+    values.push_back(std::ldexp(static_cast<double>(seed % 4096), -static_cast<int>(seed % 12)));
+  }
+  char buf[600];
+  for (double v : values) {
+    for (int d = 0; d <= 20; ++d) {
+      auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, d);
+      std::string want(buf, r.ptr);
+      if (d == 0) want += ".";
+      if (want.size() > 60) continue;
+      std::string out;
+      put_F(out, v, 60, d);
+      EXPECT_EQ(out, std::string(60 - want.size(), ' ') + want) << v << " d " << d;
+    }
   }
 }
 
