@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "timeseries/ts_constants.h"
+
+namespace qx {
+namespace {
+
+class TsConstants : public ::testing::Test {
+ protected:
+  void SetUp() override { ts_constants_reset(); }
+};
+
+TEST_F(TsConstants, FormatKeywords) {
+  struct Case {
+    const char* word;
+    int32_t exported, imported;
+  } cases[] = {{"ZRE", 1, 1},        {"ZRX  ", 3, 3},    {"HYD", 99, 0},   {"BIN", 0, 99},
+               {"bin", 0, 0},        {"WMX", 0, 24},     {"FEWSPARA", 0, 29}, {"WEB", 97, 0},
+               {"QUELIXVAR", 28, 0}, {"URBS", 30, 0},    {"ZRXP", 0, 31},  {"MR", 25, 25},
+               {" ZRE", 0, 0},       {"", 0, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(TS_FILETYPE_CODE(c.word), c.exported) << c.word;
+    EXPECT_EQ(ts_import_filetype_code(c.word), c.imported) << c.word;
+  }
+}
+
+TEST_F(TsConstants, CommentMarks) {
+  EXPECT_FALSE(TS_COMMENT_MARK("#A comment", 3));
+  EXPECT_TRUE(TS_COMMENT_MARK("##comment", 3));
+  EXPECT_TRUE(TS_IS_COMMENT("#A comment", 3));
+  EXPECT_TRUE(TS_IS_COMMENT("##comment", 3));
+  EXPECT_FALSE(TS_IS_COMMENT("", 3));
+  EXPECT_TRUE(TS_COMMENT_MARK("# x", 7));
+  EXPECT_TRUE(TS_COMMENT_MARK("$ header", 2));
+  EXPECT_FALSE(TS_COMMENT_MARK("# header", 2));
+  EXPECT_TRUE(TS_COMMENT_MARK("*", 13));
+  EXPECT_TRUE(TS_COMMENT_MARK("=", 14));
+  EXPECT_TRUE(TS_COMMENT_MARK(" 1.0", 15));
+  EXPECT_FALSE(TS_COMMENT_MARK("1.0", 15));
+  EXPECT_FALSE(TS_COMMENT_MARK("", 3));
+}
+
+TEST_F(TsConstants, DecimalsRecordsAndPerFileValues) {
+  EXPECT_EQ(ts_constants_state().decimals, 2);
+  TS_SET_DECIMALS(4);
+  TS_SET_DECIMALS(-1);
+  EXPECT_EQ(ts_constants_state().decimals, 4);
+  TS_SET_DECIMALS(0);
+  EXPECT_EQ(ts_constants_state().decimals, 0);
+  EXPECT_EQ(TS_VALUE_BYTES(10, 1), 48);
+  EXPECT_EQ(TS_VALUE_BYTES(10, 2), 48);
+  EXPECT_EQ(TS_VALUE_BYTES(10, 3), 88);
+  EXPECT_EQ(TS_VALUE_BYTES(10, 4), 18);
+  EXPECT_EQ(TS_VALUE_BYTES(10, 5), 0);
+  EXPECT_EQ(TS_VALUE_BYTES(INT32_MAX, 3), 0);
+  TsConstantsState& st = ts_constants_state();
+  st.file_name = "a.zrx";
+  st.file_value64 = 5;
+  st.file_int = 6;
+  st.file_decimals = 3;
+  st.file_value16 = 7;
+  TS_CLEARSTATE();
+  EXPECT_EQ(st.file_value64 + st.file_int + st.file_decimals + st.file_value16, 0);
+  EXPECT_EQ(st.file_name.view(), "a.zrx");
+}
+
+TEST_F(TsConstants, GapModes) {
+  EXPECT_EQ(TS_GAP_MODE("ORIGINAL"), 0);
+  EXPECT_EQ(TS_GAP_MODE("INTERPOLATION  "), 3);
+  EXPECT_EQ(TS_GAP_MODE("CANCEL"), 4);
+  EXPECT_EQ(TS_GAP_MODE("Cancel"), -1);
+  EXPECT_EQ(TS_GAP_MODE(""), -1);
+  EXPECT_TRUE(TS_GAP_MODE_OK(0));
+  EXPECT_TRUE(TS_GAP_MODE_OK(4));
+  EXPECT_FALSE(TS_GAP_MODE_OK(5));
+  EXPECT_FALSE(TS_GAP_MODE_OK(-1));
+}
+
+}  // namespace
+}  // namespace qx

@@ -1,0 +1,130 @@
+#include "timeseries/ts_constants.h"
+
+#include "core/missing_values.h"
+#include "core/text_util.h"
+
+namespace qx {
+
+namespace {
+
+TsConstantsState g_ts;
+
+struct Keyword {
+  std::string_view word;
+  int32_t code;
+  bool in_export;  // known to the look-up of export and conversion
+  bool in_import;  // known to the import's own list
+};
+
+constexpr Keyword KEYWORDS[] = {
+    {"ZRE", TS_FORMAT_ZRE, true, true},
+    {"UVF", TS_FORMAT_UVF, true, true},
+    {"ZRX", TS_FORMAT_ZRX, true, true},
+    {"WEL", TS_FORMAT_WEL, true, true},
+    {"M_D", TS_FORMAT_M_D, true, true},
+    {"REG", TS_FORMAT_REG, true, true},
+    {"MER", TS_FORMAT_MER, true, true},
+    {"DVW", TS_FORMAT_DVW, true, true},
+    {"AQZ", TS_FORMAT_AQZ, true, true},
+    {"GEO", TS_FORMAT_GEO, true, true},
+    {"SET", TS_FORMAT_SET, true, true},
+    {"IGN", TS_FORMAT_IGN, true, true},
+    {"IGQ", TS_FORMAT_IGQ, true, true},
+    {"TSP", TS_FORMAT_TSP, false, true},
+    {"NIE", TS_FORMAT_NIE, false, true},
+    {"KLI", TS_FORMAT_KLI, false, true},
+    {"HMZ", TS_FORMAT_HMZ, true, true},
+    {"WMX", TS_FORMAT_WMX, false, true},
+    {"MR", TS_FORMAT_MR, true, true},
+    {"SCO", TS_FORMAT_SCO, true, true},
+    {"FEWS", TS_FORMAT_FEWS, true, true},
+    {"QUELIXVAR", TS_FORMAT_QUELIXVAR, true, false},
+    {"FEWSPARA", TS_FORMAT_FEWSPARA, false, true},
+    {"URBS", TS_FORMAT_URBS, true, false},
+    {"ZRXP", TS_FORMAT_ZRXP, false, true},
+    {"WEB", TS_FORMAT_WEB, true, false},
+    {"BIN", TS_FORMAT_BIN, false, true},
+    {"HYD", TS_FORMAT_BIN, true, false},
+};
+
+constexpr std::string_view GAP_WORDS[] = {"ORIGINAL", "IGNORE", "REPLACE", "INTERPOLATION",
+                                          "CANCEL"};
+
+std::string_view comment_mark(int32_t code) {
+  switch (code) {
+    case TS_FORMAT_UVF: return "$";
+    case TS_FORMAT_ZRX: return "##";
+    case TS_FORMAT_STAR_COMMENT: return "*";
+    case TS_FORMAT_IGN: return "=";
+    case TS_FORMAT_IGQ: return " ";
+    default: return "#";
+  }
+}
+
+}  // namespace
+
+TsConstantsState& ts_constants_state() { return g_ts; }
+void ts_constants_reset() { g_ts = TsConstantsState{}; }
+
+int32_t TS_FILETYPE_CODE(std::string_view keyword) {
+  const std::string_view k = trim_right_blanks(keyword);
+  for (const Keyword& w : KEYWORDS)
+    if (w.in_export && w.word == k) return w.code;
+  return TS_FORMAT_NONE;
+}
+
+int32_t ts_import_filetype_code(std::string_view keyword) {
+  const std::string_view k = trim_right_blanks(keyword);
+  for (const Keyword& w : KEYWORDS)
+    if (w.in_import && w.word == k) return w.code;
+  return TS_FORMAT_NONE;
+}
+
+bool TS_COMMENT_MARK(std::string_view czeile, int32_t code) {
+  const std::string_view mark = comment_mark(code);
+  // The first characters of the line, a short line padded with blanks.
+  char head[2] = {' ', ' '};
+  for (size_t i = 0; i < mark.size() && i < czeile.size(); ++i) head[i] = czeile[i];
+  return STR_UPPER_COPY(std::string_view(head, mark.size())) == STR_UPPER_COPY(mark);
+}
+
+bool TS_IS_COMMENT(std::string_view czeile, int32_t code) {
+  if (code == TS_FORMAT_ZRX) return !czeile.empty() && czeile[0] == '#';
+  return TS_COMMENT_MARK(czeile, code);
+}
+
+void TS_SET_DECIMALS(int32_t n) {
+  if (n >= 0) g_ts.decimals = n;
+}
+
+int32_t TS_VALUE_BYTES(int32_t n, int32_t value_type) {
+  int64_t per_value = 0;
+  switch (value_type) {
+    case 1:
+    case 2: per_value = 4; break;
+    case 3: per_value = 8; break;
+    case 4: per_value = 1; break;
+    default: return 0;
+  }
+  if (n < 0) return 0;
+  const int64_t bytes = 8 + per_value * n;
+  return bytes > INT32_MAX ? 0 : static_cast<int32_t>(bytes);
+}
+
+void TS_CLEARSTATE() {
+  g_ts.file_value64 = 0;
+  g_ts.file_int = 0;
+  g_ts.file_decimals = 0;
+  g_ts.file_value16 = 0;
+}
+
+int32_t TS_GAP_MODE(std::string_view keyword) {
+  const std::string_view k = trim_right_blanks(keyword);
+  for (int32_t code = GAP_MODE_ORIGINAL; code <= GAP_MODE_CANCEL; ++code)
+    if (GAP_WORDS[code] == k) return code;
+  return -1;
+}
+
+bool TS_GAP_MODE_OK(int16_t code) { return code >= GAP_MODE_ORIGINAL && code <= GAP_MODE_CANCEL; }
+
+}  // namespace qx
