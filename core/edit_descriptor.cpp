@@ -768,3 +768,62 @@ int32_t ListReader::read(std::string& text) {
 }
 
 }  // namespace qx
+
+namespace qx {
+
+// Never called at run time: a format literal that calls it cannot be
+// evaluated at compile time, so a malformed literal does not compile.
+void format_literal_is_malformed() {}
+
+void put_format(std::string& out, const Format& f, std::span<const FormatArg> args) {
+  size_t next = 0;
+  int k = 0;
+  const int n = f.size();
+  for (;;) {
+    if (k == n) {
+      if (next >= args.size() || !f.has_data()) return;
+      out.push_back('\n');
+      k = f.reversion();
+      continue;
+    }
+    const FormatOp& op = f.op(k++);
+    if (op.is_data()) {
+      if (next >= args.size()) return;
+      const FormatArg& a = args[next++];
+      switch (op.kind) {
+        case FormatOp::kA:
+          if (a.type != FormatArg::kText) {
+            append_stars(out, op.w > 0 ? op.w : 1);
+          } else if (op.w == 0) {
+            put_A(out, a.s);
+          } else {
+            put_A(out, a.s, op.w);
+          }
+          break;
+        case FormatOp::kI:
+          if (a.type == FormatArg::kInt) put_I(out, a.i, op.w, op.d);
+          else append_stars(out, op.w);
+          break;
+        default: {
+          if (a.type != FormatArg::kFloat && a.type != FormatArg::kDouble) {
+            append_stars(out, op.w);
+            break;
+          }
+          // A single precision value is written with its own (exact) value.
+          const double v = a.x;
+          if (op.kind == FormatOp::kF) put_fixed(out, v, op.w, op.d);
+          else put_exp(out, v, op.w, op.d, op.e, op.kind == FormatOp::kES);
+          break;
+        }
+      }
+    } else if (op.kind == FormatOp::kX) {
+      append_blanks(out, op.w);
+    } else if (op.kind == FormatOp::kSlash) {
+      out.push_back('\n');
+    } else {
+      out.append(f.literal(op));
+    }
+  }
+}
+
+}  // namespace qx

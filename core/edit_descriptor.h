@@ -196,4 +196,213 @@ class ListReader {
   std::string item_;
 };
 
+
+// --- Format programs written in the code --------------------------------------
+
+// One step of a format program.
+struct FormatOp {
+  enum Kind : uint8_t { kA, kI, kF, kE, kES, kX, kSlash, kLiteral };
+  Kind kind = kX;
+  int16_t w = 0;  // width (A: 0 for the text at its own length; X: blanks)
+  int16_t d = 0;  // decimals of F, E, ES; minimum digits of I (-1: none)
+  int16_t e = 0;  // exponent digits of E, ES (0: the default form)
+  uint16_t lit_pos = 0, lit_len = 0;  // a literal text in the program's pool
+  constexpr bool is_data() const { return kind <= kES; }
+};
+
+// Reported by the compiler: a format literal that does not parse.
+void format_literal_is_malformed();
+
+// A fixed layout such as "(A10,2X,F10.3)" or "(1X,'Q=',3F8.2/)", parsed
+// when the program is compiled: the constructor only runs on a literal in
+// the source, and a malformed one does not compile. Descriptors: A, Aw, Iw,
+// Iw.m, Fw.d, Ew.d, Ew.dEe, ESw.d, ESw.dEe (each with a repeat count), nX,
+// "/", texts in ' or " (a doubled quote stands for one), and r(...) groups.
+// Letters may be of either case; commas between items are optional.
+class Format {
+ public:
+  static constexpr int kMaxOps = 160;
+  static constexpr int kMaxLiteral = 320;
+
+  consteval Format(const char* text) {  // NOLINT: implicit from a literal
+    int i = 0;
+    skip(text, i);
+    if (text[i] != '(') format_literal_is_malformed();
+    ++i;
+    parse_list(text, i, 0);
+    if (text[i] != ')') format_literal_is_malformed();
+    ++i;
+    skip(text, i);
+    if (text[i] != '\0') format_literal_is_malformed();
+  }
+
+  int size() const { return n_; }
+  const FormatOp& op(int k) const { return ops_[k]; }
+  // The op where the program starts over when values remain at its end.
+  int reversion() const { return reversion_; }
+  bool has_data() const { return has_data_; }
+  std::string_view literal(const FormatOp& op) const { return std::string_view(pool_ + op.lit_pos, op.lit_len); }
+
+ private:
+  static constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+  static constexpr char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+  static constexpr void skip(const char* t, int& i) {
+    while (t[i] == ' ') ++i;
+  }
+  static constexpr int number(const char* t, int& i) {
+    if (!is_digit(t[i])) format_literal_is_malformed();
+    int v = 0;
+    while (is_digit(t[i])) {
+      v = v * 10 + (t[i] - '0');
+      if (v > 9999) format_literal_is_malformed();
+      ++i;
+    }
+    return v;
+  }
+  constexpr void push(const FormatOp& op) {
+    if (n_ >= kMaxOps) format_literal_is_malformed();
+    ops_[n_++] = op;
+    if (op.is_data()) has_data_ = true;
+  }
+
+  // Parses items up to the closing parenthesis of the current level.
+  constexpr void parse_list(const char* t, int& i, int depth) {
+    for (;;) {
+      skip(t, i);
+      if (t[i] == ',') {
+        ++i;
+        continue;
+      }
+      if (t[i] == ')' || t[i] == '\0') return;
+      int repeat = 1;
+      bool has_repeat = false;
+      if (is_digit(t[i])) {
+        repeat = number(t, i);
+        has_repeat = true;
+        skip(t, i);
+        if (repeat == 0) format_literal_is_malformed();
+      }
+      const char c = upper(t[i]);
+      if (c == '(') {
+        ++i;
+        const int first = n_;
+        if (depth == 0) reversion_ = first;
+        parse_list(t, i, depth + 1);
+        if (t[i] != ')') format_literal_is_malformed();
+        ++i;
+        const int last = n_;
+        for (int r = 1; r < repeat; ++r) {
+          for (int k = first; k < last; ++k) push(ops_[k]);
+        }
+      } else if (c == '\'' || c == '"') {
+        if (has_repeat) format_literal_is_malformed();
+        ++i;
+        FormatOp op;
+        op.kind = FormatOp::kLiteral;
+        op.lit_pos = static_cast<uint16_t>(pool_len_);
+        for (;;) {
+          if (t[i] == '\0') format_literal_is_malformed();
+          if (t[i] == c) {
+            if (t[i + 1] != c) break;
+            ++i;
+          }
+          if (pool_len_ >= kMaxLiteral) format_literal_is_malformed();
+          pool_[pool_len_++] = t[i++];
+        }
+        ++i;
+        op.lit_len = static_cast<uint16_t>(pool_len_ - op.lit_pos);
+        push(op);
+      } else if (c == 'X') {
+        ++i;
+        FormatOp op;
+        op.kind = FormatOp::kX;
+        op.w = static_cast<int16_t>(repeat);
+        push(op);
+      } else if (c == '/') {
+        ++i;
+        FormatOp op;
+        op.kind = FormatOp::kSlash;
+        for (int r = 0; r < repeat; ++r) push(op);
+      } else {
+        FormatOp op;
+        if (c == 'A') {
+          ++i;
+          op.kind = FormatOp::kA;
+          if (is_digit(t[i])) op.w = static_cast<int16_t>(number(t, i));
+        } else if (c == 'I') {
+          ++i;
+          op.kind = FormatOp::kI;
+          op.w = static_cast<int16_t>(number(t, i));
+          op.d = -1;
+          if (t[i] == '.') {
+            ++i;
+            op.d = static_cast<int16_t>(number(t, i));
+          }
+        } else if (c == 'F' || c == 'E') {
+          ++i;
+          op.kind = c == 'F' ? FormatOp::kF : FormatOp::kE;
+          if (c == 'E' && upper(t[i]) == 'S') {
+            ++i;
+            op.kind = FormatOp::kES;
+          }
+          op.w = static_cast<int16_t>(number(t, i));
+          if (t[i] != '.') format_literal_is_malformed();
+          ++i;
+          op.d = static_cast<int16_t>(number(t, i));
+          if (op.kind != FormatOp::kF && upper(t[i]) == 'E') {
+            ++i;
+            op.e = static_cast<int16_t>(number(t, i));
+          }
+        } else {
+          format_literal_is_malformed();
+        }
+        for (int r = 0; r < repeat; ++r) push(op);
+      }
+    }
+  }
+
+  FormatOp ops_[kMaxOps] = {};
+  int n_ = 0;
+  int reversion_ = 0;
+  bool has_data_ = false;
+  char pool_[kMaxLiteral] = {};
+  int pool_len_ = 0;
+};
+
+// One value for a format program: an integer (for I), a single or double
+// precision real (for F, E, ES) or a text (for A).
+struct FormatArg {
+  enum Type : uint8_t { kInt, kFloat, kDouble, kText };
+  Type type;
+  int64_t i = 0;
+  double x = 0;
+  std::string_view s;
+
+  FormatArg(int32_t v) : type(kInt), i(v) {}  // NOLINT: implicit, as an argument list
+  FormatArg(int64_t v) : type(kInt), i(v) {}  // NOLINT
+  FormatArg(float v) : type(kFloat), x(v) {}  // NOLINT
+  FormatArg(double v) : type(kDouble), x(v) {}  // NOLINT
+  FormatArg(std::string_view v) : type(kText), s(v) {}  // NOLINT
+  FormatArg(const char* v) : type(kText), s(v) {}  // NOLINT
+  FormatArg(const std::string& v) : type(kText), s(v) {}  // NOLINT
+};
+
+// Writes the values through the format program, appending to `out`: each
+// data descriptor takes the next value, texts, X and "/" are written as they
+// come; the output stops at the first data descriptor that finds no value
+// left (or at the program's end). Values left at the end start a new record
+// ("/") and the program again at its last top-level group (or at its start).
+// A value whose kind does not suit its descriptor is written as w asterisks.
+void put_format(std::string& out, const Format& f, std::span<const FormatArg> args);
+
+template <typename... Ts>
+void put_format(std::string& out, const Format& f, const Ts&... values) {
+  if constexpr (sizeof...(Ts) == 0) {
+    put_format(out, f, std::span<const FormatArg>());
+  } else {
+    const FormatArg args[] = {FormatArg(values)...};
+    put_format(out, f, std::span<const FormatArg>(args));
+  }
+}
+
 }  // namespace qx

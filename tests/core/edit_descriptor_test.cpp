@@ -1061,5 +1061,38 @@ TEST(EditWrite, FixedFormRoundsTheExactBinaryValueForEveryMagnitude) {
   }
 }
 
+TEST(EditFormat, ProgramsWriteRecordsAsTheReferenceRuntime) {
+  std::string out;
+  put_format(out, "(A10,2X,F10.3)", "0123456789", 1.5);
+  EXPECT_EQ(out, "0123456789       1.500");
+  out.clear();  // stops at the data descriptor that finds no value; reversion to the start
+  put_format(out, "(1X,'Q=',3F8.2)", 1.0, 2.0, 3.0, 4.0, 5.0f);
+  EXPECT_EQ(out, " Q=    1.00    2.00    3.00\n Q=    4.00    5.00");
+  out.clear();  // reversion to the last top-level group, with its repeat count
+  put_format(out, "(\"x\",2(I3,\"|\"))", 1, 2, 3);
+  EXPECT_EQ(out, "x  1|  2|\n  3|");
+  out.clear();
+  put_format(out, "(I2,2(\"<\",I1,\">\"),\"end\")", 1, 2, 3, 4, 5, 6, 7);
+  EXPECT_EQ(out, " 1<2><3>end\n<4><5>end\n<6><7>end");
+  out.clear();  // without values, texts up to the first data descriptor
+  put_format(out, "('a',I3,'b')");
+  EXPECT_EQ(out, "a");
+  out.clear();  // after the last value, texts up to the next data descriptor
+  put_format(out, "('a',I3,'b',I3)", 1);
+  EXPECT_EQ(out, "a  1b");
+  out.clear();
+  put_format(out, "(2I3/2X,A)", 1, 2, "t");
+  EXPECT_EQ(out, "  1  2\n  t");
+  out.clear();
+  put_format(out, "(A,'it''s',A5)", "p", "abcdefg");
+  EXPECT_EQ(out, "pit'sabcde");
+  out.clear();  // E, ES with exponent digits, Iw.m, lower case, blanks
+  put_format(out, "( e10.3 , es11.3e3, i5.3, 3x, f4.1 )", 0.125, -1234.5, -7, 99.96);
+  EXPECT_EQ(out, " 0.125E+00-1.234E+003 -007   ****");
+  out.clear();  // Aw is left-adjusted; a value of the wrong kind shows asterisks
+  put_format(out, "(A6,'|',I4,F5.1)", std::string("ab"), 1.5, int64_t{3});
+  EXPECT_EQ(out, "ab    |*********");
+}
+
 }  // namespace
 }  // namespace qx
