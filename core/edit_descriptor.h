@@ -14,9 +14,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "core/result_codes.h"
 
 namespace qx {
 
@@ -85,11 +87,7 @@ void put_list_A(std::string& out, std::string_view s, bool follows_text = false)
 
 // --- Reading -----------------------------------------------------------------
 
-// Read statuses (as the IOSTAT convention: 0 fine, positive an error,
-// negative the end of the input).
-inline constexpr int32_t EDIT_OK = 0;
-inline constexpr int32_t EDIT_BAD_FIELD = 1;
-inline constexpr int32_t EDIT_END_OF_INPUT = -1;
+// Read statuses: EDIT_OK, EDIT_BAD_FIELD, EDIT_END_OF_INPUT (result_codes.h).
 
 // The field of w columns starting at 1-based column `col` of a line; the part
 // beyond the line's end is empty (it reads as blanks).

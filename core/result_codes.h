@@ -26,4 +26,11 @@ inline constexpr int32_t GAP_RC_CANCEL = -304;
 // The points of a curve do not fit in the caller's point array.
 inline constexpr int32_t CURVE_RC_NO_ROOM = -1;
 
+// --- Edit-descriptor reads ---------------------------------------------------
+// As the Fortran IOSTAT convention: 0 fine, positive an error, negative the
+// end of the input.
+inline constexpr int32_t EDIT_OK = 0;
+inline constexpr int32_t EDIT_BAD_FIELD = 1;      // the field does not convert
+inline constexpr int32_t EDIT_END_OF_INPUT = -1;  // the lines ran out
+
 }  // namespace qx
