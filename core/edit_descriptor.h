@@ -106,7 +106,6 @@ int32_t read_I(std::string_view field, int64_t& v);
 int32_t read_F(std::string_view field, int d, double& v);
 int32_t read_F(std::string_view field, int d, float& v);
 
-
 // --- List-directed reading ---------------------------------------------------
 
 // Supplies the successive lines (records) of a list-directed read. A line
