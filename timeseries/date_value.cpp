@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/edit_descriptor.h"
 #include "core/platform/clock.h"
 
 namespace qx {
@@ -114,22 +115,7 @@ bool date_is_leap_year(int32_t year) {
 }
 
 bool date_read_field(std::string_view field, int32_t& value) {
-  int64_t v = 0;
-  bool neg = false, seen_sign = false, seen_digit = false;
-  for (char ch : field) {
-    if (ch == ' ') continue;
-    if ((ch == '+' || ch == '-') && !seen_sign && !seen_digit) {
-      seen_sign = true;
-      neg = ch == '-';
-      continue;
-    }
-    if (ch < '0' || ch > '9') return false;
-    seen_digit = true;
-    v = v * 10 + (ch - '0');
-  }
-  if (seen_sign && !seen_digit) return false;
-  value = static_cast<int32_t>(neg ? -v : v);
-  return true;
+  return read_I(field, value) == EDIT_OK;
 }
 
 void date_write_int(char* out, size_t width, int64_t v) {
