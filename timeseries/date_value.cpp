@@ -105,7 +105,9 @@ void write4(char* out, int v) {
     if (out[i] == ' ') out[i] = '0';
 }
 
-// A date split that cannot show its year is an ERROR entry of the log.
+// A date split that cannot show its year is an ERROR entry of the log, with
+// the date text as its text. The process log is not in the build yet, so the
+// entry is dropped here; this is the one place to connect it.
 void log_split_error(std::string_view text) { (void)text; }
 
 }  // namespace
