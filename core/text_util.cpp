@@ -11,6 +11,9 @@ namespace {
 
 constexpr size_t kTextMax = 512;
 
+constexpr std::array<std::string_view, 12> kTrueWords = {
+    "Y", "y", "J", "j", "TRUE", "true", "True", "WAHR", "wahr", "Wahr", "1", "-1"};
+
 bool is_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
 size_t last_separator(std::string_view path) { return path.find_last_of("\\/"); }
@@ -64,11 +67,9 @@ Text512 INT_TO_TEXT(std::string_view prefix, int32_t value) {
 }
 
 bool TEXT_TO_BOOL(std::string_view text) {
-  static constexpr std::array<std::string_view, 12> kTrue = {
-      "Y", "y", "J", "j", "TRUE", "true", "True", "WAHR", "wahr", "Wahr", "1", "-1"};
   const std::string_view t = trim_right_blanks(text);
   if (t.empty()) return false;
-  for (std::string_view w : kTrue) {
+  for (std::string_view w : kTrueWords) {
     if (t == w) return true;
   }
   return false;
