@@ -635,6 +635,16 @@ UnitError unit_flush(int32_t unit) {
   return flush_connection(*c) ? UnitError::None : UnitError::System;
 }
 
+void unit_flush_file(std::string_view name) {
+  name = trim_keyword(name);
+  std::optional<std::string> p = resolve_existing_path(name);
+  struct stat st;
+  if (!p || ::stat(p->c_str(), &st) != 0) return;
+  for (auto& [unit, c] : unit_table_state().units) {
+    if (c->info.dev == st.st_dev && c->info.ino == st.st_ino) flush_connection(*c);
+  }
+}
+
 void unit_table_reset() {
   auto& units = unit_table_state().units;
   for (auto& [unit, c] : units) close_connection(*c);

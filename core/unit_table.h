@@ -38,7 +38,7 @@
 //                   unit_write_line, unit_write_text
 //   direct          unit_read_record, unit_write_record, unit_record_count
 //   stream          unit_stream_read, unit_stream_write, unit_file_size
-//   all             unit_flush, unit_table_reset
+//   all             unit_flush, unit_flush_file, unit_table_reset
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -184,6 +184,8 @@ int64_t unit_file_size(int32_t unit);
 
 // Writes the unit's buffered output to the file.
 UnitError unit_flush(int32_t unit);
+// Writes the buffered output of every unit connected to the file `name`.
+void unit_flush_file(std::string_view name);
 // Flushes and disconnects every unit (files kept); the table is empty after.
 void unit_table_reset();
 

@@ -92,7 +92,59 @@ std::string as_os_path(std::string_view name) {
   return p;
 }
 
+// Wildcard match, letter case ignored.
+bool wildcard_match(std::string_view name, std::string_view pat) {
+  size_t n = 0, p = 0, star = std::string_view::npos, back = 0;
+  while (n < name.size()) {
+    if (p < pat.size() && pat[p] == '*') {
+      star = p++;
+      back = n;
+    } else if (p < pat.size() &&
+               (pat[p] == '?' || fold_case(static_cast<unsigned char>(pat[p])) ==
+                                     fold_case(static_cast<unsigned char>(name[n])))) {
+      ++p;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++back;
+    } else {
+      return false;
+    }
+  }
+  while (p < pat.size() && pat[p] == '*') ++p;
+  return p == pat.size();
+}
+
 }  // namespace
+
+std::optional<std::string> find_first_file(std::string_view pattern) {
+  size_t sep = pattern.find_last_of("/\\");
+  std::string_view last = sep == std::string_view::npos ? pattern : pattern.substr(sep + 1);
+  if (last.find_first_of("*?") == std::string_view::npos) return resolve_existing_path(pattern);
+  std::string dir;
+  if (sep != std::string_view::npos) {
+    std::string_view folder = pattern.substr(0, sep);
+    if (folder.empty()) {
+      dir = "/";
+    } else {
+      std::optional<std::string> d = resolve_existing_path(folder);
+      if (!d) return std::nullopt;
+      dir = *d;
+    }
+  }
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return std::nullopt;
+  std::vector<std::string> hits;
+  while (dirent* e = ::readdir(d)) {
+    std::string entry(e->d_name);
+    if (entry == "." || entry == "..") continue;
+    if (wildcard_match(utf8_to_cp1252(entry), last)) hits.push_back(entry);
+  }
+  ::closedir(d);
+  if (hits.empty()) return std::nullopt;
+  std::sort(hits.begin(), hits.end());
+  return join(dir, hits.front());
+}
 
 bool names_equal_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

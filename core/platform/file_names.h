@@ -20,6 +20,12 @@ std::optional<std::string> resolve_existing_path(std::string_view name);
 // taken as written.
 std::string resolve_new_path(std::string_view name);
 
+// The first entry (in name order) of a folder that matches `pattern`, whose
+// last part may hold "*" (any characters) and "?" (one character); letter
+// case does not count. A pattern without wildcards is resolved as
+// resolve_existing_path does. Empty when nothing matches.
+std::optional<std::string> find_first_file(std::string_view pattern);
+
 // Whether two names are equal when letter case is ignored (Windows-1252
 // letters, ASCII and the accented ones).
 bool names_equal_ignoring_case(std::string_view a, std::string_view b);
