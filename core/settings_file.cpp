@@ -1,0 +1,280 @@
+#include "core/settings_file.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "core/edit_descriptor.h"
+#include "core/console.h"
+#include "core/file_units.h"
+#include "core/result_codes.h"
+#include "core/settings_lookup.h"
+#include "core/unit_table.h"
+
+namespace qx {
+
+namespace {
+
+SettingsState g_settings;  // the module's one state, reached through settings_state()
+
+// The comment character of a look-up: the setting's first character, ";"
+// when the setting is blank.
+char comment_char() {
+  const FixedText<72>& c = settings_state().comment;
+  return c.empty() ? ';' : c[0];
+}
+
+// A 512-character working copy of an argument (control characters dropped).
+std::string_view work_copy(std::string_view s, Text512& buf) {
+  INI_COPY_PRINTABLE(s, buf);
+  return buf.view();
+}
+
+// "open" + text + "close", cut to 512 characters.
+std::string bracketed(char open, std::string_view text, char close) {
+  std::string s;
+  s.reserve(text.size() + 2);
+  s += open;
+  s += text;
+  s += close;
+  if (s.size() > settings_text_max) s.resize(settings_text_max);
+  return s;
+}
+
+// The default (already a working copy) into the caller's value. The result
+// is the value's trimmed length when it is 2 or more, else its full length.
+int32_t deliver_default(std::string_view def, TextOut value) {
+  value.assign(def);
+  const size_t t = value.len();
+  if (t >= 2) return settings_count(t);
+  return settings_count(value.size());
+}
+
+// A found value into the caller's value; the result is its trimmed length.
+int32_t deliver_value(std::string_view raw, TextOut value) {
+  INI_COPY_PRINTABLE(raw, value);
+  return settings_count(value.len());
+}
+
+int32_t find_key(int32_t unit, std::string_view file_name, std::string_view section, std::string_view key,
+                 std::string_view default_value, TextOut value, bool rewind, std::string_view group) {
+  const char cc = comment_char();
+  Text512 wname, wsection, wkey, wdefault, wgroup;
+  const std::string_view name = work_copy(file_name, wname);
+  const std::string_view sec = work_copy(section, wsection);
+  const std::string_view k = work_copy(key, wkey);
+  const std::string_view def = work_copy(default_value, wdefault);
+  const std::string_view grp = work_copy(group, wgroup);
+
+  if (!name.empty()) {
+    const int32_t rc = settings_file_check(name);
+    if (rc != FILE_RC_OK) return rc;
+  }
+  const std::vector<std::string>* held = unit_text_lines(unit);
+  if (held == nullptr) return FILE_RC_READ_FAILED;
+  const std::span<const std::string> lines(*held);
+  const size_t n = lines.size();
+
+  size_t pos = rewind ? 0 : std::min(unit_line_pos(unit), n);
+  if (rewind) {
+    if (!grp.empty()) {
+      const size_t g = settings_find_line(lines, pos, bracketed('<', grp, '>'), false);
+      if (g == n) {
+        unit_set_line_pos(unit, n);
+        return deliver_default(def, value);
+      }
+      pos = g + 1;
+    }
+    const size_t s = settings_find_line(lines, pos, bracketed('[', sec, ']'), false);
+    if (s == n) {
+      unit_set_line_pos(unit, n);
+      return deliver_default(def, value);
+    }
+    pos = s + 1;
+  }
+  std::string mykey(k);
+  mykey += '=';
+  if (mykey.size() > settings_text_max) mykey.resize(settings_text_max);
+  const SettingsKeyScan scan = settings_find_key_line(lines, pos, mykey, false);
+  // The unit stands behind the last line read: the key line, the line that
+  // ended the search, or the end of the file.
+  unit_set_line_pos(unit, std::min(scan.index + 1, n));
+  if (!scan.found) return deliver_default(def, value);
+  std::string_view raw;
+  if (!settings_extract_value(lines[scan.index], k.size(), cc, raw)) return deliver_default(def, value);
+  return deliver_value(raw, value);
+}
+
+// The look-up of the typed getters: arguments without trailing blanks, no
+// optional arguments.
+auto typed_look_up(int32_t unit, std::string_view file_name, std::string_view section, std::string_view key) {
+  return [=](std::string_view def, TextOut value) {
+    return INI_FIND_KEY(unit, trim_right_blanks(file_name), trim_right_blanks(section), trim_right_blanks(key),
+                        trim_right_blanks(def), value);
+  };
+}
+
+bool is_word(std::string_view v, std::initializer_list<std::string_view> words) {
+  return std::find(words.begin(), words.end(), v) != words.end();
+}
+
+}  // namespace
+
+SettingsState& settings_state() { return g_settings; }
+void settings_reset() { g_settings = SettingsState{}; }
+
+int32_t settings_file_check(std::string_view name) {
+  if (!unit_file_exists(name)) return FILE_RC_NOT_FOUND;
+  const std::optional<int32_t> u = unit_of_file(name);
+  if (!u) return FILE_RC_CANNOT_OPEN;
+  const UnitInfo* info = unit_connection(*u);
+  if (info == nullptr) return FILE_RC_CANNOT_OPEN;
+  if (info->spec.access != UnitAccess::Sequential) return FILE_RC_ACCESS_MISMATCH;
+  return FILE_RC_OK;
+}
+
+int32_t INI_FIND_KEY(int32_t unit, std::string_view file_name, std::string_view section, std::string_view key,
+                     std::string_view default_value, TextOut value, bool rewind, bool close,
+                     std::string_view group) {
+  const int32_t rc = find_key(unit, file_name, section, key, default_value, value, rewind, group);
+  if (close) FILE_CLOSE(unit);
+  return rc;
+}
+
+int32_t INI_GET_STRING(int32_t unit, std::string_view file_name, std::string_view section, std::string_view key,
+                       std::string_view default_value, TextOut value, int32_t& status) {
+  status = 0;
+  const int32_t rc = typed_look_up(unit, file_name, section, key)(default_value, value);
+  if (rc > 0) return settings_count(value.len());
+  status = FILE_RC_LOOKUP_FAILED;
+  return rc;
+}
+
+int32_t INI_GET_INT(int32_t unit, std::string_view file_name, std::string_view section, std::string_view key,
+                    int32_t default_value, int32_t& status) {
+  std::string def;
+  put_I(def, default_value, 20);
+  return settings_number(default_value, def, status, typed_look_up(unit, file_name, section, key), settings_read_int);
+}
+
+float INI_GET_REAL(int32_t unit, std::string_view file_name, std::string_view section, std::string_view key,
+                   float default_value, int32_t& status) {
+  std::string def;
+  put_F(def, default_value, 20, 5);
+  return settings_number(default_value, def, status, typed_look_up(unit, file_name, section, key), settings_read_real);
+}
+
+bool INI_GET_BOOL(int32_t unit, std::string_view file_name, std::string_view section, std::string_view key,
+                  bool default_value, int32_t& status) {
+  status = 0;
+  Text512 v;
+  const int32_t rc = typed_look_up(unit, file_name, section, key)(std::string_view(), v);
+  if (rc <= 0) {
+    status = FILE_RC_LOOKUP_FAILED;
+    return default_value;
+  }
+  const std::string_view w = v.view();
+  if (is_word(w, {"J", "j", "Y", "y", "TRUE", "WAHR", "1"})) return true;
+  if (is_word(w, {"N", "n", "FALSE", "FALSCH", "0"})) return false;
+  return default_value;
+}
+
+int32_t INI_COPY_PRINTABLE(std::string_view source, TextOut target) {
+  char* out = target.data();
+  const size_t cap = target.size();
+  size_t n = 0;
+  bool cut = false;
+  for (size_t i = 0; i < source.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(source[i]);
+    if (c == 0 && i + 1 < source.size() && source[i + 1] == '\0') break;
+    if (n == cap) {
+      cut = true;
+      break;
+    }
+    if (c >= 32) out[n++] = static_cast<char>(c);
+  }
+  for (size_t i = n; i < cap; ++i) out[i] = ' ';
+  return cut ? 0 : settings_count(target.len());
+}
+
+bool INI_TEXT_EQUAL(std::string_view a, std::string_view b, bool case_sensitive) {
+  a = trim_right_blanks(settings_line(a));
+  b = trim_right_blanks(settings_line(b));
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (!case_sensitive) {
+      if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+      if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    }
+    if (x != y) return false;
+  }
+  return true;
+}
+
+int32_t INI_FIND_KEY_LINES(int32_t n, std::span<const std::string> lines, std::string_view section,
+                           std::string_view key, std::string_view default_value, TextOut value) {
+  const size_t count = n <= 0 ? 0 : std::min(static_cast<size_t>(n), lines.size());
+  lines = lines.first(count);
+  const char cc = comment_char();
+  Text512 wsection, wkey, wdefault;
+  const std::string_view sec = work_copy(section, wsection);
+  const std::string_view k = work_copy(key, wkey);
+  const std::string_view def = work_copy(default_value, wdefault);
+
+  const size_t s = settings_find_line(lines, 0, bracketed('[', sec, ']'), true);
+  if (s == count) return FILE_RC_SECTION_NOT_IN_MEMORY;
+  std::string mykey(k);
+  mykey += '=';
+  if (mykey.size() > settings_text_max) mykey.resize(settings_text_max);
+  const SettingsKeyScan scan = settings_find_key_line(lines, s + 1, mykey, true);
+  if (!scan.found) return deliver_default(def, value);
+  std::string_view raw;
+  if (!settings_extract_value(lines[scan.index], k.size(), cc, raw)) return deliver_default(def, value);
+  INI_COPY_PRINTABLE(raw, value);
+  return settings_count(scan.index + 1);
+}
+
+void INI_SET_COMMENT(std::optional<std::string_view> comment) {
+  if (comment) settings_state().comment = *comment;
+  console_one_time_setup();
+}
+
+int32_t STR_NUL_LENGTH(std::string_view stringin) {
+  const std::string_view w = settings_line(stringin);
+  const size_t p = w.find('\0');
+  return p == std::string_view::npos ? -1 : settings_count(p);
+}
+
+int32_t STR_FROM_NUL_TEXT(std::string_view stringin, TextOut stringout) {
+  const int32_t k = STR_NUL_LENGTH(stringin);
+  if (k >= 1 && k <= 511) stringout.assign(stringin.substr(0, static_cast<size_t>(k)));
+  return k;
+}
+
+void INI_GET_FIELDS(int32_t unit, std::string_view file_name, std::string_view section, std::string_view key,
+                    std::string_view separator, TextOut error_text, int32_t n, std::span<Text512> fields) {
+  error_text.clear();
+  const std::string_view sec = trim_right_blanks(section);
+  const std::string_view k = trim_right_blanks(key);
+  std::string failure = "Error while reading Section \"";
+  failure += sec;
+  failure += "\" with Key \"";
+  failure += k;
+  failure += '"';
+  if (failure.size() > settings_text_max) failure.resize(settings_text_max);
+
+  std::string value(4096, ' ');
+  const int32_t rc = INI_FIND_KEY(unit, file_name, sec, k, std::string_view(), value);
+  if (rc < 1 || trim_right_blanks(value).empty()) {
+    error_text.assign(failure);
+  } else {
+    std::vector<UTIL_CHAR_TYPE>& items = settings_state().items;
+    const int32_t found = STR_SPLIT_ITEMS(value, trim_right_blanks(separator), items);
+    const size_t m = std::min({n <= 0 ? size_t{0} : static_cast<size_t>(n), fields.size(),
+                               found <= 0 ? size_t{0} : static_cast<size_t>(found)});
+    for (size_t i = 1; i <= m && i < items.size(); ++i) fields[i - 1] = trim_right_blanks(items[i].TEXT);
+  }
+  unit_rewind(unit);
+}
+
+}  // namespace qx
