@@ -7,6 +7,7 @@
 #include "core/console.h"
 #include "core/platform/clock.h"
 #include "core/platform/terminal.h"
+#include "output_lines.h"
 
 namespace qx {
 namespace {
@@ -14,15 +15,6 @@ namespace {
 // A record as the console receives it: column 1 is the line control and is
 // not shown, so a plain line is the record without its first character.
 std::string shown(const std::string& record) { return record.substr(1); }
-
-std::vector<std::string> split_lines(const std::string& s) {
-  std::vector<std::string> lines;
-  size_t from = 0;
-  for (size_t nl; (nl = s.find('\n', from)) != std::string::npos; from = nl + 1)
-    lines.push_back(s.substr(from, nl - from));
-  EXPECT_EQ(from, s.size()) << "output does not end with a line end";
-  return lines;
-}
 
 class Console : public ::testing::Test {
  protected:
@@ -34,7 +26,7 @@ class Console : public ::testing::Test {
     console_redirect(buf_, terminal);
   }
   std::string text() const { return buf_.str(); }
-  std::vector<std::string> lines() const { return split_lines(buf_.str()); }
+  std::vector<std::string> lines() const { return test::output_lines(buf_.str()); }
 
  private:
   std::ostringstream buf_;

@@ -6,6 +6,7 @@
 #include "core/console.h"
 #include "core/matrix_header.h"
 #include "core/unit_table.h"
+#include "output_lines.h"
 #include "support/temp_dir.h"
 
 namespace qx {
@@ -24,13 +25,7 @@ class MatrixHeader : public ::testing::Test {
   // The file's lines after closing the unit.
   std::vector<std::string> lines() {
     unit_disconnect(kUnit);
-    const std::string all = test::TempDir::read(path_);
-    std::vector<std::string> out;
-    size_t from = 0;
-    for (size_t nl; (nl = all.find('\n', from)) != std::string::npos; from = nl + 1)
-      out.push_back(all.substr(from, nl - from));
-    EXPECT_EQ(from, all.size());
-    return out;
+    return test::output_lines(test::TempDir::read(path_));
   }
   std::string path_;
 
