@@ -1,0 +1,294 @@
+#include "network/element_container.h"
+
+#include <algorithm>
+#include <new>
+
+#include "core/messages.h"
+
+namespace qx {
+
+namespace {
+
+ElementState g_elem;
+
+// Inflow slots the upstream walk follows per kind code 0..10; none for any
+// other code (groundwater, system outlets).
+int32_t followed_inflows(int32_t ksys) {
+  constexpr int32_t nzu[11] = {0, 8, 8, 8, 8, 8, 0, 8, 8, 0, 8};
+  if (ksys < 0 || ksys > 10) return 0;
+  return nzu[ksys];
+}
+
+
+}  // namespace
+
+ElementState& element_state() { return g_elem; }
+void element_reset() { g_elem = ElementState{}; }
+
+void NetworkArrays::resize(size_t n) {
+  NAMSYS.assign(n, ElementName{});
+  KENSYS.assign(n, ElementKey{});
+  KSYS.assign(n, 0);
+  ZUSYS.assign(n, std::array<ElementKey, 8>{});
+  ABSYS.assign(n, std::array<ElementKey, 3>{});
+  IZU.assign(n, std::array<int32_t, 8>{});
+  IAB.assign(n, std::array<int32_t, 3>{});
+  XKOORD.assign(n, 0.0f);
+  YKOORD.assign(n, 0.0f);
+  ORIENT.assign(n, 0);
+  LKNGWEL.assign(n, false);
+  LKNGBIL.assign(n, false);
+}
+
+bool ELEM_ALLOCATE(int32_t n) {
+  ElementState& s = g_elem;
+  if (s.ELEM_MAX > 0) s.count = 0;
+  if (s.allocated) {
+    // The arrays of an earlier allocation still exist.
+    s.count = 0;
+    MSG_ERROR(50, "ELEM", "    ", 0);
+    return false;
+  }
+  s.ELEM_MAX = n;
+  try {
+    const size_t slots = n > 0 ? static_cast<size_t>(n) : 0;
+    s.ELEMCONT.clear();
+    s.ELEMCONT.resize(slots);
+    s.ELEM_ID.assign(slots, 0);
+    s.key_index.clear();
+    s.key_index.reserve(slots);
+  } catch (const std::bad_alloc&) {
+    s.ELEMCONT.clear();
+    s.ELEM_ID.clear();
+    MSG_ERROR(50, "ELEM", "    ", 0);
+    return false;
+  }
+  s.allocated = true;
+  s.count = 0;
+  return true;
+}
+
+int32_t ELEM_NEWID() {
+  ElementState& s = g_elem;
+  for (int32_t i = 1; i <= s.ELEM_MAX && i <= static_cast<int32_t>(s.ELEM_ID.size()); ++i) {
+    if (s.ELEM_ID[static_cast<size_t>(i - 1)] == 0) {
+      s.ELEM_ID[static_cast<size_t>(i - 1)] = i;
+      return i;
+    }
+  }
+  MSG_ERROR(50, "ELEM", "    ", s.ELEM_MAX);
+  return 0;
+}
+
+bool ELEM_CREATE(int32_t slot, int32_t idelem, int32_t nrelem, std::string_view namsys,
+                 std::string_view kensys, int32_t ksys, float xkoord, float ykoord, int32_t orient,
+                 bool lkngbil, bool lkngwel, std::span<const int32_t, 8> izu,
+                 std::span<const int32_t, 3> iab, std::span<const ElementKey, 3> absys) {
+  ElementState& s = g_elem;
+  if (slot < 1 || slot > static_cast<int32_t>(s.ELEMCONT.size())) {
+    MSG_ERROR(50, "ELEM", "    ", 0);
+    return false;
+  }
+  std::unique_ptr<ELEMENT_RECORD> rec;
+  try {
+    rec = std::make_unique<ELEMENT_RECORD>();
+  } catch (const std::bad_alloc&) {
+    MSG_ERROR(50, "ELEM", "    ", 0);
+    return false;
+  }
+  rec->IDELEM = idelem;
+  rec->NRELEM = nrelem;
+  rec->NAMSYS = namsys;
+  rec->KENSYS = kensys;
+  rec->KSYS = ksys;
+  rec->XKOORD = xkoord;
+  rec->YKOORD = ykoord;
+  rec->ORIENT = orient;
+  rec->LKNGBIL = lkngbil;
+  rec->LKNGWEL = lkngwel;
+  for (size_t m = 0; m < 8; ++m) rec->IZU[m] = izu[m];
+  for (size_t k = 0; k < 3; ++k) {
+    rec->IAB[k] = iab[k];
+    rec->ABSYS[k] = absys[k];
+  }
+  auto [it, inserted] = s.key_index.try_emplace(std::string(rec->KENSYS.view()), slot);
+  if (!inserted && slot < it->second) it->second = slot;
+  s.ELEMCONT[static_cast<size_t>(slot - 1)] = std::move(rec);
+  ++s.count;
+  return true;
+}
+
+int32_t ELEM_COUNT() { return g_elem.count; }
+
+ELEMENT_RECORD* ELEM_GET(int32_t i) {
+  ElementState& s = g_elem;
+  const int32_t n = std::min<int32_t>(s.count, static_cast<int32_t>(s.ELEMCONT.size()));
+  if (i < 1 || i > n) return nullptr;
+  ELEMENT_RECORD* r = s.ELEMCONT[static_cast<size_t>(i - 1)].get();
+  if (r && r->IDELEM == i) return r;
+  for (int32_t j = 1; j <= n; ++j) {
+    ELEMENT_RECORD* q = s.ELEMCONT[static_cast<size_t>(j - 1)].get();
+    if (q && q->IDELEM == i) return q;
+  }
+  return nullptr;
+}
+
+namespace {
+ELEMENT_RECORD* slot_record(int32_t i) {
+  ElementState& s = g_elem;
+  const int32_t n = std::min<int32_t>(s.count, static_cast<int32_t>(s.ELEMCONT.size()));
+  if (i < 1 || i > n) return nullptr;
+  return s.ELEMCONT[static_cast<size_t>(i - 1)].get();
+}
+}  // namespace
+
+ElementKey ELEM_KEY(int32_t i) {
+  const ELEMENT_RECORD* r = slot_record(i);
+  return r ? r->KENSYS : ElementKey{};
+}
+
+int32_t ELEM_FIND(std::string_view key) {
+  const ElementState& s = g_elem;
+  auto it = s.key_index.find(std::string(trim_right_blanks(key.substr(0, std::min<size_t>(key.size(), 4)))));
+  if (it == s.key_index.end()) return 0;
+  return it->second <= s.count ? it->second : 0;
+}
+
+int32_t ELEM_GETOBJ(int32_t i) {
+  const ELEMENT_RECORD* r = slot_record(i);
+  return r ? r->IDOBJ : 0;
+}
+
+int32_t ELEM_GETKSYS(int32_t i) {
+  const ELEMENT_RECORD* r = slot_record(i);
+  return r ? r->KSYS : 0;
+}
+
+int32_t ELEM_GETIAB(int32_t i, int32_t k) {
+  const ELEMENT_RECORD* r = ELEM_GET(i);
+  if (!r || k < 1 || k > 3) return 0;
+  return r->IAB[static_cast<size_t>(k - 1)];
+}
+
+int32_t ELEM_GETIZU(int32_t i, int32_t m) {
+  const ELEMENT_RECORD* r = ELEM_GET(i);
+  if (!r || m < 1 || m > 8) return 0;
+  return r->IZU[static_cast<size_t>(m - 1)];
+}
+
+void ELEM_SETCOMPLINKS() {
+  const int32_t n = g_elem.count;
+  for (int32_t j = 1; j <= n; ++j) {
+    ELEMENT_RECORD* r = ELEM_GET(j);
+    if (!r) continue;
+    for (size_t k = 0; k < 3; ++k) {
+      const int32_t d = r->IAB[k];
+      const ELEMENT_RECORD* down = (d >= 1 && d <= n) ? slot_record(d) : nullptr;
+      r->RKOMPAB_IDOBJ[k] = (down && down->KSYS == 2) ? down->IDOBJ : 0;
+    }
+  }
+}
+
+void ELEM_FREE() {
+  ElementState& s = g_elem;
+  s.ELEMCONT.clear();
+  s.ELEM_ID.clear();
+  s.key_index.clear();
+  s.ELEM_MAX = 0;
+  s.count = 0;
+  s.allocated = false;
+}
+
+int32_t ELEM_MARKUP(int32_t start, const NetworkArrays& net, std::vector<bool>& bmarked,
+                    std::vector<int32_t>& ipointer, std::vector<int32_t>& grwsys) {
+  const int32_t n = static_cast<int32_t>(net.size());
+  bmarked.assign(static_cast<size_t>(n), false);
+  ipointer.assign(static_cast<size_t>(n), 0);
+  grwsys.clear();
+  if (start < 1 || start > n) return 0;
+  auto valid = [n](int32_t u) { return u >= 1 && u <= n; };
+  std::vector<int32_t> frontier, next;
+  // Whether an element is already in the next frontier (cleared per round).
+  std::vector<bool> in_next(static_cast<size_t>(n), false);
+  std::vector<bool> in_grw(static_cast<size_t>(n), false);
+  const size_t s0 = static_cast<size_t>(start - 1);
+  for (int32_t m = 0; m < followed_inflows(net.KSYS[s0]); ++m) {
+    const int32_t u = net.IZU[s0][static_cast<size_t>(m)];
+    if (!valid(u)) continue;
+    frontier.push_back(u);
+    bmarked[static_cast<size_t>(u - 1)] = true;
+  }
+  while (!frontier.empty()) {
+    next.clear();
+    for (int32_t e : frontier) {
+      const size_t ei = static_cast<size_t>(e - 1);
+      for (int32_t m = 0; m < followed_inflows(net.KSYS[ei]); ++m) {
+        const int32_t u = net.IZU[ei][static_cast<size_t>(m)];
+        if (!valid(u)) continue;
+        const size_t ui = static_cast<size_t>(u - 1);
+        if (net.KSYS[ui] == 11) {
+          if (!in_grw[ui]) {
+            in_grw[ui] = true;
+            grwsys.push_back(u);
+            bmarked[ui] = true;
+          }
+        } else if (!in_next[ui]) {
+          in_next[ui] = true;
+          next.push_back(u);
+        }
+      }
+    }
+    for (int32_t u : next) {
+      in_next[static_cast<size_t>(u - 1)] = false;
+      bmarked[static_cast<size_t>(u - 1)] = true;
+    }
+    frontier.swap(next);
+  }
+  bmarked[s0] = true;
+  int32_t count = 0;
+  for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+    if (bmarked[i]) ipointer[i] = ++count;
+  }
+  return count;
+}
+
+int32_t ELEM_SUBSYSTEM(std::string_view start_key, NetworkArrays& net) {
+  ElementState& s = g_elem;
+  const int32_t n = static_cast<int32_t>(net.size());
+  const std::string_view key = trim_right_blanks(start_key);
+  if (key.empty()) {
+    s.ELEM_BMARKEDARR.assign(static_cast<size_t>(n), true);
+    s.IPOINTER.assign(static_cast<size_t>(n), 0);
+    return n;
+  }
+  s.ELEM_BMARKEDARR.assign(static_cast<size_t>(n), false);
+  s.IPOINTER.assign(static_cast<size_t>(n), 0);
+  int32_t start = 0;
+  for (int32_t i = 1; i <= n; ++i) {
+    if (net.KENSYS[static_cast<size_t>(i - 1)] == key) {
+      start = i;
+      break;
+    }
+  }
+  if (start == 0) {
+    MSG_ERROR(3, key, "", 0);
+    return 0;
+  }
+  if (net.KSYS[static_cast<size_t>(start - 1)] == 11) {
+    MSG_ERROR(2, key, "", 0);
+    return 0;
+  }
+  std::vector<int32_t> grwsys;
+  const int32_t count = ELEM_MARKUP(start, net, s.ELEM_BMARKEDARR, s.IPOINTER, grwsys);
+  for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+    for (int32_t& u : net.IZU[i]) {
+      if (u > 0) u = u <= n ? s.IPOINTER[static_cast<size_t>(u - 1)] : 0;
+    }
+    for (int32_t& d : net.IAB[i]) {
+      if (d > 0) d = d <= n ? s.IPOINTER[static_cast<size_t>(d - 1)] : 0;
+    }
+  }
+  return count;
+}
+
+}  // namespace qx

@@ -1,0 +1,120 @@
+// The element records of the flow network and their container.
+//
+// ELEMCONT holds one record per element in network order, ELEM_ID the slot
+// table (0 a free slot, a taken slot its own number). Keys are found through
+// a hash map kept beside the records. The walk upstream of an element
+// (ELEM_MARKUP) and the cut to the sub-system upstream of a start element
+// (ELEM_SUBSYSTEM) work on the reader's arrays before any record exists.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/fixed_text.h"
+
+namespace qx {
+
+inline constexpr int32_t ELEM_NZU_MAX = 8;  // inflow slots per element
+inline constexpr int32_t ELEM_NAB_MAX = 3;  // outlets per element
+
+using ElementKey = FixedText<4>;
+using ElementName = FixedText<23>;
+
+struct ELEMENT_RECORD {
+  std::array<float, 2> QTZU{};
+  std::array<float, 2> QQZU{};
+  std::array<float, 7> RKOMPZU{};
+  std::array<std::array<float, 3>, 7> RKOMPAB{};  // [component][outlet]
+  std::array<std::array<float, 3>, 2> QTAB{};     // [current/previous][outlet]
+  std::array<std::array<float, 3>, 2> QQAB{};
+  float XKOORD = 0.0f;
+  float YKOORD = 0.0f;
+  float AE = 0.0f;
+  float AET = 0.0f;
+  int32_t IDELEM = 0;
+  int32_t NRELEM = 0;
+  int32_t IDOBJ = 0;
+  int32_t KSYS = 0;
+  int32_t IDBIL = 0;
+  std::array<int32_t, 8> IZU{};
+  std::array<int32_t, 3> IAB{};
+  std::array<int32_t, 3> RKOMPAB_IDOBJ{};
+  int32_t ORIENT = 0;
+  bool LKNGBIL = false;
+  bool LKNGWEL = false;
+  ElementKey KENSYS;
+  ElementName NAMSYS;
+  std::array<ElementKey, 3> ABSYS;
+};
+
+struct ElementState {
+  int32_t ELEM_MAX = 0;
+  bool allocated = false;
+  std::vector<std::unique_ptr<ELEMENT_RECORD>> ELEMCONT;  // slot i at [i-1]
+  std::vector<int32_t> ELEM_ID;
+  int32_t count = 0;
+  // Key (without trailing blanks) to the lowest slot that bears it.
+  std::unordered_map<std::string, int32_t> key_index;
+  // Results of ELEM_SUBSYSTEM, per element of the reader's arrays.
+  std::vector<bool> ELEM_BMARKEDARR;
+  std::vector<int32_t> IPOINTER;
+};
+
+ElementState& element_state();
+void element_reset();
+
+bool ELEM_ALLOCATE(int32_t n);
+int32_t ELEM_NEWID();
+bool ELEM_CREATE(int32_t slot, int32_t idelem, int32_t nrelem, std::string_view namsys,
+                 std::string_view kensys, int32_t ksys, float xkoord, float ykoord, int32_t orient,
+                 bool lkngbil, bool lkngwel, std::span<const int32_t, 8> izu,
+                 std::span<const int32_t, 3> iab, std::span<const ElementKey, 3> absys);
+int32_t ELEM_COUNT();
+ELEMENT_RECORD* ELEM_GET(int32_t i);
+ElementKey ELEM_KEY(int32_t i);
+int32_t ELEM_FIND(std::string_view key);
+int32_t ELEM_GETOBJ(int32_t i);
+int32_t ELEM_GETKSYS(int32_t i);
+int32_t ELEM_GETIAB(int32_t i, int32_t k);
+int32_t ELEM_GETIZU(int32_t i, int32_t m);
+// For every element and outlet: the object index of a downstream catchment.
+void ELEM_SETCOMPLINKS();
+inline void ELEM_LINKCATCH() { ELEM_SETCOMPLINKS(); }
+void ELEM_FREE();
+
+// The network as the reader holds it, before records exist: parallel arrays
+// indexed by position 0..n-1 (position j+1 in the messages), links 1-based.
+struct NetworkArrays {
+  std::vector<ElementName> NAMSYS;
+  std::vector<ElementKey> KENSYS;
+  std::vector<int32_t> KSYS;
+  std::vector<std::array<ElementKey, 8>> ZUSYS;
+  std::vector<std::array<ElementKey, 3>> ABSYS;
+  std::vector<std::array<int32_t, 8>> IZU;
+  std::vector<std::array<int32_t, 3>> IAB;
+  std::vector<float> XKOORD, YKOORD;
+  std::vector<int32_t> ORIENT;
+  std::vector<bool> LKNGWEL, LKNGBIL;
+
+  size_t size() const { return KENSYS.size(); }
+  // Sizes every array for n elements (blank keys, zero links).
+  void resize(size_t n);
+};
+
+// Marks `start` (1-based) and every element that drains to it; bmarked and
+// ipointer are sized to the network; groundwater elements met are listed in
+// grwsys. Returns the number of marked elements.
+int32_t ELEM_MARKUP(int32_t start, const NetworkArrays& net, std::vector<bool>& bmarked,
+                    std::vector<int32_t>& ipointer, std::vector<int32_t>& grwsys);
+
+// Keeps the start element and everything upstream of it; renumbers IZU and
+// IAB of `net` in place. All n elements when the start key is blank.
+// 0 with message 3 (not found) or 2 (a groundwater start element).
+int32_t ELEM_SUBSYSTEM(std::string_view start_key, NetworkArrays& net);
+
+}  // namespace qx

@@ -1,0 +1,57 @@
+#include "network/element_kinds.h"
+
+namespace qx {
+
+namespace {
+ElementKindTable g_kind_table;
+constexpr std::string_view kKindNames[] = {"FKA", "EZG", "TRS", "RUE", "BEK", "EIN",
+                                           "VER", "URB", " ",   "TAL", "GRW", "Z"};
+}  // namespace
+
+int32_t ksys_of_key(std::string_view key) {
+  if (key.size() >= 3 && key.substr(0, 3) == "ZPG") return KSYS_ZPG;
+  if (key.empty()) return -1;
+  switch (key[0]) {
+    case 'F':
+    case 'R':
+      return KSYS_NONE;
+    case 'A': return KSYS_EZG;
+    case 'S': return KSYS_TRS;
+    case 'B': return KSYS_BEK;
+    case 'E': return KSYS_EIN;
+    case 'V': return KSYS_VER;
+    case 'U': return KSYS_URB;
+    case 'P': return KSYS_P;
+    case 'T': return KSYS_TAL;
+    case 'G': return KSYS_GRW;
+    default: return -1;
+  }
+}
+
+std::string_view KIND_NAME(int32_t code) {
+  if (code < 1 || code > 12) return " ";
+  return kKindNames[code - 1];
+}
+
+ElementKindTable& element_kind_table() { return g_kind_table; }
+void element_kind_table_reset() { g_kind_table = ElementKindTable{}; }
+
+ElementKindOps* element_kind_ops(int32_t ksys) {
+  ElementKindTable& t = g_kind_table;
+  switch (ksys) {
+    case KSYS_FKA:
+    case KSYS_EZG: return &t.ezg;
+    case KSYS_TRS: return &t.trs;
+    case KSYS_BEK: return &t.bek;
+    case KSYS_EIN: return &t.ein;
+    case KSYS_VER: return &t.ver;
+    case KSYS_URB: return &t.urb;
+    case KSYS_TAL: return &t.tal;
+    case KSYS_GRW: return &t.grw;
+    default: return nullptr;
+  }
+}
+
+bool element_kind_has_ops(int32_t ksys) { return element_kind_ops(ksys) != nullptr; }
+
+}  // namespace qx

@@ -1,0 +1,190 @@
+// The element-kind interface: one table of operations per kind code.
+//
+// The set-up, the time loop, parameter updates and state files call the
+// element kinds (catchment, routing reach, basin, inflow, diversion, urban
+// area, reservoir, groundwater) only through this table. The network layer
+// owns it; the program fills it at start-up with the operations of every
+// kind whose module is built. A slot that is empty means the kind does not
+// offer that operation (or is not built yet); callers test a slot before
+// they call it. Kind codes 0, 4, 9 and 99 have no table at all.
+//
+// Every per-element operation takes the element's object index (its index
+// in the container of its kind) as its first argument.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+
+#include "core/fixed_text.h"
+
+namespace qx {
+
+struct ELEMENT_RECORD;  // network/element_container.h
+
+// Number of values of the state vector of the current element.
+inline constexpr int32_t STATE_VECTOR_SIZE = 150;
+
+// What a kind's reader gets for one element (the element-parameter reading).
+// Each kind takes what it needs and ignores the rest.
+struct ElementReadArgs {
+  int32_t object_index = 0;
+  int32_t element_index = 0;
+  FixedText<4> key;
+  // The element's outflow keys (blank for an outlet not in use).
+  std::array<FixedText<4>, 3> outflow_keys;
+  int32_t dtsec = 0;        // step length in seconds
+  float urban_loss = 0.0f;  // URBANLOSS
+  bool has_jgg = false, has_wgg = false, has_tgg = false;
+  bool has_boa = false, has_bod = false, has_efl = false, has_hyo = false;
+  bool has_ext = false, has_hya = false;
+  bool do_control = false;
+  bool* error = nullptr;    // the run's error flag (in-out)
+  bool* warning = nullptr;  // the run's warning flag (in-out)
+};
+
+// Start conditions of one element; each kind takes what it needs.
+struct ElementStartArgs {
+  int32_t dtsec = 0;
+  int32_t hydro_day = 0;       // hydrological day of the start
+  float urban_loss = 0.0f;     // UrbanLoss
+  float start_loss = 0.0f;     // StartLoss fraction
+  double soil_moisture = 0.0;  // SoilMoisture fraction
+  int32_t option_scs_loss = 1; // OptionEzgScsLoss
+  float psi_end_scs = 1.0f;    // PsiEndScs
+  float efl_threshold = 0.0f;  // EflThreshold fraction
+  float channel_flow = 0.0f;   // ChannelFlow fraction
+  std::string_view sim_start;  // simulation start, internal date text 17
+};
+
+// One time step of one element. The kind fills the outflows.
+struct ElementStepArgs {
+  int32_t element_index = 0;
+  int32_t dtsec = 0;
+  std::string_view date;  // current date, internal date text 17
+  int32_t step_no = 0;
+  int32_t month = 0, day = 0, weekday = 0, hour = 0;
+  bool day_changed = false;
+  int32_t hydro_day = 0;
+  bool first_step = false;  // first step of the run
+  bool iteration = false;   // a repeated pass of the step
+  float inflow = 0.0f;      // summed inflow QQZU
+  float inflow2 = 0.0f;     // second inflow QTZU
+  ELEMENT_RECORD* element = nullptr;
+  std::span<float> inflow_parts;        // catchments: inflow parts
+  std::span<float> component_inflows;   // catchments: 7 runoff components
+  std::span<float> component_outflows;  // catchments: 7 x 3 components out
+  std::span<const int32_t> downstream_objects;  // catchments: 3 links
+  int32_t n_outlets = 3;
+  std::array<float, 3> outflows{};   // TMPQQAB, in/out
+  std::array<float, 3> outflows2{};  // TMPQTAB, in/out
+  // Routing reaches: the reach list of the step.
+  std::span<const int32_t> reach_list;
+};
+
+// Result names and units are 15-character texts.
+using ResultName = FixedText<15>;
+using StateName = FixedText<3>;
+
+// The operations of one kind. Names follow <KIND>_<OPERATION>.
+struct ElementKindOps {
+  // --- Set-up -----------------------------------------------------------
+  // The kind's container for n objects.
+  std::function<bool(int32_t n)> ALLOCATE;
+  // Done once right after ALLOCATE at the first element of the kind
+  // (reservoirs set their code lists here, catchments their distribution
+  // containers).
+  std::function<bool(int32_t n)> PREPARE;
+  // A new object slot (the kind's _NEWID or _CREATE); 0 or less on failure.
+  std::function<int32_t()> NEWID;
+  // Object index by key, 0 when none.
+  std::function<int32_t(std::string_view key)> FIND;
+  // Reads the element's parameters from the kind's file.
+  std::function<bool(const ElementReadArgs& args)> READ;
+  // Which result keys the run writes; slots of the keys in the state vector.
+  std::function<void()> OUTFLAGS;
+  std::function<void()> STATEIDX;
+  // Catchments: the catchment's own area in hectares.
+  std::function<float(int32_t idobj)> GETAREA;
+  // Number of release functions (basins and reservoirs), 0 out of range.
+  std::function<int32_t(int32_t idobj)> NFUN;
+
+  // --- Run --------------------------------------------------------------
+  std::function<bool(int32_t idobj, const ElementStartArgs& args)> START;
+  std::function<bool(int32_t idobj, ElementStepArgs& args)> STEP;
+  // The last outflow at an outlet (which = 1 this step, 2 previous step).
+  std::function<float(int32_t idobj, int32_t outlet, int32_t which)> GETQ;
+  // True when the element asks for another pass of the step.
+  std::function<bool(int32_t idobj)> PASS_WANTED;
+  // Release functions: count in/out, 3-character keys and discharges (40).
+  std::function<int32_t(int32_t idobj, int32_t& count, std::span<StateName> keys,
+                        std::span<double> discharges)>
+      GETFUNQ;
+  // Volume at a level (current volume for a level <= 0); level at a volume.
+  std::function<double(int32_t idobj, float level)> GETVOL;
+  std::function<float(int32_t idobj, double& volume)> GETWSP;
+
+  // --- Results and states -----------------------------------------------
+  std::function<int32_t(int32_t idobj)> NOUTVALUES;
+  // Names and units of the result values; returns their number.
+  std::function<int32_t(int32_t idobj, std::string_view key, int32_t limit,
+                        std::span<ResultName> names, std::span<ResultName> units)>
+      OUTPUT;
+  // The result values of the step, in the order of OUTPUT.
+  std::function<int32_t(int32_t idobj, std::span<float> values)> OUTVALUES;
+  std::function<int32_t(int32_t idobj)> NSTATE;
+  // Names and values of the element's entries of the state vector.
+  std::function<int32_t(int32_t idobj, std::span<StateName> names)> STATENAMES;
+  std::function<int32_t(int32_t idobj, std::span<float> values)> STATEVALUES;
+  // End of the step; with the state-file flag set, writes the state block.
+  std::function<bool(int32_t idobj, bool state_file, double value1, double value2)> STATE_WRITE;
+  std::function<bool(int32_t idobj)> STATE_READ;
+  // A parameter update by key.
+  std::function<int32_t(int32_t idobj, std::string_view par_key, std::string_view par_name,
+                        int32_t n, std::span<const double> values)>
+      UPDATE;
+
+  // --- Release ----------------------------------------------------------
+  std::function<void()> FREE;
+};
+
+// Kind codes (KSYS).
+inline constexpr int32_t KSYS_NONE = 0;
+inline constexpr int32_t KSYS_FKA = 1;
+inline constexpr int32_t KSYS_EZG = 2;
+inline constexpr int32_t KSYS_TRS = 3;
+inline constexpr int32_t KSYS_RUE = 4;
+inline constexpr int32_t KSYS_BEK = 5;
+inline constexpr int32_t KSYS_EIN = 6;
+inline constexpr int32_t KSYS_VER = 7;
+inline constexpr int32_t KSYS_URB = 8;
+inline constexpr int32_t KSYS_P = 9;
+inline constexpr int32_t KSYS_TAL = 10;
+inline constexpr int32_t KSYS_GRW = 11;
+inline constexpr int32_t KSYS_ZPG = 99;
+
+// The kind code of an (upper-cased) element key; a key beginning with a
+// letter that names no kind (or an empty key) gives -1.
+int32_t ksys_of_key(std::string_view key);
+
+// The kind name of a code: item `code` of "FKA|EZG|TRS|RUE|BEK|EIN|VER|URB| |TAL|GRW|Z";
+// blank for code 9 and every code outside 1..12.
+std::string_view KIND_NAME(int32_t code);
+
+// The table, one entry per kind code that has operations.
+struct ElementKindTable {
+  ElementKindOps ezg, trs, bek, ein, ver, urb, tal, grw;
+};
+
+ElementKindTable& element_kind_table();
+void element_kind_table_reset();
+
+// The operations of a kind code: codes 1 and 2 give the catchment, 3, 5, 6,
+// 7, 8, 10 and 11 their kind; 0, 4, 9, 99 and every other code nullptr.
+ElementKindOps* element_kind_ops(int32_t ksys);
+
+// Whether a kind code has operations at all (a table entry).
+bool element_kind_has_ops(int32_t ksys);
+
+}  // namespace qx
