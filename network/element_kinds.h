@@ -105,6 +105,11 @@ struct ElementKindOps {
   // Which result keys the run writes; slots of the keys in the state vector.
   std::function<void()> OUTFLAGS;
   std::function<void()> STATEIDX;
+  // Groundwater: the object's key and the key of the element that receives
+  // its overflow (blank when none); the index of that element.
+  std::function<std::string_view(int32_t idobj)> GETKEY;
+  std::function<std::string_view(int32_t idobj)> GETSPILLKEY;
+  std::function<void(int32_t idobj, int32_t element_index)> SETELEMIDX;
   // Catchments: the catchment's own area in hectares.
   std::function<float(int32_t idobj)> GETAREA;
   // Number of release functions (basins and reservoirs), 0 out of range.

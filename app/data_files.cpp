@@ -1,0 +1,80 @@
+#include "app/data_files.h"
+
+#include <string>
+#include <string_view>
+
+#include "app/system_record.h"
+#include "core/file_units.h"
+#include "core/messages.h"
+
+namespace qx {
+
+void SYS_OPEN_FILES(int32_t sysidx, KindFiles& kindfiles, bool& error, bool& warning) {
+  SystemState& s = system_state();
+  RunSettings& r = s.settings;
+  SYSCONT* sys = SYS_GETPTR(sysidx);
+  if (!sys) {
+    error = true;
+    return;
+  }
+  kindfiles.fill(true);
+  sys->HAS_HYA = sys->HAS_PEG = sys->HAS_FKT = sys->HAS_TGG = sys->HAS_WGG = sys->HAS_JGG = true;
+  sys->HAS_EXT = sys->HAS_SCE = sys->HAS_BOA = sys->HAS_BOD = sys->HAS_LNZ = sys->HAS_EFL = true;
+  sys->HAS_QAB = true;
+  r.has_qua = r.has_hyo = r.has_irr = r.has_opf = r.has_rfd = r.has_tmd = r.has_etd = false;
+  r.has_res = r.has_grw = r.has_tem = false;
+
+  const std::string base = std::string(r.path.view()) + std::string(r.system_name.view());
+  auto open = [&](std::string_view ext, int32_t unit) { return FILE_OPEN_TEXT(unit, base + std::string(ext), 1) == 1; };
+
+  if (!open(".SYS", 10)) {
+    error = MSG_ERROR(11, ".SYS", "    ", 0);
+    sys_error(error);
+    if (error) return;
+  }
+  kindfiles[0] = open(".FKA", 11);
+  kindfiles[1] = open(".EZG", 12);
+  kindfiles[2] = open(".TRS", 13);
+  kindfiles[3] = open(".RUE", 14);
+  kindfiles[4] = open(".BEK", 15);
+  kindfiles[5] = open(".EIN", 16);
+  if (kindfiles[5] && s.hooks.EIN_READ_DATASET) s.hooks.EIN_READ_DATASET(16);
+  kindfiles[6] = open(".VER", 17);
+  kindfiles[7] = open(".URB", 18);
+  kindfiles[9] = open(".TAL", 20);
+  sys->HAS_HYA = open(".HYA", 19);
+  if (!open(".KTR", 21)) sys->DO_CONTROL = false;
+  sys->HAS_PEG = open(".PEG", 22);
+  sys->HAS_FKT = open(".FKT", 23);
+  if (!open(".ZIE", 24)) {
+    if (sys->DO_OBJECTIVE) {
+      warning = MSG_WARNING(10, "ALL ", "    ", 0);
+      sys_warning(warning);
+    }
+    sys->DO_OBJECTIVE = false;
+  }
+  sys->HAS_TGG = open(".TGG", 25);
+  sys->HAS_JGG = open(".JGG", 26);
+  sys->HAS_WGG = open(".WGG", 27);
+  sys->HAS_EXT = open(".EXT", 28);
+  sys->HAS_SCE = open(".SCE", 29);
+  sys->HAS_BOA = open(".BOA", 31);
+  sys->HAS_BOD = open(".BOD", 32);
+  sys->HAS_LNZ = open(".LNZ", 33);
+  sys->HAS_EFL = open(".EFL", 34);
+  sys->HAS_QAB = open(".QAB", 35);
+  r.has_qua = open(".QUA", 44);
+  r.has_hyo = open(".HYO", 47);
+  r.has_res = open(".RES", 51);
+  r.postprocessing = open(".POP", 48);
+  r.has_irr = open(".IRR", 56);
+  r.has_grw = open(".GRW", 57);
+  FILE_CLOSE(48);
+  r.has_tem = open(".TEM", 52);
+  r.has_opf = open(".opf", 58);
+  r.has_rfd = open(".rfd", 59);
+  r.has_tmd = open(".tmd", 60);
+  r.has_etd = open(".etd", 61);
+}
+
+}  // namespace qx

@@ -1,0 +1,234 @@
+#include "app/system_network.h"
+
+#include <string>
+
+#include "app/system_record.h"
+#include "core/console.h"
+#include "core/log_file.h"
+#include "core/messages.h"
+#include "network/element_container.h"
+#include "network/element_kinds.h"
+#include "network/flow_network.h"
+
+namespace qx {
+
+namespace {
+
+struct NetworkSetupState {
+  int32_t n = 0;
+};
+NetworkSetupState g_net;
+
+void copy_module_flags(bool& error, bool& warning) {
+  const SystemState& s = system_state();
+  if (s.error) error = true;
+  if (s.warning) warning = true;
+}
+
+void object_specs_box() {
+  for (int i = 0; i < 3; ++i) CONSOLE_WRITE("", 0, 0, false, false);
+  for (std::string_view t : {"!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!", "!!!!!                                !!!!!",
+                             "!!!!! Error in Object-Specs File     !!!!!", "!!!!!                                !!!!!",
+                             "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!"})
+    CONSOLE_WRITE(t, 17, 0, false, false);
+}
+
+// A capability of the system description that this program does not have.
+void missing_capability(std::string_view what, bool& error) {
+  CONSOLE_WRITE(std::string(what) + " is not available in this program.", 17, 0, false, false);
+  LOG_WRITE(std::string(what) + " is not available in this program.", LOG_KIND_ERROR());
+  error = true;
+}
+
+std::string kind_file_text(int32_t ksys) { return std::string(KIND_NAME(ksys)) + " "; }
+
+}  // namespace
+
+int32_t sys_network_count() { return g_net.n; }
+
+int32_t SYS_COUNTNET(bool& error, bool& warning) {
+  const int32_t n = flow_network_count(SYS_FILE_UNIT, error);
+  if (!error) copy_module_flags(error, warning);
+  g_net.n = n;
+  return n;
+}
+
+void SYS_READNET(int32_t sysidx, bool& error, bool& warning) {
+  SYSCONT* sys = SYS_GETPTR(sysidx);
+  if (!sys) {
+    error = true;
+    return;
+  }
+  const SystemState& s = system_state();
+  FlowNetworkReadArgs a;
+  a.n = g_net.n;
+  a.start_key = s.settings.start_key.full();
+  a.out_max = sys->OUT_MAX;
+  a.counts = sys;
+  a.log = [](std::string_view t) { sys_log(t); };
+  flow_network_read(a, error);
+  copy_module_flags(error, warning);
+}
+
+void SYS_READHYO(int32_t sysidx, bool& error, bool& /*warning*/) {
+  sys_heading("     Reading Hydrological Objects ");
+  const SYSCONT* sys = SYS_GETPTR(sysidx);
+  const RunSettings& r = system_state().settings;
+  if (!sys) {
+    error = true;
+    return;
+  }
+  // The soil, land-use, hydrotope, irrigation and evapotranspiration objects
+  // have no reader in this program yet.
+  if (sys->HAS_BOA) return missing_capability("Soil types (.BOA)", error);
+  if (sys->HAS_BOD) return missing_capability("Soils (.BOD)", error);
+  if (sys->HAS_LNZ) return missing_capability("Land uses (.LNZ)", error);
+  if (r.has_irr) return missing_capability("Irrigation (.IRR)", error);
+  if (sys->HAS_EFL) return missing_capability("Hydrotopes (.EFL)", error);
+  if (sys->NEZG > 0 && r.has_hyo) return missing_capability("Evapotranspiration objects (.HYO)", error);
+}
+
+void SYS_READHYA(int32_t sysidx, bool& error, bool& /*warning*/) {
+  sys_heading("      Reading Hydraulic Objects   ");
+  const SYSCONT* sys = SYS_GETPTR(sysidx);
+  if (!sys) {
+    error = true;
+    return;
+  }
+  if (sys->HAS_HYA) missing_capability("Hydraulic structures (.HYA)", error);
+}
+
+void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& warning) {
+  SystemState& s = system_state();
+  SYSCONT* sys = SYS_GETPTR(sysidx);
+  if (!sys) {
+    error = true;
+    return;
+  }
+  auto fail = [&]() {
+    error = true;
+    object_specs_box();
+  };
+  sys_heading("          System Parameters       ");
+  CONSOLE_WRITE("", 15, 0, false, false);
+
+  // Result keys of every kind, in a fixed order.
+  for (int32_t k : {KSYS_EIN, KSYS_EZG, KSYS_TRS, KSYS_BEK, KSYS_VER, KSYS_URB, KSYS_TAL})
+    if (ElementKindOps* ops = element_kind_ops(k); ops && ops->STATEIDX) ops->STATEIDX();
+  for (int32_t k : {KSYS_EIN, KSYS_EZG, KSYS_TRS, KSYS_BEK, KSYS_VER, KSYS_URB, KSYS_TAL})
+    if (ElementKindOps* ops = element_kind_ops(k); ops && ops->OUTFLAGS) ops->OUTFLAGS();
+
+  const int32_t nelem = sys->NELEM;
+  const bool sparse = nelem > 100;
+
+  // Groundwater storages first, whatever their place in the network.
+  CONSOLE_WRITE("Processing Groundwater objects ", 17, 0, false, false);
+  bool first_grw = true;
+  for (int32_t i = 1; i <= nelem; ++i) {
+    ELEMENT_RECORD* e = ELEM_GET(i);
+    if (!e || e->KSYS != KSYS_GRW) continue;
+    if (!s.settings.has_grw) {
+      sys_error(error = MSG_ERROR(11, "GRW ", "GRW ", 0));
+      return fail();
+    }
+    ElementKindOps& g = *element_kind_ops(KSYS_GRW);
+    if (!g.ALLOCATE || !g.NEWID || !g.READ) {
+      missing_capability("Element kind GRW (element " + std::string(e->KENSYS.view()) + ")", error);
+      return fail();
+    }
+    if (first_grw) {
+      first_grw = false;
+      if (!g.ALLOCATE(sys->NGRW)) return fail();
+    }
+    const int32_t obj = g.NEWID();
+    if (obj < 1) return fail();
+    e->IDOBJ = obj;
+    ElementReadArgs a;
+    a.object_index = obj;
+    a.element_index = i;
+    a.key = e->KENSYS;
+    a.outflow_keys = e->ABSYS;
+    a.dtsec = sys->DTSEC;
+    a.error = &error;
+    a.warning = &warning;
+    if (!g.READ(a)) continue;
+    if (g.GETSPILLKEY) {
+      const std::string spill(trim_right_blanks(g.GETSPILLKEY(obj)));
+      if (!spill.empty()) {
+        const int32_t target = ELEM_FIND(spill);
+        if (target > 0) {
+          if (g.SETELEMIDX) g.SETELEMIDX(obj, target);
+        } else {
+          const std::string gkey = g.GETKEY ? std::string(g.GETKEY(obj)) : std::string(e->KENSYS.view());
+          sys_error(error = MSG_ERROR(303, gkey, spill, obj));
+        }
+      }
+    }
+  }
+  if (error) return fail();
+
+  CONSOLE_WRITE("Processing Surface Flow Network objects ", 17, 0, false, false);
+  int32_t met[12] = {};
+  for (int32_t i = 1; i <= nelem; ++i) {
+    ELEMENT_RECORD* e = ELEM_GET(i);
+    if (!e) continue;
+    if (!sparse || i % 50 == 0)
+      CONSOLE_WRITE("Processing Element: " + std::string(e->KENSYS.view()), 17, 0, false, false);
+    const int32_t k = e->KSYS;
+    const bool has_file = (k >= 1 && k <= 8) || k == 10;
+    if (has_file && !kindfiles[static_cast<size_t>(k - 1)]) {
+      sys_error(error = MSG_ERROR(11, kind_file_text(k), kind_file_text(k), 0));
+      return fail();
+    }
+    int32_t nfun = 0;
+    if (k == KSYS_EZG || k == KSYS_TRS || k == KSYS_BEK || k == KSYS_EIN || k == KSYS_VER || k == KSYS_URB ||
+        k == KSYS_TAL) {
+      ElementKindOps& ops = *element_kind_ops(k);
+      if (!ops.ALLOCATE || !ops.NEWID || !ops.READ) {
+        missing_capability("Element kind " + std::string(KIND_NAME(k)) + " (element " +
+                               std::string(e->KENSYS.view()) + ")",
+                           error);
+        return fail();
+      }
+      if (++met[k] == 1) {
+        int32_t* count = element_count_of_kind(*sys, k);
+        if (!ops.ALLOCATE(count ? *count : 0)) return fail();
+        if (ops.PREPARE && !ops.PREPARE(count ? *count : 0)) return fail();
+      }
+      const int32_t obj = ops.NEWID();
+      if (obj < 1) return fail();
+      e->IDOBJ = obj;
+      ElementReadArgs a;
+      a.object_index = obj;
+      a.element_index = i;
+      a.key = e->KENSYS;
+      a.outflow_keys = e->ABSYS;
+      a.dtsec = sys->DTSEC;
+      a.urban_loss = sys->URBANLOSS;
+      a.has_jgg = sys->HAS_JGG;
+      a.has_wgg = sys->HAS_WGG;
+      a.has_tgg = sys->HAS_TGG;
+      a.has_boa = sys->HAS_BOA;
+      a.has_bod = sys->HAS_BOD;
+      a.has_efl = sys->HAS_EFL;
+      a.has_hyo = s.settings.has_hyo;
+      a.has_ext = sys->HAS_EXT;
+      a.has_hya = sys->HAS_HYA;
+      a.do_control = sys->DO_CONTROL;
+      a.error = &error;
+      a.warning = &warning;
+      if (!ops.READ(a)) return fail();
+      if ((k == KSYS_BEK || k == KSYS_TAL) && ops.NFUN) nfun = ops.NFUN(obj);
+    }
+    if (error) return fail();
+    if (sys->IsBIL && e->LKNGBIL) {
+      ++sys->NBALELEM;
+      sys->NBALFUN += nfun;
+    }
+  }
+  ELEM_SETCOMPLINKS();
+  CONSOLE_WRITE("   -------------------------------", 15, 0, false, false);
+  copy_module_flags(error, warning);
+}
+
+}  // namespace qx

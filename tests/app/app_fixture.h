@@ -1,0 +1,77 @@
+// A project folder with the system "Sys", the message files and a fresh
+// system record, for the set-up tests.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/sim_environment.h"
+#include "app/system_record.h"
+#include "core/console.h"
+#include "core/messages.h"
+#include "core/unit_table.h"
+#include "network/element_container.h"
+#include "network/element_kinds.h"
+#include "network/flow_network.h"
+#include "support/message_numbers.h"
+#include "support/temp_dir.h"
+
+namespace qx::test {
+
+class SetupTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset(); }
+  void TearDown() override { clear(); }
+  void clear() {
+    unit_table_reset();
+    message_reset();
+    system_reset();
+    element_reset();
+    flow_network_reset();
+    element_kind_table_reset();
+    console_reset();
+  }
+  void reset() {
+    clear();
+    console_.str("");
+    log_.clear();
+    console_redirect(console_, false);
+    path_ = dir_.path().string() + "/";
+    msg_set_file_names(path_ + "Sys.err", path_ + "Sys.wrn");
+    MSG_SET_UNITS(7, 8);
+    SystemState& s = system_state();
+    s.err_file = path_ + "Sys.err";
+    s.wrn_file = path_ + "Sys.wrn";
+    s.kal_file = path_ + "Sys.KAL";
+    s.hooks.log = [this](std::string_view t) { log_.emplace_back(t); };
+    ASSERT_TRUE(SYS_INI(1));
+    ASSERT_EQ(SYS_CREATE(), 1);
+    ASSERT_TRUE(SYS_NEU(1));
+  }
+  // Writes <System>.ALL and reads it; the result of SYS_ALL.
+  int32_t read_all(const std::string& text) {
+    dir_.write("Sys.ALL", text);
+    return SYS_ALL(1, ALL_FILE_UNIT, path_, "Sys", error_, warning_);
+  }
+  std::vector<int> errors() {
+    unit_flush(7);
+    return message_numbers(path_ + "Sys.err");
+  }
+  std::vector<int> warnings() {
+    unit_flush(8);
+    return message_numbers(path_ + "Sys.wrn");
+  }
+  SYSCONT& sys() { return *SYS_GETPTR(1); }
+  RunSettings& settings() { return system_state().settings; }
+
+  TempDir dir_;
+  std::string path_;
+  std::ostringstream console_;
+  std::vector<std::string> log_;
+  bool error_ = false;
+  bool warning_ = false;
+};
+
+}  // namespace qx::test
