@@ -1,0 +1,127 @@
+#include "app/system_network.h"
+
+#include <string>
+
+#include "app/data_files.h"
+#include "app_fixture.h"
+#include "support/network_lines.h"
+
+namespace qx {
+namespace {
+
+using test::SysLine;
+
+class SystemNetwork : public test::SetupTest {
+ protected:
+  // A small project: environment, network and the given data files.
+  void project(const std::vector<SysLine>& lines, std::initializer_list<const char*> exts) {
+    ASSERT_EQ(read_all("[SETTINGS]\r\nVERSION=1.3\r\n[SIMULATION]\r\nSimMode=1\r\nSimStart=01.01.2001 00:00\r\n"
+                       "SimEnd=02.01.2001 00:00\r\nTimeStep_min=60\r\n[FILES]\r\nMax=N\r\n"),
+              1);
+    dir_.write("Sys.SYS", test::sys_file(lines));
+    for (const char* e : exts) dir_.write(std::string("Sys") + e, "\r\n");
+  }
+};
+
+TEST_F(SystemNetwork, OpensTheDataFilesOfASmallProject) {
+  project({{.key = "A1"}}, {".EZG", ".KTR", ".JGG", ".POP", ".GRW"});
+  KindFiles kinds{};
+  SYS_OPEN_FILES(1, kinds, error_, warning_);
+  EXPECT_FALSE(error_);
+  EXPECT_TRUE(kinds[1]);   // .EZG
+  EXPECT_FALSE(kinds[2]);  // .TRS
+  EXPECT_TRUE(kinds[8]);   // kind 9 has no file
+  EXPECT_TRUE(sys().HAS_JGG);
+  EXPECT_FALSE(sys().HAS_WGG);
+  EXPECT_TRUE(sys().DO_CONTROL);
+  EXPECT_FALSE(sys().DO_OBJECTIVE);
+  EXPECT_EQ(warnings(), std::vector<int>{10});
+  EXPECT_TRUE(settings().postprocessing);
+  EXPECT_FALSE(unit_is_connected(48));
+  EXPECT_TRUE(settings().has_grw);
+  EXPECT_TRUE(unit_is_connected(10));
+  EXPECT_TRUE(unit_is_connected(12));
+}
+
+TEST_F(SystemNetwork, MissingNetworkFileStopsTheOpening) {
+  ASSERT_EQ(read_all("[SETTINGS]\r\nVERSION=1.3\r\n[SIMULATION]\r\nSimMode=1\r\nSimStart=01.01.2001 00:00\r\n"
+                     "SimEnd=02.01.2001 00:00\r\nTimeStep_min=60\r\n"),
+            1);
+  dir_.write("Sys.EZG", "\r\n");
+  KindFiles kinds{};
+  SYS_OPEN_FILES(1, kinds, error_, warning_);
+  EXPECT_TRUE(error_);
+  EXPECT_EQ(errors(), std::vector<int>{11});
+  EXPECT_FALSE(unit_is_connected(12));
+}
+
+TEST_F(SystemNetwork, ReadsTheNetworkIntoTheRecord) {
+  project({{.key = "A1", .out1 = "S1", .bil = 'J'}, {.key = "S1", .out1 = "ZPG1"}, {.key = "ZPG1"}}, {});
+  KindFiles kinds{};
+  SYS_OPEN_FILES(1, kinds, error_, warning_);
+  error_ = warning_ = false;
+  EXPECT_EQ(SYS_COUNTNET(error_, warning_), 3);
+  SYS_READNET(1, error_, warning_);
+  EXPECT_FALSE(error_);
+  EXPECT_EQ(sys().NELEM, 3);
+  EXPECT_EQ(sys().NEZG, 1);
+  EXPECT_EQ(sys().NTRS, 1);
+}
+
+TEST_F(SystemNetwork, KindWithoutFileOrReaderFailsNamingIt) {
+  project({{.key = "A1", .out1 = "ZPG1"}, {.key = "ZPG1"}}, {});
+  KindFiles kinds{};
+  SYS_OPEN_FILES(1, kinds, error_, warning_);
+  error_ = warning_ = false;
+  SYS_COUNTNET(error_, warning_);
+  SYS_READNET(1, error_, warning_);
+  ASSERT_FALSE(error_);
+  SYS_READPAR(1, kinds, error_, warning_);
+  EXPECT_TRUE(error_);
+  EXPECT_EQ(errors(), std::vector<int>{11});
+  EXPECT_NE(console_.str().find("Error in Object-Specs File"), std::string::npos);
+
+  // With the file present but no catchment module: a clear error naming the kind.
+  reset();
+  project({{.key = "A1", .out1 = "ZPG1"}, {.key = "ZPG1"}}, {".EZG"});
+  SYS_OPEN_FILES(1, kinds, error_, warning_);
+  error_ = warning_ = false;
+  SYS_COUNTNET(error_, warning_);
+  SYS_READNET(1, error_, warning_);
+  SYS_READPAR(1, kinds, error_, warning_);
+  EXPECT_TRUE(error_);
+  EXPECT_NE(console_.str().find("Element kind EZG (element A1) is not available"), std::string::npos);
+}
+
+TEST_F(SystemNetwork, ElementPassCallsTheKindReaders) {
+  project({{.key = "A1", .out1 = "T1", .bil = 'J'}, {.key = "T1", .out1 = "ZPG1", .bil = 'J'}, {.key = "P1"},
+           {.key = "ZPG1"}},
+          {".EZG", ".TAL"});
+  std::vector<std::string> calls;
+  auto install = [&calls](ElementKindOps& ops, const std::string& name, int32_t nfun) {
+    ops.ALLOCATE = [&calls, name](int32_t n) { calls.push_back(name + " alloc " + std::to_string(n)); return true; };
+    ops.NEWID = [] { return 1; };
+    ops.READ = [&calls, name](const ElementReadArgs& a) {
+      calls.push_back(name + " read " + std::string(a.key.view()) + " " + std::string(a.outflow_keys[0].view()));
+      return true;
+    };
+    ops.NFUN = [nfun](int32_t) { return nfun; };
+  };
+  install(element_kind_table().ezg, "EZG", 0);
+  install(element_kind_table().tal, "TAL", 4);
+  KindFiles kinds{};
+  SYS_OPEN_FILES(1, kinds, error_, warning_);
+  error_ = warning_ = false;
+  SYS_COUNTNET(error_, warning_);
+  SYS_READNET(1, error_, warning_);
+  SYS_READPAR(1, kinds, error_, warning_);
+  EXPECT_FALSE(error_);
+  const std::vector<std::string> expected = {"EZG alloc 1", "EZG read A1 T1", "TAL alloc 1", "TAL read T1 ZPG1"};
+  EXPECT_EQ(calls, expected);
+  EXPECT_EQ(sys().NBALELEM, 2);
+  EXPECT_EQ(sys().NBALFUN, 4);
+  EXPECT_EQ(ELEM_GETOBJ(2), 1);
+}
+
+}  // namespace
+}  // namespace qx
