@@ -1,0 +1,94 @@
+#include "app/report_header.h"
+
+#include "core/edit_descriptor.h"
+#include "core/unit_table.h"
+#include "timeseries/date_text.h"
+
+namespace qx {
+
+namespace {
+
+void end_line(std::string& out) { out.push_back('\n'); }
+
+void put_repeated(std::string& out, char c, int n) { out.append(static_cast<size_t>(n), c); }
+
+// The German form DD.MM.YYYY HH:MM of an internal date text.
+FixedText<16> german16(std::string_view intern) {
+  FixedText<16> ger;
+  DATE_INTERN2GER(intern, ger);
+  return ger;
+}
+
+}  // namespace
+
+void report_header_lines(std::string& out, const REPORT_PAGE_TEXTS& sys, std::string_view code,
+                         std::string_view title, int32_t page, std::string_view version) {
+  put_A(out, "*");
+  put_A(out, code, 3);
+  end_line(out);
+  put_A(out, "Version=");
+  put_A(out, version, 3);
+  end_line(out);
+
+  put_X(out, 1);
+  put_A(out, sys.TEXT1.full(), 40);
+  put_X(out, 51);
+  put_A(out, "Page  ");
+  put_I(out, page, 2);
+  end_line(out);
+
+  put_X(out, 1);
+  put_A(out, sys.TEXT2.full(), 40);
+  put_X(out, 30);
+  put_A(out, "created at:  ");
+  put_A(out, sys.RUNSTAMP.full(), 16);
+  end_line(out);
+
+  put_X(out, 1);
+  put_A(out, sys.TEXT3.full(), 40);
+  put_X(out, 49);
+  put_A(out, "QUELIX ");
+  put_A(out, sys.VERSION.full(), 3);
+  end_line(out);
+
+  put_X(out, 1);
+  put_repeated(out, '-', 100);
+  end_line(out);
+  end_line(out);
+
+  put_X(out, 21);
+  put_repeated(out, '*', 57);
+  end_line(out);
+  put_X(out, 38);
+  put_A(out, trim_right_blanks(title));
+  end_line(out);
+  put_X(out, 21);
+  put_repeated(out, '*', 57);
+  end_line(out);
+
+  std::string period;
+  put_X(period, 21);
+  put_A(period, "Simulation-Period:    ");
+  put_A(period, german16(sys.SIMBEGINN.full()).full(), 16);
+  put_A(period, " - ");
+  put_A(period, german16(sys.SIMENDE.full()).full(), 16);
+  put_A(out, trim_right_blanks(period));
+  end_line(out);
+  end_line(out);
+}
+
+void SYS_OUTHEADER(const REPORT_PAGE_TEXTS& sys, int32_t unit, std::string_view code,
+                   std::string_view title, int32_t page, std::string_view version) {
+  std::string lines;
+  report_header_lines(lines, sys, code, title, page, version);
+  (void)unit_write_text(unit, lines);
+}
+
+bool report_open(int32_t unit, std::string_view name) {
+  return unit_connect_keywords(unit, name, "UNKNOWN", "WRITE", "SEQUENTIAL", "DENYWR", "REWIND") ==
+         UnitError::None;
+}
+
+void report_line(int32_t unit, std::string_view text) { (void)unit_write_line(unit, text); }
+
+}  // namespace qx
