@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/log_file.h"
 #include "core/edit_descriptor.h"
 #include "core/platform/clock.h"
 
@@ -106,9 +107,8 @@ void write4(char* out, int v) {
 }
 
 // A date split that cannot show its year is an ERROR entry of the log, with
-// the date text as its text. The process log is not in the build yet, so the
-// entry is dropped here; this is the one place to connect it.
-void log_split_error(std::string_view text) { (void)text; }
+// the date text as its text.
+void log_split_error(std::string_view text) { LOG_WRITE(text, LOG_KIND_ERROR()); }
 
 }  // namespace
 

@@ -4,7 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/log_file.h"
 #include "core/platform/clock.h"
+#include "core/unit_table.h"
+#include "support/temp_dir.h"
 #include "timeseries/date_text.h"
 #include "timeseries/date_value.h"
 
@@ -152,6 +155,21 @@ TEST(DateValue, YearsBeyond9999HaveNoText) {
   EXPECT_EQ(DATE_JOIN(10000, 1, 1, 0, 0), DATE_ERROR_VALUE);
   EXPECT_EQ(DATE_JOIN(2020, 2, 30, 0, 0), DATE_ERROR_VALUE);
   EXPECT_EQ(DATE_JOIN(2020, 1, 1, 0, 100), DATE_ERROR_VALUE);
+}
+
+TEST(DateValue, SplitOfAnUnshowableYearIsAnErrorEntryOfTheLog) {
+  unit_table_reset();
+  log_reset();
+  test::TempDir dir;
+  int32_t unit = 46;
+  ASSERT_TRUE(LOG_OPEN(unit, dir.file("run.log"), "QUELIX"));
+  int32_t y = 7, m = 7, d = 7, h = 7, n = 7;
+  DATE_SPLIT(DATE_MAX() + 48.0, y, m, d, h, n);
+  LOG_CLOSE();
+  const std::string log = test::TempDir::read(dir.file("run.log"));
+  EXPECT_NE(log.find(";ERROR;****0102 00:00:00"), std::string::npos) << log;
+  log_reset();
+  unit_table_reset();
 }
 
 TEST(DateValue, OutOfDomainValuesDoNotBreakTheSplit) {
