@@ -1,5 +1,7 @@
 #include "app/report_header.h"
 
+#include "app/system_record.h"
+#include "core/console.h"
 #include "core/edit_descriptor.h"
 #include "core/unit_table.h"
 #include "timeseries/date_text.h"
@@ -84,11 +86,42 @@ void SYS_OUTHEADER(const REPORT_PAGE_TEXTS& sys, int32_t unit, std::string_view 
   (void)unit_write_text(unit, lines);
 }
 
+REPORT_PAGE_TEXTS report_page_texts(const SYSCONT& sys) {
+  REPORT_PAGE_TEXTS t;
+  t.TEXT1 = sys.TEXT1.full();
+  t.TEXT2 = sys.TEXT2.full();
+  t.TEXT3 = sys.TEXT3.full();
+  t.RUNSTAMP = sys.RUNSTAMP.full();
+  t.VERSION = REPORT_PROGRAM_VERSION;
+  t.SIMBEGINN = sys.SIMBEGINN.full();
+  t.SIMENDE = sys.SIMENDE.full();
+  return t;
+}
+
+void SYS_OUTHEADER(const SYSCONT& sys, int32_t unit, std::string_view code, std::string_view title,
+                   int32_t page, std::string_view version) {
+  SYS_OUTHEADER(report_page_texts(sys), unit, code, title, page, version);
+}
+
+std::string report_system_file(std::string_view ending) {
+  const RunSettings& s = system_state().settings;
+  return report_file_name(s.path.view(), s.system_name.view(), ending);
+}
+
 bool report_open(int32_t unit, std::string_view name) {
   return unit_connect_keywords(unit, name, "UNKNOWN", "WRITE", "SEQUENTIAL", "DENYWR", "REWIND") ==
          UnitError::None;
 }
 
 void report_line(int32_t unit, std::string_view text) { (void)unit_write_line(unit, text); }
+
+std::string report_file_name(std::string_view path, std::string_view system, std::string_view ending) {
+  std::string name(trim_right_blanks(path));
+  name += trim_right_blanks(system);
+  name += ending;
+  return name;
+}
+
+void report_console(std::string_view text) { CONSOLE_WRITE(text, 15, 0, false, false); }
 
 }  // namespace qx

@@ -33,11 +33,29 @@ void report_header_lines(std::string& out, const REPORT_PAGE_TEXTS& sys, std::st
 void SYS_OUTHEADER(const REPORT_PAGE_TEXTS& sys, int32_t unit, std::string_view code,
                    std::string_view title, int32_t page, std::string_view version);
 
+struct SYSCONT;
+// The page texts of a system record.
+REPORT_PAGE_TEXTS report_page_texts(const SYSCONT& sys);
+// The page header of a system record's reports.
+void SYS_OUTHEADER(const SYSCONT& sys, int32_t unit, std::string_view code, std::string_view title,
+                   int32_t page, std::string_view version);
+
+// The run's project folder and system name, without trailing blanks joined:
+// <Path><System> and the ending.
+std::string report_system_file(std::string_view ending);
+
 // Opens a text report on the unit for writing (status UNKNOWN): an existing
 // file of the name is replaced by what is written. True when it opened.
 bool report_open(int32_t unit, std::string_view name);
 
 // Writes one line (no line end in `text`) to the unit; errors are ignored.
 void report_line(int32_t unit, std::string_view text);
+
+// The name of a report or result file: <Path><System> and the ending, the
+// folder and the system name without trailing blanks.
+std::string report_file_name(std::string_view path, std::string_view system, std::string_view ending);
+
+// One console line of the reports: 15 blanks and the text.
+void report_console(std::string_view text);
 
 }  // namespace qx
