@@ -1,0 +1,310 @@
+#include "app/sim_maxima.h"
+
+#include <algorithm>
+#include <new>
+
+#include "app/maxima_file.h"
+#include "core/messages.h"
+#include "timeseries/date_arithmetic.h"
+#include "timeseries/date_text.h"
+
+namespace qx {
+
+namespace {
+
+MaximaState g_maxima;  // the module's one state, reached through maxima_state()
+
+std::string_view main_code_of_kind(int32_t kind) {
+  switch (kind) {
+    case 1:
+    case 2:
+    case 6:
+    case 7:
+      return "QAB";
+    case 3:
+    case 4:
+    case 8:
+      return "1ZU";
+    case 5:
+    case 10:
+      return "VOL";
+    default:
+      return "";
+  }
+}
+
+void reset_block_values(MAXRECORD& r, const DateText17& start) {
+  r.QZU_DATEBLOCK = {};
+  r.VOL_DATEBLOCK = {};
+  r.WSP_DATEBLOCK = {};
+  r.QAB_DATEBLOCK = {};
+  r.MAXDAT_DATEBLOCK = {start, start};
+}
+
+// The outflows and then the inflow against the committed maxima, no date.
+void update_outflows(MAXRECORD& r, int32_t k, const std::array<float, 3>& q) {
+  for (int32_t j = 0; j < k; ++j) {
+    if (q[j] > r.QAB[j][1]) r.QAB[j][0] = q[j];
+    if (q[j] > r.QAB_DATEBLOCK[j][1]) r.QAB_DATEBLOCK[j][0] = q[j];
+  }
+}
+void update_inflow(MAXRECORD& r, float inflow) {
+  if (inflow > r.QZU[1]) r.QZU[0] = inflow;
+  if (inflow > r.QZU_DATEBLOCK[1]) r.QZU_DATEBLOCK[0] = inflow;
+}
+
+DateText17 first_block_date(std::string_view simbeginn, int32_t simblock) {
+  DateText17 t;
+  if (simblock != 13 && simblock != 14) return DATE_MAXTEXT();  // no date blocks
+  const DATE_VALUE v = DATE_TEXT2R8(simbeginn);
+  int32_t y = DATE_YEAR(v);
+  const int32_t m = DATE_MONTH(v);
+  if (simblock == 14 || m < 11) y -= 1;
+  DATE_R82TEXT17(DATE_JOIN(y, 11, 1, 0, 0, 0), t);
+  return t;
+}
+
+}  // namespace
+
+MaximaState& maxima_state() { return g_maxima; }
+void maxima_reset() { g_maxima = MaximaState(); }
+
+int32_t max_outlets_of_kind(int32_t ksys) {
+  switch (ksys) {
+    case 1:
+    case 2:
+    case 10:
+      return 3;
+    case 3:
+    case 5:
+    case 7:
+    case 8:
+      return 2;
+    case 6:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+bool MAX_ALLOCATE(int32_t n) {
+  MaximaState& s = g_maxima;
+  s.MAXCONT.clear();
+  s.MAX_KNG.clear();
+  s.n = 0;
+  if (n < 1) return true;
+  try {
+    s.MAXCONT.resize(static_cast<size_t>(n));
+    s.MAX_KNG.assign(static_cast<size_t>(n), 0);
+  } catch (const std::bad_alloc&) {
+    s.MAXCONT.clear();
+    s.MAX_KNG.clear();
+    MSG_ERROR(2, "MAX ", "    ", 0);
+    return false;
+  }
+  s.n = n;
+  return true;
+}
+
+int32_t MAX_NEWID() {
+  MaximaState& s = g_maxima;
+  for (int32_t i = 1; i <= s.n; ++i) {
+    if (s.MAX_KNG[i - 1] == 0) {
+      s.MAX_KNG[i - 1] = i;
+      return i;
+    }
+  }
+  MSG_ERROR(152, "MAX ", "MAX ", s.n);
+  return 0;
+}
+
+bool MAX_CREATE(int32_t slot, std::string_view key, int32_t kind) {
+  MaximaState& s = g_maxima;
+  if (slot < 1 || slot > s.n) return false;
+  try {
+    auto r = std::make_unique<MAXRECORD>();
+    r->ELEMKEY = key.substr(0, std::min<size_t>(4, key.size()));
+    r->ELEMKIND = kind;
+    r->MAINCODE = main_code_of_kind(kind);
+    s.MAXCONT[slot - 1] = std::move(r);
+  } catch (const std::bad_alloc&) {
+    MSG_ERROR(2, "MAX ", "    ", 0);
+    return false;
+  }
+  return true;
+}
+
+MAXRECORD* MAX_GET(int32_t i) {
+  if (i < 1 || i > g_maxima.n) return nullptr;
+  return g_maxima.MAXCONT[i - 1].get();
+}
+
+bool MAX_SETFLOODQBASE(int32_t i, std::string_view key, float value) {
+  if (trim_right_blanks(key) != "FloodQBase") return false;
+  MAXRECORD* r = MAX_GET(i);
+  if (r == nullptr) return false;
+  r->FLOODQBASE = value;
+  return true;
+}
+
+void MAX_SETSIMBLOCK(int32_t value) { g_maxima.SIMBLOCK = value; }
+
+bool MAX_START(int32_t variation_id, int32_t simulation_id, std::string_view start_text,
+               std::string_view SIMBEGINN, std::string_view wmx_file_name, std::string_view creation_stamp,
+               bool wmx_switch) {
+  MaximaState& s = g_maxima;
+  s.wmx_switch = wmx_switch;
+  s.STARTTEXT = start_text;
+  for (auto& p : s.MAXCONT) {
+    if (!p) continue;
+    MAXRECORD& r = *p;
+    r.QZU = {};
+    r.VOL = {};
+    r.WSP = {};
+    r.QBAS = {};
+    r.PSIM = {};
+    r.FLOODVOL = {};
+    r.QAB = {};
+    r.MAXDAT = {s.STARTTEXT, s.STARTTEXT};
+  }
+  s.BLOCKDATE = first_block_date(SIMBEGINN, s.SIMBLOCK);
+  MAX_RESETBLOCK();
+  s.started = true;
+  return MAX_WMXHEADER(variation_id, simulation_id, wmx_file_name, creation_stamp);
+}
+
+void MAX_RESETBLOCK() {
+  for (auto& p : g_maxima.MAXCONT) {
+    if (p) reset_block_values(*p, g_maxima.STARTTEXT);
+  }
+}
+
+void MAX_UPDATE(MAXRECORD* rec, int32_t step_seconds, std::string_view date, float inflow, int32_t k,
+                const std::array<float, 3>& outflows, int32_t main_outlet, double volume, float level) {
+  if (rec == nullptr) return;
+  MAXRECORD& r = *rec;
+  k = std::clamp<int32_t>(k, 0, 3);
+  const std::string_view code = r.MAINCODE.view();
+  if (code == "1ZU") {
+    if (r.ELEMKIND == 3) {
+      r.FLOODVOL[0] =
+          r.FLOODVOL[1] + static_cast<float>(step_seconds) * std::max(inflow - r.FLOODQBASE, 0.0f) / 1000.0f;
+    }
+    if (inflow > r.QZU[1]) {
+      r.MAXDAT[0] = date;
+      r.QZU[0] = inflow;
+    }
+    if (inflow > r.QZU_DATEBLOCK[1]) {
+      r.MAXDAT_DATEBLOCK[0] = date;
+      r.QZU_DATEBLOCK[0] = inflow;
+    }
+    update_outflows(r, k, outflows);
+  } else if (code == "QAB") {
+    for (int32_t j = 0; j < k; ++j) {
+      const bool main = j + 1 == main_outlet;
+      if (outflows[j] > r.QAB[j][1]) {
+        r.QAB[j][0] = outflows[j];
+        if (main) r.MAXDAT[0] = date;
+      }
+      if (outflows[j] > r.QAB_DATEBLOCK[j][1]) {
+        r.QAB_DATEBLOCK[j][0] = outflows[j];
+        if (main) r.MAXDAT_DATEBLOCK[0] = date;
+      }
+    }
+    update_inflow(r, inflow);
+  } else if (code == "VOL") {
+    if (volume > static_cast<double>(r.VOL[1])) {
+      r.MAXDAT[0] = date;
+      r.VOL[0] = static_cast<float>(volume);
+      r.WSP[0] = level;
+    }
+    if (volume > static_cast<double>(r.VOL_DATEBLOCK[1])) {
+      r.MAXDAT_DATEBLOCK[0] = date;
+      r.VOL_DATEBLOCK[0] = static_cast<float>(volume);
+      r.WSP_DATEBLOCK[0] = level;
+    }
+    update_outflows(r, k, outflows);
+    update_inflow(r, inflow);
+  }
+}
+
+void MAX_UPDATEBLOCK(MAXRECORD* rec, std::string_view date, float inflow, int32_t k,
+                     const std::array<float, 3>& outflows, int32_t main_outlet, double volume, float level) {
+  if (rec == nullptr) return;
+  MAXRECORD& r = *rec;
+  k = std::clamp<int32_t>(k, 0, 3);
+  const std::string_view code = r.MAINCODE.view();
+  if (inflow > r.QZU_DATEBLOCK[1]) {
+    r.QZU_DATEBLOCK[0] = inflow;
+    if (code == "1ZU") r.MAXDAT_DATEBLOCK[0] = date;
+  }
+  for (int32_t j = 0; j < k; ++j) {
+    if (outflows[j] > r.QAB_DATEBLOCK[j][1]) {
+      r.QAB_DATEBLOCK[j][0] = outflows[j];
+      if (code == "QAB" && j + 1 == main_outlet) r.MAXDAT_DATEBLOCK[0] = date;
+    }
+  }
+  if (volume > static_cast<double>(r.VOL_DATEBLOCK[1])) {
+    r.VOL_DATEBLOCK[0] = static_cast<float>(volume);
+    r.WSP_DATEBLOCK[0] = level;
+    if (code == "VOL") r.MAXDAT_DATEBLOCK[0] = date;
+  }
+}
+
+bool MAX_COMMIT() {
+  for (auto& p : g_maxima.MAXCONT) {
+    if (!p) continue;
+    MAXRECORD& r = *p;
+    for (MaxPair* v : {&r.QZU, &r.VOL, &r.WSP, &r.QBAS, &r.PSIM, &r.FLOODVOL, &r.QZU_DATEBLOCK,
+                       &r.VOL_DATEBLOCK, &r.WSP_DATEBLOCK}) {
+      (*v)[1] = (*v)[0];
+    }
+    for (int j = 0; j < 3; ++j) {
+      r.QAB[j][1] = r.QAB[j][0];
+      r.QAB_DATEBLOCK[j][1] = r.QAB_DATEBLOCK[j][0];
+    }
+    r.MAXDAT[1] = r.MAXDAT[0];
+  }
+  return true;
+}
+
+bool MAX_RESTORE() {
+  for (auto& p : g_maxima.MAXCONT) {
+    if (!p) continue;
+    MAXRECORD& r = *p;
+    for (MaxPair* v : {&r.QZU, &r.VOL, &r.WSP, &r.QBAS, &r.PSIM, &r.FLOODVOL}) (*v)[0] = (*v)[1];
+    for (int j = 0; j < 3; ++j) r.QAB[j][0] = r.QAB[j][1];
+    r.MAXDAT[0] = r.MAXDAT[1];
+  }
+  return true;
+}
+
+void MAX_STEPDATE(std::string_view CAKTDATUM) {
+  MaximaState& s = g_maxima;
+  if (!s.started) return;
+  const int64_t d = DATE_TEXTDIFF(s.BLOCKDATE.full(), CAKTDATUM, "n");
+  if (d < 0) return;
+  s.closed_block_date = s.BLOCKDATE;
+  MAX_WMXBLOCK();
+  MAX_RESETBLOCK();
+  if (s.SIMBLOCK == 13 || s.SIMBLOCK == 14) {
+    int32_t weekday = 0;
+    for (int m = 0; m < 12; ++m) s.BLOCKDATE = DATE_TEXTADD(s.BLOCKDATE.full(), 1, "m", weekday);
+  } else {
+    s.BLOCKDATE = DATE_MAXTEXT();
+  }
+}
+
+void MAX_FREE() {
+  MaximaState& s = g_maxima;
+  s.MAXCONT.clear();
+  s.MAX_KNG.clear();
+  s.MAX_CHEAD_ALLOC.clear();
+  s.MAX_CUNIT_ALLOC.clear();
+  s.MAX_R4VAL_ALLOC.clear();
+  s.n = 0;
+  s.WMX_NCOL = 0;
+  s.wmx_open = false;
+}
+
+}  // namespace qx

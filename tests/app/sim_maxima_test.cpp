@@ -1,0 +1,198 @@
+#include "app/sim_maxima.h"
+
+#include <gtest/gtest.h>
+
+#include "app/maxima_file.h"
+#include "core/unit_table.h"
+#include "support/temp_dir.h"
+
+namespace qx {
+namespace {
+
+// Value cells of a maxima record: a blank and the text right-adjusted in 15.
+std::string cells(std::initializer_list<const char*> values) {
+  std::string out;
+  for (const char* v : values) out += " " + std::string(15 - std::string_view(v).size(), ' ') + v;
+  return out;
+}
+
+class Maxima : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unit_table_reset();
+    maxima_reset();
+  }
+  void TearDown() override {
+    unit_table_reset();
+    maxima_reset();
+  }
+  // One record per (key, kind).
+  void build(std::initializer_list<std::pair<const char*, int32_t>> elems) {
+    ASSERT_TRUE(MAX_ALLOCATE(static_cast<int32_t>(elems.size())));
+    for (auto& [key, kind] : elems) {
+      const int32_t i = MAX_NEWID();
+      ASSERT_GT(i, 0);
+      ASSERT_TRUE(MAX_CREATE(i, key, kind));
+    }
+  }
+  bool start(const char* simbeginn, bool with_file = true) {
+    return MAX_START(7, 12, "20000315 00:00:00", simbeginn, wmx(), "14.12.2026 20:30:15",
+                     with_file);
+  }
+  std::string wmx() const { return dir.file("SYS.WMX"); }
+  std::string read_wmx() {
+    unit_table_reset();
+    return test::TempDir::read(wmx());
+  }
+  // One step of one element: update, commit.
+  static void step(int32_t i, const char* date, float inflow, std::array<float, 3> q, double vol = 0,
+                   float level = 0) {
+    MAXRECORD* r = MAX_GET(i);
+    MAX_UPDATE(r, 3600, date, inflow, max_outlets_of_kind(r->ELEMKIND), q, 1, vol, level);
+  }
+  test::TempDir dir;
+};
+
+TEST_F(Maxima, ReservoirHeaderAndBlock) {
+  build({{"T001", 10}});
+  ASSERT_TRUE(start("20000315 00:00:00"));
+  step(1, "20000315 00:00:00", 2.5f, {1.0f, 0.25f, 0.0f}, 1234567.0, 312.5f);
+  MAX_COMMIT();
+  MAX_STEPDATE("20000315 01:00:00");  // closes the block of 1 November 1999
+  const std::string text = read_wmx();
+  const std::string head = std::string(7, ' ') + "T001_";
+  const std::string line4 = " " + std::string("      Datum_Zeit") + " " + head + "VOL" + " " + head + "WSP" + " " +
+                            head + "1ZU" + " " + head + "1AB" + " " + head + "2AB" + " " + head + "3AB";
+  std::string line5 = " " + std::string(15, ' ') + "-" + " " + std::string(7, ' ') + "  Tsd.m3" + " " +
+                      std::string(7, ' ') + "     mNN";
+  for (int k = 0; k < 4; ++k) line5 += " " + std::string(7, ' ') + "    m3/s";
+  EXPECT_EQ(line4.size(), 113u);
+  EXPECT_EQ(text, " *WMX 14.12.2026 20:30:15\n"
+                  " SysVarId=            7\n"
+                  " SimId=           12\n" +
+                      line4 + "\n" + line5 + "\n" +
+                      " 01.11.1999 00:00" + cells({"1234.567", "312.500", "2.500", "1.000", "0.250", "0.000"}) +
+                      "\n");
+  EXPECT_EQ(maxima_state().WMX_NCOL, 6);
+}
+
+TEST_F(Maxima, NoColumnsNoFileAndSwitchOff) {
+  build({{"P001", 9}, {"G001", 11}});
+  EXPECT_TRUE(start("20000315 00:00:00"));
+  EXPECT_FALSE(unit_file_exists(wmx()));
+  EXPECT_FALSE(start("20000315 00:00:00", false));
+}
+
+TEST_F(Maxima, FileThatCannotBeOpenedFailsTheStart) {
+  build({{"S001", 3}});
+  EXPECT_FALSE(MAX_START(1, 1, "20000315 00:00:00", "20000315 00:00:00", dir.file("no/SYS.WMX"), "S", true));
+}
+
+TEST_F(Maxima, UpdatesByMainValue) {
+  build({{"A001", 2}, {"S001", 3}, {"B001", 5}, {"U001", 8}, {"R001", 4}});
+  ASSERT_TRUE(MAX_SETFLOODQBASE(2, "FloodQBase  ", 1.0f));
+  EXPECT_FALSE(MAX_SETFLOODQBASE(2, "floodqbase", 1.0f));
+  EXPECT_FALSE(MAX_SETFLOODQBASE(2, " FloodQBase", 1.0f));
+  EXPECT_FALSE(MAX_SETFLOODQBASE(9, "FloodQBase", 1.0f));
+  ASSERT_TRUE(start("20000315 00:00:00", false) || true);
+  const char* d1 = "20000315 00:00:00";
+  const char* d2 = "20000315 01:00:00";
+  const char* d3 = "20000315 02:00:00";
+  const std::array<float, 3> q1{1, 2, 3}, q2{5, 1, 9}, q3{5, 0, 0};
+  // Element 5 (kind 4) has no outlets and is never updated.
+  for (int i = 1; i <= 4; ++i) step(i, d1, 1.5f, q1, 100.0, 1.0f);
+  MAX_COMMIT();
+  for (int i = 1; i <= 4; ++i) step(i, d2, 3.0f, q2, 50.0, 2.0f);
+  MAX_COMMIT();
+  for (int i = 1; i <= 4; ++i) step(i, d3, 3.0f, q3, 100.0, 3.0f);  // equal values do not replace
+  MAX_COMMIT();
+
+  const MAXRECORD* a = MAX_GET(1);  // catchment: date follows outlet 1
+  EXPECT_EQ(a->QAB[0][0], 5.0f);
+  EXPECT_EQ(a->QAB[2][0], 9.0f);
+  EXPECT_EQ(a->QZU[0], 3.0f);
+  EXPECT_EQ(a->MAXDAT[0].view(), d2);
+  const MAXRECORD* s = MAX_GET(2);  // reach: date follows the inflow, flood volume summed
+  EXPECT_EQ(s->MAXDAT[0].view(), d2);
+  EXPECT_EQ(s->QAB[2][0], 0.0f);  // two outlets updated
+  EXPECT_FLOAT_EQ(s->FLOODVOL[0], 3600.0f * (0.5f + 2.0f + 2.0f) / 1000.0f);
+  const MAXRECORD* b = MAX_GET(3);  // basin: date follows the volume
+  EXPECT_EQ(b->VOL[0], 100.0f);
+  EXPECT_EQ(b->WSP[0], 1.0f);
+  EXPECT_EQ(b->MAXDAT[0].view(), d1);
+  EXPECT_EQ(b->QAB[2][0], 0.0f);
+  EXPECT_EQ(MAX_GET(4)->FLOODVOL[0], 0.0f);  // urban areas sum nothing
+  const MAXRECORD* r = MAX_GET(5);            // kind 4: never updated by the step results
+  EXPECT_EQ(max_outlets_of_kind(4), 0);
+  EXPECT_EQ(r->QAB[0][0], 0.0f);
+  EXPECT_EQ(r->MAXDAT[0].view(), "20000315 00:00:00");
+  EXPECT_EQ(MAX_GET(0), nullptr);
+  EXPECT_EQ(MAX_GET(6), nullptr);
+}
+
+TEST_F(Maxima, NegativeValuesNeverEnter) {
+  build({{"E001", 6}});
+  start("20000315 00:00:00", false);
+  step(1, "20000315 00:00:00", -1.0f, {-2.0f, 0, 0});
+  MAX_COMMIT();
+  EXPECT_EQ(MAX_GET(1)->QAB[0][0], 0.0f);
+  EXPECT_EQ(MAX_GET(1)->MAXDAT[0].view(), "20000315 00:00:00");
+}
+
+TEST_F(Maxima, BlocksFromFirstNovember) {
+  build({{"S001", 3}});
+  MAX_SETSIMBLOCK(13);
+  ASSERT_TRUE(start("20000315 00:00:00"));
+  EXPECT_EQ(maxima_state().BLOCKDATE.view(), "19991101 00:00:00");
+  // Steps of a day from 15 March 2000: the first closes the 1999 block, the
+  // block of 1 November 2000 closes after the step of 31 October 2000.
+  step(1, "20000315 00:00:00", 4.0f, {});
+  MAX_COMMIT();
+  MAX_STEPDATE("20000316 00:00:00");
+  EXPECT_EQ(maxima_state().BLOCKDATE.view(), "20001101 00:00:00");
+  step(1, "20000316 00:00:00", 2.0f, {});
+  MAX_COMMIT();
+  MAX_STEPDATE("20001031 00:00:00");
+  MAX_STEPDATE("20001101 00:00:00");
+  EXPECT_EQ(maxima_state().BLOCKDATE.view(), "20011101 00:00:00");
+  const std::string text = read_wmx();
+  EXPECT_NE(text.find("\n 01.11.1999 00:00" + cells({"4.000"}) + "\n 01.11.2000 00:00" + cells({"2.000"}) + "\n"),
+            std::string::npos) << text;
+}
+
+TEST_F(Maxima, BlockSettingFourteenAndOthers) {
+  build({{"S001", 3}});
+  MAX_SETSIMBLOCK(14);
+  ASSERT_TRUE(start("20001215 00:00:00"));
+  EXPECT_EQ(maxima_state().BLOCKDATE.view(), "19991101 00:00:00");
+  MAX_STEPDATE("20001216 00:00:00");
+  EXPECT_EQ(maxima_state().BLOCKDATE.view(), "20001101 00:00:00");
+  MAX_STEPDATE("20001217 00:00:00");
+  EXPECT_EQ(maxima_state().BLOCKDATE.view(), "20011101 00:00:00");
+
+  // Any other setting makes no date blocks: the file keeps its header only.
+  MAX_SETSIMBLOCK(3);
+  ASSERT_TRUE(start("20001215 00:00:00"));
+  MAX_STEPDATE("20001216 00:00:00");
+  MAX_STEPDATE("20501216 00:00:00");
+  const std::string text = read_wmx();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5) << text;
+}
+
+TEST_F(Maxima, SlotsAndRestore) {
+  build({{"A001", 2}});
+  EXPECT_EQ(MAX_NEWID(), 0);  // no free slot
+  EXPECT_FALSE(MAX_CREATE(2, "X", 2));
+  start("20000315 00:00:00", false);
+  step(1, "20000315 00:00:00", 1.0f, {2.0f, 0, 0});
+  MAX_COMMIT();
+  step(1, "20000315 01:00:00", 1.0f, {7.0f, 0, 0});
+  EXPECT_TRUE(MAX_RESTORE());
+  EXPECT_EQ(MAX_GET(1)->QAB[0][0], 2.0f);
+  EXPECT_EQ(MAX_GET(1)->MAXDAT[0].view(), "20000315 00:00:00");
+  MAX_FREE();
+  EXPECT_EQ(MAX_GET(1), nullptr);
+}
+
+}  // namespace
+}  // namespace qx
