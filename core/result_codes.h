@@ -33,4 +33,9 @@ inline constexpr int32_t EDIT_OK = 0;
 inline constexpr int32_t EDIT_BAD_FIELD = 1;      // the field does not convert
 inline constexpr int32_t EDIT_END_OF_INPUT = -1;  // the lines ran out
 
+// --- Time loop ---------------------------------------------------------------
+// The time loop cannot form the date of the next step (a monthly step from a
+// day the next month lacks, or a step of no length).
+inline constexpr int32_t TIMELOOP_RC_BAD_DATE = -601;
+
 }  // namespace qx
