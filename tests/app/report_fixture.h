@@ -62,6 +62,36 @@ class ReportTest : public ::testing::Test {
   }
   bool exists(const std::string& name) const { return unit_file_exists(path_ + name); }
 
+  // Opens the run's log on unit 46; the text of the log file so far.
+  void open_log() {
+    LOG_INIT();
+    int32_t unit = 46;
+    ASSERT_TRUE(LOG_OPEN(unit, path_ + "Sys.log", "QUELIX"));
+  }
+  std::string log_text() {
+    unit_flush(46);
+    return TempDir::read(path_ + "Sys.log");
+  }
+
+  // A flow network of the given keys, with the balance and result flags.
+  struct Elem {
+    std::string key;
+    bool lkngbil = false;
+    bool lkngwel = false;
+  };
+  void network(const std::vector<Elem>& elems) {
+    ASSERT_TRUE(ELEM_ALLOCATE(static_cast<int32_t>(elems.size())));
+    const int32_t izu[8] = {};
+    const int32_t iab[3] = {};
+    const ElementKey absys[3] = {};
+    for (size_t i = 0; i < elems.size(); ++i) {
+      const int32_t slot = ELEM_NEWID();
+      ASSERT_TRUE(ELEM_CREATE(slot, slot, slot, "Element", elems[i].key, 10, 0.0f, 0.0f, 0, elems[i].lkngbil,
+                              elems[i].lkngwel, izu, iab, absys));
+    }
+    sys().NELEM = static_cast<int32_t>(elems.size());
+  }
+
   TempDir dir_;
   std::string path_;
   std::ostringstream console_;
