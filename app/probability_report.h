@@ -5,10 +5,13 @@
 // the run's text result file <Path><System>.WEL, all columns in one pass.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/fixed_text.h"
 #include "timeseries/date_value.h"
 
 namespace qx {
@@ -39,5 +42,40 @@ void prb_table_compute(int32_t dtsec, bool monthstep, std::span<const int32_t, 1
 void SYS_OUTPRB_TABLE(int32_t unit, int32_t dtsec, bool monthstep, std::span<const int32_t, 12> month_minutes,
                       int64_t elapsed_minutes, int32_t n, std::span<const DATE_VALUE> dates,
                       std::span<const float> values, std::string_view code);
+
+inline constexpr int32_t PRB_UNIT = 12;
+inline constexpr int32_t PRB_WEL_UNIT = 163;
+
+// What the report takes from the result output and the result-file reader,
+// filled at start-up: the column heads of the run's main result series
+// (characters 8 to 15 the series key), the rows of the text result file
+// within a period (six date parts of its start and of its end) and the
+// reading of many columns over rows first..last in one pass (column k's
+// values at values[k * n ...]). With an empty slot the page has no tables.
+struct PRB_SOURCES {
+  std::function<std::vector<FixedText<15>>()> CWEL_ALLOC;
+  std::function<int32_t(int32_t unit, std::string_view name, int32_t year1, int32_t month1, int32_t day1,
+                        int32_t hour1, int32_t minute1, int32_t second1, int32_t year2, int32_t month2,
+                        int32_t day2, int32_t hour2, int32_t minute2, int32_t second2, int32_t& first,
+                        int32_t& last)>
+      WEL_READSERIES_RANGE;
+  std::function<int32_t(int32_t unit, std::string_view name, std::span<const std::string> keys, int32_t first,
+                        int32_t last, int32_t n, std::span<DATE_VALUE> dates, std::span<float> values)>
+      read_columns;
+};
+
+struct ProbabilityReportState {
+  PRB_SOURCES sources;
+};
+ProbabilityReportState& probability_report_state();
+void probability_report_reset();
+void probability_report_register(const PRB_SOURCES& sources);
+
+// The report of the system of the given index, when its switches Prob, Blz
+// and Wel are all on: <Path><System>.PRB replaced on `unit` with the page
+// header and one table per result column of every element that has both its
+// balance and its result flag, the columns read from <Path><System>.WEL on
+// unit 163. The run driver calls it with unit 12.
+void SYS_OUTPRB(int32_t sysidx, int32_t unit);
 
 }  // namespace qx

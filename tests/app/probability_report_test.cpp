@@ -126,3 +126,146 @@ TEST_F(PrbTableTest, CountsBeyondTheArraysAndARunWithoutTime) {
 
 }  // namespace
 }  // namespace qx
+
+namespace qx {
+namespace {
+
+// The main result series of a half-year run as the reader would deliver it.
+struct FakeSeries {
+  std::vector<DATE_VALUE> dates;
+  std::vector<std::vector<float>> columns;  // by key, in the order asked for
+  int calls = 0;
+  std::vector<std::string> keys_asked;
+  int32_t start_year = 0, end_month = 0;
+};
+FakeSeries g_series;
+
+class ProbabilityReport : public test::ReportTest {
+ protected:
+  void SetUp() override {
+    ReportTest::SetUp();
+    probability_report_reset();
+    g_series = FakeSeries{};
+    SYSCONT& s = sys();
+    s.SIMBEGINN = "19900101 00:00:00";
+    s.SIMENDE = "19900630 00:00:00";
+    s.OUT_PRB = s.IsBIL = s.IsWEL = true;
+    s.DTSEC = 86400;
+    const int days[6] = {31, 28, 31, 30, 31, 30};
+    for (int m = 0; m < 6; ++m) s.MONTHTAB[m] = days[m] * 1440;
+    s.ELAPSEDMIN = 181 * 1440;
+    network({{"T001", true, true}, {"S002", false, true}, {"B003", true, false}});
+    g_series.dates = daily(1990, 1, 1, 181);
+    std::vector<float> constant(181, 2.5f), volume;
+    for (int d = 0; d < 181; ++d) {
+      // A storage that fills in spring and is drawn down in early summer.
+      const float v = d < 100 ? 4000.0f + 55.5f * static_cast<float>(d) : 9500.0f - 90.25f * static_cast<float>(d - 100);
+      volume.push_back(v);
+    }
+    g_series.columns = {constant, volume, std::vector<float>(181, 1.0f)};
+
+    PRB_SOURCES src;
+    src.CWEL_ALLOC = [] {
+      return std::vector<FixedText<15>>{"Talsp. T001_QAB", "Talsp. T001_VOL", "Strng. S002_QAB", "Becken B003_VOL"};
+    };
+    src.WEL_READSERIES_RANGE = [](int32_t, std::string_view name, int32_t y1, int32_t, int32_t, int32_t, int32_t,
+                                  int32_t, int32_t, int32_t m2, int32_t, int32_t, int32_t, int32_t, int32_t& first,
+                                  int32_t& last) {
+      EXPECT_NE(name.find("Sys.WEL"), std::string_view::npos);
+      g_series.start_year = y1;
+      g_series.end_month = m2;
+      first = 1;
+      last = 181;
+      return 181;
+    };
+    src.read_columns = [](int32_t unit, std::string_view, std::span<const std::string> keys, int32_t, int32_t,
+                          int32_t n, std::span<DATE_VALUE> dates, std::span<float> values) {
+      EXPECT_EQ(unit, PRB_WEL_UNIT);
+      ++g_series.calls;
+      g_series.keys_asked.assign(keys.begin(), keys.end());
+      for (int32_t i = 0; i < n; ++i) dates[static_cast<size_t>(i)] = g_series.dates[static_cast<size_t>(i)];
+      for (size_t k = 0; k < keys.size(); ++k)
+        for (int32_t i = 0; i < n; ++i)
+          values[k * static_cast<size_t>(n) + static_cast<size_t>(i)] = g_series.columns[k][static_cast<size_t>(i)];
+      return n;
+    };
+    probability_report_register(src);
+  }
+  void TearDown() override {
+    probability_report_reset();
+    ReportTest::TearDown();
+  }
+};
+
+std::vector<std::string> half_year(const std::string& share) {
+  std::vector<std::string> s(7, share);
+  for (int m = 7; m <= 12; ++m) s.push_back("********");
+  return s;
+}
+
+TEST_F(ProbabilityReport, ConstantAndStorageSeriesOfABalanceElement) {
+  dir_.write("Sys.PRB", "old report\n");
+  SYS_OUTPRB(1, PRB_UNIT);
+  EXPECT_FALSE(unit_is_connected(PRB_UNIT));
+  EXPECT_EQ(g_series.calls, 1);  // one pass for all columns
+  EXPECT_EQ(g_series.keys_asked, (std::vector<std::string>{"T001_QAB", "T001_VOL"}));
+  EXPECT_EQ(g_series.start_year, 1990);
+  EXPECT_EQ(g_series.end_month, 6);
+
+  const std::vector<std::string> lines = file_lines("Sys.PRB");
+  ASSERT_EQ(lines.size(), 12u + 2u * 30u);
+  EXPECT_EQ(lines[0], "*PRB");
+  EXPECT_EQ(lines[8], std::string(38, ' ') + "emp. Wahrscheinlichkeitsvertlg.");
+  EXPECT_EQ(lines[10], std::string(21, ' ') + "Simulation-Period:    01.01.1990 00:00 - 30.06.1990 00:00");
+
+  // The constant series: everything in the last class.
+  EXPECT_EQ(lines[12], "+ Wahrscheinlichkeitskeitsverteilung: T001_QAB");
+  EXPECT_EQ(lines[13], kPrbHeading);
+  for (int g = 0; g <= 25; ++g) EXPECT_EQ(lines[14 + g], prb_row("2.500", half_year("0.000"))) << g;
+  EXPECT_EQ(lines[40], prb_row("2.500", half_year("1.000")));
+  EXPECT_EQ(lines[41], "");
+
+  // The storage: bounds with one decimal from 2280.0 to 9500.0 (classes 288.8 wide), shares rising to 1.
+  EXPECT_EQ(lines[42], "+ Wahrscheinlichkeitskeitsverteilung: T001_VOL");
+  EXPECT_EQ(lines[44].substr(0, 12), "+     2280.0");
+  EXPECT_EQ(lines[44].substr(12, 18), ";   0.000;   0.000");
+  EXPECT_EQ(lines[70], prb_row("9500.0", half_year("1.000")));
+  // Class 1 (2280 <= v < 2568.8) holds the last four days of June: 4 of 181 days, none in January.
+  EXPECT_EQ(lines[45].substr(0, 30), "+     2568.8;   0.022;   0.000");
+  EXPECT_EQ(lines[45].substr(66, 9), ";   0.133");
+  double previous = 0.0;
+  for (int g = 0; g <= 26; ++g) {
+    const double share = std::stod(lines[44 + g].substr(13, 8));
+    EXPECT_GE(share, previous) << g;
+    previous = share;
+  }
+  EXPECT_EQ(lines[71], "");
+}
+
+TEST_F(ProbabilityReport, SwitchesUnreadableSeriesAndMissingSources) {
+  sys().OUT_PRB = false;
+  SYS_OUTPRB(1, PRB_UNIT);
+  EXPECT_FALSE(exists("Sys.PRB"));
+  EXPECT_TRUE(console_lines().empty());
+
+  // A result file without steps in the period: the page with its header only.
+  sys().OUT_PRB = true;
+  PRB_SOURCES src = probability_report_state().sources;
+  src.WEL_READSERIES_RANGE = [](int32_t, std::string_view, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t&, int32_t&) {
+    return -110;
+  };
+  probability_report_register(src);
+  SYS_OUTPRB(1, PRB_UNIT);
+  EXPECT_EQ(file_lines("Sys.PRB").size(), 12u);
+  EXPECT_EQ(g_series.calls, 0);
+  EXPECT_EQ(console_lines().size(), 2u);
+
+  probability_report_reset();
+  SYS_OUTPRB(1, PRB_UNIT);
+  EXPECT_EQ(file_lines("Sys.PRB").size(), 12u);
+  EXPECT_FALSE(unit_is_connected(PRB_UNIT));
+}
+
+}  // namespace
+}  // namespace qx
