@@ -38,4 +38,13 @@ inline constexpr int32_t EDIT_END_OF_INPUT = -1;  // the lines ran out
 // day the next month lacks, or a step of no length).
 inline constexpr int32_t TIMELOOP_RC_BAD_DATE = -601;
 
+// --- Result-file reader and conversion ----------------------------------------
+inline constexpr int32_t WEL_RC_NO_DATA = -102;      // a text result file is empty
+inline constexpr int32_t WEL_RC_AFTER_DATA = -104;   // a text result file ends before the start
+inline constexpr int32_t WEL_RC_BAD_FILE = -107;     // no result file, or a row that cannot be read
+inline constexpr int32_t WEL_RC_PARTS_ENDED = -112;  // a binary result file and its parts end early
+inline constexpr int32_t WEL_RC_NO_COLUMN = -113;    // no column with the key
+inline constexpr int32_t WEL_RC_BAD_KEY = -121;      // a key without "_"
+inline constexpr int32_t WEL_RC_NO_HEADING = -121;   // a text result file without its heading line
+
 }  // namespace qx
