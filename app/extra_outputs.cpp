@@ -1,0 +1,282 @@
+#include "app/extra_outputs.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "app/result_output.h"
+#include "app/result_output_hooks.h"
+#include "app/system_record.h"
+#include "core/file_units.h"
+#include "core/log_file.h"
+#include "core/messages.h"
+#include "core/unit_table.h"
+#include "network/element_container.h"
+#include "network/element_kinds.h"
+#include "timeseries/result_layout.h"
+
+namespace qx {
+
+namespace {
+
+ExtraOutputState g_extra;  // the module's one state
+
+enum class Member { Soil, Crop, Hru, Grw, Storage };
+
+struct MemberSpec {
+  Member member;
+  int32_t unit;
+  std::string_view base;  // ending before ".WEL"
+  std::string_view theme_key, theme_text;
+  int32_t value_type, value_bytes;
+  bool code_from_end;  // state code: last three characters of the head
+};
+
+// The soil output level, 1 to 3.
+int32_t soil_level() { return std::clamp(system_state().settings.out_soil, 1, 3); }
+
+bool storage_count_on() { return system_state().settings.out_storage > 0; }
+bool storage_files_on() {
+  const int32_t v = system_state().settings.out_storage;
+  return v > 0 && v % 2 == 1;
+}
+
+using Source = ExtraSource;
+
+std::vector<Source> sources_of(Member m, const SYSCONT& sys) {
+  std::vector<Source> out;
+  const ResultOutputHooks& h = result_output_hooks();
+  if (m == Member::Grw) {
+    const int32_t n = h.GRW_COUNT ? h.GRW_COUNT() : 0;
+    for (int32_t k = 1; k <= n; ++k) out.push_back({k, KSYS_GRW, {}, {}});
+    return out;
+  }
+  const int32_t nelem = std::min(sys.NELEM, ELEM_COUNT());
+  for (int32_t i = 1; i <= nelem; ++i) {
+    const ELEMENT_RECORD* e = ELEM_GET(i);
+    if (e == nullptr || !e->LKNGWEL) continue;
+    const bool catchment = e->KSYS == KSYS_EZG;
+    if (catchment || (m == Member::Storage && e->KSYS == KSYS_GRW)) {
+      out.push_back({e->IDOBJ, e->KSYS, e->KENSYS.full(), e->NAMSYS});
+    }
+  }
+  return out;
+}
+
+int32_t count_of(Member m, const Source& s) {
+  const ResultOutputHooks& h = result_output_hooks();
+  int32_t c = 0;
+  switch (m) {
+    case Member::Soil:
+      c = h.EZG_NOUTVALUES_SOIL ? std::min(h.EZG_NOUTVALUES_SOIL(s.idobj), 3 * soil_level()) : 0;
+      break;
+    case Member::Crop:
+      c = h.EFL_NOUTVALUES_CWR ? h.EFL_NOUTVALUES_CWR(s.idobj) : 0;
+      break;
+    case Member::Hru:
+      c = h.EZG_NHRU && h.EFL_NOUTVALUES_HRU ? h.EZG_NHRU(s.idobj) * h.EFL_NOUTVALUES_HRU() : 0;
+      break;
+    case Member::Grw:
+      c = h.GRW_NOUTVALUES ? h.GRW_NOUTVALUES() : 0;
+      break;
+    case Member::Storage:
+      if (s.ksys == KSYS_EZG) c = h.EZG_NOUTVALUES_STORAGE ? h.EZG_NOUTVALUES_STORAGE(s.idobj) : 0;
+      else c = h.GRW_NOUTVALUES_STORAGE ? h.GRW_NOUTVALUES_STORAGE(s.idobj) : 0;
+      break;
+  }
+  return std::max(c, 0);
+}
+
+// The names of a source into the lists; their number (0 or less: none).
+int32_t names_of(Member m, Source& s, std::span<ResultText15> names, std::span<ResultText15> units) {
+  const ResultOutputHooks& h = result_output_hooks();
+  const int32_t limit = static_cast<int32_t>(std::min(names.size(), units.size()));
+  switch (m) {
+    case Member::Soil:
+      return h.EZG_OUTPUT_SOIL ? h.EZG_OUTPUT_SOIL(s.idobj, s.key, limit, names, units) : 0;
+    case Member::Crop:
+      return h.EFL_OUTPUT_CWR ? h.EFL_OUTPUT_CWR(s.idobj, s.key, limit, names, units) : 0;
+    case Member::Hru:
+      return h.EFL_OUTPUT_HRU ? h.EFL_OUTPUT_HRU(s.idobj, s.key, limit, names, units) : 0;
+    case Member::Grw:
+      return h.GRW_OUTPUT ? h.GRW_OUTPUT(s.idobj, limit, names, units, s.name) : 0;
+    case Member::Storage:
+      if (s.ksys == KSYS_EZG) return h.EZG_OUTPUT_STORAGE ? h.EZG_OUTPUT_STORAGE(s.idobj, s.key, limit, names, units) : 0;
+      return h.GRW_OUTPUT_STORAGE ? h.GRW_OUTPUT_STORAGE(s.idobj, s.key, limit, names, units) : 0;
+  }
+  return 0;
+}
+
+ExtraColumns& columns_of(Member m) {
+  switch (m) {
+    case Member::Soil: return g_extra.soil;
+    case Member::Crop: return g_extra.crop;
+    case Member::Hru: return g_extra.hru;
+    case Member::Grw: return g_extra.grw;
+    case Member::Storage: return g_extra.storage;
+  }
+  return g_extra.soil;
+}
+
+bool outinit_member(const MemberSpec& spec, const SYSCONT& sys, int32_t scenario) {
+  std::vector<Source> sources = sources_of(spec.member, sys);
+  int64_t n64 = 0;
+  for (const Source& s : sources) n64 += count_of(spec.member, s);
+  if (n64 > INT32_MAX) return false;
+  const int32_t n = static_cast<int32_t>(n64);
+  if (sys.IsSCE && sys.SCENR > sys.SCEFIRST) return true;
+  if (sys.IsKEEPWEL && unit_is_connected(spec.unit)) return true;
+  if (n == 0) return true;
+
+  const ResultRunTexts texts = result_run_texts(sys);
+  const std::string series = result_series_ending(std::string(spec.base) + ".WEL", sys.OUT_BIN, scenario);
+  const std::string info = welinfo_name_of_series(series);
+  FILE_CLOSE(spec.unit);
+  if (!result_write_info(spec.unit, info, texts, n, spec.theme_key, spec.theme_text, spec.value_type)) {
+    FILE_CLOSE(spec.unit);
+    return false;
+  }
+
+  ExtraColumns& cols = columns_of(spec.member);
+  try {
+    cols.names.assign(static_cast<size_t>(n), ResultText15());
+    cols.units.assign(static_cast<size_t>(n), ResultText15());
+    cols.allocated = true;
+  } catch (const std::bad_alloc&) {
+    cols.allocated = false;
+    return false;
+  }
+  int32_t k = 0;
+  int32_t line_no = 0;
+  cols.sources = sources;
+  for (Source& s : cols.sources) {
+    // The names go straight into the column arrays from column k on.
+    const int32_t room = std::min(n - k, RESULT_NAMES_LIMIT);
+    std::span<ResultText15> names(cols.names.data() + k, static_cast<size_t>(room));
+    std::span<ResultText15> units(cols.units.data() + k, static_cast<size_t>(room));
+    int32_t d = names_of(spec.member, s, names, units);
+    if (d <= 0) continue;
+    d = std::min({d, count_of(spec.member, s), room});
+    for (int32_t j = 0; j < d; ++j) {
+      const std::string_view head = names[j].full();
+      const std::string_view trimmed = names[j].view();
+      const std::string_view code = spec.code_from_end
+                                        ? trimmed.substr(trimmed.size() >= 3 ? trimmed.size() - 3 : 0)
+                                        : head.substr(12, 3);
+      if (!result_write_column_line(spec.unit, head, code, s.name.full(), units[j].full(), line_no)) {
+        MSG_ERROR(53, info, "", 0);
+        FILE_CLOSE(spec.unit);
+        return false;
+      }
+      ++line_no;
+    }
+    k += d;
+  }
+  FILE_CLOSE(spec.unit);
+
+  const int32_t obj = RESULT_ALLOCATE();
+  if (obj == 0) return false;
+  if (!RESULT_OPEN(obj, spec.unit, series, sys.RUNSTAMP.full(), texts.per_record, texts.decimals, sys.OUT_BIN,
+                   sys.OUT_CSV, spec.value_bytes, k, cols.names, cols.units)) {
+    MSG_ERROR(53, series, "", 0);
+    LOG_WRITE("Result series cannot be opened: " + result_file_name(series), LOG_KIND_ERROR());
+    return false;
+  }
+  return true;
+}
+
+constexpr MemberSpec kSoil{Member::Soil, BOF_UNIT, ".BOF", "BOF", "Bodenfeuchte/Soil Moisture", 2, 4, false};
+constexpr MemberSpec kCrop{Member::Crop, CWR_UNIT, ".CWR", "CWR", "Crop Water Requirements", 2, 4, true};
+constexpr MemberSpec kHru{Member::Hru, HRU_UNIT, ".HRU", "HRU", "HRU with Crop Water Requirements", 2, 4, true};
+constexpr MemberSpec kStorage{Member::Storage, STR_UNIT, ".STR", "STR", "Conceptual Storage", 2, 4, false};
+constexpr MemberSpec kGrw{Member::Grw, GRW_RESULT_UNIT, ".GRW", "GRW", "Groundwater", 3, 8, false};
+
+// One member's values of the step. False when a value operation failed or
+// gave more values than the columns.
+bool step_member(const MemberSpec& spec, const SYSCONT& sys, std::string_view date_text, DATE_VALUE date) {
+  RESULT* obj = RESULT_FIND(spec.unit);
+  if (obj == nullptr) return true;
+  const ResultOutputHooks& h = result_output_hooks();
+  ResultOutputState& st = result_output_state();
+  const bool r8 = spec.value_bytes == 8;
+  const int32_t cap = static_cast<int32_t>(r8 ? obj->R8VALEXTERN.size() : obj->R4VALEXTERN.size());
+  int32_t n = 0;
+  (void)sys;
+  for (const Source& s : columns_of(spec.member).sources) {
+    int32_t c = 0;
+    std::span<float> buffer(st.values);
+    switch (spec.member) {
+      case Member::Soil:
+        c = h.EZG_OUTVALUES_SOIL ? std::min(h.EZG_OUTVALUES_SOIL(s.idobj, buffer), 3 * soil_level()) : 0;
+        break;
+      case Member::Grw:
+        c = h.GRW_OUTVALUES ? h.GRW_OUTVALUES(s.idobj, buffer) : 0;
+        break;
+      case Member::Storage:
+        if (s.ksys == KSYS_EZG) c = h.EZG_OUTVALUES_STORAGE ? h.EZG_OUTVALUES_STORAGE(s.idobj, buffer) : 0;
+        else c = h.GRW_OUTVALUES_STORAGE ? h.GRW_OUTVALUES_STORAGE(s.idobj, buffer) : 0;
+        break;
+      case Member::Crop:
+      case Member::Hru: {
+        const int32_t count = count_of(spec.member, s);
+        if (count > cap - n) return false;
+        std::span<float> dest(obj->R4VALEXTERN.data() + n, static_cast<size_t>(count));
+        const ResultDirectValuesOp& op = spec.member == Member::Crop ? h.EFL_OUTVALUES_CWR : h.EFL_OUTVALUES_HRU;
+        c = op ? op(s.idobj, count, dest) : 0;
+        if (c < 0) return false;
+        n += std::min(c, count);
+        continue;
+      }
+    }
+    if (c < 0) return false;
+    if (c > RESULT_NAMES_LIMIT || c > cap - n) {
+      LOG_WRITE("More result values than result columns in " + std::string(spec.base), LOG_KIND_ERROR());
+      return false;
+    }
+    for (int32_t j = 0; j < c; ++j) {
+      if (r8) obj->R8VALEXTERN[n + j] = static_cast<double>(st.values[j]);
+      else obj->R4VALEXTERN[n + j] = st.values[j];
+    }
+    n += c;
+  }
+  if (n > 0) {
+    if (r8) RESULT_WRITESTEP_R8(0, spec.unit, date, date_text, n);
+    else RESULT_WRITESTEP(0, spec.unit, date, date_text, n);
+  }
+  return true;
+}
+
+}  // namespace
+
+ExtraOutputState& extra_output_state() { return g_extra; }
+void extra_output_reset() { g_extra = ExtraOutputState(); }
+
+bool SYS_OUTINIT_BOF(const SYSCONT& sys, int32_t scenario) {
+  return !sys.OUT_SOIL || outinit_member(kSoil, sys, scenario);
+}
+bool SYS_OUTINIT_CWR(const SYSCONT& sys, int32_t scenario) {
+  return !sys.OUT_CROP || outinit_member(kCrop, sys, scenario);
+}
+bool SYS_OUTINIT_HRU(const SYSCONT& sys, int32_t scenario) {
+  return !sys.OUT_HRU || outinit_member(kHru, sys, scenario);
+}
+bool SYS_OUTINIT_GRW(const SYSCONT& sys, int32_t scenario) {
+  return !system_state().settings.has_grw || outinit_member(kGrw, sys, scenario);
+}
+bool SYS_OUTINIT_STR(const SYSCONT& sys, int32_t scenario) {
+  if (!storage_count_on()) return true;
+  // The count pass runs for every positive setting, the files only for odd ones.
+  if (!storage_files_on()) return true;
+  return outinit_member(kStorage, sys, scenario);
+}
+
+bool extra_outputs_step(const SYSCONT& sys, std::string_view date_text, DATE_VALUE date) {
+  if (sys.OUT_SOIL && !step_member(kSoil, sys, date_text, date)) return false;
+  if (sys.OUT_CROP && !step_member(kCrop, sys, date_text, date)) return false;
+  if (sys.OUT_HRU && !step_member(kHru, sys, date_text, date)) return false;
+  if (system_state().settings.has_grw && !step_member(kGrw, sys, date_text, date)) return false;
+  if (storage_files_on() && !step_member(kStorage, sys, date_text, date)) return false;
+  return true;
+}
+
+}  // namespace qx

@@ -1,0 +1,122 @@
+#include "app/maxima_report.h"
+
+#include <string>
+
+#include "app/report_header.h"
+#include "app/result_output_hooks.h"
+#include "app/sim_maxima.h"
+#include "app/system_record.h"
+#include "core/edit_descriptor.h"
+#include "core/file_units.h"
+#include "network/element_container.h"
+#include "timeseries/date_text.h"
+
+namespace qx {
+
+namespace {
+
+bool has_row(int32_t ksys) {
+  switch (ksys) {
+    case 1: case 2: case 3: case 5: case 6: case 7: case 8: case 10:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void put_number(std::string& line, float v) {
+  line.push_back(';');
+  put_F(line, v, 10, 3);
+}
+void put_blank(std::string& line) { line.append("; "); }
+
+}  // namespace
+
+void SYS_OUTMAX(int32_t sysidx, int32_t unit) {
+  const SYSCONT* sys = SYS_GETPTR(sysidx);
+  if (sys == nullptr || !sys->OUT_MAX) {
+    FILE_CLOSE(unit);
+    return;
+  }
+  report_console("      Auswertung-Maxmimalwerte");
+  report_console("   -------------------------------");
+  if (!report_open(unit, report_system_file(".MAX"))) {
+    FILE_CLOSE(unit);
+    return;
+  }
+  SYS_OUTHEADER(*sys, unit, "MAX", "Maximalwerte aller Elemente", 1, "1.0");
+  report_line(unit, "");
+  report_line(unit, " No; Key; Area  ; Area(total) ; Reserv. ; Inflow ; Outflow1; Outflow2; Outflow3; Baseflow;"
+                    " RunoffCo; DateTime ; Name        ");
+  report_line(unit, " [-]; [-]; Ae; AeT; Vol.; Qin; Qab_1; Qab_2; Qab_3; Qbase; [-]  ; Date ; [-]");
+  report_line(unit, " ; ; [km2]; [km2]; [Tsd.m3]; [m3/s]; [m3/s]; [m3/s]; [m3/s]; [m3/s];  [-]  ; DD.MM.YYYY HH:mm; ");
+
+  const int32_t nelem = sys->NELEM;
+  std::string line;
+  for (int32_t i = 1; i <= nelem; ++i) {
+    const ELEMENT_RECORD* e = ELEM_GET(i);
+    const MAXRECORD* m = MAX_GET(i);
+    if (e == nullptr || m == nullptr || !has_row(e->KSYS)) continue;
+    const int32_t k = e->KSYS;
+    line.clear();
+    put_I(line, i, 5);
+    line.push_back(';');
+    line.append(e->KENSYS.full());
+    put_number(line, e->AE);
+    put_number(line, e->AET);
+    if (k == 5 || k == 10) put_number(line, m->VOL[0] / 1000.0f);
+    else put_blank(line);
+    if (k == 1 || k == 2 || k == 6) put_blank(line);
+    else put_number(line, m->QZU[0]);
+    for (int j = 0; j < 3; ++j) put_number(line, m->QAB[j][0]);
+    if (k == 1 || k == 2) {
+      put_number(line, m->QBAS[0]);
+      put_number(line, m->PSIM[0] * 100.0f);
+    } else {
+      put_blank(line);
+      put_blank(line);
+    }
+    line.push_back(';');
+    char date[16];
+    DATE_INTERN2GER(m->MAXDAT[0].full(), MutableText(date, sizeof date));
+    line.append(date, sizeof date);
+    line.push_back(';');
+    line.append(e->NAMSYS.full());
+    report_line(unit, line);
+  }
+  report_line(unit, "");
+
+  const ResultOutputHooks& h = result_output_hooks();
+  for (int32_t i = 1; i <= nelem; ++i) {
+    const ELEMENT_RECORD* e = ELEM_GET(i);
+    const MAXRECORD* m = MAX_GET(i);
+    if (e == nullptr || m == nullptr) continue;
+    bool note = false;
+    switch (e->KSYS) {
+      case 10:
+        note = h.TAL_GETVOLMAX && static_cast<double>(m->VOL[0]) > h.TAL_GETVOLMAX(e->IDOBJ);
+        break;
+      case 5:
+        note = h.BEK_GETVOLMAX && static_cast<double>(m->VOL[0]) > h.BEK_GETVOLMAX(e->IDOBJ);
+        break;
+      case 3:
+        note = h.TRS_GETQMAX && m->QAB[0][0] > h.TRS_GETQMAX(e->IDOBJ);
+        break;
+      case 7:
+        note = h.VER_ISEXTRAPOL && h.VER_ISEXTRAPOL(e->IDOBJ);
+        break;
+      default:
+        break;
+    }
+    if (note) {
+      line.assign(5, ' ');
+      line.append("lineare Extrapolation der Kennlinie(n) ");
+      line.append("wegen zu hoher Wasserstaende bei ... ");
+      line.append(e->KENSYS.full());
+      report_line(unit, line);
+    }
+  }
+  FILE_CLOSE(unit);
+}
+
+}  // namespace qx

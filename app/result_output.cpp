@@ -1,0 +1,324 @@
+#include "app/result_output.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "app/extra_outputs.h"
+#include "app/report_header.h"
+#include "app/result_output_hooks.h"
+#include "app/system_record.h"
+#include "core/edit_descriptor.h"
+#include "core/file_units.h"
+#include "core/log_file.h"
+#include "core/messages.h"
+#include "core/system_states.h"
+#include "core/text_util.h"
+#include "core/unit_table.h"
+#include "network/element_container.h"
+#include "network/element_kinds.h"
+#include "timeseries/date_text.h"
+#include "timeseries/result_layout.h"
+
+namespace qx {
+
+namespace {
+
+ResultOutputState g_result_output;  // the module's one state
+ResultOutputHooks g_hooks;          // filled by the program at start-up
+
+inline constexpr int32_t TSTOUT_UNIT = 9950;
+
+// Kinds that write main-series columns (11 goes to the extra outputs only).
+ElementKindOps* main_series_ops(int32_t ksys) {
+  if (ksys == KSYS_GRW) return nullptr;
+  return element_kind_ops(ksys);
+}
+
+void log_error(std::string_view text) { LOG_WRITE(text, LOG_KIND_ERROR()); }
+
+// Closes the description unit on every way out.
+struct CloseOnExit {
+  int32_t unit;
+  ~CloseOnExit() { FILE_CLOSE(unit); }
+};
+
+}  // namespace
+
+ResultOutputState& result_output_state() { return g_result_output; }
+void result_output_reset() {
+  g_result_output.CWEL_ALLOC.clear();
+  g_result_output.CUNITS_ALLOC.clear();
+  g_result_output.columns_allocated = false;
+  g_result_output.NCOL = 0;
+}
+
+ResultOutputHooks& result_output_hooks() { return g_hooks; }
+void result_output_hooks_reset() { g_hooks = ResultOutputHooks(); }
+
+std::string result_series_ending(std::string_view base, bool binary, int32_t scenario) {
+  std::string e(trim_right_blanks(base));
+  if (binary && e.size() >= 4 && e.compare(e.size() - 4, 4, ".WEL") == 0) e.replace(e.size() - 4, 4, ".WBL");
+  if (scenario > 0) {
+    e.push_back('.');
+    put_I(e, scenario, 0);
+  }
+  return e;
+}
+
+ResultRunTexts result_run_texts(const SYSCONT& sys) {
+  const RunSettings& st = system_state().settings;
+  ResultRunTexts t;
+  t.run_stamp = sys.RUNSTAMP.full();
+  t.sim_start = sys.SIMBEGINN.full();
+  t.sim_end = sys.SIMENDE.full();
+  t.zre_start = st.window_start.full();
+  t.zre_end = st.window_end.full();
+  t.step_minutes = sys.DTMIN;
+  t.per_record = st.result_each_time_step;
+  t.decimals = st.decimals;
+  t.binary = sys.OUT_BIN;
+  t.semicolon = sys.OUT_CSV;
+  if (const SYSINFO* info = sysinfo_record()) {
+    t.sysvar_id = info->SysVarId;
+    t.sim_id = info->SimId;
+    t.title = info->caption.view();
+    t.comment1 = info->text1.view();
+    t.comment2 = info->text2.view();
+    t.system_name = info->SystemName.view();
+    t.variant_name = info->SysVarName.view();
+  }
+  return t;
+}
+
+bool result_write_info(int32_t unit, std::string_view ending, const ResultRunTexts& t, int32_t n,
+                       std::string_view theme_key, std::string_view theme_text, int32_t value_type) {
+  if (unit_is_connected(unit)) FILE_CLOSE(unit);
+  if (RESULT_WRITEINFO(unit, ending, t.run_stamp, t.sim_start, t.sim_end, t.zre_start, t.zre_end,
+                       t.step_minutes, n, t.sysvar_id, t.sim_id, t.title, t.comment1, t.comment2,
+                       t.system_name, t.variant_name, theme_key, theme_text, value_type, t.binary))
+    return true;
+  MSG_ERROR(53, ending, "", 0);
+  log_error("Result description cannot be written: " + result_file_name(ending));
+  return false;
+}
+
+bool result_write_column_line(int32_t unit, std::string_view head, std::string_view state_code,
+                              std::string_view element_name, std::string_view unit_text, int32_t number) {
+  std::string line(trim_right_blanks(head));
+  line.push_back(';');
+  FixedText<40> desc;
+  SYSZUST_DESCRIPTION(state_code, desc);
+  line.append(desc.empty() ? trim_right_blanks(state_code) : desc.view());
+  line.push_back(';');
+  line.append(trim_right_blanks(element_name));
+  line.push_back(';');
+  ResultText15 u;
+  STR_COPY_NONBLANK(unit_text, u);
+  line.append(u.view());
+  return RESULT_WRITELINE(unit, line, ";", number);
+}
+
+bool SYS_OUTINIT(int32_t sysidx, int32_t scenario) {
+  report_console("   Initialize Result Output       ");
+  report_console("   -------------------------------");
+  SYSCONT* sysp = SYS_GETPTR(sysidx);
+  if (sysp == nullptr) return false;
+  const SYSCONT& sys = *sysp;
+  const RunSettings& st = system_state().settings;
+  RESULT_SETPROJECTPATH(st.path.view());
+  RESULT_SETPROJECTNAME(st.system_name.view());
+  CloseOnExit close_info{WELINFO_UNIT};
+  ResultOutputState& s = g_result_output;
+  const int32_t nelem = std::min(sys.NELEM, ELEM_COUNT());
+
+  // Count pass.
+  int64_t count = 0;
+  for (int32_t i = 1; i <= nelem; ++i) {
+    const ELEMENT_RECORD* e = ELEM_GET(i);
+    if (e == nullptr || !e->LKNGWEL) continue;
+    ElementKindOps* ops = main_series_ops(e->KSYS);
+    if (ops == nullptr || !ops->NOUTVALUES) continue;
+    const int32_t c = ops->NOUTVALUES(e->IDOBJ);
+    if (c < 0 || count + c > INT32_MAX) {
+      log_error("Result columns cannot be counted at element " + std::string(e->KENSYS.view()));
+      return false;
+    }
+    count += c;
+  }
+  int32_t n = static_cast<int32_t>(count);
+  s.NCOL = n;
+
+  // Names of the columns into the element's work lists; the count, or -1.
+  auto names_of = [&](const ELEMENT_RECORD& e) -> int32_t {
+    ElementKindOps* ops = main_series_ops(e.KSYS);
+    if (ops == nullptr || !ops->OUTPUT) return 0;
+    const int32_t d = ops->OUTPUT(e.IDOBJ, e.KENSYS.full(), RESULT_NAMES_LIMIT, s.TXT, s.TXTUNITS);
+    return d > RESULT_NAMES_LIMIT ? -1 : d;
+  };
+
+  const std::string series_ending = result_series_ending(".WEL", sys.OUT_BIN, scenario);
+  if (sys.IsWEL) {
+    if (n > 0) {
+      try {
+        s.CWEL_ALLOC.assign(static_cast<size_t>(n), ResultText15());
+        s.CUNITS_ALLOC.assign(static_cast<size_t>(n), ResultText15());
+        s.columns_allocated = true;
+      } catch (const std::bad_alloc&) {
+        s.columns_allocated = false;
+        return false;
+      }
+      int32_t k = 0;
+      for (int32_t i = 1; i <= nelem; ++i) {
+        const ELEMENT_RECORD* e = ELEM_GET(i);
+        if (e == nullptr || !e->LKNGWEL) continue;
+        const int32_t d = names_of(*e);
+        if (d < 0 || k + d > s.NCOL) {
+          log_error("Result columns cannot be named at element " + std::string(e->KENSYS.view()));
+          return false;
+        }
+        for (int32_t j = 0; j < d; ++j) {
+          s.CWEL_ALLOC[k + j] = s.TXT[j];
+          s.CUNITS_ALLOC[k + j] = s.TXTUNITS[j];
+        }
+        k += d;
+      }
+      n = k;
+    }
+    // Scenario series: the files of the first scenario run stay in use.
+    if (sys.IsSCE && sys.SCENR > sys.SCEFIRST) return true;
+    if (sys.IsKEEPWEL && unit_is_connected(WEL_UNIT)) return true;
+    if (n > 0) {
+      FILE_CLOSE(WEL_UNIT);
+      const int32_t obj = RESULT_ALLOCATE();
+      if (obj == 0) return false;
+      if (!RESULT_OPEN(obj, WEL_UNIT, series_ending, sys.RUNSTAMP.full(), st.result_each_time_step,
+                       st.decimals, sys.OUT_BIN, sys.OUT_CSV, 4, n, s.CWEL_ALLOC, s.CUNITS_ALLOC)) {
+        MSG_ERROR(53, series_ending, "", 0);
+        log_error("Result series cannot be opened: " + result_file_name(series_ending));
+        return false;
+      }
+    }
+  }
+
+  // Description, also when no series is written.
+  const ResultRunTexts texts = result_run_texts(sys);
+  FILE_CLOSE(WELINFO_UNIT);
+  const std::string info_ending = welinfo_name_of_series(series_ending);
+  if (!result_write_info(WELINFO_UNIT, info_ending, texts, n, "HYO", "Hydrology,Hydraulics", WEL_TYPE_SINGLE))
+    return false;
+  int32_t line_no = 0;
+  for (int32_t i = 1; i <= nelem; ++i) {
+    const ELEMENT_RECORD* e = ELEM_GET(i);
+    if (e == nullptr || !e->LKNGWEL) continue;
+    const int32_t d = names_of(*e);
+    for (int32_t j = 0; j < d; ++j) {
+      if (!result_write_column_line(WELINFO_UNIT, s.TXT[j].full(), s.TXT[j].full().substr(12, 3),
+                                    e->NAMSYS.full(), s.TXTUNITS[j].full(), line_no)) {
+        MSG_ERROR(53, info_ending, "", 0);
+        return false;
+      }
+      ++line_no;
+    }
+  }
+  FILE_CLOSE(WELINFO_UNIT);
+
+  if (sys.IsWEL) {
+    if (sys.OUT_SOIL && !SYS_OUTINIT_BOF(sys, scenario)) return false;
+    if (sys.OUT_CROP && !SYS_OUTINIT_CWR(sys, scenario)) return false;
+    if (sys.OUT_HRU && !SYS_OUTINIT_HRU(sys, scenario)) return false;
+    if (st.has_grw && !SYS_OUTINIT_GRW(sys, scenario)) return false;
+    if (!SYS_OUTINIT_STR(sys, scenario)) return false;
+
+    SubmodelOutputArgs a;
+    a.run_stamp = texts.run_stamp;
+    a.per_record = texts.per_record;
+    a.binary = texts.binary;
+    a.semicolon = texts.semicolon;
+    a.sim_start = texts.sim_start;
+    a.sim_end = texts.sim_end;
+    a.zre_start = texts.zre_start;
+    a.zre_end = texts.zre_end;
+    a.step_minutes = texts.step_minutes;
+    a.sysvar_id = texts.sysvar_id;
+    a.sim_id = texts.sim_id;
+    a.title = texts.title;
+    a.comment1 = texts.comment1;
+    a.comment2 = texts.comment2;
+    a.system_name = texts.system_name;
+    a.variant_name = texts.variant_name;
+    a.decimals = texts.decimals;
+    struct Submodel {
+      bool on;
+      const std::function<bool(const SubmodelOutputArgs&)>& op;
+      int32_t unit;
+      std::string_view name;
+    };
+    const Submodel subs[] = {{sys.DO_CONTROL, g_hooks.KTR_OUTPUT, KTR_RESULT_UNIT, "KTR_OUTPUT"},
+                             {st.has_tem, g_hooks.TEMP_OUTPUT, TEMP_RESULT_UNIT, "TEMP_OUTPUT"},
+                             {st.has_qua, g_hooks.QUAL_OUTPUT, QUAL_RESULT_UNIT, "QUAL_OUTPUT"}};
+    for (const Submodel& m : subs) {
+      if (!m.on) continue;
+      if (!m.op) {
+        log_error("Result output not available: " + std::string(m.name));
+        return false;
+      }
+      a.unit = m.unit;
+      if (!m.op(a)) return false;
+    }
+  }
+
+  char german[16];
+  DATE_INTERN2GER(sys.SIMBEGINN.full(), MutableText(german, sizeof german));
+  return RESULT_START(DATE_TEXT2R8(sys.SIMBEGINN.full()), std::string_view(german, sizeof german));
+}
+
+bool SYS_OUTSTEP(int32_t sysidx, std::string_view date_text, DATE_VALUE date) {
+  SYSCONT* sysp = SYS_GETPTR(sysidx);
+  if (sysp == nullptr) return false;
+  const SYSCONT& sys = *sysp;
+  ResultOutputState& s = g_result_output;
+  if (system_state().switches.TSTOUT && unit_is_connected(TSTOUT_UNIT)) {
+    std::string line;
+    put_A(line, date_text, 16);
+    put_A(line, "OUTWEL", 20);
+    unit_write_line(TSTOUT_UNIT, line);
+  }
+
+  // Main series.
+  RESULT* obj = RESULT_FIND(WEL_UNIT);
+  const int32_t nelem = std::min(sys.NELEM, ELEM_COUNT());
+  int32_t n = 0;
+  for (int32_t i = 1; i <= nelem; ++i) {
+    const ELEMENT_RECORD* e = ELEM_GET(i);
+    if (e == nullptr || !e->LKNGWEL) continue;
+    ElementKindOps* ops = main_series_ops(e->KSYS);
+    if (ops == nullptr || !ops->OUTVALUES) continue;
+    const int32_t c = ops->OUTVALUES(e->IDOBJ, s.values);
+    if (c < 0) return false;
+    if (c > RESULT_NAMES_LIMIT || n + c > s.NCOL) {
+      // More values than the element's columns: the step cannot be written.
+      MSG_ERROR(152, e->KENSYS.full(), "WEL ", s.NCOL);
+      log_error("More result values than result columns at element " + std::string(e->KENSYS.view()));
+      return false;
+    }
+    if (c > 0 && obj != nullptr && static_cast<int32_t>(obj->R4VALEXTERN.size()) >= n + c) {
+      std::copy_n(s.values.begin(), c, obj->R4VALEXTERN.begin() + n);
+    }
+    n += c;
+  }
+  if (sys.IsWEL && n > 0) RESULT_WRITESTEP(0, WEL_UNIT, date, date_text, n);
+
+  if (sys.IsWEL && !extra_outputs_step(sys, date_text, date)) return false;
+
+  if (sys.IsWEL && sys.DO_CONTROL && g_hooks.KTR_OUTVALUES &&
+      !g_hooks.KTR_OUTVALUES(KTR_RESULT_UNIT, date, date_text))
+    return false;
+  const RunSettings& st = system_state().settings;
+  if (sys.IsWEL && st.has_tem && g_hooks.TEMP_OUTVALUES && !g_hooks.TEMP_OUTVALUES(date, date_text)) return false;
+  if (sys.IsWEL && st.has_qua && g_hooks.QUAL_OUTVALUES && !g_hooks.QUAL_OUTVALUES(date, date_text, sys.DTSEC))
+    return false;
+  return true;
+}
+
+}  // namespace qx

@@ -1,0 +1,279 @@
+#include "app/result_output.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/extra_outputs.h"
+#include "app/maxima_report.h"
+#include "app/result_files.h"
+#include "app/result_output_hooks.h"
+#include "app/sim_maxima.h"
+#include "core/messages.h"
+#include "network/element_kinds.h"
+#include "report_fixture.h"
+#include "timeseries/result_layout.h"
+
+namespace qx {
+namespace {
+
+struct Elem {
+  const char* key;
+  int32_t ksys;
+  bool wel;
+  const char* name = "Element";
+};
+
+class ResultOutput : public test::ReportTest {
+ protected:
+  void SetUp() override {
+    ReportTest::SetUp();
+    result_reset();
+    result_output_reset();
+    result_output_hooks_reset();
+    extra_output_reset();
+    element_kind_table_reset();
+    maxima_reset();
+    message_reset();
+    msg_set_file_names(path_ + "Sys.err", path_ + "Sys.wrn");
+    MSG_SET_UNITS(7, 8);
+    SYSCONT& s = sys();
+    s.IsWEL = true;
+    s.OUT_CSV = true;
+    s.DTMIN = 60;
+    s.DTSEC = 3600;
+    s.RUNSTAMP = "14.12.2026 20:30:15";
+    s.SIMBEGINN = "20200101 00:00:00";
+    s.SIMENDE = "20210101 00:00:00";
+    system_state().settings.window_start = "20200101 00:00:00";
+    system_state().settings.window_end = "20210101 00:00:00";
+    system_state().settings.decimals = 3;
+    system_state().settings.out_soil = 1;
+    // Every kind with results: two values 1ZU and 1AB per element; the
+    // values are the object index and a tenth of it.
+    auto two = [](ElementKindOps& ops) {
+      ops.NOUTVALUES = [](int32_t) { return 2; };
+      ops.OUTPUT = [](int32_t, std::string_view key, int32_t, std::span<ResultName> n, std::span<ResultName> u) {
+        n[0] = "       " + std::string(key.substr(0, 4)) + "_1ZU";
+        n[1] = "       " + std::string(key.substr(0, 4)) + "_1AB";
+        u[0] = "    m3/s";
+        u[1] = "";
+        return 2;
+      };
+      ops.OUTVALUES = [](int32_t idobj, std::span<float> v) {
+        v[0] = static_cast<float>(idobj);
+        v[1] = 0.5f;
+        return 2;
+      };
+    };
+    two(element_kind_table().ezg);
+    two(element_kind_table().trs);
+    two(element_kind_table().tal);
+  }
+  void TearDown() override {
+    result_reset();
+    result_output_reset();
+    result_output_hooks_reset();
+    extra_output_reset();
+    element_kind_table_reset();
+    maxima_reset();
+    message_reset();
+    ReportTest::TearDown();
+  }
+  void network(std::initializer_list<Elem> elems) {
+    ASSERT_TRUE(ELEM_ALLOCATE(static_cast<int32_t>(elems.size())));
+    const std::array<int32_t, 8> izu{};
+    const std::array<int32_t, 3> iab{};
+    const std::array<ElementKey, 3> absys{};
+    int32_t obj = 0;
+    for (const Elem& e : elems) {
+      const int32_t slot = ELEM_NEWID();
+      ASSERT_TRUE(ELEM_CREATE(slot, slot, slot, e.name, e.key, e.ksys, 0, 0, 0, false, e.wel, izu, iab, absys));
+      ELEM_GET(slot)->IDOBJ = ++obj;
+    }
+    sys().NELEM = static_cast<int32_t>(elems.size());
+  }
+  std::string read(const std::string& name) {
+    unit_table_reset();
+    return test::TempDir::read(path_ + name);
+  }
+  bool step(const char* date_text) { return SYS_OUTSTEP(1, date_text, 0.0); }
+};
+
+TEST_F(ResultOutput, MainSeriesAndDescription) {
+  network({{"A001", 2, true, "Quelle"}, {"P001", 9, true}, {"G001", 11, true}, {"T001", 10, false}});
+  ASSERT_TRUE(SYS_OUTINIT(1, 0));
+  EXPECT_EQ(result_output_state().NCOL, 2);
+  ASSERT_TRUE(step("01.01.2020 00:00"));
+  EXPECT_EQ(read("Sys.WEL"),
+            "*WEL;14.12.2026 20:30:15\n"
+            ";      Datum_Zeit;       A001_1ZU;       A001_1AB\n"
+            ";               -;           m3/s;               \n"
+            ";01.01.2020 00:00;          1.000;          0.500\n");
+  const std::string info = read("Sys.WELINFO");
+  EXPECT_NE(info.find("AnzahlZeitSchritte=      8784\nDatentyp=    2\nAnzahlElemente=         2\n"
+                      "[THEMA]\nKennung=HYO\nBeschreibung=Hydrology,Hydraulics\n[Elemente]\n"
+                      "       A001_1ZU;1ZU;Quelle;m3/s;     0\n"
+                      "       A001_1AB;1AB;Quelle;;     1\n"),
+            std::string::npos)
+      << info;
+}
+
+TEST_F(ResultOutput, ScenarioNumberNamesSeriesAndDescription) {
+  sys().OUT_BIN = true;
+  network({{"A001", 2, true}});
+  ASSERT_TRUE(SYS_OUTINIT(1, 12));
+  ASSERT_TRUE(step("01.01.2020 00:00"));
+  unit_table_reset();
+  EXPECT_EQ(test::TempDir::read(path_ + "Sys.WBL.12").size(), 32u);  // header and one record of 16 bytes
+  EXPECT_TRUE(exists("Sys.12.WELINFO"));
+  EXPECT_FALSE(exists("Sys.WELINFO"));
+}
+
+TEST_F(ResultOutput, WelOffWritesTheDescriptionOnly) {
+  sys().IsWEL = false;
+  network({{"A001", 2, true}});
+  ASSERT_TRUE(SYS_OUTINIT(1, 0));
+  EXPECT_FALSE(exists("Sys.WEL"));
+  EXPECT_NE(read("Sys.WELINFO").find("[Elemente]\n       A001_1ZU;"), std::string::npos);
+}
+
+TEST_F(ResultOutput, NoFlaggedElementNoSeries) {
+  network({{"A001", 2, false}, {"R001", 4, true}});
+  ASSERT_TRUE(SYS_OUTINIT(1, 0));
+  EXPECT_FALSE(exists("Sys.WEL"));
+  const std::string info = read("Sys.WELINFO");
+  EXPECT_EQ(info.substr(info.size() - 11), "[Elemente]\n");
+  EXPECT_TRUE(SYS_OUTSTEP(1, "01.01.2020 00:00", 0.0));
+}
+
+TEST_F(ResultOutput, MoreValuesThanColumnsFailTheStep) {
+  network({{"A001", 2, true}});
+  ASSERT_TRUE(SYS_OUTINIT(1, 0));
+  element_kind_table().ezg.OUTVALUES = [](int32_t, std::span<float> v) {
+    v[0] = v[1] = v[2] = 1.0f;
+    return 3;
+  };
+  EXPECT_FALSE(step("01.01.2020 00:00"));
+  element_kind_table().ezg.OUTVALUES = [](int32_t, std::span<float>) { return -1; };
+  EXPECT_FALSE(step("01.01.2020 00:00"));
+  EXPECT_TRUE(exists("Sys.err"));
+}
+
+TEST_F(ResultOutput, SeriesThatCannotBeOpenedFailsTheSetUp) {
+  std::filesystem::create_directory(path_ + "Sys.WEL");
+  network({{"A001", 2, true}});
+  EXPECT_FALSE(SYS_OUTINIT(1, 0));
+  unit_table_reset();
+  EXPECT_NE(test::TempDir::read(path_ + "Sys.err").find(".WEL"), std::string::npos);
+}
+
+TEST_F(ResultOutput, ScenarioRunsAfterTheFirstKeepTheFiles) {
+  network({{"A001", 2, true}});
+  sys().IsSCE = true;
+  sys().SCENR = 3;
+  sys().SCEFIRST = 3;
+  ASSERT_TRUE(SYS_OUTINIT(1, 0));
+  ASSERT_TRUE(step("01.01.2020 00:00"));
+  sys().SCENR = 4;
+  ASSERT_TRUE(SYS_OUTINIT(1, 0));
+  EXPECT_EQ(result_state().RESULTCONT.size(), 1u);
+  ASSERT_TRUE(step("01.01.2020 00:00"));
+  const std::string text = read("Sys.WEL");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5);
+}
+
+TEST_F(ResultOutput, SoilAndStorageOutputs) {
+  sys().OUT_SOIL = true;
+  system_state().settings.out_soil = 7;  // clamped to 3: nine columns per catchment
+  system_state().settings.out_storage = 1;
+  ResultOutputHooks& h = result_output_hooks();
+  h.EZG_NOUTVALUES_SOIL = [](int32_t) { return 21; };
+  h.EZG_OUTPUT_SOIL = [](int32_t, std::string_view key, int32_t, std::span<ResultName15> n, std::span<ResultName15> u) {
+    const char* codes[] = {"B11", "B12", "B13", "B21", "B22", "B23", "B31", "B32", "B33"};
+    for (int j = 0; j < 9; ++j) {
+      n[j] = "       " + std::string(key.substr(0, 4)) + "_" + codes[j];
+      u[j] = "    mm/m";
+    }
+    return 9;
+  };
+  h.EZG_OUTVALUES_SOIL = [](int32_t, std::span<float> v) {
+    for (int j = 0; j < 9; ++j) v[j] = static_cast<float>(j);
+    return 9;
+  };
+  h.EZG_NOUTVALUES_STORAGE = [](int32_t) { return 4; };
+  h.EZG_OUTPUT_STORAGE = [](int32_t, std::string_view key, int32_t, std::span<ResultName15> n, std::span<ResultName15> u) {
+    const char* codes[] = {"SIN", "SIT", "SBA", "SGW"};
+    for (int j = 0; j < 4; ++j) {
+      n[j] = "       " + std::string(key.substr(0, 4)) + "_" + codes[j];
+      u[j] = "  Tsd.m3";
+    }
+    return 4;
+  };
+  h.EZG_OUTVALUES_STORAGE = [](int32_t, std::span<float> v) {
+    for (int j = 0; j < 4; ++j) v[j] = 10.0f + j;
+    return 4;
+  };
+  network({{"A001", 2, true}, {"S001", 3, true}, {"A002", 2, false}});
+  ASSERT_TRUE(SYS_OUTINIT(1, 3));
+  ASSERT_TRUE(step("01.01.2020 00:00"));
+  const std::string bof = read("Sys.BOF.WEL.3");
+  EXPECT_NE(bof.find(";      Datum_Zeit;       A001_B11;"), std::string::npos);
+  EXPECT_NE(bof.find(";01.01.2020 00:00;          0.000;"), std::string::npos);
+  EXPECT_EQ(bof.substr(bof.rfind('\n', bof.size() - 2) + 1).size(), wel_row_length(9) + 1);
+  const std::string info = read("Sys.BOF.3.WELINFO");
+  EXPECT_NE(info.find("AnzahlElemente=         9\n[THEMA]\nKennung=BOF\nBeschreibung=Bodenfeuchte/Soil Moisture\n"),
+            std::string::npos);
+  const std::string str = read("Sys.STR.WEL.3");
+  EXPECT_NE(str.find(";01.01.2020 00:00;         10.000;         11.000;         12.000;         13.000\n"),
+            std::string::npos)
+      << str;
+}
+
+TEST_F(ResultOutput, SubmodelOutputThatIsNotBuiltFails) {
+  sys().DO_CONTROL = true;
+  network({{"A001", 2, true}});
+  EXPECT_FALSE(SYS_OUTINIT(1, 0));
+  int32_t unit = 0;
+  result_output_hooks().KTR_OUTPUT = [&](const SubmodelOutputArgs& a) {
+    unit = a.unit;
+    return true;
+  };
+  EXPECT_TRUE(SYS_OUTINIT(1, 0));
+  EXPECT_EQ(unit, 141);
+}
+
+TEST_F(ResultOutput, MaximaReportRow) {
+  sys().OUT_MAX = true;
+  network({{"T001", 10, true, "Talsperre Aue"}, {"A001", 2, true, "Quelle"}, {"P001", 9, true}});
+  ELEM_GET(1)->AE = 12.5f;
+  ELEM_GET(1)->AET = 40.25f;
+  ASSERT_TRUE(MAX_ALLOCATE(3));
+  for (int i = 1; i <= 3; ++i) ASSERT_TRUE(MAX_CREATE(MAX_NEWID(), ELEM_KEY(i).full(), ELEM_GETKSYS(i)));
+  maxima_state().SIMBLOCK = 13;
+  MAX_START(1, 1, "20200101 00:00:00", "20200101 00:00:00", path_ + "Sys.WMX", "S", true);
+  MAX_UPDATE(MAX_GET(1), 3600, "20200305 13:00:00", 7.5f, 3, {1.0f, 2.0f, 0.0f}, 1, 2500000.0, 301.0f);
+  MAX_COMMIT();
+  result_output_hooks().TAL_GETVOLMAX = [](int32_t) { return 2000000.0; };
+  SYS_OUTMAX(1, 10);
+  const auto lines = file_lines("Sys.MAX");
+  ASSERT_GE(lines.size(), 18u);
+  EXPECT_EQ(lines[13], " No; Key; Area  ; Area(total) ; Reserv. ; Inflow ; Outflow1; Outflow2; Outflow3; Baseflow;"
+                       " RunoffCo; DateTime ; Name        ");
+  EXPECT_EQ(lines[16], "    1;T001;    12.500;    40.250;  2500.000;     7.500;     1.000;     2.000;     0.000; ; ;"
+                       "05.03.2020 13:00;Talsperre Aue          ");
+  EXPECT_EQ(lines[17], "    2;A001;     0.000;     0.000; ; ;     0.000;     0.000;     0.000;     0.000;     0.000;"
+                       "01.01.2020 00:00;Quelle                 ");
+  EXPECT_EQ(lines[18], "");
+  EXPECT_EQ(lines[19], "     lineare Extrapolation der Kennlinie(n) wegen zu hoher Wasserstaende bei ... T001");
+  EXPECT_EQ(lines.size(), 20u);
+}
+
+TEST_F(ResultOutput, MaximaReportOffOnlyClosesTheUnit) {
+  network({{"T001", 10, true}});
+  SYS_OUTMAX(1, 10);
+  EXPECT_FALSE(exists("Sys.MAX"));
+}
+
+}  // namespace
+}  // namespace qx
