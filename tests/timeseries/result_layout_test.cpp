@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
+#include "core/edit_descriptor.h"
+
 namespace qx {
 namespace {
 
@@ -88,6 +93,37 @@ TEST(ResultLayout, DescriptionNames) {
                         Case{"C:\\p\\X.WMX", "C:\\p\\X.WELINFO"}, Case{"/p.d/X", "/p.d/X.WELINFO"},
                         Case{".WEL", ".WELINFO"}, Case{".WEL.7", ".7.WELINFO"}}) {
     EXPECT_EQ(welinfo_name_of_series(c.series), c.info) << c.series;
+  }
+}
+
+}  // namespace
+}  // namespace qx
+
+namespace qx {
+namespace {
+
+// The value cell takes its own way for single-precision values; it must
+// give the bytes of the general F15.d field for every value and digit count.
+TEST(ResultLayout, ValueCellsAgreeWithTheFieldWriter) {
+  uint32_t x = 12345;
+  std::vector<float> values = {0.0f, -0.0f, 0.5f, -0.0004f, 0.0005f, 0.0015f, 2.5f, 1e14f, 9.99e13f,
+                               -9999.999f, 123456789.0f, 1e-30f, -1e20f, 0.125f, 1.0f / 3.0f};
+  for (int i = 0; i < 20000; ++i) {
+    x = x * 1664525u + 1013904223u;
+    float f;
+    uint32_t bits = (x & 0x807FFFFFu) | ((100u + (x >> 8) % 70u) << 23);  // magnitudes 2^-27 .. 2^42
+    std::memcpy(&f, &bits, 4);
+    values.push_back(f);
+  }
+  std::string a, b;
+  for (float v : values) {
+    for (int d = 0; d <= 9; ++d) {
+      a.clear();
+      b.clear();
+      wel_put_value_cell(a, v, d);
+      put_F(b, v, 15, d);
+      ASSERT_EQ(a, b) << v << " d=" << d;
+    }
   }
 }
 
