@@ -17,7 +17,7 @@
 namespace qx {
 namespace {
 
-struct Elem {
+struct OutElem {
   const char* key;
   int32_t ksys;
   bool wel;
@@ -80,13 +80,13 @@ class ResultOutput : public test::ReportTest {
     message_reset();
     ReportTest::TearDown();
   }
-  void network(std::initializer_list<Elem> elems) {
+  void out_network(std::initializer_list<OutElem> elems) {
     ASSERT_TRUE(ELEM_ALLOCATE(static_cast<int32_t>(elems.size())));
     const std::array<int32_t, 8> izu{};
     const std::array<int32_t, 3> iab{};
     const std::array<ElementKey, 3> absys{};
     int32_t obj = 0;
-    for (const Elem& e : elems) {
+    for (const OutElem& e : elems) {
       const int32_t slot = ELEM_NEWID();
       ASSERT_TRUE(ELEM_CREATE(slot, slot, slot, e.name, e.key, e.ksys, 0, 0, 0, false, e.wel, izu, iab, absys));
       ELEM_GET(slot)->IDOBJ = ++obj;
@@ -101,7 +101,7 @@ class ResultOutput : public test::ReportTest {
 };
 
 TEST_F(ResultOutput, MainSeriesAndDescription) {
-  network({{"A001", 2, true, "Quelle"}, {"P001", 9, true}, {"G001", 11, true}, {"T001", 10, false}});
+  out_network({{"A001", 2, true, "Quelle"}, {"P001", 9, true}, {"G001", 11, true}, {"T001", 10, false}});
   ASSERT_TRUE(SYS_OUTINIT(1, 0));
   EXPECT_EQ(result_output_state().NCOL, 2);
   ASSERT_TRUE(step("01.01.2020 00:00"));
@@ -121,7 +121,7 @@ TEST_F(ResultOutput, MainSeriesAndDescription) {
 
 TEST_F(ResultOutput, ScenarioNumberNamesSeriesAndDescription) {
   sys().OUT_BIN = true;
-  network({{"A001", 2, true}});
+  out_network({{"A001", 2, true}});
   ASSERT_TRUE(SYS_OUTINIT(1, 12));
   ASSERT_TRUE(step("01.01.2020 00:00"));
   unit_table_reset();
@@ -132,14 +132,14 @@ TEST_F(ResultOutput, ScenarioNumberNamesSeriesAndDescription) {
 
 TEST_F(ResultOutput, WelOffWritesTheDescriptionOnly) {
   sys().IsWEL = false;
-  network({{"A001", 2, true}});
+  out_network({{"A001", 2, true}});
   ASSERT_TRUE(SYS_OUTINIT(1, 0));
   EXPECT_FALSE(exists("Sys.WEL"));
   EXPECT_NE(read("Sys.WELINFO").find("[Elemente]\n       A001_1ZU;"), std::string::npos);
 }
 
 TEST_F(ResultOutput, NoFlaggedElementNoSeries) {
-  network({{"A001", 2, false}, {"R001", 4, true}});
+  out_network({{"A001", 2, false}, {"R001", 4, true}});
   ASSERT_TRUE(SYS_OUTINIT(1, 0));
   EXPECT_FALSE(exists("Sys.WEL"));
   const std::string info = read("Sys.WELINFO");
@@ -148,7 +148,7 @@ TEST_F(ResultOutput, NoFlaggedElementNoSeries) {
 }
 
 TEST_F(ResultOutput, MoreValuesThanColumnsFailTheStep) {
-  network({{"A001", 2, true}});
+  out_network({{"A001", 2, true}});
   ASSERT_TRUE(SYS_OUTINIT(1, 0));
   element_kind_table().ezg.OUTVALUES = [](int32_t, std::span<float> v) {
     v[0] = v[1] = v[2] = 1.0f;
@@ -162,14 +162,14 @@ TEST_F(ResultOutput, MoreValuesThanColumnsFailTheStep) {
 
 TEST_F(ResultOutput, SeriesThatCannotBeOpenedFailsTheSetUp) {
   std::filesystem::create_directory(path_ + "Sys.WEL");
-  network({{"A001", 2, true}});
+  out_network({{"A001", 2, true}});
   EXPECT_FALSE(SYS_OUTINIT(1, 0));
   unit_table_reset();
   EXPECT_NE(test::TempDir::read(path_ + "Sys.err").find(".WEL"), std::string::npos);
 }
 
 TEST_F(ResultOutput, ScenarioRunsAfterTheFirstKeepTheFiles) {
-  network({{"A001", 2, true}});
+  out_network({{"A001", 2, true}});
   sys().IsSCE = true;
   sys().SCENR = 3;
   sys().SCEFIRST = 3;
@@ -214,7 +214,7 @@ TEST_F(ResultOutput, SoilAndStorageOutputs) {
     for (int j = 0; j < 4; ++j) v[j] = 10.0f + j;
     return 4;
   };
-  network({{"A001", 2, true}, {"S001", 3, true}, {"A002", 2, false}});
+  out_network({{"A001", 2, true}, {"S001", 3, true}, {"A002", 2, false}});
   ASSERT_TRUE(SYS_OUTINIT(1, 3));
   ASSERT_TRUE(step("01.01.2020 00:00"));
   const std::string bof = read("Sys.BOF.WEL.3");
@@ -232,7 +232,7 @@ TEST_F(ResultOutput, SoilAndStorageOutputs) {
 
 TEST_F(ResultOutput, SubmodelOutputThatIsNotBuiltFails) {
   sys().DO_CONTROL = true;
-  network({{"A001", 2, true}});
+  out_network({{"A001", 2, true}});
   EXPECT_FALSE(SYS_OUTINIT(1, 0));
   int32_t unit = 0;
   result_output_hooks().KTR_OUTPUT = [&](const SubmodelOutputArgs& a) {
@@ -245,7 +245,7 @@ TEST_F(ResultOutput, SubmodelOutputThatIsNotBuiltFails) {
 
 TEST_F(ResultOutput, MaximaReportRow) {
   sys().OUT_MAX = true;
-  network({{"T001", 10, true, "Talsperre Aue"}, {"A001", 2, true, "Quelle"}, {"P001", 9, true}});
+  out_network({{"T001", 10, true, "Talsperre Aue"}, {"A001", 2, true, "Quelle"}, {"P001", 9, true}});
   ELEM_GET(1)->AE = 12.5f;
   ELEM_GET(1)->AET = 40.25f;
   ASSERT_TRUE(MAX_ALLOCATE(3));
@@ -270,7 +270,7 @@ TEST_F(ResultOutput, MaximaReportRow) {
 }
 
 TEST_F(ResultOutput, MaximaReportOffOnlyClosesTheUnit) {
-  network({{"T001", 10, true}});
+  out_network({{"T001", 10, true}});
   SYS_OUTMAX(1, 10);
   EXPECT_FALSE(exists("Sys.MAX"));
 }
