@@ -19,6 +19,18 @@ inline constexpr int32_t FILE_RC_LOOKUP_FAILED = -125;
 inline constexpr int32_t FILE_RC_WRITE_FAILED = -133;
 inline constexpr int32_t FILE_RC_BAD_ARGUMENT = -200;
 
+// --- Binary time-series files ------------------------------------------------
+inline constexpr int32_t FILE_RC_NO_DATA = -102;          // the file holds no data record
+inline constexpr int32_t FILE_RC_BEFORE_FIRST = -103;     // the date lies before the first record
+inline constexpr int32_t FILE_RC_AFTER_LAST = -104;       // the date (a period's start) lies after the last record
+inline constexpr int32_t FILE_RC_END_AFTER_LAST = -105;   // a period's end lies after the data
+inline constexpr int32_t FILE_RC_SEARCH_READ = -106;      // a record cannot be read during a search
+inline constexpr int32_t BIN_RC_NOT_ASCENDING = -120;     // dates or records that should ascend do not
+inline constexpr int32_t BIN_RC_MERGE_NO_MEMORY = -124;    // the merge cannot allocate its work memory
+inline constexpr int32_t BININFO_RC_WRITE_FAILED = -124;  // a line of the sidecar cannot be written
+inline constexpr int32_t FILE_RC_NO_MEMORY = -136;        // work memory cannot be allocated
+inline constexpr int32_t BIN_RC_NO_ROOM = -301;           // the result needs more places than the arrays hold
+
 // --- Gap handling -----------------------------------------------------------
 inline constexpr int32_t GAP_RC_CANCEL = -304;
 
