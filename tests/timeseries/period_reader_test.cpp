@@ -1,0 +1,272 @@
+#include "timeseries/period_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "bin_test_support.h"
+#include "core/missing_values.h"
+#include "core/result_codes.h"
+#include "core/step_values.h"
+#include "core/unit_table.h"
+#include "support/temp_dir.h"
+#include "timeseries/bin_file.h"
+
+namespace qx {
+namespace {
+
+using test::bin_bytes;
+using test::bin_header;
+using test::day0;
+using test::hourly;
+using test::TempDir;
+
+constexpr float M = MISSING_VALUE;
+
+class PeriodReaderTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    unit_table_reset();
+    bin_series_reset();
+  }
+  struct Read {
+    int32_t rc = 0;
+    int32_t gaps = 0;
+    std::vector<double> d;
+    std::vector<float> v;
+  };
+  Read range(const std::string& f, int32_t first, int32_t last, int16_t gap, int16_t interp = TS_INTERPOL,
+             int32_t capacity = 100, std::optional<int32_t> month = std::nullopt) {
+    Read r;
+    r.d.assign(100, 0.0);
+    r.v.assign(100, 0.0f);
+    r.rc = BIN_READRANGE(unit, f, first, last, interp, gap, MISSING_VALUE_WIDE, 7.5f, r.gaps, capacity, r.d,
+                         r.v, month);
+    EXPECT_FALSE(unit_is_connected(unit));
+    if (r.rc > 0) {
+      r.d.resize(static_cast<size_t>(r.rc));
+      r.v.resize(static_cast<size_t>(r.rc));
+    }
+    return r;
+  }
+  Read regular(const std::string& f, int32_t code, int32_t count, int16_t gap, int16_t interp, bool stamp,
+               int32_t capacity = 100, std::optional<double> from = std::nullopt,
+               std::optional<double> to = std::nullopt) {
+    Read r;
+    r.d.assign(200, 0.0);
+    r.v.assign(200, 0.0f);
+    r.rc = BIN_READREGULAR(unit, f, code, count, gap, interp, stamp, capacity, r.d, r.v, from, to);
+    EXPECT_FALSE(unit_is_connected(unit));
+    EXPECT_TRUE(bin_series_state().work.M_R8DATUMARR.empty());
+    return r;
+  }
+  TempDir dir;
+  const int32_t unit = 80;
+};
+
+TEST_F(PeriodReaderTest, RangeBoundsCapacityAndMonth) {
+  const double t = day0();
+  const std::string f = dir.write("a.bin", bin_bytes(hourly(t, {1, 2, 3, 4, 5})));
+  EXPECT_EQ(range(f, 6, 9, GAP_MODE_ORIGINAL).rc, 0);
+  EXPECT_EQ(range(f, 2, 4, GAP_MODE_ORIGINAL).v, (std::vector<float>{2, 3, 4}));
+  EXPECT_EQ(range(f, 3, 1, GAP_MODE_ORIGINAL).v, (std::vector<float>{3}));
+  EXPECT_EQ(range(f, 1, 99, GAP_MODE_ORIGINAL).v.size(), 5u);
+  EXPECT_EQ(range(f, 1, 5, GAP_MODE_ORIGINAL, TS_INTERPOL, 2).rc, 2);
+  EXPECT_EQ(range(dir.write("h.bin", bin_header()), 1, 1, GAP_MODE_ORIGINAL).rc, 0);
+  EXPECT_EQ(range(dir.file("none.bin"), 1, 1, GAP_MODE_ORIGINAL).rc, FILE_RC_CANNOT_OPEN);
+  EXPECT_EQ(range("", 1, 1, GAP_MODE_ORIGINAL).rc, FILE_RC_BAD_ARGUMENT);
+  // Month 13 keeps December.
+  const std::string y = dir.write(
+      "y.bin", bin_bytes({{DATE_JOIN(2020, 11, 30, 0, 0), 1}, {DATE_JOIN(2020, 12, 1, 0, 0), 2},
+                          {DATE_JOIN(2021, 1, 1, 0, 0), 3}}));
+  EXPECT_EQ(range(y, 1, 3, GAP_MODE_ORIGINAL, TS_INTERPOL, 100, 13).v, (std::vector<float>{2}));
+  EXPECT_EQ(range(y, 1, 3, GAP_MODE_ORIGINAL, TS_INTERPOL, 100, 0).v.size(), 3u);
+}
+
+TEST_F(PeriodReaderTest, GapModes) {
+  const double t = day0();
+  const std::string f = dir.write("g.bin", bin_bytes(hourly(t, {2, M, M, M, 6, M})));
+  struct Case {
+    int16_t gap, interp;
+    int32_t rc;
+    std::vector<float> values;
+  } cases[] = {
+      {GAP_MODE_ORIGINAL, TS_INTERPOL, 6, {2, M, M, M, 6, M}},
+      {GAP_MODE_IGNORE, TS_INTERPOL, 2, {2, 6}},
+      {GAP_MODE_IGNORE, TS_SUMME, 2, {2, 6}},
+      {GAP_MODE_IGNORE, TS_SUMDT, 6, {2, 0, 0, 0, 6, 0}},
+      {GAP_MODE_IGNORE, 9, 0, {}},
+      {GAP_MODE_REPLACE, TS_INTERPOL, 6, {2, 7.5f, 7.5f, 7.5f, 6, 7.5f}},
+      {GAP_MODE_INTERPOLATION, TS_BLOCKR, 6, {2, 3, 4, 5, 6, 6}},
+      {GAP_MODE_CANCEL, TS_INTERPOL, GAP_RC_CANCEL, {}},
+      {9, TS_INTERPOL, 0, {}},
+  };
+  for (const auto& c : cases) {
+    Read r = range(f, 1, 6, c.gap, c.interp);
+    EXPECT_EQ(r.rc, c.rc) << c.gap << "/" << c.interp;
+    if (c.rc > 0) {
+      EXPECT_EQ(r.v, c.values) << c.gap << "/" << c.interp;
+    }
+  }
+  EXPECT_EQ(range(f, 1, 6, GAP_MODE_INTERPOLATION).gaps, 4);
+}
+
+TEST_F(PeriodReaderTest, InterpolationAtTheRangeStart) {
+  const double t = day0();
+  // Valid 1.0 before the range; the range 3..5 begins with missing values.
+  const std::string f = dir.write("s.bin", bin_bytes(hourly(t, {1, M, M, M, 5})));
+  Read r = range(f, 3, 5, GAP_MODE_INTERPOLATION);
+  EXPECT_EQ(r.v, (std::vector<float>{3, 4, 5}));
+  EXPECT_EQ(r.d.front(), t + 2);
+  // No valid value before the gap at all: the leading missing records are
+  // dropped and reading resumes with the first valid one.
+  const std::string g = dir.write("n.bin", bin_bytes(hourly(t, {M, M, 3, M, 5})));
+  r = range(g, 1, 5, GAP_MODE_INTERPOLATION);
+  EXPECT_EQ(r.v, (std::vector<float>{3, 4, 5}));
+  EXPECT_EQ(range(dir.write("m.bin", bin_bytes(hourly(t, {M, M}))), 1, 2, GAP_MODE_INTERPOLATION).rc, 0);
+}
+
+TEST_F(PeriodReaderTest, LongGapIsInterpolatedInOnePass) {
+  const double t = day0();
+  std::vector<float> v(20001, M);
+  v.front() = 0.0f;
+  v.back() = 20000.0f;
+  const std::string f = dir.write("l.bin", bin_bytes(hourly(t, v)));
+  std::vector<double> d(v.size());
+  std::vector<float> w(v.size());
+  int32_t gaps = 0;
+  EXPECT_EQ(BIN_READRANGE(unit, f, 1, 20001, TS_INTERPOL, GAP_MODE_INTERPOLATION, MISSING_VALUE_WIDE, 0.0f, gaps,
+                          20001, d, w),
+            20001);
+  EXPECT_EQ(gaps, 19999);
+  EXPECT_FLOAT_EQ(w[12345], 12345.0f);
+}
+
+TEST_F(PeriodReaderTest, WorkArrays) {
+  EXPECT_TRUE(BIN_WORKALLOC(-5, "M"));
+  EXPECT_TRUE(bin_series_state().work.M_R8DATUMARR.empty());
+  EXPECT_TRUE(BIN_WORKALLOC(3, std::nullopt, true));
+  EXPECT_EQ(bin_series_state().work.ZRE_DBLE_ALLOC.size(), 3u);
+  EXPECT_EQ(bin_series_state().work.ZRE_INT4_ALLOC.size(), 3u);
+  EXPECT_TRUE(bin_series_state().work.ZRE_INT2_ALLOC.empty());
+  EXPECT_TRUE(BIN_WORKALLOC(3, "Q"));
+  BIN_WORKFREE();
+  EXPECT_TRUE(bin_series_state().work.ZRE_DBLE_ALLOC.empty());
+}
+
+TEST_F(PeriodReaderTest, StepAlignment) {
+  const double t = day0();
+  struct Case {
+    double from;
+    int32_t code;
+    double start;
+  } cases[] = {
+      {t + 10 + 7 / 60.0, 6, t + 10 + 5 / 60.0},
+      {t + 10 + 58 / 60.0, 6, t + 11},
+      {t + 10 + 7 / 60.0, 5, t + 10},
+      {t + 10 + 7 / 60.0, 2, t},
+      {t + 10 + 7 / 60.0, 3, t},
+      {t + 10 + 7 / 60.0, 0, t + 10 + 6 / 60.0},
+      {t + 10 + 7 / 60.0, 8, t + 10 + 6 / 60.0},
+  };
+  for (const auto& c : cases) EXPECT_NEAR(bin_step_align(c.from, c.code), c.start, 1e-9) << c.code;
+}
+
+// Two days of hourly values 0, 1, ..., 48 (day 2 00:00 the last).
+std::vector<float> ramp() {
+  std::vector<float> v;
+  for (int i = 0; i <= 48; ++i) v.push_back(static_cast<float>(i));
+  return v;
+}
+
+TEST_F(PeriodReaderTest, DailyStepsByInterpretation) {
+  const double t = day0();
+  const std::string rate = dir.write("r.bin", bin_bytes(hourly(t, ramp())));
+  const std::string ones = dir.write("o.bin", bin_bytes(hourly(t, std::vector<float>(49, 1.0f))));
+  struct Case {
+    const std::string* file;
+    int16_t interp;
+    bool stamp;
+    int32_t rc;
+    std::vector<std::pair<double, float>> recs;  // including the closing record
+  } cases[] = {
+      {&rate, TS_INTERPOL, false, 3, {{t, 11.5f}, {t + 24, 35.5f}, {t + 48, 35.5f}}},
+      {&rate, TS_BLOCKR, false, 3, {{t, 11.5f}, {t + 24, 35.5f}, {t + 48, 35.5f}}},
+      {&rate, TS_BLOCKL, false, 3, {{t, 0}, {t + 24, 12.5f}, {t + 48, 36.5f}, {t + 48, 36.5f}}},
+      {&rate, TS_SUMME, false, 3, {{t, 0}, {t + 24, 24}, {t + 48, 48}, {t + 48, 48}}},
+      {&ones, TS_SUMDT, false, 3, {{t, 0}, {t + 24, 24}, {t + 48, 24}, {t + 48, 24}}},
+      {&ones, TS_SUMDT, true, 3, {{t, 24}, {t + 24, 24}, {t + 48, 24}}},
+      {&rate, 7, false, 0, {}},
+  };
+  for (const auto& c : cases) {
+    Read r = regular(*c.file, 4, 1, GAP_MODE_ORIGINAL, c.interp, c.stamp);
+    EXPECT_EQ(r.rc, c.rc) << c.interp;
+    for (size_t i = 0; i < c.recs.size(); ++i) {
+      EXPECT_DOUBLE_EQ(r.d[i], c.recs[i].first) << c.interp << " record " << i;
+      EXPECT_FLOAT_EQ(r.v[i], c.recs[i].second) << c.interp << " record " << i;
+    }
+  }
+  // Room: rules 1 and 2 need the counted places, 3 to 5 one more.
+  EXPECT_EQ(regular(rate, 4, 1, GAP_MODE_ORIGINAL, TS_INTERPOL, false, 2).rc, BIN_RC_NO_ROOM);
+  EXPECT_EQ(regular(rate, 4, 1, GAP_MODE_ORIGINAL, TS_INTERPOL, false, 3).rc, 3);
+  EXPECT_EQ(regular(ones, 4, 1, GAP_MODE_ORIGINAL, TS_SUMDT, false, 3).rc, BIN_RC_NO_ROOM);
+  EXPECT_EQ(regular(ones, 4, 1, GAP_MODE_ORIGINAL, TS_SUMDT, false, 4).rc, 3);
+}
+
+TEST_F(PeriodReaderTest, PeriodEdgesAndFailures) {
+  const double t = day0();
+  const std::string rate = dir.write("r.bin", bin_bytes(hourly(t, ramp())));
+  // Steps before the first record take its value.
+  Read r = regular(rate, 4, 1, GAP_MODE_ORIGINAL, TS_INTERPOL, false, 100, t - 48);
+  ASSERT_EQ(r.rc, 5);
+  EXPECT_EQ(r.v[0], 0.0f);
+  EXPECT_EQ(r.v[1], 0.0f);
+  EXPECT_FLOAT_EQ(r.v[2], 11.5f);
+  // A step reaching beyond the last record aggregates up to that record.
+  r = regular(rate, 5, 24, GAP_MODE_ORIGINAL, TS_INTERPOL, false, 100, t + 36);
+  ASSERT_EQ(r.rc, 2);
+  EXPECT_FLOAT_EQ(r.v[0], 41.5f);
+  EXPECT_DOUBLE_EQ(r.d[1], t + 60);
+  EXPECT_EQ(regular(rate, 4, 1, GAP_MODE_ORIGINAL, TS_INTERPOL, false, 100, std::nullopt, t + 49).rc,
+            FILE_RC_END_AFTER_LAST);
+  EXPECT_EQ(regular(rate, 4, 1, GAP_MODE_ORIGINAL, TS_INTERPOL, false, 100, t + 49).rc, 0);
+  EXPECT_EQ(regular(rate, 4, 0, GAP_MODE_ORIGINAL, TS_INTERPOL, false).rc, FILE_RC_BAD_ARGUMENT);
+  EXPECT_EQ(regular(rate, 2, -1, GAP_MODE_ORIGINAL, TS_INTERPOL, false).rc, FILE_RC_BAD_ARGUMENT);
+  // Trailing values dropped by IGNORE: a from date after the last value kept.
+  const std::string tail = dir.write("t.bin", bin_bytes(hourly(t, {1, 2, M, M})));
+  EXPECT_EQ(regular(tail, 5, 1, GAP_MODE_IGNORE, TS_INTERPOL, false, 100, t + 1.5).rc, FILE_RC_AFTER_LAST);
+  EXPECT_EQ(regular(tail, 5, 1, GAP_MODE_CANCEL, TS_INTERPOL, false).rc, GAP_RC_CANCEL);
+  // A monthly step from the 31st has no end in February.
+  const std::string jan = dir.write("j.bin", bin_bytes({{DATE_JOIN(2021, 1, 31, 0, 0), 1},
+                                                        {DATE_JOIN(2021, 4, 30, 0, 0), 2}}));
+  EXPECT_EQ(regular(jan, 2, 1, GAP_MODE_ORIGINAL, TS_INTERPOL, false).rc, FILE_RC_BAD_ARGUMENT);
+  EXPECT_EQ(regular(dir.file("none.bin"), 4, 1, GAP_MODE_ORIGINAL, TS_INTERPOL, false).rc, FILE_RC_CANNOT_OPEN);
+}
+
+TEST_F(PeriodReaderTest, GapModesOnTheGrid) {
+  const double t = day0();
+  // Hourly 2, M, M, M, 6, 6: two-hour steps.
+  const std::string f = dir.write("g.bin", bin_bytes(hourly(t, {2, M, M, M, 6, 6})));
+  auto values = [&](int16_t gap, int16_t interp) {
+    Read r = regular(f, 5, 2, gap, interp, false);
+    std::vector<float> v(r.v.begin(), r.v.begin() + std::max(0, r.rc));
+    return v;
+  };
+  EXPECT_EQ(values(GAP_MODE_INTERPOLATION, TS_INTERPOL), (std::vector<float>{2.5f, 4.5f, 6, 6}));
+  EXPECT_EQ(values(GAP_MODE_IGNORE, TS_INTERPOL), (std::vector<float>{2, 4, 6, 6}));
+  EXPECT_EQ(values(GAP_MODE_REPLACE, TS_INTERPOL), (std::vector<float>{1, 0, 6, 6}));  // 0.0 replaces
+  EXPECT_EQ(values(GAP_MODE_ORIGINAL, TS_INTERPOL), (std::vector<float>{M, M, 6, 6}));
+  // A cumulative line stays missing after a missing step.
+  const std::string c = dir.write("c.bin", bin_bytes(hourly(t, {0, 1, M, 3, 4, 5, 6})));
+  Read r = regular(c, 5, 2, GAP_MODE_ORIGINAL, TS_SUMME, false);
+  ASSERT_EQ(r.rc, 4);
+  EXPECT_EQ(r.v[0], 0.0f);
+  EXPECT_EQ(r.v[1], M);
+  EXPECT_EQ(r.v[2], M);
+  EXPECT_EQ(r.v[3], M);
+  r = regular(c, 5, 2, GAP_MODE_INTERPOLATION, TS_SUMME, false);
+  EXPECT_EQ(std::vector<float>(r.v.begin(), r.v.begin() + 4), (std::vector<float>{0, 2, 4, 6}));
+}
+
+}  // namespace
+}  // namespace qx
