@@ -72,7 +72,6 @@ int32_t scan_pieces(std::string_view line, std::string_view keyword, Take&& take
 
 Text512 STR_ITEM(std::string_view line, std::string_view separator, int32_t n, bool* at_end,
                  bool keep_empty) {
-  Text512 result;
   if (at_end) *at_end = false;
   std::string_view sep;
   std::string_view work;
@@ -115,10 +114,15 @@ Text512 STR_ITEM(std::string_view line, std::string_view separator, int32_t n, b
     next = p + w;
   }
 
-  char buf[kLineMax];
-  size_t k = 0;
-  for (char c : item) buf[k++] = c == '\t' ? ' ' : c;
-  result = trim_blanks(std::string_view(buf, k));
+  // Tabs become blanks, then the item goes without leading and trailing blanks.
+  size_t b = 0;
+  while (b < item.size() && (item[b] == ' ' || item[b] == '\t')) ++b;
+  size_t e = item.size();
+  while (e > b && (item[e - 1] == ' ' || item[e - 1] == '\t')) --e;
+  Text512 result(item.substr(b, e - b));
+  for (size_t i = 0; i < e - b; ++i) {
+    if (result[i] == '\t') result[i] = ' ';
+  }
   return result;
 }
 

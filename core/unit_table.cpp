@@ -17,6 +17,11 @@ namespace {
 
 constexpr size_t kWriteBufferLimit = size_t{1} << 20;  // flush sequential/direct output beyond
 constexpr size_t kReadCacheSize = size_t{64} << 10;   // bytes read ahead on direct/stream units
+// Text files up to this size are held whole from the connect on; larger ones
+// are read through a window as their lines are taken, and held whole only
+// when a caller asks for random access to their lines.
+constexpr int64_t kDefaultHoldLimit = int64_t{8} << 20;
+constexpr size_t kDefaultWindowSize = size_t{256} << 10;
 
 struct Connection {
   UnitInfo info;
@@ -30,6 +35,15 @@ struct Connection {
   size_t line_pos = 0;  // next line to read
   size_t col = 0;       // characters of that line already taken by unit_read_char
   std::unique_ptr<std::vector<std::string>> lines_view;
+
+  // Sequential reading of a large file through a window: win[0] is the
+  // file's byte win_file_off, the next line starts at win[win_pos].
+  bool streamed = false;
+  std::vector<char> win;
+  size_t win_len = 0;
+  size_t win_pos = 0;
+  int64_t win_file_off = 0;
+  bool win_eof = false;
 
   // Sequential writing.
   bool write_started = false;
@@ -61,6 +75,8 @@ struct Connection {
 
 struct UnitTableState {
   std::map<int32_t, std::unique_ptr<Connection>> units;
+  int64_t hold_limit = kDefaultHoldLimit;
+  size_t window_size = kDefaultWindowSize;
   ~UnitTableState();
 };
 
@@ -144,6 +160,71 @@ bool load_lines(Connection& c) {
   return true;
 }
 
+// The next line of a streamed connection (CR dropped), without taking it;
+// `span` is its length with the line end. False at the end of the file.
+bool stream_peek_line(Connection& c, std::string_view& line, size_t& span) {
+  size_t searched = c.win_pos;
+  for (;;) {
+    const char* base = c.win.data();
+    if (searched < c.win_len) {
+      const void* hit = std::memchr(base + searched, '\n', c.win_len - searched);
+      if (hit != nullptr) {
+        size_t nl = static_cast<size_t>(static_cast<const char*>(hit) - base);
+        size_t e = nl;
+        if (e > c.win_pos && base[e - 1] == '\r') --e;
+        line = std::string_view(base + c.win_pos, e - c.win_pos);
+        span = nl + 1 - c.win_pos;
+        return true;
+      }
+    }
+    if (c.win_eof) {
+      if (c.win_pos >= c.win_len) return false;
+      size_t e = c.win_len;
+      if (e > c.win_pos && base[e - 1] == '\r') --e;
+      line = std::string_view(base + c.win_pos, e - c.win_pos);
+      span = c.win_len - c.win_pos;
+      return true;
+    }
+    // Keep the unfinished line, move it to the front and read on.
+    size_t keep = c.win_len - c.win_pos;
+    if (c.win_pos > 0) {
+      std::memmove(c.win.data(), c.win.data() + c.win_pos, keep);
+      c.win_file_off += static_cast<int64_t>(c.win_pos);
+      c.win_pos = 0;
+      c.win_len = keep;
+    }
+    if (c.win_len == c.win.size()) c.win.resize(c.win.size() * 2);  // a line longer than the window
+    searched = c.win_len;
+    int64_t got = read_at(c.fd, c.win.data() + c.win_len, c.win.size() - c.win_len,
+                          c.win_file_off + static_cast<int64_t>(c.win_len));
+    if (got <= 0) c.win_eof = true;
+    else c.win_len += static_cast<size_t>(got);
+  }
+}
+
+void stream_rewind(Connection& c) {
+  c.win_pos = 0;
+  c.win_len = 0;
+  c.win_file_off = 0;
+  c.win_eof = false;
+  c.line_pos = 0;
+  c.col = 0;
+}
+
+// Turns a streamed connection into one that holds the whole file, at the same
+// line and column.
+bool hold_whole_file(Connection& c) {
+  if (!c.streamed) return true;
+  size_t pos = c.line_pos, col = c.col;
+  if (!load_lines(c)) return false;
+  c.streamed = false;
+  c.win.clear();
+  c.win.shrink_to_fit();
+  c.line_pos = std::min(pos, c.line_count());
+  c.col = col;
+  return true;
+}
+
 bool flush_connection(Connection& c) {
   bool ok = true;
   if (!c.out.empty()) {
@@ -205,6 +286,7 @@ bool start_sequential_write(Connection& c) {
   if (c.write_started) return true;
   int64_t file_size = os_file_size(c.fd);
   if (c.reads()) {
+    if (!hold_whole_file(c)) return false;
     // Writing after the lines read so far ends the file there.
     size_t p = std::min(c.line_pos + (c.col > 0 ? 1 : 0), c.line_count());
     size_t base = c.line_count() == 0 ? 0 : c.starts[p];
@@ -373,7 +455,11 @@ UnitError unit_connect(int32_t unit, std::string_view name, const UnitSpec& spec
   c->info.dev = fst.st_dev;
   c->info.ino = fst.st_ino;
   c->info.spec = spec;
-  if (c->sequential() && c->reads()) {
+  if (c->sequential() && c->reads() && spec.position == UnitPosition::Rewind &&
+      os_file_size(fd) > unit_table_state().hold_limit) {
+    c->streamed = true;
+    c->win.resize(unit_table_state().window_size);
+  } else if (c->sequential() && c->reads()) {
     if (!load_lines(*c)) {
       ::close(fd);
       return UnitError::System;
@@ -478,6 +564,7 @@ const std::vector<std::string>* unit_text_lines(int32_t unit) {
   Connection* c = find(unit);
   if (c == nullptr || !c->sequential() || !c->reads()) return nullptr;
   refresh_lines(*c);
+  if (!hold_whole_file(*c)) return nullptr;
   if (!c->lines_view) {
     auto v = std::make_unique<std::vector<std::string>>();
     v->reserve(c->line_count());
@@ -489,12 +576,12 @@ const std::vector<std::string>* unit_text_lines(int32_t unit) {
 
 size_t unit_line_count(int32_t unit) {
   Connection* c = find(unit);
-  return c && c->sequential() ? c->line_count() : 0;
+  return c && c->sequential() && hold_whole_file(*c) ? c->line_count() : 0;
 }
 
 std::string_view unit_line(int32_t unit, size_t i) {
   Connection* c = find(unit);
-  return c && c->sequential() ? c->line(i) : std::string_view();
+  return c && c->sequential() && hold_whole_file(*c) ? c->line(i) : std::string_view();
 }
 
 size_t unit_line_pos(int32_t unit) {
@@ -505,6 +592,17 @@ size_t unit_line_pos(int32_t unit) {
 void unit_set_line_pos(int32_t unit, size_t pos) {
   Connection* c = find(unit);
   if (c == nullptr || !c->sequential()) return;
+  if (c->streamed) {
+    if (pos < c->line_pos) stream_rewind(*c);
+    c->col = 0;
+    std::string_view line;
+    size_t span = 0;
+    while (c->line_pos < pos && stream_peek_line(*c, line, span)) {
+      c->win_pos += span;
+      ++c->line_pos;
+    }
+    return;
+  }
   refresh_lines(*c);
   c->line_pos = std::min(pos, c->line_count());
   c->col = 0;
@@ -514,7 +612,9 @@ UnitError unit_rewind(int32_t unit) {
   Connection* c = find(unit);
   if (c == nullptr) return UnitError::NotConnected;
   if (!flush_connection(*c)) return UnitError::System;
-  if (c->sequential()) {
+  if (c->streamed) {
+    stream_rewind(*c);
+  } else if (c->sequential()) {
     if (c->reads()) {
       if (c->written && !load_lines(*c)) return UnitError::System;
     } else {
@@ -528,7 +628,17 @@ UnitError unit_rewind(int32_t unit) {
 
 bool unit_read_line_view(int32_t unit, std::string_view& line) {
   Connection* c = find(unit);
-  if (c == nullptr || !c->sequential() || !c->reads() || c->line_pos >= c->line_count()) return false;
+  if (c == nullptr || !c->sequential() || !c->reads()) return false;
+  if (c->streamed) {
+    size_t span = 0;
+    if (!stream_peek_line(*c, line, span)) return false;
+    line.remove_prefix(std::min(c->col, line.size()));
+    c->win_pos += span;
+    ++c->line_pos;
+    c->col = 0;
+    return true;
+  }
+  if (c->line_pos >= c->line_count()) return false;
   line = c->line(c->line_pos);
   line.remove_prefix(std::min(c->col, line.size()));
   ++c->line_pos;
@@ -546,12 +656,19 @@ bool unit_read_line(int32_t unit, std::string& line) {
 UnitCharRead unit_read_char(int32_t unit, char& c) {
   Connection* con = find(unit);
   if (con == nullptr || !con->sequential() || !con->reads()) return UnitCharRead::Error;
-  if (con->line_pos >= con->line_count()) return UnitCharRead::EndOfFile;
-  std::string_view line = con->line(con->line_pos);
+  std::string_view line;
+  size_t span = 0;
+  if (con->streamed) {
+    if (!stream_peek_line(*con, line, span)) return UnitCharRead::EndOfFile;
+  } else {
+    if (con->line_pos >= con->line_count()) return UnitCharRead::EndOfFile;
+    line = con->line(con->line_pos);
+  }
   if (con->col < line.size()) {
     c = line[con->col++];
     return UnitCharRead::Char;
   }
+  con->win_pos += span;
   ++con->line_pos;
   con->col = 0;
   return UnitCharRead::EndOfRecord;
@@ -649,6 +766,13 @@ void unit_table_reset() {
   auto& units = unit_table_state().units;
   for (auto& [unit, c] : units) close_connection(*c);
   units.clear();
+  unit_table_state().hold_limit = kDefaultHoldLimit;
+  unit_table_state().window_size = kDefaultWindowSize;
+}
+
+void unit_table_set_streaming(int64_t hold_limit, size_t window_size) {
+  unit_table_state().hold_limit = std::max<int64_t>(hold_limit, 0);
+  unit_table_state().window_size = std::max<size_t>(window_size, 1);
 }
 
 }  // namespace qx

@@ -8,8 +8,11 @@
 //   * SEQUENTIAL: formatted text, one line per record. A connection whose
 //     action reads holds the whole file in memory from the connect on (one
 //     buffer plus line offsets), so rewinding and re-reading costs no disk
-//     access. A line ends at LF; a CR directly before the LF is dropped.
-//     Lines written end in LF.
+//     access. A file above 8 MiB is instead read through a window as its
+//     lines are taken (a rewind reads it again); it is held whole from the
+//     first call that needs random access to its lines (unit_text_lines,
+//     unit_line_count, unit_line) or that writes. A line ends at LF; a CR
+//     directly before the LF is dropped. Lines written end in LF.
 //   * DIRECT: records of one fixed length in bytes, numbered from 1.
 //   * STREAM: bytes addressed by position from 1.
 //
@@ -38,7 +41,8 @@
 //                   unit_write_line, unit_write_text
 //   direct          unit_read_record, unit_write_record, unit_record_count
 //   stream          unit_stream_read, unit_stream_write, unit_file_size
-//   all             unit_flush, unit_flush_file, unit_table_reset
+//   all             unit_flush, unit_flush_file, unit_table_reset,
+//                   unit_table_set_streaming
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -144,8 +148,8 @@ UnitError unit_rewind(int32_t unit);
 // Reads the next line (the rest of it after single-character reads) and
 // advances; false at the end of the file (or on a unit that cannot be read).
 bool unit_read_line(int32_t unit, std::string& line);
-// The same as a view into the held text, valid until the unit is
-// disconnected, rewound after a write, or written to.
+// The same as a view into the text, valid until the next read, rewind,
+// write or disconnect on the unit.
 bool unit_read_line_view(int32_t unit, std::string_view& line);
 
 enum class UnitCharRead { Char, EndOfRecord, EndOfFile, Error };
@@ -186,7 +190,12 @@ int64_t unit_file_size(int32_t unit);
 UnitError unit_flush(int32_t unit);
 // Writes the buffered output of every unit connected to the file `name`.
 void unit_flush_file(std::string_view name);
-// Flushes and disconnects every unit (files kept); the table is empty after.
+// Flushes and disconnects every unit (files kept); the table is empty after
+// and the streaming settings are back at their defaults.
 void unit_table_reset();
+// Text files larger than `hold_limit` bytes (default 8 MiB) are read through
+// a window of `window_size` bytes (default 256 KiB) instead of being held
+// whole at the connect. Applies to later connects.
+void unit_table_set_streaming(int64_t hold_limit, size_t window_size);
 
 }  // namespace qx

@@ -73,6 +73,49 @@ TEST_F(UnitTable, CharacterReadsReportEndOfRecordAndEndOfFile) {
   EXPECT_EQ(line, "b");
 }
 
+// A transcript of reads on one file: lines, single characters, positioning,
+// rewinding, random access and a write after reading.
+std::string read_transcript(const std::string& path) {
+  std::string out;
+  UnitSpec rw = kWriteText;
+  rw.status = UnitStatus::Old;
+  if (unit_connect(15, path, rw) != UnitError::None) return "connect failed";
+  std::string line;
+  while (unit_read_line(15, line)) out += "[" + line + "]";
+  out += "#" + std::to_string(unit_line_pos(15));
+  unit_rewind(15);
+  char c = 0;
+  for (int i = 0; i < 12; ++i) {
+    UnitCharRead r = unit_read_char(15, c);
+    out += r == UnitCharRead::Char ? std::string(1, c) : r == UnitCharRead::EndOfRecord ? "|" : "$";
+  }
+  if (unit_read_line(15, line)) out += "(" + line + ")";
+  unit_set_line_pos(15, 4);
+  if (unit_read_line(15, line)) out += "<" + line + ">";
+  unit_set_line_pos(15, 1);
+  if (unit_read_line(15, line)) out += "<" + line + ">";
+  out += "@" + std::to_string(unit_line_pos(15));
+  out += "{" + std::string(unit_line(15, 2)) + "}" + std::to_string(unit_line_count(15));
+  if (unit_read_line(15, line)) out += "<" + line + ">";
+  unit_write_line(15, "w");
+  unit_disconnect(15);
+  return out + "=" + test::TempDir::read(path);
+}
+
+TEST_F(UnitTable, LargeFilesReadThroughAWindowBehaveLikeHeldOnes) {
+  const std::string text = "first\r\nsecond-line-longer-than-the-window\n\nx\r\r\nlast-unterminated";
+  std::string held = read_transcript(dir.write("held.txt", text));
+  EXPECT_EQ(held,
+            "[first][second-line-longer-than-the-window][][x\r][last-unterminated]#5"
+            "first|second(-line-longer-than-the-window)<last-unterminated><second-line-longer-than-the-window>"
+            "@2{}5<>=first\r\nsecond-line-longer-than-the-window\n\nw\n");
+  for (size_t window : {1, 4, 7, 64}) {
+    unit_table_set_streaming(0, window);
+    EXPECT_EQ(read_transcript(dir.write("s" + std::to_string(window), text)), held) << window;
+  }
+  unit_table_reset();
+}
+
 TEST_F(UnitTable, WritesAreBufferedUntilFlushAndEndInLf) {
   std::string p = dir.file("w.txt");
   ASSERT_EQ(unit_connect(12, p, spec(UnitStatus::Unknown, UnitAction::Write, UnitAccess::Sequential)),
