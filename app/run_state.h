@@ -34,6 +34,7 @@ struct SimJobState {
   int32_t SIM_RUNSTATE = RUNSTATE_RUNNING;
   int32_t SIM_NEXTRUN = NEXTRUN_NONE;
   int32_t system_index = 0;
+  int32_t scenario_last = 0;  // SCENR_LAST: last scenario number of the series
 
   // File names of the job (<Path><System> plus an ending).
   Text512 Path, System;  // the project folder (ending with "\") and system name

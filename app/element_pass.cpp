@@ -1,0 +1,247 @@
+#include "app/element_pass.h"
+
+#include <span>
+
+#include "app/run_state.h"
+#include "app/sim_hooks.h"
+#include "app/sim_settings.h"
+#include "app/system_record.h"
+#include "core/console.h"
+#include "network/element_container.h"
+#include "network/element_inflow.h"
+#include "network/element_kinds.h"
+
+namespace qx {
+
+namespace {
+
+ElementPassState g_pass;
+
+// The kind's step, then its state values.
+bool kind_step(ElementKindOps& ops, ELEMENT_RECORD& e, int32_t i, ElementStepArgs& args,
+               bool repeated) {
+  const int32_t obj = e.IDOBJ;
+  if (repeated && e.KSYS == KSYS_EIN) {
+    // An inflow is not computed again: it keeps the outflow of the pass before.
+    args.outflows = {ops.GETQ ? ops.GETQ(obj, 1, 1) : 0.0f, 0.0f, 0.0f};
+    args.outflows2 = {};
+  } else {
+    if (repeated && e.KSYS == KSYS_EZG && ops.GETQ) {
+      for (int32_t k = 1; k <= 3; ++k) args.outflows[static_cast<size_t>(k - 1)] = ops.GETQ(obj, k, 1);
+      args.outflows2 = {};
+    }
+    args.element_index = i;
+    args.element = &e;
+    if (!ops.STEP(obj, args)) return false;
+  }
+  if (ops.STATEVALUES) ops.STATEVALUES(obj, std::span<float>(g_pass.VARSNGL));
+  return true;
+}
+
+// Month, day and hour from characters 5-6, 7-8 and 10-11 of a date text.
+StepCalendar calendar_of_text(std::string_view date) {
+  auto field = [&](size_t pos) {
+    int32_t v = 0;
+    for (size_t c = pos; c < pos + 2 && c < date.size(); ++c)
+      if (date[c] >= '0' && date[c] <= '9') v = v * 10 + (date[c] - '0');
+    return v;
+  };
+  return {field(4), field(6), 0, field(9)};
+}
+
+// Whether anything can ask for another pass: a reservoir or catchment kind
+// with a pass request, or the objectives.
+bool pass_requests_possible() {
+  const ElementKindTable& t = element_kind_table();
+  return t.tal.PASS_WANTED || t.ezg.PASS_WANTED || sim_hooks().ZIEL_ANYACTIVE;
+}
+
+int32_t outlets_of(int32_t ksys) {
+  switch (ksys) {
+    case KSYS_EZG:
+    case KSYS_TAL:
+      return 3;
+    case KSYS_EIN:
+      return 1;
+    default:
+      return 2;
+  }
+}
+
+}  // namespace
+
+ElementPassState& element_pass_state() { return g_pass; }
+void element_pass_reset() { g_pass = ElementPassState{}; }
+
+bool SYS_REMIXKIND(int32_t ksys) { return !(ksys == KSYS_FKA || ksys == KSYS_EZG || ksys == KSYS_EIN); }
+
+bool SYS_ITERREQUEST(int32_t system, bool& reservoir, bool& objective, bool& catchment) {
+  reservoir = objective = catchment = false;
+  SYSCONT* sys = SYS_GETPTR(system);
+  if (sys == nullptr) return false;
+  const int32_t n = ELEM_COUNT();
+  for (int32_t i = 1; i <= n; ++i) {
+    const ELEMENT_RECORD* e = ELEM_GET(i);
+    if (e == nullptr) continue;
+    if (e->KSYS != KSYS_TAL && e->KSYS != KSYS_EZG) continue;
+    ElementKindOps* ops = element_kind_ops(e->KSYS);
+    if (ops == nullptr || !ops->PASS_WANTED) continue;
+    if (!ops->PASS_WANTED(e->IDOBJ)) continue;
+    if (e->KSYS == KSYS_TAL) reservoir = true;
+    if (e->KSYS == KSYS_EZG) catchment = true;
+  }
+  const SimHooks& hooks = sim_hooks();
+  objective = hooks.ZIEL_ANYACTIVE ? hooks.ZIEL_ANYACTIVE() : false;
+  return reservoir || objective || catchment;
+}
+
+bool element_pass_needs_dates() {
+  const int32_t n = ELEM_COUNT();
+  for (int32_t i = 1; i <= n; ++i) {
+    const ELEMENT_RECORD* e = ELEM_GET(i);
+    if (e == nullptr || e->KSYS == KSYS_FKA) continue;
+    const ElementKindOps* ops = element_kind_ops(e->KSYS);
+    if (ops != nullptr && ops->STEP) return true;
+  }
+  return false;
+}
+
+bool SYS_STEP(int32_t system, DATE_VALUE /*date*/, std::string_view date16, int32_t hydro_day,
+              int32_t /*day_of_year*/, bool first_step, bool& iteration, const StepCalendar* calendar) {
+  SimJobState& job = sim_job_state();
+  const SimHooks& hooks = sim_hooks();
+  SYSCONT* sys = SYS_GETPTR(system);
+  if (sys == nullptr) return false;
+  job.STEP_PASS = 0;
+  bool final_pass = false;
+  bool go_on = true;
+  const int32_t n = sys->NELEM;
+  const bool controls = sys->DO_CONTROL;
+  const bool objectives = sys->DO_OBJECTIVE;
+  const bool balances = sys->IsBIL;
+  const bool groundwater = sim_groundwater_on();
+  const bool stepmsg = sim_simstepmsg();
+  const int32_t max_iteration = sim_max_iteration();
+  const bool soil = sim_soil_interconnected();
+  const int32_t crop = sim_crop_level();
+  const std::string_view date = sys->AKTDATUM.view();
+  StepCalendar cal;
+  if (calendar != nullptr) {
+    cal = *calendar;
+  } else {
+    cal = calendar_of_text(date);
+    cal.weekday = sys->WEEKDAY;
+  }
+  (void)date16;
+  const bool any_requests = pass_requests_possible();
+  std::array<float, ELEM_NZU_MAX> parts{};
+  std::array<int32_t, 3> reaches{};
+
+  while (true) {
+    job.STEP_PASS += 1;
+    const bool repeated = iteration;
+    if (controls && !first_step && hooks.KGRP_STEP) {
+      if (stepmsg) console_write_record("+" + std::string(17, ' ') + "KGRP - PreStep");
+      if (!hooks.KGRP_STEP(final_pass, first_step, iteration, cal)) return false;
+    }
+    if (groundwater && hooks.GRW_PRESTEP && !hooks.GRW_PRESTEP()) return false;
+    if (stepmsg) console_write_record(" ");
+
+    for (int32_t i = 1; i <= n; ++i) {
+      ELEMENT_RECORD* e = ELEM_GET(i);
+      if (e == nullptr) continue;
+      g_pass.AKTELEM = e->KENSYS;
+      // Only a kind or a control writes the buffer: clear it when one may have.
+      if (g_pass.dirty) {
+        g_pass.VARSNGL.fill(0.0f);
+        g_pass.dirty = false;
+      }
+      std::array<float, 3> out{}, out2{};
+      if (!repeated) {
+        e->QTAB[0] = e->QTAB[1];
+        e->QQAB[0] = e->QQAB[1];
+      }
+      const float gw = (groundwater && hooks.GRW_INFLOW) ? hooks.GRW_INFLOW(i) : 0.0f;
+      ELEM_SUMINFLOW(*e, i, parts, gw);
+      const float inflow = e->QQZU[0];
+      if (controls && hooks.KTR_PRESTEP) {
+        g_pass.dirty = true;
+        if (!hooks.KTR_PRESTEP(first_step, iteration, i, inflow, out, g_pass.VARSNGL)) return false;
+      }
+
+      ElementKindOps* ops = e->KSYS == KSYS_FKA ? nullptr : element_kind_ops(e->KSYS);
+      if (ops != nullptr && ops->STEP) {
+        ElementStepArgs args;
+        args.dtsec = sys->DTSEC;
+        args.date = date;
+        args.step_no = job.SIM_STEPNO;
+        args.month = cal.month;
+        args.day = cal.day;
+        args.weekday = cal.weekday;
+        args.hour = cal.hour;
+        args.day_changed = sys->DAYCHANGED;
+        args.hydro_day = hydro_day;
+        args.first_step = first_step;
+        args.iteration = iteration;
+        args.inflow = inflow;
+        args.inflow2 = e->QTZU[0];
+        args.inflow_parts = parts;
+        args.component_inflows = e->RKOMPZU;
+        args.n_outlets = outlets_of(e->KSYS);
+        if (e->KSYS == KSYS_TRS) {
+          int32_t nr = 0;
+          for (int32_t k = 1; k <= ELEM_NAB_MAX; ++k) {
+            const int32_t d = ELEM_GETIAB(i, k);
+            if (d > 0 && ELEM_GETKSYS(d) == KSYS_TRS) reaches[static_cast<size_t>(nr++)] = ELEM_GETOBJ(d);
+          }
+          args.reach_list = std::span<const int32_t>(reaches.data(), static_cast<size_t>(nr));
+        }
+        g_pass.dirty = true;
+        if (!kind_step(*ops, *e, i, args, repeated)) return false;
+        out = args.outflows;
+        out2 = args.outflows2;
+      }
+
+      if (hooks.ZUST_PUT) hooks.ZUST_PUT(g_pass.VARSNGL);
+      if (objectives && hooks.ZIEL_EVAL && !hooks.ZIEL_EVAL(i, inflow)) return false;
+      if (balances && e->LKNGBIL && e->IDBIL > 0 && hooks.BIL_STEP &&
+          !hooks.BIL_STEP(e->IDBIL, inflow, out))
+        return false;
+      if (controls && hooks.KTR_POSTSTEP) {
+        g_pass.dirty = true;
+        if (!hooks.KTR_POSTSTEP(first_step, iteration, i, inflow, out, g_pass.VARSNGL)) return false;
+      }
+      e->QQAB[0] = out;
+      e->QTAB[0] = out2;
+    }
+
+    bool reservoir = false, objective = false, catchment = false;
+    if (any_requests) SYS_ITERREQUEST(system, reservoir, objective, catchment);
+    if ((job.STEP_PASS <= 1 && controls) || soil || crop > 0) {
+      iteration = true;
+    } else {
+      iteration = reservoir || objective || catchment;
+    }
+    if (!iteration) {
+      go_on = false;
+      final_pass = true;
+    }
+    if (go_on && job.STEP_PASS >= max_iteration) {
+      if (objective && !final_pass) {
+        final_pass = true;
+      } else {
+        go_on = false;
+        final_pass = true;
+      }
+    }
+    if (first_step) final_pass = true;
+    if (controls && final_pass && hooks.KGRP_STEP) {
+      if (stepmsg) console_write_record("+" + std::string(17, ' ') + "KGRP - PostStep");
+      if (!hooks.KGRP_STEP(final_pass, first_step, iteration, cal)) return false;
+    }
+    if (groundwater && hooks.GRW_STEP && !hooks.GRW_STEP()) return false;
+    if (!go_on) return true;
+  }
+}
+
+}  // namespace qx

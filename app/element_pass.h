@@ -1,0 +1,47 @@
+// The element pass of one time step: every element of the flow network in
+// stored order (inflow, controls before, the kind's step, publication,
+// objectives, balance, controls after, outflows), repeated while controls,
+// interconnected soils, crop water, reservoirs, catchments or objectives ask
+// for another pass, up to MaxIteration passes.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "app/sim_hooks.h"
+#include "core/fixed_text.h"
+#include "timeseries/date_value.h"
+
+namespace qx {
+
+inline constexpr size_t ELEMENT_STATE_SIZE = 150;
+
+// The working buffers of the element being computed.
+struct ElementPassState {
+  std::array<float, ELEMENT_STATE_SIZE> VARSNGL{};
+  FixedText<4> AKTELEM;  // key of the element being computed
+  bool dirty = true;     // VARSNGL may hold values of the element before
+};
+ElementPassState& element_pass_state();
+void element_pass_reset();
+
+// iteration: in/out (false on entry to the step; on return whether the last
+// pass asked for another). False when a routine of the pass failed.
+// The calendar of the step comes from the time loop; without it month, day
+// and hour are read from the current date text and the weekday from WEEKDAY.
+bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t hydro_day,
+              int32_t day_of_year, bool first_step, bool& iteration,
+              const StepCalendar* calendar = nullptr);
+
+// False for catchments (1, 2) and inflows (6): their inflow is not mixed again
+// in a repeated pass.
+bool SYS_REMIXKIND(int32_t ksys);
+
+// The pass requests of reservoirs, objectives and catchments; true when any is set.
+bool SYS_ITERREQUEST(int32_t system, bool& reservoir, bool& objective, bool& catchment);
+
+// Whether some element of the network has a kind whose step takes the date
+// as text (the time loop then forms the texts of every step).
+bool element_pass_needs_dates();
+
+}  // namespace qx

@@ -1,0 +1,94 @@
+// The operations of the subsystems that the run driver, the start
+// conditions, the time loop, the element pass, the step results and the
+// release call module-wide (time series, functions, cycles, controls,
+// objectives, balances, groundwater, system states, parameter updates,
+// maxima, result output, scenarios).
+//
+// A slot stays empty until its subsystem is built and app/registry.cpp fills
+// it; an empty slot is skipped. A system that needs a subsystem which is not
+// built never reaches a run: its initialisation fails at the step that reads
+// the subsystem's file.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+
+#include "timeseries/date_value.h"
+
+namespace qx {
+
+// The calendar values of one step, as the element pass and the controls get them.
+struct StepCalendar {
+  int32_t month = 0, day = 0, weekday = 0, hour = 0;
+};
+
+struct SimHooks {
+  // --- Start conditions (every run) ------------------------------------
+  std::function<bool()> UPD_PRESENT;
+  std::function<int32_t(std::string_view phase)> UPD_RUN;
+  std::function<bool(std::string_view path, std::string_view system)> STATE_INI;
+  std::function<int32_t(std::string_view sim_end)> STATE_READDEF;
+  std::function<int32_t()> STATE_READ;
+  std::function<bool(int32_t year, int32_t month, int32_t day, int32_t hour)> JGG_START;
+  std::function<bool(std::string_view sim_start, std::string_view zre_start)> ZRE_SIMSTART;
+  std::function<bool(std::string_view sim_start, std::string_view wmx_file)> MAX_START;
+  std::function<bool()> HYO_START;
+  std::function<bool()> GRW_START;
+  std::function<bool(DATE_VALUE refyear_date)> FKT_START;
+  std::function<bool()> TEMP_START;
+  std::function<bool()> ZIEL_START;
+  std::function<bool()> BIL_START;
+  std::function<bool(std::string_view sim_start, int32_t dtsec)> KTR_START;
+
+  // --- Time loop (every step) ------------------------------------------
+  std::function<bool(int32_t nstep, std::string_view zre_date, int32_t dtsec)> ZRE_STEP;
+  std::function<bool(std::string_view date16, DATE_VALUE refyear_date)> FKT_STEP;
+  std::function<bool(const StepCalendar& cal, int32_t day_of_year)> ETP_STEP;
+  std::function<bool()> KTR_SAVEFAKTOR;
+  // Opens the system-state file when a state date is reached; true when it did.
+  std::function<bool(std::string_view date, int64_t stepcount)> STATE_WRITE;
+  std::function<void()> STATE_CLOSE;
+  std::function<bool(std::string_view date16, DATE_VALUE date)> SYS_OUTSTEP;
+  std::function<void(std::string_view next_date)> MAX_NEXTDATE;
+  std::function<int32_t()> SCE_COUNT;
+  std::function<bool(int32_t scenario)> SCE_ISREADY;
+
+  // --- Element pass ------------------------------------------------------
+  std::function<bool(bool final_pass, bool first_step, bool iteration, const StepCalendar& cal)>
+      KGRP_STEP;
+  std::function<bool()> GRW_PRESTEP;
+  std::function<bool()> GRW_STEP;
+  // Groundwater inflow into element i this step.
+  std::function<float(int32_t element)> GRW_INFLOW;
+  std::function<bool(bool first_step, bool iteration, int32_t element, float inflow,
+                     std::span<float> outflows, std::span<float> state)>
+      KTR_PRESTEP;
+  std::function<bool(bool first_step, bool iteration, int32_t element, float inflow,
+                     std::span<float> outflows, std::span<float> state)>
+      KTR_POSTSTEP;
+  std::function<bool(int32_t element, float inflow)> ZIEL_EVAL;
+  std::function<bool(int32_t balance, float inflow, std::span<const float> outflows)> BIL_STEP;
+  std::function<bool()> ZIEL_ANYACTIVE;
+  // Publishes the element's state vector and function values.
+  std::function<void(std::span<const float> state)> ZUST_PUT;
+
+  // --- Step results --------------------------------------------------------
+  std::function<bool(int32_t element, float inflow, int32_t n_outlets, double volume, float level)>
+      MAX_UPDATE;
+  std::function<bool()> MAX_COMMIT;
+  std::function<bool()> ZIEL_COMMIT;
+  std::function<bool()> BIL_COMMIT;
+  // The system-wide step close of series, controls, snow, groundwater,
+  // temperature and quality, with the state-file flag.
+  std::function<bool(bool state_file)> STEP_CLOSE;
+
+  // --- End of job -----------------------------------------------------------
+  // Post-processing: one call of the driver for the step counter.
+  std::function<int32_t(std::string_view pop_file, int32_t step, int32_t& run_state)> POST_RUN;
+};
+
+SimHooks& sim_hooks();
+void sim_hooks_reset();
+
+}  // namespace qx

@@ -1,0 +1,224 @@
+#include "app/sim_init.h"
+
+#include <initializer_list>
+#include <string>
+
+#include "app/data_files.h"
+#include "app/run_kinds.h"
+#include "app/sim_environment.h"
+#include "app/system_network.h"
+#include "app/run_state.h"
+#include "app/sim_hooks.h"
+#include "app/sim_settings.h"
+#include "app/start_conditions.h"
+#include "app/system_record.h"
+#include "core/console.h"
+#include "core/domain_catalogue.h"
+#include "core/file_units.h"
+#include "core/log_file.h"
+#include "core/messages.h"
+#include "core/unit_table.h"
+
+namespace qx {
+
+namespace {
+
+void console_15(std::string_view text) {
+  console_write_record(" " + std::string(15, ' ') + std::string(text));
+}
+
+void framed(std::string_view step) {
+  console_15("   -------------------------------");
+  console_15("   " + std::string(trim_right_blanks(step)));
+  console_15("   -------------------------------");
+}
+
+int32_t fail(std::string_view step, int32_t& run_state) {
+  LOG_WRITE(trim_right_blanks(step), LOG_KIND_ERROR());
+  run_state = RUNSTATE_INIT_FAILED;
+  framed(step);
+  return 0;
+}
+
+// A step of the system description whose subsystem is not part of this
+// build: nothing to do when the system has none of its files, a failure
+// naming the capability and the file when it has one.
+bool unbuilt_step(std::string_view failure_text, std::initializer_list<std::string_view> endings,
+                  std::string& failure) {
+  const SimJobState& job = sim_job_state();
+  for (std::string_view ending : endings) {
+    const std::string name = job.base_name.str() + std::string(ending);
+    if (unit_file_exists(name)) {
+      failure = std::string(failure_text) + " - not available in this build: " + job.System.str() +
+                std::string(ending);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void SIM_CLOSEUNITS() {
+  for (int32_t u = 9; u <= 18; ++u) FILE_CLOSE(u);
+  for (int32_t u = 20; u <= 28; ++u) FILE_CLOSE(u);
+  FILE_CLOSE(19);
+  for (int32_t u = 31; u <= 35; ++u) FILE_CLOSE(u);
+  for (int32_t u : {29, 41, 42, 47, 51, 44, 52, 48, 56, 58, 59, 60, 61}) FILE_CLOSE(u);
+}
+
+int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t variation,
+                 int32_t& run_state) {
+  SimJobState& job = sim_job_state();
+  bool error = false, warning = false;
+  run_state = RUNSTATE_INIT_FAILED;
+
+  // File names.
+  std::string p(trim_right_blanks(path_in));
+  const std::string s(trim_right_blanks(system_in));
+  job.error_file = p + s + ".err";
+  job.warning_file = p + s + ".wrn";
+  if (p.empty() || p.back() != '\\') p += '\\';
+  job.Path = p;
+  job.System = s;
+  job.base_name = p + s;
+  job.end_marker = p + s + ".SIMEND";
+  job.run_marker = p + s + ".SIMRUN";
+  job.log_file = p + s + ".log";
+  job.scenario_file = p + s + ".SCE";
+  job.scenario_result_file = p + s + ".SCO";
+
+  // The run marker, held with a lock for the whole job.
+  const std::string marker_step = "Unable to Open *.SIMRUN ...";
+  if (file_lock_acquire(job.run_marker.view(), job.run_marker_lock) != FileLockResult::Held)
+    return fail(marker_step, run_state);
+  job.run_marker_held = true;
+  if (FILE_OPEN_UNIT(UNIT_RUN_MARKER, job.run_marker.view(), 2, 1, 1) < 0)
+    return fail(marker_step, run_state);
+
+  // The log.
+  run_state = 101;
+  LOG_INIT();
+  int32_t log_unit = UNIT_LOG;
+  if (!LOG_OPEN(log_unit, job.log_file.view(), "QUELIX " + std::string(QUELIX_VERSION12))) {
+    framed(LOG_LAST_ERROR().view());
+    return 0;
+  }
+  job.log_opened = true;
+  LOG_WRITE("Start: ");
+  LOG_WRITE("Path: " + p);
+  LOG_WRITE("Dataset: " + s);
+  msg_set_file_names(job.error_file.view(), job.warning_file.view());
+  MSG_SET_UNITS(7, 8);
+
+  // The domain catalogue.
+  run_state = 102;
+  const std::string catalogue_step =
+      std::string(trim_right_blanks(LOG_DASH())) + "Reading " + "OrvelDomain.ini";
+  LOG_WRITE(catalogue_step);
+  if (!DOMAIN_READ("OrvelDomain.ini")) return fail(catalogue_step, run_state);
+
+  run_state = 103;
+  job.calibration_file = job.base_name.str() + ".KAL";
+  system_state().kal_file = job.calibration_file;
+  system_state().err_file = job.error_file;
+  system_state().wrn_file = job.warning_file;
+  SYS_TESTSWITCHES();
+
+  CONSOLE_TITLE("Engine(I)", QUELIX_VERSION12);
+  console_15("   DATASET: " + std::string(trim_right_blanks(system_in)));
+  console_15("   PATH:    " + std::string(trim_right_blanks(path_in)));
+
+  run_state = 104;
+  SYS_DELRESULTS(true);
+  run_state = 105;  // the variation number goes to the parameter updates (row c)
+
+  run_state = 106;
+  if (!SYS_INI(1)) return fail("SYS_INI", run_state);
+  run_state = 107;
+  const int32_t idx = SYS_CREATE();
+  if (idx == 0) return fail("SYS_CREATE", run_state);
+  if (!SYS_NEU(idx)) return fail("SYS_NEU", run_state);
+  SYSCONT* sys = SYS_GETPTR(idx);
+  if (sys == nullptr) return fail("SYS_NEU", run_state);
+  job.system_index = idx;
+
+  run_state = 108;
+  if (SYS_ALL(idx, 9, p, s, error, warning) <= 0) return fail("SYS_ALL - simulation environment", run_state);
+  if (error || idx == 0) return fail("Error(s) occured ...", run_state);
+
+  std::string step = "Validation Check ";
+  run_state = 109;
+  LOG_WRITE(step);
+  console_15("");
+  console_15("");
+  console_15("   -------------------------------");
+  console_15("         " + step);
+  console_15("   -------------------------------");
+
+  KindFiles kind_files{};
+  SYS_OPEN_FILES(idx, kind_files, error, warning);
+  if (error) return fail("SYS_OPEN_FILES", run_state);
+  if (sys->HAS_SCE) sys->OUT_MAX = true;
+
+  std::string failure;
+  // a, b: the flow network.
+  LOG_WRITE("Flow Network");
+  SYS_COUNTNET(error, warning);
+  if (error) return fail("Flow network", run_state);
+  SYS_READNET(idx, error, warning);
+  if (error) return fail("Flow network", run_state);
+  // c: parameter updates of the variation.
+  LOG_WRITE("Update");
+  if (variation != 0)
+    return fail("Update - not available in this build: parameter updates (VariationId " +
+                    std::to_string(variation) + ")",
+                run_state);
+  // d: time series, in a plain time-series run.
+  if (SIM_RUNKIND("ZRESIM")) {
+    LOG_WRITE("Timeseries");
+    if (!unbuilt_step("Timeseries", {".EXT"}, failure)) return fail(failure, run_state);
+  }
+  LOG_WRITE("Monthly-,Weekly-,Daily- Patterns");
+  if (!unbuilt_step("Monthly-,Weekly-,Daily- Patterns", {".JGG", ".WGG", ".TGG"}, failure))
+    return fail(failure, run_state);
+  LOG_WRITE("Temperature");
+  if (!unbuilt_step("Temperature", {".TEM"}, failure)) return fail(failure, run_state);
+  LOG_WRITE("Water quality");
+  if (!unbuilt_step("Water quality", {".QUA"}, failure)) return fail(failure, run_state);
+  LOG_WRITE("System states");
+  LOG_WRITE("Hydrologic objects");
+  SYS_READHYO(idx, error, warning);
+  if (error) return fail("Hydrology objects", run_state);
+  LOG_WRITE("Hydraulic objects");
+  SYS_READHYA(idx, error, warning);
+  if (error) return fail("Hydraulic objects", run_state);
+  LOG_WRITE("Surface flow network");
+  SYS_READPAR(idx, kind_files, error, warning);
+  if (error) return fail("Surface flow network", run_state);
+
+  if (sim_overview_only()) {
+    step = "<Read system and calculate catchment size only>";
+    LOG_WRITE(step, LOG_DASH());
+    framed(step);
+    return 0;
+  }
+
+  LOG_WRITE("Control clusters,Balance,Objectives");
+  if (!unbuilt_step("Control clusters,Balance,Objectives", {".KTR", ".ZIE", ".PEG"}, failure))
+    return fail(failure, run_state);
+  LOG_WRITE("Functions");
+  if (!unbuilt_step("Functions", {".FKT"}, failure)) return fail(failure, run_state);
+  if (sys->HAS_SCE && SIM_RUNKIND("SCENARIO") && !unbuilt_step("Szenarien", {".SCE"}, failure))
+    return fail(failure, run_state);
+  LOG_WRITE("Design storms");
+  if (!unbuilt_step("Design storms", {".pro"}, failure)) return fail(failure, run_state);
+  if (sim_opt_switch() && !unbuilt_step("Optimisation - Functions", {".opf"}, failure))
+    return fail(failure, run_state);
+
+  SYS_FREE_DATASETS();
+  SIM_CLOSEUNITS();
+  return idx;
+}
+
+}  // namespace qx

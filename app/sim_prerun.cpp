@@ -1,0 +1,81 @@
+#include "app/sim_prerun.h"
+
+#include <string>
+
+#include "app/run_kinds.h"
+#include "app/run_state.h"
+#include "app/start_conditions.h"
+#include "app/system_record.h"
+#include "core/console.h"
+#include "core/edit_descriptor.h"
+#include "core/file_units.h"
+#include "core/log_file.h"
+#include "core/unit_table.h"
+#include "timeseries/date_text.h"
+
+namespace qx {
+
+namespace {
+
+void console_n(int n, std::string_view text) {
+  console_write_record(" " + std::string(static_cast<size_t>(n), ' ') + std::string(text));
+}
+
+bool fail(std::string_view step) {
+  LOG_WRITE(step, LOG_KIND_ERROR());
+  console_n(15, "   -------------------------------");
+  console_n(15, "   " + std::string(step));
+  console_n(15, "   -------------------------------");
+  return false;
+}
+
+}  // namespace
+
+bool SIM_PRERUN(int32_t& run_state, int32_t next_run) {
+  SimJobState& job = sim_job_state();
+  run_state = RUNSTATE_RUNNING;
+  job.base_name = job.Path.str() + job.System.str();
+  SYSCONT* sys = SYS_GETPTR(job.system_index);
+  if (sys == nullptr) return fail("PreRun");
+  LOG_WRITE("PreRun");
+  if (next_run != NEXTRUN_MONTECARLO && next_run != NEXTRUN_SCENARIO) job.SIM_RUNCOUNT = 0;
+  job.SIM_RUNCOUNT += 1;
+
+  if (sys->HAS_SCE && SIM_RUNKIND("SCENARIO")) {
+    console_n(0, "ProjectName: " + job.System.str());
+    const int32_t next = sys->SCENR + 1;
+    const std::string t = next < 100000 ? std::to_string(next) : std::string();
+    console_n(0, "cTemp: " + t);
+    console_n(0, "sysptr_ProjectName: " + job.System.str());
+  }
+  if (job.SIM_RUNCOUNT == 1 && SIM_RUNKIND("MONTECARLO") &&
+      unit_file_exists(job.base_name.str() + ".lop"))
+    return fail("Monte-Carlo-Simulation - Reading ... - not available in this build: " +
+                job.System.str() + ".lop");
+
+  if (!SYS_STARTCOND(job.system_index)) return fail("System - Start");
+  if (sys->IsWEL)
+    LOG_WRITE("Time series - writing headers: result series are not part of this build",
+              LOG_KIND_WARNING());
+
+  CONSOLE_TITLE("Engine(I)", QUELIX_VERSION12);
+  FixedText<16> start_text, end_text;
+  DATE_INTERN2GER(sys->SIMBEGINN.view(), start_text);
+  DATE_INTERN2GER(sys->SIMENDE.view(), end_text);
+  console_n(0, "");
+  if (sys->HAS_SCE) {
+    std::string a = "aktuelles Scenario . : ", b = "letztes Scenario ... : ";
+    put_I(a, sys->SCENR, 10);
+    put_I(b, sim_job_state().scenario_last, 10);
+    console_n(18, a);
+    console_n(18, b);
+  }
+  console_n(18, "Simulation Start     : " + std::string(start_text.full()));
+  console_n(18, "Simulation End       : " + std::string(end_text.full()));
+  console_n(0, "");
+  job.STARTDATUM = sys->SIMBEGINN;
+  job.end_date = sys->SIMENDE;
+  return true;
+}
+
+}  // namespace qx

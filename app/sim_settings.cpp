@@ -1,0 +1,31 @@
+#include "app/sim_settings.h"
+
+#include "app/system_record.h"
+
+namespace qx {
+
+int32_t sim_view_timestep() { return system_state().settings.view_time_step; }
+
+int32_t sim_max_iteration() {
+  const int32_t n = system_state().settings.max_iteration;
+  return n < 1 ? 1 : (n > 25 ? 25 : n);
+}
+
+bool sim_soil_interconnected() { return system_state().settings.soil_interconnected; }
+int32_t sim_crop_level() { return system_state().settings.out_crop; }
+int32_t sim_forecast_id() { return system_state().settings.forecast_id; }
+bool sim_overview_only() { return system_state().settings.overview_only; }
+bool sim_postproc_switch() { return system_state().settings.postprocessing; }
+bool sim_opt_switch() { return system_state().settings.has_opf; }
+
+DateText17 sim_zre_start() {
+  return DateText17(system_state().settings.window_start.view());
+}
+
+bool sim_tstout() { return system_state().switches.TSTOUT; }
+bool sim_simstepmsg() { return system_state().switches.SIMSTEPMSG; }
+bool sim_temperature_on() { return system_state().settings.has_tem; }
+bool sim_quality_on() { return system_state().settings.has_qua; }
+bool sim_groundwater_on() { return system_state().settings.has_grw; }
+
+}  // namespace qx

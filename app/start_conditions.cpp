@@ -1,0 +1,192 @@
+#include "app/start_conditions.h"
+
+#include <algorithm>
+#include <iterator>
+#include <span>
+
+#include "app/element_pass.h"
+#include "app/run_state.h"
+#include "app/sim_hooks.h"
+#include "app/sim_settings.h"
+#include "app/system_record.h"
+#include "core/console.h"
+#include "core/file_units.h"
+#include "core/log_file.h"
+#include "network/element_container.h"
+#include "network/element_kinds.h"
+#include "timeseries/date_arithmetic.h"
+#include "timeseries/date_text.h"
+
+namespace qx {
+
+namespace {
+
+void console_15(std::string_view text) { console_write_record(" " + std::string(15, ' ') + std::string(text)); }
+
+void phase_line(std::string_view text) {
+  LOG_WRITE(std::string(trim_right_blanks(LOG_DASH())) + std::string(text));
+}
+
+}  // namespace
+
+std::vector<std::string> delresults_names(bool force, bool keep) {
+  const SimJobState& job = sim_job_state();
+  const std::string p = job.Path.str();
+  const std::string ps = p + job.System.str();
+  const bool skip_kept = keep && !force;
+  static constexpr std::string_view codes[] = {"KTR", "BOF", "TEMP", "QUAL", "CWR", "HRU"};
+  std::vector<std::string> n;
+  n.push_back(p + "$ANI.TMP");
+  n.push_back(p + "$SCRQ.TMP");
+  n.push_back(ps + ".MAX");
+  n.push_back(ps + ".BLZ");
+  n.push_back(ps + ".PRB");
+  for (std::string_view c : codes) {
+    n.push_back(ps + "." + std::string(c) + ".WEL");
+    n.push_back(ps + "." + std::string(c) + ".WBL");
+  }
+  n.push_back(ps + ".GRW.WEL");
+  n.push_back(ps + ".ZFK");
+  n.push_back(ps + ".ANI");
+  n.push_back(p + "EZG.BIL");
+  n.push_back(p + "EFL.BIL");
+  n.push_back(ps + ".err");
+  n.push_back(ps + ".wrn");
+  n.push_back(ps + ".SIMEND");
+  n.push_back("quelix.simend");
+  n.push_back(ps + ".WMX");
+  if (!skip_kept) {
+    n.push_back(ps + ".OPINFO");
+    n.push_back(ps + ".WELINFO");
+    for (std::string_view c : codes) n.push_back(ps + "." + std::string(c) + ".WELINFO");
+    n.push_back(ps + ".GRW.WELINFO");
+    n.push_back(ps + ".WEL");
+    for (int k = 1; k <= 99; ++k) n.push_back(ps + ".WEL" + std::to_string(k));
+  }
+  n.push_back(ps + ".WBL");
+  return n;
+}
+
+void SYS_DELRESULTS(std::optional<bool> force, std::optional<bool> keep) {
+  for (const std::string& name : delresults_names(force.value_or(false), keep.value_or(false)))
+    FILE_DELETE(name);
+}
+
+bool SYS_STARTCOND(int32_t system) {
+  SimJobState& job = sim_job_state();
+  const SimHooks& hooks = sim_hooks();
+  job.SIM_ERRCODE = 0;
+  job.SIM_FINISHED = 0;
+  SYSCONT* sys = SYS_GETPTR(system);
+  if (sys == nullptr) return false;
+  LOG_WRITE("Start Conditions");
+
+  const bool updates = hooks.UPD_PRESENT && hooks.UPD_PRESENT();
+  if (updates) {
+    console_15("   Update of Parameters (PreCalc)");
+    console_15("   ------------------------------");
+    if (!hooks.UPD_RUN || hooks.UPD_RUN("PRES") < 1) return false;
+  }
+  console_15("          Start Conditions        ");
+  console_15("   -------------------------------");
+
+  if (hooks.STATE_INI && hooks.STATE_INI(job.Path.view(), job.System.view())) {
+    if (!hooks.STATE_READDEF || hooks.STATE_READDEF(sys->SIMENDE.view()) < 0) return false;
+  }
+  std::fill(std::begin(sys->MONTHTAB), std::end(sys->MONTHTAB), 0);
+  sys->ELAPSEDMIN = 0;
+
+  // The simulation period; a continuous scenario series runs on without a gap.
+  int32_t weekday = 0;
+  if (!sys->IsSCE || sys->SCENR <= sys->SCEFIRST) {
+    DATE_TEXTADD(sys->SIMBEGINN.view(), 0, "n", weekday);
+    sys->WEEKDAY = weekday;
+    sys->SIMMINUTES = DATE_TEXTDIFF(sys->SIMBEGINN.view(), sys->SIMENDE.view(), "n");
+  } else {
+    const DateText17 begin = DATE_TEXTADD(sys->SIMENDE.view(), sys->DTMIN, "n", weekday);
+    sys->SIMBEGINN = begin;
+    sys->WEEKDAY = weekday;
+    int32_t wd = 0;
+    DateText17 end;
+    DATE_TEXTADD_SUB(end, begin.view(), sys->SIMMINUTES, "n", wd);
+    sys->SIMENDE = end;
+  }
+
+  sys->NSTEP = 0;
+  sys->DAYCHANGED = true;
+  sys->MONTHCHANGED = true;
+  sys->HOURCHANGED = false;
+  job.SIM_STEPNO = 1;
+  int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  DATE_TEXT_SPLIT(sys->SIMBEGINN.view(), year, month, day, hour, minute);
+  job.ZRE_DATE = sim_zre_start();
+  if (job.ZRE_DATE.empty()) job.ZRE_DATE = sys->SIMBEGINN;
+
+  phase_line("Delete old result files");
+  SYS_DELRESULTS(false, sys->IsKEEPWEL);
+  DateFields fields{};
+  DATE_TEXT_SPLIT_HM(sys->SIMBEGINN.view(), fields);
+  const int32_t hydro_day = DATE_DAYOFYEAR_N(fields);
+
+  phase_line("Starting patterns (daily, weekly, monthly) ...");
+  if (hooks.JGG_START && !hooks.JGG_START(year, month, day, hour)) return false;
+  phase_line("Starting timeseries ...");
+  if (hooks.ZRE_SIMSTART && !hooks.ZRE_SIMSTART(sys->SIMBEGINN.view(), job.ZRE_DATE.view())) return false;
+  if (sys->OUT_MAX && hooks.MAX_START &&
+      !hooks.MAX_START(sys->SIMBEGINN.view(), job.base_name.str() + ".WMX"))
+    return false;
+  phase_line("Starting hydrological objects ...");
+  if (hooks.HYO_START && !hooks.HYO_START()) return false;
+  phase_line("Starting groundwater ...");
+  if (hooks.GRW_START && !hooks.GRW_START()) return false;
+  phase_line("Starting functions ...");
+  if (hooks.FKT_START && !hooks.FKT_START(DATE_REFYEAR(sys->SIMBEGINN.view()))) return false;
+  if (hooks.TEMP_START && !hooks.TEMP_START()) return false;
+  if (sys->DO_OBJECTIVE && hooks.ZIEL_START && !hooks.ZIEL_START()) return false;
+  if (sys->IsBIL && hooks.BIL_START && !hooks.BIL_START()) return false;
+  if (sys->DO_CONTROL && hooks.KTR_START && !hooks.KTR_START(sys->SIMBEGINN.view(), sys->DTSEC))
+    return false;
+
+  phase_line("Starting surface flow elements ...");
+  ElementStartArgs start;
+  start.dtsec = sys->DTSEC;
+  start.hydro_day = hydro_day;
+  start.urban_loss = sys->URBANLOSS;
+  start.start_loss = sys->STARTLOSS;
+  start.soil_moisture = sys->SOILMOISTURE;
+  start.channel_flow = sys->CHANNELFLOW;
+  start.sim_start = sys->SIMBEGINN.view();
+  ElementPassState& pass = element_pass_state();
+  std::array<float, 3> start_out{};
+  for (int32_t i = 1; i <= sys->NELEM; ++i) {
+    ELEMENT_RECORD* e = ELEM_GET(i);
+    if (e == nullptr) continue;
+    pass.VARSNGL.fill(0.0f);
+    e->QQZU = {};
+    e->QTZU = {};
+    e->QQAB = {};
+    e->QTAB = {};
+    e->RKOMPZU = {};
+    e->RKOMPAB = {};
+    start_out = {};
+    ElementKindOps* ops = e->KSYS == KSYS_GRW ? nullptr : element_kind_ops(e->KSYS);
+    if (ops != nullptr && ops->START) {
+      if (!ops->START(e->IDOBJ, start)) return false;
+      if (ops->STATEVALUES) ops->STATEVALUES(e->IDOBJ, std::span<float>(pass.VARSNGL));
+    }
+    if (hooks.ZUST_PUT) hooks.ZUST_PUT(pass.VARSNGL);
+    if (sys->DO_CONTROL && hooks.KTR_POSTSTEP &&
+        !hooks.KTR_POSTSTEP(true, false, i, e->QQZU[0], start_out, pass.VARSNGL))
+      return false;
+  }
+  pass.dirty = true;
+  if (hooks.STATE_READ && hooks.STATE_READ() < 1) return false;
+  if (updates) {
+    console_15("   Update of Parameters (PostCalc)");
+    console_15("   -------------------------------");
+    if (!hooks.UPD_RUN || hooks.UPD_RUN("POST") < 1) return false;
+  }
+  return true;
+}
+
+}  // namespace qx

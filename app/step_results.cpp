@@ -1,0 +1,149 @@
+#include "app/step_results.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/run_state.h"
+#include "app/sim_hooks.h"
+#include "app/system_record.h"
+#include "network/element_container.h"
+#include "network/element_kinds.h"
+
+namespace qx {
+
+namespace {
+
+// Outlets of a kind that the maxima follow (0: no maxima).
+int32_t maxima_outlets(int32_t ksys) {
+  switch (ksys) {
+    case KSYS_FKA:
+    case KSYS_EZG:
+    case KSYS_TAL:
+      return 3;
+    case KSYS_TRS:
+    case KSYS_BEK:
+    case KSYS_VER:
+    case KSYS_URB:
+      return 2;
+    case KSYS_EIN:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+bool SYS_STEPRESULTS(int32_t system, bool state_file) {
+  SimJobState& job = sim_job_state();
+  const SimHooks& hooks = sim_hooks();
+  SYSCONT* sys = SYS_GETPTR(system);
+  if (sys == nullptr) return false;
+  // The values of state definition 1 belong to the system-state module.
+  const double state_value1 = 0.0, state_value2 = 0.0;
+  const int32_t n = sys->NELEM;
+  for (int32_t i = 1; i <= n; ++i) {
+    ELEMENT_RECORD* e = ELEM_GET(i);
+    if (e == nullptr) continue;
+    e->QQAB[1] = e->QQAB[0];
+    e->QTAB[1] = e->QTAB[0];
+    e->QQZU[1] = e->QQZU[0];
+    e->QTZU[1] = e->QTZU[0];
+    double volume = 0.0;
+    float level = 0.0f;
+    ElementKindOps* ops = element_kind_ops(e->KSYS);
+    if (ops != nullptr && e->KSYS != KSYS_GRW) {
+      if (ops->STATE_WRITE && !ops->STATE_WRITE(e->IDOBJ, state_file, state_value1, state_value2))
+        return false;
+      if ((e->KSYS == KSYS_BEK || e->KSYS == KSYS_TAL) && ops->GETVOL) {
+        volume = ops->GETVOL(e->IDOBJ, 0.0f);
+        if (ops->GETWSP) level = ops->GETWSP(e->IDOBJ, volume);
+      }
+    }
+    const int32_t outlets = maxima_outlets(e->KSYS);
+    if (sys->OUT_MAX && outlets >= 1 && hooks.MAX_UPDATE &&
+        !hooks.MAX_UPDATE(i, e->QQZU[0], outlets, volume, level))
+      return false;
+  }
+  if (hooks.MAX_COMMIT && !hooks.MAX_COMMIT()) return false;
+  if (hooks.ZIEL_COMMIT && !hooks.ZIEL_COMMIT()) return false;
+  if (hooks.BIL_COMMIT && !hooks.BIL_COMMIT()) return false;
+  if (hooks.STEP_CLOSE && !hooks.STEP_CLOSE(state_file)) return false;
+  job.SIM_STEPNO += 1;
+  return true;
+}
+
+int32_t SYS_NSTATE(int32_t system, int32_t object_id, int32_t& element_index) {
+  SYSCONT* sys = SYS_GETPTR(system);
+  if (sys == nullptr) return 0;
+  if (element_index < 1) {
+    int32_t found = 0;
+    for (int32_t i = 1; i <= sys->NELEM; ++i) {
+      const ELEMENT_RECORD* e = ELEM_GET(i);
+      if (e != nullptr && e->IDELEM == object_id) {
+        found = i;
+        break;
+      }
+    }
+    if (found == 0) return 0;
+    element_index = found;
+  }
+  if (element_index > sys->NELEM) return 0;
+  const ELEMENT_RECORD* e = ELEM_GET(element_index);
+  if (e == nullptr || e->KSYS == KSYS_GRW) return 0;
+  ElementKindOps* ops = element_kind_ops(e->KSYS);
+  return (ops != nullptr && ops->NSTATE) ? ops->NSTATE(e->IDOBJ) : 0;
+}
+
+void SYS_ELEMSTATES(int32_t system, int32_t element_index, int32_t& count,
+                    std::array<float, 170>& values, int32_t& name_width, Text512& names_text,
+                    std::optional<std::string_view> separator) {
+  names_text.clear();
+  const std::string sep = separator ? std::string(trim_right_blanks(*separator)) : std::string();
+  name_width = 3 + static_cast<int32_t>(sep.size());
+  SYSCONT* sys = SYS_GETPTR(system);
+  if (sys == nullptr || element_index < 1 || element_index > sys->NELEM) return;
+  const ELEMENT_RECORD* e = ELEM_GET(element_index);
+  if (e == nullptr) return;
+  std::array<StateName, 170> slot_names{};
+  std::array<float, 170> slot_values{};
+  std::array<StateName, 40> fun_keys{};
+  std::array<double, 40> fun_q{};
+  int32_t nfun = 0;
+  int32_t kind_count = 0;
+  values.fill(0.0f);
+  ElementKindOps* ops = e->KSYS == KSYS_GRW ? nullptr : element_kind_ops(e->KSYS);
+  if (ops != nullptr) {
+    if (ops->STATEVALUES) kind_count = ops->STATEVALUES(e->IDOBJ, std::span<float>(slot_values.data(), 150));
+    if (ops->STATENAMES) ops->STATENAMES(e->IDOBJ, std::span<StateName>(slot_names.data(), 150));
+    if ((e->KSYS == KSYS_BEK || e->KSYS == KSYS_TAL) && ops->NFUN && ops->GETFUNQ) {
+      nfun = ops->NFUN(e->IDOBJ);
+      if (nfun > 20) nfun = 20;
+      if (nfun > 0) ops->GETFUNQ(e->IDOBJ, nfun, fun_keys, fun_q);
+    }
+  }
+  std::array<StateName, 170> names{};
+  size_t j = 0;
+  for (size_t s = 0; s < 150; ++s) {
+    if (slot_names[s].empty()) continue;
+    values[j] = slot_values[s];
+    names[j] = slot_names[s];
+    ++j;
+  }
+  for (int32_t fn = 0; fn < nfun && j < values.size(); ++fn, ++j) {
+    values[j] = static_cast<float>(fun_q[static_cast<size_t>(fn)]);
+    names[j] = fun_keys[static_cast<size_t>(fn)];
+  }
+  std::string text;
+  for (int32_t k = 0; k < count && k < 170; ++k) {
+    const std::string_view nm = names[static_cast<size_t>(k)].full();
+    text += nm;
+    if (!sep.empty() && k + 1 < count) text += sep;
+    if (text.size() >= 512) break;
+  }
+  names_text = text;
+  count = kind_count;
+}
+
+}  // namespace qx

@@ -1,0 +1,304 @@
+#include "app/time_loop.h"
+
+#include <cmath>
+#include <ctime>
+#include <string>
+
+#include "app/element_pass.h"
+#include "app/run_state.h"
+#include "app/sim_hooks.h"
+#include "app/sim_settings.h"
+#include "app/step_results.h"
+#include "app/system_record.h"
+#include "core/console.h"
+#include "core/edit_descriptor.h"
+#include "core/log_file.h"
+#include "core/result_codes.h"
+#include "core/unit_table.h"
+#include "timeseries/date_arithmetic.h"
+#include "timeseries/date_text.h"
+
+namespace qx {
+
+namespace {
+
+constexpr int32_t UNIT_TSTOUT = 9950;
+constexpr int64_t SECONDS_PER_DAY = 86400;
+
+// A date of the clock: whole seconds since the date origin.
+struct ClockDate {
+  int64_t sec = 0;
+  bool valid = false;
+};
+
+ClockDate clock_of_text(std::string_view text) {
+  const DATE_VALUE v = DATE_TEXT2R8(text);
+  if (v == DATE_ERROR_VALUE) return {};
+  return {std::llround(v * 3600.0), true};
+}
+
+DATE_VALUE value_of(const ClockDate& d) {
+  return d.valid ? static_cast<double>(d.sec) / 3600.0 : DATE_ERROR_VALUE;
+}
+
+void text17_of(const DateSplit& f, DateText17& out) { date_fields_to_text17(f, out.data()); }
+
+// DD.MM.YYYY HH:MM
+void text16_of(const DateSplit& f, FixedText<16>& out) {
+  char* p = out.data();
+  date_write_int(p, 2, f.day);
+  p[2] = '.';
+  date_write_int(p + 3, 2, f.month);
+  p[5] = '.';
+  date_write_int(p + 6, 4, f.year);
+  p[10] = ' ';
+  date_write_int(p + 11, 2, f.hour);
+  p[13] = ':';
+  date_write_int(p + 14, 2, f.minute);
+  for (int i = 0; i < 16; ++i)
+    if (p[i] == ' ' && i != 10) p[i] = '0';
+}
+
+int64_t round_half_away(double v) { return static_cast<int64_t>(std::llround(v)); }
+
+void tst_label(std::string_view date16, std::string_view label) {
+  if (!sim_tstout() || !unit_is_connected(UNIT_TSTOUT)) return;
+  std::string line;
+  put_A(line, date16, 16);
+  put_A(line, "", 0);
+  std::string l(label);
+  if (l.size() < 20) line += std::string(20 - l.size(), ' ');
+  line += l.size() > 20 ? l.substr(0, 20) : l;
+  unit_write_line(UNIT_TSTOUT, line);
+}
+
+bool fail_date(std::string_view what, const FixedText<16>& date16) {
+  LOG_WRITE("Time loop: " + std::string(what) + " " + date16.str(), LOG_KIND_ERROR());
+  sim_job_state().SIM_ERRCODE = TIMELOOP_RC_BAD_DATE;
+  return false;
+}
+
+}  // namespace
+
+bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end_date*/,
+                  int32_t& error_code) {
+  SimJobState& job = sim_job_state();
+  const SimHooks& hooks = sim_hooks();
+  job.SIM_ERRCODE = 0;
+  error_code = 0;
+  SYSCONT* sys = SYS_GETPTR(system);
+  if (sys == nullptr) return false;
+  const int32_t n_scenarios = hooks.SCE_COUNT ? hooks.SCE_COUNT() : 0;
+  int32_t progress_counter = 1;
+  const int32_t view_step = sim_view_timestep();
+  if (sim_tstout() && unit_is_connected(UNIT_TSTOUT)) unit_write_line(UNIT_TSTOUT, "WEL Start");
+
+  // Texts of the step are needed every step only when a subsystem or an
+  // element kind takes them.
+  const bool texts_every_step = hooks.ZRE_STEP || hooks.FKT_STEP || hooks.STATE_WRITE ||
+                                hooks.SYS_OUTSTEP || hooks.MAX_NEXTDATE || element_pass_needs_dates() ||
+                                sim_tstout() || sim_simstepmsg();
+
+  ClockDate cur = clock_of_text(STARTDATUM.view());
+  ClockDate zre = clock_of_text(job.ZRE_DATE.view());
+  const ClockDate begin = clock_of_text(sys->SIMBEGINN.view());
+  const ClockDate end = clock_of_text(sys->SIMENDE.view());
+  if (!sys->MONTHSTEP && round_half_away(sys->DTSEC / 60.0) < 1) {
+    // A step of no length would never reach the end.
+    LOG_WRITE("Time loop: the time step is not positive", LOG_KIND_ERROR());
+    job.SIM_ERRCODE = TIMELOOP_RC_BAD_DATE;
+    error_code = job.SIM_ERRCODE;
+    return false;
+  }
+
+  FixedText<16> date16;
+  double cpu_last = 0.0;
+  DateSplit f{};
+  bool regular_end = false;
+  bool ok = true;
+
+  while (true) {
+    // 1. The date of the step.
+    job.SIM_STEPCOUNT += 1;
+    sys->NSTEP += 1;
+    const DATE_VALUE date_value = value_of(cur);
+    f = cur.valid ? date_split_fields(date_value) : DateSplit{0, 0, 0, 0, 0, 0};
+    const bool progress_due = progress_counter >= view_step;
+    const bool texts = texts_every_step || progress_due;
+    if (texts) {
+      if (cur.valid) {
+        text17_of(f, sys->AKTDATUM);
+        text16_of(f, date16);
+      } else {
+        sys->AKTDATUM = STARTDATUM;
+        date16.clear();
+      }
+    }
+
+    // 2. Progress line.
+    if (progress_due) {
+      const double cpu = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+      std::string line;
+      if (sys->HAS_SCE) {
+        line = "+";
+        put_X(line, 12);
+        put_A(line, "     Current Timestep: ");
+        put_A(line, date16.full(), 16);
+        line += ' ';
+        put_A(line, "SCE ready:");
+        line += ' ';
+        put_I(line, job.SCE_READYCOUNT, 5);
+        put_A(line, " v ");
+        put_I(line, n_scenarios, 5);
+        console_write_record(line);
+      } else if (sys->MONTHSTEP || sys->DTSEC >= SECONDS_PER_DAY) {
+        line = "+";
+        put_X(line, 17);
+        put_A(line, "     Current Timestep: ");
+        put_A(line, date16.full(), 16);
+        console_write_record(line);
+      } else {
+        std::string t;
+        put_F(t, cpu - cpu_last, 15, 8);
+        CONSOLE_WRITE("Current Timestep: " + date16.str() + t, 17, 0, false, true);
+      }
+      cpu_last = cpu;
+      progress_counter = 0;
+    }
+
+    // 3. Monthly steps last to the same point of the next month.
+    ClockDate next_month{};
+    if (sys->MONTHSTEP) {
+      int32_t wd = 0;
+      const DATE_VALUE nm = cur.valid ? DATE_ADD(date_value, 1, "m", wd) : DATE_ERROR_VALUE;
+      if (nm == DATE_ERROR_VALUE) {
+        if (!texts) text16_of(f, date16);
+        ok = fail_date("no date one month after", date16);
+        break;
+      }
+      next_month = {std::llround(nm * 3600.0), true};
+      sys->DTSEC = static_cast<int32_t>(60 * round_half_away((next_month.sec - cur.sec) / 60.0));
+    }
+
+    // 4. Step length and calendar of the step.
+    sys->DTMIN = static_cast<int32_t>(round_half_away(sys->DTSEC / 60.0));
+    const DateFields fields = {f.minute, f.hour, f.day, f.month, f.year};
+    const int32_t hydro_day = cur.valid ? DATE_DAYOFYEAR_N(fields) : 0;
+    const int32_t day_of_year = cur.valid ? DATE_DAYOFYEAR(fields) : 0;
+    progress_counter += 1;
+    if (f.month >= 1 && f.month <= 12) sys->MONTHTAB[static_cast<size_t>(f.month - 1)] += sys->DTMIN;
+    bool iteration = false;
+    const bool first_step = cur.valid && begin.valid && cur.sec == begin.sec;
+    tst_label(date16.view(), "STEP Start");
+    StepCalendar cal{f.month, f.day, sys->WEEKDAY, f.hour};
+
+    // 5.–9. Inputs of the step.
+    if (hooks.ZRE_STEP) {
+      DateText17 zre_text;
+      if (zre.valid) text17_of(date_split_fields(value_of(zre)), zre_text);
+      job.ZRE_DATE = zre_text;
+      if (!hooks.ZRE_STEP(sys->NSTEP, zre_text.view(), sys->DTSEC)) {
+        ok = false;
+        break;
+      }
+      tst_label(date16.view(), "STEP nachZRE");
+    }
+    if (hooks.FKT_STEP && !hooks.FKT_STEP(date16.view(), DATE_REFYEAR(sys->AKTDATUM.view()))) {
+      ok = false;
+      break;
+    }
+    if (hooks.ETP_STEP && !hooks.ETP_STEP(cal, day_of_year)) {
+      ok = false;
+      break;
+    }
+    tst_label(date16.view(), "STEP nachFKT");
+    sys->ELAPSEDMIN += sys->DTMIN;
+    if (hooks.KTR_SAVEFAKTOR && !hooks.KTR_SAVEFAKTOR()) {
+      ok = false;
+      break;
+    }
+
+    // 10. Element pass.
+    if (!SYS_STEP(system, date_value, date16.view(), hydro_day, day_of_year, first_step, iteration,
+                  &cal)) {
+      ok = false;
+      break;
+    }
+    tst_label(date16.view(), "STEP vorWEL");
+    if (sim_simstepmsg()) console_write_record("+" + std::string(17, ' ') + "WEL/UPDATE");
+
+    // 12.–15. System states, step results, result output.
+    const bool state_file =
+        hooks.STATE_WRITE ? hooks.STATE_WRITE(sys->AKTDATUM.view(), job.SIM_STEPCOUNT) : false;
+    if (!SYS_STEPRESULTS(system, state_file)) {
+      ok = false;
+      break;
+    }
+    if (sys->IsWEL && hooks.SYS_OUTSTEP && !hooks.SYS_OUTSTEP(date16.view(), date_value)) {
+      ok = false;
+      break;
+    }
+    if (hooks.STATE_CLOSE) hooks.STATE_CLOSE();
+
+    // 17. A continuous scenario run ends when every scenario is ready.
+    if (sys->HAS_SCE && sys->IsSCE) {
+      int32_t ready = 0;
+      for (int32_t s = 1; s <= n_scenarios; ++s)
+        if (hooks.SCE_ISREADY && hooks.SCE_ISREADY(s)) ++ready;
+      job.SCE_READYCOUNT = ready;
+      if (ready == n_scenarios) {
+        regular_end = true;
+        break;
+      }
+    }
+
+    // 18. The next date.
+    sys->DAYCHANGED = false;
+    ClockDate next{}, next_zre{};
+    if (sys->MONTHSTEP) {
+      next = next_month;
+      int32_t wd = 0;
+      const DATE_VALUE nz = zre.valid ? DATE_ADD(value_of(zre), 1, "m", wd) : DATE_ERROR_VALUE;
+      if (zre.valid && nz == DATE_ERROR_VALUE) {
+        if (!texts) text16_of(f, date16);
+        ok = fail_date("no series date one month after", date16);
+        break;
+      }
+      next_zre = zre.valid ? ClockDate{std::llround(nz * 3600.0), true} : zre;
+      sys->DAYCHANGED = true;
+    } else {
+      const int64_t step = static_cast<int64_t>(sys->DTMIN) * 60;
+      next = cur.valid ? ClockDate{cur.sec + step, true} : cur;
+      next_zre = zre.valid ? ClockDate{zre.sec + step, true} : zre;
+      if (next.valid) sys->DAYCHANGED = date_split_fields(value_of(next)).day != f.day;
+    }
+    if (next.valid) sys->WEEKDAY = date_weekday(value_of(next));
+    if (hooks.MAX_NEXTDATE) {
+      DateText17 nt;
+      if (next.valid) text17_of(date_split_fields(value_of(next)), nt);
+      hooks.MAX_NEXTDATE(nt.view());
+    }
+
+    // 19. The step whose date reaches the simulation end is the last.
+    const bool last = !cur.valid || !end.valid || round_half_away((end.sec - cur.sec) / 60.0) <= 0;
+    if (last) {
+      regular_end = true;
+      break;
+    }
+    cur = next;
+    zre = next_zre;
+  }
+
+  // The date of the last step computed goes back to the caller.
+  if (cur.valid) {
+    text17_of(date_split_fields(value_of(cur)), sys->AKTDATUM);
+    STARTDATUM = sys->AKTDATUM;
+  }
+  if (zre.valid) text17_of(date_split_fields(value_of(zre)), job.ZRE_DATE);
+  error_code = job.SIM_ERRCODE;
+  if (!ok || !regular_end) return false;
+  job.SIM_FINISHED = 1;
+  return true;
+}
+
+}  // namespace qx

@@ -1,0 +1,183 @@
+// Whole jobs of the program on small project folders.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/platform/file_lock.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qx::test::TempDir;
+
+struct Job {
+  int exit_code = -1;
+  std::string out;
+};
+
+// Runs the program in `cwd` with the arguments; stdout and stderr together.
+Job run_quelix(const fs::path& cwd, const std::vector<std::string>& args) {
+  const std::string out_file = (cwd / "console.out").string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    const int fd = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) _exit(127);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    std::vector<char*> argv;
+    std::string bin = QX_QUELIX_BIN;
+    argv.push_back(bin.data());
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(bin.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Job job;
+  job.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  job.out = TempDir::read(out_file);
+  return job;
+}
+
+size_t count_of(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+// The texts of the log entries ("KIND;text"), without number and stamp.
+std::vector<std::string> log_entries(const std::string& log) {
+  std::vector<std::string> out;
+  std::istringstream in(log);
+  for (std::string l; std::getline(in, l);) out.push_back(l.size() > 26 ? l.substr(26) : l);
+  return out;
+}
+
+class QuelixRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    proj_ = dir_.path() / "proj";
+    fs::create_directories(proj_);
+    for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "minimal"))
+      fs::copy_file(f.path(), proj_ / f.path().filename());
+    dir_.write("QUELIX.RUN", "[QUELIX]\r\nPath=" + proj_.string() + "\r\nSystem=Demo\r\n");
+  }
+  std::string file(const std::string& name) const { return TempDir::read((proj_ / name).string()); }
+  void set_step(int minutes) {
+    std::string all = file("Demo.ALL");
+    const size_t p = all.find("TimeStep_min=60");
+    all.replace(p, 15, "TimeStep_min=" + std::to_string(minutes));
+    std::ofstream((proj_ / "Demo.ALL").string(), std::ios::binary) << all;
+  }
+  TempDir dir_;
+  fs::path proj_;
+};
+
+TEST_F(QuelixRun, PlainRunStepsThePeriodAndEndsWithItsMarker) {
+  const struct {
+    int minutes;
+    size_t steps;
+  } cases[] = {{60, 25}, {15, 97}};
+  for (const auto& c : cases) {
+    set_step(c.minutes);
+    const Job job = run_quelix(dir_.path(), {});
+    EXPECT_EQ(job.exit_code, 0) << job.out;
+    EXPECT_EQ(count_of(job.out, "Current Timestep: "), c.steps) << c.minutes;
+    EXPECT_NE(job.out.find("                E N D"), std::string::npos);
+    EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End\n");
+    EXPECT_FALSE(fs::exists(proj_ / "Demo.SIMRUN"));
+    const std::vector<std::string> log = log_entries(file("Demo.log"));
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0], "INFO;QUELIX 3.2.34");
+    const std::vector<std::string> in_order = {
+        "PROGRESS; -Start:", "PROGRESS; -Path: " + proj_.string() + "\\", "PROGRESS; -Dataset: Demo",
+        "PROGRESS; - -Reading OrvelDomain.ini", "PROGRESS; -Validation Check", "PROGRESS; -Flow Network",
+        "PROGRESS; -Surface flow network", "PROGRESS; -Functions", "PROGRESS; -PreRun",
+        "PROGRESS; -Start Conditions", "PROGRESS; -Simulation", "PROGRESS; -PostRun",
+        "PROGRESS; -Terminate"};
+    size_t at = 0;
+    for (const std::string& want : in_order) {
+      while (at < log.size() && log[at] != want) ++at;
+      EXPECT_LT(at, log.size()) << "missing or out of order: " << want;
+    }
+  }
+}
+
+TEST_F(QuelixRun, MissingFlowNetworkFailsTheJob) {
+  fs::remove(proj_ / "Demo.SYS");
+  const Job job = run_quelix(dir_.path(), {});
+  EXPECT_EQ(job.exit_code, 1);
+  EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End with Error\n");
+  EXPECT_NE(file("Demo.err").find("11"), std::string::npos) << file("Demo.err");
+  EXPECT_NE(job.out.find("Simulation ended with error!"), std::string::npos);
+  EXPECT_FALSE(fs::exists(proj_ / "Demo.SIMRUN"));
+}
+
+TEST_F(QuelixRun, SecondJobOnARunningSystemStopsAtTheRunMarker) {
+  qx::FileLock first;
+  ASSERT_EQ(qx::file_lock_acquire((proj_ / "Demo.SIMRUN").string(), first), qx::FileLockResult::Held);
+  const Job job = run_quelix(dir_.path(), {});
+  EXPECT_EQ(job.exit_code, 1);
+  EXPECT_NE(job.out.find("Unable to Open *.SIMRUN ..."), std::string::npos) << job.out;
+  EXPECT_FALSE(fs::exists(proj_ / "Demo.log"));
+  EXPECT_FALSE(fs::exists(proj_ / "Demo.SIMEND"));
+  EXPECT_TRUE(fs::exists(proj_ / "Demo.SIMRUN"));
+  qx::file_lock_release(first, true);
+}
+
+TEST_F(QuelixRun, CommandLineChoosesTheRunControlFile) {
+  const struct {
+    std::vector<std::string> args;
+    int exit_code;
+  } cases[] = {{{"-sce=3"}, 0}, {{"-sce=x1"}, 0}, {{"-SCE=3"}, 1}, {{"-sce="}, 1}};
+  for (const auto& c : cases) {
+    fs::remove(dir_.path() / "quelix.simend");
+    const Job job = run_quelix(dir_.path(), c.args);
+    EXPECT_EQ(job.exit_code, c.exit_code) << c.args[0] << "\n" << job.out;
+    if (c.exit_code == 0) {
+      EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End\n");
+    } else {
+      EXPECT_EQ(TempDir::read((dir_.path() / "quelix.simend").string()), "Simulation-End with Error\n");
+      EXPECT_NE(job.out.find("Run-control file \"" + c.args[0] + "\""), std::string::npos) << job.out;
+    }
+  }
+}
+
+TEST_F(QuelixRun, MissingRunControlFileIsAnError) {
+  fs::remove(dir_.path() / "QUELIX.RUN");
+  const Job job = run_quelix(dir_.path(), {});
+  EXPECT_EQ(job.exit_code, 1);
+  EXPECT_EQ(TempDir::read((dir_.path() / "quelix.simend").string()), "Simulation-End with Error\n");
+  EXPECT_NE(job.out.find("Run-control file \"QUELIX.RUN\" cannot be opened."), std::string::npos) << job.out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QuelixRun, MonthlyStepFromADayTheNextMonthLacksFailsTheRun) {
+  std::string all = file("Demo.ALL");
+  all.replace(all.find("SimStart=01.01.2001 00:00"), 25, "SimStart=31.01.2001 00:00");
+  all.replace(all.find("SimEnd=02.01.2001 00:00"), 23, "SimEnd=31.05.2001 00:00");
+  all.replace(all.find("TimeStep_min=60"), 15, "TimeStep_min=60\r\nTimeStep_month=J");
+  std::ofstream((proj_ / "Demo.ALL").string(), std::ios::binary) << all;
+  const Job job = run_quelix(dir_.path(), {});
+  EXPECT_EQ(job.exit_code, 1) << job.out;
+  EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End with Error\n");
+  EXPECT_NE(file("Demo.log").find("ERROR;Time loop: no date one month after 31.01.2001 00:00"),
+            std::string::npos)
+      << file("Demo.log");
+}
+
+}  // namespace
