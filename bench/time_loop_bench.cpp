@@ -1,0 +1,100 @@
+// The time loop over a generated flow network of 10,000 elements whose kind
+// has no operations (junction points), 100,000 hourly steps: the cost of the
+// clock, the element pass and the step results per element and step.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/registry.h"
+#include "app/run_state.h"
+#include "app/sim_init.h"
+#include "app/sim_prerun.h"
+#include "app/system_record.h"
+#include "app/time_loop.h"
+#include "core/console.h"
+#include "timeseries/date_arithmetic.h"
+#include "timeseries/date_text.h"
+
+namespace {
+
+constexpr int kElements = 10000;
+constexpr int kSteps = 100000;
+
+std::string key_of(int i) {
+  static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::string k = "P";
+  k += digits[(i / 1296) % 36];
+  k += digits[(i / 36) % 36];
+  k += digits[i % 36];
+  return k;
+}
+
+std::string sys_line(const std::string& key, const std::string& out) {
+  std::string l(93, ' ');
+  l.replace(2, 7, "Element");
+  l.replace(28, 4, key);
+  if (!out.empty()) l.replace(52, 4, out);
+  l[69] = 'N';
+  l[73] = 'N';
+  l.replace(76, 7, "   10.0");
+  l.replace(84, 7, "   20.0");
+  l[92] = '1';
+  return l;
+}
+
+void BM_TimeLoop(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "qx_time_loop_bench";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    std::ofstream sys((dir / "Big.SYS").string(), std::ios::binary);
+    for (int h = 0; h < 7; ++h) sys << "* header\r\n";
+    // A chain of side branches: every element drains to the next, the last to the outlet.
+    for (int i = 0; i < kElements - 1; ++i)
+      sys << sys_line(key_of(i), i + 1 < kElements - 1 ? key_of(i + 1) : "ZPG1") << "\r\n";
+    sys << sys_line("ZPG1", "") << "\r\n";
+  }
+  int32_t wd = 0;
+  const qx::DATE_VALUE start = qx::DATE_TEXT2R8("20010101 00:00:00");
+  const qx::DATE_VALUE end = qx::DATE_ADD(start, kSteps - 1, "h", wd);
+  qx::DateText17 end17;
+  qx::DATE_R82TEXT17(end, end17);
+  qx::FixedText<16> end16;
+  qx::DATE_INTERN2GER(end17.view(), end16);
+  {
+    std::ofstream all((dir / "Big.ALL").string(), std::ios::binary);
+    all << "[SETTINGS]\r\nVERSION=1.3\r\n[SIMULATION]\r\nSimMode=SIMZRE\r\nSimStart=01.01.2001 00:00\r\n"
+        << "SimEnd=" << end16.view() << "\r\nTimeStep_min=60\r\nViewTimeStep=1000000000\r\n"
+        << "[CALC]\r\nObjectiveFunction=0\r\nCntrlFunction=0\r\n[FILES]\r\nWel=0\r\nMax=0\r\nBlz=0\r\n";
+  }
+  std::ostringstream console;
+  qx::console_redirect(console, false);
+  qx::register_modules();
+  qx::SimJobState& job = qx::sim_job_state();
+  const int32_t idx = qx::SIM_INIT(dir.string() + "/", "Big", 0, job.SIM_RUNSTATE);
+  if (idx <= 0 || !qx::SIM_PRERUN(job.SIM_RUNSTATE, 0)) {
+    state.SkipWithError("set-up failed");
+    return;
+  }
+  for (auto _ : state) {
+    qx::DateText17 startdatum = job.STARTDATUM;
+    int32_t error = 0;
+    if (!qx::SYS_TIMELOOP(idx, startdatum, job.end_date.view(), error)) state.SkipWithError("run failed");
+  }
+  const double element_steps = static_cast<double>(kElements) * kSteps;
+  state.counters["time_per_element_step"] = benchmark::Counter(
+      element_steps * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["steps"] = static_cast<double>(qx::SYS_GETPTR(idx)->NSTEP);
+  qx::sim_job_reset();
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_TimeLoop)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
