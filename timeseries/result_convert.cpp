@@ -9,6 +9,9 @@
 #include "core/missing_values.h"
 #include "core/raw_file_io.h"
 #include "core/result_codes.h"
+#include "core/system_states.h"
+#include "core/text_items.h"
+#include "core/text_search.h"
 #include "core/text_clean.h"
 #include "core/unit_table.h"
 #include "timeseries/bin_file.h"
@@ -53,6 +56,14 @@ float cell_value(std::string_view cell) {
   float v = 0.0f;
   if (read_F(cell, 0, v) != EDIT_OK) return MISSING_VALUE;
   return v;
+}
+
+// The interpretation of a series by the series type of its state.
+std::string_view interpretation_of(std::string_view tstype) {
+  const std::string_view t = trim_right_blanks(tstype);
+  if (t == "NIE" || t == "ETP" || t == "BODEN") return "SUMDT";
+  if (t == "QQQ") return "BLOCKR";
+  return "INTERPOL";
 }
 
 }  // namespace
@@ -141,6 +152,50 @@ int32_t WEL_TEXT2BIN(int32_t unit_in, std::string_view name_in, int32_t unit_out
     }
   }
   return finish(k);
+}
+
+int32_t WEL_CONVERT(int32_t unit_info, std::string_view result_name, int32_t unit_header,
+                    std::string_view series_name, std::string_view key, std::optional<bool> close,
+                    std::optional<bool> is_sidecar_name, std::optional<float> minimum,
+                    std::optional<float> maximum) {
+  Text512 element("no valid element"), state("no valid systemstate");
+  for (std::string_view sep : {"_", "|"}) {
+    if (key.find(sep) != std::string_view::npos) {
+      element = STR_ITEM(key, sep, 1).view();
+      state = STR_ITEM(key, sep, 2).view();
+      break;
+    }
+  }
+  const Text512 station = WELINFO_FIELD(unit_info, result_name, key, 3);
+  const FixedText<19> from(WELINFO_FIELD(unit_info, result_name, WELINFO_KEY_FROM, 0, true).view());
+  const FixedText<19> to(WELINFO_FIELD(unit_info, result_name, WELINFO_KEY_TO, 0, true).view());
+  const Text512 step_text = WELINFO_FIELD(unit_info, result_name, WELINFO_KEY_STEP_MINUTES, 0, true);
+  Text512 description, unit, tstype;
+  SYSZUST_DESCRIPTION(state.view(), description);
+  SYSZUST_UNIT(state.view(), unit);
+  SYSZUST_TSTYPE(state.view(), tstype);
+
+  // Every call starts from the defaults: nothing of an earlier series stays.
+  BININFO& h = result_convert_state().header;
+  BININFO_DEFAULTS(h);
+  BININFO_SETREAL(h, "ErrorValue", MISSING_VALUE);
+  BININFO_SETTEXT(h, "StartDate", from.view());
+  BININFO_SETTEXT(h, "EndDate", to.view());
+  int32_t step = 0;
+  if (read_I(step_text.full().substr(0, 100), step) == EDIT_OK && step >= 0) BININFO_SETINT(h, "TimeStepMin", step);
+  BININFO_SETTEXT(h, "ExchangeId", std::string(element.view()) + "|" + std::string(state.view()));
+  BININFO_SETTEXT(h, "Interpretation", interpretation_of(tstype.view()));
+  BININFO_SETTEXT(h, "Description", std::string(station.view()) + ", " + std::string(element.view()) + ", " +
+                                        std::string(description.view()));
+  BININFO_SETTEXT(h, "Unit", unit.view());
+  BININFO_SETTEXT(h, "Key", key);
+  BININFO_SETTEXT(h, "Origin", "SIM");
+  BININFO_SETTEXT(h, "Station", station.view());
+  BININFO_SETTEXT(h, "TimeSeriesType", tstype.view());
+  BININFO_SETTEXT(h, "Systemzustand", state.view());
+  if (minimum) BININFO_SETREAL(h, "Min", *minimum);
+  if (maximum) BININFO_SETREAL(h, "Max", *maximum);
+  return BININFO_WRITE(unit_header, series_name, h, close, is_sidecar_name);
 }
 
 int32_t BIN_OPENDIRECT(int32_t unit, bool count, bool delete_file, BinDirect& descriptor, DATE_VALUE first_date,

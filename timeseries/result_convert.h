@@ -17,15 +17,18 @@
 #include <vector>
 
 #include "core/fixed_text.h"
+#include "timeseries/bin_info.h"
 #include "timeseries/date_value.h"
 
 namespace qx {
 
 // The work arrays of a conversion: one value and one raw value cell per
-// column, allocated anew for every conversion and freed after it.
+// column, allocated anew for every conversion and freed after it; and the
+// header record that WEL_CONVERT fills (from the defaults on every call).
 struct ResultConvertState {
   std::vector<float> M_R4TMPARR;
   std::vector<FixedText<15>> M_CARR;
+  BININFO header;
 };
 ResultConvertState& result_convert_state();
 void result_convert_reset();
@@ -39,6 +42,18 @@ void result_convert_reset();
 // one that does not read as a number become the missing value; comment
 // lines are passed over. Both units are closed on return.
 int32_t WEL_TEXT2BIN(int32_t unit_in, std::string_view name_in, int32_t unit_out, std::string_view name_out);
+
+// Writes the header sidecar of a series taken from the column `key` of a
+// result file: its dates and time step from the result file's description,
+// its station (item 3 of the column's description line), and the state's
+// description, unit and series type from the domain catalogue. The key is
+// split at "_" (else at "|") into element and state. `close` and
+// `is_sidecar_name` go to BININFO_WRITE unchanged; minimum and maximum are
+// set when given. The result of BININFO_WRITE: 1, -124 or the open's code.
+int32_t WEL_CONVERT(int32_t unit_info, std::string_view result_name, int32_t unit_header,
+                    std::string_view series_name, std::string_view key, std::optional<bool> close = std::nullopt,
+                    std::optional<bool> is_sidecar_name = std::nullopt, std::optional<float> minimum = std::nullopt,
+                    std::optional<float> maximum = std::nullopt);
 
 // The descriptor of a binary result file opened for appending.
 struct BinDirect {

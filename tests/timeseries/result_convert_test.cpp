@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "core/domain_catalogue.h"
 #include "core/file_units.h"
 #include "core/result_codes.h"
 #include "core/unit_table.h"
 #include "support/temp_dir.h"
+#include "timeseries/bin_info.h"
 #include "timeseries/date_text.h"
 #include "timeseries/result_reader.h"
 
@@ -133,6 +135,52 @@ TEST_F(ResultConvert, PartsAndFailures) {
   ASSERT_EQ(FILE_OPEN_TEXT(OUT + 1, out, 1), 1);
   EXPECT_EQ(WEL_TEXT2BIN(IN, in, OUT, out), FILE_RC_WRITE_FAILED);  // the output in use
   FILE_CLOSE(OUT + 1);
+}
+
+TEST_F(ResultConvert, HeaderSidecarOfOneColumn) {
+  ASSERT_TRUE(DOMAIN_READ(std::string(QX_SOURCE_DIR) + "/data/OrvelDomain.ini"));
+  const std::string wel = dir.write("R.WEL", text_file(1, {}));
+  dir.write("R.WELINFO", "[SETTINGS]\nDatumVon=01.01.2020 00:00\nDatumBis=31.12.2020 23:00\n"
+                         "ZeitschrittMinute=   60\nAnzahlElemente=2\n[Elemente]\n"
+                         "T001|VOL;Speicherinhalt;Talsperre Nord;Tsd.m3;     0\n"
+                         "P001_NIE;Niederschlag;Station Ost;mm;     1\n");
+  const std::string series = dir.file("T001.bin");
+  ASSERT_EQ(WEL_CONVERT(IN, wel, OUT, series, "T001|VOL", std::nullopt, std::nullopt, -1.5f, 7.25f), 1);
+  BININFO h;
+  ASSERT_EQ(BININFO_READ(OUT, series, h), 1);
+  EXPECT_EQ(h.StartDate.view(), "01.01.2020 00:00:00");
+  EXPECT_EQ(h.EndDate.view(), "31.12.2020 23:00:00");
+  EXPECT_EQ(h.TimeStepMin, 60);
+  EXPECT_EQ(h.ExchangeId.view(), "T001|VOL");
+  EXPECT_EQ(h.Interpretation.view(), "INTERPOL");
+  EXPECT_EQ(h.Description.view(), "Talsperre Nord, T001, Speicherinhalt");
+  EXPECT_EQ(h.Unit.view(), "Tsd.m3");
+  EXPECT_EQ(h.Key.view(), "T001|VOL");
+  EXPECT_EQ(h.Origin.view(), "SIM");
+  EXPECT_EQ(h.Station.view(), "Talsperre Nord");
+  EXPECT_EQ(h.TimeSeriesType.view(), "VOL");
+  EXPECT_EQ(h.Systemzustand.view(), "VOL");
+  EXPECT_EQ(h.Min, -1.5f);
+  EXPECT_EQ(h.Max, 7.25f);
+  EXPECT_FLOAT_EQ(h.ErrorValue, -9999.999f);
+
+  // The next series starts from the defaults: no minimum, maximum or station
+  // of the one before.
+  ASSERT_EQ(WEL_CONVERT(IN, wel, OUT, dir.file("P001.bin"), "P001_NIE"), 1);
+  ASSERT_EQ(BININFO_READ(OUT, dir.file("P001.bin"), h), 1);
+  EXPECT_EQ(h.Interpretation.view(), "SUMDT");
+  EXPECT_EQ(h.Station.view(), "Station Ost");
+  EXPECT_EQ(h.Min, 0.0f);
+  EXPECT_EQ(h.Max, 0.0f);
+
+  // A key without a separator; a result file without description.
+  ASSERT_EQ(WEL_CONVERT(IN, dir.file("none.WEL"), OUT, dir.file("X.bin"), "T001"), 1);
+  ASSERT_EQ(BININFO_READ(OUT, dir.file("X.bin"), h), 1);
+  EXPECT_EQ(h.ExchangeId.view(), "no valid element|no valid systemstate");
+  EXPECT_EQ(h.Key.view(), "T001");
+  EXPECT_EQ(h.Description.view(), ", no valid element,");
+  EXPECT_FALSE(unit_is_connected(IN));
+  catalogue_reset();
 }
 
 TEST_F(ResultConvert, OpenDirectCountsByTheRecordLength) {
