@@ -59,4 +59,14 @@ inline constexpr int32_t WEL_RC_NO_COLUMN = -113;    // no column with the key
 inline constexpr int32_t WEL_RC_BAD_KEY = -121;      // a key without "_"
 inline constexpr int32_t WEL_RC_NO_HEADING = -121;   // a text result file without its heading line
 
+// --- Time-series service types ------------------------------------------------
+inline constexpr int32_t TS_RC_CREATE = -1;
+inline constexpr int32_t TS_RC_OPEN = -2;
+inline constexpr int32_t TS_RC_ALLOC = -3;
+inline constexpr int32_t TS_RC_NOT_INITIALISED = -4;
+inline constexpr int32_t TS_RC_READ = -5;
+inline constexpr int32_t TS_RC_DIMENSIONS = -6;
+inline constexpr int32_t TS_RC_NO_ATTRIBUTES = -7;
+inline constexpr int32_t TS_RC_NETCDF_DIMENSIONS = -8;
+
 }  // namespace qx

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/fixed_text.h"
+#include "core/result_codes.h"
 #include "timeseries/date_text.h"
 #include "timeseries/date_value.h"
 
@@ -96,16 +97,6 @@ struct TsServiceState {
 };
 TsServiceState& ts_service_state();
 void ts_service_reset();
-
-// Result codes of the module.
-inline constexpr int32_t TS_RC_CREATE = -1;
-inline constexpr int32_t TS_RC_OPEN = -2;
-inline constexpr int32_t TS_RC_ALLOC = -3;
-inline constexpr int32_t TS_RC_NOT_INITIALISED = -4;
-inline constexpr int32_t TS_RC_READ = -5;
-inline constexpr int32_t TS_RC_DIMENSIONS = -6;
-inline constexpr int32_t TS_RC_NO_ATTRIBUTES = -7;
-inline constexpr int32_t TS_RC_NETCDF_DIMENSIONS = -8;
 
 // Construction with the type's table bound.
 TS_BIN TSBIN_INIT();
