@@ -118,26 +118,26 @@ ExtraColumns& columns_of(Member m) {
   return g_extra.soil;
 }
 
-bool outinit_member(const MemberSpec& spec, const SYSCONT& sys, int32_t scenario) {
-  std::vector<Source> sources = sources_of(spec.member, sys);
+bool outinit_member(const MemberSpec& props, const SYSCONT& sys, int32_t scenario) {
+  std::vector<Source> sources = sources_of(props.member, sys);
   int64_t n64 = 0;
-  for (const Source& s : sources) n64 += count_of(spec.member, s);
+  for (const Source& s : sources) n64 += count_of(props.member, s);
   if (n64 > INT32_MAX) return false;
   const int32_t n = static_cast<int32_t>(n64);
   if (sys.IsSCE && sys.SCENR > sys.SCEFIRST) return true;
-  if (sys.IsKEEPWEL && unit_is_connected(spec.unit)) return true;
+  if (sys.IsKEEPWEL && unit_is_connected(props.unit)) return true;
   if (n == 0) return true;
 
   const ResultRunTexts texts = result_run_texts(sys);
-  const std::string series = result_series_ending(std::string(spec.base) + ".WEL", sys.OUT_BIN, scenario);
+  const std::string series = result_series_ending(std::string(props.base) + ".WEL", sys.OUT_BIN, scenario);
   const std::string info = welinfo_name_of_series(series);
-  FILE_CLOSE(spec.unit);
-  if (!result_write_info(spec.unit, info, texts, n, spec.theme_key, spec.theme_text, spec.value_type)) {
-    FILE_CLOSE(spec.unit);
+  FILE_CLOSE(props.unit);
+  if (!result_write_info(props.unit, info, texts, n, props.theme_key, props.theme_text, props.value_type)) {
+    FILE_CLOSE(props.unit);
     return false;
   }
 
-  ExtraColumns& cols = columns_of(spec.member);
+  ExtraColumns& cols = columns_of(props.member);
   try {
     cols.names.assign(static_cast<size_t>(n), ResultText15());
     cols.units.assign(static_cast<size_t>(n), ResultText15());
@@ -154,30 +154,30 @@ bool outinit_member(const MemberSpec& spec, const SYSCONT& sys, int32_t scenario
     const int32_t room = std::min(n - k, RESULT_NAMES_LIMIT);
     std::span<ResultText15> names(cols.names.data() + k, static_cast<size_t>(room));
     std::span<ResultText15> units(cols.units.data() + k, static_cast<size_t>(room));
-    int32_t d = names_of(spec.member, s, names, units);
+    int32_t d = names_of(props.member, s, names, units);
     if (d <= 0) continue;
-    d = std::min({d, count_of(spec.member, s), room});
+    d = std::min({d, count_of(props.member, s), room});
     for (int32_t j = 0; j < d; ++j) {
       const std::string_view head = names[j].full();
       const std::string_view trimmed = names[j].view();
-      const std::string_view code = spec.code_from_end
+      const std::string_view code = props.code_from_end
                                         ? trimmed.substr(trimmed.size() >= 3 ? trimmed.size() - 3 : 0)
                                         : head.substr(12, 3);
-      if (!result_write_column_line(spec.unit, head, code, s.name.full(), units[j].full(), line_no)) {
+      if (!result_write_column_line(props.unit, head, code, s.name.full(), units[j].full(), line_no)) {
         MSG_ERROR(53, info, "", 0);
-        FILE_CLOSE(spec.unit);
+        FILE_CLOSE(props.unit);
         return false;
       }
       ++line_no;
     }
     k += d;
   }
-  FILE_CLOSE(spec.unit);
+  FILE_CLOSE(props.unit);
 
   const int32_t obj = RESULT_ALLOCATE();
   if (obj == 0) return false;
-  if (!RESULT_OPEN(obj, spec.unit, series, sys.RUNSTAMP.full(), texts.per_record, texts.decimals, sys.OUT_BIN,
-                   sys.OUT_CSV, spec.value_bytes, k, cols.names, cols.units)) {
+  if (!RESULT_OPEN(obj, props.unit, series, sys.RUNSTAMP.full(), texts.per_record, texts.decimals, sys.OUT_BIN,
+                   sys.OUT_CSV, props.value_bytes, k, cols.names, cols.units)) {
     MSG_ERROR(53, series, "", 0);
     LOG_WRITE("Result series cannot be opened: " + result_file_name(series), LOG_KIND_ERROR());
     return false;
@@ -193,19 +193,19 @@ constexpr MemberSpec kGrw{Member::Grw, GRW_RESULT_UNIT, ".GRW", "GRW", "Groundwa
 
 // One member's values of the step. False when a value operation failed or
 // gave more values than the columns.
-bool step_member(const MemberSpec& spec, const SYSCONT& sys, std::string_view date_text, DATE_VALUE date) {
-  RESULT* obj = RESULT_FIND(spec.unit);
+bool step_member(const MemberSpec& props, const SYSCONT& sys, std::string_view date_text, DATE_VALUE date) {
+  RESULT* obj = RESULT_FIND(props.unit);
   if (obj == nullptr) return true;
   const ResultOutputHooks& h = result_output_hooks();
   ResultOutputState& st = result_output_state();
-  const bool r8 = spec.value_bytes == 8;
+  const bool r8 = props.value_bytes == 8;
   const int32_t cap = static_cast<int32_t>(r8 ? obj->R8VALEXTERN.size() : obj->R4VALEXTERN.size());
   int32_t n = 0;
   (void)sys;
-  for (const Source& s : columns_of(spec.member).sources) {
+  for (const Source& s : columns_of(props.member).sources) {
     int32_t c = 0;
     std::span<float> buffer(st.values);
-    switch (spec.member) {
+    switch (props.member) {
       case Member::Soil:
         c = h.EZG_OUTVALUES_SOIL ? std::min(h.EZG_OUTVALUES_SOIL(s.idobj, buffer), 3 * soil_level()) : 0;
         break;
@@ -218,10 +218,10 @@ bool step_member(const MemberSpec& spec, const SYSCONT& sys, std::string_view da
         break;
       case Member::Crop:
       case Member::Hru: {
-        const int32_t count = count_of(spec.member, s);
+        const int32_t count = count_of(props.member, s);
         if (count > cap - n) return false;
         std::span<float> dest(obj->R4VALEXTERN.data() + n, static_cast<size_t>(count));
-        const ResultDirectValuesOp& op = spec.member == Member::Crop ? h.EFL_OUTVALUES_CWR : h.EFL_OUTVALUES_HRU;
+        const ResultDirectValuesOp& op = props.member == Member::Crop ? h.EFL_OUTVALUES_CWR : h.EFL_OUTVALUES_HRU;
         c = op ? op(s.idobj, count, dest) : 0;
         if (c < 0) return false;
         n += std::min(c, count);
@@ -230,7 +230,7 @@ bool step_member(const MemberSpec& spec, const SYSCONT& sys, std::string_view da
     }
     if (c < 0) return false;
     if (c > RESULT_NAMES_LIMIT || c > cap - n) {
-      LOG_WRITE("More result values than result columns in " + std::string(spec.base), LOG_KIND_ERROR());
+      LOG_WRITE("More result values than result columns in " + std::string(props.base), LOG_KIND_ERROR());
       return false;
     }
     for (int32_t j = 0; j < c; ++j) {
@@ -240,8 +240,8 @@ bool step_member(const MemberSpec& spec, const SYSCONT& sys, std::string_view da
     n += c;
   }
   if (n > 0) {
-    if (r8) RESULT_WRITESTEP_R8(0, spec.unit, date, date_text, n);
-    else RESULT_WRITESTEP(0, spec.unit, date, date_text, n);
+    if (r8) RESULT_WRITESTEP_R8(0, props.unit, date, date_text, n);
+    else RESULT_WRITESTEP(0, props.unit, date, date_text, n);
   }
   return true;
 }

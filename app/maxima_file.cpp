@@ -132,10 +132,10 @@ bool MAX_WMXHEADER(int32_t variation_id, int32_t simulation_id, std::string_view
   }
 
   if (unit_is_connected(WMX_UNIT)) FILE_CLOSE(WMX_UNIT);
-  UnitSpec spec;
-  spec.status = UnitStatus::Unknown;
-  spec.action = UnitAction::Write;
-  if (unit_connect(WMX_UNIT, trim_right_blanks(file_name), spec) != UnitError::None) return false;
+  UnitSpec props;
+  props.status = UnitStatus::Unknown;
+  props.action = UnitAction::Write;
+  if (unit_connect(WMX_UNIT, trim_right_blanks(file_name), props) != UnitError::None) return false;
 
   std::string& line = s.row;
   bool ok = true;

@@ -29,13 +29,13 @@ RESULT* select_object(int32_t object, int32_t unit) {
 }
 
 bool open_text_for_writing(int32_t unit, std::string_view name) {
-  UnitSpec spec;
-  spec.status = UnitStatus::Unknown;
-  spec.action = UnitAction::Write;
-  spec.access = UnitAccess::Sequential;
-  spec.share = UnitShare::DenyWR;
-  spec.position = UnitPosition::Rewind;
-  return unit_connect(unit, name, spec) == UnitError::None;
+  UnitSpec props;
+  props.status = UnitStatus::Unknown;
+  props.action = UnitAction::Write;
+  props.access = UnitAccess::Sequential;
+  props.share = UnitShare::DenyWR;
+  props.position = UnitPosition::Rewind;
+  return unit_connect(unit, name, props) == UnitError::None;
 }
 
 bool open_binary_file(RESULT& obj, const std::string& name) {

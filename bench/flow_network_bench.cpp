@@ -73,10 +73,10 @@ void BM_ReadFlowNetwork(benchmark::State& state) {
     qx::unit_table_reset();
     qx::element_reset();
     qx::flow_network_reset();
-    qx::UnitSpec spec;
-    spec.status = qx::UnitStatus::Old;
-    spec.action = qx::UnitAction::Read;
-    qx::unit_connect(qx::SYS_FILE_UNIT, file, spec);
+    qx::UnitSpec props;
+    props.status = qx::UnitStatus::Old;
+    props.action = qx::UnitAction::Read;
+    qx::unit_connect(qx::SYS_FILE_UNIT, file, props);
     bool error = false;
     const int32_t n = qx::flow_network_count(qx::SYS_FILE_UNIT, error);
     qx::ElementCounts counts;

@@ -37,10 +37,10 @@ std::string write_file(size_t& bytes) {
 void BM_SettingsLookups(benchmark::State& state) {
   size_t bytes = 0;
   const std::string path = write_file(bytes);
-  qx::UnitSpec spec;
-  spec.status = qx::UnitStatus::Old;
-  spec.action = qx::UnitAction::Read;
-  if (qx::unit_connect(kUnit, path, spec) != qx::UnitError::None) {
+  qx::UnitSpec props;
+  props.status = qx::UnitStatus::Old;
+  props.action = qx::UnitAction::Read;
+  if (qx::unit_connect(kUnit, path, props) != qx::UnitError::None) {
     state.SkipWithError("cannot open the settings file");
     return;
   }

@@ -52,11 +52,11 @@ BenchFile* g_file = nullptr;
 // (as every file up to the hold limit is), instead of the window.
 void BM_UnitTableReadLines(benchmark::State& state) {
   if (state.range(0) == 1) qx::unit_table_set_streaming(INT64_MAX, 256 << 10);
-  qx::UnitSpec spec;
-  spec.status = qx::UnitStatus::Old;
-  spec.action = qx::UnitAction::Read;
+  qx::UnitSpec props;
+  props.status = qx::UnitStatus::Old;
+  props.action = qx::UnitAction::Read;
   for (auto _ : state) {
-    if (qx::unit_connect(10, g_file->path, spec) != qx::UnitError::None) {
+    if (qx::unit_connect(10, g_file->path, props) != qx::UnitError::None) {
       state.SkipWithError("connect failed");
       return;
     }

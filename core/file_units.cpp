@@ -183,8 +183,8 @@ void FILE_KIND(int32_t unit, std::string_view name, std::string& kind, bool& exi
   is_open = holder.has_value();
   if (is_open) {
     const UnitInfo* info = unit_connection(*holder);
-    CACCESS = std::string(unit_access_text(info->spec.access));
-    action = std::string(unit_action_text(info->spec.action));
+    CACCESS = std::string(unit_access_text(info->props.access));
+    action = std::string(unit_action_text(info->props.action));
   } else {
     bool connected = false;
     const int32_t len = peek_header(unit, name, connected);

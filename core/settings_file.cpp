@@ -128,7 +128,7 @@ int32_t settings_file_check(std::string_view name) {
   if (!u) return FILE_RC_CANNOT_OPEN;
   const UnitInfo* info = unit_connection(*u);
   if (info == nullptr) return FILE_RC_CANNOT_OPEN;
-  if (info->spec.access != UnitAccess::Sequential) return FILE_RC_ACCESS_MISMATCH;
+  if (info->props.access != UnitAccess::Sequential) return FILE_RC_ACCESS_MISMATCH;
   return FILE_RC_OK;
 }
 

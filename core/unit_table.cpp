@@ -58,9 +58,9 @@ struct Connection {
   int64_t cache_base = 0;
   std::vector<char> cache;
 
-  bool reads() const { return info.spec.action != UnitAction::Write; }
-  bool writes() const { return info.spec.action != UnitAction::Read; }
-  bool sequential() const { return info.spec.access == UnitAccess::Sequential; }
+  bool reads() const { return info.props.action != UnitAction::Write; }
+  bool writes() const { return info.props.action != UnitAction::Read; }
+  bool sequential() const { return info.props.access == UnitAccess::Sequential; }
   size_t line_count() const { return starts.empty() ? 0 : starts.size() - 1; }
 
   std::string_view line(size_t i) const {
@@ -299,7 +299,7 @@ bool start_sequential_write(Connection& c) {
     c.line_pos = p;
     c.col = 0;
     c.write_base = static_cast<int64_t>(base);
-  } else if (c.info.spec.position == UnitPosition::Append) {
+  } else if (c.info.props.position == UnitPosition::Append) {
     c.write_base = file_size;
     char last = '\n';
     if (file_size > 0) {
@@ -399,11 +399,11 @@ UnitTableState::~UnitTableState() {
 
 // --- Connection ---------------------------------------------------------
 
-UnitError unit_connect(int32_t unit, std::string_view name, const UnitSpec& spec) {
+UnitError unit_connect(int32_t unit, std::string_view name, const UnitSpec& props) {
   if (unit < 0) return UnitError::BadUnit;
   name = trim_keyword(name);
   if (name.empty()) return UnitError::BadName;
-  if (spec.access == UnitAccess::Direct ? spec.recl <= 0 : spec.recl != 0) return UnitError::BadSpec;
+  if (props.access == UnitAccess::Direct ? props.recl <= 0 : props.recl != 0) return UnitError::BadSpec;
 
   std::optional<std::string> existing = resolve_existing_path(name);
   struct stat st;
@@ -415,8 +415,8 @@ UnitError unit_connect(int32_t unit, std::string_view name, const UnitSpec& spec
 
   if (Connection* old = find(unit)) {
     if (exists && old->info.dev == st.st_dev && old->info.ino == st.st_ino) {
-      const UnitSpec& o = old->info.spec;
-      bool same = o.action == spec.action && o.access == spec.access && o.recl == spec.recl;
+      const UnitSpec& o = old->info.props;
+      bool same = o.action == props.action && o.access == props.access && o.recl == props.recl;
       return same ? UnitError::None : UnitError::BadSpec;
     }
     unit_disconnect(unit);
@@ -424,16 +424,16 @@ UnitError unit_connect(int32_t unit, std::string_view name, const UnitSpec& spec
 
   if (exists) {
     for (auto& [u, c] : unit_table_state().units) {
-      if (c->info.dev == st.st_dev && c->info.ino == st.st_ino && sharing_conflict(c->info.spec, spec))
+      if (c->info.dev == st.st_dev && c->info.ino == st.st_ino && sharing_conflict(c->info.props, props))
         return UnitError::Sharing;
     }
-  } else if (spec.status == UnitStatus::Old || spec.action == UnitAction::Read) {
+  } else if (props.status == UnitStatus::Old || props.action == UnitAction::Read) {
     return UnitError::Missing;
   }
 
   std::string path = exists ? *existing : resolve_new_path(name);
   int flags = O_CLOEXEC;
-  switch (spec.action) {
+  switch (props.action) {
     case UnitAction::Read: flags |= O_RDONLY; break;
     case UnitAction::Write: flags |= O_WRONLY; break;
     case UnitAction::ReadWrite: flags |= O_RDWR; break;
@@ -454,8 +454,8 @@ UnitError unit_connect(int32_t unit, std::string_view name, const UnitSpec& spec
   c->info.path = path;
   c->info.dev = fst.st_dev;
   c->info.ino = fst.st_ino;
-  c->info.spec = spec;
-  if (c->sequential() && c->reads() && spec.position == UnitPosition::Rewind &&
+  c->info.props = props;
+  if (c->sequential() && c->reads() && props.position == UnitPosition::Rewind &&
       os_file_size(fd) > unit_table_state().hold_limit) {
     c->streamed = true;
     c->win.resize(unit_table_state().window_size);
@@ -464,7 +464,7 @@ UnitError unit_connect(int32_t unit, std::string_view name, const UnitSpec& spec
       ::close(fd);
       return UnitError::System;
     }
-    if (spec.position == UnitPosition::Append) c->line_pos = c->line_count();
+    if (props.position == UnitPosition::Append) c->line_pos = c->line_count();
   }
   unit_table_state().units[unit] = std::move(c);
   return UnitError::None;
@@ -474,34 +474,34 @@ UnitError unit_connect_keywords(int32_t unit, std::string_view name, std::string
                                 std::string_view action, std::string_view access,
                                 std::string_view share, std::string_view position,
                                 std::optional<int32_t> recl) {
-  UnitSpec spec;
-  if (trim_keyword(status).empty() || keyword_is(status, "UNKNOWN")) spec.status = UnitStatus::Unknown;
-  else if (keyword_is(status, "OLD")) spec.status = UnitStatus::Old;
+  UnitSpec props;
+  if (trim_keyword(status).empty() || keyword_is(status, "UNKNOWN")) props.status = UnitStatus::Unknown;
+  else if (keyword_is(status, "OLD")) props.status = UnitStatus::Old;
   else return UnitError::BadSpec;
 
-  if (trim_keyword(action).empty() || keyword_is(action, "READWRITE")) spec.action = UnitAction::ReadWrite;
-  else if (keyword_is(action, "READ")) spec.action = UnitAction::Read;
-  else if (keyword_is(action, "WRITE")) spec.action = UnitAction::Write;
+  if (trim_keyword(action).empty() || keyword_is(action, "READWRITE")) props.action = UnitAction::ReadWrite;
+  else if (keyword_is(action, "READ")) props.action = UnitAction::Read;
+  else if (keyword_is(action, "WRITE")) props.action = UnitAction::Write;
   else return UnitError::BadSpec;
 
-  if (trim_keyword(access).empty() || keyword_is(access, "SEQUENTIAL")) spec.access = UnitAccess::Sequential;
-  else if (keyword_is(access, "DIRECT")) spec.access = UnitAccess::Direct;
-  else if (keyword_is(access, "STREAM")) spec.access = UnitAccess::Stream;
+  if (trim_keyword(access).empty() || keyword_is(access, "SEQUENTIAL")) props.access = UnitAccess::Sequential;
+  else if (keyword_is(access, "DIRECT")) props.access = UnitAccess::Direct;
+  else if (keyword_is(access, "STREAM")) props.access = UnitAccess::Stream;
   else return UnitError::BadSpec;
 
-  if (trim_keyword(share).empty() || keyword_is(share, "DENYWR")) spec.share = UnitShare::DenyWR;
-  else if (keyword_is(share, "DENYRW")) spec.share = UnitShare::DenyRW;
-  else if (keyword_is(share, "DENYRD")) spec.share = UnitShare::DenyRD;
-  else if (keyword_is(share, "DENYNONE")) spec.share = UnitShare::DenyNone;
+  if (trim_keyword(share).empty() || keyword_is(share, "DENYWR")) props.share = UnitShare::DenyWR;
+  else if (keyword_is(share, "DENYRW")) props.share = UnitShare::DenyRW;
+  else if (keyword_is(share, "DENYRD")) props.share = UnitShare::DenyRD;
+  else if (keyword_is(share, "DENYNONE")) props.share = UnitShare::DenyNone;
   else return UnitError::BadSpec;
 
-  if (trim_keyword(position).empty() || keyword_is(position, "REWIND")) spec.position = UnitPosition::Rewind;
-  else if (keyword_is(position, "APPEND")) spec.position = UnitPosition::Append;
+  if (trim_keyword(position).empty() || keyword_is(position, "REWIND")) props.position = UnitPosition::Rewind;
+  else if (keyword_is(position, "APPEND")) props.position = UnitPosition::Append;
   else return UnitError::BadSpec;
 
-  spec.recl = recl.value_or(0);
-  if (recl && spec.access != UnitAccess::Direct) return UnitError::BadSpec;
-  return unit_connect(unit, name, spec);
+  props.recl = recl.value_or(0);
+  if (recl && props.access != UnitAccess::Direct) return UnitError::BadSpec;
+  return unit_connect(unit, name, props);
 }
 
 UnitError unit_disconnect(int32_t unit, bool delete_file) {
@@ -683,8 +683,8 @@ UnitError unit_write_text(int32_t unit, std::string_view text) { return sequenti
 UnitError unit_read_record(int32_t unit, int64_t rec, std::span<char> out) {
   Connection* c = find(unit);
   if (c == nullptr) return UnitError::NotConnected;
-  if (c->info.spec.access != UnitAccess::Direct || !c->reads()) return UnitError::WrongAccess;
-  int64_t recl = c->info.spec.recl;
+  if (c->info.props.access != UnitAccess::Direct || !c->reads()) return UnitError::WrongAccess;
+  int64_t recl = c->info.props.recl;
   if (rec < 1 || rec > std::numeric_limits<int64_t>::max() / recl) return UnitError::OutOfRange;
   int64_t off = (rec - 1) * recl;
   if (off + recl > byte_size(*c)) return UnitError::OutOfRange;
@@ -698,8 +698,8 @@ UnitError unit_read_record(int32_t unit, int64_t rec, std::span<char> out) {
 UnitError unit_write_record(int32_t unit, int64_t rec, std::string_view data) {
   Connection* c = find(unit);
   if (c == nullptr) return UnitError::NotConnected;
-  if (c->info.spec.access != UnitAccess::Direct || !c->writes()) return UnitError::WrongAccess;
-  int64_t recl = c->info.spec.recl;
+  if (c->info.props.access != UnitAccess::Direct || !c->writes()) return UnitError::WrongAccess;
+  int64_t recl = c->info.props.recl;
   if (rec < 1 || rec > std::numeric_limits<int64_t>::max() / recl) return UnitError::OutOfRange;
   if (static_cast<int64_t>(data.size()) > recl) return UnitError::OutOfRange;
   int64_t off = (rec - 1) * recl;
@@ -716,8 +716,8 @@ UnitError unit_write_record(int32_t unit, int64_t rec, std::string_view data) {
 
 int64_t unit_record_count(int32_t unit) {
   Connection* c = find(unit);
-  if (c == nullptr || c->info.spec.access != UnitAccess::Direct) return 0;
-  return byte_size(*c) / c->info.spec.recl;
+  if (c == nullptr || c->info.props.access != UnitAccess::Direct) return 0;
+  return byte_size(*c) / c->info.props.recl;
 }
 
 // --- Stream bytes -----------------------------------------------------------
@@ -731,7 +731,7 @@ int64_t unit_stream_read(int32_t unit, int64_t pos, std::span<char> out) {
 UnitError unit_stream_write(int32_t unit, int64_t pos, std::string_view data) {
   Connection* c = find(unit);
   if (c == nullptr) return UnitError::NotConnected;
-  if (c->info.spec.access != UnitAccess::Stream || !c->writes()) return UnitError::WrongAccess;
+  if (c->info.props.access != UnitAccess::Stream || !c->writes()) return UnitError::WrongAccess;
   if (pos < 1) return UnitError::OutOfRange;
   return write_bytes(*c, pos - 1, data) ? UnitError::None : UnitError::System;
 }

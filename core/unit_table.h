@@ -91,12 +91,12 @@ struct UnitInfo {
   std::string path;  // the resolved operating-system path
   dev_t dev = 0;
   ino_t ino = 0;
-  UnitSpec spec;
+  UnitSpec props;
 };
 
 // --- Connection ---------------------------------------------------------
 
-UnitError unit_connect(int32_t unit, std::string_view name, const UnitSpec& spec);
+UnitError unit_connect(int32_t unit, std::string_view name, const UnitSpec& props);
 
 // The same with keyword texts, as the platform's unit layer takes them:
 // status "OLD"/"UNKNOWN", action "READ"/"WRITE"/"READWRITE", access

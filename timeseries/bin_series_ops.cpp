@@ -233,7 +233,7 @@ int32_t BIN_GENERATE_CYCLE(std::string_view start, std::string_view end, int32_t
 
 bool FILE_APPEND_LINES(int32_t unit, int32_t n) {
   const UnitInfo* info = unit_connection(unit);
-  if (info == nullptr || info->spec.access != UnitAccess::Sequential || info->spec.action == UnitAction::Write) {
+  if (info == nullptr || info->props.access != UnitAccess::Sequential || info->props.action == UnitAction::Write) {
     return false;
   }
   std::string_view line;

@@ -30,8 +30,8 @@ TEST_F(FileUnits, NewDirectFileGetsItsHeaderRecord) {
   std::string pb = dir.file("c.bin");
   ASSERT_EQ(FILE_OPEN_BINARY(12, pb, 2), FILE_RC_OK);
   EXPECT_EQ(bytes(pb), header12());
-  EXPECT_EQ(unit_connection(12)->spec.share, UnitShare::DenyRW);
-  EXPECT_EQ(unit_connection(12)->spec.recl, 12);
+  EXPECT_EQ(unit_connection(12)->props.share, UnitShare::DenyRW);
+  EXPECT_EQ(unit_connection(12)->props.recl, 12);
 }
 
 TEST_F(FileUnits, ModesTwoAndFourOnExistingDirectFiles) {
@@ -103,7 +103,7 @@ TEST_F(FileUnits, RecognitionRuleByFirstBytes) {
   // Left connected on request; a second peek reads the same file.
   std::string p = dir.write("keep", std::string("\xF7\x0C\x00", 3));
   EXPECT_EQ(FILE_HEADER_PEEK(21, p, false), 12);
-  EXPECT_EQ(unit_connection(21)->spec.access, UnitAccess::Stream);
+  EXPECT_EQ(unit_connection(21)->props.access, UnitAccess::Stream);
   EXPECT_EQ(FILE_HEADER_PEEK(21, p, true), 12);
   EXPECT_TRUE(unit_is_connected(21));  // not connected by this call: stays
 }
@@ -190,22 +190,22 @@ TEST_F(FileUnits, OpenTextOnceAndCheckedLookAtTheUnitFirst) {
 TEST_F(FileUnits, OpenExistingRecognisesOnlyWhenAsked) {
   std::string bin = dir.write("x.bin", header12() + std::string(12, 'r'));
   ASSERT_EQ(FILE_OPEN_EXISTING(10, bin, 1), FILE_RC_OK);
-  EXPECT_EQ(unit_connection(10)->spec.access, UnitAccess::Sequential);
+  EXPECT_EQ(unit_connection(10)->props.access, UnitAccess::Sequential);
   EXPECT_EQ(FILE_OPEN_EXISTING(11, bin, 1), FILE_RC_ALREADY_OPEN);
   FILE_CLOSE(10);
   bool is_binary = false;
   ASSERT_EQ(FILE_OPEN_EXISTING(10, bin, 1, &is_binary), FILE_RC_OK);
   EXPECT_TRUE(is_binary);
-  EXPECT_EQ(unit_connection(10)->spec.access, UnitAccess::Direct);
-  EXPECT_EQ(unit_connection(10)->spec.share, UnitShare::DenyWR);
+  EXPECT_EQ(unit_connection(10)->props.access, UnitAccess::Direct);
+  EXPECT_EQ(unit_connection(10)->props.share, UnitShare::DenyWR);
   FILE_CLOSE(10);
   ASSERT_EQ(FILE_OPEN_EXISTING(10, bin, 1, nullptr, 8, 24), FILE_RC_OK);
-  EXPECT_EQ(unit_connection(10)->spec.recl, 24);
+  EXPECT_EQ(unit_connection(10)->props.recl, 24);
   FILE_CLOSE(10);
   EXPECT_EQ(FILE_OPEN_EXISTING(10, dir.file("none"), 1, &is_binary), FILE_RC_NOT_FOUND);
   EXPECT_FALSE(is_binary);
   ASSERT_EQ(FILE_OPEN_EXISTING(10, dir.file("new.txt"), 2, nullptr, 8), FILE_RC_OK);
-  EXPECT_EQ(unit_connection(10)->spec.access, UnitAccess::Sequential);
+  EXPECT_EQ(unit_connection(10)->props.access, UnitAccess::Sequential);
 }
 
 TEST_F(FileUnits, QueryCodesAndCreation) {

@@ -16,7 +16,7 @@ class UnitTable : public ::testing::Test {
   test::TempDir dir;
 };
 
-UnitSpec spec(UnitStatus st, UnitAction act, UnitAccess acc, UnitShare sh = UnitShare::DenyWR,
+UnitSpec props(UnitStatus st, UnitAction act, UnitAccess acc, UnitShare sh = UnitShare::DenyWR,
               UnitPosition pos = UnitPosition::Rewind, int32_t recl = 0) {
   UnitSpec s;
   s.status = st;
@@ -28,8 +28,8 @@ UnitSpec spec(UnitStatus st, UnitAction act, UnitAccess acc, UnitShare sh = Unit
   return s;
 }
 
-const UnitSpec kReadText = spec(UnitStatus::Old, UnitAction::Read, UnitAccess::Sequential);
-const UnitSpec kWriteText = spec(UnitStatus::Unknown, UnitAction::ReadWrite, UnitAccess::Sequential);
+const UnitSpec kReadText = props(UnitStatus::Old, UnitAction::Read, UnitAccess::Sequential);
+const UnitSpec kWriteText = props(UnitStatus::Unknown, UnitAction::ReadWrite, UnitAccess::Sequential);
 
 TEST_F(UnitTable, ReadsLinesDroppingOneTrailingCrAndRewinds) {
   std::string p = dir.write("a.txt", "one\r\ntwo\r\r\n\nlast");
@@ -118,7 +118,7 @@ TEST_F(UnitTable, LargeFilesReadThroughAWindowBehaveLikeHeldOnes) {
 
 TEST_F(UnitTable, WritesAreBufferedUntilFlushAndEndInLf) {
   std::string p = dir.file("w.txt");
-  ASSERT_EQ(unit_connect(12, p, spec(UnitStatus::Unknown, UnitAction::Write, UnitAccess::Sequential)),
+  ASSERT_EQ(unit_connect(12, p, props(UnitStatus::Unknown, UnitAction::Write, UnitAccess::Sequential)),
             UnitError::None);
   ASSERT_EQ(unit_write_line(12, "abc"), UnitError::None);
   ASSERT_EQ(unit_write_text(12, "de"), UnitError::None);
@@ -149,7 +149,7 @@ TEST_F(UnitTable, WritingFromTheStartReplacesTheOldTextButOpeningAloneKeepsIt) {
 
 TEST_F(UnitTable, AppendStartsANewLineAfterAnUnterminatedLastLine) {
   std::string p = dir.write("ap.txt", "x\ny");
-  ASSERT_EQ(unit_connect(14, p, spec(UnitStatus::Unknown, UnitAction::Write, UnitAccess::Sequential,
+  ASSERT_EQ(unit_connect(14, p, props(UnitStatus::Unknown, UnitAction::Write, UnitAccess::Sequential,
                                      UnitShare::DenyWR, UnitPosition::Append)),
             UnitError::None);
   unit_write_line(14, "z");
@@ -159,7 +159,7 @@ TEST_F(UnitTable, AppendStartsANewLineAfterAnUnterminatedLastLine) {
 
 TEST_F(UnitTable, DirectRecordsFromOneWithPaddingAndCount) {
   std::string p = dir.file("d.bin");
-  ASSERT_EQ(unit_connect(20, p, spec(UnitStatus::Unknown, UnitAction::ReadWrite, UnitAccess::Direct,
+  ASSERT_EQ(unit_connect(20, p, props(UnitStatus::Unknown, UnitAction::ReadWrite, UnitAccess::Direct,
                                      UnitShare::DenyRW, UnitPosition::Rewind, 4)),
             UnitError::None);
   ASSERT_EQ(unit_write_record(20, 2, "wxyz"), UnitError::None);
@@ -174,13 +174,13 @@ TEST_F(UnitTable, DirectRecordsFromOneWithPaddingAndCount) {
   unit_disconnect(20);
   EXPECT_EQ(test::TempDir::read(p), std::string("ab\0\0wxyz", 8));
   // A direct connection without record length is refused.
-  EXPECT_EQ(unit_connect(20, p, spec(UnitStatus::Old, UnitAction::Read, UnitAccess::Direct)),
+  EXPECT_EQ(unit_connect(20, p, props(UnitStatus::Old, UnitAction::Read, UnitAccess::Direct)),
             UnitError::BadSpec);
 }
 
 TEST_F(UnitTable, StreamReadsBytesFromPositionOne) {
   std::string p = dir.write("s.bin", std::string("\xF7\x0C\x00rest", 7));
-  ASSERT_EQ(unit_connect(21, p, spec(UnitStatus::Old, UnitAction::Read, UnitAccess::Stream,
+  ASSERT_EQ(unit_connect(21, p, props(UnitStatus::Old, UnitAction::Read, UnitAccess::Stream,
                                      UnitShare::DenyNone)),
             UnitError::None);
   char buf[3];
@@ -211,9 +211,9 @@ TEST_F(UnitTable, QueriesByNameFindTheFileUnderAnyCaseAndSeparator) {
 TEST_F(UnitTable, StatusOldAndReadingNeedAnExistingFile) {
   std::string p = dir.file("none.txt");
   EXPECT_EQ(unit_connect(40, p, kReadText), UnitError::Missing);
-  EXPECT_EQ(unit_connect(40, p, spec(UnitStatus::Unknown, UnitAction::Read, UnitAccess::Sequential)),
+  EXPECT_EQ(unit_connect(40, p, props(UnitStatus::Unknown, UnitAction::Read, UnitAccess::Sequential)),
             UnitError::Missing);
-  EXPECT_EQ(unit_connect(40, p, spec(UnitStatus::Old, UnitAction::ReadWrite, UnitAccess::Sequential)),
+  EXPECT_EQ(unit_connect(40, p, props(UnitStatus::Old, UnitAction::ReadWrite, UnitAccess::Sequential)),
             UnitError::Missing);
   EXPECT_FALSE(std::filesystem::exists(p));
   EXPECT_EQ(unit_connect(-1, p, kWriteText), UnitError::BadUnit);
@@ -228,17 +228,17 @@ TEST_F(UnitTable, SharingModesOfOtherConnectionsDecide) {
   EXPECT_EQ(unit_connect(51, p, read_denywr), UnitError::None);  // readers share
   EXPECT_EQ(unit_connect(52, p, kWriteText), UnitError::Sharing);  // DENYWR of 50
   unit_table_reset();
-  ASSERT_EQ(unit_connect(50, p, spec(UnitStatus::Old, UnitAction::ReadWrite, UnitAccess::Sequential,
+  ASSERT_EQ(unit_connect(50, p, props(UnitStatus::Old, UnitAction::ReadWrite, UnitAccess::Sequential,
                                      UnitShare::DenyRW)),
             UnitError::None);
   EXPECT_EQ(unit_connect(51, p, read_denywr), UnitError::Sharing);
   unit_table_reset();
-  ASSERT_EQ(unit_connect(50, p, spec(UnitStatus::Old, UnitAction::ReadWrite, UnitAccess::Sequential,
+  ASSERT_EQ(unit_connect(50, p, props(UnitStatus::Old, UnitAction::ReadWrite, UnitAccess::Sequential,
                                      UnitShare::DenyNone)),
             UnitError::None);
   // The new connection's own DENYWR conflicts with 50's writing.
   EXPECT_EQ(unit_connect(51, p, read_denywr), UnitError::Sharing);
-  EXPECT_EQ(unit_connect(51, p, spec(UnitStatus::Old, UnitAction::Read, UnitAccess::Sequential,
+  EXPECT_EQ(unit_connect(51, p, props(UnitStatus::Old, UnitAction::Read, UnitAccess::Sequential,
                                      UnitShare::DenyNone)),
             UnitError::None);
 }
@@ -268,7 +268,7 @@ TEST_F(UnitTable, DisconnectCanDeleteTheFile) {
 TEST_F(UnitTable, KeywordTextsIgnoreCaseAndTrailingBlanks) {
   std::string p = dir.write("k.bin", "abc");
   EXPECT_EQ(unit_connect_keywords(80, p, "old  ", "read", "stream", "", ""), UnitError::None);
-  EXPECT_EQ(unit_connection(80)->spec.access, UnitAccess::Stream);
+  EXPECT_EQ(unit_connection(80)->props.access, UnitAccess::Stream);
   EXPECT_EQ(unit_connect_keywords(81, p, "OLD", "READ", "DIRECT", "DENYNONE", ""), UnitError::BadSpec);
   EXPECT_EQ(unit_connect_keywords(81, p, "OLD", "READ", "DIRECT", "DENYNONE", "", 1), UnitError::None);
   EXPECT_EQ(unit_connect_keywords(82, p, "SOMETIMES", "READ", "", "", ""), UnitError::BadSpec);

@@ -41,10 +41,10 @@ class FlowNetwork : public ::testing::Test {
   // Counts and reads the network; returns the error flag.
   bool load(const std::string& text, std::string_view start_key = "") {
     const std::string path = dir_.write("Sys.SYS", text);
-    UnitSpec spec;
-    spec.status = UnitStatus::Old;
-    spec.action = UnitAction::Read;
-    EXPECT_EQ(unit_connect(SYS_FILE_UNIT, path, spec), UnitError::None);
+    UnitSpec props;
+    props.status = UnitStatus::Old;
+    props.action = UnitAction::Read;
+    EXPECT_EQ(unit_connect(SYS_FILE_UNIT, path, props), UnitError::None);
     bool error = false;
     n_ = flow_network_count(SYS_FILE_UNIT, error);
     if (!error) {
@@ -132,10 +132,10 @@ TEST_F(FlowNetwork, CountingPassSkipsKeysWithoutKind) {
   // "Z" names no kind and a line with a letter in a number column is no record.
   std::vector<SysLine> lines = {{.key = "A1"}, {.key = "ZA01"}, {.key = "S1", .x = "  abc  "}, {.key = "-S2"}};
   const std::string path = dir_.write("Sys.SYS", test::sys_file(lines));
-  UnitSpec spec;
-  spec.status = UnitStatus::Old;
-  spec.action = UnitAction::Read;
-  ASSERT_EQ(unit_connect(SYS_FILE_UNIT, path, spec), UnitError::None);
+  UnitSpec props;
+  props.status = UnitStatus::Old;
+  props.action = UnitAction::Read;
+  ASSERT_EQ(unit_connect(SYS_FILE_UNIT, path, props), UnitError::None);
   bool error = false;
   EXPECT_EQ(flow_network_count(SYS_FILE_UNIT, error), 1);
   EXPECT_FALSE(error);
