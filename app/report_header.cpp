@@ -12,7 +12,21 @@ namespace {
 
 void end_line(std::string& out) { out.push_back('\n'); }
 
-void put_repeated(std::string& out, char c, int n) { out.append(static_cast<size_t>(n), c); }
+// A blank, one of the 40-character description texts, `gap` blanks and the
+// label; the line's value follows.
+void put_text_line(std::string& out, const FixedText<40>& text, int gap, std::string_view label) {
+  put_X(out, 1);
+  put_A(out, text.full(), 40);
+  put_X(out, gap);
+  put_A(out, label);
+}
+
+// A full line of `n` copies of `c` after `indent` blanks.
+void put_rule(std::string& out, int indent, char c, int n) {
+  put_X(out, indent);
+  out.append(static_cast<size_t>(n), c);
+  end_line(out);
+}
 
 // The German form DD.MM.YYYY HH:MM of an internal date text.
 FixedText<16> german16(std::string_view intern) {
@@ -32,41 +46,24 @@ void report_header_lines(std::string& out, const REPORT_PAGE_TEXTS& sys, std::st
   put_A(out, version, 3);
   end_line(out);
 
-  put_X(out, 1);
-  put_A(out, sys.TEXT1.full(), 40);
-  put_X(out, 51);
-  put_A(out, "Page  ");
+  put_text_line(out, sys.TEXT1, 51, "Page  ");
   put_I(out, page, 2);
   end_line(out);
-
-  put_X(out, 1);
-  put_A(out, sys.TEXT2.full(), 40);
-  put_X(out, 30);
-  put_A(out, "created at:  ");
+  put_text_line(out, sys.TEXT2, 30, "created at:  ");
   put_A(out, sys.RUNSTAMP.full(), 16);
   end_line(out);
-
-  put_X(out, 1);
-  put_A(out, sys.TEXT3.full(), 40);
-  put_X(out, 49);
-  put_A(out, "QUELIX ");
+  put_text_line(out, sys.TEXT3, 49, "QUELIX ");
   put_A(out, sys.VERSION.full(), 3);
   end_line(out);
 
-  put_X(out, 1);
-  put_repeated(out, '-', 100);
-  end_line(out);
+  put_rule(out, 1, '-', 100);
   end_line(out);
 
-  put_X(out, 21);
-  put_repeated(out, '*', 57);
-  end_line(out);
+  put_rule(out, 21, '*', 57);
   put_X(out, 38);
   put_A(out, trim_right_blanks(title));
   end_line(out);
-  put_X(out, 21);
-  put_repeated(out, '*', 57);
-  end_line(out);
+  put_rule(out, 21, '*', 57);
 
   std::string period;
   put_X(period, 21);

@@ -23,11 +23,6 @@ bool new_entry(CatalogueTable<Record>& t, int32_t position) {
 }
 
 template <typename Record>
-int32_t count_of(const CatalogueTable<Record>& t) {
-  return t.made() && t.count() > 0 ? t.count() : 0;
-}
-
-template <typename Record>
 bool exists(const CatalogueTable<Record>& t, int32_t position, std::string_view key) {
   if (!t.made()) return false;
   if (position > 0) return position <= t.count();
@@ -35,29 +30,33 @@ bool exists(const CatalogueTable<Record>& t, int32_t position, std::string_view 
   return catalogue_address(t, position, key, e) == Addressed::Found;
 }
 
-// Get of the tables whose entries are ID, KEY and DESCRIPTION; not found
-// gives true.
-template <typename Record>
-bool get_keyword(const CatalogueTable<Record>& t, int32_t& position, TextOut key, int32_t& ID,
+// Get of the keyword tables, whose entries are ID, KEY and DESCRIPTION.
+bool get_keyword(const CatalogueTable<KeywordRecord>& t, int32_t& position, TextOut key, int32_t& ID,
                  TextOut DESCRIPTION) {
-  Record* e = nullptr;
-  switch (catalogue_address(t, position, key.view(), e)) {
-    case Addressed::Found:
-      key.assign(e->KEY.view());
-      ID = e->ID;
-      DESCRIPTION.assign(e->DESCRIPTION.view());
-      return true;
-    case Addressed::NotFound:
-      return true;
-    default:
-      return false;
-  }
+  return catalogue_get(t, position, key.view(), [&](const KeywordRecord& e) {
+    key.assign(e.KEY.view());
+    ID = e.ID;
+    DESCRIPTION.assign(e.DESCRIPTION.view());
+  });
 }
 
-// The layer of a soil look-up: 1..5, else 3.
-int32_t soil_layer(int32_t& layer) {
+// The look-up shared by soil properties and ratios: a layer outside 1..5
+// becomes 3 (when the table exists); the entry found receives the key and
+// that layer's four values. nullptr when nothing was found.
+template <typename Record>
+const Record* get_soil_layer(const CatalogueTable<Record>& t, int32_t& position, TextOut key, int32_t& layer,
+                             float& WP, float& FC, float& SAT, float& KF) {
+  if (!t.made()) return nullptr;
   if (layer < 1 || layer > 5) layer = 3;
-  return layer - 1;
+  const size_t k = static_cast<size_t>(layer - 1);
+  Record* e = nullptr;
+  if (catalogue_address(t, position, key.view(), e) != Addressed::Found) return nullptr;
+  key.assign(e->KEY.view());
+  WP = e->R4WP[k];
+  FC = e->R4FC[k];
+  SAT = e->R4SAT[k];
+  KF = e->R4KF[k];
+  return e;
 }
 
 }  // namespace
@@ -83,29 +82,22 @@ bool UNIT_GET(int32_t& position, std::string_view key, int32_t& ID, TextOut TYPE
               TextOut UNITDIFF, float& FACTORBASEUNIT, float& FACTORBASEUNIT_Z, float& FACTORBASEUNIT_N,
               float& TIMEFACTOR_N, int32_t& IDINTEG, int32_t& IDDIFF, float& QUELIXSIMFACTOR, bool& ISTIME,
               bool& SIMTIMESTEP) {
-  UnitRecord* e = nullptr;
-  switch (catalogue_address(cat().UNITCONT, position, key, e)) {
-    case Addressed::Found:
-      ID = e->ID;
-      TYPE.assign(e->TYPE.view());
-      KEY.assign(e->KEY.view());
-      UNITINTEG.assign(e->UNITINTEG.view());
-      UNITDIFF.assign(e->UNITDIFF.view());
-      FACTORBASEUNIT = e->FACTORBASEUNIT;
-      FACTORBASEUNIT_Z = e->FACTORBASEUNIT_Z;
-      FACTORBASEUNIT_N = e->FACTORBASEUNIT_N;
-      TIMEFACTOR_N = e->TIMEFACTOR_N;
-      IDINTEG = e->IDINTEG;
-      IDDIFF = e->IDDIFF;
-      QUELIXSIMFACTOR = e->QUELIXSIMFACTOR;
-      ISTIME = e->ISTIME;
-      SIMTIMESTEP = e->SIMTIMESTEP;
-      return true;
-    case Addressed::NotFound:
-      return true;
-    default:
-      return false;
-  }
+  return catalogue_get(cat().UNITCONT, position, key, [&](const UnitRecord& e) {
+    ID = e.ID;
+    TYPE.assign(e.TYPE.view());
+    KEY.assign(e.KEY.view());
+    UNITINTEG.assign(e.UNITINTEG.view());
+    UNITDIFF.assign(e.UNITDIFF.view());
+    FACTORBASEUNIT = e.FACTORBASEUNIT;
+    FACTORBASEUNIT_Z = e.FACTORBASEUNIT_Z;
+    FACTORBASEUNIT_N = e.FACTORBASEUNIT_N;
+    TIMEFACTOR_N = e.TIMEFACTOR_N;
+    IDINTEG = e.IDINTEG;
+    IDDIFF = e.IDDIFF;
+    QUELIXSIMFACTOR = e.QUELIXSIMFACTOR;
+    ISTIME = e.ISTIME;
+    SIMTIMESTEP = e.SIMTIMESTEP;
+  });
 }
 
 bool UNIT_EXISTS(int32_t position, std::string_view key) { return exists(cat().UNITCONT, position, key); }
@@ -125,49 +117,27 @@ float UNIT_SIMFACTOR(int32_t& position, std::string_view key, std::optional<int3
 
 bool SOILPROP_GET(int32_t& position, TextOut key, int32_t& layer, int32_t& TYPE, int32_t& ID, float& WP, float& FC,
                   float& SAT, float& KF) {
-  const CatalogueTable<SoilpropRecord>& t = cat().SOILPROPCONT;
-  if (!t.made()) return false;
-  const size_t k = static_cast<size_t>(soil_layer(layer));
-  SoilpropRecord* e = nullptr;
-  if (catalogue_address(t, position, key.view(), e) != Addressed::Found) return false;
-  key.assign(e->KEY.view());
+  const SoilpropRecord* e = get_soil_layer(cat().SOILPROPCONT, position, key, layer, WP, FC, SAT, KF);
+  if (!e) return false;
   TYPE = e->TYPE;
   ID = e->ID;
-  WP = e->R4WP[k];
-  FC = e->R4FC[k];
-  SAT = e->R4SAT[k];
-  KF = e->R4KF[k];
   return true;
 }
 
 bool SOILRATIO_GET(int32_t& position, TextOut key, int32_t& layer, int32_t& ID, float& WP, float& FC, float& SAT,
                    float& KF) {
-  const CatalogueTable<SoilratioRecord>& t = cat().SOILRATIOCONT;
-  if (!t.made()) return false;
-  const size_t k = static_cast<size_t>(soil_layer(layer));
-  SoilratioRecord* e = nullptr;
-  if (catalogue_address(t, position, key.view(), e) != Addressed::Found) return false;
-  key.assign(e->KEY.view());
+  const SoilratioRecord* e = get_soil_layer(cat().SOILRATIOCONT, position, key, layer, WP, FC, SAT, KF);
+  if (!e) return false;
   ID = e->ID;
-  WP = e->R4WP[k];
-  FC = e->R4FC[k];
-  SAT = e->R4SAT[k];
-  KF = e->R4KF[k];
   return true;
 }
 
 bool TSTYPE_FIND(std::string_view description, int32_t& ID, TextOut KEY) {
   const CatalogueTable<KeywordRecord>& t = cat().TSTYPECONT;
   if (!t.made()) return false;
-  const KeywordRecord* taken = nullptr;
-  for (int32_t i = 1; i <= t.count() && !taken; ++i) {
-    const KeywordRecord* e = t.at(i);
-    if (e && catalogue_key_equal(e->DESCRIPTION.view(), description)) taken = e;
-  }
-  for (int32_t i = 1; i <= t.count() && !taken; ++i) {
-    const KeywordRecord* e = t.at(i);
-    if (e && e->KEY.view() == "?") taken = e;
-  }
+  const KeywordRecord* taken = catalogue_find(
+      t, [&](const KeywordRecord& e) { return catalogue_key_equal(e.DESCRIPTION.view(), description); });
+  if (!taken) taken = catalogue_find(t, [](const KeywordRecord& e) { return e.KEY.view() == "?"; });
   if (!taken) return false;
   ID = taken->ID;
   KEY.assign(taken->KEY.view());
@@ -176,63 +146,69 @@ bool TSTYPE_FIND(std::string_view description, int32_t& ID, TextOut KEY) {
 
 // --- Accessor families ----------------------------------------------------------
 
-bool SYSOBJ_SET(int32_t position, const SysobjRecord& fields) { return set_entry(cat().SYSOBJCONT, position, fields); }
-bool SYSOBJ_GET(int32_t& position, TextOut key, int32_t& ID, TextOut BEZ, int32_t& MAXOUTPUT) {
-  SysobjRecord* e = nullptr;
-  switch (catalogue_address(cat().SYSOBJCONT, position, key.view(), e)) {
-    case Addressed::Found:
-      key.assign(e->KEY.view());
-      ID = e->ID;
-      BEZ.assign(e->BEZ.view());
-      MAXOUTPUT = e->MAXOUTPUT;
-      return true;
-    case Addressed::NotFound:
-      return true;
-    default:
-      return false;
+// New entry and entry reference of a table; with set and count the four
+// accessors that most tables have.
+#define QX_TABLE_ENTRIES(PREFIX, TABLE, RECORD)                                               \
+  bool PREFIX##_NEWENTRY(int32_t position) { return new_entry(cat().TABLE, position); }     \
+  RECORD* PREFIX##_ENTRY(int32_t position) { return cat().TABLE.at(position); }
+#define QX_TABLE_ACCESSORS(PREFIX, TABLE, RECORD)                                             \
+  bool PREFIX##_SET(int32_t position, const RECORD& fields) {                               \
+    return set_entry(cat().TABLE, position, fields);                                        \
+  }                                                                                         \
+  QX_TABLE_ENTRIES(PREFIX, TABLE, RECORD)                                                   \
+  int32_t PREFIX##_COUNT() { return catalogue_count(cat().TABLE); }
+// The keyword tables add their Get.
+#define QX_KEYWORD_ACCESSORS(PREFIX, TABLE)                                                   \
+  QX_TABLE_ACCESSORS(PREFIX, TABLE, KeywordRecord)                                          \
+  bool PREFIX##_GET(int32_t& position, TextOut key, int32_t& ID, TextOut DESCRIPTION) {     \
+    return get_keyword(cat().TABLE, position, key, ID, DESCRIPTION);                        \
   }
-}
-bool SYSOBJ_NEWENTRY(int32_t position) { return new_entry(cat().SYSOBJCONT, position); }
-SysobjRecord* SYSOBJ_ENTRY(int32_t position) { return cat().SYSOBJCONT.at(position); }
-int32_t SYSOBJ_COUNT() { return count_of(cat().SYSOBJCONT); }
 
-bool VARIATYPE_SET(int32_t position, const VariatypeRecord& fields) {
-  return set_entry(cat().VARIATYPECONT, position, fields);
+QX_TABLE_ACCESSORS(SYSOBJ, SYSOBJCONT, SysobjRecord)
+QX_TABLE_ACCESSORS(VARIATYPE, VARIATYPECONT, VariatypeRecord)
+QX_TABLE_ENTRIES(VARIAOPTION, VARIAOPTIONCONT, VariaoptionRecord)
+QX_TABLE_ENTRIES(SYSZUSTTYP, SYSZUSTTYPCONT, SyszusttypRecord)
+QX_TABLE_ENTRIES(SYSZUST, SYSZUSTCONT, SyszustRecord)
+QX_TABLE_ENTRIES(UNIT, UNITCONT, UnitRecord)
+QX_KEYWORD_ACCESSORS(PARTYPE, PARTYPECONT)
+QX_KEYWORD_ACCESSORS(PARKEY, PARKEYCONT)
+QX_KEYWORD_ACCESSORS(PARNAME, PARNAMECONT)
+QX_KEYWORD_ACCESSORS(ORIGIN, ORIGINCONT)
+QX_KEYWORD_ACCESSORS(TSTYPE, TSTYPECONT)
+QX_TABLE_ACCESSORS(SOILPROP, SOILPROPCONT, SoilpropRecord)
+QX_TABLE_ACCESSORS(SOILRATIO, SOILRATIOCONT, SoilratioRecord)
+QX_TABLE_ACCESSORS(SOILTEXTURE, SOILTEXTURECONT, SoiltextureRecord)
+#undef QX_KEYWORD_ACCESSORS
+#undef QX_TABLE_ACCESSORS
+#undef QX_TABLE_ENTRIES
+
+bool SYSOBJ_GET(int32_t& position, TextOut key, int32_t& ID, TextOut BEZ, int32_t& MAXOUTPUT) {
+  return catalogue_get(cat().SYSOBJCONT, position, key.view(), [&](const SysobjRecord& e) {
+    key.assign(e.KEY.view());
+    ID = e.ID;
+    BEZ.assign(e.BEZ.view());
+    MAXOUTPUT = e.MAXOUTPUT;
+  });
 }
+
 bool VARIATYPE_GET(int32_t& position, TextOut key, int32_t& ID, TextOut DESCRIPTION, int16_t& ACTIVE) {
-  VariatypeRecord* e = nullptr;
-  switch (catalogue_address(cat().VARIATYPECONT, position, key.view(), e)) {
-    case Addressed::Found:
-      key.assign(e->KEY.view());
-      ID = e->ID;
-      DESCRIPTION.assign(e->DESCRIPTION.view());
-      ACTIVE = e->ACTIVE;
-      return true;
-    case Addressed::NotFound:
-      return true;
-    default:
-      return false;
-  }
+  return catalogue_get(cat().VARIATYPECONT, position, key.view(), [&](const VariatypeRecord& e) {
+    key.assign(e.KEY.view());
+    ID = e.ID;
+    DESCRIPTION.assign(e.DESCRIPTION.view());
+    ACTIVE = e.ACTIVE;
+  });
 }
-bool VARIATYPE_NEWENTRY(int32_t position) { return new_entry(cat().VARIATYPECONT, position); }
-VariatypeRecord* VARIATYPE_ENTRY(int32_t position) { return cat().VARIATYPECONT.at(position); }
-int32_t VARIATYPE_COUNT() { return count_of(cat().VARIATYPECONT); }
 
 bool VARIAOPTION_SET(int32_t position, const VariaoptionRecord& fields) {
   return set_entry(cat().VARIAOPTIONCONT, position, fields);
 }
-bool VARIAOPTION_NEWENTRY(int32_t position) { return new_entry(cat().VARIAOPTIONCONT, position); }
-VariaoptionRecord* VARIAOPTION_ENTRY(int32_t position) { return cat().VARIAOPTIONCONT.at(position); }
 
-bool SYSZUSTTYP_NEWENTRY(int32_t position) { return new_entry(cat().SYSZUSTTYPCONT, position); }
-SyszusttypRecord* SYSZUSTTYP_ENTRY(int32_t position) { return cat().SYSZUSTTYPCONT.at(position); }
-int32_t SYSZUSTTYP_COUNT() { return count_of(cat().SYSZUSTTYPCONT); }
+int32_t SYSZUSTTYP_COUNT() { return catalogue_count(cat().SYSZUSTTYPCONT); }
 
 bool SYSZUST_SET(int32_t position, const SyszustRecord& fields) {
   return set_entry(cat().SYSZUSTCONT, position, fields);
 }
-bool SYSZUST_NEWENTRY(int32_t position) { return new_entry(cat().SYSZUSTCONT, position); }
-SyszustRecord* SYSZUST_ENTRY(int32_t position) { return cat().SYSZUSTCONT.at(position); }
 bool SYSZUSTTMP_NEWENTRY(int32_t position) { return new_entry(cat().SYSZUSTCONTTMP, position); }
 
 bool SYSZUST_RESIZE(int32_t m) {
@@ -274,50 +250,7 @@ bool UNIT_SET(int32_t position, const UnitRecord& fields) {
   e->ISSIMFACTOR = unit_has_simfactor(e->QUELIXSIMFACTOR);
   return true;
 }
-bool UNIT_NEWENTRY(int32_t position) { return new_entry(cat().UNITCONT, position); }
-UnitRecord* UNIT_ENTRY(int32_t position) { return cat().UNITCONT.at(position); }
-int32_t UNIT_COUNT() { return count_of(cat().UNITCONT); }
-
-bool PARTYPE_SET(int32_t position, const PartypeRecord& fields) {
-  return set_entry(cat().PARTYPECONT, position, fields);
-}
-bool PARTYPE_GET(int32_t& position, TextOut key, int32_t& ID, TextOut DESCRIPTION) {
-  return get_keyword(cat().PARTYPECONT, position, key, ID, DESCRIPTION);
-}
-bool PARTYPE_NEWENTRY(int32_t position) { return new_entry(cat().PARTYPECONT, position); }
-PartypeRecord* PARTYPE_ENTRY(int32_t position) { return cat().PARTYPECONT.at(position); }
-int32_t PARTYPE_COUNT() { return count_of(cat().PARTYPECONT); }
-
-#define QX_KEYWORD_FAMILY(PREFIX, TABLE)                                                              \
-  bool PREFIX##_SET(int32_t position, const KeywordRecord& fields) {                                \
-    return set_entry(cat().TABLE, position, fields);                                                \
-  }                                                                                                 \
-  bool PREFIX##_GET(int32_t& position, TextOut key, int32_t& ID, TextOut DESCRIPTION) {             \
-    return get_keyword(cat().TABLE, position, key, ID, DESCRIPTION);                                \
-  }                                                                                                 \
-  bool PREFIX##_NEWENTRY(int32_t position) { return new_entry(cat().TABLE, position); }             \
-  KeywordRecord* PREFIX##_ENTRY(int32_t position) { return cat().TABLE.at(position); }              \
-  int32_t PREFIX##_COUNT() { return count_of(cat().TABLE); }
-
-QX_KEYWORD_FAMILY(PARKEY, PARKEYCONT)
-QX_KEYWORD_FAMILY(PARNAME, PARNAMECONT)
-QX_KEYWORD_FAMILY(ORIGIN, ORIGINCONT)
-QX_KEYWORD_FAMILY(TSTYPE, TSTYPECONT)
-#undef QX_KEYWORD_FAMILY
-
-bool SOILPROP_SET(int32_t position, const SoilpropRecord& fields) {
-  return set_entry(cat().SOILPROPCONT, position, fields);
-}
-bool SOILPROP_NEWENTRY(int32_t position) { return new_entry(cat().SOILPROPCONT, position); }
-SoilpropRecord* SOILPROP_ENTRY(int32_t position) { return cat().SOILPROPCONT.at(position); }
-int32_t SOILPROP_COUNT() { return count_of(cat().SOILPROPCONT); }
-
-bool SOILRATIO_SET(int32_t position, const SoilratioRecord& fields) {
-  return set_entry(cat().SOILRATIOCONT, position, fields);
-}
-bool SOILRATIO_NEWENTRY(int32_t position) { return new_entry(cat().SOILRATIOCONT, position); }
-SoilratioRecord* SOILRATIO_ENTRY(int32_t position) { return cat().SOILRATIOCONT.at(position); }
-int32_t SOILRATIO_COUNT() { return count_of(cat().SOILRATIOCONT); }
+int32_t UNIT_COUNT() { return catalogue_count(cat().UNITCONT); }
 
 bool SOILRATIO_SCALE(int32_t position, std::string_view key, int32_t layer, int32_t /*unused*/, float& WP,
                      float& FC, float& SAT, float& KF, int32_t reference_layer) {
@@ -338,9 +271,6 @@ bool SOILRATIO_SCALE(int32_t position, std::string_view key, int32_t layer, int3
   return true;
 }
 
-bool SOILTEXTURE_SET(int32_t position, const SoiltextureRecord& fields) {
-  return set_entry(cat().SOILTEXTURECONT, position, fields);
-}
 bool SOILTEXTURE_GET(int32_t& position, TextOut key, float& R4SAND, float& R4SILT, float& R4CLAY) {
   SoiltextureRecord* e = nullptr;
   if (catalogue_address(cat().SOILTEXTURECONT, position, key.view(), e) != Addressed::Found) return false;
@@ -350,8 +280,5 @@ bool SOILTEXTURE_GET(int32_t& position, TextOut key, float& R4SAND, float& R4SIL
   R4CLAY = e->R4CLAY;
   return true;
 }
-bool SOILTEXTURE_NEWENTRY(int32_t position) { return new_entry(cat().SOILTEXTURECONT, position); }
-SoiltextureRecord* SOILTEXTURE_ENTRY(int32_t position) { return cat().SOILTEXTURECONT.at(position); }
-int32_t SOILTEXTURE_COUNT() { return count_of(cat().SOILTEXTURECONT); }
 
 }  // namespace qx

@@ -106,35 +106,21 @@ bool UNIT_NEWENTRY(int32_t position);
 UnitRecord* UNIT_ENTRY(int32_t position);
 int32_t UNIT_COUNT();
 
-bool PARTYPE_SET(int32_t position, const PartypeRecord& fields);
-bool PARTYPE_GET(int32_t& position, TextOut key, int32_t& ID, TextOut DESCRIPTION);
-bool PARTYPE_NEWENTRY(int32_t position);
-PartypeRecord* PARTYPE_ENTRY(int32_t position);
-int32_t PARTYPE_COUNT();
-
-bool PARKEY_SET(int32_t position, const KeywordRecord& fields);
-bool PARKEY_GET(int32_t& position, TextOut key, int32_t& ID, TextOut DESCRIPTION);
-bool PARKEY_NEWENTRY(int32_t position);
-KeywordRecord* PARKEY_ENTRY(int32_t position);
-int32_t PARKEY_COUNT();
-
-bool PARNAME_SET(int32_t position, const KeywordRecord& fields);
-bool PARNAME_GET(int32_t& position, TextOut key, int32_t& ID, TextOut DESCRIPTION);
-bool PARNAME_NEWENTRY(int32_t position);
-KeywordRecord* PARNAME_ENTRY(int32_t position);
-int32_t PARNAME_COUNT();
-
-bool ORIGIN_SET(int32_t position, const KeywordRecord& fields);
-bool ORIGIN_GET(int32_t& position, TextOut key, int32_t& ID, TextOut DESCRIPTION);
-bool ORIGIN_NEWENTRY(int32_t position);
-KeywordRecord* ORIGIN_ENTRY(int32_t position);
-int32_t ORIGIN_COUNT();
-
-bool TSTYPE_SET(int32_t position, const KeywordRecord& fields);
-bool TSTYPE_GET(int32_t& position, TextOut key, int32_t& ID, TextOut DESCRIPTION);
-bool TSTYPE_NEWENTRY(int32_t position);
-KeywordRecord* TSTYPE_ENTRY(int32_t position);
-int32_t TSTYPE_COUNT();
+// The five keyword tables (entries of ID, KEY and DESCRIPTION): PARTYPE
+// ("DataType"), PARKEY, PARNAME, ORIGIN and TSTYPE each have
+// <PREFIX>_SET, _GET, _NEWENTRY, _ENTRY and _COUNT.
+#define QX_KEYWORD_ACCESSORS(PREFIX)                                                         \
+  bool PREFIX##_SET(int32_t position, const KeywordRecord& fields);                        \
+  bool PREFIX##_GET(int32_t& position, TextOut key, int32_t& ID, TextOut DESCRIPTION);     \
+  bool PREFIX##_NEWENTRY(int32_t position);                                                \
+  KeywordRecord* PREFIX##_ENTRY(int32_t position);                                         \
+  int32_t PREFIX##_COUNT();
+QX_KEYWORD_ACCESSORS(PARTYPE)
+QX_KEYWORD_ACCESSORS(PARKEY)
+QX_KEYWORD_ACCESSORS(PARNAME)
+QX_KEYWORD_ACCESSORS(ORIGIN)
+QX_KEYWORD_ACCESSORS(TSTYPE)
+#undef QX_KEYWORD_ACCESSORS
 
 bool SOILPROP_SET(int32_t position, const SoilpropRecord& fields);
 bool SOILPROP_NEWENTRY(int32_t position);
@@ -166,6 +152,27 @@ inline bool catalogue_key_equal(std::string_view field, std::string_view given) 
   return trim_right_blanks(field) == trim_right_blanks(given);
 }
 
+// The table's count, 0 before reading.
+template <typename Record>
+int32_t catalogue_count(const CatalogueTable<Record>& t) {
+  return t.made() && t.count() > 0 ? t.count() : 0;
+}
+
+// The first entry in position order (1..count) for which pred(entry) holds,
+// nullptr when there is none or no table; `position` receives its position.
+template <typename Record, typename Pred>
+Record* catalogue_find(const CatalogueTable<Record>& t, Pred pred, int32_t* position = nullptr) {
+  if (!t.made()) return nullptr;
+  for (int32_t i = 1; i <= t.count(); ++i) {
+    Record* e = t.at(i);
+    if (e && pred(*e)) {
+      if (position) *position = i;
+      return e;
+    }
+  }
+  return nullptr;
+}
+
 enum class Addressed { Found, NotLoaded, Beyond, NotFound };
 
 // The addressing rule on a table whose entries have a KEY field. On Found
@@ -181,15 +188,25 @@ Addressed catalogue_address(const CatalogueTable<Record>& t, int32_t& position, 
     entry = t.at(position);
     return entry ? Addressed::Found : Addressed::Beyond;
   }
-  for (int32_t i = 1; i <= t.count(); ++i) {
-    Record* e = t.at(i);
-    if (e && catalogue_key_equal(e->KEY.view(), key)) {
-      entry = e;
-      position = i;
-      return Addressed::Found;
-    }
+  entry = catalogue_find(t, [&](const Record& e) { return catalogue_key_equal(e.KEY.view(), key); }, &position);
+  return entry ? Addressed::Found : Addressed::NotFound;
+}
+
+// The Get rule of the tables: the entry found by the addressing rule goes to
+// take(entry) and the result is true; a key that is not found gives true with
+// nothing written; no table or a position beyond the count gives false.
+template <typename Record, typename Take>
+bool catalogue_get(const CatalogueTable<Record>& t, int32_t& position, std::string_view key, Take take) {
+  Record* e = nullptr;
+  switch (catalogue_address(t, position, key, e)) {
+    case Addressed::Found:
+      take(*e);
+      return true;
+    case Addressed::NotFound:
+      return true;
+    default:
+      return false;
   }
-  return Addressed::NotFound;
 }
 
 }  // namespace qx

@@ -134,15 +134,7 @@ constexpr CatalogueColumn<UN> kUnitColumns[] = {
 };
 void derive_unit(UN& r) { r.ISSIMFACTOR = unit_has_simfactor(r.QUELIXSIMFACTOR); }
 
-// --- "DataType" ---
-using PT = PartypeRecord;
-constexpr CatalogueColumn<PT> kPartypeColumns[] = {
-    {"ID", CK::Int32, put_int<PT, &PT::ID>},
-    {"KEY", CK::Text, put_text<PT, &PT::KEY>},
-    {"DESCRIPTION", CK::Text, put_text<PT, &PT::DESCRIPTION>},
-};
-
-// --- The four keyword lists ---
+// --- "DataType" and the four keyword lists ---
 using KW = KeywordRecord;
 constexpr CatalogueColumn<KW> kKeywordColumns[] = {
     {"ID", CK::Int32, put_int<KW, &KW::ID>},
@@ -245,7 +237,7 @@ bool DOMAIN_READ_UNIT(int32_t unit) {
 }
 
 bool DOMAIN_READ_PARTYPE(int32_t unit) {
-  return catalogue_read_section(unit, section("DataType", 3, kPartypeColumns), g_catalogue.PARTYPECONT);
+  return catalogue_read_section(unit, section("DataType", 3, kKeywordColumns), g_catalogue.PARTYPECONT);
 }
 
 bool DOMAIN_READ_PARKEY(int32_t unit) {

@@ -110,19 +110,14 @@ struct UnitRecord {
   FixedText<50> UNITDIFF;
 };
 
-// "DataType"
-struct PartypeRecord {
-  int32_t ID = 0;
-  FixedText<50> KEY;
-  FixedText<512> DESCRIPTION;
-};
-
 // "VariationParKey", "VariationParName", "Origin", "TimeSeriesType"
 struct KeywordRecord {
   int32_t ID = 0;
   FixedText<50> KEY;
   FixedText<512> DESCRIPTION;
 };
+// "DataType": the same three columns.
+using PartypeRecord = KeywordRecord;
 
 // "SoilProperties": element k of each array is soil layer k+1.
 struct SoilpropRecord {

@@ -14,16 +14,8 @@ const CatalogueTable<SyszustRecord>& states() { return catalogue_state().SYSZUST
 
 // The first state entry whose KEY equals the key, and its position.
 const SyszustRecord* find_state(std::string_view key, int32_t* position = nullptr) {
-  const CatalogueTable<SyszustRecord>& t = states();
-  if (!t.made()) return nullptr;
-  for (int32_t i = 1; i <= t.count(); ++i) {
-    const SyszustRecord* e = t.at(i);
-    if (e && catalogue_key_equal(e->KEY.view(), key)) {
-      if (position) *position = i;
-      return e;
-    }
-  }
-  return nullptr;
+  return catalogue_find(
+      states(), [&](const SyszustRecord& e) { return catalogue_key_equal(e.KEY.view(), key); }, position);
 }
 
 // The key cut to three characters, then "QQQ" for a missing key that
@@ -35,13 +27,8 @@ const SyszustRecord* find_state_or_qqq(std::string_view key) {
 }
 
 const SyszusttypRecord* find_type(int32_t type_id) {
-  const CatalogueTable<SyszusttypRecord>& t = catalogue_state().SYSZUSTTYPCONT;
-  if (!t.made()) return nullptr;
-  for (int32_t i = 1; i <= t.count(); ++i) {
-    const SyszusttypRecord* e = t.at(i);
-    if (e && e->ID == type_id) return e;
-  }
-  return nullptr;
+  return catalogue_find(catalogue_state().SYSZUSTTYPCONT,
+                        [&](const SyszusttypRecord& e) { return e.ID == type_id; });
 }
 
 int32_t subid_by(int32_t ID, std::optional<int32_t> position, std::string_view base1, std::string_view base2) {
@@ -50,20 +37,15 @@ int32_t subid_by(int32_t ID, std::optional<int32_t> position, std::string_view b
     const SyszustRecord* e = t.at(*position);
     return e ? e->SUBID : 0;
   }
-  if (!t.made()) return 0;
-  for (int32_t i = 1; i <= t.count(); ++i) {
-    const SyszustRecord* e = t.at(i);
-    if (e && e->ID == ID && (e->BASEKEY.view() == base1 || e->BASEKEY.view() == base2)) return e->SUBID;
-  }
-  return 0;
+  const SyszustRecord* e = catalogue_find(t, [&](const SyszustRecord& r) {
+    return r.ID == ID && (r.BASEKEY.view() == base1 || r.BASEKEY.view() == base2);
+  });
+  return e ? e->SUBID : 0;
 }
 
 }  // namespace
 
-int32_t SYSZUST_COUNT() {
-  const CatalogueTable<SyszustRecord>& t = states();
-  return t.made() && t.count() > 0 ? t.count() : 0;
-}
+int32_t SYSZUST_COUNT() { return catalogue_count(states()); }
 
 bool SYSZUST_EXISTS(std::string_view key) { return find_state(key) != nullptr; }
 
@@ -151,40 +133,29 @@ bool SYSZUSTTYP_ISINTENS(int32_t type_id) {
 bool SYSZUST_GET(int32_t& position, TextOut key, int32_t& ID, TextOut DESCRIPTION, TextOut UNIT, TextOut MASSUNIT,
                  TextOut BASEKEY, TextOut VALIDSYSELEM, int32_t& TYPID, int32_t& SUMTYPID, int32_t& ABLAUF,
                  int32_t& ZULAUF, int32_t& SUBID, int32_t& UNITTYPE, float& CALCFACTOR, TextOut TSTYPE) {
-  SyszustRecord* e = nullptr;
-  switch (catalogue_address(states(), position, key.view(), e)) {
-    case Addressed::Found:
-      key.assign(e->KEY.view());
-      ID = e->ID;
-      DESCRIPTION.assign(e->DESCRIPTION.view());
-      UNIT.assign(e->UNIT.view());
-      MASSUNIT.assign(e->MASSUNIT.view());
-      BASEKEY.assign(e->BASEKEY.view());
-      VALIDSYSELEM.assign(e->VALIDSYSELEM.view());
-      TYPID = e->TYPID;
-      SUMTYPID = e->SUMTYPID;
-      ABLAUF = e->ABLAUF;
-      ZULAUF = e->ZULAUF;
-      SUBID = e->SUBID;
-      UNITTYPE = e->UNITTYPE;
-      CALCFACTOR = e->CALCFACTOR;
-      TSTYPE.assign(e->TSTYPE.view());
-      return true;
-    case Addressed::NotFound:
-      return true;
-    default:
-      return false;
-  }
+  return catalogue_get(states(), position, key.view(), [&](const SyszustRecord& e) {
+    key.assign(e.KEY.view());
+    ID = e.ID;
+    DESCRIPTION.assign(e.DESCRIPTION.view());
+    UNIT.assign(e.UNIT.view());
+    MASSUNIT.assign(e.MASSUNIT.view());
+    BASEKEY.assign(e.BASEKEY.view());
+    VALIDSYSELEM.assign(e.VALIDSYSELEM.view());
+    TYPID = e.TYPID;
+    SUMTYPID = e.SUMTYPID;
+    ABLAUF = e.ABLAUF;
+    ZULAUF = e.ZULAUF;
+    SUBID = e.SUBID;
+    UNITTYPE = e.UNITTYPE;
+    CALCFACTOR = e.CALCFACTOR;
+    TSTYPE.assign(e.TSTYPE.view());
+  });
 }
 
 int32_t SYSZUST_INDEX(int32_t ID) {
-  const CatalogueTable<SyszustRecord>& t = states();
-  if (!t.made()) return 0;
-  for (int32_t i = 1; i <= t.count(); ++i) {
-    const SyszustRecord* e = t.at(i);
-    if (e && e->ID == ID) return i;
-  }
-  return 0;
+  int32_t position = 0;
+  catalogue_find(states(), [&](const SyszustRecord& e) { return e.ID == ID; }, &position);
+  return position;
 }
 
 void SYSZUST_TYPETEXT(int32_t type_id, int32_t width, TextOut CUNIT, int32_t alignment) {
@@ -192,14 +163,8 @@ void SYSZUST_TYPETEXT(int32_t type_id, int32_t width, TextOut CUNIT, int32_t ali
   const int32_t w = std::clamp<int32_t>(width, 0, static_cast<int32_t>(CUNIT.size()));
   for (int32_t i = 0; i < w; ++i) CUNIT.data()[i] = ' ';
 
-  const SyszustRecord* found = nullptr;
-  const CatalogueTable<SyszustRecord>& t = states();
-  if (t.made()) {
-    for (int32_t i = 1; i <= t.count() && !found; ++i) {
-      const SyszustRecord* e = t.at(i);
-      if (e && e->TYPID == type_id) found = e;
-    }
-  }
+  const SyszustRecord* found =
+      catalogue_find(states(), [&](const SyszustRecord& e) { return e.TYPID == type_id; });
   if (!found) return;
   const std::string_view u = found->UNIT.view();
   const int32_t L = static_cast<int32_t>(u.size());
