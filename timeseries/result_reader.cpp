@@ -572,10 +572,13 @@ std::string wel_part_name(std::string_view name, int32_t p) {
 }
 
 std::string welinfo_candidate(std::string_view name, bool in_result_folder) {
-  std::string s(PATH_DIR(name).view());
-  if (in_result_folder) s += "result\\";
-  s += PATH_FILE(name, true).view();
-  s += ".welinfo";
+  // The writer's own naming rule, so that the description of a scenario
+  // series (X.WEL.12 -> X.12.WELINFO) is found as well.
+  std::string s = welinfo_name_of_series(name);
+  if (in_result_folder) {
+    const size_t dir = PATH_DIR(name).view().size();
+    s.insert(std::min(dir, s.size()), "result\\");
+  }
   return s;
 }
 

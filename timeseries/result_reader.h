@@ -102,9 +102,10 @@ bool WEL_OPENPART(int32_t unit, std::string_view name, int32_t p, int32_t recl, 
 // the number (one digit for 1 to 9, two for 10 to 99).
 std::string wel_part_name(std::string_view name, int32_t p);
 
-// The description file of a result file: its folder, its name without
-// extension and ".welinfo"; with `in_result_folder` the folder "result\" in
-// between.
+// The description file of a result file, named as the writer names it
+// (welinfo_name_of_series: X.WEL -> X.WELINFO, X.WEL.12 -> X.12.WELINFO);
+// with `in_result_folder` the folder "result\" between its folder and its
+// name. Found without regard to letter case.
 std::string welinfo_candidate(std::string_view name, bool in_result_folder);
 
 // Every column of the result file as WEL_COLUMNKEY gives them one by one:

@@ -10,7 +10,9 @@
 #include "core/unit_table.h"
 #include "support/temp_dir.h"
 #include "timeseries/date_text.h"
+#include "timeseries/result_layout.h"
 #include "timeseries/result_reader.h"
+#include "timeseries/result_span.h"
 
 namespace qx {
 namespace {
@@ -31,16 +33,18 @@ class ResultRoundTrip : public ::testing::Test {
 
   // Writes 10 hourly records of three columns from 01.03.2024 00:00; column
   // c of record r holds r + c / 4 (r from 0), and record 4 of column 1 the
-  // missing value.
-  std::string write(bool binary, int32_t value_bytes, int32_t value_type, bool semicolon = true) {
+  // missing value. `ending` names the series (".WEL.12" for scenario 12),
+  // and its description is named as the time loop names it.
+  std::string write(bool binary, int32_t value_bytes, int32_t value_type, bool semicolon = true,
+                    std::string_view ending = ".WEL") {
     RESULT_SETPROJECTPATH(dir.path().string() + "/");
     RESULT_SETPROJECTNAME("Sys");
     const int32_t obj = RESULT_ALLOCATE();
     const std::vector<ResultText15> heads = {"A001_1ZU", "A001_QQQ", "T001_VOL"};
     const std::vector<ResultText15> units = {"m3/s", "m3/s", "hm3"};
-    EXPECT_TRUE(RESULT_OPEN(obj, SERIES, ".WEL", "01.03.2024 10:00:00", 1, 3, binary, semicolon, value_bytes, 3,
+    EXPECT_TRUE(RESULT_OPEN(obj, SERIES, ending, "01.03.2024 10:00:00", 1, 3, binary, semicolon, value_bytes, 3,
                             heads, units));
-    EXPECT_TRUE(RESULT_WRITEINFO(INFO, ".WELINFO", "stamp", "20240301 00:00:00", "20240301 09:00:00",
+    EXPECT_TRUE(RESULT_WRITEINFO(INFO, welinfo_name_of_series(ending), "stamp", "20240301 00:00:00", "20240301 09:00:00",
                                  "20240301 00:00:00", "20240301 09:00:00", 60, 3, 1, 1, "Titel", "", "", "Sys",
                                  "V", "HYO", "Hydrology,Hydraulics", value_type, binary));
     for (int c = 0; c < 3; ++c) RESULT_WRITELINE(INFO, heads[c].view(), ";Abfluss;Elem;m3/s;", c);
@@ -67,7 +71,8 @@ class ResultRoundTrip : public ::testing::Test {
         RESULT_WRITESTEP(obj, SERIES, d, ger.full(), 3);
     }
     FILE_CLOSE(SERIES);
-    return dir.file(binary ? "Sys.WBL" : "Sys.WEL");
+    if (ending == ".WEL") return dir.file(binary ? "Sys.WBL" : "Sys.WEL");
+    return dir.file("Sys" + std::string(ending));
   }
 
   void check_reads(const std::string& f) {
@@ -95,6 +100,12 @@ class ResultRoundTrip : public ::testing::Test {
     EXPECT_EQ(unit_text.view(), "m3/s");
     EXPECT_EQ(WELINFO_FIELD(READ, f, "T001_VOL", 3).view(), "Elem");
     EXPECT_EQ(WELINFO_FIELD(READ, f, "DatumBis", 0, true).view(), "01.03.2024 09:00");
+    int32_t steps = 0;
+    DATE_VALUE from = 0, to = 0;
+    EXPECT_EQ(WEL_SPAN(READ, f, steps, from, to), FILE_RC_OK);
+    EXPECT_EQ(steps, 10);
+    EXPECT_EQ(from, DATE_JOIN(2024, 3, 1, 0, 0));
+    EXPECT_EQ(to, DATE_JOIN(2024, 3, 1, 9, 0));
     EXPECT_FALSE(unit_is_connected(READ));
   }
 
@@ -128,6 +139,21 @@ TEST_F(ResultRoundTrip, BinarySeriesOfSingleAndDoubleValues) {
   check_reads(write(true, 4, 2));
   result_reset();
   check_reads(write(true, 8, 3));
+}
+
+TEST_F(ResultRoundTrip, ScenarioSeriesFindTheirDescription) {
+  // X.WEL.12 is described by X.12.WELINFO; a binary series is readable only
+  // through its description.
+  check_reads(write(false, 4, 2, true, ".WEL.12"));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("Sys.12.WELINFO")));
+  result_reset();
+  check_reads(write(true, 4, 2, true, ".WBL.3"));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("Sys.3.WELINFO")));
+  // The description of another scenario is not taken for this one.
+  std::filesystem::remove(dir.file("Sys.3.WELINFO"));
+  std::vector<DATE_VALUE> d(10);
+  std::vector<float> v(10);
+  EXPECT_LT(WEL_READSERIES(READ, dir.file("Sys.WBL.3"), "A001_QQQ", 1, 10, 10, d, v), 0);
 }
 
 }  // namespace
