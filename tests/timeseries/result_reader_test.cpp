@@ -13,6 +13,7 @@
 #include "core/unit_table.h"
 #include "support/temp_dir.h"
 #include "timeseries/date_value.h"
+#include "timeseries/result_span.h"
 
 namespace qx {
 namespace {
@@ -405,6 +406,37 @@ TEST_F(ResultReader, DescriptionReadColumnKeysAndFields) {
   EXPECT_EQ(WELINFO_FIELD(U, f, "DatumVon", 0, true).view(), "01.01.2020 00:00");
   EXPECT_TRUE(WELINFO_FIELD(U, f, "Unbekannt", 0, true).empty());
   EXPECT_FALSE(unit_is_connected(U));
+}
+
+TEST_F(ResultReader, SpanOverTheFileAndItsParts) {
+  int32_t steps = 0;
+  DATE_VALUE a = 0, b = 0;
+  const std::vector<std::string> rows = five_rows();
+  const std::string f = dir.write("P.WEL", wel_text({"A001_QQQ"}, {"#comment", rows[0], rows[1]}));
+  dir.write("P.WEL1", wel_text({"A001_QQQ"}, {rows[2], rows[3]}));
+  ASSERT_EQ(WEL_SPAN(U, f, steps, a, b), FILE_RC_OK);
+  EXPECT_EQ(steps, 4);
+  EXPECT_EQ(a, at(2020, 1, 1, 0));
+  EXPECT_EQ(b, at(2020, 1, 1, 3));
+  using Rows = std::vector<std::pair<DATE_VALUE, std::vector<float>>>;
+  Rows brows;
+  for (int i = 0; i < 5; ++i) brows.push_back({at(2020, 1, 2, i), {1.0f, 2.0f}});
+  const std::string g = dir.write("B.WBL", wbl<float>(2, {brows[0], brows[1], brows[2]}));
+  dir.write("B.WBL1", wbl<float>(2, {brows[3], brows[4]}));
+  dir.write("B.WELINFO", welinfo(2, {"A001_1ZU;;;m3/s;0", "A001_QQQ;;;m3/s;1"}));
+  ASSERT_EQ(WEL_SPAN(U, g, steps, a, b), FILE_RC_OK);
+  EXPECT_EQ(steps, 5);
+  EXPECT_EQ(a, at(2020, 1, 2, 0));
+  EXPECT_EQ(b, at(2020, 1, 2, 4));
+  EXPECT_FALSE(unit_is_connected(U));
+  EXPECT_FALSE(unit_is_connected(U + 1));
+  // The first negative result of the reader.
+  std::filesystem::remove(dir.file("B.WELINFO"));
+  EXPECT_EQ(WEL_SPAN(U, g, steps, a, b), WEL_RC_BAD_FILE);
+  EXPECT_EQ(WEL_SPAN(U, dir.file("none.WEL"), steps, a, b), FILE_RC_NOT_FOUND);
+  EXPECT_EQ(WEL_SPAN(U, dir.write("E.WEL", wel_text({"A001_QQQ"}, {"#only a comment"})), steps, a, b),
+            WEL_RC_BAD_FILE);
+  EXPECT_EQ(steps, 0);
 }
 
 }  // namespace
