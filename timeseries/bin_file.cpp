@@ -313,6 +313,29 @@ int32_t bin_replace_begin(int32_t unit, const std::string& name) {
   return FILE_OPEN_CHECKED(unit, work_name_of(name), 3);
 }
 
+int32_t bin_replace_begin_reading(int32_t unit, const std::string& name) {
+  if (unit_is_connected(unit)) return FILE_RC_ALREADY_OPEN;
+  return FILE_OPEN_CHECKED(unit, work_name_of(name), 3);
+}
+
+bool BinRecordCursor::at(int64_t i, DATE_VALUE& date, float& value) {
+  if (i < 1 || i > count_) return false;
+  if (i < base_ || i >= base_ + loaded_) {
+    // Forwards the block starts at i, backwards it ends there.
+    const int64_t base = i < base_ ? std::max<int64_t>(1, i - kBlock + 1) : i;
+    const int64_t want = std::min<int64_t>(kBlock, count_ - base + 1);
+    dates_.resize(static_cast<size_t>(want));
+    values_.resize(static_cast<size_t>(want));
+    const int64_t got = bin_read_block(unit_, base, want, dates_.data(), values_.data());
+    base_ = base;
+    loaded_ = std::max<int64_t>(0, got);
+    if (i >= base_ + loaded_) return false;
+  }
+  date = dates_[static_cast<size_t>(i - base_)];
+  value = values_[static_cast<size_t>(i - base_)];
+  return true;
+}
+
 int32_t bin_replace_commit(int32_t unit, const std::string& name, bool ok) {
   const UnitInfo* info = unit_connection(unit);
   std::string work_path = info != nullptr ? info->path : std::string();

@@ -23,6 +23,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "timeseries/date_value.h"
 
@@ -137,5 +138,29 @@ void bin_close_if(int32_t unit, bool opened);
 // file is removed and the stored file left as it was. 1 or -133.
 int32_t bin_replace_begin(int32_t unit, const std::string& name);
 int32_t bin_replace_commit(int32_t unit, const std::string& name, bool ok);
+// As bin_replace_begin for a writer that reads the series file itself on
+// another unit while it writes the new content: only the unit is checked.
+// The reading unit must be closed before the commit.
+int32_t bin_replace_begin_reading(int32_t unit, const std::string& name);
+
+// Data records 1..count of the file open on a unit, read through a buffer
+// of blocks so that runs of neighbouring records, forwards or backwards,
+// cost one read per block. Positions outside 1..count are never read.
+class BinRecordCursor {
+ public:
+  BinRecordCursor(int32_t unit, int32_t count) : unit_(unit), count_(count) {}
+  int32_t count() const { return count_; }
+  // Record i; false when i lies outside 1..count or cannot be read.
+  bool at(int64_t i, DATE_VALUE& date, float& value);
+
+ private:
+  static constexpr int64_t kBlock = 4096;
+  int32_t unit_;
+  int32_t count_;
+  int64_t base_ = 0;    // record held in dates_[0]
+  int64_t loaded_ = 0;  // records held
+  std::vector<double> dates_;
+  std::vector<float> values_;
+};
 
 }  // namespace qx

@@ -26,6 +26,57 @@ bool is_search_result(int32_t i) {
 
 }  // namespace
 
+int32_t bin_merge_plan(int32_t unit, const std::string& name, int32_t n, std::span<const double> RDATUM,
+                       std::span<float> WERT, BinMergePlan& plan) {
+  plan = BinMergePlan();
+  const double F = RDATUM[0], L = RDATUM[static_cast<size_t>(n) - 1];
+  if (L < F) return BIN_RC_NOT_ASCENDING;
+  const int32_t iF = find_floor(unit, name, F);
+  const int32_t iL = find_floor(unit, name, L);
+  const int32_t m = std::max(0, BIN_COUNT12(unit, name));
+  if (!is_search_result(iF) || !is_search_result(iL)) return BIN_RC_NOT_ASCENDING;
+
+  // The stored records kept before the new values (1..head) and after them
+  // (tail_from..m).
+  int32_t head = 0, tail_from = m + 1;
+  double dF = 0.0;
+  float vF = 0.0f;
+  if (iF >= 1 && !bin_read(unit, iF, dF, vF)) return BIN_RC_NOT_ASCENDING;
+  const int32_t h = iF >= 1 ? (dF >= F || DBLE_EQUAL(dF, F) ? iF - 1 : iF) : 0;
+  if (iF == FILE_RC_NO_DATA) {
+  } else if (iF == FILE_RC_BEFORE_FIRST && iL == FILE_RC_BEFORE_FIRST) {
+    tail_from = 1;
+  } else if (iF == FILE_RC_AFTER_LAST && iL == FILE_RC_AFTER_LAST) {
+    head = m;
+  } else if (iF == FILE_RC_BEFORE_FIRST && iL == FILE_RC_AFTER_LAST) {
+  } else if (iF == FILE_RC_BEFORE_FIRST && iL >= 1) {
+    tail_from = iL + 1;
+  } else if (iF >= 1 && iL == FILE_RC_AFTER_LAST) {
+    head = h;
+  } else if (iF >= 1 && iL >= 1 && iL >= iF) {
+    head = h;
+    tail_from = iL + 1;
+  } else {
+    return BIN_RC_NOT_ASCENDING;
+  }
+
+  // The keep markers take the stored value at their date, or become missing.
+  auto stored_at = [&](int32_t i, double date) {
+    double d = 0.0;
+    float v = 0.0f;
+    if (i >= 1 && bin_read(unit, i, d, v) && DBLE_EQUAL(d, date)) return v;
+    return MISSING_VALUE;
+  };
+  if (REAL_EQUAL(WERT[0], BIN_MERGE_KEEP_MARKER)) WERT[0] = stored_at(iF, F);
+  if (REAL_EQUAL(WERT[static_cast<size_t>(n) - 1], BIN_MERGE_KEEP_MARKER)) {
+    WERT[static_cast<size_t>(n) - 1] = stored_at(iL, L);
+  }
+  plan.head = head;
+  plan.tail_from = tail_from;
+  plan.stored = m;
+  return FILE_RC_OK;
+}
+
 int32_t BIN_MERGESERIES(int32_t unit, std::string_view name, int32_t n, std::span<const double> RDATUM,
                         std::span<float> WERT) {
   const std::string work = bin_clean_name(name);
@@ -49,48 +100,10 @@ int32_t BIN_MERGESERIES(int32_t unit, std::string_view name, int32_t n, std::spa
     return r;
   };
 
-  const double F = RDATUM[0], L = RDATUM[static_cast<size_t>(n) - 1];
-  if (L < F) return finish(BIN_RC_NOT_ASCENDING);
-  const int32_t iF = find_floor(unit, work, F);
-  const int32_t iL = find_floor(unit, work, L);
-  const int32_t m = std::max(0, BIN_COUNT12(unit, work));
-  if (!is_search_result(iF) || !is_search_result(iL)) return finish(BIN_RC_NOT_ASCENDING);
-
-  // The stored records kept before the new values (1..head) and after them
-  // (tail_from..m).
-  int32_t head = 0, tail_from = m + 1;
-  double dF = 0.0;
-  float vF = 0.0f;
-  if (iF >= 1 && !bin_read(unit, iF, dF, vF)) return finish(BIN_RC_NOT_ASCENDING);
-  const int32_t h = iF >= 1 ? (dF >= F || DBLE_EQUAL(dF, F) ? iF - 1 : iF) : 0;
-  if (iF == FILE_RC_NO_DATA) {
-  } else if (iF == FILE_RC_BEFORE_FIRST && iL == FILE_RC_BEFORE_FIRST) {
-    tail_from = 1;
-  } else if (iF == FILE_RC_AFTER_LAST && iL == FILE_RC_AFTER_LAST) {
-    head = m;
-  } else if (iF == FILE_RC_BEFORE_FIRST && iL == FILE_RC_AFTER_LAST) {
-  } else if (iF == FILE_RC_BEFORE_FIRST && iL >= 1) {
-    tail_from = iL + 1;
-  } else if (iF >= 1 && iL == FILE_RC_AFTER_LAST) {
-    head = h;
-  } else if (iF >= 1 && iL >= 1 && iL >= iF) {
-    head = h;
-    tail_from = iL + 1;
-  } else {
-    return finish(BIN_RC_NOT_ASCENDING);
-  }
-
-  // The keep markers take the stored value at their date, or become missing.
-  auto stored_at = [&](int32_t i, double date) {
-    double d = 0.0;
-    float v = 0.0f;
-    if (i >= 1 && bin_read(unit, i, d, v) && DBLE_EQUAL(d, date)) return v;
-    return MISSING_VALUE;
-  };
-  if (REAL_EQUAL(WERT[0], BIN_MERGE_KEEP_MARKER)) WERT[0] = stored_at(iF, F);
-  if (REAL_EQUAL(WERT[static_cast<size_t>(n) - 1], BIN_MERGE_KEEP_MARKER)) {
-    WERT[static_cast<size_t>(n) - 1] = stored_at(iL, L);
-  }
+  BinMergePlan plan;
+  rc = bin_merge_plan(unit, work, n, RDATUM, WERT, plan);
+  if (rc < 0) return finish(rc);
+  const int32_t m = plan.stored, head = plan.head, tail_from = plan.tail_from;
 
   const int64_t tail = std::max(0, m - tail_from + 1);
   const int64_t size = int64_t{head} + n + tail;
