@@ -258,40 +258,41 @@ int32_t BIN_CUTRANGE(int32_t unit, std::string_view name, int32_t unit2, std::st
   if (t0 > t1) return BIN_RC_NOT_ASCENDING;
   int32_t rc = check_free(unit, w1, unit2, w2);
   if (rc < 0) return rc;
-  rc = FILE_OPEN_CHECKED(unit, w1, 1);
-  if (rc < 0) return rc;
-  const int32_t m = bin_count_open(unit, w1);
-  if (m < 1) {
-    FILE_CLOSE(unit);
-    return FILE_RC_NO_DATA;
-  }
-
-  // The first file without the records of the period.
+  // The records outside the period, from the first file on `unit` into
+  // `target` on unit2. The number kept, or a negative code.
   int32_t removed = 0;
-  rc = rewrite(unit, unit2, w1, [&](RecordSink& sink) {
-    BinRecordCursor stored(unit, m);
-    double d = 0.0;
-    float v = 0.0f;
-    for (int32_t i = 1; i <= m; ++i) {
-      if (!stored.at(i, d, v)) return FILE_RC_READ_FAILED;
-      if (d >= t0 - kDateTol && d <= t1 + kDateTol) {
-        ++removed;
-      } else {
-        sink.put(d, v);
-      }
+  auto keep_outside = [&](const std::string& target) {
+    int32_t rc2 = FILE_OPEN_CHECKED(unit, w1, 1);
+    if (rc2 < 0) return rc2;
+    const int32_t m = bin_count_open(unit, w1);
+    if (m < 1) {
+      FILE_CLOSE(unit);
+      return FILE_RC_NO_DATA;
     }
-    // Nothing removed: the stored file stays as it is.
-    return removed > 0 ? FILE_RC_OK : FILE_RC_NO_DATA;
-  });
-  if (rc < 0 && !(rc == FILE_RC_NO_DATA && removed == 0)) return rc;
-  cut = removed > 0;
-
-  // The remaining records copied into the second file.
-  rc = FILE_OPEN_CHECKED(unit, w1, 1);
+    BinRecordCursor stored(unit, m);
+    removed = 0;
+    return rewrite(unit, unit2, target, [&](RecordSink& sink) {
+      double d = 0.0;
+      float v = 0.0f;
+      for (int32_t i = 1; i <= m; ++i) {
+        if (!stored.at(i, d, v)) return FILE_RC_READ_FAILED;
+        if (d >= t0 - kDateTol && d <= t1 + kDateTol) {
+          ++removed;
+        } else {
+          sink.put(d, v);
+        }
+      }
+      return FILE_RC_OK;
+    });
+  };
+  // The second file first: the stored series is rewritten only once its
+  // remaining records have been written in full.
+  const int32_t left = keep_outside(w2);
+  if (left < 0 || removed == 0) return left;
+  rc = keep_outside(w1);
   if (rc < 0) return rc;
-  const int32_t left = std::max(0, bin_count_open(unit, w1));
-  BinRecordCursor remaining(unit, left);
-  return rewrite(unit, unit2, w2, [&](RecordSink& sink) { return copy_all(remaining, sink); });
+  cut = true;
+  return left;
 }
 
 int32_t BIN_DELETEDATES(int32_t unit, std::string_view name, int32_t n, std::span<const double> RDATUM) {

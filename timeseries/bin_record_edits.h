@@ -47,11 +47,12 @@ int32_t BIN_MERGE_TO_FILE2(int32_t unit, std::string_view name, int32_t unit2, s
 // Removes the records dated within the period (from..to, both included; all
 // zero components leave that end open) from the first file, moving the later
 // records forward, then copies the remaining records into the second file.
-// `cut` tells whether records were removed. The number of records remaining;
-// -120 (from after to), -200 (an invalid date, no second name), -109, -102
-// (no data record), -111 (a record cannot be read), -133 (a file cannot be
-// written: the first file is rewritten only after its new content is
-// complete), or the open's code.
+// `cut` tells whether records were removed from the first file. The number
+// of records remaining; -120 (from after to), -200 (an invalid date, no
+// second name), -109, -102 (no data record), -111 (a record cannot be read),
+// -133 (a file cannot be written), or the open's code. The remaining records
+// are written to the second file before the first is rewritten, so that on
+// any failure the first file is left as it was.
 int32_t BIN_CUTRANGE(int32_t unit, std::string_view name, int32_t unit2, std::string_view name2,
                      const DateParts& from, const DateParts& to, bool& cut);
 

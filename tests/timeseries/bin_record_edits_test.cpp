@@ -117,6 +117,13 @@ TEST_F(BinRecordEditsTest, MergeToFileWritesTheSecondFile) {
   const std::string f = stored();
   EXPECT_EQ(merge_to(f, f, {{t + 4, 7}}), 5);
   EXPECT_EQ(bin_records(TempDir::read(f)).back(), std::make_pair(t + 4, 7.0f));
+  // A second file that cannot be replaced: refused, nothing left behind.
+  const std::string folder = dir.file("folder.bin");
+  std::filesystem::create_directory(folder);
+  std::ofstream(folder + "/keep") << "x";
+  EXPECT_EQ(merge_to(f, folder, {{t + 9, 1}}), FILE_RC_WRITE_FAILED);
+  EXPECT_FALSE(std::filesystem::exists(folder + ".new$"));
+  EXPECT_EQ(merge_to(f, g, {{t + 2, 1}, {t + 1, 2}}), BIN_RC_NOT_ASCENDING);
 }
 
 TEST_F(BinRecordEditsTest, MergeToFile2PlacesOrInterleaves) {
@@ -221,11 +228,21 @@ TEST_F(BinRecordEditsTest, CutRangeRefusals) {
             FILE_RC_BAD_ARGUMENT);
   EXPECT_EQ(cut(dir.write("h.bin", bin_header()), g, t, t + 1, removed), FILE_RC_NO_DATA);
   EXPECT_LT(cut(dir.file("none.bin"), g, t, t + 1, removed), 0);
+  // The second file cannot be replaced (a folder holds its name): the first
+  // file is left byte for byte.
+  const std::string folder = dir.file("folder.bin");
+  std::filesystem::create_directory(folder);
+  std::ofstream(folder + "/keep") << "x";
+  EXPECT_EQ(cut(f, folder, t + 1, t + 2, removed), FILE_RC_WRITE_FAILED);
+  EXPECT_FALSE(removed);
+  EXPECT_EQ(TempDir::read(f), before);
+  EXPECT_FALSE(std::filesystem::exists(folder + ".new$"));
+  // The first file's new content cannot be written: it stays whole.
   block_work_file(f);
   EXPECT_LT(cut(f, g, t + 1, t + 2, removed), 0);
   EXPECT_FALSE(removed);
   EXPECT_EQ(TempDir::read(f), before);
-  EXPECT_FALSE(std::filesystem::exists(g));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("folder.bin/keep")));
 }
 
 TEST_F(BinRecordEditsTest, DeleteDates) {
