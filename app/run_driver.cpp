@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include "app/maxima_report.h"
+#include "app/objective_report.h"
+#include "app/operational_output.h"
+#include "app/probability_report.h"
 #include "app/registry.h"
 #include "app/run_kinds.h"
 #include "app/run_state.h"
@@ -117,16 +121,19 @@ int32_t SIM_RUN(std::string_view path, std::string_view system, int32_t variatio
     if (terminate && !failed) {
       LOG_WRITE("Terminate");
       console_n(15, "   -------------------------------");
-      // The reports of the run (maxima, objectives, balances, probabilities,
-      // operational output) each decide by their own switch.
-      // A report is named only when it was written.
+      // The reports; each decides by its own switch whether it writes. The
+      // water-balance report belongs to the balances, which this build does
+      // not have: its line is shown only when the file exists.
+      SYS_OUTMAX(idx, 10);
+      SYS_OUTZFK(idx, 13);
+      SYS_OUTPRB(idx, 12);
+      SYS_OUTOPINFO(idx, 49, 50);
       const std::string name = job.System.str();
       auto report = [&](bool on, std::string_view label, std::string_view ending) {
-        if (on && unit_file_exists(job.base_name.str() + std::string(ending)))
-          console_n(18, std::string(label) + name + std::string(ending));
+        if (on) console_n(18, std::string(label) + name + std::string(ending));
       };
       report(sys->OUT_MAX, "Max Events   .....: ", ".MAX");
-      report(sys->IsBIL, "Balances .........: ", ".BLZ");
+      report(sys->IsBIL && unit_file_exists(job.base_name.str() + ".BLZ"), "Balances .........: ", ".BLZ");
       report(sys->OUT_PRB, "emp. Probabilities: ", ".PRB");
       report(sys->DO_OBJECTIVE, "Objective func.   : ", ".ZFK");
       console_n(0, "");

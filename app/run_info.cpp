@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/sim_maxima.h"
 #include "app/system_record.h"
 #include "core/cp1252.h"
 #include "core/file_units.h"
@@ -89,8 +90,9 @@ bool SYS_SIMINFO(int32_t sysidx, const SimInfoValues& v) {
 
   FILE_DELETE(s.err_file.view());
   FILE_DELETE(s.wrn_file.view());
-  // The block setting is kept for the maxima module.
+  // The block setting goes to the maxima module.
   r.sim_block = v.sim_block;
+  MAX_SETSIMBLOCK(v.sim_block);
   SYS_READSIMINFO(sysidx);
   return true;
 }

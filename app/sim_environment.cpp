@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/result_states.h"
 #include "app/run_info.h"
 #include "app/system_record.h"
 #include "core/console.h"
@@ -386,6 +387,8 @@ int32_t read_ini(int32_t sysidx, int32_t unit, std::string_view path, std::strin
     r.out_storage = files.i("Storage", 0);
     v.decimals = files.i("Decimals", 1);
     r.result_states = files.str("ResultForStates");
+    // The selection of result states, before any element kind sets its output flags.
+    RESULT_SETSTATES(r.result_states.view());
   }
   v.result_each_time_step = files.i("ResultEachTimeStep", 1);
 

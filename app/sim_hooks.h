@@ -2,7 +2,7 @@
 // conditions, the time loop, the element pass, the step results and the
 // release call module-wide (time series, functions, cycles, controls,
 // objectives, balances, groundwater, system states, parameter updates,
-// maxima, result output, scenarios).
+// scenarios). The maxima and the result output are called directly.
 //
 // A slot stays empty until its subsystem is built and app/registry.cpp fills
 // it; an empty slot is skipped. A system that needs a subsystem which is not
@@ -32,7 +32,6 @@ struct SimHooks {
   std::function<int32_t()> STATE_READ;
   std::function<bool(int32_t year, int32_t month, int32_t day, int32_t hour)> JGG_START;
   std::function<bool(std::string_view sim_start, std::string_view zre_start)> ZRE_SIMSTART;
-  std::function<bool(std::string_view sim_start, std::string_view wmx_file)> MAX_START;
   std::function<bool()> HYO_START;
   std::function<bool()> GRW_START;
   std::function<bool(DATE_VALUE refyear_date)> FKT_START;
@@ -49,8 +48,6 @@ struct SimHooks {
   // Opens the system-state file when a state date is reached; true when it did.
   std::function<bool(std::string_view date, int64_t stepcount)> STATE_WRITE;
   std::function<void()> STATE_CLOSE;
-  std::function<bool(std::string_view date16, DATE_VALUE date)> SYS_OUTSTEP;
-  std::function<void(std::string_view next_date)> MAX_NEXTDATE;
   std::function<int32_t()> SCE_COUNT;
   std::function<bool(int32_t scenario)> SCE_ISREADY;
 
@@ -74,9 +71,6 @@ struct SimHooks {
   std::function<void(std::span<const float> state)> ZUST_PUT;
 
   // --- Step results --------------------------------------------------------
-  std::function<bool(int32_t element, float inflow, int32_t n_outlets, double volume, float level)>
-      MAX_UPDATE;
-  std::function<bool()> MAX_COMMIT;
   std::function<bool()> ZIEL_COMMIT;
   std::function<bool()> BIL_COMMIT;
   // The system-wide step close of series, controls, snow, groundwater,

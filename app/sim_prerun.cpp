@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/result_output.h"
 #include "app/run_kinds.h"
 #include "app/run_state.h"
 #include "app/start_conditions.h"
@@ -54,9 +55,9 @@ bool SIM_PRERUN(int32_t& run_state, int32_t next_run) {
                 job.System.str() + ".lop");
 
   if (!SYS_STARTCOND(job.system_index)) return fail("System - Start");
-  if (sys->IsWEL)
-    LOG_WRITE("Time series - writing headers: result series are not part of this build",
-              LOG_KIND_WARNING());
+  // Scenario start dates: a system with scenarios does not get past its
+  // initialisation in this build.
+  if (!SYS_OUTINIT(job.system_index, job.SCE_CMDLINE)) return fail("Time series - writing headers");
 
   CONSOLE_TITLE("Engine(I)", QUELIX_VERSION12);
   FixedText<16> start_text, end_text;

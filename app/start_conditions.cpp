@@ -7,6 +7,7 @@
 #include "app/element_pass.h"
 #include "app/run_state.h"
 #include "app/sim_hooks.h"
+#include "app/sim_maxima.h"
 #include "app/sim_settings.h"
 #include "app/system_record.h"
 #include "core/console.h"
@@ -97,6 +98,8 @@ bool SYS_STARTCOND(int32_t system) {
   sys->ELAPSEDMIN = 0;
 
   // The simulation period; a continuous scenario series runs on without a gap.
+  // The empty start text stands for the date of an extreme not yet reached.
+  const DateText17 empty_start_text("           :     ");
   int32_t weekday = 0;
   if (!sys->IsSCE || sys->SCENR <= sys->SCEFIRST) {
     DATE_TEXTADD(sys->SIMBEGINN.view(), 0, "n", weekday);
@@ -132,9 +135,12 @@ bool SYS_STARTCOND(int32_t system) {
   if (hooks.JGG_START && !hooks.JGG_START(year, month, day, hour)) return false;
   phase_line("Starting timeseries ...");
   if (hooks.ZRE_SIMSTART && !hooks.ZRE_SIMSTART(sys->SIMBEGINN.view(), job.ZRE_DATE.view())) return false;
-  if (sys->OUT_MAX && hooks.MAX_START &&
-      !hooks.MAX_START(sys->SIMBEGINN.view(), job.base_name.str() + ".WMX"))
-    return false;
+  if (sys->OUT_MAX) {
+    const SYSINFO* info = sysinfo_record();
+    if (!MAX_START(info ? info->SysVarId : 0, info ? info->SimId : 0, empty_start_text.full(), sys->SIMBEGINN.full(),
+                   job.Path.str() + job.System.str() + ".WMX", sys->RUNSTAMP.full(), true))
+      return false;
+  }
   phase_line("Starting hydrological objects ...");
   if (hooks.HYO_START && !hooks.HYO_START()) return false;
   phase_line("Starting groundwater ...");

@@ -6,34 +6,12 @@
 
 #include "app/run_state.h"
 #include "app/sim_hooks.h"
+#include "app/sim_maxima.h"
 #include "app/system_record.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
 
 namespace qx {
-
-namespace {
-
-// Outlets of a kind that the maxima follow (0: no maxima).
-int32_t maxima_outlets(int32_t ksys) {
-  switch (ksys) {
-    case KSYS_FKA:
-    case KSYS_EZG:
-    case KSYS_TAL:
-      return 3;
-    case KSYS_TRS:
-    case KSYS_BEK:
-    case KSYS_VER:
-    case KSYS_URB:
-      return 2;
-    case KSYS_EIN:
-      return 1;
-    default:
-      return 0;
-  }
-}
-
-}  // namespace
 
 bool SYS_STEPRESULTS(int32_t system, bool state_file) {
   SimJobState& job = sim_job_state();
@@ -61,12 +39,12 @@ bool SYS_STEPRESULTS(int32_t system, bool state_file) {
         if (ops->GETWSP) level = ops->GETWSP(e->IDOBJ, volume);
       }
     }
-    const int32_t outlets = maxima_outlets(e->KSYS);
-    if (sys->OUT_MAX && outlets >= 1 && hooks.MAX_UPDATE &&
-        !hooks.MAX_UPDATE(i, e->QQZU[0], outlets, volume, level))
-      return false;
+    const int32_t outlets = max_outlets_of_kind(e->KSYS);
+    if (sys->OUT_MAX && outlets >= 1)
+      MAX_UPDATE(MAX_GET(i), sys->DTSEC, sys->AKTDATUM.full(), e->QQZU[0], outlets,
+                 e->QQAB[0], 1, volume, level);
   }
-  if (hooks.MAX_COMMIT && !hooks.MAX_COMMIT()) return false;
+  MAX_COMMIT();
   if (hooks.ZIEL_COMMIT && !hooks.ZIEL_COMMIT()) return false;
   if (hooks.BIL_COMMIT && !hooks.BIL_COMMIT()) return false;
   if (hooks.STEP_CLOSE && !hooks.STEP_CLOSE(state_file)) return false;

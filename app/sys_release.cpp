@@ -1,7 +1,10 @@
 #include "app/sys_release.h"
 
 #include "app/element_pass.h"
+#include "app/result_files.h"
+#include "app/result_output.h"
 #include "app/run_state.h"
+#include "app/sim_maxima.h"
 #include "app/system_record.h"
 #include "core/file_units.h"
 #include "network/element_container.h"
@@ -22,6 +25,8 @@ void SYS_RESET(int32_t system) {
   if (sys->OUT_ANI) FILE_CLOSE(14);
   if (sys->SCOUNIT > 0) FILE_CLOSE(sys->SCOUNIT);
   FILE_CLOSE(62);
+  // The column arrays of the result output.
+  if (result_output_state().columns_allocated) result_output_reset();
 }
 
 void SYS_DEALLOCATE(int32_t system) {
@@ -33,6 +38,7 @@ void SYS_DEALLOCATE(int32_t system) {
     }
     if (sys->IsSCE && sys->SCOUNIT > 0) FILE_CLOSE(sys->SCOUNIT);
   }
+  MAX_FREE();
   // The element kinds in the order of their release.
   for (int32_t ksys : {KSYS_EZG, KSYS_TRS, KSYS_EIN, KSYS_BEK, KSYS_VER, KSYS_URB, KSYS_TAL}) {
     ElementKindOps* ops = element_kind_ops(ksys);
@@ -48,6 +54,7 @@ void SYS_DEALLOCATE(int32_t system) {
   s.SYSINFO_ID.clear();
   s.n_info = 0;
   ELEM_FREE();
+  RESULT_FREE();
   element_pass_reset();
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/sim_maxima.h"
 #include "app/system_record.h"
 #include "core/console.h"
 #include "core/log_file.h"
@@ -64,6 +65,12 @@ void SYS_READNET(int32_t sysidx, bool& error, bool& warning) {
   a.n = g_net.n;
   a.start_key = s.settings.start_key.full();
   a.out_max = sys->OUT_MAX;
+  // Maxima slot i belongs to element i.
+  MaximaHooks maxima;
+  maxima.MAX_ALLOCATE = [](int32_t n) { return MAX_ALLOCATE(n); };
+  maxima.MAX_NEWID = [] { return MAX_NEWID(); };
+  maxima.MAX_CREATE = [](int32_t slot, std::string_view key, int32_t ksys) { return MAX_CREATE(slot, key, ksys); };
+  a.maxima = &maxima;
   a.counts = sys;
   a.log = [](std::string_view t) { sys_log(t); };
   flow_network_read(a, error);

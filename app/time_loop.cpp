@@ -5,8 +5,10 @@
 #include <string>
 
 #include "app/element_pass.h"
+#include "app/result_output.h"
 #include "app/run_state.h"
 #include "app/sim_hooks.h"
+#include "app/sim_maxima.h"
 #include "app/sim_settings.h"
 #include "app/step_results.h"
 #include "app/system_record.h"
@@ -93,11 +95,10 @@ bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end
   const int32_t view_step = sim_view_timestep();
   if (sim_tstout() && unit_is_connected(UNIT_TSTOUT)) unit_write_line(UNIT_TSTOUT, "WEL Start");
 
-  // Texts of the step are needed every step only when a subsystem or an
-  // element kind takes them.
-  const bool texts_every_step = hooks.ZRE_STEP || hooks.FKT_STEP || hooks.STATE_WRITE ||
-                                hooks.SYS_OUTSTEP || hooks.MAX_NEXTDATE || element_pass_needs_dates() ||
-                                sim_tstout() || sim_simstepmsg();
+  // Texts of the step are needed every step only when a subsystem, the
+  // result output, the maxima or an element kind takes them.
+  const bool texts_every_step = hooks.ZRE_STEP || hooks.FKT_STEP || hooks.STATE_WRITE || sys->IsWEL ||
+                                sys->OUT_MAX || element_pass_needs_dates() || sim_tstout() || sim_simstepmsg();
 
   ClockDate cur = clock_of_text(STARTDATUM.view());
   ClockDate zre = clock_of_text(job.ZRE_DATE.view());
@@ -234,7 +235,7 @@ bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end
       ok = false;
       break;
     }
-    if (sys->IsWEL && hooks.SYS_OUTSTEP && !hooks.SYS_OUTSTEP(date16.view(), date_value)) {
+    if (sys->IsWEL && !SYS_OUTSTEP(system, date16.full(), date_value)) {
       ok = false;
       break;
     }
@@ -273,11 +274,10 @@ bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end
       if (next.valid) sys->DAYCHANGED = date_split_fields(value_of(next)).day != f.day;
     }
     if (next.valid) sys->WEEKDAY = date_weekday(value_of(next));
-    if (hooks.MAX_NEXTDATE) {
-      DateText17 nt;
-      if (next.valid) text17_of(date_split_fields(value_of(next)), nt);
-      hooks.MAX_NEXTDATE(nt.view());
-    }
+    // The maxima learn the next date, so that they can close their block.
+    DateText17 next_text;
+    if (next.valid) text17_of(date_split_fields(value_of(next)), next_text);
+    MAX_STEPDATE(next_text.full());
 
     // 19. The step whose date reaches the simulation end is the last.
     const bool last = !cur.valid || !end.valid || round_half_away((end.sec - cur.sec) / 60.0) <= 0;

@@ -181,3 +181,106 @@ TEST_F(QuelixRun, MonthlyStepFromADayTheNextMonthLacksFailsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// Result series, their descriptions and the reports of a run. The example's
+// elements are of kinds without result values, so a run gives no result
+// columns and no maxima-file columns: the series file itself is not opened,
+// while the descriptions and reports are written.
+class QuelixResults : public QuelixRun {
+ protected:
+  // Replaces the [FILES] section of the simulation environment.
+  void set_files(const std::string& files) {
+    std::string all = file("Demo.ALL");
+    all.erase(all.find("[FILES]"));
+    all += "[FILES]\r\n" + files;
+    std::ofstream((proj_ / "Demo.ALL").string(), std::ios::binary) << all;
+  }
+  bool exists(const std::string& name) const { return fs::exists(proj_ / name); }
+};
+
+TEST_F(QuelixResults, DescriptionOfTheSeriesIsWrittenWithOrWithoutSeries) {
+  const struct {
+    const char* files;
+    const char* series;
+  } cases[] = {{"Wel=1\r\nMax=0\r\nBlz=0\r\n", "Demo.WEL"},
+               {"Wel=1\r\nBin=1\r\nMax=0\r\nBlz=0\r\n", "Demo.WBL"},
+               {"Wel=0\r\nMax=0\r\nBlz=0\r\n", "Demo.WEL"}};
+  for (const auto& c : cases) {
+    set_files(c.files);
+    const Job job = run_quelix(dir_.path(), {});
+    ASSERT_EQ(job.exit_code, 0) << job.out;
+    EXPECT_EQ(job.out.find("WARNING"), std::string::npos);
+    EXPECT_EQ(file("Demo.log").find("WARNING"), std::string::npos) << file("Demo.log");
+    EXPECT_NE(job.out.find("   Initialize Result Output"), std::string::npos);
+    const std::string info = file("Demo.WELINFO");
+    for (const char* want : {"*WELINFO", "DatumVon=01.01.2001 00:00", "DatumBis=02.01.2001 00:00",
+                             "ZeitschrittMinute=   60", "AnzahlElemente=         0", "Kennung=HYO"})
+      EXPECT_NE(info.find(want), std::string::npos) << c.files << want << "\n" << info;
+    // No column lines after the element heading.
+    EXPECT_EQ(info.substr(info.find("[Elemente]")), "[Elemente]\n") << info;
+    EXPECT_FALSE(exists(c.series)) << c.files;
+  }
+}
+
+TEST_F(QuelixResults, ScenarioNumberNamesTheSeriesDescription) {
+  set_files("Wel=1\r\nMax=0\r\nBlz=0\r\n");
+  // Descriptions of an earlier job: the numbered one is not among the deleted files.
+  std::ofstream((proj_ / "Demo.WELINFO").string()) << "old\n";
+  const Job job = run_quelix(dir_.path(), {"-sce=3"});
+  ASSERT_EQ(job.exit_code, 0) << job.out;
+  EXPECT_NE(file("Demo.3.WELINFO").find("AnzahlElemente=         0"), std::string::npos);
+  EXPECT_FALSE(exists("Demo.WELINFO"));
+  EXPECT_FALSE(exists("Demo.WEL.3"));
+}
+
+TEST_F(QuelixResults, ReportSwitchesWriteTheirReports) {
+  const struct {
+    const char* files;
+    const char* report;
+    const char* marker;
+    const char* console;  // the line of the terminate step
+  } cases[] = {
+      {"Wel=0\r\nMax=1\r\nBlz=0\r\n", "Demo.MAX", "*MAX\n", "Max Events   .....: Demo.MAX"},
+      {"Wel=1\r\nMax=0\r\nBlz=1\r\nProb=1\r\n", "Demo.PRB", "*PRB\n", "emp. Probabilities: Demo.PRB"},
+  };
+  for (const auto& c : cases) {
+    set_files(c.files);
+    const Job job = run_quelix(dir_.path(), {});
+    ASSERT_EQ(job.exit_code, 0) << job.out;
+    ASSERT_TRUE(exists(c.report)) << c.report << "\n" << job.out;
+    EXPECT_EQ(file(c.report).substr(0, 5), c.marker);
+    EXPECT_NE(job.out.find(c.console), std::string::npos) << job.out;
+    // The objective report announces itself; without an objectives file the
+    // objective switch is off and no .ZFK is written.
+    EXPECT_NE(job.out.find("      Auswertung-Zielfunktion"), std::string::npos);
+    // Reports of other switches are left out, and their files of an earlier
+    // run are gone.
+    for (const char* other : {"Demo.MAX", "Demo.ZFK", "Demo.PRB"}) {
+      if (std::string(other) != c.report) {
+        EXPECT_FALSE(exists(other)) << c.report << " " << other;
+      }
+    }
+    // No element has maxima-file columns: the maxima file stays unwritten.
+    EXPECT_FALSE(exists("Demo.WMX"));
+  }
+}
+
+TEST_F(QuelixResults, OperationalOutputTakesStatesMaximaAndRunDates) {
+  set_files("Wel=0\r\nMax=1\r\nBlz=0\r\n");
+  std::ofstream((proj_ / "Demo.OPI").string(), std::ios::binary)
+      << "[ITEMS]\r\nCount=3\r\nStart\r\nLast\r\nPeak\r\n"
+      << "[Start]\r\nElement=SYS\r\nState=SIMSTART\r\n"
+      << "[Last]\r\nElement=P003\r\nState=1ZU\r\nValueMode=LAST\r\n"
+      << "[Peak]\r\nElement=ZPG1\r\nState=1AB\r\nValueMode=MAX\r\nDecimalOut=1\r\n";
+  const Job job = run_quelix(dir_.path(), {});
+  ASSERT_EQ(job.exit_code, 0) << job.out;
+  const std::string out = file("Demo.OPINFO");
+  EXPECT_NE(out.find("[Start]\nLabel=\nValue=01.01.2001 00:00:00\n"), std::string::npos) << out;
+  // Kind-less elements have no state values and maxima of 0.
+  EXPECT_NE(out.find("[Last]\nLabel=\nValue=           0.00\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("[Peak]\nLabel=\nValue=            0.0\n"), std::string::npos) << out;
+}
+
+}  // namespace
