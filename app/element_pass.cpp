@@ -1,5 +1,7 @@
 #include "app/element_pass.h"
 
+#include <algorithm>
+#include <new>
 #include <span>
 
 #include "app/run_state.h"
@@ -54,6 +56,49 @@ StepCalendar calendar_of_text(std::string_view date) {
 bool pass_requests_possible() {
   const ElementKindTable& t = element_kind_table();
   return t.tal.PASS_WANTED || t.ezg.PASS_WANTED || sim_hooks().ZIEL_ANYACTIVE;
+}
+
+// Brings the resolved network up to date with the element records.
+bool update_entries() {
+  if (!inflow_plan_update()) return false;
+  const InflowPlan& plan = inflow_plan();
+  if (g_pass.generation == plan.generation) return true;
+  g_pass.generation = 0;
+  try {
+    g_pass.entries.assign(plan.records.size(), ElementPassEntry{});
+    g_pass.request_elements.clear();
+    for (size_t k = 0; k < plan.records.size(); ++k) {
+      const ELEMENT_RECORD* e = plan.records[k];
+      if (e == nullptr) continue;
+      ElementPassEntry& entry = g_pass.entries[k];
+      entry.ops = e->KSYS == KSYS_FKA ? nullptr : element_kind_ops(e->KSYS);
+      entry.key = e->KENSYS;
+      if (e->KSYS == KSYS_TAL || e->KSYS == KSYS_EZG)
+        g_pass.request_elements.push_back(static_cast<int32_t>(k + 1));
+    }
+  } catch (const std::bad_alloc&) {
+    g_pass.entries.clear();
+    g_pass.request_elements.clear();
+    return false;
+  }
+  g_pass.generation = plan.generation;
+  return true;
+}
+
+// SYS_ITERREQUEST over the reservoirs and catchments of the resolved network.
+void pass_requests(bool& reservoir, bool& objective, bool& catchment) {
+  reservoir = objective = catchment = false;
+  const InflowPlan& plan = inflow_plan();
+  for (const int32_t i : g_pass.request_elements) {
+    const ELEMENT_RECORD* e = plan.records[static_cast<size_t>(i - 1)];
+    ElementKindOps* ops = g_pass.entries[static_cast<size_t>(i - 1)].ops;
+    if (ops == nullptr || !ops->PASS_WANTED) continue;
+    if (!ops->PASS_WANTED(e->IDOBJ)) continue;
+    if (e->KSYS == KSYS_TAL) reservoir = true;
+    if (e->KSYS == KSYS_EZG) catchment = true;
+  }
+  const SimHooks& hooks = sim_hooks();
+  objective = hooks.ZIEL_ANYACTIVE ? hooks.ZIEL_ANYACTIVE() : false;
 }
 
 int32_t outlets_of(int32_t ksys) {
@@ -136,6 +181,12 @@ bool SYS_STEP(int32_t system, DATE_VALUE /*date*/, std::string_view date16, int3
   const bool any_requests = pass_requests_possible();
   std::array<float, ELEM_NZU_MAX> parts{};
   std::array<int32_t, 3> reaches{};
+  if (!update_entries()) return false;
+  const InflowPlan& plan = inflow_plan();
+  // Elements beyond the records have none (ELEM_GET gives nullptr for them).
+  const int32_t n_planned = std::min<int32_t>(n, static_cast<int32_t>(plan.records.size()));
+  const bool zust_put = static_cast<bool>(hooks.ZUST_PUT);
+  const bool grw_inflow = groundwater && hooks.GRW_INFLOW;
 
   while (true) {
     job.STEP_PASS += 1;
@@ -147,10 +198,11 @@ bool SYS_STEP(int32_t system, DATE_VALUE /*date*/, std::string_view date16, int3
     if (groundwater && hooks.GRW_PRESTEP && !hooks.GRW_PRESTEP()) return false;
     if (stepmsg) console_write_record(" ");
 
-    for (int32_t i = 1; i <= n; ++i) {
-      ELEMENT_RECORD* e = ELEM_GET(i);
+    for (int32_t i = 1; i <= n_planned; ++i) {
+      ELEMENT_RECORD* e = plan.records[static_cast<size_t>(i - 1)];
       if (e == nullptr) continue;
-      g_pass.AKTELEM = e->KENSYS;
+      const ElementPassEntry& entry = g_pass.entries[static_cast<size_t>(i - 1)];
+      g_pass.AKTELEM = entry.key;
       // Only a kind or a control writes the buffer: clear it when one may have.
       if (g_pass.dirty) {
         g_pass.VARSNGL.fill(0.0f);
@@ -161,15 +213,15 @@ bool SYS_STEP(int32_t system, DATE_VALUE /*date*/, std::string_view date16, int3
         e->QTAB[0] = e->QTAB[1];
         e->QQAB[0] = e->QQAB[1];
       }
-      const float gw = (groundwater && hooks.GRW_INFLOW) ? hooks.GRW_INFLOW(i) : 0.0f;
-      ELEM_SUMINFLOW(*e, i, parts, gw);
+      const float gw = grw_inflow ? hooks.GRW_INFLOW(i) : 0.0f;
+      inflow_sum_planned(plan, *e, i, parts, gw);
       const float inflow = e->QQZU[0];
       if (controls && hooks.KTR_PRESTEP) {
         g_pass.dirty = true;
         if (!hooks.KTR_PRESTEP(first_step, iteration, i, inflow, out, g_pass.VARSNGL)) return false;
       }
 
-      ElementKindOps* ops = e->KSYS == KSYS_FKA ? nullptr : element_kind_ops(e->KSYS);
+      ElementKindOps* ops = entry.ops;
       if (ops != nullptr && ops->STEP) {
         ElementStepArgs args;
         args.dtsec = sys->DTSEC;
@@ -202,7 +254,7 @@ bool SYS_STEP(int32_t system, DATE_VALUE /*date*/, std::string_view date16, int3
         out2 = args.outflows2;
       }
 
-      if (hooks.ZUST_PUT) hooks.ZUST_PUT(g_pass.VARSNGL);
+      if (zust_put) hooks.ZUST_PUT(g_pass.VARSNGL);
       if (objectives && hooks.ZIEL_EVAL && !hooks.ZIEL_EVAL(i, inflow)) return false;
       if (balances && e->LKNGBIL && e->IDBIL > 0 && hooks.BIL_STEP &&
           !hooks.BIL_STEP(e->IDBIL, inflow, out))
@@ -216,7 +268,7 @@ bool SYS_STEP(int32_t system, DATE_VALUE /*date*/, std::string_view date16, int3
     }
 
     bool reservoir = false, objective = false, catchment = false;
-    if (any_requests) SYS_ITERREQUEST(system, reservoir, objective, catchment);
+    if (any_requests) pass_requests(reservoir, objective, catchment);
     if ((job.STEP_PASS <= 1 && controls) || soil || crop > 0) {
       iteration = true;
     } else {

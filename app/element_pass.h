@@ -7,20 +7,35 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "app/sim_hooks.h"
 #include "core/fixed_text.h"
+#include "network/element_container.h"
+#include "network/element_kinds.h"
 #include "timeseries/date_value.h"
 
 namespace qx {
 
 inline constexpr size_t ELEMENT_STATE_SIZE = 150;
 
-// The working buffers of the element being computed.
+// What the pass needs of one element, resolved once per network: the kind's
+// operations (nullptr for a kind without any, and for code 1, which the pass
+// does not compute) and the key.
+struct ElementPassEntry {
+  ElementKindOps* ops = nullptr;
+  ElementKey key;
+};
+
+// The working buffers of the element being computed, and the network as the
+// pass has resolved it.
 struct ElementPassState {
   std::array<float, ELEMENT_STATE_SIZE> VARSNGL{};
   FixedText<4> AKTELEM;  // key of the element being computed
   bool dirty = true;     // VARSNGL may hold values of the element before
+  uint64_t generation = 0;  // of the element records the entries belong to; 0 none
+  std::vector<ElementPassEntry> entries;  // element i at [i-1]
+  std::vector<int32_t> request_elements;  // reservoirs and catchments, in stored order
 };
 ElementPassState& element_pass_state();
 void element_pass_reset();

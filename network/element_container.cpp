@@ -23,7 +23,13 @@ int32_t followed_inflows(int32_t ksys) {
 }  // namespace
 
 ElementState& element_state() { return g_elem; }
-void element_reset() { g_elem = ElementState{}; }
+void element_reset() {
+  const uint64_t generation = g_elem.generation;
+  g_elem = ElementState{};
+  g_elem.generation = generation + 1;
+}
+
+uint64_t element_generation() { return g_elem.generation; }
 
 void NetworkArrays::resize(size_t n) {
   NAMSYS.assign(n, ElementName{});
@@ -50,15 +56,18 @@ bool ELEM_ALLOCATE(int32_t n) {
     return false;
   }
   s.ELEM_MAX = n;
+  ++s.generation;
   try {
     const size_t slots = n > 0 ? static_cast<size_t>(n) : 0;
     s.ELEMCONT.clear();
     s.ELEMCONT.resize(slots);
+    s.ELEM_CREATED.assign(slots, 0);
     s.ELEM_ID.assign(slots, 0);
     s.key_index.clear();
     s.key_index.reserve(slots);
   } catch (const std::bad_alloc&) {
     s.ELEMCONT.clear();
+    s.ELEM_CREATED.clear();
     s.ELEM_ID.clear();
     MSG_ERROR(50, "ELEM", "    ", 0);
     return false;
@@ -89,13 +98,9 @@ bool ELEM_CREATE(int32_t slot, int32_t idelem, int32_t nrelem, std::string_view 
     MSG_ERROR(50, "ELEM", "    ", 0);
     return false;
   }
-  std::unique_ptr<ELEMENT_RECORD> rec;
-  try {
-    rec = std::make_unique<ELEMENT_RECORD>();
-  } catch (const std::bad_alloc&) {
-    MSG_ERROR(50, "ELEM", "    ", 0);
-    return false;
-  }
+  ++s.generation;
+  ELEMENT_RECORD* rec = &s.ELEMCONT[static_cast<size_t>(slot - 1)];
+  *rec = ELEMENT_RECORD{};
   rec->IDELEM = idelem;
   rec->NRELEM = nrelem;
   rec->NAMSYS = namsys;
@@ -113,34 +118,37 @@ bool ELEM_CREATE(int32_t slot, int32_t idelem, int32_t nrelem, std::string_view 
   }
   auto [it, inserted] = s.key_index.try_emplace(std::string(rec->KENSYS.view()), slot);
   if (!inserted && slot < it->second) it->second = slot;
-  s.ELEMCONT[static_cast<size_t>(slot - 1)] = std::move(rec);
+  s.ELEM_CREATED[static_cast<size_t>(slot - 1)] = 1;
   ++s.count;
   return true;
 }
 
 int32_t ELEM_COUNT() { return g_elem.count; }
 
-ELEMENT_RECORD* ELEM_GET(int32_t i) {
-  ElementState& s = g_elem;
-  const int32_t n = std::min<int32_t>(s.count, static_cast<int32_t>(s.ELEMCONT.size()));
-  if (i < 1 || i > n) return nullptr;
-  ELEMENT_RECORD* r = s.ELEMCONT[static_cast<size_t>(i - 1)].get();
-  if (r && r->IDELEM == i) return r;
-  for (int32_t j = 1; j <= n; ++j) {
-    ELEMENT_RECORD* q = s.ELEMCONT[static_cast<size_t>(j - 1)].get();
-    if (q && q->IDELEM == i) return q;
-  }
-  return nullptr;
-}
-
 namespace {
+// The record of slot i (1-based) among the first `count` slots, nullptr for
+// a slot without a record.
 ELEMENT_RECORD* slot_record(int32_t i) {
   ElementState& s = g_elem;
   const int32_t n = std::min<int32_t>(s.count, static_cast<int32_t>(s.ELEMCONT.size()));
   if (i < 1 || i > n) return nullptr;
-  return s.ELEMCONT[static_cast<size_t>(i - 1)].get();
+  const size_t k = static_cast<size_t>(i - 1);
+  return s.ELEM_CREATED[k] ? &s.ELEMCONT[k] : nullptr;
 }
 }  // namespace
+
+ELEMENT_RECORD* ELEM_GET(int32_t i) {
+  ELEMENT_RECORD* r = slot_record(i);
+  if (r && r->IDELEM == i) return r;
+  if (i < 1) return nullptr;
+  const int32_t n = std::min<int32_t>(g_elem.count, static_cast<int32_t>(g_elem.ELEMCONT.size()));
+  if (i > n) return nullptr;
+  for (int32_t j = 1; j <= n; ++j) {
+    ELEMENT_RECORD* q = slot_record(j);
+    if (q && q->IDELEM == i) return q;
+  }
+  return nullptr;
+}
 
 ElementKey ELEM_KEY(int32_t i) {
   const ELEMENT_RECORD* r = slot_record(i);
@@ -192,8 +200,10 @@ void ELEM_SETCOMPLINKS() {
 void ELEM_FREE() {
   ElementState& s = g_elem;
   s.ELEMCONT.clear();
+  s.ELEM_CREATED.clear();
   s.ELEM_ID.clear();
   s.key_index.clear();
+  ++s.generation;
   s.ELEM_MAX = 0;
   s.count = 0;
   s.allocated = false;

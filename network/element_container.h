@@ -8,7 +8,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,28 +24,31 @@ inline constexpr int32_t ELEM_NAB_MAX = 3;  // outlets per element
 using ElementKey = FixedText<4>;
 using ElementName = FixedText<23>;
 
-struct ELEMENT_RECORD {
-  std::array<float, 2> QTZU{};
+// The fields the element pass and the step results touch at every step come
+// first, so that they share the record's first cache lines: the outflows and
+// inflows (current and previous), the runoff components, then the numbers.
+struct alignas(64) ELEMENT_RECORD {
+  std::array<std::array<float, 3>, 2> QQAB{};     // [current/previous][outlet]
+  std::array<std::array<float, 3>, 2> QTAB{};
   std::array<float, 2> QQZU{};
+  std::array<float, 2> QTZU{};
   std::array<float, 7> RKOMPZU{};
   std::array<std::array<float, 3>, 7> RKOMPAB{};  // [component][outlet]
-  std::array<std::array<float, 3>, 2> QTAB{};     // [current/previous][outlet]
-  std::array<std::array<float, 3>, 2> QQAB{};
-  float XKOORD = 0.0f;
-  float YKOORD = 0.0f;
-  float AE = 0.0f;
-  float AET = 0.0f;
   int32_t IDELEM = 0;
   int32_t NRELEM = 0;
   int32_t IDOBJ = 0;
   int32_t KSYS = 0;
   int32_t IDBIL = 0;
+  bool LKNGBIL = false;
+  bool LKNGWEL = false;
   std::array<int32_t, 8> IZU{};
   std::array<int32_t, 3> IAB{};
   std::array<int32_t, 3> RKOMPAB_IDOBJ{};
+  float XKOORD = 0.0f;
+  float YKOORD = 0.0f;
+  float AE = 0.0f;
+  float AET = 0.0f;
   int32_t ORIENT = 0;
-  bool LKNGBIL = false;
-  bool LKNGWEL = false;
   ElementKey KENSYS;
   ElementName NAMSYS;
   std::array<ElementKey, 3> ABSYS;
@@ -55,9 +57,15 @@ struct ELEMENT_RECORD {
 struct ElementState {
   int32_t ELEM_MAX = 0;
   bool allocated = false;
-  std::vector<std::unique_ptr<ELEMENT_RECORD>> ELEMCONT;  // slot i at [i-1]
+  // The records in one block, slot i at [i-1]; ELEM_CREATED marks the slots
+  // that hold a created record.
+  std::vector<ELEMENT_RECORD> ELEMCONT;
+  std::vector<uint8_t> ELEM_CREATED;
   std::vector<int32_t> ELEM_ID;
   int32_t count = 0;
+  // Raised by every allocation, creation and release (and kept across the
+  // reset), so that what is derived from the records can tell it is stale.
+  uint64_t generation = 1;
   // Key (without trailing blanks) to the lowest slot that bears it.
   std::unordered_map<std::string, int32_t> key_index;
   // Results of ELEM_SUBSYSTEM, per element of the reader's arrays.
@@ -75,6 +83,8 @@ bool ELEM_CREATE(int32_t slot, int32_t idelem, int32_t nrelem, std::string_view 
                  bool lkngbil, bool lkngwel, std::span<const int32_t, 8> izu,
                  std::span<const int32_t, 3> iab, std::span<const ElementKey, 3> absys);
 int32_t ELEM_COUNT();
+// Changes whenever records are allocated, created or released.
+uint64_t element_generation();
 ELEMENT_RECORD* ELEM_GET(int32_t i);
 ElementKey ELEM_KEY(int32_t i);
 int32_t ELEM_FIND(std::string_view key);

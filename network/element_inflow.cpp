@@ -1,6 +1,15 @@
 #include "network/element_inflow.h"
 
+#include <new>
+
 namespace qx {
+
+namespace {
+ElementInflowState g_inflow;
+}  // namespace
+
+ElementInflowState& element_inflow_state() { return g_inflow; }
+void element_inflow_reset() { g_inflow = ElementInflowState{}; }
 
 void ELEM_SUMINFLOW(ELEMENT_RECORD& element, int32_t i, std::array<float, ELEM_NZU_MAX>& parts,
                     float groundwater_inflow) {
@@ -26,5 +35,48 @@ void ELEM_SUMINFLOW(ELEMENT_RECORD& element, int32_t i, std::array<float, ELEM_N
   element.QQZU[0] = inflow;
   element.QTZU[0] = inflow2;
 }
+
+bool inflow_plan_update() {
+  InflowPlan& p = g_inflow.plan;
+  const uint64_t generation = element_generation();
+  if (p.generation == generation) return true;
+  p.generation = 0;
+  const int32_t n = ELEM_COUNT();
+  const size_t count = n > 0 ? static_cast<size_t>(n) : 0;
+  try {
+    p.records.assign(count, nullptr);
+    p.first.assign(count + 1, 0);
+    p.links.clear();
+    for (int32_t i = 1; i <= n; ++i) {
+      const size_t ii = static_cast<size_t>(i - 1);
+      p.first[ii] = static_cast<uint32_t>(p.links.size());
+      ELEMENT_RECORD* e = ELEM_GET(i);
+      p.records[ii] = e;
+      if (e == nullptr) continue;
+      for (size_t m = 0; m < static_cast<size_t>(ELEM_NZU_MAX); ++m) {
+        const int32_t u = e->IZU[m];
+        if (u <= 0) continue;
+        const ELEMENT_RECORD* up = ELEM_GET(u);
+        if (up == nullptr) continue;
+        const size_t before = p.links.size();
+        for (size_t k = 0; k < static_cast<size_t>(ELEM_NAB_MAX); ++k) {
+          if (up->IAB[k] == i)
+            p.links.push_back({up, static_cast<int8_t>(m), static_cast<int8_t>(k), false});
+        }
+        // An upstream element none of whose outlets leads here still clamps the sum.
+        if (p.links.size() == before) p.links.push_back({up, static_cast<int8_t>(m), -1, false});
+        p.links.back().last = true;
+      }
+    }
+    p.first[count] = static_cast<uint32_t>(p.links.size());
+  } catch (const std::bad_alloc&) {
+    p = InflowPlan{};
+    return false;
+  }
+  p.generation = generation;
+  return true;
+}
+
+const InflowPlan& inflow_plan() { return g_inflow.plan; }
 
 }  // namespace qx

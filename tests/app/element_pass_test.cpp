@@ -1,0 +1,126 @@
+#include "app/element_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/sim_hooks.h"
+#include "app_fixture.h"
+#include "network/element_inflow.h"
+
+namespace qx {
+namespace {
+
+// One element: key, kind code, inflow slots and outlets (1-based numbers).
+struct Elem {
+  std::string key;
+  int32_t ksys;
+  std::array<int32_t, 8> izu{};
+  std::array<int32_t, 3> iab{};
+};
+
+class ElementPass : public test::SetupTest {
+ protected:
+  void SetUp() override {
+    test::SetupTest::SetUp();
+    sim_hooks_reset();
+    element_pass_reset();
+    element_inflow_reset();
+    // Inflows give a fixed discharge: 2 for E1, 3 for every other one.
+    ElementKindTable& t = element_kind_table();
+    t.ein.STEP = [this](int32_t, ElementStepArgs& a) {
+      seen_.push_back(std::string(element_pass_state().AKTELEM.view()));
+      a.outflows = {element_pass_state().AKTELEM.view() == "E1" ? 2.0f : 3.0f, 0.0f, 0.0f};
+      return true;
+    };
+    // A diversion sends twice its inflow to outlet 1 and the second inflow to outlet 2.
+    t.ver.STEP = [this](int32_t, ElementStepArgs& a) {
+      seen_.push_back(std::string(element_pass_state().AKTELEM.view()));
+      a.outflows = {2.0f * a.inflow, 0.0f, 0.0f};
+      return true;
+    };
+  }
+  void TearDown() override {
+    sim_hooks_reset();
+    element_pass_reset();
+    element_inflow_reset();
+    test::SetupTest::TearDown();
+  }
+  void network(const std::vector<Elem>& es) {
+    element_reset();
+    ASSERT_TRUE(ELEM_ALLOCATE(static_cast<int32_t>(es.size())));
+    const std::array<ElementKey, 3> absys{};
+    for (size_t j = 0; j < es.size(); ++j) {
+      const int32_t n = static_cast<int32_t>(j + 1);
+      ASSERT_TRUE(ELEM_CREATE(n, n, n, "x", es[j].key, es[j].ksys, 0, 0, 0, false, false, es[j].izu,
+                              es[j].iab, absys));
+    }
+    sys().NELEM = static_cast<int32_t>(es.size());
+  }
+  bool step() {
+    bool iteration = false;
+    seen_.clear();
+    return SYS_STEP(1, 0.0, "01.01.2001 00:00", 1, 1, false, iteration);
+  }
+  static float in(int32_t i) { return ELEM_GET(i)->QQZU[0]; }
+  static float out(int32_t i) { return ELEM_GET(i)->QQAB[0][0]; }
+
+  std::vector<std::string> seen_;
+};
+
+// Flows go down the network within one pass, and the pass follows the
+// network, its keys and the kind table when they change between steps.
+TEST_F(ElementPass, FlowsFollowTheNetworkAsItChanges) {
+  network({{"E1", 6, {}, {3, 0, 0}},
+           {"E2", 6, {}, {3, 0, 0}},
+           {"V1", 7, {1, 2}, {4, 0, 0}},
+           {"P1", 9, {3}, {}}});
+  ASSERT_TRUE(step());
+  EXPECT_EQ(seen_, (std::vector<std::string>{"E1", "E2", "V1"}));
+  EXPECT_EQ(in(3), 5.0f);
+  EXPECT_EQ(out(3), 10.0f);
+  EXPECT_EQ(in(4), 10.0f);
+  EXPECT_EQ(out(4), 0.0f);  // no kind operations: no outflow
+
+  // E2 now drains past the diversion, and the keys are new.
+  network({{"E1", 6, {}, {3, 0, 0}},
+           {"E7", 6, {}, {4, 0, 0}},
+           {"V2", 7, {1}, {4, 0, 0}},
+           {"P2", 9, {3, 2}, {}}});
+  ASSERT_TRUE(step());
+  EXPECT_EQ(seen_, (std::vector<std::string>{"E1", "E7", "V2"}));
+  EXPECT_EQ(in(3), 2.0f);
+  EXPECT_EQ(in(4), 4.0f + 3.0f);
+  EXPECT_EQ(element_pass_state().AKTELEM.view(), "P2");
+
+  // Diversions lose their step: they pass nothing on.
+  element_kind_table().ver.STEP = nullptr;
+  ASSERT_TRUE(step());
+  EXPECT_EQ(out(3), 0.0f);
+  EXPECT_EQ(in(4), 3.0f);
+
+  // More elements in the system record than records: the rest are skipped.
+  sys().NELEM = 6;
+  EXPECT_TRUE(step());
+  EXPECT_EQ(in(4), 3.0f);
+}
+
+// A failing kind step ends the pass: later elements keep their values and
+// the failing element's outflow is not stored.
+TEST_F(ElementPass, FailingStepEndsThePass) {
+  network({{"E1", 6, {}, {2, 0, 0}}, {"V1", 7, {1}, {3, 0, 0}}, {"P1", 9, {2}, {}}});
+  ASSERT_TRUE(step());
+  EXPECT_EQ(in(3), 4.0f);
+  element_kind_table().ver.STEP = [](int32_t, ElementStepArgs& a) {
+    a.outflows = {99.0f, 0.0f, 0.0f};
+    return false;
+  };
+  ELEM_GET(2)->QQAB[1] = {1.0f, 0.0f, 0.0f};  // the previous step's outflow
+  EXPECT_FALSE(step());
+  EXPECT_EQ(out(2), 1.0f);
+  EXPECT_EQ(in(3), 4.0f);
+}
+
+}  // namespace
+}  // namespace qx
