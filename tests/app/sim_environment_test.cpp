@@ -1,6 +1,8 @@
 #include <string>
 
+#include "app/result_states.h"
 #include "app/run_info.h"
+#include "app/sim_maxima.h"
 #include "app_fixture.h"
 
 namespace qx {
@@ -258,6 +260,23 @@ TEST_F(SimEnvironment, SystemContainer) {
   EXPECT_EQ(errors(), std::vector<int>{152});
   EXPECT_EQ(SYS_GETPTR(0), nullptr);
   EXPECT_EQ(SYS_GETPTR(2), nullptr);
+}
+
+}  // namespace
+}  // namespace qx
+
+namespace qx {
+namespace {
+
+TEST_F(SimEnvironment, BlockSettingAndResultStatesReachTheirModules) {
+  maxima_reset();
+  result_states_reset();
+  ASSERT_EQ(read_all(ini("1.3", kPlain + "SimBlock=14\r\n", "[FILES]\r\nResultForStates=QQQ,WSP\r\n")), 1);
+  EXPECT_EQ(maxima_state().SIMBLOCK, 14);
+  ASSERT_EQ(result_states_state().M_CARRSYSTEMSTATES.size(), 2u);
+  EXPECT_EQ(result_states_state().M_CARRSYSTEMSTATES[1].view(), "WSP");
+  maxima_reset();
+  result_states_reset();
 }
 
 }  // namespace

@@ -1,0 +1,170 @@
+// A run of a small system through start conditions, result output set-up,
+// time loop and release: the result series, the maxima and their file as
+// the run drives them, with one element kind whose outflow is the step
+// number.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/element_pass.h"
+#include "app/extra_outputs.h"
+#include "app/result_files.h"
+#include "app/result_output.h"
+#include "app/result_output_hooks.h"
+#include "app/run_state.h"
+#include "app/sim_hooks.h"
+#include "app/sim_maxima.h"
+#include "app/start_conditions.h"
+#include "app/sys_release.h"
+#include "app/time_loop.h"
+#include "network/element_kinds.h"
+#include "report_fixture.h"
+
+namespace qx {
+namespace {
+
+struct ReachScript {
+  int32_t fail_at_step = 0;  // the step whose result values fail (0: none)
+};
+ReachScript g_reach;
+
+class RunWiring : public test::ReportTest {
+ protected:
+  void SetUp() override {
+    ReportTest::SetUp();
+    resets();
+    g_reach = {};
+    SimJobState& job = sim_job_state();
+    job.Path = path_;
+    job.System = "Sys";
+    SYSCONT& s = sys();
+    s.IsWEL = true;
+    s.OUT_MAX = true;
+    s.IsBIL = false;
+    s.DTSEC = 3600;
+    s.DTMIN = 60;
+    s.SIMBEGINN = "20010101 00:00:00";
+    s.SIMENDE = "20010102 00:00:00";
+    system_state().settings.window_start = s.SIMBEGINN.full();
+    system_state().settings.window_end = s.SIMENDE.full();
+    system_state().settings.decimals = 1;
+    // A routing reach whose outflow is the step number; its one result value
+    // is that outflow.
+    ElementKindOps& trs = element_kind_table().trs;
+    trs.START = [](int32_t, const ElementStartArgs&) { return true; };
+    trs.STEP = [](int32_t, ElementStepArgs& a) {
+      a.outflows[0] = static_cast<float>(a.step_no);
+      return true;
+    };
+    trs.NOUTVALUES = [](int32_t) { return 1; };
+    trs.OUTPUT = [](int32_t, std::string_view key, int32_t, std::span<ResultName> n, std::span<ResultName> u) {
+      n[0] = "       " + std::string(key.substr(0, 4)) + "_1AB";
+      u[0] = "    m3/s";
+      return 1;
+    };
+    trs.OUTVALUES = [](int32_t, std::span<float> v) {
+      if (sim_job_state().SIM_STEPNO - 1 == g_reach.fail_at_step) return -1;
+      v[0] = ELEM_GET(1)->QQAB[0][0];
+      return 1;
+    };
+    // The reach with results, and a junction without kind operations.
+    network({{"S001", false, true}, {"P002", false, true}});
+    ELEM_GET(1)->KSYS = KSYS_TRS;
+    ELEM_GET(1)->IDOBJ = 1;
+    ELEM_GET(2)->KSYS = 9;
+    ASSERT_TRUE(MAX_ALLOCATE(2));
+    for (int32_t i = 1; i <= 2; ++i) ASSERT_TRUE(MAX_CREATE(MAX_NEWID(), ELEM_KEY(i).full(), ELEM_GET(i)->KSYS));
+  }
+  void TearDown() override {
+    resets();
+    ReportTest::TearDown();
+  }
+  void resets() {
+    sim_job_reset();
+    sim_hooks_reset();
+    element_pass_reset();
+    element_kind_table_reset();
+    result_reset();
+    result_output_reset();
+    result_output_hooks_reset();
+    extra_output_reset();
+    maxima_reset();
+  }
+  // Start conditions, result set-up and the time loop; the loop's result.
+  bool run(DateText17& date) {
+    EXPECT_TRUE(SYS_STARTCOND(1));
+    EXPECT_TRUE(SYS_OUTINIT(1, 0));
+    date = sys().SIMBEGINN;
+    int32_t code = 0;
+    return SYS_TIMELOOP(1, date, sys().SIMENDE.full(), code);
+  }
+  std::vector<std::string> lines_of(const std::string& name) {
+    unit_flush(WEL_UNIT);
+    unit_flush(WMX_UNIT);
+    return file_lines(name);
+  }
+};
+
+TEST_F(RunWiring, EveryStepReachesTheSeriesAndTheMaxima) {
+  DateText17 date;
+  ASSERT_TRUE(run(date));
+  // A day of hourly steps: 25 records after the three head lines, the
+  // outflow of each step in the element's column.
+  const std::vector<std::string> wel = lines_of("Sys.WEL");
+  ASSERT_EQ(wel.size(), 28u);
+  EXPECT_NE(wel[1].find("S001_1AB"), std::string::npos) << wel[1];
+  for (size_t r = 3; r < wel.size(); ++r) {
+    char want[40];
+    std::snprintf(want, sizeof want, " %15.1f", static_cast<double>(r - 2));
+    EXPECT_EQ(wel[r].substr(17), want) << wel[r];
+  }
+  EXPECT_EQ(wel[3].substr(1, 16), "01.01.2001 00:00");
+  EXPECT_EQ(wel[27].substr(1, 16), "02.01.2001 00:00");
+  const std::string info = test::TempDir::read(path_ + "Sys.WELINFO");
+  EXPECT_NE(info.find("AnzahlElemente=         1"), std::string::npos) << info;
+
+  // The maxima of the reach: its largest outflow, updated and committed at
+  // every step; the junction's record is never updated.
+  const MAXRECORD* reach = MAX_GET(1);
+  ASSERT_NE(reach, nullptr);
+  EXPECT_FLOAT_EQ(reach->QAB[0][0], 25.0f);
+  EXPECT_FLOAT_EQ(reach->QAB[0][1], 25.0f);
+  EXPECT_FLOAT_EQ(MAX_GET(2)->QAB[0][0], 0.0f);
+  // The maxima file: its header, and the block of 1 November 2000 closed
+  // after the first step.
+  const std::vector<std::string> wmx = lines_of("Sys.WMX");
+  ASSERT_GE(wmx.size(), 6u);
+  EXPECT_EQ(wmx[0].substr(0, 6), " *WMX ");
+  EXPECT_NE(wmx[3].find("S001_1ZU"), std::string::npos) << wmx[3];
+  EXPECT_EQ(wmx.size(), 6u);
+
+  // Release: column arrays, result objects and maxima are gone.
+  SYS_RESET(1);
+  EXPECT_FALSE(result_output_state().columns_allocated);
+  SYS_DEALLOCATE(1);
+  EXPECT_EQ(RESULT_FIND(WEL_UNIT), nullptr);
+  EXPECT_EQ(maxima_state().n, 0);
+  EXPECT_EQ(MAX_GET(1), nullptr);
+}
+
+TEST_F(RunWiring, FailedResultValuesFailTheStep) {
+  g_reach.fail_at_step = 3;
+  DateText17 date;
+  EXPECT_FALSE(run(date));
+  EXPECT_EQ(date.view(), "20010101 02:00:00");
+  EXPECT_EQ(sim_job_state().SIM_FINISHED, 0);
+  EXPECT_EQ(lines_of("Sys.WEL").size(), 5u);  // the two steps before
+}
+
+TEST_F(RunWiring, MaximaAreLeftAloneWithTheSwitchOff) {
+  sys().OUT_MAX = false;
+  DateText17 date;
+  ASSERT_TRUE(run(date));
+  EXPECT_FLOAT_EQ(MAX_GET(1)->QAB[0][0], 0.0f);
+  EXPECT_FALSE(unit_file_exists(path_ + "Sys.WMX"));
+}
+
+}  // namespace
+}  // namespace qx
