@@ -30,25 +30,27 @@ void console_n(int n, std::string_view text) {
 
 void post_processing(int32_t& run_state) {
   SimJobState& job = sim_job_state();
-  const SimHooks& hooks = sim_hooks();
   console_n(15, "   -------------------------------");
   console_n(15, "         POST - PROCESSING        ");
   LOG_CLOSE();
   FILE_CLOSE(48);
-  const std::string pop = job.Path.str() + job.System.str() + ".pop";
   int32_t result = 0;
-  if (!hooks.POST_RUN) {
+  if (!sim_hooks().POST_RUN)
     console_n(15, "   post-processing is not available in this build");
-  } else {
-    int32_t step = 0;
-    do {
-      step += 1;
-      result = hooks.POST_RUN(pop, step, run_state);
-    } while (result > 0 && run_state != RUNSTATE_CANCELLED && run_state != RUNSTATE_FINISHED);
-  }
+  else
+    result = SIM_POSTPROCESS(48, job.Path.view(), job.System.view(), -1, run_state);
   console_n(15, "   -------------------------------");
   console_n(15, result > 0 ? "       POST - PROCESSING - END    " : "   POST - PROCESSING - END <ERROR>");
   console_n(15, "   -------------------------------");
+}
+
+// One pass of the time loop from the run's start date; 0 when it failed.
+int32_t simulation_pass(int32_t& run_state, int32_t& error_code) {
+  SimJobState& job = sim_job_state();
+  run_state = RUNSTATE_RUNNING;
+  if (!SYS_TIMELOOP(job.system_index, job.STARTDATUM, job.end_date.view(), error_code)) return 0;
+  if (job.SIM_FINISHED > 0) run_state = RUNSTATE_FINISHED;
+  return 1;
 }
 
 }  // namespace
@@ -68,44 +70,20 @@ int32_t SIM_RUN(std::string_view path, std::string_view system, int32_t variatio
   } else if (!SIM_PRERUN(run_state, job.SIM_NEXTRUN)) {
     failed = true;
   } else {
-    SYSCONT* sys = SYS_GETPTR(idx);
     while (true) {
       if (run_state == RUNSTATE_CANCELLED || run_state == RUNSTATE_FINISHED) {
         failed = true;
         break;
       }
-      // Simulation.
-      LOG_WRITE("Simulation");
-      job.SIM_STEPCOUNT = 0;
-      bool loop_failed = false;
-      do {
-        run_state = RUNSTATE_RUNNING;
-        int32_t error_code = 0;
-        if (!SYS_TIMELOOP(idx, job.STARTDATUM, job.end_date.view(), error_code)) {
-          loop_failed = true;
-          break;
-        }
-        if (job.SIM_FINISHED > 0) {
-          run_state = RUNSTATE_FINISHED;
-          break;
-        }
-      } while (run_state != RUNSTATE_CANCELLED && run_state != RUNSTATE_FINISHED);
-      if (loop_failed || run_state == RUNSTATE_CANCELLED) {
+      int32_t error_code = 0;
+      int32_t status = SIM_SIMULATE(run_state, error_code);
+      while (status > 0 && run_state != RUNSTATE_CANCELLED && run_state != RUNSTATE_FINISHED)
+        status = simulation_pass(run_state, error_code);
+      if (status <= 0 || run_state == RUNSTATE_CANCELLED) {
         failed = true;
         break;
       }
-      // Post-run.
-      run_state = RUNSTATE_RUNNING;
-      job.SIM_NEXTRUN = NEXTRUN_NONE;
-      LOG_WRITE("PostRun");
-      if (sys->HAS_SCE && SIM_RUNKIND("SCENARIO")) {
-        // Scenario results belong to the scenario module; a scenario system
-        // does not get past its initialisation in this build.
-        if (!SYS_SCE_DONE(idx)) job.SIM_NEXTRUN = NEXTRUN_SCENARIO;
-      } else if (job.SIM_FINISHED > 0) {
-        run_state = RUNSTATE_FINISHED;
-      }
-      if (run_state == RUNSTATE_CANCELLED) {
+      if (SIM_POSTRUN(run_state, job.SIM_NEXTRUN) < 0 || run_state == RUNSTATE_CANCELLED) {
         failed = true;
         break;
       }
@@ -118,39 +96,91 @@ int32_t SIM_RUN(std::string_view path, std::string_view system, int32_t variatio
         break;
       }
     }
-    if (terminate && !failed) {
-      LOG_WRITE("Terminate");
-      console_n(15, "   -------------------------------");
-      // The reports; each decides by its own switch whether it writes. The
-      // water-balance report belongs to the balances, which this build does
-      // not have: its line is shown only when the file exists.
-      SYS_OUTMAX(idx, 10);
-      SYS_OUTZFK(idx, 13);
-      SYS_OUTPRB(idx, 12);
-      SYS_OUTOPINFO(idx, 49, 50);
-      const std::string name = job.System.str();
-      auto report = [&](bool on, std::string_view label, std::string_view ending) {
-        if (on) console_n(18, std::string(label) + name + std::string(ending));
-      };
-      report(sys->OUT_MAX, "Max Events   .....: ", ".MAX");
-      report(sys->IsBIL && unit_file_exists(job.base_name.str() + ".BLZ"), "Balances .........: ", ".BLZ");
-      report(sys->OUT_PRB, "emp. Probabilities: ", ".PRB");
-      report(sys->DO_OBJECTIVE, "Objective func.   : ", ".ZFK");
-      console_n(0, "");
-      console_n(15, "   ===============================");
-      console_n(15, "                E N D");
-      console_n(15, "   ===============================");
-    }
+    if (terminate && !failed) SIM_TERMINATE();
   }
 
-  // End of job.
+  SIM_CLEANUP();
+  if (SIM_POSTPROCESS_ON()) post_processing(run_state);
+  return failed ? 0 : 1;
+}
+
+int32_t SIM_SIMULATE(int32_t& run_state, int32_t& error_code) {
+  LOG_WRITE("Simulation");
+  sim_job_state().SIM_STEPCOUNT = 0;
+  return simulation_pass(run_state, error_code);
+}
+
+int32_t SIM_POSTRUN(int32_t& run_state, int32_t& next_run) {
+  SimJobState& job = sim_job_state();
+  run_state = RUNSTATE_RUNNING;
+  next_run = NEXTRUN_NONE;
+  LOG_WRITE("PostRun");
+  const SYSCONT* sys = SYS_GETPTR(job.system_index);
+  if (sys != nullptr && sys->HAS_SCE && SIM_RUNKIND("SCENARIO")) {
+    // The scenario results belong to the scenario module; a system with
+    // scenarios does not get past its initialisation in this build.
+    if (!SYS_SCE_DONE(job.system_index)) next_run = NEXTRUN_SCENARIO;
+  } else if (job.SIM_FINISHED > 0) {
+    run_state = RUNSTATE_FINISHED;
+  }
+  return 1;
+}
+
+int32_t SIM_TERMINATE() {
+  SimJobState& job = sim_job_state();
+  const int32_t idx = job.system_index;
+  LOG_WRITE("Terminate");
+  console_n(15, "   -------------------------------");
+  // The reports; each decides by its own switch whether it writes. The
+  // water-balance report belongs to the balances, which this build does
+  // not have: its line is shown only when the file exists.
+  SYS_OUTMAX(idx, 10);
+  SYS_OUTZFK(idx, 13);
+  SYS_OUTPRB(idx, 12);
+  SYS_OUTOPINFO(idx, 49, 50);
+  const SYSCONT* sys = SYS_GETPTR(idx);
+  if (sys != nullptr) {
+    const std::string name = job.System.str();
+    auto report = [&](bool on, std::string_view label, std::string_view ending) {
+      if (on) console_n(18, std::string(label) + name + std::string(ending));
+    };
+    report(sys->OUT_MAX, "Max Events   .....: ", ".MAX");
+    report(sys->IsBIL && unit_file_exists(job.base_name.str() + ".BLZ"), "Balances .........: ", ".BLZ");
+    report(sys->OUT_PRB, "emp. Probabilities: ", ".PRB");
+    report(sys->DO_OBJECTIVE, "Objective func.   : ", ".ZFK");
+  }
+  console_n(0, "");
+  console_n(15, "   ===============================");
+  console_n(15, "                E N D");
+  console_n(15, "   ===============================");
+  return 1;
+}
+
+void SIM_CLEANUP() {
+  SimJobState& job = sim_job_state();
   job.SIM_FINISHED = 1;
+  // Without a system record (the initialisation failed before it) there is
+  // nothing to reset or release.
   if (job.system_index > 0) {
     SYS_RESET(job.system_index);
     SYS_DEALLOCATE(job.system_index);
   }
-  if (SIM_POSTPROCESS_ON()) post_processing(run_state);
-  return failed ? 0 : 1;
+}
+
+int32_t SIM_POSTPROCESS(int32_t /*unit*/, std::string_view path, std::string_view system, int32_t step,
+                        int32_t& run_state) {
+  const SimHooks& hooks = sim_hooks();
+  if (!hooks.POST_RUN) return 0;
+  const std::string pop =
+      std::string(trim_right_blanks(path)) + std::string(trim_right_blanks(system)) + ".pop";
+  if (step >= 0) return hooks.POST_RUN(pop, step + 1, run_state);
+  int32_t result = 0;
+  int32_t counter = 0;
+  do {
+    counter += 1;
+    result = hooks.POST_RUN(pop, counter, run_state);
+  } while (result > 0 && run_state != RUNSTATE_CANCELLED && run_state != RUNSTATE_FINISHED);
+  return result;
 }
 
 }  // namespace qx

@@ -48,6 +48,13 @@ struct SimHooks {
   // Opens the system-state file when a state date is reached; true when it did.
   std::function<bool(std::string_view date, int64_t stepcount)> STATE_WRITE;
   std::function<void()> STATE_CLOSE;
+  // The Monte-Carlo loop: its elements, whether element i is an output
+  // element (and its element index), the store of its state values.
+  std::function<int32_t()> LOOP_COUNT;
+  std::function<int32_t(int32_t i, bool& output, int32_t& element)> LOOP_GET_FLAG;
+  std::function<int32_t(int32_t i, int32_t count, std::span<const float> values, int32_t name_width,
+                        std::string_view names, int32_t length)>
+      LOOP_STORE_OUTPUT;
   std::function<int32_t()> SCE_COUNT;
   std::function<bool(int32_t scenario)> SCE_ISREADY;
 

@@ -1,5 +1,6 @@
 #include "app/time_loop.h"
 
+#include <array>
 #include <cmath>
 #include <ctime>
 #include <string>
@@ -80,7 +81,96 @@ bool fail_date(std::string_view what, const FixedText<16>& date16) {
   return false;
 }
 
+// What the work of one step is given by the loop.
+struct StepInputs {
+  DATE_VALUE date_value = 0.0;
+  std::string_view date16;  // DD.MM.YYYY HH:MM
+  int32_t hydro_day = 0, day_of_year = 0;
+  bool first_step = false;
+  StepCalendar cal;
+};
+
+// The work of one step, from the step's flags to the Monte-Carlo values:
+// input series, functions, evapotranspiration, control factors, the element
+// pass, system states, step results, result output. False at the first
+// service that fails.
+bool step_work(int32_t system, SYSCONT& sys, const StepInputs& in) {
+  SimJobState& job = sim_job_state();
+  const SimHooks& hooks = sim_hooks();
+  bool iteration = false;
+  tst_label(in.date16, "STEP Start");
+  StepCalendar cal = in.cal;
+  if (hooks.ZRE_STEP) {
+    if (!hooks.ZRE_STEP(sys.NSTEP, job.ZRE_DATE.view(), sys.DTSEC)) return false;
+    tst_label(in.date16, "STEP nachZRE");
+  }
+  if (hooks.FKT_STEP && !hooks.FKT_STEP(in.date16, DATE_REFYEAR(sys.AKTDATUM.view()))) return false;
+  if (hooks.ETP_STEP && !hooks.ETP_STEP(cal, in.day_of_year)) return false;
+  tst_label(in.date16, "STEP nachFKT");
+  sys.ELAPSEDMIN += sys.DTMIN;
+  if (hooks.KTR_SAVEFAKTOR && !hooks.KTR_SAVEFAKTOR()) return false;
+
+  // Element pass.
+  if (!SYS_STEP(system, in.date_value, in.date16, in.hydro_day, in.day_of_year, in.first_step, iteration, &cal))
+    return false;
+  tst_label(in.date16, "STEP vorWEL");
+  if (sim_simstepmsg()) console_write_record("+" + std::string(17, ' ') + "WEL/UPDATE");
+
+  // System states, step results, result output, Monte-Carlo values.
+  const bool state_file = hooks.STATE_WRITE ? hooks.STATE_WRITE(sys.AKTDATUM.view(), job.SIM_STEPCOUNT) : false;
+  if (!SYS_STEPRESULTS(system, state_file)) return false;
+  if (sys.IsWEL && !SYS_OUTSTEP(system, in.date16, in.date_value)) return false;
+  if (hooks.STATE_CLOSE) hooks.STATE_CLOSE();
+  return SYS_LOOPVALUES() >= 0;
+}
+
 }  // namespace
+
+bool SYS_TIMESTEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t hydro_day,
+                  int32_t day_of_year) {
+  SYSCONT* sys = SYS_GETPTR(system);
+  if (sys == nullptr) return false;
+  // The calendar of the step from SIMDATUM (YYYYMMDD HH:MM:SS).
+  const std::string_view d = sys->AKTDATUM.full();
+  auto number = [&](size_t at) {
+    const char a = d[at], b = d[at + 1];
+    return (a >= '0' && a <= '9' && b >= '0' && b <= '9') ? (a - '0') * 10 + (b - '0') : 0;
+  };
+  StepInputs in;
+  in.date_value = date;
+  in.date16 = date16;
+  in.hydro_day = hydro_day;
+  in.day_of_year = day_of_year;
+  in.first_step = sys->AKTDATUM.full() == sys->SIMBEGINN.full();
+  in.cal = StepCalendar{number(4), number(6), sys->WEEKDAY, number(9)};
+  return step_work(system, *sys, in);
+}
+
+int32_t SYS_LOOPVALUES() {
+  const SimHooks& hooks = sim_hooks();
+  if (!hooks.LOOP_COUNT || !hooks.LOOP_GET_FLAG || !hooks.LOOP_STORE_OUTPUT) return 1;
+  // The loop elements belong to the last system.
+  const int32_t system = system_state().n_records;
+  const int32_t n = hooks.LOOP_COUNT();
+  int32_t result = 1;
+  for (int32_t i = 1; i <= n; ++i) {
+    bool output = false;
+    int32_t element = 0;
+    if (hooks.LOOP_GET_FLAG(i, output, element) < 0) break;
+    if (!output || element <= 0) continue;
+    int32_t index = element;
+    int32_t count = SYS_NSTATE(system, 0, index);
+    std::array<float, 170> values{};
+    int32_t width = 0;
+    Text512 names;
+    SYS_ELEMSTATES(system, element, count, values, width, names);
+    const std::string_view text = names.view();
+    const int32_t stored =
+        hooks.LOOP_STORE_OUTPUT(i, count, values, width, text, static_cast<int32_t>(text.size()));
+    if (stored < 0 && result >= 0) result = stored;
+  }
+  return result;
+}
 
 bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end_date*/,
                   int32_t& error_code) {
@@ -188,58 +278,19 @@ bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end
     const int32_t day_of_year = cur.valid ? DATE_DAYOFYEAR(fields) : 0;
     progress_counter += 1;
     if (f.month >= 1 && f.month <= 12) sys->MONTHTAB[static_cast<size_t>(f.month - 1)] += sys->DTMIN;
-    bool iteration = false;
     const bool first_step = cur.valid && begin.valid && cur.sec == begin.sec;
-    tst_label(date16.view(), "STEP Start");
-    StepCalendar cal{f.month, f.day, sys->WEEKDAY, f.hour};
-
-    // 5.–9. Inputs of the step.
     if (hooks.ZRE_STEP) {
       DateText17 zre_text;
       if (zre.valid) text17_of(date_split_fields(value_of(zre)), zre_text);
       job.ZRE_DATE = zre_text;
-      if (!hooks.ZRE_STEP(sys->NSTEP, zre_text.view(), sys->DTSEC)) {
-        ok = false;
-        break;
-      }
-      tst_label(date16.view(), "STEP nachZRE");
     }
-    if (hooks.FKT_STEP && !hooks.FKT_STEP(date16.view(), DATE_REFYEAR(sys->AKTDATUM.view()))) {
+    // 4.–16. The work of the step.
+    const StepInputs in{date_value, date16.full(), hydro_day, day_of_year, first_step,
+                        StepCalendar{f.month, f.day, sys->WEEKDAY, f.hour}};
+    if (!step_work(system, *sys, in)) {
       ok = false;
       break;
     }
-    if (hooks.ETP_STEP && !hooks.ETP_STEP(cal, day_of_year)) {
-      ok = false;
-      break;
-    }
-    tst_label(date16.view(), "STEP nachFKT");
-    sys->ELAPSEDMIN += sys->DTMIN;
-    if (hooks.KTR_SAVEFAKTOR && !hooks.KTR_SAVEFAKTOR()) {
-      ok = false;
-      break;
-    }
-
-    // 10. Element pass.
-    if (!SYS_STEP(system, date_value, date16.view(), hydro_day, day_of_year, first_step, iteration,
-                  &cal)) {
-      ok = false;
-      break;
-    }
-    tst_label(date16.view(), "STEP vorWEL");
-    if (sim_simstepmsg()) console_write_record("+" + std::string(17, ' ') + "WEL/UPDATE");
-
-    // 12.–15. System states, step results, result output.
-    const bool state_file =
-        hooks.STATE_WRITE ? hooks.STATE_WRITE(sys->AKTDATUM.view(), job.SIM_STEPCOUNT) : false;
-    if (!SYS_STEPRESULTS(system, state_file)) {
-      ok = false;
-      break;
-    }
-    if (sys->IsWEL && !SYS_OUTSTEP(system, date16.full(), date_value)) {
-      ok = false;
-      break;
-    }
-    if (hooks.STATE_CLOSE) hooks.STATE_CLOSE();
 
     // 17. A continuous scenario run ends when every scenario is ready.
     if (sys->HAS_SCE && sys->IsSCE) {

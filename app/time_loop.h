@@ -21,4 +21,16 @@ namespace qx {
 bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view end_date,
                   int32_t& error_code);
 
+// The work of one step at SIMDATUM of the system record (the loop does the
+// same for every step): input series, functions, evapotranspiration,
+// control factors, element pass, system states, step results, result output
+// and Monte-Carlo values. `date16` is DD.MM.YYYY HH:MM. False when a service
+// failed.
+bool SYS_TIMESTEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t hydro_day,
+                  int32_t day_of_year);
+
+// The Monte-Carlo values of a step: the state values of every output element
+// of the loop go to its store. 1, or the first negative result of the store.
+int32_t SYS_LOOPVALUES();
+
 }  // namespace qx

@@ -13,6 +13,7 @@
 #include "app/result_files.h"
 #include "app/result_output.h"
 #include "app/result_output_hooks.h"
+#include "app/run_driver.h"
 #include "app/run_state.h"
 #include "app/sim_hooks.h"
 #include "app/sim_maxima.h"
@@ -20,6 +21,7 @@
 #include "app/sys_release.h"
 #include "app/time_loop.h"
 #include "network/element_kinds.h"
+#include "timeseries/date_text.h"
 #include "report_fixture.h"
 
 namespace qx {
@@ -27,6 +29,7 @@ namespace {
 
 struct ReachScript {
   int32_t fail_at_step = 0;  // the step whose result values fail (0: none)
+  std::vector<bool> first_steps;  // the first-step flag of every step routine call
 };
 ReachScript g_reach;
 
@@ -55,6 +58,7 @@ class RunWiring : public test::ReportTest {
     ElementKindOps& trs = element_kind_table().trs;
     trs.START = [](int32_t, const ElementStartArgs&) { return true; };
     trs.STEP = [](int32_t, ElementStepArgs& a) {
+      g_reach.first_steps.push_back(a.first_step);
       a.outflows[0] = static_cast<float>(a.step_no);
       return true;
     };
@@ -68,6 +72,18 @@ class RunWiring : public test::ReportTest {
       if (sim_job_state().SIM_STEPNO - 1 == g_reach.fail_at_step) return -1;
       v[0] = ELEM_GET(1)->QQAB[0][0];
       return 1;
+    };
+    // Two state values: the inflow and the outflow of outlet 1.
+    trs.NSTATE = [](int32_t) { return 2; };
+    trs.STATEVALUES = [](int32_t, std::span<float> v) {
+      v[0] = ELEM_GET(1)->QQZU[0];
+      v[4] = ELEM_GET(1)->QQAB[0][0];
+      return 2;
+    };
+    trs.STATENAMES = [](int32_t, std::span<StateName> n) {
+      n[0] = "1ZU";
+      n[4] = "1AB";
+      return 2;
     };
     // The reach with results, and a junction without kind operations.
     network({{"S001", false, true}, {"P002", false, true}});
@@ -164,6 +180,97 @@ TEST_F(RunWiring, MaximaAreLeftAloneWithTheSwitchOff) {
   ASSERT_TRUE(run(date));
   EXPECT_FLOAT_EQ(MAX_GET(1)->QAB[0][0], 0.0f);
   EXPECT_FALSE(unit_file_exists(path_ + "Sys.WMX"));
+}
+
+TEST_F(RunWiring, OneStepOnItsOwnDoesTheLoopsWork) {
+  ASSERT_TRUE(SYS_STARTCOND(1));
+  ASSERT_TRUE(SYS_OUTINIT(1, 0));
+  sys().AKTDATUM = sys().SIMBEGINN;
+  ASSERT_TRUE(SYS_TIMESTEP(1, DATE_TEXT2R8(sys().SIMBEGINN.full()), "01.01.2001 00:00", 62, 1));
+  EXPECT_EQ(g_reach.first_steps, std::vector<bool>{true});
+  EXPECT_EQ(sys().ELAPSEDMIN, 60);
+  EXPECT_EQ(sim_job_state().SIM_STEPNO, 2);
+  EXPECT_FLOAT_EQ(MAX_GET(1)->QAB[0][0], 1.0f);
+  EXPECT_EQ(lines_of("Sys.WEL").size(), 4u);
+  // Another date is no first step.
+  sys().AKTDATUM = "20010101 01:00:00";
+  ASSERT_TRUE(SYS_TIMESTEP(1, DATE_TEXT2R8(sys().AKTDATUM.full()), "01.01.2001 01:00", 62, 1));
+  EXPECT_EQ(g_reach.first_steps, (std::vector<bool>{true, false}));
+}
+
+struct LoopStore {
+  std::vector<std::string> stored;  // "i:count:width:names"
+  int32_t result = 1;
+};
+LoopStore g_store;
+
+TEST_F(RunWiring, MonteCarloValuesOfTheOutputElements) {
+  SimHooks& hooks = sim_hooks();
+  hooks.LOOP_COUNT = [] { return 3; };
+  // Loop element 1 is the reach, 2 is no output element, 3 the junction.
+  hooks.LOOP_GET_FLAG = [](int32_t i, bool& output, int32_t& element) {
+    output = i != 2;
+    element = i == 1 ? 1 : 2;
+    return 1;
+  };
+  hooks.LOOP_STORE_OUTPUT = [](int32_t i, int32_t count, std::span<const float> values, int32_t width,
+                               std::string_view names, int32_t length) {
+    EXPECT_EQ(static_cast<size_t>(length), names.size());
+    g_store.stored.push_back(std::to_string(i) + ":" + std::to_string(count) + ":" + std::to_string(width) +
+                             ":" + std::string(names) + ":" + std::to_string(values[1]));
+    return g_store.result;
+  };
+  g_store = {};
+  ELEM_GET(1)->QQAB[0][0] = 4.0f;
+  EXPECT_EQ(SYS_LOOPVALUES(), 1);
+  EXPECT_EQ(g_store.stored, (std::vector<std::string>{"1:2:3:1ZU1AB:4.000000", "3:0:3::0.000000"}));
+  // A failing store is remembered; the other elements are still stored.
+  g_store = {};
+  g_store.result = -7;
+  EXPECT_EQ(SYS_LOOPVALUES(), -7);
+  EXPECT_EQ(g_store.stored.size(), 2u);
+  // A failing flag query ends the values at once.
+  g_store = {};
+  hooks.LOOP_GET_FLAG = [](int32_t, bool&, int32_t&) { return -1; };
+  EXPECT_EQ(SYS_LOOPVALUES(), 1);
+  EXPECT_TRUE(g_store.stored.empty());
+}
+
+struct PostScript {
+  std::vector<std::string> calls;  // "file:step"
+  int32_t last_good = 0;           // steps up to this one succeed
+};
+PostScript g_post;
+
+TEST_F(RunWiring, PostProcessingRunsItsStepsOrOneStep) {
+  sim_hooks().POST_RUN = [](std::string_view pop, int32_t step, int32_t&) {
+    g_post.calls.push_back(std::string(pop.substr(pop.rfind('/') + 1)) + ":" + std::to_string(step));
+    return step <= g_post.last_good ? 1 : 0;
+  };
+  const struct {
+    int32_t step;
+    int32_t last_good;
+    std::vector<std::string> calls;
+    int32_t result;
+  } cases[] = {{-1, 2, {"Sys.pop:1", "Sys.pop:2", "Sys.pop:3"}, 0}, {4, 9, {"Sys.pop:5"}, 1}, {0, 0, {"Sys.pop:1"}, 0}};
+  for (const auto& c : cases) {
+    g_post = {};
+    g_post.last_good = c.last_good;
+    int32_t run_state = RUNSTATE_RUNNING;
+    EXPECT_EQ(SIM_POSTPROCESS(48, path_ + "  ", "Sys  ", c.step, run_state), c.result) << c.step;
+    EXPECT_EQ(g_post.calls, c.calls) << c.step;
+  }
+  // The run state 1 ends the loop after a successful step.
+  g_post = {};
+  g_post.last_good = 9;
+  sim_hooks().POST_RUN = [](std::string_view, int32_t step, int32_t& run_state) {
+    g_post.calls.push_back(std::to_string(step));
+    if (step == 2) run_state = RUNSTATE_FINISHED;
+    return 1;
+  };
+  int32_t run_state = RUNSTATE_RUNNING;
+  EXPECT_EQ(SIM_POSTPROCESS(48, path_, "Sys", -1, run_state), 1);
+  EXPECT_EQ(g_post.calls, (std::vector<std::string>{"1", "2"}));
 }
 
 }  // namespace
