@@ -1,16 +1,35 @@
 #include "app/sys_release.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "app/element_pass.h"
 #include "app/result_files.h"
 #include "app/result_output.h"
+#include "app/result_output_hooks.h"
 #include "app/run_state.h"
 #include "app/sim_maxima.h"
 #include "app/system_record.h"
+#include "core/edit_descriptor.h"
 #include "core/file_units.h"
+#include "core/system_states.h"
+#include "core/unit_table.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
 
 namespace qx {
+
+namespace {
+
+SystemOutputState g_system_output;  // the module's one state
+
+constexpr size_t VARLINE_MAX = 1000;
+
+}  // namespace
+
+SystemOutputState& system_output_state() { return g_system_output; }
+void system_output_reset() { g_system_output = SystemOutputState(); }
 
 void SYS_RESET(int32_t system) {
   SYSCONT* sys = SYS_GETPTR(system);
@@ -74,5 +93,118 @@ void SYS_SETRUNSTAMP(int32_t system, std::string_view stamp) {
 }
 
 void SYS_GETAKTELEM(int32_t /*system*/, FixedText<4>& key) { key = element_pass_state().AKTELEM; }
+
+bool SYS_STATEKEY_EXISTS(std::string_view key) { return SYSZUST_EXISTS(key); }
+
+bool SYS_SETNELEM(int32_t system, int32_t& n) {
+  SYSCONT* sys = SYS_GETPTR(system);
+  if (sys == nullptr) {
+    n = 0;
+    return false;
+  }
+  sys->NELEM = n;
+  const bool ok = ELEM_ALLOCATE(n);
+  if (!ok) n = 0;
+  return ok;
+}
+
+ELEMENT_RECORD* SYS_SETELEMOBJ(int32_t /*system*/, int32_t element, int32_t object) {
+  ELEMENT_RECORD* e = ELEM_GET(element);
+  if (e != nullptr) e->IDOBJ = object;
+  return e;
+}
+
+ELEMENT_RECORD* SYS_SETELEMBIL(int32_t /*system*/, int32_t element, int32_t balance) {
+  ELEMENT_RECORD* e = ELEM_GET(element);
+  if (e != nullptr) e->IDBIL = balance;
+  return e;
+}
+
+void SYS_OUTVARLINE(const SYSCONT& sys, int32_t unit, int32_t i, int32_t& count) {
+  std::vector<float>& values = g_system_output.VAR_ALLOC;
+  if (i == 1) {
+    count = 0;
+    values.clear();
+  }
+  auto add = [&](float v) {
+    if (values.size() < VARLINE_MAX) values.push_back(v);
+    count = static_cast<int32_t>(values.size());
+  };
+  const ELEMENT_RECORD* e = ELEM_GET(i);
+  if (sys.OUT_PRB && e != nullptr && e->LKNGBIL) {
+    if (e->KSYS == KSYS_TAL || e->KSYS == KSYS_BEK) {
+      // The level is asked for at the volume 0, not at the volume just taken.
+      ElementKindOps* ops = element_kind_ops(e->KSYS);
+      const double volume = (ops != nullptr && ops->GETVOL) ? ops->GETVOL(e->IDOBJ, 0.0f) : 0.0;
+      double at = 0.0;
+      const float level = (ops != nullptr && ops->GETWSP) ? ops->GETWSP(e->IDOBJ, at) : 0.0f;
+      add(static_cast<float>(volume));
+      add(level);
+    }
+    for (size_t k = 0; k < 3; ++k)
+      if (e->IAB[k] > 0) add(e->QQAB[0][k]);
+  }
+  if (i != sys.NELEM) return;
+  std::string line = "*";
+  put_A(line, sys.AKTDATUM.full(), 14);
+  for (float v : values) {
+    line.push_back(' ');
+    put_F(line, v, 12, 5);
+  }
+  unit_write_line(unit, line);
+}
+
+bool SYS_DISPLAYVALUES(int32_t system, int32_t n, std::span<float> WERT, std::span<float> WERTMIN,
+                       std::span<float> WERTMAX) {
+  const SYSCONT* sys = SYS_GETPTR(system);
+  if (sys == nullptr) return true;
+  const size_t limit = std::min({static_cast<size_t>(std::max(n, 0)), static_cast<size_t>(std::max(sys->NELEM, 0)),
+                                 WERT.size(), WERTMIN.size(), WERTMAX.size()});
+  const ResultOutputHooks& caps = result_output_hooks();
+  for (size_t k = 0; k < limit; ++k) {
+    const int32_t i = static_cast<int32_t>(k) + 1;
+    float value = 0.0f, maximum = 1.0f;
+    const ELEMENT_RECORD* e = ELEM_GET(i);
+    const MAXRECORD* rec = sys->OUT_MAX ? MAX_GET(i) : nullptr;
+    ElementKindOps* ops = e != nullptr ? element_kind_ops(e->KSYS) : nullptr;
+    if (e != nullptr) {
+      switch (e->KSYS) {
+        case KSYS_FKA:
+        case KSYS_EZG:
+        case KSYS_VER:
+        case KSYS_URB:
+          value = e->QQAB[0][0];
+          if (rec != nullptr) maximum = rec->QAB[0][0];
+          break;
+        case KSYS_TRS:
+          value = e->QQAB[0][0];
+          if (caps.TRS_GETQMAX) maximum = caps.TRS_GETQMAX(e->IDOBJ);
+          break;
+        case KSYS_BEK:
+        case KSYS_TAL: {
+          if (ops != nullptr && ops->GETVOL) value = static_cast<float>(ops->GETVOL(e->IDOBJ, 0.0f) / 1000.0);
+          const auto& cap = e->KSYS == KSYS_BEK ? caps.BEK_GETVOLMAX : caps.TAL_GETVOLMAX;
+          if (cap) maximum = static_cast<float>(cap(e->IDOBJ) / 1000.0);
+          break;
+        }
+        case KSYS_EIN:
+          if (ops != nullptr && ops->GETQ) value = ops->GETQ(e->IDOBJ, 1, 1);
+          if (sys->OUT_MAX) {
+            // The reference discharge, or the outflow maximum of outlet 1
+            // when there is none.
+            const float ref = caps.EIN_GETREFQ ? caps.EIN_GETREFQ(e->IDOBJ) : 0.0f;
+            maximum = std::fabs(ref) > 1e-6f ? ref : (rec != nullptr ? rec->QAB[0][0] : 0.0f);
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    WERT[k] = value;
+    WERTMIN[k] = 0.0f;
+    WERTMAX[k] = maximum;
+  }
+  return true;
+}
 
 }  // namespace qx
