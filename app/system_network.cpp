@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/maxima_report.h"
 #include "app/sim_maxima.h"
 #include "app/system_record.h"
 #include "core/console.h"
@@ -234,6 +235,9 @@ void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& 
     }
   }
   ELEM_SETCOMPLINKS();
+  // A run that only gives the overview shows the catchment areas in the
+  // maxima report.
+  if (s.settings.overview_only) SYS_OUTMAX(sysidx, 3002);
   CONSOLE_WRITE("   -------------------------------", 15, 0, false, false);
   copy_module_flags(error, warning);
 }

@@ -283,4 +283,13 @@ TEST_F(QuelixResults, OperationalOutputTakesStatesMaximaAndRunDates) {
   EXPECT_NE(out.find("[Peak]\nLabel=\nValue=            0.0\n"), std::string::npos) << out;
 }
 
+TEST_F(QuelixResults, OverviewOnlyWritesTheMaximaReportAndFails) {
+  set_files("Wel=0\r\nMax=1\r\nBlz=0\r\nOverviewOnly=1\r\n");
+  const Job job = run_quelix(dir_.path(), {});
+  EXPECT_EQ(job.exit_code, 1) << job.out;
+  EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End with Error\n");
+  EXPECT_EQ(file("Demo.MAX").substr(0, 5), "*MAX\n");
+  EXPECT_EQ(count_of(job.out, "Current Timestep: "), 0u);
+}
+
 }  // namespace
