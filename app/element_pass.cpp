@@ -68,10 +68,16 @@ bool update_entries() {
     g_pass.entries.assign(plan.records.size(), ElementPassEntry{});
     g_pass.request_elements.clear();
     for (size_t k = 0; k < plan.records.size(); ++k) {
-      const ELEMENT_RECORD* e = plan.records[k];
+      ELEMENT_RECORD* e = plan.records[k];
       if (e == nullptr) continue;
       ElementPassEntry& entry = g_pass.entries[k];
+      entry.record = e;
       entry.ops = e->KSYS == KSYS_FKA ? nullptr : element_kind_ops(e->KSYS);
+      entry.first_link = plan.first[k];
+      entry.n_links = plan.first[k + 1] - plan.first[k];
+      entry.clamp_first = plan.clamp_first[k] != 0;
+      for (uint32_t l = plan.first[k]; l < plan.first[k + 1]; ++l)
+        if (plan.links[l].up == e) entry.own_inflow = true;
       entry.key = e->KENSYS;
       if (e->KSYS == KSYS_TAL || e->KSYS == KSYS_EZG)
         g_pass.request_elements.push_back(static_cast<int32_t>(k + 1));
@@ -88,9 +94,8 @@ bool update_entries() {
 // SYS_ITERREQUEST over the reservoirs and catchments of the resolved network.
 void pass_requests(bool& reservoir, bool& objective, bool& catchment) {
   reservoir = objective = catchment = false;
-  const InflowPlan& plan = inflow_plan();
   for (const int32_t i : g_pass.request_elements) {
-    const ELEMENT_RECORD* e = plan.records[static_cast<size_t>(i - 1)];
+    const ELEMENT_RECORD* e = g_pass.entries[static_cast<size_t>(i - 1)].record;
     ElementKindOps* ops = g_pass.entries[static_cast<size_t>(i - 1)].ops;
     if (ops == nullptr || !ops->PASS_WANTED) continue;
     if (!ops->PASS_WANTED(e->IDOBJ)) continue;
@@ -187,6 +192,10 @@ bool SYS_STEP(int32_t system, DATE_VALUE /*date*/, std::string_view date16, int3
   const int32_t n_planned = std::min<int32_t>(n, static_cast<int32_t>(plan.records.size()));
   const bool zust_put = static_cast<bool>(hooks.ZUST_PUT);
   const bool grw_inflow = groundwater && hooks.GRW_INFLOW;
+  // Without controls, objectives, balances, publication and groundwater
+  // inflow, an element without a step of its kind only passes flows on.
+  const bool plain = !controls && !zust_put && !grw_inflow && !(objectives && hooks.ZIEL_EVAL) &&
+                     !(balances && hooks.BIL_STEP);
 
   while (true) {
     job.STEP_PASS += 1;
@@ -198,23 +207,39 @@ bool SYS_STEP(int32_t system, DATE_VALUE /*date*/, std::string_view date16, int3
     if (groundwater && hooks.GRW_PRESTEP && !hooks.GRW_PRESTEP()) return false;
     if (stepmsg) console_write_record(" ");
 
+    const ElementPassEntry* entries = g_pass.entries.data();
+    const InflowLink* links = plan.links.data();
     for (int32_t i = 1; i <= n_planned; ++i) {
-      ELEMENT_RECORD* e = plan.records[static_cast<size_t>(i - 1)];
+      const ElementPassEntry& entry = entries[i - 1];
+      ELEMENT_RECORD* e = entry.record;
       if (e == nullptr) continue;
-      const ElementPassEntry& entry = g_pass.entries[static_cast<size_t>(i - 1)];
       g_pass.AKTELEM = entry.key;
       // Only a kind or a control writes the buffer: clear it when one may have.
       if (g_pass.dirty) {
         g_pass.VARSNGL.fill(0.0f);
         g_pass.dirty = false;
       }
-      std::array<float, 3> out{}, out2{};
+      const InflowLink* first = links + entry.first_link;
+      const bool has_step = entry.ops != nullptr && entry.ops->STEP;
+      if (plain && !has_step) {
+        // Nothing but the flows: the inflow summed, no outflow. The outflows
+        // of the step before matter only to an element that drains into itself.
+        if (!repeated && entry.own_inflow) {
+          e->QTAB[0] = e->QTAB[1];
+          e->QQAB[0] = e->QQAB[1];
+        }
+        inflow_sum_links(first, first + entry.n_links, entry.clamp_first, *e, nullptr, 0.0f);
+        e->QQAB[0] = {};
+        e->QTAB[0] = {};
+        continue;
+      }
       if (!repeated) {
         e->QTAB[0] = e->QTAB[1];
         e->QQAB[0] = e->QQAB[1];
       }
+      std::array<float, 3> out{}, out2{};
       const float gw = grw_inflow ? hooks.GRW_INFLOW(i) : 0.0f;
-      inflow_sum_planned(plan, *e, i, parts, gw);
+      inflow_sum_links(first, first + entry.n_links, entry.clamp_first, *e, has_step ? &parts : nullptr, gw);
       const float inflow = e->QQZU[0];
       if (controls && hooks.KTR_PRESTEP) {
         g_pass.dirty = true;
@@ -222,7 +247,7 @@ bool SYS_STEP(int32_t system, DATE_VALUE /*date*/, std::string_view date16, int3
       }
 
       ElementKindOps* ops = entry.ops;
-      if (ops != nullptr && ops->STEP) {
+      if (has_step) {
         ElementStepArgs args;
         args.dtsec = sys->DTSEC;
         args.date = date;

@@ -19,12 +19,18 @@ namespace qx {
 
 inline constexpr size_t ELEMENT_STATE_SIZE = 150;
 
-// What the pass needs of one element, resolved once per network: the kind's
-// operations (nullptr for a kind without any, and for code 1, which the pass
-// does not compute) and the key.
+// What the pass needs of one element, resolved once per network: its record
+// (nullptr when there is none), the kind's operations (nullptr for a kind
+// without any, and for code 1, which the pass does not compute), its inflow
+// links in the inflow plan, and the key.
 struct ElementPassEntry {
+  ELEMENT_RECORD* record = nullptr;
   ElementKindOps* ops = nullptr;
+  uint32_t first_link = 0;
+  uint32_t n_links = 0;
   ElementKey key;
+  bool clamp_first = false;  // of the inflow plan
+  bool own_inflow = false;   // one of its outlets leads back into itself
 };
 
 // The working buffers of the element being computed, and the network as the

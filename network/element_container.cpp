@@ -11,6 +11,10 @@ namespace {
 
 ElementState g_elem;
 
+void update_limit(ElementState& s) {
+  s.limit = std::min<int32_t>(s.count, static_cast<int32_t>(s.ELEMCONT.size()));
+}
+
 // Inflow slots the upstream walk follows per kind code 0..10; none for any
 // other code (groundwater, system outlets).
 int32_t followed_inflows(int32_t ksys) {
@@ -52,6 +56,7 @@ bool ELEM_ALLOCATE(int32_t n) {
   if (s.allocated) {
     // The arrays of an earlier allocation still exist.
     s.count = 0;
+    update_limit(s);
     MSG_ERROR(50, "ELEM", "    ", 0);
     return false;
   }
@@ -69,11 +74,14 @@ bool ELEM_ALLOCATE(int32_t n) {
     s.ELEMCONT.clear();
     s.ELEM_CREATED.clear();
     s.ELEM_ID.clear();
+    s.count = 0;
+    update_limit(s);
     MSG_ERROR(50, "ELEM", "    ", 0);
     return false;
   }
   s.allocated = true;
   s.count = 0;
+  update_limit(s);
   return true;
 }
 
@@ -120,6 +128,7 @@ bool ELEM_CREATE(int32_t slot, int32_t idelem, int32_t nrelem, std::string_view 
   if (!inserted && slot < it->second) it->second = slot;
   s.ELEM_CREATED[static_cast<size_t>(slot - 1)] = 1;
   ++s.count;
+  update_limit(s);
   return true;
 }
 
@@ -138,11 +147,12 @@ ELEMENT_RECORD* slot_record(int32_t i) {
 }  // namespace
 
 ELEMENT_RECORD* ELEM_GET(int32_t i) {
-  ELEMENT_RECORD* r = slot_record(i);
-  if (r && r->IDELEM == i) return r;
-  if (i < 1) return nullptr;
-  const int32_t n = std::min<int32_t>(g_elem.count, static_cast<int32_t>(g_elem.ELEMCONT.size()));
-  if (i > n) return nullptr;
+  ElementState& s = g_elem;
+  const int32_t n = s.limit;
+  if (i < 1 || i > n) return nullptr;
+  // A slot without a record holds IDELEM 0, which no i matches.
+  ELEMENT_RECORD* r = &s.ELEMCONT[static_cast<size_t>(i - 1)];
+  if (r->IDELEM == i) return r;
   for (int32_t j = 1; j <= n; ++j) {
     ELEMENT_RECORD* q = slot_record(j);
     if (q && q->IDELEM == i) return q;
@@ -206,6 +216,7 @@ void ELEM_FREE() {
   ++s.generation;
   s.ELEM_MAX = 0;
   s.count = 0;
+  update_limit(s);
   s.allocated = false;
 }
 

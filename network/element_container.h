@@ -24,20 +24,21 @@ inline constexpr int32_t ELEM_NAB_MAX = 3;  // outlets per element
 using ElementKey = FixedText<4>;
 using ElementName = FixedText<23>;
 
-// The fields the element pass and the step results touch at every step come
-// first, so that they share the record's first cache lines: the outflows and
-// inflows (current and previous), the runoff components, then the numbers.
+// The fields that the element pass and the step results touch at every
+// step come first, in the record's first three cache lines: the outflows
+// and inflows (current and previous) in the first, the numbers the look-up
+// and the kind dispatch read, then the runoff components.
 struct alignas(64) ELEMENT_RECORD {
   std::array<std::array<float, 3>, 2> QQAB{};     // [current/previous][outlet]
   std::array<std::array<float, 3>, 2> QTAB{};
   std::array<float, 2> QQZU{};
   std::array<float, 2> QTZU{};
-  std::array<float, 7> RKOMPZU{};
-  std::array<std::array<float, 3>, 7> RKOMPAB{};  // [component][outlet]
   int32_t IDELEM = 0;
-  int32_t NRELEM = 0;
   int32_t IDOBJ = 0;
   int32_t KSYS = 0;
+  std::array<float, 7> RKOMPZU{};
+  std::array<std::array<float, 3>, 7> RKOMPAB{};  // [component][outlet]
+  int32_t NRELEM = 0;
   int32_t IDBIL = 0;
   bool LKNGBIL = false;
   bool LKNGWEL = false;
@@ -63,6 +64,7 @@ struct ElementState {
   std::vector<uint8_t> ELEM_CREATED;
   std::vector<int32_t> ELEM_ID;
   int32_t count = 0;
+  int32_t limit = 0;  // ELEM_GET's bound: the smaller of count and the slots
   // Raised by every allocation, creation and release (and kept across the
   // reset), so that what is derived from the records can tell it is stale.
   uint64_t generation = 1;

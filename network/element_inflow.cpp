@@ -46,6 +46,7 @@ bool inflow_plan_update() {
   try {
     p.records.assign(count, nullptr);
     p.first.assign(count + 1, 0);
+    p.clamp_first.assign(count, 0);
     p.links.clear();
     for (int32_t i = 1; i <= n; ++i) {
       const size_t ii = static_cast<size_t>(i - 1);
@@ -63,9 +64,11 @@ bool inflow_plan_update() {
           if (up->IAB[k] == i)
             p.links.push_back({up, static_cast<int8_t>(m), static_cast<int8_t>(k), false});
         }
-        // An upstream element none of whose outlets leads here still clamps the sum.
-        if (p.links.size() == before) p.links.push_back({up, static_cast<int8_t>(m), -1, false});
-        p.links.back().last = true;
+        if (p.links.size() > before) {
+          p.links.back().last = true;
+        } else if (before == p.first[ii]) {
+          p.clamp_first[ii] = 1;  // before anything was added
+        }
       }
     }
     p.first[count] = static_cast<uint32_t>(p.links.size());

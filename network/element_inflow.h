@@ -25,16 +25,21 @@ void ELEM_SUMINFLOW(ELEMENT_RECORD& element, int32_t i, std::array<float, ELEM_N
 struct InflowLink {
   const ELEMENT_RECORD* up = nullptr;
   int8_t slot = 0;    // inflow slot m (0-based)
-  int8_t outlet = 0;  // outlet k of the upstream element (0-based); -1: none leads here
+  int8_t outlet = 0;  // outlet k of the upstream element (0-based)
   bool last = false;  // the last link of this upstream element: the sum is clamped after it
 };
 
+// An upstream element none of whose outlets leads to the element only
+// clamps the sum; since clamping twice changes nothing, that matters only
+// before the first upstream element that adds to it (clamp_first).
 struct InflowPlan {
   uint64_t generation = 0;  // of the element records it was built from; 0 none
   // Element i (1-based) at [i-1]: its record (nullptr when ELEM_GET gives
-  // none) and its links links[first[i-1]] .. links[first[i]-1].
+  // none), its links links[first[i-1]] .. links[first[i]-1], and whether
+  // the groundwater inflow is clamped before them.
   std::vector<ELEMENT_RECORD*> records;
   std::vector<uint32_t> first;
+  std::vector<uint8_t> clamp_first;
   std::vector<InflowLink> links;
 };
 
@@ -49,31 +54,41 @@ void element_inflow_reset();
 bool inflow_plan_update();
 const InflowPlan& inflow_plan();
 
-// ELEM_SUMINFLOW of element i through the plan (same sums, same order).
-// The plan must be current and i within it.
-inline void inflow_sum_planned(const InflowPlan& plan, ELEMENT_RECORD& element, int32_t i,
-                               std::array<float, ELEM_NZU_MAX>& parts, float groundwater_inflow) {
-  parts.fill(0.0f);
+// The sums of ELEM_SUMINFLOW over the links [begin, end) of one element
+// (same sums, same order). Without `parts` the inflow parts are not formed
+// (for an element whose kind takes none).
+inline void inflow_sum_links(const InflowLink* begin, const InflowLink* end, bool clamp_first,
+                             ELEMENT_RECORD& element, std::array<float, ELEM_NZU_MAX>* parts,
+                             float groundwater_inflow) {
+  if (parts != nullptr) parts->fill(0.0f);
   float inflow = groundwater_inflow;
+  if (clamp_first && inflow < 0.0f) inflow = 0.0f;
   float inflow2 = 0.0f;
-  element.RKOMPZU.fill(0.0f);
-  const size_t k0 = plan.first[static_cast<size_t>(i - 1)];
-  const size_t k1 = plan.first[static_cast<size_t>(i)];
-  for (size_t l = k0; l < k1; ++l) {
-    const InflowLink& link = plan.links[l];
-    if (link.outlet >= 0) {
-      const size_t k = static_cast<size_t>(link.outlet);
-      const ELEMENT_RECORD& up = *link.up;
-      const float q = up.QQAB[0][k];
-      inflow += q;
-      parts[static_cast<size_t>(link.slot)] += q;
-      inflow2 += up.QTAB[0][k];
-      for (size_t c = 0; c < element.RKOMPZU.size(); ++c) element.RKOMPZU[c] += up.RKOMPAB[c][k];
-    }
-    if (link.last && inflow < 0.0f) inflow = 0.0f;
+  // Summed apart from the record: the upstream record may be this one.
+  std::array<float, 7> components{};
+  for (const InflowLink* link = begin; link != end; ++link) {
+    const size_t k = static_cast<size_t>(link->outlet);
+    const ELEMENT_RECORD& up = *link->up;
+    const float q = up.QQAB[0][k];
+    inflow += q;
+    if (parts != nullptr) (*parts)[static_cast<size_t>(link->slot)] += q;
+    inflow2 += up.QTAB[0][k];
+    for (size_t c = 0; c < components.size(); ++c) components[c] += up.RKOMPAB[c][k];
+    if (link->last && inflow < 0.0f) inflow = 0.0f;
   }
+  element.RKOMPZU = components;
   element.QQZU[0] = inflow;
   element.QTZU[0] = inflow2;
+}
+
+// ELEM_SUMINFLOW of element i through the plan, which must be current and
+// hold i.
+inline void inflow_sum_planned(const InflowPlan& plan, ELEMENT_RECORD& element, int32_t i,
+                               std::array<float, ELEM_NZU_MAX>* parts, float groundwater_inflow) {
+  const InflowLink* links = plan.links.data();
+  const size_t ii = static_cast<size_t>(i - 1);
+  inflow_sum_links(links + plan.first[ii], links + plan.first[ii + 1], plan.clamp_first[ii] != 0, element,
+                   parts, groundwater_inflow);
 }
 
 }  // namespace qx

@@ -36,22 +36,6 @@ std::string_view KIND_NAME(int32_t code) {
 ElementKindTable& element_kind_table() { return g_kind_table; }
 void element_kind_table_reset() { g_kind_table = ElementKindTable{}; }
 
-ElementKindOps* element_kind_ops(int32_t ksys) {
-  ElementKindTable& t = g_kind_table;
-  switch (ksys) {
-    case KSYS_FKA:
-    case KSYS_EZG: return &t.ezg;
-    case KSYS_TRS: return &t.trs;
-    case KSYS_BEK: return &t.bek;
-    case KSYS_EIN: return &t.ein;
-    case KSYS_VER: return &t.ver;
-    case KSYS_URB: return &t.urb;
-    case KSYS_TAL: return &t.tal;
-    case KSYS_GRW: return &t.grw;
-    default: return nullptr;
-  }
-}
-
 bool element_kind_has_ops(int32_t ksys) { return element_kind_ops(ksys) != nullptr; }
 
 }  // namespace qx

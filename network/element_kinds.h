@@ -187,7 +187,21 @@ void element_kind_table_reset();
 
 // The operations of a kind code: codes 1 and 2 give the catchment, 3, 5, 6,
 // 7, 8, 10 and 11 their kind; 0, 4, 9, 99 and every other code nullptr.
-ElementKindOps* element_kind_ops(int32_t ksys);
+// Inline: the time loop asks it for every element at every step.
+inline ElementKindOps* element_kind_ops(int32_t ksys) {
+  switch (ksys) {
+    case KSYS_FKA:
+    case KSYS_EZG: return &element_kind_table().ezg;
+    case KSYS_TRS: return &element_kind_table().trs;
+    case KSYS_BEK: return &element_kind_table().bek;
+    case KSYS_EIN: return &element_kind_table().ein;
+    case KSYS_VER: return &element_kind_table().ver;
+    case KSYS_URB: return &element_kind_table().urb;
+    case KSYS_TAL: return &element_kind_table().tal;
+    case KSYS_GRW: return &element_kind_table().grw;
+    default: return nullptr;
+  }
+}
 
 // Whether a kind code has operations at all (a table entry).
 bool element_kind_has_ops(int32_t ksys);

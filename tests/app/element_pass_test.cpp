@@ -106,6 +106,17 @@ TEST_F(ElementPass, FlowsFollowTheNetworkAsItChanges) {
   EXPECT_EQ(in(4), 3.0f);
 }
 
+// An element that drains into itself sees its outflow of the step before
+// in the first pass.
+TEST_F(ElementPass, OwnOutflowOfTheStepBefore) {
+  network({{"P1", 9, {1}, {1, 2, 0}}, {"P2", 9, {1}, {}}});
+  ELEM_GET(1)->QQAB[1] = {5.0f, 0.5f, 0.0f};
+  ASSERT_TRUE(step());
+  EXPECT_EQ(in(1), 5.0f);
+  EXPECT_EQ(out(1), 0.0f);
+  EXPECT_EQ(in(2), 0.0f);  // what P1 passes on after its step
+}
+
 // A failing kind step ends the pass: later elements keep their values and
 // the failing element's outflow is not stored.
 TEST_F(ElementPass, FailingStepEndsThePass) {

@@ -71,15 +71,20 @@ TEST_F(ElementInflow, PlannedSumsEqualTheLookUps) {
       std::array<float, ELEM_NZU_MAX> want_parts{}, got_parts{};
       ELEM_SUMINFLOW(e, i, want_parts, gw);
       const ELEMENT_RECORD want = e;
-      got_parts.fill(99.0f);
-      e.QQZU[0] = e.QTZU[0] = 99.0f;
-      e.RKOMPZU.fill(99.0f);
-      inflow_sum_planned(plan, e, i, got_parts, gw);
       SCOPED_TRACE(testing::Message() << "element " << i << " gw " << gw);
-      EXPECT_EQ(e.QQZU[0], want.QQZU[0]);
-      EXPECT_EQ(e.QTZU[0], want.QTZU[0]);
-      EXPECT_EQ(e.RKOMPZU, want.RKOMPZU);
-      EXPECT_EQ(got_parts, want_parts);
+      // With and without the inflow parts.
+      for (std::array<float, ELEM_NZU_MAX>* parts : {&got_parts, static_cast<decltype(&got_parts)>(nullptr)}) {
+        got_parts.fill(99.0f);
+        e.QQZU[0] = e.QTZU[0] = 99.0f;
+        e.RKOMPZU.fill(99.0f);
+        inflow_sum_planned(plan, e, i, parts, gw);
+        EXPECT_EQ(e.QQZU[0], want.QQZU[0]);
+        EXPECT_EQ(e.QTZU[0], want.QTZU[0]);
+        EXPECT_EQ(e.RKOMPZU, want.RKOMPZU);
+        if (parts) {
+          EXPECT_EQ(got_parts, want_parts);
+        }
+      }
     }
   }
   // Element 5: -9 from 3 clamped to 0, 2.5 from 1, 1 + 4 from 2.
@@ -95,7 +100,7 @@ TEST_F(ElementInflow, PlanIsRebuiltWhenTheNetworkChanges) {
     EXPECT_TRUE(inflow_plan_update());
     std::array<float, ELEM_NZU_MAX> parts{};
     ELEMENT_RECORD& e = *inflow_plan().records[static_cast<size_t>(i - 1)];
-    inflow_sum_planned(inflow_plan(), e, i, parts, 0.0f);
+    inflow_sum_planned(inflow_plan(), e, i, &parts, 0.0f);
     return e.QQZU[0];
   };
   build({{{}, {3, 0, 0}, {1.0f, 0, 0}}, {{}, {3, 0, 0}, {2.0f, 0, 0}}, {{1, 2}, {}, {}}});
