@@ -16,8 +16,6 @@ constexpr int32_t kStatusUnavailable = 1;
 
 CommandLineState g_command_line;
 
-bool is_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
-
 }  // namespace
 
 CommandLineState& command_line_state() { return g_command_line; }
@@ -52,7 +50,7 @@ void CMDLINE_JOIN(std::span<char> result) {
   for (int32_t i = 1;; ++i) {
     command_line_arg(i, arg, kArgText);
     const std::string_view a = trim_right_blanks(arg);
-    if (a.empty() || is_blank(a)) break;
+    if (a.empty() || is_blank_text(a)) break;
     for (size_t k = 0; k < a.size() && len < result.size(); ++k) result[len++] = a[k];
     len = trim_right_blanks(std::string_view(result.data(), len)).size();
   }

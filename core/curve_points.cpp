@@ -196,6 +196,14 @@ size_t room(int32_t capacity, size_t array_size) {
   return capacity <= 0 ? 0 : std::min(static_cast<size_t>(capacity), array_size);
 }
 
+// Whether the points of the series (`n` values) fit into the output's room.
+bool points_fit(int32_t interpretation, int32_t mode, int32_t N, std::span<const double> X,
+                std::span<const float> Y, int32_t capacity, size_t out_size, size_t& n) {
+  n = series_length(N, X, Y);
+  const int64_t needed = points_needed(group_of(interpretation), mode, static_cast<int64_t>(n));
+  return static_cast<uint64_t>(needed) <= room(capacity, out_size);
+}
+
 }  // namespace
 
 int32_t CURVE_DEVICE_POINTS(float ERROR_VALUE, int32_t INTERPRETATION, int32_t MODE,
@@ -205,9 +213,8 @@ int32_t CURVE_DEVICE_POINTS(float ERROR_VALUE, int32_t INTERPRETATION, int32_t M
                             float DEVICE_WIDTH, float DEVICE_HEIGHT, int32_t N,
                             std::span<const double> X, std::span<const float> Y,
                             int32_t CAPACITY, std::span<DevicePoint> PKTE) {
-  const size_t n = series_length(N, X, Y);
-  const int64_t needed = points_needed(group_of(INTERPRETATION), MODE, static_cast<int64_t>(n));
-  if (static_cast<uint64_t>(needed) > room(CAPACITY, PKTE.size())) return CURVE_RC_NO_ROOM;
+  size_t n = 0;
+  if (!points_fit(INTERPRETATION, MODE, N, X, Y, CAPACITY, PKTE.size(), n)) return CURVE_RC_NO_ROOM;
 
   DeviceFrame fr{};
   fr.x_start = X_START;
@@ -254,9 +261,8 @@ int32_t CURVE_PLOT_POINTS(float ERROR_VALUE, int32_t INTERPRETATION, int32_t MOD
                           float MARGIN_BOTTOM, float MARGIN_TOP, int32_t N,
                           std::span<const double> X, std::span<const float> Y,
                           int32_t CAPACITY, std::span<PlotPoint> PKTE) {
-  const size_t n = series_length(N, X, Y);
-  const int64_t needed = points_needed(group_of(INTERPRETATION), MODE, static_cast<int64_t>(n));
-  if (static_cast<uint64_t>(needed) > room(CAPACITY, PKTE.size())) return CURVE_RC_NO_ROOM;
+  size_t n = 0;
+  if (!points_fit(INTERPRETATION, MODE, N, X, Y, CAPACITY, PKTE.size(), n)) return CURVE_RC_NO_ROOM;
 
   PlotFrame fr{};
   fr.x_start = X_START;

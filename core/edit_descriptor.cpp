@@ -465,14 +465,12 @@ int32_t read_int(std::string_view field, Int& v, uint64_t max_pos) {
   return EDIT_OK;
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The field without its blanks equals `word` (lower case), ignoring case.
 bool compact_equals(std::string_view field, size_t from, std::string_view word) {
   size_t k = 0;
   for (size_t i = from; i < field.size(); ++i) {
     if (field[i] == ' ') continue;
-    if (k >= word.size() || lower(field[i]) != word[k]) return false;
+    if (k >= word.size() || ascii_lower(field[i]) != word[k]) return false;
     ++k;
   }
   return k == word.size();
@@ -563,7 +561,7 @@ int32_t read_real(std::string_view field, int d, Real& v, bool list = false) {
   }
   long exp10 = 0;
   if (i < field.size()) {
-    const char c = lower(field[i]);
+    const char c = ascii_lower(field[i]);
     if (c == 'e' || c == 'd' || c == 'q') {
       ++i;
     } else if (c != '+' && c != '-') {

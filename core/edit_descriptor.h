@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/fixed_text.h"
 #include "core/result_codes.h"
 
 namespace qx {
@@ -242,7 +243,6 @@ class Format {
 
  private:
   static constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
-  static constexpr char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
   static constexpr void skip(const char* t, int& i) {
     while (t[i] == ' ') ++i;
   }
@@ -279,7 +279,7 @@ class Format {
         skip(t, i);
         if (repeat == 0) format_literal_is_malformed();
       }
-      const char c = upper(t[i]);
+      const char c = ascii_upper(t[i]);
       if (c == '(') {
         ++i;
         const int first = n_;
@@ -338,7 +338,7 @@ class Format {
         } else if (c == 'F' || c == 'E') {
           ++i;
           op.kind = c == 'F' ? FormatOp::kF : FormatOp::kE;
-          if (c == 'E' && upper(t[i]) == 'S') {
+          if (c == 'E' && ascii_upper(t[i]) == 'S') {
             ++i;
             op.kind = FormatOp::kES;
           }
@@ -346,7 +346,7 @@ class Format {
           if (t[i] != '.') format_literal_is_malformed();
           ++i;
           op.d = static_cast<int16_t>(number(t, i));
-          if (op.kind != FormatOp::kF && upper(t[i]) == 'E') {
+          if (op.kind != FormatOp::kF && ascii_upper(t[i]) == 'E') {
             ++i;
             op.e = static_cast<int16_t>(number(t, i));
           }

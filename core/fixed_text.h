@@ -15,6 +15,14 @@ inline std::string_view trim_right_blanks(std::string_view s) {
   return s.substr(0, n);
 }
 
+// True when the text holds nothing but blanks (or nothing at all).
+inline bool is_blank_text(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+// The letters "a".."z" and "A".."Z" in the other case; every other byte
+// (accented letters included) stays as it is.
+constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 template <size_t N>
 class FixedText {
  public:

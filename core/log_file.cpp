@@ -24,16 +24,6 @@ constexpr int32_t k_last_log_unit = 999;
 // Text of a fixed 512-character variable: cut at 512.
 constexpr size_t k_text_len = 512;
 
-UnitSpec log_spec() {
-  UnitSpec s;
-  s.status = UnitStatus::Unknown;
-  s.action = UnitAction::Write;
-  s.access = UnitAccess::Sequential;
-  s.share = UnitShare::DenyWR;
-  s.position = UnitPosition::Rewind;
-  return s;
-}
-
 // Whether two connected units hold the same file.
 bool same_file(int32_t a, int32_t b) {
   const UnitInfo* x = unit_connection(a);
@@ -154,7 +144,7 @@ bool LOG_OPEN(int32_t& unit, std::string_view name, std::string_view header) {
     ++u;
     while (u <= k_last_log_unit && unit_is_connected(u)) ++u;
   }
-  bool opened = u <= k_last_log_unit && unit_connect(u, file, log_spec()) == UnitError::None;
+  bool opened = u <= k_last_log_unit && unit_connect(u, file, unit_spec_write()) == UnitError::None;
   if (opened) unit = u;
   s.file_name = name;
   s.unit = unit;

@@ -20,13 +20,7 @@ const MessageCatalogue& loaded(MessageCatalogue& c, std::span<const MessageSourc
 // cannot be opened.
 bool ensure_open(int32_t unit, const Text512& name) {
   if (unit_is_connected(unit)) return true;
-  UnitSpec props;
-  props.status = UnitStatus::Unknown;
-  props.action = UnitAction::Write;
-  props.access = UnitAccess::Sequential;
-  props.share = UnitShare::DenyWR;
-  props.position = UnitPosition::Rewind;
-  return unit_connect(unit, name.view(), props) == UnitError::None;
+  return unit_connect(unit, name.view(), unit_spec_write()) == UnitError::None;
 }
 
 bool write_message(const MessageCatalogue& catalogue, int32_t unit, int32_t number,

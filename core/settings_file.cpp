@@ -203,8 +203,8 @@ bool INI_TEXT_EQUAL(std::string_view a, std::string_view b, bool case_sensitive)
   for (size_t i = 0; i < a.size(); ++i) {
     char x = a[i], y = b[i];
     if (!case_sensitive) {
-      if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-      if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+      x = ascii_upper(x);
+      y = ascii_upper(y);
     }
     if (x != y) return false;
   }

@@ -7,7 +7,7 @@ namespace qx {
 namespace {
 
 inline char fold(char c, bool ignore_case) {
-  return (ignore_case && c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  return ignore_case ? ascii_upper(c) : c;
 }
 
 inline bool control_or_blank(char c) { return static_cast<unsigned char>(c) <= 32; }

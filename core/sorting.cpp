@@ -14,8 +14,12 @@ int64_t bounded(int32_t n, size_t a, size_t b) {
   return std::max<int64_t>(0, std::min<int64_t>(n, size));
 }
 
+// Sorts the first n keys (no more than the keys, the index and the
+// positions hold) and fills the index and the positions.
 template <typename K>
-int32_t sort_index(int64_t n, std::span<double>* positions, std::span<K> keys, std::span<int32_t> IDX) {
+int32_t sort_index(int32_t n_given, std::span<double>* positions, std::span<K> keys, std::span<int32_t> IDX) {
+  int64_t n = bounded(n_given, keys.size(), IDX.size());
+  if (positions) n = std::min(n, static_cast<int64_t>(positions->size()));
   if (n <= 0) return 0;
   for (int64_t k = 0; k < n; ++k) IDX[k] = static_cast<int32_t>(k + 1);
   if (n == 1) {
@@ -75,22 +79,20 @@ int32_t find_sorted(int32_t n, std::span<const T> array, T value, Within within)
 
 int32_t SORT_INDEX_DOUBLE_POS(int32_t n, std::span<double> positions, std::span<double> keys,
                               std::span<int32_t> IDX) {
-  const int64_t count = std::min(bounded(n, keys.size(), IDX.size()), static_cast<int64_t>(positions.size()));
-  return sort_index(count, &positions, keys, IDX);
+  return sort_index(n, &positions, keys, IDX);
 }
 
 int32_t SORT_INDEX_XY(int32_t n, std::span<double> keys, std::span<int32_t> IDX) {
-  return sort_index<double>(bounded(n, keys.size(), IDX.size()), nullptr, keys, IDX);
+  return sort_index<double>(n, nullptr, keys, IDX);
 }
 
 int32_t SORT_INDEX_DBLE(int32_t n, std::span<double> positions, std::span<float> keys,
                         std::span<int32_t> IDX) {
-  const int64_t count = std::min(bounded(n, keys.size(), IDX.size()), static_cast<int64_t>(positions.size()));
-  return sort_index(count, &positions, keys, IDX);
+  return sort_index(n, &positions, keys, IDX);
 }
 
 int32_t SORT_INDEX_REAL(int32_t n, std::span<float> keys, std::span<int32_t> IDX) {
-  return sort_index<float>(bounded(n, keys.size(), IDX.size()), nullptr, keys, IDX);
+  return sort_index<float>(n, nullptr, keys, IDX);
 }
 
 int32_t SORT_INDEX_INT(int32_t n, std::span<int32_t> keys, std::span<int32_t> IDX) {

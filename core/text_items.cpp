@@ -16,8 +16,6 @@ std::string_view trim_blanks(std::string_view s) {
   return s.substr(b, e - b);
 }
 
-bool is_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
-
 // The pieces of a line for STR_SPLIT_ITEMS / STR_COUNT_ITEMS; calls
 // take(piece) for every piece that counts and returns their number.
 template <typename Take>
@@ -47,7 +45,7 @@ int32_t scan_pieces(std::string_view line, std::string_view keyword, Take&& take
   auto piece = [&](std::string_view p) {
     if (first) {
       first = false;
-      if (is_blank(p)) return;  // an empty or blank first piece is dropped
+      if (is_blank_text(p)) return;  // an empty or blank first piece is dropped
     }
     ++count;
     take(trim_blanks(p));
@@ -75,7 +73,7 @@ Text512 STR_ITEM(std::string_view line, std::string_view separator, int32_t n, b
   if (at_end) *at_end = false;
   std::string_view sep;
   std::string_view work;
-  if (is_blank(separator)) {
+  if (is_blank_text(separator)) {
     sep = " ";
     const size_t b = line.find_first_not_of(' ');
     work = b == std::string_view::npos ? std::string_view() : line.substr(b);

@@ -8,10 +8,6 @@ namespace {
 
 constexpr size_t kWindow = 512;  // characters of a window that take part in a comparison
 
-bool all_blank(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
-}
-
 }  // namespace
 
 int32_t STR_INDEX_FROM(std::string_view text, std::string_view pattern, std::optional<int32_t> start,
@@ -29,7 +25,7 @@ int32_t STR_INDEX_FROM(std::string_view text, std::string_view pattern, std::opt
   // Only the first 512 characters of a window compare; a longer pattern needs
   // blanks beyond them.
   const size_t cmp = std::min(len, kWindow);
-  if (len > kWindow && !all_blank(p.substr(kWindow))) return 0;
+  if (len > kWindow && !is_blank_text(p.substr(kWindow))) return 0;
   for (size_t e = s + len - 1; e <= tlen; ++s, ++e) {
     if (cmp == 0 || std::memcmp(t.data() + (s - 1), p.data(), cmp) == 0) return static_cast<int32_t>(s);
   }

@@ -14,8 +14,6 @@ constexpr size_t kTextMax = 512;
 constexpr std::array<std::string_view, 12> kTrueWords = {
     "Y", "y", "J", "j", "TRUE", "true", "True", "WAHR", "wahr", "Wahr", "1", "-1"};
 
-bool is_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
-
 size_t last_separator(std::string_view path) { return path.find_last_of("\\/"); }
 
 }  // namespace
@@ -39,7 +37,7 @@ Text512 PATH_FILE(std::string_view path, bool without_extension) {
 }
 
 int32_t STR_COPY_NONBLANK(std::string_view source, std::span<char> target) {
-  if (is_blank(source) || target.empty()) return 0;
+  if (is_blank_text(source) || target.empty()) return 0;
   const std::string_view s = source.substr(source.find_first_not_of(' '));
   size_t i = 0;
   for (; i < target.size() && i < s.size(); ++i) target[i] = s[i];
@@ -49,9 +47,7 @@ int32_t STR_COPY_NONBLANK(std::string_view source, std::span<char> target) {
 
 std::string STR_UPPER_COPY(std::string_view text) {
   std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : out) c = ascii_upper(c);
   return out;
 }
 
@@ -84,7 +80,7 @@ bool IS_NAN_R8(double value) { return std::isnan(value); }
 bool IS_NAN_R4(float value) { return std::isnan(value); }
 
 void SET_NAN_TEXT(std::string& text) {
-  if (is_blank(text)) text = "NaN";
+  if (is_blank_text(text)) text = "NaN";
 }
 
 void SET_NAN_R8(double& value) { value = std::bit_cast<double>(uint64_t{0x7FF4000000000000}); }

@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 
+#include "core/fixed_text.h"
 #include "core/platform/file_names.h"
 
 namespace qx {
@@ -248,19 +249,11 @@ void refresh_lines(Connection& c) {
   }
 }
 
-std::string_view trim_keyword(std::string_view s) {
-  size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return s.substr(0, n);
-}
-
 bool keyword_is(std::string_view text, std::string_view word) {
-  text = trim_keyword(text);
+  text = trim_right_blanks(text);
   if (text.size() != word.size()) return false;
   for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (c != word[i]) return false;
+    if (ascii_upper(text[i]) != word[i]) return false;
   }
   return true;
 }
@@ -401,7 +394,7 @@ UnitTableState::~UnitTableState() {
 
 UnitError unit_connect(int32_t unit, std::string_view name, const UnitSpec& props) {
   if (unit < 0) return UnitError::BadUnit;
-  name = trim_keyword(name);
+  name = trim_right_blanks(name);
   if (name.empty()) return UnitError::BadName;
   if (props.access == UnitAccess::Direct ? props.recl <= 0 : props.recl != 0) return UnitError::BadSpec;
 
@@ -475,27 +468,27 @@ UnitError unit_connect_keywords(int32_t unit, std::string_view name, std::string
                                 std::string_view share, std::string_view position,
                                 std::optional<int32_t> recl) {
   UnitSpec props;
-  if (trim_keyword(status).empty() || keyword_is(status, "UNKNOWN")) props.status = UnitStatus::Unknown;
+  if (trim_right_blanks(status).empty() || keyword_is(status, "UNKNOWN")) props.status = UnitStatus::Unknown;
   else if (keyword_is(status, "OLD")) props.status = UnitStatus::Old;
   else return UnitError::BadSpec;
 
-  if (trim_keyword(action).empty() || keyword_is(action, "READWRITE")) props.action = UnitAction::ReadWrite;
+  if (trim_right_blanks(action).empty() || keyword_is(action, "READWRITE")) props.action = UnitAction::ReadWrite;
   else if (keyword_is(action, "READ")) props.action = UnitAction::Read;
   else if (keyword_is(action, "WRITE")) props.action = UnitAction::Write;
   else return UnitError::BadSpec;
 
-  if (trim_keyword(access).empty() || keyword_is(access, "SEQUENTIAL")) props.access = UnitAccess::Sequential;
+  if (trim_right_blanks(access).empty() || keyword_is(access, "SEQUENTIAL")) props.access = UnitAccess::Sequential;
   else if (keyword_is(access, "DIRECT")) props.access = UnitAccess::Direct;
   else if (keyword_is(access, "STREAM")) props.access = UnitAccess::Stream;
   else return UnitError::BadSpec;
 
-  if (trim_keyword(share).empty() || keyword_is(share, "DENYWR")) props.share = UnitShare::DenyWR;
+  if (trim_right_blanks(share).empty() || keyword_is(share, "DENYWR")) props.share = UnitShare::DenyWR;
   else if (keyword_is(share, "DENYRW")) props.share = UnitShare::DenyRW;
   else if (keyword_is(share, "DENYRD")) props.share = UnitShare::DenyRD;
   else if (keyword_is(share, "DENYNONE")) props.share = UnitShare::DenyNone;
   else return UnitError::BadSpec;
 
-  if (trim_keyword(position).empty() || keyword_is(position, "REWIND")) props.position = UnitPosition::Rewind;
+  if (trim_right_blanks(position).empty() || keyword_is(position, "REWIND")) props.position = UnitPosition::Rewind;
   else if (keyword_is(position, "APPEND")) props.position = UnitPosition::Append;
   else return UnitError::BadSpec;
 
@@ -525,14 +518,14 @@ const UnitInfo* unit_connection(int32_t unit) {
 }
 
 bool unit_file_exists(std::string_view name) {
-  name = trim_keyword(name);
+  name = trim_right_blanks(name);
   std::optional<std::string> p = resolve_existing_path(name);
   struct stat st;
   return p && ::stat(p->c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 std::optional<int32_t> unit_of_file(std::string_view name) {
-  name = trim_keyword(name);
+  name = trim_right_blanks(name);
   std::optional<std::string> p = resolve_existing_path(name);
   struct stat st;
   if (!p || ::stat(p->c_str(), &st) != 0) return std::nullopt;
@@ -753,7 +746,7 @@ UnitError unit_flush(int32_t unit) {
 }
 
 void unit_flush_file(std::string_view name) {
-  name = trim_keyword(name);
+  name = trim_right_blanks(name);
   std::optional<std::string> p = resolve_existing_path(name);
   struct stat st;
   if (!p || ::stat(p->c_str(), &st) != 0) return;

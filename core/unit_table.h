@@ -84,6 +84,14 @@ struct UnitSpec {
   int32_t recl = 0;  // bytes per record; required (> 0) for DIRECT, else 0
 };
 
+// The connection of a text file written from its start: the defaults with
+// the action WRITE.
+inline UnitSpec unit_spec_write() {
+  UnitSpec s;
+  s.action = UnitAction::Write;
+  return s;
+}
+
 // What the table keeps about a connection (read-only for callers).
 struct UnitInfo {
   int32_t unit = 0;
