@@ -396,33 +396,23 @@ void put_list_A(std::string& out, std::string_view s, bool follows_text) {
 
 ListWriter& ListWriter::item(int32_t v) {
   put_list_I(out_, v);
-  any_ = true;
-  last_text_ = false;
-  return *this;
+  return after_value();
 }
 ListWriter& ListWriter::item(int64_t v) {
   put_list_I(out_, v);
-  any_ = true;
-  last_text_ = false;
-  return *this;
+  return after_value();
 }
 ListWriter& ListWriter::item(float v) {
   put_list_R(out_, v);
-  any_ = true;
-  last_text_ = false;
-  return *this;
+  return after_value();
 }
 ListWriter& ListWriter::item(double v) {
   put_list_R(out_, v);
-  any_ = true;
-  last_text_ = false;
-  return *this;
+  return after_value();
 }
 ListWriter& ListWriter::item(bool v) {
   put_list_L(out_, v);
-  any_ = true;
-  last_text_ = false;
-  return *this;
+  return after_value();
 }
 ListWriter& ListWriter::item(std::string_view s) {
   put_list_A(out_, s, any_ && last_text_);

@@ -71,6 +71,13 @@ class ListWriter {
   ListWriter& item(bool v);
 
  private:
+  // After a number or logical item.
+  ListWriter& after_value() {
+    any_ = true;
+    last_text_ = false;
+    return *this;
+  }
+
   std::string& out_;
   bool any_ = false;
   bool last_text_ = false;

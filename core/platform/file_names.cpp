@@ -51,20 +51,25 @@ std::string join(const std::string& dir, const std::string& part) {
   return dir + "/" + part;
 }
 
-// The entry of folder `dir` (OS path, "" for the working folder) whose name
-// equals `part` (Windows-1252) ignoring case; the first in name order.
-std::optional<std::string> find_ignoring_case(const std::string& dir, std::string_view part) {
+// The entry of folder `dir` (OS path, "" for the working folder) that comes
+// first in name order among those whose Windows-1252 name `accept` takes.
+template <typename Accept>
+std::optional<std::string> first_entry(const std::string& dir, Accept accept) {
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) return std::nullopt;
-  std::vector<std::string> hits;
+  std::optional<std::string> first;
   while (dirent* e = ::readdir(d)) {
     std::string entry(e->d_name);
-    if (names_equal_ignoring_case(utf8_to_cp1252(entry), part)) hits.push_back(entry);
+    if (accept(utf8_to_cp1252(entry)) && (!first || entry < *first)) first = std::move(entry);
   }
   ::closedir(d);
-  if (hits.empty()) return std::nullopt;
-  std::sort(hits.begin(), hits.end());
-  return hits.front();
+  return first;
+}
+
+// The entry of folder `dir` whose name equals `part` (Windows-1252) ignoring
+// case; the first in name order.
+std::optional<std::string> find_ignoring_case(const std::string& dir, std::string_view part) {
+  return first_entry(dir, [&](const std::string& name) { return names_equal_ignoring_case(name, part); });
 }
 
 // Resolves the first `count` parts folder by folder; nullopt when one of
@@ -132,18 +137,11 @@ std::optional<std::string> find_first_file(std::string_view pattern) {
       dir = *d;
     }
   }
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return std::nullopt;
-  std::vector<std::string> hits;
-  while (dirent* e = ::readdir(d)) {
-    std::string entry(e->d_name);
-    if (entry == "." || entry == "..") continue;
-    if (wildcard_match(utf8_to_cp1252(entry), last)) hits.push_back(entry);
-  }
-  ::closedir(d);
-  if (hits.empty()) return std::nullopt;
-  std::sort(hits.begin(), hits.end());
-  return join(dir, hits.front());
+  const std::optional<std::string> hit = first_entry(dir, [&](const std::string& name) {
+    return name != "." && name != ".." && wildcard_match(name, last);
+  });
+  if (!hit) return std::nullopt;
+  return join(dir, *hit);
 }
 
 bool names_equal_ignoring_case(std::string_view a, std::string_view b) {
