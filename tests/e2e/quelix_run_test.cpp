@@ -94,7 +94,9 @@ TEST_F(QuelixRun, PlainRunStepsThePeriodAndEndsWithItsMarker) {
     const Job job = run_quelix(dir_.path(), {});
     EXPECT_EQ(job.exit_code, 0) << job.out;
     EXPECT_EQ(count_of(job.out, "Current Timestep: "), c.steps) << c.minutes;
-    EXPECT_NE(job.out.find("                E N D"), std::string::npos);
+    const std::string bar = std::string(18, ' ') + "===============================\n";
+    EXPECT_NE(job.out.find("\n\n" + bar + std::string(31, ' ') + "E N D\n" + bar), std::string::npos)
+        << job.out;
     EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End\n");
     EXPECT_FALSE(fs::exists(proj_ / "Demo.SIMRUN"));
     const std::vector<std::string> log = log_entries(file("Demo.log"));
@@ -103,14 +105,21 @@ TEST_F(QuelixRun, PlainRunStepsThePeriodAndEndsWithItsMarker) {
     const std::vector<std::string> in_order = {
         "PROGRESS; -Start:", "PROGRESS; -Path: " + proj_.string() + "\\", "PROGRESS; -Dataset: Demo",
         "PROGRESS; - -Reading OrvelDomain.ini", "PROGRESS; -Validation Check", "PROGRESS; -Flow Network",
-        "PROGRESS; -Surface flow network", "PROGRESS; -Functions", "PROGRESS; -PreRun",
-        "PROGRESS; -Start Conditions", "PROGRESS; -Simulation", "PROGRESS; -PostRun",
-        "PROGRESS; -Terminate"};
+        "PROGRESS; -Update", "PROGRESS; -Timeseries", "PROGRESS; -Monthly-,Weekly-,Daily- Patterns",
+        "PROGRESS; -Temperature", "PROGRESS; -Water quality", "PROGRESS; -System states",
+        "PROGRESS; -Hydrologic objects", "PROGRESS; -Hydraulic objects", "PROGRESS; -Surface flow network",
+        "PROGRESS; -Control clusters,Balance,Objectives", "PROGRESS; -Functions", "PROGRESS; -Design storms",
+        "PROGRESS; -PreRun", "PROGRESS; -Start Conditions", "PROGRESS; - -Delete old result files",
+        "PROGRESS; - -Starting patterns (daily, weekly, monthly) ...", "PROGRESS; - -Starting timeseries ...",
+        "PROGRESS; - -Starting hydrological objects ...", "PROGRESS; - -Starting groundwater ...",
+        "PROGRESS; - -Starting functions ...", "PROGRESS; - -Starting surface flow elements ...",
+        "PROGRESS; -Simulation", "PROGRESS; -PostRun", "PROGRESS; -Terminate"};
     size_t at = 0;
     for (const std::string& want : in_order) {
       while (at < log.size() && log[at] != want) ++at;
       EXPECT_LT(at, log.size()) << "missing or out of order: " << want;
     }
+    for (const std::string& entry : log) EXPECT_EQ(entry.find("ERROR;"), std::string::npos) << entry;
   }
 }
 
@@ -119,8 +128,11 @@ TEST_F(QuelixRun, MissingFlowNetworkFailsTheJob) {
   const Job job = run_quelix(dir_.path(), {});
   EXPECT_EQ(job.exit_code, 1);
   EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End with Error\n");
-  EXPECT_NE(file("Demo.err").find("11"), std::string::npos) << file("Demo.err");
-  EXPECT_NE(job.out.find("Simulation ended with error!"), std::string::npos);
+  // Error 11 names the missing file, and the initialisation names its failing step.
+  EXPECT_EQ(file("Demo.err").substr(0, 6), "   11 ") << file("Demo.err");
+  EXPECT_NE(file("Demo.err").find(".SYS"), std::string::npos) << file("Demo.err");
+  EXPECT_NE(file("Demo.log").find("ERROR;SYS_OPEN_FILES\n"), std::string::npos) << file("Demo.log");
+  EXPECT_NE(job.out.find("\n Simulation ended with error!\n"), std::string::npos) << job.out;
   EXPECT_FALSE(fs::exists(proj_ / "Demo.SIMRUN"));
 }
 
