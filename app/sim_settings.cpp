@@ -1,6 +1,7 @@
 #include "app/sim_settings.h"
 
 #include "app/system_record.h"
+#include "core/unit_table.h"
 
 namespace qx {
 
@@ -27,5 +28,18 @@ bool sim_simstepmsg() { return system_state().switches.SIMSTEPMSG; }
 bool sim_temperature_on() { return system_state().settings.has_tem; }
 bool sim_quality_on() { return system_state().settings.has_qua; }
 bool sim_groundwater_on() { return system_state().settings.has_grw; }
+
+}  // namespace qx
+
+namespace qx {
+
+void sim_tstout_line(std::string_view line) {
+  if (sim_tstout() && unit_is_connected(UNIT_TSTOUT)) unit_write_line(UNIT_TSTOUT, line);
+}
+
+std::string sim_tstout_a20(std::string_view label) {
+  if (label.size() >= 20) return std::string(label.substr(0, 20));
+  return std::string(20 - label.size(), ' ') + std::string(label);
+}
 
 }  // namespace qx

@@ -3,6 +3,7 @@
 // in one place over the system module's state.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "timeseries/date_value.h"
@@ -23,5 +24,12 @@ bool sim_simstepmsg();             // test-output switch SIMSTEPMSG
 bool sim_temperature_on();
 bool sim_quality_on();
 bool sim_groundwater_on();
+
+// The test file "TSTOUT.TMP" on unit 9950, open while TSTOUT is on. A line
+// goes there only while the switch is on and the file is open.
+inline constexpr int32_t UNIT_TSTOUT = 9950;
+void sim_tstout_line(std::string_view line);
+// A label in an A20 field of the test file: right-adjusted, cut to 20.
+std::string sim_tstout_a20(std::string_view label);
 
 }  // namespace qx

@@ -78,6 +78,8 @@ bool SYS_STARTCOND(int32_t system) {
   const SimHooks& hooks = sim_hooks();
   job.SIM_ERRCODE = 0;
   job.SIM_FINISHED = 0;
+  // The test file takes list-directed lines (one blank first) and A20 labels.
+  sim_tstout_line(" Start");
   SYSCONT* sys = SYS_GETPTR(system);
   if (sys == nullptr) return false;
   LOG_WRITE("Start Conditions");
@@ -90,10 +92,12 @@ bool SYS_STARTCOND(int32_t system) {
   }
   console_15("          Start Conditions        ");
   console_15("   -------------------------------");
+  sim_tstout_line(sim_tstout_a20("Basis init"));
 
   if (hooks.STATE_INI && hooks.STATE_INI(job.Path.view(), job.System.view())) {
     if (!hooks.STATE_READDEF || hooks.STATE_READDEF(sys->SIMENDE.view()) < 0) return false;
   }
+  sim_tstout_line(" after State_INI");
   std::fill(std::begin(sys->MONTHTAB), std::end(sys->MONTHTAB), 0);
   sys->ELAPSEDMIN = 0;
 
@@ -114,6 +118,7 @@ bool SYS_STARTCOND(int32_t system) {
     DATE_TEXTADD_SUB(end, begin.view(), sys->SIMMINUTES, "n", wd);
     sys->SIMENDE = end;
   }
+  sim_tstout_line(" before Initialising");
 
   sys->NSTEP = 0;
   sys->DAYCHANGED = true;
@@ -153,6 +158,7 @@ bool SYS_STARTCOND(int32_t system) {
   if (sys->DO_CONTROL && hooks.KTR_START && !hooks.KTR_START(sys->SIMBEGINN.view(), sys->DTSEC))
     return false;
 
+  sim_tstout_line(sim_tstout_a20("Basis init"));
   phase_line("Starting surface flow elements ...");
   ElementStartArgs start;
   start.dtsec = sys->DTSEC;
@@ -186,12 +192,14 @@ bool SYS_STARTCOND(int32_t system) {
       return false;
   }
   pass.dirty = true;
+  sim_tstout_line(sim_tstout_a20("START Elem init"));
   if (hooks.STATE_READ && hooks.STATE_READ() < 1) return false;
   if (updates) {
     console_15("   Update of Parameters (PostCalc)");
     console_15("   -------------------------------");
     if (!hooks.UPD_RUN || hooks.UPD_RUN("POST") < 1) return false;
   }
+  sim_tstout_line(sim_tstout_a20("START end"));
   return true;
 }
 

@@ -25,7 +25,6 @@ namespace qx {
 
 namespace {
 
-constexpr int32_t UNIT_TSTOUT = 9950;
 constexpr int64_t SECONDS_PER_DAY = 86400;
 
 // A date of the clock: whole seconds since the date origin.
@@ -64,15 +63,12 @@ void text16_of(const DateSplit& f, FixedText<16>& out) {
 
 int64_t round_half_away(double v) { return static_cast<int64_t>(std::llround(v)); }
 
+// The (A16,A20) line of the test file: the date text, then the label.
 void tst_label(std::string_view date16, std::string_view label) {
-  if (!sim_tstout() || !unit_is_connected(UNIT_TSTOUT)) return;
+  if (!sim_tstout()) return;
   std::string line;
   put_A(line, date16, 16);
-  put_A(line, "", 0);
-  std::string l(label);
-  if (l.size() < 20) line += std::string(20 - l.size(), ' ');
-  line += l.size() > 20 ? l.substr(0, 20) : l;
-  unit_write_line(UNIT_TSTOUT, line);
+  sim_tstout_line(line + sim_tstout_a20(label));
 }
 
 bool fail_date(std::string_view what, const FixedText<16>& date16) {
@@ -100,10 +96,8 @@ bool step_work(int32_t system, SYSCONT& sys, const StepInputs& in) {
   bool iteration = false;
   tst_label(in.date16, "STEP Start");
   StepCalendar cal = in.cal;
-  if (hooks.ZRE_STEP) {
-    if (!hooks.ZRE_STEP(sys.NSTEP, job.ZRE_DATE.view(), sys.DTSEC)) return false;
-    tst_label(in.date16, "STEP nachZRE");
-  }
+  if (hooks.ZRE_STEP && !hooks.ZRE_STEP(sys.NSTEP, job.ZRE_DATE.view(), sys.DTSEC)) return false;
+  tst_label(in.date16, "STEP nachZRE");
   if (hooks.FKT_STEP && !hooks.FKT_STEP(in.date16, DATE_REFYEAR(sys.AKTDATUM.view()))) return false;
   if (hooks.ETP_STEP && !hooks.ETP_STEP(cal, in.day_of_year)) return false;
   tst_label(in.date16, "STEP nachFKT");
@@ -183,7 +177,7 @@ bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end
   const int32_t n_scenarios = hooks.SCE_COUNT ? hooks.SCE_COUNT() : 0;
   int32_t progress_counter = 1;
   const int32_t view_step = sim_view_timestep();
-  if (sim_tstout() && unit_is_connected(UNIT_TSTOUT)) unit_write_line(UNIT_TSTOUT, "WEL Start");
+  sim_tstout_line(sim_tstout_a20("WEL Start"));
 
   // Texts of the step are needed every step only when a subsystem, the
   // result output, the maxima or an element kind takes them.

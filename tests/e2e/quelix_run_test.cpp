@@ -123,6 +123,28 @@ TEST_F(QuelixRun, PlainRunStepsThePeriodAndEndsWithItsMarker) {
   }
 }
 
+TEST_F(QuelixRun, TestOutputSwitchWritesTheStartAndStepLabels) {
+  std::ofstream((proj_ / "Demo.KAL").string(), std::ios::binary) << "[RESULT]\r\nTSTOUT=1\r\n";
+  const Job job = run_quelix(dir_.path(), {});
+  ASSERT_EQ(job.exit_code, 0) << job.out;
+  std::vector<std::string> lines;
+  std::istringstream in(file("TSTOUT.TMP"));
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  const auto a20 = [](const std::string& label) { return std::string(20 - label.size(), ' ') + label; };
+  const std::string first = "01.01.2001 00:00", last = "02.01.2001 00:00";
+  const std::vector<std::string> in_order = {
+      " Start", a20("Basis init"), " after State_INI", " before Initialising", a20("Basis init"),
+      a20("START Elem init"), a20("START end"), a20("WEL Start"), first + a20("STEP Start"),
+      first + a20("STEP nachZRE"), first + a20("STEP nachFKT"), first + a20("STEP vorWEL"),
+      last + a20("STEP Start"), last + a20("STEP nachZRE"), last + a20("STEP nachFKT"), last + a20("STEP vorWEL")};
+  size_t at = 0;
+  for (const std::string& want : in_order) {
+    while (at < lines.size() && lines[at] != want) ++at;
+    EXPECT_LT(at, lines.size()) << "missing or out of order: \"" << want << "\"\n" << file("TSTOUT.TMP");
+  }
+  EXPECT_EQ(count_of(file("TSTOUT.TMP"), "STEP nachZRE\n"), 25u);
+}
+
 TEST_F(QuelixRun, MissingFlowNetworkFailsTheJob) {
   fs::remove(proj_ / "Demo.SYS");
   const Job job = run_quelix(dir_.path(), {});
