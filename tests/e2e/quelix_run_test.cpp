@@ -123,6 +123,59 @@ TEST_F(QuelixRun, PlainRunStepsThePeriodAndEndsWithItsMarker) {
   }
 }
 
+TEST_F(QuelixRun, ProgressLineEveryViewTimeStepSteps) {
+  const struct {
+    int view;
+    size_t lines;
+    const char* first;  // date of the first progress line
+  } cases[] = {{0, 25, "01.01.2001 00:00"}, {-3, 25, "01.01.2001 00:00"}, {5, 5, "01.01.2001 04:00"},
+               {24, 1, "01.01.2001 23:00"}, {30, 0, ""}};
+  const std::string all = file("Demo.ALL");
+  for (const auto& c : cases) {
+    std::string text = all;
+    text.replace(text.find("ViewTimeStep=1"), 14, "ViewTimeStep=" + std::to_string(c.view));
+    std::ofstream((proj_ / "Demo.ALL").string(), std::ios::binary) << text;
+    const Job job = run_quelix(dir_.path(), {});
+    ASSERT_EQ(job.exit_code, 0) << job.out;
+    EXPECT_EQ(count_of(job.out, "Current Timestep: "), c.lines) << c.view;
+    if (c.lines > 0) {
+      EXPECT_NE(job.out.find(std::string("Current Timestep: ") + c.first), std::string::npos) << c.view;
+    }
+  }
+}
+
+// Steps of a day or longer show the date alone; shorter steps also the
+// processor time since the line before, in 15 columns.
+TEST_F(QuelixRun, ProgressLineByStepLength) {
+  const struct {
+    const char* period;  // replaces the end and the step of the example
+    size_t lines;
+    bool with_time;
+  } cases[] = {{"SimEnd=05.01.2001 00:00\r\nTimeStep_min=1440", 5, false},
+               {"SimEnd=01.04.2001 00:00\r\nTimeStep_min=60\r\nTimeStep_month=J", 4, false},
+               {"SimEnd=01.01.2001 01:00\r\nTimeStep_min=60", 2, true}};
+  const std::string all = file("Demo.ALL");
+  for (const auto& c : cases) {
+    std::string text = all;
+    const size_t from = text.find("SimEnd=");
+    text.replace(from, text.find("TimeStep_min=60") + 15 - from, c.period);
+    std::ofstream((proj_ / "Demo.ALL").string(), std::ios::binary) << text;
+    const Job job = run_quelix(dir_.path(), {});
+    ASSERT_EQ(job.exit_code, 0) << c.period << "\n" << job.out;
+    EXPECT_EQ(count_of(job.out, "Current Timestep: "), c.lines) << c.period;
+    const std::string head = "\n" + std::string(c.with_time ? 16 : 22, ' ') + "Current Timestep: 01.01.2001 00:00";
+    const size_t at = job.out.find(head);
+    ASSERT_NE(at, std::string::npos) << c.period << "\n" << job.out;
+    const std::string rest = job.out.substr(at + head.size(), job.out.find('\n', at + 1) - at - head.size());
+    if (c.with_time) {
+      EXPECT_EQ(rest.size(), 15u) << rest;
+      EXPECT_EQ(rest.find('.'), 6u) << rest;
+    } else {
+      EXPECT_EQ(rest, "") << c.period;
+    }
+  }
+}
+
 TEST_F(QuelixRun, TestOutputSwitchWritesTheStartAndStepLabels) {
   std::ofstream((proj_ / "Demo.KAL").string(), std::ios::binary) << "[RESULT]\r\nTSTOUT=1\r\n";
   const Job job = run_quelix(dir_.path(), {});
