@@ -57,6 +57,9 @@ struct SimJobState {
   int32_t SIM_ERRCODE = 0;
   DateText17 ZRE_DATE;
   int32_t SCE_READYCOUNT = 0;
+  // Processor time (seconds) of the last progress line of the time loop; it
+  // carries over from run to run.
+  double progress_cpu = 0.0;
 };
 
 SimJobState& sim_job_state();

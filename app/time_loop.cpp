@@ -197,7 +197,6 @@ bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end
   }
 
   FixedText<16> date16;
-  double cpu_last = 0.0;
   DateSplit f{};
   bool regular_end = false;
   bool ok = true;
@@ -244,10 +243,10 @@ bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end
         console_write_record(line);
       } else {
         std::string t;
-        put_F(t, cpu - cpu_last, 15, 8);
+        put_F(t, cpu - job.progress_cpu, 15, 8);
         CONSOLE_WRITE("Current Timestep: " + date16.str() + t, 17, 0, false, true);
       }
-      cpu_last = cpu;
+      job.progress_cpu = cpu;
       progress_counter = 0;
     }
 
