@@ -198,6 +198,37 @@ TEST_F(QuelixRun, TestOutputSwitchWritesTheStartAndStepLabels) {
   EXPECT_EQ(count_of(file("TSTOUT.TMP"), "STEP nachZRE\n"), 25u);
 }
 
+// With a post-processing file, post-processing follows every job that got
+// past the start of its initialisation, also a failed one; a job whose
+// initialisation failed ends at once.
+TEST_F(QuelixRun, PostProcessingFollowsTheJobUnlessItsSetUpFailed) {
+  const std::string all = file("Demo.ALL");
+  const struct {
+    const char* name;
+    const char* from;  // replaced in the simulation environment
+    const char* to;
+    bool remove_network;
+    int exit_code;
+    bool post_processing;
+  } cases[] = {{"plain", "", "", false, 0, true},
+               {"failed step", "SimStart=01.01.2001 00:00\r\nSimEnd=02.01.2001 00:00",
+                "SimStart=31.01.2001 00:00\r\nSimEnd=31.05.2001 00:00\r\nTimeStep_month=J", false, 1, true},
+               {"overview only", "[FILES]", "[FILES]\r\nOverviewOnly=1", false, 1, true},
+               {"no network", "", "", true, 1, false}};
+  for (const auto& c : cases) {
+    std::string text = all;
+    if (*c.from != '\0') text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+    std::ofstream((proj_ / "Demo.ALL").string(), std::ios::binary) << text;
+    std::ofstream((proj_ / "Demo.POP").string()) << "";
+    if (c.remove_network) fs::remove(proj_ / "Demo.SYS");
+    const Job job = run_quelix(dir_.path(), {});
+    EXPECT_EQ(job.exit_code, c.exit_code) << c.name << "\n" << job.out;
+    EXPECT_EQ(job.out.find("POST - PROCESSING  ") != std::string::npos, c.post_processing) << c.name;
+    EXPECT_EQ(file("Demo.SIMEND"), c.exit_code == 0 ? "Simulation-End\n" : "Simulation-End with Error\n")
+        << c.name;
+  }
+}
+
 TEST_F(QuelixRun, MissingFlowNetworkFailsTheJob) {
   fs::remove(proj_ / "Demo.SYS");
   const Job job = run_quelix(dir_.path(), {});
