@@ -99,6 +99,13 @@ TEST_F(QuelixRun, PlainRunStepsThePeriodAndEndsWithItsMarker) {
         << job.out;
     EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End\n");
     EXPECT_FALSE(fs::exists(proj_ / "Demo.SIMRUN"));
+    // The run's banner: its period in the German date form, no scenario lines.
+    const std::string margin(18, ' ');
+    EXPECT_NE(job.out.find("\n\n" + margin + "Simulation Start     : 01.01.2001 00:00\n" + margin +
+                           "Simulation End       : 02.01.2001 00:00\n\n"),
+              std::string::npos)
+        << job.out;
+    EXPECT_EQ(job.out.find("Scenario"), std::string::npos);
     const std::vector<std::string> log = log_entries(file("Demo.log"));
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log[0], "INFO;QUELIX 3.2.34");
