@@ -169,11 +169,9 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
   SYS_READNET(idx, error, warning);
   if (error) return fail("Flow network", run_state);
   // c: parameter updates of the variation.
+  // The update file is read only for a job with a variation number.
   LOG_WRITE("Update");
-  if (variation != 0)
-    return fail("Update - not available in this build: parameter updates (VariationId " +
-                    std::to_string(variation) + ")",
-                run_state);
+  if (variation != 0 && !unbuilt_step("Update", {".upd"}, failure)) return fail(failure, run_state);
   // d: time series, in a plain time-series run.
   if (SIM_RUNKIND("ZRESIM")) {
     LOG_WRITE("Timeseries");
@@ -204,15 +202,20 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
     return 0;
   }
 
+  // Objectives and controls are read only while their switches are on; the
+  // gauges are read only through the controls.
   LOG_WRITE("Control clusters,Balance,Objectives");
-  if (!unbuilt_step("Control clusters,Balance,Objectives", {".KTR", ".ZIE", ".PEG"}, failure))
-    return fail(failure, run_state);
+  const std::string_view rules = "Control clusters,Balance,Objectives";
+  if (sys->DO_OBJECTIVE && !unbuilt_step(rules, {".ZIE"}, failure)) return fail(failure, run_state);
+  if (sys->DO_CONTROL && !unbuilt_step(rules, {".KTR"}, failure)) return fail(failure, run_state);
   LOG_WRITE("Functions");
   if (!unbuilt_step("Functions", {".FKT"}, failure)) return fail(failure, run_state);
   if (sys->HAS_SCE && SIM_RUNKIND("SCENARIO") && !unbuilt_step("Szenarien", {".SCE"}, failure))
     return fail(failure, run_state);
+  // The forecast definition is read only for a forecast number.
   LOG_WRITE("Design storms");
-  if (!unbuilt_step("Design storms", {".pro"}, failure)) return fail(failure, run_state);
+  if (sim_forecast_id() != 0 && !unbuilt_step("Design storms", {".pro"}, failure))
+    return fail(failure, run_state);
   if (sim_opt_switch() && !unbuilt_step("Optimisation - Functions", {".opf"}, failure))
     return fail(failure, run_state);
 

@@ -249,6 +249,60 @@ TEST_F(QuelixRun, MissingFlowNetworkFailsTheJob) {
   EXPECT_FALSE(fs::exists(proj_ / "Demo.SIMRUN"));
 }
 
+// A set-up step of a subsystem this build lacks fails, naming the file, only
+// when the step would really read it; otherwise the step does nothing.
+TEST_F(QuelixRun, SetUpStepOfAMissingSubsystemFailsOnlyWhenItWouldRead) {
+  const struct {
+    const char* name;
+    const char* file;      // written into the project folder
+    const char* mode;      // replaces "SimMode=SIMZRE" when set
+    const char* appended;  // added to the simulation environment
+    int variation;
+    const char* failure;  // the logged error, empty for a regular job
+  } cases[] = {
+      {"pro, no forecast", "Demo.pro", nullptr, "", 0, ""},
+      {"pro, forecast", "Demo.pro", "SimMode=SIMPROG", "[SIMPROG]\r\nKProgID=1\r\n", 0,
+       "Design storms - not available in this build: Demo.pro"},
+      {"ZIE, objectives off", "Demo.ZIE", nullptr, "[CALC]\r\nObjectiveFunction=0\r\n", 0, ""},
+      {"ZIE, objectives on", "Demo.ZIE", nullptr, "", 0,
+       "Control clusters,Balance,Objectives - not available in this build: Demo.ZIE"},
+      {"KTR, controls off", "Demo.KTR", nullptr, "[CALC]\r\nCntrlFunction=0\r\n", 0, ""},
+      {"KTR, controls on", "Demo.KTR", nullptr, "", 0,
+       "Control clusters,Balance,Objectives - not available in this build: Demo.KTR"},
+      {"PEG without controls", "Demo.PEG", nullptr, "", 0, ""},
+      {"upd, no variation", "Demo.upd", nullptr, "", 0, ""},
+      {"variation, no upd", nullptr, nullptr, "", 2, ""},
+      {"upd, variation", "Demo.upd", nullptr, "", 2, "Update - not available in this build: Demo.upd"},
+      {"EXT, forecast", "Demo.EXT", "SimMode=SIMPROG", "[SIMPROG]\r\nKProgID=1\r\n", 0, ""},
+      {"EXT, plain run", "Demo.EXT", nullptr, "", 0, "Timeseries - not available in this build: Demo.EXT"},
+      {"FKT", "Demo.FKT", nullptr, "", 0, "Functions - not available in this build: Demo.FKT"},
+      {"TEM", "Demo.TEM", nullptr, "", 0, "Temperature - not available in this build: Demo.TEM"},
+      {"opf", "Demo.opf", nullptr, "", 0, "Optimisation - Functions - not available in this build: Demo.opf"},
+  };
+  const std::string all = file("Demo.ALL");
+  const std::string run = TempDir::read((dir_.path() / "QUELIX.RUN").string());
+  for (const auto& c : cases) {
+    for (const char* f : {"Demo.pro", "Demo.ZIE", "Demo.KTR", "Demo.PEG", "Demo.upd", "Demo.EXT", "Demo.FKT",
+                          "Demo.TEM", "Demo.opf"})
+      fs::remove(proj_ / f);
+    if (c.file != nullptr) std::ofstream((proj_ / c.file).string()) << "*\n";
+    std::string text = all;
+    if (c.mode != nullptr) text.replace(text.find("SimMode=SIMZRE"), 14, c.mode);
+    std::ofstream((proj_ / "Demo.ALL").string(), std::ios::binary) << text + c.appended;
+    dir_.write("QUELIX.RUN", run + "VariationId=" + std::to_string(c.variation) + "\r\n");
+    const Job job = run_quelix(dir_.path(), {});
+    const bool regular = *c.failure == '\0';
+    EXPECT_EQ(job.exit_code, regular ? 0 : 1) << c.name << "\n" << job.out;
+    EXPECT_EQ(file("Demo.SIMEND"), regular ? "Simulation-End\n" : "Simulation-End with Error\n") << c.name;
+    const std::string log = file("Demo.log");
+    if (regular) {
+      EXPECT_EQ(log.find("ERROR;"), std::string::npos) << c.name << "\n" << log;
+    } else {
+      EXPECT_NE(log.find(std::string("ERROR;") + c.failure + "\n"), std::string::npos) << c.name << "\n" << log;
+    }
+  }
+}
+
 TEST_F(QuelixRun, SecondJobOnARunningSystemStopsAtTheRunMarker) {
   qx::FileLock first;
   ASSERT_EQ(qx::file_lock_acquire((proj_ / "Demo.SIMRUN").string(), first), qx::FileLockResult::Held);
