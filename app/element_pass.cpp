@@ -9,6 +9,8 @@
 #include "app/sim_settings.h"
 #include "app/system_record.h"
 #include "core/console.h"
+#include "core/edit_descriptor.h"
+#include "core/unit_table.h"
 #include "network/element_container.h"
 #include "network/element_inflow.h"
 #include "network/element_kinds.h"
@@ -106,6 +108,20 @@ void pass_requests(bool& reservoir, bool& objective, bool& catchment) {
   objective = hooks.ZIEL_ANYACTIVE ? hooks.ZIEL_ANYACTIVE() : false;
 }
 
+// The test-file line of the element being computed, (A,A20), flushed at once
+// so that the file shows how far a pass got.
+void tst_element(const ElementKey& key) {
+  sim_tstout_line("SystemElement: " + sim_tstout_a20(key.view()));
+  if (unit_is_connected(UNIT_TSTOUT)) unit_flush(UNIT_TSTOUT);
+}
+
+// A labelled test-file line of the pass, (A16,A20) with the step's date text.
+void tst_label(std::string_view date16, std::string_view label) {
+  std::string line;
+  put_A(line, date16, 16);
+  sim_tstout_line(line + sim_tstout_a20(label));
+}
+
 int32_t outlets_of(int32_t ksys) {
   switch (ksys) {
     case KSYS_EZG:
@@ -182,7 +198,7 @@ bool SYS_STEP(int32_t system, DATE_VALUE /*date*/, std::string_view date16, int3
     cal = calendar_of_text(date);
     cal.weekday = sys->WEEKDAY;
   }
-  (void)date16;
+  const bool tstout = sim_tstout();
   const bool any_requests = pass_requests_possible();
   std::array<float, ELEM_NZU_MAX> parts{};
   std::array<int32_t, 3> reaches{};
@@ -192,9 +208,10 @@ bool SYS_STEP(int32_t system, DATE_VALUE /*date*/, std::string_view date16, int3
   const int32_t n_planned = std::min<int32_t>(n, static_cast<int32_t>(plan.records.size()));
   const bool zust_put = static_cast<bool>(hooks.ZUST_PUT);
   const bool grw_inflow = groundwater && hooks.GRW_INFLOW;
-  // Without controls, objectives, balances, publication and groundwater
-  // inflow, an element without a step of its kind only passes flows on.
-  const bool plain = !controls && !zust_put && !grw_inflow && !(objectives && hooks.ZIEL_EVAL) &&
+  // Without controls, objectives, balances, publication, groundwater inflow
+  // and test output, an element without a step of its kind only passes
+  // flows on.
+  const bool plain = !tstout && !controls && !zust_put && !grw_inflow && !(objectives && hooks.ZIEL_EVAL) &&
                      !(balances && hooks.BIL_STEP);
 
   while (true) {
@@ -214,6 +231,7 @@ bool SYS_STEP(int32_t system, DATE_VALUE /*date*/, std::string_view date16, int3
       ELEMENT_RECORD* e = entry.record;
       if (e == nullptr) continue;
       g_pass.AKTELEM = entry.key;
+      if (tstout) tst_element(entry.key);
       // Only a kind or a control writes the buffer: clear it when one may have.
       if (g_pass.dirty) {
         g_pass.VARSNGL.fill(0.0f);
@@ -278,12 +296,15 @@ bool SYS_STEP(int32_t system, DATE_VALUE /*date*/, std::string_view date16, int3
         out = args.outflows;
         out2 = args.outflows2;
       }
+      if (tstout) tst_label(date16, "STEP vorZIEL");
 
       if (zust_put) hooks.ZUST_PUT(g_pass.VARSNGL);
       if (objectives && hooks.ZIEL_EVAL && !hooks.ZIEL_EVAL(i, inflow)) return false;
+      if (tstout) tst_label(date16, "STEP vorBIL");
       if (balances && e->LKNGBIL && e->IDBIL > 0 && hooks.BIL_STEP &&
           !hooks.BIL_STEP(e->IDBIL, inflow, out))
         return false;
+      if (tstout) tst_label(date16, "STEP vorKTR");
       if (controls && hooks.KTR_POSTSTEP) {
         g_pass.dirty = true;
         if (!hooks.KTR_POSTSTEP(first_step, iteration, i, inflow, out, g_pass.VARSNGL)) return false;

@@ -192,17 +192,27 @@ TEST_F(QuelixRun, TestOutputSwitchWritesTheStartAndStepLabels) {
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   const auto a20 = [](const std::string& label) { return std::string(20 - label.size(), ' ') + label; };
   const std::string first = "01.01.2001 00:00", last = "02.01.2001 00:00";
-  const std::vector<std::string> in_order = {
-      " Start", a20("Basis init"), " after State_INI", " before Initialising", a20("Basis init"),
-      a20("START Elem init"), a20("START end"), a20("WEL Start"), first + a20("STEP Start"),
-      first + a20("STEP nachZRE"), first + a20("STEP nachFKT"), first + a20("STEP vorWEL"),
-      last + a20("STEP Start"), last + a20("STEP nachZRE"), last + a20("STEP nachFKT"), last + a20("STEP vorWEL")};
+  std::vector<std::string> in_order = {" Start", a20("Basis init"), " after State_INI", " before Initialising",
+                                       a20("Basis init"), a20("START Elem init"), a20("START end"),
+                                       a20("WEL Start")};
+  // Every step: the element pass writes each element in stored order with
+  // its three labels between the time loop's labels.
+  for (const std::string& date : {first, last}) {
+    for (const char* label : {"STEP Start", "STEP nachZRE", "STEP nachFKT"}) in_order.push_back(date + a20(label));
+    for (const char* key : {"P001", "P002", "P003", "ZPG1"}) {
+      in_order.push_back("SystemElement: " + a20(key));
+      for (const char* label : {"STEP vorZIEL", "STEP vorBIL", "STEP vorKTR"}) in_order.push_back(date + a20(label));
+    }
+    in_order.push_back(date + a20("STEP vorWEL"));
+  }
   size_t at = 0;
   for (const std::string& want : in_order) {
     while (at < lines.size() && lines[at] != want) ++at;
     EXPECT_LT(at, lines.size()) << "missing or out of order: \"" << want << "\"\n" << file("TSTOUT.TMP");
   }
   EXPECT_EQ(count_of(file("TSTOUT.TMP"), "STEP nachZRE\n"), 25u);
+  EXPECT_EQ(count_of(file("TSTOUT.TMP"), "SystemElement: "), 25u * 4u);
+  EXPECT_EQ(count_of(file("TSTOUT.TMP"), "STEP vorKTR\n"), 25u * 4u);
 }
 
 // With a post-processing file, post-processing follows every job that got
