@@ -65,6 +65,18 @@ StepResult copy_step(double S, double E, int64_t& b, std::span<const double> d, 
   return res;
 }
 
+// The shortest step of the code in hours (a month at least 28 days).
+double shortest_step_hours(int32_t unit_code, int32_t unit_count) {
+  switch (unit_code) {
+    case 2: return 28.0 * 24.0;
+    case 3: return 168.0 * unit_count;
+    case 5: return 1.0 * unit_count;
+    case 6: return unit_count / 60.0;
+    case 7: return unit_count / 3600.0;
+    default: return 24.0 * unit_count;
+  }
+}
+
 // The last day of the month after the month of `start`, at the given time.
 double month_end_after(double start, const DateSplit& at) {
   const DateSplit s = date_split_fields(start);
@@ -132,6 +144,14 @@ int32_t BIN_COPYRANGE(int32_t source_unit, int32_t target_unit, std::string_view
   const char letter = unit_code == 3 || unit_code == 5 || unit_code == 6 || unit_code == 7
                           ? bin_step_letter(unit_code)
                           : 'd';
+  // The steps run up to the to date or the last record, whichever is
+  // earlier. A grid with more steps than a series file can hold (a record
+  // dated far beyond the calendar) is refused before anything is written,
+  // instead of writing on until the disk is full.
+  const double grid_end = std::min(t_to, d[m - 1]);
+  if (grid_end > s0 && !((grid_end - s0) / shortest_step_hours(unit_code, unit_count) < BIN_MAX_RECORDS - 1.0)) {
+    return finish(BIN_RC_NO_ROOM);
+  }
   int64_t b = 1;
   double S = s0, E = s0;
   bool leading = false;

@@ -16,7 +16,8 @@ namespace qx {
 // place. Result: the number of records written; -200 (a name empty, a unit
 // count below 1, a step end that does not exist), -109/-101 (target),
 // the codes of BIN_OPEN (source), -136 (no work memory, or the source
-// records could not be read, CANCEL included), -133 (target not written).
+// records could not be read, CANCEL included), -133 (target not written),
+// -301 (the grid has more steps than a series file can hold).
 int32_t BIN_COPYRANGE(int32_t source_unit, int32_t target_unit, std::string_view source_name,
                       std::string_view target_name, const DateParts& from, const DateParts& to,
                       int32_t unit_code, int32_t unit_count, int16_t interpretation, int16_t gap_mode,

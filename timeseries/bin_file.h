@@ -31,6 +31,8 @@ namespace qx {
 
 // Bytes per record of the binary time-series file.
 inline constexpr int32_t BIN_RECL = 12;
+// The most values a file can hold: its size is counted as a 32-bit number.
+inline constexpr int32_t BIN_MAX_RECORDS = (INT32_MAX - BIN_RECL) / BIN_RECL;
 
 // The six components of a date (year, month, day, hour, minute, second);
 // all zero stands for an open end of a period.

@@ -130,5 +130,20 @@ TEST_F(BinCopyRangeTest, Refusals) {
   EXPECT_EQ(bin_records(TempDir::read(src)), (Recs{{t, 1.5f}, {t + 1, 2.5f}}));
 }
 
+TEST_F(BinCopyRangeTest, GridBeyondWhatAFileHoldsIsRefused) {
+  // A record dated far beyond the calendar: the hourly grid up to it would
+  // never end. Refused at once, the target left with its header.
+  const std::string bad = dir.write("b.bin", bin_bytes({{t, 1}, {t + 1, 2}, {1e12, 3}}));
+  struct Case {
+    int32_t code, count;
+  } cases[] = {{5, 1}, {6, 15}, {7, 1}, {3, 1}, {2, 1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(copy(bad, {}, {}, c.code, c.count, TS_INTERPOL), BIN_RC_NO_ROOM) << c.code;
+    EXPECT_EQ(TempDir::read(target), test::bin_header()) << c.code;
+  }
+  // A to date within the calendar bounds the grid again.
+  EXPECT_EQ(copy(bad, {}, date_parts(t + 3), 5, 1, TS_INTERPOL), 3);
+}
+
 }  // namespace
 }  // namespace qx
