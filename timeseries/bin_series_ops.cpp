@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <new>
 #include <string>
 
@@ -184,8 +183,9 @@ int32_t BIN_READPERIODSTEP(int32_t unit, std::string_view name, int32_t Y1, int3
   const double steps = std::round(DATE_DIFF_BYCODE(from, to, code, count)) + 1.0;
   if (!(steps >= 1.0)) return 0;
   // One place more than the steps: the rules that write a leading record
-  // also need one for the closing record.
-  if (steps + 1.0 > std::numeric_limits<int32_t>::max()) return FILE_RC_NO_MEMORY;
+  // also need one for the closing record. More places than a series file
+  // holds (a file dated far beyond the calendar) are not asked of the memory.
+  if (steps + 1.0 > BIN_MAX_RECORDS) return FILE_RC_NO_MEMORY;
   const int32_t places = static_cast<int32_t>(steps) + 1;
   if (!alloc(dates, places) || !alloc(values, places)) return FILE_RC_NO_MEMORY;
   return BIN_READREGULAR(unit, name, code, count, gap_mode, interpretation, start_stamp, places, dates, values,

@@ -46,7 +46,8 @@ int32_t BIN_READPERIODALLOC(int32_t unit, std::string_view name, int32_t Y1, int
 
 // The period resampled to steps of `count` periods of `code` (1..7) by the
 // period reader with its options; a year 0 stands for the file's first or
-// last date. The reader's result; -136 when the arrays cannot be allocated;
+// last date. The reader's result; -136 when the arrays cannot be allocated
+// or would need more places than a series file holds;
 // the open's code (or -102) when the file's dates cannot be read.
 int32_t BIN_READPERIODSTEP(int32_t unit, std::string_view name, int32_t Y1, int32_t M1, int32_t D1, int32_t h1,
                            int32_t m1, int32_t Y2, int32_t M2, int32_t D2, int32_t h2, int32_t m2, int32_t code,

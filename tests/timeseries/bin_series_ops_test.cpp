@@ -106,6 +106,10 @@ TEST_F(BinSeriesOpsTest, ReadingPeriods) {
   EXPECT_EQ(v[1], 24.0f);
   EXPECT_EQ(BIN_READPERIODSTEP(unit, dir.file("none.bin"), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 1, 0, 1, false, d, v),
             FILE_RC_CANNOT_OPEN);
+  // A last record dated far beyond the calendar: a billion hourly places
+  // are refused instead of allocated.
+  const std::string far = dir.write("far.bin", bin_bytes({{t, 1}, {t + 1e9, 2}}));
+  EXPECT_EQ(BIN_READPERIODSTEP(unit, far, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 1, 0, 1, false, d, v), FILE_RC_NO_MEMORY);
   EXPECT_FALSE(unit_is_connected(unit));
 }
 
