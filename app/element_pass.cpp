@@ -60,6 +60,13 @@ bool pass_requests_possible() {
   return t.tal.PASS_WANTED || t.ezg.PASS_WANTED || sim_hooks().ZIEL_ANYACTIVE;
 }
 
+// The kind operations the pass calls for an element: none for code 1, which
+// the pass does not compute, and none for groundwater elements, whose
+// storages the groundwater steps around the passes compute.
+ElementKindOps* pass_ops(int32_t ksys) {
+  return ksys == KSYS_FKA || ksys == KSYS_GRW ? nullptr : element_kind_ops(ksys);
+}
+
 // Brings the resolved network up to date with the element records.
 bool update_entries() {
   if (!inflow_plan_update()) return false;
@@ -74,7 +81,7 @@ bool update_entries() {
       if (e == nullptr) continue;
       ElementPassEntry& entry = g_pass.entries[k];
       entry.record = e;
-      entry.ops = e->KSYS == KSYS_FKA ? nullptr : element_kind_ops(e->KSYS);
+      entry.ops = pass_ops(e->KSYS);
       entry.first_link = plan.first[k];
       entry.n_links = plan.first[k + 1] - plan.first[k];
       entry.clamp_first = plan.clamp_first[k] != 0;
@@ -165,8 +172,8 @@ bool element_pass_needs_dates() {
   const int32_t n = ELEM_COUNT();
   for (int32_t i = 1; i <= n; ++i) {
     const ELEMENT_RECORD* e = ELEM_GET(i);
-    if (e == nullptr || e->KSYS == KSYS_FKA) continue;
-    const ElementKindOps* ops = element_kind_ops(e->KSYS);
+    if (e == nullptr) continue;
+    const ElementKindOps* ops = pass_ops(e->KSYS);
     if (ops != nullptr && ops->STEP) return true;
   }
   return false;

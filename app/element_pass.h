@@ -21,7 +21,8 @@ inline constexpr size_t ELEMENT_STATE_SIZE = 150;
 
 // What the pass needs of one element, resolved once per network: its record
 // (nullptr when there is none), the kind's operations (nullptr for a kind
-// without any, and for code 1, which the pass does not compute), its inflow
+// without any, for code 1, which the pass does not compute, and for
+// groundwater elements), its inflow
 // links in the inflow plan, and the key.
 struct ElementPassEntry {
   ELEMENT_RECORD* record = nullptr;

@@ -133,5 +133,26 @@ TEST_F(ElementPass, FailingStepEndsThePass) {
   EXPECT_EQ(in(3), 4.0f);
 }
 
+// Groundwater elements get no kind operations in the pass, even when their
+// kind has a step; their storages are stepped around the passes.
+TEST_F(ElementPass, GroundwaterElementsGetNoKindStep) {
+  int32_t calls = 0;
+  element_kind_table().grw.STEP = [&calls](int32_t, ElementStepArgs& a) {
+    ++calls;
+    a.outflows = {7.0f, 0.0f, 0.0f};
+    return false;
+  };
+  element_kind_table().grw.STATEVALUES = [&calls](int32_t, std::span<float>) { return ++calls; };
+  network({{"E1", 6, {}, {2, 0, 0}}, {"G1", 11, {1}, {3, 0, 0}}, {"P1", 9, {2}, {}}});
+  ASSERT_TRUE(step());
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(in(2), 2.0f);
+  EXPECT_EQ(out(2), 0.0f);
+  EXPECT_EQ(in(3), 0.0f);
+  // Nor does a groundwater kind with a step make the loop form date texts.
+  network({{"G1", 11, {}, {}}});
+  EXPECT_FALSE(element_pass_needs_dates());
+}
+
 }  // namespace
 }  // namespace qx
