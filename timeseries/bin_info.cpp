@@ -61,6 +61,19 @@ void put_int_fitting(std::string& line, int32_t v, int w) {
   line += field;
 }
 
+// Writes a real in Fw.d, widened as far as it needs when it does not fit, so
+// that a large minimum or maximum reads back instead of turning into
+// asterisks (which read as 0).
+void put_real_fitting(std::string& line, float v, int w, int d) {
+  std::string field;
+  for (int width = w; width <= 64; ++width) {
+    field.clear();
+    put_F(field, v, width, d);
+    if (field.find('*') == std::string::npos) break;
+  }
+  line += field;
+}
+
 }  // namespace
 
 double MISSING_VALUE_DBLE() { return MISSING_VALUE_WIDE; }
@@ -270,10 +283,10 @@ int32_t BININFO_WRITE(int32_t unit, std::string_view name, const BININFO& info, 
   put_int_fitting(l, info.DataPoints, 5);
   lines.push_back(l);
   l = "Min=";
-  put_F(l, info.Min, 20, 8);
+  put_real_fitting(l, info.Min, 20, 8);
   lines.push_back(l);
   l = "Max=";
-  put_F(l, info.Max, 20, 8);
+  put_real_fitting(l, info.Max, 20, 8);
   lines.push_back(l);
 
   int32_t result = FILE_RC_OK;

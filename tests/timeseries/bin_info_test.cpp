@@ -68,6 +68,16 @@ TEST_F(BinInfoTest, WritesTheSeventeenLines) {
   EXPECT_EQ(back.Description.view(), "inflow");
   EXPECT_EQ(back.Min, 0.5f);
   EXPECT_EQ(back.Origin.view(), "SONST");  // "?" is no origin of the catalogue
+  // Extremes beyond twenty columns (a summed volume in m3) are written whole
+  // and read back instead of becoming asterisks.
+  for (const float big : {-2.5e12f, 3.0e20f, 3.4e38f}) {
+    info.Min = -big;
+    info.Max = big;
+    ASSERT_EQ(BININFO_WRITE(unit, series, info), FILE_RC_OK);
+    ASSERT_EQ(BININFO_READ(unit, series, back), FILE_RC_OK);
+    EXPECT_EQ(back.Min, -big) << big;
+    EXPECT_EQ(back.Max, big) << big;
+  }
 }
 
 TEST_F(BinInfoTest, SparseSidecarReadsTheDefaults) {
