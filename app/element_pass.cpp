@@ -100,19 +100,27 @@ bool update_entries() {
   return true;
 }
 
+// Whether a reservoir or catchment asks for another pass: sets the flag of
+// its kind when it does.
+void note_request(const ELEMENT_RECORD* e, ElementKindOps* ops, bool& reservoir, bool& catchment) {
+  if (ops == nullptr || !ops->PASS_WANTED || !ops->PASS_WANTED(e->IDOBJ)) return;
+  if (e->KSYS == KSYS_TAL) reservoir = true;
+  if (e->KSYS == KSYS_EZG) catchment = true;
+}
+
+bool any_objective_request() {
+  const SimHooks& hooks = sim_hooks();
+  return hooks.ZIEL_ANYACTIVE ? hooks.ZIEL_ANYACTIVE() : false;
+}
+
 // SYS_ITERREQUEST over the reservoirs and catchments of the resolved network.
 void pass_requests(bool& reservoir, bool& objective, bool& catchment) {
   reservoir = objective = catchment = false;
   for (const int32_t i : g_pass.request_elements) {
-    const ELEMENT_RECORD* e = g_pass.entries[static_cast<size_t>(i - 1)].record;
-    ElementKindOps* ops = g_pass.entries[static_cast<size_t>(i - 1)].ops;
-    if (ops == nullptr || !ops->PASS_WANTED) continue;
-    if (!ops->PASS_WANTED(e->IDOBJ)) continue;
-    if (e->KSYS == KSYS_TAL) reservoir = true;
-    if (e->KSYS == KSYS_EZG) catchment = true;
+    const ElementPassEntry& entry = g_pass.entries[static_cast<size_t>(i - 1)];
+    note_request(entry.record, entry.ops, reservoir, catchment);
   }
-  const SimHooks& hooks = sim_hooks();
-  objective = hooks.ZIEL_ANYACTIVE ? hooks.ZIEL_ANYACTIVE() : false;
+  objective = any_objective_request();
 }
 
 // The test-file line of the element being computed, (A,A20), flushed at once
@@ -157,14 +165,9 @@ bool SYS_ITERREQUEST(int32_t system, bool& reservoir, bool& objective, bool& cat
     const ELEMENT_RECORD* e = ELEM_GET(i);
     if (e == nullptr) continue;
     if (e->KSYS != KSYS_TAL && e->KSYS != KSYS_EZG) continue;
-    ElementKindOps* ops = element_kind_ops(e->KSYS);
-    if (ops == nullptr || !ops->PASS_WANTED) continue;
-    if (!ops->PASS_WANTED(e->IDOBJ)) continue;
-    if (e->KSYS == KSYS_TAL) reservoir = true;
-    if (e->KSYS == KSYS_EZG) catchment = true;
+    note_request(e, element_kind_ops(e->KSYS), reservoir, catchment);
   }
-  const SimHooks& hooks = sim_hooks();
-  objective = hooks.ZIEL_ANYACTIVE ? hooks.ZIEL_ANYACTIVE() : false;
+  objective = any_objective_request();
   return reservoir || objective || catchment;
 }
 
