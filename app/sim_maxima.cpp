@@ -1,6 +1,7 @@
 #include "app/sim_maxima.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "app/maxima_file.h"
@@ -51,6 +52,30 @@ void update_outflows(MAXRECORD& r, int32_t k, const std::array<float, 3>& q) {
 void update_inflow(MAXRECORD& r, float inflow) {
   if (inflow > r.QZU[1]) r.QZU[0] = inflow;
   if (inflow > r.QZU_DATEBLOCK[1]) r.QZU_DATEBLOCK[0] = inflow;
+}
+
+// Sets the block date with its value.
+void set_block_date(MaximaState& s, const DateText17& text) {
+  s.BLOCKDATE = text;
+  DateText17 checked = text;  // the check may put the text into its standard form
+  s.block_valid = DATE_CHECK(checked);
+  s.block_value = s.block_valid ? DATE_TEXT2R8(checked.full()) : 0.0;
+}
+
+// Writes the block that closes, starts the next and moves the block date on
+// by a year (no further blocks without date blocks).
+void close_block(MaximaState& s) {
+  s.closed_block_date = s.BLOCKDATE;
+  MAX_WMXBLOCK();
+  MAX_RESETBLOCK();
+  if (s.SIMBLOCK == 13 || s.SIMBLOCK == 14) {
+    int32_t weekday = 0;
+    DateText17 next = s.BLOCKDATE;
+    for (int m = 0; m < 12; ++m) next = DATE_TEXTADD(next.full(), 1, "m", weekday);
+    set_block_date(s, next);
+  } else {
+    set_block_date(s, DATE_MAXTEXT());
+  }
 }
 
 DateText17 first_block_date(std::string_view simbeginn, int32_t simblock) {
@@ -167,7 +192,7 @@ bool MAX_START(int32_t variation_id, int32_t simulation_id, std::string_view sta
     r.QAB = {};
     r.MAXDAT = {s.STARTTEXT, s.STARTTEXT};
   }
-  s.BLOCKDATE = first_block_date(SIMBEGINN, s.SIMBLOCK);
+  set_block_date(s, first_block_date(SIMBEGINN, s.SIMBLOCK));
   MAX_RESETBLOCK();
   s.started = true;
   return MAX_WMXHEADER(variation_id, simulation_id, wmx_file_name, creation_stamp);
@@ -284,15 +309,16 @@ void MAX_STEPDATE(std::string_view CAKTDATUM) {
   if (!s.started) return;
   const int64_t d = DATE_TEXTDIFF(s.BLOCKDATE.full(), CAKTDATUM, "n");
   if (d < 0) return;
-  s.closed_block_date = s.BLOCKDATE;
-  MAX_WMXBLOCK();
-  MAX_RESETBLOCK();
-  if (s.SIMBLOCK == 13 || s.SIMBLOCK == 14) {
-    int32_t weekday = 0;
-    for (int m = 0; m < 12; ++m) s.BLOCKDATE = DATE_TEXTADD(s.BLOCKDATE.full(), 1, "m", weekday);
-  } else {
-    s.BLOCKDATE = DATE_MAXTEXT();
-  }
+  close_block(s);
+}
+
+void max_stepdate_at(std::optional<DATE_VALUE> next) {
+  MaximaState& s = g_maxima;
+  if (!s.started) return;
+  // As the text form: minutes from the block date, rounded; a date that is
+  // none counts as a difference of 0.
+  if (next && s.block_valid && std::llround(DATE_DIFF(s.block_value, *next, "n")) < 0) return;
+  close_block(s);
 }
 
 void MAX_FREE() {

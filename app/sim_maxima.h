@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,11 @@ struct MaximaState {
   int32_t SIMBLOCK = 13;
   DateText17 STARTTEXT;
   DateText17 BLOCKDATE;
+  // BLOCKDATE as a date value, kept with it so that the time loop can test
+  // the block without a date text per step; block_valid is false when the
+  // text is no date.
+  DATE_VALUE block_value = 0.0;
+  bool block_valid = false;
   DateText17 closed_block_date;  // the block just closed
   bool started = false;          // MAX_START has run in this job
   bool wmx_switch = false;
@@ -100,6 +106,9 @@ bool MAX_COMMIT();
 bool MAX_RESTORE();
 // Checks, with the date of the next step, whether the current block closes.
 void MAX_STEPDATE(std::string_view CAKTDATUM);
+// The same with the next step's date value (none when the date is no date),
+// for the time loop: no date text is formed or read.
+void max_stepdate_at(std::optional<DATE_VALUE> next);
 void MAX_FREE();
 
 }  // namespace qx

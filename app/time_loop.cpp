@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "app/element_pass.h"
@@ -319,9 +320,7 @@ bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end
     }
     if (next.valid) sys->WEEKDAY = date_weekday(value_of(next));
     // The maxima learn the next date, so that they can close their block.
-    DateText17 next_text;
-    if (next.valid) text17_of(date_split_fields(value_of(next)), next_text);
-    MAX_STEPDATE(next_text.full());
+    max_stepdate_at(next.valid ? std::optional<DATE_VALUE>(value_of(next)) : std::nullopt);
 
     // 19. The step whose date reaches the simulation end is the last.
     const bool last = !cur.valid || !end.valid || round_half_away((end.sec - cur.sec) / 60.0) <= 0;

@@ -179,6 +179,25 @@ TEST_F(Maxima, BlockSettingFourteenAndOthers) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5) << text;
 }
 
+// The time loop hands over the next date as a value: the blocks close at the
+// same dates as with the date text, and a date that is none closes the block
+// as a text that is no date does.
+TEST_F(Maxima, NextDateAsValueClosesAsTheText) {
+  build({{"S001", 3}});
+  MAX_SETSIMBLOCK(14);
+  ASSERT_TRUE(start("20001215 00:00:00"));
+  max_stepdate_at(DATE_TEXT2R8("19991031 23:59:00"));
+  EXPECT_EQ(maxima_state().BLOCKDATE.view(), "19991101 00:00:00");
+  max_stepdate_at(DATE_TEXT2R8("19991101 00:00:00"));
+  EXPECT_EQ(maxima_state().BLOCKDATE.view(), "20001101 00:00:00");
+  max_stepdate_at(DATE_TEXT2R8("20001216 00:00:00"));
+  EXPECT_EQ(maxima_state().BLOCKDATE.view(), "20011101 00:00:00");
+  max_stepdate_at(std::nullopt);
+  EXPECT_EQ(maxima_state().BLOCKDATE.view(), "20021101 00:00:00");
+  MAX_STEPDATE("");
+  EXPECT_EQ(maxima_state().BLOCKDATE.view(), "20031101 00:00:00");
+}
+
 TEST_F(Maxima, SlotsAndRestore) {
   build({{"A001", 2}});
   EXPECT_EQ(MAX_NEWID(), 0);  // no free slot
