@@ -44,6 +44,21 @@ void missing_capability(std::string_view what, bool& error) {
 
 std::string kind_file_text(int32_t ksys) { return std::string(KIND_NAME(ksys)) + " "; }
 
+// What every element reader is given: the object and element, the keys, the
+// step length and the run's flags.
+ElementReadArgs read_args_of(int32_t obj, int32_t i, const ELEMENT_RECORD& e, const SYSCONT& sys, bool& error,
+                             bool& warning) {
+  ElementReadArgs a;
+  a.object_index = obj;
+  a.element_index = i;
+  a.key = e.KENSYS;
+  a.outflow_keys = e.ABSYS;
+  a.dtsec = sys.DTSEC;
+  a.error = &error;
+  a.warning = &warning;
+  return a;
+}
+
 }  // namespace
 
 int32_t sys_network_count() { return g_net.n; }
@@ -151,14 +166,7 @@ void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& 
     const int32_t obj = g.NEWID();
     if (obj < 1) return fail();
     e->IDOBJ = obj;
-    ElementReadArgs a;
-    a.object_index = obj;
-    a.element_index = i;
-    a.key = e->KENSYS;
-    a.outflow_keys = e->ABSYS;
-    a.dtsec = sys->DTSEC;
-    a.error = &error;
-    a.warning = &warning;
+    ElementReadArgs a = read_args_of(obj, i, *e, *sys, error, warning);
     if (!g.READ(a)) continue;
     if (g.GETSPILLKEY) {
       const std::string spill(trim_right_blanks(g.GETSPILLKEY(obj)));
@@ -206,12 +214,7 @@ void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& 
       const int32_t obj = ops.NEWID();
       if (obj < 1) return fail();
       e->IDOBJ = obj;
-      ElementReadArgs a;
-      a.object_index = obj;
-      a.element_index = i;
-      a.key = e->KENSYS;
-      a.outflow_keys = e->ABSYS;
-      a.dtsec = sys->DTSEC;
+      ElementReadArgs a = read_args_of(obj, i, *e, *sys, error, warning);
       a.urban_loss = sys->URBANLOSS;
       a.has_jgg = sys->HAS_JGG;
       a.has_wgg = sys->HAS_WGG;
@@ -223,8 +226,6 @@ void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& 
       a.has_ext = sys->HAS_EXT;
       a.has_hya = sys->HAS_HYA;
       a.do_control = sys->DO_CONTROL;
-      a.error = &error;
-      a.warning = &warning;
       if (!ops.READ(a)) return fail();
       if ((k == KSYS_BEK || k == KSYS_TAL) && ops.NFUN) nfun = ops.NFUN(obj);
     }
