@@ -14,6 +14,7 @@
 #include "network/element_container.h"
 #include "network/element_inflow.h"
 #include "network/element_kinds.h"
+#include "network/run_context.h"
 
 namespace qx {
 
@@ -21,24 +22,22 @@ namespace {
 
 ElementPassState g_pass;
 
-// The kind's step, then its state values.
-bool kind_step(ElementKindOps& ops, ELEMENT_RECORD& e, int32_t i, ElementStepArgs& args,
-               bool repeated) {
+// The kind's step, then, while anything reads the state buffer, its state
+// values.
+bool kind_step(ElementKindOps& ops, ELEMENT_RECORD& e, ElementStepArgs& args, bool repeated,
+               bool state_read) {
   const int32_t obj = e.IDOBJ;
-  if (repeated && e.KSYS == KSYS_EIN) {
-    // An inflow is not computed again: it keeps the outflow of the pass before.
+  const RepeatedPass policy = kind_traits(e.KSYS).repeated;
+  if (repeated && policy == RepeatedPass::keep_outflow) {
+    // Not computed again: outlet 1 keeps the outflow of the pass before.
     args.outflows = {ops.GETQ ? ops.GETQ(obj, 1, 1) : 0.0f, 0.0f, 0.0f};
-    args.outflows2 = {};
   } else {
-    if (repeated && e.KSYS == KSYS_EZG && ops.GETQ) {
+    if (repeated && policy == RepeatedPass::seed_from_outflows && ops.GETQ) {
       for (int32_t k = 1; k <= 3; ++k) args.outflows[static_cast<size_t>(k - 1)] = ops.GETQ(obj, k, 1);
-      args.outflows2 = {};
     }
-    args.element_index = i;
-    args.element = &e;
     if (!ops.STEP(obj, args)) return false;
   }
-  if (ops.STATEVALUES) ops.STATEVALUES(obj, std::span<float>(g_pass.VARSNGL));
+  if (state_read && ops.STATEVALUES) ops.STATEVALUES(obj, std::span<float>(g_pass.VARSNGL));
   return true;
 }
 
@@ -53,18 +52,30 @@ StepCalendar calendar_of_text(std::string_view date) {
   return {field(4), field(6), 0, field(9)};
 }
 
-// Whether anything can ask for another pass: a reservoir or catchment kind
-// with a pass request, or the objectives.
+// Whether anything can ask for another pass: a kind that may ask with its
+// request operation, or the objectives.
 bool pass_requests_possible() {
-  const ElementKindTable& t = element_kind_table();
-  return t.tal.PASS_WANTED || t.ezg.PASS_WANTED || sim_hooks().ZIEL_ANYACTIVE;
+  for (const KindTraits& t : KIND_TRAITS) {
+    if (t.pass_request == PassRequest::none) continue;
+    const ElementKindOps* ops = element_kind_ops(t.code);
+    if (ops != nullptr && ops->PASS_WANTED) return true;
+  }
+  return static_cast<bool>(sim_hooks().ZIEL_ANYACTIVE);
 }
 
-// The kind operations the pass calls for an element: none for code 1, which
-// the pass does not compute, and none for groundwater elements, whose
-// storages the groundwater steps around the passes compute.
-ElementKindOps* pass_ops(int32_t ksys) {
-  return ksys == KSYS_FKA || ksys == KSYS_GRW ? nullptr : element_kind_ops(ksys);
+// The kind operations the pass calls for an element: none for a kind the
+// pass does not compute (code 1; groundwater, whose storages the
+// groundwater steps around the passes compute).
+ElementKindOps* pass_ops(int32_t ksys) { return kind_traits(ksys).computed ? element_kind_ops(ksys) : nullptr; }
+
+// The object indices of the routing reaches that element i feeds.
+int32_t reaches_fed(int32_t i, std::array<int32_t, 3>& reaches) {
+  int32_t nr = 0;
+  for (int32_t k = 1; k <= ELEM_NAB_MAX; ++k) {
+    const int32_t d = ELEM_GETIAB(i, k);
+    if (d > 0 && kind_traits(ELEM_GETKSYS(d)).gets_reach_list) reaches[static_cast<size_t>(nr++)] = ELEM_GETOBJ(d);
+  }
+  return nr;
 }
 
 // Brings the resolved network up to date with the element records.
@@ -81,14 +92,16 @@ bool update_entries() {
       if (e == nullptr) continue;
       ElementPassEntry& entry = g_pass.entries[k];
       entry.record = e;
+      entry.kind = &kind_traits(e->KSYS);
       entry.ops = pass_ops(e->KSYS);
+      if (entry.kind->gets_reach_list) entry.n_reaches = reaches_fed(static_cast<int32_t>(k + 1), entry.reaches);
       entry.first_link = plan.first[k];
       entry.n_links = plan.first[k + 1] - plan.first[k];
       entry.clamp_first = plan.clamp_first[k] != 0;
       for (uint32_t l = plan.first[k]; l < plan.first[k + 1]; ++l)
         if (plan.links[l].up == e) entry.own_inflow = true;
       entry.key = e->KENSYS;
-      if (e->KSYS == KSYS_TAL || e->KSYS == KSYS_EZG)
+      if (entry.kind->pass_request != PassRequest::none)
         g_pass.request_elements.push_back(static_cast<int32_t>(k + 1));
     }
   } catch (const std::bad_alloc&) {
@@ -104,8 +117,9 @@ bool update_entries() {
 // its kind when it does.
 void note_request(const ELEMENT_RECORD* e, ElementKindOps* ops, bool& reservoir, bool& catchment) {
   if (ops == nullptr || !ops->PASS_WANTED || !ops->PASS_WANTED(e->IDOBJ)) return;
-  if (e->KSYS == KSYS_TAL) reservoir = true;
-  if (e->KSYS == KSYS_EZG) catchment = true;
+  const PassRequest request = kind_traits(e->KSYS).pass_request;
+  if (request == PassRequest::reservoir) reservoir = true;
+  if (request == PassRequest::catchment) catchment = true;
 }
 
 bool any_objective_request() {
@@ -137,24 +151,12 @@ void tst_label(std::string_view date16, std::string_view label) {
   sim_tstout_line(line + sim_tstout_a20(label));
 }
 
-int32_t outlets_of(int32_t ksys) {
-  switch (ksys) {
-    case KSYS_EZG:
-    case KSYS_TAL:
-      return 3;
-    case KSYS_EIN:
-      return 1;
-    default:
-      return 2;
-  }
-}
-
 }  // namespace
 
 ElementPassState& element_pass_state() { return g_pass; }
 void element_pass_reset() { g_pass = ElementPassState{}; }
 
-bool SYS_REMIXKIND(int32_t ksys) { return !(ksys == KSYS_FKA || ksys == KSYS_EZG || ksys == KSYS_EIN); }
+bool SYS_REMIXKIND(int32_t ksys) { return kind_traits(ksys).remixed; }
 
 bool SYS_ITERREQUEST(int32_t system, bool& reservoir, bool& objective, bool& catchment) {
   reservoir = objective = catchment = false;
@@ -164,7 +166,7 @@ bool SYS_ITERREQUEST(int32_t system, bool& reservoir, bool& objective, bool& cat
   for (int32_t i = 1; i <= n; ++i) {
     const ELEMENT_RECORD* e = ELEM_GET(i);
     if (e == nullptr) continue;
-    if (e->KSYS != KSYS_TAL && e->KSYS != KSYS_EZG) continue;
+    if (kind_traits(e->KSYS).pass_request == PassRequest::none) continue;
     note_request(e, element_kind_ops(e->KSYS), reservoir, catchment);
   }
   objective = any_objective_request();
@@ -182,8 +184,8 @@ bool element_pass_needs_dates() {
   return false;
 }
 
-bool SYS_STEP(int32_t system, DATE_VALUE /*date*/, std::string_view date16, int32_t hydro_day,
-              int32_t /*day_of_year*/, bool first_step, bool& iteration, const StepCalendar* calendar) {
+bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t hydro_day,
+              int32_t day_of_year, bool first_step, bool& iteration, const StepCalendar* calendar) {
   SimJobState& job = sim_job_state();
   const SimHooks& hooks = sim_hooks();
   SYSCONT* sys = SYS_GETPTR(system);
@@ -200,33 +202,57 @@ bool SYS_STEP(int32_t system, DATE_VALUE /*date*/, std::string_view date16, int3
   const int32_t max_iteration = sim_max_iteration();
   const bool soil = sim_soil_interconnected();
   const int32_t crop = sim_crop_level();
-  const std::string_view date = sys->AKTDATUM.view();
+  const std::string_view date_text = sys->AKTDATUM.view();
   StepCalendar cal;
   if (calendar != nullptr) {
     cal = *calendar;
   } else {
-    cal = calendar_of_text(date);
+    cal = calendar_of_text(date_text);
     cal.weekday = sys->WEEKDAY;
   }
+  // The step as the kinds see it.
+  RunContext& ctx = run_context_fill();
+  ctx.dtsec = sys->DTSEC;
+  ctx.date = date;
+  ctx.date_text = date_text;
+  ctx.step_no = job.SIM_STEPNO;
+  ctx.first_step = first_step;
+  ctx.month = cal.month;
+  ctx.day = cal.day;
+  ctx.weekday = cal.weekday;
+  ctx.hour = cal.hour;
+  ctx.hydro_day = hydro_day;
+  ctx.day_of_year = day_of_year;
+  ctx.day_changed = sys->DAYCHANGED;
+
   const bool tstout = sim_tstout();
   const bool any_requests = pass_requests_possible();
   std::array<float, ELEM_NZU_MAX> parts{};
-  std::array<int32_t, 3> reaches{};
   if (!update_entries()) return false;
   const InflowPlan& plan = inflow_plan();
   // Elements beyond the records have none (ELEM_GET gives nullptr for them).
   const int32_t n_planned = std::min<int32_t>(n, static_cast<int32_t>(plan.records.size()));
   const bool zust_put = static_cast<bool>(hooks.ZUST_PUT);
   const bool grw_inflow = groundwater && hooks.GRW_INFLOW;
-  // Without controls, objectives, balances, publication, groundwater inflow
-  // and test output, an element without a step of its kind only passes
-  // flows on.
-  const bool plain = !tstout && !controls && !zust_put && !grw_inflow && !(objectives && hooks.ZIEL_EVAL) &&
-                     !(balances && hooks.BIL_STEP);
+  const bool ziel_eval = objectives && hooks.ZIEL_EVAL;
+  const bool bil_step = balances && hooks.BIL_STEP;
+  // Only controls, the publication, objectives and balances read the state
+  // buffer of the element just computed: without them it is neither filled
+  // nor cleared.
+  const bool state_read = controls || zust_put || ziel_eval || bil_step;
+  // Without readers of the state, groundwater inflow and test output, an
+  // element without a step of its kind only passes flows on.
+  const bool plain = !tstout && !state_read && !grw_inflow;
+  // The arguments of a kind's step; what belongs to the element is set per
+  // element.
+  ElementStepArgs args;
+  args.inflow_parts = parts;
 
   while (true) {
     job.STEP_PASS += 1;
     const bool repeated = iteration;
+    ctx.pass = job.STEP_PASS;
+    ctx.repeated = repeated;
     if (controls && !first_step && hooks.KGRP_STEP) {
       if (stepmsg) console_write_record("+" + std::string(17, ' ') + "KGRP - PreStep");
       if (!hooks.KGRP_STEP(final_pass, first_step, iteration, cal)) return false;
@@ -242,12 +268,8 @@ bool SYS_STEP(int32_t system, DATE_VALUE /*date*/, std::string_view date16, int3
       if (e == nullptr) continue;
       g_pass.AKTELEM = entry.key;
       if (tstout) tst_element(entry.key);
-      // Only a kind or a control writes the buffer: clear it when one may have.
-      if (g_pass.dirty) {
-        g_pass.VARSNGL.fill(0.0f);
-        g_pass.dirty = false;
-      }
       const InflowLink* first = links + entry.first_link;
+      // The table may change between steps: its slot decides, not the entry.
       const bool has_step = entry.ops != nullptr && entry.ops->STEP;
       if (plain && !has_step) {
         // Nothing but the flows: the inflow summed, no outflow. The outflows
@@ -260,6 +282,12 @@ bool SYS_STEP(int32_t system, DATE_VALUE /*date*/, std::string_view date16, int3
         e->QQAB[0] = {};
         e->QTAB[0] = {};
         continue;
+      }
+      // Only a kind or a control writes the buffer: clear it when one may
+      // have and something reads it.
+      if (state_read && g_pass.dirty) {
+        g_pass.VARSNGL.fill(0.0f);
+        g_pass.dirty = false;
       }
       if (!repeated) {
         e->QTAB[0] = e->QTAB[1];
@@ -274,46 +302,27 @@ bool SYS_STEP(int32_t system, DATE_VALUE /*date*/, std::string_view date16, int3
         if (!hooks.KTR_PRESTEP(first_step, iteration, i, inflow, out, g_pass.VARSNGL)) return false;
       }
 
-      ElementKindOps* ops = entry.ops;
       if (has_step) {
-        ElementStepArgs args;
-        args.dtsec = sys->DTSEC;
-        args.date = date;
-        args.step_no = job.SIM_STEPNO;
-        args.month = cal.month;
-        args.day = cal.day;
-        args.weekday = cal.weekday;
-        args.hour = cal.hour;
-        args.day_changed = sys->DAYCHANGED;
-        args.hydro_day = hydro_day;
-        args.first_step = first_step;
-        args.iteration = iteration;
+        args.element_index = i;
+        args.element = e;
         args.inflow = inflow;
         args.inflow2 = e->QTZU[0];
-        args.inflow_parts = parts;
         args.component_inflows = e->RKOMPZU;
-        args.n_outlets = outlets_of(e->KSYS);
-        if (e->KSYS == KSYS_TRS) {
-          int32_t nr = 0;
-          for (int32_t k = 1; k <= ELEM_NAB_MAX; ++k) {
-            const int32_t d = ELEM_GETIAB(i, k);
-            if (d > 0 && ELEM_GETKSYS(d) == KSYS_TRS) reaches[static_cast<size_t>(nr++)] = ELEM_GETOBJ(d);
-          }
-          args.reach_list = std::span<const int32_t>(reaches.data(), static_cast<size_t>(nr));
-        }
-        g_pass.dirty = true;
-        if (!kind_step(*ops, *e, i, args, repeated)) return false;
+        args.n_outlets = entry.kind->n_outlets;
+        args.outflows = {};
+        args.outflows2 = {};
+        args.reach_list = std::span<const int32_t>(entry.reaches.data(), static_cast<size_t>(entry.n_reaches));
+        if (state_read) g_pass.dirty = true;
+        if (!kind_step(*entry.ops, *e, args, repeated, state_read)) return false;
         out = args.outflows;
         out2 = args.outflows2;
       }
       if (tstout) tst_label(date16, "STEP vorZIEL");
 
       if (zust_put) hooks.ZUST_PUT(g_pass.VARSNGL);
-      if (objectives && hooks.ZIEL_EVAL && !hooks.ZIEL_EVAL(i, inflow)) return false;
+      if (ziel_eval && !hooks.ZIEL_EVAL(i, inflow)) return false;
       if (tstout) tst_label(date16, "STEP vorBIL");
-      if (balances && e->LKNGBIL && e->IDBIL > 0 && hooks.BIL_STEP &&
-          !hooks.BIL_STEP(e->IDBIL, inflow, out))
-        return false;
+      if (bil_step && e->LKNGBIL && e->IDBIL > 0 && !hooks.BIL_STEP(e->IDBIL, inflow, out)) return false;
       if (tstout) tst_label(date16, "STEP vorKTR");
       if (controls && hooks.KTR_POSTSTEP) {
         g_pass.dirty = true;

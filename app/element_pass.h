@@ -17,21 +17,23 @@
 
 namespace qx {
 
-inline constexpr size_t ELEMENT_STATE_SIZE = 150;
+inline constexpr size_t ELEMENT_STATE_SIZE = static_cast<size_t>(STATE_VECTOR_SIZE);
 
 // What the pass needs of one element, resolved once per network: its record
-// (nullptr when there is none), the kind's operations (nullptr for a kind
-// without any, for code 1, which the pass does not compute, and for
-// groundwater elements), its inflow
-// links in the inflow plan, and the key.
+// (nullptr when there is none), its kind's row, the kind's operations
+// (nullptr for a kind the pass does not compute), its inflow links in the
+// inflow plan, the key, and for a routing reach the reaches it feeds.
 struct ElementPassEntry {
   ELEMENT_RECORD* record = nullptr;
+  const KindTraits* kind = nullptr;
   ElementKindOps* ops = nullptr;
   uint32_t first_link = 0;
   uint32_t n_links = 0;
   ElementKey key;
   bool clamp_first = false;  // of the inflow plan
   bool own_inflow = false;   // one of its outlets leads back into itself
+  int32_t n_reaches = 0;
+  std::array<int32_t, 3> reaches{};  // object indices of the reaches it feeds
 };
 
 // The working buffers of the element being computed, and the network as the
@@ -39,7 +41,7 @@ struct ElementPassEntry {
 struct ElementPassState {
   std::array<float, ELEMENT_STATE_SIZE> VARSNGL{};
   FixedText<4> AKTELEM;  // key of the element being computed
-  bool dirty = true;     // VARSNGL may hold values of the element before
+  bool dirty = true;     // VARSNGL may hold values of an element before
   uint64_t generation = 0;  // of the element records the entries belong to; 0 none
   std::vector<ElementPassEntry> entries;  // element i at [i-1]
   std::vector<int32_t> request_elements;  // reservoirs and catchments, in stored order

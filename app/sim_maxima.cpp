@@ -6,6 +6,7 @@
 
 #include "app/maxima_file.h"
 #include "core/messages.h"
+#include "network/kind_traits.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_text.h"
 
@@ -15,24 +16,7 @@ namespace {
 
 MaximaState g_maxima;  // the module's one state, reached through maxima_state()
 
-std::string_view main_code_of_kind(int32_t kind) {
-  switch (kind) {
-    case 1:
-    case 2:
-    case 6:
-    case 7:
-      return "QAB";
-    case 3:
-    case 4:
-    case 8:
-      return "1ZU";
-    case 5:
-    case 10:
-      return "VOL";
-    default:
-      return "";
-  }
-}
+std::string_view main_code_of_kind(int32_t kind) { return kind_traits(kind).max_main_code; }
 
 void reset_block_values(MAXRECORD& r, const DateText17& start) {
   r.QZU_DATEBLOCK = {};
@@ -94,23 +78,7 @@ DateText17 first_block_date(std::string_view simbeginn, int32_t simblock) {
 MaximaState& maxima_state() { return g_maxima; }
 void maxima_reset() { g_maxima = MaximaState(); }
 
-int32_t max_outlets_of_kind(int32_t ksys) {
-  switch (ksys) {
-    case 1:
-    case 2:
-    case 10:
-      return 3;
-    case 3:
-    case 5:
-    case 7:
-    case 8:
-      return 2;
-    case 6:
-      return 1;
-    default:
-      return 0;
-  }
-}
+int32_t max_outlets_of_kind(int32_t ksys) { return kind_traits(ksys).n_outlets; }
 
 bool MAX_ALLOCATE(int32_t n) {
   MaximaState& s = g_maxima;

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "app/element_pass.h"
+#include "app/run_context_setup.h"
 #include "app/run_state.h"
 #include "app/sim_hooks.h"
 #include "app/sim_maxima.h"
@@ -15,6 +16,7 @@
 #include "core/log_file.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
+#include "network/run_context.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_text.h"
 
@@ -135,6 +137,11 @@ bool SYS_STARTCOND(int32_t system) {
   DateFields fields{};
   DATE_TEXT_SPLIT_HM(sys->SIMBEGINN.view(), fields);
   const int32_t hydro_day = DATE_DAYOFYEAR_N(fields);
+  // The run as the kinds see it, after the updates that precede the start.
+  run_context_setup(*sys, system_state().settings);
+  RunContext& ctx = run_context_fill();
+  ctx.sim_start = sys->SIMBEGINN.view();
+  ctx.start_hydro_day = hydro_day;
 
   phase_line("Starting patterns (daily, weekly, monthly) ...");
   if (hooks.JGG_START && !hooks.JGG_START(year, month, day, hour)) return false;
@@ -161,13 +168,6 @@ bool SYS_STARTCOND(int32_t system) {
   sim_tstout_line(sim_tstout_a20("Basis init"));
   phase_line("Starting surface flow elements ...");
   ElementStartArgs start;
-  start.dtsec = sys->DTSEC;
-  start.hydro_day = hydro_day;
-  start.urban_loss = sys->URBANLOSS;
-  start.start_loss = sys->STARTLOSS;
-  start.soil_moisture = sys->SOILMOISTURE;
-  start.channel_flow = sys->CHANNELFLOW;
-  start.sim_start = sys->SIMBEGINN.view();
   ElementPassState& pass = element_pass_state();
   std::array<float, 3> start_out{};
   for (int32_t i = 1; i <= sys->NELEM; ++i) {
@@ -181,7 +181,8 @@ bool SYS_STARTCOND(int32_t system) {
     e->RKOMPZU = {};
     e->RKOMPAB = {};
     start_out = {};
-    ElementKindOps* ops = e->KSYS == KSYS_GRW ? nullptr : element_kind_ops(e->KSYS);
+    ElementKindOps* ops = kind_states_by_element(e->KSYS) ? element_kind_ops(e->KSYS) : nullptr;
+    start.element_index = i;
     if (ops != nullptr && ops->START) {
       if (!ops->START(e->IDOBJ, start)) return false;
       if (ops->STATEVALUES) ops->STATEVALUES(e->IDOBJ, std::span<float>(pass.VARSNGL));

@@ -30,16 +30,17 @@ bool SYS_STEPRESULTS(int32_t system, bool state_file) {
     e->QTZU[1] = e->QTZU[0];
     double volume = 0.0;
     float level = 0.0f;
-    ElementKindOps* ops = element_kind_ops(e->KSYS);
-    if (ops != nullptr && e->KSYS != KSYS_GRW) {
+    const KindTraits& kind = kind_traits(e->KSYS);
+    ElementKindOps* ops = kind.states_by_module ? nullptr : element_kind_ops(e->KSYS);
+    if (ops != nullptr) {
       if (ops->STATE_WRITE && !ops->STATE_WRITE(e->IDOBJ, state_file, state_value1, state_value2))
         return false;
-      if ((e->KSYS == KSYS_BEK || e->KSYS == KSYS_TAL) && ops->GETVOL) {
+      if (kind.has_volume && ops->GETVOL) {
         volume = ops->GETVOL(e->IDOBJ, 0.0f);
         if (ops->GETWSP) level = ops->GETWSP(e->IDOBJ, volume);
       }
     }
-    const int32_t outlets = max_outlets_of_kind(e->KSYS);
+    const int32_t outlets = kind.n_outlets;
     if (sys->OUT_MAX && outlets >= 1)
       MAX_UPDATE(MAX_GET(i), sys->DTSEC, sys->AKTDATUM.full(), e->QQZU[0], outlets,
                  e->QQAB[0], 1, volume, level);
@@ -69,7 +70,7 @@ int32_t SYS_NSTATE(int32_t system, int32_t object_id, int32_t& element_index) {
   }
   if (element_index > sys->NELEM) return 0;
   const ELEMENT_RECORD* e = ELEM_GET(element_index);
-  if (e == nullptr || e->KSYS == KSYS_GRW) return 0;
+  if (e == nullptr || !kind_states_by_element(e->KSYS)) return 0;
   ElementKindOps* ops = element_kind_ops(e->KSYS);
   return (ops != nullptr && ops->NSTATE) ? ops->NSTATE(e->IDOBJ) : 0;
 }
@@ -91,11 +92,11 @@ void SYS_ELEMSTATES(int32_t system, int32_t element_index, int32_t& count,
   int32_t nfun = 0;
   int32_t kind_count = 0;
   values.fill(0.0f);
-  ElementKindOps* ops = e->KSYS == KSYS_GRW ? nullptr : element_kind_ops(e->KSYS);
+  ElementKindOps* ops = kind_states_by_element(e->KSYS) ? element_kind_ops(e->KSYS) : nullptr;
   if (ops != nullptr) {
     if (ops->STATEVALUES) kind_count = ops->STATEVALUES(e->IDOBJ, std::span<float>(slot_values.data(), 150));
     if (ops->STATENAMES) ops->STATENAMES(e->IDOBJ, std::span<StateName>(slot_names.data(), 150));
-    if ((e->KSYS == KSYS_BEK || e->KSYS == KSYS_TAL) && ops->NFUN && ops->GETFUNQ) {
+    if (ops->NFUN && ops->GETFUNQ) {
       nfun = ops->NFUN(e->IDOBJ);
       if (nfun > 20) nfun = 20;
       if (nfun > 0) ops->GETFUNQ(e->IDOBJ, nfun, fun_keys, fun_q);

@@ -59,7 +59,7 @@ void SYS_DEALLOCATE(int32_t system) {
   }
   MAX_FREE();
   // The element kinds in the order of their release.
-  for (int32_t ksys : {KSYS_EZG, KSYS_TRS, KSYS_EIN, KSYS_BEK, KSYS_VER, KSYS_URB, KSYS_TAL}) {
+  for (int32_t ksys : KINDS_IN_RELEASE_ORDER) {
     ElementKindOps* ops = element_kind_ops(ksys);
     if (ops != nullptr && ops->FREE) ops->FREE();
   }
@@ -132,7 +132,7 @@ void SYS_OUTVARLINE(const SYSCONT& sys, int32_t unit, int32_t i, int32_t& count)
   };
   const ELEMENT_RECORD* e = ELEM_GET(i);
   if (sys.OUT_PRB && e != nullptr && e->LKNGBIL) {
-    if (e->KSYS == KSYS_TAL || e->KSYS == KSYS_BEK) {
+    if (kind_traits(e->KSYS).has_volume) {
       // The level is asked for at the volume 0, not at the volume just taken.
       ElementKindOps* ops = element_kind_ops(e->KSYS);
       const double volume = (ops != nullptr && ops->GETVOL) ? ops->GETVOL(e->IDOBJ, 0.0f) : 0.0;
@@ -168,26 +168,22 @@ bool SYS_DISPLAYVALUES(int32_t system, int32_t n, std::span<float> WERT, std::sp
     const MAXRECORD* rec = sys->OUT_MAX ? MAX_GET(i) : nullptr;
     ElementKindOps* ops = e != nullptr ? element_kind_ops(e->KSYS) : nullptr;
     if (e != nullptr) {
-      switch (e->KSYS) {
-        case KSYS_FKA:
-        case KSYS_EZG:
-        case KSYS_VER:
-        case KSYS_URB:
+      switch (kind_traits(e->KSYS).display) {
+        case DisplayValue::outflow:
           value = e->QQAB[0][0];
           if (rec != nullptr) maximum = rec->QAB[0][0];
           break;
-        case KSYS_TRS:
+        case DisplayValue::reach_outflow:
           value = e->QQAB[0][0];
           if (caps.TRS_GETQMAX) maximum = caps.TRS_GETQMAX(e->IDOBJ);
           break;
-        case KSYS_BEK:
-        case KSYS_TAL: {
+        case DisplayValue::volume: {
           if (ops != nullptr && ops->GETVOL) value = static_cast<float>(ops->GETVOL(e->IDOBJ, 0.0f) / 1000.0);
           const auto& cap = e->KSYS == KSYS_BEK ? caps.BEK_GETVOLMAX : caps.TAL_GETVOLMAX;
           if (cap) maximum = static_cast<float>(cap(e->IDOBJ) / 1000.0);
           break;
         }
-        case KSYS_EIN:
+        case DisplayValue::inflow_element:
           if (ops != nullptr && ops->GETQ) value = ops->GETQ(e->IDOBJ, 1, 1);
           if (sys->OUT_MAX) {
             // The reference discharge, or the outflow maximum of outlet 1
@@ -196,7 +192,7 @@ bool SYS_DISPLAYVALUES(int32_t system, int32_t n, std::span<float> WERT, std::sp
             maximum = std::fabs(ref) > 1e-6f ? ref : (rec != nullptr ? rec->QAB[0][0] : 0.0f);
           }
           break;
-        default:
+        case DisplayValue::none:
           break;
       }
     }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/maxima_report.h"
+#include "app/run_context_setup.h"
 #include "app/sim_maxima.h"
 #include "app/system_record.h"
 #include "core/console.h"
@@ -44,17 +45,14 @@ void missing_capability(std::string_view what, bool& error) {
 
 std::string kind_file_text(int32_t ksys) { return std::string(KIND_NAME(ksys)) + " "; }
 
-// What every element reader is given: the object and element, the keys, the
-// step length and the run's flags.
-ElementReadArgs read_args_of(int32_t obj, int32_t i, const ELEMENT_RECORD& e, const SYSCONT& sys, bool& error,
-                             bool& warning) {
+// What every element reader is given: the object and element, the keys and
+// the run's warning flag (the run's settings are in the run context).
+ElementReadArgs read_args_of(int32_t obj, int32_t i, const ELEMENT_RECORD& e, bool& warning) {
   ElementReadArgs a;
   a.object_index = obj;
   a.element_index = i;
   a.key = e.KENSYS;
   a.outflow_keys = e.ABSYS;
-  a.dtsec = sys.DTSEC;
-  a.error = &error;
   a.warning = &warning;
   return a;
 }
@@ -135,10 +133,12 @@ void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& 
   sys_heading("          System Parameters       ");
   CONSOLE_WRITE("", 15, 0, false, false);
 
+  // The readers see the run's settings in the run context.
+  run_context_setup(*sys, s.settings);
   // Result keys of every kind, in a fixed order.
-  for (int32_t k : {KSYS_EIN, KSYS_EZG, KSYS_TRS, KSYS_BEK, KSYS_VER, KSYS_URB, KSYS_TAL})
+  for (int32_t k : KINDS_IN_SETUP_ORDER)
     if (ElementKindOps* ops = element_kind_ops(k); ops && ops->STATEIDX) ops->STATEIDX();
-  for (int32_t k : {KSYS_EIN, KSYS_EZG, KSYS_TRS, KSYS_BEK, KSYS_VER, KSYS_URB, KSYS_TAL})
+  for (int32_t k : KINDS_IN_SETUP_ORDER)
     if (ElementKindOps* ops = element_kind_ops(k); ops && ops->OUTFLAGS) ops->OUTFLAGS();
 
   const int32_t nelem = sys->NELEM;
@@ -149,12 +149,12 @@ void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& 
   bool first_grw = true;
   for (int32_t i = 1; i <= nelem; ++i) {
     ELEMENT_RECORD* e = ELEM_GET(i);
-    if (!e || e->KSYS != KSYS_GRW) continue;
+    if (!e || !kind_traits(e->KSYS).read_first) continue;
     if (!s.settings.has_grw) {
       sys_error(error = MSG_ERROR(11, "GRW ", "GRW ", 0));
       return fail();
     }
-    ElementKindOps& g = *element_kind_ops(KSYS_GRW);
+    ElementKindOps& g = *element_kind_ops(e->KSYS);
     if (!g.ALLOCATE || !g.NEWID || !g.READ) {
       missing_capability("Element kind GRW (element " + std::string(e->KENSYS.view()) + ")", error);
       return fail();
@@ -166,8 +166,12 @@ void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& 
     const int32_t obj = g.NEWID();
     if (obj < 1) return fail();
     e->IDOBJ = obj;
-    ElementReadArgs a = read_args_of(obj, i, *e, *sys, error, warning);
-    if (!g.READ(a)) continue;
+    ElementReadArgs a = read_args_of(obj, i, *e, warning);
+    if (!g.READ(a)) {
+      // Every storage is read, so that all faulty ones are reported.
+      error = true;
+      continue;
+    }
     if (g.GETSPILLKEY) {
       const std::string spill(trim_right_blanks(g.GETSPILLKEY(obj)));
       if (!spill.empty()) {
@@ -191,14 +195,13 @@ void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& 
     if (!sparse || i % 50 == 0)
       CONSOLE_WRITE("Processing Element: " + std::string(e->KENSYS.view()), 17, 0, false, false);
     const int32_t k = e->KSYS;
-    const bool has_file = (k >= 1 && k <= 8) || k == 10;
-    if (has_file && !kindfiles[static_cast<size_t>(k - 1)]) {
+    const KindTraits& kind = kind_traits(k);
+    if (!kind.extension.empty() && !kindfiles[static_cast<size_t>(k - 1)]) {
       sys_error(error = MSG_ERROR(11, kind_file_text(k), kind_file_text(k), 0));
       return fail();
     }
     int32_t nfun = 0;
-    if (k == KSYS_EZG || k == KSYS_TRS || k == KSYS_BEK || k == KSYS_EIN || k == KSYS_VER || k == KSYS_URB ||
-        k == KSYS_TAL) {
+    if (kind.has_reader) {
       ElementKindOps& ops = *element_kind_ops(k);
       if (!ops.ALLOCATE || !ops.NEWID || !ops.READ) {
         missing_capability("Element kind " + std::string(KIND_NAME(k)) + " (element " +
@@ -214,20 +217,9 @@ void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& 
       const int32_t obj = ops.NEWID();
       if (obj < 1) return fail();
       e->IDOBJ = obj;
-      ElementReadArgs a = read_args_of(obj, i, *e, *sys, error, warning);
-      a.urban_loss = sys->URBANLOSS;
-      a.has_jgg = sys->HAS_JGG;
-      a.has_wgg = sys->HAS_WGG;
-      a.has_tgg = sys->HAS_TGG;
-      a.has_boa = sys->HAS_BOA;
-      a.has_bod = sys->HAS_BOD;
-      a.has_efl = sys->HAS_EFL;
-      a.has_hyo = s.settings.has_hyo;
-      a.has_ext = sys->HAS_EXT;
-      a.has_hya = sys->HAS_HYA;
-      a.do_control = sys->DO_CONTROL;
+      ElementReadArgs a = read_args_of(obj, i, *e, warning);
       if (!ops.READ(a)) return fail();
-      if ((k == KSYS_BEK || k == KSYS_TAL) && ops.NFUN) nfun = ops.NFUN(obj);
+      if (ops.NFUN) nfun = ops.NFUN(obj);
     }
     if (error) return fail();
     if (sys->IsBIL && e->LKNGBIL) {

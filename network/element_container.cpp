@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/messages.h"
+#include "network/kind_traits.h"
 
 namespace qx {
 
@@ -11,17 +12,10 @@ namespace {
 
 ElementState g_elem;
 
-void update_limit(ElementState& s) {
-  s.limit = std::min<int32_t>(s.count, static_cast<int32_t>(s.ELEMCONT.size()));
-}
+void update_limit(ElementState& s) { s.limit = std::min<int32_t>(s.count, s.ELEMCONT.capacity()); }
 
-// Inflow slots the upstream walk follows per kind code 0..10; none for any
-// other code (groundwater, system outlets).
-int32_t followed_inflows(int32_t ksys) {
-  constexpr int32_t nzu[11] = {0, 8, 8, 8, 8, 8, 0, 8, 8, 0, 8};
-  if (ksys < 0 || ksys > 10) return 0;
-  return nzu[ksys];
-}
+// Inflow slots the upstream walk follows for a kind.
+int32_t followed_inflows(int32_t ksys) { return kind_traits(ksys).followed_inflows; }
 
 
 }  // namespace
@@ -52,49 +46,25 @@ void NetworkArrays::resize(size_t n) {
 
 bool ELEM_ALLOCATE(int32_t n) {
   ElementState& s = g_elem;
-  if (s.ELEM_MAX > 0) s.count = 0;
-  if (s.allocated) {
-    // The arrays of an earlier allocation still exist.
-    s.count = 0;
+  s.count = 0;
+  if (s.ELEMCONT.allocated()) {
+    // The records of an earlier allocation still exist.
     update_limit(s);
-    MSG_ERROR(50, "ELEM", "    ", 0);
+    MSG_ERROR(MSG_NO_MEMORY, "ELEM", "    ", 0);
     return false;
   }
   s.ELEM_MAX = n;
   ++s.generation;
-  try {
-    const size_t slots = n > 0 ? static_cast<size_t>(n) : 0;
-    s.ELEMCONT.clear();
-    s.ELEMCONT.resize(slots);
-    s.ELEM_CREATED.assign(slots, 0);
-    s.ELEM_ID.assign(slots, 0);
-    s.key_index.clear();
-    s.key_index.reserve(slots);
-  } catch (const std::bad_alloc&) {
-    s.ELEMCONT.clear();
-    s.ELEM_CREATED.clear();
-    s.ELEM_ID.clear();
-    s.count = 0;
-    update_limit(s);
-    MSG_ERROR(50, "ELEM", "    ", 0);
-    return false;
-  }
-  s.allocated = true;
-  s.count = 0;
+  const bool ok = s.ELEMCONT.ALLOCATE(std::max(n, 0), "ELEM");
   update_limit(s);
-  return true;
+  return ok;
 }
 
 int32_t ELEM_NEWID() {
   ElementState& s = g_elem;
-  for (int32_t i = 1; i <= s.ELEM_MAX && i <= static_cast<int32_t>(s.ELEM_ID.size()); ++i) {
-    if (s.ELEM_ID[static_cast<size_t>(i - 1)] == 0) {
-      s.ELEM_ID[static_cast<size_t>(i - 1)] = i;
-      return i;
-    }
-  }
-  MSG_ERROR(50, "ELEM", "    ", s.ELEM_MAX);
-  return 0;
+  const int32_t slot = s.ELEM_MAX > 0 ? s.ELEMCONT.NEWID() : 0;
+  if (slot < 1) MSG_ERROR(MSG_NO_MEMORY, "ELEM", "    ", s.ELEM_MAX);
+  return slot;
 }
 
 bool ELEM_CREATE(int32_t slot, int32_t idelem, int32_t nrelem, std::string_view namsys,
@@ -102,13 +72,12 @@ bool ELEM_CREATE(int32_t slot, int32_t idelem, int32_t nrelem, std::string_view 
                  bool lkngbil, bool lkngwel, std::span<const int32_t, 8> izu,
                  std::span<const int32_t, 3> iab, std::span<const ElementKey, 3> absys) {
   ElementState& s = g_elem;
-  if (slot < 1 || slot > static_cast<int32_t>(s.ELEMCONT.size())) {
-    MSG_ERROR(50, "ELEM", "    ", 0);
+  ELEMENT_RECORD* rec = s.ELEMCONT.CREATE(slot);
+  if (rec == nullptr) {
+    MSG_ERROR(MSG_NO_MEMORY, "ELEM", "    ", 0);
     return false;
   }
   ++s.generation;
-  ELEMENT_RECORD* rec = &s.ELEMCONT[static_cast<size_t>(slot - 1)];
-  *rec = ELEMENT_RECORD{};
   rec->IDELEM = idelem;
   rec->NRELEM = nrelem;
   rec->NAMSYS = namsys;
@@ -124,9 +93,7 @@ bool ELEM_CREATE(int32_t slot, int32_t idelem, int32_t nrelem, std::string_view 
     rec->IAB[k] = iab[k];
     rec->ABSYS[k] = absys[k];
   }
-  auto [it, inserted] = s.key_index.try_emplace(std::string(rec->KENSYS.view()), slot);
-  if (!inserted && slot < it->second) it->second = slot;
-  s.ELEM_CREATED[static_cast<size_t>(slot - 1)] = 1;
+  s.ELEMCONT.set_key(slot, rec->KENSYS.view());
   ++s.count;
   update_limit(s);
   return true;
@@ -139,10 +106,7 @@ namespace {
 // a slot without a record.
 ELEMENT_RECORD* slot_record(int32_t i) {
   ElementState& s = g_elem;
-  const int32_t n = std::min<int32_t>(s.count, static_cast<int32_t>(s.ELEMCONT.size()));
-  if (i < 1 || i > n) return nullptr;
-  const size_t k = static_cast<size_t>(i - 1);
-  return s.ELEM_CREATED[k] ? &s.ELEMCONT[k] : nullptr;
+  return i >= 1 && i <= s.limit ? s.ELEMCONT.GET(i) : nullptr;
 }
 }  // namespace
 
@@ -151,7 +115,7 @@ ELEMENT_RECORD* ELEM_GET(int32_t i) {
   const int32_t n = s.limit;
   if (i < 1 || i > n) return nullptr;
   // A slot without a record holds IDELEM 0, which no i matches.
-  ELEMENT_RECORD* r = &s.ELEMCONT[static_cast<size_t>(i - 1)];
+  ELEMENT_RECORD* r = &s.ELEMCONT.records()[static_cast<size_t>(i - 1)];
   if (r->IDELEM == i) return r;
   for (int32_t j = 1; j <= n; ++j) {
     ELEMENT_RECORD* q = slot_record(j);
@@ -167,9 +131,8 @@ ElementKey ELEM_KEY(int32_t i) {
 
 int32_t ELEM_FIND(std::string_view key) {
   const ElementState& s = g_elem;
-  auto it = s.key_index.find(std::string(trim_right_blanks(key.substr(0, std::min<size_t>(key.size(), 4)))));
-  if (it == s.key_index.end()) return 0;
-  return it->second <= s.count ? it->second : 0;
+  const int32_t slot = s.ELEMCONT.FIND(key.substr(0, std::min<size_t>(key.size(), 4)));
+  return slot <= s.count ? slot : 0;
 }
 
 int32_t ELEM_GETOBJ(int32_t i) {
@@ -202,22 +165,18 @@ void ELEM_SETCOMPLINKS() {
     for (size_t k = 0; k < 3; ++k) {
       const int32_t d = r->IAB[k];
       const ELEMENT_RECORD* down = (d >= 1 && d <= n) ? slot_record(d) : nullptr;
-      r->RKOMPAB_IDOBJ[k] = (down && down->KSYS == 2) ? down->IDOBJ : 0;
+      r->RKOMPAB_IDOBJ[k] = (down && kind_traits(down->KSYS).takes_components) ? down->IDOBJ : 0;
     }
   }
 }
 
 void ELEM_FREE() {
   ElementState& s = g_elem;
-  s.ELEMCONT.clear();
-  s.ELEM_CREATED.clear();
-  s.ELEM_ID.clear();
-  s.key_index.clear();
+  s.ELEMCONT.FREE();
   ++s.generation;
   s.ELEM_MAX = 0;
   s.count = 0;
   update_limit(s);
-  s.allocated = false;
 }
 
 int32_t ELEM_MARKUP(int32_t start, const NetworkArrays& net, std::vector<bool>& bmarked,
@@ -247,7 +206,7 @@ int32_t ELEM_MARKUP(int32_t start, const NetworkArrays& net, std::vector<bool>& 
         const int32_t u = net.IZU[ei][static_cast<size_t>(m)];
         if (!valid(u)) continue;
         const size_t ui = static_cast<size_t>(u - 1);
-        if (net.KSYS[ui] == 11) {
+        if (kind_traits(net.KSYS[ui]).outside_order) {
           if (!in_grw[ui]) {
             in_grw[ui] = true;
             grwsys.push_back(u);
@@ -295,7 +254,7 @@ int32_t ELEM_SUBSYSTEM(std::string_view start_key, NetworkArrays& net) {
     MSG_ERROR(3, key, "", 0);
     return 0;
   }
-  if (net.KSYS[static_cast<size_t>(start - 1)] == 11) {
+  if (net.KSYS[static_cast<size_t>(start - 1)] == KSYS_GRW) {
     MSG_ERROR(2, key, "", 0);
     return 0;
   }

@@ -1,8 +1,8 @@
 // The element records of the flow network and their container.
 //
-// ELEMCONT holds one record per element in network order, ELEM_ID the slot
-// table (0 a free slot, a taken slot its own number). Keys are found through
-// a hash map kept beside the records. The walk upstream of an element
+// ELEMCONT holds one record per element in network order with its slot
+// table (0 a free slot, a taken slot its own number); keys are found through
+// the container's hash map. The walk upstream of an element
 // (ELEM_MARKUP) and the cut to the sub-system upstream of a start element
 // (ELEM_SUBSYSTEM) work on the reader's arrays before any record exists.
 #pragma once
@@ -11,10 +11,10 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/fixed_text.h"
+#include "core/object_container.h"
 
 namespace qx {
 
@@ -29,15 +29,15 @@ using ElementName = FixedText<23>;
 // and inflows (current and previous) in the first, the numbers the look-up
 // and the kind dispatch read, then the runoff components.
 struct alignas(64) ELEMENT_RECORD {
-  std::array<std::array<float, 3>, 2> QQAB{};     // [current/previous][outlet]
-  std::array<std::array<float, 3>, 2> QTAB{};
-  std::array<float, 2> QQZU{};
-  std::array<float, 2> QTZU{};
+  std::array<std::array<float, 3>, 2> QQAB{};     // outflow [current/previous][outlet] [m3/s]
+  std::array<std::array<float, 3>, 2> QTAB{};     // second outflow [current/previous][outlet]
+  std::array<float, 2> QQZU{};                    // inflow [current/previous] [m3/s]
+  std::array<float, 2> QTZU{};                    // second inflow [current/previous]
   int32_t IDELEM = 0;
   int32_t IDOBJ = 0;
   int32_t KSYS = 0;
-  std::array<float, 7> RKOMPZU{};
-  std::array<std::array<float, 3>, 7> RKOMPAB{};  // [component][outlet]
+  std::array<float, 7> RKOMPZU{};                 // runoff components in [m3/s]
+  std::array<std::array<float, 3>, 7> RKOMPAB{};  // runoff components out [component][outlet] [m3/s]
   int32_t NRELEM = 0;
   int32_t IDBIL = 0;
   bool LKNGBIL = false;
@@ -45,10 +45,10 @@ struct alignas(64) ELEMENT_RECORD {
   std::array<int32_t, 8> IZU{};
   std::array<int32_t, 3> IAB{};
   std::array<int32_t, 3> RKOMPAB_IDOBJ{};
-  float XKOORD = 0.0f;
+  float XKOORD = 0.0f;  // map position of the network drawing
   float YKOORD = 0.0f;
-  float AE = 0.0f;
-  float AET = 0.0f;
+  float AE = 0.0f;   // own catchment area [km2]
+  float AET = 0.0f;  // total catchment area upstream [km2]
   int32_t ORIENT = 0;
   ElementKey KENSYS;
   ElementName NAMSYS;
@@ -57,19 +57,13 @@ struct alignas(64) ELEMENT_RECORD {
 
 struct ElementState {
   int32_t ELEM_MAX = 0;
-  bool allocated = false;
-  // The records in one block, slot i at [i-1]; ELEM_CREATED marks the slots
-  // that hold a created record.
-  std::vector<ELEMENT_RECORD> ELEMCONT;
-  std::vector<uint8_t> ELEM_CREATED;
-  std::vector<int32_t> ELEM_ID;
-  int32_t count = 0;
+  // The records in one block with their slot table and key index.
+  ObjectContainer<ELEMENT_RECORD> ELEMCONT;
+  int32_t count = 0;  // records created (a slot created twice counts twice)
   int32_t limit = 0;  // ELEM_GET's bound: the smaller of count and the slots
   // Raised by every allocation, creation and release (and kept across the
   // reset), so that what is derived from the records can tell it is stale.
   uint64_t generation = 1;
-  // Key (without trailing blanks) to the lowest slot that bears it.
-  std::unordered_map<std::string, int32_t> key_index;
   // Results of ELEM_SUBSYSTEM, per element of the reader's arrays.
   std::vector<bool> ELEM_BMARKEDARR;
   std::vector<int32_t> IPOINTER;

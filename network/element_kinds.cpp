@@ -4,8 +4,6 @@ namespace qx {
 
 namespace {
 ElementKindTable g_kind_table;
-constexpr std::string_view kKindNames[] = {"FKA", "EZG", "TRS", "RUE", "BEK", "EIN",
-                                           "VER", "URB", " ",   "TAL", "GRW", "Z"};
 }  // namespace
 
 int32_t ksys_of_key(std::string_view key) {
@@ -29,12 +27,17 @@ int32_t ksys_of_key(std::string_view key) {
 }
 
 std::string_view KIND_NAME(int32_t code) {
-  if (code < 1 || code > 12) return " ";
-  return kKindNames[code - 1];
+  // Item `code` of the list of kind names: the kinds 1..11 by their rows,
+  // item 12 the system outlet's "Z".
+  if (code == 12) return KIND_TRAITS_ZPG.name;
+  if (code < 1 || code > 11) return " ";
+  return kind_traits(code).name;
 }
 
 ElementKindTable& element_kind_table() { return g_kind_table; }
-void element_kind_table_reset() { g_kind_table = ElementKindTable{}; }
+void element_kind_table_reset() {
+  for (ElementKindOps& ops : g_kind_table.by_code) ops = ElementKindOps{};
+}
 
 bool element_kind_has_ops(int32_t ksys) { return element_kind_ops(ksys) != nullptr; }
 

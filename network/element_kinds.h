@@ -6,7 +6,10 @@
 // owns it; the program fills it at start-up with the operations of every
 // kind whose module is built. A slot that is empty means the kind does not
 // offer that operation (or is not built yet); callers test a slot before
-// they call it. Kind codes 0, 4, 9 and 99 have no table at all.
+// they call it. Kind codes 0, 4, 9 and 99 have no operations at all; what
+// the program knows of each kind beyond its operations is its row in
+// network/kind_traits.h, and what a kind knows of the run is the run
+// context of network/run_context.h.
 //
 // Every per-element operation takes the element's object index (its index
 // in the container of its kind) as its first argument.
@@ -18,6 +21,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "network/kind_traits.h"
 
 namespace qx {
 
@@ -26,60 +30,38 @@ struct ELEMENT_RECORD;  // network/element_container.h
 // Number of values of the state vector of the current element.
 inline constexpr int32_t STATE_VECTOR_SIZE = 150;
 
-// What a kind's reader gets for one element (the element-parameter reading).
-// Each kind takes what it needs and ignores the rest.
+// What a kind's reader gets for one element (the element-parameter
+// reading). The step length and the run's file switches are in the run
+// context; a reader reports failure by its result.
 struct ElementReadArgs {
   int32_t object_index = 0;
   int32_t element_index = 0;
   FixedText<4> key;
   // The element's outflow keys (blank for an outlet not in use).
   std::array<FixedText<4>, 3> outflow_keys;
-  int32_t dtsec = 0;        // step length in seconds
-  float urban_loss = 0.0f;  // URBANLOSS
-  bool has_jgg = false, has_wgg = false, has_tgg = false;
-  bool has_boa = false, has_bod = false, has_efl = false, has_hyo = false;
-  bool has_ext = false, has_hya = false;
-  bool do_control = false;
-  bool* error = nullptr;    // the run's error flag (in-out)
   bool* warning = nullptr;  // the run's warning flag (in-out)
 };
 
-// Start conditions of one element; each kind takes what it needs.
+// Start conditions of one element; the run's start values (losses, soil
+// moisture, channel flow, the start date) are in the run context.
 struct ElementStartArgs {
-  int32_t dtsec = 0;
-  int32_t hydro_day = 0;       // hydrological day of the start
-  float urban_loss = 0.0f;     // UrbanLoss
-  float start_loss = 0.0f;     // StartLoss fraction
-  double soil_moisture = 0.0;  // SoilMoisture fraction
-  int32_t option_scs_loss = 1; // OptionEzgScsLoss
-  float psi_end_scs = 1.0f;    // PsiEndScs
-  float efl_threshold = 0.0f;  // EflThreshold fraction
-  float channel_flow = 0.0f;   // ChannelFlow fraction
-  std::string_view sim_start;  // simulation start, internal date text 17
+  int32_t element_index = 0;
 };
 
-// One time step of one element. The kind fills the outflows.
+// One time step of one element: what belongs to the element alone. The
+// step's date, calendar, length, number and pass are in the run context.
+// The kind fills the outflows.
 struct ElementStepArgs {
   int32_t element_index = 0;
-  int32_t dtsec = 0;
-  std::string_view date;  // current date, internal date text 17
-  int32_t step_no = 0;
-  int32_t month = 0, day = 0, weekday = 0, hour = 0;
-  bool day_changed = false;
-  int32_t hydro_day = 0;
-  bool first_step = false;  // first step of the run
-  bool iteration = false;   // a repeated pass of the step
-  float inflow = 0.0f;      // summed inflow QQZU
-  float inflow2 = 0.0f;     // second inflow QTZU
   ELEMENT_RECORD* element = nullptr;
-  std::span<float> inflow_parts;        // catchments: inflow parts
-  std::span<float> component_inflows;   // catchments: 7 runoff components
-  std::span<float> component_outflows;  // catchments: 7 x 3 components out
-  std::span<const int32_t> downstream_objects;  // catchments: 3 links
+  float inflow = 0.0f;      // summed inflow QQZU [m3/s]
+  float inflow2 = 0.0f;     // second inflow QTZU
+  std::span<float> inflow_parts;       // catchments: inflow per inflow slot [m3/s]
+  std::span<float> component_inflows;  // catchments: 7 runoff components [m3/s]
   int32_t n_outlets = 3;
-  std::array<float, 3> outflows{};   // TMPQQAB, in/out
+  std::array<float, 3> outflows{};   // TMPQQAB [m3/s], in/out
   std::array<float, 3> outflows2{};  // TMPQTAB, in/out
-  // Routing reaches: the reach list of the step.
+  // Routing reaches: the object indices of the reaches this reach feeds.
   std::span<const int32_t> reach_list;
 };
 
@@ -154,21 +136,6 @@ struct ElementKindOps {
   std::function<void()> FREE;
 };
 
-// Kind codes (KSYS).
-inline constexpr int32_t KSYS_NONE = 0;
-inline constexpr int32_t KSYS_FKA = 1;
-inline constexpr int32_t KSYS_EZG = 2;
-inline constexpr int32_t KSYS_TRS = 3;
-inline constexpr int32_t KSYS_RUE = 4;
-inline constexpr int32_t KSYS_BEK = 5;
-inline constexpr int32_t KSYS_EIN = 6;
-inline constexpr int32_t KSYS_VER = 7;
-inline constexpr int32_t KSYS_URB = 8;
-inline constexpr int32_t KSYS_P = 9;
-inline constexpr int32_t KSYS_TAL = 10;
-inline constexpr int32_t KSYS_GRW = 11;
-inline constexpr int32_t KSYS_ZPG = 99;
-
 // The kind code of an (upper-cased) element key; a key beginning with a
 // letter that names no kind (or an empty key) gives -1.
 int32_t ksys_of_key(std::string_view key);
@@ -177,30 +144,35 @@ int32_t ksys_of_key(std::string_view key);
 // blank for code 9 and every code outside 1..12.
 std::string_view KIND_NAME(int32_t code);
 
-// The table, one entry per kind code that has operations.
+// The table: the operations of every kind code, at its code. Codes that
+// share the operations of another kind (code 1 those of the catchments) and
+// codes without any (0, 4, 9, 99) are never filled; the named slots are the
+// ones the program and the tests fill.
 struct ElementKindTable {
-  ElementKindOps ezg, trs, bek, ein, ver, urb, tal, grw;
+  std::array<ElementKindOps, KSYS_TABLE_SIZE> by_code;
+  ElementKindOps& ezg = by_code[KSYS_EZG];
+  ElementKindOps& trs = by_code[KSYS_TRS];
+  ElementKindOps& bek = by_code[KSYS_BEK];
+  ElementKindOps& ein = by_code[KSYS_EIN];
+  ElementKindOps& ver = by_code[KSYS_VER];
+  ElementKindOps& urb = by_code[KSYS_URB];
+  ElementKindOps& tal = by_code[KSYS_TAL];
+  ElementKindOps& grw = by_code[KSYS_GRW];
+
+  ElementKindTable() = default;
+  ElementKindTable(const ElementKindTable&) = delete;
+  ElementKindTable& operator=(const ElementKindTable&) = delete;
 };
 
 ElementKindTable& element_kind_table();
 void element_kind_table_reset();
 
-// The operations of a kind code: codes 1 and 2 give the catchment, 3, 5, 6,
-// 7, 8, 10 and 11 their kind; 0, 4, 9, 99 and every other code nullptr.
-// Inline: the time loop asks it for every element at every step.
+// The operations of a kind code: the slot its row names (codes 1 and 2 the
+// catchment's), nullptr for codes without operations. Inline: the time
+// loop asks it for every element at every step.
 inline ElementKindOps* element_kind_ops(int32_t ksys) {
-  switch (ksys) {
-    case KSYS_FKA:
-    case KSYS_EZG: return &element_kind_table().ezg;
-    case KSYS_TRS: return &element_kind_table().trs;
-    case KSYS_BEK: return &element_kind_table().bek;
-    case KSYS_EIN: return &element_kind_table().ein;
-    case KSYS_VER: return &element_kind_table().ver;
-    case KSYS_URB: return &element_kind_table().urb;
-    case KSYS_TAL: return &element_kind_table().tal;
-    case KSYS_GRW: return &element_kind_table().grw;
-    default: return nullptr;
-  }
+  const int32_t slot = kind_traits(ksys).ops_code;
+  return slot > 0 ? &element_kind_table().by_code[static_cast<size_t>(slot)] : nullptr;
 }
 
 // Whether a kind code has operations at all (a table entry).

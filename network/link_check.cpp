@@ -27,6 +27,8 @@ bool SYS_LINKNET(int32_t n, const NetworkArrays& net, int32_t nzu, int32_t nab) 
   for (int32_t j = 1; j <= n; ++j) {
     const size_t jj = static_cast<size_t>(j - 1);
     const int32_t kj = net.KSYS[jj];
+    const KindTraits& kind = kind_traits(kj);
+    auto outside_order = [&](int32_t p) { return kind_traits(ksys_at(p)).outside_order; };
     const std::string_view key = net.KENSYS[jj].full();
     const auto& zusys = net.ZUSYS[jj];
     const auto& absys = net.ABSYS[jj];
@@ -35,8 +37,8 @@ bool SYS_LINKNET(int32_t n, const NetworkArrays& net, int32_t nzu, int32_t nab) 
     for (int32_t l = 0; l < nzu; ++l) izu[static_cast<size_t>(l)] = pos(net.IZU[jj][static_cast<size_t>(l)]);
     for (int32_t m = 0; m < nab; ++m) iab[static_cast<size_t>(m)] = pos(net.IAB[jj][static_cast<size_t>(m)]);
 
-    // 1. No inflow for kinds 1 and 6.
-    if (kj == 1 || kj == 6) {
+    // 1. No inflow for kinds that take none (sources and inflows).
+    if (!kind.takes_inflow) {
       for (int32_t l = 0; l < nzu; ++l) {
         if (!zusys[static_cast<size_t>(l)].empty()) err(101, key, zusys[static_cast<size_t>(l)].full());
       }
@@ -54,13 +56,13 @@ bool SYS_LINKNET(int32_t n, const NetworkArrays& net, int32_t nzu, int32_t nab) 
     // 4. A feeder must stand before the element (groundwater exempt).
     for (int32_t l = 0; l < nzu; ++l) {
       const int32_t u = izu[static_cast<size_t>(l)];
-      if (u > 0 && u >= j && kj != 11 && ksys_at(u) != 11)
+      if (u > 0 && u >= j && !kind.outside_order && !outside_order(u))
         err(104, zusys[static_cast<size_t>(l)].full(), key);
     }
     // 5. A fed element must stand after the element (groundwater exempt).
     for (int32_t m = 0; m < nab; ++m) {
       const int32_t d = iab[static_cast<size_t>(m)];
-      if (d > 0 && d <= j && kj != 11 && ksys_at(d) != 11)
+      if (d > 0 && d <= j && !kind.outside_order && !outside_order(d))
         err(105, absys[static_cast<size_t>(m)].full(), key);
     }
     // 6. Every resolved inflow is mirrored by an outlet of its feeder.
@@ -77,14 +79,14 @@ bool SYS_LINKNET(int32_t n, const NetworkArrays& net, int32_t nzu, int32_t nab) 
     // inflow list and are skipped.
     for (int32_t m = 0; m < nab; ++m) {
       const int32_t d = iab[static_cast<size_t>(m)];
-      if (d == 0 || ksys_at(d) == 11) continue;
+      if (d == 0 || outside_order(d)) continue;
       const auto& down_izu = net.IZU[static_cast<size_t>(d - 1)];
       bool mirrored = false;
       for (int32_t l = 0; l < nzu; ++l) mirrored = mirrored || down_izu[static_cast<size_t>(l)] == j;
       if (!mirrored) err(107, key, net.KENSYS[static_cast<size_t>(d - 1)].full());
     }
     // 8. A diversion needs outlets 1 and 2.
-    if (kj == 7 && (iab[0] == 0 || iab[1] == 0)) err(108, key, kBlank4);
+    if (kind.needs_two_outlets && (iab[0] == 0 || iab[1] == 0)) err(108, key, kBlank4);
     // 9. A feeder listed twice.
     for (int32_t a = 0; a < nzu; ++a) {
       const int32_t ua = izu[static_cast<size_t>(a)];
@@ -94,33 +96,22 @@ bool SYS_LINKNET(int32_t n, const NetworkArrays& net, int32_t nzu, int32_t nab) 
       }
     }
     // 10. A system outlet has exactly one resolved inflow.
-    if (kj == 99) {
+    if (kind.single_inflow) {
       int32_t resolved = 0;
       for (int32_t l = 0; l < nzu; ++l) resolved += izu[static_cast<size_t>(l)] > 0 ? 1 : 0;
       if (resolved != 1) err(110, key, kBlank4);
     }
     // 11. Kinds with a single outlet.
-    if ((kj == 1 || kj == 4 || kj == 5 || kj == 6) && (iab[1] != 0 || iab[2] != 0)) err(111, key, kBlank4);
+    if (kind.linkable_outlets < 2 && (iab[1] != 0 || iab[2] != 0)) err(111, key, kBlank4);
     // 12. Kinds without a third outlet.
-    if ((kj == 1 || (kj >= 3 && kj <= 8) || kj == 11) && iab[2] != 0) err(112, key, kBlank4);
+    if (kind.linkable_outlets < 3 && iab[2] != 0) err(112, key, kBlank4);
   }
   return ok;
 }
 
 int32_t* element_count_of_kind(ElementCounts& c, int32_t ksys) {
-  switch (ksys) {
-    case 1: return &c.NFKA;
-    case 2: return &c.NEZG;
-    case 3: return &c.NTRS;
-    case 4: return &c.NRUE;
-    case 5: return &c.NBEK;
-    case 6: return &c.NEIN;
-    case 7: return &c.NVER;
-    case 8: return &c.NURB;
-    case 10: return &c.NTAL;
-    case 11: return &c.NGRW;
-    default: return nullptr;
-  }
+  int32_t ElementCounts::*count = kind_traits(ksys).count;
+  return count != nullptr ? &(c.*count) : nullptr;
 }
 
 bool SYS_ADDELEM(ElementCounts& counts, int32_t idelem, int32_t nrelem, std::string_view namsys,

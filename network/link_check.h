@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "network/element_container.h"
+#include "network/kind_traits.h"
 
 namespace qx {
 
@@ -15,13 +16,6 @@ namespace qx {
 // no check failed; n below 1 checks nothing. The slot counts are 8 and 3.
 bool SYS_LINKNET(int32_t n, const NetworkArrays& net, int32_t nzu = ELEM_NZU_MAX,
                  int32_t nab = ELEM_NAB_MAX);
-
-// The element counts per kind that the system record keeps.
-struct ElementCounts {
-  int32_t NELEM = 0;
-  int32_t NBEK = 0, NEIN = 0, NEZG = 0, NFKA = 0, NRUE = 0, NTAL = 0, NTRS = 0, NURB = 0,
-          NVER = 0, NGRW = 0;
-};
 
 // The per-kind count of a kind code; nullptr for kinds without a count
 // (0, 9, 99 and codes that name no kind).

@@ -4,6 +4,8 @@
 // number.
 #include <gtest/gtest.h>
 
+#include "network/run_context.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -58,8 +60,8 @@ class RunWiring : public test::ReportTest {
     ElementKindOps& trs = element_kind_table().trs;
     trs.START = [](int32_t, const ElementStartArgs&) { return true; };
     trs.STEP = [](int32_t, ElementStepArgs& a) {
-      g_reach.first_steps.push_back(a.first_step);
-      a.outflows[0] = static_cast<float>(a.step_no);
+      g_reach.first_steps.push_back(run_context().first_step);
+      a.outflows[0] = static_cast<float>(run_context().step_no);
       return true;
     };
     trs.NOUTVALUES = [](int32_t) { return 1; };

@@ -1,0 +1,44 @@
+#include "app/run_context_setup.h"
+
+#include "network/run_context.h"
+
+namespace qx {
+
+void run_context_setup(const SYSCONT& sys, const RunSettings& r) {
+  RunContext& c = run_context_fill();
+  c.dtsec = sys.DTSEC;
+  c.dtmin = sys.DTMIN;
+  c.month_step = sys.MONTHSTEP;
+  c.has_jgg = sys.HAS_JGG;
+  c.has_wgg = sys.HAS_WGG;
+  c.has_tgg = sys.HAS_TGG;
+  c.has_boa = sys.HAS_BOA;
+  c.has_bod = sys.HAS_BOD;
+  c.has_efl = sys.HAS_EFL;
+  c.has_hyo = r.has_hyo;
+  c.has_ext = sys.HAS_EXT;
+  c.has_hya = sys.HAS_HYA;
+  c.has_rfd = r.has_rfd;
+  c.has_tmd = r.has_tmd;
+  c.has_etd = r.has_etd;
+  c.do_control = sys.DO_CONTROL;
+  c.do_objective = sys.DO_OBJECTIVE;
+  c.forecast_run = r.forecast_run;
+  c.soil_interconnected = r.soil_interconnected;
+  c.crop = r.out_crop;
+  c.option_ezg_scs_loss = r.option_ezg_scs_loss;
+  c.psi_end_scs = r.psi_end_scs;
+  c.efl_threshold = r.efl_threshold;
+  c.start_loss = sys.STARTLOSS;
+  c.soil_moisture = sys.SOILMOISTURE;
+  c.channel_flow = sys.CHANNELFLOW;
+  c.urban_loss = sys.URBANLOSS;
+  c.soil_evaporation_mode = r.soil_evaporation_mode;
+  c.temp_elevation_factor = r.temp_elevation_factor;
+  c.apply_wind_elevation_correction = r.apply_wind_elevation_correction;
+  c.out_soil = sys.OUT_SOIL;
+  c.out_crop = sys.OUT_CROP;
+  c.out_hru = sys.OUT_HRU;
+}
+
+}  // namespace qx

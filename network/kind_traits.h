@@ -1,0 +1,312 @@
+// What the program knows of each element kind, one constant row per kind
+// code: its names and file, its outlets, where it stands in the set-up and
+// the release, how the element pass and the upstream walk treat it, and
+// which count of the system record it has. The driver, the pass, the step
+// results, the network checks and the container read these rows instead of
+// testing kind codes; whether a kind offers an operation is said by its
+// operation slot alone (network/element_kinds.h).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace qx {
+
+// Kind codes (KSYS).
+inline constexpr int32_t KSYS_NONE = 0;
+inline constexpr int32_t KSYS_FKA = 1;
+inline constexpr int32_t KSYS_EZG = 2;
+inline constexpr int32_t KSYS_TRS = 3;
+inline constexpr int32_t KSYS_RUE = 4;
+inline constexpr int32_t KSYS_BEK = 5;
+inline constexpr int32_t KSYS_EIN = 6;
+inline constexpr int32_t KSYS_VER = 7;
+inline constexpr int32_t KSYS_URB = 8;
+inline constexpr int32_t KSYS_P = 9;
+inline constexpr int32_t KSYS_TAL = 10;
+inline constexpr int32_t KSYS_GRW = 11;
+inline constexpr int32_t KSYS_ZPG = 99;
+
+// Kind codes 0..11 have a row of their own; 99 and every other code read
+// the row of the system outlet or of an unknown kind.
+inline constexpr int32_t KSYS_TABLE_SIZE = 12;
+
+// The element counts per kind that the system record keeps.
+struct ElementCounts {
+  int32_t NELEM = 0;
+  int32_t NBEK = 0, NEIN = 0, NEZG = 0, NFKA = 0, NRUE = 0, NTAL = 0, NTRS = 0, NURB = 0,
+          NVER = 0, NGRW = 0;
+};
+
+// Which flag a kind's request for another pass of the step sets.
+enum class PassRequest : uint8_t { none, reservoir, catchment };
+
+// What a repeated pass of the step does with a computed element.
+enum class RepeatedPass : uint8_t {
+  recompute,           // computed again from its new inflow
+  keep_outflow,        // inflows: not computed again, outlet 1 keeps its outflow
+  seed_from_outflows,  // catchments: computed again, starting from their outflows
+};
+
+// Which value of an element the run's overview display shows.
+enum class DisplayValue : uint8_t { none, outflow, reach_outflow, volume, inflow_element };
+
+struct KindTraits {
+  int32_t code = -1;
+  std::string_view name;       // the kind name of messages and files ("EZG")
+  char key_letter = '\0';      // first letter of its element keys
+  std::string_view extension;  // its parameter file (".EZG"); empty when none
+  int32_t n_outlets = 0;       // outflows the pass, the step results and the maxima carry
+  int32_t linkable_outlets = 3;  // outlets the flow network may connect
+  bool takes_inflow = true;    // whether the flow network may feed it
+  bool single_inflow = false;  // it must have exactly one inflow (the system outlet)
+  bool needs_two_outlets = false;  // outlets 1 and 2 must both lead somewhere (diversions)
+  int32_t setup_order = 0;     // place among the kinds whose result keys are set up; 0 none
+  int32_t release_order = 0;   // place among the kinds whose containers are released; 0 none
+  bool has_reader = false;     // its elements are read from its parameter file
+  bool read_first = false;     // its elements are read before all others, wherever they stand
+  int32_t ops_code = 0;        // the kind code whose operations it uses; 0 none
+  bool computed = false;       // the element pass calls its step
+  PassRequest pass_request = PassRequest::none;
+  RepeatedPass repeated = RepeatedPass::recompute;
+  bool remixed = true;         // its inflow is mixed again in a repeated pass
+  bool has_volume = false;     // it has a volume and a level (and release functions)
+  int32_t followed_inflows = 0;  // inflow slots the upstream walk follows
+  bool outside_order = false;  // exempt from the network's order checks (groundwater)
+  // Its start, states and results belong to a module of its own, not to its
+  // elements (groundwater).
+  bool states_by_module = false;
+  bool takes_components = false;  // receives the runoff components of what drains into it
+  bool gets_reach_list = false;   // its step gets the reaches it feeds (routing reaches)
+  int32_t ElementCounts::*count = nullptr;  // its count in the system record
+  std::string_view max_main_code;  // the main value of its maxima record
+  DisplayValue display = DisplayValue::none;
+};
+
+namespace kind_rows {
+constexpr KindTraits make(int32_t code, std::string_view name, char letter) {
+  KindTraits t;
+  t.code = code;
+  t.name = name;
+  t.key_letter = letter;
+  return t;
+}
+constexpr KindTraits none() {
+  return make(KSYS_NONE, " ", '\0');
+}
+constexpr KindTraits fka() {
+  KindTraits t = make(KSYS_FKA, "FKA", 'F');
+  t.extension = ".FKA";
+  t.n_outlets = 3;
+  t.linkable_outlets = 1;
+  t.takes_inflow = false;
+  t.ops_code = KSYS_EZG;  // shares the catchments' operations; the pass does not compute it
+  t.remixed = false;
+  t.followed_inflows = 8;
+  t.count = &ElementCounts::NFKA;
+  t.max_main_code = "QAB";
+  t.display = DisplayValue::outflow;
+  return t;
+}
+constexpr KindTraits ezg() {
+  KindTraits t = make(KSYS_EZG, "EZG", 'A');
+  t.extension = ".EZG";
+  t.n_outlets = 3;
+  t.setup_order = 2;
+  t.release_order = 1;
+  t.has_reader = true;
+  t.ops_code = KSYS_EZG;
+  t.computed = true;
+  t.pass_request = PassRequest::catchment;
+  t.repeated = RepeatedPass::seed_from_outflows;
+  t.remixed = false;
+  t.followed_inflows = 8;
+  t.takes_components = true;
+  t.count = &ElementCounts::NEZG;
+  t.max_main_code = "QAB";
+  t.display = DisplayValue::outflow;
+  return t;
+}
+constexpr KindTraits trs() {
+  KindTraits t = make(KSYS_TRS, "TRS", 'S');
+  t.extension = ".TRS";
+  t.n_outlets = 2;
+  t.linkable_outlets = 2;
+  t.setup_order = 3;
+  t.release_order = 2;
+  t.has_reader = true;
+  t.ops_code = KSYS_TRS;
+  t.computed = true;
+  t.gets_reach_list = true;
+  t.followed_inflows = 8;
+  t.count = &ElementCounts::NTRS;
+  t.max_main_code = "1ZU";
+  t.display = DisplayValue::reach_outflow;
+  return t;
+}
+constexpr KindTraits rue() {
+  KindTraits t = make(KSYS_RUE, "RUE", 'R');
+  t.extension = ".RUE";
+  t.linkable_outlets = 1;
+  t.followed_inflows = 8;
+  t.count = &ElementCounts::NRUE;
+  t.max_main_code = "1ZU";
+  return t;
+}
+constexpr KindTraits bek() {
+  KindTraits t = make(KSYS_BEK, "BEK", 'B');
+  t.extension = ".BEK";
+  t.n_outlets = 2;
+  t.linkable_outlets = 1;
+  t.setup_order = 4;
+  t.release_order = 4;
+  t.has_reader = true;
+  t.ops_code = KSYS_BEK;
+  t.computed = true;
+  t.has_volume = true;
+  t.followed_inflows = 8;
+  t.count = &ElementCounts::NBEK;
+  t.max_main_code = "VOL";
+  t.display = DisplayValue::volume;
+  return t;
+}
+constexpr KindTraits ein() {
+  KindTraits t = make(KSYS_EIN, "EIN", 'E');
+  t.extension = ".EIN";
+  t.n_outlets = 1;
+  t.linkable_outlets = 1;
+  t.takes_inflow = false;
+  t.setup_order = 1;
+  t.release_order = 3;
+  t.has_reader = true;
+  t.ops_code = KSYS_EIN;
+  t.computed = true;
+  t.repeated = RepeatedPass::keep_outflow;
+  t.remixed = false;
+  t.count = &ElementCounts::NEIN;
+  t.max_main_code = "QAB";
+  t.display = DisplayValue::inflow_element;
+  return t;
+}
+constexpr KindTraits ver() {
+  KindTraits t = make(KSYS_VER, "VER", 'V');
+  t.extension = ".VER";
+  t.n_outlets = 2;
+  t.linkable_outlets = 2;
+  t.needs_two_outlets = true;
+  t.setup_order = 5;
+  t.release_order = 5;
+  t.has_reader = true;
+  t.ops_code = KSYS_VER;
+  t.computed = true;
+  t.followed_inflows = 8;
+  t.count = &ElementCounts::NVER;
+  t.max_main_code = "QAB";
+  t.display = DisplayValue::outflow;
+  return t;
+}
+constexpr KindTraits urb() {
+  KindTraits t = make(KSYS_URB, "URB", 'U');
+  t.extension = ".URB";
+  t.n_outlets = 2;
+  t.linkable_outlets = 2;
+  t.setup_order = 6;
+  t.release_order = 6;
+  t.has_reader = true;
+  t.ops_code = KSYS_URB;
+  t.computed = true;
+  t.followed_inflows = 8;
+  t.count = &ElementCounts::NURB;
+  t.max_main_code = "1ZU";
+  t.display = DisplayValue::outflow;
+  return t;
+}
+constexpr KindTraits p() {
+  KindTraits t = make(KSYS_P, " ", 'P');
+  return t;
+}
+constexpr KindTraits tal() {
+  KindTraits t = make(KSYS_TAL, "TAL", 'T');
+  t.extension = ".TAL";
+  t.n_outlets = 3;
+  t.setup_order = 7;
+  t.release_order = 7;
+  t.has_reader = true;
+  t.ops_code = KSYS_TAL;
+  t.computed = true;
+  t.pass_request = PassRequest::reservoir;
+  t.has_volume = true;
+  t.followed_inflows = 8;
+  t.count = &ElementCounts::NTAL;
+  t.max_main_code = "VOL";
+  t.display = DisplayValue::volume;
+  return t;
+}
+constexpr KindTraits grw() {
+  KindTraits t = make(KSYS_GRW, "GRW", 'G');
+  t.linkable_outlets = 2;
+  // Groundwater storages are computed by the groundwater steps around the
+  // passes, not by the pass; their reader runs before all other kinds.
+  t.ops_code = KSYS_GRW;
+  t.read_first = true;
+  t.outside_order = true;
+  t.states_by_module = true;
+  t.count = &ElementCounts::NGRW;
+  return t;
+}
+constexpr KindTraits zpg() {
+  KindTraits t = make(KSYS_ZPG, "Z", 'Z');
+  t.single_inflow = true;
+  return t;
+}
+// A code that names no kind.
+constexpr KindTraits unknown() {
+  KindTraits t;
+  t.name = " ";
+  return t;
+}
+}  // namespace kind_rows
+
+inline constexpr std::array<KindTraits, KSYS_TABLE_SIZE> KIND_TRAITS = {
+    kind_rows::none(), kind_rows::fka(), kind_rows::ezg(), kind_rows::trs(),
+    kind_rows::rue(),  kind_rows::bek(), kind_rows::ein(), kind_rows::ver(),
+    kind_rows::urb(),  kind_rows::p(),   kind_rows::tal(), kind_rows::grw()};
+inline constexpr KindTraits KIND_TRAITS_ZPG = kind_rows::zpg();
+inline constexpr KindTraits KIND_TRAITS_UNKNOWN = kind_rows::unknown();
+
+// The row of a kind code.
+constexpr const KindTraits& kind_traits(int32_t ksys) {
+  if (ksys >= 0 && ksys < KSYS_TABLE_SIZE) return KIND_TRAITS[static_cast<size_t>(ksys)];
+  return ksys == KSYS_ZPG ? KIND_TRAITS_ZPG : KIND_TRAITS_UNKNOWN;
+}
+
+// Whether an element of the kind is started, stored and reported through
+// its kind's operations.
+constexpr bool kind_states_by_element(int32_t ksys) { return !kind_traits(ksys).states_by_module; }
+
+namespace kind_rows {
+template <int32_t KindTraits::*Order>
+constexpr auto codes_in_order() {
+  constexpr auto count = [] {
+    int32_t n = 0;
+    for (const KindTraits& t : KIND_TRAITS) n += (t.*Order) > 0 ? 1 : 0;
+    return n;
+  }();
+  std::array<int32_t, static_cast<size_t>(count)> codes{};
+  for (const KindTraits& t : KIND_TRAITS)
+    if ((t.*Order) > 0) codes[static_cast<size_t>((t.*Order) - 1)] = t.code;
+  return codes;
+}
+}  // namespace kind_rows
+
+// The kinds whose result keys are set up, in that order (inflows first).
+inline constexpr auto KINDS_IN_SETUP_ORDER = kind_rows::codes_in_order<&KindTraits::setup_order>();
+// The kinds whose containers are released, in that order (catchments first).
+inline constexpr auto KINDS_IN_RELEASE_ORDER = kind_rows::codes_in_order<&KindTraits::release_order>();
+
+static_assert(KINDS_IN_SETUP_ORDER.size() == 7 && KINDS_IN_SETUP_ORDER[0] == KSYS_EIN &&
+              KINDS_IN_SETUP_ORDER[6] == KSYS_TAL);
+static_assert(KINDS_IN_RELEASE_ORDER.size() == 7 && KINDS_IN_RELEASE_ORDER[0] == KSYS_EZG &&
+              KINDS_IN_RELEASE_ORDER[2] == KSYS_EIN);
+
+}  // namespace qx

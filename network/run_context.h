@@ -1,0 +1,71 @@
+// The run as the element kinds see it: read-only for them, filled by the
+// program once at set-up, once per run start, once per step and once per
+// pass. A kind reads the step length, the date and calendar of the step,
+// the pass and the run's switches here instead of receiving them with every
+// call; the per-call arguments of network/element_kinds.h carry only what
+// belongs to the one element.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "timeseries/date_value.h"
+
+namespace qx {
+
+struct RunContext {
+  // --- Set-up (the simulation environment) ---------------------------------
+  int32_t dtsec = 0;  // step length [s]
+  int32_t dtmin = 0;  // step length [min]
+  bool month_step = false;
+  // Presence of the system's data files.
+  bool has_jgg = false, has_wgg = false, has_tgg = false;
+  bool has_boa = false, has_bod = false, has_efl = false, has_hyo = false;
+  bool has_ext = false, has_hya = false;
+  bool has_rfd = false, has_tmd = false, has_etd = false;
+  bool do_control = false;    // controls switched on
+  bool do_objective = false;  // objectives switched on
+  bool forecast_run = false;
+  // Run switches of the simulation environment.
+  bool soil_interconnected = false;  // SoilInterconnected
+  int32_t crop = 0;                  // Crop of [FILES]
+  int32_t option_ezg_scs_loss = 1;   // OptionEzgScsLoss
+  float psi_end_scs = 1.0f;          // PsiEndScs
+  float efl_threshold = 0.0f;        // EflThreshold, fraction
+  float start_loss = 0.0f;           // StartLoss, fraction
+  double soil_moisture = 0.0;        // SoilMoisture, fraction
+  float channel_flow = 0.0f;         // ChannelFlow, fraction
+  float urban_loss = 0.0f;           // UrbanLoss
+  int32_t soil_evaporation_mode = 3;
+  float temp_elevation_factor = 0.6f;  // [K/100 m]
+  bool apply_wind_elevation_correction = true;
+  // Output switches.
+  bool out_soil = false, out_crop = false, out_hru = false;
+
+  // --- Run start ----------------------------------------------------------------
+  std::string_view sim_start;  // simulation start, internal date text 17
+  int32_t start_hydro_day = 0;  // hydrological day of the start
+
+  // --- Step -----------------------------------------------------------------------
+  DATE_VALUE date = 0.0;   // the step's date
+  int32_t step_no = 0;     // number of the step in the run, from 1
+  bool first_step = false;
+  int32_t month = 0, day = 0, weekday = 0, hour = 0;
+  int32_t hydro_day = 0;    // day of the hydrological year
+  int32_t day_of_year = 0;  // calendar day of the year
+  bool day_changed = false;
+  // The step's date as internal date text 17, only while a kind or an
+  // output needs the text (empty otherwise).
+  std::string_view date_text;
+
+  // --- Pass -----------------------------------------------------------------------
+  int32_t pass = 0;       // number of the pass of the step, from 1
+  bool repeated = false;  // a repeated pass of the step
+};
+
+// The context every kind reads.
+const RunContext& run_context();
+// The program's side: where it fills the context.
+RunContext& run_context_fill();
+void run_context_reset();
+
+}  // namespace qx
