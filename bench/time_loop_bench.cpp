@@ -1,6 +1,8 @@
-// The time loop over a generated flow network of 10,000 elements whose kind
-// has no operations (junction points), 100,000 hourly steps: the cost of the
-// clock, the element pass and the step results per element and step.
+// The time loop over a generated flow network of 10,000 elements, 100,000
+// hourly steps: the cost of the clock, the element pass and the step results
+// per element and step. Two networks: junction points, whose kind has no
+// operations, and routing reaches of a registered trivial kind whose step
+// is one multiply-add.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -9,10 +11,13 @@
 #include <string>
 
 #include "app/registry.h"
+#include "network/element_kinds.h"
 #include "app/run_state.h"
 #include "app/sim_init.h"
 #include "app/sim_prerun.h"
+#include "app/sys_release.h"
 #include "app/system_record.h"
+#include "core/unit_table.h"
 #include "app/time_loop.h"
 #include "core/console.h"
 #include "timeseries/date_arithmetic.h"
@@ -23,9 +28,9 @@ namespace {
 constexpr int kElements = 10000;
 constexpr int kSteps = 100000;
 
-std::string key_of(int i) {
+std::string key_of(int i, char letter) {
   static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  std::string k = "P";
+  std::string k(1, letter);
   k += digits[(i / 1296) % 36];
   k += digits[(i / 36) % 36];
   k += digits[i % 36];
@@ -45,8 +50,22 @@ std::string sys_line(const std::string& key, const std::string& out) {
   return l;
 }
 
+// The trivial kind: every reach passes on half its inflow plus one.
+void register_trivial_reach() {
+  qx::ElementKindOps& trs = qx::element_kind_table().trs;
+  trs.ALLOCATE = [](int32_t) { return true; };
+  trs.NEWID = [] { return 1; };
+  trs.READ = [](const qx::ElementReadArgs&) { return true; };
+  trs.STEP = [](int32_t, qx::ElementStepArgs& a) {
+    a.outflows[0] = a.inflow * 0.5f + 1.0f;
+    return true;
+  };
+}
+
 void BM_TimeLoop(benchmark::State& state) {
   namespace fs = std::filesystem;
+  const bool trivial_kind = state.range(0) != 0;
+  const char letter = trivial_kind ? 'S' : 'P';
   const fs::path dir = fs::temp_directory_path() / "qx_time_loop_bench";
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -55,9 +74,10 @@ void BM_TimeLoop(benchmark::State& state) {
     for (int h = 0; h < 7; ++h) sys << "* header\r\n";
     // A chain of side branches: every element drains to the next, the last to the outlet.
     for (int i = 0; i < kElements - 1; ++i)
-      sys << sys_line(key_of(i), i + 1 < kElements - 1 ? key_of(i + 1) : "ZPG1") << "\r\n";
+      sys << sys_line(key_of(i, letter), i + 1 < kElements - 1 ? key_of(i + 1, letter) : "ZPG1") << "\r\n";
     sys << sys_line("ZPG1", "") << "\r\n";
   }
+  if (trivial_kind) std::ofstream((dir / "Big.TRS").string(), std::ios::binary) << "* reaches\r\n";
   int32_t wd = 0;
   const qx::DATE_VALUE start = qx::DATE_TEXT2R8("20010101 00:00:00");
   const qx::DATE_VALUE end = qx::DATE_ADD(start, kSteps - 1, "h", wd);
@@ -74,6 +94,7 @@ void BM_TimeLoop(benchmark::State& state) {
   std::ostringstream console;
   qx::console_redirect(console, false);
   qx::register_modules();
+  if (trivial_kind) register_trivial_reach();
   qx::SimJobState& job = qx::sim_job_state();
   const int32_t idx = qx::SIM_INIT(dir.string() + "/", "Big", 0, job.SIM_RUNSTATE);
   if (idx <= 0 || !qx::SIM_PRERUN(job.SIM_RUNSTATE, 0)) {
@@ -90,10 +111,14 @@ void BM_TimeLoop(benchmark::State& state) {
       element_steps * static_cast<double>(state.iterations()),
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["steps"] = static_cast<double>(qx::SYS_GETPTR(idx)->NSTEP);
+  // Released as a job's end does, so that the next case sets up afresh.
+  qx::SYS_DEALLOCATE(idx);
+  qx::system_reset();
+  qx::unit_table_reset();
   qx::sim_job_reset();
   fs::remove_all(dir);
 }
-BENCHMARK(BM_TimeLoop)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TimeLoop)->ArgName("trivial_kind")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
