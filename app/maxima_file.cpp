@@ -99,9 +99,7 @@ bool MAX_WMXHEADER(int32_t variation_id, int32_t simulation_id, std::string_view
   if (!s.wmx_switch) return false;
   WmxColumn cols[6];
   int64_t ncol = 0;
-  for (auto& p : s.MAXCONT) {
-    if (p) ncol += columns_of_kind(p->ELEMKIND, cols);
-  }
+  s.MAXCONT.for_each([&](const MAXRECORD& r) { ncol += columns_of_kind(r.ELEMKIND, cols); });
   s.WMX_NCOL = static_cast<int32_t>(ncol);
   if (ncol == 0) return true;
   try {
@@ -116,12 +114,11 @@ bool MAX_WMXHEADER(int32_t variation_id, int32_t simulation_id, std::string_view
     return false;
   }
   std::string text;
-  for (auto& p : s.MAXCONT) {
-    if (!p) continue;
-    const int32_t c = columns_of_kind(p->ELEMKIND, cols);
+  s.MAXCONT.for_each([&](const MAXRECORD& r) {
+    const int32_t c = columns_of_kind(r.ELEMKIND, cols);
     for (int32_t j = 0; j < c; ++j) {
       text.assign(7, ' ');
-      text.append(p->ELEMKEY.full());
+      text.append(r.ELEMKEY.full());
       text.push_back('_');
       text.append(cols[j].code);
       s.MAX_CHEAD_ALLOC.emplace_back(text);
@@ -129,7 +126,7 @@ bool MAX_WMXHEADER(int32_t variation_id, int32_t simulation_id, std::string_view
       text.append(cols[j].unit);
       s.MAX_CUNIT_ALLOC.emplace_back(text);
     }
-  }
+  });
 
   if (unit_is_connected(WMX_UNIT)) FILE_CLOSE(WMX_UNIT);
   UnitSpec props;
@@ -174,11 +171,10 @@ void MAX_WMXBLOCK() {
   const size_t ncol = static_cast<size_t>(s.WMX_NCOL);
   size_t filled = 0;
   float v[6];
-  for (auto& p : s.MAXCONT) {
-    if (!p) continue;
-    const int32_t c = values_of_record(*p, v);
+  s.MAXCONT.for_each([&](const MAXRECORD& r) {
+    const int32_t c = values_of_record(r, v);
     for (int32_t j = 0; j < c && filled < ncol; ++j) s.MAX_R4VAL_ALLOC[filled++] = v[j];
-  }
+  });
   std::string& line = s.row;
   line.assign(" ");
   char date[16];

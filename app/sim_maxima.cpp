@@ -82,55 +82,31 @@ int32_t max_outlets_of_kind(int32_t ksys) { return kind_traits(ksys).n_outlets; 
 
 bool MAX_ALLOCATE(int32_t n) {
   MaximaState& s = g_maxima;
-  s.MAXCONT.clear();
-  s.MAX_KNG.clear();
+  s.MAXCONT.FREE();
   s.n = 0;
   if (n < 1) return true;
-  try {
-    s.MAXCONT.resize(static_cast<size_t>(n));
-    s.MAX_KNG.assign(static_cast<size_t>(n), 0);
-  } catch (const std::bad_alloc&) {
-    s.MAXCONT.clear();
-    s.MAX_KNG.clear();
-    MSG_ERROR(2, "MAX ", "    ", 0);
-    return false;
-  }
+  if (!s.MAXCONT.ALLOCATE(n, "MAX ")) return false;
   s.n = n;
   return true;
 }
 
 int32_t MAX_NEWID() {
   MaximaState& s = g_maxima;
-  for (int32_t i = 1; i <= s.n; ++i) {
-    if (s.MAX_KNG[i - 1] == 0) {
-      s.MAX_KNG[i - 1] = i;
-      return i;
-    }
-  }
-  MSG_ERROR(152, "MAX ", "MAX ", s.n);
-  return 0;
+  const int32_t slot = s.MAXCONT.NEWID();
+  if (slot < 1) MSG_ERROR(152, "MAX ", "MAX ", s.n);
+  return slot;
 }
 
 bool MAX_CREATE(int32_t slot, std::string_view key, int32_t kind) {
-  MaximaState& s = g_maxima;
-  if (slot < 1 || slot > s.n) return false;
-  try {
-    auto r = std::make_unique<MAXRECORD>();
-    r->ELEMKEY = key.substr(0, std::min<size_t>(4, key.size()));
-    r->ELEMKIND = kind;
-    r->MAINCODE = main_code_of_kind(kind);
-    s.MAXCONT[slot - 1] = std::move(r);
-  } catch (const std::bad_alloc&) {
-    MSG_ERROR(2, "MAX ", "    ", 0);
-    return false;
-  }
+  MAXRECORD* r = g_maxima.MAXCONT.CREATE(slot);
+  if (r == nullptr) return false;
+  r->ELEMKEY = key.substr(0, std::min<size_t>(4, key.size()));
+  r->ELEMKIND = kind;
+  r->MAINCODE = main_code_of_kind(kind);
   return true;
 }
 
-MAXRECORD* MAX_GET(int32_t i) {
-  if (i < 1 || i > g_maxima.n) return nullptr;
-  return g_maxima.MAXCONT[i - 1].get();
-}
+MAXRECORD* MAX_GET(int32_t i) { return g_maxima.MAXCONT.GET(i); }
 
 bool MAX_SETFLOODQBASE(int32_t i, std::string_view key, float value) {
   if (trim_right_blanks(key) != "FloodQBase") return false;
@@ -148,9 +124,7 @@ bool MAX_START(int32_t variation_id, int32_t simulation_id, std::string_view sta
   MaximaState& s = g_maxima;
   s.wmx_switch = wmx_switch;
   s.STARTTEXT = start_text;
-  for (auto& p : s.MAXCONT) {
-    if (!p) continue;
-    MAXRECORD& r = *p;
+  s.MAXCONT.for_each([&s](MAXRECORD& r) {
     r.QZU = {};
     r.VOL = {};
     r.WSP = {};
@@ -159,7 +133,7 @@ bool MAX_START(int32_t variation_id, int32_t simulation_id, std::string_view sta
     r.FLOODVOL = {};
     r.QAB = {};
     r.MAXDAT = {s.STARTTEXT, s.STARTTEXT};
-  }
+  });
   set_block_date(s, first_block_date(SIMBEGINN, s.SIMBLOCK));
   MAX_RESETBLOCK();
   s.started = true;
@@ -167,9 +141,7 @@ bool MAX_START(int32_t variation_id, int32_t simulation_id, std::string_view sta
 }
 
 void MAX_RESETBLOCK() {
-  for (auto& p : g_maxima.MAXCONT) {
-    if (p) reset_block_values(*p, g_maxima.STARTTEXT);
-  }
+  g_maxima.MAXCONT.for_each([](MAXRECORD& r) { reset_block_values(r, g_maxima.STARTTEXT); });
 }
 
 void MAX_UPDATE(MAXRECORD* rec, int32_t step_seconds, std::string_view date, float inflow, int32_t k,
@@ -245,9 +217,7 @@ void MAX_UPDATEBLOCK(MAXRECORD* rec, std::string_view date, float inflow, int32_
 }
 
 bool MAX_COMMIT() {
-  for (auto& p : g_maxima.MAXCONT) {
-    if (!p) continue;
-    MAXRECORD& r = *p;
+  g_maxima.MAXCONT.for_each([](MAXRECORD& r) {
     for (MaxPair* v : {&r.QZU, &r.VOL, &r.WSP, &r.QBAS, &r.PSIM, &r.FLOODVOL, &r.QZU_DATEBLOCK,
                        &r.VOL_DATEBLOCK, &r.WSP_DATEBLOCK}) {
       (*v)[1] = (*v)[0];
@@ -257,18 +227,16 @@ bool MAX_COMMIT() {
       r.QAB_DATEBLOCK[j][1] = r.QAB_DATEBLOCK[j][0];
     }
     r.MAXDAT[1] = r.MAXDAT[0];
-  }
+  });
   return true;
 }
 
 bool MAX_RESTORE() {
-  for (auto& p : g_maxima.MAXCONT) {
-    if (!p) continue;
-    MAXRECORD& r = *p;
+  g_maxima.MAXCONT.for_each([](MAXRECORD& r) {
     for (MaxPair* v : {&r.QZU, &r.VOL, &r.WSP, &r.QBAS, &r.PSIM, &r.FLOODVOL}) (*v)[0] = (*v)[1];
     for (int j = 0; j < 3; ++j) r.QAB[j][0] = r.QAB[j][1];
     r.MAXDAT[0] = r.MAXDAT[1];
-  }
+  });
   return true;
 }
 
@@ -291,8 +259,7 @@ void max_stepdate_at(std::optional<DATE_VALUE> next) {
 
 void MAX_FREE() {
   MaximaState& s = g_maxima;
-  s.MAXCONT.clear();
-  s.MAX_KNG.clear();
+  s.MAXCONT.FREE();
   s.MAX_CHEAD_ALLOC.clear();
   s.MAX_CUNIT_ALLOC.clear();
   s.MAX_R4VAL_ALLOC.clear();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/fixed_text.h"
+#include "core/object_container.h"
 #include "timeseries/date_value.h"
 
 namespace qx {
@@ -48,8 +49,7 @@ struct MAXRECORD {
 
 struct MaximaState {
   int32_t n = 0;
-  std::vector<std::unique_ptr<MAXRECORD>> MAXCONT;  // slot i at [i-1]
-  std::vector<int32_t> MAX_KNG;
+  ObjectContainer<MAXRECORD> MAXCONT;  // slot i is element i
   int32_t SIMBLOCK = 13;
   DateText17 STARTTEXT;
   DateText17 BLOCKDATE;

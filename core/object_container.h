@@ -151,6 +151,18 @@ class ObjectContainer {
     allocated_ = false;
   }
 
+  // Calls f(record) for every created record in slot order.
+  template <class F>
+  void for_each(F&& f) {
+    for (size_t k = 0; k < records_.size(); ++k)
+      if (created_[k]) f(records_[k]);
+  }
+  template <class F>
+  void for_each(F&& f) const {
+    for (size_t k = 0; k < records_.size(); ++k)
+      if (created_[k]) f(records_[k]);
+  }
+
   // Every slot's record in slot order (created or not).
   std::span<Record> records() { return records_; }
   std::span<const Record> records() const { return records_; }
