@@ -85,8 +85,8 @@ void SYS_ELEMSTATES(int32_t system, int32_t element_index, int32_t& count,
   if (sys == nullptr || element_index < 1 || element_index > sys->NELEM) return;
   const ELEMENT_RECORD* e = ELEM_GET(element_index);
   if (e == nullptr) return;
-  std::array<StateName, 170> slot_names{};
-  std::array<float, 170> slot_values{};
+  std::array<StateName, ELEMENT_STATES_MAX> slot_names{};
+  std::array<float, ELEMENT_STATES_MAX> slot_values{};
   std::array<StateName, 40> fun_keys{};
   std::array<double, 40> fun_q{};
   int32_t nfun = 0;
@@ -94,17 +94,17 @@ void SYS_ELEMSTATES(int32_t system, int32_t element_index, int32_t& count,
   values.fill(0.0f);
   ElementKindOps* ops = kind_states_by_element(e->KSYS) ? element_kind_ops(e->KSYS) : nullptr;
   if (ops != nullptr) {
-    if (ops->STATEVALUES) kind_count = ops->STATEVALUES(e->IDOBJ, std::span<float>(slot_values.data(), 150));
-    if (ops->STATENAMES) ops->STATENAMES(e->IDOBJ, std::span<StateName>(slot_names.data(), 150));
+    if (ops->STATEVALUES) kind_count = ops->STATEVALUES(e->IDOBJ, std::span<float>(slot_values.data(), STATE_VECTOR_SIZE));
+    if (ops->STATENAMES) ops->STATENAMES(e->IDOBJ, std::span<StateName>(slot_names.data(), STATE_VECTOR_SIZE));
     if (ops->NFUN && ops->GETFUNQ) {
       nfun = ops->NFUN(e->IDOBJ);
-      if (nfun > 20) nfun = 20;
+      if (nfun > STATE_FUNCTIONS_MAX) nfun = STATE_FUNCTIONS_MAX;
       if (nfun > 0) ops->GETFUNQ(e->IDOBJ, nfun, fun_keys, fun_q);
     }
   }
-  std::array<StateName, 170> names{};
+  std::array<StateName, ELEMENT_STATES_MAX> names{};
   size_t j = 0;
-  for (size_t s = 0; s < 150; ++s) {
+  for (size_t s = 0; s < static_cast<size_t>(STATE_VECTOR_SIZE); ++s) {
     if (slot_names[s].empty()) continue;
     values[j] = slot_values[s];
     names[j] = slot_names[s];
@@ -115,7 +115,7 @@ void SYS_ELEMSTATES(int32_t system, int32_t element_index, int32_t& count,
     names[j] = fun_keys[static_cast<size_t>(fn)];
   }
   std::string text;
-  for (int32_t k = 0; k < count && k < 170; ++k) {
+  for (int32_t k = 0; k < count && k < ELEMENT_STATES_MAX; ++k) {
     const std::string_view nm = names[static_cast<size_t>(k)].full();
     text += nm;
     if (!sep.empty() && k + 1 < count) text += sep;

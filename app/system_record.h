@@ -18,20 +18,20 @@ namespace qx {
 // One record per simulated system. The element counts (NELEM, NBEK, ...)
 // come from the network's ElementCounts, which the flow-network reader fills.
 struct SYSCONT : ElementCounts {
-  DATE_VALUE R8SIMBEGINN = 0.0;
+  DATE_VALUE R8SIMBEGINN = 0.0;  // [days of the date value]
   DATE_VALUE R8SIMENDE = 0.0;
-  double SOILMOISTURE = 0.0;
+  double SOILMOISTURE = 0.0;   // start soil moisture [fraction of capacity]
   float ERRGAUGE = 0.0f;
   float ERROBJECTIVE = 0.0f;
   float EXPO = 0.0f;
-  float CHANNELFLOW = 0.0f;
-  float RESERVOIRFILL = 0.0f;
-  float STARTLOSS = 0.0f;
-  float URBANLOSS = 0.0f;
-  int32_t DTSEC = 0;
-  int32_t DTMIN = 0;
+  float CHANNELFLOW = 0.0f;    // start channel flow [fraction]
+  float RESERVOIRFILL = 0.0f;  // start fill of reservoirs [fraction]
+  float STARTLOSS = 0.0f;      // start loss [fraction]
+  float URBANLOSS = 0.0f;      // start loss of urban areas (UrbanLoss, as read)
+  int32_t DTSEC = 0;  // step length [s]
+  int32_t DTMIN = 0;  // step length [min]
   int32_t WEEKDAY = 0;
-  int32_t NSTEP = 0;
+  int32_t NSTEP = 0;  // steps computed in the run
   int32_t MONTHTAB[12] = {};
   int32_t NBALELEM = 0;
   int32_t NBALFUN = 0;
@@ -40,8 +40,8 @@ struct SYSCONT : ElementCounts {
   int32_t NSCE = 0;
   int32_t SCOUNIT = 0;
   int32_t SCOCOUNT = 0;
-  int64_t SIMMINUTES = 0;
-  int64_t ELAPSEDMIN = 0;
+  int64_t SIMMINUTES = 0;  // length of the period [min]
+  int64_t ELAPSEDMIN = 0;  // time computed in the run [min]
   bool MONTHSTEP = false;
   bool HAS_JGG = false, HAS_WGG = false, HAS_TGG = false;
   bool DAYCHANGED = false, MONTHCHANGED = false, HOURCHANGED = false;

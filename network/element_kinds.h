@@ -29,6 +29,10 @@ struct ELEMENT_RECORD;  // network/element_container.h
 
 // Number of values of the state vector of the current element.
 inline constexpr int32_t STATE_VECTOR_SIZE = 150;
+// Release functions of a basin or reservoir shown beside its states.
+inline constexpr int32_t STATE_FUNCTIONS_MAX = 20;
+// An element's states with its release functions.
+inline constexpr int32_t ELEMENT_STATES_MAX = STATE_VECTOR_SIZE + STATE_FUNCTIONS_MAX;
 
 // What a kind's reader gets for one element (the element-parameter
 // reading). The step length and the run's file switches are in the run
