@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/data_files.h"
+#include "app/forecast_definition.h"
 #include "app/run_kinds.h"
 #include "app/sim_environment.h"
 #include "app/system_network.h"
@@ -214,8 +215,10 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
     return fail(failure, run_state);
   // The forecast definition is read only for a forecast number.
   LOG_WRITE("Design storms");
-  if (sim_forecast_id() != 0 && !unbuilt_step("Design storms", {".pro"}, failure))
-    return fail(failure, run_state);
+  if (sim_forecast_id() != 0) {
+    SYS_READPRO(idx, error, variation);
+    if (error) return fail("Design storms", run_state);
+  }
   if (sim_opt_switch() && !unbuilt_step("Optimisation - Functions", {".opf"}, failure))
     return fail(failure, run_state);
 

@@ -15,6 +15,7 @@
 #include "core/file_units.h"
 #include "core/system_states.h"
 #include "core/unit_table.h"
+#include "elements/design_storm_tables.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
 
@@ -58,6 +59,9 @@ void SYS_DEALLOCATE(int32_t system) {
     if (sys->IsSCE && sys->SCOUNIT > 0) FILE_CLOSE(sys->SCOUNIT);
   }
   MAX_FREE();
+  // The flood-wave parameters and forecast values of the design-storm file.
+  WELLEN_FREE();
+  PROGWERTE_FREE();
   // The element kinds in the order of their release.
   for (int32_t ksys : KINDS_IN_RELEASE_ORDER) {
     ElementKindOps* ops = element_kind_ops(ksys);

@@ -69,6 +69,22 @@ struct ElementStepArgs {
   std::span<const int32_t> reach_list;
 };
 
+// What a kind's reader of its forecast section gets: the design-storm file
+// open on its unit and the run's forecast definition. Each kind takes what
+// it needs (inflows the wave and percentages, catchments N, D and NID).
+struct ForecastReadArgs {
+  int32_t unit = 0;
+  std::string_view file_name;
+  bool* error = nullptr;  // the set-up's error flag (in-out)
+  int32_t forecast_id = 0;
+  int32_t wave = 0;       // flood-wave parameter object
+  int32_t dtA = 0, dtE = 0;
+  float P1 = 0.0f, P2 = 0.0f;  // percentages of the inflow forecasts
+  float N = 0.0f;         // precipitation depth [mm]
+  int32_t D = 0;          // precipitation duration [min]
+  int32_t NID = 0;        // precipitation distribution type
+};
+
 // Result names and units are 15-character texts.
 using ResultName = FixedText<15>;
 using StateName = FixedText<3>;
@@ -96,6 +112,9 @@ struct ElementKindOps {
   std::function<std::string_view(int32_t idobj)> GETKEY;
   std::function<std::string_view(int32_t idobj)> GETSPILLKEY;
   std::function<void(int32_t idobj, int32_t element_index)> SETELEMIDX;
+  // Reads the kind's section of the design-storm file; a status (negative
+  // on failure).
+  std::function<int32_t(const ForecastReadArgs& args)> READ_FORECAST;
   // Catchments: the catchment's own area in hectares.
   std::function<float(int32_t idobj)> GETAREA;
   // Number of release functions (basins and reservoirs), 0 out of range.

@@ -271,8 +271,8 @@ TEST_F(QuelixRun, SetUpStepOfAMissingSubsystemFailsOnlyWhenItWouldRead) {
     const char* failure;  // the logged error, empty for a regular job
   } cases[] = {
       {"pro, no forecast", "Demo.pro", nullptr, "", 0, ""},
-      {"pro, forecast", "Demo.pro", "SimMode=SIMPROG", "[SIMPROG]\r\nKProgID=1\r\n", 0,
-       "Design storms - not available in this build: Demo.pro"},
+      // A design-storm file without the run's definition fails its step.
+      {"pro, forecast", "Demo.pro", "SimMode=SIMPROG", "[SIMPROG]\r\nKProgID=1\r\n", 0, "Design storms"},
       {"ZIE, objectives off", "Demo.ZIE", nullptr, "[CALC]\r\nObjectiveFunction=0\r\n", 0, ""},
       {"ZIE, objectives on", "Demo.ZIE", nullptr, "", 0,
        "Control clusters,Balance,Objectives - not available in this build: Demo.ZIE"},
@@ -309,6 +309,42 @@ TEST_F(QuelixRun, SetUpStepOfAMissingSubsystemFailsOnlyWhenItWouldRead) {
       EXPECT_EQ(log.find("ERROR;"), std::string::npos) << c.name << "\n" << log;
     } else {
       EXPECT_NE(log.find(std::string("ERROR;") + c.failure + "\n"), std::string::npos) << c.name << "\n" << log;
+    }
+  }
+}
+
+// A forecast run takes its period and step from the definition of its
+// forecast number in the design-storm file.
+TEST_F(QuelixRun, ForecastRunTakesItsPeriodFromTheDefinition) {
+  std::string all = file("Demo.ALL");
+  all.replace(all.find("SimMode=SIMZRE"), 14, "SimMode=SIMPROG");
+  std::ofstream((proj_ / "Demo.ALL").string(), std::ios::binary) << all + "[SIMPROG]\r\nKProgID=3\r\n";
+  // ID 3: from step 1 to step 96 of 15 minutes from 1 June 2001 06:00, 25 mm in 60 minutes, type 2.
+  const std::string head = "[KPRO]\r\nN=2\r\n*  ID              dtA  dtE   dt  start\r\n";
+  const std::string other = "      1             1   24   60 01.01.2001 00:00     10.0   60   0\r\n";
+  const struct {
+    const char* record;
+    int exit_code;
+  } cases[] = {{"      3             1   96   15 01.06.2001 06:00     25.0   60   2\r\n", 0},
+               {"      3             1 7201   15 01.06.2001 06:00     25.0   60   2\r\n", 1}};
+  for (const auto& c : cases) {
+    std::ofstream((proj_ / "Demo.pro").string(), std::ios::binary) << head + other + c.record;
+    const Job job = run_quelix(dir_.path(), {});
+    ASSERT_EQ(job.exit_code, c.exit_code) << job.out;
+    const std::string log = file("Demo.log");
+    if (c.exit_code == 0) {
+      EXPECT_EQ(count_of(job.out, "Current Timestep: "), 97u) << job.out;
+      EXPECT_NE(job.out.find("Current Timestep: 01.06.2001 06:00"), std::string::npos) << job.out;
+      EXPECT_NE(job.out.find("Current Timestep: 01.06.2001 06:15"), std::string::npos) << job.out;
+      EXPECT_NE(job.out.find("Current Timestep: 02.06.2001 06:00"), std::string::npos) << job.out;
+      EXPECT_EQ(job.out.find("Current Timestep: 02.06.2001 06:15"), std::string::npos) << job.out;
+      EXPECT_EQ(log.find("ERROR;"), std::string::npos) << log;
+      EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End\n");
+    } else {
+      EXPECT_EQ(file("Demo.err").substr(0, 6), " 7003 ") << file("Demo.err");
+      EXPECT_NE(file("Demo.err").find("TimeStep_Start: dtE"), std::string::npos) << file("Demo.err");
+      EXPECT_NE(log.find("ERROR;Design storms\n"), std::string::npos) << log;
+      EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End with Error\n");
     }
   }
 }
