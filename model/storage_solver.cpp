@@ -85,6 +85,15 @@ void test_normal(int32_t NFUN, std::span<const int32_t> VORZFUN, double tau, dou
 
 // --- pieces of a call -------------------------------------------------------
 
+double memo_exp(double e) {
+  StorageSolverState& st = g_solver;
+  if (e != st.exp_arg) {
+    st.exp_arg = e;
+    st.exp_value = std::exp(e);
+  }
+  return st.exp_value;
+}
+
 double nudge(double bound, double first_offset, double direction) {
   double offset = first_offset;
   double s = bound + direction * offset;
@@ -147,10 +156,19 @@ void NLESOLVER_READMAXLOOPS(std::string_view calibration_file) {
 }
 
 double STORAGE_VOLUME_AT(double tau, double C1, double C2, double S0) {
+  StorageSolverState& st = g_solver;
+  if (st.vol_valid && tau == st.vol_tau && C1 == st.vol_C1 && C2 == st.vol_C2 && S0 == st.vol_S0) return st.vol_value;
   double e = -C2 * tau;
   if (e > kMaxExponent) e = kMaxExponent;
-  const double x = std::exp(e);
-  return C1 / C2 * (1.0 - x) + S0 * x;
+  const double x = memo_exp(e);
+  const double v = C1 / C2 * (1.0 - x) + S0 * x;
+  st.vol_tau = tau;
+  st.vol_C1 = C1;
+  st.vol_C2 = C2;
+  st.vol_S0 = S0;
+  st.vol_value = v;
+  st.vol_valid = true;
+  return v;
 }
 
 double STORAGE_BOUNDTIME(double C1, double C2, double B, double S0, int32_t dt, int32_t& fail) {
@@ -456,7 +474,7 @@ int32_t STORAGE_ROUTE(bool explicit_flag, std::string_view KENSYS, int32_t kind,
           for (size_t i = 0; i < nf; ++i) {
             if (tau > kEps) {
               st.PROZINDT[i] = VORZFUN[i] * (st.MAKFUN[i] * (C1 / C2 - st.RANDUN +
-                                                             (1.0 - std::exp(E)) * (S / (tau * C2) - C1 / K)) +
+                                                             (1.0 - memo_exp(E)) * (S / (tau * C2) - C1 / K)) +
                                              st.FUNGUN[i]);
               st.VOLFUN[i] += st.PROZINDT[i] * tau;
             } else {

@@ -43,6 +43,13 @@ struct StorageSolverState {
   std::array<double, STORAGE_MAXPOINTS> MYXWERT{};  // one scaled axis of the explicit evaluation
   double RANDUN = 0.0, RANDOB = 0.0, C1 = 0.0, C2 = 0.0;
   double nudge_offset = 0.0;  // last offset of a nudge
+  // The last exponential taken: the boundary search, the end volume and
+  // the mean rates of a sub-step ask for the same one.
+  double exp_arg = 0.0, exp_value = 1.0;
+  // The last closed-form volume: the boundary search and the sub-step's end
+  // ask for the same one.
+  double vol_tau = 0.0, vol_C1 = 0.0, vol_C2 = 0.0, vol_S0 = 0.0, vol_value = 0.0;
+  bool vol_valid = false;
   int32_t substeps = 0;       // sub-steps of the last call
 };
 StorageSolverState& storage_solver_state();

@@ -201,6 +201,8 @@ TEST_F(StorageSolver, VerticalStepOfAReservoirHoldsTheStorageAtTheJump) {
   Storage s = jump_reservoir();
   EXPECT_EQ(FUN_HASJUMP(1, s.ANZSTZ, s.tables), -1);
   ASSERT_EQ(s.route(40.0), 0);
+  // Held by the share-out after a few reversals, not by the sub-step limit.
+  EXPECT_LT(storage_solver_state().substeps, 10);
   EXPECT_NEAR(s.S_end, 50.0, 1e-5);
   EXPECT_NEAR(s.PROZMIT[0], -40.0 / 10.0, 1e-5);
   expect_balanced(s, 40.0, 1e-9);
