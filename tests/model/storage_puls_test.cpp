@@ -124,6 +124,10 @@ TEST_F(StoragePuls, InterpolationAndFunctionValuesOutsideTheTable) {
   EXPECT_DOUBLE_EQ(FUN_VALUE_AT(25.0, 1, 2, X, Y, M, 1.0, 2.0), 2.0 * (1.0 + 15.0 * 0.2));
   EXPECT_DOUBLE_EQ(FUN_VALUE_AT(-1.0, 1, 2, X, Y, M, 1.0, 2.0), 0.0);
   EXPECT_DOUBLE_EQ(FUN_VALUE_AT(15.0, 1, 2, X, Y, M, 1.0, 0.0), 0.0);
+  // Points compared on the scaled axis: (0,0),(10,10),(20,30) with X
+  // factor 2 has the segment 0..20 around 15, where the flow is 7.5.
+  const std::vector<double> X3{0, 10, 20}, Y3{0, 10, 30}, M3{0, 1, 2};
+  EXPECT_DOUBLE_EQ(FUN_VALUE_AT(15.0, 1, 3, X3, Y3, M3, 2.0, 1.0), 7.5);
   int32_t first = 0, second = 0;
   FUN_JUMPINDEX(0, std::vector<double>{0, 5, 5, 9}, 3, first, second);
   EXPECT_EQ(first, 1);

@@ -262,6 +262,12 @@ TEST_F(StorageSolver, BadCountsAndVolumesBelowTheFirstPoint) {
   EXPECT_EQ(b.route(5.0), -1);
   b.ANZSTZ[0] = 0;
   EXPECT_EQ(b.route(5.0), -1);
+  std::vector<double> x401(401), y401(401, 1.0), m401(401, 0.0);
+  for (size_t j = 0; j < x401.size(); ++j) x401[j] = static_cast<double>(j);
+  b.tables.set(1, x401, y401, m401);
+  b.ANZSTZ[0] = 401;  // more than a function holds, although the view is longer
+  EXPECT_EQ(b.route(5.0), -1);
+  b.bind();
   b.ANZSTZ[0] = 2;
   b.NB = 6;
   EXPECT_EQ(b.route(5.0), -1);
