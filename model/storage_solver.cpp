@@ -83,7 +83,7 @@ void test_normal(int32_t NFUN, std::span<const int32_t> VORZFUN, double tau, dou
   }
 }
 
-// --- pieces of a call -------------------------------------------------------
+// --- helpers of a call --------------------------------------------------------
 
 double memo_exp(double e) {
   StorageSolverState& st = g_solver;
