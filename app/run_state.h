@@ -6,6 +6,7 @@
 
 #include "core/fixed_text.h"
 #include "core/platform/file_lock.h"
+#include "model/run_error.h"
 #include "timeseries/date_value.h"
 
 namespace qx {
@@ -54,7 +55,6 @@ struct SimJobState {
   int64_t SIM_STEPCOUNT = 0;
   int32_t SIM_STEPNO = 0;
   int32_t STEP_PASS = 0;
-  int32_t SIM_ERRCODE = 0;
   DateText17 ZRE_DATE;
   int32_t SCE_READYCOUNT = 0;
   // Processor time (seconds) of the last progress line of the time loop; it
@@ -63,7 +63,8 @@ struct SimJobState {
 };
 
 SimJobState& sim_job_state();
-// Back to the start values; a held run marker is released (the file stays).
+// Back to the start values (the run's error code, SIM_ERRCODE(), too); a
+// held run marker is released (the file stays).
 void sim_job_reset();
 
 }  // namespace qx

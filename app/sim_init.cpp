@@ -19,6 +19,7 @@
 #include "core/log_file.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
+#include "model/storage_solver.h"
 
 namespace qx {
 
@@ -211,6 +212,9 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
   if (sys->DO_CONTROL && !unbuilt_step(rules, {".KTR"}, failure)) return fail(failure, run_state);
   LOG_WRITE("Functions");
   if (!unbuilt_step("Functions", {".FKT"}, failure)) return fail(failure, run_state);
+  // The storage solver's iteration setting and its test table.
+  storage_solver_set_test_output(system_state().switches.SPEIOUT, job.Path.str() + "TSTSPEI.TMP");
+  NLESOLVER_READMAXLOOPS(job.calibration_file.view());
   if (sys->HAS_SCE && SIM_RUNKIND("SCENARIO") && !unbuilt_step("Szenarien", {".SCE"}, failure))
     return fail(failure, run_state);
   // The forecast definition is read only for a forecast number.

@@ -78,7 +78,7 @@ void SYS_DELRESULTS(std::optional<bool> force, std::optional<bool> keep) {
 bool SYS_STARTCOND(int32_t system) {
   SimJobState& job = sim_job_state();
   const SimHooks& hooks = sim_hooks();
-  job.SIM_ERRCODE = 0;
+  SIM_ERRCODE() = 0;
   job.SIM_FINISHED = 0;
   // The test file takes list-directed lines (one blank first) and A20 labels.
   sim_tstout_line(" Start");

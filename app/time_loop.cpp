@@ -74,7 +74,7 @@ void tst_label(std::string_view date16, std::string_view label) {
 
 bool fail_date(std::string_view what, const FixedText<16>& date16) {
   LOG_WRITE("Time loop: " + std::string(what) + " " + date16.str(), LOG_KIND_ERROR());
-  sim_job_state().SIM_ERRCODE = TIMELOOP_RC_BAD_DATE;
+  SIM_ERRCODE() = TIMELOOP_RC_BAD_DATE;
   return false;
 }
 
@@ -171,7 +171,7 @@ bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end
                   int32_t& error_code) {
   SimJobState& job = sim_job_state();
   const SimHooks& hooks = sim_hooks();
-  job.SIM_ERRCODE = 0;
+  SIM_ERRCODE() = 0;
   error_code = 0;
   SYSCONT* sys = SYS_GETPTR(system);
   if (sys == nullptr) return false;
@@ -192,8 +192,8 @@ bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end
   if (!sys->MONTHSTEP && round_half_away(sys->DTSEC / 60.0) < 1) {
     // A step of no length would never reach the end.
     LOG_WRITE("Time loop: the time step is not positive", LOG_KIND_ERROR());
-    job.SIM_ERRCODE = TIMELOOP_RC_BAD_DATE;
-    error_code = job.SIM_ERRCODE;
+    SIM_ERRCODE() = TIMELOOP_RC_BAD_DATE;
+    error_code = SIM_ERRCODE();
     return false;
   }
 
@@ -338,7 +338,7 @@ bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end
     STARTDATUM = sys->AKTDATUM;
   }
   if (zre.valid) text17_of(date_split_fields(value_of(zre)), job.ZRE_DATE);
-  error_code = job.SIM_ERRCODE;
+  error_code = SIM_ERRCODE();
   if (!ok || !regular_end) return false;
   job.SIM_FINISHED = 1;
   return true;

@@ -215,6 +215,29 @@ TEST_F(QuelixRun, TestOutputSwitchWritesTheStartAndStepLabels) {
   EXPECT_EQ(count_of(file("TSTOUT.TMP"), "STEP vorKTR\n"), 25u * 4u);
 }
 
+// The storage solver's iteration setting is read from the calibration file
+// right after the functions and logged with its value in five columns; a
+// value of 0 is ignored and logs nothing.
+TEST_F(QuelixRun, SolverIterationSettingIsLoggedAfterTheFunctions) {
+  const std::string label = "Calibration - Parameter for calculation NLESolverMaxLoops was set to:";
+  for (const char* value : {"5", "0"}) {
+    std::ofstream((proj_ / "Demo.KAL").string(), std::ios::binary)
+        << "[RESULT]\r\nTSTOUT=0\r\n[CALC]\r\nNLESolverMaxLoops=" << value << "\r\n";
+    const Job job = run_quelix(dir_.path(), {});
+    ASSERT_EQ(job.exit_code, 0) << job.out;
+    const std::vector<std::string> log = log_entries(file("Demo.log"));
+    size_t at = 0;
+    while (at < log.size() && log[at] != "PROGRESS; -Functions") ++at;
+    ASSERT_LT(at + 1, log.size()) << file("Demo.log");
+    if (std::string(value) == "5") {
+      EXPECT_NE(log[at + 1].find(label + "     5"), std::string::npos) << log[at + 1];
+      EXPECT_EQ(log[at + 1].rfind("PROGRESS;", 0), 0u) << log[at + 1];
+    } else {
+      EXPECT_EQ(file("Demo.log").find(label), std::string::npos) << file("Demo.log");
+    }
+  }
+}
+
 // With a post-processing file, post-processing follows every job that got
 // past the start of its initialisation, also a failed one; a job whose
 // initialisation failed ends at once.

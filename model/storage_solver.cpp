@@ -1,0 +1,547 @@
+#include "model/storage_solver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/calibration_file.h"
+#include "core/edit_descriptor.h"
+#include "core/file_units.h"
+#include "core/log_file.h"
+#include "core/messages.h"
+#include "core/unit_table.h"
+#include "model/run_error.h"
+#include "model/storage_puls.h"
+
+namespace qx {
+
+namespace {
+
+StorageSolverState g_solver;
+
+constexpr double kEps = STORAGE_EPS15;          // zero tests
+constexpr double kEmpty = STORAGE_EPS6;         // volume treated as empty; first nudge
+constexpr double kMinWidth = 1e-6;              // least width of the common interval; bisection bracket
+constexpr double kFar = 1e15;
+constexpr double kMaxExponent = 200.0;
+constexpr int32_t kMaxHalvings = 200;           // a NaN path moves neither bound
+
+// --- test table -----------------------------------------------------------
+
+bool test_table_open(const StorageSolverState& st) {
+  if (!st.SPEIOUT) return false;
+  if (unit_is_connected(STORAGE_TEST_UNIT)) return true;
+  const std::string name = st.test_table.empty() ? std::string("TSTSPEI.TMP") : st.test_table;
+  if (unit_of_file(name)) return false;
+  return FILE_OPEN_TEXT(STORAGE_TEST_UNIT, name, 3) == FILE_RC_OK;
+}
+
+void test_line(std::string_view text) { unit_write_line(STORAGE_TEST_UNIT, text); }
+
+void test_header(std::string_view AKTDATUM, int32_t kind, std::string_view KENSYS) {
+  std::string out;
+  ListWriter(out).item("Datum ").item(AKTDATUM).item(kind).item(KENSYS);
+  test_line(out);
+}
+
+void test_bounds(std::span<const double> BELA, int32_t NB, int32_t NFUN, const StorageSolverState& st) {
+  test_line(" Bela(izr) fungun(ifun) randun");
+  std::string out;
+  ListWriter w(out);
+  for (int32_t k = 0; k < NB; ++k) w.item(BELA[static_cast<size_t>(k)]);
+  for (int32_t i = 0; i < NFUN; ++i) w.item(st.FUNGUN[static_cast<size_t>(i)]);
+  w.item(st.RANDUN);
+  test_line(out);
+}
+
+void test_rates(std::string_view head, int32_t NFUN, const StorageSolverState& st) {
+  test_line(head);
+  test_line(" ifun; Prozindt(ifun)");
+  for (int32_t i = 0; i < NFUN; ++i) {
+    std::string out;
+    put_I(out, i + 1, 4);
+    put_X(out, 2);
+    put_F(out, st.PROZINDT[static_cast<size_t>(i)], 15, 5);
+    test_line(out);
+  }
+}
+
+void test_normal(int32_t NFUN, std::span<const int32_t> VORZFUN, double tau, double S, const StorageSolverState& st) {
+  test_line(" normale Berechnung");
+  test_line(" ifun; vorz; Prozindt; fungun; makfun; randun; C1, C2, dt, S0");
+  for (int32_t i = 0; i < NFUN; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    std::string out;
+    put_X(out, 1);
+    put_I(out, i + 1, 4);
+    put_X(out, 1);
+    put_I(out, VORZFUN[k], 4);
+    for (double v : {st.PROZINDT[k], st.FUNGUN[k], st.MAKFUN[k], st.RANDUN, st.C1, st.C2, tau, S}) {
+      put_X(out, 2);
+      put_F(out, v, 35, 15);
+    }
+    test_line(out);
+  }
+}
+
+// --- helpers of a call --------------------------------------------------------
+
+double memo_exp(double e) {
+  StorageSolverState& st = g_solver;
+  if (e != st.exp_arg) {
+    st.exp_arg = e;
+    st.exp_value = std::exp(e);
+  }
+  return st.exp_value;
+}
+
+double nudge(double bound, double first_offset, double direction) {
+  double offset = first_offset;
+  double s = bound + direction * offset;
+  // The offset grows until the nudged value leaves the bound; a bound so
+  // large that no finite offset moves it stays where it is.
+  while (std::fabs(s - bound) <= kEps && std::isfinite(offset * 10.0)) {
+    offset *= 10.0;
+    s = bound + direction * offset;
+  }
+  g_solver.nudge_offset = offset;
+  return s;
+}
+
+// The explicit evaluation: every function at volume S over the whole step,
+// without sign.
+void explicit_volumes(StorageSolverState& st, double S, int32_t dt, int32_t NB, int32_t NFUN,
+                      std::span<const int32_t> ANZSTZ, const StorageTables& t, std::span<const double> BELA,
+                      std::span<const double> BELAX) {
+  for (int32_t i = 0; i < NFUN; ++i) {
+    const size_t k = static_cast<size_t>(i), b = static_cast<size_t>(NB + i);
+    const size_t n = static_cast<size_t>(ANZSTZ[k]);
+    std::span<const double> axis(t.X[k], n);
+    if (BELAX[b] != 1.0) {
+      for (size_t j = 0; j < n; ++j) st.MYXWERT[j] = t.X[k][j] * BELAX[b];
+      axis = std::span<const double>(st.MYXWERT.data(), n);
+    }
+    st.VOLFUN[k] = TAB_INTERPOL_R8(ANZSTZ[k], {t.Y[k], n}, axis, S) * BELA[b] * dt;
+  }
+}
+
+bool counts_fit(int32_t NB, int32_t NFUN, std::span<const int32_t> VORZZREI, std::span<const int32_t> ANZSTZ,
+                std::span<const int32_t> VORZFUN, std::span<const double> BELA, std::span<const double> BELAX,
+                std::span<double> PROZMIT) {
+  if (NB < 0 || NB > STORAGE_MAXLOADS || NFUN < 0 || NFUN > STORAGE_MAXFUN) return false;
+  const size_t nb = static_cast<size_t>(NB), nf = static_cast<size_t>(NFUN);
+  return VORZZREI.size() >= nb && ANZSTZ.size() >= nf && VORZFUN.size() >= nf && PROZMIT.size() >= nf &&
+         BELA.size() >= nb + nf && BELAX.size() >= nb + nf;
+}
+
+}  // namespace
+
+StorageSolverState& storage_solver_state() { return g_solver; }
+
+void storage_solver_reset() { g_solver = StorageSolverState{}; }
+
+void storage_solver_set_test_output(bool on, std::string_view file_name) {
+  g_solver.SPEIOUT = on;
+  g_solver.test_table = std::string(file_name);
+}
+
+void NLESOLVER_READMAXLOOPS(std::string_view calibration_file) {
+  g_solver.NLESolverMaxLoops = NLESOLVER_MAXLOOPS_DEFAULT;
+  if (!calibration_open(calibration_file)) return;
+  int32_t v = 0;
+  if (calibration_get("CALC", "NLESolverMaxLoops", v) && v > 0) {
+    g_solver.NLESolverMaxLoops = v;
+    LOG_WRITE(calibration_log_text("Calibration - Parameter for calculation NLESolverMaxLoops was set to:", v));
+  }
+  calibration_close();
+}
+
+double STORAGE_VOLUME_AT(double tau, double C1, double C2, double S0) {
+  StorageSolverState& st = g_solver;
+  if (st.vol_valid && tau == st.vol_tau && C1 == st.vol_C1 && C2 == st.vol_C2 && S0 == st.vol_S0) return st.vol_value;
+  double e = -C2 * tau;
+  if (e > kMaxExponent) e = kMaxExponent;
+  const double x = memo_exp(e);
+  const double v = C1 / C2 * (1.0 - x) + S0 * x;
+  st.vol_tau = tau;
+  st.vol_C1 = C1;
+  st.vol_C2 = C2;
+  st.vol_S0 = S0;
+  st.vol_value = v;
+  st.vol_valid = true;
+  return v;
+}
+
+double STORAGE_BOUNDTIME(double C1, double C2, double B, double S0, int32_t dt, int32_t& fail) {
+  fail = 0;
+  const double D = B - S0;
+  if (std::fabs(D) < kEps) return 1.0;
+  const double tol = std::max(B / 1e6, STORAGE_EPS6);
+  const auto on_b_side = [&](double s) { return (D > 0.0 && s > S0) || (D < 0.0 && s < S0); };
+  const double step = dt;
+  if (on_b_side(STORAGE_VOLUME_AT(-step, C1, C2, S0))) {
+    // The path comes from B's side: it moves away from B.
+    if (on_b_side(STORAGE_VOLUME_AT(step, C1, C2, S0))) {
+      fail = -1;
+      return 0.0;
+    }
+    return step;
+  }
+  const double s_dt = STORAGE_VOLUME_AT(step, C1, C2, S0);
+  if (std::fabs(s_dt - B) < tol) return step;
+  const double sign = on_b_side(s_dt) ? 1.0 : 0.0;
+  double t0 = 0.0, t1 = step * sign;
+  if (t1 * C2 < 0.0) t1 = std::fabs(200.0 / C2) * sign;
+  const double s1 = STORAGE_VOLUME_AT(t1, C1, C2, S0);
+  if ((D > 0.0 && s1 <= B) || (D < 0.0 && s1 >= B)) return step;
+  double t = t0;
+  for (int32_t k = 0; k < kMaxHalvings; ++k) {
+    t = (t0 + t1) / 2.0;
+    const double s = STORAGE_VOLUME_AT(t, C1, C2, S0);
+    if (std::fabs(s - B) < tol || std::fabs(t1 - t0) <= kMinWidth) break;
+    if (D > 0.0) {
+      if (s < B) t0 = t;
+      else if (s > B) t1 = t;
+    } else {
+      if (s > B) t0 = t;
+      else if (s < B) t1 = t;
+    }
+  }
+  return t;
+}
+
+double STORAGE_BOUNDTIME_LOG(int32_t dt, double C1, double C2, double B, double S0, int32_t& fail) {
+  fail = 0;
+  const float c = static_cast<float>(C1 / C2);
+  const float a = static_cast<float>(S0) - c;
+  const float b = static_cast<float>(B) - c;
+  if (std::fabs(a) < kEps || b / a <= 0.0f) return STORAGE_BOUNDTIME(C1, C2, B, S0, dt, fail);
+  const float g = std::log(b / a);
+  if (std::fabs(g) < kEps) return STORAGE_BOUNDTIME(C1, C2, B, S0, dt, fail);
+  return -(1.0 / C2) * g;
+}
+
+bool STORAGE_DIRCHANGE(int32_t direction, int32_t previous, int32_t& changes, double boundary, double& jump_volume) {
+  if (direction != previous) ++changes;
+  if (changes > 2) return true;
+  jump_volume = boundary;
+  return false;
+}
+
+double STORAGE_NUDGE_DOWN(double bound, double first_offset) { return nudge(bound, first_offset, -1.0); }
+double STORAGE_NUDGE_UP(double bound, double first_offset) { return nudge(bound, first_offset, 1.0); }
+
+void STORAGE_BALANCE_FIX(double S0, double S_end, double load_volume, int32_t NFUN, std::span<double> VOLFUN) {
+  const size_t nf = std::min(static_cast<size_t>(std::clamp(NFUN, 0, STORAGE_MAXFUN)), VOLFUN.size());
+  double sum = 0.0, abs_sum = 0.0;
+  for (size_t i = 0; i < nf; ++i) {
+    sum += VOLFUN[i];
+    abs_sum += std::fabs(VOLFUN[i]);
+  }
+  const double err = (S0 - S_end) + load_volume + sum;
+  if (abs_sum > kEps) {
+    for (size_t i = 0; i < nf; ++i) VOLFUN[i] -= std::fabs(VOLFUN[i] / abs_sum) * err;
+  }
+}
+
+int32_t FUN_HASJUMP(int32_t NFUN, std::span<const int32_t> ANZSTZ, const StorageTables& t) {
+  const int32_t nf = std::min<int32_t>(std::clamp(NFUN, 0, STORAGE_MAXFUN), static_cast<int32_t>(ANZSTZ.size()));
+  for (int32_t i = 0; i < nf; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    const int32_t n = std::min({ANZSTZ[k], t.size[k], STORAGE_MAXPOINTS});
+    for (int32_t j = 1; j < n; ++j) {
+      if (std::fabs(t.X[k][j] - t.X[k][j - 1]) < STORAGE_EPS6) return -1;
+    }
+  }
+  return 0;
+}
+
+int32_t STORAGE_ROUTE(bool explicit_flag, std::string_view KENSYS, int32_t kind, std::string_view AKTDATUM,
+                      int32_t dt, double capacity, double& S, double& S_end, bool load_flag, int32_t NB,
+                      std::span<const int32_t> VORZZREI, int32_t NFUN, std::span<const int32_t> ANZSTZ,
+                      std::span<const int32_t> VORZFUN, const StorageTables& t, std::span<const double> BELA,
+                      std::span<const double> BELAX, int32_t& limit_flag, std::span<double> PROZMIT,
+                      double& fun_volume_sum, double& load_volume_sum, double& residual, float last_inflow,
+                      std::span<const float> last_outflows) {
+  StorageSolverState& st = g_solver;
+  st.substeps = 0;
+  if (!counts_fit(NB, NFUN, VORZZREI, ANZSTZ, VORZFUN, BELA, BELAX, PROZMIT)) return -1;
+  const bool test = test_table_open(st);
+  if (test) test_header(AKTDATUM, kind, KENSYS);
+
+  const int32_t L = kind == 20 ? 5 : 75;
+  const bool jump = kind == 10 && FUN_HASJUMP(NFUN, ANZSTZ, t) != 0;
+  if (kind == 10 && st.TAL_PULSMODE == 1) {
+    STORAGE_PULS(KENSYS, kind, AKTDATUM, dt, capacity, S, last_inflow, last_outflows, load_flag, NB, VORZZREI, NFUN,
+                 ANZSTZ, VORZFUN, t, BELA, BELAX, S_end, PROZMIT);
+    return 0;
+  }
+  const int32_t M = std::max(1, st.NLESolverMaxLoops);
+  const double S0 = S;
+  const size_t nf = static_cast<size_t>(NFUN);
+  for (size_t i = 0; i < nf; ++i) {
+    st.VOLFUN[i] = 0.0;
+    if (!t.usable(static_cast<int32_t>(i) + 1, ANZSTZ[i]) || t.M[i] == nullptr) return -1;
+  }
+  double L0 = 0.0;
+  if (load_flag) {
+    for (int32_t k = 0; k < NB; ++k) L0 += VORZZREI[static_cast<size_t>(k)] * BELA[static_cast<size_t>(k)];
+  }
+  double V_L = dt * L0;  // the step's load volume
+  double T = 0.0;        // elapsed time of the step
+  bool ended_empty = false;
+
+  // How the integration ends: the balance, the explicit evaluation after a
+  // limit, or the share-out at a vertical step.
+  enum class End { Balance, Explicit, Jump } end = End::Balance;
+  double jump_volume = 0.0;
+
+  if (explicit_flag) {
+    end = End::Explicit;
+  } else {
+    int32_t direction = 1, previous = 1, changes = 0;
+    int32_t reversals = 0;
+    bool reversed = false;
+    for (;;) {
+      // Start of a sub-step.
+      if (S < 0.0) S = 0.0;
+      ++st.substeps;
+      if (reversed) ++reversals;
+      reversed = false;
+      if (reversals >= L || st.substeps > M * L) {
+        end = End::Explicit;
+        break;
+      }
+      // Each function's interval and its line within it.
+      st.RANDOB = kFar;
+      st.RANDUN = -kFar;
+      for (size_t i = 0; i < nf; ++i) {
+        const int32_t n = ANZSTZ[i];
+        const double bx = BELAX[static_cast<size_t>(NB) + i], b = BELA[static_cast<size_t>(NB) + i];
+        const double* X = t.X[i];
+        if (n == 1) {
+          // One point: a constant over the whole axis.
+          st.LAM[i] = 1;
+          st.GRENUN[i] = -kFar;
+          st.GRENOB[i] = kFar;
+          st.MAKFUN[i] = 0.0;
+        } else {
+          int32_t lam = 2;
+          if (S > kEmpty) {
+            lam = 1;
+            while (lam <= n && !(S < X[lam - 1] * bx)) ++lam;
+            if (lam > n) lam = n;  // beyond the table: the last segment
+            if (lam == 1) {        // below its first point: the first segment
+              lam = 2;
+              limit_flag = -1;
+            }
+          }
+          st.LAM[i] = lam;
+          st.GRENUN[i] = X[lam - 2] * bx;
+          st.GRENOB[i] = X[lam - 1] * bx;
+          st.MAKFUN[i] = b / bx * t.M[i][lam - 1];
+        }
+        st.RANDOB = std::min(st.RANDOB, st.GRENOB[i]);
+        st.RANDUN = std::max(st.RANDUN, st.GRENUN[i]);
+      }
+      if (st.RANDOB - st.RANDUN < kMinWidth) st.RANDOB = st.RANDUN + kMinWidth;
+      double C1 = L0, C2 = 0.0;
+      for (size_t i = 0; i < nf; ++i) {
+        const double b = BELA[static_cast<size_t>(NB) + i];
+        const double base = ANZSTZ[i] == 1 ? t.Y[i][0] * b : t.Y[i][st.LAM[i] - 2] * b;
+        st.FUNGUN[i] = ANZSTZ[i] == 1 ? base : base + (st.RANDUN - st.GRENUN[i]) * st.MAKFUN[i];
+        C1 += VORZFUN[i] * (st.FUNGUN[i] - st.MAKFUN[i] * st.RANDUN);
+        C2 -= VORZFUN[i] * st.MAKFUN[i];
+      }
+      if (std::fabs(C1) < kEps) C1 = 0.0;
+      if (std::fabs(C2) <= kEps) C2 = 0.0;
+      if (kind != 3 && kind != 10 && kind != 20 && C2 * C2 <= kEps) C2 = 0.0;
+      st.C1 = C1;
+      st.C2 = C2;
+      if (test) test_bounds(BELA, NB, NFUN, st);
+      if (std::fabs(S) < kEps && C1 < 0.0) {
+        // Empty under a net outflow: the step ends here.
+        limit_flag = -1;
+        ended_empty = true;
+        break;
+      }
+
+      double tau = 0.0;
+      bool selected = false, jumped = false;
+      while (!selected) {
+        selected = true;
+        if (C1 == 0.0 && C2 == 0.0) {
+          // Steady: inflow equals outflow.
+          tau = dt - T;
+          for (size_t i = 0; i < nf; ++i) {
+            st.PROZINDT[i] = VORZFUN[i] * st.FUNGUN[i];
+            st.VOLFUN[i] += tau * st.PROZINDT[i];
+          }
+          S_end = S;
+          if (test) test_rates(" C1 = 0 (ZU = AB) und C2 = 0", NFUN, st);
+        } else if (C2 == 0.0) {
+          // Constant rate up or down to the next boundary.
+          previous = direction;
+          double B;
+          if (C1 > 0.0) {
+            direction = 1;
+            B = st.RANDOB;
+          } else {
+            direction = -1;
+            B = st.RANDUN;
+          }
+          const double D = std::fabs(B - S);
+          const double tb = std::fabs(D / C1);
+          if (jump && STORAGE_DIRCHANGE(direction, previous, changes, B, jump_volume)) {
+            jumped = true;
+            break;
+          }
+          if (tb >= dt - T) {
+            tau = dt - T;
+            S_end = S + C1 * tau;
+          } else {
+            tau = tb;
+            S_end = S + (std::fabs(C1) * D) / C1;
+          }
+          for (size_t i = 0; i < nf; ++i) {
+            st.PROZINDT[i] = VORZFUN[i] * st.FUNGUN[i];
+            st.VOLFUN[i] += tau * st.PROZINDT[i];
+          }
+          if (test) test_rates(" C1 <> 0 (Belastung vorhanden) und C2 = 0", NFUN, st);
+        } else {
+          // The exponential path towards the boundary ahead.
+          const double S0p = S;
+          int32_t attempts = 0;
+          bool reached = false;
+          double B = 0.0;
+          for (;;) {
+            if (attempts > 3 * L) {
+              tau = 0.0;
+              reached = false;
+              break;
+            }
+            B = direction > 0 ? st.RANDOB : st.RANDUN;
+            int32_t fail = 0;
+            const double tb = STORAGE_BOUNDTIME_LOG(dt, C1, C2, B, S0p, fail);
+            if (fail != 0) {
+              C2 = 0.0;
+              st.C2 = 0.0;
+              selected = false;
+              break;
+            }
+            previous = direction;
+            if (tb <= 0.0) {
+              direction = -direction;
+              reversed = true;
+              if (jump) {
+                if (STORAGE_DIRCHANGE(direction, previous, changes, B, jump_volume)) {
+                  jumped = true;
+                  break;
+                }
+                ++attempts;
+                continue;
+              }
+              ++attempts;
+              tau = 0.0;
+              if (tb < 0.0) continue;
+              reached = false;
+              break;
+            }
+            if (tb + T >= dt) {
+              tau = dt - T;
+              reached = false;
+            } else {
+              tau = tb;
+              reached = true;
+            }
+            if (jump && STORAGE_DIRCHANGE(direction, previous, changes, B, jump_volume)) jumped = true;
+            break;
+          }
+          if (!selected || jumped) continue;
+          S_end = STORAGE_VOLUME_AT(tau, C1, C2, S);
+          if (S_end < kEps) S_end = 0.0;
+          if (reached) {
+            S_end = B;
+          } else if (S_end < st.RANDUN || S_end > st.RANDOB) {
+            limit_flag = -1;
+          }
+          double E = -C2 * tau;
+          if (E > kMaxExponent) E = kMaxExponent;
+          double K = C2 * C2 * tau;
+          if (std::fabs(C2) < kEps) {
+            K = static_cast<double>(static_cast<float>(tau) * 1e-30f);
+            if (C2 < 0.0) K = -K;
+          }
+          for (size_t i = 0; i < nf; ++i) {
+            if (tau > kEps) {
+              st.PROZINDT[i] = VORZFUN[i] * (st.MAKFUN[i] * (C1 / C2 - st.RANDUN +
+                                                             (1.0 - memo_exp(E)) * (S / (tau * C2) - C1 / K)) +
+                                             st.FUNGUN[i]);
+              st.VOLFUN[i] += st.PROZINDT[i] * tau;
+            } else {
+              st.PROZINDT[i] = 0.0;
+            }
+          }
+          if (test) test_normal(NFUN, VORZFUN, tau, S, st);
+        }
+      }
+      if (jumped) {
+        end = End::Jump;
+        break;
+      }
+
+      // End of the sub-step.
+      if (S_end < kEps) S_end = 0.0;
+      V_L = dt * L0;
+      T += tau;
+      S = S_end;
+      if (S >= (kind == 3 ? 100.0 : 2.0) * capacity) {
+        const int32_t code = kind == 3 ? -3 : kind == 10 ? -2 : -1;
+        SIM_ERRCODE() = code;
+        MSG_ERROR(51, KENSYS, "    ", code);
+        return kind == 3 ? 0 : -1;
+      }
+      if (T >= dt) break;
+      if (direction < 0 && std::fabs(S - st.RANDUN) < kEps) {
+        S = STORAGE_NUDGE_DOWN(st.RANDUN, kEmpty);
+      } else if (direction > 0 && std::fabs(st.RANDOB - S) < kEps) {
+        S = STORAGE_NUDGE_UP(st.RANDOB, kEmpty);
+      }
+    }
+  }
+
+  if (end == End::Explicit) {
+    explicit_volumes(st, S, dt, NB, NFUN, ANZSTZ, t, BELA, BELAX);
+    V_L = dt * L0;
+  } else if (end == End::Jump) {
+    V_L = dt * L0;
+    double sum = 0.0;
+    for (size_t i = 0; i < nf; ++i) sum += st.VOLFUN[i];
+    const double rest = std::max(0.0f, static_cast<float>(dt - T));
+    const double DV = V_L + sum - (jump_volume - S0);
+    STORAGE_JUMPSPLIT(jump_volume, DV, NB, NFUN, VORZFUN, ANZSTZ, t, BELA, BELAX, dt, rest,
+                      std::span<double>(st.VOLFUN.data(), nf));
+  }
+
+  // Balance and results.
+  STORAGE_BALANCE_FIX(S0, S_end, V_L, NFUN, std::span<double>(st.VOLFUN.data(), nf));
+  double V_F = 0.0;
+  for (size_t i = 0; i < nf; ++i) {
+    PROZMIT[i] = st.VOLFUN[i] / dt;
+    V_F += st.VOLFUN[i];
+  }
+  double V_Lp = 0.0;
+  if (load_flag) {
+    const double Tp = ended_empty ? T : static_cast<double>(dt);
+    for (int32_t k = 0; k < NB; ++k) {
+      const double v = BELA[static_cast<size_t>(k)] * Tp * VORZZREI[static_cast<size_t>(k)];
+      load_volume_sum += v;
+      V_Lp += v;
+    }
+  }
+  fun_volume_sum += V_F;
+  S = S0;
+  residual = S_end - (S0 + V_Lp + V_F);
+  return 0;
+}
+
+}  // namespace qx

@@ -1,0 +1,110 @@
+// Common set-up of the model tests: fresh module states, the message files
+// in a temporary folder, and a small owner of one storage's tables.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/log_file.h"
+#include "core/messages.h"
+#include "core/settings_file.h"
+#include "core/unit_table.h"
+#include "model/run_error.h"
+#include "model/storage_curves.h"
+#include "model/storage_puls.h"
+#include "model/storage_solver.h"
+#include "model/table_interpolation.h"
+#include "support/temp_dir.h"
+
+namespace qx::test {
+
+class ModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset(); }
+  void TearDown() override { reset(); }
+  void reset() {
+    unit_table_reset();
+    message_reset();
+    settings_reset();
+    log_reset();
+    run_error_reset();
+    storage_curve_reset();
+    storage_puls_reset();
+    storage_solver_reset();
+    err_ = dir_.file("Sys.err");
+    msg_set_file_names(err_, dir_.file("Sys.wrn"));
+    MSG_SET_UNITS(7, 8);
+    MSG_SET_LANGUAGE(true);
+  }
+  // The error file's text (the units are closed to flush it).
+  std::string errors() {
+    unit_table_reset();
+    return TempDir::read(err_);
+  }
+  TempDir dir_;
+  std::string err_;
+};
+
+// One function of a storage: its points (x, y) and slopes as FUN_SLOPES
+// gives them.
+struct Fun {
+  std::vector<double> X, Y, M;
+  Fun(std::initializer_list<std::array<double, 2>> points) {
+    for (const auto& p : points) {
+      X.push_back(p[0]);
+      Y.push_back(p[1]);
+    }
+    M.assign(X.size(), 0.0);
+    FUN_SLOPES(static_cast<int32_t>(X.size()), X, Y, M);
+  }
+};
+
+// The arguments of one storage call, with everything the solver writes.
+struct Storage {
+  std::vector<Fun> funs;
+  std::array<int32_t, 20> ANZSTZ{}, VORZFUN{};
+  std::array<int32_t, 5> VORZZREI{1, 1, 1, 1, 1};
+  std::array<double, 25> BELA{}, BELAX{};
+  StorageTables tables;
+  int32_t NB = 0, kind = 2, dt = 3600;
+  bool load = false, explicit_flag = false;
+  double capacity = 1e12, S = 0.0;
+  // Outputs.
+  double S_end = 0.0, fun_sum = 0.0, load_sum = 0.0, residual = 0.0;
+  int32_t limit = 0;
+  std::array<double, 20> PROZMIT{};
+
+  // Loads first (rates), then the functions with their signs.
+  Storage(std::vector<double> loads, std::vector<Fun> f, std::vector<int32_t> signs) : funs(std::move(f)) {
+    NB = static_cast<int32_t>(loads.size());
+    load = NB > 0;
+    for (size_t k = 0; k < loads.size(); ++k) BELA[k] = loads[k];
+    BELAX.fill(1.0);
+    for (size_t i = 0; i < funs.size(); ++i) {
+      BELA[loads.size() + i] = 1.0;
+      ANZSTZ[i] = static_cast<int32_t>(funs[i].X.size());
+      VORZFUN[i] = signs[i];
+    }
+    bind();
+  }
+  void bind() {
+    for (size_t i = 0; i < funs.size(); ++i)
+      tables.set(static_cast<int32_t>(i + 1), funs[i].X, funs[i].Y, funs[i].M);
+  }
+  int32_t nfun() const { return static_cast<int32_t>(funs.size()); }
+  int32_t route(double s0) {
+    S = s0;
+    S_end = s0;
+    return STORAGE_ROUTE(explicit_flag, "S001", kind, "01.01.2001 00:00 ", dt, capacity, S, S_end, load, NB, VORZZREI,
+                         nfun(), ANZSTZ, VORZFUN, tables, BELA, BELAX, limit, PROZMIT, fun_sum, load_sum, residual);
+  }
+  double volfun_sum() const {
+    double s = 0.0;
+    for (int32_t i = 0; i < nfun(); ++i) s += PROZMIT[static_cast<size_t>(i)] * dt;
+    return s;
+  }
+};
+
+}  // namespace qx::test

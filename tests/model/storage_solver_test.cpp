@@ -1,0 +1,328 @@
+#include "model/storage_solver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "model_fixture.h"
+
+namespace qx {
+namespace {
+
+using test::Fun;
+using test::Storage;
+
+class StorageSolver : public test::ModelTest {
+ protected:
+  // Switches the test table on, into the temporary folder.
+  void test_table() { storage_solver_set_test_output(true, dir_.file("TSTSPEI.TMP")); }
+  std::string table() {
+    unit_table_reset();
+    return test::TempDir::read(dir_.file("TSTSPEI.TMP"));
+  }
+  static size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+  }
+  // The balance S end = S0 + loads + Σ VOLFUN.
+  static void expect_balanced(const Storage& s, double s0, double tol) {
+    EXPECT_NEAR(s.S_end, s0 + s.load_sum + s.volfun_sum(), tol);
+    EXPECT_NEAR(s.residual, 0.0, tol);
+    EXPECT_EQ(s.S, s0);  // the running volume is restored
+  }
+};
+
+// Q = k·S with k = 1/36000 per second as a 2-point function.
+Storage linear(bool with_load) {
+  return Storage(with_load ? std::vector<double>{2.0} : std::vector<double>{}, {Fun{{0, 0}, {1e6, 1e6 / 36000.0}}},
+                 {-1});
+}
+
+TEST_F(StorageSolver, LinearStorageFollowsItsClosedFormInOneSubStep) {
+  test_table();
+  Storage s = linear(true);
+  ASSERT_EQ(s.route(10000.0), 0);
+  // S end = I/k + (S0 - I/k)·e^(-k·dt) = 72000 - 62000·e^(-0.1).
+  EXPECT_NEAR(s.S_end, 15900.0800817705, 1e-9);
+  EXPECT_NEAR(s.PROZMIT[0], -0.361088866174858, 1e-12);
+  EXPECT_EQ(s.limit, 0);
+  EXPECT_DOUBLE_EQ(s.load_sum, 7200.0);
+  expect_balanced(s, 10000.0, 1e-9);
+  EXPECT_EQ(count(table(), "Bela(izr) fungun(ifun) randun"), 1u);
+  EXPECT_EQ(count(table(), "normale Berechnung"), 1u);
+
+  Storage d = linear(false);
+  ASSERT_EQ(d.route(10000.0), 0);
+  EXPECT_NEAR(d.S_end, 9048.37418035960, 1e-9);  // 10000·e^(-0.1)
+  expect_balanced(d, 10000.0, 1e-9);
+}
+
+TEST_F(StorageSolver, FlatOutflowsAndAConstantInflowSplitAtTheSupportPoint) {
+  test_table();
+  // Outflows 1 below volume 50, 3 above (a steep segment 50..50.001), and a
+  // flat 0.5; inflow 10. From 41.5 the storage rises at 8.5 for 1 s to 50,
+  // then at 6.5 for the rest of the 2 s step.
+  Storage s({10.0}, {Fun{{0, 1}, {50, 1}, {50.001, 3}, {1000, 3}}, Fun{{0, 0.5}, {1000, 0.5}}}, {-1, -1});
+  s.kind = 5;
+  s.dt = 2;
+  ASSERT_EQ(s.route(41.5), 0);
+  EXPECT_NEAR(s.S_end, 50.001 + 6.5 * 1.0, 2e-3);
+  EXPECT_NEAR(s.PROZMIT[0], -(1.0 * 1.0 + 3.0 * 1.0) / 2.0, 2e-3);  // time-weighted mean
+  EXPECT_NEAR(s.PROZMIT[1], -0.5, 1e-6);  // the balance error is shared by both
+  expect_balanced(s, 41.5, 1e-9);
+  EXPECT_EQ(count(table(), "C1 <> 0 (Belastung vorhanden) und C2 = 0"), 2u);
+}
+
+TEST_F(StorageSolver, InflowEqualToOutflowKeepsTheVolume) {
+  test_table();
+  Storage s({1.5}, {Fun{{0, 1}, {100, 1}}, Fun{{0, 0.5}, {100, 0.5}}}, {-1, -1});
+  ASSERT_EQ(s.route(40.0), 0);
+  EXPECT_EQ(s.S_end, 40.0);
+  EXPECT_DOUBLE_EQ(s.PROZMIT[0], -1.0);
+  EXPECT_DOUBLE_EQ(s.PROZMIT[1], -0.5);
+  expect_balanced(s, 40.0, 1e-9);
+  EXPECT_EQ(count(table(), "C1 = 0 (ZU = AB) und C2 = 0"), 1u);
+}
+
+TEST_F(StorageSolver, EmptyStorageUnderOutflowEndsAtOnce) {
+  Storage s({}, {Fun{{0, 2}, {100, 3}}}, {-1});
+  ASSERT_EQ(s.route(0.0), 0);
+  EXPECT_EQ(s.limit, -1);
+  EXPECT_EQ(s.S_end, 0.0);
+  EXPECT_EQ(s.PROZMIT[0], 0.0);
+  // With a load smaller than the outflow the reported loads cover no time.
+  Storage l({1.0}, {Fun{{0, 2}, {100, 3}}}, {-1});
+  ASSERT_EQ(l.route(0.0), 0);
+  EXPECT_EQ(l.load_sum, 0.0);
+  EXPECT_EQ(l.S_end, 0.0);
+}
+
+TEST_F(StorageSolver, NudgesGrowUntilTheVolumeLeavesTheBound) {
+  const struct {
+    double bound, offset;
+  } cases[] = {{1.0, 1e-6}, {1e11, 1e-5}, {1e12, 1e-4}};
+  for (const auto& c : cases) {
+    const double down = STORAGE_NUDGE_DOWN(c.bound, STORAGE_EPS6);
+    EXPECT_NEAR(storage_solver_state().nudge_offset, c.offset, c.offset * 1e-6) << c.bound;
+    EXPECT_LT(down, c.bound);
+    const double up = STORAGE_NUDGE_UP(c.bound, STORAGE_EPS6);
+    EXPECT_NEAR(storage_solver_state().nudge_offset, c.offset, c.offset * 1e-6) << c.bound;
+    EXPECT_GT(up, c.bound);
+  }
+}
+
+TEST_F(StorageSolver, IterationSettingLimitsTheSubSteps) {
+  // 400 support points one volume unit apart and an inflow that crosses far
+  // more of them than the limits allow.
+  Fun many{{0, 0}};
+  many.X.clear();
+  many.Y.clear();
+  for (int i = 0; i < 400; ++i) {
+    many.X.push_back(i);
+    many.Y.push_back(0.001 * i + 0.0001 * (i % 2));
+  }
+  many.M.assign(400, 0.0);
+  FUN_SLOPES(400, many.X, many.Y, many.M);
+  const struct {
+    const char* kal;  // nullptr: no file
+    int kind;
+    size_t substeps;
+  } cases[] = {{nullptr, 3, 225}, {"[CALC]\nNLESolverMaxLoops=0\n", 3, 225}, {"[CALC]\nNLESolverMaxLoops=1\n", 3, 75},
+               {"[CALC]\nNLESolverMaxLoops=1\n", 20, 5},  {"[CALC]\nNLESolverMaxLoops=x\n", 20, 15}};
+  for (const auto& c : cases) {
+    reset();
+    const std::string kal = dir_.file("Sys.KAL");
+    std::remove(kal.c_str());
+    if (c.kal) dir_.write("Sys.KAL", c.kal);
+    NLESOLVER_READMAXLOOPS(kal);
+    EXPECT_FALSE(unit_is_connected(43));
+    test_table();
+    Storage s({1.0}, {many}, {-1});
+    s.kind = c.kind;
+    ASSERT_EQ(s.route(0.5), 0);
+    EXPECT_EQ(count(table(), "Bela(izr) fungun(ifun) randun"), c.substeps) << c.kind << " " << (c.kal ? c.kal : "");
+    // Finished by the explicit evaluation, balanced all the same.
+    expect_balanced(s, 0.5, 1e-9);
+  }
+}
+
+TEST_F(StorageSolver, OverflowSetsTheRunErrorAndWritesMessage51) {
+  const struct {
+    int kind;
+    double capacity;
+    int result, code;
+    const char* entry;
+  } cases[] = {{10, 100.0, -1, -2, "No. 2: Reservoir overtopping!"},
+               {3, 1.0, 0, -3, "No. 3: River reach capacity too small!"},
+               {5, 100.0, -1, -1, "No. 1: Storage overtopping!"}};
+  for (const auto& c : cases) {
+    reset();
+    Storage s({100.0}, {Fun{{0, 0}, {1e9, 1}}}, {-1});
+    s.kind = c.kind;
+    s.capacity = c.capacity;
+    EXPECT_EQ(s.route(150.0), c.result) << c.kind;
+    EXPECT_EQ(SIM_ERRCODE(), c.code);
+    EXPECT_GE(s.S, (c.kind == 3 ? 100.0 : 2.0) * c.capacity);  // the overflowing volume
+    EXPECT_EQ(s.load_sum, 0.0);                                  // sums not updated
+    const std::string err = errors();
+    EXPECT_NE(err.find("Severe error at ........................  S001"), std::string::npos) << err;
+    EXPECT_NE(err.find(std::to_string(c.code)), std::string::npos) << err;
+    EXPECT_NE(err.find(c.entry), std::string::npos) << err;
+  }
+}
+
+TEST_F(StorageSolver, ExplicitStepPassesTheInflowThroughInProportion) {
+  // Values 1 and 3 at S = 40: the 3600·2 of inflow leave as 1/4 and 3/4.
+  Storage s({2.0}, {Fun{{0, 1}, {100, 1}}, Fun{{0, 3}, {100, 3}}}, {-1, -1});
+  s.explicit_flag = true;
+  ASSERT_EQ(s.route(40.0), 0);
+  EXPECT_EQ(s.S_end, 40.0);
+  EXPECT_NEAR(s.PROZMIT[0] * s.dt, -7200.0 / 4.0, 1e-9);
+  EXPECT_NEAR(s.PROZMIT[1] * s.dt, -7200.0 * 3.0 / 4.0, 1e-9);
+  expect_balanced(s, 40.0, 1e-9);
+}
+
+// A reservoir release that jumps from 0 to 10 at volume 50, and an inflow
+// of 5: the storage rises to 50 in 2 s and stays there, releasing the
+// inflow for the remaining 8 s of the step.
+Storage jump_reservoir() {
+  Storage s({5.0}, {Fun{{0, 0}, {50, 0}, {50, 10}, {1000, 10}}}, {-1});
+  s.kind = 10;
+  s.dt = 10;
+  return s;
+}
+
+TEST_F(StorageSolver, VerticalStepOfAReservoirHoldsTheStorageAtTheJump) {
+  Storage s = jump_reservoir();
+  EXPECT_EQ(FUN_HASJUMP(1, s.ANZSTZ, s.tables), -1);
+  ASSERT_EQ(s.route(40.0), 0);
+  // Held by the share-out after a few reversals, not by the sub-step limit.
+  EXPECT_LT(storage_solver_state().substeps, 10);
+  EXPECT_NEAR(s.S_end, 50.0, 1e-5);
+  EXPECT_NEAR(s.PROZMIT[0], -40.0 / 10.0, 1e-5);
+  expect_balanced(s, 40.0, 1e-9);
+}
+
+TEST_F(StorageSolver, ACallRepeatedAfterOthersGivesTheSameOutputs) {
+  const auto outputs = [](const Storage& s) {
+    std::vector<double> v{s.S_end, s.fun_sum, s.load_sum, s.residual, static_cast<double>(s.limit), s.S};
+    v.insert(v.end(), s.PROZMIT.begin(), s.PROZMIT.end());
+    return v;
+  };
+  Storage a({3.0}, {Fun{{0, 0}, {10, 1}, {30, 2}, {1000, 9}}, Fun{{0, 0.2}, {500, 4}}}, {-1, -1});
+  a.kind = 10;
+  ASSERT_EQ(a.route(12.0), 0);
+  const std::vector<double> first = outputs(a);
+
+  Storage over({100.0}, {Fun{{0, 0}, {1e9, 1}}}, {-1});
+  over.kind = 10;
+  over.capacity = 100.0;
+  EXPECT_EQ(over.route(150.0), -1);
+  Storage bad({}, {Fun{{0, 0}, {1, 1}}}, {-1});
+  bad.ANZSTZ[0] = 0;
+  EXPECT_EQ(bad.route(1.0), -1);
+  storage_solver_state().TAL_PULSMODE = 1;
+  Storage puls = linear(true);
+  puls.kind = 10;
+  std::array<float, 1> last{0.3f};
+  EXPECT_EQ(STORAGE_ROUTE(false, "T001", 10, "", 3600, 1e12, puls.S, puls.S_end, true, 1, puls.VORZZREI, 1,
+                          puls.ANZSTZ, puls.VORZFUN, puls.tables, puls.BELA, puls.BELAX, puls.limit, puls.PROZMIT,
+                          puls.fun_sum, puls.load_sum, puls.residual, 0.1f, last),
+            0);
+  storage_solver_state().TAL_PULSMODE = 0;
+  Storage j = jump_reservoir();
+  EXPECT_EQ(j.route(40.0), 0);
+
+  Storage again({3.0}, {Fun{{0, 0}, {10, 1}, {30, 2}, {1000, 9}}, Fun{{0, 0.2}, {500, 4}}}, {-1, -1});
+  again.kind = 10;
+  ASSERT_EQ(again.route(12.0), 0);
+  const std::vector<double> second = outputs(again);
+  ASSERT_EQ(first.size(), second.size());
+  EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(double)), 0);
+  expect_balanced(again, 12.0, 1e-9);
+}
+
+TEST_F(StorageSolver, BadCountsAndVolumesBelowTheFirstPoint) {
+  Storage s({1.0}, {Fun{{10, 1}, {100, 2}}}, {-1});
+  // A volume above 1e-6 below the first point extends the first segment
+  // and reports it.
+  ASSERT_EQ(s.route(5.0), 0);
+  EXPECT_EQ(s.limit, -1);
+  EXPECT_TRUE(std::isfinite(s.S_end));
+  expect_balanced(s, 5.0, 1e-9);
+  // Counts beyond the limits or the views, and functions without points.
+  Storage b = s;
+  b.bind();
+  b.ANZSTZ[0] = 3;  // the view holds 2
+  EXPECT_EQ(b.route(5.0), -1);
+  b.ANZSTZ[0] = 0;
+  EXPECT_EQ(b.route(5.0), -1);
+  std::vector<double> x401(401), y401(401, 1.0), m401(401, 0.0);
+  for (size_t j = 0; j < x401.size(); ++j) x401[j] = static_cast<double>(j);
+  b.tables.set(1, x401, y401, m401);
+  b.ANZSTZ[0] = 401;  // more than a function holds, although the view is longer
+  EXPECT_EQ(b.route(5.0), -1);
+  b.bind();
+  b.ANZSTZ[0] = 2;
+  b.NB = 6;
+  EXPECT_EQ(b.route(5.0), -1);
+  b.NB = 1;
+  std::vector<int32_t> n21(21, 2), v21(21, -1);
+  EXPECT_EQ(STORAGE_ROUTE(false, "S001", 2, "", 3600, 1e12, b.S, b.S_end, true, 1, b.VORZZREI, 21, n21, v21, b.tables,
+                          std::vector<double>(26, 1.0), std::vector<double>(26, 1.0), b.limit, b.PROZMIT, b.fun_sum,
+                          b.load_sum, b.residual),
+            -1);
+  // A one-point function is a constant.
+  Storage c({1.0}, {Fun{{0, 1}}}, {-1});
+  ASSERT_EQ(c.route(5.0), 0);
+  EXPECT_EQ(c.S_end, 5.0);
+  EXPECT_DOUBLE_EQ(c.PROZMIT[0], -1.0);
+}
+
+TEST_F(StorageSolver, BoundaryTimeAndItsFailures) {
+  int32_t fail = 7;
+  // S(t) = 100·(1 - e^(-t/100)): reaches 50 at t = 100·ln 2.
+  const double t = STORAGE_BOUNDTIME(1.0, 0.01, 50.0, 0.0, 3600, fail);
+  EXPECT_EQ(fail, 0);
+  EXPECT_NEAR(t, 100.0 * std::log(2.0), 1e-3);
+  EXPECT_NEAR(STORAGE_BOUNDTIME_LOG(3600, 1.0, 0.01, 50.0, 0.0, fail), 100.0 * std::log(2.0), 1e-3);
+  EXPECT_EQ(STORAGE_BOUNDTIME(1.0, 0.01, 5.0, 5.0, 3600, fail), 1.0);  // already there
+  // Beyond the step: the limit 100 is never reached.
+  EXPECT_EQ(STORAGE_BOUNDTIME(1.0, 0.01, 200.0, 0.0, 3600, fail), 3600.0);
+  // A path of no numbers ends its search.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  STORAGE_BOUNDTIME(nan, 0.01, 50.0, 0.0, 3600, fail);
+  STORAGE_BOUNDTIME(1.0, 1e-310, 50.0, 0.0, 3600, fail);
+  // Volume after τ: the exponent is limited to 200.
+  EXPECT_DOUBLE_EQ(STORAGE_VOLUME_AT(0.0, 1.0, 0.01, 7.0), 7.0);
+  EXPECT_DOUBLE_EQ(STORAGE_VOLUME_AT(1e6, 1.0, -1.0, 0.0), -1.0 * (1.0 - std::exp(200.0)));
+  // A table with a NaN value still ends within the sub-step limit.
+  Storage s({1.0}, {Fun{{0, 0}, {10, nan}, {20, 1}}}, {-1});
+  s.route(5.0);
+}
+
+TEST_F(StorageSolver, DirectionChangesAndBalanceFix) {
+  int32_t changes = 0;
+  double jump = -1.0;
+  EXPECT_FALSE(STORAGE_DIRCHANGE(1, 1, changes, 5.0, jump));
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(jump, 5.0);
+  EXPECT_FALSE(STORAGE_DIRCHANGE(-1, 1, changes, 6.0, jump));
+  EXPECT_FALSE(STORAGE_DIRCHANGE(1, -1, changes, 7.0, jump));
+  EXPECT_TRUE(STORAGE_DIRCHANGE(-1, 1, changes, 8.0, jump));
+  EXPECT_EQ(changes, 3);
+  EXPECT_EQ(jump, 7.0);  // unchanged once the answer is true
+  // An error of 6 shared 1:2 among volumes -10 and -20.
+  std::array<double, 2> v{-10.0, -20.0};
+  STORAGE_BALANCE_FIX(100.0, 100.0, 36.0, 2, v);  // err = 0 + 36 - 30
+  EXPECT_DOUBLE_EQ(v[0], -12.0);
+  EXPECT_DOUBLE_EQ(v[1], -24.0);
+}
+
+}  // namespace
+}  // namespace qx
