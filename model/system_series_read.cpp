@@ -318,7 +318,7 @@ bool ZRE_READ(int32_t unit, int32_t step_seconds, std::string_view /*sim_start_z
         if (write) {
           std::vector<DATE_VALUE> dates;
           std::vector<float> values;
-          if (!SQLTS_READ(path, dates, values, d.db_series)) {
+          if (!SQLTS_READ(db, dates, values, d.db_series)) {
             error = MSG_ERROR(2813, d.name, "", 0);
           } else {
             const int32_t rc = BIN_WRITESERIES(file_unit, target, false, static_cast<int32_t>(dates.size()), dates,
