@@ -274,6 +274,7 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
       }
       // The period end.
       int32_t end_pos = fill_first ? 1 : find(t1);
+      bool end_extended = false;  // the period end moved to the file's last record
       if (end_pos < 1) {
         if (end_pos != FILE_RC_BEFORE_FIRST && end_pos != FILE_RC_AFTER_LAST) {
           MSG_ERROR(2819, name, "", i);
@@ -287,6 +288,7 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
           if (end_pos == FILE_RC_AFTER_LAST) {
             end_pos = n;
             t1 = last_date;
+            end_extended = true;
           } else {
             fill_first = true;
             end_pos = 1;
@@ -328,8 +330,10 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
         const int64_t filled = std::min<int64_t>(got, st.NROWS - lead);
         for (int64_t k = 0; k < filled; ++k) put_column(r->COLUMN, lead + k + 1, column[static_cast<size_t>(k)]);
         for (int64_t k = 1; k <= lead; ++k) put_column(r->COLUMN, k, column[0]);
-        const float tail = column[static_cast<size_t>(filled - 1)];
-        for (int64_t k = lead + filled + 1; k <= st.NROWS; ++k) put_column(r->COLUMN, k, tail);
+        // After a moved end, the row of the last record's date and every row
+        // after it take the file's last value.
+        const float tail = end_extended ? last_value : column[static_cast<size_t>(filled - 1)];
+        for (int64_t k = lead + filled + (end_extended ? 0 : 1); k <= st.NROWS; ++k) put_column(r->COLUMN, k, tail);
         nread = got;
         if (got > nsteps) MSG_WARNING(2819, "", "", 0);
       }

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -52,6 +53,7 @@ class SeriesTest : public ::testing::Test {
     clear();
     console_redirect(console_, false);
     path_ = dir_.path().string() + "/";
+    for (const char* f : {"Sys.err", "Sys.wrn"}) std::remove((path_ + f).c_str());
     msg_set_file_names(path_ + "Sys.err", path_ + "Sys.wrn");
     MSG_SET_UNITS(7, 8);
   }
