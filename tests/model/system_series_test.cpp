@@ -184,6 +184,15 @@ TEST_F(SeriesLoadTest, PeriodEdgesOutsideTheFile) {
   }
 }
 
+TEST_F(SeriesLoadTest, TableTooLargeForMemoryIsError50) {
+  ASSERT_TRUE(ZRE_ALLOCATE(0));
+  // 2^31 rows of 16 columns: the size is formed in 64 bits and refused.
+  EXPECT_EQ(ZRE_GROUPFILES(INT32_MAX - 1, 16, true), 0);
+  EXPECT_EQ(errors(), std::vector<int>{50});
+  EXPECT_NE(error_text().find("ZRE"), std::string::npos);
+  EXPECT_FALSE(system_series_state().table_exists);
+}
+
 TEST_F(SeriesLoadTest, CancelModeMeetingAMissingValueFailsThePreparation) {
   std::vector<std::pair<double, float>> recs = ramp(30);
   recs[5].second = MISSING_VALUE;
