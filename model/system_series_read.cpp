@@ -70,13 +70,14 @@ struct FixedColumns {
   size_t active, number, number_w, interp, unit, source, file, elev, gap, name;
 };
 
+// 0 marks a field the layout does not carry.
+constexpr FixedColumns k14{3, 4, 6, 12, 13, 23, 35, 53, 63, 67};
+constexpr FixedColumns k13{3, 4, 3, 9, 10, 20, 32, 50, 60, 64};
+constexpr FixedColumns k12{3, 4, 3, 9, 10, 20, 32, 50, 0, 60};
+constexpr FixedColumns k11{0, 4, 3, 9, 10, 20, 32, 50, 0, 60};
+constexpr FixedColumns k10{0, 4, 3, 9, 10, 0, 32, 0, 0, 51};
+
 bool read_fixed(std::string_view line, int32_t layout, Definition& d) {
-  // 0 marks a field the layout does not carry.
-  static constexpr FixedColumns k14{3, 4, 6, 12, 13, 23, 35, 53, 63, 67};
-  static constexpr FixedColumns k13{3, 4, 3, 9, 10, 20, 32, 50, 60, 64};
-  static constexpr FixedColumns k12{3, 4, 3, 9, 10, 20, 32, 50, 0, 60};
-  static constexpr FixedColumns k11{0, 4, 3, 9, 10, 20, 32, 50, 0, 60};
-  static constexpr FixedColumns k10{0, 4, 3, 9, 10, 0, 32, 0, 0, 51};
   const FixedColumns& c = layout == 14 ? k14 : layout == 13 ? k13 : layout == 12 ? k12 : layout == 11 ? k11 : k10;
   d = Definition{};
   if (c.active != 0 && !int_field(line, c.active, 1, d.active)) return false;
@@ -177,8 +178,8 @@ bool ZRE_READ(int32_t unit, int32_t step_seconds, std::string_view /*sim_start_z
   unit_rewind(unit);
 
   const std::vector<std::string>* lines_ptr = unit_text_lines(unit);
-  static const std::vector<std::string> kNoLines;
-  const std::vector<std::string>& lines = lines_ptr != nullptr ? *lines_ptr : kNoLines;
+  const std::vector<std::string> no_lines;
+  const std::vector<std::string>& lines = lines_ptr != nullptr ? *lines_ptr : no_lines;
 
   // Counting pass.
   int32_t count = 0;
