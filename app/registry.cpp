@@ -14,6 +14,7 @@
 #include "app/sim_hooks.h"
 #include "app/sim_maxima.h"
 #include "app/step_results.h"
+#include "app/sys_read_series.h"
 #include "network/element_kinds.h"
 #include "timeseries/result_reader.h"
 
@@ -70,6 +71,7 @@ OPINFO_SOURCES operational_sources() {
 void register_modules() {
   element_kind_table_reset();
   sim_hooks_reset();
+  register_system_series(sim_hooks());
   result_output_hooks_reset();
   // No element kind and no module-wide subsystem of the run is built into
   // this program yet: the flow network runs with elements of the kinds that

@@ -12,6 +12,7 @@
 #include "app/sim_hooks.h"
 #include "app/sim_settings.h"
 #include "app/start_conditions.h"
+#include "app/sys_read_series.h"
 #include "app/system_record.h"
 #include "core/console.h"
 #include "core/domain_catalogue.h"
@@ -177,7 +178,8 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
   // d: time series, in a plain time-series run.
   if (SIM_RUNKIND("ZRESIM")) {
     LOG_WRITE("Timeseries");
-    if (!unbuilt_step("Timeseries", {".EXT"}, failure)) return fail(failure, run_state);
+    SYS_READZRE(idx, error, warning);
+    if (error) return fail("Timeseries", run_state);
   }
   LOG_WRITE("Monthly-,Weekly-,Daily- Patterns");
   if (!unbuilt_step("Monthly-,Weekly-,Daily- Patterns", {".JGG", ".WGG", ".TGG"}, failure))

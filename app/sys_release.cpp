@@ -16,6 +16,7 @@
 #include "core/system_states.h"
 #include "core/unit_table.h"
 #include "elements/design_storm_tables.h"
+#include "model/system_series.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
 
@@ -45,11 +46,13 @@ void SYS_RESET(int32_t system) {
   if (sys->OUT_ANI) FILE_CLOSE(14);
   if (sys->SCOUNIT > 0) FILE_CLOSE(sys->SCOUNIT);
   FILE_CLOSE(62);
+  ZRE_RESET();
   // The column arrays of the result output.
   if (result_output_state().columns_allocated) result_output_reset();
 }
 
 void SYS_DEALLOCATE(int32_t system) {
+  ZRE_DEALLOCATE();
   SYSCONT* sys = SYS_GETPTR(system);
   if (sys != nullptr) {
     if (sys->IsKEEPWEL && sys->IsWEL) {

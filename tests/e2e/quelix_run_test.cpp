@@ -307,7 +307,7 @@ TEST_F(QuelixRun, SetUpStepOfAMissingSubsystemFailsOnlyWhenItWouldRead) {
       {"variation, no upd", nullptr, nullptr, "", 2, ""},
       {"upd, variation", "Demo.upd", nullptr, "", 2, "Update - not available in this build: Demo.upd"},
       {"EXT, forecast", "Demo.EXT", "SimMode=SIMPROG", "[SIMPROG]\r\nKProgID=1\r\n", 0, ""},
-      {"EXT, plain run", "Demo.EXT", nullptr, "", 0, "Timeseries - not available in this build: Demo.EXT"},
+      {"EXT without definitions, plain run", "Demo.EXT", nullptr, "", 0, ""},
       {"FKT", "Demo.FKT", nullptr, "", 0, "Functions - not available in this build: Demo.FKT"},
       {"TEM", "Demo.TEM", nullptr, "", 0, "Temperature - not available in this build: Demo.TEM"},
       {"opf", "Demo.opf", nullptr, "", 0, "Optimisation - Functions - not available in this build: Demo.opf"},

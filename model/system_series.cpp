@@ -1,0 +1,462 @@
+#include "model/system_series.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <string>
+
+#include "core/console.h"
+#include "core/file_units.h"
+#include "core/messages.h"
+#include "core/missing_values.h"
+#include "core/numeric.h"
+#include "core/result_codes.h"
+#include "model/system_series_spatial.h"
+#include "timeseries/bin_file.h"
+#include "timeseries/bin_values_at.h"
+#include "timeseries/date_value.h"
+#include "timeseries/period_reader.h"
+
+namespace qx {
+
+namespace {
+
+SystemSeriesState g_series;  // the module's one state
+
+// Largest value table the module sizes: beyond it a table is refused like a
+// failed allocation.
+constexpr int64_t VALUE_TABLE_MAX = int64_t{1} << 34;
+
+ZRE_RECORD* rec(int32_t slot) {
+  SystemSeriesState& st = g_series;
+  if (slot < 1 || slot > st.ZRE_COUNT) return nullptr;
+  return st.ZRECONT.GET(slot);
+}
+
+// Whether the series takes its values from the table.
+bool loads(const ZRE_RECORD& r) { return r.ACTIVE && r.READVALUES; }
+
+// The per-step plan: every series that reads the table with its column and
+// own factor, and every other series, which is 0 in every step.
+void build_plan() {
+  SystemSeriesState& st = g_series;
+  st.plan.clear();
+  st.zero_slots.clear();
+  for (int32_t i = 1; i <= st.ZRE_COUNT; ++i) {
+    ZRE_RECORD* r = st.ZRECONT.GET(i);
+    if (r == nullptr) continue;
+    int32_t column = 0;
+    if (loads(*r)) {
+      if (r->SAMEFILE == 0) {
+        column = r->COLUMN;
+      } else if (const ZRE_RECORD* first = st.ZRECONT.GET(r->SAMEFILE); first != nullptr) {
+        column = first->COLUMN;
+      }
+    }
+    if (column > 0) {
+      st.plan.push_back(ZreStepEntry{r, column, r->FACTOR});
+    } else {
+      st.zero_slots.push_back(i);
+    }
+  }
+}
+
+float* table_row(int64_t row) {
+  SystemSeriesState& st = g_series;
+  return st.ZRE_VALALLOC.data() + (row - 1) * st.NCOLS;
+}
+
+void put_column(int32_t column, int64_t row, float value) { table_row(row)[column - 1] = value; }
+
+}  // namespace
+
+SystemSeriesState& system_series_state() { return g_series; }
+
+void system_series_reset() {
+  for (int32_t i = 1; i <= g_series.ZRE_COUNT; ++i) FILE_CLOSE(ZRE_UNIT_BASE + i);
+  g_series = SystemSeriesState();
+}
+
+// --- Container -------------------------------------------------------------
+
+bool ZRE_ALLOCATE(int32_t n) {
+  SystemSeriesState& st = g_series;
+  st.ZRE_MAX = std::max(n, 0);
+  st.ZRE_COUNT = 0;
+  if (!st.ZRECONT.ALLOCATE(st.ZRE_MAX, "ZRE ")) {
+    st.ZRE_MAX = 0;
+    return false;
+  }
+  return true;
+}
+
+int32_t ZRE_NEWSLOT() {
+  const int32_t slot = g_series.ZRECONT.NEWID();
+  if (slot == 0) MSG_ERROR(MSG_NO_MEMORY, "ZRE ", "    ", 0);
+  return slot;
+}
+
+bool ZRE_CREATE(int32_t slot, const ZRE_DEFINITION& d) {
+  SystemSeriesState& st = g_series;
+  ZRE_RECORD* r = st.ZRECONT.CREATE(slot);
+  if (r == nullptr) {
+    MSG_ERROR(MSG_NO_MEMORY, "ZRE ", "    ", 0);
+    return false;
+  }
+  st.ZRE_COUNT = st.ZRECONT.count();
+  r->FACTOR = d.factor;
+  r->ELEVATION = d.elevation;
+  r->NUMBER = d.number;
+  r->FILEUNIT = d.unit;
+  r->INTERPRETATION = d.interpretation == 0 ? 2 : d.interpretation;
+  r->COLUMN = slot;
+  r->GAPMODE = d.gap_mode;
+  r->ACTIVE = d.active;
+  r->READVALUES = d.read_values;
+  r->FILENAME = d.file_name;
+  r->NAME = trim_right_blanks(d.name);
+  r->UNITKEY = d.unit_text.substr(0, std::min<size_t>(5, d.unit_text.size()));
+  return true;
+}
+
+ZRE_RECORD* ZRE_GETRECORD(int32_t slot) { return rec(slot); }
+
+// --- Loading -------------------------------------------------------------------
+
+int32_t ZRE_GROUPFILES(int32_t nsteps, int32_t nmin, bool dogroup) {
+  SystemSeriesState& st = g_series;
+  int64_t groups = 0;
+  if (dogroup) {
+    // Series that are not loaded take no part; series of one file group
+    // only when they read it alike (interpretation and gap mode).
+    for (int32_t i = 1; i <= st.ZRE_COUNT; ++i) {
+      ZRE_RECORD* r = st.ZRECONT.GET(i);
+      if (r == nullptr) continue;
+      r->SAMEFILE = 0;
+      r->COLUMN = 0;
+      if (!loads(*r)) continue;
+      for (int32_t j = 1; j < i; ++j) {
+        const ZRE_RECORD* o = st.ZRECONT.GET(j);
+        if (o == nullptr || !loads(*o) || o->SAMEFILE != 0) continue;
+        if (o->FILENAME == r->FILENAME && o->INTERPRETATION == r->INTERPRETATION && o->GAPMODE == r->GAPMODE) {
+          r->SAMEFILE = j;
+          break;
+        }
+      }
+      if (r->SAMEFILE == 0) r->COLUMN = static_cast<int32_t>(++groups);
+    }
+    st.NCOLS = std::max<int64_t>(groups, nmin);
+  } else {
+    st.NCOLS = std::max(nmin, 0);
+  }
+  st.NROWS = static_cast<int64_t>(std::max(nsteps, 0)) + 1;
+  st.ZRE_VALALLOC.clear();
+  st.ZRE_VALALLOC.shrink_to_fit();
+  st.table_exists = false;
+  const int64_t cells = st.NROWS * st.NCOLS;
+  try {
+    if (cells > VALUE_TABLE_MAX) throw std::bad_alloc();
+    st.ZRE_VALALLOC.assign(static_cast<size_t>(cells), MISSING_VALUE);
+  } catch (const std::bad_alloc&) {
+    MSG_ERROR(MSG_NO_MEMORY, "ZRE ", "    ", 0);
+    st.NROWS = st.NCOLS = 0;
+    return 0;
+  }
+  st.table_exists = true;
+  st.plan.clear();
+  st.zero_slots.clear();
+  return 1;
+}
+
+bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nsteps, std::string_view csimstart,
+                 std::string_view csimend) {
+  SystemSeriesState& st = g_series;
+  const int32_t unit_code = monthly ? 2 : 6;
+  const int32_t unit_count = monthly ? 1 : timestep_min;
+  const char letter = monthly ? 'm' : 'n';
+  bool failure = false;
+  nsteps = std::max(nsteps, 0);
+  std::vector<double> dates;
+  std::vector<float> column;
+  try {
+    dates.resize(static_cast<size_t>(nsteps) + 1);
+    column.resize(static_cast<size_t>(nsteps) + 1);
+  } catch (const std::bad_alloc&) {
+    st.system_status = -5;
+    return false;
+  }
+  if (!st.table_exists) {
+    MSG_ERROR(2820, "", "", 0);
+    st.system_status = -5;
+    return false;
+  }
+  int32_t first = 1, last = st.ZRE_COUNT;
+  if (which != 0) {
+    const ZRE_RECORD* r = rec(which);
+    if (r == nullptr || r->SAMEFILE != 0) return true;
+    first = last = which;
+  }
+  int32_t open_unit = 0;
+  auto fail_now = [&]() {
+    if (open_unit != 0) FILE_CLOSE(open_unit);
+    st.system_status = -5;
+    return false;
+  };
+
+  for (int32_t i = first; i <= last; ++i) {
+    ZRE_RECORD* r = st.ZRECONT.GET(i);
+    if (r == nullptr) continue;
+    DATE_VALUE t0 = DATE_TEXT2R8(csimstart);
+    DATE_VALUE t1 = DATE_TEXT2R8(csimend);
+    CONSOLE_PROGRESS("TS - Preparing TimeSeries: ", i, st.ZRE_COUNT, 15, 0, false, false);
+    const std::string_view name = r->NAME.view();
+    const bool load = r->ACTIVE && r->SAMEFILE == 0 && r->READVALUES && r->COLUMN > 0;
+    if (!load) {
+      r->AKTREC = r->OLDREC = r->STARTREC;
+    } else if (r->STARTREC == 0) {
+      const int32_t unit = r->FILEUNIT;
+      const std::string file(r->FILENAME.view());
+      if (FILE_OPEN_BINARY(unit, file, 1) != FILE_RC_OK) {
+        MSG_ERROR(2803, name, "", i);
+        return fail_now();
+      }
+      open_unit = unit;
+      const int32_t n = BIN_COUNT(unit, file, true);
+      if (n < 1) {
+        MSG_ERROR(2821, name, "", i);
+        return fail_now();
+      }
+      DATE_VALUE first_date = 0.0, last_date = 0.0;
+      int32_t rd1 = 0, rd2 = 0;
+      const float first_value = BIN_READREC(unit, 1, first_date, rd1);
+      const float last_value = BIN_READREC(unit, n, last_date, rd2);
+      if (rd1 != 0 || rd2 != 0) {
+        MSG_ERROR(2819, name, "", i);
+        return fail_now();
+      }
+      auto find = [&](DATE_VALUE t) {
+        const DateParts p = date_parts(t);
+        return BIN_FINDREC(unit, true, p.year, p.month, p.day, p.hour, p.minute, p.second, file);
+      };
+      // The period start.
+      int32_t start_pos = find(t0);
+      int64_t lead = 0;          // rows before the file's first record
+      bool fill_first = false;   // the period ends before the file begins
+      if (start_pos < 1) {
+        if (start_pos != FILE_RC_BEFORE_FIRST && start_pos != FILE_RC_AFTER_LAST) {
+          MSG_ERROR(2819, name, "", i);
+          return fail_now();
+        }
+        if (!st.ExtentZre) {
+          MSG_ERROR(2810, name, "", 0);
+          failure = true;
+        } else {
+          MSG_WARNING(7000, name, "", 0);
+          if (start_pos == FILE_RC_AFTER_LAST) {
+            start_pos = n;
+            t0 = last_date;
+          } else {
+            // Read from the first grid date at or after the first record;
+            // the rows before it take the first value.
+            DATE_VALUE g = t0;
+            while (g < first_date - 1e-6 && lead < nsteps) {
+              g = bin_date_add(g, unit_count, letter);
+              ++lead;
+            }
+            if (g < first_date - 1e-6 || g > t1 + 1e-6) {
+              fill_first = true;
+            } else {
+              t0 = g;
+              start_pos = find(t0);
+            }
+          }
+        }
+      }
+      // The period end.
+      int32_t end_pos = fill_first ? 1 : find(t1);
+      bool end_extended = false;  // the period end moved to the file's last record
+      if (end_pos < 1) {
+        if (end_pos != FILE_RC_BEFORE_FIRST && end_pos != FILE_RC_AFTER_LAST) {
+          MSG_ERROR(2819, name, "", i);
+          return fail_now();
+        }
+        if (!st.ExtentZre) {
+          MSG_ERROR(2811, name, "", 0);
+          failure = true;
+        } else {
+          MSG_WARNING(7001, name, "", 0);
+          if (end_pos == FILE_RC_AFTER_LAST) {
+            end_pos = n;
+            t1 = last_date;
+            end_extended = true;
+          } else {
+            fill_first = true;
+            end_pos = 1;
+          }
+        }
+      }
+      int32_t nread = 0;
+      if (fill_first) {
+        for (int64_t k = 1; k <= st.NROWS; ++k) put_column(r->COLUMN, k, first_value);
+        nread = nsteps;
+      } else if (st.ExtentZre && start_pos == n && end_pos <= start_pos) {
+        // The file ends at or before the period start: its last value in every row.
+        for (int64_t k = 1; k <= st.NROWS; ++k) put_column(r->COLUMN, k, last_value);
+        nread = nsteps;
+      } else if (start_pos >= 1 && end_pos >= 1) {
+        FILE_CLOSE(unit);
+        open_unit = 0;
+        const DateParts a = date_parts(t0), z = date_parts(t1);
+        const int32_t capacity = static_cast<int32_t>(st.NROWS - lead);
+        const int32_t got = BIN_READPERIOD2(unit, a.year, a.month, a.day, a.hour, a.minute, z.year, z.month, z.day,
+                                            z.hour, z.minute, file, unit_code, unit_count, r->GAPMODE,
+                                            static_cast<int16_t>(r->INTERPRETATION), true, capacity,
+                                            std::span<double>(dates.data(), dates.size()),
+                                            std::span<float>(column.data(), column.size()));
+        if (got < 1) {
+          if (got == FILE_RC_BEFORE_FIRST || got == FILE_RC_AFTER_LAST) {
+            MSG_ERROR(2810, name, "", 0);
+          } else if (got == FILE_RC_END_AFTER_LAST || got == FILE_RC_SEARCH_READ) {
+            MSG_ERROR(2811, name, "", 0);
+          } else if (got == GAP_RC_CANCEL) {
+            MSG_ERROR(2830, name, "", i);
+          } else {
+            MSG_ERROR(2819, name, "", 0);
+          }
+          return fail_now();
+        }
+        // The rows the reader filled, then the first value before them and
+        // the last value after them.
+        const int64_t filled = std::min<int64_t>(got, st.NROWS - lead);
+        for (int64_t k = 0; k < filled; ++k) put_column(r->COLUMN, lead + k + 1, column[static_cast<size_t>(k)]);
+        for (int64_t k = 1; k <= lead; ++k) put_column(r->COLUMN, k, column[0]);
+        // After a moved end, the row of the last record's date and every row
+        // after it take the file's last value.
+        const float tail = end_extended ? last_value : column[static_cast<size_t>(filled - 1)];
+        for (int64_t k = lead + filled + (end_extended ? 0 : 1); k <= st.NROWS; ++k) put_column(r->COLUMN, k, tail);
+        nread = got;
+        if (got > nsteps) MSG_WARNING(2819, "", "", 0);
+      }
+      if (open_unit != 0) {
+        FILE_CLOSE(open_unit);
+        open_unit = 0;
+      }
+      if (nread > 0) {
+        r->STARTREC = 1;
+        r->NREC = nsteps;
+        r->NREAD = nread;
+      }
+    }
+    if ((r->NREC == 0 || r->NREAD == 0) && r->SAMEFILE == 0) MSG_WARNING(7002, name, "", 0);
+  }
+  build_plan();
+  return !failure;
+}
+
+bool ZRE_SIMSTART(std::string_view csimstart, std::string_view /*csimstartzre*/) {
+  SystemSeriesState& st = g_series;
+  if (st.table_exists) {
+    const double date[1] = {DATE_TEXT2R8(csimstart)};
+    for (int32_t i = 1; i <= st.ZRE_COUNT; ++i) {
+      ZRE_RECORD* r = st.ZRECONT.GET(i);
+      if (r == nullptr) continue;
+      float v[1] = {MISSING_VALUE};
+      int32_t rc = 0;
+      if (!r->FILENAME.empty())
+        rc = BIN_VALUES_AT(ZRE_UNIT_BASE + i, r->FILENAME.view(), static_cast<int16_t>(r->INTERPRETATION), false,
+                           false, 1, date, v);
+      r->VALUE = rc < 1 || is_missing_real(v[0]) ? MISSING_VALUE : v[0] * r->FACTOR;
+    }
+  }
+  // Without a value table the series would be read file by file; that
+  // happens only in jobs that have no series.
+  ZRED_RELEASEROWS();
+  return true;
+}
+
+// --- Per step and accessors -------------------------------------------------------
+
+bool ZRE_STEP(int32_t nstep, std::string_view /*aktdatum*/, int32_t /*dtsec*/) {
+  SystemSeriesState& st = g_series;
+  if (!st.table_exists) return true;
+  for (int32_t slot : st.zero_slots) st.ZRECONT.records()[static_cast<size_t>(slot - 1)].VALUE = 0.0f;
+  if (st.plan.empty()) return true;
+  const int64_t k = std::clamp<int64_t>(nstep, 1, st.NROWS);
+  const float* row = table_row(k);
+  for (const ZreStepEntry& e : st.plan) {
+    if (e.column > st.NCOLS) {
+      e.record->VALUE = 0.0f;
+      MSG_ERROR(2822, "", "", static_cast<int32_t>(e.record - st.ZRECONT.records().data()) + 1);
+      return false;
+    }
+    const float v = row[e.column - 1];
+    e.record->VALUE = REAL_EQUAL(v, MISSING_VALUE) ? v : v * e.factor;
+  }
+  return true;
+}
+
+bool ZRE_SAVEPREV(bool /*state_file*/) {
+  SystemSeriesState& st = g_series;
+  for (int32_t i = 1; i <= st.ZRE_COUNT; ++i) {
+    ZRE_RECORD* r = st.ZRECONT.GET(i);
+    if (r == nullptr) continue;
+    r->VALUE_OLD = r->VALUE;
+    r->OLDREC = r->AKTREC;
+  }
+  return true;
+}
+
+void ZRE_RESET() {
+  SystemSeriesState& st = g_series;
+  for (int32_t i = 1; i <= st.ZRE_COUNT; ++i)
+    if (const ZRE_RECORD* r = st.ZRECONT.GET(i); r != nullptr && r->FILEUNIT != 0) FILE_CLOSE(r->FILEUNIT);
+}
+
+void ZRE_DEALLOCATE() {
+  SystemSeriesState& st = g_series;
+  st.ZRE_VALALLOC.clear();
+  st.ZRE_VALALLOC.shrink_to_fit();
+  st.table_exists = false;
+  st.NROWS = st.NCOLS = 0;
+  st.plan.clear();
+  st.zero_slots.clear();
+  st.ZRECONT.FREE();
+  st.ZRE_MAX = 0;
+  st.ZRE_COUNT = 0;
+}
+
+float ZRE_GETVALUE(int32_t slot) {
+  const ZRE_RECORD* r = rec(slot);
+  return r != nullptr ? r->VALUE : 0.0f;
+}
+
+float ZRE_GETPARAM(int32_t slot) {
+  const ZRE_RECORD* r = rec(slot);
+  return r != nullptr ? r->ELEVATION : -777.0f;
+}
+
+void ZRE_GETNAME(int32_t slot, Text512& CRESULT) {
+  const ZRE_RECORD* r = rec(slot);
+  CRESULT = r != nullptr ? r->NAME.view() : std::string_view();
+}
+
+int32_t ZRE_FINDBYNUMBER(int32_t number) {
+  SystemSeriesState& st = g_series;
+  for (int32_t i = 1; i <= st.ZRE_COUNT; ++i)
+    if (const ZRE_RECORD* r = st.ZRECONT.GET(i); r != nullptr && r->NUMBER == number) return i;
+  return 0;
+}
+
+bool ZRE_CHECKACTIVE(int32_t number) {
+  const ZRE_RECORD* r = rec(ZRE_FINDBYNUMBER(number));
+  if (r == nullptr) return false;
+  if (!r->ACTIVE) {
+    MSG_ERROR(2827, "", "", number);
+    return false;
+  }
+  return true;
+}
+
+void ZRE_SETEXTENT(bool extent) { g_series.ExtentZre = extent; }
+
+}  // namespace qx

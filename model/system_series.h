@@ -1,0 +1,125 @@
+// The system's input time series: one record per definition of the
+// definitions file <System>.EXT, the values of every series file loaded once
+// for the series period into a value table, and the value of every series in
+// every step with the accessors that the element kinds call.
+//
+// The value table is step-major: row k (one contiguous block of NCOLS
+// values) holds the k-th step of the series period for every distinct file.
+// Each series' column and factor are resolved once when the table is
+// prepared, so a step reads one row and multiplies.
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/fixed_text.h"
+#include "core/object_container.h"
+
+namespace qx {
+
+// One input time series.
+struct ZRE_RECORD {
+  float VALUE = 0.0f;        // value of the current step, FACTOR applied; missing -9999.999
+  float VALUE_OLD = 0.0f;    // value of the previous step
+  float FACTOR = 1.0f;       // unit factor of the series into the simulation's unit
+  float ELEVATION = -9999.999f;  // [m] station elevation; -9999.999 when missing
+  int32_t NUMBER = 0;        // number by which elements refer to the series
+  int32_t FILEUNIT = 0;      // 1000 + slot
+  int32_t INTERPRETATION = 2;
+  int32_t STARTREC = 0;      // 0 until loaded
+  int32_t NREC = 0;          // steps loaded
+  int32_t NREAD = 0;         // values the reader delivered
+  int32_t AKTREC = 0;
+  int32_t OLDREC = 0;
+  int32_t SAMEFILE = 0;      // slot of the first earlier series of the same file
+  int32_t COLUMN = 0;        // column in the value table
+  int16_t GAPMODE = 4;
+  bool ACTIVE = false;
+  bool READVALUES = false;
+  Text512 FILENAME;
+  Text512 NAME;
+  FixedText<5> UNITKEY;
+};
+
+// What a definition of the definitions file hands to ZRE_CREATE.
+struct ZRE_DEFINITION {
+  int32_t number = 0;
+  float factor = 1.0f;
+  float elevation = -9999.999f;
+  int32_t unit = 0;
+  int32_t interpretation = 2;
+  int16_t gap_mode = 4;
+  bool active = false;
+  bool read_values = true;
+  std::string_view file_name;
+  std::string_view name;
+  std::string_view unit_text;
+};
+
+// One entry of the per-step plan: the series, the offset of its column in a
+// row of the table and its own factor.
+struct ZRE_RECORD;
+struct ZreStepEntry {
+  ZRE_RECORD* record = nullptr;
+  int32_t column = 0;  // 1-based column of the table
+  float factor = 1.0f;
+};
+
+struct SystemSeriesState {
+  ObjectContainer<ZRE_RECORD> ZRECONT;
+  int32_t ZRE_MAX = 0;
+  int32_t ZRE_COUNT = 0;
+  // The value table: NROWS x NCOLS, row-major; row k at (k-1)*NCOLS.
+  std::vector<float> ZRE_VALALLOC;
+  int64_t NROWS = 0;
+  int64_t NCOLS = 0;
+  bool table_exists = false;
+  std::vector<ZreStepEntry> plan;  // the series that read the table, in slot order
+  bool ExtentZre = false;
+  // Folders of the series files.
+  Text512 PATHLocal, PATHNet;
+  Text512 zre_path;  // the run-control file's ZrePath, blank when not given
+  // The system status that a failed preparation leaves (-5), 0 otherwise.
+  int32_t system_status = 0;
+  // The slots that no plan entry covers: their value is 0 in every step.
+  std::vector<int32_t> zero_slots;
+};
+
+SystemSeriesState& system_series_state();
+void system_series_reset();
+
+inline constexpr int32_t ZRE_UNIT_BASE = 1000;
+
+// --- Container -------------------------------------------------------------
+bool ZRE_ALLOCATE(int32_t n);
+int32_t ZRE_NEWSLOT();
+bool ZRE_CREATE(int32_t slot, const ZRE_DEFINITION& definition);
+ZRE_RECORD* ZRE_GETRECORD(int32_t slot);
+
+// --- Definitions reader ------------------------------------------------------
+// Reads <System>.EXT open on `unit`; the series start and the count of
+// further slots are accepted for the callers' sake and not used.
+bool ZRE_READ(int32_t unit, int32_t step_seconds, std::string_view sim_start_zre, int32_t extra_slots,
+              bool& error, bool& warning);
+// The run-control file's ZrePath (blank: none).
+void ZRE_SETZREPATH(std::string_view path);
+
+// --- Loading -------------------------------------------------------------------
+int32_t ZRE_GROUPFILES(int32_t nsteps, int32_t nmin, bool dogroup);
+bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nsteps, std::string_view csimstart,
+                 std::string_view csimend);
+bool ZRE_SIMSTART(std::string_view csimstart, std::string_view csimstartzre);
+
+// --- Per step and accessors -------------------------------------------------------
+bool ZRE_STEP(int32_t nstep, std::string_view aktdatum, int32_t dtsec);
+bool ZRE_SAVEPREV(bool state_file = false);
+void ZRE_RESET();
+void ZRE_DEALLOCATE();
+float ZRE_GETVALUE(int32_t slot);
+float ZRE_GETPARAM(int32_t slot);
+void ZRE_GETNAME(int32_t slot, Text512& CRESULT);
+bool ZRE_CHECKACTIVE(int32_t number);
+int32_t ZRE_FINDBYNUMBER(int32_t number);
+void ZRE_SETEXTENT(bool extent);
+
+}  // namespace qx

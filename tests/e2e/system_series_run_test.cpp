@@ -1,0 +1,126 @@
+// Whole jobs whose system has input time series.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "timeseries/sqlite_test_db.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qx::test::TempDir;
+
+// Runs the program in `cwd`; its exit code.
+int run_quelix(const fs::path& cwd) {
+  const std::string out_file = (cwd / "console.out").string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    const int fd = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) _exit(127);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    std::string bin = QX_QUELIX_BIN;
+    char* argv[] = {bin.data(), nullptr};
+    execv(bin.c_str(), argv);
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// 2001-01-01 00:00 as hours since 1601-01-01: 146097 days per 400 years,
+// 1601..2000 is exactly 400 years.
+constexpr double T0 = 146097.0 * 24.0;
+
+std::string series_bytes(const std::vector<std::pair<double, float>>& recs) {
+  std::string s(12, '\0');
+  s[0] = static_cast<char>(0xF7);
+  s[1] = 12;
+  for (const auto& [d, v] : recs) {
+    char r[12];
+    std::memcpy(r, &d, 8);
+    std::memcpy(r + 8, &v, 4);
+    s.append(r, 12);
+  }
+  return s;
+}
+
+std::vector<std::pair<double, float>> records_of(const std::string& bytes) {
+  std::vector<std::pair<double, float>> r;
+  for (size_t off = 12; off + 12 <= bytes.size(); off += 12) {
+    double d;
+    float v;
+    std::memcpy(&d, bytes.data() + off, 8);
+    std::memcpy(&v, bytes.data() + off + 8, 4);
+    r.emplace_back(d, v);
+  }
+  return r;
+}
+
+class SeriesRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    proj_ = dir_.path() / "proj";
+    fs::create_directories(proj_);
+    for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "minimal"))
+      fs::copy_file(f.path(), proj_ / f.path().filename());
+    dir_.write("QUELIX.RUN", "[QUELIX]\r\nPath=" + proj_.string() + "\r\nSystem=Demo\r\nLanguage=en\r\n");
+    // 26 hourly values from the period start.
+    std::vector<std::pair<double, float>> flow;
+    for (int i = 0; i < 26; ++i) flow.emplace_back(T0 + i, 1.0f + static_cast<float>(i));
+    std::ofstream((proj_ / "flow.bin").string(), std::ios::binary) << series_bytes(flow);
+    std::string sql =
+        "CREATE TABLE Metadata(TimeSeriesClass INTEGER, Name TEXT); INSERT INTO Metadata VALUES(1, 'g');"
+        "CREATE TABLE TimeseriesValues(rDate TEXT, rValue REAL, attribFlag INTEGER);";
+    for (int h = 0; h < 24; ++h) {
+      const std::string hh = (h < 10 ? "0" : "") + std::to_string(h);
+      sql += "INSERT INTO TimeseriesValues VALUES('2001-01-01 " + hh + ":00', " + std::to_string(h * 0.5) + ", 7);";
+    }
+    sql += "INSERT INTO TimeseriesValues VALUES('2001-01-02 00:00', 12.0, 7);";
+    sql += "INSERT INTO TimeseriesValues VALUES('2001-01-02 01:00', 12.5, 7);";
+    ASSERT_EQ(qx::test::make_db((proj_ / "gauge.db").string(), sql), "");
+  }
+  void write_ext(const std::string& definitions) {
+    const std::string folder = proj_.string() + "/";
+    std::ofstream((proj_ / "Demo.EXT").string(), std::ios::binary)
+        << "[SETTINGS]\r\nVERSION=1.5\r\nPATHLocal=" + folder + "\r\nPATHNet=" + folder + "\r\n" + definitions;
+  }
+  std::string file(const std::string& name) const { return TempDir::read((proj_ / name).string()); }
+  TempDir dir_;
+  fs::path proj_;
+};
+
+TEST_F(SeriesRun, BinaryAndDatabaseSeriesAreLoadedAndTheRunCompletes) {
+  write_ext("1|1|2|m3/s|0|120|0|flow.bin|0|Flow\r\n1|2|2|m3/s|0|0|0|gauge.db|7|Gauge\r\n");
+  EXPECT_EQ(run_quelix(dir_.path()), 0) << file("Demo.log") << file("Demo.err");
+  EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End\n");
+  const auto recs = records_of(file("converted/gauge.BIN"));
+  ASSERT_EQ(recs.size(), 26u);
+  EXPECT_EQ(recs[0], std::make_pair(T0, 0.0f));
+  EXPECT_EQ(recs[3], std::make_pair(T0 + 3.0, 1.5f));
+  EXPECT_EQ(recs[25], std::make_pair(T0 + 25.0, 12.5f));
+  EXPECT_NE(file("Demo.log").find("PROGRESS; -Timeseries\n"), std::string::npos);
+  EXPECT_EQ(file("Demo.log").find("ERROR;"), std::string::npos) << file("Demo.log");
+}
+
+TEST_F(SeriesRun, MissingSeriesFileFailsTheSetUp) {
+  write_ext("1|1|2|m3/s|0|120|0|missing.bin|0|Lost\r\n");
+  EXPECT_EQ(run_quelix(dir_.path()), 1);
+  EXPECT_EQ(file("Demo.err").substr(0, 6), " 2803 ") << file("Demo.err");
+  EXPECT_NE(file("Demo.err").find("cannot be opened! (*.EXT)"), std::string::npos) << file("Demo.err");
+  EXPECT_NE(file("Demo.log").find("ERROR;Timeseries\n"), std::string::npos) << file("Demo.log");
+  EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End with Error\n");
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+// Loading the series for the series period, the value of every step and the
+// accessors.
+#include <string>
+
+#include "model/system_series_test_support.h"
+
+namespace qx::test {
+namespace {
+
+const double T0 = DATE_JOIN(2001, 1, 1, 0, 0, 0);
+constexpr const char* START = "20010101 00:00:00";
+constexpr const char* END = "20010102 00:00:00";  // 24 hours: 25 steps of one hour
+constexpr int32_t NSTEPS = 25;
+
+struct Def {
+  int32_t number;
+  std::string file;  // "" for an inactive series
+  float factor = 1.0f;
+  int32_t interpretation = 2;
+  int16_t gap_mode = 0;
+  bool read_values = true;
+};
+
+class SeriesLoadTest : public SeriesTest {
+ protected:
+  std::string file(const std::string& name, const std::vector<std::pair<double, float>>& recs) {
+    return dir_.write(name, series_bytes(recs));
+  }
+  void create(const std::vector<Def>& defs) {
+    ASSERT_TRUE(ZRE_ALLOCATE(static_cast<int32_t>(defs.size())));
+    for (const Def& d : defs) {
+      const int32_t slot = ZRE_NEWSLOT();
+      ZRE_DEFINITION z;
+      z.number = d.number;
+      z.factor = d.factor;
+      z.unit = ZRE_UNIT_BASE + slot;
+      z.interpretation = d.interpretation;
+      z.gap_mode = d.gap_mode;
+      z.active = !d.file.empty();
+      z.read_values = d.read_values;
+      z.file_name = d.file;
+      const std::string name = "S" + std::to_string(d.number);
+      z.name = name;
+      ASSERT_TRUE(ZRE_CREATE(slot, z));
+    }
+  }
+  bool load(const char* start = START, const char* end = END, int32_t nsteps = NSTEPS) {
+    EXPECT_EQ(ZRE_GROUPFILES(nsteps, 0, true), 1);
+    return ZRE_PREPARE(0, 60, false, nsteps, start, end);
+  }
+  float at(int32_t step, int32_t slot) {
+    EXPECT_TRUE(ZRE_STEP(step, "", 3600));
+    return ZRE_GETVALUE(slot);
+  }
+};
+
+// Hourly values 1, 2, ... from T0: block to the right gives step k the value k.
+std::vector<std::pair<double, float>> ramp(int n, double from = T0) {
+  std::vector<float> v;
+  for (int i = 1; i <= n; ++i) v.push_back(static_cast<float>(i));
+  return records(from, 1.0, v);
+}
+
+TEST_F(SeriesLoadTest, SeriesOfOneFileLoadOnceAndEachKeepsItsOwnFactor) {
+  const std::string f = file("a.bin", ramp(30));
+  const std::string g = file("b.bin", ramp(30));
+  create({{1, f, 2.0f}, {2, f, 3.0f}, {3, f, 1.0f, 1}, {4, g, 1.0f}});
+  ASSERT_TRUE(load()) << error_text();
+  const SystemSeriesState& st = system_series_state();
+  EXPECT_EQ(st.NCOLS, 3);  // a.bin twice (two interpretations), b.bin
+  EXPECT_EQ(st.NROWS, NSTEPS + 1);
+  EXPECT_EQ(series(2).SAMEFILE, 1);
+  EXPECT_EQ(series(2).COLUMN, 0);
+  EXPECT_EQ(series(3).SAMEFILE, 0);
+  EXPECT_EQ(series(3).COLUMN, 2);
+  EXPECT_EQ(series(4).COLUMN, 3);
+  for (int32_t k : {1, 5, 24}) {
+    EXPECT_FLOAT_EQ(at(k, 1), 2.0f * k) << k;
+    EXPECT_FLOAT_EQ(ZRE_GETVALUE(2), 3.0f * k) << k;
+    EXPECT_FLOAT_EQ(ZRE_GETVALUE(4), static_cast<float>(k)) << k;
+  }
+  EXPECT_TRUE(warnings().empty());
+  EXPECT_EQ(series(1).STARTREC, 1);
+  EXPECT_EQ(series(1).NREC, NSTEPS);
+}
+
+TEST_F(SeriesLoadTest, StepsAfterTheTableKeepTheLastRowAndMissingValuesStayMissing) {
+  std::vector<std::pair<double, float>> recs = ramp(30);
+  recs[3].second = MISSING_VALUE;
+  create({{1, file("a.bin", recs), 2.0f}});
+  ASSERT_TRUE(load()) << error_text();
+  EXPECT_EQ(at(4, 1), MISSING_VALUE);
+  const float last = at(NSTEPS + 1, 1);
+  EXPECT_FALSE(is_missing_real(last));
+  EXPECT_FLOAT_EQ(at(NSTEPS + 40, 1), last);
+  // A repeated step gives the same value.
+  EXPECT_FLOAT_EQ(at(7, 1), 14.0f);
+  EXPECT_FLOAT_EQ(at(7, 1), 14.0f);
+}
+
+TEST_F(SeriesLoadTest, InactiveAndNonReadingSeriesAreZeroInEveryStep) {
+  const std::string f = file("a.bin", ramp(30));
+  create({{1, ""}, {2, f, 1.0f, 2, 0, false}, {3, f, 2.0f}});
+  ASSERT_TRUE(load()) << error_text();
+  // Series that are not loaded take no part in the grouping.
+  EXPECT_EQ(series(3).SAMEFILE, 0);
+  EXPECT_EQ(series(3).COLUMN, 1);
+  // Both have no rows of their own: warning 7002 each.
+  EXPECT_EQ(warnings(), (std::vector<int>{7002, 7002}));
+  ASSERT_TRUE(ZRE_SIMSTART("20010101 05:00:00", START));
+  EXPECT_EQ(ZRE_GETVALUE(1), MISSING_VALUE);  // no file to read the start value from
+  EXPECT_FLOAT_EQ(ZRE_GETVALUE(2), 6.0f);
+  EXPECT_FLOAT_EQ(ZRE_GETVALUE(3), 12.0f);
+  EXPECT_EQ(at(2, 1), 0.0f);
+  EXPECT_EQ(ZRE_GETVALUE(2), 0.0f);
+  EXPECT_FLOAT_EQ(ZRE_GETVALUE(3), 4.0f);
+  ZRE_SAVEPREV();
+  EXPECT_FLOAT_EQ(series(3).VALUE_OLD, 4.0f);
+}
+
+TEST_F(SeriesLoadTest, AccessorsOutsideTheSlotsAndLookUpsByNumber) {
+  const std::string f = file("a.bin", ramp(30));
+  create({{5, f}, {6, ""}, {5, f}});
+  ZRE_GETRECORD(1)->ELEVATION = 410.0f;
+  EXPECT_EQ(ZRE_GETVALUE(0), 0.0f);
+  EXPECT_EQ(ZRE_GETVALUE(4), 0.0f);
+  EXPECT_EQ(ZRE_GETPARAM(0), -777.0f);
+  EXPECT_EQ(ZRE_GETPARAM(4), -777.0f);
+  EXPECT_EQ(ZRE_GETPARAM(1), 410.0f);
+  Text512 name;
+  ZRE_GETNAME(3, name);
+  EXPECT_EQ(name.view(), "S5");
+  ZRE_GETNAME(9, name);
+  EXPECT_TRUE(name.empty());
+  EXPECT_EQ(ZRE_FINDBYNUMBER(5), 1);
+  EXPECT_EQ(ZRE_FINDBYNUMBER(7), 0);
+  EXPECT_TRUE(ZRE_CHECKACTIVE(5));
+  EXPECT_FALSE(ZRE_CHECKACTIVE(7));
+  EXPECT_TRUE(errors().empty());
+  EXPECT_FALSE(ZRE_CHECKACTIVE(6));
+  EXPECT_EQ(errors(), std::vector<int>{2827});
+}
+
+TEST_F(SeriesLoadTest, ContainerWithoutSlotsReportsEverySlotSearch) {
+  ASSERT_TRUE(ZRE_ALLOCATE(0));
+  EXPECT_EQ(ZRE_NEWSLOT(), 0);
+  EXPECT_EQ(errors(), std::vector<int>{50});
+  // No series: the table has its rows and no column; preparing does nothing.
+  EXPECT_EQ(ZRE_GROUPFILES(NSTEPS, 0, true), 1);
+  EXPECT_TRUE(ZRE_PREPARE(0, 60, false, NSTEPS, START, END));
+  EXPECT_EQ(system_series_state().NCOLS, 0);
+  EXPECT_TRUE(ZRE_STEP(1, "", 3600));
+}
+
+// A file that does not cover the series period, with and without ExtentZre.
+TEST_F(SeriesLoadTest, PeriodEdgesOutsideTheFile) {
+  const struct {
+    const char* name;
+    double first;    // date of the file's first record
+    int n;           // hourly records 1..n
+    bool extent;
+    bool ok;
+    std::vector<int> errors, warnings;
+    std::vector<std::pair<int, float>> rows;  // step, value
+  } cases[] = {
+      {"starts inside the period", T0 + 3.0, 30, false, false, {2810}, {7002}, {}},
+      {"ends inside the period", T0 + 3.0 - 3.0, 10, false, false, {2811}, {7002}, {}},
+      // Records 1..10 at hours 0..9: step k <= 9 has k, later steps the last value.
+      {"ends inside, extended", T0, 10, true, true, {}, {7001}, {{1, 1.0f}, {9, 9.0f}, {10, 10.0f}, {12, 10.0f}, {26, 10.0f}}},
+      // The file ends a day before the period starts: its last value everywhere.
+      {"ends before, extended", T0 - 48.0, 10, true, true, {}, {7000, 7001}, {{1, 10.0f}, {13, 10.0f}, {26, 10.0f}}},
+      // Records from hour 3: the steps before take the first value read.
+      {"starts late, extended", T0 + 3.0, 30, true, true, {}, {7000}, {{1, 1.0f}, {3, 1.0f}, {4, 1.0f}, {5, 2.0f}}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    create({{1, file(std::string(c.name) + ".bin", ramp(c.n, c.first))}});
+    ZRE_SETEXTENT(c.extent);
+    EXPECT_EQ(load(), c.ok) << c.name << error_text();
+    EXPECT_EQ(errors(), c.errors) << c.name;
+    EXPECT_EQ(warnings(), c.warnings) << c.name;
+    for (const auto& [k, v] : c.rows) EXPECT_FLOAT_EQ(at(k, 1), v) << c.name << " step " << k;
+    TearDown();
+  }
+}
+
+TEST_F(SeriesLoadTest, TableTooLargeForMemoryIsError50) {
+  ASSERT_TRUE(ZRE_ALLOCATE(0));
+  // 2^31 rows of 16 columns: the size is formed in 64 bits and refused.
+  EXPECT_EQ(ZRE_GROUPFILES(INT32_MAX - 1, 16, true), 0);
+  EXPECT_EQ(errors(), std::vector<int>{50});
+  EXPECT_NE(error_text().find("ZRE"), std::string::npos);
+  EXPECT_FALSE(system_series_state().table_exists);
+}
+
+TEST_F(SeriesLoadTest, CancelModeMeetingAMissingValueFailsThePreparation) {
+  std::vector<std::pair<double, float>> recs = ramp(30);
+  recs[5].second = MISSING_VALUE;
+  create({{1, file("a.bin", recs), 1.0f, 2, 4}});
+  EXPECT_FALSE(load());
+  EXPECT_EQ(errors(), std::vector<int>{2830});
+  EXPECT_EQ(system_series_state().system_status, -5);
+}
+
+TEST_F(SeriesLoadTest, MissingFileAtPreparationIsError2803) {
+  create({{1, path_ + "gone.bin"}});
+  EXPECT_FALSE(load());
+  EXPECT_EQ(errors(), std::vector<int>{2803});
+}
+
+TEST_F(SeriesLoadTest, PreparingAgainstAnAbsentTableIsError2820) {
+  create({{1, file("a.bin", ramp(30))}});
+  EXPECT_FALSE(ZRE_PREPARE(0, 60, false, NSTEPS, START, END));
+  EXPECT_EQ(errors(), std::vector<int>{2820});
+}
+
+TEST_F(SeriesLoadTest, DeallocateReleasesEverything) {
+  create({{1, file("a.bin", ramp(30))}});
+  ASSERT_TRUE(load());
+  ZRE_RESET();
+  ZRE_DEALLOCATE();
+  const SystemSeriesState& st = system_series_state();
+  EXPECT_EQ(st.ZRE_COUNT, 0);
+  EXPECT_EQ(st.ZRE_MAX, 0);
+  EXPECT_FALSE(st.table_exists);
+  EXPECT_TRUE(st.ZRE_VALALLOC.empty());
+  EXPECT_EQ(ZRE_GETVALUE(1), 0.0f);
+}
+
+}  // namespace
+}  // namespace qx::test
