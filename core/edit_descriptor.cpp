@@ -366,6 +366,65 @@ void put_I(std::string& out, int64_t v, int w, int m) {
 void put_F(std::string& out, double v, int w, int d) { put_fixed(out, v, w, d); }
 void put_F(std::string& out, float v, int w, int d) { put_fixed(out, static_cast<double>(v), w, d); }
 
+void put_F_fast(std::string& out, float v, int w, int d) {
+  constexpr int kMaxWidth = 32;
+  constexpr double kPow10[10] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  // 2^52: adding and taking it away again rounds a smaller magnitude to an
+  // integer in the current rounding mode (to nearest, ties to even).
+  constexpr double kRound = 4503599627370496.0;
+  const double a = std::fabs(static_cast<double>(v));
+  if (d < 0 || d > 9 || w < 1 || w > kMaxWidth || !std::isfinite(a)) {
+    put_F(out, v, w, d);
+    return;
+  }
+  // 24 significant bits times 5^d (at most 21 bits) times 2^d: exact.
+  const double scaled = a * kPow10[d];
+  if (!(scaled < 1e15)) {
+    put_F(out, v, w, d);
+    return;
+  }
+  uint64_t q = static_cast<uint64_t>((scaled + kRound) - kRound);
+  // The digits right to left: the decimals, then the integer part.
+  char digits[24];
+  int nd = 0;
+  while (q >= 100) {
+    const uint64_t r = q % 100;
+    q /= 100;
+    digits[nd++] = static_cast<char>('0' + r % 10);
+    digits[nd++] = static_cast<char>('0' + r / 10);
+  }
+  do {
+    digits[nd++] = static_cast<char>('0' + q % 10);
+    q /= 10;
+  } while (q != 0);
+  const bool neg = std::signbit(v);
+  // Integer digits beyond the decimals; none means an integer part of 0.
+  const int int_len = nd > d ? nd - d : 0;
+  const bool int_zero = int_len == 0 || (int_len == 1 && digits[nd - 1] == '0');
+  // The 0 before the point is optional when there are decimals.
+  const bool zero_optional = int_zero && d > 0;
+  const int need = (neg ? 1 : 0) + (zero_optional ? 0 : (int_len > 0 ? int_len : 1)) + 1 + d;
+  if (need > w) {
+    append_stars(out, w);
+    return;
+  }
+  char cell[kMaxWidth];
+  int p = w;
+  for (int k = 0; k < d; ++k) cell[--p] = k < nd ? digits[k] : '0';
+  cell[--p] = '.';
+  if (!zero_optional) {
+    if (int_len == 0)
+      cell[--p] = '0';
+    else
+      for (int k = d; k < nd; ++k) cell[--p] = digits[k];
+  } else if (p - (neg ? 1 : 0) >= 1) {
+    cell[--p] = '0';
+  }
+  if (neg) cell[--p] = '-';
+  while (p > 0) cell[--p] = ' ';
+  out.append(cell, static_cast<size_t>(w));
+}
+
 void put_E(std::string& out, double v, int w, int d, int e) { put_exp(out, v, w, d, e, false); }
 void put_E(std::string& out, float v, int w, int d, int e) {
   put_exp(out, static_cast<double>(v), w, d, e, false);
