@@ -372,6 +372,10 @@ void put_F_fast(std::string& out, float v, int w, int d) {
   // 2^52: adding and taking it away again rounds a smaller magnitude to an
   // integer in the current rounding mode (to nearest, ties to even).
   constexpr double kRound = 4503599627370496.0;
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   const double a = std::fabs(static_cast<double>(v));
   if (d < 0 || d > 9 || w < 1 || w > kMaxWidth || !std::isfinite(a)) {
     put_F(out, v, w, d);
@@ -384,45 +388,49 @@ void put_F_fast(std::string& out, float v, int w, int d) {
     return;
   }
   uint64_t q = static_cast<uint64_t>((scaled + kRound) - kRound);
-  // The digits right to left: the decimals, then the integer part.
+  // The digits right-aligned in a work field: at least d + 1 of them, so
+  // that a 0 stands before the point (dropped below when there is no room).
   char digits[24];
-  int nd = 0;
+  char* const end = digits + sizeof digits;
+  char* p = end;
   while (q >= 100) {
-    const uint64_t r = q % 100;
+    const size_t r = static_cast<size_t>(q % 100) * 2;
     q /= 100;
-    digits[nd++] = static_cast<char>('0' + r % 10);
-    digits[nd++] = static_cast<char>('0' + r / 10);
+    p -= 2;
+    p[0] = kPairs[r];
+    p[1] = kPairs[r + 1];
   }
-  do {
-    digits[nd++] = static_cast<char>('0' + q % 10);
-    q /= 10;
-  } while (q != 0);
+  if (q >= 10) {
+    p -= 2;
+    p[0] = kPairs[q * 2];
+    p[1] = kPairs[q * 2 + 1];
+  } else {
+    *--p = static_cast<char>('0' + q);
+  }
+  while (end - p < d + 1) *--p = '0';
+  const int nd = static_cast<int>(end - p);
+  const int int_len = nd - d;
   const bool neg = std::signbit(v);
-  // Integer digits beyond the decimals; none means an integer part of 0.
-  const int int_len = nd > d ? nd - d : 0;
-  const bool int_zero = int_len == 0 || (int_len == 1 && digits[nd - 1] == '0');
   // The 0 before the point is optional when there are decimals.
-  const bool zero_optional = int_zero && d > 0;
-  const int need = (neg ? 1 : 0) + (zero_optional ? 0 : (int_len > 0 ? int_len : 1)) + 1 + d;
+  const bool zero_optional = d > 0 && int_len == 1 && p[0] == '0';
+  const int need = (neg ? 1 : 0) + (zero_optional ? 0 : int_len) + 1 + d;
   if (need > w) {
     append_stars(out, w);
     return;
   }
-  char cell[kMaxWidth];
-  int p = w;
-  for (int k = 0; k < d; ++k) cell[--p] = k < nd ? digits[k] : '0';
-  cell[--p] = '.';
-  if (!zero_optional) {
-    if (int_len == 0)
-      cell[--p] = '0';
-    else
-      for (int k = d; k < nd; ++k) cell[--p] = digits[k];
-  } else if (p - (neg ? 1 : 0) >= 1) {
-    cell[--p] = '0';
-  }
-  if (neg) cell[--p] = '-';
-  while (p > 0) cell[--p] = ' ';
-  out.append(cell, static_cast<size_t>(w));
+  const bool with_zero = !zero_optional || need < w;
+  const int body = int_len - (with_zero ? 0 : 1);  // integer digits written
+  const int len = (neg ? 1 : 0) + body + 1 + d;
+  const size_t start = out.size();
+  out.resize(start + static_cast<size_t>(w));
+  char* c = out.data() + start;
+  std::memset(c, ' ', static_cast<size_t>(w - len));
+  c += w - len;
+  if (neg) *c++ = '-';
+  std::memcpy(c, end - d - body, static_cast<size_t>(body));
+  c += body;
+  *c++ = '.';
+  std::memcpy(c, end - d, static_cast<size_t>(d));
 }
 
 void put_E(std::string& out, double v, int w, int d, int e) { put_exp(out, v, w, d, e, false); }
