@@ -2,7 +2,11 @@
 NPROC := $(shell nproc 2>/dev/null || echo 2)
 GEN   := -G Ninja
 
-.PHONY: all setup build test bench demo clean
+.PHONY: all setup build test bench demo fuzz clean
+
+# make fuzz FUZZ_SECONDS=60 FUZZ_JOBS=1 [FUZZ_ONLY="name ..."]
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
 
 all: build
 
@@ -23,6 +27,12 @@ test: setup
 bench: build
 	cmake --build build/release -j $(NPROC) --target bench
 	@for b in build/release/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+fuzz:
+	@scripts/setup fuzz
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz $(GEN) -DCMAKE_BUILD_TYPE=Debug -DQX_FUZZ=ON
+	cmake --build build/fuzz -j $(NPROC) --target fuzz
+	scripts/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_ONLY)
 
 demo: build
 	@scripts/demo

@@ -5,6 +5,7 @@
 #include "app/run_state.h"
 #include "core/file_units.h"
 #include "core/log_file.h"
+#include "core/messages.h"
 #include "core/unit_table.h"
 
 namespace qx {
@@ -13,6 +14,7 @@ int32_t SIM_ENDMARKER(int32_t run_result, int32_t run_state) {
   SimJobState& job = sim_job_state();
   FILE_CLOSE(7);
   FILE_CLOSE(8);
+  msg_log_left_out();
   LOG_CLOSE();
   // The marker belongs to the job that holds the run marker.
   if (!job.end_marker.empty() && !job.run_marker_held) return ENDMARKER_FAILED;

@@ -18,6 +18,7 @@
 #include "core/console.h"
 #include "core/file_units.h"
 #include "core/log_file.h"
+#include "core/messages.h"
 #include "core/unit_table.h"
 
 namespace qx {
@@ -32,6 +33,7 @@ void post_processing(int32_t& run_state) {
   SimJobState& job = sim_job_state();
   console_n(15, "   -------------------------------");
   console_n(15, "         POST - PROCESSING        ");
+  msg_log_left_out();
   LOG_CLOSE();
   FILE_CLOSE(48);
   int32_t result = 0;

@@ -76,12 +76,18 @@ std::string german(std::string_view intern17) {
   return std::string(g.full());
 }
 
+// A checked date that is not the error date, which a text that is no date
+// becomes.
+bool sim_date_usable(Date17& date) {
+  return DATE_CHECK(date) && DATE_TEXT2R8(date.full()) != DATE_ERROR_VALUE;
+}
+
 // The current date and hour from the run stamp, as an internal text.
 bool current_hour(const SYSCONT& sys, Date17& out) {
   Date17 intern;
   DATE_GER2INTERN(sys.RUNSTAMP.full(), intern);
   out = std::string(intern.full().substr(0, 11)) + ":00:00";
-  return DATE_CHECK(out);
+  return sim_date_usable(out);
 }
 
 struct IniReader {
@@ -106,6 +112,9 @@ struct IniReader {
     return INI_GET_BOOL(unit, "", section, key, def, status);
   }
 };
+
+// The steps of the period must fit the 32-bit step counters.
+bool sim_step_count_fits(int64_t n_steps) { return n_steps >= 1 && n_steps <= INT32_MAX; }
 
 int32_t sim_mode_of(std::string_view value) {
   value = trim_right_blanks(value);
@@ -165,7 +174,7 @@ int32_t read_ini(int32_t sysidx, int32_t unit, std::string_view path, std::strin
     raw = sim.str(key, def);
     const FixedText<16> g(raw);
     DATE_GER2INTERN(g.full(), out);
-    return DATE_CHECK(out);
+    return sim_date_usable(out);
   };
   Date17 start, end;
   std::string raw;
@@ -192,7 +201,7 @@ int32_t read_ini(int32_t sysidx, int32_t unit, std::string_view path, std::strin
     r.window_start_given = true;
     Date17 w;
     DATE_GER2INTERN(FixedText<16>(zre).full(), w);
-    if (!DATE_CHECK(w)) {
+    if (!sim_date_usable(w)) {
       err(10, "ALL", "SimStartZre");
       had_error = true;
     }
@@ -476,6 +485,10 @@ int32_t SYS_ALL(int32_t sysidx, int32_t unit, std::string_view path, std::string
         result = SYS_ALL_V11(sysidx, unit, path, system, error, warning);
       } else if (v3 == "1.2" || v3 == "1.3") {
         result = SYS_ALL_INI(sysidx, unit, path, system, version.view(), error, warning);
+      } else {
+        LOG_WRITE("SYS_ALL - " + file + ": [SETTINGS] VERSION \"" + std::string(version.view()) +
+                      "\" is no layout this program reads (1.0, 1.1, 1.2, 1.3)",
+                  LOG_KIND_ERROR());
       }
       if (result > 0) {
         r.dtsec = sys->DTSEC;
@@ -490,6 +503,12 @@ int32_t SYS_ALL(int32_t sysidx, int32_t unit, std::string_view path, std::string
         }
         sys->R8SIMBEGINN = DATE_TEXT2R8(sys->SIMBEGINN.full());
         sys->R8SIMENDE = DATE_TEXT2R8(sys->SIMENDE.full());
+        if (!sim_step_count_fits(r.n_steps)) {
+          // The time loop and the result files count steps in 32 bits.
+          error = MSG_ERROR(10, "ALL", "SimStart SimEnd", 0);
+          sys_error(error);
+          result = 0;
+        }
       }
     }
   }

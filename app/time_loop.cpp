@@ -62,6 +62,11 @@ void text16_of(const DateSplit& f, FixedText<16>& out) {
     if (p[i] == ' ' && i != 10) p[i] = '0';
 }
 
+// Why a monthly step from a day cannot be made.
+std::string month_lacks_day(int32_t day) {
+  return ": the month that follows has no day " + std::to_string(day);
+}
+
 int64_t round_half_away(double v) { return static_cast<int64_t>(std::llround(v)); }
 
 // The (A16,A20) line of the test file: the date text, then the label.
@@ -72,8 +77,8 @@ void tst_label(std::string_view date16, std::string_view label) {
   sim_tstout_line(line + sim_tstout_a20(label));
 }
 
-bool fail_date(std::string_view what, const FixedText<16>& date16) {
-  LOG_WRITE("Time loop: " + std::string(what) + " " + date16.str(), LOG_KIND_ERROR());
+bool fail_date(std::string_view what, const FixedText<16>& date16, std::string_view why = {}) {
+  LOG_WRITE("Time loop: " + std::string(what) + " " + date16.str() + std::string(why), LOG_KIND_ERROR());
   SIM_ERRCODE() = TIMELOOP_RC_BAD_DATE;
   return false;
 }
@@ -258,7 +263,7 @@ bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end
       const DATE_VALUE nm = cur.valid ? DATE_ADD(date_value, 1, "m", wd) : DATE_ERROR_VALUE;
       if (nm == DATE_ERROR_VALUE) {
         if (!texts) text16_of(f, date16);
-        ok = fail_date("no date one month after", date16);
+        ok = fail_date("monthly step from", date16, cur.valid ? month_lacks_day(f.day) : std::string());
         break;
       }
       next_month = {std::llround(nm * 3600.0), true};
@@ -306,8 +311,10 @@ bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end
       int32_t wd = 0;
       const DATE_VALUE nz = zre.valid ? DATE_ADD(value_of(zre), 1, "m", wd) : DATE_ERROR_VALUE;
       if (zre.valid && nz == DATE_ERROR_VALUE) {
-        if (!texts) text16_of(f, date16);
-        ok = fail_date("no series date one month after", date16);
+        const DateSplit zf = date_split_fields(value_of(zre));
+        FixedText<16> zre16;
+        text16_of(zf, zre16);
+        ok = fail_date("monthly step of the series from", zre16, month_lacks_day(zf.day));
         break;
       }
       next_zre = zre.valid ? ClockDate{std::llround(nz * 3600.0), true} : zre;

@@ -366,6 +366,73 @@ void put_I(std::string& out, int64_t v, int w, int m) {
 void put_F(std::string& out, double v, int w, int d) { put_fixed(out, v, w, d); }
 void put_F(std::string& out, float v, int w, int d) { put_fixed(out, static_cast<double>(v), w, d); }
 
+void put_F_fast(std::string& out, float v, int w, int d) {
+  constexpr int kMaxWidth = 32;
+  constexpr double kPow10[10] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  // 2^52: adding and taking it away again rounds a smaller magnitude to an
+  // integer in the current rounding mode (to nearest, ties to even).
+  constexpr double kRound = 4503599627370496.0;
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  const double a = std::fabs(static_cast<double>(v));
+  if (d < 0 || d > 9 || w < 1 || w > kMaxWidth || !std::isfinite(a)) {
+    put_F(out, v, w, d);
+    return;
+  }
+  // 24 significant bits times 5^d (at most 21 bits) times 2^d: exact.
+  const double scaled = a * kPow10[d];
+  if (!(scaled < 1e15)) {
+    put_F(out, v, w, d);
+    return;
+  }
+  uint64_t q = static_cast<uint64_t>((scaled + kRound) - kRound);
+  // The digits right-aligned in a work field: at least d + 1 of them, so
+  // that a 0 stands before the point (dropped below when there is no room).
+  char digits[24];
+  char* const end = digits + sizeof digits;
+  char* p = end;
+  while (q >= 100) {
+    const size_t r = static_cast<size_t>(q % 100) * 2;
+    q /= 100;
+    p -= 2;
+    p[0] = kPairs[r];
+    p[1] = kPairs[r + 1];
+  }
+  if (q >= 10) {
+    p -= 2;
+    p[0] = kPairs[q * 2];
+    p[1] = kPairs[q * 2 + 1];
+  } else {
+    *--p = static_cast<char>('0' + q);
+  }
+  while (end - p < d + 1) *--p = '0';
+  const int nd = static_cast<int>(end - p);
+  const int int_len = nd - d;
+  const bool neg = std::signbit(v);
+  // The 0 before the point is optional when there are decimals.
+  const bool zero_optional = d > 0 && int_len == 1 && p[0] == '0';
+  const int need = (neg ? 1 : 0) + (zero_optional ? 0 : int_len) + 1 + d;
+  if (need > w) {
+    append_stars(out, w);
+    return;
+  }
+  const bool with_zero = !zero_optional || need < w;
+  const int body = int_len - (with_zero ? 0 : 1);  // integer digits written
+  const int len = (neg ? 1 : 0) + body + 1 + d;
+  const size_t start = out.size();
+  out.resize(start + static_cast<size_t>(w));
+  char* c = out.data() + start;
+  std::memset(c, ' ', static_cast<size_t>(w - len));
+  c += w - len;
+  if (neg) *c++ = '-';
+  std::memcpy(c, end - d - body, static_cast<size_t>(body));
+  c += body;
+  *c++ = '.';
+  std::memcpy(c, end - d, static_cast<size_t>(d));
+}
+
 void put_E(std::string& out, double v, int w, int d, int e) { put_exp(out, v, w, d, e, false); }
 void put_E(std::string& out, float v, int w, int d, int e) {
   put_exp(out, static_cast<double>(v), w, d, e, false);

@@ -1,8 +1,11 @@
 #include "core/messages.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "core/log_file.h"
 #include "core/unit_table.h"
 
 namespace qx {
@@ -32,6 +35,31 @@ bool write_message(const MessageCatalogue& catalogue, int32_t unit, int32_t numb
   return true;
 }
 
+// Counts one more message of `number`; false when the cap is reached and the
+// message is to be left out.
+bool within_cap(std::unordered_map<int32_t, int64_t>& written,
+                std::unordered_map<int32_t, int64_t>& left_out, int32_t number) {
+  int64_t& n = written[number];
+  if (n >= MSG_MAX_PER_NUMBER) {
+    ++left_out[number];
+    return false;
+  }
+  ++n;
+  return true;
+}
+
+void note_left_out(std::unordered_map<int32_t, int64_t>& left_out, std::string_view file) {
+  std::vector<std::pair<int32_t, int64_t>> rows(left_out.begin(), left_out.end());
+  std::sort(rows.begin(), rows.end());
+  for (const auto& [number, count] : rows) {
+    if (count <= 0) continue;
+    LOG_WRITE(std::string(file) + ": " + std::to_string(count) + " further messages " +
+                  std::to_string(number) + " not written",
+              LOG_KIND_INFO());
+  }
+  left_out.clear();
+}
+
 }  // namespace
 
 MessageState& message_state() { return g_msg; }
@@ -48,6 +76,15 @@ void message_reset() {
 void msg_set_file_names(std::string_view error_file, std::string_view warning_file) {
   g_msg.error_file_name = error_file;
   g_msg.warning_file_name = warning_file;
+  g_msg.errors_written.clear();
+  g_msg.warnings_written.clear();
+  g_msg.errors_left_out.clear();
+  g_msg.warnings_left_out.clear();
+}
+
+void msg_log_left_out() {
+  note_left_out(g_msg.errors_left_out, "Error file");
+  note_left_out(g_msg.warnings_left_out, "Warning file");
 }
 
 void MSG_SET_UNITS(int32_t error_unit, int32_t warning_unit) {
@@ -61,12 +98,14 @@ bool msg_language_is_english(std::string_view language_key) { return language_ke
 
 bool MSG_ERROR(int32_t number, std::string_view text1, std::string_view text2, int32_t ival,
                std::optional<std::string_view> text3) {
+  if (!within_cap(g_msg.errors_written, g_msg.errors_left_out, number)) return true;
   if (!ensure_open(g_msg.error_unit, g_msg.error_file_name)) return true;
   if (g_msg.MSG_LANGUAGE) return MSG_ERROR_TEXT_EN(number, text1, text2, ival, text3);
   return MSG_ERROR_TEXT_DE(number, text1, text2, ival, text3);
 }
 
 bool MSG_WARNING(int32_t number, std::string_view text1, std::string_view text2, int32_t ival) {
+  if (!within_cap(g_msg.warnings_written, g_msg.warnings_left_out, number)) return true;
   if (!ensure_open(g_msg.warning_unit, g_msg.warning_file_name)) return true;
   if (g_msg.MSG_LANGUAGE) return MSG_WARNING_TEXT_EN(number, text1, text2, ival);
   return MSG_WARNING_TEXT_DE(number, text1, text2, ival);

@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <string_view>
 
 #include "core/fixed_text.h"
@@ -28,13 +29,30 @@ struct MessageState {
   MessageCatalogue errors_de;
   MessageCatalogue warnings_en;
   MessageCatalogue warnings_de;
+  // Messages of one number written to and left out of the message files
+  // since the files were named (errors and warnings apart).
+  std::unordered_map<int32_t, int64_t> errors_written;
+  std::unordered_map<int32_t, int64_t> warnings_written;
+  std::unordered_map<int32_t, int64_t> errors_left_out;
+  std::unordered_map<int32_t, int64_t> warnings_left_out;
 };
+
+// At most this many messages of one number go to a message file in one run;
+// the rest are counted and noted once in the log (msg_log_left_out). The
+// writers still return true for them, so every error still counts.
+inline constexpr int64_t MSG_MAX_PER_NUMBER = 1000;
 
 MessageState& message_state();
 void message_reset();
 
 // The names of the error and the warning file, set by the run's set-up.
+// Naming the files starts the counts of the message cap afresh.
 void msg_set_file_names(std::string_view error_file, std::string_view warning_file);
+
+// Writes one log INFO entry per message number whose messages were left out
+// since the last note, "<file>: <n> further messages <number> not written",
+// and clears those counts. Called before the log is closed.
+void msg_log_left_out();
 
 void MSG_SET_UNITS(int32_t error_unit, int32_t warning_unit);
 void MSG_SET_LANGUAGE(bool english);

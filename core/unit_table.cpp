@@ -16,7 +16,9 @@
 namespace qx {
 namespace {
 
-constexpr size_t kWriteBufferLimit = size_t{1} << 20;  // flush sequential/direct output beyond
+// 64 KiB: a buffer that stays in the cache; a megabyte made the copies into
+// the kernel cost more than the formatting of a whole result file.
+constexpr size_t kWriteBufferLimit = size_t{64} << 10;  // flush sequential/direct output beyond
 constexpr size_t kReadCacheSize = size_t{64} << 10;   // bytes read ahead on direct/stream units
 // Text files up to this size are held whole from the connect on; larger ones
 // are read through a window as their lines are taken, and held whole only

@@ -49,7 +49,8 @@ FixedText<19> german_of_intern(std::string_view intern) {
 bool checked_date(std::string_view value, FixedText<19>& out) {
   DateText17 intern;
   DATE_GER2INTERN(trim_right_blanks(value), MutableText(intern));
-  if (!DATE_CHECK(MutableText(intern))) return false;
+  // A text that is no date reads as the error date.
+  if (!DATE_CHECK(MutableText(intern)) || DATE_TEXT2R8(intern.full()) == DATE_ERROR_VALUE) return false;
   out = german_of_intern(intern.full());
   return true;
 }

@@ -1,5 +1,6 @@
 #include "timeseries/date_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -48,6 +49,8 @@ template <typename OnField>
 void walk_fields(std::string_view layout, OnField on_field) {
   walk(layout, on_field, [](size_t, char) {});
 }
+
+constexpr bool date_is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The character at 1-based position pos, a blank beyond the text.
 char at(std::string_view t, size_t pos) { return pos >= 1 && pos <= t.size() ? t[pos - 1] : ' '; }
@@ -110,6 +113,65 @@ void full_text(DATE_VALUE date, char text[17]) {
   date_fields_to_text17(date_split_fields(date), text);
 }
 
+// True when the first layout.size() characters of t have the form of the
+// layout: each literal in its place (where the layout has "T" a blank is
+// taken as well) and each field of digits, blanks allowed only before its
+// first digit.
+bool has_form(std::string_view t, std::string_view layout) {
+  bool ok = t.size() >= layout.size();
+  walk(
+      layout,
+      [&](Field, size_t pos, size_t width) {
+        if (!ok) return;
+        if (!date_is_digit(at(t, pos + width - 1))) ok = false;
+        bool digit_seen = false;
+        for (size_t k = 0; k < width && ok; ++k) {
+          const char c = at(t, pos + k);
+          if (date_is_digit(c))
+            digit_seen = true;
+          else if (c != ' ' || digit_seen)
+            ok = false;
+        }
+      },
+      [&](size_t pos, char c) {
+        const char have = at(t, pos);
+        if (have != c && !(c == 'T' && have == ' ')) ok = false;
+      });
+  return ok;
+}
+
+// True when the internal text (14 or 17 characters) passes the calendar check.
+bool in_range(std::string_view intern) {
+  char work[17];
+  std::memset(work, ' ', sizeof work);
+  std::memcpy(work, intern.data(), std::min<size_t>(intern.size(), sizeof work));
+  return DATE_CHECK(MutableText(work, sizeof work));
+}
+
+constexpr std::string_view kErrorIntern = "00010101 00:00:00";
+
+// The German text checked for its form, DD.MM.YYYY hh:mm with or without
+// ":ss", and its calendar; `seconds` tells which of the two forms it has.
+bool german_ok(std::string_view datum, bool& seconds) {
+  const std::string_view t = trim_right_blanks(datum);
+  seconds = t.size() > 16;
+  if (t.size() != 16 && t.size() != 19) return false;
+  if (!has_form(t, seconds ? kGerman : through(kGerman, kMinute))) return false;
+  char intern[17];
+  std::memset(intern, ' ', sizeof intern);
+  relayout(MutableText(intern, sizeof intern), seconds ? kIntern : through(kIntern, kMinute), t,
+           kGerman);
+  return in_range(std::string_view(intern, sizeof intern));
+}
+
+// The ISO text checked for its form YYYY-MM-DDThh:mm:ss and its calendar.
+bool iso_ok(std::string_view iso) {
+  if (!has_form(iso, kIso)) return false;
+  char intern[17];
+  relayout(MutableText(intern, sizeof intern), kIntern, iso, kIso);
+  return in_range(std::string_view(intern, sizeof intern));
+}
+
 }  // namespace
 
 void DATE_R82TEXT(DATE_VALUE date, MutableText datstr) {
@@ -142,6 +204,12 @@ void DATE_INTERN2GER(std::string_view datum, MutableText neudatum) {
 
 void DATE_GER2INTERN(std::string_view datum, MutableText neudatum) {
   neudatum.fill(' ');
+  bool seconds = false;
+  if (!german_ok(datum, seconds)) {
+    // Not a date: the error date, which every later check refuses.
+    put_text(neudatum, 1, kErrorIntern.substr(0, neudatum.size() < 17 ? 14 : 17));
+    return;
+  }
   if (neudatum.size() < 17)
     relayout(neudatum, through(kIntern, kMinute), datum, kGerman);
   else
@@ -154,6 +222,10 @@ void DATE_INTERN2ISO(std::string_view datumintern, MutableText datumiso, bool fl
 
 DateText17 DATE_ISO2INTERN(std::string_view datumiso) {
   DateText17 r;
+  if (!iso_ok(datumiso)) {
+    r = kErrorIntern;
+    return r;
+  }
   relayout(MutableText(r), kIntern, datumiso, kIso);
   return r;
 }
@@ -228,8 +300,9 @@ void DATE_TEXT_SPLIT_HM(std::string_view neudatum, DateFields& fields) {
 bool DATE_ISO2FIELDS(std::string_view cdateiso, int32_t& year, int32_t& month, int32_t& day,
                      int32_t& hour, int32_t& minute, int32_t& second) {
   // Field by field in layout order; the first that cannot be read ends it.
+  // A text without the separators of the form is no date.
   int32_t* const slots[6] = {&year, &month, &day, &hour, &minute, &second};
-  bool ok = true;
+  bool ok = has_form(cdateiso, kIso);
   walk_fields(kIso, [&](Field f, size_t pos, size_t width) {
     ok = ok && read_at(cdateiso, pos, width, *slots[f]);
   });
@@ -248,6 +321,12 @@ DateTextIso DATE_GER2ISO(std::string_view dateout, bool flag) {
   DateTextIso iso;
   const size_t len = trim_right_blanks(dateout).size();
   if (len == 0) return iso;
+  bool seconds = false;
+  if (!german_ok(dateout, seconds)) {
+    const std::string_view error_iso = "0001-01-01T00:00:00";
+    put_text(MutableText(iso), 1, flag ? error_iso.substr(0, 16) : error_iso);
+    return iso;
+  }
   if (flag)
     relayout(MutableText(iso), through(kIso, kMinute), dateout, kGerman);
   else

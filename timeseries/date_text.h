@@ -3,8 +3,11 @@
 //
 // Formatting conversions write numbers right-aligned and fill the blanks of
 // leading digits with "0"; moving conversions copy each field's characters
-// unchanged, without reading or checking them. Positions beyond the end of a
-// text read as blanks and are not written.
+// unchanged. The readers of the German and ISO forms first check the form
+// (every separator and blank in its place, digits in every field, blanks
+// only before a field's first digit) and the calendar, and give the error
+// date 0001-01-01 00:00:00 for a text that fails. Positions beyond the end
+// of a text read as blanks and are not written.
 #pragma once
 #include <cstdint>
 #include <string_view>

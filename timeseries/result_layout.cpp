@@ -68,41 +68,7 @@ void wel_put_text_cell(std::string& out, std::string_view text, size_t width) {
 }
 
 void wel_put_value_cell(std::string& out, float value, int32_t decimals) {
-  // Fast path: for 0 to 9 decimals a single-precision value times 10^d is
-  // exact in double precision (24 + 21 significant bits), so rounding that
-  // product to the nearest integer (ties to even, the current rounding mode)
-  // rounds the exact binary value as the general field writer does.
-  constexpr double kPow10[10] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-  if (decimals >= 0 && decimals <= 9 && std::isfinite(value)) {
-    const double scaled = std::nearbyint(static_cast<double>(value) * kPow10[decimals]);
-    const double mag = std::fabs(scaled);
-    if (mag < 1e15) {
-      uint64_t u = static_cast<uint64_t>(mag);
-      char digits[24];
-      int nd = 0;
-      do {
-        digits[nd++] = static_cast<char>('0' + u % 10);
-        u /= 10;
-      } while (u != 0);
-      while (nd < decimals + 1) digits[nd++] = '0';  // a 0 before the point
-      const bool minus = std::signbit(value);
-      const size_t len = static_cast<size_t>(minus) + static_cast<size_t>(nd) + 1;
-      if (len > WEL_VALUE_CELL) {
-        out.append(WEL_VALUE_CELL, '*');
-        return;
-      }
-      char cell[WEL_VALUE_CELL];
-      size_t p = WEL_VALUE_CELL;
-      for (int k = 0; k < decimals; ++k) cell[--p] = digits[k];
-      cell[--p] = '.';
-      for (int k = decimals; k < nd; ++k) cell[--p] = digits[k];
-      if (minus) cell[--p] = '-';
-      while (p > 0) cell[--p] = ' ';
-      out.append(cell, WEL_VALUE_CELL);
-      return;
-    }
-  }
-  put_F(out, value, static_cast<int>(WEL_VALUE_CELL), decimals);
+  put_F_fast(out, value, static_cast<int>(WEL_VALUE_CELL), decimals);
 }
 
 void wel_put_value_cell(std::string& out, double value, int32_t decimals) {

@@ -4,6 +4,7 @@
 #include "app/run_info.h"
 #include "app/sim_maxima.h"
 #include "app_fixture.h"
+#include "core/log_file.h"
 
 namespace qx {
 namespace {
@@ -134,12 +135,65 @@ TEST_F(SimEnvironment, Layout11ReadsFewerKeysAndLogsInEnglish) {
   EXPECT_EQ(log_.back(), " --- Simulationsmode:  TimeSeries (SIMZRE)");
 }
 
-TEST_F(SimEnvironment, OtherVersionsReadNothing) {
-  EXPECT_EQ(read_all(ini("2.0", kPlain)), 0);
-  EXPECT_FALSE(error_);
-  EXPECT_TRUE(errors().empty());
+TEST_F(SimEnvironment, OtherVersionsReadNothingAndTheLogSaysWhy) {
+  for (const char* version : {"2.0", "1.7", "x"}) {
+    reset();
+    log_reset();
+    LOG_INIT();
+    int32_t unit = 46;
+    ASSERT_TRUE(LOG_OPEN(unit, path_ + "Sys.log", "QUELIX"));
+    EXPECT_EQ(read_all(ini(version, kPlain)), 0) << version;
+    EXPECT_FALSE(error_);
+    EXPECT_TRUE(errors().empty());
+    LOG_CLOSE();
+    const std::string log = test::TempDir::read(path_ + "Sys.log");
+    EXPECT_NE(log.find(";ERROR;SYS_ALL - " + path_ + "Sys.ALL: [SETTINGS] VERSION \"" + version +
+                       "\" is no layout this program reads (1.0, 1.1, 1.2, 1.3)\n"),
+              std::string::npos)
+        << log;
+    log_reset();
+  }
   reset();
   EXPECT_EQ(read_all(ini("1.25", kPlain)), 1);
+}
+
+// Texts that are no dates, the error date itself and a period whose steps
+// do not fit the 32-bit step counter are refused with error 10.
+TEST_F(SimEnvironment, DatesThatAreNoDatesAndPeriodsBeyondTheCounters) {
+  const struct {
+    const char* start;
+    const char* end;
+    const char* step;
+    const char* name;  // the key error 10 names
+  } cases[] = {
+      {"1111111111111111", "02.01.2001 00:00", "60", "SimStart"},
+      {"0101200100000000", "02.01.2001 00:00", "60", "SimStart"},
+      {"01x01y2001z01:00", "02.01.2001 00:00", "60", "SimStart"},
+      {"01.01.0001 00:00", "02.01.2001 00:00", "60", "SimStart"},
+      {"01.01.2001 00:00", "01.01.0001 00:00", "60", "SimEnd"},
+      {"32.01.2001 00:00", "02.01.2001 00:00", "60", "SimStart"},
+      // 01.01.2000 to 31.12.9999 23:59 in minutes: 8000 years of 525,949.5
+      // minutes on average, about 4.2 billion steps (more than 2^31 - 1).
+      {"01.01.2000 00:00", "31.12.9999 23:59", "1", "SimStart SimEnd"},
+  };
+  for (const auto& c : cases) {
+    reset();
+    error_ = false;
+    const std::string sim = std::string("SimMode=SIMZRE\r\nSimStart=") + c.start + "\r\nSimEnd=" + c.end +
+                            "\r\nTimeStep_min=" + c.step + "\r\n";
+    EXPECT_EQ(read_all(ini("1.3", sim)), 0) << c.start << " " << c.end;
+    EXPECT_TRUE(error_);
+    EXPECT_EQ(errors(), std::vector<int>{10}) << c.start << " " << c.end;
+    unit_flush(7);
+    EXPECT_NE(test::TempDir::read(path_ + "Sys.err").find(c.name), std::string::npos) << c.name;
+  }
+  // The same period in steps of a day fits (2,922,000-odd steps).
+  reset();
+  error_ = false;
+  EXPECT_EQ(read_all(ini("1.3", "SimMode=SIMZRE\r\nSimStart=01.01.2000 00:00\r\nSimEnd=31.12.9999 00:00\r\n"
+                                "TimeStep_min=1440\r\n")),
+            1);
+  EXPECT_FALSE(error_);
 }
 
 TEST_F(SimEnvironment, MissingFileGivesMessage6AndTheConsoleBlock) {

@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -695,6 +697,53 @@ TEST(EditWrite, RealFieldsMatchTheReferenceBytes) {
     }
     EXPECT_EQ(out, std::string("<") + c.expected)
         << "kind " << c.kind << " w " << c.w << " d " << c.d << " e " << c.e << " v " << c.v;
+  }
+}
+
+// The fast Fw.d writer gives the reference bytes of every single-precision
+// F case of the table (and of the table's double cases that a float holds
+// exactly).
+TEST(EditWrite, FastFixedFieldMatchesTheReferenceBytes) {
+  int checked = 0;
+  for (const RealCase& c : kRealCases) {
+    if (c.kind != KF) continue;
+    const float f = static_cast<float>(c.v);
+    if (!c.single && static_cast<double>(f) != c.v) continue;
+    std::string out = "<";
+    put_F_fast(out, f, c.w, c.d);
+    EXPECT_EQ(out, std::string("<") + c.expected) << "w " << c.w << " d " << c.d << " v " << c.v;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+// A sweep of random floats of every magnitude the fields meet, at every width
+// and digit count the fast writer serves: its bytes are the general writer's.
+TEST(EditWrite, FastFixedFieldAgreesWithTheGeneralWriter) {
+  uint32_t x = 987654321u;
+  std::vector<float> values = {0.0f, -0.0f, 0.5f, -0.5f, 0.05f, -0.0004f, 0.0005f, 0.0015f, 2.5f, 3.5f,
+                               1e14f, 9.99e13f, 1e15f, -1e15f, 9.9999e14f, 123456789.0f, 1e-30f, -1e20f,
+                               0.125f, 1.0f / 3.0f, -9999.0f, 99.995f, 0.045f, 7.0e-10f};
+  for (int i = 0; i < 40000; ++i) {
+    x = x * 1664525u + 1013904223u;
+    float f;
+    const uint32_t bits = (x & 0x807FFFFFu) | ((96u + (x >> 8) % 80u) << 23);  // 2^-31 .. 2^48
+    std::memcpy(&f, &bits, 4);
+    values.push_back(f);
+  }
+  std::string a, b;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const float v = values[i];
+    for (int d = 0; d <= 9; ++d) {
+      // All widths for the first values, then one width per value in turn.
+      for (int w = i < 200 ? 1 : 1 + static_cast<int>(i % 32); w <= 32; w += i < 200 ? 1 : 32) {
+        a.clear();
+        b.clear();
+        put_F_fast(a, v, w, d);
+        put_F(b, v, w, d);
+        ASSERT_EQ(a, b) << v << " w=" << w << " d=" << d;
+      }
+    }
   }
 }
 

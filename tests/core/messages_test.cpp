@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/log_file.h"
 #include "core/unit_table.h"
 #include "support/temp_dir.h"
 
@@ -79,6 +80,50 @@ TEST_F(Messages, AlwaysTrueEvenWhenNothingIsWritten) {
   EXPECT_TRUE(MSG_WARNING(200, "E1", "", 0));
   EXPECT_FALSE(unit_is_connected(7));
   EXPECT_FALSE(unit_is_connected(8));
+}
+
+// Counts the lines of a file that begin with the message number in 5 columns.
+size_t count_numbered(const std::string& text, std::string_view number5) {
+  size_t n = 0;
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    if (text.compare(pos, number5.size(), number5) == 0) ++n;
+    pos = end + 1;
+  }
+  return n;
+}
+
+TEST_F(Messages, AtMostAThousandOfOneNumberTheRestNotedOnceInTheLog) {
+  log_reset();
+  LOG_INIT();
+  int32_t unit = 46;
+  const std::string log = dir_.file("Sys.log");
+  ASSERT_TRUE(LOG_OPEN(unit, log, "QUELIX"));
+  // 1,500 equal keys make 1500*1499/2 = 1,124,250 pairs.
+  for (int64_t i = 0; i < 1124250; ++i) EXPECT_TRUE(MSG_ERROR(99, "K1", "", 0));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(MSG_ERROR(53, "ALL", "", 0));
+  for (int i = 0; i < 1001; ++i) EXPECT_TRUE(MSG_WARNING(1301, "TR1", "", 0));
+  msg_log_left_out();
+  msg_log_left_out();  // nothing further to note
+  LOG_CLOSE();
+  unit_table_reset();
+  const std::string err = test::TempDir::read(err_);
+  EXPECT_EQ(count_numbered(err, "   99 "), 1000u);
+  EXPECT_EQ(count_numbered(err, "   53 "), 3u);
+  EXPECT_EQ(count_numbered(test::TempDir::read(wrn_), " 1301 "), 1000u);
+  const std::string text = test::TempDir::read(log);
+  EXPECT_NE(text.find(";INFO;Error file: 1123250 further messages 99 not written\n"), std::string::npos);
+  EXPECT_NE(text.find(";INFO;Warning file: 1 further messages 1301 not written\n"), std::string::npos);
+  EXPECT_EQ(text.find("further messages 53"), std::string::npos);
+  EXPECT_EQ(count_numbered(text, "    4;"), 0u);  // header + two notes = 3 entries
+  log_reset();
+
+  // New files start the count afresh.
+  msg_set_file_names(dir_.file("B.err"), dir_.file("B.wrn"));
+  EXPECT_TRUE(MSG_ERROR(99, "K1", "", 0));
+  unit_table_reset();
+  EXPECT_EQ(count_numbered(test::TempDir::read(dir_.file("B.err")), "   99 "), 1u);
 }
 
 TEST_F(Messages, LanguageKey) {

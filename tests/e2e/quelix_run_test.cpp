@@ -423,7 +423,8 @@ TEST_F(QuelixRun, MonthlyStepFromADayTheNextMonthLacksFailsTheRun) {
   const Job job = run_quelix(dir_.path(), {});
   EXPECT_EQ(job.exit_code, 1) << job.out;
   EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End with Error\n");
-  EXPECT_NE(file("Demo.log").find("ERROR;Time loop: no date one month after 31.01.2001 00:00"),
+  EXPECT_NE(file("Demo.log").find(
+                ";ERROR;Time loop: monthly step from 31.01.2001 00:00: the month that follows has no day 31\n"),
             std::string::npos)
       << file("Demo.log");
 }
@@ -538,6 +539,44 @@ TEST_F(QuelixResults, OverviewOnlyWritesTheMaximaReportAndFails) {
   EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End with Error\n");
   EXPECT_EQ(file("Demo.MAX").substr(0, 5), "*MAX\n");
   EXPECT_EQ(count_of(job.out, "Current Timestep: "), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// 1,500 lines of one key: 1,124,250 pairs. At most 1,000 messages 99 go to
+// the message file and the log notes the rest once; the job fails.
+TEST_F(QuelixRun, DuplicateKeysWriteAtMostAThousandMessagesAndNoteTheRest) {
+  std::string sys;
+  for (int i = 0; i < 7; ++i) sys += "* Flow network header line\r\n";
+  for (int i = 0; i < 1500; ++i)
+    sys += "  Junction                  P003                                     J   N     10.0    20.0 1\r\n";
+  std::ofstream((proj_ / "Demo.SYS").string(), std::ios::binary) << sys;
+  const Job job = run_quelix(dir_.path(), {});
+  EXPECT_EQ(job.exit_code, 1) << job.out;
+  const std::string err = file("Demo.err");
+  EXPECT_EQ(count_of(err, "\n   99 ") + (err.rfind("   99 ", 0) == 0 ? 1 : 0), 1000u);
+  const std::vector<std::string> log = log_entries(file("Demo.log"));
+  size_t notes = 0;
+  for (const std::string& entry : log)
+    if (entry == "INFO;Error file: 1123250 further messages 99 not written") ++notes;
+  EXPECT_EQ(notes, 1u) << file("Demo.log");
+  EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End with Error\n");
+}
+
+// Start texts that are no dates, and the error date itself: error 10, stop code 1.
+TEST_F(QuelixRun, StartTextsThatAreNoDatesEndTheJobWithError10) {
+  const std::string all = file("Demo.ALL");
+  for (const char* start : {"1111111111111111", "01x01y2001z01:00", "01.01.0001 00:00"}) {
+    std::string text = all;
+    text.replace(text.find("01.01.2001 00:00"), 16, start);
+    std::ofstream((proj_ / "Demo.ALL").string(), std::ios::binary) << text;
+    const Job job = run_quelix(dir_.path(), {});
+    EXPECT_EQ(job.exit_code, 1) << start << job.out;
+    EXPECT_EQ(file("Demo.err").rfind("   10 ", 0), 0u) << start << file("Demo.err");
+    EXPECT_NE(file("Demo.err").find("SimStart"), std::string::npos) << start;
+  }
 }
 
 }  // namespace

@@ -54,6 +54,51 @@ TEST(DateText, GermanBothWays) {
             "01.02.2020     ");
 }
 
+// The readers of the German and ISO forms check the form and the calendar;
+// a text that fails gives the error date.
+TEST(DateText, TextsThatAreNoDatesGiveTheErrorDate) {
+  const struct {
+    const char* german;
+    const char* intern;
+  } cases[] = {
+      {"01.02.2020 10:30", "20200201 10:30:00"},
+      {"01.02.2020 10:30:45", "20200201 10:30:45"},
+      {"01.02.2020 24:00", "20200201 24:00:00"},  // read as 00 of the next day later on
+      {" 1.02.2020 10:30", "202002 1 10:30:00"},  // a blank before a field's digit is moved
+      {"1111111111111111", "00010101 00:00:00"},
+      {"0101200100000000", "00010101 00:00:00"},
+      {"01x01y2001z01:00", "00010101 00:00:00"},
+      {"01.01.2001x00:00", "00010101 00:00:00"},
+      {"01.01.2001 00:00x45", "00010101 00:00:00"},
+      {"01.01.2001 00:00:4", "00010101 00:00:00"},
+      {"01.01.2001 00:0", "00010101 00:00:00"},
+      {"01.01.2001", "00010101 00:00:00"},
+      {"1 .01.2001 00:00", "00010101 00:00:00"},
+      {"0a.01.2001 00:00", "00010101 00:00:00"},
+      {"32.01.2001 00:00", "00010101 00:00:00"},
+      {"29.02.2001 00:00", "00010101 00:00:00"},
+      {"01.13.2001 00:00", "00010101 00:00:00"},
+      {"01.01.2001 25:00", "00010101 00:00:00"},
+      {"01.01.2001 00:00 trailing", "00010101 00:00:00"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(into(17, [&](MutableText t) { DATE_GER2INTERN(c.german, t); }, 'x'), c.intern) << c.german;
+    EXPECT_EQ(into(14, [&](MutableText t) { DATE_GER2INTERN(c.german, t); }),
+              std::string(c.intern).substr(0, 14))
+        << c.german;
+  }
+  EXPECT_EQ(DATE_GER2ISO("1111111111111111").full(), "0001-01-01T00:00:00 ");
+  EXPECT_EQ(DATE_GER2ISO("1111111111111111", true).full(), "0001-01-01T00:00    ");
+  EXPECT_EQ(DATE_ISO2INTERN("2020-02-01 10:30:45 ").full(), "20200201 10:30:45");
+  for (const char* iso : {"2020x02-01T10:30:45Z", "2020-02-01T10-30:45Z", "20200201T10:30:45Z ",
+                          "2020-02-01X10:30:45Z", "2020-02-32T10:30:45Z", "2020-02-01T10:30"}) {
+    EXPECT_EQ(DATE_ISO2INTERN(iso).full(), "00010101 00:00:00") << iso;
+    EXPECT_EQ(DATE_ISO2R8(iso), DATE_ERROR_VALUE) << iso;
+  }
+  int32_t y = 0, m = 0, d = 0, h = 0, n = 0, sec = 0;
+  EXPECT_FALSE(DATE_ISO2FIELDS("2020:02-01T10:30:45", y, m, d, h, n, sec));
+}
+
 TEST(DateText, IsoBothWays) {
   EXPECT_EQ(into(20, [](MutableText t) { DATE_INTERN2ISO("20200201 10:30:45", t); }),
             "2020-02-01T10:30:00Z");
