@@ -15,6 +15,7 @@
 #include "core/file_units.h"
 #include "core/system_states.h"
 #include "core/unit_table.h"
+#include "model/cycles.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
 
@@ -58,6 +59,7 @@ void SYS_DEALLOCATE(int32_t system) {
     if (sys->IsSCE && sys->SCOUNIT > 0) FILE_CLOSE(sys->SCOUNIT);
   }
   MAX_FREE();
+  GG_FREE();
   // The element kinds in the order of their release.
   for (int32_t ksys : {KSYS_EZG, KSYS_TRS, KSYS_EIN, KSYS_BEK, KSYS_VER, KSYS_URB, KSYS_TAL}) {
     ElementKindOps* ops = element_kind_ops(ksys);
