@@ -59,8 +59,7 @@ class CyclesRun : public ::testing::Test {
 // Annual cycles whose dates do not ascend stop the set-up at the cycles.
 TEST_F(CyclesRun, NonAscendingAnnualCycleFailsTheSetUp) {
   // Number 1, step cycle: 1 January, 1 July, then 15 June.
-  put("Demo.JGG", std::string("     1    1  1   1.0\r\n") + "          1  7   2.0\r\n" +
-                      "         15  6   1.5\r\n");
+  put("Demo.JGG", std::string("     1    1  1   1.0\r\n") + "          1  7   2.0\r\n" + "         15  6   1.5\r\n");
   std::string out;
   EXPECT_EQ(run_quelix(dir_.path(), out), 1) << out;
   EXPECT_EQ(qx::test::message_numbers((proj_ / "Demo.err").string()), std::vector<int>({2603}));
@@ -87,7 +86,8 @@ TEST_F(CyclesRun, ValidCycleFilesAreReadAndTheJobCompletes) {
   put("Demo.ALL", file("Demo.ALL") + "[CALC]\r\nObjectiveFunction=0\r\n");  // no warning for a missing .ZIE
   put("Demo.WGG", "  2  1     1.1  1.1  1.1  1.1  1.1  1.1  1.1\r\n");
   // A step cycle and an interpolated one.
-  put("Demo.JGG", std::string("     1    1  1   1.0\r\n") + "          1  7   2.0\r\n" + "  1  2    1  2   1.0\r\n" + "          1 11   2.0\r\n");
+  put("Demo.JGG", std::string("     1    1  1   1.0\r\n") + "          1  7   2.0\r\n" + "  1  2    1  2   1.0\r\n" +
+                      "          1 11   2.0\r\n");
   std::string out;
   EXPECT_EQ(run_quelix(dir_.path(), out), 0) << out;
   EXPECT_FALSE(fs::exists(proj_ / "Demo.err")) << file("Demo.err");

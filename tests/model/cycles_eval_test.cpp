@@ -152,7 +152,8 @@ TEST_F(CyclesEval, StepTableBound) {
 TEST_F(CyclesEval, WeeklyDailyFactorsAndTheCycleValue) {
   annual(1, JGG_TYP_STEP, {1}, {1}, {1.5f});
   ASSERT_TRUE(GG_ALLOCATE(GG_KIND_WGG(), 1));
-  ASSERT_TRUE(WGG_CREATE(GG_FREESLOT(GG_KIND_WGG()), 2, 7, std::vector<float>{0.9f, 1.0f, 1.1f, 1.2f, 1.3f, 1.4f, 1.5f}));
+  ASSERT_TRUE(
+      WGG_CREATE(GG_FREESLOT(GG_KIND_WGG()), 2, 7, std::vector<float>{0.9f, 1.0f, 1.1f, 1.2f, 1.3f, 1.4f, 1.5f}));
   std::vector<float> hours(24);
   for (size_t h = 0; h < 24; ++h) hours[h] = 0.5f + 0.125f * static_cast<float>(h);
   ASSERT_TRUE(GG_ALLOCATE(GG_KIND_TGG(), 1));

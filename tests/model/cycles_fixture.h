@@ -110,7 +110,8 @@ inline std::string tgg_line(int number, int first_hour, const std::vector<std::s
 // A whole daily statement of four lines with one factor for every hour.
 inline std::string tgg_statement(int number, const std::string& factor) {
   std::string s;
-  for (int line = 0; line < 4; ++line) s += tgg_line(line == 0 ? number : 0, 6 * line, std::vector<std::string>(6, factor));
+  for (int line = 0; line < 4; ++line)
+    s += tgg_line(line == 0 ? number : 0, 6 * line, std::vector<std::string>(6, factor));
   return s;
 }
 

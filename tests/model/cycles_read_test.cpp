@@ -78,7 +78,8 @@ TEST_F(CyclesRead, ThreeHundredSixtyFivePointsAndNoMore) {
   std::string text;
   for (int m = 1; m <= 12; ++m)
     for (int d = 1; d <= gg_days_of_month_1990(m); ++d)
-      text += text.empty() ? jgg_first(' ', 3, ' ', "1", "1", "1") : jgg_point(std::to_string(d), std::to_string(m), "1");
+      text +=
+          text.empty() ? jgg_first(' ', 3, ' ', "1", "1", "1") : jgg_point(std::to_string(d), std::to_string(m), "1");
   EXPECT_TRUE(read_jgg(text));
   EXPECT_FALSE(error_);
   ASSERT_NE(JGG_GET(3), nullptr);
@@ -108,11 +109,14 @@ TEST_F(CyclesRead, FaultyAnnualPoints) {
       {"day 32", jgg_first(' ', 2, ' ', "32", "1", "1"), {2605}},
       {"month 13", jgg_first(' ', 2, ' ', "1", "13", "1"), {2605}},
       {"day 32 of month 13", jgg_first(' ', 2, ' ', "32", "13", "1"), {2605, 2605}},
-      {"month 13 counted", jgg_first(' ', 2, 'x', "", "", "1") + [] {
-         std::string s;
-         for (int k = 2; k <= 13; ++k) s += jgg_point("", "", "1");
-         return s;
-       }(), {2605}},
+      {"month 13 counted",
+       jgg_first(' ', 2, 'x', "", "", "1") +
+           [] {
+             std::string s;
+             for (int k = 2; k <= 13; ++k) s += jgg_point("", "", "1");
+             return s;
+           }(),
+       {2605}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,7 +153,8 @@ TEST_F(CyclesRead, UnreadableLines) {
 // Of two cycles with one number the look-ups see the first, of every kind.
 TEST_F(CyclesRead, FirstOfTwoCyclesWithOneNumber) {
   EXPECT_TRUE(read_jgg(jgg_first(' ', 8, ' ', "", "", "1.5") + jgg_first(' ', 8, ' ', "", "", "2.5")));
-  EXPECT_TRUE(read_wgg(wgg_line(8, std::vector<std::string>(7, "0.5")) + wgg_line(8, std::vector<std::string>(7, "2"))));
+  EXPECT_TRUE(
+      read_wgg(wgg_line(8, std::vector<std::string>(7, "0.5")) + wgg_line(8, std::vector<std::string>(7, "2"))));
   EXPECT_TRUE(read_tgg(tgg_statement(8, "0.5") + tgg_statement(8, "2")));
   EXPECT_FALSE(error_);
   EXPECT_EQ(cycles_state().JGGCONT.count(), 2);
@@ -163,10 +168,10 @@ TEST_F(CyclesRead, FirstOfTwoCyclesWithOneNumber) {
 // Weekly factors: a mean of 1 gives no warning, a mean of 1.1 warning 2600
 // with the factors kept as read; unreadable lines and number 0 are skipped.
 TEST_F(CyclesRead, WeeklyCyclesAndTheirMean) {
-  const std::string text = wgg_line(1, std::vector<std::string>(7, "1.0")) + wgg_line(0, std::vector<std::string>(7, "3")) +
-                           wgg_line(2, {"1", "1", "abc", "1", "1", "1", "1"}) +
-                           wgg_line(3, std::vector<std::string>(7, "1.1")) +
-                           wgg_line(4, {"0.5", "1.5", "1", "1", "1", "1", "1"});
+  const std::string text =
+      wgg_line(1, std::vector<std::string>(7, "1.0")) + wgg_line(0, std::vector<std::string>(7, "3")) +
+      wgg_line(2, {"1", "1", "abc", "1", "1", "1", "1"}) + wgg_line(3, std::vector<std::string>(7, "1.1")) +
+      wgg_line(4, {"0.5", "1.5", "1", "1", "1", "1", "1"});
   EXPECT_TRUE(read_wgg(text));
   EXPECT_FALSE(error_);
   EXPECT_TRUE(warning_);
@@ -203,11 +208,11 @@ TEST_F(CyclesRead, DailyCyclesInHourOrder) {
 // a slot; an unreadable line does not count; a file that ends inside a
 // statement keeps the statements before it.
 TEST_F(CyclesRead, DailyStatementLines) {
-  const std::string text = tgg_statement(1, "1.0") + tgg_line(2, 0, std::vector<std::string>(6, "2")) +
-                           tgg_line(3, 6, std::vector<std::string>(6, "3")) + "   bad line\n" +
-                           tgg_line(0, 12, std::vector<std::string>(6, "4")) +
-                           tgg_line(0, 18, std::vector<std::string>(6, "5")) + tgg_line(6, 0, std::vector<std::string>(6, "1")) +
-                           tgg_line(0, 6, std::vector<std::string>(6, "1"));
+  const std::string text =
+      tgg_statement(1, "1.0") + tgg_line(2, 0, std::vector<std::string>(6, "2")) +
+      tgg_line(3, 6, std::vector<std::string>(6, "3")) + "   bad line\n" +
+      tgg_line(0, 12, std::vector<std::string>(6, "4")) + tgg_line(0, 18, std::vector<std::string>(6, "5")) +
+      tgg_line(6, 0, std::vector<std::string>(6, "1")) + tgg_line(0, 6, std::vector<std::string>(6, "1"));
   EXPECT_TRUE(read_tgg(text));
   EXPECT_FALSE(error_);
   const CyclesState& s = cycles_state();
