@@ -83,9 +83,8 @@ void register_modules() {
   // No element kind and, apart from the cycles, no module-wide subsystem of
   // the run is built into this program yet: the flow network runs with
   // elements of the kinds that have no operations (0, 4, 9, 99), and the
-  // result output, the objective
-  // report and the operational output find no sub-model, objective or
-  // control to ask.
+  // result output, the objective report and the operational output find no
+  // sub-model, objective or control to ask.
   objective_report_reset();
   probability_report_register(probability_sources());
   operational_output_register(operational_sources());
