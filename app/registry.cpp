@@ -11,10 +11,13 @@
 #include "app/probability_report.h"
 #include "app/result_output.h"
 #include "app/result_output_hooks.h"
+#include "app/run_state.h"
 #include "app/sim_hooks.h"
 #include "app/sim_maxima.h"
 #include "app/step_results.h"
 #include "app/sys_read_series.h"
+#include "app/system_record.h"
+#include "model/cycles.h"
 #include "network/element_kinds.h"
 #include "timeseries/result_reader.h"
 
@@ -73,11 +76,17 @@ void register_modules() {
   sim_hooks_reset();
   register_system_series(sim_hooks());
   result_output_hooks_reset();
-  // No element kind and no module-wide subsystem of the run is built into
-  // this program yet: the flow network runs with elements of the kinds that
-  // have no operations (0, 4, 9, 99), and the result output, the objective
-  // report and the operational output find no sub-model, objective or
-  // control to ask.
+  // The cycles get the run's step length with their start.
+  sim_hooks().JGG_START = [](int32_t year, int32_t month, int32_t day, int32_t hour) {
+    const SYSCONT* sys = SYS_GETPTR(sim_job_state().system_index);
+    cycles_set_time_step(sys != nullptr ? sys->DTSEC : 0, sys != nullptr && sys->MONTHSTEP);
+    return JGG_START(year, month, day, hour);
+  };
+  // No element kind and, apart from the cycles, no module-wide subsystem of
+  // the run is built into this program yet: the flow network runs with
+  // elements of the kinds that have no operations (0, 4, 9, 99), and the
+  // result output, the objective report and the operational output find no
+  // sub-model, objective or control to ask.
   objective_report_reset();
   probability_report_register(probability_sources());
   operational_output_register(operational_sources());

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "app/cycles_setup.h"
 #include "app/data_files.h"
 #include "app/forecast_definition.h"
 #include "app/run_kinds.h"
@@ -182,8 +183,8 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
     if (error) return fail("Timeseries", run_state);
   }
   LOG_WRITE("Monthly-,Weekly-,Daily- Patterns");
-  if (!unbuilt_step("Monthly-,Weekly-,Daily- Patterns", {".JGG", ".WGG", ".TGG"}, failure))
-    return fail(failure, run_state);
+  SYS_READPAT(idx, error, warning);
+  if (error) return fail("Monthly-,Weekly-,Daily- Patterns", run_state);
   LOG_WRITE("Temperature");
   if (!unbuilt_step("Temperature", {".TEM"}, failure)) return fail(failure, run_state);
   LOG_WRITE("Water quality");

@@ -16,6 +16,7 @@
 #include "core/system_states.h"
 #include "core/unit_table.h"
 #include "elements/design_storm_tables.h"
+#include "model/cycles.h"
 #include "model/system_series.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
@@ -62,6 +63,7 @@ void SYS_DEALLOCATE(int32_t system) {
     if (sys->IsSCE && sys->SCOUNIT > 0) FILE_CLOSE(sys->SCOUNIT);
   }
   MAX_FREE();
+  GG_FREE();
   // The flood-wave parameters and forecast values of the design-storm file.
   WELLEN_FREE();
   PROGWERTE_FREE();
