@@ -1,4 +1,4 @@
-// Two different jobs run one after the other in one process leave exactly the
+// Different jobs run one after the other in one process leave exactly the
 // files that the same jobs leave when each runs in a fresh process of the
 // program: nothing of the first job reaches the second.
 #include <fcntl.h>
@@ -81,18 +81,22 @@ std::string masked(const std::string& name, const std::string& bytes) {
   return out;
 }
 
-// The jobs: the example project as it is, and the same network with a
+// The jobs: the example project as it is; the same network with a
 // quarter-hour step, result series, maxima, balance, probability report and
-// an operational output.
+// an operational output; a job that fails after its maxima report; one that
+// fails in its set-up for want of the flow network.
 struct JobSetup {
   const char* name;
   int minutes;
   const char* files;  // the [FILES] section
   bool opi;
+  const char* drop = "";  // a file of the project left out
 };
 const JobSetup kJobs[] = {
     {"plain", 60, "Wel=0\r\nMax=0\r\nBlz=0\r\n", false},
     {"reports", 15, "Wel=1\r\nMax=1\r\nBlz=1\r\nProb=1\r\n", true},
+    {"overview", 60, "Wel=0\r\nMax=1\r\nBlz=0\r\nOverviewOnly=1\r\n", true},
+    {"no-network", 60, "Wel=1\r\nMax=1\r\nBlz=0\r\n", false, "Demo.SYS"},
 };
 
 // Lays out the working folder of a job: the run-control file, the catalogue
@@ -102,7 +106,7 @@ void lay_out(const fs::path& work, const JobSetup& job) {
   const fs::path proj = work / "proj";
   fs::create_directories(proj);
   for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "minimal"))
-    fs::copy_file(f.path(), proj / f.path().filename());
+    if (f.path().filename() != job.drop) fs::copy_file(f.path(), proj / f.path().filename());
   fs::copy_file(fs::path(QX_SOURCE_DIR) / "data" / "OrvelDomain.ini", work / "OrvelDomain.ini");
   std::ofstream(work / "QUELIX.RUN", std::ios::binary)
       << "[QUELIX]\r\nPath=" << proj.string() << "\r\nSystem=Demo\r\n";
@@ -156,7 +160,7 @@ int run_here(const fs::path& work) {
   return code;
 }
 
-TEST(JobsInProcess, TwoJobsInOneProcessWriteWhatFreshProcessesWrite) {
+TEST(JobsInProcess, JobsOneAfterAnotherInOneProcessWriteWhatFreshProcessesWrite) {
   TempDir dir;
   std::vector<Files> fresh;
   std::vector<int> fresh_codes;
@@ -166,8 +170,9 @@ TEST(JobsInProcess, TwoJobsInOneProcessWriteWhatFreshProcessesWrite) {
     fresh_codes.push_back(run_fresh(work));
     fresh.push_back(files_of(work));
   }
-  // The same folders again, both jobs in this process one after the other.
-  for (size_t j = 0; j < std::size(kJobs); ++j) {
+  // The same folders again, the jobs in this process one after the other:
+  // each of them after another one, after a failed one too.
+  for (const size_t j : {0, 1, 2, 0, 3, 1, 0}) {
     const fs::path work = dir.path() / kJobs[j].name;
     lay_out(work, kJobs[j]);
     EXPECT_EQ(run_here(work), fresh_codes[j]) << kJobs[j].name;
@@ -182,8 +187,7 @@ TEST(JobsInProcess, TwoJobsInOneProcessWriteWhatFreshProcessesWrite) {
       EXPECT_EQ(masked(name, it->second), masked(name, bytes)) << kJobs[j].name << " " << name;
     }
   }
-  EXPECT_EQ(fresh_codes[0], 0);
-  EXPECT_EQ(fresh_codes[1], 0);
+  EXPECT_EQ(fresh_codes, (std::vector<int>{0, 0, 1, 1}));
 }
 
 }  // namespace
