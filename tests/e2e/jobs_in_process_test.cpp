@@ -1,6 +1,6 @@
 // Different jobs run one after the other in one process leave exactly the
 // files that the same jobs leave when each runs in a fresh process of the
-// program: nothing of the first job reaches the second.
+// program: nothing of one job reaches the next.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
