@@ -18,6 +18,7 @@ build: setup
 	cmake --build build/release -j $(NPROC)
 
 test: setup
+	scripts/check_layers
 	cmake -S . -B build/asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON
 	cmake --build build/asan -j $(NPROC)
 	cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \

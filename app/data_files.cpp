@@ -5,6 +5,7 @@
 
 #include "app/system_record.h"
 #include "core/file_units.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 
 namespace qx {
@@ -28,7 +29,7 @@ void SYS_OPEN_FILES(int32_t sysidx, KindFiles& kindfiles, bool& error, bool& war
   auto open = [&](std::string_view ext, int32_t unit) { return FILE_OPEN_TEXT(unit, base + std::string(ext), 1) == 1; };
 
   if (!open(".SYS", 10)) {
-    error = MSG_ERROR(11, ".SYS", "    ", 0);
+    error = MSG_ERROR(MSG_FILE_MISSING, ".SYS", "    ", 0);
     sys_error(error);
     if (error) return;
   }
@@ -48,7 +49,7 @@ void SYS_OPEN_FILES(int32_t sysidx, KindFiles& kindfiles, bool& error, bool& war
   sys->HAS_FKT = open(".FKT", 23);
   if (!open(".ZIE", 24)) {
     if (sys->DO_OBJECTIVE) {
-      warning = MSG_WARNING(10, "ALL ", "    ", 0);
+      warning = MSG_WARNING(WRN_NO_OBJECTIVES, "ALL ", "    ", 0);
       sys_warning(warning);
     }
     sys->DO_OBJECTIVE = false;

@@ -9,6 +9,7 @@
 #include "app/system_record.h"
 #include "core/file_units.h"
 #include "core/log_file.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
 #include "network/element_container.h"
@@ -164,7 +165,7 @@ bool outinit_member(const MemberSpec& props, const SYSCONT& sys, int32_t scenari
                                         ? trimmed.substr(trimmed.size() >= 3 ? trimmed.size() - 3 : 0)
                                         : head.substr(12, 3);
       if (!result_write_column_line(props.unit, head, code, s.name.full(), units[j].full(), line_no)) {
-        MSG_ERROR(53, info, "", 0);
+        MSG_ERROR(MSG_FILE_NOT_OPENED, info, "", 0);
         FILE_CLOSE(props.unit);
         return false;
       }
@@ -178,7 +179,7 @@ bool outinit_member(const MemberSpec& props, const SYSCONT& sys, int32_t scenari
   if (obj == 0) return false;
   if (!RESULT_OPEN(obj, props.unit, series, sys.RUNSTAMP.full(), texts.per_record, texts.decimals, sys.OUT_BIN,
                    sys.OUT_CSV, props.value_bytes, k, cols.names, cols.units)) {
-    MSG_ERROR(53, series, "", 0);
+    MSG_ERROR(MSG_FILE_NOT_OPENED, series, "", 0);
     LOG_WRITE("Result series cannot be opened: " + result_file_name(series), LOG_KIND_ERROR());
     return false;
   }

@@ -2,7 +2,11 @@
 #include "app/sim_main.h"
 #include "core/command_line.h"
 
+// The job runs under the last-resort catch of sim_main_guarded: an exception
+// that no module handles still ends with the end marker and stop code 1.
 int main(int argc, char** argv) {
-  qx::command_line_set(argc, argv);
-  return qx::SIM_MAIN();
+  return qx::sim_main_guarded([argc, argv] {
+    qx::command_line_set(argc, argv);
+    return qx::SIM_MAIN();
+  });
 }

@@ -1,25 +1,59 @@
 #include "app/registry.h"
 
-#include <algorithm>
-#include <array>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "app/element_pass.h"
+#include "app/forecast_definition.h"
+#include "elements/design_storm_tables.h"
+#include "model/design_storm.h"
+#include "model/run_error.h"
+#include "model/storage_curves.h"
+#include "model/storage_puls.h"
+#include "model/storage_solver.h"
+#include "model/system_series.h"
+#include "model/system_series_spatial.h"
+#include "network/run_context.h"
+#include "app/extra_outputs.h"
 #include "app/objective_report.h"
 #include "app/operational_output.h"
 #include "app/probability_report.h"
+#include "app/result_files.h"
 #include "app/result_output.h"
 #include "app/result_output_hooks.h"
+#include "app/result_states.h"
 #include "app/run_state.h"
 #include "app/sim_hooks.h"
 #include "app/sim_maxima.h"
 #include "app/step_results.h"
 #include "app/sys_read_series.h"
+#include "app/sys_release.h"
 #include "app/system_record.h"
+#include "core/array_scans.h"
+#include "core/command_line.h"
+#include "core/console.h"
+#include "core/domain_catalogue.h"
+#include "core/log_file.h"
+#include "core/messages.h"
+#include "core/platform/clock.h"
+#include "core/random.h"
+#include "core/safe_array_text.h"
+#include "core/settings_file.h"
+#include "core/unit_table.h"
 #include "model/cycles.h"
+#include "network/element_container.h"
+#include "network/element_inflow.h"
 #include "network/element_kinds.h"
+#include "network/flow_network.h"
+#include "timeseries/date_arithmetic.h"
+#include "timeseries/period_reader.h"
+#include "timeseries/result_convert.h"
 #include "timeseries/result_reader.h"
+#include "timeseries/sqlite_binding.h"
+#include "timeseries/sqlite_ts_reader.h"
+#include "timeseries/ts_constants.h"
+#include "timeseries/ts_service.h"
 
 namespace qx {
 
@@ -30,13 +64,8 @@ namespace {
 PRB_SOURCES probability_sources() {
   PRB_SOURCES src;
   src.CWEL_ALLOC = [] { return result_output_state().CWEL_ALLOC; };
-  src.WEL_READSERIES_RANGE = [](int32_t unit, std::string_view name, int32_t year1, int32_t month1, int32_t day1,
-                                int32_t hour1, int32_t minute1, int32_t second1, int32_t year2, int32_t month2,
-                                int32_t day2, int32_t hour2, int32_t minute2, int32_t second2, int32_t& first,
-                                int32_t& last) {
-    return WEL_READSERIES_RANGE(unit, name, year1, month1, day1, hour1, minute1, second1, year2, month2, day2,
-                                hour2, minute2, second2, first, last);
-  };
+  src.WEL_READSERIES_RANGE = WEL_READSERIES_RANGE;
+  // The report wants no column extremes and no failed key.
   src.read_columns = [](int32_t unit, std::string_view name, std::span<const std::string> keys, int32_t first,
                         int32_t last, int32_t n, std::span<DATE_VALUE> dates, std::span<float> values) {
     return wel_read_columns(unit, name, keys, first, last, n, dates, values);
@@ -48,17 +77,12 @@ PRB_SOURCES probability_sources() {
 // the maxima records.
 OPINFO_SOURCES operational_sources() {
   OPINFO_SOURCES src;
+  // The report asks by element; the step results take the object ID first.
   src.SYS_NSTATE = [](int32_t sysidx, int32_t elem, int32_t objid) {
     int32_t index = elem;
     return SYS_NSTATE(sysidx, objid, index);
   };
-  src.SYS_ELEMSTATES = [](int32_t sysidx, int32_t elem, int32_t& count, std::span<float, OPI_MAX_STATES> values,
-                          int32_t& name_width, Text512& names, std::string_view separator) {
-    std::array<float, 170> v{};
-    std::copy(values.begin(), values.end(), v.begin());
-    SYS_ELEMSTATES(sysidx, elem, count, v, name_width, names, separator);
-    std::copy(v.begin(), v.end(), values.begin());
-  };
+  src.SYS_ELEMSTATES = SYS_ELEMSTATES;
   src.maxima = [](int32_t elem, double& max_volume, float& max_outflow1) {
     const MAXRECORD* r = MAX_GET(elem);
     if (r == nullptr) return false;
@@ -90,6 +114,67 @@ void register_modules() {
   objective_report_reset();
   probability_report_register(probability_sources());
   operational_output_register(operational_sources());
+}
+
+// A module that keeps state between calls adds its reset here, one line in
+// its layer's group; nothing else calls a list of resets.
+void reset_all_modules() {
+  // core: units first, so that every file of the last job is closed before
+  // the modules that named them forget them.
+  unit_table_reset();
+  array_scan_reset();
+  command_line_reset();
+  console_reset();
+  catalogue_reset();
+  log_reset();
+  message_reset();
+  clock_reset();
+  random_reset();
+  safe_array_text_reset();
+  settings_reset();
+  // timeseries
+  date_arithmetic_reset();
+  bin_series_reset();
+  result_convert_reset();
+  result_reader_reset();
+  sqlite_binding_reset();
+  sqlts_reset();
+  ts_constants_reset();
+  ts_service_reset();
+  // network
+  element_reset();
+  element_inflow_reset();
+  element_kind_table_reset();
+  flow_network_reset();
+  run_context_reset();
+  // model
+  run_error_reset();
+  storage_curve_reset();
+  fknltmp_free();
+  storage_solver_reset();
+  storage_puls_reset();
+  cycles_reset();
+  design_storm_reset();
+  system_series_reset();
+  series_distribution_reset();
+  // elements
+  design_storm_tables_reset();
+  // app
+  forecast_definition_reset();
+  sim_job_reset();
+  system_reset();
+  system_output_reset();
+  element_pass_reset();
+  maxima_reset();
+  result_reset();
+  result_output_reset();
+  result_output_hooks_reset();
+  result_states_reset();
+  extra_output_reset();
+  objective_report_reset();
+  operational_output_reset();
+  probability_report_reset();
+  sim_hooks_reset();
 }
 
 }  // namespace qx

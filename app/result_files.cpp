@@ -7,6 +7,7 @@
 
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/missing_values.h"
 #include "core/unit_table.h"
@@ -159,7 +160,7 @@ int32_t RESULT_ALLOCATE() {
   try {
     list.push_back(std::make_unique<RESULT>());
   } catch (const std::bad_alloc&) {
-    MSG_ERROR(2, "RESULT", "", 0);
+    MSG_ERROR(MSG_NO_STORAGE, "RESULT", "", 0);
     return 0;
   }
   return static_cast<int32_t>(list.size());

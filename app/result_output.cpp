@@ -11,6 +11,7 @@
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
 #include "core/log_file.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/system_states.h"
 #include "core/text_util.h"
@@ -98,7 +99,7 @@ bool result_write_info(int32_t unit, std::string_view ending, const ResultRunTex
                        t.step_minutes, n, t.sysvar_id, t.sim_id, t.title, t.comment1, t.comment2,
                        t.system_name, t.variant_name, theme_key, theme_text, value_type, t.binary))
     return true;
-  MSG_ERROR(53, ending, "", 0);
+  MSG_ERROR(MSG_FILE_NOT_OPENED, ending, "", 0);
   log_error("Result description cannot be written: " + result_file_name(ending));
   return false;
 }
@@ -194,7 +195,7 @@ bool SYS_OUTINIT(int32_t sysidx, int32_t scenario) {
       if (obj == 0) return false;
       if (!RESULT_OPEN(obj, WEL_UNIT, series_ending, sys.RUNSTAMP.full(), st.result_each_time_step,
                        st.decimals, sys.OUT_BIN, sys.OUT_CSV, 4, n, s.CWEL_ALLOC, s.CUNITS_ALLOC)) {
-        MSG_ERROR(53, series_ending, "", 0);
+        MSG_ERROR(MSG_FILE_NOT_OPENED, series_ending, "", 0);
         log_error("Result series cannot be opened: " + result_file_name(series_ending));
         return false;
       }
@@ -215,7 +216,7 @@ bool SYS_OUTINIT(int32_t sysidx, int32_t scenario) {
     for (int32_t j = 0; j < d; ++j) {
       if (!result_write_column_line(WELINFO_UNIT, s.TXT[j].full(), s.TXT[j].full().substr(12, 3),
                                     e->NAMSYS.full(), s.TXTUNITS[j].full(), line_no)) {
-        MSG_ERROR(53, info_ending, "", 0);
+        MSG_ERROR(MSG_FILE_NOT_OPENED, info_ending, "", 0);
         return false;
       }
       ++line_no;
@@ -298,7 +299,7 @@ bool SYS_OUTSTEP(int32_t sysidx, std::string_view date_text, DATE_VALUE date) {
     if (c < 0) return false;
     if (c > RESULT_NAMES_LIMIT || n + c > s.NCOL) {
       // More values than the element's columns: the step cannot be written.
-      MSG_ERROR(152, e->KENSYS.full(), "WEL ", s.NCOL);
+      MSG_ERROR(MSG_TOO_MANY_OF_KIND, e->KENSYS.full(), "WEL ", s.NCOL);
       log_error("More result values than result columns at element " + std::string(e->KENSYS.view()));
       return false;
     }

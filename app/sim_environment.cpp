@@ -11,6 +11,7 @@
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
 #include "core/log_file.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/settings_file.h"
 #include "core/unit_table.h"
@@ -180,19 +181,19 @@ int32_t read_ini(int32_t sysidx, int32_t unit, std::string_view path, std::strin
   std::string raw;
   bool had_error = false;
   if (!read_date("SimStart", "", start, raw)) {
-    err(10, "ALL", "SimStart");
+    err(MSG_DATE_WRONG, "ALL", "SimStart");
     had_error = true;
   }
   env_log("Simulation-Start: ", FixedText<16>(raw).full());
   if (!read_date("SimEnd", "", end, raw)) {
-    err(10, "ALL", "SimEnd");
+    err(MSG_DATE_WRONG, "ALL", "SimEnd");
     had_error = true;
   }
   env_log("Simulation-End: ", FixedText<16>(raw).full());
   if (had_error) return fail(sysidx, unit);
   int64_t minutes = DATE_TEXTDIFF(start.full(), end.full(), "n");
   if (minutes < 1) {
-    err(10, "ALL", "SimStart SimEnd");
+    err(MSG_DATE_WRONG, "ALL", "SimStart SimEnd");
     return fail(sysidx, unit);
   }
 
@@ -202,7 +203,7 @@ int32_t read_ini(int32_t sysidx, int32_t unit, std::string_view path, std::strin
     Date17 w;
     DATE_GER2INTERN(FixedText<16>(zre).full(), w);
     if (!sim_date_usable(w)) {
-      err(10, "ALL", "SimStartZre");
+      err(MSG_DATE_WRONG, "ALL", "SimStartZre");
       had_error = true;
     }
     r.window_start = w.view();
@@ -223,7 +224,7 @@ int32_t read_ini(int32_t sysidx, int32_t unit, std::string_view path, std::strin
   if (r.use_current_date) {
     Date17 now;
     if (!current_hour(*sys, now)) {
-      err(10, "ALL", "UseCurrentDate");
+      err(MSG_DATE_WRONG, "ALL", "UseCurrentDate");
       had_error = true;
     } else {
       start = now;
@@ -237,8 +238,8 @@ int32_t read_ini(int32_t sysidx, int32_t unit, std::string_view path, std::strin
   v.month_step = sim.b("TimeStep_month", false);
   const int64_t secs = 60LL * step_min;
   if (!v.month_step) {
-    if (secs < 60 || secs > 2592000) err(8, "ALL ", "TimeStep_min"), had_error = true;
-    if (secs == 0) err(7, "ALL ", "TimeStep_month"), had_error = true;
+    if (secs < 60 || secs > 2592000) err(MSG_STEP_RANGE, "ALL ", "TimeStep_min"), had_error = true;
+    if (secs == 0) err(MSG_STEP_MISSING, "ALL ", "TimeStep_month"), had_error = true;
   }
   v.dtmin = step_min;
   v.dtsec = static_cast<int32_t>(std::clamp<int64_t>(secs, INT32_MIN, INT32_MAX));
@@ -252,7 +253,7 @@ int32_t read_ini(int32_t sysidx, int32_t unit, std::string_view path, std::strin
 
   if (had_error) return fail(sysidx, unit);
   if (r.sim_mode < 1 || r.sim_mode > 5) {
-    err(10, "ALL", "SimMode");
+    err(MSG_DATE_WRONG, "ALL", "SimMode");
     return fail(sysidx, unit);
   }
   const std::string mode_line = std::string(L.mode[r.sim_mode - 1]) + std::string(kSectionOfMode[r.sim_mode - 1]) + ")";
@@ -269,12 +270,12 @@ int32_t read_ini(int32_t sysidx, int32_t unit, std::string_view path, std::strin
       r.prestart_step = rt.str("PreStartStep", "w");
       r.prestart_count = rt.i("PreStartCount", 1);
       if (r.prestart_count < 1) {
-        err(10, "ALL", "PreStartCount");
+        err(MSG_DATE_WRONG, "ALL", "PreStartCount");
         return fail(sysidx, unit);
       }
       Date17 now;
       if (!current_hour(*sys, now)) {
-        err(10, "ALL", "UseCurrentDate");
+        err(MSG_DATE_WRONG, "ALL", "UseCurrentDate");
         return fail(sysidx, unit);
       }
       end = now;
@@ -300,7 +301,7 @@ int32_t read_ini(int32_t sysidx, int32_t unit, std::string_view path, std::strin
       r.q_generation = lp.b("QGeneration", true);
       r.mcs_file = std::string(path) + std::string(system) + ".MCS";
       if (r.time_step_count < 1 || r.time_step_count > 12) {
-        err(10, "ALL", "LoopCount");
+        err(MSG_DATE_WRONG, "ALL", "LoopCount");
         return fail(sysidx, unit);
       }
       if (!r.use_sim_start) {
@@ -310,7 +311,7 @@ int32_t read_ini(int32_t sysidx, int32_t unit, std::string_view path, std::strin
       }
       start = std::string(start.full().substr(0, 6)) + "01 00:00:00";
       if (!DATE_CHECK(start)) {
-        err(10, "ALL", "SIMLOOP");
+        err(MSG_DATE_WRONG, "ALL", "SIMLOOP");
         return fail(sysidx, unit);
       }
       r.extent_zre = true;
@@ -329,7 +330,7 @@ int32_t read_ini(int32_t sysidx, int32_t unit, std::string_view path, std::strin
         if (!built) CONSOLE_WRITE("The stochastic inflow generation is not available.", 15, 0, false, false);
         if (!built || h.GEN_MONTECARLO_INI(1) != 1) {
           env_log(mode_line, L.gen_ini_failed);
-          err(14, "MCS", "");
+          err(MSG_INFLOW_INIT, "MCS", "");
           return fail(sysidx, unit);
         }
         h.GEN_SET_CHAR(1, "Titel", r.caption.view());
@@ -338,7 +339,7 @@ int32_t read_ini(int32_t sysidx, int32_t unit, std::string_view path, std::strin
         h.GEN_SET_INT(1, "NCountProg", r.time_step_count);
         if (h.STOCHGEN_RUN(1, 4000, r.mcs_file.view()) != 1) {
           env_log(mode_line, L.gen_run_failed);
-          err(15, "MCS", "");
+          err(MSG_INFLOW_MONTECARLO, "MCS", "");
           return fail(sysidx, unit);
         }
       }
@@ -401,9 +402,9 @@ int32_t read_ini(int32_t sysidx, int32_t unit, std::string_view path, std::strin
   }
   v.result_each_time_step = files.i("ResultEachTimeStep", 1);
 
-  if (v.expo < 0.0f) warn(9, "ALL", "Expo");
+  if (v.expo < 0.0f) warn(WRN_EXPO_NEGATIVE, "ALL", "Expo");
   if (v.err_gauge < 0.0f || v.err_gauge > 10.0f) {
-    warn(8, "ALL", "ErrGauge");
+    warn(WRN_ERRGAUGE_RANGE, "ALL", "ErrGauge");
     if (v.err_gauge < 0.0f) v.err_gauge = 0.0f;
   }
   if (!v.is_bil) v.out_prb = false;
@@ -412,14 +413,14 @@ int32_t read_ini(int32_t sysidx, int32_t unit, std::string_view path, std::strin
     v.out_bin = false;
     if (v.out_prb) {
       v.out_prb = false;
-      warn(1, "ALL ", "Prob");
+      warn(WRN_PROB_WITHOUT_OUTPUT, "ALL ", "Prob");
     }
   }
 
   v.sim_start = start.view();
   v.sim_end = end.view();
   if (!SYS_SIMINFO(sysidx, v)) {
-    err(3, "ALL ", "    ");
+    err(MSG_START_NOT_FOUND, "ALL ", "    ");
     return fail(sysidx, unit);
   }
   unit_rewind(unit);
@@ -470,7 +471,7 @@ int32_t SYS_ALL(int32_t sysidx, int32_t unit, std::string_view path, std::string
     r.system_name = system;
     const std::string file = std::string(path) + std::string(system) + ".ALL";
     if (FILE_OPEN_TEXT(unit, file, 1) != 1) {
-      error = MSG_ERROR(6, "ALL ", "    ", 0);
+      error = MSG_ERROR(MSG_ALL_MISSING, "ALL ", "    ", 0);
       sys_error(error);
       missing_file_block();
     } else {

@@ -10,6 +10,7 @@
 #include "app/system_record.h"
 #include "core/console.h"
 #include "core/edit_descriptor.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
 #include "timeseries/date_arithmetic.h"
@@ -117,7 +118,7 @@ int32_t SYS_ALL_V10(int32_t sysidx, int32_t unit, std::string_view path, std::st
     return 0;
   };
   auto layout_error = [&]() {
-    err(5, "ALL ", "    ");
+    err(MSG_ALL_KEYWORDS, "ALL ", "    ");
     for (int i = 0; i < 4; ++i) CONSOLE_WRITE("", 0, 0, false, false);
     CONSOLE_WRITE("   -------------------------------", 15, 0, false, false);
     CONSOLE_WRITE("         Error in *.ALL file !    ", 15, 0, false, false);
@@ -164,7 +165,7 @@ int32_t SYS_ALL_V10(int32_t sysidx, int32_t unit, std::string_view path, std::st
     const std::string dates = line ? std::string(field_at(*line, 36, 35)) : std::string(35, ' ');
     DateFieldsV10 ds, de;
     if (!read_date_fields(dates, 0, ds)) {
-      err(10, "ALL ", "xxxx");
+      err(MSG_DATE_WRONG, "ALL ", "xxxx");
       return layout_error();
     }
     bool field_error = false;
@@ -182,7 +183,7 @@ int32_t SYS_ALL_V10(int32_t sysidx, int32_t unit, std::string_view path, std::st
     const bool start_fields_ok = !field_error;
     start = four(ds.year) + two(ds.month) + two(ds.day) + " " + two(ds.hour) + ":" + two(ds.minute);
     if (!read_date_fields(dates, 19, de)) {
-      err(10, "ALL ", "xxxx");
+      err(MSG_DATE_WRONG, "ALL ", "xxxx");
       return layout_error();
     }
     field_error = false;
@@ -198,19 +199,19 @@ int32_t SYS_ALL_V10(int32_t sysidx, int32_t unit, std::string_view path, std::st
     if (start_fields_ok) {
       FixedText<17> c = start;
       if (!DATE_CHECK(c)) {
-        err(10, "ALL", "SimStart");
+        err(MSG_DATE_WRONG, "ALL", "SimStart");
         return fail();
       }
     }
     if (end_fields_ok) {
       FixedText<17> c = end;
       if (!DATE_CHECK(c)) {
-        err(10, "ALL", "SimEnd");
+        err(MSG_DATE_WRONG, "ALL", "SimEnd");
         return fail();
       }
     }
     if (start_fields_ok && end_fields_ok && DATE_TEXTDIFF(start.full(), end.full(), "n") < 1) {
-      err(10, "ALL", "SimStart SimEnd");
+      err(MSG_DATE_WRONG, "ALL", "SimStart SimEnd");
       return fail();
     }
     r.window_start = start.view();
@@ -243,8 +244,8 @@ int32_t SYS_ALL_V10(int32_t sysidx, int32_t unit, std::string_view path, std::st
     v.dtmin = minutes;
     v.dtsec = static_cast<int32_t>(std::clamp<int64_t>(secs, INT32_MIN, INT32_MAX));
     if (!monthly) {
-      if (secs < 300 || secs > 2592000) err(8, "ALL ", "yyyy");
-      if (secs == 0) err(7, "ALL ", "yyyy");
+      if (secs < 300 || secs > 2592000) err(MSG_STEP_RANGE, "ALL ", "yyyy");
+      if (secs == 0) err(MSG_STEP_MISSING, "ALL ", "yyyy");
     }
   }
 
@@ -294,9 +295,9 @@ int32_t SYS_ALL_V10(int32_t sysidx, int32_t unit, std::string_view path, std::st
     if (psi < 0.0f) v.do_control = true;
     v.efl_threshold = efl / 100.0f;
   }
-  if (v.expo < 0.0f) warn(9, "xxxx", "yyyy");
+  if (v.expo < 0.0f) warn(WRN_EXPO_NEGATIVE, "xxxx", "yyyy");
   if (v.err_gauge < 0.0f || v.err_gauge > 10.0f) {
-    warn(8, "xxxx", "yyyy");
+    warn(WRN_ERRGAUGE_RANGE, "xxxx", "yyyy");
     if (v.err_gauge < 0.0f) v.err_gauge = 0.0f;
   }
 
@@ -316,7 +317,7 @@ int32_t SYS_ALL_V10(int32_t sysidx, int32_t unit, std::string_view path, std::st
     b.flag(overview);
     if (prob && (!blz || !wel)) {
       prob = false;
-      warn(1, "ALL ", "    ");
+      warn(WRN_PROB_WITHOUT_OUTPUT, "ALL ", "    ");
     }
     v.out_max = mx;
     v.is_bil = blz;
@@ -333,7 +334,7 @@ int32_t SYS_ALL_V10(int32_t sysidx, int32_t unit, std::string_view path, std::st
   v.sim_start = start.view();
   v.sim_end = end.view();
   if (!SYS_SIMINFO(sysidx, v)) {
-    err(3, "ALL ", "    ");
+    err(MSG_START_NOT_FOUND, "ALL ", "    ");
     return fail();
   }
   unit_rewind(unit);

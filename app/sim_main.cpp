@@ -1,14 +1,18 @@
 #include "app/sim_main.h"
 
+#include <exception>
+#include <iostream>
 #include <string>
 
 #include "app/end_marker.h"
+#include "app/registry.h"
 #include "app/run_control_file.h"
 #include "app/run_driver.h"
 #include "app/run_state.h"
 #include "core/command_line.h"
 #include "core/console.h"
 #include "core/file_units.h"
+#include "core/platform/clock.h"
 
 namespace qx {
 
@@ -16,9 +20,31 @@ namespace {
 
 void console_line(std::string_view text) { console_write_record(" " + std::string(text)); }
 
+// The end of a job that an exception left: nothing more may escape here.
+int32_t failed_job(const char* what) noexcept {
+  try {
+    std::cerr << "quelix: " << what << std::endl;
+    console_line(" Simulation ended with error!");
+    SIM_ENDMARKER(0, sim_job_state().SIM_RUNSTATE);
+  } catch (...) {
+  }
+  return 1;
+}
+
 }  // namespace
 
 int32_t SIM_MAIN() {
+  // Every job starts from the state of a fresh process. What its caller set
+  // before it stays: the command line, where the console writes, a fixed clock.
+  const CommandLineState command_line = command_line_state();
+  const ConsoleState console = console_state();
+  const ClockState clock = clock_state();
+  reset_all_modules();
+  command_line_state() = command_line;
+  console_state().out = console.out;
+  console_state().terminal = console.terminal;
+  clock_state() = clock;
+
   SimJobState& job = sim_job_state();
   int32_t run_result = 1;
   int32_t variation = 0;
@@ -56,6 +82,16 @@ int32_t SIM_MAIN() {
   const int32_t end_result = SIM_ENDMARKER(run_result, job.SIM_RUNSTATE);
   FILE_CLOSE(UNIT_RUN_CONTROL);
   return end_result > 0 ? 1 : 0;
+}
+
+int32_t sim_main_guarded(const std::function<int32_t()>& job) {
+  try {
+    return job();
+  } catch (const std::exception& e) {
+    return failed_job(e.what());
+  } catch (...) {
+    return failed_job("unknown exception");
+  }
 }
 
 }  // namespace qx

@@ -76,7 +76,7 @@ int32_t SYS_NSTATE(int32_t system, int32_t object_id, int32_t& element_index) {
 }
 
 void SYS_ELEMSTATES(int32_t system, int32_t element_index, int32_t& count,
-                    std::array<float, 170>& values, int32_t& name_width, Text512& names_text,
+                    std::span<float, 170> values, int32_t& name_width, Text512& names_text,
                     std::optional<std::string_view> separator) {
   names_text.clear();
   const std::string sep = separator ? std::string(trim_right_blanks(*separator)) : std::string();
@@ -91,7 +91,7 @@ void SYS_ELEMSTATES(int32_t system, int32_t element_index, int32_t& count,
   std::array<double, 40> fun_q{};
   int32_t nfun = 0;
   int32_t kind_count = 0;
-  values.fill(0.0f);
+  for (float& v : values) v = 0.0f;
   ElementKindOps* ops = kind_states_by_element(e->KSYS) ? element_kind_ops(e->KSYS) : nullptr;
   if (ops != nullptr) {
     if (ops->STATEVALUES) kind_count = ops->STATEVALUES(e->IDOBJ, std::span<float>(slot_values.data(), STATE_VECTOR_SIZE));

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "core/fixed_text.h"
@@ -28,7 +29,7 @@ int32_t SYS_NSTATE(int32_t system, int32_t object_id, int32_t& element_index);
 // count: in the number of names to join, out the count of the kind's
 // state-value routine.
 void SYS_ELEMSTATES(int32_t system, int32_t element_index, int32_t& count,
-                    std::array<float, 170>& values, int32_t& name_width, Text512& names_text,
+                    std::span<float, 170> values, int32_t& name_width, Text512& names_text,
                     std::optional<std::string_view> separator = std::nullopt);
 
 }  // namespace qx

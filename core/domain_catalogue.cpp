@@ -273,6 +273,12 @@ bool DOMAIN_READ_SOILTEXTURE(int32_t unit) {
 
 std::optional<std::string> domain_installed_copy(std::string_view name) {
   std::error_code ec;
+  if (!g_catalogue.installed_folder.empty()) {
+    const std::string candidate = g_catalogue.installed_folder + "/" + std::string(name);
+    std::optional<std::string> found = resolve_existing_path(candidate);
+    if (found && std::filesystem::is_regular_file(*found, ec)) return candidate;
+    return std::nullopt;
+  }
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec || exe.empty()) return std::nullopt;
   std::filesystem::path dir = exe.parent_path();

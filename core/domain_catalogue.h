@@ -176,6 +176,9 @@ struct CatalogueState {
   // not know.
   int32_t typetext_first = 1;
   int32_t typetext_last = 0;
+  // The folder of the installed copies when one is named (tests name the
+  // repository's data/); empty: "data" beside the executable.
+  std::string installed_folder;
 };
 
 CatalogueState& catalogue_state();
@@ -212,7 +215,8 @@ float DOMAIN_VERSION_NUM();
 
 // The copy of a catalogue file installed with the program: `name` in the
 // folder "data" beside the executable or beside one of its first three
-// parent folders, letter case ignored. Empty when there is none.
+// parent folders (or in the installed_folder of the state when it is named),
+// letter case ignored. Empty when there is none.
 std::optional<std::string> domain_installed_copy(std::string_view name);
 
 }  // namespace qx

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/fixed_text.h"
 
@@ -25,9 +26,6 @@ namespace qx {
 // Largest number of slots a container may be asked for. A count read from
 // input above it is refused like a failed allocation.
 inline constexpr int32_t OBJECT_CONTAINER_MAX = 50'000'000;
-
-// Message number of a failed allocation ("not enough memory for <kind>").
-inline constexpr int32_t MSG_NO_MEMORY = 50;
 
 template <class Record>
 class ObjectContainer {

@@ -8,6 +8,7 @@
 
 #include "core/console.h"
 #include "core/edit_descriptor.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/text_util.h"
 #include "core/unit_table.h"
@@ -72,7 +73,7 @@ bool is_comment(std::string_view line) { return !line.empty() && line[0] == '*';
 bool key_passed_over(const ElementKey& key) { return key[0] == '-' || key[0] == ' '; }
 
 void fail_read(int32_t unit, bool& error) {
-  MSG_ERROR(50, "Allocation of the flow network", "    ", 0);
+  MSG_ERROR(MSG_NO_MEMORY, "Allocation of the flow network", "    ", 0);
   error = true;
   unit_rewind(unit);
 }
@@ -100,7 +101,7 @@ int32_t flow_network_count(int32_t unit, bool& error) {
     ++count;
   }
   if (count == 0) {
-    MSG_ERROR(96, "", "", 0);
+    MSG_ERROR(MSG_NO_ELEMENT_READ, "", "", 0);
     error = true;
   }
   unit_rewind(unit);
@@ -155,7 +156,7 @@ void flow_network_read(const FlowNetworkReadArgs& a, bool& error) {
 
   // 4. Nothing read.
   if (n == 0) {
-    MSG_ERROR(96, "", "", 0);
+    MSG_ERROR(MSG_NO_ELEMENT_READ, "", "", 0);
     fail_read(unit, error);
     return;
   }
@@ -181,7 +182,7 @@ void flow_network_read(const FlowNetworkReadArgs& a, bool& error) {
       if (out.empty()) continue;
       const int32_t m = first_position(out, net.KSYS[kk] == KSYS_GRW ? 0 : k);
       if (m == 0) {
-        MSG_ERROR(103, out.full(), net.KENSYS[kk].full(), 0);
+        MSG_ERROR(MSG_OUTFLOW_ELEMENT_MISSING, out.full(), net.KENSYS[kk].full(), 0);
         fail_read(unit, error);
         return;
       }
@@ -189,7 +190,7 @@ void flow_network_read(const FlowNetworkReadArgs& a, bool& error) {
       auto& zu = net.ZUSYS[static_cast<size_t>(m - 1)];
       auto slot = std::find_if(zu.begin(), zu.end(), [](const ElementKey& z) { return z.empty(); });
       if (slot == zu.end()) {
-        MSG_ERROR(113, net.KENSYS[static_cast<size_t>(m - 1)].full(), "", ELEM_NZU_MAX);
+        MSG_ERROR(MSG_TOO_MANY_INFLOWS, net.KENSYS[static_cast<size_t>(m - 1)].full(), "", ELEM_NZU_MAX);
         fail_read(unit, error);
         return;
       }
@@ -202,14 +203,14 @@ void flow_network_read(const FlowNetworkReadArgs& a, bool& error) {
   for (int32_t k = 1; k <= n; ++k) {
     const size_t kk = static_cast<size_t>(k - 1);
     if (net.KSYS[kk] == KSYS_NONE) {
-      MSG_ERROR(100, net.KENSYS[kk].full(), "", 0);
+      MSG_ERROR(MSG_ELEMENT_KEY_INVALID, net.KENSYS[kk].full(), "", 0);
       fail_read(unit, error);
       return;
     }
     const auto& same = positions[std::string(net.KENSYS[kk].view())];
     for (int32_t m : same) {
       if (m > k) {
-        MSG_ERROR(99, net.KENSYS[kk].full(), "", 0);
+        MSG_ERROR(MSG_ELEMENT_TWICE, net.KENSYS[kk].full(), "", 0);
         duplicated = true;
       }
     }

@@ -12,6 +12,7 @@
 #include "core/step_values.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/period_reader.h"
+#include "timeseries/step_integration.h"
 
 namespace qx {
 
@@ -43,25 +44,9 @@ StepResult copy_step(double S, double E, int64_t& b, std::span<const double> d, 
   for (int64_t k = b + 1; k <= m && d[k - 1] <= E; ++k) {
     if (is_missing_real(v[k - 1])) res.marked = true;
   }
-  const double o = (S - d[a - 1]) * 60.0;
-  double sum_d = 0.0, sum_v = 0.0;
-  int64_t k = b;
-  for (; k <= m && d[k - 1] <= E; ++k) {
-    const double len = (d[k - 1] - d[k - 2]) * 60.0;
-    const double r = k - 1 == a ? o : 0.0;
-    const float part = TS_STEP_VALUE(false, interp, true, v[k - 2], v[k - 1], r, len, len);
-    TS_VALUE_ACCUM(interp, len - r, sum_d, part, sum_v);
-  }
-  if (k <= m) {
-    const double len = (d[k - 1] - d[k - 2]) * 60.0;
-    const double rest = (d[k - 1] - E) * 60.0;
-    if (rest > 1e-15) {
-      const double r = k - 1 == a ? o : 0.0;
-      const float part = TS_STEP_VALUE(false, interp, true, v[k - 2], v[k - 1], r, len - rest, len);
-      TS_VALUE_ACCUM(interp, len - r - rest, sum_d, part, sum_v);
-    }
-  }
-  res.value = res.marked ? MISSING_VALUE : TS_VALUE_RATE(interp, sum_d, sum_v);
+  // A copied step is the mean over each covered part; a remainder of the
+  // last interval shorter than 1e-15 minutes adds nothing.
+  res.value = res.marked ? MISSING_VALUE : integrate_step(S, E, a, b, d, v, interp, true, 1e-15);
   return res;
 }
 

@@ -15,6 +15,7 @@
 #include "core/unit_table.h"
 #include "timeseries/bin_file.h"
 #include "timeseries/date_arithmetic.h"
+#include "timeseries/step_integration.h"
 
 namespace qx {
 
@@ -375,24 +376,10 @@ float aggregate_step(double S, double E, int64_t& b, std::span<const double> dat
   // The step begins at or after the last record: the last value holds for a
   // rate, an amount has nothing left to add.
   if (b > m) return ts_is_amount(interpretation) ? 0.0f : values[m - 1];
-  const double o = (S - dates[a - 1]) * 60.0;
-  double sum_d = 0.0, sum_v = 0.0;
-  int64_t k = b;
-  for (; k <= m && dates[k - 1] <= E; ++k) {
-    const double len = (dates[k - 1] - dates[k - 2]) * 60.0;
-    const double r = k - 1 == a ? o : 0.0;
-    const float part = TS_STEP_VALUE(false, interpretation, false, values[k - 2], values[k - 1], r, len, len);
-    TS_VALUE_ACCUM(interpretation, len - r, sum_d, part, sum_v);
-  }
-  if (k <= m) {
-    const double len = (dates[k - 1] - dates[k - 2]) * 60.0;
-    const double rest = std::max(0.0, (dates[k - 1] - E) * 60.0);
-    const double r = k - 1 == a ? o : 0.0;
-    const float part =
-        TS_STEP_VALUE(false, interpretation, false, values[k - 2], values[k - 1], r, len - rest, len);
-    TS_VALUE_ACCUM(interpretation, len - r - rest, sum_d, part, sum_v);
-  }
-  return TS_VALUE_RATE(interpretation, sum_d, sum_v);
+  // A regular step takes each covered part at the value of its start; the
+  // interval that holds E always adds its part up to E (the date after E
+  // lies strictly later, so that part is never empty).
+  return integrate_step(S, E, a, b, dates, values, interpretation, false, 0.0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/registry.h"
 #include "app/sim_environment.h"
 #include "app/system_record.h"
 #include "core/console.h"
@@ -24,15 +25,7 @@ class SetupTest : public ::testing::Test {
  protected:
   void SetUp() override { reset(); }
   void TearDown() override { clear(); }
-  void clear() {
-    unit_table_reset();
-    message_reset();
-    system_reset();
-    element_reset();
-    flow_network_reset();
-    element_kind_table_reset();
-    console_reset();
-  }
+  void clear() { reset_all_modules(); }
   void reset() {
     clear();
     console_.str("");

@@ -24,9 +24,6 @@ class ElementPass : public test::SetupTest {
  protected:
   void SetUp() override {
     test::SetupTest::SetUp();
-    sim_hooks_reset();
-    element_pass_reset();
-    element_inflow_reset();
     // Inflows give a fixed discharge: 2 for E1, 3 for every other one.
     ElementKindTable& t = element_kind_table();
     t.ein.STEP = [this](int32_t, ElementStepArgs& a) {
@@ -40,12 +37,6 @@ class ElementPass : public test::SetupTest {
       a.outflows = {2.0f * a.inflow, 0.0f, 0.0f};
       return true;
     };
-  }
-  void TearDown() override {
-    sim_hooks_reset();
-    element_pass_reset();
-    element_inflow_reset();
-    test::SetupTest::TearDown();
   }
   void network(const std::vector<Elem>& es) {
     element_reset();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/registry.h"
 #include "app/report_header.h"
 #include "app/system_record.h"
 #include "core/console.h"
@@ -37,13 +38,7 @@ class ReportTest : public ::testing::Test {
     s.SIMENDE = "19901231 23:00:00";
   }
   void TearDown() override { clear(); }
-  void clear() {
-    unit_table_reset();
-    system_reset();
-    element_reset();
-    console_reset();
-    log_reset();
-  }
+  void clear() { reset_all_modules(); }
   SYSCONT& sys() { return *SYS_GETPTR(1); }
 
   // The lines of a file of the project folder ("" lines kept; none when missing).

@@ -28,13 +28,6 @@ class ResultOutput : public test::ReportTest {
  protected:
   void SetUp() override {
     ReportTest::SetUp();
-    result_reset();
-    result_output_reset();
-    result_output_hooks_reset();
-    extra_output_reset();
-    element_kind_table_reset();
-    maxima_reset();
-    message_reset();
     msg_set_file_names(path_ + "Sys.err", path_ + "Sys.wrn");
     MSG_SET_UNITS(7, 8);
     SYSCONT& s = sys();
@@ -69,16 +62,6 @@ class ResultOutput : public test::ReportTest {
     two(element_kind_table().ezg);
     two(element_kind_table().trs);
     two(element_kind_table().tal);
-  }
-  void TearDown() override {
-    result_reset();
-    result_output_reset();
-    result_output_hooks_reset();
-    extra_output_reset();
-    element_kind_table_reset();
-    maxima_reset();
-    message_reset();
-    ReportTest::TearDown();
   }
   void out_network(std::initializer_list<OutElem> elems) {
     ASSERT_TRUE(ELEM_ALLOCATE(static_cast<int32_t>(elems.size())));

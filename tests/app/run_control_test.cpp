@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "app/end_marker.h"
+#include "app/registry.h"
 #include "app/run_control_file.h"
 #include "app/run_state.h"
 #include "core/file_units.h"
@@ -19,19 +20,8 @@ namespace {
 
 class RunControl : public ::testing::Test {
  protected:
-  void SetUp() override {
-    unit_table_reset();
-    sim_job_state_reset();
-    log_reset();
-    message_reset();
-  }
-  void TearDown() override {
-    sim_job_state_reset();
-    unit_table_reset();
-    log_reset();
-    message_reset();
-  }
-  static void sim_job_state_reset() { sim_job_reset(); }
+  void SetUp() override { reset_all_modules(); }
+  void TearDown() override { reset_all_modules(); }
   test::TempDir dir_;
 };
 

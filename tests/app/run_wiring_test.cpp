@@ -39,7 +39,6 @@ class RunWiring : public test::ReportTest {
  protected:
   void SetUp() override {
     ReportTest::SetUp();
-    resets();
     g_reach = {};
     SimJobState& job = sim_job_state();
     job.Path = path_;
@@ -94,21 +93,6 @@ class RunWiring : public test::ReportTest {
     ELEM_GET(2)->KSYS = 9;
     ASSERT_TRUE(MAX_ALLOCATE(2));
     for (int32_t i = 1; i <= 2; ++i) ASSERT_TRUE(MAX_CREATE(MAX_NEWID(), ELEM_KEY(i).full(), ELEM_GET(i)->KSYS));
-  }
-  void TearDown() override {
-    resets();
-    ReportTest::TearDown();
-  }
-  void resets() {
-    sim_job_reset();
-    sim_hooks_reset();
-    element_pass_reset();
-    element_kind_table_reset();
-    result_reset();
-    result_output_reset();
-    result_output_hooks_reset();
-    extra_output_reset();
-    maxima_reset();
   }
   // Start conditions, result set-up and the time loop; the loop's result.
   bool run(DateText17& date) {

@@ -18,20 +18,6 @@ namespace {
 
 class SystemAccessors : public test::ReportTest {
  protected:
-  void SetUp() override {
-    ReportTest::SetUp();
-    element_kind_table_reset();
-    result_output_hooks_reset();
-    maxima_reset();
-    system_output_reset();
-  }
-  void TearDown() override {
-    element_kind_table_reset();
-    result_output_hooks_reset();
-    maxima_reset();
-    system_output_reset();
-    ReportTest::TearDown();
-  }
   // Elements of the given kinds, object index = element index.
   void kinds(std::initializer_list<std::pair<const char*, int32_t>> elems) {
     std::vector<Elem> list;

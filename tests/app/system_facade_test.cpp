@@ -17,19 +17,7 @@
 namespace qx {
 namespace {
 
-class SystemFacade : public test::ReportTest {
- protected:
-  void SetUp() override {
-    ReportTest::SetUp();
-    element_kind_table_reset();
-    sim_job_reset();
-  }
-  void TearDown() override {
-    element_kind_table_reset();
-    sim_job_reset();
-    ReportTest::TearDown();
-  }
-};
+class SystemFacade : public test::ReportTest {};
 
 TEST_F(SystemFacade, RunKindsFollowTheForecastAndTheScenarioMode) {
   const struct {

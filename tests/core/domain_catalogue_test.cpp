@@ -286,6 +286,8 @@ TEST_F(CatalogueTest, ShippedCatalogueReadsWithoutError) {
 TEST_F(CatalogueTest, WorkingFolderCopyFirstThenTheInstalledOne) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir_.path());
+  // The installed copy is the repository's, wherever the build folder lies.
+  catalogue_state().installed_folder = std::string(QX_SOURCE_DIR) + "/data";
   // No catalogue in the working folder: the installed copy is read.
   EXPECT_TRUE(DOMAIN_READ("OrvelDomain.ini"));
   const int32_t shipped_units = catalogue_state().UNITCONT.count();

@@ -72,6 +72,9 @@ class QuelixRun : public ::testing::Test {
     for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "minimal"))
       fs::copy_file(f.path(), proj_ / f.path().filename());
     dir_.write("QUELIX.RUN", "[QUELIX]\r\nPath=" + proj_.string() + "\r\nSystem=Demo\r\n");
+    // The job's working folder holds the repository's catalogue, so the run
+    // does not depend on where the build folder lies.
+    fs::copy_file(fs::path(QX_SOURCE_DIR) / "data" / "OrvelDomain.ini", dir_.path() / "OrvelDomain.ini");
   }
   std::string file(const std::string& name) const { return TempDir::read((proj_ / name).string()); }
   void set_step(int minutes) {
