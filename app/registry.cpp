@@ -29,6 +29,7 @@
 #include "app/step_results.h"
 #include "app/sys_read_series.h"
 #include "app/sys_release.h"
+#include "app/system_network.h"
 #include "app/system_record.h"
 #include "core/array_scans.h"
 #include "core/command_line.h"
@@ -164,6 +165,7 @@ void reset_all_modules() {
   sim_job_reset();
   system_reset();
   system_output_reset();
+  system_network_reset();
   element_pass_reset();
   maxima_reset();
   result_reset();

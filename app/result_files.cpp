@@ -160,7 +160,7 @@ int32_t RESULT_ALLOCATE() {
   try {
     list.push_back(std::make_unique<RESULT>());
   } catch (const std::bad_alloc&) {
-    MSG_ERROR(MSG_NO_STORAGE, "RESULT", "", 0);
+    MSG_ERROR(MSG_NO_MEMORY, "RESULT", "", 0);
     return 0;
   }
   return static_cast<int32_t>(list.size());

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "app/maxima_file.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "network/kind_traits.h"
 #include "timeseries/date_arithmetic.h"
@@ -93,7 +94,7 @@ bool MAX_ALLOCATE(int32_t n) {
 int32_t MAX_NEWID() {
   MaximaState& s = g_maxima;
   const int32_t slot = s.MAXCONT.NEWID();
-  if (slot < 1) MSG_ERROR(152, "MAX ", "MAX ", s.n);
+  if (slot < 1) MSG_ERROR(MSG_TOO_MANY_OF_KIND, "MAX ", "MAX ", s.n);
   return slot;
 }
 

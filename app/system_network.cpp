@@ -8,6 +8,7 @@
 #include "app/system_record.h"
 #include "core/console.h"
 #include "core/log_file.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
@@ -60,6 +61,7 @@ ElementReadArgs read_args_of(int32_t obj, int32_t i, const ELEMENT_RECORD& e, bo
 }  // namespace
 
 int32_t sys_network_count() { return g_net.n; }
+void system_network_reset() { g_net = NetworkSetupState{}; }
 
 int32_t SYS_COUNTNET(bool& error, bool& warning) {
   const int32_t n = flow_network_count(SYS_FILE_UNIT, error);
@@ -151,7 +153,7 @@ void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& 
     ELEMENT_RECORD* e = ELEM_GET(i);
     if (!e || !kind_traits(e->KSYS).read_first) continue;
     if (!s.settings.has_grw) {
-      sys_error(error = MSG_ERROR(11, "GRW ", "GRW ", 0));
+      sys_error(error = MSG_ERROR(MSG_FILE_MISSING, "GRW ", "GRW ", 0));
       return fail();
     }
     ElementKindOps& g = *element_kind_ops(e->KSYS);
@@ -180,7 +182,7 @@ void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& 
           if (g.SETELEMIDX) g.SETELEMIDX(obj, target);
         } else {
           const std::string gkey = g.GETKEY ? std::string(g.GETKEY(obj)) : std::string(e->KENSYS.view());
-          sys_error(error = MSG_ERROR(303, gkey, spill, obj));
+          sys_error(error = MSG_ERROR(MSG_SPILL_ELEMENT_UNKNOWN, gkey, spill, obj));
         }
       }
     }
@@ -197,7 +199,7 @@ void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& 
     const int32_t k = e->KSYS;
     const KindTraits& kind = kind_traits(k);
     if (!kind.extension.empty() && !kindfiles[static_cast<size_t>(k - 1)]) {
-      sys_error(error = MSG_ERROR(11, kind_file_text(k), kind_file_text(k), 0));
+      sys_error(error = MSG_ERROR(MSG_FILE_MISSING, kind_file_text(k), kind_file_text(k), 0));
       return fail();
     }
     int32_t nfun = 0;

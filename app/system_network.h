@@ -17,6 +17,7 @@ void SYS_READHYA(int32_t sysidx, bool& error, bool& warning);
 void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& warning);
 
 // The count of the last counting pass.
+void system_network_reset();
 int32_t sys_network_count();
 
 }  // namespace qx

@@ -6,6 +6,7 @@
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
 #include "core/log_file.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/settings_file.h"
 
@@ -43,7 +44,7 @@ bool SYSINFO_INI(int32_t n) {
     s.SYSINFOCONT.resize(slots);
     s.SYSINFO_ID.assign(slots, 0);
   } catch (const std::bad_alloc&) {
-    sys_error(MSG_ERROR(50, "INFO", "    ", 0));
+    sys_error(MSG_ERROR(MSG_NO_MEMORY, "INFO", "    ", 0));
     return false;
   }
   s.n_info = 0;
@@ -58,7 +59,7 @@ int32_t SYSINFO_CREATE() {
     try {
       s.SYSINFOCONT[i] = std::make_unique<SYSINFO>();
     } catch (const std::bad_alloc&) {
-      sys_error(MSG_ERROR(50, "INFO", "    ", 0));
+      sys_error(MSG_ERROR(MSG_NO_MEMORY, "INFO", "    ", 0));
       return 0;
     }
     s.SYSINFO_ID[i] = slot;
@@ -66,7 +67,7 @@ int32_t SYSINFO_CREATE() {
     ++s.n_info;
     return slot;
   }
-  sys_error(MSG_ERROR(152, "INFO", "INFO", 1));
+  sys_error(MSG_ERROR(MSG_TOO_MANY_OF_KIND, "INFO", "INFO", 1));
   return 0;
 }
 
@@ -84,7 +85,7 @@ bool SYS_INI(int32_t n) {
     s.SYSCONT_.resize(slots);
     s.SYS_KNG.assign(slots, 0);
   } catch (const std::bad_alloc&) {
-    sys_error(MSG_ERROR(50, "SYS ", "    ", 0));
+    sys_error(MSG_ERROR(MSG_NO_MEMORY, "SYS ", "    ", 0));
     return false;
   }
   s.n_records = 0;
@@ -100,20 +101,20 @@ int32_t SYS_CREATE() {
       return s.SYS_KNG[i];
     }
   }
-  sys_error(MSG_ERROR(152, "SYS ", "SYS ", 1));
+  sys_error(MSG_ERROR(MSG_TOO_MANY_OF_KIND, "SYS ", "SYS ", 1));
   return 0;
 }
 
 bool SYS_NEU(int32_t sysidx) {
   SystemState& s = g_sys;
   if (sysidx < 1 || sysidx > static_cast<int32_t>(s.SYSCONT_.size())) {
-    sys_error(MSG_ERROR(50, "SYS ", "    ", 0));
+    sys_error(MSG_ERROR(MSG_NO_MEMORY, "SYS ", "    ", 0));
     return false;
   }
   try {
     s.SYSCONT_[static_cast<size_t>(sysidx - 1)] = std::make_unique<SYSCONT>();
   } catch (const std::bad_alloc&) {
-    sys_error(MSG_ERROR(50, "SYS ", "    ", 0));
+    sys_error(MSG_ERROR(MSG_NO_MEMORY, "SYS ", "    ", 0));
     return false;
   }
   ++s.n_records;

@@ -9,9 +9,6 @@ namespace qx {
 
 // The start element of a sub-system is a groundwater element.
 inline constexpr int32_t MSG_START_IS_GROUNDWATER = 2;
-// The same number is what a container reports when it cannot obtain its
-// storage, with its object-kind word as text 1.
-inline constexpr int32_t MSG_NO_STORAGE = 2;
 inline constexpr int32_t MSG_START_NOT_FOUND = 3;     // the start element of the sub-system is unknown
 inline constexpr int32_t MSG_ALL_KEYWORDS = 5;        // wrong keywords in the general parameters
 inline constexpr int32_t MSG_ALL_MISSING = 6;         // no general parameters (.ALL)
@@ -40,7 +37,7 @@ inline constexpr int32_t MSG_ONE_OUTFLOW_ONLY = 111;
 inline constexpr int32_t MSG_THREE_OUTFLOWS = 112;
 inline constexpr int32_t MSG_TOO_MANY_INFLOWS = 113;
 inline constexpr int32_t MSG_TOO_MANY_OF_KIND = 152;  // more elements of a kind than allowed
-inline constexpr int32_t MSG_GROUNDWATER_KEY_TWICE = 303;
+inline constexpr int32_t MSG_SPILL_ELEMENT_UNKNOWN = 303;  // a groundwater overflow names no element
 
 // --- Warnings ---------------------------------------------------------------
 

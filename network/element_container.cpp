@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "network/kind_traits.h"
 
@@ -251,11 +252,11 @@ int32_t ELEM_SUBSYSTEM(std::string_view start_key, NetworkArrays& net) {
     }
   }
   if (start == 0) {
-    MSG_ERROR(3, key, "", 0);
+    MSG_ERROR(MSG_START_NOT_FOUND, key, "", 0);
     return 0;
   }
   if (net.KSYS[static_cast<size_t>(start - 1)] == KSYS_GRW) {
-    MSG_ERROR(2, key, "", 0);
+    MSG_ERROR(MSG_START_IS_GROUNDWATER, key, "", 0);
     return 0;
   }
   std::vector<int32_t> grwsys;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/message_numbers.h"
 #include "core/messages.h"
 
 namespace qx {
@@ -40,30 +41,30 @@ bool SYS_LINKNET(int32_t n, const NetworkArrays& net, int32_t nzu, int32_t nab) 
     // 1. No inflow for kinds that take none (sources and inflows).
     if (!kind.takes_inflow) {
       for (int32_t l = 0; l < nzu; ++l) {
-        if (!zusys[static_cast<size_t>(l)].empty()) err(101, key, zusys[static_cast<size_t>(l)].full());
+        if (!zusys[static_cast<size_t>(l)].empty()) err(MSG_NO_INFLOW_ALLOWED, key, zusys[static_cast<size_t>(l)].full());
       }
     }
     // 2. Unresolved inflow key.
     for (int32_t l = 0; l < nzu; ++l) {
       if (!zusys[static_cast<size_t>(l)].empty() && izu[static_cast<size_t>(l)] == 0)
-        err(102, zusys[static_cast<size_t>(l)].full(), key);
+        err(MSG_INFLOW_ELEMENT_MISSING, zusys[static_cast<size_t>(l)].full(), key);
     }
     // 3. Unresolved outflow key.
     for (int32_t m = 0; m < nab; ++m) {
       if (!absys[static_cast<size_t>(m)].empty() && iab[static_cast<size_t>(m)] == 0)
-        err(103, absys[static_cast<size_t>(m)].full(), key);
+        err(MSG_OUTFLOW_ELEMENT_MISSING, absys[static_cast<size_t>(m)].full(), key);
     }
     // 4. A feeder must stand before the element (groundwater exempt).
     for (int32_t l = 0; l < nzu; ++l) {
       const int32_t u = izu[static_cast<size_t>(l)];
       if (u > 0 && u >= j && !kind.outside_order && !outside_order(u))
-        err(104, zusys[static_cast<size_t>(l)].full(), key);
+        err(MSG_INFLOW_INVALID, zusys[static_cast<size_t>(l)].full(), key);
     }
     // 5. A fed element must stand after the element (groundwater exempt).
     for (int32_t m = 0; m < nab; ++m) {
       const int32_t d = iab[static_cast<size_t>(m)];
       if (d > 0 && d <= j && !kind.outside_order && !outside_order(d))
-        err(105, absys[static_cast<size_t>(m)].full(), key);
+        err(MSG_OUTFLOW_INVALID, absys[static_cast<size_t>(m)].full(), key);
     }
     // 6. Every resolved inflow is mirrored by an outlet of its feeder.
     for (int32_t l = 0; l < nzu; ++l) {
@@ -72,7 +73,7 @@ bool SYS_LINKNET(int32_t n, const NetworkArrays& net, int32_t nzu, int32_t nab) 
       const auto& up_iab = net.IAB[static_cast<size_t>(u - 1)];
       bool mirrored = false;
       for (int32_t m = 0; m < nab; ++m) mirrored = mirrored || up_iab[static_cast<size_t>(m)] == j;
-      if (!mirrored) err(106, key, net.KENSYS[static_cast<size_t>(u - 1)].full());
+      if (!mirrored) err(MSG_NOT_OUTFLOW_OF, key, net.KENSYS[static_cast<size_t>(u - 1)].full());
     }
     // 7. Every resolved outlet is mirrored by an inflow slot of the fed
     // element; outlets into a groundwater storage are not entered into its
@@ -83,28 +84,28 @@ bool SYS_LINKNET(int32_t n, const NetworkArrays& net, int32_t nzu, int32_t nab) 
       const auto& down_izu = net.IZU[static_cast<size_t>(d - 1)];
       bool mirrored = false;
       for (int32_t l = 0; l < nzu; ++l) mirrored = mirrored || down_izu[static_cast<size_t>(l)] == j;
-      if (!mirrored) err(107, key, net.KENSYS[static_cast<size_t>(d - 1)].full());
+      if (!mirrored) err(MSG_NOT_INFLOW_OF, key, net.KENSYS[static_cast<size_t>(d - 1)].full());
     }
     // 8. A diversion needs outlets 1 and 2.
-    if (kind.needs_two_outlets && (iab[0] == 0 || iab[1] == 0)) err(108, key, kBlank4);
+    if (kind.needs_two_outlets && (iab[0] == 0 || iab[1] == 0)) err(MSG_DIVERSION_TWO_OUTFLOWS, key, kBlank4);
     // 9. A feeder listed twice.
     for (int32_t a = 0; a < nzu; ++a) {
       const int32_t ua = izu[static_cast<size_t>(a)];
       if (ua == 0) continue;
       for (int32_t b = a + 1; b < nzu; ++b) {
-        if (izu[static_cast<size_t>(b)] == ua) err(109, key, net.KENSYS[static_cast<size_t>(ua - 1)].full());
+        if (izu[static_cast<size_t>(b)] == ua) err(MSG_INFLOW_TWICE, key, net.KENSYS[static_cast<size_t>(ua - 1)].full());
       }
     }
     // 10. A system outlet has exactly one resolved inflow.
     if (kind.single_inflow) {
       int32_t resolved = 0;
       for (int32_t l = 0; l < nzu; ++l) resolved += izu[static_cast<size_t>(l)] > 0 ? 1 : 0;
-      if (resolved != 1) err(110, key, kBlank4);
+      if (resolved != 1) err(MSG_OUTLET_ONE_INFLOW, key, kBlank4);
     }
     // 11. Kinds with a single outlet.
-    if (kind.linkable_outlets < 2 && (iab[1] != 0 || iab[2] != 0)) err(111, key, kBlank4);
+    if (kind.linkable_outlets < 2 && (iab[1] != 0 || iab[2] != 0)) err(MSG_ONE_OUTFLOW_ONLY, key, kBlank4);
     // 12. Kinds without a third outlet.
-    if (kind.linkable_outlets < 3 && iab[2] != 0) err(112, key, kBlank4);
+    if (kind.linkable_outlets < 3 && iab[2] != 0) err(MSG_THREE_OUTFLOWS, key, kBlank4);
   }
   return ok;
 }
