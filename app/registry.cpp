@@ -15,7 +15,11 @@
 #include "app/sim_maxima.h"
 #include "app/step_results.h"
 #include "app/sys_read_series.h"
+#include "app/system_record.h"
+#include "elements/catchment/evapotranspiration.h"
+#include "elements/catchment/snow.h"
 #include "network/element_kinds.h"
+#include "network/module_objects.h"
 #include "timeseries/result_reader.h"
 
 namespace qx {
@@ -66,12 +70,34 @@ OPINFO_SOURCES operational_sources() {
   return src;
 }
 
+// The hydrological objects: their start before every run, the climate
+// inputs of every step, and the snow objects in the table of module-wide
+// objects.
+void register_hydrology(SimHooks& hooks) {
+  hooks.HYO_START = [] {
+    const SystemState& s = system_state();
+    snow_set_trace(s.switches.SNOWOUT);
+    return HYO_START(s.kal_file.view());
+  };
+  hooks.ETP_STEP = [](const StepCalendar& cal, int32_t day_of_year) {
+    return ETP_STEP(cal.month, cal.day, day_of_year, cal.weekday, cal.hour);
+  };
+  ModuleObjectOps& snow = module_object_ops(ModuleObject::SNOW);
+  snow.UPDATE = SNOW_UPDATE;
+  // The two values of the state definition are not the snow block's.
+  snow.STATE_WRITE = [](bool write_now, double, double) { return SNOW_STATE_WRITE(write_now); };
+  snow.STATE_READ = SNOW_STATE_READ;
+  snow.COUNT = SNOW_COUNT;
+}
+
 }  // namespace
 
 void register_modules() {
   element_kind_table_reset();
   sim_hooks_reset();
+  module_objects_reset();
   register_system_series(sim_hooks());
+  register_hydrology(sim_hooks());
   result_output_hooks_reset();
   // No element kind and no module-wide subsystem of the run is built into
   // this program yet: the flow network runs with elements of the kinds that
