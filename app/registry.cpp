@@ -42,11 +42,14 @@
 #include "core/safe_array_text.h"
 #include "core/settings_file.h"
 #include "core/unit_table.h"
+#include "elements/catchment/evapotranspiration.h"
+#include "elements/catchment/snow.h"
 #include "model/cycles.h"
 #include "network/element_container.h"
 #include "network/element_inflow.h"
 #include "network/element_kinds.h"
 #include "network/flow_network.h"
+#include "network/module_objects.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/period_reader.h"
 #include "timeseries/result_convert.h"
@@ -94,12 +97,34 @@ OPINFO_SOURCES operational_sources() {
   return src;
 }
 
+// The hydrological objects: their start before every run, the climate
+// inputs of every step, and the snow objects in the table of module-wide
+// objects.
+void register_hydrology(SimHooks& hooks) {
+  hooks.HYO_START = [] {
+    const SystemState& s = system_state();
+    snow_set_trace(s.switches.SNOWOUT);
+    return HYO_START(s.kal_file.view());
+  };
+  hooks.ETP_STEP = [](const StepCalendar& cal, int32_t day_of_year) {
+    return ETP_STEP(cal.month, cal.day, day_of_year, cal.weekday, cal.hour);
+  };
+  ModuleObjectOps& snow = module_object_ops(ModuleObject::SNOW);
+  snow.UPDATE = SNOW_UPDATE;
+  // The two values of the state definition are not the snow block's.
+  snow.STATE_WRITE = [](bool write_now, double, double) { return SNOW_STATE_WRITE(write_now); };
+  snow.STATE_READ = SNOW_STATE_READ;
+  snow.COUNT = SNOW_COUNT;
+}
+
 }  // namespace
 
 void register_modules() {
   element_kind_table_reset();
   sim_hooks_reset();
+  module_objects_reset();
   register_system_series(sim_hooks());
+  register_hydrology(sim_hooks());
   result_output_hooks_reset();
   // The cycles get the run's step length with their start.
   sim_hooks().JGG_START = [](int32_t year, int32_t month, int32_t day, int32_t hour) {
@@ -148,6 +173,7 @@ void reset_all_modules() {
   element_kind_table_reset();
   flow_network_reset();
   run_context_reset();
+  module_objects_reset();
   // model
   run_error_reset();
   storage_curve_reset();
@@ -160,6 +186,8 @@ void reset_all_modules() {
   series_distribution_reset();
   // elements
   design_storm_tables_reset();
+  etp_reset();
+  snow_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();

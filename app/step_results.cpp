@@ -10,6 +10,7 @@
 #include "app/system_record.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
+#include "network/module_objects.h"
 
 namespace qx {
 
@@ -49,6 +50,8 @@ bool SYS_STEPRESULTS(int32_t system, bool state_file) {
   if (hooks.ZIEL_COMMIT && !hooks.ZIEL_COMMIT()) return false;
   if (hooks.BIL_COMMIT && !hooks.BIL_COMMIT()) return false;
   if (hooks.STEP_CLOSE && !hooks.STEP_CLOSE(state_file)) return false;
+  // Controls, snow, groundwater, temperature and water quality.
+  if (!module_objects_state_write(state_file, state_value1, state_value2)) return false;
   job.SIM_STEPNO += 1;
   return true;
 }

@@ -15,6 +15,7 @@
 #include "core/file_units.h"
 #include "core/system_states.h"
 #include "core/unit_table.h"
+#include "elements/catchment/snow.h"
 #include "elements/design_storm_tables.h"
 #include "model/cycles.h"
 #include "model/system_series.h"
@@ -64,8 +65,9 @@ void SYS_DEALLOCATE(int32_t system) {
   }
   MAX_FREE();
   GG_FREE();
-  // The flood-wave parameters and forecast values of the design-storm file.
-  WELLEN_FREE();
+  // The snow objects with the flood-wave parameters, and the forecast
+  // values of the design-storm file.
+  HYO_FREE();
   PROGWERTE_FREE();
   // The element kinds in the order of their release.
   for (int32_t ksys : KINDS_IN_RELEASE_ORDER) {

@@ -10,6 +10,8 @@
 #include "core/log_file.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
+#include "elements/catchment/evapotranspiration.h"
+#include "elements/catchment/snow.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
 #include "network/flow_network.h"
@@ -108,7 +110,10 @@ void SYS_READHYO(int32_t sysidx, bool& error, bool& /*warning*/) {
   if (sys->HAS_LNZ) return missing_capability("Land uses (.LNZ)", error);
   if (r.has_irr) return missing_capability("Irrigation (.IRR)", error);
   if (sys->HAS_EFL) return missing_capability("Hydrotopes (.EFL)", error);
-  if (sys->NEZG > 0 && r.has_hyo) return missing_capability("Evapotranspiration objects (.HYO)", error);
+  // Snow objects, one per catchment, then the evapotranspiration objects.
+  if (sys->NEZG > 0 && !SNOW_ALLOCATE(sys->NEZG)) error = true;
+  if (!error && sys->NEZG > 0 && r.has_hyo && !ETP_READ(ETP_UNIT, sys->HAS_JGG, sys->HAS_WGG, sys->HAS_TGG, error))
+    error = true;
 }
 
 void SYS_READHYA(int32_t sysidx, bool& error, bool& /*warning*/) {

@@ -1,0 +1,28 @@
+#include "network/module_objects.h"
+
+namespace qx {
+
+namespace {
+
+struct ModuleObjectsState {
+  std::array<ModuleObjectOps, static_cast<size_t>(ModuleObject::COUNT)> ops;
+  StateRecordOps records;
+};
+
+ModuleObjectsState g_modules;
+
+}  // namespace
+
+ModuleObjectOps& module_object_ops(ModuleObject m) { return g_modules.ops[static_cast<size_t>(m)]; }
+
+void module_objects_reset() { g_modules = ModuleObjectsState{}; }
+
+bool module_objects_state_write(bool write_now, double state_value1, double state_value2) {
+  for (const ModuleObjectOps& ops : g_modules.ops)
+    if (ops.STATE_WRITE && !ops.STATE_WRITE(write_now, state_value1, state_value2)) return false;
+  return true;
+}
+
+StateRecordOps& state_record_ops() { return g_modules.records; }
+
+}  // namespace qx

@@ -1,0 +1,61 @@
+// The module-wide objects that parameter updates and the system-state file
+// reach besides the element kinds (controls, snow, groundwater, temperature,
+// water quality, ...). The network owns one table with a slot per module;
+// app fills the slots of the modules that are built at start-up. An empty
+// slot is skipped.
+//
+// The modules write and read their state blocks with the record routines of
+// the system-state file, which reach them through the second table here so
+// that a module needs no link to where the state file lives.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+
+#include "core/fixed_text.h"
+
+namespace qx {
+
+// The modules in the order in which the step results close their step and
+// write their blocks.
+enum class ModuleObject : int32_t { KTR = 0, SNOW, GRW, TEMP, QUAL, COUNT };
+
+struct ModuleObjectOps {
+  // A parameter update of the module: kind text, parameter key, count of
+  // values, value. A result below 0 is a failure.
+  std::function<int32_t(std::string_view kind, std::string_view key, int32_t n_values, double value)> UPDATE;
+  // The step advance of the module's states and, when write_now is true,
+  // its block of the system-state file; the two values of state
+  // definition 1 are handed on.
+  std::function<bool(bool write_now, double state_value1, double state_value2)> STATE_WRITE;
+  // Reads the module's block of the system-state file.
+  std::function<bool()> STATE_READ;
+  // Number of the module's objects.
+  std::function<int32_t()> COUNT;
+};
+
+ModuleObjectOps& module_object_ops(ModuleObject m);
+void module_objects_reset();
+
+// Calls the state writer of every module in table order; false at the first
+// writer that fails (the writers after it do not run).
+bool module_objects_state_write(bool write_now, double state_value1, double state_value2);
+
+// The record routines of the system-state file, filled where the state file
+// is built.
+struct StateRecordOps {
+  // Writes the block line "[key]" (the text becomes blank) or reads the next
+  // block line into the text without its brackets.
+  std::function<bool(std::string_view key, FixedText<17>& text)> STATE_BLOCK;
+  // One record of single-precision values: written, or read back into the
+  // values with the name and count checked.
+  std::function<bool(std::string_view key, std::string_view name, std::span<float> values)> STATE_R4ARR;
+  // The error mark of the routines above.
+  std::function<bool()> STATE_ERROR;
+};
+
+StateRecordOps& state_record_ops();
+
+}  // namespace qx
