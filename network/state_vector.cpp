@@ -96,17 +96,16 @@ bool ZUST_ALLOCATE(int32_t NSUBST, std::string_view substance_file) {
   s.NSUBST = nsubst;
   s.NFKT = 0;
   s.fkt_used = 0;
-  int32_t position = 0;
-  if (SYSZUST_ID("1ZU", &position) != 0) s.slot_1zu = position;
-  position = 0;
-  if (SYSZUST_ID("T1Z", &position) != 0) s.slot_t1z = position;
+  // The catalogue positions of the inflow codes (left 0 when absent).
+  SYSZUST_ID("1ZU", &s.slot_1zu);
+  SYSZUST_ID("T1Z", &s.slot_t1z);
   for (int32_t i = 1; i <= s.NZUST; ++i) {
     const size_t k = static_cast<size_t>(i - 1);
     s.M_CSTD[k] = SYSZUST_KEY(i);
     s.M_ISTOFF[k] = SYSZUST_SUBID(0, i);
     s.cstd_word[k] = code_word(s.M_CSTD[k].full());
   }
-  // The pass hands the volume of reaches, basins and reservoirs on from here.
+  // Where the pass takes the volume of a reach, basin or reservoir from.
   s.slot_vol = find_state(kVolWord);
   s.allocated = true;
   return true;
