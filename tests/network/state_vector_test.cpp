@@ -102,9 +102,22 @@ TEST_F(StateVector, SlotsOfTheShippedCatalogue) {
     const char* key;
     std::optional<int32_t> option;
     int32_t want;
-  } cases[] = {{"1ZU", {}, 1},  {"QQQ", {}, 6},  {"VOL", {}, 14}, {"VOLUME", {}, 14}, {"T1Z", {}, 54},
-               {"F1Z", {}, 61}, {"F1Z", 1, 1},   {"C1Z", 1, 12},  {"F1Z", 2, 61},      {"F1Z", 0, 61},
-               {"VOL", 1, 0},   {"XYZ", {}, 0},  {"vol", {}, 0},  {"", {}, 0}};
+  } cases[] = {
+      {"1ZU", {}, 1},
+      {"QQQ", {}, 6},
+      {"VOL", {}, 14},
+      {"VOLUME", {}, 14},
+      {"T1Z", {}, 54},
+      {"F1Z", {}, 61},
+      {"F1Z", 1, 1},
+      {"C1Z", 1, 12},
+      {"F1Z", 2, 61},
+      {"F1Z", 0, 61},
+      {"VOL", 1, 0},
+      {"XYZ", {}, 0},
+      {"vol", {}, 0},
+      {"", {}, 0},
+  };
   for (const auto& c : cases) EXPECT_EQ(ZUST_FINDKEY(c.key, c.option), c.want) << c.key;
   const StateVectorState& s = state_vector_state();
   EXPECT_EQ(s.NZUST, 96);
@@ -184,18 +197,18 @@ TEST_F(StateVector, FunctionKeysBesideStateCodes) {
     std::optional<int32_t> outlet;
     bool want;
   } cases[] = {
-      {"Q01", KSYS_TAL, {}, {}, true},          // function key, reservoir
-      {"Q01", KSYS_BEK, {}, {}, true},          // function key, basin
-      {"Q01", KSYS_EZG, {}, {}, false},         // the catalogue lacks Q01
-      {"1AB", KSYS_EZG, {}, {}, true},          // ... but allows 1AB for catchments
-      {"VOL", KSYS_EZG, {}, {}, false},         // ... and not VOL
-      {"Q01X", KSYS_TAL, {}, {}, false},        // the whole key is compared
-      {"Q01", KSYS_P, {}, {}, false},           // kind 9: blank kind name
-      {"Q01", KSYS_P, "TAL", {}, true},         // ... then the kind name given
+      {"Q01", KSYS_TAL, {}, {}, true},    // function key, reservoir
+      {"Q01", KSYS_BEK, {}, {}, true},    // function key, basin
+      {"Q01", KSYS_EZG, {}, {}, false},   // the catalogue lacks Q01
+      {"1AB", KSYS_EZG, {}, {}, true},    // ... but allows 1AB for catchments
+      {"VOL", KSYS_EZG, {}, {}, false},   // ... and not VOL
+      {"Q01X", KSYS_TAL, {}, {}, false},  // the whole key is compared
+      {"Q01", KSYS_P, {}, {}, false},     // kind 9: blank kind name
+      {"Q01", KSYS_P, "TAL", {}, true},   // ... then the kind name given
       {"Q01", {}, "BEK", {}, true},
       {"Q01", 0, {}, {}, false},
-      {"1AB", {}, "EZG", 3, true},              // catchments have three outlets
-      {"1AB", {}, "TRS", 2, false},             // reaches one
+      {"1AB", {}, "EZG", 3, true},   // catchments have three outlets
+      {"1AB", {}, "TRS", 2, false},  // reaches one
   };
   for (const auto& c : cases) EXPECT_EQ(ZUST_ISVALID(c.key, c.kind, c.name, c.outlet), c.want) << c.key;
 }
@@ -263,8 +276,8 @@ TEST_F(StateVector, SubstanceBlocksByKeyAndIndex) {
   ZUST_SETSTOFF(0, "XXX");  // outside 1..2: nothing changes
   ZUST_SETSTOFF(3, "XXX");
   std::array<float, ZUST_SUBSTANCE_VALUES> a{}, b{};
-  a[0] = 1.5f;    // F1Z of NO3
-  a[11] = 2.5f;   // C1Z of NO3
+  a[0] = 1.5f;   // F1Z of NO3
+  a[11] = 2.5f;  // C1Z of NO3
   b[0] = 4.5f;
   b[11] = 0.25f;
   ZUST_SETSUBST(1, a);
@@ -299,8 +312,17 @@ TEST_F(StateVector, InflowCodes) {
     const char* code;
     int32_t flag;
     bool want;
-  } cases[] = {{"1ZU", 1, true}, {"F1Z", 1, true}, {"C1Z", 1, true}, {"T1Z", 1, true}, {"QQQ", 1, false},
-               {"QQQ", 0, true}, {"1AB", 0, false}, {"T1A", 0, false}, {"1ZU ", 2, true}};
+  } cases[] = {
+      {"1ZU", 1, true},
+      {"F1Z", 1, true},
+      {"C1Z", 1, true},
+      {"T1Z", 1, true},
+      {"QQQ", 1, false},
+      {"QQQ", 0, true},
+      {"1AB", 0, false},
+      {"T1A", 0, false},
+      {"1ZU ", 2, true},
+  };
   for (const auto& c : cases) EXPECT_EQ(ZUST_ISINFLOWCODE(c.code, c.flag), c.want) << c.code << c.flag;
 }
 
