@@ -7,6 +7,7 @@
 #include "app/run_state.h"
 #include "app/sim_hooks.h"
 #include "app/sim_settings.h"
+#include "app/state_publication.h"
 #include "app/system_record.h"
 #include "core/console.h"
 #include "core/edit_descriptor.h"
@@ -15,6 +16,7 @@
 #include "network/element_inflow.h"
 #include "network/element_kinds.h"
 #include "network/run_context.h"
+#include "network/state_vector.h"
 
 namespace qx {
 
@@ -232,17 +234,19 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
   const InflowPlan& plan = inflow_plan();
   // Elements beyond the records have none (ELEM_GET gives nullptr for them).
   const int32_t n_planned = std::min<int32_t>(n, static_cast<int32_t>(plan.records.size()));
-  const bool zust_put = static_cast<bool>(hooks.ZUST_PUT);
   const bool grw_inflow = groundwater && hooks.GRW_INFLOW;
   const bool ziel_eval = objectives && hooks.ZIEL_EVAL;
   const bool bil_step = balances && hooks.BIL_STEP;
-  // Only controls, the publication, objectives and balances read the state
-  // buffer of the element just computed: without them it is neither filled
-  // nor cleared.
-  const bool state_read = controls || zust_put || ziel_eval || bil_step;
+  // Each element is published as the current state vector while that is in
+  // use; only the controls, objectives and balances read what is published.
+  const bool publish = ZUST_INUSE();
+  const bool readers = controls || ziel_eval || bil_step;
+  // Only the readers and the publication take the state buffer of the
+  // element just computed: without them it is neither filled nor cleared.
+  const bool state_read = readers || publish;
   // Without readers of the state, groundwater inflow and test output, an
   // element without a step of its kind only passes flows on.
-  const bool plain = !tstout && !state_read && !grw_inflow;
+  const bool plain = !tstout && !readers && !grw_inflow;
   // The arguments of a kind's step; what belongs to the element is set per
   // element.
   ElementStepArgs args;
@@ -297,6 +301,9 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
       const float gw = grw_inflow ? hooks.GRW_INFLOW(i) : 0.0f;
       inflow_sum_links(first, first + entry.n_links, entry.clamp_first, *e, has_step ? &parts : nullptr, gw);
       const float inflow = e->QQZU[0];
+      // Until its publication the vector holds the element before, with
+      // this element's inflow.
+      if (publish) ZUST_SETINFLOW(inflow);
       if (controls && hooks.KTR_PRESTEP) {
         g_pass.dirty = true;
         if (!hooks.KTR_PRESTEP(first_step, iteration, i, inflow, out, g_pass.VARSNGL)) return false;
@@ -319,7 +326,7 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
       }
       if (tstout) tst_label(date16, "STEP vorZIEL");
 
-      if (zust_put) hooks.ZUST_PUT(g_pass.VARSNGL);
+      if (publish) publish_element_state(g_pass, *entry.kind, has_step ? entry.ops : nullptr, e->IDOBJ);
       if (ziel_eval && !hooks.ZIEL_EVAL(i, inflow)) return false;
       if (tstout) tst_label(date16, "STEP vorBIL");
       if (bil_step && e->LKNGBIL && e->IDBIL > 0 && !hooks.BIL_STEP(e->IDBIL, inflow, out)) return false;

@@ -13,6 +13,7 @@
 #include "core/fixed_text.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
+#include "network/state_vector.h"
 #include "timeseries/date_value.h"
 
 namespace qx {
@@ -40,6 +41,10 @@ struct ElementPassEntry {
 // pass has resolved it.
 struct ElementPassState {
   std::array<float, ELEMENT_STATE_SIZE> VARSNGL{};
+  // The release functions of a basin or reservoir: count, keys, discharges.
+  int32_t NFKT = 0;
+  std::array<StateName, ZUST_FUNCTIONS_MAX> VARCHAR{};
+  std::array<double, ZUST_FUNCTIONS_MAX> VARDBLE{};
   FixedText<4> AKTELEM;  // key of the element being computed
   bool dirty = true;     // VARSNGL may hold values of an element before
   uint64_t generation = 0;  // of the element records the entries belong to; 0 none

@@ -74,8 +74,6 @@ struct SimHooks {
   std::function<bool(int32_t element, float inflow)> ZIEL_EVAL;
   std::function<bool(int32_t balance, float inflow, std::span<const float> outflows)> BIL_STEP;
   std::function<bool()> ZIEL_ANYACTIVE;
-  // Publishes the element's state vector and function values.
-  std::function<void(std::span<const float> state)> ZUST_PUT;
 
   // --- Step results --------------------------------------------------------
   std::function<bool()> ZIEL_COMMIT;

@@ -14,6 +14,7 @@
 #include "app/sim_settings.h"
 #include "app/start_conditions.h"
 #include "app/sys_read_series.h"
+#include "app/sys_read_state.h"
 #include "app/system_record.h"
 #include "core/console.h"
 #include "core/domain_catalogue.h"
@@ -190,6 +191,8 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
   LOG_WRITE("Water quality");
   if (!unbuilt_step("Water quality", {".QUA"}, failure)) return fail(failure, run_state);
   LOG_WRITE("System states");
+  SYS_READSTATE(error);
+  if (error) return fail("System states", run_state);
   LOG_WRITE("Hydrologic objects");
   SYS_READHYO(idx, error, warning);
   if (error) return fail("Hydrology objects", run_state);

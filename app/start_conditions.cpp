@@ -10,6 +10,7 @@
 #include "app/sim_hooks.h"
 #include "app/sim_maxima.h"
 #include "app/sim_settings.h"
+#include "app/state_publication.h"
 #include "app/system_record.h"
 #include "core/console.h"
 #include "core/file_units.h"
@@ -17,6 +18,7 @@
 #include "network/element_container.h"
 #include "network/element_kinds.h"
 #include "network/run_context.h"
+#include "network/state_vector.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_text.h"
 
@@ -187,7 +189,8 @@ bool SYS_STARTCOND(int32_t system) {
       if (!ops->START(e->IDOBJ, start)) return false;
       if (ops->STATEVALUES) ops->STATEVALUES(e->IDOBJ, std::span<float>(pass.VARSNGL));
     }
-    if (hooks.ZUST_PUT) hooks.ZUST_PUT(pass.VARSNGL);
+    if (ZUST_INUSE())
+      publish_element_state(pass, kind_traits(e->KSYS), ops != nullptr && ops->START ? ops : nullptr, e->IDOBJ);
     if (sys->DO_CONTROL && hooks.KTR_POSTSTEP &&
         !hooks.KTR_POSTSTEP(true, false, i, e->QQZU[0], start_out, pass.VARSNGL))
       return false;

@@ -21,6 +21,7 @@
 #include "model/system_series.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
+#include "network/state_vector.h"
 
 namespace qx {
 
@@ -84,6 +85,7 @@ void SYS_DEALLOCATE(int32_t system) {
   s.SYSINFO_ID.clear();
   s.n_info = 0;
   ELEM_FREE();
+  ZUST_DEALLOCATE();
   RESULT_FREE();
   element_pass_reset();
 }

@@ -2,16 +2,23 @@
 // hourly steps: the cost of the clock, the element pass and the step results
 // per element and step. Two networks: junction points, whose kind has no
 // operations, and routing reaches of a registered trivial kind whose step
-// is one multiply-add.
+// is one multiply-add and whose state values are its inflow and outflow.
+// Each with and without the state vector of the current element in use:
+// with it, every element with a step is published (its inflow stored, its
+// state buffer cleared, filled and copied, its function count set); nothing
+// reads the published values, so elements without a step keep their plain
+// path.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 
 #include "app/registry.h"
 #include "network/element_kinds.h"
+#include "network/state_vector.h"
 #include "app/run_state.h"
 #include "app/sim_init.h"
 #include "app/sim_prerun.h"
@@ -50,14 +57,30 @@ std::string sys_line(const std::string& key, const std::string& out) {
   return l;
 }
 
+// Slots of the trivial kind's state values, resolved once as a kind does,
+// and the flows of the reach computed last.
+int32_t g_slot_inflow = 0, g_slot_outflow = 0;
+float g_inflow = 0.0f, g_outflow = 0.0f;
+
 // The trivial kind: every reach passes on half its inflow plus one.
 void register_trivial_reach() {
   qx::ElementKindOps& trs = qx::element_kind_table().trs;
+  trs.STATEIDX = [] {
+    g_slot_inflow = qx::ZUST_FINDKEY("1ZU");
+    g_slot_outflow = qx::ZUST_FINDKEY("1AB");
+  };
+  trs.STATEVALUES = [](int32_t, std::span<float> v) {
+    if (g_slot_inflow > 0) v[static_cast<size_t>(g_slot_inflow - 1)] = g_inflow;
+    if (g_slot_outflow > 0) v[static_cast<size_t>(g_slot_outflow - 1)] = g_outflow;
+    return 2;
+  };
   trs.ALLOCATE = [](int32_t) { return true; };
   trs.NEWID = [] { return 1; };
   trs.READ = [](const qx::ElementReadArgs&) { return true; };
   trs.STEP = [](int32_t, qx::ElementStepArgs& a) {
     a.outflows[0] = a.inflow * 0.5f + 1.0f;
+    g_inflow = a.inflow;
+    g_outflow = a.outflows[0];
     return true;
   };
 }
@@ -65,6 +88,7 @@ void register_trivial_reach() {
 void BM_TimeLoop(benchmark::State& state) {
   namespace fs = std::filesystem;
   const bool trivial_kind = state.range(0) != 0;
+  const bool publication = state.range(1) != 0;
   const char letter = trivial_kind ? 'S' : 'P';
   const fs::path dir = fs::temp_directory_path() / "qx_time_loop_bench";
   fs::remove_all(dir);
@@ -101,6 +125,8 @@ void BM_TimeLoop(benchmark::State& state) {
     state.SkipWithError("set-up failed");
     return;
   }
+  // The set-up has sized the state vector; without publication it goes.
+  if (!publication) qx::ZUST_DEALLOCATE();
   for (auto _ : state) {
     qx::DateText17 startdatum = job.STARTDATUM;
     int32_t error = 0;
@@ -118,7 +144,11 @@ void BM_TimeLoop(benchmark::State& state) {
   qx::sim_job_reset();
   fs::remove_all(dir);
 }
-BENCHMARK(BM_TimeLoop)->ArgName("trivial_kind")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TimeLoop)
+    ->ArgNames({"trivial_kind", "publication"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -133,6 +133,20 @@ TEST_F(QuelixRun, PlainRunStepsThePeriodAndEndsWithItsMarker) {
   }
 }
 
+// The set-up step "System states" shows its two lines between the flow
+// network and the hydrological objects, and the job goes on as before.
+TEST_F(QuelixRun, SystemStatesStepShowsItsLines) {
+  const Job job = run_quelix(dir_.path(), {});
+  EXPECT_EQ(job.exit_code, 0) << job.out;
+  const std::string blanks(15, ' ');
+  const size_t at = job.out.find("\n" + blanks + "       Reading System State       \n" + blanks +
+                                 "   -------------------------------\n");
+  ASSERT_NE(at, std::string::npos) << job.out;
+  EXPECT_LT(job.out.find("Reading Flow Network"), at);
+  EXPECT_GT(job.out.find("Reading Hydrological Objects"), at);
+  EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End\n");
+}
+
 TEST_F(QuelixRun, ProgressLineEveryViewTimeStepSteps) {
   const struct {
     int view;
