@@ -237,10 +237,11 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
   const bool grw_inflow = groundwater && hooks.GRW_INFLOW;
   const bool ziel_eval = objectives && hooks.ZIEL_EVAL;
   const bool bil_step = balances && hooks.BIL_STEP;
-  // Each element is published as the current state vector while that is in
-  // use; only the controls, objectives and balances read what is published.
-  const bool publish = ZUST_INUSE();
+  // Only the controls, objectives and balances read what is published as
+  // the current state vector: each element is published while the vector
+  // is in use and one of them is on.
   const bool readers = controls || ziel_eval || bil_step;
+  const bool publish = readers && ZUST_INUSE();
   // Only the readers and the publication take the state buffer of the
   // element just computed: without them it is neither filled nor cleared.
   const bool state_read = readers || publish;

@@ -3,11 +3,11 @@
 // per element and step. Two networks: junction points, whose kind has no
 // operations, and routing reaches of a registered trivial kind whose step
 // is one multiply-add and whose state values are its inflow and outflow.
-// Each with and without the state vector of the current element in use:
-// with it, every element with a step is published (its inflow stored, its
-// state buffer cleared, filled and copied, its function count set); nothing
-// reads the published values, so elements without a step keep their plain
-// path.
+// Each with and without publication of the current element's state: it is
+// switched on by objectives whose evaluation does nothing, and then every
+// element is published (its inflow stored, its state buffer cleared, filled
+// and copied, its function count set). Without a reader nothing is
+// published and elements without a step keep their plain path.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/registry.h"
+#include "app/sim_hooks.h"
 #include "network/element_kinds.h"
 #include "network/state_vector.h"
 #include "app/run_state.h"
@@ -125,8 +126,12 @@ void BM_TimeLoop(benchmark::State& state) {
     state.SkipWithError("set-up failed");
     return;
   }
-  // The set-up has sized the state vector; without publication it goes.
-  if (!publication) qx::ZUST_DEALLOCATE();
+  // Publication is on while something reads the state vector: objectives
+  // that evaluate nothing.
+  if (publication) {
+    qx::SYS_GETPTR(idx)->DO_OBJECTIVE = true;
+    qx::sim_hooks().ZIEL_EVAL = [](int32_t, float) { return true; };
+  }
   for (auto _ : state) {
     qx::DateText17 startdatum = job.STARTDATUM;
     int32_t error = 0;

@@ -159,16 +159,13 @@ TEST_F(StatePublication, ControlsAndObjectivesSeeEachElementPublished) {
                                       {"P1", 0.0f, 0.0f, 0.0f, kNone, 0}}));
 }
 
-// Without controls, objectives and balances the elements with a step are
-// still published, an element without one is not; with the vector not in
-// use, the kinds' state values are not even asked for.
-TEST_F(StatePublication, WithoutReadersOnlyElementsWithAStepArePublished) {
+// Without controls, objectives and balances nothing reads the published
+// vector: no element is published (the vector keeps its cleared values) and
+// the kinds' state values are not asked for; the flows are as always.
+TEST_F(StatePublication, WithoutReadersNothingIsPublished) {
   ASSERT_TRUE(step());
-  EXPECT_EQ(seen("end"), (Seen{"end", 2.0f, 1.0f, 500.0f, 2.5f, 2}));  // T1's
-  EXPECT_EQ(state_values_, 2);
-  ZUST_DEALLOCATE();
-  ASSERT_TRUE(step());
-  EXPECT_EQ(state_values_, 2);
+  EXPECT_EQ(seen("end"), (Seen{"end", 0.0f, 0.0f, 0.0f, kNone, 0}));
+  EXPECT_EQ(state_values_, 0);
   EXPECT_FLOAT_EQ(ELEM_GET(3)->QQZU[0], 1.0f);
 }
 
