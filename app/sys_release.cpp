@@ -16,6 +16,7 @@
 #include "core/system_states.h"
 #include "core/unit_table.h"
 #include "elements/design_storm_tables.h"
+#include "elements/soil_types.h"
 #include "model/system_series.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
@@ -65,6 +66,8 @@ void SYS_DEALLOCATE(int32_t system) {
   // The flood-wave parameters and forecast values of the design-storm file.
   WELLEN_FREE();
   PROGWERTE_FREE();
+  // Soil types, soils, land uses and soil layers.
+  BF_FREE();
   // The element kinds in the order of their release.
   for (int32_t ksys : KINDS_IN_RELEASE_ORDER) {
     ElementKindOps* ops = element_kind_ops(ksys);

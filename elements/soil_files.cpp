@@ -366,4 +366,35 @@ bool LNZ_READ(int32_t unit, bool& error, bool& /*warning*/, bool has_jgg) {
   return true;
 }
 
+bool soil_read_files(bool& has_boa, bool& has_bod, bool& has_lnz, bool has_jgg, bool& error, bool& warning) {
+  if (has_boa) {
+    const int32_t n = BOA_COUNTREC(BOA_UNIT);
+    if (n < 1) {
+      has_boa = false;
+    } else if (!BOA_ALLOCATE(n) || !BOA_READ(BOA_UNIT, error, warning) || error) {
+      error = true;
+      return false;
+    }
+  }
+  if (has_bod) {
+    const int32_t n = BOD_COUNTREC(BOD_UNIT);
+    if (n < 1) {
+      has_bod = false;
+    } else if (!BOD_ALLOCATE(n) || !BOD_READ(BOD_UNIT, error, warning) || error) {
+      error = true;
+      return false;
+    }
+  }
+  if (has_lnz) {
+    const int32_t n = LNZ_COUNTREC(LNZ_UNIT);
+    if (n < 1) {
+      has_lnz = false;
+    } else if (!LNZ_ALLOCATE(n) || !LNZ_READ(LNZ_UNIT, error, warning, has_jgg) || error) {
+      error = true;
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace qx

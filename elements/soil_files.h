@@ -39,4 +39,15 @@ bool BOD_READ(int32_t unit, bool& error, bool& warning);
 // `has_jgg`: the system has annual cycles (.JGG).
 bool LNZ_READ(int32_t unit, bool& error, bool& warning, bool has_jgg);
 
+// Units of the three files while the system description is read.
+inline constexpr int32_t BOA_UNIT = 31;
+inline constexpr int32_t BOD_UNIT = 32;
+inline constexpr int32_t LNZ_UNIT = 33;
+
+// The soil step of the reading of the hydrological objects: for each of the
+// three files that is present (flag set), count its records; a count below
+// 1 clears the flag, otherwise allocate and read. False when an allocation
+// or a reader fails or the error flag is set.
+bool soil_read_files(bool& has_boa, bool& has_bod, bool& has_lnz, bool has_jgg, bool& error, bool& warning);
+
 }  // namespace qx
