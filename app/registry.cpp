@@ -15,6 +15,9 @@
 #include "model/system_series.h"
 #include "model/system_series_spatial.h"
 #include "network/run_context.h"
+#include "network/state_vector.h"
+#include "elements/soil_calibration.h"
+#include "elements/soil_types.h"
 #include "app/extra_outputs.h"
 #include "app/objective_report.h"
 #include "app/operational_output.h"
@@ -174,6 +177,7 @@ void reset_all_modules() {
   flow_network_reset();
   run_context_reset();
   module_objects_reset();
+  state_vector_reset();
   // model
   run_error_reset();
   storage_curve_reset();
@@ -188,6 +192,8 @@ void reset_all_modules() {
   design_storm_tables_reset();
   etp_reset();
   snow_reset();
+  soil_reset();
+  soil_calibration_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();

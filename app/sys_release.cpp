@@ -17,6 +17,7 @@
 #include "core/unit_table.h"
 #include "elements/catchment/snow.h"
 #include "elements/design_storm_tables.h"
+#include "elements/soil_types.h"
 #include "model/cycles.h"
 #include "model/system_series.h"
 #include "network/element_container.h"
@@ -70,6 +71,8 @@ void SYS_DEALLOCATE(int32_t system) {
   // values of the design-storm file.
   HYO_FREE();
   PROGWERTE_FREE();
+  // Soil types, soils, land uses and soil layers.
+  BF_FREE();
   // The element kinds in the order of their release.
   for (int32_t ksys : KINDS_IN_RELEASE_ORDER) {
     ElementKindOps* ops = element_kind_ops(ksys);

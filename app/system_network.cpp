@@ -12,6 +12,8 @@
 #include "core/messages.h"
 #include "elements/catchment/evapotranspiration.h"
 #include "elements/catchment/snow.h"
+#include "elements/soil_calibration.h"
+#include "elements/soil_files.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
 #include "network/flow_network.h"
@@ -95,23 +97,26 @@ void SYS_READNET(int32_t sysidx, bool& error, bool& warning) {
   copy_module_flags(error, warning);
 }
 
-void SYS_READHYO(int32_t sysidx, bool& error, bool& /*warning*/) {
+void SYS_READHYO(int32_t sysidx, bool& error, bool& warning) {
   sys_heading("     Reading Hydrological Objects ");
-  const SYSCONT* sys = SYS_GETPTR(sysidx);
+  SYSCONT* sys = SYS_GETPTR(sysidx);
   const RunSettings& r = system_state().settings;
   if (!sys) {
     error = true;
     return;
   }
-  // The soil, land-use, hydrotope, irrigation and evapotranspiration objects
-  // have no reader in this program yet.
-  if (sys->HAS_BOA) return missing_capability("Soil types (.BOA)", error);
-  if (sys->HAS_BOD) return missing_capability("Soils (.BOD)", error);
-  if (sys->HAS_LNZ) return missing_capability("Land uses (.LNZ)", error);
+  // Soil types, soils and land uses: counted, allocated and read.
+  if (!soil_read_files(sys->HAS_BOA, sys->HAS_BOD, sys->HAS_LNZ, sys->HAS_JGG, error, warning)) return;
+  // The hydrotope and irrigation objects have no reader in this program yet.
   if (r.has_irr) return missing_capability("Irrigation (.IRR)", error);
   if (sys->HAS_EFL) return missing_capability("Hydrotopes (.EFL)", error);
-  // Snow objects, one per catchment, then the evapotranspiration objects.
+  // Snow objects, one per catchment; the soil calibration; the
+  // evapotranspiration objects.
   if (sys->NEZG > 0 && !SNOW_ALLOCATE(sys->NEZG)) error = true;
+  if (!BF_READKAL(r.path.view(), r.system_name.view(), system_state().switches.BFOUT)) {
+    error = true;
+    return;
+  }
   if (!error && sys->NEZG > 0 && r.has_hyo && !ETP_READ(ETP_UNIT, sys->HAS_JGG, sys->HAS_WGG, sys->HAS_TGG, error))
     error = true;
 }
