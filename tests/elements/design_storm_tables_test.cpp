@@ -187,7 +187,8 @@ TEST_F(DesignStormTables, EndOfFileInsideTheSectionIsAnError) {
     EXPECT_EQ(unit_line_pos(kUnit), 0u);
     const std::string err = errors();
     EXPECT_EQ(test::message_numbers(err_), std::vector<int>{150}) << err;
-    EXPECT_NE(err.find(c.section), std::string::npos) << err;
+    // Message 150 prints its first text, "HYO", after its first line.
+    EXPECT_NE(err.find(" HYO"), std::string::npos) << err;
   }
 }
 
