@@ -37,12 +37,14 @@ float own_area(const ELEMENT_RECORD& r) {
   return ops->GETAREA(r.IDOBJ) / 100.0f;
 }
 
-// Copies kinds, inflow slots and own areas of elements 1..n; sizes the
+// Copies what the walk needs of the kinds, the inflow slots and the own areas of elements 1..n; sizes the
 // work lists so that no walk allocates.
 bool copy_network(NetworkAnalysisState& s, int32_t n) {
   const size_t nn = static_cast<size_t>(n);
   try {
-    s.ksys.assign(nn, 0);
+    s.followed.assign(nn, 0);
+    s.has_area.assign(nn, 0);
+    s.stops.assign(nn, 0);
     s.izu.assign(nn * ELEM_NZU_MAX, 0);
     s.area.assign(nn, 0.0f);
     s.stamp.assign(nn, 0);
@@ -58,7 +60,10 @@ bool copy_network(NetworkAnalysisState& s, int32_t n) {
     const ELEMENT_RECORD* r = slot_record(i);
     if (r == nullptr) continue;
     const size_t ii = static_cast<size_t>(i - 1);
-    s.ksys[ii] = r->KSYS;
+    const KindTraits& kind = kind_traits(r->KSYS);
+    s.followed[ii] = static_cast<uint8_t>(std::clamp(kind.followed_inflows, 0, ELEM_NZU_MAX));
+    s.has_area[ii] = kind.has_area ? 1 : 0;
+    s.stops[ii] = kind.outside_order ? 1 : 0;
     std::copy(r->IZU.begin(), r->IZU.end(), s.izu.begin() + static_cast<ptrdiff_t>(ii * ELEM_NZU_MAX));
     s.area[ii] = own_area(*r);
   }
@@ -71,7 +76,7 @@ bool mark(NetworkAnalysisState& s, int32_t u) {
   const size_t ui = static_cast<size_t>(u - 1);
   if (s.stamp[ui] == s.walk) return false;
   s.stamp[ui] = s.walk;
-  if (kind_traits(s.ksys[ui]).has_area) s.catchments.push_back(u);
+  if (s.has_area[ui]) s.catchments.push_back(u);
   return true;
 }
 
@@ -85,8 +90,7 @@ float upstream_area(NetworkAnalysisState& s, int32_t start, int32_t n) {
   mark(s, start);
   auto followed = [&](int32_t e) {
     const size_t ei = static_cast<size_t>(e - 1);
-    return std::span<const int32_t>(s.izu.data() + ei * ELEM_NZU_MAX,
-                                    static_cast<size_t>(kind_traits(s.ksys[ei]).followed_inflows));
+    return std::span<const int32_t>(s.izu.data() + ei * ELEM_NZU_MAX, s.followed[ei]);
   };
   // The direct upstream elements are walked whatever their kind; further
   // up, groundwater elements are marked but not walked through.
@@ -97,7 +101,7 @@ float upstream_area(NetworkAnalysisState& s, int32_t start, int32_t n) {
     s.frontier.pop_back();
     for (int32_t u : followed(e)) {
       if (u < 1 || u > n || !mark(s, u)) continue;
-      if (!kind_traits(s.ksys[static_cast<size_t>(u - 1)]).outside_order) s.frontier.push_back(u);
+      if (!s.stops[static_cast<size_t>(u - 1)]) s.frontier.push_back(u);
     }
   }
   // Index order; a walk up a chain lists its catchments downstream first.

@@ -11,7 +11,9 @@ namespace qx {
 // Work arrays of the catchment sizes, kept from call to call so that the
 // walks of one set-up allocate nothing after the first.
 struct NetworkAnalysisState {
-  std::vector<int32_t> ksys;     // kind per element
+  // Per element, from its kind: the inflow slots the walk follows, whether
+  // it has an area of its own and whether the walk stops at it.
+  std::vector<uint8_t> followed, has_area, stops;
   std::vector<int32_t> izu;      // 8 inflow slots per element
   std::vector<float> area;       // own catchment area per element [km2]
   std::vector<uint32_t> stamp;   // the walk that last marked an element

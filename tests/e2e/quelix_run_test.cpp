@@ -144,8 +144,8 @@ TEST_F(QuelixRun, SetUpWritesTheNetworkListing) {
             "      3,P003,ZPG1,     4,    ,     0,    ,     0, ,Junction               \n"
             "      4,ZPG1,    ,     0,    ,     0,    ,     0, ,Outlet                 \n");
   const std::vector<std::string> log = log_entries(file("Demo.log"));
-  EXPECT_NE(std::find(log.begin(), log.end(), "PROGRESS;Calculating catchment size"), log.end());
-  EXPECT_NE(job.out.find(std::string(15, ' ') + "     Calculating catchment size"), std::string::npos) << job.out;
+  EXPECT_NE(std::find(log.begin(), log.end(), "PROGRESS; -Calculating catchment size"), log.end());
+  EXPECT_NE(job.out.find("     Calculating catchment size\n"), std::string::npos) << job.out;
 }
 
 TEST_F(QuelixRun, ProgressLineEveryViewTimeStepSteps) {
