@@ -37,15 +37,17 @@ float own_area(const ELEMENT_RECORD& r) {
   return ops->GETAREA(r.IDOBJ) / 100.0f;
 }
 
-// Copies what the walk needs of the kinds, the inflow slots and the own areas of elements 1..n; sizes the
-// work lists so that no walk allocates.
+// Copies what the walk needs of elements 1..n: per element the inflow
+// elements it follows, whether it has an area, whether the walk stops at
+// it and its own area. Sizes the work lists so that no walk allocates.
 bool copy_network(NetworkAnalysisState& s, int32_t n) {
   const size_t nn = static_cast<size_t>(n);
   try {
-    s.followed.assign(nn, 0);
+    s.first.assign(nn + 1, 0);
+    s.up.clear();
+    s.up.reserve(nn * ELEM_NZU_MAX);
     s.has_area.assign(nn, 0);
     s.stops.assign(nn, 0);
-    s.izu.assign(nn * ELEM_NZU_MAX, 0);
     s.area.assign(nn, 0.0f);
     s.stamp.assign(nn, 0);
     s.frontier.clear();
@@ -57,16 +59,21 @@ bool copy_network(NetworkAnalysisState& s, int32_t n) {
   }
   s.walk = 0;
   for (int32_t i = 1; i <= n; ++i) {
+    const size_t ii = static_cast<size_t>(i - 1);
+    s.first[ii] = static_cast<uint32_t>(s.up.size());
     const ELEMENT_RECORD* r = slot_record(i);
     if (r == nullptr) continue;
-    const size_t ii = static_cast<size_t>(i - 1);
     const KindTraits& kind = kind_traits(r->KSYS);
-    s.followed[ii] = static_cast<uint8_t>(std::clamp(kind.followed_inflows, 0, ELEM_NZU_MAX));
+    const int32_t followed = std::clamp(kind.followed_inflows, 0, ELEM_NZU_MAX);
+    for (int32_t m = 0; m < followed; ++m) {
+      const int32_t u = r->IZU[static_cast<size_t>(m)];
+      if (u >= 1 && u <= n) s.up.push_back(u);
+    }
     s.has_area[ii] = kind.has_area ? 1 : 0;
     s.stops[ii] = kind.outside_order ? 1 : 0;
-    std::copy(r->IZU.begin(), r->IZU.end(), s.izu.begin() + static_cast<ptrdiff_t>(ii * ELEM_NZU_MAX));
     s.area[ii] = own_area(*r);
   }
+  s.first[nn] = static_cast<uint32_t>(s.up.size());
   return true;
 }
 
@@ -83,24 +90,24 @@ bool mark(NetworkAnalysisState& s, int32_t u) {
 // The sum of the areas of every catchment upstream of `start`, its own
 // included, added in index order in single precision. Each element is
 // walked once: one met again along another path has the same upstream set.
-float upstream_area(NetworkAnalysisState& s, int32_t start, int32_t n) {
+float upstream_area(NetworkAnalysisState& s, int32_t start) {
   ++s.walk;
   s.frontier.clear();
   s.catchments.clear();
   mark(s, start);
   auto followed = [&](int32_t e) {
     const size_t ei = static_cast<size_t>(e - 1);
-    return std::span<const int32_t>(s.izu.data() + ei * ELEM_NZU_MAX, s.followed[ei]);
+    return std::span<const int32_t>(s.up.data() + s.first[ei], s.first[ei + 1] - s.first[ei]);
   };
   // The direct upstream elements are walked whatever their kind; further
   // up, groundwater elements are marked but not walked through.
   for (int32_t u : followed(start))
-    if (u >= 1 && u <= n && mark(s, u)) s.frontier.push_back(u);
+    if (mark(s, u)) s.frontier.push_back(u);
   while (!s.frontier.empty()) {
     const int32_t e = s.frontier.back();
     s.frontier.pop_back();
     for (int32_t u : followed(e)) {
-      if (u < 1 || u > n || !mark(s, u)) continue;
+      if (!mark(s, u)) continue;
       if (!s.stops[static_cast<size_t>(u - 1)]) s.frontier.push_back(u);
     }
   }
@@ -151,7 +158,7 @@ void ELEM_CATCHSIZE(int32_t n, std::optional<int32_t> only) {
       r->AE = r->AET = own_area(*r);
       continue;
     }
-    r->AET = upstream_area(s, i, n);
+    r->AET = upstream_area(s, i);
     r->AE = s.area[static_cast<size_t>(i - 1)];
   }
 }

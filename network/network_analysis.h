@@ -11,10 +11,13 @@ namespace qx {
 // Work arrays of the catchment sizes, kept from call to call so that the
 // walks of one set-up allocate nothing after the first.
 struct NetworkAnalysisState {
-  // Per element, from its kind: the inflow slots the walk follows, whether
-  // it has an area of its own and whether the walk stops at it.
-  std::vector<uint8_t> followed, has_area, stops;
-  std::vector<int32_t> izu;      // 8 inflow slots per element
+  // The inflow elements the walk follows from element i (1-based):
+  // up[first[i-1]] .. up[first[i]-1], each in 1..n.
+  std::vector<uint32_t> first;
+  std::vector<int32_t> up;
+  // Per element, from its kind: whether it has an area of its own and
+  // whether the walk stops at it.
+  std::vector<uint8_t> has_area, stops;
   std::vector<float> area;       // own catchment area per element [km2]
   std::vector<uint32_t> stamp;   // the walk that last marked an element
   uint32_t walk = 0;             // number of the current walk

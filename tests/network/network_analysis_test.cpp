@@ -131,10 +131,11 @@ TEST_F(NetworkAnalysis, CatchmentSizesFollowTheWalkUpstream) {
 
 // The areas are added in index order, whatever order the walk meets them
 // in: 1e8 + 1 rounds to 1e8 in single precision (its spacing there is 8),
-// so 1e8 + 1 - 1e8 gives 0 where -1e8 + 1e8 + 1 would give 1.
+// so 1e8 + 1 - 1e8 gives 0 where -1e8 + 1e8 + 1 would give 1. Links to no
+// element (9, -1) are passed over.
 TEST_F(NetworkAnalysis, AreasAreSummedInIndexOrder) {
   for (const std::array<int32_t, 8> izu : {std::array<int32_t, 8>{1, 2, 3}, std::array<int32_t, 8>{3, 2, 1},
-                                           std::array<int32_t, 8>{3, 1, 2}, std::array<int32_t, 8>{2, 0, 3, 1}}) {
+                                           std::array<int32_t, 8>{3, 1, 2}, std::array<int32_t, 8>{2, 0, 3, 9, -1, 1}}) {
     element_reset();
     build({{"A1", KSYS_EZG, 1e10f}, {"A2", KSYS_EZG, 100.0f}, {"A3", KSYS_EZG, -1e10f}, {"S1", KSYS_TRS, 0.0f, izu}});
     ELEM_CATCHSIZE(4);
