@@ -70,16 +70,6 @@ bool pass_requests_possible() {
 // groundwater steps around the passes compute).
 ElementKindOps* pass_ops(int32_t ksys) { return kind_traits(ksys).computed ? element_kind_ops(ksys) : nullptr; }
 
-// The object indices of the routing reaches that element i feeds.
-int32_t reaches_fed(int32_t i, std::array<int32_t, 3>& reaches) {
-  int32_t nr = 0;
-  for (int32_t k = 1; k <= ELEM_NAB_MAX; ++k) {
-    const int32_t d = ELEM_GETIAB(i, k);
-    if (d > 0 && kind_traits(ELEM_GETKSYS(d)).gets_reach_list) reaches[static_cast<size_t>(nr++)] = ELEM_GETOBJ(d);
-  }
-  return nr;
-}
-
 // Brings the resolved network up to date with the element records.
 bool update_entries() {
   if (!inflow_plan_update()) return false;
@@ -96,7 +86,8 @@ bool update_entries() {
       entry.record = e;
       entry.kind = &kind_traits(e->KSYS);
       entry.ops = pass_ops(e->KSYS);
-      if (entry.kind->gets_reach_list) entry.n_reaches = reaches_fed(static_cast<int32_t>(k + 1), entry.reaches);
+      if (entry.kind->gets_reach_list)
+        entry.n_reaches = ELEM_PASSDOWN(static_cast<int32_t>(k + 1), KSYS_TRS, entry.reaches);
       entry.first_link = plan.first[k];
       entry.n_links = plan.first[k + 1] - plan.first[k];
       entry.clamp_first = plan.clamp_first[k] != 0;

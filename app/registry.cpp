@@ -14,6 +14,7 @@
 #include "model/storage_solver.h"
 #include "model/system_series.h"
 #include "model/system_series_spatial.h"
+#include "network/network_analysis.h"
 #include "network/run_context.h"
 #include "network/state_vector.h"
 #include "elements/soil_calibration.h"
@@ -178,6 +179,7 @@ void reset_all_modules() {
   run_context_reset();
   module_objects_reset();
   state_vector_reset();
+  network_analysis_reset();
   // model
   run_error_reset();
   storage_curve_reset();

@@ -17,6 +17,7 @@
 #include "network/element_container.h"
 #include "network/element_kinds.h"
 #include "network/flow_network.h"
+#include "network/network_analysis.h"
 
 namespace qx {
 
@@ -233,13 +234,22 @@ void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& 
       if (!ops.READ(a)) return fail();
       if (ops.NFUN) nfun = ops.NFUN(obj);
     }
+    if (kind.has_area) {
+      const ElementKindOps* ops = element_kind_ops(k);
+      if (!ops || !ops->GETAREA) {
+        missing_capability("Catchment areas (element " + std::string(e->KENSYS.view()) + ")", error);
+        return fail();
+      }
+    }
     if (error) return fail();
     if (sys->IsBIL && e->LKNGBIL) {
       ++sys->NBALELEM;
       sys->NBALFUN += nfun;
     }
   }
+  ELEM_CATCHSIZE(nelem);
   ELEM_SETCOMPLINKS();
+  ELEM_WRITESYS(1000, s.settings.start_key.view(), s.settings.path.view(), s.settings.system_name.view());
   // A run that only gives the overview shows the catchment areas in the
   // maxima report.
   if (s.settings.overview_only) SYS_OUTMAX(sysidx, 3002);

@@ -1,5 +1,7 @@
-// Reads and validates a generated flow network of 20,000 elements: chains
-// of catchments into reaches into a reservoir, all into one system outlet.
+// Reads and validates a generated flow network of 20,000 elements: a chain
+// of reaches, a catchment into each, all into one system outlet. Then, on
+// the network read, the set-up's catchment sizes (a walk upstream from
+// every element, quadratic on a chain) and the network listing.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -9,7 +11,9 @@
 #include "core/messages.h"
 #include "core/unit_table.h"
 #include "network/element_container.h"
+#include "network/element_kinds.h"
 #include "network/flow_network.h"
+#include "network/network_analysis.h"
 
 namespace {
 
@@ -55,21 +59,31 @@ std::string generate(int pairs) {
   return text;
 }
 
-void BM_ReadFlowNetwork(benchmark::State& state) {
-  const int pairs = 9999;  // 19,998 elements, the outlet and one more below
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qx_flow_network_bench";
-  std::filesystem::create_directories(dir);
-  const std::string file = (dir / "Bench.SYS").string();
-  {
+// The generated network in a folder of its own; removed with the object.
+struct BenchNetwork {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / "qx_flow_network_bench";
+  std::string file = (dir / "Bench.SYS").string();
+  BenchNetwork() {
+    const int pairs = 9999;  // 19,998 elements, the outlet and one more below
+    std::filesystem::create_directories(dir);
     std::ofstream out(file, std::ios::binary);
     out << generate(pairs);
     // One more element keeps the count at 20,000.
     out << element_line("P001", "") << "\r\n";
+    out.close();
+    qx::msg_set_file_names((dir / "Bench.err").string(), (dir / "Bench.wrn").string());
+    qx::MSG_SET_UNITS(7, 8);
   }
-  qx::msg_set_file_names((dir / "Bench.err").string(), (dir / "Bench.wrn").string());
-  qx::MSG_SET_UNITS(7, 8);
-  int64_t elements = 0;
-  for (auto _ : state) {
+  ~BenchNetwork() {
+    qx::unit_table_reset();
+    qx::element_reset();
+    qx::flow_network_reset();
+    qx::element_kind_table_reset();
+    qx::network_analysis_reset();
+    std::filesystem::remove_all(dir);
+  }
+  // Reads the network into the element records; its element count.
+  int32_t read() const {
     qx::unit_table_reset();
     qx::element_reset();
     qx::flow_network_reset();
@@ -84,17 +98,48 @@ void BM_ReadFlowNetwork(benchmark::State& state) {
     a.n = n;
     a.counts = &counts;
     qx::flow_network_read(a, error);
-    if (error || counts.NELEM != 20000) state.SkipWithError("network not read");
-    elements = counts.NELEM;
-    benchmark::DoNotOptimize(counts);
+    return error ? 0 : counts.NELEM;
+  }
+};
+
+void BM_ReadFlowNetwork(benchmark::State& state) {
+  const BenchNetwork net;
+  int64_t elements = 0;
+  for (auto _ : state) {
+    elements = net.read();
+    if (elements != 20000) state.SkipWithError("network not read");
+    benchmark::DoNotOptimize(elements);
   }
   state.counters["elements"] = static_cast<double>(elements);
-  qx::unit_table_reset();
-  qx::element_reset();
-  qx::flow_network_reset();
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ReadFlowNetwork)->Unit(benchmark::kMillisecond);
+
+// Every catchment its own object with an area of 250 ha.
+void BM_CatchmentSizes(benchmark::State& state) {
+  const BenchNetwork net;
+  const int32_t n = net.read();
+  if (n != 20000) state.SkipWithError("network not read");
+  qx::element_kind_table().ezg.GETAREA = [](int32_t) { return 250.0f; };
+  for (int32_t i = 1; i <= n; ++i) qx::ELEM_GET(i)->IDOBJ = i;
+  for (auto _ : state) {
+    qx::ELEM_CATCHSIZE(n);
+    benchmark::DoNotOptimize(qx::ELEM_GET(n - 1)->AET);
+  }
+  // The reach above the outlet gathers all 9,999 catchments.
+  state.counters["AET_last_reach"] = qx::ELEM_GET(n - 2)->AET;
+  state.counters["elements"] = n;
+}
+BENCHMARK(BM_CatchmentSizes)->Unit(benchmark::kMillisecond);
+
+void BM_NetworkListing(benchmark::State& state) {
+  const BenchNetwork net;
+  const int32_t n = net.read();
+  if (n != 20000) state.SkipWithError("network not read");
+  const std::string path = net.dir.string() + "/";
+  for (auto _ : state) qx::ELEM_WRITESYS(1000, "", path, "Bench");
+  state.counters["elements"] = n;
+}
+BENCHMARK(BM_NetworkListing)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -63,7 +63,12 @@ bool ELEM_ALLOCATE(int32_t n) {
 
 int32_t ELEM_NEWID() {
   ElementState& s = g_elem;
-  const int32_t slot = s.ELEM_MAX > 0 ? s.ELEMCONT.NEWID() : 0;
+  int32_t slot = s.ELEM_MAX > 0 ? s.ELEMCONT.NEWID() : 0;
+  if (slot > s.ELEM_MAX) {
+    // A capacity set below the allocated slots bounds the search.
+    s.ELEMCONT.release(slot);
+    slot = 0;
+  }
   if (slot < 1) MSG_ERROR(MSG_NO_MEMORY, "ELEM", "    ", s.ELEM_MAX);
   return slot;
 }
@@ -156,6 +161,62 @@ int32_t ELEM_GETIZU(int32_t i, int32_t m) {
   const ELEMENT_RECORD* r = ELEM_GET(i);
   if (!r || m < 1 || m > 8) return 0;
   return r->IZU[static_cast<size_t>(m - 1)];
+}
+
+namespace {
+// Entry (j, k) of a [current/previous][outlet] pair of a record; 0.0 out of
+// range.
+float flow_of(const std::array<std::array<float, 3>, 2>& q, int32_t j, int32_t k) {
+  if (j < 1 || j > 2 || k < 1 || k > 3) return 0.0f;
+  return q[static_cast<size_t>(j - 1)][static_cast<size_t>(k - 1)];
+}
+}  // namespace
+
+float ELEM_GETQQAB(int32_t i, int32_t j, int32_t k) { return ELEM_QQAB_OF(ELEM_GET(i), j, k); }
+float ELEM_GETQTAB(int32_t i, int32_t j, int32_t k) { return ELEM_QTAB_OF(ELEM_GET(i), j, k); }
+
+float ELEM_GETRKOMPAB(int32_t i, int32_t r, int32_t k) {
+  const ELEMENT_RECORD* rec = ELEM_GET(i);
+  if (!rec || r < 1 || r > 7 || k < 1 || k > 3) return 0.0f;
+  return rec->RKOMPAB[static_cast<size_t>(r - 1)][static_cast<size_t>(k - 1)];
+}
+
+float ELEM_QQAB_OF(const ELEMENT_RECORD* record, int32_t j, int32_t k) {
+  return record ? flow_of(record->QQAB, j, k) : 0.0f;
+}
+float ELEM_QTAB_OF(const ELEMENT_RECORD* record, int32_t j, int32_t k) {
+  return record ? flow_of(record->QTAB, j, k) : 0.0f;
+}
+
+bool ELEM_SETMAX(int32_t n) {
+  ElementState& s = g_elem;
+  if (s.ELEM_MAX > 0) s.count = 0;
+  s.ELEM_MAX = n;
+  ++s.generation;
+  update_limit(s);
+  return true;
+}
+
+void ELEM_RESET() {
+  ElementState& s = g_elem;
+  s.ELEM_MAX = 0;
+  s.count = 0;
+  ++s.generation;
+  update_limit(s);
+}
+
+int32_t ELEM_PASSDOWN(int32_t i, int32_t kind, std::array<int32_t, 3>& downstream) {
+  downstream.fill(0);
+  const ELEMENT_RECORD* r = ELEM_GET(i);
+  if (!r) return 0;
+  const int32_t n = g_elem.count;
+  int32_t found = 0;
+  for (size_t k = 0; k < 3; ++k) {
+    const int32_t d = r->IAB[k];
+    const ELEMENT_RECORD* down = (d >= 1 && d <= n) ? slot_record(d) : nullptr;
+    if (down && down->KSYS == kind) downstream[static_cast<size_t>(found++)] = down->IDOBJ;
+  }
+  return found;
 }
 
 void ELEM_SETCOMPLINKS() {

@@ -88,6 +88,22 @@ int32_t ELEM_GETOBJ(int32_t i);
 int32_t ELEM_GETKSYS(int32_t i);
 int32_t ELEM_GETIAB(int32_t i, int32_t k);
 int32_t ELEM_GETIZU(int32_t i, int32_t m);
+// QQAB(j, k), QTAB(j, k) and RKOMPAB(r, k) of element i (j 1 current, 2
+// previous step; outlet k 1..3; component r 1..7); 0.0 out of range.
+float ELEM_GETQQAB(int32_t i, int32_t j, int32_t k);
+float ELEM_GETQTAB(int32_t i, int32_t j, int32_t k);
+float ELEM_GETRKOMPAB(int32_t i, int32_t r, int32_t k);
+// The same of a record at hand (0.0 for none).
+float ELEM_QQAB_OF(const ELEMENT_RECORD* record, int32_t j, int32_t k);
+float ELEM_QTAB_OF(const ELEMENT_RECORD* record, int32_t j, int32_t k);
+// Sets the capacity without allocating; the element count restarts at 0
+// when the capacity was above 0. True.
+bool ELEM_SETMAX(int32_t n);
+// Capacity and element count 0; nothing is released.
+void ELEM_RESET();
+// The object indices of element i's downstream elements of kind `kind`, in
+// outlet order, in downstream[0 .. n-1] (the rest 0); returns n (0 to 3).
+int32_t ELEM_PASSDOWN(int32_t i, int32_t kind, std::array<int32_t, 3>& downstream);
 // For every element and outlet: the object index of a downstream catchment.
 void ELEM_SETCOMPLINKS();
 inline void ELEM_LINKCATCH() { ELEM_SETCOMPLINKS(); }

@@ -19,14 +19,15 @@ void ELEM_SUMINFLOW(ELEMENT_RECORD& element, int32_t i, std::array<float, ELEM_N
   element.RKOMPZU.fill(0.0f);
   for (size_t m = 0; m < static_cast<size_t>(ELEM_NZU_MAX); ++m) {
     const int32_t u = element.IZU[m];
-    if (u <= 0) continue;
+    if (u == 0) break;  // the list ends at its first 0
+    if (u < 0) continue;
     const ELEMENT_RECORD* up = ELEM_GET(u);
     if (up == nullptr) continue;
     for (size_t k = 0; k < static_cast<size_t>(ELEM_NAB_MAX); ++k) {
       if (up->IAB[k] != i) continue;
       const float q = up->QQAB[0][k];
       inflow += q;
-      parts[m] += q;
+      parts[m] = q;  // of two outlets into the element, the later one's
       inflow2 += up->QTAB[0][k];
       for (size_t c = 0; c < element.RKOMPZU.size(); ++c) element.RKOMPZU[c] += up->RKOMPAB[c][k];
     }
@@ -56,7 +57,8 @@ bool inflow_plan_update() {
       if (e == nullptr) continue;
       for (size_t m = 0; m < static_cast<size_t>(ELEM_NZU_MAX); ++m) {
         const int32_t u = e->IZU[m];
-        if (u <= 0) continue;
+        if (u == 0) break;
+        if (u < 0) continue;
         const ELEMENT_RECORD* up = ELEM_GET(u);
         if (up == nullptr) continue;
         const size_t before = p.links.size();

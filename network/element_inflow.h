@@ -10,12 +10,13 @@
 namespace qx {
 
 // Sets the element's inflow (QQZU(1)) to the groundwater inflow plus, for
-// each upstream element (at most 8), the current outflow QQAB(1,k) of every
-// outlet k that leads to element i, clamped at 0 from below after each
-// upstream element; each upstream element's contribution goes into its
-// inflow part. The second inflow (QTZU(1)) is summed from the upstream
-// QTAB(1,k), the seven component inflows from the upstream component
-// outflows of those outlets.
+// each upstream element (at most 8; the list ends at its first 0), the
+// current outflow QQAB(1,k) of every outlet k that leads to element i,
+// clamped at 0 from below after each upstream element. Each upstream
+// element's outflow into the element is its inflow part (of two outlets
+// into it, the later one's). The second inflow (QTZU(1)) is summed from the
+// upstream QTAB(1,k), the seven component inflows from the upstream
+// component outflows of those outlets.
 void ELEM_SUMINFLOW(ELEMENT_RECORD& element, int32_t i, std::array<float, ELEM_NZU_MAX>& parts,
                     float groundwater_inflow = 0.0f);
 
@@ -71,7 +72,7 @@ inline void inflow_sum_links(const InflowLink* begin, const InflowLink* end, boo
     const ELEMENT_RECORD& up = *link->up;
     const float q = up.QQAB[0][k];
     inflow += q;
-    if (parts != nullptr) (*parts)[static_cast<size_t>(link->slot)] += q;
+    if (parts != nullptr) (*parts)[static_cast<size_t>(link->slot)] = q;
     inflow2 += up.QTAB[0][k];
     for (size_t c = 0; c < components.size(); ++c) components[c] += up.RKOMPAB[c][k];
     if (link->last && inflow < 0.0f) inflow = 0.0f;

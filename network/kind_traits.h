@@ -78,6 +78,10 @@ struct KindTraits {
   bool states_by_module = false;
   bool takes_components = false;  // receives the runoff components of what drains into it
   bool gets_reach_list = false;   // its step gets the reaches it feeds (routing reaches)
+  bool has_area = false;  // has a catchment area of its own (GETAREA of its operations)
+  // Its total upstream catchment area is found by walking upstream from it
+  // (groundwater and the system outlet keep theirs).
+  bool area_walked = true;
   int32_t ElementCounts::*count = nullptr;  // its count in the system record
   std::string_view max_main_code;  // the main value of its maxima record
   DisplayValue display = DisplayValue::none;
@@ -122,6 +126,7 @@ constexpr KindTraits ezg() {
   t.remixed = false;
   t.followed_inflows = 8;
   t.takes_components = true;
+  t.has_area = true;
   t.count = &ElementCounts::NEZG;
   t.max_main_code = "QAB";
   t.display = DisplayValue::outflow;
@@ -251,18 +256,21 @@ constexpr KindTraits grw() {
   t.read_first = true;
   t.outside_order = true;
   t.states_by_module = true;
+  t.area_walked = false;
   t.count = &ElementCounts::NGRW;
   return t;
 }
 constexpr KindTraits zpg() {
   KindTraits t = make(KSYS_ZPG, "Z", 'Z');
   t.single_inflow = true;
+  t.area_walked = false;
   return t;
 }
 // A code that names no kind.
 constexpr KindTraits unknown() {
   KindTraits t;
   t.name = " ";
+  t.area_walked = false;
   return t;
 }
 }  // namespace kind_rows

@@ -109,6 +109,7 @@ TEST_F(SystemNetwork, ElementPassCallsTheKindReaders) {
   };
   install(element_kind_table().ezg, "EZG", 0);
   install(element_kind_table().tal, "TAL", 4);
+  element_kind_table().ezg.GETAREA = [](int32_t) { return 250.0f; };
   KindFiles kinds{};
   SYS_OPEN_FILES(1, kinds, error_, warning_);
   error_ = warning_ = false;
@@ -121,6 +122,23 @@ TEST_F(SystemNetwork, ElementPassCallsTheKindReaders) {
   EXPECT_EQ(sys().NBALELEM, 2);
   EXPECT_EQ(sys().NBALFUN, 4);
   EXPECT_EQ(ELEM_GETOBJ(2), 1);
+  // The catchment sizes in km2 and the listing under the last element's key.
+  EXPECT_EQ(ELEM_GET(1)->AE, 2.5f);
+  EXPECT_EQ(ELEM_GET(2)->AET, 2.5f);
+  EXPECT_EQ(ELEM_GET(4)->AET, 0.0f);
+  EXPECT_NE(test::TempDir::read(path_ + "Sys.ZPG1.sys").find("      1,  A1,  T1,     2,"), std::string::npos);
+
+  // A catchment module without areas cannot set the system up.
+  reset();
+  install(element_kind_table().ezg, "EZG", 0);
+  project({{.key = "A1", .out1 = "ZPG1"}, {.key = "ZPG1"}}, {".EZG"});
+  SYS_OPEN_FILES(1, kinds, error_, warning_);
+  error_ = warning_ = false;
+  SYS_COUNTNET(error_, warning_);
+  SYS_READNET(1, error_, warning_);
+  SYS_READPAR(1, kinds, error_, warning_);
+  EXPECT_TRUE(error_);
+  EXPECT_NE(console_.str().find("Catchment areas (element A1) is not available"), std::string::npos);
 }
 
 }  // namespace

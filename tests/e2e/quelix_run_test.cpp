@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -145,6 +146,23 @@ TEST_F(QuelixRun, SystemStatesStepShowsItsLines) {
   EXPECT_LT(job.out.find("Reading Flow Network"), at);
   EXPECT_GT(job.out.find("Reading Hydrological Objects"), at);
   EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End\n");
+}
+
+// The set-up computes the catchment sizes and lists the network under the
+// key of its last element.
+TEST_F(QuelixRun, SetUpWritesTheNetworkListing) {
+  const Job job = run_quelix(dir_.path(), {});
+  EXPECT_EQ(job.exit_code, 0) << job.out;
+  EXPECT_EQ(file("Demo.ZPG1.sys"),
+            "#    ID, Key,Downstream elements,Name of element\n"
+            "#     -,   -,   1,     1,   2,     2,   3,     3, ,-\n"
+            "      1,P001,P003,     3,    ,     0,    ,     0, ,Spring                 \n"
+            "      2,P002,P003,     3,    ,     0,    ,     0, ,Brook                  \n"
+            "      3,P003,ZPG1,     4,    ,     0,    ,     0, ,Junction               \n"
+            "      4,ZPG1,    ,     0,    ,     0,    ,     0, ,Outlet                 \n");
+  const std::vector<std::string> log = log_entries(file("Demo.log"));
+  EXPECT_NE(std::find(log.begin(), log.end(), "PROGRESS; -Calculating catchment size"), log.end());
+  EXPECT_NE(job.out.find("     Calculating catchment size\n"), std::string::npos) << job.out;
 }
 
 TEST_F(QuelixRun, ProgressLineEveryViewTimeStepSteps) {

@@ -58,7 +58,7 @@ TEST_F(ElementInflow, PlannedSumsEqualTheLookUps) {
       {{}, {5, 5, 6}, {1.0f, 4.0f, 7.0f}},         // two outlets into 5
       {{}, {5, 0, 0}, {-9.0f, 0, 0}},              // negative, clamped
       {{}, {6, 0, 0}, {3.0f, 0, 0}},               // linked by 5, drains to 6
-      {{3, 1, 0, 2, 4, 9, -1, 5}, {6, 0, 0}, {}},  // 9 missing, 5 itself
+      {{3, 1, 2, 4, 9, -1, 5, 0}, {6, 0, 0}, {}},  // 9 missing, 5 itself
       {{2, 5, 4, 0, 0, 0, 0, 0}, {}, {}},
       {{4, 1}, {}, {}},  // 4 does not drain here but clamps a negative start
   };
@@ -125,6 +125,42 @@ TEST_F(ElementInflow, PlanIsRebuiltWhenTheNetworkChanges) {
   ELEM_FREE();
   ASSERT_TRUE(inflow_plan_update());
   EXPECT_TRUE(inflow_plan().records.empty());
+}
+
+// The cases of the hand-over, each through ELEM_SUMINFLOW and the plan.
+TEST_F(ElementInflow, GroundwaterClampTwoOutletsAndTheEndOfTheInflowList) {
+  const struct {
+    const char* what;
+    std::vector<Node> nodes;
+    int32_t i;
+    float gw;
+    float inflow;
+    std::array<float, ELEM_NZU_MAX> parts;
+  } cases[] = {
+      // -5 + 3 clamps to 0 after the first upstream element, + 4 gives 4.
+      {"clamped after each", {{{}, {3, 0, 0}, {3.0f, 0, 0}}, {{}, {3, 0, 0}, {4.0f, 0, 0}}, {{1, 2}, {}, {}}},
+       3, -5.0f, 4.0f, {3.0f, 4.0f}},
+      {"no upstream element", {{{}, {}, {}}}, 1, -1.0f, -1.0f, {}},
+      {"two outlets", {{{}, {2, 2, 0}, {1.5f, 2.5f, 0}}, {{1}, {}, {}}}, 2, 0.0f, 4.0f, {2.5f}},
+      {"list ends at 0",
+       {{}, {}, {{}, {4, 0, 0}, {1.0f, 0, 0}}, {{3, 0, 5}, {}, {}}, {{}, {4, 0, 0}, {2.0f, 0, 0}}},
+       4, 0.0f, 1.0f, {1.0f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    build(c.nodes);
+    ELEMENT_RECORD& e = *ELEM_GET(c.i);
+    std::array<float, ELEM_NZU_MAX> parts{};
+    ELEM_SUMINFLOW(e, c.i, parts, c.gw);
+    EXPECT_EQ(e.QQZU[0], c.inflow);
+    EXPECT_EQ(parts, c.parts);
+    ASSERT_TRUE(inflow_plan_update());
+    e.QQZU[0] = 99.0f;
+    parts.fill(99.0f);
+    inflow_sum_planned(inflow_plan(), e, c.i, &parts, c.gw);
+    EXPECT_EQ(e.QQZU[0], c.inflow);
+    EXPECT_EQ(parts, c.parts);
+  }
 }
 
 }  // namespace
