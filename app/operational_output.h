@@ -15,13 +15,14 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "network/element_kinds.h"
 
 namespace qx {
 
 inline constexpr int32_t OPI_UNIT = 49;     // the definition .OPI
 inline constexpr int32_t OPINFO_UNIT = 50;  // the output .OPINFO (its INFO files on 51)
 inline constexpr int32_t OPI_MAX_ITEMS = 1000;
-inline constexpr int32_t OPI_MAX_STATES = 170;
+inline constexpr int32_t OPI_MAX_STATES = ELEMENT_STATES_MAX;
 
 struct OPINFO_SOURCES {
   // The number of state values of an element (object ID 0).

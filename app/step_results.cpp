@@ -79,7 +79,7 @@ int32_t SYS_NSTATE(int32_t system, int32_t object_id, int32_t& element_index) {
 }
 
 void SYS_ELEMSTATES(int32_t system, int32_t element_index, int32_t& count,
-                    std::span<float, 170> values, int32_t& name_width, Text512& names_text,
+                    std::span<float, ELEMENT_STATES_MAX> values, int32_t& name_width, Text512& names_text,
                     std::optional<std::string_view> separator) {
   names_text.clear();
   const std::string sep = separator ? std::string(trim_right_blanks(*separator)) : std::string();

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "network/element_kinds.h"
 
 namespace qx {
 
@@ -29,7 +30,7 @@ int32_t SYS_NSTATE(int32_t system, int32_t object_id, int32_t& element_index);
 // count: in the number of names to join, out the count of the kind's
 // state-value routine.
 void SYS_ELEMSTATES(int32_t system, int32_t element_index, int32_t& count,
-                    std::span<float, 170> values, int32_t& name_width, Text512& names_text,
+                    std::span<float, ELEMENT_STATES_MAX> values, int32_t& name_width, Text512& names_text,
                     std::optional<std::string_view> separator = std::nullopt);
 
 }  // namespace qx

@@ -8,31 +8,10 @@
 #include <new>
 #include <vector>
 
+#include "bench/allocation_count.h"
 #include "model/design_storm.h"
 
 namespace {
-uint64_t g_allocations = 0;
-}  // namespace
-
-// GCC 12 takes the malloc/free pair of a replaced operator new/delete for a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t n) {
-  ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-
-namespace {
-
-struct AllocationCount {
-  uint64_t start = g_allocations;
-  void report(benchmark::State& state) const {
-    state.counters["allocs/call"] =
-        static_cast<double>(g_allocations - start) / static_cast<double>(state.iterations());
-  }
-};
 
 // A storm of 24 hours at 15-minute steps, every step in turn.
 void BM_RAIN_DISTRIBUTE(benchmark::State& state) {

@@ -7,34 +7,11 @@
 #include <new>
 #include <string>
 
+#include "bench/allocation_count.h"
 #include "core/step_values.h"
 #include "core/text_items.h"
 
-// Every allocation of the process is counted, so that each benchmark can
-// report the allocations per call of the measured operation.
 namespace {
-uint64_t g_allocations = 0;
-}  // namespace
-
-// GCC 12 takes the malloc/free pair of a replaced operator new/delete for a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t n) {
-  ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-
-namespace {
-
-struct AllocationCount {
-  uint64_t start = g_allocations;
-  void report(benchmark::State& state) const {
-    state.counters["allocs/call"] =
-        static_cast<double>(g_allocations - start) / static_cast<double>(state.iterations());
-  }
-};
 
 void BM_TS_STEP_VALUE(benchmark::State& state) {
   const int16_t interp = static_cast<int16_t>(state.range(0));

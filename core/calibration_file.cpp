@@ -5,6 +5,7 @@
 #include "core/fixed_text.h"
 #include "core/result_codes.h"
 #include "core/settings_file.h"
+#include "core/unit_lines.h"
 #include "core/unit_table.h"
 
 namespace qx {
@@ -26,17 +27,6 @@ bool get(std::string_view section, std::string_view key, T& value) {
   const std::optional<std::string> text = calibration_find(section, key);
   return text && convert(*text, value);
 }
-
-// A list-directed read over the held lines from the unit's position on; the
-// unit is moved past the lines the read took.
-class UnitLines final : public LineSource {
- public:
-  explicit UnitLines(int32_t unit) : unit_(unit) {}
-  bool next_line(std::string_view& line) override { return unit_read_line_view(unit_, line); }
-
- private:
-  int32_t unit_;
-};
 
 template <typename T>
 bool read_values(std::span<T> values) {

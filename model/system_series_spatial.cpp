@@ -10,6 +10,7 @@
 #include "core/missing_values.h"
 #include "core/result_codes.h"
 #include "core/settings_file.h"
+#include "core/unit_lines.h"
 #include "core/unit_table.h"
 #include "model/system_series.h"
 
@@ -37,17 +38,6 @@ constexpr KindTexts kTexts[ZRED_KINDS] = {
 
 ZredKindState& kind_state(ZredKind k) { return g_dist.kinds[static_cast<size_t>(k)]; }
 const KindTexts& texts(ZredKind k) { return kTexts[static_cast<size_t>(k)]; }
-
-// The lines of the unit from its current position, for one list-directed
-// row read.
-class UnitLines final : public LineSource {
- public:
-  explicit UnitLines(int32_t unit) : unit_(unit) {}
-  bool next_line(std::string_view& line) override { return unit_read_line_view(unit_, line); }
-
- private:
-  int32_t unit_;
-};
 
 // Reads one row: key, series number, distance. EDIT_OK, EDIT_END_OF_INPUT at
 // the end of the file, EDIT_BAD_FIELD for a row that does not read (`key`

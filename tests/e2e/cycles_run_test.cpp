@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/message_numbers.h"
+#include "support/quelix_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -19,23 +20,9 @@ using qx::test::TempDir;
 
 // Runs the program in `cwd`; the exit code and stdout and stderr together.
 int run_quelix(const fs::path& cwd, std::string& out) {
-  const std::string out_file = (cwd / "console.out").string();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(cwd.c_str()) != 0) _exit(127);
-    const int fd = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) _exit(127);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    std::string bin = QX_QUELIX_BIN;
-    char* argv[] = {bin.data(), nullptr};
-    execv(bin.c_str(), argv);
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  out = TempDir::read(out_file);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const qx::test::QuelixJob job = qx::test::run_quelix_process(cwd);
+  out = job.out;
+  return job.exit_code;
 }
 
 class CyclesRun : public ::testing::Test {

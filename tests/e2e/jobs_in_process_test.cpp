@@ -16,6 +16,7 @@
 #include "app/sim_main.h"
 #include "core/command_line.h"
 #include "core/console.h"
+#include "support/quelix_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -123,24 +124,7 @@ void lay_out(const fs::path& work, const JobSetup& job) {
 }
 
 // The program in a fresh process, its console output in console.out.
-int run_fresh(const fs::path& work) {
-  const std::string out_file = (work / "console.out").string();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(work.c_str()) != 0) _exit(127);
-    const int fd = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) _exit(127);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    std::string bin = QX_QUELIX_BIN;
-    char* argv[] = {bin.data(), nullptr};
-    execv(bin.c_str(), argv);
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int run_fresh(const fs::path& work) { return qx::test::run_quelix_process(work).exit_code; }
 
 // The job in this process, as the program's main runs it; its console
 // output, written as plain lines like the fresh process's, in console.out.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/platform/file_lock.h"
+#include "support/quelix_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -19,36 +20,11 @@ namespace {
 namespace fs = std::filesystem;
 using qx::test::TempDir;
 
-struct Job {
-  int exit_code = -1;
-  std::string out;
-};
+using Job = qx::test::QuelixJob;
 
-// Runs the program in `cwd` with the arguments; stdout and stderr together.
+// Runs the program in `cwd` with the arguments.
 Job run_quelix(const fs::path& cwd, const std::vector<std::string>& args) {
-  const std::string out_file = (cwd / "console.out").string();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(cwd.c_str()) != 0) _exit(127);
-    const int fd = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) _exit(127);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    std::vector<char*> argv;
-    std::string bin = QX_QUELIX_BIN;
-    argv.push_back(bin.data());
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(bin.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  Job job;
-  job.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  job.out = TempDir::read(out_file);
-  return job;
+  return qx::test::run_quelix_process(cwd, args);
 }
 
 size_t count_of(const std::string& text, const std::string& what) {

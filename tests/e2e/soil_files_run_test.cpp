@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/quelix_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -16,24 +17,7 @@ namespace fs = std::filesystem;
 using qx::test::TempDir;
 
 // Runs the program in `cwd`; its exit code.
-int run_quelix(const fs::path& cwd) {
-  const std::string out_file = (cwd / "console.out").string();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(cwd.c_str()) != 0) _exit(127);
-    const int fd = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) _exit(127);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    std::string bin = QX_QUELIX_BIN;
-    char* argv[] = {bin.data(), nullptr};
-    execv(bin.c_str(), argv);
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int run_quelix(const fs::path& cwd) { return qx::test::run_quelix_process(cwd).exit_code; }
 
 class SoilFilesRun : public ::testing::Test {
  protected:

@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "support/quelix_process.h"
 #include "support/temp_dir.h"
+#include "timeseries/bin_test_support.h"
 #include "timeseries/sqlite_test_db.h"
 
 namespace {
@@ -20,53 +22,15 @@ namespace fs = std::filesystem;
 using qx::test::TempDir;
 
 // Runs the program in `cwd`; its exit code.
-int run_quelix(const fs::path& cwd) {
-  const std::string out_file = (cwd / "console.out").string();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(cwd.c_str()) != 0) _exit(127);
-    const int fd = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) _exit(127);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    std::string bin = QX_QUELIX_BIN;
-    char* argv[] = {bin.data(), nullptr};
-    execv(bin.c_str(), argv);
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int run_quelix(const fs::path& cwd) { return qx::test::run_quelix_process(cwd).exit_code; }
 
 // 2001-01-01 00:00 as hours since 1601-01-01: 146097 days per 400 years,
 // 1601..2000 is exactly 400 years.
 constexpr double T0 = 146097.0 * 24.0;
 
-std::string series_bytes(const std::vector<std::pair<double, float>>& recs) {
-  std::string s(12, '\0');
-  s[0] = static_cast<char>(0xF7);
-  s[1] = 12;
-  for (const auto& [d, v] : recs) {
-    char r[12];
-    std::memcpy(r, &d, 8);
-    std::memcpy(r + 8, &v, 4);
-    s.append(r, 12);
-  }
-  return s;
-}
+std::string series_bytes(const std::vector<std::pair<double, float>>& recs) { return qx::test::bin_bytes(recs); }
 
-std::vector<std::pair<double, float>> records_of(const std::string& bytes) {
-  std::vector<std::pair<double, float>> r;
-  for (size_t off = 12; off + 12 <= bytes.size(); off += 12) {
-    double d;
-    float v;
-    std::memcpy(&d, bytes.data() + off, 8);
-    std::memcpy(&v, bytes.data() + off + 8, 4);
-    r.emplace_back(d, v);
-  }
-  return r;
-}
+std::vector<std::pair<double, float>> records_of(const std::string& bytes) { return qx::test::bin_records(bytes); }
 
 class SeriesRun : public ::testing::Test {
  protected:

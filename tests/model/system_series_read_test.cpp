@@ -153,16 +153,7 @@ TEST_F(SeriesReadTest, DatabaseSeriesAreConvertedOneFilePerDatabaseAndFlag) {
   EXPECT_EQ(series(3).FILENAME.view(), converted + "gauge_3.BIN");
   EXPECT_EQ(series(4).FILENAME.view(), converted + "gauge.BIN");
   const auto recs = [&](const std::string& name) {
-    std::vector<std::pair<double, float>> r;
-    const std::string bytes = TempDir::read(local() + "converted/" + name);
-    for (size_t off = 12; off + 12 <= bytes.size(); off += 12) {
-      double d;
-      float v;
-      std::memcpy(&d, bytes.data() + off, 8);
-      std::memcpy(&v, bytes.data() + off + 8, 4);
-      r.emplace_back(d, v);
-    }
-    return r;
+    return test::bin_records(TempDir::read(local() + "converted/" + name));
   };
   const double t0 = DATE_JOIN(2001, 1, 1, 0, 0, 0);
   EXPECT_EQ(recs("gauge.BIN"), (std::vector<std::pair<double, float>>{{t0, 1.5f}, {t0 + 1.0, 2.5f}}));

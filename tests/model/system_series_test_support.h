@@ -22,23 +22,13 @@
 #include "support/message_numbers.h"
 #include "support/temp_dir.h"
 #include "timeseries/bin_file.h"
+#include "timeseries/bin_test_support.h"
 #include "timeseries/date_value.h"
 
 namespace qx::test {
 
 // The bytes of a series file: header and one record per (date, value).
-inline std::string series_bytes(const std::vector<std::pair<double, float>>& recs) {
-  std::string s(12, '\0');
-  s[0] = static_cast<char>(0xF7);
-  s[1] = 12;
-  for (const auto& [d, v] : recs) {
-    char r[12];
-    std::memcpy(r, &d, 8);
-    std::memcpy(r + 8, &v, 4);
-    s.append(r, 12);
-  }
-  return s;
-}
+inline std::string series_bytes(const std::vector<std::pair<double, float>>& recs) { return bin_bytes(recs); }
 
 // Records every `step_h` hours from `start` with the given values.
 inline std::vector<std::pair<double, float>> records(double start, double step_h, const std::vector<float>& v) {

@@ -1,0 +1,47 @@
+// Runs the real program in a fresh process in a given folder, with its
+// console output (stdout and stderr together) in console.out there.
+#pragma once
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace qx::test {
+
+struct QuelixJob {
+  int exit_code = -1;
+  std::string out;  // the console output
+};
+
+inline QuelixJob run_quelix_process(const std::filesystem::path& cwd, const std::vector<std::string>& args = {}) {
+  const std::string out_file = (cwd / "console.out").string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    const int fd = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) _exit(127);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    std::vector<char*> argv;
+    std::string bin = QX_QUELIX_BIN;
+    argv.push_back(bin.data());
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(bin.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  QuelixJob job;
+  job.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  job.out = TempDir::read(out_file);
+  return job;
+}
+
+}  // namespace qx::test
