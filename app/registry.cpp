@@ -6,7 +6,9 @@
 
 #include "app/element_pass.h"
 #include "app/forecast_definition.h"
+#include "elements/crop_water.h"
 #include "elements/design_storm_tables.h"
+#include "elements/irrigation.h"
 #include "model/design_storm.h"
 #include "model/run_error.h"
 #include "model/storage_curves.h"
@@ -196,6 +198,8 @@ void reset_all_modules() {
   snow_reset();
   soil_reset();
   soil_calibration_reset();
+  crop_water_reset();
+  irrigation_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();

@@ -12,6 +12,8 @@
 #include "core/messages.h"
 #include "elements/catchment/evapotranspiration.h"
 #include "elements/catchment/snow.h"
+#include "elements/crop_water.h"
+#include "elements/irrigation.h"
 #include "elements/soil_calibration.h"
 #include "elements/soil_files.h"
 #include "network/element_container.h"
@@ -108,8 +110,15 @@ void SYS_READHYO(int32_t sysidx, bool& error, bool& warning) {
   }
   // Soil types, soils and land uses: counted, allocated and read.
   if (!soil_read_files(sys->HAS_BOA, sys->HAS_BOD, sys->HAS_LNZ, sys->HAS_JGG, error, warning)) return;
-  // The hydrotope and irrigation objects have no reader in this program yet.
-  if (r.has_irr) return missing_capability("Irrigation (.IRR)", error);
+  // Irrigation objects: a false result switches irrigation off; an error
+  // in a record also ends the reading.
+  cwr_set_environment(sys->DTSEC, r.out_crop);
+  if (r.has_irr) {
+    const bool ok = IRR_READ(IRR_UNIT, error, warning);
+    if (!ok || error) system_state().settings.has_irr = false;
+    if (error) return;
+  }
+  // The hydrotope objects have no reader in this program yet.
   if (sys->HAS_EFL) return missing_capability("Hydrotopes (.EFL)", error);
   // Snow objects, one per catchment; the soil calibration; the
   // evapotranspiration objects.
