@@ -193,7 +193,8 @@ void BF_SOILCLASS(int32_t kind, int32_t& soil_class, bool* upper) {
 float BF_GETKFFAKTOR(int32_t layer, int32_t month) {
   if (layer < 1 || layer > 3 || month < 1 || month > 12) return 1.0f;
   const SoilCalibrationState& c = soil_calibration_state();
-  const BfMonths& m = layer == 1 ? c.BF_FAKTOR_KF1JGG : layer == 2 ? c.BF_FAKTOR_KF2JGG : c.BF_FAKTOR_KF3JGG;
+  const BfMonths& m = layer == 1 ? c.BF_FAKTOR_KF1JGG : layer == 2 ? c.BF_FAKTOR_KF2JGG
+                                                                   : c.BF_FAKTOR_KF3JGG;
   return static_cast<float>(static_cast<double>(c.BF_FAKTOR_KF[static_cast<size_t>(layer - 1)]) *
                             m[static_cast<size_t>(month - 1)]);
 }

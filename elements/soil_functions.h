@@ -19,15 +19,15 @@ using BfRates = std::array<double, BF_NFKT>;
 // What a layer's functions are built from. Soil moistures in um per m of
 // thickness, rates in um/s.
 struct BfLayerFunctionInput {
-  int32_t layer = 1;       // 1 top layer
-  int32_t kind = 1;        // soil kind 1..6
-  double dicke = 0.0;      // thickness [m]
+  int32_t layer = 1;   // 1 top layer
+  int32_t kind = 1;    // soil kind 1..6
+  double dicke = 0.0;  // thickness [m]
   double wp = 0.0, fk = 0.0, gpv = 0.0;
-  double ptaw = 0.0;       // depletion fraction of the land use [-]
-  double maxinf = 0.0;     // maximum infiltration [um/s]
-  double kfexx = 0.0;      // percolation conductivity [um/s]
-  double kfint = 0.0;      // interflow conductivity [um/s]
-  double maxkap = 0.0;     // maximum capillary rise [um/s]
+  double ptaw = 0.0;    // depletion fraction of the land use [-]
+  double maxinf = 0.0;  // maximum infiltration [um/s]
+  double kfexx = 0.0;   // percolation conductivity [um/s]
+  double kfint = 0.0;   // interflow conductivity [um/s]
+  double maxkap = 0.0;  // maximum capillary rise [um/s]
   bool interflow_by_kind = false;
   bool layer2_interflow = false;
 };

@@ -18,7 +18,7 @@ namespace {
 
 SoilLayersState g_layers;  // the module's one state
 
-constexpr int32_t MSG_SOIL_ADJUSTED = 3301;    // warning: value adjusted by the bulk-density shift
+constexpr int32_t MSG_SOIL_ADJUSTED = 3301;     // warning: value adjusted by the bulk-density shift
 constexpr int32_t MSG_SOIL_DEPTH_SMALL = 3314;  // total depth of the profile too small
 constexpr int32_t MSG_SOIL_PARAM_SMALL = 3323;  // root depth too small for the top layer
 constexpr int32_t MSG_SOIL_NO_RATIOS = 3325;    // soil texture not in the catalogue

@@ -17,14 +17,14 @@ inline constexpr int32_t BF_ROOTZONE_LAYERS = 3;
 // The computation layers' values, at most six (three in the root zone).
 // Soil values in the units of the soil-type file.
 struct BfLayerValues {
-  std::array<float, BOD_MAX_LAYERS> DICKE{};      // thickness [m]
+  std::array<float, BOD_MAX_LAYERS> DICKE{};       // thickness [m]
   std::array<int32_t, BOD_MAX_LAYERS> SIMBOART{};  // soil kind (root zone: class 1..3)
-  std::array<float, BOD_MAX_LAYERS> SIMWP{};      // wilting point [mm/m]
-  std::array<float, BOD_MAX_LAYERS> SIMFK{};      // field capacity [mm/m]
-  std::array<float, BOD_MAX_LAYERS> SIMGPV{};     // saturation [mm/m]
-  std::array<float, BOD_MAX_LAYERS> SIMKF{};      // kf [mm/h]
-  std::array<float, BOD_MAX_LAYERS> SIMMAXINF{};  // maximum infiltration, first layer only [mm/h]
-  std::array<float, BOD_MAX_LAYERS> SIMMAXKAP{};  // maximum capillary rise [mm/h]
+  std::array<float, BOD_MAX_LAYERS> SIMWP{};       // wilting point [mm/m]
+  std::array<float, BOD_MAX_LAYERS> SIMFK{};       // field capacity [mm/m]
+  std::array<float, BOD_MAX_LAYERS> SIMGPV{};      // saturation [mm/m]
+  std::array<float, BOD_MAX_LAYERS> SIMKF{};       // kf [mm/h]
+  std::array<float, BOD_MAX_LAYERS> SIMMAXINF{};   // maximum infiltration, first layer only [mm/h]
+  std::array<float, BOD_MAX_LAYERS> SIMMAXKAP{};   // maximum capillary rise [mm/h]
 };
 
 // GEWICHT[l-1][j-1]: share of computation layer j lying in soil layer l.
@@ -34,8 +34,8 @@ struct SoilLayersState {
   std::array<double, BOD_MAX_LAYERS> DA{}, DE{};  // top and bottom of each soil layer [m]
   BfWeights GEWICHT{};
   std::array<double, BF_ROOTZONE_LAYERS> CA{}, CE{};  // top and bottom of each computation layer [m]
-  bool bfout = false;     // layer values to the soil test file
-  bool bffktout = false;  // soil-water functions as tables
+  bool bfout = false;                                 // layer values to the soil test file
+  bool bffktout = false;                              // soil-water functions as tables
 };
 
 SoilLayersState& soil_layers_state();

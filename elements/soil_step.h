@@ -22,16 +22,16 @@ inline constexpr int32_t BF_STEP_MAX_LAYERS = 3;  // layers the calibration know
 using BfMoistureTable = std::array<std::array<double, 2>, BOD_MAX_LAYERS>;
 
 struct BfStepInput {
-  std::string_view AKTDATUM;  // date text of the step (test output only)
-  int32_t month = 1;          // 1..12
-  int32_t step = 0;           // [s]
-  std::string_view KENSYS;    // catchment key
-  int32_t hydrotope = 0;      // number within the catchment (messages, test output)
-  std::array<int32_t, BOD_MAX_LAYERS> BODSCHID{};  // soil-layer object of each layer
-  int32_t NL = 0;                                  // number of layers 1..3
-  double slope = 0.0;                              // slope of the hydrotope times 100
-  std::array<float, BOD_MAX_LAYERS> INDICKE{};     // [m]
-  std::array<int32_t, BOD_MAX_LAYERS> BOART{};     // soil kind 1..6
+  std::string_view AKTDATUM;                                  // date text of the step (test output only)
+  int32_t month = 1;                                          // 1..12
+  int32_t step = 0;                                           // [s]
+  std::string_view KENSYS;                                    // catchment key
+  int32_t hydrotope = 0;                                      // number within the catchment (messages, test output)
+  std::array<int32_t, BOD_MAX_LAYERS> BODSCHID{};             // soil-layer object of each layer
+  int32_t NL = 0;                                             // number of layers 1..3
+  double slope = 0.0;                                         // slope of the hydrotope times 100
+  std::array<float, BOD_MAX_LAYERS> INDICKE{};                // [m]
+  std::array<int32_t, BOD_MAX_LAYERS> BOART{};                // soil kind 1..6
   std::array<float, BOD_MAX_LAYERS> INWP{}, INFK{}, INGPV{};  // [mm/m]
   BfMoistureTable* BF = nullptr;
   bool interflow_by_kind = false;
@@ -40,13 +40,13 @@ struct BfStepInput {
   float kfint1_factor = 1.0f, kfint2_factor = 1.0f, kf3_factor = 1.0f;
   std::array<double, BF_STEP_MAX_LAYERS> lateral{};  // lateral inflow of layers 1..3 [mm]
   bool lateral_switch = false;
-  double P = 0.0;  // water reaching the soil surface [mm]
-  double Q = 0.0;  // potential evapotranspiration less interception evaporation [mm]
-  double R = 0.0;  // potential evapotranspiration of the land use [mm]
-  float T = 0.0f;  // air temperature [degC]
-  float coverage = 0.0f;  // [%]
-  float lai = 0.0f;       // [-]
-  float p = 0.0f;         // depletion fraction [-]
+  double P = 0.0;                                                    // water reaching the soil surface [mm]
+  double Q = 0.0;                                                    // potential evapotranspiration less interception evaporation [mm]
+  double R = 0.0;                                                    // potential evapotranspiration of the land use [mm]
+  float T = 0.0f;                                                    // air temperature [degC]
+  float coverage = 0.0f;                                             // [%]
+  float lai = 0.0f;                                                  // [-]
+  float p = 0.0f;                                                    // depletion fraction [-]
   std::array<float, BOD_MAX_LAYERS> INMAXINF{}, INKF{}, INMAXKAP{};  // [mm/h]
 };
 

@@ -147,8 +147,14 @@ TEST_F(LandUseValues, SimilarComparesRelativeDifferencesStrictly) {
     double tol;
     bool similar;
   } cases[] = {
-      {1, 1, 1e-6, true}, {1, 1, 0.0, false}, {1, 2, 1e-3, true},  {1, 3, 0.09, false},
-      {1, 3, 0.1, true},  {4, 4, 1e-3, true}, {1, 4, 1.0, false}, {1, 9, 1.0, false},
+      {1, 1, 1e-6, true},
+      {1, 1, 0.0, false},
+      {1, 2, 1e-3, true},
+      {1, 3, 0.09, false},
+      {1, 3, 0.1, true},
+      {4, 4, 1e-3, true},
+      {1, 4, 1.0, false},
+      {1, 9, 1.0, false},
   };
   for (const auto& c : cases) EXPECT_EQ(LNZ_SIMILAR(c.a, c.b, c.tol), c.similar) << c.a << " " << c.b << " " << c.tol;
 }
@@ -183,8 +189,13 @@ TEST_F(LandUseValues, KfFactorsOfLayerAndMonth) {
     int32_t layer, month;
     float kf, kfint;
   } cases[] = {
-      {2, 7, 0.6f, 4.0f},  {1, 1, 2.0f, 0.5f}, {3, 2, 3.0f, 1.0f}, {0, 7, 1.0f, 1.0f},
-      {4, 7, 1.0f, 1.0f},  {1, 0, 1.0f, 1.0f}, {2, 13, 1.0f, 1.0f},
+      {2, 7, 0.6f, 4.0f},
+      {1, 1, 2.0f, 0.5f},
+      {3, 2, 3.0f, 1.0f},
+      {0, 7, 1.0f, 1.0f},
+      {4, 7, 1.0f, 1.0f},
+      {1, 0, 1.0f, 1.0f},
+      {2, 13, 1.0f, 1.0f},
   };
   for (const auto& k : cases) {
     EXPECT_FLOAT_EQ(BF_GETKFFAKTOR(k.layer, k.month), k.kf) << k.layer << "/" << k.month;

@@ -41,8 +41,8 @@ TEST_F(SoilFunctions, DefaultPercolationPointsOfClassOne) {
   // d = (E - S) / 5 = 43207.9213; all times the thickness 0.5.
   std::array<double, BF_NSTZ_MAX> X{};
   ASSERT_EQ(BF_FKT_XNODES(1, 2, 0.5, kWp, kFk, kGpv, 1.0, X), 9);
-  const double want[] = {0.0,          90000.0006,  111603.9612, 133207.9219, 154811.8825,
-                         198019.8038,  200000.0,    202000.0,    204020.0};
+  const double want[] = {0.0, 90000.0006, 111603.9612, 133207.9219, 154811.8825,
+                         198019.8038, 200000.0, 202000.0, 204020.0};
   for (size_t i = 0; i < 9; ++i) EXPECT_NEAR(X[i], want[i], 1e-3) << i;
   std::array<double, BF_NSTZ_MAX> Y{};
   double scale = 0.0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "elements/soil_calibration.h"
@@ -83,9 +84,15 @@ TEST_F(SoilStep, TheProfileBalanceClosesWetOrDryByEitherMethod) {
     int32_t nl, option, stau, potinf;
     double moisture, P;
   } cases[] = {
-      {3, 0, 0, 0, 250.0, 0.0},  {3, 0, 0, 1, 250.0, 20.0}, {3, 4, 0, 0, 250.0, 0.0},
-      {3, 4, 1, 1, 390.0, 30.0}, {2, 1, 0, 1, 350.0, 8.0},  {1, 0, 0, 1, 395.0, 40.0},
-      {3, 3, 0, 0, 150.0, 3.0},  {3, 4, 0, 1, 399.0, 60.0}, {3, 2, 0, 1, 380.0, 0.0},
+      {3, 0, 0, 0, 250.0, 0.0},
+      {3, 0, 0, 1, 250.0, 20.0},
+      {3, 4, 0, 0, 250.0, 0.0},
+      {3, 4, 1, 1, 390.0, 30.0},
+      {2, 1, 0, 1, 350.0, 8.0},
+      {1, 0, 0, 1, 395.0, 40.0},
+      {3, 3, 0, 0, 150.0, 3.0},
+      {3, 4, 0, 1, 399.0, 60.0},
+      {3, 2, 0, 1, 380.0, 0.0},
   };
   for (const auto& c : cases) {
     soil_calibration_reset();
@@ -246,6 +253,33 @@ TEST_F(SoilStep, RefusesLayersItCannotCompute) {
     EXPECT_NE(log.back().find("ERROR"), std::string::npos);
     EXPECT_NE(log.back().find("K001"), std::string::npos) << log.back();
     EXPECT_NE(log.back().find("hydrotope 7"), std::string::npos) << log.back();
+  }
+}
+
+TEST_F(SoilStep, DebugSwitchesWriteTheTestRecordsAndTheFunctionTables) {
+  BfStepInput in = input(2, 250.0);
+  in.AKTDATUM = "01.06.2001 01:00 ";
+  in.P = 2.0;
+  soil_set_debug_switches(true, true);
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.path());
+  BfStepResult r;
+  EXPECT_TRUE(BF_STEP(in, r));
+  EXPECT_TRUE(BF_STEP(in, r));
+  FILE_CLOSE(BF_TESTOUT_UNIT);
+  std::filesystem::current_path(was);
+  const std::string text = test::TempDir::read(dir_.file("TSTBF.TMP"));
+  EXPECT_EQ(text.find(" Name"), 0u) << text;
+  EXPECT_EQ(text.find(" Name", 1), std::string::npos);  // one heading
+  EXPECT_NE(text.find("\n 01.06.2001 01:00 \n K001    7 o_u   1 "), std::string::npos) << text;
+  EXPECT_NE(text.find("\n K001    7 o_u   2 "), std::string::npos);
+  EXPECT_NE(text.find("\n K001    7 erg   1 "), std::string::npos);
+  for (const char* name : {" Infil.FKT", " Exfil.FKT", " Inter.FKT", "KapAuf.FKT", "  Evap.FKT", "Transp.FKT",
+                           "Overfl.FKT"}) {
+    const std::string table = test::TempDir::read(dir_.file(name));
+    // Appended by both calls for both layers.
+    EXPECT_NE(table.find("KENSYS EFLID Schicht  WP    FK   GPV   Dicke\n"), std::string::npos) << name;
+    EXPECT_NE(table.find("K001   7    2  100.000  300.000  400.000    0.800"), std::string::npos) << name << table;
   }
 }
 
