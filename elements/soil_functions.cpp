@@ -64,7 +64,7 @@ double percolation_shape(double r) {
 
 int32_t BF_FKT_XNODES(int32_t kind, int32_t f, double dicke, double wp, double fk, double gpv, double c,
                       std::span<double> X) {
-  if (X.size() < static_cast<size_t>(BF_NSTZ_MAX) || f < 0 || f > BF_NFKT) return 0;
+  if (X.size() < static_cast<size_t>(BF_NSTZ_MAX) || f < 0 || f > BF_NFKT || !(dicke > 0.0)) return 0;
   std::fill(X.begin(), X.end(), 0.0);
   int32_t n = 1;
   X[0] = 0.0;

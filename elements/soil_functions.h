@@ -34,7 +34,7 @@ struct BfLayerFunctionInput {
 
 // The X points of function index f (0: the step function of a deeper
 // layer's infiltration; 1..7) in um: their count, or 0 when they do not
-// ascend (no room between the start and the end point).
+// ascend (no room between the start and the end point, or no thickness).
 int32_t BF_FKT_XNODES(int32_t kind, int32_t f, double dicke, double wp, double fk, double gpv, double c,
                       std::span<double> X);
 // The Y points of function index f over X(1..n) and its basic scale.
