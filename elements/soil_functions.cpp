@@ -211,8 +211,9 @@ bool bf_build_layer_functions(BODSCH_RECORD& o, const BfLayerFunctionInput& in) 
 }
 
 bool BF_SOLVE_STORAGE(std::string_view kensys, std::string_view aktdatum, int32_t step, const BODSCH_RECORD& o,
-                      double start, double& end, BfRates& proz) {
-  const StorageTables tables = StorageTables::block(o.X[0].data(), o.Y[0].data(), o.M[0].data(), BF_NSTZ_MAX, BF_NFKT);
+                      double start, double& end, BfRates& proz, const StorageTables* views) {
+  const StorageTables own = views == nullptr ? bf_layer_tables(o) : StorageTables{};
+  const StorageTables& tables = views == nullptr ? own : *views;
   double s = start, s_end = start;
   int32_t limit_flag = 0;
   double fun_sum = 0.0, load_sum = 0.0, residual = 0.0;
@@ -222,6 +223,10 @@ bool BF_SOLVE_STORAGE(std::string_view kensys, std::string_view aktdatum, int32_
   if ((rc & 1) != 0) return false;
   end = s_end;
   return true;
+}
+
+StorageTables bf_layer_tables(const BODSCH_RECORD& o) {
+  return StorageTables::block(o.X[0].data(), o.Y[0].data(), o.M[0].data(), BF_NSTZ_MAX, BF_NFKT);
 }
 
 void BF_SOLVE_EXPLICIT(int32_t step, const BODSCH_RECORD& o, double start, double& end, BfRates& proz) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "elements/soil_types.h"
+#include "model/table_interpolation.h"
 
 namespace qx {
 
@@ -49,8 +50,11 @@ bool bf_build_layer_functions(BODSCH_RECORD& o, const BfLayerFunctionInput& in);
 
 // The layer over one step by the storage solver (kind 20). True on success
 // with the end storage and the mean rates; false leaves the end unchanged.
+// `tables`: the object's views when the caller keeps them.
 bool BF_SOLVE_STORAGE(std::string_view kensys, std::string_view aktdatum, int32_t step, const BODSCH_RECORD& o,
-                      double start, double& end, BfRates& proz);
+                      double start, double& end, BfRates& proz, const StorageTables* tables = nullptr);
+// The solver's views of the layer object's seven function tables.
+StorageTables bf_layer_tables(const BODSCH_RECORD& o);
 // The layer over one step by the explicit two-stage method. Above the
 // capacity limit the storage stays at the limit and the excess leaves as
 // overflow, PROZ(7) = excess/step, so that the balance closes.

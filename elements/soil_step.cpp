@@ -20,6 +20,9 @@ SoilStepState g_step;  // scratch values of one call
 
 size_t at(int32_t i) { return static_cast<size_t>(i - 1); }
 
+// The signs of the seven functions: +1 adds to the layer, -1 removes.
+constexpr std::array<double, BF_NFKT> SIGN = {1.0, -1.0, -1.0, 1.0, -1.0, -1.0, -1.0};
+
 // A monthly pattern value; 1.0 for a month outside 1..12.
 double pattern(const BfMonths& m, int32_t month) { return month >= 1 && month <= 12 ? m[at(month)] : 1.0; }
 
@@ -68,7 +71,11 @@ bool solve(const Pass& p, int32_t L, bool use_explicit) {
     BF_SOLVE_EXPLICIT(p.in.step, o, v, v, s.PROZ);
     return true;
   }
-  return BF_SOLVE_STORAGE(p.in.KENSYS, p.in.AKTDATUM, p.in.step, o, v, v, s.PROZ);
+  if (s.tables_of[at(L)] != &o) {
+    s.tables[at(L)] = bf_layer_tables(o);
+    s.tables_of[at(L)] = &o;
+  }
+  return BF_SOLVE_STORAGE(p.in.KENSYS, p.in.AKTDATUM, p.in.step, o, v, v, s.PROZ, &s.tables[at(L)]);
 }
 
 // Overflow turned into less infiltration, then the signed rates of layer L.
@@ -80,13 +87,13 @@ void settle_rates(int32_t L, int32_t d) {
     if (q[0] >= 0.0) {
       q[6] = 0.0;
     } else {
-      q[6] = std::fabs(q[0]) * BF_VORZEICHEN(7);
+      q[6] = std::fabs(q[0]) * SIGN[6];
       q[0] = 0.0;
     }
   }
   BfRates& r = s.PROZRATE[at(L)];
-  r[0] = L >= 2 && d == 4 ? q[0] : std::fabs(q[0]) * BF_VORZEICHEN(1);
-  for (int32_t f = 2; f <= BF_NFKT; ++f) r[at(f)] = std::fabs(q[at(f)]) * BF_VORZEICHEN(f);
+  r[0] = L >= 2 && d == 4 ? q[0] : std::fabs(q[0]) * SIGN[0];
+  for (int32_t f = 2; f <= BF_NFKT; ++f) r[at(f)] = std::fabs(q[at(f)]) * SIGN[at(f)];
 }
 
 void write_tables(const Pass& p, int32_t L) {
@@ -319,7 +326,7 @@ bool BF_STEP(const BfStepInput& in, BfStepResult& out) {
     if (L == 1 && limited && (std::fabs(s.PROZ[0]) > p.Pr || in.fixed_input)) {
       if (!restart_layer1(p, p.Pr + p.QL[0])) return false;
     }
-    if (s.ISSETPROZRATE[0]) s.PROZ[0] = (L == 1 ? p.Pr : o.SKALY_CALC[0]) * BF_VORZEICHEN(1);
+    if (s.ISSETPROZRATE[0]) s.PROZ[0] = (L == 1 ? p.Pr : o.SKALY_CALC[0]) * SIGN[0];
     if (std::fabs(s.PROZ[6]) > 0.0) restricted = true;
     settle_rates(L, d);
     if (p.bfout) {
@@ -381,9 +388,9 @@ bool BF_STEP(const BfStepInput& in, BfStepResult& out) {
         if (s.ISSETPROZRATE[3]) inflow -= s.PROZRATE[1][0];
         if (!restart_layer1(p, inflow + p.QL[0])) return false;
       }
-      if (s.ISSETPROZRATE[0]) s.PROZ[0] = (L == 1 ? p.Pr : o.SKALY_CALC[0]) * BF_VORZEICHEN(1);
-      if (s.ISSETPROZRATE[1]) s.PROZ[1] = std::fabs(exchange) * BF_VORZEICHEN(2);
-      if (s.ISSETPROZRATE[3]) s.PROZ[3] = std::fabs(exchange) * BF_VORZEICHEN(4);
+      if (s.ISSETPROZRATE[0]) s.PROZ[0] = (L == 1 ? p.Pr : o.SKALY_CALC[0]) * SIGN[0];
+      if (s.ISSETPROZRATE[1]) s.PROZ[1] = std::fabs(exchange) * SIGN[1];
+      if (s.ISSETPROZRATE[3]) s.PROZ[3] = std::fabs(exchange) * SIGN[3];
       settle_rates(L, d);
       if (p.bfout) {
         const bool top = L == 1;

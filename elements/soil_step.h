@@ -72,6 +72,9 @@ struct SoilStepState {
   BfRates PROZ{};                                                 // [um/s]
   std::array<bool, BF_NFKT> ISSETPROZRATE{};
   std::array<BODSCH_RECORD*, BOD_MAX_LAYERS> objects{};
+  // The solver's views of each layer's tables, made once per object.
+  std::array<StorageTables, BOD_MAX_LAYERS> tables{};
+  std::array<const BODSCH_RECORD*, BOD_MAX_LAYERS> tables_of{};
   bool upward_pass = false;  // the last call ran the upward pass
 };
 
