@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "app/sys_read_functions.h"
 #include "app/cycles_setup.h"
 #include "app/data_files.h"
 #include "app/forecast_definition.h"
@@ -217,7 +218,8 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
   if (sys->DO_OBJECTIVE && !unbuilt_step(rules, {".ZIE"}, failure)) return fail(failure, run_state);
   if (sys->DO_CONTROL && !unbuilt_step(rules, {".KTR"}, failure)) return fail(failure, run_state);
   LOG_WRITE("Functions");
-  if (!unbuilt_step("Functions", {".FKT"}, failure)) return fail(failure, run_state);
+  SYS_READFKT(idx, 23, error, warning);
+  if (error) return fail("Functions", run_state);
   // The storage solver's iteration setting and its test table.
   storage_solver_set_test_output(system_state().switches.SPEIOUT, job.Path.str() + "TSTSPEI.TMP");
   NLESOLVER_READMAXLOOPS(job.calibration_file.view());
