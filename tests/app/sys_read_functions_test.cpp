@@ -50,6 +50,7 @@ struct Req {
 class ReadFunctionsTest : public SetupTest {
  protected:
   void run(const std::string* fkt, const std::vector<Req>& reqs) {
+    std::remove((path_ + "Sys.err").c_str());  // of an earlier case
     for (const Req& r : reqs) {
       const int32_t slot = FKTTMP_CREATE();
       ASSERT_GT(slot, 0);

@@ -109,6 +109,7 @@ TEST_F(FunctionFileTest, DateChecks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     reset();
+    std::remove(err_.c_str());  // of an earlier case
     bool error = false;
     const int32_t n = read(c.text, error);
     EXPECT_EQ(error, c.message != nullptr);
