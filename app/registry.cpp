@@ -10,6 +10,7 @@
 #include "elements/design_storm_tables.h"
 #include "model/design_storm.h"
 #include "model/functions.h"
+#include "model/optimisation_functions.h"
 #include "model/run_error.h"
 #include "model/storage_curves.h"
 #include "model/storage_puls.h"
@@ -187,6 +188,7 @@ void reset_all_modules() {
   run_error_reset();
   storage_curve_reset();
   functions_reset();
+  topf_reset();
   fknltmp_free();
   storage_solver_reset();
   storage_puls_reset();

@@ -23,6 +23,7 @@
 #include "core/log_file.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
+#include "model/optimisation_functions.h"
 #include "model/storage_solver.h"
 
 namespace qx {
@@ -231,8 +232,11 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
     SYS_READPRO(idx, error, variation);
     if (error) return fail("Design storms", run_state);
   }
-  if (sim_opt_switch() && !unbuilt_step("Optimisation - Functions", {".opf"}, failure))
-    return fail(failure, run_state);
+  if (sim_opt_switch()) {
+    const std::string name = job.base_name.str();
+    if (!TOPF_READOPF(TOPF_UNIT, name) || !TOPF_READFKT(TOPF_UNIT, name, sys->DTSEC))
+      return fail("Optimisation - Functions", run_state);
+  }
 
   SYS_FREE_DATASETS();
   SIM_CLOSEUNITS();

@@ -198,7 +198,13 @@ float FKT_EVAL(int32_t id, bool LPROZ, float x, float r, bool LQUOT) {
   if (X(1) >= xd) return static_cast<float>(Y(1));
   if (X(n) <= xd) return static_cast<float>(Y(n));
   int32_t i = 2;
-  while (i < n && !(X(i) > xd)) ++i;
+  if (LPROZ) {
+    while (i < n && !(X(i) > xd)) ++i;
+  } else {
+    // The X of a current table ascend: the first X above x by bisection.
+    const double* xs = f->XAKT.data();
+    i = static_cast<int32_t>(std::upper_bound(xs + 1, xs + n - 1, xd) - xs) + 1;
+  }
   const double slope = (Y(i) - Y(i - 1)) / (X(i) - X(i - 1));
   return static_cast<float>((xd - X(i - 1)) * slope + Y(i - 1));
 }

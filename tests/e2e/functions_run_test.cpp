@@ -70,4 +70,19 @@ TEST_F(FunctionsRun, ValidFunctionFileRunsRegularly) {
   EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End\n");
 }
 
+TEST_F(FunctionsRun, OptimisationSettingsAloneRunRegularly) {
+  put("Demo.opf", "[SETTINGS]\r\nNodes=20\r\n");
+  std::string out;
+  EXPECT_EQ(run(out), 0) << out;
+  EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End\n");
+}
+
+TEST_F(FunctionsRun, OptimisationLineOfAMissingFunctionFailsTheSetUp) {
+  put("Demo.opf", "[SETTINGS]\r\n[PARAMETER]\r\nStart=1\r\nx|T001|Q01|J|N|0|0|5|0|0|0|0|1|0|1|J|text\r\n");
+  std::string out;
+  EXPECT_EQ(run(out), 1) << out;
+  EXPECT_EQ(qx::test::message_numbers((proj_ / "Demo.err").string()), std::vector<int>({9103, 9103, 9106}));
+  EXPECT_NE(file("Demo.log").find("ERROR;Optimisation - Functions\n"), std::string::npos) << file("Demo.log");
+}
+
 }  // namespace
