@@ -1,6 +1,7 @@
 // The set-up step that turns function requests into functions.
 #include <cstdio>
 
+#include "app/sim_hooks.h"
 #include "app/sys_read_functions.h"
 #include "app_fixture.h"
 #include "model/functions.h"
@@ -150,6 +151,20 @@ TEST_F(ReadFunctionsTest, WithoutAFunctionFile) {
   run(nullptr, {{.key = "ABG", .curve = 1}});
   EXPECT_TRUE(error_);
   EXPECT_EQ(FKT_COUNTNEW(), 0);
+}
+
+TEST_F(ReadFunctionsTest, EveryRunStartsFromTheFunctionsOfTheSetUp) {
+  const std::string fkt = statement("Q01", {{{0, 0}, {1, 2}}});
+  run(&fkt, {{}});
+  ASSERT_FALSE(error_);
+  SimHooks hooks;
+  register_functions(hooks);
+  for (int r = 0; r < 2; ++r) {
+    hooks.FKT_RESTORE();
+    FKT_SCALE(1, 1.0f, 3.0f, 0);  // an update of the run
+    ASSERT_TRUE(hooks.FKT_START(DATE_JOIN(1990, 1, 1, 0, 0)));
+    EXPECT_FLOAT_EQ(FKT_EVAL(1, false, 1.0f, 0.0f), 6.0f) << r;
+  }
 }
 
 }  // namespace

@@ -235,6 +235,20 @@ TEST_F(FunctionsTest, PrintLayout) {
   EXPECT_EQ(lines[4], " |      |                     |         |             0.000    1.000    | 01.07 00:00 |");
 }
 
+TEST_F(FunctionsTest, VariantListing) {
+  make({{.variants = {{1, 1, {0, 0.5}, {0, 2}}, {7, 1, {1}, {3}}}, .lxfaktor = true, .xfaktor = 100}});
+  const std::string file = dir_.file("variants.txt");
+  ASSERT_TRUE(FKT_WRITEVARIANTS(62, file, 1));
+  EXPECT_FALSE(unit_is_connected(62));
+  // X times XFAKTOR: 0.5 · 100 = 50
+  EXPECT_EQ(TempDir::read(file), file + "\n" +
+                                     "  1     2 01.01.1990 00:00\n"
+                                     "        0.000        0.000\n"
+                                     "       50.000        2.000\n"
+                                     "  2     1 01.07.1990 00:00\n"
+                                     "      100.000        3.000\n");
+}
+
 TEST_F(FunctionsTest, DebugFilesUseUnitsOfTheirOwn) {
   make({{.kensys = "T001", .fktkng = "Q01", .variants = {{1, 1, {0, 10}, {0, 5}}}, .aktout = true}});
   // A unit of another module stays untouched.
