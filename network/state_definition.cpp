@@ -26,9 +26,9 @@ constexpr int32_t RC_NOT_CREATED = -136;
 constexpr int32_t RC_DATES_FAILED = -301;
 
 // The keys of [READ], by flag position.
-constexpr std::array<std::string_view, 8> READ_KEYS = {"Runoff",      "TimeofConcentration", "Transport",
-                                                      "RainHistory", "Snow",                "InitVolume",
-                                                      "Cntrl",       "OrdinarySysState"};
+constexpr std::array<std::string_view, 8> READ_KEYS = {"Runoff", "TimeofConcentration", "Transport",
+                                                       "RainHistory", "Snow", "InitVolume",
+                                                       "Cntrl", "OrdinarySysState"};
 
 StateDefinitionState g_def;
 

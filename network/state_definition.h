@@ -31,10 +31,10 @@ inline constexpr int32_t STATE_OPTION_READWRITE = 3;
 
 struct STATE_DEFINITION {
   int32_t ID = 0;
-  int32_t NDATE = 0;       // number of state dates
-  int32_t IUNITDEF = 0;    // unit of the definition file (of the state file while it is read)
-  int32_t IUNIT2 = 0;      // a further unit, handed to the kinds' state writers
-  int32_t IUNITSTATE = 0;  // unit of the state files written and read
+  int32_t NDATE = 0;         // number of state dates
+  int32_t IUNITDEF = 0;      // unit of the definition file (of the state file while it is read)
+  int32_t IUNIT2 = 0;        // a further unit, handed to the kinds' state writers
+  int32_t IUNITSTATE = 0;    // unit of the state files written and read
   int32_t SimEndOffset = 0;  // option 3: steps before the last one at which the state is written
   int32_t Option = STATE_OPTION_NONE;
   bool OPENED = false;  // the definition file could be opened

@@ -264,9 +264,12 @@ bool STATE_LARR(std::string_view key, std::string_view name, std::span<bool> val
           return true;
         }
         const char c = field[i];
-        if (c == 'T' || c == 't') values[k] = true;
-        else if (c == 'F' || c == 'f') values[k] = false;
-        else return false;
+        if (c == 'T' || c == 't')
+          values[k] = true;
+        else if (c == 'F' || c == 'f')
+          values[k] = false;
+        else
+          return false;
         return true;
       });
 }

@@ -28,8 +28,7 @@ constexpr int32_t RC_UNREADABLE = -125;
 
 // The block layouts of the element kinds, as the header lists them.
 constexpr std::pair<std::string_view, std::string_view> BLOCK_LAYOUTS[] = {
-    {"BEK", "1.0"}, {"EIN", "1.1"}, {"EZG", "1.7"}, {"TAL", "1.6"},
-    {"TRS", "2.0"}, {"URB", "2.1"}, {"VER", "1.0"}};
+    {"BEK", "1.0"}, {"EIN", "1.1"}, {"EZG", "1.7"}, {"TAL", "1.6"}, {"TRS", "2.0"}, {"URB", "2.1"}, {"VER", "1.0"}};
 
 // DD.MM.YYYY HH:MM of an internal date text.
 std::string german16(std::string_view intern17) {

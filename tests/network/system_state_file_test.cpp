@@ -174,8 +174,7 @@ TEST_F(StateFile, HeadLinesReadWithoutTheirBrackets) {
     const char* line;
     const char* key;
     bool sub;
-  } cases[] = {{"[B001]", "B001", false}, {"B001", "B001", false}, {"[]", "", false},
-               {"[HYOSNOW12]   ", "HYOSNOW12", false}, {"{Sub}", "Sub", true}};
+  } cases[] = {{"[B001]", "B001", false}, {"B001", "B001", false}, {"[]", "", false}, {"[HYOSNOW12]   ", "HYOSNOW12", false}, {"{Sub}", "Sub", true}};
   for (const auto& c : cases) {
     open_read(std::string(c.line) + "\n");
     FixedText<17> ckng;

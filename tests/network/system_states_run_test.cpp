@@ -124,7 +124,9 @@ class SystemStates : public ::testing::Test {
     for (int32_t i = 1; i <= ELEM_COUNT(); ++i) {
       const ELEMENT_RECORD* e = ELEM_GET(i);
       ElementKindOps* ops = element_kind_ops(e->KSYS);
-      if (ops != nullptr && ops->STATE_WRITE) EXPECT_TRUE(ops->STATE_WRITE(e->IDOBJ, due, 0.0, 0.0));
+      if (ops != nullptr && ops->STATE_WRITE) {
+        EXPECT_TRUE(ops->STATE_WRITE(e->IDOBJ, due, 0.0, 0.0));
+      }
     }
     STATE_CLOSE();
     return due;
@@ -156,8 +158,7 @@ TEST_F(SystemStates, WritesAtEveryStateDateAndReadsBack) {
   const struct {
     const char* date;
     bool due;
-  } steps[] = {{"30.09.2001 00:00", false}, {"01.10.2001 00:00", true}, {"02.10.2001 00:00", false},
-               {"30.09.2002 00:00", false}, {"01.10.2002 00:00", true}, {"02.10.2002 00:00", false}};
+  } steps[] = {{"30.09.2001 00:00", false}, {"01.10.2001 00:00", true}, {"02.10.2001 00:00", false}, {"30.09.2002 00:00", false}, {"01.10.2002 00:00", true}, {"02.10.2002 00:00", false}};
   int64_t n = 0;
   for (const auto& s : steps) EXPECT_EQ(step(s.date, ++n), s.due) << s.date;
   EXPECT_TRUE(STATEDATE_GET(1)->WRITTEN && STATEDATE_GET(2)->WRITTEN);
@@ -201,9 +202,10 @@ TEST_F(SystemStates, WritesAtEveryStateDateAndReadsBack) {
   EXPECT_EQ(g_volumes[2][1], 2.0e-3);
   EXPECT_FALSE(step("01.10.2001 00:00", 1));
   const std::string read = log();
-  for (const char* line : {"PROGRESS;Reading Systemstate:", "PROGRESS;Systemstate file: States\\Base.20011001",
-                           "PROGRESS; --- Reading element: B001", "PROGRESS; --- Reading element: B002"})
-    EXPECT_NE(read.find(line), std::string::npos) << line << "\n" << read;
+  for (const char* line : {"PROGRESS; -Reading Systemstate:\n", "PROGRESS; -Systemstate file: States\\Base.20011001\n",
+                           "PROGRESS; - --- Reading element: B001\n", "PROGRESS; - --- Reading element: B002\n"})
+    EXPECT_NE(read.find(line), std::string::npos) << line << "\n"
+                                                  << read;
   EXPECT_TRUE(messages().empty());
 }
 
@@ -215,8 +217,7 @@ TEST_F(SystemStates, TwoDatesInOneStepAreWrittenAtThatStepAndTheNext) {
   const struct {
     const char* date;
     bool due;
-  } steps[] = {{"01.10.2001 00:00", false}, {"02.10.2001 00:00", true}, {"03.10.2001 00:00", true},
-               {"04.10.2001 00:00", false}};
+  } steps[] = {{"01.10.2001 00:00", false}, {"02.10.2001 00:00", true}, {"03.10.2001 00:00", true}, {"04.10.2001 00:00", false}};
   int64_t n = 0;
   for (const auto& s : steps) EXPECT_EQ(step(s.date, ++n), s.due) << s.date;
   EXPECT_TRUE(fs::exists("States/Two.20011002"));
@@ -238,7 +239,9 @@ TEST_F(SystemStates, ReadWriteOptionWritesAtItsStepBeforeTheEnd) {
               1);
     for (int64_t n = 1; n <= 5; ++n) {
       EXPECT_EQ(step("01.01.2001 00:00", n), n == c.due_step) << c.offset << n;
-      if (n == c.due_step) EXPECT_TRUE(fs::exists("States/End")) << c.offset;
+      if (n == c.due_step) {
+        EXPECT_TRUE(fs::exists("States/End")) << c.offset;
+      }
     }
   }
 }
@@ -262,7 +265,9 @@ TEST_F(SystemStates, DefinitionFaults) {
     SetUp();
     EXPECT_EQ(define(c.abz, 5), c.result) << c.abz;
     EXPECT_EQ(messages(), std::vector<int>{c.message}) << c.abz;
-    if (c.message == 55) EXPECT_LE(state_definition_state().STATEDATECONT.capacity(), 2) << c.abz;
+    if (c.message == 55) {
+      EXPECT_LE(state_definition_state().STATEDATECONT.capacity(), 2) << c.abz;
+    }
     TearDown();
   }
 }
@@ -343,8 +348,10 @@ TEST_F(SystemStates, WarmStartFaults) {
   };
   for (const auto& c : cases) {
     SetUp();
-    if (!c.text.empty()) dir_.write("States/Base.20011001", c.text);
-    else fs::remove("States/Base.20011001");
+    if (!c.text.empty())
+      dir_.write("States/Base.20011001", c.text);
+    else
+      fs::remove("States/Base.20011001");
     ModuleObjectOps& snow = module_object_ops(ModuleObject::SNOW);
     snow.STATE_READ = [&] { return !c.snow_fails; };
     module_object_ops(ModuleObject::GRW).STATE_READ = [&] { return !c.groundwater_fails; };
