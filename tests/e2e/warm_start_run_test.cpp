@@ -99,4 +99,14 @@ TEST_F(WarmStart, SavesAtTheStateDatesAndStartsFromASavedState) {
   EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End with Error\n");
 }
 
+// A state that cannot be saved fails the job instead of being lost.
+TEST_F(WarmStart, StateThatCannotBeSavedFailsTheJob) {
+  const qx::test::QuelixJob job =
+      run("[SETTINGS]\r\nOption=1\r\nFilenameWrite=NoFolder\\Base\r\n[WRITE]\r\nNDate=1\r\n01.10.2001 00:00\r\n");
+  EXPECT_EQ(job.exit_code, 1) << job.out;
+  EXPECT_EQ(qx::test::message_numbers((proj_ / "Demo.err").string()), std::vector<int>{9000});
+  EXPECT_NE(file("Demo.log").find("Writing Systemstate: NoFolder\\Base.20011001"), std::string::npos);
+  EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End with Error\n");
+}
+
 }  // namespace
