@@ -7,6 +7,7 @@
 #include "app/element_pass.h"
 #include "app/forecast_definition.h"
 #include "elements/design_storm_tables.h"
+#include "elements/hydrotopes.h"
 #include "model/design_storm.h"
 #include "model/run_error.h"
 #include "model/storage_curves.h"
@@ -196,6 +197,7 @@ void reset_all_modules() {
   snow_reset();
   soil_reset();
   soil_calibration_reset();
+  hydrotope_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();

@@ -6,12 +6,14 @@
 #include "app/run_context_setup.h"
 #include "app/sim_maxima.h"
 #include "app/system_record.h"
+#include "core/calibration_file.h"
 #include "core/console.h"
 #include "core/log_file.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
 #include "elements/catchment/evapotranspiration.h"
 #include "elements/catchment/snow.h"
+#include "elements/hydrotopes.h"
 #include "elements/soil_calibration.h"
 #include "elements/soil_files.h"
 #include "network/element_container.h"
@@ -108,9 +110,24 @@ void SYS_READHYO(int32_t sysidx, bool& error, bool& warning) {
   }
   // Soil types, soils and land uses: counted, allocated and read.
   if (!soil_read_files(sys->HAS_BOA, sys->HAS_BOD, sys->HAS_LNZ, sys->HAS_JGG, error, warning)) return;
-  // The hydrotope and irrigation objects have no reader in this program yet.
+  // The irrigation objects have no reader in this program yet.
   if (r.has_irr) return missing_capability("Irrigation (.IRR)", error);
-  if (sys->HAS_EFL) return missing_capability("Hydrotopes (.EFL)", error);
+  // Hydrotopes: with a hydrotope file, one slot per line counted and one per
+  // catchment; without one (or with one of no line), one per catchment.
+  EFL_SETSYSTEM({std::string(r.path.view()), std::string(r.system_name.view()), r.has_irr,
+                 system_state().switches.EFLOUT});
+  if (sys->HAS_EFL) {
+    const int32_t nhru = EFL_READHRU(EFL_UNIT);
+    if (nhru < 1) {
+      sys->HAS_EFL = false;
+    } else if (!EFL_ALLOCATE(nhru, sys->NEZG, CALIBRATION_UNIT)) {
+      error = true;
+      return;
+    }
+  } else if (sys->NEZG >= 1 && !EFL_ALLOCATE(sys->NEZG, CALIBRATION_UNIT)) {
+    error = true;
+    return;
+  }
   // Snow objects, one per catchment; the soil calibration; the
   // evapotranspiration objects.
   if (sys->NEZG > 0 && !SNOW_ALLOCATE(sys->NEZG)) error = true;

@@ -1,0 +1,129 @@
+// Building one hydrotope from an accepted line of the hydrotope file: the
+// record's values, its branch list, its soil layers and soil-layer objects,
+// its irrigation and crop-water links and its overland-flow time; the test
+// file TSTEFL.TMP.
+#include <cmath>
+#include <new>
+#include <string>
+
+#include "core/edit_descriptor.h"
+#include "core/file_units.h"
+#include "core/log_file.h"
+#include "core/message_numbers.h"
+#include "core/messages.h"
+#include "core/unit_table.h"
+#include "elements/hydrotopes.h"
+#include "elements/soil_types.h"
+
+namespace qx {
+
+namespace {
+
+const LNZ_RECORD* land_use(int32_t id) { return LNZ_EXISTS(id) ? LNZ_BYINDEX(LNZ_INDEX(id)) : nullptr; }
+
+// The Strickler roughness of a land use, 0 when there is none.
+float land_use_kst(int32_t id) {
+  const LNZ_RECORD* l = land_use(id);
+  return l ? l->KST : 0.0f;
+}
+
+void test_rows(const EFL_RECORD& h) {
+  const LNZ_RECORD* l = land_use(h.ILNZ);
+  if (!l) return;
+  EFL_TESTOUT(EFL_TESTUNIT);
+  if (!unit_is_connected(EFL_TESTUNIT)) return;
+  for (int32_t j = 1; j <= h.NLAYER; ++j) {
+    const size_t k = static_cast<size_t>(j - 1);
+    std::string out = " ";
+    put_I(out, h.IEZG, 5);
+    out += ' ';
+    put_I(out, h.IEFL, 5);
+    put_I(out, j, 5);
+    put_I(out, h.BOART[k], 5);
+    for (float v : {h.AEFRAC, h.DICKE[k], h.WP[k], h.FK[k], h.GPV[k], h.KF[k], h.MAXINF[k], h.MAXKAP[k], l->WE,
+                    l->BEDGRAD, l->LAI})
+      put_F(out, v, 10, 5);
+    unit_write_line(EFL_TESTUNIT, out);
+  }
+}
+
+}  // namespace
+
+float EFL_KERBY(float kst, float length_m, float slope) {
+  if (!(kst > 0.0f)) return 1.0f;  // no roughness: the time stays at its start value
+  const float s = std::sqrt(std::max(0.001f, slope));
+  const float base = (1.0f / kst) * 2.0f * (length_m / 0.3048f) / (3.0f * s);
+  return std::pow(base, 0.47f) / 60.0f;
+}
+
+void EFL_TESTOUT(int32_t unit) {
+  if (unit_is_connected(unit)) return;
+  const std::string name = hydrotope_state().sys.path + "TSTEFL.TMP";
+  if (FILE_OPEN_TEXT(unit, name, 3) != 1) return;
+  unit_write_line(unit,
+                  "EZGID EFLID Schicht Boart AProz Dicke   WP        FK"
+                  "       GPV       kf     MaxInf    MaxKap");
+}
+
+int32_t EFL_BUILDHRU(const EflLine& a) {
+  HydrotopeState& s = hydrotope_state();
+  std::unique_ptr<EFL_RECORD> made(new (std::nothrow) EFL_RECORD());
+  std::unique_ptr<EFL_RECORD>* cell = made ? s.EFLCONT.CREATE(a.slot) : nullptr;
+  if (!cell) {
+    s.EFL_STATUS = MSG_ERROR(MSG_NO_MEMORY, "EFL ", "    ", 0) ? -1 : 0;
+    return -8;
+  }
+  *cell = std::move(made);
+  EFL_RECORD& h = **cell;
+  h.IEFL = a.iefl;
+  h.IEZG = a.iezg;
+  h.IEFLSET = a.iset;
+  h.HRUKIND = a.hrukind;
+  h.AEFRAC = a.aefrac;
+  h.AE = a.area_ha * a.aefrac;
+  h.FVALUE8 = a.fvalue8;
+  h.SLOPE = a.slope;
+  h.ZBOTTOM = a.zbottom;
+  h.IBOD = a.ibod;
+  h.ILNZ = a.ilnz;
+  h.HRUID = a.hruid;
+  h.IDOWN = a.idown;
+  h.IQZUEXT = a.iqzuext;
+  h.LOUTLET = a.outlet;
+  h.LCHANNEL = a.channel;
+  h.LACTIVE = true;
+  h.TCONC = 1.0f;
+
+  // Branches: up to NBRANCHES columns, to the first empty one; without
+  // free branching only to hydrotopes numbered above this one.
+  if (const EFLSET_RECORD* set = EFLSET_GET(a.iset)) {
+    const int32_t n = std::clamp(set->NBRANCHES, 0, EFL_MAXUP);
+    for (int32_t j = 0; j < n; ++j) {
+      const int32_t b = a.branch[static_cast<size_t>(j)];
+      if (b == 0) break;
+      if (set->LBRANCHFREE || b > h.HRUID) h.BRANCHID[static_cast<size_t>(h.NBRANCH++)] = b;
+    }
+  }
+
+  // Soil layers and their soil-layer objects.
+  int32_t result = 1;
+  h.NLAYER = 3;
+  // TODO(soil): the layer values from the soil profile and land use.
+  (void)a.profile_layers;
+
+  for (int32_t j = 1; j <= h.NLAYER && a.ibod >= 1 && a.ilnz >= 1; ++j) {
+    const int32_t o = BODSCH_FIND(h.IEFL, j);
+    if (o < 1) {
+      s.EFL_STATUS = MSG_ERROR(MSG_NO_MEMORY, "BSCH", "    ", 0) ? -1 : 0;
+      return result;
+    }
+    h.BODSCHID[static_cast<size_t>(j - 1)] = o;
+  }
+
+  h.TCONC = EFL_KERBY(land_use_kst(a.ilnz), a.flow_length_m, h.SLOPE);
+
+  if (s.sys.eflout && a.ibod >= 1 && a.ilnz >= 1) test_rows(h);
+  return result;
+}
+
+}  // namespace qx
