@@ -6,8 +6,10 @@
 
 #include "app/element_pass.h"
 #include "app/forecast_definition.h"
+#include "elements/crop_water.h"
 #include "elements/design_storm_tables.h"
 #include "elements/hydrotopes.h"
+#include "elements/irrigation.h"
 #include "model/design_storm.h"
 #include "model/run_error.h"
 #include "model/storage_curves.h"
@@ -197,6 +199,8 @@ void reset_all_modules() {
   snow_reset();
   soil_reset();
   soil_calibration_reset();
+  crop_water_reset();
+  irrigation_reset();
   hydrotope_reset();
   // app
   forecast_definition_reset();

@@ -13,7 +13,9 @@
 #include "core/messages.h"
 #include "elements/catchment/evapotranspiration.h"
 #include "elements/catchment/snow.h"
+#include "elements/crop_water.h"
 #include "elements/hydrotopes.h"
+#include "elements/irrigation.h"
 #include "elements/soil_calibration.h"
 #include "elements/soil_files.h"
 #include "network/element_container.h"
@@ -110,11 +112,17 @@ void SYS_READHYO(int32_t sysidx, bool& error, bool& warning) {
   }
   // Soil types, soils and land uses: counted, allocated and read.
   if (!soil_read_files(sys->HAS_BOA, sys->HAS_BOD, sys->HAS_LNZ, sys->HAS_JGG, error, warning)) return;
-  // The irrigation objects have no reader in this program yet.
-  if (r.has_irr) return missing_capability("Irrigation (.IRR)", error);
+  // Irrigation objects: a false result switches irrigation off; an error
+  // in a record also ends the reading.
+  cwr_set_environment(sys->DTSEC, r.out_crop);
+  if (r.has_irr) {
+    const bool ok = IRR_READ(IRR_UNIT, error, warning);
+    if (!ok || error) system_state().settings.has_irr = false;
+    if (error) return;
+  }
   // Hydrotopes: with a hydrotope file, one slot per line counted and one per
   // catchment; without one (or with one of no line), one per catchment.
-  EFL_SETSYSTEM({std::string(r.path.view()), std::string(r.system_name.view()), r.has_irr,
+  EFL_SETSYSTEM({std::string(r.path.view()), std::string(r.system_name.view()), system_state().settings.has_irr,
                  system_state().switches.EFLOUT});
   if (sys->HAS_EFL) {
     const int32_t nhru = EFL_READHRU(EFL_UNIT);

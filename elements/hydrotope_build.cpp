@@ -65,6 +65,33 @@ void EFL_TESTOUT(int32_t unit) {
                   "       GPV       kf     MaxInf    MaxKap");
 }
 
+bool EFL_ALLOCCWR(EFL_RECORD& h) {
+  HydrotopeState& s = hydrotope_state();
+  const auto fail = [&] {
+    h.PTRCWR.clear();
+    s.EFL_STATUS = MSG_ERROR(MSG_NO_MEMORY, "EFL ", "    ", 0) ? -1 : 0;
+    return false;
+  };
+  h.PTRCWR.clear();
+  const int32_t n = std::clamp(h.NCWR, 0, EFL_MAXCWR);
+  try {
+    h.PTRCWR.resize(static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    return fail();
+  }
+  float given = 0.0f;
+  for (int32_t k = 1; k <= n; ++k) {
+    std::unique_ptr<CWR_RECORD>& cw = h.PTRCWR[static_cast<size_t>(k - 1)];
+    CWR_ALLOCATE(cw);
+    if (!cw) return fail();  // an object that cannot be made counts as the array failing
+    const float area = k < n ? h.AE / static_cast<float>(n) : h.AE - given;
+    given += area;
+    CWR_SETAREA(*cw, area);
+    cw->SHARE = h.AE != 0.0f ? area / h.AE : 0.0f;
+  }
+  return true;
+}
+
 int32_t EFL_BUILDHRU(const EflLine& a) {
   HydrotopeState& s = hydrotope_state();
   std::unique_ptr<EFL_RECORD> made(new (std::nothrow) EFL_RECORD());
@@ -105,6 +132,21 @@ int32_t EFL_BUILDHRU(const EflLine& a) {
     }
   }
 
+  // Irrigation: the hydrotope is split into the parts the irrigation
+  // object can serve one per step.
+  if (a.iirr >= 1 && s.sys.irrigation) {
+    h.LIRR = true;
+    h.IRRPTR = IRR_GET(a.iirr);
+    const double parts = h.IRRPTR ? std::max(1.0, static_cast<double>(h.AE) / IRR_AREAPERSTEP(*h.IRRPTR)) : 1.0;
+    if (!(parts < EFL_MAXCWR + 1.0)) {
+      EFL_BADINPUT(a.key, a.line,
+                   "the hydrotope needs more than " + std::to_string(EFL_MAXCWR) +
+                       " crop-water sub-areas (its area over the irrigable area per step)");
+      return -9;
+    }
+    h.NCWR = static_cast<int32_t>(parts);
+  }
+
   // Soil layers and their soil-layer objects.
   int32_t result = 1;
   h.NLAYER = 3;
@@ -123,6 +165,8 @@ int32_t EFL_BUILDHRU(const EflLine& a) {
   h.TCONC = EFL_KERBY(land_use_kst(a.ilnz), a.flow_length_m, h.SLOPE);
 
   if (s.sys.eflout && a.ibod >= 1 && a.ilnz >= 1) test_rows(h);
+
+  if (s.sys.irrigation && h.LIRR && !EFL_ALLOCCWR(h)) return result;
   return result;
 }
 

@@ -131,17 +131,6 @@ bool parse_hru(std::string_view line, Layout layout, HruLine& r) {
   return true;
 }
 
-// The reading error of a bad value: a log ERROR naming the file, the key
-// and the line, and the reading ends.
-bool bad_value(std::string_view key, size_t line, std::string_view what, bool& error) {
-  const HydrotopeState& s = hydrotope_state();
-  LOG_WRITE("Hydrotope file " + s.sys.system + ".EFL, sub-basin " + std::string(trim_right_blanks(key)) + ", line " +
-                std::to_string(line) + ": " + std::string(what),
-            LOG_KIND_ERROR());
-  error = true;
-  return false;
-}
-
 }  // namespace
 
 int32_t EFL_READHRU(int32_t unit) {
@@ -270,6 +259,14 @@ void check_combinations(std::string_view key, bool net, bool irr, bool& error) {
 
 }  // namespace
 
+bool EFL_BADINPUT(std::string_view key, size_t line, std::string_view what) {
+  const HydrotopeState& s = hydrotope_state();
+  LOG_WRITE("Hydrotope file " + s.sys.system + ".EFL, sub-basin " + std::string(trim_right_blanks(key)) + ", line " +
+                std::to_string(line) + ": " + std::string(what),
+            LOG_KIND_ERROR());
+  return false;
+}
+
 bool EFL_AGGREGATE(int32_t unit, int32_t iezg, std::string_view key, int32_t switch_value, int32_t method,
                    float area_ha, float flow_length_m, bool& error, bool& warning, bool& network) {
   HydrotopeState& s = hydrotope_state();
@@ -294,6 +291,10 @@ bool EFL_AGGREGATE(int32_t unit, int32_t iezg, std::string_view key, int32_t swi
     unit_rewind(unit);
     return false;
   };
+  const auto bad_value = [&](std::string_view k, size_t l, std::string_view what, bool& flag) {
+    flag = true;
+    return EFL_BADINPUT(k, l, what);
+  };
   while (next_line(unit, line)) {
     const size_t line_no = unit_line_pos(unit);
     if (!parse_hru(line, layout, r) || is_comment(line)) continue;
@@ -306,7 +307,7 @@ bool EFL_AGGREGATE(int32_t unit, int32_t iezg, std::string_view key, int32_t swi
     ++accepted;
     if (!BOD_EXISTS(r.ibod)) error = MSG_ERROR(MSG_EFL_SOIL_ID, key, "", accepted);
     if (!LNZ_EXISTS(r.ilnz)) error = MSG_ERROR(MSG_EFL_LANDUSE_ID, key, "", accepted);
-    // TODO(irrigation): the identifier of column 7 is checked against the irrigation objects.
+    if (r.iirr > 0 && !IRR_EXISTS(r.iirr)) error = MSG_ERROR(MSG_EFL_IRRIGATION_ID, key, "", accepted);
     if (error) return fail();
     // Shares divide the catchment: a negative one is no area, a zero one
     // cannot carry irrigation (its sub-areas are shares of it).

@@ -22,6 +22,8 @@
 
 #include "core/fixed_text.h"
 #include "core/object_container.h"
+#include "elements/crop_water.h"
+#include "elements/irrigation.h"
 
 namespace qx {
 
@@ -73,8 +75,8 @@ using Layers = std::array<float, EFL_MAXLAYER>;
 
 // One hydrotope. (…,1) is the end of the step, (…,2) its start.
 struct EFL_RECORD {
-  std::vector<void*> PTRCWR;            // crop-water objects of the sub-areas (not owned)
-  void* IRRPTR = nullptr;               // irrigation object (not owned)
+  std::vector<std::unique_ptr<CWR_RECORD>> PTRCWR;  // crop-water objects of the sub-areas
+  IRR_RECORD* IRRPTR = nullptr;                     // irrigation object (shared, not owned)
   std::unique_ptr<EFL_CSTABLE> CSPTR;   // rating table of the flow path
   std::array<double, 2> INTC{};         // interception storage [mm]
   double ETINTC = 0.0;                  // [mm]
@@ -280,6 +282,12 @@ struct EflLine {
   size_t line = 0;
 };
 int32_t EFL_BUILDHRU(const EflLine& a);
+// Makes PTRCWR with NCWR objects: AE / NCWR each, the last the remainder.
+// False after message 50 (also when an object cannot be made).
+bool EFL_ALLOCCWR(EFL_RECORD& hru);
+// A value of the hydrotope file that the set-up cannot use: a log ERROR
+// naming the file, the catchment key and the line. Always false.
+bool EFL_BADINPUT(std::string_view key, size_t line, std::string_view what);
 // Kerby's overland-flow time [h] for roughness kst, length [m] and slope.
 float EFL_KERBY(float kst, float length_m, float slope);
 void EFL_TESTOUT(int32_t unit);
