@@ -20,7 +20,9 @@
 #include "network/network_analysis.h"
 #include "network/run_context.h"
 #include "network/state_vector.h"
+#include "elements/land_use_values.h"
 #include "elements/soil_calibration.h"
+#include "elements/soil_layers.h"
 #include "elements/soil_types.h"
 #include "app/extra_outputs.h"
 #include "app/objective_report.h"
@@ -199,6 +201,8 @@ void reset_all_modules() {
   snow_reset();
   soil_reset();
   soil_calibration_reset();
+  land_use_values_reset();
+  soil_layers_reset();
   crop_water_reset();
   irrigation_reset();
   hydrotope_reset();

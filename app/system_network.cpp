@@ -18,6 +18,7 @@
 #include "elements/irrigation.h"
 #include "elements/soil_calibration.h"
 #include "elements/soil_files.h"
+#include "elements/soil_layers.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
 #include "network/flow_network.h"
@@ -139,6 +140,7 @@ void SYS_READHYO(int32_t sysidx, bool& error, bool& warning) {
   // Snow objects, one per catchment; the soil calibration; the
   // evapotranspiration objects.
   if (sys->NEZG > 0 && !SNOW_ALLOCATE(sys->NEZG)) error = true;
+  soil_set_debug_switches(system_state().switches.BFOUT, system_state().switches.BFFKTOUT);
   if (!BF_READKAL(r.path.view(), r.system_name.view(), system_state().switches.BFOUT)) {
     error = true;
     return;

@@ -13,23 +13,17 @@
 #include "core/messages.h"
 #include "core/unit_table.h"
 #include "elements/hydrotopes.h"
+#include "elements/land_use_values.h"
+#include "elements/soil_layers.h"
 #include "elements/soil_types.h"
 
 namespace qx {
 
 namespace {
 
-const LNZ_RECORD* land_use(int32_t id) { return LNZ_EXISTS(id) ? LNZ_BYINDEX(LNZ_INDEX(id)) : nullptr; }
-
-// The Strickler roughness of a land use, 0 when there is none.
-float land_use_kst(int32_t id) {
-  const LNZ_RECORD* l = land_use(id);
-  return l ? l->KST : 0.0f;
-}
-
 void test_rows(const EFL_RECORD& h) {
-  const LNZ_RECORD* l = land_use(h.ILNZ);
-  if (!l) return;
+  float we = 0.0f, bedgrad = 0.0f, lai = 0.0f;
+  if (!LNZ_GETSTATIC(h.ILNZ, we, bedgrad, lai)) return;
   EFL_TESTOUT(EFL_TESTUNIT);
   if (!unit_is_connected(EFL_TESTUNIT)) return;
   for (int32_t j = 1; j <= h.NLAYER; ++j) {
@@ -40,8 +34,8 @@ void test_rows(const EFL_RECORD& h) {
     put_I(out, h.IEFL, 5);
     put_I(out, j, 5);
     put_I(out, h.BOART[k], 5);
-    for (float v : {h.AEFRAC, h.DICKE[k], h.WP[k], h.FK[k], h.GPV[k], h.KF[k], h.MAXINF[k], h.MAXKAP[k], l->WE,
-                    l->BEDGRAD, l->LAI})
+    for (float v : {h.AEFRAC, h.DICKE[k], h.WP[k], h.FK[k], h.GPV[k], h.KF[k], h.MAXINF[k], h.MAXKAP[k], we,
+                    bedgrad, lai})
       put_F(out, v, 10, 5);
     unit_write_line(EFL_TESTUNIT, out);
   }
@@ -150,10 +144,39 @@ int32_t EFL_BUILDHRU(const EflLine& a) {
   // Soil layers and their soil-layer objects.
   int32_t result = 1;
   h.NLAYER = 3;
-  // TODO(soil): the layer values from the soil profile and land use.
-  (void)a.profile_layers;
+  bool built = false;
+  BfLayerValues v;
+  if (!a.profile_layers) {
+    if (a.ibod >= 1 && a.ilnz >= 1) {
+      float we = LNZ_GETWE(a.ilnz);
+      const int32_t rc = BF_ROOTZONEPARAMS(a.ibod, 0.2, we, LNZ_GETBDSHIFT(a.ilnz), v);
+      if (rc < 0) result = rc;
+      built = true;
+    }
+  } else if (a.ibod < 1) {
+    result = -20;
+  } else {
+    h.NLAYER = std::clamp(BOD_GETNLAYER(a.ibod), 0, EFL_MAXLAYER);
+    if (a.ilnz < 1) {
+      result = -20;
+    } else {
+      result = BF_LAYERPARAMS(a.ibod, h.NLAYER, LNZ_GETWE(a.ilnz), LNZ_GETBDSHIFT(a.ilnz), v);
+      built = true;
+    }
+  }
+  if (built) {
+    h.DICKE = v.DICKE;
+    h.BOART = v.SIMBOART;
+    h.WP = v.SIMWP;
+    h.FK = v.SIMFK;
+    h.GPV = v.SIMGPV;
+    h.KF = v.SIMKF;
+    h.MAXINF = v.SIMMAXINF;
+    h.MAXKAP = v.SIMMAXKAP;
+  }
+  if (result < 0) return result;
 
-  for (int32_t j = 1; j <= h.NLAYER && a.ibod >= 1 && a.ilnz >= 1; ++j) {
+  for (int32_t j = 1; j <= h.NLAYER && built; ++j) {
     const int32_t o = BODSCH_FIND(h.IEFL, j);
     if (o < 1) {
       s.EFL_STATUS = MSG_ERROR(MSG_NO_MEMORY, "BSCH", "    ", 0) ? -1 : 0;
@@ -162,11 +185,23 @@ int32_t EFL_BUILDHRU(const EflLine& a) {
     h.BODSCHID[static_cast<size_t>(j - 1)] = o;
   }
 
-  h.TCONC = EFL_KERBY(land_use_kst(a.ilnz), a.flow_length_m, h.SLOPE);
+  h.TCONC = EFL_KERBY(LNZ_GET(a.ilnz), a.flow_length_m, h.SLOPE);
 
   if (s.sys.eflout && a.ibod >= 1 && a.ilnz >= 1) test_rows(h);
 
-  if (s.sys.irrigation && h.LIRR && !EFL_ALLOCCWR(h)) return result;
+  if (s.sys.irrigation && h.LIRR) {
+    if (!EFL_ALLOCCWR(h)) return result;
+    // Drip irrigation stops at a soil moisture of the hydrotope's own
+    // layers 1 and 2, kept in each of its sub-areas.
+    if (h.IRRPTR && IRR_GETTYPE(*h.IRRPTR) == 4)
+      for (const std::unique_ptr<CWR_RECORD>& cw : h.PTRCWR)
+        for (int32_t i = 1; i <= 2; ++i) {
+          const size_t k = static_cast<size_t>(i - 1);
+          int32_t cls = 0;
+          BF_SOILCLASS(h.BOART[k], cls);
+          IRR_SETSTOP(*cw, i, h.WP[k] + BF_GET_FKT_STARTX(cls) * (h.FK[k] - h.WP[k]));
+        }
+  }
   return result;
 }
 

@@ -14,6 +14,7 @@
 #include "core/messages.h"
 #include "core/unit_table.h"
 #include "elements/hydrotopes.h"
+#include "elements/land_use_values.h"
 #include "elements/soil_types.h"
 
 namespace qx {
@@ -22,12 +23,6 @@ namespace {
 
 // Diagonal [m] of a square of `ae` ha.
 float diagonal(float ae) { return std::sqrt(ae * 100.0f * 100.0f) * 1.4142135f; }
-
-float land_use_kst(int32_t id) {
-  if (!LNZ_EXISTS(id)) return 0.0f;
-  const LNZ_RECORD* l = LNZ_BYINDEX(LNZ_INDEX(id));
-  return l ? l->KST : 0.0f;
-}
 
 // The upstream hydrotopes by ascending level (their IEFL is their slot).
 std::array<const EFL_RECORD*, EFL_MAXUP> level_order(const EFL_RECORD& u) {
@@ -113,7 +108,7 @@ int32_t EFL_CSGEOMETRY(const EFL_RECORD& u, EflGeometry& g) {
   const float l = diagonal(u.AE);
   float b = 0, t = 0;
   widths(u, b, t);
-  const float kst = land_use_kst(u.ILNZ);
+  const float kst = LNZ_GET(u.ILNZ);
   const int32_t n = k == 0 ? 10 : std::max(5, 10 - k);
   HYA_TRAPEZTABLE(1.0f, b, t, kst, u.SLOPE, n, g.H.data(), g.Q.data(), g.AECS.data(), g.WIDTHCS.data(),
                   g.WETPERIMETER.data());
@@ -148,7 +143,7 @@ int32_t EFL_CSTRAPEZ(const EFL_RECORD& u, EflGeometry& g) {
   g = EflGeometry{};
   float b = 0, t = 0;
   widths(u, b, t);
-  return HYA_TRAPEZTABLE(5.0f, b, t, land_use_kst(u.ILNZ), u.SLOPE, 10, g.H.data(), g.Q.data(), g.AECS.data(),
+  return HYA_TRAPEZTABLE(5.0f, b, t, LNZ_GET(u.ILNZ), u.SLOPE, 10, g.H.data(), g.Q.data(), g.AECS.data(),
                          g.WIDTHCS.data(), g.WETPERIMETER.data());
 }
 

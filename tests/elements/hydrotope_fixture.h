@@ -1,6 +1,8 @@
 // Shared set-up of the hydrotope tests: the soil fixture plus a fresh
-// hydrotope module, soil profile 1, land uses 1 (Kst 25) and 2 (Kst 10), and
-// the writing of hydrotope files in their fixed columns.
+// hydrotope module; soil types 1 (WP 40, FK 110) and 2 (WP 60, FK 200);
+// soil profiles 1 (0.3, 0.5, 1.0 m of type 1) and 2 (0.4 m of type 2 on
+// 1.6 m of type 1); land uses 1 (Kst 25) and 2 (Kst 10), both rooting to
+// 0.8 m; and the writing of hydrotope files in their fixed columns.
 #pragma once
 #include <string>
 #include <vector>
@@ -75,10 +77,16 @@ class HydrotopeTest : public SoilTest {
     hydrotope_reset();
     irrigation_reset();
     crop_water_reset();
-    ASSERT_TRUE(BOD_ALLOCATE(1));
+    ASSERT_TRUE(BOA_ALLOCATE(2));
+    ASSERT_TRUE(BOA_CREATE(BOA_NEWID(), 1, "", 3, 1, 40.0f, 110.0f, 420.0f, 12.0f, 60.0f, 0.5f));
+    ASSERT_TRUE(BOA_CREATE(BOA_NEWID(), 2, "", 3, 2, 60.0f, 200.0f, 450.0f, 5.0f, 30.0f, 0.5f));
+    ASSERT_TRUE(BOD_ALLOCATE(2));
     const std::vector<double> d = {0.3, 0.5, 1.0};
     const std::vector<int32_t> t = {1, 1, 1};
     ASSERT_TRUE(BOD_CREATE(BOD_NEWID(), 1, 3, d, t));
+    const std::vector<double> d2 = {0.4, 1.6};
+    const std::vector<int32_t> t2 = {2, 1};
+    ASSERT_TRUE(BOD_CREATE(BOD_NEWID(), 2, 2, d2, t2));
     ASSERT_TRUE(LNZ_ALLOCATE(2));
     ASSERT_TRUE(LNZ_CREATE(LNZ_NEWID(), 1, 0.8, 90.0, 0, 3.0, 0, 0.0, 25.0, 0, 0, 0, 0.5, 0, 0.0, 0.0));
     ASSERT_TRUE(LNZ_CREATE(LNZ_NEWID(), 2, 0.8, 90.0, 0, 3.0, 0, 0.0, 10.0, 0, 0, 0, 0.5, 0, 0.0, 0.0));
@@ -101,12 +109,12 @@ class HydrotopeTest : public SoilTest {
   }
   // One irrigation object of type 2 serving `area_per_day` ha a day, with
   // steps of one day.
-  void irrigation_object(float area_per_day) {
+  void irrigation_object(float area_per_day, int32_t type = 2) {
     cwr_set_environment(86400, 0);
     ASSERT_TRUE(IRR_ALLOCATE(1));
     IRR_RECORD* o = nullptr;
     ASSERT_TRUE(IRR_NEW(o));
-    IRR_SET(*o, 1, true, 2, 0.8f, area_per_day, 24.0f, 1000.0f, 1, 1.0f, 1, 1.0f);
+    IRR_SET(*o, 1, true, type, 0.8f, area_per_day, 24.0f, 1000.0f, 1, 1.0f, 1, 1.0f);
     irr_state().n = 1;
   }
   // Opens the hydrotope file on its unit and makes the containers for its
@@ -119,9 +127,9 @@ class HydrotopeTest : public SoilTest {
     ASSERT_TRUE(EFLSET_ALLOCATE(ncatch));
   }
   // The catchment's set-up: area 100 ha, flow length 1000 m, method 2.
-  bool aggregate(const std::string& key, int32_t iezg = 1) {
+  bool aggregate(const std::string& key, int32_t iezg = 1, int32_t profile_layers = 0) {
     error_ = warning_ = network_ = false;
-    return EFL_AGGREGATE(EFL_UNIT, iezg, key, 0, 2, 100.0f, 1000.0f, error_, warning_, network_);
+    return EFL_AGGREGATE(EFL_UNIT, iezg, key, profile_layers, 2, 100.0f, 1000.0f, error_, warning_, network_);
   }
   // The catchment's hydrotopes in slot order.
   std::vector<EFL_RECORD*> hydrotopes(int32_t iezg = 1) {

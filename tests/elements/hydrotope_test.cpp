@@ -227,6 +227,73 @@ TEST_F(Hydrotopes, IrrigatedHydrotopesAreSplitIntoCropWaterSubAreas) {
   }
 }
 
+TEST_F(Hydrotopes, SoilLayersFromTheRootZoneOrTheProfile) {
+  struct Case {
+    int bod;
+    int32_t profile_layers;
+    int32_t nlayer;
+    std::vector<float> wp;  // of the layers, from the soil types
+  };
+  // Root zone under a 0.2 m top layer down to the root depth 0.8 m: three
+  // layers; profile 2 by its layers: 0.4 m of type 2, then type 1.
+  const std::vector<Case> cases = {
+      {1, 0, 3, {40.0f, 40.0f, 40.0f}},
+      {2, 1, 2, {60.0f, 40.0f}},
+  };
+  for (const Case& c : cases) {
+    fresh();
+    HruText h;
+    h.key = "A001";
+    h.bod = c.bod;
+    load(efl13({settings_line("A001", 0, 1, 0)}, {hru_line(h)}));
+    ASSERT_TRUE(aggregate("A001", 1, c.profile_layers)) << error_text();
+    const EFL_RECORD& r = *hydrotopes().at(0);
+    ASSERT_EQ(r.NLAYER, c.nlayer);
+    for (int32_t j = 0; j < EFL_MAXLAYER; ++j) {
+      const size_t k = static_cast<size_t>(j);
+      if (j < c.nlayer) {
+        EXPECT_NEAR(r.WP[k], c.wp[k], 1e-3);
+        EXPECT_GE(r.BODSCHID[k], 1);
+        EXPECT_EQ(r.MAXINF[k] > 0.0f, j == 0);
+      } else {
+        EXPECT_EQ(r.BODSCHID[k], 0);
+      }
+    }
+    if (c.profile_layers) {
+      EXPECT_FLOAT_EQ(r.DICKE[0], 0.4f);
+      EXPECT_FLOAT_EQ(r.DICKE[1], 1.6f);
+    } else {
+      EXPECT_NEAR(r.DICKE[0], 0.2, 1e-6);  // the top layer
+    }
+  }
+}
+
+TEST_F(Hydrotopes, DripIrrigationStopsAtEachHydrotopesOwnSoilMoisture) {
+  // Two hydrotopes of different soils share one irrigation object of
+  // type 4: each sub-area keeps WP + startx (FK - WP) of its own layers.
+  fresh(true);
+  irrigation_object(500.0f, 4);
+  HruText a, b;
+  a.key = "A001";
+  a.irr = b.irr = 1;
+  a.share = b.share = "50.0";
+  b.bod = 2;
+  load(efl13({settings_line("A001", 0, 1, 0)}, {hru_line(a), hru_line(b)}));
+  ASSERT_TRUE(aggregate("A001", 1, 1)) << error_text();
+  const auto h = hydrotopes();
+  ASSERT_EQ(h.size(), 2u);
+  // Soil kinds 1 and 2 are their own classes; startx is the percolation
+  // function's start of the class.
+  const auto startx = [](int cls) { return static_cast<float>(soil_calibration_state().BF_FKT_STARTX[cls - 1][1]); };
+  const float expect_a = 40.0f + startx(1) * (110.0f - 40.0f);
+  const float expect_b = 60.0f + startx(2) * (200.0f - 60.0f);
+  ASSERT_EQ(h[0]->NCWR, 1);
+  ASSERT_EQ(h[1]->NCWR, 1);
+  EXPECT_NEAR(IRR_GETSTOP(*h[0]->PTRCWR[0], 1), expect_a, 1e-3);
+  EXPECT_NEAR(IRR_GETSTOP(*h[1]->PTRCWR[0], 1), expect_b, 1e-3);
+  EXPECT_NE(expect_a, expect_b);
+}
+
 // --- Rating tables -----------------------------------------------------------
 
 TEST_F(Hydrotopes, TrapezoidAgainstAHandCalculation) {
