@@ -33,7 +33,9 @@ namespace {
 
 constexpr size_t LINE_LEN = 512;
 
-enum class Layout { v10, v12, v13 };
+enum class Layout { v10,
+                    v12,
+                    v13 };
 
 bool next_line(int32_t unit, std::string_view& line) {
   if (!unit_read_line_view(unit, line)) return false;

@@ -194,9 +194,9 @@ bool EFL_CROSSSECTION(int32_t hru, bool network) {
       t->y(e, c) = t->y(n, c) + (t->s(e, c) - t->s(n, c)) * t->m(e, c);
       t->H[static_cast<size_t>(n)] =
           static_cast<float>(t->H[static_cast<size_t>(n - 1)] + (t->s(e, c) - t->s(n, c)) *
-                                                                   (t->H[static_cast<size_t>(n - 1)] -
-                                                                    t->H[static_cast<size_t>(n - 2)]) /
-                                                                   (t->s(n, c) - t->s(n - 1, c)));
+                                                                    (t->H[static_cast<size_t>(n - 1)] -
+                                                                     t->H[static_cast<size_t>(n - 2)]) /
+                                                                    (t->s(n, c) - t->s(n - 1, c)));
     }
   }
   if (s.sys.eflout) stage_block(*u, *t, g);

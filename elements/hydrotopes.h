@@ -27,13 +27,13 @@
 
 namespace qx {
 
-inline constexpr int32_t EFL_UNIT = 34;          // the hydrotope file while the system is read
-inline constexpr int32_t EFL_TESTUNIT = 9952;    // TSTEFL.TMP
-inline constexpr int32_t EFL_MAXHRU = 2000;      // hydrotopes per catchment
-inline constexpr int32_t EFL_MAXLAYER = 6;       // soil layers per hydrotope
-inline constexpr int32_t EFL_MAXUP = 8;          // upstream hydrotopes and branches per hydrotope
-inline constexpr int32_t EFL_MAXCWR = 10'000;    // crop-water objects per hydrotope
-inline constexpr int32_t EFL_MAXLEVELS = 14;     // levels of a flow-path geometry
+inline constexpr int32_t EFL_UNIT = 34;        // the hydrotope file while the system is read
+inline constexpr int32_t EFL_TESTUNIT = 9952;  // TSTEFL.TMP
+inline constexpr int32_t EFL_MAXHRU = 2000;    // hydrotopes per catchment
+inline constexpr int32_t EFL_MAXLAYER = 6;     // soil layers per hydrotope
+inline constexpr int32_t EFL_MAXUP = 8;        // upstream hydrotopes and branches per hydrotope
+inline constexpr int32_t EFL_MAXCWR = 10'000;  // crop-water objects per hydrotope
+inline constexpr int32_t EFL_MAXLEVELS = 14;   // levels of a flow-path geometry
 
 // Numbered messages of the hydrotopes.
 inline constexpr int32_t MSG_EFL_AREA_NOT_100 = 230;
@@ -55,12 +55,12 @@ inline constexpr int32_t MSG_EFL_AREA_CORRECTED = 204;  // warning
 // relative discharge, column 2 the constant 1, column 3 the water-surface
 // area [m2].
 struct EFL_CSTABLE {
-  std::vector<float> H;   // depth above ZBOTTOM per row [m]
-  std::vector<double> S;  // stored volume [m3]
-  std::vector<double> Y;  // function value
-  std::vector<double> M;  // slope of Y over S towards the row before
-  std::array<double, 2> STORAGE{};  // [m3] (1) current, (2) start of step
-  float QMAX = 0.0f;                // discharge of the top level [m3/s]
+  std::vector<float> H;                          // depth above ZBOTTOM per row [m]
+  std::vector<double> S;                         // stored volume [m3]
+  std::vector<double> Y;                         // function value
+  std::vector<double> M;                         // slope of Y over S towards the row before
+  std::array<double, 2> STORAGE{};               // [m3] (1) current, (2) start of step
+  float QMAX = 0.0f;                             // discharge of the top level [m3/s]
   float QOUT = 0.0f, QINF = 0.0f, QEVAP = 0.0f;  // [m3/s]
   int32_t NROW = 0;
 
@@ -75,38 +75,38 @@ using Layers = std::array<float, EFL_MAXLAYER>;
 
 // One hydrotope. (…,1) is the end of the step, (…,2) its start.
 struct EFL_RECORD {
-  std::vector<std::unique_ptr<CWR_RECORD>> PTRCWR;  // crop-water objects of the sub-areas
-  IRR_RECORD* IRRPTR = nullptr;                     // irrigation object (shared, not owned)
-  std::unique_ptr<EFL_CSTABLE> CSPTR;   // rating table of the flow path
-  std::array<double, 2> INTC{};         // interception storage [mm]
-  double ETINTC = 0.0;                  // [mm]
-  std::array<std::array<double, 2>, EFL_MAXLAYER> BF{};  // soil moisture [mm/m], BF[l-1][t-1]
-  double QSURFIN = 0.0;                 // [m3/s]
+  std::vector<std::unique_ptr<CWR_RECORD>> PTRCWR;                          // crop-water objects of the sub-areas
+  IRR_RECORD* IRRPTR = nullptr;                                             // irrigation object (shared, not owned)
+  std::unique_ptr<EFL_CSTABLE> CSPTR;                                       // rating table of the flow path
+  std::array<double, 2> INTC{};                                             // interception storage [mm]
+  double ETINTC = 0.0;                                                      // [mm]
+  std::array<std::array<double, 2>, EFL_MAXLAYER> BF{};                     // soil moisture [mm/m], BF[l-1][t-1]
+  double QSURFIN = 0.0;                                                     // [m3/s]
   double RUNOFF = 0.0, EXCESS = 0.0, NIED = 0.0, ETPOT = 0.0, ETACT = 0.0;  // [mm]
   double EVASOIL = 0.0, TRANSP = 0.0, INFIL = 0.0;                          // [mm]
   double DINT1 = 0.0, DINT2 = 0.0, DBAS1 = 0.0, DBAS2 = 0.0;                // [mm]
-  float QINT1 = 0.0f, QINT2 = 0.0f, QBAS1 = 0.0f, QBAS2 = 0.0f;            // [mm]
-  Layers DICKE{};   // [m]
-  Layers WP{};      // [mm/m]
-  Layers FK{};      // [mm/m]
-  Layers GPV{};     // [mm/m]
-  Layers KF{};      // [mm/h]
-  Layers MAXINF{};  // [mm/h]
-  Layers MAXKAP{};  // [mm/h]
-  std::array<float, 2> WL_M{};  // surface water level [m]
-  float DICKESUM = 0.0f;        // [m]
-  float ZBOTTOM = 0.0f;         // ground level [m]
-  float SLOPE = 0.0f;           // [-]
-  float IRRDEMAND = 0.0f, IRRAPPLIED = 0.0f, ETCROP = 0.0f;  // [mm]
+  float QINT1 = 0.0f, QINT2 = 0.0f, QBAS1 = 0.0f, QBAS2 = 0.0f;             // [mm]
+  Layers DICKE{};                                                           // [m]
+  Layers WP{};                                                              // [mm/m]
+  Layers FK{};                                                              // [mm/m]
+  Layers GPV{};                                                             // [mm/m]
+  Layers KF{};                                                              // [mm/h]
+  Layers MAXINF{};                                                          // [mm/h]
+  Layers MAXKAP{};                                                          // [mm/h]
+  std::array<float, 2> WL_M{};                                              // surface water level [m]
+  float DICKESUM = 0.0f;                                                    // [m]
+  float ZBOTTOM = 0.0f;                                                     // ground level [m]
+  float SLOPE = 0.0f;                                                       // [-]
+  float IRRDEMAND = 0.0f, IRRAPPLIED = 0.0f, ETCROP = 0.0f;                 // [mm]
   Sums2 SUMMENIED{}, SUMMEDURCHNIED{}, SUMMEETP{}, SUMMEETA{}, SUMMEETA_INTC{}, SUMMERUNOFF{}, SUMMEEXCESS{},
       SUMMEINFIL{}, SUMMEINT{}, SUMMEEXX{}, SUMMEHNBRUTTO{}, SUMMEHNSCHNEEAKK{}, SUMMEHNSCHNEEAB{}, SUMMEIRR{},
-      SUMMEUPSTREAM{}, SUMMEUIS{};  // running sums [mm]
-  double BFSUM0 = 0.0, BFSUM = 0.0;  // soil water [mm]
+      SUMMEUPSTREAM{}, SUMMEUIS{};               // running sums [mm]
+  double BFSUM0 = 0.0, BFSUM = 0.0;              // soil water [mm]
   std::array<std::array<float, 2>, 3> SUNVAB{};  // depression contents [mm]
-  float AEFRAC = 0.0f;   // area share [-]
-  float AE = 0.0f;       // area [ha]
+  float AEFRAC = 0.0f;                           // area share [-]
+  float AE = 0.0f;                               // area [ha]
   float FVALUE8 = 0.0f;
-  float TCONC = 1.0f;    // concentration time [h]
+  float TCONC = 1.0f;                  // concentration time [h]
   std::array<float, 9> SURFACEFLOW{};  // [m3/s] (0) downstream, (j) to BRANCHID(j)
   float PTAW = 0.0f;
   Linear5x2 UF_NAT{}, UF_INT1{}, UF_INT2{}, UF_BAS1{}, UF_BAS2{};
@@ -162,9 +162,9 @@ struct EFLM_RECORD {
 // The calibration settings of the hydrotopes.
 struct EflCalibration {
   bool EFL_AGGREGATEALL = false;
-  double EFL_LNZDELTAPROZ = 0.0;   // [%]
+  double EFL_LNZDELTAPROZ = 0.0;  // [%]
   float EFL_KFTOLERANCE = 0.0f;
-  float EFL_AEMINPROZ = 0.0f;      // [%]
+  float EFL_AEMINPROZ = 0.0f;  // [%]
   float EFL_FACTORCHANNELWIDTH = 0.1f;
   float EFL_FACTORCHANNELMAXWIDTH = 1.0f;
   float EFL_MINSLOPE = 1.0e-5f;
@@ -278,7 +278,7 @@ struct EflLine {
   bool outlet = true, channel = false;
   float zbottom = 0.0f;
   std::array<int32_t, EFL_MAXUP> branch{};
-  std::string key;   // catchment key and file line, for the messages
+  std::string key;  // catchment key and file line, for the messages
   size_t line = 0;
 };
 int32_t EFL_BUILDHRU(const EflLine& a);

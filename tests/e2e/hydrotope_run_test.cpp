@@ -68,7 +68,8 @@ TEST_F(HydrotopeRun, TheHydrotopeCalibrationIsLoggedInKeyOrder) {
   size_t at = 0;
   for (const std::string& e : ENTRIES) {
     const size_t p = log.find(";PROGRESS; - ---Calibration - " + e + "\n", at);
-    ASSERT_NE(p, std::string::npos) << e << "\n" << log;
+    ASSERT_NE(p, std::string::npos) << e << "\n"
+                                    << log;
     at = p;
   }
   EXPECT_EQ(log.find("ERROR;"), std::string::npos) << log;

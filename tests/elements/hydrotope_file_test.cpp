@@ -27,7 +27,7 @@ TEST_F(HydrotopeFile, AreaSharesAreKeptRescaledOrRefused) {
     double divisor;  // each share / 100 / divisor after the check
   };
   const std::vector<Case> cases = {
-      {{"50.0", "50.005"}, {}, {}, 1.0},   // 100.005 %: within 0.01
+      {{"50.0", "50.005"}, {}, {}, 1.0},    // 100.005 %: within 0.01
       {{"48.5", "48.5"}, {}, {204}, 0.97},  // 97 %: each divided by 0.97
       {{"47.0", "47.0"}, {230}, {}, 1.0},   // 94 %
   };
@@ -184,9 +184,7 @@ TEST_F(HydrotopeFile, NetworkFaultsAreReported) {
   const std::vector<Case> cases = {
       {"two chains", {{1, 2}, {2, 0}, {3, 4}, {4, 0}}, {253}, 0},
       {"5 into 3", {{3, 0}, {5, 3}}, {258}, 5},
-      {"nine into 10", {{1, 10}, {2, 10}, {3, 10}, {4, 10}, {5, 10}, {6, 10}, {7, 10}, {8, 10}, {9, 10}, {10, 0}},
-       {257},
-       10},
+      {"nine into 10", {{1, 10}, {2, 10}, {3, 10}, {4, 10}, {5, 10}, {6, 10}, {7, 10}, {8, 10}, {9, 10}, {10, 0}}, {257}, 10},
       {"all unnumbered", {{0, 0}, {0, 0}}, {}, 0},
   };
   for (const Case& c : cases) {

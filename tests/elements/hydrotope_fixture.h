@@ -15,7 +15,7 @@ namespace qx::test {
 // One hydrotope line of layout "1.3" (columns as the file defines them).
 struct HruText {
   std::string key;
-  std::string slope = "1.0";   // [%]
+  std::string slope = "1.0";    // [%]
   std::string share = "100.0";  // [%]
   int bod = 1, lnz = 1, irr = 0;
   std::string z = "0.0";

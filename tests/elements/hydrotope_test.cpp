@@ -150,11 +150,11 @@ TEST_F(Hydrotopes, BranchListsFollowTheCatchmentSettings) {
     std::vector<int32_t> taken;
   };
   const std::vector<Case> cases = {
-      {1, 3, 0, {5, 0, 7}, {5}},   // stops at the first empty column
-      {1, 3, 0, {3, 6}, {6}},      // not above the own number 4: dropped
-      {1, 3, 1, {3, 6}, {3, 6}},   // free branching keeps it
-      {0, 3, 0, {5, 6}, {}},       // branches off
-      {1, 1, 0, {5, 6}, {5}},      // one column only
+      {1, 3, 0, {5, 0, 7}, {5}},  // stops at the first empty column
+      {1, 3, 0, {3, 6}, {6}},     // not above the own number 4: dropped
+      {1, 3, 1, {3, 6}, {3, 6}},  // free branching keeps it
+      {0, 3, 0, {5, 6}, {}},      // branches off
+      {1, 1, 0, {5, 6}, {5}},     // one column only
   };
   for (const Case& c : cases) {
     fresh();
@@ -338,10 +338,10 @@ TEST_F(Hydrotopes, FlowPathTablesOfANetwork) {
   const EFL_CSTABLE& t = *h[0]->CSPTR;
   ASSERT_EQ(t.NROW, 11);
   EXPECT_NEAR(t.QMAX, 350.2588, 0.001);
-  EXPECT_NEAR(t.Y[9], 10.0, 1e-5);                // 1 / sqrt(0.01) in row 10
+  EXPECT_NEAR(t.Y[9], 10.0, 1e-5);  // 1 / sqrt(0.01) in row 10
   EXPECT_NEAR(t.H[9], 1.0, 1e-6);
-  EXPECT_NEAR(t.S[9], 100.0 * 141.42135, 0.01);   // side x area
-  EXPECT_NEAR(t.S[10], 100.0 * t.S[9], 1e-6);     // extension row
+  EXPECT_NEAR(t.S[9], 100.0 * 141.42135, 0.01);         // side x area
+  EXPECT_NEAR(t.S[10], 100.0 * t.S[9], 1e-6);           // extension row
   EXPECT_EQ(t.S[0] + t.Y[0] + t.Y[11] + t.Y[22], 0.0);  // row 1 of all three columns
   EXPECT_EQ(t.Y[12], 1.0);
   EXPECT_NEAR(t.Y[22 + 9], 100.0 * 141.42135, 0.01);  // surface area at row 10
@@ -349,7 +349,7 @@ TEST_F(Hydrotopes, FlowPathTablesOfANetwork) {
   // unordered level comes last, 1 cm above the one before.
   const EFL_CSTABLE& u = *h[2]->CSPTR;
   ASSERT_EQ(u.NROW, 11);
-  EXPECT_NEAR(u.H[8], 5.0, 1e-5);    // level of hydrotope 1 above hydrotope 3
+  EXPECT_NEAR(u.H[8], 5.0, 1e-5);  // level of hydrotope 1 above hydrotope 3
   EXPECT_NEAR(u.H[9], 5.01, 1e-5);
   EXPECT_NEAR(u.H[10], 10.01, 1e-5);
   for (int32_t i = 1; i < u.NROW; ++i) EXPECT_GT(u.Y[static_cast<size_t>(i)], u.Y[static_cast<size_t>(i - 1)]);
