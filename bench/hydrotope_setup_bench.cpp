@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 
 #include "core/file_units.h"
@@ -84,6 +85,8 @@ struct BenchProject {
   int32_t setup() const {
     qx::hydrotope_reset();
     qx::soil_reset();
+    qx::BOA_ALLOCATE(1);
+    qx::BOA_CREATE(qx::BOA_NEWID(), 1, "", 3, 1, 40.0f, 110.0f, 420.0f, 12.0f, 60.0f, 0.5f);
     qx::BOD_ALLOCATE(1);
     const double d[] = {0.3, 0.5, 1.0};
     const int32_t t[] = {1, 1, 1};
@@ -97,22 +100,30 @@ struct BenchProject {
     for (int c = 0; c < CATCHMENTS; ++c) {
       bool error = false, warning = false, network = false;
       if (!qx::EFL_AGGREGATE(qx::EFL_UNIT, c + 1, key_of(c), 0, 2, 1000.0f, 2000.0f, error, warning, network) ||
-          !network)
+          !network) {
+        qx::unit_flush_file((dir / "Bench.err").string());
+        std::ifstream in(dir / "Bench.err");
+        std::cerr << "catchment " << key_of(c) << " not set up:\n"
+                  << in.rdbuf();
         return 0;
+      }
     }
     qx::FILE_CLOSE(qx::EFL_UNIT);
     return qx::EFL_N();
   }
 };
 
+// state.range(0) = 1: the file (about 18 MB) is held in memory instead of
+// being read through the unit table's window (files above 8 MiB).
 void BM_HydrotopeSetup(benchmark::State& state) {
   const BenchProject project;
+  if (state.range(0) == 1) qx::unit_table_set_streaming(int64_t{64} << 20, 256 << 10);
   int32_t n = 0;
   double bytes = 0.0;
   for (auto _ : state) {
     qx::hydrotope_reset();
     qx::soil_reset();
-    qx::unit_table_reset();
+    qx::FILE_CLOSE(qx::EFL_UNIT);
     const size_t before = mallinfo2().uordblks;
     n = project.setup();
     bytes = static_cast<double>(mallinfo2().uordblks) - static_cast<double>(before);
@@ -122,7 +133,7 @@ void BM_HydrotopeSetup(benchmark::State& state) {
   state.counters["hydrotopes"] = n;
   state.counters["bytes/hydrotope"] = n > 0 ? bytes / n : 0.0;
 }
-BENCHMARK(BM_HydrotopeSetup)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HydrotopeSetup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

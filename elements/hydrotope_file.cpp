@@ -299,6 +299,9 @@ bool EFL_AGGREGATE(int32_t unit, int32_t iezg, std::string_view key, int32_t swi
   };
   while (next_line(unit, line)) {
     const size_t line_no = unit_line_pos(unit);
+    // Before the block, a line of another key is passed over whether it
+    // parses or not: the key decides first.
+    if (accepted == 0 && upper4(line) != want) continue;
     if (!parse_hru(line, layout, r) || is_comment(line)) continue;
     r.method = method;
     if (accepted == 0) {
