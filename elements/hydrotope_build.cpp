@@ -59,6 +59,11 @@ void EFL_TESTOUT(int32_t unit) {
                   "       GPV       kf     MaxInf    MaxKap");
 }
 
+bool EFL_SETIRR(EFL_RECORD& h, int32_t irrigation_id) {
+  h.IRRPTR = IRR_GET(irrigation_id);
+  return true;
+}
+
 bool EFL_ALLOCCWR(EFL_RECORD& h) {
   HydrotopeState& s = hydrotope_state();
   const auto fail = [&] {
@@ -130,7 +135,7 @@ int32_t EFL_BUILDHRU(const EflLine& a) {
   // object can serve one per step.
   if (a.iirr >= 1 && s.sys.irrigation) {
     h.LIRR = true;
-    h.IRRPTR = IRR_GET(a.iirr);
+    EFL_SETIRR(h, a.iirr);
     const double parts = h.IRRPTR ? std::max(1.0, static_cast<double>(h.AE) / IRR_AREAPERSTEP(*h.IRRPTR)) : 1.0;
     if (!(parts < EFL_MAXCWR + 1.0)) {
       EFL_BADINPUT(a.key, a.line,

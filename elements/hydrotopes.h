@@ -282,6 +282,8 @@ struct EflLine {
   size_t line = 0;
 };
 int32_t EFL_BUILDHRU(const EflLine& a);
+// The hydrotope's irrigation object: IRR_GET(id) (empty for an unknown id).
+bool EFL_SETIRR(EFL_RECORD& hru, int32_t irrigation_id);
 // Makes PTRCWR with NCWR objects: AE / NCWR each, the last the remainder.
 // False after message 50 (also when an object cannot be made).
 bool EFL_ALLOCCWR(EFL_RECORD& hru);
