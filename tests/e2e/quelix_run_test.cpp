@@ -146,7 +146,8 @@ TEST_F(QuelixRun, ProgressLineEveryViewTimeStepSteps) {
     int view;
     size_t lines;
     const char* first;  // date of the first progress line
-  } cases[] = {{0, 25, "01.01.2001 00:00"}, {-3, 25, "01.01.2001 00:00"}, {5, 5, "01.01.2001 04:00"}, {24, 1, "01.01.2001 23:00"}, {30, 0, ""}};
+  } cases[] = {{0, 25, "01.01.2001 00:00"}, {-3, 25, "01.01.2001 00:00"}, {5, 5, "01.01.2001 04:00"},
+               {24, 1, "01.01.2001 23:00"}, {30, 0, ""}};
   const std::string all = file("Demo.ALL");
   for (const auto& c : cases) {
     std::string text = all;
@@ -178,13 +179,11 @@ TEST_F(QuelixRun, ProgressLineByStepLength) {
     text.replace(from, text.find("TimeStep_min=60") + 15 - from, c.period);
     std::ofstream((proj_ / "Demo.ALL").string(), std::ios::binary) << text;
     const Job job = run_quelix(dir_.path(), {});
-    ASSERT_EQ(job.exit_code, 0) << c.period << "\n"
-                                << job.out;
+    ASSERT_EQ(job.exit_code, 0) << c.period << "\n" << job.out;
     EXPECT_EQ(count_of(job.out, "Current Timestep: "), c.lines) << c.period;
     const std::string head = "\n" + std::string(c.with_time ? 16 : 22, ' ') + "Current Timestep: 01.01.2001 00:00";
     const size_t at = job.out.find(head);
-    ASSERT_NE(at, std::string::npos) << c.period << "\n"
-                                     << job.out;
+    ASSERT_NE(at, std::string::npos) << c.period << "\n" << job.out;
     const std::string rest = job.out.substr(at + head.size(), job.out.find('\n', at + 1) - at - head.size());
     if (c.with_time) {
       EXPECT_EQ(rest.size(), 15u) << rest;
@@ -220,8 +219,7 @@ TEST_F(QuelixRun, TestOutputSwitchWritesTheStartAndStepLabels) {
   size_t at = 0;
   for (const std::string& want : in_order) {
     while (at < lines.size() && lines[at] != want) ++at;
-    EXPECT_LT(at, lines.size()) << "missing or out of order: \"" << want << "\"\n"
-                                << file("TSTOUT.TMP");
+    EXPECT_LT(at, lines.size()) << "missing or out of order: \"" << want << "\"\n" << file("TSTOUT.TMP");
   }
   EXPECT_EQ(count_of(file("TSTOUT.TMP"), "STEP nachZRE\n"), 25u);
   EXPECT_EQ(count_of(file("TSTOUT.TMP"), "SystemElement: "), 25u * 4u);
@@ -275,8 +273,7 @@ TEST_F(QuelixRun, PostProcessingFollowsTheJobUnlessItsSetUpFailed) {
     std::ofstream((proj_ / "Demo.POP").string()) << "";
     if (c.remove_network) fs::remove(proj_ / "Demo.SYS");
     const Job job = run_quelix(dir_.path(), {});
-    EXPECT_EQ(job.exit_code, c.exit_code) << c.name << "\n"
-                                          << job.out;
+    EXPECT_EQ(job.exit_code, c.exit_code) << c.name << "\n" << job.out;
     EXPECT_EQ(job.out.find("POST - PROCESSING  ") != std::string::npos, c.post_processing) << c.name;
     EXPECT_EQ(file("Demo.SIMEND"), c.exit_code == 0 ? "Simulation-End\n" : "Simulation-End with Error\n")
         << c.name;
@@ -339,16 +336,13 @@ TEST_F(QuelixRun, SetUpStepOfAMissingSubsystemFailsOnlyWhenItWouldRead) {
     dir_.write("QUELIX.RUN", run + "VariationId=" + std::to_string(c.variation) + "\r\n");
     const Job job = run_quelix(dir_.path(), {});
     const bool regular = *c.failure == '\0';
-    EXPECT_EQ(job.exit_code, regular ? 0 : 1) << c.name << "\n"
-                                              << job.out;
+    EXPECT_EQ(job.exit_code, regular ? 0 : 1) << c.name << "\n" << job.out;
     EXPECT_EQ(file("Demo.SIMEND"), regular ? "Simulation-End\n" : "Simulation-End with Error\n") << c.name;
     const std::string log = file("Demo.log");
     if (regular) {
-      EXPECT_EQ(log.find("ERROR;"), std::string::npos) << c.name << "\n"
-                                                       << log;
+      EXPECT_EQ(log.find("ERROR;"), std::string::npos) << c.name << "\n" << log;
     } else {
-      EXPECT_NE(log.find(std::string("ERROR;") + c.failure + "\n"), std::string::npos) << c.name << "\n"
-                                                                                       << log;
+      EXPECT_NE(log.find(std::string("ERROR;") + c.failure + "\n"), std::string::npos) << c.name << "\n" << log;
     }
   }
 }
@@ -409,8 +403,7 @@ TEST_F(QuelixRun, CommandLineChoosesTheRunControlFile) {
   for (const auto& c : cases) {
     fs::remove(dir_.path() / "quelix.simend");
     const Job job = run_quelix(dir_.path(), c.args);
-    EXPECT_EQ(job.exit_code, c.exit_code) << c.args[0] << "\n"
-                                          << job.out;
+    EXPECT_EQ(job.exit_code, c.exit_code) << c.args[0] << "\n" << job.out;
     if (c.exit_code == 0) {
       EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End\n");
     } else {
@@ -441,7 +434,8 @@ TEST_F(QuelixRun, MonthlyStepFromADayTheNextMonthLacksFailsTheRun) {
   const Job job = run_quelix(dir_.path(), {});
   EXPECT_EQ(job.exit_code, 1) << job.out;
   EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End with Error\n");
-  EXPECT_NE(file("Demo.log").find(";ERROR;Time loop: monthly step from 31.01.2001 00:00: the month that follows has no day 31\n"),
+  EXPECT_NE(file("Demo.log").find(
+                ";ERROR;Time loop: monthly step from 31.01.2001 00:00: the month that follows has no day 31\n"),
             std::string::npos)
       << file("Demo.log");
 }
@@ -483,8 +477,7 @@ TEST_F(QuelixResults, DescriptionOfTheSeriesIsWrittenWithOrWithoutSeries) {
     const std::string info = file("Demo.WELINFO");
     for (const char* want : {"*WELINFO", "DatumVon=01.01.2001 00:00", "DatumBis=02.01.2001 00:00",
                              "ZeitschrittMinute=   60", "AnzahlElemente=         0", "Kennung=HYO"})
-      EXPECT_NE(info.find(want), std::string::npos) << c.files << want << "\n"
-                                                    << info;
+      EXPECT_NE(info.find(want), std::string::npos) << c.files << want << "\n" << info;
     // No column lines after the element heading.
     EXPECT_EQ(info.substr(info.find("[Elemente]")), "[Elemente]\n") << info;
     EXPECT_FALSE(exists(c.series)) << c.files;
@@ -522,8 +515,7 @@ TEST_F(QuelixResults, ReportSwitchesWriteTheirReports) {
     set_files(c.files);
     const Job job = run_quelix(dir_.path(), {});
     ASSERT_EQ(job.exit_code, 0) << job.out;
-    ASSERT_TRUE(exists(c.report)) << c.report << "\n"
-                                  << job.out;
+    ASSERT_TRUE(exists(c.report)) << c.report << "\n" << job.out;
     EXPECT_EQ(file(c.report).substr(0, 5), c.marker);
     EXPECT_NE(job.out.find(c.console), std::string::npos) << job.out;
     // The objective report announces itself; without an objectives file the
