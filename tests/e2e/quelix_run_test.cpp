@@ -308,8 +308,8 @@ TEST_F(QuelixRun, SetUpStepOfAMissingSubsystemFailsOnlyWhenItWouldRead) {
       // A design-storm file without the run's definition fails its step.
       {"pro, forecast", "Demo.pro", "SimMode=SIMPROG", "[SIMPROG]\r\nKProgID=1\r\n", 0, "Design storms"},
       {"ZIE, objectives off", "Demo.ZIE", nullptr, "[CALC]\r\nObjectiveFunction=0\r\n", 0, ""},
-      {"ZIE, objectives on", "Demo.ZIE", nullptr, "", 0,
-       "Control clusters,Balance,Objectives - not available in this build: Demo.ZIE"},
+      // An objectives file without records turns the objectives off.
+      {"ZIE without records, objectives on", "Demo.ZIE", nullptr, "", 0, ""},
       {"KTR, controls off", "Demo.KTR", nullptr, "[CALC]\r\nCntrlFunction=0\r\n", 0, ""},
       {"KTR, controls on", "Demo.KTR", nullptr, "", 0,
        "Control clusters,Balance,Objectives - not available in this build: Demo.KTR"},
@@ -505,6 +505,12 @@ TEST_F(QuelixResults, ReportSwitchesWriteTheirReports) {
       {"Wel=0\r\nMax=1\r\nBlz=0\r\n", "Demo.MAX", "*MAX\n", "Max Events   .....: Demo.MAX"},
       {"Wel=1\r\nMax=0\r\nBlz=1\r\nProb=1\r\n", "Demo.PRB", "*PRB\n", "emp. Probabilities: Demo.PRB"},
   };
+  // The balances, and with them the probability report, need an element
+  // with its balance flag: the junction gets one.
+  std::string net = file("Demo.SYS");
+  const std::string junction = "P003                    ZPG1             J   N";
+  net.replace(net.find(junction), junction.size(), "P003                    ZPG1             J   J");
+  std::ofstream((proj_ / "Demo.SYS").string(), std::ios::binary) << net;
   for (const auto& c : cases) {
     set_files(c.files);
     const Job job = run_quelix(dir_.path(), {});
