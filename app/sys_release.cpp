@@ -22,6 +22,7 @@
 #include "model/system_series.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
+#include "network/parameter_updates.h"
 #include "network/state_vector.h"
 
 namespace qx {
@@ -89,6 +90,7 @@ void SYS_DEALLOCATE(int32_t system) {
   s.n_info = 0;
   ELEM_FREE();
   ZUST_DEALLOCATE();
+  UPD_FREE();
   RESULT_FREE();
   element_pass_reset();
 }
