@@ -349,7 +349,8 @@ bool read_strings(UPD_DEF& d) {
 bool date_of(std::string_view german, UpdText16& out) {
   FixedText<17> intern;
   DATE_GER2INTERN(trim(german), intern);
-  if (!DATE_CHECK(intern)) return false;
+  // A text that is no date converts to the date of the error value.
+  if (!DATE_CHECK(intern) || DATE_TEXT2R8(intern.full()) == DATE_ERROR_VALUE) return false;
   out = intern.full().substr(0, 14);
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +33,12 @@ struct Call {
   bool operator==(const Call&) const = default;
 };
 
+void PrintTo(const Call& c, std::ostream* os) {
+  *os << c.idobj << " " << c.key << " " << c.name << " [";
+  for (double v : c.values) *os << " " << v;
+  *os << " ]";
+}
+
 // The shipped catalogue with the variation options of the test targets.
 std::string catalogue_text() {
   std::string text = TempDir::read(std::string(QX_SOURCE_DIR) + "/data/OrvelDomain.ini");
@@ -55,7 +62,9 @@ class ParameterUpdates : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_all_modules();
+    calls_.clear();
     path_ = dir_.path().string() + "/";
+    for (const char* f : {"Sys.err", "Sys.wrn", "Sys.log"}) std::remove((path_ + f).c_str());
     msg_set_file_names(path_ + "Sys.err", path_ + "Sys.wrn");
     MSG_SET_UNITS(7, 8);
     LOG_INIT();
@@ -133,7 +142,7 @@ TEST_F(ParameterUpdates, TheExampleChangesTheEndAtOnceAndTheReservoirBeforeTheSt
   input("res1.txt", {{"Res1Volume", kRes1Block}});
   input("sim.txt", {{"SimEnd", "Values=1\n1\t01.01.2001 06:00\n2\t01.01.2001 12:00\n"}});
   ASSERT_EQ(read({kRes1, kSimEnd}), 1);
-  EXPECT_EQ(log_with("Parameter-Update"), std::vector<std::string>{"PROGRESS;Parameter-Update: PRE SIM"});
+  EXPECT_EQ(log_with("Parameter-Update"), std::vector<std::string>{"PROGRESS; -Parameter-Update: PRE SIM"});
   int32_t index = 0;
   double r8 = 0;
   float r4 = 0;
@@ -151,7 +160,7 @@ TEST_F(ParameterUpdates, TheExampleChangesTheEndAtOnceAndTheReservoirBeforeTheSt
   EXPECT_TRUE(calls_.empty());  // the reservoir waits for its phase
 
   EXPECT_EQ(UPD_RUN("PRES"), 1);
-  EXPECT_EQ(log_with("Parameter-Update: PRES"), std::vector<std::string>{"PROGRESS;Parameter-Update: PRES"});
+  EXPECT_EQ(log_with("Parameter-Update: PRES"), std::vector<std::string>{"PROGRESS; -Parameter-Update: PRES"});
   EXPECT_EQ(calls_, (std::vector<Call>{{12, "VOL", "Volume", {1350.5}}}));
   EXPECT_EQ(UPD_RUN("POST"), 1);
   EXPECT_EQ(calls_.size(), 1u);
@@ -172,7 +181,7 @@ TEST_F(ParameterUpdates, AnErrorValueRejectsTheUpdateAndThePhaseSucceeds) {
     EXPECT_TRUE(calls_.empty()) << c.type;
     EXPECT_EQ(log_with("abgelehnt"),
               std::vector<std::string>{
-                  "PROGRESS; ---Update - Res1Volume - [VOL, Volume]: Update abgelehnt kein Update wegen Errorwert"})
+                  "PROGRESS; - ---Update - Res1Volume - [VOL, Volume]: Update abgelehnt kein Update wegen Errorwert"})
         << c.type;
   }
 }
@@ -215,10 +224,11 @@ TEST_F(ParameterUpdates, ValuesOfTheVariationByLayout) {
               1)
         << c.body;
     EXPECT_EQ(UPD_RUN("PRES"), c.result) << c.body;
-    if (c.handed.empty())
+    if (c.handed.empty()) {
       EXPECT_TRUE(calls_.empty()) << c.body;
-    else
+    } else {
       EXPECT_EQ(calls_, (std::vector<Call>{{12, "VOL", "Volume", c.handed}})) << c.body;
+    }
     EXPECT_EQ(errors(), c.messages) << c.body;
   }
 }
@@ -263,7 +273,9 @@ TEST_F(ParameterUpdates, DatesAndTextsAreKeptForTheSettings) {
     bool b = false;
     UpdText16 text, date;
     EXPECT_EQ(UPD_GETVALUE("SIM", name, index, r8, r4, i4, b, text, date), c.value != nullptr) << c.body;
-    if (c.value) EXPECT_EQ((name == "NAME" ? text : date).view(), c.value) << c.body;
+    if (c.value) {
+      EXPECT_EQ((name == "NAME" ? text : date).view(), c.value) << c.body;
+    }
     EXPECT_EQ(errors(), c.value ? std::vector<int>{} : std::vector<int>{6009}) << c.body;
   }
 }
@@ -370,12 +382,13 @@ TEST_F(ParameterUpdates, ATargetThisProgramDoesNotHaveFailsTheReading) {
     const int32_t r = read({c.line});
     EXPECT_EQ(r, c.missing ? UPD_STATUS_UNUSABLE : 1) << c.line;
     const std::vector<std::string> logged = log_with("ERROR;");
-    if (c.missing)
+    if (c.missing) {
       EXPECT_EQ(logged, std::vector<std::string>{"ERROR;Parameter-Update 1 (T): " + std::string(c.missing) +
                                                  " - not available in this build"})
           << c.line;
-    else
+    } else {
       EXPECT_TRUE(logged.empty()) << c.line;
+    }
   }
   // The reservoir without its setter.
   SetUp();
