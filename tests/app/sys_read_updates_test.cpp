@@ -125,6 +125,7 @@ TEST_F(SysReadUpdates, SettingsOfTheVariation) {
   for (const auto& c : cases) {
     reset();
     SetUp();
+    error_ = warning_ = false;
     sys().RUNSTAMP = "17.12.2026 04:31:10";
     run(c.sims);
     c.check(*this);
@@ -138,7 +139,8 @@ TEST_F(SysReadUpdates, WithoutAVariationNothingIsRead) {
   EXPECT_FALSE(error_);
   EXPECT_EQ(settings().n_steps, 25);
   EXPECT_EQ(UPD_COUNT(), 0);
-  EXPECT_NE(console_.str().find("    Reading Updates of Parameters "), std::string::npos);
+  EXPECT_NE(console_.str().find("Reading Updates of Parameters"), std::string::npos)
+      << console_.str();
 }
 
 }  // namespace
