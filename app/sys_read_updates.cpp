@@ -35,7 +35,10 @@ std::string german(std::string_view intern) {
   return std::string(g.full());
 }
 
-enum class Kind { DATE, BOOL, INT, SNGL };
+enum class Kind { DATE,
+                  BOOL,
+                  INT,
+                  SNGL };
 
 // The one value of the "SIM" update with the key, in the kind asked for;
 // false when there is none (a warning for more than one value or a value

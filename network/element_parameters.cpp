@@ -85,7 +85,7 @@ int32_t ELEM_SETPARAM(std::string_view family_in, int32_t element, int32_t objec
     if (!m.KTR_UPDATE) return 0;
     const double first = (n >= 1 && !values.empty()) ? values[0] : 1.0;
     return m.KTR_UPDATE(object_id, database_id, static_cast<int32_t>(par_key.size()), par_key, par_name, first) ? 1
-                                                                                                              : 0;
+                                                                                                                : 0;
   }
   if (family == "JGG") {
     const ModuleUpdateOps& m = module_update_ops();

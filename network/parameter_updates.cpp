@@ -191,7 +191,13 @@ bool bool_of(std::string_view text) {
   return parse_double(text, v) && v > 0.0;
 }
 
-enum class ValueType { INT, SNGL, DBLE, BOOL, STRING, DATE, NONE };
+enum class ValueType { INT,
+                       SNGL,
+                       DBLE,
+                       BOOL,
+                       STRING,
+                       DATE,
+                       NONE };
 
 ValueType type_of(std::string_view partype) {
   const std::string_view t = trim(partype);
@@ -269,9 +275,12 @@ bool read_numeric_line(std::string_view line, ValueType t, int32_t n, int32_t& v
 }
 
 void store_numeric(UPD_DEF& d, ValueType t, size_t place, double v) {
-  if (t == ValueType::INT) d.I4VARIA[place] = static_cast<int32_t>(v);
-  else if (t == ValueType::SNGL) d.R4VARIA[place] = static_cast<float>(v);
-  else d.R8VARIA[place] = v;
+  if (t == ValueType::INT)
+    d.I4VARIA[place] = static_cast<int32_t>(v);
+  else if (t == ValueType::SNGL)
+    d.R4VARIA[place] = static_cast<float>(v);
+  else
+    d.R8VARIA[place] = v;
 }
 
 // Reads the numeric values of the run's variation; false when the values
@@ -844,7 +853,7 @@ bool read_values(UPD_DEF& d, ValueType t, int32_t slot, bool& reject) {
     if (!read_numeric(d, t, slot)) return false;
     for (int32_t k = 0; k < d.value_count; ++k) {
       const size_t p = static_cast<size_t>(k);
-      if (t == ValueType::INT ? d.I4VARIA[p] == ERROR_INT
+      if (t == ValueType::INT    ? d.I4VARIA[p] == ERROR_INT
           : t == ValueType::SNGL ? REAL_EQUAL(d.R4VARIA[p], static_cast<float>(ERROR_REAL))
                                  : DBLE_EQUAL(d.R8VARIA[p], ERROR_REAL))
         reject = true;
@@ -853,9 +862,12 @@ bool read_values(UPD_DEF& d, ValueType t, int32_t slot, bool& reject) {
   }
   // A variation of -1 on a line also ends the search; the error mark tells
   // the end of the values.
-  if (t == ValueType::BOOL) UPD_READ_BOOLS(d, reject);
-  else if (t == ValueType::DATE) UPD_READ_DATES(d, reject);
-  else read_strings(d);
+  if (t == ValueType::BOOL)
+    UPD_READ_BOOLS(d, reject);
+  else if (t == ValueType::DATE)
+    UPD_READ_DATES(d, reject);
+  else
+    read_strings(d);
   return !st().value_error;
 }
 

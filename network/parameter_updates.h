@@ -41,11 +41,11 @@ using UpdText16 = FixedText<16>;
 
 // One update definition.
 struct UPD_DEF {
-  std::vector<double> R8VARIA;   // "DBLE"
-  std::vector<float> R4VARIA;    // "SNGL"
-  std::vector<int32_t> I4VARIA;  // "INT"
-  std::vector<char> BVARIA;      // "BOOL", 1 true
-  std::vector<char> CVARIA;      // "BOOL" as read (first character)
+  std::vector<double> R8VARIA;      // "DBLE"
+  std::vector<float> R4VARIA;       // "SNGL"
+  std::vector<int32_t> I4VARIA;     // "INT"
+  std::vector<char> BVARIA;         // "BOOL", 1 true
+  std::vector<char> CVARIA;         // "BOOL" as read (first character)
   std::vector<UpdText16> STRVARIA;  // "STRING"; "DATE" as YYYYMMDD HH:MM
   int32_t ID = 0;
   int32_t IDObj = 0;

@@ -100,8 +100,7 @@ TEST_F(SysReadUpdates, SettingsOfTheVariation) {
        {10},
        {}},
       {"start at 06:00 moves the series start: 1080 / 60 + 1 = 19 steps",
-       {{"SIMSTART", "DATE", "Values=1\n2\t01.01.2001 06:00\n"}, {"KPROG_N", "SNGL", "Values=1\n2 12.5\n"},
-        {"TIMESTEPMONTH", "BOOL", "Values=1\n2 J\n"}},
+       {{"SIMSTART", "DATE", "Values=1\n2\t01.01.2001 06:00\n"}, {"KPROG_N", "SNGL", "Values=1\n2 12.5\n"}, {"TIMESTEPMONTH", "BOOL", "Values=1\n2 J\n"}},
        [](SysReadUpdates& t) {
          EXPECT_FALSE(t.failed());
          EXPECT_EQ(t.run_settings().window_start.view(), "20010101 06:00:00");

@@ -24,8 +24,7 @@ class ElementParameters : public ::testing::Test {
     const struct {
       const char* key;
       int32_t ksys, idobj, nrelem;
-    } es[] = {{"S001", KSYS_TRS, 3, 11},  {"T001", KSYS_TAL, 1, 12}, {"A001", KSYS_EZG, 3, 13},
-              {"T002", KSYS_TAL, 2, 14}, {"T003", KSYS_TAL, 3, 15}, {"V001", KSYS_VER, 1, 16}};
+    } es[] = {{"S001", KSYS_TRS, 3, 11}, {"T001", KSYS_TAL, 1, 12}, {"A001", KSYS_EZG, 3, 13}, {"T002", KSYS_TAL, 2, 14}, {"T003", KSYS_TAL, 3, 15}, {"V001", KSYS_VER, 1, 16}};
     const std::array<int32_t, 8> izu{};
     const std::array<int32_t, 3> iab{};
     const std::array<ElementKey, 3> absys{};

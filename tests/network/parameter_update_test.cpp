@@ -98,8 +98,9 @@ class ParameterUpdates : public ::testing::Test {
   int32_t read(const std::vector<std::string>& lines, int32_t variation = 2, const std::string& settings = "") {
     std::string text = settings.empty() ? "[SETTINGS]\nVERSION=1.2\nIsActive=1\n" : settings;
     text += "[ATTRIBUTES]\nCountAttributes=" + std::to_string(lines.size()) + "\n";
-    text += "* ID;IsActive;Identifier;Type;Kensys;IDObj;IDDatabase;ParKey;ParName;ParType;InputFile;"
-            "PrePostCalc;MultiLine;Description\n";
+    text +=
+        "* ID;IsActive;Identifier;Type;Kensys;IDObj;IDDatabase;ParKey;ParName;ParType;InputFile;"
+        "PrePostCalc;MultiLine;Description\n";
     for (const std::string& l : lines) text += l + "\n";
     dir_.write("Sys.upd", text);
     UPD_SETVARIATION(variation);
@@ -303,21 +304,17 @@ TEST_F(ParameterUpdates, ReadingTheFile) {
     std::vector<int> messages, warns;
     size_t applied;  // reservoir calls in phase PRES
   } cases[] = {
-      {"", {"2;1;B;TAL;T001;12;0;VOL;Volume;DBLE;" + ok, "1;1;Res1Volume;TAL;T001;12;0;VOL;Volume;DBLE;" + ok},
-       2, 1, {}, {}, 2},  // in reverse order, each found
+      {"", {"2;1;B;TAL;T001;12;0;VOL;Volume;DBLE;" + ok, "1;1;Res1Volume;TAL;T001;12;0;VOL;Volume;DBLE;" + ok}, 2, 1, {}, {}, 2},  // in reverse order, each found
       {"[SETTINGS]\nVERSION=1.2\nIsActive=0\n", {std::string(kRes1)}, 2, 1, {}, {}, 0},
       {"", {}, 2, 1, {}, {}, 0},
       {"", {std::string(kRes1)}, 0, 1, {}, {}, 0},   // no variation: nothing read
       {"", {std::string(kRes1)}, -1, 1, {}, {}, 0},  // a negative one neither
-      {"", {"1;1;Res1Volume;TAL;T001;12;0;VOL;Volume;DBLE;" + ok, "3;1;X;TAL;T001;12;0;VOL;Volume;DBLE;" + ok},
-       2, UPD_STATUS_CONTENT, {6004}, {}, 0},
-      {"", {"00001234;1;Res1Volume;TAL;T001;12;0;VOL;Volume;DBLE;" + ok}, 2, 1, {}, {}, 1},  // ID from 5 digits
-      {"[SETTINGS]\nVERSION=1.0\nIsActive=1\n", {"1;1;Res1Volume;TAL;T001;12;0;VOL;Volume;DBLE;upd\\res1.txt;PRES"},
-       2, 1, {}, {}, 0},  // item 12 is the description: never applied
+      {"", {"1;1;Res1Volume;TAL;T001;12;0;VOL;Volume;DBLE;" + ok, "3;1;X;TAL;T001;12;0;VOL;Volume;DBLE;" + ok}, 2, UPD_STATUS_CONTENT, {6004}, {}, 0},
+      {"", {"00001234;1;Res1Volume;TAL;T001;12;0;VOL;Volume;DBLE;" + ok}, 2, 1, {}, {}, 1},                                             // ID from 5 digits
+      {"[SETTINGS]\nVERSION=1.0\nIsActive=1\n", {"1;1;Res1Volume;TAL;T001;12;0;VOL;Volume;DBLE;upd\\res1.txt;PRES"}, 2, 1, {}, {}, 0},  // item 12 is the description: never applied
       {"[SETTINGS]\nVERSION=1.25\nIsActive=1\n", {std::string(kRes1)}, 2, 1, {}, {}, 1},
       {"", {"1;1;Res1Volume;TAL;T001;12;0;VOL;Volume;DBLE;;PRES;0;x"}, 2, UPD_STATUS_UNUSABLE, {}, {6002}, 0},
-      {"", {"1;1;Res1Volume;TAL;T001;12;0;VOL;Volume;DBLE;upd\\none.txt;PRES;0;x"}, 2, UPD_STATUS_FILE, {6007}, {},
-       0},
+      {"", {"1;1;Res1Volume;TAL;T001;12;0;VOL;Volume;DBLE;upd\\none.txt;PRES;0;x"}, 2, UPD_STATUS_FILE, {6007}, {}, 0},
       {"", {"1;1;Res1Volume;TAL;T001;12;0;VOL;Volume;INT8;" + ok}, 2, UPD_STATUS_UNUSABLE, {6011}, {}, 0},
       {"", {"1;0;Res1Volume;TAL;T001;12;0;VOL;Volume;INT8;" + ok}, 2, UPD_STATUS_UNUSABLE, {6011}, {}, 0},
       {"", {"1;1;;TAL;T001;12;0;VOL;Volume;DBLE;" + ok}, 2, UPD_STATUS_CONTENT, {6006}, {}, 0},
