@@ -132,6 +132,7 @@ void register_updates(SimHooks& hooks) {
   hooks.UPD_RUN = [](std::string_view phase) { return UPD_RUN(phase); };
   ModuleUpdateOps& upd = module_update_ops();
   upd.JGG_SETVALUES = JGG_SETVALUES;
+  upd.FKT_READFILE = FKT_READFILE;
   upd.BF_UPDATE = [](std::string_view key, std::string_view name, int32_t n, std::span<const double> values) {
     return BF_UPDATE(key, name, n, values) ? 1 : 0;
   };
