@@ -320,9 +320,9 @@ TEST_F(QuelixRun, SetUpStepOfAMissingSubsystemFailsOnlyWhenItWouldRead) {
       {"upd, variation", "Demo.upd", nullptr, "", 2, ""},
       {"EXT, forecast", "Demo.EXT", "SimMode=SIMPROG", "[SIMPROG]\r\nKProgID=1\r\n", 0, ""},
       {"EXT without definitions, plain run", "Demo.EXT", nullptr, "", 0, ""},
-      {"FKT", "Demo.FKT", nullptr, "", 0, "Functions - not available in this build: Demo.FKT"},
+      {"FKT", "Demo.FKT", nullptr, "", 0, ""},
       {"TEM", "Demo.TEM", nullptr, "", 0, "Temperature - not available in this build: Demo.TEM"},
-      {"opf", "Demo.opf", nullptr, "", 0, "Optimisation - Functions - not available in this build: Demo.opf"},
+      {"opf", "Demo.opf", nullptr, "", 0, ""},
   };
   const std::string all = file("Demo.ALL");
   const std::string run = TempDir::read((dir_.path() / "QUELIX.RUN").string());
