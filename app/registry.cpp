@@ -69,6 +69,7 @@
 #include "network/element_kinds.h"
 #include "network/flow_network.h"
 #include "network/module_objects.h"
+#include "network/parameter_updates.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/period_reader.h"
 #include "timeseries/result_convert.h"
@@ -195,6 +196,19 @@ void register_objectives(SimHooks& hooks) {
   objective_report_register(ops);
 }
 
+// The parameter updates: their phases in the start conditions, and the
+// targets they reach of the modules that are built.
+void register_updates(SimHooks& hooks) {
+  hooks.UPD_PRESENT = UPD_ISACTIVE;
+  hooks.UPD_RUN = [](std::string_view phase) { return UPD_RUN(phase); };
+  ModuleUpdateOps& upd = module_update_ops();
+  upd.JGG_SETVALUES = JGG_SETVALUES;
+  upd.FKT_READFILE = FKT_READFILE;
+  upd.BF_UPDATE = [](std::string_view key, std::string_view name, int32_t n, std::span<const double> values) {
+    return BF_UPDATE(key, name, n, values) ? 1 : 0;
+  };
+}
+
 }  // namespace
 
 void register_modules() {
@@ -205,6 +219,7 @@ void register_modules() {
   register_functions(sim_hooks());
   register_hydrology(sim_hooks());
   register_system_states(sim_hooks());
+  register_updates(sim_hooks());
   result_output_hooks_reset();
   // The cycles get the run's step length with their start.
   sim_hooks().JGG_START = [](int32_t year, int32_t month, int32_t day, int32_t hour) {
@@ -254,6 +269,7 @@ void reset_all_modules() {
   flow_network_reset();
   run_context_reset();
   module_objects_reset();
+  parameter_updates_reset();
   state_vector_reset();
   network_analysis_reset();
   state_definition_reset();

@@ -446,6 +446,24 @@ int32_t SYS_ALL_V11(int32_t sysidx, int32_t unit, std::string_view path, std::st
   return read_ini(sysidx, unit, path, system, true, error, warning);
 }
 
+bool SYS_PERIOD_STEPS(int32_t sysidx) {
+  SYSCONT* sys = SYS_GETPTR(sysidx);
+  if (sys == nullptr) return false;
+  RunSettings& r = system_state().settings;
+  r.dtsec = sys->DTSEC;
+  sys->SIMMINUTES = DATE_TEXTDIFF(sys->SIMBEGINN.full(), sys->SIMENDE.full(), "n");
+  const int64_t step_minutes = sys->DTSEC / 60;
+  if (step_minutes > 0) {
+    r.n_steps = std::llround(static_cast<double>(sys->SIMMINUTES) / static_cast<double>(step_minutes)) + 1;
+  } else {
+    // Monthly steps without a step length: one step per month.
+    r.n_steps = std::llround(DATE_DIFF(DATE_TEXT2R8(sys->SIMBEGINN.full()), DATE_TEXT2R8(sys->SIMENDE.full()), "m")) + 1;
+  }
+  sys->R8SIMBEGINN = DATE_TEXT2R8(sys->SIMBEGINN.full());
+  sys->R8SIMENDE = DATE_TEXT2R8(sys->SIMENDE.full());
+  return sim_step_count_fits(r.n_steps);
+}
+
 int32_t SYS_ALL(int32_t sysidx, int32_t unit, std::string_view path, std::string_view system,
                 bool& error, bool& warning) {
   SystemState& s = system_state();
@@ -491,25 +509,11 @@ int32_t SYS_ALL(int32_t sysidx, int32_t unit, std::string_view path, std::string
                       "\" is no layout this program reads (1.0, 1.1, 1.2, 1.3)",
                   LOG_KIND_ERROR());
       }
-      if (result > 0) {
-        r.dtsec = sys->DTSEC;
-        sys->SIMMINUTES = DATE_TEXTDIFF(sys->SIMBEGINN.full(), sys->SIMENDE.full(), "n");
-        const int64_t step_minutes = sys->DTSEC / 60;
-        if (step_minutes > 0) {
-          r.n_steps = std::llround(static_cast<double>(sys->SIMMINUTES) / static_cast<double>(step_minutes)) + 1;
-        } else {
-          // Monthly steps without a step length: one step per month.
-          r.n_steps = std::llround(DATE_DIFF(DATE_TEXT2R8(sys->SIMBEGINN.full()),
-                                             DATE_TEXT2R8(sys->SIMENDE.full()), "m")) + 1;
-        }
-        sys->R8SIMBEGINN = DATE_TEXT2R8(sys->SIMBEGINN.full());
-        sys->R8SIMENDE = DATE_TEXT2R8(sys->SIMENDE.full());
-        if (!sim_step_count_fits(r.n_steps)) {
-          // The time loop and the result files count steps in 32 bits.
-          error = MSG_ERROR(10, "ALL", "SimStart SimEnd", 0);
-          sys_error(error);
-          result = 0;
-        }
+      if (result > 0 && !SYS_PERIOD_STEPS(sysidx)) {
+        // The time loop and the result files count steps in 32 bits.
+        error = MSG_ERROR(10, "ALL", "SimStart SimEnd", 0);
+        sys_error(error);
+        result = 0;
       }
     }
   }

@@ -11,6 +11,10 @@ namespace qx {
 inline constexpr int32_t ALL_FILE_UNIT = 9;
 
 // Reads the environment on `unit`; the system index on success, 0 on failure.
+// The length of the period, the number of time steps (both ends counted)
+// and the period's date values of the system record, from its start, end
+// and step; false when the number of steps does not fit the time loop.
+bool SYS_PERIOD_STEPS(int32_t sysidx);
 int32_t SYS_ALL(int32_t sysidx, int32_t unit, std::string_view path, std::string_view system,
                 bool& error, bool& warning);
 int32_t SYS_ALL_INI(int32_t sysidx, int32_t unit, std::string_view path, std::string_view system,

@@ -17,6 +17,7 @@
 #include "app/sys_read_rules.h"
 #include "app/sys_read_series.h"
 #include "app/sys_read_state.h"
+#include "app/sys_read_updates.h"
 #include "app/system_record.h"
 #include "core/console.h"
 #include "core/domain_catalogue.h"
@@ -26,6 +27,7 @@
 #include "core/unit_table.h"
 #include "model/optimisation_functions.h"
 #include "model/storage_solver.h"
+#include "network/parameter_updates.h"
 
 namespace qx {
 
@@ -139,7 +141,8 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
 
   run_state = 104;
   SYS_DELRESULTS(true);
-  run_state = 105;  // the variation number goes to the parameter updates (row c)
+  run_state = 105;
+  UPD_SETVARIATION(variation);
 
   run_state = 106;
   if (!SYS_INI(1)) return fail("SYS_INI", run_state);
@@ -179,7 +182,8 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
   // c: parameter updates of the variation.
   // The update file is read only for a job with a variation number.
   LOG_WRITE("Update");
-  if (variation != 0 && !unbuilt_step("Update", {".upd"}, failure)) return fail(failure, run_state);
+  SYS_READUPD(idx, UPD_INPUT_UNIT_BASE, error, warning);
+  if (error) return fail("Update", run_state);
   // d: time series, in a plain time-series run.
   if (SIM_RUNKIND("ZRESIM")) {
     LOG_WRITE("Timeseries");

@@ -26,6 +26,7 @@
 #include "network/element_container.h"
 #include "network/element_kinds.h"
 #include "network/state_definition.h"
+#include "network/parameter_updates.h"
 #include "network/state_vector.h"
 
 namespace qx {
@@ -98,9 +99,10 @@ void SYS_DEALLOCATE(int32_t system) {
   s.n_info = 0;
   ELEM_FREE();
   ZUST_DEALLOCATE();
+  UPD_FREE();
+  STATE_FREE();
   RESULT_FREE();
   element_pass_reset();
-  STATE_FREE();
 }
 
 bool SYS_SCE_DONE(int32_t system) {

@@ -166,6 +166,14 @@ struct ElementKindOps {
   std::function<int32_t(int32_t idobj, std::string_view par_key, std::string_view par_name,
                         int32_t n, std::span<const double> values)>
       UPDATE;
+  // Reservoirs: the id of the release function whose 3-character key is the
+  // parameter name, for the parameter keys "FKT" and "FKT_REPLACE"; 0 else.
+  std::function<int32_t(int32_t idobj, std::string_view par_key, std::string_view par_name)> TAL_FKTFORKEY;
+  // Diversions: replaces the characteristic curve of a curve diversion
+  // ("VER_KNL"); false otherwise.
+  std::function<bool(int32_t idobj, std::string_view par_key, std::string_view par_name, int32_t n,
+                     std::span<const double> values)>
+      VER_SETKNL;
 
   // --- Release ----------------------------------------------------------
   std::function<void()> FREE;

@@ -7,6 +7,7 @@ namespace {
 struct ModuleObjectsState {
   std::array<ModuleObjectOps, static_cast<size_t>(ModuleObject::COUNT)> ops;
   StateRecordOps records;
+  ModuleUpdateOps updates;
 };
 
 ModuleObjectsState g_modules;
@@ -30,5 +31,7 @@ bool module_objects_state_write(bool write_now, double state_value1, double stat
 }
 
 StateRecordOps& state_record_ops() { return g_modules.records; }
+
+ModuleUpdateOps& module_update_ops() { return g_modules.updates; }
 
 }  // namespace qx

@@ -39,6 +39,41 @@ struct ModuleObjectOps {
 ModuleObjectOps& module_object_ops(ModuleObject m);
 void module_objects_reset();
 
+// What parameter updates reach of the modules besides the UPDATE slots
+// above (snow and temperature take theirs there): the controls, the annual
+// cycles, the function-file reader, the soil calibration and the state of
+// the temperature calculation. An empty slot means the module is not built.
+struct ModuleUpdateOps {
+  // A control's parameter: object id, database id, the length of the
+  // parameter kind, the parameter kind, the parameter key and the value;
+  // true when the control exists.
+  std::function<bool(int32_t object_id, int32_t database_id, int32_t kind_length, std::string_view kind,
+                     std::string_view key, double value)>
+      KTR_UPDATE;
+  // The number (1..) of the control with the object id, 0 when none.
+  std::function<int32_t(int32_t object_id)> KTR_INDEX_OF_ID;
+  // The function id of control number i.
+  std::function<int32_t(int32_t i)> KTR_FUNCTION_ID;
+  // Sets values k of the annual cycle with the id where flags(k) > 0; false
+  // when there is no such cycle or it holds fewer values.
+  std::function<bool(int32_t id, int32_t n, std::span<const int32_t> flags, std::span<const double> values)>
+      JGG_SETVALUES;
+  // Reads function `function_id` anew from the section `identifier` of the
+  // file open (or to be opened) on the unit: object type, an unused text,
+  // the function-file type word, unit, file name. The reader's status.
+  std::function<int32_t(int32_t function_id, std::string_view identifier, std::string_view type,
+                        std::string_view unused, std::string_view type_word, int32_t unit,
+                        std::string_view file)>
+      FKT_READFILE;
+  // A soil calibration factor by key: key, name, values; 1 done, 0 not.
+  std::function<int32_t(std::string_view key, std::string_view name, int32_t n, std::span<const double> values)>
+      BF_UPDATE;
+  // Whether temperatures are computed.
+  std::function<bool()> TEMP_CALC;
+};
+
+ModuleUpdateOps& module_update_ops();
+
 // Calls the state writer of every module in table order; false at the first
 // writer that fails (the writers after it do not run). The temperature and
 // water-quality writers run only while the run computes them.

@@ -316,7 +316,8 @@ TEST_F(QuelixRun, SetUpStepOfAMissingSubsystemFailsOnlyWhenItWouldRead) {
       {"PEG without controls", "Demo.PEG", nullptr, "", 0, ""},
       {"upd, no variation", "Demo.upd", nullptr, "", 0, ""},
       {"variation, no upd", nullptr, nullptr, "", 2, ""},
-      {"upd, variation", "Demo.upd", nullptr, "", 2, "Update - not available in this build: Demo.upd"},
+      // An update file without settings switches the updates off.
+      {"upd, variation", "Demo.upd", nullptr, "", 2, ""},
       {"EXT, forecast", "Demo.EXT", "SimMode=SIMPROG", "[SIMPROG]\r\nKProgID=1\r\n", 0, ""},
       {"EXT without definitions, plain run", "Demo.EXT", nullptr, "", 0, ""},
       {"FKT", "Demo.FKT", nullptr, "", 0, ""},

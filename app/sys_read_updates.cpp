@@ -1,0 +1,208 @@
+#include "app/sys_read_updates.h"
+
+#include <string>
+#include <string_view>
+
+#include "app/forecast_definition.h"
+#include "app/sim_environment.h"
+#include "app/system_record.h"
+#include "core/console.h"
+#include "core/file_units.h"
+#include "core/log_file.h"
+#include "core/message_numbers.h"
+#include "core/messages.h"
+#include "core/unit_table.h"
+#include "network/parameter_updates.h"
+#include "timeseries/date_arithmetic.h"
+#include "timeseries/date_text.h"
+#include "timeseries/date_value.h"
+
+namespace qx {
+
+namespace {
+
+constexpr int32_t WRN_UPD_VALUE = 6001;
+constexpr int32_t MSG_UPD_CURDATE = 6001;
+// The step length a run accepts without monthly steps [s].
+constexpr int64_t STEP_SECONDS_MIN = 60;
+constexpr int64_t STEP_SECONDS_MAX = 2592000;
+
+void console_15(std::string_view text) { CONSOLE_WRITE(text, 15, 0, false, false); }
+
+std::string german(std::string_view intern) {
+  FixedText<16> g;
+  DATE_INTERN2GER(intern, g);
+  return std::string(g.full());
+}
+
+enum class Kind { DATE,
+                  BOOL,
+                  INT,
+                  SNGL };
+
+// The one value of the "SIM" update with the key, in the kind asked for;
+// false when there is none (a warning for more than one value or a value
+// of another type).
+struct SimValue {
+  FixedText<17> date;  // internal text with seconds "00"
+  bool b = false;
+  int32_t i = 0;
+  float r = 0.0f;
+};
+
+bool sim_value(std::string_view key, Kind kind, SimValue& out) {
+  int32_t index = 0;
+  double r8 = 0.0;
+  float r4 = 0.0f;
+  int32_t i4 = 0;
+  bool b = false;
+  UpdText16 text, date;
+  if (!UPD_GETVALUE("SIM", key, index, r8, r4, i4, b, text, date) || index < 1) return false;
+  const std::string_view type = UPD_VALUETYPE("SIM", key);
+  const bool fits = (kind == Kind::DATE && type == "DATE") || (kind == Kind::BOOL && type == "BOOL") ||
+                    (kind == Kind::INT && type == "INT") || (kind == Kind::SNGL && type == "SNGL");
+  const bool single = index == 1;
+  index = 1;
+  if (!single || !fits || !UPD_GETVALUE("SIM", key, index, r8, r4, i4, b, text, date)) {
+    sys_warning(MSG_WARNING(WRN_UPD_VALUE, "UPD", key, 0));
+    return false;
+  }
+  // The date keeps its minutes; the setting's seconds are "00".
+  out.date = std::string(date.full().substr(0, 14)) + ":00";
+  out.b = b;
+  out.i = i4;
+  out.r = r4;
+  return true;
+}
+
+FixedText<17> plus_minutes(std::string_view from, int64_t minutes) {
+  FixedText<17> out;
+  int32_t wd = 0;
+  DATE_TEXTADD_SUB(out, from, minutes, "n", wd);
+  return out;
+}
+
+}  // namespace
+
+void SYS_UPDSETTINGS(int32_t system, bool& error, bool& /*warning*/) {
+  SYSCONT* sys = SYS_GETPTR(system);
+  if (sys == nullptr) return;
+  RunSettings& r = system_state().settings;
+  ForecastUpdates& fc = forecast_updates();
+  SimValue v;
+
+  // 1, 2: the period.
+  if (sim_value("SIMSTART", Kind::DATE, v) && DATE_CHECK(v.date)) {
+    sys->SIMBEGINN = v.date;
+    fc.SIMSTART = v.date;
+    LOG_UPDATE_TEXT("SYS", "[-]", "Simulationsbeginn", german(v.date.full()));
+    console_15("   Update - Simulation Start : " + german(v.date.full()));
+  }
+  if (sim_value("SIMEND", Kind::DATE, v) && DATE_CHECK(v.date)) {
+    sys->SIMENDE = v.date;
+    LOG_UPDATE_TEXT("SYS", "[-]", "Simulationsende", german(v.date.full()));
+    console_15("   Update - Simulation End : " + german(v.date.full()));
+  }
+  int64_t minutes = DATE_TEXTDIFF(sys->SIMBEGINN.full(), sys->SIMENDE.full(), "n");
+  if (minutes < 1) {
+    MSG_ERROR(MSG_DATE_WRONG, "ALL", "SimStart SimEnd", 0);
+    error = true;
+  }
+  if (!r.window_start_given) {
+    r.window_start = sys->SIMBEGINN;
+    LOG_UPDATE_TEXT("SYS", "[-]", "Simulation-Start-Zeitreihen", german(r.window_start.full()));
+  }
+  // 3: the time-series window.
+  if (sim_value("SIMSTARTZRE", Kind::DATE, v) && DATE_CHECK(v.date)) {
+    r.window_start = v.date;
+    LOG_UPDATE_TEXT("SYS", "[-]", "Simulation-Start-Zeitreihen", german(v.date.full()));
+    console_15("   Update - Simulation-Start-ZRE: " + german(v.date.full()));
+  }
+  r.window_end = plus_minutes(r.window_start.full(), minutes);
+  LOG_UPDATE_TEXT("SYS", "[-]", "Simulation-End-Zeitreihen", german(r.window_end.full()));
+
+  // 4, 5: the step.
+  if (sim_value("TIMESTEPMONTH", Kind::BOOL, v)) {
+    sys->MONTHSTEP = v.b;
+    LOG_UPDATE_TEXT("SYS", "[-]", "Monatszeitschritt", "dt=Monat");
+    console_15("   Update - TimeStep Month   ");
+  }
+  if (sim_value("TIMESTEP_MIN", Kind::INT, v)) {
+    const int64_t seconds = 60LL * v.i;
+    if (!sys->MONTHSTEP && (seconds < STEP_SECONDS_MIN || seconds > STEP_SECONDS_MAX)) {
+      // A step the run cannot compute with: the old step stays.
+      sys_warning(MSG_WARNING(WRN_UPD_VALUE, "UPD", "TIMESTEP_MIN", 0));
+    } else {
+      sys->DTMIN = v.i;
+      sys->DTSEC = static_cast<int32_t>(seconds);
+      fc.TIMESTEP_MIN = v.i;
+      LOG_UPDATE_INT("SYS", "[min]", "Zeitschritt", v.i);
+      console_15("   Update - TimeStep   " + std::to_string(v.i));
+    }
+  }
+  // 6 to 9: the short-term forecast.
+  if (sim_value("KPROG_ID", Kind::INT, v)) {
+    r.forecast_id = v.i;
+    LOG_UPDATE_INT("SYS", "[-]", "KurzfristprogID", v.i);
+    console_15("   Update - KurzfristprogID" + std::to_string(v.i));
+  }
+  if (sim_value("KPROG_N", Kind::SNGL, v)) {
+    fc.KPROG_N = v.r;
+    LOG_UPDATE_REAL("SYS", "[-]", "Kurzfristprog - N", v.r);
+    console_15("   Update - Kurzfristprog - N" + std::to_string(v.r));
+  }
+  if (sim_value("KPROG_D", Kind::INT, v)) {
+    fc.KPROG_D = v.i;
+    LOG_UPDATE_INT("SYS", "[-]", "Kurzfristprog - D", v.i);
+    console_15("   Update - Kurzfristprog - D" + std::to_string(v.i));
+  }
+  if (sim_value("KPROG_NID", Kind::INT, v)) {
+    fc.KPROG_NID = v.i;
+    LOG_UPDATE_INT("SYS", "[-]", "Kurzfristprog - NId", v.i);
+    console_15("   Update - Kurzfristprog - NId" + std::to_string(v.i));
+  }
+  // 10: results at the current date, in the time-series and forecast modes.
+  if ((r.sim_mode == 1 || r.sim_mode == 2) && sim_value("CURDATE_RESULT", Kind::BOOL, v)) {
+    r.use_current_date = v.b;
+    LOG_UPDATE_BOOL("SYS", "[-]", "Ausgabedatum", v.b);
+    console_15("   Update - Ausgabedatum       " + std::string(v.b ? "true" : "false"));
+    if (v.b) {
+      const int64_t length = DATE_TEXTDIFF(sys->SIMBEGINN.full(), sys->SIMENDE.full(), "n");
+      FixedText<17> intern;
+      DATE_GER2INTERN(sys->RUNSTAMP.full(), intern);
+      FixedText<17> start(std::string(intern.full().substr(0, 11)) + ":00:00");
+      if (!DATE_CHECK(start)) {
+        MSG_ERROR(MSG_UPD_CURDATE, "UPD", "CURDATE_RESULT", 0);
+        error = true;
+      } else {
+        sys->SIMBEGINN = start;
+        sys->SIMENDE = plus_minutes(start.full(), length);
+      }
+    }
+  }
+  // The number of steps follows the changed period and step.
+  if (!error && !SYS_PERIOD_STEPS(system)) {
+    MSG_ERROR(MSG_DATE_WRONG, "ALL", "SimStart SimEnd", 0);
+    error = true;
+  }
+}
+
+void SYS_READUPD(int32_t system, int32_t base_unit, bool& error, bool& warning) {
+  console_15("    Reading Updates of Parameters ");
+  console_15("   -------------------------------");
+  const RunSettings& r = system_state().settings;
+  if (UPD_VARIATION() != 0) {
+    const std::string path(r.path.view());
+    const std::string name = path + std::string(r.system_name.view()) + ".upd";
+    if (unit_file_exists(name)) {
+      if (UPD_READ(UPD_FILE_UNIT, base_unit, path, name) < 0) {
+        error = true;
+      } else {
+        SYS_UPDSETTINGS(system, error, warning);
+      }
+    }
+  }
+  FILE_CLOSE(UPD_FILE_UNIT);
+}
+
+}  // namespace qx
