@@ -48,6 +48,7 @@
 #include "core/unit_table.h"
 #include "elements/catchment/evapotranspiration.h"
 #include "elements/catchment/snow.h"
+#include "model/controls.h"
 #include "model/cycles.h"
 #include "network/element_container.h"
 #include "network/element_inflow.h"
@@ -98,7 +99,16 @@ OPINFO_SOURCES operational_sources() {
     max_outflow1 = r->QAB[0][0];
     return true;
   };
+  src.KTR_IDBYNAME = KTR_IDBYNAME;
+  src.KTR_GETFAKTOR = KTR_GETFAKTOR;
   return src;
+}
+
+// The controls: their start before every run and the saved factors of
+// every step.
+void register_controls(SimHooks& hooks) {
+  hooks.KTR_START = [](std::string_view sim_start, int32_t) { return KTR_START(sim_start); };
+  hooks.KTR_SAVEFAKTOR = KTR_SAVEFAKTOR;
 }
 
 // The hydrological objects: their start before every run, the climate
@@ -129,6 +139,7 @@ void register_modules() {
   module_objects_reset();
   register_system_series(sim_hooks());
   register_hydrology(sim_hooks());
+  register_controls(sim_hooks());
   result_output_hooks_reset();
   // The cycles get the run's step length with their start.
   sim_hooks().JGG_START = [](int32_t year, int32_t month, int32_t day, int32_t hour) {
@@ -187,6 +198,7 @@ void reset_all_modules() {
   storage_solver_reset();
   storage_puls_reset();
   cycles_reset();
+  controls_reset();
   design_storm_reset();
   system_series_reset();
   series_distribution_reset();

@@ -119,6 +119,9 @@ struct ElementKindOps {
   std::function<float(int32_t idobj)> GETAREA;
   // Number of release functions (basins and reservoirs), 0 out of range.
   std::function<int32_t(int32_t idobj)> NFUN;
+  // Reservoirs: the 3-character keys of the release functions (as many as
+  // `keys` holds); returns the number delivered.
+  std::function<int32_t(int32_t idobj, std::span<StateName> keys)> GETKENFUN;
 
   // --- Run --------------------------------------------------------------
   std::function<bool(int32_t idobj, const ElementStartArgs& args)> START;
