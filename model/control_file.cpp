@@ -472,7 +472,8 @@ void check_control(KTR_LINE& line, std::string_view E, bool fixed, bool annual, 
   {
     FixedText<17> intern;
     DATE_GER2INTERN(line.CALCINTDATUM.full(), intern);
-    if (!DATE_CHECK(intern)) err(MSG_KTR_CALCINTDATUM, E, second);
+    // A text that is no date becomes the error date, which is no reference.
+    if (!DATE_CHECK(intern) || DATE_TEXT2R8(intern.full()) == DATE_ERROR_VALUE) err(MSG_KTR_CALCINTDATUM, E, second);
   }
   if (line.CALCINTJGG > 0 && !annual) err(MSG_KTR_CYCLE_MISSING, E, "JGG");
   if (line.CALCINTWGG > 0 && !weekly) err(MSG_KTR_CYCLE_MISSING, E, "WGG");
@@ -487,6 +488,8 @@ void check_control(KTR_LINE& line, std::string_view E, bool fixed, bool annual, 
 bool take_control(KTR_LINE& line, std::string_view E, int32_t ielem, bool fixed, bool annual, bool weekly,
                   bool daily, bool gauges, bool& error, bool& warning, bool& companion_failed) {
   if (companion_failed) return false;
+  // A further control of the element carries a blank key in the file.
+  if (line.KEY.empty()) line.KEY.assign(E);
   line.SYSZUST.assign(STR_UPPER_COPY(line.SYSZUST.view()));
   line.TYP.assign(STR_UPPER_COPY(line.TYP.view()));
   FixedText<3> base;

@@ -164,12 +164,14 @@ int32_t KTR_GETSYSZUSTID(int32_t id) {
 bool KTR_START(std::string_view simbeginn) {
   ControlsState& st = controls_state();
   if (!st.sub_system) {
-    if (st.KTRCONT.count() != st.KTRCONT.capacity()) {
-      MSG_ERROR(MSG_KTR_COUNT, "", "", 0);
-      return false;
-    }
+    // A missing group is missing among the controls too: the group count
+    // is told first, as the more precise of the two.
     if (st.KGRPCONT.count() != st.KGRPCONT.capacity()) {
       MSG_ERROR(MSG_KGRP_COUNT, "", "", 0);
+      return false;
+    }
+    if (st.KTRCONT.count() != st.KTRCONT.capacity()) {
+      MSG_ERROR(MSG_KTR_COUNT, "", "", 0);
       return false;
     }
   }

@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -94,6 +95,8 @@ class ControlsTest : public ::testing::Test {
     log_reset();
     err_ = dir_.file("Sys.err");
     wrn_ = dir_.file("Sys.wrn");
+    std::remove(err_.c_str());
+    std::remove(wrn_.c_str());
     msg_set_file_names(err_, wrn_);
     MSG_SET_UNITS(7, 8);
     MSG_SET_LANGUAGE(true);
@@ -108,10 +111,18 @@ class ControlsTest : public ::testing::Test {
   int32_t count_and_allocate() {
     const int32_t n = KTR_READ(21, nkakt_, nkbil_, nkpeg_, ngroup_);
     EXPECT_TRUE(KTR_ALLOCATE(n));
-    if (nkakt_ > 0) EXPECT_TRUE(KAKT_ALLOCATE(nkakt_));
-    if (nkbil_ > 0) EXPECT_TRUE(KBIL_ALLOCATE(nkbil_));
-    if (nkpeg_ > 0) EXPECT_TRUE(KPEG_ALLOCATE(nkpeg_));
-    if (ngroup_ > 0) EXPECT_TRUE(KGRP_ALLOCATE(ngroup_));
+    if (nkakt_ > 0) {
+      EXPECT_TRUE(KAKT_ALLOCATE(nkakt_));
+    }
+    if (nkbil_ > 0) {
+      EXPECT_TRUE(KBIL_ALLOCATE(nkbil_));
+    }
+    if (nkpeg_ > 0) {
+      EXPECT_TRUE(KPEG_ALLOCATE(nkpeg_));
+    }
+    if (ngroup_ > 0) {
+      EXPECT_TRUE(KGRP_ALLOCATE(ngroup_));
+    }
     return n;
   }
   // Reads the elements in order (numbers from 1); false at the first

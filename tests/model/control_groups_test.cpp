@@ -115,10 +115,14 @@ TEST_F(ControlGroups, SixthMemberFails) {
   count_and_allocate();
   ASSERT_TRUE(read_elements({"A001"}));
   LOG_INIT();
+  int32_t log_unit = 12;
+  ASSERT_TRUE(LOG_OPEN(log_unit, dir_.file("Sys.log"), "test"));
   EXPECT_FALSE(KGRP_READ(21, false, error_, warning_));
   EXPECT_TRUE(error_);
   EXPECT_EQ(KGRP_GETPTR(1)->NMEMBER, 5);
-  const std::string entry(LOG_LAST_ERROR().view());
+  unit_flush(log_unit);
+  const std::string log = test::TempDir::read(dir_.file("Sys.log"));
+  const std::string entry = log.substr(log.rfind("ERROR"));
   EXPECT_NE(entry.find("Sys.KTR"), std::string::npos);
   EXPECT_NE(entry.find(" 7 "), std::string::npos);
   EXPECT_NE(entry.find("|m4|"), std::string::npos);

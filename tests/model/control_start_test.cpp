@@ -31,28 +31,40 @@ class ControlStart : public test::ControlsTest {
 
 // Each anchor by hand: the start is 15.04.2001 06:00.
 TEST_F(ControlStart, IntervalAnchors) {
-  KTR_LINE none = interval(8, 4, 1, "01.01.2001 00:00", "A002");
+  KTR_LINE none = interval(10, 4, 1, "01.01.2001 00:00", "A002");
   none.CALCINTMODE = 0;
-  create({
-      interval(1, 1, 1, "01.06.2000 12:00"),  // 01.06.2001 12:00 lies after: one year back
-      interval(2, 2, 1, "31.01.2001 00:00"),  // 31 April is the 30th, after: one month back, day 31
-      interval(3, 2, 3, "20.12.2000 00:00"),  // 20.12.2001 back 3 months: still after the start
-      interval(4, 4, 2, "01.01.2001 18:00"),  // 15.04. 18:00 back two days
-      interval(5, 5, 1, "01.01.2001 00:30"),  // 06:30 back one hour
-      interval(6, 4, 1, "01.01.2001 06:00"),  // equal to the start: kept
-      interval(7, 3, 1, "31.01.2001 00:00"),  // weeks: day 31 of April is the 30th, after: a week back
-      none,                                   // no interval: the start
-  });
+  const std::vector<std::pair<KTR_LINE, DATE_VALUE>> cases = {
+      // Years: 01.06.2001 12:00 lies after the start, one year back.
+      {interval(1, 1, 1, "01.06.2000 12:00"), DATE_JOIN(2000, 6, 1, 12, 0)},
+      // 29 February in a year without it falls on the 28th, before the start.
+      {interval(2, 1, 1, "29.02.2000 00:00"), DATE_JOIN(2001, 2, 28, 0, 0)},
+      // Months: 31.12.2001 back one month is the 30 November, still after the start.
+      {interval(3, 2, 1, "31.12.2000 00:00"), DATE_JOIN(2001, 11, 30, 0, 0)},
+      {interval(4, 2, 3, "20.12.2000 00:00"), DATE_JOIN(2001, 9, 20, 0, 0)},
+      // Days: 15.04. 18:00 back two days.
+      {interval(5, 4, 2, "15.01.2001 18:00"), DATE_JOIN(2001, 4, 13, 18, 0)},
+      // Hours: 06:30 back one hour.
+      {interval(6, 5, 1, "01.01.2001 06:30"), DATE_JOIN(2001, 4, 15, 5, 30)},
+      // Equal to the start: kept.
+      {interval(7, 4, 1, "15.01.2001 06:00"), DATE_JOIN(2001, 4, 15, 6, 0)},
+      // Weeks: day 31 of April is the 30th, after the start: one week back.
+      {interval(8, 3, 1, "31.01.2001 00:00"), DATE_JOIN(2001, 4, 23, 0, 0)},
+      // Minutes: 06:00:00 with the reference's minute 45 back 30 minutes.
+      {interval(9, 6, 30, "01.01.2001 00:45"), DATE_JOIN(2001, 4, 15, 6, 15)},
+      // No interval: the start.
+      {none, DATE_JOIN(2001, 4, 15, 6, 0)},
+  };
+  std::vector<KTR_LINE> lines;
+  for (const auto& c : cases) lines.push_back(c.first);
+  create(lines);
   ASSERT_TRUE(KTR_START("20010415 06:00:00"));
-  const DATE_VALUE want[] = {DATE_JOIN(2000, 6, 1, 12, 0),  DATE_JOIN(2001, 3, 31, 0, 0),
-                             DATE_JOIN(2001, 9, 20, 0, 0),  DATE_JOIN(2001, 4, 13, 18, 0),
-                             DATE_JOIN(2001, 4, 15, 5, 30), DATE_JOIN(2001, 4, 15, 6, 0),
-                             DATE_JOIN(2001, 4, 23, 0, 0),  DATE_JOIN(2001, 4, 15, 6, 0)};
-  for (int32_t i = 1; i <= 8; ++i) {
+  const int32_t n = static_cast<int32_t>(cases.size());
+  for (int32_t i = 1; i <= n; ++i) {
     const KTR_RECORD* r = KTR_GETPTR(i);
-    for (size_t k = 0; k < 3; ++k) EXPECT_EQ(r->R8WERTAENDERN_LASTUPDATE[k], want[i - 1]) << i;
+    for (size_t k = 0; k < 3; ++k)
+      EXPECT_EQ(r->R8WERTAENDERN_LASTUPDATE[k], cases[static_cast<size_t>(i - 1)].second) << i;
     EXPECT_EQ(r->FAKTOR, (std::array<float, 3>{}));
-    EXPECT_EQ(r->NEXTSAMEELEM, i < 7) << i;
+    EXPECT_EQ(r->NEXTSAMEELEM, i < n - 1) << i;
   }
 }
 
