@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "app/sys_read_functions.h"
 #include "app/element_pass.h"
 #include "app/forecast_definition.h"
 #include "elements/design_storm_tables.h"
 #include "model/design_storm.h"
+#include "model/functions.h"
+#include "model/optimisation_functions.h"
 #include "model/run_error.h"
 #include "model/storage_curves.h"
 #include "model/storage_puls.h"
@@ -138,6 +141,7 @@ void register_modules() {
   sim_hooks_reset();
   module_objects_reset();
   register_system_series(sim_hooks());
+  register_functions(sim_hooks());
   register_hydrology(sim_hooks());
   register_controls(sim_hooks());
   result_output_hooks_reset();
@@ -194,6 +198,8 @@ void reset_all_modules() {
   // model
   run_error_reset();
   storage_curve_reset();
+  functions_reset();
+  topf_reset();
   fknltmp_free();
   storage_solver_reset();
   storage_puls_reset();

@@ -34,6 +34,8 @@ struct SimHooks {
   std::function<bool(std::string_view sim_start, std::string_view zre_start)> ZRE_SIMSTART;
   std::function<bool()> HYO_START;
   std::function<bool()> GRW_START;
+  // Puts the functions back as the set-up left them (before the run's updates).
+  std::function<void()> FKT_RESTORE;
   std::function<bool(DATE_VALUE refyear_date)> FKT_START;
   std::function<bool()> TEMP_START;
   std::function<bool()> ZIEL_START;
@@ -42,7 +44,9 @@ struct SimHooks {
 
   // --- Time loop (every step) ------------------------------------------
   std::function<bool(int32_t nstep, std::string_view zre_date, int32_t dtsec)> ZRE_STEP;
+  // The date text is formed only while some function writes its current table.
   std::function<bool(std::string_view date16, DATE_VALUE refyear_date)> FKT_STEP;
+  std::function<bool()> FKT_TEXT_NEEDED;
   std::function<bool(const StepCalendar& cal, int32_t day_of_year)> ETP_STEP;
   std::function<bool()> KTR_SAVEFAKTOR;
   // Opens the system-state file when a state date is reached; true when it did.

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "app/sys_read_functions.h"
 #include "app/cycles_setup.h"
 #include "app/data_files.h"
 #include "app/forecast_definition.h"
@@ -23,6 +24,7 @@
 #include "core/log_file.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
+#include "model/optimisation_functions.h"
 #include "model/storage_solver.h"
 
 namespace qx {
@@ -221,7 +223,8 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
     if (error) return fail(rules, run_state);
   }
   LOG_WRITE("Functions");
-  if (!unbuilt_step("Functions", {".FKT"}, failure)) return fail(failure, run_state);
+  SYS_READFKT(idx, 23, error, warning);
+  if (error) return fail("Functions", run_state);
   // The storage solver's iteration setting and its test table.
   storage_solver_set_test_output(system_state().switches.SPEIOUT, job.Path.str() + "TSTSPEI.TMP");
   NLESOLVER_READMAXLOOPS(job.calibration_file.view());
@@ -233,8 +236,11 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
     SYS_READPRO(idx, error, variation);
     if (error) return fail("Design storms", run_state);
   }
-  if (sim_opt_switch() && !unbuilt_step("Optimisation - Functions", {".opf"}, failure))
-    return fail(failure, run_state);
+  if (sim_opt_switch()) {
+    const std::string name = job.base_name.str();
+    if (!TOPF_READOPF(TOPF_UNIT, name) || !TOPF_READFKT(TOPF_UNIT, name, sys->DTSEC))
+      return fail("Optimisation - Functions", run_state);
+  }
 
   SYS_FREE_DATASETS();
   SIM_CLOSEUNITS();

@@ -88,6 +88,8 @@ bool SYS_STARTCOND(int32_t system) {
   if (sys == nullptr) return false;
   LOG_WRITE("Start Conditions");
 
+  // Every run's updates start from the functions as the set-up left them.
+  if (hooks.FKT_RESTORE) hooks.FKT_RESTORE();
   const bool updates = hooks.UPD_PRESENT && hooks.UPD_PRESENT();
   if (updates) {
     console_15("   Update of Parameters (PreCalc)");

@@ -18,6 +18,7 @@
 #include "elements/catchment/snow.h"
 #include "elements/design_storm_tables.h"
 #include "elements/soil_types.h"
+#include "model/functions.h"
 #include "model/cycles.h"
 #include "model/system_series.h"
 #include "network/element_container.h"
@@ -50,6 +51,7 @@ void SYS_RESET(int32_t system) {
   if (sys->OUT_ANI) FILE_CLOSE(14);
   if (sys->SCOUNIT > 0) FILE_CLOSE(sys->SCOUNIT);
   FILE_CLOSE(62);
+  FKT_CLOSEUNITS();
   ZRE_RESET();
   // The column arrays of the result output.
   if (result_output_state().columns_allocated) result_output_reset();
@@ -73,6 +75,8 @@ void SYS_DEALLOCATE(int32_t system) {
   PROGWERTE_FREE();
   // Soil types, soils, land uses and soil layers.
   BF_FREE();
+  // Functions and storage curves.
+  FKT_FREE();
   // The element kinds in the order of their release.
   for (int32_t ksys : KINDS_IN_RELEASE_ORDER) {
     ElementKindOps* ops = element_kind_ops(ksys);

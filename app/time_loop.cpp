@@ -83,9 +83,21 @@ bool fail_date(std::string_view what, const FixedText<16>& date16, std::string_v
   return false;
 }
 
+// The step's date moved into the reference year 1990, from its fields
+// (29 February becomes 1 March, as 1990 has no such day).
+DATE_VALUE refyear_of(const DateSplit& f, bool valid, DATE_VALUE start_of_1990) {
+  static constexpr int32_t kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+  if (!valid || f.month < 1 || f.month > 12) return DATE_ERROR_VALUE;
+  int32_t month = f.month, day = f.day;
+  if (month == 2 && day == 29) month = 3, day = 1;
+  const int32_t days = kDaysBefore[month - 1] + day - 1;
+  return start_of_1990 + days * 24.0 + f.hour + f.minute / 60.0;
+}
+
 // What the work of one step is given by the loop.
 struct StepInputs {
   DATE_VALUE date_value = 0.0;
+  DATE_VALUE refyear = 0.0;  // the date in the reference year 1990
   std::string_view date16;  // DD.MM.YYYY HH:MM
   int32_t hydro_day = 0, day_of_year = 0;
   bool first_step = false;
@@ -104,7 +116,7 @@ bool step_work(int32_t system, SYSCONT& sys, const StepInputs& in) {
   StepCalendar cal = in.cal;
   if (hooks.ZRE_STEP && !hooks.ZRE_STEP(sys.NSTEP, job.ZRE_DATE.view(), sys.DTSEC)) return false;
   tst_label(in.date16, "STEP nachZRE");
-  if (hooks.FKT_STEP && !hooks.FKT_STEP(in.date16, DATE_REFYEAR(sys.AKTDATUM.view()))) return false;
+  if (hooks.FKT_STEP && !hooks.FKT_STEP(in.date16, in.refyear)) return false;
   if (hooks.ETP_STEP && !hooks.ETP_STEP(cal, in.day_of_year)) return false;
   tst_label(in.date16, "STEP nachFKT");
   sys.ELAPSEDMIN += sys.DTMIN;
@@ -187,7 +199,9 @@ bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end
 
   // Texts of the step are needed every step only when a subsystem, the
   // result output, the maxima or an element kind takes them.
-  const bool texts_every_step = hooks.ZRE_STEP || hooks.FKT_STEP || hooks.STATE_WRITE || sys->IsWEL ||
+  const bool function_texts = hooks.FKT_STEP && hooks.FKT_TEXT_NEEDED && hooks.FKT_TEXT_NEEDED();
+  const DATE_VALUE start_of_1990 = DATE_JOIN(1990, 1, 1, 0, 0);
+  const bool texts_every_step = hooks.ZRE_STEP || function_texts || hooks.STATE_WRITE || sys->IsWEL ||
                                 sys->OUT_MAX || element_pass_needs_dates() || sim_tstout() || sim_simstepmsg();
 
   ClockDate cur = clock_of_text(STARTDATUM.view());
@@ -284,7 +298,7 @@ bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end
       job.ZRE_DATE = zre_text;
     }
     // 4.–16. The work of the step.
-    const StepInputs in{date_value, date16.full(), hydro_day, day_of_year, first_step,
+    const StepInputs in{date_value, refyear_of(f, cur.valid, start_of_1990), date16.full(), hydro_day, day_of_year, first_step,
                         StepCalendar{f.month, f.day, sys->WEEKDAY, f.hour}};
     if (!step_work(system, *sys, in)) {
       ok = false;

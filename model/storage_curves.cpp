@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/messages.h"
+#include "model/functions.h"
 #include "model/table_interpolation.h"
 
 namespace qx {
@@ -90,7 +91,8 @@ void fknltmp_free() {
 }
 
 int32_t FKNLTMP_CREATE() {
-  if (!g_curves.LTMPALLOC && !fknltmp_allocate()) return 0;
+  // The first request of either kind allocates both request lists.
+  if (!g_curves.LTMPALLOC && !(fkt_request_lists_allocated() ? fknltmp_allocate() : FKTTMP_ALLOCATE())) return 0;
   const int32_t slot = g_curves.FKNLTMPCONT.NEWID();
   if (slot == 0) MSG_ERROR(MSG_NO_MEMORY, kModule, "    ", FKNLTMP_SLOTS);
   return slot;
