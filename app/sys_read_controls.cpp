@@ -3,7 +3,6 @@
 #include "app/sys_read_gauges.h"
 #include "app/system_record.h"
 #include "model/controls.h"
-#include "network/element_container.h"
 
 namespace qx {
 
@@ -46,20 +45,6 @@ void SYS_READRULES_KTR_FINISH(const SYSCONT& sys, bool& error, bool& warning) {
     }
   }
   if (!KGRP_READ(UNIT_KTR, sys.HAS_JGG, error, warning)) error = true;
-}
-
-void SYS_READRULES_CONTROLS(int32_t sysidx, bool& error, bool& warning) {
-  SYSCONT* sys = SYS_GETPTR(sysidx);
-  if (sys == nullptr || error) return;
-  SYS_READRULES_KTR_COUNT(*sys, error);
-  if (error || !sys->DO_CONTROL) return;
-  for (int32_t i = 1, n = ELEM_COUNT(); i <= n; ++i) {
-    const ELEMENT_RECORD* e = ELEM_GET(i);
-    if (e == nullptr) continue;
-    SYS_READRULES_KTR_ELEMENT(*sys, e->KENSYS.view(), i, error, warning);
-    if (error) return;
-  }
-  SYS_READRULES_KTR_FINISH(*sys, error, warning);
 }
 
 }  // namespace qx

@@ -22,8 +22,4 @@ void SYS_READRULES_KTR_ELEMENT(const SYSCONT& sys, std::string_view key, int32_t
 // The gauges of the gauge controls and the control groups.
 void SYS_READRULES_KTR_FINISH(const SYSCONT& sys, bool& error, bool& warning);
 
-// The controls alone, for a system without objectives and balances: the
-// counting, every element in network order, the gauges and the groups.
-void SYS_READRULES_CONTROLS(int32_t sysidx, bool& error, bool& warning);
-
 }  // namespace qx
