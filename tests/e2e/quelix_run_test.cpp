@@ -311,17 +311,17 @@ TEST_F(QuelixRun, SetUpStepOfAMissingSubsystemFailsOnlyWhenItWouldRead) {
       // An objectives file without records turns the objectives off.
       {"ZIE without records, objectives on", "Demo.ZIE", nullptr, "", 0, ""},
       {"KTR, controls off", "Demo.KTR", nullptr, "[CALC]\r\nCntrlFunction=0\r\n", 0, ""},
-      {"KTR, controls on", "Demo.KTR", nullptr, "", 0,
-       "Control clusters,Balance,Objectives - not available in this build: Demo.KTR"},
+      // A control file without records turns the controls off.
+      {"KTR without records, controls on", "Demo.KTR", nullptr, "", 0, ""},
       {"PEG without controls", "Demo.PEG", nullptr, "", 0, ""},
       {"upd, no variation", "Demo.upd", nullptr, "", 0, ""},
       {"variation, no upd", nullptr, nullptr, "", 2, ""},
       {"upd, variation", "Demo.upd", nullptr, "", 2, "Update - not available in this build: Demo.upd"},
       {"EXT, forecast", "Demo.EXT", "SimMode=SIMPROG", "[SIMPROG]\r\nKProgID=1\r\n", 0, ""},
       {"EXT without definitions, plain run", "Demo.EXT", nullptr, "", 0, ""},
-      {"FKT", "Demo.FKT", nullptr, "", 0, "Functions - not available in this build: Demo.FKT"},
+      {"FKT", "Demo.FKT", nullptr, "", 0, ""},
       {"TEM", "Demo.TEM", nullptr, "", 0, "Temperature - not available in this build: Demo.TEM"},
-      {"opf", "Demo.opf", nullptr, "", 0, "Optimisation - Functions - not available in this build: Demo.opf"},
+      {"opf", "Demo.opf", nullptr, "", 0, ""},
   };
   const std::string all = file("Demo.ALL");
   const std::string run = TempDir::read((dir_.path() / "QUELIX.RUN").string());
