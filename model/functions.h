@@ -30,10 +30,10 @@
 
 namespace qx {
 
-inline constexpr int32_t FKT_NSTZ_MAX = 200;      // support points of one variant
-inline constexpr int32_t FKT_VAR_MAX = 366;       // date variants of one function
-inline constexpr int32_t FKT_AKT_MAX = 400;       // points of a current table
-inline constexpr int32_t FKTTMP_SLOTS = 26020;    // function requests
+inline constexpr int32_t FKT_NSTZ_MAX = 200;    // support points of one variant
+inline constexpr int32_t FKT_VAR_MAX = 366;     // date variants of one function
+inline constexpr int32_t FKT_AKT_MAX = 400;     // points of a current table
+inline constexpr int32_t FKTTMP_SLOTS = 26020;  // function requests
 
 // The points of one date variant.
 struct FktVariant {
@@ -43,19 +43,19 @@ struct FktVariant {
 
 // One tabulated function.
 struct FKTRecord {
-  std::vector<FktVariant> VAR;       // variants 1..(size), index v-1
-  std::vector<double> MMTT;          // date key of each variant (1990 date value)
-  std::vector<int32_t> NSTZ;         // support points of each variant
+  std::vector<FktVariant> VAR;             // variants 1..(size), index v-1
+  std::vector<double> MMTT;                // date key of each variant (1990 date value)
+  std::vector<int32_t> NSTZ;               // support points of each variant
   std::array<double, FKT_AKT_MAX> XAKT{};  // current table
   std::array<double, FKT_AKT_MAX> YAKT{};
   std::array<double, FKT_AKT_MAX> MAKT{};  // slope of the segment ending at each point
-  double XFAKTOR = 0.0;              // scale of the X axis (e.g. a capacity) [1000 m3]
-  int32_t IDFKTTMP = 0;              // request the function was made from
+  double XFAKTOR = 0.0;                    // scale of the X axis (e.g. a capacity) [1000 m3]
+  int32_t IDFKTTMP = 0;                    // request the function was made from
   int32_t IDREF = 0;
-  int32_t IDFKNL = 0;                // storage curve the table was derived from
+  int32_t IDFKNL = 0;  // storage curve the table was derived from
   int32_t NVAR = 0;
-  int32_t IVARAKT = 0;               // current variant
-  int32_t NAKT = 0;                  // points of the current table
+  int32_t IVARAKT = 0;  // current variant
+  int32_t NAKT = 0;     // points of the current table
   int32_t FKTTYP = 0;
   int32_t FKTKIND = 0;
   bool LXFAKTOR = false;
@@ -107,12 +107,12 @@ struct FunctionState {
   ObjectContainer<FKTTMPRecord> FKTTMPCONT;  // identifier table FKTTMP_ID
   int32_t NFKT = 0;
   int32_t NFKTNEW = 0;
-  bool LTMPALLOC = false;  // the function request list is allocated
-  std::vector<FktStatementLine> FKTZEILE;    // statement table of the function file
+  bool LTMPALLOC = false;                  // the function request list is allocated
+  std::vector<FktStatementLine> FKTZEILE;  // statement table of the function file
   // First statement line of every (element key, function key, type), in file order.
   std::unordered_map<std::string, int32_t> statement_index;
-  std::vector<FktSetupCopy> setup;           // per function, after FKT_KEEP_SETUP
-  std::vector<int32_t> debug_units;          // unit of each function's debug file (0 none)
+  std::vector<FktSetupCopy> setup;   // per function, after FKT_KEEP_SETUP
+  std::vector<int32_t> debug_units;  // unit of each function's debug file (0 none)
   std::array<double, FKT_NSTZ_MAX> XTMP{}, YTMP{};
 };
 FunctionState& function_state();

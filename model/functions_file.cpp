@@ -130,7 +130,9 @@ class Section {
     return true;
   }
 
-  enum class Line { Data, End, Blank };
+  enum class Line { Data,
+                    End,
+                    Blank };
   // The next data line: its text in `text`; comments are passed over.
   Line next(std::string_view& text) {
     while (next_ < lines_->size()) {

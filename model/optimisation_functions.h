@@ -36,11 +36,11 @@ struct TOPFRecord {
 
 struct TopfState {
   std::string version = "1.0";
-  int32_t N = 365;     // CountStepsOperationPeriod
-  int32_t P = 20;      // Nodes
-  double R = 0.001;    // relative change that makes a new variant
+  int32_t N = 365;                       // CountStepsOperationPeriod
+  int32_t P = 20;                        // Nodes
+  double R = 0.001;                      // relative change that makes a new variant
   ObjectContainer<TOPFRecord> TOPFCONT;  // identifier table TOPF_ID
-  bool error = false;  // set by every message of this module
+  bool error = false;                    // set by every message of this module
   bool messages = true;
   std::array<double, 200> XZWI{}, YZWI{};
 };

@@ -1,6 +1,7 @@
 // The set-up step that turns function requests into functions.
 #include <cstdio>
 
+#include "app/sim_hooks.h"
 #include "app/sys_read_functions.h"
 #include "app_fixture.h"
 #include "model/functions.h"
@@ -83,10 +84,8 @@ TEST_F(ReadFunctionsTest, ChecksOfTheVariants) {
   const std::vector<Case> cases = {
       {"sound", statement("Q01", {{{0, 0}, {1, 2}}}), {}, {}, 0, 1},
       // |0.999 · 1000 − 1000| = 1
-      {"last X not the maximum", statement("Q01", {{{0, 0}, {0.999, 2}}}), {.lmax = true, .ref = 1000}, {2312}, 0,
-       0.999},
-      {"last X within the tolerance", statement("Q01", {{{0, 0}, {0.9999999, 2}}}), {.lmax = true, .ref = 1}, {}, 0,
-       1},
+      {"last X not the maximum", statement("Q01", {{{0, 0}, {0.999, 2}}}), {.lmax = true, .ref = 1000}, {2312}, 0, 0.999},
+      {"last X within the tolerance", statement("Q01", {{{0, 0}, {0.9999999, 2}}}), {.lmax = true, .ref = 1}, {}, 0, 1},
       {"first X almost 0", statement("Q01", {{{5e-7, 0}, {1, 2}}}), {.lvol = true}, {}, 0, 1},
       {"first X not 0", statement("Q01", {{{2e-6, 0}, {1, 2}}}), {.lvol = true}, {2301}, 2e-6, 1},
       {"negative volume", statement("Q01", {{{0, 0}, {-1, -2}, {3, 1}}}), {.lvol = true}, {2302, 2303, 2304}, 0, 3},
@@ -146,6 +145,26 @@ TEST_F(ReadFunctionsTest, WithoutAFunctionFile) {
   EXPECT_EQ(f.VAR[0].X[25], 990.0);
   EXPECT_EQ(f.VAR[0].Y[25], 99.0);
   EXPECT_EQ(FKNL_NPOINTS(1), 100);
+  // A curve definition without points ends the step as a failure.
+  reset();
+  ASSERT_TRUE(FKNLTMP_SET(FKNLTMP_CREATE(), false, 0.0, 0, w, v, a));
+  run(nullptr, {{.key = "ABG", .curve = 1}});
+  EXPECT_TRUE(error_);
+  EXPECT_EQ(FKT_COUNTNEW(), 0);
+}
+
+TEST_F(ReadFunctionsTest, EveryRunStartsFromTheFunctionsOfTheSetUp) {
+  const std::string fkt = statement("Q01", {{{0, 0}, {1, 2}}});
+  run(&fkt, {{}});
+  ASSERT_FALSE(error_);
+  SimHooks hooks;
+  register_functions(hooks);
+  for (int r = 0; r < 2; ++r) {
+    hooks.FKT_RESTORE();
+    FKT_SCALE(1, 1.0f, 3.0f, 0);  // an update of the run
+    ASSERT_TRUE(hooks.FKT_START(DATE_JOIN(1990, 1, 1, 0, 0)));
+    EXPECT_FLOAT_EQ(FKT_EVAL(1, false, 1.0f, 0.0f), 6.0f) << r;
+  }
 }
 
 }  // namespace

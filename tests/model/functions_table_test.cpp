@@ -110,10 +110,8 @@ TEST_F(FunctionsTest, EvaluationOfACurrentTable) {
     float y;
   };
   const std::vector<Case> cases = {
-      {-5, false, 0, false, 1}, {0, false, 0, false, 1},  {5, false, 0, false, 1.5f}, {15, false, 0, false, 3},
-      {20, false, 0, false, 4}, {100, false, 0, false, 4},
-      {52.5f, true, 50, false, 1.5f},  // X become 50, 55, 60
-      {7, false, 0, true, 0.2f},       // 4 / 20
+      {-5, false, 0, false, 1}, {0, false, 0, false, 1}, {5, false, 0, false, 1.5f}, {15, false, 0, false, 3}, {20, false, 0, false, 4}, {100, false, 0, false, 4}, {52.5f, true, 50, false, 1.5f},  // X become 50, 55, 60
+      {7, false, 0, true, 0.2f},                                                                                                                                                                     // 4 / 20
   };
   for (const Case& c : cases) EXPECT_FLOAT_EQ(FKT_EVAL(1, c.lproz, c.x, c.r, c.lquot), c.y) << c.x;
   f.NAKT = 1;
@@ -218,8 +216,7 @@ TEST_F(FunctionsTest, EmptyContainer) {
 }
 
 TEST_F(FunctionsTest, PrintLayout) {
-  make({{.kensys = "T001", .fktkng = "Q01", .variants = {{1, 1, {0, 0.5, 1}, {0, 2, 4}}, {7, 1, {0, 1}, {1, 2}}},
-         .lxfaktor = true, .xfaktor = 100}});
+  make({{.kensys = "T001", .fktkng = "Q01", .variants = {{1, 1, {0, 0.5, 1}, {0, 2, 4}}, {7, 1, {0, 1}, {1, 2}}}, .lxfaktor = true, .xfaktor = 100}});
   const std::string file = dir_.file("print.txt");
   ASSERT_EQ(unit_connect(61, file, unit_spec_write()), UnitError::None);
   EXPECT_TRUE(FKT_PRINT(61, 1, "Release of T001"));
@@ -236,6 +233,20 @@ TEST_F(FunctionsTest, PrintLayout) {
   EXPECT_EQ(lines[1].substr(49, 19), "     0.500    2.000");
   EXPECT_EQ(lines[3], " |      |                     |-<->---+-|-<---->-<-------->-<------>----|-++.++-++:++-|");
   EXPECT_EQ(lines[4], " |      |                     |         |             0.000    1.000    | 01.07 00:00 |");
+}
+
+TEST_F(FunctionsTest, VariantListing) {
+  make({{.variants = {{1, 1, {0, 0.5}, {0, 2}}, {7, 1, {1}, {3}}}, .lxfaktor = true, .xfaktor = 100}});
+  const std::string file = dir_.file("variants.txt");
+  ASSERT_TRUE(FKT_WRITEVARIANTS(62, file, 1));
+  EXPECT_FALSE(unit_is_connected(62));
+  // X times XFAKTOR: 0.5 · 100 = 50
+  EXPECT_EQ(TempDir::read(file), file + "\n" +
+                                     "  1     2 01.01.1990 00:00\n"
+                                     "        0.000        0.000\n"
+                                     "       50.000        2.000\n"
+                                     "  2     1 01.07.1990 00:00\n"
+                                     "      100.000        3.000\n");
 }
 
 TEST_F(FunctionsTest, DebugFilesUseUnitsOfTheirOwn) {

@@ -1,7 +1,7 @@
 // Optimisation functions generated from an .opf file.
+#include "model/optimisation_functions.h"
 #include "core/unit_table.h"
 #include "functions_fixture.h"
-#include "model/optimisation_functions.h"
 #include "support/message_numbers.h"
 
 namespace qx::test {
