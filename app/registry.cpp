@@ -63,6 +63,7 @@
 #include "core/unit_table.h"
 #include "elements/catchment/evapotranspiration.h"
 #include "elements/catchment/snow.h"
+#include "model/controls.h"
 #include "model/cycles.h"
 #include "network/element_container.h"
 #include "network/element_inflow.h"
@@ -114,7 +115,16 @@ OPINFO_SOURCES operational_sources() {
     max_outflow1 = r->QAB[0][0];
     return true;
   };
+  src.KTR_IDBYNAME = KTR_IDBYNAME;
+  src.KTR_GETFAKTOR = KTR_GETFAKTOR;
   return src;
+}
+
+// The controls: their start before every run and the saved factors of
+// every step.
+void register_controls(SimHooks& hooks) {
+  hooks.KTR_START = [](std::string_view sim_start, int32_t) { return KTR_START(sim_start); };
+  hooks.KTR_SAVEFAKTOR = KTR_SAVEFAKTOR;
 }
 
 // The hydrological objects: their start before every run, the climate
@@ -204,6 +214,9 @@ void register_updates(SimHooks& hooks) {
   ModuleUpdateOps& upd = module_update_ops();
   upd.JGG_SETVALUES = JGG_SETVALUES;
   upd.FKT_READFILE = FKT_READFILE;
+  upd.KTR_UPDATE = KTR_UPDATE;
+  upd.KTR_INDEX_OF_ID = KTR_INDEX_OF_ID;
+  upd.KTR_FUNCTION_ID = KTR_FUNCTION_ID;
   upd.BF_UPDATE = [](std::string_view key, std::string_view name, int32_t n, std::span<const double> values) {
     return BF_UPDATE(key, name, n, values) ? 1 : 0;
   };
@@ -220,6 +233,7 @@ void register_modules() {
   register_hydrology(sim_hooks());
   register_system_states(sim_hooks());
   register_updates(sim_hooks());
+  register_controls(sim_hooks());
   result_output_hooks_reset();
   // The cycles get the run's step length with their start.
   sim_hooks().JGG_START = [](int32_t year, int32_t month, int32_t day, int32_t hour) {
@@ -283,6 +297,7 @@ void reset_all_modules() {
   storage_solver_reset();
   storage_puls_reset();
   cycles_reset();
+  controls_reset();
   design_storm_reset();
   objectives_reset();
   balances_reset();

@@ -223,7 +223,6 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
   const std::string_view rules = "Control clusters,Balance,Objectives";
   SYS_READRULES(idx, error, warning);
   if (error) return fail(rules, run_state);
-  if (sys->DO_CONTROL && !unbuilt_step(rules, {".KTR"}, failure)) return fail(failure, run_state);
   LOG_WRITE("Functions");
   SYS_READFKT(idx, 23, error, warning);
   if (error) return fail("Functions", run_state);

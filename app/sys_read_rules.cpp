@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/sys_read_controls.h"
 #include "app/system_record.h"
 #include "core/console.h"
 #include "model/balances.h"
@@ -73,7 +74,8 @@ void SYS_READRULES(int32_t sysidx, bool& error, bool& warning) {
   }
   if (error) return;
 
-  // Controls: the control file is counted and its containers are sized here.
+  // Controls: the control file is counted and its containers are sized.
+  SYS_READRULES_KTR_COUNT(*sys, error);
 
   std::array<StateName, STATE_FUNCTIONS_MAX> keys;
   std::array<int32_t, STATE_FUNCTIONS_MAX> outlets{};
@@ -96,13 +98,14 @@ void SYS_READRULES(int32_t sysidx, bool& error, bool& warning) {
       e->IDBIL = BIL_BUILD(e->KSYS, e->KENSYS.full(), nfun, std::span<const int32_t>(outlets).first(static_cast<size_t>(nfun)), nobj, error);
       if (e->IDBIL == 0) error = true;
     }
-    // Controls: the element's controls are read here.
+    if (!error) SYS_READRULES_KTR_ELEMENT(*sys, e->KENSYS.full(), i, error, warning);
     if (error) {
       rules_box();
       return;
     }
   }
-  // Controls: the gauges and the control groups are read here.
+  // Controls: the gauges of the gauge controls and the control groups.
+  SYS_READRULES_KTR_FINISH(*sys, error, warning);
 }
 
 }  // namespace qx
