@@ -76,7 +76,7 @@ class KalReader {
 
 void log_value(std::string_view label, int32_t v) { LOG_WRITE(calibration_log_text(label, v)); }
 void log_value(std::string_view label, double v) { LOG_WRITE(calibration_log_text(label, v)); }
-void log_caption(std::string_view label) { LOG_WRITE(std::string(LOG_SEPARATOR()) + std::string(label)); }
+void log_caption(std::string_view label) { LOG_WRITE(std::string(trim_right_blanks(LOG_SEPARATOR())) + std::string(label)); }
 
 void read_ezg_section(KalReader& kal, EzgCalibration& c) {
   EflCalibration& h = hydrotope_state().cal;

@@ -285,7 +285,8 @@ bool EZG_READ(const ElementReadArgs& args) {
   }
 
   // 11.
-  if (network) LOG_WRITE(std::string(LOG_SEPARATOR()) + std::string(args.key.view()) + " has a HRU Flownetwork.");
+  if (network)
+    LOG_WRITE(std::string(trim_right_blanks(LOG_SEPARATOR())) + std::string(args.key.view()) + " has a HRU Flownetwork.");
 
   // 12. A snow object of the catchment's own.
   const int32_t snowid = SNOW_NEWID();

@@ -64,7 +64,7 @@ class CatchmentDerive : public CatchmentTest {};
 
 TEST_F(CatchmentDerive, EntryOutletsAndListing) {
   // The listing is on while its unit is open.
-  ASSERT_EQ(FILE_OPEN_TEXT(EZG_LISTING_UNIT, dir_.file("TSTELEM.TMP"), 0), 1);
+  ASSERT_EQ(FILE_OPEN_TEXT(EZG_LISTING_UNIT, dir_.file("TSTELEM.TMP"), 3), 1);
   EzgText t;
   t.receivers = {"OUT2", "OUT1", "OUT1", "OUT1", "OUT1", "OUT1"};
   t.area_unit = "1";

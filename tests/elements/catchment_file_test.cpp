@@ -98,9 +98,9 @@ TEST(CatchmentLayout, FieldsReadAsFixedColumns) {
 class CatchmentFile : public CatchmentTest {};
 
 // A valid mode-1 record in the "1.0" layout: the runoff coefficient in
-// columns 110-114, where "1.8" has none.
+// columns 110-114, where "1.8" reads blanks.
 std::string oldest_line() {
-  std::string l = at({{11, 3, "1"}, {16, 6, "100"}, {22, 6, "20"}, {28, 6, "120"}, {34, 6, "100"}, {40, 6, "2000"}, {110, 5, "0.3"}, {181, 6, "0.4"}, {188, 6, "0.4"}});
+  std::string l = at({{11, 3, "1"}, {16, 6, "100"}, {22, 6, "20"}, {28, 6, "120"}, {34, 6, "100"}, {40, 6, "2000"}, {110, 5, "1"}, {181, 6, "0.4"}, {188, 6, "0.4"}});
   EzgText::chr(l, 4, 4, "E001");
   return l;  // blank receivers: outlet 1; blank empirical switch: the (zero) constants
 }
@@ -111,7 +111,7 @@ TEST_F(CatchmentFile, MissingSettingsAndUnknownVersionsReadTheOldestLayout) {
     SetUp();
     setup_file({oldest_line()}, 1, version);
     ASSERT_TRUE(read());
-    EXPECT_EQ(EZG_GET(1)->PSI, 0.3f);
+    EXPECT_EQ(EZG_GET(1)->PSI, 1.0f);
     TearDown();
   }
   // Read as "1.8", the same line has no runoff coefficient.

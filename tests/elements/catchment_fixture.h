@@ -106,6 +106,7 @@ class CatchmentTest : public SoilTest {
     for (const char* f : {"Sys.log", "Sys.err", "Sys.wrn", "TSTELEM.TMP"}) std::remove(dir_.file(f).c_str());
     SoilTest::SetUp();
     reset_modules();
+    warning_ = false;
     run_context_fill().forecast_run = true;  // no series needed unless a test asks
   }
   void TearDown() override {
