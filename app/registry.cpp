@@ -61,6 +61,7 @@
 #include "core/safe_array_text.h"
 #include "core/settings_file.h"
 #include "core/unit_table.h"
+#include "elements/catchment/catchment.h"
 #include "elements/catchment/evapotranspiration.h"
 #include "elements/catchment/snow.h"
 #include "model/controls.h"
@@ -315,6 +316,7 @@ void reset_all_modules() {
   crop_water_reset();
   irrigation_reset();
   hydrotope_reset();
+  catchment_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();
