@@ -8,6 +8,7 @@
 #include "app/forecast_definition.h"
 #include "elements/crop_water.h"
 #include "elements/design_storm_tables.h"
+#include "elements/hydrotopes.h"
 #include "elements/irrigation.h"
 #include "model/design_storm.h"
 #include "model/run_error.h"
@@ -206,6 +207,7 @@ void reset_all_modules() {
   soil_step_reset();
   crop_water_reset();
   irrigation_reset();
+  hydrotope_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();

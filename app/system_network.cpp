@@ -6,6 +6,7 @@
 #include "app/run_context_setup.h"
 #include "app/sim_maxima.h"
 #include "app/system_record.h"
+#include "core/calibration_file.h"
 #include "core/console.h"
 #include "core/log_file.h"
 #include "core/message_numbers.h"
@@ -13,6 +14,7 @@
 #include "elements/catchment/evapotranspiration.h"
 #include "elements/catchment/snow.h"
 #include "elements/crop_water.h"
+#include "elements/hydrotopes.h"
 #include "elements/irrigation.h"
 #include "elements/soil_calibration.h"
 #include "elements/soil_files.h"
@@ -119,8 +121,22 @@ void SYS_READHYO(int32_t sysidx, bool& error, bool& warning) {
     if (!ok || error) system_state().settings.has_irr = false;
     if (error) return;
   }
-  // The hydrotope objects have no reader in this program yet.
-  if (sys->HAS_EFL) return missing_capability("Hydrotopes (.EFL)", error);
+  // Hydrotopes: with a hydrotope file, one slot per line counted and one per
+  // catchment; without one (or with one of no line), one per catchment.
+  EFL_SETSYSTEM({std::string(r.path.view()), std::string(r.system_name.view()), system_state().settings.has_irr,
+                 system_state().switches.EFLOUT});
+  if (sys->HAS_EFL) {
+    const int32_t nhru = EFL_READHRU(EFL_UNIT);
+    if (nhru < 1) {
+      sys->HAS_EFL = false;
+    } else if (!EFL_ALLOCATE(nhru, sys->NEZG, CALIBRATION_UNIT)) {
+      error = true;
+      return;
+    }
+  } else if (sys->NEZG >= 1 && !EFL_ALLOCATE(sys->NEZG, CALIBRATION_UNIT)) {
+    error = true;
+    return;
+  }
   // Snow objects, one per catchment; the soil calibration; the
   // evapotranspiration objects.
   if (sys->NEZG > 0 && !SNOW_ALLOCATE(sys->NEZG)) error = true;

@@ -1,0 +1,146 @@
+// Shared set-up of the hydrotope tests: the soil fixture plus a fresh
+// hydrotope module; soil types 1 (WP 40, FK 110) and 2 (WP 60, FK 200);
+// soil profiles 1 (0.3, 0.5, 1.0 m of type 1) and 2 (0.4 m of type 2 on
+// 1.6 m of type 1); land uses 1 (Kst 25) and 2 (Kst 10), both rooting to
+// 0.8 m; and the writing of hydrotope files in their fixed columns.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "elements/hydrotopes.h"
+#include "soil_fixture.h"
+
+namespace qx::test {
+
+// One hydrotope line of layout "1.3" (columns as the file defines them).
+struct HruText {
+  std::string key;
+  std::string slope = "1.0";    // [%]
+  std::string share = "100.0";  // [%]
+  int bod = 1, lnz = 1, irr = 0;
+  std::string z = "0.0";
+  int id = 0, down = 0, qext = 0, outlet = 1, channel = 0;
+  std::vector<int> branch;
+};
+
+// `v` right-aligned in columns col..col+w-1 of `line`.
+inline void put_at(std::string& line, size_t col, size_t w, const std::string& v) {
+  if (line.size() < col - 1 + w) line.resize(col - 1 + w, ' ');
+  line.replace(col - 1 + w - v.size(), v.size(), v);
+}
+
+inline std::string hru_line(const HruText& h) {
+  std::string l(86, ' ');
+  l.replace(3, h.key.size(), h.key);
+  put_at(l, 11, 4, h.slope);
+  put_at(l, 16, 6, h.share);
+  put_at(l, 23, 4, std::to_string(h.bod));
+  put_at(l, 28, 4, std::to_string(h.lnz));
+  put_at(l, 33, 4, std::to_string(h.irr));
+  put_at(l, 38, 4, "0.0");
+  put_at(l, 46, 1, "1");
+  put_at(l, 51, 1, std::to_string(h.channel));
+  put_at(l, 54, 8, h.z);
+  put_at(l, 62, 6, std::to_string(h.id));
+  put_at(l, 68, 6, std::to_string(h.down));
+  put_at(l, 74, 6, std::to_string(h.qext));
+  put_at(l, 80, 6, std::to_string(h.outlet));
+  for (size_t j = 0; j < h.branch.size(); ++j) put_at(l, 87 + 6 * j, 6, std::to_string(h.branch[j]));
+  return l;
+}
+
+// A settings line: key, then branches on, branch count, free branching.
+inline std::string settings_line(const std::string& key, int branches, int maxbranches, int free) {
+  std::string l(64, ' ');
+  l.replace(3, key.size(), key);
+  put_at(l, 10, 6, std::to_string(branches));
+  put_at(l, 17, 6, std::to_string(maxbranches));
+  put_at(l, 24, 6, std::to_string(free));
+  put_at(l, 31, 6, "1");
+  put_at(l, 59, 6, "0.5");
+  return l;
+}
+
+// A file of version 1.3 with the given settings and hydrotope lines.
+inline std::string efl13(const std::vector<std::string>& settings, const std::vector<std::string>& hrus) {
+  std::string t = "[SETTINGS]\r\nVERSION=1.3\r\n[CALCOPTION]\r\nStart=1\r\n";
+  for (const std::string& s : settings) t += s + "\r\n";
+  t += "[HRU]\r\nStart=1\r\n";
+  for (const std::string& h : hrus) t += h + "\r\n";
+  return t;
+}
+
+class HydrotopeTest : public SoilTest {
+ protected:
+  void SetUp() override {
+    SoilTest::SetUp();
+    hydrotope_reset();
+    irrigation_reset();
+    crop_water_reset();
+    ASSERT_TRUE(BOA_ALLOCATE(2));
+    ASSERT_TRUE(BOA_CREATE(BOA_NEWID(), 1, "", 3, 1, 40.0f, 110.0f, 420.0f, 12.0f, 60.0f, 0.5f));
+    ASSERT_TRUE(BOA_CREATE(BOA_NEWID(), 2, "", 3, 2, 60.0f, 200.0f, 450.0f, 5.0f, 30.0f, 0.5f));
+    ASSERT_TRUE(BOD_ALLOCATE(2));
+    const std::vector<double> d = {0.3, 0.5, 1.0};
+    const std::vector<int32_t> t = {1, 1, 1};
+    ASSERT_TRUE(BOD_CREATE(BOD_NEWID(), 1, 3, d, t));
+    const std::vector<double> d2 = {0.4, 1.6};
+    const std::vector<int32_t> t2 = {2, 1};
+    ASSERT_TRUE(BOD_CREATE(BOD_NEWID(), 2, 2, d2, t2));
+    ASSERT_TRUE(LNZ_ALLOCATE(2));
+    ASSERT_TRUE(LNZ_CREATE(LNZ_NEWID(), 1, 0.8, 90.0, 0, 3.0, 0, 0.0, 25.0, 0, 0, 0, 0.5, 0, 0.0, 0.0));
+    ASSERT_TRUE(LNZ_CREATE(LNZ_NEWID(), 2, 0.8, 90.0, 0, 3.0, 0, 0.0, 10.0, 0, 0, 0, 0.5, 0, 0.0, 0.0));
+    EFL_SETSYSTEM({dir_.path().string() + "/", "Sys", false, false});
+  }
+  void TearDown() override {
+    hydrotope_reset();
+    irrigation_reset();
+    crop_water_reset();
+    SoilTest::TearDown();
+  }
+
+  // A fresh hydrotope module (and irrigation), messages emptied.
+  void fresh(bool irrigation = false) {
+    hydrotope_reset();
+    irrigation_reset();
+    crop_water_reset();
+    clear_messages();
+    EFL_SETSYSTEM({dir_.path().string() + "/", "Sys", irrigation, false});
+  }
+  // One irrigation object of type 2 serving `area_per_day` ha a day, with
+  // steps of one day.
+  void irrigation_object(float area_per_day, int32_t type = 2) {
+    cwr_set_environment(86400, 0);
+    ASSERT_TRUE(IRR_ALLOCATE(1));
+    IRR_RECORD* o = nullptr;
+    ASSERT_TRUE(IRR_NEW(o));
+    IRR_SET(*o, 1, true, type, 0.8f, area_per_day, 24.0f, 1000.0f, 1, 1.0f, 1, 1.0f);
+    irr_state().n = 1;
+  }
+  // Opens the hydrotope file on its unit and makes the containers for its
+  // lines and `ncatch` catchments.
+  void load(const std::string& text, int32_t ncatch = 1) {
+    FILE_CLOSE(EFL_UNIT);
+    open(EFL_UNIT, "Sys.EFL", text);
+    const int32_t n = EFL_READHRU(EFL_UNIT);
+    ASSERT_TRUE(EFL_ALLOCATE(n, ncatch, 43));
+    ASSERT_TRUE(EFLSET_ALLOCATE(ncatch));
+  }
+  // The catchment's set-up: area 100 ha, flow length 1000 m, method 2.
+  bool aggregate(const std::string& key, int32_t iezg = 1, int32_t profile_layers = 0) {
+    error_ = warning_ = network_ = false;
+    return EFL_AGGREGATE(EFL_UNIT, iezg, key, profile_layers, 2, 100.0f, 1000.0f, error_, warning_, network_);
+  }
+  // The catchment's hydrotopes in slot order.
+  std::vector<EFL_RECORD*> hydrotopes(int32_t iezg = 1) {
+    int32_t first = 0, n = 0;
+    EFL_RANGE(iezg, first, n);
+    std::vector<EFL_RECORD*> out;
+    for (int32_t i = first; i < first + n; ++i) out.push_back(EFL_GET(i));
+    return out;
+  }
+
+  bool error_ = false, warning_ = false, network_ = false;
+};
+
+}  // namespace qx::test
