@@ -18,6 +18,9 @@
 #include "model/system_series.h"
 #include "model/system_series_spatial.h"
 #include "network/network_analysis.h"
+#include "network/state_definition.h"
+#include "network/system_state_file.h"
+#include "network/system_states_run.h"
 #include "network/run_context.h"
 #include "network/state_vector.h"
 #include "elements/land_use_values.h"
@@ -36,6 +39,7 @@
 #include "app/run_state.h"
 #include "app/sim_hooks.h"
 #include "app/sim_maxima.h"
+#include "app/sim_settings.h"
 #include "app/step_results.h"
 #include "app/sys_read_series.h"
 #include "app/sys_release.h"
@@ -127,6 +131,30 @@ void register_hydrology(SimHooks& hooks) {
   snow.COUNT = SNOW_COUNT;
 }
 
+// The system states: the state definition and the reading of a state file
+// with the start conditions, the writing of state files in the time loop,
+// and the state file's record routines for the module-wide objects.
+void register_system_states(SimHooks& hooks) {
+  hooks.STATE_INI = [](std::string_view path, std::string_view system) {
+    return STATE_INIT(STATE_UNIT_DEFINITION, STATE_UNIT_FURTHER, STATE_UNIT_FILE, path, system);
+  };
+  hooks.STATE_READDEF = [](std::string_view sim_end) {
+    return STATE_READDEF(sim_end, system_state().settings.n_steps);
+  };
+  hooks.STATE_READ = [] { return STATE_READ(sim_temperature_on(), sim_quality_on()); };
+  hooks.STATE_WRITE = [](DATE_VALUE date, int64_t step) {
+    const SYSCONT* sys = SYS_GETPTR(sim_job_state().system_index);
+    return STATE_WRITE(sys != nullptr ? sys->RUNSTAMP.full() : std::string_view(), date, step);
+  };
+  hooks.STATE_CLOSE = STATE_CLOSE;
+  StateRecordOps& records = state_record_ops();
+  records.STATE_BLOCK = [](std::string_view key, FixedText<17>& text) { return STATE_BLOCK(key, text); };
+  records.STATE_R4ARR = [](std::string_view key, std::string_view name, std::span<float> values) {
+    return STATE_R4ARR(key, name, values);
+  };
+  records.STATE_ERROR = STATE_ERROR;
+}
+
 }  // namespace
 
 void register_modules() {
@@ -135,6 +163,7 @@ void register_modules() {
   module_objects_reset();
   register_system_series(sim_hooks());
   register_hydrology(sim_hooks());
+  register_system_states(sim_hooks());
   result_output_hooks_reset();
   // The cycles get the run's step length with their start.
   sim_hooks().JGG_START = [](int32_t year, int32_t month, int32_t day, int32_t hour) {
@@ -186,6 +215,8 @@ void reset_all_modules() {
   module_objects_reset();
   state_vector_reset();
   network_analysis_reset();
+  state_definition_reset();
+  state_file_reset();
   // model
   run_error_reset();
   storage_curve_reset();

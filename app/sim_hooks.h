@@ -45,8 +45,9 @@ struct SimHooks {
   std::function<bool(std::string_view date16, DATE_VALUE refyear_date)> FKT_STEP;
   std::function<bool(const StepCalendar& cal, int32_t day_of_year)> ETP_STEP;
   std::function<bool()> KTR_SAVEFAKTOR;
-  // Opens the system-state file when a state date is reached; true when it did.
-  std::function<bool(std::string_view date, int64_t stepcount)> STATE_WRITE;
+  // Opens the system-state file when a state is due at the step's date and
+  // step counter; true when it did.
+  std::function<bool(DATE_VALUE date, int64_t stepcount)> STATE_WRITE;
   std::function<void()> STATE_CLOSE;
   // The Monte-Carlo loop: its elements, whether element i is an output
   // element (and its element index), the store of its state values.

@@ -7,10 +7,12 @@
 #include "app/run_state.h"
 #include "app/sim_hooks.h"
 #include "app/sim_maxima.h"
+#include "app/sim_settings.h"
 #include "app/system_record.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
 #include "network/module_objects.h"
+#include "network/state_definition.h"
 
 namespace qx {
 
@@ -19,8 +21,10 @@ bool SYS_STEPRESULTS(int32_t system, bool state_file) {
   const SimHooks& hooks = sim_hooks();
   SYSCONT* sys = SYS_GETPTR(system);
   if (sys == nullptr) return false;
-  // The values of state definition 1 belong to the system-state module.
-  const double state_value1 = 0.0, state_value2 = 0.0;
+  // The writers get the two further units of state definition 1.
+  const STATE_DEFINITION* state_def = STATE_GET(1);
+  const double state_value1 = state_def != nullptr ? state_def->IUNIT2 : 0.0;
+  const double state_value2 = state_def != nullptr ? state_def->IUNITSTATE : 0.0;
   const int32_t n = sys->NELEM;
   for (int32_t i = 1; i <= n; ++i) {
     ELEMENT_RECORD* e = ELEM_GET(i);
@@ -51,7 +55,8 @@ bool SYS_STEPRESULTS(int32_t system, bool state_file) {
   if (hooks.BIL_COMMIT && !hooks.BIL_COMMIT()) return false;
   if (hooks.STEP_CLOSE && !hooks.STEP_CLOSE(state_file)) return false;
   // Controls, snow, groundwater, temperature and water quality.
-  if (!module_objects_state_write(state_file, state_value1, state_value2)) return false;
+  if (!module_objects_state_write(state_file, state_value1, state_value2, sim_temperature_on(), sim_quality_on()))
+    return false;
   job.SIM_STEPNO += 1;
   return true;
 }

@@ -22,6 +22,7 @@
 #include "model/system_series.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
+#include "network/state_definition.h"
 #include "network/state_vector.h"
 
 namespace qx {
@@ -91,6 +92,7 @@ void SYS_DEALLOCATE(int32_t system) {
   ZUST_DEALLOCATE();
   RESULT_FREE();
   element_pass_reset();
+  STATE_FREE();
 }
 
 bool SYS_SCE_DONE(int32_t system) {

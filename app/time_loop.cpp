@@ -19,6 +19,7 @@
 #include "core/log_file.h"
 #include "core/result_codes.h"
 #include "core/unit_table.h"
+#include "network/module_objects.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_text.h"
 
@@ -117,7 +118,9 @@ bool step_work(int32_t system, SYSCONT& sys, const StepInputs& in) {
   if (sim_simstepmsg()) console_write_record("+" + std::string(17, ' ') + "WEL/UPDATE");
 
   // System states, step results, result output, Monte-Carlo values.
-  const bool state_file = hooks.STATE_WRITE ? hooks.STATE_WRITE(sys.AKTDATUM.view(), job.SIM_STEPCOUNT) : false;
+  const bool state_file = hooks.STATE_WRITE ? hooks.STATE_WRITE(in.date_value, job.SIM_STEPCOUNT) : false;
+  // A state file that could not be written fails the step.
+  if (hooks.STATE_WRITE && state_record_ops().STATE_ERROR && state_record_ops().STATE_ERROR()) return false;
   if (!SYS_STEPRESULTS(system, state_file)) return false;
   if (sys.IsWEL && !SYS_OUTSTEP(system, in.date16, in.date_value)) return false;
   if (hooks.STATE_CLOSE) hooks.STATE_CLOSE();
@@ -187,7 +190,7 @@ bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end
 
   // Texts of the step are needed every step only when a subsystem, the
   // result output, the maxima or an element kind takes them.
-  const bool texts_every_step = hooks.ZRE_STEP || hooks.FKT_STEP || hooks.STATE_WRITE || sys->IsWEL ||
+  const bool texts_every_step = hooks.ZRE_STEP || hooks.FKT_STEP || sys->IsWEL ||
                                 sys->OUT_MAX || element_pass_needs_dates() || sim_tstout() || sim_simstepmsg();
 
   ClockDate cur = clock_of_text(STARTDATUM.view());

@@ -7,7 +7,9 @@
 // switched on by objectives whose evaluation does nothing, and then every
 // element is published (its inflow stored, its state buffer cleared, filled
 // and copied, its function count set). Without a reader nothing is
-// published and elements without a step keep their plain path.
+// published and elements without a step keep their plain path. A state
+// definition that writes at one date after the period costs the test of
+// every step whether a state is due, and nothing else.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -90,6 +92,7 @@ void BM_TimeLoop(benchmark::State& state) {
   namespace fs = std::filesystem;
   const bool trivial_kind = state.range(0) != 0;
   const bool publication = state.range(1) != 0;
+  const bool state_definition = state.range(2) != 0;
   const char letter = trivial_kind ? 'S' : 'P';
   const fs::path dir = fs::temp_directory_path() / "qx_time_loop_bench";
   fs::remove_all(dir);
@@ -116,6 +119,10 @@ void BM_TimeLoop(benchmark::State& state) {
         << "SimEnd=" << end16.view() << "\r\nTimeStep_min=60\r\nViewTimeStep=1000000000\r\n"
         << "[CALC]\r\nObjectiveFunction=0\r\nCntrlFunction=0\r\n[FILES]\r\nWel=0\r\nMax=0\r\nBlz=0\r\n";
   }
+  if (state_definition)
+    std::ofstream((dir / "Big.abz").string(), std::ios::binary)
+        << "[SETTINGS]\r\nOption=1\r\nFilenameWrite=" << (dir / "Big").string()
+        << "\r\n[WRITE]\r\nNDate=1\r\n01.01.2100 00:00\r\n";
   std::ostringstream console;
   qx::console_redirect(console, false);
   qx::register_modules();
@@ -150,8 +157,10 @@ void BM_TimeLoop(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_TimeLoop)
-    ->ArgNames({"trivial_kind", "publication"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"trivial_kind", "publication", "state_definition"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0}})
+    ->Args({0, 0, 1})
+    ->Args({1, 0, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

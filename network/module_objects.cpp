@@ -17,9 +17,15 @@ ModuleObjectOps& module_object_ops(ModuleObject m) { return g_modules.ops[static
 
 void module_objects_reset() { g_modules = ModuleObjectsState{}; }
 
-bool module_objects_state_write(bool write_now, double state_value1, double state_value2) {
-  for (const ModuleObjectOps& ops : g_modules.ops)
+bool module_objects_state_write(bool write_now, double state_value1, double state_value2, bool temperature_on,
+                                bool quality_on) {
+  for (size_t m = 0; m < g_modules.ops.size(); ++m) {
+    const ModuleObjectOps& ops = g_modules.ops[m];
+    if ((m == static_cast<size_t>(ModuleObject::TEMP) && !temperature_on) ||
+        (m == static_cast<size_t>(ModuleObject::QUAL) && !quality_on))
+      continue;
     if (ops.STATE_WRITE && !ops.STATE_WRITE(write_now, state_value1, state_value2)) return false;
+  }
   return true;
 }
 

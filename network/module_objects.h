@@ -40,8 +40,10 @@ ModuleObjectOps& module_object_ops(ModuleObject m);
 void module_objects_reset();
 
 // Calls the state writer of every module in table order; false at the first
-// writer that fails (the writers after it do not run).
-bool module_objects_state_write(bool write_now, double state_value1, double state_value2);
+// writer that fails (the writers after it do not run). The temperature and
+// water-quality writers run only while the run computes them.
+bool module_objects_state_write(bool write_now, double state_value1, double state_value2,
+                                bool temperature_on = true, bool quality_on = true);
 
 // The record routines of the system-state file, filled where the state file
 // is built.
