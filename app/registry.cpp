@@ -8,6 +8,7 @@
 #include "app/forecast_definition.h"
 #include "elements/crop_water.h"
 #include "elements/design_storm_tables.h"
+#include "elements/hydrotope_run.h"
 #include "elements/hydrotopes.h"
 #include "elements/irrigation.h"
 #include "model/design_storm.h"
@@ -239,6 +240,7 @@ void reset_all_modules() {
   crop_water_reset();
   irrigation_reset();
   hydrotope_reset();
+  hydrotope_run_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();
