@@ -5,31 +5,8 @@
 #include <vector>
 
 #include "app/element_pass.h"
-#include "app/forecast_definition.h"
-#include "elements/crop_water.h"
-#include "elements/design_storm_tables.h"
-#include "elements/hydrotope_run.h"
-#include "elements/hydrotopes.h"
-#include "elements/irrigation.h"
-#include "model/design_storm.h"
-#include "model/run_error.h"
-#include "model/storage_curves.h"
-#include "model/storage_puls.h"
-#include "model/storage_solver.h"
-#include "model/system_series.h"
-#include "model/system_series_spatial.h"
-#include "network/network_analysis.h"
-#include "network/state_definition.h"
-#include "network/system_state_file.h"
-#include "network/system_states_run.h"
-#include "network/run_context.h"
-#include "network/state_vector.h"
-#include "elements/land_use_values.h"
-#include "elements/soil_calibration.h"
-#include "elements/soil_layers.h"
-#include "elements/soil_step.h"
-#include "elements/soil_types.h"
 #include "app/extra_outputs.h"
+#include "app/forecast_definition.h"
 #include "app/objective_report.h"
 #include "app/operational_output.h"
 #include "app/probability_report.h"
@@ -59,12 +36,35 @@
 #include "core/unit_table.h"
 #include "elements/catchment/evapotranspiration.h"
 #include "elements/catchment/snow.h"
+#include "elements/crop_water.h"
+#include "elements/design_storm_tables.h"
+#include "elements/hydrotope_run.h"
+#include "elements/hydrotopes.h"
+#include "elements/irrigation.h"
+#include "elements/land_use_values.h"
+#include "elements/soil_calibration.h"
+#include "elements/soil_layers.h"
+#include "elements/soil_step.h"
+#include "elements/soil_types.h"
 #include "model/cycles.h"
+#include "model/design_storm.h"
+#include "model/run_error.h"
+#include "model/storage_curves.h"
+#include "model/storage_puls.h"
+#include "model/storage_solver.h"
+#include "model/system_series.h"
+#include "model/system_series_spatial.h"
 #include "network/element_container.h"
 #include "network/element_inflow.h"
 #include "network/element_kinds.h"
 #include "network/flow_network.h"
 #include "network/module_objects.h"
+#include "network/network_analysis.h"
+#include "network/run_context.h"
+#include "network/state_definition.h"
+#include "network/state_vector.h"
+#include "network/system_state_file.h"
+#include "network/system_states_run.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/period_reader.h"
 #include "timeseries/result_convert.h"
@@ -156,6 +156,23 @@ void register_system_states(SimHooks& hooks) {
   records.STATE_ERROR = STATE_ERROR;
 }
 
+// The hydrotope and crop-water outputs of a catchment (its object index is
+// the catchment number the hydrotopes carry).
+void register_hydrotope_output(ResultOutputHooks& h) {
+  h.EFL_NOUTVALUES_HRU = [] { return EFL_NOUTVALUES_HRU(); };
+  h.EFL_OUTPUT_HRU = [](int32_t idobj, std::string_view key, int32_t limit, std::span<ResultName15> names,
+                        std::span<ResultName15> units) { return EFL_OUTPUT_HRU(idobj, key, limit, names, units); };
+  h.EFL_OUTVALUES_HRU = [](int32_t idobj, int32_t count, std::span<float> destination) {
+    return EFL_OUTVALUES_HRU(idobj, count, destination);
+  };
+  h.EFL_NOUTVALUES_CWR = [](int32_t idobj) { return EFL_NOUTVALUES_CWR(idobj); };
+  h.EFL_OUTPUT_CWR = [](int32_t idobj, std::string_view key, int32_t limit, std::span<ResultName15> names,
+                        std::span<ResultName15> units) { return EFL_OUTPUT_CWR(idobj, key, limit, names, units); };
+  h.EFL_OUTVALUES_CWR = [](int32_t idobj, int32_t count, std::span<float> destination) {
+    return EFL_OUTVALUES_CWR(idobj, count, destination);
+  };
+}
+
 }  // namespace
 
 void register_modules() {
@@ -166,6 +183,7 @@ void register_modules() {
   register_hydrology(sim_hooks());
   register_system_states(sim_hooks());
   result_output_hooks_reset();
+  register_hydrotope_output(result_output_hooks());
   // The cycles get the run's step length with their start.
   sim_hooks().JGG_START = [](int32_t year, int32_t month, int32_t day, int32_t hour) {
     const SYSCONT* sys = SYS_GETPTR(sim_job_state().system_index);

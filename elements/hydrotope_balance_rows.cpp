@@ -13,14 +13,31 @@ namespace {
 // The sixteen run sums in the order of the report's columns after
 // "Upstream" (that one first here).
 constexpr Sums2 EFL_RECORD::*COLUMNS[] = {
-    &EFL_RECORD::SUMMEUPSTREAM, &EFL_RECORD::SUMMEHNBRUTTO, &EFL_RECORD::SUMMEHNSCHNEEAKK,
-    &EFL_RECORD::SUMMEHNSCHNEEAB, &EFL_RECORD::SUMMEIRR, &EFL_RECORD::SUMMEETP, &EFL_RECORD::SUMMEETA_INTC,
-    &EFL_RECORD::SUMMEETA, &EFL_RECORD::SUMMENIED, &EFL_RECORD::SUMMEDURCHNIED, &EFL_RECORD::SUMMERUNOFF,
-    &EFL_RECORD::SUMMEEXCESS, &EFL_RECORD::SUMMEINFIL, &EFL_RECORD::SUMMEUIS, &EFL_RECORD::SUMMEINT,
+    &EFL_RECORD::SUMMEUPSTREAM,
+    &EFL_RECORD::SUMMEHNBRUTTO,
+    &EFL_RECORD::SUMMEHNSCHNEEAKK,
+    &EFL_RECORD::SUMMEHNSCHNEEAB,
+    &EFL_RECORD::SUMMEIRR,
+    &EFL_RECORD::SUMMEETP,
+    &EFL_RECORD::SUMMEETA_INTC,
+    &EFL_RECORD::SUMMEETA,
+    &EFL_RECORD::SUMMENIED,
+    &EFL_RECORD::SUMMEDURCHNIED,
+    &EFL_RECORD::SUMMERUNOFF,
+    &EFL_RECORD::SUMMEEXCESS,
+    &EFL_RECORD::SUMMEINFIL,
+    &EFL_RECORD::SUMMEUIS,
+    &EFL_RECORD::SUMMEINT,
     &EFL_RECORD::SUMMEEXX,
 };
 constexpr size_t NCOL = std::size(COLUMNS);
-enum : size_t { UPSTREAM = 0, ETA = 7, EXCESS = 11, INFIL = 12, UIS = 13, INT = 14, EXX = 15 };
+enum : size_t { UPSTREAM = 0,
+                ETA = 7,
+                EXCESS = 11,
+                INFIL = 12,
+                UIS = 13,
+                INT = 14,
+                EXX = 15 };
 
 // The row's head: "+", delimiter, blank, key, delimiter, type, blank, delimiter.
 void head(std::string& row, char d, std::string_view key, int32_t type) {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "core/units_convert.h"
 #include "elements/crop_water.h"
 #include "elements/hydrotope_run.h"
 #include "elements/hydrotopes.h"
-#include "core/units_convert.h"
 #include "network/run_context.h"
 
 namespace qx {
@@ -18,9 +18,19 @@ struct Column {
   const char* unit;
 };
 constexpr Column HRU_COLUMNS[HRU_VALUES] = {
-    {"NIE", "      mm"}, {"ETP", "      mm"}, {"ETA", "      mm"}, {"INC", "      mm"}, {"BOF", "    mm/m"},
-    {"WSP", "       m"}, {"DEP", "       m"}, {"1ZU", "    m3/s"}, {"QOB", "    m3/s"}, {"QIN", "    m3/s"},
-    {"QIT", "    m3/s"}, {"QBA", "    m3/s"}, {"QGW", "    m3/s"},
+    {"NIE", "      mm"},
+    {"ETP", "      mm"},
+    {"ETA", "      mm"},
+    {"INC", "      mm"},
+    {"BOF", "    mm/m"},
+    {"WSP", "       m"},
+    {"DEP", "       m"},
+    {"1ZU", "    m3/s"},
+    {"QOB", "    m3/s"},
+    {"QIN", "    m3/s"},
+    {"QIT", "    m3/s"},
+    {"QBA", "    m3/s"},
+    {"QGW", "    m3/s"},
 };
 
 // Values per crop-water object at the output mode.

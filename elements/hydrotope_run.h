@@ -48,18 +48,18 @@ namespace qx {
 // What the start of a run hands a catchment's hydrotopes and what it gets
 // back. The per-layer sums are added to, never cleared.
 struct EflStartArgs {
-  int32_t iezg = 0;            // catchment number
-  std::string_view kensys;     // catchment key
-  bool network = false;        // the hydrotopes form a flow network
-  bool all_layers = false;     // layers 1 … NLAYER, else 1 … 3
-  double bf0run = 1.0;         // base start moisture, fraction of field capacity
-  double bf0ezg = 0.0;         // the catchment's own fraction, used when above 0
-  float unvfrac = 0.0f;        // start-loss fraction
+  int32_t iezg = 0;               // catchment number
+  std::string_view kensys;        // catchment key
+  bool network = false;           // the hydrotopes form a flow network
+  bool all_layers = false;        // layers 1 … NLAYER, else 1 … 3
+  double bf0run = 1.0;            // base start moisture, fraction of field capacity
+  double bf0ezg = 0.0;            // the catchment's own fraction, used when above 0
+  float unvfrac = 0.0f;           // start-loss fraction
   std::array<float, 3> unvcap{};  // depression capacities [mm]
   // Out.
   double bf0used = 0.0;
   int32_t ifirst = 0;
-  int32_t nhru = 0;            // active hydrotopes
+  int32_t nhru = 0;  // active hydrotopes
   bool irrigated = false;
   std::array<std::array<double, 4>, 3> bflayer{};  // (l, 1..4) area-weighted moisture values
   std::array<double, 3> ezgwp{}, ezgfk{}, ezggpv{}, ezgkf{};

@@ -28,8 +28,7 @@ void restore_built(int32_t i, EFL_RECORD& h) {
   if (g_run.land_use.size() <= at(i)) g_run.land_use.resize(at(i) + 1);
   HydrotopeRunState::Built& b = g_run.built[at(i)];
   if (!b.taken || b.of != &h) {
-    b = {&h,         true,       h.LACTIVE, h.AEFRAC, h.SLOPE, h.ILNZ, h.NLAYER, h.IDOWN, h.NBRANCH, h.DICKE, h.WP,
-         h.FK,       h.GPV,     h.KF,     h.MAXINF, h.MAXKAP, h.BOART, {}};
+    b = {&h, true, h.LACTIVE, h.AEFRAC, h.SLOPE, h.ILNZ, h.NLAYER, h.IDOWN, h.NBRANCH, h.DICKE, h.WP, h.FK, h.GPV, h.KF, h.MAXINF, h.MAXKAP, h.BOART, {}};
     std::copy(h.BRANCHID.begin(), h.BRANCHID.end(), b.BRANCHID.begin());
   }
   h.LACTIVE = b.LACTIVE;

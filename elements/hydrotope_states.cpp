@@ -18,14 +18,22 @@ struct SumLabel {
   const char* label;
 };
 constexpr SumLabel SUMS[] = {
-    {&EFL_RECORD::SUMMENIED, "SumNied"},          {&EFL_RECORD::SUMMEDURCHNIED, "SumDurchNied"},
-    {&EFL_RECORD::SUMMEETP, "SumEtp"},            {&EFL_RECORD::SUMMEETA, "SumEta"},
-    {&EFL_RECORD::SUMMEETA_INTC, "SumETa_INTC"},  {&EFL_RECORD::SUMMEINFIL, "SumInfil"},
-    {&EFL_RECORD::SUMMERUNOFF, "SumRunoff"},      {&EFL_RECORD::SUMMEEXCESS, "SumExcess"},
-    {&EFL_RECORD::SUMMEINT, "SumInt"},            {&EFL_RECORD::SUMMEEXX, "SumExx"},
-    {&EFL_RECORD::SUMMEHNBRUTTO, "SumNBrutto"},   {&EFL_RECORD::SUMMEHNSCHNEEAKK, "SumhNSnowAkk"},
-    {&EFL_RECORD::SUMMEHNSCHNEEAB, "SumhNSnowAb"}, {&EFL_RECORD::SUMMEIRR, "SumIrrig"},
-    {&EFL_RECORD::SUMMEUPSTREAM, "SumUpstream"},  {&EFL_RECORD::SUMMEUIS, "SumUiS"},
+    {&EFL_RECORD::SUMMENIED, "SumNied"},
+    {&EFL_RECORD::SUMMEDURCHNIED, "SumDurchNied"},
+    {&EFL_RECORD::SUMMEETP, "SumEtp"},
+    {&EFL_RECORD::SUMMEETA, "SumEta"},
+    {&EFL_RECORD::SUMMEETA_INTC, "SumETa_INTC"},
+    {&EFL_RECORD::SUMMEINFIL, "SumInfil"},
+    {&EFL_RECORD::SUMMERUNOFF, "SumRunoff"},
+    {&EFL_RECORD::SUMMEEXCESS, "SumExcess"},
+    {&EFL_RECORD::SUMMEINT, "SumInt"},
+    {&EFL_RECORD::SUMMEEXX, "SumExx"},
+    {&EFL_RECORD::SUMMEHNBRUTTO, "SumNBrutto"},
+    {&EFL_RECORD::SUMMEHNSCHNEEAKK, "SumhNSnowAkk"},
+    {&EFL_RECORD::SUMMEHNSCHNEEAB, "SumhNSnowAb"},
+    {&EFL_RECORD::SUMMEIRR, "SumIrrig"},
+    {&EFL_RECORD::SUMMEUPSTREAM, "SumUpstream"},
+    {&EFL_RECORD::SUMMEUIS, "SumUiS"},
 };
 
 // A 6 x 2 moisture table as the state file orders it: column j together.

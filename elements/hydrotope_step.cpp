@@ -155,8 +155,8 @@ bool EFL_STEP(EflStepArgs& a) {
         in.BF = &bf;
         if (!BF_STEP(in, out)) return false;
         for (size_t l = 0; l < nl && l < g.BF.size(); ++l) g.BF[l][0] = bf[l][0];
-        g.OUT = {out.surface_excess, out.overflow,  out.infiltration,
-                 out.interflow1,     out.interflow2, out.percolation};
+        g.OUT = {out.surface_excess, out.overflow, out.infiltration,
+                 out.interflow1, out.interflow2, out.percolation};
         g.EVA = out.evaporation;
         g.ETR = out.transpiration;
         const double ws = g.SHARE;

@@ -59,8 +59,8 @@ TEST_F(HydrotopeComponents, DepressionClassesFollowThePreviousStep) {
   const std::array<float, 3> smuld = {2.0f, 4.0f, 6.0f};
   for (int32_t i = 1; i <= 3; ++i)
     for (auto& c : EFL_GET(i)->SUNVAB) c = {7.0f, 1.0f};
-  EFL_GET(2)->HRUKIND = 1;       // another method: untouched
-  EFL_GET(3)->IEFLVAL = 1;       // merged into record 1
+  EFL_GET(2)->HRUKIND = 1;  // another method: untouched
+  EFL_GET(3)->IEFLVAL = 1;  // merged into record 1
   EFL_RECORD& h = *EFL_GET(1);
   // Start 1 + 3 - 1.5 = 2.5 in each class, held to the capacity 2 in class 1.
   for (int k = 0; k < 3; ++k) EFL_SUMDEPRESSION(3, 1, 3.0f, 1.5f, smuld);

@@ -67,10 +67,10 @@ TEST_F(HydrotopeResults, HydrotopeOutputNamesAndValues) {
   ASSERT_EQ(EFL_OUTVALUES_HRU(1, 117, v), 117);
   const float* r = &v[13 * 8];
   EXPECT_EQ(r[0], 2.5f);
-  EXPECT_EQ(r[4], 200.0f);   // 300 mm / 1.5 m
+  EXPECT_EQ(r[4], 200.0f);  // 300 mm / 1.5 m
   EXPECT_EQ(r[5], 12.25f);
-  EXPECT_EQ(r[6], 0.25f);    // ponding depth
-  EXPECT_EQ(r[8], 1.75f);    // QOB: branches 1 and 2 only
+  EXPECT_EQ(r[6], 0.25f);  // ponding depth
+  EXPECT_EQ(r[8], 1.75f);  // QOB: branches 1 and 2 only
   EXPECT_FLOAT_EQ(r[9], 0.2f);
   EXPECT_FLOAT_EQ(r[12], 0.05f);
 }
@@ -108,8 +108,8 @@ TEST_F(HydrotopeResults, CropWaterNames) {
   ASSERT_EQ(EFL_OUTPUT_CWR(1, "A001", 16, txt_, units_), 16);
   const std::vector<std::string> names = {"1.1.A001_IRD", "1.1.A001_IRA", "1.1.A001_B11", "1.1.A001_B12",
                                           "1.1.A001_B13", "2.1.A001_IRD", "2.1.A001_IRA", "2.1.A001_B11",
-                                          "2.1.A001_B12", "2.1.A001_B13", "1.A001_IDQ",   "1.A001_IAQ",
-                                          "1.A001_ETC",   "2.A001_IDQ",   "2.A001_IAQ",   "2.A001_ETC"};
+                                          "2.1.A001_B12", "2.1.A001_B13", "1.A001_IDQ", "1.A001_IAQ",
+                                          "1.A001_ETC", "2.A001_IDQ", "2.A001_IAQ", "2.A001_ETC"};
   for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(std::string(txt_[i].view()).substr(0, names[i].size()), names[i]);
   EXPECT_EQ(units_[10].view(), "           m3/s");
   EXPECT_EQ(units_[12].view(), "             mm");

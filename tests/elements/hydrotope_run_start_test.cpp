@@ -105,8 +105,8 @@ TEST_F(HydrotopeStart, LayerLimitsAndCatchmentSums) {
   struct Case {
     float wp, fk, gpv;
     float wp_out, fk_out, gpv_out;
-    double bf;                  // start moisture at fraction 1
-    double r3, r4;              // shares of BFLAYER(1,3) and (1,4)
+    double bf;      // start moisture at fraction 1
+    double r3, r4;  // shares of BFLAYER(1,3) and (1,4)
   };
   const std::vector<Case> cases = {
       // GPV 1200 → 1000; FK stays 300; r3 1, r4 (300-100)/(1000-100).
@@ -176,7 +176,7 @@ TEST_F(HydrotopeStart, SmallAndSimilarHydrotopesAreMerged) {
     float aemin, kftol;
     bool all;
     int32_t nhru;
-    std::vector<int32_t> links;   // value links of the active slots
+    std::vector<int32_t> links;  // value links of the active slots
     std::vector<float> shares_out;
   };
   const std::vector<Case> cases = {

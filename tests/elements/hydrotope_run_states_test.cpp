@@ -129,8 +129,9 @@ TEST_F(HydrotopeStates, BlocksAreWrittenAndReadBack) {
   EXPECT_EQ(lines[1].substr(0, 17), "BF               ");
   EXPECT_EQ(lines[1].size(), 17u + 6 * 21);
   // Each value: a blank, then 20 columns holding the 19 characters of ES20.13.
-  EXPECT_EQ(lines[1].substr(17), "  1.0000000000000E+01  1.1000000000000E+01  1.2000000000000E+01  1.3000000000000E+01"
-                                 "  1.4000000000000E+01  1.5000000000000E+01");
+  EXPECT_EQ(lines[1].substr(17),
+            "  1.0000000000000E+01  1.1000000000000E+01  1.2000000000000E+01  1.3000000000000E+01"
+            "  1.4000000000000E+01  1.5000000000000E+01");
   EXPECT_EQ(lines[3].substr(0, 5), "BFcwr");
   EXPECT_EQ(lines[7].substr(0, 4), "Intc");
   EXPECT_EQ(lines[8].substr(0, 7), "SumNied");

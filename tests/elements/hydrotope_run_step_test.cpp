@@ -63,7 +63,7 @@ class HydrotopeStep : public HydrotopeTest {
 // Soil moisture, storages, step values and sums of a record, as bytes.
 std::vector<double> values(const EFL_RECORD& h) {
   std::vector<double> v = {h.INTC[0], h.ETINTC, h.RUNOFF, h.EXCESS, h.ETACT, h.EVASOIL, h.TRANSP, h.INFIL,
-                           h.DINT1,   h.DINT2,  h.DBAS1,  h.DBAS2,  h.BFSUM, h.SUMMENIED[0], h.SUMMEETA[0],
+                           h.DINT1, h.DINT2, h.DBAS1, h.DBAS2, h.BFSUM, h.SUMMENIED[0], h.SUMMEETA[0],
                            h.SUMMERUNOFF[0], h.SUMMEDURCHNIED[0], h.SUMMEINT[0], h.SUMMEEXX[0]};
   for (const auto& b : h.BF) v.push_back(b[0]);
   return v;
