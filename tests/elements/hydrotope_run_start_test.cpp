@@ -312,3 +312,39 @@ TEST_F(HydrotopeStart, EveryRunStartsFromTheBuiltValues) {
 
 }  // namespace
 }  // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+TEST_F(HydrotopeStart, MergingChangesOnlyTheHydrotopesOwnValues) {
+  fresh();
+  records(3);
+  EflCalibration& cal = hydrotope_state().cal;
+  cal.EFL_LNZDELTAPROZ = 1000.0;  // land uses 1 and 2 count as similar
+  cal.EFL_KFTOLERANCE = 1.0f;
+  EFL_GET(2)->ILNZ = 2;
+  EFL_GET(3)->ILNZ = 2;
+  EFL_GET(3)->KF = {50.0f};  // not merged: it keeps land use 2 as read
+  // Two shares of 0: the merged layer keeps slot 1's values.
+  EFL_GET(1)->AEFRAC = 0.0f;
+  EFL_GET(2)->AEFRAC = 0.0f;
+  EFL_GET(2)->WP = {60.0f};
+  LNZ_BYINDEX(LNZ_INDEX(2))->WE = 0.4f;
+  for (int run = 0; run < 2; ++run) {
+    EflStartArgs a = args(1.0, false);
+    ASSERT_TRUE(EFL_START(a));
+    ASSERT_EQ(a.nhru, 2);
+    EXPECT_FLOAT_EQ(EFL_GET(1)->WP[0], 100.0f);
+    const auto& own = hydrotope_run_state().land_use;
+    // Root depths 0.8 (land use 1) and 0.4 (land use 2): slot 1's own 0.6.
+    EXPECT_FLOAT_EQ(own[1].WE, 0.6f);
+    EXPECT_FLOAT_EQ(own[3].WE, 0.4f);
+    // The shared land uses stay as read.
+    EXPECT_FLOAT_EQ(LNZ_GETWE(1), 0.8f);
+    EXPECT_FLOAT_EQ(LNZ_GETWE(2), 0.4f);
+    EXPECT_EQ(EFL_GET(2)->IEFLVAL, 3);
+  }
+}
+
+}  // namespace
+}  // namespace qx::test
