@@ -65,6 +65,7 @@
 #include "elements/catchment/evapotranspiration.h"
 #include "elements/catchment/snow.h"
 #include "model/controls.h"
+#include "elements/hydrotope_run.h"
 #include "model/cycles.h"
 #include "network/element_container.h"
 #include "network/element_inflow.h"
@@ -223,6 +224,23 @@ void register_updates(SimHooks& hooks) {
   };
 }
 
+// The hydrotope and crop-water outputs of a catchment (its object index is
+// the catchment number the hydrotopes carry).
+void register_hydrotope_output(ResultOutputHooks& h) {
+  h.EFL_NOUTVALUES_HRU = [] { return EFL_NOUTVALUES_HRU(); };
+  h.EFL_OUTPUT_HRU = [](int32_t idobj, std::string_view key, int32_t limit, std::span<ResultName15> names,
+                        std::span<ResultName15> units) { return EFL_OUTPUT_HRU(idobj, key, limit, names, units); };
+  h.EFL_OUTVALUES_HRU = [](int32_t idobj, int32_t count, std::span<float> destination) {
+    return EFL_OUTVALUES_HRU(idobj, count, destination);
+  };
+  h.EFL_NOUTVALUES_CWR = [](int32_t idobj) { return EFL_NOUTVALUES_CWR(idobj); };
+  h.EFL_OUTPUT_CWR = [](int32_t idobj, std::string_view key, int32_t limit, std::span<ResultName15> names,
+                        std::span<ResultName15> units) { return EFL_OUTPUT_CWR(idobj, key, limit, names, units); };
+  h.EFL_OUTVALUES_CWR = [](int32_t idobj, int32_t count, std::span<float> destination) {
+    return EFL_OUTVALUES_CWR(idobj, count, destination);
+  };
+}
+
 }  // namespace
 
 void register_modules() {
@@ -236,16 +254,15 @@ void register_modules() {
   register_updates(sim_hooks());
   register_controls(sim_hooks());
   result_output_hooks_reset();
+  register_hydrotope_output(result_output_hooks());
   // The cycles get the run's step length with their start.
   sim_hooks().JGG_START = [](int32_t year, int32_t month, int32_t day, int32_t hour) {
     const SYSCONT* sys = SYS_GETPTR(sim_job_state().system_index);
     cycles_set_time_step(sys != nullptr ? sys->DTSEC : 0, sys != nullptr && sys->MONTHSTEP);
     return JGG_START(year, month, day, hour);
   };
-  // No element kind is built into this program yet: the flow network runs
-  // with elements of the kinds that have no operations (0, 4, 9, 99), and
-  // the result output and the operational output find no sub-model or
-  // control to ask. The objectives and balances are registered.
+  // No element kind is registered yet: the flow network runs with elements
+  // of the kinds that have no operations (0, 4, 9, 99).
   objective_report_reset();
   register_objectives(sim_hooks());
   probability_report_register(probability_sources());
@@ -317,6 +334,7 @@ void reset_all_modules() {
   irrigation_reset();
   hydrotope_reset();
   catchment_reset();
+  hydrotope_run_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();

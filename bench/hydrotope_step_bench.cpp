@@ -1,0 +1,128 @@
+// Cost of the hydrotope time step per hydrotope and step: one catchment of
+// 2000 hydrotopes of three soil layers, without flow network, read from a
+// generated hydrotope file, started, then stepped hour by hour with rain
+// on every third step, each step committed. Allocations per step counted.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bench/allocation_count.h"
+#include "core/file_units.h"
+#include "core/messages.h"
+#include "core/unit_table.h"
+#include "elements/hydrotope_run.h"
+#include "elements/hydrotopes.h"
+#include "elements/land_use_values.h"
+#include "elements/soil_types.h"
+#include "network/run_context.h"
+
+namespace {
+
+constexpr int PER_CATCHMENT = 2000;
+
+void put_at(std::string& line, size_t col, size_t w, const std::string& v) {
+  if (line.size() < col - 1 + w) line.resize(col - 1 + w, ' ');
+  line.replace(col - 1 + w - v.size(), v.size(), v);
+}
+
+std::string generate() {
+  std::string t = "[SETTINGS]\r\nVERSION=1.3\r\n[CALCOPTION]\r\nStart=1\r\n";
+  std::string s(64, ' ');
+  s.replace(3, 4, "A001");
+  put_at(s, 31, 6, "1");
+  put_at(s, 59, 6, "0.5");
+  t += s + "\r\n[HRU]\r\nStart=1\r\n";
+  for (int i = 1; i <= PER_CATCHMENT; ++i) {
+    std::string l(86, ' ');
+    if (i == 1) l.replace(3, 4, "A001");
+    put_at(l, 11, 4, "2.0");
+    put_at(l, 16, 6, "0.05");
+    put_at(l, 23, 4, "1");
+    put_at(l, 28, 4, std::to_string(1 + i % 2));
+    put_at(l, 33, 4, "0");
+    put_at(l, 38, 4, "0.0");
+    put_at(l, 46, 1, "1");
+    put_at(l, 51, 1, "0");
+    put_at(l, 54, 8, "0.0");
+    put_at(l, 62, 6, "0");
+    put_at(l, 68, 6, "0");
+    put_at(l, 74, 6, "0");
+    put_at(l, 80, 6, "1");
+    t += l + "\r\n";
+  }
+  return t;
+}
+
+void BM_HydrotopeStep(benchmark::State& state) {
+  const auto dir = std::filesystem::temp_directory_path() / "qx_hydrotope_step_bench";
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "Bench.EFL").string();
+  std::ofstream(file, std::ios::binary) << generate();
+  qx::msg_set_file_names((dir / "Bench.err").string(), (dir / "Bench.wrn").string());
+  qx::MSG_SET_UNITS(7, 8);
+  qx::hydrotope_reset();
+  qx::hydrotope_run_reset();
+  qx::soil_reset();
+  qx::BOA_ALLOCATE(1);
+  qx::BOA_CREATE(qx::BOA_NEWID(), 1, "", 3, 1, 40.0f, 110.0f, 420.0f, 12.0f, 60.0f, 0.5f);
+  qx::BOD_ALLOCATE(1);
+  const double d[] = {0.3, 0.5, 1.0};
+  const int32_t t[] = {1, 1, 1};
+  qx::BOD_CREATE(qx::BOD_NEWID(), 1, 3, d, t);
+  qx::LNZ_ALLOCATE(2);
+  qx::LNZ_CREATE(qx::LNZ_NEWID(), 1, 0.8, 90.0, 0, 3.0, 0, 0.0, 25.0, 0, 0, 0, 0.5, 0, 0.0, 0.0);
+  qx::LNZ_CREATE(qx::LNZ_NEWID(), 2, 0.5, 60.0, 0, 2.0, 0, 0.0, 10.0, 0, 0, 0, 0.5, 0, 0.0, 0.0);
+  qx::LNZ_RUN_START();
+  qx::EFL_SETSYSTEM({dir.string() + "/", "Bench", false, false});
+  qx::run_context_fill().dtsec = 3600;
+  bool ok = qx::FILE_OPEN_TEXT(qx::EFL_UNIT, file, 1) == 1;
+  const int32_t n = ok ? qx::EFL_READHRU(qx::EFL_UNIT) : 0;
+  ok = ok && qx::EFL_ALLOCATE(n, 1, 43) && qx::EFLSET_ALLOCATE(1);
+  bool error = false, warning = false, network = false;
+  ok = ok && qx::EFL_AGGREGATE(qx::EFL_UNIT, 1, "A001", 0, 2, 1000.0f, 2000.0f, error, warning, network) && !network;
+  qx::FILE_CLOSE(qx::EFL_UNIT);
+  qx::EflStartArgs s;
+  s.iezg = 1;
+  s.kensys = "A001";
+  s.bf0run = 0.8;
+  s.unvcap = {1.0f, 2.0f, 3.0f};
+  ok = ok && qx::EFL_START(s) && s.nhru == PER_CATCHMENT;
+  if (!ok) {
+    state.SkipWithError("catchment not set up");
+    return;
+  }
+  qx::EflStepArgs a;
+  a.kensys = "A001";
+  a.ifirst = s.ifirst;
+  a.nslot = s.nhru;
+  a.dt = 3600;
+  a.aktdatum = "20200615 12:00:00";
+  a.smuld = {1.0f, 2.0f, 3.0f};
+  int64_t step = 0;
+  const AllocationCount allocs;
+  for (auto _ : state) {
+    a.month = 1 + static_cast<int32_t>((step / 720) % 12);
+    a.pbrutto = step % 3 == 0 ? 2.0 : 0.0;
+    a.pnet = static_cast<float>(a.pbrutto);
+    a.epot = 0.2f;
+    a.bflayer = {};
+    if (!qx::EFL_STEP(a)) state.SkipWithError("step failed");
+    qx::EFL_STATE_WRITE(1, "A001", false, false, s.ifirst, s.nhru);
+    ++step;
+  }
+  allocs.report(state);
+  state.counters["time/hydrotope-step"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * PER_CATCHMENT,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  qx::hydrotope_reset();
+  qx::soil_reset();
+  qx::unit_table_reset();
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_HydrotopeStep)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,208 @@
+// The hydrotopes in a run: the step components that serve the hydrotope
+// time step and the catchment's step before it.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "core/fixed_text.h"
+#include "elements/land_use_values.h"
+
+namespace qx {
+
+struct EFL_RECORD;
+
+// Brings the three depression classes of every computed hydrotope of the
+// slot range IFIRST … IFIRST+NSLOT-1 up to date with the previous step's
+// precipitation PIN and potential evapotranspiration EVAP [mm]: start
+// content + PIN - EVAP, kept within 0 … SMULD(j). Repeated calls give the
+// same result.
+void EFL_SUMDEPRESSION(int32_t nslot, int32_t ifirst, float pin, float evap, const std::array<float, 3>& smuld);
+
+// The overflow [mm] of the water W [mm] reaching hydrotope h's unsealed
+// surface: the mean over the three equal-area classes of max(0, W - free
+// capacity). DRETAIN gets the retained water, the mean of min(W, free
+// capacity). Reads SUNVAB(j,1) only.
+double EFL_DEPRESSION(int32_t h, double w, const std::array<float, 3>& smuld, double& dretain);
+
+// The factor by which layer l (1 … 3) of the receiving hydrotope IRECV
+// accepts subsurface water: 1 for IRECV 0 or a start-of-step moisture at
+// or below the threshold, falling linearly to 0 at the pore volume, never
+// outside 0 … 1. The threshold is 0.99 WP in the first pass of a step and
+// min(0.99 WP, 0.9 GPV) in later ones.
+float EFL_LAYERVALUES(int32_t irecv, int32_t l, bool first_pass);
+
+// AE / (dt·6/60) for DIR not 0 (depth per step to flow), its inverse for
+// DIR 0, in single precision; dt the step length [s]. AE is read from the
+// record with the hydrotope's own index.
+float EFL_UNITFACTOR(int32_t h, int32_t dir);
+// The same with an area [ha] of the caller's.
+float EFL_UNITFACTOR_AREA(float area_ha, int32_t dir);
+
+}  // namespace qx
+
+namespace qx {
+
+// What the start of a run hands a catchment's hydrotopes and what it gets
+// back. The per-layer sums are added to, never cleared.
+struct EflStartArgs {
+  int32_t iezg = 0;               // catchment number
+  std::string_view kensys;        // catchment key
+  bool network = false;           // the hydrotopes form a flow network
+  bool all_layers = false;        // layers 1 … NLAYER, else 1 … 3
+  double bf0run = 1.0;            // base start moisture, fraction of field capacity
+  double bf0ezg = 0.0;            // the catchment's own fraction, used when above 0
+  float unvfrac = 0.0f;           // start-loss fraction
+  std::array<float, 3> unvcap{};  // depression capacities [mm]
+  // Out.
+  double bf0used = 0.0;
+  int32_t ifirst = 0;
+  int32_t nhru = 0;  // active hydrotopes
+  bool irrigated = false;
+  std::array<std::array<double, 4>, 3> bflayer{};  // (l, 1..4) area-weighted moisture values
+  std::array<double, 3> ezgwp{}, ezgfk{}, ezggpv{}, ezgkf{};
+};
+
+// Start values of one catchment's hydrotopes for a run: merging of similar
+// and small hydrotopes (without a flow network), active slots first, start
+// moisture and calibrated soil values, empty storages and sums, and the
+// flow-network references as container indices. Every run starts from the
+// values the hydrotopes were built with. False after error 238.
+bool EFL_START(EflStartArgs& a);
+// First and last computed layer of record r (0, 0 for none).
+void EFL_LAYERRANGE(int32_t r, bool all_layers, int32_t& first, int32_t& last);
+// Start moisture of layer l of record r for fraction f of the calibrated
+// field capacity, at most the calibrated pore volume (warning 202 above it).
+void EFL_STARTMOISTURE(std::string_view key, int32_t r, int32_t l, double f);
+
+struct HydrotopeRunState {
+  // The values each record was built with, taken at its first run start.
+  struct Built {
+    const void* of = nullptr;  // the record the values were taken from
+    bool taken = false, LACTIVE = true;
+    float AEFRAC = 0.0f, SLOPE = 0.0f;
+    int32_t ILNZ = 0, NLAYER = 0, IDOWN = 0, NBRANCH = 0;
+    std::array<float, 6> DICKE{}, WP{}, FK{}, GPV{}, KF{}, MAXINF{}, MAXKAP{};
+    std::array<int32_t, 6> BOART{};
+    std::array<int32_t, 8> BRANCHID{};
+  };
+  std::vector<Built> built;  // index = container slot
+  // Each computed record's own land-use values of the run: those of its
+  // land use, as merging of similar hydrotopes changes them for this record
+  // only (the shared land use stays as read).
+  std::vector<LnzRunValues> land_use;  // index = container slot
+  // Each computed record's layer values of the run before calibration (after
+  // merging): the start moisture of an update is formed from them.
+  struct Uncalibrated {
+    bool set = false;
+    std::array<float, 6> WP{}, FK{}, GPV{};
+  };
+  std::vector<Uncalibrated> uncalibrated;  // index = container slot
+  // Work arrays of the crop-water output, kept between calls.
+  std::vector<FixedText<15>> work_txt, work_units;
+  std::vector<float> work_values;
+};
+HydrotopeRunState& hydrotope_run_state();
+void hydrotope_run_reset();
+
+}  // namespace qx
+
+namespace qx {
+
+// The inputs of one catchment's hydrotope step and its outputs.
+struct EflStepArgs {
+  std::string_view kensys;
+  int32_t ifirst = 0, nslot = 0;
+  bool network = false;
+  int32_t dt = 0;  // [s]
+  std::string_view aktdatum;
+  int32_t month = 1, day = 1, weekday = 1;
+  bool lsoila = false;  // handed to the soil step
+  bool lint2 = false;   // second interflow counts in the interflow sum
+  bool first_pass = true;
+  bool irrigation = false;  // the system's irrigation objects were read
+  bool soil_interconnected = false;
+  std::array<float, 3> smuld{};
+  std::array<float, 8> qzuexternal{};  // [m3/s]
+  float tair = 0.0f;
+  double pbrutto = 0.0, psnowacc = 0.0, psnowmelt = 0.0;  // [mm]
+  float pnet = 0.0f;                                      // [mm]
+  double qupsurf = 0.0;                                   // [mm]
+  std::array<double, 3> quplayer{};                       // [mm]
+  float epot = 0.0f, pinflow = 0.0f, rirrsurf = 0.0f;
+  std::array<float, 3> flayer{1.0f, 1.0f, 1.0f};
+  int32_t iirrgrw = 0;
+  // Out.
+  double dexcess = 0.0, dexcess2 = 0.0, dretain = 0.0;
+  double sumrunoff = 0.0, sumexcess = 0.0, sumeta = 0.0, sumetintc = 0.0, sumbf = 0.0, suminfil = 0.0;
+  double sumint1 = 0.0, sumint2 = 0.0, sumbas = 0.0;
+  float qoutsurf = 0.0f, qoutint1 = 0.0f, qoutint2 = 0.0f, qoutbas1 = 0.0f, qoutbas2 = 0.0f;
+  std::array<std::array<double, 4>, 3> bflayer{};  // added to
+};
+
+// The water balance of every computed hydrotope of the range for one step,
+// from the start-of-step values; a repeated pass gives the same result for
+// the same inputs. False when the land use or the soil step of a hydrotope
+// fails. Catchments whose hydrotopes form a flow network are not computed
+// here (false).
+bool EFL_STEP(EflStepArgs& a);
+
+}  // namespace qx
+
+namespace qx {
+
+// End of a step for the catchment's active slots: every double-buffered
+// value of the step becomes the start of the next (soil moisture of all
+// the hydrotope's layers), the crop-water sub-areas move on and the turn
+// ICWR passes to the next one. With `write` on, the state blocks follow.
+bool EFL_STATE_WRITE(int32_t iezg, std::string_view key, bool network, bool write, int32_t first, int32_t count);
+// One block per slot of the range, right after the catchment's own, in the
+// direction of the state file. False on a block line of another name, a
+// failing crop-water block or once the state routines report a fault.
+bool EFL_STATE_IO(int32_t iezg, std::string_view key, int32_t first, int32_t count);
+// A new start moisture ("BF0", values[0] a fraction of field capacity) for
+// every layer of the active slots of the range, formed from the layer
+// values the hydrotopes were built with. Always true.
+bool EFL_SETPARAM(std::string_view key, bool all_layers, int32_t first, int32_t count, std::string_view param,
+                  std::span<const float> values);
+// Irrigation demand and irrigation applied of the catchment's sub-areas,
+// area-weighted, as flows [m3/s].
+float EFL_GETIDQ(int32_t iezg);
+float EFL_GETIAQ(int32_t iezg);
+// True when every crop-water sub-area of the catchment has settled.
+bool EFL_CWRREADY(int32_t iezg);
+
+}  // namespace qx
+
+namespace qx {
+
+// The water-balance report's rows of a catchment's hydrotopes: one row per
+// active slot (its type the slot's position) and one summary row of the
+// area-weighted means (type ROWCODE, share 1). The run sums are scaled by
+// FACTOR, the soil water columns not. 0, or the status of the failed write.
+int32_t EFL_BLZ(int32_t unit, int32_t rowcode, int32_t iezg, std::string_view kensys, std::string_view delim,
+                int32_t nhru, int32_t ifirst, float factor);
+
+}  // namespace qx
+
+namespace qx {
+
+// The hydrotope output: 13 values per active hydrotope when the output is
+// on (0 otherwise); names "     k.KENS_NIE" … and units; the values of the
+// step. The name operations return -1, arrays untouched, when it is off.
+int32_t EFL_NOUTVALUES_HRU();
+int32_t EFL_OUTPUT_HRU(int32_t iezg, std::string_view kensys, int32_t n, std::span<FixedText<15>> txt,
+                       std::span<FixedText<15>> txtunits);
+int32_t EFL_OUTVALUES_HRU(int32_t iezg, int32_t n, std::span<float> values);
+// The crop-water output: per hydrotope record its sub-areas' values and its
+// own IDQ, IAQ and ETC.
+int32_t EFL_NOUTVALUES_CWR(int32_t iezg);
+int32_t EFL_OUTPUT_CWR(int32_t iezg, std::string_view kensys, int32_t n, std::span<FixedText<15>> txt,
+                       std::span<FixedText<15>> txtunits);
+int32_t EFL_OUTVALUES_CWR(int32_t iezg, int32_t n, std::span<float> values);
+// Ponding depth [m] above ground, or the soil-wetness class 0.01, -1, -2, -3.
+float EFL_WETNESS(const EFL_RECORD& h);
+
+}  // namespace qx

@@ -1,0 +1,145 @@
+// The hydrotope time step of a catchment without flow network: repeated
+// passes, sub-areas, skipped slots and the running sums.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "elements/hydrotope_run.h"
+#include "hydrotope_fixture.h"
+#include "network/run_context.h"
+
+namespace qx::test {
+namespace {
+
+HruText line(const std::string& key, const std::string& share, int lnz) {
+  HruText h;
+  h.key = key;
+  h.share = share;
+  h.lnz = lnz;
+  return h;
+}
+
+class HydrotopeStep : public HydrotopeTest {
+ protected:
+  // Catchment A001 with hydrotopes of 40 % (land use 1) and 60 % (land use 2)
+  // on soil profile 1, started at 0.8 of field capacity.
+  void catchment() {
+    hydrotope_run_reset();
+    load(efl13({settings_line("A001", 0, 1, 0)}, {hru_line(line("A001", "40.0", 1)), hru_line(line("", "60.0", 2))}));
+    ASSERT_TRUE(aggregate("A001"));
+    run_context_fill().dtsec = 3600;
+    EflStartArgs s;
+    s.iezg = 1;
+    s.kensys = "A001";
+    s.bf0run = 0.8;
+    s.unvcap = {1.0f, 2.0f, 3.0f};
+    ASSERT_TRUE(EFL_START(s));
+    ASSERT_EQ(s.nhru, 2);
+    first_ = s.ifirst;
+  }
+  EflStepArgs step() {
+    EflStepArgs a;
+    a.kensys = "A001";
+    a.ifirst = first_;
+    a.nslot = 2;
+    a.dt = 3600;
+    a.aktdatum = "20200615 12:00:00";
+    a.month = 6;
+    a.day = 15;
+    a.weekday = 1;
+    a.smuld = {1.0f, 2.0f, 3.0f};
+    a.pbrutto = 4.0;
+    a.pnet = 4.0f;
+    a.epot = 0.3f;
+    return a;
+  }
+  void TearDown() override {
+    run_context_reset();
+    HydrotopeTest::TearDown();
+  }
+  int32_t first_ = 0;
+};
+
+// Soil moisture, storages, step values and sums of a record, as bytes.
+std::vector<double> values(const EFL_RECORD& h) {
+  std::vector<double> v = {h.INTC[0], h.ETINTC, h.RUNOFF, h.EXCESS, h.ETACT, h.EVASOIL, h.TRANSP, h.INFIL,
+                           h.DINT1, h.DINT2, h.DBAS1, h.DBAS2, h.BFSUM, h.SUMMENIED[0], h.SUMMEETA[0],
+                           h.SUMMERUNOFF[0], h.SUMMEDURCHNIED[0], h.SUMMEINT[0], h.SUMMEEXX[0]};
+  for (const auto& b : h.BF) v.push_back(b[0]);
+  return v;
+}
+
+TEST_F(HydrotopeStep, ARepeatedPassGivesTheSameResult) {
+  catchment();
+  EflStepArgs a = step();
+  ASSERT_TRUE(EFL_STEP(a));
+  const auto h1 = values(*EFL_GET(first_)), h2 = values(*EFL_GET(first_ + 1));
+  const double runoff = a.sumrunoff, eta = a.sumeta, bf = a.sumbf;
+  EflStepArgs b = step();
+  b.first_pass = false;
+  ASSERT_TRUE(EFL_STEP(b));
+  EXPECT_EQ(std::memcmp(values(*EFL_GET(first_)).data(), h1.data(), h1.size() * sizeof(double)), 0);
+  EXPECT_EQ(std::memcmp(values(*EFL_GET(first_ + 1)).data(), h2.data(), h2.size() * sizeof(double)), 0);
+  EXPECT_EQ(b.sumrunoff, runoff);
+  EXPECT_EQ(b.sumeta, eta);
+  EXPECT_EQ(b.sumbf, bf);
+  // The running sums count the step once: start 0 + PBRUTTO, PNET, EP.
+  const EFL_RECORD& h = *EFL_GET(first_);
+  EXPECT_DOUBLE_EQ(h.SUMMEHNBRUTTO[0], 4.0);
+  EXPECT_DOUBLE_EQ(h.SUMMENIED[0], 4.0);
+  EXPECT_NEAR(h.SUMMEETP[0], 0.3, 1e-7);
+  // Water of the hydrotope: ETACT is its three parts.
+  EXPECT_DOUBLE_EQ(h.ETACT, h.ETINTC + h.EVASOIL + h.TRANSP);
+  // The soil statistics weight both hydrotopes: mean moisture between theirs.
+  EXPECT_GT(a.sumbf, 0.0);
+}
+
+TEST_F(HydrotopeStep, InactiveAndOtherKindSlotsAreSkipped) {
+  catchment();
+  EFL_RECORD& h2 = *EFL_GET(first_ + 1);
+  h2.HRUKIND = 1;
+  const auto before = values(h2);
+  EflStepArgs a = step();
+  a.sumrunoff = 7.0;
+  ASSERT_TRUE(EFL_STEP(a));
+  EXPECT_EQ(values(h2), before);
+  // Both skipped: outputs cleared, SUMRUNOFF and DRETAIN as the caller left them.
+  EFL_GET(first_)->LACTIVE = false;
+  EflStepArgs b = step();
+  b.sumrunoff = 7.0;
+  b.dretain = 5.0;
+  b.sumeta = 3.0;
+  ASSERT_TRUE(EFL_STEP(b));
+  EXPECT_EQ(b.sumrunoff, 7.0);
+  EXPECT_EQ(b.dretain, 5.0);
+  EXPECT_EQ(b.sumeta, 0.0);
+  EFL_GET(first_)->LACTIVE = true;
+}
+
+TEST_F(HydrotopeStep, TwoEqualSubAreasGiveTheWholeHydrotope) {
+  catchment();
+  EflStepArgs a = step();
+  ASSERT_TRUE(EFL_STEP(a));
+  const EFL_RECORD& h = *EFL_GET(first_);
+  const auto whole = values(h);
+  const float etcrop_whole = h.ETCROP;
+  // The same step again from the same start, computed in two halves.
+  EFL_RECORD& r = *EFL_GET(first_);
+  r.NCWR = 2;
+  for (int j = 0; j < 2; ++j) {
+    auto g = std::make_unique<CWR_RECORD>();
+    g->SHARE = 0.5f;
+    g->INTSTORE = r.INTC;
+    for (size_t l = 0; l < g->BF.size(); ++l) g->BF[l] = r.BF[l];
+    r.PTRCWR.push_back(std::move(g));
+  }
+  EflStepArgs b = step();
+  ASSERT_TRUE(EFL_STEP(b));
+  const auto halves = values(r);
+  ASSERT_EQ(halves.size(), whole.size());
+  for (size_t i = 0; i < whole.size(); ++i) EXPECT_NEAR(halves[i], whole[i], 1e-9) << i;
+  EXPECT_EQ(etcrop_whole, 0.3f);  // the whole hydrotope: EPOT
+}
+
+}  // namespace
+}  // namespace qx::test
