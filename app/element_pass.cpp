@@ -228,6 +228,7 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
   const bool grw_inflow = groundwater && hooks.GRW_INFLOW;
   const bool ziel_eval = objectives && hooks.ZIEL_EVAL;
   const bool bil_step = balances && hooks.BIL_STEP;
+  const float tol = sys->ERROBJECTIVE;
   // Only the controls, objectives and balances read what is published as
   // the current state vector: each element is published while the vector
   // is in use and one of them is on.
@@ -319,9 +320,11 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
       if (tstout) tst_label(date16, "STEP vorZIEL");
 
       if (publish) publish_element_state(g_pass, *entry.kind, has_step ? entry.ops : nullptr, e->IDOBJ);
-      if (ziel_eval && !hooks.ZIEL_EVAL(i, inflow)) return false;
+      if (ziel_eval && !hooks.ZIEL_EVAL(i, inflow, date_text, cal, tol)) return false;
       if (tstout) tst_label(date16, "STEP vorBIL");
-      if (bil_step && e->LKNGBIL && e->IDBIL > 0 && !hooks.BIL_STEP(e->IDBIL, inflow, out)) return false;
+      if (bil_step && e->LKNGBIL && e->IDBIL > 0 &&
+          !hooks.BIL_STEP(e->IDBIL, inflow, out, date_text, cal, sys->DTSEC, tol, objectives))
+        return false;
       if (tstout) tst_label(date16, "STEP vorKTR");
       if (controls && hooks.KTR_POSTSTEP) {
         g_pass.dirty = true;

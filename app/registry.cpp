@@ -11,8 +11,10 @@
 #include "elements/design_storm_tables.h"
 #include "elements/hydrotopes.h"
 #include "elements/irrigation.h"
+#include "model/balances.h"
 #include "model/design_storm.h"
 #include "model/functions.h"
+#include "model/objectives.h"
 #include "model/optimisation_functions.h"
 #include "model/run_error.h"
 #include "model/storage_curves.h"
@@ -61,6 +63,7 @@
 #include "core/unit_table.h"
 #include "elements/catchment/evapotranspiration.h"
 #include "elements/catchment/snow.h"
+#include "model/controls.h"
 #include "model/cycles.h"
 #include "network/element_container.h"
 #include "network/element_inflow.h"
@@ -111,7 +114,16 @@ OPINFO_SOURCES operational_sources() {
     max_outflow1 = r->QAB[0][0];
     return true;
   };
+  src.KTR_IDBYNAME = KTR_IDBYNAME;
+  src.KTR_GETFAKTOR = KTR_GETFAKTOR;
   return src;
+}
+
+// The controls: their start before every run and the saved factors of
+// every step.
+void register_controls(SimHooks& hooks) {
+  hooks.KTR_START = [](std::string_view sim_start, int32_t) { return KTR_START(sim_start); };
+  hooks.KTR_SAVEFAKTOR = KTR_SAVEFAKTOR;
 }
 
 // The hydrological objects: their start before every run, the climate
@@ -158,6 +170,41 @@ void register_system_states(SimHooks& hooks) {
   records.STATE_ERROR = STATE_ERROR;
 }
 
+// The objectives and the balances: their starts, their evaluation in every
+// pass, their step close and the rows of the objective report.
+void register_objectives(SimHooks& hooks) {
+  hooks.ZIEL_START = [](std::string_view date) { return ZIEL_START(date); };
+  hooks.BIL_START = [](std::string_view date) { return BIL_START(date); };
+  hooks.ZIEL_EVAL = [](int32_t element, float inflow, std::string_view date, const StepCalendar& cal, float tol) {
+    return ziel_eval_element(element, date, cal.month, cal.day, cal.weekday, cal.hour, tol, inflow);
+  };
+  hooks.BIL_STEP = [](int32_t balance, float inflow, std::span<const float> outflows, std::string_view date,
+                      const StepCalendar& cal, int32_t dtsec, float tol, bool objectives) {
+    return BIL_STEP(balance, date, cal.month, cal.day, cal.weekday, cal.hour, dtsec, tol, objectives, inflow, 3,
+                    outflows);
+  };
+  hooks.ZIEL_ANYACTIVE = [] { return ZIEL_ANYACTIVE(); };
+  hooks.ZIEL_COMMIT = [] { return ZIEL_SAVESTEP(); };
+  hooks.BIL_COMMIT = [] { return BIL_SAVESTEP(); };
+  OBJECTIVE_REPORT_OPS ops;
+  ops.count = [] { return ZIEL_NUMBER(); };
+  ops.row = [](int32_t k, ZIEL_PENALTY_ROW& out) {
+    const ZIEL_RECORD* z = ZIEL_GET(k);
+    if (z == nullptr) return false;
+    out.KENSYS = z->KENSYS;
+    out.FKTKNG = z->SYSZUST;
+    out.penalty_below = z->FUNKWERT[0][0];
+    out.penalty_above = z->FUNKWERT[1][0];
+    out.weight_below = z->GEWICHT[0];
+    out.weight_above = z->GEWICHT[1];
+    out.max_deviation = z->MAXWERT[0];
+    out.max_date = z->DATUM[0];
+    out.active = z->LAKTIV;
+    return true;
+  };
+  objective_report_register(ops);
+}
+
 }  // namespace
 
 void register_modules() {
@@ -168,6 +215,7 @@ void register_modules() {
   register_functions(sim_hooks());
   register_hydrology(sim_hooks());
   register_system_states(sim_hooks());
+  register_controls(sim_hooks());
   result_output_hooks_reset();
   // The cycles get the run's step length with their start.
   sim_hooks().JGG_START = [](int32_t year, int32_t month, int32_t day, int32_t hour) {
@@ -175,12 +223,12 @@ void register_modules() {
     cycles_set_time_step(sys != nullptr ? sys->DTSEC : 0, sys != nullptr && sys->MONTHSTEP);
     return JGG_START(year, month, day, hour);
   };
-  // No element kind and, apart from the cycles, no module-wide subsystem of
-  // the run is built into this program yet: the flow network runs with
-  // elements of the kinds that have no operations (0, 4, 9, 99), and the
-  // result output, the objective report and the operational output find no
-  // sub-model, objective or control to ask.
+  // No element kind is built into this program yet: the flow network runs
+  // with elements of the kinds that have no operations (0, 4, 9, 99), and
+  // the result output and the operational output find no sub-model or
+  // control to ask. The objectives and balances are registered.
   objective_report_reset();
+  register_objectives(sim_hooks());
   probability_report_register(probability_sources());
   operational_output_register(operational_sources());
 }
@@ -230,7 +278,10 @@ void reset_all_modules() {
   storage_solver_reset();
   storage_puls_reset();
   cycles_reset();
+  controls_reset();
   design_storm_reset();
+  objectives_reset();
+  balances_reset();
   system_series_reset();
   series_distribution_reset();
   // elements

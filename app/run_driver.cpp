@@ -1,3 +1,4 @@
+#include "app/balance_report.h"
 #include "app/run_driver.h"
 
 #include <string>
@@ -133,11 +134,10 @@ int32_t SIM_TERMINATE() {
   const int32_t idx = job.system_index;
   LOG_WRITE("Terminate");
   console_n(15, "   -------------------------------");
-  // The reports; each decides by its own switch whether it writes. The
-  // water-balance report belongs to the balances, which this build does
-  // not have: its line is shown only when the file exists.
+  // The reports; each decides by its own switch whether it writes.
   SYS_OUTMAX(idx, 10);
   SYS_OUTZFK(idx, 13);
+  SYS_OUTBLZ(idx, 11);
   SYS_OUTPRB(idx, 12);
   SYS_OUTOPINFO(idx, 49, 50);
   const SYSCONT* sys = SYS_GETPTR(idx);
@@ -147,7 +147,7 @@ int32_t SIM_TERMINATE() {
       if (on) console_n(18, std::string(label) + name + std::string(ending));
     };
     report(sys->OUT_MAX, "Max Events   .....: ", ".MAX");
-    report(sys->IsBIL && unit_file_exists(job.base_name.str() + ".BLZ"), "Balances .........: ", ".BLZ");
+    report(sys->IsBIL, "Balances .........: ", ".BLZ");
     report(sys->OUT_PRB, "emp. Probabilities: ", ".PRB");
     report(sys->DO_OBJECTIVE, "Objective func.   : ", ".ZFK");
   }

@@ -38,8 +38,9 @@ struct SimHooks {
   std::function<void()> FKT_RESTORE;
   std::function<bool(DATE_VALUE refyear_date)> FKT_START;
   std::function<bool()> TEMP_START;
-  std::function<bool()> ZIEL_START;
-  std::function<bool()> BIL_START;
+  // Both take the start conditions' date text (17 characters).
+  std::function<bool(std::string_view date)> ZIEL_START;
+  std::function<bool(std::string_view date)> BIL_START;
   std::function<bool(std::string_view sim_start, int32_t dtsec)> KTR_START;
 
   // --- Time loop (every step) ------------------------------------------
@@ -76,8 +77,13 @@ struct SimHooks {
   std::function<bool(bool first_step, bool iteration, int32_t element, float inflow,
                      std::span<float> outflows, std::span<float> state)>
       KTR_POSTSTEP;
-  std::function<bool(int32_t element, float inflow)> ZIEL_EVAL;
-  std::function<bool(int32_t balance, float inflow, std::span<const float> outflows)> BIL_STEP;
+  // The step's date text, calendar and length [s], the objective tolerance
+  // and (balances) the objective switch, as the element pass holds them.
+  std::function<bool(int32_t element, float inflow, std::string_view date, const StepCalendar& cal, float tol)>
+      ZIEL_EVAL;
+  std::function<bool(int32_t balance, float inflow, std::span<const float> outflows, std::string_view date,
+                     const StepCalendar& cal, int32_t dtsec, float tol, bool objectives)>
+      BIL_STEP;
   std::function<bool()> ZIEL_ANYACTIVE;
 
   // --- Step results --------------------------------------------------------

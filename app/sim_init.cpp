@@ -14,6 +14,7 @@
 #include "app/sim_hooks.h"
 #include "app/sim_settings.h"
 #include "app/start_conditions.h"
+#include "app/sys_read_rules.h"
 #include "app/sys_read_series.h"
 #include "app/sys_read_state.h"
 #include "app/system_record.h"
@@ -216,8 +217,8 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
   // gauges are read only through the controls.
   LOG_WRITE("Control clusters,Balance,Objectives");
   const std::string_view rules = "Control clusters,Balance,Objectives";
-  if (sys->DO_OBJECTIVE && !unbuilt_step(rules, {".ZIE"}, failure)) return fail(failure, run_state);
-  if (sys->DO_CONTROL && !unbuilt_step(rules, {".KTR"}, failure)) return fail(failure, run_state);
+  SYS_READRULES(idx, error, warning);
+  if (error) return fail(rules, run_state);
   LOG_WRITE("Functions");
   SYS_READFKT(idx, 23, error, warning);
   if (error) return fail("Functions", run_state);

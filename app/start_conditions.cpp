@@ -164,8 +164,10 @@ bool SYS_STARTCOND(int32_t system) {
   phase_line("Starting functions ...");
   if (hooks.FKT_START && !hooks.FKT_START(DATE_REFYEAR(sys->SIMBEGINN.view()))) return false;
   if (hooks.TEMP_START && !hooks.TEMP_START()) return false;
-  if (sys->DO_OBJECTIVE && hooks.ZIEL_START && !hooks.ZIEL_START()) return false;
-  if (sys->IsBIL && hooks.BIL_START && !hooks.BIL_START()) return false;
+  // The objectives and balances date their reset values with this text.
+  const std::string_view start_text = "           :     ";
+  if (sys->DO_OBJECTIVE && hooks.ZIEL_START && !hooks.ZIEL_START(start_text)) return false;
+  if (sys->IsBIL && hooks.BIL_START && !hooks.BIL_START(start_text)) return false;
   if (sys->DO_CONTROL && hooks.KTR_START && !hooks.KTR_START(sys->SIMBEGINN.view(), sys->DTSEC))
     return false;
 

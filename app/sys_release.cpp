@@ -18,7 +18,9 @@
 #include "elements/catchment/snow.h"
 #include "elements/design_storm_tables.h"
 #include "elements/soil_types.h"
+#include "model/balances.h"
 #include "model/functions.h"
+#include "model/objectives.h"
 #include "model/cycles.h"
 #include "model/system_series.h"
 #include "network/element_container.h"
@@ -69,6 +71,8 @@ void SYS_DEALLOCATE(int32_t system) {
     if (sys->IsSCE && sys->SCOUNIT > 0) FILE_CLOSE(sys->SCOUNIT);
   }
   MAX_FREE();
+  ZIEL_FREE();
+  BIL_FREE();
   GG_FREE();
   // The snow objects with the flood-wave parameters, and the forecast
   // values of the design-storm file.

@@ -19,6 +19,7 @@
 #include "elements/soil_calibration.h"
 #include "elements/soil_files.h"
 #include "elements/soil_layers.h"
+#include "model/balances.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
 #include "network/flow_network.h"
@@ -178,6 +179,7 @@ void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& 
   // Result keys of every kind, in a fixed order.
   for (int32_t k : KINDS_IN_SETUP_ORDER)
     if (ElementKindOps* ops = element_kind_ops(k); ops && ops->STATEIDX) ops->STATEIDX();
+  BIL_REGISTER_KEYS();
   for (int32_t k : KINDS_IN_SETUP_ORDER)
     if (ElementKindOps* ops = element_kind_ops(k); ops && ops->OUTFLAGS) ops->OUTFLAGS();
 

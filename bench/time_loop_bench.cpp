@@ -137,7 +137,9 @@ void BM_TimeLoop(benchmark::State& state) {
   // that evaluate nothing.
   if (publication) {
     qx::SYS_GETPTR(idx)->DO_OBJECTIVE = true;
-    qx::sim_hooks().ZIEL_EVAL = [](int32_t, float) { return true; };
+    qx::sim_hooks().ZIEL_EVAL = [](int32_t, float, std::string_view, const qx::StepCalendar&, float) {
+      return true;
+    };
   }
   for (auto _ : state) {
     qx::DateText17 startdatum = job.STARTDATUM;

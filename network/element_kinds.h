@@ -119,6 +119,18 @@ struct ElementKindOps {
   std::function<float(int32_t idobj)> GETAREA;
   // Number of release functions (basins and reservoirs), 0 out of range.
   std::function<int32_t(int32_t idobj)> NFUN;
+  // Basins and reservoirs: the 3-character keys of the release functions and
+  // the outlet each feeds (0: none), in the order in which the element
+  // publishes their values; each returns the number it delivered.
+  std::function<int32_t(int32_t idobj, std::span<StateName> keys)> GETKENFUN;
+  std::function<int32_t(int32_t idobj, std::span<int32_t> outlets)> GETFUNOUTLET;
+  // Basins and reservoirs: the start volume of the run [m3] and the three
+  // balance sums of the run [1000 m3].
+  std::function<double(int32_t idobj)> GETSTARTVOL;
+  std::function<void(int32_t idobj, double& surface, double& inflow, double& outflow)> GETBALANCE;
+  // Catchments: the rows of the catchment and its hydrotopes on the
+  // water-balance pages, every term multiplied by `factor`.
+  std::function<void(int32_t idobj, int32_t unit, std::string_view separator, float factor)> BLZ;
 
   // --- Run --------------------------------------------------------------
   std::function<bool(int32_t idobj, const ElementStartArgs& args)> START;

@@ -180,11 +180,12 @@ TEST_F(PassContract, HooksAroundAnElementComeInTheirOrder) {
     calls.push_back("control post " + key());
     return true;
   };
-  h.ZIEL_EVAL = [&](int32_t, float) {
+  h.ZIEL_EVAL = [&](int32_t, float, std::string_view, const qx::StepCalendar&, float) {
     calls.push_back("objective " + key());
     return true;
   };
-  h.BIL_STEP = [&](int32_t, float, std::span<const float>) {
+  h.BIL_STEP = [&](int32_t, float, std::span<const float>, std::string_view, const qx::StepCalendar&, int32_t,
+                    float, bool) {
     calls.push_back("balance " + key());
     return true;
   };

@@ -146,7 +146,7 @@ TEST_F(StatePublication, ControlsAndObjectivesSeeEachElementPublished) {
     before.push_back(seen(key()));
     return true;
   };
-  h.ZIEL_EVAL = [&](int32_t, float) {
+  h.ZIEL_EVAL = [&](int32_t, float, std::string_view, const qx::StepCalendar&, float) {
     after.push_back(seen(key()));
     return true;
   };

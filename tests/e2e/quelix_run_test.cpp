@@ -308,8 +308,8 @@ TEST_F(QuelixRun, SetUpStepOfAMissingSubsystemFailsOnlyWhenItWouldRead) {
       // A design-storm file without the run's definition fails its step.
       {"pro, forecast", "Demo.pro", "SimMode=SIMPROG", "[SIMPROG]\r\nKProgID=1\r\n", 0, "Design storms"},
       {"ZIE, objectives off", "Demo.ZIE", nullptr, "[CALC]\r\nObjectiveFunction=0\r\n", 0, ""},
-      {"ZIE, objectives on", "Demo.ZIE", nullptr, "", 0,
-       "Control clusters,Balance,Objectives - not available in this build: Demo.ZIE"},
+      // An objectives file without records turns the objectives off.
+      {"ZIE without records, objectives on", "Demo.ZIE", nullptr, "", 0, ""},
       {"KTR, controls off", "Demo.KTR", nullptr, "[CALC]\r\nCntrlFunction=0\r\n", 0, ""},
       {"KTR, controls on", "Demo.KTR", nullptr, "", 0,
        "Control clusters,Balance,Objectives - not available in this build: Demo.KTR"},

@@ -1,0 +1,111 @@
+#include "app/sys_read_rules.h"
+
+#include <array>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "app/sys_read_controls.h"
+#include "app/system_record.h"
+#include "core/console.h"
+#include "model/balances.h"
+#include "model/objectives.h"
+#include "network/element_container.h"
+#include "network/element_kinds.h"
+#include "network/state_vector.h"
+
+namespace qx {
+
+namespace {
+
+void console_15(std::string_view text) { console_write_record(" " + std::string(15, ' ') + std::string(text)); }
+
+void rules_box() {
+  for (int i = 0; i < 3; ++i) CONSOLE_WRITE("", 0, 0, false, false);
+  for (std::string_view t : {"!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!", "!!!!!          Error in              !!!!!",
+                             "!!!!!     Objective function,        !!!!!", "!!!!!  Balance, State and Rules      !!!!!",
+                             "!!!!!     or Hydraulic Objects       !!!!!", "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!"})
+    CONSOLE_WRITE(t, 17, 0, false, false);
+}
+
+// The release functions of a reservoir: their number, keys and outlets.
+int32_t reservoir_functions(const ELEMENT_RECORD& e, std::array<StateName, STATE_FUNCTIONS_MAX>& keys,
+                            std::array<int32_t, STATE_FUNCTIONS_MAX>& outlets) {
+  keys.fill(StateName());
+  outlets.fill(0);
+  if (e.KSYS != KSYS_TAL) return 0;
+  const ElementKindOps* ops = element_kind_ops(e.KSYS);
+  if (ops == nullptr || !ops->NFUN) return 0;
+  int32_t n = std::clamp<int32_t>(ops->NFUN(e.IDOBJ), 0, STATE_FUNCTIONS_MAX);
+  if (n > 0 && ops->GETKENFUN) n = std::clamp<int32_t>(ops->GETKENFUN(e.IDOBJ, std::span(keys).first(static_cast<size_t>(n))), 0, n);
+  if (n > 0 && ops->GETFUNOUTLET) ops->GETFUNOUTLET(e.IDOBJ, std::span(outlets).first(static_cast<size_t>(n)));
+  return n;
+}
+
+}  // namespace
+
+void SYS_READRULES(int32_t sysidx, bool& error, bool& warning) {
+  SYSCONT* sys = SYS_GETPTR(sysidx);
+  if (sys == nullptr) {
+    error = true;
+    return;
+  }
+  console_15("     Reading Obj/Balance/Rules    ");
+  console_15("            ZIEL/BIL/KTR          ");
+  console_15("   -------------------------------");
+
+  // Objectives.
+  if (sys->DO_OBJECTIVE) {
+    int32_t m = 0;
+    const int32_t n = ZIEL_COUNT(24, m);
+    if (n < 1) {
+      sys->DO_OBJECTIVE = false;
+    } else if (!ZIEL_ALLOCATE(n, m)) {
+      error = true;
+    }
+  }
+  // Balances.
+  if (sys->NBALELEM == 0) sys->IsBIL = false;
+  if (sys->IsBIL) {
+    const int32_t nobj = sys->DO_OBJECTIVE ? objective_state().ZIELCONT.capacity() : 0;
+    if (!BIL_ALLOCATE(sys->NBALELEM)) error = true;
+    if (!BFKT_ALLOCATE(sys->NBALFUN)) error = true;
+    if (!BSOLL_ALLOCATE(nobj)) error = true;
+  }
+  if (error) return;
+
+  // Controls: the control file is counted and its containers are sized.
+  SYS_READRULES_KTR_COUNT(*sys, error);
+
+  std::array<StateName, STATE_FUNCTIONS_MAX> keys;
+  std::array<int32_t, STATE_FUNCTIONS_MAX> outlets{};
+  const std::array<double, STATE_FUNCTIONS_MAX> zeros{};
+  for (int32_t i = 1; i <= sys->NELEM; ++i) {
+    ELEMENT_RECORD* e = ELEM_GET(i);
+    if (e == nullptr) continue;
+    const int32_t nfun = reservoir_functions(*e, keys, outlets);
+    ZUST_SETFKT(nfun, zeros, keys);
+    if (sys->DO_OBJECTIVE) {
+      // The kind of the key's first letter is a work value: the element
+      // keeps the kind code of the flow network.
+      int32_t letter_kind = 0;
+      if (!ZIEL_READ(24, letter_kind, e->KENSYS.full(), error, warning, sys->HAS_WGG, sys->HAS_JGG, sys->HAS_TGG))
+        error = true;
+      ziel_bind_element(i, e->KENSYS.full());
+    }
+    if (!error && sys->IsBIL && e->LKNGBIL) {
+      const int32_t nobj = sys->DO_OBJECTIVE ? ZIEL_NUMBER() : 0;
+      e->IDBIL = BIL_BUILD(e->KSYS, e->KENSYS.full(), nfun, std::span<const int32_t>(outlets).first(static_cast<size_t>(nfun)), nobj, error);
+      if (e->IDBIL == 0) error = true;
+    }
+    if (!error) SYS_READRULES_KTR_ELEMENT(*sys, e->KENSYS.full(), i, error, warning);
+    if (error) {
+      rules_box();
+      return;
+    }
+  }
+  // Controls: the gauges of the gauge controls and the control groups.
+  SYS_READRULES_KTR_FINISH(*sys, error, warning);
+}
+
+}  // namespace qx

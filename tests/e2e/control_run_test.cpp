@@ -1,0 +1,82 @@
+// Whole jobs with a control file beside the minimal project.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/message_numbers.h"
+#include "support/quelix_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qx::test::TempDir;
+
+const char* kFields =
+    "KEY|AKTIV|ID|FKTSTZ|FKTZEIT|FKTART|TYP|SYSZUST|WEL|STOFFKEY|SOLL|SOLLJGG|ISTCALCMODE|ISTNZSCHR|"
+    "ISTFIXSTART|ISTFIXEND|ISTZSCHR|KOORDX|KOORDY|BEZXACHSE|BEZYACHSE|CALCINTMODE|CALCINTTYP|CALCINTFAKTOR|"
+    "CALCINTDATUM|CALCINTJGG|CALCINTWGG|CALCINTTGG|BESCHREIBUNG";
+
+// A type-A control on the inflow of `key`, evaluated every step.
+std::string control(const std::string& key, int id) {
+  return key + "|J|" + std::to_string(id) +
+         "|J| |1|A|1ZU|J| |0|0|1|1|01.01|31.12|1|0|0| |m3/s|0|4|1|01.01.2001 00:00|0|0|0|inflow";
+}
+
+class ControlRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    proj_ = dir_.path() / "proj";
+    fs::create_directories(proj_);
+    for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "minimal"))
+      fs::copy_file(f.path(), proj_ / f.path().filename());
+    dir_.write("QUELIX.RUN", "[QUELIX]\r\nPath=" + proj_.string() + "\r\nSystem=Demo\r\n");
+    fs::copy_file(fs::path(QX_SOURCE_DIR) / "data" / "OrvelDomain.ini", dir_.path() / "OrvelDomain.ini");
+  }
+  void write_ktr(const std::vector<std::string>& lines) {
+    std::string t = "[SETTINGS]\r\nVERSION=1.3\r\n[KTR]\r\nFields=" + std::string(kFields) + "\r\nStart=\r\n";
+    for (const std::string& l : lines) t += l + "\r\n";
+    std::ofstream((proj_ / "Demo.KTR").string(), std::ios::binary) << t;
+  }
+  std::string file(const std::string& name) const { return TempDir::read((proj_ / name).string()); }
+  TempDir dir_;
+  fs::path proj_;
+};
+
+// The network's elements P001..P003 are gauges: a control keyed P001 names
+// no kind that controls observe.
+TEST_F(ControlRun, ControlOnAGaugeKeyFailsTheSetUp) {
+  write_ktr({control("P001", 1)});
+  const qx::test::QuelixJob job = qx::test::run_quelix_process(dir_.path());
+  EXPECT_EQ(job.exit_code, 1) << job.out;
+  EXPECT_EQ(qx::test::message_numbers((proj_ / "Demo.err").string()), std::vector<int>({2102}));
+  EXPECT_NE(file("Demo.log").find("Control clusters,Balance,Objectives"), std::string::npos);
+  const std::string log = file("Demo.log");
+  const size_t p = log.rfind("Control clusters,Balance,Objectives");
+  ASSERT_NE(p, std::string::npos);
+  const size_t line_start = log.rfind('\n', p);
+  EXPECT_NE(log.substr(line_start, p - line_start).find("ERROR"), std::string::npos) << log;
+  EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End with Error\n");
+}
+
+// A control of an element that the network does not have is counted but
+// never created: the start of the run fails with 2127.
+TEST_F(ControlRun, CountedControlWithoutElementFailsTheStart) {
+  write_ktr({control("A001", 1)});
+  const qx::test::QuelixJob job = qx::test::run_quelix_process(dir_.path());
+  EXPECT_EQ(job.exit_code, 1) << job.out;
+  EXPECT_EQ(qx::test::message_numbers((proj_ / "Demo.err").string()), std::vector<int>({2127}));
+}
+
+// A control file without controls switches the controls off: the run ends.
+TEST_F(ControlRun, EmptyControlFileRuns) {
+  write_ktr({});
+  const qx::test::QuelixJob job = qx::test::run_quelix_process(dir_.path());
+  EXPECT_EQ(job.exit_code, 0) << job.out;
+  EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End\n");
+}
+
+}  // namespace
