@@ -33,6 +33,7 @@
 #include "elements/soil_layers.h"
 #include "elements/soil_step.h"
 #include "elements/soil_types.h"
+#include "app/control_results.h"
 #include "app/extra_outputs.h"
 #include "app/objective_report.h"
 #include "app/operational_output.h"
@@ -41,6 +42,7 @@
 #include "app/result_output.h"
 #include "app/result_output_hooks.h"
 #include "app/result_states.h"
+#include "app/run_info.h"
 #include "app/run_state.h"
 #include "app/sim_hooks.h"
 #include "app/sim_maxima.h"
@@ -70,7 +72,9 @@
 #include "network/element_kinds.h"
 #include "network/flow_network.h"
 #include "network/module_objects.h"
+#include "network/run_context.h"
 #include "timeseries/date_arithmetic.h"
+#include "timeseries/date_value.h"
 #include "timeseries/period_reader.h"
 #include "timeseries/result_convert.h"
 #include "timeseries/result_reader.h"
@@ -122,8 +126,48 @@ OPINFO_SOURCES operational_sources() {
 // The controls: their start before every run and the saved factors of
 // every step.
 void register_controls(SimHooks& hooks) {
-  hooks.KTR_START = [](std::string_view sim_start, int32_t) { return KTR_START(sim_start); };
+  hooks.KTR_START = [](std::string_view sim_start, int32_t) {
+    const RunContext& ctx = run_context();
+    KTR_SETTHRESHOLD(ctx.urban_loss < 0.0f ? 0.0f : ctx.urban_loss);
+    KTR_SETTESTUNIT(system_state().switches.KTROUT && unit_is_connected(TSTKTR_UNIT) ? TSTKTR_UNIT : 0);
+    return KTR_START(sim_start);
+  };
   hooks.KTR_SAVEFAKTOR = KTR_SAVEFAKTOR;
+  // The checks read the step from the run context: date, calendar, step
+  // length and pass, and the date text while a test output takes it.
+  const auto info = [](bool first, bool passreq) {
+    const RunContext& ctx = run_context();
+    KTR_STEPINFO s;
+    s.first = first;
+    s.passreq = passreq;
+    s.date = first && !ctx.sim_start.empty() && ctx.step_no == 0 ? DATE_TEXT2R8(ctx.sim_start) : ctx.date;
+    s.date_text = ctx.date_text.empty() ? ctx.sim_start : ctx.date_text;
+    s.month = ctx.month;
+    s.day = ctx.day;
+    s.weekday = ctx.weekday;
+    s.hour = ctx.hour;
+    s.dt = ctx.dtsec;
+    s.pass = ctx.pass;
+    return s;
+  };
+  hooks.KTR_PRESTEP = [info](bool first, bool passreq, int32_t element, float, std::span<float>,
+                             std::span<float>) { return KTR_PRESTEP(info(first, passreq), element); };
+  hooks.KTR_POSTSTEP = [info](bool first, bool passreq, int32_t element, float, std::span<float>,
+                              std::span<float>) { return KTR_POSTSTEP(info(first, passreq), element); };
+  hooks.KGRP_STEP = [info](bool final_pass, bool first, bool passreq, const StepCalendar& cal) {
+    KTR_STEPINFO s = info(first, passreq);
+    s.month = cal.month;
+    s.day = cal.day;
+    s.weekday = cal.weekday;
+    s.hour = cal.hour;
+    return KGRP_STEP(final_pass, s);
+  };
+  ModuleObjectOps& ktr = module_object_ops(ModuleObject::KTR);
+  ktr.STATE_WRITE = [](bool write_now, double, double) { return KTR_STATEWRITE(write_now); };
+  ktr.STATE_READ = KTR_STATEREAD;
+  ResultOutputHooks& out = result_output_hooks();
+  out.KTR_OUTPUT = KTR_OUTPUT;
+  out.KTR_OUTVALUES = KTR_OUTVALUES;
 }
 
 // The hydrological objects: their start before every run, the climate
