@@ -140,7 +140,7 @@ void register_controls(SimHooks& hooks) {
     KTR_STEPINFO s;
     s.first = first;
     s.passreq = passreq;
-    s.date = first && !ctx.sim_start.empty() && ctx.step_no == 0 ? DATE_TEXT2R8(ctx.sim_start) : ctx.date;
+    s.date = ctx.date;
     s.date_text = ctx.date_text.empty() ? ctx.sim_start : ctx.date_text;
     s.month = ctx.month;
     s.day = ctx.day;

@@ -10,6 +10,7 @@
 #include "core/domain_catalogue.h"
 #include "core/file_units.h"
 #include "model/control_fixture.h"
+#include "model/functions.h"
 #include "network/state_vector.h"
 #include "network/system_state_file.h"
 #include "timeseries/date_value.h"
@@ -27,6 +28,7 @@ class ControlStep : public test::ControlsTest {
     ASSERT_TRUE(ZUST_ALLOCATE(0));
   }
   void TearDown() override {
+    functions_reset();
     state_file_reset();
     state_vector_reset();
     catalogue_reset();
@@ -186,6 +188,82 @@ TEST_F(ControlStep, VolumeIsDividedByAThousand) {
   state_vector_state().M_R4STD[static_cast<size_t>(r.ZUSTINDEX[0] - 1)] = 2500.0f;
   ASSERT_TRUE(KTR_POSTSTEP(step_at(DATE_JOIN(2001, 1, 1, 0, 0), true), 1));
   EXPECT_FLOAT_EQ(KTR_GETPTR(1)->FAKTOR[1], 2.5f);
+}
+
+// The function y = 2x + 1 on 0..200 as function 1, current from 1 January.
+void linear_function() {
+  functions_reset();
+  ASSERT_TRUE(FKT_ALLOCATE(1));
+  const int32_t slot = FKT_FREESLOT();
+  const std::vector<double> mmtt = {DATE_JOIN(1990, 1, 1, 0, 0)};
+  ASSERT_TRUE(FKT_NEW(slot, slot, 0, 0, false, 0.0, 3, true, false, 1, mmtt, false, "A001", "Q01"));
+  const std::vector<double> x = {0.0, 200.0}, y = {1.0, 401.0};
+  ASSERT_TRUE(FKT_SETTABLE(slot, 1, 2, x, y));
+  FKT_SETAKT(slot, DATE_JOIN(1990, 1, 1, 0, 0));
+}
+
+TEST_F(ControlStep, SummationOverTimeRestartsAtADueDate) {
+  linear_function();
+  KTR_LINE l = control(1, 1, "S");
+  l.FKTID = 1;
+  l.SUMZEIT = true;
+  l.CALCINTMODE = 1;
+  l.CALCINTTYP = 4;
+  l.CALCINTFAKTOR = 1;
+  l.CALCINTDATUM.assign("01.01.2001 03:00");
+  create({l});
+  ZUST_SETINFLOW(0.0f);  // F(0) = 1: every evaluation adds 3600 x 1
+  const std::vector<float> expected = {3600.0f, 7200.0f, 3600.0f, 7200.0f, 10800.0f};
+  for (int32_t k = 1; k <= 5; ++k) {
+    ASSERT_TRUE(KTR_SAVEFAKTOR());
+    // Two passes end where one pass would.
+    for (int32_t pass = 1; pass <= 2; ++pass) {
+      const KTR_STEPINFO s = step_at(DATE_JOIN(2001, 1, 1, k, 0), false, 3600, pass);
+      ASSERT_TRUE(KTR_PRESTEP(s, 1));
+      ASSERT_TRUE(KTR_POSTSTEP(s, 1));
+    }
+    EXPECT_EQ(KTR_GETPTR(1)->FAKTOR[1], expected[static_cast<size_t>(k - 1)]) << "hour " << k;
+    ASSERT_TRUE(KTR_STATEWRITE(false));
+  }
+}
+
+TEST_F(ControlStep, TypeBTakesThePercentDeviationFromItsTarget) {
+  // Mean over one step, so the actual value is the inflow 5.
+  for (const auto& [soll, expected] : std::vector<std::pair<float, float>>{
+           {0.0f, 1.0f},       // no target: F(0)
+           {-1.0f, 1.0f},      // a negative target too
+           {2.0f, 301.0f}}) {  // (5 - 2) / 2 x 100 = 150, F(150) = 301
+    reset();
+    linear_function();
+    KTR_LINE l = control(1, 1, "B");
+    l.FKTID = 1;
+    l.SOLL = soll;
+    l.ISTCALCMODE = 1;
+    l.ISTNZSCHR = 1;
+    create({l});
+    ZUST_SETINFLOW(5.0f);
+    ASSERT_TRUE(KTR_POSTSTEP(step_at(DATE_JOIN(2001, 1, 1, 0, 0), true), 1));
+    EXPECT_FLOAT_EQ(KTR_GETPTR(1)->FAKTOR[1], expected) << soll;
+  }
+}
+
+TEST_F(ControlStep, TestLineOfAnEvaluation) {
+  KTR_LINE l = control(12, 1);
+  l.WEL = true;
+  l.BESCHREIBUNG.assign("inflow rule");
+  create({l});
+  const std::string path = dir_.file("TSTKTR.TMP");
+  ASSERT_EQ(unit_connect(9944, path, unit_spec_write()), UnitError::None);
+  KTR_SETTESTUNIT(9944);
+  ZUST_SETINFLOW(2.5f);
+  KTR_STEPINFO s = step_at(DATE_JOIN(2001, 1, 1, 1, 0), false, 3600, 3);
+  s.date_text = "20010101 01:00:00";
+  ASSERT_TRUE(KTR_POSTSTEP(s, 1));
+  FILE_CLOSE(9944);
+  // Date; tag; ID I5; description A20; pass I2; FaktorOld, FAKTOR(0), FAKTOR(1) F15.3.
+  EXPECT_EQ(test::TempDir::read(path), "20010101 01:00:00;KTR_POSTWEL;   12;inflow rule         ; 3;" +
+                                           std::string(10, ' ') + "0.000;" + std::string(10, ' ') +
+                                           "0.000;" + std::string(10, ' ') + "2.500\n");
 }
 
 // --- Group step ----------------------------------------------------------------
