@@ -505,6 +505,12 @@ TEST_F(QuelixResults, ReportSwitchesWriteTheirReports) {
       {"Wel=0\r\nMax=1\r\nBlz=0\r\n", "Demo.MAX", "*MAX\n", "Max Events   .....: Demo.MAX"},
       {"Wel=1\r\nMax=0\r\nBlz=1\r\nProb=1\r\n", "Demo.PRB", "*PRB\n", "emp. Probabilities: Demo.PRB"},
   };
+  // The balances, and with them the probability report, need an element
+  // with its balance flag: the junction gets one.
+  std::string net = file("Demo.SYS");
+  const std::string junction = "P003                    ZPG1             J   N";
+  net.replace(net.find(junction), junction.size(), "P003                    ZPG1             J   J");
+  std::ofstream((proj_ / "Demo.SYS").string(), std::ios::binary) << net;
   for (const auto& c : cases) {
     set_files(c.files);
     const Job job = run_quelix(dir_.path(), {});
