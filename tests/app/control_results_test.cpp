@@ -99,6 +99,7 @@ TEST_F(ControlResults, CsvHeadsAndBinarySeries) {
   EXPECT_NE(wel.find("m3/s;"), std::string::npos) << wel;
 
   TearDown();
+  std::filesystem::remove(dir.file("SYS.KTR.WEL"));
   SetUp();
   create(true);
   args.binary = true;

@@ -199,7 +199,7 @@ void linear_function() {
   ASSERT_TRUE(FKT_NEW(slot, slot, 0, 0, false, 0.0, 3, true, false, 1, mmtt, false, "A001", "Q01"));
   const std::vector<double> x = {0.0, 200.0}, y = {1.0, 401.0};
   ASSERT_TRUE(FKT_SETTABLE(slot, 1, 2, x, y));
-  FKT_SETAKT(slot, DATE_JOIN(1990, 1, 1, 0, 0));
+  ASSERT_TRUE(FKT_START(DATE_JOIN(1990, 1, 1, 0, 0)));
 }
 
 TEST_F(ControlStep, SummationOverTimeRestartsAtADueDate) {
