@@ -311,8 +311,8 @@ TEST_F(QuelixRun, SetUpStepOfAMissingSubsystemFailsOnlyWhenItWouldRead) {
       // An objectives file without records turns the objectives off.
       {"ZIE without records, objectives on", "Demo.ZIE", nullptr, "", 0, ""},
       {"KTR, controls off", "Demo.KTR", nullptr, "[CALC]\r\nCntrlFunction=0\r\n", 0, ""},
-      {"KTR, controls on", "Demo.KTR", nullptr, "", 0,
-       "Control clusters,Balance,Objectives - not available in this build: Demo.KTR"},
+      // A control file without records turns the controls off.
+      {"KTR without records, controls on", "Demo.KTR", nullptr, "", 0, ""},
       {"PEG without controls", "Demo.PEG", nullptr, "", 0, ""},
       {"upd, no variation", "Demo.upd", nullptr, "", 0, ""},
       {"variation, no upd", nullptr, nullptr, "", 2, ""},
