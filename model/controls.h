@@ -171,7 +171,8 @@ struct KBIL_RECORD {
   int32_t PERIODMIN = 0;  // [min]
   std::array<bool, 2> LSTART{};
   FixedText<17> PERIODSTART;
-  DATE_VALUE PERIODSTART_R8 = 0.0;  // PERIODSTART as a date value
+  // PERIODSTART as a date value.
+  DATE_VALUE PERIODSTART_R8 = 0.0;
   FixedText<5> ISTFIXSTART;  // DD.MM, each part right-aligned in two columns
   FixedText<5> ISTFIXEND;
 };
