@@ -17,7 +17,7 @@ namespace qx {
 namespace {
 
 constexpr int32_t MSG_PEG_CYCLE = 157;
-constexpr int32_t MSG_PEG_TOO_MANY = 1900;  // also the warning: minimum below 0
+constexpr int32_t MSG_PEG_TOO_MANY = 1900;      // also the warning: minimum below 0
 constexpr int32_t MSG_PEG_NO_RESERVOIR = 1901;  // also the warning: maximum below 0
 constexpr int32_t MSG_PEG_FILE = 1904;
 constexpr int32_t MSG_PEG_RESERVOIR_UNKNOWN = 1905;
@@ -141,8 +141,7 @@ void SYS_PEGLINK(int32_t kpeg, int32_t ielem, std::string_view key, int32_t n, s
                  std::span<const PegEntry> entries, bool& error, bool& /*warning*/) {
   KPEG_RECORD* rec = KPEG_GETPTR(kpeg);
   if (rec == nullptr) return;
-  n = std::clamp(n, 0, std::min({KPEG_ENTRIES_MAX, static_cast<int32_t>(talid.size()),
-                                 static_cast<int32_t>(entries.size())}));
+  n = std::clamp(n, 0, std::min({KPEG_ENTRIES_MAX, static_cast<int32_t>(talid.size()), static_cast<int32_t>(entries.size())}));
   const ElementKindOps& tal = element_kind_table().tal;
   for (int32_t k = 0; k < n; ++k) {
     const size_t i = static_cast<size_t>(k);

@@ -203,7 +203,9 @@ bool take_item(Col col, std::string_view raw_item, int32_t member, KTR_LINE& lin
   return ok;
 }
 
-enum class Parse { Ok, Short, BadNumber };
+enum class Parse { Ok,
+                   Short,
+                   BadNumber };
 
 // Parses a table line into a fresh line with the member values at position
 // `member`.

@@ -179,12 +179,12 @@ struct KBIL_RECORD {
 
 // One reservoir of a gauge rule.
 struct KPEG_ENTRY {
-  int32_t TALID = 0;       // reservoir object index
-  int32_t ISYS = 0;        // the control's element number
-  int32_t PROZENT = 0;     // share [%]
+  int32_t TALID = 0;    // reservoir object index
+  int32_t ISYS = 0;     // the control's element number
+  int32_t PROZENT = 0;  // share [%]
   std::array<FixedText<3>, 5> KENFUNHW{};
-  int32_t PEGMINFKT = 0;   // position of the MIN function (from 1; 0 none)
-  int32_t PEGMAXFKT = 0;   // position of the first MAX function
+  int32_t PEGMINFKT = 0;  // position of the MIN function (from 1; 0 none)
+  int32_t PEGMAXFKT = 0;  // position of the first MAX function
 };
 
 struct KPEG_RECORD {

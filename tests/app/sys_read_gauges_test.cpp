@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "app/sys_read_gauges.h"
-#include "model/controls.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
+#include "model/controls.h"
 #include "network/element_kinds.h"
 #include "support/message_numbers.h"
 #include "support/temp_dir.h"
@@ -84,7 +84,9 @@ class Gauges : public ::testing::Test {
     ElementKindOps& tal = element_kind_table().tal;
     tal.FIND = [](std::string_view key) {
       const std::string k(trim_right_blanks(key));
-      return (k == "T001") ? 1 : (k == "T002") ? 2 : (k == "T003") ? 3 : 0;
+      return (k == "T001") ? 1 : (k == "T002") ? 2
+                             : (k == "T003")   ? 3
+                                               : 0;
     };
     tal.GETKENFUN = [](int32_t, std::span<StateName> keys) {
       keys[0].assign("MIN");

@@ -62,7 +62,6 @@ TEST_F(ControlFile, ItemCounts) {
   EXPECT_TRUE(read_elements({"A001", "A002", "A003"}));
   ASSERT_EQ(KTR_COUNT(), 1);
   EXPECT_EQ(KTR_GETPTR(1)->BESCHREIBUNG.view(), "text");
-
 }
 
 // The checks of a control line, each with its message; failing checks end

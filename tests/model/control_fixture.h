@@ -23,11 +23,11 @@ namespace qx::test {
 // The 29 control columns in the order of the files written here.
 inline const std::vector<std::string>& ktr_columns() {
   static const std::vector<std::string> c = {
-      "KEY",         "AKTIV",       "ID",          "FKTSTZ",        "FKTZEIT",      "FKTART",
-      "TYP",         "SYSZUST",     "WEL",         "STOFFKEY",      "SOLL",         "SOLLJGG",
-      "ISTCALCMODE", "ISTNZSCHR",   "ISTFIXSTART", "ISTFIXEND",     "ISTZSCHR",     "KOORDX",
-      "KOORDY",      "BEZXACHSE",   "BEZYACHSE",   "CALCINTMODE",   "CALCINTTYP",   "CALCINTFAKTOR",
-      "CALCINTDATUM", "CALCINTJGG", "CALCINTWGG",  "CALCINTTGG",    "BESCHREIBUNG"};
+      "KEY", "AKTIV", "ID", "FKTSTZ", "FKTZEIT", "FKTART",
+      "TYP", "SYSZUST", "WEL", "STOFFKEY", "SOLL", "SOLLJGG",
+      "ISTCALCMODE", "ISTNZSCHR", "ISTFIXSTART", "ISTFIXEND", "ISTZSCHR", "KOORDX",
+      "KOORDY", "BEZXACHSE", "BEZYACHSE", "CALCINTMODE", "CALCINTTYP", "CALCINTFAKTOR",
+      "CALCINTDATUM", "CALCINTJGG", "CALCINTWGG", "CALCINTTGG", "BESCHREIBUNG"};
   return c;
 }
 inline std::vector<std::string> kgrp_columns() {
@@ -41,17 +41,7 @@ using Cols = std::map<std::string, std::string>;
 // One record line: the given columns, the others valid (type A on "1ZU",
 // evaluated every step, a daily interval from 1 January 2001).
 inline std::string ktr_line(const Cols& given, bool group = false) {
-  const Cols defaults = {{"KEY", " "},          {"AKTIV", "J"},           {"ID", "1"},
-                         {"FKTSTZ", "J"},       {"FKTZEIT", " "},         {"FKTART", "1"},
-                         {"TYP", "A"},          {"SYSZUST", "1ZU"},       {"WEL", " "},
-                         {"STOFFKEY", " "},     {"SOLL", "0"},            {"SOLLJGG", "0"},
-                         {"ISTCALCMODE", "1"},  {"ISTNZSCHR", "1"},       {"ISTFIXSTART", "01.01"},
-                         {"ISTFIXEND", "31.12"}, {"ISTZSCHR", "1"},       {"KOORDX", "0"},
-                         {"KOORDY", "0"},       {"BEZXACHSE", " "},       {"BEZYACHSE", "m3/s"},
-                         {"CALCINTMODE", "0"},  {"CALCINTTYP", "4"},      {"CALCINTFAKTOR", "1"},
-                         {"CALCINTDATUM", "01.01.2001 00:00"}, {"CALCINTJGG", "0"}, {"CALCINTWGG", "0"},
-                         {"CALCINTTGG", "0"},   {"BESCHREIBUNG", "text"}, {"VORZEICHEN", "+"},
-                         {"KTRKNG", "0"},       {"FAKTOR", "1"}};
+  const Cols defaults = {{"KEY", " "}, {"AKTIV", "J"}, {"ID", "1"}, {"FKTSTZ", "J"}, {"FKTZEIT", " "}, {"FKTART", "1"}, {"TYP", "A"}, {"SYSZUST", "1ZU"}, {"WEL", " "}, {"STOFFKEY", " "}, {"SOLL", "0"}, {"SOLLJGG", "0"}, {"ISTCALCMODE", "1"}, {"ISTNZSCHR", "1"}, {"ISTFIXSTART", "01.01"}, {"ISTFIXEND", "31.12"}, {"ISTZSCHR", "1"}, {"KOORDX", "0"}, {"KOORDY", "0"}, {"BEZXACHSE", " "}, {"BEZYACHSE", "m3/s"}, {"CALCINTMODE", "0"}, {"CALCINTTYP", "4"}, {"CALCINTFAKTOR", "1"}, {"CALCINTDATUM", "01.01.2001 00:00"}, {"CALCINTJGG", "0"}, {"CALCINTWGG", "0"}, {"CALCINTTGG", "0"}, {"BESCHREIBUNG", "text"}, {"VORZEICHEN", "+"}, {"KTRKNG", "0"}, {"FAKTOR", "1"}};
   std::string out;
   for (const std::string& c : group ? kgrp_columns() : ktr_columns()) {
     auto it = given.find(c);

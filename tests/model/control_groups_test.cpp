@@ -56,8 +56,7 @@ TEST_F(ControlGroups, TwoGroupsOfThreeAndOneMembers) {
 }
 
 TEST_F(ControlGroups, OperatorCodes) {
-  const std::pair<const char*, int32_t> cases[] = {{"+", 1}, {"-", 2}, {"*", 3},   {"<", 4},  {">", 5},  {"<=", 6},
-                                                   {">=", 7}, {"/", 8}, {"mn", 9}, {"mx", 10}, {"MX", 0}, {"", 0}};
+  const std::pair<const char*, int32_t> cases[] = {{"+", 1}, {"-", 2}, {"*", 3}, {"<", 4}, {">", 5}, {"<=", 6}, {">=", 7}, {"/", 8}, {"mn", 9}, {"mx", 10}, {"MX", 0}, {"", 0}};
   for (const auto& [text, code] : cases) EXPECT_EQ(KGRP_OPCODE(text), code) << text;
 }
 

@@ -52,11 +52,11 @@ TEST_F(ControlObjects, BalanceRecordRegisterAndFixedDays) {
     int32_t mode, nzschr, zschr, istnz, istmodus;
   };
   const Case cases[] = {
-      {1, 7, 3, 7, 1},   // ISTNZSCHR
-      {2, 7, 3, 2, 2},   // annual period
-      {3, 7, 3, 2, 2},   // monthly period
-      {4, 7, 10, 11, 0}, // ISTZSCHR + 1
-      {9, 7, 3, 1, 0},   // no actual value: one entry
+      {1, 7, 3, 7, 1},    // ISTNZSCHR
+      {2, 7, 3, 2, 2},    // annual period
+      {3, 7, 3, 2, 2},    // monthly period
+      {4, 7, 10, 11, 0},  // ISTZSCHR + 1
+      {9, 7, 3, 1, 0},    // no actual value: one entry
   };
   ASSERT_TRUE(KBIL_ALLOCATE(5));
   for (const Case& c : cases) {
@@ -107,8 +107,7 @@ TEST_F(ControlObjects, FactorLookUp) {
     int32_t id, index;
     float want;
   };
-  const Case cases[] = {{4, 0, 0.25f}, {4, 1, 0.5f}, {4, 2, 0.75f}, {4, 3, 1.0f},
-                        {4, -1, 1.0f}, {7, 1, 1.0f}, {0, 1, 1.0f}};
+  const Case cases[] = {{4, 0, 0.25f}, {4, 1, 0.5f}, {4, 2, 0.75f}, {4, 3, 1.0f}, {4, -1, 1.0f}, {7, 1, 1.0f}, {0, 1, 1.0f}};
   for (const Case& c : cases) EXPECT_EQ(KTR_GETFAKTOR(c.id, c.index), c.want) << c.id << " " << c.index;
 
   // The step start saves the current factor; a later change leaves it.
