@@ -33,6 +33,7 @@
 #include "elements/soil_layers.h"
 #include "elements/soil_step.h"
 #include "elements/soil_types.h"
+#include "app/control_results.h"
 #include "app/extra_outputs.h"
 #include "app/objective_report.h"
 #include "app/operational_output.h"
@@ -41,6 +42,7 @@
 #include "app/result_output.h"
 #include "app/result_output_hooks.h"
 #include "app/result_states.h"
+#include "app/run_info.h"
 #include "app/run_state.h"
 #include "app/sim_hooks.h"
 #include "app/sim_maxima.h"
@@ -74,6 +76,7 @@
 #include "network/module_objects.h"
 #include "network/parameter_updates.h"
 #include "timeseries/date_arithmetic.h"
+#include "timeseries/date_value.h"
 #include "timeseries/period_reader.h"
 #include "timeseries/result_convert.h"
 #include "timeseries/result_reader.h"
@@ -125,8 +128,48 @@ OPINFO_SOURCES operational_sources() {
 // The controls: their start before every run and the saved factors of
 // every step.
 void register_controls(SimHooks& hooks) {
-  hooks.KTR_START = [](std::string_view sim_start, int32_t) { return KTR_START(sim_start); };
+  hooks.KTR_START = [](std::string_view sim_start, int32_t) {
+    const RunContext& ctx = run_context();
+    KTR_SETTHRESHOLD(ctx.urban_loss < 0.0f ? 0.0f : ctx.urban_loss);
+    KTR_SETTESTUNIT(system_state().switches.KTROUT && unit_is_connected(TSTKTR_UNIT) ? TSTKTR_UNIT : 0);
+    return KTR_START(sim_start);
+  };
   hooks.KTR_SAVEFAKTOR = KTR_SAVEFAKTOR;
+  // The checks read the step from the run context: date, calendar, step
+  // length and pass, and the date text while a test output takes it.
+  const auto info = [](bool first, bool passreq) {
+    const RunContext& ctx = run_context();
+    KTR_STEPINFO s;
+    s.first = first;
+    s.passreq = passreq;
+    s.date = ctx.date;
+    s.date_text = ctx.date_text.empty() ? ctx.sim_start : ctx.date_text;
+    s.month = ctx.month;
+    s.day = ctx.day;
+    s.weekday = ctx.weekday;
+    s.hour = ctx.hour;
+    s.dt = ctx.dtsec;
+    s.pass = ctx.pass;
+    return s;
+  };
+  hooks.KTR_PRESTEP = [info](bool first, bool passreq, int32_t element, float, std::span<float>,
+                             std::span<float>) { return KTR_PRESTEP(info(first, passreq), element); };
+  hooks.KTR_POSTSTEP = [info](bool first, bool passreq, int32_t element, float, std::span<float>,
+                              std::span<float>) { return KTR_POSTSTEP(info(first, passreq), element); };
+  hooks.KGRP_STEP = [info](bool final_pass, bool first, bool passreq, const StepCalendar& cal) {
+    KTR_STEPINFO s = info(first, passreq);
+    s.month = cal.month;
+    s.day = cal.day;
+    s.weekday = cal.weekday;
+    s.hour = cal.hour;
+    return KGRP_STEP(final_pass, s);
+  };
+  ModuleObjectOps& ktr = module_object_ops(ModuleObject::KTR);
+  ktr.STATE_WRITE = [](bool write_now, double, double) { return KTR_STATEWRITE(write_now); };
+  ktr.STATE_READ = KTR_STATEREAD;
+  ResultOutputHooks& out = result_output_hooks();
+  out.KTR_OUTPUT = KTR_OUTPUT;
+  out.KTR_OUTVALUES = KTR_OUTVALUES;
 }
 
 // The hydrological objects: their start before every run, the climate
@@ -247,13 +290,13 @@ void register_modules() {
   element_kind_table_reset();
   sim_hooks_reset();
   module_objects_reset();
+  result_output_hooks_reset();
   register_system_series(sim_hooks());
   register_functions(sim_hooks());
   register_hydrology(sim_hooks());
   register_system_states(sim_hooks());
   register_updates(sim_hooks());
   register_controls(sim_hooks());
-  result_output_hooks_reset();
   register_hydrotope_output(result_output_hooks());
   // The cycles get the run's step length with their start.
   sim_hooks().JGG_START = [](int32_t year, int32_t month, int32_t day, int32_t hour) {

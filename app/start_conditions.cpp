@@ -21,6 +21,7 @@
 #include "network/state_vector.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_text.h"
+#include "timeseries/date_value.h"
 
 namespace qx {
 
@@ -146,6 +147,13 @@ bool SYS_STARTCOND(int32_t system) {
   RunContext& ctx = run_context_fill();
   ctx.sim_start = sys->SIMBEGINN.view();
   ctx.start_hydro_day = hydro_day;
+  // The checks of the start mode read the start as the step's date.
+  ctx.date = DATE_TEXT2R8(sys->SIMBEGINN.view());
+  ctx.month = month;
+  ctx.day = day;
+  ctx.hour = hour;
+  ctx.weekday = sys->WEEKDAY;
+  ctx.pass = 0;
 
   phase_line("Starting patterns (daily, weekly, monthly) ...");
   if (hooks.JGG_START && !hooks.JGG_START(year, month, day, hour)) return false;

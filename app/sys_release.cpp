@@ -19,6 +19,7 @@
 #include "elements/design_storm_tables.h"
 #include "elements/soil_types.h"
 #include "model/balances.h"
+#include "model/controls.h"
 #include "model/functions.h"
 #include "model/objectives.h"
 #include "model/cycles.h"
@@ -74,6 +75,7 @@ void SYS_DEALLOCATE(int32_t system) {
   MAX_FREE();
   ZIEL_FREE();
   BIL_FREE();
+  KTR_FREE();
   GG_FREE();
   // The snow objects with the flood-wave parameters, and the forecast
   // values of the design-storm file.

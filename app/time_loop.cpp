@@ -205,7 +205,8 @@ bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end
   const bool function_texts = hooks.FKT_STEP && hooks.FKT_TEXT_NEEDED && hooks.FKT_TEXT_NEEDED();
   const DATE_VALUE start_of_1990 = DATE_JOIN(1990, 1, 1, 0, 0);
   const bool texts_every_step = hooks.ZRE_STEP || function_texts || sys->IsWEL ||
-                                sys->OUT_MAX || element_pass_needs_dates() || sim_tstout() || sim_simstepmsg();
+                                sys->OUT_MAX || element_pass_needs_dates() || sim_tstout() || sim_simstepmsg() ||
+                                system_state().switches.KTROUT;
 
   ClockDate cur = clock_of_text(STARTDATUM.view());
   ClockDate zre = clock_of_text(job.ZRE_DATE.view());

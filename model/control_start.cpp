@@ -123,6 +123,7 @@ void start_balance(KBIL_RECORD& b, std::string_view simbeginn, const Parts& s, i
   } else {
     DATE_R82TEXT17(start, b.PERIODSTART);
   }
+  b.PERIODSTART_R8 = DATE_TEXT2R8(b.PERIODSTART.view());
   const float T = JGG_GETVALUE(b.SOLL, s.mo, s.d, weekday, s.h, b.SOLLJGG, 0, 0);
   const bool filled = b.ISTCALCMODE == 1 || b.ISTCALCMODE == 4;
   const int32_t n = std::clamp(b.ISTNZ, 0, KBIL_REGISTER);

@@ -171,6 +171,8 @@ struct KBIL_RECORD {
   int32_t PERIODMIN = 0;  // [min]
   std::array<bool, 2> LSTART{};
   FixedText<17> PERIODSTART;
+  // PERIODSTART as a date value.
+  DATE_VALUE PERIODSTART_R8 = 0.0;
   FixedText<5> ISTFIXSTART;  // DD.MM, each part right-aligned in two columns
   FixedText<5> ISTFIXEND;
 };
@@ -238,6 +240,14 @@ struct ControlsState {
   // per control, the objective that its key and state code name (0 none).
   std::unordered_map<int32_t, int32_t> first_control_of_element;
   std::vector<int32_t> objective_of_control;
+  // The control checks: the threshold of the threshold rule [%] and the
+  // test output to TSTKTR.TMP (on when the unit is above 0).
+  float threshold = 0.1f;
+  int32_t test_unit = 0;
+  // The control result series: the number of output controls (0 until
+  // KTR_OUTPUT counts them) and the result object of the series file.
+  int32_t n_output = 0;
+  int32_t result_object = 0;
 };
 ControlsState& controls_state();
 // Releases every container and forgets the layout (the state of a new job).
@@ -349,5 +359,45 @@ int32_t KGRP_MEMBERS(int32_t n, std::span<const int32_t> ktrid, int32_t m, std::
                      std::span<const int32_t> ktringrpid, int32_t g, int32_t c, std::span<int32_t> neuid);
 bool KGRP_REACHES(int32_t n, std::span<const int32_t> ktrid, int32_t m, std::span<const int32_t> kgrpid,
                   std::span<const int32_t> ktringrpid, int32_t start, int32_t& target);
+
+// --- Control checks (control_step.cpp) ---------------------------------------------
+
+// The step as the control checks see it.
+struct KTR_STEPINFO {
+  bool first = false;    // the first time step, or start mode
+  bool passreq = false;  // another pass has been requested
+  DATE_VALUE date = 0.0;
+  std::string_view date_text;  // internal date text 17, for the test output only
+  int32_t month = 0, day = 0, weekday = 0, hour = 0;
+  int32_t dt = 0;    // step length [s]
+  int32_t pass = 1;  // pass of the step, from 1
+};
+
+void KTR_SETTHRESHOLD(float percent);
+// The unit of TSTKTR.TMP while the test output is on, else 0.
+void KTR_SETTESTUNIT(int32_t unit);
+bool KTR_ISDUE(int32_t i, int32_t dt, DATE_VALUE date, int32_t month, int32_t day, int32_t hour,
+               int32_t weekday);
+// The checks of the controls of element number `element`, before and after
+// its step routine.
+bool KTR_PRESTEP(const KTR_STEPINFO& s, int32_t element);
+bool KTR_POSTSTEP(const KTR_STEPINFO& s, int32_t element);
+
+// --- Group step (control_groups_step.cpp) ---------------------------------------
+
+bool KGRP_STEP(bool final, const KTR_STEPINFO& s);
+float KTR_GETFAKTOR1(int32_t id, int32_t index = 0);
+
+// --- Balance-linked actual value (control_actual.cpp) ------------------------------
+
+// The actual value of balance-linked record kbil for the observed value x;
+// `rate` marks a value that is multiplied by time, cf its conversion factor.
+float KBIL_ISTWERT(int32_t kbil, DATE_VALUE date, int32_t month, int32_t day, int32_t weekday, int32_t hour,
+                   int32_t dt, bool rate, float x, float cf, float& target);
+
+// --- States (control_states.cpp) -------------------------------------------------
+
+bool KTR_STATEWRITE(bool write);
+bool KTR_STATEREAD();
 
 }  // namespace qx
