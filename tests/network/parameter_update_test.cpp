@@ -369,7 +369,7 @@ TEST_F(ParameterUpdates, ATargetThisProgramDoesNotHaveFailsTheReading) {
       {"1;1;T;BF;;0;0;MAXINF;;SNGL;upd\\t.txt;PRES;0;x", nullptr},  // the soil is registered
       {"1;1;T;HYA;;0;0;TEMPERATURE;;INT;upd\\t.txt;PRES;0;x", nullptr},
       {"1;0;T;TEM;;0;0;TEMPERATURE;;INT;upd\\t.txt;PRES;0;x", nullptr},  // inactive
-      {"1;1;T;KTR;;0;0;FKT_REPLACE;F01;FKT;upd\\t.txt;PRES;0;x", "control function updates"},
+      {"1;1;T;KTR;;0;0;FKT_REPLACE;F01;FKT;upd\\t.txt;PRES;0;x", nullptr},  // the controls are registered
       {"1;1;T;TAL;T001;0;0;FKT_REPLACE;F01;FKT;upd\\t.txt;PRES;0;x", nullptr},  // the function reader is there
   };
   for (const auto& c : cases) {
@@ -393,6 +393,13 @@ TEST_F(ParameterUpdates, ATargetThisProgramDoesNotHaveFailsTheReading) {
   EXPECT_EQ(read({"1;1;T;TAL;T001;0;0;FKT_REPLACE;F01;FKT;upd\\t.txt;PRES;0;x"}), UPD_STATUS_UNUSABLE);
   EXPECT_EQ(log_with("ERROR;"),
             std::vector<std::string>{"ERROR;Parameter-Update 1 (T): function-file updates - not available in this build"});
+  // A control function to replace without the controls.
+  SetUp();
+  module_update_ops().KTR_INDEX_OF_ID = nullptr;
+  input("t.txt", {{"T", "Values=1\n2 1\n"}});
+  EXPECT_EQ(read({"1;1;T;KTR;;0;0;FKT_REPLACE;F01;FKT;upd\\t.txt;PRES;0;x"}), UPD_STATUS_UNUSABLE);
+  EXPECT_EQ(log_with("ERROR;"), std::vector<std::string>{
+                                    "ERROR;Parameter-Update 1 (T): control function updates - not available in this build"});
   // The reservoir without its setter.
   SetUp();
   element_kind_table().tal.UPDATE = nullptr;
