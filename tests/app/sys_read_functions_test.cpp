@@ -16,7 +16,7 @@ std::string line(std::string_view kensys, std::string_view fktkng, int type, dou
   l.replace(3, kensys.size(), kensys);
   l.replace(32, fktkng.size(), fktkng);
   if (!fktkng.empty()) l[38] = static_cast<char>('0' + type);
-  char num[16];
+  char num[32];
   std::snprintf(num, sizeof num, "%10.7g", x);
   l.replace(49, 10, num);
   std::snprintf(num, sizeof num, "%8.3f", y);
@@ -42,7 +42,7 @@ std::string statement(std::string_view key, const std::vector<std::vector<std::p
 }
 
 struct Req {
-  std::string key = "Q01";
+  const char* key = "Q01";
   bool lvol = false, lmax = false, lsame = false;
   double ref = 0.0;
   int32_t curve = 0;
