@@ -183,11 +183,11 @@ bool STATE_INIT(int32_t iunitdef, int32_t iunit2, int32_t iunitstate, std::strin
 int32_t STATE_READDEF(std::string_view sim_end, int64_t n_steps) {
   STATE_DEFINITION* d = STATE_GET(1);
   if (d == nullptr) return 1;
-  UnitSpec spec;
-  spec.status = UnitStatus::Old;
-  spec.action = UnitAction::Read;
+  UnitSpec props;
+  props.status = UnitStatus::Old;
+  props.action = UnitAction::Read;
   if (!unit_file_exists(d->FILENAMEDEF.view()) ||
-      unit_connect(d->IUNITDEF, d->FILENAMEDEF.view(), spec) != UnitError::None)
+      unit_connect(d->IUNITDEF, d->FILENAMEDEF.view(), props) != UnitError::None)
     return 1;
   d->OPENED = true;
   const int32_t result = read_definition(*d, sim_end, n_steps);

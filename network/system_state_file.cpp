@@ -152,16 +152,16 @@ int32_t STATE_OPEN(int32_t unit, std::string_view name, int32_t mode) {
   s.unit = unit;
   s.mode = mode;
   const std::string_view file = trim_right_blanks(name);
-  UnitSpec spec;
+  UnitSpec props;
   if (mode == 1) {
     if (!unit_file_exists(file)) return STATE_OPEN_FAILED;
-    spec.status = UnitStatus::Old;
-    spec.action = UnitAction::Read;
+    props.status = UnitStatus::Old;
+    props.action = UnitAction::Read;
   } else {
     if (mode == 3) FILE_DELETE(file);
-    spec = unit_spec_write();
+    props = unit_spec_write();
   }
-  if (unit_connect(unit, file, spec) != UnitError::None) return STATE_OPEN_FAILED;
+  if (unit_connect(unit, file, props) != UnitError::None) return STATE_OPEN_FAILED;
   if (mode == 1) s.read_name = file;
   return unit_is_connected(unit) ? 1 : STATE_OPEN_FAILED;
 }

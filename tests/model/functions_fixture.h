@@ -12,14 +12,14 @@
 
 namespace qx::test {
 
-struct VariantSpec {
+struct TestVariant {
   int32_t month = 1, day = 1;
   std::vector<double> x, y;
 };
 
-struct FunctionSpec {
+struct TestFunction {
   std::string kensys = "T001", fktkng = "Q01";
-  std::vector<VariantSpec> variants;
+  std::vector<TestVariant> variants;
   bool linear = true, interpol_time = false, lxfaktor = false, aktout = false;
   double xfaktor = 0.0;
   int32_t type = 3;
@@ -38,12 +38,12 @@ class FunctionsTest : public ModelTest {
     ModelTest::TearDown();
   }
   // Allocates room for all functions and creates them in order; ids 1..n.
-  void make(const std::vector<FunctionSpec>& specs) {
-    ASSERT_TRUE(FKT_ALLOCATE(static_cast<int32_t>(specs.size())));
-    for (size_t k = 0; k < specs.size(); ++k) {
-      const FunctionSpec& s = specs[k];
+  void make(const std::vector<TestFunction>& functions) {
+    ASSERT_TRUE(FKT_ALLOCATE(static_cast<int32_t>(functions.size())));
+    for (size_t k = 0; k < functions.size(); ++k) {
+      const TestFunction& s = functions[k];
       std::vector<double> mmtt;
-      for (const VariantSpec& v : s.variants) mmtt.push_back(day1990(v.month, v.day));
+      for (const TestVariant& v : s.variants) mmtt.push_back(day1990(v.month, v.day));
       const int32_t slot = FKT_FREESLOT();
       ASSERT_EQ(slot, static_cast<int32_t>(k + 1));
       ASSERT_TRUE(FKT_NEW(slot, slot, 0, 0, s.lxfaktor, s.xfaktor, s.type, s.linear, s.interpol_time,

@@ -12,18 +12,18 @@ constexpr double kEps6 = static_cast<double>(1e-6f);
 
 struct TableCase {
   const char* name;
-  FunctionSpec spec;
+  TestFunction function;
   std::vector<double> x, y, m;  // expected current table with its extrapolation point
 };
 
 TEST_F(FunctionsTest, CurrentTableOfOneVariant) {
-  FunctionSpec lin{.variants = {{1, 1, {0, 10}, {0, 5}}}};
-  FunctionSpec dec{.variants = {{1, 1, {0, 10}, {10, 5}}}};
-  FunctionSpec step{.variants = {{1, 1, {0, 10}, {1, 2}}}, .linear = false};
-  FunctionSpec one{.variants = {{1, 1, {4}, {3}}}};
-  FunctionSpec rel{.variants = {{1, 1, {0, 0.5, 1}, {0, 1, 2}}}, .lxfaktor = true, .xfaktor = 500};
+  TestFunction lin{.variants = {{1, 1, {0, 10}, {0, 5}}}};
+  TestFunction dec{.variants = {{1, 1, {0, 10}, {10, 5}}}};
+  TestFunction step{.variants = {{1, 1, {0, 10}, {1, 2}}}, .linear = false};
+  TestFunction one{.variants = {{1, 1, {4}, {3}}}};
+  TestFunction rel{.variants = {{1, 1, {0, 0.5, 1}, {0, 1, 2}}}, .lxfaktor = true, .xfaktor = 500};
   // X 1.0 twice, as a relative curve read with its appended point has it.
-  FunctionSpec twice{.variants = {{1, 1, {0, 1, 1}, {0, 4, 4.04}}}};
+  TestFunction twice{.variants = {{1, 1, {0, 1, 1}, {0, 4, 4.04}}}};
   const double steep = 1.0 / kEps6;  // (2 - 1) / (10 - (10 - 1e-6))
   const std::vector<TableCase> cases = {
       {"linear", lin, {0, 10, 100}, {0, 5, 50}, {0, 0.5, 0.5}},
@@ -37,7 +37,7 @@ TEST_F(FunctionsTest, CurrentTableOfOneVariant) {
   for (const TableCase& c : cases) {
     SCOPED_TRACE(c.name);
     functions_reset();
-    make({c.spec});
+    make({c.function});
     ASSERT_TRUE(FKT_START(day1990(3, 1)));
     std::vector<double> X(400), Y(400), M(400);
     ASSERT_EQ(FKT_GETAKTTABLE(1, X, Y, M), static_cast<int32_t>(c.x.size()));
@@ -125,7 +125,7 @@ TEST_F(FunctionsTest, EvaluationOfACurrentTable) {
 }
 
 TEST_F(FunctionsTest, ScalingAndTheSetUpCopy) {
-  const VariantSpec v{1, 1, {1, 2}, {3, 4}};
+  const TestVariant v{1, 1, {1, 2}, {3, 4}};
   make({{.variants = {v, {5, 1, {1, 2}, {3, 4}}, {9, 1, {1, 2}, {3, 4}}}}});
   FKT_SCALE(1, 2.0f, 10.0f, 2);
   EXPECT_EQ(rec(1).VAR[0].X[1], 2.0);
