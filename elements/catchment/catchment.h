@@ -57,6 +57,7 @@ struct EZG_RECORD {
   std::array<DoublePair, EZG_NBALANCE> BALANCE{};                         // [mm] balance sums, EZG_BALANCE_NAMES
   FloatPair r4Irr{}, Del{}, VWERT{};                                      // [mm]
   std::array<float, 21> VRG{};                                            // [mm] daily sums, 1 = latest day
+  std::array<float, 21> VRGOLD{};  // [mm] the daily sums as committed at the end of the previous step
   Float3Pair SVAB{}, SUNVAB{};                                            // [mm]
   Float53Pair UFFLA{}, UFVG{};                                            // [mm per step]
   Float5Pair UFINT{}, UFINT2{}, UFBAS{}, UFBAS2{};
