@@ -284,6 +284,17 @@ void register_hydrotope_output(ResultOutputHooks& h) {
   };
 }
 
+// The catchments (kind 2; kind 1 shares their row): the set-up of their
+// container, distribution objects and records, and their release.
+void register_catchments(ElementKindTable& kinds) {
+  ElementKindOps& ezg = kinds.ezg;
+  ezg.ALLOCATE = [](int32_t n) { return EZG_ALLOCATE(n, system_state().kal_file.view()); };
+  ezg.PREPARE = ZRED_ALLOCATE;
+  ezg.NEWID = EZG_FIND;
+  ezg.READ = EZG_READ;
+  ezg.FREE = EZG_FREE;
+}
+
 }  // namespace
 
 void register_modules() {
@@ -304,8 +315,7 @@ void register_modules() {
     cycles_set_time_step(sys != nullptr ? sys->DTSEC : 0, sys != nullptr && sys->MONTHSTEP);
     return JGG_START(year, month, day, hour);
   };
-  // No element kind is registered yet: the flow network runs with elements
-  // of the kinds that have no operations (0, 4, 9, 99).
+  register_catchments(element_kind_table());
   objective_report_reset();
   register_objectives(sim_hooks());
   probability_report_register(probability_sources());

@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Times whole runs of quelix on a generated catchment project.
+
+The project (scripts/make_catchment_project.py) has 100 catchments with 20
+hydrotopes of three soil layers each and runs one year hourly, 8760 steps,
+which is 17.52 million hydrotope-steps. It is run twice: once with binary
+main results for every catchment and once with text main results. Each run
+reports the total time, the time per hydrotope-step and the peak resident
+memory (from /usr/bin/time -v when present, else from getrusage of the
+child).
+
+Usage:
+    catchment_run_bench.py [--quelix build/release/quelix] [--work build/bench/catchments]
+                           [--catchments 100] [--hydrotopes 20] [--steps 8760]
+"""
+
+import argparse
+import os
+import resource
+import shutil
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def run_timed(quelix, cwd):
+    """(exit code, seconds, peak resident memory in KiB) of one run."""
+    gnu_time = shutil.which("time", path="/usr/bin")
+    log = os.path.join(cwd, "console.out")
+    with open(log, "wb") as out:
+        if gnu_time:
+            cmd = [gnu_time, "-v", quelix]
+        else:
+            cmd = [quelix]
+        t0 = time.perf_counter()
+        before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+        p = subprocess.run(cmd, cwd=cwd, stdout=out, stderr=subprocess.STDOUT)
+        seconds = time.perf_counter() - t0
+        after = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    peak = after if after > before else before
+    if gnu_time:
+        with open(log, "rb") as f:
+            for line in f.read().decode("utf-8", "replace").splitlines():
+                if "Maximum resident set size" in line:
+                    peak = int(line.split(":")[1])
+    return p.returncode, seconds, peak
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--quelix", default=os.path.join(ROOT, "build", "release", "quelix"))
+    ap.add_argument("--work", default=os.path.join(ROOT, "build", "bench", "catchments"))
+    ap.add_argument("--catchments", type=int, default=100)
+    ap.add_argument("--hydrotopes", type=int, default=20)
+    ap.add_argument("--steps", type=int, default=8760)
+    a = ap.parse_args()
+    if not os.access(a.quelix, os.X_OK):
+        sys.exit("%s is missing: run make build" % a.quelix)
+    hydrotope_steps = a.catchments * a.hydrotopes * a.steps
+    print("catchment run: %d catchments x %d hydrotopes x 3 layers, %d hourly steps = %.2f M hydrotope-steps"
+          % (a.catchments, a.hydrotopes, a.steps, hydrotope_steps / 1e6))
+    status = 0
+    for label, flags in (("binary main results", ["--binary"]), ("text main results", [])):
+        work = os.path.join(a.work, "binary" if flags else "text")
+        shutil.rmtree(work, ignore_errors=True)
+        subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "make_catchment_project.py"), work,
+                        "--catchments", str(a.catchments), "--hydrotopes", str(a.hydrotopes),
+                        "--steps", str(a.steps), "--no-soil"] + flags, check=True)
+        rc, seconds, peak = run_timed(os.path.abspath(a.quelix), work)
+        end = ""
+        try:
+            with open(os.path.join(work, "Demo.SIMEND"), "rb") as f:
+                end = f.read().decode("cp1252").strip()
+        except OSError:
+            end = "no end marker"
+        print("%-20s total %8.2f s   %8.3f us per hydrotope-step   peak memory %8.1f MiB   stop code %d (%s)"
+              % (label, seconds, seconds * 1e6 / hydrotope_steps, peak / 1024.0, rc, end))
+        if rc != 0:
+            status = 1
+    sys.exit(status)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,404 @@
+#!/usr/bin/env python3
+"""Writes a rainfall-runoff project of catchments with hydrotopes.
+
+The project has N catchments (keys A001 ...), each with M hydrotopes of
+three soil layers, soil types, soil profiles, land uses whose leaf-area
+index and coverage follow annual cycles, one year of hourly precipitation
+and temperature in binary series files, a calibration file and the
+simulation environment. The catchments form a binary tree: catchment k
+(counted from the outlet catchment, 0 being the outlet) drains into
+catchment (k - 1) // 2; the outlet catchment drains into the point P001,
+which drains into the system outlet ZPG1.
+
+Everything is computed from fixed formulas and a fixed-seed linear
+congruential generator, so the same arguments always give the same bytes.
+The year runs from 1 October 2000 to 1 October 2001: winter brings snow,
+and the last month (September) is dry and warm so that the storages drain.
+
+Usage:
+    make_catchment_project.py OUTDIR [--catchments N] [--hydrotopes M]
+                              [--system NAME] [--binary] [--text]
+                              [--no-soil] [--steps HOURS]
+"""
+
+import argparse
+import datetime
+import math
+import os
+import struct
+
+START = datetime.datetime(2000, 10, 1)
+HOURS_PER_YEAR = 8760  # 1.10.2000 - 1.10.2001 holds no 29 February
+# Series dates are hours since 1 January 1601.
+EPOCH = datetime.datetime(1601, 1, 1)
+
+# Land uses: id, root depth [m], coverage [%], leaf-area index, Strickler,
+# name; the coverage follows cycle 1 and the leaf-area index cycle 2
+# (grass, crops) or cycle 3 (forest, which keeps more of it in winter).
+LAND_USES = [
+    (1, 0.6, 90.0, 3.0, 25.0, 2, "Meadow"),
+    (2, 1.2, 95.0, 6.0, 10.0, 3, "Forest"),
+    (3, 0.8, 70.0, 4.0, 20.0, 2, "Arable land"),
+    (4, 0.4, 60.0, 2.0, 30.0, 2, "Pasture"),
+]
+
+# Soil types of layout 2.0: id, texture, bulk-density class, kind, WP, FK,
+# GPV [mm/m], kf [mm/h], maximum infiltration, capillary rise.
+SOIL_TYPES = [
+    (1, "Ss", 3, 1, 40.0, 110.0, 420.0, 12.0, 60.0, 0.0),
+    (2, "Sl2", 3, 2, 56.4, 172.8, 459.2, 12.8, 64.0, 0.0),
+    (3, "Lu", 2, 3, 120.0, 300.0, 450.0, 4.0, 30.0, 0.0),
+    (4, "Ls3", 2, 3, 100.0, 260.0, 430.0, 6.0, 40.0, 0.0),
+]
+
+# Soil profiles of three layers: id, then (thickness [m], soil type) x 3.
+PROFILES = [
+    (1, [(0.3, 2), (0.5, 1), (1.0, 1)]),
+    (2, [(0.3, 3), (0.6, 4), (1.2, 4)]),
+    (3, [(0.2, 2), (0.4, 4), (0.8, 3)]),
+    (4, [(0.4, 1), (0.6, 2), (1.0, 3)]),
+    (5, [(0.3, 4), (0.5, 3), (1.5, 3)]),
+]
+
+# Monthly values of the annual cycles, January to December.
+CYCLES = [
+    (1, [0.6, 0.6, 0.7, 0.8, 0.9, 1.0, 1.0, 1.0, 0.9, 0.8, 0.7, 0.6]),
+    (2, [0.3, 0.3, 0.5, 0.8, 1.0, 1.2, 1.2, 1.1, 0.9, 0.6, 0.4, 0.3]),
+    (3, [0.7, 0.7, 0.8, 0.9, 1.0, 1.1, 1.1, 1.1, 1.0, 0.9, 0.8, 0.7]),
+]
+
+
+class Lcg:
+    """A 31-bit linear congruential generator with a fixed seed."""
+
+    def __init__(self, seed):
+        self.state = seed & 0x7FFFFFFF
+
+    def next(self):
+        self.state = (1103515245 * self.state + 12345) & 0x7FFFFFFF
+        return self.state / 0x80000000
+
+
+def put(line, col, width, text, right=True):
+    """The line with `text` in columns col..col+width-1 (1-based)."""
+    text = str(text)
+    if len(text) > width:
+        raise ValueError("%r does not fit in %d columns" % (text, width))
+    if len(line) < col - 1 + width:
+        line += " " * (col - 1 + width - len(line))
+    start = col - 1 + (width - len(text) if right else 0)
+    return line[:start] + text + line[start + len(text):]
+
+
+def write_text(path, lines):
+    with open(path, "wb") as f:
+        for l in lines:
+            f.write(l.encode("cp1252") + b"\r\n")
+
+
+def key_of(i):
+    return "A%03d" % i
+
+
+def downstream_of(i, n):
+    """Element key that catchment i (1-based, outlet catchment n) drains into."""
+    r = n - i
+    if r == 0:
+        return "P001"
+    return key_of(n - (r - 1) // 2)
+
+
+def hydrotopes_of(i, m):
+    """(slope %, share %, profile, land use) of catchment i's m hydrotopes.
+
+    Every hydrotope of a catchment has its own pair of profile and land use
+    (so that none is merged with another); the shares add up to 100 with
+    one decimal.
+    """
+    pairs = [(p, lu) for p in range(1, 6) for lu in range(1, 5)]
+    pairs = pairs[(3 * i) % len(pairs):] + pairs[:(3 * i) % len(pairs)]
+    weights = [1.0 + ((7 * i + 5 * k) % 9) for k in range(m)]
+    total = sum(weights)
+    shares = [round(1000.0 * w / total) / 10.0 for w in weights]
+    shares[-1] = round(100.0 - sum(shares[:-1]), 1)
+    out = []
+    for k in range(m):
+        prof, lu = pairs[k % len(pairs)]
+        slope = 1.0 + ((11 * i + 3 * k) % 15)
+        out.append((slope, shares[k], prof, lu))
+    return out
+
+
+def precipitation(hours, seed):
+    """Hourly precipitation [mm]: rain events from an LCG, none in the last 30 days."""
+    g = Lcg(seed)
+    values = []
+    event = 0
+    intensity = 0.0
+    dry_from = hours - 30 * 24
+    for h in range(hours + 1):
+        day = h / 24.0
+        # Events are likelier in winter and summer storms stronger.
+        season = math.cos(2.0 * math.pi * (day - 90.0) / 365.0)  # +1 around New Year
+        if event == 0 and g.next() < 0.007 + 0.003 * season:
+            event = 3 + int(g.next() * 30)
+            intensity = 0.2 + 1.6 * g.next() * (1.3 - 0.5 * season)
+        v = 0.0
+        if event > 0:
+            event -= 1
+            v = intensity * (0.4 + g.next())
+        if h >= dry_from:
+            v = 0.0
+        values.append(round(v, 2))
+    return values
+
+
+def temperature(hours):
+    """Hourly air temperature [deg C]: a year's and a day's wave, cold winter, warm September."""
+    values = []
+    warm_from = hours - 30 * 24
+    for h in range(hours + 1):
+        day = h / 24.0
+        # Coldest around 15 January (day 106 after 1 October).
+        t = 7.0 - 12.0 * math.cos(2.0 * math.pi * (day - 106.0) / 365.0)
+        t += 3.0 * math.sin(2.0 * math.pi * ((h % 24) - 9.0) / 24.0)
+        if h >= warm_from:
+            t += 6.0
+        values.append(round(t, 2))
+    return values
+
+
+def write_series(path, values):
+    t0 = (START - EPOCH).total_seconds() / 3600.0
+    with open(path, "wb") as f:
+        f.write(bytes([0xF7, 12]) + bytes(10))
+        for k, v in enumerate(values):
+            f.write(struct.pack("<df", t0 + k, v))
+
+
+def ezg_line(i, n, m, n_precip):
+    """The catchment's record of layout 1.8."""
+    area = 150.0 + (37 * i) % 200           # [ha]
+    vg = 5.0 + (3 * i) % 10                 # sealed share [%]
+    hmin = 300.0 + (13 * i) % 100
+    hmax = hmin + 80.0 + (29 * i) % 200
+    lg = 1200.0 + (71 * i) % 1500
+    down = downstream_of(i, n)
+    beta1 = round((100.0 - vg) / 100.0 * 0.6, 3)
+    beta2 = round(1.0 - vg / 100.0 - beta1, 3)
+    l = ""
+    l = put(l, 4, 4, key_of(i), right=False)
+    l = put(l, 11, 3, "3")                  # soil-moisture simulation
+    l = put(l, 14, 1, "0")                  # hectares
+    l = put(l, 16, 6, "%.1f" % area)
+    l = put(l, 22, 6, "%.1f" % vg)
+    l = put(l, 28, 6, "%.1f" % hmax)
+    l = put(l, 34, 6, "%.1f" % hmin)
+    l = put(l, 40, 6, "%.1f" % lg)
+    l = put(l, 47, 8, str(1 + (i - 1) % n_precip))  # precipitation series
+    l = put(l, 57, 1, "1")                  # annual evaporation sum
+    l = put(l, 59, 6, "550.0")
+    l = put(l, 66, 8, "0")
+    l = put(l, 75, 3, "0")
+    l = put(l, 81, 1, "2")                  # temperature series
+    l = put(l, 83, 4, "8.0")
+    l = put(l, 88, 3, "0")
+    l = put(l, 92, 3, "0")
+    l = put(l, 96, 8, "100")
+    l = put(l, 105, 5, "3.0")               # base flow [l/(s km2)]
+    l = put(l, 111, 3, "0")
+    l = put(l, 115, 5, "0.3")
+    l = put(l, 121, 5, "70.0")
+    l = put(l, 126, 5, "20.0")
+    l = put(l, 132, 5, "60.0")              # initial soil moisture [%]
+    l = put(l, 139, 1, "J", right=False)    # empirical surface cascades
+    for k in range(3):
+        l = put(l, 141 + 7 * k, 6, "0.0")
+    l = put(l, 162, 6, "30.0")              # kINT [h]
+    l = put(l, 169, 6, "400.0")             # kBAS [h]
+    l = put(l, 177, 1, "N", right=False)
+    l = put(l, 179, 5, "0.0")
+    l = put(l, 186, 6, "%.3f" % beta1)
+    l = put(l, 193, 6, "%.3f" % beta2)
+    l = put(l, 201, 5, "2.0")               # depression storage [mm]
+    l = put(l, 207, 3, "0")
+    l = put(l, 210, 3, "0")
+    l = put(l, 215, 1, "0")
+    l = put(l, 218, 6, "0.0")
+    for k in range(6):
+        l = put(l, 227 + 5 * k, 4, down, right=False)
+    l = put(l, 260, 1, "0")
+    l = put(l, 263, 6, "0.0")
+    l = put(l, 270, 6, "0.0")
+    l = put(l, 279, 1, "0")                 # snow computed
+    l = put(l, 282, 8, "0")
+    l = put(l, 291, 8, "0")
+    l = put(l, 300, 6, "1.0")
+    l = put(l, 307, 6, "0.0")
+    return l
+
+
+def hru_line(key, slope, share, prof, lu):
+    """A hydrotope line of layout 1.3 (no hydrotope flow network)."""
+    l = " " * 86
+    l = put(l, 4, 4, key, right=False)
+    l = put(l, 11, 4, "%.1f" % slope)
+    l = put(l, 16, 6, "%.1f" % share)
+    l = put(l, 23, 4, str(prof))
+    l = put(l, 28, 4, str(lu))
+    l = put(l, 33, 4, "0")
+    l = put(l, 38, 4, "0.0")
+    l = put(l, 46, 1, "1")
+    l = put(l, 51, 1, "0")
+    l = put(l, 54, 8, "0.0")
+    for col in (62, 68, 74):
+        l = put(l, col, 6, "0")
+    l = put(l, 80, 6, "1")
+    return l
+
+
+def settings_line(key):
+    l = " " * 64
+    l = put(l, 4, 4, key, right=False)
+    l = put(l, 10, 6, "0")
+    l = put(l, 17, 6, "1")
+    l = put(l, 24, 6, "0")
+    l = put(l, 31, 6, "1")
+    l = put(l, 59, 6, "0.5")
+    return l
+
+
+def sys_line(name, key, out, wel, bil):
+    l = ""
+    l = put(l, 3, 23, name, right=False)
+    l = put(l, 29, 4, key, right=False)
+    l = put(l, 53, 4, out, right=False)
+    l = put(l, 70, 1, "J" if wel else "N", right=False)
+    l = put(l, 74, 1, "J" if bil else "N", right=False)
+    l = put(l, 77, 7, "10.0")
+    l = put(l, 85, 7, "20.0")
+    l = put(l, 93, 1, "1")
+    return l
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("outdir")
+    ap.add_argument("--catchments", type=int, default=3)
+    ap.add_argument("--hydrotopes", type=int, default=0,
+                    help="hydrotopes per catchment (0: 3, 2, 3, ... as in the example)")
+    ap.add_argument("--system", default="Demo")
+    ap.add_argument("--binary", action="store_true", help="binary main results")
+    ap.add_argument("--text", action="store_true", help="text results of soil and storages too")
+    ap.add_argument("--no-soil", action="store_true", help="no soil results (Soil=0)")
+    ap.add_argument("--no-blz", action="store_true", help="no water-balance report")
+    ap.add_argument("--steps", type=int, default=HOURS_PER_YEAR, help="hours simulated (at most a year)")
+    a = ap.parse_args()
+    n = a.catchments
+    if n < 1 or n > 999:
+        ap.error("--catchments must be 1 to 999")
+    hours = min(max(a.steps, 1), HOURS_PER_YEAR)
+    os.makedirs(a.outdir, exist_ok=True)
+    sysname = a.system
+    path = lambda ext: os.path.join(a.outdir, sysname + ext)
+    n_precip = min(n, 10)
+
+    write_text(os.path.join(a.outdir, "QUELIX.RUN"),
+               ["[QUELIX]", "Path=.\\", "System=" + sysname, "Language=en"])
+
+    end = START + datetime.timedelta(hours=hours)
+    soil = 0 if a.no_soil else 2
+    write_text(path(".ALL"), [
+        "[SETTINGS]", "VERSION=1.3",
+        "[NAME]", "Caption=Rainfall-runoff example",
+        "Text1=%d catchments with hydrotopes of three soil layers" % n,
+        "[SIMULATION]", "SimMode=SIMZRE",
+        "SimStart=" + START.strftime("%d.%m.%Y %H:%M"),
+        "SimEnd=" + end.strftime("%d.%m.%Y %H:%M"),
+        "TimeStep_min=60", "ViewTimeStep=1",
+        "[CALC]", "ObjectiveFunction=0", "CntrlFunction=0",
+        "[FILES]", "Wel=1", "Max=1", "Blz=%d" % (0 if a.no_blz else 1),
+        "Bin=%d" % (1 if a.binary else 0), "Soil=%d" % soil,
+        "Storage=%d" % (1 if a.text else 0),
+    ])
+
+    lines = ["* Rainfall-runoff example: catchments, a point and the outlet",
+             "* Name                    Key                     Outflows         W   B   X       Y      O"]
+    lines += ["*"] * 4
+    for i in range(1, n + 1):
+        lines.append(sys_line("Catchment %d" % i, key_of(i), downstream_of(i, n), True, True))
+    lines.append(sys_line("Gauge", "P001", "ZPG1", True, False))
+    lines.append(sys_line("Basin outlet", "ZPG1", "", False, False))
+    write_text(path(".SYS"), lines)
+
+    lines = ["[SETTINGS]", "VERSION=1.8", "* catchment records of layout 1.8"]
+    lines += [ezg_line(i, n, a.hydrotopes, n_precip) for i in range(1, n + 1)]
+    write_text(path(".EZG"), lines)
+
+    settings = [settings_line(key_of(i)) for i in range(1, n + 1)]
+    hrus = []
+    for i in range(1, n + 1):
+        m = a.hydrotopes if a.hydrotopes > 0 else (3 if i % 2 == 1 else 2)
+        for slope, share, prof, lu in hydrotopes_of(i, m):
+            hrus.append(hru_line(key_of(i), slope, share, prof, lu))
+    write_text(path(".EFL"), ["[SETTINGS]", "VERSION=1.3", "[CALCOPTION]", "Start=1"] + settings +
+               ["[HRU]", "Start=1"] + hrus)
+
+    lines = ["[SETTINGS]", "VERSION=2.0", "*  ID  Tex  BD Bo     WP     FK    GPV     KF MAXINF MAXKAP"]
+    for sid, tex, bd, kind, wp, fk, gpv, kf, mi, mk in SOIL_TYPES:
+        l = ""
+        l = put(l, 4, 4, str(sid))
+        l = put(l, 10, 4, tex, right=False)
+        l = put(l, 15, 1, str(bd))
+        l = put(l, 18, 1, str(kind))
+        for k, v in enumerate((wp, fk, gpv, kf, mi, mk)):
+            l = put(l, 20 + 7 * k, 6, "%.1f" % v)
+        lines.append(l)
+    write_text(path(".BOA"), lines)
+
+    lines = ["*  ID   N"]
+    for pid, layers in PROFILES:
+        l = ""
+        l = put(l, 4, 4, str(pid))
+        l = put(l, 11, 3, str(len(layers)))
+        for k, (d, t) in enumerate(layers):
+            l = put(l, 16 + 10 * k, 4, "%.2f" % d)
+            l = put(l, 21 + 10 * k, 4, str(t))
+        lines.append(l)
+    write_text(path(".BOD"), lines)
+
+    lines = ["[SETTINGS]", "VERSION=2.2", "*  ID|WE|WEJGG|BG|BGJGG|LAI|LAIJGG|F1|F2|VERS|KST|BD|PTAW|W14|W15|Name"]
+    for lid, we, bg, lai, kst, lai_cycle, name in LAND_USES:
+        lines.append("|%7d|%.1f|0|%.0f|1|%.1f|%d|0|0|0|%.0f|0|0.5|0|0|%s|" % (lid, we, bg, lai, lai_cycle, kst, name))
+    write_text(path(".LNZ"), lines)
+
+    lines = []
+    for cid, values in CYCLES:
+        for month, v in enumerate(values, start=1):
+            l = ""
+            if month == 1:
+                l = put(l, 3, 1, "1")
+                l = put(l, 4, 3, str(cid))
+            l = put(l, 10, 2, "1")
+            l = put(l, 13, 2, str(month))
+            l = put(l, 16, 5, "%.2f" % v)
+            lines.append(l)
+    write_text(path(".JGG"), lines)
+
+    write_text(path(".KAL"), [
+        "[SETTINGS]", "VERSION=2500",
+        "[EZGKALIB]", "NKasInt=3", "NKasBas=3", "SBas=1.0",
+    ])
+
+    ext = ["[SETTINGS]", "VERSION=1.5", "PATHLocal=.\\", "PATHNet=.\\"]
+    for s in range(1, n_precip + 1):
+        name = "precip%02d.bin" % s
+        write_series(os.path.join(a.outdir, name), precipitation(hours, 20001 + 7919 * s))
+        ext.append("1|%d|5|mm|0|%.1f|0|%s|0|Precipitation %d" % (s, 400.0 + 10.0 * s, name, s))
+    write_series(os.path.join(a.outdir, "temp.bin"), temperature(hours))
+    ext.append("1|100|1|\u00b0C|0|420.0|0|temp.bin|0|Air temperature")
+    write_text(path(".EXT"), ext)
+
+
+if __name__ == "__main__":
+    main()
