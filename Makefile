@@ -28,6 +28,7 @@ test: setup
 bench: build
 	cmake --build build/release -j $(NPROC) --target bench
 	@for b in build/release/bench_*; do echo "== $$b"; $$b || exit 1; done
+	@echo "== bench/catchment_run_bench.py"; python3 bench/catchment_run_bench.py
 
 fuzz:
 	@scripts/setup fuzz
