@@ -131,8 +131,9 @@ bool EFL_STEP(EflStepArgs& a) {
     const double EPC = CWR_TIMES(EP, kc);
     const double ECR = CWR_TIMES(EPR, kc);
     const size_t nl = at(std::clamp(h.NLAYER, 0, EFL_MAXLAYER));
+    // The per-catchment arrays hold catchment i at [i - 1].
     const float frac_bas2 =
-        h.IEZG >= 0 && at(h.IEZG) < hs.EFL_BAS2_FRACTION.size() ? hs.EFL_BAS2_FRACTION[at(h.IEZG)] : 0.0f;
+        h.IEZG >= 1 && at(h.IEZG) <= hs.EFL_BAS2_FRACTION.size() ? hs.EFL_BAS2_FRACTION[at(h.IEZG - 1)] : 0.0f;
     double thd = 0.0;
 
     soil_input(a, h, k, f, in);

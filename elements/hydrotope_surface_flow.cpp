@@ -16,8 +16,9 @@ namespace {
 
 size_t at(int32_t i) { return static_cast<size_t>(i); }
 
+// The entry of catchment iezg (from 1) of a per-catchment array.
 float per_catchment(const std::vector<float>& v, int32_t iezg) {
-  return iezg >= 0 && at(iezg) < v.size() ? v[at(iezg)] : 0.0f;
+  return iezg >= 1 && at(iezg) <= v.size() ? v[at(iezg - 1)] : 0.0f;
 }
 
 bool channel_losses(const EFL_RECORD& h) {
