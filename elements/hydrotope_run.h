@@ -100,6 +100,15 @@ struct HydrotopeRunState {
     std::array<float, 6> WP{}, FK{}, GPV{};
   };
   std::vector<Uncalibrated> uncalibrated;  // index = container slot
+  // The flow-network values each computed record had at the end of the
+  // last step: a repeated pass of a step starts from them again.
+  struct Committed {
+    std::array<float, 9> SURFACEFLOW{};
+    float QINT1 = 0.0f, QINT2 = 0.0f, QBAS1 = 0.0f, QBAS2 = 0.0f, QINF = 0.0f;
+  };
+  std::vector<Committed> committed;  // index = container slot
+  // Each computed record's land use, resolved at the start of the run.
+  std::vector<LNZ_RECORD*> land_use_record;  // index = container slot
   // Work arrays of the crop-water output, kept between calls.
   std::vector<FixedText<15>> work_txt, work_units;
   std::vector<float> work_values;
@@ -145,9 +154,34 @@ struct EflStepArgs {
 // The water balance of every computed hydrotope of the range for one step,
 // from the start-of-step values; a repeated pass gives the same result for
 // the same inputs. False when the land use or the soil step of a hydrotope
-// fails. Catchments whose hydrotopes form a flow network are not computed
-// here (false).
+// fails. In a catchment whose hydrotopes form a flow network each
+// hydrotope takes its upstream hydrotopes' flows and routes its own runoff;
+// only the outlet's flows are handed over.
 bool EFL_STEP(EflStepArgs& a);
+
+// The flow network of a catchment's hydrotopes.
+//
+// Surface flow from the upstream and branching hydrotopes of hydrotope IEFL
+// [m3/s], and the interflow-1, interflow-2 and base-flow inputs of its
+// upstream hydrotopes as depths on it [mm] (with channel losses, its own
+// surface storage's loss of its last computation joins the interflow 1).
+void EFL_UPSTREAMINFLOW(int32_t iefl, float& qsurfup, double& dint1up, double& dint2up, double& dbasup);
+// The surface storage of hydrotope h over the step: a linear storage, then
+// the flow path with its rating table; sets TCONC, the level WL_M(1) and
+// the outflow SURFACEFLOW(0 … NBRANCH) split by the levels of the targets.
+void EFL_SURFACEFLOW(EFL_RECORD& h, std::string_view kensys, std::string_view aktdatum, float kst, float epot,
+                     float qin);
+// The routing of one hydrotope step: inflow of the surface storage from
+// the step's runoff, the upstream inflow and the external inflow, the
+// surface flow, then the four subsurface linear storages.
+void EFL_ROUTE(EFL_RECORD& h, std::string_view kensys, std::string_view aktdatum, float kst, float epot,
+               const std::array<float, 8>& qzuexternal, float qsurfup);
+// A flow of hydrotope IEFL [m3/s]: code 2 SURFACEFLOW(slot), 3 … 6 QINT1,
+// QINT2, QBAS1, QBAS2 as flows; 0 for any other code.
+double EFL_GETBRANCHFLOW(int32_t iefl, int32_t code, int32_t slot = 0);
+double EFL_GETFLOW(int32_t iefl, int32_t code);
+// WL_M(iwl) of hydrotope IEFL, -9 for IEFL 0.
+float EFL_GETLEVEL(int32_t iefl, int32_t iwl = 2);
 
 }  // namespace qx
 

@@ -18,14 +18,22 @@ constexpr int32_t MSG_EFL_START_COUNT = 238;
 size_t at(int32_t i) { return static_cast<size_t>(i); }
 
 LnzRunValues read_land_use(int32_t id) {
-  const LNZ_RECORD* r = LNZ_BYINDEX(LNZ_INDEX(id));
-  return r != nullptr ? LnzRunValues{r->WE, r->LAI, r->BEDGRAD} : LnzRunValues{};
+  LnzRunValues v;
+  if (!LNZ_RUNVALUES(id, v)) v = LnzRunValues{};
+  return v;
+}
+
+template <typename T>
+void grow(std::vector<T>& v, int32_t i) {
+  if (v.size() <= at(i)) v.resize(at(i) + 1);
 }
 
 // The record back to the values it was built with; taken the first time.
 void restore_built(int32_t i, EFL_RECORD& h) {
-  if (g_run.built.size() <= at(i)) g_run.built.resize(at(i) + 1);
-  if (g_run.land_use.size() <= at(i)) g_run.land_use.resize(at(i) + 1);
+  grow(g_run.built, i);
+  grow(g_run.land_use, i);
+  grow(g_run.land_use_record, i);
+  grow(g_run.committed, i);
   HydrotopeRunState::Built& b = g_run.built[at(i)];
   if (!b.taken || b.of != &h) {
     b = {&h, true, h.LACTIVE, h.AEFRAC, h.SLOPE, h.ILNZ, h.NLAYER, h.IDOWN, h.NBRANCH, h.DICKE, h.WP, h.FK, h.GPV, h.KF, h.MAXINF, h.MAXKAP, h.BOART, {}};
@@ -55,12 +63,7 @@ void restore_built(int32_t i, EFL_RECORD& h) {
 void merge_into(EFL_RECORD& a, const EFL_RECORD& b, int32_t ia, int32_t ib) {
   const double wa = a.AEFRAC, wb = b.AEFRAC, w = wa + wb;
   a.AEFRAC = static_cast<float>(w);
-  LnzRunValues& la = g_run.land_use[at(ia)];
-  const LnzRunValues& lb = g_run.land_use[at(ib)];
-  const auto mean = [](float x, float y) {
-    return static_cast<float>((static_cast<double>(x) + static_cast<double>(y)) * 0.5);
-  };
-  la = {mean(la.WE, lb.WE), mean(la.LAI, lb.LAI), mean(la.BEDGRAD, lb.BEDGRAD)};
+  LNZ_MERGE(g_run.land_use[at(ia)], g_run.land_use[at(ib)]);
   if (!(w != 0.0)) return;
   const auto wmean = [&](float x, float y) { return static_cast<float>((x * wa + y * wb) / w); };
   for (int32_t l = 0; l < std::min(b.NLAYER, EFL_MAXLAYER); ++l) {
@@ -171,6 +174,11 @@ void start_values(EflStartArgs& a, EFL_RECORD& r, int32_t ir) {
     r.SUNVAB[i] = {v, v};
   }
   r.SURFACEFLOW.fill(0.0f);
+  r.QINT1 = r.QINT2 = r.QBAS1 = r.QBAS2 = 0.0f;
+  if (r.CSPTR) r.CSPTR->QOUT = r.CSPTR->QINF = r.CSPTR->QEVAP = 0.0f;
+  g_run.committed[at(ir)] = HydrotopeRunState::Committed{};
+  // The land use is looked up once here; the step reads the record.
+  g_run.land_use_record[at(ir)] = LNZ_BYINDEX(LNZ_INDEX(r.ILNZ));
   r.RUNOFF = r.EXCESS = r.ETACT = r.EVASOIL = r.TRANSP = 0.0;
   r.DINT1 = r.DINT2 = r.DBAS1 = r.DBAS2 = 0.0;
   r.DICKESUM = 0.0f;
@@ -271,6 +279,8 @@ void EFL_STARTMOISTURE(std::string_view key, int32_t r, int32_t l, double f) {
 bool EFL_START(EflStartArgs& a) {
   a.ifirst = 0;
   a.irrigated = false;
+  // The land uses' run values as read, before any merging of this start.
+  if (!LNZ_RUN_START()) return false;
   int32_t start = 0, count = 0;
   EFL_RANGE(a.iezg, start, count);
   int32_t n = 0, last = 0;

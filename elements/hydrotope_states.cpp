@@ -52,6 +52,7 @@ bool moisture_io(std::string_view key, const char* label, Table& bf) {
 }  // namespace
 
 bool EFL_STATE_WRITE(int32_t iezg, std::string_view key, bool network, bool write, int32_t first, int32_t count) {
+  std::vector<HydrotopeRunState::Committed>& committed = hydrotope_run_state().committed;
   for (int32_t s = first; s < first + count; ++s) {
     const EFL_RECORD* slot = EFL_GET(s);
     if (slot == nullptr || slot->IEZG != iezg || !slot->LACTIVE) continue;
@@ -62,6 +63,16 @@ bool EFL_STATE_WRITE(int32_t iezg, std::string_view key, bool network, bool writ
     for (size_t l = 0; l < nl; ++l) r.BF[l][1] = r.BF[l][0];
     r.WL_M[1] = r.WL_M[0];
     if (network && r.CSPTR) r.CSPTR->STORAGE[1] = r.CSPTR->STORAGE[0];
+    // The flows a repeated pass of the next step starts from.
+    if (network && at(slot->IEFLVAL) < committed.size()) {
+      HydrotopeRunState::Committed& c = committed[at(slot->IEFLVAL)];
+      c.SURFACEFLOW = r.SURFACEFLOW;
+      c.QINT1 = r.QINT1;
+      c.QINT2 = r.QINT2;
+      c.QBAS1 = r.QBAS1;
+      c.QBAS2 = r.QBAS2;
+      c.QINF = r.CSPTR ? r.CSPTR->QINF : 0.0f;
+    }
     for (Linear5x2* uf : {&r.UF_NAT, &r.UF_INT1, &r.UF_INT2, &r.UF_BAS1, &r.UF_BAS2})
       for (auto& e : *uf) e[1] = e[0];
     r.INTC[1] = r.INTC[0];

@@ -1,6 +1,7 @@
 // The hydrotope time step of one catchment: land-use values of the date,
 // interception, depressions, the soil layers and the crop-water sub-areas,
-// then the area-weighted hand-over of the runoff depths to the catchment.
+// then either the routing through the hydrotope flow network or the
+// area-weighted hand-over of the runoff depths to the catchment.
 #include <algorithm>
 
 #include "elements/catchment/interception.h"
@@ -52,6 +53,39 @@ void soil_input(const EflStepArgs& a, EFL_RECORD& h, int32_t k, const std::array
 
 CropLayerValues first3(const Layers& v) { return {v[0], v[1], v[2]}; }
 
+// The land-use values of the date for record h: its own run copy when the
+// start made one, else the land use as the run holds it.
+bool land_use_values(const HydrotopeRunState& run, int32_t ih, const EFL_RECORD& h, const EflStepArgs& a,
+                     float& maxintc, float& lai, float& bedgrad, float& kc, float& kc2, float& ptaw, float& rd,
+                     float& kst) {
+  int32_t bd_shift = 0;
+  const size_t i = at(ih);
+  if (i < run.land_use_record.size() && i < run.land_use.size() && run.land_use_record[i] != nullptr) {
+    LNZ_GETPARAMS(*run.land_use_record[i], run.land_use[i], a.month, a.day, a.weekday, maxintc, lai, bedgrad, kc, kc2,
+                  bd_shift, ptaw, rd, &kst);
+    return true;
+  }
+  return LNZ_GETPARAMS(h.ILNZ, a.month, a.day, a.weekday, maxintc, lai, bedgrad, kc, kc2, bd_shift, ptaw, rd, &kst);
+}
+
+// A repeated pass of a flow-network step starts from the flows the last
+// step left: the hydrotopes later in the range are read as they were then.
+void restore_committed(const EflStepArgs& a, const HydrotopeRunState& run) {
+  for (int32_t s = a.ifirst; s < a.ifirst + a.nslot; ++s) {
+    const EFL_RECORD* slot = EFL_GET(s);
+    if (slot == nullptr || !slot->LACTIVE || slot->HRUKIND != 2) continue;
+    EFL_RECORD* h = EFL_GET(slot->IEFLVAL);
+    if (h == nullptr || at(slot->IEFLVAL) >= run.committed.size()) continue;
+    const HydrotopeRunState::Committed& c = run.committed[at(slot->IEFLVAL)];
+    h->SURFACEFLOW = c.SURFACEFLOW;
+    h->QINT1 = c.QINT1;
+    h->QINT2 = c.QINT2;
+    h->QBAS1 = c.QBAS1;
+    h->QBAS2 = c.QBAS2;
+    if (h->CSPTR) h->CSPTR->QINF = c.QINF;
+  }
+}
+
 }  // namespace
 
 bool EFL_STEP(EflStepArgs& a) {
@@ -59,13 +93,14 @@ bool EFL_STEP(EflStepArgs& a) {
   a.sumint1 = a.sumint2 = a.sumbas = 0.0;
   a.qoutsurf = a.qoutint1 = a.qoutint2 = a.qoutbas1 = a.qoutbas2 = 0.0f;
   double runoff_sum = 0.0;
-  if (a.network) return false;
   const HydrotopeState& hs = hydrotope_state();
+  const HydrotopeRunState& run = hydrotope_run_state();
   const double T = a.dt / 3600.0;
   const double EP = static_cast<double>(a.epot) * static_cast<double>(hs.cal.EFL_FACTORETP);
   const double EPR = EP * (3600.0 / a.dt);
   const double PR = static_cast<double>(a.pnet) * (3600.0 / a.dt);
   if (a.nslot < 1) return true;
+  if (a.network) restore_committed(a, run);
 
   BfStepInput in;
   BfStepResult out;
@@ -79,25 +114,33 @@ bool EFL_STEP(EflStepArgs& a) {
     h.NIED = a.pbrutto;
     h.ETCROP = a.epot;
     h.IRRDEMAND = h.IRRAPPLIED = 0.0f;
-    const std::array<float, 3> f = a.flayer;
-    const std::array<double, 3> dup{};
+    std::array<float, 3> f = a.flayer;
+    std::array<double, 3> dup{};
+    float qsurfup = 0.0f;
+    if (a.network) {
+      EFL_UPSTREAMINFLOW(slot->IEFLVAL, qsurfup, dup[0], dup[1], dup[2]);
+      for (int32_t l = 1; l <= 3; ++l) {
+        const float fl = h.IDOWN > 0 ? EFL_LAYERVALUES(h.IDOWN, l, a.first_pass) : 1.0f;
+        f[at(l - 1)] = std::min(a.flayer[at(l - 1)], fl);
+      }
+    }
 
     float maxintc = 0, lai = 0, bedgrad = 0, kc = 0, kc2 = 0, ptaw = 0, rd = 0, kst = 0;
-    int32_t bd_shift = 0;
-    if (!LNZ_GETPARAMS(h.ILNZ, a.month, a.day, a.weekday, maxintc, lai, bedgrad, kc, kc2, bd_shift, ptaw, rd, &kst))
-      return false;
+    if (!land_use_values(run, slot->IEFLVAL, h, a, maxintc, lai, bedgrad, kc, kc2, ptaw, rd, kst)) return false;
     h.PTAW = ptaw;
     const double EPC = CWR_TIMES(EP, kc);
     const double ECR = CWR_TIMES(EPR, kc);
     const size_t nl = at(std::clamp(h.NLAYER, 0, EFL_MAXLAYER));
+    // The per-catchment arrays hold catchment i at [i - 1].
     const float frac_bas2 =
-        h.IEZG >= 0 && at(h.IEZG) < hs.EFL_BAS2_FRACTION.size() ? hs.EFL_BAS2_FRACTION[at(h.IEZG)] : 0.0f;
+        h.IEZG >= 1 && at(h.IEZG) <= hs.EFL_BAS2_FRACTION.size() ? hs.EFL_BAS2_FRACTION[at(h.IEZG - 1)] : 0.0f;
     double thd = 0.0;
 
     soil_input(a, h, k, f, in);
     if (h.NCWR < 1 || h.PTRCWR.empty()) {
       in.lateral = {dup[0] + a.quplayer[0], dup[1] + a.quplayer[1], dup[2] + a.quplayer[2]};
-      in.lateral_switch = a.soil_interconnected;
+      // No irrigation reaches a hydrotope without sub-areas.
+      in.lateral_switch = a.soil_interconnected || a.network;
       double er = 0.0, s1 = 0.0, u = 0.0;
       const double th = HYO_STORAGE_BALANCE(T, maxintc, bedgrad, PR, ECR, h.INTC[1], er, s1, u);
       h.INTC[0] = s1;
@@ -131,10 +174,12 @@ bool EFL_STEP(EflStepArgs& a) {
         CWR_RECORD& g = *h.PTRCWR[at(j - 1)];
         bool flag = false;
         double irrr = 0.0, irr1 = 0.0, irr2 = 0.0;
+        // Every pass of the step owes the backlog the last step left.
+        g.VOL[0] = g.VOL[1];
         if (irrigate) IRR_CALC(*h.IRRPTR, g, a.dt, a.rirrsurf, a.iirrgrw, flag, irrr, irr1, irr2);
         in.lateral = {dup[0] + a.quplayer[0] + irr1, dup[1] + a.quplayer[1] + irr2, dup[2] + a.quplayer[2]};
         // The sub-area's own irrigation decides whether its layers take inflows.
-        in.lateral_switch = a.soil_interconnected || flag;
+        in.lateral_switch = a.soil_interconnected || a.network || flag;
         double er = 0.0, s1 = 0.0, u = 0.0;
         const double th = HYO_STORAGE_BALANCE(T, maxintc, bedgrad, PR + irrr, ECR, g.INTSTORE[1], er, s1, u);
         g.INTSTORE[0] = s1;
@@ -208,7 +253,8 @@ bool EFL_STEP(EflStepArgs& a) {
     add(h.SUMMENIED, a.pnet);
     add(h.SUMMEETP, EP);
     add(h.SUMMEIRR, a.pinflow);
-    add(h.SUMMEUPSTREAM, a.qupsurf);
+    add(h.SUMMEUPSTREAM,
+        a.network ? a.qupsurf + static_cast<double>(qsurfup * EFL_UNITFACTOR(slot->IEFLVAL, 0)) : a.qupsurf);
     add(h.SUMMEUIS, dup[0] + dup[1] + dup[2] + a.quplayer[0] + a.quplayer[1] + a.quplayer[2]);
     add(h.SUMMEDURCHNIED, thd);
     add(h.SUMMEETA, h.EVASOIL + h.TRANSP);
@@ -219,12 +265,25 @@ bool EFL_STEP(EflStepArgs& a) {
     add(h.SUMMEINT, h.DINT1 + (a.lint2 ? h.DINT2 : 0.0));
     add(h.SUMMEEXX, h.DBAS1 + h.DBAS2);
 
-    h.QSURFIN = 0.0;
-    runoff_sum += share * h.RUNOFF;
-    a.sumexcess += share * h.EXCESS;
-    a.sumint1 += share * h.DINT1;
-    a.sumint2 += share * h.DINT2;
-    a.sumbas += share * h.DBAS1 + share * h.DBAS2;
+    if (a.network) {
+      EFL_ROUTE(h, a.kensys, a.aktdatum, kst, static_cast<float>(EPC), a.qzuexternal, qsurfup);
+      if (h.LOUTLET) {
+        const float uf = EFL_UNITFACTOR(slot->IEFLVAL, 1);
+        a.qoutsurf = h.SURFACEFLOW[0];
+        a.qoutint1 = h.QINT1 * uf;
+        a.qoutint2 = h.QINT2 * uf;
+        a.qoutbas1 = h.QBAS1 * uf;
+        a.qoutbas2 = h.QBAS2 * uf;
+        runoff_sum = a.sumexcess = a.sumint1 = a.sumint2 = a.sumbas = 0.0;
+      }
+    } else {
+      h.QSURFIN = 0.0;
+      runoff_sum += share * h.RUNOFF;
+      a.sumexcess += share * h.EXCESS;
+      a.sumint1 += share * h.DINT1;
+      a.sumint2 += share * h.DINT2;
+      a.sumbas += share * h.DBAS1 + share * h.DBAS2;
+    }
     a.sumrunoff = runoff_sum;
   }
   return true;

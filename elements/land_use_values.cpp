@@ -33,8 +33,7 @@ struct DateValues {
 };
 
 // The values of the date; writes the current values of the evaluated cycles.
-DateValues evaluate(int32_t position, LNZ_RECORD& r, int32_t month, int32_t day, int32_t weekday) {
-  const LnzRunValues v = current_values(position, r);
+DateValues evaluate_values(const LnzRunValues& v, LNZ_RECORD& r, int32_t month, int32_t day, int32_t weekday) {
   DateValues d;
   d.lai = r.LAI_JGG != 0 ? cycle_value(v.LAI, month, day, weekday, r.LAI_JGG) : v.LAI;
   d.maxintc = (0.498f * d.lai + 0.935f) - (0.00575f * d.lai) * d.lai;
@@ -57,6 +56,12 @@ DateValues evaluate(int32_t position, LNZ_RECORD& r, int32_t month, int32_t day,
   }
   return d;
 }
+
+DateValues evaluate(int32_t position, LNZ_RECORD& r, int32_t month, int32_t day, int32_t weekday) {
+  return evaluate_values(current_values(position, r), r, month, day, weekday);
+}
+
+float mean_of(float x, float y) { return static_cast<float>((static_cast<double>(x) + static_cast<double>(y)) * 0.5); }
 
 // Equal within the relative tolerance; two equal values (zeros included)
 // differ by 0.
@@ -107,6 +112,35 @@ bool LNZ_GETPARAMS(int32_t id, int32_t month, int32_t day, int32_t weekday, floa
   return true;
 }
 
+void LNZ_GETPARAMS(LNZ_RECORD& r, const LnzRunValues& v, int32_t month, int32_t day, int32_t weekday, float& maxintc,
+                   float& lai, float& bedgrad, float& faktor1, float& faktor2, int32_t& bd_shift, float& ptaw,
+                   float& we, float* kst) {
+  const DateValues d = evaluate_values(v, r, month, day, weekday);
+  maxintc = d.maxintc;
+  lai = d.lai;
+  bedgrad = d.bedgrad;
+  faktor1 = d.faktor1;
+  faktor2 = d.faktor2;
+  bd_shift = r.BD_SHIFT;
+  ptaw = r.PTAW;
+  we = d.we;
+  if (kst != nullptr) *kst = r.KST;
+}
+
+bool LNZ_RUNVALUES(int32_t id, LnzRunValues& v) {
+  const int32_t pos = LNZ_INDEX(id);
+  const LNZ_RECORD* r = LNZ_BYINDEX(pos);
+  if (r == nullptr) return false;
+  v = current_values(pos, *r);
+  return true;
+}
+
+void LNZ_MERGE(LnzRunValues& a, const LnzRunValues& b) {
+  a.WE = mean_of(a.WE, b.WE);
+  a.LAI = mean_of(a.LAI, b.LAI);
+  a.BEDGRAD = mean_of(a.BEDGRAD, b.BEDGRAD);
+}
+
 bool LNZ_SIMILAR(int32_t a, int32_t b, double tolerance) {
   const int32_t pa = LNZ_INDEX(a), pb = LNZ_INDEX(b);
   LNZ_RECORD* ra = LNZ_BYINDEX(pa);
@@ -129,13 +163,7 @@ bool LNZ_MERGE(int32_t a, int32_t b) {
   if (ra == nullptr || rb == nullptr) return false;
   if (!g_lnz.run_started && !LNZ_RUN_START()) return false;
   const LnzRunValues vb = current_values(pb, *rb);
-  LnzRunValues& va = g_lnz.run[static_cast<size_t>(pa - 1)];
-  const auto mean = [](float x, float y) {
-    return static_cast<float>((static_cast<double>(x) + static_cast<double>(y)) * 0.5);
-  };
-  va.WE = mean(va.WE, vb.WE);
-  va.LAI = mean(va.LAI, vb.LAI);
-  va.BEDGRAD = mean(va.BEDGRAD, vb.BEDGRAD);
+  LNZ_MERGE(g_lnz.run[static_cast<size_t>(pa - 1)], vb);
   return true;
 }
 

@@ -39,6 +39,17 @@ bool LNZ_RUN_START();
 bool LNZ_GETPARAMS(int32_t id, int32_t month, int32_t day, int32_t weekday, float& maxintc, float& lai,
                    float& bedgrad, float& faktor1, float& faktor2, int32_t& bd_shift, float& ptaw, float& we,
                    float* kst = nullptr);
+// The same for land use r with the values v of one user's own copy (see
+// LNZ_RUNVALUES and the record form of LNZ_MERGE): no look-up.
+void LNZ_GETPARAMS(LNZ_RECORD& r, const LnzRunValues& v, int32_t month, int32_t day, int32_t weekday, float& maxintc,
+                   float& lai, float& bedgrad, float& faktor1, float& faktor2, int32_t& bd_shift, float& ptaw,
+                   float& we, float* kst = nullptr);
+// The run's values of a land use (the per-run copy once made, the values
+// as read before). False when no land use has the id.
+bool LNZ_RUNVALUES(int32_t id, LnzRunValues& v);
+// A user's own copy a takes the means of a and b in root depth, LAI and
+// coverage; the land uses themselves stay as they are.
+void LNZ_MERGE(LnzRunValues& a, const LnzRunValues& b);
 // True when the two land uses agree within the relative tolerance in every
 // month; false when either does not exist.
 bool LNZ_SIMILAR(int32_t a, int32_t b, double tolerance);
