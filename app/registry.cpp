@@ -64,6 +64,8 @@
 #include "core/settings_file.h"
 #include "core/unit_table.h"
 #include "elements/catchment/catchment.h"
+#include "elements/catchment/catchment_forecast.h"
+#include "elements/catchment/catchment_start.h"
 #include "elements/catchment/evapotranspiration.h"
 #include "elements/catchment/snow.h"
 #include "model/controls.h"
@@ -293,6 +295,9 @@ void register_catchments(ElementKindTable& kinds) {
   ezg.NEWID = EZG_FIND;
   ezg.READ = EZG_READ;
   ezg.FREE = EZG_FREE;
+  // Every run's start values, and the storm lines of a forecast run.
+  ezg.START = EZG_START;
+  ezg.READ_FORECAST = EZG_READPROG;
 }
 
 }  // namespace
