@@ -415,7 +415,8 @@ bool EZG_STEP(int32_t idobj, ElementStepArgs& args) {
     qbas2 = r.WITHBAS2 ? static_cast<float>(s * r.Exx[0]) : R[5];
   } else if (option == 3) {
     qint = static_cast<float>(r.Int[0] + (si ? 0.0f : R[2]));
-    qint2 = si ? static_cast<float>(r.Int2[0]) : r.WITHINT2 ? static_cast<float>(r.Int2[0] + R[3]) : R[3];
+    qint2 = si ? static_cast<float>(r.Int2[0]) : r.WITHINT2 ? static_cast<float>(r.Int2[0] + R[3])
+                                                            : R[3];
     qbas = static_cast<float>((1.0 - s) * r.Exx[0] + (si ? 0.0f : R[4]));
     qbas2 = static_cast<float>(s * r.Exx[0] + (si ? 0.0f : R[5]));
   }

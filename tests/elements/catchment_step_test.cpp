@@ -253,8 +253,8 @@ TEST_F(CatchmentStep, OptionOneLossStoreStaysWithinZeroToFour) {
   struct Case {
     const char* what;
     float hvau_old, rain, etp;
-    float hvau;       // expected store
-    double runoff;    // natural runoff Ens
+    float hvau;     // expected store
+    double runoff;  // natural runoff Ens
   };
   const std::vector<Case> cases = {
       // Dry: the store recovers by ETa = 10 but stops at 4.
