@@ -72,7 +72,7 @@ TEST_F(CatchmentBalanceRows, TotalsOfTheCatchmentAndItsSealedPart) {
   const auto r = rows(1.0f);
   ASSERT_EQ(r.size(), 2u);  // no hydrotopes
   for (const auto& row : r) {
-    EXPECT_EQ(row.size(), 287u);
+    ASSERT_EQ(row.size(), 287u);
     for (size_t k = 0; k <= 20; ++k) EXPECT_EQ(row[26 + 13 * k], '|') << k;
   }
   EXPECT_EQ(r[0].substr(0, 27), " | A001|  -1 |     12.0000|");
@@ -126,7 +126,7 @@ TEST_F(CatchmentBalanceRows, ValuesTooWideForTheirFieldAreAsterisks) {
   set("Nied", 99999999.0);  // still fits
   const auto r = rows(1.0f);
   ASSERT_EQ(r.size(), 2u);
-  EXPECT_EQ(r[0].size(), 287u);
+  ASSERT_EQ(r[0].size(), 287u);
   EXPECT_EQ(field(r[0], 1), std::string(12, '*'));
   EXPECT_EQ(field(r[1], 1), std::string(12, '*'));
   EXPECT_EQ(field(r[0], 7), std::string(12, '*'));

@@ -224,6 +224,10 @@ TEST_F(CatchmentResults, SoilColumnsFollowTheOutputLevel) {
   const std::vector<std::string> b2 = {"B11", "B12", "B13", "B21", "B22", "B23"};
   const std::vector<std::string> b3 = {"B11", "B12", "B13", "B21", "B22", "B23", "B31", "B32", "B33"};
   const Case cases[] = {{0, b1}, {1, b1}, {2, b2}, {3, b3}, {4, b3}};
+  const std::vector<float> ALL_VALUES = {210.0f, 220.0f, 230.0f, 21.0f, 22.0f, 23.0f, 0.1f, 0.2f, 0.3f};
+  const std::string mm_m = std::string(11, ' ') + "mm/m", mm = std::string(13, ' ') + "mm",
+                    pct = std::string(14, ' ') + "%";
+  const std::vector<std::string> ALL_UNITS = {mm_m, mm_m, mm_m, mm, mm, mm, pct, pct, pct};
   EZG_RECORD& r = make();
   r.BFLAYER = {210.0, 220.0, 230.0};
   r.BFLAYERMM = {21.0, 22.0, 23.0};
@@ -232,16 +236,14 @@ TEST_F(CatchmentResults, SoilColumnsFollowTheOutputLevel) {
     Names names(9), units(9);
     const int32_t n = EZG_OUTPUT_SOIL(1, "A001", 9, names, units, c.level);
     EXPECT_EQ(codes(names, n), c.codes) << c.level;
-    std::vector<float> v(9, -1.0f);
+    std::vector<float> v(10, -1.0f);
     EXPECT_EQ(EZG_OUTVALUES_SOIL(1, v, c.level), n) << c.level;
-    EXPECT_EQ(v[0], 210.0f);
-    EXPECT_EQ(v[2], 230.0f);
-    if (n >= 6) EXPECT_EQ(v[4], 22.0f);
-    if (n == 9) EXPECT_EQ(v[8], static_cast<float>(0.3));
-    if (n < 9) EXPECT_EQ(v[static_cast<size_t>(n)], -1.0f);
-    EXPECT_EQ(units[0].full(), std::string(11, ' ') + "mm/m");
-    if (n >= 6) EXPECT_EQ(units[3].full(), std::string(13, ' ') + "mm");
-    if (n == 9) EXPECT_EQ(units[6].full(), std::string(14, ' ') + "%");
+    std::vector<float> want(ALL_VALUES.begin(), ALL_VALUES.begin() + n);
+    want.push_back(-1.0f);  // nothing written after the columns
+    EXPECT_EQ(std::vector<float>(v.begin(), v.begin() + n + 1), want) << c.level;
+    std::vector<std::string> unit_texts;
+    for (int32_t k = 0; k < n; ++k) unit_texts.emplace_back(units[static_cast<size_t>(k)].full());
+    EXPECT_EQ(unit_texts, std::vector<std::string>(ALL_UNITS.begin(), ALL_UNITS.begin() + n)) << c.level;
   }
   EXPECT_EQ(EZG_NOUTVALUES_SOIL(2), 6);
   EXPECT_EQ(EZG_NOUTVALUES_SOIL(3), 9);
