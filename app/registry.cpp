@@ -66,6 +66,7 @@
 #include "elements/catchment/catchment.h"
 #include "elements/catchment/catchment_forecast.h"
 #include "elements/catchment/catchment_start.h"
+#include "elements/catchment/catchment_results.h"
 #include "elements/catchment/evapotranspiration.h"
 #include "elements/catchment/snow.h"
 #include "model/controls.h"
@@ -392,6 +393,7 @@ void reset_all_modules() {
   irrigation_reset();
   hydrotope_reset();
   catchment_reset();
+  catchment_results_reset();
   hydrotope_run_reset();
   // app
   forecast_definition_reset();
