@@ -67,6 +67,8 @@
 #include "elements/catchment/catchment_forecast.h"
 #include "elements/catchment/catchment_start.h"
 #include "elements/catchment/catchment_results.h"
+#include "elements/catchment/catchment_states.h"
+#include "elements/catchment/catchment_step.h"
 #include "elements/catchment/evapotranspiration.h"
 #include "elements/catchment/snow.h"
 #include "model/controls.h"
@@ -287,18 +289,52 @@ void register_hydrotope_output(ResultOutputHooks& h) {
   };
 }
 
-// The catchments (kind 2; kind 1 shares their row): the set-up of their
-// container, distribution objects and records, and their release.
-void register_catchments(ElementKindTable& kinds) {
+// The catchments (kind 2; kind 1 shares their row and reaches every
+// operation with object index 0, which is no catchment): the set-up of
+// their container, distribution objects and records, the start of every
+// run, the step, results, states, updates, balance rows and the release.
+void register_catchments(ElementKindTable& kinds, ResultOutputHooks& out) {
   ElementKindOps& ezg = kinds.ezg;
   ezg.ALLOCATE = [](int32_t n) { return EZG_ALLOCATE(n, system_state().kal_file.view()); };
   ezg.PREPARE = ZRED_ALLOCATE;
   ezg.NEWID = EZG_FIND;
   ezg.READ = EZG_READ;
-  ezg.FREE = EZG_FREE;
-  // Every run's start values, and the storm lines of a forecast run.
-  ezg.START = EZG_START;
+  ezg.OUTFLAGS = [] { EZG_OUTFLAGS(RESULT_KINDHASSTATE); };
+  ezg.STATEIDX = EZG_STATEIDX;
   ezg.READ_FORECAST = EZG_READPROG;
+  ezg.GETAREA = EZG_GETAREA;
+  ezg.BLZ = [](int32_t idobj, int32_t unit, std::string_view separator, float factor) {
+    EZG_BLZ(idobj, unit, separator, factor);
+  };
+  ezg.START = EZG_START;
+  ezg.STEP = EZG_STEP;
+  ezg.GETQ = EZG_GETQ;
+  ezg.PASS_WANTED = EZG_CWRPENDING;
+  ezg.NOUTVALUES = EZG_NOUTVALUES;
+  ezg.OUTPUT = EZG_OUTPUT;
+  ezg.OUTVALUES = EZG_OUTVALUES;
+  ezg.STATE_WRITE = EZG_STATE_WRITE;
+  ezg.STATE_READ = EZG_STATE_IO;
+  ezg.UPDATE = EZG_SETPARAM;
+  ezg.FREE = EZG_FREE;
+  // The soil-moisture and storage outputs of a catchment; their column
+  // counts are the same for every catchment (the soil ones by the run's
+  // soil output level).
+  const auto soil_level = [] { return system_state().settings.out_soil; };
+  out.EZG_NOUTVALUES_SOIL = [soil_level](int32_t idobj) {
+    return EZG_GET(idobj) != nullptr ? EZG_NOUTVALUES_SOIL(soil_level()) : 0;
+  };
+  out.EZG_OUTPUT_SOIL = [soil_level](int32_t idobj, std::string_view key, int32_t limit,
+                                     std::span<ResultName15> names, std::span<ResultName15> units) {
+    return EZG_OUTPUT_SOIL(idobj, key, limit, names, units, soil_level());
+  };
+  out.EZG_OUTVALUES_SOIL = [soil_level](int32_t idobj, std::span<float> values) {
+    return EZG_OUTVALUES_SOIL(idobj, values, soil_level());
+  };
+  out.EZG_NOUTVALUES_STORAGE = [](int32_t idobj) { return EZG_GET(idobj) != nullptr ? EZG_NOUTVALUES_STORAGE() : 0; };
+  out.EZG_OUTPUT_STORAGE = EZG_OUTPUT_STORAGE;
+  out.EZG_OUTVALUES_STORAGE = EZG_OUTVALUES_STORAGE;
+  out.EZG_NHRU = EZG_NHRU;
 }
 
 }  // namespace
@@ -321,7 +357,7 @@ void register_modules() {
     cycles_set_time_step(sys != nullptr ? sys->DTSEC : 0, sys != nullptr && sys->MONTHSTEP);
     return JGG_START(year, month, day, hour);
   };
-  register_catchments(element_kind_table());
+  register_catchments(element_kind_table(), result_output_hooks());
   objective_report_reset();
   register_objectives(sim_hooks());
   probability_report_register(probability_sources());

@@ -130,7 +130,7 @@ def hydrotopes_of(i, m):
 
 
 def precipitation(hours, seed):
-    """Hourly precipitation [mm]: rain events from an LCG, none in the last 30 days."""
+    """Hourly precipitation depths [mm]: rain events from an LCG, none in the last 30 days."""
     g = Lcg(seed)
     values = []
     event = 0
@@ -324,7 +324,7 @@ def main():
 
     lines = ["* Rainfall-runoff example: catchments, a point and the outlet",
              "* Name                    Key                     Outflows         W   B   X       Y      O"]
-    lines += ["*"] * 4
+    lines += ["*"] * 5  # the file's head is seven lines
     for i in range(1, n + 1):
         lines.append(sys_line("Catchment %d" % i, key_of(i), downstream_of(i, n), True, True))
     lines.append(sys_line("Gauge", "P001", "ZPG1", True, False))
@@ -393,10 +393,14 @@ def main():
     ext = ["[SETTINGS]", "VERSION=1.5", "PATHLocal=.\\", "PATHNet=.\\"]
     for s in range(1, n_precip + 1):
         name = "precip%02d.bin" % s
-        write_series(os.path.join(a.outdir, name), precipitation(hours, 20001 + 7919 * s))
-        ext.append("1|%d|5|mm|0|%.1f|0|%s|0|Precipitation %d" % (s, 400.0 + 10.0 * s, name, s))
+        # The catchments take precipitation as a rain intensity in l/(s ha)
+        # (the catalogue's "l/s" per hectare): a depth of d mm in an hour is
+        # d * 10000 / 3600 l/(s ha), held over the hour from its record.
+        depths = precipitation(hours, 20001 + 7919 * s)
+        write_series(os.path.join(a.outdir, name), [d * 10000.0 / 3600.0 for d in depths])
+        ext.append("1|%d|2|l/s|0|%.1f|0|%s|0|Precipitation %d" % (s, 400.0 + 10.0 * s, name, s))
     write_series(os.path.join(a.outdir, "temp.bin"), temperature(hours))
-    ext.append("1|100|1|\u00b0C|0|420.0|0|temp.bin|0|Air temperature")
+    ext.append("1|100|2|\u00b0C|0|420.0|0|temp.bin|0|Air temperature")
     write_text(path(".EXT"), ext)
 
 
