@@ -318,7 +318,7 @@ def main():
         "TimeStep_min=60", "ViewTimeStep=1",
         "[CALC]", "ObjectiveFunction=0", "CntrlFunction=0",
         "[FILES]", "Wel=1", "Max=1", "Blz=%d" % (0 if a.no_blz else 1),
-        "Bin=%d" % (1 if a.binary else 0), "Soil=%d" % soil,
+        "Bin=%d" % (1 if a.binary else 0), "Decimals=3", "Soil=%d" % soil,
         "Storage=%d" % (1 if a.text else 0),
     ])
 

@@ -1,0 +1,285 @@
+// Whole runs of the rainfall-runoff example examples/demo/: A001 and A002
+// drain into A003, A003 into the gauge P001 and the outlet ZPG1; each
+// catchment computes its runoff with two or three hydrotopes of three soil
+// layers, over one year of hourly steps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/quelix_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qx::test::TempDir;
+
+const std::vector<std::string> kCatchments = {"A001", "A002", "A003"};
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    out.push_back(l);
+  }
+  return out;
+}
+
+// The cells between the delimiters of a report row, trimmed.
+std::vector<std::string> cells(const std::string& row) {
+  std::vector<std::string> out;
+  size_t at = row.find('|');
+  while (at != std::string::npos) {
+    const size_t next = row.find('|', at + 1);
+    if (next == std::string::npos) break;
+    std::string c = row.substr(at + 1, next - at - 1);
+    const size_t b = c.find_first_not_of(' ');
+    const size_t e = c.find_last_not_of(' ');
+    out.push_back(b == std::string::npos ? std::string() : c.substr(b, e - b + 1));
+    at = next;
+  }
+  return out;
+}
+
+// One row of a catchment table of the water-balance report: its 21 values
+// from "Upstream" to "Ae-share" (NaN where blank).
+struct BalanceRow {
+  std::vector<double> v;
+  double at(size_t column) const { return column < v.size() ? v[column] : NAN; }
+};
+// Columns of the catchment tables after "Kng" and "type".
+enum Column : size_t {
+  UPSTREAM = 0,
+  PREC_GROS,
+  SNOW_ACCUM,
+  SNOW_OUTFL,
+  IRRIGATION,
+  POT_ET,
+  INTERCEPT,
+  ACT_ET,
+  PRECIP,
+  PREC_NET,
+  RUNOFF,
+  EXCESS,
+  INFILTRATION,
+  INFLOW_UPSTR,
+  INTERFLOW,
+  EXXFILTR,
+  SM_START,
+  SM_END,
+  DELTA_SM,
+  ERROR,
+  AE_SHARE
+};
+
+class CatchmentDemoRun : public ::testing::Test {
+ protected:
+  // The example runs once for all tests: a year of hourly steps.
+  static void SetUpTestSuite() {
+    dir_ = new TempDir();
+    proj_ = dir_->path() / "demo";
+    fs::copy(fs::path(QX_SOURCE_DIR) / "examples" / "demo", proj_, fs::copy_options::recursive);
+    job_ = qx::test::run_quelix_process(proj_);
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static std::string file(const std::string& name) { return TempDir::read((proj_ / name).string()); }
+
+  // The rows of the first table of `section` ("*EZG": the totals), keyed
+  // by catchment key and row type (-1 catchment, -2 sealed part, 1.. the
+  // hydrotopes, 0 their summary).
+  static std::map<std::pair<std::string, int>, BalanceRow> catchment_table() {
+    std::map<std::pair<std::string, int>, BalanceRow> out;
+    bool in = false;
+    for (const std::string& l : lines_of(file("Demo.BLZ"))) {
+      if (l.rfind("*EZG", 0) == 0) {
+        if (in) break;
+        in = true;
+        continue;
+      }
+      if (!in || l.size() < 14 || (l[0] != ' ' && l[0] != '+') || l[1] != '|') continue;
+      const std::vector<std::string> c = cells(l);
+      if (c.size() < 3 || c[0].size() != 4 || c[0][0] != 'A') continue;
+      BalanceRow r;
+      for (size_t k = 2; k < c.size(); ++k) r.v.push_back(c[k].empty() ? NAN : std::atof(c[k].c_str()));
+      out[{c[0], std::atoi(c[1].c_str())}] = r;
+    }
+    return out;
+  }
+  // The outflow sum [1000 m3] of outlet 1 of the element `key` from the
+  // in- and outflow table.
+  static double outlet_sum(const std::string& key) {
+    bool after_key = false;
+    for (const std::string& l : lines_of(file("Demo.BLZ"))) {
+      if (l.rfind("+| " + key + " 1ZU", 0) == 0) after_key = true;
+      if (after_key && l.rfind("+|      1QAB", 0) == 0) return std::atof(cells(l).at(1).c_str());
+    }
+    return NAN;
+  }
+
+  static TempDir* dir_;
+  static fs::path proj_;
+  static qx::test::QuelixJob job_;
+};
+
+TempDir* CatchmentDemoRun::dir_ = nullptr;
+fs::path CatchmentDemoRun::proj_;
+qx::test::QuelixJob CatchmentDemoRun::job_;
+
+TEST_F(CatchmentDemoRun, TheYearRunsWithoutErrorOrWarning) {
+  ASSERT_EQ(job_.exit_code, 0) << job_.out << file("Demo.err");
+  EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End\n");
+  const std::string log = file("Demo.log");
+  EXPECT_EQ(log.find("ERROR;"), std::string::npos) << log;
+  EXPECT_EQ(log.find("WARNING;"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(proj_ / "Demo.err"));
+}
+
+// Demo.WEL holds one hourly row per date from 1.10.2000 00:00 to
+// 1.10.2001 00:00 (365 * 24 + 1 = 8761) with the outflow of every
+// catchment's outlet 1; water runs off in winter and spring and A003, which
+// takes the two others, carries the most.
+TEST_F(CatchmentDemoRun, TheSeriesHoldTheOutletHydrographs) {
+  ASSERT_EQ(job_.exit_code, 0) << job_.out;
+  const std::vector<std::string> info = lines_of(file("Demo.WELINFO"));
+  for (const std::string& k : kCatchments) {
+    bool found = false;
+    for (const std::string& l : info) found = found || l.rfind("       " + k + "_1AB;", 0) == 0;
+    EXPECT_TRUE(found) << k << "_1AB is no column of Demo.WELINFO";
+  }
+  const std::vector<std::string> wel = lines_of(file("Demo.WEL"));
+  ASSERT_GT(wel.size(), 3u);
+  std::vector<std::string> head;
+  {
+    std::istringstream in(wel[1]);
+    for (std::string w; in >> w;) head.push_back(w);
+  }
+  std::map<std::string, double> peak;
+  size_t rows = 0;
+  for (size_t i = 3; i < wel.size(); ++i) {
+    std::istringstream in(wel[i]);
+    std::string date, time;
+    in >> date >> time;
+    if (rows == 0) {
+      EXPECT_EQ(date + " " + time, "01.10.2000 00:00");
+    }
+    if (i + 1 == wel.size()) {
+      EXPECT_EQ(date + " " + time, "01.10.2001 00:00");
+    }
+    ++rows;
+    for (size_t c = 1; c < head.size(); ++c) {
+      double v = 0.0;
+      in >> v;
+      if (head[c].size() > 5 && head[c].substr(5) == "1AB") peak[head[c].substr(0, 4)] = std::max(peak[head[c].substr(0, 4)], v);
+    }
+  }
+  EXPECT_EQ(rows, 8761u);
+  ASSERT_EQ(peak.size(), 3u);
+  for (const std::string& k : kCatchments) EXPECT_GT(peak[k], 0.01) << k;
+  EXPECT_GT(peak["A003"], peak["A001"]);
+  EXPECT_GT(peak["A003"], peak["A002"]);
+}
+
+// The maxima report names the three catchments with their areas: 187, 224
+// and 261 ha of Demo.EZG are 1.87, 2.24 and 2.61 km2 of their own, and
+// A003 drains 1.87 + 2.24 + 2.61 = 6.72 km2.
+TEST_F(CatchmentDemoRun, TheMaximaReportListsTheCatchments) {
+  ASSERT_EQ(job_.exit_code, 0) << job_.out;
+  const std::string max = file("Demo.MAX");
+  EXPECT_NE(max.find(";A001;     1.870;     1.870;"), std::string::npos) << max;
+  EXPECT_NE(max.find(";A002;     2.240;     2.240;"), std::string::npos) << max;
+  EXPECT_NE(max.find(";A003;     2.610;     6.720;"), std::string::npos) << max;
+}
+
+// Demo.BLZ: every catchment has its two rows and one row per hydrotope of
+// Demo.EFL (A001 3, A002 2, A003 3) and their summary, whose shares add up
+// to 1.
+TEST_F(CatchmentDemoRun, TheBalanceReportListsCatchmentsAndHydrotopes) {
+  ASSERT_EQ(job_.exit_code, 0) << job_.out;
+  const auto t = catchment_table();
+  const std::map<std::string, int> hydrotopes = {{"A001", 3}, {"A002", 2}, {"A003", 3}};
+  for (const auto& [key, n] : hydrotopes) {
+    ASSERT_TRUE(t.count({key, -1}) && t.count({key, -2}) && t.count({key, 0})) << key;
+    double shares = 0.0;
+    for (int i = 1; i <= n; ++i) {
+      ASSERT_TRUE(t.count({key, i})) << key << " hydrotope " << i;
+      shares += t.at({key, i}).at(AE_SHARE);
+    }
+    EXPECT_FALSE(t.count({key, n + 1})) << key;
+    EXPECT_NEAR(shares, 1.0, 0.0015) << key;
+    EXPECT_DOUBLE_EQ(t.at({key, 0}).at(AE_SHARE), 1.0);
+    // The catchment row leaves the soil columns to the hydrotope rows.
+    EXPECT_DOUBLE_EQ(t.at({key, -1}).at(SM_START), -777.0);
+    // The snow of the winter has melted by the end of the dry, warm month.
+    EXPECT_GT(t.at({key, -1}).at(SNOW_ACCUM), 50.0) << key;
+    EXPECT_NEAR(t.at({key, -1}).at(SNOW_ACCUM), t.at({key, -1}).at(SNOW_OUTFL), 0.01) << key;
+  }
+}
+
+// The basin's water balance over the year, in 1000 m3 (a depth of d mm over
+// A ha is d * A / 100 thousand m3):
+//   sum over the catchments of Prec-gros * A
+//     = evapotranspiration + losses + outflow of A003 + storage change + residue.
+// Per catchment with sealed share VG (row "-1" the catchment, "-2" its
+// sealed part, "0" the summary of its hydrotopes, depths over the unsealed
+// part for the hydrotope terms):
+//   evapotranspiration: (1 - VG) * act.ET + VG * Intercept. of the sealed row;
+//   interception: (1 - VG) * (Precip* - Prec-net) of the hydrotopes, the
+//     water the interception storages withheld;
+//   depression retention booked as a loss: (1 - VG) * (Prec-net + the
+//     hydrotopes' upstream surface inflow - Infiltration - Excess Water -
+//     Runoff);
+//   storage change: (1 - VG) * delta-SM of the hydrotopes and Snow-Accum. -
+//     Snow-Outfl. of the catchment;
+// the outflow is the sum of A003's outlet 1 of the in- and outflow table.
+// The cascades hold little at the end after the dry month, and the sealed
+// depressions at most a few mm over 8..14 % of the area: the residue stays
+// below 1 % of the precipitation, while the smallest term of those listed
+// (the interception, about 4 % of the precipitation) doubled or lost would
+// move it by more.
+TEST_F(CatchmentDemoRun, TheBasinWaterBalanceCloses) {
+  ASSERT_EQ(job_.exit_code, 0) << job_.out;
+  const auto t = catchment_table();
+  // Area [ha] and sealed share [%] of each record of Demo.EZG (columns
+  // 16-21 and 22-27).
+  std::map<std::string, std::pair<double, double>> area;
+  for (const std::string& l : lines_of(file("Demo.EZG")))
+    if (l.size() > 27 && l[3] == 'A') area[l.substr(3, 4)] = {std::atof(l.substr(15, 6).c_str()), std::atof(l.substr(21, 6).c_str()) / 100.0};
+  ASSERT_EQ(area.size(), 3u);
+  double precipitation = 0.0, et = 0.0, interception = 0.0, retention = 0.0, storage = 0.0;
+  for (const std::string& k : kCatchments) {
+    ASSERT_TRUE(t.count({k, -1}) && t.count({k, -2}) && t.count({k, 0})) << k;
+    const BalanceRow& c = t.at({k, -1});
+    const BalanceRow& sealed = t.at({k, -2});
+    const BalanceRow& h = t.at({k, 0});
+    const auto [a, vg] = area.at(k);
+    const double f = a / 100.0;  // [1000 m3 per mm]
+    precipitation += c.at(PREC_GROS) * f;
+    et += ((1.0 - vg) * c.at(ACT_ET) + vg * sealed.at(INTERCEPT)) * f;
+    interception += (1.0 - vg) * (h.at(PRECIP) - h.at(PREC_NET)) * f;
+    // The hydrotope rows give the upstream surface inflow in 1000 mm.
+    retention += (1.0 - vg) *
+                 (h.at(PREC_NET) + 1000.0 * h.at(UPSTREAM) - h.at(INFILTRATION) - h.at(EXCESS) - h.at(RUNOFF)) * f;
+    storage += ((1.0 - vg) * h.at(DELTA_SM) + c.at(SNOW_ACCUM) - c.at(SNOW_OUTFL)) * f;
+  }
+  const double outflow = outlet_sum("A003");
+  ASSERT_FALSE(std::isnan(outflow));
+  const double residue = precipitation - et - interception - retention - outflow - storage;
+  EXPECT_LT(std::fabs(residue), 0.01 * precipitation)
+      << "precipitation " << precipitation << ", evapotranspiration " << et << ", interception " << interception
+      << ", retention " << retention << ", outflow " << outflow << ", storage change " << storage;
+  // Each term is large enough that its loss or doubling breaks the bound.
+  for (double term : {et, interception, retention, outflow}) EXPECT_GT(term, 0.02 * precipitation);
+}
+
+}  // namespace
