@@ -101,6 +101,8 @@ struct EZG_RECORD {
   bool ISPROG = false, IsSCE = false, HRUOPTION = false, WITHSOIL = false, WITHINT2 = false, WITHBAS2 = false;
   bool STA = false, BF0SET = false, QBASSET = false, QBAS2SET = false, INFLOWIRRIG = false, HRUNETWORK = false;
   FixedText<4> KENSYS;
+  // Start: the layer values the hydrotopes hand back beside EZGWP, EZGGPV, EZGKF
+  std::array<double, 3> EZGFK{};  // field capacity per layer, area-weighted
   // Step: cascade constants of the run and committed copies the step takes at a time step's first pass
   std::array<float, 8> CASC_K{};    // [h] storage constants of the eight cascades
   std::array<float, 8> CASC_E{};    // [-] exp(-dh/K)
@@ -191,6 +193,10 @@ struct CatchmentState {
   std::array<bool, 4> forecast_allocated{};  // the forecast-precipitation tables
   EzgCalibration cal;
   EzgFileIndex file;
+  // Forecast precipitation: the four tables of prog_rows rows by NEZG
+  // columns (column idx-1 holds catchment idx); the catchments read the first two.
+  std::vector<float> EZG_PROG_NIED_SNGLALLOC, EZG_PROG_DT_SNGLALLOC, EZG_PROG_TAB3, EZG_PROG_TAB4;
+  int32_t prog_rows = 0;
 };
 
 CatchmentState& catchment_state();
