@@ -343,6 +343,56 @@ TEST_F(CatchmentStep, ForecastStormKeepsItsLastPartStep) {
   EXPECT_NEAR(total, 12.0, 1e-4);
 }
 
+TEST_F(CatchmentStep, SnowReleaseSeriesReplacesTheSnowModel) {
+  // Rain 2 mm; a series value of 0.001 is 0.001 1000 3600 / 10000 = 0.36 mm
+  // released. Above the snowfall threshold the rain comes on top (W = 2.36,
+  // melt beyond rain 0.36); below it W = 0.36 and 1.64 mm count as
+  // accumulated. A missing value leaves the snow model: no cover, warm air,
+  // W = P; cold air holds all 2 mm as snow.
+  struct Case {
+    const char* what;
+    bool series;
+    float value, air;
+    bool sta;
+    double melt, acc;
+  };
+  const std::vector<Case> cases = {
+      {"series, warm", true, 0.001f, 10.0f, true, 0.36, 0.0},
+      {"series, cold", true, 0.001f, -5.0f, true, 0.0, 1.64},
+      {"missing value, warm", true, -9999.999f, 10.0f, false, 0.0, 0.0},
+      {"no series, cold", false, 0.0f, -5.0f, false, 0.0, 2.0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    if (c.series) {
+      ASSERT_TRUE(ZRE_ALLOCATE(1));
+      ZRE_DEFINITION d;
+      d.number = 9;
+      d.active = true;
+      d.file_name = "snow.zre";
+      ASSERT_TRUE(ZRE_CREATE(ZRE_NEWSLOT(), d));
+      ZRE_GETRECORD(1)->VALUE = c.value;
+    }
+    EZG_RECORD* r = make("1");
+    ASSERT_NE(r, nullptr);
+    r->IZRESNOW = c.series ? 1 : 0;
+    r->PROGN = 2.0f;
+    r->PROGTEMP = c.air;
+    // A new day that begins with snowfall is wet: the day's sum is not moved.
+    run_context_fill().day_changed = true;
+    r->SumHN = {0.0f, 4.0f};
+    ASSERT_TRUE(step(1));
+    EXPECT_EQ(r->STA, c.sta) << c.what;
+    EXPECT_NEAR(balance(*r, "hNSnowAb"), c.melt, 1e-5) << c.what;
+    EXPECT_NEAR(balance(*r, "hNSnowAkk"), c.acc, 1e-5) << c.what;
+    EXPECT_NEAR(balance(*r, "hNBrutto"), 2.0, 1e-6) << c.what;
+    EXPECT_EQ(r->VRG[0], 0.0f) << c.what;
+    if (c.sta) {
+      EXPECT_NEAR(SNOW_GET(r->SNOWID)->SNOWABG[0], 0.36f, 1e-5f) << c.what;
+    }
+  }
+}
+
 TEST_F(CatchmentStep, TabulatedStormFollowsItsTable) {
   // Type 7 of forecast 1: cumulative depth 10, 40, 80, 100 % at 25, 50, 75,
   // 100 % of the duration. N 40 mm over 60 min in steps of 15 min: the
