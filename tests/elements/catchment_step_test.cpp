@@ -677,6 +677,39 @@ TEST_F(CatchmentStepHydrotopes, OptionTwoWithSoilRoutesTheRunoffOnce) {
   }
 }
 
+TEST_F(CatchmentStepHydrotopes, SubsurfaceInflowsOfOptionThree) {
+  // From empty cascades the first storage holds (1 - e) q, e = exp(-1 h / K):
+  // K of the interflow 10 h and of the base flow 100 h as read, 0 for the
+  // deep ones (e = 0, the storage takes q). Upstream depths over the
+  // unsealed part: R = 6 60 Q / ((1 - VG) Aezg). Without the deep switches,
+  // deep interflow and deep base flow take R(4) and R(6); with interconnected
+  // soils the receiving hydrotopes took R(3..5) and the cascades do not.
+  for (bool si : {false, true}) {
+    if (si) {
+      TearDown();
+      SetUp();
+    }
+    EZG_RECORD* r = make("3", "1");
+    ASSERT_NE(r, nullptr);
+    run_context_fill().soil_interconnected = si;
+    r->PROGN = 30.0f;
+    components_ = {0.0f, 0.0f, 0.2f, 0.1f, 0.1f, 0.05f, 0.0f};
+    ASSERT_TRUE(step()) << si;
+    const double unsealed = (1.0 - static_cast<double>(r->VG)) * static_cast<double>(r->Aezg);
+    auto depth = [&](size_t z) { return 360.0 * components_[z] / unsealed; };
+    const double qint = r->Int[0] + (si ? 0.0 : depth(2));
+    const double qint2 = si ? r->Int2[0] : depth(3);
+    const double qbas = r->Exx[0] + (si ? 0.0 : depth(4));
+    const double qbas2 = si ? 0.0 : depth(5);
+    ASSERT_EQ(r->kINT2, 0.0f);
+    ASSERT_EQ(r->kBAS2, 0.0f);
+    EXPECT_NEAR(r->UFINT[0][0], (1.0 - std::exp(-1.0 / r->kINT)) * qint, 1e-5) << si;
+    EXPECT_NEAR(r->UFINT2[0][0], std::max(qint2, 1e-15), 1e-5) << si;
+    EXPECT_NEAR(r->UFBAS[0][0], (1.0 - std::exp(-1.0 / r->kBAS)) * qbas, 1e-6) << si;
+    EXPECT_NEAR(r->UFBAS2[0][0], std::max(qbas2, 1e-15), 1e-6) << si;
+  }
+}
+
 TEST_F(CatchmentStepHydrotopes, SubsurfaceCascadesFeedTheOutlets) {
   // Option 3: interflow and base flow leave through their cascades; outlet 1
   // carries the sum of components 1 to 6 and component 7 is the base flow.
