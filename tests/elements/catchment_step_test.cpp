@@ -14,10 +14,13 @@
 
 #include "catchment_fixture.h"
 #include "elements/catchment/catchment.h"
+#include "elements/catchment/catchment_forecast.h"
 #include "elements/catchment/evapotranspiration.h"
 #include "elements/catchment/snow.h"
+#include "elements/design_storm_tables.h"
 #include "elements/hydrotope_run.h"
 #include "hydrotope_fixture.h"
+#include "model/design_storm.h"
 #include "model/run_error.h"
 #include "model/system_series.h"
 #include "network/element_container.h"
@@ -340,6 +343,101 @@ TEST_F(CatchmentStep, ForecastStormKeepsItsLastPartStep) {
   EXPECT_NEAR(total, 12.0, 1e-4);
 }
 
+TEST_F(CatchmentStep, SnowReleaseSeriesReplacesTheSnowModel) {
+  // Rain 2 mm; a series value of 0.001 is 0.001 1000 3600 / 10000 = 0.36 mm
+  // released. Above the snowfall threshold the rain comes on top (W = 2.36,
+  // melt beyond rain 0.36); below it W = 0.36 and 1.64 mm count as
+  // accumulated. A missing value leaves the snow model: no cover, warm air,
+  // W = P; cold air holds all 2 mm as snow.
+  struct Case {
+    const char* what;
+    bool series;
+    float value, air;
+    bool sta;
+    double melt, acc;
+  };
+  const std::vector<Case> cases = {
+      {"series, warm", true, 0.001f, 10.0f, true, 0.36, 0.0},
+      {"series, cold", true, 0.001f, -5.0f, true, 0.0, 1.64},
+      {"missing value, warm", true, -9999.999f, 10.0f, false, 0.0, 0.0},
+      {"no series, cold", false, 0.0f, -5.0f, false, 0.0, 2.0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    if (c.series) {
+      ASSERT_TRUE(ZRE_ALLOCATE(1));
+      ZRE_DEFINITION d;
+      d.number = 9;
+      d.active = true;
+      d.file_name = "snow.zre";
+      ASSERT_TRUE(ZRE_CREATE(ZRE_NEWSLOT(), d));
+      ZRE_GETRECORD(1)->VALUE = c.value;
+    }
+    EZG_RECORD* r = make("1");
+    ASSERT_NE(r, nullptr);
+    r->IZRESNOW = c.series ? 1 : 0;
+    r->PROGN = 2.0f;
+    r->PROGTEMP = c.air;
+    // A new day that begins with snowfall is wet: the day's sum is not moved.
+    run_context_fill().day_changed = true;
+    r->SumHN = {0.0f, 4.0f};
+    ASSERT_TRUE(step(1));
+    EXPECT_EQ(r->STA, c.sta) << c.what;
+    EXPECT_NEAR(balance(*r, "hNSnowAb"), c.melt, 1e-5) << c.what;
+    EXPECT_NEAR(balance(*r, "hNSnowAkk"), c.acc, 1e-5) << c.what;
+    EXPECT_NEAR(balance(*r, "hNBrutto"), 2.0, 1e-6) << c.what;
+    EXPECT_EQ(r->VRG[0], 0.0f) << c.what;
+    if (c.sta) {
+      EXPECT_NEAR(SNOW_GET(r->SNOWID)->SNOWABG[0], 0.36f, 1e-5f) << c.what;
+    }
+  }
+}
+
+TEST_F(CatchmentStep, TabulatedStormFollowsItsTable) {
+  // Type 7 of forecast 1: cumulative depth 10, 40, 80, 100 % at 25, 50, 75,
+  // 100 % of the duration. N 40 mm over 60 min in steps of 15 min: the
+  // steps take 10, 30, 40 and 20 % of 40 mm = 4, 12, 16, 8 mm.
+  design_storm_tables_reset();
+  design_storm_reset();
+  run_context_fill().dtsec = 900;
+  run_context_fill().dtmin = 15;
+  EZG_RECORD* r = make("1");
+  ASSERT_NE(r, nullptr);
+  auto nw = [](int dt, int value) {
+    char b[64];
+    std::snprintf(b, sizeof b, "   %4d %3d   %6.1f %6.2f", 1, 7, static_cast<double>(dt), static_cast<double>(value));
+    return std::string(b);
+  };
+  char line[128];
+  std::snprintf(line, sizeof line, "   %4d %-4s   %4d %6.2f %6d %6.2f %6.2f", 1, "E001", 7, 1.0, 1, 10.0, 0.0);
+  const std::string text = "[NWERTE]\r\nN=1\r\n" + nw(25, 10) + "\r\n" + nw(50, 40) + "\r\n" + nw(75, 80) +
+                           "\r\n" + nw(100, 100) + "\r\n[EZG]\r\nN=1\r\n" + line + "\r\n";
+  FILE_CLOSE(42);
+  const std::string name = open(42, "Sys.pro", text);
+  int32_t status = 0;
+  ASSERT_EQ(PROGWERTE_READ(42, name, status), 1);
+  ForecastReadArgs a;
+  a.unit = 42;
+  a.file_name = name;
+  a.forecast_id = 1;
+  a.N = 40.0f;
+  a.D = 60;
+  a.NID = 7;
+  a.dtA = 1;
+  a.dtE = 20;
+  ASSERT_EQ(EZG_READPROG(a), EZG_PROG_OK);
+  ASSERT_EQ(r->PROGTYP, 7);
+  const std::array<float, 5> expected = {4.0f, 12.0f, 16.0f, 8.0f, 0.0f};
+  for (int32_t k = 1; k <= 5; ++k) {
+    run_context_fill().step_no = k;
+    ASSERT_TRUE(step(1));
+    EXPECT_NEAR(r->HN[0], expected[static_cast<size_t>(k - 1)], 1e-4f) << k;
+  }
+  FILE_CLOSE(42);
+  design_storm_tables_reset();
+  design_storm_reset();
+}
+
 TEST_F(CatchmentStep, WindHeightBelongsToEachCatchment) {
   // A Penman object; catchment 1 takes its air temperature from a series
   // whose station lies 500 m below it (wind height 2 + 5 = 7 m), catchment 2
@@ -576,6 +674,39 @@ TEST_F(CatchmentStepHydrotopes, OptionTwoWithSoilRoutesTheRunoffOnce) {
   for (size_t k = 1; k < 3; ++k) {
     const double e = std::exp(-1.0 / static_cast<double>(r->CASC_K[EZG_CASC_NAT1 + k]));
     EXPECT_NEAR(r->UFFLA[0][k][0], (1.0 - e) * r->Runoff[0], 1e-4 * r->Runoff[0]) << k;
+  }
+}
+
+TEST_F(CatchmentStepHydrotopes, SubsurfaceInflowsOfOptionThree) {
+  // From empty cascades the first storage holds (1 - e) q, e = exp(-1 h / K):
+  // K of the interflow 10 h and of the base flow 100 h as read, 0 for the
+  // deep ones (e = 0, the storage takes q). Upstream depths over the
+  // unsealed part: R = 6 60 Q / ((1 - VG) Aezg). Without the deep switches,
+  // deep interflow and deep base flow take R(4) and R(6); with interconnected
+  // soils the receiving hydrotopes took R(3..5) and the cascades do not.
+  for (bool si : {false, true}) {
+    if (si) {
+      TearDown();
+      SetUp();
+    }
+    EZG_RECORD* r = make("3", "1");
+    ASSERT_NE(r, nullptr);
+    run_context_fill().soil_interconnected = si;
+    r->PROGN = 30.0f;
+    components_ = {0.0f, 0.0f, 0.2f, 0.1f, 0.1f, 0.05f, 0.0f};
+    ASSERT_TRUE(step()) << si;
+    const double unsealed = (1.0 - static_cast<double>(r->VG)) * static_cast<double>(r->Aezg);
+    auto depth = [&](size_t z) { return 360.0 * components_[z] / unsealed; };
+    const double qint = r->Int[0] + (si ? 0.0 : depth(2));
+    const double qint2 = si ? r->Int2[0] : depth(3);
+    const double qbas = r->Exx[0] + (si ? 0.0 : depth(4));
+    const double qbas2 = si ? 0.0 : depth(5);
+    ASSERT_EQ(r->kINT2, 0.0f);
+    ASSERT_EQ(r->kBAS2, 0.0f);
+    EXPECT_NEAR(r->UFINT[0][0], (1.0 - std::exp(-1.0 / r->kINT)) * qint, 1e-5) << si;
+    EXPECT_NEAR(r->UFINT2[0][0], std::max(qint2, 1e-15), 1e-5) << si;
+    EXPECT_NEAR(r->UFBAS[0][0], (1.0 - std::exp(-1.0 / r->kBAS)) * qbas, 1e-6) << si;
+    EXPECT_NEAR(r->UFBAS2[0][0], std::max(qbas2, 1e-15), 1e-6) << si;
   }
 }
 
