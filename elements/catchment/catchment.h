@@ -103,6 +103,13 @@ struct EZG_RECORD {
   FixedText<4> KENSYS;
   // Start: the layer values the hydrotopes hand back beside EZGWP, EZGGPV, EZGKF
   std::array<double, 3> EZGFK{};  // field capacity per layer, area-weighted
+  // Step: cascade constants of the run and committed copies the step takes at a time step's first pass
+  std::array<float, 8> CASC_K{};    // [h] storage constants of the eight cascades
+  std::array<float, 8> CASC_E{};    // [-] exp(-dh/K)
+  std::array<float, 8> CASC_C{};    // [-] (K/dh)(1 - e)
+  std::array<int32_t, 8> CASC_N{};  // storages of each cascade, 0..5
+  int32_t CASC_DTSEC = 0;           // [s] step length the constants were formed for (0: not formed)
+  float QOBOLD = 0.0f;              // [m3/s] QOB as the previous time step left it
 };
 
 // The system-wide catchment calibration.
