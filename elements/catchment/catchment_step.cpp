@@ -7,6 +7,7 @@
 
 #include "core/numeric.h"
 #include "elements/catchment/catchment.h"
+#include "elements/catchment/catchment_forecast.h"
 #include "elements/catchment/evapotranspiration.h"
 #include "elements/catchment/snow.h"
 #include "elements/hydrotope_run.h"
@@ -215,14 +216,15 @@ bool EZG_STEP(int32_t idobj, ElementStepArgs& args) {
     r.ETpot[0] = r.PROGETP;
     r.TEM = r.PROGTEMP;
     // A duration that is no multiple of the step keeps its last part step.
-    const int32_t n = std::max(1, static_cast<int32_t>(std::ceil(static_cast<float>(r.PROGDAUER) / dt)));
+    const int32_t n = ezg_prog_steps(r.PROGDAUER, dtsec);
     int32_t k = ctx.step_no - 1 + r.PROGOFFSET;
     float v = 0.0f;
     if (k >= r.PROGSTART) {
       k = k - r.PROGSTART + 1;
       if (k <= n) {
         if (r.PROGTYP == 6 || r.PROGTYP == 7) {
-          v = RAIN_DISTRIBUTE_TAB(r.PROGTYP, dtsec, r.PROGN, r.PROGDAUER, k, n, r.PROGNVAL, {}, {});
+          v = RAIN_DISTRIBUTE_TAB(r.PROGTYP, dtsec, r.PROGN, r.PROGDAUER, k, n, r.PROGNVAL, ezg_prog_nied_row(idobj),
+                                  ezg_prog_dt_row(idobj));
         } else {
           v = RAIN_DISTRIBUTE(r.PROGTYP, dtsec, r.PROGN, r.PROGDAUER, k, n);
         }

@@ -14,10 +14,13 @@
 
 #include "catchment_fixture.h"
 #include "elements/catchment/catchment.h"
+#include "elements/catchment/catchment_forecast.h"
 #include "elements/catchment/evapotranspiration.h"
 #include "elements/catchment/snow.h"
+#include "elements/design_storm_tables.h"
 #include "elements/hydrotope_run.h"
 #include "hydrotope_fixture.h"
+#include "model/design_storm.h"
 #include "model/run_error.h"
 #include "model/system_series.h"
 #include "network/element_container.h"
@@ -338,6 +341,51 @@ TEST_F(CatchmentStep, ForecastStormKeepsItsLastPartStep) {
     }
   }
   EXPECT_NEAR(total, 12.0, 1e-4);
+}
+
+TEST_F(CatchmentStep, TabulatedStormFollowsItsTable) {
+  // Type 7 of forecast 1: cumulative depth 10, 40, 80, 100 % at 25, 50, 75,
+  // 100 % of the duration. N 40 mm over 60 min in steps of 15 min: the
+  // steps take 10, 30, 40 and 20 % of 40 mm = 4, 12, 16, 8 mm.
+  design_storm_tables_reset();
+  design_storm_reset();
+  run_context_fill().dtsec = 900;
+  run_context_fill().dtmin = 15;
+  EZG_RECORD* r = make("1");
+  ASSERT_NE(r, nullptr);
+  auto nw = [](int dt, int value) {
+    char b[64];
+    std::snprintf(b, sizeof b, "   %4d %3d   %6.1f %6.2f", 1, 7, static_cast<double>(dt), static_cast<double>(value));
+    return std::string(b);
+  };
+  char line[128];
+  std::snprintf(line, sizeof line, "   %4d %-4s   %4d %6.2f %6d %6.2f %6.2f", 1, "E001", 7, 1.0, 1, 10.0, 0.0);
+  const std::string text = "[NWERTE]\r\nN=1\r\n" + nw(25, 10) + "\r\n" + nw(50, 40) + "\r\n" + nw(75, 80) +
+                           "\r\n" + nw(100, 100) + "\r\n[EZG]\r\nN=1\r\n" + line + "\r\n";
+  FILE_CLOSE(42);
+  const std::string name = open(42, "Sys.pro", text);
+  int32_t status = 0;
+  ASSERT_EQ(PROGWERTE_READ(42, name, status), 1);
+  ForecastReadArgs a;
+  a.unit = 42;
+  a.file_name = name;
+  a.forecast_id = 1;
+  a.N = 40.0f;
+  a.D = 60;
+  a.NID = 7;
+  a.dtA = 1;
+  a.dtE = 20;
+  ASSERT_EQ(EZG_READPROG(a), EZG_PROG_OK);
+  ASSERT_EQ(r->PROGTYP, 7);
+  const std::array<float, 5> expected = {4.0f, 12.0f, 16.0f, 8.0f, 0.0f};
+  for (int32_t k = 1; k <= 5; ++k) {
+    run_context_fill().step_no = k;
+    ASSERT_TRUE(step(1));
+    EXPECT_NEAR(r->HN[0], expected[static_cast<size_t>(k - 1)], 1e-4f) << k;
+  }
+  FILE_CLOSE(42);
+  design_storm_tables_reset();
+  design_storm_reset();
 }
 
 TEST_F(CatchmentStep, WindHeightBelongsToEachCatchment) {
