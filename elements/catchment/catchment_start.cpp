@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "elements/catchment/catchment.h"
+#include "elements/catchment/catchment_step.h"
 #include "elements/hydrotope_run.h"
 #include "elements/hydrotopes.h"
 #include "model/system_series.h"
@@ -27,7 +28,7 @@ int32_t series_slot(int32_t number) { return number > 0 ? ZRE_FINDBYNUMBER(numbe
 // Every state pair of the record empty (both halves), the base-flow
 // cascades except where an update set them before the start.
 void clear_states(EZG_RECORD& e) {
-  e.Q1ZU = e.QOB = e.QNO = e.QUO = 0.0f;
+  e.Q1ZU = e.QOB = e.QOBOLD = e.QNO = e.QUO = 0.0f;
   for (FloatPair* p : {&e.HN, &e.SumHN, &e.SumREG, &e.ETpot, &e.Del, &e.Sbas, &e.Sbas2, &e.Sint, &e.Sint2,
                        &e.VWERT, &e.HVAU, &e.r4Irr})
     *p = {0.0f, 0.0f};
@@ -159,7 +160,7 @@ bool EZG_START(int32_t idobj, const ElementStartArgs& /*args*/) {
     }
     case 2: {
       e.EZG_SCSVerlustansatz = (e.SCSRAW % 2 != 0) ? 1 : rc.option_ezg_scs_loss;
-      const float vwert = 0.0f;
+      const float vwert = EZG_VORREGEN(rc.start_hydro_day, kAntecedentDays, e.VRG);
       e.VWERT = {vwert, vwert};
       // Without a decay constant the initial loss is 0 (the curve number
       // then gives none either) instead of 0/0.
@@ -186,6 +187,7 @@ bool EZG_START(int32_t idobj, const ElementStartArgs& /*args*/) {
     default:
       break;
   }
+  EZG_CASCADE_CONSTANTS(idobj);
   return true;
 }
 

@@ -14,8 +14,9 @@ struct EZG_RECORD;
 // EflThreshold, the step length and the hydrological day of the start).
 // Every state pair is emptied or preset, the depressions and the loss store
 // start from the start fraction, the hydrotopes start and the subsurface
-// cascades are preset to a steady outflow of the base flow; the base-flow
-// storages an update set before the start are kept. An object index outside
+// cascades are preset to a steady outflow of the base flow (the base-flow
+// storages an update set before the start are kept), and the constants of
+// the eight storage cascades are formed for the run's step length. An object index outside
 // the catchments is no catchment: true, nothing touched. False when the
 // container is incomplete (fewer records read than allocated) or when the
 // hydrotopes of a hydrotope catchment fail to start.

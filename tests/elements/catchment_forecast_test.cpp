@@ -11,8 +11,11 @@
 
 #include "catchment_fixture.h"
 #include "core/unit_table.h"
+#include "elements/catchment/catchment_start.h"
+#include "elements/catchment/catchment_step.h"
 #include "elements/design_storm_tables.h"
 #include "model/design_storm.h"
+#include "network/element_container.h"
 
 namespace qx::test {
 namespace {
@@ -266,6 +269,54 @@ TEST_F(CatchmentForecast, AnUnusableTableWarnsOncePerCatchment) {
             std::string::npos)
       << w[0];
   EXPECT_FLOAT_EQ(EZG_GET(1)->PROGFAK, 2.0f);
+}
+
+TEST_F(CatchmentForecast, ACatchmentWithoutALineStaysDryThroughTheRun) {
+  catchments({"A001", "A002"});
+  // 30 mm uniformly over 60 minutes from step 1 of the window 1..10.
+  storm_file(join({"[EZG]", "N=2", ezg(1, "A001", 0, 1.0f, 1, 12.0f, 0.0f), "[HWPARAMETER]"}));
+  ForecastReadArgs a;
+  a.unit = kUnit;
+  a.file_name = name_;
+  a.forecast_id = 1;
+  a.N = 30.0f;
+  a.D = 60;
+  a.NID = 0;
+  a.dtA = 1;
+  a.dtE = 10;
+  ASSERT_EQ(EZG_READPROG(a), EZG_PROG_OK);
+  RunContext& rc = run_context_fill();
+  rc.dtsec = 3600;
+  rc.dtmin = 60;
+  rc.start_loss = 1.0f;
+  rc.month = 6;
+  rc.day = rc.weekday = 1;
+  rc.hydro_day = 213;
+  rc.start_hydro_day = 213;
+  for (int32_t i : {1, 2}) {
+    EZG_GET(i)->IQAB.fill(1);
+    ASSERT_TRUE(EZG_START(i, ElementStartArgs{}));
+  }
+  ELEMENT_RECORD element;
+  std::array<float, 7> components{};
+  const std::array<float, 3> rain = {30.0f, 0.0f, 0.0f};  // A001: the storm in step 1
+  for (int32_t k = 1; k <= 3; ++k) {
+    rc.step_no = k;
+    rc.pass = 1;
+    for (int32_t i : {1, 2}) {
+      ElementStepArgs args;
+      args.element = &element;
+      args.component_inflows = components;
+      ASSERT_TRUE(EZG_STEP(i, args));
+    }
+    const EZG_RECORD& with = *EZG_GET(1);
+    const EZG_RECORD& without = *EZG_GET(2);
+    EXPECT_NEAR(with.HN[0], rain[static_cast<size_t>(k - 1)], 1e-4) << k;
+    EXPECT_FLOAT_EQ(with.TEM, 12.0f);
+    EXPECT_EQ(without.HN[0], 0.0f) << k;
+    EXPECT_EQ(without.TEM, 0.0f);
+    EXPECT_EQ(without.ETpot[0], 0.0f);
+  }
 }
 
 TEST(CatchmentForecastSteps, DurationOverStepsRoundedUp) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catchment_fixture.h"
+#include "elements/catchment/catchment_step.h"
 #include "elements/catchment/snow.h"
 #include "elements/hydrotope_run.h"
 #include "hydrotope_fixture.h"
@@ -51,6 +52,7 @@ Snapshot snapshot(const EZG_RECORD& e) {
   for (const std::array<double, 3>* a : {&e.BFLAYER, &e.BFLAYERMM, &e.BFLAYERPROZ, &e.BFLAYERX, &e.EZGWP, &e.EZGFK,
                                          &e.EZGGPV, &e.EZGKF})
     v.insert(v.end(), a->begin(), a->end());
+  for (const std::array<float, 8>* a : {&e.CASC_K, &e.CASC_E, &e.CASC_C}) v.insert(v.end(), a->begin(), a->end());
   v.insert(v.end(), e.VRG.begin(), e.VRG.end());
   v.insert(v.end(), e.VRGOLD.begin(), e.VRGOLD.end());
   v.insert(v.end(), {e.Q1ZU, e.QOB, e.QNO, e.QUO, e.STARTLOSSF, catchment_state().PsiEndScs,
@@ -81,6 +83,8 @@ void run_over(EZG_RECORD& e) {
   e.VRGOLD.fill(2.0f);
   e.Q1ZU = e.QOB = e.QNO = e.QUO = 1.25f;
   e.IZREN = e.IZREETP = e.IZRET = e.IZRESNOW = 7;
+  e.CASC_E.fill(0.5f);
+  e.CASC_DTSEC = 3600;
   catchment_state().PsiEndScs = 0.123f;
   hydrotope_state().cal.EFL_AEMINPROZ = 0.456f;
 }
@@ -228,7 +232,9 @@ TEST_F(CatchmentStart, StatesStartEmptyAndTheRunValuesAreSet) {
   }
   // Option 1 has no subsurface cascades: every state but the depressions,
   // the loss store and the antecedent days is 0.
-  const Snapshot s = snapshot(e);
+  EZG_RECORD states = e;  // without the cascade constants of the run
+  states.CASC_K = states.CASC_E = states.CASC_C = {};
+  const Snapshot s = snapshot(states);
   size_t nonzero = 0;
   for (size_t i = 0; i < s.values.size(); ++i) nonzero += s.values[i] != 0.0 ? 1 : 0;
   // HVAU (2), VRG (21), VRGOLD (21), STARTLOSSF, PsiEndScs, EFL_AEMINPROZ.
@@ -236,15 +242,23 @@ TEST_F(CatchmentStart, StatesStartEmptyAndTheRunValuesAreSet) {
 }
 
 TEST_F(CatchmentStart, CurveNumberLossAtTheStart) {
+  // VorregenAnf 21 mm: 1 mm on each of the 21 days. On hydrological day 1
+  // k = 0.85 + 0.05 sin(2 * 3.14159 * 1.75 / 365) and VWERT = sum of k^i,
+  // i = 1..21, = k (1 - k^21) / (1 - k).
+  const double k = 0.85 + 0.05 * std::sin(2.0 * 3.14159 * 1.75 / 365.0);
+  const double vwert21 = k * (1.0 - std::pow(k, 21)) / (1.0 - k);
   const struct {
     int32_t scsraw, omega, scs;
+    float vorregen;
+    double vwert;
     bool no_decay;  // the derivation left no initial loss and no decay constant
   } cases[] = {
-      {0, 0, 0, false},  // VorregenAnf 0: VWERT 0 and HVAU = HVA0U
-      {0, 1, 1, false},
-      {-1, 0, 1, false},  // the catchment's own switch "J"
+      {0, 0, 0, 0.0f, 0.0, false},  // VorregenAnf 0: VWERT 0 and HVAU = HVA0U
+      {0, 1, 1, 0.0f, 0.0, false},
+      {-1, 0, 1, 0.0f, 0.0, false},  // the catchment's own switch "J"
+      {0, 0, 0, 21.0f, vwert21, false},
       // HVA0U 0 and CVW 0: HVAU 0, not 0 * exp(-0/0).
-      {0, 0, 0, true},
+      {0, 0, 0, 0.0f, 0.0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scsraw * 10 + c.omega);
@@ -253,19 +267,20 @@ TEST_F(CatchmentStart, CurveNumberLossAtTheStart) {
     EZG_RECORD& e = rec();
     if (c.no_decay) e.HVA0U = e.CVW = 0.0f;
     e.SCSRAW = c.scsraw;
-    e.VorregenAnf = 0.0f;
+    e.VorregenAnf = c.vorregen;
     run_context_fill().option_ezg_scs_loss = c.omega;
     ASSERT_TRUE(start());
     EXPECT_EQ(e.EZG_SCSVerlustansatz, c.scs);
-    EXPECT_EQ(e.VWERT[0], 0.0f);
-    EXPECT_EQ(e.VWERT[1], 0.0f);
-    // CN 80: S = (1000 / (80 / 1.2668) - 10) * 25.4 = 148.2 mm, Ia = 7.41 mm.
-    const float want = c.no_decay ? 0.0f : e.HVA0U;
-    if (!c.no_decay) {
-      EXPECT_NEAR(want, 7.41f, 0.01f);
+    EXPECT_NEAR(e.VWERT[0], c.vwert, 1e-4);
+    EXPECT_EQ(e.VWERT[1], e.VWERT[0]);
+    if (c.no_decay) {
+      EXPECT_EQ(e.HVAU[0], 0.0f);
+    } else {
+      // CN 80: S = (1000 / (80 / 1.2668) - 10) * 25.4 = 148.2 mm, Ia = 7.41 mm.
+      EXPECT_NEAR(e.HVA0U, 7.41f, 0.01f);
+      EXPECT_NEAR(e.HVAU[0], e.HVA0U * std::exp(-c.vwert / e.CVW), 1e-4);
     }
-    EXPECT_EQ(e.HVAU[0], want);
-    EXPECT_EQ(e.HVAU[1], want);
+    EXPECT_EQ(e.HVAU[1], e.HVAU[0]);
     TearDown();
   }
 }
@@ -302,6 +317,9 @@ TEST_F(CatchmentStart, SubsurfaceCascadesPresetToTheBaseFlow) {
     for (FloatPair& p : e.UFBAS) p = {7.0f, 7.5f};
     for (FloatPair& p : e.UFZUBAS) p = {6.0f, 6.5f};
     ASSERT_TRUE(start());
+    // The run's cascade constants: interflow e = exp(-1 h / 10 h).
+    EXPECT_EQ(e.CASC_DTSEC, 3600);
+    EXPECT_NEAR(e.CASC_E[EZG_CASC_INT], std::exp(-0.1), 1e-6);
     EXPECT_NEAR(e.Sint[0], c.sint, 1e-5);
     EXPECT_NEAR(e.Sint[1], c.sint, 1e-5);
     EXPECT_NEAR(e.Sbas[1], c.sbas, 1e-5);
