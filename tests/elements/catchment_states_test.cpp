@@ -11,8 +11,10 @@
 
 #include "catchment_fixture.h"
 #include "elements/catchment/catchment_states.h"
+#include "elements/catchment/catchment_step.h"
 #include "elements/crop_water.h"
 #include "hydrotope_fixture.h"
+#include "network/element_container.h"
 #include "network/system_state_file.h"
 
 namespace {
@@ -502,6 +504,87 @@ TEST_F(CatchmentWithHydrotopes, InitialSoilMoistureReachesTheHydrotopes) {
   EXPECT_NEAR(h.BF[0][0], 240.0, 1e-4);
   EXPECT_EQ(h.BF[0][1], h.BF[0][0]);
   EXPECT_EQ(r.BFAnf_EZG, static_cast<double>(0.8f));
+}
+
+// --- Commit between time steps ------------------------------------------------------
+
+// Catchment A001 of option 1 on design-storm input: 20 mm in the first hour,
+// nothing after; every component to outlet 1.
+class CatchmentCommitThenStep : public CatchmentStates {
+ protected:
+  void SetUp() override {
+    CatchmentStates::SetUp();
+    RunContext& c = run_context_fill();
+    c.dtsec = 3600;
+    c.dtmin = 60;
+    c.month = 6;
+    c.day = 15;
+    c.weekday = 1;
+    c.hour = 12;
+    c.hydro_day = 227;
+    c.date_text = "20200615 12:00:00";
+  }
+  EZG_RECORD& storm_catchment() {
+    EzgText t;
+    t.mode = "1";
+    EZG_RECORD& r = catchment(t);
+    r.ISPROG = true;
+    r.PROGTYP = 0;
+    r.PROGDAUER = 60;
+    r.PROGFAK = 1.0f;
+    r.PROGN = 20.0f;
+    r.PROGTEMP = 10.0f;
+    r.VMULD = r.UNVMULD = {};
+    r.IQAB.fill(1);
+    return r;
+  }
+  bool step(int32_t step_no, int32_t pass) {
+    RunContext& c = run_context_fill();
+    c.step_no = step_no;
+    c.first_step = step_no == 1;
+    c.pass = pass;
+    c.repeated = pass > 1;
+    args_ = ElementStepArgs{};
+    args_.element = &element_;
+    args_.component_inflows = components_;
+    return EZG_STEP(1, args_);
+  }
+  static std::vector<double> block_values(EZG_RECORD& r) {
+    std::vector<double> v;
+    for_each_block_value(
+        r, [&](float& x) { v.push_back(x); }, [&](double& x) { v.push_back(x); });
+    return v;
+  }
+  std::array<float, 7> components_{};
+  ElementStepArgs args_;
+  ELEMENT_RECORD element_;
+};
+
+TEST_F(CatchmentCommitThenStep, NextStepStartsFromTheCommittedValues) {
+  EZG_RECORD& r = storm_catchment();
+  ASSERT_TRUE(step(1, 1));
+  ASSERT_GT(r.QEZG[0][0], 0.0f);
+  ASSERT_TRUE(EZG_STATE_WRITE(1, false, 0.0, 0.0));
+  const EZG_RECORD after_first = r;
+
+  ASSERT_TRUE(step(2, 1));
+  const std::vector<double> first_pass = block_values(r);
+  const float q_first_pass = args_.outflows[0];
+  // A dry step drains the storages committed by the first: storage 1 of the
+  // natural cascade 2 falls from its committed outflow S to S e.
+  const float s = after_first.UFFLA[0][1][0];
+  ASSERT_GT(s, 1e-6f);
+  EXPECT_FLOAT_EQ(r.UFFLA[0][1][0], s * r.CASC_E[EZG_CASC_NAT1 + 1]);
+  EXPECT_EQ(r.UFFLA[0][1][1], s);
+  EXPECT_GT(r.QEZG[0][0], 0.0f);
+  EXPECT_EQ(r.QEZG[0][1], after_first.QEZG[0][0]);
+
+  // Further passes of the same step give the first pass's values, bit for bit.
+  for (int32_t pass : {2, 3}) {
+    ASSERT_TRUE(step(2, pass));
+    EXPECT_EQ(block_values(r), first_pass) << pass;
+    EXPECT_EQ(args_.outflows[0], q_first_pass) << pass;
+  }
 }
 
 }  // namespace
