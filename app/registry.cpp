@@ -64,6 +64,7 @@
 #include "core/settings_file.h"
 #include "core/unit_table.h"
 #include "elements/catchment/catchment.h"
+#include "elements/catchment/catchment_results.h"
 #include "elements/catchment/evapotranspiration.h"
 #include "elements/catchment/snow.h"
 #include "model/controls.h"
@@ -377,6 +378,7 @@ void reset_all_modules() {
   irrigation_reset();
   hydrotope_reset();
   catchment_reset();
+  catchment_results_reset();
   hydrotope_run_reset();
   // app
   forecast_definition_reset();

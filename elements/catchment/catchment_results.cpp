@@ -1,0 +1,311 @@
+// The catchment's result columns and values: main result series, soil
+// moisture, conceptual storages, the module-wide key tables, the hydrotope
+// count.
+#include "elements/catchment/catchment_results.h"
+
+#include <algorithm>
+
+#include "elements/catchment/catchment.h"
+#include "elements/catchment/snow.h"
+#include "network/state_vector.h"
+
+namespace qx {
+
+namespace {
+
+CatchmentResultState g_results;  // the module's one state
+
+constexpr size_t at(EzgKey k) { return static_cast<size_t>(k); }
+
+// The keys whose output flag the result selection sets.
+constexpr std::array<EzgKey, 28> FLAG_KEYS = {
+    EzgKey::Q1ZU, EzgKey::NIE, EzgKey::NEF, EzgKey::TEM, EzgKey::ETP, EzgKey::ETA, EzgKey::INC,
+    EzgKey::SCH, EzgKey::BOF, EzgKey::EXC, EzgKey::INF, EzgKey::INT, EzgKey::ITT, EzgKey::EXX,
+    EzgKey::UIS, EzgKey::QOB, EzgKey::QUO, EzgKey::QNO, EzgKey::QIN, EzgKey::QIT, EzgKey::QBA,
+    EzgKey::QGW, EzgKey::Q1AB, EzgKey::Q2AB, EzgKey::Q3AB, EzgKey::SNA, EzgKey::SNE, EzgKey::STA};
+
+// The keys that have a slot in the state vector.
+constexpr std::array<EzgKey, 29> SLOT_KEYS = {
+    EzgKey::Q1ZU, EzgKey::NIE, EzgKey::NEF, EzgKey::TEM, EzgKey::ETP, EzgKey::ETA, EzgKey::INC, EzgKey::DEL,
+    EzgKey::SCH, EzgKey::BOF, EzgKey::EXC, EzgKey::INF, EzgKey::INT, EzgKey::ITT, EzgKey::EXX, EzgKey::UIS,
+    EzgKey::QOB, EzgKey::QUO, EzgKey::QNO, EzgKey::QIN, EzgKey::QIT, EzgKey::QBA, EzgKey::QGW, EzgKey::Q1AB,
+    EzgKey::Q2AB, EzgKey::Q3AB, EzgKey::STA, EzgKey::IAQ, EzgKey::IDQ};
+
+// When a main column is written.
+enum class When { Selected,
+                  FlagOnly,
+                  SnowSeries,
+                  FurtherOutlet };
+
+struct MainColumn {
+  EzgKey key;
+  std::string_view unit;  // 8 characters, or 7 for SNA and SNE
+  When when;
+};
+
+// The main result columns in column order. 2AB and 3AB close the list, one
+// per further outlet.
+constexpr std::array<MainColumn, 28> MAIN_COLUMNS = {{
+    {EzgKey::Q1ZU, "    m3/s", When::Selected},
+    {EzgKey::NIE, "      mm", When::Selected},
+    {EzgKey::NEF, "      mm", When::Selected},
+    {EzgKey::TEM, "      oC", When::Selected},
+    {EzgKey::ETP, "      mm", When::Selected},
+    {EzgKey::ETA, "      mm", When::Selected},
+    {EzgKey::INC, "      mm", When::Selected},
+    {EzgKey::SCH, "      mm", When::Selected},
+    {EzgKey::BOF, "    mm/m", When::Selected},
+    {EzgKey::EXC, "      mm", When::Selected},
+    {EzgKey::INF, "      mm", When::Selected},
+    {EzgKey::UIS, "      mm", When::Selected},
+    {EzgKey::INT, "      mm", When::Selected},
+    {EzgKey::ITT, "      mm", When::Selected},
+    {EzgKey::EXX, "      mm", When::Selected},
+    {EzgKey::QOB, "    m3/s", When::Selected},
+    {EzgKey::QUO, "    m3/s", When::Selected},
+    {EzgKey::QNO, "    m3/s", When::Selected},
+    {EzgKey::QIN, "    m3/s", When::Selected},
+    {EzgKey::QIT, "    m3/s", When::Selected},
+    {EzgKey::QBA, "    m3/s", When::Selected},
+    {EzgKey::QGW, "    m3/s", When::Selected},
+    {EzgKey::Q1AB, "    m3/s", When::Selected},
+    {EzgKey::SNA, "     mm", When::FlagOnly},
+    {EzgKey::SNE, "     mm", When::FlagOnly},
+    {EzgKey::STA, "     y/n", When::SnowSeries},
+    {EzgKey::Q2AB, "    m3/s", When::FurtherOutlet},
+    {EzgKey::Q3AB, "    m3/s", When::FurtherOutlet},
+}};
+
+bool selected(EzgKey k) { return g_results.out_flag[at(k)] && g_results.state_slot[at(k)] > 0; }
+
+bool written(const MainColumn& c, const EZG_RECORD& r) {
+  switch (c.when) {
+    case When::Selected: return selected(c.key);
+    case When::FlagOnly: return g_results.out_flag[at(c.key)];
+    case When::SnowSeries: return r.IZRESNOW > 0 && selected(c.key);
+    case When::FurtherOutlet: {
+      const int32_t outlet = c.key == EzgKey::Q2AB ? 1 : 2;  // further outlet number
+      return r.NQAB >= outlet && selected(c.key);
+    }
+  }
+  return false;
+}
+
+// Visits the written main columns in order.
+template <typename Visit>
+int32_t each_main_column(const EZG_RECORD& r, Visit visit) {
+  int32_t n = 0;
+  for (const MainColumn& c : MAIN_COLUMNS) {
+    if (!written(c, r)) continue;
+    visit(n, c);
+    ++n;
+  }
+  return n;
+}
+
+float snow_release(const EZG_RECORD& r) {
+  const SNOW_RECORD* s = SNOW_GET(r.SNOWID);
+  return s != nullptr ? s->SNOWABG[0] : 0.0f;
+}
+float snow_water(const EZG_RECORD& r) {
+  const SNOW_RECORD* s = SNOW_GET(r.SNOWID);
+  return s != nullptr ? s->WASSERGEHALT[0] : 0.0f;
+}
+
+float main_value(EzgKey k, const EZG_RECORD& r) {
+  const auto f = [](double v) { return static_cast<float>(v); };
+  switch (k) {
+    case EzgKey::Q1ZU: return r.Q1ZU;
+    case EzgKey::NIE: return r.HN[0];
+    case EzgKey::NEF: return r.NEF;
+    case EzgKey::TEM: return r.TEM;
+    case EzgKey::ETP: return r.ETpot[0];
+    case EzgKey::ETA: return f(r.ETa[0]);
+    case EzgKey::INC: return f(r.Inc[0]);
+    case EzgKey::SCH: return SNOW_GETVALUE(r.SNOWID);
+    case EzgKey::BOF: return f(r.Bof[0]);
+    case EzgKey::EXC: return f(r.Runoff[0]);
+    case EzgKey::INF: return f(r.Inf[0]);
+    case EzgKey::UIS: return f(r.UiS[0]);
+    case EzgKey::INT: return f(r.Int[0]);
+    case EzgKey::ITT: return f(r.Int2[0]);
+    case EzgKey::EXX: return f(r.Exx[0]);
+    case EzgKey::QOB: return r.QOB;
+    case EzgKey::QUO: return r.QUO;
+    case EzgKey::QNO: return r.QNO;
+    case EzgKey::QIN: return r.QIN;
+    case EzgKey::QIT: return r.QIT;
+    case EzgKey::QBA: return r.QBA;
+    case EzgKey::QGW: return r.QGW;
+    case EzgKey::Q1AB: return r.QEZG[0][0];
+    case EzgKey::Q2AB: return r.QEZG[1][0];
+    case EzgKey::Q3AB: return r.QEZG[2][0];
+    case EzgKey::SNA: return snow_release(r);
+    case EzgKey::SNE: return snow_water(r);
+    case EzgKey::STA: return r.STA ? 1.0f : 0.0f;
+    default: return 0.0f;
+  }
+}
+
+// The 15-character name: 7 blanks, the 4-character key, "_", the code.
+FixedText<15> column_name(std::string_view key, std::string_view code) {
+  std::array<char, 15> t;
+  t.fill(' ');
+  for (size_t i = 0; i < 4 && i < key.size(); ++i) t[7 + i] = key[i];
+  t[11] = '_';
+  for (size_t i = 0; i < 3 && i < code.size(); ++i) t[12 + i] = code[i];
+  return FixedText<15>(std::string_view(t.data(), t.size()));
+}
+
+// The 15-character unit: 7 blanks and the unit text.
+FixedText<15> column_unit(std::string_view unit) {
+  std::array<char, 15> t;
+  t.fill(' ');
+  for (size_t i = 0; i < 8 && i < unit.size(); ++i) t[7 + i] = unit[i];
+  return FixedText<15>(std::string_view(t.data(), t.size()));
+}
+
+// Blanks entries 1..room of both lists (never beyond their ends).
+void blank(int32_t room, std::span<FixedText<15>> names, std::span<FixedText<15>> units) {
+  const size_t n = std::min({static_cast<size_t>(std::max(room, 0)), names.size(), units.size()});
+  for (size_t i = 0; i < n; ++i) {
+    names[i].clear();
+    units[i].clear();
+  }
+}
+
+void put_column(int32_t k, std::string_view key, std::string_view code, std::string_view unit,
+                std::span<FixedText<15>> names, std::span<FixedText<15>> units) {
+  const size_t i = static_cast<size_t>(k);
+  if (i < names.size()) names[i] = column_name(key, code);
+  if (i < units.size()) units[i] = column_unit(unit);
+}
+
+void put_value(int32_t k, float v, std::span<float> values) {
+  if (static_cast<size_t>(k) < values.size()) values[static_cast<size_t>(k)] = v;
+}
+
+// --- Soil moisture -----------------------------------------------------------------
+
+int32_t soil_columns(int32_t level) {
+  if (level < 2) return 3;
+  return level == 2 ? 6 : 9;
+}
+
+struct SoilQuantity {
+  char digit;
+  std::string_view unit;
+  std::array<double, 3> EZG_RECORD::*values;
+};
+constexpr std::array<SoilQuantity, 3> SOIL_QUANTITIES = {{
+    {'1', "    mm/m", &EZG_RECORD::BFLAYER},
+    {'2', "      mm", &EZG_RECORD::BFLAYERMM},
+    {'3', "       %", &EZG_RECORD::BFLAYERPROZ},
+}};
+
+// --- Conceptual storages -----------------------------------------------------------------
+
+struct StorageColumn {
+  std::string_view code;
+  Float5Pair EZG_RECORD::*storages;
+};
+constexpr std::array<StorageColumn, 4> STORAGE_COLUMNS = {{
+    {"SIN", &EZG_RECORD::UFINT},
+    {"SIT", &EZG_RECORD::UFINT2},
+    {"SBA", &EZG_RECORD::UFBAS},
+    {"SGW", &EZG_RECORD::UFBAS2},
+}};
+constexpr std::string_view STORAGE_UNIT = "  Tsd.m3";
+constexpr int32_t STORAGE_ROOM = 26;
+
+}  // namespace
+
+CatchmentResultState& catchment_result_state() { return g_results; }
+void catchment_results_reset() { g_results = CatchmentResultState(); }
+
+void EZG_OUTFLAGS(const ResultSelectionQuery& kind_has_state) {
+  for (EzgKey k : FLAG_KEYS) g_results.out_flag[at(k)] = kind_has_state && kind_has_state("EZG", EZG_KEY_CODES[at(k)]);
+}
+
+void EZG_STATEIDX() {
+  for (EzgKey k : SLOT_KEYS) g_results.state_slot[at(k)] = ZUST_FINDKEY(EZG_KEY_CODES[at(k)]);
+}
+
+int32_t EZG_OUTPUT(int32_t idx, std::string_view key, int32_t room, std::span<FixedText<15>> names,
+                   std::span<FixedText<15>> units) {
+  const EZG_RECORD* r = EZG_GET(idx);
+  if (r == nullptr) return 0;
+  if (room < EZG_MAIN_COLUMNS_BASE + r->NQAB) return -1;
+  blank(room, names, units);
+  return each_main_column(*r, [&](int32_t k, const MainColumn& c) {
+    put_column(k, key, EZG_KEY_CODES[at(c.key)], c.unit, names, units);
+  });
+}
+
+int32_t EZG_NOUTVALUES(int32_t idx) {
+  const EZG_RECORD* r = EZG_GET(idx);
+  return r != nullptr ? each_main_column(*r, [](int32_t, const MainColumn&) {}) : 0;
+}
+
+int32_t EZG_OUTVALUES(int32_t idx, std::span<float> values) {
+  const EZG_RECORD* r = EZG_GET(idx);
+  if (r == nullptr) return 0;
+  return each_main_column(*r, [&](int32_t k, const MainColumn& c) { put_value(k, main_value(c.key, *r), values); });
+}
+
+int32_t EZG_NOUTVALUES_SOIL(int32_t level) { return 3 * level; }
+
+int32_t EZG_OUTPUT_SOIL(int32_t idx, std::string_view key, int32_t room, std::span<FixedText<15>> names,
+                        std::span<FixedText<15>> units, int32_t level) {
+  if (EZG_GET(idx) == nullptr) return 0;
+  blank(room, names, units);
+  const int32_t n = soil_columns(level);
+  for (int32_t k = 0; k < n; ++k) {
+    const SoilQuantity& q = SOIL_QUANTITIES[static_cast<size_t>(k / 3)];
+    const char code[3] = {'B', q.digit, static_cast<char>('1' + k % 3)};
+    put_column(k, key, std::string_view(code, 3), q.unit, names, units);
+  }
+  return n;
+}
+
+int32_t EZG_OUTVALUES_SOIL(int32_t idx, std::span<float> values, int32_t level) {
+  const EZG_RECORD* r = EZG_GET(idx);
+  if (r == nullptr) return 0;
+  const int32_t n = soil_columns(level);
+  for (int32_t k = 0; k < n; ++k) {
+    const SoilQuantity& q = SOIL_QUANTITIES[static_cast<size_t>(k / 3)];
+    put_value(k, static_cast<float>((r->*q.values)[static_cast<size_t>(k % 3)]), values);
+  }
+  return n;
+}
+
+int32_t EZG_NOUTVALUES_STORAGE() { return STORAGE_ROOM; }
+
+int32_t EZG_OUTPUT_STORAGE(int32_t idx, std::string_view key, int32_t room, std::span<FixedText<15>> names,
+                           std::span<FixedText<15>> units) {
+  if (EZG_GET(idx) == nullptr) return 0;
+  blank(room, names, units);
+  int32_t k = 0;
+  for (const StorageColumn& c : STORAGE_COLUMNS) put_column(k++, key, c.code, STORAGE_UNIT, names, units);
+  return k;
+}
+
+int32_t EZG_OUTVALUES_STORAGE(int32_t idx, std::span<float> values) {
+  const EZG_RECORD* r = EZG_GET(idx);
+  if (r == nullptr) return 0;
+  int32_t k = 0;
+  for (const StorageColumn& c : STORAGE_COLUMNS) {
+    // Positions 1 to 5 in order, whatever number of storages the cascade uses.
+    float sum = 0.0f;
+    for (const FloatPair& s : r->*c.storages) sum += s[0];
+    put_value(k++, sum, values);
+  }
+  return k;
+}
+
+int32_t EZG_NHRU(int32_t idx) {
+  const EZG_RECORD* r = EZG_GET(idx);
+  return r != nullptr ? r->NEFL : 0;
+}
+
+}  // namespace qx
