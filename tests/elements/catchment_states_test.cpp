@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catchment_fixture.h"
+#include "elements/catchment/catchment_results.h"
 #include "elements/catchment/catchment_states.h"
 #include "elements/catchment/catchment_step.h"
 #include "elements/crop_water.h"
@@ -585,6 +586,111 @@ TEST_F(CatchmentCommitThenStep, NextStepStartsFromTheCommittedValues) {
     EXPECT_EQ(block_values(r), first_pass) << pass;
     EXPECT_EQ(args_.outflows[0], q_first_pass) << pass;
   }
+}
+
+// --- State vector ----------------------------------------------------------------------
+
+class CatchmentStateValues : public CatchmentStates {
+ protected:
+  void SetUp() override {
+    CatchmentStates::SetUp();
+    catchment_results_reset();
+  }
+  void TearDown() override {
+    catchment_results_reset();
+    CatchmentStates::TearDown();
+  }
+  // Slot 100 + k for the k-th code of the list, 0 for every other key.
+  static void slots(const std::vector<std::string>& codes) {
+    CatchmentResultState& s = catchment_result_state();
+    s.state_slot.fill(0);
+    for (size_t k = 0; k < codes.size(); ++k)
+      for (size_t key = 0; key < EZG_KEY_CODES.size(); ++key)
+        if (EZG_KEY_CODES[key] == codes[k]) s.state_slot[key] = static_cast<int32_t>(100 + k);
+  }
+};
+
+const std::vector<std::string> kAllStates = {"1ZU", "NIE", "NEF", "TEM", "ETP", "ETA", "INC", "DEL", "SCH", "BOF",
+                                             "EXC", "INF", "UIS", "INT", "ITT", "EXX", "QOB", "QUO", "QNO", "QIN",
+                                             "QIT", "QBA", "QGW", "1AB", "2AB", "3AB", "IAQ", "IDQ"};
+
+TEST_F(CatchmentStateValues, CountsNamesAndValuesAgree) {
+  const struct {
+    const char* what;
+    std::vector<std::string> codes;
+    int32_t nqab;
+    int32_t want;
+  } cases[] = {
+      // 28 codes, of which 2AB and 3AB need further outlets.
+      {"one outlet", kAllStates, 0, 26},
+      {"two outlets", kAllStates, 1, 27},
+      {"three outlets", kAllStates, 2, 28},
+      // A state table without 1ZU: one code less.
+      {"no 1ZU", std::vector<std::string>(kAllStates.begin() + 1, kAllStates.end()), 2, 27},
+      // Result keys that are no state values of a catchment are never named.
+      {"result keys only", {"SNA", "SNE", "STA"}, 2, 0},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    EZG_RECORD& r = catchment();
+    r.NQAB = c.nqab;
+    slots(c.codes);
+    std::array<StateName, STATE_VECTOR_SIZE> names{};
+    names.fill(StateName("XXX"));
+    std::array<float, STATE_VECTOR_SIZE> values{};
+    values.fill(-1.0f);
+    EXPECT_EQ(EZG_NSTATE(1), c.want) << c.what;
+    EXPECT_EQ(EZG_STATENAMES(1, names), c.want) << c.what;
+    EXPECT_EQ(EZG_STATEVALUES(1, values), c.want) << c.what;
+    int32_t named = 0;
+    for (size_t k = 0; k < c.codes.size(); ++k) {
+      const StateName& n = names[99 + k];
+      if (n.view() == "XXX") continue;
+      ++named;
+      EXPECT_EQ(n.view(), c.codes[k]) << c.what;
+    }
+    EXPECT_EQ(named, c.want) << c.what;
+    EXPECT_EQ(names[98].view(), "XXX") << c.what;  // other slots untouched
+    EXPECT_EQ(values[98], -1.0f) << c.what;
+    TearDown();
+  }
+  EXPECT_EQ(EZG_NSTATE(0), 0);
+}
+
+TEST_F(CatchmentStateValues, ValuesOfTheStep) {
+  EZG_RECORD& r = catchment();
+  r.NQAB = 2;
+  slots(kAllStates);
+  r.Q1ZU = 1.5f;
+  r.HN = {2.0f, -9.0f};
+  r.NEF = 3.0f;
+  r.TEM = 4.0f;
+  r.ETpot = {5.0f, -9.0f};
+  r.ETa = {0.1, -9.0};  // double, handed on in single precision
+  r.Inc = {6.0, -9.0};
+  r.Del = {7.0f, -9.0f};
+  SNOW_GET(r.SNOWID)->SCHNEEH[0] = 8.0f;
+  r.Bof = {9.0, -9.0};
+  r.Runoff = {10.0, -9.0};
+  r.Inf = {11.0, -9.0};
+  r.UiS = {12.0, -9.0};
+  r.Int = {13.0, -9.0};
+  r.Int2 = {14.0, -9.0};
+  r.Exx = {15.0, -9.0};
+  r.QOB = 16.0f;
+  r.QUO = 17.0f;
+  r.QNO = 18.0f;
+  r.QIN = 19.0f;
+  r.QIT = 20.0f;
+  r.QBA = 21.0f;
+  r.QGW = 22.0f;
+  r.QEZG = {{{23.0f, -9.0f}, {24.0f, -9.0f}, {25.0f, -9.0f}}};
+  std::array<float, STATE_VECTOR_SIZE> values{};
+  ASSERT_EQ(EZG_STATEVALUES(1, values), 28);
+  const std::vector<float> want = {1.5f, 2.0f, 3.0f, 4.0f, 5.0f, 0.1f, 6.0f, 7.0f, 8.0f, 9.0f,
+                                   10.0f, 11.0f, 12.0f, 13.0f, 14.0f, 15.0f, 16.0f, 17.0f, 18.0f, 19.0f,
+                                   20.0f, 21.0f, 22.0f, 23.0f, 24.0f, 25.0f, 0.0f, 0.0f};  // no hydrotopes: IAQ, IDQ 0
+  EXPECT_EQ(std::vector<float>(values.begin() + 99, values.begin() + 127), want);
 }
 
 }  // namespace
