@@ -99,7 +99,9 @@ bool EZG_STATE_IO(int32_t idobj) {
   EZG_RECORD& r = *rp;
   const std::string_view key = r.KENSYS.view();
   FixedText<17> text;
-  STATE_BLOCK(key, text);
+  // A block line that does not read ends the block; one of another element
+  // leaves the rest of the file to the reader.
+  if (!STATE_BLOCK(key, text)) return false;
   if (!text.empty() && text.view() != key) return false;
 
   auto pair3 = [&](std::string_view name, Float3Pair& a) {

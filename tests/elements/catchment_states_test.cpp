@@ -245,6 +245,12 @@ TEST_F(CatchmentStates, BlockOfAnotherElementIsRefused) {
   r.HN = {0.0f, 0.0f};
   EXPECT_FALSE(read_block());
   EXPECT_EQ(r.HN, (FloatPair{0.0f, 0.0f}));  // nothing further read
+  EXPECT_TRUE(errors().empty());
+
+  // A file that ends before the block: the end of the file is reported once.
+  dir_.write("empty.abz", "");
+  EXPECT_FALSE(read_block("empty.abz"));
+  EXPECT_EQ(errors(), (std::vector<int>{9005}));
 }
 
 TEST_F(CatchmentStates, HydrotopeBlocksFollowOnlyWhereTheHydrotopesRun) {
