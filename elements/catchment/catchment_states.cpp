@@ -1,10 +1,12 @@
-// The end-of-step commit of a catchment and its block in the system-state
-// file.
+// A catchment's entries in the state vector, its end-of-step commit and its
+// block in the system-state file.
 #include <algorithm>
 #include <array>
 
 #include "elements/catchment/catchment.h"
+#include "elements/catchment/catchment_results.h"
 #include "elements/catchment/catchment_states.h"
+#include "elements/catchment/snow.h"
 #include "elements/hydrotope_run.h"
 #include "network/system_state_file.h"
 
@@ -97,7 +99,9 @@ bool EZG_STATE_IO(int32_t idobj) {
   EZG_RECORD& r = *rp;
   const std::string_view key = r.KENSYS.view();
   FixedText<17> text;
-  STATE_BLOCK(key, text);
+  // A block line that does not read ends the block; one of another element
+  // leaves the rest of the file to the reader.
+  if (!STATE_BLOCK(key, text)) return false;
   if (!text.empty() && text.view() != key) return false;
 
   auto pair3 = [&](std::string_view name, Float3Pair& a) {
@@ -152,6 +156,84 @@ bool EZG_STATE_IO(int32_t idobj) {
   STATE_R4ARR(key, "r4Irr", r.r4Irr);
   if (with_hydrotopes(r) && !EFL_STATE_IO(r.EZGNR, key, r.EFLFIRST, r.NEFL)) return false;
   return !STATE_ERROR();
+}
+
+// --- State vector ----------------------------------------------------------------
+
+namespace {
+
+// A state value of the catchment and when it takes part beyond its slot.
+struct StateCode {
+  EzgKey key;
+  int32_t min_further_outlets;  // 2AB and 3AB need NQAB >= 1 and >= 2
+  float (*value)(const EZG_RECORD& r);
+};
+
+float rounded(const DoublePair& p) { return static_cast<float>(p[0]); }
+
+constexpr StateCode STATE_CODES[] = {
+    {EzgKey::Q1ZU, 0, [](const EZG_RECORD& r) { return r.Q1ZU; }},
+    {EzgKey::NIE, 0, [](const EZG_RECORD& r) { return r.HN[0]; }},
+    {EzgKey::NEF, 0, [](const EZG_RECORD& r) { return r.NEF; }},
+    {EzgKey::TEM, 0, [](const EZG_RECORD& r) { return r.TEM; }},
+    {EzgKey::ETP, 0, [](const EZG_RECORD& r) { return r.ETpot[0]; }},
+    {EzgKey::ETA, 0, [](const EZG_RECORD& r) { return rounded(r.ETa); }},
+    {EzgKey::INC, 0, [](const EZG_RECORD& r) { return rounded(r.Inc); }},
+    {EzgKey::DEL, 0, [](const EZG_RECORD& r) { return r.Del[0]; }},
+    {EzgKey::SCH, 0, [](const EZG_RECORD& r) { return SNOW_GETVALUE(r.SNOWID); }},
+    {EzgKey::BOF, 0, [](const EZG_RECORD& r) { return rounded(r.Bof); }},
+    {EzgKey::EXC, 0, [](const EZG_RECORD& r) { return rounded(r.Runoff); }},
+    {EzgKey::INF, 0, [](const EZG_RECORD& r) { return rounded(r.Inf); }},
+    {EzgKey::UIS, 0, [](const EZG_RECORD& r) { return rounded(r.UiS); }},
+    {EzgKey::INT, 0, [](const EZG_RECORD& r) { return rounded(r.Int); }},
+    {EzgKey::ITT, 0, [](const EZG_RECORD& r) { return rounded(r.Int2); }},
+    {EzgKey::EXX, 0, [](const EZG_RECORD& r) { return rounded(r.Exx); }},
+    {EzgKey::QOB, 0, [](const EZG_RECORD& r) { return r.QOB; }},
+    {EzgKey::QUO, 0, [](const EZG_RECORD& r) { return r.QUO; }},
+    {EzgKey::QNO, 0, [](const EZG_RECORD& r) { return r.QNO; }},
+    {EzgKey::QIN, 0, [](const EZG_RECORD& r) { return r.QIN; }},
+    {EzgKey::QIT, 0, [](const EZG_RECORD& r) { return r.QIT; }},
+    {EzgKey::QBA, 0, [](const EZG_RECORD& r) { return r.QBA; }},
+    {EzgKey::QGW, 0, [](const EZG_RECORD& r) { return r.QGW; }},
+    {EzgKey::Q1AB, 0, [](const EZG_RECORD& r) { return r.QEZG[0][0]; }},
+    {EzgKey::Q2AB, 1, [](const EZG_RECORD& r) { return r.QEZG[1][0]; }},
+    {EzgKey::Q3AB, 2, [](const EZG_RECORD& r) { return r.QEZG[2][0]; }},
+    {EzgKey::IAQ, 0, [](const EZG_RECORD& r) { return EFL_GETIAQ(r.EZGNR); }},
+    {EzgKey::IDQ, 0, [](const EZG_RECORD& r) { return EFL_GETIDQ(r.EZGNR); }},
+};
+
+// Calls f(slot index 0..149, code) for every state value taking part.
+template <typename F>
+int32_t for_each_state(const EZG_RECORD& r, size_t room, F f) {
+  int32_t n = 0;
+  for (const StateCode& c : STATE_CODES) {
+    const int32_t slot = EZG_STATESLOT(c.key);
+    if (slot < 1 || r.NQAB < c.min_further_outlets) continue;
+    ++n;
+    if (static_cast<size_t>(slot) <= room) f(static_cast<size_t>(slot - 1), c);
+  }
+  return n;
+}
+
+}  // namespace
+
+int32_t EZG_NSTATE(int32_t idobj) {
+  const EZG_RECORD* r = EZG_GET(idobj);
+  return r != nullptr ? for_each_state(*r, 0, [](size_t, const StateCode&) {}) : 0;
+}
+
+int32_t EZG_STATENAMES(int32_t idobj, std::span<StateName> names) {
+  const EZG_RECORD* r = EZG_GET(idobj);
+  if (r == nullptr) return 0;
+  return for_each_state(*r, names.size(), [&](size_t i, const StateCode& c) {
+    names[i] = EZG_KEY_CODES[static_cast<size_t>(c.key)];
+  });
+}
+
+int32_t EZG_STATEVALUES(int32_t idobj, std::span<float> values) {
+  const EZG_RECORD* r = EZG_GET(idobj);
+  if (r == nullptr) return 0;
+  return for_each_state(*r, values.size(), [&](size_t i, const StateCode& c) { values[i] = c.value(*r); });
 }
 
 }  // namespace qx

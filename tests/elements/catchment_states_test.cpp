@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "catchment_fixture.h"
+#include "elements/catchment/catchment_results.h"
 #include "elements/catchment/catchment_states.h"
+#include "elements/catchment/catchment_step.h"
 #include "elements/crop_water.h"
 #include "hydrotope_fixture.h"
+#include "network/element_container.h"
 #include "network/system_state_file.h"
 
 namespace {
@@ -242,6 +245,12 @@ TEST_F(CatchmentStates, BlockOfAnotherElementIsRefused) {
   r.HN = {0.0f, 0.0f};
   EXPECT_FALSE(read_block());
   EXPECT_EQ(r.HN, (FloatPair{0.0f, 0.0f}));  // nothing further read
+  EXPECT_TRUE(errors().empty());
+
+  // A file that ends before the block: the end of the file is reported once.
+  dir_.write("empty.abz", "");
+  EXPECT_FALSE(read_block("empty.abz"));
+  EXPECT_EQ(errors(), (std::vector<int>{9005}));
 }
 
 TEST_F(CatchmentStates, HydrotopeBlocksFollowOnlyWhereTheHydrotopesRun) {
@@ -502,6 +511,192 @@ TEST_F(CatchmentWithHydrotopes, InitialSoilMoistureReachesTheHydrotopes) {
   EXPECT_NEAR(h.BF[0][0], 240.0, 1e-4);
   EXPECT_EQ(h.BF[0][1], h.BF[0][0]);
   EXPECT_EQ(r.BFAnf_EZG, static_cast<double>(0.8f));
+}
+
+// --- Commit between time steps ------------------------------------------------------
+
+// Catchment A001 of option 1 on design-storm input: 20 mm in the first hour,
+// nothing after; every component to outlet 1.
+class CatchmentCommitThenStep : public CatchmentStates {
+ protected:
+  void SetUp() override {
+    CatchmentStates::SetUp();
+    RunContext& c = run_context_fill();
+    c.dtsec = 3600;
+    c.dtmin = 60;
+    c.month = 6;
+    c.day = 15;
+    c.weekday = 1;
+    c.hour = 12;
+    c.hydro_day = 227;
+    c.date_text = "20200615 12:00:00";
+  }
+  EZG_RECORD& storm_catchment() {
+    EzgText t;
+    t.mode = "1";
+    EZG_RECORD& r = catchment(t);
+    r.ISPROG = true;
+    r.PROGTYP = 0;
+    r.PROGDAUER = 60;
+    r.PROGFAK = 1.0f;
+    r.PROGN = 20.0f;
+    r.PROGTEMP = 10.0f;
+    r.VMULD = r.UNVMULD = {};
+    r.IQAB.fill(1);
+    return r;
+  }
+  bool step(int32_t step_no, int32_t pass) {
+    RunContext& c = run_context_fill();
+    c.step_no = step_no;
+    c.first_step = step_no == 1;
+    c.pass = pass;
+    c.repeated = pass > 1;
+    args_ = ElementStepArgs{};
+    args_.element = &element_;
+    args_.component_inflows = components_;
+    return EZG_STEP(1, args_);
+  }
+  static std::vector<double> block_values(EZG_RECORD& r) {
+    std::vector<double> v;
+    for_each_block_value(
+        r, [&](float& x) { v.push_back(x); }, [&](double& x) { v.push_back(x); });
+    return v;
+  }
+  std::array<float, 7> components_{};
+  ElementStepArgs args_;
+  ELEMENT_RECORD element_;
+};
+
+TEST_F(CatchmentCommitThenStep, NextStepStartsFromTheCommittedValues) {
+  EZG_RECORD& r = storm_catchment();
+  ASSERT_TRUE(step(1, 1));
+  ASSERT_GT(r.QEZG[0][0], 0.0f);
+  ASSERT_TRUE(EZG_STATE_WRITE(1, false, 0.0, 0.0));
+  const EZG_RECORD after_first = r;
+
+  ASSERT_TRUE(step(2, 1));
+  const std::vector<double> first_pass = block_values(r);
+  const float q_first_pass = args_.outflows[0];
+  // A dry step drains the storages committed by the first: storage 1 of the
+  // natural cascade 2 falls from its committed outflow S to S e.
+  const float s = after_first.UFFLA[0][1][0];
+  ASSERT_GT(s, 1e-6f);
+  EXPECT_FLOAT_EQ(r.UFFLA[0][1][0], s * r.CASC_E[EZG_CASC_NAT1 + 1]);
+  EXPECT_EQ(r.UFFLA[0][1][1], s);
+  EXPECT_GT(r.QEZG[0][0], 0.0f);
+  EXPECT_EQ(r.QEZG[0][1], after_first.QEZG[0][0]);
+
+  // Further passes of the same step give the first pass's values, bit for bit.
+  for (int32_t pass : {2, 3}) {
+    ASSERT_TRUE(step(2, pass));
+    EXPECT_EQ(block_values(r), first_pass) << pass;
+    EXPECT_EQ(args_.outflows[0], q_first_pass) << pass;
+  }
+}
+
+// --- State vector ----------------------------------------------------------------------
+
+class CatchmentStateValues : public CatchmentStates {
+ protected:
+  void SetUp() override {
+    CatchmentStates::SetUp();
+    catchment_results_reset();
+  }
+  void TearDown() override {
+    catchment_results_reset();
+    CatchmentStates::TearDown();
+  }
+  // Slot 100 + k for the k-th code of the list, 0 for every other key.
+  static void slots(const std::vector<std::string>& codes) {
+    CatchmentResultState& s = catchment_result_state();
+    s.state_slot.fill(0);
+    for (size_t k = 0; k < codes.size(); ++k)
+      for (size_t key = 0; key < EZG_KEY_CODES.size(); ++key)
+        if (EZG_KEY_CODES[key] == codes[k]) s.state_slot[key] = static_cast<int32_t>(100 + k);
+  }
+};
+
+const std::vector<std::string> kAllStates = {"1ZU", "NIE", "NEF", "TEM", "ETP", "ETA", "INC", "DEL", "SCH", "BOF",
+                                             "EXC", "INF", "UIS", "INT", "ITT", "EXX", "QOB", "QUO", "QNO", "QIN",
+                                             "QIT", "QBA", "QGW", "1AB", "2AB", "3AB", "IAQ", "IDQ"};
+
+TEST_F(CatchmentStateValues, CountsNamesAndValuesAgree) {
+  const struct {
+    const char* what;
+    std::vector<std::string> codes;
+    int32_t nqab;
+    int32_t want;
+  } cases[] = {
+      // 28 codes, of which 2AB and 3AB need further outlets.
+      {"one outlet", kAllStates, 0, 26},
+      {"two outlets", kAllStates, 1, 27},
+      {"three outlets", kAllStates, 2, 28},
+      // A state table without 1ZU: one code less.
+      {"no 1ZU", std::vector<std::string>(kAllStates.begin() + 1, kAllStates.end()), 2, 27},
+      // Result keys that are no state values of a catchment are never named.
+      {"result keys only", {"SNA", "SNE", "STA"}, 2, 0},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    EZG_RECORD& r = catchment();
+    r.NQAB = c.nqab;
+    slots(c.codes);
+    std::array<StateName, STATE_VECTOR_SIZE> names{};
+    names.fill(StateName("XXX"));
+    std::array<float, STATE_VECTOR_SIZE> values{};
+    values.fill(-1.0f);
+    EXPECT_EQ(EZG_NSTATE(1), c.want) << c.what;
+    EXPECT_EQ(EZG_STATENAMES(1, names), c.want) << c.what;
+    EXPECT_EQ(EZG_STATEVALUES(1, values), c.want) << c.what;
+    int32_t named = 0;
+    for (size_t k = 0; k < c.codes.size(); ++k) {
+      const StateName& n = names[99 + k];
+      if (n.view() == "XXX") continue;
+      ++named;
+      EXPECT_EQ(n.view(), c.codes[k]) << c.what;
+    }
+    EXPECT_EQ(named, c.want) << c.what;
+    EXPECT_EQ(names[98].view(), "XXX") << c.what;  // other slots untouched
+    EXPECT_EQ(values[98], -1.0f) << c.what;
+    TearDown();
+  }
+  EXPECT_EQ(EZG_NSTATE(0), 0);
+}
+
+TEST_F(CatchmentStateValues, ValuesOfTheStep) {
+  EZG_RECORD& r = catchment();
+  r.NQAB = 2;
+  slots(kAllStates);
+  r.Q1ZU = 1.5f;
+  r.HN = {2.0f, -9.0f};
+  r.NEF = 3.0f;
+  r.TEM = 4.0f;
+  r.ETpot = {5.0f, -9.0f};
+  r.ETa = {0.1, -9.0};  // double, handed on in single precision
+  r.Inc = {6.0, -9.0};
+  r.Del = {7.0f, -9.0f};
+  SNOW_GET(r.SNOWID)->SCHNEEH[0] = 8.0f;
+  r.Bof = {9.0, -9.0};
+  r.Runoff = {10.0, -9.0};
+  r.Inf = {11.0, -9.0};
+  r.UiS = {12.0, -9.0};
+  r.Int = {13.0, -9.0};
+  r.Int2 = {14.0, -9.0};
+  r.Exx = {15.0, -9.0};
+  r.QOB = 16.0f;
+  r.QUO = 17.0f;
+  r.QNO = 18.0f;
+  r.QIN = 19.0f;
+  r.QIT = 20.0f;
+  r.QBA = 21.0f;
+  r.QGW = 22.0f;
+  r.QEZG = {{{23.0f, -9.0f}, {24.0f, -9.0f}, {25.0f, -9.0f}}};
+  std::array<float, STATE_VECTOR_SIZE> values{};
+  ASSERT_EQ(EZG_STATEVALUES(1, values), 28);
+  const std::vector<float> want = {1.5f, 2.0f, 3.0f, 4.0f, 5.0f, 0.1f, 6.0f, 7.0f, 8.0f, 9.0f,
+                                   10.0f, 11.0f, 12.0f, 13.0f, 14.0f, 15.0f, 16.0f, 17.0f, 18.0f, 19.0f,
+                                   20.0f, 21.0f, 22.0f, 23.0f, 24.0f, 25.0f, 0.0f, 0.0f};  // no hydrotopes: IAQ, IDQ 0
+  EXPECT_EQ(std::vector<float>(values.begin() + 99, values.begin() + 127), want);
 }
 
 }  // namespace
