@@ -68,6 +68,25 @@ bool land_use_values(const HydrotopeRunState& run, int32_t ih, const EFL_RECORD&
   return LNZ_GETPARAMS(h.ILNZ, a.month, a.day, a.weekday, maxintc, lai, bedgrad, kc, kc2, bd_shift, ptaw, rd, &kst);
 }
 
+// Asks the memory for what the next hydrotope's step reads: its soil-layer
+// objects (their function tables) and its record. The step of one
+// hydrotope is long enough for them to arrive; without this the soil
+// step waits for each table in turn.
+void prefetch_next(const EflStepArgs& a, int32_t k) {
+  if (k > a.nslot) return;
+  const EFL_RECORD* slot = EFL_GET(a.ifirst + k - 1);
+  if (slot == nullptr) return;
+  const EFL_RECORD* h = EFL_GET(slot->IEFLVAL);
+  if (h == nullptr) return;
+  const auto lines = [](const void* p, size_t bytes) {
+    const char* c = static_cast<const char*>(p);
+    for (size_t o = 0; o < bytes; o += 64) __builtin_prefetch(c + o);
+  };
+  lines(h, sizeof(EFL_RECORD));
+  for (int32_t l = 0; l < std::clamp(h->NLAYER, 0, BF_STEP_MAX_LAYERS); ++l)
+    if (const BODSCH_RECORD* o = BODSCH_GET(h->BODSCHID[at(l)])) lines(o, sizeof(BODSCH_RECORD));
+}
+
 // A repeated pass of a flow-network step starts from the flows the last
 // step left: the hydrotopes later in the range are read as they were then.
 void restore_committed(const EflStepArgs& a, const HydrotopeRunState& run) {
@@ -105,6 +124,7 @@ bool EFL_STEP(EflStepArgs& a) {
   BfStepInput in;
   BfStepResult out;
   for (int32_t k = 1; k <= a.nslot; ++k) {
+    prefetch_next(a, k + 2);
     const EFL_RECORD* slot = EFL_GET(a.ifirst + k - 1);
     if (slot == nullptr || !slot->LACTIVE || slot->HRUKIND != 2) continue;
     EFL_RECORD* hp = EFL_GET(slot->IEFLVAL);
