@@ -1,7 +1,9 @@
 // Cost of the hydrotope time step per hydrotope and step: one catchment of
-// 2000 hydrotopes of three soil layers, without flow network, read from a
-// generated hydrotope file, started, then stepped hour by hour with rain
-// on every third step, each step committed. Allocations per step counted.
+// 2000 hydrotopes of three soil layers, read from a generated hydrotope
+// file, started, then stepped hour by hour with rain on every third step,
+// each step committed. Two cases: without flow network, and a flow network
+// in which each hydrotope drains to the next (a chain of 2000 surface
+// storages). Allocations per step counted.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -27,7 +29,7 @@ void put_at(std::string& line, size_t col, size_t w, const std::string& v) {
   line.replace(col - 1 + w - v.size(), v.size(), v);
 }
 
-std::string generate() {
+std::string generate(bool network) {
   std::string t = "[SETTINGS]\r\nVERSION=1.3\r\n[CALCOPTION]\r\nStart=1\r\n";
   std::string s(64, ' ');
   s.replace(3, 4, "A001");
@@ -45,21 +47,23 @@ std::string generate() {
     put_at(l, 38, 4, "0.0");
     put_at(l, 46, 1, "1");
     put_at(l, 51, 1, "0");
-    put_at(l, 54, 8, "0.0");
-    put_at(l, 62, 6, "0");
-    put_at(l, 68, 6, "0");
+    // In the network: number i, draining to i + 1 and 1 cm lower each.
+    put_at(l, 54, 8, network ? std::to_string(0.01 * (PER_CATCHMENT - i)) : "0.0");
+    put_at(l, 62, 6, network ? std::to_string(i) : "0");
+    put_at(l, 68, 6, network && i < PER_CATCHMENT ? std::to_string(i + 1) : "0");
     put_at(l, 74, 6, "0");
-    put_at(l, 80, 6, "1");
+    put_at(l, 80, 6, !network || i == PER_CATCHMENT ? "1" : "0");
     t += l + "\r\n";
   }
   return t;
 }
 
 void BM_HydrotopeStep(benchmark::State& state) {
+  const bool net = state.range(0) != 0;
   const auto dir = std::filesystem::temp_directory_path() / "qx_hydrotope_step_bench";
   std::filesystem::create_directories(dir);
   const std::string file = (dir / "Bench.EFL").string();
-  std::ofstream(file, std::ios::binary) << generate();
+  std::ofstream(file, std::ios::binary) << generate(net);
   qx::msg_set_file_names((dir / "Bench.err").string(), (dir / "Bench.wrn").string());
   qx::MSG_SET_UNITS(7, 8);
   qx::hydrotope_reset();
@@ -81,11 +85,13 @@ void BM_HydrotopeStep(benchmark::State& state) {
   const int32_t n = ok ? qx::EFL_READHRU(qx::EFL_UNIT) : 0;
   ok = ok && qx::EFL_ALLOCATE(n, 1, 43) && qx::EFLSET_ALLOCATE(1);
   bool error = false, warning = false, network = false;
-  ok = ok && qx::EFL_AGGREGATE(qx::EFL_UNIT, 1, "A001", 0, 2, 1000.0f, 2000.0f, error, warning, network) && !network;
+  ok = ok && qx::EFL_AGGREGATE(qx::EFL_UNIT, 1, "A001", 0, 2, 1000.0f, 2000.0f, error, warning, network) && network == net;
+  qx::EFL_RATIOS(1, 1000.0f, 1.0f, 2.0f, 4.0f, 8.0f, 16.0f, 0.3f);
   qx::FILE_CLOSE(qx::EFL_UNIT);
   qx::EflStartArgs s;
   s.iezg = 1;
   s.kensys = "A001";
+  s.network = net;
   s.bf0run = 0.8;
   s.unvcap = {1.0f, 2.0f, 3.0f};
   ok = ok && qx::EFL_START(s) && s.nhru == PER_CATCHMENT;
@@ -97,6 +103,7 @@ void BM_HydrotopeStep(benchmark::State& state) {
   a.kensys = "A001";
   a.ifirst = s.ifirst;
   a.nslot = s.nhru;
+  a.network = net;
   a.dt = 3600;
   a.aktdatum = "20200615 12:00:00";
   a.smuld = {1.0f, 2.0f, 3.0f};
@@ -109,7 +116,7 @@ void BM_HydrotopeStep(benchmark::State& state) {
     a.epot = 0.2f;
     a.bflayer = {};
     if (!qx::EFL_STEP(a)) state.SkipWithError("step failed");
-    qx::EFL_STATE_WRITE(1, "A001", false, false, s.ifirst, s.nhru);
+    qx::EFL_STATE_WRITE(1, "A001", net, false, s.ifirst, s.nhru);
     ++step;
   }
   allocs.report(state);
@@ -121,7 +128,7 @@ void BM_HydrotopeStep(benchmark::State& state) {
   qx::unit_table_reset();
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_HydrotopeStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HydrotopeStep)->ArgName("network")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -143,6 +143,7 @@ struct EflStepArgs {
   float epot = 0.0f, pinflow = 0.0f, rirrsurf = 0.0f;
   std::array<float, 3> flayer{1.0f, 1.0f, 1.0f};
   int32_t iirrgrw = 0;
+  bool simstepmsg = false;  // one console line per hydrotope computed
   // Out.
   double dexcess = 0.0, dexcess2 = 0.0, dretain = 0.0;
   double sumrunoff = 0.0, sumexcess = 0.0, sumeta = 0.0, sumetintc = 0.0, sumbf = 0.0, suminfil = 0.0;

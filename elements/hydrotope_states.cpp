@@ -80,7 +80,13 @@ bool EFL_STATE_WRITE(int32_t iezg, std::string_view key, bool network, bool writ
     for (auto& c : r.SUNVAB) c[1] = c[0];
     // The sub-areas move on whenever there are any: they are computed
     // whatever the crop-water output is.
-    if (!r.PTRCWR.empty()) r.ICWR = cwr_end_step(r.PTRCWR, r.ICWR);
+    if (!r.PTRCWR.empty()) {
+      r.ICWR = cwr_end_step(r.PTRCWR, r.ICWR);
+      // The sub-areas' layers below the root zone move on as well.
+      for (auto& g : r.PTRCWR)
+        if (g)
+          for (size_t l = CWR_ROOT_LAYERS; l < std::min(nl, g->BF.size()); ++l) g->BF[l][1] = g->BF[l][0];
+    }
   }
   return write ? EFL_STATE_IO(iezg, key, first, count) : true;
 }

@@ -4,6 +4,9 @@
 // area-weighted hand-over of the runoff depths to the catchment.
 #include <algorithm>
 
+#include "core/console.h"
+#include "core/edit_descriptor.h"
+#include "core/unit_table.h"
 #include "elements/catchment/interception.h"
 #include "elements/crop_water.h"
 #include "elements/hydrotope_run.h"
@@ -68,6 +71,61 @@ bool land_use_values(const HydrotopeRunState& run, int32_t ih, const EFL_RECORD&
   return LNZ_GETPARAMS(h.ILNZ, a.month, a.day, a.weekday, maxintc, lai, bedgrad, kc, kc2, bd_shift, ptaw, rd, &kst);
 }
 
+// The console line of a hydrotope computed: "+", 17 blanks, the key in 8
+// columns, "-EFL" and the position k in 6.
+void step_message(const EflStepArgs& a, int32_t k) {
+  std::string line = "+";
+  put_X(line, 17);
+  put_A(line, a.kensys, 8);
+  line += "-EFL";
+  put_I(line, k, 6);
+  console_write_record(line);
+}
+
+// The test-file line of a hydrotope: its soil water at the start, the
+// water of the step and the balance error E of the soil layers.
+void test_line(const EflStepArgs& a, int32_t k, const EFL_RECORD& h, double w0, const std::array<double, 3>& dup) {
+  const double e = w0 + dup[0] + dup[1] + dup[2] + h.INFIL - (h.EVASOIL + h.TRANSP) - h.EXCESS - h.DINT1 - h.DINT2 -
+                   h.DBAS1 - h.DBAS2 - h.BFSUM;
+  std::string line = " ";
+  put_A(line, a.kensys, 4);
+  put_X(line, 1);
+  put_I(line, k, 4);
+  for (double v : {w0, a.dexcess, dup[0], dup[1], dup[2], h.INFIL, h.RUNOFF, h.EXCESS, h.EVASOIL + h.TRANSP, h.DINT1,
+                   h.DINT2, h.DBAS1, h.DBAS2, h.BFSUM, e}) {
+    put_X(line, 1);
+    put_F(line, v, 10, 5);
+  }
+  unit_write_line(EFL_TESTUNIT, line);
+}
+
+// Asks the memory for what the next hydrotope's step reads: its soil-layer
+// objects (their function tables) and its record. The step of one
+// hydrotope is long enough for them to arrive; without this the soil
+// step waits for each table in turn.
+void prefetch_next(const EflStepArgs& a, int32_t k) {
+  if (k > a.nslot) return;
+  const EFL_RECORD* slot = EFL_GET(a.ifirst + k - 1);
+  if (slot == nullptr) return;
+  const EFL_RECORD* h = EFL_GET(slot->IEFLVAL);
+  if (h == nullptr) return;
+  const auto lines = [](const void* p, size_t bytes) {
+    const char* c = static_cast<const char*>(p);
+    for (size_t o = 0; o < bytes; o += 64) __builtin_prefetch(c + o);
+  };
+  lines(h, sizeof(EFL_RECORD));
+  for (int32_t l = 0; l < std::clamp(h->NLAYER, 0, BF_STEP_MAX_LAYERS); ++l)
+    if (const BODSCH_RECORD* o = BODSCH_GET(h->BODSCHID[at(l)])) lines(o, sizeof(BODSCH_RECORD));
+  // The rating table of a flow-network hydrotope's surface storage.
+  if (const EFL_CSTABLE* t = a.network ? h->CSPTR.get() : nullptr) {
+    lines(t, sizeof(EFL_CSTABLE));
+    lines(t->S.data(), t->S.size() * sizeof(double));
+    lines(t->Y.data(), t->Y.size() * sizeof(double));
+    lines(t->M.data(), t->M.size() * sizeof(double));
+    lines(t->H.data(), t->H.size() * sizeof(float));
+  }
+}
+
 // A repeated pass of a flow-network step starts from the flows the last
 // step left: the hydrotopes later in the range are read as they were then.
 void restore_committed(const EflStepArgs& a, const HydrotopeRunState& run) {
@@ -99,12 +157,16 @@ bool EFL_STEP(EflStepArgs& a) {
   const double EP = static_cast<double>(a.epot) * static_cast<double>(hs.cal.EFL_FACTORETP);
   const double EPR = EP * (3600.0 / a.dt);
   const double PR = static_cast<double>(a.pnet) * (3600.0 / a.dt);
+  const bool testout = hs.sys.eflout;
+  if (testout) EFL_TESTOUT(EFL_TESTUNIT);
   if (a.nslot < 1) return true;
   if (a.network) restore_committed(a, run);
 
   BfStepInput in;
   BfStepResult out;
   for (int32_t k = 1; k <= a.nslot; ++k) {
+    prefetch_next(a, k + 2);
+    if (a.simstepmsg) step_message(a, k);
     const EFL_RECORD* slot = EFL_GET(a.ifirst + k - 1);
     if (slot == nullptr || !slot->LACTIVE || slot->HRUKIND != 2) continue;
     EFL_RECORD* hp = EFL_GET(slot->IEFLVAL);
@@ -135,6 +197,9 @@ bool EFL_STEP(EflStepArgs& a) {
     const float frac_bas2 =
         h.IEZG >= 1 && at(h.IEZG) <= hs.EFL_BAS2_FRACTION.size() ? hs.EFL_BAS2_FRACTION[at(h.IEZG - 1)] : 0.0f;
     double thd = 0.0;
+    double w0 = 0.0;  // soil water at the start of the step [mm]
+    if (testout)
+      for (size_t l = 0; l < nl; ++l) w0 += static_cast<double>(h.DICKE[l]) * h.BF[l][1];
 
     soil_input(a, h, k, f, in);
     if (h.NCWR < 1 || h.PTRCWR.empty()) {
@@ -264,6 +329,7 @@ bool EFL_STEP(EflStepArgs& a) {
     add(h.SUMMEEXCESS, h.EXCESS);
     add(h.SUMMEINT, h.DINT1 + (a.lint2 ? h.DINT2 : 0.0));
     add(h.SUMMEEXX, h.DBAS1 + h.DBAS2);
+    if (testout) test_line(a, k, h, w0, dup);
 
     if (a.network) {
       EFL_ROUTE(h, a.kensys, a.aktdatum, kst, static_cast<float>(EPC), a.qzuexternal, qsurfup);

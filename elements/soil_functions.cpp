@@ -212,8 +212,13 @@ bool bf_build_layer_functions(BODSCH_RECORD& o, const BfLayerFunctionInput& in) 
 
 bool BF_SOLVE_STORAGE(std::string_view kensys, std::string_view aktdatum, int32_t step, const BODSCH_RECORD& o,
                       double start, double& end, BfRates& proz, const StorageTables* views) {
-  const StorageTables own = views == nullptr ? bf_layer_tables(o) : StorageTables{};
-  const StorageTables& tables = views == nullptr ? own : *views;
+  // The caller's views when it keeps them; otherwise made here (the views
+  // are large enough that making them for nothing shows in the step).
+  if (views == nullptr) {
+    const StorageTables own = bf_layer_tables(o);
+    return BF_SOLVE_STORAGE(kensys, aktdatum, step, o, start, end, proz, &own);
+  }
+  const StorageTables& tables = *views;
   double s = start, s_end = start;
   int32_t limit_flag = 0;
   double fun_sum = 0.0, load_sum = 0.0, residual = 0.0;

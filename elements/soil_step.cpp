@@ -72,7 +72,15 @@ bool solve(const Pass& p, int32_t L, bool use_explicit) {
     return true;
   }
   if (s.tables_of[at(L)] != &o) {
-    s.tables[at(L)] = bf_layer_tables(o);
+    // Every hydrotope layer has its own object: only the seven functions'
+    // views are pointed at it (the others stay empty).
+    StorageTables& t = s.tables[at(L)];
+    for (size_t f = 0; f < static_cast<size_t>(BF_NFKT); ++f) {
+      t.X[f] = o.X[f].data();
+      t.Y[f] = o.Y[f].data();
+      t.M[f] = o.M[f].data();
+      t.size[f] = BF_NSTZ_MAX;
+    }
     s.tables_of[at(L)] = &o;
   }
   return BF_SOLVE_STORAGE(p.in.KENSYS, p.in.AKTDATUM, p.in.step, o, v, v, s.PROZ, &s.tables[at(L)]);

@@ -74,6 +74,7 @@ TEST_F(HydrotopeStates, CommitMovesEveryLayerAndTheSubAreas) {
   h.UF_BAS2[4] = {7.0f, 0.0f};
   h.WL_M = {1.5f, 1.0f};
   h.PTRCWR[1]->bf(3, 1) = 42.0;
+  h.PTRCWR[2]->bf(6, 1) = 43.0;  // a profile layer below the root zone
   EFL_GET(2)->BF[0] = {9.0, 1.0};
   const std::vector<int32_t> turns = {2, 3, 1, 2};
   for (int32_t t : turns) {
@@ -87,6 +88,7 @@ TEST_F(HydrotopeStates, CommitMovesEveryLayerAndTheSubAreas) {
   EXPECT_EQ(h.UF_BAS2[4][1], 7.0f);
   EXPECT_EQ(h.WL_M[1], 1.5f);
   EXPECT_EQ(h.PTRCWR[1]->bf(3, 2), 42.0);
+  EXPECT_EQ(h.PTRCWR[2]->bf(6, 2), 43.0);
   EXPECT_EQ(EFL_GET(2)->BF[0][1], 1.0);  // inactive: untouched
   EXPECT_TRUE(EFL_STATE_WRITE(1, "A001", false, false, 1, 0));
 }

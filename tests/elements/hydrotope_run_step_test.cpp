@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "core/console.h"
+#include "core/file_units.h"
 
 #include "elements/hydrotope_run.h"
 #include "hydrotope_fixture.h"
@@ -139,6 +144,37 @@ TEST_F(HydrotopeStep, TwoEqualSubAreasGiveTheWholeHydrotope) {
   ASSERT_EQ(halves.size(), whole.size());
   for (size_t i = 0; i < whole.size(); ++i) EXPECT_NEAR(halves[i], whole[i], 1e-9) << i;
   EXPECT_EQ(etcrop_whole, 0.3f);  // the whole hydrotope: EPOT
+}
+
+TEST_F(HydrotopeStep, DebugLinesOfTheStep) {
+  catchment();
+  EFL_SETSYSTEM({dir_.path().string() + "/", "Sys", false, true});
+  std::ostringstream console;
+  console_redirect(console, false);
+  EflStepArgs a = step();
+  a.simstepmsg = true;
+  ASSERT_TRUE(EFL_STEP(a));
+  console_reset();
+  FILE_CLOSE(EFL_TESTUNIT);
+  // One console line per slot: "+", 17 blanks, the key in 8 columns, "-EFL"
+  // and the position in 6 (column 1, the line control, is not shown).
+  EXPECT_EQ(console.str(), std::string(17, ' ') + "A001    -EFL     1\n" + std::string(17, ' ') + "A001    -EFL     2\n");
+  std::ifstream in(dir_.file("TSTEFL.TMP"));
+  std::string line, last;
+  std::vector<std::string> steps;
+  while (std::getline(in, line))
+    if (line.rfind(" A001 ", 0) == 0) steps.push_back(line);
+  ASSERT_EQ(steps.size(), 2u);
+  // " A001", the position in 4, then 15 fields of 11 characters.
+  ASSERT_EQ(steps[1].size(), 1u + 4 + 1 + 4 + 15 * 11);
+  EXPECT_EQ(steps[1].substr(0, 10), " A001    2");
+  const EFL_RECORD& h = *EFL_GET(first_ + 1);
+  const auto field = [&](int i) { return std::stod(steps[1].substr(10 + 11 * static_cast<size_t>(i), 11)); };
+  // W0 the start water: 0.8 FK 110 mm/m on 0.3 + 0.5 + 1.0 m = 158.4 mm.
+  EXPECT_NEAR(field(0), 158.4, 1e-4);
+  EXPECT_NEAR(field(13), h.BFSUM, 1e-5);
+  // The soil layers' balance closes: E = 0 within the printed digits.
+  EXPECT_NEAR(field(14), 0.0, 2e-5);
 }
 
 }  // namespace
