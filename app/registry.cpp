@@ -313,6 +313,9 @@ void register_catchments(ElementKindTable& kinds, ResultOutputHooks& out) {
   ezg.NOUTVALUES = EZG_NOUTVALUES;
   ezg.OUTPUT = EZG_OUTPUT;
   ezg.OUTVALUES = EZG_OUTVALUES;
+  ezg.NSTATE = EZG_NSTATE;
+  ezg.STATENAMES = EZG_STATENAMES;
+  ezg.STATEVALUES = EZG_STATEVALUES;
   ezg.STATE_WRITE = EZG_STATE_WRITE;
   ezg.STATE_READ = EZG_STATE_IO;
   ezg.UPDATE = EZG_SETPARAM;
