@@ -1,0 +1,156 @@
+// Whole jobs of the rainfall-runoff example with an objective or a control
+// on the catchment A001: both judge its outflow at outlet 1 (1AB).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/quelix_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qx::test::TempDir;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    out.push_back(l);
+  }
+  return out;
+}
+
+// The values of the column `name` of a text result series, one per row.
+std::vector<std::string> column(const std::string& text, const std::string& name) {
+  const std::vector<std::string> l = lines_of(text);
+  std::vector<std::string> out;
+  if (l.size() < 3) return out;
+  std::vector<std::string> head;
+  std::istringstream h(l[1]);
+  for (std::string w; h >> w;) head.push_back(w);
+  size_t c = 0;
+  while (c < head.size() && head[c] != name) ++c;
+  if (c == head.size()) return out;
+  for (size_t i = 3; i < l.size(); ++i) {
+    std::istringstream in(l[i]);
+    std::string w;
+    for (size_t k = 0; k <= c + 1 && in >> w; ++k) {
+    }
+    out.push_back(w);
+  }
+  return out;
+}
+
+class CatchmentRulesRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    proj_ = dir_.path() / "demo";
+    fs::copy(fs::path(QX_SOURCE_DIR) / "examples" / "demo", proj_, fs::copy_options::recursive);
+  }
+  // Switches a [CALC] key of Demo.ALL from 0 to 1.
+  void switch_on(const std::string& key) {
+    std::string all = file("Demo.ALL");
+    const size_t p = all.find(key + "=0");
+    ASSERT_NE(p, std::string::npos);
+    all[p + key.size() + 1] = '1';
+    write("Demo.ALL", all);
+  }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream((proj_ / name).string(), std::ios::binary) << text;
+  }
+  std::string file(const std::string& name) const { return TempDir::read((proj_ / name).string()); }
+  TempDir dir_;
+  fs::path proj_;
+};
+
+// An upper bound of 0.05 m3/s on A001's outflow: the penalty report has
+// its row with no points below, points above, and as the largest deviation
+// the peak outflow less 0.05 at the date of the peak, both as the balance
+// report's in- and outflow table gives them for A001's outlet.
+TEST_F(CatchmentRulesRun, AnObjectiveOnTheCatchmentsOutflowIsEvaluated) {
+  std::string rec(116, ' ');
+  rec.replace(3, 4, "A001");
+  rec[8] = 'J';
+  rec.replace(12, 3, "1AB");
+  rec.replace(17, 4, "   1");
+  rec.replace(22, 8, "     0.0");
+  rec.replace(60, 4, "   2");
+  rec.replace(65, 8, "    0.05");
+  for (size_t col : {43, 47, 51, 86, 90, 94}) rec.replace(col, 3, "  1");
+  rec.replace(51, 8, "       1");
+  rec.replace(94, 8, "       1");
+  write("Demo.ZIE", "[SETTINGS]\r\nVERSION=1.1\r\n" + rec + "\r\n");
+  switch_on("ObjectiveFunction");
+  const qx::test::QuelixJob job = qx::test::run_quelix_process(proj_);
+  ASSERT_EQ(job.exit_code, 0) << job.out << file("Demo.err");
+  EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End\n");
+  // The peak of A001's outlet: "+|      1QAB    |  sum|  mean|  min|min date|  max|max date|".
+  std::string peak_row;
+  bool after = false;
+  for (const std::string& l : lines_of(file("Demo.BLZ"))) {
+    if (l.rfind("+| A001 1ZU", 0) == 0) after = true;
+    if (after && l.rfind("+|      1QAB", 0) == 0) {
+      peak_row = l;
+      break;
+    }
+  }
+  ASSERT_FALSE(peak_row.empty()) << file("Demo.BLZ");
+  std::vector<std::string> cells;
+  for (size_t at = peak_row.find('|'); at != std::string::npos;) {
+    const size_t next = peak_row.find('|', at + 1);
+    if (next == std::string::npos) break;
+    cells.push_back(peak_row.substr(at + 1, next - at - 1));
+    at = next;
+  }
+  ASSERT_GE(cells.size(), 7u);
+  const double peak = std::atof(cells[5].c_str());
+  ASSERT_GT(peak, 0.05);
+  const std::string zfk = file("Demo.ZFK");
+  std::string row;
+  for (const std::string& l : lines_of(zfk))
+    if (l.rfind("+| A001 1AB |", 0) == 0) row = l;
+  ASSERT_FALSE(row.empty()) << zfk;
+  // "+| A001 1AB |  below|  weight|  above|  weight|  deviation|  date|"
+  std::vector<std::string> z;
+  for (size_t at = row.find('|'); at != std::string::npos;) {
+    const size_t next = row.find('|', at + 1);
+    if (next == std::string::npos) break;
+    z.push_back(row.substr(at + 1, next - at - 1));
+    at = next;
+  }
+  ASSERT_GE(z.size(), 7u);
+  EXPECT_DOUBLE_EQ(std::atof(z[1].c_str()), 0.0);
+  EXPECT_GT(std::atof(z[3].c_str()), 0.0);
+  EXPECT_NEAR(std::atof(z[5].c_str()), peak - 0.05, 0.0015);
+  EXPECT_EQ(z[6], cells[6]);
+}
+
+// A control of type A observing A001's 1AB writes its actual value of
+// every step: the same series as A001's 1AB column of the main results.
+TEST_F(CatchmentRulesRun, AControlOnTheCatchmentsOutflowRuns) {
+  const std::string fields =
+      "KEY|AKTIV|ID|FKTSTZ|FKTZEIT|FKTART|TYP|SYSZUST|WEL|STOFFKEY|SOLL|SOLLJGG|ISTCALCMODE|ISTNZSCHR|"
+      "ISTFIXSTART|ISTFIXEND|ISTZSCHR|KOORDX|KOORDY|BEZXACHSE|BEZYACHSE|CALCINTMODE|CALCINTTYP|CALCINTFAKTOR|"
+      "CALCINTDATUM|CALCINTJGG|CALCINTWGG|CALCINTTGG|BESCHREIBUNG";
+  write("Demo.KTR", "[SETTINGS]\r\nVERSION=1.3\r\n[KTR]\r\nFields=" + fields +
+                        "\r\nStart=\r\nA001|J|1|J| |1|A|1AB|J| |0|0|1|1|01.01|31.12|1|0|0| |m3/s|0|4|1|"
+                        "01.10.2000 00:00|0|0|0|outflow\r\n");
+  switch_on("CntrlFunction");
+  const qx::test::QuelixJob job = qx::test::run_quelix_process(proj_);
+  ASSERT_EQ(job.exit_code, 0) << job.out << file("Demo.err");
+  EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End\n");
+  EXPECT_EQ(file("Demo.log").find("ERROR;"), std::string::npos) << file("Demo.log");
+  const std::vector<std::string> control = column(file("Demo.KTR.WEL"), "A001_1");
+  const std::vector<std::string> outflow = column(file("Demo.WEL"), "A001_1AB");
+  ASSERT_EQ(control.size(), 8761u);
+  EXPECT_EQ(control, outflow);
+}
+
+}  // namespace
