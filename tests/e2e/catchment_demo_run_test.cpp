@@ -3,6 +3,8 @@
 // catchment computes its runoff with two or three hydrotopes of three soil
 // layers, over one year of hourly steps.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -280,6 +282,33 @@ TEST_F(CatchmentDemoRun, TheBasinWaterBalanceCloses) {
       << ", retention " << retention << ", outflow " << outflow << ", storage change " << storage;
   // Each term is large enough that its loss or doubling breaks the bound.
   for (double term : {et, interception, retention, outflow}) EXPECT_GT(term, 0.02 * precipitation);
+}
+
+// The example is what the generator writes: running it again gives the
+// same bytes in every file.
+TEST(CatchmentDemoFiles, TheGeneratorWritesTheExample) {
+  TempDir dir;
+  const fs::path out = dir.path() / "demo";
+  const std::string script = (fs::path(QX_SOURCE_DIR) / "scripts" / "make_catchment_project.py").string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execlp("python3", "python3", script.c_str(), out.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127) GTEST_SKIP() << "python3 is not available";
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const fs::path example = fs::path(QX_SOURCE_DIR) / "examples" / "demo";
+  size_t n = 0;
+  for (const auto& f : fs::directory_iterator(example)) {
+    ++n;
+    EXPECT_EQ(TempDir::read(f.path().string()), TempDir::read((out / f.path().filename()).string()))
+        << f.path().filename();
+  }
+  size_t written = 0;
+  for (const auto& f : fs::directory_iterator(out)) written += f.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(written, n);
 }
 
 }  // namespace
