@@ -40,6 +40,11 @@ float EFL_LAYERVALUES(int32_t irecv, int32_t l, bool first_pass);
 float EFL_UNITFACTOR(int32_t h, int32_t dir);
 // The same with an area [ha] of the caller's.
 float EFL_UNITFACTOR_AREA(float area_ha, int32_t dir);
+// As EFL_UNITFACTOR for hydrotope i, with *area in place of its AE when given.
+float EFL_UNITFACTOR_IDX(int32_t i, int32_t dir, const float* area = nullptr);
+// The three acceptance factors of the hydrotope IDOWN(h) receives into;
+// all 1 without one.
+void EFL_LAYERVALUES3(int32_t h, float& f1, float& f2, float& f3, bool first_pass);
 
 }  // namespace qx
 
@@ -239,5 +244,29 @@ int32_t EFL_OUTPUT_CWR(int32_t iezg, std::string_view kensys, int32_t n, std::sp
 int32_t EFL_OUTVALUES_CWR(int32_t iezg, int32_t n, std::span<float> values);
 // Ponding depth [m] above ground, or the soil-wetness class 0.01, -1, -2, -3.
 float EFL_WETNESS(const EFL_RECORD& h);
+float EFL_WETNESS(int32_t iefl);  // of the hydrotope with this index, 0 for none
+
+}  // namespace qx
+
+namespace qx {
+
+struct CWR_RECORD;
+
+// The irrigation of sub-area g of hydrotope h through its irrigation object
+// (nothing without one), and the thresholds and demand of the sub-area with
+// the hydrotope's layers.
+void EFL_IRRCALC(const EFL_RECORD& h, CWR_RECORD& g, int32_t dt, float r, int32_t grw, bool& irrigated,
+                 double& intensity, double& depth1, double& depth2);
+void EFL_IRRTHRESHOLDS(const EFL_RECORD& h, CWR_RECORD& g, double pbrutto, double ep, double epc, double kc,
+                       double kc2, float ptaw, float rd);
+// A concentration time [h]: the travel time over the diagonal of the
+// hydrotope's share of the catchment area at the velocity of flow QFLOW
+// through the ponded depth, when there is ponding, or else (and at least)
+// Kerby's time with the slope bounded below by 1e-4.
+float EFL_CONCTIME(const EFL_RECORD& h, float kst, float qflow);
+// The hydrotopes of catchment IEZ whose share is below the minimum share
+// merged into hydrotope IEFL, weighted by share (made inactive), with their
+// monthly land-use values into monthly record IEFLM. Always true.
+bool EFL_MERGESMALL(int32_t ieflm, int32_t iefl, int32_t iez);
 
 }  // namespace qx

@@ -256,5 +256,35 @@ TEST_F(HydrotopeNetwork, ARepeatedPassGivesTheSameResult) {
   EXPECT_EQ(p2.sumbf, p1.sumbf);
 }
 
+TEST_F(HydrotopeNetwork, ASecondRunRepeatsTheFirst) {
+  chain();
+  const auto run = [&] {
+    std::vector<double> all;
+    for (double rain : {30.0, 0.0, 5.0}) {
+      EflStepArgs a = step(rain);
+      EXPECT_TRUE(EFL_STEP(a));
+      commit();
+      all.push_back(a.qoutsurf);
+      all.push_back(a.qoutint1);
+    }
+    for (int32_t i : {A, B, C}) {
+      const auto v = values(rec(i));
+      all.insert(all.end(), v.begin(), v.end());
+    }
+    return all;
+  };
+  const auto first = run();
+  EflStartArgs s;
+  s.iezg = 1;
+  s.kensys = "A001";
+  s.network = true;
+  s.bf0run = 0.9;
+  s.unvcap = {1.0f, 2.0f, 3.0f};
+  ASSERT_TRUE(EFL_START(s));
+  const auto second = run();
+  ASSERT_EQ(first.size(), second.size());
+  EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(double)), 0);
+}
+
 }  // namespace
 }  // namespace qx::test
