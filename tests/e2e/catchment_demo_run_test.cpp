@@ -192,6 +192,18 @@ TEST_F(CatchmentDemoRun, TheSeriesHoldTheOutletHydrographs) {
   EXPECT_GT(peak["A003"], peak["A002"]);
 }
 
+// Soil output level 2: six soil columns per catchment in Demo.BOF.WEL
+// (B11, B12, B13 and B21, B22, B23), 3 * 6 = 18 in all, one row per date.
+TEST_F(CatchmentDemoRun, TheSoilSeriesHoldSixColumnsPerCatchment) {
+  ASSERT_EQ(job_.exit_code, 0) << job_.out;
+  const std::string info = file("Demo.BOF.WELINFO");
+  EXPECT_NE(info.find("AnzahlElemente=        18\n"), std::string::npos) << info;
+  for (const std::string& k : kCatchments)
+    for (const char* key : {"B11", "B12", "B13", "B21", "B22", "B23"})
+      EXPECT_NE(info.find("\n       " + k + "_" + key + ";"), std::string::npos) << k << "_" << key;
+  EXPECT_EQ(lines_of(file("Demo.BOF.WEL")).size(), 3u + 8761u);
+}
+
 // The maxima report names the three catchments with their areas: 187, 224
 // and 261 ha of Demo.EZG are 1.87, 2.24 and 2.61 km2 of their own, and
 // A003 drains 1.87 + 2.24 + 2.61 = 6.72 km2.
