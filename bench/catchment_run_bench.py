@@ -67,7 +67,7 @@ def main():
         shutil.rmtree(work, ignore_errors=True)
         subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "make_catchment_project.py"), work,
                         "--catchments", str(a.catchments), "--hydrotopes", str(a.hydrotopes),
-                        "--steps", str(a.steps), "--no-soil"] + flags, check=True)
+                        "--steps", str(a.steps), "--no-soil", "--no-storage"] + flags, check=True)
         rc, seconds, peak = run_timed(os.path.abspath(a.quelix), work)
         end = ""
         try:

@@ -17,8 +17,8 @@ and the last month (September) is dry and warm so that the storages drain.
 
 Usage:
     make_catchment_project.py OUTDIR [--catchments N] [--hydrotopes M]
-                              [--system NAME] [--binary] [--text]
-                              [--no-soil] [--steps HOURS]
+                              [--system NAME] [--binary] [--no-soil]
+                              [--no-storage] [--no-blz] [--steps HOURS]
 """
 
 import argparse
@@ -289,7 +289,7 @@ def main():
                     help="hydrotopes per catchment (0: 3, 2, 3, ... as in the example)")
     ap.add_argument("--system", default="Demo")
     ap.add_argument("--binary", action="store_true", help="binary main results")
-    ap.add_argument("--text", action="store_true", help="text results of soil and storages too")
+    ap.add_argument("--no-storage", action="store_true", help="no results of the conceptual storages (.STR)")
     ap.add_argument("--no-soil", action="store_true", help="no soil results (Soil=0)")
     ap.add_argument("--no-blz", action="store_true", help="no water-balance report")
     ap.add_argument("--steps", type=int, default=HOURS_PER_YEAR, help="hours simulated (at most a year)")
@@ -319,7 +319,7 @@ def main():
         "[CALC]", "ObjectiveFunction=0", "CntrlFunction=0",
         "[FILES]", "Wel=1", "Max=1", "Blz=%d" % (0 if a.no_blz else 1),
         "Bin=%d" % (1 if a.binary else 0), "Decimals=3", "Soil=%d" % soil,
-        "Storage=%d" % (1 if a.text else 0),
+        "Storage=%d" % (0 if a.no_storage else 1),
     ])
 
     lines = ["* Rainfall-runoff example: catchments, a point and the outlet",

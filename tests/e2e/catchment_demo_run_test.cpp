@@ -249,18 +249,23 @@ TEST_F(CatchmentDemoRun, TheBalanceReportListsCatchmentsAndHydrotopes) {
 // part for the hydrotope terms):
 //   evapotranspiration: (1 - VG) * act.ET + VG * Intercept. of the sealed row;
 //   interception: (1 - VG) * (Precip* - Prec-net) of the hydrotopes, the
-//     water the interception storages withheld;
+//     water the interception storages withheld (their "Intercept." column
+//     is larger: HYO_STORAGE_BALANCE lets a storage that is not full grow
+//     towards its capacity beyond the input it retains, and evaporates from
+//     that content too);
 //   depression retention booked as a loss: (1 - VG) * (Prec-net + the
 //     hydrotopes' upstream surface inflow - Infiltration - Excess Water -
 //     Runoff);
 //   storage change: (1 - VG) * delta-SM of the hydrotopes and Snow-Accum. -
 //     Snow-Outfl. of the catchment;
+//   and the contents of the subsurface cascades (Demo.STR.WEL, 1000 m3),
+//   last row less first;
 // the outflow is the sum of A003's outlet 1 of the in- and outflow table.
-// The cascades hold little at the end after the dry month, and the sealed
-// depressions at most a few mm over 8..14 % of the area: the residue stays
-// below 1 % of the precipitation, while the smallest term of those listed
-// (the interception, about 4 % of the precipitation) doubled or lost would
-// move it by more.
+// The surface cascades empty within hours, and the sealed depressions hold
+// at most a few mm over 8..14 % of the area: the residue stays below 1 % of
+// the precipitation, while the smallest term of those listed (the
+// interception, about 4 % of the precipitation) doubled or lost would move
+// it by more.
 TEST_F(CatchmentDemoRun, TheBasinWaterBalanceCloses) {
   ASSERT_EQ(job_.exit_code, 0) << job_.out;
   const auto t = catchment_table();
@@ -286,6 +291,18 @@ TEST_F(CatchmentDemoRun, TheBasinWaterBalanceCloses) {
                  (h.at(PREC_NET) + 1000.0 * h.at(UPSTREAM) - h.at(INFILTRATION) - h.at(EXCESS) - h.at(RUNOFF)) * f;
     storage += ((1.0 - vg) * h.at(DELTA_SM) + c.at(SNOW_ACCUM) - c.at(SNOW_OUTFL)) * f;
   }
+  // The subsurface cascades: every column of the storage series.
+  const std::vector<std::string> str = lines_of(file("Demo.STR.WEL"));
+  ASSERT_GT(str.size(), 4u);
+  const auto row_sum = [](const std::string& row) {
+    std::istringstream in(row);
+    std::string date, time;
+    in >> date >> time;
+    double sum = 0.0;
+    for (double v; in >> v;) sum += v;
+    return sum;
+  };
+  storage += row_sum(str.back()) - row_sum(str[3]);
   const double outflow = outlet_sum("A003");
   ASSERT_FALSE(std::isnan(outflow));
   const double residue = precipitation - et - interception - retention - outflow - storage;
