@@ -1,5 +1,6 @@
 // Whole jobs of the rainfall-runoff example with an objective or a control
-// on the catchment A001: both judge its outflow at outlet 1 (1AB).
+// on the catchment A001 (both judge its outflow at outlet 1, 1AB), and a
+// job that starts from a system state the example saved.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -48,7 +49,7 @@ std::vector<std::string> column(const std::string& text, const std::string& name
   return out;
 }
 
-class CatchmentRulesRun : public ::testing::Test {
+class CatchmentJobsRun : public ::testing::Test {
  protected:
   void SetUp() override {
     proj_ = dir_.path() / "demo";
@@ -74,7 +75,7 @@ class CatchmentRulesRun : public ::testing::Test {
 // its row with no points below, points above, and as the largest deviation
 // the peak outflow less 0.05 at the date of the peak, both as the balance
 // report's in- and outflow table gives them for A001's outlet.
-TEST_F(CatchmentRulesRun, AnObjectiveOnTheCatchmentsOutflowIsEvaluated) {
+TEST_F(CatchmentJobsRun, AnObjectiveOnTheCatchmentsOutflowIsEvaluated) {
   std::string rec(116, ' ');
   rec.replace(3, 4, "A001");
   rec[8] = 'J';
@@ -134,7 +135,7 @@ TEST_F(CatchmentRulesRun, AnObjectiveOnTheCatchmentsOutflowIsEvaluated) {
 
 // A control of type A observing A001's 1AB writes its actual value of
 // every step: the same series as A001's 1AB column of the main results.
-TEST_F(CatchmentRulesRun, AControlOnTheCatchmentsOutflowRuns) {
+TEST_F(CatchmentJobsRun, AControlOnTheCatchmentsOutflowRuns) {
   const std::string fields =
       "KEY|AKTIV|ID|FKTSTZ|FKTZEIT|FKTART|TYP|SYSZUST|WEL|STOFFKEY|SOLL|SOLLJGG|ISTCALCMODE|ISTNZSCHR|"
       "ISTFIXSTART|ISTFIXEND|ISTZSCHR|KOORDX|KOORDY|BEZXACHSE|BEZYACHSE|CALCINTMODE|CALCINTTYP|CALCINTFAKTOR|"
@@ -151,6 +152,38 @@ TEST_F(CatchmentRulesRun, AControlOnTheCatchmentsOutflowRuns) {
   const std::vector<std::string> outflow = column(file("Demo.WEL"), "A001_1AB");
   ASSERT_EQ(control.size(), 8761u);
   EXPECT_EQ(control, outflow);
+}
+
+// The example saves its state at 01.04.2001 00:00, the end of the step of
+// that date; a second job from 01.04.2001 01:00 that reads it computes the
+// rest of the year as the first did: every column of Demo.WEL (results of
+// the catchments with their hydrotopes, snow and cascades) in every row.
+TEST_F(CatchmentJobsRun, AJobFromASavedStateContinuesTheYear) {
+  fs::create_directories(proj_ / "States");
+  write("Demo.abz",
+        "[SETTINGS]\r\nName=Spring\r\nOption=1\r\nFilenameWrite=States\\Base\r\n[WRITE]\r\nNDate=1\r\n"
+        "01.04.2001 00:00\r\n");
+  const qx::test::QuelixJob whole = qx::test::run_quelix_process(proj_);
+  ASSERT_EQ(whole.exit_code, 0) << whole.out << file("Demo.err");
+  ASSERT_TRUE(fs::exists(proj_ / "States" / "Base.20010401"));
+  EXPECT_NE(file("States/Base.20010401").find("\n[A003]\n"), std::string::npos);
+  const std::vector<std::string> first = lines_of(file("Demo.WEL"));
+
+  std::string all = file("Demo.ALL");
+  const size_t p = all.find("SimStart=01.10.2000 00:00");
+  ASSERT_NE(p, std::string::npos);
+  all.replace(p, 25, "SimStart=01.04.2001 01:00");
+  write("Demo.ALL", all);
+  write("Demo.abz", "[SETTINGS]\r\nOption=2\r\nFilenameRead=States\\Base.20010401\r\n");
+  const qx::test::QuelixJob warm = qx::test::run_quelix_process(proj_);
+  ASSERT_EQ(warm.exit_code, 0) << warm.out << file("Demo.err");
+  EXPECT_NE(file("Demo.log").find("Systemstate file: States\\Base.20010401"), std::string::npos);
+  const std::vector<std::string> second = lines_of(file("Demo.WEL"));
+  // 01.04.2001 01:00 .. 01.10.2001 00:00: 183 days of 24 steps.
+  ASSERT_EQ(second.size(), 3u + 183u * 24u);
+  ASSERT_EQ(second[1], first[1]);
+  const size_t offset = first.size() - (second.size() - 3);
+  for (size_t i = 3; i < second.size(); ++i) ASSERT_EQ(second[i], first[offset + i - 3]) << "row " << i;
 }
 
 }  // namespace
