@@ -1,6 +1,7 @@
 // Whole jobs of the rainfall-runoff example with an objective or a control
 // on the catchment A001 (both judge its outflow at outlet 1, 1AB), and a
-// job that starts from a system state the example saved.
+// job that starts from a system state the example saved, and one whose
+// steps take many passes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -49,6 +50,25 @@ std::vector<std::string> column(const std::string& text, const std::string& name
   return out;
 }
 
+// An objective record on the outflow 1AB of `key`: no lower bound, upper
+// bound 0.05 m3/s (function 2), weights and exponents 1; `iterate` asks for
+// another pass of a step whose value violates it.
+std::string objective(const std::string& key, bool iterate) {
+  std::string rec(116, ' ');
+  rec.replace(3, 4, key);
+  rec[8] = 'J';
+  rec.replace(12, 3, "1AB");
+  rec.replace(17, 4, "   1");
+  rec.replace(22, 8, "     0.0");
+  rec.replace(60, 4, "   2");
+  rec.replace(65, 8, "    0.05");
+  for (size_t col : {43, 47, 51, 86, 90, 94}) rec.replace(col, 3, "  1");
+  rec.replace(51, 8, "       1");
+  rec.replace(94, 8, "       1");
+  if (iterate) rec[104] = 'J';
+  return rec;
+}
+
 class CatchmentJobsRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -76,18 +96,7 @@ class CatchmentJobsRun : public ::testing::Test {
 // the peak outflow less 0.05 at the date of the peak, both as the balance
 // report's in- and outflow table gives them for A001's outlet.
 TEST_F(CatchmentJobsRun, AnObjectiveOnTheCatchmentsOutflowIsEvaluated) {
-  std::string rec(116, ' ');
-  rec.replace(3, 4, "A001");
-  rec[8] = 'J';
-  rec.replace(12, 3, "1AB");
-  rec.replace(17, 4, "   1");
-  rec.replace(22, 8, "     0.0");
-  rec.replace(60, 4, "   2");
-  rec.replace(65, 8, "    0.05");
-  for (size_t col : {43, 47, 51, 86, 90, 94}) rec.replace(col, 3, "  1");
-  rec.replace(51, 8, "       1");
-  rec.replace(94, 8, "       1");
-  write("Demo.ZIE", "[SETTINGS]\r\nVERSION=1.1\r\n" + rec + "\r\n");
+  write("Demo.ZIE", "[SETTINGS]\r\nVERSION=1.1\r\n" + objective("A001", false) + "\r\n");
   switch_on("ObjectiveFunction");
   const qx::test::QuelixJob job = qx::test::run_quelix_process(proj_);
   ASSERT_EQ(job.exit_code, 0) << job.out << file("Demo.err");
@@ -184,6 +193,50 @@ TEST_F(CatchmentJobsRun, AJobFromASavedStateContinuesTheYear) {
   ASSERT_EQ(second[1], first[1]);
   const size_t offset = first.size() - (second.size() - 3);
   for (size_t i = 3; i < second.size(); ++i) ASSERT_EQ(second[i], first[offset + i - 3]) << "row " << i;
+}
+
+// An objective that asks for further passes while A003's outflow is above
+// 0.05 m3/s makes the steps of the wet months take up to 25 passes (the
+// step messages show them); every pass computes from the committed values,
+// so the results and the water-balance rows are those of the job without
+// it.
+TEST_F(CatchmentJobsRun, RepeatedPassesChangeNoResult) {
+  const qx::test::QuelixJob plain = qx::test::run_quelix_process(proj_);
+  ASSERT_EQ(plain.exit_code, 0) << plain.out;
+  const std::vector<std::string> wel = lines_of(file("Demo.WEL"));
+  const auto catchment_rows = [](const std::string& blz) {
+    std::vector<std::string> rows;
+    for (const std::string& l : lines_of(blz))
+      if (l.size() > 8 && l[1] == '|' && l[3] == 'A' && l[7] == '|') rows.push_back(l);
+    return rows;
+  };
+  const std::vector<std::string> blz = catchment_rows(file("Demo.BLZ"));
+  ASSERT_FALSE(blz.empty());
+
+  write("Demo.ZIE", "[SETTINGS]\r\nVERSION=1.1\r\n" + objective("A003", true) + "\r\n");
+  switch_on("ObjectiveFunction");
+  std::string all = file("Demo.ALL");
+  all.replace(all.find("[CALC]\r\n"), 8, "[CALC]\r\nMaxIteration=25\r\n");
+  write("Demo.ALL", all);
+  write("Demo.KAL", file("Demo.KAL") + "[RESULT]\r\nSIMSTEPMSG=1\r\n");
+  const qx::test::QuelixJob passes = qx::test::run_quelix_process(proj_);
+  ASSERT_EQ(passes.exit_code, 0) << passes.out << file("Demo.err");
+  // Every pass writes one line, every step ends with "WEL/UPDATE": a step
+  // of one pass leaves three lines from one step's end to the next.
+  size_t last = 0, repeated = 0, steps = 0, n = 0;
+  for (const std::string& l : lines_of(passes.out)) {
+    ++n;
+    if (l.find("WEL/UPDATE") == std::string::npos) continue;
+    if (steps > 0 && n - last > 3) ++repeated;
+    last = n;
+    ++steps;
+  }
+  EXPECT_EQ(steps, 8761u);
+  EXPECT_GT(repeated, 500u);
+  const std::vector<std::string> wel2 = lines_of(file("Demo.WEL"));
+  ASSERT_EQ(wel2.size(), wel.size());
+  for (size_t i = 1; i < wel.size(); ++i) ASSERT_EQ(wel2[i], wel[i]) << "row " << i;
+  EXPECT_EQ(catchment_rows(file("Demo.BLZ")), blz);
 }
 
 }  // namespace
