@@ -1,7 +1,7 @@
 // Whole jobs of the rainfall-runoff example with an objective or a control
 // on the catchment A001 (both judge its outflow at outlet 1, 1AB), and a
-// job that starts from a system state the example saved, and one whose
-// steps take many passes.
+// job that starts from a system state the example saved, one whose steps
+// take many passes, and a forecast job with a design storm.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -237,6 +237,39 @@ TEST_F(CatchmentJobsRun, RepeatedPassesChangeNoResult) {
   ASSERT_EQ(wel2.size(), wel.size());
   for (size_t i = 1; i < wel.size(); ++i) ASSERT_EQ(wel2[i], wel[i]) << "row " << i;
   EXPECT_EQ(catchment_rows(file("Demo.BLZ")), blz);
+}
+
+// A forecast job: 48 hourly steps from 01.06.2001 06:00 with a storm of
+// 25 mm lasting 90 minutes (distribution type 3), which the catchments take
+// with their factors (A002 half of it), 12 degC and 0.1 mm of potential
+// evapotranspiration per step. 90 minutes cover two hourly steps
+// (ceil(90 / 60) = 2): the storm's depth falls in the first two steps, its
+// tail in the second, and nothing after.
+TEST_F(CatchmentJobsRun, AForecastJobTakesTheDesignStorm) {
+  std::string all = file("Demo.ALL");
+  all.replace(all.find("SimMode=SIMZRE"), 14, "SimMode=SIMPROG");
+  write("Demo.ALL", all + "[SIMPROG]\r\nKProgID=4\r\n");
+  write("Demo.pro",
+        "[KPRO]\r\nN=1\r\n      4             1   48   60 01.06.2001 06:00     25.0   90   3      0    0.0    0.0\r\n"
+        "[EZG]\r\nN=3\r\n      4 A001      0   1.00      1  12.00   0.10\r\n"
+        "      4 A002      0   0.50      1  12.00   0.10\r\n      4 A003      0   1.00      1  12.00   0.10\r\n");
+  const qx::test::QuelixJob job = qx::test::run_quelix_process(proj_);
+  ASSERT_EQ(job.exit_code, 0) << job.out << file("Demo.err");
+  EXPECT_EQ(file("Demo.log").find("ERROR;"), std::string::npos) << file("Demo.log");
+  const std::string wel = file("Demo.WEL");
+  const std::vector<std::pair<std::string, double>> storms = {{"A001", 25.0}, {"A002", 12.5}, {"A003", 25.0}};
+  for (const auto& [key, depth] : storms) {
+    const std::vector<std::string> nie = column(wel, key + "_NIE");
+    ASSERT_EQ(nie.size(), 49u) << key;
+    const double first = std::atof(nie[0].c_str()), second = std::atof(nie[1].c_str());
+    EXPECT_GT(first, 0.0) << key;
+    EXPECT_GT(second, 0.0) << key;
+    EXPECT_NEAR(first + second, depth, 0.002) << key;
+    for (size_t i = 2; i < nie.size(); ++i) EXPECT_EQ(nie[i], "0.000") << key << " step " << i + 1;
+    for (const std::string& t : column(wel, key + "_TEM")) EXPECT_EQ(t, "12.000") << key;
+    for (const std::string& e : column(wel, key + "_ETP")) EXPECT_EQ(e, "0.100") << key;
+    EXPECT_GT(std::atof(column(wel, key + "_1AB")[0].c_str()), 0.0) << key;
+  }
 }
 
 }  // namespace
