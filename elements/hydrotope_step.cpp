@@ -202,10 +202,15 @@ bool EFL_STEP(EflStepArgs& a) {
       for (size_t l = 0; l < nl; ++l) w0 += static_cast<double>(h.DICKE[l]) * h.BF[l][1];
 
     soil_input(a, h, k, f, in);
+    // The layer inflows from outside the hydrotope count as its input only
+    // where its layers take them: share of the hydrotope that took them.
+    const double lateral_in = dup[0] + dup[1] + dup[2] + a.quplayer[0] + a.quplayer[1] + a.quplayer[2];
+    double lateral_taken = 0.0;
     if (h.NCWR < 1 || h.PTRCWR.empty()) {
       in.lateral = {dup[0] + a.quplayer[0], dup[1] + a.quplayer[1], dup[2] + a.quplayer[2]};
       // No irrigation reaches a hydrotope without sub-areas.
       in.lateral_switch = a.soil_interconnected || a.network;
+      if (in.lateral_switch) lateral_taken = 1.0;
       double er = 0.0, s1 = 0.0, u = 0.0;
       const double th = HYO_STORAGE_BALANCE(T, maxintc, bedgrad, PR, ECR, h.INTC[1], er, s1, u);
       h.INTC[0] = s1;
@@ -245,6 +250,7 @@ bool EFL_STEP(EflStepArgs& a) {
         in.lateral = {dup[0] + a.quplayer[0] + irr1, dup[1] + a.quplayer[1] + irr2, dup[2] + a.quplayer[2]};
         // The sub-area's own irrigation decides whether its layers take inflows.
         in.lateral_switch = a.soil_interconnected || a.network || flag;
+        if (in.lateral_switch) lateral_taken += g.SHARE;
         double er = 0.0, s1 = 0.0, u = 0.0;
         const double th = HYO_STORAGE_BALANCE(T, maxintc, bedgrad, PR + irrr, ECR, g.INTSTORE[1], er, s1, u);
         g.INTSTORE[0] = s1;
@@ -320,7 +326,7 @@ bool EFL_STEP(EflStepArgs& a) {
     add(h.SUMMEIRR, a.pinflow);
     add(h.SUMMEUPSTREAM,
         a.network ? a.qupsurf + static_cast<double>(qsurfup * EFL_UNITFACTOR(slot->IEFLVAL, 0)) : a.qupsurf);
-    add(h.SUMMEUIS, dup[0] + dup[1] + dup[2] + a.quplayer[0] + a.quplayer[1] + a.quplayer[2]);
+    add(h.SUMMEUIS, lateral_taken * lateral_in);
     add(h.SUMMEDURCHNIED, thd);
     add(h.SUMMEETA, h.EVASOIL + h.TRANSP);
     add(h.SUMMEETA_INTC, h.ETINTC);

@@ -99,6 +99,33 @@ TEST_F(HydrotopeStep, ARepeatedPassGivesTheSameResult) {
   EXPECT_GT(a.sumbf, 0.0);
 }
 
+// Subsurface water from upstream catchments enters the layers only when the
+// soils are interconnected; otherwise the catchment routes it past the soil
+// and the hydrotope's balance must not count it as an input.
+TEST_F(HydrotopeStep, UpstreamLayerWaterCountsOnlyWhereTheLayersTakeIt) {
+  catchment();
+  struct Case {
+    bool interconnected;
+    double booked;  // 1.0 + 2.0 + 0.5 mm, or nothing
+  };
+  for (const Case c : {Case{false, 0.0}, Case{true, 3.5}}) {
+    SCOPED_TRACE(c.interconnected);
+    EflStepArgs a = step();
+    a.soil_interconnected = c.interconnected;
+    a.quplayer = {1.0, 2.0, 0.5};
+    ASSERT_TRUE(EFL_STEP(a));
+    const EFL_RECORD& h = *EFL_GET(first_);
+    EXPECT_NEAR(h.SUMMEUIS[0] - h.SUMMEUIS[1], c.booked, 1e-12);
+    // The soil balance of the step closes either way: start water + inputs
+    // - outputs = end water.
+    double w0 = 0.0;
+    for (size_t l = 0; l < static_cast<size_t>(h.NLAYER); ++l) w0 += static_cast<double>(h.DICKE[l]) * h.BF[l][1];
+    const double in = h.INFIL + (h.SUMMEUIS[0] - h.SUMMEUIS[1]);
+    const double out = h.EVASOIL + h.TRANSP + h.DINT1 + h.DINT2 + h.DBAS1 + h.DBAS2 + h.EXCESS;
+    EXPECT_NEAR(w0 + in - out, h.BFSUM, 1e-3);
+  }
+}
+
 TEST_F(HydrotopeStep, InactiveAndOtherKindSlotsAreSkipped) {
   catchment();
   EFL_RECORD& h2 = *EFL_GET(first_ + 1);
