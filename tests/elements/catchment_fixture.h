@@ -1,20 +1,25 @@
 // Shared set-up of the catchment tests: the soil fixture (units, messages,
 // log in a temporary folder) plus fresh catchment, hydrotope, snow,
 // evapotranspiration, series and run-context modules, and the writing of
-// catchment data files in their fixed columns.
+// catchment data files in their fixed columns; catchments with hydrotopes
+// on the hydrotope fixture; the run values and inputs of one step.
 #pragma once
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/file_units.h"
 #include "elements/catchment/catchment.h"
+#include "elements/catchment/catchment_step.h"
 #include "elements/catchment/evapotranspiration.h"
 #include "elements/catchment/snow.h"
 #include "elements/hydrotopes.h"
+#include "hydrotope_fixture.h"
 #include "model/run_error.h"
 #include "model/system_series.h"
 #include "model/system_series_spatial.h"
+#include "network/element_container.h"
 #include "network/element_kinds.h"
 #include "network/run_context.h"
 #include "soil_fixture.h"
@@ -98,6 +103,62 @@ struct EzgText {
   }
 };
 
+// The run values of an hourly step at 12:00 on 15 June 2020 (hydrological
+// day 227, weekday 1); step and pass are left to the caller.
+inline void hourly_june_step(RunContext& c) {
+  c.dtsec = 3600;
+  c.dtmin = 60;
+  c.month = 6;
+  c.day = 15;
+  c.weekday = 1;
+  c.hour = 12;
+  c.hydro_day = 227;
+  c.date_text = "20200615 12:00:00";
+}
+
+// Design-storm input of one catchment: `rain` [mm] in one step of an hour,
+// air 10 degC, evapotranspiration `etp`; every component to outlet 1.
+inline void design_storm_input(EZG_RECORD& r, float rain, float etp) {
+  r.ISPROG = true;
+  r.PROGTYP = 0;
+  r.PROGDAUER = 60;
+  r.PROGFAK = 1.0f;
+  r.PROGN = rain;
+  r.PROGTEMP = 10.0f;
+  r.PROGETP = etp;
+  r.IQAB.fill(1);
+}
+
+// The text of a catchment data file: a [SETTINGS] head with `version`,
+// unless empty, then the lines.
+inline std::string catchment_file_text(const std::vector<std::string>& lines, const std::string& version = "1.8") {
+  std::string text;
+  if (!version.empty()) text = "[SETTINGS]\nVERSION=" + version + "\n";
+  for (const std::string& l : lines) text += l + "\n";
+  return text;
+}
+
+// Reads the element `key` with the given three outlets into the next free
+// catchment slot.
+inline bool read_catchment_element(const std::string& key, const std::vector<std::string>& outlets, bool& warning) {
+  ElementReadArgs a;
+  a.object_index = EZG_FIND();
+  a.key = key;
+  for (size_t i = 0; i < 3; ++i) a.outflow_keys[i] = outlets[i];
+  a.warning = &warning;
+  return EZG_READ(a);
+}
+
+// One step of catchment `idx` with fresh arguments for `element`; the
+// arguments refer to `components` for the component inflows.
+inline bool step_catchment(int32_t idx, std::array<float, 7>& components, ELEMENT_RECORD& element,
+                           ElementStepArgs& args) {
+  args = ElementStepArgs{};
+  args.element = &element;
+  args.component_inflows = components;
+  return EZG_STEP(idx, args);
+}
+
 class CatchmentTest : public SoilTest {
  protected:
   void SetUp() override {
@@ -132,24 +193,60 @@ class CatchmentTest : public SoilTest {
   // then the lines), opens it on its unit and allocates n catchments and
   // their snow objects.
   void setup_file(const std::vector<std::string>& lines, int32_t n = 1, const std::string& version = "1.8") {
-    std::string text;
-    if (!version.empty()) text = "[SETTINGS]\nVERSION=" + version + "\n";
-    for (const std::string& l : lines) text += l + "\n";
     FILE_CLOSE(EZG_FILE_UNIT);
-    open(EZG_FILE_UNIT, "Sys.EZG", text);
+    open(EZG_FILE_UNIT, "Sys.EZG", catchment_file_text(lines, version));
     ASSERT_TRUE(SNOW_ALLOCATE(n));
     ASSERT_TRUE(EZG_ALLOCATE(n, kal_path()));
   }
   // Reads the element `key` with outlets OUT1, OUT2 into the next slot.
   bool read(const std::string& key = "E001", std::vector<std::string> outlets = {"OUT1", "OUT2", ""}) {
-    ElementReadArgs a;
-    a.object_index = EZG_FIND();
-    a.key = key;
-    for (size_t i = 0; i < 3; ++i) a.outflow_keys[i] = outlets[i];
-    a.warning = &warning_;
-    return EZG_READ(a);
+    return read_catchment_element(key, outlets, warning_);
   }
   bool warning_ = false;
+};
+
+// Catchments with hydrotopes: the hydrotope fixture plus fresh catchment,
+// snow and run-context modules; a forecast run with soil types, profiles
+// and hydrotopes.
+class HydrotopeCatchmentTest : public HydrotopeTest {
+ protected:
+  void SetUp() override {
+    HydrotopeTest::SetUp();
+    catchment_reset();
+    snow_reset();
+    run_context_reset();
+    RunContext& c = run_context_fill();
+    c.forecast_run = true;
+    c.has_boa = c.has_bod = c.has_efl = true;
+  }
+  void TearDown() override {
+    catchment_reset();
+    snow_reset();
+    run_context_reset();
+    HydrotopeTest::TearDown();
+  }
+  // Loads two hydrotopes of catchment `key` on soil profile 1: 60 % of land
+  // use 1 and 40 % of land use `second_land_use`.
+  void two_hydrotopes(const std::string& key, int second_land_use) {
+    HruText a, b;
+    a.key = b.key = key;
+    a.share = "60.0";
+    b.share = "40.0";
+    b.lnz = second_land_use;
+    load(efl13({settings_line(key, 0, 1, 0)}, {hru_line(a), hru_line(b)}));
+  }
+  // Writes a data file of version 1.8 holding `t`, allocates one catchment
+  // and its snow object and reads the element with outlet OUT1 only.
+  bool read_one_catchment(const EzgText& t) {
+    FILE_CLOSE(EZG_FILE_UNIT);
+    open(EZG_FILE_UNIT, "Sys.EZG", catchment_file_text({t.line()}));
+    if (!SNOW_ALLOCATE(1) || !EZG_ALLOCATE(1, dir_.file("Sys.KAL"))) {
+      ADD_FAILURE() << "no container for one catchment";
+      return false;
+    }
+    bool warning = false;
+    return read_catchment_element(t.key, {"OUT1", "", ""}, warning);
+  }
 };
 
 }  // namespace qx::test

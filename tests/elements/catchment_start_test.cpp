@@ -90,14 +90,12 @@ void run_over(EZG_RECORD& e) {
 }
 
 // Catchments with hydrotopes read from their files, or made by hand.
-class CatchmentStart : public HydrotopeTest {
+class CatchmentStart : public HydrotopeCatchmentTest {
  protected:
   void SetUp() override {
-    HydrotopeTest::SetUp();
+    HydrotopeCatchmentTest::SetUp();
     reset();
     RunContext& rc = run_context_fill();
-    rc.forecast_run = true;
-    rc.has_boa = rc.has_bod = rc.has_efl = true;
     rc.dtsec = 3600;
     rc.dtmin = 60;
     rc.urban_loss = 4.0f;
@@ -110,14 +108,11 @@ class CatchmentStart : public HydrotopeTest {
   }
   void TearDown() override {
     reset();
-    HydrotopeTest::TearDown();
+    HydrotopeCatchmentTest::TearDown();
   }
   static void reset() {
-    catchment_reset();
-    snow_reset();
     hydrotope_run_reset();
     system_series_reset();
-    run_context_reset();
   }
   // n catchments "A001" ... made by hand with option `mode`, 100 ha, 20 %
   // sealed; the hydrotope arrays of n catchments exist.
@@ -138,12 +133,7 @@ class CatchmentStart : public HydrotopeTest {
   // Catchment E001 of option 3 read with two hydrotopes of soil profile 1
   // (layers of WP 40, FK 110, GPV 420, kf 12), 60 % and 40 % of the area.
   void with_hydrotopes(const std::string& mode = "3", const std::string& withsoil = "0") {
-    HruText a, b;
-    a.key = b.key = "E001";
-    a.share = "60.0";
-    b.share = "40.0";
-    b.lnz = 2;
-    load(efl13({settings_line("E001", 0, 1, 0)}, {hru_line(a), hru_line(b)}));
+    two_hydrotopes("E001", 2);
     EzgText t;
     t.mode = mode;
     t.withsoil = withsoil;
@@ -151,16 +141,7 @@ class CatchmentStart : public HydrotopeTest {
     t.qbasis = "0.5";
     t.kint = "10";
     t.kbas = "100";
-    open(EZG_FILE_UNIT, "Sys.EZG", "[SETTINGS]\nVERSION=1.8\n" + t.line() + "\n");
-    ASSERT_TRUE(SNOW_ALLOCATE(1));
-    ASSERT_TRUE(EZG_ALLOCATE(1, dir_.file("Sys.KAL")));
-    bool warning = false;
-    ElementReadArgs args;
-    args.object_index = EZG_FIND();
-    args.key = "E001";
-    args.outflow_keys = {FixedText<4>("OUT1"), FixedText<4>(""), FixedText<4>("")};
-    args.warning = &warning;
-    ASSERT_TRUE(EZG_READ(args)) << error_text();
+    ASSERT_TRUE(read_one_catchment(t)) << error_text();
   }
   bool start(int32_t idx = 1) { return EZG_START(idx, ElementStartArgs{}); }
   EZG_RECORD& rec(int32_t idx = 1) { return *EZG_GET(idx); }

@@ -22,7 +22,10 @@ namespace {
 
 using namespace qx;
 using qx::test::CatchmentTest;
+using qx::test::design_storm_input;
 using qx::test::EzgText;
+using qx::test::hourly_june_step;
+using qx::test::step_catchment;
 using qx::test::TempDir;
 
 // Every single-precision and double-precision value the block holds, by
@@ -438,42 +441,15 @@ TEST_F(CatchmentStates, OutflowsAndArea) {
 
 // --- A catchment with hydrotopes -------------------------------------------------------
 
-class CatchmentWithHydrotopes : public qx::test::HydrotopeTest {
+class CatchmentWithHydrotopes : public qx::test::HydrotopeCatchmentTest {
  protected:
-  void SetUp() override {
-    HydrotopeTest::SetUp();
-    catchment_reset();
-    snow_reset();
-    run_context_reset();
-    run_context_fill().forecast_run = true;
-    run_context_fill().has_boa = run_context_fill().has_bod = run_context_fill().has_efl = true;
-  }
-  void TearDown() override {
-    catchment_reset();
-    snow_reset();
-    run_context_reset();
-    HydrotopeTest::TearDown();
-  }
   // Catchment A001 of mode 3 with two hydrotopes.
   EZG_RECORD& catchment() {
-    qx::test::HruText a, b;
-    a.key = b.key = "A001";
-    a.share = "60.0";
-    b.share = "40.0";
-    load(qx::test::efl13({qx::test::settings_line("A001", 0, 1, 0)}, {hru_line(a), hru_line(b)}));
+    two_hydrotopes("A001", 1);
     EzgText t;
     t.key = "A001";
     t.mode = "3";
-    open(EZG_FILE_UNIT, "Sys.EZG", "[SETTINGS]\nVERSION=1.8\n" + t.line() + "\n");
-    EXPECT_TRUE(SNOW_ALLOCATE(1));
-    EXPECT_TRUE(EZG_ALLOCATE(1, dir_.file("Sys.KAL")));
-    bool warning = false;
-    ElementReadArgs args;
-    args.object_index = EZG_FIND();
-    args.key = "A001";
-    args.outflow_keys = {FixedText<4>("OUT1"), FixedText<4>(""), FixedText<4>("")};
-    args.warning = &warning;
-    EXPECT_TRUE(EZG_READ(args)) << error_text();
+    EXPECT_TRUE(read_one_catchment(t)) << error_text();
     EZG_RECORD& r = *EZG_GET(1);
     EXPECT_EQ(r.NEFL, 2);
     return r;
@@ -521,28 +497,14 @@ class CatchmentCommitThenStep : public CatchmentStates {
  protected:
   void SetUp() override {
     CatchmentStates::SetUp();
-    RunContext& c = run_context_fill();
-    c.dtsec = 3600;
-    c.dtmin = 60;
-    c.month = 6;
-    c.day = 15;
-    c.weekday = 1;
-    c.hour = 12;
-    c.hydro_day = 227;
-    c.date_text = "20200615 12:00:00";
+    hourly_june_step(run_context_fill());
   }
   EZG_RECORD& storm_catchment() {
     EzgText t;
     t.mode = "1";
     EZG_RECORD& r = catchment(t);
-    r.ISPROG = true;
-    r.PROGTYP = 0;
-    r.PROGDAUER = 60;
-    r.PROGFAK = 1.0f;
-    r.PROGN = 20.0f;
-    r.PROGTEMP = 10.0f;
+    design_storm_input(r, 20.0f, 0.0f);
     r.VMULD = r.UNVMULD = {};
-    r.IQAB.fill(1);
     return r;
   }
   bool step(int32_t step_no, int32_t pass) {
@@ -551,10 +513,7 @@ class CatchmentCommitThenStep : public CatchmentStates {
     c.first_step = step_no == 1;
     c.pass = pass;
     c.repeated = pass > 1;
-    args_ = ElementStepArgs{};
-    args_.element = &element_;
-    args_.component_inflows = components_;
-    return EZG_STEP(1, args_);
+    return step_catchment(1, components_, element_, args_);
   }
   static std::vector<double> block_values(EZG_RECORD& r) {
     std::vector<double> v;

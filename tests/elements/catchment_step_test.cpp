@@ -29,8 +29,6 @@
 namespace qx::test {
 namespace {
 
-constexpr const char* kDate = "20200615 12:00:00";
-
 double balance_of(const EZG_RECORD& r, std::string_view name) {
   for (size_t k = 0; k < EZG_BALANCE_NAMES.size(); ++k)
     if (EZG_BALANCE_NAMES[k] == name) return r.BALANCE[k][0];
@@ -136,16 +134,9 @@ class CatchmentStep : public CatchmentTest {
   void SetUp() override {
     CatchmentTest::SetUp();
     RunContext& c = run_context_fill();
-    c.dtsec = 3600;
-    c.dtmin = 60;
-    c.month = 6;
-    c.day = 15;
-    c.weekday = 1;
-    c.hour = 12;
-    c.hydro_day = 227;
+    hourly_june_step(c);
     c.step_no = 1;
     c.pass = 1;
-    c.date_text = kDate;
   }
   // Catchments E001.. of loss option `mode`, read from the data file, then
   // put on design-storm input: N [mm] in one step of an hour, air 10 degC,
@@ -163,24 +154,14 @@ class CatchmentStep : public CatchmentTest {
       EXPECT_TRUE(read("E00" + std::to_string(i))) << error_text();
       EZG_RECORD* r = EZG_GET(i);
       if (r == nullptr) return nullptr;
-      r->ISPROG = true;
-      r->PROGTYP = 0;
-      r->PROGDAUER = 60;
-      r->PROGFAK = 1.0f;
-      r->PROGN = 0.0f;
-      r->PROGTEMP = 10.0f;
-      r->PROGETP = 0.0f;
+      design_storm_input(*r, 0.0f, 0.0f);
       r->VMULD = r->UNVMULD = {};
-      r->IQAB.fill(1);
     }
     return EZG_GET(1);
   }
   bool step(int32_t idx, std::array<float, 7> components = {}) {
     components_ = components;
-    args_ = ElementStepArgs{};
-    args_.element = &element_;
-    args_.component_inflows = components_;
-    return EZG_STEP(idx, args_);
+    return step_catchment(idx, components_, element_, args_);
   }
   void repeat_pass() {
     run_context_fill().pass = 2;
@@ -560,56 +541,23 @@ TEST_F(CatchmentStep, ASecondPassGivesTheFirstPassValues) {
 
 // --- Catchments with hydrotopes ---------------------------------------------------
 
-class CatchmentStepHydrotopes : public HydrotopeTest {
+class CatchmentStepHydrotopes : public HydrotopeCatchmentTest {
  protected:
   void SetUp() override {
-    HydrotopeTest::SetUp();
-    catchment_reset();
-    snow_reset();
-    run_context_reset();
+    HydrotopeCatchmentTest::SetUp();
     RunContext& c = run_context_fill();
-    c.forecast_run = true;
-    c.has_boa = c.has_bod = c.has_efl = true;
-    c.dtsec = 3600;
-    c.dtmin = 60;
-    c.month = 6;
-    c.day = 15;
-    c.weekday = 1;
-    c.hour = 12;
-    c.hydro_day = 227;
+    hourly_june_step(c);
     c.step_no = 1;
     c.pass = 1;
-    c.date_text = kDate;
-  }
-  void TearDown() override {
-    catchment_reset();
-    snow_reset();
-    run_context_reset();
-    HydrotopeTest::TearDown();
   }
   // Catchment E001 with hydrotopes of 60 % (land use 1) and 40 % (land use
   // 2), started at 0.8 of field capacity, on design-storm input.
   EZG_RECORD* make(const std::string& mode, const std::string& withsoil) {
-    HruText a, b;
-    a.key = b.key = "E001";
-    a.share = "60.0";
-    b.share = "40.0";
-    b.lnz = 2;
-    load(efl13({settings_line("E001", 0, 1, 0)}, {hru_line(a), hru_line(b)}));
+    two_hydrotopes("E001", 2);
     EzgText t;
     t.mode = mode;
     t.withsoil = withsoil;
-    FILE_CLOSE(EZG_FILE_UNIT);
-    open(EZG_FILE_UNIT, "Sys.EZG", "[SETTINGS]\nVERSION=1.8\n" + t.line() + "\n");
-    EXPECT_TRUE(SNOW_ALLOCATE(1));
-    EXPECT_TRUE(EZG_ALLOCATE(1, dir_.file("Sys.KAL")));
-    bool warning = false;
-    ElementReadArgs args;
-    args.object_index = EZG_FIND();
-    args.key = "E001";
-    args.outflow_keys = {FixedText<4>("OUT1"), FixedText<4>(""), FixedText<4>("")};
-    args.warning = &warning;
-    EXPECT_TRUE(EZG_READ(args)) << error_text();
+    EXPECT_TRUE(read_one_catchment(t)) << error_text();
     EZG_RECORD* r = EZG_GET(1);
     if (r == nullptr) return nullptr;
     EflStartArgs s;
@@ -620,21 +568,10 @@ class CatchmentStepHydrotopes : public HydrotopeTest {
     EXPECT_TRUE(EFL_START(s));
     r->NEFL = s.nhru;
     r->EFLFIRST = s.ifirst;
-    r->ISPROG = true;
-    r->PROGTYP = 0;
-    r->PROGDAUER = 60;
-    r->PROGFAK = 1.0f;
-    r->PROGTEMP = 10.0f;
-    r->PROGETP = 0.1f;
-    r->IQAB.fill(1);
+    design_storm_input(*r, 0.0f, 0.1f);
     return r;
   }
-  bool step() {
-    args_ = ElementStepArgs{};
-    args_.element = &element_;
-    args_.component_inflows = components_;
-    return EZG_STEP(1, args_);
-  }
+  bool step() { return step_catchment(1, components_, element_, args_); }
   std::array<float, 7> components_{};
   ElementStepArgs args_;
   ELEMENT_RECORD element_;
