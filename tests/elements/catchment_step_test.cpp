@@ -560,11 +560,7 @@ class CatchmentStepHydrotopes : public HydrotopeCatchmentTest {
     EXPECT_TRUE(read_one_catchment(t)) << error_text();
     EZG_RECORD* r = EZG_GET(1);
     if (r == nullptr) return nullptr;
-    EflStartArgs s;
-    s.iezg = 1;
-    s.kensys = "E001";
-    s.bf0run = 0.8;
-    s.unvcap = r->UNVMULD;
+    EflStartArgs s = hydrotope_start_args("E001", 0.8, false, r->UNVMULD);
     EXPECT_TRUE(EFL_START(s));
     r->NEFL = s.nhru;
     r->EFLFIRST = s.ifirst;

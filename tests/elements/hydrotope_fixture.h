@@ -2,11 +2,15 @@
 // hydrotope module; soil types 1 (WP 40, FK 110) and 2 (WP 60, FK 200);
 // soil profiles 1 (0.3, 0.5, 1.0 m of type 1) and 2 (0.4 m of type 2 on
 // 1.6 m of type 1); land uses 1 (Kst 25) and 2 (Kst 10), both rooting to
-// 0.8 m; and the writing of hydrotope files in their fixed columns.
+// 0.8 m; the writing of hydrotope files in their fixed columns; and the
+// records and arguments of hydrotope runs.
 #pragma once
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "elements/hydrotope_run.h"
 #include "elements/hydrotopes.h"
 #include "soil_fixture.h"
 
@@ -68,6 +72,67 @@ inline std::string efl13(const std::vector<std::string>& settings, const std::ve
   t += "[HRU]\r\nStart=1\r\n";
   for (const std::string& h : hrus) t += h + "\r\n";
   return t;
+}
+
+// Start arguments of catchment 1 (`key`) at `bf0run` of field capacity.
+inline EflStartArgs hydrotope_start_args(std::string_view key, double bf0run, bool network = false,
+                                         std::array<float, 3> unvcap = {}) {
+  EflStartArgs a;
+  a.iezg = 1;
+  a.kensys = key;
+  a.network = network;
+  a.bf0run = bf0run;
+  a.unvcap = unvcap;
+  return a;
+}
+
+// Step arguments of catchment `key`, `nslot` slots from `first`: a step of
+// `dt` seconds on 15 June (weekday 1) dated `date`.
+inline EflStepArgs june_step_args(std::string_view key, int32_t first, int32_t nslot, int32_t dt,
+                                  std::string_view date) {
+  EflStepArgs a;
+  a.kensys = key;
+  a.ifirst = first;
+  a.nslot = nslot;
+  a.dt = dt;
+  a.aktdatum = date;
+  a.month = 6;
+  a.day = 15;
+  a.weekday = 1;
+  return a;
+}
+
+// Fresh run values and n records of kind 2 for catchment 1, built in slots
+// 1 .. n; `complete(line, i)` fills in the rest of record i's line first.
+template <class Complete>
+bool build_records(int32_t n, Complete complete) {
+  hydrotope_run_reset();
+  if (!EFL_ALLOCATE(n, 1, 43)) return false;
+  for (int32_t i = 1; i <= n; ++i) {
+    EflLine a;
+    a.slot = a.iefl = EFL_NEWID();
+    a.iezg = 1;
+    a.hrukind = 2;
+    complete(a, i);
+    if (EFL_BUILDHRU(a) != 1) return false;
+  }
+  return true;
+}
+
+// The first `layers` layers of `h`: 0.5 m of WP 100, FK 300, GPV 450.
+inline void uniform_layers(EFL_RECORD& h, int32_t layers) {
+  for (size_t l = 0; l < static_cast<size_t>(layers); ++l) {
+    h.DICKE[l] = 0.5f;
+    h.WP[l] = 100.0f;
+    h.FK[l] = 300.0f;
+    h.GPV[l] = 450.0f;
+  }
+}
+
+// Slots 1 .. n are catchment 1's hydrotopes.
+inline void catchment_one_slots(int32_t n) {
+  hydrotope_state().first_slot[1] = 1;
+  hydrotope_state().slot_count[1] = n;
 }
 
 class HydrotopeTest : public SoilTest {

@@ -11,17 +11,8 @@ namespace {
 class HydrotopeBalance : public HydrotopeTest {
  protected:
   void records(int32_t n) {
-    hydrotope_run_reset();
-    ASSERT_TRUE(EFL_ALLOCATE(n, 1, 43));
-    for (int32_t i = 1; i <= n; ++i) {
-      EflLine a;
-      a.slot = a.iefl = EFL_NEWID();
-      a.iezg = 1;
-      a.hrukind = 2;
-      a.aefrac = 0.5f;
-      ASSERT_EQ(EFL_BUILDHRU(a), 1);
-      EFL_GET(i)->IEFLVAL = i;
-    }
+    ASSERT_TRUE(build_records(n, [](EflLine& a, int32_t) { a.aefrac = 0.5f; }));
+    for (int32_t i = 1; i <= n; ++i) EFL_GET(i)->IEFLVAL = i;
   }
   std::vector<std::string> rows(float factor, int32_t nhru) {
     const std::string path = dir_.write("Sys.BLZ", "");

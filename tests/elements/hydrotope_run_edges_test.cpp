@@ -31,24 +31,13 @@ class HydrotopeEdges : public HydrotopeTest {
     load(efl13({settings_line("A001", 0, 1, 0)}, {hru_line(h1), hru_line(h2)}));
     ASSERT_TRUE(aggregate("A001")) << error_text();
     run_context_fill().dtsec = 86400;
-    EflStartArgs s;
-    s.iezg = 1;
-    s.kensys = "A001";
-    s.bf0run = 0.8;
+    EflStartArgs s = hydrotope_start_args("A001", 0.8);
     ASSERT_TRUE(EFL_START(s));
     ASSERT_EQ(s.nhru, 2);
     first_ = s.ifirst;
   }
   EflStepArgs step(double layer_inflow) const {
-    EflStepArgs a;
-    a.kensys = "A001";
-    a.ifirst = first_;
-    a.nslot = 2;
-    a.dt = 86400;
-    a.aktdatum = "20200615 00:00:00";
-    a.month = 6;
-    a.day = 15;
-    a.weekday = 1;
+    EflStepArgs a = june_step_args("A001", first_, 2, 86400, "20200615 00:00:00");
     a.irrigation = true;
     a.rirrsurf = 1.0f;
     a.pbrutto = 2.0;
@@ -156,10 +145,7 @@ TEST_F(HydrotopeEdges, TheStepReadsTheHydrotopesOwnLandUseValues) {
   lnz.run[0].BEDGRAD = 20.0f;
   EXPECT_EQ(once(), before);
   // The next start takes the run values as read again, not the changed ones.
-  EflStartArgs s;
-  s.iezg = 1;
-  s.kensys = "A001";
-  s.bf0run = 0.8;
+  EflStartArgs s = hydrotope_start_args("A001", 0.8);
   ASSERT_TRUE(EFL_START(s));
   EXPECT_EQ(lnz.run[0].LAI, 3.0f);
   EXPECT_EQ(hydrotope_run_state().land_use[static_cast<size_t>(first_)].LAI, 3.0f);

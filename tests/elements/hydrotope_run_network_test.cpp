@@ -39,12 +39,7 @@ class HydrotopeNetwork : public HydrotopeTest {
     ASSERT_TRUE(network_);
     EFL_RATIOS(1, 100.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.5f);
     run_context_fill().dtsec = 3600;
-    EflStartArgs s;
-    s.iezg = 1;
-    s.kensys = "A001";
-    s.network = true;
-    s.bf0run = 0.9;
-    s.unvcap = {1.0f, 2.0f, 3.0f};
+    EflStartArgs s = hydrotope_start_args("A001", 0.9, true, {1.0f, 2.0f, 3.0f});
     ASSERT_TRUE(EFL_START(s));
     ASSERT_EQ(s.nhru, 3);
     first_ = s.ifirst;
@@ -53,16 +48,8 @@ class HydrotopeNetwork : public HydrotopeTest {
     A = first_ + 2;
   }
   EflStepArgs step(double rain) const {
-    EflStepArgs a;
-    a.kensys = "A001";
-    a.ifirst = first_;
-    a.nslot = 3;
+    EflStepArgs a = june_step_args("A001", first_, 3, 3600, "20200615 12:00:00");
     a.network = true;
-    a.dt = 3600;
-    a.aktdatum = "20200615 12:00:00";
-    a.month = 6;
-    a.day = 15;
-    a.weekday = 1;
     a.smuld = {1.0f, 2.0f, 3.0f};
     a.pbrutto = rain;
     a.pnet = static_cast<float>(rain);
@@ -274,12 +261,7 @@ TEST_F(HydrotopeNetwork, ASecondRunRepeatsTheFirst) {
     return all;
   };
   const auto first = run();
-  EflStartArgs s;
-  s.iezg = 1;
-  s.kensys = "A001";
-  s.network = true;
-  s.bf0run = 0.9;
-  s.unvcap = {1.0f, 2.0f, 3.0f};
+  EflStartArgs s = hydrotope_start_args("A001", 0.9, true, {1.0f, 2.0f, 3.0f});
   ASSERT_TRUE(EFL_START(s));
   const auto second = run();
   ASSERT_EQ(first.size(), second.size());

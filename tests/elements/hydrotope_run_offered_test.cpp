@@ -15,29 +15,18 @@ class HydrotopeOffered : public HydrotopeTest {
   // Records 1 … n of catchment 1 (100 ha) with the given shares, 36 ha each
   // in area, layers WP 100, FK 300, GPV 450.
   void records(const std::vector<float>& shares) {
-    hydrotope_run_reset();
     const int32_t n = static_cast<int32_t>(shares.size());
-    ASSERT_TRUE(EFL_ALLOCATE(n, 1, 43));
-    for (int32_t i = 1; i <= n; ++i) {
-      EflLine a;
-      a.slot = a.iefl = EFL_NEWID();
-      a.iezg = 1;
-      a.hrukind = 2;
+    ASSERT_TRUE(build_records(n, [&](EflLine& a, int32_t i) {
       a.aefrac = shares[static_cast<size_t>(i - 1)];
       a.area_ha = 36.0f / a.aefrac;  // AE 36 ha
       a.hruid = i;
-      ASSERT_EQ(EFL_BUILDHRU(a), 1);
+    }));
+    for (int32_t i = 1; i <= n; ++i) {
       EFL_RECORD& h = *EFL_GET(i);
       h.IEFLVAL = i;
-      for (size_t l = 0; l < 3; ++l) {
-        h.DICKE[l] = 0.5f;
-        h.WP[l] = 100.0f;
-        h.FK[l] = 300.0f;
-        h.GPV[l] = 450.0f;
-      }
+      uniform_layers(h, 3);
     }
-    hydrotope_state().first_slot[1] = 1;
-    hydrotope_state().slot_count[1] = n;
+    catchment_one_slots(n);
     EFL_RATIOS(1, 100.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f);
   }
   void TearDown() override {

@@ -11,20 +11,12 @@ namespace {
 class HydrotopeResults : public HydrotopeTest {
  protected:
   void records(int32_t n) {
-    hydrotope_run_reset();
-    ASSERT_TRUE(EFL_ALLOCATE(n, 1, 43));
-    for (int32_t i = 1; i <= n; ++i) {
-      EflLine a;
-      a.slot = a.iefl = EFL_NEWID();
-      a.iezg = 1;
-      a.hrukind = 2;
+    ASSERT_TRUE(build_records(n, [n](EflLine& a, int32_t) {
       a.aefrac = 1.0f / static_cast<float>(n);
       a.area_ha = 36.0f * static_cast<float>(n);  // AE 36 ha each
-      ASSERT_EQ(EFL_BUILDHRU(a), 1);
-      EFL_GET(i)->IEFLVAL = i;
-    }
-    hydrotope_state().first_slot[1] = 1;
-    hydrotope_state().slot_count[1] = n;
+    }));
+    for (int32_t i = 1; i <= n; ++i) EFL_GET(i)->IEFLVAL = i;
+    catchment_one_slots(n);
   }
   void TearDown() override {
     run_context_reset();

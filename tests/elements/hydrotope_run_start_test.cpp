@@ -15,17 +15,12 @@ class HydrotopeStart : public HydrotopeTest {
   // n records of catchment 1, kind 2, one layer WP 100, FK 300, GPV 450,
   // DICKE 0.5 (the others without thickness), numbered 1 … n.
   void records(int32_t n) {
-    hydrotope_run_reset();
-    ASSERT_TRUE(EFL_ALLOCATE(n, 1, 43));
-    for (int32_t i = 1; i <= n; ++i) {
-      EflLine a;
-      a.slot = a.iefl = EFL_NEWID();
-      a.iezg = 1;
-      a.hrukind = 2;
+    ASSERT_TRUE(build_records(n, [n](EflLine& a, int32_t i) {
       a.aefrac = 1.0f / static_cast<float>(n);
       a.hruid = i;
       a.ilnz = 1;
-      ASSERT_EQ(EFL_BUILDHRU(a), 1);
+    }));
+    for (int32_t i = 1; i <= n; ++i) {
       EFL_RECORD& h = *EFL_GET(i);
       h.NLAYER = 1;
       h.DICKE = {0.5f};
@@ -35,18 +30,12 @@ class HydrotopeStart : public HydrotopeTest {
       h.KF = {10.0f};
       h.BOART = {2};
     }
-    HydrotopeState& s = hydrotope_state();
-    s.first_slot[1] = 1;
-    s.slot_count[1] = n;
+    catchment_one_slots(n);
     clear_messages();
   }
   EflStartArgs args(double bf0run = 1.0, bool network = true) {
-    EflStartArgs a;
-    a.iezg = 1;
-    a.kensys = "A001";
-    a.network = network;
+    EflStartArgs a = hydrotope_start_args("A001", bf0run, network);
     a.all_layers = true;
-    a.bf0run = bf0run;
     return a;
   }
   std::string warning_text() {

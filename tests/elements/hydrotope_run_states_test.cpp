@@ -29,28 +29,17 @@ class HydrotopeStates : public HydrotopeTest {
   }
   // n records of catchment 1 with `layers` layers of WP 100, FK 300, GPV 450.
   void records(int32_t n, int32_t layers = 3) {
-    hydrotope_run_reset();
-    ASSERT_TRUE(EFL_ALLOCATE(n, 1, 43));
-    for (int32_t i = 1; i <= n; ++i) {
-      EflLine a;
-      a.slot = a.iefl = EFL_NEWID();
-      a.iezg = 1;
-      a.hrukind = 2;
+    ASSERT_TRUE(build_records(n, [n](EflLine& a, int32_t i) {
       a.aefrac = 1.0f / static_cast<float>(n);
       a.hruid = i;
-      ASSERT_EQ(EFL_BUILDHRU(a), 1);
+    }));
+    for (int32_t i = 1; i <= n; ++i) {
       EFL_RECORD& h = *EFL_GET(i);
       h.NLAYER = layers;
       h.IEFLVAL = i;
-      for (int32_t l = 0; l < layers; ++l) {
-        h.DICKE[static_cast<size_t>(l)] = 0.5f;
-        h.WP[static_cast<size_t>(l)] = 100.0f;
-        h.FK[static_cast<size_t>(l)] = 300.0f;
-        h.GPV[static_cast<size_t>(l)] = 450.0f;
-      }
+      uniform_layers(h, layers);
     }
-    hydrotope_state().first_slot[1] = 1;
-    hydrotope_state().slot_count[1] = n;
+    catchment_one_slots(n);
   }
   void sub_areas(EFL_RECORD& h, int32_t n) {
     h.NCWR = n;
@@ -192,11 +181,8 @@ TEST_F(HydrotopeStates, StartMoistureUpdateUsesTheUncalibratedLayers) {
   records(1, 1);
   EflCalibration& cal = hydrotope_state().cal;
   cal.EFL_FACTORWP = 1.2f;
-  EflStartArgs a;
-  a.iezg = 1;
-  a.kensys = "A001";
+  EflStartArgs a = hydrotope_start_args("A001", 0.5);
   a.all_layers = true;
-  a.bf0run = 0.5;
   ASSERT_TRUE(EFL_START(a));
   // Start: 0.5 × 320 = 160. Update 1.0: 320 (from WP 120, FK 320), once more
   // the same, not from the stored WP 120 scaled again (144 + 180).

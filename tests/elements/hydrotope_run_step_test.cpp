@@ -33,25 +33,13 @@ class HydrotopeStep : public HydrotopeTest {
     load(efl13({settings_line("A001", 0, 1, 0)}, {hru_line(line("A001", "40.0", 1)), hru_line(line("", "60.0", 2))}));
     ASSERT_TRUE(aggregate("A001"));
     run_context_fill().dtsec = 3600;
-    EflStartArgs s;
-    s.iezg = 1;
-    s.kensys = "A001";
-    s.bf0run = 0.8;
-    s.unvcap = {1.0f, 2.0f, 3.0f};
+    EflStartArgs s = hydrotope_start_args("A001", 0.8, false, {1.0f, 2.0f, 3.0f});
     ASSERT_TRUE(EFL_START(s));
     ASSERT_EQ(s.nhru, 2);
     first_ = s.ifirst;
   }
   EflStepArgs step() {
-    EflStepArgs a;
-    a.kensys = "A001";
-    a.ifirst = first_;
-    a.nslot = 2;
-    a.dt = 3600;
-    a.aktdatum = "20200615 12:00:00";
-    a.month = 6;
-    a.day = 15;
-    a.weekday = 1;
+    EflStepArgs a = june_step_args("A001", first_, 2, 3600, "20200615 12:00:00");
     a.smuld = {1.0f, 2.0f, 3.0f};
     a.pbrutto = 4.0;
     a.pnet = 4.0f;
