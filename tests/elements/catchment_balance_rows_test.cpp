@@ -57,13 +57,9 @@ class CatchmentBalanceRows : public CatchmentTest {
     EXPECT_EQ(FILE_OPEN_TEXT(60, path, 3), 1);
     EXPECT_EQ(EZG_BLZ(1, 60, "|", factor), expect_status);
     FILE_CLOSE(60);
-    std::vector<std::string> out;
-    const std::string t = TempDir::read(path);
-    for (size_t p = 0, q; (q = t.find('\n', p)) != std::string::npos; p = q + 1) out.push_back(t.substr(p, q - p));
-    return out;
+    return file_lines(path);
   }
-  // Field k (0 = Upstream) of a row: 12 characters after the 14-character head.
-  static std::string field(const std::string& row, size_t k) { return row.substr(14 + 13 * k, 12); }
+  static std::string field(const std::string& row, size_t k) { return balance_row_field(row, k); }
   static std::string f12(const std::string& v) { return std::string(12 - v.size(), ' ') + v; }
 };
 
@@ -135,16 +131,8 @@ TEST_F(CatchmentBalanceRows, ValuesTooWideForTheirFieldAreAsterisks) {
 
 TEST_F(CatchmentBalanceRows, TheHydrotopeRowsFollowTheCatchmentRows) {
   // Two hydrotopes of catchment 1, half the area each.
-  ASSERT_TRUE(EFL_ALLOCATE(2, 1, 43));
-  for (int32_t i = 1; i <= 2; ++i) {
-    EflLine a;
-    a.slot = a.iefl = EFL_NEWID();
-    a.iezg = 1;
-    a.hrukind = 2;
-    a.aefrac = 0.5f;
-    ASSERT_EQ(EFL_BUILDHRU(a), 1);
-    EFL_GET(i)->IEFLVAL = i;
-  }
+  ASSERT_TRUE(build_records(2, [](EflLine& a, int32_t) { a.aefrac = 0.5f; }));
+  for (int32_t i = 1; i <= 2; ++i) EFL_GET(i)->IEFLVAL = i;
   EZG_RECORD& e = make();
   e.NEFL = 2;
   e.EFLFIRST = 1;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/file_units.h"
@@ -14,6 +15,7 @@
 #include "elements/catchment/catchment_step.h"
 #include "elements/catchment/evapotranspiration.h"
 #include "elements/catchment/snow.h"
+#include "elements/design_storm_tables.h"
 #include "elements/hydrotopes.h"
 #include "hydrotope_fixture.h"
 #include "model/run_error.h"
@@ -149,6 +151,23 @@ inline bool read_catchment_element(const std::string& key, const std::vector<std
   return EZG_READ(a);
 }
 
+// The reader's arguments for forecast 1 of the design-storm file `file`
+// open on `unit`: depth n [mm] over d [min], distribution type nid, the
+// window of steps dta to dte.
+inline ForecastReadArgs forecast_read_args(int32_t unit, std::string_view file, float n, int32_t d, int32_t nid,
+                                           int32_t dta, int32_t dte) {
+  ForecastReadArgs a;
+  a.unit = unit;
+  a.file_name = file;
+  a.forecast_id = 1;
+  a.N = n;
+  a.D = d;
+  a.NID = nid;
+  a.dtA = dta;
+  a.dtE = dte;
+  return a;
+}
+
 // One step of catchment `idx` with fresh arguments for `element`; the
 // arguments refer to `components` for the component inflows.
 inline bool step_catchment(int32_t idx, std::array<float, 7>& components, ELEMENT_RECORD& element,
@@ -197,6 +216,14 @@ class CatchmentTest : public SoilTest {
     open(EZG_FILE_UNIT, "Sys.EZG", catchment_file_text(lines, version));
     ASSERT_TRUE(SNOW_ALLOCATE(n));
     ASSERT_TRUE(EZG_ALLOCATE(n, kal_path()));
+  }
+  // Writes the design-storm file, opens it on `unit` and reads the forecast
+  // values of its [NWERTE] section; false where they cannot be read.
+  bool storm_file_on(int32_t unit, const std::string& text, std::string& path) {
+    FILE_CLOSE(unit);
+    path = open(unit, "Sys.pro", text);
+    int32_t status = 0;
+    return PROGWERTE_READ(unit, path, status) == 1;
   }
   // Reads the element `key` with outlets OUT1, OUT2 into the next slot.
   bool read(const std::string& key = "E001", std::vector<std::string> outlets = {"OUT1", "OUT2", ""}) {

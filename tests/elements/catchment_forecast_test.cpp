@@ -66,24 +66,12 @@ class CatchmentForecast : public CatchmentTest {
   // Writes the design-storm file, opens it on its unit and reads the
   // forecast values of its [NWERTE] section first.
   void storm_file(const std::string& text) {
-    FILE_CLOSE(kUnit);
-    name_ = open(kUnit, "Sys.pro", text);
-    int32_t status = 0;
-    ASSERT_EQ(PROGWERTE_READ(kUnit, name_, status), 1);
+    ASSERT_TRUE(storm_file_on(kUnit, text, name_));
   }
   // The reader with forecast 1, N 40 mm, D 60 min, default type 2 and the
   // window of steps 3 to 50.
   int32_t read(int32_t nid = 2, int32_t dtA = 3, int32_t dtE = 50) {
-    ForecastReadArgs a;
-    a.unit = kUnit;
-    a.file_name = name_;
-    a.forecast_id = 1;
-    a.N = 40.0f;
-    a.D = 60;
-    a.NID = nid;
-    a.dtA = dtA;
-    a.dtE = dtE;
-    return EZG_READPROG(a);
+    return EZG_READPROG(forecast_read_args(kUnit, name_, 40.0f, 60, nid, dtA, dtE));
   }
   std::vector<std::string> warnings_logged() {
     std::vector<std::string> out;
@@ -275,16 +263,7 @@ TEST_F(CatchmentForecast, ACatchmentWithoutALineStaysDryThroughTheRun) {
   catchments({"A001", "A002"});
   // 30 mm uniformly over 60 minutes from step 1 of the window 1..10.
   storm_file(join({"[EZG]", "N=2", ezg(1, "A001", 0, 1.0f, 1, 12.0f, 0.0f), "[HWPARAMETER]"}));
-  ForecastReadArgs a;
-  a.unit = kUnit;
-  a.file_name = name_;
-  a.forecast_id = 1;
-  a.N = 30.0f;
-  a.D = 60;
-  a.NID = 0;
-  a.dtA = 1;
-  a.dtE = 10;
-  ASSERT_EQ(EZG_READPROG(a), EZG_PROG_OK);
+  ASSERT_EQ(EZG_READPROG(forecast_read_args(kUnit, name_, 30.0f, 60, 0, 1, 10)), EZG_PROG_OK);
   RunContext& rc = run_context_fill();
   rc.dtsec = 3600;
   rc.dtmin = 60;

@@ -393,20 +393,9 @@ TEST_F(CatchmentStep, TabulatedStormFollowsItsTable) {
   std::snprintf(line, sizeof line, "   %4d %-4s   %4d %6.2f %6d %6.2f %6.2f", 1, "E001", 7, 1.0, 1, 10.0, 0.0);
   const std::string text = "[NWERTE]\r\nN=1\r\n" + nw(25, 10) + "\r\n" + nw(50, 40) + "\r\n" + nw(75, 80) +
                            "\r\n" + nw(100, 100) + "\r\n[EZG]\r\nN=1\r\n" + line + "\r\n";
-  FILE_CLOSE(42);
-  const std::string name = open(42, "Sys.pro", text);
-  int32_t status = 0;
-  ASSERT_EQ(PROGWERTE_READ(42, name, status), 1);
-  ForecastReadArgs a;
-  a.unit = 42;
-  a.file_name = name;
-  a.forecast_id = 1;
-  a.N = 40.0f;
-  a.D = 60;
-  a.NID = 7;
-  a.dtA = 1;
-  a.dtE = 20;
-  ASSERT_EQ(EZG_READPROG(a), EZG_PROG_OK);
+  std::string name;
+  ASSERT_TRUE(storm_file_on(42, text, name));
+  ASSERT_EQ(EZG_READPROG(forecast_read_args(42, name, 40.0f, 60, 7, 1, 20)), EZG_PROG_OK);
   ASSERT_EQ(r->PROGTYP, 7);
   const std::array<float, 5> expected = {4.0f, 12.0f, 16.0f, 8.0f, 0.0f};
   for (int32_t k = 1; k <= 5; ++k) {

@@ -13,6 +13,7 @@
 #include "elements/hydrotope_run.h"
 #include "elements/hydrotopes.h"
 #include "soil_fixture.h"
+#include "support/temp_dir.h"
 
 namespace qx::test {
 
@@ -73,6 +74,18 @@ inline std::string efl13(const std::vector<std::string>& settings, const std::ve
   for (const std::string& h : hrus) t += h + "\r\n";
   return t;
 }
+
+// The lines of the file at `path`, without their line ends.
+inline std::vector<std::string> file_lines(const std::string& path) {
+  std::vector<std::string> out;
+  const std::string t = TempDir::read(path);
+  for (size_t p = 0, q; (q = t.find('\n', p)) != std::string::npos; p = q + 1) out.push_back(t.substr(p, q - p));
+  return out;
+}
+
+// Field k (0 = Upstream) of a water-balance row: 12 characters after the
+// 14-character head.
+inline std::string balance_row_field(const std::string& row, size_t k) { return row.substr(14 + 13 * k, 12); }
 
 // Start arguments of catchment 1 (`key`) at `bf0run` of field capacity.
 inline EflStartArgs hydrotope_start_args(std::string_view key, double bf0run, bool network = false,

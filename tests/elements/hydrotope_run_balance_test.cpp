@@ -19,13 +19,9 @@ class HydrotopeBalance : public HydrotopeTest {
     EXPECT_EQ(FILE_OPEN_TEXT(60, path, 3), 1);
     EXPECT_EQ(EFL_BLZ(60, 0, 1, "A001", "|", nhru, 1, factor), 0);
     FILE_CLOSE(60);
-    std::vector<std::string> out;
-    const std::string t = TempDir::read(path);
-    for (size_t p = 0, q; (q = t.find('\n', p)) != std::string::npos; p = q + 1) out.push_back(t.substr(p, q - p));
-    return out;
+    return file_lines(path);
   }
-  // Field k (0 = Upstream) of a row: 12 characters after the 14-character head.
-  static std::string field(const std::string& row, size_t k) { return row.substr(14 + 13 * k, 12); }
+  static std::string field(const std::string& row, size_t k) { return balance_row_field(row, k); }
 };
 
 TEST_F(HydrotopeBalance, RowsPerHydrotopeAndTheirMean) {
