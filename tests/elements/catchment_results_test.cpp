@@ -11,28 +11,12 @@
 #include "core/domain_catalogue.h"
 #include "elements/catchment/catchment_results.h"
 #include "network/state_vector.h"
+#include "support/catalogue_text.h"
 
 namespace qx::test {
 namespace {
 
 using Names = std::vector<FixedText<15>>;
-
-// The shipped catalogue with its state variables replaced by `rows`.
-std::string catalogue_with_states(const std::vector<std::string>& rows) {
-  std::string text = TempDir::read(std::string(QX_SOURCE_DIR) + "/data/OrvelDomain.ini");
-  const size_t a = text.find("[Systemzustand]");
-  const size_t fields = text.find("Fields=", a);
-  const size_t body = text.find('\n', fields) + 1;
-  const size_t end = text.find("\n[", body) + 1;
-  std::string block = "CountValues=" + std::to_string(rows.size()) + "\r\n";
-  for (const std::string& r : rows) block += r + "\r\n";
-  block += "\r\n";
-  text.replace(body, end - body, block);
-  return text;
-}
-std::string state_row(int id, const std::string& key) {
-  return std::to_string(id) + "|" + key + "|QQQ|d|m3/s|Tsd.m3|1|2|1|1|0|0|0|EZG,TAL|QQQ";
-}
 
 // The codes of the main columns in their order when every column is written.
 const std::vector<std::string> ALL_CODES = {"1ZU", "NIE", "NEF", "TEM", "ETP", "ETA", "INC", "SCH", "BOF", "EXC",

@@ -14,35 +14,16 @@
 #include "core/domain_catalogue.h"
 #include "core/log_file.h"
 #include "core/unit_table.h"
+#include "support/catalogue_text.h"
 #include "support/temp_dir.h"
 
 namespace qx {
 namespace {
 
+using test::catalogue_with_states;
+using test::shipped_catalogue;
+using test::state_row;
 using test::TempDir;
-
-std::string shipped_catalogue() { return TempDir::read(std::string(QX_SOURCE_DIR) + "/data/OrvelDomain.ini"); }
-
-// The shipped catalogue with its state variables replaced by `rows`.
-std::string catalogue_with_states(const std::vector<std::string>& rows) {
-  std::string text = shipped_catalogue();
-  const std::string header = "[Systemzustand]";
-  const size_t a = text.find(header);
-  const size_t fields = text.find("Fields=", a);
-  const size_t body = text.find('\n', fields) + 1;
-  const size_t end = text.find("\n[", body) + 1;
-  std::string block = "CountValues=" + std::to_string(rows.size()) + "\r\n";
-  for (const std::string& r : rows) block += r + "\r\n";
-  block += "\r\n";
-  text.replace(body, end - body, block);
-  return text;
-}
-
-// A state variable row of the catalogue: ID, key, SUBID, valid kinds.
-std::string state_row(int id, const std::string& key, int subid = 0, const std::string& kinds = "EZG,TAL") {
-  return std::to_string(id) + "|" + key + "|QQQ|d|m3/s|Tsd.m3|1|2|1|1|0|0|" + std::to_string(subid) + "|" + kinds +
-         "|QQQ";
-}
 
 // The three indices of ZUST_FINDANY.
 std::array<int32_t, 3> found(int32_t istd, int32_t ifkt, int32_t isub) { return {istd, ifkt, isub}; }
