@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/forecast_definition.h"
 #include "app/registry.h"
 #include "app/sim_environment.h"
 #include "app/system_record.h"
@@ -47,6 +48,13 @@ class SetupTest : public ::testing::Test {
   int32_t read_all(const std::string& text) {
     dir_.write("Sys.ALL", text);
     return SYS_ALL(1, ALL_FILE_UNIT, path_, "Sys", error_, warning_);
+  }
+  // Writes <System>.pro and reads it for system 1; the error flag.
+  bool read_pro(const std::string& text) {
+    dir_.write("Sys.pro", text);
+    bool error = false;
+    SYS_READPRO(1, error, 0);
+    return error;
   }
   std::vector<int> errors() {
     unit_flush(7);

@@ -37,12 +37,7 @@ class CatchmentForecastRead : public test::SetupTest {
     sim_job_state().base_name = "";
     SetupTest::TearDown();
   }
-  bool read(const std::string& text) {
-    dir_.write("Sys.pro", text);
-    bool error = false;
-    SYS_READPRO(1, error, 0);
-    return error;
-  }
+  bool read(const std::string& text) { return read_pro(text); }
 };
 
 // Forecast 4: steps 5 to 40 of 30 minutes from 1 June 2001 06:00, N 25 mm,

@@ -52,13 +52,7 @@ class ForecastDefinitionTest : public test::SetupTest {
     sim_job_state().base_name = "";
     SetupTest::TearDown();
   }
-  // Writes Sys.pro and reads it; the error flag.
-  bool read(const std::string& text) {
-    dir_.write("Sys.pro", text);
-    bool error = false;
-    SYS_READPRO(1, error, 0);
-    return error;
-  }
+  bool read(const std::string& text) { return read_pro(text); }
   std::string err_text() {
     unit_flush(7);
     return test::TempDir::read(path_ + "Sys.err");

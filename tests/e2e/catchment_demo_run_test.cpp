@@ -17,23 +17,15 @@
 
 #include "support/quelix_process.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using qx::test::lines_of;
 using qx::test::TempDir;
 
 const std::vector<std::string> kCatchments = {"A001", "A002", "A003"};
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    out.push_back(l);
-  }
-  return out;
-}
 
 // The cells between the delimiters of a report row, trimmed.
 std::vector<std::string> cells(const std::string& row) {

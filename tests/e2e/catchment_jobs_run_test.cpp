@@ -13,21 +13,13 @@
 
 #include "support/quelix_process.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using qx::test::lines_of;
 using qx::test::TempDir;
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    out.push_back(l);
-  }
-  return out;
-}
 
 // The values of the column `name` of a text result series, one per row.
 std::vector<std::string> column(const std::string& text, const std::string& name) {
