@@ -471,15 +471,16 @@ int32_t STORAGE_ROUTE(bool explicit_flag, std::string_view KENSYS, int32_t kind,
             K = static_cast<double>(static_cast<float>(tau) * 1e-30f);
             if (C2 < 0.0) K = -K;
           }
-          for (size_t i = 0; i < nf; ++i) {
-            if (tau > kEps) {
-              st.PROZINDT[i] = VORZFUN[i] * (st.MAKFUN[i] * (C1 / C2 - st.RANDUN +
-                                                             (1.0 - memo_exp(E)) * (S / (tau * C2) - C1 / K)) +
-                                             st.FUNGUN[i]);
+          if (tau > kEps) {
+            // The bracket is the same for every function: formed once, with
+            // the operations in the order the rate formula gives them.
+            const double shape = C1 / C2 - st.RANDUN + (1.0 - memo_exp(E)) * (S / (tau * C2) - C1 / K);
+            for (size_t i = 0; i < nf; ++i) {
+              st.PROZINDT[i] = VORZFUN[i] * (st.MAKFUN[i] * shape + st.FUNGUN[i]);
               st.VOLFUN[i] += st.PROZINDT[i] * tau;
-            } else {
-              st.PROZINDT[i] = 0.0;
             }
+          } else {
+            for (size_t i = 0; i < nf; ++i) st.PROZINDT[i] = 0.0;
           }
           if (test) test_normal(NFUN, VORZFUN, tau, S, st);
         }
