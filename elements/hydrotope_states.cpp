@@ -3,6 +3,7 @@
 // catchment asks for.
 #include <string>
 
+#include "core/prefetch.h"
 #include "elements/crop_water.h"
 #include "elements/hydrotope_run.h"
 #include "elements/hydrotopes.h"
@@ -54,6 +55,13 @@ bool moisture_io(std::string_view key, const char* label, Table& bf) {
 bool EFL_STATE_WRITE(int32_t iezg, std::string_view key, bool network, bool write, int32_t first, int32_t count) {
   std::vector<HydrotopeRunState::Committed>& committed = hydrotope_run_state().committed;
   for (int32_t s = first; s < first + count; ++s) {
+    // The commit touches most of a record: the slot four on and the
+    // record two on are fetched while this one is moved on.
+    if (s + 4 < first + count)
+      if (const EFL_RECORD* ahead = EFL_GET(s + 4)) __builtin_prefetch(&ahead->IEFLVAL);
+    if (s + 2 < first + count)
+      if (const EFL_RECORD* ahead = EFL_GET(s + 2))
+        if (const EFL_RECORD* r = EFL_GET(ahead->IEFLVAL)) prefetch_bytes(r, sizeof(EFL_RECORD));
     const EFL_RECORD* slot = EFL_GET(s);
     if (slot == nullptr || slot->IEZG != iezg || !slot->LACTIVE) continue;
     EFL_RECORD* rp = EFL_GET(slot->IEFLVAL);

@@ -6,6 +6,7 @@
 
 #include "core/console.h"
 #include "core/edit_descriptor.h"
+#include "core/prefetch.h"
 #include "core/unit_table.h"
 #include "elements/catchment/interception.h"
 #include "elements/crop_water.h"
@@ -109,20 +110,16 @@ void prefetch_next(const EflStepArgs& a, int32_t k) {
   if (slot == nullptr) return;
   const EFL_RECORD* h = EFL_GET(slot->IEFLVAL);
   if (h == nullptr) return;
-  const auto lines = [](const void* p, size_t bytes) {
-    const char* c = static_cast<const char*>(p);
-    for (size_t o = 0; o < bytes; o += 64) __builtin_prefetch(c + o);
-  };
-  lines(h, sizeof(EFL_RECORD));
+  prefetch_bytes(h, sizeof(EFL_RECORD));
   for (int32_t l = 0; l < std::clamp(h->NLAYER, 0, BF_STEP_MAX_LAYERS); ++l)
-    if (const BODSCH_RECORD* o = BODSCH_GET(h->BODSCHID[at(l)])) lines(o, sizeof(BODSCH_RECORD));
+    if (const BODSCH_RECORD* o = BODSCH_GET(h->BODSCHID[at(l)])) prefetch_bytes(o, sizeof(BODSCH_RECORD));
   // The rating table of a flow-network hydrotope's surface storage.
   if (const EFL_CSTABLE* t = a.network ? h->CSPTR.get() : nullptr) {
-    lines(t, sizeof(EFL_CSTABLE));
-    lines(t->S.data(), t->S.size() * sizeof(double));
-    lines(t->Y.data(), t->Y.size() * sizeof(double));
-    lines(t->M.data(), t->M.size() * sizeof(double));
-    lines(t->H.data(), t->H.size() * sizeof(float));
+    prefetch_bytes(t, sizeof(EFL_CSTABLE));
+    prefetch_bytes(t->S.data(), t->S.size() * sizeof(double));
+    prefetch_bytes(t->Y.data(), t->Y.size() * sizeof(double));
+    prefetch_bytes(t->M.data(), t->M.size() * sizeof(double));
+    prefetch_bytes(t->H.data(), t->H.size() * sizeof(float));
   }
 }
 

@@ -338,7 +338,9 @@ int32_t STORAGE_ROUTE(bool explicit_flag, std::string_view KENSYS, int32_t kind,
           st.LAM[i] = lam;
           st.GRENUN[i] = X[lam - 2] * bx;
           st.GRENOB[i] = X[lam - 1] * bx;
-          st.MAKFUN[i] = b / bx * t.M[i][lam - 1];
+          // A unit scale leaves the quotient b exactly: the division is
+          // spared for the common case.
+          st.MAKFUN[i] = (bx == 1.0 ? b : b / bx) * t.M[i][lam - 1];
         }
         st.RANDOB = std::min(st.RANDOB, st.GRENOB[i]);
         st.RANDUN = std::max(st.RANDUN, st.GRENUN[i]);
@@ -471,15 +473,16 @@ int32_t STORAGE_ROUTE(bool explicit_flag, std::string_view KENSYS, int32_t kind,
             K = static_cast<double>(static_cast<float>(tau) * 1e-30f);
             if (C2 < 0.0) K = -K;
           }
-          for (size_t i = 0; i < nf; ++i) {
-            if (tau > kEps) {
-              st.PROZINDT[i] = VORZFUN[i] * (st.MAKFUN[i] * (C1 / C2 - st.RANDUN +
-                                                             (1.0 - memo_exp(E)) * (S / (tau * C2) - C1 / K)) +
-                                             st.FUNGUN[i]);
+          if (tau > kEps) {
+            // The bracket is the same for every function: formed once, with
+            // the operations in the order the rate formula gives them.
+            const double shape = C1 / C2 - st.RANDUN + (1.0 - memo_exp(E)) * (S / (tau * C2) - C1 / K);
+            for (size_t i = 0; i < nf; ++i) {
+              st.PROZINDT[i] = VORZFUN[i] * (st.MAKFUN[i] * shape + st.FUNGUN[i]);
               st.VOLFUN[i] += st.PROZINDT[i] * tau;
-            } else {
-              st.PROZINDT[i] = 0.0;
             }
+          } else {
+            for (size_t i = 0; i < nf; ++i) st.PROZINDT[i] = 0.0;
           }
           if (test) test_normal(NFUN, VORZFUN, tau, S, st);
         }
