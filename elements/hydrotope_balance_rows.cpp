@@ -39,18 +39,7 @@ enum : size_t { UPSTREAM = 0,
                 INT = 14,
                 EXX = 15 };
 
-// The row's head: "+", delimiter, blank, key, delimiter, type, blank, delimiter.
-void head(std::string& row, char d, std::string_view key, int32_t type) {
-  row.clear();
-  row += '+';
-  row += d;
-  row += ' ';
-  put_A(row, key, 4);
-  row += d;
-  put_I(row, type, 4);
-  row += ' ';
-  row += d;
-}
+void head(std::string& row, char d, std::string_view key, int32_t type) { balance_row_head(row, '+', d, key, type); }
 
 template <typename T>
 void column(std::string& row, char d, T v, int decimals) {
@@ -63,6 +52,18 @@ int32_t write(int32_t unit, const std::string& row) {
 }
 
 }  // namespace
+
+void balance_row_head(std::string& row, char first, char delim, std::string_view key, int32_t type) {
+  row.clear();
+  row += first;
+  row += delim;
+  row += ' ';
+  put_A(row, key, 4);
+  row += delim;
+  put_I(row, type, 4);
+  row += ' ';
+  row += delim;
+}
 
 int32_t EFL_BLZ(int32_t unit, int32_t rowcode, int32_t iezg, std::string_view kensys, std::string_view delim,
                 int32_t nhru, int32_t ifirst, float factor) {

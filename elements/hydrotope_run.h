@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -224,6 +225,9 @@ namespace qx {
 // FACTOR, the soil water columns not. 0, or the status of the failed write.
 int32_t EFL_BLZ(int32_t unit, int32_t rowcode, int32_t iezg, std::string_view kensys, std::string_view delim,
                 int32_t nhru, int32_t ifirst, float factor);
+// The head of a water-balance row: FIRST, the delimiter, a blank, the key
+// (4), the delimiter, the type (I4), a blank and the delimiter.
+void balance_row_head(std::string& row, char first, char delim, std::string_view key, int32_t type);
 
 }  // namespace qx
 

@@ -44,15 +44,7 @@ enum Sum : size_t {
 // The row's head up to the "Upstream" column: first character, delimiter,
 // blank, key, delimiter, type I4, blank, delimiter, Upstream F12.4, delimiter.
 void head(std::string& row, char first, char d, std::string_view key, int32_t type, double upstream) {
-  row.clear();
-  row += first;
-  row += d;
-  row += ' ';
-  put_A(row, key, 4);
-  row += d;
-  put_I(row, type, 4);
-  row += ' ';
-  row += d;
+  balance_row_head(row, first, d, key, type);
   put_F(row, upstream, 12, 4);
   row += d;
 }
