@@ -38,6 +38,32 @@ inline constexpr std::array<std::string_view, EZG_NBALANCE> EZG_BALANCE_NAMES = 
     "Int", "Exx", "hNBrutto", "hNSnowAkk", "hNSnowAb", "Irrig", "Upstream",
     "UiS", "DurchNiedUrb", "ETa_Urb", "ETa_Nat", "DepLoss", "RunoffNat", "RunoffUrb"};
 
+// Positions of the balance sums in EZG_RECORD::BALANCE, as EZG_BALANCE_NAMES.
+enum EzgBalance : size_t {
+  EZG_B_NIED,
+  EZG_B_DURCHNIED,
+  EZG_B_ETP,
+  EZG_B_ETA,
+  EZG_B_ETA_INTC,
+  EZG_B_EXCESS,
+  EZG_B_INFIL,
+  EZG_B_INT,
+  EZG_B_EXX,
+  EZG_B_HNBRUTTO,
+  EZG_B_HNSNOWAKK,
+  EZG_B_HNSNOWAB,
+  EZG_B_IRRIG,
+  EZG_B_UPSTREAM,
+  EZG_B_UIS,
+  EZG_B_DURCHNIEDURB,
+  EZG_B_ETA_URB,
+  EZG_B_ETA_NAT,
+  EZG_B_DEPLOSS,
+  EZG_B_RUNOFFNAT,
+  EZG_B_RUNOFFURB,
+};
+static_assert(EZG_B_RUNOFFURB + 1 == EZG_NBALANCE);
+
 // One catchment. Value-initialised at creation: a field no reader sets is 0.
 struct EZG_RECORD {
   std::vector<EFL_RECORD*> PTREFL;  // the catchment's hydrotopes in chain order

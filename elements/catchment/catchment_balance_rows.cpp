@@ -16,31 +16,6 @@ namespace {
 // Marks a column that the catchment rows leave to the hydrotope rows.
 constexpr double NOT_FILLED = -777.0;
 
-// Positions of the balance sums in EZG_RECORD::BALANCE (EZG_BALANCE_NAMES).
-enum Sum : size_t {
-  Nied = 0,
-  DurchNied,
-  ETp,
-  ETa,
-  ETa_INTC,
-  Excess,
-  Infil,
-  Int,
-  Exx,
-  hNBrutto,
-  hNSnowAkk,
-  hNSnowAb,
-  Irrig,
-  Upstream,
-  UiS,
-  DurchNiedUrb,
-  ETa_Urb,
-  ETa_Nat,
-  DepLoss,
-  RunoffNat,
-  RunoffUrb,
-};
-
 // The row's head up to the "Upstream" column: first character, delimiter,
 // blank, key, delimiter, type I4, blank, delimiter, Upstream F12.4, delimiter.
 void head(std::string& row, char first, char d, std::string_view key, int32_t type, double upstream) {
@@ -68,7 +43,8 @@ float sealed_residue(const EZG_RECORD& r) {
                     (r.VMULD[2] + 0.5f) * (1.0f - f)) /
                    3.0f;
   const float d1 = (r.SVAB[0][0] + r.SVAB[1][0] + r.SVAB[2][0]) / 3.0f;
-  const double e = static_cast<double>(d0) + r.BALANCE[DurchNiedUrb][0] - r.BALANCE[RunoffUrb][0] - static_cast<double>(d1);
+  const double e = static_cast<double>(d0) + r.BALANCE[EZG_B_DURCHNIEDURB][0] - r.BALANCE[EZG_B_RUNOFFURB][0] -
+                   static_cast<double>(d1);
   return static_cast<float>(e);
 }
 
@@ -81,9 +57,9 @@ int32_t EZG_BLZ(int32_t idx, int32_t unit, std::string_view delimiter, float fac
   if (r == nullptr) return 0;
   const char d = delimiter.empty() ? ' ' : delimiter.front();
   const double s = factor;
-  const auto sum = [&](Sum k) { return r->BALANCE[k][0] * s; };
+  const auto sum = [&](EzgBalance k) { return r->BALANCE[k][0] * s; };
   const std::string_view key = r->KENSYS.full();
-  const double upstream = r->BALANCE[Upstream][0] / 1000.0 * s;
+  const double upstream = r->BALANCE[EZG_B_UPSTREAM][0] / 1000.0 * s;
 
   std::string row;
   row.reserve(300);
@@ -91,8 +67,9 @@ int32_t EZG_BLZ(int32_t idx, int32_t unit, std::string_view delimiter, float fac
   // Row 1: the whole catchment; the soil columns and the residue are the
   // hydrotope rows'.
   head(row, ' ', d, key, -1, upstream);
-  for (Sum k : {hNBrutto, hNSnowAkk, hNSnowAb, Irrig, ETp, ETa_INTC, ETa, Nied, DurchNied, RunoffNat, Excess, Infil,
-                UiS, Int, Exx})
+  for (EzgBalance k : {EZG_B_HNBRUTTO, EZG_B_HNSNOWAKK, EZG_B_HNSNOWAB, EZG_B_IRRIG, EZG_B_ETP,
+                       EZG_B_ETA_INTC, EZG_B_ETA, EZG_B_NIED, EZG_B_DURCHNIED, EZG_B_RUNOFFNAT,
+                       EZG_B_EXCESS, EZG_B_INFIL, EZG_B_UIS, EZG_B_INT, EZG_B_EXX})
     column(row, d, sum(k));
   for (int i = 0; i < 4; ++i) column(row, d, NOT_FILLED);
   put_X(row, 12);
@@ -101,11 +78,12 @@ int32_t EZG_BLZ(int32_t idx, int32_t unit, std::string_view delimiter, float fac
 
   // Row 2: the sealed part.
   head(row, '+', d, key, -2, upstream);
-  for (Sum k : {hNBrutto, hNSnowAkk, hNSnowAb, Irrig, ETp, ETa_Urb}) column(row, d, sum(k));
+  for (EzgBalance k : {EZG_B_HNBRUTTO, EZG_B_HNSNOWAKK, EZG_B_HNSNOWAB, EZG_B_IRRIG, EZG_B_ETP, EZG_B_ETA_URB})
+    column(row, d, sum(k));
   column(row, d, 0.0);
-  column(row, d, sum(Nied));
-  column(row, d, sum(DurchNiedUrb));
-  column(row, d, sum(RunoffUrb));
+  column(row, d, sum(EZG_B_NIED));
+  column(row, d, sum(EZG_B_DURCHNIEDURB));
+  column(row, d, sum(EZG_B_RUNOFFURB));
   for (int i = 0; i < 7; ++i) column(row, d, 0.0);  // Excess Water .. SM-End
   column(row, d, NOT_FILLED);
   column(row, d, sealed_residue(*r) * factor);

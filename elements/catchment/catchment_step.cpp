@@ -25,32 +25,6 @@ namespace {
 
 size_t at(int32_t i) { return static_cast<size_t>(i); }
 
-// Positions of the balance sums (EZG_BALANCE_NAMES).
-enum Balance : size_t {
-  B_NIED,
-  B_DURCHNIED,
-  B_ETP,
-  B_ETA,
-  B_ETA_INTC,
-  B_EXCESS,
-  B_INFIL,
-  B_INT,
-  B_EXX,
-  B_HNBRUTTO,
-  B_HNSNOWAKK,
-  B_HNSNOWAB,
-  B_IRRIG,
-  B_UPSTREAM,
-  B_UIS,
-  B_DURCHNIEDURB,
-  B_ETA_URB,
-  B_ETA_NAT,
-  B_DEPLOSS,
-  B_RUNOFFNAT,
-  B_RUNOFFURB,
-};
-static_assert(B_RUNOFFURB + 1 == EZG_NBALANCE);
-
 inline constexpr float MISSING = -9999.999f;  // missing value of a series
 inline constexpr float THIRD = 0.33333334f;
 
@@ -485,28 +459,28 @@ bool EZG_STEP(int32_t idobj, ElementStepArgs& args) {
   }
 
   // Balance sums of the run [mm].
-  auto add = [&](Balance b, double amount) { r.BALANCE[b][0] = r.BALANCE[b][1] + amount; };
-  add(B_HNSNOWAKK, snow_acc);
-  add(B_ETP, r.ETpot[0]);
-  add(B_NIED, earea);
-  add(B_HNBRUTTO, P);
-  add(B_HNSNOWAB, snow_melt);
-  add(B_DURCHNIED, t);
-  add(B_ETA_NAT, fn);
-  add(B_ETA_INTC, r.Inc[0]);
-  add(B_ETA_URB, fv);
-  add(B_ETA, r.ETa[0]);
-  add(B_DURCHNIEDURB, ev);
-  add(B_DEPLOSS, r.Del[0]);
-  add(B_RUNOFFURB, ev);
-  add(B_RUNOFFNAT, ens);
-  add(B_EXCESS, r.Runoff[0]);
-  add(B_INFIL, r.Inf[0]);
-  add(B_INT, r.Int[0] + (r.WITHINT2 ? r.Int2[0] : 0.0));
-  add(B_IRRIG, r.r4Irr[0]);
-  add(B_UPSTREAM, sumu);
-  add(B_EXX, r.Exx[0]);
-  add(B_UIS, r.UiS[0]);
+  auto add = [&](EzgBalance b, double amount) { r.BALANCE[b][0] = r.BALANCE[b][1] + amount; };
+  add(EZG_B_HNSNOWAKK, snow_acc);
+  add(EZG_B_ETP, r.ETpot[0]);
+  add(EZG_B_NIED, earea);
+  add(EZG_B_HNBRUTTO, P);
+  add(EZG_B_HNSNOWAB, snow_melt);
+  add(EZG_B_DURCHNIED, t);
+  add(EZG_B_ETA_NAT, fn);
+  add(EZG_B_ETA_INTC, r.Inc[0]);
+  add(EZG_B_ETA_URB, fv);
+  add(EZG_B_ETA, r.ETa[0]);
+  add(EZG_B_DURCHNIEDURB, ev);
+  add(EZG_B_DEPLOSS, r.Del[0]);
+  add(EZG_B_RUNOFFURB, ev);
+  add(EZG_B_RUNOFFNAT, ens);
+  add(EZG_B_EXCESS, r.Runoff[0]);
+  add(EZG_B_INFIL, r.Inf[0]);
+  add(EZG_B_INT, r.Int[0] + (r.WITHINT2 ? r.Int2[0] : 0.0));
+  add(EZG_B_IRRIG, r.r4Irr[0]);
+  add(EZG_B_UPSTREAM, sumu);
+  add(EZG_B_EXX, r.Exx[0]);
+  add(EZG_B_UIS, r.UiS[0]);
 
   for (size_t j = 0; j < 3; ++j) r.QEZG[j][0] = qqab[j];
   args.outflows = qqab;
