@@ -33,13 +33,6 @@ constexpr Column HRU_COLUMNS[HRU_VALUES] = {
     {"QGW", "    m3/s"},
 };
 
-// Values per crop-water object at the output mode.
-int32_t values_per_object(int32_t crop) {
-  if (crop < 1) return 0;
-  constexpr int32_t E[] = {2, 5, 12, 19, 22};
-  return E[std::min(crop, 5) - 1];
-}
-
 std::string unit_text(const char* u) { return std::string(7, ' ') + u; }
 
 std::string_view trim_left(std::string_view s) {
@@ -162,7 +155,7 @@ int32_t EFL_OUTVALUES_HRU(int32_t iezg, int32_t n, std::span<float> values) {
 }
 
 int32_t EFL_NOUTVALUES_CWR(int32_t iezg) {
-  const int32_t per = values_per_object(run_context().crop);
+  const int32_t per = CWR_NVALUES(run_context().crop);
   int32_t total = 0;
   each(iezg, false, [&](int32_t, const EFL_RECORD& h) { total += h.NCWR * per + 3; });
   return total;
