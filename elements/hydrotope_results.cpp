@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/fixed_text.h"
 #include "core/units_convert.h"
 #include "elements/crop_water.h"
 #include "elements/hydrotope_run.h"
@@ -37,10 +38,6 @@ std::string unit_text(const char* u) { return std::string(7, ' ') + u; }
 
 std::string_view trim_left(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  return s;
-}
-std::string_view trim_right(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
 }
 
@@ -179,7 +176,7 @@ int32_t EFL_OUTPUT_CWR(int32_t iezg, std::string_view kensys, int32_t n, std::sp
       const std::string jt = std::to_string(j);
       const int32_t m = CWR_UNITS(kensys, static_cast<int32_t>(cap), mytxt, myunits);
       for (int32_t i = 0; i < m && e < cap; ++i) {
-        name = jt + "." + kt + "." + std::string(trim_right(trim_left(mytxt[static_cast<size_t>(i)].view())));
+        name = jt + "." + kt + "." + std::string(trim_right_blanks(trim_left(mytxt[static_cast<size_t>(i)].view())));
         txt[e] = name.substr(0, 15);
         txtunits[e] = myunits[static_cast<size_t>(i)];
         ++e;
