@@ -48,16 +48,6 @@ constexpr std::array<Entry, CWR_VALUE_COUNT> ENTRIES = {{
     {"VOL", "  Tsd.m3"},
 }};
 
-// Number of result values at an output mode.
-int32_t entries_of_mode(int32_t mode) {
-  if (mode < 1) return 0;
-  if (mode == 1) return 2;
-  if (mode == 2) return 5;
-  if (mode == 3) return 12;
-  if (mode == 4) return 19;
-  return 22;
-}
-
 float mm_to_m3s(double depth, float area) { return UNIT_MM_TO_M3S_DBLE(depth, g_cwr.dtsec, area); }
 
 void deduct_losses(CWR_RECORD& cw, int32_t type) {
@@ -196,13 +186,22 @@ bool CWR_STATE_BLOCK() {
   return !(io.STATE_ERROR && io.STATE_ERROR());
 }
 
+int32_t CWR_NVALUES(int32_t mode) {
+  if (mode < 1) return 0;
+  if (mode == 1) return 2;
+  if (mode == 2) return 5;
+  if (mode == 3) return 12;
+  if (mode == 4) return 19;
+  return CWR_VALUE_COUNT;
+}
+
 int32_t CWR_UNITS(std::string_view key, int32_t m, std::span<FixedText<15>> txt, std::span<FixedText<15>> txtunits) {
   const size_t cap = std::min({static_cast<size_t>(std::max(m, 0)), txt.size(), txtunits.size()});
   for (size_t i = 0; i < cap; ++i) {
     txt[i].clear();
     txtunits[i].clear();
   }
-  const size_t n = std::min(static_cast<size_t>(entries_of_mode(g_cwr.crop)), cap);
+  const size_t n = std::min(static_cast<size_t>(CWR_NVALUES(g_cwr.crop)), cap);
   const FixedText<4> k(key);
   for (size_t i = 0; i < n; ++i) {
     FixedText<15>& t = txt[i];
@@ -217,7 +216,7 @@ int32_t CWR_UNITS(std::string_view key, int32_t m, std::span<FixedText<15>> txt,
 
 int32_t CWR_VALUES(const CWR_RECORD& cw, int32_t m, std::span<float> r4value) {
   const size_t cap = std::min(static_cast<size_t>(std::max(m, 0)), r4value.size());
-  const size_t n = std::min(static_cast<size_t>(entries_of_mode(g_cwr.crop)), cap);
+  const size_t n = std::min(static_cast<size_t>(CWR_NVALUES(g_cwr.crop)), cap);
   if (n == 0) return 0;
   const double area = cw.AREA;
   const std::array<float, CWR_VALUE_COUNT> v = {

@@ -116,6 +116,8 @@ int32_t cwr_end_step(std::span<const std::unique_ptr<CWR_RECORD>> subareas, int3
 // The block line "[CWR]" of the system-state file, written or read.
 bool CWR_STATE_BLOCK();
 
+// The number of result values of one object at an output mode (0 below 1).
+int32_t CWR_NVALUES(int32_t mode);
 // Names (key + "_" + code) and unit texts of the result values at the
 // run's output mode; every entry of both arrays is blanked first. Returns
 // the number of entries filled (never more than the arrays hold).

@@ -20,6 +20,7 @@
 #include <unordered_map>
 
 #include "core/edit_descriptor.h"
+#include "core/fixed_text.h"
 #include "core/log_file.h"
 #include "core/messages.h"
 #include "core/settings_file.h"
@@ -65,8 +66,6 @@ std::string key4(std::string_view key) {
   k.resize(4, ' ');
   return k;
 }
-
-bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
 // Texts compared blank-padded, in character order.
 int text_compare(std::string_view a, std::string_view b) {
@@ -306,7 +305,7 @@ bool EFL_AGGREGATE(int32_t unit, int32_t iezg, std::string_view key, int32_t swi
     r.method = method;
     if (accepted == 0) {
       if (r.key != want) continue;
-    } else if (!blank(r.key) && r.key != want) {
+    } else if (!is_blank_text(r.key) && r.key != want) {
       break;
     }
     ++accepted;

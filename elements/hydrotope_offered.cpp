@@ -86,6 +86,10 @@ bool EFL_MERGESMALL(int32_t ieflm, int32_t iefl, int32_t iez) {
   for (int32_t i = first; i < first + count; ++i)
     if (const EFL_RECORD* u = EFL_GET(i); small(u)) members.emplace_back(i, u->AEFRAC);
   std::array<double, 3> boart{};
+  // The monthly values are formed anew, like the collector's layers.
+  m->MAXINTC.fill(0.0);
+  m->LAI.fill(0.0);
+  m->BEDGRAD.fill(0.0);
   for (size_t l = 0; l < 3; ++l) {
     c->DICKE[l] = c->WP[l] = c->FK[l] = c->GPV[l] = c->KF[l] = c->MAXINF[l] = c->MAXKAP[l] = 0.0f;
     c->BF[l] = {0.0, 0.0};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/fixed_text.h"
 #include "core/units_convert.h"
 #include "elements/crop_water.h"
 #include "elements/hydrotope_run.h"
@@ -33,21 +34,10 @@ constexpr Column HRU_COLUMNS[HRU_VALUES] = {
     {"QGW", "    m3/s"},
 };
 
-// Values per crop-water object at the output mode.
-int32_t values_per_object(int32_t crop) {
-  if (crop < 1) return 0;
-  constexpr int32_t E[] = {2, 5, 12, 19, 22};
-  return E[std::min(crop, 5) - 1];
-}
-
 std::string unit_text(const char* u) { return std::string(7, ' ') + u; }
 
 std::string_view trim_left(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  return s;
-}
-std::string_view trim_right(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
 }
 
@@ -162,7 +152,7 @@ int32_t EFL_OUTVALUES_HRU(int32_t iezg, int32_t n, std::span<float> values) {
 }
 
 int32_t EFL_NOUTVALUES_CWR(int32_t iezg) {
-  const int32_t per = values_per_object(run_context().crop);
+  const int32_t per = CWR_NVALUES(run_context().crop);
   int32_t total = 0;
   each(iezg, false, [&](int32_t, const EFL_RECORD& h) { total += h.NCWR * per + 3; });
   return total;
@@ -186,7 +176,7 @@ int32_t EFL_OUTPUT_CWR(int32_t iezg, std::string_view kensys, int32_t n, std::sp
       const std::string jt = std::to_string(j);
       const int32_t m = CWR_UNITS(kensys, static_cast<int32_t>(cap), mytxt, myunits);
       for (int32_t i = 0; i < m && e < cap; ++i) {
-        name = jt + "." + kt + "." + std::string(trim_right(trim_left(mytxt[static_cast<size_t>(i)].view())));
+        name = jt + "." + kt + "." + std::string(trim_right_blanks(trim_left(mytxt[static_cast<size_t>(i)].view())));
         txt[e] = name.substr(0, 15);
         txtunits[e] = myunits[static_cast<size_t>(i)];
         ++e;

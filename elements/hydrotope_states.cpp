@@ -3,6 +3,7 @@
 // catchment asks for.
 #include <string>
 
+#include "core/fixed_text.h"
 #include "core/prefetch.h"
 #include "elements/crop_water.h"
 #include "elements/hydrotope_run.h"
@@ -100,8 +101,7 @@ bool EFL_STATE_WRITE(int32_t iezg, std::string_view key, bool network, bool writ
 }
 
 bool EFL_STATE_IO(int32_t iezg, std::string_view key, int32_t first, int32_t count) {
-  std::string_view trimmed = key;
-  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+  const std::string_view trimmed = trim_right_blanks(key);
   std::string name;
   for (int32_t n = first; n < first + count; ++n) {
     name.assign(trimmed);

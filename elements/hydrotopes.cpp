@@ -160,7 +160,6 @@ void EFL_FREE() {
       r->PTRCWR.clear();
       r->IRRPTR = nullptr;
     }
-  if (s.EFL_NMAX > 0 && s.EFLCONT.allocated()) s.EFLCONT.FREE();
   s.EFLCONT.FREE();
   s.EFL_NMAX = 0;
   s.first_slot.assign(s.first_slot.size(), 0);

@@ -338,9 +338,7 @@ int32_t STORAGE_ROUTE(bool explicit_flag, std::string_view KENSYS, int32_t kind,
           st.LAM[i] = lam;
           st.GRENUN[i] = X[lam - 2] * bx;
           st.GRENOB[i] = X[lam - 1] * bx;
-          // A unit scale leaves the quotient b exactly: the division is
-          // spared for the common case.
-          st.MAKFUN[i] = (bx == 1.0 ? b : b / bx) * t.M[i][lam - 1];
+          st.MAKFUN[i] = b / bx * t.M[i][lam - 1];
         }
         st.RANDOB = std::min(st.RANDOB, st.GRENOB[i]);
         st.RANDUN = std::max(st.RANDUN, st.GRENUN[i]);

@@ -115,5 +115,25 @@ TEST_F(HydrotopeOffered, SmallHydrotopesMergeIntoTheCollector) {
   EXPECT_NEAR(r.BEDGRAD[11], 90.0, 1e-4);
 }
 
+TEST_F(HydrotopeOffered, MergingAgainGivesTheSameMonthlyValues) {
+  // Shares 0.03 and 0.04 are small, their sum 0.07 is not: a second merge
+  // takes the same two hydrotopes and must not add to the first result.
+  records({0.03f, 0.04f, 0.93f});
+  hydrotope_state().cal.EFL_AEMINPROZ = 0.05f;
+  ASSERT_TRUE(EFLM_ALLOCATE(1));
+  const int32_t m = EFLM_NEWID();
+  ASSERT_EQ(EFLM_CREATE(m), 1);
+  EFL_GET(1)->ILNZ = EFL_GET(2)->ILNZ = 1;
+  ASSERT_TRUE(EFL_MERGESMALL(m, 3, 1));
+  ASSERT_TRUE(EFL_MERGESMALL(m, 3, 1));
+  // Land use 1 in both: LAI 3, coverage 90 and MAXINTC 2.37725 in every
+  // month, weights 3/7 and 4/7 adding up to 1.
+  const EFLM_RECORD& r = *EFLM_GET(m);
+  EXPECT_NEAR(r.LAI[3], 3.0, 1e-6);
+  EXPECT_NEAR(r.MAXINTC[7], 2.37725, 1e-5);
+  EXPECT_NEAR(r.BEDGRAD[0], 90.0, 1e-4);
+  EXPECT_FLOAT_EQ(EFL_GET(3)->AEFRAC, 0.07f);
+}
+
 }  // namespace
 }  // namespace qx::test
