@@ -75,6 +75,16 @@ bool sim_value(std::string_view key, Kind kind, SimValue& out) {
   return true;
 }
 
+// An integer "SIM" setting whose log parameter and console text are the
+// same words: the accepted value goes to `target`, the log and the console.
+void take_int(std::string_view key, std::string_view text, int32_t& target) {
+  SimValue v;
+  if (!sim_value(key, Kind::INT, v)) return;
+  target = v.i;
+  LOG_UPDATE_INT("SYS", "[-]", text, v.i);
+  console_15("   Update - " + std::string(text) + std::to_string(v.i));
+}
+
 FixedText<17> plus_minutes(std::string_view from, int64_t minutes) {
   FixedText<17> out;
   int32_t wd = 0;
@@ -141,26 +151,14 @@ void SYS_UPDSETTINGS(int32_t system, bool& error, bool& /*warning*/) {
     }
   }
   // 6 to 9: the short-term forecast.
-  if (sim_value("KPROG_ID", Kind::INT, v)) {
-    r.forecast_id = v.i;
-    LOG_UPDATE_INT("SYS", "[-]", "KurzfristprogID", v.i);
-    console_15("   Update - KurzfristprogID" + std::to_string(v.i));
-  }
+  take_int("KPROG_ID", "KurzfristprogID", r.forecast_id);
   if (sim_value("KPROG_N", Kind::SNGL, v)) {
     fc.KPROG_N = v.r;
     LOG_UPDATE_REAL("SYS", "[-]", "Kurzfristprog - N", v.r);
     console_15("   Update - Kurzfristprog - N" + std::to_string(v.r));
   }
-  if (sim_value("KPROG_D", Kind::INT, v)) {
-    fc.KPROG_D = v.i;
-    LOG_UPDATE_INT("SYS", "[-]", "Kurzfristprog - D", v.i);
-    console_15("   Update - Kurzfristprog - D" + std::to_string(v.i));
-  }
-  if (sim_value("KPROG_NID", Kind::INT, v)) {
-    fc.KPROG_NID = v.i;
-    LOG_UPDATE_INT("SYS", "[-]", "Kurzfristprog - NId", v.i);
-    console_15("   Update - Kurzfristprog - NId" + std::to_string(v.i));
-  }
+  take_int("KPROG_D", "Kurzfristprog - D", fc.KPROG_D);
+  take_int("KPROG_NID", "Kurzfristprog - NId", fc.KPROG_NID);
   // 10: results at the current date, in the time-series and forecast modes.
   if ((r.sim_mode == 1 || r.sim_mode == 2) && sim_value("CURDATE_RESULT", Kind::BOOL, v)) {
     r.use_current_date = v.b;

@@ -23,17 +23,7 @@ float objective_target(std::string_view key, std::string_view code, bool& found)
   return ZIEL_GETSOLLBYKEY(key, code, 1, found);
 }
 
-int32_t objective_index(std::string_view key, std::string_view code) {
-  // The first objective of the element with the state code, as the
-  // by-key getters find it.
-  const std::string_view k = trim_right_blanks(key), c = trim_right_blanks(code);
-  for (int32_t i = ZIEL_FINDFIRST(k); i > 0; ++i) {
-    const ZIEL_RECORD* z = ZIEL_GET(i);
-    if (z == nullptr || z->KENSYS.view() != k) return 0;
-    if (z->SYSZUST.view() == c) return i;
-  }
-  return 0;
-}
+int32_t objective_index(std::string_view key, std::string_view code) { return ZIEL_FINDBYKEYS(key, code); }
 
 }  // namespace ktr_detail
 

@@ -233,18 +233,6 @@ void evaluate_chain(int32_t first, std::string_view date, int32_t month, int32_t
   }
 }
 
-int32_t find_by_keys(std::string_view key, std::string_view state_key) {
-  const int32_t first = ZIEL_FINDFIRST(key);
-  if (first == 0) return 0;
-  const std::string_view zust = trim_right_blanks(state_key);
-  for (int32_t i = first; i <= g_ziel.ZIELCONT.count(); ++i) {
-    const ZIEL_RECORD* z = get(i);
-    if (z == nullptr || z->KENSYS.view() != trim_right_blanks(key)) return 0;
-    if (z->SYSZUST.view() == zust) return i;
-  }
-  return 0;
-}
-
 }  // namespace
 
 ObjectiveState& objective_state() { return g_ziel; }
@@ -536,15 +524,27 @@ int32_t ZIEL_GETABLAUF(int32_t i) {
   return z != nullptr ? z->ABLAUF : 0;
 }
 
+int32_t ZIEL_FINDBYKEYS(std::string_view key, std::string_view state_key) {
+  const int32_t first = ZIEL_FINDFIRST(key);
+  if (first == 0) return 0;
+  const std::string_view zust = trim_right_blanks(state_key);
+  for (int32_t i = first; i <= g_ziel.ZIELCONT.count(); ++i) {
+    const ZIEL_RECORD* z = get(i);
+    if (z == nullptr || z->KENSYS.view() != trim_right_blanks(key)) return 0;
+    if (z->SYSZUST.view() == zust) return i;
+  }
+  return 0;
+}
+
 float ZIEL_GETSOLLBYKEY(std::string_view key, std::string_view state_key, int32_t g, bool& found) {
-  const int32_t i = find_by_keys(key, state_key);
+  const int32_t i = ZIEL_FINDBYKEYS(key, state_key);
   found = i > 0;
   if (!found || g < 1 || g > 2) return 0.0f;
   return get(i)->SOLLWERT[static_cast<size_t>(g - 1)];
 }
 
 float ZIEL_GETPENALTYBYKEY(std::string_view key, std::string_view state_key) {
-  const int32_t i = find_by_keys(key, state_key);
+  const int32_t i = ZIEL_FINDBYKEYS(key, state_key);
   return i > 0 ? get(i)->STRAFWERT : 0.0f;
 }
 

@@ -134,6 +134,9 @@ float ZIEL_GETSOLLWERT(int32_t i, int32_t g);
 FixedText<3> ZIEL_GETSYSZUST(int32_t i);
 FixedText<3> ZIEL_GETBASEKEY(int32_t i);
 int32_t ZIEL_GETABLAUF(int32_t i);
+// The slot of the first objective of element `key` with state code
+// `state_key` (trailing blanks ignored); 0 when none.
+int32_t ZIEL_FINDBYKEYS(std::string_view key, std::string_view state_key);
 // The target of bound g of the first objective with both keys; found false
 // and 0 when there is none (found true and 0 for g outside 1..2).
 float ZIEL_GETSOLLBYKEY(std::string_view key, std::string_view state_key, int32_t g, bool& found);

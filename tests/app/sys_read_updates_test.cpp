@@ -111,6 +111,15 @@ TEST_F(SysReadUpdates, SettingsOfTheVariation) {
        },
        {},
        {}},
+      {"the integer forecast settings take their values (NId 0 replaces the unset -1)",
+       {{"KPROG_ID", "INT", "Values=1\n2 3\n"}, {"KPROG_D", "INT", "Values=1\n2 4\n"}, {"KPROG_NID", "INT", "Values=1\n2 0\n"}},
+       [](SysReadUpdates& t) {
+         EXPECT_EQ(t.run_settings().forecast_id, 3);
+         EXPECT_EQ(forecast_updates().KPROG_D, 4);
+         EXPECT_EQ(forecast_updates().KPROG_NID, 0);
+       },
+       {},
+       {}},
       {"results at the current hour keep the length of the period",
        {{"CURDATE_RESULT", "BOOL", "Values=1\n2 1\n"}},
        [](SysReadUpdates& t) {
