@@ -51,8 +51,9 @@ void mask_after(std::string& text, const std::string& after, const std::string& 
 // What differs from run to run is masked, and nothing else: the date and
 // time of day that the log stamps on every entry (after the entry number and
 // its separator), the one that the series descriptions give as their version
-// (VersionDatumBenutzer=), and the processor time of a step that the
-// progress line on the console ends with.
+// (VersionDatumBenutzer=), the write time in the heads of text series and
+// reports, and the processor time of a step that the progress line on the
+// console ends with.
 std::string masked(const std::string& name, const std::string& bytes) {
   std::string out = bytes;
   const auto ends = [&name](const std::string& e) {
@@ -68,6 +69,9 @@ std::string masked(const std::string& name, const std::string& bytes) {
     }
   }
   if (ends("INFO")) mask_after(out, "VersionDatumBenutzer=", "00.00.0000 00:00:00");
+  // The write time in the head of a text series and of the reports.
+  mask_after(out, "*WEL;", "00.00.0000 00:00:00");
+  mask_after(out, "created at:  ", "00.00.0000 00:00");
   if (name == "console.out") {
     std::istringstream in(bytes);
     out.clear();
