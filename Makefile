@@ -13,10 +13,12 @@ all: build
 setup:
 	@scripts/setup
 
+# The optimised program (and, for make bench, the benchmarks); no tests.
 build: setup
-	cmake -S . -B build/release $(GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B build/release $(GEN) -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF
 	cmake --build build/release -j $(NPROC)
 
+# The sanitizer build of the libraries, the program and every test program.
 test: setup
 	scripts/check_layers
 	cmake -S . -B build/asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON

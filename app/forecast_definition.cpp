@@ -12,7 +12,7 @@
 #include "core/messages.h"
 #include "core/settings_file.h"
 #include "core/unit_table.h"
-#include "elements/design_storm_tables.h"
+#include "elements/hydrology/design_storm_tables.h"
 #include "network/element_kinds.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_text.h"

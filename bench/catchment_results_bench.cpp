@@ -10,7 +10,7 @@
 
 #include "elements/catchment/catchment.h"
 #include "elements/catchment/catchment_results.h"
-#include "elements/catchment/snow.h"
+#include "elements/hydrology/snow.h"
 
 namespace {
 

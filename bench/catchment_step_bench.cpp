@@ -13,8 +13,8 @@
 #include "core/messages.h"
 #include "elements/catchment/catchment.h"
 #include "elements/catchment/catchment_step.h"
-#include "elements/catchment/snow.h"
-#include "elements/hydrotopes.h"
+#include "elements/hydrology/snow.h"
+#include "elements/hydrotope/hydrotopes.h"
 #include "network/element_container.h"
 #include "network/run_context.h"
 

@@ -14,8 +14,8 @@
 #include "core/file_units.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
-#include "elements/hydrotopes.h"
-#include "elements/soil_types.h"
+#include "elements/hydrotope/hydrotopes.h"
+#include "elements/soil/soil_types.h"
 
 namespace {
 

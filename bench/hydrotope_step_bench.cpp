@@ -14,10 +14,10 @@
 #include "core/file_units.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
-#include "elements/hydrotope_run.h"
-#include "elements/hydrotopes.h"
-#include "elements/land_use_values.h"
-#include "elements/soil_types.h"
+#include "elements/hydrotope/hydrotope_run.h"
+#include "elements/hydrotope/hydrotopes.h"
+#include "elements/soil/land_use_values.h"
+#include "elements/soil/soil_types.h"
 #include "network/run_context.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "allocation_count.h"
-#include "elements/crop_water.h"
-#include "elements/irrigation.h"
+#include "elements/hydrotope/crop_water.h"
+#include "elements/hydrotope/irrigation.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <cstdint>
 
 #include "bench/allocation_count.h"
-#include "elements/soil_calibration.h"
-#include "elements/soil_step.h"
-#include "elements/soil_types.h"
+#include "elements/soil/soil_calibration.h"
+#include "elements/soil/soil_step.h"
+#include "elements/soil/soil_types.h"
 #include "network/run_context.h"
 
 namespace {

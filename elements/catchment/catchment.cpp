@@ -9,7 +9,7 @@
 #include "core/log_file.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
-#include "elements/hydrotopes.h"
+#include "elements/hydrotope/hydrotopes.h"
 
 namespace qx {
 

@@ -19,7 +19,7 @@
 
 namespace qx {
 
-struct EFL_RECORD;  // elements/hydrotopes.h
+struct EFL_RECORD;  // elements/hydrotope/hydrotopes.h
 
 inline constexpr int32_t EZG_FILE_UNIT = 12;       // <System>.EZG while the system is read
 inline constexpr int32_t EZG_LISTING_UNIT = 9945;  // TSTELEM.TMP, open while the listing is on

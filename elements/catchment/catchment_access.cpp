@@ -2,7 +2,7 @@
 // use.
 #include "elements/catchment/catchment.h"
 #include "elements/catchment/catchment_states.h"
-#include "elements/hydrotope_run.h"
+#include "elements/hydrotope/hydrotope_run.h"
 #include "network/run_context.h"
 
 namespace qx {

@@ -7,7 +7,7 @@
 #include "core/unit_table.h"
 #include "elements/catchment/catchment.h"
 #include "elements/catchment/catchment_results.h"
-#include "elements/hydrotope_run.h"
+#include "elements/hydrotope/hydrotope_run.h"
 
 namespace qx {
 

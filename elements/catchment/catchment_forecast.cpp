@@ -14,7 +14,7 @@
 #include "core/settings_file.h"
 #include "core/unit_table.h"
 #include "elements/catchment/catchment.h"
-#include "elements/design_storm_tables.h"
+#include "elements/hydrology/design_storm_tables.h"
 #include "model/design_storm.h"
 
 namespace qx {

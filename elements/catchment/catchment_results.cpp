@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "elements/catchment/catchment.h"
-#include "elements/catchment/snow.h"
+#include "elements/hydrology/snow.h"
 #include "network/state_vector.h"
 
 namespace qx {

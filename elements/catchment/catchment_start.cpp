@@ -5,8 +5,8 @@
 
 #include "elements/catchment/catchment.h"
 #include "elements/catchment/catchment_step.h"
-#include "elements/hydrotope_run.h"
-#include "elements/hydrotopes.h"
+#include "elements/hydrotope/hydrotope_run.h"
+#include "elements/hydrotope/hydrotopes.h"
 #include "model/system_series.h"
 #include "model/table_interpolation.h"
 #include "network/run_context.h"

@@ -6,8 +6,8 @@
 #include "elements/catchment/catchment.h"
 #include "elements/catchment/catchment_results.h"
 #include "elements/catchment/catchment_states.h"
-#include "elements/catchment/snow.h"
-#include "elements/hydrotope_run.h"
+#include "elements/hydrology/snow.h"
+#include "elements/hydrotope/hydrotope_run.h"
 #include "network/system_state_file.h"
 
 namespace qx {

@@ -6,7 +6,7 @@
 #include "core/log_file.h"
 #include "elements/catchment/catchment.h"
 #include "elements/catchment/catchment_states.h"
-#include "elements/hydrotope_run.h"
+#include "elements/hydrotope/hydrotope_run.h"
 #include "model/table_interpolation.h"
 #include "network/run_context.h"
 

@@ -1,5 +1,6 @@
 // The control result series: the description file, the series file and the
 // factors of a step.
+#include "support/test_paths.h"
 #include "app/control_results.h"
 
 #include <gtest/gtest.h>

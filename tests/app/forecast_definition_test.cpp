@@ -10,7 +10,7 @@
 #include "app/app_fixture.h"
 #include "app/run_state.h"
 #include "core/log_file.h"
-#include "elements/design_storm_tables.h"
+#include "elements/hydrology/design_storm_tables.h"
 #include "timeseries/date_value.h"
 
 namespace {
@@ -65,12 +65,12 @@ class ForecastDefinitionTest : public test::SetupTest {
   }
 };
 
-const std::string kTables =
+const std::string kForecastTables =
     "[HWPARAMETER]\r\nN=1\r\n     1      7     1.5      2    3.0    4.0    5.0    6.0   1    1.0\r\n*\r\n"
     "[NWERTE]\r\nN=2\r\n     1   6       5    1.0\r\n     1   6      10    2.0\r\n*\r\n";
 
 TEST_F(ForecastDefinitionTest, DefinitionSetsThePeriodAndStep) {
-  EXPECT_FALSE(read("[KPRO]\r\nN=1\r\n" + kpro(Def{}) + "\r\n" + kTables));
+  EXPECT_FALSE(read("[KPRO]\r\nN=1\r\n" + kpro(Def{}) + "\r\n" + kForecastTables));
   EXPECT_EQ(sys().SIMBEGINN.str(), "20010601 06:00:00");
   EXPECT_EQ(sys().SIMENDE.str(), "20010602 06:00:00");  // 96 steps of 15 minutes
   EXPECT_EQ(sys().DTSEC, 900);

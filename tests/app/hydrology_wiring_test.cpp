@@ -7,8 +7,8 @@
 #include "app/step_results.h"
 #include "app/system_network.h"
 #include "core/file_units.h"
-#include "elements/catchment/evapotranspiration.h"
-#include "elements/catchment/snow.h"
+#include "elements/hydrology/evapotranspiration.h"
+#include "elements/hydrology/snow.h"
 #include "network/module_objects.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include "app/registry.h"
 #include "app/result_output_hooks.h"
-#include "elements/hydrotope_run.h"
-#include "elements/hydrotopes.h"
+#include "elements/hydrotope/hydrotope_run.h"
+#include "elements/hydrotope/hydrotopes.h"
 #include "network/run_context.h"
 
 namespace {

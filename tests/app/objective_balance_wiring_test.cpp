@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_paths.h"
 #include "app/balance_report.h"
 #include "app/objective_report.h"
 #include "app/sim_hooks.h"

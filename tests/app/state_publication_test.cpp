@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_paths.h"
 #include "app/element_pass.h"
 #include "app/run_state.h"
 #include "app/sim_hooks.h"

@@ -1,4 +1,5 @@
 // The set-up step "Update": the simulation settings of a variation.
+#include "support/test_paths.h"
 #include "app/sys_read_updates.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/test_paths.h"
 #include "core/domain_catalogue.h"
 #include "core/log_file.h"
 #include "core/unit_table.h"

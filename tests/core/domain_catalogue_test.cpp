@@ -1,3 +1,4 @@
+#include "support/test_paths.h"
 #include "core/domain_catalogue.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "support/test_paths.h"
 #include "core/tag_file.h"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_paths.h"
 #include "support/message_numbers.h"
 #include "support/network_lines.h"
 #include "support/quelix_process.h"

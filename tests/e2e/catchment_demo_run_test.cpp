@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/test_paths.h"
 #include "support/quelix_process.h"
 #include "support/temp_dir.h"
 #include "support/text_lines.h"

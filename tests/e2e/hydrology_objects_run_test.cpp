@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/test_paths.h"
 #include "support/network_lines.h"
 #include "support/quelix_process.h"
 #include "support/temp_dir.h"

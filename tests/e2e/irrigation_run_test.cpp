@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/test_paths.h"
 #include "support/quelix_process.h"
 #include "support/temp_dir.h"
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_paths.h"
 #include "app/sim_main.h"
 #include "core/command_line.h"
 #include "core/console.h"

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/test_paths.h"
 #include "support/message_numbers.h"
 #include "support/quelix_process.h"
 #include "support/temp_dir.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_paths.h"
 #include "core/platform/file_lock.h"
 #include "support/quelix_process.h"
 #include "support/temp_dir.h"
@@ -27,7 +28,7 @@ Job run_quelix(const fs::path& cwd, const std::vector<std::string>& args) {
   return qx::test::run_quelix_process(cwd, args);
 }
 
-size_t count_of(const std::string& text, const std::string& what) {
+size_t count_in_output(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
   return n;
@@ -73,7 +74,7 @@ TEST_F(QuelixRun, PlainRunStepsThePeriodAndEndsWithItsMarker) {
     set_step(c.minutes);
     const Job job = run_quelix(dir_.path(), {});
     EXPECT_EQ(job.exit_code, 0) << job.out;
-    EXPECT_EQ(count_of(job.out, "Current Timestep: "), c.steps) << c.minutes;
+    EXPECT_EQ(count_in_output(job.out, "Current Timestep: "), c.steps) << c.minutes;
     const std::string bar = std::string(18, ' ') + "===============================\n";
     EXPECT_NE(job.out.find("\n\n" + bar + std::string(31, ' ') + "E N D\n" + bar), std::string::npos)
         << job.out;
@@ -155,7 +156,7 @@ TEST_F(QuelixRun, ProgressLineEveryViewTimeStepSteps) {
     std::ofstream((proj_ / "Demo.ALL").string(), std::ios::binary) << text;
     const Job job = run_quelix(dir_.path(), {});
     ASSERT_EQ(job.exit_code, 0) << job.out;
-    EXPECT_EQ(count_of(job.out, "Current Timestep: "), c.lines) << c.view;
+    EXPECT_EQ(count_in_output(job.out, "Current Timestep: "), c.lines) << c.view;
     if (c.lines > 0) {
       EXPECT_NE(job.out.find(std::string("Current Timestep: ") + c.first), std::string::npos) << c.view;
     }
@@ -180,7 +181,7 @@ TEST_F(QuelixRun, ProgressLineByStepLength) {
     std::ofstream((proj_ / "Demo.ALL").string(), std::ios::binary) << text;
     const Job job = run_quelix(dir_.path(), {});
     ASSERT_EQ(job.exit_code, 0) << c.period << "\n" << job.out;
-    EXPECT_EQ(count_of(job.out, "Current Timestep: "), c.lines) << c.period;
+    EXPECT_EQ(count_in_output(job.out, "Current Timestep: "), c.lines) << c.period;
     const std::string head = "\n" + std::string(c.with_time ? 16 : 22, ' ') + "Current Timestep: 01.01.2001 00:00";
     const size_t at = job.out.find(head);
     ASSERT_NE(at, std::string::npos) << c.period << "\n" << job.out;
@@ -221,9 +222,9 @@ TEST_F(QuelixRun, TestOutputSwitchWritesTheStartAndStepLabels) {
     while (at < lines.size() && lines[at] != want) ++at;
     EXPECT_LT(at, lines.size()) << "missing or out of order: \"" << want << "\"\n" << file("TSTOUT.TMP");
   }
-  EXPECT_EQ(count_of(file("TSTOUT.TMP"), "STEP nachZRE\n"), 25u);
-  EXPECT_EQ(count_of(file("TSTOUT.TMP"), "SystemElement: "), 25u * 4u);
-  EXPECT_EQ(count_of(file("TSTOUT.TMP"), "STEP vorKTR\n"), 25u * 4u);
+  EXPECT_EQ(count_in_output(file("TSTOUT.TMP"), "STEP nachZRE\n"), 25u);
+  EXPECT_EQ(count_in_output(file("TSTOUT.TMP"), "SystemElement: "), 25u * 4u);
+  EXPECT_EQ(count_in_output(file("TSTOUT.TMP"), "STEP vorKTR\n"), 25u * 4u);
 }
 
 // The storage solver's iteration setting is read from the calibration file
@@ -368,7 +369,7 @@ TEST_F(QuelixRun, ForecastRunTakesItsPeriodFromTheDefinition) {
     ASSERT_EQ(job.exit_code, c.exit_code) << job.out;
     const std::string log = file("Demo.log");
     if (c.exit_code == 0) {
-      EXPECT_EQ(count_of(job.out, "Current Timestep: "), 97u) << job.out;
+      EXPECT_EQ(count_in_output(job.out, "Current Timestep: "), 97u) << job.out;
       EXPECT_NE(job.out.find("Current Timestep: 01.06.2001 06:00"), std::string::npos) << job.out;
       EXPECT_NE(job.out.find("Current Timestep: 01.06.2001 06:15"), std::string::npos) << job.out;
       EXPECT_NE(job.out.find("Current Timestep: 02.06.2001 06:00"), std::string::npos) << job.out;
@@ -556,7 +557,7 @@ TEST_F(QuelixResults, OverviewOnlyWritesTheMaximaReportAndFails) {
   EXPECT_EQ(job.exit_code, 1) << job.out;
   EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End with Error\n");
   EXPECT_EQ(file("Demo.MAX").substr(0, 5), "*MAX\n");
-  EXPECT_EQ(count_of(job.out, "Current Timestep: "), 0u);
+  EXPECT_EQ(count_in_output(job.out, "Current Timestep: "), 0u);
 }
 
 }  // namespace
@@ -574,7 +575,7 @@ TEST_F(QuelixRun, DuplicateKeysWriteAtMostAThousandMessagesAndNoteTheRest) {
   const Job job = run_quelix(dir_.path(), {});
   EXPECT_EQ(job.exit_code, 1) << job.out;
   const std::string err = file("Demo.err");
-  EXPECT_EQ(count_of(err, "\n   99 ") + (err.rfind("   99 ", 0) == 0 ? 1 : 0), 1000u);
+  EXPECT_EQ(count_in_output(err, "\n   99 ") + (err.rfind("   99 ", 0) == 0 ? 1 : 0), 1000u);
   const std::vector<std::string> log = log_entries(file("Demo.log"));
   size_t notes = 0;
   for (const std::string& entry : log)

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/test_paths.h"
 #include "support/quelix_process.h"
 #include "support/temp_dir.h"
 
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 using qx::test::TempDir;
 
 // Runs the program in `cwd`; its exit code.
-int run_quelix(const fs::path& cwd) { return qx::test::run_quelix_process(cwd).exit_code; }
+int run_soil_job(const fs::path& cwd) { return qx::test::run_quelix_process(cwd).exit_code; }
 
 class SoilFilesRun : public ::testing::Test {
  protected:
@@ -56,7 +57,7 @@ class SoilFilesRun : public ::testing::Test {
 
 TEST_F(SoilFilesRun, SoilFilesAreReadAndTheCalibrationLogged) {
   profile("0.10", "0.10", "0.11");
-  EXPECT_EQ(run_quelix(dir_.path()), 0) << file("Demo.log") << file("Demo.err");
+  EXPECT_EQ(run_soil_job(dir_.path()), 0) << file("Demo.log") << file("Demo.err");
   EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End\n");
   const std::string log = file("Demo.log");
   EXPECT_NE(log.find(";PROGRESS; - --- Calibration - Version (BF):  2000\n"), std::string::npos) << log;
@@ -68,7 +69,7 @@ TEST_F(SoilFilesRun, SoilFilesAreReadAndTheCalibrationLogged) {
 
 TEST_F(SoilFilesRun, TooThinProfileFailsTheHydrologyObjects) {
   profile("0.10", "0.10", "0.10");
-  EXPECT_EQ(run_quelix(dir_.path()), 1);
+  EXPECT_EQ(run_soil_job(dir_.path()), 1);
   EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End with Error\n");
   const std::string err = file("Demo.err");
   EXPECT_EQ(err.substr(0, 6), " 3314 ") << err;

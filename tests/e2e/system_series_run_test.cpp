@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/test_paths.h"
 #include "support/quelix_process.h"
 #include "support/temp_dir.h"
 #include "timeseries/bin_test_support.h"
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 using qx::test::TempDir;
 
 // Runs the program in `cwd`; its exit code.
-int run_quelix(const fs::path& cwd) { return qx::test::run_quelix_process(cwd).exit_code; }
+int run_series_job(const fs::path& cwd) { return qx::test::run_quelix_process(cwd).exit_code; }
 
 // 2001-01-01 00:00 as hours since 1601-01-01: 146097 days per 400 years,
 // 1601..2000 is exactly 400 years.
@@ -67,7 +68,7 @@ class SeriesRun : public ::testing::Test {
 
 TEST_F(SeriesRun, BinaryAndDatabaseSeriesAreLoadedAndTheRunCompletes) {
   write_ext("1|1|2|m3/s|0|120|0|flow.bin|0|Flow\r\n1|2|2|m3/s|0|0|0|gauge.db|7|Gauge\r\n");
-  EXPECT_EQ(run_quelix(dir_.path()), 0) << file("Demo.log") << file("Demo.err");
+  EXPECT_EQ(run_series_job(dir_.path()), 0) << file("Demo.log") << file("Demo.err");
   EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End\n");
   const auto recs = records_of(file("converted/gauge.BIN"));
   ASSERT_EQ(recs.size(), 26u);
@@ -80,7 +81,7 @@ TEST_F(SeriesRun, BinaryAndDatabaseSeriesAreLoadedAndTheRunCompletes) {
 
 TEST_F(SeriesRun, MissingSeriesFileFailsTheSetUp) {
   write_ext("1|1|2|m3/s|0|120|0|missing.bin|0|Lost\r\n");
-  EXPECT_EQ(run_quelix(dir_.path()), 1);
+  EXPECT_EQ(run_series_job(dir_.path()), 1);
   EXPECT_EQ(file("Demo.err").substr(0, 6), " 2803 ") << file("Demo.err");
   EXPECT_NE(file("Demo.err").find("cannot be opened! (*.EXT)"), std::string::npos) << file("Demo.err");
   EXPECT_NE(file("Demo.log").find("ERROR;Timeseries\n"), std::string::npos) << file("Demo.log");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_paths.h"
 #include "support/message_numbers.h"
 #include "support/quelix_process.h"
 #include "support/temp_dir.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_paths.h"
 #include "core/domain_catalogue.h"
 #include "core/file_units.h"
 #include "model/control_fixture.h"

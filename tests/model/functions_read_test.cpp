@@ -7,7 +7,7 @@
 namespace qx::test {
 namespace {
 
-constexpr int32_t kUnit = 23;
+constexpr int32_t kFktUnit = 23;
 
 // One fixed-column statement line; day 0 and month 0 leave the date blank.
 std::string fkt_line(std::string_view kensys, std::string_view fktkng, int out, int type, std::string_view x,
@@ -36,9 +36,9 @@ class FunctionFileTest : public FunctionsTest {
  protected:
   int32_t read(const std::string& text, bool& error) {
     const std::string p = dir_.write("Sys.FKT", text);
-    EXPECT_EQ(unit_connect_keywords(kUnit, p, "OLD", "READ", "", "", ""), UnitError::None);
+    EXPECT_EQ(unit_connect_keywords(kFktUnit, p, "OLD", "READ", "", "", ""), UnitError::None);
     error = false;
-    return FKT_READFKTZEILE(kUnit, error);
+    return FKT_READFKTZEILE(kFktUnit, error);
   }
   struct Found {
     int32_t nvar = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_paths.h"
 #include "core/domain_catalogue.h"
 #include "core/file_units.h"
 #include "core/log_file.h"

@@ -7,7 +7,7 @@
 namespace qx::test {
 namespace {
 
-constexpr int32_t kUnit = 58;
+constexpr int32_t kOpfUnit = 58;
 
 // A complete parameter line: 17 items.
 std::string opf_line(std::string_view key, std::string_view fkey, std::string_view periodic, std::string_view a,
@@ -32,8 +32,8 @@ class OptimisationTest : public FunctionsTest {
   }
   bool run(const std::string& settings, const std::string& lines, int32_t dtsec = 86400) {
     dir_.write("Sys.opf", "[SETTINGS]\n" + settings + (lines.empty() ? "" : "[PARAMETER]\nStart=1\n" + lines));
-    EXPECT_TRUE(TOPF_READOPF(kUnit, name_));
-    return TOPF_READFKT(kUnit, name_, dtsec);
+    EXPECT_TRUE(TOPF_READOPF(kOpfUnit, name_));
+    return TOPF_READFKT(kOpfUnit, name_, dtsec);
   }
   std::vector<int> messages() {
     unit_flush(7);

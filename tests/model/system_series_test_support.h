@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/test_paths.h"
 #include "core/console.h"
 #include "core/domain_catalogue.h"
 #include "core/file_units.h"

@@ -16,13 +16,13 @@ namespace {
 
 // One element of a hand-made network: key, outflow keys, inflow keys; the
 // positions are resolved from the keys as the reader does.
-struct E {
+struct LinkElem {
   std::string key;
   std::vector<std::string> out;
   std::vector<std::string> in;
 };
 
-NetworkArrays make_net(const std::vector<E>& es) {
+NetworkArrays make_net(const std::vector<LinkElem>& es) {
   NetworkArrays net;
   net.resize(es.size());
   for (size_t j = 0; j < es.size(); ++j) {
@@ -57,7 +57,7 @@ class LinkCheck : public ::testing::Test {
     unit_table_reset();
     message_reset();
   }
-  std::vector<int> check(const std::vector<E>& es, bool* result = nullptr) {
+  std::vector<int> check(const std::vector<LinkElem>& es, bool* result = nullptr) {
     const NetworkArrays net = make_net(es);
     const bool ok = SYS_LINKNET(static_cast<int32_t>(net.size()), net);
     if (result) *result = ok;
@@ -88,7 +88,7 @@ TEST_F(LinkCheck, ValidNetworksPass) {
 
 struct LinkCase {
   const char* what;
-  std::vector<E> net;
+  std::vector<LinkElem> net;
   std::vector<int> messages;
 };
 

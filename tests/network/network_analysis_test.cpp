@@ -21,8 +21,8 @@ namespace {
 
 // One element: key, kind, own area in hectares (catchments), inflow
 // elements and outlets (1-based, 0 none), downstream keys and name.
-struct E {
-  E(std::string k, int32_t kind, float ha = 0.0f, std::array<int32_t, 8> in = {}, std::array<int32_t, 3> out = {},
+struct AnalysisElem {
+  AnalysisElem(std::string k, int32_t kind, float ha = 0.0f, std::array<int32_t, 8> in = {}, std::array<int32_t, 3> out = {},
     std::array<std::string, 3> out_keys = {}, std::string n = "")
       : key(std::move(k)), ksys(kind), hectares(ha), izu(in), iab(out), absys(std::move(out_keys)), name(std::move(n)) {}
   std::string key;
@@ -57,9 +57,9 @@ class NetworkAnalysis : public ::testing::Test {
   }
   // The records in network order; each element's object index is its
   // element number.
-  void build(const std::vector<E>& es) {
+  void build(const std::vector<AnalysisElem>& es) {
     ASSERT_TRUE(ELEM_ALLOCATE(static_cast<int32_t>(es.size())));
-    for (const E& e : es) {
+    for (const AnalysisElem& e : es) {
       const int32_t slot = ELEM_NEWID();
       std::array<ElementKey, 3> absys;
       for (size_t k = 0; k < 3; ++k) absys[k] = e.absys[k];

@@ -1,5 +1,6 @@
 // Reading the parameter-update file, reading the values of a variation and
 // handing them to their targets.
+#include "support/test_paths.h"
 #include "network/parameter_updates.h"
 
 #include <gtest/gtest.h>

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_paths.h"
 #include "support/temp_dir.h"
 
 namespace qx::test {

@@ -25,8 +25,8 @@ using test::hourly;
 using test::TempDir;
 
 using Recs = std::vector<std::pair<double, float>>;
-constexpr float M = MISSING_VALUE;
-constexpr float K = BIN_MERGE_KEEP_MARKER;
+constexpr float kMiss = MISSING_VALUE;
+constexpr float kKeep = BIN_MERGE_KEEP_MARKER;
 
 class BinMergeTest : public ::testing::Test {
  protected:
@@ -92,10 +92,10 @@ TEST_F(BinMergeTest, KeepMarkers) {
     Recs add;
     float first, last;
   } cases[] = {
-      {{{t + 1, K}, {t + 3, K}}, 11, 13},
-      {{{t + 1.5, K}, {t + 2.5, K}}, M, M},
-      {{{t - 2, K}, {t + 9, K}}, M, M},
-      {{{t + 2, K}}, 12, 12},
+      {{{t + 1, kKeep}, {t + 3, kKeep}}, 11, 13},
+      {{{t + 1.5, kKeep}, {t + 2.5, kKeep}}, kMiss, kMiss},
+      {{{t - 2, kKeep}, {t + 9, kKeep}}, kMiss, kMiss},
+      {{{t + 2, kKeep}}, 12, 12},
   };
   for (const auto& c : cases) {
     const std::string f = stored();
@@ -152,14 +152,14 @@ TEST_F(BinValuesAtTest, ByInterpretation) {
 }
 
 TEST_F(BinValuesAtTest, BackOffOverMissingValues) {
-  const std::string f = dir.write("b.bin", bin_bytes({{t, 5}, {t + 1, M}, {t + 2, M}, {t + 3, M}}));
+  const std::string f = dir.write("b.bin", bin_bytes({{t, 5}, {t + 1, kMiss}, {t + 2, kMiss}, {t + 3, kMiss}}));
   EXPECT_EQ(at(f, TS_INTERPOL, true, true, {t + 2.5, t + 9}), 2);
   EXPECT_EQ(out, (std::vector<float>{5, 5}));
   EXPECT_EQ(at(f, TS_INTERPOL, true, false, {t + 2.5}), 1);
-  EXPECT_EQ(out[0], M);
-  const std::string g = dir.write("c.bin", bin_bytes({{t, M}, {t + 1, M}, {t + 2, 1}}));
+  EXPECT_EQ(out[0], kMiss);
+  const std::string g = dir.write("c.bin", bin_bytes({{t, kMiss}, {t + 1, kMiss}, {t + 2, 1}}));
   EXPECT_EQ(at(g, TS_INTERPOL, true, true, {t + 0.5}), 1);
-  EXPECT_EQ(out[0], M);
+  EXPECT_EQ(out[0], kMiss);
 }
 
 }  // namespace

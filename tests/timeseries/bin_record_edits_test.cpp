@@ -27,8 +27,8 @@ using test::hourly;
 using test::TempDir;
 
 using Recs = std::vector<std::pair<double, float>>;
-constexpr float M = MISSING_VALUE;
-constexpr float K = BIN_MERGE_KEEP_MARKER;
+constexpr float kMissing = MISSING_VALUE;
+constexpr float kKeepMark = BIN_MERGE_KEEP_MARKER;
 constexpr double HALF = BIN_MERGE_SAME_DATE;
 
 class BinRecordEditsTest : public ::testing::Test {
@@ -100,7 +100,7 @@ TEST_F(BinRecordEditsTest, MergeToFileWritesTheSecondFile) {
       {{{t + 5, 1}}, {{t, 10}, {t + 1, 11}, {t + 2, 12}, {t + 3, 13}, {t + 4, 14}, {t + 5, 1}}},
       {{{t + 1, 1}, {t + 2.5, 2}}, {{t, 10}, {t + 1, 1}, {t + 2.5, 2}, {t + 3, 13}, {t + 4, 14}}},
       {{{t - 1, 1}, {t + 9, 2}}, {{t - 1, 1}, {t + 9, 2}}},
-      {{{t + 1, K}, {t + 3, K}}, {{t, 10}, {t + 1, 11}, {t + 3, 13}, {t + 4, 14}}},
+      {{{t + 1, kKeepMark}, {t + 3, kKeepMark}}, {{t, 10}, {t + 1, 11}, {t + 3, 13}, {t + 4, 14}}},
   };
   for (const auto& c : cases) {
     const std::string f = stored();
@@ -112,8 +112,8 @@ TEST_F(BinRecordEditsTest, MergeToFileWritesTheSecondFile) {
   }
   // A missing first file counts as empty; the second may be the first.
   const std::string g = dir.file("new.bin");
-  EXPECT_EQ(merge_to(dir.file("none.bin"), g, {{t, 1}, {t + 1, K}}), 2);
-  EXPECT_EQ(TempDir::read(g), bin_bytes({{t, 1}, {t + 1, M}}));
+  EXPECT_EQ(merge_to(dir.file("none.bin"), g, {{t, 1}, {t + 1, kKeepMark}}), 2);
+  EXPECT_EQ(TempDir::read(g), bin_bytes({{t, 1}, {t + 1, kMissing}}));
   const std::string f = stored();
   EXPECT_EQ(merge_to(f, f, {{t + 4, 7}}), 5);
   EXPECT_EQ(bin_records(TempDir::read(f)).back(), std::make_pair(t + 4, 7.0f));
@@ -140,8 +140,8 @@ TEST_F(BinRecordEditsTest, MergeToFile2PlacesOrInterleaves) {
        {{t, 10}, {t + 0.5, 1}, {t + 1, 11}, {t + 2, 2}, {t + 3, 13}, {t + 4, 14}, {t + 6, 3}}},
       {"half a second is one record", {{t + 1 + HALF * 0.9, 1}, {t + 3 - HALF * 0.9, 2}}, true,
        {{t, 10}, {t + 1 + HALF * 0.9, 1}, {t + 2, 12}, {t + 3 - HALF * 0.9, 2}, {t + 4, 14}}},
-      {"a missing new value keeps the stored one", {{t + 1, M}, {t + 1.5, M}, {t + 2, 5}}, true,
-       {{t, 10}, {t + 1, 11}, {t + 1.5, M}, {t + 2, 5}, {t + 3, 13}, {t + 4, 14}}},
+      {"a missing new value keeps the stored one", {{t + 1, kMissing}, {t + 1.5, kMissing}, {t + 2, 5}}, true,
+       {{t, 10}, {t + 1, 11}, {t + 1.5, kMissing}, {t + 2, 5}, {t + 3, 13}, {t + 4, 14}}},
       {"just before the first record", {{t - 3, 1}, {t - HALF * 0.5, 2}}, true,
        {{t - 3, 1}, {t - HALF * 0.5, 2}, {t + 1, 11}, {t + 2, 12}, {t + 3, 13}, {t + 4, 14}}},
       {"more than half a second before", {{t - 3, 1}, {t - HALF * 1.5, 2}}, false,
@@ -166,9 +166,9 @@ TEST_F(BinRecordEditsTest, MergeToFile2PlacesOrInterleaves) {
   // An empty or missing file takes the series unchanged.
   bool second = true;
   for (const std::string& f : {dir.write("h.bin", bin_header()), dir.file("missing.bin")}) {
-    EXPECT_EQ(merge2(f, dir.file("g.bin"), {{t, M}, {t + 1, 2}}, second), 2);
+    EXPECT_EQ(merge2(f, dir.file("g.bin"), {{t, kMissing}, {t + 1, 2}}, second), 2);
     EXPECT_FALSE(second);
-    EXPECT_EQ(TempDir::read(f), bin_bytes({{t, M}, {t + 1, 2}}));
+    EXPECT_EQ(TempDir::read(f), bin_bytes({{t, kMissing}, {t + 1, 2}}));
   }
 }
 

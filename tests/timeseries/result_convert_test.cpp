@@ -1,3 +1,4 @@
+#include "support/test_paths.h"
 #include "timeseries/result_convert.h"
 
 #include <gtest/gtest.h>

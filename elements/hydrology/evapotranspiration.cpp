@@ -1,0 +1,321 @@
+#include "elements/hydrology/evapotranspiration.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "core/edit_descriptor.h"
+#include "core/messages.h"
+#include "core/result_codes.h"
+#include "core/settings_file.h"
+#include "core/unit_table.h"
+#include "model/cycles.h"
+#include "model/system_series.h"
+
+namespace qx {
+
+namespace {
+
+EtpState g_etp;
+
+// Monthly factors of the Haude formula, by month 1..12 (entry 0 unused).
+constexpr std::array<float, 13> R4FT = {0.22f, 0.22f, 0.22f, 0.22f, 0.29f, 0.29f, 0.28f,
+                                        0.26f, 0.25f, 0.23f, 0.22f, 0.22f, 0.22f};
+// Hourly factors of the hours 0..23 (they sum to 24).
+constexpr std::array<float, 24> FAKTAG = {0.25f, 0.25f, 0.25f, 0.25f, 0.30f, 0.40f, 0.55f, 0.65f,
+                                          0.75f, 1.00f, 1.50f, 1.80f, 1.95f, 2.00f, 2.00f, 1.95f,
+                                          1.80f, 1.60f, 1.30f, 1.05f, 0.85f, 0.70f, 0.50f, 0.35f};
+
+constexpr int32_t MSG_INVALID = 8101;
+constexpr int32_t MSG_NO_ANNUAL = 8102, MSG_NO_WEEKLY = 8103, MSG_NO_DAILY = 8104;
+constexpr int32_t MSG_NO_SERIES = 8105;
+constexpr std::string_view KIND_TEXT = "HYO ";
+constexpr size_t ETP_LINE_LENGTH = 512;
+
+// Names of the fields in the messages, per quantity.
+struct QuantityNames {
+  std::string_view zre, mean, jgg, wgg, tgg;
+};
+constexpr std::array<QuantityNames, 3> NAMES = {{
+    {"Luftfeuchte-ZREID", "Luftfeuchte-Mean", "Luftfeuchte-JGG", "Luftfeuchte-WGG", "Luftfeuchte-TGG"},
+    {"Sonnenschein-ZREID", "Sonnenschein-Mean", "Sonnenschein-JGG", "Sonnenschein-WGG", "Sonnenschein-TGG"},
+    {"Wind-ZREID", "Wind-Mean", "Wind-JGG", "Wind-WGG", "Wind-TGG"},
+}};
+
+// One record of the file as read.
+struct EtpLine {
+  int32_t id = 0, mode = 0;
+  float latitude = 0.0f;
+  std::array<int32_t, 3> source{};
+  std::array<float, 3> mean{};
+  std::array<std::array<int32_t, 3>, 3> cycles{};
+  std::array<int32_t, 3> zre{};
+  std::string_view name;
+};
+
+// Layout 3X,I3,3X,I3,2X,F7.0,3(3X,I3,1X,F5.0,3(1X,I3),1X,I5),2X,A80; false
+// when a numeric field does not read.
+bool parse_line(std::string_view line, EtpLine& r) {
+  auto int_at = [&](size_t col, size_t w, int32_t& v) { return read_I(field_at(line, col, w), v) == EDIT_OK; };
+  if (!int_at(4, 3, r.id) || !int_at(10, 3, r.mode)) return false;
+  if (read_F(field_at(line, 15, 7), 0, r.latitude) != EDIT_OK) return false;
+  for (size_t q = 0; q < 3; ++q) {
+    const size_t b = 22 + 30 * q;
+    if (!int_at(b + 3, 3, r.source[q])) return false;
+    if (read_F(field_at(line, b + 7, 5), 0, r.mean[q]) != EDIT_OK) return false;
+    for (size_t c = 0; c < 3; ++c)
+      if (!int_at(b + 13 + 4 * c, 3, r.cycles[q][c])) return false;
+    if (!int_at(b + 25, 5, r.zre[q])) return false;
+  }
+  r.name = trim_right_blanks(field_at(line, 114, 80));
+  return true;
+}
+
+// The file name of the series with number `number`, blank when none.
+std::string_view series_file(int32_t number) {
+  const ZRE_RECORD* z = ZRE_GETRECORD(ZRE_FINDBYNUMBER(number));
+  return z != nullptr ? z->FILENAME.view() : std::string_view();
+}
+
+// Checks one quantity of a record; sets its series number to 0 when it is
+// taken from mean and cycles. The count of messages written.
+int32_t check_quantity(EtpLine& r, size_t q, const std::array<bool, 3>& has_cycles) {
+  const QuantityNames& nm = NAMES[q];
+  int32_t n = 0;
+  if (r.source[q] == 2) {
+    if (r.zre[q] < 1) {
+      MSG_ERROR(MSG_INVALID, nm.zre, "", r.id);
+      ++n;
+    }
+    if (r.zre[q] < 1 || !ZRE_CHECKACTIVE(r.zre[q])) {
+      MSG_ERROR(MSG_NO_SERIES, r.name, series_file(r.zre[q]), r.id);
+      ++n;
+    }
+    if (r.zre[q] >= 1) return n;
+  } else {
+    r.zre[q] = 0;
+  }
+  if (r.mean[q] <= 0.0f) {
+    MSG_ERROR(MSG_INVALID, nm.mean, "", r.id);
+    ++n;
+  }
+  constexpr std::array<int32_t, 3> numbers = {MSG_NO_ANNUAL, MSG_NO_WEEKLY, MSG_NO_DAILY};
+  const std::array<std::string_view, 3> names = {nm.jgg, nm.wgg, nm.tgg};
+  for (size_t c = 0; c < 3; ++c) {
+    if (r.cycles[q][c] >= 1 && !has_cycles[c]) {
+      MSG_ERROR(numbers[c], names[c], "", r.id);
+      ++n;
+    }
+  }
+  return n;
+}
+
+// The quantities each mode takes: humidity, sunshine, wind.
+std::array<bool, 3> checked_quantities(int32_t mode) {
+  switch (mode) {
+    case ETP_PENMAN: return {true, true, true};
+    case ETP_HAUDE: return {true, false, false};
+    case ETP_TURC: return {true, true, false};
+    default: return {false, false, false};
+  }
+}
+
+bool fail(int32_t unit, bool& error) {
+  error = true;
+  unit_rewind(unit);
+  return false;
+}
+
+float quantity_value(const ETP_RECORD& r, int32_t slot, size_t q, int32_t month, int32_t day, int32_t weekday,
+                     int32_t hour) {
+  if (r.ZREID[q] != 0) return ZRE_GETVALUE(slot);
+  const auto& c = r.CYCLES[q];
+  return JGG_GETVALUE(r.MEAN[q], month, day, weekday, hour, c[0], c[1], c[2]);
+}
+
+// Saturation vapour pressure [hPa] at T [degC].
+float saturation_pressure(float t) { return 6.11f * std::exp(17.62f * t / (243.12f + t)); }
+
+}  // namespace
+
+EtpState& etp_state() { return g_etp; }
+
+void etp_reset() { g_etp = EtpState{}; }
+
+bool ETP_READ(int32_t unit, bool has_jgg, bool has_wgg, bool has_tgg, bool& error) {
+  EtpState& st = g_etp;
+  Text512 version;
+  INI_FIND_KEY(unit, "", "SETTINGS", "VERSION", "1.0", version);
+  unit_rewind(unit);
+
+  std::string line;
+  EtpLine r;
+  // First pass: the number of objects.
+  int32_t n = 0;
+  while (unit_read_line(unit, line)) {
+    if (line.size() > ETP_LINE_LENGTH) line.resize(ETP_LINE_LENGTH);
+    if (!line.empty() && line[0] == '*') continue;
+    if (parse_line(line, r) && r.id >= 1 && r.mode >= 1) ++n;
+  }
+  unit_rewind(unit);
+  st.ETPCONT.FREE();
+  st.zre_slots.clear();
+  st.n_created = 0;
+  if (n >= 1) {
+    if (!st.ETPCONT.ALLOCATE(n, KIND_TEXT)) return fail(unit, error);
+    try {
+      st.zre_slots.assign(static_cast<size_t>(n), {0, 0, 0});
+    } catch (const std::bad_alloc&) {
+      st.ETPCONT.FREE();
+      MSG_ERROR(MSG_NO_MEMORY, KIND_TEXT, "    ", n);
+      return fail(unit, error);
+    }
+    for (int32_t i = 1; i <= n; ++i) {
+      if (st.ETPCONT.NEWID() != i) {
+        MSG_ERROR(MSG_NO_MEMORY, KIND_TEXT, "    ", n);
+        return fail(unit, error);
+      }
+    }
+  }
+
+  // Second pass: check and create.
+  const std::array<bool, 3> has_cycles = {has_jgg, has_wgg, has_tgg};
+  while (unit_read_line(unit, line)) {
+    if (line.size() > ETP_LINE_LENGTH) line.resize(ETP_LINE_LENGTH);
+    if (!line.empty() && line[0] == '*') continue;
+    r = EtpLine{};
+    if (!parse_line(line, r)) continue;
+    if (r.id == 0 && r.mode == 0) continue;
+    int32_t messages = 0;
+    // A number outside 1..n or one met before has no slot of its own.
+    if (r.id < 1 || r.id > n || st.ETPCONT.created(r.id)) {
+      MSG_ERROR(MSG_INVALID, "ID", "", r.id);
+      ++messages;
+    }
+    if (r.mode < ETP_PENMAN || r.mode > ETP_BLANEY_CRIDDLE) {
+      MSG_ERROR(MSG_INVALID, "Calc-Mode", "", r.id);
+      ++messages;
+    }
+    const std::array<bool, 3> checked = checked_quantities(r.mode);
+    for (size_t q = 0; q < 3; ++q)
+      if (checked[q]) messages += check_quantity(r, q, has_cycles);
+    if (r.latitude <= 0.0f || r.latitude > 90.0f) {
+      MSG_ERROR(MSG_INVALID, "Breitengrad", "", r.id);
+      ++messages;
+    }
+    if (messages > 0) return fail(unit, error);
+
+    ETP_RECORD* rec = st.ETPCONT.CREATE(r.id);
+    rec->MEAN = r.mean;
+    rec->LATITUDE = r.latitude;
+    rec->MODE = r.mode;
+    rec->CYCLES = r.cycles;
+    rec->ZREID = r.zre;
+    rec->NAME = r.name;
+    ++st.n_created;
+  }
+  unit_rewind(unit);
+  return true;
+}
+
+int32_t ETP_COUNT() { return g_etp.n_created; }
+
+const ETP_RECORD* ETP_GET(int32_t i) { return g_etp.ETPCONT.GET(i); }
+
+void etp_start() {
+  EtpState& st = g_etp;
+  const int32_t n = st.ETPCONT.capacity();
+  for (int32_t i = 1; i <= n; ++i) {
+    ETP_RECORD* r = st.ETPCONT.GET(i);
+    if (r == nullptr) continue;
+    r->R4HUM = r->R4SUN = r->R4WIND = 0.0f;
+    r->R0 = r->S0 = r->RG = 0.0f;
+    auto& slots = st.zre_slots[static_cast<size_t>(i - 1)];
+    for (size_t q = 0; q < 3; ++q) slots[q] = r->ZREID[q] != 0 ? ZRE_FINDBYNUMBER(r->ZREID[q]) : 0;
+  }
+}
+
+bool ETP_STEP(int32_t month, int32_t day, int32_t day_of_year, int32_t weekday, int32_t hour) {
+  EtpState& st = g_etp;
+  if (st.n_created < 1) return true;
+  const int32_t n = st.ETPCONT.capacity();
+  const float j = static_cast<float>(day_of_year);
+  const float f = std::sin(0.0172f * j - 1.39f);
+  for (int32_t i = 1; i <= n; ++i) {
+    ETP_RECORD* r = st.ETPCONT.GET(i);
+    if (r == nullptr) continue;
+    const auto& slots = st.zre_slots[static_cast<size_t>(i - 1)];
+    r->MONTH = month;
+    r->R4HUM = quantity_value(*r, slots[ETP_HUM], ETP_HUM, month, day, weekday, hour);
+    r->R4SUN = quantity_value(*r, slots[ETP_SUN], ETP_SUN, month, day, weekday, hour);
+    r->R4WIND = quantity_value(*r, slots[ETP_WIND], ETP_WIND, month, day, weekday, hour);
+    const float phi = r->LATITUDE;
+    r->R0 = (7.08f * f + 9.9f + (phi - 51.0f) * 0.18f * (f - 1.0f)) * 245.0f;
+    r->S0 = f * ((phi - 51.0f) / 6.0f + 4.3f) + 12.3f;
+    // Angstrom relation.
+    r->RG = (r->R4SUN / r->S0 * 0.55f + 0.19f) * r->R0;
+  }
+  return true;
+}
+
+float ETP_CALC(int32_t i, int32_t step_seconds, float temperature, float height) {
+  const ETP_RECORD* r = g_etp.ETPCONT.GET(i);
+  if (r == nullptr) return 0.0f;
+  const float t = temperature;
+  const float u = r->R4HUM;
+  float e = 0.0f;  // [mm/d]
+  switch (r->MODE) {
+    case ETP_PENMAN: {
+      const float es = saturation_pressure(t);
+      const float d = es - u / 100.0f * es;
+      const float s = t > 0.0f ? es * 4284.0f / ((243.12f + t) * (243.12f + t))
+                               : es * 6123.0f / ((272.62f + t) * (272.62f + t));
+      const float w1 = s / (s + 0.65f);
+      const float w2 = 0.65f / (s + 0.65f);
+      const float l = 249.8f - 0.242f * t;
+      // Wind speed reduced to 2 m; a height of 0 gives 0.
+      const float v = std::max(0.0f, 4.2f / (std::log(height) + 3.5f) * r->R4WIND);
+      e = w1 * (0.6f * r->RG / l) + w2 * (0.136f + 0.105f * v) * d;
+      break;
+    }
+    case ETP_HAUDE: {
+      const float es = saturation_pressure(t);
+      const float d = es - u / 100.0f * es;
+      const int32_t m = r->MONTH >= 1 && r->MONTH <= 12 ? r->MONTH : 0;
+      e = R4FT[static_cast<size_t>(m)] * d;
+      break;
+    }
+    case ETP_TURC: {
+      // At and below 0 degC the formula gives nothing (and turns positive
+      // again below -15 degC, with a pole at -15).
+      if (t <= 0.0f) break;
+      const float c = u < 50.0f ? 1.0f + (50.0f - u) / 70.0f : 1.0f;
+      e = 1.1f * 0.0031f * c * (r->RG + 209.0f) * t / (t + 15.0f);
+      break;
+    }
+    case ETP_BLANEY_CRIDDLE: {
+      const float phi = r->LATITUDE;
+      const float nn = 0.0087f * phi * phi + 3.1801f * phi + 4466.7f;
+      const float p = r->S0 * 100.0f / nn;
+      e = 0.96f * (0.457f * t + 8.128f) * p - 1.55f;
+      break;
+    }
+    default: break;
+  }
+  e = std::max(0.0f, e);
+  return static_cast<float>(step_seconds) / 86400.0f * e;
+}
+
+float ETP_HOURFACTOR(int32_t hour, int32_t day_of_year) {
+  const float pi = 3.1415927f;
+  const float omega = 2.0f * pi / 365.0f;
+  const float j = static_cast<float>(day_of_year);
+  const float m = day_of_year <= 300 ? (0.0033f * j + 0.96f) * std::sin(omega * (j - 148.0f)) + 1.58f
+                                     : 2.56f - (1.53f / 65.0f) * (j - 300.0f);
+  const int32_t h = std::clamp(hour, 0, 23);
+  return FAKTAG[static_cast<size_t>(h)] * m;
+}
+
+}  // namespace qx

@@ -1,0 +1,276 @@
+// The hydrotopes in a run: the step components that serve the hydrotope
+// time step and the catchment's step before it.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/fixed_text.h"
+#include "elements/soil/land_use_values.h"
+
+namespace qx {
+
+struct EFL_RECORD;
+
+// Brings the three depression classes of every computed hydrotope of the
+// slot range IFIRST … IFIRST+NSLOT-1 up to date with the previous step's
+// precipitation PIN and potential evapotranspiration EVAP [mm]: start
+// content + PIN - EVAP, kept within 0 … SMULD(j). Repeated calls give the
+// same result.
+void EFL_SUMDEPRESSION(int32_t nslot, int32_t ifirst, float pin, float evap, const std::array<float, 3>& smuld);
+
+// The overflow [mm] of the water W [mm] reaching hydrotope h's unsealed
+// surface: the mean over the three equal-area classes of max(0, W - free
+// capacity). DRETAIN gets the retained water, the mean of min(W, free
+// capacity). Reads SUNVAB(j,1) only.
+double EFL_DEPRESSION(int32_t h, double w, const std::array<float, 3>& smuld, double& dretain);
+
+// The factor by which layer l (1 … 3) of the receiving hydrotope IRECV
+// accepts subsurface water: 1 for IRECV 0 or a start-of-step moisture at
+// or below the threshold, falling linearly to 0 at the pore volume, never
+// outside 0 … 1. The threshold is 0.99 WP in the first pass of a step and
+// min(0.99 WP, 0.9 GPV) in later ones.
+float EFL_LAYERVALUES(int32_t irecv, int32_t l, bool first_pass);
+
+// AE / (dt·6/60) for DIR not 0 (depth per step to flow), its inverse for
+// DIR 0, in single precision; dt the step length [s]. AE is read from the
+// record with the hydrotope's own index.
+float EFL_UNITFACTOR(int32_t h, int32_t dir);
+// The same with an area [ha] of the caller's.
+float EFL_UNITFACTOR_AREA(float area_ha, int32_t dir);
+// As EFL_UNITFACTOR for hydrotope i, with *area in place of its AE when given.
+float EFL_UNITFACTOR_IDX(int32_t i, int32_t dir, const float* area = nullptr);
+// The three acceptance factors of the hydrotope IDOWN(h) receives into;
+// all 1 without one.
+void EFL_LAYERVALUES3(int32_t h, float& f1, float& f2, float& f3, bool first_pass);
+
+}  // namespace qx
+
+namespace qx {
+
+// What the start of a run hands a catchment's hydrotopes and what it gets
+// back. The per-layer sums are added to, never cleared.
+struct EflStartArgs {
+  int32_t iezg = 0;               // catchment number
+  std::string_view kensys;        // catchment key
+  bool network = false;           // the hydrotopes form a flow network
+  bool all_layers = false;        // layers 1 … NLAYER, else 1 … 3
+  double bf0run = 1.0;            // base start moisture, fraction of field capacity
+  double bf0ezg = 0.0;            // the catchment's own fraction, used when above 0
+  float unvfrac = 0.0f;           // start-loss fraction
+  std::array<float, 3> unvcap{};  // depression capacities [mm]
+  // Out.
+  double bf0used = 0.0;
+  int32_t ifirst = 0;
+  int32_t nhru = 0;  // active hydrotopes
+  bool irrigated = false;
+  std::array<std::array<double, 4>, 3> bflayer{};  // (l, 1..4) area-weighted moisture values
+  std::array<double, 3> ezgwp{}, ezgfk{}, ezggpv{}, ezgkf{};
+};
+
+// Start values of one catchment's hydrotopes for a run: merging of similar
+// and small hydrotopes (without a flow network), active slots first, start
+// moisture and calibrated soil values, empty storages and sums, and the
+// flow-network references as container indices. Every run starts from the
+// values the hydrotopes were built with. False after error 238.
+bool EFL_START(EflStartArgs& a);
+// First and last computed layer of record r (0, 0 for none).
+void EFL_LAYERRANGE(int32_t r, bool all_layers, int32_t& first, int32_t& last);
+// Start moisture of layer l of record r for fraction f of the calibrated
+// field capacity, at most the calibrated pore volume (warning 202 above it).
+void EFL_STARTMOISTURE(std::string_view key, int32_t r, int32_t l, double f);
+
+struct HydrotopeRunState {
+  // The values each record was built with, taken at its first run start.
+  struct Built {
+    const void* of = nullptr;  // the record the values were taken from
+    bool taken = false, LACTIVE = true;
+    float AEFRAC = 0.0f, SLOPE = 0.0f;
+    int32_t ILNZ = 0, NLAYER = 0, IDOWN = 0, NBRANCH = 0;
+    std::array<float, 6> DICKE{}, WP{}, FK{}, GPV{}, KF{}, MAXINF{}, MAXKAP{};
+    std::array<int32_t, 6> BOART{};
+    std::array<int32_t, 8> BRANCHID{};
+  };
+  std::vector<Built> built;  // index = container slot
+  // Each computed record's own land-use values of the run: those of its
+  // land use, as merging of similar hydrotopes changes them for this record
+  // only (the shared land use stays as read).
+  std::vector<LnzRunValues> land_use;  // index = container slot
+  // Each computed record's layer values of the run before calibration (after
+  // merging): the start moisture of an update is formed from them.
+  struct Uncalibrated {
+    bool set = false;
+    std::array<float, 6> WP{}, FK{}, GPV{};
+  };
+  std::vector<Uncalibrated> uncalibrated;  // index = container slot
+  // The flow-network values each computed record had at the end of the
+  // last step: a repeated pass of a step starts from them again.
+  struct Committed {
+    std::array<float, 9> SURFACEFLOW{};
+    float QINT1 = 0.0f, QINT2 = 0.0f, QBAS1 = 0.0f, QBAS2 = 0.0f, QINF = 0.0f;
+  };
+  std::vector<Committed> committed;  // index = container slot
+  // Each computed record's land use, resolved at the start of the run.
+  std::vector<LNZ_RECORD*> land_use_record;  // index = container slot
+  // Work arrays of the crop-water output, kept between calls.
+  std::vector<FixedText<15>> work_txt, work_units;
+  std::vector<float> work_values;
+};
+HydrotopeRunState& hydrotope_run_state();
+void hydrotope_run_reset();
+
+}  // namespace qx
+
+namespace qx {
+
+// The inputs of one catchment's hydrotope step and its outputs.
+struct EflStepArgs {
+  std::string_view kensys;
+  int32_t ifirst = 0, nslot = 0;
+  bool network = false;
+  int32_t dt = 0;  // [s]
+  std::string_view aktdatum;
+  int32_t month = 1, day = 1, weekday = 1;
+  bool lsoila = false;  // handed to the soil step
+  bool lint2 = false;   // second interflow counts in the interflow sum
+  bool first_pass = true;
+  bool irrigation = false;  // the system's irrigation objects were read
+  bool soil_interconnected = false;
+  std::array<float, 3> smuld{};
+  std::array<float, 8> qzuexternal{};  // [m3/s]
+  float tair = 0.0f;
+  double pbrutto = 0.0, psnowacc = 0.0, psnowmelt = 0.0;  // [mm]
+  float pnet = 0.0f;                                      // [mm]
+  double qupsurf = 0.0;                                   // [mm]
+  std::array<double, 3> quplayer{};                       // [mm]
+  float epot = 0.0f, pinflow = 0.0f, rirrsurf = 0.0f;
+  std::array<float, 3> flayer{1.0f, 1.0f, 1.0f};
+  int32_t iirrgrw = 0;
+  bool simstepmsg = false;  // one console line per hydrotope computed
+  // Out.
+  double dexcess = 0.0, dexcess2 = 0.0, dretain = 0.0;
+  double sumrunoff = 0.0, sumexcess = 0.0, sumeta = 0.0, sumetintc = 0.0, sumbf = 0.0, suminfil = 0.0;
+  double sumint1 = 0.0, sumint2 = 0.0, sumbas = 0.0;
+  float qoutsurf = 0.0f, qoutint1 = 0.0f, qoutint2 = 0.0f, qoutbas1 = 0.0f, qoutbas2 = 0.0f;
+  std::array<std::array<double, 4>, 3> bflayer{};  // added to
+};
+
+// The water balance of every computed hydrotope of the range for one step,
+// from the start-of-step values; a repeated pass gives the same result for
+// the same inputs. False when the land use or the soil step of a hydrotope
+// fails. In a catchment whose hydrotopes form a flow network each
+// hydrotope takes its upstream hydrotopes' flows and routes its own runoff;
+// only the outlet's flows are handed over.
+bool EFL_STEP(EflStepArgs& a);
+
+// The flow network of a catchment's hydrotopes.
+//
+// Surface flow from the upstream and branching hydrotopes of hydrotope IEFL
+// [m3/s], and the interflow-1, interflow-2 and base-flow inputs of its
+// upstream hydrotopes as depths on it [mm] (with channel losses, its own
+// surface storage's loss of its last computation joins the interflow 1).
+void EFL_UPSTREAMINFLOW(int32_t iefl, float& qsurfup, double& dint1up, double& dint2up, double& dbasup);
+// The surface storage of hydrotope h over the step: a linear storage, then
+// the flow path with its rating table; sets TCONC, the level WL_M(1) and
+// the outflow SURFACEFLOW(0 … NBRANCH) split by the levels of the targets.
+void EFL_SURFACEFLOW(EFL_RECORD& h, std::string_view kensys, std::string_view aktdatum, float kst, float epot,
+                     float qin);
+// The routing of one hydrotope step: inflow of the surface storage from
+// the step's runoff, the upstream inflow and the external inflow, the
+// surface flow, then the four subsurface linear storages.
+void EFL_ROUTE(EFL_RECORD& h, std::string_view kensys, std::string_view aktdatum, float kst, float epot,
+               const std::array<float, 8>& qzuexternal, float qsurfup);
+// A flow of hydrotope IEFL [m3/s]: code 2 SURFACEFLOW(slot), 3 … 6 QINT1,
+// QINT2, QBAS1, QBAS2 as flows; 0 for any other code.
+double EFL_GETBRANCHFLOW(int32_t iefl, int32_t code, int32_t slot = 0);
+double EFL_GETFLOW(int32_t iefl, int32_t code);
+// WL_M(iwl) of hydrotope IEFL, -9 for IEFL 0.
+float EFL_GETLEVEL(int32_t iefl, int32_t iwl = 2);
+
+}  // namespace qx
+
+namespace qx {
+
+// End of a step for the catchment's active slots: every double-buffered
+// value of the step becomes the start of the next (soil moisture of all
+// the hydrotope's layers), the crop-water sub-areas move on and the turn
+// ICWR passes to the next one. With `write` on, the state blocks follow.
+bool EFL_STATE_WRITE(int32_t iezg, std::string_view key, bool network, bool write, int32_t first, int32_t count);
+// One block per slot of the range, right after the catchment's own, in the
+// direction of the state file. False on a block line of another name, a
+// failing crop-water block or once the state routines report a fault.
+bool EFL_STATE_IO(int32_t iezg, std::string_view key, int32_t first, int32_t count);
+// A new start moisture ("BF0", values[0] a fraction of field capacity) for
+// every layer of the active slots of the range, formed from the layer
+// values the hydrotopes were built with. Always true.
+bool EFL_SETPARAM(std::string_view key, bool all_layers, int32_t first, int32_t count, std::string_view param,
+                  std::span<const float> values);
+// Irrigation demand and irrigation applied of the catchment's sub-areas,
+// area-weighted, as flows [m3/s].
+float EFL_GETIDQ(int32_t iezg);
+float EFL_GETIAQ(int32_t iezg);
+// True when every crop-water sub-area of the catchment has settled.
+bool EFL_CWRREADY(int32_t iezg);
+
+}  // namespace qx
+
+namespace qx {
+
+// The water-balance report's rows of a catchment's hydrotopes: one row per
+// active slot (its type the slot's position) and one summary row of the
+// area-weighted means (type ROWCODE, share 1). The run sums are scaled by
+// FACTOR, the soil water columns not. 0, or the status of the failed write.
+int32_t EFL_BLZ(int32_t unit, int32_t rowcode, int32_t iezg, std::string_view kensys, std::string_view delim,
+                int32_t nhru, int32_t ifirst, float factor);
+// The head of a water-balance row: FIRST, the delimiter, a blank, the key
+// (4), the delimiter, the type (I4), a blank and the delimiter.
+void balance_row_head(std::string& row, char first, char delim, std::string_view key, int32_t type);
+
+}  // namespace qx
+
+namespace qx {
+
+// The hydrotope output: 13 values per active hydrotope when the output is
+// on (0 otherwise); names "     k.KENS_NIE" … and units; the values of the
+// step. The name operations return -1, arrays untouched, when it is off.
+int32_t EFL_NOUTVALUES_HRU();
+int32_t EFL_OUTPUT_HRU(int32_t iezg, std::string_view kensys, int32_t n, std::span<FixedText<15>> txt,
+                       std::span<FixedText<15>> txtunits);
+int32_t EFL_OUTVALUES_HRU(int32_t iezg, int32_t n, std::span<float> values);
+// The crop-water output: per hydrotope record its sub-areas' values and its
+// own IDQ, IAQ and ETC.
+int32_t EFL_NOUTVALUES_CWR(int32_t iezg);
+int32_t EFL_OUTPUT_CWR(int32_t iezg, std::string_view kensys, int32_t n, std::span<FixedText<15>> txt,
+                       std::span<FixedText<15>> txtunits);
+int32_t EFL_OUTVALUES_CWR(int32_t iezg, int32_t n, std::span<float> values);
+// Ponding depth [m] above ground, or the soil-wetness class 0.01, -1, -2, -3.
+float EFL_WETNESS(const EFL_RECORD& h);
+float EFL_WETNESS(int32_t iefl);  // of the hydrotope with this index, 0 for none
+
+}  // namespace qx
+
+namespace qx {
+
+struct CWR_RECORD;
+
+// The irrigation of sub-area g of hydrotope h through its irrigation object
+// (nothing without one), and the thresholds and demand of the sub-area with
+// the hydrotope's layers.
+void EFL_IRRCALC(const EFL_RECORD& h, CWR_RECORD& g, int32_t dt, float r, int32_t grw, bool& irrigated,
+                 double& intensity, double& depth1, double& depth2);
+void EFL_IRRTHRESHOLDS(const EFL_RECORD& h, CWR_RECORD& g, double pbrutto, double ep, double epc, double kc,
+                       double kc2, float ptaw, float rd);
+// A concentration time [h]: the travel time over the diagonal of the
+// hydrotope's share of the catchment area at the velocity of flow QFLOW
+// through the ponded depth, when there is ponding, or else (and at least)
+// Kerby's time with the slope bounded below by 1e-4.
+float EFL_CONCTIME(const EFL_RECORD& h, float kst, float qflow);
+// The hydrotopes of catchment IEZ whose share is below the minimum share
+// merged into hydrotope IEFL, weighted by share (made inactive), with their
+// monthly land-use values into monthly record IEFLM. Always true.
+bool EFL_MERGESMALL(int32_t ieflm, int32_t iefl, int32_t iez);
+
+}  // namespace qx

@@ -1,0 +1,205 @@
+// The end-of-step commit of the hydrotopes, their blocks in the
+// system-state file, the start-moisture update and the crop-water values a
+// catchment asks for.
+#include <string>
+
+#include "core/fixed_text.h"
+#include "core/prefetch.h"
+#include "elements/hydrotope/crop_water.h"
+#include "elements/hydrotope/hydrotope_run.h"
+#include "elements/hydrotope/hydrotopes.h"
+#include "network/system_state_file.h"
+
+namespace qx {
+namespace {
+
+size_t at(int32_t i) { return static_cast<size_t>(i); }
+
+struct SumLabel {
+  Sums2 EFL_RECORD::*sum;
+  const char* label;
+};
+constexpr SumLabel SUMS[] = {
+    {&EFL_RECORD::SUMMENIED, "SumNied"},
+    {&EFL_RECORD::SUMMEDURCHNIED, "SumDurchNied"},
+    {&EFL_RECORD::SUMMEETP, "SumEtp"},
+    {&EFL_RECORD::SUMMEETA, "SumEta"},
+    {&EFL_RECORD::SUMMEETA_INTC, "SumETa_INTC"},
+    {&EFL_RECORD::SUMMEINFIL, "SumInfil"},
+    {&EFL_RECORD::SUMMERUNOFF, "SumRunoff"},
+    {&EFL_RECORD::SUMMEEXCESS, "SumExcess"},
+    {&EFL_RECORD::SUMMEINT, "SumInt"},
+    {&EFL_RECORD::SUMMEEXX, "SumExx"},
+    {&EFL_RECORD::SUMMEHNBRUTTO, "SumNBrutto"},
+    {&EFL_RECORD::SUMMEHNSCHNEEAKK, "SumhNSnowAkk"},
+    {&EFL_RECORD::SUMMEHNSCHNEEAB, "SumhNSnowAb"},
+    {&EFL_RECORD::SUMMEIRR, "SumIrrig"},
+    {&EFL_RECORD::SUMMEUPSTREAM, "SumUpstream"},
+    {&EFL_RECORD::SUMMEUIS, "SumUiS"},
+};
+
+// A 6 x 2 moisture table as the state file orders it: column j together.
+template <typename Table>
+bool moisture_io(std::string_view key, const char* label, Table& bf) {
+  std::array<double, 12> v{};
+  for (size_t j = 0; j < 2; ++j)
+    for (size_t l = 0; l < 6; ++l) v[j * 6 + l] = bf[l][j];
+  const bool ok = STATE_R8ARR2D(key, label, 6, 2, v);
+  if (STATE_IS_READING())
+    for (size_t j = 0; j < 2; ++j)
+      for (size_t l = 0; l < 6; ++l) bf[l][j] = v[j * 6 + l];
+  return ok;
+}
+
+}  // namespace
+
+bool EFL_STATE_WRITE(int32_t iezg, std::string_view key, bool network, bool write, int32_t first, int32_t count) {
+  std::vector<HydrotopeRunState::Committed>& committed = hydrotope_run_state().committed;
+  for (int32_t s = first; s < first + count; ++s) {
+    // The commit touches most of a record: the slot four on and the
+    // record two on are fetched while this one is moved on.
+    if (s + 4 < first + count)
+      if (const EFL_RECORD* ahead = EFL_GET(s + 4)) __builtin_prefetch(&ahead->IEFLVAL);
+    if (s + 2 < first + count)
+      if (const EFL_RECORD* ahead = EFL_GET(s + 2))
+        if (const EFL_RECORD* r = EFL_GET(ahead->IEFLVAL)) prefetch_bytes(r, sizeof(EFL_RECORD));
+    const EFL_RECORD* slot = EFL_GET(s);
+    if (slot == nullptr || slot->IEZG != iezg || !slot->LACTIVE) continue;
+    EFL_RECORD* rp = EFL_GET(slot->IEFLVAL);
+    if (rp == nullptr) continue;
+    EFL_RECORD& r = *rp;
+    const size_t nl = at(std::clamp(r.NLAYER, 0, EFL_MAXLAYER));
+    for (size_t l = 0; l < nl; ++l) r.BF[l][1] = r.BF[l][0];
+    r.WL_M[1] = r.WL_M[0];
+    if (network && r.CSPTR) r.CSPTR->STORAGE[1] = r.CSPTR->STORAGE[0];
+    // The flows a repeated pass of the next step starts from.
+    if (network && at(slot->IEFLVAL) < committed.size()) {
+      HydrotopeRunState::Committed& c = committed[at(slot->IEFLVAL)];
+      c.SURFACEFLOW = r.SURFACEFLOW;
+      c.QINT1 = r.QINT1;
+      c.QINT2 = r.QINT2;
+      c.QBAS1 = r.QBAS1;
+      c.QBAS2 = r.QBAS2;
+      c.QINF = r.CSPTR ? r.CSPTR->QINF : 0.0f;
+    }
+    for (Linear5x2* uf : {&r.UF_NAT, &r.UF_INT1, &r.UF_INT2, &r.UF_BAS1, &r.UF_BAS2})
+      for (auto& e : *uf) e[1] = e[0];
+    r.INTC[1] = r.INTC[0];
+    for (const SumLabel& s2 : SUMS) (r.*s2.sum)[1] = (r.*s2.sum)[0];
+    for (auto& c : r.SUNVAB) c[1] = c[0];
+    // The sub-areas move on whenever there are any: they are computed
+    // whatever the crop-water output is.
+    if (!r.PTRCWR.empty()) {
+      r.ICWR = cwr_end_step(r.PTRCWR, r.ICWR);
+      // The sub-areas' layers below the root zone move on as well.
+      for (auto& g : r.PTRCWR)
+        if (g)
+          for (size_t l = CWR_ROOT_LAYERS; l < std::min(nl, g->BF.size()); ++l) g->BF[l][1] = g->BF[l][0];
+    }
+  }
+  return write ? EFL_STATE_IO(iezg, key, first, count) : true;
+}
+
+bool EFL_STATE_IO(int32_t iezg, std::string_view key, int32_t first, int32_t count) {
+  const std::string_view trimmed = trim_right_blanks(key);
+  std::string name;
+  for (int32_t n = first; n < first + count; ++n) {
+    name.assign(trimmed);
+    name += "EFL";
+    name += std::to_string(n);
+    FixedText<17> text;
+    STATE_BLOCK(name, text);
+    if (!text.empty() && text.view() != name) return false;
+    const EFL_RECORD* slot = EFL_GET(n);
+    if (slot == nullptr || slot->IEZG != iezg || !slot->LACTIVE) continue;
+    EFL_RECORD* rp = EFL_GET(slot->IEFLVAL);
+    if (rp == nullptr) continue;
+    EFL_RECORD& r = *rp;
+    moisture_io(name, "BF", r.BF);
+    for (auto& cw : r.PTRCWR)
+      if (cw) moisture_io(name, "BFcwr", cw->BF);
+    STATE_R8ARR(name, "Intc", r.INTC);
+    for (const SumLabel& s : SUMS) STATE_R8ARR(name, s.label, r.*s.sum);
+    std::array<float, 6> sunvab{};
+    for (size_t j = 0; j < 2; ++j)
+      for (size_t i = 0; i < 3; ++i) sunvab[j * 3 + i] = r.SUNVAB[i][j];
+    STATE_R4ARR2D(name, "SUNVAB", 3, 2, sunvab);
+    if (STATE_IS_READING())
+      for (size_t j = 0; j < 2; ++j)
+        for (size_t i = 0; i < 3; ++i) r.SUNVAB[i][j] = sunvab[j * 3 + i];
+    for (size_t k = 0; k < r.PTRCWR.size(); ++k)
+      if (!CWR_STATE_BLOCK()) return false;
+    if (STATE_ERROR()) return false;
+  }
+  return !STATE_ERROR();
+}
+
+bool EFL_SETPARAM(std::string_view key, bool all_layers, int32_t first, int32_t count, std::string_view param,
+                  std::span<const float> values) {
+  const double f = values.empty() ? 0.0 : static_cast<double>(values[0]);
+  const HydrotopeRunState& run = hydrotope_run_state();
+  for (int32_t s = first; s < first + count; ++s) {
+    const EFL_RECORD* slot = EFL_GET(s);
+    if (slot == nullptr || !slot->LACTIVE) continue;
+    const int32_t ir = slot->IEFLVAL;
+    EFL_RECORD* r = EFL_GET(ir);
+    if (r == nullptr) continue;
+    int32_t lo = 0, hi = 0;
+    EFL_LAYERRANGE(ir, all_layers, lo, hi);
+    r->BFSUM0 = 0.0;
+    if (param != "BF0") continue;
+    // The start moisture is formed from the layer values as the start took
+    // them, before its calibration, so the factors apply once.
+    const bool have = at(ir) < run.uncalibrated.size() && run.uncalibrated[at(ir)].set;
+    const Layers wp = r->WP, fk = r->FK, gpv = r->GPV;
+    if (have) {
+      r->WP = run.uncalibrated[at(ir)].WP;
+      r->FK = run.uncalibrated[at(ir)].FK;
+      r->GPV = run.uncalibrated[at(ir)].GPV;
+    }
+    for (int32_t l = lo; lo > 0 && l <= hi; ++l) EFL_STARTMOISTURE(key, ir, l, f);
+    r->WP = wp;
+    r->FK = fk;
+    r->GPV = gpv;
+    r->BFSUM = r->BFSUM0;
+  }
+  return true;
+}
+
+namespace {
+template <typename Get>
+float crop_sum(int32_t iezg, Get get) {
+  float sum = 0.0f;
+  int32_t first = 0, count = 0;
+  EFL_RANGE(iezg, first, count);
+  for (int32_t i = first; i < first + count; ++i) {
+    const EFL_RECORD* h = EFL_GET(i);
+    if (h == nullptr || h->IEZG != iezg) continue;
+    for (const auto& cw : h->PTRCWR)
+      if (cw) sum += h->AEFRAC * get(*cw);
+  }
+  return sum;
+}
+}  // namespace
+
+float EFL_GETIDQ(int32_t iezg) {
+  return crop_sum(iezg, [](const CWR_RECORD& cw) { return CWR_GETDEMAND_M3S(cw); });
+}
+float EFL_GETIAQ(int32_t iezg) {
+  return crop_sum(iezg, [](const CWR_RECORD& cw) { return CWR_GETAPPLIED_M3S(&cw); });
+}
+
+bool EFL_CWRREADY(int32_t iezg) {
+  int32_t first = 0, count = 0;
+  EFL_RANGE(iezg, first, count);
+  for (int32_t i = first; i < first + count; ++i) {
+    const EFL_RECORD* h = EFL_GET(i);
+    if (h == nullptr || h->IEZG != iezg) continue;
+    const int32_t type = h->IRRPTR != nullptr ? h->IRRPTR->TYPE : 0;
+    for (const auto& cw : h->PTRCWR)
+      if (cw && !CWR_READY(*cw, type)) return false;
+  }
+  return true;
+}
+
+}  // namespace qx

@@ -1,0 +1,361 @@
+// The hydrotope time step of one catchment: land-use values of the date,
+// interception, depressions, the soil layers and the crop-water sub-areas,
+// then either the routing through the hydrotope flow network or the
+// area-weighted hand-over of the runoff depths to the catchment.
+#include <algorithm>
+
+#include "core/console.h"
+#include "core/edit_descriptor.h"
+#include "core/prefetch.h"
+#include "core/unit_table.h"
+#include "elements/hydrology/interception.h"
+#include "elements/hydrotope/crop_water.h"
+#include "elements/hydrotope/hydrotope_run.h"
+#include "elements/hydrotope/hydrotopes.h"
+#include "elements/hydrotope/irrigation.h"
+#include "elements/soil/land_use_values.h"
+#include "elements/soil/soil_step.h"
+
+namespace qx {
+namespace {
+
+size_t at(int32_t i) { return static_cast<size_t>(i); }
+
+double ratio01(double x, float lo, float hi) {
+  const float span = hi - lo;
+  if (!(span != 0.0f)) return x > lo ? 1.0 : 0.0;
+  return std::clamp((x - lo) / static_cast<double>(span), 0.0, 1.0);
+}
+
+// The soil step's input for record h: everything but the water of the step.
+void soil_input(const EflStepArgs& a, EFL_RECORD& h, int32_t k, const std::array<float, 3>& f, BfStepInput& in) {
+  in.AKTDATUM = a.aktdatum;
+  in.month = a.month;
+  in.step = a.dt;
+  in.KENSYS = a.kensys;
+  in.hydrotope = k;
+  std::copy(h.BODSCHID.begin(), h.BODSCHID.end(), in.BODSCHID.begin());
+  in.NL = h.NLAYER;
+  in.slope = static_cast<double>(h.SLOPE * 100.0f);
+  std::copy(h.DICKE.begin(), h.DICKE.end(), in.INDICKE.begin());
+  std::copy(h.BOART.begin(), h.BOART.end(), in.BOART.begin());
+  std::copy(h.WP.begin(), h.WP.end(), in.INWP.begin());
+  std::copy(h.FK.begin(), h.FK.end(), in.INFK.begin());
+  std::copy(h.GPV.begin(), h.GPV.end(), in.INGPV.begin());
+  std::copy(h.MAXINF.begin(), h.MAXINF.end(), in.INMAXINF.begin());
+  std::copy(h.KF.begin(), h.KF.end(), in.INKF.begin());
+  std::copy(h.MAXKAP.begin(), h.MAXKAP.end(), in.INMAXKAP.begin());
+  in.interflow_by_kind = a.lsoila;
+  in.layer2_interflow = a.lint2;
+  in.fixed_input = false;
+  in.kfint1_factor = f[0];
+  in.kfint2_factor = f[1];
+  in.kf3_factor = f[2];
+  in.T = a.tair;
+  in.p = h.PTAW;
+}
+
+CropLayerValues first3(const Layers& v) { return {v[0], v[1], v[2]}; }
+
+// The land-use values of the date for record h: its own run copy when the
+// start made one, else the land use as the run holds it.
+bool land_use_values(const HydrotopeRunState& run, int32_t ih, const EFL_RECORD& h, const EflStepArgs& a,
+                     float& maxintc, float& lai, float& bedgrad, float& kc, float& kc2, float& ptaw, float& rd,
+                     float& kst) {
+  int32_t bd_shift = 0;
+  const size_t i = at(ih);
+  if (i < run.land_use_record.size() && i < run.land_use.size() && run.land_use_record[i] != nullptr) {
+    LNZ_GETPARAMS(*run.land_use_record[i], run.land_use[i], a.month, a.day, a.weekday, maxintc, lai, bedgrad, kc, kc2,
+                  bd_shift, ptaw, rd, &kst);
+    return true;
+  }
+  return LNZ_GETPARAMS(h.ILNZ, a.month, a.day, a.weekday, maxintc, lai, bedgrad, kc, kc2, bd_shift, ptaw, rd, &kst);
+}
+
+// The console line of a hydrotope computed: "+", 17 blanks, the key in 8
+// columns, "-EFL" and the position k in 6.
+void step_message(const EflStepArgs& a, int32_t k) {
+  std::string line = "+";
+  put_X(line, 17);
+  put_A(line, a.kensys, 8);
+  line += "-EFL";
+  put_I(line, k, 6);
+  console_write_record(line);
+}
+
+// The test-file line of a hydrotope: its soil water at the start, the
+// water of the step and the balance error E of the soil layers.
+void test_line(const EflStepArgs& a, int32_t k, const EFL_RECORD& h, double w0, const std::array<double, 3>& dup) {
+  const double e = w0 + dup[0] + dup[1] + dup[2] + h.INFIL - (h.EVASOIL + h.TRANSP) - h.EXCESS - h.DINT1 - h.DINT2 -
+                   h.DBAS1 - h.DBAS2 - h.BFSUM;
+  std::string line = " ";
+  put_A(line, a.kensys, 4);
+  put_X(line, 1);
+  put_I(line, k, 4);
+  for (double v : {w0, a.dexcess, dup[0], dup[1], dup[2], h.INFIL, h.RUNOFF, h.EXCESS, h.EVASOIL + h.TRANSP, h.DINT1,
+                   h.DINT2, h.DBAS1, h.DBAS2, h.BFSUM, e}) {
+    put_X(line, 1);
+    put_F(line, v, 10, 5);
+  }
+  unit_write_line(EFL_TESTUNIT, line);
+}
+
+// Asks the memory for what the next hydrotope's step reads: its soil-layer
+// objects (their function tables) and its record. The step of one
+// hydrotope is long enough for them to arrive; without this the soil
+// step waits for each table in turn.
+void prefetch_next(const EflStepArgs& a, int32_t k) {
+  if (k > a.nslot) return;
+  const EFL_RECORD* slot = EFL_GET(a.ifirst + k - 1);
+  if (slot == nullptr) return;
+  const EFL_RECORD* h = EFL_GET(slot->IEFLVAL);
+  if (h == nullptr) return;
+  prefetch_bytes(h, sizeof(EFL_RECORD));
+  for (int32_t l = 0; l < std::clamp(h->NLAYER, 0, BF_STEP_MAX_LAYERS); ++l)
+    if (const BODSCH_RECORD* o = BODSCH_GET(h->BODSCHID[at(l)])) prefetch_bytes(o, sizeof(BODSCH_RECORD));
+  // The rating table of a flow-network hydrotope's surface storage.
+  if (const EFL_CSTABLE* t = a.network ? h->CSPTR.get() : nullptr) {
+    prefetch_bytes(t, sizeof(EFL_CSTABLE));
+    prefetch_bytes(t->S.data(), t->S.size() * sizeof(double));
+    prefetch_bytes(t->Y.data(), t->Y.size() * sizeof(double));
+    prefetch_bytes(t->M.data(), t->M.size() * sizeof(double));
+    prefetch_bytes(t->H.data(), t->H.size() * sizeof(float));
+  }
+}
+
+// A repeated pass of a flow-network step starts from the flows the last
+// step left: the hydrotopes later in the range are read as they were then.
+void restore_committed(const EflStepArgs& a, const HydrotopeRunState& run) {
+  for (int32_t s = a.ifirst; s < a.ifirst + a.nslot; ++s) {
+    const EFL_RECORD* slot = EFL_GET(s);
+    if (slot == nullptr || !slot->LACTIVE || slot->HRUKIND != 2) continue;
+    EFL_RECORD* h = EFL_GET(slot->IEFLVAL);
+    if (h == nullptr || at(slot->IEFLVAL) >= run.committed.size()) continue;
+    const HydrotopeRunState::Committed& c = run.committed[at(slot->IEFLVAL)];
+    h->SURFACEFLOW = c.SURFACEFLOW;
+    h->QINT1 = c.QINT1;
+    h->QINT2 = c.QINT2;
+    h->QBAS1 = c.QBAS1;
+    h->QBAS2 = c.QBAS2;
+    if (h->CSPTR) h->CSPTR->QINF = c.QINF;
+  }
+}
+
+}  // namespace
+
+bool EFL_STEP(EflStepArgs& a) {
+  a.dexcess = a.sumexcess = a.sumeta = a.sumetintc = a.sumbf = a.suminfil = 0.0;
+  a.sumint1 = a.sumint2 = a.sumbas = 0.0;
+  a.qoutsurf = a.qoutint1 = a.qoutint2 = a.qoutbas1 = a.qoutbas2 = 0.0f;
+  double runoff_sum = 0.0;
+  const HydrotopeState& hs = hydrotope_state();
+  const HydrotopeRunState& run = hydrotope_run_state();
+  const double T = a.dt / 3600.0;
+  const double EP = static_cast<double>(a.epot) * static_cast<double>(hs.cal.EFL_FACTORETP);
+  const double EPR = EP * (3600.0 / a.dt);
+  const double PR = static_cast<double>(a.pnet) * (3600.0 / a.dt);
+  const bool testout = hs.sys.eflout;
+  if (testout) EFL_TESTOUT(EFL_TESTUNIT);
+  if (a.nslot < 1) return true;
+  if (a.network) restore_committed(a, run);
+
+  BfStepInput in;
+  BfStepResult out;
+  for (int32_t k = 1; k <= a.nslot; ++k) {
+    prefetch_next(a, k + 2);
+    if (a.simstepmsg) step_message(a, k);
+    const EFL_RECORD* slot = EFL_GET(a.ifirst + k - 1);
+    if (slot == nullptr || !slot->LACTIVE || slot->HRUKIND != 2) continue;
+    EFL_RECORD* hp = EFL_GET(slot->IEFLVAL);
+    if (hp == nullptr) continue;
+    EFL_RECORD& h = *hp;
+    h.ETPOT = a.epot;
+    h.NIED = a.pbrutto;
+    h.ETCROP = a.epot;
+    h.IRRDEMAND = h.IRRAPPLIED = 0.0f;
+    std::array<float, 3> f = a.flayer;
+    std::array<double, 3> dup{};
+    float qsurfup = 0.0f;
+    if (a.network) {
+      EFL_UPSTREAMINFLOW(slot->IEFLVAL, qsurfup, dup[0], dup[1], dup[2]);
+      for (int32_t l = 1; l <= 3; ++l) {
+        const float fl = h.IDOWN > 0 ? EFL_LAYERVALUES(h.IDOWN, l, a.first_pass) : 1.0f;
+        f[at(l - 1)] = std::min(a.flayer[at(l - 1)], fl);
+      }
+    }
+
+    float maxintc = 0, lai = 0, bedgrad = 0, kc = 0, kc2 = 0, ptaw = 0, rd = 0, kst = 0;
+    if (!land_use_values(run, slot->IEFLVAL, h, a, maxintc, lai, bedgrad, kc, kc2, ptaw, rd, kst)) return false;
+    h.PTAW = ptaw;
+    const double EPC = CWR_TIMES(EP, kc);
+    const double ECR = CWR_TIMES(EPR, kc);
+    const size_t nl = at(std::clamp(h.NLAYER, 0, EFL_MAXLAYER));
+    // The per-catchment arrays hold catchment i at [i - 1].
+    const float frac_bas2 =
+        h.IEZG >= 1 && at(h.IEZG) <= hs.EFL_BAS2_FRACTION.size() ? hs.EFL_BAS2_FRACTION[at(h.IEZG - 1)] : 0.0f;
+    double thd = 0.0;
+    double w0 = 0.0;  // soil water at the start of the step [mm]
+    if (testout)
+      for (size_t l = 0; l < nl; ++l) w0 += static_cast<double>(h.DICKE[l]) * h.BF[l][1];
+
+    soil_input(a, h, k, f, in);
+    // The layer inflows from outside the hydrotope count as its input only
+    // where its layers take them: share of the hydrotope that took them.
+    const double lateral_in = dup[0] + dup[1] + dup[2] + a.quplayer[0] + a.quplayer[1] + a.quplayer[2];
+    double lateral_taken = 0.0;
+    if (h.NCWR < 1 || h.PTRCWR.empty()) {
+      in.lateral = {dup[0] + a.quplayer[0], dup[1] + a.quplayer[1], dup[2] + a.quplayer[2]};
+      // No irrigation reaches a hydrotope without sub-areas.
+      in.lateral_switch = a.soil_interconnected || a.network;
+      if (in.lateral_switch) lateral_taken = 1.0;
+      double er = 0.0, s1 = 0.0, u = 0.0;
+      const double th = HYO_STORAGE_BALANCE(T, maxintc, bedgrad, PR, ECR, h.INTC[1], er, s1, u);
+      h.INTC[0] = s1;
+      thd = th * T;
+      h.ETINTC = u * T;
+      const double w = thd + a.qupsurf + a.pinflow;
+      a.dexcess = a.dexcess2 = EFL_DEPRESSION(slot->IEFLVAL, w, a.smuld, a.dretain);
+      in.P = a.dexcess;
+      in.Q = std::max(0.0, T * EPR - h.ETINTC);
+      in.R = T * er;
+      in.coverage = std::max(10.0f, bedgrad);
+      in.lai = lai;
+      in.BF = &h.BF;
+      if (!BF_STEP(in, out)) return false;
+      h.RUNOFF = out.surface_excess;
+      h.EXCESS = out.overflow;
+      h.EVASOIL = out.evaporation;
+      h.TRANSP = out.transpiration;
+      h.INFIL = out.infiltration;
+      h.DINT1 = out.interflow1;
+      h.DINT2 = out.interflow2;
+      h.DBAS1 = (1.0f - frac_bas2) * out.percolation;
+      h.DBAS2 = frac_bas2 * out.percolation;
+    } else {
+      h.INTC[0] = 0.0;
+      h.ETINTC = h.RUNOFF = h.EXCESS = h.EVASOIL = h.TRANSP = h.INFIL = 0.0;
+      h.DINT1 = h.DINT2 = h.DBAS1 = h.DBAS2 = 0.0;
+      for (size_t l = 0; l < nl; ++l) h.BF[l][0] = 0.0;
+      const bool irrigate = a.irrigation && h.LIRR && h.IRRPTR != nullptr && h.IRRPTR->TYPE > 0;
+      for (int32_t j = 1; j <= static_cast<int32_t>(h.PTRCWR.size()); ++j) {
+        CWR_RECORD& g = *h.PTRCWR[at(j - 1)];
+        bool flag = false;
+        double irrr = 0.0, irr1 = 0.0, irr2 = 0.0;
+        // Every pass of the step owes the backlog the last step left.
+        g.VOL[0] = g.VOL[1];
+        if (irrigate) IRR_CALC(*h.IRRPTR, g, a.dt, a.rirrsurf, a.iirrgrw, flag, irrr, irr1, irr2);
+        in.lateral = {dup[0] + a.quplayer[0] + irr1, dup[1] + a.quplayer[1] + irr2, dup[2] + a.quplayer[2]};
+        // The sub-area's own irrigation decides whether its layers take inflows.
+        in.lateral_switch = a.soil_interconnected || a.network || flag;
+        if (in.lateral_switch) lateral_taken += g.SHARE;
+        double er = 0.0, s1 = 0.0, u = 0.0;
+        const double th = HYO_STORAGE_BALANCE(T, maxintc, bedgrad, PR + irrr, ECR, g.INTSTORE[1], er, s1, u);
+        g.INTSTORE[0] = s1;
+        thd = th * T;
+        g.INC = u * T;
+        const double w = thd + a.qupsurf + a.pinflow;
+        a.dexcess = a.dexcess2 = EFL_DEPRESSION(slot->IEFLVAL, w, a.smuld, a.dretain);
+        const double erest = T * er;
+        h.ETCROP = static_cast<float>(erest);
+        for (size_t l = 0; l < nl; ++l) g.BF[l][0] = 0.0;
+        BfMoistureTable bf{};
+        for (size_t l = 0; l < nl && l < g.BF.size(); ++l) bf[l] = g.BF[l];
+        in.P = a.dexcess;
+        in.Q = std::max(0.0, T * EPR - g.INC);
+        in.R = erest;
+        in.coverage = std::max(10.0f, bedgrad);
+        in.lai = lai;
+        in.BF = &bf;
+        if (!BF_STEP(in, out)) return false;
+        for (size_t l = 0; l < nl && l < g.BF.size(); ++l) g.BF[l][0] = bf[l][0];
+        g.OUT = {out.surface_excess, out.overflow, out.infiltration,
+                 out.interflow1, out.interflow2, out.percolation};
+        g.EVA = out.evaporation;
+        g.ETR = out.transpiration;
+        const double ws = g.SHARE;
+        for (size_t l = 0; l < nl; ++l) h.BF[l][0] += ws * g.BF[l][0];
+        h.INTC[0] += ws * g.INTSTORE[0];
+        h.ETINTC += ws * g.INC;
+        h.RUNOFF += ws * g.OUT[0];
+        h.EXCESS += ws * g.OUT[1];
+        h.EVASOIL += ws * g.EVA;
+        h.TRANSP += ws * g.ETR;
+        h.INFIL += ws * g.OUT[2];
+        h.DINT1 += ws * g.OUT[3];
+        h.DINT2 += ws * g.OUT[4];
+        h.DBAS1 += ws * g.OUT[5] * (1.0 - frac_bas2);
+        h.DBAS2 += ws * g.OUT[5] * static_cast<double>(frac_bas2);
+        if (irrigate) {
+          if (j == h.ICWR) {
+            IRR_THRESHOLDS(*h.IRRPTR, g, a.pbrutto, EP, EPC, kc, kc2, h.PTAW, rd, first3(h.DICKE), first3(h.WP),
+                           first3(h.FK), first3(h.GPV));
+          } else {
+            CWR_CLEARDEMAND(g);
+          }
+          h.IRRDEMAND += static_cast<float>(ws * CWR_GETDEMAND(g));
+          h.IRRAPPLIED += static_cast<float>(ws * CWR_GETAPPLIED(g));
+        }
+      }
+    }
+
+    // Soil statistics and sums.
+    const double share = h.AEFRAC;
+    h.BFSUM = 0.0;
+    for (size_t l = 0; l < nl; ++l) h.BFSUM += static_cast<double>(h.DICKE[l]) * h.BF[l][0];
+    for (size_t l = 0; l < std::min<size_t>(3, nl); ++l) {
+      const double bf = h.BF[l][0];
+      a.bflayer[l][0] += share * bf;
+      a.bflayer[l][1] += share * bf * static_cast<double>(h.DICKE[l]);
+      a.bflayer[l][2] += share * ratio01(bf, h.WP[l], h.FK[l]);
+      a.bflayer[l][3] += share * ratio01(bf, h.WP[l], h.GPV[l]);
+    }
+    h.ETACT = h.ETINTC + h.EVASOIL + h.TRANSP;
+    if (h.DICKESUM > 0.0f) a.sumbf += share * h.BFSUM / static_cast<double>(h.DICKESUM);
+    a.suminfil += share * h.INFIL;
+    a.sumetintc += share * h.ETINTC;
+    a.sumeta += share * (h.EVASOIL + h.TRANSP);
+    const auto add = [](Sums2& s, double v) { s[0] = s[1] + v; };
+    add(h.SUMMEHNBRUTTO, a.pbrutto);
+    add(h.SUMMEHNSCHNEEAKK, a.psnowacc);
+    add(h.SUMMEHNSCHNEEAB, a.psnowmelt);
+    add(h.SUMMENIED, a.pnet);
+    add(h.SUMMEETP, EP);
+    add(h.SUMMEIRR, a.pinflow);
+    add(h.SUMMEUPSTREAM,
+        a.network ? a.qupsurf + static_cast<double>(qsurfup * EFL_UNITFACTOR(slot->IEFLVAL, 0)) : a.qupsurf);
+    add(h.SUMMEUIS, lateral_taken * lateral_in);
+    add(h.SUMMEDURCHNIED, thd);
+    add(h.SUMMEETA, h.EVASOIL + h.TRANSP);
+    add(h.SUMMEETA_INTC, h.ETINTC);
+    add(h.SUMMEINFIL, h.INFIL);
+    add(h.SUMMERUNOFF, h.RUNOFF);
+    add(h.SUMMEEXCESS, h.EXCESS);
+    add(h.SUMMEINT, h.DINT1 + (a.lint2 ? h.DINT2 : 0.0));
+    add(h.SUMMEEXX, h.DBAS1 + h.DBAS2);
+    if (testout) test_line(a, k, h, w0, dup);
+
+    if (a.network) {
+      EFL_ROUTE(h, a.kensys, a.aktdatum, kst, static_cast<float>(EPC), a.qzuexternal, qsurfup);
+      if (h.LOUTLET) {
+        const float uf = EFL_UNITFACTOR(slot->IEFLVAL, 1);
+        a.qoutsurf = h.SURFACEFLOW[0];
+        a.qoutint1 = h.QINT1 * uf;
+        a.qoutint2 = h.QINT2 * uf;
+        a.qoutbas1 = h.QBAS1 * uf;
+        a.qoutbas2 = h.QBAS2 * uf;
+        runoff_sum = a.sumexcess = a.sumint1 = a.sumint2 = a.sumbas = 0.0;
+      }
+    } else {
+      h.QSURFIN = 0.0;
+      runoff_sum += share * h.RUNOFF;
+      a.sumexcess += share * h.EXCESS;
+      a.sumint1 += share * h.DINT1;
+      a.sumint2 += share * h.DINT2;
+      a.sumbas += share * h.DBAS1 + share * h.DBAS2;
+    }
+    a.sumrunoff = runoff_sum;
+  }
+  return true;
+}
+
+}  // namespace qx

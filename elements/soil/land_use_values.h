@@ -1,0 +1,79 @@
+// The land-use values that the hydrotopes and catchments ask for: the values
+// of a date (annual cycles of coverage, leaf-area index, root depth, crop
+// coefficient and yield response factor), static values, the comparison and
+// merging of two land uses, and the monthly kf factors and the percolation
+// start abscissa of the soil calibration.
+//
+// The read land-use records stay as read. Root depth, leaf-area index and
+// coverage are taken from a per-run copy once `LNZ_RUN_START` has made one;
+// `LNZ_MERGE` changes only that copy, so a second run that starts with
+// `LNZ_RUN_START` sees the values as read again.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "elements/soil/soil_types.h"
+
+namespace qx {
+
+// The values of one land use that merging changes.
+struct LnzRunValues {
+  float WE = 0.0f;       // root depth [m]
+  float LAI = 0.0f;      // leaf-area index [-]
+  float BEDGRAD = 0.0f;  // coverage [%]
+};
+
+struct LandUseValuesState {
+  std::vector<LnzRunValues> run;  // per land-use slot (1-based at [slot-1])
+  bool run_started = false;
+};
+
+LandUseValuesState& land_use_values_state();
+void land_use_values_reset();
+
+// The per-run copy of every land use, taken from the values as read. False
+// after message 50 when the copy cannot be had.
+bool LNZ_RUN_START();
+
+// Values of the date. False, outputs untouched, when no land use has the id.
+bool LNZ_GETPARAMS(int32_t id, int32_t month, int32_t day, int32_t weekday, float& maxintc, float& lai,
+                   float& bedgrad, float& faktor1, float& faktor2, int32_t& bd_shift, float& ptaw, float& we,
+                   float* kst = nullptr);
+// The same for land use r with the values v of one user's own copy (see
+// LNZ_RUNVALUES and the record form of LNZ_MERGE): no look-up.
+void LNZ_GETPARAMS(LNZ_RECORD& r, const LnzRunValues& v, int32_t month, int32_t day, int32_t weekday, float& maxintc,
+                   float& lai, float& bedgrad, float& faktor1, float& faktor2, int32_t& bd_shift, float& ptaw,
+                   float& we, float* kst = nullptr);
+// The run's values of a land use (the per-run copy once made, the values
+// as read before). False when no land use has the id.
+bool LNZ_RUNVALUES(int32_t id, LnzRunValues& v);
+// A user's own copy a takes the means of a and b in root depth, LAI and
+// coverage; the land uses themselves stay as they are.
+void LNZ_MERGE(LnzRunValues& a, const LnzRunValues& b);
+// True when the two land uses agree within the relative tolerance in every
+// month; false when either does not exist.
+bool LNZ_SIMILAR(int32_t a, int32_t b, double tolerance);
+// Land use a takes the means of a and b in root depth, LAI and coverage
+// (per-run copy). False when either does not exist.
+bool LNZ_MERGE(int32_t a, int32_t b);
+float LNZ_GET(int32_t id);
+float LNZ_GETWE(int32_t id);
+double LNZ_GETWE_DBLE(int32_t id, double& we);
+int32_t LNZ_GETBDSHIFT(int32_t id);
+bool LNZ_GETSTATIC(int32_t id, float& we, float& bedgrad, float& lai, float* kst = nullptr);
+double LNZ_APPLYFACTOR(int32_t id, int32_t month, int32_t day, int32_t weekday, double value,
+                       const double* factor = nullptr);
+
+// Soil class 1..3 of a soil kind: the kind itself up to 3, kind - 3 above;
+// `upper` marks kinds 4 and above.
+void BF_SOILCLASS(int32_t kind, int32_t& soil_class, bool* upper = nullptr);
+
+// Monthly kf factor of layer 1..3; 1.0 for any other layer or month.
+float BF_GETKFFAKTOR(int32_t layer, int32_t month);
+// Monthly kf-interflow factor of layer 1..2; 1.0 for any other layer or month.
+float BF_GETKFINTFAKTOR(int32_t layer, int32_t month);
+// Start factor of the percolation function for the class of a soil kind
+// 1..6; 0.0 for any other kind.
+float BF_GET_FKT_STARTX(int32_t kind);
+
+}  // namespace qx

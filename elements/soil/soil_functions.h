@@ -1,0 +1,75 @@
+// The seven soil-water functions of a soil layer (infiltration,
+// percolation, interflow, capillary rise, evaporation, transpiration,
+// overflow) as tables of the layer's storage, built once per soil-layer
+// object, and the solution of one layer over one step: by the storage
+// solver or by an explicit two-stage method. Storage in um, rates in um/s.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "elements/soil/soil_types.h"
+#include "model/table_interpolation.h"
+
+namespace qx {
+
+// Signed mean rate of each function over the step [um/s].
+using BfRates = std::array<double, BF_NFKT>;
+
+// What a layer's functions are built from. Soil moistures in um per m of
+// thickness, rates in um/s.
+struct BfLayerFunctionInput {
+  int32_t layer = 1;   // 1 top layer
+  int32_t kind = 1;    // soil kind 1..6
+  double dicke = 0.0;  // thickness [m]
+  double wp = 0.0, fk = 0.0, gpv = 0.0;
+  double ptaw = 0.0;    // depletion fraction of the land use [-]
+  double maxinf = 0.0;  // maximum infiltration [um/s]
+  double kfexx = 0.0;   // percolation conductivity [um/s]
+  double kfint = 0.0;   // interflow conductivity [um/s]
+  double maxkap = 0.0;  // maximum capillary rise [um/s]
+  bool interflow_by_kind = false;
+  bool layer2_interflow = false;
+};
+
+// The X points of function index f (0: the step function of a deeper
+// layer's infiltration; 1..7) in um: their count, or 0 when they do not
+// ascend (no room between the start and the end point, or no thickness).
+int32_t BF_FKT_XNODES(int32_t kind, int32_t f, double dicke, double wp, double fk, double gpv, double c,
+                      std::span<double> X);
+// The Y points of function index f over X(1..n) and its basic scale.
+int32_t BF_FKT_YNODES(int32_t layer, bool interflow_by_kind, bool layer2_interflow, int32_t kind, int32_t f,
+                      int32_t shape, double maxinf, double kfexx, double kfint, double maxkap, int32_t n,
+                      std::span<const double> X, std::span<double> Y, double& skaly_basic);
+
+// Builds the seven functions of the layer object and clears ISRECALC.
+// False with a log ERROR naming the soil class and function when the
+// points of a function do not ascend.
+bool bf_build_layer_functions(BODSCH_RECORD& o, const BfLayerFunctionInput& in);
+
+// The layer over one step by the storage solver (kind 20). True on success
+// with the end storage and the mean rates; false leaves the end unchanged.
+// `tables`: the object's views when the caller keeps them.
+bool BF_SOLVE_STORAGE(std::string_view kensys, std::string_view aktdatum, int32_t step, const BODSCH_RECORD& o,
+                      double start, double& end, BfRates& proz, const StorageTables* tables = nullptr);
+// The solver's views of the layer object's seven function tables.
+StorageTables bf_layer_tables(const BODSCH_RECORD& o);
+// The layer over one step by the explicit two-stage method. Above the
+// capacity limit the storage stays at the limit and the excess leaves as
+// overflow, PROZ(7) = excess/step, so that the balance closes.
+void BF_SOLVE_EXPLICIT(int32_t step, const BODSCH_RECORD& o, double start, double& end, BfRates& proz);
+
+// Appends the table of function f of the layer to "<name>.FKT" (unit
+// 9948); false when the file cannot be opened.
+bool BF_FKT_WRITETABLE(int32_t unit, std::string_view aktdatum, int32_t f, std::string_view kensys, int32_t hydrotope,
+                       int32_t layer, float inwp, float infk, float ingpv, double dicke, const BODSCH_RECORD& o);
+
+// end = start + step * sum of the rates (all n, or all but the seventh),
+// plus step * |extra|.
+void BF_STORAGE_UPDATE(int32_t step, double start, double& end, bool all_terms, int32_t n, std::span<const double> rates,
+                       const double* extra = nullptr);
+
+inline constexpr int32_t BF_FKTTABLE_UNIT = 9948;
+
+}  // namespace qx

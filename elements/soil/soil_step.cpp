@@ -1,0 +1,440 @@
+#include "elements/soil/soil_step.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/edit_descriptor.h"
+#include "core/fixed_text.h"
+#include "core/log_file.h"
+#include "core/unit_table.h"
+#include "elements/soil/soil_calibration.h"
+#include "elements/soil/soil_layers.h"
+#include "network/run_context.h"
+
+namespace qx {
+
+namespace {
+
+SoilStepState g_step;  // scratch values of one call
+
+size_t at(int32_t i) { return static_cast<size_t>(i - 1); }
+
+// The signs of the seven functions: +1 adds to the layer, -1 removes.
+constexpr std::array<double, BF_NFKT> SIGN = {1.0, -1.0, -1.0, 1.0, -1.0, -1.0, -1.0};
+
+// A monthly pattern value; 1.0 for a month outside 1..12.
+double pattern(const BfMonths& m, int32_t month) { return month >= 1 && month <= 12 ? m[at(month)] : 1.0; }
+
+bool refuse(const BfStepInput& in, std::string_view why) {
+  LOG_WRITE("Soil-moisture step of catchment " + std::string(in.KENSYS) + ", hydrotope " +
+                std::to_string(in.hydrotope) + ": " + std::string(why),
+            "ERROR");
+  return false;
+}
+
+// The run's values of one call that the passes share.
+struct Pass {
+  const BfStepInput& in;
+  const SoilCalibrationState& cal;
+  double Pr = 0.0, Tp = 0.0, Ep = 0.0;  // [um/s]
+  std::array<double, BF_STEP_MAX_LAYERS> QL{};
+  bool bfout = false, bffktout = false;
+};
+
+// Explicit method in the downward pass.
+bool explicit_down(int32_t option, int32_t L, bool restricted, const Pass& p) {
+  switch (option) {
+    case 1: return L >= 2 && !restricted;
+    case 2: return p.in.P <= 0.0 ? L >= 2 : L >= 2 && !restricted;
+    case 3: return p.Pr > 0.0 ? L >= 2 : true;
+    case 4: return true;
+    default: return false;
+  }
+}
+
+// Explicit method in the upward pass.
+bool explicit_up(int32_t option, int32_t L, const Pass& p) {
+  switch (option) {
+    case 2: return p.in.P <= 0.0 && L >= 2;
+    case 3: return p.Pr <= 0.0 || L >= 2;
+    case 4: return true;
+    default: return false;
+  }
+}
+
+bool solve(const Pass& p, int32_t L, bool use_explicit) {
+  SoilStepState& s = g_step;
+  const BODSCH_RECORD& o = *s.objects[at(L)];
+  double& v = s.BFAKT[at(L)];
+  if (use_explicit) {
+    BF_SOLVE_EXPLICIT(p.in.step, o, v, v, s.PROZ);
+    return true;
+  }
+  if (s.tables_of[at(L)] != &o) {
+    // Every hydrotope layer has its own object: only the seven functions'
+    // views are pointed at it (the others stay empty).
+    StorageTables& t = s.tables[at(L)];
+    for (size_t f = 0; f < static_cast<size_t>(BF_NFKT); ++f) {
+      t.X[f] = o.X[f].data();
+      t.Y[f] = o.Y[f].data();
+      t.M[f] = o.M[f].data();
+      t.size[f] = BF_NSTZ_MAX;
+    }
+    s.tables_of[at(L)] = &o;
+  }
+  return BF_SOLVE_STORAGE(p.in.KENSYS, p.in.AKTDATUM, p.in.step, o, v, v, s.PROZ, &s.tables[at(L)]);
+}
+
+// Overflow turned into less infiltration, then the signed rates of layer L.
+void settle_rates(int32_t L, int32_t d) {
+  SoilStepState& s = g_step;
+  BfRates& q = s.PROZ;
+  if (std::fabs(q[6]) > 0.0) {
+    q[0] -= std::fabs(q[6]);
+    if (q[0] >= 0.0) {
+      q[6] = 0.0;
+    } else {
+      q[6] = std::fabs(q[0]) * SIGN[6];
+      q[0] = 0.0;
+    }
+  }
+  BfRates& r = s.PROZRATE[at(L)];
+  r[0] = L >= 2 && d == 4 ? q[0] : std::fabs(q[0]) * SIGN[0];
+  for (int32_t f = 2; f <= BF_NFKT; ++f) r[at(f)] = std::fabs(q[at(f)]) * SIGN[at(f)];
+}
+
+void write_tables(const Pass& p, int32_t L) {
+  const SoilStepState& s = g_step;
+  for (int32_t f = 1; f <= BF_NFKT; ++f)
+    BF_FKT_WRITETABLE(BF_FKTTABLE_UNIT, p.in.AKTDATUM, f, p.in.KENSYS, p.in.hydrotope, L, p.in.INWP[at(L)],
+                      p.in.INFK[at(L)], p.in.INGPV[at(L)], s.DICKE[at(L)], *s.objects[at(L)]);
+}
+
+bool test_record(const Pass& p, std::string_view text, std::string_view label, int32_t L, double a, double b,
+                 double c) {
+  const SoilStepState& s = g_step;
+  return BF_TESTOUT_LAYER(BF_TESTOUT_UNIT, text, p.in.KENSYS, p.in.hydrotope, label, p.in.step, L, s.DICKE[at(L)],
+                          s.BFTMP[at(L)], s.BFAKT[at(L)], s.PROZRATE[at(L)], a, b, c);
+}
+
+// Fixed exchange of layer 1 with the whole input: the layer again from the
+// start of the step, by the solver.
+bool restart_layer1(const Pass& p, double inflow) {
+  SoilStepState& s = g_step;
+  BODSCH_RECORD& o = *s.objects[0];
+  s.BFAKT[0] = s.BFTMP[0];
+  o.SKALY_CALC[0] = inflow;
+  o.SKALY_CALC[1] = 0.0;
+  s.ISSETPROZRATE[0] = true;
+  return solve(p, 1, false);
+}
+
+}  // namespace
+
+SoilStepState& soil_step_state() { return g_step; }
+void soil_step_reset() { g_step = SoilStepState(); }
+
+bool BF_TESTOUT_LAYER(int32_t unit, std::string_view text, std::string_view kensys, int32_t hydrotope,
+                      std::string_view label, int32_t step, int32_t layer, double dicke, double bftmp, double bfakt,
+                      const BfRates& rates, double a, double b, double c) {
+  std::string line;
+  if (!is_blank_text(text)) {
+    line = " ";
+    line += text;
+    unit_write_line(unit, line);
+    line.clear();
+  }
+  put_X(line, 1);
+  put_A(line, kensys, 4);
+  put_X(line, 1);
+  put_I(line, hydrotope, 4);
+  put_X(line, 1);
+  put_A(line, label, 3);
+  put_X(line, 1);
+  put_I(line, layer, 3);
+  const double dt = static_cast<double>(step);
+  double amounts = 0.0;
+  const auto real = [&](double v) {
+    put_X(line, 1);
+    put_F(line, v, 12, 6);
+  };
+  real(bfakt / (dicke * 1000.0));
+  real(bftmp / 1000.0);
+  real(bfakt / 1000.0);
+  real(a);
+  real(b * dt / 1000.0);
+  real(c);
+  for (double r : rates) {
+    real(r * dt / 1000.0);
+    amounts += r * dt / 1000.0;
+  }
+  real(bfakt / 1000.0 - (bftmp / 1000.0 + b * dt / 1000.0 + amounts));
+  unit_write_line(unit, line);
+  return true;
+}
+
+bool BF_STEP(const BfStepInput& in, BfStepResult& out) {
+  out = BfStepResult{};
+  SoilStepState& s = g_step;
+  s.upward_pass = false;
+  const SoilCalibrationState& cal = soil_calibration_state();
+  const SoilLayersState& sw = soil_layers_state();
+  const RunContext& rc = run_context();
+  const int32_t NL = in.NL;
+  // The calibration, the lateral inflows and the factors know three layers.
+  if (NL < 1 || NL > BF_STEP_MAX_LAYERS) return refuse(in, "number of soil layers " + std::to_string(NL) + " not 1..3");
+  if (in.step <= 0) return refuse(in, "time step not above 0");
+  if (in.BF == nullptr) return refuse(in, "no soil-moisture table");
+  BfMoistureTable& bf = *in.BF;
+
+  Pass p{in, cal};
+  p.bfout = sw.bfout;
+  p.bffktout = sw.bffktout;
+  if (p.bfout && !unit_is_connected(BF_TESTOUT_UNIT)) BF_TESTOUT(BF_TESTOUT_UNIT);
+  const double dt = static_cast<double>(in.step);
+  for (int32_t L = 1; L <= BF_STEP_MAX_LAYERS; ++L)
+    p.QL[at(L)] = rc.soil_interconnected || in.lateral_switch ? 1000.0 * in.lateral[at(L)] / dt : 0.0;
+  p.Pr = 1000.0 * in.P / dt;
+  const double Ph = 3600.0 * in.P / dt;  // [mm/h]
+  p.Tp = 1000.0 * in.R / dt;
+  const double E0 = std::max(in.R, in.Q);
+  double E = E0;
+  if (rc.soil_evaporation_mode == 2) {
+    E = E0 * (86400.0 / dt) * std::exp(-0.6 * static_cast<double>(in.lai));
+  } else if (rc.soil_evaporation_mode == 4) {
+    E = E0 * (1.0 - static_cast<double>(in.coverage) / 100.0);
+  }
+  p.Ep = 1000.0 * E / dt;
+  const bool limited = cal.BF_CALC_POTINF != 0 || !(Ph < static_cast<double>(in.INKF[0]));
+  const int32_t option = cal.BF_CALC_OPTION;
+
+  // Layer parameters.
+  const double g = in.slope;
+  const double slope_share = g / std::sqrt(g * g + 1.0);
+  double maxinf = 0.0;
+  bool any_recalc = false;
+  for (int32_t L = 1; L <= NL; ++L) {
+    const size_t k = at(L);
+    double kf = static_cast<double>(in.INKF[k] * cal.BF_FAKTOR_KF[k]);
+    double ki = 0.0;
+    if (L == 1) {
+      kf *= pattern(cal.BF_FAKTOR_KF1JGG, in.month);
+      const double T = static_cast<double>(in.T);
+      double r = 0.0;
+      bool frozen = true;
+      if (T <= cal.BF_KFTEMP_E) {
+        r = 0.995;
+        kf *= static_cast<double>(1.0f - 0.995f);
+      } else if (T <= cal.BF_KFTEMP_A) {
+        r = std::min(0.995, (T - cal.BF_KFTEMP_A) / (cal.BF_KFTEMP_E - cal.BF_KFTEMP_A));
+        kf *= 1.0 - r;
+      } else {
+        frozen = false;
+      }
+      double mi = static_cast<double>(in.INMAXINF[0] * cal.BF_FAKTOR_MAXINF);
+      if (mi < kf || frozen) mi = kf;
+      ki = static_cast<double>(in.INKF[0]) * slope_share * static_cast<double>(cal.BF_FAKTOR_KFINT[0]) *
+           pattern(cal.BF_FAKTOR_KF1INTJGG, in.month) * static_cast<double>(in.kfint1_factor);
+      if (cal.BF_KFINT1_TIMES_KF1) ki *= static_cast<double>(cal.BF_FAKTOR_KF[0]);
+      if (frozen) ki *= 1.0 - r;
+      maxinf = mi * 1000.0 / 3600.0;
+    } else if (L == 2) {
+      kf *= pattern(cal.BF_FAKTOR_KF2JGG, in.month);
+      if (in.layer2_interflow)
+        ki = static_cast<double>(in.INKF[1]) * slope_share * static_cast<double>(cal.BF_FAKTOR_KFINT[1]) *
+             pattern(cal.BF_FAKTOR_KF2INTJGG, in.month) * static_cast<double>(in.kfint2_factor);
+    } else {
+      kf *= pattern(cal.BF_FAKTOR_KF3JGG, in.month) * static_cast<double>(in.kf3_factor);
+    }
+    s.KFEXX[k] = kf * 1000.0 / 3600.0;
+    s.KFINT[k] = ki * 1000.0 / 3600.0;
+    s.MAXKAP[k] = static_cast<double>(in.INMAXKAP[k]) * 1000.0 / 3600.0;
+    s.WP[k] = static_cast<double>(in.INWP[k]) * 1000.0;
+    s.FK[k] = static_cast<double>(in.INFK[k]) * 1000.0;
+    s.GPV[k] = static_cast<double>(in.INGPV[k]) * 1000.0;
+    s.DICKE[k] = static_cast<double>(in.INDICKE[k]);
+    if (cal.BF_USE_DICKE_FACTOR) s.DICKE[k] *= static_cast<double>(cal.BF_FAKTOR_DICKE[k]);
+    if (!(s.DICKE[k] > 0.0)) return refuse(in, "layer " + std::to_string(L) + " has no thickness");
+    s.BFAKT[k] = bf[k][1] * s.DICKE[k] * 1000.0;
+    s.BFTMP[k] = s.BFAKT[k];
+    BODSCH_RECORD* o = BODSCH_GET(in.BODSCHID[k]);
+    if (o == nullptr) return refuse(in, "layer " + std::to_string(L) + " has no soil-layer object");
+    s.objects[k] = o;
+    any_recalc = any_recalc || o->ISRECALC;
+    // The infiltration table of the top layer is relative to the scale its
+    // build gave it: the maximum infiltration, plus kf where infiltration
+    // adds the kf.
+    o->SKALY_BASIC[0] = L == 1 && cal.BF_INF_PLUS_KF ? maxinf + s.KFEXX[0] : maxinf;
+    o->SKALY_BASIC[1] = s.KFEXX[k];
+    o->SKALY_BASIC[2] = s.KFINT[k];
+  }
+
+  // Functions of the layers not built yet.
+  if (any_recalc) {
+    for (int32_t L = 1; L <= NL; ++L) {
+      const size_t k = at(L);
+      BODSCH_RECORD& o = *s.objects[k];
+      if (!o.ISRECALC) continue;
+      BfLayerFunctionInput f;
+      f.layer = L;
+      f.kind = in.BOART[k];
+      f.dicke = s.DICKE[k];
+      f.wp = s.WP[k];
+      f.fk = s.FK[k];
+      f.gpv = s.GPV[k];
+      f.ptaw = static_cast<double>(in.p);
+      f.maxinf = maxinf;
+      f.kfexx = s.KFEXX[k];
+      f.kfint = s.KFINT[k];
+      f.maxkap = s.MAXKAP[k];
+      f.interflow_by_kind = in.interflow_by_kind;
+      f.layer2_interflow = in.layer2_interflow;
+      if (!bf_build_layer_functions(o, f)) return refuse(in, "soil-water functions of layer " + std::to_string(L));
+    }
+  }
+
+  // Downward pass.
+  bool restricted = false;
+  for (int32_t L = 1; L <= NL; ++L) {
+    const size_t k = at(L);
+    BODSCH_RECORD& o = *s.objects[k];
+    o.SKALY_CALC[0] = 0.0;
+    for (int32_t f = 1; f <= BF_NFKT; ++f) o.SKALY_CALC[at(f) + 1] = o.SKALY_BASIC[at(f)];
+    s.ISSETPROZRATE.fill(false);
+    int32_t d = 2;
+    if (L == 1) {
+      if (limited) {
+        o.SKALY_CALC[1] = o.SKALY_BASIC[0];
+      } else {
+        o.SKALY_CALC[0] = p.Pr;
+        o.SKALY_CALC[1] = 0.0;
+        s.ISSETPROZRATE[0] = true;
+      }
+      o.SKALY_CALC[0] += p.QL[0];
+      o.SKALY_CALC[5] = p.Ep;
+    } else {
+      const BfRates& above = s.PROZRATE[at(L - 1)];
+      double x = std::fabs(above[1]) - std::fabs(above[3]);
+      d = x >= 0.0 ? 2 : 4;
+      if (cal.BF_CALC_STAU == 0 && s.KFEXX[k] <= x) {
+        x = s.KFEXX[k];
+        restricted = true;
+      }
+      o.SKALY_CALC[1] = x;
+    }
+    if (L == 2) {
+      o.SKALY_CALC[6] = std::max(0.0, p.Tp - std::fabs(s.PROZRATE[0][4]));
+      o.SKALY_CALC[0] += p.QL[1];
+    } else if (L == 3) {
+      o.SKALY_CALC[0] += p.QL[2];
+    }
+    if (p.bffktout) write_tables(p, L);
+    if (!solve(p, L, explicit_down(option, L, restricted, p))) return false;
+    if (L == 1 && limited && (std::fabs(s.PROZ[0]) > p.Pr || in.fixed_input)) {
+      if (!restart_layer1(p, p.Pr + p.QL[0])) return false;
+    }
+    if (s.ISSETPROZRATE[0]) s.PROZ[0] = (L == 1 ? p.Pr : o.SKALY_CALC[0]) * SIGN[0];
+    if (std::fabs(s.PROZ[6]) > 0.0) restricted = true;
+    settle_rates(L, d);
+    if (p.bfout) {
+      const bool top = L == 1;
+      if (!test_record(p, top ? in.AKTDATUM : std::string_view(), "o_u", L, top ? in.P : 0.0, p.QL[k],
+                       top ? p.Pr - std::fabs(s.PROZRATE[0][0]) : 0.0))
+        return false;
+    }
+  }
+
+  // Upward pass: a layer whose water the layer below did not take is
+  // computed again with that exchange fixed.
+  if (restricted && NL > 1) {
+    s.upward_pass = true;
+    for (int32_t L = NL - 1; L >= 1; --L) {
+      const size_t k = at(L);
+      BODSCH_RECORD& o = *s.objects[k];
+      const BfRates& below = s.PROZRATE[at(L + 1)];
+      const BfRates& own = s.PROZRATE[k];
+      const double x = std::fabs(own[1]) - std::fabs(own[3]);
+      if (!(std::fabs(below[0] - x) * dt > 0.001 || std::fabs(below[6]) > 0.0)) continue;
+      s.BFAKT[k] = s.BFTMP[k];
+      o.SKALY_CALC[0] = 0.0;
+      s.ISSETPROZRATE.fill(false);
+      int32_t d = x >= 0.0 ? 2 : 4;
+      bool limited_up = false;
+      if (L == 1) {
+        if (cal.BF_CALC_POTINF == 0 && !(s.KFEXX[0] < p.Pr)) {
+          o.SKALY_CALC[0] = p.Pr;
+          o.SKALY_CALC[1] = 0.0;
+          s.ISSETPROZRATE[0] = true;
+        } else {
+          limited_up = true;
+          o.SKALY_CALC[1] = o.SKALY_BASIC[0];
+        }
+        o.SKALY_CALC[0] += p.QL[0];
+        o.SKALY_CALC[5] = o.SKALY_BASIC[4] * std::max(0.0, p.Ep - std::fabs(s.PROZRATE[1][5]));
+      } else {
+        const BfRates& above = s.PROZRATE[at(L - 1)];
+        double y = std::fabs(above[1]) - std::fabs(above[3]);
+        d = y >= 0.0 ? 2 : 4;
+        if (cal.BF_CALC_STAU == 0 && s.KFEXX[k] <= y) y = s.KFEXX[k];
+        o.SKALY_CALC[1] = y;
+      }
+      const double exchange = below[0];  // taken by the layer below (signed)
+      o.SKALY_CALC[0] -= exchange;
+      o.SKALY_CALC[2] = 0.0;
+      o.SKALY_CALC[4] = 0.0;
+      s.ISSETPROZRATE[1] = d == 2;
+      s.ISSETPROZRATE[3] = d == 4;
+      if (L == 2) o.SKALY_CALC[6] = std::max(0.0, p.Tp - std::fabs(s.PROZRATE[0][4])) * o.SKALY_BASIC[5];
+      if (p.bffktout) write_tables(p, L);
+      const double returned = std::fabs(below[6]);
+      o.SKALY_CALC[0] += returned + (L == 2 ? p.QL[1] : 0.0) + (L == 3 ? p.QL[2] : 0.0);
+      if (!solve(p, L, explicit_up(option, L, p))) return false;
+      if (L == 1 && limited_up && (std::fabs(s.PROZ[0]) > p.Pr || in.fixed_input)) {
+        double inflow = p.Pr + std::fabs(s.PROZRATE[1][6]);
+        if (s.ISSETPROZRATE[1]) inflow -= s.PROZRATE[1][0];
+        if (s.ISSETPROZRATE[3]) inflow -= s.PROZRATE[1][0];
+        if (!restart_layer1(p, inflow + p.QL[0])) return false;
+      }
+      if (s.ISSETPROZRATE[0]) s.PROZ[0] = (L == 1 ? p.Pr : o.SKALY_CALC[0]) * SIGN[0];
+      if (s.ISSETPROZRATE[1]) s.PROZ[1] = std::fabs(exchange) * SIGN[1];
+      if (s.ISSETPROZRATE[3]) s.PROZ[3] = std::fabs(exchange) * SIGN[3];
+      settle_rates(L, d);
+      if (p.bfout) {
+        const bool top = L == 1;
+        if (!test_record(p, std::string_view(), "u_o", L, top ? in.P : 0.0, p.QL[k],
+                         top ? p.Pr - std::fabs(s.PROZRATE[0][0]) : 0.0))
+          return false;
+      }
+    }
+  }
+
+  // Results.
+  const double mm = dt / 1000.0;
+  for (int32_t L = 1; L <= NL; ++L) bf[at(L)][0] = s.BFAKT[at(L)] / 1000.0 / s.DICKE[at(L)];
+  const BfRates& top = s.PROZRATE[0];
+  out.surface_excess = std::max(0.0, p.Pr - std::fabs(top[0])) * mm;
+  out.overflow = std::fabs(top[6]) * mm;
+  const BfRates& bottom = s.PROZRATE[at(NL)];
+  out.percolation = (std::fabs(bottom[1]) - std::fabs(bottom[3])) * mm;
+  for (int32_t L = 1; L <= NL; ++L) {
+    out.evaporation += std::fabs(s.PROZRATE[at(L)][4]);
+    out.transpiration += std::fabs(s.PROZRATE[at(L)][5]);
+  }
+  out.evaporation *= mm;
+  out.transpiration *= mm;
+  out.infiltration = std::fabs(top[0]) * mm;
+  out.interflow1 = std::fabs(top[2]) * mm;
+  out.interflow2 = NL >= 2 ? std::fabs(s.PROZRATE[1][2]) * mm : 0.0;
+  if (p.bfout) {
+    for (int32_t L = 1; L <= NL; ++L) {
+      const double a = L == 1 ? in.P : 0.0;
+      const double b = L <= 2 ? p.QL[at(L)] : 0.0;
+      const double c = L == 1 ? out.surface_excess : 0.0;
+      if (!test_record(p, std::string_view(), "erg", L, a, b, c)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace qx

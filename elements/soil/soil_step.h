@@ -1,0 +1,95 @@
+// The soil-moisture step of a hydrotope's layers over one time step:
+// infiltration into the top layer, percolation and capillary rise between
+// layers, interflow, evaporation from the top layer, transpiration from the
+// second layer and overflow of saturated layers. Each layer is one storage
+// solved with its soil-water functions (elements/soil/soil_functions.h); a
+// downward pass over the layers is followed by an upward pass when a layer
+// could not pass on its water. Storage in um, rates in um/s inside.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "elements/soil/soil_functions.h"
+#include "elements/soil/soil_types.h"
+
+namespace qx {
+
+inline constexpr int32_t BF_STEP_MAX_LAYERS = 3;  // layers the calibration knows
+
+// Soil moisture of each layer [mm/m]: [L-1][1] the start of the step
+// (read), [L-1][0] its end (written).
+using BfMoistureTable = std::array<std::array<double, 2>, BOD_MAX_LAYERS>;
+
+struct BfStepInput {
+  std::string_view AKTDATUM;                                  // date text of the step (test output only)
+  int32_t month = 1;                                          // 1..12
+  int32_t step = 0;                                           // [s]
+  std::string_view KENSYS;                                    // catchment key
+  int32_t hydrotope = 0;                                      // number within the catchment (messages, test output)
+  std::array<int32_t, BOD_MAX_LAYERS> BODSCHID{};             // soil-layer object of each layer
+  int32_t NL = 0;                                             // number of layers 1..3
+  double slope = 0.0;                                         // slope of the hydrotope times 100
+  std::array<float, BOD_MAX_LAYERS> INDICKE{};                // [m]
+  std::array<int32_t, BOD_MAX_LAYERS> BOART{};                // soil kind 1..6
+  std::array<float, BOD_MAX_LAYERS> INWP{}, INFK{}, INGPV{};  // [mm/m]
+  BfMoistureTable* BF = nullptr;
+  bool interflow_by_kind = false;
+  bool layer2_interflow = false;
+  bool fixed_input = false;  // layer 1 takes the whole input as fixed inflow
+  float kfint1_factor = 1.0f, kfint2_factor = 1.0f, kf3_factor = 1.0f;
+  std::array<double, BF_STEP_MAX_LAYERS> lateral{};  // lateral inflow of layers 1..3 [mm]
+  bool lateral_switch = false;
+  double P = 0.0;                                                    // water reaching the soil surface [mm]
+  double Q = 0.0;                                                    // potential evapotranspiration less interception evaporation [mm]
+  double R = 0.0;                                                    // potential evapotranspiration of the land use [mm]
+  float T = 0.0f;                                                    // air temperature [degC]
+  float coverage = 0.0f;                                             // [%]
+  float lai = 0.0f;                                                  // [-]
+  float p = 0.0f;                                                    // depletion fraction [-]
+  std::array<float, BOD_MAX_LAYERS> INMAXINF{}, INKF{}, INMAXKAP{};  // [mm/h]
+};
+
+// The step's amounts [mm].
+struct BfStepResult {
+  double surface_excess = 0.0;  // input not infiltrated
+  double overflow = 0.0;        // overflow of layer 1
+  double evaporation = 0.0;
+  double transpiration = 0.0;
+  double infiltration = 0.0;  // into layer 1
+  double interflow1 = 0.0;
+  double interflow2 = 0.0;
+  double percolation = 0.0;  // net out of the lowest layer (negative: rise)
+};
+
+// Scratch values of one call.
+struct SoilStepState {
+  std::array<double, BOD_MAX_LAYERS> KFEXX{}, KFINT{}, MAXKAP{};  // [um/s]
+  std::array<double, BOD_MAX_LAYERS> WP{}, FK{}, GPV{};           // [um/m]
+  std::array<double, BOD_MAX_LAYERS> DICKE{};                     // [m]
+  std::array<double, BOD_MAX_LAYERS> BFAKT{}, BFTMP{};            // [um]
+  std::array<BfRates, BOD_MAX_LAYERS> PROZRATE{};                 // [L-1][f-1] [um/s]
+  BfRates PROZ{};                                                 // [um/s]
+  std::array<bool, BF_NFKT> ISSETPROZRATE{};
+  std::array<BODSCH_RECORD*, BOD_MAX_LAYERS> objects{};
+  // The solver's views of each layer's tables, made once per object.
+  std::array<StorageTables, BOD_MAX_LAYERS> tables{};
+  std::array<const BODSCH_RECORD*, BOD_MAX_LAYERS> tables_of{};
+  bool upward_pass = false;  // the last call ran the upward pass
+};
+
+SoilStepState& soil_step_state();
+void soil_step_reset();
+
+// One step of the layers. False when the solver fails (`BF` not updated),
+// and, with a log ERROR naming the catchment and the hydrotope, when the
+// layer count is not 1..3, a thickness is not above 0, a layer object is
+// missing or the functions cannot be built.
+bool BF_STEP(const BfStepInput& in, BfStepResult& out);
+
+// One record of the soil test file.
+bool BF_TESTOUT_LAYER(int32_t unit, std::string_view text, std::string_view kensys, int32_t hydrotope,
+                      std::string_view label, int32_t step, int32_t layer, double dicke, double bftmp, double bfakt,
+                      const BfRates& rates, double a, double b, double c);
+
+}  // namespace qx

@@ -1,0 +1,126 @@
+// The step components of the hydrotopes: depression storage, the layer
+// acceptance of a receiving hydrotope and the depth-to-flow factor.
+#include <gtest/gtest.h>
+
+#include "elements/hydrotope/hydrotope_run.h"
+#include "elements/hydrotope/hydrotope_fixture.h"
+#include "network/run_context.h"
+
+namespace qx::test {
+namespace {
+
+class HydrotopeComponents : public HydrotopeTest {
+ protected:
+  // n bare records of kind 2, each its own computed record.
+  void records(int32_t n) {
+    hydrotope_run_reset();
+    ASSERT_TRUE(EFL_ALLOCATE(n, 0, 43));
+    for (int32_t i = 1; i <= n; ++i) {
+      EflLine a;
+      a.slot = a.iefl = EFL_NEWID();
+      a.hrukind = 2;
+      ASSERT_EQ(EFL_BUILDHRU(a), 1);
+      EFL_GET(i)->IEFLVAL = i;
+      EFL_GET(i)->HRUKIND = 2;
+      EFL_GET(i)->LACTIVE = true;
+    }
+  }
+};
+
+TEST_F(HydrotopeComponents, DepressionOverflowAndRetention) {
+  records(1);
+  const std::array<float, 3> smuld = {2.0f, 4.0f, 6.0f};
+  struct Case {
+    std::array<float, 3> content;
+    double w, overflow, retained;
+  };
+  const std::vector<Case> cases = {
+      // Empty classes 2, 4, 6 mm and W 3: overflow (1+0+0)/3, retention (2+3+3)/3.
+      {{0, 0, 0}, 3.0, 1.0 / 3.0, 8.0 / 3.0},
+      {{0, 0, 0}, 0.0, 0.0, 0.0},
+      // Full classes: all of W overflows.
+      {{2, 4, 6}, 5.0, 5.0, 0.0},
+      // Free 1, 2, 3 mm and W 2.5: overflow (1.5+0.5+0)/3, retention (1+2+2.5)/3.
+      {{1, 2, 3}, 2.5, 2.0 / 3.0, 5.5 / 3.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.w);
+    EFL_RECORD& h = *EFL_GET(1);
+    for (size_t j = 0; j < 3; ++j) h.SUNVAB[j] = {c.content[j], 9.0f};
+    double retained = -1.0;
+    EXPECT_NEAR(EFL_DEPRESSION(1, c.w, smuld, retained), c.overflow, 1e-6);
+    EXPECT_NEAR(retained, c.retained, 1e-6);
+    for (size_t j = 0; j < 3; ++j) EXPECT_EQ(h.SUNVAB[j][0], c.content[j]);
+  }
+}
+
+TEST_F(HydrotopeComponents, DepressionClassesFollowThePreviousStep) {
+  records(3);
+  const std::array<float, 3> smuld = {2.0f, 4.0f, 6.0f};
+  for (int32_t i = 1; i <= 3; ++i)
+    for (auto& c : EFL_GET(i)->SUNVAB) c = {7.0f, 1.0f};
+  EFL_GET(2)->HRUKIND = 1;  // another method: untouched
+  EFL_GET(3)->IEFLVAL = 1;  // merged into record 1
+  EFL_RECORD& h = *EFL_GET(1);
+  // Start 1 + 3 - 1.5 = 2.5 in each class, held to the capacity 2 in class 1.
+  for (int k = 0; k < 3; ++k) EFL_SUMDEPRESSION(3, 1, 3.0f, 1.5f, smuld);
+  EXPECT_EQ(h.SUNVAB[0][0], 2.0f);
+  EXPECT_EQ(h.SUNVAB[1][0], 2.5f);
+  EXPECT_EQ(h.SUNVAB[2][0], 2.5f);
+  EXPECT_EQ(EFL_GET(2)->SUNVAB[0][0], 7.0f);
+  EXPECT_EQ(EFL_GET(3)->SUNVAB[0][0], 7.0f);
+  // Evaporation above content and rain: 0, never below.
+  EFL_SUMDEPRESSION(3, 1, 0.5f, 4.0f, smuld);
+  for (size_t j = 0; j < 3; ++j) EXPECT_EQ(h.SUNVAB[j][0], 0.0f);
+  EFL_GET(1)->LACTIVE = false;
+  EFL_SUMDEPRESSION(1, 1, 3.0f, 0.0f, smuld);
+  EXPECT_EQ(h.SUNVAB[0][0], 0.0f);
+}
+
+TEST_F(HydrotopeComponents, LayerAcceptanceFallsToZeroAtThePoreVolume) {
+  records(1);
+  EFL_RECORD& r = *EFL_GET(1);
+  struct Case {
+    float wp, gpv;
+    double bf;
+    bool first;
+    float factor;
+  };
+  const std::vector<Case> cases = {
+      // Threshold 0.99*100 = 99: (400-99)/(400-99) at 99 … here at or below.
+      {100, 400, 99.0, true, 1.0f},
+      // (400-250.5)/(400-99) = 149.5/301.
+      {100, 400, 250.5, true, 149.5f / 301.0f},
+      {100, 400, 400.0, true, 0.0f},
+      // Above the pore volume: 0, not negative.
+      {100, 400, 450.0, true, 0.0f},
+      // Later pass: threshold min(99, 0.9*100=90) = 90 → (100-95)/(100-90).
+      {100, 100, 95.0, false, 0.5f},
+      // First pass with the same values: threshold 99 → (100-95)/… not above: 1.
+      {100, 100, 95.0, true, 1.0f},
+      // Pore volume not above the threshold, moisture above it: nothing accepted.
+      {100, 90, 99.5, true, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bf);
+    r.WP[1] = c.wp;
+    r.GPV[1] = c.gpv;
+    r.BF[1] = {-5.0, c.bf};
+    EXPECT_NEAR(EFL_LAYERVALUES(1, 2, c.first), c.factor, 1e-6f);
+  }
+  EXPECT_EQ(EFL_LAYERVALUES(0, 1, true), 1.0f);
+}
+
+TEST_F(HydrotopeComponents, UnitFactorTurnsDepthsIntoFlows) {
+  records(1);
+  run_context_fill().dtsec = 3600;
+  EFL_GET(1)->AE = 36.0f;
+  // 36 ha / (3600 * 6 / 60) = 0.1: 1 mm on 36 ha in an hour is 0.1 m3/s.
+  EXPECT_FLOAT_EQ(EFL_UNITFACTOR(1, 1), 0.1f);
+  EXPECT_FLOAT_EQ(EFL_UNITFACTOR(1, 0), 10.0f);
+  EXPECT_NEAR(EFL_UNITFACTOR(1, 1) * EFL_UNITFACTOR(1, 0), 1.0f, 1e-6f);
+  run_context_reset();
+}
+
+}  // namespace
+}  // namespace qx::test

@@ -1,0 +1,211 @@
+// The end-of-step commit of the hydrotopes, their state blocks, the
+// start-moisture update and the crop-water values of a catchment.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/unit_table.h"
+#include "elements/hydrotope/hydrotope_run.h"
+#include "elements/hydrotope/hydrotope_fixture.h"
+#include "network/module_objects.h"
+#include "network/system_state_file.h"
+
+namespace qx::test {
+namespace {
+
+class HydrotopeStates : public HydrotopeTest {
+ protected:
+  void SetUp() override {
+    HydrotopeTest::SetUp();
+    state_file_reset();
+    StateRecordOps& io = state_record_ops();
+    io.STATE_BLOCK = [](std::string_view key, FixedText<17>& text) { return STATE_BLOCK(key, text); };
+    io.STATE_ERROR = [] { return STATE_ERROR(); };
+  }
+  void TearDown() override {
+    state_record_ops() = StateRecordOps{};
+    state_file_reset();
+    HydrotopeTest::TearDown();
+  }
+  // n records of catchment 1 with `layers` layers of WP 100, FK 300, GPV 450.
+  void records(int32_t n, int32_t layers = 3) {
+    ASSERT_TRUE(build_records(n, [n](EflLine& a, int32_t i) {
+      a.aefrac = 1.0f / static_cast<float>(n);
+      a.hruid = i;
+    }));
+    for (int32_t i = 1; i <= n; ++i) {
+      EFL_RECORD& h = *EFL_GET(i);
+      h.NLAYER = layers;
+      h.IEFLVAL = i;
+      uniform_layers(h, layers);
+    }
+    catchment_one_slots(n);
+  }
+  void sub_areas(EFL_RECORD& h, int32_t n) {
+    h.NCWR = n;
+    h.ICWR = 1;
+    for (int32_t j = 0; j < n; ++j) {
+      h.PTRCWR.push_back(std::make_unique<CWR_RECORD>());
+      h.PTRCWR.back()->SHARE = 1.0f / static_cast<float>(n);
+    }
+  }
+};
+
+TEST_F(HydrotopeStates, CommitMovesEveryLayerAndTheSubAreas) {
+  records(2, 6);
+  EFL_RECORD& h = *EFL_GET(1);
+  sub_areas(h, 3);
+  EFL_GET(2)->LACTIVE = false;
+  for (size_t l = 0; l < 6; ++l) h.BF[l] = {100.0 + static_cast<double>(l), 1.0};
+  h.INTC = {2.0, 0.0};
+  h.SUMMERUNOFF = {5.0, 4.0};
+  h.SUNVAB[2] = {3.0f, 0.0f};
+  h.UF_BAS2[4] = {7.0f, 0.0f};
+  h.WL_M = {1.5f, 1.0f};
+  h.PTRCWR[1]->bf(3, 1) = 42.0;
+  h.PTRCWR[2]->bf(6, 1) = 43.0;  // a profile layer below the root zone
+  EFL_GET(2)->BF[0] = {9.0, 1.0};
+  const std::vector<int32_t> turns = {2, 3, 1, 2};
+  for (int32_t t : turns) {
+    ASSERT_TRUE(EFL_STATE_WRITE(1, "A001", false, false, 1, 2));
+    EXPECT_EQ(h.ICWR, t);
+  }
+  for (size_t l = 0; l < 6; ++l) EXPECT_EQ(h.BF[l][1], 100.0 + static_cast<double>(l)) << l;
+  EXPECT_EQ(h.INTC[1], 2.0);
+  EXPECT_EQ(h.SUMMERUNOFF[1], 5.0);
+  EXPECT_EQ(h.SUNVAB[2][1], 3.0f);
+  EXPECT_EQ(h.UF_BAS2[4][1], 7.0f);
+  EXPECT_EQ(h.WL_M[1], 1.5f);
+  EXPECT_EQ(h.PTRCWR[1]->bf(3, 2), 42.0);
+  EXPECT_EQ(h.PTRCWR[2]->bf(6, 2), 43.0);
+  EXPECT_EQ(EFL_GET(2)->BF[0][1], 1.0);  // inactive: untouched
+  EXPECT_TRUE(EFL_STATE_WRITE(1, "A001", false, false, 1, 0));
+}
+
+TEST_F(HydrotopeStates, BlocksAreWrittenAndReadBack) {
+  records(12);
+  // Slot 7 of catchment A012 with two crop-water objects; slot 8 inactive.
+  EFL_RECORD& h = *EFL_GET(7);
+  sub_areas(h, 2);
+  EFL_GET(8)->LACTIVE = false;
+  for (size_t l = 0; l < 6; ++l) h.BF[l] = {10.0 + static_cast<double>(l), 20.0 + static_cast<double>(l)};
+  h.PTRCWR[0]->bf(1, 1) = 123.25;
+  h.PTRCWR[1]->bf(6, 2) = -4.5;
+  h.INTC = {0.125, 0.25};
+  h.SUMMEUIS = {1.0e-3, 2.0e5};
+  h.SUNVAB[1] = {1.5f, 2.5f};
+  const EFL_RECORD saved_bf = [&] {
+    EFL_RECORD c;
+    c.BF = h.BF;
+    c.INTC = h.INTC;
+    c.SUMMEUIS = h.SUMMEUIS;
+    c.SUNVAB = h.SUNVAB;
+    return c;
+  }();
+  const std::string path = dir_.write("state.txt", "");
+  STATE_MODE_WRITE();
+  ASSERT_EQ(STATE_OPEN(222, path, 3), 1);
+  ASSERT_TRUE(EFL_STATE_IO(1, "A012", 7, 2));
+  FILE_CLOSE(222);
+  const std::string text = TempDir::read(path);
+  // 1 + 2 BF + 4 BFcwr + 1 Intc + 16 sums + 2 SUNVAB + 2 CWR, then slot 8's line.
+  std::vector<std::string> lines;
+  for (size_t p = 0, q; (q = text.find('\n', p)) != std::string::npos; p = q + 1) {
+    std::string l = text.substr(p, q - p);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+  }
+  ASSERT_EQ(lines.size(), 29u);
+  EXPECT_EQ(lines[0], "[A012EFL7]");
+  EXPECT_EQ(lines[1].substr(0, 17), "BF               ");
+  EXPECT_EQ(lines[1].size(), 17u + 6 * 21);
+  // Each value: a blank, then 20 columns holding the 19 characters of ES20.13.
+  EXPECT_EQ(lines[1].substr(17),
+            "  1.0000000000000E+01  1.1000000000000E+01  1.2000000000000E+01  1.3000000000000E+01"
+            "  1.4000000000000E+01  1.5000000000000E+01");
+  EXPECT_EQ(lines[3].substr(0, 5), "BFcwr");
+  EXPECT_EQ(lines[7].substr(0, 4), "Intc");
+  EXPECT_EQ(lines[8].substr(0, 7), "SumNied");
+  EXPECT_EQ(lines[23].substr(0, 6), "SumUiS");
+  EXPECT_EQ(lines[24].substr(0, 6), "SUNVAB");
+  EXPECT_EQ(lines[26], "[CWR]");
+  EXPECT_EQ(lines[27], "[CWR]");
+  EXPECT_EQ(lines[28], "[A012EFL8]");
+
+  // Read back into cleared values.
+  h.BF = {};
+  h.INTC = {};
+  h.SUMMEUIS = {};
+  h.SUNVAB = {};
+  h.PTRCWR[0]->bf(1, 1) = 0.0;
+  h.PTRCWR[1]->bf(6, 2) = 0.0;
+  state_file_reset();
+  STATE_MODE_READ();
+  ASSERT_EQ(STATE_OPEN(222, path, 1), 1);
+  EXPECT_TRUE(EFL_STATE_IO(1, "A012", 7, 2));
+  FILE_CLOSE(222);
+  EXPECT_EQ(h.BF, saved_bf.BF);
+  EXPECT_EQ(h.INTC, saved_bf.INTC);
+  EXPECT_EQ(h.SUMMEUIS, saved_bf.SUMMEUIS);
+  EXPECT_EQ(h.SUNVAB, saved_bf.SUNVAB);
+  EXPECT_EQ(h.PTRCWR[0]->bf(1, 1), 123.25);
+  EXPECT_EQ(h.PTRCWR[1]->bf(6, 2), -4.5);
+
+  // A block of another name ends the transfer.
+  state_file_reset();
+  STATE_MODE_READ();
+  ASSERT_EQ(STATE_OPEN(222, path, 1), 1);
+  EXPECT_FALSE(EFL_STATE_IO(1, "A012", 8, 1));
+  FILE_CLOSE(222);
+
+  // A bad value line sets the error status: false, also for a hydrotope
+  // without crop-water objects.
+  state_file_reset();
+  STATE_MODE_WRITE();
+  const std::string path9 = dir_.write("state9.txt", "");
+  ASSERT_EQ(STATE_OPEN(222, path9, 3), 1);
+  ASSERT_TRUE(EFL_STATE_IO(1, "A012", 9, 1));
+  FILE_CLOSE(222);
+  std::string bad = TempDir::read(path9);
+  bad.replace(bad.find("SumExx "), 7, "SumExy ");
+  const std::string bad_path = dir_.write("bad.txt", bad);
+  clear_messages();
+  state_file_reset();
+  STATE_MODE_READ();
+  ASSERT_EQ(STATE_OPEN(222, bad_path, 1), 1);
+  EXPECT_FALSE(EFL_STATE_IO(1, "A012", 9, 1));
+  FILE_CLOSE(222);
+}
+
+TEST_F(HydrotopeStates, StartMoistureUpdateUsesTheUncalibratedLayers) {
+  records(1, 1);
+  EflCalibration& cal = hydrotope_state().cal;
+  cal.EFL_FACTORWP = 1.2f;
+  EflStartArgs a = hydrotope_start_args("A001", 0.5);
+  a.all_layers = true;
+  ASSERT_TRUE(EFL_START(a));
+  // Start: 0.5 × 320 = 160. Update 1.0: 320 (from WP 120, FK 320), once more
+  // the same, not from the stored WP 120 scaled again (144 + 180).
+  EXPECT_NEAR(EFL_GET(1)->BF[0][0], 160.0, 1e-4);
+  const std::array<float, 1> one = {1.0f};
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_TRUE(EFL_SETPARAM("A001", true, 1, 1, "BF0", one));
+    EXPECT_NEAR(EFL_GET(1)->BF[0][0], 320.0, 1e-4);
+    EXPECT_NEAR(EFL_GET(1)->BF[0][1], 320.0, 1e-4);
+    EXPECT_NEAR(EFL_GET(1)->BFSUM, 160.0, 1e-4);
+  }
+  // A fraction of 0: the least moisture, not 0.
+  const std::array<float, 1> zero = {0.0f};
+  ASSERT_TRUE(EFL_SETPARAM("A001", true, 1, 1, "BF0", zero));
+  EXPECT_EQ(EFL_GET(1)->BF[0][0], static_cast<double>(1e-6f));
+}
+
+TEST_F(HydrotopeStates, CatchmentWithoutHydrotopes) {
+  ASSERT_TRUE(EFL_ALLOCATE(1, 1, 43));
+  EXPECT_EQ(EFL_GETIDQ(1), 0.0f);
+  EXPECT_EQ(EFL_GETIAQ(1), 0.0f);
+  EXPECT_TRUE(EFL_CWRREADY(1));
+}
+
+}  // namespace
+}  // namespace qx::test

@@ -1,0 +1,196 @@
+// The hydrotope time step of a catchment without flow network: repeated
+// passes, sub-areas, skipped slots and the running sums.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "core/console.h"
+#include "core/file_units.h"
+
+#include "elements/hydrotope/hydrotope_run.h"
+#include "elements/hydrotope/hydrotope_fixture.h"
+#include "network/run_context.h"
+
+namespace qx::test {
+namespace {
+
+HruText line(const std::string& key, const std::string& share, int lnz) {
+  HruText h;
+  h.key = key;
+  h.share = share;
+  h.lnz = lnz;
+  return h;
+}
+
+class HydrotopeStep : public HydrotopeTest {
+ protected:
+  // Catchment A001 with hydrotopes of 40 % (land use 1) and 60 % (land use 2)
+  // on soil profile 1, started at 0.8 of field capacity.
+  void catchment() {
+    hydrotope_run_reset();
+    load(efl13({settings_line("A001", 0, 1, 0)}, {hru_line(line("A001", "40.0", 1)), hru_line(line("", "60.0", 2))}));
+    ASSERT_TRUE(aggregate("A001"));
+    run_context_fill().dtsec = 3600;
+    EflStartArgs s = hydrotope_start_args("A001", 0.8, false, {1.0f, 2.0f, 3.0f});
+    ASSERT_TRUE(EFL_START(s));
+    ASSERT_EQ(s.nhru, 2);
+    first_ = s.ifirst;
+  }
+  EflStepArgs step() {
+    EflStepArgs a = june_step_args("A001", first_, 2, 3600, "20200615 12:00:00");
+    a.smuld = {1.0f, 2.0f, 3.0f};
+    a.pbrutto = 4.0;
+    a.pnet = 4.0f;
+    a.epot = 0.3f;
+    return a;
+  }
+  void TearDown() override {
+    run_context_reset();
+    HydrotopeTest::TearDown();
+  }
+  int32_t first_ = 0;
+};
+
+// Soil moisture, storages, step values and sums of a record, as bytes.
+std::vector<double> values(const EFL_RECORD& h) {
+  std::vector<double> v = {h.INTC[0], h.ETINTC, h.RUNOFF, h.EXCESS, h.ETACT, h.EVASOIL, h.TRANSP, h.INFIL,
+                           h.DINT1, h.DINT2, h.DBAS1, h.DBAS2, h.BFSUM, h.SUMMENIED[0], h.SUMMEETA[0],
+                           h.SUMMERUNOFF[0], h.SUMMEDURCHNIED[0], h.SUMMEINT[0], h.SUMMEEXX[0]};
+  for (const auto& b : h.BF) v.push_back(b[0]);
+  return v;
+}
+
+TEST_F(HydrotopeStep, ARepeatedPassGivesTheSameResult) {
+  catchment();
+  EflStepArgs a = step();
+  ASSERT_TRUE(EFL_STEP(a));
+  const auto h1 = values(*EFL_GET(first_)), h2 = values(*EFL_GET(first_ + 1));
+  const double runoff = a.sumrunoff, eta = a.sumeta, bf = a.sumbf;
+  EflStepArgs b = step();
+  b.first_pass = false;
+  ASSERT_TRUE(EFL_STEP(b));
+  EXPECT_EQ(std::memcmp(values(*EFL_GET(first_)).data(), h1.data(), h1.size() * sizeof(double)), 0);
+  EXPECT_EQ(std::memcmp(values(*EFL_GET(first_ + 1)).data(), h2.data(), h2.size() * sizeof(double)), 0);
+  EXPECT_EQ(b.sumrunoff, runoff);
+  EXPECT_EQ(b.sumeta, eta);
+  EXPECT_EQ(b.sumbf, bf);
+  // The running sums count the step once: start 0 + PBRUTTO, PNET, EP.
+  const EFL_RECORD& h = *EFL_GET(first_);
+  EXPECT_DOUBLE_EQ(h.SUMMEHNBRUTTO[0], 4.0);
+  EXPECT_DOUBLE_EQ(h.SUMMENIED[0], 4.0);
+  EXPECT_NEAR(h.SUMMEETP[0], 0.3, 1e-7);
+  // Water of the hydrotope: ETACT is its three parts.
+  EXPECT_DOUBLE_EQ(h.ETACT, h.ETINTC + h.EVASOIL + h.TRANSP);
+  // The soil statistics weight both hydrotopes: mean moisture between theirs.
+  EXPECT_GT(a.sumbf, 0.0);
+}
+
+// Subsurface water from upstream catchments enters the layers only when the
+// soils are interconnected; otherwise the catchment routes it past the soil
+// and the hydrotope's balance must not count it as an input.
+TEST_F(HydrotopeStep, UpstreamLayerWaterCountsOnlyWhereTheLayersTakeIt) {
+  catchment();
+  struct Case {
+    bool interconnected;
+    double booked;  // 1.0 + 2.0 + 0.5 mm, or nothing
+  };
+  for (const Case c : {Case{false, 0.0}, Case{true, 3.5}}) {
+    SCOPED_TRACE(c.interconnected);
+    EflStepArgs a = step();
+    a.soil_interconnected = c.interconnected;
+    a.quplayer = {1.0, 2.0, 0.5};
+    ASSERT_TRUE(EFL_STEP(a));
+    const EFL_RECORD& h = *EFL_GET(first_);
+    EXPECT_NEAR(h.SUMMEUIS[0] - h.SUMMEUIS[1], c.booked, 1e-12);
+    // The soil balance of the step closes either way: start water + inputs
+    // - outputs = end water.
+    double w0 = 0.0;
+    for (size_t l = 0; l < static_cast<size_t>(h.NLAYER); ++l) w0 += static_cast<double>(h.DICKE[l]) * h.BF[l][1];
+    const double in = h.INFIL + (h.SUMMEUIS[0] - h.SUMMEUIS[1]);
+    const double out = h.EVASOIL + h.TRANSP + h.DINT1 + h.DINT2 + h.DBAS1 + h.DBAS2 + h.EXCESS;
+    EXPECT_NEAR(w0 + in - out, h.BFSUM, 1e-3);
+  }
+}
+
+TEST_F(HydrotopeStep, InactiveAndOtherKindSlotsAreSkipped) {
+  catchment();
+  EFL_RECORD& h2 = *EFL_GET(first_ + 1);
+  h2.HRUKIND = 1;
+  const auto before = values(h2);
+  EflStepArgs a = step();
+  a.sumrunoff = 7.0;
+  ASSERT_TRUE(EFL_STEP(a));
+  EXPECT_EQ(values(h2), before);
+  // Both skipped: outputs cleared, SUMRUNOFF and DRETAIN as the caller left them.
+  EFL_GET(first_)->LACTIVE = false;
+  EflStepArgs b = step();
+  b.sumrunoff = 7.0;
+  b.dretain = 5.0;
+  b.sumeta = 3.0;
+  ASSERT_TRUE(EFL_STEP(b));
+  EXPECT_EQ(b.sumrunoff, 7.0);
+  EXPECT_EQ(b.dretain, 5.0);
+  EXPECT_EQ(b.sumeta, 0.0);
+  EFL_GET(first_)->LACTIVE = true;
+}
+
+TEST_F(HydrotopeStep, TwoEqualSubAreasGiveTheWholeHydrotope) {
+  catchment();
+  EflStepArgs a = step();
+  ASSERT_TRUE(EFL_STEP(a));
+  const EFL_RECORD& h = *EFL_GET(first_);
+  const auto whole = values(h);
+  const float etcrop_whole = h.ETCROP;
+  // The same step again from the same start, computed in two halves.
+  EFL_RECORD& r = *EFL_GET(first_);
+  r.NCWR = 2;
+  for (int j = 0; j < 2; ++j) {
+    auto g = std::make_unique<CWR_RECORD>();
+    g->SHARE = 0.5f;
+    g->INTSTORE = r.INTC;
+    for (size_t l = 0; l < g->BF.size(); ++l) g->BF[l] = r.BF[l];
+    r.PTRCWR.push_back(std::move(g));
+  }
+  EflStepArgs b = step();
+  ASSERT_TRUE(EFL_STEP(b));
+  const auto halves = values(r);
+  ASSERT_EQ(halves.size(), whole.size());
+  for (size_t i = 0; i < whole.size(); ++i) EXPECT_NEAR(halves[i], whole[i], 1e-9) << i;
+  EXPECT_EQ(etcrop_whole, 0.3f);  // the whole hydrotope: EPOT
+}
+
+TEST_F(HydrotopeStep, DebugLinesOfTheStep) {
+  catchment();
+  EFL_SETSYSTEM({dir_.path().string() + "/", "Sys", false, true});
+  std::ostringstream console;
+  console_redirect(console, false);
+  EflStepArgs a = step();
+  a.simstepmsg = true;
+  ASSERT_TRUE(EFL_STEP(a));
+  console_reset();
+  FILE_CLOSE(EFL_TESTUNIT);
+  // One console line per slot: "+", 17 blanks, the key in 8 columns, "-EFL"
+  // and the position in 6 (column 1, the line control, is not shown).
+  EXPECT_EQ(console.str(), std::string(17, ' ') + "A001    -EFL     1\n" + std::string(17, ' ') + "A001    -EFL     2\n");
+  std::ifstream in(dir_.file("TSTEFL.TMP"));
+  std::string line, last;
+  std::vector<std::string> steps;
+  while (std::getline(in, line))
+    if (line.rfind(" A001 ", 0) == 0) steps.push_back(line);
+  ASSERT_EQ(steps.size(), 2u);
+  // " A001", the position in 4, then 15 fields of 11 characters.
+  ASSERT_EQ(steps[1].size(), 1u + 4 + 1 + 4 + 15 * 11);
+  EXPECT_EQ(steps[1].substr(0, 10), " A001    2");
+  const EFL_RECORD& h = *EFL_GET(first_ + 1);
+  const auto field = [&](int i) { return std::stod(steps[1].substr(10 + 11 * static_cast<size_t>(i), 11)); };
+  // W0 the start water: 0.8 FK 110 mm/m on 0.3 + 0.5 + 1.0 m = 158.4 mm.
+  EXPECT_NEAR(field(0), 158.4, 1e-4);
+  EXPECT_NEAR(field(13), h.BFSUM, 1e-5);
+  // The soil layers' balance closes: E = 0 within the printed digits.
+  EXPECT_NEAR(field(14), 0.0, 2e-5);
+}
+
+}  // namespace
+}  // namespace qx::test

@@ -1,0 +1,147 @@
+// Soil-water functions of a layer and the solution of one layer over a step.
+#include "elements/soil/soil_functions.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "elements/soil/soil_calibration.h"
+#include "model/table_interpolation.h"
+#include "elements/soil/soil_fixture.h"
+
+namespace qx {
+namespace {
+
+// WP 100, FK 300, GPV 400 mm/m as um per m.
+constexpr double kWp = 100000.0, kFk = 300000.0, kGpv = 400000.0;
+
+class SoilFunctions : public test::SoilTest {
+ protected:
+  BfLayerFunctionInput layer(int32_t L, double ptaw = 0.0) {
+    BfLayerFunctionInput in;
+    in.layer = L;
+    in.kind = 1;
+    in.dicke = 0.5;
+    in.wp = kWp;
+    in.fk = kFk;
+    in.gpv = kGpv;
+    in.ptaw = ptaw;
+    in.maxinf = 10.0;
+    in.kfexx = 2.0;
+    in.kfint = 1.0;
+    in.maxkap = 0.5;
+    return in;
+  }
+  BODSCH_RECORD o_;
+};
+
+TEST_F(SoilFunctions, DefaultPercolationPointsOfClassOne) {
+  // S = WP + 0.4 (FK - WP) = 180000, E = GPV / 1.01 = 396039.6077,
+  // d = (E - S) / 5 = 43207.9213; all times the thickness 0.5.
+  std::array<double, BF_NSTZ_MAX> X{};
+  ASSERT_EQ(BF_FKT_XNODES(1, 2, 0.5, kWp, kFk, kGpv, 1.0, X), 9);
+  const double want[] = {0.0, 90000.0006, 111603.9612, 133207.9219, 154811.8825,
+                         198019.8038, 200000.0, 202000.0, 204020.0};
+  for (size_t i = 0; i < 9; ++i) EXPECT_NEAR(X[i], want[i], 1e-3) << i;
+  std::array<double, BF_NSTZ_MAX> Y{};
+  double scale = 0.0;
+  ASSERT_EQ(BF_FKT_YNODES(1, false, false, 1, 2, 3, 10.0, 2.0, 1.0, 0.5, 9, X, Y, scale), 9);
+  EXPECT_EQ(Y[0], 0.0);
+  EXPECT_EQ(Y[1], 0.0);
+  for (size_t i = 5; i < 9; ++i) EXPECT_DOUBLE_EQ(Y[i], 1.0) << i;
+  // r = 1/5 at the third point: sqrt(0.2) (1 - (1 - 0.2^1.25)^0.8)^2.
+  EXPECT_NEAR(Y[2], 0.4472136 * 0.0117749, 1e-6);  // 0.0052659
+  EXPECT_EQ(scale, 2.0);
+}
+
+TEST_F(SoilFunctions, EndNotAboveStartGetsRoomAboveIt) {
+  SoilCalibrationState& c = soil_calibration_state();
+  // Percolation of class 1 ending at 0.4 (equal to the start) or 0.2 of
+  // the usable field capacity: E = S + 1.05 um/m.
+  for (double endex : {0.4, 0.2}) {
+    c.BF_FKT_ENDEX[0][1] = static_cast<double>(static_cast<float>(endex));
+    c.BF_FKT_ENDEBEZUG[0][1] = 3;
+    std::array<double, BF_NSTZ_MAX> X{};
+    ASSERT_EQ(BF_FKT_XNODES(1, 2, 2.0, kWp, kFk, kGpv, 1.0, X), 9) << endex;
+    EXPECT_NEAR(X[5] - X[1], 2.0 * 1.0499999523162842, 1e-9) << endex;
+    EXPECT_NEAR(X[2] - X[1], 2.0 * 1.0499999523162842 / 5.0, 1e-9) << endex;
+    EXPECT_TRUE(bf_build_layer_functions(o_, layer(1)));
+    for (int32_t i = 1; i < o_.NSTZ[1]; ++i) EXPECT_GT(o_.X[1][static_cast<size_t>(i)], o_.X[1][static_cast<size_t>(i - 1)]);
+  }
+  // A start above the pore volume leaves no room: the build fails.
+  c.BF_FKT_STARTX[0][2] = 2.0;
+  c.BF_FKT_STARTBEZUG[0][2] = 4;
+  EXPECT_FALSE(bf_build_layer_functions(o_, layer(1)));
+  const auto log = log_entries();
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(log.back().find("ERROR"), std::string::npos) << log.back();
+  EXPECT_NE(log.back().find("Inter"), std::string::npos) << log.back();
+  EXPECT_NE(log.back().find("class 1"), std::string::npos) << log.back();
+}
+
+TEST_F(SoilFunctions, TranspirationEndOfLayerTwoFollowsTheDepletionFraction) {
+  // E = (FK - WP) c + WP, c = min(1, max(0.05, 1 - p)), times 0.5 m.
+  const struct {
+    double p, end;
+  } cases[] = {{0.97, (0.05 * 200000.0 + kWp) * 0.5}, {0.0, kFk * 0.5}, {0.5, (0.5 * 200000.0 + kWp) * 0.5}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(bf_build_layer_functions(o_, layer(2, c.p)));
+    EXPECT_NEAR(o_.X[5][5], c.end, 1e-6) << c.p;
+    // Transpiration rises from 0.17 to 1 at E; only layer 2 transpires.
+    EXPECT_NEAR(o_.Y[5][5], 1.0, 1e-6);
+    EXPECT_EQ(o_.SKALY_BASIC[5], 1.0);
+  }
+  // Below layer 1 the infiltration is the exchange with the layer above.
+  EXPECT_EQ(o_.NSTZ[0], 5);
+  EXPECT_NEAR(o_.X[0][1], 0.0005, 1e-12);
+}
+
+TEST_F(SoilFunctions, OverflowStartsAtThePoreVolume) {
+  ASSERT_TRUE(bf_build_layer_functions(o_, layer(1)));
+  const auto rate = [&](double v) {
+    return TAB_INTERPOL_R8(o_.NSTZ[6], o_.Y[6], o_.X[6], v) * o_.SKALY_CALC[7];
+  };
+  EXPECT_EQ(rate(0.99 * kGpv * 0.5), 0.0);
+  EXPECT_EQ(rate(kGpv * 0.5), 0.0);
+  EXPECT_NEAR(rate(1.0201 * kGpv * 0.5), 51.3, 1e-5);
+  EXPECT_NEAR(o_.capacity, 1.0201 * kGpv * 0.5, 1e-9);
+}
+
+TEST_F(SoilFunctions, ExplicitOverflowKeepsTheBalance) {
+  ASSERT_TRUE(bf_build_layer_functions(o_, layer(1)));
+  o_.SKALY_CALC[0] = 200.0;  // [um/s] far more than the layer can take in an hour
+  BfRates proz{};
+  double end = 0.0;
+  const double start = 0.9 * kGpv * 0.5;
+  BF_SOLVE_EXPLICIT(3600, o_, start, end, proz);
+  EXPECT_EQ(end, o_.capacity);
+  EXPECT_GT(proz[6], 0.0);
+  double sum = o_.SKALY_CALC[0];
+  for (size_t f = 0; f < 6; ++f) sum += proz[f];
+  EXPECT_NEAR(end - start, 3600.0 * (sum - proz[6]), 1e-6);
+  // Below the limit nothing overflows and the storage changes by the rates.
+  o_.SKALY_CALC[0] = 0.0;
+  BF_SOLVE_EXPLICIT(3600, o_, start, end, proz);
+  EXPECT_EQ(proz[6], 0.0);
+  sum = 0.0;
+  for (size_t f = 0; f < 6; ++f) sum += proz[f];
+  EXPECT_NEAR(end - start, 3600.0 * sum, 1e-6);
+}
+
+TEST_F(SoilFunctions, SolverBalancesTheLayer) {
+  ASSERT_TRUE(bf_build_layer_functions(o_, layer(1)));
+  o_.SKALY_CALC[0] = 5.0;
+  o_.SKALY_CALC[2] = 2.0;
+  BfRates proz{};
+  const double start = 0.7 * kGpv * 0.5;
+  double end = -1.0;
+  ASSERT_TRUE(BF_SOLVE_STORAGE("K001", "", 3600, o_, start, end, proz));
+  double sum = o_.SKALY_CALC[0];
+  for (double r : proz) sum += r;
+  EXPECT_NEAR(end - start, 3600.0 * sum, 1e-6);
+  EXPECT_LT(proz[1], 0.0);  // percolation leaves the layer
+}
+
+}  // namespace
+}  // namespace qx

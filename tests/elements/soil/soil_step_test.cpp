@@ -1,0 +1,287 @@
+// The soil-moisture step of a hydrotope's layers.
+#include "elements/soil/soil_step.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "elements/soil/soil_calibration.h"
+#include "elements/soil/soil_layers.h"
+#include "network/run_context.h"
+#include "elements/soil/soil_fixture.h"
+
+namespace qx {
+namespace {
+
+class SoilStep : public test::SoilTest {
+ protected:
+  void SetUp() override {
+    SoilTest::SetUp();
+    soil_step_reset();
+    soil_layers_reset();
+    run_context_reset();
+    run_context_fill().soil_evaporation_mode = 3;
+  }
+  void TearDown() override {
+    soil_step_reset();
+    run_context_reset();
+    SoilTest::TearDown();
+  }
+  // Three layers 0.2, 0.8 and 1.0 m of WP 100, FK 300, GPV 400 mm/m, kf 10,
+  // maximum infiltration 50, capillary rise 1 mm/h, hourly step, fresh
+  // soil-layer objects.
+  BfStepInput input(int32_t nl, double moisture) {
+    soil_reset();
+    EXPECT_TRUE(BODSCH_ALLOCATE(6));
+    BfStepInput in;
+    in.month = 6;
+    in.step = 3600;
+    in.KENSYS = "K001";
+    in.hydrotope = 7;
+    in.NL = nl;
+    in.slope = 5.0;
+    in.INDICKE = {0.2f, 0.8f, 1.0f, 1.0f, 1.0f, 1.0f};
+    in.BOART.fill(1);
+    in.INWP.fill(100.0f);
+    in.INFK.fill(300.0f);
+    in.INGPV.fill(400.0f);
+    in.INKF.fill(10.0f);
+    in.INMAXINF.fill(50.0f);
+    in.INMAXKAP.fill(1.0f);
+    for (int32_t L = 1; L <= 6; ++L) in.BODSCHID[static_cast<size_t>(L - 1)] = BODSCH_FIND(1, L);
+    for (auto& row : bf_) row = {0.0, moisture};
+    in.BF = &bf_;
+    in.coverage = 80.0f;
+    in.lai = 3.0f;
+    in.p = 0.5f;
+    in.T = 10.0f;
+    in.R = 0.2;
+    in.Q = 0.15;
+    in.layer2_interflow = true;
+    return in;
+  }
+  // Water in the profile [mm].
+  double stored(const BfStepInput& in, int column) const {
+    double s = 0.0;
+    for (int32_t L = 1; L <= in.NL; ++L)
+      s += bf_[static_cast<size_t>(L - 1)][static_cast<size_t>(column)] *
+           static_cast<double>(in.INDICKE[static_cast<size_t>(L - 1)]);
+    return s;
+  }
+  // Change of the profile's water less what came in and went out [mm].
+  double balance_error(const BfStepInput& in, const BfStepResult& r) const {
+    return stored(in, 0) - stored(in, 1) -
+           (r.infiltration - r.overflow - r.evaporation - r.transpiration - r.interflow1 - r.interflow2 -
+            r.percolation);
+  }
+  BfMoistureTable bf_{};
+};
+
+TEST_F(SoilStep, TheProfileBalanceClosesWetOrDryByEitherMethod) {
+  const struct {
+    int32_t nl, option, stau, potinf;
+    double moisture, P;
+  } cases[] = {
+      {3, 0, 0, 0, 250.0, 0.0},
+      {3, 0, 0, 1, 250.0, 20.0},
+      {3, 4, 0, 0, 250.0, 0.0},
+      {3, 4, 1, 1, 390.0, 30.0},
+      {2, 1, 0, 1, 350.0, 8.0},
+      {1, 0, 0, 1, 395.0, 40.0},
+      {3, 3, 0, 0, 150.0, 3.0},
+      {3, 4, 0, 1, 399.0, 60.0},
+      {3, 2, 0, 1, 380.0, 0.0},
+  };
+  for (const auto& c : cases) {
+    soil_calibration_reset();
+    SoilCalibrationState& cal = soil_calibration_state();
+    cal.BF_CALC_OPTION = c.option;
+    cal.BF_CALC_STAU = c.stau;
+    cal.BF_CALC_POTINF = c.potinf;
+    BfStepInput in = input(c.nl, c.moisture);
+    in.P = c.P;
+    BfStepResult r;
+    ASSERT_TRUE(BF_STEP(in, r)) << c.option << "/" << c.P;
+    EXPECT_NEAR(balance_error(in, r), 0.0, 1e-5) << c.nl << " " << c.option << " " << c.moisture << " " << c.P;
+    // What did not infiltrate ran off the surface.
+    EXPECT_NEAR(r.surface_excess + r.infiltration, c.P, 1e-9) << c.option << " " << c.P;
+    if (c.nl == 1) {
+      EXPECT_EQ(r.interflow2, 0.0);
+    }
+  }
+}
+
+TEST_F(SoilStep, InputEntersWholeWhenItsIntensityIsBelowKfOrTheInfiltrationCouldTakeMore) {
+  const struct {
+    int32_t potinf;
+    double P, moisture;
+  } cases[] = {
+      {0, 0.0, 250.0},  // no input: no fixed inflow
+      {0, 5.0, 250.0},  // 5 mm/h below kf 10: all enters
+      {1, 5.0, 120.0},  // dry soil could take more than the input: restarted with it
+  };
+  for (const auto& c : cases) {
+    soil_calibration_state().BF_CALC_POTINF = c.potinf;
+    BfStepInput in = input(3, c.moisture);
+    in.P = c.P;
+    BfStepResult r;
+    ASSERT_TRUE(BF_STEP(in, r));
+    EXPECT_NEAR(r.infiltration, c.P, 1e-9) << c.potinf << " " << c.P;
+    EXPECT_EQ(r.surface_excess, 0.0);
+  }
+}
+
+TEST_F(SoilStep, FrozenTopLayerCutsItsConductivityAndInfiltration) {
+  // Defaults: kf decreases from -500 degC and reaches its minimum at -600.
+  const struct {
+    float T;
+    double kf;  // [mm/h] of layer 1
+  } cases[] = {{-700.0f, 10.0 * static_cast<double>(1.0f - 0.995f)}, {-550.0f, 5.0}, {10.0f, 10.0}};
+  for (const auto& c : cases) {
+    BfStepInput in = input(2, 250.0);
+    in.T = c.T;
+    // The first call builds the functions, the second only sets the scales:
+    // both scale the infiltration by the maximum infiltration plus kf.
+    for (int call = 0; call < 2; ++call) {
+      BfStepResult r;
+      ASSERT_TRUE(BF_STEP(in, r));
+      const BODSCH_RECORD* o = BODSCH_GET(in.BODSCHID[0]);
+      EXPECT_NEAR(o->SKALY_BASIC[1], c.kf / 3.6, 1e-9) << c.T;
+      // Frozen: the maximum infiltration is the kf; else 50 mm/h.
+      EXPECT_NEAR(o->SKALY_BASIC[0], ((c.T < 0.0f ? c.kf : 50.0) + c.kf) / 3.6, 1e-9) << c.T << " " << call;
+    }
+  }
+}
+
+TEST_F(SoilStep, ALowerLayerThatCannotTakeThePercolationSendsItBack) {
+  double top[2] = {0.0, 0.0};
+  for (int32_t stau : {0, 1}) {
+    soil_calibration_reset();
+    soil_calibration_state().BF_CALC_STAU = stau;
+    BfStepInput in = input(3, 390.0);
+    in.INKF[1] = 0.01f;  // layer 2 takes almost nothing
+    BfStepResult r;
+    ASSERT_TRUE(BF_STEP(in, r));
+    EXPECT_EQ(soil_step_state().upward_pass, stau == 0);
+    // Without the upward pass the layers' exchange agrees within the
+    // solver's accuracy only.
+    EXPECT_NEAR(balance_error(in, r), 0.0, stau == 0 ? 1e-5 : 1e-3) << stau;
+    top[stau] = bf_[0][0];
+  }
+  EXPECT_GT(top[0], top[1]);  // the blocked layer keeps its water
+  // Nothing blocked: no upward pass.
+  BfStepInput in = input(3, 250.0);
+  BfStepResult r;
+  ASSERT_TRUE(BF_STEP(in, r));
+  EXPECT_FALSE(soil_step_state().upward_pass);
+}
+
+TEST_F(SoilStep, OneLayerHandsItsExchangeToTheResult) {
+  BfStepInput in = input(1, 395.0);
+  BfStepResult r;
+  ASSERT_TRUE(BF_STEP(in, r));
+  EXPECT_FALSE(soil_step_state().upward_pass);
+  EXPECT_EQ(r.interflow2, 0.0);
+  EXPECT_GT(r.percolation, 0.0);
+  EXPECT_NEAR(balance_error(in, r), 0.0, 1e-6);
+}
+
+TEST_F(SoilStep, ARepeatedPassGivesTheSameResults) {
+  for (int32_t option : {0, 4}) {
+    soil_calibration_state().BF_CALC_OPTION = option;
+    BfStepInput in = input(3, 330.0);
+    in.P = 12.0;
+    BfStepResult a, b;
+    ASSERT_TRUE(BF_STEP(in, a));
+    const BfMoistureTable first = bf_;
+    ASSERT_TRUE(BF_STEP(in, b));
+    EXPECT_EQ(bf_, first);
+    EXPECT_EQ(a.infiltration, b.infiltration);
+    EXPECT_EQ(a.percolation, b.percolation);
+    EXPECT_EQ(a.evaporation, b.evaporation);
+    EXPECT_EQ(a.transpiration, b.transpiration);
+  }
+}
+
+// Runs one step with the option and evaporation mode; the end moisture.
+struct Outcome {
+  BfMoistureTable bf;
+  BfStepResult r;
+};
+
+TEST_F(SoilStep, MethodsAndEvaporationModes) {
+  const auto run = [&](int32_t option, int32_t mode, double P, float coverage = 80.0f) {
+    soil_calibration_reset();
+    soil_calibration_state().BF_CALC_OPTION = option;
+    run_context_fill().soil_evaporation_mode = mode;
+    BfStepInput in = input(3, 300.0);
+    in.P = P;
+    in.coverage = coverage;
+    Outcome o;
+    EXPECT_TRUE(BF_STEP(in, o.r));
+    o.bf = bf_;
+    return o;
+  };
+  // Without input, option 3 solves every layer explicitly.
+  EXPECT_EQ(run(3, 3, 0.0).bf, run(4, 3, 0.0).bf);
+  EXPECT_NE(run(0, 3, 0.0).bf[0][0], run(4, 3, 0.0).bf[0][0]);
+  // Options outside 0..4 use the solver.
+  EXPECT_EQ(run(-1, 3, 6.0).bf, run(0, 3, 6.0).bf);
+  EXPECT_EQ(run(7, 3, 6.0).bf, run(0, 3, 6.0).bf);
+  // Modes other than 2 and 4 take the potential demand.
+  EXPECT_EQ(run(0, 7, 0.0).r.evaporation, run(0, 1, 0.0).r.evaporation);
+  EXPECT_GT(run(0, 1, 0.0).r.evaporation, 0.0);
+  EXPECT_EQ(run(0, 4, 0.0, 100.0f).r.evaporation, 0.0);
+}
+
+TEST_F(SoilStep, RefusesLayersItCannotCompute) {
+  const struct {
+    int32_t nl;
+    float dicke;
+  } cases[] = {{6, 0.2f}, {0, 0.2f}, {2, 0.0f}, {2, -1.0f}};
+  for (const auto& c : cases) {
+    BfStepInput in = input(3, 250.0);
+    in.NL = c.nl;
+    in.INDICKE[1] = c.dicke;
+    BfStepResult r;
+    EXPECT_FALSE(BF_STEP(in, r)) << c.nl << " " << c.dicke;
+    EXPECT_EQ(bf_[0][0], 0.0);
+    const auto log = log_entries();
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find("ERROR"), std::string::npos);
+    EXPECT_NE(log.back().find("K001"), std::string::npos) << log.back();
+    EXPECT_NE(log.back().find("hydrotope 7"), std::string::npos) << log.back();
+  }
+}
+
+TEST_F(SoilStep, DebugSwitchesWriteTheTestRecordsAndTheFunctionTables) {
+  BfStepInput in = input(2, 250.0);
+  in.AKTDATUM = "01.06.2001 01:00 ";
+  in.P = 2.0;
+  soil_set_debug_switches(true, true);
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.path());
+  BfStepResult r;
+  EXPECT_TRUE(BF_STEP(in, r));
+  EXPECT_TRUE(BF_STEP(in, r));
+  FILE_CLOSE(BF_TESTOUT_UNIT);
+  std::filesystem::current_path(was);
+  const std::string text = test::TempDir::read(dir_.file("TSTBF.TMP"));
+  EXPECT_EQ(text.find(" Name"), 0u) << text;
+  EXPECT_EQ(text.find(" Name", 1), std::string::npos);  // one heading
+  EXPECT_NE(text.find("\n 01.06.2001 01:00 \n K001    7 o_u   1 "), std::string::npos) << text;
+  EXPECT_NE(text.find("\n K001    7 o_u   2 "), std::string::npos);
+  EXPECT_NE(text.find("\n K001    7 erg   1 "), std::string::npos);
+  for (const char* name : {" Infil.FKT", " Exfil.FKT", " Inter.FKT", "KapAuf.FKT", "  Evap.FKT", "Transp.FKT",
+                           "Overfl.FKT"}) {
+    const std::string table = test::TempDir::read(dir_.file(name));
+    // Appended by both calls for both layers.
+    EXPECT_NE(table.find("KENSYS EFLID Schicht  WP    FK   GPV   Dicke\n"), std::string::npos) << name;
+    EXPECT_NE(table.find("K001   7    2  100.000  300.000  400.000    0.800"), std::string::npos) << name << table;
+  }
+}
+
+}  // namespace
+}  // namespace qx
