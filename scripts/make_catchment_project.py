@@ -15,6 +15,13 @@ congruential generator, so the same arguments always give the same bytes.
 The year runs from 1 October 2000 to 1 October 2001: winter brings snow,
 and the last month (September) is dry and warm so that the storages drain.
 
+The script is built from one writer per file kind: the project's shared
+files (run control, simulation environment, flow network, input series)
+have their writers, and each element kind is one class that takes its
+options, places its elements in the network and writes its own data files
+and series. The catchments are the only element kind today; a further kind
+is one more class in ELEMENT_KINDS.
+
 Usage:
     make_catchment_project.py OUTDIR [--catchments N] [--hydrotopes M]
                               [--system NAME] [--binary] [--no-soil]
@@ -100,11 +107,11 @@ def key_of(i):
     return "A%03d" % i
 
 
-def downstream_of(i, n):
+def downstream_of(i, n, outlet):
     """Element key that catchment i (1-based, outlet catchment n) drains into."""
     r = n - i
     if r == 0:
-        return "P001"
+        return outlet
     return key_of(n - (r - 1) // 2)
 
 
@@ -176,14 +183,13 @@ def write_series(path, values):
             f.write(struct.pack("<df", t0 + k, v))
 
 
-def ezg_line(i, n, m, n_precip):
-    """The catchment's record of layout 1.8."""
+def ezg_line(i, down, n_precip):
+    """Catchment i's record of layout 1.8, draining into the element `down`."""
     area = 150.0 + (37 * i) % 200           # [ha]
     vg = 5.0 + (3 * i) % 10                 # sealed share [%]
     hmin = 300.0 + (13 * i) % 100
     hmax = hmin + 80.0 + (29 * i) % 200
     lg = 1200.0 + (71 * i) % 1500
-    down = downstream_of(i, n)
     beta1 = round((100.0 - vg) / 100.0 * 0.6, 3)
     beta2 = round(1.0 - vg / 100.0 - beta1, 3)
     l = ""
@@ -281,37 +287,88 @@ def sys_line(name, key, out, wel, bil):
     return l
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("outdir")
-    ap.add_argument("--catchments", type=int, default=3)
-    ap.add_argument("--hydrotopes", type=int, default=0,
-                    help="hydrotopes per catchment (0: 3, 2, 3, ... as in the example)")
-    ap.add_argument("--system", default="Demo")
-    ap.add_argument("--binary", action="store_true", help="binary main results")
-    ap.add_argument("--no-storage", action="store_true", help="no results of the conceptual storages (.STR)")
-    ap.add_argument("--no-soil", action="store_true", help="no soil results (Soil=0)")
-    ap.add_argument("--no-blz", action="store_true", help="no water-balance report")
-    ap.add_argument("--steps", type=int, default=HOURS_PER_YEAR, help="hours simulated (at most a year)")
-    a = ap.parse_args()
-    n = a.catchments
-    if n < 1 or n > 999:
-        ap.error("--catchments must be 1 to 999")
-    hours = min(max(a.steps, 1), HOURS_PER_YEAR)
-    os.makedirs(a.outdir, exist_ok=True)
-    sysname = a.system
-    path = lambda ext: os.path.join(a.outdir, sysname + ext)
-    n_precip = min(n, 10)
 
-    write_text(os.path.join(a.outdir, "QUELIX.RUN"),
-               ["[QUELIX]", "Path=.\\", "System=" + sysname, "Language=en"])
+GAUGE = "P001"
+OUTLET = "ZPG1"
 
+
+class Project:
+    """The folder and system name of the project, and its text files."""
+
+    def __init__(self, outdir, system):
+        self.outdir = outdir
+        self.system = system
+
+    def file(self, name):
+        return os.path.join(self.outdir, name)
+
+    def path(self, ext):
+        """The system's file <System><ext>."""
+        return self.file(self.system + ext)
+
+    def write_system_file(self, ext, lines):
+        write_text(self.path(ext), lines)
+
+
+class Network:
+    """The flow network: the elements in the order of the system file, each
+    with the element it drains into."""
+
+    def __init__(self):
+        self.elements = []
+
+    def add(self, name, key, outlet, wel, bil):
+        self.elements.append((name, key, outlet, wel, bil))
+
+    def write(self, project):
+        lines = ["* Rainfall-runoff example: catchments, a point and the outlet",
+                 "* Name                    Key                     Outflows         W   B   X       Y      O"]
+        lines += ["*"] * 5  # the file's head is seven lines
+        lines += [sys_line(*e) for e in self.elements]
+        project.write_system_file(".SYS", lines)
+
+
+def build_network(kinds):
+    """Every kind's elements drain, through their own network, into the gauge
+    point, which drains into the system outlet."""
+    net = Network()
+    for kind in kinds:
+        kind.place(net, GAUGE)
+    net.add("Gauge", GAUGE, OUTLET, True, False)
+    net.add("Basin outlet", OUTLET, "", False, False)
+    return net
+
+
+class InputSeries:
+    """The input series of the .EXT file, each in its own binary file."""
+
+    def __init__(self):
+        self.rows = []
+
+    def add(self, series_id, unit, height, file_name, caption, values):
+        self.rows.append((series_id, unit, height, file_name, caption, values))
+
+    def write(self, project):
+        ext = ["[SETTINGS]", "VERSION=1.5", "PATHLocal=.\\", "PATHNet=.\\"]
+        for series_id, unit, height, file_name, caption, values in self.rows:
+            write_series(project.file(file_name), values)
+            ext.append("1|%d|2|%s|0|%.1f|0|%s|0|%s" % (series_id, unit, height, file_name, caption))
+        project.write_system_file(".EXT", ext)
+
+
+def write_run_control(project):
+    write_text(project.file("QUELIX.RUN"), ["[QUELIX]", "Path=.\\", "System=" + project.system, "Language=en"])
+
+
+def write_environment(project, a, hours, kinds):
+    """The simulation environment: the year (or its first `hours`) hourly,
+    the result files the options ask for."""
     end = START + datetime.timedelta(hours=hours)
     soil = 0 if a.no_soil else 2
-    write_text(path(".ALL"), [
+    project.write_system_file(".ALL", [
         "[SETTINGS]", "VERSION=1.3",
         "[NAME]", "Caption=Rainfall-runoff example",
-        "Text1=%d catchments with hydrotopes of three soil layers" % n,
+        "Text1=" + ", ".join(kind.caption() for kind in kinds),
         "[SIMULATION]", "SimMode=SIMZRE",
         "SimStart=" + START.strftime("%d.%m.%Y %H:%M"),
         "SimEnd=" + end.strftime("%d.%m.%Y %H:%M"),
@@ -322,86 +379,135 @@ def main():
         "Storage=%d" % (0 if a.no_storage else 1),
     ])
 
-    lines = ["* Rainfall-runoff example: catchments, a point and the outlet",
-             "* Name                    Key                     Outflows         W   B   X       Y      O"]
-    lines += ["*"] * 5  # the file's head is seven lines
-    for i in range(1, n + 1):
-        lines.append(sys_line("Catchment %d" % i, key_of(i), downstream_of(i, n), True, True))
-    lines.append(sys_line("Gauge", "P001", "ZPG1", True, False))
-    lines.append(sys_line("Basin outlet", "ZPG1", "", False, False))
-    write_text(path(".SYS"), lines)
 
-    lines = ["[SETTINGS]", "VERSION=1.8", "* catchment records of layout 1.8"]
-    lines += [ezg_line(i, n, a.hydrotopes, n_precip) for i in range(1, n + 1)]
-    write_text(path(".EZG"), lines)
+class Catchments:
+    """Catchments with hydrotopes (calculation mode 3) as a binary tree, their
+    files .EZG, .EFL, .BOA, .BOD, .LNZ, .JGG and .KAL, and their series of
+    precipitation (one per catchment, at most ten) and air temperature."""
 
-    settings = [settings_line(key_of(i)) for i in range(1, n + 1)]
-    hrus = []
-    for i in range(1, n + 1):
-        m = a.hydrotopes if a.hydrotopes > 0 else (3 if i % 2 == 1 else 2)
-        for slope, share, prof, lu in hydrotopes_of(i, m):
-            hrus.append(hru_line(key_of(i), slope, share, prof, lu))
-    write_text(path(".EFL"), ["[SETTINGS]", "VERSION=1.3", "[CALCOPTION]", "Start=1"] + settings +
-               ["[HRU]", "Start=1"] + hrus)
+    @staticmethod
+    def add_options(ap):
+        ap.add_argument("--catchments", type=int, default=3)
+        ap.add_argument("--hydrotopes", type=int, default=0,
+                        help="hydrotopes per catchment (0: 3, 2, 3, ... as in the example)")
 
-    lines = ["[SETTINGS]", "VERSION=2.0", "*  ID  Tex  BD Bo     WP     FK    GPV     KF MAXINF MAXKAP"]
-    for sid, tex, bd, kind, wp, fk, gpv, kf, mi, mk in SOIL_TYPES:
-        l = ""
-        l = put(l, 4, 4, str(sid))
-        l = put(l, 10, 4, tex, right=False)
-        l = put(l, 15, 1, str(bd))
-        l = put(l, 18, 1, str(kind))
-        for k, v in enumerate((wp, fk, gpv, kf, mi, mk)):
-            l = put(l, 20 + 7 * k, 6, "%.1f" % v)
-        lines.append(l)
-    write_text(path(".BOA"), lines)
+    def __init__(self, a, ap):
+        if a.catchments < 1 or a.catchments > 999:
+            ap.error("--catchments must be 1 to 999")
+        self.n = a.catchments
+        self.m = a.hydrotopes
+        self.n_precip = min(self.n, 10)
+        self.downstream = {}
 
-    lines = ["*  ID   N"]
-    for pid, layers in PROFILES:
-        l = ""
-        l = put(l, 4, 4, str(pid))
-        l = put(l, 11, 3, str(len(layers)))
-        for k, (d, t) in enumerate(layers):
-            l = put(l, 16 + 10 * k, 4, "%.2f" % d)
-            l = put(l, 21 + 10 * k, 4, str(t))
-        lines.append(l)
-    write_text(path(".BOD"), lines)
+    def caption(self):
+        return "%d catchments with hydrotopes of three soil layers" % self.n
 
-    lines = ["[SETTINGS]", "VERSION=2.2", "*  ID|WE|WEJGG|BG|BGJGG|LAI|LAIJGG|F1|F2|VERS|KST|BD|PTAW|W14|W15|Name"]
-    for lid, we, bg, lai, kst, lai_cycle, name in LAND_USES:
-        lines.append("|%7d|%.1f|0|%.0f|1|%.1f|%d|0|0|0|%.0f|0|0.5|0|0|%s|" % (lid, we, bg, lai, lai_cycle, kst, name))
-    write_text(path(".LNZ"), lines)
+    def place(self, net, outlet):
+        for i in range(1, self.n + 1):
+            self.downstream[i] = downstream_of(i, self.n, outlet)
+            net.add("Catchment %d" % i, key_of(i), self.downstream[i], True, True)
 
-    lines = []
-    for cid, values in CYCLES:
-        for month, v in enumerate(values, start=1):
+    def add_series(self, series, hours):
+        for s in range(1, self.n_precip + 1):
+            # The catchments take precipitation as a rain intensity in l/(s ha)
+            # (the catalogue's "l/s" per hectare): a depth of d mm in an hour is
+            # d * 10000 / 3600 l/(s ha), held over the hour from its record.
+            depths = precipitation(hours, 20001 + 7919 * s)
+            series.add(s, "l/s", 400.0 + 10.0 * s, "precip%02d.bin" % s, "Precipitation %d" % s,
+                       [d * 10000.0 / 3600.0 for d in depths])
+        series.add(100, "\u00b0C", 420.0, "temp.bin", "Air temperature", temperature(hours))
+
+    def write(self, project):
+        n = self.n
+        lines = ["[SETTINGS]", "VERSION=1.8", "* catchment records of layout 1.8"]
+        lines += [ezg_line(i, self.downstream[i], self.n_precip) for i in range(1, n + 1)]
+        project.write_system_file(".EZG", lines)
+
+        settings = [settings_line(key_of(i)) for i in range(1, n + 1)]
+        hrus = []
+        for i in range(1, n + 1):
+            m = self.m if self.m > 0 else (3 if i % 2 == 1 else 2)
+            for slope, share, prof, lu in hydrotopes_of(i, m):
+                hrus.append(hru_line(key_of(i), slope, share, prof, lu))
+        project.write_system_file(".EFL", ["[SETTINGS]", "VERSION=1.3", "[CALCOPTION]", "Start=1"] + settings +
+                                  ["[HRU]", "Start=1"] + hrus)
+
+        lines = ["[SETTINGS]", "VERSION=2.0", "*  ID  Tex  BD Bo     WP     FK    GPV     KF MAXINF MAXKAP"]
+        for sid, tex, bd, kind, wp, fk, gpv, kf, mi, mk in SOIL_TYPES:
             l = ""
-            if month == 1:
-                l = put(l, 3, 1, "1")
-                l = put(l, 4, 3, str(cid))
-            l = put(l, 10, 2, "1")
-            l = put(l, 13, 2, str(month))
-            l = put(l, 16, 5, "%.2f" % v)
+            l = put(l, 4, 4, str(sid))
+            l = put(l, 10, 4, tex, right=False)
+            l = put(l, 15, 1, str(bd))
+            l = put(l, 18, 1, str(kind))
+            for k, v in enumerate((wp, fk, gpv, kf, mi, mk)):
+                l = put(l, 20 + 7 * k, 6, "%.1f" % v)
             lines.append(l)
-    write_text(path(".JGG"), lines)
+        project.write_system_file(".BOA", lines)
 
-    write_text(path(".KAL"), [
-        "[SETTINGS]", "VERSION=2500",
-        "[EZGKALIB]", "NKasInt=3", "NKasBas=3", "SBas=1.0",
-    ])
+        lines = ["*  ID   N"]
+        for pid, layers in PROFILES:
+            l = ""
+            l = put(l, 4, 4, str(pid))
+            l = put(l, 11, 3, str(len(layers)))
+            for k, (d, t) in enumerate(layers):
+                l = put(l, 16 + 10 * k, 4, "%.2f" % d)
+                l = put(l, 21 + 10 * k, 4, str(t))
+            lines.append(l)
+        project.write_system_file(".BOD", lines)
 
-    ext = ["[SETTINGS]", "VERSION=1.5", "PATHLocal=.\\", "PATHNet=.\\"]
-    for s in range(1, n_precip + 1):
-        name = "precip%02d.bin" % s
-        # The catchments take precipitation as a rain intensity in l/(s ha)
-        # (the catalogue's "l/s" per hectare): a depth of d mm in an hour is
-        # d * 10000 / 3600 l/(s ha), held over the hour from its record.
-        depths = precipitation(hours, 20001 + 7919 * s)
-        write_series(os.path.join(a.outdir, name), [d * 10000.0 / 3600.0 for d in depths])
-        ext.append("1|%d|2|l/s|0|%.1f|0|%s|0|Precipitation %d" % (s, 400.0 + 10.0 * s, name, s))
-    write_series(os.path.join(a.outdir, "temp.bin"), temperature(hours))
-    ext.append("1|100|2|\u00b0C|0|420.0|0|temp.bin|0|Air temperature")
-    write_text(path(".EXT"), ext)
+        lines = ["[SETTINGS]", "VERSION=2.2", "*  ID|WE|WEJGG|BG|BGJGG|LAI|LAIJGG|F1|F2|VERS|KST|BD|PTAW|W14|W15|Name"]
+        for lid, we, bg, lai, kst, lai_cycle, name in LAND_USES:
+            lines.append("|%7d|%.1f|0|%.0f|1|%.1f|%d|0|0|0|%.0f|0|0.5|0|0|%s|" % (lid, we, bg, lai, lai_cycle, kst, name))
+        project.write_system_file(".LNZ", lines)
+
+        lines = []
+        for cid, values in CYCLES:
+            for month, v in enumerate(values, start=1):
+                l = ""
+                if month == 1:
+                    l = put(l, 3, 1, "1")
+                    l = put(l, 4, 3, str(cid))
+                l = put(l, 10, 2, "1")
+                l = put(l, 13, 2, str(month))
+                l = put(l, 16, 5, "%.2f" % v)
+                lines.append(l)
+        project.write_system_file(".JGG", lines)
+
+        project.write_system_file(".KAL", [
+            "[SETTINGS]", "VERSION=2500",
+            "[EZGKALIB]", "NKasInt=3", "NKasBas=3", "SBas=1.0",
+        ])
+
+
+# The element kinds the generator writes, in the order of the system file.
+ELEMENT_KINDS = [Catchments]
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("outdir")
+    for kind in ELEMENT_KINDS:
+        kind.add_options(ap)
+    ap.add_argument("--system", default="Demo")
+    ap.add_argument("--binary", action="store_true", help="binary main results")
+    ap.add_argument("--no-storage", action="store_true", help="no results of the conceptual storages (.STR)")
+    ap.add_argument("--no-soil", action="store_true", help="no soil results (Soil=0)")
+    ap.add_argument("--no-blz", action="store_true", help="no water-balance report")
+    ap.add_argument("--steps", type=int, default=HOURS_PER_YEAR, help="hours simulated (at most a year)")
+    a = ap.parse_args()
+    kinds = [kind(a, ap) for kind in ELEMENT_KINDS]
+    hours = min(max(a.steps, 1), HOURS_PER_YEAR)
+    os.makedirs(a.outdir, exist_ok=True)
+    project = Project(a.outdir, a.system)
+
+    write_run_control(project)
+    write_environment(project, a, hours, kinds)
+    build_network(kinds).write(project)
+    series = InputSeries()
+    for kind in kinds:
+        kind.write(project)
+        kind.add_series(series, hours)
+    series.write(project)
 
 
 if __name__ == "__main__":

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/forecast_definition.h"
-#include "app/registry.h"
 #include "app/sim_environment.h"
 #include "app/system_record.h"
 #include "core/console.h"
@@ -17,18 +16,19 @@
 #include "network/element_container.h"
 #include "network/element_kinds.h"
 #include "network/flow_network.h"
+#include "support/fresh_job.h"
 #include "support/message_numbers.h"
 #include "support/temp_dir.h"
 
 namespace qx::test {
 
-class SetupTest : public ::testing::Test {
+class SetupTest : public FreshJobTest {
  protected:
   void SetUp() override { reset(); }
-  void TearDown() override { clear(); }
-  void clear() { reset_all_modules(); }
+  // A fresh job with system 1 created and the messages in the folder; a test
+  // that runs several cases calls it again.
   void reset() {
-    clear();
+    fresh_job();
     console_.str("");
     log_.clear();
     console_redirect(console_, false);

@@ -12,19 +12,17 @@
 #include "core/domain_catalogue.h"
 #include "core/unit_table.h"
 #include "model/controls.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 #include "timeseries/date_value.h"
 
 namespace qx {
 namespace {
 
-class ControlResults : public ::testing::Test {
+class ControlResults : public test::FreshJobTest {
  protected:
   void SetUp() override {
-    unit_table_reset();
-    result_reset();
-    controls_reset();
-    catalogue_reset();
+    FreshJobTest::SetUp();
     ASSERT_TRUE(DOMAIN_READ(std::string(QX_SOURCE_DIR) + "/data/OrvelDomain.ini"));
     RESULT_SETPROJECTPATH(dir.path().string() + "/");
     RESULT_SETPROJECTNAME("SYS");
@@ -36,12 +34,6 @@ class ControlResults : public ::testing::Test {
     args.zre_end = "20200102 00:00:00";
     args.step_minutes = 60;
     args.decimals = 3;
-  }
-  void TearDown() override {
-    unit_table_reset();
-    result_reset();
-    controls_reset();
-    catalogue_reset();
   }
   // Controls T001 with CID 1 (WEL as given), and a group's own control.
   void create(bool wel, bool group = false) {

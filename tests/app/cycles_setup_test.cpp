@@ -10,14 +10,6 @@ namespace {
 
 class CyclesSetup : public test::SetupTest {
  protected:
-  void SetUp() override {
-    test::SetupTest::SetUp();
-    cycles_reset();
-  }
-  void TearDown() override {
-    cycles_reset();
-    test::SetupTest::TearDown();
-  }
   // Writes the file and opens it on its unit, as the opening of the data
   // files does, and marks it present.
   void present(const std::string& ext, int32_t unit, const std::string& text) {
@@ -61,7 +53,6 @@ TEST_F(CyclesSetup, StopsAtTheFirstFailingReader) {
   EXPECT_NE(console_.str().find("!!!!! Error in monthly patterns  !!!!!"), std::string::npos) << console_.str();
 
   reset();
-  cycles_reset();
   console_.str("");
   present(".TGG", UNIT_TGG, "");
   present(".WGG", UNIT_WGG, kWeekly);

@@ -37,8 +37,6 @@ class ForecastDefinitionTest : public test::SetupTest {
  protected:
   void SetUp() override {
     SetupTest::SetUp();
-    forecast_definition_reset();
-    design_storm_tables_reset();
     sim_job_state().base_name = path_ + "Sys";
     settings().forecast_id = 1;
     sys().SIMBEGINN = "20010101 00:00:00";
@@ -47,8 +45,6 @@ class ForecastDefinitionTest : public test::SetupTest {
     sys().DTMIN = 60;
   }
   void TearDown() override {
-    forecast_definition_reset();
-    design_storm_tables_reset();
     sim_job_state().base_name = "";
     SetupTest::TearDown();
   }

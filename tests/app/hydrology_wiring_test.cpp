@@ -17,19 +17,6 @@ using namespace qx;
 
 class HydrologyWiring : public test::SetupTest {
  protected:
-  void SetUp() override {
-    test::SetupTest::SetUp();
-    snow_reset();
-    etp_reset();
-    module_objects_reset();
-  }
-  void TearDown() override {
-    snow_reset();
-    etp_reset();
-    module_objects_reset();
-    sim_hooks_reset();
-    test::SetupTest::TearDown();
-  }
   void hyo(const std::string& records) {
     dir_.write("Sys.HYO", "[SETTINGS]\nVERSION=1.0\n" + records);
     ASSERT_EQ(FILE_OPEN_TEXT(ETP_UNIT, path_ + "Sys.HYO", 1), 1);
@@ -50,8 +37,6 @@ TEST_F(HydrologyWiring, SetUpAllocatesSnowAndReadsTheObjects) {
   EXPECT_EQ(ETP_COUNT(), 1);
   // A faulty record fails the step.
   reset();
-  snow_reset();
-  etp_reset();
   sys().NEZG = 1;
   hyo(std::string(kRecord).replace(16, 2, "95"));
   SYS_READHYO(1, error_, warning_);
@@ -59,8 +44,6 @@ TEST_F(HydrologyWiring, SetUpAllocatesSnowAndReadsTheObjects) {
   EXPECT_EQ(errors(), std::vector<int>{8101});
   // Without catchments neither is set up.
   reset();
-  snow_reset();
-  etp_reset();
   error_ = false;
   hyo(kRecord);
   SYS_READHYO(1, error_, warning_);

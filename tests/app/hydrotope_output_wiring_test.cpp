@@ -6,13 +6,14 @@
 #include "elements/hydrotope/hydrotope_run.h"
 #include "elements/hydrotope/hydrotopes.h"
 #include "network/run_context.h"
+#include "support/fresh_job.h"
 
 namespace {
 
 using namespace qx;
 
 TEST(HydrotopeOutputWiring, NamesAndValuesOfACatchmentBuiltHere) {
-  reset_all_modules();
+  test::fresh_job();
   register_modules();
   run_context_fill().out_hru = true;
   run_context_fill().dtsec = 3600;
@@ -44,7 +45,7 @@ TEST(HydrotopeOutputWiring, NamesAndValuesOfACatchmentBuiltHere) {
   ASSERT_EQ(h.EFL_OUTVALUES_HRU(1, 26, v), 26);
   EXPECT_EQ(v[13], 3.0f);
   EXPECT_FLOAT_EQ(v[24], 0.1f);
-  reset_all_modules();
+  test::fresh_job();
 }
 
 }  // namespace

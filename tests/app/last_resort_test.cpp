@@ -9,10 +9,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/registry.h"
 #include "app/run_state.h"
 #include "app/sim_main.h"
 #include "core/console.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 
 namespace qx {
@@ -30,7 +30,7 @@ TEST(LastResort, EscapingExceptionEndsTheJobWithTheErrorMarker) {
       {"returns", [] { return 0; }, 0, ""},
   };
   for (const auto& c : cases) {
-    reset_all_modules();
+    test::fresh_job();
     test::TempDir dir;
     std::ostringstream console;
     console_redirect(console, false);
@@ -39,7 +39,7 @@ TEST(LastResort, EscapingExceptionEndsTheJobWithTheErrorMarker) {
     EXPECT_EQ(sim_main_guarded(c.job), c.code) << c.what;
     EXPECT_EQ(test::TempDir::read(dir.file("Sys.SIMEND")), c.marker) << c.what;
     EXPECT_EQ(console.str().find("Simulation ended with error!") != std::string::npos, c.code == 1) << c.what;
-    reset_all_modules();
+    test::fresh_job();
   }
 }
 

@@ -27,14 +27,6 @@ std::vector<std::string> sum_lines(const std::string& vol, const std::string& ws
 
 class ObjectiveReport : public test::ReportTest {
  protected:
-  void SetUp() override {
-    ReportTest::SetUp();
-    objective_report_reset();
-  }
-  void TearDown() override {
-    objective_report_reset();
-    ReportTest::TearDown();
-  }
 };
 
 TEST_F(ObjectiveReport, SystemWithoutObjectivesHasHeadingsRuleAndZeroSums) {

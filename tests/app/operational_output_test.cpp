@@ -26,7 +26,6 @@ class OperationalOutput : public test::ReportTest {
  protected:
   void SetUp() override {
     ReportTest::SetUp();
-    operational_output_reset();
     network({{"T001"}, {"S002"}});
     OPINFO_SOURCES src;
     src.SYS_NSTATE = [](int32_t, int32_t elem, int32_t) { return elem == 1 ? 3 : 0; };
@@ -47,10 +46,6 @@ class OperationalOutput : public test::ReportTest {
       return true;
     };
     operational_output_register(src);
-  }
-  void TearDown() override {
-    operational_output_reset();
-    ReportTest::TearDown();
   }
   std::vector<std::string> run(const std::string& opi) {
     dir_.write("Sys.OPI", opi);

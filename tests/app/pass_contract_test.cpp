@@ -22,10 +22,6 @@ class PassContract : public test::SetupTest {
  protected:
   void SetUp() override {
     test::SetupTest::SetUp();
-    sim_hooks_reset();
-    element_pass_reset();
-    element_inflow_reset();
-    run_context_reset();
     // E1 (inflow) -> A1 (catchment) -> T1 (reservoir) -> P1 (junction).
     ASSERT_TRUE(ELEM_ALLOCATE(4));
     const std::array<ElementKey, 3> absys{};
@@ -45,13 +41,6 @@ class PassContract : public test::SetupTest {
       ELEM_GET(n)->IDBIL = n;
     }
     sys().NELEM = 4;
-  }
-  void TearDown() override {
-    sim_hooks_reset();
-    element_pass_reset();
-    element_inflow_reset();
-    run_context_reset();
-    test::SetupTest::TearDown();
   }
   int32_t pass() const { return sim_job_state().STEP_PASS; }
 };

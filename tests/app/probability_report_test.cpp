@@ -144,7 +144,6 @@ class ProbabilityReport : public test::ReportTest {
  protected:
   void SetUp() override {
     ReportTest::SetUp();
-    probability_report_reset();
     g_series = FakeSeries{};
     SYSCONT& s = sys();
     s.SIMBEGINN = "19900101 00:00:00";
@@ -190,10 +189,6 @@ class ProbabilityReport : public test::ReportTest {
       return n;
     };
     probability_report_register(src);
-  }
-  void TearDown() override {
-    probability_report_reset();
-    ReportTest::TearDown();
   }
 };
 

@@ -7,21 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "app/registry.h"
 #include "app/report_header.h"
 #include "app/system_record.h"
 #include "core/console.h"
 #include "core/log_file.h"
 #include "core/unit_table.h"
 #include "network/element_container.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 
 namespace qx::test {
 
-class ReportTest : public ::testing::Test {
+class ReportTest : public FreshJobTest {
  protected:
   void SetUp() override {
-    clear();
+    FreshJobTest::SetUp();
     console_redirect(console_, false);
     path_ = dir_.path().string() + "/";
     ASSERT_TRUE(SYS_INI(1));
@@ -37,8 +37,6 @@ class ReportTest : public ::testing::Test {
     s.SIMBEGINN = "19900101 00:00:00";
     s.SIMENDE = "19901231 23:00:00";
   }
-  void TearDown() override { clear(); }
-  void clear() { reset_all_modules(); }
   SYSCONT& sys() { return *SYS_GETPTR(1); }
 
   // The lines of a file of the project folder ("" lines kept; none when missing).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 
 namespace qx {
@@ -32,7 +33,7 @@ REPORT_PAGE_TEXTS sample_texts() {
 
 TEST(ReportHeader, TwelveLinesOfThePageHeader) {
   test::TempDir dir;
-  unit_table_reset();
+  test::fresh_job();
   const std::string path = dir.file("Sys.ZFK");
   ASSERT_TRUE(report_open(13, path));
   SYS_OUTHEADER(sample_texts(), 13, "ZFK", "Ausgabe der Zielfunktion", 1, "1.0");
@@ -94,7 +95,7 @@ TEST(ReportHeader, BlankTextsKeepTheColumns) {
 
 TEST(ReportHeader, AnExistingReportIsReplaced) {
   test::TempDir dir;
-  unit_table_reset();
+  test::fresh_job();
   const std::string path = dir.write("Sys.PRB", std::string(5000, 'x') + "\n");
   ASSERT_TRUE(report_open(12, path));
   report_line(12, "neu");

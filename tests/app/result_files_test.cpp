@@ -6,23 +6,19 @@
 
 #include "core/missing_values.h"
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 #include "timeseries/date_value.h"
 
 namespace qx {
 namespace {
 
-class ResultFiles : public ::testing::Test {
+class ResultFiles : public test::FreshJobTest {
  protected:
   void SetUp() override {
-    unit_table_reset();
-    result_reset();
+    FreshJobTest::SetUp();
     RESULT_SETPROJECTPATH(dir.path().string() + "/");
     RESULT_SETPROJECTNAME("SYS");
-  }
-  void TearDown() override {
-    unit_table_reset();
-    result_reset();
   }
   std::string read(std::string_view name) {
     unit_table_reset();

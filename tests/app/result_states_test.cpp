@@ -1,14 +1,12 @@
 #include "app/result_states.h"
 
 #include <gtest/gtest.h>
+#include "support/fresh_job.h"
 
 namespace qx {
 namespace {
 
-class ResultStates : public ::testing::Test {
- protected:
-  void TearDown() override { result_states_reset(); }
-};
+class ResultStates : public test::FreshJobTest {};
 
 TEST_F(ResultStates, NoSelectionWritesEverything) {
   RESULT_SETSTATES("   ");

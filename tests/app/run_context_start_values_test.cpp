@@ -13,10 +13,6 @@ namespace {
 
 class RunContextStartValues : public test::SetupTest {
  protected:
-  void TearDown() override {
-    run_context_reset();
-    test::SetupTest::TearDown();
-  }
 };
 
 TEST_F(RunContextStartValues, StartConditionsAndCalcValuesReachTheRunContext) {

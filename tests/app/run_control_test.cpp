@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include "app/end_marker.h"
-#include "app/registry.h"
 #include "app/run_control_file.h"
 #include "app/run_state.h"
 #include "core/file_units.h"
@@ -13,15 +12,14 @@
 #include "core/messages.h"
 #include "core/platform/file_lock.h"
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 
 namespace qx {
 namespace {
 
-class RunControl : public ::testing::Test {
+class RunControl : public test::FreshJobTest {
  protected:
-  void SetUp() override { reset_all_modules(); }
-  void TearDown() override { reset_all_modules(); }
   test::TempDir dir_;
 };
 

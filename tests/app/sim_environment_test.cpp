@@ -138,7 +138,6 @@ TEST_F(SimEnvironment, Layout11ReadsFewerKeysAndLogsInEnglish) {
 TEST_F(SimEnvironment, OtherVersionsReadNothingAndTheLogSaysWhy) {
   for (const char* version : {"2.0", "1.7", "x"}) {
     reset();
-    log_reset();
     LOG_INIT();
     int32_t unit = 46;
     ASSERT_TRUE(LOG_OPEN(unit, path_ + "Sys.log", "QUELIX"));
@@ -323,14 +322,10 @@ namespace qx {
 namespace {
 
 TEST_F(SimEnvironment, BlockSettingAndResultStatesReachTheirModules) {
-  maxima_reset();
-  result_states_reset();
   ASSERT_EQ(read_all(ini("1.3", kPlain + "SimBlock=14\r\n", "[FILES]\r\nResultForStates=QQQ,WSP\r\n")), 1);
   EXPECT_EQ(maxima_state().SIMBLOCK, 14);
   ASSERT_EQ(result_states_state().M_CARRSYSTEMSTATES.size(), 2u);
   EXPECT_EQ(result_states_state().M_CARRSYSTEMSTATES[1].view(), "WSP");
-  maxima_reset();
-  result_states_reset();
 }
 
 }  // namespace

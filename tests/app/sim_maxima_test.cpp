@@ -4,6 +4,7 @@
 
 #include "app/maxima_file.h"
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 
 namespace qx {
@@ -16,16 +17,8 @@ std::string cells(std::initializer_list<const char*> values) {
   return out;
 }
 
-class Maxima : public ::testing::Test {
+class Maxima : public test::FreshJobTest {
  protected:
-  void SetUp() override {
-    unit_table_reset();
-    maxima_reset();
-  }
-  void TearDown() override {
-    unit_table_reset();
-    maxima_reset();
-  }
   // One record per (key, kind).
   void build(std::initializer_list<std::pair<const char*, int32_t>> elems) {
     ASSERT_TRUE(MAX_ALLOCATE(static_cast<int32_t>(elems.size())));

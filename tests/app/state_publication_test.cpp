@@ -50,8 +50,6 @@ class StatePublication : public test::SetupTest {
  protected:
   void SetUp() override {
     test::SetupTest::SetUp();
-    resets();
-    catalogue_reset();
     ASSERT_TRUE(DOMAIN_READ(std::string(QX_SOURCE_DIR) + "/data/OrvelDomain.ini"));
     ASSERT_TRUE(ZUST_ALLOCATE(0));
     SimJobState& job = sim_job_state();
@@ -112,19 +110,6 @@ class StatePublication : public test::SetupTest {
     }
     sys().NELEM = 3;
     settings().max_iteration = 1;
-  }
-  void TearDown() override {
-    resets();
-    catalogue_reset();
-    test::SetupTest::TearDown();
-  }
-  void resets() {
-    sim_hooks_reset();
-    sim_job_reset();
-    element_pass_reset();
-    element_inflow_reset();
-    run_context_reset();
-    state_vector_reset();
   }
   bool step() {
     bool iteration = false;

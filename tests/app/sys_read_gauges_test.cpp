@@ -9,6 +9,7 @@
 #include "core/unit_table.h"
 #include "model/controls.h"
 #include "network/element_kinds.h"
+#include "support/fresh_job.h"
 #include "support/message_numbers.h"
 #include "support/temp_dir.h"
 
@@ -41,14 +42,8 @@ std::string gauge(const std::string& key, int mode, const std::string& min, int 
   return reservoir(tal, 100, min_key, max_keys, line);
 }
 
-class Gauges : public ::testing::Test {
+class Gauges : public test::FreshJobTest {
  protected:
-  void TearDown() override {
-    unit_table_reset();
-    message_reset();
-    controls_reset();
-    element_kind_table_reset();
-  }
   void reset_case() {
     unit_table_reset();
     message_reset();
@@ -79,7 +74,7 @@ class Gauges : public ::testing::Test {
   bool error_ = false, warning_ = false;
 
   void SetUp() override {
-    element_kind_table_reset();
+    FreshJobTest::SetUp();
     reset_case();
     ElementKindOps& tal = element_kind_table().tal;
     tal.FIND = [](std::string_view key) {

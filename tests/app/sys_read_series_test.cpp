@@ -11,10 +11,6 @@ namespace {
 
 class SysReadSeries : public test::SetupTest {
  protected:
-  void TearDown() override {
-    system_series_reset();
-    SetupTest::TearDown();
-  }
   // Reads a simulation environment with the given period and step, then the
   // step "Timeseries" on a definitions file without series.
   void run_step(const std::string& simulation, int32_t forecast_id = 0) {

@@ -7,21 +7,14 @@
 
 #include "core/settings_file.h"
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 
 namespace qx {
 namespace {
 
-class CalibrationFile : public ::testing::Test {
+class CalibrationFile : public test::FreshJobTest {
  protected:
-  void SetUp() override {
-    unit_table_reset();
-    settings_reset();
-  }
-  void TearDown() override {
-    unit_table_reset();
-    settings_reset();
-  }
   std::string write(std::string_view text) { return dir_.write("Sys.KAL", text); }
   test::TempDir dir_;
 };

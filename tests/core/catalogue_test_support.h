@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/fresh_job.h"
 #include "support/test_paths.h"
 #include "core/domain_catalogue.h"
 #include "core/log_file.h"
@@ -35,22 +36,15 @@ inline std::string domain_with(std::string_view name, std::string_view block) {
   return text;
 }
 
-class CatalogueTest : public ::testing::Test {
+class CatalogueTest : public FreshJobTest {
  protected:
   void SetUp() override {
-    unit_table_reset();
-    log_reset();
-    catalogue_reset();
+    FreshJobTest::SetUp();
     LOG_INIT();
     int32_t unit = 46;
     log_name_ = dir_.file("cat.log");
     ASSERT_TRUE(LOG_OPEN(unit, log_name_, "TEST"));
     log_lines_at_start_ = log_lines().size();
-  }
-  void TearDown() override {
-    catalogue_reset();
-    log_reset();
-    unit_table_reset();
   }
 
   // Writes the text as a catalogue file and reads it.

@@ -5,13 +5,13 @@
 
 #include "core/command_line.h"
 #include "core/shell_command.h"
+#include "support/fresh_job.h"
 
 namespace qx {
 namespace {
 
-class CommandLine : public ::testing::Test {
+class CommandLine : public test::FreshJobTest {
  protected:
-  void TearDown() override { command_line_reset(); }
   void set(std::vector<std::string> args) {
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());

@@ -8,6 +8,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/terminal.h"
 #include "output_lines.h"
+#include "support/fresh_job.h"
 
 namespace qx {
 namespace {
@@ -16,10 +17,9 @@ namespace {
 // not shown, so a plain line is the record without its first character.
 std::string shown(const std::string& record) { return record.substr(1); }
 
-class Console : public ::testing::Test {
+class Console : public test::FreshJobTest {
  protected:
-  void SetUp() override { use(false); }
-  void TearDown() override { console_reset(); }
+  void SetUp() override { FreshJobTest::SetUp(); use(false); }
   void use(bool terminal) {
     console_reset();
     buf_.str("");

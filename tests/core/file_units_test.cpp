@@ -6,14 +6,14 @@
 
 #include "core/result_codes.h"
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 
 namespace qx {
 namespace {
 
-class FileUnits : public ::testing::Test {
+class FileUnits : public test::FreshJobTest {
  protected:
-  void TearDown() override { unit_table_reset(); }
   std::string bytes(const std::string& p) { return test::TempDir::read(p); }
   test::TempDir dir;
 };

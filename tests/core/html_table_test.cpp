@@ -6,6 +6,7 @@
 #include "core/html_table.h"
 #include "core/unit_table.h"
 #include "output_lines.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 
 namespace qx {
@@ -58,10 +59,8 @@ const std::string kLog =
     "14;warning;lower case\n"
     "\n";
 
-class HtmlTable : public ::testing::Test {
+class HtmlTable : public test::FreshJobTest {
  protected:
-  void TearDown() override { unit_table_reset(); }
-
   // Runs the writer on `log` and returns the result and the lines written.
   int32_t run(const std::string& log, std::string_view filter, Lines& out,
               std::string_view page = "tasksrv", bool count_only = false) {

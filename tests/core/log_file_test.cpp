@@ -8,16 +8,16 @@
 
 #include "core/platform/clock.h"
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 
 namespace qx {
 namespace {
 
-class LogFile : public ::testing::Test {
+class LogFile : public test::FreshJobTest {
  protected:
   void SetUp() override {
-    unit_table_reset();
-    log_reset();
+    FreshJobTest::SetUp();
     std::tm t{};
     t.tm_year = 2024 - 1900;
     t.tm_mon = 2;
@@ -26,11 +26,6 @@ class LogFile : public ::testing::Test {
     t.tm_min = 4;
     t.tm_sec = 9;
     clock_fix_local_time(t);
-  }
-  void TearDown() override {
-    unit_table_reset();
-    log_reset();
-    clock_reset();
   }
   // The lines of a file as they are on disk now.
   static std::vector<std::string> lines(const std::string& path) {

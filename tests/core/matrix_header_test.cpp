@@ -7,6 +7,7 @@
 #include "core/matrix_header.h"
 #include "core/unit_table.h"
 #include "output_lines.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 
 namespace qx {
@@ -14,14 +15,13 @@ namespace {
 
 constexpr int32_t kUnit = 41;
 
-class MatrixHeader : public ::testing::Test {
+class MatrixHeader : public test::FreshJobTest {
  protected:
-  void SetUp() override { open("result.mtx"); }
+  void SetUp() override { FreshJobTest::SetUp(); open("result.mtx"); }
   void open(std::string_view name) {
     path_ = dir_.file(name);
     ASSERT_EQ(unit_connect(kUnit, path_, UnitSpec{.action = UnitAction::Write}), UnitError::None);
   }
-  void TearDown() override { unit_table_reset(); }
   // The file's lines after closing the unit.
   std::vector<std::string> lines() {
     unit_disconnect(kUnit);

@@ -9,6 +9,7 @@
 #include "core/cp1252.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 
 namespace qx {
@@ -960,20 +961,11 @@ const StatedText k_stated[] = {
      "      Er wurde positiv gesetzt.\n"},
 };
 
-class StatedMessageTexts : public ::testing::Test {
+class StatedMessageTexts : public test::FreshJobTest {
  protected:
-  void SetUp() override {
-    unit_table_reset();
-    message_reset();
-  }
-  void TearDown() override {
-    unit_table_reset();
-    message_reset();
-  }
   // Writes one message into fresh message files and returns the file's bytes.
   std::string written(const StatedText& s, int32_t index) {
-    unit_table_reset();
-    message_reset();
+    test::fresh_job();
     const std::string err = dir_.file("M" + std::to_string(index) + ".err");
     const std::string wrn = dir_.file("M" + std::to_string(index) + ".wrn");
     msg_set_file_names(err, wrn);

@@ -7,24 +7,20 @@
 
 #include "core/log_file.h"
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 
 namespace qx {
 namespace {
 
-class Messages : public ::testing::Test {
+class Messages : public test::FreshJobTest {
  protected:
   void SetUp() override {
-    unit_table_reset();
-    message_reset();
+    FreshJobTest::SetUp();
     err_ = dir_.file("Sys.err");
     wrn_ = dir_.file("Sys.wrn");
     msg_set_file_names(err_, wrn_);
     MSG_SET_UNITS(7, 8);
-  }
-  void TearDown() override {
-    unit_table_reset();
-    message_reset();
   }
   static bool exists(const std::string& p) { return std::filesystem::exists(p); }
   test::TempDir dir_;
@@ -95,7 +91,6 @@ size_t count_numbered(const std::string& text, std::string_view number5) {
 }
 
 TEST_F(Messages, AtMostAThousandOfOneNumberTheRestNotedOnceInTheLog) {
-  log_reset();
   LOG_INIT();
   int32_t unit = 46;
   const std::string log = dir_.file("Sys.log");

@@ -6,6 +6,7 @@
 
 #include "core/messages.h"
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 
 namespace qx {
@@ -15,19 +16,14 @@ struct Rec {
   int32_t value = 7;
 };
 
-class ObjectContainerTest : public ::testing::Test {
+class ObjectContainerTest : public test::FreshJobTest {
  protected:
   void SetUp() override {
-    unit_table_reset();
-    message_reset();
+    FreshJobTest::SetUp();
     err_ = dir_.file("Sys.err");
     msg_set_file_names(err_, dir_.file("Sys.wrn"));
     MSG_SET_UNITS(7, 8);
     MSG_SET_LANGUAGE(true);
-  }
-  void TearDown() override {
-    unit_table_reset();
-    message_reset();
   }
   std::string errors() {
     unit_table_reset();

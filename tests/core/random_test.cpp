@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/random.h"
+#include "support/fresh_job.h"
 
 namespace qx {
 namespace {
@@ -23,7 +24,7 @@ TEST(RandUniform, FollowsTheCombinedGeneratorFromASeed) {
   rand_seed(12345, 67890);
   Reference ref{12346, 67891};
   for (int i = 0; i < 2000; ++i) ASSERT_EQ(RAND_UNIFORM(), ref.next()) << i;
-  random_reset();
+  test::fresh_job();
 }
 
 TEST(RandUniform, ValuesLieAbove0AndAtMost1) {
@@ -39,7 +40,7 @@ TEST(RandUniform, ValuesLieAbove0AndAtMost1) {
       ASSERT_LE(u, 1.0f);
     }
   }
-  random_reset();
+  test::fresh_job();
 }
 
 TEST(RandUniform, ResetRepeatsAndClockSeedsDiffer) {
@@ -51,7 +52,7 @@ TEST(RandUniform, ResetRepeatsAndClockSeedsDiffer) {
   const RandomState first = random_state();
   RAND_RESEED();  // waits a second, then seeds from the clock
   EXPECT_FALSE(first.s1 == random_state().s1 && first.s2 == random_state().s2);
-  random_reset();
+  test::fresh_job();
 }
 
 }  // namespace

@@ -5,14 +5,14 @@
 #include "core/file_units.h"
 #include "core/result_codes.h"
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 
 namespace qx {
 namespace {
 
-class RawFileIo : public ::testing::Test {
+class RawFileIo : public test::FreshJobTest {
  protected:
-  void TearDown() override { unit_table_reset(); }
   test::TempDir dir;
 };
 

@@ -5,6 +5,7 @@
 
 #include "core/cp1252.h"
 #include "core/safe_array_text.h"
+#include "support/fresh_job.h"
 
 namespace qx {
 namespace {
@@ -40,11 +41,7 @@ std::string padded(std::string s, size_t n) {
   return s;
 }
 
-class SafeArrayText : public ::testing::Test {
- protected:
-  void SetUp() override { safe_array_text_reset(); }
-  void TearDown() override { safe_array_text_reset(); }
-};
+class SafeArrayText : public test::FreshJobTest {};
 
 TEST_F(SafeArrayText, StandInStringsAndBounds) {
   BSTR b = SysAllocString(u"abc");

@@ -9,6 +9,7 @@
 
 #include "core/result_codes.h"
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 
 namespace qx {
@@ -23,16 +24,8 @@ UnitSpec read_text() {
   return s;
 }
 
-class SettingsFile : public ::testing::Test {
+class SettingsFile : public test::FreshJobTest {
  protected:
-  void SetUp() override {
-    unit_table_reset();
-    settings_reset();
-  }
-  void TearDown() override {
-    unit_table_reset();
-    settings_reset();
-  }
   void open(int32_t unit, const std::string& path) { ASSERT_EQ(unit_connect(unit, path, read_text()), UnitError::None); }
   std::string fixture_with_crlf() {
     std::string text = test::TempDir::read(kLookup), out;

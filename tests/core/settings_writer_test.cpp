@@ -4,15 +4,14 @@
 
 #include "core/result_codes.h"
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 
 namespace qx {
 namespace {
 
-class SettingsWriter : public ::testing::Test {
+class SettingsWriter : public test::FreshJobTest {
  protected:
-  void SetUp() override { unit_table_reset(); }
-  void TearDown() override { unit_table_reset(); }
   test::TempDir dir;
 };
 

@@ -7,6 +7,7 @@
 #include "core/array_scans.h"
 #include "core/missing_values.h"
 #include "core/sorting.h"
+#include "support/fresh_job.h"
 
 namespace qx {
 namespace {
@@ -125,7 +126,7 @@ TEST(FindSorted, TableOfCases) {
 }
 
 TEST(ArrayMinmaxGaps, ModesAndTheKeptReplacement) {
-  array_scan_reset();
+  test::fresh_job();
   float lo = 0, hi = 0;
   const float M = MISSING_VALUE;
   ARRAY_MINMAX_GAPS(0, MISSING_VALUE_WIDE, 1.0f, 0, {}, lo, hi);

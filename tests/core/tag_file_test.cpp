@@ -7,6 +7,7 @@
 
 #include "core/result_codes.h"
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 
 namespace qx {
@@ -14,16 +15,15 @@ namespace {
 
 const std::string kBlocks = std::string(QX_TEST_DIR) + "/settings_fixtures/blocks.txt";
 
-class TagFile : public ::testing::Test {
+class TagFile : public test::FreshJobTest {
  protected:
   void SetUp() override {
-    unit_table_reset();
+    FreshJobTest::SetUp();
     UnitSpec r;
     r.status = UnitStatus::Old;
     r.action = UnitAction::Read;
     ASSERT_EQ(unit_connect(50, kBlocks, r), UnitError::None);
   }
-  void TearDown() override { unit_table_reset(); }
 };
 
 TEST_F(TagFile, KeyLookUpInBlocks) {

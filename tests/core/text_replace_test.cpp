@@ -6,15 +6,14 @@
 #include <vector>
 
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 
 namespace qx {
 namespace {
 
-class TextReplace : public ::testing::Test {
+class TextReplace : public test::FreshJobTest {
  protected:
-  void SetUp() override { unit_table_reset(); }
-  void TearDown() override { unit_table_reset(); }
   // Copies `text` through FILE_REPLACE_TEXT with the pairs; the output file's bytes.
   std::string copy(const std::string& text, const std::vector<std::string>& s, const std::vector<std::string>& r,
                    bool* ok = nullptr) {

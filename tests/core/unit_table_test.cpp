@@ -5,14 +5,14 @@
 #include <filesystem>
 
 #include "core/platform/file_names.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 
 namespace qx {
 namespace {
 
-class UnitTable : public ::testing::Test {
+class UnitTable : public test::FreshJobTest {
  protected:
-  void TearDown() override { unit_table_reset(); }
   test::TempDir dir;
 };
 
@@ -113,7 +113,6 @@ TEST_F(UnitTable, LargeFilesReadThroughAWindowBehaveLikeHeldOnes) {
     unit_table_set_streaming(0, window);
     EXPECT_EQ(read_transcript(dir.write("s" + std::to_string(window), text)), held) << window;
   }
-  unit_table_reset();
 }
 
 TEST_F(UnitTable, WritesAreBufferedUntilFlushAndEndInLf) {

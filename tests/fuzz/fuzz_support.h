@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/registry.h"
 #include "app/run_state.h"
 #include "app/system_record.h"
 #include "core/console.h"
@@ -63,20 +64,10 @@ inline std::string write_file(std::string_view name, std::string_view bytes) {
   return p;
 }
 
-// Every module a reader here touches, back to its state at process start.
+// Every module back to its state at process start, the console to the
+// scratch buffer.
 inline void reset_modules() {
-  unit_table_reset();
-  message_reset();
-  log_reset();
-  system_reset();
-  element_reset();
-  flow_network_reset();
-  element_kind_table_reset();
-  console_reset();
-  catalogue_reset();
-  settings_reset();
-  result_reader_reset();
-  sim_job_reset();
+  reset_all_modules();
   scratch().console.str("");
   console_redirect(scratch().console, false);
 }

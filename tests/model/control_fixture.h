@@ -15,6 +15,7 @@
 #include "model/controls.h"
 #include "model/cycles.h"
 #include "network/state_vector.h"
+#include "support/fresh_job.h"
 #include "support/message_numbers.h"
 #include "support/temp_dir.h"
 
@@ -68,21 +69,23 @@ inline std::string ktr_file(const std::vector<std::string>& ktr, const std::vect
   return t;
 }
 
-class ControlsTest : public ::testing::Test {
+class ControlsTest : public FreshJobTest {
  protected:
-  void SetUp() override { reset(); }
-  void TearDown() override {
-    unit_table_reset();
-    message_reset();
-    controls_reset();
-    cycles_reset();
+  void SetUp() override {
+    FreshJobTest::SetUp();
+    messages_to_files();
   }
+  // The next case of a test: units, messages, controls, cycles and log
+  // afresh; what a derived fixture set up stays.
   void reset() {
     unit_table_reset();
     message_reset();
     controls_reset();
     cycles_reset();
     log_reset();
+    messages_to_files();
+  }
+  void messages_to_files() {
     err_ = dir_.file("Sys.err");
     wrn_ = dir_.file("Sys.wrn");
     std::remove(err_.c_str());

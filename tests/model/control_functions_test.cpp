@@ -13,14 +13,6 @@ using test::ktr_line;
 
 class ControlFunctions : public test::ControlsTest {
  protected:
-  void SetUp() override {
-    test::ControlsTest::SetUp();
-    functions_reset();
-  }
-  void TearDown() override {
-    functions_reset();
-    test::ControlsTest::TearDown();
-  }
 };
 
 // Types S, F, B, C, Z file a function request under the element key and

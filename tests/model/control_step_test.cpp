@@ -23,17 +23,8 @@ class ControlStep : public test::ControlsTest {
  protected:
   void SetUp() override {
     ControlsTest::SetUp();
-    catalogue_reset();
-    state_vector_reset();
     ASSERT_TRUE(DOMAIN_READ(std::string(QX_SOURCE_DIR) + "/data/OrvelDomain.ini"));
     ASSERT_TRUE(ZUST_ALLOCATE(0));
-  }
-  void TearDown() override {
-    functions_reset();
-    state_file_reset();
-    state_vector_reset();
-    catalogue_reset();
-    ControlsTest::TearDown();
   }
   // A type-A control on the inflow of element `elem`, evaluated every step.
   static KTR_LINE control(int32_t id, int32_t elem, const char* typ = "A") {
@@ -327,9 +318,8 @@ TEST_F(GroupStep, CombinesItsMembers) {
       {{0.1f}, {"+"}, {1.0f}, true, 0.0f},
   };
   for (size_t k = 0; k < cases.size(); ++k) {
-    reset();
-    catalogue_reset();
-    state_vector_reset();
+    test::fresh_job();
+    messages_to_files();
     ASSERT_TRUE(DOMAIN_READ(std::string(QX_SOURCE_DIR) + "/data/OrvelDomain.ini"));
     ASSERT_TRUE(ZUST_ALLOCATE(0));
     const Case& c = cases[k];

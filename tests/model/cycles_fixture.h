@@ -11,26 +11,20 @@
 #include "core/messages.h"
 #include "core/unit_table.h"
 #include "model/cycles.h"
+#include "support/fresh_job.h"
 #include "support/message_numbers.h"
 #include "support/temp_dir.h"
 
 namespace qx::test {
 
-class CyclesTest : public ::testing::Test {
+class CyclesTest : public FreshJobTest {
  protected:
   void SetUp() override {
-    unit_table_reset();
-    message_reset();
-    cycles_reset();
+    FreshJobTest::SetUp();
     err_ = dir_.file("Sys.err");
     wrn_ = dir_.file("Sys.wrn");
     msg_set_file_names(err_, wrn_);
     MSG_SET_UNITS(7, 8);
-  }
-  void TearDown() override {
-    unit_table_reset();
-    message_reset();
-    cycles_reset();
   }
 
   // Connects the text as file `name` on `unit` for reading.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <vector>
+#include "support/fresh_job.h"
 
 namespace {
 
@@ -15,11 +16,7 @@ using namespace qx;
 constexpr float N = 10.0f;  // total depth [mm]
 constexpr float kTol = 1e-4f;
 
-class DesignStorm : public ::testing::Test {
- protected:
-  void SetUp() override { design_storm_reset(); }
-  void TearDown() override { design_storm_reset(); }
-};
+class DesignStorm : public test::FreshJobTest {};
 
 // The depths of steps 1..nsteps of a table-free storm.
 std::vector<float> steps_of(int32_t type, int32_t step_min, int32_t D, int32_t nsteps, int32_t nstep_arg = -1) {

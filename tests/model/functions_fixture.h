@@ -29,14 +29,6 @@ inline DATE_VALUE day1990(int32_t month, int32_t day, int32_t hour = 0) { return
 
 class FunctionsTest : public ModelTest {
  protected:
-  void SetUp() override {
-    ModelTest::SetUp();
-    functions_reset();
-  }
-  void TearDown() override {
-    functions_reset();
-    ModelTest::TearDown();
-  }
   // Allocates room for all functions and creates them in order; ids 1..n.
   void make(const std::vector<TestFunction>& functions) {
     ASSERT_TRUE(FKT_ALLOCATE(static_cast<int32_t>(functions.size())));

@@ -16,14 +16,19 @@
 #include "model/storage_puls.h"
 #include "model/storage_solver.h"
 #include "model/table_interpolation.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 
 namespace qx::test {
 
-class ModelTest : public ::testing::Test {
+class ModelTest : public FreshJobTest {
  protected:
-  void SetUp() override { reset(); }
-  void TearDown() override { reset(); }
+  void SetUp() override {
+    FreshJobTest::SetUp();
+    messages_to_files();
+  }
+  // The next case of a test: units, messages, settings, log, run error and
+  // the storage modules afresh; what a derived fixture set up stays.
   void reset() {
     unit_table_reset();
     message_reset();
@@ -33,6 +38,9 @@ class ModelTest : public ::testing::Test {
     storage_curve_reset();
     storage_puls_reset();
     storage_solver_reset();
+    messages_to_files();
+  }
+  void messages_to_files() {
     err_ = dir_.file("Sys.err");
     msg_set_file_names(err_, dir_.file("Sys.wrn"));
     MSG_SET_UNITS(7, 8);

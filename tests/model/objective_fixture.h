@@ -86,25 +86,12 @@ class ObjectiveTest : public ModelTest {
  protected:
   void SetUp() override {
     ModelTest::SetUp();
-    catalogue_reset();
-    state_vector_reset();
-    objectives_reset();
-    balances_reset();
-    cycles_reset();
     ASSERT_TRUE(DOMAIN_READ(std::string(QX_SOURCE_DIR) + "/data/OrvelDomain.ini"));
     ASSERT_TRUE(ZUST_ALLOCATE(0));
     LOG_INIT();
     int32_t unit = 46;
     log_name_ = dir_.file("Sys.log");
     ASSERT_TRUE(LOG_OPEN(unit, log_name_, "TEST"));
-  }
-  void TearDown() override {
-    objectives_reset();
-    balances_reset();
-    cycles_reset();
-    state_vector_reset();
-    catalogue_reset();
-    ModelTest::TearDown();
   }
   // Writes the objectives file and opens it on unit 24.
   void zie_file(const std::vector<std::string>& records, const std::string& version = "1.1") {

@@ -22,13 +22,8 @@ class OptimisationTest : public FunctionsTest {
  protected:
   void SetUp() override {
     FunctionsTest::SetUp();
-    topf_reset();
     make({{.kensys = "T001", .fktkng = "Q01", .variants = {{1, 1, {0, 1}, {0, 5}}}}});
     name_ = dir_.path().string() + "/Sys";
-  }
-  void TearDown() override {
-    topf_reset();
-    FunctionsTest::TearDown();
   }
   bool run(const std::string& settings, const std::string& lines, int32_t dtsec = 86400) {
     dir_.write("Sys.opf", "[SETTINGS]\n" + settings + (lines.empty() ? "" : "[PARAMETER]\nStart=1\n" + lines));

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/fresh_job.h"
 #include "support/test_paths.h"
 #include "core/console.h"
 #include "core/domain_catalogue.h"
@@ -38,25 +39,15 @@ inline std::vector<std::pair<double, float>> records(double start, double step_h
   return r;
 }
 
-class SeriesTest : public ::testing::Test {
+class SeriesTest : public FreshJobTest {
  protected:
   void SetUp() override {
-    clear();
+    FreshJobTest::SetUp();
     console_redirect(console_, false);
     path_ = dir_.path().string() + "/";
     for (const char* f : {"Sys.err", "Sys.wrn"}) std::remove((path_ + f).c_str());
     msg_set_file_names(path_ + "Sys.err", path_ + "Sys.wrn");
     MSG_SET_UNITS(7, 8);
-  }
-  void TearDown() override { clear(); }
-  void clear() {
-    system_series_reset();
-    series_distribution_reset();
-    unit_table_reset();
-    message_reset();
-    catalogue_reset();
-    log_reset();
-    console_reset();
   }
   void load_catalogue() { ASSERT_TRUE(DOMAIN_READ(std::string(QX_SOURCE_DIR) + "/data/OrvelDomain.ini")); }
   std::vector<int> errors() {

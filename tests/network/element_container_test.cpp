@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "core/unit_table.h"
 #include "network/kind_traits.h"
+#include "support/fresh_job.h"
 #include "support/message_numbers.h"
 #include "support/temp_dir.h"
 
@@ -23,20 +24,13 @@ struct E {
   std::array<int32_t, 3> iab{};
 };
 
-class ElementContainer : public ::testing::Test {
+class ElementContainer : public test::FreshJobTest {
  protected:
   void SetUp() override {
-    unit_table_reset();
-    message_reset();
-    element_reset();
+    FreshJobTest::SetUp();
     err_ = dir_.file("Sys.err");
     msg_set_file_names(err_, dir_.file("Sys.wrn"));
     MSG_SET_UNITS(7, 8);
-  }
-  void TearDown() override {
-    element_reset();
-    unit_table_reset();
-    message_reset();
   }
   std::vector<int> messages() {
     unit_flush(7);

@@ -7,6 +7,7 @@
 
 #include "core/messages.h"
 #include "network/element_container.h"
+#include "support/fresh_job.h"
 
 namespace qx {
 namespace {
@@ -19,16 +20,8 @@ struct Node {
   std::array<float, 3> q{};
 };
 
-class ElementInflow : public ::testing::Test {
+class ElementInflow : public test::FreshJobTest {
  protected:
-  void SetUp() override {
-    element_reset();
-    element_inflow_reset();
-  }
-  void TearDown() override {
-    element_reset();
-    element_inflow_reset();
-  }
   // Creates the records; the second outflow and the components follow from q
   // so that every summed quantity differs.
   void build(const std::vector<Node>& nodes) {

@@ -10,16 +10,15 @@
 #include "network/element_container.h"
 #include "network/element_kinds.h"
 #include "network/module_objects.h"
+#include "support/fresh_job.h"
 
 namespace qx {
 namespace {
 
-class ElementParameters : public ::testing::Test {
+class ElementParameters : public test::FreshJobTest {
  protected:
   void SetUp() override {
-    element_reset();
-    element_kind_table_reset();
-    module_objects_reset();
+    FreshJobTest::SetUp();
     // Slot: key, kind, object index, element number.
     const struct {
       const char* key;
@@ -53,11 +52,6 @@ class ElementParameters : public ::testing::Test {
     t.ver.VER_SETKNL = [](int32_t idobj, std::string_view key, std::string_view, int32_t, std::span<const double>) {
       return idobj == 1 && key == "VER_KNL";
     };
-  }
-  void TearDown() override {
-    element_reset();
-    element_kind_table_reset();
-    module_objects_reset();
   }
   std::vector<std::string> calls_;
 };

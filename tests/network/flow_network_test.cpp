@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "core/unit_table.h"
 #include "network/element_kinds.h"
+#include "support/fresh_job.h"
 #include "support/message_numbers.h"
 #include "support/network_lines.h"
 #include "support/temp_dir.h"
@@ -19,24 +20,14 @@ namespace {
 
 using test::SysLine;
 
-class FlowNetwork : public ::testing::Test {
+class FlowNetwork : public test::FreshJobTest {
  protected:
   void SetUp() override {
-    unit_table_reset();
-    message_reset();
-    element_reset();
-    flow_network_reset();
+    FreshJobTest::SetUp();
     console_redirect(console_, false);
     err_ = dir_.file("Sys.err");
     msg_set_file_names(err_, dir_.file("Sys.wrn"));
     MSG_SET_UNITS(7, 8);
-  }
-  void TearDown() override {
-    unit_table_reset();
-    message_reset();
-    element_reset();
-    flow_network_reset();
-    console_reset();
   }
   // Counts and reads the network; returns the error flag.
   bool load(const std::string& text, std::string_view start_key = "") {

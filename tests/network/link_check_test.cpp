@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "core/unit_table.h"
 #include "network/element_kinds.h"
+#include "support/fresh_job.h"
 #include "support/message_numbers.h"
 #include "support/temp_dir.h"
 
@@ -44,18 +45,13 @@ NetworkArrays make_net(const std::vector<LinkElem>& es) {
   return net;
 }
 
-class LinkCheck : public ::testing::Test {
+class LinkCheck : public test::FreshJobTest {
  protected:
   void SetUp() override {
-    unit_table_reset();
-    message_reset();
+    FreshJobTest::SetUp();
     err_ = dir_.file("Sys.err");
     msg_set_file_names(err_, dir_.file("Sys.wrn"));
     MSG_SET_UNITS(7, 8);
-  }
-  void TearDown() override {
-    unit_table_reset();
-    message_reset();
   }
   std::vector<int> check(const std::vector<LinkElem>& es, bool* result = nullptr) {
     const NetworkArrays net = make_net(es);
@@ -145,7 +141,6 @@ TEST_F(LinkCheck, OutletIntoGroundwaterNeedsNoMirror) {
 }
 
 TEST_F(LinkCheck, AddElemCountsByKind) {
-  element_reset();
   ASSERT_TRUE(ELEM_ALLOCATE(4));
   ElementCounts counts;
   const std::array<int32_t, 8> izu{};
@@ -162,7 +157,6 @@ TEST_F(LinkCheck, AddElemCountsByKind) {
   EXPECT_EQ(counts.NEZG, 2);
   EXPECT_EQ(ELEM_FIND("P1"), 3);
   EXPECT_EQ(ELEM_FIND("p1"), 0);
-  element_reset();
 }
 
 }  // namespace

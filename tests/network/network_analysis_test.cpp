@@ -13,6 +13,7 @@
 #include "core/unit_table.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
+#include "support/fresh_job.h"
 #include "support/message_numbers.h"
 #include "support/temp_dir.h"
 
@@ -34,26 +35,15 @@ struct AnalysisElem {
   std::string name;
 };
 
-class NetworkAnalysis : public ::testing::Test {
+class NetworkAnalysis : public test::FreshJobTest {
  protected:
   void SetUp() override {
-    unit_table_reset();
-    message_reset();
-    element_reset();
-    element_kind_table_reset();
-    network_analysis_reset();
+    FreshJobTest::SetUp();
     err_ = dir_.file("Sys.err");
     msg_set_file_names(err_, dir_.file("Sys.wrn"));
     MSG_SET_UNITS(7, 8);
     // The catchments' own areas by object index.
     element_kind_table().ezg.GETAREA = [this](int32_t idobj) { return areas_.at(idobj); };
-  }
-  void TearDown() override {
-    element_reset();
-    element_kind_table_reset();
-    network_analysis_reset();
-    unit_table_reset();
-    message_reset();
   }
   // The records in network order; each element's object index is its
   // element number.

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/registry.h"
 #include "core/domain_catalogue.h"
 #include "core/log_file.h"
 #include "core/messages.h"
@@ -18,6 +17,7 @@
 #include "network/element_container.h"
 #include "network/element_kinds.h"
 #include "network/module_objects.h"
+#include "support/fresh_job.h"
 #include "support/message_numbers.h"
 #include "support/temp_dir.h"
 
@@ -59,10 +59,10 @@ std::string catalogue_text() {
   return text;
 }
 
-class ParameterUpdates : public ::testing::Test {
+class ParameterUpdates : public test::FreshJobTest {
  protected:
   void SetUp() override {
-    reset_all_modules();
+    FreshJobTest::SetUp();
     calls_.clear();
     path_ = dir_.path().string() + "/";
     for (const char* f : {"Sys.err", "Sys.wrn", "Sys.log"}) std::remove((path_ + f).c_str());
@@ -93,7 +93,6 @@ class ParameterUpdates : public ::testing::Test {
       return 1;
     };
   }
-  void TearDown() override { reset_all_modules(); }
 
   // The update file with its attribute lines (version 1.2) and the files.
   int32_t read(const std::vector<std::string>& lines, int32_t variation = 2, const std::string& settings = "") {

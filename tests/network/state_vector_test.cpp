@@ -15,6 +15,7 @@
 #include "core/log_file.h"
 #include "core/unit_table.h"
 #include "support/catalogue_text.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 
 namespace qx {
@@ -28,23 +29,14 @@ using test::TempDir;
 // The three indices of ZUST_FINDANY.
 std::array<int32_t, 3> found(int32_t istd, int32_t ifkt, int32_t isub) { return {istd, ifkt, isub}; }
 
-class StateVector : public ::testing::Test {
+class StateVector : public test::FreshJobTest {
  protected:
   void SetUp() override {
-    unit_table_reset();
-    log_reset();
-    catalogue_reset();
-    state_vector_reset();
+    FreshJobTest::SetUp();
     LOG_INIT();
     int32_t unit = 46;
     log_name_ = dir_.file("zust.log");
     ASSERT_TRUE(LOG_OPEN(unit, log_name_, "TEST"));
-  }
-  void TearDown() override {
-    state_vector_reset();
-    catalogue_reset();
-    log_reset();
-    unit_table_reset();
   }
   void read_catalogue(const std::string& text) {
     catalogue_reset();

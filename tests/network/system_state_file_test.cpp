@@ -11,6 +11,7 @@
 #include "core/file_units.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/message_numbers.h"
 #include "support/temp_dir.h"
 
@@ -28,22 +29,15 @@ std::string value_line(const std::string& name, const std::vector<std::string>& 
   return l;
 }
 
-class StateFile : public ::testing::Test {
+class StateFile : public test::FreshJobTest {
  protected:
   void SetUp() override {
-    unit_table_reset();
-    message_reset();
-    state_file_reset();
+    FreshJobTest::SetUp();
     err_ = dir_.file("Sys.err");
     std::filesystem::remove(err_);
     msg_set_file_names(err_, dir_.file("Sys.wrn"));
     MSG_SET_UNITS(7, 8);
     path_ = dir_.file("state.txt");
-  }
-  void TearDown() override {
-    unit_table_reset();
-    message_reset();
-    state_file_reset();
   }
   void open_write() {
     STATE_MODE_WRITE();

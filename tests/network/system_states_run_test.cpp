@@ -20,6 +20,7 @@
 #include "network/module_objects.h"
 #include "network/state_definition.h"
 #include "network/system_state_file.h"
+#include "support/fresh_job.h"
 #include "support/message_numbers.h"
 #include "support/temp_dir.h"
 #include "timeseries/date_text.h"
@@ -60,13 +61,13 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-class SystemStates : public ::testing::Test {
+class SystemStates : public test::FreshJobTest {
  protected:
   void SetUp() override {
+    FreshJobTest::SetUp();
     if (cwd_.empty()) cwd_ = fs::current_path();
     fs::current_path(dir_.path());
     fs::create_directories(dir_.path() / "States");
-    reset();
     err_ = dir_.file("Demo.err");
     fs::remove(err_);
     msg_set_file_names(err_, dir_.file("Demo.wrn"));
@@ -98,18 +99,8 @@ class SystemStates : public ::testing::Test {
   }
   void TearDown() override {
     LOG_CLOSE();
-    reset();
     fs::current_path(cwd_);
-  }
-  static void reset() {
-    unit_table_reset();
-    message_reset();
-    log_reset();
-    element_reset();
-    element_kind_table_reset();
-    module_objects_reset();
-    state_definition_reset();
-    state_file_reset();
+    FreshJobTest::TearDown();
   }
   // Writes Demo.abz and reads it as the start conditions do.
   int32_t define(const std::string& abz, int64_t n_steps = 400, std::string_view sim_end = "20021002 00:00:00") {

@@ -10,6 +10,7 @@
 #include "core/result_codes.h"
 #include "core/step_values.h"
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 #include "timeseries/period_reader.h"
 
@@ -24,12 +25,8 @@ using test::TempDir;
 using Recs = std::vector<std::pair<double, float>>;
 constexpr float M = MISSING_VALUE;
 
-class BinCopyRangeTest : public ::testing::Test {
+class BinCopyRangeTest : public test::FreshJobTest {
  protected:
-  void TearDown() override {
-    unit_table_reset();
-    bin_series_reset();
-  }
   int32_t copy(const std::string& src, DateParts a, DateParts z, int32_t code, int32_t count, int16_t interp,
                int16_t gap = GAP_MODE_ORIGINAL, bool stamp = false) {
     int32_t gaps = 0;

@@ -11,6 +11,7 @@
 #include "core/missing_values.h"
 #include "core/result_codes.h"
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 
 namespace qx {
@@ -22,9 +23,8 @@ using test::day0;
 using test::hourly;
 using test::TempDir;
 
-class BinFileTest : public ::testing::Test {
+class BinFileTest : public test::FreshJobTest {
  protected:
-  void TearDown() override { unit_table_reset(); }
   TempDir dir;
   const int32_t unit = 70;
 };

@@ -10,6 +10,7 @@
 #include "core/result_codes.h"
 #include "core/step_values.h"
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 #include "timeseries/bin_values_at.h"
 #include "timeseries/period_reader.h"
@@ -28,12 +29,8 @@ using Recs = std::vector<std::pair<double, float>>;
 constexpr float kMiss = MISSING_VALUE;
 constexpr float kKeep = BIN_MERGE_KEEP_MARKER;
 
-class BinMergeTest : public ::testing::Test {
+class BinMergeTest : public test::FreshJobTest {
  protected:
-  void TearDown() override {
-    unit_table_reset();
-    bin_series_reset();
-  }
   // Stored: 10, 11, 12, 13, 14 at t .. t+4.
   std::string stored() { return dir.write("s.bin", bin_bytes(hourly(t, {10, 11, 12, 13, 14}))); }
   int32_t merge(const std::string& f, Recs add) {

@@ -12,6 +12,7 @@
 #include "core/missing_values.h"
 #include "core/result_codes.h"
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 #include "timeseries/bin_merge.h"
 #include "timeseries/period_reader.h"
@@ -31,12 +32,8 @@ constexpr float kMissing = MISSING_VALUE;
 constexpr float kKeepMark = BIN_MERGE_KEEP_MARKER;
 constexpr double HALF = BIN_MERGE_SAME_DATE;
 
-class BinRecordEditsTest : public ::testing::Test {
+class BinRecordEditsTest : public test::FreshJobTest {
  protected:
-  void TearDown() override {
-    unit_table_reset();
-    bin_series_reset();
-  }
   // Stored: 10, 11, 12, 13, 14 at t .. t+4.
   std::string stored(const std::string& file = "s.bin") {
     return dir.write(file, bin_bytes(hourly(t, {10, 11, 12, 13, 14})));

@@ -11,6 +11,7 @@
 #include "core/result_codes.h"
 #include "core/step_values.h"
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 #include "timeseries/period_reader.h"
 
@@ -23,12 +24,8 @@ using test::day0;
 using test::hourly;
 using test::TempDir;
 
-class BinSeriesOpsTest : public ::testing::Test {
+class BinSeriesOpsTest : public test::FreshJobTest {
  protected:
-  void TearDown() override {
-    unit_table_reset();
-    bin_series_reset();
-  }
   TempDir dir;
   const double t = day0();
   const int32_t unit = 97;

@@ -8,6 +8,7 @@
 #include "bin_test_support.h"
 #include "core/result_codes.h"
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 
 namespace qx {
@@ -18,9 +19,8 @@ using test::day0;
 using test::hourly;
 using test::TempDir;
 
-class BinValueSearchTest : public ::testing::Test {
+class BinValueSearchTest : public test::FreshJobTest {
  protected:
-  void TearDown() override { unit_table_reset(); }
   TempDir dir;
   const double t = day0();
   const int32_t unit = 70;

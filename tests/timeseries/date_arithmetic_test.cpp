@@ -4,6 +4,7 @@
 
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_text.h"
+#include "support/fresh_job.h"
 
 namespace qx {
 namespace {
@@ -16,10 +17,7 @@ std::string text17(DATE_VALUE v) {
   return std::string(t, 17);
 }
 
-class DateArithmetic : public ::testing::Test {
- protected:
-  void SetUp() override { date_arithmetic_reset(); }
-};
+class DateArithmetic : public test::FreshJobTest {};
 
 TEST_F(DateArithmetic, UnitLettersAndCodes) {
   EXPECT_EQ(DATE_UNIT_CODE("n"), 6);

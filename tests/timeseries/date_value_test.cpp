@@ -7,6 +7,7 @@
 #include "core/log_file.h"
 #include "core/platform/clock.h"
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 #include "timeseries/date_text.h"
 #include "timeseries/date_value.h"
@@ -158,8 +159,7 @@ TEST(DateValue, YearsBeyond9999HaveNoText) {
 }
 
 TEST(DateValue, SplitOfAnUnshowableYearIsAnErrorEntryOfTheLog) {
-  unit_table_reset();
-  log_reset();
+  test::fresh_job();
   test::TempDir dir;
   int32_t unit = 46;
   ASSERT_TRUE(LOG_OPEN(unit, dir.file("run.log"), "QUELIX"));
@@ -168,8 +168,7 @@ TEST(DateValue, SplitOfAnUnshowableYearIsAnErrorEntryOfTheLog) {
   LOG_CLOSE();
   const std::string log = test::TempDir::read(dir.file("run.log"));
   EXPECT_NE(log.find(";ERROR;****0102 00:00:00"), std::string::npos) << log;
-  log_reset();
-  unit_table_reset();
+  test::fresh_job();
 }
 
 TEST(DateValue, OutOfDomainValuesDoNotBreakTheSplit) {

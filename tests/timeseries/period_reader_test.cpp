@@ -9,6 +9,7 @@
 #include "core/result_codes.h"
 #include "core/step_values.h"
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 #include "timeseries/bin_file.h"
 
@@ -23,12 +24,8 @@ using test::TempDir;
 
 constexpr float M = MISSING_VALUE;
 
-class PeriodReaderTest : public ::testing::Test {
+class PeriodReaderTest : public test::FreshJobTest {
  protected:
-  void TearDown() override {
-    unit_table_reset();
-    bin_series_reset();
-  }
   struct Read {
     int32_t rc = 0;
     int32_t gaps = 0;

@@ -12,6 +12,7 @@
 #include "core/file_units.h"
 #include "core/result_codes.h"
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 #include "timeseries/bin_info.h"
 #include "timeseries/date_text.h"
@@ -54,14 +55,8 @@ float value_of(const std::string& rec, size_t i) {
   return v;
 }
 
-class ResultConvert : public ::testing::Test {
+class ResultConvert : public test::FreshJobTest {
  protected:
-  void SetUp() override {
-    unit_table_reset();
-    result_reader_reset();
-    result_convert_reset();
-  }
-  void TearDown() override { unit_table_reset(); }
   test::TempDir dir;
 };
 
@@ -181,7 +176,6 @@ TEST_F(ResultConvert, HeaderSidecarOfOneColumn) {
   EXPECT_EQ(h.Key.view(), "T001");
   EXPECT_EQ(h.Description.view(), ", no valid element,");
   EXPECT_FALSE(unit_is_connected(IN));
-  catalogue_reset();
 }
 
 TEST_F(ResultConvert, OpenDirectCountsByTheRecordLength) {

@@ -11,6 +11,7 @@
 #include "core/file_units.h"
 #include "core/result_codes.h"
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 #include "timeseries/date_value.h"
 #include "timeseries/result_span.h"
@@ -79,11 +80,8 @@ std::string wbl(int columns, const std::vector<std::pair<DATE_VALUE, std::vector
   return s;
 }
 
-class ResultReader : public ::testing::Test {
+class ResultReader : public test::FreshJobTest {
  protected:
-  void SetUp() override { unit_table_reset(); result_reader_reset(); }
-  void TearDown() override { unit_table_reset(); }
-
   // Reads rows first..last of a column into fresh arrays.
   int32_t read(const std::string& name, std::string_view key, int32_t first, int32_t last, int32_t n = 50) {
     dates.assign(static_cast<size_t>(n), -1.0);

@@ -8,6 +8,7 @@
 #include "core/file_units.h"
 #include "core/missing_values.h"
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 #include "timeseries/date_text.h"
 #include "timeseries/result_layout.h"
@@ -19,16 +20,11 @@ namespace {
 
 constexpr int32_t SERIES = 40, INFO = 41, READ = 42;
 
-class ResultRoundTrip : public ::testing::Test {
+class ResultRoundTrip : public test::FreshJobTest {
  protected:
-  void SetUp() override {
-    unit_table_reset();
-    result_reset();
-    result_reader_reset();
-  }
   void TearDown() override {
     RESULT_FREE();
-    unit_table_reset();
+    FreshJobTest::TearDown();
   }
 
   // Writes 10 hourly records of three columns from 01.03.2024 00:00; column
@@ -137,7 +133,7 @@ TEST_F(ResultRoundTrip, TextSeriesWithBlankSeparator) {
 
 TEST_F(ResultRoundTrip, BinarySeriesOfSingleAndDoubleValues) {
   check_reads(write(true, 4, 2));
-  result_reset();
+  test::fresh_job();
   check_reads(write(true, 8, 3));
 }
 
@@ -146,7 +142,7 @@ TEST_F(ResultRoundTrip, ScenarioSeriesFindTheirDescription) {
   // through its description.
   check_reads(write(false, 4, 2, true, ".WEL.12"));
   EXPECT_TRUE(std::filesystem::exists(dir.file("Sys.12.WELINFO")));
-  result_reset();
+  test::fresh_job();
   check_reads(write(true, 4, 2, true, ".WBL.3"));
   EXPECT_TRUE(std::filesystem::exists(dir.file("Sys.3.WELINFO")));
   // The description of another scenario is not taken for this one.

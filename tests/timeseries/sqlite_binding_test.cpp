@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 #include "timeseries/sqlite_binding.h"
 #include "timeseries/sqlite_shim.h"
@@ -14,10 +15,10 @@
 namespace qx {
 namespace {
 
-class SqliteBinding : public ::testing::Test {
+class SqliteBinding : public test::FreshJobTest {
  protected:
   void SetUp() override {
-    sqlite_binding_reset();
+    FreshJobTest::SetUp();
     path_ = dir_.file("texts.db");
     ASSERT_EQ(test::make_db(path_,
                             "CREATE TABLE t(id INTEGER, s TEXT);"
@@ -30,7 +31,7 @@ class SqliteBinding : public ::testing::Test {
               "");
     ASSERT_EQ(SQLITE_OPEN(path_, db_), 0);
   }
-  void TearDown() override { EXPECT_EQ(SQLITE_CLOSE(db_), 0); }
+  void TearDown() override { EXPECT_EQ(SQLITE_CLOSE(db_), 0); FreshJobTest::TearDown(); }
 
   // Prepares the text query of one row and steps to it.
   sqlite3_stmt* row(int id) {

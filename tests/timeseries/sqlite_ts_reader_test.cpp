@@ -7,6 +7,7 @@
 
 #include "core/console.h"
 #include "core/missing_values.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 #include "timeseries/date_value.h"
 #include "timeseries/sqlite_ts_reader.h"
@@ -23,14 +24,12 @@ std::string metadata(const std::string& cls) {
          "INSERT INTO Metadata VALUES(" + cls + ", 'series');";
 }
 
-class SqltsReader : public ::testing::Test {
+class SqltsReader : public test::FreshJobTest {
  protected:
   void SetUp() override {
-    sqlts_reset();
-    console_reset();
+    FreshJobTest::SetUp();
     console_redirect(out_, false);
   }
-  void TearDown() override { console_reset(); }
 
   std::string db(const std::string& script) {
     const std::string p = dir_.file("series" + std::to_string(++n_) + ".db");

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "timeseries/ts_constants.h"
+#include "support/fresh_job.h"
 
 namespace qx {
 namespace {
 
-class TsConstants : public ::testing::Test {
- protected:
-  void SetUp() override { ts_constants_reset(); }
-};
+class TsConstants : public test::FreshJobTest {};
 
 TEST_F(TsConstants, FormatKeywords) {
   struct Case {

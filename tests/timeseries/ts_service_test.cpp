@@ -10,6 +10,7 @@
 #include "core/missing_values.h"
 #include "core/result_codes.h"
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/temp_dir.h"
 #include "timeseries/bin_file.h"
 #include "timeseries/date_value.h"
@@ -20,13 +21,8 @@ namespace {
 
 DATE_VALUE hour(int h) { return DATE_JOIN(2020, 1, 1, 0, 0) + h; }
 
-class TsService : public ::testing::Test {
+class TsService : public test::FreshJobTest {
  protected:
-  void SetUp() override {
-    unit_table_reset();
-    ts_service_reset();
-  }
-  void TearDown() override { unit_table_reset(); }
   test::TempDir dir;
 };
 

@@ -182,27 +182,11 @@ class CatchmentTest : public SoilTest {
  protected:
   void SetUp() override {
     // Tests that run several cases call SetUp again: start from empty files.
-    unit_table_reset();
+    fresh_job();
     for (const char* f : {"Sys.log", "Sys.err", "Sys.wrn", "TSTELEM.TMP"}) std::remove(dir_.file(f).c_str());
     SoilTest::SetUp();
-    reset_modules();
     warning_ = false;
     run_context_fill().forecast_run = true;  // no series needed unless a test asks
-  }
-  void TearDown() override {
-    reset_modules();
-    SoilTest::TearDown();
-  }
-  static void reset_modules() {
-    catchment_reset();
-    hydrotope_reset();
-    snow_reset();
-    etp_reset();
-    system_series_reset();
-    series_distribution_reset();
-    run_context_reset();
-    element_kind_table_reset();
-    run_error_reset();
   }
   std::string kal_path() const { return dir_.file("Sys.KAL"); }
   // Writes <System>.KAL.
@@ -239,18 +223,9 @@ class HydrotopeCatchmentTest : public HydrotopeTest {
  protected:
   void SetUp() override {
     HydrotopeTest::SetUp();
-    catchment_reset();
-    snow_reset();
-    run_context_reset();
     RunContext& c = run_context_fill();
     c.forecast_run = true;
     c.has_boa = c.has_bod = c.has_efl = true;
-  }
-  void TearDown() override {
-    catchment_reset();
-    snow_reset();
-    run_context_reset();
-    HydrotopeTest::TearDown();
   }
   // Loads two hydrotopes of catchment `key` on soil profile 1: 60 % of land
   // use 1 and 40 % of land use `second_land_use`.

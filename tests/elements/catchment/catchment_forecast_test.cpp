@@ -43,16 +43,6 @@ std::string join(const std::vector<std::string>& lines) {
 
 class CatchmentForecast : public CatchmentTest {
  protected:
-  void SetUp() override {
-    CatchmentTest::SetUp();
-    design_storm_tables_reset();
-    design_storm_reset();
-  }
-  void TearDown() override {
-    design_storm_tables_reset();
-    design_storm_reset();
-    CatchmentTest::TearDown();
-  }
   // Catchments of the keys, made by hand in slot order.
   void catchments(const std::vector<std::string>& keys) {
     ASSERT_TRUE(EZG_ALLOCATE(static_cast<int32_t>(keys.size()), kal_path()));

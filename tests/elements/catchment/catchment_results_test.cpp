@@ -25,16 +25,6 @@ const std::vector<std::string> ALL_CODES = {"1ZU", "NIE", "NEF", "TEM", "ETP", "
 
 class CatchmentResults : public CatchmentTest {
  protected:
-  void SetUp() override {
-    CatchmentTest::SetUp();
-    catchment_results_reset();
-    state_vector_reset();
-  }
-  void TearDown() override {
-    catchment_results_reset();
-    state_vector_reset();
-    CatchmentTest::TearDown();
-  }
   // Catchment 1 "A001" with snow object 1, made by hand.
   EZG_RECORD& make() {
     write_kal("");

@@ -94,7 +94,6 @@ class CatchmentStart : public HydrotopeCatchmentTest {
  protected:
   void SetUp() override {
     HydrotopeCatchmentTest::SetUp();
-    reset();
     RunContext& rc = run_context_fill();
     rc.dtsec = 3600;
     rc.dtmin = 60;
@@ -105,14 +104,6 @@ class CatchmentStart : public HydrotopeCatchmentTest {
     rc.psi_end_scs = 0.9f;
     rc.efl_threshold = 0.05f;
     rc.start_hydro_day = 1;
-  }
-  void TearDown() override {
-    reset();
-    HydrotopeCatchmentTest::TearDown();
-  }
-  static void reset() {
-    hydrotope_run_reset();
-    system_series_reset();
   }
   // n catchments "A001" ... made by hand with option `mode`, 100 ha, 20 %
   // sealed; the hydrotope arrays of n catchments exist.

@@ -85,13 +85,8 @@ std::vector<double> values_of(const std::string& line) {
 
 class CatchmentStates : public CatchmentTest {
  protected:
-  void SetUp() override {
-    CatchmentTest::SetUp();
-    state_file_reset();
-  }
   void TearDown() override {
     FILE_CLOSE(STATE_UNIT);
-    state_file_reset();
     CatchmentTest::TearDown();
   }
   // One catchment A001 read from the data file.
@@ -557,14 +552,6 @@ TEST_F(CatchmentCommitThenStep, NextStepStartsFromTheCommittedValues) {
 
 class CatchmentStateValues : public CatchmentStates {
  protected:
-  void SetUp() override {
-    CatchmentStates::SetUp();
-    catchment_results_reset();
-  }
-  void TearDown() override {
-    catchment_results_reset();
-    CatchmentStates::TearDown();
-  }
   // Slot 100 + k for the k-th code of the list, 0 for every other key.
   static void slots(const std::vector<std::string>& codes) {
     CatchmentResultState& s = catchment_result_state();

@@ -113,7 +113,7 @@ TEST(CatchmentFormulas, CurveNumberEighty) {
   EZG_SCSPARAM(2, 2.334f / 0.01334f, hva0u, cvw);
   EXPECT_EQ(hva0u, 0.0f);
   EXPECT_EQ(SIM_ERRCODE(), -9);
-  run_error_reset();
+  test::fresh_job();
 }
 
 TEST(CatchmentFormulas, AntecedentPrecipitation) {
@@ -378,8 +378,6 @@ TEST_F(CatchmentStep, TabulatedStormFollowsItsTable) {
   // Type 7 of forecast 1: cumulative depth 10, 40, 80, 100 % at 25, 50, 75,
   // 100 % of the duration. N 40 mm over 60 min in steps of 15 min: the
   // steps take 10, 30, 40 and 20 % of 40 mm = 4, 12, 16, 8 mm.
-  design_storm_tables_reset();
-  design_storm_reset();
   run_context_fill().dtsec = 900;
   run_context_fill().dtmin = 15;
   EZG_RECORD* r = make("1");
@@ -404,8 +402,6 @@ TEST_F(CatchmentStep, TabulatedStormFollowsItsTable) {
     EXPECT_NEAR(r->HN[0], expected[static_cast<size_t>(k - 1)], 1e-4f) << k;
   }
   FILE_CLOSE(42);
-  design_storm_tables_reset();
-  design_storm_reset();
 }
 
 TEST_F(CatchmentStep, WindHeightBelongsToEachCatchment) {

@@ -10,6 +10,7 @@
 #include "core/file_units.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
+#include "support/fresh_job.h"
 #include "support/message_numbers.h"
 #include "support/temp_dir.h"
 
@@ -33,20 +34,13 @@ std::string nw(int kprog, int nid, float dt, float value) {
   return b;
 }
 
-class DesignStormTables : public ::testing::Test {
+class DesignStormTables : public test::FreshJobTest {
  protected:
   void SetUp() override {
-    unit_table_reset();
-    message_reset();
-    design_storm_tables_reset();
+    FreshJobTest::SetUp();
     err_ = dir_.file("Sys.err");
     msg_set_file_names(err_, dir_.file("Sys.wrn"));
     MSG_SET_UNITS(7, 8);
-  }
-  void TearDown() override {
-    unit_table_reset();
-    message_reset();
-    design_storm_tables_reset();
   }
   // Writes the file (lines joined by CR LF) and opens it on unit 42.
   std::string open(const std::string& text) {

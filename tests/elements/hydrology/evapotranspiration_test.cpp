@@ -14,6 +14,7 @@
 #include "core/unit_table.h"
 #include "elements/hydrology/snow.h"
 #include "model/system_series.h"
+#include "support/fresh_job.h"
 #include "support/message_numbers.h"
 #include "support/temp_dir.h"
 
@@ -39,23 +40,13 @@ std::string rec(int id, int mode, float lat, Q hum, Q sun, Q wind, const char* n
   return b;
 }
 
-class Etp : public ::testing::Test {
+class Etp : public test::FreshJobTest {
  protected:
   void SetUp() override {
-    unit_table_reset();
-    message_reset();
-    etp_reset();
-    snow_reset();
-    system_series_reset();
+    FreshJobTest::SetUp();
     err_ = dir_.file("Sys.err");
     msg_set_file_names(err_, dir_.file("Sys.wrn"));
     MSG_SET_UNITS(7, 8);
-  }
-  void TearDown() override {
-    unit_table_reset();
-    message_reset();
-    etp_reset();
-    system_series_reset();
   }
   // Reads a .HYO of the given records; the reader's result.
   bool read(const std::vector<std::string>& records, bool& error, bool has_jgg = false) {

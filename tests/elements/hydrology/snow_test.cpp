@@ -14,6 +14,7 @@
 #include "elements/hydrology/evapotranspiration.h"
 #include "model/design_storm.h"
 #include "network/module_objects.h"
+#include "support/fresh_job.h"
 #include "support/message_numbers.h"
 #include "support/temp_dir.h"
 
@@ -23,15 +24,10 @@ using namespace qx;
 
 constexpr std::string_view kDate = "01.01.2001 00:00 ";
 
-class Snow : public ::testing::Test {
+class Snow : public test::FreshJobTest {
  protected:
   void SetUp() override {
-    unit_table_reset();
-    message_reset();
-    log_reset();
-    snow_reset();
-    etp_reset();
-    module_objects_reset();
+    FreshJobTest::SetUp();
     err_ = dir_.file("Sys.err");
     msg_set_file_names(err_, dir_.file("Sys.wrn"));
     MSG_SET_UNITS(7, 8);
@@ -39,11 +35,7 @@ class Snow : public ::testing::Test {
   }
   void TearDown() override {
     LOG_CLOSE();
-    unit_table_reset();
-    message_reset();
-    log_reset();
-    snow_reset();
-    module_objects_reset();
+    FreshJobTest::TearDown();
   }
   // n snow objects, every one created.
   void objects(int32_t n) {

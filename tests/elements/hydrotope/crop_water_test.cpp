@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "network/module_objects.h"
+#include "support/fresh_job.h"
 
 namespace qx {
 namespace {
@@ -22,18 +23,13 @@ const CropLayerValues kSat = {400.0f, 400.0f, 400.0f};
 const CropLayerValues kStart = {200.0f, 200.0f, 200.0f};
 const CropLayerValues kStop = {300.0f, 300.0f, 300.0f};
 
-class CropWaterTest : public ::testing::Test {
+class CropWaterTest : public test::FreshJobTest {
  protected:
   void SetUp() override {
-    crop_water_reset();
-    module_objects_reset();
+    FreshJobTest::SetUp();
     cwr_set_environment(3600, 5);
     CWR_ALLOCATE(cw_);
     ASSERT_TRUE(cw_);
-  }
-  void TearDown() override {
-    crop_water_reset();
-    module_objects_reset();
   }
   // Start moisture 150 mm/m in layers 1 and 2.
   void dry() { cw_->bf(1, 2) = cw_->bf(2, 2) = 150.0; }

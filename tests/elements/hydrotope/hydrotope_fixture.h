@@ -152,9 +152,6 @@ class HydrotopeTest : public SoilTest {
  protected:
   void SetUp() override {
     SoilTest::SetUp();
-    hydrotope_reset();
-    irrigation_reset();
-    crop_water_reset();
     ASSERT_TRUE(BOA_ALLOCATE(2));
     ASSERT_TRUE(BOA_CREATE(BOA_NEWID(), 1, "", 3, 1, 40.0f, 110.0f, 420.0f, 12.0f, 60.0f, 0.5f));
     ASSERT_TRUE(BOA_CREATE(BOA_NEWID(), 2, "", 3, 2, 60.0f, 200.0f, 450.0f, 5.0f, 30.0f, 0.5f));
@@ -169,12 +166,6 @@ class HydrotopeTest : public SoilTest {
     ASSERT_TRUE(LNZ_CREATE(LNZ_NEWID(), 1, 0.8, 90.0, 0, 3.0, 0, 0.0, 25.0, 0, 0, 0, 0.5, 0, 0.0, 0.0));
     ASSERT_TRUE(LNZ_CREATE(LNZ_NEWID(), 2, 0.8, 90.0, 0, 3.0, 0, 0.0, 10.0, 0, 0, 0, 0.5, 0, 0.0, 0.0));
     EFL_SETSYSTEM({dir_.path().string() + "/", "Sys", false, false});
-  }
-  void TearDown() override {
-    hydrotope_reset();
-    irrigation_reset();
-    crop_water_reset();
-    SoilTest::TearDown();
   }
 
   // A fresh hydrotope module (and irrigation), messages emptied.

@@ -119,7 +119,6 @@ TEST_F(HydrotopeComponents, UnitFactorTurnsDepthsIntoFlows) {
   EXPECT_FLOAT_EQ(EFL_UNITFACTOR(1, 1), 0.1f);
   EXPECT_FLOAT_EQ(EFL_UNITFACTOR(1, 0), 10.0f);
   EXPECT_NEAR(EFL_UNITFACTOR(1, 1) * EFL_UNITFACTOR(1, 0), 1.0f, 1e-6f);
-  run_context_reset();
 }
 
 }  // namespace

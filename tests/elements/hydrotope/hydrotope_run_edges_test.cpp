@@ -46,10 +46,6 @@ class HydrotopeEdges : public HydrotopeTest {
     a.quplayer = {layer_inflow, layer_inflow, layer_inflow};
     return a;
   }
-  void TearDown() override {
-    run_context_reset();
-    HydrotopeTest::TearDown();
-  }
   int32_t first_ = 0;
 };
 

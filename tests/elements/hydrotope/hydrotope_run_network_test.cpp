@@ -58,10 +58,6 @@ class HydrotopeNetwork : public HydrotopeTest {
     return a;
   }
   void commit() { ASSERT_TRUE(EFL_STATE_WRITE(1, "A001", true, false, first_, 3)); }
-  void TearDown() override {
-    run_context_reset();
-    HydrotopeTest::TearDown();
-  }
   EFL_RECORD& rec(int32_t i) { return *EFL_GET(i); }
   int32_t first_ = 0, A = 0, B = 0, C = 0;
 };

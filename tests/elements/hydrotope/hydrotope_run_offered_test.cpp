@@ -29,10 +29,6 @@ class HydrotopeOffered : public HydrotopeTest {
     catchment_one_slots(n);
     EFL_RATIOS(1, 100.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f);
   }
-  void TearDown() override {
-    run_context_reset();
-    HydrotopeTest::TearDown();
-  }
 };
 
 TEST_F(HydrotopeOffered, FactorsAndWetnessByIndex) {

@@ -18,10 +18,6 @@ class HydrotopeResults : public HydrotopeTest {
     for (int32_t i = 1; i <= n; ++i) EFL_GET(i)->IEFLVAL = i;
     catchment_one_slots(n);
   }
-  void TearDown() override {
-    run_context_reset();
-    HydrotopeTest::TearDown();
-  }
   std::vector<FixedText<15>> txt_ = std::vector<FixedText<15>>(200), units_ = std::vector<FixedText<15>>(200);
 };
 

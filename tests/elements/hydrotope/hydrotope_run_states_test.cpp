@@ -17,14 +17,12 @@ class HydrotopeStates : public HydrotopeTest {
  protected:
   void SetUp() override {
     HydrotopeTest::SetUp();
-    state_file_reset();
     StateRecordOps& io = state_record_ops();
     io.STATE_BLOCK = [](std::string_view key, FixedText<17>& text) { return STATE_BLOCK(key, text); };
     io.STATE_ERROR = [] { return STATE_ERROR(); };
   }
   void TearDown() override {
     state_record_ops() = StateRecordOps{};
-    state_file_reset();
     HydrotopeTest::TearDown();
   }
   // n records of catchment 1 with `layers` layers of WP 100, FK 300, GPV 450.

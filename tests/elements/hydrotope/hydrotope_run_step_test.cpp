@@ -46,10 +46,6 @@ class HydrotopeStep : public HydrotopeTest {
     a.epot = 0.3f;
     return a;
   }
-  void TearDown() override {
-    run_context_reset();
-    HydrotopeTest::TearDown();
-  }
   int32_t first_ = 0;
 };
 

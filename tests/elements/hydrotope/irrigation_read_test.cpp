@@ -34,16 +34,6 @@ std::string line(const Rec& r) {
 
 class IrrigationReadTest : public test::SoilTest {
  protected:
-  void SetUp() override {
-    SoilTest::SetUp();
-    irrigation_reset();
-    crop_water_reset();
-  }
-  void TearDown() override {
-    irrigation_reset();
-    crop_water_reset();
-    SoilTest::TearDown();
-  }
   bool read(const std::string& text, bool& error) {
     FILE_CLOSE(IRR_UNIT);
     open(IRR_UNIT, "Sys.IRR", text);

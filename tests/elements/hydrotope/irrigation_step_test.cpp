@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "elements/hydrotope/crop_water.h"
+#include "support/fresh_job.h"
 
 namespace qx {
 namespace {
@@ -36,21 +37,16 @@ struct Application {
   double intensity = -1, d1 = -1, d2 = -1;
 };
 
-class IrrigationStepTest : public ::testing::Test {
+class IrrigationStepTest : public test::FreshJobTest {
  protected:
   void SetUp() override {
-    irrigation_reset();
-    crop_water_reset();
+    FreshJobTest::SetUp();
     cwr_set_environment(3600, 0);
     g_withdrawals = Withdrawals{};
     set(2);
     CWR_ALLOCATE(cw_);
     ASSERT_TRUE(cw_);
     cw_->AREA = 2.0f;
-  }
-  void TearDown() override {
-    irrigation_reset();
-    crop_water_reset();
   }
   void set(int32_t type, float hours = 24.0f, int32_t startcrit = 1, float startf = 1.0f, int32_t stopcrit = 1,
            float stopf = 1.0f) {

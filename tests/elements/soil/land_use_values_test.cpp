@@ -24,14 +24,7 @@ class LandUseValues : public test::SoilTest {
  protected:
   void SetUp() override {
     SoilTest::SetUp();
-    cycles_reset();
-    land_use_values_reset();
     ASSERT_TRUE(GG_ALLOCATE(GG_KIND_JGG(), 4));
-  }
-  void TearDown() override {
-    land_use_values_reset();
-    cycles_reset();
-    SoilTest::TearDown();
   }
   void land_uses(const std::vector<LandUse>& uses) {
     ASSERT_TRUE(LNZ_ALLOCATE(static_cast<int32_t>(uses.size())));

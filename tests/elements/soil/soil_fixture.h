@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fresh_job.h"
 #include "support/test_paths.h"
 #include "core/domain_catalogue.h"
 #include "core/file_units.h"
@@ -22,15 +23,10 @@
 
 namespace qx::test {
 
-class SoilTest : public ::testing::Test {
+class SoilTest : public FreshJobTest {
  protected:
   void SetUp() override {
-    unit_table_reset();
-    message_reset();
-    log_reset();
-    catalogue_reset();
-    soil_reset();
-    soil_calibration_reset();
+    FreshJobTest::SetUp();
     err_ = dir_.file("Sys.err");
     wrn_ = dir_.file("Sys.wrn");
     msg_set_file_names(err_, wrn_);
@@ -39,14 +35,6 @@ class SoilTest : public ::testing::Test {
     int32_t unit = 46;
     log_name_ = dir_.file("Sys.log");
     ASSERT_TRUE(LOG_OPEN(unit, log_name_, "TEST"));
-  }
-  void TearDown() override {
-    soil_reset();
-    soil_calibration_reset();
-    catalogue_reset();
-    log_reset();
-    message_reset();
-    unit_table_reset();
   }
 
   // Empties the message files.

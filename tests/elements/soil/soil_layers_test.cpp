@@ -26,14 +26,6 @@ struct Profile {
 
 class SoilLayers : public test::SoilTest {
  protected:
-  void SetUp() override {
-    SoilTest::SetUp();
-    soil_layers_reset();
-  }
-  void TearDown() override {
-    soil_layers_reset();
-    SoilTest::TearDown();
-  }
   void soil(const std::vector<SoilType>& types, const std::vector<Profile>& profiles) {
     ASSERT_TRUE(BOA_ALLOCATE(static_cast<int32_t>(types.size())));
     for (const SoilType& t : types)

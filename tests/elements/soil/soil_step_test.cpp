@@ -19,15 +19,7 @@ class SoilStep : public test::SoilTest {
  protected:
   void SetUp() override {
     SoilTest::SetUp();
-    soil_step_reset();
-    soil_layers_reset();
-    run_context_reset();
     run_context_fill().soil_evaporation_mode = 3;
-  }
-  void TearDown() override {
-    soil_step_reset();
-    run_context_reset();
-    SoilTest::TearDown();
   }
   // Three layers 0.2, 0.8 and 1.0 m of WP 100, FK 300, GPV 400 mm/m, kf 10,
   // maximum infiltration 50, capillary rise 1 mm/h, hourly step, fresh
