@@ -574,8 +574,9 @@ void route_results(Route& r) {
 
 }  // namespace
 
-int32_t STORAGE_ROUTE(const StorageStep& step, const StorageTerms& terms, double& S, double& S_end,
-                      StorageResults& results) {
+// The phases are inlined into the call, as one routine would be.
+[[gnu::flatten]] int32_t STORAGE_ROUTE(const StorageStep& step, const StorageTerms& terms, double& S, double& S_end,
+                                       StorageResults& results) {
   StorageSolverState& st = g_solver;
   st.substeps = 0;
   if (terms.tables == nullptr || !counts_fit(terms.NB, terms.NFUN, terms.VORZZREI, terms.ANZSTZ, terms.VORZFUN,

@@ -496,7 +496,8 @@ void ezg_balance(EZG_RECORD& r, const EzgStepWork& w) {
 
 // --- The step -----------------------------------------------------------------------
 
-bool EZG_STEP(int32_t idobj, ElementStepArgs& args) {
+// The phases are inlined into the step, as one routine would be.
+[[gnu::flatten]] bool EZG_STEP(int32_t idobj, ElementStepArgs& args) {
   EZG_RECORD* rp = EZG_GET(idobj);
   if (rp == nullptr) return true;
   EZG_RECORD& r = *rp;

@@ -374,7 +374,8 @@ void hand_over(EflStepArgs& a, int32_t iefl, EFL_RECORD& h, const HydrotopeWork&
 
 }  // namespace
 
-bool EFL_STEP(EflStepArgs& a) {
+// The phases are inlined into the step, as one routine would be.
+[[gnu::flatten]] bool EFL_STEP(EflStepArgs& a) {
   a.dexcess = a.sumexcess = a.sumeta = a.sumetintc = a.sumbf = a.suminfil = 0.0;
   a.sumint1 = a.sumint2 = a.sumbas = 0.0;
   a.qoutsurf = a.qoutint1 = a.qoutint2 = a.qoutbas1 = a.qoutbas2 = 0.0f;

@@ -458,7 +458,8 @@ bool results(const Pass& p, BfMoistureTable& bf, BfStepResult& out) {
 
 }  // namespace
 
-bool BF_STEP(const BfStepInput& in, BfStepResult& out) {
+// The phases are inlined into the step, as one routine would be.
+[[gnu::flatten]] bool BF_STEP(const BfStepInput& in, BfStepResult& out) {
   out = BfStepResult{};
   SoilStepState& s = g_step;
   s.upward_pass = false;
