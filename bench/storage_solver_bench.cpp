@@ -49,10 +49,22 @@ struct Case {
     }
   }
   double route(double S0) {
-    double S = S0, S_end = S0, fsum = 0, lsum = 0, res = 0;
-    int32_t limit = 0;
-    qx::STORAGE_ROUTE(false, "B001", kind, "01.01.2001 00:00 ", 3600, capacity, S, S_end, true, NB, VORZZREI, NFUN,
-                      ANZSTZ, VORZFUN, tables, BELA, BELAX, limit, PROZMIT, fsum, lsum, res, 0.5f, last_out);
+    double S = S0, S_end = S0;
+    const qx::StorageStep step{
+        .KENSYS = "B001", .kind = kind, .AKTDATUM = "01.01.2001 00:00 ", .dt = 3600, .capacity = capacity};
+    const qx::StorageTerms terms{.load_flag = true,
+                                 .NB = NB,
+                                 .VORZZREI = VORZZREI,
+                                 .NFUN = NFUN,
+                                 .ANZSTZ = ANZSTZ,
+                                 .VORZFUN = VORZFUN,
+                                 .tables = &tables,
+                                 .BELA = BELA,
+                                 .BELAX = BELAX,
+                                 .last_inflow = 0.5f,
+                                 .last_outflows = last_out};
+    qx::StorageResults results{.PROZMIT = PROZMIT};
+    qx::STORAGE_ROUTE(step, terms, S, S_end, results);
     return S_end;
   }
 };

@@ -255,293 +255,366 @@ int32_t FUN_HASJUMP(int32_t NFUN, std::span<const int32_t> ANZSTZ, const Storage
   return 0;
 }
 
-int32_t STORAGE_ROUTE(bool explicit_flag, std::string_view KENSYS, int32_t kind, std::string_view AKTDATUM,
-                      int32_t dt, double capacity, double& S, double& S_end, bool load_flag, int32_t NB,
-                      std::span<const int32_t> VORZZREI, int32_t NFUN, std::span<const int32_t> ANZSTZ,
-                      std::span<const int32_t> VORZFUN, const StorageTables& t, std::span<const double> BELA,
-                      std::span<const double> BELAX, int32_t& limit_flag, std::span<double> PROZMIT,
-                      double& fun_volume_sum, double& load_volume_sum, double& residual, float last_inflow,
-                      std::span<const float> last_outflows) {
+// --- phases of a call -------------------------------------------------------------
+
+void storage_intervals(const StorageTerms& terms, double S, int32_t& limit_flag) {
   StorageSolverState& st = g_solver;
-  st.substeps = 0;
-  if (!counts_fit(NB, NFUN, VORZZREI, ANZSTZ, VORZFUN, BELA, BELAX, PROZMIT)) return -1;
-  const bool test = test_table_open(st);
-  if (test) test_header(AKTDATUM, kind, KENSYS);
-
-  const int32_t L = kind == 20 ? 5 : 75;
-  const bool jump = kind == 10 && FUN_HASJUMP(NFUN, ANZSTZ, t) != 0;
-  if (kind == 10 && st.TAL_PULSMODE == 1) {
-    STORAGE_PULS(KENSYS, kind, AKTDATUM, dt, capacity, S, last_inflow, last_outflows, load_flag, NB, VORZZREI, NFUN,
-                 ANZSTZ, VORZFUN, t, BELA, BELAX, S_end, PROZMIT);
-    return 0;
-  }
-  const int32_t M = std::max(1, st.NLESolverMaxLoops);
-  const double S0 = S;
-  const size_t nf = static_cast<size_t>(NFUN);
+  const StorageTables& t = *terms.tables;
+  const size_t nf = static_cast<size_t>(terms.NFUN), nb = static_cast<size_t>(terms.NB);
+  st.RANDOB = kFar;
+  st.RANDUN = -kFar;
   for (size_t i = 0; i < nf; ++i) {
-    st.VOLFUN[i] = 0.0;
-    if (!t.usable(static_cast<int32_t>(i) + 1, ANZSTZ[i]) || t.M[i] == nullptr) return -1;
+    const int32_t n = terms.ANZSTZ[i];
+    const double bx = terms.BELAX[nb + i], b = terms.BELA[nb + i];
+    const double* X = t.X[i];
+    if (n == 1) {
+      // One point: a constant over the whole axis.
+      st.LAM[i] = 1;
+      st.GRENUN[i] = -kFar;
+      st.GRENOB[i] = kFar;
+      st.MAKFUN[i] = 0.0;
+    } else {
+      int32_t lam = 2;
+      if (S > kEmpty) {
+        lam = 1;
+        while (lam <= n && !(S < X[lam - 1] * bx)) ++lam;
+        if (lam > n) lam = n;  // beyond the table: the last segment
+        if (lam == 1) {        // below its first point: the first segment
+          lam = 2;
+          limit_flag = -1;
+        }
+      }
+      st.LAM[i] = lam;
+      st.GRENUN[i] = X[lam - 2] * bx;
+      st.GRENOB[i] = X[lam - 1] * bx;
+      st.MAKFUN[i] = b / bx * t.M[i][lam - 1];
+    }
+    st.RANDOB = std::min(st.RANDOB, st.GRENOB[i]);
+    st.RANDUN = std::max(st.RANDUN, st.GRENUN[i]);
   }
-  double L0 = 0.0;
-  if (load_flag) {
-    for (int32_t k = 0; k < NB; ++k) L0 += VORZZREI[static_cast<size_t>(k)] * BELA[static_cast<size_t>(k)];
+  if (st.RANDOB - st.RANDUN < kMinWidth) st.RANDOB = st.RANDUN + kMinWidth;
+}
+
+void storage_line(const StorageTerms& terms, int32_t kind, double L0) {
+  StorageSolverState& st = g_solver;
+  const StorageTables& t = *terms.tables;
+  const size_t nf = static_cast<size_t>(terms.NFUN), nb = static_cast<size_t>(terms.NB);
+  double C1 = L0, C2 = 0.0;
+  for (size_t i = 0; i < nf; ++i) {
+    const double b = terms.BELA[nb + i];
+    const double base = terms.ANZSTZ[i] == 1 ? t.Y[i][0] * b : t.Y[i][st.LAM[i] - 2] * b;
+    st.FUNGUN[i] = terms.ANZSTZ[i] == 1 ? base : base + (st.RANDUN - st.GRENUN[i]) * st.MAKFUN[i];
+    C1 += terms.VORZFUN[i] * (st.FUNGUN[i] - st.MAKFUN[i] * st.RANDUN);
+    C2 -= terms.VORZFUN[i] * st.MAKFUN[i];
   }
-  double V_L = dt * L0;  // the step's load volume
-  double T = 0.0;        // elapsed time of the step
+  if (std::fabs(C1) < kEps) C1 = 0.0;
+  if (std::fabs(C2) <= kEps) C2 = 0.0;
+  if (kind != 3 && kind != 10 && kind != 20 && C2 * C2 <= kEps) C2 = 0.0;
+  st.C1 = C1;
+  st.C2 = C2;
+}
+
+namespace {
+
+// The running values of one call, shared by its phases.
+struct Route {
+  const StorageStep& step;
+  const StorageTerms& terms;
+  StorageResults& out;
+  double& S;      // running volume
+  double& S_end;  // end volume of the sub-step
+  StorageSolverState& st = g_solver;
+  size_t nf = 0;
+  int32_t L = 0;      // bound of the reversals (and of the sub-steps with M)
+  int32_t M = 0;      // sub-steps allowed per reversal bound
+  bool jump = false;  // a reservoir whose tables have a vertical step
+  bool test = false;  // the test table is written
+  double S0 = 0.0;    // start volume
+  double L0 = 0.0;    // [volume/s] net load rate
+  double V_L = 0.0;   // the step's load volume
+  double T = 0.0;     // [s] elapsed time of the step
   bool ended_empty = false;
-
-  // How the integration ends: the balance, the explicit evaluation after a
-  // limit, or the share-out at a vertical step.
-  enum class End { Balance, Explicit, Jump } end = End::Balance;
   double jump_volume = 0.0;
+  int32_t direction = 1, previous = 1, changes = 0, reversals = 0;
+  bool reversed = false;
+  int32_t overflow_rc = 0;  // the result after an overflow
+};
 
-  if (explicit_flag) {
-    end = End::Explicit;
-  } else {
-    int32_t direction = 1, previous = 1, changes = 0;
-    int32_t reversals = 0;
-    bool reversed = false;
-    for (;;) {
-      // Start of a sub-step.
-      if (S < 0.0) S = 0.0;
-      ++st.substeps;
-      if (reversed) ++reversals;
-      reversed = false;
-      if (reversals >= L || st.substeps > M * L) {
-        end = End::Explicit;
-        break;
-      }
-      // Each function's interval and its line within it.
-      st.RANDOB = kFar;
-      st.RANDUN = -kFar;
+// How the integration ends: the balance, the explicit evaluation after a
+// limit, the share-out at a vertical step, or an overflow.
+enum class End { Balance, Explicit, Jump, Overflow };
+
+// The start: every function usable, the load rate and volume. False when a
+// function cannot be read.
+bool route_start(Route& r) {
+  const StorageTerms& terms = r.terms;
+  const StorageTables& t = *terms.tables;
+  for (size_t i = 0; i < r.nf; ++i) {
+    r.st.VOLFUN[i] = 0.0;
+    if (!t.usable(static_cast<int32_t>(i) + 1, terms.ANZSTZ[i]) || t.M[i] == nullptr) return false;
+  }
+  if (terms.load_flag) {
+    for (int32_t k = 0; k < terms.NB; ++k)
+      r.L0 += terms.VORZZREI[static_cast<size_t>(k)] * terms.BELA[static_cast<size_t>(k)];
+  }
+  r.V_L = r.step.dt * r.L0;
+  return true;
+}
+
+// The advance of one sub-step from S along the line C1, C2 of the solver
+// state: to the end of the step or to the bound of the common interval
+// ahead; tau its length, the functions' volumes added to. True when a
+// vertical step of a reservoir's table is met (the share-out ends the step).
+bool advance(Route& r, double& tau) {
+  StorageSolverState& st = r.st;
+  const size_t nf = r.nf;
+  const std::span<const int32_t> VORZFUN = r.terms.VORZFUN;
+  const int32_t dt = r.step.dt;
+  const double T = r.T, S = r.S;
+  double C1 = st.C1, C2 = st.C2;
+  bool selected = false;
+  while (!selected) {
+    selected = true;
+    if (C1 == 0.0 && C2 == 0.0) {
+      // Steady: inflow equals outflow.
+      tau = dt - T;
       for (size_t i = 0; i < nf; ++i) {
-        const int32_t n = ANZSTZ[i];
-        const double bx = BELAX[static_cast<size_t>(NB) + i], b = BELA[static_cast<size_t>(NB) + i];
-        const double* X = t.X[i];
-        if (n == 1) {
-          // One point: a constant over the whole axis.
-          st.LAM[i] = 1;
-          st.GRENUN[i] = -kFar;
-          st.GRENOB[i] = kFar;
-          st.MAKFUN[i] = 0.0;
-        } else {
-          int32_t lam = 2;
-          if (S > kEmpty) {
-            lam = 1;
-            while (lam <= n && !(S < X[lam - 1] * bx)) ++lam;
-            if (lam > n) lam = n;  // beyond the table: the last segment
-            if (lam == 1) {        // below its first point: the first segment
-              lam = 2;
-              limit_flag = -1;
-            }
-          }
-          st.LAM[i] = lam;
-          st.GRENUN[i] = X[lam - 2] * bx;
-          st.GRENOB[i] = X[lam - 1] * bx;
-          st.MAKFUN[i] = b / bx * t.M[i][lam - 1];
+        st.PROZINDT[i] = VORZFUN[i] * st.FUNGUN[i];
+        st.VOLFUN[i] += tau * st.PROZINDT[i];
+      }
+      r.S_end = S;
+      if (r.test) test_rates(" C1 = 0 (ZU = AB) und C2 = 0", r.terms.NFUN, st);
+    } else if (C2 == 0.0) {
+      // Constant rate up or down to the next boundary.
+      r.previous = r.direction;
+      double B;
+      if (C1 > 0.0) {
+        r.direction = 1;
+        B = st.RANDOB;
+      } else {
+        r.direction = -1;
+        B = st.RANDUN;
+      }
+      const double D = std::fabs(B - S);
+      const double tb = std::fabs(D / C1);
+      if (r.jump && STORAGE_DIRCHANGE(r.direction, r.previous, r.changes, B, r.jump_volume)) return true;
+      if (tb >= dt - T) {
+        tau = dt - T;
+        r.S_end = S + C1 * tau;
+      } else {
+        tau = tb;
+        r.S_end = S + (std::fabs(C1) * D) / C1;
+      }
+      for (size_t i = 0; i < nf; ++i) {
+        st.PROZINDT[i] = VORZFUN[i] * st.FUNGUN[i];
+        st.VOLFUN[i] += tau * st.PROZINDT[i];
+      }
+      if (r.test) test_rates(" C1 <> 0 (Belastung vorhanden) und C2 = 0", r.terms.NFUN, st);
+    } else {
+      // The exponential path towards the boundary ahead.
+      const double S0p = S;
+      int32_t attempts = 0;
+      bool reached = false, jumped = false;
+      double B = 0.0;
+      for (;;) {
+        if (attempts > 3 * r.L) {
+          tau = 0.0;
+          reached = false;
+          break;
         }
-        st.RANDOB = std::min(st.RANDOB, st.GRENOB[i]);
-        st.RANDUN = std::max(st.RANDUN, st.GRENUN[i]);
-      }
-      if (st.RANDOB - st.RANDUN < kMinWidth) st.RANDOB = st.RANDUN + kMinWidth;
-      double C1 = L0, C2 = 0.0;
-      for (size_t i = 0; i < nf; ++i) {
-        const double b = BELA[static_cast<size_t>(NB) + i];
-        const double base = ANZSTZ[i] == 1 ? t.Y[i][0] * b : t.Y[i][st.LAM[i] - 2] * b;
-        st.FUNGUN[i] = ANZSTZ[i] == 1 ? base : base + (st.RANDUN - st.GRENUN[i]) * st.MAKFUN[i];
-        C1 += VORZFUN[i] * (st.FUNGUN[i] - st.MAKFUN[i] * st.RANDUN);
-        C2 -= VORZFUN[i] * st.MAKFUN[i];
-      }
-      if (std::fabs(C1) < kEps) C1 = 0.0;
-      if (std::fabs(C2) <= kEps) C2 = 0.0;
-      if (kind != 3 && kind != 10 && kind != 20 && C2 * C2 <= kEps) C2 = 0.0;
-      st.C1 = C1;
-      st.C2 = C2;
-      if (test) test_bounds(BELA, NB, NFUN, st);
-      if (std::fabs(S) < kEps && C1 < 0.0) {
-        // Empty under a net outflow: the step ends here.
-        limit_flag = -1;
-        ended_empty = true;
-        break;
-      }
-
-      double tau = 0.0;
-      bool selected = false, jumped = false;
-      while (!selected) {
-        selected = true;
-        if (C1 == 0.0 && C2 == 0.0) {
-          // Steady: inflow equals outflow.
+        B = r.direction > 0 ? st.RANDOB : st.RANDUN;
+        int32_t fail = 0;
+        const double tb = STORAGE_BOUNDTIME_LOG(dt, C1, C2, B, S0p, fail);
+        if (fail != 0) {
+          C2 = 0.0;
+          st.C2 = 0.0;
+          selected = false;
+          break;
+        }
+        r.previous = r.direction;
+        if (tb <= 0.0) {
+          r.direction = -r.direction;
+          r.reversed = true;
+          if (r.jump) {
+            if (STORAGE_DIRCHANGE(r.direction, r.previous, r.changes, B, r.jump_volume)) {
+              jumped = true;
+              break;
+            }
+            ++attempts;
+            continue;
+          }
+          ++attempts;
+          tau = 0.0;
+          if (tb < 0.0) continue;
+          reached = false;
+          break;
+        }
+        if (tb + T >= dt) {
           tau = dt - T;
-          for (size_t i = 0; i < nf; ++i) {
-            st.PROZINDT[i] = VORZFUN[i] * st.FUNGUN[i];
-            st.VOLFUN[i] += tau * st.PROZINDT[i];
-          }
-          S_end = S;
-          if (test) test_rates(" C1 = 0 (ZU = AB) und C2 = 0", NFUN, st);
-        } else if (C2 == 0.0) {
-          // Constant rate up or down to the next boundary.
-          previous = direction;
-          double B;
-          if (C1 > 0.0) {
-            direction = 1;
-            B = st.RANDOB;
-          } else {
-            direction = -1;
-            B = st.RANDUN;
-          }
-          const double D = std::fabs(B - S);
-          const double tb = std::fabs(D / C1);
-          if (jump && STORAGE_DIRCHANGE(direction, previous, changes, B, jump_volume)) {
-            jumped = true;
-            break;
-          }
-          if (tb >= dt - T) {
-            tau = dt - T;
-            S_end = S + C1 * tau;
-          } else {
-            tau = tb;
-            S_end = S + (std::fabs(C1) * D) / C1;
-          }
-          for (size_t i = 0; i < nf; ++i) {
-            st.PROZINDT[i] = VORZFUN[i] * st.FUNGUN[i];
-            st.VOLFUN[i] += tau * st.PROZINDT[i];
-          }
-          if (test) test_rates(" C1 <> 0 (Belastung vorhanden) und C2 = 0", NFUN, st);
+          reached = false;
         } else {
-          // The exponential path towards the boundary ahead.
-          const double S0p = S;
-          int32_t attempts = 0;
-          bool reached = false;
-          double B = 0.0;
-          for (;;) {
-            if (attempts > 3 * L) {
-              tau = 0.0;
-              reached = false;
-              break;
-            }
-            B = direction > 0 ? st.RANDOB : st.RANDUN;
-            int32_t fail = 0;
-            const double tb = STORAGE_BOUNDTIME_LOG(dt, C1, C2, B, S0p, fail);
-            if (fail != 0) {
-              C2 = 0.0;
-              st.C2 = 0.0;
-              selected = false;
-              break;
-            }
-            previous = direction;
-            if (tb <= 0.0) {
-              direction = -direction;
-              reversed = true;
-              if (jump) {
-                if (STORAGE_DIRCHANGE(direction, previous, changes, B, jump_volume)) {
-                  jumped = true;
-                  break;
-                }
-                ++attempts;
-                continue;
-              }
-              ++attempts;
-              tau = 0.0;
-              if (tb < 0.0) continue;
-              reached = false;
-              break;
-            }
-            if (tb + T >= dt) {
-              tau = dt - T;
-              reached = false;
-            } else {
-              tau = tb;
-              reached = true;
-            }
-            if (jump && STORAGE_DIRCHANGE(direction, previous, changes, B, jump_volume)) jumped = true;
-            break;
-          }
-          if (!selected || jumped) continue;
-          S_end = STORAGE_VOLUME_AT(tau, C1, C2, S);
-          if (S_end < kEps) S_end = 0.0;
-          if (reached) {
-            S_end = B;
-          } else if (S_end < st.RANDUN || S_end > st.RANDOB) {
-            limit_flag = -1;
-          }
-          double E = -C2 * tau;
-          if (E > kMaxExponent) E = kMaxExponent;
-          double K = C2 * C2 * tau;
-          if (std::fabs(C2) < kEps) {
-            K = static_cast<double>(static_cast<float>(tau) * 1e-30f);
-            if (C2 < 0.0) K = -K;
-          }
-          if (tau > kEps) {
-            // The bracket is the same for every function: formed once, with
-            // the operations in the order the rate formula gives them.
-            const double shape = C1 / C2 - st.RANDUN + (1.0 - memo_exp(E)) * (S / (tau * C2) - C1 / K);
-            for (size_t i = 0; i < nf; ++i) {
-              st.PROZINDT[i] = VORZFUN[i] * (st.MAKFUN[i] * shape + st.FUNGUN[i]);
-              st.VOLFUN[i] += st.PROZINDT[i] * tau;
-            }
-          } else {
-            for (size_t i = 0; i < nf; ++i) st.PROZINDT[i] = 0.0;
-          }
-          if (test) test_normal(NFUN, VORZFUN, tau, S, st);
+          tau = tb;
+          reached = true;
         }
-      }
-      if (jumped) {
-        end = End::Jump;
+        if (r.jump && STORAGE_DIRCHANGE(r.direction, r.previous, r.changes, B, r.jump_volume)) jumped = true;
         break;
       }
-
-      // End of the sub-step.
-      if (S_end < kEps) S_end = 0.0;
-      V_L = dt * L0;
-      T += tau;
-      S = S_end;
-      if (S >= (kind == 3 ? 100.0 : 2.0) * capacity) {
-        const int32_t code = kind == 3 ? -3 : kind == 10 ? -2 : -1;
-        SIM_ERRCODE() = code;
-        MSG_ERROR(51, KENSYS, "    ", code);
-        return kind == 3 ? 0 : -1;
+      if (jumped) return true;
+      if (!selected) continue;
+      r.S_end = STORAGE_VOLUME_AT(tau, C1, C2, S);
+      if (r.S_end < kEps) r.S_end = 0.0;
+      if (reached) {
+        r.S_end = B;
+      } else if (r.S_end < st.RANDUN || r.S_end > st.RANDOB) {
+        r.out.limit_flag = -1;
       }
-      if (T >= dt) break;
-      if (direction < 0 && std::fabs(S - st.RANDUN) < kEps) {
-        S = STORAGE_NUDGE_DOWN(st.RANDUN, kEmpty);
-      } else if (direction > 0 && std::fabs(st.RANDOB - S) < kEps) {
-        S = STORAGE_NUDGE_UP(st.RANDOB, kEmpty);
+      double E = -C2 * tau;
+      if (E > kMaxExponent) E = kMaxExponent;
+      double K = C2 * C2 * tau;
+      if (std::fabs(C2) < kEps) {
+        K = static_cast<double>(static_cast<float>(tau) * 1e-30f);
+        if (C2 < 0.0) K = -K;
       }
+      if (tau > kEps) {
+        // The bracket is the same for every function: formed once, with
+        // the operations in the order the rate formula gives them.
+        const double shape = C1 / C2 - st.RANDUN + (1.0 - memo_exp(E)) * (S / (tau * C2) - C1 / K);
+        for (size_t i = 0; i < nf; ++i) {
+          st.PROZINDT[i] = VORZFUN[i] * (st.MAKFUN[i] * shape + st.FUNGUN[i]);
+          st.VOLFUN[i] += st.PROZINDT[i] * tau;
+        }
+      } else {
+        for (size_t i = 0; i < nf; ++i) st.PROZINDT[i] = 0.0;
+      }
+      if (r.test) test_normal(r.terms.NFUN, VORZFUN, tau, S, st);
     }
   }
+  return false;
+}
 
-  if (end == End::Explicit) {
-    explicit_volumes(st, S, dt, NB, NFUN, ANZSTZ, t, BELA, BELAX);
-    V_L = dt * L0;
-  } else if (end == End::Jump) {
-    V_L = dt * L0;
-    double sum = 0.0;
-    for (size_t i = 0; i < nf; ++i) sum += st.VOLFUN[i];
-    const double rest = std::max(0.0f, static_cast<float>(dt - T));
-    const double DV = V_L + sum - (jump_volume - S0);
-    STORAGE_JUMPSPLIT(jump_volume, DV, NB, NFUN, VORZFUN, ANZSTZ, t, BELA, BELAX, dt, rest,
-                      std::span<double>(st.VOLFUN.data(), nf));
+// The end of a sub-step of length tau: the volume moves on, an overflow
+// ends the call, the step's end ends the integration, and a volume on the
+// bound it moved to is nudged past it. True while the step goes on.
+bool end_substep(Route& r, double tau, End& end) {
+  StorageSolverState& st = r.st;
+  const StorageStep& step = r.step;
+  if (r.S_end < kEps) r.S_end = 0.0;
+  r.V_L = step.dt * r.L0;
+  r.T += tau;
+  r.S = r.S_end;
+  if (r.S >= (step.kind == 3 ? 100.0 : 2.0) * step.capacity) {
+    const int32_t code = step.kind == 3 ? -3 : step.kind == 10 ? -2 : -1;
+    SIM_ERRCODE() = code;
+    MSG_ERROR(51, step.KENSYS, "    ", code);
+    r.overflow_rc = step.kind == 3 ? 0 : -1;
+    end = End::Overflow;
+    return false;
   }
+  if (r.T >= step.dt) return false;
+  if (r.direction < 0 && std::fabs(r.S - st.RANDUN) < kEps) {
+    r.S = STORAGE_NUDGE_DOWN(st.RANDUN, kEmpty);
+  } else if (r.direction > 0 && std::fabs(st.RANDOB - r.S) < kEps) {
+    r.S = STORAGE_NUDGE_UP(st.RANDOB, kEmpty);
+  }
+  return true;
+}
 
-  // Balance and results.
-  STORAGE_BALANCE_FIX(S0, S_end, V_L, NFUN, std::span<double>(st.VOLFUN.data(), nf));
+// The closed-form integration in sub-steps, each within one interval of
+// every function.
+End integrate(Route& r) {
+  StorageSolverState& st = r.st;
+  End end = End::Balance;
+  for (;;) {
+    // Start of a sub-step.
+    if (r.S < 0.0) r.S = 0.0;
+    ++st.substeps;
+    if (r.reversed) ++r.reversals;
+    r.reversed = false;
+    if (r.reversals >= r.L || st.substeps > r.M * r.L) return End::Explicit;
+    storage_intervals(r.terms, r.S, r.out.limit_flag);
+    storage_line(r.terms, r.step.kind, r.L0);
+    if (r.test) test_bounds(r.terms.BELA, r.terms.NB, r.terms.NFUN, st);
+    if (std::fabs(r.S) < kEps && st.C1 < 0.0) {
+      // Empty under a net outflow: the step ends here.
+      r.out.limit_flag = -1;
+      r.ended_empty = true;
+      return End::Balance;
+    }
+    double tau = 0.0;
+    if (advance(r, tau)) return End::Jump;
+    if (!end_substep(r, tau, end)) return end;
+  }
+}
+
+// The balance closed over the functions and the results of the call.
+void route_results(Route& r) {
+  StorageSolverState& st = r.st;
+  const StorageTerms& terms = r.terms;
+  StorageResults& out = r.out;
+  const int32_t dt = r.step.dt;
+  STORAGE_BALANCE_FIX(r.S0, r.S_end, r.V_L, terms.NFUN, std::span<double>(st.VOLFUN.data(), r.nf));
   double V_F = 0.0;
-  for (size_t i = 0; i < nf; ++i) {
-    PROZMIT[i] = st.VOLFUN[i] / dt;
+  for (size_t i = 0; i < r.nf; ++i) {
+    out.PROZMIT[i] = st.VOLFUN[i] / dt;
     V_F += st.VOLFUN[i];
   }
   double V_Lp = 0.0;
-  if (load_flag) {
-    const double Tp = ended_empty ? T : static_cast<double>(dt);
-    for (int32_t k = 0; k < NB; ++k) {
-      const double v = BELA[static_cast<size_t>(k)] * Tp * VORZZREI[static_cast<size_t>(k)];
-      load_volume_sum += v;
+  if (terms.load_flag) {
+    const double Tp = r.ended_empty ? r.T : static_cast<double>(dt);
+    for (int32_t k = 0; k < terms.NB; ++k) {
+      const double v = terms.BELA[static_cast<size_t>(k)] * Tp * terms.VORZZREI[static_cast<size_t>(k)];
+      out.load_volume_sum += v;
       V_Lp += v;
     }
   }
-  fun_volume_sum += V_F;
-  S = S0;
-  residual = S_end - (S0 + V_Lp + V_F);
+  out.fun_volume_sum += V_F;
+  r.S = r.S0;
+  out.residual = r.S_end - (r.S0 + V_Lp + V_F);
+}
+
+}  // namespace
+
+// The phases are inlined into the call, as one routine would be.
+[[gnu::flatten]] int32_t STORAGE_ROUTE(const StorageStep& step, const StorageTerms& terms, double& S, double& S_end,
+                                       StorageResults& results) {
+  StorageSolverState& st = g_solver;
+  st.substeps = 0;
+  if (terms.tables == nullptr || !counts_fit(terms.NB, terms.NFUN, terms.VORZZREI, terms.ANZSTZ, terms.VORZFUN,
+                                             terms.BELA, terms.BELAX, results.PROZMIT))
+    return -1;
+  const StorageTables& t = *terms.tables;
+  Route r{step, terms, results, S, S_end};
+  r.test = test_table_open(st);
+  if (r.test) test_header(step.AKTDATUM, step.kind, step.KENSYS);
+
+  r.L = step.kind == 20 ? 5 : 75;
+  r.jump = step.kind == 10 && FUN_HASJUMP(terms.NFUN, terms.ANZSTZ, t) != 0;
+  if (step.kind == 10 && st.TAL_PULSMODE == 1) {
+    STORAGE_PULS(step.KENSYS, step.kind, step.AKTDATUM, step.dt, step.capacity, S, terms.last_inflow,
+                 terms.last_outflows, terms.load_flag, terms.NB, terms.VORZZREI, terms.NFUN, terms.ANZSTZ,
+                 terms.VORZFUN, t, terms.BELA, terms.BELAX, S_end, results.PROZMIT);
+    return 0;
+  }
+  r.M = std::max(1, st.NLESolverMaxLoops);
+  r.S0 = S;
+  r.nf = static_cast<size_t>(terms.NFUN);
+  if (!route_start(r)) return -1;
+
+  const End end = step.explicit_flag ? End::Explicit : integrate(r);
+  if (end == End::Overflow) return r.overflow_rc;
+  if (end == End::Explicit) {
+    explicit_volumes(st, S, step.dt, terms.NB, terms.NFUN, terms.ANZSTZ, t, terms.BELA, terms.BELAX);
+    r.V_L = step.dt * r.L0;
+  } else if (end == End::Jump) {
+    r.V_L = step.dt * r.L0;
+    double sum = 0.0;
+    for (size_t i = 0; i < r.nf; ++i) sum += st.VOLFUN[i];
+    const double rest = std::max(0.0f, static_cast<float>(step.dt - r.T));
+    const double DV = r.V_L + sum - (r.jump_volume - r.S0);
+    STORAGE_JUMPSPLIT(r.jump_volume, DV, terms.NB, terms.NFUN, terms.VORZFUN, terms.ANZSTZ, t, terms.BELA,
+                      terms.BELAX, step.dt, rest, std::span<double>(st.VOLFUN.data(), r.nf));
+  }
+  route_results(r);
   return 0;
 }
 

@@ -64,22 +64,72 @@ void storage_solver_set_test_output(bool on, std::string_view file_name);
 // value ≤ 0 or not a whole number is ignored) and logs a value taken.
 void NLESOLVER_READMAXLOOPS(std::string_view calibration_file);
 
-// One storage over one step. The tables of the functions are views the
-// caller owns (XWERT, FUNWERT and MFUN of function i). S is the running
-// volume during the call and restored on return; S_end must hold S on
-// entry. Returns 0; −1 when a function has no usable points or a count is
-// out of range (NB > 5, NFUN > 20, ANZSTZ(i) above 400 or its view); on a
-// volume overflow SIM_ERRCODE is set (−3 kind 3, −2 kind 10, −1 other),
-// message 51 written and −1 returned (0 for kind 3). The callers test the
-// low bit. last_inflow and last_outflows feed the reservoirs'
+// The storage and its step.
+struct StorageStep {
+  std::string_view KENSYS{};   // element key (message 51, test table)
+  int32_t kind = 0;            // 2, 3, 5, 10 or 20 (above)
+  std::string_view AKTDATUM{}; // date text of the step (test table)
+  int32_t dt = 0;              // [s] step length
+  double capacity = 0.0;       // [volume] an end volume of 2 (kind 3: 100) times it overflows
+  bool explicit_flag = false;  // every function at the start volume over the whole step
+};
+
+// The terms of the balance: NB loads and NFUN tabulated functions of the
+// volume. BELA holds the NB load rates [volume/s] and then the NFUN flow
+// scales of the functions, BELAX at the same places the scales of their
+// volume axes. The tables are views the caller owns (XWERT, FUNWERT and
+// MFUN of function i). The last inflow and outflows feed the reservoirs'
 // storage-indication method.
-int32_t STORAGE_ROUTE(bool explicit_flag, std::string_view KENSYS, int32_t kind, std::string_view AKTDATUM,
-                      int32_t dt, double capacity, double& S, double& S_end, bool load_flag, int32_t NB,
-                      std::span<const int32_t> VORZZREI, int32_t NFUN, std::span<const int32_t> ANZSTZ,
-                      std::span<const int32_t> VORZFUN, const StorageTables& tables, std::span<const double> BELA,
-                      std::span<const double> BELAX, int32_t& limit_flag, std::span<double> PROZMIT,
-                      double& fun_volume_sum, double& load_volume_sum, double& residual, float last_inflow = 0.0f,
-                      std::span<const float> last_outflows = {});
+struct StorageTerms {
+  bool load_flag = false;             // the loads take part
+  int32_t NB = 0;                     // loads, 0..5
+  std::span<const int32_t> VORZZREI{};  // sign of each load
+  int32_t NFUN = 0;                   // functions, 0..20
+  std::span<const int32_t> ANZSTZ{};    // points of each function, 1..400
+  std::span<const int32_t> VORZFUN{};   // sign of each function
+  const StorageTables* tables = nullptr;
+  std::span<const double> BELA{}, BELAX{};
+  float last_inflow = 0.0f;
+  std::span<const float> last_outflows{};
+};
+
+// What a call hands back beside the volumes; the caller owns the values.
+struct StorageResults {
+  int32_t limit_flag = 0;        // set to -1 when the volume left a table or ended empty; else left as it is
+  std::span<double> PROZMIT{};   // [volume/s] signed mean rate of each function
+  double fun_volume_sum = 0.0;   // [volume] added to: the functions' volume of the step
+  double load_volume_sum = 0.0;  // [volume] added to: the loads' volume of the step
+  double residual = 0.0;         // [volume] S end - (S0 + loads + functions)
+};
+
+// One storage over one step. S is the running volume during the call and
+// restored on return; S_end must hold S on entry. Returns 0; −1 when a
+// function has no usable points or a count is out of range (NB > 5,
+// NFUN > 20, ANZSTZ(i) above 400 or its view); on a volume overflow
+// SIM_ERRCODE is set (−3 kind 3, −2 kind 10, −1 other), message 51 written
+// and −1 returned (0 for kind 3). The callers test the low bit.
+//
+// The call runs in phases: the checks; the start (the functions' tables,
+// the load rate); sub-steps of the integration, each of them the interval
+// of every function (storage_intervals), the line dS/dt = C1 − C2·S within
+// them (storage_line) and the advance to the nearest interval bound or the
+// end of the step; then the explicit evaluation or the share-out at a
+// vertical step where the integration ends so; last the balance and the
+// results.
+int32_t STORAGE_ROUTE(const StorageStep& step, const StorageTerms& terms, double& S, double& S_end,
+                      StorageResults& results);
+
+// The sub-step's interval of every function at volume S: LAM, GRENUN,
+// GRENOB, MAKFUN and the common interval RANDUN..RANDOB (at least 1e-6
+// wide) in the solver state. limit_flag becomes −1 when S lies below a
+// function's first point.
+void storage_intervals(const StorageTerms& terms, double S, int32_t& limit_flag);
+// The line within the common interval: FUNGUN of every function and the
+// coefficients C1 (load rate L0 plus the signed values at RANDUN less the
+// slopes' share) and C2 (the signed slopes), each below 1e-15 made 0, C2²
+// below 1e-15 made 0 for kinds other than 3, 10 and 20. Kept as C1, C2 in
+// the solver state.
+void storage_line(const StorageTerms& terms, int32_t kind, double L0);
 
 // The closed-form volume after τ seconds (the exponent limited to 200).
 double STORAGE_VOLUME_AT(double tau, double C1, double C2, double S0);

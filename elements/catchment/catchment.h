@@ -289,7 +289,7 @@ void EZG_CASCADE_EMPIRIC(float lg, float vg, float hmax, float hmin, int32_t nca
                          std::array<float, 3>& beta, std::array<int32_t, 3>& nsp, std::array<float, 3>& ksp,
                          float& gef);
 // Depression capacities in thirds and, for mode 2, the curve-number
-// initial loss and its decay constant. Always true.
+// initial loss and its decay constant (EZG_SCSPARAM). Always true.
 bool EZG_DEPRESSIONCAP(int32_t lossoption, float urban_loss, float muld, int32_t nparts,
                        std::array<float, 3>& vmuld, std::array<float, 3>& unvmuld, float cnii, float& hva0u,
                        float& cvw);

@@ -10,7 +10,7 @@
 #include "core/messages.h"
 #include "core/unit_table.h"
 #include "elements/catchment/catchment.h"
-#include "model/run_error.h"
+#include "elements/catchment/catchment_step.h"
 
 namespace qx {
 
@@ -86,26 +86,7 @@ bool EZG_DEPRESSIONCAP(int32_t lossoption, float urban_loss, float muld, int32_t
     vmuld[static_cast<size_t>(i - 1)] = f * urban_loss;
     unvmuld[static_cast<size_t>(i - 1)] = f * muld;
   }
-  cvw = 0.0f;
-  hva0u = 0.0f;
-  if (lossoption != 2) return true;
-  const float d = 2.334f - 0.01334f * cnii;
-  if (std::fabs(d) < 1e-15f) {
-    SIM_ERRCODE() = -9;
-    return true;
-  }
-  const float cn = cnii / d;
-  if (std::fabs(cn - 10.0f) < 1e-15f) {
-    SIM_ERRCODE() = -9;
-    return true;
-  }
-  const float s = (1000.0f / cn - 10.0f) * 25.4f;
-  hva0u = 0.05f * s;
-  if (std::fabs(hva0u) < 1e-15f) {
-    SIM_ERRCODE() = -9;
-    return true;
-  }
-  cvw = -100.0f / std::log(0.5f / hva0u);
+  EZG_SCSPARAM(lossoption, cnii, hva0u, cvw);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "elements/catchment/catchment.h"
+#include "elements/catchment/catchment_pairs.h"
 #include "elements/catchment/catchment_step.h"
 #include "elements/hydrotope/hydrotope_run.h"
 #include "elements/hydrotope/hydrotopes.h"
@@ -29,23 +30,7 @@ int32_t series_slot(int32_t number) { return number > 0 ? ZRE_FINDBYNUMBER(numbe
 // cascades except where an update set them before the start.
 void clear_states(EZG_RECORD& e) {
   e.Q1ZU = e.QOB = e.QOBOLD = e.QNO = e.QUO = 0.0f;
-  for (FloatPair* p : {&e.HN, &e.SumHN, &e.SumREG, &e.ETpot, &e.Del, &e.Sbas, &e.Sbas2, &e.Sint, &e.Sint2,
-                       &e.VWERT, &e.HVAU, &e.r4Irr})
-    *p = {0.0f, 0.0f};
-  for (DoublePair* p : {&e.ETa, &e.Inc, &e.Bof, &e.Runoff, &e.Inf, &e.Int, &e.Int2, &e.Exx, &e.UiS}) *p = {0.0, 0.0};
-  set_pairs(e.QEZG, 0.0f);
-  for (Float53Pair* c : {&e.UFFLA, &e.UFVG})
-    for (Float3Pair& s : *c) set_pairs(s, 0.0f);
-  for (Float5Pair* c : {&e.UFINT, &e.UFINT2, &e.UFZUURB, &e.UFZUNAT, &e.UFZUINT, &e.UFZUINT2}) set_pairs(*c, 0.0f);
-  if (!e.QBASSET) {
-    set_pairs(e.UFBAS, 0.0f);
-    set_pairs(e.UFZUBAS, 0.0f);
-  }
-  if (!e.QBAS2SET) {
-    set_pairs(e.UFBAS2, 0.0f);
-    set_pairs(e.UFZUBAS2, 0.0f);
-  }
-  for (DoublePair& b : e.BALANCE) b = {0.0, 0.0};
+  state_pairs_start<EzgStatePairs>(e);
   // The hydrotopes' layer values are added to at their start: a run begins
   // with none.
   for (std::array<double, 3>* a : {&e.BFLAYER, &e.BFLAYERMM, &e.BFLAYERPROZ, &e.BFLAYERX, &e.EZGWP, &e.EZGFK,

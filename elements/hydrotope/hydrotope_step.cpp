@@ -141,23 +141,255 @@ void restore_committed(const EflStepArgs& a, const HydrotopeRunState& run) {
   }
 }
 
+// The values of the catchment's step that every hydrotope shares.
+struct StepRates {
+  double T = 0.0;    // [h] step length
+  double EP = 0.0;   // [mm] potential evapotranspiration with the hydrotope factor
+  double EPR = 0.0;  // [mm/h] the same as a rate
+  double PR = 0.0;   // [mm/h] the water reaching the ground as a rate
+  bool testout = false;
+};
+
+// The values of one hydrotope's step that pass between its phases.
+struct HydrotopeWork {
+  std::array<float, 3> f{};       // [-] the layers' uptake factors
+  std::array<double, 3> dup{};    // [mm] layer inflows of the upstream hydrotopes
+  float qsurfup = 0.0f;           // [m3/s] surface inflow of the upstream hydrotopes
+  float maxintc = 0, lai = 0, bedgrad = 0, kc = 0, kc2 = 0, ptaw = 0, rd = 0, kst = 0;  // land use of the date
+  double EPC = 0.0, ECR = 0.0;    // [mm], [mm/h] crop evapotranspiration
+  size_t nl = 0;                  // layers
+  float frac_bas2 = 0.0f;         // [-] deep share of percolation
+  double thd = 0.0;               // [mm] throughfall
+  double w0 = 0.0;                // [mm] soil water at the start of the step
+  double lateral_in = 0.0;        // [mm] layer inflows from outside the hydrotope
+  double lateral_taken = 0.0;     // [-] share of the hydrotope whose layers took them
+};
+
+// The hydrotope's inputs of the step: the catchment's water and, in a flow
+// network, the upstream hydrotopes' flows and the uptake of the hydrotope
+// below.
+void hydrotope_inputs(const EflStepArgs& a, int32_t iefl, EFL_RECORD& h, HydrotopeWork& w) {
+  h.ETPOT = a.epot;
+  h.NIED = a.pbrutto;
+  h.ETCROP = a.epot;
+  h.IRRDEMAND = h.IRRAPPLIED = 0.0f;
+  w.f = a.flayer;
+  if (a.network) {
+    EFL_UPSTREAMINFLOW(iefl, w.qsurfup, w.dup[0], w.dup[1], w.dup[2]);
+    for (int32_t l = 1; l <= 3; ++l) {
+      const float fl = h.IDOWN > 0 ? EFL_LAYERVALUES(h.IDOWN, l, a.first_pass) : 1.0f;
+      w.f[at(l - 1)] = std::min(a.flayer[at(l - 1)], fl);
+    }
+  }
+}
+
+// The land use of the date and what follows from it. False when the land
+// use cannot be read.
+bool hydrotope_land_use(const EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD& h, HydrotopeWork& w) {
+  const HydrotopeState& hs = hydrotope_state();
+  if (!land_use_values(hydrotope_run_state(), iefl, h, a, w.maxintc, w.lai, w.bedgrad, w.kc, w.kc2, w.ptaw, w.rd,
+                       w.kst))
+    return false;
+  h.PTAW = w.ptaw;
+  w.EPC = CWR_TIMES(q.EP, w.kc);
+  w.ECR = CWR_TIMES(q.EPR, w.kc);
+  w.nl = at(std::clamp(h.NLAYER, 0, EFL_MAXLAYER));
+  // The per-catchment arrays hold catchment i at [i - 1].
+  w.frac_bas2 =
+      h.IEZG >= 1 && at(h.IEZG) <= hs.EFL_BAS2_FRACTION.size() ? hs.EFL_BAS2_FRACTION[at(h.IEZG - 1)] : 0.0f;
+  if (q.testout)
+    for (size_t l = 0; l < w.nl; ++l) w.w0 += static_cast<double>(h.DICKE[l]) * h.BF[l][1];
+  return true;
+}
+
+// Interception, depressions and the soil layers of a hydrotope without
+// crop-water sub-areas. False when the soil step fails.
+bool soil_water(EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD& h, HydrotopeWork& w, BfStepInput& in,
+                BfStepResult& out) {
+  in.lateral = {w.dup[0] + a.quplayer[0], w.dup[1] + a.quplayer[1], w.dup[2] + a.quplayer[2]};
+  // No irrigation reaches a hydrotope without sub-areas.
+  in.lateral_switch = a.soil_interconnected || a.network;
+  if (in.lateral_switch) w.lateral_taken = 1.0;
+  double er = 0.0, s1 = 0.0, u = 0.0;
+  const double th = HYO_STORAGE_BALANCE(q.T, w.maxintc, w.bedgrad, q.PR, w.ECR, h.INTC[1], er, s1, u);
+  h.INTC[0] = s1;
+  w.thd = th * q.T;
+  h.ETINTC = u * q.T;
+  const double water = w.thd + a.qupsurf + a.pinflow;
+  a.dexcess = a.dexcess2 = EFL_DEPRESSION(iefl, water, a.smuld, a.dretain);
+  in.P = a.dexcess;
+  in.Q = std::max(0.0, q.T * q.EPR - h.ETINTC);
+  in.R = q.T * er;
+  in.coverage = std::max(10.0f, w.bedgrad);
+  in.lai = w.lai;
+  in.BF = &h.BF;
+  if (!BF_STEP(in, out)) return false;
+  h.RUNOFF = out.surface_excess;
+  h.EXCESS = out.overflow;
+  h.EVASOIL = out.evaporation;
+  h.TRANSP = out.transpiration;
+  h.INFIL = out.infiltration;
+  h.DINT1 = out.interflow1;
+  h.DINT2 = out.interflow2;
+  h.DBAS1 = (1.0f - w.frac_bas2) * out.percolation;
+  h.DBAS2 = w.frac_bas2 * out.percolation;
+  return true;
+}
+
+// The same for each crop-water sub-area with its irrigation; the
+// hydrotope's values are the sub-areas' weighted by their shares. False
+// when a soil step fails.
+bool sub_area_water(EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD& h, HydrotopeWork& w,
+                    BfStepInput& in, BfStepResult& out) {
+  const size_t nl = w.nl;
+  h.INTC[0] = 0.0;
+  h.ETINTC = h.RUNOFF = h.EXCESS = h.EVASOIL = h.TRANSP = h.INFIL = 0.0;
+  h.DINT1 = h.DINT2 = h.DBAS1 = h.DBAS2 = 0.0;
+  for (size_t l = 0; l < nl; ++l) h.BF[l][0] = 0.0;
+  const bool irrigate = a.irrigation && h.LIRR && h.IRRPTR != nullptr && h.IRRPTR->TYPE > 0;
+  for (int32_t j = 1; j <= static_cast<int32_t>(h.PTRCWR.size()); ++j) {
+    CWR_RECORD& g = *h.PTRCWR[at(j - 1)];
+    bool flag = false;
+    double irrr = 0.0, irr1 = 0.0, irr2 = 0.0;
+    // Every pass of the step owes the backlog the last step left.
+    g.VOL[0] = g.VOL[1];
+    if (irrigate) IRR_CALC(*h.IRRPTR, g, a.dt, a.rirrsurf, a.iirrgrw, flag, irrr, irr1, irr2);
+    in.lateral = {w.dup[0] + a.quplayer[0] + irr1, w.dup[1] + a.quplayer[1] + irr2, w.dup[2] + a.quplayer[2]};
+    // The sub-area's own irrigation decides whether its layers take inflows.
+    in.lateral_switch = a.soil_interconnected || a.network || flag;
+    if (in.lateral_switch) w.lateral_taken += g.SHARE;
+    double er = 0.0, s1 = 0.0, u = 0.0;
+    const double th = HYO_STORAGE_BALANCE(q.T, w.maxintc, w.bedgrad, q.PR + irrr, w.ECR, g.INTSTORE[1], er, s1, u);
+    g.INTSTORE[0] = s1;
+    w.thd = th * q.T;
+    g.INC = u * q.T;
+    const double water = w.thd + a.qupsurf + a.pinflow;
+    a.dexcess = a.dexcess2 = EFL_DEPRESSION(iefl, water, a.smuld, a.dretain);
+    const double erest = q.T * er;
+    h.ETCROP = static_cast<float>(erest);
+    for (size_t l = 0; l < nl; ++l) g.BF[l][0] = 0.0;
+    BfMoistureTable bf{};
+    for (size_t l = 0; l < nl && l < g.BF.size(); ++l) bf[l] = g.BF[l];
+    in.P = a.dexcess;
+    in.Q = std::max(0.0, q.T * q.EPR - g.INC);
+    in.R = erest;
+    in.coverage = std::max(10.0f, w.bedgrad);
+    in.lai = w.lai;
+    in.BF = &bf;
+    if (!BF_STEP(in, out)) return false;
+    for (size_t l = 0; l < nl && l < g.BF.size(); ++l) g.BF[l][0] = bf[l][0];
+    g.OUT = {out.surface_excess, out.overflow, out.infiltration, out.interflow1, out.interflow2, out.percolation};
+    g.EVA = out.evaporation;
+    g.ETR = out.transpiration;
+    const double ws = g.SHARE;
+    for (size_t l = 0; l < nl; ++l) h.BF[l][0] += ws * g.BF[l][0];
+    h.INTC[0] += ws * g.INTSTORE[0];
+    h.ETINTC += ws * g.INC;
+    h.RUNOFF += ws * g.OUT[0];
+    h.EXCESS += ws * g.OUT[1];
+    h.EVASOIL += ws * g.EVA;
+    h.TRANSP += ws * g.ETR;
+    h.INFIL += ws * g.OUT[2];
+    h.DINT1 += ws * g.OUT[3];
+    h.DINT2 += ws * g.OUT[4];
+    h.DBAS1 += ws * g.OUT[5] * (1.0 - w.frac_bas2);
+    h.DBAS2 += ws * g.OUT[5] * static_cast<double>(w.frac_bas2);
+    if (irrigate) {
+      if (j == h.ICWR) {
+        IRR_THRESHOLDS(*h.IRRPTR, g, a.pbrutto, q.EP, w.EPC, w.kc, w.kc2, h.PTAW, w.rd, first3(h.DICKE),
+                       first3(h.WP), first3(h.FK), first3(h.GPV));
+      } else {
+        CWR_CLEARDEMAND(g);
+      }
+      h.IRRDEMAND += static_cast<float>(ws * CWR_GETDEMAND(g));
+      h.IRRAPPLIED += static_cast<float>(ws * CWR_GETAPPLIED(g));
+    }
+  }
+  return true;
+}
+
+// The hydrotope's soil statistics, its share of the catchment's sums and
+// its balance sums of the run.
+void hydrotope_sums(EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD& h, const HydrotopeWork& w) {
+  const size_t nl = w.nl;
+  const double share = h.AEFRAC;
+  h.BFSUM = 0.0;
+  for (size_t l = 0; l < nl; ++l) h.BFSUM += static_cast<double>(h.DICKE[l]) * h.BF[l][0];
+  for (size_t l = 0; l < std::min<size_t>(3, nl); ++l) {
+    const double bf = h.BF[l][0];
+    a.bflayer[l][0] += share * bf;
+    a.bflayer[l][1] += share * bf * static_cast<double>(h.DICKE[l]);
+    a.bflayer[l][2] += share * ratio01(bf, h.WP[l], h.FK[l]);
+    a.bflayer[l][3] += share * ratio01(bf, h.WP[l], h.GPV[l]);
+  }
+  h.ETACT = h.ETINTC + h.EVASOIL + h.TRANSP;
+  if (h.DICKESUM > 0.0f) a.sumbf += share * h.BFSUM / static_cast<double>(h.DICKESUM);
+  a.suminfil += share * h.INFIL;
+  a.sumetintc += share * h.ETINTC;
+  a.sumeta += share * (h.EVASOIL + h.TRANSP);
+  const auto add = [](Sums2& s, double v) { s[0] = s[1] + v; };
+  add(h.SUMMEHNBRUTTO, a.pbrutto);
+  add(h.SUMMEHNSCHNEEAKK, a.psnowacc);
+  add(h.SUMMEHNSCHNEEAB, a.psnowmelt);
+  add(h.SUMMENIED, a.pnet);
+  add(h.SUMMEETP, q.EP);
+  add(h.SUMMEIRR, a.pinflow);
+  add(h.SUMMEUPSTREAM, a.network ? a.qupsurf + static_cast<double>(w.qsurfup * EFL_UNITFACTOR(iefl, 0)) : a.qupsurf);
+  add(h.SUMMEUIS, w.lateral_taken * w.lateral_in);
+  add(h.SUMMEDURCHNIED, w.thd);
+  add(h.SUMMEETA, h.EVASOIL + h.TRANSP);
+  add(h.SUMMEETA_INTC, h.ETINTC);
+  add(h.SUMMEINFIL, h.INFIL);
+  add(h.SUMMERUNOFF, h.RUNOFF);
+  add(h.SUMMEEXCESS, h.EXCESS);
+  add(h.SUMMEINT, h.DINT1 + (a.lint2 ? h.DINT2 : 0.0));
+  add(h.SUMMEEXX, h.DBAS1 + h.DBAS2);
+}
+
+// The hand-over: in a flow network the hydrotope routes its runoff and the
+// outlet's flows are the catchment's; otherwise its depths join the
+// catchment's area-weighted sums.
+void hand_over(EflStepArgs& a, int32_t iefl, EFL_RECORD& h, const HydrotopeWork& w, double& runoff_sum) {
+  const double share = h.AEFRAC;
+  if (a.network) {
+    EFL_ROUTE(h, a.kensys, a.aktdatum, w.kst, static_cast<float>(w.EPC), a.qzuexternal, w.qsurfup);
+    if (h.LOUTLET) {
+      const float uf = EFL_UNITFACTOR(iefl, 1);
+      a.qoutsurf = h.SURFACEFLOW[0];
+      a.qoutint1 = h.QINT1 * uf;
+      a.qoutint2 = h.QINT2 * uf;
+      a.qoutbas1 = h.QBAS1 * uf;
+      a.qoutbas2 = h.QBAS2 * uf;
+      runoff_sum = a.sumexcess = a.sumint1 = a.sumint2 = a.sumbas = 0.0;
+    }
+  } else {
+    h.QSURFIN = 0.0;
+    runoff_sum += share * h.RUNOFF;
+    a.sumexcess += share * h.EXCESS;
+    a.sumint1 += share * h.DINT1;
+    a.sumint2 += share * h.DINT2;
+    a.sumbas += share * h.DBAS1 + share * h.DBAS2;
+  }
+}
+
 }  // namespace
 
-bool EFL_STEP(EflStepArgs& a) {
+// The phases are inlined into the step, as one routine would be.
+[[gnu::flatten]] bool EFL_STEP(EflStepArgs& a) {
   a.dexcess = a.sumexcess = a.sumeta = a.sumetintc = a.sumbf = a.suminfil = 0.0;
   a.sumint1 = a.sumint2 = a.sumbas = 0.0;
   a.qoutsurf = a.qoutint1 = a.qoutint2 = a.qoutbas1 = a.qoutbas2 = 0.0f;
   double runoff_sum = 0.0;
   const HydrotopeState& hs = hydrotope_state();
-  const HydrotopeRunState& run = hydrotope_run_state();
-  const double T = a.dt / 3600.0;
-  const double EP = static_cast<double>(a.epot) * static_cast<double>(hs.cal.EFL_FACTORETP);
-  const double EPR = EP * (3600.0 / a.dt);
-  const double PR = static_cast<double>(a.pnet) * (3600.0 / a.dt);
-  const bool testout = hs.sys.eflout;
-  if (testout) EFL_TESTOUT(EFL_TESTUNIT);
+  StepRates q;
+  q.T = a.dt / 3600.0;
+  q.EP = static_cast<double>(a.epot) * static_cast<double>(hs.cal.EFL_FACTORETP);
+  q.EPR = q.EP * (3600.0 / a.dt);
+  q.PR = static_cast<double>(a.pnet) * (3600.0 / a.dt);
+  q.testout = hs.sys.eflout;
+  if (q.testout) EFL_TESTOUT(EFL_TESTUNIT);
   if (a.nslot < 1) return true;
-  if (a.network) restore_committed(a, run);
+  if (a.network) restore_committed(a, hydrotope_run_state());
 
   BfStepInput in;
   BfStepResult out;
@@ -166,193 +398,23 @@ bool EFL_STEP(EflStepArgs& a) {
     if (a.simstepmsg) step_message(a, k);
     const EFL_RECORD* slot = EFL_GET(a.ifirst + k - 1);
     if (slot == nullptr || !slot->LACTIVE || slot->HRUKIND != 2) continue;
-    EFL_RECORD* hp = EFL_GET(slot->IEFLVAL);
+    const int32_t iefl = slot->IEFLVAL;
+    EFL_RECORD* hp = EFL_GET(iefl);
     if (hp == nullptr) continue;
     EFL_RECORD& h = *hp;
-    h.ETPOT = a.epot;
-    h.NIED = a.pbrutto;
-    h.ETCROP = a.epot;
-    h.IRRDEMAND = h.IRRAPPLIED = 0.0f;
-    std::array<float, 3> f = a.flayer;
-    std::array<double, 3> dup{};
-    float qsurfup = 0.0f;
-    if (a.network) {
-      EFL_UPSTREAMINFLOW(slot->IEFLVAL, qsurfup, dup[0], dup[1], dup[2]);
-      for (int32_t l = 1; l <= 3; ++l) {
-        const float fl = h.IDOWN > 0 ? EFL_LAYERVALUES(h.IDOWN, l, a.first_pass) : 1.0f;
-        f[at(l - 1)] = std::min(a.flayer[at(l - 1)], fl);
-      }
-    }
-
-    float maxintc = 0, lai = 0, bedgrad = 0, kc = 0, kc2 = 0, ptaw = 0, rd = 0, kst = 0;
-    if (!land_use_values(run, slot->IEFLVAL, h, a, maxintc, lai, bedgrad, kc, kc2, ptaw, rd, kst)) return false;
-    h.PTAW = ptaw;
-    const double EPC = CWR_TIMES(EP, kc);
-    const double ECR = CWR_TIMES(EPR, kc);
-    const size_t nl = at(std::clamp(h.NLAYER, 0, EFL_MAXLAYER));
-    // The per-catchment arrays hold catchment i at [i - 1].
-    const float frac_bas2 =
-        h.IEZG >= 1 && at(h.IEZG) <= hs.EFL_BAS2_FRACTION.size() ? hs.EFL_BAS2_FRACTION[at(h.IEZG - 1)] : 0.0f;
-    double thd = 0.0;
-    double w0 = 0.0;  // soil water at the start of the step [mm]
-    if (testout)
-      for (size_t l = 0; l < nl; ++l) w0 += static_cast<double>(h.DICKE[l]) * h.BF[l][1];
-
-    soil_input(a, h, k, f, in);
+    HydrotopeWork w;
+    hydrotope_inputs(a, iefl, h, w);
+    if (!hydrotope_land_use(a, q, iefl, h, w)) return false;
+    soil_input(a, h, k, w.f, in);
     // The layer inflows from outside the hydrotope count as its input only
     // where its layers take them: share of the hydrotope that took them.
-    const double lateral_in = dup[0] + dup[1] + dup[2] + a.quplayer[0] + a.quplayer[1] + a.quplayer[2];
-    double lateral_taken = 0.0;
-    if (h.NCWR < 1 || h.PTRCWR.empty()) {
-      in.lateral = {dup[0] + a.quplayer[0], dup[1] + a.quplayer[1], dup[2] + a.quplayer[2]};
-      // No irrigation reaches a hydrotope without sub-areas.
-      in.lateral_switch = a.soil_interconnected || a.network;
-      if (in.lateral_switch) lateral_taken = 1.0;
-      double er = 0.0, s1 = 0.0, u = 0.0;
-      const double th = HYO_STORAGE_BALANCE(T, maxintc, bedgrad, PR, ECR, h.INTC[1], er, s1, u);
-      h.INTC[0] = s1;
-      thd = th * T;
-      h.ETINTC = u * T;
-      const double w = thd + a.qupsurf + a.pinflow;
-      a.dexcess = a.dexcess2 = EFL_DEPRESSION(slot->IEFLVAL, w, a.smuld, a.dretain);
-      in.P = a.dexcess;
-      in.Q = std::max(0.0, T * EPR - h.ETINTC);
-      in.R = T * er;
-      in.coverage = std::max(10.0f, bedgrad);
-      in.lai = lai;
-      in.BF = &h.BF;
-      if (!BF_STEP(in, out)) return false;
-      h.RUNOFF = out.surface_excess;
-      h.EXCESS = out.overflow;
-      h.EVASOIL = out.evaporation;
-      h.TRANSP = out.transpiration;
-      h.INFIL = out.infiltration;
-      h.DINT1 = out.interflow1;
-      h.DINT2 = out.interflow2;
-      h.DBAS1 = (1.0f - frac_bas2) * out.percolation;
-      h.DBAS2 = frac_bas2 * out.percolation;
-    } else {
-      h.INTC[0] = 0.0;
-      h.ETINTC = h.RUNOFF = h.EXCESS = h.EVASOIL = h.TRANSP = h.INFIL = 0.0;
-      h.DINT1 = h.DINT2 = h.DBAS1 = h.DBAS2 = 0.0;
-      for (size_t l = 0; l < nl; ++l) h.BF[l][0] = 0.0;
-      const bool irrigate = a.irrigation && h.LIRR && h.IRRPTR != nullptr && h.IRRPTR->TYPE > 0;
-      for (int32_t j = 1; j <= static_cast<int32_t>(h.PTRCWR.size()); ++j) {
-        CWR_RECORD& g = *h.PTRCWR[at(j - 1)];
-        bool flag = false;
-        double irrr = 0.0, irr1 = 0.0, irr2 = 0.0;
-        // Every pass of the step owes the backlog the last step left.
-        g.VOL[0] = g.VOL[1];
-        if (irrigate) IRR_CALC(*h.IRRPTR, g, a.dt, a.rirrsurf, a.iirrgrw, flag, irrr, irr1, irr2);
-        in.lateral = {dup[0] + a.quplayer[0] + irr1, dup[1] + a.quplayer[1] + irr2, dup[2] + a.quplayer[2]};
-        // The sub-area's own irrigation decides whether its layers take inflows.
-        in.lateral_switch = a.soil_interconnected || a.network || flag;
-        if (in.lateral_switch) lateral_taken += g.SHARE;
-        double er = 0.0, s1 = 0.0, u = 0.0;
-        const double th = HYO_STORAGE_BALANCE(T, maxintc, bedgrad, PR + irrr, ECR, g.INTSTORE[1], er, s1, u);
-        g.INTSTORE[0] = s1;
-        thd = th * T;
-        g.INC = u * T;
-        const double w = thd + a.qupsurf + a.pinflow;
-        a.dexcess = a.dexcess2 = EFL_DEPRESSION(slot->IEFLVAL, w, a.smuld, a.dretain);
-        const double erest = T * er;
-        h.ETCROP = static_cast<float>(erest);
-        for (size_t l = 0; l < nl; ++l) g.BF[l][0] = 0.0;
-        BfMoistureTable bf{};
-        for (size_t l = 0; l < nl && l < g.BF.size(); ++l) bf[l] = g.BF[l];
-        in.P = a.dexcess;
-        in.Q = std::max(0.0, T * EPR - g.INC);
-        in.R = erest;
-        in.coverage = std::max(10.0f, bedgrad);
-        in.lai = lai;
-        in.BF = &bf;
-        if (!BF_STEP(in, out)) return false;
-        for (size_t l = 0; l < nl && l < g.BF.size(); ++l) g.BF[l][0] = bf[l][0];
-        g.OUT = {out.surface_excess, out.overflow, out.infiltration,
-                 out.interflow1, out.interflow2, out.percolation};
-        g.EVA = out.evaporation;
-        g.ETR = out.transpiration;
-        const double ws = g.SHARE;
-        for (size_t l = 0; l < nl; ++l) h.BF[l][0] += ws * g.BF[l][0];
-        h.INTC[0] += ws * g.INTSTORE[0];
-        h.ETINTC += ws * g.INC;
-        h.RUNOFF += ws * g.OUT[0];
-        h.EXCESS += ws * g.OUT[1];
-        h.EVASOIL += ws * g.EVA;
-        h.TRANSP += ws * g.ETR;
-        h.INFIL += ws * g.OUT[2];
-        h.DINT1 += ws * g.OUT[3];
-        h.DINT2 += ws * g.OUT[4];
-        h.DBAS1 += ws * g.OUT[5] * (1.0 - frac_bas2);
-        h.DBAS2 += ws * g.OUT[5] * static_cast<double>(frac_bas2);
-        if (irrigate) {
-          if (j == h.ICWR) {
-            IRR_THRESHOLDS(*h.IRRPTR, g, a.pbrutto, EP, EPC, kc, kc2, h.PTAW, rd, first3(h.DICKE), first3(h.WP),
-                           first3(h.FK), first3(h.GPV));
-          } else {
-            CWR_CLEARDEMAND(g);
-          }
-          h.IRRDEMAND += static_cast<float>(ws * CWR_GETDEMAND(g));
-          h.IRRAPPLIED += static_cast<float>(ws * CWR_GETAPPLIED(g));
-        }
-      }
-    }
-
-    // Soil statistics and sums.
-    const double share = h.AEFRAC;
-    h.BFSUM = 0.0;
-    for (size_t l = 0; l < nl; ++l) h.BFSUM += static_cast<double>(h.DICKE[l]) * h.BF[l][0];
-    for (size_t l = 0; l < std::min<size_t>(3, nl); ++l) {
-      const double bf = h.BF[l][0];
-      a.bflayer[l][0] += share * bf;
-      a.bflayer[l][1] += share * bf * static_cast<double>(h.DICKE[l]);
-      a.bflayer[l][2] += share * ratio01(bf, h.WP[l], h.FK[l]);
-      a.bflayer[l][3] += share * ratio01(bf, h.WP[l], h.GPV[l]);
-    }
-    h.ETACT = h.ETINTC + h.EVASOIL + h.TRANSP;
-    if (h.DICKESUM > 0.0f) a.sumbf += share * h.BFSUM / static_cast<double>(h.DICKESUM);
-    a.suminfil += share * h.INFIL;
-    a.sumetintc += share * h.ETINTC;
-    a.sumeta += share * (h.EVASOIL + h.TRANSP);
-    const auto add = [](Sums2& s, double v) { s[0] = s[1] + v; };
-    add(h.SUMMEHNBRUTTO, a.pbrutto);
-    add(h.SUMMEHNSCHNEEAKK, a.psnowacc);
-    add(h.SUMMEHNSCHNEEAB, a.psnowmelt);
-    add(h.SUMMENIED, a.pnet);
-    add(h.SUMMEETP, EP);
-    add(h.SUMMEIRR, a.pinflow);
-    add(h.SUMMEUPSTREAM,
-        a.network ? a.qupsurf + static_cast<double>(qsurfup * EFL_UNITFACTOR(slot->IEFLVAL, 0)) : a.qupsurf);
-    add(h.SUMMEUIS, lateral_taken * lateral_in);
-    add(h.SUMMEDURCHNIED, thd);
-    add(h.SUMMEETA, h.EVASOIL + h.TRANSP);
-    add(h.SUMMEETA_INTC, h.ETINTC);
-    add(h.SUMMEINFIL, h.INFIL);
-    add(h.SUMMERUNOFF, h.RUNOFF);
-    add(h.SUMMEEXCESS, h.EXCESS);
-    add(h.SUMMEINT, h.DINT1 + (a.lint2 ? h.DINT2 : 0.0));
-    add(h.SUMMEEXX, h.DBAS1 + h.DBAS2);
-    if (testout) test_line(a, k, h, w0, dup);
-
-    if (a.network) {
-      EFL_ROUTE(h, a.kensys, a.aktdatum, kst, static_cast<float>(EPC), a.qzuexternal, qsurfup);
-      if (h.LOUTLET) {
-        const float uf = EFL_UNITFACTOR(slot->IEFLVAL, 1);
-        a.qoutsurf = h.SURFACEFLOW[0];
-        a.qoutint1 = h.QINT1 * uf;
-        a.qoutint2 = h.QINT2 * uf;
-        a.qoutbas1 = h.QBAS1 * uf;
-        a.qoutbas2 = h.QBAS2 * uf;
-        runoff_sum = a.sumexcess = a.sumint1 = a.sumint2 = a.sumbas = 0.0;
-      }
-    } else {
-      h.QSURFIN = 0.0;
-      runoff_sum += share * h.RUNOFF;
-      a.sumexcess += share * h.EXCESS;
-      a.sumint1 += share * h.DINT1;
-      a.sumint2 += share * h.DINT2;
-      a.sumbas += share * h.DBAS1 + share * h.DBAS2;
-    }
+    w.lateral_in = w.dup[0] + w.dup[1] + w.dup[2] + a.quplayer[0] + a.quplayer[1] + a.quplayer[2];
+    const bool soil_ok =
+        h.NCWR < 1 || h.PTRCWR.empty() ? soil_water(a, q, iefl, h, w, in, out) : sub_area_water(a, q, iefl, h, w, in, out);
+    if (!soil_ok) return false;
+    hydrotope_sums(a, q, iefl, h, w);
+    if (q.testout) test_line(a, k, h, w.w0, w.dup);
+    hand_over(a, iefl, h, w, runoff_sum);
     a.sumrunoff = runoff_sum;
   }
   return true;

@@ -179,10 +179,11 @@ void EFL_SURFACEFLOW(EFL_RECORD& h, std::string_view kensys, std::string_view ak
   const double bela[3] = {static_cast<double>(qlin), m1, m2};
   const double belax[3] = {1.0, 1.0, 1.0};
   double rates[2] = {0.0, 0.0};
-  int32_t limit = 0;
-  double fun_sum = 0.0, load_sum = 0.0, residual = 0.0;
-  STORAGE_ROUTE(false, kensys, 3, aktdatum, dt, x->s(n, 1), v, v_end, true, 1, LOAD_SIGN, 2, counts, FUNCTION_SIGNS,
-                tables, bela, belax, limit, rates, fun_sum, load_sum, residual);
+  const StorageStep step{.KENSYS = kensys, .kind = 3, .AKTDATUM = aktdatum, .dt = dt, .capacity = x->s(n, 1)};
+  const StorageTerms terms{.load_flag = true, .NB = 1, .VORZZREI = LOAD_SIGN, .NFUN = 2, .ANZSTZ = counts,
+                           .VORZFUN = FUNCTION_SIGNS, .tables = &tables, .BELA = bela, .BELAX = belax};
+  StorageResults results{.PROZMIT = rates};
+  STORAGE_ROUTE(step, terms, v, v_end, results);
   x->QOUT = static_cast<float>(-rates[0]);
   x->QINF = static_cast<float>(-rates[1]);
   x->STORAGE[0] = v_end;

@@ -220,11 +220,18 @@ bool BF_SOLVE_STORAGE(std::string_view kensys, std::string_view aktdatum, int32_
   }
   const StorageTables& tables = *views;
   double s = start, s_end = start;
-  int32_t limit_flag = 0;
-  double fun_sum = 0.0, load_sum = 0.0, residual = 0.0;
-  const int32_t rc = STORAGE_ROUTE(false, kensys, 20, aktdatum, step, o.capacity, s, s_end, true, 1, INFLOW_SIGN,
-                                   BF_NFKT, std::span<const int32_t>(o.NSTZ_CALC.data(), BF_NFKT), SIGNS, tables,
-                                   o.SKALY_CALC, o.SKALX_CALC, limit_flag, proz, fun_sum, load_sum, residual);
+  const StorageStep call{.KENSYS = kensys, .kind = 20, .AKTDATUM = aktdatum, .dt = step, .capacity = o.capacity};
+  const StorageTerms terms{.load_flag = true,
+                           .NB = 1,
+                           .VORZZREI = INFLOW_SIGN,
+                           .NFUN = BF_NFKT,
+                           .ANZSTZ = std::span<const int32_t>(o.NSTZ_CALC.data(), BF_NFKT),
+                           .VORZFUN = SIGNS,
+                           .tables = &tables,
+                           .BELA = o.SKALY_CALC,
+                           .BELAX = o.SKALX_CALC};
+  StorageResults results{.PROZMIT = proz};
+  const int32_t rc = STORAGE_ROUTE(call, terms, s, s_end, results);
   if ((rc & 1) != 0) return false;
   end = s_end;
   return true;

@@ -33,13 +33,16 @@ bool refuse(const BfStepInput& in, std::string_view why) {
   return false;
 }
 
-// The run's values of one call that the passes share.
+// The values of one call that the phases share.
 struct Pass {
   const BfStepInput& in;
   const SoilCalibrationState& cal;
   double Pr = 0.0, Tp = 0.0, Ep = 0.0;  // [um/s]
   std::array<double, BF_STEP_MAX_LAYERS> QL{};
+  bool limited = false;  // the top layer's infiltration is limited by its function
+  double maxinf = 0.0;   // [um/s] maximum infiltration of the top layer
   bool bfout = false, bffktout = false;
+  bool restricted = false;  // a layer could not pass on its water in the downward pass
 };
 
 // Explicit method in the downward pass.
@@ -174,30 +177,16 @@ bool BF_TESTOUT_LAYER(int32_t unit, std::string_view text, std::string_view kens
   return true;
 }
 
-bool BF_STEP(const BfStepInput& in, BfStepResult& out) {
-  out = BfStepResult{};
-  SoilStepState& s = g_step;
-  s.upward_pass = false;
+BfStepRates bf_step_rates(const BfStepInput& in) {
   const SoilCalibrationState& cal = soil_calibration_state();
-  const SoilLayersState& sw = soil_layers_state();
   const RunContext& rc = run_context();
-  const int32_t NL = in.NL;
-  // The calibration, the lateral inflows and the factors know three layers.
-  if (NL < 1 || NL > BF_STEP_MAX_LAYERS) return refuse(in, "number of soil layers " + std::to_string(NL) + " not 1..3");
-  if (in.step <= 0) return refuse(in, "time step not above 0");
-  if (in.BF == nullptr) return refuse(in, "no soil-moisture table");
-  BfMoistureTable& bf = *in.BF;
-
-  Pass p{in, cal};
-  p.bfout = sw.bfout;
-  p.bffktout = sw.bffktout;
-  if (p.bfout && !unit_is_connected(BF_TESTOUT_UNIT)) BF_TESTOUT(BF_TESTOUT_UNIT);
+  BfStepRates r;
   const double dt = static_cast<double>(in.step);
   for (int32_t L = 1; L <= BF_STEP_MAX_LAYERS; ++L)
-    p.QL[at(L)] = rc.soil_interconnected || in.lateral_switch ? 1000.0 * in.lateral[at(L)] / dt : 0.0;
-  p.Pr = 1000.0 * in.P / dt;
+    r.QL[at(L)] = rc.soil_interconnected || in.lateral_switch ? 1000.0 * in.lateral[at(L)] / dt : 0.0;
+  r.Pr = 1000.0 * in.P / dt;
   const double Ph = 3600.0 * in.P / dt;  // [mm/h]
-  p.Tp = 1000.0 * in.R / dt;
+  r.Tp = 1000.0 * in.R / dt;
   const double E0 = std::max(in.R, in.Q);
   double E = E0;
   if (rc.soil_evaporation_mode == 2) {
@@ -205,16 +194,19 @@ bool BF_STEP(const BfStepInput& in, BfStepResult& out) {
   } else if (rc.soil_evaporation_mode == 4) {
     E = E0 * (1.0 - static_cast<double>(in.coverage) / 100.0);
   }
-  p.Ep = 1000.0 * E / dt;
-  const bool limited = cal.BF_CALC_POTINF != 0 || !(Ph < static_cast<double>(in.INKF[0]));
-  const int32_t option = cal.BF_CALC_OPTION;
+  r.Ep = 1000.0 * E / dt;
+  r.limited = cal.BF_CALC_POTINF != 0 || !(Ph < static_cast<double>(in.INKF[0]));
+  return r;
+}
 
-  // Layer parameters.
+bool bf_layer_parameters(const BfStepInput& in, double& maxinf) {
+  SoilStepState& s = g_step;
+  const SoilCalibrationState& cal = soil_calibration_state();
+  const BfMoistureTable& bf = *in.BF;
   const double g = in.slope;
   const double slope_share = g / std::sqrt(g * g + 1.0);
-  double maxinf = 0.0;
-  bool any_recalc = false;
-  for (int32_t L = 1; L <= NL; ++L) {
+  maxinf = 0.0;
+  for (int32_t L = 1; L <= in.NL; ++L) {
     const size_t k = at(L);
     double kf = static_cast<double>(in.INKF[k] * cal.BF_FAKTOR_KF[k]);
     double ki = 0.0;
@@ -261,7 +253,6 @@ bool BF_STEP(const BfStepInput& in, BfStepResult& out) {
     BODSCH_RECORD* o = BODSCH_GET(in.BODSCHID[k]);
     if (o == nullptr) return refuse(in, "layer " + std::to_string(L) + " has no soil-layer object");
     s.objects[k] = o;
-    any_recalc = any_recalc || o->ISRECALC;
     // The infiltration table of the top layer is relative to the scale its
     // build gave it: the maximum infiltration, plus kf where infiltration
     // adds the kf.
@@ -269,34 +260,50 @@ bool BF_STEP(const BfStepInput& in, BfStepResult& out) {
     o->SKALY_BASIC[1] = s.KFEXX[k];
     o->SKALY_BASIC[2] = s.KFINT[k];
   }
+  return true;
+}
 
-  // Functions of the layers not built yet.
-  if (any_recalc) {
-    for (int32_t L = 1; L <= NL; ++L) {
-      const size_t k = at(L);
-      BODSCH_RECORD& o = *s.objects[k];
-      if (!o.ISRECALC) continue;
-      BfLayerFunctionInput f;
-      f.layer = L;
-      f.kind = in.BOART[k];
-      f.dicke = s.DICKE[k];
-      f.wp = s.WP[k];
-      f.fk = s.FK[k];
-      f.gpv = s.GPV[k];
-      f.ptaw = static_cast<double>(in.p);
-      f.maxinf = maxinf;
-      f.kfexx = s.KFEXX[k];
-      f.kfint = s.KFINT[k];
-      f.maxkap = s.MAXKAP[k];
-      f.interflow_by_kind = in.interflow_by_kind;
-      f.layer2_interflow = in.layer2_interflow;
-      if (!bf_build_layer_functions(o, f)) return refuse(in, "soil-water functions of layer " + std::to_string(L));
-    }
+namespace {
+
+// The functions of the layers whose objects are not built yet.
+bool build_functions(const Pass& p) {
+  SoilStepState& s = g_step;
+  const BfStepInput& in = p.in;
+  bool any_recalc = false;
+  for (int32_t L = 1; L <= in.NL; ++L) any_recalc = any_recalc || s.objects[at(L)]->ISRECALC;
+  if (!any_recalc) return true;
+  for (int32_t L = 1; L <= in.NL; ++L) {
+    const size_t k = at(L);
+    BODSCH_RECORD& o = *s.objects[k];
+    if (!o.ISRECALC) continue;
+    BfLayerFunctionInput f;
+    f.layer = L;
+    f.kind = in.BOART[k];
+    f.dicke = s.DICKE[k];
+    f.wp = s.WP[k];
+    f.fk = s.FK[k];
+    f.gpv = s.GPV[k];
+    f.ptaw = static_cast<double>(in.p);
+    f.maxinf = p.maxinf;
+    f.kfexx = s.KFEXX[k];
+    f.kfint = s.KFINT[k];
+    f.maxkap = s.MAXKAP[k];
+    f.interflow_by_kind = in.interflow_by_kind;
+    f.layer2_interflow = in.layer2_interflow;
+    if (!bf_build_layer_functions(o, f)) return refuse(in, "soil-water functions of layer " + std::to_string(L));
   }
+  return true;
+}
 
-  // Downward pass.
-  bool restricted = false;
-  for (int32_t L = 1; L <= NL; ++L) {
+// The downward pass: each layer from the top with what the layer above
+// passed on; marks the pass restricted where a layer could not take it.
+bool downward_pass(Pass& p) {
+  SoilStepState& s = g_step;
+  const BfStepInput& in = p.in;
+  const SoilCalibrationState& cal = p.cal;
+  const int32_t option = cal.BF_CALC_OPTION;
+  bool& restricted = p.restricted;
+  for (int32_t L = 1; L <= in.NL; ++L) {
     const size_t k = at(L);
     BODSCH_RECORD& o = *s.objects[k];
     o.SKALY_CALC[0] = 0.0;
@@ -304,7 +311,7 @@ bool BF_STEP(const BfStepInput& in, BfStepResult& out) {
     s.ISSETPROZRATE.fill(false);
     int32_t d = 2;
     if (L == 1) {
-      if (limited) {
+      if (p.limited) {
         o.SKALY_CALC[1] = o.SKALY_BASIC[0];
       } else {
         o.SKALY_CALC[0] = p.Pr;
@@ -331,7 +338,7 @@ bool BF_STEP(const BfStepInput& in, BfStepResult& out) {
     }
     if (p.bffktout) write_tables(p, L);
     if (!solve(p, L, explicit_down(option, L, restricted, p))) return false;
-    if (L == 1 && limited && (std::fabs(s.PROZ[0]) > p.Pr || in.fixed_input)) {
+    if (L == 1 && p.limited && (std::fabs(s.PROZ[0]) > p.Pr || in.fixed_input)) {
       if (!restart_layer1(p, p.Pr + p.QL[0])) return false;
     }
     if (s.ISSETPROZRATE[0]) s.PROZ[0] = (L == 1 ? p.Pr : o.SKALY_CALC[0]) * SIGN[0];
@@ -344,73 +351,85 @@ bool BF_STEP(const BfStepInput& in, BfStepResult& out) {
         return false;
     }
   }
+  return true;
+}
 
-  // Upward pass: a layer whose water the layer below did not take is
-  // computed again with that exchange fixed.
-  if (restricted && NL > 1) {
-    s.upward_pass = true;
-    for (int32_t L = NL - 1; L >= 1; --L) {
-      const size_t k = at(L);
-      BODSCH_RECORD& o = *s.objects[k];
-      const BfRates& below = s.PROZRATE[at(L + 1)];
-      const BfRates& own = s.PROZRATE[k];
-      const double x = std::fabs(own[1]) - std::fabs(own[3]);
-      if (!(std::fabs(below[0] - x) * dt > 0.001 || std::fabs(below[6]) > 0.0)) continue;
-      s.BFAKT[k] = s.BFTMP[k];
-      o.SKALY_CALC[0] = 0.0;
-      s.ISSETPROZRATE.fill(false);
-      int32_t d = x >= 0.0 ? 2 : 4;
-      bool limited_up = false;
-      if (L == 1) {
-        if (cal.BF_CALC_POTINF == 0 && !(s.KFEXX[0] < p.Pr)) {
-          o.SKALY_CALC[0] = p.Pr;
-          o.SKALY_CALC[1] = 0.0;
-          s.ISSETPROZRATE[0] = true;
-        } else {
-          limited_up = true;
-          o.SKALY_CALC[1] = o.SKALY_BASIC[0];
-        }
-        o.SKALY_CALC[0] += p.QL[0];
-        o.SKALY_CALC[5] = o.SKALY_BASIC[4] * std::max(0.0, p.Ep - std::fabs(s.PROZRATE[1][5]));
+// The upward pass: a layer whose water the layer below did not take is
+// computed again with that exchange fixed.
+bool upward_pass(const Pass& p) {
+  SoilStepState& s = g_step;
+  const BfStepInput& in = p.in;
+  const SoilCalibrationState& cal = p.cal;
+  const int32_t option = cal.BF_CALC_OPTION;
+  const double dt = static_cast<double>(in.step);
+  s.upward_pass = true;
+  for (int32_t L = in.NL - 1; L >= 1; --L) {
+    const size_t k = at(L);
+    BODSCH_RECORD& o = *s.objects[k];
+    const BfRates& below = s.PROZRATE[at(L + 1)];
+    const BfRates& own = s.PROZRATE[k];
+    const double x = std::fabs(own[1]) - std::fabs(own[3]);
+    if (!(std::fabs(below[0] - x) * dt > 0.001 || std::fabs(below[6]) > 0.0)) continue;
+    s.BFAKT[k] = s.BFTMP[k];
+    o.SKALY_CALC[0] = 0.0;
+    s.ISSETPROZRATE.fill(false);
+    int32_t d = x >= 0.0 ? 2 : 4;
+    bool limited_up = false;
+    if (L == 1) {
+      if (cal.BF_CALC_POTINF == 0 && !(s.KFEXX[0] < p.Pr)) {
+        o.SKALY_CALC[0] = p.Pr;
+        o.SKALY_CALC[1] = 0.0;
+        s.ISSETPROZRATE[0] = true;
       } else {
-        const BfRates& above = s.PROZRATE[at(L - 1)];
-        double y = std::fabs(above[1]) - std::fabs(above[3]);
-        d = y >= 0.0 ? 2 : 4;
-        if (cal.BF_CALC_STAU == 0 && s.KFEXX[k] <= y) y = s.KFEXX[k];
-        o.SKALY_CALC[1] = y;
+        limited_up = true;
+        o.SKALY_CALC[1] = o.SKALY_BASIC[0];
       }
-      const double exchange = below[0];  // taken by the layer below (signed)
-      o.SKALY_CALC[0] -= exchange;
-      o.SKALY_CALC[2] = 0.0;
-      o.SKALY_CALC[4] = 0.0;
-      s.ISSETPROZRATE[1] = d == 2;
-      s.ISSETPROZRATE[3] = d == 4;
-      if (L == 2) o.SKALY_CALC[6] = std::max(0.0, p.Tp - std::fabs(s.PROZRATE[0][4])) * o.SKALY_BASIC[5];
-      if (p.bffktout) write_tables(p, L);
-      const double returned = std::fabs(below[6]);
-      o.SKALY_CALC[0] += returned + (L == 2 ? p.QL[1] : 0.0) + (L == 3 ? p.QL[2] : 0.0);
-      if (!solve(p, L, explicit_up(option, L, p))) return false;
-      if (L == 1 && limited_up && (std::fabs(s.PROZ[0]) > p.Pr || in.fixed_input)) {
-        double inflow = p.Pr + std::fabs(s.PROZRATE[1][6]);
-        if (s.ISSETPROZRATE[1]) inflow -= s.PROZRATE[1][0];
-        if (s.ISSETPROZRATE[3]) inflow -= s.PROZRATE[1][0];
-        if (!restart_layer1(p, inflow + p.QL[0])) return false;
-      }
-      if (s.ISSETPROZRATE[0]) s.PROZ[0] = (L == 1 ? p.Pr : o.SKALY_CALC[0]) * SIGN[0];
-      if (s.ISSETPROZRATE[1]) s.PROZ[1] = std::fabs(exchange) * SIGN[1];
-      if (s.ISSETPROZRATE[3]) s.PROZ[3] = std::fabs(exchange) * SIGN[3];
-      settle_rates(L, d);
-      if (p.bfout) {
-        const bool top = L == 1;
-        if (!test_record(p, std::string_view(), "u_o", L, top ? in.P : 0.0, p.QL[k],
-                         top ? p.Pr - std::fabs(s.PROZRATE[0][0]) : 0.0))
-          return false;
-      }
+      o.SKALY_CALC[0] += p.QL[0];
+      o.SKALY_CALC[5] = o.SKALY_BASIC[4] * std::max(0.0, p.Ep - std::fabs(s.PROZRATE[1][5]));
+    } else {
+      const BfRates& above = s.PROZRATE[at(L - 1)];
+      double y = std::fabs(above[1]) - std::fabs(above[3]);
+      d = y >= 0.0 ? 2 : 4;
+      if (cal.BF_CALC_STAU == 0 && s.KFEXX[k] <= y) y = s.KFEXX[k];
+      o.SKALY_CALC[1] = y;
+    }
+    const double exchange = below[0];  // taken by the layer below (signed)
+    o.SKALY_CALC[0] -= exchange;
+    o.SKALY_CALC[2] = 0.0;
+    o.SKALY_CALC[4] = 0.0;
+    s.ISSETPROZRATE[1] = d == 2;
+    s.ISSETPROZRATE[3] = d == 4;
+    if (L == 2) o.SKALY_CALC[6] = std::max(0.0, p.Tp - std::fabs(s.PROZRATE[0][4])) * o.SKALY_BASIC[5];
+    if (p.bffktout) write_tables(p, L);
+    const double returned = std::fabs(below[6]);
+    o.SKALY_CALC[0] += returned + (L == 2 ? p.QL[1] : 0.0) + (L == 3 ? p.QL[2] : 0.0);
+    if (!solve(p, L, explicit_up(option, L, p))) return false;
+    if (L == 1 && limited_up && (std::fabs(s.PROZ[0]) > p.Pr || in.fixed_input)) {
+      double inflow = p.Pr + std::fabs(s.PROZRATE[1][6]);
+      if (s.ISSETPROZRATE[1]) inflow -= s.PROZRATE[1][0];
+      if (s.ISSETPROZRATE[3]) inflow -= s.PROZRATE[1][0];
+      if (!restart_layer1(p, inflow + p.QL[0])) return false;
+    }
+    if (s.ISSETPROZRATE[0]) s.PROZ[0] = (L == 1 ? p.Pr : o.SKALY_CALC[0]) * SIGN[0];
+    if (s.ISSETPROZRATE[1]) s.PROZ[1] = std::fabs(exchange) * SIGN[1];
+    if (s.ISSETPROZRATE[3]) s.PROZ[3] = std::fabs(exchange) * SIGN[3];
+    settle_rates(L, d);
+    if (p.bfout) {
+      const bool top = L == 1;
+      if (!test_record(p, std::string_view(), "u_o", L, top ? in.P : 0.0, p.QL[k],
+                       top ? p.Pr - std::fabs(s.PROZRATE[0][0]) : 0.0))
+        return false;
     }
   }
+  return true;
+}
 
-  // Results.
-  const double mm = dt / 1000.0;
+// The layers' moisture at the end of the step and the step's amounts [mm].
+bool results(const Pass& p, BfMoistureTable& bf, BfStepResult& out) {
+  const SoilStepState& s = g_step;
+  const BfStepInput& in = p.in;
+  const int32_t NL = in.NL;
+  const double mm = static_cast<double>(in.step) / 1000.0;
   for (int32_t L = 1; L <= NL; ++L) bf[at(L)][0] = s.BFAKT[at(L)] / 1000.0 / s.DICKE[at(L)];
   const BfRates& top = s.PROZRATE[0];
   out.surface_excess = std::max(0.0, p.Pr - std::fabs(top[0])) * mm;
@@ -435,6 +454,37 @@ bool BF_STEP(const BfStepInput& in, BfStepResult& out) {
     }
   }
   return true;
+}
+
+}  // namespace
+
+// The phases are inlined into the step, as one routine would be.
+[[gnu::flatten]] bool BF_STEP(const BfStepInput& in, BfStepResult& out) {
+  out = BfStepResult{};
+  SoilStepState& s = g_step;
+  s.upward_pass = false;
+  const SoilLayersState& sw = soil_layers_state();
+  const int32_t NL = in.NL;
+  // The calibration, the lateral inflows and the factors know three layers.
+  if (NL < 1 || NL > BF_STEP_MAX_LAYERS) return refuse(in, "number of soil layers " + std::to_string(NL) + " not 1..3");
+  if (in.step <= 0) return refuse(in, "time step not above 0");
+  if (in.BF == nullptr) return refuse(in, "no soil-moisture table");
+
+  Pass p{in, soil_calibration_state()};
+  p.bfout = sw.bfout;
+  p.bffktout = sw.bffktout;
+  if (p.bfout && !unit_is_connected(BF_TESTOUT_UNIT)) BF_TESTOUT(BF_TESTOUT_UNIT);
+  const BfStepRates rates = bf_step_rates(in);
+  p.Pr = rates.Pr;
+  p.Tp = rates.Tp;
+  p.Ep = rates.Ep;
+  p.QL = rates.QL;
+  p.limited = rates.limited;
+  if (!bf_layer_parameters(in, p.maxinf)) return false;
+  if (!build_functions(p)) return false;
+  if (!downward_pass(p)) return false;
+  if (p.restricted && NL > 1 && !upward_pass(p)) return false;
+  return results(p, *in.BF, out);
 }
 
 }  // namespace qx

@@ -81,10 +81,36 @@ struct SoilStepState {
 SoilStepState& soil_step_state();
 void soil_step_reset();
 
-// One step of the layers. False when the solver fails (`BF` not updated),
-// and, with a log ERROR naming the catchment and the hydrotope, when the
-// layer count is not 1..3, a thickness is not above 0, a layer object is
-// missing or the functions cannot be built.
+// The step's rates of the layers [um/s], before the layers: the water
+// reaching the surface Pr = 1000 P/dt, the transpiration demand
+// Tp = 1000 R/dt, the evaporation demand Ep from max(R, Q) by the run's
+// evaporation mode, the lateral inflows QL = 1000 lateral/dt (0 unless the
+// soils are interconnected or the input says so), and whether the top
+// layer's infiltration follows its function (the calibration asks for it,
+// or the surface water per hour reaches the top layer's kf).
+struct BfStepRates {
+  double Pr = 0.0, Tp = 0.0, Ep = 0.0;
+  std::array<double, BF_STEP_MAX_LAYERS> QL{};
+  bool limited = false;
+};
+BfStepRates bf_step_rates(const BfStepInput& in);
+
+// The layers' parameters of the step in the scratch state (KFEXX, KFINT,
+// MAXKAP [um/s], WP, FK, GPV [um/m], DICKE [m], BFAKT = BFTMP [um]) from the
+// input and the calibration: kf with its factors, monthly patterns and the
+// frozen top layer's reduction, interflow kf from the slope share; the
+// layer objects with their basic scales. maxinf receives the top layer's
+// maximum infiltration [um/s]. False, with a log ERROR, when a thickness is
+// not above 0 or a layer object is missing.
+bool bf_layer_parameters(const BfStepInput& in, double& maxinf);
+
+// One step of the layers: the rates, the layer parameters, the functions
+// of layers not built yet, the downward pass, the upward pass where a
+// layer could not pass on its water, and the results. False when the
+// solver fails (`BF` not updated), and, with a log ERROR naming the
+// catchment and the hydrotope, when the layer count is not 1..3, a
+// thickness is not above 0, a layer object is missing or the functions
+// cannot be built.
 bool BF_STEP(const BfStepInput& in, BfStepResult& out);
 
 // One record of the soil test file.

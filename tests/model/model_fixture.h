@@ -105,8 +105,33 @@ struct Storage {
   int32_t route(double s0) {
     S = s0;
     S_end = s0;
-    return STORAGE_ROUTE(explicit_flag, "S001", kind, "01.01.2001 00:00 ", dt, capacity, S, S_end, load, NB, VORZZREI,
-                         nfun(), ANZSTZ, VORZFUN, tables, BELA, BELAX, limit, PROZMIT, fun_sum, load_sum, residual);
+    const StorageStep step{.KENSYS = "S001",
+                           .kind = kind,
+                           .AKTDATUM = "01.01.2001 00:00 ",
+                           .dt = dt,
+                           .capacity = capacity,
+                           .explicit_flag = explicit_flag};
+    const StorageTerms terms{.load_flag = load,
+                             .NB = NB,
+                             .VORZZREI = VORZZREI,
+                             .NFUN = nfun(),
+                             .ANZSTZ = ANZSTZ,
+                             .VORZFUN = VORZFUN,
+                             .tables = &tables,
+                             .BELA = BELA,
+                             .BELAX = BELAX};
+    return route_with(step, terms);
+  }
+  // One call with the caller's step and terms; the results land in the
+  // members as a call by parts would leave them.
+  int32_t route_with(const StorageStep& step, const StorageTerms& terms) {
+    StorageResults out{limit, PROZMIT, fun_sum, load_sum, residual};
+    const int32_t rc = STORAGE_ROUTE(step, terms, S, S_end, out);
+    limit = out.limit_flag;
+    fun_sum = out.fun_volume_sum;
+    load_sum = out.load_volume_sum;
+    residual = out.residual;
+    return rc;
   }
   double volfun_sum() const {
     double s = 0.0;

@@ -230,9 +230,18 @@ TEST_F(StorageSolver, ACallRepeatedAfterOthersGivesTheSameOutputs) {
   Storage puls = linear(true);
   puls.kind = 10;
   std::array<float, 1> last{0.3f};
-  EXPECT_EQ(STORAGE_ROUTE(false, "T001", 10, "", 3600, 1e12, puls.S, puls.S_end, true, 1, puls.VORZZREI, 1,
-                          puls.ANZSTZ, puls.VORZFUN, puls.tables, puls.BELA, puls.BELAX, puls.limit, puls.PROZMIT,
-                          puls.fun_sum, puls.load_sum, puls.residual, 0.1f, last),
+  EXPECT_EQ(puls.route_with({.KENSYS = "T001", .kind = 10, .AKTDATUM = "", .dt = 3600, .capacity = 1e12},
+                            {.load_flag = true,
+                             .NB = 1,
+                             .VORZZREI = puls.VORZZREI,
+                             .NFUN = 1,
+                             .ANZSTZ = puls.ANZSTZ,
+                             .VORZFUN = puls.VORZFUN,
+                             .tables = &puls.tables,
+                             .BELA = puls.BELA,
+                             .BELAX = puls.BELAX,
+                             .last_inflow = 0.1f,
+                             .last_outflows = last}),
             0);
   storage_solver_state().TAL_PULSMODE = 0;
   Storage j = jump_reservoir();
@@ -273,9 +282,17 @@ TEST_F(StorageSolver, BadCountsAndVolumesBelowTheFirstPoint) {
   EXPECT_EQ(b.route(5.0), -1);
   b.NB = 1;
   std::vector<int32_t> n21(21, 2), v21(21, -1);
-  EXPECT_EQ(STORAGE_ROUTE(false, "S001", 2, "", 3600, 1e12, b.S, b.S_end, true, 1, b.VORZZREI, 21, n21, v21, b.tables,
-                          std::vector<double>(26, 1.0), std::vector<double>(26, 1.0), b.limit, b.PROZMIT, b.fun_sum,
-                          b.load_sum, b.residual),
+  const std::vector<double> ones(26, 1.0);
+  EXPECT_EQ(b.route_with({.KENSYS = "S001", .kind = 2, .AKTDATUM = "", .dt = 3600, .capacity = 1e12},
+                         {.load_flag = true,
+                          .NB = 1,
+                          .VORZZREI = b.VORZZREI,
+                          .NFUN = 21,
+                          .ANZSTZ = n21,
+                          .VORZFUN = v21,
+                          .tables = &b.tables,
+                          .BELA = ones,
+                          .BELAX = ones}),
             -1);
   // A one-point function is a constant.
   Storage c({1.0}, {Fun{{0, 1}}}, {-1});
