@@ -322,15 +322,16 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
   const bool publish = readers && ZUST_INUSE();
   // Temperature and water quality, while the run computes them.
   const TempQualPass tq = tempqual_pass(ctx);
+  const bool tempqual = tq.on();
   std::array<float, ZUST_SUBSTANCE_VALUES> substance{};
   // Only the readers, the publication and temperature and quality (which
   // write into it and take the volume from it) take the state buffer of the
   // element just computed: without them it is neither filled nor cleared.
-  const bool state_read = readers || publish || tq.on();
+  const bool state_read = readers || publish || tempqual;
   // Without readers of the state, groundwater inflow, temperature, quality
   // and test output, an element without a step of its kind only passes
   // flows on.
-  const bool plain = !tstout && !readers && !grw_inflow && !tq.on();
+  const bool plain = !tstout && !readers && !grw_inflow && !tempqual;
   // The arguments of a kind's step; what belongs to the element is set per
   // element.
   ElementStepArgs args;
@@ -388,7 +389,7 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
       // Until its publication the vector holds the element before, with
       // this element's inflow.
       if (publish) ZUST_SETINFLOW(inflow);
-      if (tq.on()) tempqual_inflow(tq, *entry.kind, i, inflow, repeated, substance);
+      if (tempqual) [[unlikely]] tempqual_inflow(tq, *entry.kind, i, inflow, repeated, substance);
       if (controls && hooks.KTR_PRESTEP) {
         g_pass.dirty = true;
         if (!hooks.KTR_PRESTEP(first_step, iteration, i, inflow, out, g_pass.VARSNGL)) return false;
@@ -410,11 +411,11 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
         out2 = args.outflows2;
       }
       if (tstout) tst_label(date16, "STEP vorZIEL");
-      if (tq.on()) tempqual_outflow(tq, *entry.kind, i, inflow, out);
+      if (tempqual) [[unlikely]] tempqual_outflow(tq, *entry.kind, i, inflow, out);
 
       if (publish) publish_element_state(g_pass, *entry.kind, has_step ? entry.ops : nullptr, e->IDOBJ);
       // Their values again, now of the outflow.
-      if (tq.on()) {
+      if (tempqual) [[unlikely]] {
         temperature_values(tq, i);
         quality_values(tq, i, substance);
       }
