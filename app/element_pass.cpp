@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <span>
 
 #include "app/run_state.h"
@@ -15,8 +16,10 @@
 #include "network/element_container.h"
 #include "network/element_inflow.h"
 #include "network/element_kinds.h"
+#include "network/module_objects.h"
 #include "network/run_context.h"
 #include "network/state_vector.h"
+#include "network/temperature_quality_ops.h"
 
 namespace qx {
 
@@ -144,6 +147,89 @@ void tst_label(std::string_view date16, std::string_view label) {
   sim_tstout_line(line + sim_tstout_a20(label));
 }
 
+// The temperature and water-quality calls of one step, resolved once: a
+// module takes part while the run computes it and its operations are built.
+struct TempQualPass {
+  const TemperaturePassOps* temperature = nullptr;  // nullptr: not computed
+  const QualityPassOps* quality = nullptr;          // nullptr: not computed
+  int32_t n_objects = 0;     // temperature objects
+  int32_t n_substances = 0;  // substances
+  int32_t slot_vol = 0;      // slot of "VOL" in the state buffer; 0 none
+  bool on() const { return temperature != nullptr || quality != nullptr; }
+};
+
+int32_t module_count(ModuleObject m) {
+  const ModuleObjectOps& ops = module_object_ops(m);
+  return ops.COUNT ? std::max(ops.COUNT(), 0) : 0;
+}
+
+TempQualPass tempqual_pass(const RunContext& ctx) {
+  TempQualPass p;
+  const TemperatureQualityOps& ops = temperature_quality_ops();
+  const TemperaturePassOps& t = ops.temperature;
+  if (ctx.temperature_on && (t.TEMP_STEP || t.TEMP_STATEVALUES || t.TEMP_STEP_OUTFLOW)) {
+    p.temperature = &t;
+    if (t.TEMP_STATEVALUES) p.n_objects = module_count(ModuleObject::TEMP);
+  }
+  const QualityPassOps& q = ops.quality;
+  if (ctx.quality_on && (q.QUAL_MIXINFLOW || q.QUAL_STATEVALUES || q.QUAL_CALCOUTPUT_ELEM)) {
+    p.quality = &q;
+    if (q.QUAL_STATEVALUES) p.n_substances = module_count(ModuleObject::QUAL);
+  }
+  if (p.on()) p.slot_vol = state_vector_state().slot_vol;
+  return p;
+}
+
+// The element's values of every temperature object into the state buffer.
+void temperature_values(const TempQualPass& tq, int32_t i) {
+  if (tq.n_objects <= 0) return;
+  g_pass.dirty = true;
+  for (int32_t s = 1; s <= tq.n_objects; ++s)
+    tq.temperature->TEMP_STATEVALUES(s, i, std::span<float>(g_pass.VARSNGL));
+}
+
+// The element's values of every substance into the substance part of the
+// state vector.
+void quality_values(const TempQualPass& tq, int32_t i, std::span<float> substance) {
+  for (int32_t s = 1; s <= tq.n_substances; ++s) {
+    tq.quality->QUAL_STATEVALUES(s, i, substance);
+    ZUST_SETSUBST(s, substance);
+  }
+}
+
+// Before the controls and the kind's step: the inflow's temperature, then
+// its quality, each mixed and then given as the element's values. An inflow
+// is mixed in the first pass, and in a repeated pass only where the kind
+// mixes its inflow again.
+void tempqual_inflow(const TempQualPass& tq, const KindTraits& kind, int32_t i, float inflow, bool repeated,
+                     std::span<float> substance) {
+  const bool mix = !repeated || kind.remixed;
+  if (tq.temperature != nullptr) {
+    if (mix && tq.temperature->TEMP_STEP) tq.temperature->TEMP_STEP(i, inflow);
+    temperature_values(tq, i);
+  }
+  if (tq.quality != nullptr) {
+    std::fill(substance.begin(), substance.end(), 0.0f);
+    if (mix && tq.quality->QUAL_MIXINFLOW) tq.quality->QUAL_MIXINFLOW(i, inflow);
+    quality_values(tq, i, substance);
+  }
+}
+
+// After the kind's step: the outflow temperature and quality from the
+// inflow, the step's outflows and, for the kinds that hand it on, the
+// element's state value "VOL".
+void tempqual_outflow(const TempQualPass& tq, const KindTraits& kind, int32_t i, float inflow,
+                      const std::array<float, 3>& out) {
+  auto volume = [&](bool handed_on) -> std::optional<float> {
+    if (!handed_on || tq.slot_vol <= 0) return std::nullopt;
+    return g_pass.VARSNGL[static_cast<size_t>(tq.slot_vol - 1)];
+  };
+  if (tq.temperature != nullptr && tq.temperature->TEMP_STEP_OUTFLOW)
+    tq.temperature->TEMP_STEP_OUTFLOW(i, inflow, out, volume(kind.volume_to_temperature));
+  if (tq.quality != nullptr && tq.quality->QUAL_CALCOUTPUT_ELEM)
+    tq.quality->QUAL_CALCOUTPUT_ELEM(i, inflow, out, volume(kind.volume_to_quality));
+}
+
 }  // namespace
 
 ElementPassState& element_pass_state() { return g_pass; }
@@ -234,12 +320,18 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
   // is in use and one of them is on.
   const bool readers = controls || ziel_eval || bil_step;
   const bool publish = readers && ZUST_INUSE();
-  // Only the readers and the publication take the state buffer of the
+  // Temperature and water quality, while the run computes them.
+  const TempQualPass tq = tempqual_pass(ctx);
+  const bool tempqual = tq.on();
+  std::array<float, ZUST_SUBSTANCE_VALUES> substance{};
+  // Only the readers, the publication and temperature and quality (which
+  // write into it and take the volume from it) take the state buffer of the
   // element just computed: without them it is neither filled nor cleared.
-  const bool state_read = readers || publish;
-  // Without readers of the state, groundwater inflow and test output, an
-  // element without a step of its kind only passes flows on.
-  const bool plain = !tstout && !readers && !grw_inflow;
+  const bool state_read = readers || publish || tempqual;
+  // Without readers of the state, groundwater inflow, temperature, quality
+  // and test output, an element without a step of its kind only passes
+  // flows on.
+  const bool plain = !tstout && !readers && !grw_inflow && !tempqual;
   // The arguments of a kind's step; what belongs to the element is set per
   // element.
   ElementStepArgs args;
@@ -297,6 +389,7 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
       // Until its publication the vector holds the element before, with
       // this element's inflow.
       if (publish) ZUST_SETINFLOW(inflow);
+      if (tempqual) [[unlikely]] tempqual_inflow(tq, *entry.kind, i, inflow, repeated, substance);
       if (controls && hooks.KTR_PRESTEP) {
         g_pass.dirty = true;
         if (!hooks.KTR_PRESTEP(first_step, iteration, i, inflow, out, g_pass.VARSNGL)) return false;
@@ -318,8 +411,14 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
         out2 = args.outflows2;
       }
       if (tstout) tst_label(date16, "STEP vorZIEL");
+      if (tempqual) [[unlikely]] tempqual_outflow(tq, *entry.kind, i, inflow, out);
 
       if (publish) publish_element_state(g_pass, *entry.kind, has_step ? entry.ops : nullptr, e->IDOBJ);
+      // Their values again, now of the outflow.
+      if (tempqual) [[unlikely]] {
+        temperature_values(tq, i);
+        quality_values(tq, i, substance);
+      }
       if (ziel_eval && !hooks.ZIEL_EVAL(i, inflow, date_text, cal, tol)) return false;
       if (tstout) tst_label(date16, "STEP vorBIL");
       if (bil_step && e->LKNGBIL && e->IDBIL > 0 &&

@@ -80,6 +80,7 @@
 #include "network/state_vector.h"
 #include "network/system_state_file.h"
 #include "network/system_states_run.h"
+#include "network/temperature_quality_ops.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_value.h"
 #include "timeseries/period_reader.h"
@@ -399,6 +400,7 @@ void reset_all_modules() {
   flow_network_reset();
   run_context_reset();
   module_objects_reset();
+  temperature_quality_ops_reset();
   parameter_updates_reset();
   state_vector_reset();
   network_analysis_reset();

@@ -24,6 +24,8 @@ void run_context_setup(const SYSCONT& sys, const RunSettings& r) {
   c.do_control = sys.DO_CONTROL;
   c.do_objective = sys.DO_OBJECTIVE;
   c.forecast_run = r.forecast_run;
+  c.temperature_on = r.has_tem;
+  c.quality_on = r.has_qua;
   c.soil_interconnected = r.soil_interconnected;
   c.crop = r.out_crop;
   c.option_ezg_scs_loss = r.option_ezg_scs_loss;

@@ -70,6 +70,10 @@ struct KindTraits {
   PassRequest pass_request = PassRequest::none;
   RepeatedPass repeated = RepeatedPass::recompute;
   bool remixed = true;         // its inflow is mixed again in a repeated pass
+  // Its state value "VOL" goes with its outflows to the outflow temperature
+  // and to the outflow quality after its step.
+  bool volume_to_temperature = false;
+  bool volume_to_quality = false;
   bool has_volume = false;     // it has a volume and a level (and release functions)
   int32_t followed_inflows = 0;  // inflow slots the upstream walk follows
   bool outside_order = false;  // exempt from the network's order checks (groundwater)
@@ -143,6 +147,7 @@ constexpr KindTraits trs() {
   t.ops_code = KSYS_TRS;
   t.computed = true;
   t.gets_reach_list = true;
+  t.volume_to_temperature = true;
   t.followed_inflows = 8;
   t.count = &ElementCounts::NTRS;
   t.max_main_code = "1ZU";
@@ -169,6 +174,8 @@ constexpr KindTraits bek() {
   t.ops_code = KSYS_BEK;
   t.computed = true;
   t.has_volume = true;
+  t.volume_to_temperature = true;
+  t.volume_to_quality = true;
   t.followed_inflows = 8;
   t.count = &ElementCounts::NBEK;
   t.max_main_code = "VOL";
@@ -241,6 +248,8 @@ constexpr KindTraits tal() {
   t.computed = true;
   t.pass_request = PassRequest::reservoir;
   t.has_volume = true;
+  t.volume_to_temperature = true;
+  t.volume_to_quality = true;
   t.followed_inflows = 8;
   t.count = &ElementCounts::NTAL;
   t.max_main_code = "VOL";

@@ -25,6 +25,8 @@ struct RunContext {
   bool do_control = false;    // controls switched on
   bool do_objective = false;  // objectives switched on
   bool forecast_run = false;
+  bool temperature_on = false;  // water temperatures are computed
+  bool quality_on = false;      // water quality is computed
   // Run switches of the simulation environment.
   bool soil_interconnected = false;  // SoilInterconnected
   int32_t crop = 0;                  // Crop of [FILES]
