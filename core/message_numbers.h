@@ -50,7 +50,6 @@ inline constexpr int32_t MSG_RECORD_NOT_FOUND = 150;  // an element has no recor
 inline constexpr int32_t MSG_TOO_MANY_OF_KIND = 152;  // more elements of a kind than allowed
 inline constexpr int32_t MSG_SECTION_MISSING = 157;   // an element needs a section (file) that is not there
 inline constexpr int32_t MSG_KTR_STRUCTURE = 161;     // a section's input structure wrong or of another version
-inline constexpr int32_t MSG_SPILL_ELEMENT_UNKNOWN = 303;  // a groundwater overflow names no element
 
 // Sub-basins (.EZG).
 inline constexpr int32_t MSG_EZG_MODE = 200;              // calculation mode not 1, 2 or 3
@@ -84,11 +83,27 @@ inline constexpr int32_t MSG_EFL_LANDUSE_ID = 233;      // a hydrotope names an 
 inline constexpr int32_t MSG_EFL_START_COUNT = 238;     // implausible number of hydrotopes after aggregation
 inline constexpr int32_t MSG_EFL_TOO_MANY_HRU = 240;    // more hydrotopes than allowed
 inline constexpr int32_t MSG_EFL_IRRIGATION_ID = 249;   // a hydrotope names an unknown irrigation object
+inline constexpr int32_t MSG_IRR_CAPACITY = 250;        // irrigation capacity too small
+inline constexpr int32_t MSG_IRR_EFFICIENCY = 251;      // irrigation efficiency outside 0 to 1
+inline constexpr int32_t MSG_IRR_HOURS = 252;           // operating hours per day outside (0, 24]
 inline constexpr int32_t MSG_EFL_OUTLETS = 253;         // a hydrotope flow network with more than one outlet
+inline constexpr int32_t MSG_IRR_RANGE = 255;           // a value of an irrigation object outside its range
 inline constexpr int32_t MSG_EFL_COMBINATION = 256;     // a combination of options not allowed
 inline constexpr int32_t MSG_EFL_PREDECESSORS = 257;    // more than 8 predecessors of a hydrotope
 inline constexpr int32_t MSG_EFL_DOWNSTREAM_UP = 258;   // the downstream hydrotope lies upstream in the sequence
 inline constexpr int32_t MSG_EFL_SETTINGS = 259;        // the settings of the hydrotopes unreadable
+
+// Groundwater.
+inline constexpr int32_t MSG_SPILL_ELEMENT_UNKNOWN = 303;  // a groundwater overflow names no element
+
+// Gauges (control points, .PEG).
+inline constexpr int32_t MSG_PEG_TOO_MANY = 1900;           // too many reservoirs at a gauge
+inline constexpr int32_t MSG_PEG_NO_RESERVOIR = 1901;       // a row of a gauge names no reservoir
+inline constexpr int32_t MSG_PEG_FILE = 1904;               // the file number of a gauge invalid
+inline constexpr int32_t MSG_PEG_RESERVOIR_UNKNOWN = 1905;  // the reservoir of a gauge not in the system
+inline constexpr int32_t MSG_PEG_NO_MIN = 1906;             // the reservoir has no MIN function or is not upstream
+inline constexpr int32_t MSG_PEG_NO_MAX = 1907;             // the reservoir has no MAX function or is not upstream
+inline constexpr int32_t MSG_PEG_MAX_MISSING = 1908;        // a MAX function of the reservoir missing
 
 // Controls (.KTR) and control groups ([KGRP]).
 inline constexpr int32_t MSG_KTR_TYPE = 2101;            // type not A, B, C, F, P, Z
@@ -217,8 +232,12 @@ inline constexpr int32_t MSG_ETP_NO_SERIES = 8105;  // the connected time series
 
 // The state file of the initial conditions.
 inline constexpr int32_t MSG_STATE_HEADER_WRITE = 9000;  // writing the headers failed
+inline constexpr int32_t MSG_STATE_LINE_WRITE = 9001;    // writing the states of an element failed
 inline constexpr int32_t MSG_STATE_LINE_READ = 9002;     // reading the states of an element failed
+inline constexpr int32_t MSG_STATE_HEADER_READ = 9003;   // reading the headers failed
 inline constexpr int32_t MSG_STATE_OWNER = 9004;         // the start element not found
+inline constexpr int32_t MSG_STATE_END_OF_FILE = 9005;   // a section not found before the end of the file
+inline constexpr int32_t MSG_STATE_VERSION = 9006;       // the file of another version
 
 // Optimisation functions.
 inline constexpr int32_t MSG_TOPF_TOO_MANY = 9100;  // more objects than allocated

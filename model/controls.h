@@ -29,10 +29,6 @@
 
 namespace qx {
 
-// Message numbers of the control readers and the control start.
-inline constexpr int32_t MSG_KTR_SECTION_MISSING = 150;  // [KGRP] with a negative Start
-inline constexpr int32_t MSG_KTR_CYCLE_MISSING = 157;    // a cycle file that is not there
-
 // Length of the register of actual values.
 inline constexpr int32_t KBIL_REGISTER = 1201;
 // Largest number of steps of an actual value.

@@ -7,6 +7,7 @@
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
 #include "core/log_file.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
 #include "model/run_error.h"
@@ -498,7 +499,7 @@ int32_t STORAGE_ROUTE(bool explicit_flag, std::string_view KENSYS, int32_t kind,
       if (S >= (kind == 3 ? 100.0 : 2.0) * capacity) {
         const int32_t code = kind == 3 ? -3 : kind == 10 ? -2 : -1;
         SIM_ERRCODE() = code;
-        MSG_ERROR(51, KENSYS, "    ", code);
+        MSG_ERROR(MSG_SEVERE, KENSYS, "    ", code);
         return kind == 3 ? 0 : -1;
       }
       if (T >= dt) break;
