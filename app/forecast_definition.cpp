@@ -9,6 +9,7 @@
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
 #include "core/log_file.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/settings_file.h"
 #include "core/unit_table.h"
@@ -46,7 +47,7 @@ bool start_text(const ForecastDefinition& d, FixedText<17>& out) {
 }
 
 void invalid(std::string_view parameter, int32_t id, bool& error) {
-  error = MSG_ERROR(7003, "KPRO", parameter, id) || error;
+  error = MSG_ERROR(MSG_PRO_PARAM_INVALID, "KPRO", parameter, id) || error;
 }
 
 // The readers of the inflow and catchment forecasts, each only when the
@@ -102,12 +103,12 @@ void SYS_READPRO(int32_t sysidx, bool& error, int32_t /*scenario: the records ca
     FILE_CLOSE(unit);
   };
   if (FILE_OPEN_TEXT(unit, name, 1) != 1) {
-    error = MSG_ERROR(7000, ".PRO", "    ", 0) || error;
+    error = MSG_ERROR(MSG_PRO_NOT_OPENED, ".PRO", "    ", 0) || error;
     return done(-101);
   }
   FixedText<512> value;
   if (INI_FIND_KEY(unit, name, "KPRO", "N", " ", value) < 0) {
-    error = MSG_ERROR(7001, "KPRO", "N", 0) || error;
+    error = MSG_ERROR(MSG_PRO_KEY_MISSING, "KPRO", "N", 0) || error;
     return done(-107);
   }
   // The first record with the run's number after the N line.
@@ -122,7 +123,7 @@ void SYS_READPRO(int32_t sysidx, bool& error, int32_t /*scenario: the records ca
     }
   }
   if (!found) {
-    error = MSG_ERROR(7002, "KPRO", "    ", id) || error;
+    error = MSG_ERROR(MSG_PRO_STORM_UNKNOWN, "KPRO", "    ", id) || error;
     return done(-145);
   }
 

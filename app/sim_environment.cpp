@@ -511,7 +511,7 @@ int32_t SYS_ALL(int32_t sysidx, int32_t unit, std::string_view path, std::string
       }
       if (result > 0 && !SYS_PERIOD_STEPS(sysidx)) {
         // The time loop and the result files count steps in 32 bits.
-        error = MSG_ERROR(10, "ALL", "SimStart SimEnd", 0);
+        error = MSG_ERROR(MSG_DATE_WRONG, "ALL", "SimStart SimEnd", 0);
         sys_error(error);
         result = 0;
       }

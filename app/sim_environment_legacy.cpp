@@ -175,11 +175,11 @@ int32_t SYS_ALL_V10(int32_t sysidx, int32_t unit, std::string_view path, std::st
         field_error = true;
       }
     };
-    range(ds.day < 1 || ds.day > 31, 10, "yyyy");
-    range(ds.month < 1 || ds.month > 12, 10, "xxxx");
-    range(ds.hour > 24, 10, "yyyy");
-    range(ds.minute > 55, 10, "yyyy");
-    range(ds.year < 1900, 9, "yyyy");
+    range(ds.day < 1 || ds.day > 31, MSG_DATE_WRONG, "yyyy");
+    range(ds.month < 1 || ds.month > 12, MSG_DATE_WRONG, "xxxx");
+    range(ds.hour > 24, MSG_DATE_WRONG, "yyyy");
+    range(ds.minute > 55, MSG_DATE_WRONG, "yyyy");
+    range(ds.year < 1900, MSG_DATE_TOO_EARLY, "yyyy");
     const bool start_fields_ok = !field_error;
     start = four(ds.year) + two(ds.month) + two(ds.day) + " " + two(ds.hour) + ":" + two(ds.minute);
     if (!read_date_fields(dates, 19, de)) {
@@ -187,11 +187,11 @@ int32_t SYS_ALL_V10(int32_t sysidx, int32_t unit, std::string_view path, std::st
       return layout_error();
     }
     field_error = false;
-    range(de.day < 1 || de.day > 31, 10, "yyyy");
-    range(de.month < 1 || de.month > 12, 10, "yyyy");
-    range(de.hour > 24, 10, "yyyy");
-    range(de.minute > 55, 10, "yyyy");
-    range(de.year < 1900, 9, "yyyy");
+    range(de.day < 1 || de.day > 31, MSG_DATE_WRONG, "yyyy");
+    range(de.month < 1 || de.month > 12, MSG_DATE_WRONG, "yyyy");
+    range(de.hour > 24, MSG_DATE_WRONG, "yyyy");
+    range(de.minute > 55, MSG_DATE_WRONG, "yyyy");
+    range(de.year < 1900, MSG_DATE_TOO_EARLY, "yyyy");
     const bool end_fields_ok = !field_error;
     end = four(de.year) + two(de.month) + two(de.day) + " " + two(de.hour) + ":" + two(de.minute);
     // The calendar check and the order of the period, as in the INI layouts:

@@ -11,6 +11,7 @@
 #include "app/system_record.h"
 #include "core/console.h"
 #include "core/log_file.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "model/functions.h"
 #include "model/storage_curves.h"
@@ -48,13 +49,13 @@ bool sys_check_variant(std::string_view kensys, std::string_view fktkng, bool lv
   const int32_t n = static_cast<int32_t>(std::min(x.size(), y.size()));
   for (int32_t j = 1; j <= n; ++j) {
     const size_t k = static_cast<size_t>(j - 1);
-    if (lvol && x[k] < 0.0) msg(2302, j);
-    if (lvol && y[k] < 0.0) msg(2303, j);
-    if (j >= 2 && !(x[k] > x[k - 1])) msg(2304, j);
+    if (lvol && x[k] < 0.0) msg(MSG_FKT_VOLUME_NEGATIVE, j);
+    if (lvol && y[k] < 0.0) msg(MSG_FKT_FACTOR_NEGATIVE, j);
+    if (j >= 2 && !(x[k] > x[k - 1])) msg(MSG_FKT_VOLUME_NOT_ASCENDING, j);
   }
   if (n >= 1 && lvol) {
     if (std::fabs(x[0]) > kTol) {
-      msg(2301, 0);
+      msg(MSG_FKT_FIRST_VOLUME, 0);
     } else {
       x[0] = 0.0;
     }
@@ -62,7 +63,7 @@ bool sys_check_variant(std::string_view kensys, std::string_view fktkng, bool lv
   if (n >= 1 && lmax) {
     const size_t last = static_cast<size_t>(n - 1);
     if (std::fabs(x[last] * reference - reference) > kTol) {
-      msg(2312, 0);
+      msg(MSG_FKT_LAST_VOLUME, 0);
     } else {
       x[last] = 1.0;
     }
@@ -126,7 +127,7 @@ void SYS_READFKT(int32_t system, int32_t unit, bool& error, bool& warning) {
       if (q.LMAX && n >= 1) {
         const double factor = FKNL_GETFACTOR(q.IDFKNL);
         if (std::fabs(XTMP[static_cast<size_t>(n - 1)] / factor - 1.0) > kTol)
-          error = MSG_ERROR(2312, q.KENSYS.full(), key2, 0) || error;
+          error = MSG_ERROR(MSG_FKT_LAST_VOLUME, q.KENSYS.full(), key2, 0) || error;
       }
       q.LMAX = false;
       if (XY.empty()) XY.resize(1);
@@ -134,7 +135,7 @@ void SYS_READFKT(int32_t system, int32_t unit, bool& error, bool& warning) {
       XY[0].Y.assign(YTMP.begin(), YTMP.begin() + n);
     } else {
       nvar = FKT_READSYS(n_statements, q.KENSYS.full(), q.FKTKNG.full(), q.FKTTYP, out, MMTT, NSTZ, XY, file_name);
-      if (nvar <= 0) error = MSG_ERROR(2307, q.KENSYS.full(), key2, 0) || error;
+      if (nvar <= 0) error = MSG_ERROR(MSG_FKT_MISSING, q.KENSYS.full(), key2, 0) || error;
     }
     if (error) continue;
 
@@ -148,10 +149,12 @@ void SYS_READFKT(int32_t system, int32_t unit, bool& error, bool& warning) {
       const size_t vv = static_cast<size_t>(v - 1);
       int32_t n = NSTZ[vv];
       if (n > FKT_NSTZ_MAX) {
-        error = MSG_ERROR(2300, q.KENSYS.full(), key2, FKT_NSTZ_MAX) || error;
+        error = MSG_ERROR(MSG_FKT_TOO_MANY_NODES, q.KENSYS.full(), key2, FKT_NSTZ_MAX) || error;
         n = FKT_NSTZ_MAX;
       }
-      if (q.LSAME && v >= 2 && NSTZ[vv] != NSTZ[vv - 1]) error = MSG_ERROR(2311, q.KENSYS.full(), key2, 0) || error;
+      if (q.LSAME && v >= 2 && NSTZ[vv] != NSTZ[vv - 1]) {
+        error = MSG_ERROR(MSG_FKT_NODE_COUNTS, q.KENSYS.full(), key2, 0) || error;
+      }
       const size_t held = std::min(static_cast<size_t>(n), XY[vv].X.size());
       std::copy_n(XY[vv].X.begin(), held, XTMP.begin());
       std::copy_n(XY[vv].Y.begin(), held, YTMP.begin());

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/edit_descriptor.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/text_util.h"
 #include "core/unit_table.h"
@@ -16,14 +17,6 @@ namespace qx {
 
 namespace {
 
-constexpr int32_t MSG_PEG_CYCLE = 157;
-constexpr int32_t MSG_PEG_TOO_MANY = 1900;      // also the warning: minimum below 0
-constexpr int32_t MSG_PEG_NO_RESERVOIR = 1901;  // also the warning: maximum below 0
-constexpr int32_t MSG_PEG_FILE = 1904;
-constexpr int32_t MSG_PEG_RESERVOIR_UNKNOWN = 1905;
-constexpr int32_t MSG_PEG_NO_MIN = 1906;
-constexpr int32_t MSG_PEG_NO_MAX = 1907;
-constexpr int32_t MSG_PEG_MAX_MISSING = 1908;
 
 // The first line of a gauge.
 struct PegHead {
@@ -100,15 +93,15 @@ bool SYS_READPEG(int32_t kpeg, int32_t unit, bool& error, bool& warning, bool an
     ++n;
   }
 
-  if (head.mode == 1 && head.min_mean < 0.0f) warning = MSG_WARNING(MSG_PEG_TOO_MANY, gauge, "PEG ", 0) || warning;
-  if (head.max_mean < 0.0f) warning = MSG_WARNING(MSG_PEG_NO_RESERVOIR, gauge, "PEG ", 0) || warning;
+  if (head.mode == 1 && head.min_mean < 0.0f) warning = MSG_WARNING(WRN_PEG_MIN_NEGATIVE, gauge, "PEG ", 0) || warning;
+  if (head.max_mean < 0.0f) warning = MSG_WARNING(WRN_PEG_MAX_NEGATIVE, gauge, "PEG ", 0) || warning;
   static constexpr std::string_view kinds[] = {"JGG ", "WGG ", "TGG "};
   const bool present[] = {annual, weekly, daily};
   if (head.mode == 1)
     for (size_t k = 0; k < 3; ++k)
-      if (head.min_cycles[k] > 0 && !present[k]) error = MSG_ERROR(MSG_PEG_CYCLE, gauge, kinds[k], 0) || error;
+      if (head.min_cycles[k] > 0 && !present[k]) error = MSG_ERROR(MSG_SECTION_MISSING, gauge, kinds[k], 0) || error;
   for (size_t k = 0; k < 3; ++k)
-    if (head.max_cycles[k] > 0 && !present[k]) error = MSG_ERROR(MSG_PEG_CYCLE, gauge, kinds[k], 0) || error;
+    if (head.max_cycles[k] > 0 && !present[k]) error = MSG_ERROR(MSG_SECTION_MISSING, gauge, kinds[k], 0) || error;
   if (head.mode == 2 && head.file < 1) error = MSG_ERROR(MSG_PEG_FILE, gauge, "PEG ", head.file) || error;
   if (active)
     for (int32_t k = 0; k < n; ++k)

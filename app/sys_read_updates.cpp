@@ -21,8 +21,6 @@ namespace qx {
 
 namespace {
 
-constexpr int32_t WRN_UPD_VALUE = 6001;
-constexpr int32_t MSG_UPD_CURDATE = 6001;
 // The step length a run accepts without monthly steps [s].
 constexpr int64_t STEP_SECONDS_MIN = 60;
 constexpr int64_t STEP_SECONDS_MAX = 2592000;

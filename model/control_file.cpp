@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/edit_descriptor.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/settings_file.h"
 #include "core/text_items.h"
@@ -467,7 +468,7 @@ void check_control(KTR_LINE& line, std::string_view E, bool fixed, bool annual, 
     if (line.ISTCALCMODE == 4) steps(line.ISTZSCHR);
   }
   if (line.FKTART < 0 || line.FKTART > 5) err(MSG_KTR_FUNCTION_MODE, E, second);
-  if (line.SOLLJGG > 0 && !annual) err(MSG_KTR_CYCLE_MISSING, E, "JGG ");
+  if (line.SOLLJGG > 0 && !annual) err(MSG_SECTION_MISSING, E, "JGG ");
   if (line.CALCINTMODE < 0 || line.CALCINTMODE > 3) err(MSG_KTR_CALCINTMODE, E, second, line.CALCINTMODE);
   if (line.CALCINTTYP < 1 || line.CALCINTTYP > 6) err(MSG_KTR_CALCINTTYP, E, second, line.CALCINTTYP);
   if (line.CALCINTFAKTOR < 1) err(MSG_KTR_CALCINTFAKTOR, E, second);
@@ -477,13 +478,13 @@ void check_control(KTR_LINE& line, std::string_view E, bool fixed, bool annual, 
     // A text that is no date becomes the error date, which is no reference.
     if (!DATE_CHECK(intern) || DATE_TEXT2R8(intern.full()) == DATE_ERROR_VALUE) err(MSG_KTR_CALCINTDATUM, E, second);
   }
-  if (line.CALCINTJGG > 0 && !annual) err(MSG_KTR_CYCLE_MISSING, E, "JGG");
-  if (line.CALCINTWGG > 0 && !weekly) err(MSG_KTR_CYCLE_MISSING, E, "WGG");
-  if (line.CALCINTTGG > 0 && !daily) err(MSG_KTR_CYCLE_MISSING, E, "TGG");
+  if (line.CALCINTJGG > 0 && !annual) err(MSG_SECTION_MISSING, E, "JGG");
+  if (line.CALCINTWGG > 0 && !weekly) err(MSG_SECTION_MISSING, E, "WGG");
+  if (line.CALCINTTGG > 0 && !daily) err(MSG_SECTION_MISSING, E, "TGG");
   // No substance look-up is part of this build: every substance code is unknown.
   if (!line.STOFFKEY.empty()) err(MSG_KTR_SUBSTANCE, key, line.STOFFKEY.view());
   if (fixed && line.GRENZEN && line.R4MIN >= line.R4MAX) err(MSG_KTR_MINMAX, E, " ");
-  if (line.SOLL < 0.0f) warning = MSG_WARNING(MSG_KTR_TYPE, E, second, 0) || warning;
+  if (line.SOLL < 0.0f) warning = MSG_WARNING(WRN_KTR_TARGET_NEGATIVE, E, second, 0) || warning;
 }
 
 // Checks and creates one control of element E; false ends the reading.

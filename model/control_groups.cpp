@@ -6,6 +6,7 @@
 
 #include "core/edit_descriptor.h"
 #include "core/log_file.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/text_util.h"
 #include "core/unit_table.h"
@@ -36,7 +37,7 @@ bool check_member(KTR_LINE& line, int32_t n, bool fixed, bool& error, bool& warn
   bool ok = true;
   if (line.KTRKNG[m] > 0 && KTR_INDEX_OF_ID(line.KTRKNG[m]) == 0) {
     if (fixed && controls_state().sub_system) {
-      warning = MSG_WARNING(MSG_KTR_MEMBER_UNKNOWN, "KGRP", line.BESCHREIBUNG.view(), 0) || warning;
+      warning = MSG_WARNING(WRN_KTR_OUTSIDE_SUBSYSTEM, "KGRP", line.BESCHREIBUNG.view(), 0) || warning;
       line.KTRKNG[m] = 0;
     } else {
       error = MSG_ERROR(MSG_KTR_MEMBER_UNKNOWN, cid, member, 0) || error;
@@ -84,11 +85,11 @@ bool check_group(KTR_LINE& line, bool fixed, bool annual, bool& error, bool& war
     if (line.ISTCALCMODE == 4) steps(line.ISTZSCHR);
   }
   if (line.FKTART < 0 || line.FKTART > 5) err(MSG_KTR_FUNCTION_MODE, key, second);
-  if (line.SOLLJGG > 0 && !annual) err(MSG_KTR_CYCLE_MISSING, key, "JGG");
+  if (line.SOLLJGG > 0 && !annual) err(MSG_SECTION_MISSING, key, "JGG");
   if (!line.STOFFKEY.empty()) warning = MSG_WARNING(WRN_KGRP_SUBSTANCE, key, " ", 0) || warning;
   if (fixed && line.GRENZEN && line.R4MIN >= line.R4MAX) err(MSG_KTR_MINMAX, key, second);
   if (line.SOLL < 0.0f) {
-    warning = MSG_WARNING(MSG_KTR_TYPE, key, second, 0) || warning;
+    warning = MSG_WARNING(WRN_KTR_TARGET_NEGATIVE, key, second, 0) || warning;
     line.SOLL = -line.SOLL;
   }
   return ok;
@@ -130,7 +131,7 @@ bool read_table(int32_t unit, bool annual, bool& error, bool& warning) {
     return true;
   }
   if (negative) {
-    error = MSG_ERROR(MSG_KTR_SECTION_MISSING, " ", "KGRP", 0) || error;
+    error = MSG_ERROR(MSG_RECORD_NOT_FOUND, " ", "KGRP", 0) || error;
     unit_rewind(unit);
     return false;
   }

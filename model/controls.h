@@ -29,33 +29,6 @@
 
 namespace qx {
 
-// Message numbers of the control readers and the control start.
-inline constexpr int32_t MSG_KTR_SECTION_MISSING = 150;  // [KGRP] with a negative Start
-inline constexpr int32_t MSG_KTR_CYCLE_MISSING = 157;    // a cycle file that is not there
-inline constexpr int32_t MSG_KTR_STRUCTURE = 161;        // [KTR] with a negative Start
-inline constexpr int32_t MSG_KTR_TYPE = 2101;            // type not A, B, C, F, P, Z (warning: SOLL < 0)
-inline constexpr int32_t MSG_KTR_INVALID_STATE = 2102;   // the key's first letter names no kind
-inline constexpr int32_t MSG_KTR_ISTCALCMODE = 2104;
-inline constexpr int32_t MSG_KTR_FIXDATE = 2108;
-inline constexpr int32_t MSG_KTR_MEMBER_UNKNOWN = 2110;  // also the warning of a cut sub-system
-inline constexpr int32_t MSG_KTR_SIGN = 2111;
-inline constexpr int32_t MSG_KTR_NO_ID = 2115;
-inline constexpr int32_t MSG_KTR_DUPLICATE_ID = 2116;
-inline constexpr int32_t MSG_KTR_STEPS_MAX = 2117;
-inline constexpr int32_t MSG_KTR_STEPS_MIN = 2118;
-inline constexpr int32_t MSG_KTR_MULTIPLIER = 2119;
-inline constexpr int32_t MSG_KTR_MARKER = 2120;
-inline constexpr int32_t MSG_KTR_CALCINTMODE = 2121;
-inline constexpr int32_t MSG_KTR_CALCINTTYP = 2122;
-inline constexpr int32_t MSG_KTR_CALCINTFAKTOR = 2123;
-inline constexpr int32_t MSG_KTR_CALCINTDATUM = 2124;
-inline constexpr int32_t MSG_KTR_SUBSTANCE = 2125;
-inline constexpr int32_t MSG_KTR_MINMAX = 2126;
-inline constexpr int32_t MSG_KTR_COUNT = 2127;
-inline constexpr int32_t MSG_KGRP_COUNT = 2128;
-inline constexpr int32_t MSG_KTR_FUNCTION_MODE = 2313;
-inline constexpr int32_t WRN_KGRP_SUBSTANCE = 1902;
-
 // Length of the register of actual values.
 inline constexpr int32_t KBIL_REGISTER = 1201;
 // Largest number of steps of an actual value.

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/edit_descriptor.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
 #include "model/cycles.h"
@@ -91,9 +92,9 @@ int32_t count_statements(int32_t unit, ReadsNumber reads_number) {
 void check_point(int32_t number, int32_t day, int32_t month, bool& error) {
   const bool day_ok = day >= 1 && day <= 31;
   const bool month_ok = month >= 1 && month <= 12;
-  if (!day_ok) error = MSG_ERROR(2605, "    ", "    ", number);
-  if (!month_ok) error = MSG_ERROR(2605, "    ", "    ", number);
-  if (day_ok && month_ok && day > gg_days_of_month_1990(month)) error = MSG_ERROR(2605, "    ", "    ", number);
+  if (!day_ok) error = MSG_ERROR(MSG_JGG_DATE, "    ", "    ", number);
+  if (!month_ok) error = MSG_ERROR(MSG_JGG_DATE, "    ", "    ", number);
+  if (day_ok && month_ok && day > gg_days_of_month_1990(month)) error = MSG_ERROR(MSG_JGG_DATE, "    ", "    ", number);
 }
 
 // A failed creation: the reader's format error, the flag, the rewind.
@@ -113,7 +114,7 @@ bool JGG_READ(int32_t unit, bool& error) {
     return ok;
   });
   if (!GG_ALLOCATE(GG_KIND_JGG(), n)) {
-    error = MSG_ERROR(2602, "JGG ", "    ", 0);
+    error = MSG_ERROR(MSG_JGG_FORMAT, "JGG ", "    ", 0);
     unit_rewind(unit);
     return false;
   }
@@ -145,7 +146,7 @@ bool JGG_READ(int32_t unit, bool& error) {
     int32_t i = 2;
     bool at_end = false;
     for (;; ++i) {
-      if (i > JGG_MAXPOINTS) error = MSG_ERROR(2604, "    ", "    ", number);
+      if (i > JGG_MAXPOINTS) error = MSG_ERROR(MSG_JGG_TOO_MANY_POINTS, "    ", "    ", number);
       if (error) {
         unit_rewind(unit);
         return true;
@@ -160,7 +161,7 @@ bool JGG_READ(int32_t unit, bool& error) {
       month = p.month == 0 ? i : p.month;
       check_point(number, day, month, error);
       const int32_t md = month * 100 + day;
-      if (md <= previous) error = MSG_ERROR(2603, "    ", "    ", number);
+      if (md <= previous) error = MSG_ERROR(MSG_JGG_NOT_ASCENDING, "    ", "    ", number);
       previous = md;
       days[static_cast<size_t>(i - 1)] = day;
       months[static_cast<size_t>(i - 1)] = month;
@@ -174,10 +175,10 @@ bool JGG_READ(int32_t unit, bool& error) {
     }
     // 5. Its record.
     const int32_t slot = GG_FREESLOT(GG_KIND_JGG());
-    if (slot == 0) return creation_failed(unit, 2602, "JGG ", false, error);
+    if (slot == 0) return creation_failed(unit, MSG_JGG_FORMAT, "JGG ", false, error);
     const int32_t typ = f.kind == 1 ? JGG_TYP_INTERPOLATED : JGG_TYP_STEP;
     if (!JGG_CREATE(slot, number, npoints, typ, days, months, values))
-      return creation_failed(unit, 2602, "JGG ", true, error);
+      return creation_failed(unit, MSG_JGG_FORMAT, "JGG ", true, error);
     // 6. The line that ended the statement begins the search for the next.
     if (!at_end) unit_set_line_pos(unit, unit_line_pos(unit) - 1);
   }
@@ -189,7 +190,7 @@ bool WGG_READ(int32_t unit, bool& error, bool& warning) {
     return read_wgg_line(line, number, f);
   });
   if (!GG_ALLOCATE(GG_KIND_WGG(), n)) {
-    error = MSG_ERROR(2702, "WGG ", "    ", 0);
+    error = MSG_ERROR(MSG_WGG_FORMAT, "WGG ", "    ", 0);
     unit_rewind(unit);
     return false;
   }
@@ -201,10 +202,10 @@ bool WGG_READ(int32_t unit, bool& error, bool& warning) {
     if (!read_wgg_line(line, number, f) || number == 0) continue;
     float sum = 0.0f;
     for (float v : f) sum += v;
-    if (std::fabs(sum / 7.0f - 1.0f) > 0.01f) warning = MSG_WARNING(2600, "    ", "    ", number);
+    if (std::fabs(sum / 7.0f - 1.0f) > 0.01f) warning = MSG_WARNING(WRN_CYCLE_MEAN, "    ", "    ", number);
     const int32_t slot = GG_FREESLOT(GG_KIND_WGG());
-    if (slot == 0) return creation_failed(unit, 2702, "WGG ", false, error);
-    if (!WGG_CREATE(slot, number, 7, f)) return creation_failed(unit, 2702, "WGG ", true, error);
+    if (slot == 0) return creation_failed(unit, MSG_WGG_FORMAT, "WGG ", false, error);
+    if (!WGG_CREATE(slot, number, 7, f)) return creation_failed(unit, MSG_WGG_FORMAT, "WGG ", true, error);
   }
   unit_rewind(unit);
   return true;
@@ -216,7 +217,7 @@ bool TGG_READ(int32_t unit, bool& error, bool& warning) {
     return read_tgg_line(line, number, f);
   });
   if (!GG_ALLOCATE(GG_KIND_TGG(), n)) {
-    error = MSG_ERROR(2506, "TGG ", "    ", 0);
+    error = MSG_ERROR(MSG_TGG_FORMAT, "TGG ", "    ", 0);
     unit_rewind(unit);
     return false;
   }
@@ -242,10 +243,10 @@ bool TGG_READ(int32_t unit, bool& error, bool& warning) {
     if (lines < 4) break;  // the file ended inside the statement
     float sum = 0.0f;
     for (float v : factors) sum += v;
-    if (std::fabs(sum / 24.0f - 1.0f) > 0.01f) warning = MSG_WARNING(2600, "    ", "    ", number);
+    if (std::fabs(sum / 24.0f - 1.0f) > 0.01f) warning = MSG_WARNING(WRN_CYCLE_MEAN, "    ", "    ", number);
     const int32_t slot = GG_FREESLOT(GG_KIND_TGG());
-    if (slot == 0) return creation_failed(unit, 2506, "TGG ", false, error);
-    if (!TGG_CREATE(slot, number, 23, factors)) return creation_failed(unit, 2506, "TGG ", true, error);
+    if (slot == 0) return creation_failed(unit, MSG_TGG_FORMAT, "TGG ", false, error);
+    if (!TGG_CREATE(slot, number, 23, factors)) return creation_failed(unit, MSG_TGG_FORMAT, "TGG ", true, error);
   }
   unit_rewind(unit);
   return true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/edit_descriptor.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
 #include "model/functions.h"
@@ -62,12 +63,12 @@ class Section {
   bool open(std::string_view file_name) {
     if (!unit_is_connected(unit_) &&
         unit_connect_keywords(unit_, file_name, "OLD", "READ", "", "", "") != UnitError::None) {
-      MSG_ERROR(2314, trim_right_blanks(file_name), "", 0);
+      MSG_ERROR(MSG_FKT_UPDATE_NOT_OPENED, trim_right_blanks(file_name), "", 0);
       return false;
     }
     lines_ = unit_text_lines(unit_);
     if (lines_ == nullptr) {
-      MSG_ERROR(2314, trim_right_blanks(file_name), "", 0);
+      MSG_ERROR(MSG_FKT_UPDATE_NOT_OPENED, trim_right_blanks(file_name), "", 0);
       return false;
     }
     const std::string tag = "<section name=\"" + std::string(ident_) + "\"";
@@ -107,7 +108,7 @@ class Section {
     if (!s || s->empty()) return true;
     char* end = nullptr;
     const long r = std::strtol(s->c_str(), &end, 10);
-    if (end == s->c_str()) return fail(2315, k);
+    if (end == s->c_str()) return fail(MSG_FKT_UPDATE_KEYWORD, k);
     v = static_cast<int32_t>(std::clamp<long>(r, -1000000, 1000000));
     return true;
   }
@@ -117,7 +118,7 @@ class Section {
     if (!s || s->empty()) return true;
     char* end = nullptr;
     const double r = std::strtod(s->c_str(), &end);
-    if (end == s->c_str()) return fail(2315, k);
+    if (end == s->c_str()) return fail(MSG_FKT_UPDATE_KEYWORD, k);
     v = static_cast<float>(r);
     return true;
   }
@@ -125,7 +126,7 @@ class Section {
   bool function_key(std::string_view word) {
     size_t at = 0;
     const auto s = key("FUNCTION", &at);
-    if (!s || *s != word) return fail(2320, word);
+    if (!s || *s != word) return fail(MSG_FKT_UPDATE_NOT_FUNCTION, word);
     next_ = at + 1;
     return true;
   }
@@ -197,14 +198,14 @@ struct DatePattern {
 
 bool read_pattern(const Section& s, DatePattern& p) {
   const auto v = s.key("DateFormat");
-  if (!v || v->empty()) return s.fail(2315, "DateFormat");
+  if (!v || v->empty()) return s.fail(MSG_FKT_UPDATE_KEYWORD, "DateFormat");
   p.text = *v;
   const auto col = [&](std::string_view f) { return p.text.find(f); };
   if (col("TT") == std::string::npos || col("MM") == std::string::npos || col("mm") == std::string::npos)
-    return s.fail(2315, "DateFormat");
+    return s.fail(MSG_FKT_UPDATE_KEYWORD, "DateFormat");
   size_t h = col("hh");
   if (h == std::string::npos) h = col("HH");
-  if (h == std::string::npos) return s.fail(2322, p.text);
+  if (h == std::string::npos) return s.fail(MSG_FKT_UPDATE_DATE, p.text);
   p.day = col("TT");
   p.month = col("MM");
   p.hour = h;
@@ -220,7 +221,7 @@ std::optional<DATE_VALUE> line_date(const Section& s, const DatePattern& p, std:
   const auto f = [&](size_t c, int32_t& v) { return read_I(field_at(line, c + 1, 2), v) == 0; };
   if (!f(p.day, d) || !f(p.month, m) || !f(p.hour, h) || !f(p.minute, mi) || m < 1 || m > 12 || d < 1 ||
       d > DATE_MONTHDAYS(1990, m) || h < 0 || h > 23 || mi < 0 || mi > 59) {
-    s.fail(2322, p.text);
+    s.fail(MSG_FKT_UPDATE_DATE, p.text);
     return std::nullopt;
   }
   return DATE_JOIN(1990, m, d, h, mi);
@@ -237,7 +238,7 @@ bool start(Section& s, std::string_view file_name, int32_t type) {
 bool read_maxvol(const Section& s, float def, bool positive, float& maxvol) {
   if (!s.real_key("MaxVol", def, maxvol)) return false;
   if (FKT_GETLXFAKTOR(s.id())) return true;
-  if (positive ? !(maxvol > 0.0f) : maxvol < 0.0f) return s.fail(2315, "MaxVol");
+  if (positive ? !(maxvol > 0.0f) : maxvol < 0.0f) return s.fail(MSG_FKT_UPDATE_KEYWORD, "MaxVol");
   return true;
 }
 
@@ -251,8 +252,8 @@ int32_t FKT_READKNL(int32_t id, std::string_view Identifier, std::string_view Ty
   const int32_t limit = f.LXFAKTOR ? FKT_NSTZ_MAX - 1 : FKT_NSTZ_MAX;
   int32_t n = 0, stz = 0;
   if (!s.int_key("Values", 0, n)) return kFailed;
-  if (n > limit) return (s.fail(2324, {}, FKT_NSTZ_MAX), kFailed);
-  if (n < 1) return (s.fail(2315, "Values"), kFailed);
+  if (n > limit) return (s.fail(MSG_FKT_UPDATE_TOO_MANY_VALUES, {}, FKT_NSTZ_MAX), kFailed);
+  if (n < 1) return (s.fail(MSG_FKT_UPDATE_KEYWORD, "Values"), kFailed);
   if (!s.int_key("Interpol_Stz", 0, stz)) return kFailed;
   f.LINTERPOLSTZ = stz > 0;
   f.LINTERPOLTIME = false;
@@ -263,14 +264,14 @@ int32_t FKT_READKNL(int32_t id, std::string_view Identifier, std::string_view Ty
   std::vector<double> x, y;
   while (static_cast<int32_t>(x.size()) < n) {
     const auto v = s.numbers();
-    if (!v) return (s.fail(2316, "Datum und Werte"), kFailed);
-    if (v->size() < 2) return (s.fail(2316, "Datum und Werte"), kFailed);
+    if (!v) return (s.fail(MSG_FKT_UPDATE_END_OF_FILE, "Datum und Werte"), kFailed);
+    if (v->size() < 2) return (s.fail(MSG_FKT_UPDATE_END_OF_FILE, "Datum und Werte"), kFailed);
     x.push_back((*v)[0]);
     y.push_back((*v)[1]);
   }
   for (size_t j = 1; j < x.size(); ++j) {
-    if (!(x[j] > x[j - 1])) return (s.fail(2319, {}, static_cast<int32_t>(j + 1)), kFailed);
-    if (f.LXFAKTOR && !(y[j] > y[j - 1])) return (s.fail(2319, {}, static_cast<int32_t>(j + 1)), kFailed);
+    if (!(x[j] > x[j - 1])) return (s.fail(MSG_FKT_UPDATE_NOT_ASCENDING, {}, static_cast<int32_t>(j + 1)), kFailed);
+    if (f.LXFAKTOR && !(y[j] > y[j - 1])) return (s.fail(MSG_FKT_UPDATE_NOT_ASCENDING, {}, static_cast<int32_t>(j + 1)), kFailed);
   }
   for (size_t j = 0; j < x.size(); ++j) {
     x[j] = s.scaled(x[j]);
@@ -294,14 +295,14 @@ namespace {
 // The release line of the dated types: at least `n` numbers.
 bool release_line(Section& s, size_t n, std::vector<double>& r) {
   const auto v = s.numbers();
-  if (!v || v->size() < n) return s.fail(2316, "Abgabenwerten");
+  if (!v || v->size() < n) return s.fail(MSG_FKT_UPDATE_END_OF_FILE, "Abgabenwerten");
   r.assign(v->begin(), v->begin() + static_cast<ptrdiff_t>(n));
   return true;
 }
 
 // Checks one storage S at place `col` and gives it scaled.
 bool storage(const Section& s, double raw, double prev, int32_t col, double& scaled) {
-  if (!(raw > prev)) return s.fail(2319, {}, col);
+  if (!(raw > prev)) return s.fail(MSG_FKT_UPDATE_NOT_ASCENDING, {}, col);
   scaled = s.scaled(raw);
   if (!s.ktr() && scaled > 1.0) return s.fail(2317);
   return true;
@@ -337,12 +338,12 @@ int32_t FKT_READJGG(int32_t id, std::string_view Identifier, std::string_view Ty
   FKT_SETNVARIANTS(id, 12);
   for (int32_t k = 1; k <= 12; ++k) {
     const auto v = s.numbers();
-    if (!v || v->size() < 2) return (s.fail(2316, "Datum und Werte"), kFailed);
+    if (!v || v->size() < 2) return (s.fail(MSG_FKT_UPDATE_END_OF_FILE, "Datum und Werte"), kFailed);
     const int32_t month = static_cast<int32_t>((*v)[0]);
     if (month < 1 || month > 12 || static_cast<double>(month) != (*v)[0]) return (s.fail(2321), kFailed);
     double sc = 0.0;
     if (!storage(s, (*v)[1], 0.0, 2, sc)) return kFailed;
-    if (!f.LXFAKTOR && !(static_cast<double>(maxvol) > sc)) return (s.fail(2319, {}, 3), kFailed);
+    if (!f.LXFAKTOR && !(static_cast<double>(maxvol) > sc)) return (s.fail(MSG_FKT_UPDATE_NOT_ASCENDING, {}, 3), kFailed);
     dated_points(f.LXFAKTOR, maxvol, {sc}, r, x, y);
     if (!s.store(k, DATE_JOIN(1990, month, 1, 0, 0), x, y)) return kFailed;
   }
@@ -357,8 +358,8 @@ int32_t read_dated(Section& s, int32_t type, std::string_view word, std::string_
   int32_t n = 1;
   if (layers) {
     if (!s.int_key("Values", 0, n)) return kFailed;
-    if (n > FKT_NSTZ_MAX - 2) return (s.fail(2324, {}, FKT_NSTZ_MAX), kFailed);
-    if (n < 1) return (s.fail(2315, "Values"), kFailed);
+    if (n > FKT_NSTZ_MAX - 2) return (s.fail(MSG_FKT_UPDATE_TOO_MANY_VALUES, {}, FKT_NSTZ_MAX), kFailed);
+    if (n < 1) return (s.fail(MSG_FKT_UPDATE_KEYWORD, "Values"), kFailed);
   }
   DatePattern p;
   if (!read_pattern(s, p)) return kFailed;
@@ -387,11 +388,11 @@ int32_t read_dated(Section& s, int32_t type, std::string_view word, std::string_
     if (!v) continue;
     if (v->size() < static_cast<size_t>(n)) {
       FKT_SETNVARIANTS(s.id(), stored);
-      return (s.fail(2316, "Datum und Werte"), kFailed);
+      return (s.fail(MSG_FKT_UPDATE_END_OF_FILE, "Datum und Werte"), kFailed);
     }
     if (stored == FKT_VAR_MAX) {
       FKT_SETNVARIANTS(s.id(), stored);
-      return (s.fail(2323, {}, FKT_VAR_MAX), kFailed);
+      return (s.fail(MSG_FKT_UPDATE_TOO_MANY_DATES, {}, FKT_VAR_MAX), kFailed);
     }
     const auto date = line_date(s, p, line);
     if (!date) {
@@ -412,7 +413,7 @@ int32_t read_dated(Section& s, int32_t type, std::string_view word, std::string_
     }
     if (!f.LXFAKTOR && !(static_cast<double>(maxvol) > S.back())) {
       FKT_SETNVARIANTS(s.id(), stored);
-      return (s.fail(2319, {}, layers ? n + 2 : 3), kFailed);
+      return (s.fail(MSG_FKT_UPDATE_NOT_ASCENDING, {}, layers ? n + 2 : 3), kFailed);
     }
     dated_points(f.LXFAKTOR, maxvol, S, r, x, y);
     ++stored;

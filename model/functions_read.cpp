@@ -8,6 +8,7 @@
 
 #include "core/edit_descriptor.h"
 #include "core/log_file.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
 #include "model/functions.h"
@@ -16,10 +17,6 @@
 namespace qx {
 
 namespace {
-
-constexpr int32_t kMsgDateInvalid = 2305;
-constexpr int32_t kMsgDateNotAscending = 2306;
-constexpr int32_t kMsgStatementMissing = 2327;
 
 // The float read from the file, kept to eight significant decimal digits.
 double eight_digits(float v) {
@@ -112,7 +109,7 @@ int32_t FKT_READFKTZEILE(int32_t unit, bool& error) {
     bool valid = true;
     const auto check = [&](bool ok) {
       if (!ok) {
-        report(kMsgDateInvalid, z.KENSYS.full(), z.FKTKNG.full());
+        report(MSG_FKT_DATE_INVALID, z.KENSYS.full(), z.FKTKNG.full());
         valid = false;
       }
     };
@@ -124,7 +121,7 @@ int32_t FKT_READFKTZEILE(int32_t unit, bool& error) {
     if (z.day >= 1 && z.day <= 31 && z.month >= 1 && z.month <= 12) check(z.day <= DATE_MONTHDAYS(1990, z.month));
     if (!valid) continue;
     const DATE_VALUE d = key_date(z);
-    if (have_ref && std::round((d - ref) * 60.0) < 1.0) report(kMsgDateNotAscending, ref_key.full(), z.FKTKNG.full());
+    if (have_ref && std::round((d - ref) * 60.0) < 1.0) report(MSG_FKT_DATE_NOT_ASCENDING, ref_key.full(), z.FKTKNG.full());
     ref = d;
     ref_key = z.KENSYS;
     have_ref = true;
@@ -140,7 +137,7 @@ int32_t FKT_READSYS(int32_t n, std::string_view KENSYS, std::string_view FKTKNG,
   const int32_t records = std::min<int32_t>(n, static_cast<int32_t>(s.FKTZEILE.size()));
   const auto it = s.statement_index.find(index_key(KENSYS, FKTKNG, type));
   if (it == s.statement_index.end() || it->second >= records) {
-    MSG_ERROR(kMsgStatementMissing, trim_right_blanks(KENSYS), trim_right_blanks(FKTKNG), type);
+    MSG_ERROR(MSG_FKT_STATEMENT_MISSING, trim_right_blanks(KENSYS), trim_right_blanks(FKTKNG), type);
     return 0;
   }
   int32_t k = it->second;

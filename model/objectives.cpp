@@ -6,6 +6,7 @@
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
 #include "core/log_file.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/settings_file.h"
 #include "core/system_states.h"
@@ -94,31 +95,31 @@ int32_t substance_of_code(std::string_view code) {
 void check_record(const ZieLine& r, std::string_view key, int32_t kind, bool& error, bool& warning, bool has_wgg,
                   bool has_jgg, bool has_tgg) {
   const std::string_view zust = r.syszust.full();
-  if (!ZUST_ISVALID(zust, kind)) error = MSG_ERROR(2405, key, zust, 0);
-  if (r.fkt[0] < 1 || r.fkt[0] > 4) error = MSG_ERROR(2401, key, zust, r.fkt[0]);
-  if ((r.fkt[1] < 2 || r.fkt[1] > 5) && r.fkt[1] != 99) error = MSG_ERROR(2401, key, zust, r.fkt[1]);
+  if (!ZUST_ISVALID(zust, kind)) error = MSG_ERROR(MSG_ZIE_STATE_UNKNOWN, key, zust, 0);
+  if (r.fkt[0] < 1 || r.fkt[0] > 4) error = MSG_ERROR(MSG_ZIE_PENALTY, key, zust, r.fkt[0]);
+  if ((r.fkt[1] < 2 || r.fkt[1] > 5) && r.fkt[1] != 99) error = MSG_ERROR(MSG_ZIE_PENALTY, key, zust, r.fkt[1]);
   // Kinds 4 and 5 take the root 1/EXPO below the normalising deviation: an
   // exponent of 0 would give no number.
   for (size_t g = 0; g < 2; ++g) {
     const bool root_kind = r.fkt[g] == 4 || r.fkt[g] == 5;
-    if (r.expo[g] < 0.0f || (root_kind && r.expo[g] == 0.0f)) error = MSG_ERROR(2402, key, zust, 0);
+    if (r.expo[g] < 0.0f || (root_kind && r.expo[g] == 0.0f)) error = MSG_ERROR(MSG_ZIE_EXPONENT, key, zust, 0);
   }
   for (size_t g = 0; g < 2; ++g)
-    if (r.gew[g] < 0.0f) error = MSG_ERROR(2403, key, zust, 0);
+    if (r.gew[g] < 0.0f) error = MSG_ERROR(MSG_ZIE_WEIGHT, key, zust, 0);
   for (size_t g = 0; g < 2; ++g)
-    if (r.abw[g] <= 0.0f) error = MSG_ERROR(2404, key, zust, 0);
-  if (r.soll[0] > r.soll[1]) error = MSG_ERROR(2406, key, zust, 0);
+    if (r.abw[g] <= 0.0f) error = MSG_ERROR(MSG_ZIE_DEVIATION, key, zust, 0);
+  if (r.soll[0] > r.soll[1]) error = MSG_ERROR(MSG_ZIE_THRESHOLDS, key, zust, 0);
   for (size_t g = 0; g < 2; ++g) {
-    if (r.wgg[g] > 0 && !has_wgg) error = MSG_ERROR(157, key, "WGG ", 0);
-    if (r.jgg[g] > 0 && !has_jgg) error = MSG_ERROR(157, key, "JGG ", 0);
-    if (r.tgg[g] > 0 && !has_tgg) error = MSG_ERROR(157, key, "TGG ", 0);
+    if (r.wgg[g] > 0 && !has_wgg) error = MSG_ERROR(MSG_SECTION_MISSING, key, "WGG ", 0);
+    if (r.jgg[g] > 0 && !has_jgg) error = MSG_ERROR(MSG_SECTION_MISSING, key, "JGG ", 0);
+    if (r.tgg[g] > 0 && !has_tgg) error = MSG_ERROR(MSG_SECTION_MISSING, key, "TGG ", 0);
   }
   for (size_t g = 0; g < 2; ++g)
-    if (r.soll[g] < 0.0f) warning = MSG_WARNING(2400, key, zust, 0);
+    if (r.soll[g] < 0.0f) warning = MSG_WARNING(WRN_ZIE_TARGET_NEGATIVE, key, zust, 0);
   for (size_t g = 0; g < 2; ++g)
-    if (r.gew[g] == 0.0f) warning = MSG_WARNING(2401, key, zust, 0);
+    if (r.gew[g] == 0.0f) warning = MSG_WARNING(WRN_ZIE_WEIGHT_ZERO, key, zust, 0);
   if (!is_blank_text(r.stoff.full()) && substance_of_code(r.stoff.full()) == 0)
-    error = MSG_ERROR(2407, key, zust, 0);
+    error = MSG_ERROR(MSG_ZIE_SUBSTANCE, key, zust, 0);
 }
 
 ZIEL_RECORD* get(int32_t i) { return g_ziel.ZIELCONT.GET(i); }
@@ -289,7 +290,7 @@ bool ZIEL_READ(int32_t unit, int32_t& kind, std::string_view KENSYS, bool& error
     const int32_t ablauf = ZUST_ABLAUF(r.syszust.full(), basekey);
     const float calcfactor = SYSZUST_CALCFACTOR_BYKEY(r.syszust.full());
     kind = KNG_KIND_FROM_LETTER(key.full());
-    if (kind == 0) error = MSG_ERROR(2102, key.full(), r.syszust.view(), 0);
+    if (kind == 0) error = MSG_ERROR(MSG_KTR_INVALID_STATE, key.full(), r.syszust.view(), 0);
     check_record(r, key.full(), kind, error, warning, has_wgg, has_jgg, has_tgg);
     if (error) return finish(false);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/log_file.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/settings_file.h"
 #include "core/text_items.h"
@@ -101,14 +102,14 @@ void check(TOPFRecord& o) {
   switch (letter_of(o)) {
     case 'T':
       o.target = FKT_FIND(o.key.full(), o.fkey.full());
-      if (o.target == 0) message(9103, o.key.full(), fkey_blank), failed = true;
+      if (o.target == 0) message(MSG_TOPF_CHECK, o.key.full(), fkey_blank), failed = true;
       o.letter_value = FKT_GETNSTZ0(o.target);
       o.y_threshold = o.YMin;
       o.XMin = 0.0, o.XMax = 1.0, o.YMin = 0.0;
       break;
     case 'Z':
       o.target = FKT_FIND(o.key.full(), o.fkey.full());
-      if (o.target == 0) message(9103, o.key.full(), fkey_blank), failed = true;
+      if (o.target == 0) message(MSG_TOPF_CHECK, o.key.full(), fkey_blank), failed = true;
       o.letter_value = 2;
       o.kept_xmin = o.XMin;
       o.y_threshold = o.YMin;
@@ -128,9 +129,9 @@ void check(TOPFRecord& o) {
     default:
       return;
   }
-  if (o.XMin >= o.XMax) message(9104, kModule, o.key.full()), failed = true;
-  if (o.YMin >= o.YMax) message(9105, kModule, o.key.full()), failed = true;
-  if (failed) message(9103, kModule, o.key.full());
+  if (o.XMin >= o.XMax) message(MSG_TOPF_X_RANGE, kModule, o.key.full()), failed = true;
+  if (o.YMin >= o.YMax) message(MSG_TOPF_Y_RANGE, kModule, o.key.full()), failed = true;
+  if (failed) message(MSG_TOPF_CHECK, kModule, o.key.full());
 }
 
 }  // namespace
@@ -173,17 +174,17 @@ bool TOPF_READOPF(int32_t unit, std::string_view name, bool messages) {
     TOPFRecord line;
     if (!parse(lines[i], line)) continue;
     ++r;
-    if (r > g_topf.TOPFCONT.capacity()) message(9100, kModule, {});
+    if (r > g_topf.TOPFCONT.capacity()) message(MSG_TOPF_TOO_MANY, kModule, {});
     const int32_t slot = g_topf.TOPFCONT.NEWID();
     if (slot == 0) {
       if (g_topf.messages) MSG_ERROR(MSG_NO_MEMORY, kModule, "    ", 0);
-      message(9101, kModule, line.key.full());
+      message(MSG_TOPF_CREATE, kModule, line.key.full());
       continue;
     }
     TOPFRecord* o = g_topf.TOPFCONT.CREATE(slot);
     o->identifier = slot;
     if (g_topf.error) {
-      message(9101, kModule, line.key.full());
+      message(MSG_TOPF_CREATE, kModule, line.key.full());
       continue;
     }
     line.identifier = slot;
@@ -262,21 +263,21 @@ bool TOPF_READFKT(int32_t unit, std::string_view name, int32_t dtsec) {
       const int32_t n = TOPF_CURVE(*o, A, b);
       const int32_t v = FKT_GETNVARIANTS(o->target) + 1;
       if (v < 1) {
-        message(9106, kModule, o->key.full());
+        message(MSG_TOPF_WRITE, kModule, o->key.full());
         return finish(false);
       }
       FKT_SETNVARIANTS(o->target, v);
       FKT_SETMMTT(o->target, v, date);
       if (!FKT_SETTABLE(o->target, v, n, g_topf.XZWI, g_topf.YZWI)) {
         FKT_SETNVARIANTS(o->target, v - 1);
-        message(9106, kModule, o->key.full());
+        message(MSG_TOPF_WRITE, kModule, o->key.full());
         return finish(false);
       }
     }
     const std::string listing = std::string(trim_right_blanks(name)) + "." + o->key.str() + "." + o->fkey.str() + ".fkt";
     if (unit_connect(unit, listing, unit_spec_write()) != UnitError::None ||
         !FKT_PRINT(unit, o->target, o->description)) {
-      message(9106, kModule, o->key.full());
+      message(MSG_TOPF_WRITE, kModule, o->key.full());
       return finish(false);
     }
     unit_disconnect(unit);

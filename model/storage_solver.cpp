@@ -7,6 +7,7 @@
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
 #include "core/log_file.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
 #include "model/run_error.h"
@@ -505,7 +506,7 @@ bool end_substep(Route& r, double tau, End& end) {
   if (r.S >= (step.kind == 3 ? 100.0 : 2.0) * step.capacity) {
     const int32_t code = step.kind == 3 ? -3 : step.kind == 10 ? -2 : -1;
     SIM_ERRCODE() = code;
-    MSG_ERROR(51, step.KENSYS, "    ", code);
+    MSG_ERROR(MSG_SEVERE, step.KENSYS, "    ", code);
     r.overflow_rc = step.kind == 3 ? 0 : -1;
     end = End::Overflow;
     return false;

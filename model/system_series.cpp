@@ -7,6 +7,7 @@
 
 #include "core/console.h"
 #include "core/file_units.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/missing_values.h"
 #include "core/numeric.h"
@@ -186,7 +187,7 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
     return false;
   }
   if (!st.table_exists) {
-    MSG_ERROR(2820, "", "", 0);
+    MSG_ERROR(MSG_ZRE_NOT_ALLOCATED, "", "", 0);
     st.system_status = -5;
     return false;
   }
@@ -217,13 +218,13 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
       const int32_t unit = r->FILEUNIT;
       const std::string file(r->FILENAME.view());
       if (FILE_OPEN_BINARY(unit, file, 1) != FILE_RC_OK) {
-        MSG_ERROR(2803, name, "", i);
+        MSG_ERROR(MSG_ZRE_NOT_OPENED, name, "", i);
         return fail_now();
       }
       open_unit = unit;
       const int32_t n = BIN_COUNT(unit, file, true);
       if (n < 1) {
-        MSG_ERROR(2821, name, "", i);
+        MSG_ERROR(MSG_ZRE_NO_VALUES, name, "", i);
         return fail_now();
       }
       DATE_VALUE first_date = 0.0, last_date = 0.0;
@@ -231,7 +232,7 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
       const float first_value = BIN_READREC(unit, 1, first_date, rd1);
       const float last_value = BIN_READREC(unit, n, last_date, rd2);
       if (rd1 != 0 || rd2 != 0) {
-        MSG_ERROR(2819, name, "", i);
+        MSG_ERROR(MSG_ZRE_NOT_EQUIDISTANT, name, "", i);
         return fail_now();
       }
       auto find = [&](DATE_VALUE t) {
@@ -244,14 +245,14 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
       bool fill_first = false;   // the period ends before the file begins
       if (start_pos < 1) {
         if (start_pos != FILE_RC_BEFORE_FIRST && start_pos != FILE_RC_AFTER_LAST) {
-          MSG_ERROR(2819, name, "", i);
+          MSG_ERROR(MSG_ZRE_NOT_EQUIDISTANT, name, "", i);
           return fail_now();
         }
         if (!st.ExtentZre) {
-          MSG_ERROR(2810, name, "", 0);
+          MSG_ERROR(MSG_ZRE_START_OUTSIDE, name, "", 0);
           failure = true;
         } else {
-          MSG_WARNING(7000, name, "", 0);
+          MSG_WARNING(WRN_ZRE_START_EXTENDED, name, "", 0);
           if (start_pos == FILE_RC_AFTER_LAST) {
             start_pos = n;
             t0 = last_date;
@@ -277,14 +278,14 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
       bool end_extended = false;  // the period end moved to the file's last record
       if (end_pos < 1) {
         if (end_pos != FILE_RC_BEFORE_FIRST && end_pos != FILE_RC_AFTER_LAST) {
-          MSG_ERROR(2819, name, "", i);
+          MSG_ERROR(MSG_ZRE_NOT_EQUIDISTANT, name, "", i);
           return fail_now();
         }
         if (!st.ExtentZre) {
-          MSG_ERROR(2811, name, "", 0);
+          MSG_ERROR(MSG_ZRE_END_OUTSIDE, name, "", 0);
           failure = true;
         } else {
-          MSG_WARNING(7001, name, "", 0);
+          MSG_WARNING(WRN_ZRE_END_EXTENDED, name, "", 0);
           if (end_pos == FILE_RC_AFTER_LAST) {
             end_pos = n;
             t1 = last_date;
@@ -315,13 +316,13 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
                                             std::span<float>(column.data(), column.size()));
         if (got < 1) {
           if (got == FILE_RC_BEFORE_FIRST || got == FILE_RC_AFTER_LAST) {
-            MSG_ERROR(2810, name, "", 0);
+            MSG_ERROR(MSG_ZRE_START_OUTSIDE, name, "", 0);
           } else if (got == FILE_RC_END_AFTER_LAST || got == FILE_RC_SEARCH_READ) {
-            MSG_ERROR(2811, name, "", 0);
+            MSG_ERROR(MSG_ZRE_END_OUTSIDE, name, "", 0);
           } else if (got == GAP_RC_CANCEL) {
-            MSG_ERROR(2830, name, "", i);
+            MSG_ERROR(MSG_ZRE_ERROR_VALUES, name, "", i);
           } else {
-            MSG_ERROR(2819, name, "", 0);
+            MSG_ERROR(MSG_ZRE_NOT_EQUIDISTANT, name, "", 0);
           }
           return fail_now();
         }
@@ -335,7 +336,7 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
         const float tail = end_extended ? last_value : column[static_cast<size_t>(filled - 1)];
         for (int64_t k = lead + filled + (end_extended ? 0 : 1); k <= st.NROWS; ++k) put_column(r->COLUMN, k, tail);
         nread = got;
-        if (got > nsteps) MSG_WARNING(2819, "", "", 0);
+        if (got > nsteps) MSG_WARNING(WRN_ZRE_NOT_EQUIDISTANT, "", "", 0);
       }
       if (open_unit != 0) {
         FILE_CLOSE(open_unit);
@@ -347,7 +348,7 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
         r->NREAD = nread;
       }
     }
-    if ((r->NREC == 0 || r->NREAD == 0) && r->SAMEFILE == 0) MSG_WARNING(7002, name, "", 0);
+    if ((r->NREC == 0 || r->NREAD == 0) && r->SAMEFILE == 0) MSG_WARNING(WRN_ZRE_COUNT_NOT_SET, name, "", 0);
   }
   build_plan();
   return !failure;
@@ -386,7 +387,7 @@ bool ZRE_STEP(int32_t nstep, std::string_view /*aktdatum*/, int32_t /*dtsec*/) {
   for (const ZreStepEntry& e : st.plan) {
     if (e.column > st.NCOLS) {
       e.record->VALUE = 0.0f;
-      MSG_ERROR(2822, "", "", static_cast<int32_t>(e.record - st.ZRECONT.records().data()) + 1);
+      MSG_ERROR(MSG_ZRE_RANGE_EXCEEDED, "", "", static_cast<int32_t>(e.record - st.ZRECONT.records().data()) + 1);
       return false;
     }
     const float v = row[e.column - 1];
@@ -451,7 +452,7 @@ bool ZRE_CHECKACTIVE(int32_t number) {
   const ZRE_RECORD* r = rec(ZRE_FINDBYNUMBER(number));
   if (r == nullptr) return false;
   if (!r->ACTIVE) {
-    MSG_ERROR(2827, "", "", number);
+    MSG_ERROR(MSG_ZRE_INACTIVE, "", "", number);
     return false;
   }
   return true;

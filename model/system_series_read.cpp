@@ -10,6 +10,7 @@
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
 #include "core/log_file.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/missing_values.h"
 #include "core/platform/file_names.h"
@@ -196,7 +197,7 @@ bool ZRE_READ(int32_t unit, int32_t step_seconds, std::string_view /*sim_start_z
   unit_rewind(unit);
 
   if (!ZRE_ALLOCATE(count)) {
-    error = MSG_ERROR(2813, last_name, "", 0);
+    error = MSG_ERROR(MSG_ZRE_VALUES_UNREADABLE, last_name, "", 0);
     return finish_early();
   }
 
@@ -235,7 +236,7 @@ bool ZRE_READ(int32_t unit, int32_t step_seconds, std::string_view /*sim_start_z
         std::vector<UTIL_CHAR_TYPE> items;
         const int32_t n = STR_SPLIT_ITEMS(line, "|", items);
         if (n < 10) {
-          error = MSG_ERROR(2829, line, "", 10);
+          error = MSG_ERROR(MSG_ZRE_LINE_FORMAT, line, "", 10);
           return finish_early();
         }
         if (error) return finish_early();
@@ -246,7 +247,7 @@ bool ZRE_READ(int32_t unit, int32_t step_seconds, std::string_view /*sim_start_z
           continue;
         }
         if (d.file.find('.') == std::string::npos || (d.extension != "BIN" && d.extension != "DB")) {
-          error = MSG_ERROR(2817, d.name, "", 0);
+          error = MSG_ERROR(MSG_ZRE_FOLDER, d.name, "", 0);
           continue;
         }
       } else if (!read_fixed(line, layout, d)) {
@@ -257,7 +258,7 @@ bool ZRE_READ(int32_t unit, int32_t step_seconds, std::string_view /*sim_start_z
       float elevation = d.elevation;
       if (elevation_is_missing(elevation)) {
         elevation = MISSING_VALUE;
-        warning = MSG_WARNING(2801, d.name, "", 0);
+        warning = MSG_WARNING(WRN_ZRE_ELEVATION_ZERO, d.name, "", 0);
       }
       std::string net_path, local_path;
       if (layout == 15) {
@@ -272,7 +273,7 @@ bool ZRE_READ(int32_t unit, int32_t step_seconds, std::string_view /*sim_start_z
       if (layout >= 13) {
         gap_mode = static_cast<int16_t>(d.gap_mode);
         if (d.gap_mode < INT16_MIN || d.gap_mode > INT16_MAX || !TS_GAP_MODE_OK(gap_mode))
-          error = MSG_ERROR(2823, d.name, "", d.number);
+          error = MSG_ERROR(MSG_ZRE_ERROR_MODE, d.name, "", d.number);
       }
       const bool active = d.active > 0;
 
@@ -290,7 +291,7 @@ bool ZRE_READ(int32_t unit, int32_t step_seconds, std::string_view /*sim_start_z
         } else if (file_present(net_path)) {
           path = net_path;
         } else {
-          error = MSG_ERROR(2803, d.name, "", d.number);
+          error = MSG_ERROR(MSG_ZRE_NOT_OPENED, d.name, "", d.number);
           return finish_early();
         }
       }
@@ -298,7 +299,7 @@ bool ZRE_READ(int32_t unit, int32_t step_seconds, std::string_view /*sim_start_z
       if (active && layout == 15 && d.extension == "DB") {
         const std::string folder = local + "converted\\";
         if (!folder_exists(folder) && !folder_create(folder)) {
-          error = MSG_ERROR(2819, folder, "", 0);
+          error = MSG_ERROR(MSG_ZRE_NOT_EQUIDISTANT, folder, "", 0);
           continue;
         }
         // The file name without its extension, then "BIN"; a name already
@@ -320,13 +321,13 @@ bool ZRE_READ(int32_t unit, int32_t step_seconds, std::string_view /*sim_start_z
           std::vector<DATE_VALUE> dates;
           std::vector<float> values;
           if (!SQLTS_READ(db, dates, values, d.db_series)) {
-            error = MSG_ERROR(2813, d.name, "", 0);
+            error = MSG_ERROR(MSG_ZRE_VALUES_UNREADABLE, d.name, "", 0);
           } else {
             const int32_t rc = BIN_WRITESERIES(file_unit, target, false, static_cast<int32_t>(dates.size()), dates,
                                                values);
             FILE_CLOSE(file_unit);
             if (rc < 0) {
-              error = MSG_ERROR(2817, d.name, "", 0);
+              error = MSG_ERROR(MSG_ZRE_FOLDER, d.name, "", 0);
             } else {
               converted.emplace(target, key);
             }
@@ -343,20 +344,20 @@ bool ZRE_READ(int32_t unit, int32_t step_seconds, std::string_view /*sim_start_z
         const bool opened = FILE_OPEN_BINARY(file_unit, path, 1) == FILE_RC_OK;
         FILE_CLOSE(file_unit);
         if (!opened) {
-          error = MSG_ERROR(2803, d.name, "", d.number);
+          error = MSG_ERROR(MSG_ZRE_NOT_OPENED, d.name, "", d.number);
           continue;
         }
         if (is_blank_text(path)) {
-          error = MSG_ERROR(2801, d.name, "", 0);
+          error = MSG_ERROR(MSG_ZRE_FILENAME, d.name, "", 0);
           continue;
         }
         if (is_blank_text(d.unit)) {
-          error = MSG_ERROR(2800, d.name, "", 0);
+          error = MSG_ERROR(MSG_ZRE_UNIT_INVALID, d.name, "", 0);
           continue;
         }
         int32_t position = 0;
         factor = UNIT_SIMFACTOR(position, d.unit, step_seconds);
-        if (position == 0 || std::fabs(factor + 9999.0f) <= 1e-6f) error = MSG_ERROR(2808, d.name, "", 0);
+        if (position == 0 || std::fabs(factor + 9999.0f) <= 1e-6f) error = MSG_ERROR(MSG_ZRE_UNIT_UNSUITABLE, d.name, "", 0);
         interpretation = d.interpretation >= 1 && d.interpretation <= 5 ? d.interpretation : 2;
       }
 

@@ -6,6 +6,7 @@
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
 #include "core/log_file.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/missing_values.h"
 #include "core/result_codes.h"
@@ -103,7 +104,7 @@ int32_t link(ZredKind k, std::string_view key, int32_t& status) {
     o->PTRZREDOBJ.push_back(ZRED_STATION{ks.rows[i].distance, ks.rows[i].number, series});
     if (ks.rows[i].distance == 0.0f) o->has_zero_distance = true;
     if (series == 0) {
-      MSG_ERROR(2825, texts(k).description, want, 0);
+      MSG_ERROR(MSG_ZRE_NOT_ADDED, texts(k).description, want, 0);
       status = -1;
     }
   }
@@ -184,7 +185,7 @@ bool ZRED_READFILE(ZredKind kind, int32_t& status) {
   int32_t rc = 0;
   INI_GET_STRING(t.unit, "", "SETTINGS", "VERSION", "0", version, rc);
   if (version.view() == "1.0") {
-    MSG_ERROR(2824, t.description, version.view(), 0);
+    MSG_ERROR(MSG_ZRE_VERSION, t.description, version.view(), 0);
     status = -1;
     FILE_CLOSE(t.unit);
     return false;
@@ -216,7 +217,8 @@ bool ZRED_READMATRIX(int32_t unit, std::string_view description, std::vector<ZRE
     if (r == EDIT_END_OF_INPUT) break;
     if (!key.empty()) last_key = key;
     if (r != EDIT_OK) {
-      MSG_ERROR(2826, description, std::string_view(last_key).substr(0, std::min<size_t>(4, last_key.size())),
+      MSG_ERROR(MSG_ZRE_DISTANCE_MATRIX, description,
+                std::string_view(last_key).substr(0, std::min<size_t>(4, last_key.size())),
                 static_cast<int32_t>(read.size()));
       ok = false;
       break;

@@ -28,18 +28,6 @@ namespace qx {
 
 namespace {
 
-constexpr int32_t MSG_REALLOCATE = 61;
-constexpr int32_t MSG_UPD_SETTINGS = 6002;
-constexpr int32_t MSG_UPD_NOT_FOUND = 6004;
-constexpr int32_t MSG_UPD_ITEM = 6005;
-constexpr int32_t MSG_UPD_DELIMITER = 6006;
-constexpr int32_t MSG_UPD_INPUT_FILE = 6007;
-constexpr int32_t MSG_UPD_VALUES = 6008;
-constexpr int32_t MSG_UPD_DATE = 6009;
-constexpr int32_t MSG_UPD_NO_CONTROL = 6010;
-constexpr int32_t MSG_UPD_COMBINATION = 6011;
-constexpr int32_t WRN_UPD_INPUT_FILE = 6002;
-
 // The error values of the numeric types.
 constexpr int32_t ERROR_INT = -9999;
 constexpr double ERROR_REAL = -9999.999;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/file_units.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/settings_file.h"
 #include "core/unit_table.h"
@@ -13,13 +14,6 @@
 namespace qx {
 
 namespace {
-
-constexpr int32_t MSG_STATE_NOT_CREATED = 52;
-constexpr int32_t MSG_SETTINGS_UNREADABLE = 54;
-constexpr int32_t MSG_DATES_UNREADABLE = 55;
-constexpr int32_t MSG_KEY_UNREADABLE = 56;
-constexpr int32_t MSG_OFFSET_NEGATIVE = 62;
-constexpr int32_t MSG_OFFSET_TOO_LARGE = 63;
 
 constexpr int32_t RC_UNREADABLE = -125;
 constexpr int32_t RC_NOT_CREATED = -136;

@@ -2,6 +2,7 @@
 
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/result_codes.h"
 #include "core/settings_file.h"
@@ -11,12 +12,6 @@ namespace qx {
 
 namespace {
 
-constexpr int32_t MSG_STATE_HEADER_WRITE = 9000;
-constexpr int32_t MSG_STATE_LINE_WRITE = 9001;
-constexpr int32_t MSG_STATE_LINE_READ = 9002;
-constexpr int32_t MSG_STATE_HEADER_READ = 9003;
-constexpr int32_t MSG_STATE_END_OF_FILE = 9005;
-constexpr int32_t MSG_STATE_VERSION = 9006;
 constexpr int32_t STATE_OPEN_FAILED = -107;
 
 StateFileState g_state_file;

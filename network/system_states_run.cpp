@@ -5,6 +5,7 @@
 #include "core/console.h"
 #include "core/file_units.h"
 #include "core/log_file.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/settings_file.h"
 #include "network/element_container.h"
@@ -17,11 +18,6 @@
 namespace qx {
 
 namespace {
-
-constexpr int32_t MSG_STATE_FILE_NOT_OPENED = 57;
-constexpr int32_t MSG_STATE_HEADER_WRITE = 9000;
-constexpr int32_t MSG_STATE_LINE_READ = 9002;
-constexpr int32_t MSG_STATE_OWNER = 9004;
 
 constexpr int32_t RC_NOT_OPENED = -101;
 constexpr int32_t RC_UNREADABLE = -125;

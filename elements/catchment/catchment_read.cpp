@@ -27,18 +27,6 @@ namespace qx {
 
 namespace {
 
-// Numbers of the catchment reader's messages.
-constexpr int32_t E_SEVERE = 51;
-constexpr int32_t E_NO_RECORD = 150;
-constexpr int32_t E_FILE_MISSING = 157;
-constexpr int32_t E_MODE = 200, E_INVALID = 201, E_ELEVATION = 202, E_SEALED = 203;
-constexpr int32_t E_PRECIP = 205, E_ETP_SUM = 206, E_ETP_SERIES = 207, E_TEMP_MEAN = 208, E_TEMP_SERIES = 209;
-constexpr int32_t E_PSI = 210, E_CN = 211, E_KSURFACE = 220, E_KINT = 221, E_KBAS = 222;
-constexpr int32_t E_ANTECEDENT = 235, E_KEXPO = 236, E_ETP_OBJECT = 239;
-constexpr int32_t E_SNOW_SERIES = 241, E_SNOW_UNSUPPORTED = 242, E_ETP_OPTION = 243, E_SNOW_OPTION = 244,
-                  E_TEMP_OPTION = 245;
-constexpr int32_t W_QBASIS = 200, W_NO_RECEIVER = 203, W_SCALE = 205, W_SHARES = 206, W_CWR = 207;
-
 constexpr std::string_view BLANK4 = "    ";
 
 std::string upper(std::string_view s) {
@@ -120,18 +108,18 @@ bool EZG_READ(const ElementReadArgs& args) {
   if (!st.file.built || st.file.unit != unit) build_index(unit, st.file);
   const auto found = st.file.records.find(upper(args.key.view()));
   if (found == st.file.records.end()) {
-    MSG_ERROR(E_NO_RECORD, st.file.last_key, element_key, 0);
+    MSG_ERROR(MSG_RECORD_NOT_FOUND, st.file.last_key, element_key, 0);
     return false;
   }
   EzgFileRecord r = found->second;
   Reporter rep{std::string(r.KENSYS.full()), false, args.warning};
 
   // 2. Calculation mode.
-  if (r.LOSSOPTION < 1 || r.LOSSOPTION > 3) rep.E(E_MODE, "EZG ", 0);
+  if (r.LOSSOPTION < 1 || r.LOSSOPTION > 3) rep.E(MSG_EZG_MODE, "EZG ", 0);
   if (r.LOSSOPTION == 3) {
-    if (!rc.has_boa) rep.E(E_FILE_MISSING, "BOA ", 0);
-    if (!rc.has_bod) rep.E(E_FILE_MISSING, "BOD ", 0);
-    if (!rc.has_efl) rep.E(E_FILE_MISSING, "EFL ", 0);
+    if (!rc.has_boa) rep.E(MSG_SECTION_MISSING, "BOA ", 0);
+    if (!rc.has_bod) rep.E(MSG_SECTION_MISSING, "BOD ", 0);
+    if (!rc.has_efl) rep.E(MSG_SECTION_MISSING, "EFL ", 0);
   }
 
   // 3. Receivers of the runoff components.
@@ -155,76 +143,76 @@ bool EZG_READ(const ElementReadArgs& args) {
     } else if (v == 7) {
       iablauf[k] = 1;
     } else {
-      rep.W(W_NO_RECEIVER, BLANK4, v);
+      rep.W(WRN_EZG_NO_RECEIVER, BLANK4, v);
       iablauf[k] = 1;
     }
   }
 
   // 4. Plain values.
-  if (r.Aezg < 1e-6f) rep.E(E_INVALID, "Aezg", 0);
-  if (r.LG < 1e-6f) rep.E(E_INVALID, "LG  ", 0);
-  if (r.HMin > r.HMax) rep.E(E_ELEVATION, BLANK4, 0);
-  if (r.VG >= 99.999f) rep.E(E_SEALED, BLANK4, 0);
-  if (r.Muld < 0.0f) rep.E(E_INVALID, "Muld", 0);
-  if (r.ScalePrecip <= 0.0f) rep.W(W_SCALE, "ScalePrecip", 0);
-  if (r.CWRDemand < 0.0f || r.CWRDemand > 1.0f) rep.W(W_CWR, "CWR Demand", 0);
+  if (r.Aezg < 1e-6f) rep.E(MSG_EZG_INVALID, "Aezg", 0);
+  if (r.LG < 1e-6f) rep.E(MSG_EZG_INVALID, "LG  ", 0);
+  if (r.HMin > r.HMax) rep.E(MSG_EZG_ELEVATION, BLANK4, 0);
+  if (r.VG >= 99.999f) rep.E(MSG_EZG_SEALED, BLANK4, 0);
+  if (r.Muld < 0.0f) rep.E(MSG_EZG_INVALID, "Muld", 0);
+  if (r.ScalePrecip <= 0.0f) rep.W(WRN_EZG_SCALE, "ScalePrecip", 0);
+  if (r.CWRDemand < 0.0f || r.CWRDemand > 1.0f) rep.W(WRN_EZG_CWR, "CWR Demand", 0);
 
   // 5. Inputs that a forecast run does not take from the system.
   if (!rc.forecast_run) {
-    if (r.JGGTEm > 0 && !rc.has_jgg) rep.E(E_FILE_MISSING, "JGG ", 0);
-    if (r.TGGTem > 0 && !rc.has_tgg) rep.E(E_FILE_MISSING, "TGG ", 0);
-    if (r.QbJGG > 0 && !rc.has_jgg) rep.E(E_FILE_MISSING, "JGG ", 0);
-    if (!ZRE_CHECKACTIVE(r.ZreIDN)) rep.E(E_PRECIP, BLANK4, 0);
+    if (r.JGGTEm > 0 && !rc.has_jgg) rep.E(MSG_SECTION_MISSING, "JGG ", 0);
+    if (r.TGGTem > 0 && !rc.has_tgg) rep.E(MSG_SECTION_MISSING, "TGG ", 0);
+    if (r.QbJGG > 0 && !rc.has_jgg) rep.E(MSG_SECTION_MISSING, "JGG ", 0);
+    if (!ZRE_CHECKACTIVE(r.ZreIDN)) rep.E(MSG_EZG_PRECIP, BLANK4, 0);
     if (r.EtpOption < 1 || r.EtpOption > 3) {
-      rep.E(E_ETP_OPTION, "", r.EtpOption);
+      rep.E(MSG_EZG_ETP_OPTION, "", r.EtpOption);
     } else if (r.EtpOption == 1) {
-      if (r.ETp <= 1e-6f) rep.E(E_ETP_SUM, BLANK4, 1);
+      if (r.ETp <= 1e-6f) rep.E(MSG_EZG_ETP_SUM, BLANK4, 1);
     } else if (r.EtpOption == 2) {
-      if (!ZRE_CHECKACTIVE(r.ZreIDEtp)) rep.E(E_ETP_SERIES, BLANK4, 2);
+      if (!ZRE_CHECKACTIVE(r.ZreIDEtp)) rep.E(MSG_EZG_ETP_SERIES, BLANK4, 2);
     } else {
       // An object number beyond the objects read would be used as an index.
-      if (r.ETPID < 1 || (rc.has_hyo && r.ETPID > ETP_COUNT())) rep.E(E_ETP_OBJECT, BLANK4, 3);
-      if (!rc.has_hyo) rep.E(E_FILE_MISSING, "HYO ", 0);
+      if (r.ETPID < 1 || (rc.has_hyo && r.ETPID > ETP_COUNT())) rep.E(MSG_EZG_ETP_OBJECT, BLANK4, 3);
+      if (!rc.has_hyo) rep.E(MSG_SECTION_MISSING, "HYO ", 0);
     }
     if (r.TempOption < 1 || r.TempOption > 2) {
-      rep.E(E_TEMP_OPTION, "", r.TempOption);
+      rep.E(MSG_EZG_TEMP_OPTION, "", r.TempOption);
     } else if (r.TempOption == 1) {
-      if (r.TempM <= 1e-6f) rep.E(E_TEMP_MEAN, BLANK4, 1);
+      if (r.TempM <= 1e-6f) rep.E(MSG_EZG_TEMP_MEAN, BLANK4, 1);
     } else if (!ZRE_CHECKACTIVE(r.ZreIDT)) {
-      rep.E(E_TEMP_SERIES, BLANK4, 2);
+      rep.E(MSG_EZG_TEMP_SERIES, BLANK4, 2);
     }
     if (r.SnowOption < 0 || r.SnowOption > 3) {
-      rep.E(E_SNOW_OPTION, "", r.SnowOption);
+      rep.E(MSG_EZG_SNOW_OPTION, "", r.SnowOption);
     } else if (r.SnowOption == 1) {
-      if (!ZRE_CHECKACTIVE(r.ZreIDSnow)) rep.E(E_SNOW_SERIES, "Wasserabgabe aus Schnee", 1);
+      if (!ZRE_CHECKACTIVE(r.ZreIDSnow)) rep.E(MSG_EZG_SNOW_SERIES, "Wasserabgabe aus Schnee", 1);
     } else if (r.SnowOption >= 2) {
-      rep.E(E_SNOW_UNSUPPORTED, "", r.SnowOption);
+      rep.E(MSG_EZG_SNOW_UNSUPPORTED, "", r.SnowOption);
     }
   }
 
   // 6. Mode-dependent values. A negative storage constant would make its
   // cascade grow without bound, so it is refused wherever the cascade runs.
   if (r.QBasis < 0.0f) {
-    rep.W(W_QBASIS, BLANK4, 0);
+    rep.W(WRN_EZG_QBASIS, BLANK4, 0);
     r.QBasis = 0.0f;
   }
-  if (r.LOSSOPTION == 1 && (r.PSI <= 0.0f || r.PSI > 1.0f)) rep.E(E_PSI, BLANK4, 0);
+  if (r.LOSSOPTION == 1 && (r.PSI <= 0.0f || r.PSI > 1.0f)) rep.E(MSG_EZG_PSI, BLANK4, 0);
   if (r.LOSSOPTION == 2) {
-    if (r.CNII <= 0.0f || r.CNII > 100.0f) rep.E(E_CN, BLANK4, 0);
-    if (r.VorregenAnf < 0.0f) rep.E(E_ANTECEDENT, BLANK4, 0);
+    if (r.CNII <= 0.0f || r.CNII > 100.0f) rep.E(MSG_EZG_CN, BLANK4, 0);
+    if (r.VorregenAnf < 0.0f) rep.E(MSG_EZG_ANTECEDENT, BLANK4, 0);
   }
   const bool empiric = r.KSPEmpiric == 'J' || r.KSPEmpiric == 'j';
   const bool must_be_positive = r.KSPEmpiric == 'N' || r.KSPEmpiric == 'n';
   if (!empiric)
     for (float k : r.KOBFL)
-      if (must_be_positive ? k <= 0.0f : k < 0.0f) rep.E(E_KSURFACE, BLANK4, 0);
+      if (must_be_positive ? k <= 0.0f : k < 0.0f) rep.E(MSG_EZG_KSURFACE, BLANK4, 0);
   const bool soil_model = r.LOSSOPTION == 2 && r.WITHSOIL != 0;
   if (r.LOSSOPTION == 3) {
-    if (r.kINT <= 0.0f) rep.E(E_KINT, BLANK4, 0);
-    if (r.kBAS <= 0.0f) rep.E(E_KBAS, BLANK4, 0);
+    if (r.kINT <= 0.0f) rep.E(MSG_EZG_KINT, BLANK4, 0);
+    if (r.kBAS <= 0.0f) rep.E(MSG_EZG_KBAS, BLANK4, 0);
   } else if (soil_model) {
-    if (r.kINT < 0.0f) rep.E(E_KINT, BLANK4, 0);
-    if (r.kBAS < 0.0f) rep.E(E_KBAS, BLANK4, 0);
+    if (r.kINT < 0.0f) rep.E(MSG_EZG_KINT, BLANK4, 0);
+    if (r.kBAS < 0.0f) rep.E(MSG_EZG_KBAS, BLANK4, 0);
   }
   if (r.LOSSOPTION == 3 || soil_model) {
     const std::string file = data_file_name(unit);
@@ -232,10 +220,10 @@ bool EZG_READ(const ElementReadArgs& args) {
     if (r.kBAS2 < 0.0f) rep.log_error(file, "kBAS2", "(storage constant of the deep base flow) is negative");
   }
   const bool scs_flag = r.EZG_SCSVerlustansatz == 'J' || r.EZG_SCSVerlustansatz == 'j';
-  if (scs_flag && r.kExpo < 0.0f) rep.E(E_KEXPO, BLANK4, 0);
+  if (scs_flag && r.kExpo < 0.0f) rep.E(MSG_EZG_KEXPO, BLANK4, 0);
   if (std::fabs(1.0f - (r.VG / 100.0f + r.Beta1 + r.Beta2)) > 0.001f) {
     r.Beta2 = std::max(0.0f, 1.0f - r.VG / 100.0f - r.Beta1);
-    rep.W(W_SHARES, BLANK4, 0);
+    rep.W(WRN_EZG_SHARES, BLANK4, 0);
   }
 
   // 7. Distribution links.
@@ -343,7 +331,7 @@ bool EZG_READ(const ElementReadArgs& args) {
   in.GRWIDX = grwidx;
   in.HRUNETWORK = network;
   if (!EZG_DERIVE(idx, args.key.full(), EZG_KSYS, in)) {
-    MSG_ERROR(E_SEVERE, rep.key, element_key, SIM_ERRCODE());
+    MSG_ERROR(MSG_SEVERE, rep.key, element_key, SIM_ERRCODE());
     return false;
   }
 

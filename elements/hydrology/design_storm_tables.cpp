@@ -4,6 +4,7 @@
 
 #include "core/edit_descriptor.h"
 #include "core/fixed_text.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/settings_file.h"
 #include "core/unit_table.h"
@@ -68,7 +69,7 @@ template <class Record, class Parse, class Init>
 int32_t read_section(ObjectContainer<Record>& cont, const Section& sec, Parse parse, Init init, int32_t unit,
                      std::string_view file_name, int32_t& status) {
   const auto fail = [&](int32_t code) {
-    status = MSG_ERROR(150, "HYO", sec.name, 0) ? 1 : 0;
+    status = MSG_ERROR(MSG_RECORD_NOT_FOUND, "HYO", sec.name, 0) ? 1 : 0;
     unit_rewind(unit);
     return code;
   };

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/edit_descriptor.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/result_codes.h"
 #include "core/settings_file.h"
@@ -28,9 +29,6 @@ constexpr std::array<float, 24> FAKTAG = {0.25f, 0.25f, 0.25f, 0.25f, 0.30f, 0.4
                                           0.75f, 1.00f, 1.50f, 1.80f, 1.95f, 2.00f, 2.00f, 1.95f,
                                           1.80f, 1.60f, 1.30f, 1.05f, 0.85f, 0.70f, 0.50f, 0.35f};
 
-constexpr int32_t MSG_INVALID = 8101;
-constexpr int32_t MSG_NO_ANNUAL = 8102, MSG_NO_WEEKLY = 8103, MSG_NO_DAILY = 8104;
-constexpr int32_t MSG_NO_SERIES = 8105;
 constexpr std::string_view KIND_TEXT = "HYO ";
 constexpr size_t ETP_LINE_LENGTH = 512;
 
@@ -86,11 +84,11 @@ int32_t check_quantity(EtpLine& r, size_t q, const std::array<bool, 3>& has_cycl
   int32_t n = 0;
   if (r.source[q] == 2) {
     if (r.zre[q] < 1) {
-      MSG_ERROR(MSG_INVALID, nm.zre, "", r.id);
+      MSG_ERROR(MSG_ETP_INVALID, nm.zre, "", r.id);
       ++n;
     }
     if (r.zre[q] < 1 || !ZRE_CHECKACTIVE(r.zre[q])) {
-      MSG_ERROR(MSG_NO_SERIES, r.name, series_file(r.zre[q]), r.id);
+      MSG_ERROR(MSG_ETP_NO_SERIES, r.name, series_file(r.zre[q]), r.id);
       ++n;
     }
     if (r.zre[q] >= 1) return n;
@@ -98,10 +96,10 @@ int32_t check_quantity(EtpLine& r, size_t q, const std::array<bool, 3>& has_cycl
     r.zre[q] = 0;
   }
   if (r.mean[q] <= 0.0f) {
-    MSG_ERROR(MSG_INVALID, nm.mean, "", r.id);
+    MSG_ERROR(MSG_ETP_INVALID, nm.mean, "", r.id);
     ++n;
   }
-  constexpr std::array<int32_t, 3> numbers = {MSG_NO_ANNUAL, MSG_NO_WEEKLY, MSG_NO_DAILY};
+  constexpr std::array<int32_t, 3> numbers = {MSG_ETP_NO_ANNUAL, MSG_ETP_NO_WEEKLY, MSG_ETP_NO_DAILY};
   const std::array<std::string_view, 3> names = {nm.jgg, nm.wgg, nm.tgg};
   for (size_t c = 0; c < 3; ++c) {
     if (r.cycles[q][c] >= 1 && !has_cycles[c]) {
@@ -191,18 +189,18 @@ bool ETP_READ(int32_t unit, bool has_jgg, bool has_wgg, bool has_tgg, bool& erro
     int32_t messages = 0;
     // A number outside 1..n or one met before has no slot of its own.
     if (r.id < 1 || r.id > n || st.ETPCONT.created(r.id)) {
-      MSG_ERROR(MSG_INVALID, "ID", "", r.id);
+      MSG_ERROR(MSG_ETP_INVALID, "ID", "", r.id);
       ++messages;
     }
     if (r.mode < ETP_PENMAN || r.mode > ETP_BLANEY_CRIDDLE) {
-      MSG_ERROR(MSG_INVALID, "Calc-Mode", "", r.id);
+      MSG_ERROR(MSG_ETP_INVALID, "Calc-Mode", "", r.id);
       ++messages;
     }
     const std::array<bool, 3> checked = checked_quantities(r.mode);
     for (size_t q = 0; q < 3; ++q)
       if (checked[q]) messages += check_quantity(r, q, has_cycles);
     if (r.latitude <= 0.0f || r.latitude > 90.0f) {
-      MSG_ERROR(MSG_INVALID, "Breitengrad", "", r.id);
+      MSG_ERROR(MSG_ETP_INVALID, "Breitengrad", "", r.id);
       ++messages;
     }
     if (messages > 0) return fail(unit, error);

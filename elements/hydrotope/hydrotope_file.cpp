@@ -370,7 +370,7 @@ bool EFL_AGGREGATE(int32_t unit, int32_t iezg, std::string_view key, int32_t swi
     for (int32_t id : s.EFLID)
       if (EFL_RECORD* h = EFL_GET(id))
         h->AEFRAC = static_cast<float>(h->AEFRAC + (h->AEFRAC / f) * (1.0 - f));
-    warning = MSG_WARNING(MSG_EFL_AREA_CORRECTED, key, "", 0);
+    warning = MSG_WARNING(WRN_EFL_AREA_CORRECTED, key, "", 0);
   } else if (d > 5.0f) {
     error = MSG_ERROR(MSG_EFL_AREA_NOT_100, key, "", 0);
   }

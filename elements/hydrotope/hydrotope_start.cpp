@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "elements/hydrotope/hydrotope_run.h"
 #include "elements/hydrotope/hydrotopes.h"
@@ -11,9 +12,6 @@ namespace qx {
 namespace {
 
 HydrotopeRunState g_run;
-
-constexpr int32_t MSG_EFL_START_MOISTURE = 202;  // warning
-constexpr int32_t MSG_EFL_START_COUNT = 238;
 
 size_t at(int32_t i) { return static_cast<size_t>(i); }
 
@@ -267,7 +265,7 @@ void EFL_STARTMOISTURE(std::string_view key, int32_t r, int32_t l, double f) {
   const double gpvc = std::min(fkc + static_cast<double>(cal.EFL_FACTORLK) * lk, 1000.0);
   fkc = std::min(fkc, static_cast<double>(0.95f) * gpvc);
   double b = f * fkc;
-  if (b > gpvc) MSG_WARNING(MSG_EFL_START_MOISTURE, key, "", 0);
+  if (b > gpvc) MSG_WARNING(WRN_EFL_START_MOISTURE, key, "", 0);
   if (gpvc > 0.0) b = std::min(gpvc, b);
   b = std::max(b, static_cast<double>(1e-6f));
   for (auto& cw : h.PTRCWR)

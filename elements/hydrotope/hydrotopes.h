@@ -35,20 +35,6 @@ inline constexpr int32_t EFL_MAXUP = 8;        // upstream hydrotopes and branch
 inline constexpr int32_t EFL_MAXCWR = 10'000;  // crop-water objects per hydrotope
 inline constexpr int32_t EFL_MAXLEVELS = 14;   // levels of a flow-path geometry
 
-// Numbered messages of the hydrotopes.
-inline constexpr int32_t MSG_EFL_AREA_NOT_100 = 230;
-inline constexpr int32_t MSG_EFL_NO_HRU = 231;
-inline constexpr int32_t MSG_EFL_SOIL_ID = 232;
-inline constexpr int32_t MSG_EFL_LANDUSE_ID = 233;
-inline constexpr int32_t MSG_EFL_TOO_MANY_HRU = 240;
-inline constexpr int32_t MSG_EFL_IRRIGATION_ID = 249;
-inline constexpr int32_t MSG_EFL_OUTLETS = 253;
-inline constexpr int32_t MSG_EFL_COMBINATION = 256;
-inline constexpr int32_t MSG_EFL_PREDECESSORS = 257;
-inline constexpr int32_t MSG_EFL_DOWNSTREAM_UP = 258;
-inline constexpr int32_t MSG_EFL_SETTINGS = 259;
-inline constexpr int32_t MSG_EFL_AREA_CORRECTED = 204;  // warning
-
 // Rating table of a hydrotope's flow path: functions of the stored volume.
 // S, Y and M hold NROW rows of three columns, column-major with leading
 // dimension NROW (row r of column c at (c-1)*NROW + r-1): column 1 the

@@ -6,6 +6,7 @@
 
 #include "core/edit_descriptor.h"
 #include "core/log_file.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/result_codes.h"
 #include "core/settings_file.h"
@@ -17,10 +18,6 @@ namespace {
 
 IrrigationState g_irr;
 
-constexpr int32_t MSG_IRR_CAPACITY = 250;
-constexpr int32_t MSG_IRR_EFFICIENCY = 251;
-constexpr int32_t MSG_IRR_HOURS = 252;
-constexpr int32_t MSG_IRR_RANGE = 255;
 
 // One record of the irrigation file as read.
 struct IrrLine {

@@ -9,6 +9,7 @@
 #include "core/catalogue_lookups.h"
 #include "core/edit_descriptor.h"
 #include "core/fixed_text.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/settings_file.h"
 #include "core/text_items.h"
@@ -139,15 +140,15 @@ bool parse_boa(std::string_view line, bool v20, SoilTypeLine& r) {
 // The checks of one soil type; every message goes into the flags.
 void check_boa(SoilTypeLine& r, bool v20, bool& error, bool& warning) {
   const std::string_view tex = r.texture.full();
-  if (r.id < 1) error = MSG_ERROR(3300, "BOA ", "BOA ", r.id);
-  if (r.bd < 1 || r.bd > 5) error = MSG_ERROR(3324, tex, "BOA ", r.id);
-  if (r.boart < 1 || r.boart > 6) error = MSG_ERROR(3301, "BOA ", "BOA ", r.id);
+  if (r.id < 1) error = MSG_ERROR(MSG_BOA_ID, "BOA ", "BOA ", r.id);
+  if (r.bd < 1 || r.bd > 5) error = MSG_ERROR(MSG_BOA_DENSITY, tex, "BOA ", r.id);
+  if (r.boart < 1 || r.boart > 6) error = MSG_ERROR(MSG_BOA_SOIL_TYPE, "BOA ", "BOA ", r.id);
   if (v20) {
     const std::array<float, 5> given = {r.wp, r.fk, r.gpv, r.kf, r.maxinf};
     int32_t n_given = 0;
     for (float v : given) n_given += v > SMALL ? 1 : 0;
     if (n_given > 0 && n_given < 5) {
-      error = MSG_ERROR(3327, tex, "", r.id);
+      error = MSG_ERROR(MSG_BOA_INCOMPLETE, tex, "", r.id);
     } else if (n_given == 0) {
       // Every value from the catalogue entry of the texture and class.
       int32_t position = 0, type = 0, entry = 0;
@@ -160,20 +161,20 @@ void check_boa(SoilTypeLine& r, bool v20, bool& error, bool& warning) {
         r.gpv = sat;
         r.kf = kf;
       } else {
-        error = MSG_ERROR(3325, tex, "", r.id);
+        error = MSG_ERROR(MSG_SOIL_NO_RATIOS, tex, "", r.id);
       }
       r.maxinf = 5.0f * r.kf;
       r.maxkap = 0.0f;
-      warning = MSG_WARNING(3302, tex, "", r.id);
+      warning = MSG_WARNING(WRN_BOA_DEFAULTS, tex, "", r.id);
     }
   }
   const std::array<std::pair<float, std::string_view>, 5> values = {
       {{r.wp, "WP  "}, {r.fk, "FK  "}, {r.gpv, "GPV "}, {r.kf, "KF  "}, {r.maxinf, "INF "}}};
   for (const auto& [v, text] : values)
-    if (!(v > SMALL)) error = MSG_ERROR(3302, text, "", r.id);
-  if (r.fk <= r.wp) error = MSG_ERROR(3303, "Wilting Point (WP)", "Field Capacity (FC)", r.id);
-  if (r.gpv <= r.fk) error = MSG_ERROR(3303, "Field Capacity (FC)", "Saturation (SAT)", r.id);
-  if (r.maxinf <= r.kf) error = MSG_ERROR(3303, "Hydraulic Conducitivy (kf)", "max. Infiltration (INF)", r.id);
+    if (!(v > SMALL)) error = MSG_ERROR(MSG_BOA_PARAM, text, "", r.id);
+  if (r.fk <= r.wp) error = MSG_ERROR(MSG_BOA_ORDER, "Wilting Point (WP)", "Field Capacity (FC)", r.id);
+  if (r.gpv <= r.fk) error = MSG_ERROR(MSG_BOA_ORDER, "Field Capacity (FC)", "Saturation (SAT)", r.id);
+  if (r.maxinf <= r.kf) error = MSG_ERROR(MSG_BOA_ORDER, "Hydraulic Conducitivy (kf)", "max. Infiltration (INF)", r.id);
 }
 
 // --- Land uses ---------------------------------------------------------------
@@ -239,11 +240,11 @@ bool parse_lnz_fixed(std::string_view line, LandUseLine& r) {
 }
 
 void check_lnz(const LandUseLine& r, bool has_jgg, bool& error) {
-  if (r.id < 1) error = MSG_ERROR(3320, "LNZ ", "LNZ ", r.id);
+  if (r.id < 1) error = MSG_ERROR(MSG_LNZ_ID, "LNZ ", "LNZ ", r.id);
   for (int32_t cycle : {r.bedgrad_jgg, r.lai_jgg, r.f1_jgg, r.f2_jgg, r.we_jgg})
-    if (cycle > 0 && !has_jgg) error = MSG_ERROR(157, "LNZ ", "JGG ", r.id);
+    if (cycle > 0 && !has_jgg) error = MSG_ERROR(MSG_SECTION_MISSING, "LNZ ", "JGG ", r.id);
   const auto range = [&](bool bad, std::string_view param, std::string_view valid) {
-    if (bad) error = MSG_ERROR(3322, r.name, param, r.id, valid);
+    if (bad) error = MSG_ERROR(MSG_LNZ_PARAM, r.name, param, r.id, valid);
   };
   range(r.we <= SMALL, "Wilting Point (WP)", ">0");
   range(r.bedgrad <= SMALL || r.bedgrad > 100.0f, "Coverage", ">0 AND <100");
@@ -301,18 +302,18 @@ bool BOD_READ(int32_t unit, bool& error, bool& /*warning*/) {
     for (size_t k = 0; ok && k < BOD_MAX_LAYERS; ++k)
       ok = real_at(line, 16 + 10 * k, 4, dicke[k]) && int_at(line, 21 + 10 * k, 4, boaid[k]);
     if (!ok || is_comment(line)) continue;
-    if (id < 1) error = MSG_ERROR(3310, "BOD ", "BOD ", id);
-    if (m < 1 || m > BOD_MAX_LAYERS) error = MSG_ERROR(3311, "BOD ", "BOD ", id);
+    if (id < 1) error = MSG_ERROR(MSG_BOD_ID, "BOD ", "BOD ", id);
+    if (m < 1 || m > BOD_MAX_LAYERS) error = MSG_ERROR(MSG_BOD_LAYER_COUNT, "BOD ", "BOD ", id);
     const size_t layers = static_cast<size_t>(std::clamp(m, 0, BOD_MAX_LAYERS));
     double total = 0.0;
     for (size_t k = 0; k < layers; ++k) {
-      if (!(dicke[k] > 1e-6)) error = MSG_ERROR(3312, "D   ", "BOD ", id);
-      if (!BOA_EXISTS(boaid[k])) error = MSG_ERROR(3313, "BOD ", "BOD ", id);
+      if (!(dicke[k] > 1e-6)) error = MSG_ERROR(MSG_BOD_PARAM, "D   ", "BOD ", id);
+      if (!BOA_EXISTS(boaid[k])) error = MSG_ERROR(MSG_BOD_LAYER_UNKNOWN, "BOD ", "BOD ", id);
       total += dicke[k];
     }
     // Compared with the single-precision 0.3: three layers of 0.1 m are
     // too thin although their double sum lies just above 0.3.
-    if (total <= BF_CONST_0_3()) error = MSG_ERROR(3314, "BOD ", "BOD ", id);
+    if (total <= BF_CONST_0_3()) error = MSG_ERROR(MSG_SOIL_DEPTH_SMALL, "BOD ", "BOD ", id);
     if (error) return fail_rewind(unit);
     const int32_t slot = BOD_NEWID();
     if (slot == 0 || !BOD_CREATE(slot, id, m, std::span(dicke).first(layers), std::span(boaid).first(layers))) {
@@ -339,7 +340,7 @@ bool LNZ_READ(int32_t unit, bool& error, bool& /*warning*/, bool has_jgg) {
         const int32_t need = v22 ? 16 : 14;
         const int32_t n = STR_SPLIT_ITEMS(line, "|", items);
         if (n < need || static_cast<int32_t>(items.size()) <= need) {
-          error = MSG_ERROR(3326, line, "", need);
+          error = MSG_ERROR(MSG_LNZ_LINE_FORMAT, line, "", need);
           return fail_rewind(unit);
         }
         if (!parse_lnz_items(items, v22, r)) continue;

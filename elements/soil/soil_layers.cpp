@@ -7,6 +7,7 @@
 #include "core/catalogue_lookups.h"
 #include "core/edit_descriptor.h"
 #include "core/fixed_text.h"
+#include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
 #include "elements/soil/land_use_values.h"
@@ -17,11 +18,6 @@ namespace qx {
 namespace {
 
 SoilLayersState g_layers;  // the module's one state
-
-constexpr int32_t MSG_SOIL_ADJUSTED = 3301;     // warning: value adjusted by the bulk-density shift
-constexpr int32_t MSG_SOIL_DEPTH_SMALL = 3314;  // total depth of the profile too small
-constexpr int32_t MSG_SOIL_PARAM_SMALL = 3323;  // root depth too small for the top layer
-constexpr int32_t MSG_SOIL_NO_RATIOS = 3325;    // soil texture not in the catalogue
 
 // The soil type record for writing (its bulk-density class may be corrected).
 BOA_RECORD* boa_record(int32_t id) {
@@ -114,15 +110,15 @@ bool BOA_GETPARAMS(int32_t id, int32_t shift, int32_t& kind, float& wp, float& f
     maxkap = scaled(to.kf, from.kf, b->MAXKAP);
     if (fk > gpv) {
       fk = 0.98f * gpv;
-      MSG_WARNING(MSG_SOIL_ADJUSTED, b->TEXTURE.view(), "FC", b->ID);
+      MSG_WARNING(WRN_SOIL_ADJUSTED, b->TEXTURE.view(), "FC", b->ID);
     }
     if (wp > fk) {
       wp = 0.98f * fk;
-      MSG_WARNING(MSG_SOIL_ADJUSTED, b->TEXTURE.view(), "WP", b->ID);
+      MSG_WARNING(WRN_SOIL_ADJUSTED, b->TEXTURE.view(), "WP", b->ID);
     }
     if (kf > maxinf) {
       maxinf = 1.1f * kf;
-      MSG_WARNING(MSG_SOIL_ADJUSTED, b->TEXTURE.view(), "MaxInf", b->ID);
+      MSG_WARNING(WRN_SOIL_ADJUSTED, b->TEXTURE.view(), "MaxInf", b->ID);
     }
   }
   kind = b->BOART;
