@@ -446,8 +446,7 @@ bool EZG_STEP(int32_t idobj, ElementStepArgs& args) {
   // Outlets: components 1..6 feed their outlet (5 and 6 not when they go to
   // groundwater); component 7 is handed on only.
   std::array<float, 3> qqab{};
-  std::array<std::array<float, 3>, 7> local{};
-  auto& kompab = args.element != nullptr ? args.element->RKOMPAB : local;
+  ComponentOutflows& kompab = args.component_outflows;
   kompab = {};
   const std::array<float, 7> comp = {r.QUO, r.QNO, r.QIN, r.QIT, r.QBA, r.QGW, r.QBA};
   for (size_t z = 0; z < 7; ++z) {
