@@ -36,6 +36,8 @@ struct MemberSpec {
 // The soil output level, 1 to 3.
 int32_t soil_level() { return std::clamp(system_state().settings.out_soil, 1, 3); }
 
+bool crop_output_on() { return system_state().settings.out_crop > 0; }
+
 bool storage_count_on() { return system_state().settings.out_storage > 0; }
 bool storage_files_on() {
   const int32_t v = system_state().settings.out_storage;
@@ -249,7 +251,7 @@ bool SYS_OUTINIT_BOF(const SYSCONT& sys, int32_t scenario) {
   return !sys.OUT_SOIL || outinit_member(kSoil, sys, scenario);
 }
 bool SYS_OUTINIT_CWR(const SYSCONT& sys, int32_t scenario) {
-  return !sys.OUT_CROP || outinit_member(kCrop, sys, scenario);
+  return !crop_output_on() || outinit_member(kCrop, sys, scenario);
 }
 bool SYS_OUTINIT_HRU(const SYSCONT& sys, int32_t scenario) {
   return !sys.OUT_HRU || outinit_member(kHru, sys, scenario);
@@ -266,7 +268,7 @@ bool SYS_OUTINIT_STR(const SYSCONT& sys, int32_t scenario) {
 
 bool extra_outputs_step(const SYSCONT& sys, std::string_view date_text, DATE_VALUE date) {
   if (sys.OUT_SOIL && !step_member(kSoil, sys, date_text, date)) return false;
-  if (sys.OUT_CROP && !step_member(kCrop, sys, date_text, date)) return false;
+  if (crop_output_on() && !step_member(kCrop, sys, date_text, date)) return false;
   if (sys.OUT_HRU && !step_member(kHru, sys, date_text, date)) return false;
   if (system_state().settings.has_grw && !step_member(kGrw, sys, date_text, date)) return false;
   if (storage_files_on() && !step_member(kStorage, sys, date_text, date)) return false;

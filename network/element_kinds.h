@@ -194,14 +194,6 @@ struct CurveOps {
                  std::span<const double> values) = nullptr;
 };
 
-// Module-wide objects a kind's elements need before they are read (soil
-// types, hydrotopes, snow for catchments): read after the network and
-// before the kind's elements, released with the other module objects.
-struct KindModulesOps {
-  bool (*READ)(int32_t n_elements, bool& error, bool& warning) = nullptr;
-  void (*FREE)() = nullptr;
-};
-
 // The operations of one kind. Names follow <KIND>_<OPERATION>.
 struct ElementKindOps {
   // --- Set-up -----------------------------------------------------------
@@ -257,7 +249,6 @@ struct ElementKindOps {
   const ExtraOutputOps* extra_outputs = nullptr;
   const GroundwaterExchangeOps* groundwater = nullptr;
   const CurveOps* curve = nullptr;
-  const KindModulesOps* modules = nullptr;
 };
 
 // The kind code of an (upper-cased) element key; a key beginning with a

@@ -39,7 +39,7 @@ struct RunContext {
   float temp_elevation_factor = 0.6f;  // [K/100 m]
   bool apply_wind_elevation_correction = true;
   // Output switches.
-  bool out_soil = false, out_crop = false, out_hru = false;
+  bool out_soil = false, out_hru = false;  // the crop output: `crop` above
   int32_t soil_output_level = 1;  // Soil of [RESULT]: columns per layer group of the soil output
   // The run's calibration file <Path><System>.KAL.
   std::string_view calibration_file;
