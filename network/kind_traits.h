@@ -92,7 +92,7 @@ struct KindTraits {
   bool forecast_section = false;
   UpdatePolicy update = UpdatePolicy::none;
   std::string_view update_name;  // what its updates are called when the program lacks them
-  bool has_area = false;  // has a catchment area of its own (GETAREA of its operations)
+  bool has_area = false;  // has a catchment area of its own (the area row of its operations)
   // Its total upstream catchment area is found by walking upstream from it
   // (groundwater and the system outlet keep theirs).
   bool area_walked = true;
