@@ -61,8 +61,6 @@ void page_end(int32_t unit, const Page& p, bool footnote, bool form_feed) {
   if (form_feed) report_line(unit, "\f");
 }
 
-bool storage_kind(int32_t k) { return k == KSYS_TAL || k == KSYS_BEK; }
-
 // The release functions of a basin or reservoir; false when the element
 // kind cannot give them. Other kinds have none.
 bool functions_of(const ELEMENT_RECORD& e, bool with_outlets, int32_t& m,
@@ -70,13 +68,14 @@ bool functions_of(const ELEMENT_RECORD& e, bool with_outlets, int32_t& m,
   m = 0;
   keys.fill(StateName());
   outlets.fill(0);
-  if (!storage_kind(e.KSYS)) return true;
+  if (!kind_traits(e.KSYS).has_volume) return true;
   const ElementKindOps* ops = element_kind_ops(e.KSYS);
-  if (ops == nullptr || !ops->NFUN || !ops->GETKENFUN || (with_outlets && !ops->GETFUNOUTLET)) return false;
-  m = std::clamp<int32_t>(ops->NFUN(e.IDOBJ), 0, STATE_FUNCTIONS_MAX);
+  const StorageOps* st = ops != nullptr ? ops->storage : nullptr;
+  if (st == nullptr || !st->NFUN || !st->GETKENFUN || (with_outlets && !st->GETFUNOUTLET)) return false;
+  m = std::clamp<int32_t>(st->NFUN(e.IDOBJ), 0, STATE_FUNCTIONS_MAX);
   if (m == 0) return true;
-  ops->GETKENFUN(e.IDOBJ, std::span(keys).first(static_cast<size_t>(m)));
-  if (with_outlets) ops->GETFUNOUTLET(e.IDOBJ, std::span(outlets).first(static_cast<size_t>(m)));
+  st->GETKENFUN(e.IDOBJ, std::span(keys).first(static_cast<size_t>(m)));
+  if (with_outlets) st->GETFUNOUTLET(e.IDOBJ, std::span(outlets).first(static_cast<size_t>(m)));
   return true;
 }
 
@@ -148,14 +147,15 @@ void SYS_OUTBLZ(int32_t sysidx, int32_t unit) {
       const std::span<const int32_t> iab(e->IAB);
       int32_t m = 0;
       if (p <= 2) {
-        if (!storage_kind(e->KSYS) || ops == nullptr || !ops->GETSTARTVOL || !ops->GETVOL) continue;
-        const double start = ops->GETSTARTVOL(e->IDOBJ);
-        const double end = ops->GETVOL(e->IDOBJ, 0.0f);
+        const StorageOps* st = kind_traits(e->KSYS).has_volume && ops != nullptr ? ops->storage : nullptr;
+        if (st == nullptr || !st->GETSTARTVOL || !st->GETVOL) continue;
+        const double start = st->GETSTARTVOL(e->IDOBJ);
+        const double end = st->GETVOL(e->IDOBJ, 0.0f);
         if (p == 1) {
           BIL_REPORT(bil, unit, key, start, end, kSep);
-        } else if (ops->GETBALANCE) {
+        } else if (st->GETBALANCE) {
           double surface = 0.0, inflow = 0.0, outflow = 0.0;
-          ops->GETBALANCE(e->IDOBJ, surface, inflow, outflow);
+          st->GETBALANCE(e->IDOBJ, surface, inflow, outflow);
           BIL_REPORT_BALANCE(bil, unit, key, sys->NSTEP, 3, start, end, /*inflow_sum=*/inflow,
                              /*outflow_sum=*/outflow, /*surface_sum=*/surface, kSep);
         }
@@ -170,8 +170,9 @@ void SYS_OUTBLZ(int32_t sysidx, int32_t unit) {
         if (!functions_of(*e, true, m, keys, outlets)) continue;
         BIL_REPORT_TARGETS(bil, unit, key, sys->DTSEC, minutes, m, std::span(keys).first(static_cast<size_t>(m)),
                            std::span(outlets).first(static_cast<size_t>(m)), kSep);
-      } else if (e->KSYS == KSYS_EZG && ops != nullptr && ops->BLZ) {
-        ops->BLZ(e->IDOBJ, unit, kSep, p == 7 ? 1.0f : annual);
+      } else if (element_kind_own_ops(e->KSYS) != nullptr && ops != nullptr && ops->balance_rows != nullptr &&
+                 ops->balance_rows->ROWS) {
+        ops->balance_rows->ROWS(e->IDOBJ, unit, kSep, p == 7 ? 1.0f : annual);
       }
     }
     page_end(unit, page, p >= 7, p < 8);

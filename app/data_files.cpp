@@ -7,6 +7,7 @@
 #include "core/file_units.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
+#include "network/kind_traits.h"
 
 namespace qx {
 
@@ -33,16 +34,16 @@ void SYS_OPEN_FILES(int32_t sysidx, KindFiles& kindfiles, bool& error, bool& war
     sys_error(error);
     if (error) return;
   }
-  kindfiles[0] = open(".FKA", 11);
-  kindfiles[1] = open(".EZG", 12);
-  kindfiles[2] = open(".TRS", 13);
-  kindfiles[3] = open(".RUE", 14);
-  kindfiles[4] = open(".BEK", 15);
-  kindfiles[5] = open(".EIN", 16);
-  if (kindfiles[5] && s.hooks.EIN_READ_DATASET) s.hooks.EIN_READ_DATASET(16);
-  kindfiles[6] = open(".VER", 17);
-  kindfiles[7] = open(".URB", 18);
-  kindfiles[9] = open(".TAL", 20);
+  // The parameter file of every kind that has one, on the kind's unit.
+  for (const KindTraits& kind : KIND_TRAITS) {
+    if (kind.data_unit <= 0 || kind.code < 1) continue;
+    const size_t at = static_cast<size_t>(kind.code - 1);
+    if (at >= kindfiles.size()) continue;
+    kindfiles[at] = open(kind.extension, kind.data_unit);
+  }
+  const KindTraits& inflows = kind_traits(KSYS_EIN);
+  if (kindfiles[static_cast<size_t>(inflows.code - 1)] && s.hooks.EIN_READ_DATASET)
+    s.hooks.EIN_READ_DATASET(inflows.data_unit);
   sys->HAS_HYA = open(".HYA", 19);
   if (!open(".KTR", 21)) sys->DO_CONTROL = false;
   sys->HAS_PEG = open(".PEG", 22);

@@ -29,10 +29,11 @@ ElementPassState g_pass;
 
 // The kind's step, then, while anything reads the state buffer, its state
 // values.
-bool kind_step(ElementKindOps& ops, ELEMENT_RECORD& e, ElementStepArgs& args, bool repeated,
-               bool state_read) {
+// The kind reads the record; the pass stores what the kind returned.
+bool kind_step(ElementKindOps& ops, ELEMENT_RECORD& e, const KindTraits& kind, ElementStepArgs& args,
+               bool repeated, bool state_read) {
   const int32_t obj = e.IDOBJ;
-  const RepeatedPass policy = kind_traits(e.KSYS).repeated;
+  const RepeatedPass policy = kind.repeated;
   if (repeated && policy == RepeatedPass::keep_outflow) {
     // Not computed again: outlet 1 keeps the outflow of the pass before.
     args.outflows = {ops.GETQ ? ops.GETQ(obj, 1, 1) : 0.0f, 0.0f, 0.0f};
@@ -40,7 +41,10 @@ bool kind_step(ElementKindOps& ops, ELEMENT_RECORD& e, ElementStepArgs& args, bo
     if (repeated && policy == RepeatedPass::seed_from_outflows && ops.GETQ) {
       for (int32_t k = 1; k <= 3; ++k) args.outflows[static_cast<size_t>(k - 1)] = ops.GETQ(obj, k, 1);
     }
+    args.budget = StepBudget{};
+    if (kind.gives_components) args.component_outflows = {};
     if (!ops.STEP(obj, args)) return false;
+    if (kind.gives_components) e.RKOMPAB = args.component_outflows;
   }
   if (state_read && ops.STATEVALUES) ops.STATEVALUES(obj, std::span<float>(g_pass.VARSNGL));
   return true;
@@ -406,7 +410,7 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
         args.outflows2 = {};
         args.reach_list = std::span<const int32_t>(entry.reaches.data(), static_cast<size_t>(entry.n_reaches));
         if (state_read) g_pass.dirty = true;
-        if (!kind_step(*entry.ops, *e, args, repeated, state_read)) return false;
+        if (!kind_step(*entry.ops, *e, *entry.kind, args, repeated, state_read)) return false;
         out = args.outflows;
         out2 = args.outflows2;
       }

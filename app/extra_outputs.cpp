@@ -36,6 +36,8 @@ struct MemberSpec {
 // The soil output level, 1 to 3.
 int32_t soil_level() { return std::clamp(system_state().settings.out_soil, 1, 3); }
 
+bool crop_output_on() { return system_state().settings.out_crop > 0; }
+
 bool storage_count_on() { return system_state().settings.out_storage > 0; }
 bool storage_files_on() {
   const int32_t v = system_state().settings.out_storage;
@@ -43,6 +45,18 @@ bool storage_files_on() {
 }
 
 using Source = ExtraSource;
+
+// The output of a kind's extra-output row that a member writes.
+const ExtraOutputColumns* row_columns(Member m, const ExtraOutputOps& row) {
+  switch (m) {
+    case Member::Soil: return &row.soil;
+    case Member::Crop: return &row.crop;
+    case Member::Hru: return &row.hydrotopes;
+    case Member::Storage: return &row.storage;
+    case Member::Grw: return nullptr;
+  }
+  return nullptr;
+}
 
 std::vector<Source> sources_of(Member m, const SYSCONT& sys) {
   std::vector<Source> out;
@@ -56,8 +70,12 @@ std::vector<Source> sources_of(Member m, const SYSCONT& sys) {
   for (int32_t i = 1; i <= nelem; ++i) {
     const ELEMENT_RECORD* e = ELEM_GET(i);
     if (e == nullptr || !e->LKNGWEL) continue;
-    const bool catchment = e->KSYS == KSYS_EZG;
-    if (catchment || (m == Member::Storage && e->KSYS == KSYS_GRW)) {
+    // Elements of a kind with an extra-output row of its own; groundwater
+    // storages, whose module gives their storage columns.
+    const ElementKindOps* ops = element_kind_own_ops(e->KSYS);
+    if (ops != nullptr && ops->extra_outputs != nullptr) {
+      out.push_back({e->IDOBJ, e->KSYS, e->KENSYS.full(), e->NAMSYS, row_columns(m, *ops->extra_outputs)});
+    } else if (m == Member::Storage && kind_traits(e->KSYS).states_by_module) {
       out.push_back({e->IDOBJ, e->KSYS, e->KENSYS.full(), e->NAMSYS});
     }
   }
@@ -67,23 +85,13 @@ std::vector<Source> sources_of(Member m, const SYSCONT& sys) {
 int32_t count_of(Member m, const Source& s) {
   const ResultOutputHooks& h = result_output_hooks();
   int32_t c = 0;
-  switch (m) {
-    case Member::Soil:
-      c = h.EZG_NOUTVALUES_SOIL ? std::min(h.EZG_NOUTVALUES_SOIL(s.idobj), 3 * soil_level()) : 0;
-      break;
-    case Member::Crop:
-      c = h.EFL_NOUTVALUES_CWR ? h.EFL_NOUTVALUES_CWR(s.idobj) : 0;
-      break;
-    case Member::Hru:
-      c = h.EZG_NHRU && h.EFL_NOUTVALUES_HRU ? h.EZG_NHRU(s.idobj) * h.EFL_NOUTVALUES_HRU() : 0;
-      break;
-    case Member::Grw:
-      c = h.GRW_NOUTVALUES ? h.GRW_NOUTVALUES() : 0;
-      break;
-    case Member::Storage:
-      if (s.ksys == KSYS_EZG) c = h.EZG_NOUTVALUES_STORAGE ? h.EZG_NOUTVALUES_STORAGE(s.idobj) : 0;
-      else c = h.GRW_NOUTVALUES_STORAGE ? h.GRW_NOUTVALUES_STORAGE(s.idobj) : 0;
-      break;
+  if (s.columns != nullptr) {
+    c = s.columns->COUNT ? s.columns->COUNT(s.idobj) : 0;
+    if (m == Member::Soil) c = std::min(c, 3 * soil_level());
+  } else if (m == Member::Grw) {
+    c = h.GRW_NOUTVALUES ? h.GRW_NOUTVALUES() : 0;
+  } else if (m == Member::Storage) {
+    c = h.GRW_NOUTVALUES_STORAGE ? h.GRW_NOUTVALUES_STORAGE(s.idobj) : 0;
   }
   return std::max(c, 0);
 }
@@ -92,19 +100,10 @@ int32_t count_of(Member m, const Source& s) {
 int32_t names_of(Member m, Source& s, std::span<ResultText15> names, std::span<ResultText15> units) {
   const ResultOutputHooks& h = result_output_hooks();
   const int32_t limit = static_cast<int32_t>(std::min(names.size(), units.size()));
-  switch (m) {
-    case Member::Soil:
-      return h.EZG_OUTPUT_SOIL ? h.EZG_OUTPUT_SOIL(s.idobj, s.key, limit, names, units) : 0;
-    case Member::Crop:
-      return h.EFL_OUTPUT_CWR ? h.EFL_OUTPUT_CWR(s.idobj, s.key, limit, names, units) : 0;
-    case Member::Hru:
-      return h.EFL_OUTPUT_HRU ? h.EFL_OUTPUT_HRU(s.idobj, s.key, limit, names, units) : 0;
-    case Member::Grw:
-      return h.GRW_OUTPUT ? h.GRW_OUTPUT(s.idobj, limit, names, units, s.name) : 0;
-    case Member::Storage:
-      if (s.ksys == KSYS_EZG) return h.EZG_OUTPUT_STORAGE ? h.EZG_OUTPUT_STORAGE(s.idobj, s.key, limit, names, units) : 0;
-      return h.GRW_OUTPUT_STORAGE ? h.GRW_OUTPUT_STORAGE(s.idobj, s.key, limit, names, units) : 0;
-  }
+  if (s.columns != nullptr) return s.columns->NAMES ? s.columns->NAMES(s.idobj, s.key, limit, names, units) : 0;
+  if (m == Member::Grw) return h.GRW_OUTPUT ? h.GRW_OUTPUT(s.idobj, limit, names, units, s.name) : 0;
+  if (m == Member::Storage)
+    return h.GRW_OUTPUT_STORAGE ? h.GRW_OUTPUT_STORAGE(s.idobj, s.key, limit, names, units) : 0;
   return 0;
 }
 
@@ -206,28 +205,24 @@ bool step_member(const MemberSpec& props, const SYSCONT& sys, std::string_view d
   for (const Source& s : columns_of(props.member).sources) {
     int32_t c = 0;
     std::span<float> buffer(st.values);
-    switch (props.member) {
-      case Member::Soil:
-        c = h.EZG_OUTVALUES_SOIL ? std::min(h.EZG_OUTVALUES_SOIL(s.idobj, buffer), 3 * soil_level()) : 0;
-        break;
-      case Member::Grw:
-        c = h.GRW_OUTVALUES ? h.GRW_OUTVALUES(s.idobj, buffer) : 0;
-        break;
-      case Member::Storage:
-        if (s.ksys == KSYS_EZG) c = h.EZG_OUTVALUES_STORAGE ? h.EZG_OUTVALUES_STORAGE(s.idobj, buffer) : 0;
-        else c = h.GRW_OUTVALUES_STORAGE ? h.GRW_OUTVALUES_STORAGE(s.idobj, buffer) : 0;
-        break;
-      case Member::Crop:
-      case Member::Hru: {
-        const int32_t count = count_of(props.member, s);
-        if (count > cap - n) return false;
-        std::span<float> dest(obj->R4VALEXTERN.data() + n, static_cast<size_t>(count));
-        const ResultDirectValuesOp& op = props.member == Member::Crop ? h.EFL_OUTVALUES_CWR : h.EFL_OUTVALUES_HRU;
-        c = op ? op(s.idobj, count, dest) : 0;
-        if (c < 0) return false;
-        n += std::min(c, count);
-        continue;
-      }
+    const ExtraOutputColumns* cols = s.columns;
+    if (props.member == Member::Crop || props.member == Member::Hru) {
+      // These write their values straight into the columns.
+      const int32_t count = count_of(props.member, s);
+      if (count > cap - n) return false;
+      std::span<float> dest(obj->R4VALEXTERN.data() + n, static_cast<size_t>(count));
+      c = cols != nullptr && cols->VALUES ? cols->VALUES(s.idobj, dest) : 0;
+      if (c < 0) return false;
+      n += std::min(c, count);
+      continue;
+    }
+    if (cols != nullptr) {
+      c = cols->VALUES ? cols->VALUES(s.idobj, buffer) : 0;
+      if (props.member == Member::Soil && cols->VALUES) c = std::min(c, 3 * soil_level());
+    } else if (props.member == Member::Grw) {
+      c = h.GRW_OUTVALUES ? h.GRW_OUTVALUES(s.idobj, buffer) : 0;
+    } else if (props.member == Member::Storage) {
+      c = h.GRW_OUTVALUES_STORAGE ? h.GRW_OUTVALUES_STORAGE(s.idobj, buffer) : 0;
     }
     if (c < 0) return false;
     if (c > RESULT_NAMES_LIMIT || c > cap - n) {
@@ -256,7 +251,7 @@ bool SYS_OUTINIT_BOF(const SYSCONT& sys, int32_t scenario) {
   return !sys.OUT_SOIL || outinit_member(kSoil, sys, scenario);
 }
 bool SYS_OUTINIT_CWR(const SYSCONT& sys, int32_t scenario) {
-  return !sys.OUT_CROP || outinit_member(kCrop, sys, scenario);
+  return !crop_output_on() || outinit_member(kCrop, sys, scenario);
 }
 bool SYS_OUTINIT_HRU(const SYSCONT& sys, int32_t scenario) {
   return !sys.OUT_HRU || outinit_member(kHru, sys, scenario);
@@ -273,7 +268,7 @@ bool SYS_OUTINIT_STR(const SYSCONT& sys, int32_t scenario) {
 
 bool extra_outputs_step(const SYSCONT& sys, std::string_view date_text, DATE_VALUE date) {
   if (sys.OUT_SOIL && !step_member(kSoil, sys, date_text, date)) return false;
-  if (sys.OUT_CROP && !step_member(kCrop, sys, date_text, date)) return false;
+  if (crop_output_on() && !step_member(kCrop, sys, date_text, date)) return false;
   if (sys.OUT_HRU && !step_member(kHru, sys, date_text, date)) return false;
   if (system_state().settings.has_grw && !step_member(kGrw, sys, date_text, date)) return false;
   if (storage_files_on() && !step_member(kStorage, sys, date_text, date)) return false;

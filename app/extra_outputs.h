@@ -11,6 +11,7 @@
 
 #include "app/result_files.h"
 #include "core/fixed_text.h"
+#include "network/element_kinds.h"
 #include "timeseries/date_value.h"
 
 namespace qx {
@@ -24,12 +25,14 @@ inline constexpr int32_t GRW_RESULT_UNIT = 168;
 inline constexpr int32_t STR_UNIT = 169;
 
 // One object that gives columns: an element of the network (its object
-// index, kind and key) or a groundwater object (its number).
+// index, kind and key, and the output of its kind's extra-output row) or a
+// groundwater object (its number; no row).
 struct ExtraSource {
   int32_t idobj = 0;
   int32_t ksys = 0;
   std::string_view key;
   FixedText<23> name;
+  const ExtraOutputColumns* columns = nullptr;
 };
 
 // Column heads and units of one extra output, and the objects that fill its

@@ -50,21 +50,21 @@ void invalid(std::string_view parameter, int32_t id, bool& error) {
   error = MSG_ERROR(MSG_PRO_PARAM_INVALID, "KPRO", parameter, id) || error;
 }
 
-// The readers of the inflow and catchment forecasts, each only when the
-// system has elements of its kind; a kind without a reader cannot take
-// part in a forecast run.
+// The reader of a kind's forecast section, only when the system has
+// elements of the kind; a kind without a reader cannot take part in a
+// forecast run.
 int32_t kind_forecast(int32_t ksys, int32_t count, const ForecastReadArgs& args, bool& error, bool& called) {
   called = false;
   if (count <= 0) return 0;
   ElementKindOps* ops = element_kind_ops(ksys);
-  if (ops == nullptr || !ops->READ_FORECAST) {
+  if (ops == nullptr || ops->forecast == nullptr || !ops->forecast->READ) {
     LOG_WRITE("Forecast of element kind " + std::string(KIND_NAME(ksys)) + " is not available in this program.",
               LOG_KIND_ERROR());
     error = true;
     return -1;
   }
   called = true;
-  return ops->READ_FORECAST(args);
+  return ops->forecast->READ(args);
 }
 
 }  // namespace
@@ -196,15 +196,17 @@ void SYS_READPRO(int32_t sysidx, bool& error, int32_t /*scenario: the records ca
   args.N = def.N;
   args.D = def.D;
   args.NID = def.NID;
-  bool called = false;
-  const int32_t rc_ein = kind_forecast(KSYS_EIN, sys->NEIN, args, error, called);
-  if (called && rc_ein < 0) error = true;
-  if (error) return done(called ? rc_ein : -1);
-  if (called) rc = rc_ein;
-  const int32_t rc_ezg = kind_forecast(KSYS_EZG, sys->NEZG, args, error, called);
-  if (called && rc_ezg < 1) error = true;
-  if (error) return done(called ? rc_ezg : -1);
-  if (called) rc = rc_ezg;
+  // The sections of the kinds that have one, in the kinds' set-up order.
+  for (const int32_t ksys : KINDS_IN_SETUP_ORDER) {
+    const KindTraits& kind = kind_traits(ksys);
+    if (!kind.forecast_section) continue;
+    bool called = false;
+    const int32_t count = kind.count != nullptr ? (*sys).*(kind.count) : 0;
+    const int32_t rc_kind = kind_forecast(ksys, count, args, error, called);
+    if (called && rc_kind < element_kind_ops(ksys)->forecast->lowest_good) error = true;
+    if (error) return done(called ? rc_kind : -1);
+    if (called) rc = rc_kind;
+  }
   done(rc);
 }
 

@@ -38,11 +38,8 @@
 #include "core/settings_file.h"
 #include "core/unit_table.h"
 #include "elements/catchment/catchment.h"
-#include "elements/catchment/catchment_forecast.h"
+#include "elements/catchment/catchment_kind.h"
 #include "elements/catchment/catchment_results.h"
-#include "elements/catchment/catchment_start.h"
-#include "elements/catchment/catchment_states.h"
-#include "elements/catchment/catchment_step.h"
 #include "elements/hydrology/evapotranspiration.h"
 #include "elements/hydrology/snow.h"
 #include "elements/hydrotope/crop_water.h"
@@ -268,77 +265,6 @@ void register_updates(SimHooks& hooks) {
   upd.KTR_UPDATE = KTR_UPDATE;
   upd.KTR_INDEX_OF_ID = KTR_INDEX_OF_ID;
   upd.KTR_FUNCTION_ID = KTR_FUNCTION_ID;
-  upd.BF_UPDATE = [](std::string_view key, std::string_view name, int32_t n, std::span<const double> values) {
-    return BF_UPDATE(key, name, n, values) ? 1 : 0;
-  };
-}
-
-// The hydrotope and crop-water outputs of a catchment (its object index is
-// the catchment number the hydrotopes carry).
-void register_hydrotope_output(ResultOutputHooks& h) {
-  h.EFL_NOUTVALUES_HRU = [] { return EFL_NOUTVALUES_HRU(); };
-  h.EFL_OUTPUT_HRU = [](int32_t idobj, std::string_view key, int32_t limit, std::span<ResultName15> names,
-                        std::span<ResultName15> units) { return EFL_OUTPUT_HRU(idobj, key, limit, names, units); };
-  h.EFL_OUTVALUES_HRU = [](int32_t idobj, int32_t count, std::span<float> destination) {
-    return EFL_OUTVALUES_HRU(idobj, count, destination);
-  };
-  h.EFL_NOUTVALUES_CWR = [](int32_t idobj) { return EFL_NOUTVALUES_CWR(idobj); };
-  h.EFL_OUTPUT_CWR = [](int32_t idobj, std::string_view key, int32_t limit, std::span<ResultName15> names,
-                        std::span<ResultName15> units) { return EFL_OUTPUT_CWR(idobj, key, limit, names, units); };
-  h.EFL_OUTVALUES_CWR = [](int32_t idobj, int32_t count, std::span<float> destination) {
-    return EFL_OUTVALUES_CWR(idobj, count, destination);
-  };
-}
-
-// The catchments (kind 2; kind 1 shares their row and reaches every
-// operation with object index 0, which is no catchment): the set-up of
-// their container, distribution objects and records, the start of every
-// run, the step, results, states, updates, balance rows and the release.
-void register_catchments(ElementKindTable& kinds, ResultOutputHooks& out) {
-  ElementKindOps& ezg = kinds.ezg;
-  ezg.ALLOCATE = [](int32_t n) { return EZG_ALLOCATE(n, system_state().kal_file.view()); };
-  ezg.PREPARE = ZRED_ALLOCATE;
-  ezg.NEWID = EZG_FIND;
-  ezg.READ = EZG_READ;
-  ezg.OUTFLAGS = [] { EZG_OUTFLAGS(RESULT_KINDHASSTATE); };
-  ezg.STATEIDX = EZG_STATEIDX;
-  ezg.READ_FORECAST = EZG_READPROG;
-  ezg.GETAREA = EZG_GETAREA;
-  ezg.BLZ = [](int32_t idobj, int32_t unit, std::string_view separator, float factor) {
-    EZG_BLZ(idobj, unit, separator, factor);
-  };
-  ezg.START = EZG_START;
-  ezg.STEP = EZG_STEP;
-  ezg.GETQ = EZG_GETQ;
-  ezg.PASS_WANTED = EZG_CWRPENDING;
-  ezg.NOUTVALUES = EZG_NOUTVALUES;
-  ezg.OUTPUT = EZG_OUTPUT;
-  ezg.OUTVALUES = EZG_OUTVALUES;
-  ezg.NSTATE = EZG_NSTATE;
-  ezg.STATENAMES = EZG_STATENAMES;
-  ezg.STATEVALUES = EZG_STATEVALUES;
-  ezg.STATE_WRITE = EZG_STATE_WRITE;
-  ezg.STATE_READ = EZG_STATE_IO;
-  ezg.UPDATE = EZG_SETPARAM;
-  ezg.FREE = EZG_FREE;
-  // The soil-moisture and storage outputs of a catchment; their column
-  // counts are the same for every catchment (the soil ones by the run's
-  // soil output level).
-  const auto soil_level = [] { return system_state().settings.out_soil; };
-  out.EZG_NOUTVALUES_SOIL = [soil_level](int32_t idobj) {
-    return EZG_GET(idobj) != nullptr ? EZG_NOUTVALUES_SOIL(soil_level()) : 0;
-  };
-  out.EZG_OUTPUT_SOIL = [soil_level](int32_t idobj, std::string_view key, int32_t limit,
-                                     std::span<ResultName15> names, std::span<ResultName15> units) {
-    return EZG_OUTPUT_SOIL(idobj, key, limit, names, units, soil_level());
-  };
-  out.EZG_OUTVALUES_SOIL = [soil_level](int32_t idobj, std::span<float> values) {
-    return EZG_OUTVALUES_SOIL(idobj, values, soil_level());
-  };
-  out.EZG_NOUTVALUES_STORAGE = [](int32_t idobj) { return EZG_GET(idobj) != nullptr ? EZG_NOUTVALUES_STORAGE() : 0; };
-  out.EZG_OUTPUT_STORAGE = EZG_OUTPUT_STORAGE;
-  out.EZG_OUTVALUES_STORAGE = EZG_OUTVALUES_STORAGE;
-  out.EZG_NHRU = EZG_NHRU;
 }
 
 }  // namespace
@@ -354,14 +280,14 @@ void register_modules() {
   register_system_states(sim_hooks());
   register_updates(sim_hooks());
   register_controls(sim_hooks());
-  register_hydrotope_output(result_output_hooks());
   // The cycles get the run's step length with their start.
   sim_hooks().JGG_START = [](int32_t year, int32_t month, int32_t day, int32_t hour) {
     const SYSCONT* sys = SYS_GETPTR(sim_job_state().system_index);
     cycles_set_time_step(sys != nullptr ? sys->DTSEC : 0, sys != nullptr && sys->MONTHSTEP);
     return JGG_START(year, month, day, hour);
   };
-  register_catchments(element_kind_table(), result_output_hooks());
+  // One line per element kind: each fills its own row from its own folder.
+  register_catchment_kind(element_kind_table(), module_update_ops());
   objective_report_reset();
   register_objectives(sim_hooks());
   probability_report_register(probability_sources());

@@ -226,7 +226,7 @@ bool SYS_OUTINIT(int32_t sysidx, int32_t scenario) {
 
   if (sys.IsWEL) {
     if (sys.OUT_SOIL && !SYS_OUTINIT_BOF(sys, scenario)) return false;
-    if (sys.OUT_CROP && !SYS_OUTINIT_CWR(sys, scenario)) return false;
+    if (system_state().settings.out_crop > 0 && !SYS_OUTINIT_CWR(sys, scenario)) return false;
     if (sys.OUT_HRU && !SYS_OUTINIT_HRU(sys, scenario)) return false;
     if (st.has_grw && !SYS_OUTINIT_GRW(sys, scenario)) return false;
     if (!SYS_OUTINIT_STR(sys, scenario)) return false;

@@ -1,5 +1,6 @@
 // The operations of other subsystems that the result output calls besides
-// the element-kind table: the catchments' and hydrotopes' extra outputs, the
+// the element-kind table (whose extra-output rows give the soil, crop-water,
+// hydrotope and storage outputs of the kinds that have them): the
 // groundwater module, the control, temperature and water-quality outputs and
 // the capacity queries of the maxima report. The program fills the slots at
 // start-up with the operations of the modules that are built; an empty slot
@@ -25,8 +26,6 @@ using ResultNamesOp = std::function<int32_t(int32_t idobj, std::string_view key,
 using ResultCountOp = std::function<int32_t(int32_t idobj)>;
 // The object's values of the step into the buffer; their number.
 using ResultValuesOp = std::function<int32_t(int32_t idobj, std::span<float> values)>;
-// Writes `count` values directly to the destination.
-using ResultDirectValuesOp = std::function<int32_t(int32_t idobj, int32_t count, std::span<float> destination)>;
 
 // What the control, temperature and water-quality outputs get to set up
 // their own result objects and files.
@@ -44,21 +43,6 @@ struct SubmodelOutputArgs {
 };
 
 struct ResultOutputHooks {
-  // Catchments: soil moisture and conceptual storages.
-  ResultCountOp EZG_NOUTVALUES_SOIL;
-  ResultNamesOp EZG_OUTPUT_SOIL;
-  ResultValuesOp EZG_OUTVALUES_SOIL;
-  ResultCountOp EZG_NOUTVALUES_STORAGE;
-  ResultNamesOp EZG_OUTPUT_STORAGE;
-  ResultValuesOp EZG_OUTVALUES_STORAGE;
-  // Hydrotopes of a catchment (the object index of the catchment).
-  ResultCountOp EZG_NHRU;
-  ResultCountOp EFL_NOUTVALUES_CWR;
-  ResultNamesOp EFL_OUTPUT_CWR;
-  ResultDirectValuesOp EFL_OUTVALUES_CWR;
-  std::function<int32_t()> EFL_NOUTVALUES_HRU;
-  ResultNamesOp EFL_OUTPUT_HRU;
-  ResultDirectValuesOp EFL_OUTVALUES_HRU;
   // Groundwater objects 1..GRW_COUNT, and the storage of groundwater elements.
   std::function<int32_t()> GRW_COUNT;
   std::function<int32_t()> GRW_NOUTVALUES;

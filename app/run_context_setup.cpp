@@ -1,5 +1,7 @@
 #include "app/run_context_setup.h"
 
+#include "app/result_states.h"
+#include "app/system_record.h"
 #include "network/run_context.h"
 
 namespace qx {
@@ -39,8 +41,10 @@ void run_context_setup(const SYSCONT& sys, const RunSettings& r) {
   c.temp_elevation_factor = r.temp_elevation_factor;
   c.apply_wind_elevation_correction = r.apply_wind_elevation_correction;
   c.out_soil = sys.OUT_SOIL;
-  c.out_crop = sys.OUT_CROP;
   c.out_hru = sys.OUT_HRU;
+  c.soil_output_level = r.out_soil;
+  c.calibration_file = system_state().kal_file.view();
+  c.result_selected = RESULT_KINDHASSTATE;
 }
 
 }  // namespace qx

@@ -66,7 +66,6 @@ bool SYS_SIMINFO(int32_t sysidx, const SimInfoValues& v) {
   sys->OUT_ANI = v.out_ani;
   r.result_each_time_step = v.result_each_time_step;
   sys->OUT_SOIL = r.out_soil > 0;
-  sys->OUT_CROP = r.out_crop > 0;
   sys->OUT_HRU = r.out_hru > 0;
   sys->IsKEEPWEL = false;
 

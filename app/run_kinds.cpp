@@ -95,14 +95,14 @@ void SYS_ELEMKEYS(int32_t system, int32_t n, std::span<FixedText<4>> keys) {
 }
 
 void SYS_OUTFLAGS() {
-  for (int32_t ksys : {KSYS_EIN, KSYS_EZG, KSYS_TRS, KSYS_BEK, KSYS_VER, KSYS_URB, KSYS_TAL}) {
+  for (const int32_t ksys : KINDS_IN_SETUP_ORDER) {
     ElementKindOps* ops = element_kind_ops(ksys);
     if (ops != nullptr && ops->OUTFLAGS) ops->OUTFLAGS();
   }
 }
 
 void SYS_STATEIDX() {
-  for (int32_t ksys : {KSYS_EIN, KSYS_EZG, KSYS_TRS, KSYS_BEK, KSYS_VER, KSYS_URB, KSYS_TAL}) {
+  for (const int32_t ksys : KINDS_IN_SETUP_ORDER) {
     ElementKindOps* ops = element_kind_ops(ksys);
     if (ops != nullptr && ops->STATEIDX) ops->STATEIDX();
   }

@@ -40,9 +40,10 @@ bool SYS_STEPRESULTS(int32_t system, bool state_file) {
     if (ops != nullptr) {
       if (ops->STATE_WRITE && !ops->STATE_WRITE(e->IDOBJ, state_file, state_value1, state_value2))
         return false;
-      if (kind.has_volume && ops->GETVOL) {
-        volume = ops->GETVOL(e->IDOBJ, 0.0f);
-        if (ops->GETWSP) level = ops->GETWSP(e->IDOBJ, volume);
+      const StorageOps* storage = kind.has_volume ? ops->storage : nullptr;
+      if (storage != nullptr && storage->GETVOL) {
+        volume = storage->GETVOL(e->IDOBJ, 0.0f);
+        if (storage->GETWSP) level = storage->GETWSP(e->IDOBJ, volume);
       }
     }
     const int32_t outlets = kind.n_outlets;
@@ -104,10 +105,11 @@ void SYS_ELEMSTATES(int32_t system, int32_t element_index, int32_t& count,
   if (ops != nullptr) {
     if (ops->STATEVALUES) kind_count = ops->STATEVALUES(e->IDOBJ, std::span<float>(slot_values.data(), STATE_VECTOR_SIZE));
     if (ops->STATENAMES) ops->STATENAMES(e->IDOBJ, std::span<StateName>(slot_names.data(), STATE_VECTOR_SIZE));
-    if (ops->NFUN && ops->GETFUNQ) {
-      nfun = ops->NFUN(e->IDOBJ);
+    const StorageOps* storage = ops->storage;
+    if (storage != nullptr && storage->NFUN && storage->GETFUNQ) {
+      nfun = storage->NFUN(e->IDOBJ);
       if (nfun > STATE_FUNCTIONS_MAX) nfun = STATE_FUNCTIONS_MAX;
-      if (nfun > 0) ops->GETFUNQ(e->IDOBJ, nfun, fun_keys, fun_q);
+      if (nfun > 0) storage->GETFUNQ(e->IDOBJ, nfun, fun_keys, fun_q);
     }
   }
   std::array<StateName, ELEMENT_STATES_MAX> names{};

@@ -146,7 +146,7 @@ void SYS_PEGLINK(int32_t kpeg, int32_t ielem, std::string_view key, int32_t n, s
       continue;
     }
     std::array<StateName, STATE_FUNCTIONS_MAX> keys{};
-    int32_t nk = tal.GETKENFUN ? tal.GETKENFUN(talid[i], keys) : 0;
+    int32_t nk = tal.storage != nullptr && tal.storage->GETKENFUN ? tal.storage->GETKENFUN(talid[i], keys) : 0;
     nk = std::clamp(nk, 0, STATE_FUNCTIONS_MAX);
     auto position = [&](const FixedText<3>& f) {
       for (int32_t j = 0; j < nk; ++j)

@@ -35,10 +35,11 @@ int32_t reservoir_functions(const ELEMENT_RECORD& e, std::array<StateName, STATE
   outlets.fill(0);
   if (e.KSYS != KSYS_TAL) return 0;
   const ElementKindOps* ops = element_kind_ops(e.KSYS);
-  if (ops == nullptr || !ops->NFUN) return 0;
-  int32_t n = std::clamp<int32_t>(ops->NFUN(e.IDOBJ), 0, STATE_FUNCTIONS_MAX);
-  if (n > 0 && ops->GETKENFUN) n = std::clamp<int32_t>(ops->GETKENFUN(e.IDOBJ, std::span(keys).first(static_cast<size_t>(n))), 0, n);
-  if (n > 0 && ops->GETFUNOUTLET) ops->GETFUNOUTLET(e.IDOBJ, std::span(outlets).first(static_cast<size_t>(n)));
+  const StorageOps* st = ops != nullptr ? ops->storage : nullptr;
+  if (st == nullptr || !st->NFUN) return 0;
+  int32_t n = std::clamp<int32_t>(st->NFUN(e.IDOBJ), 0, STATE_FUNCTIONS_MAX);
+  if (n > 0 && st->GETKENFUN) n = std::clamp<int32_t>(st->GETKENFUN(e.IDOBJ, std::span(keys).first(static_cast<size_t>(n))), 0, n);
+  if (n > 0 && st->GETFUNOUTLET) st->GETFUNOUTLET(e.IDOBJ, std::span(outlets).first(static_cast<size_t>(n)));
   return n;
 }
 

@@ -164,10 +164,11 @@ void SYS_OUTVARLINE(const SYSCONT& sys, int32_t unit, int32_t i, int32_t& count)
   if (sys.OUT_PRB && e != nullptr && e->LKNGBIL) {
     if (kind_traits(e->KSYS).has_volume) {
       // The level is asked for at the volume 0, not at the volume just taken.
-      ElementKindOps* ops = element_kind_ops(e->KSYS);
-      const double volume = (ops != nullptr && ops->GETVOL) ? ops->GETVOL(e->IDOBJ, 0.0f) : 0.0;
+      const ElementKindOps* ops = element_kind_ops(e->KSYS);
+      const StorageOps* storage = ops != nullptr ? ops->storage : nullptr;
+      const double volume = (storage != nullptr && storage->GETVOL) ? storage->GETVOL(e->IDOBJ, 0.0f) : 0.0;
       double at = 0.0;
-      const float level = (ops != nullptr && ops->GETWSP) ? ops->GETWSP(e->IDOBJ, at) : 0.0f;
+      const float level = (storage != nullptr && storage->GETWSP) ? storage->GETWSP(e->IDOBJ, at) : 0.0f;
       add(static_cast<float>(volume));
       add(level);
     }
@@ -208,7 +209,8 @@ bool SYS_DISPLAYVALUES(int32_t system, int32_t n, std::span<float> WERT, std::sp
           if (caps.TRS_GETQMAX) maximum = caps.TRS_GETQMAX(e->IDOBJ);
           break;
         case DisplayValue::volume: {
-          if (ops != nullptr && ops->GETVOL) value = static_cast<float>(ops->GETVOL(e->IDOBJ, 0.0f) / 1000.0);
+          const StorageOps* storage = ops != nullptr ? ops->storage : nullptr;
+          if (storage != nullptr && storage->GETVOL) value = static_cast<float>(storage->GETVOL(e->IDOBJ, 0.0f) / 1000.0);
           const auto& cap = e->KSYS == KSYS_BEK ? caps.BEK_GETVOLMAX : caps.TAL_GETVOLMAX;
           if (cap) maximum = static_cast<float>(cap(e->IDOBJ) / 1000.0);
           break;

@@ -214,14 +214,15 @@ void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& 
       error = true;
       continue;
     }
-    if (g.GETSPILLKEY) {
-      const std::string spill(trim_right_blanks(g.GETSPILLKEY(obj)));
+    const GroundwaterExchangeOps* x = g.groundwater;
+    if (x != nullptr && x->GETSPILLKEY) {
+      const std::string spill(trim_right_blanks(x->GETSPILLKEY(obj)));
       if (!spill.empty()) {
         const int32_t target = ELEM_FIND(spill);
         if (target > 0) {
-          if (g.SETELEMIDX) g.SETELEMIDX(obj, target);
+          if (x->SETELEMIDX) x->SETELEMIDX(obj, target);
         } else {
-          const std::string gkey = g.GETKEY ? std::string(g.GETKEY(obj)) : std::string(e->KENSYS.view());
+          const std::string gkey = x->GETKEY ? std::string(x->GETKEY(obj)) : std::string(e->KENSYS.view());
           sys_error(error = MSG_ERROR(MSG_SPILL_ELEMENT_UNKNOWN, gkey, spill, obj));
         }
       }
@@ -261,11 +262,11 @@ void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& 
       e->IDOBJ = obj;
       ElementReadArgs a = read_args_of(obj, i, *e, warning);
       if (!ops.READ(a)) return fail();
-      if (ops.NFUN) nfun = ops.NFUN(obj);
+      if (ops.storage != nullptr && ops.storage->NFUN) nfun = ops.storage->NFUN(obj);
     }
     if (kind.has_area) {
       const ElementKindOps* ops = element_kind_ops(k);
-      if (!ops || !ops->GETAREA) {
+      if (!ops || !ops->area || !ops->area->GETAREA) {
         missing_capability("Catchment areas (element " + std::string(e->KENSYS.view()) + ")", error);
         return fail();
       }

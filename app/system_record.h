@@ -59,7 +59,7 @@ struct SYSCONT : ElementCounts {
   bool OUT_BIN = false;
   bool IsSCE = false;
   bool IsKEEPWEL = false;
-  bool OUT_SOIL = false, OUT_CROP = false, OUT_HRU = false;
+  bool OUT_SOIL = false, OUT_HRU = false;  // the crop output: RunSettings::out_crop
   Text512 SCOFILE;
   FixedText<40> TEXT1, TEXT2, TEXT3;
   FixedText<19> RUNSTAMP;
@@ -116,7 +116,8 @@ struct RunSettings {
   bool apply_wind_elevation_correction = true;
   int32_t soil_evaporation_mode = 3;
   bool overview_only = false;
-  int32_t out_soil = 1, out_crop = 0, out_hru = 0, out_groundwater = 0, out_storage = 0;
+  int32_t out_soil = 1, out_hru = 0, out_groundwater = 0, out_storage = 0;
+  int32_t out_crop = 0;  // Crop of [FILES]: the crop-water output level (0: off), its one home
   int32_t result_each_time_step = 1;
   int32_t decimals = 5;
   Text512 result_states;             // ResultForStates, for the result output

@@ -119,7 +119,8 @@ void BM_CatchmentSizes(benchmark::State& state) {
   const BenchNetwork net;
   const int32_t n = net.read();
   if (n != 20000) state.SkipWithError("network not read");
-  qx::element_kind_table().ezg.GETAREA = [](int32_t) { return 250.0f; };
+  static constexpr qx::AreaOps hectares{.GETAREA = [](int32_t) { return 250.0f; }};
+  qx::element_kind_table().of(qx::KSYS_EZG).area = &hectares;
   for (int32_t i = 1; i <= n; ++i) qx::ELEM_GET(i)->IDOBJ = i;
   for (auto _ : state) {
     qx::ELEM_CATCHSIZE(n);

@@ -9,21 +9,11 @@ ElementKindTable g_kind_table;
 int32_t ksys_of_key(std::string_view key) {
   if (key.size() >= 3 && key.substr(0, 3) == "ZPG") return KSYS_ZPG;
   if (key.empty()) return -1;
-  switch (key[0]) {
-    case 'F':
-    case 'R':
-      return KSYS_NONE;
-    case 'A': return KSYS_EZG;
-    case 'S': return KSYS_TRS;
-    case 'B': return KSYS_BEK;
-    case 'E': return KSYS_EIN;
-    case 'V': return KSYS_VER;
-    case 'U': return KSYS_URB;
-    case 'P': return KSYS_P;
-    case 'T': return KSYS_TAL;
-    case 'G': return KSYS_GRW;
-    default: return -1;
+  for (const KindTraits& t : KIND_TRAITS) {
+    if (t.key_letter == '\0' || t.key_letter != key[0]) continue;
+    return t.key_gives_kind ? t.code : KSYS_NONE;
   }
+  return -1;
 }
 
 std::string_view KIND_NAME(int32_t code) {

@@ -52,21 +52,44 @@ struct ElementStartArgs {
   int32_t element_index = 0;
 };
 
-// One time step of one element: what belongs to the element alone. The
-// step's date, calendar, length, number and pass are in the run context.
-// The kind fills the outflows.
+// The budget of one element step, filled by every kind that has a step:
+// what went in during the pass and what left at each outlet, and for a
+// kind with a volume its volume at the start and at the end of the step.
+// Temperature, water quality and the balances read an element's flows and
+// volume from here.
+struct StepBudget {
+  float inflow = 0.0f;                // inflow of the pass [m3/s]
+  std::array<float, 3> outflows{};    // outflow per outlet [m3/s]
+  bool has_volume = false;            // false: the two volumes are not used
+  double volume_start = 0.0;          // [m3]
+  double volume_end = 0.0;            // [m3]
+};
+
+// Runoff components handed on per outlet [component][outlet] [m3/s].
+using ComponentOutflows = std::array<std::array<float, 3>, 7>;
+
+// One time step of one element: what belongs to the element alone, and
+// what the kind returns. The step's date, calendar, length, number and
+// pass are in the run context. A kind reads the element record and never
+// writes it: the pass stores the outputs.
 struct ElementStepArgs {
+  // --- Inputs -----------------------------------------------------------
   int32_t element_index = 0;
-  ELEMENT_RECORD* element = nullptr;
+  const ELEMENT_RECORD* element = nullptr;
   float inflow = 0.0f;      // summed inflow QQZU [m3/s]
   float inflow2 = 0.0f;     // second inflow QTZU
-  std::span<float> inflow_parts;       // catchments: inflow per inflow slot [m3/s]
-  std::span<float> component_inflows;  // catchments: 7 runoff components [m3/s]
+  std::span<float> inflow_parts;       // inflow per inflow slot [m3/s]
+  std::span<float> component_inflows;  // the 7 runoff components received [m3/s]
   int32_t n_outlets = 3;
-  std::array<float, 3> outflows{};   // TMPQQAB [m3/s], in/out
-  std::array<float, 3> outflows2{};  // TMPQTAB, in/out
   // Routing reaches: the object indices of the reaches this reach feeds.
   std::span<const int32_t> reach_list;
+  // --- Outputs (the outflows also in: a repeated pass may seed them) ----
+  std::array<float, 3> outflows{};   // TMPQQAB [m3/s]
+  std::array<float, 3> outflows2{};  // TMPQTAB
+  // Kinds whose traits say they hand on runoff components fill these; the
+  // pass stores them as the element's RKOMPAB.
+  ComponentOutflows component_outflows{};
+  StepBudget budget;
 };
 
 // What a kind's reader of its forecast section gets: the design-storm file
@@ -89,6 +112,88 @@ struct ForecastReadArgs {
 using ResultName = FixedText<15>;
 using StateName = FixedText<3>;
 
+// --- Capability rows --------------------------------------------------
+// Operations only some kinds have are grouped into optional rows. A kind
+// that has the capability points its slot in ElementKindOps at a constant
+// row of its own; a caller tests the row pointer (and a slot of the row
+// where the row allows it to be partial), never the kind code.
+
+// Storage elements (basins, reservoirs): volume and level, the release
+// functions, the start volume and the balance sums of the run.
+struct StorageOps {
+  // Volume at a level (current volume for a level <= 0) [m3]; level at a volume.
+  double (*GETVOL)(int32_t idobj, float level) = nullptr;
+  float (*GETWSP)(int32_t idobj, double& volume) = nullptr;
+  // The start volume of the run [m3] and the three balance sums of the run
+  // [1000 m3].
+  double (*GETSTARTVOL)(int32_t idobj) = nullptr;
+  void (*GETBALANCE)(int32_t idobj, double& surface, double& inflow, double& outflow) = nullptr;
+  // Number of release functions, 0 out of range.
+  int32_t (*NFUN)(int32_t idobj) = nullptr;
+  // The 3-character keys of the release functions and the outlet each feeds
+  // (0: none), in the order in which the element publishes their values;
+  // each returns the number it delivered.
+  int32_t (*GETKENFUN)(int32_t idobj, std::span<StateName> keys) = nullptr;
+  int32_t (*GETFUNOUTLET)(int32_t idobj, std::span<int32_t> outlets) = nullptr;
+  // Release functions of the step: count in/out, keys and discharges (40).
+  int32_t (*GETFUNQ)(int32_t idobj, int32_t& count, std::span<StateName> keys, std::span<double> discharges) =
+      nullptr;
+  // The id of the release function whose 3-character key is the parameter
+  // name, for the parameter keys "FKT" and "FKT_REPLACE"; 0 else.
+  int32_t (*FKTFORKEY)(int32_t idobj, std::string_view par_key, std::string_view par_name) = nullptr;
+};
+
+// Elements with a catchment area of their own.
+struct AreaOps {
+  float (*GETAREA)(int32_t idobj) = nullptr;  // [ha]
+};
+
+// Elements with a section in the design-storm file of a forecast run.
+struct ForecastOps {
+  // Reads the kind's section; a status, below `lowest_good` on failure.
+  int32_t (*READ)(const ForecastReadArgs& args) = nullptr;
+  int32_t lowest_good = 0;
+};
+
+// Elements with rows of their own on the water-balance pages 7 and 8.
+struct BalanceRowsOps {
+  // The element's rows, every term multiplied by `factor`.
+  void (*ROWS)(int32_t idobj, int32_t unit, std::string_view separator, float factor) = nullptr;
+};
+
+// One further result file of a kind's elements: its column count, names
+// and units, and the values of the step (into `values`, at most its size).
+struct ExtraOutputColumns {
+  int32_t (*COUNT)(int32_t idobj) = nullptr;
+  int32_t (*NAMES)(int32_t idobj, std::string_view key, int32_t limit, std::span<ResultName> names,
+                   std::span<ResultName> units) = nullptr;
+  int32_t (*VALUES)(int32_t idobj, std::span<float> values) = nullptr;
+};
+
+// The further result files a kind's elements write beside the main
+// series: soil moisture (.BOF), crop water (.CWR), hydrotopes (.HRU) and
+// conceptual storages (.STR). An output whose COUNT is empty is not the
+// kind's.
+struct ExtraOutputOps {
+  ExtraOutputColumns soil, crop, hydrotopes, storage;
+};
+
+// Elements that exchange water with groundwater objects: the object's key,
+// the key of the element that receives its overflow (blank when none), and
+// the index of that element.
+struct GroundwaterExchangeOps {
+  std::string_view (*GETKEY)(int32_t idobj) = nullptr;
+  std::string_view (*GETSPILLKEY)(int32_t idobj) = nullptr;
+  void (*SETELEMIDX)(int32_t idobj, int32_t element_index) = nullptr;
+};
+
+// Elements with a characteristic curve that an update replaces
+// ("VER_KNL" of curve diversions); false when the element has none.
+struct CurveOps {
+  bool (*SETKNL)(int32_t idobj, std::string_view par_key, std::string_view par_name, int32_t n,
+                 std::span<const double> values) = nullptr;
+};
+
 // The operations of one kind. Names follow <KIND>_<OPERATION>.
 struct ElementKindOps {
   // --- Set-up -----------------------------------------------------------
@@ -107,31 +212,6 @@ struct ElementKindOps {
   // Which result keys the run writes; slots of the keys in the state vector.
   std::function<void()> OUTFLAGS;
   std::function<void()> STATEIDX;
-  // Groundwater: the object's key and the key of the element that receives
-  // its overflow (blank when none); the index of that element.
-  std::function<std::string_view(int32_t idobj)> GETKEY;
-  std::function<std::string_view(int32_t idobj)> GETSPILLKEY;
-  std::function<void(int32_t idobj, int32_t element_index)> SETELEMIDX;
-  // Reads the kind's section of the design-storm file; a status (negative
-  // on failure).
-  std::function<int32_t(const ForecastReadArgs& args)> READ_FORECAST;
-  // Catchments: the catchment's own area in hectares.
-  std::function<float(int32_t idobj)> GETAREA;
-  // Number of release functions (basins and reservoirs), 0 out of range.
-  std::function<int32_t(int32_t idobj)> NFUN;
-  // Basins and reservoirs: the 3-character keys of the release functions and
-  // the outlet each feeds (0: none), in the order in which the element
-  // publishes their values; each returns the number it delivered.
-  std::function<int32_t(int32_t idobj, std::span<StateName> keys)> GETKENFUN;
-  std::function<int32_t(int32_t idobj, std::span<int32_t> outlets)> GETFUNOUTLET;
-  // Basins and reservoirs: the start volume of the run [m3] and the three
-  // balance sums of the run [1000 m3].
-  std::function<double(int32_t idobj)> GETSTARTVOL;
-  std::function<void(int32_t idobj, double& surface, double& inflow, double& outflow)> GETBALANCE;
-  // Catchments: the rows of the catchment and its hydrotopes on the
-  // water-balance pages, every term multiplied by `factor`.
-  std::function<void(int32_t idobj, int32_t unit, std::string_view separator, float factor)> BLZ;
-
   // --- Run --------------------------------------------------------------
   std::function<bool(int32_t idobj, const ElementStartArgs& args)> START;
   std::function<bool(int32_t idobj, ElementStepArgs& args)> STEP;
@@ -139,14 +219,6 @@ struct ElementKindOps {
   std::function<float(int32_t idobj, int32_t outlet, int32_t which)> GETQ;
   // True when the element asks for another pass of the step.
   std::function<bool(int32_t idobj)> PASS_WANTED;
-  // Release functions: count in/out, 3-character keys and discharges (40).
-  std::function<int32_t(int32_t idobj, int32_t& count, std::span<StateName> keys,
-                        std::span<double> discharges)>
-      GETFUNQ;
-  // Volume at a level (current volume for a level <= 0); level at a volume.
-  std::function<double(int32_t idobj, float level)> GETVOL;
-  std::function<float(int32_t idobj, double& volume)> GETWSP;
-
   // --- Results and states -----------------------------------------------
   std::function<int32_t(int32_t idobj)> NOUTVALUES;
   // Names and units of the result values; returns their number.
@@ -166,17 +238,17 @@ struct ElementKindOps {
   std::function<int32_t(int32_t idobj, std::string_view par_key, std::string_view par_name,
                         int32_t n, std::span<const double> values)>
       UPDATE;
-  // Reservoirs: the id of the release function whose 3-character key is the
-  // parameter name, for the parameter keys "FKT" and "FKT_REPLACE"; 0 else.
-  std::function<int32_t(int32_t idobj, std::string_view par_key, std::string_view par_name)> TAL_FKTFORKEY;
-  // Diversions: replaces the characteristic curve of a curve diversion
-  // ("VER_KNL"); false otherwise.
-  std::function<bool(int32_t idobj, std::string_view par_key, std::string_view par_name, int32_t n,
-                     std::span<const double> values)>
-      VER_SETKNL;
-
   // --- Release ----------------------------------------------------------
   std::function<void()> FREE;
+
+  // --- Capability rows (nullptr: the kind has not the capability) ------
+  const StorageOps* storage = nullptr;
+  const AreaOps* area = nullptr;
+  const ForecastOps* forecast = nullptr;
+  const BalanceRowsOps* balance_rows = nullptr;
+  const ExtraOutputOps* extra_outputs = nullptr;
+  const GroundwaterExchangeOps* groundwater = nullptr;
+  const CurveOps* curve = nullptr;
 };
 
 // The kind code of an (upper-cased) element key; a key beginning with a
@@ -188,12 +260,12 @@ int32_t ksys_of_key(std::string_view key);
 std::string_view KIND_NAME(int32_t code);
 
 // The table: the operations of every kind code, at its code. Codes that
-// share the operations of another kind (code 1 those of the catchments) and
-// codes without any (0, 4, 9, 99) are never filled; the named slots are the
-// ones the program and the tests fill.
+// share the operations of another kind (their traits' ops_code) and codes
+// without any (0, 4, 9, 99) are never filled. Each kind fills its own row
+// from its own folder; the named rows are those of the kinds the tests fill
+// by name.
 struct ElementKindTable {
   std::array<ElementKindOps, KSYS_TABLE_SIZE> by_code;
-  ElementKindOps& ezg = by_code[KSYS_EZG];
   ElementKindOps& trs = by_code[KSYS_TRS];
   ElementKindOps& bek = by_code[KSYS_BEK];
   ElementKindOps& ein = by_code[KSYS_EIN];
@@ -201,6 +273,9 @@ struct ElementKindTable {
   ElementKindOps& urb = by_code[KSYS_URB];
   ElementKindOps& tal = by_code[KSYS_TAL];
   ElementKindOps& grw = by_code[KSYS_GRW];
+
+  // The row of a kind code (0 .. KSYS_TABLE_SIZE - 1).
+  ElementKindOps& of(int32_t ksys) { return by_code.at(static_cast<size_t>(ksys)); }
 
   ElementKindTable() = default;
   ElementKindTable(const ElementKindTable&) = delete;
@@ -216,6 +291,12 @@ void element_kind_table_reset();
 inline ElementKindOps* element_kind_ops(int32_t ksys) {
   const int32_t slot = kind_traits(ksys).ops_code;
   return slot > 0 ? &element_kind_table().by_code[static_cast<size_t>(slot)] : nullptr;
+}
+
+// The operations of a kind code that has a row of its own (not those it
+// shares with another kind), nullptr else.
+inline ElementKindOps* element_kind_own_ops(int32_t ksys) {
+  return kind_traits(ksys).ops_code == ksys ? element_kind_ops(ksys) : nullptr;
 }
 
 // Whether a kind code has operations at all (a table entry).

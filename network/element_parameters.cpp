@@ -44,13 +44,13 @@ int32_t find_element(std::string_view family, int32_t element, int32_t object_id
   return 0;
 }
 
-// The kind's operations of an element of kind `ksys`, nullptr for another
-// kind or a record that is not there.
-const ElementKindOps* ops_of_kind(int32_t i, int32_t ksys, int32_t& idobj) {
+// The kind's operations of element i, nullptr for a record that is not
+// there or a kind without operations.
+const ElementKindOps* ops_of_element(int32_t i, int32_t& idobj) {
   const ELEMENT_RECORD* e = (i >= 1 && i <= ELEM_COUNT()) ? ELEM_GET(i) : nullptr;
-  if (e == nullptr || e->KSYS != ksys) return nullptr;
+  if (e == nullptr) return nullptr;
   idobj = e->IDOBJ;
-  return &element_kind_table().by_code[static_cast<size_t>(ksys)];
+  return element_kind_ops(e->KSYS);
 }
 
 }  // namespace
@@ -59,21 +59,12 @@ int32_t ELEM_SETPARAM_BYINDEX(int32_t element, std::string_view par_key, std::st
                               std::span<const double> values) {
   const ELEMENT_RECORD* e = (element >= 1 && element <= ELEM_COUNT()) ? ELEM_GET(element) : nullptr;
   if (e == nullptr) return 0;
-  ElementKindTable& t = element_kind_table();
-  switch (e->KSYS) {
-    case KSYS_EZG:
-    case KSYS_EIN:
-    case KSYS_URB: {
-      // These setters change their element and log it, but count as not done.
-      const ElementKindOps& ops = t.by_code[static_cast<size_t>(e->KSYS)];
-      if (ops.UPDATE) ops.UPDATE(e->IDOBJ, par_key, par_name, n, values);
-      return 0;
-    }
-    case KSYS_TAL:
-      return (t.tal.UPDATE && t.tal.UPDATE(e->IDOBJ, par_key, par_name, n, values) != 0) ? 1 : 0;
-    default:
-      return 0;
-  }
+  const UpdatePolicy policy = kind_traits(e->KSYS).update;
+  ElementKindOps* ops = element_kind_ops(e->KSYS);
+  if (policy == UpdatePolicy::none || ops == nullptr || !ops->UPDATE) return 0;
+  const int32_t done = ops->UPDATE(e->IDOBJ, par_key, par_name, n, values);
+  // A logged update changes its element and logs it, but counts as not done.
+  return policy == UpdatePolicy::counted && done != 0 ? 1 : 0;
 }
 
 int32_t ELEM_SETPARAM(std::string_view family_in, int32_t element, int32_t object_id, int32_t database_id,
@@ -112,22 +103,26 @@ int32_t ELEM_FKTFORKEY(std::string_view family_in, int32_t element, int32_t obje
 
 int32_t ELEM_TALUPDATE(int32_t i, std::string_view par_key, std::string_view par_name, int32_t n,
                        std::span<const double> values) {
-  int32_t idobj = 0;
-  const ElementKindOps* ops = ops_of_kind(i, KSYS_TAL, idobj);
-  return (ops != nullptr && ops->UPDATE) ? ops->UPDATE(idobj, par_key, par_name, n, values) : 0;
+  // Only a reservoir takes this update.
+  const ELEMENT_RECORD* e = (i >= 1 && i <= ELEM_COUNT()) ? ELEM_GET(i) : nullptr;
+  if (e == nullptr || e->KSYS != KSYS_TAL) return 0;
+  const ElementKindOps& ops = element_kind_table().by_code[static_cast<size_t>(KSYS_TAL)];
+  return ops.UPDATE ? ops.UPDATE(e->IDOBJ, par_key, par_name, n, values) : 0;
 }
 
 int32_t ELEM_TALFKTFORKEY(int32_t i, std::string_view par_key, std::string_view par_name) {
   int32_t idobj = 0;
-  const ElementKindOps* ops = ops_of_kind(i, KSYS_TAL, idobj);
-  return (ops != nullptr && ops->TAL_FKTFORKEY) ? ops->TAL_FKTFORKEY(idobj, par_key, par_name) : 0;
+  const ElementKindOps* ops = ops_of_element(i, idobj);
+  const StorageOps* storage = ops != nullptr ? ops->storage : nullptr;
+  return (storage != nullptr && storage->FKTFORKEY) ? storage->FKTFORKEY(idobj, par_key, par_name) : 0;
 }
 
 bool ELEM_VERSETKNL(int32_t i, std::string_view par_key, std::string_view par_name, int32_t n,
                     std::span<const double> values) {
   int32_t idobj = 0;
-  const ElementKindOps* ops = ops_of_kind(i, KSYS_VER, idobj);
-  return ops != nullptr && ops->VER_SETKNL && ops->VER_SETKNL(idobj, par_key, par_name, n, values);
+  const ElementKindOps* ops = ops_of_element(i, idobj);
+  const CurveOps* curve = ops != nullptr ? ops->curve : nullptr;
+  return curve != nullptr && curve->SETKNL && curve->SETKNL(idobj, par_key, par_name, n, values);
 }
 
 }  // namespace qx

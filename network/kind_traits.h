@@ -48,6 +48,13 @@ enum class RepeatedPass : uint8_t {
   seed_from_outflows,  // catchments: computed again, starting from their outflows
 };
 
+// What a parameter update of the kind's elements counts as.
+enum class UpdatePolicy : uint8_t {
+  none,     // the kind's elements take no updates
+  logged,   // applied and logged, but counted as not done
+  counted,  // counted as done when the kind's operation reports success
+};
+
 // Which value of an element the run's overview display shows.
 enum class DisplayValue : uint8_t { none, outflow, reach_outflow, volume, inflow_element };
 
@@ -55,7 +62,9 @@ struct KindTraits {
   int32_t code = -1;
   std::string_view name;       // the kind name of messages and files ("EZG")
   char key_letter = '\0';      // first letter of its element keys
+  bool key_gives_kind = true;  // a key of that letter has this kind (false: read as kind 0)
   std::string_view extension;  // its parameter file (".EZG"); empty when none
+  int32_t data_unit = 0;       // the unit its parameter file is open on while the system is read; 0 none
   int32_t n_outlets = 0;       // outflows the pass, the step results and the maxima carry
   int32_t linkable_outlets = 3;  // outlets the flow network may connect
   bool takes_inflow = true;    // whether the flow network may feed it
@@ -82,7 +91,12 @@ struct KindTraits {
   bool states_by_module = false;
   bool takes_components = false;  // receives the runoff components of what drains into it
   bool gets_reach_list = false;   // its step gets the reaches it feeds (routing reaches)
-  bool has_area = false;  // has a catchment area of its own (GETAREA of its operations)
+  bool gives_components = false;  // its step hands on runoff components per outlet
+  // Its elements have a section in the design-storm file of a forecast run.
+  bool forecast_section = false;
+  UpdatePolicy update = UpdatePolicy::none;
+  std::string_view update_name;  // what its updates are called when the program lacks them
+  bool has_area = false;  // has a catchment area of its own (the area row of its operations)
   // Its total upstream catchment area is found by walking upstream from it
   // (groundwater and the system outlet keep theirs).
   bool area_walked = true;
@@ -114,6 +128,8 @@ constexpr KindTraits fka() {
   t.count = &ElementCounts::NFKA;
   t.max_main_code = "QAB";
   t.display = DisplayValue::outflow;
+  t.data_unit = 11;
+  t.key_gives_kind = false;
   return t;
 }
 constexpr KindTraits ezg() {
@@ -134,6 +150,11 @@ constexpr KindTraits ezg() {
   t.count = &ElementCounts::NEZG;
   t.max_main_code = "QAB";
   t.display = DisplayValue::outflow;
+  t.data_unit = 12;
+  t.gives_components = true;
+  t.forecast_section = true;
+  t.update = UpdatePolicy::logged;
+  t.update_name = "catchment updates";
   return t;
 }
 constexpr KindTraits trs() {
@@ -152,6 +173,7 @@ constexpr KindTraits trs() {
   t.count = &ElementCounts::NTRS;
   t.max_main_code = "1ZU";
   t.display = DisplayValue::reach_outflow;
+  t.data_unit = 13;
   return t;
 }
 constexpr KindTraits rue() {
@@ -161,6 +183,8 @@ constexpr KindTraits rue() {
   t.followed_inflows = 8;
   t.count = &ElementCounts::NRUE;
   t.max_main_code = "1ZU";
+  t.data_unit = 14;
+  t.key_gives_kind = false;
   return t;
 }
 constexpr KindTraits bek() {
@@ -180,6 +204,7 @@ constexpr KindTraits bek() {
   t.count = &ElementCounts::NBEK;
   t.max_main_code = "VOL";
   t.display = DisplayValue::volume;
+  t.data_unit = 15;
   return t;
 }
 constexpr KindTraits ein() {
@@ -198,6 +223,10 @@ constexpr KindTraits ein() {
   t.count = &ElementCounts::NEIN;
   t.max_main_code = "QAB";
   t.display = DisplayValue::inflow_element;
+  t.data_unit = 16;
+  t.forecast_section = true;
+  t.update = UpdatePolicy::logged;
+  t.update_name = "inflow updates";
   return t;
 }
 constexpr KindTraits ver() {
@@ -215,6 +244,7 @@ constexpr KindTraits ver() {
   t.count = &ElementCounts::NVER;
   t.max_main_code = "QAB";
   t.display = DisplayValue::outflow;
+  t.data_unit = 17;
   return t;
 }
 constexpr KindTraits urb() {
@@ -231,6 +261,9 @@ constexpr KindTraits urb() {
   t.count = &ElementCounts::NURB;
   t.max_main_code = "1ZU";
   t.display = DisplayValue::outflow;
+  t.data_unit = 18;
+  t.update = UpdatePolicy::logged;
+  t.update_name = "urban-area updates";
   return t;
 }
 constexpr KindTraits p() {
@@ -254,6 +287,9 @@ constexpr KindTraits tal() {
   t.count = &ElementCounts::NTAL;
   t.max_main_code = "VOL";
   t.display = DisplayValue::volume;
+  t.data_unit = 20;
+  t.update = UpdatePolicy::counted;
+  t.update_name = "reservoir updates";
   return t;
 }
 constexpr KindTraits grw() {

@@ -33,8 +33,8 @@ ELEMENT_RECORD* slot_record(int32_t i) {
 float own_area(const ELEMENT_RECORD& r) {
   if (!kind_traits(r.KSYS).has_area) return 0.0f;
   const ElementKindOps* ops = element_kind_ops(r.KSYS);
-  if (ops == nullptr || !ops->GETAREA) return 0.0f;
-  return ops->GETAREA(r.IDOBJ) / 100.0f;
+  if (ops == nullptr || ops->area == nullptr || !ops->area->GETAREA) return 0.0f;
+  return ops->area->GETAREA(r.IDOBJ) / 100.0f;
 }
 
 // Copies what the walk needs of elements 1..n: per element the inflow

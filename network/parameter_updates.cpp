@@ -591,11 +591,12 @@ std::string_view missing_capability(const UPD_DEF& d) {
   if (type == "JGG") return m.JGG_SETVALUES ? "" : "annual-cycle updates";
   if (trim(d.ParKey) == "FKT_REPLACE") return "";
   if (type == "KTR") return m.KTR_UPDATE ? "" : "control updates";
-  const ElementKindTable& k = element_kind_table();
-  if (type == "EZG") return k.ezg.UPDATE ? "" : "catchment updates";
-  if (type == "EIN") return k.ein.UPDATE ? "" : "inflow updates";
-  if (type == "URB") return k.urb.UPDATE ? "" : "urban-area updates";
-  if (type == "TAL") return k.tal.UPDATE ? "" : "reservoir updates";
+  // The element kinds whose elements take updates, by their kind name.
+  for (const KindTraits& kind : KIND_TRAITS) {
+    if (kind.update == UpdatePolicy::none || kind.name != type) continue;
+    const ElementKindOps& ops = element_kind_table().by_code[static_cast<size_t>(kind.code)];
+    return ops.UPDATE ? "" : kind.update_name;
+  }
   return "";
 }
 

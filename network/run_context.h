@@ -41,7 +41,13 @@ struct RunContext {
   float temp_elevation_factor = 0.6f;  // [K/100 m]
   bool apply_wind_elevation_correction = true;
   // Output switches.
-  bool out_soil = false, out_crop = false, out_hru = false;
+  bool out_soil = false, out_hru = false;  // the crop output: `crop` above
+  int32_t soil_output_level = 1;  // Soil of [RESULT]: columns per layer group of the soil output
+  // The run's calibration file <Path><System>.KAL.
+  std::string_view calibration_file;
+  // Whether the run's result selection asks for state `key` of the kind
+  // named `kind` (nullptr: nothing is selected).
+  bool (*result_selected)(std::string_view kind, std::string_view key) = nullptr;
 
   // --- Run start ----------------------------------------------------------------
   std::string_view sim_start;  // simulation start, internal date text 17

@@ -21,9 +21,10 @@ namespace qx {
 
 struct EFL_RECORD;  // elements/hydrotope/hydrotopes.h
 
-inline constexpr int32_t EZG_FILE_UNIT = 12;       // <System>.EZG while the system is read
+// <System>.EZG while the system is read: the unit of the kind's traits row.
+inline constexpr int32_t EZG_FILE_UNIT = kind_traits(KSYS_EZG).data_unit;
 inline constexpr int32_t EZG_LISTING_UNIT = 9945;  // TSTELEM.TMP, open while the listing is on
-inline constexpr int32_t EZG_KSYS = 2;             // element-kind code of a catchment
+inline constexpr int32_t EZG_KSYS = KSYS_EZG;      // element-kind code of a catchment
 inline constexpr int32_t EZG_NBALANCE = 21;        // balance sums of a record
 
 using FloatPair = std::array<float, 2>;
@@ -235,7 +236,7 @@ void catchment_reset();
 // after message 50 or when the calibration holds a value that does not read.
 bool EZG_ALLOCATE(int32_t n, std::string_view calibration_file);
 // Reserves the first free slot: its number, 0 after message 50.
-int32_t EZG_FIND();
+int32_t EZG_NEWID();
 // The record of slot i, nullptr outside 1..NEZGREC.
 EZG_RECORD* EZG_GET(int32_t i);
 // Releases the hydrotopes and every record.

@@ -516,8 +516,7 @@ void ezg_balance(EZG_RECORD& r, const EzgStepWork& w) {
   if (!ezg_loss(r, ctx, args.inflow_parts, w)) return false;
   ezg_cascade_inflows(r, ctx, w);
   ezg_route(r, w);
-  std::array<std::array<float, 3>, 7> local{};
-  const std::array<float, 3> qqab = ezg_outlets(r, args.element != nullptr ? args.element->RKOMPAB : local);
+  const std::array<float, 3> qqab = ezg_outlets(r, args.component_outflows);
   ezg_balance(r, w);
   for (size_t j = 0; j < 3; ++j) r.QEZG[j][0] = qqab[j];
   args.outflows = qqab;

@@ -69,7 +69,7 @@ float EZG_VORREGEN(int32_t d, int32_t n, std::span<const float> vrg);
 // step's date, calendar, length and pass come from the run context; the
 // element's runoff components in args.component_inflows; the outflows of
 // the outlets go to args.outflows and the components per outlet to
-// args.element->RKOMPAB. An index outside 1..NEZGREC is no catchment:
+// args.component_outflows. An index outside 1..NEZGREC is no catchment:
 // true, nothing written. False only when the hydrotope step of option 3
 // fails.
 bool EZG_STEP(int32_t idobj, ElementStepArgs& args);

@@ -10,6 +10,8 @@
 #include "app/run_state.h"
 #include "elements/catchment/catchment.h"
 #include "elements/catchment/catchment_forecast.h"
+#include "elements/catchment/catchment_kind.h"
+#include "network/module_objects.h"
 
 namespace {
 
@@ -28,10 +30,10 @@ class CatchmentForecastRead : public test::SetupTest {
       EzgDeriveInput in;
       in.LOSSOPTION = 1;
       in.Aezg = 50.0f;
-      ASSERT_TRUE(EZG_DERIVE(EZG_FIND(), key, EZG_KSYS, in));
+      ASSERT_TRUE(EZG_DERIVE(EZG_NEWID(), key, EZG_KSYS, in));
     }
     sys().NEZG = 2;
-    element_kind_table().ezg.READ_FORECAST = EZG_READPROG;
+    register_catchment_kind(element_kind_table(), module_update_ops());
   }
   void TearDown() override {
     sim_job_state().base_name = "";

@@ -199,16 +199,24 @@ TEST_F(ForecastDefinitionTest, InflowAndCatchmentForecastsReadInOrder) {
     char kind;
     ForecastReadArgs args;
   };
-  std::vector<Call> calls;
-  int32_t ein_rc = 1, ezg_rc = 1;
-  element_kind_table().ein.READ_FORECAST = [&](const ForecastReadArgs& a) {
-    calls.push_back({'E', a});
-    return ein_rc;
-  };
-  element_kind_table().ezg.READ_FORECAST = [&](const ForecastReadArgs& a) {
-    calls.push_back({'A', a});
-    return ezg_rc;
-  };
+  static std::vector<Call> calls;
+  static int32_t ein_rc = 1, ezg_rc = 1;
+  calls.clear();
+  // Inflow sections fail below 0, catchment sections below 1.
+  static constexpr ForecastOps inflow_section{.READ =
+                                                  [](const ForecastReadArgs& a) {
+                                                    calls.push_back({'E', a});
+                                                    return ein_rc;
+                                                  },
+                                              .lowest_good = 0};
+  static constexpr ForecastOps catchment_section{.READ =
+                                                     [](const ForecastReadArgs& a) {
+                                                       calls.push_back({'A', a});
+                                                       return ezg_rc;
+                                                     },
+                                                 .lowest_good = 1};
+  element_kind_table().ein.forecast = &inflow_section;
+  element_kind_table().of(KSYS_EZG).forecast = &catchment_section;
   const struct {
     int32_t nein, nezg, ein_rc, ezg_rc;
     const char* order;
@@ -240,7 +248,7 @@ TEST_F(ForecastDefinitionTest, InflowAndCatchmentForecastsReadInOrder) {
     }
   }
   // Inflow elements of a kind without a forecast reader cannot be read.
-  element_kind_table().ein.READ_FORECAST = nullptr;
+  element_kind_table().ein.forecast = nullptr;
   sys().NEIN = 1;
   EXPECT_TRUE(read("[KPRO]\r\nN=1\r\n" + kpro(Def{}) + "\r\n"));
 }

@@ -1,10 +1,12 @@
-// The hydrotope output reaches the result output through its hooks.
+// The hydrotope output reaches the result output through the catchment
+// kind's extra-output row.
 #include <gtest/gtest.h>
 
 #include "app/registry.h"
 #include "app/result_output_hooks.h"
 #include "elements/hydrotope/hydrotope_run.h"
 #include "elements/hydrotope/hydrotopes.h"
+#include "network/element_kinds.h"
 #include "network/run_context.h"
 #include "support/fresh_job.h"
 
@@ -33,16 +35,21 @@ TEST(HydrotopeOutputWiring, NamesAndValuesOfACatchmentBuiltHere) {
   EFL_GET(2)->NIED = 3.0;
   EFL_GET(2)->DBAS1 = 1.0;  // 1 mm on 36 ha in an hour: 0.1 m3/s
 
-  const ResultOutputHooks& h = result_output_hooks();
-  ASSERT_TRUE(h.EFL_NOUTVALUES_HRU && h.EFL_OUTPUT_HRU && h.EFL_OUTVALUES_HRU);
-  ASSERT_TRUE(h.EFL_NOUTVALUES_CWR && h.EFL_OUTPUT_CWR && h.EFL_OUTVALUES_CWR);
-  ASSERT_EQ(h.EFL_NOUTVALUES_HRU(), 13);
+  // They are the hydrotope and crop-water outputs of the catchment kind's
+  // extra-output row.
+  const ExtraOutputOps* row = element_kind_table().of(KSYS_EZG).extra_outputs;
+  ASSERT_NE(row, nullptr);
+  const ExtraOutputColumns& hru = row->hydrotopes;
+  const ExtraOutputColumns& crop = row->crop;
+  ASSERT_TRUE(hru.COUNT && hru.NAMES && hru.VALUES);
+  ASSERT_TRUE(crop.COUNT && crop.NAMES && crop.VALUES);
+  ASSERT_EQ(EFL_NOUTVALUES_HRU(), 13);
   std::vector<ResultName15> names(26), units(26);
-  ASSERT_EQ(h.EFL_OUTPUT_HRU(1, "A001", 26, names, units), 26);
+  ASSERT_EQ(hru.NAMES(1, "A001", 26, names, units), 26);
   EXPECT_EQ(names[13].view(), "     2.A001_NIE");
   EXPECT_EQ(names[25].view(), "     2.A001_QGW");
   std::vector<float> v(26);
-  ASSERT_EQ(h.EFL_OUTVALUES_HRU(1, 26, v), 26);
+  ASSERT_EQ(hru.VALUES(1, v), 26);
   EXPECT_EQ(v[13], 3.0f);
   EXPECT_FLOAT_EQ(v[24], 0.1f);
   test::fresh_job();

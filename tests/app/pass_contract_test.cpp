@@ -87,9 +87,9 @@ TEST_F(PassContract, PassesAndFinalPassFollowRequestsAndLimits) {
     sim_hooks_reset();
     element_kind_table_reset();
     ElementKindTable& t = element_kind_table();
-    t.ezg.STEP = [](int32_t, ElementStepArgs&) { return true; };
+    t.of(KSYS_EZG).STEP = [](int32_t, ElementStepArgs&) { return true; };
     t.tal.STEP = [](int32_t, ElementStepArgs&) { return true; };
-    t.ezg.PASS_WANTED = [this, &r](int32_t) { return pass() <= r.catchment_until; };
+    t.of(KSYS_EZG).PASS_WANTED = [this, &r](int32_t) { return pass() <= r.catchment_until; };
     t.tal.PASS_WANTED = [this, &r](int32_t) { return pass() <= r.reservoir_until; };
     std::vector<std::string> groups;
     SimHooks& h = sim_hooks();
@@ -120,8 +120,8 @@ TEST_F(PassContract, RepeatedPassSeedsCatchmentsAndKeepsInflows) {
     return true;
   };
   t.ein.GETQ = [](int32_t, int32_t outlet, int32_t which) { return outlet == 1 && which == 1 ? 6.0f : -1.0f; };
-  t.ezg.GETQ = [](int32_t, int32_t outlet, int32_t) { return 10.0f * static_cast<float>(outlet); };
-  t.ezg.STEP = [&seen](int32_t, ElementStepArgs& a) {
+  t.of(KSYS_EZG).GETQ = [](int32_t, int32_t outlet, int32_t) { return 10.0f * static_cast<float>(outlet); };
+  t.of(KSYS_EZG).STEP = [&seen](int32_t, ElementStepArgs& a) {
     const RunContext& c = run_context();
     seen.push_back("A1 pass " + std::to_string(c.pass) + (c.repeated ? " repeated" : "") + " in " +
                    std::to_string(static_cast<int>(a.inflow)) + " start " +
@@ -131,7 +131,7 @@ TEST_F(PassContract, RepeatedPassSeedsCatchmentsAndKeepsInflows) {
     a.outflows[0] += 1.0f;
     return true;
   };
-  t.ezg.PASS_WANTED = [](int32_t) { return true; };
+  t.of(KSYS_EZG).PASS_WANTED = [](int32_t) { return true; };
   bool iteration = false;
   ASSERT_TRUE(SYS_STEP(1, 0.0, "01.01.2001 00:00", 1, 1, false, iteration));
   const std::vector<std::string> expected = {"E1 pass 1", "A1 pass 1 in 4 start 0,0,0",

@@ -59,7 +59,7 @@ class ResultOutput : public test::ReportTest {
         return 2;
       };
     };
-    two(element_kind_table().ezg);
+    two(element_kind_table().of(KSYS_EZG));
     two(element_kind_table().trs);
     two(element_kind_table().tal);
   }
@@ -133,12 +133,12 @@ TEST_F(ResultOutput, NoFlaggedElementNoSeries) {
 TEST_F(ResultOutput, MoreValuesThanColumnsFailTheStep) {
   out_network({{"A001", 2, true}});
   ASSERT_TRUE(SYS_OUTINIT(1, 0));
-  element_kind_table().ezg.OUTVALUES = [](int32_t, std::span<float> v) {
+  element_kind_table().of(KSYS_EZG).OUTVALUES = [](int32_t, std::span<float> v) {
     v[0] = v[1] = v[2] = 1.0f;
     return 3;
   };
   EXPECT_FALSE(step("01.01.2020 00:00"));
-  element_kind_table().ezg.OUTVALUES = [](int32_t, std::span<float>) { return -1; };
+  element_kind_table().of(KSYS_EZG).OUTVALUES = [](int32_t, std::span<float>) { return -1; };
   EXPECT_FALSE(step("01.01.2020 00:00"));
   EXPECT_TRUE(exists("Sys.err"));
 }
@@ -170,33 +170,39 @@ TEST_F(ResultOutput, SoilAndStorageOutputs) {
   sys().OUT_SOIL = true;
   system_state().settings.out_soil = 7;  // clamped to 3: nine columns per catchment
   system_state().settings.out_storage = 1;
-  ResultOutputHooks& h = result_output_hooks();
-  h.EZG_NOUTVALUES_SOIL = [](int32_t) { return 21; };
-  h.EZG_OUTPUT_SOIL = [](int32_t, std::string_view key, int32_t, std::span<ResultName15> n, std::span<ResultName15> u) {
-    const char* codes[] = {"B11", "B12", "B13", "B21", "B22", "B23", "B31", "B32", "B33"};
-    for (int j = 0; j < 9; ++j) {
-      n[j] = "       " + std::string(key.substr(0, 4)) + "_" + codes[j];
-      u[j] = "    mm/m";
-    }
-    return 9;
-  };
-  h.EZG_OUTVALUES_SOIL = [](int32_t, std::span<float> v) {
-    for (int j = 0; j < 9; ++j) v[j] = static_cast<float>(j);
-    return 9;
-  };
-  h.EZG_NOUTVALUES_STORAGE = [](int32_t) { return 4; };
-  h.EZG_OUTPUT_STORAGE = [](int32_t, std::string_view key, int32_t, std::span<ResultName15> n, std::span<ResultName15> u) {
-    const char* codes[] = {"SIN", "SIT", "SBA", "SGW"};
-    for (int j = 0; j < 4; ++j) {
-      n[j] = "       " + std::string(key.substr(0, 4)) + "_" + codes[j];
-      u[j] = "  Tsd.m3";
-    }
-    return 4;
-  };
-  h.EZG_OUTVALUES_STORAGE = [](int32_t, std::span<float> v) {
-    for (int j = 0; j < 4; ++j) v[j] = 10.0f + j;
-    return 4;
-  };
+  // The catchments' soil and storage outputs.
+  static constexpr ExtraOutputOps soil_and_storage{
+      .soil = {.COUNT = [](int32_t) { return 21; },
+               .NAMES = [](int32_t, std::string_view key, int32_t, std::span<ResultName15> n,
+                           std::span<ResultName15> u) {
+                 const char* codes[] = {"B11", "B12", "B13", "B21", "B22", "B23", "B31", "B32", "B33"};
+                 for (int j = 0; j < 9; ++j) {
+                   n[j] = "       " + std::string(key.substr(0, 4)) + "_" + codes[j];
+                   u[j] = "    mm/m";
+                 }
+                 return 9;
+               },
+               .VALUES = [](int32_t, std::span<float> v) {
+                 for (int j = 0; j < 9; ++j) v[j] = static_cast<float>(j);
+                 return 9;
+               }},
+      .crop = {},
+      .hydrotopes = {},
+      .storage = {.COUNT = [](int32_t) { return 4; },
+                  .NAMES = [](int32_t, std::string_view key, int32_t, std::span<ResultName15> n,
+                              std::span<ResultName15> u) {
+                    const char* codes[] = {"SIN", "SIT", "SBA", "SGW"};
+                    for (int j = 0; j < 4; ++j) {
+                      n[j] = "       " + std::string(key.substr(0, 4)) + "_" + codes[j];
+                      u[j] = "  Tsd.m3";
+                    }
+                    return 4;
+                  },
+                  .VALUES = [](int32_t, std::span<float> v) {
+                    for (int j = 0; j < 4; ++j) v[j] = 10.0f + j;
+                    return 4;
+                  }}};
+  element_kind_table().of(KSYS_EZG).extra_outputs = &soil_and_storage;
   out_network({{"A001", 2, true}, {"S001", 3, true}, {"A002", 2, false}});
   ASSERT_TRUE(SYS_OUTINIT(1, 3));
   ASSERT_TRUE(step("01.01.2020 00:00"));

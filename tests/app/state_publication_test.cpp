@@ -86,15 +86,17 @@ class StatePublication : public test::SetupTest {
       v[static_cast<size_t>(svol - 1)] = 500.0f;
       return 3;
     };
-    t.tal.NFUN = [](int32_t) { return 2; };
-    t.tal.GETFUNQ = [](int32_t, int32_t& count, std::span<StateName> keys, std::span<double> q) {
+    static constexpr StorageOps reservoir_functions{
+        .NFUN = [](int32_t) { return 2; },
+        .GETFUNQ = [](int32_t, int32_t& count, std::span<StateName> keys, std::span<double> q) {
       keys[0] = "Q01";
       keys[1] = "Q02";
       q[0] = 1.5;
       q[1] = 2.5;
       count = 2;
       return 2;
-    };
+    }};
+    t.tal.storage = &reservoir_functions;
     ASSERT_TRUE(ELEM_ALLOCATE(3));
     const std::array<ElementKey, 3> absys{};
     const struct {

@@ -83,12 +83,14 @@ class Gauges : public test::FreshJobTest {
                              : (k == "T003")   ? 3
                                                : 0;
     };
-    tal.GETKENFUN = [](int32_t, std::span<StateName> keys) {
+    static constexpr StorageOps gauge_reservoir{
+        .GETKENFUN = [](int32_t, std::span<StateName> keys) {
       keys[0].assign("MIN");
       keys[1].assign("MAX");
       keys[2].assign("HW2");
       return 3;
-    };
+    }};
+    tal.storage = &gauge_reservoir;
   }
   bool read(const std::string& text, const std::string& key, bool active = true, int32_t slot = 1) {
     open(text, 22, "Sys.PEG");

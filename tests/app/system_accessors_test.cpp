@@ -60,8 +60,9 @@ TEST_F(SystemAccessors, VariableLineOfAStep) {
   ELEM_GET(1)->IAB = {2, 0, 0};
   ELEM_GET(1)->QQAB[0] = {3.0f, 9.0f, 9.0f};
   ElementKindOps& tal = element_kind_table().tal;
-  tal.GETVOL = [](int32_t, float) { return 2500.0; };
-  tal.GETWSP = [](int32_t, double& volume) { return volume == 0.0 ? 301.5f : -1.0f; };
+  static constexpr StorageOps reservoir{.GETVOL = [](int32_t, float) { return 2500.0; },
+                                        .GETWSP = [](int32_t, double& volume) { return volume == 0.0 ? 301.5f : -1.0f; }};
+  tal.storage = &reservoir;
   sys().AKTDATUM = "20010101 05:00:00";
   const struct {
     bool prob;
@@ -90,7 +91,8 @@ TEST_F(SystemAccessors, DisplayValuesByKind) {
   ResultOutputHooks& caps = result_output_hooks();
   caps.TRS_GETQMAX = [](int32_t) { return 50.0f; };
   caps.TAL_GETVOLMAX = [](int32_t) { return 5.0e6; };
-  element_kind_table().tal.GETVOL = [](int32_t, float) { return 2.5e6; };
+  static constexpr StorageOps reservoir_volume{.GETVOL = [](int32_t, float) { return 2.5e6; }};
+  element_kind_table().tal.storage = &reservoir_volume;
   element_kind_table().ein.GETQ = [](int32_t, int32_t, int32_t) { return 1.5f; };
   std::array<float, 4> value{}, low{}, high{};
   low.fill(-1.0f);

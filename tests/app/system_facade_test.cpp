@@ -104,15 +104,17 @@ TEST_F(SystemFacade, StateValuesOfOneElementWithTheirNames) {
     n[9] = "2AB";
     return 3;
   };
-  tal.NFUN = [](int32_t) { return 2; };
-  tal.GETFUNQ = [](int32_t, int32_t& count, std::span<StateName> keys, std::span<double> q) {
+  static constexpr StorageOps facade_reservoir{
+      .NFUN = [](int32_t) { return 2; },
+      .GETFUNQ = [](int32_t, int32_t& count, std::span<StateName> keys, std::span<double> q) {
     keys[0] = "Q01";
     keys[1] = "Q02";
     q[0] = 1.5;
     q[1] = 2.5;
     count = 2;
     return 2;
-  };
+  }};
+  tal.storage = &facade_reservoir;
 
   int32_t index = 0;
   EXPECT_EQ(SYS_NSTATE(1, 99, index), 0);  // no element has object ID 99

@@ -105,11 +105,13 @@ TEST_F(SystemNetwork, ElementPassCallsTheKindReaders) {
       calls.push_back(name + " read " + std::string(a.key.view()) + " " + std::string(a.outflow_keys[0].view()));
       return true;
     };
-    ops.NFUN = [nfun](int32_t) { return nfun; };
+    static constexpr StorageOps four_functions{.NFUN = [](int32_t) { return 4; }};
+    ops.storage = nfun == 4 ? &four_functions : nullptr;
   };
-  install(element_kind_table().ezg, "EZG", 0);
+  install(element_kind_table().of(KSYS_EZG), "EZG", 0);
   install(element_kind_table().tal, "TAL", 4);
-  element_kind_table().ezg.GETAREA = [](int32_t) { return 250.0f; };
+  static constexpr AreaOps hectares{.GETAREA = [](int32_t) { return 250.0f; }};
+  element_kind_table().of(KSYS_EZG).area = &hectares;
   KindFiles kinds{};
   SYS_OPEN_FILES(1, kinds, error_, warning_);
   error_ = warning_ = false;
@@ -130,7 +132,7 @@ TEST_F(SystemNetwork, ElementPassCallsTheKindReaders) {
 
   // A catchment module without areas cannot set the system up.
   reset();
-  install(element_kind_table().ezg, "EZG", 0);
+  install(element_kind_table().of(KSYS_EZG), "EZG", 0);
   project({{.key = "A1", .out1 = "ZPG1"}, {.key = "ZPG1"}}, {".EZG"});
   SYS_OPEN_FILES(1, kinds, error_, warning_);
   error_ = warning_ = false;

@@ -43,15 +43,19 @@ class ElementParameters : public test::FreshJobTest {
       };
     };
     t.tal.UPDATE = recorder("TAL", 1);
-    t.ezg.UPDATE = recorder("EZG", 1);  // applied, yet counted as not done
+    t.of(KSYS_EZG).UPDATE = recorder("EZG", 1);  // applied, yet counted as not done
     t.trs.UPDATE = recorder("TRS", 1);  // never called: reaches have no setter
-    t.tal.TAL_FKTFORKEY = [](int32_t idobj, std::string_view key, std::string_view name) {
-      // Reservoir 2 has function 40 with the key "F01".
-      return (idobj == 2 && name == "F01" && (key == "FKT" || key == "FKT_REPLACE")) ? 40 : 0;
-    };
-    t.ver.VER_SETKNL = [](int32_t idobj, std::string_view key, std::string_view, int32_t, std::span<const double>) {
-      return idobj == 1 && key == "VER_KNL";
-    };
+    static constexpr StorageOps reservoir_functions{
+        .FKTFORKEY = [](int32_t idobj, std::string_view key, std::string_view name) {
+          // Reservoir 2 has function 40 with the key "F01".
+          return (idobj == 2 && name == "F01" && (key == "FKT" || key == "FKT_REPLACE")) ? 40 : 0;
+        }};
+    static constexpr CurveOps diversion_curve{
+        .SETKNL = [](int32_t idobj, std::string_view key, std::string_view, int32_t, std::span<const double>) {
+          return idobj == 1 && key == "VER_KNL";
+        }};
+    t.tal.storage = &reservoir_functions;
+    t.ver.curve = &diversion_curve;
   }
   std::vector<std::string> calls_;
 };

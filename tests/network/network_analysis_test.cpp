@@ -35,6 +35,10 @@ struct AnalysisElem {
   std::string name;
 };
 
+// The catchments' own areas by object index, as the area row reads them.
+std::map<int32_t, float>* g_analysis_areas = nullptr;
+constexpr AreaOps kAnalysisAreas{.GETAREA = [](int32_t idobj) { return g_analysis_areas->at(idobj); }};
+
 class NetworkAnalysis : public test::FreshJobTest {
  protected:
   void SetUp() override {
@@ -43,7 +47,8 @@ class NetworkAnalysis : public test::FreshJobTest {
     msg_set_file_names(err_, dir_.file("Sys.wrn"));
     MSG_SET_UNITS(7, 8);
     // The catchments' own areas by object index.
-    element_kind_table().ezg.GETAREA = [this](int32_t idobj) { return areas_.at(idobj); };
+    g_analysis_areas = &areas_;
+    element_kind_table().of(KSYS_EZG).area = &kAnalysisAreas;
   }
   // The records in network order; each element's object index is its
   // element number.

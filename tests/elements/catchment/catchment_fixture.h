@@ -144,7 +144,7 @@ inline std::string catchment_file_text(const std::vector<std::string>& lines, co
 // catchment slot.
 inline bool read_catchment_element(const std::string& key, const std::vector<std::string>& outlets, bool& warning) {
   ElementReadArgs a;
-  a.object_index = EZG_FIND();
+  a.object_index = EZG_NEWID();
   a.key = key;
   for (size_t i = 0; i < 3; ++i) a.outflow_keys[i] = outlets[i];
   a.warning = &warning;
@@ -175,7 +175,9 @@ inline bool step_catchment(int32_t idx, std::array<float, 7>& components, ELEMEN
   args = ElementStepArgs{};
   args.element = &element;
   args.component_inflows = components;
-  return EZG_STEP(idx, args);
+  const bool ok = EZG_STEP(idx, args);
+  element.RKOMPAB = args.component_outflows;  // as the element pass stores them
+  return ok;
 }
 
 class CatchmentTest : public SoilTest {

@@ -15,6 +15,7 @@
 #include "elements/catchment/catchment_fixture.h"
 #include "elements/catchment/catchment.h"
 #include "elements/catchment/catchment_forecast.h"
+#include "elements/catchment/catchment_kind.h"
 #include "elements/hydrology/evapotranspiration.h"
 #include "elements/hydrology/snow.h"
 #include "elements/hydrology/design_storm_tables.h"
@@ -24,6 +25,8 @@
 #include "model/run_error.h"
 #include "model/system_series.h"
 #include "network/element_container.h"
+#include "network/element_kinds.h"
+#include "network/module_objects.h"
 #include "network/run_context.h"
 
 namespace qx::test {
@@ -204,6 +207,35 @@ TEST_F(CatchmentStep, ReceivingSoilFactor) {
   }
   EXPECT_EQ(EZG_SOILLAYER(3, 6, 1, 60.0f), 1.0f);  // no such catchment
   EXPECT_EQ(EZG_SOILLAYER(2, 6, 4, 60.0f), 1.0f);  // no such layer
+}
+
+TEST_F(CatchmentStep, TheKindsStepReportsItsBudget) {
+  // Through the kind's row, as the element pass calls it: a dry step with
+  // empty cascades and the base flow QBasis 2 m3/s; 3 m3/s flow in from
+  // upstream (the catchment keeps it as Q1ZU, no outlet of its own carries
+  // it). The budget is that inflow and the outflows of the three outlets,
+  // 2 + 0.5 (component 7 handed on) at outlet 1; a catchment has no volume.
+  ElementKindTable& kinds = element_kind_table();
+  ModuleUpdateOps updates;
+  register_catchment_kind(kinds, updates);
+  EZG_RECORD* r = make("1");
+  ASSERT_NE(r, nullptr);
+  r->QBasis = 2.0f;
+  r->QbJGG = 0;
+  components_ = {0, 0, 0, 0, 0, 0, 0.5f};
+  args_ = ElementStepArgs{};
+  args_.element = &element_;
+  args_.component_inflows = components_;
+  args_.inflow = 3.0f;
+  args_.budget.has_volume = true;  // what the step leaves behind is its own
+  ASSERT_TRUE(kinds.of(KSYS_EZG).STEP(1, args_));
+  EXPECT_FLOAT_EQ(args_.budget.inflow, 3.0f);
+  EXPECT_EQ(args_.budget.outflows, args_.outflows);
+  EXPECT_FLOAT_EQ(args_.budget.outflows[0], 2.5f);
+  EXPECT_FALSE(args_.budget.has_volume);
+  EXPECT_EQ(args_.budget.volume_start, 0.0);
+  EXPECT_EQ(args_.budget.volume_end, 0.0);
+  element_kind_table_reset();
 }
 
 TEST_F(CatchmentStep, BaseFlowToGroundwaterIsHandedOnOnly) {

@@ -1,0 +1,17 @@
+// The catchment kind's contract: its row of the element-kind table (kind
+// code 2; code 1 shares it), its capability rows (area, forecast section,
+// water-balance rows, extra outputs) and the update of the module-wide soil
+// objects its hydrotopes compute on. What the operations need of the run
+// (calibration file, soil output level, result selection) they read from
+// the run context.
+#pragma once
+
+namespace qx {
+
+struct ElementKindTable;  // network/element_kinds.h
+struct ModuleUpdateOps;   // network/module_objects.h
+
+// Fills the catchments' row of `kinds` and their soil update in `updates`.
+void register_catchment_kind(ElementKindTable& kinds, ModuleUpdateOps& updates);
+
+}  // namespace qx
