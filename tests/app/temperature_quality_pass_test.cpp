@@ -103,7 +103,7 @@ class TemperatureQualityPass : public test::SetupTest {
       };
     };
     kind(t.ein, "E1", {4.0f, 0.0f, 0.0f}, 7.0f, false);
-    kind(t.ezg, "A1", {3.0f, 1.0f, 0.0f}, 7.0f, false);
+    kind(t.of(KSYS_EZG), "A1", {3.0f, 1.0f, 0.0f}, 7.0f, false);
     kind(t.trs, "S1", {0.0f, 0.0f, 0.0f}, 30.0f, true);
     kind(t.bek, "B1", {2.5f, 0.5f, 0.0f}, 50.0f, false);
     kind(t.tal, "T1", {1.0f, 1.0f, 0.5f}, 100.0f, false);
@@ -230,7 +230,7 @@ TEST_F(TemperatureQualityPass, CallsAroundAnElementComeInTheirOrder) {
 // pass. A switch that is off, or a slot that is not built, calls nothing.
 TEST_F(TemperatureQualityPass, InflowIsMixedAgainOnlyWhereTheKindRemixes) {
   // A catchment that asks for a second pass.
-  element_kind_table().ezg.PASS_WANTED = [](int32_t) { return pass() <= 1; };
+  element_kind_table().of(KSYS_EZG).PASS_WANTED = [](int32_t) { return pass() <= 1; };
   settings().max_iteration = 2;
   // Mixed in a repeated pass: the reach (3), basin (5), reservoir (10) and
   // junction (9); not the kind-1 element, the inflow (6), the catchment (2).
