@@ -11,9 +11,7 @@ namespace qx {
 
 namespace {
 
-constexpr int32_t MSG_STATE_HEADER_WRITE = 9000;
 constexpr int32_t MSG_STATE_LINE_WRITE = 9001;
-constexpr int32_t MSG_STATE_LINE_READ = 9002;
 constexpr int32_t MSG_STATE_HEADER_READ = 9003;
 constexpr int32_t MSG_STATE_END_OF_FILE = 9005;
 constexpr int32_t MSG_STATE_VERSION = 9006;

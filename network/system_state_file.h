@@ -32,6 +32,10 @@ inline constexpr size_t STATE_NAME_WIDTH = 17;    // name field of a value line
 inline constexpr size_t STATE_FIELD_WIDTH = 20;   // one value's field
 inline constexpr int32_t STATE_MODULES_MAX = 99;  // module lines kept from a header
 inline constexpr std::string_view STATE_FILE_VERSION = "1.2";
+// Messages of the state file: its header cannot be written, a value line
+// cannot be read.
+inline constexpr int32_t MSG_STATE_HEADER_WRITE = 9000;
+inline constexpr int32_t MSG_STATE_LINE_READ = 9002;
 
 struct StateFileState {
   int32_t unit = 0;  // unit of the open state file
