@@ -12,8 +12,6 @@ namespace qx {
 
 namespace {
 
-void console_15(std::string_view text) { console_write_record(" " + std::string(15, ' ') + std::string(text)); }
-
 // Three empty lines, then the framed lines after 17 blanks.
 void error_box(std::initializer_list<std::string_view> lines) {
   for (int i = 0; i < 3; ++i) CONSOLE_WRITE("", 0, 0, false, false);
@@ -43,8 +41,8 @@ void annual_box() {
 void SYS_READPAT(int32_t sysidx, bool& error, bool& warning) {
   const SYSCONT* sys = SYS_GETPTR(sysidx);
   if (sys == nullptr) return;
-  console_15("   -------------------------------");
-  console_15("    Reading patterns (JGG/WGG/TGG)");
+  console_write_indented(15, "   -------------------------------");
+  console_write_indented(15, "    Reading patterns (JGG/WGG/TGG)");
   if (sys->HAS_TGG) {
     if (!TGG_READ(UNIT_TGG, error, warning)) error = true;
     if (error) return daily_box();

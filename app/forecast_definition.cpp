@@ -8,6 +8,7 @@
 #include "app/system_record.h"
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
+#include "core/fixed_fields.h"
 #include "core/log_file.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
@@ -26,13 +27,6 @@ namespace {
 ForecastDefinitionState g_state;  // the module's one state
 
 constexpr size_t kLineMax = 512;
-
-bool int_at(std::string_view line, size_t col, size_t w, int32_t& v) {
-  return read_I(field_at(line, col, w), v) == EDIT_OK;
-}
-bool real_at(std::string_view line, size_t col, size_t w, float& v) {
-  return read_F(field_at(line, col, w), 0, v) == EDIT_OK;
-}
 
 // The start date of the record as a checked internal text; false when the
 // fields give no valid date.

@@ -7,6 +7,7 @@
 #include "app/extra_outputs.h"
 #include "app/report_header.h"
 #include "app/result_output_hooks.h"
+#include "app/run_info.h"
 #include "app/system_record.h"
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
@@ -27,8 +28,6 @@ namespace {
 
 ResultOutputState g_result_output;  // the module's one state
 ResultOutputHooks g_hooks;          // filled by the program at start-up
-
-inline constexpr int32_t TSTOUT_UNIT = 9950;
 
 // Kinds that write main-series columns (11 goes to the extra outputs only).
 ElementKindOps* main_series_ops(int32_t ksys) {

@@ -26,25 +26,21 @@ namespace qx {
 
 namespace {
 
-void console_n(int n, std::string_view text) {
-  console_write_record(" " + std::string(static_cast<size_t>(n), ' ') + std::string(text));
-}
-
 void post_processing(int32_t& run_state) {
   SimJobState& job = sim_job_state();
-  console_n(15, "   -------------------------------");
-  console_n(15, "         POST - PROCESSING        ");
+  console_write_indented(15, "   -------------------------------");
+  console_write_indented(15, "         POST - PROCESSING        ");
   msg_log_left_out();
   LOG_CLOSE();
   FILE_CLOSE(48);
   int32_t result = 0;
   if (!sim_hooks().POST_RUN)
-    console_n(15, "   post-processing is not available in this build");
+    console_write_indented(15, "   post-processing is not available in this build");
   else
     result = SIM_POSTPROCESS(48, job.Path.view(), job.System.view(), -1, run_state);
-  console_n(15, "   -------------------------------");
-  console_n(15, result > 0 ? "       POST - PROCESSING - END    " : "   POST - PROCESSING - END <ERROR>");
-  console_n(15, "   -------------------------------");
+  console_write_indented(15, "   -------------------------------");
+  console_write_indented(15, result > 0 ? "       POST - PROCESSING - END    " : "   POST - PROCESSING - END <ERROR>");
+  console_write_indented(15, "   -------------------------------");
 }
 
 // One pass of the time loop from the run's start date; 0 when it failed.
@@ -133,7 +129,7 @@ int32_t SIM_TERMINATE() {
   SimJobState& job = sim_job_state();
   const int32_t idx = job.system_index;
   LOG_WRITE("Terminate");
-  console_n(15, "   -------------------------------");
+  console_write_indented(15, "   -------------------------------");
   // The reports; each decides by its own switch whether it writes.
   SYS_OUTMAX(idx, 10);
   SYS_OUTZFK(idx, 13);
@@ -144,17 +140,17 @@ int32_t SIM_TERMINATE() {
   if (sys != nullptr) {
     const std::string name = job.System.str();
     auto report = [&](bool on, std::string_view label, std::string_view ending) {
-      if (on) console_n(18, std::string(label) + name + std::string(ending));
+      if (on) console_write_indented(18, std::string(label) + name + std::string(ending));
     };
     report(sys->OUT_MAX, "Max Events   .....: ", ".MAX");
     report(sys->IsBIL, "Balances .........: ", ".BLZ");
     report(sys->OUT_PRB, "emp. Probabilities: ", ".PRB");
     report(sys->DO_OBJECTIVE, "Objective func.   : ", ".ZFK");
   }
-  console_n(0, "");
-  console_n(15, "   ===============================");
-  console_n(15, "                E N D");
-  console_n(15, "   ===============================");
+  console_write_indented(0, "");
+  console_write_indented(15, "   ===============================");
+  console_write_indented(15, "                E N D");
+  console_write_indented(15, "   ===============================");
   return 1;
 }
 

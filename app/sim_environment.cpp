@@ -71,12 +71,6 @@ void env_log(std::string_view text, std::string_view value = {}) {
   sys_log(std::string(LOG_SEPARATOR()) + std::string(text) + std::string(value));
 }
 
-std::string german(std::string_view intern17) {
-  FixedText<16> g;
-  DATE_INTERN2GER(intern17, g);
-  return std::string(g.full());
-}
-
 // A checked date that is not the error date, which a text that is no date
 // becomes.
 bool sim_date_usable(Date17& date) {
@@ -211,7 +205,7 @@ int32_t read_ini(int32_t sysidx, int32_t unit, std::string_view path, std::strin
     r.window_start_given = false;
     r.window_start = start.view();
   }
-  env_log(L.window_start, FixedText<16>(zre.empty() ? german(start.full()) : zre).full());
+  env_log(L.window_start, FixedText<16>(zre.empty() ? date_german_text(start.full()) : zre).full());
   auto plus = [](const Date17& from, int64_t n, std::string_view unit_letter) {
     Date17 out;
     int32_t wd = 0;
@@ -228,9 +222,9 @@ int32_t read_ini(int32_t sysidx, int32_t unit, std::string_view path, std::strin
       had_error = true;
     } else {
       start = now;
-      env_log(L.current_start, german(start.full()));
+      env_log(L.current_start, date_german_text(start.full()));
       end = plus(start, minutes, "n");
-      env_log(L.end_adjusted, german(end.full()));
+      env_log(L.end_adjusted, date_german_text(end.full()));
     }
   }
 
@@ -283,13 +277,13 @@ int32_t read_ini(int32_t sysidx, int32_t unit, std::string_view path, std::strin
       int32_t wd = 0;
       const DATE_VALUE st = DATE_ADD(DATE_TEXT2R8(end.full()), -r.prestart_count, r.prestart_step.full(), wd);
       DATE_R82TEXT17(st, start);
-      env_log(L.rt_start, german(start.full()));
-      env_log(L.rt_end, german(end.full()));
+      env_log(L.rt_start, date_german_text(start.full()));
+      env_log(L.rt_end, date_german_text(end.full()));
       r.window_start = start.view();
       r.window_end = end.view();
       r.window_start_given = true;
-      env_log(L.rt_window_start, german(start.full()));
-      env_log(L.rt_window_end, german(end.full()));
+      env_log(L.rt_window_start, date_german_text(start.full()));
+      env_log(L.rt_window_end, date_german_text(end.full()));
       break;
     }
     case 4: {
@@ -316,13 +310,13 @@ int32_t read_ini(int32_t sysidx, int32_t unit, std::string_view path, std::strin
       }
       r.extent_zre = true;
       end = plus(start, r.time_step_count - 1, "m");
-      env_log(L.loop_start, german(start.full()));
-      env_log(L.end_adjusted, german(end.full()));
+      env_log(L.loop_start, date_german_text(start.full()));
+      env_log(L.end_adjusted, date_german_text(end.full()));
       r.window_start = start.view();
       r.window_end = end.view();
       r.window_start_given = true;
-      env_log(L.loop_window, german(start.full()));
-      env_log(L.loop_window, german(end.full()));
+      env_log(L.loop_window, date_german_text(start.full()));
+      env_log(L.loop_window, date_german_text(end.full()));
       r.loop_name = r.caption.view();
       if (r.q_generation) {
         const SystemHooks& h = s.hooks;
@@ -334,8 +328,8 @@ int32_t read_ini(int32_t sysidx, int32_t unit, std::string_view path, std::strin
           return fail(sysidx, unit);
         }
         h.GEN_SET_CHAR(1, "Titel", r.caption.view());
-        h.GEN_SET_CHAR(1, "SimStart", german(start.full()));
-        h.GEN_SET_CHAR(1, "SimEnd", german(end.full()));
+        h.GEN_SET_CHAR(1, "SimStart", date_german_text(start.full()));
+        h.GEN_SET_CHAR(1, "SimEnd", date_german_text(end.full()));
         h.GEN_SET_INT(1, "NCountProg", r.time_step_count);
         if (h.STOCHGEN_RUN(1, 4000, r.mcs_file.view()) != 1) {
           env_log(mode_line, L.gen_run_failed);

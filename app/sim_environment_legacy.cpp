@@ -10,6 +10,7 @@
 #include "app/system_record.h"
 #include "core/console.h"
 #include "core/edit_descriptor.h"
+#include "core/fixed_fields.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
@@ -57,17 +58,17 @@ class Block {
   }
   bool integer(int32_t& out) {
     auto l = next();
-    return !l || read_I(field_at(*l, 36, 10), out) == EDIT_OK;
+    return !l || int_at(*l, 36, 10, out);
   }
   bool real(float& out) {
     auto l = next();
-    return !l || read_F(field_at(*l, 36, 10), 0, out) == EDIT_OK;
+    return !l || real_at(*l, 36, 10, out);
   }
   bool flag(bool& out) {
     auto l = next();
     if (l) {
-      const std::string_view c = field_at(*l, 36, 1);
-      out = !c.empty() && (c[0] == 'J' || c[0] == 'j');
+      const char c = char_at(*l, 36);
+      out = c == 'J' || c == 'j';
     }
     return true;
   }
@@ -82,7 +83,7 @@ struct DateFieldsV10 {
 };
 
 bool read_date_fields(std::string_view t, size_t at, DateFieldsV10& d) {
-  auto f = [&](size_t off, size_t w, int32_t& v) { return read_I(field_at(t, at + off + 1, w), v) == EDIT_OK; };
+  auto f = [&](size_t off, size_t w, int32_t& v) { return int_at(t, at + off + 1, w, v); };
   return f(0, 2, d.day) && f(3, 2, d.month) && f(6, 4, d.year) && f(11, 2, d.hour) && f(14, 2, d.minute);
 }
 

@@ -33,14 +33,10 @@ namespace qx {
 
 namespace {
 
-void console_15(std::string_view text) {
-  console_write_record(" " + std::string(15, ' ') + std::string(text));
-}
-
 void framed(std::string_view step) {
-  console_15("   -------------------------------");
-  console_15("   " + std::string(trim_right_blanks(step)));
-  console_15("   -------------------------------");
+  console_write_indented(15, "   -------------------------------");
+  console_write_indented(15, "   " + std::string(trim_right_blanks(step)));
+  console_write_indented(15, "   -------------------------------");
 }
 
 int32_t fail(std::string_view step, int32_t& run_state) {
@@ -136,8 +132,8 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
   SYS_TESTSWITCHES();
 
   CONSOLE_TITLE("Engine(I)", QUELIX_VERSION12);
-  console_15("   DATASET: " + std::string(trim_right_blanks(system_in)));
-  console_15("   PATH:    " + std::string(trim_right_blanks(path_in)));
+  console_write_indented(15, "   DATASET: " + std::string(trim_right_blanks(system_in)));
+  console_write_indented(15, "   PATH:    " + std::string(trim_right_blanks(path_in)));
 
   run_state = 104;
   SYS_DELRESULTS(true);
@@ -161,11 +157,11 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
   std::string step = "Validation Check ";
   run_state = 109;
   LOG_WRITE(step);
-  console_15("");
-  console_15("");
-  console_15("   -------------------------------");
-  console_15("         " + step);
-  console_15("   -------------------------------");
+  console_write_indented(15, "");
+  console_write_indented(15, "");
+  console_write_indented(15, "   -------------------------------");
+  console_write_indented(15, "         " + step);
+  console_write_indented(15, "   -------------------------------");
 
   KindFiles kind_files{};
   SYS_OPEN_FILES(idx, kind_files, error, warning);

@@ -18,15 +18,11 @@ namespace qx {
 
 namespace {
 
-void console_n(int n, std::string_view text) {
-  console_write_record(" " + std::string(static_cast<size_t>(n), ' ') + std::string(text));
-}
-
 bool fail(std::string_view step) {
   LOG_WRITE(step, LOG_KIND_ERROR());
-  console_n(15, "   -------------------------------");
-  console_n(15, "   " + std::string(step));
-  console_n(15, "   -------------------------------");
+  console_write_indented(15, "   -------------------------------");
+  console_write_indented(15, "   " + std::string(step));
+  console_write_indented(15, "   -------------------------------");
   return false;
 }
 
@@ -43,11 +39,11 @@ bool SIM_PRERUN(int32_t& run_state, int32_t next_run) {
   job.SIM_RUNCOUNT += 1;
 
   if (sys->HAS_SCE && SIM_RUNKIND("SCENARIO")) {
-    console_n(0, "ProjectName: " + job.System.str());
+    console_write_indented(0, "ProjectName: " + job.System.str());
     const int32_t next = sys->SCENR + 1;
     const std::string t = next < 100000 ? std::to_string(next) : std::string();
-    console_n(0, "cTemp: " + t);
-    console_n(0, "sysptr_ProjectName: " + job.System.str());
+    console_write_indented(0, "cTemp: " + t);
+    console_write_indented(0, "sysptr_ProjectName: " + job.System.str());
   }
   if (job.SIM_RUNCOUNT == 1 && SIM_RUNKIND("MONTECARLO") &&
       unit_file_exists(job.base_name.str() + ".lop"))
@@ -63,17 +59,17 @@ bool SIM_PRERUN(int32_t& run_state, int32_t next_run) {
   FixedText<16> start_text, end_text;
   DATE_INTERN2GER(sys->SIMBEGINN.view(), start_text);
   DATE_INTERN2GER(sys->SIMENDE.view(), end_text);
-  console_n(0, "");
+  console_write_indented(0, "");
   if (sys->HAS_SCE) {
     std::string a = "aktuelles Scenario . : ", b = "letztes Scenario ... : ";
     put_I(a, sys->SCENR, 10);
     put_I(b, sim_job_state().scenario_last, 10);
-    console_n(18, a);
-    console_n(18, b);
+    console_write_indented(18, a);
+    console_write_indented(18, b);
   }
-  console_n(18, "Simulation Start     : " + std::string(start_text.full()));
-  console_n(18, "Simulation End       : " + std::string(end_text.full()));
-  console_n(0, "");
+  console_write_indented(18, "Simulation Start     : " + std::string(start_text.full()));
+  console_write_indented(18, "Simulation End       : " + std::string(end_text.full()));
+  console_write_indented(0, "");
   job.STARTDATUM = sys->SIMBEGINN;
   job.end_date = sys->SIMENDE;
   return true;

@@ -27,8 +27,6 @@ namespace qx {
 
 namespace {
 
-void console_15(std::string_view text) { console_write_record(" " + std::string(15, ' ') + std::string(text)); }
-
 void phase_line(std::string_view text) {
   LOG_WRITE(std::string(trim_right_blanks(LOG_DASH())) + std::string(text));
 }
@@ -93,12 +91,12 @@ bool SYS_STARTCOND(int32_t system) {
   if (hooks.FKT_RESTORE) hooks.FKT_RESTORE();
   const bool updates = hooks.UPD_PRESENT && hooks.UPD_PRESENT();
   if (updates) {
-    console_15("   Update of Parameters (PreCalc)");
-    console_15("   ------------------------------");
+    console_write_indented(15, "   Update of Parameters (PreCalc)");
+    console_write_indented(15, "   ------------------------------");
     if (!hooks.UPD_RUN || hooks.UPD_RUN("PRES") < 1) return false;
   }
-  console_15("          Start Conditions        ");
-  console_15("   -------------------------------");
+  console_write_indented(15, "          Start Conditions        ");
+  console_write_indented(15, "   -------------------------------");
   sim_tstout_line(sim_tstout_a20("Basis init"));
 
   if (hooks.STATE_INI && hooks.STATE_INI(job.Path.view(), job.System.view())) {
@@ -211,8 +209,8 @@ bool SYS_STARTCOND(int32_t system) {
   sim_tstout_line(sim_tstout_a20("START Elem init"));
   if (hooks.STATE_READ && hooks.STATE_READ() < 1) return false;
   if (updates) {
-    console_15("   Update of Parameters (PostCalc)");
-    console_15("   -------------------------------");
+    console_write_indented(15, "   Update of Parameters (PostCalc)");
+    console_write_indented(15, "   -------------------------------");
     if (!hooks.UPD_RUN || hooks.UPD_RUN("POST") < 1) return false;
   }
   sim_tstout_line(sim_tstout_a20("START end"));

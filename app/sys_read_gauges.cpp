@@ -7,6 +7,7 @@
 
 #include "core/edit_descriptor.h"
 #include "core/message_numbers.h"
+#include "core/fixed_fields.h"
 #include "core/messages.h"
 #include "core/text_util.h"
 #include "core/unit_table.h"
@@ -29,17 +30,15 @@ struct PegHead {
   std::array<int32_t, 3> max_cycles{};
 };
 
-bool read_int(std::string_view line, size_t col, size_t w, int32_t& v) { return read_I(field_at(line, col, w), v) == 0; }
-
 std::string upper(std::string_view line, size_t col, size_t w) {
-  return STR_UPPER_COPY(trim_right_blanks(field_at(line, col, w)));
+  return STR_UPPER_COPY(text_at(line, col, w));
 }
 
 // Columns 65-100 of a first or a continuation line.
 bool read_entry(std::string_view line, PegEntry& e) {
   e = PegEntry{};
   e.TMPTAL.assign(upper(line, 65, 4));
-  if (!read_int(line, 70, 3, e.TMPANTEIL)) return false;
+  if (!int_at(line, 70, 3, e.TMPANTEIL)) return false;
   e.TMPFKT.assign(upper(line, 76, 3));
   for (size_t k = 0; k < 5; ++k) e.TMPFKTHW[k].assign(upper(line, 82 + 4 * k, 3));
   return true;
@@ -48,14 +47,14 @@ bool read_entry(std::string_view line, PegEntry& e) {
 bool read_head(std::string_view line, PegHead& h, PegEntry& e) {
   h = PegHead{};
   h.key.assign(upper(line, 4, 4));
-  if (!read_int(line, 11, 3, h.mode)) return false;
-  if (read_F(field_at(line, 17, 6), 0, h.min_mean) != 0) return false;
+  if (!int_at(line, 11, 3, h.mode)) return false;
+  if (!real_at(line, 17, 6, h.min_mean)) return false;
   for (size_t k = 0; k < 3; ++k)
-    if (!read_int(line, 24 + 4 * k, 3, h.min_cycles[k])) return false;
-  if (!read_int(line, 38, 3, h.file)) return false;
-  if (read_F(field_at(line, 44, 6), 0, h.max_mean) != 0) return false;
+    if (!int_at(line, 24 + 4 * k, 3, h.min_cycles[k])) return false;
+  if (!int_at(line, 38, 3, h.file)) return false;
+  if (!real_at(line, 44, 6, h.max_mean)) return false;
   for (size_t k = 0; k < 3; ++k)
-    if (!read_int(line, 51 + 4 * k, 3, h.max_cycles[k])) return false;
+    if (!int_at(line, 51 + 4 * k, 3, h.max_cycles[k])) return false;
   return read_entry(line, e);
 }
 

@@ -18,8 +18,6 @@ namespace qx {
 
 namespace {
 
-void console_15(std::string_view text) { console_write_record(" " + std::string(15, ' ') + std::string(text)); }
-
 void rules_box() {
   for (int i = 0; i < 3; ++i) CONSOLE_WRITE("", 0, 0, false, false);
   for (std::string_view t : {"!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!", "!!!!!          Error in              !!!!!",
@@ -51,9 +49,9 @@ void SYS_READRULES(int32_t sysidx, bool& error, bool& warning) {
     error = true;
     return;
   }
-  console_15("     Reading Obj/Balance/Rules    ");
-  console_15("            ZIEL/BIL/KTR          ");
-  console_15("   -------------------------------");
+  console_write_indented(15, "     Reading Obj/Balance/Rules    ");
+  console_write_indented(15, "            ZIEL/BIL/KTR          ");
+  console_write_indented(15, "   -------------------------------");
 
   // Objectives.
   if (sys->DO_OBJECTIVE) {

@@ -12,13 +12,11 @@ namespace qx {
 
 namespace {
 
-void console_15(std::string_view text) { console_write_record(" " + std::string(15, ' ') + std::string(text)); }
-
 }  // namespace
 
 void SYS_READSTATE(bool& error, std::span<const FixedText<4>> substances) {
-  console_15("       Reading System State       ");
-  console_15("   -------------------------------");
+  console_write_indented(15, "       Reading System State       ");
+  console_write_indented(15, "   -------------------------------");
   const int32_t n = static_cast<int32_t>(std::min<size_t>(substances.size(), INT32_MAX));
   if (!ZUST_ALLOCATE(n, sim_job_state().base_name.str() + ".QUA")) {
     error = true;

@@ -25,13 +25,7 @@ namespace {
 constexpr int64_t STEP_SECONDS_MIN = 60;
 constexpr int64_t STEP_SECONDS_MAX = 2592000;
 
-void console_15(std::string_view text) { CONSOLE_WRITE(text, 15, 0, false, false); }
-
-std::string german(std::string_view intern) {
-  FixedText<16> g;
-  DATE_INTERN2GER(intern, g);
-  return std::string(g.full());
-}
+void console_at_15(std::string_view text) { CONSOLE_WRITE(text, 15, 0, false, false); }
 
 enum class Kind { DATE,
                   BOOL,
@@ -80,7 +74,7 @@ void take_int(std::string_view key, std::string_view text, int32_t& target) {
   if (!sim_value(key, Kind::INT, v)) return;
   target = v.i;
   LOG_UPDATE_INT("SYS", "[-]", text, v.i);
-  console_15("   Update - " + std::string(text) + std::to_string(v.i));
+  console_at_15("   Update - " + std::string(text) + std::to_string(v.i));
 }
 
 FixedText<17> plus_minutes(std::string_view from, int64_t minutes) {
@@ -103,13 +97,13 @@ void SYS_UPDSETTINGS(int32_t system, bool& error, bool& /*warning*/) {
   if (sim_value("SIMSTART", Kind::DATE, v) && DATE_CHECK(v.date)) {
     sys->SIMBEGINN = v.date;
     fc.SIMSTART = v.date;
-    LOG_UPDATE_TEXT("SYS", "[-]", "Simulationsbeginn", german(v.date.full()));
-    console_15("   Update - Simulation Start : " + german(v.date.full()));
+    LOG_UPDATE_TEXT("SYS", "[-]", "Simulationsbeginn", date_german_text(v.date.full()));
+    console_at_15("   Update - Simulation Start : " + date_german_text(v.date.full()));
   }
   if (sim_value("SIMEND", Kind::DATE, v) && DATE_CHECK(v.date)) {
     sys->SIMENDE = v.date;
-    LOG_UPDATE_TEXT("SYS", "[-]", "Simulationsende", german(v.date.full()));
-    console_15("   Update - Simulation End : " + german(v.date.full()));
+    LOG_UPDATE_TEXT("SYS", "[-]", "Simulationsende", date_german_text(v.date.full()));
+    console_at_15("   Update - Simulation End : " + date_german_text(v.date.full()));
   }
   int64_t minutes = DATE_TEXTDIFF(sys->SIMBEGINN.full(), sys->SIMENDE.full(), "n");
   if (minutes < 1) {
@@ -118,22 +112,22 @@ void SYS_UPDSETTINGS(int32_t system, bool& error, bool& /*warning*/) {
   }
   if (!r.window_start_given) {
     r.window_start = sys->SIMBEGINN;
-    LOG_UPDATE_TEXT("SYS", "[-]", "Simulation-Start-Zeitreihen", german(r.window_start.full()));
+    LOG_UPDATE_TEXT("SYS", "[-]", "Simulation-Start-Zeitreihen", date_german_text(r.window_start.full()));
   }
   // 3: the time-series window.
   if (sim_value("SIMSTARTZRE", Kind::DATE, v) && DATE_CHECK(v.date)) {
     r.window_start = v.date;
-    LOG_UPDATE_TEXT("SYS", "[-]", "Simulation-Start-Zeitreihen", german(v.date.full()));
-    console_15("   Update - Simulation-Start-ZRE: " + german(v.date.full()));
+    LOG_UPDATE_TEXT("SYS", "[-]", "Simulation-Start-Zeitreihen", date_german_text(v.date.full()));
+    console_at_15("   Update - Simulation-Start-ZRE: " + date_german_text(v.date.full()));
   }
   r.window_end = plus_minutes(r.window_start.full(), minutes);
-  LOG_UPDATE_TEXT("SYS", "[-]", "Simulation-End-Zeitreihen", german(r.window_end.full()));
+  LOG_UPDATE_TEXT("SYS", "[-]", "Simulation-End-Zeitreihen", date_german_text(r.window_end.full()));
 
   // 4, 5: the step.
   if (sim_value("TIMESTEPMONTH", Kind::BOOL, v)) {
     sys->MONTHSTEP = v.b;
     LOG_UPDATE_TEXT("SYS", "[-]", "Monatszeitschritt", "dt=Monat");
-    console_15("   Update - TimeStep Month   ");
+    console_at_15("   Update - TimeStep Month   ");
   }
   if (sim_value("TIMESTEP_MIN", Kind::INT, v)) {
     const int64_t seconds = 60LL * v.i;
@@ -145,7 +139,7 @@ void SYS_UPDSETTINGS(int32_t system, bool& error, bool& /*warning*/) {
       sys->DTSEC = static_cast<int32_t>(seconds);
       fc.TIMESTEP_MIN = v.i;
       LOG_UPDATE_INT("SYS", "[min]", "Zeitschritt", v.i);
-      console_15("   Update - TimeStep   " + std::to_string(v.i));
+      console_at_15("   Update - TimeStep   " + std::to_string(v.i));
     }
   }
   // 6 to 9: the short-term forecast.
@@ -153,7 +147,7 @@ void SYS_UPDSETTINGS(int32_t system, bool& error, bool& /*warning*/) {
   if (sim_value("KPROG_N", Kind::SNGL, v)) {
     fc.KPROG_N = v.r;
     LOG_UPDATE_REAL("SYS", "[-]", "Kurzfristprog - N", v.r);
-    console_15("   Update - Kurzfristprog - N" + std::to_string(v.r));
+    console_at_15("   Update - Kurzfristprog - N" + std::to_string(v.r));
   }
   take_int("KPROG_D", "Kurzfristprog - D", fc.KPROG_D);
   take_int("KPROG_NID", "Kurzfristprog - NId", fc.KPROG_NID);
@@ -161,7 +155,7 @@ void SYS_UPDSETTINGS(int32_t system, bool& error, bool& /*warning*/) {
   if ((r.sim_mode == 1 || r.sim_mode == 2) && sim_value("CURDATE_RESULT", Kind::BOOL, v)) {
     r.use_current_date = v.b;
     LOG_UPDATE_BOOL("SYS", "[-]", "Ausgabedatum", v.b);
-    console_15("   Update - Ausgabedatum       " + std::string(v.b ? "true" : "false"));
+    console_at_15("   Update - Ausgabedatum       " + std::string(v.b ? "true" : "false"));
     if (v.b) {
       const int64_t length = DATE_TEXTDIFF(sys->SIMBEGINN.full(), sys->SIMENDE.full(), "n");
       FixedText<17> intern;
@@ -184,8 +178,8 @@ void SYS_UPDSETTINGS(int32_t system, bool& error, bool& /*warning*/) {
 }
 
 void SYS_READUPD(int32_t system, int32_t base_unit, bool& error, bool& warning) {
-  console_15("    Reading Updates of Parameters ");
-  console_15("   -------------------------------");
+  console_at_15("    Reading Updates of Parameters ");
+  console_at_15("   -------------------------------");
   const RunSettings& r = system_state().settings;
   if (UPD_VARIATION() != 0) {
     const std::string path(r.path.view());

@@ -71,7 +71,7 @@ std::string month_lacks_day(int32_t day) {
 int64_t round_half_away(double v) { return static_cast<int64_t>(std::llround(v)); }
 
 // The (A16,A20) line of the test file: the date text, then the label.
-void tst_label(std::string_view date16, std::string_view label) {
+void tst_label_if_on(std::string_view date16, std::string_view label) {
   if (!sim_tstout()) return;
   std::string line;
   put_A(line, date16, 16);
@@ -113,20 +113,20 @@ bool step_work(int32_t system, SYSCONT& sys, const StepInputs& in) {
   SimJobState& job = sim_job_state();
   const SimHooks& hooks = sim_hooks();
   bool iteration = false;
-  tst_label(in.date16, "STEP Start");
+  tst_label_if_on(in.date16, "STEP Start");
   StepCalendar cal = in.cal;
   if (hooks.ZRE_STEP && !hooks.ZRE_STEP(sys.NSTEP, job.ZRE_DATE.view(), sys.DTSEC)) return false;
-  tst_label(in.date16, "STEP nachZRE");
+  tst_label_if_on(in.date16, "STEP nachZRE");
   if (hooks.FKT_STEP && !hooks.FKT_STEP(in.date16, in.refyear)) return false;
   if (hooks.ETP_STEP && !hooks.ETP_STEP(cal, in.day_of_year)) return false;
-  tst_label(in.date16, "STEP nachFKT");
+  tst_label_if_on(in.date16, "STEP nachFKT");
   sys.ELAPSEDMIN += sys.DTMIN;
   if (hooks.KTR_SAVEFAKTOR && !hooks.KTR_SAVEFAKTOR()) return false;
 
   // Element pass.
   if (!SYS_STEP(system, in.date_value, in.date16, in.hydro_day, in.day_of_year, in.first_step, iteration, &cal))
     return false;
-  tst_label(in.date16, "STEP vorWEL");
+  tst_label_if_on(in.date16, "STEP vorWEL");
   if (sim_simstepmsg()) console_write_record("+" + std::string(17, ' ') + "WEL/UPDATE");
 
   // System states, step results, result output, Monte-Carlo values.

@@ -15,6 +15,12 @@
 
 namespace qx {
 
+// Empties the vectors (or other containers) and gives their memory back.
+template <typename... V>
+void free_vectors(V&... v) {
+  (V().swap(v), ...);
+}
+
 template <typename T>
 class UtilArray {
  public:

@@ -79,11 +79,11 @@ bool calibration_read_values(std::span<int32_t> values) { return read_values(val
 bool calibration_read_values(std::span<float> values) { return read_values(values); }
 bool calibration_read_values(std::span<double> values) { return read_values(values); }
 
-std::string calibration_log_text(std::string_view label, int32_t value) {
+std::string calibration_log_text(std::string_view label, int32_t value, int width) {
   std::string out = " ---";
   out += label;
   out += ' ';
-  put_I(out, value, 5);
+  put_I(out, value, width);
   return out;
 }
 

@@ -104,6 +104,10 @@ void console_one_time_setup() {
   g_console.setup_done = true;
 }
 
+void console_write_indented(int n, std::string_view text) {
+  console_write_record(" " + std::string(static_cast<size_t>(n), ' ') + std::string(text));
+}
+
 void console_write_record(std::string_view record) {
   ConsoleState& s = g_console;
   std::ostream& o = out();

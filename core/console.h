@@ -38,6 +38,8 @@ void console_one_time_setup();
 
 // Writes one record (column 1 is the line control) to the console.
 void console_write_record(std::string_view record);
+// Writes the record of the text after n blanks (and the line control).
+void console_write_indented(int n, std::string_view text);
 
 // Clears the screen and writes the eleven-line title box.
 void CONSOLE_TITLE(std::string_view title, std::string_view version);

@@ -41,7 +41,7 @@ int32_t put_built(std::string s, TextOut out) {
   return len_of(out);
 }
 
-int32_t deliver_default(std::string_view def, TextOut value) {
+int32_t deliver_tag_default(std::string_view def, TextOut value) {
   value.assign(settings_line(trim_right_blanks(def)));
   return len_of(value);
 }
@@ -82,25 +82,25 @@ int32_t TAG_FIND_KEY(int32_t unit, std::string_view section, std::string_view ke
     tag += '"';
   }
   Text512 found;
-  if (FILE_FIND_LINE(unit, tag, found, rewind) == 0) return deliver_default(default_value, value);
+  if (FILE_FIND_LINE(unit, tag, found, rewind) == 0) return deliver_tag_default(default_value, value);
 
   Text512 wkey;
   INI_COPY_PRINTABLE(key, wkey);
   const std::string_view k = wkey.view();
   const std::vector<std::string>* held = unit_text_lines(unit);
-  if (held == nullptr) return deliver_default(default_value, value);
+  if (held == nullptr) return deliver_tag_default(default_value, value);
   const std::span<const std::string> lines(*held);
   const size_t i = find_containing(lines, std::min(unit_line_pos(unit), lines.size()), k);
   if (i == lines.size()) {
     unit_set_line_pos(unit, lines.size());
-    return deliver_default(default_value, value);
+    return deliver_tag_default(default_value, value);
   }
   unit_set_line_pos(unit, i + 1);
   const std::string_view line = settings_line(lines[i]);
   const size_t c = line.find(';');
   std::string_view raw;
   if (!settings_cut_value(line, k.size(), c == std::string_view::npos ? 0 : c + 1, false, raw)) {
-    return deliver_default(default_value, value);
+    return deliver_tag_default(default_value, value);
   }
   INI_COPY_PRINTABLE(raw, value);
   return len_of(value);

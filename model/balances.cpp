@@ -25,13 +25,13 @@ bool no_memory() {
 }
 
 template <class R>
-bool allocate(ObjectContainer<R>& c, int32_t n) {
+bool bil_allocate(ObjectContainer<R>& c, int32_t n) {
   c.FREE();
   if (n < 1) return true;
   return c.ALLOCATE(n, "BIL ");
 }
 
-int32_t new_slot(auto& c) { return c.capacity() < 1 ? 0 : c.NEWID(); }
+int32_t bil_new_slot(auto& c) { return c.capacity() < 1 ? 0 : c.NEWID(); }
 
 BilDate date14(std::string_view date) { return BilDate(date.substr(0, std::min<size_t>(14, date.size()))); }
 
@@ -73,17 +73,17 @@ void no_deficit(BSOLL_RECORD& r, size_t k) {
 BalanceState& balance_state() { return g_bil; }
 void balances_reset() { g_bil = BalanceState{}; }
 
-bool BIL_ALLOCATE(int32_t n) { return allocate(g_bil.BILCONT, n); }
-bool BFKT_ALLOCATE(int32_t n) { return allocate(g_bil.BFKTCONT, n); }
+bool BIL_ALLOCATE(int32_t n) { return bil_allocate(g_bil.BILCONT, n); }
+bool BFKT_ALLOCATE(int32_t n) { return bil_allocate(g_bil.BFKTCONT, n); }
 bool BSOLL_ALLOCATE(int32_t n) {
   g_bil.nsoll_ids = 0;
-  return allocate(g_bil.BSOLLCONT, n);
+  return bil_allocate(g_bil.BSOLLCONT, n);
 }
 
-int32_t BIL_NEWSLOT() { return new_slot(g_bil.BILCONT); }
-int32_t BFKT_NEWSLOT() { return new_slot(g_bil.BFKTCONT); }
+int32_t BIL_NEWSLOT() { return bil_new_slot(g_bil.BILCONT); }
+int32_t BFKT_NEWSLOT() { return bil_new_slot(g_bil.BFKTCONT); }
 int32_t BSOLL_NEWSLOT() {
-  const int32_t slot = new_slot(g_bil.BSOLLCONT);
+  const int32_t slot = bil_new_slot(g_bil.BSOLLCONT);
   if (slot > 0) ++g_bil.nsoll_ids;
   return slot;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/control_internal.h"
 #include "model/controls.h"
 #include "model/cycles.h"
 #include "timeseries/date_text.h"
@@ -11,7 +12,7 @@ namespace qx {
 
 namespace {
 
-int32_t minutes_between(DATE_VALUE a, DATE_VALUE b) { return static_cast<int32_t>(std::llround((b - a) * 60.0)); }
+using ktr_detail::minutes_between;
 
 void set_period_start(KBIL_RECORD& b, DATE_VALUE start) {
   b.PERIODSTART_R8 = start;

@@ -2,12 +2,30 @@
 // checks of a control line and the creation of a record with its
 // companion and function reference.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
 #include "model/controls.h"
+#include "timeseries/date_value.h"
 
 namespace qx::ktr_detail {
+
+// The fields of a date as DATE_SPLIT gives them.
+struct Parts {
+  int32_t y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+};
+
+inline Parts split(DATE_VALUE v) {
+  Parts p;
+  DATE_SPLIT(v, p.y, p.mo, p.d, p.h, p.mi, &p.s);
+  return p;
+}
+
+// Whole minutes from a to b, rounded to the nearest.
+inline int32_t minutes_between(DATE_VALUE a, DATE_VALUE b) {
+  return static_cast<int32_t>(std::llround((b - a) * 60.0));
+}
 
 // Reads the layout version from [SETTINGS] when none is known yet.
 void ensure_version(int32_t unit);

@@ -23,15 +23,8 @@ namespace {
 
 constexpr double kHoursPerDay = 24.0;
 
-struct Parts {
-  int32_t y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-};
-
-Parts split(DATE_VALUE v) {
-  Parts p;
-  DATE_SPLIT(v, p.y, p.mo, p.d, p.h, p.mi, &p.s);
-  return p;
-}
+using ktr_detail::Parts;
+using ktr_detail::split;
 
 int32_t clamp_day(int32_t year, int32_t month, int32_t day) {
   const int32_t last = DATE_MONTHDAYS(year, month);
@@ -89,7 +82,7 @@ DATE_VALUE interval_anchor(const KTR_RECORD& r, DATE_VALUE S) {
 
 DATE_VALUE midnight(int32_t y, int32_t mo, int32_t d) { return DATE_JOIN(y, mo, clamp_day(y, mo, d), 0, 0, 0); }
 
-int32_t minutes_between(DATE_VALUE a, DATE_VALUE b) { return static_cast<int32_t>(std::llround((b - a) * 60.0)); }
+using ktr_detail::minutes_between;
 
 void day_month_of(const FixedText<5>& t, int32_t& day, int32_t& month) {
   day = month = 0;

@@ -6,6 +6,7 @@
 
 #include "core/edit_descriptor.h"
 #include "core/unit_table.h"
+#include "model/control_internal.h"
 #include "model/control_step_detail.h"
 #include "model/controls.h"
 #include "model/cycles.h"
@@ -17,15 +18,8 @@ namespace qx {
 
 namespace {
 
-struct Parts {
-  int32_t y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-};
-
-Parts split(DATE_VALUE v) {
-  Parts p;
-  DATE_SPLIT(v, p.y, p.mo, p.d, p.h, p.mi, &p.s);
-  return p;
-}
+using ktr_detail::Parts;
+using ktr_detail::split;
 
 // The next date of the interval grid after `last`. Months and years keep the
 // reference day of the control's anchor, clamped to each month's last day,

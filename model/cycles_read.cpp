@@ -6,6 +6,7 @@
 
 #include "core/edit_descriptor.h"
 #include "core/message_numbers.h"
+#include "core/fixed_fields.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
 #include "model/cycles.h"
@@ -13,18 +14,6 @@
 namespace qx {
 
 namespace {
-
-// An integer field of w columns at col; false when it does not read.
-bool int_at(std::string_view line, size_t col, size_t w, int32_t& v) {
-  v = 0;
-  return read_I(field_at(line, col, w), v) == EDIT_OK;
-}
-
-// A real field; without a decimal point it is a whole number.
-bool real_at(std::string_view line, size_t col, size_t w, float& v) {
-  v = 0.0f;
-  return read_F(field_at(line, col, w), 0, v) == EDIT_OK;
-}
 
 // First line of an annual-cycle statement.
 struct JggFirstLine {

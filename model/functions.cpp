@@ -16,7 +16,7 @@ namespace {
 
 FunctionState g_fkt;
 
-constexpr std::string_view kModule = "FKT ";
+constexpr std::string_view kFunctionsModule = "FKT ";
 
 }  // namespace
 
@@ -35,17 +35,17 @@ bool FKT_ALLOCATE(int32_t n) {
   g_fkt.NFKT = n;
   g_fkt.setup.clear();
   g_fkt.debug_units.clear();
-  return g_fkt.FKTCONT.ALLOCATE(std::max(n, 0), kModule);
+  return g_fkt.FKTCONT.ALLOCATE(std::max(n, 0), kFunctionsModule);
 }
 
 int32_t FKT_FREESLOT() {
   const int32_t slot = g_fkt.NFKT < 1 ? 0 : g_fkt.FKTCONT.NEWID();
-  if (slot == 0) MSG_ERROR(MSG_NO_MEMORY, kModule, "    ", g_fkt.NFKT);
+  if (slot == 0) MSG_ERROR(MSG_NO_MEMORY, kFunctionsModule, "    ", g_fkt.NFKT);
   return slot;
 }
 
 bool FKTTMP_ALLOCATE() {
-  if (!g_fkt.FKTTMPCONT.ALLOCATE(FKTTMP_SLOTS, kModule)) return false;
+  if (!g_fkt.FKTTMPCONT.ALLOCATE(FKTTMP_SLOTS, kFunctionsModule)) return false;
   if (!storage_curve_state().LTMPALLOC && !fknltmp_allocate()) {
     g_fkt.FKTTMPCONT.FREE();
     return false;
@@ -59,7 +59,7 @@ bool fkt_request_lists_allocated() { return g_fkt.LTMPALLOC; }
 int32_t FKTTMP_CREATE() {
   if (!g_fkt.LTMPALLOC && !FKTTMP_ALLOCATE()) return 0;
   const int32_t slot = g_fkt.FKTTMPCONT.NEWID();
-  if (slot == 0) MSG_ERROR(MSG_NO_MEMORY, kModule, "    ", FKTTMP_SLOTS);
+  if (slot == 0) MSG_ERROR(MSG_NO_MEMORY, kFunctionsModule, "    ", FKTTMP_SLOTS);
   return slot;
 }
 
@@ -75,7 +75,7 @@ bool FKT_NEW(int32_t slot, int32_t IDFKTTMP, int32_t IDREF, int32_t IDFKNL, bool
     r->VAR.resize(static_cast<size_t>(NVAR));
   } catch (const std::bad_alloc&) {
     *r = FKTRecord{};
-    MSG_ERROR(MSG_NO_MEMORY, kModule, "    ", 0);
+    MSG_ERROR(MSG_NO_MEMORY, kFunctionsModule, "    ", 0);
     return false;
   }
   const size_t copied = std::min(MMTT.size(), static_cast<size_t>(NVAR));
@@ -354,7 +354,7 @@ bool FKT_SETTABLE(int32_t id, int32_t variant, int32_t n, std::span<const double
     v.X.assign(x.begin(), x.begin() + static_cast<ptrdiff_t>(un));
     v.Y.assign(y.begin(), y.begin() + static_cast<ptrdiff_t>(un));
   } catch (const std::bad_alloc&) {
-    MSG_ERROR(MSG_NO_MEMORY, kModule, "    ", 0);
+    MSG_ERROR(MSG_NO_MEMORY, kFunctionsModule, "    ", 0);
     return false;
   }
   f->NSTZ[static_cast<size_t>(variant - 1)] = n;

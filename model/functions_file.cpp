@@ -10,6 +10,7 @@
 
 #include "core/edit_descriptor.h"
 #include "core/message_numbers.h"
+#include "core/fixed_fields.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
 #include "model/functions.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr int32_t kFailed = -43;
 constexpr double k101 = static_cast<double>(1.01f);
 
-std::string_view trim(std::string_view s) {
+std::string_view trim_blanks_tabs(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
   return s;
@@ -97,7 +98,7 @@ class Section {
       const size_t c = v.find(';');
       if (c != std::string_view::npos) v = v.substr(0, c);
       if (at) *at = i;
-      return std::string(trim(v));
+      return std::string(trim_blanks_tabs(v));
     }
     return std::nullopt;
   }
@@ -141,7 +142,7 @@ class Section {
       if (l.find("</section>") != std::string::npos || l.find("SimulationVariants") != std::string::npos)
         return Line::End;
       if (!l.empty() && (l[0] == '*' || l[0] == '#')) continue;
-      if (trim(l).empty()) return Line::Blank;
+      if (trim_blanks_tabs(l).empty()) return Line::Blank;
       text = l;
       return Line::Data;
     }
@@ -218,7 +219,7 @@ bool read_pattern(const Section& s, DatePattern& p) {
 // or the day does not exist in 1990.
 std::optional<DATE_VALUE> line_date(const Section& s, const DatePattern& p, std::string_view line) {
   int32_t d = 0, m = 0, h = 0, mi = 0;
-  const auto f = [&](size_t c, int32_t& v) { return read_I(field_at(line, c + 1, 2), v) == 0; };
+  const auto f = [&](size_t c, int32_t& v) { return int_at(line, c + 1, 2, v); };
   if (!f(p.day, d) || !f(p.month, m) || !f(p.hour, h) || !f(p.minute, mi) || m < 1 || m > 12 || d < 1 ||
       d > DATE_MONTHDAYS(1990, m) || h < 0 || h > 23 || mi < 0 || mi > 59) {
     s.fail(MSG_FKT_UPDATE_DATE, p.text);
@@ -442,7 +443,7 @@ int32_t FKT_READLAM(int32_t id, std::string_view Identifier, std::string_view Ty
 
 int32_t FKT_READFILE(int32_t id, std::string_view Identifier, std::string_view Type, std::string_view unused,
                      std::string_view type_word, int32_t unit, std::string_view file_name) {
-  const std::string_view w = trim(type_word);
+  const std::string_view w = trim_blanks_tabs(type_word);
   if (w == "KNL") return FKT_READKNL(id, Identifier, Type, unused, unit, file_name);
   if (w == "JGG") return FKT_READJGG(id, Identifier, Type, unused, unit, file_name);
   if (w == "GGL") return FKT_READGGL(id, Identifier, Type, unused, unit, file_name);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/edit_descriptor.h"
+#include "core/fixed_fields.h"
 #include "core/log_file.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
@@ -40,10 +41,9 @@ bool parse_line(std::string_view raw, FktStatementLine& r) {
   line.resize(85, ' ');
   if (line.find_first_not_of(' ') == std::string::npos) return false;
   float x = 0.0f, y = 0.0f;
-  if (read_I(field_at(line, 37, 1), r.out) != 0 || read_I(field_at(line, 39, 1), r.type) != 0 ||
-      read_F(field_at(line, 50, 10), 0, x) != 0 || read_F(field_at(line, 61, 8), 0, y) != 0 ||
-      read_I(field_at(line, 75, 2), r.day) != 0 || read_I(field_at(line, 78, 2), r.month) != 0 ||
-      read_I(field_at(line, 81, 2), r.hour) != 0 || read_I(field_at(line, 84, 2), r.minute) != 0)
+  if (!int_at(line, 37, 1, r.out) || !int_at(line, 39, 1, r.type) || !real_at(line, 50, 10, x) ||
+      !real_at(line, 61, 8, y) || !int_at(line, 75, 2, r.day) || !int_at(line, 78, 2, r.month) ||
+      !int_at(line, 81, 2, r.hour) || !int_at(line, 84, 2, r.minute))
     return false;
   r.KENSYS = field_at(line, 4, 4);
   r.FKTKNG = field_at(line, 33, 3);

@@ -32,7 +32,7 @@ DATE_VALUE one_year_later(DATE_VALUE d) {
   return DATE_JOIN(year + 1, month, day, hour, minute);
 }
 
-double minutes_between(DATE_VALUE a, DATE_VALUE b) { return std::round((b - a) * 60.0); }
+double minutes_apart(DATE_VALUE a, DATE_VALUE b) { return std::round((b - a) * 60.0); }
 
 double slope(double y1, double y0, double x1, double x0) {
   const double w = x1 - x0;
@@ -114,13 +114,13 @@ void FKT_SETAKT(int32_t id, DATE_VALUE date) {
     const FktVariant& vu = f.VAR[static_cast<size_t>(u - 1)];
     const DATE_VALUE mt = f.MMTT[static_cast<size_t>(t - 1)];
     DATE_VALUE mu = f.MMTT[static_cast<size_t>(u - 1)];
-    double e = minutes_between(mt, mu);
+    double e = minutes_apart(mt, mu);
     if (e <= 0.0) {
       mu = one_year_later(mu);
-      e = minutes_between(mt, mu);
+      e = minutes_apart(mt, mu);
     }
-    double fmin = minutes_between(mt, date);
-    if (fmin < 0.0) fmin = minutes_between(mt, one_year_later(date));
+    double fmin = minutes_apart(mt, date);
+    if (fmin < 0.0) fmin = minutes_apart(mt, one_year_later(date));
     const double w = e > 0.0 ? fmin / e : 0.0;
     const int32_t nu = static_cast<int32_t>(vu.X.size());
     for (int32_t i = 0; i < n; ++i) {

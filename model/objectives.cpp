@@ -5,6 +5,7 @@
 
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
+#include "core/fixed_fields.h"
 #include "core/log_file.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
@@ -37,17 +38,6 @@ struct ZieLine {
   std::string file;
 };
 
-char char_at(std::string_view line, size_t col) { return col <= line.size() ? line[col - 1] : ' '; }
-
-bool int_field(std::string_view line, size_t col, size_t w, int32_t& v) {
-  v = 0;
-  return read_I(field_at(line, col, w), v) == EDIT_OK;
-}
-bool real_field(std::string_view line, size_t col, size_t w, float& v) {
-  v = 0.0f;
-  return read_F(field_at(line, col, w), 0, v) == EDIT_OK;
-}
-
 // Reads one record in the short or the long layout; false when a numeric
 // field does not read (the whole line is then no record).
 bool parse_line(std::string_view line, bool long_layout, ZieLine& r) {
@@ -59,10 +49,10 @@ bool parse_line(std::string_view line, bool long_layout, ZieLine& r) {
   r.syszust = field_at(line, 13, 3);
   for (size_t g = 0; g < 2; ++g) {
     const size_t b = g == 0 ? 18 : 61;  // first column of the bound's group
-    if (!int_field(line, b, 4, r.fkt[g]) || !real_field(line, b + 5, 8, r.soll[g]) ||
-        !int_field(line, b + 14, 3, r.jgg[g]) || !int_field(line, b + 18, 3, r.wgg[g]) ||
-        !int_field(line, b + 22, 3, r.tgg[g]) || !real_field(line, b + 26, 3, r.gew[g]) ||
-        !real_field(line, b + 30, 3, r.expo[g]) || !real_field(line, b + 34, 8, r.abw[g]))
+    if (!int_at(line, b, 4, r.fkt[g]) || !real_at(line, b + 5, 8, r.soll[g]) ||
+        !int_at(line, b + 14, 3, r.jgg[g]) || !int_at(line, b + 18, 3, r.wgg[g]) ||
+        !int_at(line, b + 22, 3, r.tgg[g]) || !real_at(line, b + 26, 3, r.gew[g]) ||
+        !real_at(line, b + 30, 3, r.expo[g]) || !real_at(line, b + 34, 8, r.abw[g]))
       return false;
   }
   const size_t name_col = long_layout ? 115 : 104;
@@ -70,7 +60,7 @@ bool parse_line(std::string_view line, bool long_layout, ZieLine& r) {
     r.liter = char_at(line, 105);
     r.stoff = field_at(line, 109, 4);
   }
-  r.file = std::string(trim_right_blanks(field_at(line, name_col, 512)));
+  r.file = std::string(text_at(line, name_col, 512));
   return true;
 }
 

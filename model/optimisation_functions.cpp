@@ -21,7 +21,7 @@ namespace {
 
 TopfState g_topf;
 
-constexpr std::string_view kModule = "Optimisation-Functions";
+constexpr std::string_view kOptimisationModule = "Optimisation-Functions";
 constexpr double kPi = 3.14159265358979323846;
 
 void message(int32_t number, std::string_view t1, std::string_view t2) {
@@ -129,9 +129,9 @@ void check(TOPFRecord& o) {
     default:
       return;
   }
-  if (o.XMin >= o.XMax) message(MSG_TOPF_X_RANGE, kModule, o.key.full()), failed = true;
-  if (o.YMin >= o.YMax) message(MSG_TOPF_Y_RANGE, kModule, o.key.full()), failed = true;
-  if (failed) message(MSG_TOPF_CHECK, kModule, o.key.full());
+  if (o.XMin >= o.XMax) message(MSG_TOPF_X_RANGE, kOptimisationModule, o.key.full()), failed = true;
+  if (o.YMin >= o.YMax) message(MSG_TOPF_Y_RANGE, kOptimisationModule, o.key.full()), failed = true;
+  if (failed) message(MSG_TOPF_CHECK, kOptimisationModule, o.key.full());
 }
 
 }  // namespace
@@ -164,7 +164,7 @@ bool TOPF_READOPF(int32_t unit, std::string_view name, bool messages) {
   const std::vector<std::string> none;
   const std::vector<std::string>& lines = held ? *held : none;
   const std::vector<size_t> idx = parameter_lines(lines);
-  if (!g_topf.TOPFCONT.ALLOCATE(static_cast<int32_t>(idx.size()), kModule)) {
+  if (!g_topf.TOPFCONT.ALLOCATE(static_cast<int32_t>(idx.size()), kOptimisationModule)) {
     g_topf.error = true;
     unit_disconnect(unit);
     return true;
@@ -174,17 +174,17 @@ bool TOPF_READOPF(int32_t unit, std::string_view name, bool messages) {
     TOPFRecord line;
     if (!parse(lines[i], line)) continue;
     ++r;
-    if (r > g_topf.TOPFCONT.capacity()) message(MSG_TOPF_TOO_MANY, kModule, {});
+    if (r > g_topf.TOPFCONT.capacity()) message(MSG_TOPF_TOO_MANY, kOptimisationModule, {});
     const int32_t slot = g_topf.TOPFCONT.NEWID();
     if (slot == 0) {
-      if (g_topf.messages) MSG_ERROR(MSG_NO_MEMORY, kModule, "    ", 0);
-      message(MSG_TOPF_CREATE, kModule, line.key.full());
+      if (g_topf.messages) MSG_ERROR(MSG_NO_MEMORY, kOptimisationModule, "    ", 0);
+      message(MSG_TOPF_CREATE, kOptimisationModule, line.key.full());
       continue;
     }
     TOPFRecord* o = g_topf.TOPFCONT.CREATE(slot);
     o->identifier = slot;
     if (g_topf.error) {
-      message(MSG_TOPF_CREATE, kModule, line.key.full());
+      message(MSG_TOPF_CREATE, kOptimisationModule, line.key.full());
       continue;
     }
     line.identifier = slot;
@@ -263,21 +263,21 @@ bool TOPF_READFKT(int32_t unit, std::string_view name, int32_t dtsec) {
       const int32_t n = TOPF_CURVE(*o, A, b);
       const int32_t v = FKT_GETNVARIANTS(o->target) + 1;
       if (v < 1) {
-        message(MSG_TOPF_WRITE, kModule, o->key.full());
+        message(MSG_TOPF_WRITE, kOptimisationModule, o->key.full());
         return finish(false);
       }
       FKT_SETNVARIANTS(o->target, v);
       FKT_SETMMTT(o->target, v, date);
       if (!FKT_SETTABLE(o->target, v, n, g_topf.XZWI, g_topf.YZWI)) {
         FKT_SETNVARIANTS(o->target, v - 1);
-        message(MSG_TOPF_WRITE, kModule, o->key.full());
+        message(MSG_TOPF_WRITE, kOptimisationModule, o->key.full());
         return finish(false);
       }
     }
     const std::string listing = std::string(trim_right_blanks(name)) + "." + o->key.str() + "." + o->fkey.str() + ".fkt";
     if (unit_connect(unit, listing, unit_spec_write()) != UnitError::None ||
         !FKT_PRINT(unit, o->target, o->description)) {
-      message(MSG_TOPF_WRITE, kModule, o->key.full());
+      message(MSG_TOPF_WRITE, kOptimisationModule, o->key.full());
       return finish(false);
     }
     unit_disconnect(unit);

@@ -14,7 +14,7 @@ namespace {
 
 StorageCurveState g_curves;
 
-constexpr std::string_view kModule = "FKT ";
+constexpr std::string_view kCurvesModule = "FKT ";
 
 bool fill(FKNLRecord& r, bool LVOLFAKTOR, double VOLFAKTOR, int32_t n, std::span<const float> WSP,
           std::span<const double> VOL, std::span<const double> A) {
@@ -47,7 +47,7 @@ bool create_in(ObjectContainer<FKNLRecord>& c, int32_t slot, bool LVOLFAKTOR, do
   FKNLRecord* r = c.CREATE(slot);
   if (r == nullptr) return false;
   if (!fill(*r, LVOLFAKTOR, VOLFAKTOR, n, WSP, VOL, A)) {
-    MSG_ERROR(MSG_NO_MEMORY, kModule, "    ", 0);
+    MSG_ERROR(MSG_NO_MEMORY, kCurvesModule, "    ", 0);
     return false;
   }
   return true;
@@ -69,17 +69,17 @@ void storage_curve_reset() {
 
 bool FKNL_ALLOCATE(int32_t n) {
   g_curves.NFKNL = n;
-  return g_curves.FKNLCONT.ALLOCATE(std::max(n, 0), kModule);
+  return g_curves.FKNLCONT.ALLOCATE(std::max(n, 0), kCurvesModule);
 }
 
 int32_t FKNL_FREESLOT() {
   const int32_t slot = g_curves.NFKNL < 1 ? 0 : g_curves.FKNLCONT.NEWID();
-  if (slot == 0) MSG_ERROR(MSG_NO_MEMORY, kModule, "    ", g_curves.NFKNL);
+  if (slot == 0) MSG_ERROR(MSG_NO_MEMORY, kCurvesModule, "    ", g_curves.NFKNL);
   return slot;
 }
 
 bool fknltmp_allocate() {
-  if (!g_curves.FKNLTMPCONT.ALLOCATE(FKNLTMP_SLOTS, kModule)) return false;
+  if (!g_curves.FKNLTMPCONT.ALLOCATE(FKNLTMP_SLOTS, kCurvesModule)) return false;
   g_curves.LTMPALLOC = true;
   return true;
 }
@@ -94,7 +94,7 @@ int32_t FKNLTMP_CREATE() {
   // The first request of either kind allocates both request lists.
   if (!g_curves.LTMPALLOC && !(fkt_request_lists_allocated() ? fknltmp_allocate() : FKTTMP_ALLOCATE())) return 0;
   const int32_t slot = g_curves.FKNLTMPCONT.NEWID();
-  if (slot == 0) MSG_ERROR(MSG_NO_MEMORY, kModule, "    ", FKNLTMP_SLOTS);
+  if (slot == 0) MSG_ERROR(MSG_NO_MEMORY, kCurvesModule, "    ", FKNLTMP_SLOTS);
   return slot;
 }
 
@@ -115,11 +115,11 @@ bool FKNL_FROMTMP(int32_t slot) {
   if (def == nullptr || def->NPKT == 0) return false;
   const int32_t i = g_curves.NFKNL < 1 ? 0 : g_curves.FKNLCONT.NEWID();
   if (i == 0) {
-    MSG_ERROR(MSG_NO_MEMORY, kModule, "    ", g_curves.NFKNL);
+    MSG_ERROR(MSG_NO_MEMORY, kCurvesModule, "    ", g_curves.NFKNL);
     return false;
   }
   if (!create_in(g_curves.FKNLCONT, i, def->LVOLFAKTOR, def->VOLFAKTOR, def->NPKT, def->WSP, def->VOL, def->A)) {
-    MSG_ERROR(MSG_NO_MEMORY, kModule, "    ", 0);
+    MSG_ERROR(MSG_NO_MEMORY, kCurvesModule, "    ", 0);
     return false;
   }
   ++g_curves.NFKNLNEW;

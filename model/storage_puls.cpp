@@ -11,13 +11,13 @@ namespace {
 
 StoragePulsState g_puls;
 
-constexpr double kFar = 1e15;
+constexpr double kPulsFar = 1e15;
 constexpr size_t kCol = static_cast<size_t>(PULS_MAXPOINTS);
 
 bool ensure_buffers(StoragePulsState& st) {
   if (!st.S.empty()) return true;
   try {
-    st.S.assign(kCol, kFar);
+    st.S.assign(kCol, kPulsFar);
     st.QFOUT.assign(kCol * STORAGE_MAXFUN, 0.0);
     st.QOUT.assign(kCol, 0.0);
     st.S2DTO.assign(kCol, 0.0);
@@ -65,7 +65,7 @@ void build_tables(StoragePulsState& st, int32_t NB, int32_t NFUN, double tau, st
                   std::span<const double> BELAX) {
   // The merged axis: every function's scaled points in ascending order,
   // points within 1e-6 of the one before dropped.
-  std::fill(st.S.begin(), st.S.end(), kFar);
+  std::fill(st.S.begin(), st.S.end(), kPulsFar);
   int32_t NX = 0, maxN = 0;
   for (int32_t i = 0; i < NFUN; ++i) maxN = std::max(maxN, ANZSTZ[static_cast<size_t>(i)]);
   for (int32_t j = 1; j <= maxN; ++j) {

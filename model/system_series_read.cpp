@@ -9,6 +9,7 @@
 #include "core/catalogue_lookups.h"
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
+#include "core/fixed_fields.h"
 #include "core/log_file.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
@@ -57,15 +58,6 @@ struct Definition {
   std::string name;
 };
 
-bool int_field(std::string_view line, size_t col, size_t w, int32_t& v) {
-  v = 0;
-  return read_I(field_at(line, col, w), v) == EDIT_OK;
-}
-
-std::string text_field(std::string_view line, size_t col, size_t w) {
-  return std::string(trim_right_blanks(field_at(line, col, w)));
-}
-
 // The columns of the fixed layouts.
 struct FixedColumns {
   size_t active, number, number_w, interp, unit, source, file, elev, gap, name;
@@ -81,18 +73,18 @@ constexpr FixedColumns k10{0, 4, 3, 9, 10, 0, 32, 0, 0, 51};
 bool read_fixed(std::string_view line, int32_t layout, Definition& d) {
   const FixedColumns& c = layout == 14 ? k14 : layout == 13 ? k13 : layout == 12 ? k12 : layout == 11 ? k11 : k10;
   d = Definition{};
-  if (c.active != 0 && !int_field(line, c.active, 1, d.active)) return false;
-  if (!int_field(line, c.number, c.number_w, d.number)) return false;
-  if (!int_field(line, c.interp, 1, d.interpretation)) return false;
-  d.unit = text_field(line, c.unit, 10);
-  if (c.source != 0 && !int_field(line, c.source, 1, d.source)) return false;
-  if (!int_field(line, c.file, 8, d.file_number)) return false;
+  if (c.active != 0 && !int_at(line, c.active, 1, d.active)) return false;
+  if (!int_at(line, c.number, c.number_w, d.number)) return false;
+  if (!int_at(line, c.interp, 1, d.interpretation)) return false;
+  d.unit = std::string(text_at(line, c.unit, 10));
+  if (c.source != 0 && !int_at(line, c.source, 1, d.source)) return false;
+  if (!int_at(line, c.file, 8, d.file_number)) return false;
   if (c.elev != 0) {
     d.elevation = 0.0f;
-    if (read_F(field_at(line, c.elev, 8), 0, d.elevation) != EDIT_OK) return false;
+    if (!real_at(line, c.elev, 8, d.elevation)) return false;
   }
-  if (c.gap != 0 && !int_field(line, c.gap, 1, d.gap_mode)) return false;
-  d.name = text_field(line, c.name, 80);
+  if (c.gap != 0 && !int_at(line, c.gap, 1, d.gap_mode)) return false;
+  d.name = std::string(text_at(line, c.name, 80));
   return true;
 }
 

@@ -107,14 +107,10 @@ bool ELEM_CREATE(int32_t slot, int32_t idelem, int32_t nrelem, std::string_view 
 
 int32_t ELEM_COUNT() { return g_elem.count; }
 
-namespace {
-// The record of slot i (1-based) among the first `count` slots, nullptr for
-// a slot without a record.
-ELEMENT_RECORD* slot_record(int32_t i) {
+ELEMENT_RECORD* element_slot(int32_t i) {
   ElementState& s = g_elem;
   return i >= 1 && i <= s.limit ? s.ELEMCONT.GET(i) : nullptr;
 }
-}  // namespace
 
 ELEMENT_RECORD* ELEM_GET(int32_t i) {
   ElementState& s = g_elem;
@@ -124,14 +120,14 @@ ELEMENT_RECORD* ELEM_GET(int32_t i) {
   ELEMENT_RECORD* r = &s.ELEMCONT.records()[static_cast<size_t>(i - 1)];
   if (r->IDELEM == i) return r;
   for (int32_t j = 1; j <= n; ++j) {
-    ELEMENT_RECORD* q = slot_record(j);
+    ELEMENT_RECORD* q = element_slot(j);
     if (q && q->IDELEM == i) return q;
   }
   return nullptr;
 }
 
 ElementKey ELEM_KEY(int32_t i) {
-  const ELEMENT_RECORD* r = slot_record(i);
+  const ELEMENT_RECORD* r = element_slot(i);
   return r ? r->KENSYS : ElementKey{};
 }
 
@@ -142,12 +138,12 @@ int32_t ELEM_FIND(std::string_view key) {
 }
 
 int32_t ELEM_GETOBJ(int32_t i) {
-  const ELEMENT_RECORD* r = slot_record(i);
+  const ELEMENT_RECORD* r = element_slot(i);
   return r ? r->IDOBJ : 0;
 }
 
 int32_t ELEM_GETKSYS(int32_t i) {
-  const ELEMENT_RECORD* r = slot_record(i);
+  const ELEMENT_RECORD* r = element_slot(i);
   return r ? r->KSYS : 0;
 }
 
@@ -213,7 +209,7 @@ int32_t ELEM_PASSDOWN(int32_t i, int32_t kind, std::array<int32_t, 3>& downstrea
   int32_t found = 0;
   for (size_t k = 0; k < 3; ++k) {
     const int32_t d = r->IAB[k];
-    const ELEMENT_RECORD* down = (d >= 1 && d <= n) ? slot_record(d) : nullptr;
+    const ELEMENT_RECORD* down = (d >= 1 && d <= n) ? element_slot(d) : nullptr;
     if (down && down->KSYS == kind) downstream[static_cast<size_t>(found++)] = down->IDOBJ;
   }
   return found;
@@ -226,7 +222,7 @@ void ELEM_SETCOMPLINKS() {
     if (!r) continue;
     for (size_t k = 0; k < 3; ++k) {
       const int32_t d = r->IAB[k];
-      const ELEMENT_RECORD* down = (d >= 1 && d <= n) ? slot_record(d) : nullptr;
+      const ELEMENT_RECORD* down = (d >= 1 && d <= n) ? element_slot(d) : nullptr;
       r->RKOMPAB_IDOBJ[k] = (down && kind_traits(down->KSYS).takes_components) ? down->IDOBJ : 0;
     }
   }

@@ -82,6 +82,9 @@ int32_t ELEM_COUNT();
 // Changes whenever records are allocated, created or released.
 uint64_t element_generation();
 ELEMENT_RECORD* ELEM_GET(int32_t i);
+// The record of slot i (1-based) within the bound of ELEM_GET, nullptr for
+// a slot without a record.
+ELEMENT_RECORD* element_slot(int32_t i);
 ElementKey ELEM_KEY(int32_t i);
 int32_t ELEM_FIND(std::string_view key);
 int32_t ELEM_GETOBJ(int32_t i);

@@ -8,6 +8,7 @@
 
 #include "core/console.h"
 #include "core/edit_descriptor.h"
+#include "core/fixed_fields.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/text_util.h"
@@ -43,8 +44,8 @@ struct ElementLine {
 ElementKey upper_key(std::string_view field) { return ElementKey(STR_UPPER_COPY(field)); }
 
 bool flag_at(std::string_view line, size_t col) {
-  const std::string_view f = field_at(line, col, 1);
-  return !f.empty() && (f[0] == 'J' || f[0] == 'j');
+  const char c = char_at(line, col);
+  return c == 'J' || c == 'j';
 }
 
 // Reads the fixed columns of an element line; false when a number column
@@ -52,9 +53,7 @@ bool flag_at(std::string_view line, size_t col) {
 bool parse_element_line(std::string_view line, ElementLine& e) {
   float x = 0.0f, y = 0.0f;
   int32_t orient = 0;
-  if (read_F(field_at(line, 77, 7), 0, x) != EDIT_OK) return false;
-  if (read_F(field_at(line, 85, 7), 0, y) != EDIT_OK) return false;
-  if (read_I(field_at(line, 93, 1), orient) != EDIT_OK) return false;
+  if (!real_at(line, 77, 7, x) || !real_at(line, 85, 7, y) || !int_at(line, 93, 1, orient)) return false;
   e.name = field_at(line, 3, 23);
   e.key = upper_key(field_at(line, 29, 4));
   e.out[0] = upper_key(field_at(line, 53, 4));

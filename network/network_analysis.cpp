@@ -23,11 +23,6 @@ namespace {
 NetworkAnalysisState g_analysis;
 
 // The record in slot i among the created ones, nullptr for none.
-ELEMENT_RECORD* slot_record(int32_t i) {
-  ElementState& s = element_state();
-  return i >= 1 && i <= s.limit ? s.ELEMCONT.GET(i) : nullptr;
-}
-
 // A catchment's own area in km2 (its operations give hectares); 0 for
 // every other kind and for a kind whose area is not available.
 float own_area(const ELEMENT_RECORD& r) {
@@ -61,7 +56,7 @@ bool copy_network(NetworkAnalysisState& s, int32_t n) {
   for (int32_t i = 1; i <= n; ++i) {
     const size_t ii = static_cast<size_t>(i - 1);
     s.first[ii] = static_cast<uint32_t>(s.up.size());
-    const ELEMENT_RECORD* r = slot_record(i);
+    const ELEMENT_RECORD* r = element_slot(i);
     if (r == nullptr) continue;
     const KindTraits& kind = kind_traits(r->KSYS);
     const int32_t followed = std::clamp(kind.followed_inflows, 0, ELEM_NZU_MAX);
@@ -149,7 +144,7 @@ void ELEM_CATCHSIZE(int32_t n, std::optional<int32_t> only) {
   if (only && *only >= 1 && *only <= n) first = last = *only;
   const bool copied = copy_network(s, n);
   for (int32_t i = first; i <= last; ++i) {
-    ELEMENT_RECORD* r = slot_record(i);
+    ELEMENT_RECORD* r = element_slot(i);
     if (r == nullptr) continue;
     r->AE = 0.0f;
     if (!kind_traits(r->KSYS).area_walked) continue;

@@ -15,7 +15,6 @@ namespace qx {
 
 namespace {
 
-constexpr int32_t RC_UNREADABLE = -125;
 constexpr int32_t RC_NOT_CREATED = -136;
 constexpr int32_t RC_DATES_FAILED = -301;
 
@@ -47,7 +46,7 @@ int32_t read_flags(STATE_DEFINITION& d) {
     Text512 value;
     if (!get_text(d, "READ", READ_KEYS[k], value)) {
       MSG_ERROR(MSG_KEY_UNREADABLE, ".ABZ", READ_KEYS[k], 0);
-      return RC_UNREADABLE;
+      return STATE_RC_UNREADABLE;
     }
     if (!value.view().empty() && value.full()[0] == '1')
       flags = STATE_FLAGS8(flags.full(), static_cast<int32_t>(k) + 1);
@@ -85,7 +84,7 @@ int32_t read_dates(STATE_DEFINITION& d) {
   const int32_t n = INI_GET_INT(d.IUNITDEF, "", "WRITE", "NDate", 0, status);
   if (status < 0 || n < 1) {
     MSG_ERROR(MSG_KEY_UNREADABLE, ".ABZ", "NDate", 0);
-    return RC_UNREADABLE;
+    return STATE_RC_UNREADABLE;
   }
   d.NDATE = n;
   // The dates stand on the lines right after NDate: a count above the lines
@@ -93,7 +92,7 @@ int32_t read_dates(STATE_DEFINITION& d) {
   const size_t left = unit_line_count(d.IUNITDEF) - unit_line_pos(d.IUNITDEF);
   if (static_cast<size_t>(n) > left) {
     MSG_ERROR(MSG_DATES_UNREADABLE, ".ABZ", "", 0);
-    return RC_UNREADABLE;
+    return STATE_RC_UNREADABLE;
   }
   if (!STATEDATE_ALLOCATE(n)) {
     MSG_ERROR(MSG_STATE_NOT_CREATED, "ABZ", "", 0);
@@ -107,13 +106,13 @@ int32_t read_dates(STATE_DEFINITION& d) {
     std::string_view line;
     if (!unit_read_line_view(d.IUNITDEF, line)) {
       MSG_ERROR(MSG_DATES_UNREADABLE, ".ABZ", "", 0);
-      return RC_UNREADABLE;
+      return STATE_RC_UNREADABLE;
     }
     // A line that is no date would pass every step: it is refused.
     const DATE_VALUE date = DATE_TEXT2R8(DATE_GER2INTERN_F(line.substr(0, 16)).full());
     if (date == DATE_ERROR_VALUE) {
       MSG_ERROR(MSG_DATES_UNREADABLE, ".ABZ", "", 0);
-      return RC_UNREADABLE;
+      return STATE_RC_UNREADABLE;
     }
     STATEDATE_GET(i)->DATE = date;
   }
@@ -124,14 +123,14 @@ int32_t read_dates(STATE_DEFINITION& d) {
 int32_t read_definition(STATE_DEFINITION& d, std::string_view sim_end, int64_t n_steps) {
   if (!keep_text(d, "Name", d.Name)) {
     MSG_ERROR(MSG_SETTINGS_UNREADABLE, ".ABZ", "", 0);
-    return RC_UNREADABLE;
+    return STATE_RC_UNREADABLE;
   }
   int32_t status = 0;
   d.Option = INI_GET_INT(d.IUNITDEF, "", "SETTINGS", "Option", 0, status);
   if (status < 0 || !keep_text(d, "FilenameRead", d.FilenameRead) ||
       !keep_text(d, "FilenameWrite", d.FilenameWrite)) {
     MSG_ERROR(MSG_SETTINGS_UNREADABLE, ".ABZ", "", 0);
-    return RC_UNREADABLE;
+    return STATE_RC_UNREADABLE;
   }
   if (d.Option == STATE_OPTION_WRITE) {
     STATE_MODE_WRITE();

@@ -24,6 +24,9 @@
 
 namespace qx {
 
+// The result of a state definition or state file that cannot be read.
+inline constexpr int32_t STATE_RC_UNREADABLE = -125;
+
 inline constexpr int32_t STATE_OPTION_NONE = 0;
 inline constexpr int32_t STATE_OPTION_WRITE = 1;
 inline constexpr int32_t STATE_OPTION_READ = 2;

@@ -32,7 +32,6 @@ inline constexpr size_t STATE_NAME_WIDTH = 17;    // name field of a value line
 inline constexpr size_t STATE_FIELD_WIDTH = 20;   // one value's field
 inline constexpr int32_t STATE_MODULES_MAX = 99;  // module lines kept from a header
 inline constexpr std::string_view STATE_FILE_VERSION = "1.2";
-
 struct StateFileState {
   int32_t unit = 0;  // unit of the open state file
   int32_t mode = 0;  // 1 read, 3 write

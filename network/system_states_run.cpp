@@ -20,7 +20,6 @@ namespace qx {
 namespace {
 
 constexpr int32_t RC_NOT_OPENED = -101;
-constexpr int32_t RC_UNREADABLE = -125;
 
 // The block layouts of the element kinds, as the header lists them.
 constexpr std::pair<std::string_view, std::string_view> BLOCK_LAYOUTS[] = {
@@ -69,7 +68,7 @@ int32_t read_element_blocks() {
     if (!ops->STATE_READ(e->IDOBJ)) {
       LOG_WRITE("Error while reading state for element " + key, LOG_KIND_ERROR());
       MSG_ERROR(MSG_STATE_LINE_READ, " ", key, 0);
-      return RC_UNREADABLE;
+      return STATE_RC_UNREADABLE;
     }
   }
   return 1;
@@ -92,7 +91,7 @@ int32_t read_owner_blocks(bool temperature_on, bool quality_on) {
     if (!ops.STATE_READ) continue;
     if (!ops.STATE_READ()) {
       MSG_ERROR(MSG_STATE_OWNER, o.name, "", 0);
-      return RC_UNREADABLE;
+      return STATE_RC_UNREADABLE;
     }
   }
   return 1;
@@ -107,12 +106,12 @@ int32_t read_state_file(STATE_DEFINITION& d, bool temperature_on, bool quality_o
     return RC_NOT_OPENED;
   }
   d.IUNITDEF = d.IUNITSTATE;
-  if (!STATE_READ_HEADER(d.FilenameRead.view())) return RC_UNREADABLE;
+  if (!STATE_READ_HEADER(d.FilenameRead.view())) return STATE_RC_UNREADABLE;
   int32_t status = 0;
   const int32_t start = INI_GET_INT(d.IUNITSTATE, "", "SYSTEM", "Start", 0, status);
   if (status < 0 || start < 1) {
     MSG_ERROR(MSG_STATE_OWNER, "SYSTEM", "", 0);
-    return RC_UNREADABLE;
+    return STATE_RC_UNREADABLE;
   }
   const int32_t elements = read_element_blocks();
   if (elements < 1) return elements;

@@ -25,9 +25,6 @@ static_assert(std::endian::native == std::endian::little,
 
 namespace {
 
-constexpr double kDateTol = 1e-6;       // hours: dates closer than this are one date
-constexpr int64_t kBlockRecords = 65536;  // records per bulk read
-
 void decode(const char* rec, double& date, float& value) {
   std::memcpy(&date, rec, 8);
   std::memcpy(&value, rec + 8, 4);
@@ -50,7 +47,7 @@ template <class At>
 int32_t floor_search(int32_t n, double t, double first_date, At at, int32_t read_error) {
   int32_t lo = 1, hi = n, mid = 1;
   double cur = first_date;
-  while (std::fabs(cur - t) > kDateTol) {
+  while (std::fabs(cur - t) > BIN_DATE_TOL) {
     mid = lo + (hi - lo) / 2;
     if (!at(mid, cur)) return read_error;
     if (cur > t) {
@@ -110,10 +107,10 @@ bool bin_read(int32_t unit, int64_t i, DATE_VALUE& date, float& value) {
 
 int64_t bin_read_block(int32_t unit, int64_t first, int64_t count, double* dates, float* values) {
   if (first < 1 || count <= 0) return 0;
-  std::vector<char> buf(static_cast<size_t>(std::min(count, kBlockRecords) * BIN_RECL));
+  std::vector<char> buf(static_cast<size_t>(std::min(count, BIN_BLOCK_RECORDS) * BIN_RECL));
   int64_t done = 0;
   while (done < count) {
-    int64_t want = std::min(count - done, kBlockRecords);
+    int64_t want = std::min(count - done, BIN_BLOCK_RECORDS);
     int64_t pos = (first + done) * BIN_RECL + 1;  // byte position of data record first + done
     int64_t got = unit_stream_read(unit, pos, std::span<char>(buf.data(), static_cast<size_t>(want * BIN_RECL)));
     if (got < 0) return done == 0 ? -1 : done;
@@ -161,7 +158,7 @@ int32_t BIN_FINDREC(int32_t unit, bool keep_open, int32_t year, int32_t month, i
   if (!bin_read(unit, n, last, v)) return finish(FILE_RC_CANNOT_OPEN);
   const double t = DATE_JOIN(year, month, day, hour, minute, second);
   if (t > last) return finish(FILE_RC_AFTER_LAST);
-  if (std::fabs(t - last) < kDateTol) return finish(n);
+  if (std::fabs(t - last) < BIN_DATE_TOL) return finish(n);
   if (!bin_read(unit, 1, first, v)) return finish(FILE_RC_SEARCH_READ);
   if (first > t) return finish(FILE_RC_BEFORE_FIRST);
   int32_t k = floor_search(
@@ -176,8 +173,8 @@ int32_t TS_FINDDATE(DATE_VALUE date, int32_t n, std::span<const double> R8DATE, 
   const double t = date;
   if (t > R8DATE[n - 1]) return FILE_RC_AFTER_LAST;
   if (t < R8DATE[0]) return FILE_RC_BEFORE_FIRST;
-  if (t - R8DATE[0] < kDateTol) return 1;
-  if (R8DATE[n - 1] - t < kDateTol) return n;
+  if (t - R8DATE[0] < BIN_DATE_TOL) return 1;
+  if (R8DATE[n - 1] - t < BIN_DATE_TOL) return n;
   int32_t k = floor_search(
       n, t, R8DATE[0],
       [&](int32_t i, double& d) {

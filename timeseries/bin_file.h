@@ -33,6 +33,10 @@ namespace qx {
 inline constexpr int32_t BIN_RECL = 12;
 // The most values a file can hold: its size is counted as a 32-bit number.
 inline constexpr int32_t BIN_MAX_RECORDS = (INT32_MAX - BIN_RECL) / BIN_RECL;
+// Dates closer than this are one date [h].
+inline constexpr double BIN_DATE_TOL = 1e-6;
+// Records per bulk read.
+inline constexpr int64_t BIN_BLOCK_RECORDS = 65536;
 
 // The six components of a date (year, month, day, hour, minute, second);
 // all zero stands for an open end of a period.

@@ -18,8 +18,6 @@ namespace qx {
 
 namespace {
 
-constexpr double kDateTol = 1e-6;  // hours: dates closer than this are one date
-
 // Records written one after the other from data record 1 on.
 struct RecordSink {
   int32_t unit;
@@ -276,7 +274,7 @@ int32_t BIN_CUTRANGE(int32_t unit, std::string_view name, int32_t unit2, std::st
       float v = 0.0f;
       for (int32_t i = 1; i <= m; ++i) {
         if (!stored.at(i, d, v)) return FILE_RC_READ_FAILED;
-        if (d >= t0 - kDateTol && d <= t1 + kDateTol) {
+        if (d >= t0 - BIN_DATE_TOL && d <= t1 + BIN_DATE_TOL) {
           ++removed;
         } else {
           sink.put(d, v);

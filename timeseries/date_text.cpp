@@ -103,12 +103,6 @@ void write_fields(MutableText out, std::string_view layout, const std::array<int
   zero_fill(out, layout);
 }
 
-bool read_at(std::string_view t, size_t pos, size_t width, int32_t& v) {
-  char buf[4];
-  for (size_t i = 0; i < width; ++i) buf[i] = at(t, pos + i);
-  return date_read_field(std::string_view(buf, width), v);
-}
-
 void full_text(DATE_VALUE date, char text[17]) {
   date_fields_to_text17(date_split_fields(date), text);
 }
@@ -242,7 +236,7 @@ void DATE_INTERN2UVF(std::string_view datum, MutableText uvfdatum) {
 void DATE_UVF2INTERN(std::string_view uvfdatum, MutableText zredatum, int32_t century) {
   put_text(zredatum, 1, "19000101 00:00:00");
   int32_t yy = 0;
-  if (!read_at(uvfdatum, 1, 2, yy)) return;
+  if (!date_read_field_at(uvfdatum, 1, 2, yy)) return;
   relayout(zredatum, through(kIntern, kMinute), uvfdatum, kUvf);
   put_int(zredatum, 1, 4, static_cast<int64_t>(yy) + century);
   zero_fill(zredatum, through(kIntern, kMinute));
@@ -289,7 +283,7 @@ void DATE_TEXT_SPLIT(std::string_view neudatum, int32_t& year, int32_t& month, i
   if (second && !with_seconds) *second = 0;
   walk_fields(kIntern, [&](Field f, size_t pos, size_t width) {
     int32_t v = 0;
-    if (slots[f]) *slots[f] = read_at(neudatum, pos, width, v) ? v : 0;
+    if (slots[f]) *slots[f] = date_read_field_at(neudatum, pos, width, v) ? v : 0;
   });
 }
 
@@ -304,7 +298,7 @@ bool DATE_ISO2FIELDS(std::string_view cdateiso, int32_t& year, int32_t& month, i
   int32_t* const slots[6] = {&year, &month, &day, &hour, &minute, &second};
   bool ok = has_form(cdateiso, kIso);
   walk_fields(kIso, [&](Field f, size_t pos, size_t width) {
-    ok = ok && read_at(cdateiso, pos, width, *slots[f]);
+    ok = ok && date_read_field_at(cdateiso, pos, width, *slots[f]);
   });
   return ok;
 }
@@ -348,6 +342,12 @@ void DATE_INTERN2UVF_Z(std::string_view zredatum, MutableText uvfdatum) {
 void DATE_INTERN2CSV(std::string_view aktdatum, MutableText csvdatum) {
   csvdatum.fill(' ');
   relayout(csvdatum, through(kGerman, csvdatum.size() > 15 ? kMinute : kYear), aktdatum, kIntern);
+}
+
+std::string date_german_text(std::string_view datum) {
+  FixedText<16> g;
+  DATE_INTERN2GER(datum, g);
+  return std::string(g.full());
 }
 
 }  // namespace qx

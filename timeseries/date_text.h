@@ -10,6 +10,7 @@
 // of a text read as blanks and are not written.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/fixed_text.h"
@@ -28,6 +29,8 @@ void DATE_R82TEXT17(DATE_VALUE date, MutableText text);
 DateTextIso DATE_R82ISO(DATE_VALUE date);
 
 void DATE_INTERN2GER(std::string_view datum, MutableText neudatum);
+// DATE_INTERN2GER into a text of 16 characters.
+std::string date_german_text(std::string_view datum);
 void DATE_GER2INTERN(std::string_view datum, MutableText neudatum);
 // YYYY-MM-DDThh:mm:00Z; with the flag false a blank for the "T" and the "Z".
 void DATE_INTERN2ISO(std::string_view datumintern, MutableText datumiso, bool flag = true);

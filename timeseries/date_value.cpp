@@ -39,17 +39,12 @@ void copy_without_controls(std::string_view src, char work[17]) {
 }
 
 // 1-based field of a text, blanks beyond its end.
-std::string_view field_at(std::string_view t, size_t pos, size_t width, char buf[4]) {
+std::string_view padded_field(std::string_view t, size_t pos, size_t width, char buf[4]) {
   for (size_t i = 0; i < width; ++i) {
     const size_t p = pos - 1 + i;
     buf[i] = p < t.size() ? t[p] : ' ';
   }
   return std::string_view(buf, width);
-}
-
-bool read_at(std::string_view t, size_t pos, size_t width, int32_t& v) {
-  char buf[4];
-  return date_read_field(field_at(t, pos, width, buf), v);
 }
 
 struct Fields6 {
@@ -66,8 +61,9 @@ DATE_VALUE value_of_fields(const Fields6& f) {
 
 // Reads the six fields of a normalised work text; the second always from 16-17.
 bool read_six(std::string_view t, Fields6& f) {
-  return read_at(t, 1, 4, f.year) && read_at(t, 5, 2, f.month) && read_at(t, 7, 2, f.day) &&
-         read_at(t, 10, 2, f.hour) && read_at(t, 13, 2, f.minute) && read_at(t, 16, 2, f.second);
+  return date_read_field_at(t, 1, 4, f.year) && date_read_field_at(t, 5, 2, f.month) &&
+         date_read_field_at(t, 7, 2, f.day) && date_read_field_at(t, 10, 2, f.hour) &&
+         date_read_field_at(t, 13, 2, f.minute) && date_read_field_at(t, 16, 2, f.second);
 }
 
 // Text to value on a 17-character work text (copy already made).
@@ -84,7 +80,7 @@ int32_t text_field(DATE_VALUE date, size_t pos, size_t width) {
   char text[17];
   date_fields_to_text17(date_split_fields(date), text);
   int32_t v = 0;
-  if (!read_at(std::string_view(text, 17), pos, width, v)) return 0;
+  if (!date_read_field_at(std::string_view(text, 17), pos, width, v)) return 0;
   return v;
 }
 
@@ -118,6 +114,11 @@ bool date_is_leap_year(int32_t year) {
 
 bool date_read_field(std::string_view field, int32_t& value) {
   return read_I(field, value) == EDIT_OK;
+}
+
+bool date_read_field_at(std::string_view text, size_t pos, size_t width, int32_t& value) {
+  char buf[4];
+  return date_read_field(padded_field(text, pos, width, buf), value);
 }
 
 void date_write_int(char* out, size_t width, int64_t v) {
@@ -201,10 +202,11 @@ bool DATE_CHECK(MutableText cdatum) {
   const std::string_view t = cdatum.view();
   if (t.size() < 14) return false;
   Fields6 f;
-  if (!read_at(t, 1, 4, f.year) || !read_at(t, 5, 2, f.month) || !read_at(t, 7, 2, f.day) ||
-      !read_at(t, 10, 2, f.hour) || !read_at(t, 13, 2, f.minute))
+  if (!date_read_field_at(t, 1, 4, f.year) || !date_read_field_at(t, 5, 2, f.month) ||
+      !date_read_field_at(t, 7, 2, f.day) || !date_read_field_at(t, 10, 2, f.hour) ||
+      !date_read_field_at(t, 13, 2, f.minute))
     return false;
-  if (trim_right_blanks(t).size() >= 17 && !read_at(t, 16, 2, f.second)) return false;
+  if (trim_right_blanks(t).size() >= 17 && !date_read_field_at(t, 16, 2, f.second)) return false;
   if (f.year < 1 || f.month < 1 || f.month > 12 || f.day < 1 ||
       f.day > DATE_MONTHDAYS(f.year, f.month) || f.hour < 0 || f.hour > 24 || f.minute < 0 ||
       f.minute > 60 || f.second < 0 || f.second > 60)
@@ -248,16 +250,16 @@ void DATE_SPLIT(DATE_VALUE date, int32_t& year, int32_t& month, int32_t& day, in
   date_fields_to_text17(date_split_fields(date), text);
   const std::string_view t(text, 17);
   int32_t v = 0;
-  if (!read_at(t, 1, 4, v)) {
+  if (!date_read_field_at(t, 1, 4, v)) {
     log_split_error(t);
     return;
   }
   year = v;
-  read_at(t, 5, 2, month);
-  read_at(t, 7, 2, day);
-  read_at(t, 10, 2, hour);
-  read_at(t, 13, 2, minute);
-  if (second) read_at(t, 16, 2, *second);
+  date_read_field_at(t, 5, 2, month);
+  date_read_field_at(t, 7, 2, day);
+  date_read_field_at(t, 10, 2, hour);
+  date_read_field_at(t, 13, 2, minute);
+  if (second) date_read_field_at(t, 16, 2, *second);
 }
 
 int32_t DATE_YEAR(DATE_VALUE date) { return text_field(date, 1, 4); }

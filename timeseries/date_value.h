@@ -122,6 +122,9 @@ void date_fields_to_text17(const DateSplit& f, char out[17]);
 // Reads a signed decimal field of exactly its width: blanks ignored, all
 // blanks read 0, one leading sign; false for any other character.
 bool date_read_field(std::string_view field, int32_t& value);
+// date_read_field of the field of `width` (at most 4) columns at 1-based
+// column `pos` of a text; columns beyond the text's end are blanks.
+bool date_read_field_at(std::string_view text, size_t pos, size_t width, int32_t& value);
 
 // Writes v right-aligned into width characters, asterisks when it does not fit.
 void date_write_int(char* out, size_t width, int64_t v);

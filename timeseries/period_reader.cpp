@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/arrays.h"
 #include "core/file_units.h"
 #include "core/missing_values.h"
 #include "core/numeric.h"
@@ -23,8 +24,6 @@ namespace {
 
 BinSeriesState g_bin_series;
 
-constexpr int64_t kBlockRecords = 65536;  // records per bulk read
-
 template <class T>
 bool alloc_zeroed(std::vector<T>& v, int64_t n) {
   try {
@@ -35,11 +34,6 @@ bool alloc_zeroed(std::vector<T>& v, int64_t n) {
   }
   std::vector<T>().swap(v);
   return false;
-}
-
-template <class T>
-void release(std::vector<T>& v) {
-  std::vector<T>().swap(v);
 }
 
 char set_letter(std::optional<std::string_view> set) {
@@ -79,15 +73,15 @@ void BIN_WORKFREE(std::optional<std::string_view> set, bool int4, bool int2, boo
   BinWorkArrays& w = bin_series_state().work;
   const char s = set_letter(set);
   if (s == 'M') {
-    release(w.M_R8DATUMARR);
-    release(w.M_R4WERTARR);
+    free_vectors(w.M_R8DATUMARR);
+    free_vectors(w.M_R4WERTARR);
     w.m_allocated = false;
   } else if (s == 'Z') {
-    release(w.ZRE_DBLE_ALLOC);
-    release(w.ZRE_SNGL_ALLOC);
-    if (int4) release(w.ZRE_INT4_ALLOC);
-    if (int2) release(w.ZRE_INT2_ALLOC);
-    if (int2b) release(w.ZRE_INT2B_ALLOC);
+    free_vectors(w.ZRE_DBLE_ALLOC);
+    free_vectors(w.ZRE_SNGL_ALLOC);
+    if (int4) free_vectors(w.ZRE_INT4_ALLOC);
+    if (int2) free_vectors(w.ZRE_INT2_ALLOC);
+    if (int2b) free_vectors(w.ZRE_INT2B_ALLOC);
     w.z_allocated = false;
   }
 }
@@ -232,7 +226,7 @@ int32_t read_range(int32_t unit, std::string_view name, int32_t first, int32_t l
   for (;;) {
     ++p;
     if (p < block_first || p >= block_first + block_count) {
-      const int64_t want = std::clamp<int64_t>(int64_t{last_used} - p + 1, 1, kBlockRecords);
+      const int64_t want = std::clamp<int64_t>(int64_t{last_used} - p + 1, 1, BIN_BLOCK_RECORDS);
       raw.resize(static_cast<size_t>(want * BIN_RECL));
       const int64_t got = unit_stream_read(unit, int64_t{p} * BIN_RECL + 1, std::span<char>(raw.data(), raw.size()));
       block_first = p;

@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "core/arrays.h"
 #include "core/console.h"
 #include "core/missing_values.h"
 #include "timeseries/sqlite_binding.h"
@@ -31,16 +32,11 @@ void message(std::string_view text) {
   console_write_record(record);
 }
 
-void release(std::vector<DATE_VALUE>& dates, std::vector<float>& values) {
-  std::vector<DATE_VALUE>().swap(dates);
-  std::vector<float>().swap(values);
-}
-
 // Count query, arrays sized to the count, row query: both passes of a read.
 bool read_rows(sqlite3*& connection, std::vector<DATE_VALUE>& dates, std::vector<float>& values,
                std::optional<int32_t> flag) {
   SqltsState& st = g_sqlts;
-  release(dates, values);
+  free_vectors(dates, values);
   std::string tail;
   SQLITE_PREPARE(connection, flag ? SQL_COUNT_FLAG : SQL_COUNT_ALL, st.statement, tail);
   if (flag) SQLITE_BIND_INT(st.statement, 1, *flag);
@@ -53,7 +49,7 @@ bool read_rows(sqlite3*& connection, std::vector<DATE_VALUE>& dates, std::vector
     dates.resize(n, 0.0);
     values.resize(n, 0.0f);
   } catch (const std::bad_alloc&) {
-    release(dates, values);
+    free_vectors(dates, values);
     message("Unable to allocate memory for timeseries");
     return false;
   }
@@ -176,7 +172,7 @@ DATE_VALUE SQLTS_DATE(std::string_view tdate, bool* accepted) {
 bool SQLTS_READ(std::string_view file_name, std::vector<DATE_VALUE>& dates,
                 std::vector<float>& values, std::optional<int32_t> flag) {
   SqltsState& st = g_sqlts;
-  release(dates, values);
+  free_vectors(dates, values);
   bool ok = false;
   st.connection = nullptr;
   if (SQLTS_OPEN(file_name, st.connection) == 0) {

@@ -35,8 +35,6 @@ int32_t take_slot() {
 // The unit letters of the step codes 1 to 7.
 constexpr const char* kStepLetters[] = {"y", "m", "w", "d", "h", "n", "s"};
 
-int16_t low16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFFu)); }
-
 }  // namespace
 
 TsServiceState& ts_service_state() { return g_ts_service; }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "core/arrays.h"
 #include "core/file_units.h"
 #include "core/missing_values.h"
 #include "core/result_codes.h"
@@ -18,15 +19,6 @@ namespace {
 // Dates within this many hours count as one (as the date search takes them).
 constexpr double kSameDate = 1.0e-6;
 constexpr double kMinutesPerHour = 60.0;
-
-int16_t low16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFFu)); }
-
-void release(std::vector<double>& d, std::vector<float>& v) {
-  d.clear();
-  d.shrink_to_fit();
-  v.clear();
-  v.shrink_to_fit();
-}
 
 // The first step start for a start date by the step code.
 DATE_VALUE first_step_start(DATE_VALUE start, int32_t code) {
@@ -51,7 +43,7 @@ DATE_VALUE first_step_start(DATE_VALUE start, int32_t code) {
 void TSSERVICE_ADD(const TS_SERVICE&, std::span<const double> RDATEADD, std::span<const float> RVALUEADD,
                    std::span<const double> RDATE, std::span<const float> RVALUE, std::vector<double>& RDATEOUT,
                    std::vector<float>& RVALUEOUT) {
-  release(RDATEOUT, RVALUEOUT);
+  free_vectors(RDATEOUT, RVALUEOUT);
   const size_t na = std::min(RDATEADD.size(), RVALUEADD.size());
   const size_t n = std::min({RDATE.size(), RVALUE.size(), static_cast<size_t>(INT32_MAX)});
   if (na == 0 || n == 0) return;
@@ -90,7 +82,7 @@ void TSSERVICE_ADD(const TS_SERVICE&, std::span<const double> RDATEADD, std::spa
     RDATEOUT.reserve(total);
     RVALUEOUT.reserve(total);
   } catch (const std::bad_alloc&) {
-    release(RDATEOUT, RVALUEOUT);
+    free_vectors(RDATEOUT, RVALUEOUT);
     return;
   }
   RDATEOUT.insert(RDATEOUT.end(), RDATE.begin(), RDATE.begin() + static_cast<std::ptrdiff_t>(keep_before));
@@ -129,7 +121,7 @@ int32_t TSSERVICE_RESAMPLE(const TS_SERVICE&, const TS_BIN& series, int32_t code
                            DATE_VALUE start, DATE_VALUE end, int32_t n, std::span<const double> R8DATE,
                            std::span<const float> R4VALUE, std::vector<double>& R8DATEOUT,
                            std::vector<float>& R4VALUEOUT) {
-  release(R8DATEOUT, R4VALUEOUT);
+  free_vectors(R8DATEOUT, R4VALUEOUT);
   if (!series.ATTRIB) return TS_RC_NOT_INITIALISED;
   const int16_t I = low16(series.ATTRIB->IINTERPRETATION);
   R8DATEOUT.assign(1, 0.0);

@@ -15,6 +15,11 @@
 
 namespace qx {
 
+// The low 16 bits of a whole number as a signed 16-bit number.
+inline int16_t low16(int32_t v) {
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFFu));
+}
+
 // Splices the added series (RDATEADD, RVALUEADD) into the stored one (RDATE,
 // RVALUE): the added records replace every stored record within their span,
 // stored records before and after it are kept; records are copied unchanged.

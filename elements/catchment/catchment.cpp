@@ -25,60 +25,34 @@ std::string_view base_name(std::string_view path) {
   return p == std::string_view::npos ? path : path.substr(p + 1);
 }
 
-// One reading of the calibration file: its name for the messages and
-// whether every value present could be read.
-class KalReader {
- public:
-  explicit KalReader(std::string_view file) : name_(base_name(file)) {}
-  bool ok() const { return ok_; }
+// A value of the calibration file that cannot be used: the ERROR line, the
+// default kept.
+void report_calibration(std::string_view file, std::string_view section, std::string_view key,
+                        CalibrationFault fault, std::string_view /*reason*/) {
+  const std::string_view what = fault == CalibrationFault::lines_unreadable
+                                    ? "fewer than 12 monthly values follow the key"
+                                    : "the value cannot be read as a number";
+  LOG_WRITE(std::string(LOG_SEPARATOR()) + "Calibration - " + std::string(file) + " [" + std::string(section) + "] " +
+                std::string(key) + ": " + std::string(what) + "; the default is kept",
+            LOG_KIND_ERROR());
+}
 
-  // The key's value as T; nullopt when absent, or, after an ERROR entry,
-  // when the value does not read as a T.
-  template <class T>
-  std::optional<T> value(std::string_view section, std::string_view key) {
-    const std::optional<std::string> text = calibration_find(section, key);
-    if (!text) return std::nullopt;
-    T v{};
-    if (!calibration_convert(*text, v)) {
-      fail(section, key, "the value cannot be read as a number");
-      return std::nullopt;
-    }
-    return v;
-  }
-
-  // A pattern key: when its whole number is above 0, the twelve monthly
-  // values after the key's line into `months`; true when they were taken.
-  // Fewer than twelve readable numbers leave `months` unchanged.
-  template <class T>
-  bool pattern(std::string_view section, std::string_view key, std::array<T, 12>& months) {
-    const int32_t count = value<int32_t>(section, key).value_or(0);
-    if (count <= 0) return false;
-    std::array<T, 12> read = months;
-    if (!calibration_read_values(std::span<T>(read))) {
-      fail(section, key, "fewer than 12 monthly values follow the key");
-      return false;
-    }
-    months = read;
-    return true;
-  }
-
- private:
-  void fail(std::string_view section, std::string_view key, std::string_view what) {
-    LOG_WRITE(std::string(LOG_SEPARATOR()) + "Calibration - " + name_ + " [" + std::string(section) + "] " +
-                  std::string(key) + ": " + std::string(what) + "; the default is kept",
-              LOG_KIND_ERROR());
-    ok_ = false;
-  }
-
-  std::string name_;
-  bool ok_ = true;
-};
+// A pattern key: when its whole number is above 0, the twelve monthly
+// values after the key's line into `months`; true when they were taken.
+// Fewer than twelve readable numbers leave `months` unchanged.
+template <class T>
+bool pattern(CalibrationReader& kal, std::string_view section, std::string_view key, std::array<T, 12>& months) {
+  std::array<std::array<T, 12>, 1> read = {months};
+  if (!kal.rows(section, key, read)) return false;
+  months = read[0];
+  return true;
+}
 
 void log_value(std::string_view label, int32_t v) { LOG_WRITE(calibration_log_text(label, v)); }
 void log_value(std::string_view label, double v) { LOG_WRITE(calibration_log_text(label, v)); }
 void log_caption(std::string_view label) { LOG_WRITE(std::string(trim_right_blanks(LOG_SEPARATOR())) + std::string(label)); }
 
-void read_ezg_section(KalReader& kal, EzgCalibration& c) {
+void read_ezg_section(CalibrationReader& kal, EzgCalibration& c) {
   EflCalibration& h = hydrotope_state().cal;
   if (kal.value<int32_t>("EZG", "EFL_AggregationAll").value_or(0) > 0) {
     h.EFL_AGGREGATEALL = true;
@@ -92,7 +66,7 @@ void read_ezg_section(KalReader& kal, EzgCalibration& c) {
     h.EFL_KFTOLERANCE = *v;
     log_value("Calibration - kf Tolerance [%]:", static_cast<double>(*v));
   }
-  if (kal.pattern("EZG", "CNJGG", c.EZG_CN_JGG)) {
+  if (pattern(kal, "EZG", "CNJGG", c.EZG_CN_JGG)) {
     log_caption("Calibration - CN Curve Number monthly pattern:");
     // The curve-number computation of the step takes no monthly factor.
     LOG_WRITE(std::string(LOG_SEPARATOR()) +
@@ -101,7 +75,7 @@ void read_ezg_section(KalReader& kal, EzgCalibration& c) {
   }
 }
 
-void read_ezgkalib_section(KalReader& kal, EzgCalibration& c) {
+void read_ezgkalib_section(CalibrationReader& kal, EzgCalibration& c) {
   constexpr std::string_view sec = "EZGKALIB";
   const auto factor = [&](std::string_view key, std::string_view label, float& target) {
     const std::optional<float> v = kal.value<float>(sec, key);
@@ -121,9 +95,9 @@ void read_ezgkalib_section(KalReader& kal, EzgCalibration& c) {
   factor("RetKonFakInt2", "Calibration - Factor Recession Interflow (deep):", c.RetKonFakInt2);
   factor("RetKonFakBas", "Calibration - Factor Recession Baseflow:", c.RetKonFakBas);
   factor("RetKonFakBas2", "Calibration - Factor Recession Baseflow (deep):", c.RetKonFakBas2);
-  if (kal.pattern(sec, "MuldenverlustVGJGG", c.EZG_FAKTOR_MULD_VG_JGG))
+  if (pattern(kal, sec, "MuldenverlustVGJGG", c.EZG_FAKTOR_MULD_VG_JGG))
     log_caption("Calibration - Annual pattern Depression loss (urban):");
-  if (kal.pattern(sec, "MuldenverlustNatJGG", c.EZG_FAKTOR_MULD_UNV_JGG))
+  if (pattern(kal, sec, "MuldenverlustNatJGG", c.EZG_FAKTOR_MULD_UNV_JGG))
     log_caption("Calibration - Annual pattern Depression loss (rural):");
   storages("NKasInt", "Calibration - Storage Interflow:", c.NKasInt);
   storages("NKasInt2", "Calibration - Storage Interflow (deep):", c.NKasInt2);
@@ -157,7 +131,7 @@ bool EZG_READKAL(std::string_view calibration_file) {
   h.EFL_KFTOLERANCE = 0.0f;
   h.EFL_AEMINPROZ = 0.0f;
   if (!calibration_open(calibration_file)) return true;
-  KalReader kal(calibration_file);
+  CalibrationReader kal(std::string(base_name(calibration_file)), report_calibration);
   const int32_t version = calibration_version();
   if (version > 0) {
     c.EZGKALOLD = version != 2500 && version != 3234;

@@ -5,12 +5,13 @@
 
 #include "elements/catchment/catchment.h"
 #include "elements/catchment/catchment_step.h"
+#include "elements/element_index.h"
 #include "network/run_context.h"
 
 namespace qx {
 namespace {
 
-size_t at(int32_t i) { return static_cast<size_t>(i); }
+using zero_based::at;
 
 // One storage of a chain: the mean outflow over the step (from the
 // committed outflow, before the new one is stored) and the new end-of-step

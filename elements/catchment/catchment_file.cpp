@@ -1,42 +1,11 @@
 // The catchment data file: layouts by version and the reading of one line.
 #include <string>
 
-#include "core/edit_descriptor.h"
+#include "core/fixed_fields.h"
 #include "core/result_codes.h"
 #include "elements/catchment/catchment.h"
 
 namespace qx {
-
-namespace {
-
-// Reads the fixed fields of one line in turn; the first field that does
-// not read makes the whole line unreadable.
-class FieldReader {
- public:
-  explicit FieldReader(std::string_view line) : line_(line) {}
-  bool ok() const { return ok_; }
-
-  void A(size_t col, char& v) {
-    const std::string_view f = field_at(line_, col, 1);
-    v = f.empty() ? ' ' : f[0];
-  }
-  template <size_t N>
-  void A(size_t col, FixedText<N>& v) {
-    v = field_at(line_, col, N);
-  }
-  void I(size_t col, size_t w, int32_t& v) {
-    if (ok_ && read_I(field_at(line_, col, w), v) != EDIT_OK) ok_ = false;
-  }
-  void F(size_t col, size_t w, float& v) {
-    if (ok_ && read_F(field_at(line_, col, w), 0, v) != EDIT_OK) ok_ = false;
-  }
-
- private:
-  std::string_view line_;
-  bool ok_ = true;
-};
-
-}  // namespace
 
 EzgLayout ezg_layout_of(std::string_view version) {
   const std::string_view v = version.substr(0, 3);

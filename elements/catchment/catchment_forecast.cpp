@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/edit_descriptor.h"
+#include "core/fixed_fields.h"
 #include "core/fixed_text.h"
 #include "core/log_file.h"
 #include "core/message_numbers.h"
@@ -25,13 +26,6 @@ constexpr size_t kLineMax = 512;
 constexpr std::string_view kSection = "EZG";
 
 bool is_comment(std::string_view line) { return !line.empty() && (line[0] == '*' || line[0] == '#'); }
-
-bool int_at(std::string_view line, size_t col, size_t w, int32_t& v) {
-  return read_I(field_at(line, col, w), v) == EDIT_OK;
-}
-bool real_at(std::string_view line, size_t col, size_t w, float& v) {
-  return read_F(field_at(line, col, w), 0, v) == EDIT_OK;
-}
 
 // The values of a record line after its identifier and key.
 struct ForecastLine {

@@ -9,6 +9,7 @@
 #include "elements/catchment/catchment.h"
 #include "elements/catchment/catchment_forecast.h"
 #include "elements/catchment/catchment_step_phases.h"
+#include "elements/element_index.h"
 #include "elements/hydrology/evapotranspiration.h"
 #include "elements/hydrology/snow.h"
 #include "elements/hydrotope/hydrotope_run.h"
@@ -24,7 +25,7 @@
 namespace qx {
 namespace {
 
-size_t at(int32_t i) { return static_cast<size_t>(i); }
+using zero_based::at;
 
 inline constexpr float MISSING = -9999.999f;  // missing value of a series
 inline constexpr float THIRD = 0.33333334f;

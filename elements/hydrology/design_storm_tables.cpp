@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/edit_descriptor.h"
+#include "core/fixed_fields.h"
 #include "core/fixed_text.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
@@ -16,13 +17,6 @@ namespace {
 DesignStormTablesState g_state;  // the module's one state
 
 bool is_comment(std::string_view line) { return !line.empty() && (line[0] == '*' || line[0] == '#'); }
-
-bool int_at(std::string_view line, size_t col, size_t w, int32_t& v) {
-  return read_I(field_at(line, col, w), v) == EDIT_OK;
-}
-bool real_at(std::string_view line, size_t col, size_t w, float& v) {
-  return read_F(field_at(line, col, w), 0, v) == EDIT_OK;
-}
 
 // A record line of [HWPARAMETER]; false when it does not read.
 bool parse_wave(std::string_view line, WELLEN_RECORD& r) {

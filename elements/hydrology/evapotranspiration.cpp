@@ -8,6 +8,7 @@
 
 #include "core/edit_descriptor.h"
 #include "core/message_numbers.h"
+#include "core/fixed_fields.h"
 #include "core/messages.h"
 #include "core/result_codes.h"
 #include "core/settings_file.h"
@@ -29,7 +30,7 @@ constexpr std::array<float, 24> FAKTAG = {0.25f, 0.25f, 0.25f, 0.25f, 0.30f, 0.4
                                           0.75f, 1.00f, 1.50f, 1.80f, 1.95f, 2.00f, 2.00f, 1.95f,
                                           1.80f, 1.60f, 1.30f, 1.05f, 0.85f, 0.70f, 0.50f, 0.35f};
 
-constexpr std::string_view KIND_TEXT = "HYO ";
+constexpr std::string_view kEtpKind = "HYO ";
 constexpr size_t ETP_LINE_LENGTH = 512;
 
 // Names of the fields in the messages, per quantity.
@@ -56,18 +57,17 @@ struct EtpLine {
 // Layout 3X,I3,3X,I3,2X,F7.0,3(3X,I3,1X,F5.0,3(1X,I3),1X,I5),2X,A80; false
 // when a numeric field does not read.
 bool parse_line(std::string_view line, EtpLine& r) {
-  auto int_at = [&](size_t col, size_t w, int32_t& v) { return read_I(field_at(line, col, w), v) == EDIT_OK; };
-  if (!int_at(4, 3, r.id) || !int_at(10, 3, r.mode)) return false;
-  if (read_F(field_at(line, 15, 7), 0, r.latitude) != EDIT_OK) return false;
+  if (!int_at(line, 4, 3, r.id) || !int_at(line, 10, 3, r.mode)) return false;
+  if (!real_at(line, 15, 7, r.latitude)) return false;
   for (size_t q = 0; q < 3; ++q) {
     const size_t b = 22 + 30 * q;
-    if (!int_at(b + 3, 3, r.source[q])) return false;
-    if (read_F(field_at(line, b + 7, 5), 0, r.mean[q]) != EDIT_OK) return false;
+    if (!int_at(line, b + 3, 3, r.source[q])) return false;
+    if (!real_at(line, b + 7, 5, r.mean[q])) return false;
     for (size_t c = 0; c < 3; ++c)
-      if (!int_at(b + 13 + 4 * c, 3, r.cycles[q][c])) return false;
-    if (!int_at(b + 25, 5, r.zre[q])) return false;
+      if (!int_at(line, b + 13 + 4 * c, 3, r.cycles[q][c])) return false;
+    if (!int_at(line, b + 25, 5, r.zre[q])) return false;
   }
-  r.name = trim_right_blanks(field_at(line, 114, 80));
+  r.name = text_at(line, 114, 80);
   return true;
 }
 
@@ -162,17 +162,17 @@ bool ETP_READ(int32_t unit, bool has_jgg, bool has_wgg, bool has_tgg, bool& erro
   st.zre_slots.clear();
   st.n_created = 0;
   if (n >= 1) {
-    if (!st.ETPCONT.ALLOCATE(n, KIND_TEXT)) return fail(unit, error);
+    if (!st.ETPCONT.ALLOCATE(n, kEtpKind)) return fail(unit, error);
     try {
       st.zre_slots.assign(static_cast<size_t>(n), {0, 0, 0});
     } catch (const std::bad_alloc&) {
       st.ETPCONT.FREE();
-      MSG_ERROR(MSG_NO_MEMORY, KIND_TEXT, "    ", n);
+      MSG_ERROR(MSG_NO_MEMORY, kEtpKind, "    ", n);
       return fail(unit, error);
     }
     for (int32_t i = 1; i <= n; ++i) {
       if (st.ETPCONT.NEWID() != i) {
-        MSG_ERROR(MSG_NO_MEMORY, KIND_TEXT, "    ", n);
+        MSG_ERROR(MSG_NO_MEMORY, kEtpKind, "    ", n);
         return fail(unit, error);
       }
     }

@@ -20,7 +20,7 @@ namespace {
 
 SnowState g_snow;
 
-constexpr std::string_view KIND_TEXT = "HYO ";
+constexpr std::string_view kSnowKind = "HYO ";
 
 // The quantities of the state block, in block order, with their record names.
 struct StateQuantity {
@@ -70,7 +70,8 @@ void trace_line(std::string_view date, const SNOW_RECORD& s, float p, float t, d
 }
 
 // A calibration value that cannot be used: the ERROR line, the default kept.
-void calibration_error(std::string_view file, std::string_view section, std::string_view key) {
+void report_calibration(std::string_view file, std::string_view section, std::string_view key,
+                        CalibrationFault /*fault*/, std::string_view /*reason*/) {
   LOG_WRITE(std::string(trim_right_blanks(file)) + ": [" + std::string(section) + "] " + std::string(key) +
                 " is not a valid value; the default is kept",
             LOG_KIND_ERROR());
@@ -89,18 +90,18 @@ bool SNOW_ALLOCATE(int32_t n) {
     g_snow.SNOWCONT.FREE();
     return true;
   }
-  return g_snow.SNOWCONT.ALLOCATE(n, KIND_TEXT);
+  return g_snow.SNOWCONT.ALLOCATE(n, kSnowKind);
 }
 
 int32_t SNOW_NEWID() {
   const int32_t id = g_snow.SNOWCONT.NEWID();
-  if (id == 0) MSG_ERROR(MSG_NO_MEMORY, KIND_TEXT, "    ", g_snow.SNOWCONT.capacity());
+  if (id == 0) MSG_ERROR(MSG_NO_MEMORY, kSnowKind, "    ", g_snow.SNOWCONT.capacity());
   return id;
 }
 
 bool SNOW_CREATE(int32_t i) {
   if (g_snow.SNOWCONT.CREATE(i) != nullptr) return true;
-  MSG_ERROR(MSG_NO_MEMORY, KIND_TEXT, "    ", 0);
+  MSG_ERROR(MSG_NO_MEMORY, kSnowKind, "    ", 0);
   return false;
 }
 
@@ -135,23 +136,21 @@ bool HYO_READKAL(std::string_view calibration_file) {
       {"PRECIP", "DVWK_DELTA",
        "Calibration - DWA Rain smoothing factor (specific to DWA rainfall intensity isohyet):", &delta, false},
   }};
-  bool ok = true;
+  CalibrationReader kal(std::string(calibration_file), report_calibration);
   for (const Key& k : keys) {
-    const std::optional<std::string> text = calibration_find(k.section, k.key);
-    if (!text) continue;
-    float v = *k.value;
+    const std::optional<float> v = kal.value<float>(k.section, k.key);
+    if (!v) continue;
     // Every snow step divides by both densities.
-    if (!calibration_convert(*text, v) || (k.density && v <= 0.0f)) {
-      calibration_error(calibration_file, k.section, k.key);
-      ok = false;
+    if (k.density && *v <= 0.0f) {
+      kal.refuse(k.section, k.key, "a density must be above 0");
       continue;
     }
-    *k.value = v;
-    LOG_WRITE(calibration_log_text(k.label, static_cast<double>(v)));
+    *k.value = *v;
+    LOG_WRITE(calibration_log_text(k.label, static_cast<double>(*v)));
   }
   rain_set_dvwk_delta(delta);
   calibration_close();
-  return ok;
+  return kal.ok();
 }
 
 bool HYO_START(std::string_view calibration_file) {

@@ -72,6 +72,12 @@ struct CWR_RECORD {
 
 using CropLayerValues = std::array<float, CWR_ROOT_LAYERS>;
 
+// The first three layers of a layer array.
+template <size_t N>
+CropLayerValues first3(const std::array<float, N>& v) {
+  return {v[0], v[1], v[2]};
+}
+
 // Module values: the run's step length and crop-water output mode, handed
 // over by the set-up, and what the last CWR_CALC found.
 struct CropWaterState {

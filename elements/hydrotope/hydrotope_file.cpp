@@ -20,6 +20,7 @@
 #include <unordered_map>
 
 #include "core/edit_descriptor.h"
+#include "core/fixed_fields.h"
 #include "core/fixed_text.h"
 #include "core/log_file.h"
 #include "core/messages.h"
@@ -45,13 +46,6 @@ bool next_line(int32_t unit, std::string_view& line) {
 }
 
 bool is_comment(std::string_view line) { return !line.empty() && line[0] == '*'; }
-
-bool int_at(std::string_view line, size_t col, size_t w, int32_t& v) {
-  return read_I(field_at(line, col, w), v) == EDIT_OK;
-}
-bool real_at(std::string_view line, size_t col, size_t w, float& v) {
-  return read_F(field_at(line, col, w), 0, v) == EDIT_OK;
-}
 
 std::string upper4(std::string_view line) {
   std::string k(field_at(line, 4, 4));

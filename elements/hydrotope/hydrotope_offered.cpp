@@ -9,15 +9,15 @@
 
 #include "core/edit_descriptor.h"
 #include "core/unit_table.h"
+#include "elements/element_index.h"
+#include "elements/hydrotope/crop_water.h"
 #include "elements/hydrotope/hydrotope_run.h"
 #include "elements/hydrotope/hydrotopes.h"
 
 namespace qx {
 namespace {
 
-size_t at(int32_t i) { return static_cast<size_t>(i); }
-
-CropLayerValues first3(const Layers& v) { return {v[0], v[1], v[2]}; }
+using zero_based::at;
 
 }  // namespace
 

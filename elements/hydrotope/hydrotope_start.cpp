@@ -4,6 +4,7 @@
 
 #include "core/message_numbers.h"
 #include "core/messages.h"
+#include "elements/element_index.h"
 #include "elements/hydrotope/hydrotope_run.h"
 #include "elements/hydrotope/hydrotopes.h"
 #include "elements/soil/soil_types.h"
@@ -13,7 +14,7 @@ namespace {
 
 HydrotopeRunState g_run;
 
-size_t at(int32_t i) { return static_cast<size_t>(i); }
+using zero_based::at;
 
 LnzRunValues read_land_use(int32_t id) {
   LnzRunValues v;
@@ -139,7 +140,7 @@ void aggregate(int32_t first, int32_t n) {
 }
 
 // (x - lo) / (hi - lo) within 0 … 1; a span of 0 gives 1 above lo, else 0.
-double ratio01(double x, double lo, double hi) {
+double clamped_ratio(double x, double lo, double hi) {
   const double span = hi - lo;
   if (!(span != 0.0)) return x > lo ? 1.0 : 0.0;
   return std::clamp((x - lo) / span, 0.0, 1.0);
@@ -200,8 +201,8 @@ void start_values(EflStartArgs& a, EFL_RECORD& r, int32_t ir) {
       const double bf = r.BF[k][0], wd = w;
       a.bflayer[k][0] += wd * bf;
       a.bflayer[k][1] += wd * bf * static_cast<double>(r.DICKE[k]);
-      a.bflayer[k][2] += wd * ratio01(bf, r.WP[k], r.FK[k]);
-      a.bflayer[k][3] += wd * ratio01(bf, r.WP[k], r.GPV[k]);
+      a.bflayer[k][2] += wd * clamped_ratio(bf, r.WP[k], r.FK[k]);
+      a.bflayer[k][3] += wd * clamped_ratio(bf, r.WP[k], r.GPV[k]);
     }
   }
   for (auto& cw : r.PTRCWR)

@@ -5,6 +5,7 @@
 
 #include "core/fixed_text.h"
 #include "core/prefetch.h"
+#include "elements/element_index.h"
 #include "elements/hydrotope/crop_water.h"
 #include "elements/hydrotope/hydrotope_run.h"
 #include "elements/hydrotope/hydrotopes.h"
@@ -13,7 +14,7 @@
 namespace qx {
 namespace {
 
-size_t at(int32_t i) { return static_cast<size_t>(i); }
+using zero_based::at;
 
 struct SumLabel {
   Sums2 EFL_RECORD::*sum;

@@ -8,6 +8,7 @@
 #include "core/edit_descriptor.h"
 #include "core/prefetch.h"
 #include "core/unit_table.h"
+#include "elements/element_index.h"
 #include "elements/hydrology/interception.h"
 #include "elements/hydrotope/crop_water.h"
 #include "elements/hydrotope/hydrotope_run.h"
@@ -19,7 +20,7 @@
 namespace qx {
 namespace {
 
-size_t at(int32_t i) { return static_cast<size_t>(i); }
+using zero_based::at;
 
 double ratio01(double x, float lo, float hi) {
   const float span = hi - lo;
@@ -54,8 +55,6 @@ void soil_input(const EflStepArgs& a, EFL_RECORD& h, int32_t k, const std::array
   in.T = a.tair;
   in.p = h.PTAW;
 }
-
-CropLayerValues first3(const Layers& v) { return {v[0], v[1], v[2]}; }
 
 // The land-use values of the date for record h: its own run copy when the
 // start made one, else the land use as the run holds it.

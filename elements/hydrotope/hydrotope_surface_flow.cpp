@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "elements/element_index.h"
 #include "elements/hydrotope/hydrotope_run.h"
 #include "elements/hydrotope/hydrotopes.h"
 #include "model/storage_solver.h"
@@ -14,7 +15,7 @@
 namespace qx {
 namespace {
 
-size_t at(int32_t i) { return static_cast<size_t>(i); }
+using zero_based::at;
 
 // The entry of catchment iezg (from 1) of a per-catchment array.
 float per_catchment(const std::vector<float>& v, int32_t iezg) {

@@ -204,48 +204,20 @@ std::array<int32_t, EFL_MAXUP> EFL_SORTUPSTREAM(const EFL_RECORD& hru) {
 
 namespace {
 
-class EflKal {
- public:
-  explicit EflKal(std::string file) : file_(std::move(file)) {}
-
-  // The value text of the key, or nullopt (nothing logged) when absent. A
-  // text that does not read as T keeps the entry value with a WARNING.
-  template <class T>
-  std::optional<T> get(std::string_view section, std::string_view key) {
-    const std::optional<std::string> text = calibration_find(section, key);
-    if (!text) return std::nullopt;
-    T v{};
-    if (!calibration_convert(*text, v)) {
-      warn(section, key, "the value cannot be read as a number; the default is kept");
-      return std::nullopt;
-    }
-    return v;
-  }
-  void warn(std::string_view section, std::string_view key, std::string_view why) const {
-    LOG_WRITE("Calibration file " + file_ + ", section [" + std::string(section) + "], key " + std::string(key) +
-                  ": " + std::string(why),
-              LOG_KIND_WARNING());
-  }
-
- private:
-  std::string file_;
-};
-
-void log_f(std::string_view label, float v) {
-  std::string out = " ---";
-  out += label;
-  out += ' ';
-  put_F(out, v, 8, 3);
-  LOG_WRITE(out);
+// A value of the calibration file that cannot be used: the WARNING line
+// (the entry value is kept).
+void report_calibration(std::string_view file, std::string_view section, std::string_view key,
+                        CalibrationFault fault, std::string_view reason) {
+  const std::string_view why =
+      fault == CalibrationFault::refused ? reason : "the value cannot be read as a number; the default is kept";
+  LOG_WRITE("Calibration file " + std::string(file) + ", section [" + std::string(section) + "], key " +
+                std::string(key) + ": " + std::string(why),
+            LOG_KIND_WARNING());
 }
 
-void log_i(std::string_view label, int32_t v, int w) {
-  std::string out = " ---";
-  out += label;
-  out += ' ';
-  put_I(out, v, w);
-  LOG_WRITE(out);
-}
+void log_f(std::string_view label, float v) { LOG_WRITE(calibration_log_text(label, static_cast<double>(v))); }
+
+void log_i(std::string_view label, int32_t v, int w) { LOG_WRITE(calibration_log_text(label, v, w)); }
 
 }  // namespace
 
@@ -265,57 +237,57 @@ void EFL_READKAL(int32_t /*unit*/) {
     calibration_close();
     return;
   }
-  EflKal kal(g_efl.sys.system + ".KAL");
+  CalibrationReader kal(g_efl.sys.system + ".KAL", report_calibration);
   constexpr std::string_view EZG = "EZG", BFK = "BFKALIB";
 
-  if (auto v = kal.get<int32_t>(EZG, "EFL_AggregationAll"); v && *v > 0) {
+  if (auto v = kal.value<int32_t>(EZG, "EFL_AggregationAll"); v && *v > 0) {
     c.EFL_AGGREGATEALL = true;
     log_i("Calibration - HRU aggregate all:", -1, 5);
   }
-  if (auto v = kal.get<double>(EZG, "EZG_LnzDeltaProz")) {
+  if (auto v = kal.value<double>(EZG, "EZG_LnzDeltaProz")) {
     c.EFL_LNZDELTAPROZ = *v;
     log_f("Calibration - Deviation land use [%]:", static_cast<float>(*v));
   }
-  if (auto v = kal.get<float>(EZG, "KF_Toleranz_mmh")) {
+  if (auto v = kal.value<float>(EZG, "KF_Toleranz_mmh")) {
     c.EFL_KFTOLERANCE = *v;
     log_f("Calibration - kf Tolerance [%]:", *v);
   }
-  if (auto v = kal.get<float>(EZG, "EFL_AeMinProz")) {
+  if (auto v = kal.value<float>(EZG, "EFL_AeMinProz")) {
     c.EFL_AEMINPROZ = *v;
     log_f("Calibration - HRU min. Ae for aggregation [%]:", *v);
   }
   // Width factors that leave the flow path without area, and a slope not
   // above 0, would divide by zero in the rating tables and the surface flow.
-  if (auto v = kal.get<float>(EZG, "EFL_FactorChannelWidth")) {
+  if (auto v = kal.value<float>(EZG, "EFL_FactorChannelWidth")) {
     if (!(*v >= 0.0f)) {
-      kal.warn(EZG, "EFL_FactorChannelWidth", "a bottom-width factor below 0 is refused; the default is kept");
+      kal.refuse(EZG, "EFL_FactorChannelWidth", "a bottom-width factor below 0 is refused; the default is kept");
     } else {
       c.EFL_FACTORCHANNELWIDTH = *v;
       log_f("Calibration - Factor Channel Bottom Width [-]:", *v);
     }
   }
-  if (auto v = kal.get<float>(EZG, "EFL_FactorChannelMaxWidth")) {
+  if (auto v = kal.value<float>(EZG, "EFL_FactorChannelMaxWidth")) {
     if (!(*v > 0.0f)) {
-      kal.warn(EZG, "EFL_FactorChannelMaxWidth", "a top-width factor not above 0 is refused; the default is kept");
+      kal.refuse(EZG, "EFL_FactorChannelMaxWidth", "a top-width factor not above 0 is refused; the default is kept");
     } else {
       c.EFL_FACTORCHANNELMAXWIDTH = *v;
       log_f("Calibration - Factor Channel Max Width [-]:", *v);
     }
   }
-  if (auto v = kal.get<float>(EZG, "EFL_MinSlope")) {
+  if (auto v = kal.value<float>(EZG, "EFL_MinSlope")) {
     if (!(*v > 0.0f)) {
-      kal.warn(EZG, "EFL_MinSlope", "a minimum slope not above 0 is refused; the default is kept");
+      kal.refuse(EZG, "EFL_MinSlope", "a minimum slope not above 0 is refused; the default is kept");
     } else {
       c.EFL_MINSLOPE = *v;
       log_f("Calibration - Minimum slope for surface flow [-]:", *v);
     }
   }
-  if (auto v = kal.get<float>(EZG, "EFL_FactorETP")) {
+  if (auto v = kal.value<float>(EZG, "EFL_FactorETP")) {
     c.EFL_FACTORETP = *v;
     log_f("Calibration - Factor Evaporation [-]:", *v);
   }
   const auto factor = [&](std::string_view key, std::string_view label, float& target) {
-    if (auto v = kal.get<float>(BFK, key)) {
+    if (auto v = kal.value<float>(BFK, key)) {
       target = *v > 0.0f ? *v : 1.0f;
       log_f(label, target);
     }
@@ -324,11 +296,11 @@ void EFL_READKAL(int32_t /*unit*/) {
   factor("WP", "Calibration - Factor Wilting Point:", c.EFL_FACTORWP);
   factor("NFK", "Calibration - Factor Available Water Content:", c.EFL_FACTORNFK);
   factor("LK", "Calibration - Factor Drainable Water Capacity:", c.EFL_FACTORLK);
-  if (auto v = kal.get<int32_t>(BFK, "SoilTypeShift")) {
+  if (auto v = kal.value<int32_t>(BFK, "SoilTypeShift")) {
     c.EFL_SOILTYPESHIFT = std::clamp(*v, -2, 2);
     log_i("Calibration - Soil Type Change:", c.EFL_SOILTYPESHIFT, 2);
   }
-  if (auto v = kal.get<int32_t>(BFK, "SoilDensityShift")) {
+  if (auto v = kal.value<int32_t>(BFK, "SoilDensityShift")) {
     c.EFL_SOILDENSITYSHIFT = std::clamp(*v, -5, 5);
     log_i("Calibration - Soil Density Change:", c.EFL_SOILDENSITYSHIFT, 2);
   }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/edit_descriptor.h"
+#include "core/fixed_fields.h"
 #include "core/log_file.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
@@ -25,13 +26,6 @@ struct IrrLine {
   float efficiency = 0, area = 0, hours = 0, capacity = 0, startfraction = 0, stopfraction = 0;
   std::string_view startcrit, stopcrit, name;
 };
-
-bool int_at(std::string_view line, size_t col, size_t w, int32_t& v) {
-  return read_I(field_at(line, col, w), v) == EDIT_OK;
-}
-bool real_at(std::string_view line, size_t col, size_t w, float& v) {
-  return read_F(field_at(line, col, w), 0, v) == EDIT_OK;
-}
 
 // Reads the line in the record layout; false when a number field does not
 // read.

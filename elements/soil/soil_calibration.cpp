@@ -57,60 +57,22 @@ void set_defaults(SoilCalibrationState& s) {
     m->fill(1.0);
 }
 
-// One reading of the file: its name for the messages and the result.
-class KalReader {
- public:
-  explicit KalReader(std::string name) : name_(std::move(name)) {}
-  bool ok() const { return ok_; }
-
-  // The key's value as T: nullopt when absent; on a value that does not
-  // read, the error is logged and nullopt returned.
-  template <class T>
-  std::optional<T> value(std::string_view section, std::string_view key) {
-    const std::optional<std::string> text = calibration_find(section, key);
-    if (!text) return std::nullopt;
-    T v{};
-    if (!calibration_convert(*text, v)) {
-      fail(section, key, "the value cannot be read");
-      return std::nullopt;
-    }
-    return v;
-  }
-
-  // A count key followed by value lines: reads the lines when the count is
-  // above 0 into `lines` (each a READ of its own); true when they were
-  // taken. A failed read leaves `lines` partly written: the caller applies
-  // them only on true.
-  template <class Lines>
-  bool table(std::string_view section, std::string_view key, Lines& lines) {
-    const std::optional<int32_t> count = value<int32_t>(section, key);
-    if (!count || *count <= 0) return false;
-    for (auto& l : lines) {
-      if (!calibration_read_values(std::span(l))) {
-        fail(section, key, "a value line after the key cannot be read");
-        return false;
-      }
-    }
-    return true;
-  }
-
-  void fail(std::string_view section, std::string_view key, std::string_view what) {
-    LOG_WRITE(std::string(LOG_SEPARATOR()) + "Calibration - " + name_ + " [" + std::string(section) + "] " +
-                  std::string(key) + ": " + std::string(what),
-              LOG_KIND_ERROR());
-    ok_ = false;
-  }
-
- private:
-  std::string name_;
-  bool ok_ = true;
-};
+// A value of the calibration file that cannot be used: the ERROR line.
+void report_calibration(std::string_view file, std::string_view section, std::string_view key,
+                        CalibrationFault fault, std::string_view reason) {
+  std::string_view what = reason;
+  if (fault == CalibrationFault::unreadable) what = "the value cannot be read";
+  if (fault == CalibrationFault::lines_unreadable) what = "a value line after the key cannot be read";
+  LOG_WRITE(std::string(LOG_SEPARATOR()) + "Calibration - " + std::string(file) + " [" + std::string(section) + "] " +
+                std::string(key) + ": " + std::string(what),
+            LOG_KIND_ERROR());
+}
 
 void log_value(std::string_view caption, int32_t v) { LOG_WRITE(calibration_log_text(" " + std::string(caption), v)); }
 void log_value(std::string_view caption, double v) { LOG_WRITE(calibration_log_text(" " + std::string(caption), v)); }
 void log_caption(std::string_view caption) { LOG_WRITE(std::string(LOG_SEPARATOR()) + std::string(caption)); }
 
-void read_function_tables(KalReader& kal, SoilCalibrationState& s) {
+void read_function_tables(CalibrationReader& kal, SoilCalibrationState& s) {
   const struct {
     std::string_view key, caption;
     BfClassTable* table;
@@ -119,14 +81,14 @@ void read_function_tables(KalReader& kal, SoilCalibrationState& s) {
               {"BF_FKT_EXPO", "Calibration - BF-Function-Exponent:", &s.BF_FKT_EXPO}};
   for (const auto& k : keys) {
     std::array<std::array<double, 6>, BF_NCLASS> lines{};
-    if (!kal.table("BF_FKT", k.key, lines)) continue;
+    if (!kal.rows("BF_FKT", k.key, lines)) continue;
     for (size_t c = 0; c < BF_NCLASS; ++c)
       for (size_t f = 0; f < 6; ++f) (*k.table)[c][f] = lines[c][f];
     log_caption(k.caption);
   }
 }
 
-void read_switches(KalReader& kal, SoilCalibrationState& s) {
+void read_switches(CalibrationReader& kal, SoilCalibrationState& s) {
   if (auto v = kal.value<int32_t>("BF", "BF_CALC_OPTION")) s.BF_CALC_OPTION = *v;
   if (auto v = kal.value<int32_t>("BF", "BF_CALC_STAU")) s.BF_CALC_STAU = *v;
   if (auto v = kal.value<int32_t>("BF", "BF_CALC_POTINF")) s.BF_CALC_POTINF = *v;
@@ -135,13 +97,13 @@ void read_switches(KalReader& kal, SoilCalibrationState& s) {
   s.BF_CALC_POTINF = std::min(s.BF_CALC_POTINF, 1);
 }
 
-void read_factors(KalReader& kal, SoilCalibrationState& s) {
+void read_factors(CalibrationReader& kal, SoilCalibrationState& s) {
   constexpr std::string_view sec = "BFKALIB";
   const auto single = [&](std::string_view key, std::string_view caption, float& target, bool positive) {
     const std::optional<float> v = kal.value<float>(sec, key);
     if (!v) return;
     if (positive && !(*v > 0.0f)) {
-      kal.fail(sec, key, "the value must be > 0");
+      kal.refuse(sec, key, "the value must be > 0");
       return;
     }
     target = *v;
@@ -155,7 +117,7 @@ void read_factors(KalReader& kal, SoilCalibrationState& s) {
   single("Schicht2kfInt", "Calibration - Factor kf-Interflow (Layer 2):", s.BF_FAKTOR_KFINT[1], false);
   const auto pattern = [&](std::string_view key, std::string_view caption, BfMonths& target) {
     std::array<BfMonths, 1> lines{};
-    if (!kal.table(sec, key, lines)) return;
+    if (!kal.rows(sec, key, lines)) return;
     target = lines[0];
     log_caption(caption);
   };
@@ -214,7 +176,7 @@ bool BF_READKAL(std::string_view path, std::string_view system, bool bfout) {
     return true;
   }
   soil_state().initialised = true;
-  KalReader kal(std::string(system) + ".KAL");
+  CalibrationReader kal(std::string(system) + ".KAL", report_calibration);
   // The version sets the three switches.
   const int32_t version = kal.value<int32_t>("SETTINGS", "VERSION").value_or(CALIBRATION_VERSION_DEFAULT);
   if (version > 0) {

@@ -8,6 +8,7 @@
 
 #include "core/catalogue_lookups.h"
 #include "core/edit_descriptor.h"
+#include "core/fixed_fields.h"
 #include "core/fixed_text.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
@@ -31,14 +32,6 @@ bool next_line(int32_t unit, std::string_view& line) {
 }
 
 bool is_comment(std::string_view line) { return !line.empty() && line[0] == '*'; }
-
-bool int_at(std::string_view line, size_t col, size_t w, int32_t& v) {
-  return read_I(field_at(line, col, w), v) == EDIT_OK;
-}
-template <class T>
-bool real_at(std::string_view line, size_t col, size_t w, T& v) {
-  return read_F(field_at(line, col, w), 0, v) == EDIT_OK;
-}
 
 std::string_view trim(std::string_view s) {
   const size_t a = s.find_first_not_of(' ');

@@ -9,6 +9,7 @@
 #include "core/fixed_text.h"
 #include "core/log_file.h"
 #include "core/unit_table.h"
+#include "elements/element_index.h"
 #include "elements/soil/land_use_values.h"
 #include "elements/soil/soil_calibration.h"
 #include "model/storage_solver.h"
@@ -23,7 +24,7 @@ constexpr double F1_05 = static_cast<double>(1.05f);  // room given to an end po
 constexpr std::array<int32_t, BF_NFKT> SIGNS = {1, -1, -1, 1, -1, -1, -1};
 constexpr std::array<int32_t, 1> INFLOW_SIGN = {1};
 
-size_t at(int32_t i) { return static_cast<size_t>(i - 1); }
+using one_based::at;
 
 // Class 1..3 of a soil kind (a kind outside 1..6 reads the nearest class).
 int32_t soil_class_of(int32_t kind) {

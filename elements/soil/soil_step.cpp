@@ -8,6 +8,7 @@
 #include "core/fixed_text.h"
 #include "core/log_file.h"
 #include "core/unit_table.h"
+#include "elements/element_index.h"
 #include "elements/soil/soil_calibration.h"
 #include "elements/soil/soil_layers.h"
 #include "network/run_context.h"
@@ -18,7 +19,7 @@ namespace {
 
 SoilStepState g_step;  // scratch values of one call
 
-size_t at(int32_t i) { return static_cast<size_t>(i - 1); }
+using one_based::at;
 
 // The signs of the seven functions: +1 adds to the layer, -1 removes.
 constexpr std::array<double, BF_NFKT> SIGN = {1.0, -1.0, -1.0, 1.0, -1.0, -1.0, -1.0};

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "core/settings_file.h"
 #include "core/unit_table.h"
@@ -99,6 +100,101 @@ TEST_F(CalibrationFile, LogTextIsSeparatorLabelBlankAndFixedWidthValue) {
   EXPECT_EQ(calibration_log_text("Calibration - Factor Recession Interflow:", 1.0),
             " ---Calibration - Factor Recession Interflow:    1.000");
   EXPECT_EQ(calibration_log_text("Y:", 123456.0), " ---Y: ********");
+}
+
+TEST_F(CalibrationFile, LogTextTakesAnotherIntegerWidth) {
+  EXPECT_EQ(calibration_log_text("Calibration - Soil Type Change:", -2, 2), " ---Calibration - Soil Type Change: -2");
+  EXPECT_EQ(calibration_log_text("Z:", 123, 2), " ---Z: **");
+}
+
+// What a reader's report was told, one entry per call.
+struct Reported {
+  std::string file, section, key;
+  CalibrationFault fault;
+  std::string reason;
+};
+std::vector<Reported>& reported() {
+  static std::vector<Reported> r;
+  return r;
+}
+void record_report(std::string_view file, std::string_view section, std::string_view key, CalibrationFault fault,
+                   std::string_view reason) {
+  reported().push_back({std::string(file), std::string(section), std::string(key), fault, std::string(reason)});
+}
+
+class CalibrationReading : public CalibrationFile {
+ protected:
+  void SetUp() override {
+    CalibrationFile::SetUp();
+    reported().clear();
+  }
+};
+
+TEST_F(CalibrationReading, ValuesAbsentAreSilentAndUnreadableOnesAreReported) {
+  ASSERT_TRUE(calibration_open(write("[EZG]\nN=3\nX=2.5\nBad=abc\nBlank=  \n")));
+  CalibrationReader kal("Sys.KAL", record_report);
+  EXPECT_EQ(kal.value<int32_t>("EZG", "N"), 3);
+  EXPECT_EQ(kal.value<float>("EZG", "X"), 2.5f);
+  EXPECT_EQ(kal.value<double>("EZG", "X"), 2.5);
+  EXPECT_FALSE(kal.value<int32_t>("EZG", "Missing"));
+  EXPECT_FALSE(kal.value<int32_t>("EZG", "Blank"));
+  EXPECT_FALSE(kal.value<int32_t>("OTHER", "N"));
+  EXPECT_TRUE(kal.ok());
+  EXPECT_TRUE(reported().empty());
+  // A real is no whole number; a word is no number.
+  EXPECT_FALSE(kal.value<int32_t>("EZG", "X"));
+  EXPECT_FALSE(kal.value<double>("EZG", "Bad"));
+  EXPECT_FALSE(kal.ok());
+  ASSERT_EQ(reported().size(), 2u);
+  EXPECT_EQ(reported()[0].file, "Sys.KAL");
+  EXPECT_EQ(reported()[0].section, "EZG");
+  EXPECT_EQ(reported()[0].key, "X");
+  EXPECT_EQ(reported()[0].fault, CalibrationFault::unreadable);
+  EXPECT_EQ(reported()[1].key, "Bad");
+  kal.refuse("EZG", "N", "must be even");
+  ASSERT_EQ(reported().size(), 3u);
+  EXPECT_EQ(reported()[2].fault, CalibrationFault::refused);
+  EXPECT_EQ(reported()[2].reason, "must be even");
+  calibration_close();
+}
+
+TEST_F(CalibrationReading, RowsFollowACountKeyEachAReadOfItsOwn) {
+  // Each row is one READ that may run over lines; the rest of the line that
+  // ends a row is skipped, so 4 and 8 are never read.
+  ASSERT_TRUE(calibration_open(write("[BF_FKT]\nT=1\n1 2 3 4\n5 6\n7 8\n9 10 11\nOff=0\nNone=\n")));
+  CalibrationReader kal("Sys.KAL", record_report);
+  std::array<std::array<double, 3>, 3> rows{};
+  ASSERT_TRUE(kal.rows("BF_FKT", "T", rows));
+  EXPECT_EQ(rows[0], (std::array<double, 3>{1, 2, 3}));
+  EXPECT_EQ(rows[1], (std::array<double, 3>{5, 6, 7}));
+  EXPECT_EQ(rows[2], (std::array<double, 3>{9, 10, 11}));
+  // A count of 0 or no count: nothing read, nothing reported.
+  std::array<std::array<float, 2>, 1> kept = {{{7.0f, 8.0f}}};
+  EXPECT_FALSE(kal.rows("BF_FKT", "Off", kept));
+  EXPECT_FALSE(kal.rows("BF_FKT", "None", kept));
+  EXPECT_FALSE(kal.rows("BF_FKT", "Missing", kept));
+  EXPECT_EQ(kept[0], (std::array<float, 2>{7.0f, 8.0f}));
+  EXPECT_TRUE(kal.ok());
+  calibration_close();
+}
+
+TEST_F(CalibrationReading, RowsThatRunOutOrDoNotReadAreReported) {
+  ASSERT_TRUE(calibration_open(write("[EZG]\nShort=1\n1 2 3\n[X]\nWord=2\n1 x 3\nBadCount=a\n")));
+  CalibrationReader kal("Sys.KAL", record_report);
+  std::array<std::array<int32_t, 12>, 1> months{};
+  EXPECT_FALSE(kal.rows("EZG", "Short", months));
+  std::array<std::array<int32_t, 3>, 1> three{};
+  EXPECT_FALSE(kal.rows("X", "Word", three));
+  EXPECT_FALSE(kal.rows("X", "BadCount", three));
+  EXPECT_FALSE(kal.ok());
+  ASSERT_EQ(reported().size(), 3u);
+  EXPECT_EQ(reported()[0].key, "Short");
+  EXPECT_EQ(reported()[0].fault, CalibrationFault::lines_unreadable);
+  EXPECT_EQ(reported()[1].key, "Word");
+  EXPECT_EQ(reported()[1].fault, CalibrationFault::lines_unreadable);
+  EXPECT_EQ(reported()[2].key, "BadCount");
+  EXPECT_EQ(reported()[2].fault, CalibrationFault::unreadable);
+  calibration_close();
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+// The fixed columns of a record line: one field at a 1-based column read as
+// the Iw, Fw.d or Aw edit descriptor reads it (core/edit_descriptor.h does
+// the conversion: blanks ignored, an all-blank field is 0, implied
+// decimals), and a reader that takes the fields of one line in turn. The
+// part of a field beyond the line's end reads as blanks.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "core/edit_descriptor.h"
+#include "core/fixed_text.h"
+
+namespace qx {
+
+// Iw at column `col`: true when the field reads; a malformed field leaves
+// `v` unchanged.
+bool int_at(std::string_view line, size_t col, size_t w, int32_t& v);
+// Fw.d at column `col` (d implied decimals): true when the field reads; a
+// malformed field leaves `v` unchanged.
+bool real_at(std::string_view line, size_t col, size_t w, float& v, int d = 0);
+bool real_at(std::string_view line, size_t col, size_t w, double& v, int d = 0);
+// A1 at column `col`: the character there, a blank beyond the line's end.
+char char_at(std::string_view line, size_t col);
+// Aw at column `col` without its trailing blanks.
+std::string_view text_at(std::string_view line, size_t col, size_t w);
+
+// Reads the fixed fields of one line in turn; the first numeric field that
+// does not read makes the whole line unreadable, and the numeric fields
+// after it are not read (they keep their values). Text fields are always
+// taken.
+class FieldReader {
+ public:
+  explicit FieldReader(std::string_view line) : line_(line) {}
+  bool ok() const { return ok_; }
+
+  void A(size_t col, char& v) { v = char_at(line_, col); }
+  template <size_t N>
+  void A(size_t col, FixedText<N>& v) {
+    v = field_at(line_, col, N);
+  }
+  void I(size_t col, size_t w, int32_t& v) {
+    if (ok_ && !int_at(line_, col, w, v)) ok_ = false;
+  }
+  void F(size_t col, size_t w, float& v, int d = 0) {
+    if (ok_ && !real_at(line_, col, w, v, d)) ok_ = false;
+  }
+  void F(size_t col, size_t w, double& v, int d = 0) {
+    if (ok_ && !real_at(line_, col, w, v, d)) ok_ = false;
+  }
+
+ private:
+  std::string_view line_;
+  bool ok_ = true;
+};
+
+}  // namespace qx
