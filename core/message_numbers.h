@@ -38,6 +38,23 @@ inline constexpr int32_t MSG_THREE_OUTFLOWS = 112;
 inline constexpr int32_t MSG_TOO_MANY_INFLOWS = 113;
 inline constexpr int32_t MSG_TOO_MANY_OF_KIND = 152;  // more elements of a kind than allowed
 inline constexpr int32_t MSG_SPILL_ELEMENT_UNKNOWN = 303;  // a groundwater overflow names no element
+inline constexpr int32_t MSG_RECORD_NOT_FOUND = 150;       // an element has no record in its kind's file
+inline constexpr int32_t MSG_TOO_FEW_POINTS = 154;         // a cross-section or curve of fewer than 2 rows
+// Routing reaches.
+inline constexpr int32_t MSG_TRS_KIND = 1300;              // reach kind not 1 to 4
+inline constexpr int32_t MSG_TRS_LENGTH = 1301;            // length <= 0
+inline constexpr int32_t MSG_TRS_DIAMETER = 1302;          // pipe diameter <= 0
+inline constexpr int32_t MSG_TRS_NO_DIAMETER = 1303;       // pipe area without a diameter
+inline constexpr int32_t MSG_TRS_SLOPE = 1304;             // slope <= 0
+inline constexpr int32_t MSG_TRS_ROUGHNESS = 1305;         // pipe roughness <= 0
+inline constexpr int32_t MSG_TRS_GEOMETRY = 1307;          // a geometry value of a row out of range
+inline constexpr int32_t MSG_TRS_NOT_ASCENDING = 1308;     // a row's level not above the one before
+inline constexpr int32_t MSG_TRS_STRICKLER = 1310;         // Strickler value outside 1 to 100
+inline constexpr int32_t MSG_TRS_AREA_NOT_RISING = 1311;   // curve area not rising
+inline constexpr int32_t MSG_TRS_CURVE_START = 1312;       // curve not starting at 0
+inline constexpr int32_t MSG_TRS_TRAVEL_TIME = 1313;       // travel time < 0
+inline constexpr int32_t MSG_TRS_DISCHARGE_FALLING = 1315; // curve discharge falling
+inline constexpr int32_t MSG_TRS_LOSS_FRACTION = 1316;     // loss fraction outside 0 to 1
 
 // --- Warnings ---------------------------------------------------------------
 
@@ -45,5 +62,6 @@ inline constexpr int32_t WRN_PROB_WITHOUT_OUTPUT = 1;  // probabilities on, bala
 inline constexpr int32_t WRN_ERRGAUGE_RANGE = 8;       // ErrGauge outside 0 to 10
 inline constexpr int32_t WRN_EXPO_NEGATIVE = 9;        // Expo below 0
 inline constexpr int32_t WRN_NO_OBJECTIVES = 10;       // objectives switched on, none defined
+inline constexpr int32_t WRN_TRS_MQ_NEGATIVE = 1302;   // a reach's mean discharge below 0, set to 0
 
 }  // namespace qx
