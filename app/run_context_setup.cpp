@@ -1,5 +1,7 @@
 #include "app/run_context_setup.h"
 
+#include "app/run_info.h"
+#include "core/unit_table.h"
 #include "network/run_context.h"
 
 namespace qx {
@@ -39,6 +41,9 @@ void run_context_setup(const SYSCONT& sys, const RunSettings& r) {
   c.out_soil = sys.OUT_SOIL;
   c.out_crop = sys.OUT_CROP;
   c.out_hru = sys.OUT_HRU;
+  const SystemState& s = system_state();
+  c.calibration_file = s.kal_file.view();
+  c.trs_test_unit = s.switches.TRSKNLOUT && unit_is_connected(TRSGER_UNIT) ? TRSGER_UNIT : 0;
 }
 
 }  // namespace qx

@@ -40,6 +40,10 @@ struct RunContext {
   bool apply_wind_elevation_correction = true;
   // Output switches.
   bool out_soil = false, out_crop = false, out_hru = false;
+  // The calibration file <Path><System>.KAL.
+  std::string_view calibration_file;
+  // The unit of the routing reaches' channel test output, 0 when it is off.
+  int32_t trs_test_unit = 0;
 
   // --- Run start ----------------------------------------------------------------
   std::string_view sim_start;  // simulation start, internal date text 17
