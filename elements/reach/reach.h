@@ -20,14 +20,14 @@
 
 namespace qx {
 
-inline constexpr int32_t TRS_FILE_UNIT = 13;     // <System>.TRS while the system is read
-inline constexpr int32_t TRS_KIND_TFIK = 1;      // translation (fictitious reach)
-inline constexpr int32_t TRS_KIND_TROR = 2;      // pipe
-inline constexpr int32_t TRS_KIND_TGER = 3;      // channel
-inline constexpr int32_t TRS_KIND_TKNL = 4;      // characteristic curve
-inline constexpr int32_t TRS_NSECT_MAX = 12;     // cascade sections of a pipe, channel or curve
-inline constexpr int32_t TRS_NROWS_MAX = 28;     // rows of the function tables
-inline constexpr int32_t TRS_READ_ROWS_MAX = 27; // table rows a record may give
+inline constexpr int32_t TRS_FILE_UNIT = 13;      // <System>.TRS while the system is read
+inline constexpr int32_t TRS_KIND_TFIK = 1;       // translation (fictitious reach)
+inline constexpr int32_t TRS_KIND_TROR = 2;       // pipe
+inline constexpr int32_t TRS_KIND_TGER = 3;       // channel
+inline constexpr int32_t TRS_KIND_TKNL = 4;       // characteristic curve
+inline constexpr int32_t TRS_NSECT_MAX = 12;      // cascade sections of a pipe, channel or curve
+inline constexpr int32_t TRS_NROWS_MAX = 28;      // rows of the function tables
+inline constexpr int32_t TRS_READ_ROWS_MAX = 27;  // table rows a record may give
 // Surveyed rows a channel may give: the set-up adds two rows to them.
 inline constexpr int32_t TRS_CHANNEL_ROWS_MAX = TRS_NROWS_MAX - 2;
 
@@ -77,59 +77,59 @@ struct TFIK_RECORD {
 
 // Pipe reach.
 struct TROR_RECORD {
-  double VOLFULL = 0.0;                          // [m3] AREA x LENGTH
+  double VOLFULL = 0.0;                            // [m3] AREA x LENGTH
   std::array<TrsFloatPair, TRS_NSECT_MAX> UFKT{};  // [m3/s] section outflows
   std::array<TrsFloatPair, TRS_NSECT_MAX> VOL{};   // [m3] section volumes
-  float AREA = 0.0f;                             // [m2] flow area of the full pipe
-  float QFULL = 0.0f;                            // [m3/s] full-flow discharge
-  float DX = 0.0f;                               // [m] section length
-  float KSTOR = 0.0f;                            // [min] storage constant of one section
-  float SHARE2AB = 0.0f;                         // [-] share of the outflow leaving through outlet 2
-  int32_t NSECT = 0;                             // 1..12
+  float AREA = 0.0f;                               // [m2] flow area of the full pipe
+  float QFULL = 0.0f;                              // [m3/s] full-flow discharge
+  float DX = 0.0f;                                 // [m] section length
+  float KSTOR = 0.0f;                              // [min] storage constant of one section
+  float SHARE2AB = 0.0f;                           // [-] share of the outflow leaving through outlet 2
+  int32_t NSECT = 0;                               // 1..12
 };
 
 // Channel reach: the tables from its surveyed cross-section.
 struct TGER_RECORD {
-  double VMAX = 0.0;  // [m3] section length x total area of the last surveyed row
-  TrsTable VSAM;      // [m2] flow area of the row
-  TrsTable QSAM;      // [m3/s] conveyance Q / sqrt(I) (function 2: the losses)
-  TrsTable MSAM;      // slope of QSAM over VSAM
-  TrsRows WSP{};      // [m] height of the row above the base level
-  TrsRows BREITE{};   // [m] water-surface width
-  TrsRows AQUER{};    // [m2] total flow area
+  double VMAX = 0.0;                               // [m3] section length x total area of the last surveyed row
+  TrsTable VSAM;                                   // [m2] flow area of the row
+  TrsTable QSAM;                                   // [m3/s] conveyance Q / sqrt(I) (function 2: the losses)
+  TrsTable MSAM;                                   // slope of QSAM over VSAM
+  TrsRows WSP{};                                   // [m] height of the row above the base level
+  TrsRows BREITE{};                                // [m] water-surface width
+  TrsRows AQUER{};                                 // [m2] total flow area
   std::array<TrsFloatPair, TRS_NSECT_MAX> UFKT{};  // [m3] section volumes
-  TrsFloatPair WSPAKT{};                         // [m] water level
-  float SLOPE = 0.0f;                            // [m/m] bed slope I
-  float KSTREST = 0.0f;                          // [m^(1/3)/s] floodplains
-  float KSTMAIN = 0.0f;                          // [m^(1/3)/s] main channel
-  float DX = 0.0f;                               // [m] section length
-  int32_t NSECT = 0;                             // Kalinin-Miljukov sections, 1..MAXNKM
-  int32_t NROWS = 0;                             // rows in use with the extension row
+  TrsFloatPair WSPAKT{};                           // [m] water level
+  float SLOPE = 0.0f;                              // [m/m] bed slope I
+  float KSTREST = 0.0f;                            // [m^(1/3)/s] floodplains
+  float KSTMAIN = 0.0f;                            // [m^(1/3)/s] main channel
+  float DX = 0.0f;                                 // [m] section length
+  int32_t NSECT = 0;                               // Kalinin-Miljukov sections, 1..MAXNKM
+  int32_t NROWS = 0;                               // rows in use with the extension row
 };
 
 // Characteristic-curve reach.
 struct TKNL_RECORD {
-  double VMAX = 0.0;  // [m3] section length x flow area of the last point read
-  TrsTable VSAM;      // [m2] flow area
-  TrsTable QSAM;      // [m3/s] discharge (function 2: the losses)
-  TrsTable MSAM;      // slope of QSAM over VSAM
-  TrsRows WSP{};      // [m] height of the point above the base level
-  TrsRows R4A{};      // [m2] flow area of the point
+  double VMAX = 0.0;                               // [m3] section length x flow area of the last point read
+  TrsTable VSAM;                                   // [m2] flow area
+  TrsTable QSAM;                                   // [m3/s] discharge (function 2: the losses)
+  TrsTable MSAM;                                   // slope of QSAM over VSAM
+  TrsRows WSP{};                                   // [m] height of the point above the base level
+  TrsRows R4A{};                                   // [m2] flow area of the point
   std::array<TrsFloatPair, TRS_NSECT_MAX> UFKT{};  // [m3] section volumes
-  TrsFloatPair WSPAKT{};                         // [m] water level
-  float DX = 0.0f;                               // [m] section length
-  int32_t NSECT = 0;                             // 1
-  int32_t NROWS = 0;                             // rows in use with the extension row
+  TrsFloatPair WSPAKT{};                           // [m] water level
+  float DX = 0.0f;                                 // [m] section length
+  int32_t NSECT = 0;                               // 1
+  int32_t NROWS = 0;                               // rows in use with the extension row
 };
 
 // The reach file read once: its layout and, per upper-cased tag, the first
 // line readable as a record's first line.
 struct TrsFileIndex {
   bool built = false;
-  std::string layout;                                 // VERSION of [SETTINGS]
-  std::vector<std::string> lines;                     // every line of the file
+  std::string layout;                                  // VERSION of [SETTINGS]
+  std::vector<std::string> lines;                      // every line of the file
   std::unordered_map<std::string, size_t> first_line;  // tag -> line
-  std::string name;                                   // the file's name for the log
+  std::string name;                                    // the file's name for the log
 };
 
 // The module's one state.
@@ -169,13 +169,13 @@ bool TRS_READ(const ElementReadArgs& args);
 
 // The work tables of one record as read (rows 1..28 at [0..27]).
 struct TrsReadTables {
-  TrsRows TMPH{};                                  // [m] height above the base level
-  TrsRows TMPBR_L{}, TMPBR_R{};                    // [m] widths from the channel axis
-  TrsRows TMPKST_L{}, TMPKST_R{};                  // [m^(1/3)/s] Strickler values
-  std::array<int32_t, TRS_NROWS_MAX> VORL{};       // 1: floodplain mark
-  TrsRows TMPGERLOSS{};                            // [-] channel loss fractions
-  TrsRows TMPA{}, TMPQ{};                          // [m2], [m3/s] curve points
-  TrsRows TMPKNLLOSS{};                            // [-] curve loss fractions
+  TrsRows TMPH{};                             // [m] height above the base level
+  TrsRows TMPBR_L{}, TMPBR_R{};               // [m] widths from the channel axis
+  TrsRows TMPKST_L{}, TMPKST_R{};             // [m^(1/3)/s] Strickler values
+  std::array<int32_t, TRS_NROWS_MAX> VORL{};  // 1: floodplain mark
+  TrsRows TMPGERLOSS{};                       // [-] channel loss fractions
+  TrsRows TMPA{}, TMPQ{};                     // [m2], [m3/s] curve points
+  TrsRows TMPKNLLOSS{};                       // [-] curve loss fractions
 };
 
 // Translation record: n steps, travel time [min], loss fraction; its entry

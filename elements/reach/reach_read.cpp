@@ -22,7 +22,10 @@ namespace {
 
 constexpr std::string_view TRS_TEXT = "TRS ";
 
-enum class TrsLayout { V10, V11, V12, V20 };
+enum class TrsLayout { V10,
+                       V11,
+                       V12,
+                       V20 };
 
 TrsLayout reach_layout_of(std::string_view version) {
   const std::string_view v = version.substr(0, std::min<size_t>(version.size(), 3));

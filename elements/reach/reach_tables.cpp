@@ -29,7 +29,7 @@ struct ReachChannelGeometry {
   TrsRows AQUER{}, LU{}, AQUER_V_L{}, AQUER_V_R{}, LU_V_L{}, LU_V_R{}, BREITE{};
   DoubleRows area{}, perimeter{};
   float sum_main = 0.0f, sum_l = 0.0f, sum_r = 0.0f;  // Einstein-Horton sums
-  int32_t R = 0;                                     // floodplain row
+  int32_t R = 0;                                      // floodplain row
 };
 
 void reach_channel_geometry(int32_t n, const TrsRows& TMPH, const TrsRows& TMPB_L, const TrsRows& TMPKS_L,

@@ -156,8 +156,10 @@ TEST_F(SystemNetwork, ComputedKindWithoutStartOrStepFailsNamingIt) {
     ezg.NEWID = [] { return 1; };
     ezg.READ = [&read](const ElementReadArgs&) { return read = true; };
     ezg.GETAREA = [](int32_t) { return 1.0f; };
-    if (with_start) ezg.START = [](int32_t, const ElementStartArgs&) { return true; };
-    else ezg.STEP = [](int32_t, ElementStepArgs&) { return true; };
+    if (with_start)
+      ezg.START = [](int32_t, const ElementStartArgs&) { return true; };
+    else
+      ezg.STEP = [](int32_t, ElementStepArgs&) { return true; };
     project({{.key = "A1", .out1 = "ZPG1"}, {.key = "ZPG1"}}, {".EZG"});
     KindFiles kinds{};
     SYS_OPEN_FILES(1, kinds, error_, warning_);

@@ -33,14 +33,12 @@ struct TrsLineText {
 // First lines of layout "2.0".
 inline std::string trs_tfik(const std::string& key, const std::string& length, const std::string& t,
                             const std::string& loss = "0", const std::string& mq = "1") {
-  return TrsLineText{}.chr(4, key).num(11, 3, "1").num(16, 6, length).num(23, 6, t).num(29, 5, loss)
-      .num(135, 6, mq).l;
+  return TrsLineText{}.chr(4, key).num(11, 3, "1").num(16, 6, length).num(23, 6, t).num(29, 5, loss).num(135, 6, mq).l;
 }
 inline std::string trs_tror(const std::string& key, const std::string& length, const std::string& d,
                             const std::string& a, const std::string& js, const std::string& kb,
                             const std::string& mq = "1", const std::string& loss = "0") {
-  return TrsLineText{}.chr(4, key).num(11, 3, "2").num(16, 6, length).num(36, 5, d).num(41, 5, a)
-      .num(46, 5, js).num(51, 5, kb).num(56, 5, loss).num(135, 6, mq).l;
+  return TrsLineText{}.chr(4, key).num(11, 3, "2").num(16, 6, length).num(36, 5, d).num(41, 5, a).num(46, 5, js).num(51, 5, kb).num(56, 5, loss).num(135, 6, mq).l;
 }
 // A channel row of layout "2.0": level, widths and Strickler values, loss
 // and mark; the first line also carries kind, length, slope and base level.
@@ -48,8 +46,7 @@ struct TrsChannelRow {
   std::string level, bl, kl, br, kr, loss = "0", mark = " ";
 };
 inline std::string trs_channel_row(const TrsChannelRow& r, size_t loss_col = 97) {
-  return TrsLineText{}.chr(64, r.mark).num(66, 6, r.level).num(72, 6, r.bl).num(78, 5, r.kl).num(84, 6, r.br)
-      .num(90, 5, r.kr).num(loss_col, 5, r.loss).l;
+  return TrsLineText{}.chr(64, r.mark).num(66, 6, r.level).num(72, 6, r.bl).num(78, 5, r.kl).num(84, 6, r.br).num(90, 5, r.kr).num(loss_col, 5, r.loss).l;
 }
 inline std::string trs_tger(const std::string& key, const std::string& length, const std::string& slope,
                             const std::string& base, const TrsChannelRow& row1, const std::string& mq = "1") {
@@ -64,8 +61,7 @@ inline std::string trs_curve_row(const std::string& level, const std::string& a,
 inline std::string trs_tknl(const std::string& key, const std::string& length, const std::string& base,
                             const std::string& a, const std::string& q, const std::string& loss = "0",
                             const std::string& mq = "1") {
-  return TrsLineText{}.chr(4, key).num(11, 3, "4").num(16, 6, length).num(66, 6, base).num(115, 6, a)
-      .num(121, 6, q).num(127, 5, loss).num(135, 6, mq).l;
+  return TrsLineText{}.chr(4, key).num(11, 3, "4").num(16, 6, length).num(66, 6, base).num(115, 6, a).num(121, 6, q).num(127, 5, loss).num(135, 6, mq).l;
 }
 
 class ReachTest : public SoilTest {

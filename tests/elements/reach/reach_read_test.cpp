@@ -41,9 +41,7 @@ TEST_F(ReachRead, MissingRecordGives150) {
 TEST_F(ReachRead, OldLayoutsReadTheirColumnsAndHaveNoLossFractions) {
   // Layout 1.0 columns: D 31-35, A 36-40, Js 41-45, kB 46-50, MQ 115-120;
   // a loss fraction in the 2.0 columns 56-60 must not be read.
-  const std::string old_pipe = TrsLineText{}.chr(4, "S001").num(11, 3, "2").num(16, 6, "1000").num(31, 5, "1")
-                                   .num(36, 5, "0").num(41, 5, "1").num(46, 5, "1").num(56, 5, "0.5")
-                                   .num(115, 6, "2.5").num(124, 6, "7").num(133, 6, "9").l;
+  const std::string old_pipe = TrsLineText{}.chr(4, "S001").num(11, 3, "2").num(16, 6, "1000").num(31, 5, "1").num(36, 5, "0").num(41, 5, "1").num(46, 5, "1").num(56, 5, "0.5").num(115, 6, "2.5").num(124, 6, "7").num(133, 6, "9").l;
   const struct {
     const char* version;
     float zbase, floodq;
@@ -198,8 +196,7 @@ TEST_F(ReachRead, FloodplainNarrowerThanItsRowOrRowsOfEqualAreaGive1307) {
     TrsChannelRow row1, row2, row3;
   } cases[] = {
       // Marked row 2 at 5 + 5 m; row 3 narrows to 4 m on the left.
-      {"narrow floodplain", {"100", "5", "30", "5", "30"}, {"102", "5", "30", "5", "30", "0", "x"},
-       {"103", "4", "30", "8", "30"}},
+      {"narrow floodplain", {"100", "5", "30", "5", "30"}, {"102", "5", "30", "5", "30", "0", "x"}, {"103", "4", "30", "8", "30"}},
       // Rows 1 and 2 without width: no area between them.
       {"equal areas", {"100", "0", "30", "0", "30"}, {"101", "0", "30", "0", "30"}, {"102", "5", "30", "5", "30"}},
   };
@@ -239,17 +236,12 @@ TEST_F(ReachRead, CurveChecks) {
     std::vector<int> errors;
     const char* text;  // in the error file, or nullptr
   } cases[] = {
-      {"area 0.5 first", test::trs_tknl("S001", "800", "10", "0.5", "0"), {test::trs_curve_row("11", "10", "5")},
-       {1312}, " A  "},
-      {"negative discharge first", test::trs_tknl("S001", "800", "10", "0", "-1"),
-       {test::trs_curve_row("11", "10", "5")}, {1312}, "QAB "},
-      {"area falling, discharge falling", test::trs_tknl("S001", "800", "10", "0", "0"),
-       {test::trs_curve_row("11", "10", "5"), test::trs_curve_row("12", "9", "4")}, {1311, 1315}, nullptr},
-      {"level not rising", test::trs_tknl("S001", "800", "10", "0", "0"),
-       {test::trs_curve_row("11", "10", "5"), test::trs_curve_row("11", "20", "6")}, {1308}, nullptr},
+      {"area 0.5 first", test::trs_tknl("S001", "800", "10", "0.5", "0"), {test::trs_curve_row("11", "10", "5")}, {1312}, " A  "},
+      {"negative discharge first", test::trs_tknl("S001", "800", "10", "0", "-1"), {test::trs_curve_row("11", "10", "5")}, {1312}, "QAB "},
+      {"area falling, discharge falling", test::trs_tknl("S001", "800", "10", "0", "0"), {test::trs_curve_row("11", "10", "5"), test::trs_curve_row("12", "9", "4")}, {1311, 1315}, nullptr},
+      {"level not rising", test::trs_tknl("S001", "800", "10", "0", "0"), {test::trs_curve_row("11", "10", "5"), test::trs_curve_row("11", "20", "6")}, {1308}, nullptr},
       {"one point", test::trs_tknl("S001", "800", "10", "0", "0"), {}, {154}, nullptr},
-      {"loss fraction", test::trs_tknl("S001", "800", "10", "0", "0", "-0.1"),
-       {test::trs_curve_row("11", "10", "5")}, {1316}, nullptr},
+      {"loss fraction", test::trs_tknl("S001", "800", "10", "0", "0", "-0.1"), {test::trs_curve_row("11", "10", "5")}, {1316}, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

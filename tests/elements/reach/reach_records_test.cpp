@@ -165,9 +165,13 @@ TEST_F(ReachRecords, SectionsNearestWholeNumberWithinTheLimit) {
   } cases[] = {
       {3000.0 / 400.0, 12, 8},  // 7.5 gives 8
       {3000.0 / 400.0, 5, 5},
-      {1.0 / 2.5, 12, 1},       // a characteristic length above 2 L
-      {1.49, 12, 1}, {1.5, 12, 2}, {2.49, 12, 2},
-      {0.0, 12, 1}, {-1.0, 12, 1}, {1e30, 12, 12},
+      {1.0 / 2.5, 12, 1},  // a characteristic length above 2 L
+      {1.49, 12, 1},
+      {1.5, 12, 2},
+      {2.49, 12, 2},
+      {0.0, 12, 1},
+      {-1.0, 12, 1},
+      {1e30, 12, 12},
   };
   for (const auto& c : cases) EXPECT_EQ(reach_sections(c.ratio, c.max), c.want) << c.ratio << " " << c.max;
 }

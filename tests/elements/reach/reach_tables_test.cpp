@@ -199,10 +199,12 @@ TEST_F(ReachTables, TestOutputBeginsWithKeySectionsAndHeadings) {
   const std::string text = test::TempDir::read(path);
   // Right-aligned in w columns.
   const auto col = [](const std::string& v, size_t w) { return std::string(w - v.size(), ' ') + v; };
-  const std::string expected_start = " KENNUNG: S001\n"
-                                     " Anzahl-Abschnitte (Kal-Mil): " + col("3", 10) + "\n" +
-                                     " Laenge-Abschnitt (Kal-Mil): " + col("1666.667", 10) + "\n" +
-                                     " Kst-Gerinneschlauch: " + col("30.000", 10) + "\n";
+  const std::string expected_start =
+      " KENNUNG: S001\n"
+      " Anzahl-Abschnitte (Kal-Mil): " +
+      col("3", 10) + "\n" +
+      " Laenge-Abschnitt (Kal-Mil): " + col("1666.667", 10) + "\n" +
+      " Kst-Gerinneschlauch: " + col("30.000", 10) + "\n";
   EXPECT_EQ(text.substr(0, expected_start.size()), expected_start);
   // Each heading text and each number after one blank in 15 columns.
   std::string heading;
