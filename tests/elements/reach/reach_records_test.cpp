@@ -68,6 +68,18 @@ TEST_F(ReachRecords, LimitThatIsNoWholeNumberOfAtLeastOneIsIgnoredWithAWarning) 
   }
 }
 
+TEST_F(ReachRecords, CalibrationReadOnItsOwnSetsTheLimitAgain) {
+  allocate(1);
+  write_kal("[TRS]\nMAXNKM=7\n");
+  ASSERT_TRUE(TRS_READKAL(kal_path()));
+  EXPECT_EQ(reach_state().MAXNKM, 7);
+  EXPECT_FALSE(unit_is_connected(43));
+  write_kal("[SETTINGS]\nVERSION=2000\n");
+  ASSERT_TRUE(TRS_READKAL(kal_path()));
+  EXPECT_EQ(reach_state().MAXNKM, 12);
+  EXPECT_EQ(log_count("", "Kalibrierung"), 1);
+}
+
 TEST_F(ReachRecords, ReachNumbersInOrderAndMessage50WhenNoneIsFree) {
   allocate(3);
   EXPECT_EQ(TRS_NEWID(), 1);
