@@ -2,6 +2,8 @@
 
 #include "app/result_states.h"
 #include "app/system_record.h"
+#include "app/run_info.h"
+#include "core/unit_table.h"
 #include "network/run_context.h"
 
 namespace qx {
@@ -45,6 +47,7 @@ void run_context_setup(const SYSCONT& sys, const RunSettings& r) {
   c.soil_output_level = r.out_soil;
   c.calibration_file = system_state().kal_file.view();
   c.result_selected = RESULT_KINDHASSTATE;
+  c.trs_test_unit = system_state().switches.TRSKNLOUT && unit_is_connected(TRSGER_UNIT) ? TRSGER_UNIT : 0;
 }
 
 }  // namespace qx

@@ -246,7 +246,8 @@ void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& 
     int32_t nfun = 0;
     if (kind.has_reader) {
       ElementKindOps& ops = *element_kind_ops(k);
-      if (!ops.ALLOCATE || !ops.NEWID || !ops.READ) {
+      // A computed kind without its start or step would hand on nothing.
+      if (!ops.ALLOCATE || !ops.NEWID || !ops.READ || (kind.computed && (!ops.START || !ops.STEP))) {
         missing_capability("Element kind " + std::string(KIND_NAME(k)) + " (element " +
                                std::string(e->KENSYS.view()) + ")",
                            error);

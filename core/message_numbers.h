@@ -95,6 +95,22 @@ inline constexpr int32_t MSG_EFL_SETTINGS = 259;        // the settings of the h
 
 // Groundwater.
 inline constexpr int32_t MSG_SPILL_ELEMENT_UNKNOWN = 303;  // a groundwater overflow names no element
+inline constexpr int32_t MSG_TOO_FEW_POINTS = 154;         // a cross-section or curve of fewer than 2 rows
+// Routing reaches.
+inline constexpr int32_t MSG_TRS_KIND = 1300;              // reach kind not 1 to 4
+inline constexpr int32_t MSG_TRS_LENGTH = 1301;            // length <= 0
+inline constexpr int32_t MSG_TRS_DIAMETER = 1302;          // pipe diameter <= 0
+inline constexpr int32_t MSG_TRS_NO_DIAMETER = 1303;       // pipe area without a diameter
+inline constexpr int32_t MSG_TRS_SLOPE = 1304;             // slope <= 0
+inline constexpr int32_t MSG_TRS_ROUGHNESS = 1305;         // pipe roughness <= 0
+inline constexpr int32_t MSG_TRS_GEOMETRY = 1307;          // a geometry value of a row out of range
+inline constexpr int32_t MSG_TRS_NOT_ASCENDING = 1308;     // a row's level not above the one before
+inline constexpr int32_t MSG_TRS_STRICKLER = 1310;         // Strickler value outside 1 to 100
+inline constexpr int32_t MSG_TRS_AREA_NOT_RISING = 1311;   // curve area not rising
+inline constexpr int32_t MSG_TRS_CURVE_START = 1312;       // curve not starting at 0
+inline constexpr int32_t MSG_TRS_TRAVEL_TIME = 1313;       // travel time < 0
+inline constexpr int32_t MSG_TRS_DISCHARGE_FALLING = 1315; // curve discharge falling
+inline constexpr int32_t MSG_TRS_LOSS_FRACTION = 1316;     // loss fraction outside 0 to 1
 
 // Gauges (control points, .PEG).
 inline constexpr int32_t MSG_PEG_TOO_MANY = 1900;           // too many reservoirs at a gauge
@@ -277,5 +293,6 @@ inline constexpr int32_t WRN_UPD_INPUT_FILE = 6002;          // no valid value f
 inline constexpr int32_t WRN_ZRE_START_EXTENDED = 7000;      // simulation start outside a series, first value used
 inline constexpr int32_t WRN_ZRE_END_EXTENDED = 7001;        // simulation end outside a series, last value used
 inline constexpr int32_t WRN_ZRE_COUNT_NOT_SET = 7002;       // the number of values of a series not set
+inline constexpr int32_t WRN_TRS_MQ_NEGATIVE = 1302;   // a reach's mean discharge below 0, set to 0
 
 }  // namespace qx

@@ -4,6 +4,7 @@
 
 #include "app/data_files.h"
 #include "app_fixture.h"
+#include "elements/reach/reach_kind.h"
 #include "support/network_lines.h"
 
 namespace qx {
@@ -107,6 +108,8 @@ TEST_F(SystemNetwork, ElementPassCallsTheKindReaders) {
     };
     static constexpr StorageOps four_functions{.NFUN = [](int32_t) { return 4; }};
     ops.storage = nfun == 4 ? &four_functions : nullptr;
+    ops.START = [](int32_t, const ElementStartArgs&) { return true; };
+    ops.STEP = [](int32_t, ElementStepArgs&) { return true; };
   };
   install(element_kind_table().of(KSYS_EZG), "EZG", 0);
   install(element_kind_table().tal, "TAL", 4);
@@ -141,6 +144,50 @@ TEST_F(SystemNetwork, ElementPassCallsTheKindReaders) {
   SYS_READPAR(1, kinds, error_, warning_);
   EXPECT_TRUE(error_);
   EXPECT_NE(console_.str().find("Catchment areas (element A1) is not available"), std::string::npos);
+}
+
+TEST_F(SystemNetwork, ComputedKindWithoutStartOrStepFailsNamingIt) {
+  // A catchment kind that reads its elements but has no step would hand
+  // nothing downstream; the same without a start.
+  for (const bool with_start : {true, false}) {
+    SCOPED_TRACE(with_start);
+    reset();
+    ElementKindOps& ezg = element_kind_table().of(KSYS_EZG);
+    bool read = false;
+    ezg.ALLOCATE = [](int32_t) { return true; };
+    ezg.NEWID = [] { return 1; };
+    ezg.READ = [&read](const ElementReadArgs&) { return read = true; };
+    static constexpr AreaOps one_hectare{.GETAREA = [](int32_t) { return 1.0f; }};
+    ezg.area = &one_hectare;
+    if (with_start)
+      ezg.START = [](int32_t, const ElementStartArgs&) { return true; };
+    else
+      ezg.STEP = [](int32_t, ElementStepArgs&) { return true; };
+    project({{.key = "A1", .out1 = "ZPG1"}, {.key = "ZPG1"}}, {".EZG"});
+    KindFiles kinds{};
+    SYS_OPEN_FILES(1, kinds, error_, warning_);
+    error_ = warning_ = false;
+    SYS_COUNTNET(error_, warning_);
+    SYS_READNET(1, error_, warning_);
+    SYS_READPAR(1, kinds, error_, warning_);
+    EXPECT_TRUE(error_);
+    EXPECT_FALSE(read);
+    EXPECT_NE(console_.str().find("Element kind EZG (element A1) is not available"), std::string::npos);
+  }
+
+  // The routing reaches are read but not yet computed: a system with a
+  // reach stops at its first reach element.
+  reset();
+  register_reach_kind(element_kind_table());
+  project({{.key = "S1", .out1 = "ZPG1"}, {.key = "ZPG1"}}, {".TRS"});
+  KindFiles kinds{};
+  SYS_OPEN_FILES(1, kinds, error_, warning_);
+  error_ = warning_ = false;
+  SYS_COUNTNET(error_, warning_);
+  SYS_READNET(1, error_, warning_);
+  SYS_READPAR(1, kinds, error_, warning_);
+  EXPECT_TRUE(error_);
+  EXPECT_NE(console_.str().find("Element kind TRS (element S1) is not available"), std::string::npos);
 }
 
 }  // namespace

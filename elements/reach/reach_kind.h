@@ -1,0 +1,10 @@
+// The routing reach's row of the element-kind table.
+#pragma once
+#include "network/element_kinds.h"
+
+namespace qx {
+
+// Fills the reach's row (kind 3) of the element-kind table with its set-up.
+void register_reach_kind(ElementKindTable& kinds);
+
+}  // namespace qx
