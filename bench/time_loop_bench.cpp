@@ -80,6 +80,7 @@ void register_trivial_reach() {
   trs.ALLOCATE = [](int32_t) { return true; };
   trs.NEWID = [] { return 1; };
   trs.READ = [](const qx::ElementReadArgs&) { return true; };
+  trs.START = [](int32_t, const qx::ElementStartArgs&) { return true; };
   trs.STEP = [](int32_t, qx::ElementStepArgs& a) {
     a.outflows[0] = a.inflow * 0.5f + 1.0f;
     g_inflow = a.inflow;
