@@ -4,6 +4,7 @@
 // decimals), and a reader that takes the fields of one line in turn. The
 // part of a field beyond the line's end reads as blanks.
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -31,7 +32,10 @@ std::string_view text_at(std::string_view line, size_t col, size_t w);
 // taken.
 class FieldReader {
  public:
-  explicit FieldReader(std::string_view line) : line_(line) {}
+  // With `finite`, a number that reads as NaN or infinity also makes the
+  // line unreadable (and is not stored).
+  enum class Numbers { any, finite };
+  explicit FieldReader(std::string_view line, Numbers numbers = Numbers::any) : line_(line), numbers_(numbers) {}
   bool ok() const { return ok_; }
 
   void A(size_t col, char& v) { v = char_at(line_, col); }
@@ -42,15 +46,23 @@ class FieldReader {
   void I(size_t col, size_t w, int32_t& v) {
     if (ok_ && !int_at(line_, col, w, v)) ok_ = false;
   }
-  void F(size_t col, size_t w, float& v, int d = 0) {
-    if (ok_ && !real_at(line_, col, w, v, d)) ok_ = false;
-  }
-  void F(size_t col, size_t w, double& v, int d = 0) {
-    if (ok_ && !real_at(line_, col, w, v, d)) ok_ = false;
-  }
+  void F(size_t col, size_t w, float& v, int d = 0) { real(col, w, v, d); }
+  void F(size_t col, size_t w, double& v, int d = 0) { real(col, w, v, d); }
 
  private:
+  template <typename T>
+  void real(size_t col, size_t w, T& v, int d) {
+    if (!ok_) return;
+    T x = v;
+    if (!real_at(line_, col, w, x, d) || (numbers_ == Numbers::finite && !std::isfinite(x))) {
+      ok_ = false;
+      return;
+    }
+    v = x;
+  }
+
   std::string_view line_;
+  Numbers numbers_ = Numbers::any;
   bool ok_ = true;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/edit_descriptor.h"
+#include "core/fixed_fields.h"
 #include "core/fixed_text.h"
 #include "core/log_file.h"
 #include "core/message_numbers.h"
@@ -35,29 +36,6 @@ TrsLayout reach_layout_of(std::string_view version) {
   return TrsLayout::V10;
 }
 
-// The fixed fields of one line, read in turn: the first field that does
-// not read as a finite number makes the whole line unreadable.
-struct ReachFieldReader {
-  std::string_view line;
-  bool ok = true;
-  void I(size_t col, size_t w, int32_t& v) {
-    if (ok && read_I(field_at(line, col, w), v) != EDIT_OK) ok = false;
-  }
-  void F(size_t col, size_t w, float& v) {
-    if (!ok) return;
-    float x = 0.0f;
-    if (read_F(field_at(line, col, w), 0, x) != EDIT_OK || !std::isfinite(x)) {
-      ok = false;
-      return;
-    }
-    v = x;
-  }
-  char A1(size_t col) const {
-    const std::string_view f = field_at(line, col, 1);
-    return f.empty() ? ' ' : f[0];
-  }
-};
-
 // The first line of a record.
 struct TrsFirstLine {
   FixedText<4> tag;
@@ -70,7 +48,7 @@ struct TrsFirstLine {
 
 bool reach_parse_first(std::string_view line, TrsLayout layout, TrsFirstLine& out) {
   TrsFirstLine r;
-  ReachFieldReader f{line};
+  FieldReader f{line, FieldReader::Numbers::finite};
   r.tag = field_at(line, 4, 4);
   f.I(11, 3, r.kind);
   f.F(16, 6, r.L);
@@ -82,7 +60,7 @@ bool reach_parse_first(std::string_view line, TrsLayout layout, TrsFirstLine& ou
     f.F(46, 5, r.Js);
     f.F(51, 5, r.kB);
     f.F(56, 5, r.loss_tror);
-    r.mark = f.A1(64);
+    f.A(64, r.mark);
     f.F(66, 6, r.level_a);
     f.F(72, 6, r.bl);
     f.F(78, 5, r.kl);
@@ -102,7 +80,7 @@ bool reach_parse_first(std::string_view line, TrsLayout layout, TrsFirstLine& ou
     f.F(36, 5, r.A);
     f.F(41, 5, r.Js);
     f.F(46, 5, r.kB);
-    r.mark = f.A1(54);
+    f.A(54, r.mark);
     f.F(56, 6, r.level_a);
     f.F(62, 6, r.bl);
     f.F(68, 5, r.kl);
@@ -116,7 +94,7 @@ bool reach_parse_first(std::string_view line, TrsLayout layout, TrsFirstLine& ou
     if (layout != TrsLayout::V10) f.F(124, 6, r.zbase);
     if (layout == TrsLayout::V12) f.F(133, 6, r.floodq);
   }
-  if (!f.ok) return false;
+  if (!f.ok()) return false;
   out = r;
   return true;
 }
@@ -129,11 +107,11 @@ struct TrsRowLine {
 
 bool reach_parse_row(std::string_view line, TrsLayout layout, int32_t kind, TrsRowLine& out) {
   TrsRowLine r;
-  ReachFieldReader f{line};
+  FieldReader f{line, FieldReader::Numbers::finite};
   const bool v20 = layout == TrsLayout::V20;
   if (kind == TRS_KIND_TGER) {
     const size_t a = v20 ? 0 : 10;
-    r.mark = f.A1(64 - a);
+    f.A(64 - a, r.mark);
     f.F(66 - a, 6, r.level);
     f.F(72 - a, 6, r.bl);
     f.F(78 - a, 5, r.kl);
@@ -147,7 +125,7 @@ bool reach_parse_row(std::string_view line, TrsLayout layout, int32_t kind, TrsR
     f.F(121 - a, 6, r.q);
     if (v20) f.F(127, 5, r.loss);
   }
-  if (!f.ok) return false;
+  if (!f.ok()) return false;
   out = r;
   return true;
 }

@@ -1,5 +1,7 @@
 #include "core/fixed_fields.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <string_view>
@@ -105,6 +107,28 @@ TEST(FixedFields, ReaderStopsAtTheFirstBadNumberButTakesEveryText) {
   EXPECT_EQ(bad.x, -1.0f);
   EXPECT_EQ(bad.b, -1);
   EXPECT_EQ(bad.key.view(), "AB");
+}
+
+TEST(FixedFields, FiniteReaderRefusesNanAndInfinity) {
+  // The plain reader takes what the edit descriptor reads; the finite one
+  // makes the line unreadable and keeps the value it had.
+  for (const char* field : {"  NaN", "  Inf", " -Inf"}) {
+    SCOPED_TRACE(field);
+    float plain = -1.0f, finite = -1.0f;
+    FieldReader any(field);
+    any.F(1, 5, plain);
+    FieldReader checked(field, FieldReader::Numbers::finite);
+    checked.F(1, 5, finite);
+    EXPECT_TRUE(any.ok());
+    EXPECT_FALSE(std::isfinite(plain));
+    EXPECT_FALSE(checked.ok());
+    EXPECT_EQ(finite, -1.0f);
+  }
+  double d = 0.0;
+  FieldReader ok("  2.5", FieldReader::Numbers::finite);
+  ok.F(1, 5, d);
+  EXPECT_TRUE(ok.ok());
+  EXPECT_EQ(d, 2.5);
 }
 
 }  // namespace
