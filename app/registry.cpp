@@ -50,6 +50,7 @@
 #include "elements/reach/reach.h"
 #include "elements/reach/reach_kind.h"
 #include "elements/soil/land_use_values.h"
+#include "elements/structures/structures.h"
 #include "elements/soil/soil_calibration.h"
 #include "elements/soil/soil_layers.h"
 #include "elements/soil/soil_step.h"
@@ -291,6 +292,8 @@ void register_modules() {
   // One line per element kind: each fills its own row from its own folder.
   register_catchment_kind(element_kind_table(), module_update_ops());
   register_reach_kind(element_kind_table());
+  sim_hooks().structures = {HYA_COUNT,     HYA_ALLOCATE, HWER_ALLOCATE,      HROR_ALLOCATE,
+                            HPOW_ALLOCATE, HYA_READ,     HYA_CHECK_CONTROLS, HYA_FREE};
   objective_report_reset();
   register_objectives(sim_hooks());
   probability_report_register(probability_sources());
@@ -366,6 +369,7 @@ void reset_all_modules() {
   catchment_results_reset();
   hydrotope_run_reset();
   reach_reset();
+  structures_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();

@@ -4,6 +4,7 @@
 #include "app/system_record.h"
 #include "app/run_info.h"
 #include "core/unit_table.h"
+#include "elements/structures/structures.h"
 #include "network/run_context.h"
 
 namespace qx {
@@ -48,6 +49,7 @@ void run_context_setup(const SYSCONT& sys, const RunSettings& r) {
   c.calibration_file = system_state().kal_file.view();
   c.result_selected = RESULT_KINDHASSTATE;
   c.trs_test_unit = system_state().switches.TRSKNLOUT && unit_is_connected(TRSGER_UNIT) ? TRSGER_UNIT : 0;
+  c.hya_test_unit = system_state().switches.HYAOUT && unit_is_connected(TSTHYA_UNIT) ? TSTHYA_UNIT : 0;
 }
 
 }  // namespace qx

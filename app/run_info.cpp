@@ -9,6 +9,7 @@
 #include "core/file_units.h"
 #include "core/settings_file.h"
 #include "core/unit_table.h"
+#include "elements/structures/structures.h"
 
 namespace qx {
 

@@ -49,7 +49,6 @@ struct SimInfoValues {
 // Test-output file units.
 inline constexpr int32_t TSTOUT_UNIT = 9950;
 inline constexpr int32_t TRSGER_UNIT = 9956;
-inline constexpr int32_t TSTHYA_UNIT = 9949;
 inline constexpr int32_t TSTTAL_UNIT = 9955;
 inline constexpr int32_t TSTEFL_UNIT = 9952;
 inline constexpr int32_t TSTELEM_UNIT = 9945;

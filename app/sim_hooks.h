@@ -23,6 +23,20 @@ struct StepCalendar {
   int32_t month = 0, day = 0, weekday = 0, hour = 0;
 };
 
+// The set-up of the hydraulic structures (<System>.HYA): the counting, the
+// containers, the reading, the check of the controls they name once the
+// controls are read, and their release.
+struct StructureSetupOps {
+  int32_t (*HYA_COUNT)(int32_t unit, int32_t& nwer, int32_t& nror, int32_t& npow, int32_t* unknown_kind_id) = nullptr;
+  bool (*HYA_ALLOCATE)(int32_t n) = nullptr;
+  bool (*HWER_ALLOCATE)(int32_t n) = nullptr;
+  bool (*HROR_ALLOCATE)(int32_t n) = nullptr;
+  bool (*HPOW_ALLOCATE)(int32_t n) = nullptr;
+  bool (*HYA_READ)(int32_t unit, bool& error, bool& warning) = nullptr;
+  bool (*HYA_CHECK_CONTROLS)() = nullptr;
+  void (*HYA_FREE)() = nullptr;
+};
+
 struct SimHooks {
   // --- Start conditions (every run) ------------------------------------
   std::function<bool()> UPD_PRESENT;
@@ -96,6 +110,9 @@ struct SimHooks {
   // --- End of job -----------------------------------------------------------
   // Post-processing: one call of the driver for the step counter.
   std::function<int32_t(std::string_view pop_file, int32_t step, int32_t& run_state)> POST_RUN;
+
+  // --- Set-up of the hydraulic structures -----------------------------------
+  StructureSetupOps structures;
 };
 
 SimHooks& sim_hooks();

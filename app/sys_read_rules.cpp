@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/sim_hooks.h"
 #include "app/sys_read_controls.h"
 #include "app/system_record.h"
 #include "core/console.h"
@@ -105,6 +106,12 @@ void SYS_READRULES(int32_t sysidx, bool& error, bool& warning) {
   }
   // Controls: the gauges of the gauge controls and the control groups.
   SYS_READRULES_KTR_FINISH(*sys, error, warning);
+  // The controls the hydraulic structures name must exist.
+  const StructureSetupOps& hya = sim_hooks().structures;
+  if (!error && hya.HYA_CHECK_CONTROLS && !hya.HYA_CHECK_CONTROLS()) {
+    error = true;
+    rules_box();
+  }
 }
 
 }  // namespace qx

@@ -9,6 +9,7 @@
 #include "app/result_output.h"
 #include "app/result_output_hooks.h"
 #include "app/run_state.h"
+#include "app/sim_hooks.h"
 #include "app/sim_maxima.h"
 #include "app/system_record.h"
 #include "core/edit_descriptor.h"
@@ -85,6 +86,8 @@ void SYS_DEALLOCATE(int32_t system) {
   BF_FREE();
   // Functions and storage curves.
   FKT_FREE();
+  // The hydraulic structures.
+  if (sim_hooks().structures.HYA_FREE) sim_hooks().structures.HYA_FREE();
   // The element kinds in the order of their release.
   for (int32_t ksys : KINDS_IN_RELEASE_ORDER) {
     ElementKindOps* ops = element_kind_ops(ksys);

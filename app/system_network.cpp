@@ -4,6 +4,7 @@
 
 #include "app/maxima_report.h"
 #include "app/run_context_setup.h"
+#include "app/sim_hooks.h"
 #include "app/sim_maxima.h"
 #include "app/system_record.h"
 #include "core/calibration_file.h"
@@ -11,6 +12,7 @@
 #include "core/log_file.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
+#include "core/unit_table.h"
 #include "elements/hydrology/evapotranspiration.h"
 #include "elements/hydrology/snow.h"
 #include "elements/hydrotope/crop_water.h"
@@ -28,6 +30,9 @@
 namespace qx {
 
 namespace {
+
+// The structures file <System>.HYA, opened with the system's data files.
+constexpr int32_t HYA_UNIT = 19;
 
 struct NetworkSetupState {
   int32_t n = 0;
@@ -150,14 +155,40 @@ void SYS_READHYO(int32_t sysidx, bool& error, bool& warning) {
     error = true;
 }
 
-void SYS_READHYA(int32_t sysidx, bool& error, bool& /*warning*/) {
+void SYS_READHYA(int32_t sysidx, bool& error, bool& warning) {
   sys_heading("      Reading Hydraulic Objects   ");
-  const SYSCONT* sys = SYS_GETPTR(sysidx);
+  SYSCONT* sys = SYS_GETPTR(sysidx);
   if (!sys) {
     error = true;
     return;
   }
-  if (sys->HAS_HYA) missing_capability("Hydraulic structures (.HYA)", error);
+  if (!sys->HAS_HYA) return;
+  const StructureSetupOps& hya = sim_hooks().structures;
+  if (!hya.HYA_COUNT || !hya.HYA_ALLOCATE || !hya.HWER_ALLOCATE || !hya.HROR_ALLOCATE || !hya.HPOW_ALLOCATE ||
+      !hya.HYA_READ) {
+    missing_capability("Hydraulic structures (.HYA)", error);
+    return;
+  }
+  int32_t nwer = 0, nror = 0, npow = 0, unknown_kind = 0;
+  const int32_t n = hya.HYA_COUNT(HYA_UNIT, nwer, nror, npow, &unknown_kind);
+  // A structure of a kind other than weir, pipe outlet and power plant.
+  if (n != nwer + nror + npow) {
+    error = MSG_ERROR(MSG_HYA_KIND, "    ", "    ", unknown_kind);
+    return;
+  }
+  if (n == 0) {
+    sys->HAS_HYA = false;
+    return;
+  }
+  if (!hya.HYA_ALLOCATE(n) || (nwer > 0 && !hya.HWER_ALLOCATE(nwer)) || (nror > 0 && !hya.HROR_ALLOCATE(nror)) ||
+      (npow > 0 && !hya.HPOW_ALLOCATE(npow))) {
+    error = true;
+    return;
+  }
+  bool hya_warning = false;
+  if (!hya.HYA_READ(HYA_UNIT, error, hya_warning)) error = true;
+  if (hya_warning) warning = true;
+  unit_rewind(HYA_UNIT);
 }
 
 void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& warning) {

@@ -111,6 +111,21 @@ inline constexpr int32_t MSG_TRS_CURVE_START = 1312;       // curve not starting
 inline constexpr int32_t MSG_TRS_TRAVEL_TIME = 1313;       // travel time < 0
 inline constexpr int32_t MSG_TRS_DISCHARGE_FALLING = 1315; // curve discharge falling
 inline constexpr int32_t MSG_TRS_LOSS_FRACTION = 1316;     // loss fraction outside 0 to 1
+// Hydraulic structures (.HYA).
+inline constexpr int32_t MSG_HYA_KIND = 3200;           // structure kind not 1 to 3
+inline constexpr int32_t MSG_HYA_DIAMETER = 3201;       // pipe section without diameter and without area or perimeter
+inline constexpr int32_t MSG_HYA_LOSS_LENGTH = 3202;    // pipe section without loss coefficient and without length
+inline constexpr int32_t MSG_HYA_ROUGHNESS = 3203;      // pipe section with a length but no roughness
+inline constexpr int32_t MSG_HYA_ELEVATION = 3205;      // weir crest or pipe inlet height not above 0
+inline constexpr int32_t MSG_HYA_CREST_WIDTH = 3206;    // weir crest width not above 0
+inline constexpr int32_t MSG_HYA_COEFFICIENT = 3207;    // weir coefficient not in (0, 1]
+inline constexpr int32_t MSG_HYA_WEIR_TYPE = 3208;      // weir type not 1 to 5
+inline constexpr int32_t MSG_HYA_POWER = 3209;          // power plant's power not above 0
+inline constexpr int32_t MSG_HYA_CAPACITY = 3210;       // turbine capacity not above 0
+inline constexpr int32_t MSG_HYA_SHARE_RANGE = 3211;    // curve point's share of Qmax outside 0 to 100 %
+inline constexpr int32_t MSG_HYA_EFFICIENCY = 3212;     // curve point's efficiency outside 0 to 1
+inline constexpr int32_t MSG_HYA_NOT_ASCENDING = 3213;  // curve points' shares of Qmax not ascending
+inline constexpr int32_t MSG_HYA_QMIN = 3214;           // minimum flow below 0
 
 // Gauges (control points, .PEG).
 inline constexpr int32_t MSG_PEG_TOO_MANY = 1900;           // too many reservoirs at a gauge
@@ -294,5 +309,6 @@ inline constexpr int32_t WRN_ZRE_START_EXTENDED = 7000;      // simulation start
 inline constexpr int32_t WRN_ZRE_END_EXTENDED = 7001;        // simulation end outside a series, last value used
 inline constexpr int32_t WRN_ZRE_COUNT_NOT_SET = 7002;       // the number of values of a series not set
 inline constexpr int32_t WRN_TRS_MQ_NEGATIVE = 1302;   // a reach's mean discharge below 0, set to 0
+inline constexpr int32_t WRN_HYA_NO_DOWNSTREAM = 3200;  // a structure without downstream control, level 0
 
 }  // namespace qx

@@ -50,6 +50,8 @@ struct RunContext {
   bool (*result_selected)(std::string_view kind, std::string_view key) = nullptr;
   // The unit of the routing reaches' channel test output, 0 when it is off.
   int32_t trs_test_unit = 0;
+  // The unit of the weir tables' test output, 0 when it is off.
+  int32_t hya_test_unit = 0;
 
   // --- Run start ----------------------------------------------------------------
   std::string_view sim_start;  // simulation start, internal date text 17

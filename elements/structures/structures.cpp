@@ -1,0 +1,160 @@
+// The containers of the hydraulic structures, their look-ups, the crest
+// update and the check of the controls they name.
+#include "elements/structures/structures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "core/log_file.h"
+#include "core/message_numbers.h"
+#include "core/messages.h"
+#include "model/controls.h"
+
+namespace qx {
+
+namespace {
+
+
+StructuresState g_structures;  // the module's one state
+
+}  // namespace
+
+StructuresState& structures_state() { return g_structures; }
+void structures_reset() { g_structures = StructuresState(); }
+
+bool HYA_ALLOCATE(int32_t n) {
+  g_structures.slot_of_id.clear();
+  return g_structures.HYACONT.ALLOCATE(n, HYA_TEXT);
+}
+bool HWER_ALLOCATE(int32_t n) { return g_structures.HWERCONT.ALLOCATE(n, HYA_TEXT); }
+bool HROR_ALLOCATE(int32_t n) { return g_structures.HRORCONT.ALLOCATE(n, HYA_TEXT); }
+bool HPOW_ALLOCATE(int32_t n) { return g_structures.HPOWCONT.ALLOCATE(n, HYA_TEXT); }
+
+void HYA_FREE() {
+  StructuresState& s = g_structures;
+  s.HYACONT.FREE();
+  s.HWERCONT.FREE();
+  s.HRORCONT.FREE();
+  s.HPOWCONT.FREE();
+  s.slot_of_id.clear();
+  s.file_name.clear();
+}
+
+int32_t HYA_NUMBER() { return g_structures.HYACONT.count(); }
+
+int32_t HYA_FIND(int32_t id) {
+  const auto& m = g_structures.slot_of_id;
+  const auto it = m.find(id);
+  return it == m.end() ? 0 : it->second;
+}
+
+const HYA_RECORD* HYA_GET(int32_t slot) { return g_structures.HYACONT.GET(slot); }
+const HWER_RECORD* HWER_GET(int32_t slot) { return g_structures.HWERCONT.GET(slot); }
+const HROR_RECORD* HROR_GET(int32_t slot) { return g_structures.HRORCONT.GET(slot); }
+const HPOW_RECORD* HPOW_GET(int32_t slot) { return g_structures.HPOWCONT.GET(slot); }
+
+namespace {
+
+const HYA_RECORD* entry_of(int32_t id, int32_t kind) {
+  const HYA_RECORD* h = HYA_GET(HYA_FIND(id));
+  return h != nullptr && h->KIND == kind ? h : nullptr;
+}
+
+}  // namespace
+
+const HWER_RECORD* HYA_WEIR(int32_t id) {
+  const HYA_RECORD* h = entry_of(id, HYA_KIND_WEIR);
+  return h != nullptr ? HWER_GET(h->POSITION) : nullptr;
+}
+const HROR_RECORD* HYA_PIPE(int32_t id) {
+  const HYA_RECORD* h = entry_of(id, HYA_KIND_PIPE);
+  return h != nullptr ? HROR_GET(h->POSITION) : nullptr;
+}
+const HPOW_RECORD* HYA_POWER(int32_t id) {
+  const HYA_RECORD* h = entry_of(id, HYA_KIND_POWER);
+  return h != nullptr ? HPOW_GET(h->POSITION) : nullptr;
+}
+
+int32_t HYA_GETKIND(int32_t id) {
+  const HYA_RECORD* h = HYA_GET(HYA_FIND(id));
+  return h != nullptr ? h->KIND : 0;
+}
+int32_t HYA_GETKTRID(int32_t id) {
+  const HYA_RECORD* h = HYA_GET(HYA_FIND(id));
+  return h != nullptr ? h->KTRID : 0;
+}
+int32_t HYA_GETNSECT(int32_t id) {
+  const HROR_RECORD* p = HYA_PIPE(id);
+  return p != nullptr ? p->N : 0;
+}
+float HYA_GETQ(int32_t id) {
+  const HROR_RECORD* p = HYA_PIPE(id);
+  return p != nullptr ? p->Q : 0.0f;
+}
+
+int32_t HYA_GETFAKTOR(int32_t id) {
+  const HYA_RECORD* h = HYA_GET(HYA_FIND(id));
+  if (h == nullptr || h->KTRID < 1) return HYA_NO_FAKTOR;
+  const float v = std::trunc(KTR_GETFAKTOR(h->KTRID, 1));
+  // A control value beyond the integers is held at their ends.
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483520.0f) return std::numeric_limits<int32_t>::max();
+  if (v <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
+float HYA_GETLEVEL(int32_t id) {
+  const HYA_RECORD* h = HYA_GET(HYA_FIND(id));
+  if (h == nullptr) return 0.0f;
+  switch (h->KIND) {
+    case HYA_KIND_WEIR: {
+      const HWER_RECORD* w = HWER_GET(h->POSITION);
+      if (w == nullptr) return 0.0f;
+      if (w->KTRID < 1) return w->HYA_WEHRKANTE;
+      return w->HYA_WEHRKANTE - std::max(0.0f, KTR_GETFAKTOR(w->KTRID, 1));
+    }
+    case HYA_KIND_PIPE: {
+      const HROR_RECORD* p = HROR_GET(h->POSITION);
+      return p != nullptr ? p->EINLAUFHOEHE[0] : 0.0f;
+    }
+    case HYA_KIND_POWER: {
+      const HPOW_RECORD* p = HPOW_GET(h->POSITION);
+      return p != nullptr ? p->WSPMIN : 0.0f;
+    }
+    default:
+      return 0.0f;
+  }
+}
+
+bool HYA_SETWEHRKANTE(int32_t id, std::string_view key, float value) {
+  if (trim_right_blanks(key) != "HYA_WEHRKANTE") return false;
+  const HYA_RECORD* h = entry_of(id, HYA_KIND_WEIR);
+  HWER_RECORD* w = h != nullptr ? g_structures.HWERCONT.GET(h->POSITION) : nullptr;
+  if (w == nullptr) return false;
+  w->HYA_WEHRKANTE = value;
+  return true;
+}
+
+bool HYA_CHECK_CONTROLS() {
+  StructuresState& s = g_structures;
+  bool ok = true;
+  const auto missing = [&](const HYA_RECORD& h, std::string_view what, int32_t ktr) {
+    LOG_WRITE(s.file_name + ": the " + std::string(what) + " control " + std::to_string(ktr) +
+                  " of hydraulic structure " + std::to_string(h.ID) + " is no control of the system",
+              LOG_KIND_ERROR());
+    ok = false;
+  };
+  for (int32_t i = 1, n = s.HYACONT.capacity(); i <= n; ++i) {
+    const HYA_RECORD* h = s.HYACONT.GET(i);
+    if (h == nullptr) continue;
+    if (h->KTRID > 0 && KTR_INDEX_OF_ID(h->KTRID) == 0) missing(*h, "downstream", h->KTRID);
+    if (h->KIND != HYA_KIND_WEIR) continue;
+    const HWER_RECORD* w = s.HWERCONT.GET(h->POSITION);
+    if (w != nullptr && w->KTRID > 0 && KTR_INDEX_OF_ID(w->KTRID) == 0) missing(*h, "crest", w->KTRID);
+  }
+  return ok;
+}
+
+}  // namespace qx
