@@ -40,6 +40,8 @@
 #include "elements/catchment/catchment.h"
 #include "elements/catchment/catchment_kind.h"
 #include "elements/catchment/catchment_results.h"
+#include "elements/diversion/diversion.h"
+#include "elements/diversion/diversion_kind.h"
 #include "elements/hydrology/evapotranspiration.h"
 #include "elements/hydrology/snow.h"
 #include "elements/hydrotope/crop_water.h"
@@ -291,6 +293,7 @@ void register_modules() {
   // One line per element kind: each fills its own row from its own folder.
   register_catchment_kind(element_kind_table(), module_update_ops());
   register_reach_kind(element_kind_table());
+  register_diversion_kind(element_kind_table());
   objective_report_reset();
   register_objectives(sim_hooks());
   probability_report_register(probability_sources());
@@ -366,6 +369,7 @@ void reset_all_modules() {
   catchment_results_reset();
   hydrotope_run_reset();
   reach_reset();
+  diversion_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();
