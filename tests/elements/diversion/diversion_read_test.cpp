@@ -228,3 +228,28 @@ TEST_F(DiversionRead, MessageLinesInEnglishAndGerman) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace qx;
+
+class DiversionSlots : public qx::test::DiversionTest {};
+
+TEST_F(DiversionSlots, NoFreeSlotGives50AndFreeEmptiesTheModule) {
+  ver_file({test::ver_share("V001", "50")});
+  ASSERT_TRUE(read("V001"));
+  EXPECT_TRUE(VER_ISUSED(1));
+  EXPECT_EQ(VER_NEWID(), 0);
+  EXPECT_EQ(errors(), std::vector<int>{50});
+  EXPECT_NE(error_text().find("VER"), std::string::npos);
+  VER_FREE();
+  EXPECT_EQ(VER_GET(1), nullptr);
+  EXPECT_FALSE(VER_ISUSED(1));
+  EXPECT_EQ(diversion_state().NVER, 0);
+  EXPECT_EQ(diversion_state().NVERREC, 0);
+  // No diversions: empty containers.
+  EXPECT_TRUE(VER_ALLOCATE(0));
+  EXPECT_EQ(VER_NEWID(), 0);
+}
+
+}  // namespace
