@@ -9,6 +9,7 @@
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
 #include "network/element_container.h"
+#include "network/element_kinds.h"
 #include "timeseries/date_text.h"
 
 namespace qx {
@@ -102,12 +103,13 @@ void SYS_OUTMAX(int32_t sysidx, int32_t unit) {
       case 3:
         note = h.TRS_GETQMAX && m->QAB[0][0] > h.TRS_GETQMAX(e->IDOBJ);
         break;
-      case 7:
-        note = h.VER_ISEXTRAPOL && h.VER_ISEXTRAPOL(e->IDOBJ);
-        break;
       default:
         break;
     }
+    // A kind with a curve tells whether it had to extrapolate it.
+    if (const ElementKindOps* ops = element_kind_ops(e->KSYS);
+        ops != nullptr && ops->curve != nullptr && ops->curve->EXTRAPOLATED)
+      note = note || ops->curve->EXTRAPOLATED(e->IDOBJ);
     if (note) {
       line.assign(5, ' ');
       line.append("lineare Extrapolation der Kennlinie(n) ");

@@ -40,6 +40,8 @@
 #include "elements/catchment/catchment.h"
 #include "elements/catchment/catchment_kind.h"
 #include "elements/catchment/catchment_results.h"
+#include "elements/diversion/diversion.h"
+#include "elements/diversion/diversion_kind.h"
 #include "elements/hydrology/evapotranspiration.h"
 #include "elements/hydrology/snow.h"
 #include "elements/hydrotope/crop_water.h"
@@ -294,6 +296,7 @@ void register_modules() {
   register_reach_kind(element_kind_table());
   sim_hooks().structures = {HYA_COUNT,     HYA_ALLOCATE, HWER_ALLOCATE,      HROR_ALLOCATE,
                             HPOW_ALLOCATE, HYA_READ,     HYA_CHECK_CONTROLS, HYA_FREE};
+  register_diversion_kind(element_kind_table());
   objective_report_reset();
   register_objectives(sim_hooks());
   probability_report_register(probability_sources());
@@ -370,6 +373,7 @@ void reset_all_modules() {
   hydrotope_run_reset();
   reach_reset();
   structures_reset();
+  diversion_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();

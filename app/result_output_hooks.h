@@ -65,7 +65,6 @@ struct ResultOutputHooks {
   std::function<double(int32_t idobj)> TAL_GETVOLMAX;
   std::function<double(int32_t idobj)> BEK_GETVOLMAX;
   std::function<float(int32_t idobj)> TRS_GETQMAX;
-  std::function<bool(int32_t idobj)> VER_ISEXTRAPOL;
   // The reference discharge of an inflow element, for the display values.
   std::function<float(int32_t idobj)> EIN_GETREFQ;
 };

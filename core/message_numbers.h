@@ -126,6 +126,14 @@ inline constexpr int32_t MSG_HYA_SHARE_RANGE = 3211;    // curve point's share o
 inline constexpr int32_t MSG_HYA_EFFICIENCY = 3212;     // curve point's efficiency outside 0 to 1
 inline constexpr int32_t MSG_HYA_NOT_ASCENDING = 3213;  // curve points' shares of Qmax not ascending
 inline constexpr int32_t MSG_HYA_QMIN = 3214;           // minimum flow below 0
+// Diversions.
+inline constexpr int32_t MSG_VER_NOT_ASCENDING = 155;      // curve inflows not strictly ascending
+inline constexpr int32_t MSG_VER_METHOD = 156;             // method not 1 to 4
+inline constexpr int32_t MSG_VER_ACCURACY = 1701;          // accuracy factor between 1e-6 and 0.999999
+inline constexpr int32_t MSG_VER_CONTROL = 1703;           // control id below 0
+inline constexpr int32_t MSG_VER_RULE_OUTLET = 1704;       // rule outlet not 1 or 2
+inline constexpr int32_t MSG_VER_RULE_FACTOR = 1705;       // rule discharge factor below 0
+inline constexpr int32_t MSG_VER_NO_CONTROLS = 2243;       // a control given, the system has no controls
 
 // Gauges (control points, .PEG).
 inline constexpr int32_t MSG_PEG_TOO_MANY = 1900;           // too many reservoirs at a gauge
@@ -310,5 +318,8 @@ inline constexpr int32_t WRN_ZRE_END_EXTENDED = 7001;        // simulation end o
 inline constexpr int32_t WRN_ZRE_COUNT_NOT_SET = 7002;       // the number of values of a series not set
 inline constexpr int32_t WRN_TRS_MQ_NEGATIVE = 1302;   // a reach's mean discharge below 0, set to 0
 inline constexpr int32_t WRN_HYA_NO_DOWNSTREAM = 3200;  // a structure without downstream control, level 0
+inline constexpr int32_t WRN_VER_THRESHOLD_NEGATIVE = 1700;  // a diversion's threshold below 0
+inline constexpr int32_t WRN_VER_ACCURACY_NEGATIVE = 1701;   // a diversion's accuracy factor below 0, taken as 1
+inline constexpr int32_t WRN_VER_SHARE_NEGATIVE = 1702;      // a diversion's share below 0, set to 0
 
 }  // namespace qx

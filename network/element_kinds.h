@@ -192,6 +192,9 @@ struct GroundwaterExchangeOps {
 struct CurveOps {
   bool (*SETKNL)(int32_t idobj, std::string_view par_key, std::string_view par_name, int32_t n,
                  std::span<const double> values) = nullptr;
+  // Whether the curve had to be extrapolated above its last point in the
+  // run (the note of the maxima report).
+  bool (*EXTRAPOLATED)(int32_t idobj) = nullptr;
 };
 
 // The operations of one kind. Names follow <KIND>_<OPERATION>.

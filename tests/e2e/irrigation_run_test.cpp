@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using qx::test::TempDir;
 
-int run_quelix(const fs::path& cwd) { return qx::test::run_quelix_process(cwd).exit_code; }
+int run_irrigation_job(const fs::path& cwd) { return qx::test::run_quelix_process(cwd).exit_code; }
 
 // One irrigation object in the file's columns (ID 3-8, flag 10-15, type
 // 17-22, efficiency 24-29, area 31-36, hours 38-43, capacity 45-50, start
@@ -45,14 +45,14 @@ class IrrigationRun : public ::testing::Test {
 
 TEST_F(IrrigationRun, ValidIrrigationFileRunsToTheEnd) {
   irrigation(" 2.000");
-  EXPECT_EQ(run_quelix(dir_.path()), 0) << file("Demo.log") << file("Demo.err");
+  EXPECT_EQ(run_irrigation_job(dir_.path()), 0) << file("Demo.log") << file("Demo.err");
   EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End\n");
   EXPECT_EQ(file("Demo.log").find("ERROR;"), std::string::npos) << file("Demo.log");
 }
 
 TEST_F(IrrigationRun, NegativeCapacityFailsTheHydrologyObjects) {
   irrigation("-1.000");
-  EXPECT_EQ(run_quelix(dir_.path()), 1);
+  EXPECT_EQ(run_irrigation_job(dir_.path()), 1);
   EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End with Error\n");
   const std::string err = file("Demo.err");
   EXPECT_EQ(err.substr(0, 6), "  250 ") << err;
