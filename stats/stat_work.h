@@ -1,0 +1,22 @@
+// The work arrays of the distribution fits, kept between calls so that a
+// repeated call allocates nothing. They carry no result from one call to
+// the next: every call fills what it reads.
+#pragma once
+#include <cstddef>
+#include <vector>
+
+namespace qx {
+
+struct StatWork {
+  std::vector<double> sample;     // the sample of the current variant
+  std::vector<double> sorted;     // the same in ascending order
+  std::vector<double> quantiles;  // quantiles or grid values in the variable of the variant
+};
+
+StatWork& stat_work();
+void stat_work_reset();
+
+// Sizes a work array to n entries; false when the memory cannot be had.
+bool stat_work_size(std::vector<double>& v, size_t n);
+
+}  // namespace qx
