@@ -129,13 +129,20 @@ int32_t STAT_WEIBULL_SHAPE(double g, double& c, double& N, double& M) {
     bool halving = false;
     while (!done) {
       if (halving) h /= 2.0;
+      const double previous = x;
       if (D > kZero) {
         x += h;
       } else {
         if (x <= h) h /= 2.0;
         x -= h;
       }
-      if (!evaluate()) return STAT_RC_NO_RESULT;
+      // Once the step is below the precision of c, c stays where it is and
+      // so does D: counting the evaluation is all it would change.
+      if (x == previous) {
+        ++evaluations;
+      } else if (!evaluate()) {
+        return STAT_RC_NO_RESULT;
+      }
       if (evaluations > kMaxEvaluations) return STAT_RC_WEIBULL_NO_CONVERGENCE;
       done = std::fabs(D) <= kZero || std::fabs(h) < kStepLimit;
       if ((D > 0.0) != up) halving = true;

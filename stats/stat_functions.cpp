@@ -4,6 +4,7 @@
 
 #include "core/missing_values.h"
 #include "core/result_codes.h"
+#include "stats/stat_work.h"
 
 namespace qx {
 namespace {
@@ -94,7 +95,12 @@ double STAT_GAMMA_P(double x, double a, int32_t& status) {
     return 0.0;
   }
   status = STAT_GAMMA_P_OK;
-  const double w0 = a * std::log(x) - x - ln_gamma(a);
+  StatWork& work = stat_work();
+  if (!(work.lngamma_a == a)) {
+    work.lngamma_a = a;
+    work.lngamma_value = ln_gamma(a);
+  }
+  const double w0 = a * std::log(x) - x - work.lngamma_value;
   const double factor = w0 <= kGammaPUnderflow ? 0.0 : std::exp(w0);
 
   if (x > 1.0 && x >= a) {
