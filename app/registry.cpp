@@ -83,6 +83,7 @@
 #include "network/system_state_file.h"
 #include "network/system_states_run.h"
 #include "network/temperature_quality_ops.h"
+#include "stats/stat_work.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_value.h"
 #include "timeseries/period_reader.h"
@@ -374,6 +375,8 @@ void reset_all_modules() {
   reach_reset();
   structures_reset();
   diversion_reset();
+  // stats
+  stat_work_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();

@@ -69,4 +69,22 @@ inline constexpr int32_t TS_RC_DIMENSIONS = -6;
 inline constexpr int32_t TS_RC_NO_ATTRIBUTES = -7;
 inline constexpr int32_t TS_RC_NETCDF_DIMENSIONS = -8;
 
+// --- Statistics and series algorithms (STAT_RC) --------------------------------
+// A statistics routine returns a count (0 or more) or 1 for success, or one
+// of the negative codes; callers treat a result below 1 as a failure, except
+// STAT_RC_EMPTY_LIST of the extreme-value analysis, which counts as success.
+inline constexpr int32_t STAT_RC_OK = 1;
+inline constexpr int32_t STAT_RC_EMPTY_LIST = 12;             // the extreme-value analysis got an empty distribution list
+inline constexpr int32_t STAT_RC_NO_HYDRO_YEAR = -104;        // no complete hydrological year
+inline constexpr int32_t STAT_RC_TOO_FEW_VALUES = -130;       // no usable value, or fewer than two pairs
+inline constexpr int32_t STAT_RC_NO_MEMORY = -136;            // a container or record cannot be allocated
+inline constexpr int32_t STAT_RC_UNKNOWN_NAME = -139;         // an identifier or value name that does not exist
+inline constexpr int32_t STAT_RC_BAD_ARGUMENT = -145;         // an argument outside its range (identifier, count, bounds, mode)
+inline constexpr int32_t STAT_RC_NO_ROOM = -301;              // a result array too small, or a count that does not fit
+inline constexpr int32_t STAT_RC_UNEVEN_STEP = -303;          // a moving average over stamps that are not equidistant
+inline constexpr int32_t STAT_RC_NO_VALID_VALUE = -304;       // no valid value in the series
+inline constexpr int32_t STAT_RC_NO_RESULT = -305;            // a distribution without a usable result
+inline constexpr int32_t STAT_RC_WEIBULL_NO_CONVERGENCE = -306;  // the Weibull exponent search did not converge
+inline constexpr int32_t STAT_RC_WEIBULL_BOUND_ABOVE_MIN = -402;  // the Weibull lower bound above the smallest value
+
 }  // namespace qx
