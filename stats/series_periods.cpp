@@ -414,27 +414,29 @@ int32_t TSALGO_RUNNING_SUM(int16_t interp_in, bool rate_flag, float factor, DATE
   if (period_code < 1 || period_code > 6 || n_units < 1) return STAT_RC_BAD_ARGUMENT;
   const Shift sh = period_shift(period_code, n_units);
   int32_t weekday = 0;
-  DATE_VALUE start = DATE_PERIOD_ALIGN(reference, t[0], period_code, 0);
-  // The grid start is the first grid date at or before the first stamp, so
-  // that every step lies in a period.
-  while (start != DATE_ERROR_VALUE && start > t[0])
-    start = DATE_ADD_R8(start, -sh.count, sh.letter, weekday);
+  const DATE_VALUE start = DATE_PERIOD_ALIGN(reference, t[0], period_code, 0);
   if (!grid_formable(start, period_code, n_units, t[n - 1])) return STAT_RC_BAD_ARGUMENT;
   reference = start;
+  // A grid that starts after the first stamp gets a first period from that
+  // stamp to the grid start, so that no step lies before every period.
+  const bool partial_first = start > t[0];
 
   if (capacity <= 0) {
     const int64_t d =
         nint_count(DATE_DIFF(t[0], t[n - 1], sh.letter) / static_cast<double>(sh.count));
     if (d < 0) return STAT_RC_NO_ROOM;
-    return count_result(n + 1 + 2 * d);
+    return count_result(n + 1 + 2 * d + (partial_first ? 2 : 0));
   }
   const int32_t room = bounded(capacity, RDATUMOUT.size(), WERTOUT.size());
-  DATE_VALUE s = start, e = t[0];
+  DATE_VALUE s = partial_first ? t[0] : start, e = t[0];
   float u = v[0];
   int32_t p = 0, k = 0;
+  bool first_period = true;
   for (;;) {
     double sum = 0.0, durations = 0.0;
-    const DATE_VALUE end = DATE_ADD_R8(s, sh.count, sh.letter, weekday);
+    const DATE_VALUE end =
+        first_period && partial_first ? start : DATE_ADD_R8(s, sh.count, sh.letter, weekday);
+    first_period = false;
     ++k;
     if (k > room) return k - 1;
     RDATUMOUT[k - 1] = s + kJustAfter;

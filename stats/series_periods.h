@@ -63,10 +63,10 @@ int32_t TSALGO_AGGREGATE(int16_t operation, int16_t reset_code, bool& rate_flag,
 // A running sum per period of N units of the code 1..6 (gaps marked by the
 // gap value count as 0): a zero just after every period start, then the sum
 // at every stamp and at every period end inside a step. The reference date
-// comes back as the grid start, the first grid date at or before t(1). The
-// result is the number of pairs (capacity 0: the room to provide), 0 with
-// fewer than 2 values, -145 for a code outside 1..6, N below 1 or a grid
-// that cannot be formed.
+// comes back as the grid start; a grid that starts after t(1) has a first
+// period from t(1) to it. The result is the number of pairs (capacity 0: the
+// room to provide), 0 with fewer than 2 values, -145 for a code outside
+// 1..6, N below 1 or a grid that cannot be formed.
 int32_t TSALGO_RUNNING_SUM(int16_t interp_in, bool rate_flag, float factor, DATE_VALUE& reference,
                            int32_t period_code, int32_t n_units, float gap_value, int32_t n,
                            std::span<const DATE_VALUE> RDATUMIN, std::span<const float> WERTIN,
