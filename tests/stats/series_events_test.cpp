@@ -24,7 +24,7 @@ struct EventsOut {
   explicit EventsOut(size_t n) : t(n, -1.0), v(n, -1.0f) {}
 };
 
-int32_t annual(const std::vector<DATE_VALUE>& t, const std::vector<float>& v, int32_t mode,
+int32_t run_annual(const std::vector<DATE_VALUE>& t, const std::vector<float>& v, int32_t mode,
                int32_t code, int32_t X, int32_t capacity, EventsOut& out) {
   return TSALGO_ANNUAL_SERIES(static_cast<int32_t>(t.size()), t, v, mode, code, X, capacity, out.t,
                               out.v, out.extreme_date, out.extreme_value);
@@ -45,7 +45,7 @@ TEST(SeriesAnnual, HydrologicalYearsBeginWithTheFirstOfNovemberAtTheSeriesTime) 
   v[day_index(t0, 2000, 11, 1, 7)] = 5.0f;   // the first window of the second year
   v[day_index(t0, 2002, 3, 15, 7)] = 9.0f;
   EventsOut out(4);
-  ASSERT_EQ(annual(t, v, 2, 13, 1, 4, out), 4);
+  ASSERT_EQ(run_annual(t, v, 2, 13, 1, 4, out), 4);
   const std::pair<DATE_VALUE, float> expected[] = {{DATE_JOIN(2000, 10, 10, 7, 0), 3.0f},
                                                    {DATE_JOIN(2000, 11, 1, 7, 0), 5.0f},
                                                    {DATE_JOIN(2002, 3, 15, 7, 0), 9.0f},
@@ -57,7 +57,7 @@ TEST(SeriesAnnual, HydrologicalYearsBeginWithTheFirstOfNovemberAtTheSeriesTime) 
   EXPECT_EQ(out.extreme_date, DATE_JOIN(2002, 3, 15, 7, 0));
   EXPECT_EQ(out.extreme_value, 9.0f);
   EventsOut small(3);
-  EXPECT_EQ(annual(t, v, 2, 13, 1, 3, small), STAT_RC_NO_ROOM);
+  EXPECT_EQ(run_annual(t, v, 2, 13, 1, 3, small), STAT_RC_NO_ROOM);
 
   // Hourly from 05:00: the value of 01.11. 02:00 still belongs to the first year.
   const DATE_VALUE h0 = DATE_JOIN(2000, 10, 25, 5, 0);
@@ -65,7 +65,7 @@ TEST(SeriesAnnual, HydrologicalYearsBeginWithTheFirstOfNovemberAtTheSeriesTime) 
   std::vector<float> vh(th.size(), 1.0f);
   vh[static_cast<size_t>(DATE_JOIN(2000, 11, 1, 2, 0) - h0)] = 8.0f;
   EventsOut hourly(3);
-  ASSERT_EQ(annual(th, vh, 2, 13, 1, 3, hourly), 2);
+  ASSERT_EQ(run_annual(th, vh, 2, 13, 1, 3, hourly), 2);
   EXPECT_EQ(hourly.t[0], DATE_JOIN(2000, 11, 1, 2, 0));
   EXPECT_EQ(hourly.v[0], 8.0f);
   EXPECT_EQ(hourly.t[1], DATE_JOIN(2000, 11, 1, 5, 0));
@@ -83,7 +83,7 @@ TEST(SeriesAnnual, SeasonsAndDegenerateCalls) {
   EventsOut out(3);
   // Summer half-years: May-October 2000 and 2001, and a third season begun
   // by November 2001 that gets no window.
-  ASSERT_EQ(annual(t, v, 2, 15, 1, 3, out), 3);
+  ASSERT_EQ(run_annual(t, v, 2, 15, 1, 3, out), 3);
   EXPECT_EQ(out.t[0], DATE_JOIN(2000, 10, 1, 0, 0));
   EXPECT_EQ(out.v[0], 10.0f);
   EXPECT_EQ(out.t[1], DATE_JOIN(2001, 10, 1, 0, 0));
@@ -91,20 +91,20 @@ TEST(SeriesAnnual, SeasonsAndDegenerateCalls) {
   EXPECT_EQ(out.v[2], kNoWindowMax);
   EXPECT_EQ(out.t[2], -1.0);
   EventsOut mins(3);
-  ASSERT_EQ(annual(t, v, 1, 15, 1, 3, mins), 3);
+  ASSERT_EQ(run_annual(t, v, 1, 15, 1, 3, mins), 3);
   EXPECT_EQ(mins.v[0], 5.0f);
   EXPECT_EQ(mins.v[1], 17.0f);
   EXPECT_EQ(mins.v[2], 1e15f);
   EventsOut two(2);
-  EXPECT_EQ(annual(t, v, 2, 15, 1, 2, two), STAT_RC_NO_ROOM);
+  EXPECT_EQ(run_annual(t, v, 2, 15, 1, 2, two), STAT_RC_NO_ROOM);
 
   EventsOut all(2);
-  EXPECT_EQ(annual(t, v, 2, 0, 1, 2, all), 1);  // "ALL" takes no window
+  EXPECT_EQ(run_annual(t, v, 2, 0, 1, 2, all), 1);  // "ALL" takes no window
   EXPECT_EQ(all.v[0], kNoWindowMax);
   EXPECT_EQ(all.extreme_value, -1.0f);  // no window compared: not written
-  EXPECT_EQ(annual(t, v, 2, 14, 24, 2, all), 0);
-  EXPECT_EQ(annual(t, v, 2, 14, 0, 2, all), 0);
-  EXPECT_EQ(annual(t, v, 3, 14, 1, 2, all), 0);
+  EXPECT_EQ(run_annual(t, v, 2, 14, 24, 2, all), 0);
+  EXPECT_EQ(run_annual(t, v, 2, 14, 0, 2, all), 0);
+  EXPECT_EQ(run_annual(t, v, 3, 14, 1, 2, all), 0);
 }
 
 TEST(SeriesAnnual, MissingValuesCountAsNothing) {
@@ -115,7 +115,7 @@ TEST(SeriesAnnual, MissingValuesCountAsNothing) {
   const Case cases[] = {{2, 2, t[2], 7.0f}, {1, 2, t[3], 3.0f}, {1, 1, t[3], 1.0f}};
   for (const Case& c : cases) {
     EventsOut out(2);
-    ASSERT_EQ(annual(t, v, c.mode, 14, c.X, 2, out), 1);
+    ASSERT_EQ(run_annual(t, v, c.mode, 14, c.X, 2, out), 1);
     EXPECT_EQ(out.t[0], c.date) << c.mode << " " << c.X;
     EXPECT_EQ(out.v[0], c.value) << c.mode << " " << c.X;
   }
@@ -175,7 +175,7 @@ int32_t partial_hours(const std::vector<float>& v, int32_t mode, int32_t code, i
 }
 
 // Events as (hours after the first stamp, value), in the order written.
-std::vector<std::pair<double, float>> written(const EventsOut& out, int32_t n) {
+std::vector<std::pair<double, float>> written_events(const EventsOut& out, int32_t n) {
   std::vector<std::pair<double, float>> r;
   for (int32_t i = 0; i < n; ++i) r.emplace_back(out.t[i] - DATE_JOIN(2000, 1, 1, 0, 0), out.v[i]);
   return r;
@@ -206,7 +206,7 @@ TEST(SeriesPartial, IndependentEventsBySteps) {
   for (const Case& c : cases) {
     EventsOut out(c.v.size());
     const int32_t n = partial_steps(c.v, c.mode, 13, 2, c.flag, c.threshold, c.N, out);
-    EXPECT_EQ(written(out, std::max(n, 0)), c.expected) << c.mode << " " << c.flag << " " << c.N;
+    EXPECT_EQ(written_events(out, std::max(n, 0)), c.expected) << c.mode << " " << c.flag << " " << c.N;
   }
   EventsOut out(7);
   for (int32_t code : {0, 5, 12}) EXPECT_EQ(partial_steps(peaks, 2, code, 2, 0, 0.0f, 7, out), 0) << code;
@@ -247,7 +247,7 @@ TEST(SeriesPartial, IndependentEventsByHours) {
   for (const Case& c : cases) {
     EventsOut out(c.v.size());
     const int32_t n = partial_hours(c.v, 2, 13, 4, 0.5f, c.flag, c.threshold, c.N, out);
-    EXPECT_EQ(written(out, std::max(n, 0)), c.expected) << c.v[4] << " " << c.flag;
+    EXPECT_EQ(written_events(out, std::max(n, 0)), c.expected) << c.v[4] << " " << c.flag;
   }
   EventsOut out(12);
   const std::vector<float> v = {1, 1, 1, 10, 5, 6, 8, 1, 1, 1, 1, 1};

@@ -36,13 +36,13 @@ struct WaveOut {
 // Threshold 5; a right (left) low below half the peak (dominant peak); a
 // side ends at a value 1.5 times its low; a higher value becomes dominant
 // when it rises more above the trough than the dominant peak did.
-int32_t waves(const std::vector<float>& v, int32_t capacity, WaveOut& out) {
+int32_t run_waves(const std::vector<float>& v, int32_t capacity, WaveOut& out) {
   const auto t = stamps(kPeakStart, static_cast<int32_t>(v.size()), 1.0);
   return TSALGO_EXTREMES(5.0f, static_cast<int32_t>(v.size()), t, v, 0.5f, 0.5f, 1.5f, 1.0f, capacity,
                          out.pd, out.pv, out.rd, out.rv, out.ld, out.lv);
 }
 
-int32_t position(DATE_VALUE d) { return static_cast<int32_t>(d - kPeakStart) + 1; }
+int32_t wave_position(DATE_VALUE d) { return static_cast<int32_t>(d - kPeakStart) + 1; }
 
 TEST(SeriesWaves, PeaksAndLimits) {
   struct Case { const char* what; std::vector<float> v; std::vector<Wave> expected; };
@@ -66,17 +66,17 @@ TEST(SeriesWaves, PeaksAndLimits) {
   };
   for (const Case& c : cases) {
     WaveOut out(c.v.size());
-    const int32_t n = waves(c.v, static_cast<int32_t>(c.v.size()), out);
+    const int32_t n = run_waves(c.v, static_cast<int32_t>(c.v.size()), out);
     std::vector<Wave> got;
     for (int32_t i = 0; i < n; ++i)
-      got.push_back({position(out.pd[i]), out.pv[i], position(out.rd[i]), out.rv[i], position(out.ld[i]), out.lv[i]});
+      got.push_back({wave_position(out.pd[i]), out.pv[i], wave_position(out.rd[i]), out.rv[i], wave_position(out.ld[i]), out.lv[i]});
     EXPECT_EQ(got, c.expected) << c.what;
     WaveOut counted(1);
-    EXPECT_EQ(waves(c.v, 0, counted), n) << c.what;
+    EXPECT_EQ(run_waves(c.v, 0, counted), n) << c.what;
     EXPECT_EQ(counted.pd[0], -1.0) << c.what;  // a counting call writes nothing
   }
   WaveOut one(1);
-  EXPECT_EQ(waves({1, 10, 6, M, 8, 1, 1}, 1, one), STAT_RC_NO_ROOM);
+  EXPECT_EQ(run_waves({1, 10, 6, M, 8, 1, 1}, 1, one), STAT_RC_NO_ROOM);
 }
 
 TEST(SeriesWaves, MaximaOfASecondSeriesWithinShiftedLimits) {

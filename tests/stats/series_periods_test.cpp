@@ -14,7 +14,7 @@ namespace {
 using series_test::M;
 using series_test::stamps;
 
-constexpr double kEps = static_cast<double>(0.0002777f);  // [h] the zero of SUM after a start
+constexpr double kSumZeroAfterStart = static_cast<double>(0.0002777f);  // [h] the zero of SUM after a start
 
 struct PeriodsOut {
   std::vector<DATE_VALUE> t;
@@ -23,7 +23,7 @@ struct PeriodsOut {
 };
 
 // RESAMPLE with the usual factor 1, the filter 0 and no weights.
-int32_t resample(int32_t op, int32_t code, int32_t n_units, const std::vector<DATE_VALUE>& t,
+int32_t run_resample(int32_t op, int32_t code, int32_t n_units, const std::vector<DATE_VALUE>& t,
                  const std::vector<float>& v, int32_t capacity, PeriodsOut* out,
                  DATE_VALUE reference = DATE_JOIN(1990, 1, 1, 0, 0), int16_t interp_in = 2,
                  int16_t interp_out = 1, bool rate = false, int16_t filter = 0,
@@ -56,14 +56,14 @@ TEST(SeriesResample, CountingCalls) {
       {TSALGO_OP_MEAN, 9, 1, STAT_RC_BAD_ARGUMENT},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(resample(c.op, c.code, c.n_units, t, v, 0, nullptr), c.expected)
+    EXPECT_EQ(run_resample(c.op, c.code, c.n_units, t, v, 0, nullptr), c.expected)
         << "op " << c.op << " code " << c.code << " N " << c.n_units;
   for (int32_t op : {1, 2, 3, 4, 5, 6, 8}) {
     PeriodsOut out(4);
     const std::vector<DATE_VALUE> one_t(t.begin(), t.begin() + 1);
     const std::vector<float> one_v(1, 1.0f);
-    EXPECT_EQ(resample(op, 4, 1, one_t, one_v, 0, nullptr), 0) << op;
-    EXPECT_EQ(resample(op, 4, 1, one_t, one_v, 4, &out), 0) << op;
+    EXPECT_EQ(run_resample(op, 4, 1, one_t, one_v, 0, nullptr), 0) << op;
+    EXPECT_EQ(run_resample(op, 4, 1, one_t, one_v, 4, &out), 0) << op;
   }
 }
 
@@ -73,14 +73,14 @@ TEST(SeriesResample, GridDatesThatCannotBeFormedAreRejected) {
   const std::vector<float> v(10, 1.0f);
   PeriodsOut out(20);
   // Aligned start 31.03.2000 lies after 10.03., one month back is 31.02.
-  EXPECT_EQ(resample(TSALGO_OP_MEAN, 2, 1, t, v, 0, nullptr, DATE_JOIN(1990, 1, 31, 0, 0)),
+  EXPECT_EQ(run_resample(TSALGO_OP_MEAN, 2, 1, t, v, 0, nullptr, DATE_JOIN(1990, 1, 31, 0, 0)),
             STAT_RC_BAD_ARGUMENT);
-  EXPECT_EQ(resample(TSALGO_OP_MEAN, 2, 1, t, v, 20, &out, DATE_JOIN(1990, 1, 31, 0, 0)),
+  EXPECT_EQ(run_resample(TSALGO_OP_MEAN, 2, 1, t, v, 20, &out, DATE_JOIN(1990, 1, 31, 0, 0)),
             STAT_RC_BAD_ARGUMENT);
   // Aligned start 30.01.2000 exists, the first period end 30.02. does not.
-  EXPECT_EQ(resample(TSALGO_OP_MAX, 2, 1, u, v, 0, nullptr, DATE_JOIN(1990, 1, 30, 0, 0)),
+  EXPECT_EQ(run_resample(TSALGO_OP_MAX, 2, 1, u, v, 0, nullptr, DATE_JOIN(1990, 1, 30, 0, 0)),
             STAT_RC_BAD_ARGUMENT);
-  EXPECT_EQ(resample(TSALGO_OP_SUM, 2, 1, u, v, 20, &out, DATE_JOIN(1990, 1, 30, 0, 0)),
+  EXPECT_EQ(run_resample(TSALGO_OP_SUM, 2, 1, u, v, 20, &out, DATE_JOIN(1990, 1, 30, 0, 0)),
             STAT_RC_BAD_ARGUMENT);
   EXPECT_EQ(out.t[0], -1.0);  // nothing written
 }
@@ -115,7 +115,7 @@ TEST(SeriesResample, ExtremesPerHydrologicalYear) {
   };
   for (const Case& c : cases) {
     PeriodsOut out(static_cast<size_t>(room));
-    const int32_t n = resample(c.op, 1, 1, t, v, room, &out, hyd, 2, 1, false, c.filter, c.factor);
+    const int32_t n = run_resample(c.op, 1, 1, t, v, room, &out, hyd, 2, 1, false, c.filter, c.factor);
     ASSERT_EQ(n, static_cast<int32_t>(c.expected.size())) << c.op << " " << c.filter;
     for (int32_t i = 0; i < n; ++i) {
       EXPECT_EQ(out.t[i], c.expected[i].first) << i;
@@ -123,7 +123,7 @@ TEST(SeriesResample, ExtremesPerHydrologicalYear) {
     }
   }
   PeriodsOut small(1);
-  EXPECT_EQ(resample(TSALGO_OP_MAX, 1, 1, t, v, 1, &small, hyd), STAT_RC_NO_ROOM);
+  EXPECT_EQ(run_resample(TSALGO_OP_MAX, 1, 1, t, v, 1, &small, hyd), STAT_RC_NO_ROOM);
 }
 
 TEST(SeriesResample, MovingAverage) {
@@ -182,19 +182,19 @@ TEST(SeriesResample, LagShiftsStampsAndKeepsGaps) {
   };
   for (const Case& c : cases) {
     PeriodsOut out(3);
-    ASSERT_EQ(resample(TSALGO_OP_LAG, c.code, c.n_units, t, v, 3, &out, t[0], 2, 1, false, 0, 2.0), 3);
+    ASSERT_EQ(run_resample(TSALGO_OP_LAG, c.code, c.n_units, t, v, 3, &out, t[0], 2, 1, false, 0, 2.0), 3);
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(out.t[i], c.expected[i]) << c.code << " " << i;
     EXPECT_EQ(out.v[0], 2.0f);
     EXPECT_EQ(out.v[1], M);  // the gap stays a gap, whatever the factor
     EXPECT_EQ(out.v[2], 6.0f);
   }
   PeriodsOut out(3);
-  EXPECT_EQ(resample(TSALGO_OP_LAG, 8, 1, t, v, 3, &out), STAT_RC_BAD_ARGUMENT);
-  EXPECT_EQ(resample(TSALGO_OP_LAG, 2, 1, t, v, 2, &out), STAT_RC_NO_ROOM);
+  EXPECT_EQ(run_resample(TSALGO_OP_LAG, 8, 1, t, v, 3, &out), STAT_RC_BAD_ARGUMENT);
+  EXPECT_EQ(run_resample(TSALGO_OP_LAG, 2, 1, t, v, 2, &out), STAT_RC_NO_ROOM);
   // 31 January plus one month does not exist.
   const std::vector<DATE_VALUE> end_of_month = {DATE_JOIN(2000, 1, 31, 0, 0), DATE_JOIN(2000, 2, 29, 0, 0)};
-  EXPECT_EQ(resample(TSALGO_OP_LAG, 2, 1, end_of_month, {1, 2}, 3, &out), STAT_RC_BAD_ARGUMENT);
-  EXPECT_EQ(resample(TSALGO_OP_DIFF, 4, 1, t, v, 3, &out), STAT_RC_BAD_ARGUMENT);
+  EXPECT_EQ(run_resample(TSALGO_OP_LAG, 2, 1, end_of_month, {1, 2}, 3, &out), STAT_RC_BAD_ARGUMENT);
+  EXPECT_EQ(run_resample(TSALGO_OP_DIFF, 4, 1, t, v, 3, &out), STAT_RC_BAD_ARGUMENT);
 }
 
 TEST(SeriesAggregate, MeanOfBlockSeriesFromTenOClock) {
@@ -228,7 +228,7 @@ TEST(SeriesAggregate, MeanOfBlockSeriesFromTenOClock) {
     }
   }
   PeriodsOut one(1);
-  EXPECT_EQ(resample(TSALGO_OP_MEAN, 4, 1, t, v, 1, &one, DATE_JOIN(1990, 1, 1, 0, 0), 2, 3), 1);
+  EXPECT_EQ(run_resample(TSALGO_OP_MEAN, 4, 1, t, v, 1, &one, DATE_JOIN(1990, 1, 1, 0, 0), 2, 3), 1);
   EXPECT_EQ(one.t[0], t0);
   EXPECT_EQ(one.v[0], M);
 }
@@ -242,7 +242,7 @@ TEST(SeriesAggregate, MissingValuesMarkEveryPeriodTheirStepsReach) {
                                      DATE_JOIN(2000, 1, 4, 0, 0)};
   const std::vector<float> v = {1, 2, M, 4, 5, 6, 7};
   PeriodsOut out(8);
-  ASSERT_EQ(resample(TSALGO_OP_MEAN, 4, 1, t, v, 8, &out), 3);
+  ASSERT_EQ(run_resample(TSALGO_OP_MEAN, 4, 1, t, v, 8, &out), 3);
   EXPECT_EQ(out.v[0], M);
   EXPECT_EQ(out.v[1], M);
   EXPECT_EQ(out.v[2], 5.5f);
@@ -254,17 +254,17 @@ TEST(SeriesAggregate, RunningSumPerDay) {
   const DATE_VALUE t0 = DATE_JOIN(2000, 1, 1, 0, 0);
   const auto t = stamps(t0, 49, 1.0);
   const std::vector<float> v(49, 1.0f);
-  const int32_t room = resample(TSALGO_OP_SUM, 4, 1, t, v, 0, nullptr);
+  const int32_t room = run_resample(TSALGO_OP_SUM, 4, 1, t, v, 0, nullptr);
   ASSERT_EQ(room, 49 + 1 + 2 * 2);
   PeriodsOut out(static_cast<size_t>(room));
-  ASSERT_EQ(resample(TSALGO_OP_SUM, 4, 1, t, v, room, &out), 50);
-  EXPECT_EQ(out.t[0], t0 + kEps);
+  ASSERT_EQ(run_resample(TSALGO_OP_SUM, 4, 1, t, v, room, &out), 50);
+  EXPECT_EQ(out.t[0], t0 + kSumZeroAfterStart);
   EXPECT_EQ(out.v[0], 0.0f);
   EXPECT_EQ(out.t[1], t0 + 1.0);
   EXPECT_EQ(out.v[1], 1.0f);
   EXPECT_EQ(out.t[24], t0 + 24.0);
   EXPECT_EQ(out.v[24], 24.0f);
-  EXPECT_EQ(out.t[25], t0 + 24.0 + kEps);  // the zero after the second day's start
+  EXPECT_EQ(out.t[25], t0 + 24.0 + kSumZeroAfterStart);  // the zero after the second day's start
   EXPECT_EQ(out.v[25], 0.0f);
   EXPECT_EQ(out.v[26], 1.0f);
   EXPECT_EQ(out.t[49], t0 + 48.0);
@@ -283,9 +283,9 @@ TEST(SeriesAggregate, RunningSumRestartsEveryFirstOfNovember) {
   const auto t = stamps(DATE_JOIN(2000, 10, 29, 0, 0), 6, 24.0);
   const std::vector<float> v(6, 1.0f);
   PeriodsOut out(6);
-  ASSERT_EQ(resample(TSALGO_OP_SUM, 0, 0, t, v, 6, &out, t[0], 2, 1, false, 13), 6);
+  ASSERT_EQ(run_resample(TSALGO_OP_SUM, 0, 0, t, v, 6, &out, t[0], 2, 1, false, 13), 6);
   const float expected[] = {0, 1, 2, 0, 1, 2};
-  EXPECT_EQ(out.t[0], t[0] + kEps);
+  EXPECT_EQ(out.t[0], t[0] + kSumZeroAfterStart);
   for (size_t i = 0; i < 6; ++i) EXPECT_EQ(out.v[i], expected[i]) << i;
   for (size_t i = 1; i < 6; ++i) EXPECT_EQ(out.t[i], t[i]) << i;
 }
@@ -294,7 +294,7 @@ TEST(SeriesAggregate, IntegrationAndEmptyMean) {
   // INTERPOL 0, 2, 4 hourly: (0 + 2) / 2 x 3600 + (2 + 4) / 2 x 3600 = 14400.
   const auto t = stamps(DATE_JOIN(2000, 1, 1, 0, 0), 3, 1.0);
   PeriodsOut out(3);
-  ASSERT_EQ(resample(TSALGO_OP_INTEGRATION, 0, 0, t, {0, 2, 4}, 3, &out, t[0], 1, 1, true), 1);
+  ASSERT_EQ(run_resample(TSALGO_OP_INTEGRATION, 0, 0, t, {0, 2, 4}, 3, &out, t[0], 1, 1, true), 1);
   EXPECT_EQ(out.t[0], t[2]);
   EXPECT_EQ(out.v[0], 14400.0f);
   // Repeated stamps only: a mean over no time is missing.
@@ -337,8 +337,8 @@ TEST(SeriesAggregate, RunningSumPlain) {
   EXPECT_EQ(run(reference, 5, 2, 0, out), 4 + 1 + 2 * 2);  // NINT(1.5) = 2
   ASSERT_EQ(run(reference, 5, 2, 12, out), 6);
   EXPECT_EQ(reference, t0);
-  const std::pair<DATE_VALUE, float> expected[] = {{t0 + kEps, 0},    {t0 + 1, 3600}, {t0 + 2, 7200},
-                                                   {t0 + 2, 7200},    {t0 + 2 + kEps, 0}, {t0 + 3, 3600}};
+  const std::pair<DATE_VALUE, float> expected[] = {{t0 + kSumZeroAfterStart, 0},    {t0 + 1, 3600}, {t0 + 2, 7200},
+                                                   {t0 + 2, 7200},    {t0 + 2 + kSumZeroAfterStart, 0}, {t0 + 3, 3600}};
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(out.t[i], expected[i].first) << i;
     EXPECT_EQ(out.v[i], expected[i].second) << i;
@@ -349,9 +349,9 @@ TEST(SeriesAggregate, RunningSumPlain) {
   EXPECT_EQ(run(reference, 5, 2, 0, out), 4 + 1 + 2 * 2 + 2);
   ASSERT_EQ(run(reference, 5, 2, 12, out), 8);
   EXPECT_EQ(reference, t0 + 0.5);
-  const std::pair<DATE_VALUE, float> half[] = {{t0 + kEps, 0},       {t0 + 0.5, 1800}, {t0 + 0.5 + kEps, 0},
+  const std::pair<DATE_VALUE, float> half[] = {{t0 + kSumZeroAfterStart, 0},       {t0 + 0.5, 1800}, {t0 + 0.5 + kSumZeroAfterStart, 0},
                                                {t0 + 1, 1800},       {t0 + 2, 5400},   {t0 + 2.5, 7200},
-                                               {t0 + 2.5 + kEps, 0}, {t0 + 3, 1800}};
+                                               {t0 + 2.5 + kSumZeroAfterStart, 0}, {t0 + 3, 1800}};
   for (size_t i = 0; i < 8; ++i) {
     EXPECT_EQ(out.t[i], half[i].first) << i;
     EXPECT_EQ(out.v[i], half[i].second) << i;

@@ -15,7 +15,7 @@ namespace {
 
 using series_test::M;
 using series_test::stamps;
-using Points = std::vector<std::pair<double, float>>;  // (hours after the first stamp, value)
+using FilterPoints = std::vector<std::pair<double, float>>;  // (hours after the first stamp, value)
 
 const DATE_VALUE kThrStart = DATE_JOIN(2000, 1, 1, 0, 0);
 
@@ -28,11 +28,11 @@ struct FilterCase {
   std::string mode;
   std::vector<float> v;
   double step;  // [h]
-  Points expected;
+  FilterPoints expected;
 };
 
 // The filter with outputs of twice the series length.
-int32_t run_filter(const FilterCase& c, Points& got) {
+int32_t run_filter(const FilterCase& c, FilterPoints& got) {
   const auto t = stamps(kThrStart, static_cast<int32_t>(c.v.size()), c.step);
   std::vector<DATE_VALUE> tout(2 * c.v.size(), -1.0);
   std::vector<float> vout(2 * c.v.size(), -1.0f);
@@ -86,14 +86,14 @@ TEST(SeriesThreshold, PointsOfTheFilter) {
       {"empty", 4, 1, false, false, false, 5, 0, "", {}, 1, {}},
   };
   for (const FilterCase& c : cases) {
-    Points got;
+    FilterPoints got;
     run_filter(c, got);
     EXPECT_EQ(got, c.expected) << c.what;
   }
 }
 
 TEST(SeriesThreshold, ToleranceBandAndGaps) {
-  Points got;
+  FilterPoints got;
   // "<=" 1: the previous value lies above 1 but within the tolerance, so the
   // fall to 0.5 gives a crossing point although both samples are inside.
   const float above = 1.0000005f;
