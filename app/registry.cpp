@@ -75,11 +75,13 @@
 #include "network/network_analysis.h"
 #include "network/parameter_updates.h"
 #include "network/run_context.h"
+#include "network/scenario_wave_ops.h"
 #include "network/state_definition.h"
 #include "network/state_vector.h"
 #include "network/system_state_file.h"
 #include "network/system_states_run.h"
 #include "network/temperature_quality_ops.h"
+#include "runs/waves/discharge_waves.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_value.h"
 #include "timeseries/period_reader.h"
@@ -291,6 +293,7 @@ void register_modules() {
   // One line per element kind: each fills its own row from its own folder.
   register_catchment_kind(element_kind_table(), module_update_ops());
   register_reach_kind(element_kind_table());
+  scenario_wave_ops().QWELLE_CALC = QWELLE_CALC;
   objective_report_reset();
   register_objectives(sim_hooks());
   probability_report_register(probability_sources());
@@ -330,6 +333,7 @@ void reset_all_modules() {
   run_context_reset();
   module_objects_reset();
   temperature_quality_ops_reset();
+  scenario_wave_ops_reset();
   parameter_updates_reset();
   state_vector_reset();
   network_analysis_reset();
@@ -366,6 +370,8 @@ void reset_all_modules() {
   catchment_results_reset();
   hydrotope_run_reset();
   reach_reset();
+  // runs
+  waves_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();
