@@ -215,12 +215,12 @@ struct WaveCase {
 };
 
 // QWELLE_CALC at step n against the whole wave of its count computed
-// afresh, for every n = 1..8640 (NTP 24), another wave's calls in between.
-void expect_calc_equals_recomputation(const WaveCase& c) {
+// afresh, for every n = first..last (NTP 24), another wave's calls in
+// between.
+void expect_calc_equals_recomputation(const WaveCase& c, int32_t first = 1, int32_t last = 8640) {
   const WaveCase other{3, false, 7, {1.5f, 30.0f, 0.3f, 1.0f, 1.0f, 60.0f, 2.0f}};
-  const int32_t L = 8640;
-  const std::vector<float> all = wave_n(c.type, false, 60, 5.0f, 100.0f, 24, c.nform, c.par, L);
-  for (int32_t n = 1; n <= L; ++n) {
+  const std::vector<float> all = wave_n(c.type, false, 60, 5.0f, 100.0f, 24, c.nform, c.par, 8640);
+  for (int32_t n = first; n <= last; ++n) {
     float want;
     if (c.routed) {
       // The routed wave of count max(n, 96): the unrouted values do not
@@ -252,15 +252,23 @@ TEST_F(DischargeWaves, CalcEqualsFullRecomputationAtEveryStep) {
   }
 }
 
-TEST_F(DischargeWaves, RoutedCalcEqualsFullRecomputationAtEveryStep) {
+// The routed wave for n = 1..8640 in four parts of about equal work (a
+// routing costs its count), each from a fresh start.
+class RoutedDischargeWave : public DischargeWaves, public testing::WithParamInterface<std::array<int32_t, 2>> {};
+
+TEST_P(RoutedDischargeWave, CalcEqualsFullRecomputationAtEveryStep) {
   const Par par{2.0f, 40.0f, 0.2f, 1.5f, 3.0f, 0, 0};
-  expect_calc_equals_recomputation({1, true, 5, par});
+  expect_calc_equals_recomputation({1, true, 5, par}, GetParam()[0], GetParam()[1]);
   // The count-independence the comparison relies on, against the array
   // form at a few counts.
   for (int32_t n : {1, 95, 96, 97, 500, 8640})
     EXPECT_EQ(std::bit_cast<uint32_t>(QWELLE_CALC(1, true, 60, n, 5.0f, 100.0f, 24, 5, par)),
               std::bit_cast<uint32_t>(recomputed(1, true, 60, n, 5.0f, 100.0f, 24, 5, par)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, RoutedDischargeWave,
+                         testing::Values(std::array<int32_t, 2>{1, 4320}, std::array<int32_t, 2>{4321, 6109},
+                                         std::array<int32_t, 2>{6110, 7482}, std::array<int32_t, 2>{7483, 8640}));
 
 // The kept routed wave is routed again after a setting changes or another
 // routing rewrote the split table.

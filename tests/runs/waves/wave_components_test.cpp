@@ -138,6 +138,27 @@ TEST_F(WaveComponents, RoutedVolumeIsTheSeparatedVolume) {
   double no_surface = 0.0;
   for (float q : out) no_surface += static_cast<double>(q) * 30.0 * 60.0;
   EXPECT_NEAR(no_surface, static_cast<double>(VB) + static_cast<double>(VI), 1e-4 * separated);
+  // The whole surface runoff into the urban cascade: nothing is left out.
+  QWELLE_RESET_SETTINGS();
+  QWELLE_SET_SHARES(1.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+  QWELLE_COMPONENTS(30, N, NTP, 8.0f, wave, pos, out);
+  double all_surface = 0.0;
+  for (float q : out) all_surface += static_cast<double>(q) * 30.0 * 60.0;
+  const double whole = static_cast<double>(VB) + static_cast<double>(VI) + static_cast<double>(VS);
+  EXPECT_NEAR(all_surface, whole, 1e-4 * whole);
+}
+
+// EXPI 1 for the flat case above: Ipk = 2 + 3·e^(−0.8·8) = 2.0049847; DECAY
+// 0 with EXPB 0 for the rising case: Bpk = min(10, 4 + 3^0·e^0) = 5.
+TEST_F(WaveComponents, SeparationSettings) {
+  QWELLE_SET_SEPARATION(0.02f, 1.0f, -0.8f);
+  EXPECT_NEAR(wave_separation_lines(3, 10.0f, 2.0f, 2.0f).Ipk, 2.0049847, 1e-6);
+  QWELLE_SET_SEPARATION(0.0f, 0.5f, 0.0f);
+  const SeparationLines l = wave_separation_lines(3, 10.0f, 2.0f, 4.0f);
+  EXPECT_EQ(l.Bpk, 5.0f);
+  EXPECT_EQ(l.sB, 1.0f);
+  QWELLE_RESET_SETTINGS();
+  EXPECT_NEAR(wave_separation_lines(3, 10.0f, 2.0f, 2.0f).Ipk, 2.0028780, 1e-6);
 }
 
 TEST_F(WaveComponents, EqualMaximaAndWavesWithoutRecession) {
