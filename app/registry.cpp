@@ -78,12 +78,14 @@
 #include "network/network_analysis.h"
 #include "network/parameter_updates.h"
 #include "network/run_context.h"
+#include "network/scenario_wave_ops.h"
 #include "network/state_definition.h"
 #include "network/state_vector.h"
 #include "network/system_state_file.h"
 #include "network/system_states_run.h"
 #include "network/temperature_quality_ops.h"
 #include "stats/stat_work.h"
+#include "runs/waves/discharge_waves.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_value.h"
 #include "timeseries/period_reader.h"
@@ -298,6 +300,7 @@ void register_modules() {
   sim_hooks().structures = {HYA_COUNT,     HYA_ALLOCATE, HWER_ALLOCATE,      HROR_ALLOCATE,
                             HPOW_ALLOCATE, HYA_READ,     HYA_CHECK_CONTROLS, HYA_FREE};
   register_diversion_kind(element_kind_table());
+  scenario_wave_ops().QWELLE_CALC = QWELLE_CALC;
   objective_report_reset();
   register_objectives(sim_hooks());
   probability_report_register(probability_sources());
@@ -337,6 +340,7 @@ void reset_all_modules() {
   run_context_reset();
   module_objects_reset();
   temperature_quality_ops_reset();
+  scenario_wave_ops_reset();
   parameter_updates_reset();
   state_vector_reset();
   network_analysis_reset();
@@ -377,6 +381,8 @@ void reset_all_modules() {
   diversion_reset();
   // stats
   stat_work_reset();
+  // runs
+  waves_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();
