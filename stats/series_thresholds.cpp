@@ -17,20 +17,20 @@ namespace series_thresholds_detail {
 
 using namespace series_support;
 
-constexpr float kTol = 1e-6f;
+constexpr float kThresholdTol = 1e-6f;
 
 enum class Side { inside, outside, below, above, neutral };
 
 Side classify(int16_t code, float y, float t, float th) {
   switch (code) {
     case TSALGO_CMP_LT: return y < t ? Side::inside : Side::outside;
-    case TSALGO_CMP_LE: return y <= t + kTol ? Side::inside : Side::outside;
-    case TSALGO_CMP_GE: return y >= t - kTol ? Side::inside : Side::outside;
+    case TSALGO_CMP_LE: return y <= t + kThresholdTol ? Side::inside : Side::outside;
+    case TSALGO_CMP_GE: return y >= t - kThresholdTol ? Side::inside : Side::outside;
     case TSALGO_CMP_GT: return y > t ? Side::inside : Side::outside;
     default:
       if (t < y && y < th) return Side::inside;
       if (y < t) return Side::below;
-      if (y > th + kTol) return Side::above;
+      if (y > th + kThresholdTol) return Side::above;
       return Side::neutral;
   }
 }
