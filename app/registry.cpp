@@ -49,6 +49,7 @@
 #include "elements/hydrotope/irrigation.h"
 #include "elements/reach/reach.h"
 #include "elements/reach/reach_kind.h"
+#include "elements/reach/reach_run.h"
 #include "elements/soil/land_use_values.h"
 #include "elements/soil/soil_calibration.h"
 #include "elements/soil/soil_layers.h"
@@ -291,6 +292,7 @@ void register_modules() {
   // One line per element kind: each fills its own row from its own folder.
   register_catchment_kind(element_kind_table(), module_update_ops());
   register_reach_kind(element_kind_table());
+  result_output_hooks().TRS_GETQMAX = TRS_GETQMAX;
   objective_report_reset();
   register_objectives(sim_hooks());
   probability_report_register(probability_sources());
