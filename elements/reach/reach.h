@@ -203,6 +203,13 @@ int32_t TRS_CREATE_TROR(float length, float d, float a, float js, float kb, floa
 int32_t TRS_KALMIL(float length, float slope, int32_t nrows, TrsRows& TMPH, TrsRows& TMPB_L, TrsRows& TMPKS_L,
                    TrsRows& TMPB_R, TrsRows& TMPKS_R, std::array<int32_t, TRS_NROWS_MAX>& VORL, const TrsRows& LOSS,
                    float& capacity, int32_t test_unit);
+// The tables of a curve of N points (2..27) into r: one section of the
+// reach's length, the areas and discharges with their slopes, the
+// extension row (and the end mark after it); TMPH gains the extrapolated
+// point. The row count NROWS (N + 1), the top discharge as the capacity and
+// the section's volume limit VMAX.
+int32_t TRS_TKNLTABLE(TKNL_RECORD& r, float length, int32_t npoints, TrsRows& TMPH, const TrsRows& TMPA,
+                      const TrsRows& TMPQ, const TrsRows& TMPKNLLOSS, float& capacity, double& vmax);
 // Curve record from N points (2..27); TMPH gains the extrapolated point.
 int32_t TRS_CREATE_TKNL(int32_t dtsec, float length, int32_t npoints, TrsRows& TMPH, const TrsRows& TMPA,
                         const TrsRows& TMPQ, const TrsRows& TMPKNLLOSS, float& capacity);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "elements/reach/reach_run_fixture.h"
+#include "model/run_error.h"
 #include "network/element_kinds.h"
 #include "network/temperature_quality_ops.h"
 
@@ -244,6 +245,38 @@ TEST_F(ReachStartStep, UnknownKindFailsWithMessage51AndStillStoresTheOutflows) {
   const std::vector<int> e = errors();
   EXPECT_NE(std::find(e.begin(), e.end(), 51), e.end());
   EXPECT_FALSE(TRS_START(1, 1.0f));
+}
+
+TEST_F(ReachStartStep, SolverFailureFailsTheStepAndAnOverflowDoesNot) {
+  reaches({test::linear_curve("S001"), test::linear_curve("S002")}, {"S001", "S002"});
+  ASSERT_TRUE(TRS_START(1, 1.0f));
+  ASSERT_TRUE(TRS_START(2, 1.0f));
+  // A table without rows: the solver refuses it (-1), message 51.
+  tknl()->NROWS = 0;
+  step(2, 1.0f, 1.0f);
+  EXPECT_FALSE(ok_);
+  EXPECT_EQ(errors(), std::vector<int>{51});
+  // 1000 m3/s for an hour overflows the section's 100 x 18000 m3: the
+  // solver's message 51 and the run's code -3; the reach goes on.
+  SIM_ERRCODE() = 0;
+  step(1, 1000.0f, 1.0f);
+  EXPECT_TRUE(ok_);
+  EXPECT_EQ(SIM_ERRCODE(), -3);
+  EXPECT_EQ(errors(), (std::vector<int>{51, 51}));
+  EXPECT_GE(rec(1).r4Volg[0], 1.8e6f);
+}
+
+TEST_F(ReachStartStep, CurveTablesOfTheirOwn) {
+  // Points (0, 0), (10, 5), (30, 20) at 0, 1, 2 m over 800 m.
+  TrsRows h{0.0f, 1.0f, 2.0f}, a{0.0f, 10.0f, 30.0f}, q{0.0f, 5.0f, 20.0f}, loss{};
+  TKNL_RECORD r;
+  float capacity = 0.0f;
+  double vmax = 0.0;
+  EXPECT_EQ(TRS_TKNLTABLE(r, 800.0f, 3, h, a, q, loss, capacity, vmax), 4);
+  EXPECT_EQ(capacity, 20.0f);
+  EXPECT_EQ(vmax, 800.0 * 30.0);
+  EXPECT_EQ(r.VSAM(5, 1), -99.0);  // the end mark after the extension row
+  EXPECT_EQ(r.DX, 800.0f);
 }
 
 TEST_F(ReachStartStep, StartFailsWhileReachesAreMissing) {
