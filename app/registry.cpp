@@ -51,6 +51,7 @@
 #include "elements/hydrotope/irrigation.h"
 #include "elements/reach/reach.h"
 #include "elements/reach/reach_kind.h"
+#include "elements/reach/reach_run.h"
 #include "elements/soil/land_use_values.h"
 #include "elements/structures/structures.h"
 #include "elements/soil/soil_calibration.h"
@@ -301,6 +302,7 @@ void register_modules() {
                             HPOW_ALLOCATE, HYA_READ,     HYA_CHECK_CONTROLS, HYA_FREE};
   register_diversion_kind(element_kind_table());
   scenario_wave_ops().QWELLE_CALC = QWELLE_CALC;
+  result_output_hooks().TRS_GETQMAX = TRS_GETQMAX;
   objective_report_reset();
   register_objectives(sim_hooks());
   probability_report_register(probability_sources());

@@ -294,6 +294,10 @@ void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& 
       e->IDOBJ = obj;
       ElementReadArgs a = read_args_of(obj, i, *e, warning);
       if (!ops.READ(a)) return fail();
+      // The element's maxima record takes its flood base discharge.
+      float flood_base = 0.0f;
+      if (sys->OUT_MAX && ops.GETFLOODQBASE && ops.GETFLOODQBASE(obj, "FloodQBase", flood_base))
+        MAX_SETFLOODQBASE(i, "FloodQBase", flood_base);
       if (ops.storage != nullptr && ops.storage->NFUN) nfun = ops.storage->NFUN(obj);
     }
     if (kind.has_area) {

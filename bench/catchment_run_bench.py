@@ -7,7 +7,10 @@ which is 17.52 million hydrotope-steps. It is run twice: once with binary
 main results for every catchment and once with text main results. Each run
 reports the total time, the time per hydrotope-step and the peak resident
 memory (from /usr/bin/time -v when present, else from getrusage of the
-child).
+child). A third run, with binary results, has a channel reach below every
+catchment (--reaches of the generator): it reports the time per
+element-step (catchments and reaches) and what the reaches added per
+reach-step over the binary run without them.
 
 Usage:
     catchment_run_bench.py [--quelix build/release/quelix] [--work build/bench/catchments]
@@ -62,8 +65,10 @@ def main():
     print("catchment run: %d catchments x %d hydrotopes x 3 layers, %d hourly steps = %.2f M hydrotope-steps"
           % (a.catchments, a.hydrotopes, a.steps, hydrotope_steps / 1e6))
     status = 0
-    for label, flags in (("binary main results", ["--binary"]), ("text main results", [])):
-        work = os.path.join(a.work, "binary" if flags else "text")
+    times = {}
+    for label, flags in (("binary main results", ["--binary", "--no-reaches"]), ("text main results", ["--no-reaches"]),
+                         ("binary, reaches", ["--binary", "--reaches"])):
+        work = os.path.join(a.work, "reaches" if "--reaches" in flags else "binary" if "--binary" in flags else "text")
         shutil.rmtree(work, ignore_errors=True)
         subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "make_catchment_project.py"), work,
                         "--catchments", str(a.catchments), "--hydrotopes", str(a.hydrotopes),
@@ -75,8 +80,15 @@ def main():
                 end = f.read().decode("cp1252").strip()
         except OSError:
             end = "no end marker"
+        times[label] = seconds
         print("%-20s total %8.2f s   %8.3f us per hydrotope-step   peak memory %8.1f MiB   stop code %d (%s)"
               % (label, seconds, seconds * 1e6 / hydrotope_steps, peak / 1024.0, rc, end))
+        if "--reaches" in flags:
+            element_steps = 2 * a.catchments * a.steps
+            added = seconds - times["binary main results"]
+            print("%-20s %8.3f us per element-step (%d catchments and %d reaches), %8.3f us per reach-step added"
+                  % ("", seconds * 1e6 / element_steps, a.catchments, a.catchments,
+                     added * 1e6 / (a.catchments * a.steps)))
         if rc != 0:
             status = 1
     sys.exit(status)

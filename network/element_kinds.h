@@ -185,6 +185,12 @@ struct GroundwaterExchangeOps {
   std::string_view (*GETKEY)(int32_t idobj) = nullptr;
   std::string_view (*GETSPILLKEY)(int32_t idobj) = nullptr;
   void (*SETELEMIDX)(int32_t idobj, int32_t element_index) = nullptr;
+  // Adds a discharge [m3/s] to the inflow of groundwater object `grwid`
+  // in this step; nothing for a number that names no object.
+  void (*ADDINFLOW)(int32_t grwid, float discharge) = nullptr;
+  // Takes up to `discharge` [m3/s] from groundwater object `grwid` for this
+  // step; the discharge taken, 0 for a number that names no object.
+  float (*WITHDRAW)(int32_t grwid, float discharge) = nullptr;
 };
 
 // Elements with a characteristic curve that an update replaces
@@ -237,6 +243,9 @@ struct ElementKindOps {
   // End of the step; with the state-file flag set, writes the state block.
   std::function<bool(int32_t idobj, bool state_file, double value1, double value2)> STATE_WRITE;
   std::function<bool(int32_t idobj)> STATE_READ;
+  // A parameter of the element that the maxima record takes ("FloodQBase",
+  // the base discharge of its flood volumes); false when it has none.
+  std::function<bool(int32_t idobj, std::string_view par_key, float& value)> GETFLOODQBASE;
   // A parameter update by key.
   std::function<int32_t(int32_t idobj, std::string_view par_key, std::string_view par_name,
                         int32_t n, std::span<const double> values)>

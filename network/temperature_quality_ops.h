@@ -53,9 +53,41 @@ struct QualityPassOps {
       QUAL_CALCOUTPUT_ELEM;
 };
 
+// What a routing reach calls of the two modules beside the pass: the
+// reach link of its temperature system, and the carrying of every
+// substance through it. Called only while the run computes the module and
+// the slot is filled; the element is the reach's index in the flow network.
+struct TemperatureReachOps {
+  // Whether the element's temperature system has an active reach link.
+  bool (*TEMP_HASREACH)(int32_t element) = nullptr;
+  // The link type, the reach length [m] and the base level [m] of the link.
+  void (*TEMP_TRS_START)(int32_t element, int32_t link_type, float length, float base_level) = nullptr;
+  // The water-surface area [m2] and the flow velocity [m/s] of the step.
+  void (*TEMP_TRS_STEP)(int32_t element, float surface, float velocity) = nullptr;
+};
+
+struct QualityReachOps {
+  // A reactor array of n + 1 entries for every substance of the element.
+  bool (*QUAL_ALLOC_REACTORS)(int32_t element, int32_t n) = nullptr;
+  // The inflow loads passed to the outflows in proportion to their
+  // discharges: step [s], inflow pair (this step, previous) [m3/s], the
+  // outlets and their outflows [m3/s]; negative on failure.
+  int32_t (*QUAL_PASSTHROUGH)(int32_t element, int32_t dt, std::span<const float, 2> inflow, int32_t n_outlets,
+                              std::span<const float> outflows) = nullptr;
+  // The substances through a cascade of completely mixed reactors, one per
+  // section: step [s], inflow pair, then per section its three outlet
+  // discharges [m3/s] (3 x 12, section by section) and its volume at the
+  // start of the step [m3]; negative on failure.
+  int32_t (*QUAL_WEL_REACTORKASKADE)(int32_t element, int32_t dt, std::span<const float, 2> inflow,
+                                     int32_t n_first, int32_t n_second, std::span<const float> outlet_discharges,
+                                     std::span<const float> volumes) = nullptr;
+};
+
 struct TemperatureQualityOps {
   TemperaturePassOps temperature;
   QualityPassOps quality;
+  TemperatureReachOps temperature_reach;
+  QualityReachOps quality_reach;
 };
 
 TemperatureQualityOps& temperature_quality_ops();

@@ -332,6 +332,7 @@ def build_network(kinds):
     """Every kind's elements drain, through their own network, into the gauge
     point, which drains into the system outlet."""
     net = Network()
+    net.kinds = kinds
     for kind in kinds:
         kind.place(net, GAUGE)
     net.add("Gauge", GAUGE, OUTLET, True, False)
@@ -479,8 +480,119 @@ class Catchments:
         ])
 
 
+def trs_line(key="", kind=0, length=0.0, row=None, slope=None, base=None, mq=None, first_loss=True):
+    """A line of a reach record of layout 2.0: the record's first line (key,
+    kind, length, slope [per mille], the level the heights are measured from,
+    MQ) with the channel's first row, or a further row of the channel's
+    section. A row is (height, left width, left Strickler, right width, right
+    Strickler, floodplain mark); its losses are 0."""
+    l = ""
+    if key:
+        l = put(l, 4, 4, key, right=False)
+        l = put(l, 11, 3, str(kind))
+        l = put(l, 16, 6, "%.0f" % length)
+    if row is not None:
+        h, bl, kl, br, kr, mark = row
+        if mark:
+            l = put(l, 64, 1, mark, right=False)
+        l = put(l, 66, 6, "%.2f" % h)
+        l = put(l, 72, 6, "%.1f" % bl)
+        l = put(l, 78, 5, "%.0f" % kl)
+        l = put(l, 84, 6, "%.1f" % br)
+        l = put(l, 90, 5, "%.0f" % kr)
+        l = put(l, 96 if first_loss else 97, 5, "0")
+    if slope is not None:
+        l = put(l, 101, 5, "%.2f" % slope)
+    if base is not None:
+        l = put(l, 109, 6, "%.2f" % base)
+    if mq is not None:
+        l = put(l, 135, 6, "%.3f" % mq)
+    return l
+
+
+# The compound section of the channels: a main channel 2 m wide at the bed
+# and 4 m at its banks 1 m high, then floodplains (marked "V") out to 12 and
+# 22 m on either side; heights above the bed.
+CHANNEL_SECTION = [
+    (0.0, 1.0, 30.0, 1.0, 30.0, ""),
+    (0.5, 1.5, 30.0, 1.5, 30.0, ""),
+    (1.0, 2.0, 30.0, 2.0, 30.0, "V"),
+    (1.2, 12.0, 20.0, 12.0, 20.0, "V"),
+    (2.0, 22.0, 20.0, 22.0, 20.0, "V"),
+]
+
+
+class Reaches:
+    """Channel reaches (Kalinin-Miljukov cascades over a compound section)
+    below the catchments, in the file .TRS: by default one, S001, between the
+    outlet catchment and the gauge point; with --reaches one below every
+    catchment (S001 below A001, ...). Each channel takes its catchment's
+    outflow and hands it on to where the catchment drained before."""
+
+    @staticmethod
+    def add_options(ap):
+        ap.add_argument("--reaches", action="store_true", help="a channel below every catchment")
+        ap.add_argument("--no-reaches", action="store_true", help="no channel at all")
+
+    def __init__(self, a, ap):
+        if a.reaches and a.no_reaches:
+            ap.error("--reaches and --no-reaches exclude each other")
+        self.every = a.reaches
+        self.none = a.no_reaches
+        self.records = []  # (key, catchment number)
+
+    def caption(self):
+        if self.none:
+            return "no routing reach"
+        return "a channel below every catchment" if self.every else "a channel below the outlet catchment"
+
+    def place(self, net, outlet):
+        catchments = next((k for k in net.kinds if isinstance(k, Catchments)), None)
+        if self.none or catchments is None:
+            return
+        n = catchments.n
+        # The catchments draining into each one, itself included.
+        self.upstream = {i: [i] for i in range(1, n + 1)}
+        for k in range(1, n):  # a catchment drains into one of a higher number
+            self.upstream[n - (n - k - 1) // 2] += self.upstream[k]
+        chosen = range(1, n + 1) if self.every else [n]
+        elements = []
+        for e in net.elements:
+            name, key, out, wel, bil = e
+            i = int(key[1:]) if key.startswith("A") else 0
+            if i in chosen:
+                reach = "S%03d" % (i if self.every else 1)
+                self.records.append((reach, i))
+                catchments.downstream[i] = reach
+                elements.append((name, key, reach, wel, bil))
+                elements.append(("Channel %d" % len(self.records), reach, out, True, False))
+            else:
+                elements.append(e)
+        net.elements = elements
+
+    def add_series(self, series, hours):
+        pass
+
+    def write(self, project):
+        if not self.records:
+            return
+        lines = ["[SETTINGS]", "VERSION=2.0",
+                 "* channel records of layout 2.0: a compound section, heights above the bed"]
+        for key, i in self.records:
+            # A few km long, 1 to 3 per mille; the mean discharge of the
+            # catchments above at about 250 mm a year.
+            length = 2000.0 + (53 * i) % 3000
+            slope = 1.0 + (7 * i) % 20 / 10.0
+            area = sum(150.0 + (37 * k) % 200 for k in self.upstream[i])
+            mq = area * 1e4 * 0.25 / (HOURS_PER_YEAR * 3600.0)
+            lines.append(trs_line(key, 3, length, CHANNEL_SECTION[0], slope, 0.0, mq))
+            for row in CHANNEL_SECTION[1:]:
+                lines.append(trs_line(row=row, first_loss=False))
+        project.write_system_file(".TRS", lines)
+
+
 # The element kinds the generator writes, in the order of the system file.
-ELEMENT_KINDS = [Catchments]
+ELEMENT_KINDS = [Catchments, Reaches]
 
 
 def main():

@@ -13,6 +13,7 @@
 #include "core/log_file.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
+#include "elements/reach/reach_run.h"
 
 namespace qx {
 
@@ -94,13 +95,26 @@ int32_t TRS_CREATE_TFIK(int32_t ntrans, int32_t transtime, float share2ab) {
   return j;
 }
 
+void TRS_TRORPARAM(int32_t max_sections, float length, float& area, float d, float slope, float ks, int32_t& nsect,
+                   float& dx, float& kstor, float& qfull, double& volfull) {
+  if (area == 0.0f) area = 3.141593f * (d * 0.5f) * (d * 0.5f);
+  const float u = std::sqrt(19.613f * d * slope);
+  const float x = 3.2881e-6f / (d * u) + ks / (3.71f * d);
+  qfull = -2.0f * std::log10(x) * u * area;
+  const float lchar = 0.4f * d / slope;
+  nsect = reach_sections(static_cast<double>(length / lchar), std::max(max_sections, 1));
+  dx = length / static_cast<float>(nsect);
+  kstor = dx * 0.64f * d * d / qfull / 60.0f;
+  volfull = static_cast<double>(area) * static_cast<double>(length);
+}
+
 int32_t TRS_CREATE_TROR(float length, float d, float a, float js, float kb, float share2ab, float& qfull,
                         std::string_view key) {
   qfull = 0.0f;
-  if (a == 0.0f) a = 3.141593f * (d * 0.5f) * (d * 0.5f);
-  const float u = std::sqrt(19.613f * d * js);
-  const float x = 3.2881e-6f / (d * u) + kb / (3.71f * d);
-  const float q = -2.0f * std::log10(x) * u * a;
+  int32_t n = 0;
+  float dx = 0.0f, kstor = 0.0f, q = 0.0f;
+  double volfull = 0.0;
+  TRS_TRORPARAM(TRS_NSECT_MAX, length, a, d, js, kb, n, dx, kstor, q, volfull);
   // A roughness of the order of the diameter leaves no positive full-flow
   // discharge, and every storage constant would divide by it.
   if (!(q > 0.0f) || !std::isfinite(q)) {
@@ -113,14 +127,12 @@ int32_t TRS_CREATE_TROR(float length, float d, float a, float js, float kb, floa
   const int32_t j = g_trs.TRORCONT.NEWID();
   if (j == 0) return 0;
   TROR_RECORD* r = g_trs.TRORCONT.CREATE(j);
-  const float lchar = 0.4f * d / js;
-  const int32_t n = reach_sections(static_cast<double>(length / lchar), TRS_NSECT_MAX);
-  r->VOLFULL = static_cast<double>(a) * static_cast<double>(length);
+  r->VOLFULL = volfull;
   r->AREA = a;
   r->QFULL = q;
   r->NSECT = n;
-  r->DX = length / static_cast<float>(n);
-  r->KSTOR = r->DX * 0.64f * d * d / q / 60.0f;
+  r->DX = dx;
+  r->KSTOR = kstor;
   r->SHARE2AB = share2ab;
   qfull = q;
   return j;

@@ -16,6 +16,7 @@
 
 #include "core/fixed_text.h"
 #include "core/object_container.h"
+#include "model/table_interpolation.h"
 #include "network/element_kinds.h"
 
 namespace qx {
@@ -99,6 +100,7 @@ struct TGER_RECORD {
   TrsRows AQUER{};                                 // [m2] total flow area
   std::array<TrsFloatPair, TRS_NSECT_MAX> UFKT{};  // [m3] section volumes
   TrsFloatPair WSPAKT{};                           // [m] water level
+  StorageTables solver_tables;                     // views of VSAM, QSAM, MSAM for the storage solver
   float SLOPE = 0.0f;                              // [m/m] bed slope I
   float KSTREST = 0.0f;                            // [m^(1/3)/s] floodplains
   float KSTMAIN = 0.0f;                            // [m^(1/3)/s] main channel
@@ -117,6 +119,7 @@ struct TKNL_RECORD {
   TrsRows R4A{};                                   // [m2] flow area of the point
   std::array<TrsFloatPair, TRS_NSECT_MAX> UFKT{};  // [m3] section volumes
   TrsFloatPair WSPAKT{};                           // [m] water level
+  StorageTables solver_tables;                     // views of VSAM, QSAM, MSAM for the storage solver
   float DX = 0.0f;                                 // [m] section length
   int32_t NSECT = 0;                               // 1
   int32_t NROWS = 0;                               // rows in use with the extension row
@@ -145,6 +148,15 @@ struct ReachState {
   ObjectContainer<TGER_RECORD> TGERCONT;
   ObjectContainer<TKNL_RECORD> TKNLCONT;
   TrsFileIndex file;
+  // Work arrays of the step of channels and curves: per section the three
+  // outlet discharges for the water-quality cascade (section by section)
+  // and the volume at the start of the step.
+  std::array<float, 3 * TRS_NSECT_MAX> R4QAB{};
+  std::array<float, TRS_NSECT_MAX> R4VOLIN{};
+  // The result keys: output flag and state-vector slot (0: not in the
+  // state table), in the order 1ZU 1AB 2AB WSP VEL VOL OBF.
+  std::array<bool, 7> out_flag{};
+  std::array<int32_t, 7> state_slot{};
 };
 
 ReachState& reach_state();
@@ -191,6 +203,13 @@ int32_t TRS_CREATE_TROR(float length, float d, float a, float js, float kb, floa
 int32_t TRS_KALMIL(float length, float slope, int32_t nrows, TrsRows& TMPH, TrsRows& TMPB_L, TrsRows& TMPKS_L,
                    TrsRows& TMPB_R, TrsRows& TMPKS_R, std::array<int32_t, TRS_NROWS_MAX>& VORL, const TrsRows& LOSS,
                    float& capacity, int32_t test_unit);
+// The tables of a curve of N points (2..27) into r: one section of the
+// reach's length, the areas and discharges with their slopes, the
+// extension row (and the end mark after it); TMPH gains the extrapolated
+// point. The row count NROWS (N + 1), the top discharge as the capacity and
+// the section's volume limit VMAX.
+int32_t TRS_TKNLTABLE(TKNL_RECORD& r, float length, int32_t npoints, TrsRows& TMPH, const TrsRows& TMPA,
+                      const TrsRows& TMPQ, const TrsRows& TMPKNLLOSS, float& capacity, double& vmax);
 // Curve record from N points (2..27); TMPH gains the extrapolated point.
 int32_t TRS_CREATE_TKNL(int32_t dtsec, float length, int32_t npoints, TrsRows& TMPH, const TrsRows& TMPA,
                         const TrsRows& TMPQ, const TrsRows& TMPKNLLOSS, float& capacity);

@@ -1,9 +1,40 @@
 #include "elements/reach/reach_kind.h"
 
 #include "elements/reach/reach.h"
+#include "elements/reach/reach_run.h"
+#include "network/element_container.h"
 #include "network/run_context.h"
 
 namespace qx {
+
+namespace {
+
+// The step with its inflow pair from the element, and its budget: what
+// came in, what left at the two outlets, and the reach's volume.
+bool step(int32_t idobj, ElementStepArgs& args) {
+  const RunContext& ctx = run_context();
+  TrsStepInput in;
+  in.dt = ctx.dtsec;
+  in.date_text = ctx.date_text;
+  in.inflow = {args.inflow, args.element != nullptr ? args.element->QQZU[1] : args.inflow};
+  in.downstream = args.reach_list;
+  in.pass = ctx.pass;
+  std::array<float, 2> out{}, copy{};
+  const bool ok = TRS_STEP(idobj, in, out, copy);
+  args.outflows = {out[0], out[1], 0.0f};
+  StepBudget& b = args.budget;
+  b.inflow = args.inflow;
+  b.outflows = args.outflows;
+  const TRS_RECORD* r = TRS_GET(idobj);
+  b.has_volume = r != nullptr;
+  if (r != nullptr) {
+    b.volume_start = static_cast<double>(r->r4Volg[1]);
+    b.volume_end = static_cast<double>(r->r4Volg[0]);
+  }
+  return ok;
+}
+
+}  // namespace
 
 void register_reach_kind(ElementKindTable& kinds) {
   ElementKindOps& trs = kinds.by_code[KSYS_TRS];
@@ -14,6 +45,20 @@ void register_reach_kind(ElementKindTable& kinds) {
   };
   trs.NEWID = TRS_NEWID;
   trs.READ = TRS_READ;
+  trs.OUTFLAGS = TRS_OUTFLAGS;
+  trs.STATEIDX = TRS_STATEIDX;
+  trs.START = [](int32_t idobj, const ElementStartArgs&) { return TRS_START(idobj, run_context().channel_flow); };
+  trs.STEP = step;
+  trs.NOUTVALUES = TRS_NOUTVALUES;
+  trs.OUTPUT = TRS_OUTPUT;
+  trs.OUTVALUES = TRS_OUTVALUES;
+  trs.NSTATE = TRS_NSTATE;
+  trs.STATENAMES = TRS_STATENAMES;
+  trs.STATEVALUES = TRS_STATEVALUES;
+  trs.STATE_WRITE = [](int32_t idobj, bool state_file, double, double) { return TRS_STATE_WRITE(idobj, state_file); };
+  trs.STATE_READ = TRS_STATE_READ;
+  trs.GETFLOODQBASE = TRS_GETFLOODQBASE;
+  trs.FREE = TRS_FREE;
 }
 
 }  // namespace qx

@@ -281,15 +281,11 @@ int32_t TRS_KALMIL(float length, float slope, int32_t nrows, TrsRows& TMPH, TrsR
   return j;
 }
 
-int32_t TRS_CREATE_TKNL(int32_t /*dtsec*/, float length, int32_t npoints, TrsRows& TMPH, const TrsRows& TMPA,
-                        const TrsRows& TMPQ, const TrsRows& TMPKNLLOSS, float& capacity) {
-  ReachState& st = reach_state();
-  const int32_t j = st.TKNLCONT.NEWID();
-  if (j == 0) return 0;
-  TKNL_RECORD* r = st.TKNLCONT.CREATE(j);
+int32_t TRS_TKNLTABLE(TKNL_RECORD& r, float length, int32_t npoints, TrsRows& TMPH, const TrsRows& TMPA,
+                      const TrsRows& TMPQ, const TrsRows& TMPKNLLOSS, float& capacity, double& vmax) {
   const int32_t n = npoints;
   DoubleRows vsam{}, qsam{}, msam{};
-  const int32_t sections = st.MAXNKM >= 1 ? 1 : st.MAXNKM;
+  const int32_t sections = reach_state().MAXNKM >= 1 ? 1 : reach_state().MAXNKM;
   const float dx = length / static_cast<float>(sections);
   for (int32_t k = 1; k <= n; ++k) {
     reach_row(vsam, k) = reach_row(TMPA, k);
@@ -298,20 +294,32 @@ int32_t TRS_CREATE_TKNL(int32_t /*dtsec*/, float length, int32_t npoints, TrsRow
   int32_t m = n;
   TRS_KMSTORAGE(m, TMPH, vsam, qsam, msam, capacity);
   capacity = static_cast<float>(reach_row(qsam, n));
-  r->NSECT = sections;
-  r->DX = dx;
-  r->VMAX = static_cast<double>(dx) * reach_row(vsam, n);
+  r.NSECT = sections;
+  r.DX = dx;
+  r.VMAX = static_cast<double>(dx) * reach_row(vsam, n);
+  vmax = r.VMAX;
   for (int32_t k = 1; k <= TRS_NROWS_MAX; ++k) {
-    r->VSAM(k, 1) = r->VSAM(k, 2) = reach_row(vsam, k);
-    r->QSAM(k, 1) = reach_row(qsam, k);
-    r->QSAM(k, 2) = static_cast<double>(reach_row(TMPKNLLOSS, std::min(k, n))) * reach_row(qsam, k);
-    r->MSAM(k, 1) = reach_row(msam, k);
-    reach_row(r->WSP, k) = reach_row(TMPH, k);
-    reach_row(r->R4A, k) = reach_row(TMPA, k);
+    r.VSAM(k, 1) = r.VSAM(k, 2) = reach_row(vsam, k);
+    r.QSAM(k, 1) = reach_row(qsam, k);
+    r.QSAM(k, 2) = static_cast<double>(reach_row(TMPKNLLOSS, std::min(k, n))) * reach_row(qsam, k);
+    r.MSAM(k, 1) = reach_row(msam, k);
+    reach_row(r.WSP, k) = reach_row(TMPH, k);
+    reach_row(r.R4A, k) = reach_row(TMPA, k);
   }
   for (int32_t k = 2; k <= n + 1; ++k)
-    r->MSAM(k, 2) = (r->QSAM(k, 2) - r->QSAM(k - 1, 2)) / (r->VSAM(k, 2) - r->VSAM(k - 1, 2));
-  r->NROWS = n + 1;
+    r.MSAM(k, 2) = (r.QSAM(k, 2) - r.QSAM(k - 1, 2)) / (r.VSAM(k, 2) - r.VSAM(k - 1, 2));
+  r.NROWS = n + 1;
+  return r.NROWS;
+}
+
+int32_t TRS_CREATE_TKNL(int32_t /*dtsec*/, float length, int32_t npoints, TrsRows& TMPH, const TrsRows& TMPA,
+                        const TrsRows& TMPQ, const TrsRows& TMPKNLLOSS, float& capacity) {
+  ReachState& st = reach_state();
+  const int32_t j = st.TKNLCONT.NEWID();
+  if (j == 0) return 0;
+  TKNL_RECORD* r = st.TKNLCONT.CREATE(j);
+  double vmax = 0.0;
+  TRS_TKNLTABLE(*r, length, npoints, TMPH, TMPA, TMPQ, TMPKNLLOSS, capacity, vmax);
   return j;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/data_files.h"
+#include "app/sim_maxima.h"
 #include "app_fixture.h"
 #include "elements/reach/reach_kind.h"
 #include "support/network_lines.h"
@@ -175,10 +176,11 @@ TEST_F(SystemNetwork, ComputedKindWithoutStartOrStepFailsNamingIt) {
     EXPECT_NE(console_.str().find("Element kind EZG (element A1) is not available"), std::string::npos);
   }
 
-  // The routing reaches are read but not yet computed: a system with a
-  // reach stops at its first reach element.
+  // A routing-reach row without its step: a system with a reach stops at
+  // its first reach element.
   reset();
   register_reach_kind(element_kind_table());
+  element_kind_table().trs.STEP = nullptr;
   project({{.key = "S1", .out1 = "ZPG1"}, {.key = "ZPG1"}}, {".TRS"});
   KindFiles kinds{};
   SYS_OPEN_FILES(1, kinds, error_, warning_);
@@ -188,6 +190,39 @@ TEST_F(SystemNetwork, ComputedKindWithoutStartOrStepFailsNamingIt) {
   SYS_READPAR(1, kinds, error_, warning_);
   EXPECT_TRUE(error_);
   EXPECT_NE(console_.str().find("Element kind TRS (element S1) is not available"), std::string::npos);
+}
+
+TEST_F(SystemNetwork, MaximaRecordTakesTheFloodBaseDischargeOfAReach) {
+  for (const bool max_on : {true, false}) {
+    SCOPED_TRACE(max_on);
+    reset();
+    ElementKindOps& trs = element_kind_table().trs;
+    trs.ALLOCATE = [](int32_t) { return true; };
+    trs.NEWID = [] { return 1; };
+    trs.READ = [](const ElementReadArgs&) { return true; };
+    trs.START = [](int32_t, const ElementStartArgs&) { return true; };
+    trs.STEP = [](int32_t, ElementStepArgs&) { return true; };
+    trs.GETFLOODQBASE = [](int32_t, std::string_view key, float& value) {
+      value = 2.5f;
+      return key == "FloodQBase";
+    };
+    project({{.key = "S1", .out1 = "ZPG1"}, {.key = "ZPG1"}}, {".TRS"});
+    sys().OUT_MAX = max_on;
+    KindFiles kinds{};
+    SYS_OPEN_FILES(1, kinds, error_, warning_);
+    error_ = warning_ = false;
+    SYS_COUNTNET(error_, warning_);
+    SYS_READNET(1, error_, warning_);
+    SYS_READPAR(1, kinds, error_, warning_);
+    EXPECT_FALSE(error_);
+    const MAXRECORD* m = MAX_GET(1);
+    if (max_on) {
+      ASSERT_NE(m, nullptr);
+      EXPECT_EQ(m->FLOODQBASE, 2.5f);
+    } else if (m != nullptr) {
+      EXPECT_EQ(m->FLOODQBASE, 0.0f);
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Whole runs of the rainfall-runoff example examples/demo/: A001 and A002
-// drain into A003, A003 into the gauge P001 and the outlet ZPG1; each
+// drain into A003, A003 through the channel S001 into the gauge P001 and
+// the outlet ZPG1; each
 // catchment computes its runoff with two or three hydrotopes of three soil
 // layers, over one year of hourly steps.
 #include <gtest/gtest.h>
@@ -122,6 +123,44 @@ class CatchmentDemoRun : public ::testing::Test {
     return NAN;
   }
 
+  // A reach's outflow of both outlets over the run and its volume change
+  // [1000 m3] from Demo.WEL: a row holds the values at the end of its
+  // hour, m3/s times 3600 s is 3.6 thousand m3.
+  struct ReachSums {
+    double inflow = 0.0, outflow = 0.0, volume_change = NAN;
+  };
+  static ReachSums reach_sums(const std::string& key) {
+    const std::vector<std::string> wel = lines_of(file("Demo.WEL"));
+    ReachSums r;
+    if (wel.size() < 5) return r;
+    std::vector<std::string> head;
+    std::istringstream h(wel[1]);
+    for (std::string w; h >> w;) head.push_back(w);
+    std::vector<std::vector<double>> rows;
+    for (size_t i = 3; i < wel.size(); ++i) {
+      std::istringstream in(wel[i]);
+      std::string date, time;
+      in >> date >> time;
+      std::vector<double> v;
+      for (double x; in >> x;) v.push_back(x);
+      rows.push_back(v);
+    }
+    const auto col = [&](const std::string& name) {
+      for (size_t c = 1; c < head.size(); ++c)
+        if (head[c] == key + "_" + name) return c - 1;
+      return std::string::npos;
+    };
+    const size_t zu = col("1ZU"), ab1 = col("1AB"), ab2 = col("2AB"), vol = col("VOL");
+    if (zu == std::string::npos || ab1 == std::string::npos || ab2 == std::string::npos || vol == std::string::npos)
+      return r;
+    for (size_t i = 1; i < rows.size(); ++i) {
+      r.inflow += 3.6 * rows[i].at(zu);
+      r.outflow += 3.6 * (rows[i].at(ab1) + rows[i].at(ab2));
+    }
+    r.volume_change = rows.back().at(vol) - rows.front().at(vol);
+    return r;
+  }
+
   static TempDir* dir_;
   static fs::path proj_;
   static qx::test::QuelixJob job_;
@@ -175,7 +214,7 @@ TEST_F(CatchmentDemoRun, TheSeriesHoldTheOutletHydrographs) {
     for (size_t c = 1; c < head.size(); ++c) {
       double v = 0.0;
       in >> v;
-      if (head[c].size() > 5 && head[c].substr(5) == "1AB") peak[head[c].substr(0, 4)] = std::max(peak[head[c].substr(0, 4)], v);
+      if (head[c].size() > 5 && head[c][0] == 'A' && head[c].substr(5) == "1AB") peak[head[c].substr(0, 4)] = std::max(peak[head[c].substr(0, 4)], v);
     }
   }
   EXPECT_EQ(rows, 8761u);
@@ -253,7 +292,8 @@ TEST_F(CatchmentDemoRun, TheBalanceReportListsCatchmentsAndHydrotopes) {
 //     Snow-Outfl. of the catchment;
 //   and the contents of the subsurface cascades (Demo.STR.WEL, 1000 m3),
 //   last row less first;
-// the outflow is the sum of A003's outlet 1 of the in- and outflow table.
+// the outflow is what leaves the channel S001 below A003 (Demo.WEL), whose
+// volume change is stored too.
 // The surface cascades empty within hours, and the sealed depressions hold
 // at most a few mm over 8..14 % of the area: the residue stays below 1 % of
 // the precipitation, while the smallest term of those listed (the
@@ -296,14 +336,58 @@ TEST_F(CatchmentDemoRun, TheBasinWaterBalanceCloses) {
     return sum;
   };
   storage += row_sum(str.back()) - row_sum(str[3]);
-  const double outflow = outlet_sum("A003");
-  ASSERT_FALSE(std::isnan(outflow));
+  // A003 drains through the channel S001: its outflow leaves the basin, its
+  // volume is stored.
+  ASSERT_FALSE(std::isnan(outlet_sum("A003")));
+  const ReachSums s001 = reach_sums("S001");
+  ASSERT_FALSE(std::isnan(s001.volume_change));
+  storage += s001.volume_change;
+  const double outflow = s001.outflow;
   const double residue = precipitation - et - interception - retention - outflow - storage;
   EXPECT_LT(std::fabs(residue), 0.01 * precipitation)
       << "precipitation " << precipitation << ", evapotranspiration " << et << ", interception " << interception
       << ", retention " << retention << ", outflow " << outflow << ", storage change " << storage;
   // Each term is large enough that its loss or doubling breaks the bound.
   for (double term : {et, interception, retention, outflow}) EXPECT_GT(term, 0.02 * precipitation);
+}
+
+// The channel S001 below A003 (Demo.TRS: a compound section 2159 m long,
+// slope 1.1 per mille, no losses) takes A003's outflow: its volume changes
+// by what it takes less what it gives, it gives nothing at outlet 2, and
+// its hydrograph's peak is lower than its inflow's and not earlier.
+TEST_F(CatchmentDemoRun, TheChannelRoutesTheOutletCatchmentsOutflow) {
+  ASSERT_EQ(job_.exit_code, 0) << job_.out;
+  const ReachSums s = reach_sums("S001");
+  ASSERT_FALSE(std::isnan(s.volume_change));
+  EXPECT_GT(s.inflow, 100.0);
+  // Each value is rounded to 3 decimals: at most 0.0005 m3/s per row.
+  EXPECT_NEAR(s.inflow - s.outflow, s.volume_change, 8760 * 3.6 * 0.0005 * 0.1);
+  const std::vector<std::string> wel = lines_of(file("Demo.WEL"));
+  std::vector<std::string> head;
+  std::istringstream h(wel[1]);
+  for (std::string w; h >> w;) head.push_back(w);
+  size_t zu = 0, ab = 0, ab2 = 0;
+  for (size_t c = 1; c < head.size(); ++c) {
+    if (head[c] == "S001_1ZU") zu = c;
+    if (head[c] == "S001_1AB") ab = c;
+    if (head[c] == "S001_2AB") ab2 = c;
+  }
+  ASSERT_TRUE(zu > 0 && ab > 0 && ab2 > 0);
+  double peak_in = 0.0, peak_out = 0.0, most_2 = 0.0;
+  size_t at_in = 0, at_out = 0;
+  for (size_t i = 3; i < wel.size(); ++i) {
+    std::istringstream in(wel[i]);
+    std::vector<std::string> w;
+    for (std::string x; in >> x;) w.push_back(x);
+    // The date and the time are two words: column c is word c + 1.
+    const double qin = std::atof(w.at(zu + 1).c_str()), qout = std::atof(w.at(ab + 1).c_str());
+    most_2 = std::max(most_2, std::fabs(std::atof(w.at(ab2 + 1).c_str())));
+    if (qin > peak_in) peak_in = qin, at_in = i;
+    if (qout > peak_out) peak_out = qout, at_out = i;
+  }
+  EXPECT_LT(peak_out, peak_in);
+  EXPECT_GE(at_out, at_in);
+  EXPECT_EQ(most_2, 0.0);
 }
 
 // The example is what the generator writes: running it again gives the

@@ -169,6 +169,7 @@ TEST_F(CatchmentJobsRun, AJobFromASavedStateContinuesTheYear) {
   ASSERT_EQ(whole.exit_code, 0) << whole.out << file("Demo.err");
   ASSERT_TRUE(fs::exists(proj_ / "States" / "Base.20010401"));
   EXPECT_NE(file("States/Base.20010401").find("\n[A003]\n"), std::string::npos);
+  EXPECT_NE(file("States/Base.20010401").find("\n[S001]\n[S001Gerinne]\n"), std::string::npos);
   const std::vector<std::string> first = lines_of(file("Demo.WEL"));
 
   std::string all = file("Demo.ALL");

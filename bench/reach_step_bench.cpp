@@ -1,0 +1,120 @@
+// Cost of one reach step: a translation of 3 whole steps, a pipe of 5
+// sections, a characteristic curve of 10 points and a channel of 5
+// Kalinin-Miljukov sections over 28 table rows, each stepped hour by hour
+// with an inflow that rises and falls, and committed after every step as
+// the step results do. Allocations per call counted, and the solver's
+// sub-steps in the last section of a call.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "bench/allocation_count.h"
+#include "core/messages.h"
+#include "elements/reach/reach.h"
+#include "elements/reach/reach_run.h"
+#include "model/storage_solver.h"
+#include "network/run_context.h"
+
+namespace {
+
+enum BenchReach : int32_t { TRANSLATION = 1, PIPE, CURVE, CHANNEL };
+
+// The four reaches, created and started once.
+bool set_up() {
+  static bool done = false;
+  if (done) return true;
+  const auto dir = std::filesystem::temp_directory_path() / "qx_reach_step_bench";
+  std::filesystem::create_directories(dir);
+  qx::msg_set_file_names((dir / "Bench.err").string(), (dir / "Bench.wrn").string());
+  qx::MSG_SET_UNITS(7, 8);
+  qx::reach_reset();
+  qx::run_context_reset();
+  qx::RunContext& ctx = qx::run_context_fill();
+  ctx.dtsec = 3600;
+  ctx.dtmin = 60;
+  if (!qx::TRS_ALLOCATE(4, (dir / "none.KAL").string())) return false;
+  qx::ReachState& st = qx::reach_state();
+  st.MAXNKM = 5;
+  const auto reach = [&](int32_t kind, int32_t kindidx, float length, const char* key) {
+    const int32_t i = qx::TRS_NEWID();
+    qx::TRS_RECORD* r = st.TRSCONT.CREATE(i);
+    r->KIND = kind;
+    r->KINDIDX = kindidx;
+    r->LENGTH = length;
+    r->QREF = 2.0f;
+    r->KENSYS = key;
+    ++st.NTRSREC;
+    return kindidx > 0;
+  };
+  float qfull = 0.0f, capacity = 0.0f;
+  bool ok = reach(qx::TRS_KIND_TFIK, qx::TRS_CREATE_TFIK(3, 180, 0.1f), 5000.0f, "S001");
+  // D 1.5 m, I 1 per mille: characteristic length 600 m, 3000 m give 5 sections.
+  ok = ok && reach(qx::TRS_KIND_TROR, qx::TRS_CREATE_TROR(3000.0f, 1.5f, 0.0f, 0.001f, 0.001f, 0.0f, qfull),
+                   3000.0f, "S002");
+  qx::TrsRows h{}, a{}, q{}, loss{};
+  for (int32_t k = 0; k < 10; ++k) {
+    h[static_cast<size_t>(k)] = 0.5f * static_cast<float>(k);
+    a[static_cast<size_t>(k)] = 4.0f * static_cast<float>(k * k) + 6.0f * static_cast<float>(k);
+    q[static_cast<size_t>(k)] = 1.5f * std::pow(static_cast<float>(k), 1.6f);
+    loss[static_cast<size_t>(k)] = 0.05f;
+  }
+  ok = ok && reach(qx::TRS_KIND_TKNL, qx::TRS_CREATE_TKNL(3600, 1500.0f, 10, h, a, q, loss, capacity), 1500.0f,
+                   "S003");
+  // 26 surveyed rows, 0.2 m apart: a main channel widening into floodplains.
+  qx::TrsRows ch{}, bl{}, kl{}, br{}, kr{}, closs{};
+  std::array<int32_t, qx::TRS_NROWS_MAX> vorl{};
+  for (int32_t k = 0; k < 26; ++k) {
+    const size_t s = static_cast<size_t>(k);
+    ch[s] = 0.2f * static_cast<float>(k);
+    const float w = k <= 10 ? 2.0f + 0.2f * static_cast<float>(k) : 4.0f + 3.0f * static_cast<float>(k - 10);
+    bl[s] = br[s] = w;
+    kl[s] = kr[s] = k <= 10 ? 30.0f : 20.0f;
+    vorl[s] = k >= 10 ? 1 : 0;
+  }
+  ok = ok && reach(qx::TRS_KIND_TGER, qx::TRS_KALMIL(40000.0f, 0.001f, 26, ch, bl, kl, br, kr, vorl, closs, capacity, 0),
+                   40000.0f, "S004");
+  for (int32_t i = 1; ok && i <= 4; ++i) ok = qx::TRS_START(i, 1.0f);
+  done = ok;
+  return ok;
+}
+
+void BM_ReachStep(benchmark::State& state) {
+  if (!set_up()) {
+    state.SkipWithError("reaches not set up");
+    return;
+  }
+  const int32_t i = static_cast<int32_t>(state.range(0));
+  qx::TrsStepInput in;
+  in.dt = 3600;
+  in.date_text = "2000.10.01 01:00 ";
+  std::array<float, 2> out{}, copy{};
+  int64_t step = 0;
+  float sum = 0.0f;
+  double substeps = 0.0;
+  const AllocationCount allocs;
+  for (auto _ : state) {
+    // A wave of 24 hours between 1 and 9 m3/s.
+    const float inflow = 5.0f + 4.0f * std::sin(static_cast<float>(step % 24) * 0.2618f);
+    in.inflow = {inflow, in.inflow[0]};
+    if (!qx::TRS_STEP(i, in, out, copy)) {
+      state.SkipWithError("step failed");
+      return;
+    }
+    qx::TRS_STATE_WRITE(i, false);
+    substeps += qx::storage_solver_state().substeps;
+    sum += out[0];
+    ++step;
+  }
+  benchmark::DoNotOptimize(sum);
+  allocs.report(state);
+  state.counters["substeps_last"] = substeps / static_cast<double>(state.iterations());
+  state.counters["sections"] = i == TRANSLATION ? 0 : i == CURVE ? 1 : 5;
+}
+BENCHMARK(BM_ReachStep)->Arg(TRANSLATION)->Arg(PIPE)->Arg(CURVE)->Arg(CHANNEL)->ArgName("reach");
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,72 @@
+// The channel's step: a Kalinin-Miljukov cascade over the channel's level
+// tables, with the discharge on the effective slope towards the reach
+// below it.
+#include <cmath>
+
+#include "elements/reach/reach_cascade.h"
+#include "elements/reach/reach_run.h"
+#include "model/table_interpolation.h"
+#include "network/run_context.h"
+#include "network/temperature_quality_ops.h"
+
+namespace qx {
+
+namespace {
+
+constexpr float TRS_NO_LEVEL = -9999.999f;
+
+}  // namespace
+
+float TRS_EFFSLOPE(const TRS_RECORD& r, float slope, float own_first, float own_later, int32_t pass,
+                   std::span<const int32_t> downstream) {
+  float best = TRS_NO_LEVEL;
+  float ld = 0.0f;
+  for (const int32_t d : downstream) {
+    const TRS_RECORD* o = TRS_GET(d);
+    if (o == nullptr) continue;
+    const float level = TRS_GETBASELEVEL(d);
+    if (level > best) {
+      best = level;
+      ld = o->LENGTH;
+    }
+  }
+  if (!(best > -9999.0f)) return slope;
+  // Both levels above the same datum: each reach's base level with its own.
+  const float own = r.ZBASE + (pass < 2 ? own_first : own_later);
+  if (best < own) return (own - best) / ((r.LENGTH + ld) * 0.5f);
+  return 0.001f;
+}
+
+bool TRS_STEP_TGER(TRS_RECORD& r, TGER_RECORD& g, const TrsStepInput& in, std::array<float, 2>& outflows,
+                   std::array<float, 2>& copy, int32_t& status) {
+  ReachState& st = reach_state();
+  const float slope = TRS_EFFSLOPE(r, g.SLOPE, g.WSP[0], g.WSPAKT[0], in.pass, in.downstream);
+  g.WSPAKT[0] = 0.0f;
+  TrsCascadeResult res;
+  status = trs_cascade(r, g, in, std::sqrt(static_cast<double>(slope)), std::sqrt(static_cast<double>(g.SLOPE)),
+                       res);
+  if (status != 0) return false;
+  const size_t n = static_cast<size_t>(g.NROWS);
+  const std::span<const float> wsp(g.WSP.data(), n);
+  const float h = TRS_GETWSP(res.last_volume / static_cast<double>(g.DX), g.NROWS, g.VSAM.v[0], g.WSP);
+  g.WSPAKT[0] = h;
+  r.OBF = TAB_INTERPOL_R4(g.NROWS, std::span<const float>(g.BREITE.data(), n), wsp, h) * r.LENGTH;
+  const float S2 = TAB_INTERPOL_R4(g.NROWS, std::span<const float>(g.BREITE.data(), n), wsp, g.WSP[1]) * r.LENGTH;
+  const float share = g.WSP[1] > h ? 0.5f : S2 / r.OBF;
+  const float A = TAB_INTERPOL_R4(g.NROWS, std::span<const float>(g.AQUER.data(), n), wsp, h);
+  r.VEL = A > 1e-6f ? res.q1 / A : 0.0f;
+  r.r4Vol[0] = static_cast<float>(res.total / static_cast<double>(g.NSECT));
+  r.r4Volg[0] = static_cast<float>(res.total);
+  outflows[0] = res.q1;
+  outflows[1] = res.q2 * share;
+  copy = outflows;
+  if (run_context().quality_on) {
+    const QualityReachOps& q = temperature_quality_ops().quality_reach;
+    if (q.QUAL_WEL_REACTORKASKADE != nullptr &&
+        q.QUAL_WEL_REACTORKASKADE(r.ELEMIDX, in.dt, in.inflow, 1, 1, st.R4QAB, st.R4VOLIN) < 0)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace qx
