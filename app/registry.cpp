@@ -49,6 +49,8 @@
 #include "elements/hydrotope/irrigation.h"
 #include "elements/reach/reach.h"
 #include "elements/reach/reach_kind.h"
+#include "elements/reservoir/reservoir.h"
+#include "elements/reservoir/reservoir_kind.h"
 #include "elements/soil/land_use_values.h"
 #include "elements/soil/soil_calibration.h"
 #include "elements/soil/soil_layers.h"
@@ -291,6 +293,7 @@ void register_modules() {
   // One line per element kind: each fills its own row from its own folder.
   register_catchment_kind(element_kind_table(), module_update_ops());
   register_reach_kind(element_kind_table());
+  register_reservoir_kind(element_kind_table());
   objective_report_reset();
   register_objectives(sim_hooks());
   probability_report_register(probability_sources());
@@ -366,6 +369,7 @@ void reset_all_modules() {
   catchment_results_reset();
   hydrotope_run_reset();
   reach_reset();
+  reservoir_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();
