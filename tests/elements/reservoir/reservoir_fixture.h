@@ -126,6 +126,27 @@ inline std::string qab_line(const std::string& key, const std::string& code, con
   return value.size() > 8 ? t.chr(21, value) : t.num(21, 8, value);
 }
 
+// A reservoir file of layout 1.8 with a record of every kind: one limit,
+// one surface function, a release of a sequence and one bounded by the
+// limit, a dependent release and the start quality; with its sequence file.
+inline std::string tal_every_record_file() {
+  std::vector<std::string> tal = {
+      tal_main({.wspmin = "100", .wspmax = "110", .zre = "0", .solver = "N", .isolver = "0", .active = "1"}),
+      tal_count("T001", 1, 2, 1, 1)};
+  for (const std::string& l : tal_curve()) tal.push_back(l);
+  tal.push_back(tal_limit("1", "GAA", "0.5"));
+  tal.push_back(tal_surface({.code = "NIQ", .source = "1", .amount = "2", .fraction = "1"}));
+  tal.push_back(tal_release({.code = "QAA", .source = "0"}));
+  tal.push_back(tal_release({.code = "QAB", .source = "1", .amount = "0.5", .limit = "1"}));
+  tal.push_back(tal_dependent("QAB", "0.2", "100", {"QAA"}));
+  std::string text = "[SETTINGS]\r\nVERSION=1.8\r\n";
+  for (const std::string& l : tal) text += l + "\r\n";
+  return text + "[QUAL+T001]\r\nStart=0\r\n   T001   O2      9.0\r\n[QUALEND]\r\n";
+}
+inline std::string qab_every_record_file() {
+  return qab_line("T001", "QAA", "1.5") + "\r\n" + qab_line("", "", "2.0") + "\r\n";
+}
+
 class ReservoirTest : public SoilTest {
  protected:
   void SetUp() override {
