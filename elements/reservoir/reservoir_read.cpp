@@ -382,7 +382,7 @@ bool TalReader::read_curve() {
 
 bool TalReader::read_limits() {
   ReservoirState& s = reservoir_state();
-  TAL_RECORD& t = *TAL_GET(in.ital);
+  TAL_RECORD& t = *reservoir_state().TALCONT.GET(in.ital);
   const std::vector<char>& types = s.KNG_GRZTYP;
   const char own_table = !types.empty() ? types[0] : 'G';
   const char pointer_table = types.size() >= 2 ? types[1] : 'Z';
@@ -666,7 +666,7 @@ bool TalReader::read_release_functions() {
 }
 
 bool TalReader::read_dependent_releases() {
-  TAL_RECORD& t = *TAL_GET(in.ital);
+  TAL_RECORD& t = *reservoir_state().TALCONT.GET(in.ital);
   const int32_t nfun = counts.nobfkt + counts.nabgfkt;
   // The number of the release function with a code, 0 when none has it.
   const auto release_number = [&](const FixedText<3>& code) {

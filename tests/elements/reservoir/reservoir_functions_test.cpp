@@ -338,3 +338,29 @@ TEST_F(ReservoirFunctions, DependentReleases) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace qx;
+
+class ReservoirSlots : public qx::test::ReservoirTest {};
+
+TEST_F(ReservoirSlots, AReservoirAfterOneThatFailedKeepsItsRecords) {
+  // The first reservoir is not in the file; the second, in slot 2, has
+  // limits and dependent releases of its own.
+  ASSERT_TRUE(TAL_ALLOCATE(2));
+  std::vector<std::string> lines = {test::tal_main({.key = "T002"}), test::tal_count("T002", 0, 1, 1, 1)};
+  for (const std::string& l : test::tal_curve()) lines.push_back(l);
+  lines.push_back(test::tal_limit("1", "GAA", "1"));
+  lines.push_back(test::tal_release({}));
+  lines.push_back(test::tal_dependent("QAA", "1", "1", {}));
+  tal_file("1.8", lines);
+  EXPECT_FALSE(read("T001"));
+  error_ = false;
+  ASSERT_TRUE(read("T002")) << error_text();
+  const TAL_RECORD& t = *reservoir_state().TALCONT.GET(2);
+  EXPECT_EQ(t.GRZID[0], 1);
+  EXPECT_EQ(t.ABHID[0], 1);
+}
+
+}  // namespace
