@@ -52,6 +52,8 @@
 #include "elements/reach/reach.h"
 #include "elements/reach/reach_kind.h"
 #include "elements/reach/reach_run.h"
+#include "elements/reservoir/reservoir.h"
+#include "elements/reservoir/reservoir_kind.h"
 #include "elements/soil/land_use_values.h"
 #include "elements/structures/structures.h"
 #include "elements/soil/soil_calibration.h"
@@ -303,6 +305,7 @@ void register_modules() {
   register_diversion_kind(element_kind_table());
   scenario_wave_ops().QWELLE_CALC = QWELLE_CALC;
   result_output_hooks().TRS_GETQMAX = TRS_GETQMAX;
+  register_reservoir_kind(element_kind_table());
   objective_report_reset();
   register_objectives(sim_hooks());
   probability_report_register(probability_sources());
@@ -385,6 +388,7 @@ void reset_all_modules() {
   stat_work_reset();
   // runs
   waves_reset();
+  reservoir_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();

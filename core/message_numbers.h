@@ -286,6 +286,34 @@ inline constexpr int32_t MSG_TOPF_X_RANGE = 9104;   // XMin not below XMax
 inline constexpr int32_t MSG_TOPF_Y_RANGE = 9105;   // YMin not below YMax
 inline constexpr int32_t MSG_TOPF_WRITE = 9106;     // setting or writing a release function failed
 
+// Reservoirs (.TAL, .QAB).
+inline constexpr int32_t MSG_TAL_VOLUME_NEGATIVE = 2000;        // start content or capacity not above 0
+inline constexpr int32_t MSG_TAL_START_ABOVE_MAX = 2001;        // start content above the capacity
+inline constexpr int32_t MSG_TAL_TOO_MANY_FUNCTIONS = 2200;     // more functions and limits than allowed
+inline constexpr int32_t MSG_TAL_MEAN_OR_KEY = 2201;            // a surface function's source not 1 or 2
+inline constexpr int32_t MSG_TAL_FILE_NUMBER = 2203;            // a function's series number not allowed
+inline constexpr int32_t MSG_TAL_TARGET_NOT_IN_NETWORK = 2208;  // a release's target is no outlet's element
+inline constexpr int32_t MSG_TAL_TOO_MANY_RELEASES = 2216;      // more release functions than allowed
+inline constexpr int32_t MSG_TAL_TOO_MANY_LIMITS = 2217;        // more limits than allowed
+inline constexpr int32_t MSG_TAL_POINTER_INVALID = 2218;        // a limit's pointer names no earlier limit
+inline constexpr int32_t MSG_TAL_POINTER_NOT_ALLOWED = 2220;    // a limit with its own table has a pointer
+inline constexpr int32_t MSG_TAL_POINTER_REQUIRED = 2221;       // a limit taking another's table has none
+inline constexpr int32_t MSG_TAL_DEPENDENT_NAME = 2222;         // a dependent release names no release
+inline constexpr int32_t MSG_TAL_DEPENDENT_VOLUME = 2223;       // a dependent release's volume above the capacity
+inline constexpr int32_t MSG_TAL_CURVE_NOT_ASCENDING = 2230;    // storage curve not ascending
+inline constexpr int32_t MSG_TAL_CURVE_LAST_VOLUME = 2231;      // storage curve's last volume not 1
+inline constexpr int32_t MSG_TAL_CURVE_NODES = 2234;            // storage curve of fewer than 2 points
+inline constexpr int32_t MSG_TAL_DEPENDENT_CIRCULAR = 2235;     // dependent releases in a circle
+inline constexpr int32_t MSG_TAL_SEQUENCE_MODE = 2236;          // sequence mode not 0 to 3
+inline constexpr int32_t MSG_TAL_SEQUENCE_UNIT = 2237;          // sequence time unit not 1 to 6
+inline constexpr int32_t MSG_TAL_SEQUENCE_FACTOR = 2238;        // sequence units per step not above 0
+inline constexpr int32_t MSG_TAL_SEQUENCE_DATE = 2239;          // sequence start date invalid
+inline constexpr int32_t MSG_TAL_STRUCTURE_MISSING = 2240;      // a structure release without a structure
+inline constexpr int32_t MSG_TAL_DEPENDENT_SELF = 2242;         // a dependent release depending on itself
+inline constexpr int32_t MSG_TAL_CONTROL_MISSING = 2243;        // a release with a control, no controls
+inline constexpr int32_t MSG_TAL_TOO_MANY_DEPENDENT = 2244;     // more dependent releases than allowed
+inline constexpr int32_t MSG_TAL_NO_RELEASES = 2245;            // a reservoir without release functions
+
 // --- Warnings ---------------------------------------------------------------
 
 inline constexpr int32_t WRN_PROB_WITHOUT_OUTPUT = 1;  // probabilities on, balances or series output off
@@ -321,5 +349,13 @@ inline constexpr int32_t WRN_HYA_NO_DOWNSTREAM = 3200;  // a structure without d
 inline constexpr int32_t WRN_VER_THRESHOLD_NEGATIVE = 1700;  // a diversion's threshold below 0
 inline constexpr int32_t WRN_VER_ACCURACY_NEGATIVE = 1701;   // a diversion's accuracy factor below 0, taken as 1
 inline constexpr int32_t WRN_VER_SHARE_NEGATIVE = 1702;      // a diversion's share below 0, set to 0
+
+// Reservoirs (.TAL).
+inline constexpr int32_t WRN_TAL_MEAN_NEGATIVE = 2200;       // a function's amount below 0, made positive
+inline constexpr int32_t WRN_TAL_MEAN_ZERO = 2201;           // a surface function's amount 0
+inline constexpr int32_t WRN_TAL_MIN_NEGATIVE = 2208;        // a limit's value below 0, made positive
+inline constexpr int32_t WRN_TAL_DEPENDENT_NEGATIVE = 2209;  // a dependent release's amount or volume below 0
+inline constexpr int32_t WRN_TAL_CURVE_FIRST_AREA = 2221;    // first area of the curve not 0, set to 0 (no text)
+inline constexpr int32_t WRN_TAL_CURVE_FIRST_VOLUME = 2228;  // first volume of the curve not 0, set to 0 (no text)
 
 }  // namespace qx

@@ -1,0 +1,239 @@
+// The reservoir's set-up half: the reservoir record and the records of its
+// release functions (surface functions among them), limit functions and
+// dependent releases, with their four containers, the identifier tables
+// and the five one-letter code lists; the reader of the reservoir file
+// <System>.TAL with the release sequences of <System>.QAB.
+//
+// The function, limit and dependent-release pools serve all reservoirs
+// together: a record's identifier is its slot in its pool, and a reservoir
+// lists the identifiers of its own records. Lists that the reservoir keeps
+// per function (FUNID, VORZ, KENFUN, QOUTLAST) hold function j at [j - 1];
+// the pairs VOLTAL, VOLZU, VOLAB, VOLSURFACE hold (1) current at [0] and (2)
+// previous at [1]; the triples of a function record (QFKT, TFKT,
+// LastUpDate, QR) are indexed 0..2 as their entries are named.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "core/fixed_text.h"
+#include "core/object_container.h"
+#include "network/element_kinds.h"
+
+namespace qx {
+
+inline constexpr int32_t TAL_FILE_UNIT = 20;   // <System>.TAL while the system is read
+inline constexpr int32_t TAL_QAB_UNIT = 35;    // <System>.QAB while the system is read
+inline constexpr int32_t TAL_NFUN_MAX = 20;    // functions of one reservoir
+inline constexpr int32_t TAL_NGRZ_MAX = 5;     // limits of one reservoir
+inline constexpr int32_t TAL_NABH_MAX = 5;     // dependent releases of one reservoir
+inline constexpr int32_t TAL_NQUAL_MAX = 50;   // substances of the start-quality block
+inline constexpr int32_t TAL_NQAB_MAX = 366;   // values of a release sequence
+inline constexpr int32_t TAL_CURVE_MAX = 7999; // points of a storage curve
+inline constexpr int32_t TAL_NIFUNABH = 4;     // functions a dependent release depends on
+inline constexpr float TAL_QAB_MISSING = -9999.999f;
+
+inline constexpr int32_t TAL_FKTTYP_SURFACE = 1;
+inline constexpr int32_t TAL_FKTTYP_RELEASE = 2;
+
+// One reservoir.
+struct TAL_RECORD {
+  std::array<double, 2> VOLTAL{};      // [m3] content: current, start of the step
+  double VOLMAX = 0.0;                 // [m3] capacity
+  double VOLSTART = 0.0;               // [m3] start content
+  std::array<double, 2> VOLZU{};       // [1000 m3] inflow volume since the start
+  std::array<double, 2> VOLAB{};       // [1000 m3] release-function volume since the start
+  std::array<double, 2> VOLSURFACE{};  // [1000 m3] surface-function volume since the start
+  float QZU = 0.0f;                    // [m3/s] inflow of the step
+  std::array<float, 3> QOUT{};         // [m3/s] outflow to outlets 1..3
+  float QZULAST = 0.0f;                // [m3/s] inflow of the previous step
+  std::array<float, TAL_NFUN_MAX> QOUTLAST{};  // [m3/s] discharge of each function, previous step
+  float WSPMIN = 0.0f;                 // [mNN] lowest level
+  float WSPMAX = 0.0f;                 // [mNN] upper reference level; <= 0: the current content
+  std::array<float, TAL_NQUAL_MAX> R4FVOL{};  // [kg/s] start loads of the substances
+  int32_t TALNR = 0;                   // own slot
+  int32_t ELEMNR = 0;                  // element in the flow network
+  int32_t FKNLID = 0;                  // storage curve
+  int32_t ZREVOLID = 0;                // series of the start content; 0 none
+  int32_t NPRE = 1;                    // leading inflow entries of the solver lists
+  int32_t NFUN = 0;                    // surface functions first, then release functions
+  int32_t NGRZ = 0;
+  int32_t NABH = 0;
+  std::array<int32_t, TAL_NFUN_MAX> FUNID{};
+  std::array<int32_t, TAL_NGRZ_MAX> GRZID{};
+  std::array<int32_t, TAL_NABH_MAX> ABHID{};
+  std::array<int32_t, TAL_NFUN_MAX> VORZ{};  // +1 precipitation "NIQ", else -1
+  int32_t NQUAL = 0;
+  int16_t ISOLVER = 0;                 // 1: the alternative solver method
+  int32_t reference_level_columns = 0; // columns 37-39 of the record (read, not used)
+  bool LSTARTUPD = false;              // the start content came from an update
+  bool LHYPO = false;                  // layered temperature model (set by the start)
+  bool LSOLVEJN = false;               // the solver switch
+  bool LAKTIV = true;                  // false: the inflow passes to outlet 1
+  std::array<FixedText<3>, TAL_NFUN_MAX> KENFUN{};
+  FixedText<4> KENSYS;
+  std::array<FixedText<4>, TAL_NQUAL_MAX> CQUAL{};
+
+  TAL_RECORD() { VORZ.fill(-1); }
+};
+
+// One release or surface function.
+struct TFKT_RECORD {
+  std::array<double, 3> QFKT{};        // [m3/s]
+  std::array<double, 3> TFKT{4.0, 4.0, 4.0};
+  std::array<double, 3> LastUpDate{};  // dates of the evaluations
+  double QABSTART = 0.0;               // date value of QABDATE when QABMODE > 0
+  std::vector<float> QAB;              // [m3/s] the release sequence
+  std::array<float, 3> QR{};
+  float QM = 0.0f;                     // [m3/s]; surface functions of source 1: [m3/s per ha]
+  float ZFKT = 0.0f;                   // [mNN] withdrawal level
+  float HYAFAK = 0.0f;                 // control factor of the structure table last built
+  float FAKTOR = 0.0f;                 // [-] fraction, 0..1
+  int32_t FKTTYP = 0;                  // TAL_FKTTYP_*
+  int32_t SKALTYP = 0;                 // source of the target value
+  int32_t IABNR = 0;                   // outlet 1..3; 0 for surface functions
+  int32_t IGRZ = 0;                    // limit identifier; 0 none
+  int32_t FKTID = 0;                   // function reference of the table
+  int32_t KTRID = 0;
+  int32_t HYAID = 0;
+  int32_t JGGID = 0, WGGID = 0, TGGID = 0;
+  int32_t ZRENR = 0;
+  int32_t ZREID = 0;
+  int32_t FKTCODE = 0;
+  int32_t NQAB = 0;
+  int32_t QABNSTEP = 0;
+  int32_t QABTGG = 0, QABWGG = 0, QABJGG = 0;
+  int16_t QABMODE = 0;
+  int16_t QABUNIT = 0;                 // 2 month, 3 week, 4 day, 5 hour, 6 minute
+  std::array<bool, 2> LFKTJN{};
+  bool LAKTIV = false;
+  FixedText<3> CKNG;
+  char QABUNITCH = ' ';
+  FixedText<16> QABDATE;
+};
+
+// One limit function.
+struct TGRZ_RECORD {
+  float GRZWERT = 0.0f;
+  int32_t GRZMODE = 0;
+  int32_t GRZNR = 0;   // own identifier
+  int32_t FKTID = 0;   // function reference of the table
+  int32_t ZEIGID = 0;  // identifier of the limit whose table this one uses
+  int32_t GRZCODE = 0;
+  std::array<bool, 2> LFKTJN{};
+  FixedText<3> CKNG;
+};
+
+// One dependent release.
+struct TABH_RECORD {
+  double ABHWERT = 0.0;  // [m3]
+  float ABHQM = 0.0f;
+  std::array<int32_t, TAL_NIFUNABH> IFUNABH{};
+  int32_t FUNNR = 0;
+  int32_t JGGID = 0, WGGID = 0, TGGID = 0;
+  int32_t ABHP1 = 0, ABHP2 = 0, ABHP3 = 0;
+};
+
+// The module's one state.
+struct ReservoirState {
+  int32_t NTAL = 0, NTFKT = 0, NTGRZ = 0, NTABH = 0;
+  int32_t NTALUSED = 0;  // reservoir records created
+  ObjectContainer<TAL_RECORD> TALCONT;    // identifier table TAL_KNG
+  ObjectContainer<TFKT_RECORD> TFKTCONT;  // identifier table TFKT_ID
+  ObjectContainer<TGRZ_RECORD> TGRZCONT;  // identifier table TGRZ_ID
+  ObjectContainer<TABH_RECORD> TABHCONT;  // identifier table TABH_ID
+  std::vector<char> KNG_SPO, KNG_FKTTYP, KNG_FKT, KNG_GRZTYP, KNG_GRZ;
+};
+
+ReservoirState& reservoir_state();
+void reservoir_reset();
+
+// The four containers for n reservoirs (20 n functions, 5 n limits and
+// dependent releases); message 50 on failure.
+bool TAL_ALLOCATE(int32_t n);
+// A new reservoir number; 0 (with message 50) when every slot is taken.
+int32_t TAL_NEWID();
+// The code lists: n entries of `width` characters each, cut to one.
+bool TAL_SETKNG_SPO(int32_t n, std::string_view text, int32_t width);
+bool TAL_SETKNG_FKTTYP(int32_t n, std::string_view text, int32_t width);
+bool TAL_SETKNG_FKT(int32_t n, std::string_view text, int32_t width);
+bool TAL_SETKNG_GRZTYP(int32_t n, std::string_view text, int32_t width);
+bool TAL_SETKNG_GRZ(int32_t n, std::string_view text, int32_t width);
+// Releases every record, container and code list.
+void TAL_FREE();
+
+// Records by number: nullptr outside 1..NTALUSED (reservoirs), outside the
+// pool or for a slot not created.
+TAL_RECORD* TAL_GET(int32_t i);
+TFKT_RECORD* TFKT_GET(int32_t id);
+TGRZ_RECORD* TGRZ_GET(int32_t id);
+TABH_RECORD* TABH_GET(int32_t id);
+// Value look-ups of reservoir i, 0 outside 1..NTALUSED.
+int32_t TAL_GETNFUN(int32_t i);
+double TAL_GETVOLMAX(int32_t i);
+
+// What TAL_CREATE stores in a new reservoir record.
+struct TalCreateInput {
+  int32_t active_digit = 1;
+  double VOLMAX = 0.0, VOLSTART = 0.0;  // [m3]
+  float WSPMIN = 0.0f, WSPMAX = 0.0f;
+  int32_t reference_level_columns = 0;
+  int32_t ZREVOLID = 0, NFUN = 0, NGRZ = 0, NABH = 0, FKNLID = 0;
+  bool LSOLVEJN = false;
+  int16_t ISOLVER = 0;
+};
+// Creates (create true) or refills reservoir `ital`; message 50 when the
+// record cannot be made.
+bool TAL_CREATE(bool create, int32_t ital, int32_t ielem, const TalCreateInput& in, std::string_view key);
+
+// What TAL_CREATE_FKT stores in a new function record.
+struct TalFunctionInput {
+  bool active = true;
+  int32_t j = 0;  // the function's number in its reservoir, 1..20
+  FixedText<3> code;
+  int32_t FKTTYP = 0;
+  float ZFKT = 0.0f;
+  int32_t SKALTYP = 0, IABNR = 0, IGRZ = 0, KTRID = 0, HYAID = 0, FKTID = 0;
+  float QM = 0.0f;
+  int32_t JGGID = 0, WGGID = 0, TGGID = 0, ZRENR = 0, FKTCODE = 0;
+  float FAKTOR = 0.0f;
+  std::array<bool, 2> LFKTJN{};
+  int32_t QABMODE = 0, QABUNIT = 0, QABNSTEP = 0;
+  std::string_view date;  // day.month.year hour:minute
+  int32_t QABTGG = 0, QABWGG = 0, QABJGG = 0;
+  std::span<const float> sequence;
+};
+// The function in the first free slot of TFKT_ID, entered as function j of
+// reservoir `ital`; its identifier, 0 (no message) when none is free.
+int32_t TAL_CREATE_FKT(int32_t ital, const TalFunctionInput& in);
+// The dependent release in the first free slot of TABH_ID; its identifier,
+// 0 (no message) when none is free.
+int32_t TAL_CREATE_ABH(int32_t funnr, float abhqm, int32_t jgg, int32_t wgg, int32_t tgg, double abhwert,
+                       int32_t p1, int32_t p2, int32_t p3, int32_t count, std::span<const int32_t> ifunabh);
+// The release sequence of function `id`: n values, a missing value
+// repeating the value before it (a missing first value is 0).
+void TAL_SETQAB(int32_t id, int32_t n, std::span<const float> values);
+
+// --- The reservoir file -------------------------------------------------------
+
+// What the reader takes of the system: units, step, the system's objects.
+struct TalReadInput {
+  int32_t ital = 0, ielem = 0;
+  FixedText<4> key;
+  int32_t dtsec = 0;
+  int32_t unit = TAL_FILE_UNIT, unit_qab = TAL_QAB_UNIT;
+  bool has_jgg = false, has_wgg = false, has_tgg = false, has_ext = false, has_ktr = false, has_hya = false;
+  bool forecast_run = false;
+  std::array<FixedText<4>, 3> outflow_keys;
+};
+// Reads reservoir `ital`'s records; true when all were read and created.
+// The error and warning flags are raised, never cleared.
+bool TAL_READ(const TalReadInput& in, bool& error, bool& warning);
+// The start-quality block of reservoir `ital` (the file is rewound).
+bool TAL_READQUAL(int32_t dtsec, int32_t unit, int32_t ital, std::string_view key, double volstart);
+// The kind's reader: TAL_READ with the run's step, switches and files.
+bool TAL_READ_ELEMENT(const ElementReadArgs& args);
+
+}  // namespace qx
