@@ -12,18 +12,14 @@
 #include "support/message_numbers.h"
 #include "support/quelix_process.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using qx::test::TempDir;
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
+using qx::test::lines_of;
 
 class WarmStart : public ::testing::Test {
  protected:
