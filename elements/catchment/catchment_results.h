@@ -61,9 +61,9 @@ inline constexpr std::array<std::string_view, EZG_NKEYS> EZG_KEY_CODES = {
     "INF", "INT", "ITT", "EXX", "UIS", "QOB", "QUO", "QNO", "QIN", "QIT", "QBA",
     "QGW", "1AB", "2AB", "3AB", "SNA", "SNE", "STA", "IAQ", "IDQ"};
 
-// The most main-result columns one catchment can have: 26 and one per
+// The most main-result columns one catchment can have: 27 and one per
 // further outlet.
-inline constexpr int32_t EZG_MAIN_COLUMNS_BASE = 26;
+inline constexpr int32_t EZG_MAIN_COLUMNS_BASE = 27;
 
 struct CatchmentResultState {
   // Whether the run's result selection asks for the key (set by EZG_OUTFLAGS).

@@ -88,6 +88,7 @@ bool EFL_STATE_WRITE(int32_t iezg, std::string_view key, bool network, bool writ
     r.INTC[1] = r.INTC[0];
     for (const SumLabel& s2 : SUMS) (r.*s2.sum)[1] = (r.*s2.sum)[0];
     for (auto& c : r.SUNVAB) c[1] = c[0];
+    r.DEPIN[1] = r.DEPIN[0];
     // The sub-areas move on whenever there are any: they are computed
     // whatever the crop-water output is.
     if (!r.PTRCWR.empty()) {
