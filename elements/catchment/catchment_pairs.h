@@ -42,9 +42,8 @@ struct EzgStatePairs {
   static void fields(EZG_RECORD& r, Fields& f) {
     f.pairs("Qezg", r.QEZG);
     f.pair("HN", r.HN);
-    // The liquid water of the step feeds the depressions in the next one;
-    // a run read from a state starts its depressions without it.
-    f.pair("WIN", r.WIN, {.block = false});
+    // The liquid water of the step feeds the depressions in the next one.
+    f.pair("WIN", r.WIN);
     f.pair("ETpot", r.ETpot);
     f.pair("ETa", r.ETa);
     f.pair("Inc", r.Inc);

@@ -288,6 +288,10 @@ void ezg_surface_excess(EZG_RECORD& r, EzgStepWork& w) {
     std::array<float, 3> free{};
     for (size_t i = 0; i < 3; ++i) free[i] = 0.5f + w.vd[i] - r.SVAB[i][0];
     w.ev = bounded_excess(surface_excess(water, free, true, w.fv), water, r.ETa[0]);
+    // What the sealed surface held back: its depressions' water and, where
+    // the evapotranspiration bounds the excess, what its wet surface gave
+    // off.
+    w.fv = std::max(0.0f, water - w.ev);
     if (r.LOSSOPTION != 3) {
       for (size_t i = 0; i < 3; ++i) free[i] = w.ud[i] - r.SUNVAB[i][0];
       w.en = bounded_excess(surface_excess(water, free, false, w.fn), water, r.ETa[0]);
@@ -360,12 +364,9 @@ bool hydrotope_step(EZG_RECORD& r, const RunContext& ctx, std::span<const float>
     r.BFLAYERPROZ[l] = h.bflayer[l][2];
     r.BFLAYERX[l] = h.bflayer[l][3];
   }
-  // The depression loss over the whole area: what the sealed surface did not
-  // pass on of the water it received (its depressions and the evaporation
-  // of the wet surface) and what the hydrotopes' depressions retained.
-  const double sealed_loss = w.wet ? std::max(0.0, static_cast<double>(w.W) + w.Su - w.ev) : 0.0;
-  r.Del[0] = static_cast<float>(static_cast<double>(r.VG) * sealed_loss +
-                                static_cast<double>(1.0f - r.VG) * h.sumretain);
+  // The depression loss over the whole area: what the sealed surface held
+  // back and what the hydrotopes' depressions retained.
+  r.Del[0] = static_cast<float>(static_cast<double>(r.VG) * w.fv + static_cast<double>(1.0f - r.VG) * h.sumretain);
   w.earea = static_cast<double>(r.VG) * w.ev + static_cast<double>(1.0f - r.VG) * w.en;
   return ok;
 }

@@ -129,6 +129,7 @@ bool EFL_STATE_IO(int32_t iezg, std::string_view key, int32_t first, int32_t cou
     if (STATE_IS_READING())
       for (size_t j = 0; j < 2; ++j)
         for (size_t i = 0; i < 3; ++i) r.SUNVAB[i][j] = sunvab[j * 3 + i];
+    STATE_R4ARR(name, "DEPIN", r.DEPIN);
     for (size_t k = 0; k < r.PTRCWR.size(); ++k)
       if (!CWR_STATE_BLOCK()) return false;
     if (STATE_ERROR()) return false;
