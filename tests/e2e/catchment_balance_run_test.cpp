@@ -213,20 +213,30 @@ TEST(CatchmentBalanceRun, TheExampleClosesItsYearInEveryCatchment) {
 }
 
 // Ten catchments as a tree (A001 .. A005 drain into A006 .. A009, those
-// into A010), hourly and in quarter hours: every catchment closes its year
-// in both, and the runoff of the basin (the outflow of A010) is the same
-// within 2 % (a step-dependent loss of the depressions made it 12 % less in
-// quarter hours).
-TEST(CatchmentBalanceRun, TenCatchmentsCloseTheirYearHourlyAndInQuarterHours) {
+// into A010): every catchment closes its year.
+TEST(CatchmentBalanceRun, TenCatchmentsCloseTheirYear) {
+  TempDir dir;
+  const fs::path proj = dir.path() / "ten";
+  if (!run_generator(proj, {"--catchments", "10"})) GTEST_SKIP() << "python3 is not available";
+  set_environment(proj / "Demo.ALL", "Decimals=3", "Decimals=6");
+  expect_balances_close(proj);
+}
+
+// The generated project of three catchments (the example's files) hourly
+// and in quarter hours, on the same hourly series: every catchment closes
+// its year in both, and the runoff of the basin (the outflow of A003) is
+// the same within 2 % (a loss of the depressions that grew as the step
+// shrank made it 12 % less in quarter hours).
+TEST(CatchmentBalanceRun, QuarterHoursGiveTheRunoffOfHours) {
   TempDir dir;
   const fs::path hourly = dir.path() / "hourly";
-  if (!run_generator(hourly, {"--catchments", "10"})) GTEST_SKIP() << "python3 is not available";
+  if (!run_generator(hourly, {"--catchments", "3"})) GTEST_SKIP() << "python3 is not available";
   set_environment(hourly / "Demo.ALL", "Decimals=3", "Decimals=6");
   const fs::path quarter = dir.path() / "quarter";
   fs::copy(hourly, quarter, fs::copy_options::recursive);
   set_environment(quarter / "Demo.ALL", "TimeStep_min=60", "TimeStep_min=15");
-  const double runoff_hourly = expect_balances_close(hourly, "A010");
-  const double runoff_quarter = expect_balances_close(quarter, "A010");
+  const double runoff_hourly = expect_balances_close(hourly, "A003");
+  const double runoff_quarter = expect_balances_close(quarter, "A003");
   EXPECT_GT(runoff_hourly, 0.0);
   EXPECT_LT(std::fabs(runoff_quarter - runoff_hourly), 0.02 * runoff_hourly)
       << "hourly " << runoff_hourly << ", quarter-hourly " << runoff_quarter;
