@@ -79,7 +79,7 @@ void catchment_results_reset();
 // The result selection's answer for an element kind ("EZG") and a key.
 using ResultSelectionQuery = std::function<bool(std::string_view kind, std::string_view key)>;
 
-// The output flag of each of the 28 result keys from the selection.
+// The output flag of each of the 29 result keys from the selection.
 void EZG_OUTFLAGS(const ResultSelectionQuery& kind_has_state);
 // The state slot of each of the 29 state keys from the current state table.
 void EZG_STATEIDX();
@@ -90,7 +90,7 @@ inline int32_t EZG_STATESLOT(EzgKey k) { return catchment_result_state().state_s
 
 // Names "       KEYS_NIE" and right-aligned units of the catchment's columns
 // into entries 1.. of the lists; their number, or -1 (lists untouched) when
-// the room is less than 26 plus the catchment's further outlets.
+// the room is less than 27 plus the catchment's further outlets.
 int32_t EZG_OUTPUT(int32_t idx, std::string_view key, int32_t room, std::span<FixedText<15>> names,
                    std::span<FixedText<15>> units);
 int32_t EZG_NOUTVALUES(int32_t idx);

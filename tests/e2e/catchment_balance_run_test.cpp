@@ -222,15 +222,15 @@ TEST(CatchmentBalanceRun, TenCatchmentsCloseTheirYear) {
   expect_balances_close(proj);
 }
 
-// The generated project of three catchments (the example's files) hourly
-// and in quarter hours, on the same hourly series: every catchment closes
+// A generated project of three catchments with one hydrotope each, hourly
+// and in quarter hours on the same hourly series: every catchment closes
 // its year in both, and the runoff of the basin (the outflow of A003) is
 // the same within 2 % (a loss of the depressions that grew as the step
 // shrank made it 12 % less in quarter hours).
 TEST(CatchmentBalanceRun, QuarterHoursGiveTheRunoffOfHours) {
   TempDir dir;
   const fs::path hourly = dir.path() / "hourly";
-  if (!run_generator(hourly, {"--catchments", "3"})) GTEST_SKIP() << "python3 is not available";
+  if (!run_generator(hourly, {"--catchments", "3", "--hydrotopes", "1"})) GTEST_SKIP() << "python3 is not available";
   set_environment(hourly / "Demo.ALL", "Decimals=3", "Decimals=6");
   const fs::path quarter = dir.path() / "quarter";
   fs::copy(hourly, quarter, fs::copy_options::recursive);
