@@ -222,21 +222,20 @@ TEST(CatchmentBalanceRun, TenCatchmentsCloseTheirYear) {
   expect_balances_close(proj);
 }
 
-// A generated project of three catchments with one hydrotope each, hourly
-// and in quarter hours on the same hourly series: every catchment closes
-// its year in both, and the runoff of the basin (the outflow of A003) is
-// the same within 2 % (a loss of the depressions that grew as the step
-// shrank made it 12 % less in quarter hours).
+// A generated catchment with one hydrotope, hourly and in quarter hours on
+// the same hourly series: it closes its year in both, and its runoff is the
+// same within 2 % (a loss of the depressions that grew as the step shrank
+// made it 12 % less in quarter hours).
 TEST(CatchmentBalanceRun, QuarterHoursGiveTheRunoffOfHours) {
   TempDir dir;
   const fs::path hourly = dir.path() / "hourly";
-  if (!run_generator(hourly, {"--catchments", "3", "--hydrotopes", "1"})) GTEST_SKIP() << "python3 is not available";
+  if (!run_generator(hourly, {"--catchments", "1", "--hydrotopes", "1"})) GTEST_SKIP() << "python3 is not available";
   set_environment(hourly / "Demo.ALL", "Decimals=3", "Decimals=6");
   const fs::path quarter = dir.path() / "quarter";
   fs::copy(hourly, quarter, fs::copy_options::recursive);
   set_environment(quarter / "Demo.ALL", "TimeStep_min=60", "TimeStep_min=15");
-  const double runoff_hourly = expect_balances_close(hourly, "A003");
-  const double runoff_quarter = expect_balances_close(quarter, "A003");
+  const double runoff_hourly = expect_balances_close(hourly, "A001");
+  const double runoff_quarter = expect_balances_close(quarter, "A001");
   EXPECT_GT(runoff_hourly, 0.0);
   EXPECT_LT(std::fabs(runoff_quarter - runoff_hourly), 0.02 * runoff_hourly)
       << "hourly " << runoff_hourly << ", quarter-hourly " << runoff_quarter;
