@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "app/result_output.h"
 #include "app/result_output_hooks.h"
@@ -131,11 +132,6 @@ bool outinit_member(const MemberSpec& props, const SYSCONT& sys, int32_t scenari
   const ResultRunTexts texts = result_run_texts(sys);
   const std::string series = result_series_ending(std::string(props.base) + ".WEL", sys.OUT_BIN, scenario);
   const std::string info = welinfo_name_of_series(series);
-  FILE_CLOSE(props.unit);
-  if (!result_write_info(props.unit, info, texts, n, props.theme_key, props.theme_text, props.value_type)) {
-    FILE_CLOSE(props.unit);
-    return false;
-  }
 
   ExtraColumns& cols = columns_of(props.member);
   try {
@@ -146,31 +142,49 @@ bool outinit_member(const MemberSpec& props, const SYSCONT& sys, int32_t scenari
     cols.allocated = false;
     return false;
   }
+  // The names first, so that the description counts the columns there are
+  // (the count above is the room the sources reserve).
+  struct Named {
+    size_t source;
+    int32_t first, count;
+  };
+  std::vector<Named> named;
+  named.reserve(sources.size());
   int32_t k = 0;
-  int32_t line_no = 0;
   cols.sources = sources;
-  for (Source& s : cols.sources) {
+  for (size_t i = 0; i < cols.sources.size(); ++i) {
     // The names go straight into the column arrays from column k on.
     const int32_t room = std::min(n - k, RESULT_NAMES_LIMIT);
     std::span<ResultText15> names(cols.names.data() + k, static_cast<size_t>(room));
     std::span<ResultText15> units(cols.units.data() + k, static_cast<size_t>(room));
-    int32_t d = names_of(props.member, s, names, units);
+    int32_t d = names_of(props.member, cols.sources[i], names, units);
     if (d <= 0) continue;
-    d = std::min({d, count_of(props.member, s), room});
-    for (int32_t j = 0; j < d; ++j) {
-      const std::string_view head = names[j].full();
-      const std::string_view trimmed = names[j].view();
+    d = std::min({d, count_of(props.member, cols.sources[i]), room});
+    named.push_back({i, k, d});
+    k += d;
+  }
+  FILE_CLOSE(props.unit);
+  if (!result_write_info(props.unit, info, texts, k, props.theme_key, props.theme_text, props.value_type)) {
+    FILE_CLOSE(props.unit);
+    return false;
+  }
+  int32_t line_no = 0;
+  for (const Named& e : named) {
+    const Source& s = cols.sources[e.source];
+    for (int32_t j = e.first; j < e.first + e.count; ++j) {
+      const std::string_view head = cols.names[static_cast<size_t>(j)].full();
+      const std::string_view trimmed = cols.names[static_cast<size_t>(j)].view();
       const std::string_view code = props.code_from_end
                                         ? trimmed.substr(trimmed.size() >= 3 ? trimmed.size() - 3 : 0)
                                         : head.substr(12, 3);
-      if (!result_write_column_line(props.unit, head, code, s.name.full(), units[j].full(), line_no)) {
+      if (!result_write_column_line(props.unit, head, code, s.name.full(), cols.units[static_cast<size_t>(j)].full(),
+                                    line_no)) {
         MSG_ERROR(MSG_FILE_NOT_OPENED, info, "", 0);
         FILE_CLOSE(props.unit);
         return false;
       }
       ++line_no;
     }
-    k += d;
   }
   FILE_CLOSE(props.unit);
 

@@ -69,6 +69,7 @@ static_assert(EZG_B_RUNOFFURB + 1 == EZG_NBALANCE);
 struct EZG_RECORD {
   std::vector<EFL_RECORD*> PTREFL;  // the catchment's hydrotopes in chain order
   FloatPair HN{};                   // [mm] precipitation of the step
+  FloatPair WIN{};                  // [mm] liquid water reaching the ground: rain and snow release
   float NEF = 0.0f;                 // [mm] effective precipitation
   FloatPair SumHN{}, SumREG{};      // [mm]
   float ETp = 0.0f;                 // [mm/a] annual sum of potential evapotranspiration

@@ -18,8 +18,8 @@ CatchmentResultState g_results;  // the module's one state
 constexpr size_t at(EzgKey k) { return static_cast<size_t>(k); }
 
 // The keys whose output flag the result selection sets.
-constexpr std::array<EzgKey, 28> FLAG_KEYS = {
-    EzgKey::Q1ZU, EzgKey::NIE, EzgKey::NEF, EzgKey::TEM, EzgKey::ETP, EzgKey::ETA, EzgKey::INC,
+constexpr std::array<EzgKey, 29> FLAG_KEYS = {
+    EzgKey::Q1ZU, EzgKey::NIE, EzgKey::NEF, EzgKey::TEM, EzgKey::ETP, EzgKey::ETA, EzgKey::INC, EzgKey::DEL,
     EzgKey::SCH, EzgKey::BOF, EzgKey::EXC, EzgKey::INF, EzgKey::INT, EzgKey::ITT, EzgKey::EXX,
     EzgKey::UIS, EzgKey::QOB, EzgKey::QUO, EzgKey::QNO, EzgKey::QIN, EzgKey::QIT, EzgKey::QBA,
     EzgKey::QGW, EzgKey::Q1AB, EzgKey::Q2AB, EzgKey::Q3AB, EzgKey::SNA, EzgKey::SNE, EzgKey::STA};
@@ -45,7 +45,7 @@ struct MainColumn {
 
 // The main result columns in column order. 2AB and 3AB close the list, one
 // per further outlet.
-constexpr std::array<MainColumn, 28> MAIN_COLUMNS = {{
+constexpr std::array<MainColumn, 29> MAIN_COLUMNS = {{
     {EzgKey::Q1ZU, "    m3/s", When::Selected},
     {EzgKey::NIE, "      mm", When::Selected},
     {EzgKey::NEF, "      mm", When::Selected},
@@ -53,6 +53,7 @@ constexpr std::array<MainColumn, 28> MAIN_COLUMNS = {{
     {EzgKey::ETP, "      mm", When::Selected},
     {EzgKey::ETA, "      mm", When::Selected},
     {EzgKey::INC, "      mm", When::Selected},
+    {EzgKey::DEL, "      mm", When::Selected},
     {EzgKey::SCH, "      mm", When::Selected},
     {EzgKey::BOF, "    mm/m", When::Selected},
     {EzgKey::EXC, "      mm", When::Selected},
@@ -122,6 +123,7 @@ float main_value(EzgKey k, const EZG_RECORD& r) {
     case EzgKey::ETP: return r.ETpot[0];
     case EzgKey::ETA: return f(r.ETa[0]);
     case EzgKey::INC: return f(r.Inc[0]);
+    case EzgKey::DEL: return r.Del[0];
     case EzgKey::SCH: return SNOW_GETVALUE(r.SNOWID);
     case EzgKey::BOF: return f(r.Bof[0]);
     case EzgKey::EXC: return f(r.Runoff[0]);

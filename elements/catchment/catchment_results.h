@@ -61,9 +61,9 @@ inline constexpr std::array<std::string_view, EZG_NKEYS> EZG_KEY_CODES = {
     "INF", "INT", "ITT", "EXX", "UIS", "QOB", "QUO", "QNO", "QIN", "QIT", "QBA",
     "QGW", "1AB", "2AB", "3AB", "SNA", "SNE", "STA", "IAQ", "IDQ"};
 
-// The most main-result columns one catchment can have: 26 and one per
+// The most main-result columns one catchment can have: 27 and one per
 // further outlet.
-inline constexpr int32_t EZG_MAIN_COLUMNS_BASE = 26;
+inline constexpr int32_t EZG_MAIN_COLUMNS_BASE = 27;
 
 struct CatchmentResultState {
   // Whether the run's result selection asks for the key (set by EZG_OUTFLAGS).
@@ -79,7 +79,7 @@ void catchment_results_reset();
 // The result selection's answer for an element kind ("EZG") and a key.
 using ResultSelectionQuery = std::function<bool(std::string_view kind, std::string_view key)>;
 
-// The output flag of each of the 28 result keys from the selection.
+// The output flag of each of the 29 result keys from the selection.
 void EZG_OUTFLAGS(const ResultSelectionQuery& kind_has_state);
 // The state slot of each of the 29 state keys from the current state table.
 void EZG_STATEIDX();
@@ -90,7 +90,7 @@ inline int32_t EZG_STATESLOT(EzgKey k) { return catchment_result_state().state_s
 
 // Names "       KEYS_NIE" and right-aligned units of the catchment's columns
 // into entries 1.. of the lists; their number, or -1 (lists untouched) when
-// the room is less than 26 plus the catchment's further outlets.
+// the room is less than 27 plus the catchment's further outlets.
 int32_t EZG_OUTPUT(int32_t idx, std::string_view key, int32_t room, std::span<FixedText<15>> names,
                    std::span<FixedText<15>> units);
 int32_t EZG_NOUTVALUES(int32_t idx);

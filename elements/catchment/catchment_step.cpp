@@ -241,6 +241,7 @@ void ezg_snow(EZG_RECORD& r, const RunContext& ctx, EzgStepWork& w) {
   } else {
     w.W = ws;
   }
+  r.WIN[0] = w.W;
   if (w.W > 0.0f || w.Su > 0.0f) w.wet = true;
   if (w.W < P) w.snow_acc = P - w.W;
   if (w.W > P) w.snow_melt = w.W - P;
@@ -266,14 +267,18 @@ void ezg_base_flow(EZG_RECORD& r, const RunContext& ctx, std::span<const float> 
   r.QBA = JGG_GETVALUE(r.QBasis, ctx.month, ctx.day, ctx.weekday, ctx.hour, r.QbJGG, 0, 0) + q7;
 }
 
+// The depressions take up the liquid water that reached them in the
+// previous step (rain and snow release; the snow that fell lies in the
+// snow cover) and lose that step's potential evapotranspiration, before the
+// present step's water is compared with their free capacity.
 void ezg_depressions(EZG_RECORD& r, const EzgStepWork& w) {
-  const float hn_old = r.HN[1], etp_old = r.ETpot[1];
+  const float w_old = r.WIN[1], etp_old = r.ETpot[1];
   for (size_t i = 0; i < 3; ++i) {
-    r.SVAB[i][0] = std::max(std::min(r.SVAB[i][1] + hn_old - etp_old, 0.5f + w.vd[i]), 0.0f);
+    r.SVAB[i][0] = std::max(std::min(r.SVAB[i][1] + w_old - etp_old, 0.5f + w.vd[i]), 0.0f);
   }
-  EFL_SUMDEPRESSION(r.NEFL, r.EFLFIRST, hn_old, etp_old, w.ud);
+  EFL_SUMDEPRESSION(r.NEFL, r.EFLFIRST, w_old, etp_old, w.ud);
   for (size_t i = 0; i < 3; ++i) {
-    r.SUNVAB[i][0] = std::max(std::min(r.SUNVAB[i][1] + hn_old - etp_old, w.ud[i]), 0.0f);
+    r.SUNVAB[i][0] = std::max(std::min(r.SUNVAB[i][1] + w_old - etp_old, w.ud[i]), 0.0f);
   }
 }
 
@@ -283,6 +288,10 @@ void ezg_surface_excess(EZG_RECORD& r, EzgStepWork& w) {
     std::array<float, 3> free{};
     for (size_t i = 0; i < 3; ++i) free[i] = 0.5f + w.vd[i] - r.SVAB[i][0];
     w.ev = bounded_excess(surface_excess(water, free, true, w.fv), water, r.ETa[0]);
+    // What the sealed surface held back: its depressions' water and, where
+    // the evapotranspiration bounds the excess, what its wet surface gave
+    // off.
+    w.fv = std::max(0.0f, water - w.ev);
     if (r.LOSSOPTION != 3) {
       for (size_t i = 0; i < 3; ++i) free[i] = w.ud[i] - r.SUNVAB[i][0];
       w.en = bounded_excess(surface_excess(water, free, false, w.fn), water, r.ETa[0]);
@@ -355,7 +364,9 @@ bool hydrotope_step(EZG_RECORD& r, const RunContext& ctx, std::span<const float>
     r.BFLAYERPROZ[l] = h.bflayer[l][2];
     r.BFLAYERX[l] = h.bflayer[l][3];
   }
-  r.Del[0] = (w.fv + w.fn) / 2.0f;
+  // The depression loss over the whole area: what the sealed surface held
+  // back and what the hydrotopes' depressions retained.
+  r.Del[0] = static_cast<float>(static_cast<double>(r.VG) * w.fv + static_cast<double>(1.0f - r.VG) * h.sumretain);
   w.earea = static_cast<double>(r.VG) * w.ev + static_cast<double>(1.0f - r.VG) * w.en;
   return ok;
 }

@@ -11,7 +11,8 @@ namespace qx {
 // evaporation demand per time unit; S0: content at the start of the step.
 // D: demand left after the storage's evaporation; S: the new content; U:
 // evaporation from the storage. Returns the input passed on. Every result is
-// at least 0.
+// at least 0, and the content changes by exactly what it retained less what
+// it evaporated: S - S0 = (P - result - U) k, with 0 <= S <= C.
 double HYO_STORAGE_BALANCE(double k, float C, float c, double P, double E, double S0, double& D, double& S,
                            double& U);
 

@@ -17,9 +17,11 @@ struct EFL_RECORD;
 
 // Brings the three depression classes of every computed hydrotope of the
 // slot range IFIRST … IFIRST+NSLOT-1 up to date with the previous step's
-// precipitation PIN and potential evapotranspiration EVAP [mm]: start
-// content + PIN - EVAP, kept within 0 … SMULD(j). Repeated calls give the
-// same result.
+// water and potential evapotranspiration EVAP [mm]: start content + water
+// - EVAP, kept within 0 … SMULD(j). The water is what reached the
+// depressions: the catchment's liquid water PIN (rain and snow release,
+// not the snow that fell) as far as the hydrotope's interception passed it
+// on (DEPIN(2)). Repeated calls give the same result.
 void EFL_SUMDEPRESSION(int32_t nslot, int32_t ifirst, float pin, float evap, const std::array<float, 3>& smuld);
 
 // The overflow [mm] of the water W [mm] reaching hydrotope h's unsealed
@@ -153,6 +155,7 @@ struct EflStepArgs {
   // Out.
   double dexcess = 0.0, dexcess2 = 0.0, dretain = 0.0;
   double sumrunoff = 0.0, sumexcess = 0.0, sumeta = 0.0, sumetintc = 0.0, sumbf = 0.0, suminfil = 0.0;
+  double sumretain = 0.0;  // [mm] Σ AEFRAC · the water the depressions retained
   double sumint1 = 0.0, sumint2 = 0.0, sumbas = 0.0;
   float qoutsurf = 0.0f, qoutint1 = 0.0f, qoutint2 = 0.0f, qoutbas1 = 0.0f, qoutbas2 = 0.0f;
   std::array<std::array<double, 4>, 3> bflayer{};  // added to

@@ -172,6 +172,7 @@ void start_values(EflStartArgs& a, EFL_RECORD& r, int32_t ir) {
     const float v = (1.0f - a.unvfrac) * a.unvcap[i];
     r.SUNVAB[i] = {v, v};
   }
+  r.DEPIN = {0.0f, 0.0f};
   r.SURFACEFLOW.fill(0.0f);
   r.QINT1 = r.QINT2 = r.QBAS1 = r.QBAS2 = 0.0f;
   if (r.CSPTR) r.CSPTR->QOUT = r.CSPTR->QINF = r.CSPTR->QEVAP = 0.0f;

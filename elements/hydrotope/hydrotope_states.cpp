@@ -88,6 +88,7 @@ bool EFL_STATE_WRITE(int32_t iezg, std::string_view key, bool network, bool writ
     r.INTC[1] = r.INTC[0];
     for (const SumLabel& s2 : SUMS) (r.*s2.sum)[1] = (r.*s2.sum)[0];
     for (auto& c : r.SUNVAB) c[1] = c[0];
+    r.DEPIN[1] = r.DEPIN[0];
     // The sub-areas move on whenever there are any: they are computed
     // whatever the crop-water output is.
     if (!r.PTRCWR.empty()) {
@@ -128,6 +129,7 @@ bool EFL_STATE_IO(int32_t iezg, std::string_view key, int32_t first, int32_t cou
     if (STATE_IS_READING())
       for (size_t j = 0; j < 2; ++j)
         for (size_t i = 0; i < 3; ++i) r.SUNVAB[i][j] = sunvab[j * 3 + i];
+    STATE_R4ARR(name, "DEPIN", r.DEPIN);
     for (size_t k = 0; k < r.PTRCWR.size(); ++k)
       if (!CWR_STATE_BLOCK()) return false;
     if (STATE_ERROR()) return false;

@@ -162,6 +162,7 @@ struct HydrotopeWork {
   double w0 = 0.0;                // [mm] soil water at the start of the step
   double lateral_in = 0.0;        // [mm] layer inflows from outside the hydrotope
   double lateral_taken = 0.0;     // [-] share of the hydrotope whose layers took them
+  double retained = 0.0;          // [mm] water the depressions retained
 };
 
 // The hydrotope's inputs of the step: the catchment's water and, in a flow
@@ -214,8 +215,10 @@ bool soil_water(EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD& h,
   h.INTC[0] = s1;
   w.thd = th * q.T;
   h.ETINTC = u * q.T;
+  h.DEPIN[0] = static_cast<float>(w.thd);
   const double water = w.thd + a.qupsurf + a.pinflow;
   a.dexcess = a.dexcess2 = EFL_DEPRESSION(iefl, water, a.smuld, a.dretain);
+  w.retained = a.dretain;
   in.P = a.dexcess;
   in.Q = std::max(0.0, q.T * q.EPR - h.ETINTC);
   in.R = q.T * er;
@@ -242,6 +245,7 @@ bool sub_area_water(EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD
                     BfStepInput& in, BfStepResult& out) {
   const size_t nl = w.nl;
   h.INTC[0] = 0.0;
+  h.DEPIN[0] = 0.0f;
   h.ETINTC = h.RUNOFF = h.EXCESS = h.EVASOIL = h.TRANSP = h.INFIL = 0.0;
   h.DINT1 = h.DINT2 = h.DBAS1 = h.DBAS2 = 0.0;
   for (size_t l = 0; l < nl; ++l) h.BF[l][0] = 0.0;
@@ -264,6 +268,8 @@ bool sub_area_water(EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD
     g.INC = u * q.T;
     const double water = w.thd + a.qupsurf + a.pinflow;
     a.dexcess = a.dexcess2 = EFL_DEPRESSION(iefl, water, a.smuld, a.dretain);
+    h.DEPIN[0] += static_cast<float>(g.SHARE * w.thd);
+    w.retained += g.SHARE * a.dretain;
     const double erest = q.T * er;
     h.ETCROP = static_cast<float>(erest);
     for (size_t l = 0; l < nl; ++l) g.BF[l][0] = 0.0;
@@ -325,6 +331,7 @@ void hydrotope_sums(EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD
   if (h.DICKESUM > 0.0f) a.sumbf += share * h.BFSUM / static_cast<double>(h.DICKESUM);
   a.suminfil += share * h.INFIL;
   a.sumetintc += share * h.ETINTC;
+  a.sumretain += share * w.retained;
   a.sumeta += share * (h.EVASOIL + h.TRANSP);
   const auto add = [](Sums2& s, double v) { s[0] = s[1] + v; };
   add(h.SUMMEHNBRUTTO, a.pbrutto);
@@ -375,7 +382,7 @@ void hand_over(EflStepArgs& a, int32_t iefl, EFL_RECORD& h, const HydrotopeWork&
 
 // The phases are inlined into the step, as one routine would be.
 [[gnu::flatten]] bool EFL_STEP(EflStepArgs& a) {
-  a.dexcess = a.sumexcess = a.sumeta = a.sumetintc = a.sumbf = a.suminfil = 0.0;
+  a.dexcess = a.sumexcess = a.sumeta = a.sumetintc = a.sumbf = a.suminfil = a.sumretain = 0.0;
   a.sumint1 = a.sumint2 = a.sumbas = 0.0;
   a.qoutsurf = a.qoutint1 = a.qoutint2 = a.qoutbas1 = a.qoutbas2 = 0.0f;
   double runoff_sum = 0.0;

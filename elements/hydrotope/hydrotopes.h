@@ -89,6 +89,7 @@ struct EFL_RECORD {
       SUMMEUPSTREAM{}, SUMMEUIS{};               // running sums [mm]
   double BFSUM0 = 0.0, BFSUM = 0.0;              // soil water [mm]
   std::array<std::array<float, 2>, 3> SUNVAB{};  // depression contents [mm]
+  std::array<float, 2> DEPIN{};                  // [mm] water the interception passed on to the depressions
   float AEFRAC = 0.0f;                           // area share [-]
   float AE = 0.0f;                               // area [ha]
   float FVALUE8 = 0.0f;

@@ -281,17 +281,16 @@ TEST_F(CatchmentDemoRun, TheBalanceReportListsCatchmentsAndHydrotopes) {
 // part for the hydrotope terms):
 //   evapotranspiration: (1 - VG) * act.ET + VG * Intercept. of the sealed row;
 //   interception: (1 - VG) * (Precip* - Prec-net) of the hydrotopes, the
-//     water the interception storages withheld (their "Intercept." column
-//     is larger: HYO_STORAGE_BALANCE lets a storage that is not full grow
-//     towards its capacity beyond the input it retains, and evaporates from
-//     that content too);
+//     water the interception storages withheld;
 //   depression retention booked as a loss: (1 - VG) * (Prec-net + the
 //     hydrotopes' upstream surface inflow - Infiltration - Excess Water -
 //     Runoff);
 //   storage change: (1 - VG) * delta-SM of the hydrotopes and Snow-Accum. -
 //     Snow-Outfl. of the catchment;
-//   and the contents of the subsurface cascades (Demo.STR.WEL, 1000 m3),
-//   last row less first;
+//   and the contents of the subsurface cascades, last row less first: the
+//   storage series Demo.STR.WEL holds the outflows q [mm per hour] of
+//   their linear storages, a storage of constant K [h] (interflow 30 h and
+//   base flow 400 h in Demo.EZG) holds K q mm over the unsealed part;
 // the outflow is what leaves the channel S001 below A003 (Demo.WEL), whose
 // volume change is stored too.
 // The surface cascades empty within hours, and the sealed depressions hold
@@ -327,12 +326,22 @@ TEST_F(CatchmentDemoRun, TheBasinWaterBalanceCloses) {
   // The subsurface cascades: every column of the storage series.
   const std::vector<std::string> str = lines_of(file("Demo.STR.WEL"));
   ASSERT_GT(str.size(), 4u);
-  const auto row_sum = [](const std::string& row) {
+  std::vector<std::string> keys;
+  {
+    std::istringstream in(str[1]);
+    for (std::string w; in >> w;) keys.push_back(w);
+  }
+  const std::map<std::string, double> constant = {{"SIN", 30.0}, {"SIT", 0.0}, {"SBA", 400.0}, {"SGW", 0.0}};
+  const auto row_sum = [&](const std::string& row) {
     std::istringstream in(row);
     std::string date, time;
     in >> date >> time;
     double sum = 0.0;
-    for (double v; in >> v;) sum += v;
+    size_t c = 1;
+    for (double v; in >> v; ++c) {
+      const auto [a, vg] = area.at(keys.at(c).substr(0, 4));
+      sum += constant.at(keys.at(c).substr(5)) * v * (1.0 - vg) * a / 100.0;
+    }
     return sum;
   };
   storage += row_sum(str.back()) - row_sum(str[3]);

@@ -1,5 +1,5 @@
 // The state vector of the current element against the shipped domain
-// catalogue (96 state variables: "1ZU" at position 1, "QQQ" 6, "VOL" 14,
+// catalogue (97 state variables: "1ZU" at position 1, "QQQ" 6, "VOL" 14,
 // "T1Z" 54, "F1Z" 61 with SUBID 1, "C1Z" 72 with SUBID 12) and against small
 // catalogues made from it.
 #include "network/state_vector.h"
@@ -93,12 +93,13 @@ TEST_F(StateVector, SlotsOfTheShippedCatalogue) {
   };
   for (const auto& c : cases) EXPECT_EQ(ZUST_FINDKEY(c.key, c.option), c.want) << c.key;
   const StateVectorState& s = state_vector_state();
-  EXPECT_EQ(s.NZUST, 96);
+  EXPECT_EQ(s.NZUST, 97);
   EXPECT_EQ(s.slot_1zu, 1);
   EXPECT_EQ(s.slot_t1z, 54);
   EXPECT_EQ(s.slot_vol, 14);
   EXPECT_EQ(s.M_CSTD[95].view(), "VEH");
-  EXPECT_TRUE(s.M_CSTD[96].empty());  // beyond the count: no code
+  EXPECT_EQ(s.M_CSTD[96].view(), "DEL");
+  EXPECT_TRUE(s.M_CSTD[97].empty());  // beyond the count: no code
   std::array<float, STATE_VECTOR_SIZE> out{};
   EXPECT_EQ(ZUST_GET(out), 150);
 }

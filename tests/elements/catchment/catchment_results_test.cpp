@@ -19,9 +19,9 @@ namespace {
 using Names = std::vector<FixedText<15>>;
 
 // The codes of the main columns in their order when every column is written.
-const std::vector<std::string> ALL_CODES = {"1ZU", "NIE", "NEF", "TEM", "ETP", "ETA", "INC", "SCH", "BOF", "EXC",
-                                            "INF", "UIS", "INT", "ITT", "EXX", "QOB", "QUO", "QNO", "QIN", "QIT",
-                                            "QBA", "QGW", "1AB", "SNA", "SNE", "STA", "2AB", "3AB"};
+const std::vector<std::string> ALL_CODES = {"1ZU", "NIE", "NEF", "TEM", "ETP", "ETA", "INC", "DEL", "SCH", "BOF",
+                                            "EXC", "INF", "UIS", "INT", "ITT", "EXX", "QOB", "QUO", "QNO", "QIN",
+                                            "QIT", "QBA", "QGW", "1AB", "SNA", "SNE", "STA", "2AB", "3AB"};
 
 class CatchmentResults : public CatchmentTest {
  protected:
@@ -58,7 +58,7 @@ TEST_F(CatchmentResults, SelectionAsksForEachResultKeyOfTheCatchmentKindOnce) {
     asked.emplace_back(key);
     return key == "NIE" || key == "SNA" || key == "2AB";
   });
-  std::vector<std::string> want = ALL_CODES;  // the 28 result keys, no state-only code
+  std::vector<std::string> want = ALL_CODES;  // the 29 result keys, no state-only code
   std::sort(want.begin(), want.end());
   std::sort(asked.begin(), asked.end());
   EXPECT_EQ(asked, want);
@@ -86,17 +86,17 @@ TEST_F(CatchmentResults, KeysMissingFromTheStateTableGiveNoColumnExceptSnowRelea
   EZG_OUTFLAGS([](std::string_view, std::string_view) { return true; });
   Names names(30), units(30);
   const int32_t n = EZG_OUTPUT(1, "A001", 30, names, units);
-  EXPECT_EQ(codes(names, n), (std::vector<std::string>{"NIE", "QOB", "SNA", "SNE"}));
-  EXPECT_EQ(EZG_NOUTVALUES(1), 4);
+  EXPECT_EQ(codes(names, n), (std::vector<std::string>{"NIE", "DEL", "QOB", "SNA", "SNE"}));
+  EXPECT_EQ(EZG_NOUTVALUES(1), 5);
 }
 
 TEST_F(CatchmentResults, NamesAndUnitsAreFifteenCharactersRightAligned) {
   make();
   select_all();
   Names names(30), units(30);
-  ASSERT_EQ(EZG_OUTPUT(1, "A001", 30, names, units), 25);
+  ASSERT_EQ(EZG_OUTPUT(1, "A001", 30, names, units), 26);
   const auto unit_of = [&](const std::string& code) {
-    for (size_t i = 0; i < 25; ++i)
+    for (size_t i = 0; i < 26; ++i)
       if (names[i].full().substr(12, 3) == code) return std::string(units[i].full());
     return std::string("missing");
   };
@@ -107,8 +107,9 @@ TEST_F(CatchmentResults, NamesAndUnitsAreFifteenCharactersRightAligned) {
   EXPECT_EQ(unit_of("1ZU"), std::string(11, ' ') + "m3/s");
   EXPECT_EQ(unit_of("BOF"), std::string(11, ' ') + "mm/m");
   EXPECT_EQ(unit_of("TEM"), std::string(13, ' ') + "oC");
+  EXPECT_EQ(unit_of("DEL"), std::string(13, ' ') + "mm");
   // The entries after the columns are blank up to the room.
-  EXPECT_EQ(names[25].full(), std::string(15, ' '));
+  EXPECT_EQ(names[26].full(), std::string(15, ' '));
   EXPECT_EQ(units[29].full(), std::string(15, ' '));
 }
 
@@ -129,7 +130,7 @@ TEST_F(CatchmentResults, FurtherOutletsAndSnowSeriesDecideTheLastColumnsAndTheRo
   for (const Case& c : cases) {
     r.NQAB = c.nqab;
     r.IZRESNOW = c.izresnow;
-    std::vector<std::string> want(ALL_CODES.begin(), ALL_CODES.begin() + 25);
+    std::vector<std::string> want(ALL_CODES.begin(), ALL_CODES.begin() + 26);
     want.insert(want.end(), c.tail.begin(), c.tail.end());
     const int32_t n = static_cast<int32_t>(want.size());
     const int32_t room = EZG_MAIN_COLUMNS_BASE + c.nqab;
@@ -161,6 +162,7 @@ TEST_F(CatchmentResults, ValuesOfTheStepInColumnOrder) {
   r.ETpot = {0.125f, 99.0f};
   r.ETa = {1.0 / 3.0, 99.0};  // rounded to single precision
   r.Inc = {0.5, 99.0};
+  r.Del = {0.875f, 99.0f};
   r.Bof = {250.0, 99.0};
   r.Runoff = {0.75, 99.0};
   r.Inf = {1.25, 99.0};
@@ -177,16 +179,16 @@ TEST_F(CatchmentResults, ValuesOfTheStepInColumnOrder) {
   s.WASSERGEHALT = {14.0f, 99.0f};
 
   std::vector<float> v(40, -1.0f);
-  ASSERT_EQ(EZG_OUTVALUES(1, v), 28);
-  const std::vector<float> want = {1.5f, 2.25f, 1.75f, -3.5f, 0.125f, static_cast<float>(1.0 / 3.0), 0.5f,
+  ASSERT_EQ(EZG_OUTVALUES(1, v), 29);
+  const std::vector<float> want = {1.5f, 2.25f, 1.75f, -3.5f, 0.125f, static_cast<float>(1.0 / 3.0), 0.5f, 0.875f,
                                    120.0f, 250.0f, 0.75f, 1.25f, 0.0625f, 0.375f, 0.1875f, 0.625f, 3.0f,
                                    4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 13.0f, 14.0f, 1.0f, 11.0f, 12.0f};
-  EXPECT_EQ(std::vector<float>(v.begin(), v.begin() + 28), want);
-  EXPECT_EQ(v[28], -1.0f);
+  EXPECT_EQ(std::vector<float>(v.begin(), v.begin() + 29), want);
+  EXPECT_EQ(v[29], -1.0f);
 
   r.STA = false;
-  ASSERT_EQ(EZG_OUTVALUES(1, v), 28);
-  EXPECT_EQ(v[25], 0.0f);
+  ASSERT_EQ(EZG_OUTVALUES(1, v), 29);
+  EXPECT_EQ(v[26], 0.0f);
 }
 
 TEST_F(CatchmentResults, SoilColumnsFollowTheOutputLevel) {

@@ -186,9 +186,9 @@ TEST_F(CatchmentStates, BlockLayout) {
   for (const auto& [n, count] : tables) want.insert(want.end(), static_cast<size_t>(count), n);
   for (const char* n : {"Nied", "DurchNied", "DurchNiedUrb", "ETp", "ETa", "ETa_INTC", "ETa_Urb", "ETa_Nat",
                         "DepLoss", "Excess", "RunoffNat", "RunoffUrb", "Infil", "Int", "Exx", "hNBrutto",
-                        "hNSnowAkk", "hNSnowAb", "Irrig", "Upstream", "UiS", "r4Irr"})
+                        "hNSnowAkk", "hNSnowAb", "Irrig", "Upstream", "UiS", "r4Irr", "WIN"})
     want.emplace_back(n);
-  ASSERT_EQ(lines.size(), want.size());  // 80 lines
+  ASSERT_EQ(lines.size(), want.size());  // 81 lines
   EXPECT_EQ(lines[0], want[0]);
   for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(name_of(lines[i]), want[i]) << "line " << i + 1;
 
@@ -272,14 +272,14 @@ TEST_F(CatchmentStates, HydrotopeBlocksFollowOnlyWhereTheHydrotopesRun) {
     r.NEFL = c.nefl;
     r.EFLFIRST = 1;
     const std::vector<std::string> lines = write_block("state" + std::to_string(c.option) + ".abz");
-    // The hydrotope blocks are headed "[A001EFL<slot>]" after the catchment's 80 lines.
-    ASSERT_GE(lines.size(), 80u);
+    // The hydrotope blocks are headed "[A001EFL<slot>]" after the catchment's 81 lines.
+    ASSERT_GE(lines.size(), 81u);
     if (c.blocks) {
-      ASSERT_EQ(lines.size(), 82u) << c.option;
-      EXPECT_EQ(lines[80], "[A001EFL1]");
-      EXPECT_EQ(lines[81], "[A001EFL2]");
+      ASSERT_EQ(lines.size(), 83u) << c.option;
+      EXPECT_EQ(lines[81], "[A001EFL1]");
+      EXPECT_EQ(lines[82], "[A001EFL2]");
     } else {
-      EXPECT_EQ(lines.size(), 80u) << c.option << c.soil << c.nefl;
+      EXPECT_EQ(lines.size(), 81u) << c.option << c.soil << c.nefl;
     }
     TearDown();
   }
@@ -294,7 +294,7 @@ TEST_F(CatchmentStates, StateDateWritesTheBlockAfterTheCommit) {
   ASSERT_TRUE(EZG_STATE_WRITE(1, true, 0.0, 0.0));
   FILE_CLOSE(STATE_UNIT);
   const std::vector<std::string> lines = lines_of(TempDir::read(path));
-  ASSERT_EQ(lines.size(), 80u);
+  ASSERT_EQ(lines.size(), 81u);
   EXPECT_EQ(lines[0], "[A001]");
   // Line 51 is the first UFBAS line: the committed value is in both halves.
   ASSERT_EQ(name_of(lines[50]), "UFBAS");

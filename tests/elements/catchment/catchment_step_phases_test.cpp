@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -90,6 +91,80 @@ TEST_F(CatchmentPhases, SurfaceExcessOverTheDepressions) {
     ezg_surface_excess(d, dry);
     EXPECT_NEAR(d.SumREG[0], soil ? 3.836757f : 0.0f, 1e-5f) << soil;
     EXPECT_EQ(dry.ev, 0.0f);
+  }
+}
+
+// 20 mm of snow melt, 1 mm an hour without precipitation and without
+// evaporation, onto depressions of 2 mm (sealed 0.5 + 1.5): the
+// depressions fill with the melt that reached them. Step 1 holds 1 mm
+// (free 2), step 2 the next 1 mm (content 1, free 1), and from step 3 on
+// they are full and pass everything on: 2 mm retained, 18 mm passed on,
+// on either surface. Renewed from the precipitation (0) instead, they
+// would stay empty and hold all 20 mm.
+TEST_F(CatchmentPhases, DepressionsFillWithTheMeltThatReachesThem) {
+  EZG_RECORD r;
+  r.LOSSOPTION = 1;
+  EzgStepWork w;
+  w.dtsec = 3600;
+  w.vd = {1.5f, 1.5f, 1.5f};
+  w.ud = {2.0f, 2.0f, 2.0f};
+  float held_sealed = 0.0f, held_unsealed = 0.0f, passed_sealed = 0.0f, passed_unsealed = 0.0f;
+  for (int step = 1; step <= 20; ++step) {
+    w.wet = true;
+    w.W = 1.0f;
+    w.Su = 0.0f;
+    r.ETa[0] = 0.0;
+    r.HN = {0.0f, 0.0f};
+    r.ETpot = {0.0f, 0.0f};
+    ezg_depressions(r, w);
+    ezg_surface_excess(r, w);
+    held_sealed += w.fv;
+    held_unsealed += w.fn;
+    passed_sealed += w.ev;
+    passed_unsealed += w.en;
+    // The commit: this step's water and contents become the next step's start.
+    r.WIN = {w.W, w.W};
+    for (size_t i = 0; i < 3; ++i) {
+      r.SVAB[i][1] = r.SVAB[i][0];
+      r.SUNVAB[i][1] = r.SUNVAB[i][0];
+    }
+  }
+  EXPECT_NEAR(held_sealed, 2.0f, 1e-5f);
+  EXPECT_NEAR(held_unsealed, 2.0f, 1e-5f);
+  EXPECT_NEAR(passed_sealed, 18.0f, 1e-4f);
+  EXPECT_NEAR(passed_unsealed, 18.0f, 1e-4f);
+}
+
+// With rain and no snow the water reaching the ground is the
+// precipitation, and the depressions are renewed exactly as from the
+// precipitation and evapotranspiration of the previous step:
+// min(content + P - ETpot, capacity), then at least 0.
+TEST_F(CatchmentPhases, RainAloneRenewsTheDepressionsFromThePrecipitation) {
+  const float rain[] = {0.0f, 3.2f, 0.7f, 0.05f, 0.0f, 0.0f, 5.5f, 0.3f};
+  const float etp[] = {0.02f, 0.0f, 0.01f, 0.08f, 0.12f, 0.3f, 0.0f, 0.04f};
+  EZG_RECORD r;
+  r.LOSSOPTION = 1;
+  EzgStepWork w;
+  w.vd = {0.5f, 1.0f, 1.7f};
+  w.ud = {1.2f, 2.5f, 4.0f};
+  std::array<float, 3> sealed = {0.3f, 0.0f, 1.1f}, unsealed = {0.0f, 2.0f, 0.4f};
+  for (size_t i = 0; i < 3; ++i) {
+    r.SVAB[i] = {sealed[i], sealed[i]};
+    r.SUNVAB[i] = {unsealed[i], unsealed[i]};
+  }
+  for (size_t k = 1; k < std::size(rain); ++k) {
+    r.HN = {rain[k], rain[k - 1]};
+    r.WIN = {rain[k], rain[k - 1]};
+    r.ETpot = {etp[k], etp[k - 1]};
+    ezg_depressions(r, w);
+    for (size_t i = 0; i < 3; ++i) {
+      sealed[i] = std::max(std::min(sealed[i] + rain[k - 1] - etp[k - 1], 0.5f + w.vd[i]), 0.0f);
+      unsealed[i] = std::max(std::min(unsealed[i] + rain[k - 1] - etp[k - 1], w.ud[i]), 0.0f);
+      EXPECT_EQ(r.SVAB[i][0], sealed[i]) << k << " " << i;
+      EXPECT_EQ(r.SUNVAB[i][0], unsealed[i]) << k << " " << i;
+      r.SVAB[i][1] = r.SVAB[i][0];
+      r.SUNVAB[i][1] = r.SUNVAB[i][0];
+    }
   }
 }
 

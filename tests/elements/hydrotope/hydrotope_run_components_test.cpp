@@ -57,8 +57,10 @@ TEST_F(HydrotopeComponents, DepressionOverflowAndRetention) {
 TEST_F(HydrotopeComponents, DepressionClassesFollowThePreviousStep) {
   records(3);
   const std::array<float, 3> smuld = {2.0f, 4.0f, 6.0f};
-  for (int32_t i = 1; i <= 3; ++i)
+  for (int32_t i = 1; i <= 3; ++i) {
     for (auto& c : EFL_GET(i)->SUNVAB) c = {7.0f, 1.0f};
+    EFL_GET(i)->DEPIN = {0.0f, 3.0f};  // the interception passed all of the 3 mm on
+  }
   EFL_GET(2)->HRUKIND = 1;  // another method: untouched
   EFL_GET(3)->IEFLVAL = 1;  // merged into record 1
   EFL_RECORD& h = *EFL_GET(1);
@@ -72,9 +74,14 @@ TEST_F(HydrotopeComponents, DepressionClassesFollowThePreviousStep) {
   // Evaporation above content and rain: 0, never below.
   EFL_SUMDEPRESSION(3, 1, 0.5f, 4.0f, smuld);
   for (size_t j = 0; j < 3; ++j) EXPECT_EQ(h.SUNVAB[j][0], 0.0f);
+  // The depressions take what the interception passed on, not the
+  // catchment's whole water: 1 + 1.25 - 1.5 = 0.75 of 3 mm.
+  h.DEPIN = {0.0f, 1.25f};
+  EFL_SUMDEPRESSION(3, 1, 3.0f, 1.5f, smuld);
+  for (size_t j = 0; j < 3; ++j) EXPECT_EQ(h.SUNVAB[j][0], 0.75f);
   EFL_GET(1)->LACTIVE = false;
   EFL_SUMDEPRESSION(1, 1, 3.0f, 0.0f, smuld);
-  EXPECT_EQ(h.SUNVAB[0][0], 0.0f);
+  EXPECT_EQ(h.SUNVAB[0][0], 0.75f);
 }
 
 TEST_F(HydrotopeComponents, LayerAcceptanceFallsToZeroAtThePoreVolume) {

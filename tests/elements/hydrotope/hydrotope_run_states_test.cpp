@@ -58,6 +58,7 @@ TEST_F(HydrotopeStates, CommitMovesEveryLayerAndTheSubAreas) {
   h.INTC = {2.0, 0.0};
   h.SUMMERUNOFF = {5.0, 4.0};
   h.SUNVAB[2] = {3.0f, 0.0f};
+  h.DEPIN = {0.5f, 0.0f};
   h.UF_BAS2[4] = {7.0f, 0.0f};
   h.WL_M = {1.5f, 1.0f};
   h.PTRCWR[1]->bf(3, 1) = 42.0;
@@ -72,6 +73,7 @@ TEST_F(HydrotopeStates, CommitMovesEveryLayerAndTheSubAreas) {
   EXPECT_EQ(h.INTC[1], 2.0);
   EXPECT_EQ(h.SUMMERUNOFF[1], 5.0);
   EXPECT_EQ(h.SUNVAB[2][1], 3.0f);
+  EXPECT_EQ(h.DEPIN[1], 0.5f);
   EXPECT_EQ(h.UF_BAS2[4][1], 7.0f);
   EXPECT_EQ(h.WL_M[1], 1.5f);
   EXPECT_EQ(h.PTRCWR[1]->bf(3, 2), 42.0);
@@ -92,12 +94,14 @@ TEST_F(HydrotopeStates, BlocksAreWrittenAndReadBack) {
   h.INTC = {0.125, 0.25};
   h.SUMMEUIS = {1.0e-3, 2.0e5};
   h.SUNVAB[1] = {1.5f, 2.5f};
+  h.DEPIN = {0.75f, 1.25f};
   const EFL_RECORD saved_bf = [&] {
     EFL_RECORD c;
     c.BF = h.BF;
     c.INTC = h.INTC;
     c.SUMMEUIS = h.SUMMEUIS;
     c.SUNVAB = h.SUNVAB;
+    c.DEPIN = h.DEPIN;
     return c;
   }();
   const std::string path = dir_.write("state.txt", "");
@@ -106,14 +110,15 @@ TEST_F(HydrotopeStates, BlocksAreWrittenAndReadBack) {
   ASSERT_TRUE(EFL_STATE_IO(1, "A012", 7, 2));
   FILE_CLOSE(222);
   const std::string text = TempDir::read(path);
-  // 1 + 2 BF + 4 BFcwr + 1 Intc + 16 sums + 2 SUNVAB + 2 CWR, then slot 8's line.
+  // 1 + 2 BF + 4 BFcwr + 1 Intc + 16 sums + 2 SUNVAB + 1 DEPIN + 2 CWR, then
+  // slot 8's line.
   std::vector<std::string> lines;
   for (size_t p = 0, q; (q = text.find('\n', p)) != std::string::npos; p = q + 1) {
     std::string l = text.substr(p, q - p);
     if (!l.empty() && l.back() == '\r') l.pop_back();
     lines.push_back(l);
   }
-  ASSERT_EQ(lines.size(), 29u);
+  ASSERT_EQ(lines.size(), 30u);
   EXPECT_EQ(lines[0], "[A012EFL7]");
   EXPECT_EQ(lines[1].substr(0, 17), "BF               ");
   EXPECT_EQ(lines[1].size(), 17u + 6 * 21);
@@ -126,15 +131,17 @@ TEST_F(HydrotopeStates, BlocksAreWrittenAndReadBack) {
   EXPECT_EQ(lines[8].substr(0, 7), "SumNied");
   EXPECT_EQ(lines[23].substr(0, 6), "SumUiS");
   EXPECT_EQ(lines[24].substr(0, 6), "SUNVAB");
-  EXPECT_EQ(lines[26], "[CWR]");
+  EXPECT_EQ(lines[26].substr(0, 5), "DEPIN");
   EXPECT_EQ(lines[27], "[CWR]");
-  EXPECT_EQ(lines[28], "[A012EFL8]");
+  EXPECT_EQ(lines[28], "[CWR]");
+  EXPECT_EQ(lines[29], "[A012EFL8]");
 
   // Read back into cleared values.
   h.BF = {};
   h.INTC = {};
   h.SUMMEUIS = {};
   h.SUNVAB = {};
+  h.DEPIN = {};
   h.PTRCWR[0]->bf(1, 1) = 0.0;
   h.PTRCWR[1]->bf(6, 2) = 0.0;
   state_file_reset();
@@ -146,6 +153,7 @@ TEST_F(HydrotopeStates, BlocksAreWrittenAndReadBack) {
   EXPECT_EQ(h.INTC, saved_bf.INTC);
   EXPECT_EQ(h.SUMMEUIS, saved_bf.SUMMEUIS);
   EXPECT_EQ(h.SUNVAB, saved_bf.SUNVAB);
+  EXPECT_EQ(h.DEPIN, saved_bf.DEPIN);
   EXPECT_EQ(h.PTRCWR[0]->bf(1, 1), 123.25);
   EXPECT_EQ(h.PTRCWR[1]->bf(6, 2), -4.5);
 
