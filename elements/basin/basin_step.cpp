@@ -187,6 +187,9 @@ bool check_tables(const BEK_RECORD& r) {
     for (int32_t j = 1; j < w.ANZSTZ[k]; ++j) {
       const double dq = (Y[j] - Y[j - 1]) * a;
       const double dv = (X[j] - X[j - 1]) * b;
+      // A segment along which the discharge does not change is never too
+      // steep, also where two points share their volume.
+      if (dq == 0.0) continue;
       const double s = dq / dv;
       if (std::fabs(s) <= BEK_MAXSLOPE) continue;
       SIM_ERRCODE() = BEK_ERR_TOO_STEEP;
