@@ -219,3 +219,27 @@ TEST_F(BasinStep, AWeirTableIsBuiltWhenItsInputsChange) {
 
 }  // namespace
 }  // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+// A pipe outlet releases above its inlet and nothing below it; the
+// content closes its balance V1 = V0 + dt (I - q) at every step.
+TEST_F(BasinStep, APipeOutletReleasesAboveItsInlet) {
+  hya_file({hya_pipe("2", "0", {.inlet = "101.0", .length = "20.0", .diameter = "400"})});
+  ASSERT_TRUE(read_all());
+  BEK_RECORD& r = basin(1e6, 8e5, 1);  // 103.2 mNN
+  r.SKALTYP[0] = BEK_SOURCE_PIPE;
+  r.HYAID[0] = 2;
+  for (const double content : {8e5, 1e5}) {  // 103.2 and 100.4 mNN
+    SCOPED_TRACE(content);
+    r.VOLBEK = {content, content};
+    ASSERT_TRUE(step(0.2f)) << error_text();
+    EXPECT_EQ(content > 2.5e5, r.FKTQAB[0] > 0.0f);
+    EXPECT_NEAR(r.VOLBEK[0], content + 3600.0 * (0.2 - r.FKTQAB[0]), 1e-3);
+    EXPECT_FLOAT_EQ(q_[0], r.FKTQAB[0]);
+  }
+}
+
+}  // namespace
+}  // namespace qx::test
