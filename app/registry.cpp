@@ -37,6 +37,8 @@
 #include "core/safe_array_text.h"
 #include "core/settings_file.h"
 #include "core/unit_table.h"
+#include "elements/basin/basin.h"
+#include "elements/basin/basin_kind.h"
 #include "elements/catchment/catchment.h"
 #include "elements/catchment/catchment_kind.h"
 #include "elements/catchment/catchment_results.h"
@@ -300,6 +302,8 @@ void register_modules() {
   // One line per element kind: each fills its own row from its own folder.
   register_catchment_kind(element_kind_table(), module_update_ops());
   register_reach_kind(element_kind_table());
+  register_basin_kind(element_kind_table());
+  result_output_hooks().BEK_GETVOLMAX = BEK_GETVOLMAX;
   sim_hooks().structures = {HYA_COUNT,     HYA_ALLOCATE, HWER_ALLOCATE,      HROR_ALLOCATE,
                             HPOW_ALLOCATE, HYA_READ,     HYA_CHECK_CONTROLS, HYA_FREE};
   register_diversion_kind(element_kind_table());
@@ -389,6 +393,7 @@ void reset_all_modules() {
   // runs
   waves_reset();
   reservoir_reset();
+  basin_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();

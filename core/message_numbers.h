@@ -166,6 +166,20 @@ inline constexpr int32_t MSG_KTR_MINMAX = 2126;          // implausible minimum 
 inline constexpr int32_t MSG_KTR_COUNT = 2127;           // controls found differ from those allocated
 inline constexpr int32_t MSG_KGRP_COUNT = 2128;          // control groups found differ from those allocated
 
+// Storage basins (.BEK).
+inline constexpr int32_t MSG_BEK_TOO_MANY_POINTS = 153;       // more points in a storage curve than allowed
+inline constexpr int32_t MSG_BEK_MODE = 1600;                 // mode not 1 or 2
+inline constexpr int32_t MSG_BEK_VOLUME = 2000;               // capacity not above 0 or start content below 0
+inline constexpr int32_t MSG_BEK_TOO_MANY_FUNCTIONS = 2200;   // more release functions than allowed
+inline constexpr int32_t MSG_BEK_SOURCE = 2201;               // source of a release function invalid
+inline constexpr int32_t MSG_BEK_TARGET = 2208;               // a release reaches an element not below the basin
+inline constexpr int32_t MSG_BEK_CURVE_NOT_ASCENDING = 2230;  // the storage curve not ascending
+inline constexpr int32_t MSG_BEK_CURVE_LAST_VOLUME = 2231;    // the storage curve's last volume not the capacity
+inline constexpr int32_t MSG_BEK_CURVE_POINTS = 2234;         // the storage curve has fewer than two points
+inline constexpr int32_t MSG_BEK_STRUCTURE = 2240;            // a release names no structure of its kind
+inline constexpr int32_t MSG_BEK_NO_CONTROLS = 2243;          // a release with a control, the system has none
+inline constexpr int32_t MSG_BEK_FUNCTION_MODE = 2313;        // code digit of a release function above 6
+
 // Functions (section FKT) and their updates from files.
 inline constexpr int32_t MSG_FKT_TOO_MANY_NODES = 2300;       // more nodes than allowed
 inline constexpr int32_t MSG_FKT_FIRST_VOLUME = 2301;         // first volume entry not zero
@@ -357,5 +371,7 @@ inline constexpr int32_t WRN_TAL_MIN_NEGATIVE = 2208;        // a limit's value 
 inline constexpr int32_t WRN_TAL_DEPENDENT_NEGATIVE = 2209;  // a dependent release's amount or volume below 0
 inline constexpr int32_t WRN_TAL_CURVE_FIRST_AREA = 2221;    // first area of the curve not 0, set to 0 (no text)
 inline constexpr int32_t WRN_TAL_CURVE_FIRST_VOLUME = 2228;  // first volume of the curve not 0, set to 0 (no text)
+inline constexpr int32_t WRN_BEK_FIRST_AREA = 2221;     // a storage curve's first area not 0, set to 0
+inline constexpr int32_t WRN_BEK_FIRST_VOLUME = 2228;   // a storage curve's first volume not 0, set to 0
 
 }  // namespace qx
