@@ -28,7 +28,7 @@ using qx::test::lines_of;
 using qx::test::TempDir;
 
 // A result series: the column keys of its head and one row of values per date.
-struct Series {
+struct ResultSeries {
   std::vector<std::string> keys;
   std::vector<std::vector<double>> rows;
   size_t column(const std::string& key) const {
@@ -39,8 +39,8 @@ struct Series {
   }
 };
 
-Series read_series(const fs::path& file) {
-  Series s;
+ResultSeries read_result_series(const fs::path& file) {
+  ResultSeries s;
   const std::vector<std::string> lines = lines_of(TempDir::read(file.string()));
   if (lines.size() < 3) return s;
   std::istringstream head(lines[1]);
@@ -117,8 +117,8 @@ struct Year {
   }
 };
 
-Year catchment_year(const std::string& k, const CatchmentData& c, double dt_s, const Series& wel,
-                    const Series& soil, const Series& casc) {
+Year catchment_year(const std::string& k, const CatchmentData& c, double dt_s, const ResultSeries& wel,
+                    const ResultSeries& soil, const ResultSeries& casc) {
   Year y;
   const double q_to_mm = dt_s / (10.0 * c.area);
   const double unsealed = 1.0 - c.sealed;
@@ -152,9 +152,9 @@ double expect_balances_close(const fs::path& dir, const std::string& outlet = ""
   const qx::test::QuelixJob job = qx::test::run_quelix_process(dir);
   EXPECT_EQ(job.exit_code, 0) << job.out;
   const std::map<std::string, CatchmentData> catchments = read_catchments(dir / "Demo.EZG");
-  const Series wel = read_series(dir / "Demo.WEL");
-  const Series soil = read_series(dir / "Demo.BOF.WEL");
-  const Series casc = read_series(dir / "Demo.STR.WEL");
+  const ResultSeries wel = read_result_series(dir / "Demo.WEL");
+  const ResultSeries soil = read_result_series(dir / "Demo.BOF.WEL");
+  const ResultSeries casc = read_result_series(dir / "Demo.STR.WEL");
   EXPECT_GT(wel.rows.size(), 8000u);
   EXPECT_EQ(soil.rows.size(), wel.rows.size());
   EXPECT_EQ(casc.rows.size(), wel.rows.size());
