@@ -80,6 +80,7 @@
 #include "network/system_state_file.h"
 #include "network/system_states_run.h"
 #include "network/temperature_quality_ops.h"
+#include "stats/stat_hydro_year.h"
 #include "stats/stat_work.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_value.h"
@@ -369,6 +370,7 @@ void reset_all_modules() {
   reach_reset();
   // stats
   stat_work_reset();
+  hydro_year_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();
