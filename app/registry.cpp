@@ -81,6 +81,7 @@
 #include "network/system_states_run.h"
 #include "network/temperature_quality_ops.h"
 #include "stats/stat_hydro_year.h"
+#include "stats/stat_month_table.h"
 #include "stats/stat_pearson3_sampling.h"
 #include "stats/stat_random.h"
 #include "stats/stat_work.h"
@@ -375,6 +376,7 @@ void reset_all_modules() {
   hydro_year_reset();
   stat_random_reset();
   stat_pearson3_reset();
+  stat_month_table_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();
