@@ -1,6 +1,8 @@
 #include "stats/stat_plotpos.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -29,24 +31,22 @@ float stat_plotpos_position(int32_t id, int32_t i, int32_t N) {
 }
 
 void stat_sort_order(std::span<const float> values, std::vector<int32_t>& order) {
-  // Sorting (value, position) pairs keeps equal values in series order, as a
-  // stable sort of an index would, and reads the values in sequence.
-  struct Keyed {
-    float value;
-    int32_t position;
-  };
+  // Each value becomes an unsigned key that orders as the value does (both
+  // zeros alike, every not-a-number last), joined with its position: one sort
+  // of plain integers keeps equal values in series order, as a stable sort
+  // of an index would, at a fraction of its cost.
   const size_t n = values.size();
-  std::vector<Keyed> keyed(n);
-  for (size_t i = 0; i < n; ++i) keyed[i] = {values[i], static_cast<int32_t>(i)};
-  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-    const bool na = std::isnan(a.value);
-    const bool nb = std::isnan(b.value);
-    if (na != nb) return nb;
-    if (!na && a.value != b.value) return a.value < b.value;
-    return a.position < b.position;
-  });
+  std::vector<uint64_t> keyed(n);
+  for (size_t i = 0; i < n; ++i) {
+    const float v = values[i] == 0.0f ? 0.0f : values[i];
+    uint32_t bits = std::bit_cast<uint32_t>(v);
+    if (std::isnan(v)) bits = 0xFFFFFFFFu;
+    else bits = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+    keyed[i] = (static_cast<uint64_t>(bits) << 32) | static_cast<uint64_t>(i);
+  }
+  std::sort(keyed.begin(), keyed.end());
   order.resize(n);
-  for (size_t k = 0; k < n; ++k) order[k] = keyed[k].position;
+  for (size_t k = 0; k < n; ++k) order[k] = static_cast<int32_t>(keyed[k] & 0xFFFFFFFFu);
 }
 
 void stat_sort_values(std::span<float> values, std::span<int32_t> IDX) {

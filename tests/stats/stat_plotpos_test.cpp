@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "core/missing_values.h"
@@ -107,6 +108,15 @@ TEST(StatPlotpos, ReturnPeriodOfRank) {
                                       {1, 1, 0, -1, std::nullopt, 0.0},
                                       {2, 1, 0, 1, std::nullopt, 0.0}}};
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(STAT_TN_FROM_RANK(c.i, c.N, c.A, c.B, c.Y), c.T);
+}
+
+TEST(StatPlotpos, SortKeepsTiesInSeriesOrderAndPutsNaNLast) {
+  std::vector<float> v = {2.0f, std::nanf(""), -1.5f, 0.0f, 2.0f, -0.0f, -1e30f, 7.0f};
+  std::vector<int32_t> idx(v.size());
+  stat_sort_values(v, idx);
+  EXPECT_EQ(idx, (std::vector<int32_t>{7, 3, 4, 6, 1, 5, 8, 2}));
+  EXPECT_EQ(v[0], -1e30f);
+  EXPECT_TRUE(std::isnan(v[7]));
 }
 
 }  // namespace
