@@ -33,18 +33,18 @@ double duration_weight(int16_t interpretation, std::span<const DATE_VALUE> t, si
   }
 }
 
-// The curve of the values taken in the ascending order `order` (0-based
-// positions into the series); sorted[k] is the value of rank k.
+// The curve of the values in the order of their sorted keys (value and
+// 0-based position in the series, see stat_sort_keys).
 int32_t duration_curve(int16_t interpretation, int16_t period, size_t N, std::span<const DATE_VALUE> t,
-                       std::span<const float> sorted, const std::vector<int32_t>& order, int32_t& n,
-                       std::span<int32_t> IDX, std::span<double> DBLEXPOS, std::span<float> RWERTOUT) {
+                       const std::vector<uint64_t>& keys, int32_t& n, std::span<int32_t> IDX,
+                       std::span<double> DBLEXPOS, std::span<float> RWERTOUT) {
   const bool all_months = period_takes_all(period);
   double S = 0.0;
   size_t count = 0;
   for (size_t k = 0; k < N; ++k) {
-    const float v = sorted[k];
+    const float v = stat_sort_key_value(keys[k]);
     if (duration_missing(v)) continue;
-    const auto J = static_cast<size_t>(order[k]);
+    const auto J = static_cast<size_t>(stat_sort_key_position(keys[k]));
     if (!all_months && !TSALGO_IN_PERIOD(period, DATE_MONTH(t[J]))) continue;
     S += duration_weight(interpretation, t, J, N);
     IDX[count] = static_cast<int32_t>(J) + 1;
@@ -79,11 +79,9 @@ int32_t TSALGO_DURATION(int16_t calc_mode, int16_t interpretation, int16_t perio
   if (N < 0 || !duration_arrays_hold(N, DBLEDATUM.size(), RWERT.size(), IDX.size(), DBLEXPOS.size(), RWERTOUT.size()))
     return STAT_RC_BAD_ARGUMENT;
   const auto uN = static_cast<size_t>(N);
-  std::vector<int32_t> order;
-  stat_sort_order(RWERT.first(uN), order);
-  std::vector<float> sorted(uN);
-  for (size_t k = 0; k < uN; ++k) sorted[k] = RWERT[static_cast<size_t>(order[k])];
-  return duration_curve(interpretation, period, uN, DBLEDATUM, sorted, order, n, IDX, DBLEXPOS, RWERTOUT);
+  std::vector<uint64_t> keys;
+  stat_sort_keys(RWERT.first(uN), keys);
+  return duration_curve(interpretation, period, uN, DBLEDATUM, keys, n, IDX, DBLEXPOS, RWERTOUT);
 }
 
 int32_t HYOJAHR_DURATION(int16_t interpretation, int16_t period, int32_t N, std::span<const DATE_VALUE> DBLEDATUM,
@@ -94,12 +92,13 @@ int32_t HYOJAHR_DURATION(int16_t interpretation, int16_t period, int32_t N, std:
   if (N < 0 || !duration_arrays_hold(N, DBLEDATUM.size(), RWERT.size(), IDX.size(), DBLEXPOS.size(), RWERTOUT.size()))
     return STAT_RC_BAD_ARGUMENT;
   const auto uN = static_cast<size_t>(N);
-  std::vector<int32_t> order;
-  stat_sort_order(RWERT.first(uN), order);
+  std::vector<uint64_t> keys;
+  stat_sort_keys(RWERT.first(uN), keys);
+  // The block itself comes back sorted, with its own values.
   std::vector<float> sorted(uN);
-  for (size_t k = 0; k < uN; ++k) sorted[k] = RWERT[static_cast<size_t>(order[k])];
+  for (size_t k = 0; k < uN; ++k) sorted[k] = RWERT[static_cast<size_t>(stat_sort_key_position(keys[k]))];
   std::copy(sorted.begin(), sorted.end(), RWERT.begin());
-  return duration_curve(interpretation, period, uN, DBLEDATUM, sorted, order, n, IDX, DBLEXPOS, RWERTOUT);
+  return duration_curve(interpretation, period, uN, DBLEDATUM, keys, n, IDX, DBLEXPOS, RWERTOUT);
 }
 
 int32_t TSALGO_DURATION_MAP(int32_t NIN, std::span<const double> DBLEXPUIN, std::span<const float> RWERTIN,

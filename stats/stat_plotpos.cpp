@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -30,23 +31,34 @@ float stat_plotpos_position(int32_t id, int32_t i, int32_t N) {
   }
 }
 
-void stat_sort_order(std::span<const float> values, std::vector<int32_t>& order) {
-  // Each value becomes an unsigned key that orders as the value does (both
-  // zeros alike, every not-a-number last), joined with its position: one sort
-  // of plain integers keeps equal values in series order, as a stable sort
-  // of an index would, at a fraction of its cost.
+void stat_sort_keys(std::span<const float> values, std::vector<uint64_t>& keys) {
+  // Each value becomes an unsigned key that orders as the value does, joined
+  // with its position: one sort of plain integers keeps equal values in
+  // series order, as a stable sort of an index would, at a fraction of its
+  // cost.
   const size_t n = values.size();
-  std::vector<uint64_t> keyed(n);
+  keys.resize(n);
   for (size_t i = 0; i < n; ++i) {
     const float v = values[i] == 0.0f ? 0.0f : values[i];
     uint32_t bits = std::bit_cast<uint32_t>(v);
     if (std::isnan(v)) bits = 0xFFFFFFFFu;
     else bits = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
-    keyed[i] = (static_cast<uint64_t>(bits) << 32) | static_cast<uint64_t>(i);
+    keys[i] = (static_cast<uint64_t>(bits) << 32) | static_cast<uint64_t>(i);
   }
-  std::sort(keyed.begin(), keyed.end());
-  order.resize(n);
-  for (size_t k = 0; k < n; ++k) order[k] = static_cast<int32_t>(keyed[k] & 0xFFFFFFFFu);
+  std::sort(keys.begin(), keys.end());
+}
+
+float stat_sort_key_value(uint64_t key) {
+  const auto bits = static_cast<uint32_t>(key >> 32);
+  if (bits == 0xFFFFFFFFu) return std::numeric_limits<float>::quiet_NaN();
+  return std::bit_cast<float>((bits & 0x80000000u) != 0 ? bits & 0x7FFFFFFFu : ~bits);
+}
+
+void stat_sort_order(std::span<const float> values, std::vector<int32_t>& order) {
+  std::vector<uint64_t> keys;
+  stat_sort_keys(values, keys);
+  order.resize(keys.size());
+  for (size_t k = 0; k < keys.size(); ++k) order[k] = stat_sort_key_position(keys[k]);
 }
 
 void stat_sort_values(std::span<float> values, std::span<int32_t> IDX) {

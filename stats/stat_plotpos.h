@@ -45,4 +45,11 @@ void stat_sort_values(std::span<float> values, std::span<int32_t> IDX = {});
 // values in series order and a not-a-number last.
 void stat_sort_order(std::span<const float> values, std::vector<int32_t>& order);
 
+// The same as sorted keys: the high 32 bits order as the value does (both
+// zeros alike, a not-a-number last), the low 32 bits hold the 0-based
+// position. stat_sort_key_value gives the value back (a zero as +0).
+void stat_sort_keys(std::span<const float> values, std::vector<uint64_t>& keys);
+float stat_sort_key_value(uint64_t key);
+inline int32_t stat_sort_key_position(uint64_t key) { return static_cast<int32_t>(key & 0xFFFFFFFFu); }
+
 }  // namespace qx
