@@ -89,6 +89,10 @@
 #include "network/system_state_file.h"
 #include "network/system_states_run.h"
 #include "network/temperature_quality_ops.h"
+#include "stats/stat_hydro_year.h"
+#include "stats/stat_month_table.h"
+#include "stats/stat_pearson3_sampling.h"
+#include "stats/stat_random.h"
 #include "stats/stat_work.h"
 #include "runs/waves/discharge_waves.h"
 #include "timeseries/date_arithmetic.h"
@@ -303,13 +307,15 @@ void register_modules() {
   register_catchment_kind(element_kind_table(), module_update_ops());
   register_reach_kind(element_kind_table());
   register_basin_kind(element_kind_table());
-  result_output_hooks().BEK_GETVOLMAX = BEK_GETVOLMAX;
+  register_diversion_kind(element_kind_table());
+  register_reservoir_kind(element_kind_table());
+  // The structures' set-up, the capacities of the maxima report and the
+  // discharge waves of the inflow elements.
   sim_hooks().structures = {HYA_COUNT,     HYA_ALLOCATE, HWER_ALLOCATE,      HROR_ALLOCATE,
                             HPOW_ALLOCATE, HYA_READ,     HYA_CHECK_CONTROLS, HYA_FREE};
-  register_diversion_kind(element_kind_table());
-  scenario_wave_ops().QWELLE_CALC = QWELLE_CALC;
+  result_output_hooks().BEK_GETVOLMAX = BEK_GETVOLMAX;
   result_output_hooks().TRS_GETQMAX = TRS_GETQMAX;
-  register_reservoir_kind(element_kind_table());
+  scenario_wave_ops().QWELLE_CALC = QWELLE_CALC;
   objective_report_reset();
   register_objectives(sim_hooks());
   probability_report_register(probability_sources());
@@ -388,12 +394,16 @@ void reset_all_modules() {
   reach_reset();
   structures_reset();
   diversion_reset();
-  // stats
-  stat_work_reset();
-  // runs
-  waves_reset();
   reservoir_reset();
   basin_reset();
+  // stats
+  stat_work_reset();
+  hydro_year_reset();
+  stat_random_reset();
+  stat_pearson3_reset();
+  stat_month_table_reset();
+  // runs
+  waves_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();
