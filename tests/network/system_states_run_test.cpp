@@ -200,6 +200,28 @@ TEST_F(SystemStates, WritesAtEveryStateDateAndReadsBack) {
   EXPECT_TRUE(messages().empty());
 }
 
+// The counted reading: the first call (counter 0) opens the file, reads its
+// header and counts the [SYSTEM] line; it leaves out the first log line. A
+// later call with the counter above 0 opens nothing, so it finds no file
+// on the unit and [SYSTEM] is missing.
+TEST_F(SystemStates, CountedReadingOpensOnlyAtItsFirstCall) {
+  ASSERT_EQ(define(kWriteAt2001And2002), 1);
+  EXPECT_TRUE(step("01.10.2001 00:00", 1));
+  g_volumes = {};
+  ASSERT_EQ(define("[SETTINGS]\nOption=2\nFilenameRead=States\\Base.20011001\n"), 1);
+  int32_t calls = 0;
+  EXPECT_EQ(STATE_READ(calls, false, false), 1);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(g_volumes[2][1], 2.0e-3);
+  const std::string read = log();
+  EXPECT_EQ(read.find("Reading Systemstate:"), std::string::npos) << read;
+  EXPECT_NE(read.find("Systemstate file: States\\Base.20011001"), std::string::npos) << read;
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(STATE_READ(calls, false, false), STATE_RC_UNREADABLE);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(messages(), std::vector<int>{9004});
+}
+
 // Dates are taken one per step, in file order, each once.
 TEST_F(SystemStates, TwoDatesInOneStepAreWrittenAtThatStepAndTheNext) {
   ASSERT_EQ(define("[SETTINGS]\nOption=1\nFilenameWrite=States\\Two\n[WRITE]\nNDate=2\n"
