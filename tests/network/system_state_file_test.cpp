@@ -355,10 +355,10 @@ TEST_F(StateFile, CountersAndUnit) {
 class StateIndex : public StateFile {
  protected:
   void open_index() {
-    UnitSpec spec;
-    spec.access = UnitAccess::Direct;
-    spec.recl = STATE_INDEX_RECL;
-    ASSERT_EQ(unit_connect(STATE_UNIT_INDEX, dir_.file("state.idx"), spec), UnitError::None);
+    UnitSpec props;
+    props.access = UnitAccess::Direct;
+    props.recl = STATE_INDEX_RECL;
+    ASSERT_EQ(unit_connect(STATE_UNIT_INDEX, dir_.file("state.idx"), props), UnitError::None);
   }
   static STATE_INDEX_RECORD rec(const char* k1, const char* k2, const char* k3, const char* k4, int32_t number,
                                 int16_t i2 = 0, const char* text = "") {
