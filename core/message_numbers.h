@@ -259,6 +259,7 @@ inline constexpr int32_t MSG_LNZ_LINE_FORMAT = 3326;    // a line of the land us
 inline constexpr int32_t MSG_BOA_INCOMPLETE = 3327;     // values of a soil layer incomplete
 
 // Parameter updates (.UPD).
+inline constexpr int32_t MSG_UPD_FILE = 6000;         // the update file cannot be opened
 inline constexpr int32_t MSG_UPD_CURDATE = 6001;      // the parameters of an update incomplete
 inline constexpr int32_t MSG_UPD_SETTINGS = 6002;     // the values of an update incomplete
 inline constexpr int32_t MSG_UPD_NOT_FOUND = 6004;    // an update object not found

@@ -50,6 +50,25 @@ Record* create_in(ObjectContainer<Record>& c, CycleIndex& index, int32_t slot, i
   return r;
 }
 
+// The last point on or before each day of 1990 (the highest K whose day
+// is not after it) and the points moved a year back and forth, derived from
+// the support dates.
+void derive_day_points(JGG_RECORD& r) {
+  std::array<int16_t, 366>& pod = r.point_of_day;
+  pod.fill(0);
+  for (int32_t k = 1; k <= r.ANZ; ++k) {
+    const double day = (r.RDATUM[static_cast<size_t>(k - 1)] - GG_JAN1_1990) / 24.0;
+    if (day >= 0.0 && day < 366.0) {
+      int16_t& at = pod[static_cast<size_t>(day)];
+      at = std::max<int16_t>(at, static_cast<int16_t>(k));
+    }
+  }
+  for (size_t j = 1; j < pod.size(); ++j) pod[j] = std::max(pod[j], pod[j - 1]);
+  int32_t wd = 0;
+  r.wrap_before = DATE_ADD(r.RDATUM[static_cast<size_t>(r.ANZ - 1)], -12, "m", wd);
+  r.wrap_after = DATE_ADD(r.RDATUM[0], 12, "m", wd);
+}
+
 }  // namespace
 
 void CycleIndex::add(int32_t number, int32_t slot) {
@@ -133,21 +152,7 @@ bool JGG_CREATE(int32_t slot, int32_t number, int32_t n, int32_t typ, std::span<
   r->WERT = std::move(wert);
   r->ANZ = n;
   r->TYP = typ;
-  // The last point on or before each day: the highest K whose day is not
-  // after it.
-  std::array<int16_t, 366>& pod = r->point_of_day;
-  pod.fill(0);
-  for (int32_t k = 1; k <= n; ++k) {
-    const double day = (r->RDATUM[static_cast<size_t>(k - 1)] - GG_JAN1_1990) / 24.0;
-    if (day >= 0.0 && day < 366.0) {
-      int16_t& at = pod[static_cast<size_t>(day)];
-      at = std::max<int16_t>(at, static_cast<int16_t>(k));
-    }
-  }
-  for (size_t j = 1; j < pod.size(); ++j) pod[j] = std::max(pod[j], pod[j - 1]);
-  int32_t wd = 0;
-  r->wrap_before = DATE_ADD(r->RDATUM[static_cast<size_t>(n - 1)], -12, "m", wd);
-  r->wrap_after = DATE_ADD(r->RDATUM[0], 12, "m", wd);
+  derive_day_points(*r);
   return true;
 }
 
@@ -182,6 +187,51 @@ bool JGG_SETVALUES(int32_t number, int32_t n, std::span<const int32_t> I4IDX, st
   if (n > 0 && (I4IDX.size() < static_cast<size_t>(n) || R8GG.size() < static_cast<size_t>(n))) return false;
   for (size_t k = 0; k < static_cast<size_t>(std::max(n, 0)); ++k)
     if (I4IDX[k] > 0) r->WERT[k] = static_cast<float>(R8GG[k]);
+  return true;
+}
+
+void JGG_SETPOINT(int32_t number, std::string_view key, int32_t k, int32_t day, int32_t month, float value) {
+  CyclesState& s = g_cycles;
+  JGG_RECORD* r = s.JGGCONT.GET(s.jgg_index.find(number));
+  if (r == nullptr || k < 1 || k > r->ANZ) return;
+  const std::string_view which = trim_right_blanks(key);
+  const size_t at = static_cast<size_t>(k - 1);
+  if (which == "D") {
+    int32_t year = 0, old_month = 0, old_day = 0, hour = 0, minute = 0, second = 0;
+    DATE_SPLIT(r->RDATUM[at], year, old_month, old_day, hour, minute, &second);
+    r->RDATUM[at] = DATE_JOIN(year, month, day, hour, minute, second);
+    derive_day_points(*r);
+  } else if (which == "X" || which == "Y") {
+    r->WERT[at] = value;
+  }
+}
+
+bool JGG_GETPOINTS(int32_t number, int32_t /*unused*/, std::vector<int32_t>& months, std::vector<int32_t>& days,
+                   std::vector<float>& values) {
+  const JGG_RECORD* r = JGG_GET(number);
+  if (r == nullptr) return false;
+  const size_t n = static_cast<size_t>(r->ANZ);
+  months.resize(n);
+  days.resize(n);
+  values.assign(r->WERT.begin(), r->WERT.begin() + static_cast<std::ptrdiff_t>(n));
+  for (size_t k = 0; k < n; ++k) {
+    months[k] = DATE_MONTH(r->RDATUM[k]);
+    days[k] = DATE_DAY(r->RDATUM[k]);
+  }
+  return true;
+}
+
+bool WGG_GETVALUES(int32_t number, std::span<float> values) {
+  const WGG_RECORD* r = WGG_GET(number);
+  if (r == nullptr) return false;
+  std::copy_n(r->WERT.begin(), std::min(values.size(), r->WERT.size()), values.begin());
+  return true;
+}
+
+bool TGG_GETVALUES(int32_t number, std::span<float> values) {
+  const TGG_RECORD* r = TGG_GET(number);
+  if (r == nullptr) return false;
+  std::copy_n(r->WERT.begin(), std::min(values.size(), r->WERT.size()), values.begin());
   return true;
 }
 

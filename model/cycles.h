@@ -138,6 +138,17 @@ bool JGG_CREATE(int32_t slot, int32_t number, int32_t n, int32_t typ, std::span<
 bool WGG_CREATE(int32_t slot, int32_t number, int32_t n, std::span<const float> values);
 bool TGG_CREATE(int32_t slot, int32_t number, int32_t n, std::span<const float> values);
 bool JGG_SETVALUES(int32_t number, int32_t n, std::span<const int32_t> I4IDX, std::span<const double> R8GG);
+// Point k of the first annual cycle with the number: key "D" moves its date
+// to the month and day (its year and time of day kept), "X" or "Y" sets its
+// value; nothing for another key or a point beyond the cycle's.
+void JGG_SETPOINT(int32_t number, std::string_view key, int32_t k, int32_t day, int32_t month, float value);
+// The month, day and value of every point of the annual cycle; the weekly
+// cycle's 7 and the daily cycle's 24 factors (as many as the list holds).
+// False when no cycle has the number.
+bool JGG_GETPOINTS(int32_t number, int32_t unused, std::vector<int32_t>& months, std::vector<int32_t>& days,
+                   std::vector<float>& values);
+bool WGG_GETVALUES(int32_t number, std::span<float> values);
+bool TGG_GETVALUES(int32_t number, std::span<float> values);
 void GG_FREE();
 
 // --- Readers (cycles_read.cpp) -----------------------------------------------
@@ -151,6 +162,9 @@ bool TGG_READ(int32_t unit, bool& error, bool& warning);
 // The run's step length in seconds and the monthly-step switch.
 void cycles_set_time_step(int32_t dtsec, bool monthstep);
 bool JGG_START(int32_t year, int32_t month, int32_t day, int32_t hour);
+// The preparation of the annual cycle in one slot, as JGG_START makes it for
+// every slot (true for a step cycle and an empty slot).
+bool JGG_PREPARE(int32_t slot, int32_t year, int32_t month, int32_t day, int32_t hour);
 
 int32_t JGG_FIND(int32_t number);
 int32_t WGG_FIND(int32_t number);

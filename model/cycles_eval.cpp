@@ -162,12 +162,15 @@ void cycles_set_time_step(int32_t dtsec, bool monthstep) {
 
 bool JGG_START(int32_t year, int32_t month, int32_t day, int32_t hour) {
   ObjectContainer<JGG_RECORD>& c = cycles_state().JGGCONT;
-  for (int32_t slot = 1; slot <= c.capacity(); ++slot) {
-    JGG_RECORD* r = c.GET(slot);
-    if (r == nullptr || r->TYP != JGG_TYP_INTERPOLATED) continue;
-    if (!prepare(*r, year, month, day, hour)) return false;
-  }
+  for (int32_t slot = 1; slot <= c.capacity(); ++slot)
+    if (!JGG_PREPARE(slot, year, month, day, hour)) return false;
   return true;
+}
+
+bool JGG_PREPARE(int32_t slot, int32_t year, int32_t month, int32_t day, int32_t hour) {
+  JGG_RECORD* r = cycles_state().JGGCONT.GET(slot);
+  if (r == nullptr || r->TYP != JGG_TYP_INTERPOLATED) return true;
+  return prepare(*r, year, month, day, hour);
 }
 
 int32_t JGG_FIND(int32_t number) { return cycles_state().jgg_index.find(number); }

@@ -1,7 +1,9 @@
 #include "model/design_storm.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <numbers>
 #include <new>
 
 namespace qx {
@@ -283,5 +285,44 @@ std::string_view rain_table_fault_text(int32_t fault) {
     default: return {};
   }
 }
+
+double RAIN_BUCKET_BALANCE_R8(double& t, double& C, double& p, double& A, double& S, double& B, double& Y) {
+  const double f = 1.0 - p / 100.0;
+  double X = S - f * S;
+  const double L = A - f * A;
+  if (X * t > C) X = C / t;
+  const double E = std::exp(-t);
+  double b_new = (C - X) * (1.0 - E) + E * B;
+  double y_new = X;
+  double T = (X * t + (C - X - B) * (1.0 - E)) / t;
+  if (T > L) {
+    T = L;
+    b_new = (L - X) * t + B;
+    if (b_new < 0.0) {
+      b_new = 0.0;
+      y_new = B / t + L;
+    }
+  }
+  B = std::max(0.0, b_new);
+  Y = std::max(0.0, y_new);
+  S = std::max(0.0, S - Y);
+  return std::max(0.0, A - T);
+}
+
+// The shares of the hours 0 to 23 of a day's precipitation (their sum is 24).
+constexpr std::array<float, 24> FAKTAG = {0.25f, 0.25f, 0.25f, 0.25f, 0.3f, 0.4f,  0.55f, 0.65f,
+                                          0.75f, 1.0f,  1.5f,  1.8f,  1.95f, 2.0f, 2.0f,  1.95f,
+                                          1.8f,  1.6f,  1.3f,  1.05f, 0.85f, 0.7f, 0.5f,  0.35f};
+
+float RAIN_HOURFACTOR(int32_t h, int32_t d) {
+  if (h < 0 || h > 23) return 0.0f;
+  const float w = 2.0f * std::numbers::pi_v<float> / 365.0f;
+  const float day = static_cast<float>(d);
+  const float g = d <= 300 ? (0.0033f * day + 0.96f) * std::sin(w * (day - 148.0f)) + 1.58f
+                           : 2.56f - (1.53f / 65.0f) * (day - 300.0f);
+  return FAKTAG[static_cast<size_t>(h)] * g;
+}
+
+float RAIN_ONE() { return 1.0f; }
 
 }  // namespace qx

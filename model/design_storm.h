@@ -119,4 +119,15 @@ int32_t RAIN_TABLE_CHECK(int32_t type, int32_t D, int32_t n, std::span<const flo
 // The fault's text for a log entry; empty for RAIN_TABLE_OK.
 std::string_view rain_table_fault_text(int32_t fault);
 
+// The balance of one bucket store over the time t (> 0), in double
+// precision: C the supply, p the percentage of the store S and of the
+// demand A that is drawn, B the bucket's content (replaced), Y the draw
+// (written), S reduced by it. The result: what remains of A, at least 0.
+double RAIN_BUCKET_BALANCE_R8(double& t, double& C, double& p, double& A, double& S, double& B, double& Y);
+// The factor of hour h (0..23) of day d of the year: the hour's share of
+// the day times the seasonal weight of the day. 0 for another hour.
+float RAIN_HOURFACTOR(int32_t h, int32_t d);
+// The constant 1.
+float RAIN_ONE();
+
 }  // namespace qx

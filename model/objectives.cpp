@@ -431,8 +431,10 @@ bool ZIEL_SAVESTEP() {
   return true;
 }
 
+void ZFKT_FREE() { g_ziel.ZFKTCONT.FREE(); }
+
 void ZIEL_FREE() {
-  g_ziel.ZFKTCONT.FREE();
+  ZFKT_FREE();
   g_ziel.ZIELCONT.FREE();
   g_ziel.first_of_element.clear();
 }
@@ -541,6 +543,32 @@ float ZIEL_GETPENALTYBYKEY(std::string_view key, std::string_view state_key) {
 
 int32_t ZIEL_NUMBER() { return g_ziel.ZIELCONT.count(); }
 const ZIEL_RECORD* ZIEL_GET(int32_t i) { return get(i); }
+
+int32_t ZIEL_FIRSTFKT() {
+  const ZIEL_RECORD* z = get(1);
+  return z != nullptr ? z->FKT[0] : 0;
+}
+
+float ZIEL_PENALTYSUM() {
+  float sum = 0.0f;
+  const int32_t n = g_ziel.ZIELCONT.capacity();
+  for (int32_t i = 1; i <= n; ++i) {
+    const ZIEL_RECORD* z = get(i);
+    if (z == nullptr || !z->LAKTIV) continue;
+    for (size_t g = 0; g < 2; ++g) sum += z->GEWICHT[g] * z->FUNKWERT[g][0];
+  }
+  return sum;
+}
+
+float ZIEL_STEPPENALTYSUM() {
+  float sum = 0.0f;
+  const int32_t n = g_ziel.ZIELCONT.capacity();
+  for (int32_t i = 1; i <= n; ++i) {
+    const ZIEL_RECORD* z = get(i);
+    if (z != nullptr && z->LAKTIV) sum += z->STRAFWERT;
+  }
+  return sum;
+}
 const ZFKT_RECORD* ZFKT_GET(int32_t i) { return g_ziel.ZFKTCONT.GET(i); }
 
 }  // namespace qx

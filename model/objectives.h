@@ -109,6 +109,8 @@ void ziel_bind_element(int32_t element, std::string_view key);
 bool ZIEL_START(std::string_view date);
 bool ZIEL_SAVESTEP();
 void ZIEL_FREE();
+// Releases the penalty tables alone.
+void ZFKT_FREE();
 
 // Evaluates the objectives of element KENSYS against the current state
 // vector; always true.
@@ -146,5 +148,11 @@ float ZIEL_GETPENALTYBYKEY(std::string_view key, std::string_view state_key);
 int32_t ZIEL_NUMBER();
 const ZIEL_RECORD* ZIEL_GET(int32_t i);
 const ZFKT_RECORD* ZFKT_GET(int32_t i);
+// The first penalty table of objective 1 (0 when there is none).
+int32_t ZIEL_FIRSTFKT();
+// Over the active objectives: the weighted penalty points of the step of
+// both bounds, and the penalty values of the step.
+float ZIEL_PENALTYSUM();
+float ZIEL_STEPPENALTYSUM();
 
 }  // namespace qx

@@ -460,4 +460,66 @@ bool ZRE_CHECKACTIVE(int32_t number) {
 
 void ZRE_SETEXTENT(bool extent) { g_series.ExtentZre = extent; }
 
+int32_t ZRE_STOREVALUES(int32_t column, int32_t n, std::span<const float> R4VALUE) {
+  SystemSeriesState& st = g_series;
+  // A column outside the table, or more values than it has rows, would
+  // write beyond it.
+  if (!st.table_exists || column < 1 || column > st.ZRE_MAX || column > st.NCOLS || n < 0 || n > st.NROWS ||
+      static_cast<size_t>(n) > R4VALUE.size()) {
+    st.system_status = -5;
+    return 0;
+  }
+  for (int64_t k = 0; k < n; ++k)
+    st.ZRE_VALALLOC[static_cast<size_t>(k * st.NCOLS + column - 1)] = R4VALUE[static_cast<size_t>(k)];
+  return 1;
+}
+
+void ZRE_SETACTIVE(int32_t number, bool active) {
+  if (number <= 0) return;
+  if (ZRE_RECORD* r = rec(ZRE_FINDBYNUMBER(number))) r->ACTIVE = active;
+}
+
+void ZRE_SETVALUE(int32_t number, float value) {
+  if (number <= 0) return;
+  if (ZRE_RECORD* r = rec(ZRE_FINDBYNUMBER(number))) r->VALUE = value;
+}
+
+float ZRE_GETFACTOR(int32_t slot) {
+  const ZRE_RECORD* r = rec(slot);
+  return r != nullptr ? r->FACTOR : -777.0f;
+}
+
+void ZRE_GETPATH(int32_t slot, Text512& CRESP) {
+  const ZRE_RECORD* r = rec(slot);
+  CRESP = r != nullptr ? r->FILENAME.view() : std::string_view();
+}
+
+int32_t ZRE_MAXNUMBER() {
+  SystemSeriesState& st = g_series;
+  bool any = false;
+  int32_t largest = 0;
+  for (int32_t i = 1; i <= st.ZRE_COUNT; ++i) {
+    const ZRE_RECORD* r = rec(i);
+    if (r == nullptr) continue;
+    largest = any ? std::max(largest, r->NUMBER) : r->NUMBER;
+    any = true;
+  }
+  return largest;
+}
+
+bool ZRE_EXISTS(int32_t number) { return ZRE_FINDBYNUMBER(number) > 0; }
+
+float ZRE_FIRSTVALUE() {
+  const ZRE_RECORD* r = rec(1);
+  return r != nullptr ? r->VALUE : 0.0f;
+}
+
+void ZRE_UNPOSITION(int32_t number) {
+  if (number <= 0) return;
+  if (ZRE_RECORD* r = rec(ZRE_FINDBYNUMBER(number))) r->STARTREC = 0;
+}
+
+float ZRE_CONST1000() { return 1000.0f; }
+float ZRE_CONST1_5() { return 1.5f; }
+
 }  // namespace qx

@@ -9,6 +9,7 @@
 // prepared, so a step reads one row and multiplies.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -121,5 +122,24 @@ void ZRE_GETNAME(int32_t slot, Text512& CRESULT);
 bool ZRE_CHECKACTIVE(int32_t number);
 int32_t ZRE_FINDBYNUMBER(int32_t number);
 void ZRE_SETEXTENT(bool extent);
+// Stores n values into rows 1..n of a column of the value table; 0 (and the
+// system status -5) when there is no table, the column lies outside it or
+// the rows do not hold n values; 1 otherwise.
+int32_t ZRE_STOREVALUES(int32_t column, int32_t n, std::span<const float> R4VALUE);
+// ACTIVE, VALUE and the loaded position (STARTREC back to 0) of the first
+// series with the number (a number above 0).
+void ZRE_SETACTIVE(int32_t number, bool active);
+void ZRE_SETVALUE(int32_t number, float value);
+void ZRE_UNPOSITION(int32_t number);
+// FACTOR of a slot, -777.0 outside; FILENAME of a slot, blank outside.
+float ZRE_GETFACTOR(int32_t slot);
+void ZRE_GETPATH(int32_t slot, Text512& CRESP);
+// The largest NUMBER of all series (0 when there are none); whether a series
+// has the number; VALUE of the series in slot 1.
+int32_t ZRE_MAXNUMBER();
+bool ZRE_EXISTS(int32_t number);
+float ZRE_FIRSTVALUE();
+float ZRE_CONST1000();
+float ZRE_CONST1_5();
 
 }  // namespace qx

@@ -300,4 +300,20 @@ const ZRED_OBJECT* ZRED_GETRAIN(int32_t object) { return kind_state(ZredKind::Ra
 const ZRED_OBJECT* ZRED_GETTEMP(int32_t object) { return kind_state(ZredKind::Temp).objects.GET(object); }
 const ZRED_OBJECT* ZRED_GETETP(int32_t object) { return kind_state(ZredKind::Etp).objects.GET(object); }
 
+namespace {
+
+int32_t find_by_key(ZredKind kind, std::string_view key) {
+  ObjectContainer<ZRED_OBJECT>& c = kind_state(kind).objects;
+  const std::string_view k = trim_right_blanks(key);
+  for (int32_t i = 1; i <= c.capacity(); ++i)
+    if (const ZRED_OBJECT* o = c.GET(i); o != nullptr && o->CKENSYS.view() == k) return i;
+  return 0;
+}
+
+}  // namespace
+
+int32_t ZRED_FINDRAIN(std::string_view CKENSYS) { return find_by_key(ZredKind::Rain, CKENSYS); }
+int32_t ZRED_FINDTEMP(std::string_view CKENSYS) { return find_by_key(ZredKind::Temp, CKENSYS); }
+int32_t ZRED_FINDETP(std::string_view CKENSYS) { return find_by_key(ZredKind::Etp, CKENSYS); }
+
 }  // namespace qx

@@ -37,6 +37,8 @@ struct ZRED_OBJECT {
   int32_t count = 0;
   // A station at distance 0: the catchment takes the mean of those stations.
   bool has_zero_distance = false;
+  // The catchment key of the object; the reader leaves it blank.
+  FixedText<4> CKENSYS;
 };
 
 struct ZredKindState {
@@ -94,5 +96,10 @@ float ZRED_TEMPCORRECT(float value, float station_elevation, float target_elevat
 const ZRED_OBJECT* ZRED_GETRAIN(int32_t object);
 const ZRED_OBJECT* ZRED_GETTEMP(int32_t object);
 const ZRED_OBJECT* ZRED_GETETP(int32_t object);
+// The slot of the distribution object whose catchment key equals the key
+// (trimmed); 0 when none.
+int32_t ZRED_FINDRAIN(std::string_view CKENSYS);
+int32_t ZRED_FINDTEMP(std::string_view CKENSYS);
+int32_t ZRED_FINDETP(std::string_view CKENSYS);
 
 }  // namespace qx

@@ -273,12 +273,13 @@ void store_numeric(UPD_DEF& d, ValueType t, size_t place, double v) {
 
 // Reads the numeric values of the run's variation; false when the values
 // could not be found (a message is written).
-bool read_numeric(UPD_DEF& d, ValueType t, int32_t slot) {
+bool read_numeric(UPD_DEF& d, ValueType t, int32_t slot, int32_t& variation) {
   const int32_t v = st().variation;
   const int32_t n = d.value_count;
   std::string line;
   std::vector<double> values;
-  int32_t variation = 0, taken = 0;
+  int32_t taken = 0;
+  variation = 0;
   if (!d.MultiLine) {
     for (;;) {
       if (!UPD_NEXT_VALUE_LINE(d, line)) return false;
@@ -309,10 +310,11 @@ bool read_numeric(UPD_DEF& d, ValueType t, int32_t slot) {
   return true;
 }
 
-bool read_strings(UPD_DEF& d) {
+bool read_strings(UPD_DEF& d, int32_t& last) {
   const int32_t v = st().variation;
   const int32_t n = d.value_count;
   std::string line;
+  last = 0;
   if (!d.MultiLine) {
     for (;;) {
       if (!UPD_NEXT_VALUE_LINE(d, line)) return false;
@@ -322,13 +324,13 @@ bool read_strings(UPD_DEF& d) {
       if (variation == v || variation <= 0) {
         for (int32_t k = 0; k < n && static_cast<size_t>(k) + 1 < items.size(); ++k)
           d.STRVARIA[static_cast<size_t>(k)] = items[static_cast<size_t>(k) + 1];
+        last = variation;
         return true;
       }
     }
   }
   for (;;) {
     size_t place = 0;
-    int32_t last = 0;
     for (int32_t k = 0; k < n; ++k) {
       if (!UPD_NEXT_VALUE_LINE(d, line)) return false;
       const std::vector<std::string_view> items = tab_items(line);
@@ -393,6 +395,7 @@ namespace {
 
 int32_t read_settings(int32_t unit, int32_t& count) {
   ParameterUpdateState& s = st();
+  count = 0;
   int32_t status = 0;
   Text512 version;
   INI_GET_STRING(unit, "", "SETTINGS", "VERSION", "1.0", version, status);
@@ -447,7 +450,9 @@ int32_t attribute_lines(int32_t unit, size_t count_line) {
   return lines;
 }
 
-int32_t read_attribute(int32_t i) {
+}  // namespace
+
+int32_t UPD_READ_ATTRIBUTE(int32_t i) {
   ParameterUpdateState& s = st();
   UPD_DEF* d = UPD_GET(i);
   if (d == nullptr) {
@@ -455,6 +460,10 @@ int32_t read_attribute(int32_t i) {
     return UPD_STATUS_UNUSABLE;
   }
   const int32_t unit = s.file_unit;
+  if (!find_count_line(unit, s.count_line)) {
+    MSG_ERROR(MSG_UPD_SETTINGS, "ATTRIBUTES", "CountAttributes", 0);
+    return UPD_STATUS_CONTENT;
+  }
   const size_t n = unit_line_count(unit);
   std::string_view found;
   std::string_view last;
@@ -557,12 +566,8 @@ int32_t read_attribute(int32_t i) {
         MSG_ERROR(MSG_UPD_VALUES, d->InputFile, "", i);
         status = UPD_STATUS_CONTENT;
       } else {
-        d->value_count = count;
         try {
-          for (ValueType each : {ValueType::INT, ValueType::SNGL, ValueType::DBLE, ValueType::BOOL,
-                                 ValueType::STRING})
-            alloc_values(*d, each, 1);
-          alloc_values(*d, t, count);
+          upd_size_value_lists(*d, count);
         } catch (const std::bad_alloc&) {
           MSG_ERROR(MSG_REALLOCATE, "Update-Parameter " + d->Identifier + ", Values", "", count);
           status = UPD_STATUS_MEMORY;
@@ -573,6 +578,8 @@ int32_t read_attribute(int32_t i) {
   close_input(*d);
   return status;
 }
+
+namespace {
 
 // What an active definition needs of the modules and the element kinds;
 // blank when everything it needs is there.
@@ -602,16 +609,57 @@ std::string_view missing_capability(const UPD_DEF& d) {
 
 }  // namespace
 
-int32_t UPD_READ(int32_t unit, int32_t base, std::string_view path, std::string_view file_name) {
+int32_t UPD_READ_SETTINGS(int32_t unit, std::string_view file_name, int32_t& count) {
+  if (unit_is_connected(unit)) return read_settings(unit, count);
+  if (FILE_OPEN_TEXT(unit, trim_right_blanks(file_name), 1) != 1) {
+    MSG_ERROR(MSG_UPD_FILE, trim_right_blanks(file_name), "", 0);
+    return UPD_STATUS_FILE;
+  }
+  const int32_t status = read_settings(unit, count);
+  FILE_CLOSE(unit);
+  return status;
+}
+
+bool UPD_ALLOCATE(int32_t n) {
+  ParameterUpdateState& s = st();
+  s.in_use = 0;
+  return s.UPDCONT.ALLOCATE(std::max(n, 0), "UPD ");
+}
+
+int32_t UPD_NEW() {
+  ParameterUpdateState& s = st();
+  const int32_t slot = s.UPDCONT.NEWID();
+  UPD_DEF* d = slot > 0 ? s.UPDCONT.CREATE(slot) : nullptr;
+  if (d == nullptr) {
+    MSG_ERROR(MSG_NO_MEMORY, "UPD", "", 0);
+    return 0;
+  }
+  d->ID = slot;
+  ++s.in_use;
+  return slot;
+}
+
+int32_t UPD_ID(int32_t slot) { return st().UPDCONT.ID(slot); }
+
+bool UPD_ALLOC_VALUES(UPD_DEF& def, std::string_view par_type, int32_t count) {
+  return alloc_values(def, type_of(par_type), count);
+}
+
+void upd_size_value_lists(UPD_DEF& def, int32_t count) {
+  for (ValueType each : {ValueType::INT, ValueType::SNGL, ValueType::DBLE, ValueType::BOOL, ValueType::STRING})
+    alloc_values(def, each, 1);
+  alloc_values(def, type_of(def.ParType), count);
+  def.value_count = count;
+}
+
+int32_t upd_read_definitions(int32_t unit, std::string_view file_name) {
   ParameterUpdateState& s = st();
   if (!s.active) return 1;
-  s.path = std::string(trim_right_blanks(path));
-  s.unit_base = base;
   UPD_FREE();
   if (FILE_OPEN_TEXT(unit, trim_right_blanks(file_name), 1) != 1) return 0;
   s.file_unit = unit;
   int32_t count = 0;
-  int32_t status = read_settings(unit, count);
+  int32_t status = UPD_READ_SETTINGS(unit, file_name, count);
   if (status < 1 || !s.active) {
     FILE_CLOSE(unit);
     return status;
@@ -628,27 +676,22 @@ int32_t UPD_READ(int32_t unit, int32_t base, std::string_view path, std::string_
     FILE_CLOSE(unit);
     return UPD_STATUS_CONTENT;
   }
-  if (!s.UPDCONT.ALLOCATE(count, "UPD ")) {
+  if (!UPD_ALLOCATE(count)) {
     FILE_CLOSE(unit);
     return UPD_STATUS_MEMORY;
   }
   status = 1;
   for (int32_t i = 1; i <= count; ++i) {
-    const int32_t slot = s.UPDCONT.NEWID();
-    UPD_DEF* d = slot == i ? s.UPDCONT.CREATE(slot) : nullptr;
-    if (d == nullptr) {
+    if (UPD_NEW() != i) {
       MSG_ERROR(MSG_REALLOCATE, "UPD", "", i);
       status = UPD_STATUS_MEMORY;
       break;
     }
-    d->ID = slot;
-    ++s.in_use;
-    const int32_t r = read_attribute(i);
+    const int32_t r = UPD_READ_ATTRIBUTE(i);
     if (r < 0) status = r;
   }
   FILE_CLOSE(unit);
   if (status < 1) return status;
-  if (s.in_use == 0) return 1;
   // A definition whose target this program does not have would be skipped
   // silently; the reading fails instead.
   for (int32_t i = 1; i <= s.in_use; ++i) {
@@ -661,7 +704,16 @@ int32_t UPD_READ(int32_t unit, int32_t base, std::string_view path, std::string_
               LOG_KIND_ERROR());
     status = UPD_STATUS_UNUSABLE;
   }
-  if (status < 1) return status;
+  return status;
+}
+
+int32_t UPD_READ(int32_t unit, int32_t base, std::string_view path, std::string_view file_name) {
+  ParameterUpdateState& s = st();
+  if (!s.active) return 1;
+  s.path = std::string(trim_right_blanks(path));
+  s.unit_base = base;
+  const int32_t status = upd_read_definitions(unit, file_name);
+  if (status < 1 || s.in_use == 0) return status;
   return UPD_RUN("PRE", "SIM");
 }
 
@@ -834,12 +886,34 @@ int32_t UPD_READ_DATES(UPD_DEF& d, bool& reject) {
 
 namespace {
 
+int32_t numeric_values(UPD_DEF& d, ValueType t, bool& reject) {
+  reject = false;
+  if (type_of(d.ParType) != t) return -1;
+  int32_t variation = 0;
+  return read_numeric(d, t, d.ID, variation) ? variation : -1;
+}
+
+}  // namespace
+
+int32_t UPD_READ_INTS(UPD_DEF& d, bool& reject) { return numeric_values(d, ValueType::INT, reject); }
+int32_t UPD_READ_SNGLS(UPD_DEF& d, bool& reject) { return numeric_values(d, ValueType::SNGL, reject); }
+int32_t UPD_READ_DBLES(UPD_DEF& d, bool& reject) { return numeric_values(d, ValueType::DBLE, reject); }
+
+int32_t UPD_READ_STRINGS(UPD_DEF& d, bool& reject) {
+  reject = false;
+  int32_t variation = 0;
+  return read_strings(d, variation) ? variation : -1;
+}
+
+namespace {
+
 // Reads the values of the run's variation into the definition's list;
 // false after a numbered error.
 bool read_values(UPD_DEF& d, ValueType t, int32_t slot, bool& reject) {
   reject = false;
   if (numeric(t)) {
-    if (!read_numeric(d, t, slot)) return false;
+    int32_t variation = 0;
+    if (!read_numeric(d, t, slot, variation)) return false;
     for (int32_t k = 0; k < d.value_count; ++k) {
       const size_t p = static_cast<size_t>(k);
       if (t == ValueType::INT    ? d.I4VARIA[p] == ERROR_INT
@@ -856,7 +930,7 @@ bool read_values(UPD_DEF& d, ValueType t, int32_t slot, bool& reject) {
   else if (t == ValueType::DATE)
     UPD_READ_DATES(d, reject);
   else
-    read_strings(d);
+    UPD_READ_STRINGS(d, reject);
   return !st().value_error;
 }
 

@@ -92,6 +92,31 @@ int32_t UPD_READ(int32_t unit, int32_t base, std::string_view path, std::string_
 bool UPD_GETVALUE(std::string_view par_key, std::string_view par_name, int32_t& index, double& r8, float& r4,
                   int32_t& i4, bool& b, UpdText16& text, UpdText16& date);
 
+// The steps of the reading one by one.
+// The settings VERSION, IsActive and, when active, CountAttributes from the
+// file on the unit; a unit that is not open gets the named file opened (and
+// closed again after the step): message 6000 and -101 when it cannot be.
+int32_t UPD_READ_SETTINGS(int32_t unit, std::string_view file_name, int32_t& count);
+// The container for n definitions (n below 0 counts as 0), none in use;
+// false after message 50.
+bool UPD_ALLOCATE(int32_t n);
+// A new definition in the first free slot; 0 (message 50) when there is none.
+int32_t UPD_NEW();
+// The identifier table: the slot's own number when taken, else 0.
+int32_t UPD_ID(int32_t slot);
+// Attribute line i of the update file being read into definition i, with
+// the first look into its input file.
+int32_t UPD_READ_ATTRIBUTE(int32_t i);
+// Replaces the value list of the type by one of max(count, 0) empty values;
+// false for a type that is none of the six.
+bool UPD_ALLOC_VALUES(UPD_DEF& def, std::string_view par_type, int32_t count);
+// Every value list with one empty value, then the definition's own type
+// with `count`, which becomes its value count.
+void upd_size_value_lists(UPD_DEF& def, int32_t count);
+// UPD_READ without the "SIM" updates at its end, and with the path and the
+// handle base kept from before.
+int32_t upd_read_definitions(int32_t unit, std::string_view file_name);
+
 // The value type (ParType) of the definition that UPD_GETVALUE answers for
 // with the key and name; blank when there is none.
 std::string_view UPD_VALUETYPE(std::string_view par_key, std::string_view par_name);
@@ -121,6 +146,12 @@ std::span<const double> UPD_R8ARR();
 // flag is cleared.
 int32_t UPD_READ_BOOLS(UPD_DEF& def, bool& reject);
 int32_t UPD_READ_DATES(UPD_DEF& def, bool& reject);
+// The same for the other types (-1 as well for a definition of another
+// numeric type).
+int32_t UPD_READ_INTS(UPD_DEF& def, bool& reject);
+int32_t UPD_READ_SNGLS(UPD_DEF& def, bool& reject);
+int32_t UPD_READ_DBLES(UPD_DEF& def, bool& reject);
+int32_t UPD_READ_STRINGS(UPD_DEF& def, bool& reject);
 
 void parameter_updates_reset();
 

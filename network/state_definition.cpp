@@ -17,6 +17,7 @@ namespace {
 
 constexpr int32_t RC_NOT_CREATED = -136;
 constexpr int32_t RC_DATES_FAILED = -301;
+constexpr int32_t RC_DEFINITION_NOT_OPENED = -101;
 
 // The keys of [READ], by flag position.
 constexpr std::array<std::string_view, 8> READ_KEYS = {"Runoff", "TimeofConcentration", "Transport",
@@ -120,7 +121,7 @@ int32_t read_dates(STATE_DEFINITION& d) {
   return 1;
 }
 
-int32_t read_definition(STATE_DEFINITION& d, std::string_view sim_end, int64_t n_steps) {
+int32_t read_settings(STATE_DEFINITION& d) {
   if (!keep_text(d, "Name", d.Name)) {
     MSG_ERROR(MSG_SETTINGS_UNREADABLE, ".ABZ", "", 0);
     return STATE_RC_UNREADABLE;
@@ -132,6 +133,12 @@ int32_t read_definition(STATE_DEFINITION& d, std::string_view sim_end, int64_t n
     MSG_ERROR(MSG_SETTINGS_UNREADABLE, ".ABZ", "", 0);
     return STATE_RC_UNREADABLE;
   }
+  return 1;
+}
+
+int32_t read_definition(STATE_DEFINITION& d, std::string_view sim_end, int64_t n_steps) {
+  const int32_t settings = read_settings(d);
+  if (settings < 0) return settings;
   if (d.Option == STATE_OPTION_WRITE) {
     STATE_MODE_WRITE();
   } else if (d.Option == STATE_OPTION_READ) {
@@ -152,6 +159,34 @@ int32_t read_definition(STATE_DEFINITION& d, std::string_view sim_end, int64_t n
   }
 }
 
+// Opens the definition file on its unit for reading; false when it cannot.
+bool open_definition(STATE_DEFINITION& d) {
+  UnitSpec props;
+  props.status = UnitStatus::Old;
+  props.action = UnitAction::Read;
+  if (!unit_file_exists(d.FILENAMEDEF.view()) ||
+      unit_connect(d.IUNITDEF, d.FILENAMEDEF.view(), props) != UnitError::None)
+    return false;
+  d.OPENED = true;
+  return true;
+}
+
+// One step on the definition file, which is opened for it (and closed after
+// it) when it is not open yet.
+template <class Step>
+int32_t with_definition_file(Step step) {
+  STATE_DEFINITION* d = STATE_GET(1);
+  if (d == nullptr) return 1;
+  if (unit_is_connected(d->IUNITDEF)) return step(*d);
+  if (!open_definition(*d)) {
+    MSG_ERROR(MSG_FILE_NOT_OPENED, ".ABZ", "", 0);
+    return RC_DEFINITION_NOT_OPENED;
+  }
+  const int32_t result = step(*d);
+  FILE_CLOSE(d->IUNITDEF);
+  return result;
+}
+
 }  // namespace
 
 StateDefinitionState& state_definition_state() { return g_def; }
@@ -162,36 +197,50 @@ bool STATE_INIT(int32_t iunitdef, int32_t iunit2, int32_t iunitstate, std::strin
                 std::string_view system) {
   STATE_FREE();
   if (!g_def.STATECONT.ALLOCATE(1, "STAT")) return false;
+  STATE_CREATE(iunitdef, iunit2, iunitstate, path, system);
+  return true;
+}
+
+int32_t STATE_CREATE(int32_t iunitdef, int32_t iunit2, int32_t iunitstate, std::string_view path,
+                     std::string_view system) {
   const int32_t slot = g_def.STATECONT.NEWID_CREATE();
   STATE_DEFINITION* d = g_def.STATECONT.GET(slot);
-  if (d == nullptr) return true;
+  if (d == nullptr) return 0;
   d->ID = slot;
   d->IUNITDEF = iunitdef;
   d->IUNIT2 = iunit2;
   d->IUNITSTATE = iunitstate;
   d->FILENAMEDEF = std::string(trim_right_blanks(path)) + std::string(trim_right_blanks(system)) + ".abz";
-  return true;
+  return slot;
 }
 
 int32_t STATE_READDEF(std::string_view sim_end, int64_t n_steps) {
   STATE_DEFINITION* d = STATE_GET(1);
   if (d == nullptr) return 1;
-  UnitSpec props;
-  props.status = UnitStatus::Old;
-  props.action = UnitAction::Read;
-  if (!unit_file_exists(d->FILENAMEDEF.view()) ||
-      unit_connect(d->IUNITDEF, d->FILENAMEDEF.view(), props) != UnitError::None)
-    return 1;
-  d->OPENED = true;
+  if (!open_definition(*d)) return 1;
   const int32_t result = read_definition(*d, sim_end, n_steps);
   // Nothing reads the definition file afterwards.
   FILE_CLOSE(d->IUNITDEF);
   return result;
 }
 
+int32_t STATE_READSETTINGS() {
+  return with_definition_file([](STATE_DEFINITION& d) { return read_settings(d); });
+}
+
+int32_t STATE_READDATES() {
+  return with_definition_file([](STATE_DEFINITION& d) { return read_dates(d); });
+}
+
+int32_t STATE_READOFFSET(std::string_view sim_end, int64_t n_steps) {
+  return with_definition_file([&](STATE_DEFINITION& d) { return read_offset(d, sim_end, n_steps); });
+}
+
 STATE_DEFINITION* STATE_GET(int32_t i) { return g_def.STATECONT.GET(i); }
 
 STATE_DATE* STATEDATE_GET(int32_t i) { return g_def.STATEDATECONT.GET(i); }
+
+int32_t STATEDATE_ID(int32_t i) { return g_def.STATEDATECONT.ID(i); }
 
 void STATE_FREE() {
   g_def.STATECONT.FREE();
@@ -218,6 +267,17 @@ FixedText<8> STATE_FLAGS8(std::optional<std::string_view> cflags, int32_t n) {
   FixedText<8> flags(cflags ? *cflags : std::string_view("00000000"));
   if (n >= 1 && n <= 8) flags.data()[n - 1] = '1';
   return flags;
+}
+
+bool STATE_FLAG_SELECTED(std::string_view cselected, int32_t n) {
+  return cselected.size() == 8 && n >= 1 && n <= 8 && cselected[static_cast<size_t>(n - 1)] == '1';
+}
+
+bool STATE_FLAGS_MATCH(std::string_view cselected, std::string_view cpara) {
+  if (cselected.size() != 8 || cpara.size() != 8) return false;
+  for (size_t k = 0; k < 8; ++k)
+    if (cselected[k] == '1' && cpara[k] == '1') return true;
+  return false;
 }
 
 void state_date_mark_written(int32_t i) {

@@ -74,14 +74,34 @@ bool STATE_INIT(int32_t iunitdef, int32_t iunit2, int32_t iunitstate, std::strin
 // number of time steps (both ends counted). 1 on success and when the file
 // does not exist; -125, -136 or -301 on failure.
 int32_t STATE_READDEF(std::string_view sim_end, int64_t n_steps);
+// The steps of STATE_INIT and STATE_READDEF one by one, on definition 1 (the
+// three readers: 1 without a definition). STATE_CREATE takes the first free
+// definition slot and creates the record (0 when there is none). Each reader
+// opens the definition file when it is not open already, and then closes it
+// again (message 53 ".ABZ" and -101 when it cannot be opened); their results
+// and messages are those of the same steps of STATE_READDEF.
+int32_t STATE_CREATE(int32_t iunitdef, int32_t iunit2, int32_t iunitstate, std::string_view path,
+                     std::string_view system);
+int32_t STATE_READSETTINGS();
+int32_t STATE_READDATES();
+int32_t STATE_READOFFSET(std::string_view sim_end, int64_t n_steps);
 STATE_DEFINITION* STATE_GET(int32_t i);
 STATE_DATE* STATEDATE_GET(int32_t i);
+// The identifier table of the state dates: i for a taken slot i, 0 for a
+// free one or outside the table.
+int32_t STATEDATE_ID(int32_t i);
 void STATE_FREE();
 bool STATEDATE_ALLOCATE(int32_t n);
 int32_t STATEDATE_CREATE();
 // `cflags` (or "00000000" when absent) with position n (1..8) set to "1";
 // 8 blanks for a given text that is not 8 characters long.
 FixedText<8> STATE_FLAGS8(std::optional<std::string_view> cflags, int32_t n);
+// Whether position n (1..8) of the flag text is "1"; false for any other n
+// and for a text that is not 8 characters long.
+bool STATE_FLAG_SELECTED(std::string_view cselected, int32_t n);
+// Whether some position holds "1" in both flag texts; false when either is
+// not 8 characters long.
+bool STATE_FLAGS_MATCH(std::string_view cselected, std::string_view cpara);
 // Marks state date i written and moves the next date to write on.
 void state_date_mark_written(int32_t i);
 

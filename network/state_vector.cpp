@@ -237,4 +237,47 @@ float ZUST_CALCFACTOR(int32_t ITYP) { return SYSZUSTTYP_SUMFACTOR(ITYP); }
 
 bool ZUST_TYPID(int32_t ITYP) { return SYSZUSTTYP_ISINTENS(ITYP); }
 
+void ZUST_SETT1Z(float T) {
+  StateVectorState& s = g_zust;
+  if (s.allocated && s.slot_t1z > 0 && s.slot_t1z <= STATE_VECTOR_SIZE)
+    s.M_R4STD[static_cast<size_t>(s.slot_t1z - 1)] = T;
+}
+
+int32_t ZUST_FINDINFLOWSLOTS() {
+  StateVectorState& s = g_zust;
+  s.slot_1zu = 0;
+  s.slot_t1z = 0;
+  SYSZUST_ID("1ZU", &s.slot_1zu);
+  SYSZUST_ID("T1Z", &s.slot_t1z);
+  return s.slot_t1z;
+}
+
+int32_t ZUST_GETSUBST(int32_t J, std::span<float> R4ZUST) {
+  const StateVectorState& s = g_zust;
+  if (J >= 1 && J <= s.NSUBST) {
+    const size_t n = std::min(kPerSubstance, R4ZUST.size());
+    for (size_t k = 0; k < n; ++k) R4ZUST[k] = s.M_R4STOFF2D[static_cast<size_t>(J - 1) * kPerSubstance + k];
+  }
+  return ZUST_SUBSTANCE_VALUES;
+}
+
+bool ZUST_ISKEY(std::string_view CKEY) {
+  const uint32_t word = code_word(CKEY);
+  return find_state(word) > 0 || find_function(word) > 0;
+}
+
+int32_t ZUST_FINDSTATE(std::string_view CKEY) { return find_state(code_word(CKEY)); }
+
+int32_t ZUST_FINDFKT(std::string_view CKEY) { return find_function(code_word(CKEY)); }
+
+int32_t ZUST_FINDSTOFF(std::string_view CKEY) { return find_substance(CKEY); }
+
+float ZUST_CALCFACTOR_BYKEY(std::string_view CKEY) { return SYSZUST_CALCFACTOR_BYKEY(CKEY); }
+
+void ZUST_TYPETEXT(int32_t ITYP, int32_t width, TextOut CUNIT, int32_t alignment) {
+  SYSZUST_TYPETEXT(ITYP, width, CUNIT, alignment);
+}
+
+void ZUST_DESCRIPTION(std::string_view CKEY, TextOut DESCRIPTION) { SYSZUST_DESCRIPTION(CKEY, DESCRIPTION); }
+
 }  // namespace qx

@@ -90,6 +90,11 @@ inline void ZUST_SETINFLOW(float Q) {
   StateVectorState& s = state_vector_state();
   if (s.slot_1zu > 0) s.M_R4STD[static_cast<size_t>(s.slot_1zu - 1)] = Q;
 }
+// The inflow temperature into the slot of "T1Z" (nothing without that code).
+void ZUST_SETT1Z(float T);
+// Takes the slots of "1ZU" and "T1Z" from the catalogue again; the slot of
+// "T1Z" (0 when the catalogue has no such code).
+int32_t ZUST_FINDINFLOWSLOTS();
 // The caller's whole vector replaces the module's (missing values are 0).
 void ZUST_PUT(std::span<const float> V);
 // N function values and keys (N taken within 0..40 and the lengths given);
@@ -112,6 +117,16 @@ void ZUST_FINDANY(std::string_view CKEY, std::string_view CSUBST, int32_t& ISTD,
 float ZUST_GETBYINDEX(int32_t ISTD, int32_t IFKT, int32_t ISUB);
 // The value by key, function keys first; ZUST_NOT_FOUND when nothing is found.
 float ZUST_GETBYKEY(std::string_view CKEY, std::optional<std::string_view> CSUBST = std::nullopt);
+// Copies the 22 values of substance J out (as many as R4ZUST holds) and
+// returns 22; J outside 1..NSUBST copies nothing.
+int32_t ZUST_GETSUBST(int32_t J, std::span<float> R4ZUST);
+// Whether the key is a state code or a current function key.
+bool ZUST_ISKEY(std::string_view CKEY);
+// The index among the state codes, the current function keys or the
+// substance keys; 0 when absent.
+int32_t ZUST_FINDSTATE(std::string_view CKEY);
+int32_t ZUST_FINDFKT(std::string_view CKEY);
+int32_t ZUST_FINDSTOFF(std::string_view CKEY);
 // Copies the 150 values out (as many as V holds); returns 150.
 int32_t ZUST_GET(std::span<float> V);
 // Copies the current function values and keys out; returns their count.
@@ -133,5 +148,11 @@ void ZUST_UNIT(std::string_view CKEY, TextOut CUNIT);
 float ZUST_CALCFACTOR(int32_t ITYP);
 // Whether the type ITYP is a rate (its ISINTENS; true when there is none).
 bool ZUST_TYPID(int32_t ITYP);
+// The calculation factor of the state variable with the key.
+float ZUST_CALCFACTOR_BYKEY(std::string_view CKEY);
+// The unit of the type ITYP placed in `width` places of CUNIT.
+void ZUST_TYPETEXT(int32_t ITYP, int32_t width, TextOut CUNIT, int32_t alignment);
+// The description of the state variable with the key.
+void ZUST_DESCRIPTION(std::string_view CKEY, TextOut DESCRIPTION);
 
 }  // namespace qx

@@ -37,7 +37,9 @@ bool open_and_write_header(const STATE_DEFINITION& d, std::string_view stamp, st
                            std::string_view suffix) {
   const std::string name = d.FilenameWrite.str() + std::string(trim_right_blanks(suffix));
   LOG_WRITE("Writing Systemstate: " + name, LOG_KIND_PROGRESS());
-  if (STATE_OPEN(d.IUNITSTATE, name, 3) != 1) {
+  const int32_t opened = STATE_OPEN(d.IUNITSTATE, name, 3);
+  STATE_CLEAR_COUNTERS();
+  if (opened != 1) {
     // Without its file the state of this date would be lost unnoticed.
     MSG_ERROR(MSG_STATE_HEADER_WRITE, name, "", 0);
     state_file_state().error = true;
@@ -97,25 +99,56 @@ int32_t read_owner_blocks(bool temperature_on, bool quality_on) {
   return 1;
 }
 
-int32_t read_state_file(STATE_DEFINITION& d, bool temperature_on, bool quality_on) {
-  LOG_WRITE("Reading Systemstate:", LOG_KIND_PROGRESS());
-  STATE_MODE_READ();
-  LOG_WRITE("Systemstate file: " + d.FilenameRead.str(), LOG_KIND_PROGRESS());
-  if (STATE_OPEN(d.IUNITSTATE, d.FilenameRead.view(), 1) != 1) {
-    MSG_ERROR(MSG_STATE_FILE_NOT_OPENED, ".abz", d.FilenameRead.view(), 0);
-    return RC_NOT_OPENED;
-  }
-  d.IUNITDEF = d.IUNITSTATE;
-  if (!STATE_READ_HEADER(d.FilenameRead.view())) return STATE_RC_UNREADABLE;
+// The [SYSTEM] Start line, then every block.
+int32_t read_blocks(STATE_DEFINITION& d, bool temperature_on, bool quality_on, int32_t* calls) {
   int32_t status = 0;
   const int32_t start = INI_GET_INT(d.IUNITSTATE, "", "SYSTEM", "Start", 0, status);
   if (status < 0 || start < 1) {
     MSG_ERROR(MSG_STATE_OWNER, "SYSTEM", "", 0);
     return STATE_RC_UNREADABLE;
   }
+  if (calls != nullptr) ++*calls;
   const int32_t elements = read_element_blocks();
   if (elements < 1) return elements;
   return read_owner_blocks(temperature_on, quality_on);
+}
+
+// Opens the file named by the definition and reads its header.
+int32_t open_and_read_header(STATE_DEFINITION& d) {
+  const int32_t opened = STATE_OPEN(d.IUNITSTATE, d.FilenameRead.view(), 1);
+  STATE_CLEAR_COUNTERS();
+  if (opened != 1) {
+    MSG_ERROR(MSG_STATE_FILE_NOT_OPENED, ".abz", d.FilenameRead.view(), 0);
+    return RC_NOT_OPENED;
+  }
+  d.IUNITDEF = d.IUNITSTATE;
+  if (!STATE_READ_HEADER(d.FilenameRead.view())) return STATE_RC_UNREADABLE;
+  return 1;
+}
+
+// calls: absent, the file is opened and its header read; present, only
+// while it is 0 (it becomes 1), and it counts the [SYSTEM] lines found.
+int32_t read_state_file(STATE_DEFINITION& d, bool temperature_on, bool quality_on, int32_t* calls) {
+  if (calls == nullptr) LOG_WRITE("Reading Systemstate:", LOG_KIND_PROGRESS());
+  STATE_MODE_READ();
+  LOG_WRITE("Systemstate file: " + d.FilenameRead.str(), LOG_KIND_PROGRESS());
+  if (calls == nullptr || *calls == 0) {
+    if (calls != nullptr) *calls = 1;
+    const int32_t opened = open_and_read_header(d);
+    if (opened != 1) return opened;
+  }
+  return read_blocks(d, temperature_on, quality_on, calls);
+}
+
+int32_t read_and_close(bool temperature_on, bool quality_on, int32_t* calls) {
+  STATE_DEFINITION* d = STATE_GET(1);
+  if (d == nullptr) return 1;
+  if (d->Option == STATE_OPTION_NONE || d->Option == STATE_OPTION_WRITE) return 1;
+  const int32_t result = read_state_file(*d, temperature_on, quality_on, calls);
+  FILE_CLOSE(d->IUNITDEF);
+  FILE_CLOSE(d->IUNITSTATE);
+  FILE_CLOSE(STATE_UNIT_INDEX);
+  return result;
 }
 
 }  // namespace
@@ -153,13 +186,10 @@ void STATE_CLOSE() {
   if (d != nullptr) FILE_CLOSE(d->IUNITSTATE);
 }
 
-int32_t STATE_READ(bool temperature_on, bool quality_on) {
-  STATE_DEFINITION* d = STATE_GET(1);
-  if (d == nullptr) return 1;
-  if (d->Option == STATE_OPTION_NONE || d->Option == STATE_OPTION_WRITE) return 1;
-  const int32_t result = read_state_file(*d, temperature_on, quality_on);
-  FILE_CLOSE(d->IUNITSTATE);
-  return result;
+int32_t STATE_READ(bool temperature_on, bool quality_on) { return read_and_close(temperature_on, quality_on, nullptr); }
+
+int32_t STATE_READ(int32_t& calls, bool temperature_on, bool quality_on) {
+  return read_and_close(temperature_on, quality_on, &calls);
 }
 
 }  // namespace qx

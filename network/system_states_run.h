@@ -35,5 +35,9 @@ void STATE_CLOSE();
 // 1 when the file was read or the definition reads none; -101 when it
 // cannot be opened; -125 when its header, [SYSTEM] or a block cannot be read.
 int32_t STATE_READ(bool temperature_on, bool quality_on);
+// The same with a call counter: the file is opened and its header read only
+// while the counter is 0, which then becomes 1; the counter goes up by one
+// for every [SYSTEM] Start line found. The first log line is left out.
+int32_t STATE_READ(int32_t& calls, bool temperature_on, bool quality_on);
 
 }  // namespace qx

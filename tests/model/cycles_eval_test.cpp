@@ -177,6 +177,65 @@ TEST_F(CyclesEval, WeeklyDailyFactorsAndTheCycleValue) {
   EXPECT_EQ(JGG_GETVALUE(0.3f, 5, 5, 5, 6, 7, 8, 9), 0.3f);
 }
 
+// The points of an annual cycle read out and set one by one: a moved date
+// reaches the look-up (step cycle 1 Jan 1.0, 1 Jul 2.0; the second point
+// moved to 1 Apr makes April 2.0); the weekly and daily factors read out.
+TEST_F(CyclesEval, PointsAndFactorsReadAndSetOneByOne) {
+  annual(4, JGG_TYP_STEP, {1, 1}, {1, 7}, {1.0f, 2.0f});
+  std::vector<int32_t> months, days;
+  std::vector<float> values;
+  ASSERT_TRUE(JGG_GETPOINTS(4, 0, months, days, values));
+  EXPECT_EQ(months, (std::vector<int32_t>{1, 7}));
+  EXPECT_EQ(days, (std::vector<int32_t>{1, 1}));
+  EXPECT_EQ(values, (std::vector<float>{1.0f, 2.0f}));
+  EXPECT_FALSE(JGG_GETPOINTS(5, 0, months, days, values));
+
+  ASSERT_TRUE(start(HOURLY, 2001, 1, 1, 0));
+  EXPECT_EQ(JGG_GETFACTOR(4, 4, 15, 0), 1.0f);
+  JGG_SETPOINT(4, "D", 2, 1, 4, 0.0f);
+  EXPECT_EQ(JGG_GETFACTOR(4, 4, 15, 0), 2.0f);
+  EXPECT_EQ(JGG_GETFACTOR(4, 3, 31, 23), 1.0f);
+  JGG_SETPOINT(4, "Y", 1, 0, 0, 3.0f);
+  JGG_SETPOINT(4, "X", 2, 0, 0, 5.0f);
+  JGG_SETPOINT(4, "Y", 3, 0, 0, 9.0f);  // beyond the points: nothing
+  JGG_SETPOINT(4, "Z", 1, 0, 0, 9.0f);  // another key: nothing
+  ASSERT_TRUE(JGG_GETPOINTS(4, 0, months, days, values));
+  EXPECT_EQ(months, (std::vector<int32_t>{1, 4}));
+  EXPECT_EQ(values, (std::vector<float>{3.0f, 5.0f}));
+  EXPECT_EQ(DATE_YEAR(JGG_GET(4)->RDATUM[1]), 1990);
+  EXPECT_EQ(DATE_HOUR(JGG_GET(4)->RDATUM[1]), 0);
+
+  const std::vector<float> week = {0.9f, 1.0f, 1.1f, 1.2f, 1.3f, 1.4f, 1.5f};
+  ASSERT_TRUE(GG_ALLOCATE(GG_KIND_WGG(), 1));
+  ASSERT_TRUE(WGG_CREATE(GG_FREESLOT(GG_KIND_WGG()), 2, 7, week));
+  std::vector<float> hours(24);
+  for (size_t h = 0; h < 24; ++h) hours[h] = static_cast<float>(h);
+  ASSERT_TRUE(GG_ALLOCATE(GG_KIND_TGG(), 1));
+  ASSERT_TRUE(TGG_CREATE(GG_FREESLOT(GG_KIND_TGG()), 3, 23, hours));
+  std::vector<float> out7(7), out24(24);
+  ASSERT_TRUE(WGG_GETVALUES(2, out7));
+  EXPECT_EQ(out7, week);
+  ASSERT_TRUE(TGG_GETVALUES(3, out24));
+  EXPECT_EQ(out24, hours);
+  EXPECT_FALSE(WGG_GETVALUES(3, out7));
+  EXPECT_FALSE(TGG_GETVALUES(2, out24));
+}
+
+// The preparation of one slot is what the start makes of it: an
+// interpolated cycle gets its step table, a step cycle and an empty slot
+// none.
+TEST_F(CyclesEval, PreparationOfOneSlot) {
+  annual(1, JGG_TYP_STEP, {1, 1}, {1, 7}, {1.0f, 2.0f});
+  annual(2, JGG_TYP_INTERPOLATED, {1, 1}, {1, 7}, {1.0f, 1.0f});
+  cycles_set_time_step(DAILY, false);
+  EXPECT_TRUE(JGG_PREPARE(1, 2001, 1, 1, 0));
+  EXPECT_EQ(JGG_GET(1)->PSTEP, nullptr);
+  EXPECT_TRUE(JGG_PREPARE(2, 2001, 1, 1, 0));
+  ASSERT_NE(JGG_GET(2)->PSTEP, nullptr);
+  EXPECT_EQ(JGG_GETFACTOR(2, 8, 1, 0), 1.0f);
+  EXPECT_TRUE(JGG_PREPARE(7, 2001, 1, 1, 0));
+}
+
 // A change of the support values after the start reaches a step cycle at
 // once and an interpolated cycle at the next start, with and without a
 // step table.

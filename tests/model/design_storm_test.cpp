@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <vector>
 #include "support/fresh_job.h"
 
@@ -247,6 +248,46 @@ TEST_F(DesignStorm, StandardDurations) {
   std::array<int32_t, 18> untouched{};
   EXPECT_EQ(RAIN_DURATIONS(17, untouched), 0);
   EXPECT_EQ(untouched, (std::array<int32_t, 18>{}));
+}
+
+// The bucket balance by hand (f = 1 - p/100, X = S - f*S, L = A - f*A,
+// E = e^-t):
+// 1) t 1, C 10, p 50, A 4, S 6, B 2: X 3, L 2, T = 3 + 5(1-E) = 6.16 > L, so
+//    T = 2 and B' = (2-3) + 2 = 1; S = 6 - 3 = 3; result 4 - 2 = 2.
+// 2) B 0.5: B' = -0.5 < 0, so B' = 0 and Y = 0.5 + 2 = 2.5; S = 3.5.
+// 3) t 2, C 4, p 100, A 100, S 3, B 1: X = 3, X*t = 6 > C, X = 2;
+//    B' = 2(1-e^-2) + e^-2; T = (4 + (1-e^-2))/2 below L = 100.
+TEST(DesignStormBucket, BalanceOfOneStore) {
+  const double e2 = std::exp(-2.0);
+  const struct {
+    double t, C, p, A, S, B;
+    double result, S_out, B_out, Y_out;
+  } cases[] = {
+      {1, 10, 50, 4, 6, 2, 2.0, 3.0, 1.0, 3.0},
+      {1, 10, 50, 4, 6, 0.5, 2.0, 3.5, 0.0, 2.5},
+      {2, 4, 100, 100, 3, 1, 100.0 - (4.0 + (1.0 - e2)) / 2.0, 1.0, 2.0 * (1.0 - e2) + e2, 2.0},
+  };
+  for (const auto& c : cases) {
+    double t = c.t, C = c.C, p = c.p, A = c.A, S = c.S, B = c.B, Y = -1.0;
+    EXPECT_NEAR(RAIN_BUCKET_BALANCE_R8(t, C, p, A, S, B, Y), c.result, 1e-12) << c.B;
+    EXPECT_NEAR(S, c.S_out, 1e-12) << c.B;
+    EXPECT_NEAR(B, c.B_out, 1e-12) << c.B;
+    EXPECT_NEAR(Y, c.Y_out, 1e-12) << c.B;
+  }
+}
+
+// The hour factor: day 365 has the weight 2.56 - 1.53 = 1.03, so the 24
+// factors sum to 24 * 1.03; at day 300 the seasonal curve gives
+// 1.95 sin(2 pi 152/365) + 1.58 (= 2.5558, meeting the line 2.56).
+TEST(DesignStormBucket, HourFactorsAndTheConstant) {
+  float sum = 0.0f;
+  for (int32_t h = 0; h < 24; ++h) sum += RAIN_HOURFACTOR(h, 365);
+  EXPECT_NEAR(sum, 24.0 * 1.03, 1e-4);
+  EXPECT_NEAR(RAIN_HOURFACTOR(0, 365), 0.25 * 1.03, 1e-6);
+  EXPECT_NEAR(RAIN_HOURFACTOR(13, 300), 2.0 * (1.95 * std::sin(2.0 * std::numbers::pi * 152.0 / 365.0) + 1.58), 1e-5);
+  EXPECT_NEAR(RAIN_HOURFACTOR(9, 148), 1.0 * 1.58, 1e-6);  // sin(0)
+  EXPECT_EQ(RAIN_HOURFACTOR(24, 100), 0.0f);
+  EXPECT_EQ(RAIN_ONE(), 1.0f);
 }
 
 }  // namespace

@@ -352,3 +352,41 @@ TEST_F(EvalTest, AccessorsByKeysAndBySlot) {
 
 }  // namespace
 }  // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+// The sums over the active objectives, set by hand: weights 2 and 0.5 on
+// step points 3 and 4 give 2*3 + 0.5*4 = 8; the inactive one counts for
+// nothing. ZIEL_FIRSTFKT is the first table of objective 1.
+TEST_F(EvalTest, PenaltySumsAndFirstTable) {
+  EXPECT_EQ(ZIEL_FIRSTFKT(), 0);
+  EXPECT_EQ(ZIEL_PENALTYSUM(), 0.0f);
+  allocate(3);
+  ZIEL_RECORD& a = add("A001", 4, 1.0f, 0, 0.0f);
+  a.GEWICHT = {2.0f, 0.5f};
+  a.FUNKWERT = {{{3.0f, 99.0f}, {4.0f, 99.0f}}};
+  a.STRAFWERT = 1.25f;
+  ZIEL_RECORD& b = add("A002", 0, 1.0f, 0, 0.0f);
+  b.FUNKWERT = {{{1.0f, 0.0f}, {0.0f, 0.0f}}};
+  b.STRAFWERT = 0.5f;
+  ZIEL_RECORD& off = add("A003", 0, 1.0f, 0, 0.0f);
+  off.LAKTIV = false;
+  off.FUNKWERT = {{{100.0f, 0.0f}, {100.0f, 0.0f}}};
+  off.STRAFWERT = 100.0f;
+  EXPECT_EQ(ZIEL_FIRSTFKT(), 4);
+  EXPECT_EQ(ZIEL_PENALTYSUM(), 9.0f);        // 8 + 1*1
+  EXPECT_EQ(ZIEL_STEPPENALTYSUM(), 1.75f);   // 1.25 + 0.5
+}
+
+// Releasing the penalty tables leaves the objectives.
+TEST_F(EvalTest, TablesAreReleasedAlone) {
+  ASSERT_TRUE(ZIEL_ALLOCATE(1, 2));
+  add("A001", 1, 1.0f, 0, 0.0f);
+  ZFKT_FREE();
+  EXPECT_FALSE(objective_state().ZFKTCONT.allocated());
+  EXPECT_NE(ZIEL_GET(1), nullptr);
+}
+
+}  // namespace
+}  // namespace qx::test

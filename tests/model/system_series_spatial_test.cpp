@@ -105,6 +105,13 @@ TEST_F(SpatialTest, CatchmentsLinkTheFirstRunOfTheirRows) {
   EXPECT_EQ(status, -1);
   EXPECT_EQ(errors(), std::vector<int>{2825});
   EXPECT_EQ(ZRED_GETRAIN(3)->count, 2);
+  // The objects' catchment key stays blank, so a look-up by key finds none;
+  // a key set by hand is found.
+  EXPECT_EQ(ZRED_FINDRAIN("A001"), 0);
+  series_distribution_state().kinds[0].objects.GET(2)->CKENSYS = "A001";
+  EXPECT_EQ(ZRED_FINDRAIN("A001 "), 2);
+  EXPECT_EQ(ZRED_FINDTEMP("A001"), 0);
+  EXPECT_EQ(ZRED_FINDETP("A001"), 0);
   // A catchment without rows: no object, its own series, a log warning.
   status = 0;
   EXPECT_EQ(ZRED_LINKRAIN("A009", status), 0);

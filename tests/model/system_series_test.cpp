@@ -141,6 +141,54 @@ TEST_F(SeriesLoadTest, AccessorsOutsideTheSlotsAndLookUpsByNumber) {
   EXPECT_EQ(errors(), std::vector<int>{2827});
 }
 
+// The further accessors: set by number (the first series with it), read by
+// slot (-777.0 and blank outside), and values stored into the table.
+TEST_F(SeriesLoadTest, FurtherAccessorsBySlotAndNumber) {
+  const std::string f = file("a.bin", ramp(30));
+  const std::string g = file("b.bin", ramp(30));
+  EXPECT_EQ(ZRE_MAXNUMBER(), 0);
+  EXPECT_EQ(ZRE_FIRSTVALUE(), 0.0f);
+  create({{5, f, 2.0f}, {9, g}, {5, f}});
+  EXPECT_EQ(ZRE_MAXNUMBER(), 9);
+  EXPECT_TRUE(ZRE_EXISTS(9));
+  EXPECT_FALSE(ZRE_EXISTS(7));
+  EXPECT_FLOAT_EQ(ZRE_GETFACTOR(1), 2.0f);
+  EXPECT_EQ(ZRE_GETFACTOR(4), -777.0f);
+  Text512 path;
+  ZRE_GETPATH(2, path);
+  EXPECT_EQ(path.view(), g);
+  ZRE_GETPATH(0, path);
+  EXPECT_TRUE(path.empty());
+  ZRE_SETVALUE(5, 3.5f);
+  EXPECT_EQ(ZRE_FIRSTVALUE(), 3.5f);
+  EXPECT_EQ(series(3).VALUE, 0.0f);
+  ZRE_SETACTIVE(9, false);
+  EXPECT_FALSE(series(2).ACTIVE);
+  ZRE_SETACTIVE(0, false);  // no number: nothing
+  EXPECT_TRUE(series(1).ACTIVE);
+  EXPECT_EQ(ZRE_CONST1000(), 1000.0f);
+  EXPECT_EQ(ZRE_CONST1_5(), 1.5f);
+
+  // Without a table nothing is stored; the status is -5.
+  const std::vector<float> v = {7.0f, 8.0f};
+  EXPECT_EQ(ZRE_STOREVALUES(1, 2, v), 0);
+  EXPECT_EQ(system_series_state().system_status, -5);
+  system_series_state().system_status = 0;
+  ZRE_SETACTIVE(9, true);
+  ASSERT_TRUE(load()) << error_text();
+  EXPECT_EQ(series(1).STARTREC, 1);
+  ZRE_UNPOSITION(5);
+  EXPECT_EQ(series(1).STARTREC, 0);
+  // Column 2 (b.bin) rows 1 and 2; a column beyond the table refused.
+  EXPECT_EQ(ZRE_STOREVALUES(2, 2, v), 1);
+  const SystemSeriesState& st = system_series_state();
+  EXPECT_EQ(st.ZRE_VALALLOC[static_cast<size_t>(1)], 7.0f);
+  EXPECT_EQ(st.ZRE_VALALLOC[static_cast<size_t>(st.NCOLS + 1)], 8.0f);
+  EXPECT_FLOAT_EQ(at(1, 2), 7.0f);
+  EXPECT_EQ(ZRE_STOREVALUES(4, 2, v), 0);
+  EXPECT_EQ(st.system_status, -5);
+}
+
 TEST_F(SeriesLoadTest, ContainerWithoutSlotsReportsEverySlotSearch) {
   ASSERT_TRUE(ZRE_ALLOCATE(0));
   EXPECT_EQ(ZRE_NEWSLOT(), 0);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/domain_catalogue.h"
+#include "core/file_units.h"
+#include "core/tag_file.h"
 #include "core/log_file.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
@@ -333,6 +335,106 @@ TEST_F(ParameterUpdates, ReadingTheFile) {
       UPD_RUN("PRES");
       EXPECT_EQ(calls_.size(), c.applied) << c.settings << c.lines.size();
     }
+  }
+}
+
+// The steps of the reading, each called on its own.
+TEST_F(ParameterUpdates, ReadingStepsOneByOne) {
+  int32_t count = -1;
+  EXPECT_EQ(UPD_READ_SETTINGS(41, path_ + "none.upd", count), UPD_STATUS_FILE);
+  EXPECT_EQ(errors(), std::vector<int>{6000});
+  dir_.write("Sys.upd", "[SETTINGS]\nVERSION=1.2\nIsActive=1\n[ATTRIBUTES]\nCountAttributes=2\n");
+  EXPECT_EQ(UPD_READ_SETTINGS(41, path_ + "Sys.upd", count), 1);
+  EXPECT_EQ(count, 2);
+  EXPECT_FALSE(unit_is_connected(41));
+
+  ASSERT_TRUE(UPD_ALLOCATE(2));
+  EXPECT_EQ(UPD_NEW(), 1);
+  EXPECT_EQ(UPD_NEW(), 2);
+  EXPECT_EQ(UPD_NEW(), 0);  // no free slot
+  EXPECT_EQ(errors(), (std::vector<int>{6000, 50}));
+  EXPECT_EQ(UPD_COUNT(), 2);
+  EXPECT_EQ(UPD_ID(2), 2);
+  EXPECT_EQ(UPD_ID(3), 0);
+  EXPECT_EQ(UPD_GET(2)->ID, 2);
+
+  UPD_DEF& d = *UPD_GET(1);
+  ASSERT_TRUE(UPD_ALLOC_VALUES(d, "BOOL", 3));
+  EXPECT_EQ(d.BVARIA, std::vector<char>(3, 0));
+  EXPECT_EQ(d.CVARIA, std::vector<char>(3, ' '));
+  ASSERT_TRUE(UPD_ALLOC_VALUES(d, "DATE", 2));
+  EXPECT_EQ(d.STRVARIA.size(), 2u);
+  EXPECT_TRUE(UPD_ALLOC_VALUES(d, "INT", -4));
+  EXPECT_TRUE(d.I4VARIA.empty());
+  EXPECT_FALSE(UPD_ALLOC_VALUES(d, "REAL", 2));
+  d.ParType = "SNGL";
+  upd_size_value_lists(d, 4);
+  EXPECT_EQ(d.value_count, 4);
+  EXPECT_EQ(d.R4VARIA, std::vector<float>(4, 0.0f));
+  EXPECT_EQ(d.I4VARIA.size(), 1u);
+  EXPECT_EQ(d.R8VARIA.size(), 1u);
+  EXPECT_EQ(d.STRVARIA.size(), 1u);
+  EXPECT_EQ(UPD_READ_ATTRIBUTE(3), UPD_STATUS_UNUSABLE);  // no such definition
+
+  // The reading without its last step leaves the "SIM" update unapplied.
+  input("res1.txt", {{"Res1Volume", kRes1Block}});
+  input("sim.txt", {{"SimEnd", "Values=1\n1\t01.01.2001 06:00\n2\t01.01.2001 12:00\n"}});
+  ASSERT_EQ(read({kRes1, kSimEnd}), 1);  // stores the path
+  EXPECT_EQ(upd_read_definitions(41, path_ + "Sys.upd"), 1);
+  EXPECT_EQ(UPD_COUNT(), 2);
+  int32_t index = 1;
+  double r8 = 0;
+  float r4 = 0;
+  int32_t i4 = 0;
+  bool b = false;
+  UpdText16 text, date;
+  EXPECT_FALSE(UPD_GETVALUE("SIM", "SIMEND", index, r8, r4, i4, b, text, date));
+  EXPECT_EQ(UPD_RUN("PRE", "SIM"), 1);
+  EXPECT_TRUE(UPD_GETVALUE("SIM", "SIMEND", index, r8, r4, i4, b, text, date));
+  EXPECT_EQ(date.view(), "20010101 12:00");
+}
+
+// The value readers of each type on the block of a definition, positioned
+// after its Values line: the variation of the line taken, -1 when the
+// values end.
+TEST_F(ParameterUpdates, ValueReadersByType) {
+  const struct {
+    const char* type;
+    std::string body;
+    int32_t result;
+    std::vector<int> messages;
+  } cases[] = {
+      {"DBLE", "Values=2\n1, 1, 2\n2, 3.5, 4\n", 2, {}},
+      {"DBLE", "Values=1\n1, 5\n3, 6\n", -1, {6008}},
+      {"SNGL", "Values=1\n0, 7.5\n2, 8\n", 0, {}},
+      {"INT", "Values=1\n2, 20\n", 2, {}},
+      {"STRING", "Values=1\n1\tabc\n2\tdef\n", 2, {}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    input("res1.txt", {{"Res1Volume", c.body}});
+    const std::string target = std::string(c.type) == "STRING" ? "SYS;;0;0;SIM;NAME;" : "TAL;T001;12;0;VOL;Volume;";
+    ASSERT_EQ(read({"1;1;Res1Volume;" + target + c.type + ";upd\\res1.txt;PRES;0;x"}), 1) << c.body;
+    UPD_DEF& d = *UPD_GET(1);
+    ASSERT_EQ(FILE_OPEN_TEXT(d.input_unit, d.InputFile, 1), 1);
+    int32_t status = 0;
+    ASSERT_GE(TAG_GET_INT(d.input_unit, d.Identifier, "Values", 0, status), 1);
+    bool reject = true;
+    const std::string type = c.type;
+    const int32_t got = type == "DBLE"   ? UPD_READ_DBLES(d, reject)
+                        : type == "SNGL" ? UPD_READ_SNGLS(d, reject)
+                        : type == "INT"  ? UPD_READ_INTS(d, reject)
+                                         : UPD_READ_STRINGS(d, reject);
+    EXPECT_EQ(got, c.result) << c.body;
+    EXPECT_FALSE(reject);
+    EXPECT_EQ(errors(), c.messages) << c.body;
+    if (type == "DBLE" && got == 2) { EXPECT_EQ(d.R8VARIA, (std::vector<double>{3.5, 4.0})); }
+    if (type == "SNGL") { EXPECT_EQ(d.R4VARIA, std::vector<float>{7.5f}); }
+    if (type == "INT") { EXPECT_EQ(d.I4VARIA, std::vector<int32_t>{20}); }
+    if (type == "STRING") { EXPECT_EQ(d.STRVARIA[0].view(), "def"); }
+    // A reader of another numeric type reads nothing.
+    if (type == "DBLE") { EXPECT_EQ(UPD_READ_INTS(d, reject), -1); }
+    FILE_CLOSE(d.input_unit);
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/domain_catalogue.h"
 #include "core/log_file.h"
+#include "core/system_states.h"
 #include "core/unit_table.h"
 #include "support/catalogue_text.h"
 #include "support/fresh_job.h"
@@ -280,6 +281,49 @@ TEST_F(StateVector, SubstanceBlocksByKeyAndIndex) {
   EXPECT_EQ(found(istd, ifkt, isub), (std::array<int32_t, 3>{14, 0, 0}));
 }
 
+// The look-ups that name one table each, the substance block copied out,
+// and the inflow temperature published into the slot of "T1Z" (54).
+TEST_F(StateVector, SingleTableLookUpsAndSubstanceCopies) {
+  shipped(2);
+  ZUST_SETSTOFF(1, "NO3");
+  ZUST_SETSTOFF(2, "PO4");
+  const std::array<double, 2> q = {1.0, 2.0};
+  const std::array<FixedText<3>, 2> keys = {"Q01", "VOL"};
+  ZUST_SETFKT(2, q, keys);
+  const struct {
+    const char* key;
+    int32_t state, function, substance;
+    bool is_key;
+  } cases[] = {
+      {"VOL", 14, 2, 0, true}, {"Q01", 0, 1, 0, true},   {"T1Zx", 54, 0, 0, true},
+      {"PO4", 0, 0, 2, false}, {"NO3 ", 0, 0, 1, false}, {"XYZ", 0, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ZUST_FINDSTATE(c.key), c.state) << c.key;
+    EXPECT_EQ(ZUST_FINDFKT(c.key), c.function) << c.key;
+    EXPECT_EQ(ZUST_FINDSTOFF(c.key), c.substance) << c.key;
+    EXPECT_EQ(ZUST_ISKEY(c.key), c.is_key) << c.key;
+  }
+
+  std::array<float, ZUST_SUBSTANCE_VALUES> b{}, out{};
+  for (size_t k = 0; k < b.size(); ++k) b[k] = static_cast<float>(k) + 0.5f;
+  ZUST_SETSUBST(2, b);
+  EXPECT_EQ(ZUST_GETSUBST(2, out), 22);
+  EXPECT_EQ(out, b);
+  out.fill(7.0f);
+  EXPECT_EQ(ZUST_GETSUBST(3, out), 22);  // no such substance: nothing copied
+  EXPECT_FLOAT_EQ(out[0], 7.0f);
+
+  ZUST_PUT(vector_of(1.0f));
+  ZUST_SETT1Z(12.5f);
+  EXPECT_FLOAT_EQ(ZUST_GETBYINDEX(54, 0, 0), 12.5f);
+  EXPECT_FLOAT_EQ(ZUST_GETBYKEY("T1Z"), 12.5f);
+  state_vector_state().slot_t1z = 0;
+  state_vector_state().slot_1zu = 0;
+  EXPECT_EQ(ZUST_FINDINFLOWSLOTS(), 54);
+  EXPECT_EQ(state_vector_state().slot_1zu, 1);
+}
+
 TEST_F(StateVector, InflowCodes) {
   shipped();
   const struct {
@@ -320,6 +364,20 @@ TEST_F(StateVector, CatalogueQuestions) {
   EXPECT_TRUE(ZUST_TYPID(1));
   EXPECT_FALSE(ZUST_TYPID(2));
   EXPECT_TRUE(ZUST_TYPID(99));
+  FixedText<100> text;
+  ZUST_DESCRIPTION("XYZ", text);
+  EXPECT_EQ(text.view(), "");
+  ZUST_DESCRIPTION("VOL", text);
+  FixedText<100> direct;
+  SYSZUST_DESCRIPTION("VOL", direct);
+  EXPECT_EQ(text.view(), direct.view());
+  EXPECT_FALSE(text.view().empty());
+  EXPECT_FLOAT_EQ(ZUST_CALCFACTOR_BYKEY("VOL"), SYSZUST_CALCFACTOR_BYKEY("VOL"));
+  FixedText<10> typetext, typetext_direct;
+  ZUST_TYPETEXT(2, 10, typetext, 1);
+  SYSZUST_TYPETEXT(2, 10, typetext_direct, 1);
+  EXPECT_EQ(typetext.full(), typetext_direct.full());
+  EXPECT_FALSE(typetext.view().empty());
 }
 
 // A catalogue of up to 150 state variables fits; one more, or more than 50

@@ -11,6 +11,7 @@
 #include "core/file_units.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
+#include "network/module_objects.h"
 #include "support/fresh_job.h"
 #include "support/message_numbers.h"
 #include "support/temp_dir.h"
@@ -280,6 +281,152 @@ TEST_F(StateFile, OpenForReadingNeedsTheFile) {
   open_write();
   ASSERT_TRUE(STATE_TEXT("SYS", "[SYSTEM]"));
   EXPECT_EQ(close_and_lines(), std::vector<std::string>{"[SYSTEM]"});
+}
+
+// Integers right-justified in 20 columns, logicals T/F in the last column,
+// a key line with its real in the scientific field; read back alike.
+TEST_F(StateFile, IntegerLogicalAndKeyRealLines) {
+  int32_t i4 = -42;
+  int16_t i2 = 32767;
+  bool l = true;
+  int32_t arr[] = {1, -2000000000, 0};
+  auto io = [&](int32_t& a, int16_t& b, bool& c, std::span<int32_t> d) {
+    EXPECT_TRUE(STATE_I4("K1", "N", a));
+    EXPECT_TRUE(STATE_I2("K1", "Short", b));
+    EXPECT_TRUE(STATE_L("K1", "On", c));
+    EXPECT_TRUE(STATE_I4ARR("K1", "Counts", d));
+  };
+  open_write();
+  io(i4, i2, l, arr);
+  ASSERT_TRUE(STATE_KEY_REAL("Scale", -0.5));
+  EXPECT_EQ(close_and_lines(), (std::vector<std::string>{value_line("N", {"-42"}), value_line("Short", {"32767"}),
+                                                          value_line("On", {"T"}),
+                                                          value_line("Counts", {"1", "-2000000000", "0"}),
+                                                          "Scale=-5.0000000000000E-01"}));
+  int32_t i4_in = 0, arr_in[3] = {7, 7, 7};
+  int16_t i2_in = 0;
+  bool l_in = false;
+  STATE_MODE_READ();
+  ASSERT_EQ(STATE_OPEN(kUnit, path_, 1), 1);
+  io(i4_in, i2_in, l_in, arr_in);
+  EXPECT_EQ(i4_in, -42);
+  EXPECT_EQ(i2_in, 32767);
+  EXPECT_TRUE(l_in);
+  EXPECT_EQ(std::vector<int32_t>(arr_in, arr_in + 3), std::vector<int32_t>(arr, arr + 3));
+  EXPECT_FALSE(STATE_ERROR());
+  FILE_CLOSE(kUnit);
+  // A 16-bit value read from a field beyond its range is a fault of the line.
+  open_read(value_line("Short", {"40000"}) + "\n");
+  EXPECT_FALSE(STATE_I2("K1", "Short", i2_in));
+  EXPECT_TRUE(STATE_ERROR());
+  EXPECT_EQ(messages(), std::vector<int>{9002});
+}
+
+TEST_F(StateFile, ModuleVersionsFromTheHeader) {
+  open_read(
+      "*ABZ\n*B\n[SETTINGS]\nVersion=1.2\n[MODULES]\nCount=         3\nBEK=1.0\nEIN=1.1\nEZG=1.7\n");
+  ASSERT_TRUE(STATE_READ_HEADER(path_));
+  EXPECT_EQ(STATE_MODULE_VERSION("EIN").view(), "1.1");
+  EXPECT_EQ(STATE_MODULE_VERSION("EZG ").view(), "1.7");
+  EXPECT_EQ(STATE_MODULE_VERSION("TAL").view(), "");
+  FILE_CLOSE(kUnit);
+}
+
+// The line counter follows every line written; the unit can be set alone.
+TEST_F(StateFile, CountersAndUnit) {
+  open_write();
+  STATE_CLEAR_COUNTERS();
+  FixedText<17> ckng;
+  double x = 1.0;
+  STATE_BLOCK("B1", ckng);
+  STATE_R8("B1", "X", x);
+  EXPECT_EQ(state_file_state().line_number, 2);
+  STATE_SET_COUNTERS(5, 9);
+  EXPECT_EQ(state_file_state().index_record, 5);
+  EXPECT_EQ(state_file_state().line_number, 9);
+  STATE_CLEAR_COUNTERS();
+  EXPECT_EQ(state_file_state().index_record, 0);
+  EXPECT_EQ(state_file_state().line_number, 0);
+  FILE_CLOSE(kUnit);
+  STATE_SET_UNIT(31);
+  EXPECT_EQ(state_file_state().unit, 31);
+}
+
+class StateIndex : public StateFile {
+ protected:
+  void open_index() {
+    UnitSpec props;
+    props.access = UnitAccess::Direct;
+    props.recl = STATE_INDEX_RECL;
+    ASSERT_EQ(unit_connect(STATE_UNIT_INDEX, dir_.file("state.idx"), props), UnitError::None);
+  }
+  static STATE_INDEX_RECORD rec(const char* k1, const char* k2, const char* k3, const char* k4, int32_t number,
+                                int16_t i2 = 0, const char* text = "") {
+    STATE_INDEX_RECORD r;
+    r.KENSYS = k1;
+    r.SUBKENSYS = k2;
+    r.KTRKNG = k3;
+    r.KNG = k4;
+    r.record = number;
+    r.i2 = i2;
+    r.KENSYSKEY = text;
+    return r;
+  }
+};
+
+TEST_F(StateIndex, RecordsAndSearchModes) {
+  EXPECT_EQ(STATE_INDEX_COUNT(), -101);
+  open_index();
+  // Two controls and one snow object join the given number of blocks.
+  module_object_ops(ModuleObject::KTR).COUNT = [] { return 2; };
+  module_object_ops(ModuleObject::SNOW).COUNT = [] { return 1; };
+  ASSERT_TRUE(STATE_INDEX_BEGIN(4));
+  ASSERT_TRUE(STATE_INDEX_WRITE(rec("A001", "H1", "", "", 17, 3, "A001 first")));
+  ASSERT_TRUE(STATE_INDEX_WRITE(rec("A001", "H2", "K1", "G1", 40, 5, "A001 second")));
+  STATE_INDEX_RECORD full = rec("B001", "", "", "", 63);
+  full.i4 = -9;
+  full.r8 = 2.5;
+  full.r4 = 0.25f;
+  full.flag = true;
+  ASSERT_TRUE(STATE_INDEX_WRITE(full));
+  EXPECT_EQ(STATE_INDEX_COUNT(), 4);  // the head and three blocks
+
+  STATE_INDEX_RECORD r;
+  ASSERT_TRUE(STATE_INDEX_READ(1, r));
+  EXPECT_EQ(r.record, 7);
+  EXPECT_EQ(r.i4, 3000);
+  ASSERT_TRUE(STATE_INDEX_READ(4, r));
+  EXPECT_EQ(r.KENSYS.view(), "B001");
+  EXPECT_EQ(r.record, 63);
+  EXPECT_EQ(r.i4, -9);
+  EXPECT_EQ(r.r8, 2.5);
+  EXPECT_EQ(r.r4, 0.25f);
+  EXPECT_TRUE(r.flag);
+  EXPECT_FALSE(STATE_INDEX_READ(5, r));
+  STATE_INDEX_CLEAR(r);
+  EXPECT_EQ(r.KENSYS.view(), "");
+  EXPECT_EQ(r.record, 0);
+  EXPECT_FALSE(r.flag);
+
+  const struct {
+    const char* word;
+    STATE_INDEX_RECORD key;
+    int32_t found;
+  } cases[] = {
+      {"KENSYS", rec("A001", "zz", "", "", 0), 17},
+      {"SUBKENSYS", rec("A001", "H2", "", "", 0, 5), 40},
+      {"SUBKENSYS", rec("A001", "H2", "", "", 0, 3), 0},
+      {"KTRKNG", rec("A001", "H2", "K1", "", 0), 40},
+      {"KNG", rec("A001", "H2", "K1", "G2", 0), 0},
+      {"KNG", rec("A001", "H2", "K1", "G1", 0), 40},
+      {"KENSYSKEY", rec("A001", "", "", "", 0, 0, "A001 second"), 3},  // its position
+      {"OTHER", rec("B001", "", "", "", 0), 63},
+      {"KENSYS", rec("C001", "", "", "", 0), 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(STATE_INDEX_FIND(STATE_INDEX_MODE(c.word), c.key), c.found) << c.word << " " << c.key.KENSYS.view();
+  FILE_CLOSE(STATE_UNIT_INDEX);
+  EXPECT_EQ(test::TempDir::read(dir_.file("state.idx")).size(), 4u * 72u);
 }
 
 }  // namespace

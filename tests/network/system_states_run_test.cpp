@@ -200,6 +200,28 @@ TEST_F(SystemStates, WritesAtEveryStateDateAndReadsBack) {
   EXPECT_TRUE(messages().empty());
 }
 
+// The counted reading: the first call (counter 0) opens the file, reads its
+// header and counts the [SYSTEM] line; it leaves out the first log line. A
+// later call with the counter above 0 opens nothing, so it finds no file
+// on the unit and [SYSTEM] is missing.
+TEST_F(SystemStates, CountedReadingOpensOnlyAtItsFirstCall) {
+  ASSERT_EQ(define(kWriteAt2001And2002), 1);
+  EXPECT_TRUE(step("01.10.2001 00:00", 1));
+  g_volumes = {};
+  ASSERT_EQ(define("[SETTINGS]\nOption=2\nFilenameRead=States\\Base.20011001\n"), 1);
+  int32_t calls = 0;
+  EXPECT_EQ(STATE_READ(calls, false, false), 1);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(g_volumes[2][1], 2.0e-3);
+  const std::string read = log();
+  EXPECT_EQ(read.find("Reading Systemstate:"), std::string::npos) << read;
+  EXPECT_NE(read.find("Systemstate file: States\\Base.20011001"), std::string::npos) << read;
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(STATE_READ(calls, false, false), STATE_RC_UNREADABLE);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(messages(), std::vector<int>{9004});
+}
+
 // Dates are taken one per step, in file order, each once.
 TEST_F(SystemStates, TwoDatesInOneStepAreWrittenAtThatStepAndTheNext) {
   ASSERT_EQ(define("[SETTINGS]\nOption=1\nFilenameWrite=States\\Two\n[WRITE]\nNDate=2\n"
@@ -298,6 +320,60 @@ TEST_F(SystemStates, FlagTexts) {
   EXPECT_EQ(STATE_FLAGS8("10000000", 0).full(), "10000000");
   EXPECT_EQ(STATE_FLAGS8("10000000", 9).full(), "10000000");
   EXPECT_EQ(STATE_FLAGS8("100", 1).full(), "        ");
+  const struct {
+    const char* flags;
+    int32_t n;
+    bool selected;
+  } selected[] = {{"00100000", 3, true}, {"00100000", 2, false}, {"11111111", 0, false},
+                  {"11111111", 9, false}, {"1111111", 1, false}, {"00000001", 8, true}};
+  for (const auto& c : selected) EXPECT_EQ(STATE_FLAG_SELECTED(c.flags, c.n), c.selected) << c.flags << c.n;
+  const struct {
+    const char *a, *b;
+    bool match;
+  } matches[] = {{"10100000", "00100000", true}, {"10100000", "01011111", false},
+                 {"00000000", "00000000", false}, {"1010000", "10100000", false}, {"10100000", "101000001", false}};
+  for (const auto& c : matches) EXPECT_EQ(STATE_FLAGS_MATCH(c.a, c.b), c.match) << c.a << " " << c.b;
+}
+
+// The steps of the definition reading one by one: each opens and closes the
+// definition file itself and gives what the same step gives in the whole.
+TEST_F(SystemStates, DefinitionStepsOneByOne) {
+  dir_.write("Demo.abz",
+             "[SETTINGS]\nName=Steps\nOption=1\nFilenameWrite=S\n[WRITE]\nNDate=2\n01.10.2001 00:00\n"
+             "02.10.2001 00:00\n[READWRITE]\nSimEndOffset=2\n");
+  ASSERT_TRUE(STATE_INIT(STATE_UNIT_DEFINITION, STATE_UNIT_FURTHER, STATE_UNIT_FILE, dir_.path().string() + "/",
+                         "Demo"));
+  EXPECT_EQ(STATE_CREATE(1, 2, 3, "p", "s"), 0);  // the one slot is taken
+  EXPECT_EQ(STATE_READSETTINGS(), 1);
+  EXPECT_FALSE(unit_is_connected(STATE_UNIT_DEFINITION));
+  const STATE_DEFINITION* d = STATE_GET(1);
+  EXPECT_EQ(d->Name.view(), "Steps");
+  EXPECT_EQ(d->Option, 1);
+  EXPECT_EQ(d->FilenameWrite.view(), "S");
+  EXPECT_EQ(STATE_READDATES(), 1);
+  EXPECT_EQ(d->NDATE, 2);
+  EXPECT_EQ(STATEDATE_GET(2)->DATE, date_of("02.10.2001 00:00"));
+  EXPECT_EQ(STATEDATE_ID(1), 1);
+  EXPECT_EQ(STATEDATE_ID(2), 2);
+  EXPECT_EQ(STATEDATE_ID(3), 0);
+  EXPECT_EQ(STATE_READOFFSET("20021002 00:00:00", 10), 1);
+  EXPECT_EQ(d->SimEndOffset, 2);
+  EXPECT_EQ(state_definition_state().due_step, 8);
+  EXPECT_EQ(STATE_READOFFSET("20021002 00:00:00", 2), -301);  // the offset is not below the steps
+  EXPECT_EQ(messages(), std::vector<int>{63});
+
+  // A fresh definition on a missing file: message 53, -101 from each reader.
+  fs::remove(dir_.file("Demo.abz"));
+  ASSERT_TRUE(STATE_INIT(STATE_UNIT_DEFINITION, STATE_UNIT_FURTHER, STATE_UNIT_FILE, dir_.path().string() + "/",
+                         "Demo"));
+  fs::remove(err_);
+  EXPECT_EQ(STATE_READSETTINGS(), -101);
+  EXPECT_EQ(STATE_READDATES(), -101);
+  EXPECT_EQ(STATE_READOFFSET("20021002 00:00:00", 10), -101);
+  EXPECT_EQ(messages(), (std::vector<int>{53, 53, 53}));
+  STATE_FREE();
+  EXPECT_EQ(STATE_READSETTINGS(), 1);  // without a definition
+  EXPECT_EQ(STATEDATE_ID(1), 0);
 }
 
 // A state file that cannot be opened is reported and sets the error status
