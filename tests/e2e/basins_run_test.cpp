@@ -187,7 +187,12 @@ TEST_F(BasinsRun, TheBasinsBalanceClosesAndItsReleasesReachA003) {
   EXPECT_NEAR(std::atof(page1[1].c_str()), kStart, 0.05);
   EXPECT_NEAR(std::atof(page1[2].c_str()), vol.back(), 0.05);
   EXPECT_NEAR(std::atof(page1[3].c_str()), vol[low], 0.05);
-  EXPECT_EQ(page1[4], s.dates[low]);
+  // The report takes the date of the smallest content it computed; the
+  // series rounds the contents, so an equal value an hour earlier or later
+  // may stand first in it.
+  const auto at_low = std::find(s.dates.begin(), s.dates.end(), page1[4]);
+  ASSERT_NE(at_low, s.dates.end()) << page1[4];
+  EXPECT_NEAR(vol[static_cast<size_t>(at_low - s.dates.begin())], vol[low], 1e-6);
   EXPECT_NEAR(std::atof(page1[5].c_str()), vol[top], 0.05);
   EXPECT_EQ(page1[6], s.dates[top]);
   EXPECT_NEAR(std::atof(page2[1].c_str()), vol.back() - kStart, 0.05 + 1e-3);
