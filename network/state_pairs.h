@@ -46,6 +46,9 @@ struct PairUse {
   size_t commit = std::numeric_limits<size_t>::max();
   bool block = true;  // held in the state block
   bool start = true;  // emptied (both halves) at the start of a run
+  // Read only where the block holds it next: a value the block gained later,
+  // which files written before it lack (the pair then keeps what it holds).
+  bool optional = false;
 };
 
 template <typename T>
@@ -97,6 +100,7 @@ class PairBlock {
   template <typename T>
   void pair(std::string_view name, StatePair<T>& p, PairUse u = {}) {
     if (!u.block) return;
+    if (u.optional && STATE_IS_READING() && !STATE_NEXT_LINE_IS(name)) return;
     if constexpr (std::is_same_v<T, float>)
       STATE_R4ARR(key_, name, p);
     else

@@ -164,6 +164,16 @@ bool STATE_IS_READING() { return g_state_file.reading; }
 bool STATE_IS_WRITING() { return g_state_file.writing; }
 bool STATE_ERROR() { return g_state_file.error; }
 
+bool STATE_NEXT_LINE_IS(std::string_view name) {
+  const StateFileState& s = g_state_file;
+  if (!s.reading) return false;
+  const size_t pos = unit_line_pos(s.unit);
+  if (pos >= unit_line_count(s.unit)) return false;
+  const std::string_view line = unit_line(s.unit, pos);
+  return trim_right_blanks(field_at(line, 1, STATE_NAME_WIDTH)) == trim_right_blanks(name) &&
+         (line.size() <= STATE_NAME_WIDTH || line[STATE_NAME_WIDTH] == ' ');
+}
+
 int32_t STATE_OPEN(int32_t unit, std::string_view name, int32_t mode) {
   StateFileState& s = g_state_file;
   s.unit = unit;

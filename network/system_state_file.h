@@ -57,6 +57,10 @@ bool STATE_IS_READING();
 bool STATE_IS_WRITING();
 // The error status.
 bool STATE_ERROR();
+// Reading: whether the next line of the open file is the value line `name`
+// (nothing is consumed). A value a block gained later is read only where
+// the file holds it, so files written before it still read.
+bool STATE_NEXT_LINE_IS(std::string_view name);
 
 // Opens `name` on `unit` and makes it the module's unit. Mode 1 reads an
 // existing file; mode 3 replaces the file (an existing one is deleted

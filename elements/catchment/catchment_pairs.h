@@ -82,7 +82,7 @@ struct EzgStatePairs {
       f.pair(EZG_BLOCK_BALANCE_ORDER[k], r.BALANCE[EZG_BLOCK_BALANCE[k]]);
     f.pair("r4Irr", r.r4Irr);
     // The liquid water of the step feeds the depressions in the next one.
-    f.pair("WIN", r.WIN);
+    f.pair("WIN", r.WIN, {.optional = true});
     // The deep base-flow storage is set by the start only.
     f.pair("Sbas2", r.Sbas2, {.commit = 0, .block = false});
   }

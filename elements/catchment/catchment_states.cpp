@@ -1,6 +1,8 @@
 // A catchment's entries in the state vector, its end-of-step commit and its
 // block in the system-state file.
 #include <array>
+#include <cmath>
+#include <limits>
 
 #include "elements/catchment/catchment.h"
 #include "elements/catchment/catchment_pairs.h"
@@ -49,7 +51,12 @@ bool EZG_STATE_IO(int32_t idobj) {
   if (!STATE_BLOCK(key, text)) return false;
   if (!text.empty() && text.view() != key) return false;
 
+  // A file written before the liquid water of the step was kept lacks its
+  // line: the depressions then take the gross precipitation, as they did.
+  const bool reading = STATE_IS_READING();
+  if (reading) r.WIN = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()};
   state_pairs_block<EzgStatePairs>(key, r);
+  if (reading && std::isnan(r.WIN[1])) r.WIN = r.HN;
   if (with_hydrotopes(r) && !EFL_STATE_IO(r.EZGNR, key, r.EFLFIRST, r.NEFL)) return false;
   return !STATE_ERROR();
 }

@@ -1,6 +1,7 @@
 // The end-of-step commit of the hydrotopes, their blocks in the
 // system-state file, the start-moisture update and the crop-water values a
 // catchment asks for.
+#include <limits>
 #include <string>
 
 #include "core/fixed_text.h"
@@ -129,7 +130,12 @@ bool EFL_STATE_IO(int32_t iezg, std::string_view key, int32_t first, int32_t cou
     if (STATE_IS_READING())
       for (size_t j = 0; j < 2; ++j)
         for (size_t i = 0; i < 3; ++i) r.SUNVAB[i][j] = sunvab[j * 3 + i];
-    STATE_R4ARR(name, "DEPIN", r.DEPIN);
+    // Files written before the water reaching the depressions was kept lack
+    // its line: they then take what reaches them in the step, as they did.
+    if (!STATE_IS_READING() || STATE_NEXT_LINE_IS("DEPIN"))
+      STATE_R4ARR(name, "DEPIN", r.DEPIN);
+    else
+      r.DEPIN = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
     for (size_t k = 0; k < r.PTRCWR.size(); ++k)
       if (!CWR_STATE_BLOCK()) return false;
     if (STATE_ERROR()) return false;

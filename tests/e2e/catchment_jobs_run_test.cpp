@@ -189,6 +189,51 @@ TEST_F(CatchmentJobsRun, AJobFromASavedStateContinuesTheYear) {
   for (size_t i = 3; i < second.size(); ++i) ASSERT_EQ(second[i], first[offset + i - 3]) << "row " << i;
 }
 
+// A state file written before the blocks held the liquid water of the step
+// (WIN) and the water reaching a hydrotope's depressions (DEPIN) still
+// reads: the warm job ends cleanly, and with the depressions fed for one
+// step as they were before, the rest of the year's outflow of A003 stays
+// within 0.1 % of the job that computed the whole year.
+TEST_F(CatchmentJobsRun, AStateFileWithoutTheDepressionInflowsStillReads) {
+  fs::create_directories(proj_ / "States");
+  write("Demo.abz",
+        "[SETTINGS]\r\nName=Spring\r\nOption=1\r\nFilenameWrite=States\\Base\r\n[WRITE]\r\nNDate=1\r\n"
+        "01.04.2001 00:00\r\n");
+  const qx::test::QuelixJob whole = qx::test::run_quelix_process(proj_);
+  ASSERT_EQ(whole.exit_code, 0) << whole.out << file("Demo.err");
+  const std::vector<std::string> first = column(file("Demo.WEL"), "A003_1AB");
+  std::string old_form;
+  size_t dropped = 0;
+  for (const std::string& l : lines_of(file("States/Base.20010401"))) {
+    if (l.rfind("WIN ", 0) == 0 || l.rfind("DEPIN ", 0) == 0) {
+      ++dropped;
+      continue;
+    }
+    old_form += l + "\n";
+  }
+  ASSERT_GT(dropped, 3u);
+  write("States/Base.20010401", old_form);
+
+  std::string all = file("Demo.ALL");
+  const size_t p = all.find("SimStart=01.10.2000 00:00");
+  ASSERT_NE(p, std::string::npos);
+  all.replace(p, 25, "SimStart=01.04.2001 01:00");
+  write("Demo.ALL", all);
+  write("Demo.abz", "[SETTINGS]\r\nOption=2\r\nFilenameRead=States\\Base.20010401\r\n");
+  const qx::test::QuelixJob warm = qx::test::run_quelix_process(proj_);
+  ASSERT_EQ(warm.exit_code, 0) << warm.out << file("Demo.err");
+  EXPECT_EQ(file("Demo.log").find("ERROR;"), std::string::npos) << file("Demo.log");
+  const std::vector<std::string> second = column(file("Demo.WEL"), "A003_1AB");
+  ASSERT_EQ(second.size(), 183u * 24u);
+  double tail = 0.0, warm_sum = 0.0;
+  for (size_t i = 0; i < second.size(); ++i) {
+    tail += std::atof(first[first.size() - second.size() + i].c_str());
+    warm_sum += std::atof(second[i].c_str());
+  }
+  ASSERT_GT(tail, 0.0);
+  EXPECT_NEAR(warm_sum, tail, 0.001 * tail);
+}
+
 // An objective that asks for further passes while A003's outflow is above
 // 0.05 m3/s makes the steps of the wet months take up to 25 passes (the
 // step messages show them); every pass computes from the committed values,
