@@ -12,9 +12,11 @@
 #include "core/missing_values.h"
 #include "core/numeric.h"
 #include "core/result_codes.h"
+#include "core/step_values.h"
 #include "model/system_series_spatial.h"
 #include "timeseries/bin_file.h"
 #include "timeseries/bin_values_at.h"
+#include "timeseries/date_arithmetic.h"
 #include "timeseries/date_value.h"
 #include "timeseries/period_reader.h"
 
@@ -377,9 +379,87 @@ bool ZRE_SIMSTART(std::string_view csimstart, std::string_view /*csimstartzre*/)
 
 // --- Per step and accessors -------------------------------------------------------
 
-bool ZRE_STEP(int32_t nstep, std::string_view /*aktdatum*/, int32_t /*dtsec*/) {
+namespace {
+
+// The value of one series over the step [t0, t1] from the records of its
+// file, which is open on its unit and positioned at AKTREC. False on a read
+// error.
+bool read_step_directly(ZRE_RECORD& r, DATE_VALUE t0, DATE_VALUE t1) {
+  const int16_t interpretation = static_cast<int16_t>(r.INTERPRETATION);
+  int32_t error = 0;
+  DATE_VALUE dp = 0.0;
+  float p = BIN_READREC(r.FILEUNIT, r.AKTREC, dp, error);
+  if (error != 0) return false;
+  if (is_missing_real(p)) {
+    // The previous step's value stands in, taken back to the file's unit so
+    // that the factor is applied once.
+    if (is_missing_real(r.VALUE) || r.FACTOR == 0.0f)
+      p = r.VALUE;
+    else
+      p = r.VALUE / r.FACTOR;
+  }
+  double before = DATE_DIFF(dp, t0, "n");  // part of the first interval before the step [min]
+  int32_t pos = r.AKTREC;
+  double total = 0.0, sum = 0.0;
+  int32_t weekday = 0;
+  for (;;) {
+    ++pos;
+    float q = p;
+    DATE_VALUE dq = 0.0;
+    if (pos > r.NREC) {
+      dq = DATE_ADD(t1, 1, "h", weekday);
+    } else {
+      q = BIN_READREC(r.FILEUNIT, pos, dq, error);
+      if (error != 0) return false;
+      if (is_missing_real(q)) q = p;
+    }
+    const double length = DATE_DIFF(dp, dq, "n");
+    const double after = DATE_DIFF(t1, dq, "n");  // part of the interval after the step [min]
+    const double from = before > 0.0 ? before : 0.0;
+    const double to = after > 0.0 ? length - after : length;
+    // An interval that ends before the step begins adds nothing.
+    if (to >= from) {
+      const float w = TS_STEP_VALUE(false, interpretation, true, p, q, from, to, length);
+      TS_VALUE_ACCUM(interpretation, to - from, total, w, sum);
+    }
+    before = 0.0;
+    p = q;
+    dp = dq;
+    if (after > 0.0) break;
+  }
+  const float v = TS_VALUE_RATE(interpretation, total, sum);
+  r.VALUE = is_missing_real(v) ? v : v * r.FACTOR;
+  // The next step starts at the record that opened the last interval.
+  r.AKTREC = pos - 1;
+  return true;
+}
+
+// The step without a value table: every series reads its own file.
+bool step_directly(std::string_view aktdatum, int32_t dtsec) {
   SystemSeriesState& st = g_series;
-  if (!st.table_exists) return true;
+  const DATE_VALUE t0 = DATE_TEXT2R8(aktdatum);
+  int32_t weekday = 0;
+  const DATE_VALUE t1 = DATE_ADD(t0, static_cast<int32_t>(std::lround(dtsec / 60.0)), "n", weekday);
+  for (int32_t i = 1; i <= st.ZRE_COUNT; ++i) {
+    ZRE_RECORD* r = st.ZRECONT.GET(i);
+    if (r == nullptr) continue;
+    if (r->ACTIVE && r->SAMEFILE == 0 && r->READVALUES) {
+      if (!read_step_directly(*r, t0, t1)) {
+        st.system_status = -6;
+        return false;
+      }
+    } else if (r->SAMEFILE > 0) {
+      if (const ZRE_RECORD* o = st.ZRECONT.GET(r->SAMEFILE); o != nullptr) r->VALUE = o->VALUE;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ZRE_STEP(int32_t nstep, std::string_view aktdatum, int32_t dtsec) {
+  SystemSeriesState& st = g_series;
+  if (!st.table_exists) return step_directly(aktdatum, dtsec);
   for (int32_t slot : st.zero_slots) st.ZRECONT.records()[static_cast<size_t>(slot - 1)].VALUE = 0.0f;
   if (st.plan.empty()) return true;
   const int64_t k = std::clamp<int64_t>(nstep, 1, st.NROWS);

@@ -112,6 +112,10 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
 bool ZRE_SIMSTART(std::string_view csimstart, std::string_view csimstartzre);
 
 // --- Per step and accessors -------------------------------------------------------
+// The value of every series for step `nstep`, from the value table; without
+// a table, read from each series' file over the step from `aktdatum` (an
+// internal date text) to `dtsec` seconds later, starting at its AKTREC.
+// False after a failure (without a table: a read error, system status -6).
 bool ZRE_STEP(int32_t nstep, std::string_view aktdatum, int32_t dtsec);
 bool ZRE_SAVEPREV(bool state_file = false);
 void ZRE_RESET();

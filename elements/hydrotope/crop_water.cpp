@@ -293,4 +293,6 @@ bool CWR_READY(const CWR_RECORD& cw, int32_t type) {
 
 float CWR_TIMES(double a, double b) { return static_cast<float>(a * b); }
 
+float CWR_ONE() { return 1.0f; }
+
 }  // namespace qx

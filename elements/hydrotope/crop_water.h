@@ -155,5 +155,7 @@ void CWR_CLEARBACKLOG(CWR_RECORD& cw);
 // the last losses were at most 0.01 mm).
 bool CWR_READY(const CWR_RECORD& cw, int32_t type);
 float CWR_TIMES(double a, double b);
+// The constant 1.
+float CWR_ONE();
 
 }  // namespace qx

@@ -224,6 +224,9 @@ void IRR_RELEASE() {
   g_irr.n = 0;
 }
 
+float IRR_ONE() { return 1.0f; }
+bool IRR_TRUE() { return true; }
+
 void IRR_THRESHOLDS(const IRR_RECORD& o, CWR_RECORD& cw, double nie, double etp, double etc, double kcc, double kyc,
                     float p, float root_depth, const CropLayerValues& thickness, const CropLayerValues& wp,
                     const CropLayerValues& fc, const CropLayerValues& sat) {

@@ -79,6 +79,9 @@ bool IRR_NEW(IRR_RECORD*& o);
 void IRR_SET(IRR_RECORD& o, int32_t id, bool flag, int32_t type, float efficiency, float areaperday, float hours,
              float capacity, int32_t startcrit, float startfraction, int32_t stopcrit, float stopfraction);
 void IRR_RELEASE();
+// The constants 1 and true.
+float IRR_ONE();
+bool IRR_TRUE();
 
 // Start and stop soil moistures of the sub-area's layers, then its crop-water
 // step. p is the depletion fraction of the land use, root_depth in m.

@@ -1,7 +1,8 @@
 // Loading the series for the series period, the value of every step and the
-// accessors.
+// accessors, with the table and read from the files directly.
 #include <string>
 
+#include "core/result_codes.h"
 #include "model/system_series_test_support.h"
 
 namespace qx::test {
@@ -273,6 +274,84 @@ TEST_F(SeriesLoadTest, DeallocateReleasesEverything) {
   EXPECT_FALSE(st.table_exists);
   EXPECT_TRUE(st.ZRE_VALALLOC.empty());
   EXPECT_EQ(ZRE_GETVALUE(1), 0.0f);
+}
+
+// Without a value table every series reads its own file step by step. The
+// files are opened and positioned here as the run start does it.
+class SeriesDirectTest : public SeriesLoadTest {
+ protected:
+  void position(int32_t slot, const std::string& f, int32_t aktrec) {
+    ZRE_RECORD& r = series(slot);
+    ASSERT_EQ(FILE_OPEN_BINARY(r.FILEUNIT, f, 1), FILE_RC_OK);
+    r.NREC = BIN_COUNT(r.FILEUNIT, f, true);
+    r.STARTREC = r.AKTREC = aktrec;
+  }
+  void TearDown() override {
+    ZRE_RESET();
+    SeriesLoadTest::TearDown();
+  }
+};
+
+TEST_F(SeriesDirectTest, StepsShareTheRecordIntervalsTheyCover) {
+  // Hours 0..3 with 10, 20, 30, 40, holding to the next record; steps of one
+  // hour from 00:30. The series on the same file takes the first's value.
+  const std::string f = file("a.bin", records(T0, 1.0, {10, 20, 30, 40}));
+  create({{1, f, 2.0f}, {2, f, 3.0f}});
+  series(2).SAMEFILE = 1;
+  position(1, f, 1);
+  ASSERT_FALSE(system_series_state().table_exists);
+  struct Case {
+    const char* start;
+    float value;
+    int32_t aktrec;
+  };
+  const Case cases[] = {
+      {"20010101 00:30:00", 30.0f, 2},  // (10 x 30 + 20 x 30) / 60 = 15, x 2
+      {"20010101 01:30:00", 50.0f, 3},  // (20 x 30 + 30 x 30) / 60 = 25, x 2
+      {"20010101 02:30:00", 70.0f, 4},  // (30 x 30 + 40 x 30) / 60 = 35, x 2
+      {"20010101 03:30:00", 80.0f, 4},  // after the last record its value holds
+      {"20010101 04:30:00", 80.0f, 4},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(ZRE_STEP(1, c.start, 3600)) << c.start;
+    EXPECT_FLOAT_EQ(ZRE_GETVALUE(1), c.value) << c.start;
+    EXPECT_FLOAT_EQ(ZRE_GETVALUE(2), c.value) << c.start;  // not times its own 3
+    EXPECT_EQ(series(1).AKTREC, c.aktrec) << c.start;
+  }
+}
+
+TEST_F(SeriesDirectTest, AmountsAddTheirPartsOfEachInterval) {
+  // Amounts of the hour ending at each record: 6 mm up to 01:00, 12 mm up to
+  // 02:00. 00:30 to 01:30 takes half of each: 3 + 6 = 9.
+  const std::string f = file("a.bin", records(T0, 1.0, {0, 6, 12}));
+  create({{1, f, 1.0f, 5}});
+  position(1, f, 1);
+  ASSERT_TRUE(ZRE_STEP(1, "20010101 00:30:00", 3600));
+  EXPECT_FLOAT_EQ(ZRE_GETVALUE(1), 9.0f);
+}
+
+TEST_F(SeriesDirectTest, MissingRecordsTakeTheValueBeforeThem) {
+  // A missing later record takes the record before it: 10 over the whole step.
+  const std::string f = file("a.bin", records(T0, 1.0, {10, MISSING_VALUE, 30}));
+  // A missing first record takes the previous step's value without its
+  // factor: 30 / 2 = 15 for half an hour, then 20: (15 + 20) / 2 x 2 = 35.
+  const std::string g = file("b.bin", records(T0, 1.0, {MISSING_VALUE, 20}));
+  create({{1, f, 1.0f}, {2, g, 2.0f}});
+  position(1, f, 1);
+  position(2, g, 1);
+  series(2).VALUE = 30.0f;
+  ASSERT_TRUE(ZRE_STEP(1, "20010101 00:30:00", 3600));
+  EXPECT_FLOAT_EQ(ZRE_GETVALUE(1), 10.0f);
+  EXPECT_FLOAT_EQ(ZRE_GETVALUE(2), 35.0f);
+}
+
+TEST_F(SeriesDirectTest, ReadErrorFailsTheStepWithStatusMinusSix) {
+  const std::string f = file("a.bin", records(T0, 1.0, {10, 20}));
+  create({{1, f, 1.0f}});
+  series(1).AKTREC = 1;  // the file was never opened
+  series(1).NREC = 2;
+  EXPECT_FALSE(ZRE_STEP(1, "20010101 00:30:00", 3600));
+  EXPECT_EQ(system_series_state().system_status, -6);
 }
 
 }  // namespace

@@ -345,6 +345,7 @@ TEST_F(CropWaterTest, FlowsAndProducts) {
   CWR_CLEARDEMAND(*cw_);
   EXPECT_EQ(CWR_GETDEMAND(*cw_), 0.0f);
   EXPECT_FLOAT_EQ(CWR_TIMES(2.5, 0.8), 2.0f);
+  EXPECT_EQ(CWR_ONE(), 1.0f);
 }
 
 TEST_F(CropWaterTest, StateBlock) {

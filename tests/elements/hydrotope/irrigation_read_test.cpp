@@ -215,5 +215,10 @@ TEST_F(IrrigationReadTest, StopMoisturesBelongToTheCropWaterObject) {
   EXPECT_EQ(IRR_GETSTOP(*b, 4), 0.0f);
 }
 
+TEST_F(IrrigationReadTest, ConstantsOfTheModule) {
+  EXPECT_EQ(IRR_ONE(), 1.0f);
+  EXPECT_TRUE(IRR_TRUE());
+}
+
 }  // namespace
 }  // namespace qx
