@@ -8,24 +8,12 @@
 #include "elements/diversion/diversion.h"
 #include "elements/soil/soil_fixture.h"
 #include "network/run_context.h"
+#include "support/column_line.h"
 
 namespace qx::test {
 
-// One line of a diversions file: numbers right-aligned in their width,
-// texts left-aligned at their column.
-struct VerLineText {
-  std::string l;
-  VerLineText& num(size_t col, size_t w, const std::string& v) {
-    if (l.size() < col - 1 + w) l.resize(col - 1 + w, ' ');
-    l.replace(col - 1 + w - v.size(), v.size(), v);
-    return *this;
-  }
-  VerLineText& chr(size_t col, const std::string& v) {
-    if (l.size() < col - 1 + v.size()) l.resize(col - 1 + v.size(), ' ');
-    l.replace(col - 1, v.size(), v);
-    return *this;
-  }
-};
+// One line of a diversions file.
+using VerLineText = ColumnLine;
 
 inline VerLineText ver_head(const std::string& key, int method, const std::string& active = " ") {
   return VerLineText{}.chr(4, key).chr(10, active).num(11, 3, std::to_string(method));
