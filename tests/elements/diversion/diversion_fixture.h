@@ -83,12 +83,6 @@ class DiversionTest : public SoilTest {
     EXPECT_TRUE(VER_STEP(i > 0 ? i : last_, 6, 1, 5, 12, q, qt, out, out2));
     return {out[0], out[1], out2[0], out2[1], out[2]};
   }
-  int log_count(const std::string& kind, const std::string& text) {
-    int n = 0;
-    for (const std::string& e : log_entries())
-      if (e.find(kind) != std::string::npos && e.find(text) != std::string::npos) ++n;
-    return n;
-  }
 
   bool warning_ = false;
   int32_t last_ = 0;

@@ -97,13 +97,6 @@ class ReachTest : public SoilTest {
   TROR_RECORD* tror() { return reach_state().TRORCONT.GET(reach()->KINDIDX); }
   TGER_RECORD* tger() { return reach_state().TGERCONT.GET(reach()->KINDIDX); }
   TKNL_RECORD* tknl() { return reach_state().TKNLCONT.GET(reach()->KINDIDX); }
-  // Log entries of a kind ("ERROR", "WARNING", ...) containing `text`.
-  int log_count(const std::string& kind, const std::string& text) {
-    int n = 0;
-    for (const std::string& e : log_entries())
-      if (e.find(kind) != std::string::npos && e.find(text) != std::string::npos) ++n;
-    return n;
-  }
 
   bool warning_ = false;
   int32_t last_ = 0;
