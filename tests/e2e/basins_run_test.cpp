@@ -87,11 +87,7 @@ class BasinsRun : public ::testing::Test {
     ASSERT_NE(keys, std::string::npos);
     ezg.replace(keys, 29, "B001 B001 B001 B001 B001 B001");
     write("Demo.EZG", ezg);
-    std::string all = file("Demo.ALL");
-    replace_first(all, "SimEnd=01.10.2001 00:00", "SimEnd=01.01.2001 00:00");
-    replace_first(all, "Decimals=3", "Decimals=6");
-    write("Demo.ALL", all);
-    fs::create_directories(proj_ / "States");
+    qx::test::three_months_six_decimals(proj_);
   }
   void write(const std::string& name, const std::string& text) {
     qx::test::write_text_file(proj_ / name, text);

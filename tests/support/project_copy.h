@@ -51,4 +51,14 @@ inline void replace_first(std::string& text, const std::string& what, const std:
   text.replace(p, what.size(), by);
 }
 
+// Shortens the example's run to three months (1 October to 1 January) with
+// results of six decimals, and makes its folder for state files.
+inline void three_months_six_decimals(const std::filesystem::path& proj) {
+  std::string all = TempDir::read((proj / "Demo.ALL").string());
+  replace_first(all, "SimEnd=01.10.2001 00:00", "SimEnd=01.01.2001 00:00");
+  replace_first(all, "Decimals=3", "Decimals=6");
+  write_text_file(proj / "Demo.ALL", all);
+  std::filesystem::create_directories(proj / "States");
+}
+
 }  // namespace qx::test

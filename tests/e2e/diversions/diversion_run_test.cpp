@@ -65,12 +65,7 @@ class DiversionRun : public ::testing::Test {
       ezg.replace(p, from.size(), by);
     }
     write("Demo.EZG", ezg);
-    // Three months, results with six decimals.
-    std::string all = file("Demo.ALL");
-    replace_first(all, "SimEnd=01.10.2001 00:00", "SimEnd=01.01.2001 00:00");
-    replace_first(all, "Decimals=3", "Decimals=6");
-    write("Demo.ALL", all);
-    fs::create_directories(proj_ / "States");
+    qx::test::three_months_six_decimals(proj_);
   }
   void write(const std::string& name, const std::string& text) {
     qx::test::write_text_file(proj_ / name, text);
