@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/data_files.h"
 #include "app/forecast_definition.h"
 #include "app/sim_environment.h"
+#include "app/system_network.h"
 #include "app/system_record.h"
 #include "core/console.h"
 #include "core/messages.h"
@@ -55,6 +57,15 @@ class SetupTest : public FreshJobTest {
     bool error = false;
     SYS_READPRO(1, error, 0);
     return error;
+  }
+  // Opens the kind files of system 1, then, with the flags cleared, counts
+  // and reads its network and reads the elements' parameters.
+  void read_network(KindFiles& kinds) {
+    SYS_OPEN_FILES(1, kinds, error_, warning_);
+    error_ = warning_ = false;
+    SYS_COUNTNET(error_, warning_);
+    SYS_READNET(1, error_, warning_);
+    SYS_READPAR(1, kinds, error_, warning_);
   }
   std::vector<int> errors() {
     unit_flush(7);

@@ -41,11 +41,7 @@ class ReservoirSetup : public test::SetupTest {
   }
   void set_up_the_network() {
     KindFiles kinds{};
-    SYS_OPEN_FILES(1, kinds, error_, warning_);
-    error_ = warning_ = false;
-    SYS_COUNTNET(error_, warning_);
-    SYS_READNET(1, error_, warning_);
-    SYS_READPAR(1, kinds, error_, warning_);
+    read_network(kinds);
   }
   // The reservoir row with a start and a step that do nothing.
   void with_stand_in_run() {

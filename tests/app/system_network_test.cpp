@@ -86,11 +86,7 @@ TEST_F(SystemNetwork, KindWithoutFileOrReaderFailsNamingIt) {
   // With the file present but no catchment module: a clear error naming the kind.
   reset();
   project({{.key = "A1", .out1 = "ZPG1"}, {.key = "ZPG1"}}, {".EZG"});
-  SYS_OPEN_FILES(1, kinds, error_, warning_);
-  error_ = warning_ = false;
-  SYS_COUNTNET(error_, warning_);
-  SYS_READNET(1, error_, warning_);
-  SYS_READPAR(1, kinds, error_, warning_);
+  read_network(kinds);
   EXPECT_TRUE(error_);
   EXPECT_NE(console_.str().find("Element kind EZG (element A1) is not available"), std::string::npos);
 }
@@ -117,11 +113,7 @@ TEST_F(SystemNetwork, ElementPassCallsTheKindReaders) {
   static constexpr AreaOps hectares{.GETAREA = [](int32_t) { return 250.0f; }};
   element_kind_table().of(KSYS_EZG).area = &hectares;
   KindFiles kinds{};
-  SYS_OPEN_FILES(1, kinds, error_, warning_);
-  error_ = warning_ = false;
-  SYS_COUNTNET(error_, warning_);
-  SYS_READNET(1, error_, warning_);
-  SYS_READPAR(1, kinds, error_, warning_);
+  read_network(kinds);
   EXPECT_FALSE(error_);
   const std::vector<std::string> expected = {"EZG alloc 1", "EZG read A1 T1", "TAL alloc 1", "TAL read T1 ZPG1"};
   EXPECT_EQ(calls, expected);
@@ -138,11 +130,7 @@ TEST_F(SystemNetwork, ElementPassCallsTheKindReaders) {
   reset();
   install(element_kind_table().of(KSYS_EZG), "EZG", 0);
   project({{.key = "A1", .out1 = "ZPG1"}, {.key = "ZPG1"}}, {".EZG"});
-  SYS_OPEN_FILES(1, kinds, error_, warning_);
-  error_ = warning_ = false;
-  SYS_COUNTNET(error_, warning_);
-  SYS_READNET(1, error_, warning_);
-  SYS_READPAR(1, kinds, error_, warning_);
+  read_network(kinds);
   EXPECT_TRUE(error_);
   EXPECT_NE(console_.str().find("Catchment areas (element A1) is not available"), std::string::npos);
 }
@@ -166,11 +154,7 @@ TEST_F(SystemNetwork, ComputedKindWithoutStartOrStepFailsNamingIt) {
       ezg.STEP = [](int32_t, ElementStepArgs&) { return true; };
     project({{.key = "A1", .out1 = "ZPG1"}, {.key = "ZPG1"}}, {".EZG"});
     KindFiles kinds{};
-    SYS_OPEN_FILES(1, kinds, error_, warning_);
-    error_ = warning_ = false;
-    SYS_COUNTNET(error_, warning_);
-    SYS_READNET(1, error_, warning_);
-    SYS_READPAR(1, kinds, error_, warning_);
+    read_network(kinds);
     EXPECT_TRUE(error_);
     EXPECT_FALSE(read);
     EXPECT_NE(console_.str().find("Element kind EZG (element A1) is not available"), std::string::npos);
@@ -183,11 +167,7 @@ TEST_F(SystemNetwork, ComputedKindWithoutStartOrStepFailsNamingIt) {
   element_kind_table().trs.STEP = nullptr;
   project({{.key = "S1", .out1 = "ZPG1"}, {.key = "ZPG1"}}, {".TRS"});
   KindFiles kinds{};
-  SYS_OPEN_FILES(1, kinds, error_, warning_);
-  error_ = warning_ = false;
-  SYS_COUNTNET(error_, warning_);
-  SYS_READNET(1, error_, warning_);
-  SYS_READPAR(1, kinds, error_, warning_);
+  read_network(kinds);
   EXPECT_TRUE(error_);
   EXPECT_NE(console_.str().find("Element kind TRS (element S1) is not available"), std::string::npos);
 }
@@ -209,11 +189,7 @@ TEST_F(SystemNetwork, MaximaRecordTakesTheFloodBaseDischargeOfAReach) {
     project({{.key = "S1", .out1 = "ZPG1"}, {.key = "ZPG1"}}, {".TRS"});
     sys().OUT_MAX = max_on;
     KindFiles kinds{};
-    SYS_OPEN_FILES(1, kinds, error_, warning_);
-    error_ = warning_ = false;
-    SYS_COUNTNET(error_, warning_);
-    SYS_READNET(1, error_, warning_);
-    SYS_READPAR(1, kinds, error_, warning_);
+    read_network(kinds);
     EXPECT_FALSE(error_);
     const MAXRECORD* m = MAX_GET(1);
     if (max_on) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/project_copy.h"
 #include "support/quelix_process.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
@@ -24,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using qx::test::lines_of;
+using qx::test::replace_first;
 using qx::test::TempDir;
 
 constexpr double kDt = 3600.0;             // [s]
@@ -74,8 +76,7 @@ std::vector<std::string> cells_of(const std::string& row) {
 class BasinsRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    proj_ = dir_.path() / "demo";
-    fs::copy(fs::path(QX_SOURCE_DIR) / "examples" / "demo", proj_, fs::copy_options::recursive);
+    proj_ = qx::test::copy_demo_project(dir_);
     for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "basins"))
       fs::copy_file(f.path(), proj_ / f.path().filename(), fs::copy_options::overwrite_existing);
     // A001 drains into the basin.
@@ -86,19 +87,10 @@ class BasinsRun : public ::testing::Test {
     ASSERT_NE(keys, std::string::npos);
     ezg.replace(keys, 29, "B001 B001 B001 B001 B001 B001");
     write("Demo.EZG", ezg);
-    std::string all = file("Demo.ALL");
-    replace(all, "SimEnd=01.10.2001 00:00", "SimEnd=01.01.2001 00:00");
-    replace(all, "Decimals=3", "Decimals=6");
-    write("Demo.ALL", all);
-    fs::create_directories(proj_ / "States");
-  }
-  static void replace(std::string& text, const std::string& what, const std::string& by) {
-    const size_t p = text.find(what);
-    ASSERT_NE(p, std::string::npos) << what;
-    text.replace(p, what.size(), by);
+    qx::test::three_months_six_decimals(proj_);
   }
   void write(const std::string& name, const std::string& text) {
-    std::ofstream((proj_ / name).string(), std::ios::binary) << text;
+    qx::test::write_text_file(proj_ / name, text);
   }
   std::string file(const std::string& name) const { return TempDir::read((proj_ / name).string()); }
   qx::test::QuelixJob run() {
@@ -225,7 +217,7 @@ TEST_F(BasinsRun, AWarmStartContinuesTheContent) {
   EXPECT_DOUBLE_EQ(v1, v2);
 
   std::string all = file("Demo.ALL");
-  replace(all, "SimStart=01.10.2000 00:00", "SimStart=01.12.2000 00:00");
+  replace_first(all, "SimStart=01.10.2000 00:00", "SimStart=01.12.2000 00:00");
   write("Demo.ALL", all);
   write("Demo.abz", "[SETTINGS]\r\nOption=2\r\nFilenameRead=States\\Base.20001201\r\n");
   const qx::test::QuelixJob warm = run();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/project_copy.h"
 #include "support/test_paths.h"
 #include "support/message_numbers.h"
 #include "support/quelix_process.h"
@@ -29,14 +30,11 @@ int run_quelix(const fs::path& cwd, std::string& out) {
 class CyclesRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    proj_ = dir_.path() / "proj";
-    fs::create_directories(proj_);
-    for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "minimal"))
-      fs::copy_file(f.path(), proj_ / f.path().filename());
-    dir_.write("QUELIX.RUN", "[QUELIX]\r\nPath=" + proj_.string() + "\r\nSystem=Demo\r\nLanguage=en\r\n");
+    proj_ = qx::test::copy_minimal_project(dir_);
+    qx::test::write_run_file(dir_, proj_, "en");
   }
   void put(const std::string& name, const std::string& text) const {
-    std::ofstream((proj_ / name).string(), std::ios::binary) << text;
+    qx::test::write_text_file(proj_ / name, text);
   }
   std::string file(const std::string& name) const { return TempDir::read((proj_ / name).string()); }
 

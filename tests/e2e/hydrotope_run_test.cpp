@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/project_copy.h"
 #include "support/test_paths.h"
 #include "support/quelix_process.h"
 #include "support/temp_dir.h"
@@ -20,11 +21,8 @@ using qx::test::TempDir;
 class HydrotopeRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    proj_ = dir_.path() / "proj";
-    fs::create_directories(proj_);
-    for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "minimal"))
-      fs::copy_file(f.path(), proj_ / f.path().filename());
-    dir_.write("QUELIX.RUN", "[QUELIX]\r\nPath=" + proj_.string() + "\r\nSystem=Demo\r\nLanguage=en\r\n");
+    proj_ = qx::test::copy_minimal_project(dir_);
+    qx::test::write_run_file(dir_, proj_, "en");
     // Every hydrotope key of the calibration file, in a shuffled order.
     write("Demo.KAL",
           "[BFKALIB]\r\nSoilDensityShift=-9\r\nLK=1.3\r\nSoilTypeShift=7\r\nNFK=1.2\r\nWP=1.1\r\nBF0=0\r\n"
@@ -33,7 +31,7 @@ class HydrotopeRun : public ::testing::Test {
           "EFL_AggregationAll=1\r\n");
   }
   void write(const std::string& name, const std::string& text) {
-    std::ofstream((proj_ / name).string(), std::ios::binary) << text;
+    qx::test::write_text_file(proj_ / name, text);
   }
   std::string file(const std::string& name) const { return TempDir::read((proj_ / name).string()); }
   int run() { return qx::test::run_quelix_process(dir_.path()).exit_code; }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/project_copy.h"
 #include "support/test_paths.h"
 #include "support/quelix_process.h"
 #include "support/temp_dir.h"
@@ -27,11 +28,8 @@ std::string record(const std::string& capacity) {
 class IrrigationRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    proj_ = dir_.path() / "proj";
-    fs::create_directories(proj_);
-    for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "minimal"))
-      fs::copy_file(f.path(), proj_ / f.path().filename());
-    dir_.write("QUELIX.RUN", "[QUELIX]\r\nPath=" + proj_.string() + "\r\nSystem=Demo\r\nLanguage=en\r\n");
+    proj_ = qx::test::copy_minimal_project(dir_);
+    qx::test::write_run_file(dir_, proj_, "en");
   }
   void irrigation(const std::string& capacity) {
     std::ofstream((proj_ / "Demo.IRR").string(), std::ios::binary)

@@ -12,6 +12,7 @@
 #include "elements/reservoir/reservoir_fixture.h"
 #include "support/message_numbers.h"
 #include "support/network_lines.h"
+#include "support/project_copy.h"
 #include "support/quelix_process.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
@@ -39,11 +40,8 @@ std::string reservoir_fkt_line(std::string_view kensys, std::string_view fktkng,
 class ReservoirRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    proj_ = dir_.path() / "proj";
-    fs::create_directories(proj_);
-    for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "minimal"))
-      fs::copy_file(f.path(), proj_ / f.path().filename());
-    dir_.write("QUELIX.RUN", "[QUELIX]\r\nPath=" + proj_.string() + "\r\nSystem=Demo\r\nLanguage=en\r\n");
+    proj_ = qx::test::copy_minimal_project(dir_);
+    qx::test::write_run_file(dir_, proj_, "en");
     put("Demo.SYS", qx::test::sys_file({{.key = "P001", .out1 = "P003", .name = "Spring"},
                                         {.key = "P002", .out1 = "P003", .name = "Brook"},
                                         {.key = "P003", .out1 = "T001", .name = "Junction"},
@@ -51,7 +49,7 @@ class ReservoirRun : public ::testing::Test {
                                         {.key = "ZPG1", .name = "Outlet"}}));
   }
   void put(const std::string& name, const std::string& text) const {
-    std::ofstream((proj_ / name).string(), std::ios::binary) << text;
+    qx::test::write_text_file(proj_ / name, text);
   }
   std::string file(const std::string& name) const { return TempDir::read((proj_ / name).string()); }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/project_copy.h"
 #include "support/test_paths.h"
 #include "support/quelix_process.h"
 #include "support/temp_dir.h"
@@ -23,11 +24,8 @@ int run_soil_job(const fs::path& cwd) { return qx::test::run_quelix_process(cwd)
 class SoilFilesRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    proj_ = dir_.path() / "proj";
-    fs::create_directories(proj_);
-    for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "minimal"))
-      fs::copy_file(f.path(), proj_ / f.path().filename());
-    dir_.write("QUELIX.RUN", "[QUELIX]\r\nPath=" + proj_.string() + "\r\nSystem=Demo\r\nLanguage=en\r\n");
+    proj_ = qx::test::copy_minimal_project(dir_);
+    qx::test::write_run_file(dir_, proj_, "en");
     // Soil types of layout 2.0 (columns: ID 4-7, texture 10-13, BD 15, kind
     // 18, WP FK GPV KF MAXINF MAXKAP from 20 in steps of 7).
     write("Demo.BOA",
@@ -43,7 +41,7 @@ class SoilFilesRun : public ::testing::Test {
     write("Demo.KAL", "[BFKALIB]\r\nMaxInf=1.0\r\n");
   }
   void write(const std::string& name, const std::string& text) {
-    std::ofstream((proj_ / name).string(), std::ios::binary) << text;
+    qx::test::write_text_file(proj_ / name, text);
   }
   // A soil profile of three layers of the given thicknesses (columns: ID
   // 4-7, count 11-13, thickness and soil type at 16/21, 26/31, 36/41).

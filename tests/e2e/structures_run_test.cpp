@@ -11,6 +11,7 @@
 
 #include "core/cp1252.h"
 #include "support/message_numbers.h"
+#include "support/project_copy.h"
 #include "support/quelix_process.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
@@ -23,17 +24,12 @@ using qx::test::TempDir;
 class StructuresRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    proj_ = dir_.path() / "proj";
-    fs::create_directories(proj_);
-    for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "minimal"))
-      fs::copy_file(f.path(), proj_ / f.path().filename());
+    proj_ = qx::test::copy_minimal_project(dir_);
     run_file("");
     fs::copy_file(fs::path(QX_SOURCE_DIR) / "data" / "OrvelDomain.ini", dir_.path() / "OrvelDomain.ini");
   }
   void run_file(const std::string& language) {
-    std::string t = "[QUELIX]\r\nPath=" + proj_.string() + "\r\nSystem=Demo\r\n";
-    if (!language.empty()) t += "Language=" + language + "\r\n";
-    dir_.write("QUELIX.RUN", t);
+    qx::test::write_run_file(dir_, proj_, language);
   }
   void hya_fixture(const std::string& name) {
     fs::copy_file(fs::path(QX_TEST_DIR) / "structures" / name, proj_ / "Demo.HYA");

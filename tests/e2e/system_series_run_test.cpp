@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/project_copy.h"
 #include "support/test_paths.h"
 #include "support/quelix_process.h"
 #include "support/temp_dir.h"
@@ -36,11 +37,8 @@ std::vector<std::pair<double, float>> records_of(const std::string& bytes) { ret
 class SeriesRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    proj_ = dir_.path() / "proj";
-    fs::create_directories(proj_);
-    for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "minimal"))
-      fs::copy_file(f.path(), proj_ / f.path().filename());
-    dir_.write("QUELIX.RUN", "[QUELIX]\r\nPath=" + proj_.string() + "\r\nSystem=Demo\r\nLanguage=en\r\n");
+    proj_ = qx::test::copy_minimal_project(dir_);
+    qx::test::write_run_file(dir_, proj_, "en");
     // 26 hourly values from the period start.
     std::vector<std::pair<double, float>> flow;
     for (int i = 0; i < 26; ++i) flow.emplace_back(T0 + i, 1.0f + static_cast<float>(i));

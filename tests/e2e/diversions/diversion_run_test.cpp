@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/project_copy.h"
 #include "support/quelix_process.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
@@ -27,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using qx::test::lines_of;
+using qx::test::replace_first;
 using qx::test::TempDir;
 
 // The columns of a text result series by name, one value per row.
@@ -49,8 +51,7 @@ std::map<std::string, std::vector<double>> diversion_columns(const std::string& 
 class DiversionRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    proj_ = dir_.path() / "demo";
-    fs::copy(fs::path(QX_SOURCE_DIR) / "examples" / "demo", proj_, fs::copy_options::recursive);
+    proj_ = qx::test::copy_demo_project(dir_);
     for (const char* name : {"Demo.SYS", "Demo.VER"})
       fs::copy_file(fs::path(QX_TEST_DIR) / "diversions" / name, proj_ / name, fs::copy_options::overwrite_existing);
     // The catchments above the diversions hand their components to them.
@@ -64,20 +65,10 @@ class DiversionRun : public ::testing::Test {
       ezg.replace(p, from.size(), by);
     }
     write("Demo.EZG", ezg);
-    // Three months, results with six decimals.
-    std::string all = file("Demo.ALL");
-    replace(all, "SimEnd=01.10.2001 00:00", "SimEnd=01.01.2001 00:00");
-    replace(all, "Decimals=3", "Decimals=6");
-    write("Demo.ALL", all);
-    fs::create_directories(proj_ / "States");
-  }
-  static void replace(std::string& text, const std::string& what, const std::string& by) {
-    const size_t p = text.find(what);
-    ASSERT_NE(p, std::string::npos) << what;
-    text.replace(p, what.size(), by);
+    qx::test::three_months_six_decimals(proj_);
   }
   void write(const std::string& name, const std::string& text) {
-    std::ofstream((proj_ / name).string(), std::ios::binary) << text;
+    qx::test::write_text_file(proj_ / name, text);
   }
   std::string file(const std::string& name) const { return TempDir::read((proj_ / name).string()); }
   qx::test::QuelixJob run(const std::string& abz) {
@@ -154,7 +145,7 @@ TEST_F(DiversionRun, SplitsCloseTheBalanceAndAWarmStartReadsTheBlocks) {
   EXPECT_NE(file("Demo.log").find("Systemstate file: States\\Base.20001201"), std::string::npos);
   EXPECT_EQ(notes().size(), 1u);
   std::string saved = TempDir::read((proj_ / "States" / "Base.20001201").string());
-  replace(saved, "LKNLExpol                            T                    T",
+  replace_first(saved, "LKNLExpol                            T                    T",
           "LKNLExpol                            F                    F");
   std::ofstream((proj_ / "States" / "Base.20001201").string(), std::ios::binary) << saved;
   const qx::test::QuelixJob cleared = run(warm);

@@ -8,24 +8,12 @@
 #include "elements/diversion/diversion.h"
 #include "elements/soil/soil_fixture.h"
 #include "network/run_context.h"
+#include "support/column_line.h"
 
 namespace qx::test {
 
-// One line of a diversions file: numbers right-aligned in their width,
-// texts left-aligned at their column.
-struct VerLineText {
-  std::string l;
-  VerLineText& num(size_t col, size_t w, const std::string& v) {
-    if (l.size() < col - 1 + w) l.resize(col - 1 + w, ' ');
-    l.replace(col - 1 + w - v.size(), v.size(), v);
-    return *this;
-  }
-  VerLineText& chr(size_t col, const std::string& v) {
-    if (l.size() < col - 1 + v.size()) l.resize(col - 1 + v.size(), ' ');
-    l.replace(col - 1, v.size(), v);
-    return *this;
-  }
-};
+// One line of a diversions file.
+using VerLineText = ColumnLine;
 
 inline VerLineText ver_head(const std::string& key, int method, const std::string& active = " ") {
   return VerLineText{}.chr(4, key).chr(10, active).num(11, 3, std::to_string(method));
@@ -94,12 +82,6 @@ class DiversionTest : public SoilTest {
     std::array<float, 3> out{-1.0f, -1.0f, -1.0f}, out2{-1.0f, -1.0f, -1.0f};
     EXPECT_TRUE(VER_STEP(i > 0 ? i : last_, 6, 1, 5, 12, q, qt, out, out2));
     return {out[0], out[1], out2[0], out2[1], out[2]};
-  }
-  int log_count(const std::string& kind, const std::string& text) {
-    int n = 0;
-    for (const std::string& e : log_entries())
-      if (e.find(kind) != std::string::npos && e.find(text) != std::string::npos) ++n;
-    return n;
   }
 
   bool warning_ = false;

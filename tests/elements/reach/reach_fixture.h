@@ -11,24 +11,12 @@
 #include "elements/soil/soil_fixture.h"
 #include "network/element_kinds.h"
 #include "network/run_context.h"
+#include "support/column_line.h"
 
 namespace qx::test {
 
-// One line of a reach file: fields put into their columns (numbers
-// right-aligned in their width, texts left-aligned).
-struct TrsLineText {
-  std::string l;
-  TrsLineText& num(size_t col, size_t w, const std::string& v) {
-    if (l.size() < col - 1 + w) l.resize(col - 1 + w, ' ');
-    l.replace(col - 1 + w - v.size(), v.size(), v);
-    return *this;
-  }
-  TrsLineText& chr(size_t col, const std::string& v) {
-    if (l.size() < col - 1 + v.size()) l.resize(col - 1 + v.size(), ' ');
-    l.replace(col - 1, v.size(), v);
-    return *this;
-  }
-};
+// One line of a reach file.
+using TrsLineText = ColumnLine;
 
 // First lines of layout "2.0".
 inline std::string trs_tfik(const std::string& key, const std::string& length, const std::string& t,
@@ -109,13 +97,6 @@ class ReachTest : public SoilTest {
   TROR_RECORD* tror() { return reach_state().TRORCONT.GET(reach()->KINDIDX); }
   TGER_RECORD* tger() { return reach_state().TGERCONT.GET(reach()->KINDIDX); }
   TKNL_RECORD* tknl() { return reach_state().TKNLCONT.GET(reach()->KINDIDX); }
-  // Log entries of a kind ("ERROR", "WARNING", ...) containing `text`.
-  int log_count(const std::string& kind, const std::string& text) {
-    int n = 0;
-    for (const std::string& e : log_entries())
-      if (e.find(kind) != std::string::npos && e.find(text) != std::string::npos) ++n;
-    return n;
-  }
 
   bool warning_ = false;
   int32_t last_ = 0;

@@ -78,6 +78,13 @@ class SoilTest : public FreshJobTest {
     if (!out.empty()) out.erase(out.begin());  // the header entry
     return out;
   }
+  // Log entries of a kind ("ERROR", "WARNING", ...) containing `text`.
+  int log_count(const std::string& kind, const std::string& text) {
+    int n = 0;
+    for (const std::string& e : log_entries())
+      if (e.find(kind) != std::string::npos && e.find(text) != std::string::npos) ++n;
+    return n;
+  }
 
   TempDir dir_;
   std::string err_, wrn_, log_name_;

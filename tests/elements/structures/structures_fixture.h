@@ -112,13 +112,6 @@ class StructuresTest : public SoilTest {
       KTR_SETFAKTOR(slot, value);
     }
   }
-  // Log entries of a kind containing `text`.
-  int log_count(const std::string& kind, const std::string& text) {
-    int n = 0;
-    for (const std::string& e : log_entries())
-      if (e.find(kind) != std::string::npos && e.find(text) != std::string::npos) ++n;
-    return n;
-  }
   // The lines of the error file.
   std::vector<std::string> error_lines() {
     std::vector<std::string> out;
