@@ -80,6 +80,27 @@ class CatchmentJobsRun : public ::testing::Test {
     std::ofstream((proj_ / name).string(), std::ios::binary) << text;
   }
   std::string file(const std::string& name) const { return TempDir::read((proj_ / name).string()); }
+  // The whole year, saving the state at the end of the step of 01.04.2001
+  // 00:00 into States/Base.20010401.
+  void save_spring_state() {
+    fs::create_directories(proj_ / "States");
+    write("Demo.abz",
+          "[SETTINGS]\r\nName=Spring\r\nOption=1\r\nFilenameWrite=States\\Base\r\n[WRITE]\r\nNDate=1\r\n"
+          "01.04.2001 00:00\r\n");
+    const qx::test::QuelixJob whole = qx::test::run_quelix_process(proj_);
+    ASSERT_EQ(whole.exit_code, 0) << whole.out << file("Demo.err");
+    ASSERT_TRUE(fs::exists(proj_ / "States" / "Base.20010401"));
+  }
+  // The rest of the year from 01.04.2001 01:00, started from that state.
+  qx::test::QuelixJob run_from_spring_state() {
+    std::string all = file("Demo.ALL");
+    const size_t p = all.find("SimStart=01.10.2000 00:00");
+    EXPECT_NE(p, std::string::npos);
+    if (p != std::string::npos) all.replace(p, 25, "SimStart=01.04.2001 01:00");
+    write("Demo.ALL", all);
+    write("Demo.abz", "[SETTINGS]\r\nOption=2\r\nFilenameRead=States\\Base.20010401\r\n");
+    return qx::test::run_quelix_process(proj_);
+  }
   TempDir dir_;
   fs::path proj_;
 };
@@ -161,24 +182,13 @@ TEST_F(CatchmentJobsRun, AControlOnTheCatchmentsOutflowRuns) {
 // rest of the year as the first did: every column of Demo.WEL (results of
 // the catchments with their hydrotopes, snow and cascades) in every row.
 TEST_F(CatchmentJobsRun, AJobFromASavedStateContinuesTheYear) {
-  fs::create_directories(proj_ / "States");
-  write("Demo.abz",
-        "[SETTINGS]\r\nName=Spring\r\nOption=1\r\nFilenameWrite=States\\Base\r\n[WRITE]\r\nNDate=1\r\n"
-        "01.04.2001 00:00\r\n");
-  const qx::test::QuelixJob whole = qx::test::run_quelix_process(proj_);
-  ASSERT_EQ(whole.exit_code, 0) << whole.out << file("Demo.err");
-  ASSERT_TRUE(fs::exists(proj_ / "States" / "Base.20010401"));
+  save_spring_state();
+  if (HasFatalFailure()) return;
   EXPECT_NE(file("States/Base.20010401").find("\n[A003]\n"), std::string::npos);
   EXPECT_NE(file("States/Base.20010401").find("\n[S001]\n[S001Gerinne]\n"), std::string::npos);
   const std::vector<std::string> first = lines_of(file("Demo.WEL"));
 
-  std::string all = file("Demo.ALL");
-  const size_t p = all.find("SimStart=01.10.2000 00:00");
-  ASSERT_NE(p, std::string::npos);
-  all.replace(p, 25, "SimStart=01.04.2001 01:00");
-  write("Demo.ALL", all);
-  write("Demo.abz", "[SETTINGS]\r\nOption=2\r\nFilenameRead=States\\Base.20010401\r\n");
-  const qx::test::QuelixJob warm = qx::test::run_quelix_process(proj_);
+  const qx::test::QuelixJob warm = run_from_spring_state();
   ASSERT_EQ(warm.exit_code, 0) << warm.out << file("Demo.err");
   EXPECT_NE(file("Demo.log").find("Systemstate file: States\\Base.20010401"), std::string::npos);
   const std::vector<std::string> second = lines_of(file("Demo.WEL"));
@@ -195,12 +205,8 @@ TEST_F(CatchmentJobsRun, AJobFromASavedStateContinuesTheYear) {
 // step as they were before, the rest of the year's outflow of A003 stays
 // within 0.1 % of the job that computed the whole year.
 TEST_F(CatchmentJobsRun, AStateFileWithoutTheDepressionInflowsStillReads) {
-  fs::create_directories(proj_ / "States");
-  write("Demo.abz",
-        "[SETTINGS]\r\nName=Spring\r\nOption=1\r\nFilenameWrite=States\\Base\r\n[WRITE]\r\nNDate=1\r\n"
-        "01.04.2001 00:00\r\n");
-  const qx::test::QuelixJob whole = qx::test::run_quelix_process(proj_);
-  ASSERT_EQ(whole.exit_code, 0) << whole.out << file("Demo.err");
+  save_spring_state();
+  if (HasFatalFailure()) return;
   const std::vector<std::string> first = column(file("Demo.WEL"), "A003_1AB");
   std::string old_form;
   size_t dropped = 0;
@@ -214,13 +220,7 @@ TEST_F(CatchmentJobsRun, AStateFileWithoutTheDepressionInflowsStillReads) {
   ASSERT_GT(dropped, 3u);
   write("States/Base.20010401", old_form);
 
-  std::string all = file("Demo.ALL");
-  const size_t p = all.find("SimStart=01.10.2000 00:00");
-  ASSERT_NE(p, std::string::npos);
-  all.replace(p, 25, "SimStart=01.04.2001 01:00");
-  write("Demo.ALL", all);
-  write("Demo.abz", "[SETTINGS]\r\nOption=2\r\nFilenameRead=States\\Base.20010401\r\n");
-  const qx::test::QuelixJob warm = qx::test::run_quelix_process(proj_);
+  const qx::test::QuelixJob warm = run_from_spring_state();
   ASSERT_EQ(warm.exit_code, 0) << warm.out << file("Demo.err");
   EXPECT_EQ(file("Demo.log").find("ERROR;"), std::string::npos) << file("Demo.log");
   const std::vector<std::string> second = column(file("Demo.WEL"), "A003_1AB");
