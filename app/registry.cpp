@@ -94,6 +94,7 @@
 #include "stats/stat_pearson3_sampling.h"
 #include "stats/stat_random.h"
 #include "stats/stat_work.h"
+#include "runs/scenarios/scenario_objects.h"
 #include "runs/waves/discharge_waves.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_value.h"
@@ -404,6 +405,7 @@ void reset_all_modules() {
   stat_month_table_reset();
   // runs
   waves_reset();
+  scenarios_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();

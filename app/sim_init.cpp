@@ -15,6 +15,7 @@
 #include "app/sim_settings.h"
 #include "app/start_conditions.h"
 #include "app/sys_read_rules.h"
+#include "app/sys_read_scenarios.h"
 #include "app/sys_read_series.h"
 #include "app/sys_read_state.h"
 #include "app/sys_read_updates.h"
@@ -225,8 +226,10 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
   // The storage solver's iteration setting and its test table.
   storage_solver_set_test_output(system_state().switches.SPEIOUT, job.Path.str() + "TSTSPEI.TMP");
   NLESOLVER_READMAXLOOPS(job.calibration_file.view());
-  if (sys->HAS_SCE && SIM_RUNKIND("SCENARIO") && !unbuilt_step("Szenarien", {".SCE"}, failure))
-    return fail(failure, run_state);
+  if (sys->HAS_SCE && SIM_RUNKIND("SCENARIO")) {
+    SYS_READSCE(idx, 29, job.scenario_file.view(), error, warning);
+    if (error) return fail("Szenarien", run_state);
+  }
   // The forecast definition is read only for a forecast number.
   LOG_WRITE("Design storms");
   if (sim_forecast_id() != 0) {
@@ -241,6 +244,12 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
 
   SYS_FREE_DATASETS();
   SIM_CLOSEUNITS();
+  if (sys->HAS_SCE && SIM_RUNKIND("SCENARIO")) {
+    if (!SYS_SCE_PREPARE(idx)) return fail("SYS_SCE_PREPARE: Preparing Scenarios", run_state);
+    // The runs of a scenario series are not part of this build: the job
+    // stops here rather than compute a run without its scenario values.
+    return fail("Scenario runs - not available in this build: " + job.System.str() + ".SCE", run_state);
+  }
   return idx;
 }
 

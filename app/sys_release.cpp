@@ -30,6 +30,7 @@
 #include "network/state_definition.h"
 #include "network/parameter_updates.h"
 #include "network/state_vector.h"
+#include "runs/scenarios/scenario_objects.h"
 
 namespace qx {
 
@@ -86,6 +87,8 @@ void SYS_DEALLOCATE(int32_t system) {
   BF_FREE();
   // Functions and storage curves.
   FKT_FREE();
+  // The scenario objects.
+  SCE_FREE();
   // The hydraulic structures.
   if (sim_hooks().structures.HYA_FREE) sim_hooks().structures.HYA_FREE();
   // The element kinds in the order of their release.

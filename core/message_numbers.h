@@ -329,6 +329,23 @@ inline constexpr int32_t MSG_TAL_CONTROL_MISSING = 2243;        // a release wit
 inline constexpr int32_t MSG_TAL_TOO_MANY_DEPENDENT = 2244;     // more dependent releases than allowed
 inline constexpr int32_t MSG_TAL_NO_RELEASES = 2245;            // a reservoir without release functions
 
+// Scenarios (.SCE and the scenario objects' input files).
+inline constexpr int32_t MSG_SCE_FILE_MISSING = 13;   // the scenario file cannot be opened
+inline constexpr int32_t MSG_SCE_STATE = 3100;        // a state key other than 1AB, NIE, VOL
+inline constexpr int32_t MSG_SCE_FILE_OPEN = 3101;    // an object's input file cannot be opened
+inline constexpr int32_t MSG_SCE_FORMAT = 3102;       // wrong heading, marker or first number of an input file
+inline constexpr int32_t MSG_SCE_INPUT_READ = 3103;   // a wave-parameter or factor file cannot be read
+inline constexpr int32_t MSG_SCE_ELEMENT = 3104;      // an object's element key names no element
+inline constexpr int32_t MSG_SCE_KEYWORD = 3105;      // no line "SCELIST=" for the scenario list
+inline constexpr int32_t MSG_SCE_STARTFILE = 3108;    // the start-date file cannot be opened
+inline constexpr int32_t MSG_SCE_REFERENCE = 3109;    // a reference of an option-1 or -2 object is invalid
+inline constexpr int32_t MSG_SCE_READ_ERROR = 3111;   // a QIF head or a set line unreadable
+inline constexpr int32_t MSG_SCE_QIF_ROW = 3112;      // a value line of a QIF file unreadable
+inline constexpr int32_t MSG_SCE_QIF_ALLOC = 3113;    // the QIF work arrays cannot be allocated
+inline constexpr int32_t MSG_SCE_END_OF_FILE = 3114;  // end of file while searching a scenario number
+inline constexpr int32_t MSG_SCE_QIF_SHORT = 3115;    // a QIF series ends before the simulation end
+inline constexpr int32_t MSG_SCE_QIF_LATE = 3116;     // a QIF series begins after the simulation start
+
 // --- Warnings ---------------------------------------------------------------
 
 inline constexpr int32_t WRN_PROB_WITHOUT_OUTPUT = 1;  // probabilities on, balances or series output off

@@ -203,6 +203,17 @@ struct CurveOps {
   bool (*EXTRAPOLATED)(int32_t idobj) = nullptr;
 };
 
+// Elements whose input a scenario object can drive: the state key the
+// object names for them ("1AB" an inflow's discharge, "NIE" a catchment's
+// precipitation), and the two marks the scenario set-up sets ("IsSCE" true,
+// "SCEID" the object's number). Each setter returns 1, or a negative value
+// when it refuses the key or the object index.
+struct ScenarioMarkOps {
+  std::string_view state_key;
+  int32_t (*SETSCE)(int32_t idobj, std::string_view key, bool value) = nullptr;
+  int32_t (*SETSCEID)(int32_t idobj, std::string_view key, int32_t value) = nullptr;
+};
+
 // The operations of one kind. Names follow <KIND>_<OPERATION>.
 struct ElementKindOps {
   // --- Set-up -----------------------------------------------------------
@@ -261,6 +272,7 @@ struct ElementKindOps {
   const ExtraOutputOps* extra_outputs = nullptr;
   const GroundwaterExchangeOps* groundwater = nullptr;
   const CurveOps* curve = nullptr;
+  const ScenarioMarkOps* scenario = nullptr;
 };
 
 // The kind code of an (upper-cased) element key; a key beginning with a

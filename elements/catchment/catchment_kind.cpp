@@ -51,6 +51,9 @@ bool step(int32_t idobj, ElementStepArgs& args) {
 constexpr AreaOps kArea{.GETAREA = EZG_GETAREA};
 
 // A catchment section that reads no line of the design-storm file fails.
+// A scenario object of state "NIE" drives the catchment's precipitation.
+constexpr ScenarioMarkOps kScenario{.state_key = "NIE", .SETSCE = EZG_SETSCE, .SETSCEID = EZG_SETSCEID};
+
 constexpr ForecastOps kForecast{.READ = EZG_READPROG, .lowest_good = 1};
 
 constexpr BalanceRowsOps kBalanceRows{
@@ -116,6 +119,7 @@ void register_catchment_kind(ElementKindTable& kinds, ModuleUpdateOps& updates) 
   k.forecast = &kForecast;
   k.balance_rows = &kBalanceRows;
   k.extra_outputs = &kExtraOutputs;
+  k.scenario = &kScenario;
   updates.BF_UPDATE = [](std::string_view key, std::string_view name, int32_t n, std::span<const double> values) {
     return BF_UPDATE(key, name, n, values) ? 1 : 0;
   };
