@@ -259,8 +259,9 @@ bool SCE_READ_PARAMS(int32_t i, int32_t number) {
   };
   std::string_view line;
   int32_t found = 0;
-  if (!next_numbered_line(unit, line, found)) return end_of_file();
-  if (found != number) {
+  // Usually the wanted entry is on the next line; otherwise (or at the end
+  // of the file) the file is searched from the top.
+  if (!next_numbered_line(unit, line, found) || found != number) {
     unit_rewind(unit);
     do {
       if (!next_numbered_line(unit, line, found)) return end_of_file();
