@@ -176,8 +176,7 @@ void check_use(const SceFileLine& l, bool& error) {
 
 // The object pass: one object per scenario line, its references checked,
 // its element found, its input file opened and checked.
-void read_objects(int32_t unit, SYSCONT& sys, std::string_view file_name, bool& error) {
-  ScenarioState& s = scenario_state();
+void read_objects(int32_t unit, SYSCONT& sys, bool& error) {
   unit_rewind(unit);
   int32_t n = 0;
   std::string_view raw;
@@ -248,8 +247,6 @@ void read_objects(int32_t unit, SYSCONT& sys, std::string_view file_name, bool& 
     d.offset_ref = l.offset_ref;
     d.offset_text = l.offset_text.full();
     SCE_SETDATA(slot, d);
-    s.scenario_file = file_name;
-    s.list_unit = SCE_LIST_UNIT;
     if (l.option == 1 || l.option == 2) continue;
     // The object's input file stays open on its unit for the whole job.
     if (FILE_OPEN_TEXT(d.unit, l.file.view(), 1) != 1) {
@@ -302,6 +299,9 @@ void SYS_READSCE(int32_t sysidx, int32_t unit, std::string_view file_name, bool&
   std::string rest;
   if (find_key(unit, "SIMSTARTFILE=", rest)) s.start_date_file = trim_right_blanks(rest);
   if (find_key(unit, "SCELIST=", rest)) s.list_mode = true;
+  // The scenario list reads the file again by its name on unit 29.
+  s.scenario_file = file_name;
+  s.list_unit = SCE_LIST_UNIT;
   if (key_integer(unit, file_name, "NAWelle=", value, error)) s.routing = value >= 1;
 
   sys->NSCE = 0;
@@ -324,7 +324,12 @@ void SYS_READSCE(int32_t sysidx, int32_t unit, std::string_view file_name, bool&
     set_error(error, true);
     return;
   }
-  read_objects(unit, *sys, file_name, error);
+  read_objects(unit, *sys, error);
+}
+
+void sys_read_scenario_objects(int32_t sysidx, int32_t unit, bool& error) {
+  SYSCONT* sys = SYS_GETPTR(sysidx);
+  if (sys != nullptr) read_objects(unit, *sys, error);
 }
 
 bool SYS_SCE_PREPARE(int32_t sysidx) {

@@ -27,6 +27,10 @@
 namespace qx {
 
 void SYS_READSCE(int32_t sysidx, int32_t unit, std::string_view file_name, bool& error, bool& warning);
+// The object pass of SYS_READSCE over the file open on `unit`, into the
+// container SCE_INI made: one object per scenario line while a slot is
+// free (none free ends the pass with `error`).
+void sys_read_scenario_objects(int32_t sysidx, int32_t unit, bool& error);
 // True when prepared, or when the system is not a scenario system.
 bool SYS_SCE_PREPARE(int32_t sysidx);
 

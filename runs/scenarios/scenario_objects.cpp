@@ -191,7 +191,8 @@ void SCE_FREE() {
   s.steps_allocated = false;
   s.SCE_SNGL_ALLOCQIF = {};
   s.SCE_DBLE_ALLOCQIFDATE = {};
-  if (s.list_unit > 0) FILE_CLOSE(s.list_unit);
+  if (s.list_open) FILE_CLOSE(s.list_unit);
+  s.list_open = false;
   s.n = 0;
   s.created = 0;
 }

@@ -111,6 +111,7 @@ struct ScenarioState {
   bool routing = false;       // "NAWelle=" 1 or more
   bool fixed_period = false;  // "ISSIMSTARTFIX=" 1 or more
   int32_t list_unit = SCE_LIST_UNIT;
+  bool list_open = false;     // the scenario list holds the list unit
   Text512 scenario_file;      // kept for the scenario list
   Text512 start_date_file;    // "SIMSTARTFILE="
   bool error = false;         // a numbered error of the module was written
@@ -126,7 +127,7 @@ struct ScenarioState {
 };
 
 ScenarioState& scenario_state();
-// Back to process start (the list unit is closed when open).
+// Back to process start (the list unit is closed when the list holds it).
 void scenarios_reset();
 
 // Releases an existing container (as SCE_FREE), then room for n objects;
@@ -140,7 +141,8 @@ bool SCE_SETDATA(int32_t i, const SCE_LINE& line);
 // count), changing a real only when the given value is positive.
 bool SCE_SETDATA_CODES(int32_t i, const SCE_LINE& line, std::span<const int32_t, SCE_NPAR> codes);
 void SCE_RESET(int32_t i);
-// Releases every object, the per-step and QIF arrays, closes the list unit.
+// Releases every object, the per-step and QIF arrays, closes the list unit
+// when the scenario list holds it.
 void SCE_FREE();
 int32_t SCE_COUNT();
 // Element index of object i with its object index, kind and keys; 0 with

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/message_numbers.h"
+#include "runs/scenarios/scenario_list.h"
 #include "runs/scenarios/scenario_objects.h"
 #include "scenario_fixture.h"
 
@@ -145,7 +146,10 @@ TEST_F(ObjectsTest, GetOutsideTheObjectsReturnsZeroAndChangesNoOutput) {
 TEST_F(ObjectsTest, SecondIniReleasesTheFirstAndClosesTheListUnit) {
   ASSERT_TRUE(SCE_INI(3));
   ASSERT_EQ(SCE_CREATE(), 1);
-  ASSERT_EQ(FILE_OPEN_TEXT(SCE_LIST_UNIT, dir_.write("Sys.SCE", "SCELIST=\r\n"), 1), 1);
+  scenario_state().scenario_file = dir_.write("Sys.SCE", "SCELIST=\r\n4\r\n");
+  scenario_state().list_mode = true;
+  ASSERT_EQ(SCE_LIST_NEXT(0), 4);
+  ASSERT_TRUE(unit_is_connected(SCE_LIST_UNIT));
   scenario_state().SCE_SNGL_ALLOCQIF.assign(4, 1.0f);
   ASSERT_TRUE(SCE_INI(1));
   EXPECT_FALSE(unit_is_connected(SCE_LIST_UNIT));
