@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/registry.h"
 #include "app/run_state.h"
 #include "app/sys_read_scenarios.h"
 #include "app_fixture.h"
@@ -109,7 +110,9 @@ class ScenarioFile : public test::SetupTest {
 };
 
 TEST_F(ScenarioFile, HeaderKeysOnlyMakeAScenarioSystemWithoutObjects) {
-  EXPECT_FALSE(read({"SCESTART=2", "SCELAST=4", "ISSIMSTARTFIX=1", "NAWelle= 1", "SIMSTARTFILE=dates.txt  "}));
+  // Lines of object number 0 or with a blank element key are no scenario lines.
+  EXPECT_FALSE(read({"SCESTART=2", "SCELAST=4", "ISSIMSTARTFIX=1", "NAWelle= 1", "SIMSTARTFILE=dates.txt  ",
+                     sce_line({.number = 0}), sce_line({.number = 1, .key = "    "}), ""}));
   EXPECT_TRUE(sys().HAS_SCE && sys().IsSCE);
   EXPECT_EQ(sys().SCOUNIT, 29);
   EXPECT_EQ(sys().SCEFIRST, 2);
@@ -120,6 +123,7 @@ TEST_F(ScenarioFile, HeaderKeysOnlyMakeAScenarioSystemWithoutObjects) {
   EXPECT_EQ(s.start_date_file.view(), "dates.txt");
   EXPECT_EQ(s.sim_start.full(), "20010101 00:00");
   EXPECT_EQ(SCE_COUNT(), 0);
+  EXPECT_FALSE(s.SCECONT.allocated());
   EXPECT_TRUE(errors().empty());
 }
 
@@ -206,6 +210,40 @@ TEST_F(ScenarioFile, VolumeFileIsChecked) {
     EXPECT_EQ(errors(), c.messages) << c.third;
     // Rewound after a passed check; a failed one leaves it where the check stopped.
     EXPECT_EQ(unit_line_pos(1501), c.messages.empty() ? 0u : 3u);
+  }
+}
+
+TEST_F(ScenarioFile, InputFilesAreCheckedByStateAndOption) {
+  const std::vector<std::string> qif_head = {"QIF      2001-01-01T00:00:00", "STEP 60", "COUNT 25", "UNUSED 0"};
+  std::string values = "       1";
+  for (int k = 1; k <= 25; ++k) values += " 1.5";
+  struct Case {
+    const char* what;
+    Sce line;
+    std::vector<std::string> text;
+    std::vector<int> messages;
+  } cases[] = {
+      {"a wave file with a wrong heading", {.file = "in.txt"}, {"*SCE1ZX", "       1 10 2 3 4 5 6"}, {MSG_SCE_FORMAT}},
+      {"a QIF series over the period", {.state = "1AB", .option = 4, .type = 0, .file = "in.txt"}, {}, {}},
+      {"a QIF series beginning late", {.state = "NIE", .option = 4, .type = 0, .file = "in.txt"}, {}, {MSG_SCE_QIF_LATE}},
+      {"a catchment wave file is not read", {.state = "NIE", .option = 3, .file = "in.txt"}, {"anything"}, {}},
+  };
+  for (Case& c : cases) {
+    SetUp();
+    std::filesystem::remove(path_ + "Sys.err");
+    std::vector<std::string> text = c.text;
+    if (c.line.option == 4) {
+      text = qif_head;
+      if (c.messages.empty()) {
+        text.push_back(values);
+      } else {
+        text[0] = "QIF      2001-01-01T01:00:00";
+        text.push_back(values);
+      }
+    }
+    c.line.file = file("in.txt", text);
+    EXPECT_EQ(read({sce_line(c.line)}), !c.messages.empty()) << c.what;
+    EXPECT_EQ(errors(), c.messages) << c.what;
   }
 }
 
@@ -314,6 +352,16 @@ TEST_F(ScenarioFile, PrepareMarksTheDrivenElementsThroughTheirRows) {
   // A setter that refuses makes the preparation fail.
   element_kind_table().of(KSYS_EIN).scenario = &kRefusingMarks;
   EXPECT_FALSE(SYS_SCE_PREPARE(1));
+}
+
+// The catchments' row carries the marks of "NIE" objects.
+TEST_F(ScenarioFile, CatchmentsAreMarkedByNieObjects) {
+  register_modules();
+  const ScenarioMarkOps* marks = element_kind_table().of(KSYS_EZG).scenario;
+  ASSERT_NE(marks, nullptr);
+  EXPECT_EQ(marks->state_key, "NIE");
+  EXPECT_NE(marks->SETSCE, nullptr);
+  EXPECT_NE(marks->SETSCEID, nullptr);
 }
 
 TEST_F(ScenarioFile, PrepareTakesTheFirstListedNumberAndOpensTheStartDateFile) {
