@@ -39,7 +39,8 @@ bool TAL_START(int32_t i, std::string_view CSIMBEGINN) {
   ReservoirState& s = reservoir_state();
   TAL_RECORD* rp = TAL_GET(i);
   if (s.NTALUSED != s.NTAL || rp == nullptr) {
-    LOG_WRITE("Reservoir " + std::to_string(i) + ": " + std::to_string(s.NTALUSED) + " of " +
+    const std::string name = rp != nullptr ? std::string(rp->KENSYS.view()) : std::to_string(i);
+    LOG_WRITE("Reservoir " + name + ": " + std::to_string(s.NTALUSED) + " of " +
                   std::to_string(s.NTAL) + " reservoirs were read; the run cannot start",
               LOG_KIND_ERROR());
     return false;

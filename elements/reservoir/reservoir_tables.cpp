@@ -281,15 +281,33 @@ void TAL_SURFACE(const TAL_RECORD& r, int32_t DT, std::span<const double> FAKFUN
     SUM += r.VORZ[p] * w.FAKSPO[p];
   }
   if (K == 0) return;
+  const auto surface_at = [&](size_t j) {
+    const TFKT_RECORD* f = TFKT_GET(r.FUNID[j]);
+    return f != nullptr && f->FKTTYP == TAL_FKTTYP_SURFACE;
+  };
   const double T = DT * SUM + V1;
   VNEU = std::max(0.0, T);
-  const double d = T < 0.0 ? (std::fabs(T) / DT) / K : 0.0;
-  for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
-    const TFKT_RECORD* f = TFKT_GET(r.FUNID[j]);
-    if (f == nullptr || f->FKTTYP != TAL_FKTTYP_SURFACE) continue;
-    w.FAKSPO[j] = std::max(0.0, w.FAKSPO[j] - d);
-    if (j < PROZMIT.size()) PROZMIT[j] = r.VORZ[j] * w.FAKSPO[j];
+  // What the surface would take beyond the content is shared equally among
+  // the withdrawing functions (a share one cannot give passes to the
+  // others); the rain is left as it is, so the surface takes exactly the
+  // content.
+  double deficit = T < 0.0 ? std::fabs(T) / DT : 0.0;
+  for (int32_t round = 0; round < K && deficit > 0.0; ++round) {
+    int32_t n = 0;
+    for (size_t j = 0; j < static_cast<size_t>(nfun); ++j)
+      if (surface_at(j) && r.VORZ[j] < 0 && w.FAKSPO[j] > 0.0) ++n;
+    if (n == 0) break;
+    const double d = deficit / n;
+    deficit = 0.0;
+    for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
+      if (!surface_at(j) || r.VORZ[j] >= 0 || !(w.FAKSPO[j] > 0.0)) continue;
+      const double take = std::min(w.FAKSPO[j], d);
+      w.FAKSPO[j] -= take;
+      deficit += d - take;
+    }
   }
+  for (size_t j = 0; j < static_cast<size_t>(nfun); ++j)
+    if (surface_at(j) && j < PROZMIT.size()) PROZMIT[j] = r.VORZ[j] * w.FAKSPO[j];
 }
 
 void TAL_GETFUNQR(int32_t id, float& q1, float& q2, float& qr1, float& qr2) {
