@@ -101,7 +101,9 @@ bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w) {
     }
     const double content = Lmin <= 0.0f ? r.VOLTAL[0] : 0.0;
     TalStructureTable& t = s.structure_tables[static_cast<size_t>(f->structure_slot - 1)];
-    const bool same = t.valid && !test_output && t.Lmin == Lmin && t.Lmax == Lmax && t.Lcur == Lcur &&
+    // The current level enters only the structures' test output, which
+    // rebuilds every table.
+    const bool same = t.valid && !test_output && t.Lmin == Lmin && t.Lmax == Lmax &&
                       t.downstream == downstream && t.crest == crest && t.factor == w.FAKFUN[j] &&
                       t.content == content && t.VOLMAX == r.VOLMAX && t.rows == N;
     if (!same) {
@@ -158,17 +160,22 @@ bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w) {
 
 namespace {
 
-// The value of a table at x: its Y where an X equals x, else read on the
-// segment ending at the first X above x (the last segment beyond the last
-// point); the first value below the first point.
-double value_at(int32_t n, const double* X, const double* Y, const double* M, double x) {
-  for (int32_t i = 0; i < n; ++i)
-    if (X[i] == x) return Y[i];
-  if (n < 2 || x < X[0]) return Y[0];
-  int32_t i = 1;
-  while (i < n - 1 && !(X[i] > x)) ++i;
-  return Y[i - 1] + (x - X[i - 1]) * M[i];
-}
+// The values of a table at ascending x, one after the other: its Y where an
+// X equals x, else read on the segment ending at the first X above x (the
+// last segment beyond the last point); the first value below the first
+// point.
+struct TableCursor {
+  int32_t n;
+  const double *X, *Y, *M;
+  int32_t i = 0;  // the first point whose X is not below the last x asked
+  double at(double x) {
+    if (n < 2 || x < X[0]) return Y[0];
+    while (i < n && X[i] < x) ++i;
+    if (i < n && X[i] == x) return Y[i];
+    const int32_t k = i < n ? i : n - 1;
+    return Y[k - 1] + (x - X[k - 1]) * M[k];
+  }
+};
 
 }  // namespace
 
@@ -197,10 +204,12 @@ int32_t TAL_MERGETABLE(double F, int32_t n, const double* XFUN, const double* YF
     }
     XNEU[c++] = x;
   };
-  for (int32_t k = 0; k < m; ++k) {
+  // The function's X are ascending, and so are the limit's: one sweep finds
+  // the limit X that are not among them.
+  for (int32_t k = 0, q = 0; k < m; ++k) {
     const double x = XGRZ[k];
-    bool there = false;
-    for (int32_t q = 0; q < std::min(c, TAL_TABLE_MAX) && !there; ++q) there = XNEU[q] == x;
+    while (q < n && XTMP[q] < x) ++q;
+    const bool there = (q < n && XTMP[q] == x) || (c > n && c <= TAL_TABLE_MAX && XNEU[c - 1] == x);
     if (!there) add(x);
   }
   // Crossings: each limit segment against the function segment holding its
@@ -221,11 +230,10 @@ int32_t TAL_MERGETABLE(double F, int32_t n, const double* XFUN, const double* YF
   }
   if (c > TAL_TABLE_MAX) return 0;
   std::sort(XNEU, XNEU + c);
+  TableCursor fun{n, XTMP, YTMP, MTMP}, grz{m, XGRZ, YGRZ, MGRZ};
   for (int32_t q = 0; q < c; ++q) {
     const double x = XNEU[q];
-    const double yf = value_at(n, XTMP, YTMP, MTMP, x);
-    const double yg = value_at(m, XGRZ, YGRZ, MGRZ, x);
-    YNEU[q] = std::min(yf, yg);
+    YNEU[q] = std::min(fun.at(x), grz.at(x));
   }
   const size_t uc = static_cast<size_t>(c);
   if (!FUN_SLOPES(c, std::span<const double>(XNEU, uc), std::span<const double>(YNEU, uc),
