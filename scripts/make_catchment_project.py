@@ -27,7 +27,8 @@ Usage:
     make_catchment_project.py OUTDIR [--catchments N] [--hydrotopes M]
                               [--system NAME] [--binary] [--no-soil]
                               [--no-storage] [--no-blz] [--steps HOURS]
-                              [--reaches | --no-reaches] [--reservoir]
+                              [--reaches | --no-reaches]
+                              [--reservoir | --reservoirs]
 """
 
 import argparse
@@ -637,38 +638,46 @@ RESERVOIR_CYCLE = (4, [0.6, 0.6, 0.7, 0.8, 1.0, 1.3, 1.5, 1.5, 1.3, 1.0, 0.8, 0.
 
 class Reservoirs:
     """With --reservoir, one reservoir T001 on the main river below the
-    outlet catchment, in the files .TAL (storage curve, evaporation from its
-    surface, a seasonal release rule over the annual cycle 4, a release
-    sequence of .QAB and a weir spillway), .FKT (the tables of the two
-    releases), .QAB and .HYA (the spillway's weir)."""
-
-    KEY = "T001"
+    outlet catchment; with --reservoirs, one below every catchment (T001
+    below A001, ...). Each has the files' records of the same kinds: in
+    .TAL its storage curve, evaporation from its surface, a seasonal release
+    rule over the annual cycle 4, a release sequence of .QAB and a weir
+    spillway; in .FKT the tables of the two releases; in .QAB the sequence;
+    in .HYA its weir (the structure of the reservoir's number)."""
 
     @staticmethod
     def add_options(ap):
         ap.add_argument("--reservoir", action="store_true",
                         help="a reservoir T001 on the main river below the outlet catchment")
+        ap.add_argument("--reservoirs", action="store_true", help="a reservoir below every catchment")
 
     def __init__(self, a, ap):
-        self.on = a.reservoir
-        self.below = None
+        if a.reservoir and a.reservoirs:
+            ap.error("--reservoir and --reservoirs exclude each other")
+        self.one = a.reservoir
+        self.every = a.reservoirs
+        self.records = []  # (key, element it drains into)
 
     def caption(self):
-        return "a reservoir below them" if self.on else ""
+        if self.every:
+            return "a reservoir below every catchment"
+        return "a reservoir below them" if self.one else ""
 
     def place(self, net, outlet):
         catchments = next((k for k in net.kinds if isinstance(k, Catchments)), None)
-        if not self.on or catchments is None:
+        if not (self.one or self.every) or catchments is None:
             return
-        main = key_of(catchments.n)
+        chosen = range(1, catchments.n + 1) if self.every else [catchments.n]
         elements = []
         for e in net.elements:
             name, key, out, wel, bil = e
-            if key == main:
-                self.below = out
-                catchments.downstream[catchments.n] = self.KEY
-                elements.append((name, key, self.KEY, wel, bil))
-                elements.append(("Reservoir", self.KEY, out, True, True))
+            i = int(key[1:]) if key.startswith("A") else 0
+            if i in chosen:
+                res = "T%03d" % (i if self.every else 1)
+                self.records.append((res, out))
+                catchments.downstream[i] = res
+                elements.append((name, key, res, wel, bil))
+                elements.append(("Reservoir %d" % len(self.records), res, out, True, True))
             else:
                 elements.append(e)
         net.elements = elements
@@ -676,19 +685,15 @@ class Reservoirs:
     def add_series(self, series, hours):
         pass
 
-    def write(self, project):
-        if self.below is None:
-            return
-        key = self.KEY
-        lines = ["[SETTINGS]", "VERSION=1.8",
-                 "* reservoir record: start and capacity [1000 m3], lowest and reference level [mNN]"]
-        lines.append(tal_line([(4, 4, key, False), (11, 10, "1200", True), (24, 10, "2000", True),
-                               (37, 3, "0", True), (43, 8, "300.0", True), (54, 8, "310.0", True),
-                               (101, 14, "0", True), (116, 1, "N", False), (118, 1, "0", False),
-                               (120, 1, "1", False)]))
-        lines.append(tal_line([(4, 4, key, False), (42, 3, "1", True), (47, 3, "3", True), (52, 3, "0", True),
-                               (57, 3, "0", True)]))
-        lines.append("* storage curve: level [mNN], content [share of the capacity], area [ha]")
+    @staticmethod
+    def tal_lines(key, below, weir):
+        lines = [tal_line([(4, 4, key, False), (11, 10, "1200", True), (24, 10, "2000", True),
+                           (37, 3, "0", True), (43, 8, "300.0", True), (54, 8, "310.0", True),
+                           (101, 14, "0", True), (116, 1, "N", False), (118, 1, "0", False),
+                           (120, 1, "1", False)]),
+                 tal_line([(4, 4, key, False), (42, 3, "1", True), (47, 3, "3", True), (52, 3, "0", True),
+                           (57, 3, "0", True)]),
+                 "* storage curve: level [mNN], content [share of the capacity], area [ha]"]
         for level, share, area in [(300.0, 0.0, 0.0), (303.0, 0.1, 20.0), (306.0, 0.35, 45.0),
                                    (309.0, 0.75, 70.0), (310.0, 1.0, 80.0)]:
             lines.append(tal_line([(42, 7, "%.1f" % level, True), (50, 10, "%.2f" % share, True),
@@ -697,35 +702,38 @@ class Reservoirs:
         lines.append("* evaporation from the water surface [mm/d]")
         lines.append(tal_line([(42, 3, "EPQ", False), (59, 3, "1", True), (78, 6, "2.0", True)]))
         lines.append("* releases: the seasonal rule, the sequence of .QAB and the weir spillway")
-        lines.append(tal_release_line(self.below, "QAA", 1, "0.4", jgg=str(RESERVOIR_CYCLE[0])))
-        lines.append(tal_release_line(self.below, "QAB", 0, "0"))
-        lines.append(tal_release_line(self.below, "QUE", 3, "0", hya="1"))
+        lines.append(tal_release_line(below, "QAA", 1, "0.4", jgg=str(RESERVOIR_CYCLE[0])))
+        lines.append(tal_release_line(below, "QAB", 0, "0"))
+        lines.append(tal_release_line(below, "QUE", 3, "0", hya=str(weir)))
+        return lines
+
+    def write(self, project):
+        if not self.records:
+            return
+        lines = ["[SETTINGS]", "VERSION=1.8",
+                 "* reservoir records: start and capacity [1000 m3], lowest and reference level [mNN]"]
+        fkt, qab = [], []
+        hya = ["* Hydraulic structures: the spillways of the reservoirs",
+               "*  Id   Ktr  Kind Typ  Crest  Width  Mu"]
+        for k, (key, below) in enumerate(self.records, start=1):
+            lines += self.tal_lines(key, below, k)
+            # Both releases run at their value above 0.1 % of the capacity;
+            # a sequence's table is of type 6.
+            for code, kind in (("QAA", 1), ("QAB", 6)):
+                for m, (x, y) in enumerate([("0.0", "0.0"), ("0.001", "1.0"), ("1.0", "1.0")]):
+                    fkt.append(fkt_line(key if m == 0 else "", code, kind, x, y))
+            # A flushing release over the first two days, then a minimum flow.
+            for m, v in enumerate(["0.8"] * 48 + ["0.1"]):
+                l = ""
+                if m == 0:
+                    l = put(l, 4, 4, key, right=False)
+                    l = put(l, 9, 3, "QAB", right=False)
+                qab.append(put(l, 21, 8, v))
+            hya.append(put(put("", 1, 6, str(k)), 7, 38, "      0     1     1   309.0  20.0  0.6", right=False))
         project.write_system_file(".TAL", lines)
-
-        # Both releases run at their value above 0.1 % of the capacity; a
-        # sequence's table is of type 6.
-        lines = []
-        for code, kind in (("QAA", 1), ("QAB", 6)):
-            for k, (x, y) in enumerate([("0.0", "0.0"), ("0.001", "1.0"), ("1.0", "1.0")]):
-                lines.append(fkt_line(key if k == 0 else "", code, kind, x, y))
-        project.write_system_file(".FKT", lines)
-
-        # A flushing release over the first two days, then a minimum flow.
-        values = ["0.8"] * 48 + ["0.1"]
-        lines = []
-        for k, v in enumerate(values):
-            l = ""
-            if k == 0:
-                l = put(l, 4, 4, key, right=False)
-                l = put(l, 9, 3, "QAB", right=False)
-            lines.append(put(l, 21, 8, v))
-        project.write_system_file(".QAB", lines)
-
-        project.write_system_file(".HYA", [
-            "* Hydraulic structures: the spillway of the reservoir T001",
-            "*  Id   Ktr  Kind Typ  Crest  Width  Mu",
-            "     1      0     1     1   309.0  20.0  0.6",
-        ])
+        project.write_system_file(".FKT", fkt)
+        project.write_system_file(".QAB", qab)
+        project.write_system_file(".HYA", hya)
 
         jgg = project.path(".JGG")
         with open(jgg, "ab") as f:

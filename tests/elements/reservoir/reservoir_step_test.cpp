@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "elements/reservoir/reservoir_run_fixture.h"
+#include "elements/structures/structures.h"
+#include "model/cycles.h"
+#include "model/run_error.h"
 #include "model/storage_solver.h"
 
 namespace qx {
@@ -16,6 +19,17 @@ namespace {
 class ReservoirStep : public test::ReservoirRunTest {
  protected:
   static constexpr double kCap = 1e7;
+  // The structures file of one weir of 10 m, mu 0.6, without controls.
+  void hya_weir_file(const std::string& crest = "108.0") {
+    std::string crest_field(7 - crest.size(), ' ');
+    crest_field += crest;
+    open(HYA_FILE_UNIT, "Sys.HYA", "     1      0     1     1 " + crest_field + "  10.0  0.6\r\n");
+    int32_t nwer = 0, nror = 0, npow = 0;
+    ASSERT_EQ(HYA_COUNT(HYA_FILE_UNIT, nwer, nror, npow), 1);
+    ASSERT_TRUE(HYA_ALLOCATE(1) && HWER_ALLOCATE(1));
+    bool error = false, warning = false;
+    ASSERT_TRUE(HYA_READ(HYA_FILE_UNIT, error, warning));
+  }
 };
 
 TEST_F(ReservoirStep, AReservoirNotComputedPassesItsInflow) {
@@ -137,6 +151,85 @@ TEST_F(ReservoirStep, AHeldFunctionScalesWithTheContentBelowATenthPercent) {
   const double mean = 5000.0 * (1.0 - std::exp(-3600.0 / (kCap * static_cast<double>(0.001f)))) / 3600.0;
   EXPECT_NEAR(q_[0], mean, 1e-4 * mean);
   EXPECT_NEAR(r.VOLTAL[0], 5000.0 - 3600.0 * mean, 0.5);
+}
+
+// Evaluated by a daily cycle that is 0 from 0 to 5 o'clock: at night the
+// release holds its previous discharge (1, the value of the first step,
+// held until 06:00, when step 7 gives 7); on daily steps the daily cycle
+// does not count and every step is evaluated.
+TEST_F(ReservoirStep, AFunctionOfCyclesHoldsAtNight) {
+  ASSERT_TRUE(GG_ALLOCATE(GG_KIND_TGG(), 1));
+  std::vector<float> hours(24, 1.0f);
+  for (size_t h = 0; h < 6; ++h) hours[h] = 0.0f;
+  ASSERT_TRUE(TGG_CREATE(GG_FREESLOT(GG_KIND_TGG()), 3, 23, hours));  // hours 0 to 23
+  reservoir(kCap, 5e6, 1);
+  tables({constant(kCap)});
+  TalFunctionInput f = release(1, "QAA", 1.0f, 1);
+  f.SKALTYP = TAL_SOURCE_SEQUENCE;
+  std::vector<float> seq;
+  for (int k = 1; k <= 30; ++k) seq.push_back(static_cast<float>(k));
+  f.sequence = seq;
+  f.QABMODE = TAL_EVAL_CYCLES;
+  f.QABTGG = 3;
+  f.date = "01.01.1990 00:00";
+  function(f);
+  ASSERT_TRUE(start());
+  // Step n is at hour n - 1; step 1 is evaluated as the first of the run.
+  const float expected[] = {1, 1, 1, 1, 1, 1, 7, 8};
+  for (int32_t n = 1; n <= 8; ++n) {
+    ASSERT_TRUE(full_step(n, 0.0f));
+    EXPECT_NEAR(q_[0], expected[n - 1], 1e-5) << n;
+  }
+  in_.DT = 86400;
+  in_.HOUR = 2;
+  in_.FIRST = false;
+  in_.STEPNO = 9;
+  ASSERT_TRUE(TAL_STEP(1, in_, q_, qt_));
+  EXPECT_NEAR(q_[0], 9.0f, 1e-5);
+}
+
+// A weir of 10 m, mu 0.6, crest 108 mNN as the spillway: its table starts
+// with the empty reservoir and the crest (8e6 m3), then rows up to the level
+// at the capacity and one point beyond. At 109 mNN (9e6 m3) it discharges
+// 2/3 mu b sqrt(2g) h^1.5 at h = 1 m; the content falls in the hour, so the
+// mean lies a little below.
+TEST_F(ReservoirStep, AWeirSpillwayReleasesByItsTable) {
+  hya_weir_file();
+  reservoir(kCap, 0.9 * kCap, 1);
+  TalFunctionInput f = release(1, "QUE", 0.0f, 0);
+  f.SKALTYP = TAL_SOURCE_WEIR;
+  f.HYAID = 1;
+  TFKT_RECORD& fk = function(f);
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(step(1, 0.0f));
+  ASSERT_GT(fk.structure_slot, 0);
+  const TalStructureTable& t = reservoir_state().structure_tables[static_cast<size_t>(fk.structure_slot - 1)];
+  // 2e6 m3 between the crest and the capacity: ln 14.5, 14 rows.
+  EXPECT_EQ(t.n, 2 + 14 + 1);
+  EXPECT_NEAR(t.X[1], 0.8 * kCap, 1.0);
+  const double q_109 = 2.0 / 3.0 * 0.6 * 10.0 * std::sqrt(19.62);
+  EXPECT_LT(q_[0], q_109);
+  EXPECT_GT(q_[0], 0.95 * q_109);
+  // The table is kept while its inputs stay; a repeated pass gives the same.
+  const std::array<float, 3> first = q_;
+  ASSERT_TRUE(step(1, 0.0f, true));
+  EXPECT_EQ(q_, first);
+}
+
+// A weir whose crest is not below the level at the capacity cannot release
+// within the reservoir: the step fails with the run error -40 and a log
+// ERROR naming the reservoir and the function.
+TEST_F(ReservoirStep, AWeirAboveTheCapacityFailsTheStep) {
+  hya_weir_file("111.0");
+  reservoir(kCap, 0.9 * kCap, 1);
+  TalFunctionInput f = release(1, "QUE", 0.0f, 0);
+  f.SKALTYP = TAL_SOURCE_WEIR;
+  f.HYAID = 1;
+  function(f);
+  ASSERT_TRUE(start());
+  EXPECT_FALSE(step(1, 0.0f));
+  EXPECT_EQ(SIM_ERRCODE(), -40);
+  EXPECT_EQ(log_errors({"Reservoir T001, function QUE", "-40"}), 1);
 }
 
 // A release of 2 m3/s under a limit of 0.3 m3/s runs at 0.3 m3/s when the
