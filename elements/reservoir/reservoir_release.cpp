@@ -128,7 +128,7 @@ void fill_entries(const TAL_RECORD& r, const TalStepInput& in, TalWork& w, int32
   const size_t npre = static_cast<size_t>(r.NPRE);
   for (size_t k = 0; k < npre; ++k) w.BELA[k] = in.QIN;
   for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
-    const TFKT_RECORD* f = TFKT_GET(r.FUNID[j]);
+    const TFKT_RECORD* f = w.F[j];
     const bool surface = f != nullptr && f->FKTTYP == TAL_FKTTYP_SURFACE;
     w.BELA[npre + j] = surface && !surface_factor ? 0.0 : w.FAKFUN[j];
   }
@@ -201,7 +201,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
   for (size_t j = 0; j < un; ++j) {
     w.FAKFUN[j] = 1.0;
     w.VORZFUN[j] = r.VORZ[j];
-    TFKT_RECORD* f = TFKT_GET(r.FUNID[j]);
+    TFKT_RECORD* f = w.F[j] = TFKT_GET(r.FUNID[j]);
     w.ANZSTZ[j] = 0;
     w.tables.size[j] = 0;
     if (f == nullptr) continue;
@@ -249,7 +249,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
   if (!in.FIRST) {
     const double x2 = r.VOLMAX * static_cast<double>(0.001f);
     for (size_t j = 0; j < un; ++j) {
-      TFKT_RECORD* f = TFKT_GET(r.FUNID[j]);
+      TFKT_RECORD* f = w.F[j];
       if (f == nullptr || evaluated(*f, in)) continue;
       // A held function keeps releasing its previous discharge above 0.1 %
       // of the capacity, less in proportion below.
@@ -271,7 +271,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
   // Limits: the function's table times its factor bounded by the limit's.
   bool min_test = false;
   for (size_t j = 0; j < un; ++j) {
-    const TFKT_RECORD* f = TFKT_GET(r.FUNID[j]);
+    const TFKT_RECORD* f = w.F[j];
     if (f == nullptr) continue;
     if (f->IGRZ < 1) {
       header(f->HYAID > 0 ? "hya fkt" : "fkt", r, j);
@@ -320,7 +320,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
       return false;
     }
     for (size_t j = 0; j < un; ++j) {
-      const TFKT_RECORD* f = TFKT_GET(r.FUNID[j]);
+      const TFKT_RECORD* f = w.F[j];
       if (f == nullptr || f->IGRZ < 1) continue;
       const TGRZ_RECORD* z = TGRZ_GET(r.GRZID[static_cast<size_t>(TAL_GRZPOS(r, f->IGRZ) - 1)]);
       w.YFUNE[j] = w.trial[j];
@@ -335,7 +335,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
   // to its target.
   if (in.REPEAT) {
     for (size_t j = 0; j < un; ++j) {
-      const TFKT_RECORD* f = TFKT_GET(r.FUNID[j]);
+      const TFKT_RECORD* f = w.F[j];
       if (f == nullptr || f->HYAID > 0 || !(f->QR[1] < 0.0f)) continue;
       const float q2 = static_cast<float>(f->QFKT[2]);
       const float T = std::fabs(q2) / static_cast<float>(in.DT) + f->QR[1];

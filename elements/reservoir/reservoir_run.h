@@ -54,6 +54,8 @@ struct TalStepInput {
 // The module's work arrays. Function j of the reservoir at hand is [j - 1];
 // solver entry k (inflow entries first) is [k - 1].
 struct TalWork {
+  // The records of the reservoir's functions, looked up once per pass.
+  std::array<TFKT_RECORD*, TAL_NFUN_MAX> F{};
   std::array<double, TAL_NBELA> BELA{}, BELAX{}, MYBELA{};
   std::array<double, TAL_NFUN_MAX> FAKFUN{}, PROZMIT{}, PROZMITSPE{}, YFUNE{}, trial{}, FAKSPO{};
   std::array<int32_t, TAL_NFUN_MAX> ANZSTZ{}, VORZFUN{};

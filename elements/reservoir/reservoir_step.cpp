@@ -65,7 +65,7 @@ bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::spa
     w.MYBELA[k] = w.BELA[k];
   }
   for (size_t j = 0; j < un; ++j) {
-    const TFKT_RECORD* f = TFKT_GET(r.FUNID[j]);
+    const TFKT_RECORD* f = w.F[j];
     w.VORZFUN[j] = r.VORZ[j];
     const bool surface = f != nullptr && f->FKTTYP == TAL_FKTTYP_SURFACE;
     w.MYBELA[npre + j] = surface ? 0.0 : w.BELA[npre + j];
@@ -85,7 +85,7 @@ bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::spa
   const int32_t rc = tal_route(r, in, w, w.MYBELA, VOL0, VOL1, w.PROZMIT);
   if ((rc & 1) != 0) return false;
   for (size_t j = 0; j < un; ++j) {
-    const TFKT_RECORD* f = TFKT_GET(r.FUNID[j]);
+    const TFKT_RECORD* f = w.F[j];
     if (f != nullptr && f->FKTTYP == TAL_FKTTYP_SURFACE) w.PROZMIT[j] = w.PROZMITSPE[j];
   }
   // Dependent releases are refused by the set-up: nothing to settle here.
@@ -95,7 +95,7 @@ bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::spa
   const double DT = in.DT;
   double released = 0.0, surface = 0.0, VOLFUN = 0.0;
   for (size_t j = 0; j < un; ++j) {
-    TFKT_RECORD* f = TFKT_GET(r.FUNID[j]);
+    TFKT_RECORD* f = w.F[j];
     const double q = r.VORZ[j] * w.PROZMIT[j];
     const int32_t outlet = f != nullptr ? f->IABNR : 0;
     if (f != nullptr) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "elements/reservoir/reservoir_run_fixture.h"
+#include "core/unit_table.h"
 #include "elements/structures/structures.h"
 #include "model/cycles.h"
 #include "model/run_error.h"
@@ -230,6 +231,31 @@ TEST_F(ReservoirStep, AWeirAboveTheCapacityFailsTheStep) {
   EXPECT_FALSE(step(1, 0.0f));
   EXPECT_EQ(SIM_ERRCODE(), -40);
   EXPECT_EQ(log_errors({"Reservoir T001, function QUE", "-40"}), 1);
+}
+
+// With the reservoir test output on, a pass writes the inflow entry before
+// and after the release evaluation and each function's table under its
+// header: the constant release of a capacity of 1e7 m3.
+TEST_F(ReservoirStep, TheTestOutputShowsTheTables) {
+  reservoir(kCap, 5e6, 1);
+  tables({constant(kCap)});
+  function(release(1, "QAA", 2.0f, 1));
+  ASSERT_TRUE(start());
+  const std::string name = dir_.file("TSTTAL.TMP");
+  ASSERT_EQ(unit_connect(9955, name, unit_spec_write()), UnitError::None);
+  run_context_fill().tal_test_unit = 9955;
+  ASSERT_TRUE(step(1, 1.0f));
+  run_context_fill().tal_test_unit = 0;
+  unit_disconnect(9955);
+  const std::string text = test::TempDir::read(name);
+  EXPECT_NE(text.find("T001 vor TAL_SKAL"), std::string::npos) << text;
+  EXPECT_NE(text.find("T001 nach TAL_SKAL"), std::string::npos) << text;
+  EXPECT_NE(text.find("fktT001 QAA\n"
+                      "           0.000           0.000           0.000\n"
+                      "       10000.000           1.000           0.000\n"
+                      "    10000000.000           1.000           0.000\n"),
+            std::string::npos)
+      << text;
 }
 
 // A release of 2 m3/s under a limit of 0.3 m3/s runs at 0.3 m3/s when the
