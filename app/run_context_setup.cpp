@@ -50,6 +50,7 @@ void run_context_setup(const SYSCONT& sys, const RunSettings& r) {
   c.result_selected = RESULT_KINDHASSTATE;
   c.trs_test_unit = system_state().switches.TRSKNLOUT && unit_is_connected(TRSGER_UNIT) ? TRSGER_UNIT : 0;
   c.hya_test_unit = system_state().switches.HYAOUT && unit_is_connected(TSTHYA_UNIT) ? TSTHYA_UNIT : 0;
+  c.tal_test_unit = system_state().switches.TALOUT && unit_is_connected(TSTTAL_UNIT) ? TSTTAL_UNIT : 0;
 }
 
 }  // namespace qx

@@ -10,11 +10,17 @@ memory (from /usr/bin/time -v when present, else from getrusage of the
 child). A third run, with binary results, has a channel reach below every
 catchment (--reaches of the generator): it reports the time per
 element-step (catchments and reaches) and what the reaches added per
-reach-step over the binary run without them.
+reach-step over the binary run without them. Two further runs, with
+binary results and no reaches, time a project of --reservoir-catchments
+catchments (500) of one hydrotope each, without and with a reservoir below
+every catchment (--reservoirs of the generator: 1,000 elements): they report
+the time per element-step and what the reservoirs added per
+reservoir-step.
 
 Usage:
     catchment_run_bench.py [--quelix build/release/quelix] [--work build/bench/catchments]
                            [--catchments 100] [--hydrotopes 20] [--steps 8760]
+                           [--reservoir-catchments 500]
 """
 
 import argparse
@@ -58,6 +64,7 @@ def main():
     ap.add_argument("--catchments", type=int, default=100)
     ap.add_argument("--hydrotopes", type=int, default=20)
     ap.add_argument("--steps", type=int, default=8760)
+    ap.add_argument("--reservoir-catchments", type=int, default=500)
     a = ap.parse_args()
     if not os.access(a.quelix, os.X_OK):
         sys.exit("%s is missing: run make build" % a.quelix)
@@ -89,6 +96,23 @@ def main():
             print("%-20s %8.3f us per element-step (%d catchments and %d reaches), %8.3f us per reach-step added"
                   % ("", seconds * 1e6 / element_steps, a.catchments, a.catchments,
                      added * 1e6 / (a.catchments * a.steps)))
+        if rc != 0:
+            status = 1
+    n = a.reservoir_catchments
+    for label, flags in (("catchments", []), ("reservoirs", ["--reservoirs"])):
+        work = os.path.join(a.work, "res-" + label)
+        shutil.rmtree(work, ignore_errors=True)
+        subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "make_catchment_project.py"), work,
+                        "--catchments", str(n), "--hydrotopes", "1", "--steps", str(a.steps), "--no-soil",
+                        "--no-storage", "--binary", "--no-reaches"] + flags, check=True)
+        rc, seconds, peak = run_timed(os.path.abspath(a.quelix), work)
+        elements = n * (2 if flags else 1)
+        times["res-" + label] = seconds
+        print("%-20s total %8.2f s   %8.3f us per element-step (%d elements)   peak memory %8.1f MiB   stop code %d"
+              % ("binary, " + label, seconds, seconds * 1e6 / (elements * a.steps), elements, peak / 1024.0, rc))
+        if flags:
+            added = seconds - times["res-catchments"]
+            print("%-20s %8.3f us per reservoir-step added" % ("", added * 1e6 / (n * a.steps)))
         if rc != 0:
             status = 1
     sys.exit(status)

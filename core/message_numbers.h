@@ -328,6 +328,7 @@ inline constexpr int32_t MSG_TAL_DEPENDENT_SELF = 2242;         // a dependent r
 inline constexpr int32_t MSG_TAL_CONTROL_MISSING = 2243;        // a release with a control, no controls
 inline constexpr int32_t MSG_TAL_TOO_MANY_DEPENDENT = 2244;     // more dependent releases than allowed
 inline constexpr int32_t MSG_TAL_NO_RELEASES = 2245;            // a reservoir without release functions
+inline constexpr int32_t MSG_TAL_TABLE_NODES = 2241;            // a function's current table without points
 
 // Scenarios (.SCE and the scenario objects' input files).
 inline constexpr int32_t MSG_SCE_FILE_MISSING = 13;   // the scenario file cannot be opened
@@ -389,6 +390,7 @@ inline constexpr int32_t WRN_TAL_MIN_NEGATIVE = 2208;        // a limit's value 
 inline constexpr int32_t WRN_TAL_DEPENDENT_NEGATIVE = 2209;  // a dependent release's amount or volume below 0
 inline constexpr int32_t WRN_TAL_CURVE_FIRST_AREA = 2221;    // first area of the curve not 0, set to 0 (no text)
 inline constexpr int32_t WRN_TAL_CURVE_FIRST_VOLUME = 2228;  // first volume of the curve not 0, set to 0 (no text)
+inline constexpr int32_t WRN_TAL_NO_START_VALUE = 2211;      // no start content from the series at the start
 inline constexpr int32_t WRN_BEK_FIRST_AREA = 2221;     // a storage curve's first area not 0, set to 0
 inline constexpr int32_t WRN_BEK_FIRST_VOLUME = 2228;   // a storage curve's first volume not 0, set to 0
 

@@ -52,6 +52,8 @@ struct RunContext {
   int32_t trs_test_unit = 0;
   // The unit of the weir tables' test output, 0 when it is off.
   int32_t hya_test_unit = 0;
+  // The unit of the reservoirs' test output, 0 when it is off.
+  int32_t tal_test_unit = 0;
 
   // --- Run start ----------------------------------------------------------------
   std::string_view sim_start;  // simulation start, internal date text 17

@@ -19,13 +19,16 @@ The script is built from one writer per file kind: the project's shared
 files (run control, simulation environment, flow network, input series)
 have their writers, and each element kind is one class that takes its
 options, places its elements in the network and writes its own data files
-and series. The catchments are the only element kind today; a further kind
-is one more class in ELEMENT_KINDS.
+and series. The catchments, the routing reaches and (with --reservoir) a
+reservoir are the element kinds today; a further kind is one more class in
+ELEMENT_KINDS.
 
 Usage:
     make_catchment_project.py OUTDIR [--catchments N] [--hydrotopes M]
                               [--system NAME] [--binary] [--no-soil]
                               [--no-storage] [--no-blz] [--steps HOURS]
+                              [--reaches | --no-reaches]
+                              [--reservoir | --reservoirs]
 """
 
 import argparse
@@ -369,7 +372,7 @@ def write_environment(project, a, hours, kinds):
     project.write_system_file(".ALL", [
         "[SETTINGS]", "VERSION=1.3",
         "[NAME]", "Caption=Rainfall-runoff example",
-        "Text1=" + ", ".join(kind.caption() for kind in kinds),
+        "Text1=" + ", ".join(c for c in (kind.caption() for kind in kinds) if c),
         "[SIMULATION]", "SimMode=SIMZRE",
         "SimStart=" + START.strftime("%d.%m.%Y %H:%M"),
         "SimEnd=" + end.strftime("%d.%m.%Y %H:%M"),
@@ -591,8 +594,162 @@ class Reaches:
         project.write_system_file(".TRS", lines)
 
 
+def tal_line(fields):
+    """A line of the reservoir file: a blank in column 1, then each field
+    (column, width, text, right-aligned) in its columns."""
+    l = " "
+    for col, width, text, right in fields:
+        l = put(l, col, width, text, right)
+    return l
+
+
+def tal_release_line(target, code, source, amount, fktcode="1", hya="", jgg=""):
+    """A release function of layout 1.8: its target, code, the table's
+    interpolation letters, the table type, active, its source and amount
+    [m3/s], and a structure or an annual cycle."""
+    fields = [(31, 4, target, False), (42, 3, code, False), (48, 1, "J", False), (50, 1, "N", False),
+              (52, 1, fktcode, False), (58, 1, "J", False), (59, 3, str(source), True),
+              (78, 6, amount, True)]
+    if hya:
+        fields.append((64, 3, hya, True))
+    if jgg:
+        fields.append((68, 3, jgg, True))
+    return tal_line(fields)
+
+
+def fkt_line(key, code, kind, x, y):
+    """A line of the function file: the statement (key, code and type) on
+    the first line of a table, then X and Y; the variant's date 1 January."""
+    l = ""
+    if key:
+        l = put(l, 4, 4, key, right=False)
+        l = put(l, 33, 3, code, right=False)
+        l = put(l, 39, 1, str(kind))
+        l = put(l, 75, 11, " 1. 1 00:00", right=False)
+    l = put(l, 50, 10, x)
+    l = put(l, 61, 8, y)
+    return l
+
+
+# The annual cycle of the reservoir's seasonal release rule, January to
+# December: more water in the dry summer, less while it fills in winter.
+RESERVOIR_CYCLE = (4, [0.6, 0.6, 0.7, 0.8, 1.0, 1.3, 1.5, 1.5, 1.3, 1.0, 0.8, 0.7])
+
+
+class Reservoirs:
+    """With --reservoir, one reservoir T001 on the main river below the
+    outlet catchment; with --reservoirs, one below every catchment (T001
+    below A001, ...). Each has the files' records of the same kinds: in
+    .TAL its storage curve, evaporation from its surface, a seasonal release
+    rule over the annual cycle 4, a release sequence of .QAB and a weir
+    spillway; in .FKT the tables of the two releases; in .QAB the sequence;
+    in .HYA its weir (the structure of the reservoir's number)."""
+
+    @staticmethod
+    def add_options(ap):
+        ap.add_argument("--reservoir", action="store_true",
+                        help="a reservoir T001 on the main river below the outlet catchment")
+        ap.add_argument("--reservoirs", action="store_true", help="a reservoir below every catchment")
+
+    def __init__(self, a, ap):
+        if a.reservoir and a.reservoirs:
+            ap.error("--reservoir and --reservoirs exclude each other")
+        self.one = a.reservoir
+        self.every = a.reservoirs
+        self.records = []  # (key, element it drains into)
+
+    def caption(self):
+        if self.every:
+            return "a reservoir below every catchment"
+        return "a reservoir below them" if self.one else ""
+
+    def place(self, net, outlet):
+        catchments = next((k for k in net.kinds if isinstance(k, Catchments)), None)
+        if not (self.one or self.every) or catchments is None:
+            return
+        chosen = range(1, catchments.n + 1) if self.every else [catchments.n]
+        elements = []
+        for e in net.elements:
+            name, key, out, wel, bil = e
+            i = int(key[1:]) if key.startswith("A") else 0
+            if i in chosen:
+                res = "T%03d" % (i if self.every else 1)
+                self.records.append((res, out))
+                catchments.downstream[i] = res
+                elements.append((name, key, res, wel, bil))
+                elements.append(("Reservoir %d" % len(self.records), res, out, True, True))
+            else:
+                elements.append(e)
+        net.elements = elements
+
+    def add_series(self, series, hours):
+        pass
+
+    @staticmethod
+    def tal_lines(key, below, weir):
+        lines = [tal_line([(4, 4, key, False), (11, 10, "1200", True), (24, 10, "2000", True),
+                           (37, 3, "0", True), (43, 8, "300.0", True), (54, 8, "310.0", True),
+                           (101, 14, "0", True), (116, 1, "N", False), (118, 1, "0", False),
+                           (120, 1, "1", False)]),
+                 tal_line([(4, 4, key, False), (42, 3, "1", True), (47, 3, "3", True), (52, 3, "0", True),
+                           (57, 3, "0", True)]),
+                 "* storage curve: level [mNN], content [share of the capacity], area [ha]"]
+        for level, share, area in [(300.0, 0.0, 0.0), (303.0, 0.1, 20.0), (306.0, 0.35, 45.0),
+                                   (309.0, 0.75, 70.0), (310.0, 1.0, 80.0)]:
+            lines.append(tal_line([(42, 7, "%.1f" % level, True), (50, 10, "%.2f" % share, True),
+                                   (61, 8, "%.1f" % area, True)]))
+        lines.append(tal_line([(35, 4, "ENDE", False), (42, 7, "0", True), (50, 10, "0", True), (61, 8, "0", True)]))
+        lines.append("* evaporation from the water surface [mm/d]")
+        lines.append(tal_line([(42, 3, "EPQ", False), (59, 3, "1", True), (78, 6, "2.0", True)]))
+        lines.append("* releases: the seasonal rule, the sequence of .QAB and the weir spillway")
+        lines.append(tal_release_line(below, "QAA", 1, "0.4", jgg=str(RESERVOIR_CYCLE[0])))
+        lines.append(tal_release_line(below, "QAB", 0, "0"))
+        lines.append(tal_release_line(below, "QUE", 3, "0", hya=str(weir)))
+        return lines
+
+    def write(self, project):
+        if not self.records:
+            return
+        lines = ["[SETTINGS]", "VERSION=1.8",
+                 "* reservoir records: start and capacity [1000 m3], lowest and reference level [mNN]"]
+        fkt, qab = [], []
+        hya = ["* Hydraulic structures: the spillways of the reservoirs",
+               "*  Id   Ktr  Kind Typ  Crest  Width  Mu"]
+        for k, (key, below) in enumerate(self.records, start=1):
+            lines += self.tal_lines(key, below, k)
+            # Both releases run at their value above 0.1 % of the capacity;
+            # a sequence's table is of type 6.
+            for code, kind in (("QAA", 1), ("QAB", 6)):
+                for m, (x, y) in enumerate([("0.0", "0.0"), ("0.001", "1.0"), ("1.0", "1.0")]):
+                    fkt.append(fkt_line(key if m == 0 else "", code, kind, x, y))
+            # A flushing release over the first two days, then a minimum flow.
+            for m, v in enumerate(["0.8"] * 48 + ["0.1"]):
+                l = ""
+                if m == 0:
+                    l = put(l, 4, 4, key, right=False)
+                    l = put(l, 9, 3, "QAB", right=False)
+                qab.append(put(l, 21, 8, v))
+            hya.append(put(put("", 1, 6, str(k)), 7, 38, "      0     1     1   309.0  20.0  0.6", right=False))
+        project.write_system_file(".TAL", lines)
+        project.write_system_file(".FKT", fkt)
+        project.write_system_file(".QAB", qab)
+        project.write_system_file(".HYA", hya)
+
+        jgg = project.path(".JGG")
+        with open(jgg, "ab") as f:
+            for month, v in enumerate(RESERVOIR_CYCLE[1], start=1):
+                l = ""
+                if month == 1:
+                    l = put(l, 3, 1, "1")
+                    l = put(l, 4, 3, str(RESERVOIR_CYCLE[0]))
+                l = put(l, 10, 2, "1")
+                l = put(l, 13, 2, str(month))
+                l = put(l, 16, 5, "%.2f" % v)
+                f.write(l.encode("cp1252") + b"\r\n")
+
+
 # The element kinds the generator writes, in the order of the system file.
-ELEMENT_KINDS = [Catchments, Reaches]
+ELEMENT_KINDS = [Catchments, Reaches, Reservoirs]
 
 
 def main():

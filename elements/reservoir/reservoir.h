@@ -14,6 +14,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,8 @@ inline constexpr int32_t TAL_NQAB_MAX = 366;   // values of a release sequence
 inline constexpr int32_t TAL_CURVE_MAX = 7999; // points of a storage curve
 inline constexpr int32_t TAL_NIFUNABH = 4;     // functions a dependent release depends on
 inline constexpr float TAL_QAB_MISSING = -9999.999f;
+
+inline constexpr int32_t TAL_HYA_ROWS = 18;   // rows of a structure table at most
 
 inline constexpr int32_t TAL_FKTTYP_SURFACE = 1;
 inline constexpr int32_t TAL_FKTTYP_RELEASE = 2;
@@ -112,6 +115,7 @@ struct TFKT_RECORD {
   FixedText<3> CKNG;
   char QABUNITCH = ' ';
   FixedText<16> QABDATE;
+  int32_t structure_slot = 0;          // its structure table (1-based); 0 none
 };
 
 // One limit function.
@@ -136,6 +140,20 @@ struct TABH_RECORD {
   int32_t ABHP1 = 0, ABHP2 = 0, ABHP3 = 0;
 };
 
+// A structure's content-discharge table, with the inputs it was built from.
+struct TalStructureTable {
+  static constexpr size_t POINTS = TAL_HYA_ROWS + 3;
+  std::array<double, POINTS> X{}, Y{}, M{};
+  int32_t n = 0;
+  bool valid = false;
+  // Inputs of the last build.
+  float Lmin = 0.0f, Lmax = 0.0f, Lcur = 0.0f, downstream = 0.0f, crest = 0.0f;
+  double factor = 0.0, content = 0.0, VOLMAX = 0.0;
+  int32_t rows = 0;
+};
+
+struct TalWork;  // elements/reservoir/reservoir_run.h
+
 // The module's one state.
 struct ReservoirState {
   int32_t NTAL = 0, NTFKT = 0, NTGRZ = 0, NTABH = 0;
@@ -145,6 +163,9 @@ struct ReservoirState {
   ObjectContainer<TGRZ_RECORD> TGRZCONT;  // identifier table TGRZ_ID
   ObjectContainer<TABH_RECORD> TABHCONT;  // identifier table TABH_ID
   std::vector<char> KNG_SPO, KNG_FKTTYP, KNG_FKT, KNG_GRZTYP, KNG_GRZ;
+  // The tables of the structure functions, one per function with a structure.
+  std::vector<TalStructureTable> structure_tables;
+  std::shared_ptr<TalWork> work;  // the work arrays of the start and the step
 };
 
 ReservoirState& reservoir_state();

@@ -1,6 +1,6 @@
-// Reservoirs in the system set-up: the kind's set-up row reads the
-// reservoir file of a project, and a system with reservoirs stops at the
-// set-up guard while the kind has no start and step.
+// Reservoirs in the system set-up: the kind's row reads the reservoir file
+// of a project and passes the set-up guard with its start and step; a
+// reservoir with dependent releases is refused, naming what is missing.
 #include <string>
 #include <vector>
 
@@ -43,27 +43,44 @@ class ReservoirSetup : public test::SetupTest {
     KindFiles kinds{};
     read_network(kinds);
   }
-  // The reservoir row with a start and a step that do nothing.
+  // The reservoir row with the bare reader (dependent releases taken) and a
+  // start and a step that do nothing.
   void with_stand_in_run() {
     register_reservoir_kind(element_kind_table());
+    element_kind_table().tal.READ = TAL_READ_ELEMENT;
     element_kind_table().tal.START = [](int32_t, const ElementStartArgs&) { return true; };
     element_kind_table().tal.STEP = [](int32_t, ElementStepArgs&) { return true; };
   }
 };
 
-TEST_F(ReservoirSetup, RowFillsTheSetUpOnly) {
+TEST_F(ReservoirSetup, RowFillsTheSetUpAndTheRun) {
   register_reservoir_kind(element_kind_table());
   const ElementKindOps& tal = element_kind_table().tal;
   EXPECT_TRUE(tal.ALLOCATE && tal.PREPARE && tal.NEWID && tal.READ && tal.FREE);
-  EXPECT_FALSE(tal.START || tal.STEP);
+  EXPECT_TRUE(tal.START && tal.STEP && tal.STATE_WRITE && tal.STATE_READ);
+  ASSERT_NE(tal.storage, nullptr);
+  EXPECT_TRUE(tal.storage->GETVOL && tal.storage->GETWSP);
 }
 
-TEST_F(ReservoirSetup, SystemWithAReservoirStopsAtTheGuardNamingTheKind) {
+TEST_F(ReservoirSetup, SystemWithAReservoirPassesTheGuard) {
   register_reservoir_kind(element_kind_table());
   reservoir_project(valid_reservoir());
   set_up_the_network();
+  EXPECT_FALSE(error_) << console_.str();
+  EXPECT_EQ(console_.str().find("is not available"), std::string::npos);
+  EXPECT_TRUE(errors().empty());
+}
+
+// Dependent releases are not settled by this program: the set-up stops at
+// the first reservoir that has one, naming the capability and the element.
+TEST_F(ReservoirSetup, DependentReleasesFailTheSetUpNamingTheCapability) {
+  register_reservoir_kind(element_kind_table());
+  every_record_project();
+  set_up_the_network();
   EXPECT_TRUE(error_);
-  EXPECT_NE(console_.str().find("Element kind TAL (element T001) is not available"), std::string::npos);
+  EXPECT_NE(console_.str().find("Dependent releases of reservoirs (element T001) is not available in this program."),
+            std::string::npos)
+      << console_.str();
   EXPECT_TRUE(errors().empty());
 }
 

@@ -1,7 +1,8 @@
 // A whole job on a project with a reservoir: its file of every record
-// kind, release sequences and function tables. The reservoir is not yet
-// computed, so the set-up stops at the reservoir naming the kind, and the
-// job ends with an error and no message of a faulty input.
+// kind, release sequences and function tables. Its dependent release is not
+// settled by this program, so the set-up stops at the reservoir naming the
+// capability, and the job ends with an error and no message of a faulty
+// input.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,7 +58,7 @@ class ReservoirRun : public ::testing::Test {
   fs::path proj_;
 };
 
-TEST_F(ReservoirRun, ProjectWithAReservoirStopsAtTheKind) {
+TEST_F(ReservoirRun, ProjectWithADependentReleaseStopsAtTheCapability) {
   using namespace qx::test;
   put("Demo.TAL", tal_every_record_file());
   put("Demo.QAB", qab_every_record_file());
@@ -66,7 +67,7 @@ TEST_F(ReservoirRun, ProjectWithAReservoirStopsAtTheKind) {
                       reservoir_fkt_line("T001", "QAB", "0", "0") + reservoir_fkt_line("", "", "1", "1"));
   const QuelixJob job = run_quelix_process(dir_.path());
   EXPECT_EQ(job.exit_code, 1) << job.out;
-  EXPECT_NE(file("Demo.log").find("Element kind TAL (element T001) is not available in this program."),
+  EXPECT_NE(file("Demo.log").find("Dependent releases of reservoirs (element T001) is not available in this program."),
             std::string::npos)
       << file("Demo.log");
   EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End with Error\n");

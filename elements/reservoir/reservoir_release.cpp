@@ -1,0 +1,374 @@
+// The release evaluation of one pass: each function's factor for the step,
+// whether it is evaluated at this date or holds its previous discharge,
+// its current table (the function module's, a held constant release, a
+// structure's or the merge with its limit), the minimum test of limited
+// releases and the correction of a repeated pass.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/console.h"
+#include "core/edit_descriptor.h"
+#include "core/log_file.h"
+#include "core/unit_table.h"
+#include "elements/reservoir/reservoir_run.h"
+#include "model/controls.h"
+#include "model/cycles.h"
+#include "model/functions.h"
+#include "model/storage_solver.h"
+#include "model/system_series.h"
+#include "network/run_context.h"
+
+namespace qx {
+
+namespace {
+
+constexpr double HOURS_PER_DAY = 24.0;
+
+// Days from 1601-01-01 to a civil date (proleptic Gregorian).
+int64_t days_from_civil(int64_t y, int64_t m, int64_t d) {
+  y -= m <= 2 ? 1 : 0;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 584694;  // 584694: the days of 1601-01-01 from 0000-03-01
+}
+
+// The date `months` months after `date` on the day `day` of the target
+// month, or its last day where the month is shorter; the time of day kept.
+DATE_VALUE add_months(DATE_VALUE date, int32_t months, int32_t day) {
+  const DateSplit p = date_split_fields(date);
+  const int64_t total = static_cast<int64_t>(p.year) * 12 + (p.month - 1) + months;
+  const int32_t y = static_cast<int32_t>(total / 12);
+  const int32_t m = static_cast<int32_t>(total % 12) + 1;
+  const int32_t d = std::min(day, DATE_MONTHDAYS(y, m));
+  const double time = p.hour + p.minute / 60.0 + p.second / 3600.0;
+  return static_cast<double>(days_from_civil(y, m, d)) * HOURS_PER_DAY + time;
+}
+
+// The next evaluation date of a function evaluated at intervals.
+DATE_VALUE next_evaluation(const TFKT_RECORD& f) {
+  const DATE_VALUE last = f.LastUpDate[2];
+  const int32_t n = f.QABNSTEP;
+  switch (f.QABUNIT) {
+    case 1:
+    case 2: {
+      // Months keep the day of the sequence start, clamped to each month.
+      const int32_t day = date_split_fields(f.QABSTART).day;
+      return add_months(last, f.QABUNIT == 1 ? 12 * n : n, day);
+    }
+    case 3: return last + 7.0 * HOURS_PER_DAY * n;
+    case 4: return last + HOURS_PER_DAY * n;
+    case 5: return last + 1.0 * n;
+    case 6: return last + n / 60.0;
+    default: return last;
+  }
+}
+
+// Whether function f is evaluated at this date (else it holds); writes
+// the date of the evaluation.
+bool evaluated(TFKT_RECORD& f, const TalStepInput& in) {
+  switch (f.QABMODE) {
+    case TAL_EVAL_EVERY_STEP:
+      f.LastUpDate[1] = in.date;
+      return true;
+    case TAL_EVAL_INTERVAL: {
+      const DATE_VALUE next = next_evaluation(f);
+      if ((in.date - next) * 60.0 >= 0.0) {
+        f.LastUpDate[1] = next;
+        return true;
+      }
+      return false;
+    }
+    case TAL_EVAL_CYCLES: {
+      const int32_t dtmin = static_cast<int32_t>(in.DT / 60.0);
+      const double tgg = f.QABTGG > 0 ? TGG_GETFACTOR(f.QABTGG, in.HOUR) : 1.0;
+      const double wgg = f.QABWGG > 0 ? WGG_GETFACTOR(f.QABWGG, in.WEEKDAY) : 1.0;
+      const double jgg = f.QABJGG > 0 ? JGG_GETFACTOR(f.QABJGG, in.MONTH, in.DAY, in.HOUR) : 1.0;
+      double factor = jgg;
+      if (dtmin < 1440)
+        factor = tgg * wgg * jgg;
+      else if (dtmin < 10080)
+        factor = wgg * jgg;
+      if (factor > 0.0) {
+        f.LastUpDate[1] = in.date;
+        return true;
+      }
+      return false;
+    }
+    default: return true;
+  }
+}
+
+void header(std::string_view label, const TAL_RECORD& r, size_t j) {
+  if (run_context().tal_test_unit <= 0) return;
+  std::string t(label);
+  t += r.KENSYS.full();
+  t += ' ';
+  t += r.KENFUN[j].full();
+  tal_test_line(t);
+}
+
+void points(const TalWork& w, size_t j) {
+  if (run_context().tal_test_unit <= 0) return;
+  for (int32_t k = 0; k < w.ANZSTZ[j]; ++k) {
+    std::string t;
+    for (const double* col : {w.tables.X[j], w.tables.Y[j], w.tables.M[j]}) {
+      t += ' ';
+      put_F(t, col[k], 15, 3);
+    }
+    tal_test_line(t);
+  }
+}
+
+// The solver entries: the inflow, 0 for a surface function, the factor of
+// a release function.
+void fill_entries(const TAL_RECORD& r, const TalStepInput& in, TalWork& w, int32_t nfun, bool surface_factor) {
+  const size_t npre = static_cast<size_t>(r.NPRE);
+  for (size_t k = 0; k < npre; ++k) w.BELA[k] = in.QIN;
+  for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
+    const TFKT_RECORD* f = w.F[j];
+    const bool surface = f != nullptr && f->FKTTYP == TAL_FKTTYP_SURFACE;
+    w.BELA[npre + j] = surface && !surface_factor ? 0.0 : w.FAKFUN[j];
+  }
+}
+
+}  // namespace
+
+TalPulsMode::TalPulsMode(const TAL_RECORD& r) : before_(storage_solver_state().TAL_PULSMODE) {
+  storage_solver_state().TAL_PULSMODE = r.ISOLVER == 1 ? 1 : 0;
+}
+TalPulsMode::~TalPulsMode() { storage_solver_state().TAL_PULSMODE = before_; }
+
+void tal_failed(const TAL_RECORD& r, int32_t j, std::string_view cause) {
+  std::string t = "Reservoir " + std::string(r.KENSYS.view());
+  if (j >= 0 && j < TAL_NFUN_MAX) t += ", function " + std::string(r.KENFUN[static_cast<size_t>(j)].view());
+  t += ": ";
+  t += cause;
+  LOG_WRITE(t, LOG_KIND_ERROR());
+}
+
+void tal_missing_capability(std::string_view what) {
+  const std::string t = std::string(what) + " is not available in this program.";
+  CONSOLE_WRITE(t, 17, 0, false, false);
+  LOG_WRITE(t, LOG_KIND_ERROR());
+}
+
+void tal_test_line(std::string_view text) {
+  const int32_t unit = run_context().tal_test_unit;
+  if (unit > 0) unit_write_line(unit, text);
+}
+
+int32_t tal_route(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w, std::span<const double> bela,
+                  double VOL0, double& VOL1, std::span<double> PROZMIT) {
+  const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
+  const size_t npre = static_cast<size_t>(r.NPRE);
+  const size_t un = static_cast<size_t>(nfun);
+  const StorageStep step{.KENSYS = r.KENSYS.full(),
+                         .kind = 10,
+                         .AKTDATUM = in.AKTDATUM,
+                         .dt = in.DT,
+                         .capacity = r.VOLMAX,
+                         .explicit_flag = r.LSOLVEJN};
+  const StorageTerms terms{.load_flag = r.NPRE > 0,
+                           .NB = r.NPRE,
+                           .VORZZREI = std::span<const int32_t>(w.VORZZREI.data(), npre),
+                           .NFUN = nfun,
+                           .ANZSTZ = std::span<const int32_t>(w.ANZSTZ.data(), un),
+                           .VORZFUN = std::span<const int32_t>(w.VORZFUN.data(), un),
+                           .tables = &w.tables,
+                           .BELA = bela.first(npre + un),
+                           .BELAX = std::span<const double>(w.BELAX.data(), npre + un),
+                           .last_inflow = r.QZULAST,
+                           .last_outflows = std::span<const float>(r.QOUTLAST.data(), un)};
+  StorageResults results{.PROZMIT = PROZMIT.first(un)};
+  double S = VOL0;
+  VOL1 = VOL0;
+  return STORAGE_ROUTE(step, terms, S, VOL1, results);
+}
+
+bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
+  const TalPulsMode puls(r);
+  const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
+  const int32_t ngrz = std::clamp(r.NGRZ, 0, TAL_NGRZ_MAX);
+  const size_t npre = static_cast<size_t>(r.NPRE);
+  const size_t un = static_cast<size_t>(nfun);
+  for (size_t k = 0; k < npre + un; ++k) w.BELA[k] = w.BELAX[k] = 1.0;
+  bool structures = false;
+
+  // The factor of each function and its current table.
+  for (size_t j = 0; j < un; ++j) {
+    w.FAKFUN[j] = 1.0;
+    w.VORZFUN[j] = r.VORZ[j];
+    TFKT_RECORD* f = w.F[j] = TFKT_GET(r.FUNID[j]);
+    w.ANZSTZ[j] = 0;
+    w.tables.size[j] = 0;
+    if (f == nullptr) continue;
+    if (f->HYAID > 0) structures = true;
+    const double control = f->KTRID > 0 ? static_cast<double>(KTR_GETFAKTOR(f->KTRID, 1)) : 1.0;
+    switch (f->SKALTYP) {
+      case TAL_SOURCE_SEQUENCE: {
+        // The last value holds after the end of the sequence; an empty
+        // sequence releases nothing.
+        const int32_t nq = std::min(f->NQAB, static_cast<int32_t>(f->QAB.size()));
+        const int32_t n = in.STEPNO >= 1 && in.STEPNO <= nq ? in.STEPNO : nq;
+        w.FAKFUN[j] = n >= 1 ? f->QAB[static_cast<size_t>(n - 1)] * control : 0.0;
+        break;
+      }
+      case TAL_SOURCE_CYCLES:
+        w.FAKFUN[j] =
+            JGG_GETVALUE(f->QM, in.MONTH, in.DAY, in.WEEKDAY, in.HOUR, f->JGGID, f->WGGID, f->TGGID) * control;
+        break;
+      case TAL_SOURCE_SERIES: w.FAKFUN[j] = ZRE_GETVALUE(f->ZREID) * static_cast<double>(f->QM) * control; break;
+      case TAL_SOURCE_WEIR:
+      case TAL_SOURCE_PIPE:
+      case TAL_SOURCE_POWER: w.FAKFUN[j] = control; break;
+      default: break;
+    }
+    if (in.REPEAT && f->QR[1] > 0.0f) w.FAKFUN[j] += f->QR[1];
+    const FKTRecord* t = f->FKTID >= 1 ? FKT_GETREC(f->FKTID) : nullptr;
+    if (t != nullptr) {
+      w.ANZSTZ[j] = std::clamp(t->NAKT, 0, FKT_AKT_MAX);
+      w.tables.X[j] = t->XAKT.data();
+      w.tables.Y[j] = t->YAKT.data();
+      w.tables.M[j] = t->MAKT.data();
+      w.tables.size[j] = FKT_AKT_MAX;
+    }
+  }
+  for (size_t k = 0; k < static_cast<size_t>(ngrz); ++k) {
+    const TGRZ_RECORD* z = TGRZ_GET(r.GRZID[k]);
+    const FKTRecord* t = z != nullptr && z->FKTID >= 1 ? FKT_GETREC(z->FKTID) : nullptr;
+    w.ANZSTZGRZ[k] = t != nullptr ? std::clamp(t->NAKT, 0, FKT_AKT_MAX) : 0;
+    w.XGRZ[k] = t != nullptr ? t->XAKT.data() : nullptr;
+    w.YGRZ[k] = t != nullptr ? t->YAKT.data() : nullptr;
+    w.MGRZ[k] = t != nullptr ? t->MAKT.data() : nullptr;
+  }
+
+  // Evaluation dates: on the first step every function counts as evaluated.
+  if (!in.FIRST) {
+    const double x2 = r.VOLMAX * static_cast<double>(0.001f);
+    for (size_t j = 0; j < un; ++j) {
+      TFKT_RECORD* f = w.F[j];
+      if (f == nullptr || evaluated(*f, in)) continue;
+      // A held function keeps releasing its previous discharge above 0.1 %
+      // of the capacity, less in proportion below.
+      w.XHOLD[j] = {0.0, x2, r.VOLMAX};
+      w.YHOLD[j] = {0.0, 1.0, 1.0};
+      w.MHOLD[j] = {0.0, x2 > 0.0 ? 1.0 / x2 : 0.0, 0.0};
+      w.ANZSTZ[j] = 3;
+      w.tables.X[j] = w.XHOLD[j].data();
+      w.tables.Y[j] = w.YHOLD[j].data();
+      w.tables.M[j] = w.MHOLD[j].data();
+      w.tables.size[j] = 3;
+      w.FAKFUN[j] = f->QFKT[2];
+    }
+  }
+
+  fill_entries(r, in, w, nfun, false);
+  if (structures && !TAL_HYATABLE(r, i, w)) return false;
+
+  // Limits: the function's table times its factor bounded by the limit's.
+  bool min_test = false;
+  for (size_t j = 0; j < un; ++j) {
+    const TFKT_RECORD* f = w.F[j];
+    if (f == nullptr) continue;
+    if (f->IGRZ < 1) {
+      header(f->HYAID > 0 ? "hya fkt" : "fkt", r, j);
+      points(w, j);
+      continue;
+    }
+    const int32_t k = TAL_GRZPOS(r, f->IGRZ);
+    const TGRZ_RECORD* z = k >= 1 ? TGRZ_GET(r.GRZID[static_cast<size_t>(k - 1)]) : nullptr;
+    const int32_t k2 = z != nullptr ? TAL_GRZPOS(r, z->ZEIGID) : 0;
+    if (z == nullptr || k2 < 1) {
+      tal_failed(r, static_cast<int32_t>(j), "the function's limit is not a limit of the reservoir");
+      return false;
+    }
+    if (z->GRZWERT > 1e-15f) min_test = true;
+    const size_t g = static_cast<size_t>(k2 - 1);
+    if (w.ANZSTZGRZ[g] < 1 || w.ANZSTZ[j] < 2) {
+      tal_failed(r, static_cast<int32_t>(j),
+                 w.ANZSTZGRZ[g] < 1 ? "the limit has no table" : "the function's table has fewer than 2 points");
+      return false;
+    }
+    const int32_t n = TAL_MERGETABLE(w.FAKFUN[j], w.ANZSTZ[j], w.tables.X[j], w.tables.Y[j], w.ANZSTZGRZ[g],
+                                     w.XGRZ[g], w.YGRZ[g], w.MGRZ[g], w.XFUN[j].data(), w.YFUN[j].data(),
+                                     w.MFUN[j].data());
+    if (n < 1) {
+      tal_failed(r, static_cast<int32_t>(j), "the table merged with the limit would have more than 400 points");
+      return false;
+    }
+    w.ANZSTZ[j] = n;
+    w.tables.X[j] = w.XFUN[j].data();
+    w.tables.Y[j] = w.YFUN[j].data();
+    w.tables.M[j] = w.MFUN[j].data();
+    w.tables.size[j] = TAL_TABLE_MAX;
+    header("fun-grz", r, j);
+    points(w, j);
+    w.FAKFUN[j] = 1.0;
+  }
+
+  // Minimum test: a limited release whose trial mean stays below the
+  // limit's value does not run in this step.
+  if (min_test) {
+    fill_entries(r, in, w, nfun, false);
+    double VOLB = r.VOLTAL[1];
+    const int32_t rc = tal_route(r, in, w, w.BELA, r.VOLTAL[1], VOLB, w.trial);
+    if ((rc & 1) != 0) {
+      tal_failed(r, -1, "the trial solution of the minimum test failed");
+      return false;
+    }
+    for (size_t j = 0; j < un; ++j) {
+      const TFKT_RECORD* f = w.F[j];
+      if (f == nullptr || f->IGRZ < 1) continue;
+      const TGRZ_RECORD* z = TGRZ_GET(r.GRZID[static_cast<size_t>(TAL_GRZPOS(r, f->IGRZ) - 1)]);
+      w.YFUNE[j] = w.trial[j];
+      if (std::fabs(w.YFUNE[j]) < z->GRZWERT) {
+        header("fun<min", r, j);
+        w.FAKFUN[j] = 0.0;
+      }
+    }
+  }
+
+  // A repeated pass brings a function with a negative additional discharge
+  // to its target.
+  if (in.REPEAT) {
+    for (size_t j = 0; j < un; ++j) {
+      const TFKT_RECORD* f = w.F[j];
+      if (f == nullptr || f->HYAID > 0 || !(f->QR[1] < 0.0f)) continue;
+      const float q2 = static_cast<float>(f->QFKT[2]);
+      const float T = std::fabs(q2) / static_cast<float>(in.DT) + f->QR[1];
+      if (!(T > 0.0f)) {
+        // Nothing left to release (a target of 0 cannot be scaled to).
+        w.FAKFUN[j] = 0.0;
+        continue;
+      }
+      const double now = std::fabs(static_cast<double>(q2) / in.DT);
+      if (now <= 0.0) {
+        w.FAKFUN[j] = 0.0;
+        continue;
+      }
+      w.FAKFUN[j] = w.FAKFUN[j] * T / now;
+      for (size_t k = 0; k < npre; ++k) w.BELA[k] = in.QIN;
+      for (size_t q = 0; q < un; ++q) w.BELA[npre + q] = w.FAKFUN[q];
+      for (int32_t it = 1; it <= 15; ++it) {
+        w.BELA[npre + j] = w.FAKFUN[j];
+        double VOLB = r.VOLTAL[1];
+        const int32_t rc = tal_route(r, in, w, w.BELA, r.VOLTAL[1], VOLB, w.trial);
+        if ((rc & 1) != 0) {
+          tal_failed(r, static_cast<int32_t>(j), "the trial solution of the repeated pass failed");
+          return false;
+        }
+        const double got = std::fabs(w.trial[j]);
+        if (std::fabs(got - T) / T <= 0.005 || it == 15 || got <= 0.0) break;
+        w.FAKFUN[j] = w.FAKFUN[j] * T / got;
+      }
+    }
+  }
+
+  fill_entries(r, in, w, nfun, true);
+  return true;
+}
+
+}  // namespace qx

@@ -1,0 +1,160 @@
+// The reservoir in the time loop: the start of every run, the step of
+// every pass with its release evaluation, the tables built from limits and
+// hydraulic structures, the surface functions, and the end-of-step commit.
+//
+// One set of work arrays serves the whole module (TalWork): a step
+// computes one reservoir at a time and is not reentrant. The storage
+// solver reads each function's current table through a view: the
+// function module's own current table, or a table the step keeps for a
+// held function, a merged limit or a structure. No table is copied unless
+// the step builds it, and a structure's table is rebuilt only when one of
+// its inputs changed.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "elements/reservoir/reservoir.h"
+#include "model/table_interpolation.h"
+#include "timeseries/date_value.h"
+
+namespace qx {
+
+inline constexpr int32_t TAL_NPRE_MAX = 5;    // inflow entries of the solver lists
+inline constexpr int32_t TAL_NBELA = 25;      // entries of the solver lists
+inline constexpr int32_t TAL_TABLE_MAX = 400; // points of a function table
+inline constexpr int32_t TAL_ERR_WEIR_LEVELS = -40;
+
+// The evaluation mode of a release function (QABMODE).
+inline constexpr int16_t TAL_EVAL_EVERY_STEP = 0;
+inline constexpr int16_t TAL_EVAL_INTERVAL = 1;
+inline constexpr int16_t TAL_EVAL_CYCLES = 2;
+
+// The sources of a function's value (SKALTYP).
+inline constexpr int32_t TAL_SOURCE_SEQUENCE = 0;
+inline constexpr int32_t TAL_SOURCE_CYCLES = 1;
+inline constexpr int32_t TAL_SOURCE_SERIES = 2;
+inline constexpr int32_t TAL_SOURCE_WEIR = 3;
+inline constexpr int32_t TAL_SOURCE_PIPE = 4;
+inline constexpr int32_t TAL_SOURCE_POWER = 5;
+
+// The step's date, calendar, pass and inflow as the pass hands them over.
+struct TalStepInput {
+  bool FIRST = false;             // the first step of the simulation
+  bool REPEAT = false;            // a repeated pass of the step
+  std::string_view AKTDATUM;      // internal date text (the solver's test table only)
+  DATE_VALUE date = 0.0;          // the step's date
+  int32_t STEPNO = 0;
+  int32_t MONTH = 0, DAY = 0, WEEKDAY = 0, HOUR = 0;
+  int32_t DT = 0;                 // [s]
+  float QIN = 0.0f;               // [m3/s]
+};
+
+// The module's work arrays. Function j of the reservoir at hand is [j - 1];
+// solver entry k (inflow entries first) is [k - 1].
+struct TalWork {
+  // The records of the reservoir's functions, looked up once per pass.
+  std::array<TFKT_RECORD*, TAL_NFUN_MAX> F{};
+  std::array<double, TAL_NBELA> BELA{}, BELAX{}, MYBELA{};
+  std::array<double, TAL_NFUN_MAX> FAKFUN{}, PROZMIT{}, PROZMITSPE{}, YFUNE{}, trial{}, FAKSPO{};
+  std::array<int32_t, TAL_NFUN_MAX> ANZSTZ{}, VORZFUN{};
+  std::array<int32_t, TAL_NPRE_MAX> VORZZREI{1, 1, 1, 1, 1};
+  std::array<float, TAL_NFUN_MAX> R4QAB{};
+  // The current table of every function (a view) and of every limit.
+  StorageTables tables;
+  std::array<const double*, TAL_NGRZ_MAX> XGRZ{}, YGRZ{}, MGRZ{};
+  std::array<int32_t, TAL_NGRZ_MAX> ANZSTZGRZ{};
+  // Tables the step builds: a held function's constant release and a
+  // function merged with its limit.
+  std::array<std::array<double, 3>, TAL_NFUN_MAX> XHOLD{}, YHOLD{}, MHOLD{};
+  std::array<std::array<double, TAL_TABLE_MAX>, TAL_NFUN_MAX> XFUN{}, YFUN{}, MFUN{};
+  std::array<double, TAL_TABLE_MAX> XTMP{}, YTMP{}, MTMP{};
+  // The last structure table's levels and discharges.
+  std::array<float, TAL_HYA_ROWS> H{};
+  std::array<double, TAL_HYA_ROWS> Q{};
+};
+// The module's work arrays (made on first use, at a start or a step).
+TalWork& tal_work();
+
+// --- Start and step -------------------------------------------------------------
+
+// The start conditions of reservoir i at the simulation start (internal
+// date text 17); false makes the run's start fail.
+bool TAL_START(int32_t i, std::string_view CSIMBEGINN);
+// One pass of reservoir i: its outflow to the three outlets (QTAB 0).
+bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::span<float> QTAB);
+// The factors, tables and solver entries of every function for the pass,
+// into the work arrays.
+bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w);
+// The end of the step: every current value becomes the previous one.
+// With the state file due it fails: the reservoir's state block is not
+// written by this program.
+bool TAL_STATE_WRITE(int32_t i, bool state_file);
+
+// One solve of reservoir r's balance over the step from VOL0 with the
+// solver entries `bela` and the work arrays' tables and signs: the storage
+// solver's result (low bit set on failure), VOL1 and the mean signed
+// discharges of the functions.
+int32_t tal_route(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w, std::span<const double> bela,
+                  double VOL0, double& VOL1, std::span<double> PROZMIT);
+// The storage solver's alternative method for the reservoir's solves while
+// the guard lives (ISOLVER 1); on every way out the mode is put back as the
+// guard found it.
+class TalPulsMode {
+ public:
+  explicit TalPulsMode(const TAL_RECORD& r);
+  ~TalPulsMode();
+  TalPulsMode(const TalPulsMode&) = delete;
+  TalPulsMode& operator=(const TalPulsMode&) = delete;
+
+ private:
+  int32_t before_ = 0;
+};
+// A log ERROR of reservoir r (and of function j, 0-based, when j >= 0).
+void tal_failed(const TAL_RECORD& r, int32_t j, std::string_view cause);
+// What this program cannot do for a reservoir: on the console and as a log
+// ERROR, "<what> is not available in this program.".
+void tal_missing_capability(std::string_view what);
+// One line of the reservoir test output, when it is on.
+void tal_test_line(std::string_view text);
+
+// --- Tables and look-ups ------------------------------------------------------
+
+// Content [m3] at level L on the storage curve (the current content for
+// L <= 0); 0 when i is not a reservoir.
+double TAL_GETVOL(int32_t i, float L);
+// Level [mNN] at content V (a negative V becomes 1e-6 in the caller's
+// variable); 0 when i is not a reservoir.
+float TAL_GETWSP(int32_t i, double& V);
+// Surface area [ha] at content V.
+double TAL_GETAREA(int32_t i, double V);
+// Rows of a structure table for the content between two levels, 1..18.
+int32_t TAL_TABLESTEPS(int32_t i, float L1, float L2);
+// The tables of the structure functions of the reservoir; false after a log
+// ERROR (a weir below its range sets the run error -40).
+bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w);
+// The lower envelope of a function table times F and a limit table, into
+// XNEU/YNEU/MNEU (400 points); its number of points, 0 on failure.
+int32_t TAL_MERGETABLE(double F, int32_t n, const double* XFUN, const double* YFUN, int32_t m, const double* XGRZ,
+                       const double* YGRZ, const double* MGRZ, double* XNEU, double* YNEU, double* MNEU);
+// The surface functions of the step from content V: the content after
+// them and the signed discharge of every surface function.
+void TAL_SURFACE(const TAL_RECORD& r, int32_t DT, std::span<const double> FAKFUN, double V, double& VNEU,
+                 std::span<double> PROZMIT);
+
+// --- Accessors of the function and limit records ------------------------------
+
+// Entries 1 and 2 of QFKT and of QR of a function.
+void TAL_GETFUNQR(int32_t id, float& q1, float& q2, float& qr1, float& qr2);
+// The position 1..NGRZ of the reservoir's limit whose GRZNR is g; 0 when
+// none is.
+int32_t TAL_GRZPOS(const TAL_RECORD& r, int32_t g);
+// A limit's GRZNR, ZEIGID and GRZWERT.
+void TAL_GETGRZ(int32_t id, int32_t& GRZNR, int32_t& ZEIGID, float& GRZWERT);
+// A function's QM, JGGID, WGGID, TGGID and ZREID.
+void TAL_GETFUNQM(int32_t id, float& QM, int32_t& JGGID, int32_t& WGGID, int32_t& TGGID, int32_t& ZREID);
+// A function's summary; its FKTTYP.
+int32_t TAL_GETFUN(int32_t id, int32_t& SKALTYP, int32_t& IABNR, int32_t& IGRZ, int32_t& KTRID, int32_t& HYAID);
+
+}  // namespace qx

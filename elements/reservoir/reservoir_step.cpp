@@ -1,0 +1,163 @@
+// The reservoir's step of one pass: the release evaluation, the surface
+// functions, the storage solver, the outlets and the volume sums, and the
+// hand-over to the layered temperature model; and the end-of-step commit.
+//
+// Every pass starts from the content and the sums at the start of the
+// step, so a repeated pass replaces the earlier one.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/edit_descriptor.h"
+#include "core/message_numbers.h"
+#include "core/messages.h"
+#include "elements/reservoir/reservoir_run.h"
+#include "elements/reservoir/reservoir_temperature.h"
+#include "network/run_context.h"
+
+namespace qx {
+
+namespace {
+
+TalTemperatureOps g_tal_temperature;
+
+void test_bela(const TAL_RECORD& r, std::string_view what, double bela1) {
+  if (run_context().tal_test_unit <= 0) return;
+  tal_test_line(std::string(r.KENSYS.full()) + std::string(what));
+  std::string t;
+  put_list_R(t, bela1);
+  tal_test_line(t);
+}
+
+}  // namespace
+
+TalTemperatureOps& tal_temperature_ops() { return g_tal_temperature; }
+
+bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::span<float> QTAB) {
+  TAL_RECORD* rp = TAL_GET(i);
+  if (rp == nullptr) return false;
+  TAL_RECORD& r = *rp;
+  const size_t nab = std::min({QQAB.size(), QTAB.size(), size_t{3}});
+  if (!r.LAKTIV) {
+    // A reservoir not computed passes its inflow on.
+    for (size_t k = 0; k < nab; ++k) QQAB[k] = QTAB[k] = 0.0f;
+    if (nab > 0) QQAB[0] = in.QIN;
+    r.QOUT = {in.QIN, 0.0f, 0.0f};
+    r.QZU = in.QIN;
+    return true;
+  }
+  TalWork& w = tal_work();
+  const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
+  const size_t un = static_cast<size_t>(nfun);
+  const size_t npre = static_cast<size_t>(std::clamp(r.NPRE, 0, TAL_NPRE_MAX));
+  w.BELA.fill(1.0);
+  w.BELAX.fill(1.0);
+  w.R4QAB.fill(0.0f);
+  r.QZU = in.QIN;
+
+  test_bela(r, " vor TAL_SKAL", w.BELA[0]);
+  if (!TAL_SKAL(r, i, in, w)) return false;
+  test_bela(r, " nach TAL_SKAL", w.BELA[0]);
+
+  const TalPulsMode puls(r);
+  for (size_t k = 0; k < npre; ++k) {
+    w.VORZZREI[k] = 1;
+    w.MYBELA[k] = w.BELA[k];
+  }
+  for (size_t j = 0; j < un; ++j) {
+    const TFKT_RECORD* f = w.F[j];
+    w.VORZFUN[j] = r.VORZ[j];
+    const bool surface = f != nullptr && f->FKTTYP == TAL_FKTTYP_SURFACE;
+    w.MYBELA[npre + j] = surface ? 0.0 : w.BELA[npre + j];
+    w.PROZMIT[j] = 0.0;
+    w.PROZMITSPE[j] = 0.0;
+    if (w.ANZSTZ[j] <= 0) {
+      MSG_ERROR(MSG_TAL_TABLE_NODES, r.KENSYS.view(), r.KENFUN[j].view(), w.ANZSTZ[j]);
+      return false;
+    }
+  }
+  double VOL0 = r.VOLTAL[1];
+  double VOL1 = VOL0;
+  for (size_t j = 0; j < un; ++j) w.FAKFUN[j] = w.BELA[npre + j];
+  TAL_SURFACE(r, in.DT, std::span<const double>(w.FAKFUN.data(), un), VOL0, VOL1,
+              std::span<double>(w.PROZMITSPE.data(), un));
+  VOL0 = VOL1;
+  const int32_t rc = tal_route(r, in, w, w.MYBELA, VOL0, VOL1, w.PROZMIT);
+  if ((rc & 1) != 0) return false;
+  for (size_t j = 0; j < un; ++j) {
+    const TFKT_RECORD* f = w.F[j];
+    if (f != nullptr && f->FKTTYP == TAL_FKTTYP_SURFACE) w.PROZMIT[j] = w.PROZMITSPE[j];
+  }
+  // Dependent releases are refused by the set-up: nothing to settle here.
+
+  for (size_t k = 0; k < nab; ++k) QQAB[k] = QTAB[k] = 0.0f;
+  r.QOUT = {0.0f, 0.0f, 0.0f};
+  const double DT = in.DT;
+  double released = 0.0, surface = 0.0, VOLFUN = 0.0;
+  for (size_t j = 0; j < un; ++j) {
+    TFKT_RECORD* f = w.F[j];
+    const double q = r.VORZ[j] * w.PROZMIT[j];
+    const int32_t outlet = f != nullptr ? f->IABNR : 0;
+    if (f != nullptr) {
+      f->QFKT[0] = f->QFKT[1];
+      f->QFKT[1] = q;
+    }
+    w.R4QAB[j] = static_cast<float>(q);
+    if (outlet >= 1 && outlet <= 3) {
+      const size_t o = static_cast<size_t>(outlet - 1);
+      const float sum = (o < nab ? QQAB[o] : r.QOUT[o]) + static_cast<float>(q);
+      if (o < nab) QQAB[o] = sum;
+      r.QOUT[o] = sum;
+    }
+    const double v = DT * w.PROZMIT[j];
+    VOLFUN += v;
+    if (f != nullptr && f->FKTTYP == TAL_FKTTYP_SURFACE)
+      surface += v;
+    else
+      released += v;
+  }
+  r.VOLTAL[0] = DT * in.QIN + r.VOLTAL[1] + VOLFUN;
+  r.VOLZU[0] = static_cast<double>(static_cast<float>(in.DT) * in.QIN / 1000.0f) + r.VOLZU[1];
+  r.VOLAB[0] = released / 1000.0 + r.VOLAB[1];
+  r.VOLSURFACE[0] = surface / 1000.0 + r.VOLSURFACE[1];
+
+  const TalTemperatureOps& t = tal_temperature_ops();
+  if (run_context().temperature_on && r.LHYPO) {
+    if (t.TEMP_HYPO_INFLOW) t.TEMP_HYPO_INFLOW(r.ELEMNR, in.QIN, std::span<const float>(w.R4QAB.data(), un));
+    if (t.TEMP_HYPO_STEP &&
+        !t.TEMP_HYPO_STEP(r.ELEMNR, in.AKTDATUM, in.DT, in.MONTH, in.DAY, in.WEEKDAY, in.HOUR))
+      return false;
+  }
+  return true;
+}
+
+bool TAL_STATE_WRITE(int32_t i, bool state_file) {
+  TAL_RECORD* rp = TAL_GET(i);
+  if (rp == nullptr) return false;
+  TAL_RECORD& r = *rp;
+  r.VOLTAL[1] = r.VOLTAL[0];
+  r.QZULAST = r.QZU;
+  r.VOLZU[1] = r.VOLZU[0];
+  r.VOLAB[1] = r.VOLAB[0];
+  r.VOLSURFACE[1] = r.VOLSURFACE[0];
+  const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
+  for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
+    TFKT_RECORD* f = TFKT_GET(r.FUNID[j]);
+    if (f == nullptr) continue;
+    r.QOUTLAST[j] = static_cast<float>(f->QFKT[1]);
+    f->QFKT[2] = f->QFKT[1];
+    f->TFKT[2] = f->TFKT[1];
+    f->LastUpDate[2] = f->LastUpDate[1];
+    f->QR[2] = f->QR[1];
+  }
+  if (state_file) {
+    tal_missing_capability("The system state of reservoirs (element " + std::string(r.KENSYS.view()) + ")");
+    return false;
+  }
+  const TalTemperatureOps& t = tal_temperature_ops();
+  if (run_context().temperature_on && r.LHYPO && t.TEMP_HYPO_STEPEND && !t.TEMP_HYPO_STEPEND(r.ELEMNR, r))
+    return false;
+  return true;
+}
+
+}  // namespace qx

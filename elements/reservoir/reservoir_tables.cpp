@@ -1,0 +1,364 @@
+// The reservoir's tables: look-ups on its storage curve, the rows and the
+// content-discharge tables of its hydraulic structures, the merge of a
+// release table with its limit, the surface functions, and the accessors
+// of the function and limit records.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "core/log_file.h"
+#include "elements/reservoir/reservoir_run.h"
+#include "elements/structures/structures.h"
+#include "model/controls.h"
+#include "model/run_error.h"
+#include "model/storage_curves.h"
+#include "model/storage_solver.h"
+#include "network/run_context.h"
+
+namespace qx {
+
+TalWork& tal_work() {
+  ReservoirState& s = reservoir_state();
+  if (!s.work) s.work = std::make_shared<TalWork>();
+  return *s.work;
+}
+
+double TAL_GETVOL(int32_t i, float L) {
+  const TAL_RECORD* r = TAL_GET(i);
+  if (r == nullptr) return 0.0;
+  if (L <= 0.0f) return r->VOLTAL[0];
+  return FKNL_VOL_AT_WSP(r->FKNLID, L);
+}
+
+float TAL_GETWSP(int32_t i, double& V) {
+  const TAL_RECORD* r = TAL_GET(i);
+  if (r == nullptr) return 0.0f;
+  if (V < 0.0) V = 1e-6;
+  return FKNL_WSP_AT_VOL(r->FKNLID, V);
+}
+
+double TAL_GETAREA(int32_t i, double V) {
+  const TAL_RECORD* r = TAL_GET(i);
+  if (r == nullptr) return 0.0;
+  return FKNL_AREA_AT_VOL(r->FKNLID, V < 0.0 ? 1e-6 : V);
+}
+
+int32_t TAL_TABLESTEPS(int32_t i, float L1, float L2) {
+  const bool ok = TAL_GET(i) != nullptr;
+  const double V1 = ok ? TAL_GETVOL(i, L1) : 0.0;
+  const double V2 = ok ? TAL_GETVOL(i, L2) : 0.0;
+  const double dV = V2 - V1;
+  if (dV < 1.0) return 1;
+  const double k = std::trunc(std::log(dV));
+  if (k <= 0.0) return 1;
+  if (k > 18.0) return 18;
+  return static_cast<int32_t>(k);
+}
+
+bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w) {
+  const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
+  if (nfun < 1) return true;
+  const TalPulsMode puls(r);
+  ReservoirState& s = reservoir_state();
+  const bool test_output = run_context().hya_test_unit > 0;
+  const size_t npre = static_cast<size_t>(r.NPRE);
+  for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
+    TFKT_RECORD* f = TFKT_GET(r.FUNID[j]);
+    if (f == nullptr || f->HYAID <= 0) continue;
+    const int32_t id = f->HYAID;
+    const int32_t kind = f->SKALTYP;
+    if (kind != TAL_SOURCE_WEIR && kind != TAL_SOURCE_PIPE && kind != TAL_SOURCE_POWER) continue;
+    if (f->structure_slot < 1 || f->structure_slot > static_cast<int32_t>(s.structure_tables.size())) {
+      tal_failed(r, static_cast<int32_t>(j), "the structure function has no table of its own");
+      return false;
+    }
+    double empty = 0.0;
+    const float L0 = TAL_GETWSP(i, empty);
+    float Lmin = HYA_GETLEVEL(id);
+    // A pipe outlet's table starts at its own lowest level.
+    if (kind != TAL_SOURCE_PIPE && Lmin < L0) Lmin = L0;
+    f->HYAFAK = static_cast<float>(HYA_GETFAKTOR(id));
+    double vmax = r.VOLMAX, vcur = r.VOLTAL[0];
+    const float Lmax = TAL_GETWSP(i, vmax);
+    float Lcur = 0.0f;
+    if (kind == TAL_SOURCE_WEIR) {
+      Lcur = TAL_GETWSP(i, vcur);
+      if (Lmax <= Lmin) {
+        SIM_ERRCODE() = TAL_ERR_WEIR_LEVELS;
+        tal_failed(r, static_cast<int32_t>(j), "the level at the capacity is not above the weir's lowest level (-40)");
+        return false;
+      }
+    }
+    const int32_t N = std::min(TAL_TABLESTEPS(i, Lmin, Lmax), TAL_HYA_ROWS);
+    // What the structure's discharges depend on beside the levels.
+    const int32_t ktr = HYA_GETKTRID(id);
+    const float downstream = ktr >= 1 ? KTR_GETFAKTOR(ktr, 1) : 0.0f;
+    float crest = 0.0f;
+    if (const HWER_RECORD* wr = kind == TAL_SOURCE_WEIR ? HYA_WEIR(id) : nullptr) {
+      crest = wr->HYA_WEHRKANTE;
+      if (wr->KTRID >= 1) crest -= KTR_GETFAKTOR(wr->KTRID, 1);
+    }
+    const double content = Lmin <= 0.0f ? r.VOLTAL[0] : 0.0;
+    TalStructureTable& t = s.structure_tables[static_cast<size_t>(f->structure_slot - 1)];
+    // The current level enters only the structures' test output, which
+    // rebuilds every table.
+    const bool same = t.valid && !test_output && t.Lmin == Lmin && t.Lmax == Lmax &&
+                      t.downstream == downstream && t.crest == crest && t.factor == w.FAKFUN[j] &&
+                      t.content == content && t.VOLMAX == r.VOLMAX && t.rows == N;
+    if (!same) {
+      t.valid = false;
+      const std::span<float> H(w.H.data(), static_cast<size_t>(N));
+      const std::span<double> Q(w.Q.data(), static_cast<size_t>(N));
+      bool ok = false;
+      if (kind == TAL_SOURCE_WEIR)
+        ok = HYA_WEIRTABLE(id, Lmin, Lmax, Lcur, w.FAKFUN[j], N, H, Q);
+      else if (kind == TAL_SOURCE_PIPE)
+        ok = HYA_PIPETABLE(id, Lmin, Lmax, w.FAKFUN[j], N, H, Q);
+      else
+        ok = HYA_POWERTABLE(id, Lmin, Lmax, w.FAKFUN[j], N, H, Q);
+      if (!ok) {
+        tal_failed(r, static_cast<int32_t>(j), "the structure's discharge table cannot be built");
+        return false;
+      }
+      t.X[0] = 0.0;
+      t.Y[0] = 0.0;
+      t.X[1] = TAL_GETVOL(i, Lmin);
+      t.Y[1] = 0.0;
+      for (size_t k = 0; k < static_cast<size_t>(N); ++k) {
+        t.X[k + 2] = TAL_GETVOL(i, w.H[k]);
+        t.Y[k + 2] = w.Q[k];
+      }
+      int32_t n = N + 2;
+      if (!FUN_SLOPES(n, t.X, t.Y, t.M)) {
+        tal_failed(r, static_cast<int32_t>(j), "the slopes of the structure table cannot be formed");
+        return false;
+      }
+      int32_t m = n;
+      FKT_EXTEND_TABLE(n, m, t.X, t.Y, t.M);
+      t.n = n;
+      t.Lmin = Lmin;
+      t.Lmax = Lmax;
+      t.Lcur = Lcur;
+      t.downstream = downstream;
+      t.crest = crest;
+      t.factor = w.FAKFUN[j];
+      t.content = content;
+      t.VOLMAX = r.VOLMAX;
+      t.rows = N;
+      t.valid = true;
+    }
+    w.ANZSTZ[j] = t.n;
+    w.tables.X[j] = t.X.data();
+    w.tables.Y[j] = t.Y.data();
+    w.tables.M[j] = t.M.data();
+    w.tables.size[j] = static_cast<int32_t>(TalStructureTable::POINTS);
+    w.BELA[npre + j] = w.FAKFUN[j];
+  }
+  return true;
+}
+
+namespace {
+
+// The values of a table at ascending x, one after the other: its Y where an
+// X equals x, else read on the segment ending at the first X above x (the
+// last segment beyond the last point); the first value below the first
+// point.
+struct TableCursor {
+  int32_t n;
+  const double *X, *Y, *M;
+  int32_t i = 0;  // the first point whose X is not below the last x asked
+  double at(double x) {
+    if (n < 2 || x < X[0]) return Y[0];
+    while (i < n && X[i] < x) ++i;
+    if (i < n && X[i] == x) return Y[i];
+    const int32_t k = i < n ? i : n - 1;
+    return Y[k - 1] + (x - X[k - 1]) * M[k];
+  }
+};
+
+}  // namespace
+
+int32_t TAL_MERGETABLE(double F, int32_t n, const double* XFUN, const double* YFUN, int32_t m, const double* XGRZ,
+                       const double* YGRZ, const double* MGRZ, double* XNEU, double* YNEU, double* MNEU) {
+  // Both tables need points: a function segment and a limit point.
+  if (n < 2 || m < 1 || n > TAL_TABLE_MAX || m > TAL_TABLE_MAX) return 0;
+  TalWork& w = tal_work();
+  double* XTMP = w.XTMP.data();
+  double* YTMP = w.YTMP.data();
+  double* MTMP = w.MTMP.data();
+  const size_t un = static_cast<size_t>(n);
+  for (size_t i = 0; i < un; ++i) {
+    XTMP[i] = XFUN[i];
+    YTMP[i] = YFUN[i] * F;
+  }
+  if (!FUN_SLOPES(n, std::span<const double>(XTMP, un), std::span<const double>(YTMP, un),
+                  std::span<double>(MTMP, un)))
+    return 0;
+  int32_t c = n;
+  for (size_t i = 0; i < un; ++i) XNEU[i] = XTMP[i];
+  const auto add = [&](double x) {
+    if (c >= TAL_TABLE_MAX) {
+      ++c;  // too many: the count alone goes on
+      return;
+    }
+    XNEU[c++] = x;
+  };
+  // The function's X are ascending, and so are the limit's: one sweep finds
+  // the limit X that are not among them.
+  for (int32_t k = 0, q = 0; k < m; ++k) {
+    const double x = XGRZ[k];
+    while (q < n && XTMP[q] < x) ++q;
+    const bool there = (q < n && XTMP[q] == x) || (c > n && c <= TAL_TABLE_MAX && XNEU[c - 1] == x);
+    if (!there) add(x);
+  }
+  // Crossings: each limit segment against the function segment holding its
+  // right end.
+  for (int32_t i = 1, k = 1; i < n && k < m;) {
+    if (XGRZ[k] > XTMP[i]) {
+      ++i;
+      continue;
+    }
+    if (XGRZ[k] > XTMP[i - 1]) {
+      const double dm = MGRZ[k] - MTMP[i];
+      if (dm != 0.0) {
+        const double xs = ((YTMP[i] - MTMP[i] * XTMP[i]) - (YGRZ[k] - MGRZ[k] * XGRZ[k])) / dm;
+        if (std::max(XTMP[i - 1], XGRZ[k - 1]) < xs && xs < XGRZ[k]) add(xs);
+      }
+    }
+    ++k;
+  }
+  if (c > TAL_TABLE_MAX) return 0;
+  std::sort(XNEU, XNEU + c);
+  TableCursor fun{n, XTMP, YTMP, MTMP}, grz{m, XGRZ, YGRZ, MGRZ};
+  for (int32_t q = 0; q < c; ++q) {
+    const double x = XNEU[q];
+    YNEU[q] = std::min(fun.at(x), grz.at(x));
+  }
+  const size_t uc = static_cast<size_t>(c);
+  if (!FUN_SLOPES(c, std::span<const double>(XNEU, uc), std::span<const double>(YNEU, uc),
+                  std::span<double>(MNEU, uc)))
+    return 0;
+  return c;
+}
+
+void TAL_SURFACE(const TAL_RECORD& r, int32_t DT, std::span<const double> FAKFUN, double V, double& VNEU,
+                 std::span<double> PROZMIT) {
+  TalWork& w = tal_work();
+  VNEU = V;
+  const double V1 = V < 0.0 ? 1e-6 : V;
+  const int32_t i = r.TALNR;
+  const double A1 = TAL_GETAREA(i, V1);
+  double Vref = 0.0;
+  if (r.WSPMAX > 0.0f)
+    Vref = FKNL_VOL_AT_WSP(r.FKNLID, r.WSPMAX);
+  else
+    Vref = TAL_GET(i) != nullptr ? r.VOLTAL[0] : 0.0;
+  if (Vref < 0.0) Vref = 1e-6;
+  const double A2 = TAL_GETAREA(i, Vref);
+  const double DA = std::max(0.0, A2 - A1);
+  const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
+  if (nfun < 1) return;
+  int32_t K = 0;
+  double E = 0.0, I = 0.0, SUM = 0.0;
+  int32_t P = 0;
+  for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
+    const double fak = j < FAKFUN.size() ? FAKFUN[j] : 0.0;
+    w.FAKSPO[j] = fak;
+    const TFKT_RECORD* f = TFKT_GET(r.FUNID[j]);
+    if (f == nullptr || f->FKTTYP != TAL_FKTTYP_SURFACE) continue;
+    ++K;
+    const std::string_view code = r.KENFUN[j].view();
+    if (code == "EPQ") E = fak;
+    if (code == "INQ") I = fak;
+    if (code == "NIQ") {
+      P = static_cast<int32_t>(j) + 1;
+      continue;
+    }
+    w.FAKSPO[j] = A1 * fak;
+    SUM += r.VORZ[j] * w.FAKSPO[j];
+  }
+  if (P > 0) {
+    const size_t p = static_cast<size_t>(P - 1);
+    const TFKT_RECORD* f = TFKT_GET(r.FUNID[p]);
+    const double fr = f != nullptr ? f->FAKTOR : 0.0;
+    const double fak = w.FAKSPO[p];
+    // Rain on the land between the water surface and the reference level
+    // runs in less what evaporates and seeps there, by the runoff fraction.
+    w.FAKSPO[p] = A1 * fak + (fr <= 0.0 ? DA * fak : DA * std::max(0.0, (fak - E - I) * (1.0 - fr)));
+    SUM += r.VORZ[p] * w.FAKSPO[p];
+  }
+  if (K == 0) return;
+  const auto surface_at = [&](size_t j) {
+    const TFKT_RECORD* f = TFKT_GET(r.FUNID[j]);
+    return f != nullptr && f->FKTTYP == TAL_FKTTYP_SURFACE;
+  };
+  const double T = DT * SUM + V1;
+  VNEU = std::max(0.0, T);
+  // What the surface would take beyond the content is shared equally among
+  // the withdrawing functions (a share one cannot give passes to the
+  // others); the rain is left as it is, so the surface takes exactly the
+  // content.
+  double deficit = T < 0.0 ? std::fabs(T) / DT : 0.0;
+  for (int32_t round = 0; round < K && deficit > 0.0; ++round) {
+    int32_t n = 0;
+    for (size_t j = 0; j < static_cast<size_t>(nfun); ++j)
+      if (surface_at(j) && r.VORZ[j] < 0 && w.FAKSPO[j] > 0.0) ++n;
+    if (n == 0) break;
+    const double d = deficit / n;
+    deficit = 0.0;
+    for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
+      if (!surface_at(j) || r.VORZ[j] >= 0 || !(w.FAKSPO[j] > 0.0)) continue;
+      const double take = std::min(w.FAKSPO[j], d);
+      w.FAKSPO[j] -= take;
+      deficit += d - take;
+    }
+  }
+  for (size_t j = 0; j < static_cast<size_t>(nfun); ++j)
+    if (surface_at(j) && j < PROZMIT.size()) PROZMIT[j] = r.VORZ[j] * w.FAKSPO[j];
+}
+
+void TAL_GETFUNQR(int32_t id, float& q1, float& q2, float& qr1, float& qr2) {
+  const TFKT_RECORD* f = TFKT_GET(id);
+  q1 = f != nullptr ? static_cast<float>(f->QFKT[1]) : 0.0f;
+  q2 = f != nullptr ? static_cast<float>(f->QFKT[2]) : 0.0f;
+  qr1 = f != nullptr ? f->QR[1] : 0.0f;
+  qr2 = f != nullptr ? f->QR[2] : 0.0f;
+}
+
+int32_t TAL_GRZPOS(const TAL_RECORD& r, int32_t g) {
+  const int32_t ngrz = std::clamp(r.NGRZ, 0, TAL_NGRZ_MAX);
+  for (int32_t p = 1; p <= ngrz; ++p) {
+    const TGRZ_RECORD* z = TGRZ_GET(r.GRZID[static_cast<size_t>(p - 1)]);
+    if (z != nullptr && z->GRZNR == g) return p;
+  }
+  return 0;
+}
+
+void TAL_GETGRZ(int32_t id, int32_t& GRZNR, int32_t& ZEIGID, float& GRZWERT) {
+  const TGRZ_RECORD* z = TGRZ_GET(id);
+  GRZNR = z != nullptr ? z->GRZNR : 0;
+  ZEIGID = z != nullptr ? z->ZEIGID : 0;
+  GRZWERT = z != nullptr ? z->GRZWERT : 0.0f;
+}
+
+void TAL_GETFUNQM(int32_t id, float& QM, int32_t& JGGID, int32_t& WGGID, int32_t& TGGID, int32_t& ZREID) {
+  const TFKT_RECORD* f = TFKT_GET(id);
+  QM = f != nullptr ? f->QM : 0.0f;
+  JGGID = f != nullptr ? f->JGGID : 0;
+  WGGID = f != nullptr ? f->WGGID : 0;
+  TGGID = f != nullptr ? f->TGGID : 0;
+  ZREID = f != nullptr ? f->ZREID : 0;
+}
+
+int32_t TAL_GETFUN(int32_t id, int32_t& SKALTYP, int32_t& IABNR, int32_t& IGRZ, int32_t& KTRID, int32_t& HYAID) {
+  const TFKT_RECORD* f = TFKT_GET(id);
+  SKALTYP = f != nullptr ? f->SKALTYP : 0;
+  IABNR = f != nullptr ? f->IABNR : 0;
+  IGRZ = f != nullptr ? f->IGRZ : 0;
+  KTRID = f != nullptr ? f->KTRID : 0;
+  HYAID = f != nullptr ? f->HYAID : 0;
+  return f != nullptr ? f->FKTTYP : 0;
+}
+
+}  // namespace qx
