@@ -364,3 +364,27 @@ TEST_F(UrbanStep, WaterBalanceOverARunCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+using qx::test::UrbanTest;
+using qx::test::UrbRec;
+
+class UrbanStepShort : public UrbanTest {};
+
+TEST_F(UrbanStepShort, AStepTooShortForTheStoreKeepsItsInflow) {
+  // 99999 h against a minute: the store cannot pass anything on in the step,
+  // so all of the 0.001 m3/s entering it stays in it.
+  UrbRec r;
+  r.zumean = "0.001";
+  r.retention = "99999";
+  urb_file({r.line()});
+  ASSERT_TRUE(read("U001"));
+  ASSERT_TRUE(qx::URB_START(last_));
+  const Out o = step(0.0f, 1, 0, 60);
+  EXPECT_EQ(o.q[0], 0.0f);
+  EXPECT_EQ(o.q[1], 0.0f);
+  EXPECT_NEAR(rec().SURB - rec().SURB0, 0.001f * 60.0f, 0.05f);
+}
+
+}  // namespace
