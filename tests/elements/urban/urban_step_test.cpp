@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "elements/urban/urban_fixture.h"
+#include "model/system_series.h"
 
 namespace {
 
@@ -385,6 +386,70 @@ TEST_F(UrbanStepShort, AStepTooShortForTheStoreKeepsItsInflow) {
   EXPECT_EQ(o.q[0], 0.0f);
   EXPECT_EQ(o.q[1], 0.0f);
   EXPECT_NEAR(rec().SURB - rec().SURB0, 0.001f * 60.0f, 0.05f);
+}
+
+}  // namespace
+
+namespace {
+
+class UrbanStepSeries : public qx::test::UrbanTest {
+ protected:
+  void TearDown() override {
+    qx::system_series_reset();
+    UrbanTest::TearDown();
+  }
+  // Input series of the numbers with their current values.
+  static void series(const std::vector<std::pair<int32_t, float>>& values) {
+    using namespace qx;
+    system_series_reset();
+    ASSERT_TRUE(ZRE_ALLOCATE(static_cast<int32_t>(values.size())));
+    for (const auto& [number, value] : values) {
+      const int32_t slot = ZRE_NEWSLOT();
+      ZRE_DEFINITION z;
+      z.number = number;
+      z.unit = 1000 + slot;
+      z.name = "S";
+      ASSERT_TRUE(ZRE_CREATE(slot, z));
+      ZRE_SETVALUE(number, value);
+    }
+  }
+};
+
+TEST_F(UrbanStepSeries, SupplyAndDemandFromSeries) {
+  using namespace qx;
+  series({{5, -0.5f}, {6, 0.75f}});
+  // Supply series 5 (negative: the supply takes water away), demand series
+  // 6 scaled by 2.
+  test::UrbRec r;
+  r.zukind = "2";
+  r.zu_series = "5";
+  r.zumean = "9";
+  r.dekind = "2";
+  r.de_series = "6";
+  r.zrefactor = "2";
+  urb_file({r.line()});
+  ASSERT_TRUE(read("U001"));
+  ASSERT_TRUE(URB_START(last_));
+  EXPECT_EQ(URB_GETSUPPLY(last_)->IZRE, 1);
+  EXPECT_EQ(URB_GETDEMAND(last_)->IZRE, 2);
+  const Out o = step(2.0f, 1);
+  EXPECT_EQ(rec().ZUS, -0.5f);
+  EXPECT_EQ(rec().BED, 1.5f);
+  EXPECT_EQ(rec().DEF, 0.0f);  // 1.5 available
+  EXPECT_NEAR(o.q[0] + o.q[1], 1.5f, 1e-5f);
+
+  // A series number that names no series: the supply's mean with its
+  // cycles, the demand 0.
+  urban_reset();
+  r.zu_series = "7";
+  r.de_series = "8";
+  urb_file({r.line()});
+  ASSERT_TRUE(read("U001"));
+  ASSERT_TRUE(URB_START(last_));
+  EXPECT_EQ(URB_GETSUPPLY(last_)->IZRE, 0);
+  step(0.0f, 1);
+  EXPECT_EQ(rec().ZUS, 9.0f);
+  EXPECT_EQ(rec().BED, 0.0f);
 }
 
 }  // namespace
