@@ -7,7 +7,9 @@
 #include <string>
 
 #include "core/fixed_fields.h"
+#include "core/console.h"
 #include "core/fixed_text.h"
+#include "core/log_file.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/settings_file.h"
@@ -263,6 +265,21 @@ bool URB_READ(const ElementReadArgs& args, bool& error) {
     in.igrw = std::max(in.igrw, 0);
   }
   in.gwmode = v.gwmode;
+  // A loss-type area linked to a storage returns water to it, and in the
+  // groundwater use modes 3 and 4 takes water from it: without those
+  // exchanges in the program the area cannot be computed.
+  if (in.igrw > 0 && v.mode == URB_MODE_LOSS) {
+    const GroundwaterExchangeOps* x = g.groundwater;
+    const bool takes = v.gwmode == URB_GW_MAX || v.gwmode == URB_GW_SHARE;
+    if (x == nullptr || x->ADDINFLOW == nullptr || (takes && x->WITHDRAW == nullptr)) {
+      const std::string what = "Groundwater exchange of urban areas (element " +
+                               std::string(trim_right_blanks(key)) + ") is not available in this program.";
+      CONSOLE_WRITE(what, 17, 0, false, false);
+      LOG_WRITE(what, LOG_KIND_ERROR());
+      error = true;
+      return false;
+    }
+  }
   in.gwcycle = v.gwcycle;
   in.zrefactor = std::max(0.0f, v.zrefactor);
   in.gwshare = std::max(0.0f, std::min(1.0f, v.gwshare));

@@ -316,6 +316,31 @@ TEST_F(UrbanRead, GroundwaterBelowOutletTwoFirst) {
     ASSERT_TRUE(read("U001", c.out1, c.out2));
     EXPECT_EQ(rec().IGRW, c.igrw);
   }
+  // A loss-type area linked to a storage needs the groundwater exchanges.
+  urban_reset();
+  UrbRec loss;
+  loss.mode = "1";
+  loss.zumean = "0.5";
+  loss.gwmode = "4";
+  urb_file({loss.line()});
+  ASSERT_TRUE(read("U001", "", "G002"));
+  const GroundwaterExchangeOps* exchanges = element_kind_table().grw.groundwater;
+  element_kind_table().grw.groundwater = nullptr;
+  urban_reset();
+  urb_file({loss.line()});
+  EXPECT_FALSE(read("U001", "", "G002"));
+  EXPECT_EQ(log_count("ERROR", "Groundwater exchange of urban areas (element U001) is not available"), 1);
+  // Not linked, or the source/sink form: no exchange needed.
+  urban_reset();
+  urb_file({loss.line()});
+  EXPECT_TRUE(read("U001", "", "S001"));
+  urban_reset();
+  UrbRec sink;
+  sink.gwmode = "4";
+  urb_file({sink.line()});
+  EXPECT_TRUE(read("U001", "", "G002"));
+  element_kind_table().grw.groundwater = exchanges;
+
   // Without a groundwater look-up no storage is linked.
   element_kind_table_reset();
   urban_reset();
