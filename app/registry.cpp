@@ -58,6 +58,8 @@
 #include "elements/reservoir/reservoir_kind.h"
 #include "elements/soil/land_use_values.h"
 #include "elements/structures/structures.h"
+#include "elements/urban/urban.h"
+#include "elements/urban/urban_kind.h"
 #include "elements/soil/soil_calibration.h"
 #include "elements/soil/soil_layers.h"
 #include "elements/soil/soil_step.h"
@@ -309,6 +311,7 @@ void register_modules() {
   register_reach_kind(element_kind_table());
   register_basin_kind(element_kind_table());
   register_diversion_kind(element_kind_table());
+  register_urban_kind(element_kind_table());
   register_reservoir_kind(element_kind_table());
   // The structures' set-up, the capacities of the maxima report and the
   // discharge waves of the inflow elements.
@@ -395,6 +398,7 @@ void reset_all_modules() {
   reach_reset();
   structures_reset();
   diversion_reset();
+  urban_reset();
   reservoir_reset();
   basin_reset();
   // stats

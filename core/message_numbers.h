@@ -134,6 +134,15 @@ inline constexpr int32_t MSG_VER_CONTROL = 1703;           // control id below 0
 inline constexpr int32_t MSG_VER_RULE_OUTLET = 1704;       // rule outlet not 1 or 2
 inline constexpr int32_t MSG_VER_RULE_FACTOR = 1705;       // rule discharge factor below 0
 inline constexpr int32_t MSG_VER_NO_CONTROLS = 2243;       // a control given, the system has no controls
+// Urban areas (.URB).
+inline constexpr int32_t MSG_URB_KIND = 1800;          // a supply, split or demand kind outside its range
+inline constexpr int32_t MSG_URB_SERIES = 1801;        // a series number below 1
+inline constexpr int32_t MSG_URB_ACCURACY = 1803;      // a threshold split's sharpness between 1e-6 and 0.999999
+inline constexpr int32_t MSG_URB_RETENTION = 1805;     // retention constant not above 1e-6
+inline constexpr int32_t MSG_URB_SUPPLY_SHARE = 1806;  // a loss-type supply share outside 0 to 1
+inline constexpr int32_t MSG_URB_MODE = 1807;          // calculation mode not 0 or 1
+inline constexpr int32_t MSG_URB_GW_MODE = 1808;       // groundwater use mode not 0 to 4
+inline constexpr int32_t MSG_URB_CURVE_RANGE = 163;    // a curve outflow outside 0 to 1 (layout "2.0")
 
 // Gauges (control points, .PEG).
 inline constexpr int32_t MSG_PEG_TOO_MANY = 1900;           // too many reservoirs at a gauge
@@ -382,6 +391,11 @@ inline constexpr int32_t WRN_HYA_NO_DOWNSTREAM = 3200;  // a structure without d
 inline constexpr int32_t WRN_VER_THRESHOLD_NEGATIVE = 1700;  // a diversion's threshold below 0
 inline constexpr int32_t WRN_VER_ACCURACY_NEGATIVE = 1701;   // a diversion's accuracy factor below 0, taken as 1
 inline constexpr int32_t WRN_VER_SHARE_NEGATIVE = 1702;      // a diversion's share below 0, set to 0
+inline constexpr int32_t WRN_URB_MEAN_NEGATIVE = 1800;       // an urban area's mean supply or demand below 0
+inline constexpr int32_t WRN_URB_THRESHOLD_NEGATIVE = 1801;  // an urban area's split threshold below 0
+inline constexpr int32_t WRN_URB_SHARPNESS_NEGATIVE = 1802;  // an urban area's split sharpness below 0, taken as 1
+inline constexpr int32_t WRN_URB_SHARE_NEGATIVE = 1803;      // an urban area's percentage below 0, set to 0
+inline constexpr int32_t WRN_URB_SHARE_ABOVE = 1805;         // an urban area's percentage above 100, set to 100
 
 // Reservoirs (.TAL).
 inline constexpr int32_t WRN_TAL_MEAN_NEGATIVE = 2200;       // a function's amount below 0, made positive

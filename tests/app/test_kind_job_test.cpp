@@ -1,8 +1,8 @@
 // What a kind author writes, shown by a kind defined in this file alone: a
 // "mill pond" that passes on a fraction of its inflow plus a base flow read
-// from its parameter file. Its operations fill the row of the urban-area
-// code (a kind whose traits row is there but whose module is not built),
-// with a storage capability row, and a whole job runs through the real
+// from its parameter file. Its operations take over the row of the
+// urban-area code (whose traits row suits such a kind), in place of the
+// urban areas' own, with a storage capability row, and a whole job runs through the real
 // set-up, start conditions, element pass, result output, state commit and
 // a parameter update.
 #include <gtest/gtest.h>
@@ -137,6 +137,7 @@ constexpr StorageOps kPondStorage{.GETVOL = [](int32_t, float) { return 0.0; }};
 // The kind's registration: the one function its folder would publish.
 void register_pond_kind(ElementKindTable& kinds) {
   ElementKindOps& k = kinds.of(kPondKind);
+  k = ElementKindOps{};  // nothing of the kind whose row it takes
   k.ALLOCATE = pond_allocate;
   k.NEWID = pond_newid;
   k.READ = pond_read;
