@@ -6,6 +6,9 @@
 #include <random>
 #include <vector>
 
+#include "network/element_container.h"
+#include "network/element_kinds.h"
+#include "network/kind_traits.h"
 #include "quality_fixture.h"
 
 namespace qx {
@@ -273,6 +276,59 @@ TEST_F(QualityElements, TheCommitMakesTheStepFinalAndTheStartPutsCreationValuesB
   rec(1, 2).FAB[0][0] = 0.03f;
   QUAL_MIXINFLOW(3, 3600, 1.0f);
   EXPECT_FLOAT_EQ(r.FZU[0], 0.03f);
+}
+
+}  // namespace
+}  // namespace qx
+
+namespace qx {
+namespace {
+
+// A reservoir T001 (element 2) below a catchment: its start concentrations
+// come from the reservoirs, its volume from where the run started it.
+class QualityReservoirStart : public test::QualityTest {
+ protected:
+  void SetUp() override {
+    QualityTest::SetUp();
+    ASSERT_TRUE(ELEM_ALLOCATE(2));
+    const std::array<ElementKey, 3> absys{};
+    const std::array<int32_t, 8> up1{}, up2 = {1};
+    const std::array<int32_t, 3> down1 = {2, 0, 0}, down2{};
+    ASSERT_TRUE(ELEM_CREATE(1, 1, 1, "Catchment", "A001", KSYS_EZG, 0, 0, 0, false, true, up1, down1, absys));
+    ASSERT_TRUE(ELEM_CREATE(2, 2, 2, "Reservoir", "T001", KSYS_TAL, 0, 0, 0, false, true, up2, down2, absys));
+    ELEM_GET(2)->IDOBJ = 7;
+    build({"NO3", "PO4"}, {{KSYS_EZG, up1, down1}, {KSYS_TAL, up2, down2}});
+    quality_reservoir_ops().TAL_GETQUAL = [](int32_t idobj, std::span<QualCode> codes, std::span<float> c) {
+      if (idobj != 7) return 0;
+      codes[0] = "PO4";
+      c[0] = 12.0f;  // [mg/l]
+      return 1;
+    };
+    element_kind_table().tal.storage = &kStorage;
+  }
+  static constexpr StorageOps kStorage{.GETVOL = [](int32_t idobj, float level) {
+    // 500 000 m3 after a start from a series, whatever the file said.
+    return idobj == 7 && level <= 0.0f ? 5.0e5 : 0.0;
+  }};
+};
+
+TEST_F(QualityReservoirStart, TheReservoirStartsAtItsConcentrationOfTheVolumeItStartsWith) {
+  // 12 mg/l in 500 000 m3 over 3600 s: 12 * 0.001 * 5e5 / 3600 kg/s.
+  QUAL_STARTMASSES(false);
+  const float f = static_cast<float>(12.0 * 0.001 * 5.0e5 / 3600.0);
+  EXPECT_FLOAT_EQ(rec(2, 2).FVOL[0], f);
+  EXPECT_FLOAT_EQ(rec(2, 2).FVOL[1], f);
+  EXPECT_FLOAT_EQ(rec(2, 2).FREAC[0][1], f);
+  EXPECT_FLOAT_EQ(rec(1, 2).FVOL[1], 0.0f);
+  EXPECT_FLOAT_EQ(rec(2, 1).FVOL[1], 0.0f);
+  // After a system state was read its block holds: nothing is set.
+  ASSERT_TRUE(QUAL_START());
+  QUAL_STARTMASSES(true);
+  EXPECT_FLOAT_EQ(rec(2, 2).FVOL[1], 0.0f);
+  // Without the reservoirs' start qualities nothing is set either.
+  quality_reservoir_ops().TAL_GETQUAL = nullptr;
+  QUAL_STARTMASSES(false);
+  EXPECT_FLOAT_EQ(rec(2, 2).FVOL[1], 0.0f);
 }
 
 }  // namespace
