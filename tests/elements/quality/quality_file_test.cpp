@@ -76,12 +76,15 @@ TEST_F(QualityFile, ColumnsAreTakenByTheirNamesAndTheSubstancesFound) {
   // Lower-case column names; a seventh column is never read; a column the
   // list does not know is ignored.
   qua(qua_text("id|Kennung|AKTIV|calcmode|MixedReactor|BESCHREIBUNG|AKTIV",
-               {"1|NO3|1|2|T|Nitrate|0", "2|PO4|0|3|  .f|Phosphate|1", "3|Cl|7|1|.TRUE.|Chloride"}));
-  ASSERT_EQ(QUAL_COUNTSUBST(QUAL_FILE_UNIT), 3);
+               {"1|NO3|1|2|T|Nitrate|0", "2|PO4|0|3|  .f|Phosphate|1", "3|Cl|7|1|.TRUE.|Chloride",
+                "4|SO4|1|1|F|" + std::string(600, 'x')}));
+  ASSERT_EQ(QUAL_COUNTSUBST(QUAL_FILE_UNIT), 4);
   bool on = false;
   ASSERT_TRUE(QUAL_SETUP(QUAL_FILE_UNIT, "Sys.QUA", on));
   EXPECT_TRUE(on);
-  ASSERT_EQ(QUAL_COUNT(), 3);
+  ASSERT_EQ(QUAL_COUNT(), 4);
+  // A line counts up to its 512th character: 12 before the description.
+  EXPECT_EQ(quality_state().QUALPARCONT[3].BESCHREIBUNG.view(), std::string(500, 'x'));
   int32_t mode = 0;
   bool active = false;
   std::string id(2, ' '), code(6, ' ');
@@ -101,12 +104,13 @@ TEST_F(QualityFile, ColumnsAreTakenByTheirNamesAndTheSubstancesFound) {
   EXPECT_EQ(QUALPAR_FIND_KNG("PO4"), 2);
   EXPECT_EQ(QUALPAR_FIND_KNG("no3"), 0);
   EXPECT_EQ(QUALPAR_FIND_KNG("Cl  "), 3);
-  EXPECT_EQ(QUALPAR_FIND_KNG("SO4"), 0);
+  EXPECT_EQ(QUALPAR_FIND_KNG("SO4"), 4);
+  EXPECT_EQ(QUALPAR_FIND_KNG("NO2"), 0);
   EXPECT_EQ(QUALPAR_FIND("PO4"), &quality_state().QUALPARCONT[1]);
   EXPECT_EQ(QUALPAR_FIND("XX"), nullptr);
   EXPECT_EQ(QUALPAR_GETKNG(2).full(), "PO4 ");
   EXPECT_EQ(QUALPAR_GETKNG(0).full(), "    ");
-  EXPECT_EQ(QUALPAR_GETKNG(4).full(), "    ");
+  EXPECT_EQ(QUALPAR_GETKNG(5).full(), "    ");
   EXPECT_FLOAT_EQ(QUAL_VERSION(), 1.0f);
 
   // The inactive substance has its entry and its table of records, but no

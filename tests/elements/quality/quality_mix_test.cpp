@@ -125,14 +125,14 @@ TEST(QualityReactor, AnIterationThatDoesNotSettleStopsAfter101Rounds) {
 }
 
 // A network of four elements: 1 and 2 drain into 3 (element 1 by both its
-// outlets 1 and 2), 3 drains into 4 by outlet 1 and leaves by outlet 2 into
-// nothing.
+// outlets 1 and 2, element 2 by its outlet 2, its outlet 1 leading
+// nowhere), 3 drains into 4 by outlet 1 and leaves by outlet 2 into nothing.
 class QualityElements : public QualityTest {
  protected:
   void SetUp() override {
     QualityTest::SetUp();
     build({"NO3", "PO4", "SO4"},
-          {{2, {}, {3, 3, 0}}, {2, {}, {3, 0, 0}}, {5, {1, 2}, {4, 0, 0}}, {99, {3}, {}}}, {true, false, true});
+          {{2, {}, {3, 3, 0}}, {2, {}, {0, 3, 0}}, {5, {1, 2}, {4, 0, 0}}, {99, {3}, {}}}, {true, false, true});
   }
 };
 
@@ -140,7 +140,8 @@ TEST_F(QualityElements, MixingAddsEveryOutletThatLeadsHere) {
   rec(1, 1).FAB[0][0] = 0.01f;
   rec(1, 1).FAB[1][0] = 0.02f;
   rec(1, 1).FAB[2][0] = 0.5f;  // outlet 3 leads nowhere
-  rec(1, 2).FAB[0][0] = 0.03f;
+  rec(1, 2).FAB[0][0] = 0.5f;  // outlet 1 leads nowhere
+  rec(1, 2).FAB[1][0] = 0.03f;
   rec(3, 1).FAB[0][0] = 1.0f;
   QUAL_MIXINFLOW(3, 3600, 2.0f);
   // 0.06 kg/s in 2 m3/s: 1e6 * 3600 * 0.06 / 7.2e6 = 30 mg/l.
@@ -204,6 +205,13 @@ TEST_F(QualityElements, SplitGivesEveryOutletItsLoadUnderItsOwnNumber) {
   EXPECT_NEAR(rec(1, 3).CVOL[0], 20.0f, 1e-4f);
   EXPECT_NEAR(rec(1, 3).FVOL[0], rec(1, 3).FREAC[0][0], 0.0f);
   EXPECT_NEAR(rec(1, 3).CREAC[0][0], rec(1, 3).CVOL[0], 0.0f);
+  // An unconnected outlet above a connected one: each outlet gets the load
+  // of its own discharge, 0.5 and 1.5 m3/s at 20 mg/l.
+  rec(1, 2).FZU[0] = 0.04f;
+  QUAL_CALCOUTPUT_ELEM(2, 3600, 2.0f, std::array<float, 3>{0.5f, 1.5f, 0.0f});
+  EXPECT_NEAR(rec(1, 2).FAB[0][0], 0.01f, 1e-7f);
+  EXPECT_NEAR(rec(1, 2).FAB[1][0], 0.03f, 1e-7f);
+  EXPECT_FLOAT_EQ(rec(1, 2).QAB[0][0], 0.5f);
   // A record whose outflow quality is set stays as it is.
   rec(3, 3).LQUALSET = true;
   rec(3, 3).FAB[0][0] = 9.0f;
@@ -213,7 +221,7 @@ TEST_F(QualityElements, SplitGivesEveryOutletItsLoadUnderItsOwnNumber) {
 
 TEST_F(QualityElements, ASecondPassOfTheStepChangesNothing) {
   rec(1, 1).FAB[0][0] = 0.01f;
-  rec(1, 2).FAB[0][0] = 0.03f;
+  rec(1, 2).FAB[1][0] = 0.03f;
   rec(1, 3).FREAC[0][1] = 0.005f;
   rec(1, 3).CREAC[0][1] = 2.0f;
   rec(1, 3).VOL[1] = 1000.0f;
@@ -273,7 +281,7 @@ TEST_F(QualityElements, TheCommitMakesTheStepFinalAndTheStartPutsCreationValuesB
   EXPECT_EQ(r.KSYS, 5);
   EXPECT_EQ(r.IZU[1], 2);
   EXPECT_EQ(r.KENSYS.view(), "E3");
-  rec(1, 2).FAB[0][0] = 0.03f;
+  rec(1, 2).FAB[1][0] = 0.03f;
   QUAL_MIXINFLOW(3, 3600, 1.0f);
   EXPECT_FLOAT_EQ(r.FZU[0], 0.03f);
 }
