@@ -221,9 +221,10 @@ void tempqual_inflow(const TempQualPass& tq, const KindTraits& kind, int32_t i, 
 
 // After the kind's step: the outflow temperature and quality from the
 // inflow, the step's outflows and, for the kinds that hand it on, the
-// element's state value "VOL".
+// element's state value "VOL" (temperature) or the volume its step's budget
+// ends with [m3] (quality; budget nullptr when the kind computed no step).
 void tempqual_outflow(const TempQualPass& tq, const KindTraits& kind, int32_t i, float inflow,
-                      const std::array<float, 3>& out) {
+                      const std::array<float, 3>& out, const StepBudget* budget) {
   auto volume = [&](bool handed_on) -> std::optional<float> {
     if (!handed_on || tq.slot_vol <= 0) return std::nullopt;
     return g_pass.VARSNGL[static_cast<size_t>(tq.slot_vol - 1)];
@@ -231,7 +232,10 @@ void tempqual_outflow(const TempQualPass& tq, const KindTraits& kind, int32_t i,
   if (tq.temperature != nullptr && tq.temperature->TEMP_STEP_OUTFLOW)
     tq.temperature->TEMP_STEP_OUTFLOW(i, inflow, out, volume(kind.volume_to_temperature));
   if (tq.quality != nullptr && tq.quality->QUAL_CALCOUTPUT_ELEM)
-    tq.quality->QUAL_CALCOUTPUT_ELEM(i, inflow, out, volume(kind.volume_to_quality));
+    tq.quality->QUAL_CALCOUTPUT_ELEM(i, inflow, out,
+                                     kind.has_volume && budget != nullptr && budget->has_volume
+                                         ? std::optional<float>(static_cast<float>(budget->volume_end))
+                                         : std::nullopt);
 }
 
 }  // namespace
@@ -415,7 +419,7 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
         out2 = args.outflows2;
       }
       if (tstout) tst_label(date16, "STEP vorZIEL");
-      if (tempqual) [[unlikely]] tempqual_outflow(tq, *entry.kind, i, inflow, out);
+      if (tempqual) [[unlikely]] tempqual_outflow(tq, *entry.kind, i, inflow, out, has_step ? &args.budget : nullptr);
 
       if (publish) publish_element_state(g_pass, *entry.kind, has_step ? entry.ops : nullptr, e->IDOBJ);
       // Their values again, now of the outflow.

@@ -51,6 +51,8 @@
 #include "elements/hydrotope/hydrotope_run.h"
 #include "elements/hydrotope/hydrotopes.h"
 #include "elements/hydrotope/irrigation.h"
+#include "elements/quality/quality.h"
+#include "elements/quality/quality_register.h"
 #include "elements/reach/reach.h"
 #include "elements/reach/reach_kind.h"
 #include "elements/reach/reach_run.h"
@@ -313,6 +315,7 @@ void register_modules() {
   register_diversion_kind(element_kind_table());
   register_urban_kind(element_kind_table());
   register_reservoir_kind(element_kind_table());
+  register_quality(temperature_quality_ops(), module_object_ops(ModuleObject::QUAL));
   // The structures' set-up, the capacities of the maxima report and the
   // discharge waves of the inflow elements.
   sim_hooks().structures = {HYA_COUNT,     HYA_ALLOCATE, HWER_ALLOCATE,      HROR_ALLOCATE,
@@ -401,6 +404,7 @@ void reset_all_modules() {
   urban_reset();
   reservoir_reset();
   basin_reset();
+  quality_reset();
   // stats
   stat_work_reset();
   hydro_year_reset();

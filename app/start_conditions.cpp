@@ -15,9 +15,11 @@
 #include "core/console.h"
 #include "core/file_units.h"
 #include "core/log_file.h"
+#include "elements/quality/quality.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
 #include "network/run_context.h"
+#include "network/state_definition.h"
 #include "network/state_vector.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_text.h"
@@ -169,6 +171,8 @@ bool SYS_STARTCOND(int32_t system) {
   if (hooks.GRW_START && !hooks.GRW_START()) return false;
   phase_line("Starting functions ...");
   if (hooks.FKT_START && !hooks.FKT_START(DATE_REFYEAR(sys->SIMBEGINN.view()))) return false;
+  // Start qualities: every substance record as it was created.
+  if (ctx.quality_on) QUAL_START();
   if (hooks.TEMP_START && !hooks.TEMP_START()) return false;
   // The objectives and balances date their reset values with this text.
   const std::string_view start_text = "           :     ";
@@ -212,6 +216,13 @@ bool SYS_STARTCOND(int32_t system) {
     console_write_indented(15, "   Update of Parameters (PostCalc)");
     console_write_indented(15, "   -------------------------------");
     if (!hooks.UPD_RUN || hooks.UPD_RUN("POST") < 1) return false;
+  }
+  // The reservoirs' stored substance from their start concentrations and
+  // the volume they start with, however it was set; a system state read
+  // brings its own.
+  if (ctx.quality_on) {
+    const STATE_DEFINITION* d = STATE_GET(1);
+    QUAL_STARTMASSES(d != nullptr && d->Option != STATE_OPTION_NONE && d->Option != STATE_OPTION_WRITE);
   }
   sim_tstout_line(sim_tstout_a20("START end"));
   return true;

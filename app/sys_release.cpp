@@ -17,6 +17,7 @@
 #include "core/system_states.h"
 #include "core/unit_table.h"
 #include "elements/hydrology/snow.h"
+#include "elements/quality/quality.h"
 #include "elements/hydrology/design_storm_tables.h"
 #include "elements/soil/soil_types.h"
 #include "model/balances.h"
@@ -106,6 +107,8 @@ void SYS_DEALLOCATE(int32_t system) {
   s.SYSINFO_ID.clear();
   s.n_info = 0;
   ELEM_FREE();
+  // The substances and their element records.
+  QUAL_FREE();
   ZUST_DEALLOCATE();
   UPD_FREE();
   STATE_FREE();

@@ -286,6 +286,9 @@ inline constexpr int32_t MSG_PRO_KEY_MISSING = 7001;    // a keyword of a sectio
 inline constexpr int32_t MSG_PRO_STORM_UNKNOWN = 7002;  // a design storm ID not found
 inline constexpr int32_t MSG_PRO_PARAM_INVALID = 7003;  // a parameter of a section invalid
 
+// Water quality (.QUA).
+inline constexpr int32_t MSG_QUAL_ELEMENT_NOT_SET = 8001;  // a substance's record of an element could not be set
+
 // Evaporation objects of the hydrological objects (.HYO).
 inline constexpr int32_t MSG_ETP_INVALID = 8101;    // a parameter invalid
 inline constexpr int32_t MSG_ETP_NO_ANNUAL = 8102;  // a parameter needs an annual cycle that is not there

@@ -45,9 +45,10 @@ struct QualityPassOps {
   // into the 22 values of one substance block at their slots; the number of
   // values written.
   std::function<int32_t(int32_t substance, int32_t element, std::span<float> values)> QUAL_STATEVALUES;
-  // Loads and concentrations of the element's outflows after its step, with
-  // the arguments of TEMP_STEP_OUTFLOW (the volume of the kinds that hand it
-  // to the quality).
+  // Loads and concentrations of the element's outflows after its step:
+  // inflow and outflows as for TEMP_STEP_OUTFLOW, and for the kinds with a
+  // volume the volume their step's budget ends with [m3] (absent for every
+  // other kind).
   std::function<void(int32_t element, float inflow, std::span<const float, 3> outflows,
                      std::optional<float> volume)>
       QUAL_CALCOUTPUT_ELEM;
@@ -71,15 +72,15 @@ struct QualityReachOps {
   bool (*QUAL_ALLOC_REACTORS)(int32_t element, int32_t n) = nullptr;
   // The inflow loads passed to the outflows in proportion to their
   // discharges: step [s], inflow pair (this step, previous) [m3/s], the
-  // outlets and their outflows [m3/s]; negative on failure.
+  // outlets and their outflows [m3/s]; 1.
   int32_t (*QUAL_PASSTHROUGH)(int32_t element, int32_t dt, std::span<const float, 2> inflow, int32_t n_outlets,
                               std::span<const float> outflows) = nullptr;
   // The substances through a cascade of completely mixed reactors, one per
-  // section: step [s], inflow pair, then per section its three outlet
-  // discharges [m3/s] (3 x 12, section by section) and its volume at the
-  // start of the step [m3]; negative on failure.
+  // section: step [s], inflow pair, the number of reactors and of outlets,
+  // then per section its three outlet discharges [m3/s] (3 x 12, section by
+  // section) and its volume at the end of the step [m3]; 1.
   int32_t (*QUAL_WEL_REACTORKASKADE)(int32_t element, int32_t dt, std::span<const float, 2> inflow,
-                                     int32_t n_first, int32_t n_second, std::span<const float> outlet_discharges,
+                                     int32_t n_reactors, int32_t n_outlets, std::span<const float> outlet_discharges,
                                      std::span<const float> volumes) = nullptr;
 };
 

@@ -150,7 +150,7 @@ struct ReachState {
   TrsFileIndex file;
   // Work arrays of the step of channels and curves: per section the three
   // outlet discharges for the water-quality cascade (section by section)
-  // and the volume at the start of the step.
+  // and the volume at the end of the step.
   std::array<float, 3 * TRS_NSECT_MAX> R4QAB{};
   std::array<float, TRS_NSECT_MAX> R4VOLIN{};
   // The result keys: output flag and state-vector slot (0: not in the

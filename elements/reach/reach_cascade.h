@@ -59,7 +59,7 @@ int32_t trs_cascade(const TRS_RECORD& r, Rec& t, const TrsStepInput& in, double 
     res.total += v_end;
     st.R4QAB[3 * s] = std::fabs(q1);
     st.R4QAB[3 * s + 1] = st.R4QAB[3 * s + 2] = 0.0f;
-    st.R4VOLIN[s] = t.UFKT[s][1];
+    st.R4VOLIN[s] = t.UFKT[s][0];
     res.q1 = q1;
     res.q2 = q2;
     res.last_volume = v_end;

@@ -63,7 +63,7 @@ bool TRS_STEP_TGER(TRS_RECORD& r, TGER_RECORD& g, const TrsStepInput& in, std::a
   if (run_context().quality_on) {
     const QualityReachOps& q = temperature_quality_ops().quality_reach;
     if (q.QUAL_WEL_REACTORKASKADE != nullptr &&
-        q.QUAL_WEL_REACTORKASKADE(r.ELEMIDX, in.dt, in.inflow, 1, 1, st.R4QAB, st.R4VOLIN) < 0)
+        q.QUAL_WEL_REACTORKASKADE(r.ELEMIDX, in.dt, in.inflow, g.NSECT, 1, st.R4QAB, st.R4VOLIN) < 0)
       return false;
   }
   return true;

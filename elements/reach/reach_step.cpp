@@ -97,7 +97,7 @@ bool step_tknl(TRS_RECORD& r, TKNL_RECORD& c, const TrsStepInput& in, std::array
   if (run_context().quality_on) {
     const QualityReachOps& q = temperature_quality_ops().quality_reach;
     if (q.QUAL_WEL_REACTORKASKADE != nullptr &&
-        q.QUAL_WEL_REACTORKASKADE(r.ELEMIDX, in.dt, in.inflow, 1, 1, st.R4QAB, st.R4VOLIN) < 0)
+        q.QUAL_WEL_REACTORKASKADE(r.ELEMIDX, in.dt, in.inflow, c.NSECT, 1, st.R4QAB, st.R4VOLIN) < 0)
       return false;
   }
   return true;

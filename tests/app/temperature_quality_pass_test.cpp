@@ -91,10 +91,13 @@ class TemperatureQualityPass : public test::SetupTest {
     ElementKindTable& t = element_kind_table();
     auto kind = [this](ElementKindOps& ops, std::string key, std::array<float, 3> out, float volume,
                        bool pass_inflow) {
-      ops.STEP = [this, key, out, pass_inflow](int32_t, ElementStepArgs& a) {
+      ops.STEP = [this, key, out, pass_inflow, volume](int32_t, ElementStepArgs& a) {
         note("step", key);
         a.outflows = out;
         if (pass_inflow) a.outflows[0] = a.inflow;
+        // The budget ends with the same volume, in m3.
+        a.budget.has_volume = true;
+        a.budget.volume_end = 1000.0 * static_cast<double>(volume);
         return true;
       };
       ops.STATEVALUES = [this, volume](int32_t, std::span<float> v) {
@@ -277,10 +280,11 @@ TEST_F(TemperatureQualityPass, InflowIsMixedAgainOnlyWhereTheKindRemixes) {
 }
 
 // The outflow side gets the summed inflow, the three outflows the step left
-// and the state value "VOL": for temperature of the reach, basin and
-// reservoir, for quality of the basin and reservoir, absent for the rest
-// (whose kinds report 7 there). No reader but temperature and quality takes
-// the state values here: they are computed for them.
+// and a volume: for temperature the state value "VOL" of the reach, basin
+// and reservoir, for quality the end volume of the step's budget [m3] of the
+// basin and reservoir (the kinds with a volume), absent for the rest (whose
+// kinds report 7 there). No reader but temperature and quality takes the
+// state values here: they are computed for them.
 TEST_F(TemperatureQualityPass, OutflowSideGetsOutflowsAndTheVolumeOfStorageKinds) {
   install_modules();
   switches(true, true);
@@ -294,6 +298,8 @@ TEST_F(TemperatureQualityPass, OutflowSideGetsOutflowsAndTheVolumeOfStorageKinds
       {"P1", 1.0f, {0.0f, 0.0f, 0.0f}, std::nullopt}};
   std::vector<OutflowCall> quality = temperature;
   quality[3].volume = std::nullopt;  // the reach hands its volume to temperature only
+  quality[4].volume = 50000.0f;      // the budgets' volumes [m3]
+  quality[5].volume = 100000.0f;
   EXPECT_EQ(temp_out_, temperature);
   EXPECT_EQ(qual_out_, quality);
 }

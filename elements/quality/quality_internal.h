@@ -1,0 +1,18 @@
+// What the module's files share beside the public operations.
+#pragma once
+#include "elements/quality/quality.h"
+
+namespace qx {
+
+// The smallest water amount [l] or discharge [m3/s] divided by.
+inline constexpr float QUAL_TINY = 1e-6f;
+
+// The upstream links of every element from the records' IZU and IAB: per
+// element the outlets of its upstream elements that lead to it, in the
+// order of IZU and then of the outlets. False when there is no memory.
+bool qual_links_build();
+
+// Whether the mixing downstream takes the record's outflow loads.
+inline bool qual_mode_fra(const QUAL_ELEM_RECORD& r) { return r.CMODE.full() == "FRA"; }
+
+}  // namespace qx

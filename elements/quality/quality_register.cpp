@@ -1,0 +1,30 @@
+#include "elements/quality/quality_register.h"
+
+#include "elements/quality/quality.h"
+#include "network/run_context.h"
+
+namespace qx {
+
+void register_quality(TemperatureQualityOps& ops, ModuleObjectOps& module) {
+  QualityPassOps& pass = ops.quality;
+  pass.QUAL_MIXINFLOW = [](int32_t element, float inflow) { QUAL_MIXINFLOW(element, run_context().dtsec, inflow); };
+  pass.QUAL_CALCOUTPUT_ELEM = [](int32_t element, float inflow, std::span<const float, 3> outflows,
+                                 std::optional<float> volume) {
+    QUAL_CALCOUTPUT_ELEM(element, run_context().dtsec, inflow, outflows, volume);
+  };
+  QualityReachOps& reach = ops.quality_reach;
+  reach.QUAL_ALLOC_REACTORS = QUAL_ALLOC_REACTORS;
+  reach.QUAL_PASSTHROUGH = [](int32_t element, int32_t dt, std::span<const float, 2> inflow, int32_t n_outlets,
+                              std::span<const float> outflows) {
+    return QUAL_PASSTHROUGH(element, dt, inflow[0], n_outlets, outflows);
+  };
+  reach.QUAL_WEL_REACTORKASKADE = [](int32_t element, int32_t dt, std::span<const float, 2> inflow,
+                                     int32_t n_reactors, int32_t n_outlets, std::span<const float> discharges,
+                                     std::span<const float> volumes) {
+    return QUAL_WEL_REACTORKASKADE(element, dt, inflow[0], n_reactors, n_outlets, discharges, volumes);
+  };
+  module.COUNT = QUAL_COUNT;
+  module.STATE_WRITE = [](bool write_now, double, double) { return QUAL_STATE_WRITE(write_now); };
+}
+
+}  // namespace qx

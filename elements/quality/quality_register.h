@@ -1,0 +1,13 @@
+// The water quality's slots in the tables of the network: the element
+// pass's mixing and outflow split, the routing reaches' translation and
+// reactor cascade, and the module's row of module-wide objects (its count
+// and its end-of-step commit).
+#pragma once
+#include "network/module_objects.h"
+#include "network/temperature_quality_ops.h"
+
+namespace qx {
+
+void register_quality(TemperatureQualityOps& ops, ModuleObjectOps& module);
+
+}  // namespace qx

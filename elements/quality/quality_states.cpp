@@ -1,0 +1,126 @@
+// The run's start of the water quality (records back to their creation
+// values, the links, the start masses of reservoirs), the end-of-step commit
+// and the module's registration in the tables of the network.
+#include <algorithm>
+#include <new>
+
+#include "elements/quality/quality.h"
+#include "elements/quality/quality_internal.h"
+#include "network/element_container.h"
+#include "network/element_kinds.h"
+#include "network/kind_traits.h"
+#include "network/run_context.h"
+
+namespace qx {
+
+bool qual_links_build() {
+  QualityState& st = quality_state();
+  st.links_ready = false;
+  const size_t na = static_cast<size_t>(st.n_active);
+  if (na == 0 || st.nsys <= 0) {
+    st.link_first.assign(static_cast<size_t>(st.nsys) + 1, 0);
+    st.links.clear();
+    st.links_ready = true;
+    return true;
+  }
+  try {
+    st.link_first.assign(static_cast<size_t>(st.nsys) + 1, 0);
+    st.links.clear();
+    for (int32_t e = 1; e <= st.nsys; ++e) {
+      st.link_first[static_cast<size_t>(e - 1)] = static_cast<uint32_t>(st.links.size());
+      const QUAL_ELEM_RECORD& r = st.records[static_cast<size_t>(e - 1) * na];
+      for (const int32_t u : r.IZU) {
+        if (u == 0) break;
+        if (u < 1 || u > st.nsys) continue;
+        const QUAL_ELEM_RECORD& up = st.records[static_cast<size_t>(u - 1) * na];
+        for (uint8_t k = 0; k < 3; ++k)
+          if (up.IAB[k] == e) st.links.push_back({static_cast<uint32_t>(static_cast<size_t>(u - 1) * na), k});
+      }
+    }
+    st.link_first[static_cast<size_t>(st.nsys)] = static_cast<uint32_t>(st.links.size());
+  } catch (const std::bad_alloc&) {
+    st.link_first.clear();
+    st.links.clear();
+    return false;
+  }
+  st.links_ready = true;
+  return true;
+}
+
+bool QUAL_START() {
+  QualityState& st = quality_state();
+  // What a run before this one left in the records goes: every value back
+  // to what the record was created with; the reaches' starts give the
+  // translation buffers anew.
+  for (QUAL_ELEM_RECORD& r : st.records) {
+    QUAL_ELEM_RECORD fresh;
+    fresh.ISYS = r.ISYS;
+    fresh.NRSYS = r.NRSYS;
+    fresh.IPARAM = r.IPARAM;
+    fresh.IOBJ = r.IOBJ;
+    fresh.KSYS = r.KSYS;
+    fresh.IZU = r.IZU;
+    fresh.IAB = r.IAB;
+    fresh.LOUT = r.LOUT;
+    fresh.KENSYS = r.KENSYS;
+    fresh.NAMSYS = r.NAMSYS;
+    fresh.PTRCOMP = std::move(r.PTRCOMP);
+    std::fill(fresh.PTRCOMP.begin(), fresh.PTRCOMP.end(), 0.0f);
+    r = std::move(fresh);
+  }
+  return qual_links_build();
+}
+
+void QUAL_STARTMASSES(bool state_was_read) {
+  if (state_was_read) return;
+  QualityState& st = quality_state();
+  const QualityReservoirOps& ops = st.reservoirs;
+  const ElementKindOps* tal = element_kind_ops(KSYS_TAL);
+  if (ops.TAL_GETQUAL == nullptr || tal == nullptr || tal->storage == nullptr || tal->storage->GETVOL == nullptr)
+    return;
+  const int32_t dt = run_context().dtsec;
+  if (dt <= 0) return;
+  std::array<QualCode, QUAL_NSUBST_MAX> codes{};
+  std::array<float, QUAL_NSUBST_MAX> values{};
+  const int32_t n = ELEM_COUNT();
+  for (int32_t e = 1; e <= n; ++e) {
+    const ELEMENT_RECORD* el = ELEM_GET(e);
+    if (el == nullptr || el->KSYS != KSYS_TAL) continue;
+    const int32_t m = std::clamp(ops.TAL_GETQUAL(el->IDOBJ, codes, values), 0, QUAL_NSUBST_MAX);
+    // The volume the reservoir starts with, however it was set: [m3].
+    const double v = tal->storage->GETVOL(el->IDOBJ, 0.0f);
+    for (int32_t i = 0; i < m; ++i) {
+      const size_t k = static_cast<size_t>(i);
+      values[k] = static_cast<float>(static_cast<double>(values[k]) * 0.001 * v / static_cast<double>(dt));
+    }
+    QUAL_SETSTARTVOL(e, m, std::span<const QualCode>(codes.data(), static_cast<size_t>(m)),
+                     std::span<const float>(values.data(), static_cast<size_t>(m)));
+  }
+}
+
+bool QUAL_STATE_WRITE(bool) {
+  QualityState& st = quality_state();
+  const auto commit = [](QualPair& p) { p[1] = p[0]; };
+  for (QUAL_ELEM_RECORD& r : st.records) {
+    commit(r.QZU);
+    commit(r.CZU);
+    commit(r.FZU);
+    commit(r.FVOL);
+    commit(r.CVOL);
+    commit(r.VOL);
+    for (size_t j = 0; j < 3; ++j) {
+      commit(r.QAB[j]);
+      commit(r.CAB[j]);
+      commit(r.FAB[j]);
+    }
+    for (size_t j = 0; j < QUAL_NREAC_MAX; ++j) {
+      commit(r.FREAC[j]);
+      commit(r.CREAC[j]);
+    }
+    if (r.LTRANS && r.NCOMP >= 1 && r.PTRCOMP.size() > static_cast<size_t>(r.NCOMP))
+      for (size_t i = static_cast<size_t>(r.NCOMP); i >= 1; --i) r.PTRCOMP[i] = r.PTRCOMP[i - 1];
+  }
+  return true;
+}
+
+}  // namespace qx
