@@ -95,6 +95,7 @@ inline constexpr int32_t MSG_EFL_SETTINGS = 259;        // the settings of the h
 
 // Groundwater.
 inline constexpr int32_t MSG_SPILL_ELEMENT_UNKNOWN = 303;  // a groundwater overflow names no element
+inline constexpr int32_t MSG_GRW_VALUE = 300;              // a groundwater value or downstream key not valid
 inline constexpr int32_t MSG_TOO_FEW_POINTS = 154;         // a cross-section or curve of fewer than 2 rows
 // Routing reaches.
 inline constexpr int32_t MSG_TRS_KIND = 1300;              // reach kind not 1 to 4
@@ -374,5 +375,9 @@ inline constexpr int32_t WRN_TAL_CURVE_FIRST_AREA = 2221;    // first area of th
 inline constexpr int32_t WRN_TAL_CURVE_FIRST_VOLUME = 2228;  // first volume of the curve not 0, set to 0 (no text)
 inline constexpr int32_t WRN_BEK_FIRST_AREA = 2221;     // a storage curve's first area not 0, set to 0
 inline constexpr int32_t WRN_BEK_FIRST_VOLUME = 2228;   // a storage curve's first volume not 0, set to 0
+
+// Groundwater (.GRW).
+inline constexpr int32_t WRN_GRW_INITIAL_ABOVE_SPILL = 300;  // the initial level above the spill level, set to it
+inline constexpr int32_t WRN_GRW_DOWNSTREAM_OUTSIDE = 301;   // the downstream storage outside the sub-system
 
 }  // namespace qx

@@ -1,0 +1,185 @@
+// The groundwater file <System>.GRW: its layout, the record of an element
+// with its checks and messages, and the links of the storages to their
+// downstream storages.
+#include <cctype>
+#include <string>
+
+#include "core/fixed_fields.h"
+#include "core/fixed_text.h"
+#include "core/log_file.h"
+#include "core/message_numbers.h"
+#include "core/messages.h"
+#include "core/settings_file.h"
+#include "core/unit_table.h"
+#include "elements/groundwater/groundwater.h"
+#include "network/element_container.h"
+
+namespace qx {
+
+namespace {
+
+// One line of layout "1.0".
+struct GrwLine {
+  char mark = ' ';
+  FixedText<10> key;
+  float area = 0.0f, width = 0.0f, bottom = 0.0f, initial = 0.0f, spill = 0.0f, kf = 0.0f;
+  FixedText<50> name;
+};
+
+bool grw_parse_line(std::string_view line, GrwLine& out) {
+  GrwLine r;
+  FieldReader f{line, FieldReader::Numbers::finite};
+  f.A(1, r.mark);
+  f.A(3, r.key);
+  f.F(36, 6, r.area);
+  f.F(43, 6, r.width);
+  f.F(50, 6, r.bottom);
+  f.F(57, 6, r.initial);
+  f.F(64, 6, r.spill);
+  f.F(71, 6, r.kf);
+  f.A(78, r.name);
+  if (!f.ok()) return false;
+  out = r;
+  return true;
+}
+
+std::string grw_upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+// A key moved to the left and cut to 4 characters.
+FixedText<4> left4(std::string_view key) {
+  const size_t p = key.find_first_not_of(' ');
+  return FixedText<4>(p == std::string_view::npos ? std::string_view() : key.substr(p));
+}
+
+// Reads the file once: its layout and the first usable line of every key.
+// A layout other than "1.0" has no columns: no line can be taken.
+void grw_build_index(int32_t unit, GrwFileIndex& ix) {
+  ix = GrwFileIndex{};
+  ix.built = true;
+  Text512 version;
+  int32_t status = 0;
+  INI_GET_STRING(unit, "", "SETTINGS", "VERSION", "1.0", version, status);
+  ix.version = version.view();
+  ix.layout_known = ix.version.view().substr(0, 3) == "1.0";
+  if (const UnitInfo* u = unit_connection(unit)) {
+    const size_t p = u->name.find_last_of("/\\");
+    ix.name = p == std::string::npos ? u->name : u->name.substr(p + 1);
+  } else {
+    ix.name = ".GRW";
+  }
+  unit_rewind(unit);
+  if (!ix.layout_known) {
+    LOG_WRITE(ix.name + ": VERSION " + std::string(ix.version.view()) +
+                  " has no layout; no groundwater storage can be read",
+              LOG_KIND_ERROR());
+    return;
+  }
+  std::string_view line;
+  while (unit_read_line_view(unit, line)) {
+    ix.lines.emplace_back(line);
+    GrwLine r;
+    if (!grw_parse_line(line, r) || r.mark == '*' || r.key.empty()) continue;
+    ix.first_line.try_emplace(grw_upper(r.key.view()), ix.lines.size() - 1);
+  }
+  unit_rewind(unit);
+}
+
+}  // namespace
+
+bool GRW_READ(int32_t number, std::string_view key, int32_t unit, bool& error, bool& warning,
+              std::string_view outlet1, std::string_view outlet2) {
+  GroundwaterState& s = groundwater_state();
+  GRW_OBJECT* o = GRW_GET(number);
+  if (o == nullptr) {
+    error = true;
+    return false;
+  }
+  if (!s.file.built) grw_build_index(unit, s.file);
+  const GrwFileIndex& ix = s.file;
+  if (!ix.layout_known) {
+    error = true;
+    return false;
+  }
+  const auto found = ix.first_line.find(std::string(trim_right_blanks(key)));
+  if (found == ix.first_line.end()) {
+    MSG_ERROR(MSG_RECORD_NOT_FOUND, key, GRW_TEXT, 0);
+    error = true;
+    return false;
+  }
+  GrwLine r;
+  grw_parse_line(ix.lines[found->second], r);
+
+  // The record's number within the call, the ID its messages show.
+  constexpr int32_t id = 1;
+  const std::string name(r.name.view());
+  auto check = [&](bool bad, std::string_view label) {
+    if (!bad) return;
+    MSG_ERROR(MSG_GRW_VALUE, name, label, id);
+    error = true;
+  };
+  // The height and the discharges divide by the area.
+  check(!(r.area > 0.0f), "Area");
+  check(r.width < 0.0f, "Width");
+  check(r.bottom < 0.0f, "Bottom level");
+  check(r.initial < 0.0f, "Initial level");
+  check(r.spill < 0.0f, "Spill level");
+  check(r.kf < 0.0f, "kf");
+  if (error) return false;
+
+  // Levels are depths below one reference: a spill level below the initial
+  // level means the storage starts above its spill height.
+  if (r.spill > r.initial) {
+    MSG_WARNING(WRN_GRW_INITIAL_ABOVE_SPILL, name, "", 0);
+    warning = true;
+    r.initial = r.spill * 1.01f;
+  }
+  FixedText<4> out1 = left4(outlet1);
+  FixedText<4> out2 = left4(outlet2);
+  if (out2.empty()) out2 = out1;
+
+  o->CKENSYS = trim_right_blanks(key);
+  o->COUTKEY = out1;
+  o->CSPILL = out2;
+  o->AREA = r.area;
+  o->WIDTH = r.width;
+  o->BOTTOM = r.bottom;
+  o->KF = r.kf;
+  o->CNAME = r.name.view();
+  o->HINIT = r.bottom - r.initial;
+  o->HSPILL = r.bottom - r.spill;
+  o->GRWDOWN = std::toupper(static_cast<unsigned char>(o->COUTKEY.full()[0])) == 'G';
+  // The element of outlet 1 receives the groundwater outflow when it is no
+  // storage; its position is found once, like the spill element's.
+  o->OUTIDX = !o->GRWDOWN && !o->COUTKEY.empty() ? ELEM_FIND(o->COUTKEY.view()) : 0;
+  s.GRW_OBJECTS_PTR.set_key(number, o->CKENSYS.view());
+  if (s.error) {
+    error = true;
+    return false;
+  }
+  return true;
+}
+
+bool GRW_LINK() {
+  GroundwaterState& s = groundwater_state();
+  for (int32_t i = 1; i <= s.n; ++i) {
+    GRW_OBJECT* o = GRW_GET(i);
+    if (o == nullptr || !o->GRWDOWN) continue;
+    const int32_t j = GRW_FIND(o->COUTKEY.view());
+    if (j > 0) {
+      o->DOWNID = j;
+    } else if (s.subsystem) {
+      MSG_WARNING(WRN_GRW_DOWNSTREAM_OUTSIDE, o->CNAME.view(), o->COUTKEY.view(), 0);
+    } else {
+      MSG_ERROR(MSG_GRW_VALUE, o->CNAME.view(), o->COUTKEY.str() + " (as key of the downstream element)", i);
+      s.error = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace qx
