@@ -82,6 +82,7 @@ struct GrwRunLists {
   std::vector<int32_t> up_start, up;            // storage i: up[up_start[i-1] .. up_start[i])
   std::vector<int32_t> spill_start, spill;      // element j: storages spilling to j
   std::vector<int32_t> outlet_start, outlet;    // element j: storages whose outlet 1 is j
+  std::vector<int32_t> spill_in_start, spill_in;  // storage i: storages spilling into it
 };
 
 struct GroundwaterState {

@@ -69,7 +69,13 @@ bool form_lists(GroundwaterState& s) {
   const int32_t n = s.n;
   group_by(n, n, [](const GRW_OBJECT& o) { return o.DOWNID; }, l.up_start, l.up);
   const int32_t nelem = std::max(ELEM_COUNT(), 0);
-  group_by(n, nelem, [](const GRW_OBJECT& o) { return o.SPILLIDX; }, l.spill_start, l.spill);
+  // An overflow towards a storage (a blank outlet 2 where outlet 1 is a
+  // storage) joins that storage's inflow; the other overflows reach their
+  // elements.
+  group_by(n, n, [](const GRW_OBJECT& o) { return GRW_FIND(o.CSPILL.view()); }, l.spill_in_start, l.spill_in);
+  group_by(
+      n, nelem, [](const GRW_OBJECT& o) { return GRW_FIND(o.CSPILL.view()) > 0 ? 0 : o.SPILLIDX; }, l.spill_start,
+      l.spill);
   group_by(n, nelem, [](const GRW_OBJECT& o) { return o.OUTIDX; }, l.outlet_start, l.outlet);
 
   std::vector<int32_t> waiting(at(n), 0);
@@ -138,11 +144,15 @@ bool GRW_START() {
 
 bool GRW_PRESTEP() {
   GroundwaterState& s = groundwater_state();
+  const GrwRunLists& l = s.lists;
+  const bool spills = !l.spill_in.empty();
   for (int32_t i = 1; i <= s.n; ++i) {
     GRW_OBJECT* o = GRW_GET(i);
     if (o == nullptr) continue;
     o->VOL = o->VOLSTART;
-    o->QZU = 0.0f;
+    // A storage receives the overflow of the storages spilling into it as
+    // an element does: as computed at the end of the step before.
+    o->QZU = spills ? sum_of(l.spill_in_start, l.spill_in, i, &GRW_OBJECT::QOB) : 0.0f;
     o->ABS = 0.0f;
   }
   return true;

@@ -194,6 +194,30 @@ TEST_F(GroundwaterStep, TheElementsReceiveOutflowAndOverflow) {
   EXPECT_EQ(GRW_QTOELEM(2), 0.0f);
 }
 
+// A storage whose outlet 1 is a storage and whose outlet 2 is blank spills
+// into that storage: its overflow joins the other's inflow in the next
+// step, as an element receives it, instead of being lost; no element
+// receives it.
+TEST_F(GroundwaterStep, AnOverflowTowardsAStorageJoinsItsInflow) {
+  elements({"G001", "G002", "S001"});
+  GrwValues v;
+  v.spill = "7.9";
+  storages({{"G001", "G002", "", v}, {"G002", "S001"}});
+  GRW_SETELEMIDX(1, 1 + 1);
+  ASSERT_TRUE(GRW_START());
+  obj(1).VOLSTART = 28000.0;
+  pass();
+  const float qob = obj(1).QOB;
+  ASSERT_GT(qob, 0.0f);
+  EXPECT_EQ(GRW_QTOELEM(2), 0.0f);
+  GRW_STATE_WRITE(false);
+  GRW_PRESTEP();
+  EXPECT_EQ(obj(2).QZU, qob);
+  EXPECT_EQ(obj(1).QZU, 0.0f);
+  GRW_ADDINFLOW(2, 1.0f);
+  EXPECT_EQ(obj(2).QZU, qob + 1.0f);
+}
+
 // kf 0: the storage constant is infinite, nothing flows through the aquifer.
 TEST_F(GroundwaterStep, KfZeroHoldsTheWater) {
   GrwValues v;
