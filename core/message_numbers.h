@@ -96,6 +96,9 @@ inline constexpr int32_t MSG_EFL_SETTINGS = 259;        // the settings of the h
 // Groundwater.
 inline constexpr int32_t MSG_SPILL_ELEMENT_UNKNOWN = 303;  // a groundwater overflow names no element
 inline constexpr int32_t MSG_GRW_VALUE = 300;              // a groundwater value or downstream key not valid
+inline constexpr int32_t MSG_GRW_KEY_BLANK = 302;          // a groundwater line without key (whole-file reading)
+inline constexpr int32_t MSG_GRW_KEY_TWICE = 303;          // a groundwater key on two lines (whole-file reading)
+inline constexpr int32_t MSG_GRW_COUNT_DIFFERS = 304;      // fewer storages created than lines counted
 inline constexpr int32_t MSG_TOO_FEW_POINTS = 154;         // a cross-section or curve of fewer than 2 rows
 // Routing reaches.
 inline constexpr int32_t MSG_TRS_KIND = 1300;              // reach kind not 1 to 4

@@ -41,7 +41,7 @@ int32_t GRW_CREATE() {
     return 0;
   }
   ++s.created;
-  o->ID = s.created;
+  GRW_NEWOBJECT(*o, s.created);
   return s.created;
 }
 
@@ -72,6 +72,34 @@ void GRW_SETELEMIDX(int32_t i, int32_t position) {
 }
 
 void GRW_SETSUBSYSTEM(bool subsystem) { g_grw.subsystem = subsystem; }
+
+std::string_view GRW_GETOUTKEY(int32_t i) {
+  const GRW_OBJECT* o = GRW_GET(i);
+  return o != nullptr ? o->COUTKEY.full() : std::string_view("    ");
+}
+
+bool GRW_ISGRWDOWN(int32_t i) {
+  const GRW_OBJECT* o = GRW_GET(i);
+  return o != nullptr && o->GRWDOWN;
+}
+
+bool GRW_ISVALID(int32_t i) { return i >= 1 && i <= g_grw.n; }
+
+void GRW_SETDOWNID(int32_t i, int32_t downstream) {
+  GRW_OBJECT* o = GRW_GET(i);
+  if (o != nullptr && o->DOWNID == 0) o->DOWNID = downstream;
+}
+
+GRW_OBJECT* GRW_FINDPTR(std::string_view key) { return GRW_GET(GRW_FIND(key)); }
+
+void GRW_NEWOBJECT(GRW_OBJECT& o, int32_t number) {
+  o = GRW_OBJECT{};
+  o.ID = number;
+}
+
+float GRW_UNITFACTOR() { return 1.0f; }
+
+void GRW_SETOPTION(int32_t option) { g_grw.option = option; }
 
 void GRW_FREE() {
   GroundwaterState& s = g_grw;

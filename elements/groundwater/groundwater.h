@@ -91,6 +91,7 @@ struct GroundwaterState {
   bool error = false;   // an object not created, or a downstream link failed
   bool read_error = false;  // an earlier storage of the walk failed its reading
   bool subsystem = false;   // the run computes a sub-system (StartKey)
+  int32_t option = 0;       // set by GRW_SETOPTION, read by nothing
   int32_t dtsec = 0;        // step length of the run [s]
   ObjectContainer<GRW_OBJECT> GRW_OBJECTS_PTR;
   GrwFileIndex file;
@@ -125,6 +126,46 @@ bool GRW_READ(int32_t number, std::string_view key, int32_t unit, bool& error, b
               std::string_view outlet1, std::string_view outlet2);
 // Links every storage whose outlet 1 is a storage to it.
 bool GRW_LINK();
+
+// The values of one line of the file, levels as read.
+struct GrwLineValues {
+  float area = 0.0f, width = 0.0f, bottom = 0.0f, initial = 0.0f, spill = 0.0f, kf = 0.0f;
+  FixedText<50> name;
+};
+// Stores a line's values with the element key and outlet keys into the
+// object (by reference or by number; false for a number that names none):
+// the levels become heights, a blank outlet 2 becomes outlet 1.
+void GRW_STORE(GRW_OBJECT& o, std::string_view key, std::string_view outlet1, std::string_view outlet2,
+               const GrwLineValues& v);
+bool GRW_STORE(int32_t number, std::string_view key, std::string_view outlet1, std::string_view outlet2,
+               const GrwLineValues& v);
+// GRW_READ that is true whenever the line was stored, whatever the module
+// error flag.
+bool GRW_READ_STORED(int32_t number, std::string_view key, int32_t unit, bool& error, bool& warning,
+                     std::string_view outlet1, std::string_view outlet2);
+// Reads the whole file at once: every line of a key beginning with "G"
+// and values above 0 becomes a storage, with its outlet keys from columns
+// 14-23 and 25-34 (a blank spill key is outlet 1); the storages are then
+// linked. Errors: a blank key (302), a key twice (303), fewer storages
+// created than lines taken (304), and the checks of GRW_READ.
+bool GRW_READALL(int32_t unit, bool& error, bool& warning);
+
+// --- Further accessors ----------------------------------------------------
+std::string_view GRW_GETOUTKEY(int32_t i);
+// Whether outlet 1 is a storage; false for a number that names none.
+bool GRW_ISGRWDOWN(int32_t i);
+// Whether the number lies in 1..n.
+bool GRW_ISVALID(int32_t i);
+// Sets the downstream storage of object i only while it has none.
+void GRW_SETDOWNID(int32_t i, int32_t downstream);
+// The object of the first storage with the key, nullptr when none.
+GRW_OBJECT* GRW_FINDPTR(std::string_view key);
+// Makes `o` a new object with the given number.
+void GRW_NEWOBJECT(GRW_OBJECT& o, int32_t number);
+// The factor of the storages' volume unit: 1.
+float GRW_UNITFACTOR();
+// Stores a module option that the step does not read.
+void GRW_SETOPTION(int32_t option);
 
 // --- The step -------------------------------------------------------------
 bool GRW_START();

@@ -184,6 +184,70 @@ TEST_F(GroundwaterRead, AVersionWithoutLayoutFailsEveryStorageOnce) {
   EXPECT_TRUE(read("G001"));
 }
 
+// The whole file at once: outlet keys from the file, lines of other keys
+// or values not above 0 left out, a blank key and a key twice refused.
+TEST_F(GroundwaterRead, TheWholeFileAtOnce) {
+  const auto line = [](const std::string& key, const std::string& out1, const std::string& spill,
+                       const GrwValues& v = {}) {
+    std::string l = grw_line(key, v);
+    l.replace(13, 4, out1);
+    l.replace(24, 4, spill);
+    return l;
+  };
+  GrwValues zero;
+  zero.kf = "0";
+  grw_file({line("G001", "G002", "S001"), line("A001", "S001", "    "), line("G003", "S001", "    ", zero),
+            line("g002", "S001", "    ")});
+  ASSERT_TRUE(GRW_READALL(GRW_FILE_UNIT, error_, warning_));
+  EXPECT_FALSE(error_);
+  ASSERT_EQ(GRW_COUNT(), 2);
+  EXPECT_EQ(GRW_GETKEY(2), "G002");  // keys are upper-cased
+  EXPECT_EQ(GRW_GETOUTKEY(1), "G002");
+  EXPECT_EQ(GRW_GETSPILLKEY(1), "S001");
+  EXPECT_EQ(GRW_GETSPILLKEY(2), "S001");  // a blank spill key is outlet 1
+  EXPECT_EQ(obj(1).DOWNID, 2);             // linked
+  EXPECT_TRUE(GRW_ISGRWDOWN(1));
+  EXPECT_FALSE(GRW_ISGRWDOWN(2));
+  EXPECT_FALSE(GRW_ISGRWDOWN(3));
+
+  restart();
+  grw_file({line("G001", "S001", "    "), line("    ", "S001", "    "), line("G001", "S001", "    ")});
+  EXPECT_FALSE(GRW_READALL(GRW_FILE_UNIT, error_, warning_));
+  EXPECT_TRUE(error_);
+  EXPECT_EQ(errors(), (std::vector<int>{MSG_GRW_KEY_BLANK, MSG_GRW_KEY_TWICE}));
+}
+
+TEST_F(GroundwaterRead, FurtherAccessorsAndTheStoredForm) {
+  grw_file({grw_line("G001")});
+  ASSERT_TRUE(GRW_ALLOCATE(2));
+  ASSERT_EQ(GRW_CREATE(), 1);
+  // The stored form is true with the module error flag set; GRW_READ not.
+  groundwater_state().error = true;
+  EXPECT_TRUE(GRW_READ_STORED(1, "G001", GRW_FILE_UNIT, error_, warning_, "G009", ""));
+  EXPECT_FALSE(GRW_READ(1, "G001", GRW_FILE_UNIT, error_, warning_, "G009", ""));
+  groundwater_state().error = false;
+  EXPECT_EQ(GRW_FINDPTR("G001"), GRW_GET(1));
+  EXPECT_EQ(GRW_FINDPTR("G002"), nullptr);
+  EXPECT_TRUE(GRW_ISVALID(2));
+  EXPECT_FALSE(GRW_ISVALID(3));
+  GRW_SETDOWNID(1, 2);
+  GRW_SETDOWNID(1, 5);  // only while it has none
+  EXPECT_EQ(obj(1).DOWNID, 2);
+  EXPECT_TRUE(GRW_STORE(1, "G005", "S001", "", {2.0f, 500.0f, 20.0f, 8.0f, 5.0f, 1.0f, "Stored"}));
+  EXPECT_EQ(obj(1).HINIT, 12.0f);
+  EXPECT_EQ(obj(1).CSPILL.view(), "S001");
+  EXPECT_EQ(GRW_FIND("G005"), 1);
+  EXPECT_FALSE(GRW_STORE(7, "G007", "S001", "", {}));
+  GRW_OBJECT fresh;
+  fresh.AREA = 3.0f;
+  GRW_NEWOBJECT(fresh, 4);
+  EXPECT_EQ(fresh.ID, 4);
+  EXPECT_EQ(fresh.AREA, 0.0f);
+  EXPECT_EQ(GRW_UNITFACTOR(), 1.0f);
+  GRW_SETOPTION(3);
+  EXPECT_EQ(groundwater_state().option, 3);
+}
+
 TEST_F(GroundwaterRead, ObjectsBeyondTheCountAndNumbersOutside) {
   grw_file({grw_line("G001")});
   ASSERT_TRUE(GRW_ALLOCATE(1));
