@@ -8,6 +8,7 @@
 #include "app/element_pass.h"
 #include "app/extra_outputs.h"
 #include "app/forecast_definition.h"
+#include "app/groundwater_hooks.h"
 #include "app/objective_report.h"
 #include "app/operational_output.h"
 #include "app/probability_report.h"
@@ -44,6 +45,7 @@
 #include "elements/catchment/catchment_results.h"
 #include "elements/diversion/diversion.h"
 #include "elements/diversion/diversion_kind.h"
+#include "elements/groundwater/groundwater.h"
 #include "elements/hydrology/evapotranspiration.h"
 #include "elements/hydrology/snow.h"
 #include "elements/hydrotope/crop_water.h"
@@ -316,6 +318,7 @@ void register_modules() {
   register_urban_kind(element_kind_table());
   register_reservoir_kind(element_kind_table());
   register_quality(temperature_quality_ops(), module_object_ops(ModuleObject::QUAL));
+  register_groundwater(element_kind_table(), sim_hooks(), result_output_hooks());
   // The structures' set-up, the capacities of the maxima report and the
   // discharge waves of the inflow elements.
   sim_hooks().structures = {HYA_COUNT,     HYA_ALLOCATE, HWER_ALLOCATE,      HROR_ALLOCATE,
@@ -405,6 +408,7 @@ void reset_all_modules() {
   reservoir_reset();
   basin_reset();
   quality_reset();
+  groundwater_reset();
   // stats
   stat_work_reset();
   hydro_year_reset();

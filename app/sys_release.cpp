@@ -83,6 +83,8 @@ void SYS_DEALLOCATE(int32_t system) {
   // The snow objects with the flood-wave parameters, and the forecast
   // values of the design-storm file.
   HYO_FREE();
+  // The groundwater storages.
+  if (ElementKindOps* g = element_kind_ops(KSYS_GRW); g != nullptr && g->FREE) g->FREE();
   PROGWERTE_FREE();
   // Soil types, soils, land uses and soil layers.
   BF_FREE();

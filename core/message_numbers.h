@@ -95,6 +95,10 @@ inline constexpr int32_t MSG_EFL_SETTINGS = 259;        // the settings of the h
 
 // Groundwater.
 inline constexpr int32_t MSG_SPILL_ELEMENT_UNKNOWN = 303;  // a groundwater overflow names no element
+inline constexpr int32_t MSG_GRW_VALUE = 300;              // a groundwater value or downstream key not valid
+inline constexpr int32_t MSG_GRW_KEY_BLANK = 302;          // a groundwater line without key (whole-file reading)
+inline constexpr int32_t MSG_GRW_KEY_TWICE = 303;          // a groundwater key on two lines (whole-file reading)
+inline constexpr int32_t MSG_GRW_COUNT_DIFFERS = 304;      // fewer storages created than lines counted
 inline constexpr int32_t MSG_TOO_FEW_POINTS = 154;         // a cross-section or curve of fewer than 2 rows
 // Routing reaches.
 inline constexpr int32_t MSG_TRS_KIND = 1300;              // reach kind not 1 to 4
@@ -410,5 +414,9 @@ inline constexpr int32_t WRN_TAL_CURVE_FIRST_VOLUME = 2228;  // first volume of 
 inline constexpr int32_t WRN_TAL_NO_START_VALUE = 2211;      // no start content from the series at the start
 inline constexpr int32_t WRN_BEK_FIRST_AREA = 2221;     // a storage curve's first area not 0, set to 0
 inline constexpr int32_t WRN_BEK_FIRST_VOLUME = 2228;   // a storage curve's first volume not 0, set to 0
+
+// Groundwater (.GRW).
+inline constexpr int32_t WRN_GRW_INITIAL_ABOVE_SPILL = 300;  // the initial level above the spill level, set to it
+inline constexpr int32_t WRN_GRW_DOWNSTREAM_OUTSIDE = 301;   // the downstream storage outside the sub-system
 
 }  // namespace qx

@@ -20,6 +20,7 @@
 #include "model/system_series.h"
 #include "model/system_series_spatial.h"
 #include "network/element_container.h"
+#include "network/element_kinds.h"
 #include "network/run_context.h"
 
 namespace qx {
@@ -481,6 +482,16 @@ std::array<float, 3> ezg_outlets(const EZG_RECORD& r, std::array<std::array<floa
   return qqab;
 }
 
+// The base flow components 5 and 6 that go to groundwater reach their
+// storages (IQAB holds the storage's number).
+void ezg_to_groundwater(const EZG_RECORD& r) {
+  if (!r.BGWABLAUF[4] && !r.BGWABLAUF[5]) return;
+  const ElementKindOps* g = element_kind_ops(KSYS_GRW);
+  if (g == nullptr || g->groundwater == nullptr || g->groundwater->ADDINFLOW == nullptr) return;
+  if (r.BGWABLAUF[4]) g->groundwater->ADDINFLOW(r.IQAB[4], r.QBA);
+  if (r.BGWABLAUF[5]) g->groundwater->ADDINFLOW(r.IQAB[5], r.QGW);
+}
+
 void ezg_balance(EZG_RECORD& r, const EzgStepWork& w) {
   auto add = [&](EzgBalance b, double amount) { r.BALANCE[b][0] = r.BALANCE[b][1] + amount; };
   add(EZG_B_HNSNOWAKK, w.snow_acc);
@@ -529,6 +540,7 @@ void ezg_balance(EZG_RECORD& r, const EzgStepWork& w) {
   ezg_cascade_inflows(r, ctx, w);
   ezg_route(r, w);
   const std::array<float, 3> qqab = ezg_outlets(r, args.component_outflows);
+  ezg_to_groundwater(r);
   ezg_balance(r, w);
   for (size_t j = 0; j < 3; ++j) r.QEZG[j][0] = qqab[j];
   args.outflows = qqab;

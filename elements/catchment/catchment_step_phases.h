@@ -100,6 +100,8 @@ void ezg_route(EZG_RECORD& r, EzgStepWork& w);
 // groundwater), component 7 is handed on only; kompab receives the
 // components per outlet, the return value the outflows of the outlets.
 std::array<float, 3> ezg_outlets(const EZG_RECORD& r, std::array<std::array<float, 3>, 7>& kompab);
+// Components 5 and 6 to their groundwater storages.
+void ezg_to_groundwater(const EZG_RECORD& r);
 // The balance sums of the run [mm].
 void ezg_balance(EZG_RECORD& r, const EzgStepWork& w);
 

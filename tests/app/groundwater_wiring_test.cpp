@@ -1,0 +1,103 @@
+// The groundwater storages in the program: read in the set-up's first walk
+// with their outlet and spill elements, and reached through the sim hooks,
+// the table of module-wide objects, the result output and the irrigation.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/groundwater_hooks.h"
+#include "app/system_network.h"
+#include "app_fixture.h"
+#include "elements/groundwater/groundwater.h"
+#include "elements/hydrotope/irrigation.h"
+#include "network/element_container.h"
+#include "network/module_objects.h"
+#include "network/run_context.h"
+#include "support/column_line.h"
+#include "support/network_lines.h"
+
+namespace qx {
+namespace {
+
+class GroundwaterWiring : public test::SetupTest {
+ protected:
+  void project(const std::string& grw) {
+    ASSERT_EQ(read_all("[SETTINGS]\r\nVERSION=1.3\r\n[SIMULATION]\r\nSimMode=1\r\nSimStart=01.01.2001 00:00\r\n"
+                       "SimEnd=02.01.2001 00:00\r\nTimeStep_min=60\r\n[FILES]\r\nMax=N\r\n"),
+              1);
+    // G1 drains into the point P1 and spills to the point P2.
+    dir_.write("Sys.SYS", test::sys_file({{.key = "P2", .out1 = "P1"},
+                                          {.key = "P1", .out1 = "ZPG1"},
+                                          {.key = "G1", .out1 = "P1", .out2 = "P2"},
+                                          {.key = "ZPG1"}}));
+    if (!grw.empty()) dir_.write("Sys.GRW", grw);
+  }
+  static std::string grw_file() {
+    const std::string line = test::ColumnLine{}
+                                 .chr(3, "G1")
+                                 .num(36, 6, "2")
+                                 .num(43, 6, "500")
+                                 .num(50, 6, "20")
+                                 .num(57, 6, "8")
+                                 .num(64, 6, "5")
+                                 .num(71, 6, "1")
+                                 .chr(78, "Aquifer")
+                                 .l;
+    return "[SETTINGS]\r\nVERSION=1.0\r\n" + line + "\r\n";
+  }
+};
+
+TEST_F(GroundwaterWiring, TheFirstWalkReadsTheStoragesWithTheirElements) {
+  register_groundwater(element_kind_table(), sim_hooks(), result_output_hooks());
+  project(grw_file());
+  KindFiles kinds{};
+  read_network(kinds);
+  ASSERT_FALSE(error_) << errors().size();
+  ASSERT_EQ(GRW_COUNT(), 1);
+  const GRW_OBJECT& g = *GRW_GET(1);
+  EXPECT_EQ(g.CKENSYS.view(), "G1");
+  EXPECT_EQ(g.OUTIDX, ELEM_FIND("P1"));
+  EXPECT_EQ(g.SPILLIDX, ELEM_FIND("P2"));
+  EXPECT_EQ(ELEM_GET(ELEM_FIND("G1"))->IDOBJ, 1);
+
+  // The run: its start, a pass, and the outflow at P1.
+  run_context_fill().dtsec = 3600;
+  SimHooks& h = sim_hooks();
+  ASSERT_TRUE(h.GRW_START());
+  ASSERT_TRUE(h.GRW_PRESTEP());
+  // The irrigation withdraws from the storage: 1 m3/s over the hour.
+  ASSERT_NE(irr_state().GRW_WITHDRAW, nullptr);
+  EXPECT_EQ(irr_state().GRW_WITHDRAW(1, 1.0f), 1.0f);
+  EXPECT_NEAR(g.VOL, 24000.0 - 3.6, 1e-6);  // 3.6 in single precision
+  ASSERT_TRUE(h.GRW_STEP());
+  EXPECT_GT(g.QGW, 0.0f);
+  EXPECT_EQ(h.GRW_INFLOW(ELEM_FIND("P1")), g.QGW);
+  EXPECT_EQ(h.GRW_INFLOW(ELEM_FIND("P2")), 0.0f);  // below the spill height
+
+  EXPECT_EQ(module_object_ops(ModuleObject::GRW).COUNT(), 1);
+  EXPECT_TRUE(module_object_ops(ModuleObject::GRW).STATE_WRITE(false, 0.0, 0.0));
+  EXPECT_EQ(g.VOLSTART, g.VOL);
+  const ResultOutputHooks& out = result_output_hooks();
+  std::vector<ResultName15> names(150), units(150);
+  FixedText<23> name;
+  EXPECT_EQ(out.GRW_OUTPUT(1, 150, names, units, name), 6);
+  EXPECT_EQ(name.view(), "Aquifer");
+  EXPECT_EQ(out.GRW_NOUTVALUES_STORAGE(1), 1);
+  std::array<float, 1> vol{};
+  EXPECT_EQ(out.GRW_OUTVALUES_STORAGE(1, vol), 1);
+  EXPECT_EQ(vol[0], static_cast<float>(g.VOL));
+}
+
+TEST_F(GroundwaterWiring, AStorageWithoutTheGroundwaterFile) {
+  register_groundwater(element_kind_table(), sim_hooks(), result_output_hooks());
+  project("");
+  KindFiles kinds{};
+  read_network(kinds);
+  EXPECT_TRUE(error_);
+  EXPECT_EQ(errors(), std::vector<int>{11});
+}
+
+}  // namespace
+}  // namespace qx
