@@ -172,3 +172,55 @@ TEST_F(InflowResults, Updates) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace qx;
+
+class InflowAccess : public qx::test::InflowTest {};
+
+TEST_F(InflowAccess, ForecastTableAndLookUps) {
+  ein_file(qx::test::ein_table("1.2", {"E001|1|2|0|0|0|0|100| | | |1", "E002|1|3|0|0|0|0|100| | | |1"}), 2);
+  ASSERT_TRUE(read("E001"));
+  ASSERT_TRUE(read("E002"));
+  // Before the table exists nothing is stored.
+  const std::vector<float> values = {1.0f, 5.0f, -2.0f};
+  EXPECT_FALSE(EIN_SETPROGVALUES(1, 3, values));
+  ASSERT_EQ(EIN_PROG_ALLOCATE(3), 1);
+  ASSERT_TRUE(EIN_SETPROGVALUES(2, 3, values));
+  EXPECT_EQ(rec(2).NPROG, 3);
+  EXPECT_EQ(EIN_GETQMAX(2), 5.0f);
+  const std::vector<float> negative = {-1.0f};
+  ASSERT_TRUE(EIN_SETPROGVALUES(1, 1, negative));
+  EXPECT_EQ(EIN_GETQMAX(1), 0.0f);  // the largest of 0 and the values
+  const std::vector<float> many(7201, 1.0f);
+  EXPECT_FALSE(EIN_SETPROGVALUES(1, 7201, many));
+  EXPECT_EQ(EIN_PROG_ALLOCATE(7201), 0);
+  EIN_SETQMAX(1, 4.0f);
+  EXPECT_EQ(EIN_GETQMAX(1), 4.0f);
+
+  EXPECT_EQ(EIN_GETKEY(2).view(), "E002");
+  EXPECT_EQ(EIN_GETKEY(3).full(), "    ");
+  EXPECT_EQ(EIN_FIND("E002"), 2);
+  EXPECT_EQ(EIN_FIND("E009"), 0);
+  EXPECT_TRUE(EIN_EXISTS("E001"));
+  EXPECT_EQ(EIN_GETBYKEY("E002"), EIN_GET(2));
+  EXPECT_EQ(EIN_GETBYKEY("E009"), nullptr);
+  EXPECT_EQ(EIN_GETDATEIID(1), 0);
+  EIN_SETPARAMS(1, 2, 3, 7, 0.5f);
+  EXPECT_EQ(rec(1).QM, 1.0f);
+  EXPECT_EQ(rec(1).DATEIID, 7);
+  EXPECT_EQ(rec(1).FAKTOR, 0.5f);
+  EIN_SETQ(1, 6.0f);
+  EXPECT_EQ(EIN_GETQ(1, 1), 6.0f);
+  EXPECT_EQ(EIN_VERSION(), 1.1f);
+
+  // The release empties the module.
+  EIN_FREE();
+  EXPECT_EQ(EIN_GET(1), nullptr);
+  EXPECT_EQ(inflow_state().nrec, 0);
+  EXPECT_TRUE(inflow_state().EIN_DATASET.empty());
+  EXPECT_FALSE(inflow_state().prog_allocated);
+}
+
+}  // namespace

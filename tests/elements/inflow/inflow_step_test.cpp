@@ -58,6 +58,9 @@ TEST_F(InflowStep, MeanWithCyclesAndSeriesTimesFactor) {
   EXPECT_EQ(out2_, out_);
   EXPECT_EQ(step(2), 2.0f);
   EXPECT_FLOAT_EQ(step(3), 1.2f);  // 2 x 0.5 x 1.5 x 0.8
+  // A second computation of the same step changes nothing.
+  EXPECT_FLOAT_EQ(step(3), 1.2f);
+  EXPECT_EQ(rec(3).QEIN[1], 0.0f);
   EXPECT_EQ(EIN_GETQ(1, 1), rec(1).QEIN[0]);
   EXPECT_EQ(EIN_GETQ(1, 2), 0.0f);
   // The previous step's discharge after the end of the step.
