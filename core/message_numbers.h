@@ -175,16 +175,16 @@ inline constexpr int32_t MSG_BEK_SOURCE = 2201;               // source of a rel
 inline constexpr int32_t MSG_BEK_TARGET = 2208;               // a release reaches an element not below the basin
 inline constexpr int32_t MSG_BEK_CURVE_NOT_ASCENDING = 2230;  // the storage curve not ascending
 inline constexpr int32_t MSG_BEK_CURVE_LAST_VOLUME = 2231;    // the storage curve's last volume not the capacity
-
-// Inflow elements (.EIN).
-inline constexpr int32_t MSG_EIN_MODE = 1600;          // calculation mode not 1 or 2
-inline constexpr int32_t MSG_EIN_SERIES_NUMBER = 1601; // series number below 1
-inline constexpr int32_t MSG_EIN_SERIES_MISSING = 1602;  // the series does not exist or is not loaded
-inline constexpr int32_t MSG_EIN_FACTOR = 1603;        // factor on the series below 0
 inline constexpr int32_t MSG_BEK_CURVE_POINTS = 2234;         // the storage curve has fewer than two points
 inline constexpr int32_t MSG_BEK_STRUCTURE = 2240;            // a release names no structure of its kind
 inline constexpr int32_t MSG_BEK_NO_CONTROLS = 2243;          // a release with a control, the system has none
 inline constexpr int32_t MSG_BEK_FUNCTION_MODE = 2313;        // code digit of a release function above 6
+
+// Inflow elements (.EIN).
+inline constexpr int32_t MSG_EIN_MODE = 1600;            // calculation mode not 1 or 2
+inline constexpr int32_t MSG_EIN_SERIES_NUMBER = 1601;   // series number below 1
+inline constexpr int32_t MSG_EIN_SERIES_MISSING = 1602;  // the series does not exist or is not loaded
+inline constexpr int32_t MSG_EIN_FACTOR = 1603;          // factor on the series below 0
 
 // Functions (section FKT) and their updates from files.
 inline constexpr int32_t MSG_FKT_TOO_MANY_NODES = 2300;       // more nodes than allowed
