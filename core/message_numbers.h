@@ -193,6 +193,12 @@ inline constexpr int32_t MSG_BEK_STRUCTURE = 2240;            // a release names
 inline constexpr int32_t MSG_BEK_NO_CONTROLS = 2243;          // a release with a control, the system has none
 inline constexpr int32_t MSG_BEK_FUNCTION_MODE = 2313;        // code digit of a release function above 6
 
+// Inflow elements (.EIN).
+inline constexpr int32_t MSG_EIN_MODE = 1600;            // calculation mode not 1 or 2
+inline constexpr int32_t MSG_EIN_SERIES_NUMBER = 1601;   // series number below 1
+inline constexpr int32_t MSG_EIN_SERIES_MISSING = 1602;  // the series does not exist or is not loaded
+inline constexpr int32_t MSG_EIN_FACTOR = 1603;          // factor on the series below 0
+
 // Functions (section FKT) and their updates from files.
 inline constexpr int32_t MSG_FKT_TOO_MANY_NODES = 2300;       // more nodes than allowed
 inline constexpr int32_t MSG_FKT_FIRST_VOLUME = 2301;         // first volume entry not zero
@@ -403,6 +409,10 @@ inline constexpr int32_t WRN_URB_THRESHOLD_NEGATIVE = 1801;  // an urban area's 
 inline constexpr int32_t WRN_URB_SHARPNESS_NEGATIVE = 1802;  // an urban area's split sharpness below 0, taken as 1
 inline constexpr int32_t WRN_URB_SHARE_NEGATIVE = 1803;      // an urban area's percentage below 0, set to 0
 inline constexpr int32_t WRN_URB_SHARE_ABOVE = 1805;         // an urban area's percentage above 100, set to 100
+
+// Inflow elements (.EIN).
+inline constexpr int32_t WRN_EIN_MEAN_NEGATIVE = 1600;  // a mean discharge below 0, made positive
+inline constexpr int32_t WRN_EIN_SUBSTANCE_REFERENCE = 8001;  // no substance, but a flow reference: no input
 
 // Reservoirs (.TAL).
 inline constexpr int32_t WRN_TAL_MEAN_NEGATIVE = 2200;       // a function's amount below 0, made positive
