@@ -326,6 +326,7 @@ void register_modules() {
   system_state().hooks.EIN_READ_DATASET = EIN_READ_DATASET;
   system_state().hooks.EIN_FREE_DATASET = EIN_FREE_DATASET;
   result_output_hooks().EIN_GETREFQ = EIN_GETQMAX;
+  inflow_quality_ops() = {QUALPAR_FIND_KNG, QUAL_SETREFERENCE, QUAL_SETCONC, QUAL_SETLOAD};
   // The structures' set-up, the capacities of the maxima report and the
   // discharge waves of the inflow elements.
   sim_hooks().structures = {HYA_COUNT,     HYA_ALLOCATE, HWER_ALLOCATE,      HROR_ALLOCATE,

@@ -175,7 +175,16 @@ bool GRW_STEP() {
     const float hover = std::max(0.0f, h - o.HSPILL);
     o.QOB = weir * o.WIDTH * root * std::pow(hover, 1.5f);
     o.VOL += static_cast<double>((g + o.QZU - qd - o.QOB) * dt / 1000.0f);
-    o.QGW = o.KF > 0.0f ? LINRES_STEP_R8(dt, o.K, o.SOLD, o.SNEW, qd) : 0.0f;
+    // The Darcy discharge passes a linear reservoir: its end storage comes
+    // from the reservoir's solution, and what leaves it is what the storage
+    // gave up besides its inflow, so the water in transit is neither lost
+    // nor created.
+    if (o.KF > 0.0f) {
+      LINRES_STEP_R8(dt, o.K, o.SOLD, o.SNEW, qd);
+      o.QGW = static_cast<float>(static_cast<double>(qd) + (o.SOLD - o.SNEW) / static_cast<double>(dt));
+    } else {
+      o.QGW = 0.0f;
+    }
   }
   return true;
 }

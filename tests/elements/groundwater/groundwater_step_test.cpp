@@ -26,11 +26,12 @@ constexpr double kQ0 = 12.0 * 1.0 * 500.0 / 86400.0;  // 0.0694 m3/s
 const double kS0 = (1000.0 * kQ0 * 3600.0 / (200.0 * 1e4)) / (24.0 * (1.0 - std::exp(-1.0 / 24.0)));
 
 // One step of that reservoir from S with inflow q, b = 1 / (24 3600):
-// S' = q/b (1 - e) + e S, mean outflow q + (1 - e)(S' - q/b) / dt.
+// S' = q/b (1 - e) + e S; what leaves over the step is the inflow plus what
+// the storage gave up: q + (S - S') / dt.
 double reservoir_outflow(double S, double q, double& S_end) {
   const double b = 1.0 / (24.0 * 3600.0), e = std::exp(-b * kDt);
   S_end = std::max(1e-6, q / b * (1.0 - e) + e * S);
-  return q + (1.0 - e) * (S_end - q / b) / kDt;
+  return q + (S - S_end) / kDt;
 }
 // The weir over 500 m: 2/3 0.01 500 sqrt(2 9.81) hover^1.5.
 double overflow(double hover) { return 2.0 / 3.0 * 0.01 * 500.0 * std::sqrt(2.0 * 9.81) * std::pow(hover, 1.5); }
@@ -269,6 +270,27 @@ TEST_F(GroundwaterStep, AWholeRunBalanceCloses) {
   }
   EXPECT_GT(overflown, 0.0);
   EXPECT_NEAR(obj(1).VOL + obj(2).VOL, v0 + in - taken - out, 0.5);
+}
+
+// The Darcy discharge that leaves a storage passes its linear reservoir: over
+// a run, what the storage gave off as qd equals what reached downstream as
+// QGW plus the change of the reservoir's content [m3].
+TEST_F(GroundwaterStep, TheLinearReservoirHoldsTheWaterInTransit) {
+  storages({{"G001"}});
+  ASSERT_TRUE(GRW_START());
+  const double s_start = obj(1).SNEW;
+  double qd_sum = 0.0, qgw_sum = 0.0;  // [m3]
+  for (int t = 0; t < 300; ++t) {
+    GRW_PRESTEP();
+    GRW_ADDINFLOW(1, t < 100 ? 3.0f : 0.0f);
+    const double v = obj(1).VOL;
+    GRW_STEP();
+    qd_sum += 1.0 * (v * 1000.0 / 2e6) * 500.0 / 86400.0 * kDt;
+    qgw_sum += static_cast<double>(obj(1).QGW) * kDt;
+    GRW_STATE_WRITE(false);
+  }
+  EXPECT_GT(qgw_sum, 0.0);
+  EXPECT_NEAR(qd_sum, qgw_sum + (obj(1).SNEW - s_start), 1e-4 * qd_sum);
 }
 
 }  // namespace
