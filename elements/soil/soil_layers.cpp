@@ -90,7 +90,8 @@ bool BOA_GETPARAMS(int32_t id, int32_t shift, int32_t& kind, float& wp, float& f
   maxinf = b->MAXINF;
   maxkap = b->MAXKAP;
   if (!b->TEXTURE.empty() && shift != 0) {
-    int32_t target = std::clamp(b->BD + shift, 1, 5);
+    // In 64 bits: a shift near the integer range must not overflow the sum.
+    int32_t target = static_cast<int32_t>(std::clamp<int64_t>(int64_t{b->BD} + shift, 1, 5));
     FixedText<4> key = b->TEXTURE;
     int32_t position = 0;
     Ratios from, to;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -174,7 +175,9 @@ TEST_F(SoilLayers, BulkDensityShiftScalesByTheCatalogueRatios) {
     return BOA_GETPARAMS(id, shift, o.kind, o.wp, o.fk, o.gpv, o.kf, o.maxinf, o.maxkap);
   };
   Out o;
-  for (int32_t shift : {2, 4}) {  // class 7 is limited to 5
+  // Class 7, and a shift at the top of the integer range, are limited to 5
+  // (the sum BD + shift must not overflow and wrap to a low class).
+  for (int32_t shift : {2, 4, INT32_MAX}) {
     ASSERT_TRUE(get(1, shift, o));
     EXPECT_FLOAT_EQ(o.wp, 106.0f);
     EXPECT_FLOAT_EQ(o.fk, 276.0f);
