@@ -217,6 +217,24 @@ TEST_F(SoilLayers, RootZoneAdaptsEverySoilLayerForEachComputationLayer) {
   EXPECT_EQ(warnings().size(), 9u);  // three warnings, three times
 }
 
+TEST_F(SoilLayers, ALayerTooThickToShareOutIsNamedInTheLog) {
+  // Layer 1 reaches down to 1e14 m. One unit in the last place of a double
+  // near 1e14 is 0.016 m, so its share of the 0.2 m computation layer,
+  // (DE - DA - (DE - CE)) / 0.2, loses its digits and the shares do not add
+  // up to 1.
+  soil(kTypes, {{7, {1e14, 0.5, 1.0}, {1, 2, 3}}});
+  soil_state().bod_file = "/some/folder/Sys.BOD";
+  float we = 1.0f;
+  BfLayerValues v;
+  EXPECT_EQ(BF_ROOTZONEPARAMS(7, 0.2, we, 0, v), -20);
+  EXPECT_EQ(log_count("ERROR", "Soil profile 7 of Sys.BOD: its layers (the thickest 1e+14 m)"), 1);
+  // Thick but representable layers are shared out as before.
+  soil(kTypes, {{8, {1e6, 0.5, 1.0}, {1, 2, 3}}});
+  we = 1.0f;
+  EXPECT_EQ(BF_ROOTZONEPARAMS(8, 0.2, we, 0, v), 0);
+  EXPECT_EQ(log_count("ERROR", "Soil profile"), 1);
+}
+
 TEST_F(SoilLayers, RootZoneSplit) {
   const std::array<float, 3> d{0.2f, 0.8f, 1.0f};
   const struct {
