@@ -8,6 +8,7 @@
 #include "app/report_header.h"
 #include "app/result_output_hooks.h"
 #include "app/run_info.h"
+#include "app/step_results.h"
 #include "app/system_record.h"
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
@@ -302,6 +303,9 @@ bool SYS_OUTSTEP(int32_t sysidx, std::string_view date_text, DATE_VALUE date) {
       log_error("More result values than result columns at element " + std::string(e->KENSYS.view()));
       return false;
     }
+    if (!step_values_finite(e->KENSYS.view(), "result value",
+                            std::span<const float>(s.values.data(), static_cast<size_t>(c)), date_text))
+      return false;
     if (c > 0 && obj != nullptr && static_cast<int32_t>(obj->R4VALEXTERN.size()) >= n + c) {
       std::copy_n(s.values.begin(), c, obj->R4VALEXTERN.begin() + n);
     }

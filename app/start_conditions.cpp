@@ -16,6 +16,8 @@
 #include "core/file_units.h"
 #include "core/log_file.h"
 #include "elements/quality/quality.h"
+#include "core/platform/file_names.h"
+#include "core/platform/folders.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
 #include "network/run_context.h"
@@ -52,6 +54,9 @@ std::vector<std::string> delresults_names(bool force, bool keep) {
     n.push_back(ps + "." + std::string(c) + ".WBL");
   }
   n.push_back(ps + ".GRW.WEL");
+  n.push_back(ps + ".GRW.WBL");
+  n.push_back(ps + ".STR.WEL");
+  n.push_back(ps + ".STR.WBL");
   n.push_back(ps + ".ZFK");
   n.push_back(ps + ".ANI");
   n.push_back(p + "EZG.BIL");
@@ -66,6 +71,7 @@ std::vector<std::string> delresults_names(bool force, bool keep) {
     n.push_back(ps + ".WELINFO");
     for (std::string_view c : codes) n.push_back(ps + "." + std::string(c) + ".WELINFO");
     n.push_back(ps + ".GRW.WELINFO");
+    n.push_back(ps + ".STR.WELINFO");
     n.push_back(ps + ".WEL");
     for (int k = 1; k <= 99; ++k) n.push_back(ps + ".WEL" + std::to_string(k));
   }
@@ -73,8 +79,48 @@ std::vector<std::string> delresults_names(bool force, bool keep) {
   return n;
 }
 
+std::vector<std::string> delresults_folder_names(bool force, bool keep) {
+  const SimJobState& job = sim_job_state();
+  const std::string p = job.Path.str();
+  const std::string system = job.System.str();
+  const bool skip_kept = keep && !force;
+  // The series endings that a scenario run numbers (".WEL.3"); the main
+  // series is kept with the keep flag, as its unnumbered file is.
+  static constexpr std::string_view series[] = {
+      ".WEL",      ".WBL",      ".KTR.WEL",  ".KTR.WBL", ".BOF.WEL", ".BOF.WBL", ".TEMP.WEL", ".TEMP.WBL",
+      ".QUAL.WEL", ".QUAL.WBL", ".CWR.WEL",  ".CWR.WBL", ".HRU.WEL", ".HRU.WBL", ".GRW.WEL",  ".GRW.WBL",
+      ".STR.WEL",  ".STR.WBL"};
+  const auto all_digits = [](std::string_view t) {
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  std::vector<std::string> n;
+  for (const std::string& name : folder_file_names(p)) {
+    if (name.size() <= system.size() || !names_equal_ignoring_case(name.substr(0, system.size()), system)) continue;
+    const std::string_view rest = std::string_view(name).substr(system.size());
+    bool match = false;
+    for (std::string_view e : series) {
+      if (rest.size() > e.size() + 1 && names_equal_ignoring_case(rest.substr(0, e.size()), e) &&
+          rest[e.size()] == '.' && all_digits(rest.substr(e.size() + 1))) {
+        match = !(skip_kept && e == ".WEL");
+        break;
+      }
+    }
+    // The network listing <System>.<key>.sys, which the set-up writes: only
+    // before the set-up (forced), so that a failed set-up leaves none.
+    if (!match && force && rest.size() >= 6 && rest.size() <= 9 && rest[0] == '.' &&
+        names_equal_ignoring_case(rest.substr(rest.size() - 4), ".sys")) {
+      const std::string_view key = rest.substr(1, rest.size() - 5);
+      match = key.find('.') == std::string_view::npos;
+    }
+    if (match) n.push_back(p + name);
+  }
+  return n;
+}
+
 void SYS_DELRESULTS(std::optional<bool> force, std::optional<bool> keep) {
   for (const std::string& name : delresults_names(force.value_or(false), keep.value_or(false)))
+    FILE_DELETE(name);
+  for (const std::string& name : delresults_folder_names(force.value_or(false), keep.value_or(false)))
     FILE_DELETE(name);
 }
 

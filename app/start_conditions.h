@@ -19,5 +19,9 @@ void SYS_DELRESULTS(std::optional<bool> force = std::nullopt, std::optional<bool
 
 // The file names SYS_DELRESULTS deletes, in their order.
 std::vector<std::string> delresults_names(bool force, bool keep);
+// The files of the project folder that SYS_DELRESULTS deletes besides:
+// the numbered series of scenario runs (<System>.WEL.3, .KTR.WEL.3, ...)
+// and, forced only, the network listings <System>.<key>.sys.
+std::vector<std::string> delresults_folder_names(bool force, bool keep);
 
 }  // namespace qx

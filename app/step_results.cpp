@@ -1,5 +1,6 @@
 #include "app/step_results.h"
 
+#include <cmath>
 #include <span>
 #include <string>
 #include <vector>
@@ -9,12 +10,44 @@
 #include "app/sim_maxima.h"
 #include "app/sim_settings.h"
 #include "app/system_record.h"
+#include "core/log_file.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
 #include "network/module_objects.h"
 #include "network/state_definition.h"
+#include "timeseries/date_text.h"
 
 namespace qx {
+
+namespace {
+
+[[gnu::cold]] bool report_not_finite(std::string_view element_key, std::string_view what, size_t position,
+                                     size_t count, double value, std::string_view date_text) {
+  std::string text = "Element " + std::string(element_key) + ": " + std::string(what);
+  if (count > 1) text += " " + std::to_string(position);
+  text += std::isnan(value) ? " is not a number (NaN)" : value > 0 ? " is infinite (+Inf)" : " is infinite (-Inf)";
+  text += " at " + std::string(date_text);
+  LOG_WRITE(text, LOG_KIND_ERROR());
+  return false;
+}
+
+}  // namespace
+
+bool step_values_finite(std::string_view element_key, std::string_view what, std::span<const float> values,
+                        std::string_view date_text) {
+  for (size_t k = 0; k < values.size(); ++k) {
+    if (!std::isfinite(values[k])) [[unlikely]]
+      return report_not_finite(element_key, what, k + 1, values.size(), values[k], date_text);
+  }
+  return true;
+}
+
+bool step_values_finite(std::string_view element_key, std::string_view what, double value,
+                        std::string_view date_text) {
+  if (std::isfinite(value)) [[likely]]
+    return true;
+  return report_not_finite(element_key, what, 1, 1, value, date_text);
+}
 
 bool SYS_STEPRESULTS(int32_t system, bool state_file) {
   SimJobState& job = sim_job_state();
@@ -45,6 +78,16 @@ bool SYS_STEPRESULTS(int32_t system, bool state_file) {
         volume = storage->GETVOL(e->IDOBJ, 0.0f);
         if (storage->GETWSP) level = storage->GETWSP(e->IDOBJ, volume);
       }
+    }
+    // No step ends with a flow or volume that is not a number.
+    if (!std::isfinite(e->QQZU[0]) || !std::isfinite(volume) || !std::isfinite(e->QQAB[0][0]) ||
+        !std::isfinite(e->QQAB[0][1]) || !std::isfinite(e->QQAB[0][2])) [[unlikely]] {
+      const std::string date = date_german_text(sys->AKTDATUM.full());
+      const std::string_view key = e->KENSYS.view();
+      step_values_finite(key, "inflow", e->QQZU[0], date);
+      step_values_finite(key, "outflow", std::span<const float>(e->QQAB[0]), date);
+      step_values_finite(key, "volume", volume, date);
+      return false;
     }
     const int32_t outlets = kind.n_outlets;
     if (sys->OUT_MAX && outlets >= 1)

@@ -579,13 +579,11 @@ int32_t read_real(std::string_view field, int d, Real& v, bool list = false) {
     ++i;
     skip();
   }
-  if (compact_equals(field, i, "nan")) {
-    v = std::numeric_limits<Real>::quiet_NaN();
-    return EDIT_OK;
-  }
-  if (compact_equals(field, i, "inf") || compact_equals(field, i, "infinity")) {
-    v = neg ? -std::numeric_limits<Real>::infinity() : std::numeric_limits<Real>::infinity();
-    return EDIT_OK;
+  // Only finite numbers are read: the words of a not-a-number or an infinity
+  // make the field unreadable, so that no range check downstream meets them.
+  if (compact_equals(field, i, "nan") || compact_equals(field, i, "inf") ||
+      compact_equals(field, i, "infinity")) {
+    return EDIT_BAD_FIELD;
   }
   // Mantissa: significant digits into `mant` (leading zeros dropped).
   char small[128];
@@ -648,7 +646,10 @@ int32_t read_real(std::string_view field, int d, Real& v, bool list = false) {
     return EDIT_OK;
   }
   if (!point) frac = d > 0 ? d : 0;
-  v = decimal_to_real<Real>(mant, mlen, exp10 - frac, neg, sig);
+  const Real r = decimal_to_real<Real>(mant, mlen, exp10 - frac, neg, sig);
+  // A number beyond the type's range is as unreadable as the word "Inf".
+  if (!std::isfinite(r)) return EDIT_BAD_FIELD;
+  v = r;
   return EDIT_OK;
 }
 

@@ -114,9 +114,11 @@ int32_t read_I(std::string_view field, int64_t& v);
 
 // Fw.d: blanks ignored, an all-blank field is 0; without a decimal point the
 // last d digits of the mantissa are decimals; an exponent is E, D (either
-// case) or a bare sign, followed by digits; "NaN", "Inf" and "Infinity" are
-// read too. The decimal text is rounded once, to the nearest value of the
-// target type. On EDIT_BAD_FIELD the value is left unchanged.
+// case) or a bare sign, followed by digits. The decimal text is rounded once,
+// to the nearest value of the target type. Only finite numbers are read:
+// "NaN", "Inf" and "Infinity" (any case, any sign) and a number beyond the
+// type's range are EDIT_BAD_FIELD. On EDIT_BAD_FIELD the value is left
+// unchanged.
 int32_t read_F(std::string_view field, int d, double& v);
 int32_t read_F(std::string_view field, int d, float& v);
 

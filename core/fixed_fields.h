@@ -32,8 +32,9 @@ std::string_view text_at(std::string_view line, size_t col, size_t w);
 // taken.
 class FieldReader {
  public:
-  // With `finite`, a number that reads as NaN or infinity also makes the
-  // line unreadable (and is not stored).
+  // The edit descriptor reads finite numbers only, so both settings make a
+  // field of "NaN" or "Inf" unreadable; `finite` also guards a value that a
+  // caller's own conversion could make infinite.
   enum class Numbers { any, finite };
   explicit FieldReader(std::string_view line, Numbers numbers = Numbers::any) : line_(line), numbers_(numbers) {}
   bool ok() const { return ok_; }

@@ -39,7 +39,8 @@ std::optional<std::vector<double>> numbers_of(std::string_view line) {
     if (tok.empty()) return true;
     char* end = nullptr;
     const double d = std::strtod(tok.c_str(), &end);
-    if (end == tok.c_str() || *end != '\0') return false;
+    // Only finite numbers: "nan", "inf" and numbers beyond the range are no numbers here.
+    if (end == tok.c_str() || *end != '\0' || !std::isfinite(d)) return false;
     v.push_back(d);
     tok.clear();
     return true;
@@ -119,7 +120,7 @@ class Section {
     if (!s || s->empty()) return true;
     char* end = nullptr;
     const double r = std::strtod(s->c_str(), &end);
-    if (end == s->c_str()) return fail(MSG_FKT_UPDATE_KEYWORD, k);
+    if (end == s->c_str() || !std::isfinite(static_cast<float>(r))) return fail(MSG_FKT_UPDATE_KEYWORD, k);
     v = static_cast<float>(r);
     return true;
   }

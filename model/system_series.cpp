@@ -36,6 +36,15 @@ ZRE_RECORD* rec(int32_t slot) {
   return st.ZRECONT.GET(slot);
 }
 
+// A series value in the simulation's unit. A value that the factor carries
+// beyond the single-precision range is missing, as a not-a-number or an
+// infinity in the file is.
+float scaled_value(float v, float factor) {
+  if (REAL_EQUAL(v, MISSING_VALUE)) return v;
+  const float s = v * factor;
+  return std::isfinite(s) ? s : MISSING_VALUE;
+}
+
 // Whether the series takes its values from the table.
 bool loads(const ZRE_RECORD& r) { return r.ACTIVE && r.READVALUES; }
 
@@ -368,7 +377,7 @@ bool ZRE_SIMSTART(std::string_view csimstart, std::string_view /*csimstartzre*/)
       if (!r->FILENAME.empty())
         rc = BIN_VALUES_AT(ZRE_UNIT_BASE + i, r->FILENAME.view(), static_cast<int16_t>(r->INTERPRETATION), false,
                            false, 1, date, v);
-      r->VALUE = rc < 1 || is_missing_real(v[0]) ? MISSING_VALUE : v[0] * r->FACTOR;
+      r->VALUE = rc < 1 ? MISSING_VALUE : scaled_value(v[0], r->FACTOR);
     }
   }
   // Without a value table the series would be read file by file; that
@@ -428,7 +437,7 @@ bool read_step_directly(ZRE_RECORD& r, DATE_VALUE t0, DATE_VALUE t1) {
     if (after > 0.0) break;
   }
   const float v = TS_VALUE_RATE(interpretation, total, sum);
-  r.VALUE = is_missing_real(v) ? v : v * r.FACTOR;
+  r.VALUE = scaled_value(v, r.FACTOR);
   // The next step starts at the record that opened the last interval.
   r.AKTREC = pos - 1;
   return true;
@@ -470,8 +479,7 @@ bool ZRE_STEP(int32_t nstep, std::string_view aktdatum, int32_t dtsec) {
       MSG_ERROR(MSG_ZRE_RANGE_EXCEEDED, "", "", static_cast<int32_t>(e.record - st.ZRECONT.records().data()) + 1);
       return false;
     }
-    const float v = row[e.column - 1];
-    e.record->VALUE = REAL_EQUAL(v, MISSING_VALUE) ? v : v * e.factor;
+    e.record->VALUE = scaled_value(row[e.column - 1], e.factor);
   }
   return true;
 }

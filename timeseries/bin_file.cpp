@@ -28,7 +28,7 @@ namespace {
 void decode(const char* rec, double& date, float& value) {
   std::memcpy(&date, rec, 8);
   std::memcpy(&value, rec + 8, 4);
-  if (std::isnan(value)) value = MISSING_VALUE;
+  if (!std::isfinite(value)) value = MISSING_VALUE;
 }
 
 // The size of the file as the counting sees it: the connection's size when

@@ -238,7 +238,7 @@ int32_t read_range(int32_t unit, std::string_view name, int32_t first, int32_t l
     float v;
     std::memcpy(&d, rec, 8);
     std::memcpy(&v, rec + 8, 4);
-    if (std::isnan(v)) v = MISSING_VALUE;
+    if (!std::isfinite(v)) v = MISSING_VALUE;
 
     if (month == 0 || DATE_MONTH(d) == month) {
       const bool missing = test == MissingTest::MissingValue ? REAL_EQUAL(v, MISSING_VALUE)

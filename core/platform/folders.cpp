@@ -1,6 +1,9 @@
 #include "core/platform/folders.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <string>
@@ -38,6 +41,28 @@ bool folder_create(std::string_view name) {
   const std::string path = resolve_new_path(s);
   if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return false;
   return is_folder(path);
+}
+
+std::vector<std::string> folder_file_names(std::string_view name) {
+  std::string folder = ".";
+  if (!name.empty()) {
+    const std::string s = without_trailing_separators(name);
+    const std::optional<std::string> path = resolve_existing_path(s);
+    if (!path || !is_folder(*path)) return {};
+    folder = *path;
+  }
+  std::vector<std::string> names;
+  DIR* d = ::opendir(folder.c_str());
+  if (d == nullptr) return names;
+  while (const dirent* entry = ::readdir(d)) {
+    const std::string n = entry->d_name;
+    if (n == "." || n == "..") continue;
+    struct stat st {};
+    if (::stat((folder + "/" + n).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(n);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace qx

@@ -140,7 +140,9 @@ bool EZG_READKAL(std::string_view calibration_file) {
   read_ezg_section(kal, c);
   read_ezgkalib_section(kal, c);
   calibration_close();
-  return kal.ok();
+  // A value that does not read has been logged and keeps its default; the
+  // set-up goes on with it.
+  return true;
 }
 
 bool EZG_ALLOCATE(int32_t n, std::string_view calibration_file) {

@@ -150,7 +150,9 @@ bool HYO_READKAL(std::string_view calibration_file) {
   }
   rain_set_dvwk_delta(delta);
   calibration_close();
-  return kal.ok();
+  // A value that does not read or is refused has been logged and keeps its
+  // default; the set-up goes on with it.
+  return true;
 }
 
 bool HYO_START(std::string_view calibration_file) {

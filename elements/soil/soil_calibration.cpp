@@ -178,7 +178,8 @@ bool BF_READKAL(std::string_view path, std::string_view system, bool bfout) {
   soil_state().initialised = true;
   CalibrationReader kal(std::string(system) + ".KAL", report_calibration);
   // The version sets the three switches.
-  const int32_t version = kal.value<int32_t>("SETTINGS", "VERSION").value_or(CALIBRATION_VERSION_DEFAULT);
+  // A version that does not read as a whole number counts as absent.
+  const int32_t version = calibration_version();
   if (version > 0) {
     s.BF_USE_DICKE_FACTOR = s.BF_INF_PLUS_KF = s.BF_KFINT1_TIMES_KF1 = version != 3234;
     if (version == 2500) s.BF_INF_PLUS_KF = false;
@@ -188,7 +189,9 @@ bool BF_READKAL(std::string_view path, std::string_view system, bool bfout) {
   read_switches(kal, s);
   read_factors(kal, s);
   calibration_close();
-  return kal.ok();
+  // A value that does not read has been logged and keeps its default; the
+  // set-up goes on with it.
+  return true;
 }
 
 bool BF_UPDATE(std::string_view key, std::string_view /*object*/, int32_t n, std::span<const double> values) {

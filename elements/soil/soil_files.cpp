@@ -286,6 +286,8 @@ bool BOA_READ(int32_t unit, bool& error, bool& warning) {
 }
 
 bool BOD_READ(int32_t unit, bool& error, bool& /*warning*/) {
+  const UnitInfo* connection = unit_connection(unit);
+  soil_state().bod_file = connection != nullptr ? connection->name : std::string();
   std::string_view line;
   while (next_line(unit, line)) {
     int32_t id = 0, m = 0;

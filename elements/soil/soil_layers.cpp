@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "core/catalogue_lookups.h"
 #include "core/edit_descriptor.h"
 #include "core/fixed_text.h"
+#include "core/log_file.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
@@ -90,7 +92,8 @@ bool BOA_GETPARAMS(int32_t id, int32_t shift, int32_t& kind, float& wp, float& f
   maxinf = b->MAXINF;
   maxkap = b->MAXKAP;
   if (!b->TEXTURE.empty() && shift != 0) {
-    int32_t target = std::clamp(b->BD + shift, 1, 5);
+    // In 64 bits: a shift near the integer range must not overflow the sum.
+    int32_t target = static_cast<int32_t>(std::clamp<int64_t>(int64_t{b->BD} + shift, 1, 5));
     FixedText<4> key = b->TEXTURE;
     int32_t position = 0;
     Ratios from, to;
@@ -160,6 +163,29 @@ int32_t BF_ROOTZONEPARAMS(int32_t profile_id, double d0, float& we, int32_t shif
   return 0;
 }
 
+namespace {
+
+// The shares of a profile's layers in a computation layer do not add up to
+// 1: with layers far thicker than the computation layers the differences of
+// their depths lose every digit. The log names the file, the profile and its
+// thickest layer.
+[[gnu::cold]] void report_unweighable(const BOD_RECORD& profile) {
+  const int32_t n = std::clamp(profile.NSCHICHT, 0, BOD_MAX_LAYERS);
+  double thickest = 0.0;
+  for (int32_t l = 0; l < n; ++l) thickest = std::max(thickest, static_cast<double>(profile.DICKE[static_cast<size_t>(l)]));
+  char value[32];
+  std::snprintf(value, sizeof value, "%g", thickest);
+  std::string file = soil_state().bod_file;
+  const size_t slash = file.find_last_of("/\\");
+  if (slash != std::string::npos) file.erase(0, slash + 1);
+  LOG_WRITE("Soil profile " + std::to_string(profile.ID) + " of " + (file.empty() ? std::string("the soil-profile file") : file) +
+                ": its layers (the thickest " + value +
+                " m) cannot be shared out to the root-zone layers; their shares do not add up to 1",
+            LOG_KIND_ERROR());
+}
+
+}  // namespace
+
 int32_t BF_WEIGHT_ROOTZONE(const BOD_RECORD& profile, double d0, float& we, std::array<float, 3>& t,
                            BfWeights& gewicht) {
   SoilLayersState& s = g_layers;
@@ -215,7 +241,10 @@ int32_t BF_WEIGHT_ROOTZONE(const BOD_RECORD& profile, double d0, float& we, std:
           (s.DE[l] - s.DA[l] - std::max(0.0, s.CA[j] - s.DA[l]) - std::max(0.0, s.DE[l] - s.CE[j])) / width;
       sum += gewicht[l][j];
     }
-    if (std::fabs(1.0 - sum) > 0.01) return -20;
+    if (std::fabs(1.0 - sum) > 0.01) [[unlikely]] {
+      report_unweighable(profile);
+      return -20;
+    }
   }
   t = {static_cast<float>(t1), static_cast<float>(t2), static_cast<float>(t3)};
   return 0;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <unordered_map>
 
 #include "core/fixed_text.h"
@@ -114,6 +115,8 @@ struct SoilState {
   FixedText<5> BOA_VERSION, LNZ_VERSION;
   // Set when the soil calibration has been read; cleared by the release.
   bool initialised = false;
+  // The soil-profile file as it was opened, for the messages about a profile.
+  std::string bod_file;
 };
 
 SoilState& soil_state();

@@ -60,9 +60,10 @@ TEST_F(HydrologyWiring, RunStartAndStepResults) {
   ASSERT_TRUE(SNOW_ALLOCATE(1));
   ASSERT_TRUE(SNOW_CREATE(1));
   EXPECT_TRUE(hooks.HYO_START());
-  // A density of 0 in the calibration file fails the start.
+  // A density of 0 in the calibration file is logged and keeps its
+  // default; the start goes on.
   dir_.write("Sys.KAL", "[SNOW]\nDENSITY_NEW=0\n");
-  EXPECT_FALSE(hooks.HYO_START());
+  EXPECT_TRUE(hooks.HYO_START());
   // The step results advance the snow cover.
   SNOW_GET(1)->WASSERGEHALT = {7.0f, 0.0f};
   ASSERT_TRUE(SYS_STEPRESULTS(1, false));

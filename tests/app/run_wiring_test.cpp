@@ -7,6 +7,7 @@
 #include "network/run_context.h"
 
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ namespace {
 
 struct ReachScript {
   int32_t fail_at_step = 0;  // the step whose result values fail (0: none)
+  int32_t bad_at_step = 0;   // the step of `bad_outflow` and `bad_value` (0: none)
+  float bad_outflow = 0.0f;  // the outflow of outlet 1 in that step
+  float bad_value = 0.0f;    // the result value in that step
   std::vector<bool> first_steps;  // the first-step flag of every step routine call
 };
 ReachScript g_reach;
@@ -61,6 +65,7 @@ class RunWiring : public test::ReportTest {
     trs.STEP = [](int32_t, ElementStepArgs& a) {
       g_reach.first_steps.push_back(run_context().first_step);
       a.outflows[0] = static_cast<float>(run_context().step_no);
+      if (run_context().step_no == g_reach.bad_at_step) a.outflows[0] = g_reach.bad_outflow;
       return true;
     };
     trs.NOUTVALUES = [](int32_t) { return 1; };
@@ -72,6 +77,7 @@ class RunWiring : public test::ReportTest {
     trs.OUTVALUES = [](int32_t, std::span<float> v) {
       if (sim_job_state().SIM_STEPNO - 1 == g_reach.fail_at_step) return -1;
       v[0] = ELEM_GET(1)->QQAB[0][0];
+      if (sim_job_state().SIM_STEPNO - 1 == g_reach.bad_at_step) v[0] = g_reach.bad_value;
       return 1;
     };
     // Two state values: the inflow and the outflow of outlet 1.
@@ -182,6 +188,34 @@ TEST_F(RunWiring, OneStepOnItsOwnDoesTheLoopsWork) {
   sys().AKTDATUM = "20010101 01:00:00";
   ASSERT_TRUE(SYS_TIMESTEP(1, DATE_TEXT2R8(sys().AKTDATUM.full()), "01.01.2001 01:00", 62, 1));
   EXPECT_EQ(g_reach.first_steps, (std::vector<bool>{true, false}));
+}
+
+TEST_F(RunWiring, AStepWithAValueThatIsNotANumberFailsNamingElementValueAndDate) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float outflow, value;
+    const char* logged;
+  } cases[] = {
+      {std::numeric_limits<float>::quiet_NaN(), 3.0f, "ERROR;Element S001: outflow 1 is not a number (NaN) at 01.01.2001 02:00"},
+      {-inf, 3.0f, "ERROR;Element S001: outflow 1 is infinite (-Inf) at 01.01.2001 02:00"},
+      {3.0f, inf, "ERROR;Element S001: result value is infinite (+Inf) at 01.01.2001 02:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.logged);
+    TearDown();
+    SetUp();
+    open_log();
+    g_reach.bad_at_step = 3;
+    g_reach.bad_outflow = c.outflow;
+    g_reach.bad_value = c.value;
+    DateText17 date;
+    EXPECT_FALSE(run(date));
+    EXPECT_EQ(date.view(), "20010101 02:00:00");
+    const std::string log = log_text();
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    // Nothing of the step is written: the two steps before.
+    EXPECT_EQ(lines_of("Sys.WEL").size(), 5u);
+  }
 }
 
 struct LoopStore {

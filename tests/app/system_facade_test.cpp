@@ -155,17 +155,21 @@ TEST_F(SystemFacade, OldResultFilesAreDeletedUnlessKeptOrOpen) {
   SimJobState& job = sim_job_state();
   job.Path = path_;
   job.System = "Sys";
-  const std::vector<std::string> kept = {"Sys.WEL",     "Sys.WEL7",        "Sys.WEL42",
-                                         "Sys.OPINFO",  "Sys.WELINFO",     "Sys.KTR.WELINFO",
-                                         "Sys.GRW.WELINFO"};
-  const std::vector<std::string> deleted = {"Sys.WBL",  "Sys.KTR.WEL", "Sys.BOF.WBL", "Sys.GRW.WEL",
-                                            "Sys.SIMEND", "Sys.MAX",   "Sys.WMX",     "Sys.err",
-                                            "EZG.BIL",  "$ANI.TMP",    "Sys.ZFK"};
-  // Not among the result files of a run: numbered scenario series, storage
-  // series, the log.
-  const std::vector<std::string> others = {"Sys.WEL.3", "Sys.STR.WEL", "Sys.log", "Sys.WEL100"};
+  const std::vector<std::string> kept = {"Sys.WEL",         "Sys.WEL7",        "Sys.WEL42",      "Sys.OPINFO",
+                                         "Sys.WELINFO",     "Sys.KTR.WELINFO", "Sys.GRW.WELINFO", "Sys.STR.WELINFO",
+                                         "Sys.WEL.3"};
+  const std::vector<std::string> deleted = {"Sys.WBL",     "Sys.KTR.WEL", "Sys.BOF.WBL", "Sys.GRW.WEL",  "Sys.SIMEND",
+                                            "Sys.MAX",     "Sys.WMX",     "Sys.err",     "EZG.BIL",      "$ANI.TMP",
+                                            "Sys.ZFK",     "Sys.STR.WEL", "Sys.STR.WBL", "Sys.GRW.WBL",  "Sys.KTR.WEL.12",
+                                            "Sys.WBL.3",   "Sys.STR.WEL.2"};
+  // Deleted only at the start of a job, before the set-up writes it anew.
+  const std::vector<std::string> listings = {"Sys.A001.sys", "Sys.Z9.sys"};
+  // Not among the result files of a run: the system's own files, the log,
+  // copies the user made.
+  const std::vector<std::string> others = {"Sys.log", "Sys.WEL100", "Sys.SYS", "Sys.WEL.bak", "Sys.WEL.",
+                                           "Sys.A0001.sys", "Sys.a.b.sys", "Other.WEL.3"};
   auto write_all = [&] {
-    for (const auto* list : {&kept, &deleted, &others})
+    for (const auto* list : {&kept, &deleted, &listings, &others})
       for (const std::string& f : *list) dir_.write(f, "x\n");
   };
   write_all();
@@ -173,13 +177,14 @@ TEST_F(SystemFacade, OldResultFilesAreDeletedUnlessKeptOrOpen) {
   SYS_DELRESULTS(false, true);
   for (const std::string& f : kept) EXPECT_TRUE(exists(f)) << f;
   for (const std::string& f : deleted) EXPECT_EQ(exists(f), f == "Sys.MAX") << f;
-  for (const std::string& f : others) EXPECT_TRUE(exists(f)) << f;
+  for (const auto* list : {&listings, &others})
+    for (const std::string& f : *list) EXPECT_TRUE(exists(f)) << f;
   FILE_CLOSE(10);
 
-  // Forced (the start of a job), the kept files go as well.
+  // Forced (the start of a job), the kept files and the listings go as well.
   write_all();
   SYS_DELRESULTS(true, true);
-  for (const auto* list : {&kept, &deleted}) {
+  for (const auto* list : {&kept, &deleted, &listings}) {
     for (const std::string& f : *list) EXPECT_FALSE(exists(f)) << f;
   }
   for (const std::string& f : others) EXPECT_TRUE(exists(f)) << f;

@@ -757,7 +757,9 @@ TEST(EditWrite, IntegerFieldsMatchTheReferenceBytes) {
 
 struct ReadCase {
   const char* field;
-  // Per descriptor: converts, and the value as the reference runtime reads it.
+  // Per descriptor: converts, and the value as the reference runtime reads it,
+  // except that only finite numbers are read (a not-a-number, an infinity or
+  // a number beyond the type's range does not convert).
   bool f2_ok; const char* f2;  // F14.2 into a double
   bool f0_ok; const char* f0;  // F14.0 into a double
   bool f3_ok; const char* f3;  // F14.3 into a float
@@ -783,12 +785,18 @@ const ReadCase kReadCases[] = {
     {"1e", false, "-7.77000000000000000E+002", false, "-7.77000000000000000E+002", false, "-7.77000000E+02", false, "-777"},
     {"1.2.3", false, "-7.77000000000000000E+002", false, "-7.77000000000000000E+002", false, "-7.77000000E+02", false, "-777"},
     {" 12 5 ", true, "1.25000000000000000E+000", true, "1.25000000000000000E+002", true, "1.25000000E-01", true, "125"},
-    {"nan", true, "NaN", true, "NaN", true, "NaN", false, "-777"},
-    {"-Inf", true, "-Infinity", true, "-Infinity", true, "-Infinity", false, "-777"},
-    {"Infinity", true, "Infinity", true, "Infinity", true, "Infinity", false, "-777"},
+    {"nan", false, "-7.77000000000000000E+002", false, "-7.77000000000000000E+002", false, "-7.77000000E+02", false, "-777"},
+    {"-Inf", false, "-7.77000000000000000E+002", false, "-7.77000000000000000E+002", false, "-7.77000000E+02", false, "-777"},
+    {" + N a N", false, "-7.77000000000000000E+002", false, "-7.77000000000000000E+002", false, "-7.77000000E+02", false, "-777"},
+    {"-infinity", false, "-7.77000000000000000E+002", false, "-7.77000000000000000E+002", false, "-7.77000000E+02", false, "-777"},
+    {"INF", false, "-7.77000000000000000E+002", false, "-7.77000000000000000E+002", false, "-7.77000000E+02", false, "-777"},
+    {"Infinity", false, "-7.77000000000000000E+002", false, "-7.77000000000000000E+002", false, "-7.77000000E+02", false, "-777"},
     {"12345", true, "1.23450000000000003E+002", true, "1.23450000000000000E+004", true, "1.23450003E+01", true, "12345"},
     {"-12345", true, "-1.23450000000000003E+002", true, "-1.23450000000000000E+004", true, "-1.23450003E+01", true, "-12345"},
-    {"1e400", true, "Infinity", true, "Infinity", true, "Infinity", false, "-777"},
+    {"1e400", false, "-7.77000000000000000E+002", false, "-7.77000000000000000E+002", false, "-7.77000000E+02", false, "-777"},
+    {"-1e400", false, "-7.77000000000000000E+002", false, "-7.77000000000000000E+002", false, "-7.77000000E+02", false, "-777"},
+    // 1.0e39 is beyond the single-precision range (about 3.4e38) only
+    {"1.0e39", true, "1.00000000000000000E+039", true, "1.00000000000000000E+039", false, "-7.77000000E+02", false, "-777"},
     {"1e-400", true, "0.00000000000000000E+000", true, "0.00000000000000000E+000", true, "0.00000000E+00", false, "-777"},
     {".5", true, "5.00000000000000000E-001", true, "5.00000000000000000E-001", true, "5.00000000E-01", false, "-777"},
     {"5.", true, "5.00000000000000000E+000", true, "5.00000000000000000E+000", true, "5.00000000E+00", false, "-777"},
@@ -854,7 +862,7 @@ struct ListReadCase {
   const char* values;  // the variables after it (initially -1, texts empty)
 };
 
-// Lines and results as the reference runtime reads them.
+// Lines and results as the reference runtime reads them, finite numbers only.
 const ListReadCase kListReadCases[] = {
     {"1 2,3\n  4 , 5", 'i', 5, EDIT_OK, "1 2 3 4 5"},
     {",6", 'i', 2, EDIT_OK, "-1 6"},
@@ -876,7 +884,12 @@ const ListReadCase kListReadCases[] = {
     {"1e3", 'i', 1, EDIT_BAD_FIELD, "-1"},
     {"1\t2", 'i', 2, EDIT_OK, "1 2"},
     {"1 2 3 4 5", 'i', 2, EDIT_OK, "1 2"},
-    {"1.5 -2 3d2 1.5+3 .5 NaN -Inf 1e400", 'd', 8, EDIT_OK, "1.50000000000000000E+000 -2.00000000000000000E+000 3.00000000000000000E+002 1.50000000000000000E+003 5.00000000000000000E-001 NaN -Infinity Infinity"},
+    {"1.5 -2 3d2 1.5+3 .5", 'd', 5, EDIT_OK, "1.50000000000000000E+000 -2.00000000000000000E+000 3.00000000000000000E+002 1.50000000000000000E+003 5.00000000000000000E-001"},
+    // a not-a-number, an infinity or a number beyond the range is unreadable
+    {"1 NaN 2", 'd', 3, EDIT_BAD_FIELD, "1 -1 -1"},
+    {"-Inf", 'd', 1, EDIT_BAD_FIELD, "-1"},
+    {"infinity", 'd', 1, EDIT_BAD_FIELD, "-1"},
+    {"1e400", 'd', 1, EDIT_BAD_FIELD, "-1"},
     {"1.5E-3,2.5D1 ,, 4", 'd', 4, EDIT_OK, "1.50000000000000003E-003 2.50000000000000000E+001 -1.00000000000000000E+000 4.00000000000000000E+000"},
     {"2*0.1 1*-3", 'd', 3, EDIT_OK, "1.00000000000000006E-001 1.00000000000000006E-001 -3.00000000000000000E+000"},
     {"0.1 1e-400 -0", 'd', 3, EDIT_OK, "1.00000000000000006E-001 0.00000000000000000E+000 -0.00000000000000000E+000"},
@@ -885,7 +898,9 @@ const ListReadCase kListReadCases[] = {
     {".", 'd', 1, EDIT_BAD_FIELD, "-1"},  // unchanged on failure
     {"-", 'd', 1, EDIT_BAD_FIELD, "-1.00000000000000000E+000"},
     {"1,2/\n3", 'd', 3, EDIT_OK, "1.00000000000000000E+000 2.00000000000000000E+000 -1.00000000000000000E+000"},
-    {"3.4028235e38 0.1 1.17549435E-38 1e39", 'f', 4, EDIT_OK, "3.40282347E+38 1.00000001E-01 1.17549435E-38 Infinity"},
+    {"3.4028235e38 0.1 1.17549435E-38", 'f', 3, EDIT_OK, "3.40282347E+38 1.00000001E-01 1.17549435E-38"},
+    {"0.5 1e39", 'f', 2, EDIT_BAD_FIELD, "5.00000000E-01 -1"},
+    {"2*NaN", 'f', 1, EDIT_BAD_FIELD, "-1"},
     {"'ab''c' \"d e\" xyz, ,", 's', 5, EDIT_END_OF_INPUT, "ab'c | d e | xyz |  | "},
     {"'long\ntext' 5", 's', 2, EDIT_OK, "longtext | 5"},
     {"2*'q' 12abc", 's', 3, EDIT_OK, "q | q | 12abc"},

@@ -110,17 +110,17 @@ TEST(FixedFields, ReaderStopsAtTheFirstBadNumberButTakesEveryText) {
 }
 
 TEST(FixedFields, FiniteReaderRefusesNanAndInfinity) {
-  // The plain reader takes what the edit descriptor reads; the finite one
-  // makes the line unreadable and keeps the value it had.
-  for (const char* field : {"  NaN", "  Inf", " -Inf"}) {
+  // Not-a-number and infinity words, and a number beyond the type's range,
+  // make the line unreadable in either reader, which keeps the value it had.
+  for (const char* field : {"  NaN", "  Inf", " -Inf", " nan ", "1e39"}) {
     SCOPED_TRACE(field);
     float plain = -1.0f, finite = -1.0f;
     FieldReader any(field);
     any.F(1, 5, plain);
     FieldReader checked(field, FieldReader::Numbers::finite);
     checked.F(1, 5, finite);
-    EXPECT_TRUE(any.ok());
-    EXPECT_FALSE(std::isfinite(plain));
+    EXPECT_FALSE(any.ok());
+    EXPECT_EQ(plain, -1.0f);
     EXPECT_FALSE(checked.ok());
     EXPECT_EQ(finite, -1.0f);
   }

@@ -19,6 +19,8 @@ function(qx_fuzz_harnesses)
     get_filename_component(fname ${src} NAME_WE)
     add_executable(fuzz_${fname} EXCLUDE_FROM_ALL ${src})
     target_include_directories(fuzz_${fname} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+    # The harnesses that run whole jobs take their projects from the sources.
+    target_compile_definitions(fuzz_${fname} PRIVATE QX_FUZZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     target_link_libraries(fuzz_${fname} PRIVATE ${QX_LINK_LIBS})
     target_link_options(fuzz_${fname} PRIVATE -fsanitize=fuzzer)
     add_dependencies(fuzz fuzz_${fname})

@@ -60,6 +60,10 @@ TEST_F(FunctionFileReadTest, Errors) {
       {"199 relative", "KNL", "Values=200\nFUNCTION=KNL\n", true, "TAL", 2324},
       {"no values", "KNL", "Values=0\nFUNCTION=KNL\n", false, "TAL", 2315},
       {"fewer lines", "KNL", "Values=3\nFUNCTION=KNL\n0 0\n", false, "KTR", 2316},
+      // Not finite numbers: the line is passed over like any that does not read.
+      {"a point not a number", "KNL", "Values=3\nFUNCTION=KNL\n0 0\n5 nan\n10 4\n", false, "KTR", 2316},
+      {"an infinite point", "KNL", "Values=3\nFUNCTION=KNL\n0 0\n5 -Infinity\n10 4\n", false, "KTR", 2316},
+      {"MaxVol infinite", "JGG", "MaxVol=inf\nFUNCTION=JGG\n5\n1 0.5\n", false, "TAL", 2315},
       {"not ascending", "KNL", "Values=2\nFUNCTION=KNL\n0 0\n0 1\n", false, "KTR", 2319},
       {"lower case", "KNL", "Values=2\nFUNCTION=knl\n0 0\n0 1\n", false, "KTR", 2320},
       {"month 13", "JGG", "MaxVol=100\nFUNCTION=JGG\n5\n13 10\n", false, "TAL", 2321},

@@ -1,5 +1,6 @@
 // Loading the series for the series period, the value of every step and the
 // accessors, with the table and read from the files directly.
+#include <limits>
 #include <string>
 
 #include "core/result_codes.h"
@@ -97,6 +98,22 @@ TEST_F(SeriesLoadTest, StepsAfterTheTableKeepTheLastRowAndMissingValuesStayMissi
   // A repeated step gives the same value.
   EXPECT_FLOAT_EQ(at(7, 1), 14.0f);
   EXPECT_FLOAT_EQ(at(7, 1), 14.0f);
+}
+
+TEST_F(SeriesLoadTest, ValuesThatAreNotFiniteOrOverflowWithTheFactorAreMissing) {
+  // 3e38 fits the single precision (largest about 3.4e38), but 3e38 x 2
+  // does not; +inf, -inf and a NaN in the file are missing as read.
+  std::vector<std::pair<double, float>> recs = ramp(30);
+  recs[3].second = 3e38f;
+  recs[4].second = std::numeric_limits<float>::infinity();
+  recs[5].second = -std::numeric_limits<float>::infinity();
+  recs[6].second = std::numeric_limits<float>::quiet_NaN();
+  recs[7].second = 1e38f;  // 2e38 still fits
+  create({{1, file("a.bin", recs), 2.0f}});
+  ASSERT_TRUE(load()) << error_text();
+  for (int32_t k : {4, 5, 6, 7}) EXPECT_EQ(at(k, 1), MISSING_VALUE) << k;
+  EXPECT_FLOAT_EQ(at(8, 1), 2e38f);
+  EXPECT_FLOAT_EQ(at(9, 1), 18.0f);
 }
 
 TEST_F(SeriesLoadTest, InactiveAndNonReadingSeriesAreZeroInEveryStep) {

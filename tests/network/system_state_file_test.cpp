@@ -197,6 +197,9 @@ TEST_F(StateFile, ValueLinesAreCheckedByNameAndField) {
       {value_line("Vol", {"12.5", "-0.5"}), {12.5, -0.5}, 0},
       {value_line("VolBek", {one, two}), {1.0, 2.0}, 9002},
       {value_line("Vol", {one, "abc"}), {1.0, 7.0}, 9002},
+      // Not a finite number: as unreadable as "abc".
+      {value_line("Vol", {one, "NaN"}), {1.0, 7.0}, 9002},
+      {value_line("Vol", {"-Infinity", two}), {7.0, 2.0}, 9002},
       // A blank line: its missing fields read as zeros, its name differs.
       {"", {0.0, 0.0}, 9002},
   };

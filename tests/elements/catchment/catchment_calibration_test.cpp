@@ -61,6 +61,7 @@ TEST_F(CatchmentCalibration, VersionDecidesTheOldFlag) {
       {"[SETTINGS]\nVERSION=2500\n", " 2500", false},
       {"[SETTINGS]\nVERSION=3234\n", " 3234", false},
       {"[SETTINGS]\nVERSION=2501\n", " 2501", true},
+      {"[SETTINGS]\nVERSION=abc\n", " 2000", true},  // not a whole number: as if absent
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.settings);
@@ -145,19 +146,21 @@ TEST_F(CatchmentCalibration, PatternAndSwitchesOfTheEzgSection) {
   EXPECT_TRUE(entries_with("Annual pattern Depression loss").empty());
 }
 
-TEST_F(CatchmentCalibration, UnreadableValuesKeepTheDefaultAndFailTheSetUp) {
+TEST_F(CatchmentCalibration, UnreadableValuesKeepTheDefaultAndTheSetUpGoesOn) {
   const struct {
     const char* text;
     const char* key;
   } cases[] = {{"[EZGKALIB]\nSInt=abc\n", "SInt"},
+               {"[EZGKALIB]\nNKasInt=abc\n", "NKasInt"},
                {"[EZGKALIB]\nMuldenverlustVGJGG=1\n1 2 3 4 5 6 7 8 9 10 11\n", "MuldenverlustVGJGG"},
                {"[EZG]\nCNJGG=x\n", "CNJGG"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
     SetUp();
     write_kal(c.text);
-    EXPECT_FALSE(EZG_READKAL(kal_path()));
+    EXPECT_TRUE(EZG_READKAL(kal_path()));
     EXPECT_EQ(cal().SInt, 1.0f);
+    EXPECT_EQ(cal().NKasInt, 3);
     for (int m = 0; m < 12; ++m) EXPECT_EQ(cal().EZG_FAKTOR_MULD_VG_JGG[m], 1.0f);
     const std::vector<std::string> err = entries_with(std::string("] ") + c.key);
     ASSERT_EQ(err.size(), 1u);
@@ -165,10 +168,12 @@ TEST_F(CatchmentCalibration, UnreadableValuesKeepTheDefaultAndFailTheSetUp) {
     EXPECT_NE(err[0].find("Sys.KAL"), std::string::npos);
     TearDown();
   }
-  // The container's allocation fails with it.
+  // The container's allocation goes on with the default.
   SetUp();
-  write_kal("[EZGKALIB]\nSInt=abc\n");
-  EXPECT_FALSE(EZG_ALLOCATE(1, kal_path()));
+  write_kal("[EZGKALIB]\nNKasInt=abc\n");
+  EXPECT_TRUE(EZG_ALLOCATE(1, kal_path()));
+  EXPECT_EQ(cal().NKasInt, 3);
+
 }
 
 }  // namespace

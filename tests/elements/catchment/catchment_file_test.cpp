@@ -142,6 +142,32 @@ TEST_F(CatchmentFile, RecordIsFoundByUpperCasedKeyPassingOverCommentsAndUnreadab
   EXPECT_TRUE(errors().empty());
 }
 
+TEST_F(CatchmentFile, NonFiniteTextMakesTheLinePassedOverSoTheRecordIsMissing) {
+  // Each of these fields is checked only by comparisons, which a not-a-number
+  // or an infinity would pass; the line must be unreadable instead.
+  const struct {
+    const char* field;
+    std::string EzgText::*member;
+    const char* text;
+  } cases[] = {
+      {"area", &EzgText::area, "NaN"},       {"sealed share", &EzgText::vg, "nan"},
+      {"HMax", &EzgText::hmax, "Inf"},       {"ETp", &EzgText::etp, "-inf"},
+      {"QBasis", &EzgText::qbasis, "+NaN"},  {"Muld", &EzgText::muld, "INF"},
+      {"ScalePrecip", &EzgText::scale, "Infinity"}, {"area", &EzgText::area, "1e99"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " = " + c.text);
+    SetUp();
+    EzgText t;
+    t.*c.member = c.text;
+    setup_file({t.line()});
+    EXPECT_FALSE(read("E001"));
+    EXPECT_EQ(errors(), std::vector<int>{150});
+    EXPECT_EQ(EZG_GET(1), nullptr);
+    TearDown();
+  }
+}
+
 TEST_F(CatchmentFile, MissingRecordReportsTheLastKeyRead) {
   EzgText a, b;
   a.key = "E001";

@@ -291,12 +291,12 @@ TEST_F(Snow, Calibration) {
   EXPECT_EQ(text.find("Snow melting rate (R)"), std::string::npos);
 }
 
-TEST_F(Snow, UnusableDensityFailsTheStart) {
+TEST_F(Snow, UnusableDensityKeepsTheDefaultAndTheStartGoesOn) {
   objects(1);
   for (const char* kal : {"[SNOW]\nDENSITY_NEW=0\n", "[SNOW]\nDENSITY_GRZ=-3\n", "[SNOW]\nDENSITY_NEW=abc\n"}) {
     const std::string log = open_log();
     dir_.write("Sys.KAL", kal);
-    EXPECT_FALSE(HYO_START(kal_)) << kal;
+    EXPECT_TRUE(HYO_START(kal_)) << kal;
     EXPECT_FLOAT_EQ(snow_state().params.DENSITY_NEW, 11.0f);
     EXPECT_FLOAT_EQ(snow_state().params.DENSITY_GRZ, 40.0f);
     LOG_CLOSE();

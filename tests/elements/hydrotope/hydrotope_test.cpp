@@ -326,7 +326,7 @@ TEST_F(Hydrotopes, FlowPathTablesOfANetwork) {
   h1.id = 1;
   h1.down = 3;
   h2.share = "1.0";
-  h2.z = "NaN";  // a level that cannot be ordered
+  h2.z = "10.0";  // the level of hydrotope 1: not above it by 1 cm
   h2.id = 2;
   h2.down = 3;
   h3.share = "98.0";
@@ -346,7 +346,7 @@ TEST_F(Hydrotopes, FlowPathTablesOfANetwork) {
   EXPECT_EQ(t.Y[12], 1.0);
   EXPECT_NEAR(t.Y[22 + 9], 100.0 * 141.42135, 0.01);  // surface area at row 10
   // Hydrotope 3: two upstream levels, 8 channel levels, one top level. The
-  // unordered level comes last, 1 cm above the one before.
+  // second of two equal levels is put 1 cm above the first.
   const EFL_CSTABLE& u = *h[2]->CSPTR;
   ASSERT_EQ(u.NROW, 11);
   EXPECT_NEAR(u.H[8], 5.0, 1e-5);  // level of hydrotope 1 above hydrotope 3

@@ -59,7 +59,10 @@ TEST_F(SoilCalibration, VersionSetsTheThreeSwitches) {
   } cases[] = {{"", true, true, true, " 2000"},
                {"[SETTINGS]\r\nVERSION=2500\r\n", true, false, true, " 2500"},
                {"[SETTINGS]\r\nVERSION=3234\r\n", false, false, false, " 3234"},
-               {"[SETTINGS]\r\nVERSION=0\r\n", true, true, true, nullptr}};
+               {"[SETTINGS]\r\nVERSION=0\r\n", true, true, true, nullptr},
+               // not a whole number: as if absent, without an error
+               {"[SETTINGS]\r\nVERSION=abc\r\n", true, true, true, " 2000"},
+               {"[SETTINGS]\r\nVERSION=2500.5\r\n", true, true, true, " 2000"}};
   for (const auto& c : cases) {
     log_reset();
     LOG_INIT();
@@ -76,6 +79,7 @@ TEST_F(SoilCalibration, VersionSetsTheThreeSwitches) {
     } else {
       EXPECT_EQ(v, std::vector<std::string>{std::string("PROGRESS; - --- Calibration - Version (BF): ") + c.logged});
     }
+    EXPECT_TRUE(entries_with("ERROR;").empty()) << c.settings;
   }
   EXPECT_TRUE(soil_state().initialised);
 }
@@ -107,7 +111,7 @@ TEST_F(SoilCalibration, FunctionTablesReplaceFunctionsOneToSixOfEveryClass) {
             std::vector<std::string>{"PROGRESS; - --- Calibration - BF-Function-Start (X)"});
 }
 
-TEST_F(SoilCalibration, UnreadableValuesKeepTheDefaultsAndFailTheReading) {
+TEST_F(SoilCalibration, UnreadableValuesKeepTheDefaultsAndTheReadingGoesOn) {
   const struct {
     std::string text;
     std::string key;
@@ -125,7 +129,7 @@ TEST_F(SoilCalibration, UnreadableValuesKeepTheDefaultsAndFailTheReading) {
     int32_t unit = 46;
     std::remove(log_name_.c_str());
     ASSERT_TRUE(LOG_OPEN(unit, log_name_, "TEST"));
-    EXPECT_FALSE(read(c.text)) << c.text;
+    EXPECT_TRUE(read(c.text)) << c.text;
     EXPECT_EQ(entries_with("ERROR;"),
               std::vector<std::string>{"ERROR; --- Calibration - Sys.KAL " + c.key +
                                        (c.key.find("Dicke") != std::string::npos

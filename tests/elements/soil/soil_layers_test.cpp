@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -174,7 +175,9 @@ TEST_F(SoilLayers, BulkDensityShiftScalesByTheCatalogueRatios) {
     return BOA_GETPARAMS(id, shift, o.kind, o.wp, o.fk, o.gpv, o.kf, o.maxinf, o.maxkap);
   };
   Out o;
-  for (int32_t shift : {2, 4}) {  // class 7 is limited to 5
+  // Class 7, and a shift at the top of the integer range, are limited to 5
+  // (the sum BD + shift must not overflow and wrap to a low class).
+  for (int32_t shift : {2, 4, INT32_MAX}) {
     ASSERT_TRUE(get(1, shift, o));
     EXPECT_FLOAT_EQ(o.wp, 106.0f);
     EXPECT_FLOAT_EQ(o.fk, 276.0f);
@@ -212,6 +215,24 @@ TEST_F(SoilLayers, RootZoneAdaptsEverySoilLayerForEachComputationLayer) {
   BfLayerValues v;
   ASSERT_EQ(BF_ROOTZONEPARAMS(5, 0.2, we, 2, v), 0);
   EXPECT_EQ(warnings().size(), 9u);  // three warnings, three times
+}
+
+TEST_F(SoilLayers, ALayerTooThickToShareOutIsNamedInTheLog) {
+  // Layer 1 reaches down to 1e14 m. One unit in the last place of a double
+  // near 1e14 is 0.016 m, so its share of the 0.2 m computation layer,
+  // (DE - DA - (DE - CE)) / 0.2, loses its digits and the shares do not add
+  // up to 1.
+  soil(kTypes, {{7, {1e14, 0.5, 1.0}, {1, 2, 3}}});
+  soil_state().bod_file = "/some/folder/Sys.BOD";
+  float we = 1.0f;
+  BfLayerValues v;
+  EXPECT_EQ(BF_ROOTZONEPARAMS(7, 0.2, we, 0, v), -20);
+  EXPECT_EQ(log_count("ERROR", "Soil profile 7 of Sys.BOD: its layers (the thickest 1e+14 m)"), 1);
+  // Thick but representable layers are shared out as before.
+  soil(kTypes, {{8, {1e6, 0.5, 1.0}, {1, 2, 3}}});
+  we = 1.0f;
+  EXPECT_EQ(BF_ROOTZONEPARAMS(8, 0.2, we, 0, v), 0);
+  EXPECT_EQ(log_count("ERROR", "Soil profile"), 1);
 }
 
 TEST_F(SoilLayers, RootZoneSplit) {

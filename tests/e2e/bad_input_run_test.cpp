@@ -1,0 +1,118 @@
+// Whole jobs of the example on bad input: values that are not finite numbers
+// in a series, series values that overflow the computation, an unreadable
+// calibration value, a soil layer too thick to compute with, and the results
+// of an earlier job that must not outlive a failed rerun.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include "support/project_copy.h"
+#include "support/quelix_process.h"
+#include "support/temp_dir.h"
+#include "support/test_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qx::test::TempDir;
+
+class BadInputRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The example names its series relative to its folder: it runs there,
+    // with its own run file.
+    proj_ = qx::test::copy_demo_project(dir_);
+    // 24 days from 1 October 2000: the first rain of precip01.bin falls on
+    // 23 October from 18:00 (its records 547 on, record 1 being the head).
+    std::string all = file("Demo.ALL");
+    qx::test::replace_first(all, "SimEnd=01.10.2001 00:00", "SimEnd=25.10.2000 00:00");
+    write("Demo.ALL", all);
+  }
+  std::string file(const std::string& name) const { return TempDir::read((proj_ / name).string()); }
+  void write(const std::string& name, const std::string& text) { qx::test::write_text_file(proj_ / name, text); }
+  int run() { return qx::test::run_quelix_process(proj_).exit_code; }
+  // Sets the value of record k (12 bytes: date, single-precision value) of
+  // the precipitation series of A001.
+  void precipitation_record(int k, float v) {
+    std::fstream f((proj_ / "precip01.bin").string(), std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(12 * static_cast<std::streamoff>(k - 1) + 8);
+    char bytes[4];
+    std::memcpy(bytes, &v, 4);
+    f.write(bytes, 4);
+  }
+  // The main series without its first line (the time it was written).
+  std::string results() const {
+    const std::string wel = file("Demo.WEL");
+    return wel.substr(wel.find('\n') + 1);
+  }
+  TempDir dir_;
+  fs::path proj_;
+};
+
+TEST_F(BadInputRun, AnInfiniteSeriesValueIsAMissingValue) {
+  // Record 549 is the hour from 23.10.2000 19:00 with 1.08 mm.
+  precipitation_record(549, -9999.999f);
+  ASSERT_EQ(run(), 0) << file("Demo.log");
+  const std::string missing = results();
+  for (float v : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()}) {
+    SCOPED_TRACE(v);
+    precipitation_record(549, v);
+    ASSERT_EQ(run(), 0) << file("Demo.log");
+    EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End\n");
+    EXPECT_EQ(results(), missing);
+    EXPECT_EQ(results().find("NaN"), std::string::npos);
+  }
+}
+
+TEST_F(BadInputRun, AFlowThatOverflowsFailsTheRunNamingTheElementTheValueAndTheDate) {
+  // 3e38 mm in one hour is a finite number, but the runoff from it is not.
+  precipitation_record(549, 3e38f);
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End with Error\n");
+  const std::string log = file("Demo.log");
+  EXPECT_NE(log.find("ERROR;Element A001: outflow 1 is infinite (+Inf) at 23.10.2000 19:00"), std::string::npos)
+      << log;
+  EXPECT_EQ(file("Demo.WEL").find("NaN"), std::string::npos);
+  EXPECT_EQ(file("Demo.WEL").find("Inf"), std::string::npos);
+}
+
+TEST_F(BadInputRun, AnUnreadableCalibrationValueKeepsItsDefaultAndTheJobGoesOn) {
+  std::string kal = file("Demo.KAL");
+  qx::test::replace_first(kal, "NKasInt=3", "NKasInt=abc");
+  write("Demo.KAL", kal);
+  EXPECT_EQ(run(), 0) << file("Demo.log");
+  EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End\n");
+  const std::string log = file("Demo.log");
+  EXPECT_NE(log.find("[EZGKALIB] NKasInt: the value cannot be read as a number; the default is kept"),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(BadInputRun, ASoilLayerTooThickToComputeWithIsNamedWithItsFileAndProfile) {
+  std::string bod = file("Demo.BOD");
+  qx::test::replace_first(bod, "      1     3  0.30", "      1     3  1e14");
+  write("Demo.BOD", bod);
+  EXPECT_EQ(run(), 1);
+  const std::string log = file("Demo.log");
+  EXPECT_NE(log.find("ERROR;Soil profile 1 of Demo.BOD: its layers (the thickest 1e+14 m)"), std::string::npos)
+      << log;
+}
+
+TEST_F(BadInputRun, AFailedRerunLeavesNoResultsOfTheRunBefore) {
+  ASSERT_EQ(run(), 0) << file("Demo.log");
+  for (const char* f : {"Demo.WEL", "Demo.STR.WEL", "Demo.STR.WELINFO", "Demo.ZPG1.sys"})
+    ASSERT_TRUE(fs::exists(proj_ / f)) << f;
+  // A catchment file without the record of A001: the set-up fails.
+  std::string ezg = file("Demo.EZG");
+  qx::test::replace_first(ezg, "   A001", "   X001");
+  write("Demo.EZG", ezg);
+  EXPECT_EQ(run(), 1);
+  for (const char* f : {"Demo.WEL", "Demo.STR.WEL", "Demo.STR.WELINFO", "Demo.ZPG1.sys"})
+    EXPECT_FALSE(fs::exists(proj_ / f)) << f;
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+// The soil-profile file <System>.BOD of the example, read and run.
+#include "job_frame.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  qx::fuzz::run_job(qx::fuzz::Base::example, "demo", "Demo.BOD", qx::fuzz::as_text(data, size));
+  return 0;
+}
