@@ -221,15 +221,20 @@ void tempqual_inflow(const TempQualPass& tq, const KindTraits& kind, int32_t i, 
 
 // After the kind's step: the outflow temperature and quality from the
 // inflow, the step's outflows and, for the kinds that hand it on, the
-// element's state value "VOL".
+// element's state value "VOL" (quality), or the new volume of the step's
+// budget [m3] (temperature; `budget` is nullptr without a step).
 void tempqual_outflow(const TempQualPass& tq, const KindTraits& kind, int32_t i, float inflow,
-                      const std::array<float, 3>& out) {
+                      const std::array<float, 3>& out, const StepBudget* budget) {
   auto volume = [&](bool handed_on) -> std::optional<float> {
     if (!handed_on || tq.slot_vol <= 0) return std::nullopt;
     return g_pass.VARSNGL[static_cast<size_t>(tq.slot_vol - 1)];
   };
-  if (tq.temperature != nullptr && tq.temperature->TEMP_STEP_OUTFLOW)
-    tq.temperature->TEMP_STEP_OUTFLOW(i, inflow, out, volume(kind.volume_to_temperature));
+  if (tq.temperature != nullptr && tq.temperature->TEMP_STEP_OUTFLOW) {
+    std::optional<float> v;
+    if (kind.volume_to_temperature && budget != nullptr && budget->has_volume)
+      v = static_cast<float>(budget->volume_end);
+    tq.temperature->TEMP_STEP_OUTFLOW(i, inflow, out, v);
+  }
   if (tq.quality != nullptr && tq.quality->QUAL_CALCOUTPUT_ELEM)
     tq.quality->QUAL_CALCOUTPUT_ELEM(i, inflow, out, volume(kind.volume_to_quality));
 }
@@ -415,7 +420,7 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
         out2 = args.outflows2;
       }
       if (tstout) tst_label(date16, "STEP vorZIEL");
-      if (tempqual) [[unlikely]] tempqual_outflow(tq, *entry.kind, i, inflow, out);
+      if (tempqual) [[unlikely]] tempqual_outflow(tq, *entry.kind, i, inflow, out, has_step ? &args.budget : nullptr);
 
       if (publish) publish_element_state(g_pass, *entry.kind, has_step ? entry.ops : nullptr, e->IDOBJ);
       // Their values again, now of the outflow.

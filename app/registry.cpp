@@ -23,6 +23,7 @@
 #include "app/step_results.h"
 #include "app/sys_read_functions.h"
 #include "app/sys_read_series.h"
+#include "app/sys_read_temperature.h"
 #include "app/sys_release.h"
 #include "app/system_network.h"
 #include "app/system_record.h"
@@ -58,6 +59,7 @@
 #include "elements/reservoir/reservoir_kind.h"
 #include "elements/soil/land_use_values.h"
 #include "elements/structures/structures.h"
+#include "elements/temperature/temperature.h"
 #include "elements/soil/soil_calibration.h"
 #include "elements/soil/soil_layers.h"
 #include "elements/soil/soil_step.h"
@@ -309,6 +311,7 @@ void register_modules() {
   register_basin_kind(element_kind_table());
   register_diversion_kind(element_kind_table());
   register_reservoir_kind(element_kind_table());
+  register_temperature(sim_hooks());
   // The structures' set-up, the capacities of the maxima report and the
   // discharge waves of the inflow elements.
   sim_hooks().structures = {HYA_COUNT,     HYA_ALLOCATE, HWER_ALLOCATE,      HROR_ALLOCATE,
@@ -396,6 +399,7 @@ void reset_all_modules() {
   diversion_reset();
   reservoir_reset();
   basin_reset();
+  temperature_reset();
   // stats
   stat_work_reset();
   hydro_year_reset();
