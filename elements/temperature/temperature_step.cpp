@@ -75,8 +75,10 @@ double relation_value(const Relation& r, int32_t month, int32_t day, int32_t wee
         JGG_GETVALUE(static_cast<float>(r.R8TVAL), month, day, weekday, hour, r.IJGG, 0, r.ITGG));
   double v = static_cast<double>(ZRE_GETVALUE(r.zre_slot));
   if (r.IZRE > 0) {
+    // A series without a station elevation (none, or the missing value) is
+    // taken as it is, as it is while the relation's own elevation is missing.
     const float h = ZRE_GETPARAM(r.zre_slot);
-    if (std::fabs(h - (-777.0f)) > 1e-6f && r.R4HOEHE != TEMP_MISSING_ELEVATION)
+    if (std::fabs(h - (-777.0f)) > 1e-6f && h != TEMP_MISSING_ELEVATION && r.R4HOEHE != TEMP_MISSING_ELEVATION)
       v -= (static_cast<double>(r.R4HOEHE) - static_cast<double>(h)) / 100.0 * static_cast<double>(LAPSE);
   }
   return v;

@@ -86,15 +86,18 @@ class TemperatureQualityPass : public test::SetupTest {
   // Steps of the stand-in kinds: E1 gives 4 m3/s, A1 splits its inflow
   // 3 + 1 (outlet 2 leads nowhere), S1 passes its inflow on, B1 and T1 give
   // fixed outflows. Every kind reports a volume [1000 m3]: 7 for the inflow
-  // and the catchment, 30, 50 and 100 for the reach, basin and reservoir.
+  // and the catchment, 30, 50 and 100 for the reach, basin and reservoir,
+  // as its state value "VOL" and, in m3, as the new volume of its budget.
   void install_kinds() {
     ElementKindTable& t = element_kind_table();
     auto kind = [this](ElementKindOps& ops, std::string key, std::array<float, 3> out, float volume,
                        bool pass_inflow) {
-      ops.STEP = [this, key, out, pass_inflow](int32_t, ElementStepArgs& a) {
+      ops.STEP = [this, key, out, pass_inflow, volume](int32_t, ElementStepArgs& a) {
         note("step", key);
         a.outflows = out;
         if (pass_inflow) a.outflows[0] = a.inflow;
+        a.budget.has_volume = true;
+        a.budget.volume_end = 1000.0 * volume;
         return true;
       };
       ops.STATEVALUES = [this, volume](int32_t, std::span<float> v) {
@@ -277,9 +280,9 @@ TEST_F(TemperatureQualityPass, InflowIsMixedAgainOnlyWhereTheKindRemixes) {
 }
 
 // The outflow side gets the summed inflow, the three outflows the step left
-// and the state value "VOL": for temperature of the reach, basin and
-// reservoir, for quality of the basin and reservoir, absent for the rest
-// (whose kinds report 7 there). No reader but temperature and quality takes
+// and a volume: for temperature the new volume of the budget [m3] of the
+// reach, basin and reservoir, for quality the state value "VOL" of the
+// basin and reservoir, absent for the rest (whose kinds report 7 there). No reader but temperature and quality takes
 // the state values here: they are computed for them.
 TEST_F(TemperatureQualityPass, OutflowSideGetsOutflowsAndTheVolumeOfStorageKinds) {
   install_modules();
@@ -289,11 +292,13 @@ TEST_F(TemperatureQualityPass, OutflowSideGetsOutflowsAndTheVolumeOfStorageKinds
   // passes its inflow on); T1 2.5 (B1's outlet 1); P1 1 (T1's outlet 1).
   const std::vector<OutflowCall> temperature = {
       {"F1", 0.0f, {0.0f, 0.0f, 0.0f}, std::nullopt}, {"E1", 0.0f, {4.0f, 0.0f, 0.0f}, std::nullopt},
-      {"A1", 4.0f, {3.0f, 1.0f, 0.0f}, std::nullopt}, {"S1", 3.0f, {3.0f, 0.0f, 0.0f}, 30.0f},
-      {"B1", 3.0f, {2.5f, 0.5f, 0.0f}, 50.0f},        {"T1", 2.5f, {1.0f, 1.0f, 0.5f}, 100.0f},
+      {"A1", 4.0f, {3.0f, 1.0f, 0.0f}, std::nullopt}, {"S1", 3.0f, {3.0f, 0.0f, 0.0f}, 30000.0f},
+      {"B1", 3.0f, {2.5f, 0.5f, 0.0f}, 50000.0f},     {"T1", 2.5f, {1.0f, 1.0f, 0.5f}, 100000.0f},
       {"P1", 1.0f, {0.0f, 0.0f, 0.0f}, std::nullopt}};
   std::vector<OutflowCall> quality = temperature;
   quality[3].volume = std::nullopt;  // the reach hands its volume to temperature only
+  quality[4].volume = 50.0f;
+  quality[5].volume = 100.0f;
   EXPECT_EQ(temp_out_, temperature);
   EXPECT_EQ(qual_out_, quality);
 }
