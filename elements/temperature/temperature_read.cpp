@@ -140,7 +140,6 @@ void read_hypo(TEMP_OBJECT& obj, int32_t unit, const std::string& file) {
     if (line[0] == '[') break;
     if (n >= 20) {
       log_error(at_line(file, line_no) + "more than 20 hypolimnion values, the line is not read");
-      temperature_state().error = true;
       break;
     }
     TextLines source(line);

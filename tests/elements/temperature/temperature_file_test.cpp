@@ -102,6 +102,8 @@ TEST_F(TemperatureTest, TwentyFirstHypolimnionValueIsAnError) {
   EXPECT_FLOAT_EQ(TEMP_GETOBJ(1)->R4HYPVAL[19], 20.0f);
   // Line 25 of the file holds the 21st value.
   EXPECT_EQ(log_count("ERROR", "line 25: more than 20 hypolimnion values"), 1);
+  // The relations are read as before.
+  EXPECT_FALSE(temperature_state().error);
 }
 
 TEST_F(TemperatureTest, NewObjectHoldsPlaceholdersOnly) {
