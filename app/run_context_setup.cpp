@@ -31,6 +31,7 @@ void run_context_setup(const SYSCONT& sys, const RunSettings& r) {
   c.do_objective = sys.DO_OBJECTIVE;
   c.forecast_run = r.forecast_run;
   c.temperature_on = temp_switch_on();
+  c.forecast_mode = r.sim_mode == 2;
   c.quality_on = r.has_qua;
   c.soil_interconnected = r.soil_interconnected;
   c.crop = r.out_crop;

@@ -274,7 +274,7 @@ bool TEMP_READRELATION(int32_t unit, int32_t element, std::string_view key, int3
   const int32_t type = rel->type;
   if (rel->key.view().empty()) status = MSG_ERROR(MSG_TEMP_ELEMENT_MODE, element_key, "", 0) ? 1 : 0;
   if (type < 1 || type > 4) status = MSG_ERROR(MSG_TEMP_ELEMENT_MODE, element_key, "", 0) ? 1 : 0;
-  if (!run_context().forecast_run && (type == 1 || type == 2) && rel->source == 2 && !ZRE_CHECKACTIVE(rel->zre)) {
+  if (!run_context().forecast_mode && (type == 1 || type == 2) && rel->source == 2 && !ZRE_CHECKACTIVE(rel->zre)) {
     Text512 name;
     ZRE_GETNAME(ZRE_FINDBYNUMBER(rel->zre), name);
     status = MSG_ERROR(MSG_TEMP_SERIES_MISSING, rel->key.view(), "(TEMPERATUR) " + std::string(name.view()),

@@ -45,7 +45,7 @@ TEST_F(TemperatureRelations, SeriesNumberTakesTheColumnsOfTheLayout) {
     int source;
     int32_t izre;
   } cases[] = {{"1.1", 2, 1234}, {"1.0", 2, 123}, {"1.1", 1, 0}};
-  run_context_fill().forecast_run = true;  // no check of the series
+  run_context_fill().forecast_mode = true;  // no check of the series
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.version) + " source " + std::to_string(c.source));
     temperature_reset();
@@ -96,7 +96,7 @@ TEST_F(TemperatureRelations, LinesAttachTheirRelation) {
 }
 
 TEST_F(TemperatureRelations, ForecastRunDoesNotCheckTheSeries) {
-  run_context_fill().forecast_run = true;
+  run_context_fill().forecast_mode = true;
   read("1.1", {relation_line({.key = "E001", .type = 1, .source = 2, .zre = "7"})});
   EXPECT_EQ(relation(1), 0);
   EXPECT_EQ(sys(1).ITYP, 1);
