@@ -2,8 +2,9 @@
 // E001 (1 m3/s at a given 0.0 degC) and E002 (3 m3/s at 20.0 degC) into the
 // routing reach S001, a linear storage (curve (A, Q) = (0, 0), (100, 100)
 // over 3600 m: V = 3600 s * Q) started at 4 m3/s, which drains through
-// P001 into ZPG1; hourly from 01.01.2001 00:00, no result series. The
-// system states hold the temperature block.
+// P001 into ZPG1; hourly from 01.01.2001 00:00 (the first step), no result
+// series. The system states hold the temperature block: at 03:00, after
+// the fourth step.
 //
 // By hand, with rho(T) = 1000.6878 - 0.18272194 T: the reach's mixed inflow
 // 60 rho(20) / (rho(0) + 3 rho(20)) = 14.98627 degC; its stored 14400 m3
@@ -76,10 +77,9 @@ class TemperatureRun : public ::testing::Test {
 };
 
 TEST_F(TemperatureRun, StateHoldsTheMixedInflowAndTheStoredWater) {
-  const auto job = run(write_at("01.01.2001 04:00"));
+  const auto job = run(write_at("01.01.2001 03:00"));
   ASSERT_EQ(job.exit_code, 0) << job.out << file("Demo.err");
   const std::vector<std::string> lines = state_file();
-  EXPECT_EQ(records(lines, "TEMPS001", "TZU").size(), 1u);
   const auto tzu = records(lines, "TEMPS001", "TZU");
   ASSERT_EQ(tzu.size(), 1u);
   ASSERT_EQ(tzu[0].size(), 2u);
@@ -97,13 +97,14 @@ TEST_F(TemperatureRun, StateHoldsTheMixedInflowAndTheStoredWater) {
   EXPECT_NEAR(records(lines, "TEMPE002", "TAB")[0][0], 20.0, 1e-6);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "[TEMP]"), lines.end());
 
-  // A warm start from that state over one step, its state after that step.
+  // A warm start from that state, its state after its first step (the
+  // first of the two steps of 00:00 and 01:00).
   fs::rename(dir_.path() / "States" / "Base.20010101", dir_.path() / "States" / "Start");
   std::string all = file("Demo.ALL");
   all.replace(all.find("SimEnd=01.01.2001 06:00"), 23, "SimEnd=01.01.2001 01:00");
   std::ofstream((proj_ / "Demo.ALL").string(), std::ios::binary) << all;
   const auto warm = run("[SETTINGS]\r\nOption=3\r\nFilenameRead=States\\Start\r\nFilenameWrite=States\\Warm\r\n"
-                        "[READWRITE]\r\nSimEndOffset=0\r\n");
+                        "[READWRITE]\r\nSimEndOffset=1\r\n");
   ASSERT_EQ(warm.exit_code, 0) << warm.out << file("Demo.err");
   const auto t2 = records(lines_of(TempDir::read((dir_.path() / "States" / "Warm").string())), "TEMPS001", "T");
   ASSERT_EQ(t2.size(), 12u);
@@ -115,8 +116,8 @@ TEST_F(TemperatureRun, UpdateBeforeTheStartSwitchesTheComputationOff) {
   dir_.write("proj/Demo.upd",
              "[SETTINGS]\r\nVERSION=1.2\r\nIsActive=1\r\n[ATTRIBUTES]\r\nCountAttributes=1\r\n"
              "1;1;Temp;TEM;;0;0;TEMPERATURE;;INT;upd\\in.txt;PRES;0;off\r\n");
-  dir_.write("proj/upd/in.txt", "<section name=\"Temp\">\r\nValues=1\r\n2 0.0\r\n</section>\r\n");
-  const auto job = run(write_at("01.01.2001 04:00"), "VariationId=2\r\n");
+  dir_.write("proj/upd/in.txt", "<section name=\"Temp\">\r\nValues=1\r\n2 0\r\n</section>\r\n");
+  const auto job = run(write_at("01.01.2001 03:00"), "VariationId=2\r\n");
   ASSERT_EQ(job.exit_code, 0) << job.out << file("Demo.err");
   const std::vector<std::string> lines = state_file();
   ASSERT_FALSE(lines.empty());
@@ -131,7 +132,7 @@ TEST_F(TemperatureRun, LayeredReservoirModelFailsTheSetUp) {
   ASSERT_NE(p, std::string::npos);
   tem[p + 20] = '3';
   std::ofstream((proj_ / "Demo.TEM").string(), std::ios::binary) << tem;
-  const auto job = run(write_at("01.01.2001 04:00"));
+  const auto job = run(write_at("01.01.2001 03:00"));
   EXPECT_EQ(job.exit_code, 1) << job.out;
   EXPECT_NE(file("Demo.log").find("Layered reservoir temperature model (element E002) is not available"),
             std::string::npos)
