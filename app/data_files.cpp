@@ -7,6 +7,7 @@
 #include "core/file_units.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
+#include "elements/temperature/temperature.h"
 #include "network/kind_traits.h"
 
 namespace qx {
@@ -73,6 +74,8 @@ void SYS_OPEN_FILES(int32_t sysidx, KindFiles& kindfiles, bool& error, bool& war
   r.has_grw = open(".GRW", 57);
   FILE_CLOSE(48);
   r.has_tem = open(".TEM", 52);
+  // The temperature computation is on while the file is there.
+  temp_set_switch(r.has_tem);
   r.has_opf = open(".opf", 58);
   r.has_rfd = open(".rfd", 59);
   r.has_tmd = open(".tmd", 60);

@@ -221,19 +221,19 @@ void tempqual_inflow(const TempQualPass& tq, const KindTraits& kind, int32_t i, 
 
 // After the kind's step: the outflow temperature and quality from the
 // inflow, the step's outflows and, for the kinds that hand it on, the
-// element's state value "VOL" (temperature) or the volume its step's budget
-// ends with [m3] (quality; budget nullptr when the kind computed no step).
+// budget's new volume [m3] (`budget` is nullptr when the kind computed no
+// step).
 void tempqual_outflow(const TempQualPass& tq, const KindTraits& kind, int32_t i, float inflow,
                       const std::array<float, 3>& out, const StepBudget* budget) {
-  auto volume = [&](bool handed_on) -> std::optional<float> {
-    if (!handed_on || tq.slot_vol <= 0) return std::nullopt;
-    return g_pass.VARSNGL[static_cast<size_t>(tq.slot_vol - 1)];
-  };
-  if (tq.temperature != nullptr && tq.temperature->TEMP_STEP_OUTFLOW)
-    tq.temperature->TEMP_STEP_OUTFLOW(i, inflow, out, volume(kind.volume_to_temperature));
+  const bool volume_known = budget != nullptr && budget->has_volume;
+  if (tq.temperature != nullptr && tq.temperature->TEMP_STEP_OUTFLOW) {
+    std::optional<float> v;
+    if (kind.volume_to_temperature && volume_known) v = static_cast<float>(budget->volume_end);
+    tq.temperature->TEMP_STEP_OUTFLOW(i, inflow, out, v);
+  }
   if (tq.quality != nullptr && tq.quality->QUAL_CALCOUTPUT_ELEM)
     tq.quality->QUAL_CALCOUTPUT_ELEM(i, inflow, out,
-                                     kind.has_volume && budget != nullptr && budget->has_volume
+                                     kind.has_volume && volume_known
                                          ? std::optional<float>(static_cast<float>(budget->volume_end))
                                          : std::nullopt);
 }

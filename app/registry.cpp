@@ -24,6 +24,7 @@
 #include "app/step_results.h"
 #include "app/sys_read_functions.h"
 #include "app/sys_read_series.h"
+#include "app/sys_read_temperature.h"
 #include "app/sys_release.h"
 #include "app/system_network.h"
 #include "app/system_record.h"
@@ -67,6 +68,7 @@
 #include "elements/structures/structures.h"
 #include "elements/urban/urban.h"
 #include "elements/urban/urban_kind.h"
+#include "elements/temperature/temperature.h"
 #include "elements/soil/soil_calibration.h"
 #include "elements/soil/soil_layers.h"
 #include "elements/soil/soil_step.h"
@@ -327,6 +329,7 @@ void register_modules() {
   system_state().hooks.EIN_FREE_DATASET = EIN_FREE_DATASET;
   result_output_hooks().EIN_GETREFQ = EIN_GETQMAX;
   inflow_quality_ops() = {QUALPAR_FIND_KNG, QUAL_SETREFERENCE, QUAL_SETCONC, QUAL_SETLOAD};
+  register_temperature(sim_hooks());
   // The structures' set-up, the capacities of the maxima report and the
   // discharge waves of the inflow elements.
   sim_hooks().structures = {HYA_COUNT,     HYA_ALLOCATE, HWER_ALLOCATE,      HROR_ALLOCATE,
@@ -419,6 +422,7 @@ void reset_all_modules() {
   groundwater_reset();
   inflow_reset();
   inflow_quality_ops_reset();
+  temperature_reset();
   // stats
   stat_work_reset();
   hydro_year_reset();

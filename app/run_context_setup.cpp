@@ -5,6 +5,7 @@
 #include "app/run_info.h"
 #include "core/unit_table.h"
 #include "elements/structures/structures.h"
+#include "elements/temperature/temperature.h"
 #include "network/run_context.h"
 
 namespace qx {
@@ -29,8 +30,8 @@ void run_context_setup(const SYSCONT& sys, const RunSettings& r) {
   c.do_control = sys.DO_CONTROL;
   c.do_objective = sys.DO_OBJECTIVE;
   c.forecast_run = r.forecast_run;
+  c.temperature_on = temp_switch_on();
   c.forecast_mode = r.sim_mode == 2;
-  c.temperature_on = r.has_tem;
   c.quality_on = r.has_qua;
   c.soil_interconnected = r.soil_interconnected;
   c.crop = r.out_crop;

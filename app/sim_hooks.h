@@ -52,6 +52,10 @@ struct SimHooks {
   std::function<void()> FKT_RESTORE;
   std::function<bool(DATE_VALUE refyear_date)> FKT_START;
   std::function<bool()> TEMP_START;
+  // The end of a run (the temperature files closed) and the release of the
+  // temperature objects.
+  std::function<void()> TEMP_RESET;
+  std::function<void()> TEMP_FREE;
   // Both take the start conditions' date text (17 characters).
   std::function<bool(std::string_view date)> ZIEL_START;
   std::function<bool(std::string_view date)> BIL_START;

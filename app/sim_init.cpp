@@ -18,6 +18,7 @@
 #include "app/sys_read_scenarios.h"
 #include "app/sys_read_series.h"
 #include "app/sys_read_state.h"
+#include "app/sys_read_temperature.h"
 #include "app/sys_read_updates.h"
 #include "app/system_record.h"
 #include "core/console.h"
@@ -191,7 +192,8 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
   SYS_READPAT(idx, error, warning);
   if (error) return fail("Monthly-,Weekly-,Daily- Patterns", run_state);
   LOG_WRITE("Temperature");
-  if (!unbuilt_step("Temperature", {".TEM"}, failure)) return fail(failure, run_state);
+  SYS_READTEMP(idx, error);
+  if (error) return fail("Temperature", run_state);
   LOG_WRITE("Water quality");
   if (!unbuilt_step("Water quality", {".QUA"}, failure)) return fail(failure, run_state);
   LOG_WRITE("System states");

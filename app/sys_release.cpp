@@ -61,6 +61,7 @@ void SYS_RESET(int32_t system) {
   FILE_CLOSE(62);
   FKT_CLOSEUNITS();
   ZRE_RESET();
+  if (system_state().settings.has_tem && sim_hooks().TEMP_RESET) sim_hooks().TEMP_RESET();
   // The column arrays of the result output.
   if (result_output_state().columns_allocated) result_output_reset();
 }
@@ -114,6 +115,7 @@ void SYS_DEALLOCATE(int32_t system) {
   ZUST_DEALLOCATE();
   UPD_FREE();
   STATE_FREE();
+  if (system_state().settings.has_tem && sim_hooks().TEMP_FREE) sim_hooks().TEMP_FREE();
   RESULT_FREE();
   element_pass_reset();
 }

@@ -26,6 +26,7 @@
 #include "network/element_kinds.h"
 #include "network/flow_network.h"
 #include "network/network_analysis.h"
+#include "elements/temperature/temperature.h"
 
 namespace qx {
 
@@ -211,8 +212,10 @@ void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& 
   for (int32_t k : KINDS_IN_SETUP_ORDER)
     if (ElementKindOps* ops = element_kind_ops(k); ops && ops->STATEIDX) ops->STATEIDX();
   BIL_REGISTER_KEYS();
+  TEMP_STATEIDX();
   for (int32_t k : KINDS_IN_SETUP_ORDER)
     if (ElementKindOps* ops = element_kind_ops(k); ops && ops->OUTFLAGS) ops->OUTFLAGS();
+  TEMP_OUTFLAGS();
 
   const int32_t nelem = sys->NELEM;
   const bool sparse = nelem > 100;
@@ -308,6 +311,20 @@ void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& 
       }
     }
     if (error) return fail();
+    // The element's temperature relation, while temperatures are computed.
+    if (temp_switch_on()) {
+      int32_t status = 0;
+      TEMP_READRELATION(TEMP_FILE_UNIT, i, e->KENSYS.view(), status);
+      if (status == TEMP_STATUS_LAYERED_MODEL) {
+        missing_capability("Layered reservoir temperature model (element " + std::string(e->KENSYS.view()) + ")",
+                           error);
+        return fail();
+      }
+      if (status != 0) {
+        error = true;
+        return fail();
+      }
+    }
     if (sys->IsBIL && e->LKNGBIL) {
       ++sys->NBALELEM;
       sys->NBALFUN += nfun;

@@ -306,6 +306,10 @@ inline constexpr int32_t MSG_ETP_NO_WEEKLY = 8103;  // a parameter needs a weekl
 inline constexpr int32_t MSG_ETP_NO_DAILY = 8104;   // a parameter needs a daily cycle that is not there
 inline constexpr int32_t MSG_ETP_NO_SERIES = 8105;  // the connected time series not found
 
+// Water temperature (.TEM).
+inline constexpr int32_t MSG_TEMP_SERIES_MISSING = 162;  // a relation's time series is not available
+inline constexpr int32_t MSG_TEMP_ELEMENT_MODE = 7100;   // a relation line without key or of an unknown type
+
 // The state file of the initial conditions.
 inline constexpr int32_t MSG_STATE_HEADER_WRITE = 9000;  // writing the headers failed
 inline constexpr int32_t MSG_STATE_LINE_WRITE = 9001;    // writing the states of an element failed

@@ -30,8 +30,8 @@ struct TemperaturePassOps {
   std::function<int32_t(int32_t object, int32_t element, std::span<float> state)> TEMP_STATEVALUES;
   // The outflow temperatures of the element after its step: inflow [m3/s],
   // the outflows [m3/s] the step left for outlets 1..3, and for kinds that
-  // hand on their volume the element's state value "VOL" as its state
-  // values left it [1000 m3] (absent for every other kind).
+  // hand on their volume the new volume of the step's budget [m3] (absent
+  // for every other kind).
   std::function<void(int32_t element, float inflow, std::span<const float, 3> outflows,
                      std::optional<float> volume)>
       TEMP_STEP_OUTFLOW;

@@ -86,7 +86,8 @@ class TemperatureQualityPass : public test::SetupTest {
   // Steps of the stand-in kinds: E1 gives 4 m3/s, A1 splits its inflow
   // 3 + 1 (outlet 2 leads nowhere), S1 passes its inflow on, B1 and T1 give
   // fixed outflows. Every kind reports a volume [1000 m3]: 7 for the inflow
-  // and the catchment, 30, 50 and 100 for the reach, basin and reservoir.
+  // and the catchment, 30, 50 and 100 for the reach, basin and reservoir,
+  // as its state value "VOL" and, in m3, as the new volume of its budget.
   void install_kinds() {
     ElementKindTable& t = element_kind_table();
     auto kind = [this](ElementKindOps& ops, std::string key, std::array<float, 3> out, float volume,
@@ -280,11 +281,11 @@ TEST_F(TemperatureQualityPass, InflowIsMixedAgainOnlyWhereTheKindRemixes) {
 }
 
 // The outflow side gets the summed inflow, the three outflows the step left
-// and a volume: for temperature the state value "VOL" of the reach, basin
-// and reservoir, for quality the end volume of the step's budget [m3] of the
-// basin and reservoir (the kinds with a volume), absent for the rest (whose
-// kinds report 7 there). No reader but temperature and quality takes the
-// state values here: they are computed for them.
+// and a volume: the new volume of the step's budget [m3], for temperature
+// of the reach, basin and reservoir, for quality of the basin and reservoir
+// (the kinds with a volume), absent for the rest (whose kinds report 7
+// there). No reader but temperature and quality takes the state values here:
+// they are computed for them.
 TEST_F(TemperatureQualityPass, OutflowSideGetsOutflowsAndTheVolumeOfStorageKinds) {
   install_modules();
   switches(true, true);
@@ -293,8 +294,8 @@ TEST_F(TemperatureQualityPass, OutflowSideGetsOutflowsAndTheVolumeOfStorageKinds
   // passes its inflow on); T1 2.5 (B1's outlet 1); P1 1 (T1's outlet 1).
   const std::vector<OutflowCall> temperature = {
       {"F1", 0.0f, {0.0f, 0.0f, 0.0f}, std::nullopt}, {"E1", 0.0f, {4.0f, 0.0f, 0.0f}, std::nullopt},
-      {"A1", 4.0f, {3.0f, 1.0f, 0.0f}, std::nullopt}, {"S1", 3.0f, {3.0f, 0.0f, 0.0f}, 30.0f},
-      {"B1", 3.0f, {2.5f, 0.5f, 0.0f}, 50.0f},        {"T1", 2.5f, {1.0f, 1.0f, 0.5f}, 100.0f},
+      {"A1", 4.0f, {3.0f, 1.0f, 0.0f}, std::nullopt}, {"S1", 3.0f, {3.0f, 0.0f, 0.0f}, 30000.0f},
+      {"B1", 3.0f, {2.5f, 0.5f, 0.0f}, 50000.0f},     {"T1", 2.5f, {1.0f, 1.0f, 0.5f}, 100000.0f},
       {"P1", 1.0f, {0.0f, 0.0f, 0.0f}, std::nullopt}};
   std::vector<OutflowCall> quality = temperature;
   quality[3].volume = std::nullopt;  // the reach hands its volume to temperature only

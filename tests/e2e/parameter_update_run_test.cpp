@@ -68,15 +68,17 @@ TEST_F(VariationRun, WithoutAVariationTheFileIsNotRead) {
   EXPECT_EQ(count_of(file("Demo.log"), "Parameter-Update"), 0u);
 }
 
-TEST_F(VariationRun, ATemperatureUpdateIsNotAvailable) {
+// The switch of the temperature computation: without a temperature file
+// there is nothing to compute, and the job runs as before; the log shows
+// the switch as the update left it.
+TEST_F(VariationRun, ATemperatureUpdateSwitchesTheComputation) {
   const auto job = run("1;1;Temp;TEM;;0;0;TEMPERATURE;;INT;upd\\in.txt;PRES;0;on",
                        "<section name=\"Temp\">\r\nValues=1\r\n2 1\r\n</section>\r\n", "VariationId=2\r\n");
-  EXPECT_EQ(job.exit_code, 1) << job.out;
+  EXPECT_EQ(job.exit_code, 0) << job.out;
   const std::string log = file("Demo.log");
-  EXPECT_NE(log.find("ERROR;Parameter-Update 1 (Temp): temperature updates - not available in this build"),
-            std::string::npos)
-      << log;
-  EXPECT_NE(log.find("ERROR;Update"), std::string::npos) << log;
+  EXPECT_EQ(count_of(log, "Update - SYS - Temperaturberechnung: aktualisiert zu > true [-]"), 1u) << log;
+  EXPECT_EQ(log.find("ERROR;"), std::string::npos) << log;
+  EXPECT_EQ(count_of(job.out, "Current Timestep: "), 25u);
 }
 
 }  // namespace

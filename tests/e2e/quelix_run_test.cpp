@@ -322,7 +322,8 @@ TEST_F(QuelixRun, SetUpStepOfAMissingSubsystemFailsOnlyWhenItWouldRead) {
       {"EXT, forecast", "Demo.EXT", "SimMode=SIMPROG", "[SIMPROG]\r\nKProgID=1\r\n", 0, ""},
       {"EXT without definitions, plain run", "Demo.EXT", nullptr, "", 0, ""},
       {"FKT", "Demo.FKT", nullptr, "", 0, ""},
-      {"TEM", "Demo.TEM", nullptr, "", 0, "Temperature - not available in this build: Demo.TEM"},
+      // A temperature file without AKTIV leaves the temperature computation off.
+      {"TEM", "Demo.TEM", nullptr, "", 0, ""},
       {"opf", "Demo.opf", nullptr, "", 0, ""},
   };
   const std::string all = file("Demo.ALL");

@@ -467,7 +467,7 @@ TEST_F(ParameterUpdates, ATargetThisProgramDoesNotHaveFailsTheReading) {
     std::string line;
     const char* missing;  // nullptr: the reading succeeds
   } cases[] = {
-      {"1;1;T;TEM;;0;0;TEMPERATURE;;INT;upd\\t.txt;PRES;0;x", "temperature updates"},
+      {"1;1;T;TEM;;0;0;TEMPERATURE;;INT;upd\\t.txt;PRES;0;x", nullptr},  // the temperature is registered
       {"1;1;T;BF;;0;0;MAXINF;;SNGL;upd\\t.txt;PRES;0;x", nullptr},  // the soil is registered
       {"1;1;T;HYA;;0;0;TEMPERATURE;;INT;upd\\t.txt;PRES;0;x", nullptr},
       {"1;0;T;TEM;;0;0;TEMPERATURE;;INT;upd\\t.txt;PRES;0;x", nullptr},  // inactive
@@ -495,6 +495,12 @@ TEST_F(ParameterUpdates, ATargetThisProgramDoesNotHaveFailsTheReading) {
   EXPECT_EQ(read({"1;1;T;TAL;T001;0;0;FKT_REPLACE;F01;FKT;upd\\t.txt;PRES;0;x"}), UPD_STATUS_UNUSABLE);
   EXPECT_EQ(log_with("ERROR;"),
             std::vector<std::string>{"ERROR;Parameter-Update 1 (T): function-file updates - not available in this build"});
+  // A temperature update without the temperature module.
+  SetUp();
+  input("t.txt", {{"T", "Values=1\n2 1\n"}});
+  EXPECT_EQ(read({"1;1;T;TEM;;0;0;TEMPERATURE;;INT;upd\\t.txt;PRES;0;x"}), UPD_STATUS_UNUSABLE);
+  EXPECT_EQ(log_with("ERROR;"),
+            std::vector<std::string>{"ERROR;Parameter-Update 1 (T): temperature updates - not available in this build"});
   // A control function to replace without the controls.
   SetUp();
   module_update_ops().KTR_INDEX_OF_ID = nullptr;

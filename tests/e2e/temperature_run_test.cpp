@@ -1,0 +1,142 @@
+// Whole jobs with water temperature, tests/e2e/temperature/: the inflows
+// E001 (1 m3/s at a given 0.0 degC) and E002 (3 m3/s at 20.0 degC) into the
+// routing reach S001, a linear storage (curve (A, Q) = (0, 0), (100, 100)
+// over 3600 m: V = 3600 s * Q) started at 4 m3/s, which drains through
+// P001 into ZPG1; hourly from 01.01.2001 00:00 (the first step), no result
+// series. The system states hold the temperature block: at 03:00, after
+// the fourth step.
+//
+// By hand, with rho(T) = 1000.6878 - 0.18272194 T: the reach's mixed inflow
+// 60 rho(20) / (rho(0) + 3 rho(20)) = 14.98627 degC; its stored 14400 m3
+// from 4.0 degC, T_t = (rho(T_t-1) V T_t-1 + dt Q rho(Tin) Tin) /
+// (rho(T_t-1) V + dt Q rho(Tin)): 9.4876, 12.2356, 13.6106, 14.2983, then
+// 14.6423.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/quelix_process.h"
+#include "support/temp_dir.h"
+#include "support/test_paths.h"
+#include "support/text_lines.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qx::test::lines_of;
+using qx::test::TempDir;
+
+class TemperatureRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    proj_ = dir_.path() / "proj";
+    fs::copy(fs::path(QX_TEST_DIR) / "temperature", proj_, fs::copy_options::recursive);
+    fs::copy_file(fs::path(QX_SOURCE_DIR) / "data" / "OrvelDomain.ini", dir_.path() / "OrvelDomain.ini");
+    fs::create_directories(dir_.path() / "States");
+  }
+  qx::test::QuelixJob run(const std::string& abz, const std::string& variation = "") {
+    std::ofstream((proj_ / "Demo.abz").string(), std::ios::binary) << abz;
+    dir_.write("QUELIX.RUN", "[QUELIX]\r\nPath=" + proj_.string() + "\r\nSystem=Demo\r\n" + variation);
+    return qx::test::run_quelix_process(dir_.path());
+  }
+  static std::string write_at(const std::string& date) {
+    return "[SETTINGS]\r\nOption=1\r\nFilenameWrite=States\\Base\r\n[WRITE]\r\nNDate=1\r\n" + date + "\r\n";
+  }
+  std::string file(const std::string& name) const { return TempDir::read((proj_ / name).string()); }
+  std::vector<std::string> state_file() const {
+    return lines_of(TempDir::read((dir_.path() / "States" / "Base.20010101").string()));
+  }
+  // The values of the records named `name` in the block [key] of the lines.
+  static std::vector<std::vector<double>> records(const std::vector<std::string>& lines, const std::string& key,
+                                                  const std::string& name) {
+    std::vector<std::vector<double>> out;
+    bool in_block = false;
+    for (const std::string& l : lines) {
+      if (!l.empty() && l[0] == '[') {
+        in_block = l == "[" + key + "]";
+        continue;
+      }
+      if (!in_block || l.size() < 17) continue;
+      std::string n = l.substr(0, 17);
+      while (!n.empty() && n.back() == ' ') n.pop_back();
+      if (n != name) continue;
+      std::istringstream in(l.substr(17));
+      std::vector<double> v;
+      for (double x; in >> x;) v.push_back(x);
+      out.push_back(v);
+    }
+    return out;
+  }
+  TempDir dir_;
+  fs::path proj_;
+};
+
+TEST_F(TemperatureRun, StateHoldsTheMixedInflowAndTheStoredWater) {
+  const auto job = run(write_at("01.01.2001 03:00"));
+  ASSERT_EQ(job.exit_code, 0) << job.out << file("Demo.err");
+  const std::vector<std::string> lines = state_file();
+  const auto tzu = records(lines, "TEMPS001", "TZU");
+  ASSERT_EQ(tzu.size(), 1u);
+  ASSERT_EQ(tzu[0].size(), 2u);
+  EXPECT_NEAR(tzu[0][0], 14.98627, 1e-4);
+  EXPECT_NEAR(tzu[0][1], 14.98627, 1e-4);
+  const auto vol = records(lines, "TEMPS001", "VOL");
+  ASSERT_EQ(vol.size(), 1u);
+  EXPECT_NEAR(vol[0][0], 14400.0, 1e-2);
+  const auto t = records(lines, "TEMPS001", "T");
+  ASSERT_EQ(t.size(), 12u);
+  EXPECT_NEAR(t[0][0], 14.2983, 1e-4);
+  EXPECT_NEAR(t[0][1], 14.2983, 1e-4);
+  // The inflows hand on their given temperatures.
+  EXPECT_NEAR(records(lines, "TEMPE001", "TAB")[0][0], 0.0, 1e-6);
+  EXPECT_NEAR(records(lines, "TEMPE002", "TAB")[0][0], 20.0, 1e-6);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "[TEMP]"), lines.end());
+
+  // A warm start from that state, its state after its first step (the
+  // first of the two steps of 00:00 and 01:00).
+  fs::rename(dir_.path() / "States" / "Base.20010101", dir_.path() / "States" / "Start");
+  std::string all = file("Demo.ALL");
+  all.replace(all.find("SimEnd=01.01.2001 06:00"), 23, "SimEnd=01.01.2001 01:00");
+  std::ofstream((proj_ / "Demo.ALL").string(), std::ios::binary) << all;
+  const auto warm = run("[SETTINGS]\r\nOption=3\r\nFilenameRead=States\\Start\r\nFilenameWrite=States\\Warm\r\n"
+                        "[READWRITE]\r\nSimEndOffset=1\r\n");
+  ASSERT_EQ(warm.exit_code, 0) << warm.out << file("Demo.err");
+  const auto t2 = records(lines_of(TempDir::read((dir_.path() / "States" / "Warm").string())), "TEMPS001", "T");
+  ASSERT_EQ(t2.size(), 12u);
+  EXPECT_NEAR(t2[0][0], 14.6423, 1e-4);
+}
+
+TEST_F(TemperatureRun, UpdateBeforeTheStartSwitchesTheComputationOff) {
+  fs::create_directories(proj_ / "upd");
+  dir_.write("proj/Demo.upd",
+             "[SETTINGS]\r\nVERSION=1.2\r\nIsActive=1\r\n[ATTRIBUTES]\r\nCountAttributes=1\r\n"
+             "1;1;Temp;TEM;;0;0;TEMPERATURE;;INT;upd\\in.txt;PRES;0;off\r\n");
+  dir_.write("proj/upd/in.txt", "<section name=\"Temp\">\r\nValues=1\r\n2 0\r\n</section>\r\n");
+  const auto job = run(write_at("01.01.2001 03:00"), "VariationId=2\r\n");
+  ASSERT_EQ(job.exit_code, 0) << job.out << file("Demo.err");
+  const std::vector<std::string> lines = state_file();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), "[TEMP]"), lines.end());
+  EXPECT_NE(file("Demo.log").find("Update - SYS - Temperaturberechnung: aktualisiert zu > false [-]"),
+            std::string::npos);
+}
+
+TEST_F(TemperatureRun, LayeredReservoirModelFailsTheSetUp) {
+  std::string tem = file("Demo.TEM");
+  const size_t p = tem.find("   E002     1       1");
+  ASSERT_NE(p, std::string::npos);
+  tem[p + 20] = '3';
+  std::ofstream((proj_ / "Demo.TEM").string(), std::ios::binary) << tem;
+  const auto job = run(write_at("01.01.2001 03:00"));
+  EXPECT_EQ(job.exit_code, 1) << job.out;
+  EXPECT_NE(file("Demo.log").find("Layered reservoir temperature model (element E002) is not available"),
+            std::string::npos)
+      << file("Demo.log");
+}
+
+}  // namespace
