@@ -94,7 +94,7 @@ TEST_F(StateVector, SlotsOfTheShippedCatalogue) {
   };
   for (const auto& c : cases) EXPECT_EQ(ZUST_FINDKEY(c.key, c.option), c.want) << c.key;
   const StateVectorState& s = state_vector_state();
-  EXPECT_EQ(s.NZUST, 97);
+  EXPECT_EQ(s.NZUST, 103);  // the catalogue's rows
   EXPECT_EQ(s.slot_1zu, 1);
   EXPECT_EQ(s.slot_t1z, 54);
   EXPECT_EQ(s.slot_vol, 14);

@@ -66,26 +66,6 @@ class UrbanRun : public ::testing::Test {
     replace_first(ezg, "S001 S001 S001 S001 S001 S001", "U001 U001 U001 U001 U001 U001");
     write("Demo.EZG", ezg);
     qx::test::three_months_six_decimals(proj_);
-    // The domain catalogue of the working folder with the urban areas'
-    // demand, supply, withdrawal, deficit and split-off flow among the
-    // states, so that the run writes their series.
-    std::string cat = TempDir::read(std::string(QX_SOURCE_DIR) + "/data/OrvelDomain.ini");
-    const size_t sec = cat.find("[Systemzustand]");
-    ASSERT_NE(sec, std::string::npos);
-    const size_t count = cat.find("CountValues=97", sec);
-    ASSERT_NE(count, std::string::npos);
-    cat.replace(count, 14, "CountValues=103");
-    // After the section's last row, number 97.
-    const size_t last = cat.find("\n97|", count);
-    ASSERT_NE(last, std::string::npos);
-    const size_t end = cat.find('\n', last + 1);
-    ASSERT_NE(end, std::string::npos);
-    std::string rows;
-    int id = 98;
-    for (const char* key : {"BDG", "BED", "ZUS", "ZGW", "DEF", "VER"})
-      rows += std::to_string(id++) + "|" + key + "|QQQ|" + key + "|m3/s|Tsd.m3|1|2|1|1|0|0|0|URB|QQQ\r\n";
-    cat.insert(end + 1, rows);
-    write("OrvelDomain.ini", cat);
   }
   void write(const std::string& name, const std::string& text) { qx::test::write_text_file(proj_ / name, text); }
   std::string file(const std::string& name) const { return TempDir::read((proj_ / name).string()); }
