@@ -334,6 +334,7 @@ void register_modules() {
   // discharge waves of the inflow elements.
   sim_hooks().structures = {HYA_COUNT,     HYA_ALLOCATE, HWER_ALLOCATE,      HROR_ALLOCATE,
                             HPOW_ALLOCATE, HYA_READ,     HYA_CHECK_CONTROLS, HYA_FREE};
+  result_output_hooks().TAL_GETVOLMAX = TAL_GETVOLMAX;
   result_output_hooks().BEK_GETVOLMAX = BEK_GETVOLMAX;
   result_output_hooks().TRS_GETQMAX = TRS_GETQMAX;
   scenario_wave_ops().QWELLE_CALC = QWELLE_CALC;

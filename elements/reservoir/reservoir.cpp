@@ -83,7 +83,10 @@ bool TAL_SETKNG_GRZ(int32_t n, std::string_view text, int32_t width) {
   return set_code_list(reservoir_state().KNG_GRZ, n, text, width);
 }
 
-void TAL_FREE() { reservoir_reset(); }
+int32_t TAL_FREE() {
+  reservoir_reset();
+  return 0;
+}
 
 TAL_RECORD* TAL_GET(int32_t i) {
   ReservoirState& s = reservoir_state();

@@ -56,6 +56,7 @@ struct TAL_RECORD {
   float WSPMIN = 0.0f;                 // [mNN] lowest level
   float WSPMAX = 0.0f;                 // [mNN] upper reference level; <= 0: the current content
   std::array<float, TAL_NQUAL_MAX> R4FVOL{};  // [kg/s] start loads of the substances
+  std::array<float, TAL_NQUAL_MAX> R4CVOL{};  // [mg/l] start concentrations as read
   int32_t TALNR = 0;                   // own slot
   int32_t ELEMNR = 0;                  // element in the flow network
   int32_t FKNLID = 0;                  // storage curve
@@ -166,6 +167,10 @@ struct ReservoirState {
   // The tables of the structure functions, one per function with a structure.
   std::vector<TalStructureTable> structure_tables;
   std::shared_ptr<TalWork> work;  // the work arrays of the start and the step
+  // Shared by every reservoir: the slot of each result key in the state
+  // vector (0: not there) and whether the run writes it (TAL_RESULT_KEYS).
+  std::array<int32_t, 10> state_slot{};
+  std::array<bool, 10> out_flag{};
 };
 
 ReservoirState& reservoir_state();
@@ -182,8 +187,9 @@ bool TAL_SETKNG_FKTTYP(int32_t n, std::string_view text, int32_t width);
 bool TAL_SETKNG_FKT(int32_t n, std::string_view text, int32_t width);
 bool TAL_SETKNG_GRZTYP(int32_t n, std::string_view text, int32_t width);
 bool TAL_SETKNG_GRZ(int32_t n, std::string_view text, int32_t width);
-// Releases every record, container and code list.
-void TAL_FREE();
+// Releases every record, container and code list; 0, also when nothing
+// was held.
+int32_t TAL_FREE();
 
 // Records by number: nullptr outside 1..NTALUSED (reservoirs), outside the
 // pool or for a slot not created.

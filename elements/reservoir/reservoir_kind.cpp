@@ -1,26 +1,17 @@
 #include "elements/reservoir/reservoir_kind.h"
 
+#include <algorithm>
+#include <span>
 #include <string>
 
 #include "elements/reservoir/reservoir.h"
+#include "elements/reservoir/reservoir_results.h"
 #include "elements/reservoir/reservoir_run.h"
 #include "network/run_context.h"
 
 namespace qx {
 
 namespace {
-
-// The reader; a reservoir with dependent releases is refused, since this
-// program does not settle them.
-bool read(const ElementReadArgs& a) {
-  if (!TAL_READ_ELEMENT(a)) return false;
-  const TAL_RECORD* r = TAL_GET(a.object_index);
-  if (r != nullptr && r->NABH > 0) {
-    tal_missing_capability("Dependent releases of reservoirs (element " + std::string(r->KENSYS.view()) + ")");
-    return false;
-  }
-  return true;
-}
 
 // The step of one pass, and its budget: the inflow of the pass, the
 // outflow of each outlet and the content at the start and the end of the
@@ -54,6 +45,22 @@ bool step(int32_t idobj, ElementStepArgs& args) {
 constexpr StorageOps kStorage{
     .GETVOL = TAL_GETVOL,
     .GETWSP = TAL_GETWSP,
+    .GETSTARTVOL = TAL_GETSTARTVOL,
+    .GETBALANCE = [](int32_t idobj, double& surface, double& inflow, double& outflow) {
+      TAL_GETVOLSUMS(idobj, inflow, outflow, surface);
+    },
+    .NFUN = TAL_GETNFUN,
+    .GETKENFUN = [](int32_t idobj, std::span<StateName> keys) {
+      return TAL_GETKENFUN(idobj, std::min(TAL_GETNFUN(idobj), static_cast<int32_t>(keys.size())), keys);
+    },
+    .GETFUNOUTLET = [](int32_t idobj, std::span<int32_t> outlets) {
+      return TAL_GETFUNOUTLET(idobj, std::min(TAL_GETNFUN(idobj), static_cast<int32_t>(outlets.size())), outlets);
+    },
+    .GETFUNQ = [](int32_t idobj, int32_t& count, std::span<StateName> keys, std::span<double> discharges) {
+      const int32_t room = static_cast<int32_t>(std::min(keys.size(), discharges.size()));
+      return TAL_GETFUNQ(idobj, std::min(count, room), keys, discharges);
+    },
+    .FKTFORKEY = TAL_FKTFORKEY,
 };
 
 }  // namespace
@@ -68,19 +75,27 @@ void register_reservoir_kind(ElementKindTable& kinds) {
            TAL_SETKNG_GRZTYP(2, "GZ", 1) && TAL_SETKNG_GRZ(3, "GBA", 1);
   };
   tal.NEWID = TAL_NEWID;
-  tal.READ = read;
+  tal.READ = TAL_READ_ELEMENT;
   tal.START = [](int32_t idobj, const ElementStartArgs&) { return TAL_START(idobj, run_context().sim_start); };
   tal.STEP = step;
   tal.STATE_WRITE = [](int32_t idobj, bool state_file, double, double) { return TAL_STATE_WRITE(idobj, state_file); };
-  // A state file read at the start would hold a reservoir block that this
-  // program cannot take back.
-  tal.STATE_READ = [](int32_t idobj) {
-    const TAL_RECORD* r = TAL_GET(idobj);
-    tal_missing_capability("The system state of reservoirs (element " +
-                           std::string(r != nullptr ? r->KENSYS.view() : std::string_view()) + ")");
-    return false;
+  tal.STATE_READ = TAL_STATE_READ;
+  tal.FIND = TAL_FIND;
+  tal.PASS_WANTED = TAL_HYAFKT_CHANGED;
+  tal.OUTFLAGS = [] {
+    const auto selected = run_context().result_selected;
+    TAL_OUTFLAGS(selected);
   };
-  tal.FREE = TAL_FREE;
+  tal.STATEIDX = TAL_STATEIDX;
+  tal.NOUTVALUES = TAL_NOUTVALUES;
+  tal.OUTPUT = TAL_OUTPUT;
+  tal.OUTVALUES = TAL_OUTVALUES;
+  tal.NSTATE = TAL_NSTATE;
+  tal.STATENAMES = TAL_STATENAMES;
+  tal.STATEVALUES = TAL_STATEVALUES;
+  tal.UPDATE = [](int32_t idobj, std::string_view par_key, std::string_view par_name, int32_t n,
+                  std::span<const double> values) { return TAL_UPDATE(idobj, par_key, par_name, n, values) ? 1 : 0; };
+  tal.FREE = [] { TAL_FREE(); };
   tal.storage = &kStorage;
 }
 

@@ -763,6 +763,7 @@ bool TAL_READQUAL(int32_t dtsec, int32_t unit, int32_t ital, std::string_view ke
     }
     const size_t at = static_cast<size_t>(n++);
     t->CQUAL[at] = code.full();
+    t->R4CVOL[at] = conc;
     t->R4FVOL[at] = dtsec > 0 ? static_cast<float>(conc * 0.001 * volstart / dtsec) : 0.0f;
   }
   t->NQUAL = n;

@@ -12,12 +12,14 @@
 #include "core/log_file.h"
 #include "core/unit_table.h"
 #include "elements/reservoir/reservoir_run.h"
+#include "elements/structures/structures.h"
 #include "model/controls.h"
 #include "model/cycles.h"
 #include "model/functions.h"
 #include "model/storage_solver.h"
 #include "model/system_series.h"
 #include "network/run_context.h"
+#include "timeseries/date_value.h"
 
 namespace qx {
 
@@ -135,6 +137,37 @@ void fill_entries(const TAL_RECORD& r, const TalStepInput& in, TalWork& w, int32
 }
 
 }  // namespace
+
+bool TAL_FKTDUE(int32_t id, int32_t DT, std::string_view AKTDATUM, int32_t month, int32_t day, int32_t hour,
+                int32_t weekday) {
+  TFKT_RECORD* f = TFKT_GET(id);
+  if (f == nullptr) return false;
+  TalStepInput in;
+  in.DT = DT;
+  in.AKTDATUM = AKTDATUM;
+  in.date = DATE_TEXT2R8(AKTDATUM);
+  in.MONTH = month;
+  in.DAY = day;
+  in.HOUR = hour;
+  in.WEEKDAY = weekday;
+  return evaluated(*f, in);
+}
+
+bool tal_factor_moved(float built, float now) {
+  return std::fabs(static_cast<double>(built) - static_cast<double>(now)) > static_cast<double>(0.03f);
+}
+
+bool TAL_HYAFKT_CHANGED(int32_t i) {
+  const TAL_RECORD* r = TAL_GET(i);
+  if (r == nullptr) return false;
+  const int32_t nfun = std::clamp(r->NFUN, 0, TAL_NFUN_MAX);
+  for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
+    const TFKT_RECORD* f = TFKT_GET(r->FUNID[j]);
+    if (f == nullptr || f->HYAID <= 0) continue;
+    if (tal_factor_moved(f->HYAFAK, static_cast<float>(HYA_GETFAKTOR(f->HYAID)))) return true;
+  }
+  return false;
+}
 
 TalPulsMode::TalPulsMode(const TAL_RECORD& r) : before_(storage_solver_state().TAL_PULSMODE) {
   storage_solver_state().TAL_PULSMODE = r.ISOLVER == 1 ? 1 : 0;

@@ -87,9 +87,28 @@ bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::spa
 // The factors, tables and solver entries of every function for the pass,
 // into the work arrays.
 bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w);
-// The end of the step: every current value becomes the previous one.
-// With the state file due it fails: the reservoir's state block is not
-// written by this program.
+// The content after the step from VOL: DT times the inflow and the nfun
+// signed discharges VOLFUN added.
+double TAL_VOLUME(double VOL, double inflow, int32_t nfun, std::span<const double> VOLFUN, int32_t DT = 1);
+// The reservoir's dependent releases over the step's solve: the signed
+// discharges of the functions in w.PROZMIT (surface functions as applied
+// ahead of the solve) and the content r.VOLTAL[0] are changed until the
+// rules hold; false when a re-solve fails. Nothing changes without rules.
+bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w);
+// Whether release function `id` acts in the step of date text AKTDATUM
+// (DT [s], the date's month, day, hour and weekday) by its evaluation mode;
+// when it does, its current evaluation date is set.
+bool TAL_FKTDUE(int32_t id, int32_t DT, std::string_view AKTDATUM, int32_t month, int32_t day, int32_t hour,
+                int32_t weekday);
+// Whether a structure's control factor moved from the one its table was
+// built with by more than 0.03.
+bool tal_factor_moved(float built, float now);
+// Whether a structure function of reservoir i sees another control factor
+// than its table was built for (the element pass then asks for another
+// pass).
+bool TAL_HYAFKT_CHANGED(int32_t i);
+// The end of the step: every current value becomes the previous one; with
+// the state file due, the reservoir's block follows.
 bool TAL_STATE_WRITE(int32_t i, bool state_file);
 
 // One solve of reservoir r's balance over the step from VOL0 with the

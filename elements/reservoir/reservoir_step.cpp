@@ -11,6 +11,7 @@
 #include "core/edit_descriptor.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
+#include "elements/reservoir/reservoir_results.h"
 #include "elements/reservoir/reservoir_run.h"
 #include "elements/reservoir/reservoir_temperature.h"
 #include "network/run_context.h"
@@ -88,7 +89,7 @@ bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::spa
     const TFKT_RECORD* f = w.F[j];
     if (f != nullptr && f->FKTTYP == TAL_FKTTYP_SURFACE) w.PROZMIT[j] = w.PROZMITSPE[j];
   }
-  // Dependent releases are refused by the set-up: nothing to settle here.
+  if (!TAL_DEPRELEASE(r, in, w)) return false;
 
   for (size_t k = 0; k < nab; ++k) QQAB[k] = QTAB[k] = 0.0f;
   r.QOUT = {0.0f, 0.0f, 0.0f};
@@ -150,10 +151,7 @@ bool TAL_STATE_WRITE(int32_t i, bool state_file) {
     f->LastUpDate[2] = f->LastUpDate[1];
     f->QR[2] = f->QR[1];
   }
-  if (state_file) {
-    tal_missing_capability("The system state of reservoirs (element " + std::string(r.KENSYS.view()) + ")");
-    return false;
-  }
+  if (state_file && !TAL_STATE_IO(i)) return false;
   const TalTemperatureOps& t = tal_temperature_ops();
   if (run_context().temperature_on && r.LHYPO && t.TEMP_HYPO_STEPEND && !t.TEMP_HYPO_STEPEND(r.ELEMNR, r))
     return false;

@@ -32,6 +32,10 @@ struct TalTemperatureOps {
   // The end of the step, after the reservoir's commit: the layers laid out
   // anew over its content.
   bool (*TEMP_HYPO_STEPEND)(int32_t elemnr, const TAL_RECORD& reservoir) = nullptr;
+  // The model's entries in the state vector: its codes and values at their
+  // slots (index slot - 1); each returns the number it wrote.
+  int32_t (*TEMP_HYPO_STATENAMES)(int32_t elemnr, std::span<StateName> names) = nullptr;
+  int32_t (*TEMP_HYPO_STATEVALUES)(int32_t elemnr, std::span<float> values) = nullptr;
 };
 
 // The table; reservoir_reset leaves it as it is (the program fills it once).

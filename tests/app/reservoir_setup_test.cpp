@@ -71,16 +71,13 @@ TEST_F(ReservoirSetup, SystemWithAReservoirPassesTheGuard) {
   EXPECT_TRUE(errors().empty());
 }
 
-// Dependent releases are not settled by this program: the set-up stops at
-// the first reservoir that has one, naming the capability and the element.
-TEST_F(ReservoirSetup, DependentReleasesFailTheSetUpNamingTheCapability) {
+// A reservoir with dependent releases is set up like any other.
+TEST_F(ReservoirSetup, DependentReleasesAreSetUp) {
   register_reservoir_kind(element_kind_table());
   every_record_project();
   set_up_the_network();
-  EXPECT_TRUE(error_);
-  EXPECT_NE(console_.str().find("Dependent releases of reservoirs (element T001) is not available in this program."),
-            std::string::npos)
-      << console_.str();
+  EXPECT_FALSE(error_) << console_.str();
+  EXPECT_EQ(console_.str().find("is not available"), std::string::npos);
   EXPECT_TRUE(errors().empty());
 }
 

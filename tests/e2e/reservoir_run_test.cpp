@@ -58,7 +58,9 @@ class ReservoirRun : public ::testing::Test {
   fs::path proj_;
 };
 
-TEST_F(ReservoirRun, ProjectWithADependentReleaseStopsAtTheCapability) {
+// The reservoir with a dependent release is read and set up: no capability
+// is refused for it.
+TEST_F(ReservoirRun, ProjectWithADependentReleaseIsNotRefused) {
   using namespace qx::test;
   put("Demo.TAL", tal_every_record_file());
   put("Demo.QAB", qab_every_record_file());
@@ -66,12 +68,7 @@ TEST_F(ReservoirRun, ProjectWithADependentReleaseStopsAtTheCapability) {
                       reservoir_fkt_line("T001", "QAA", "0", "0") + reservoir_fkt_line("", "", "1", "1") +
                       reservoir_fkt_line("T001", "QAB", "0", "0") + reservoir_fkt_line("", "", "1", "1"));
   const QuelixJob job = run_quelix_process(dir_.path());
-  EXPECT_EQ(job.exit_code, 1) << job.out;
-  EXPECT_NE(file("Demo.log").find("Dependent releases of reservoirs (element T001) is not available in this program."),
-            std::string::npos)
-      << file("Demo.log");
-  EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End with Error\n");
-  EXPECT_TRUE(message_numbers((proj_ / "Demo.err").string()).empty());
+  EXPECT_EQ(file("Demo.log").find("is not available"), std::string::npos) << job.out << file("Demo.log");
 }
 
 }  // namespace

@@ -322,9 +322,8 @@ TEST_F(ReservoirStep, ATargetOfZeroOnARepeatedPassStopsTheRelease) {
   EXPECT_EQ(q_[0], 0.0f);
 }
 
-// The commit makes the step's values the previous ones; a due state file
-// cannot be written for a reservoir.
-TEST_F(ReservoirStep, TheCommitAdvancesThePairsAndRefusesAStateFile) {
+// The commit makes the step's values the previous ones.
+TEST_F(ReservoirStep, TheCommitAdvancesThePairs) {
   TAL_RECORD& r = reservoir(kCap, 5e6, 1);
   tables({constant(kCap)});
   TFKT_RECORD& f = function(release(1, "QAA", 2.0f, 1));
@@ -341,8 +340,6 @@ TEST_F(ReservoirStep, TheCommitAdvancesThePairsAndRefusesAStateFile) {
   EXPECT_EQ(f.QFKT[2], 2.0);
   EXPECT_EQ(f.LastUpDate[2], 123.0);
   EXPECT_EQ(f.QR[2], 0.5f);
-  EXPECT_FALSE(TAL_STATE_WRITE(1, true));
-  EXPECT_EQ(log_errors({"The system state of reservoirs (element T001) is not available in this program."}), 1);
 }
 
 // Over two days of changing inflow, rain, evaporation and a release that

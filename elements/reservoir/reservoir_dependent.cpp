@@ -1,0 +1,151 @@
+// The dependent releases of a reservoir: rules that switch releases off or
+// cut them while a controlling release runs, re-solved until they hold.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/edit_descriptor.h"
+#include "core/log_file.h"
+#include "elements/reservoir/reservoir_run.h"
+#include "model/cycles.h"
+
+namespace qx {
+namespace {
+
+constexpr int32_t kMaxRestarts = 100;
+
+bool debug_logged() { return log_state().debug; }
+
+std::string entry_head(const TAL_RECORD& r, const TalStepInput& in, size_t m) {
+  std::string t = "Timestep ";
+  t += FixedText<17>(in.AKTDATUM).full();
+  t += ": dependent release ";
+  t += r.KENSYS.full();
+  t += '_';
+  t += r.KENFUN[m].full();
+  return t;
+}
+
+}  // namespace
+
+double TAL_VOLUME(double VOL, double inflow, int32_t nfun, std::span<const double> VOLFUN, int32_t DT) {
+  const double dt = static_cast<double>(static_cast<float>(DT));
+  double v = VOL + dt * inflow;
+  for (size_t i = 0; i < static_cast<size_t>(std::clamp(nfun, 0, static_cast<int32_t>(VOLFUN.size()))); ++i)
+    v += dt * VOLFUN[i];
+  return v;
+}
+
+bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
+  if (r.NABH <= 0) return true;
+  const TalPulsMode puls(r);
+  const size_t un = static_cast<size_t>(std::clamp(r.NFUN, 0, TAL_NFUN_MAX));
+  const size_t npre = static_cast<size_t>(std::clamp(r.NPRE, 1, TAL_NPRE_MAX));
+  const size_t nabh = static_cast<size_t>(std::clamp(r.NABH, 0, TAL_NABH_MAX));
+  std::array<double, TAL_NFUN_MAX>& QORG = w.PROZMIT;
+  std::array<double, TAL_NBELA> BELA2{};
+  std::array<bool, TAL_NFUN_MAX> LFIX{}, LBELA{};
+  std::array<double, TAL_NFUN_MAX> Q{}, QNEU{};
+  auto surface = [&](size_t i) { return w.F[i] != nullptr && w.F[i]->FKTTYP == TAL_FKTTYP_SURFACE; };
+  auto vorz = [&](size_t i) { return static_cast<double>(w.VORZFUN[i]); };
+  double VOL = r.VOLTAL[0];
+  int32_t restarts = 0;
+  for (;;) {
+    BELA2 = {};
+    for (size_t k = 0; k < npre + un; ++k) BELA2[k] = w.BELA[k];
+    for (size_t i = 0; i < un; ++i) {
+      LFIX[i] = surface(i);
+      LBELA[i] = false;
+      Q[i] = QNEU[i] = QORG[i];
+    }
+    bool changed = false;
+    for (size_t k = 0; k < nabh; ++k) {
+      const TABH_RECORD* a = TABH_GET(r.ABHID[k]);
+      if (a == nullptr || a->FUNNR < 1 || a->FUNNR > static_cast<int32_t>(un)) continue;
+      const size_t f = static_cast<size_t>(a->FUNNR - 1);
+      if (w.F[f] == nullptr || !w.F[f]->LAKTIV) continue;
+      LFIX[f] = true;
+      if (a->ABHP3 != 0) {
+        changed = true;
+        for (int32_t mm : a->IFUNABH) {
+          if (mm < 1 || mm > static_cast<int32_t>(un)) continue;
+          const size_t m = static_cast<size_t>(mm - 1);
+          if (std::fabs(Q[m]) <= 0.0) continue;
+          Q[m] = 0.0;
+          LBELA[m] = true;
+          if (debug_logged()) LOG_WRITE(entry_head(r, in, m) + " was switched off.", LOG_KIND_DEBUG());
+        }
+        continue;
+      }
+      const double QL = a->ABHQM * (a->JGGID > 0 ? JGG_GETFACTOR(a->JGGID, in.MONTH, in.DAY, in.HOUR) : 1.0) *
+                        (a->WGGID > 0 ? WGG_GETFACTOR(a->WGGID, in.WEEKDAY) : 1.0) *
+                        (a->TGGID > 0 ? TGG_GETFACTOR(a->TGGID, in.HOUR) : 1.0);
+      const double VL = static_cast<double>(static_cast<float>(a->ABHWERT)) *
+                        (a->ABHP1 > 0 ? JGG_GETFACTOR(a->ABHP1, in.MONTH, in.DAY, in.HOUR) : 1.0) *
+                        (a->ABHP2 > 0 ? WGG_GETFACTOR(a->ABHP2, in.WEEKDAY) : 1.0);
+      if (!(VL > VOL && std::fabs(Q[f]) > QL)) continue;
+      changed = true;
+      float E = static_cast<float>(std::fabs(Q[f]) - QL);
+      for (int32_t mm : a->IFUNABH) {
+        if (E <= 0.0f) break;
+        if (mm < 1 || mm > static_cast<int32_t>(un)) continue;
+        const size_t m = static_cast<size_t>(mm - 1);
+        if (LFIX[m] || std::fabs(Q[m]) == 0.0) continue;
+        const float R = static_cast<float>(std::fabs(Q[m])) - E;
+        LBELA[m] = true;
+        if (R > 0.0f) {
+          Q[m] = vorz(m) * R;
+          E = 0.0f;
+        } else {
+          Q[m] = 0.0;
+          E = std::fabs(R);
+        }
+        if (debug_logged()) {
+          std::string t = entry_head(r, in, m) + " was reduced to ";
+          put_F(t, std::fabs(Q[m]), 8, 3);
+          LOG_WRITE(t, LOG_KIND_DEBUG());
+        }
+      }
+    }
+    if (!changed) break;
+
+    // The re-solve from the start of the step: releases set by a rule and
+    // the surface functions are held fixed as part of the inflow.
+    for (size_t i = 0; i < un; ++i) {
+      if (LBELA[i] || surface(i)) {
+        BELA2[0] += vorz(i) * std::fabs(surface(i) ? QORG[i] : Q[i]);
+        BELA2[npre + i] = 0.0;
+      }
+    }
+    double VOL1 = r.VOLTAL[1];
+    const int32_t rc = tal_route(r, in, w, BELA2, r.VOLTAL[1], VOL1, QNEU);
+    if ((rc & 1) != 0) return false;
+    VOL = VOL1;
+    r.VOLTAL[0] = VOL1;
+
+    bool restart = false;
+    for (size_t i = 0; i < un && !restart; ++i) {
+      if (surface(i)) continue;
+      if (LBELA[i]) QNEU[i] = vorz(i) * std::fabs(Q[i]);
+      const float D = static_cast<float>(std::fabs(Q[i])) - static_cast<float>(std::fabs(QNEU[i]));
+      if (std::fabs(static_cast<double>(D)) <= 0.001) continue;
+      QORG[i] = QNEU[i];
+      ++restarts;
+      if (restarts < kMaxRestarts) {
+        restart = true;
+      } else {
+        LOG_WRITE("Timestep " + std::string(FixedText<17>(in.AKTDATUM).full()) +
+                      ": max iterations for solving dependent releases of " + std::string(r.KENSYS.full()) +
+                      " exceeded!",
+                  LOG_KIND_WARNING());
+      }
+    }
+    if (!restart) break;
+  }
+  for (size_t i = 0; i < un; ++i)
+    QORG[i] = surface(i) ? vorz(i) * std::fabs(QORG[i]) : vorz(i) * std::fabs(QNEU[i]);
+  r.VOLTAL[0] = TAL_VOLUME(r.VOLTAL[1], w.BELA[0], static_cast<int32_t>(un), QORG, in.DT);
+  return true;
+}
+
+}  // namespace qx

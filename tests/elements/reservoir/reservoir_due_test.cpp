@@ -1,0 +1,83 @@
+// The due test of a release function and the test for a structure's moved
+// control factor.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "elements/reservoir/reservoir_run_fixture.h"
+
+namespace qx::test {
+namespace {
+
+class ReservoirDue : public ReservoirRunTest {
+ protected:
+  // Function 1 of T001, evaluated every n units of `unit` from `last`.
+  TFKT_RECORD& interval(int16_t unit, int32_t n, DATE_VALUE last) {
+    reservoir(1e6, 1e5, 1);
+    TFKT_RECORD& f = function(release(1, "QAB", 1.0f, 0));
+    f.QABMODE = TAL_EVAL_INTERVAL;
+    f.QABUNIT = unit;
+    f.QABNSTEP = n;
+    f.QABSTART = last;
+    f.LastUpDate = {last, last, last};
+    return f;
+  }
+  static int32_t id() { return TAL_GET(1)->FUNID[0]; }
+};
+
+// One day from 1 March 00:00: not due at 23:00; due at 2 March 00:00 and
+// also at 2 March 06:00, with the due date, not the step's, recorded.
+TEST_F(ReservoirDue, IntervalOfOneDay) {
+  TFKT_RECORD& f = interval(4, 1, DATE_JOIN(2001, 3, 1, 0, 0));
+  EXPECT_FALSE(TAL_FKTDUE(id(), 3600, "20010301 23:00:00", 3, 1, 23, 4));
+  EXPECT_DOUBLE_EQ(f.LastUpDate[1], DATE_JOIN(2001, 3, 1, 0, 0));
+  EXPECT_TRUE(TAL_FKTDUE(id(), 3600, "20010302 00:00:00", 3, 2, 0, 5));
+  EXPECT_DOUBLE_EQ(f.LastUpDate[1], DATE_JOIN(2001, 3, 2, 0, 0));
+  EXPECT_TRUE(TAL_FKTDUE(id(), 3600, "20010302 06:00:00", 3, 2, 6, 5));
+  EXPECT_DOUBLE_EQ(f.LastUpDate[1], DATE_JOIN(2001, 3, 2, 0, 0));
+}
+
+// Unit code 1 counts years: from 1 March 2001 the function is due again on
+// 1 March 2002, not an hour before.
+TEST_F(ReservoirDue, IntervalOfOneYear) {
+  TFKT_RECORD& f = interval(1, 1, DATE_JOIN(2001, 3, 1, 0, 0));
+  EXPECT_FALSE(TAL_FKTDUE(id(), 3600, "20010302 00:00:00", 3, 2, 0, 5));
+  EXPECT_FALSE(TAL_FKTDUE(id(), 3600, "20020228 23:00:00", 2, 28, 23, 4));
+  EXPECT_TRUE(TAL_FKTDUE(id(), 3600, "20020301 00:00:00", 3, 1, 0, 5));
+  EXPECT_DOUBLE_EQ(f.LastUpDate[1], DATE_JOIN(2002, 3, 1, 0, 0));
+}
+
+// Every step, and any unknown mode: due; cycles without identifiers count 1.
+TEST_F(ReservoirDue, OtherModes) {
+  TFKT_RECORD& f = interval(4, 1, DATE_JOIN(2001, 3, 1, 0, 0));
+  f.QABMODE = TAL_EVAL_EVERY_STEP;
+  EXPECT_TRUE(TAL_FKTDUE(id(), 3600, "20010301 05:00:00", 3, 1, 5, 4));
+  EXPECT_DOUBLE_EQ(f.LastUpDate[1], DATE_JOIN(2001, 3, 1, 5, 0));
+  f.QABMODE = TAL_EVAL_CYCLES;
+  for (int32_t dt : {30, 3600, 86400, 7 * 86400})
+    EXPECT_TRUE(TAL_FKTDUE(id(), dt, "20010301 06:00:00", 3, 1, 6, 4)) << dt;
+  f.QABMODE = 7;
+  f.LastUpDate[1] = 1.0;
+  EXPECT_TRUE(TAL_FKTDUE(id(), 3600, "20010301 07:00:00", 3, 1, 7, 4));
+  EXPECT_DOUBLE_EQ(f.LastUpDate[1], 1.0);
+}
+
+// The factor test: 1.00 -> 1.02 has not moved, 1.0 -> 1.1 has; a structure
+// without control (-490) matches a table built without control.
+TEST_F(ReservoirDue, ControlFactorMoved) {
+  EXPECT_FALSE(tal_factor_moved(1.00f, 1.02f));
+  EXPECT_TRUE(tal_factor_moved(1.0f, 1.1f));
+  EXPECT_FALSE(tal_factor_moved(-490.0f, -490.0f));
+  reservoir(1e6, 1e5, 1);
+  TFKT_RECORD& f = function(release(1, "QAB", 1.0f, 0));
+  EXPECT_FALSE(TAL_HYAFKT_CHANGED(1));  // no structure
+  f.HYAID = 1;                          // names no structure: no control
+  f.HYAFAK = -490.0f;
+  EXPECT_FALSE(TAL_HYAFKT_CHANGED(1));
+  f.HYAFAK = 1.0f;
+  EXPECT_TRUE(TAL_HYAFKT_CHANGED(1));
+  EXPECT_FALSE(TAL_HYAFKT_CHANGED(2));
+}
+
+}  // namespace
+}  // namespace qx::test
