@@ -51,6 +51,9 @@
 #include "elements/hydrotope/hydrotope_run.h"
 #include "elements/hydrotope/hydrotopes.h"
 #include "elements/hydrotope/irrigation.h"
+#include "elements/inflow/inflow.h"
+#include "elements/inflow/inflow_kind.h"
+#include "elements/inflow/inflow_quality_ops.h"
 #include "elements/reach/reach.h"
 #include "elements/reach/reach_kind.h"
 #include "elements/reach/reach_run.h"
@@ -310,6 +313,10 @@ void register_modules() {
   register_basin_kind(element_kind_table());
   register_diversion_kind(element_kind_table());
   register_reservoir_kind(element_kind_table());
+  register_inflow_kind(element_kind_table());
+  system_state().hooks.EIN_READ_DATASET = EIN_READ_DATASET;
+  system_state().hooks.EIN_FREE_DATASET = EIN_FREE_DATASET;
+  result_output_hooks().EIN_GETREFQ = EIN_GETQMAX;
   // The structures' set-up, the capacities of the maxima report and the
   // discharge waves of the inflow elements.
   sim_hooks().structures = {HYA_COUNT,     HYA_ALLOCATE, HWER_ALLOCATE,      HROR_ALLOCATE,
@@ -397,6 +404,8 @@ void reset_all_modules() {
   diversion_reset();
   reservoir_reset();
   basin_reset();
+  inflow_reset();
+  inflow_quality_ops_reset();
   // stats
   stat_work_reset();
   hydro_year_reset();

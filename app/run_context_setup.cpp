@@ -29,6 +29,7 @@ void run_context_setup(const SYSCONT& sys, const RunSettings& r) {
   c.do_control = sys.DO_CONTROL;
   c.do_objective = sys.DO_OBJECTIVE;
   c.forecast_run = r.forecast_run;
+  c.forecast_mode = r.sim_mode == 2;
   c.temperature_on = r.has_tem;
   c.quality_on = r.has_qua;
   c.soil_interconnected = r.soil_interconnected;

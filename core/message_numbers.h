@@ -175,6 +175,12 @@ inline constexpr int32_t MSG_BEK_SOURCE = 2201;               // source of a rel
 inline constexpr int32_t MSG_BEK_TARGET = 2208;               // a release reaches an element not below the basin
 inline constexpr int32_t MSG_BEK_CURVE_NOT_ASCENDING = 2230;  // the storage curve not ascending
 inline constexpr int32_t MSG_BEK_CURVE_LAST_VOLUME = 2231;    // the storage curve's last volume not the capacity
+
+// Inflow elements (.EIN).
+inline constexpr int32_t MSG_EIN_MODE = 1600;          // calculation mode not 1 or 2
+inline constexpr int32_t MSG_EIN_SERIES_NUMBER = 1601; // series number below 1
+inline constexpr int32_t MSG_EIN_SERIES_MISSING = 1602;  // the series does not exist or is not loaded
+inline constexpr int32_t MSG_EIN_FACTOR = 1603;        // factor on the series below 0
 inline constexpr int32_t MSG_BEK_CURVE_POINTS = 2234;         // the storage curve has fewer than two points
 inline constexpr int32_t MSG_BEK_STRUCTURE = 2240;            // a release names no structure of its kind
 inline constexpr int32_t MSG_BEK_NO_CONTROLS = 2243;          // a release with a control, the system has none
@@ -381,6 +387,10 @@ inline constexpr int32_t WRN_HYA_NO_DOWNSTREAM = 3200;  // a structure without d
 inline constexpr int32_t WRN_VER_THRESHOLD_NEGATIVE = 1700;  // a diversion's threshold below 0
 inline constexpr int32_t WRN_VER_ACCURACY_NEGATIVE = 1701;   // a diversion's accuracy factor below 0, taken as 1
 inline constexpr int32_t WRN_VER_SHARE_NEGATIVE = 1702;      // a diversion's share below 0, set to 0
+
+// Inflow elements (.EIN).
+inline constexpr int32_t WRN_EIN_MEAN_NEGATIVE = 1600;  // a mean discharge below 0, made positive
+inline constexpr int32_t WRN_EIN_SUBSTANCE_REFERENCE = 8001;  // no substance, but a flow reference: no input
 
 // Reservoirs (.TAL).
 inline constexpr int32_t WRN_TAL_MEAN_NEGATIVE = 2200;       // a function's amount below 0, made positive

@@ -25,6 +25,9 @@ struct RunContext {
   bool do_control = false;    // controls switched on
   bool do_objective = false;  // objectives switched on
   bool forecast_run = false;
+  // The simulation mode is the forecast run ("SIMPROG", code 2), whether or
+  // not it names a forecast number (forecast_run).
+  bool forecast_mode = false;
   bool temperature_on = false;  // water temperatures are computed
   bool quality_on = false;      // water quality is computed
   // Run switches of the simulation environment.
