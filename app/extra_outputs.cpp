@@ -7,6 +7,7 @@
 
 #include "app/result_output.h"
 #include "app/result_output_hooks.h"
+#include "app/run_state.h"
 #include "app/system_record.h"
 #include "core/file_units.h"
 #include "core/log_file.h"
@@ -125,7 +126,7 @@ bool outinit_member(const MemberSpec& props, const SYSCONT& sys, int32_t scenari
   for (const Source& s : sources) n64 += count_of(props.member, s);
   if (n64 > INT32_MAX) return false;
   const int32_t n = static_cast<int32_t>(n64);
-  if (sys.IsSCE && sys.SCENR > sys.SCEFIRST) return true;
+  if (sys.IsSCE && sim_job_state().SIM_RUNCOUNT > 1) return true;
   if (sys.IsKEEPWEL && unit_is_connected(props.unit)) return true;
   if (n == 0) return true;
 

@@ -1,4 +1,5 @@
 #include "app/registry.h"
+#include "app/scenario_runs.h"
 
 #include <span>
 #include <string>
@@ -106,6 +107,7 @@
 #include "stats/stat_random.h"
 #include "stats/stat_work.h"
 #include "runs/scenarios/scenario_objects.h"
+#include "runs/scenarios/scenario_steps.h"
 #include "runs/waves/discharge_waves.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_value.h"
@@ -338,6 +340,9 @@ void register_modules() {
   result_output_hooks().BEK_GETVOLMAX = BEK_GETVOLMAX;
   result_output_hooks().TRS_GETQMAX = TRS_GETQMAX;
   scenario_wave_ops().QWELLE_CALC = QWELLE_CALC;
+  scenario_wave_ops().SCE_APPLY = SCE_APPLY;
+  sim_hooks().SCE_COUNT = SCE_COUNT;
+  sim_hooks().SCE_ISREADY = SCE_ISREADY;
   objective_report_reset();
   register_objectives(sim_hooks());
   probability_report_register(probability_sources());
@@ -433,6 +438,7 @@ void reset_all_modules() {
   // runs
   waves_reset();
   scenarios_reset();
+  scenario_runs_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();

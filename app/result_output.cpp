@@ -7,6 +7,7 @@
 #include "app/extra_outputs.h"
 #include "app/report_header.h"
 #include "app/result_output_hooks.h"
+#include "app/run_state.h"
 #include "app/run_info.h"
 #include "app/step_results.h"
 #include "app/system_record.h"
@@ -187,7 +188,7 @@ bool SYS_OUTINIT(int32_t sysidx, int32_t scenario) {
       n = k;
     }
     // Scenario series: the files of the first scenario run stay in use.
-    if (sys.IsSCE && sys.SCENR > sys.SCEFIRST) return true;
+    if (sys.IsSCE && sim_job_state().SIM_RUNCOUNT > 1) return true;
     if (sys.IsKEEPWEL && unit_is_connected(WEL_UNIT)) return true;
     if (n > 0) {
       FILE_CLOSE(WEL_UNIT);

@@ -10,6 +10,7 @@
 #include "app/registry.h"
 #include "app/run_kinds.h"
 #include "app/run_state.h"
+#include "app/scenario_runs.h"
 #include "app/sim_hooks.h"
 #include "app/sim_init.h"
 #include "app/sim_prerun.h"
@@ -116,8 +117,11 @@ int32_t SIM_POSTRUN(int32_t& run_state, int32_t& next_run) {
   LOG_WRITE("PostRun");
   const SYSCONT* sys = SYS_GETPTR(job.system_index);
   if (sys != nullptr && sys->HAS_SCE && SIM_RUNKIND("SCENARIO")) {
-    // The scenario results belong to the scenario module; a system with
-    // scenarios does not get past its initialisation in this build.
+    // The run's line of the scenario result file, then the next number.
+    if (SYS_SCE_RESULTS(job.system_index) < 0) {
+      LOG_WRITE("Scenario results - the line of the run cannot be written", "ERROR");
+      return -1;
+    }
     if (!SYS_SCE_DONE(job.system_index)) next_run = NEXTRUN_SCENARIO;
   } else if (job.SIM_FINISHED > 0) {
     run_state = RUNSTATE_FINISHED;

@@ -14,6 +14,7 @@
 #include "app/sim_hooks.h"
 #include "app/sim_settings.h"
 #include "app/start_conditions.h"
+#include "app/scenario_runs.h"
 #include "app/sys_read_rules.h"
 #include "app/sys_read_scenarios.h"
 #include "app/sys_read_series.h"
@@ -248,9 +249,15 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
   SIM_CLOSEUNITS();
   if (sys->HAS_SCE && SIM_RUNKIND("SCENARIO")) {
     if (!SYS_SCE_PREPARE(idx)) return fail("SYS_SCE_PREPARE: Preparing Scenarios", run_state);
-    // The runs of a scenario series are not part of this build: the job
-    // stops here rather than compute a run without its scenario values.
-    return fail("Scenario runs - not available in this build: " + job.System.str() + ".SCE", run_state);
+    const int32_t columns = SYS_OUTSCO(idx, 19, job.scenario_result_file.view());
+    if (columns < 1) {
+      const std::string file(job.scenario_result_file.view());
+      const std::string why = columns == -1   ? "cannot be opened"
+                              : columns == -2 ? "has no column: no element is flagged for results or balances"
+                                              : "cannot get its column table (memory)";
+      LOG_WRITE("Scenario result file " + file + " " + why, "ERROR");
+      return fail("Scenario results - " + file, run_state);
+    }
   }
   return idx;
 }

@@ -51,8 +51,6 @@ bool SIM_PRERUN(int32_t& run_state, int32_t next_run) {
                 job.System.str() + ".lop");
 
   if (!SYS_STARTCOND(job.system_index)) return fail("System - Start");
-  // Scenario start dates: a system with scenarios does not get past its
-  // initialisation in this build.
   if (!SYS_OUTINIT(job.system_index, job.SCE_CMDLINE)) return fail("Time series - writing headers");
 
   CONSOLE_TITLE("Engine(I)", QUELIX_VERSION12);

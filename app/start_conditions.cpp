@@ -7,6 +7,7 @@
 #include "app/element_pass.h"
 #include "app/run_context_setup.h"
 #include "app/run_state.h"
+#include "app/scenario_runs.h"
 #include "app/sim_hooks.h"
 #include "app/sim_maxima.h"
 #include "app/sim_settings.h"
@@ -147,6 +148,11 @@ bool SYS_STARTCOND(int32_t system) {
   console_write_indented(15, "   -------------------------------");
   sim_tstout_line(sim_tstout_a20("Basis init"));
 
+  // The simulation period comes first: the state definitions and every
+  // start below read it.
+  // The empty start text stands for the date of an extreme not yet reached.
+  const DateText17 empty_start_text("           :     ");
+  if (!SYS_SCE_PERIOD(system)) return false;
   if (hooks.STATE_INI && hooks.STATE_INI(job.Path.view(), job.System.view())) {
     if (!hooks.STATE_READDEF || hooks.STATE_READDEF(sys->SIMENDE.view()) < 0) return false;
   }
@@ -154,23 +160,6 @@ bool SYS_STARTCOND(int32_t system) {
   std::fill(std::begin(sys->MONTHTAB), std::end(sys->MONTHTAB), 0);
   sys->ELAPSEDMIN = 0;
 
-  // The simulation period; a continuous scenario series runs on without a gap.
-  // The empty start text stands for the date of an extreme not yet reached.
-  const DateText17 empty_start_text("           :     ");
-  int32_t weekday = 0;
-  if (!sys->IsSCE || sys->SCENR <= sys->SCEFIRST) {
-    DATE_TEXTADD(sys->SIMBEGINN.view(), 0, "n", weekday);
-    sys->WEEKDAY = weekday;
-    sys->SIMMINUTES = DATE_TEXTDIFF(sys->SIMBEGINN.view(), sys->SIMENDE.view(), "n");
-  } else {
-    const DateText17 begin = DATE_TEXTADD(sys->SIMENDE.view(), sys->DTMIN, "n", weekday);
-    sys->SIMBEGINN = begin;
-    sys->WEEKDAY = weekday;
-    int32_t wd = 0;
-    DateText17 end;
-    DATE_TEXTADD_SUB(end, begin.view(), sys->SIMMINUTES, "n", wd);
-    sys->SIMENDE = end;
-  }
   sim_tstout_line(" before Initialising");
 
   sys->NSTEP = 0;
@@ -263,6 +252,7 @@ bool SYS_STARTCOND(int32_t system) {
     console_write_indented(15, "   -------------------------------");
     if (!hooks.UPD_RUN || hooks.UPD_RUN("POST") < 1) return false;
   }
+  if (!SYS_SCE_STARTSTEP(system)) return false;
   // The reservoirs' stored substance from their start concentrations and
   // the volume they start with, however it was set; a system state read
   // brings its own.

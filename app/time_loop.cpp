@@ -315,7 +315,7 @@ bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end
       for (int32_t s = 1; s <= n_scenarios; ++s)
         if (hooks.SCE_ISREADY && hooks.SCE_ISREADY(s)) ++ready;
       job.SCE_READYCOUNT = ready;
-      if (ready == n_scenarios) {
+      if (n_scenarios > 0 && ready == n_scenarios) {
         regular_end = true;
         break;
       }

@@ -261,6 +261,12 @@ struct ElementKindOps {
   std::function<int32_t(int32_t idobj, std::string_view par_key, std::string_view par_name,
                         int32_t n, std::span<const double> values)>
       UPDATE;
+  // --- Start volume of a scenario run (empty: the kind has none) -------
+  // Sets the start volume from v [thousand m3] (limited by the kind), then
+  // makes it the current and previous volume; the start volume [m3].
+  std::function<void(int32_t idobj, double v)> SETSTARTVOL;
+  std::function<void(int32_t idobj)> RESETVOL;
+  std::function<double(int32_t idobj)> GETSTARTVOL;
   // --- Release ----------------------------------------------------------
   std::function<void()> FREE;
 

@@ -82,6 +82,12 @@ void register_basin_kind(ElementKindTable& kinds) {
   k.STATEVALUES = BEK_STATEVALUES;
   k.STATE_WRITE = [](int32_t idobj, bool state_file, double, double) { return BEK_STATE_WRITE(idobj, state_file); };
   k.STATE_READ = BEK_STATE_READ;
+  k.SETSTARTVOL = BEK_SETSTARTVOL;
+  k.RESETVOL = BEK_RESETVOL;
+  k.GETSTARTVOL = [](int32_t idobj) {
+    const BEK_RECORD* r = BEK_GETPTR(idobj);
+    return r != nullptr ? r->VOLSTART : 0.0;
+  };
   k.FREE = BEK_FREE;
   k.storage = &kStorage;
 }

@@ -22,6 +22,7 @@
 #include "network/element_container.h"
 #include "network/element_kinds.h"
 #include "network/run_context.h"
+#include "network/scenario_wave_ops.h"
 
 namespace qx {
 namespace {
@@ -178,7 +179,11 @@ void ezg_soil_uptake(const EZG_RECORD& r, const RunContext& ctx, const std::arra
 
 void ezg_precipitation(int32_t idobj, EZG_RECORD& r, const RunContext& ctx, EzgStepWork& w) {
   const int32_t dtsec = w.dtsec;
-  if (!r.ISPROG) {
+  if (r.IsSCE) {
+    // A scenario object gives the step's precipitation.
+    const auto& apply = scenario_wave_ops().SCE_APPLY;
+    w.P = apply ? apply(r.SCEID, dtsec / 60, ctx.step_no) : 0.0f;
+  } else if (!r.ISPROG) {
     w.P = ZRED_RAINVALUE(r.IZREN, r.DISTN) * 1000.0f / 10000.0f * static_cast<float>(dtsec) * r.PRECIPFACTOR;
   } else {
     r.ETpot[0] = r.PROGETP;

@@ -39,6 +39,9 @@ constexpr ForecastOps kForecast{
     .lowest_good = 1,
 };
 
+// A scenario object of state "1AB" drives the inflow's discharge.
+constexpr ScenarioMarkOps kScenario{.state_key = "1AB", .SETSCE = EIN_SETSCE, .SETSCEID = EIN_SETSCEID};
+
 }  // namespace
 
 void register_inflow_kind(ElementKindTable& kinds) {
@@ -65,6 +68,7 @@ void register_inflow_kind(ElementKindTable& kinds) {
   };
   k.FREE = EIN_FREE;
   k.forecast = &kForecast;
+  k.scenario = &kScenario;
 }
 
 }  // namespace qx

@@ -179,6 +179,7 @@ void SCE_RESET(int32_t i) {
   r->start_step = 1;
   r->run_value = 0.0;
   r->run_counter = 0;
+  r->prepared = false;
 }
 
 void SCE_FREE() {

@@ -54,6 +54,12 @@ struct SCE_RECORD {
   float C = 0.0f;           // recession constant [d]
   float plateau = 0.0f;     // plateau at the peak [min]
   float shift = 0.0f;       // offset [h] when the offset text is blank
+  // The wave of the run as the per-step preparation derives it from QMAX
+  // and TP (these keep the values read, so that a run whose parameter line
+  // gives none starts from the same values as the first).
+  float run_QMAX = 0.0f;    // QMAX times the peak factor [m3/s]
+  float run_TP = 1.0f;      // time to peak [min]
+  bool prepared = false;    // run_QMAX and run_TP belong to this run
   std::array<float, SCE_NPAR> FAKTOR{1.0f, 1.0f, 1.0f, 1.0f, 1.0f};  // value factors
   std::array<float, SCE_NPAR> QFAK{1.0f, 1.0f, 1.0f, 1.0f, 1.0f};    // peak factors
   std::array<float, SCE_NPAR> TAFAK{1.0f, 1.0f, 1.0f, 1.0f, 1.0f};   // time-to-peak factors

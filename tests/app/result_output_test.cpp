@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/run_state.h"
+
 #include <filesystem>
 
 #include "app/extra_outputs.h"
@@ -156,14 +158,23 @@ TEST_F(ResultOutput, ScenarioRunsAfterTheFirstKeepTheFiles) {
   sys().IsSCE = true;
   sys().SCENR = 3;
   sys().SCEFIRST = 3;
+  sim_job_state().SIM_RUNCOUNT = 1;
   ASSERT_TRUE(SYS_OUTINIT(1, 0));
   ASSERT_TRUE(step("01.01.2020 00:00"));
   sys().SCENR = 4;
+  sim_job_state().SIM_RUNCOUNT = 2;
+  ASSERT_TRUE(SYS_OUTINIT(1, 0));
+  EXPECT_EQ(result_state().RESULTCONT.size(), 1u);
+  ASSERT_TRUE(step("01.01.2020 00:00"));
+  // The list 3, 4, 3: its third run is no first run, though its number is
+  // the first one.
+  sys().SCENR = 3;
+  sim_job_state().SIM_RUNCOUNT = 3;
   ASSERT_TRUE(SYS_OUTINIT(1, 0));
   EXPECT_EQ(result_state().RESULTCONT.size(), 1u);
   ASSERT_TRUE(step("01.01.2020 00:00"));
   const std::string text = read("Sys.WEL");
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6);
 }
 
 TEST_F(ResultOutput, SoilAndStorageOutputs) {

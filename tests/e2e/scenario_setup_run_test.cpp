@@ -70,17 +70,20 @@ TEST_F(ScenarioSetupRun, FaultsOfTheScenarioFileEndTheJobInItsStep) {
   EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End with Error\n");
 }
 
-TEST_F(ScenarioSetupRun, ASoundScenarioFileIsPreparedAndTheSeriesIsNotRun) {
+// A sound scenario file whose system has no element flagged for results or
+// balances cannot start its result file: the set-up fails and says why.
+TEST_F(ScenarioSetupRun, ASeriesWithoutResultElementsFailsAndSaysWhy) {
   const std::string wave = dir_.write("wave.txt", "*SCE1ZU\r\n       1 10 2 3 4 5 6\r\n       2 12 2 3 4 5 6\r\n");
   qx::test::write_text_file(proj_ / "Demo.SCO", "an old result\n");
   scenario_file({"SCELIST=", "2", "999999", scenario_line(1, "P001", "1AB", 3, 0, wave)});
   const qx::test::QuelixJob job = qx::test::run_quelix_process(dir_.path());
-  EXPECT_EQ(job.exit_code, 1) << job.out;
-  EXPECT_FALSE(fs::exists(proj_ / "Demo.err")) << file("Demo.err");
-  EXPECT_FALSE(fs::exists(proj_ / "Demo.SCO"));  // the preparation deletes the old result file
   const std::string log = file("Demo.log");
+  EXPECT_EQ(job.exit_code, 1) << job.out << log;
+  EXPECT_FALSE(fs::exists(proj_ / "Demo.err")) << file("Demo.err");
   EXPECT_EQ(log.find("ERROR;Szenarien"), std::string::npos) << log;
-  EXPECT_NE(log.find("ERROR;Scenario runs - not available in this build: Demo.SCE\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Demo.SCO has no column: no element is flagged for results or balances\n"), std::string::npos)
+      << log;
+  EXPECT_EQ(file("Demo.SCO").find("an old result"), std::string::npos);
 }
 
 }  // namespace

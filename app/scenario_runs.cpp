@@ -1,0 +1,312 @@
+#include "app/scenario_runs.h"
+
+#include <charconv>
+#include <cmath>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/run_kinds.h"
+#include "app/run_state.h"
+#include "app/sim_maxima.h"
+#include "app/system_record.h"
+#include "core/edit_descriptor.h"
+#include "core/file_units.h"
+#include "core/fixed_text.h"
+#include "core/log_file.h"
+#include "core/messages.h"
+#include "core/unit_table.h"
+#include "network/element_container.h"
+#include "network/element_kinds.h"
+#include "runs/scenarios/scenario_files.h"
+#include "runs/scenarios/scenario_list.h"
+#include "runs/scenarios/scenario_objects.h"
+#include "runs/scenarios/scenario_steps.h"
+#include "timeseries/date_arithmetic.h"
+#include "timeseries/date_text.h"
+#include "timeseries/date_value.h"
+
+namespace qx {
+namespace {
+
+constexpr int32_t START_DATE_UNIT = 62;
+constexpr int32_t MSG_SCE_STARTDATE_READ = 3106;
+constexpr int32_t MSG_SCE_STARTDATE_END = 3107;
+constexpr size_t SCO_WIDTH = 16;
+
+struct ScoState {
+  std::vector<FixedText<16>> CSCE_ALLOC;
+  int32_t columns = 0;
+};
+ScoState& sco_state() {
+  static ScoState s;
+  return s;
+}
+
+bool sco_scenario_mode(const SYSCONT& sys) { return sys.HAS_SCE && SIM_RUNKIND("SCENARIO"); }
+
+// Value columns of an element by kind; 0 for a kind without columns.
+int32_t sco_value_columns(int32_t ksys) {
+  switch (ksys) {
+    case 1: case 2: case 4: case 6: case 7: case 8: return 1;
+    case 3: case 5: return 2;
+    case 10: return 6;
+    default: return 0;
+  }
+}
+
+bool sco_contributes(const ELEMENT_RECORD& e) { return (e.LKNGWEL || e.LKNGBIL) && sco_value_columns(e.KSYS) > 0; }
+
+// The suffixes of an element's value columns.
+std::vector<std::string_view> sco_suffixes(int32_t ksys) {
+  switch (ksys) {
+    case 3: return {"_1AB", "_VOL"};
+    case 5: return {"_VOL", "_1ZU"};
+    case 10: return {"_VOLANF", "_VOL", "_1ZU", "_1AB", "_2AB", "_3AB"};
+    default: return {"_1AB"};
+  }
+}
+
+// F16.3; a value of 1.0E12 or more, or -1.0E11 or less, does not fit.
+std::string sco_f16(float v) {
+  if (!(v < 1.0e12f && v > -1.0e11f)) return std::string(SCO_WIDTH, '*');
+  std::string t;
+  put_F(t, v, 16, 3);
+  return t;
+}
+
+// A list-directed line of the start-date file split at blanks and commas.
+std::vector<std::string_view> sco_items(std::string_view line) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == ',' || line[i] == '\t')) ++i;
+    size_t j = i;
+    while (j < line.size() && line[j] != ' ' && line[j] != ',' && line[j] != '\t') ++j;
+    if (j > i) out.push_back(line.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+bool sco_to_int(std::string_view t, int32_t& v) {
+  const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+  return r.ec == std::errc() && r.ptr == t.data() + t.size();
+}
+
+// DD.MM.YYYY HH:MM of a real calendar date and time.
+bool sco_valid_ger(std::string_view d, std::string_view t) {
+  int32_t day = 0, month = 0, year = 0, hour = 0, minute = 0;
+  if (d.size() != 10 || d[2] != '.' || d[5] != '.' || t.size() != 5 || t[2] != ':') return false;
+  if (!sco_to_int(d.substr(0, 2), day) || !sco_to_int(d.substr(3, 2), month) || !sco_to_int(d.substr(6, 4), year) ||
+      !sco_to_int(t.substr(0, 2), hour) || !sco_to_int(t.substr(3, 2), minute))
+    return false;
+  if (month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59) return false;
+  static constexpr int32_t days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= days[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+bool sco_start_date_error(int32_t number) {
+  sys_error(MSG_ERROR(number, "SCE ", "    ", 0));
+  return false;
+}
+
+// The start of the current scenario from the start-date file.
+bool sco_start_from_file(SYSCONT& sys) {
+  bool rewound = false;
+  std::string line;
+  for (;;) {
+    if (!unit_read_line(START_DATE_UNIT, line)) return sco_start_date_error(MSG_SCE_STARTDATE_END);
+    if (!line.empty() && line[0] == '*') continue;
+    const std::vector<std::string_view> it = sco_items(line);
+    if (it.size() < 3) return sco_start_date_error(MSG_SCE_STARTDATE_END);
+    int32_t number = 0;
+    if (!sco_to_int(it[0], number)) return sco_start_date_error(MSG_SCE_STARTDATE_READ);
+    const std::string_view d = it[1].substr(0, 10), t = it[2].substr(0, 5);
+    if (!sco_valid_ger(d, t)) return sco_start_date_error(MSG_SCE_STARTDATE_READ);
+    if (number == sys.SCENR) {
+      const std::string ger = std::string(d) + " " + std::string(t);
+      DateText17 begin;
+      DATE_GER2INTERN(ger, begin);
+      sys.SIMBEGINN = begin;
+      int32_t wd = 0;
+      DateText17 end;
+      DATE_TEXTADD_SUB(end, begin.view(), sys.SIMMINUTES, "n", wd);
+      sys.SIMENDE = end;
+      DATE_TEXTADD(sys.SIMBEGINN.view(), 0, "n", wd);
+      sys.WEEKDAY = wd;
+      return true;
+    }
+    if (!rewound) {
+      rewound = true;
+      unit_rewind(START_DATE_UNIT);
+    }
+  }
+}
+
+}  // namespace
+
+bool SYS_SCE_PERIOD(int32_t system) {
+  SYSCONT* sys = SYS_GETPTR(system);
+  if (sys == nullptr) return false;
+  int32_t weekday = 0;
+  const bool series = sys->IsSCE && sco_scenario_mode(*sys);
+  if (!series || sim_job_state().SIM_RUNCOUNT <= 1) {
+    DATE_TEXTADD(sys->SIMBEGINN.view(), 0, "n", weekday);
+    sys->WEEKDAY = weekday;
+    sys->SIMMINUTES = DATE_TEXTDIFF(sys->SIMBEGINN.view(), sys->SIMENDE.view(), "n");
+  } else if (!scenario_state().fixed_period) {
+    // A continuous series runs on one step after the previous end.
+    const DateText17 begin = DATE_TEXTADD(sys->SIMENDE.view(), sys->DTMIN, "n", weekday);
+    sys->SIMBEGINN = begin;
+    sys->WEEKDAY = weekday;
+    int32_t wd = 0;
+    DateText17 end;
+    DATE_TEXTADD_SUB(end, begin.view(), sys->SIMMINUTES, "n", wd);
+    sys->SIMENDE = end;
+  } else {
+    DATE_TEXTADD(sys->SIMBEGINN.view(), 0, "n", weekday);
+    sys->WEEKDAY = weekday;
+  }
+  if (!series || !unit_is_connected(START_DATE_UNIT)) return true;
+  return sco_start_from_file(*sys);
+}
+
+bool SYS_SCE_STARTSTEP(int32_t system) {
+  SYSCONT* sys = SYS_GETPTR(system);
+  if (sys == nullptr) return false;
+  if (!sys->IsSCE || !sco_scenario_mode(*sys)) return true;
+  const DATE_VALUE start = DATE_TEXT2R8(sys->SIMBEGINN.view());
+  const DATE_VALUE end = DATE_TEXT2R8(sys->SIMENDE.view());
+  const int64_t D = DATE_TEXTDIFF(sys->SIMBEGINN.view(), sys->SIMENDE.view(), "n");
+  const int32_t dt = sys->DTMIN > 0 ? sys->DTMIN : 1;
+  const int32_t S = static_cast<int32_t>(std::lround(static_cast<double>(D) / dt)) + 1;
+  if (!SCE_ALLOC_STEPS(S, SCE_COUNT())) return false;
+  for (int32_t i = 1; i <= SCE_COUNT(); ++i) {
+    SCE_RESET(i);
+    int32_t object_index = 0, kind = 0;
+    FixedText<4> key;
+    FixedText<3> state;
+    if (SCE_GET(i, object_index, kind, key, state) <= 0) continue;
+    if (state.view() == "1AB" || state.view() == "NIE") {
+      // A catchment's precipitation is prepared like an inflow's discharge.
+      if (!SCE_READ_PARAMS(i, sys->SCENR)) return false;
+      if (!SCE_FILL_STEPS(i, dt, S, start, end)) return false;
+    } else if (state.view() == "VOL") {
+      const double v = SCE_GET_FACTOR(i, sys->SCENR);
+      const ElementKindOps* ops = element_kind_own_ops(kind);
+      if (ops == nullptr || !ops->SETSTARTVOL || !ops->RESETVOL) {
+        LOG_WRITE("Scenario object of " + std::string(key.view()) + ": the element has no start volume to set",
+                  "WARNING");
+        continue;
+      }
+      ops->SETSTARTVOL(object_index, v);
+      ops->RESETVOL(object_index);
+    }
+  }
+  return true;
+}
+
+int32_t SYS_OUTSCO(int32_t system, int32_t unit, std::string_view file_name) {
+  ScoState& st = sco_state();
+  SYSCONT* sys = SYS_GETPTR(system);
+  if (sys == nullptr || !sys->IsSCE) return st.columns;
+  sys->SCOCOUNT = 0;
+  FILE_CLOSE(unit);
+  if (sys->SCOUNIT > 0) FILE_CLOSE(sys->SCOUNIT);
+  sys->SCOUNIT = unit;
+  sys->SCOFILE = trim_right_blanks(file_name);
+  if (FILE_OPEN_TEXT(unit, trim_right_blanks(file_name), 3) != 1) return -1;
+  int32_t count = 0;
+  for (int32_t i = 1; i <= sys->NELEM; ++i) {
+    const ELEMENT_RECORD* e = ELEM_GET(i);
+    if (e != nullptr && sco_contributes(*e)) count += 1 + sco_value_columns(e->KSYS);
+  }
+  if (sys->NELEM < 1 || count == 0) return -2;
+  st.CSCE_ALLOC.clear();
+  try {
+    st.CSCE_ALLOC.resize(static_cast<size_t>(count));
+  } catch (const std::bad_alloc&) {
+    return -4;
+  }
+  sys->SCOCOUNT = count;
+  st.columns = count;
+  size_t c = 0;
+  for (int32_t i = 1; i <= sys->NELEM; ++i) {
+    const ELEMENT_RECORD* e = ELEM_GET(i);
+    if (e == nullptr || !sco_contributes(*e)) continue;
+    const std::string k(trim_right_blanks(e->KENSYS.view()));
+    st.CSCE_ALLOC[c++] = k + "_Zeitpunkt";
+    for (std::string_view sfx : sco_suffixes(e->KSYS)) st.CSCE_ALLOC[c++] = k + std::string(sfx);
+  }
+  unit_write_line(unit, " *SCO " + std::string(trim_right_blanks(sys->RUNSTAMP.view())));
+  std::string head = "  SceNr";
+  for (const FixedText<16>& h : st.CSCE_ALLOC) head += "|" + std::string(h.full());
+  unit_write_line(unit, head);
+  return count;
+}
+
+int32_t SYS_SCE_RESULTS(int32_t system) {
+  SYSCONT* sys = SYS_GETPTR(system);
+  if (sys == nullptr) return -126;
+  if (sys->IsSCE) {
+    if (sys->SCOUNIT < 1) return -126;
+    if (sys->SCOCOUNT < 1) return -8;
+    ScoState& st = sco_state();
+    int32_t c = 0;
+    const auto put = [&](const std::string& text) {
+      if (c >= sys->SCOCOUNT || c >= static_cast<int32_t>(st.CSCE_ALLOC.size())) return false;
+      st.CSCE_ALLOC[static_cast<size_t>(c++)] = text;
+      return true;
+    };
+    for (int32_t i = 1; i <= sys->NELEM; ++i) {
+      const ELEMENT_RECORD* e = ELEM_GET(i);
+      if (e == nullptr || !sco_contributes(*e)) continue;
+      const MAXRECORD* m = MAX_GET(i);
+      MAXRECORD none;
+      if (m == nullptr) m = &none;
+      FixedText<16> date;
+      DATE_INTERN2GER(m->MAXDAT[0].full(), date);
+      if (!put(std::string(date.full()))) return -8;
+      bool ok = true;
+      switch (e->KSYS) {
+        case 3:
+          ok = put(sco_f16(m->QAB[0][0])) && put(sco_f16(m->FLOODVOL[0]));
+          break;
+        case 5:
+          // The basin's inflow column carries its inflow, as a reservoir's does.
+          ok = put(sco_f16(m->VOL[0] / 1000.0f)) && put(sco_f16(m->QZU[0]));
+          break;
+        case 10: {
+          const ElementKindOps* ops = element_kind_own_ops(10);
+          const double start = ops != nullptr && ops->GETSTARTVOL ? ops->GETSTARTVOL(e->IDOBJ) : 0.0;
+          ok = put(sco_f16(static_cast<float>(start / 1000.0))) && put(sco_f16(m->VOL[0] / 1000.0f)) && put(sco_f16(m->QZU[0])) &&
+               put(sco_f16(m->QAB[0][0])) && put(sco_f16(m->QAB[1][0])) && put(sco_f16(m->QAB[2][0]));
+          break;
+        }
+        default:
+          ok = put(sco_f16(m->QAB[0][0]));
+          break;
+      }
+      if (!ok) return -8;
+    }
+    if (c > 0) {
+      std::string line = " ";
+      put_I(line, sys->SCENR, 6);
+      for (int32_t k = 0; k < c; ++k) line += "|" + std::string(st.CSCE_ALLOC[static_cast<size_t>(k)].full());
+      unit_write_line(sys->SCOUNIT, line);
+    }
+  }
+  if (scenario_state().list_mode) {
+    sys->SCENR = SCE_LIST_NEXT(sys->SCENR);
+    if (sys->SCENR < SCE_LIST_END) sim_job_state().scenario_last = sys->SCENR;
+  } else {
+    sys->SCENR += 1;
+  }
+  return 1;
+}
+
+void scenario_runs_reset() { sco_state() = ScoState{}; }
+
+}  // namespace qx
