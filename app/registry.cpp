@@ -1,6 +1,8 @@
 #include "app/registry.h"
 #include "app/scenario_runs.h"
 
+#include <algorithm>
+#include <array>
 #include <span>
 #include <string>
 #include <vector>
@@ -65,6 +67,7 @@
 #include "elements/reach/reach_run.h"
 #include "elements/reservoir/reservoir.h"
 #include "elements/reservoir/reservoir_kind.h"
+#include "elements/reservoir/reservoir_results.h"
 #include "elements/soil/land_use_values.h"
 #include "elements/structures/structures.h"
 #include "elements/urban/urban.h"
@@ -331,6 +334,11 @@ void register_modules() {
   system_state().hooks.EIN_FREE_DATASET = EIN_FREE_DATASET;
   result_output_hooks().EIN_GETREFQ = EIN_GETQMAX;
   inflow_quality_ops() = {QUALPAR_FIND_KNG, QUAL_SETREFERENCE, QUAL_SETCONC, QUAL_SETLOAD};
+  // The reservoirs' start concentrations for the start masses of quality.
+  quality_reservoir_ops().TAL_GETQUAL = [](int32_t idobj, std::span<QualCode> codes, std::span<float> conc) {
+    std::array<float, 50> loads{};
+    return TAL_GETQUAL(idobj, codes, conc, std::span<float>(loads).first(std::min(loads.size(), conc.size())));
+  };
   register_temperature(sim_hooks());
   // The structures' set-up, the capacities of the maxima report and the
   // discharge waves of the inflow elements.

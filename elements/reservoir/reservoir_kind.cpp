@@ -95,6 +95,9 @@ void register_reservoir_kind(ElementKindTable& kinds) {
   tal.STATEVALUES = TAL_STATEVALUES;
   tal.UPDATE = [](int32_t idobj, std::string_view par_key, std::string_view par_name, int32_t n,
                   std::span<const double> values) { return TAL_UPDATE(idobj, par_key, par_name, n, values) ? 1 : 0; };
+  tal.SETSTARTVOL = TAL_SETSTARTVOL;
+  tal.RESETVOL = TAL_INITVOL;
+  tal.GETSTARTVOL = TAL_GETSTARTVOL;
   tal.FREE = [] { TAL_FREE(); };
   tal.storage = &kStorage;
 }
