@@ -100,7 +100,8 @@ TEST_F(StateVector, SlotsOfTheShippedCatalogue) {
   EXPECT_EQ(s.slot_vol, 14);
   EXPECT_EQ(s.M_CSTD[95].view(), "VEH");
   EXPECT_EQ(s.M_CSTD[96].view(), "DEL");
-  EXPECT_TRUE(s.M_CSTD[97].empty());  // beyond the count: no code
+  EXPECT_EQ(s.M_CSTD[102].view(), "VER");
+  EXPECT_TRUE(s.M_CSTD[103].empty());  // beyond the count: no code
   std::array<float, STATE_VECTOR_SIZE> out{};
   EXPECT_EQ(ZUST_GET(out), 150);
 }
