@@ -17,6 +17,7 @@
 
 #include "support/project_copy.h"
 #include "support/quelix_process.h"
+#include "support/result_series.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 #include "support/text_lines.h"
@@ -33,33 +34,8 @@ constexpr double kLinear = 0.1 / 20000.0;  // [1/s] the own table's slope
 constexpr double kCrest = 100.6;           // [mNN]
 constexpr double kStart = 2.0;             // [1000 m3] start content
 
-// The rows of a text result series: date text and the value of each column.
-struct Series {
-  std::vector<std::string> dates;
-  std::map<std::string, std::vector<double>> values;
-  const std::vector<double>& operator[](const std::string& name) const { return values.at(name); }
-};
-
-Series series_of(const std::string& text) {
-  Series s;
-  const std::vector<std::string> l = lines_of(text);
-  if (l.size() < 4) return s;
-  std::vector<std::string> head;
-  std::istringstream h(l[1]);
-  for (std::string w; h >> w;) head.push_back(w);
-  for (size_t i = 3; i < l.size(); ++i) {
-    std::istringstream in(l[i]);
-    std::string day, time;
-    if (!(in >> day >> time)) continue;
-    s.dates.push_back(day + " " + time);
-    for (size_t c = 1; c < head.size(); ++c) {
-      std::string w;
-      in >> w;
-      s.values[head[c]].push_back(std::atof(w.c_str()));
-    }
-  }
-  return s;
-}
+using qx::test::Series;
+using qx::test::series_of;
 
 // The cells between '|' of a report row.
 std::vector<std::string> cells_of(const std::string& row) {

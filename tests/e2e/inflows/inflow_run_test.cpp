@@ -18,6 +18,7 @@
 
 #include "support/project_copy.h"
 #include "support/quelix_process.h"
+#include "support/result_series.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 #include "support/text_lines.h"
@@ -41,32 +42,8 @@ double series_value(int h) { return 1.0 + 0.25 * static_cast<double>((h / 6) % 8
 // Cycle 9: one factor per month from the 1st, a step function.
 double cycle_factor(int month) { return 0.5 + 0.1 * static_cast<double>(month); }
 
-struct Series {
-  std::vector<std::string> dates;
-  std::map<std::string, std::vector<double>> values;
-  const std::vector<double>& operator[](const std::string& name) const { return values.at(name); }
-};
-
-Series series_of(const std::string& text) {
-  Series s;
-  const std::vector<std::string> l = lines_of(text);
-  if (l.size() < 4) return s;
-  std::vector<std::string> head;
-  std::istringstream h(l[1]);
-  for (std::string w; h >> w;) head.push_back(w);
-  for (size_t i = 3; i < l.size(); ++i) {
-    std::istringstream in(l[i]);
-    std::string day, time;
-    if (!(in >> day >> time)) continue;
-    s.dates.push_back(day + " " + time);
-    for (size_t c = 1; c < head.size(); ++c) {
-      std::string w;
-      in >> w;
-      s.values[head[c]].push_back(std::atof(w.c_str()));
-    }
-  }
-  return s;
-}
+using qx::test::Series;
+using qx::test::series_of;
 
 class InflowRun : public ::testing::Test {
  protected:
