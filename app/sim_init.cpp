@@ -183,8 +183,9 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
   LOG_WRITE("Update");
   SYS_READUPD(idx, UPD_INPUT_UNIT_BASE, error, warning);
   if (error) return fail("Update", run_state);
-  // d: time series, in a plain time-series run.
-  if (SIM_RUNKIND("ZRESIM")) {
+  // d: time series, in a plain time-series run and in a scenario series,
+  // whose objects replace only the inputs they name.
+  if (SIM_RUNKIND("ZRESIM") || (sys->HAS_SCE && SIM_RUNKIND("SCENARIO"))) {
     LOG_WRITE("Timeseries");
     SYS_READZRE(idx, error, warning);
     if (error) return fail("Timeseries", run_state);
