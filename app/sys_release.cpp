@@ -48,7 +48,10 @@ void system_output_reset() { g_system_output = SystemOutputState(); }
 
 void SYS_RESET(int32_t system) {
   SYSCONT* sys = SYS_GETPTR(system);
-  if (sys == nullptr || sys->IsSCE) return;
+  // Called once, when the job's runs are over: a scenario series, which
+  // keeps its files from run to run, closes them here too, so that none is
+  // left unfinished when the job returns.
+  if (sys == nullptr) return;
   FILE_CLOSE(162);
   if (sys->OUT_MAX) FILE_CLOSE(10);
   if (sys->IsWEL) FILE_CLOSE(163);

@@ -52,9 +52,9 @@ void mask_after(std::string& text, const std::string& after, const std::string& 
 // What differs from run to run is masked, and nothing else: the date and
 // time of day that the log stamps on every entry (after the entry number and
 // its separator), the one that the series descriptions give as their version
-// (VersionDatumBenutzer=), the write time in the heads of text series and
-// reports, and the processor time of a step that the progress line on the
-// console ends with.
+// (VersionDatumBenutzer=), the write time in the heads of text series,
+// reports, the scenario result file and the maxima file, and the processor
+// time of a step that the progress line on the console ends with.
 std::string masked(const std::string& name, const std::string& bytes) {
   std::string out = bytes;
   const auto ends = [&name](const std::string& e) {
@@ -73,6 +73,9 @@ std::string masked(const std::string& name, const std::string& bytes) {
   // The write time in the head of a text series and of the reports.
   mask_after(out, "*WEL;", "00.00.0000 00:00:00");
   mask_after(out, "created at:  ", "00.00.0000 00:00");
+  // The run stamp of the scenario result file and of the maxima file.
+  if (ends(".SCO")) mask_after(out, " *SCO ", "00.00.0000 00:00:00");
+  if (ends(".WMX")) mask_after(out, " *WMX ", "00.00.0000 00:00:00");
   if (name == "console.out") {
     std::istringstream in(bytes);
     out.clear();
@@ -90,25 +93,35 @@ std::string masked(const std::string& name, const std::string& bytes) {
 // The jobs: the example project as it is; the same network with a
 // quarter-hour step, result series, maxima, balance, probability report and
 // an operational output; a job that fails after its maxima report; one that
-// fails in its set-up for want of the flow network.
+// fails in its set-up for want of the flow network; a scenario series
+// (the scenario project of the end-to-end tests, whose folder is the
+// working folder, so that its scenario file's names reach their files).
 struct JobSetup {
   const char* name;
   int minutes;
   const char* files;  // the [FILES] section
   bool opi;
   const char* drop = "";  // a file of the project left out
+  bool scenarios = false;
 };
 const JobSetup kJobs[] = {
     {"plain", 60, "Wel=0\r\nMax=0\r\nBlz=0\r\n", false},
     {"reports", 15, "Wel=1\r\nMax=1\r\nBlz=1\r\nProb=1\r\n", true},
     {"overview", 60, "Wel=0\r\nMax=1\r\nBlz=0\r\nOverviewOnly=1\r\n", true},
     {"no-network", 60, "Wel=1\r\nMax=1\r\nBlz=0\r\n", false, "Demo.SYS"},
+    {"scenarios", 60, "", false, "", true},
 };
 
 // Lays out the working folder of a job: the run-control file, the catalogue
 // and the project folder proj/ with the system "Demo".
 void lay_out(const fs::path& work, const JobSetup& job) {
   fs::remove_all(work);
+  if (job.scenarios) {
+    fs::copy(fs::path(QX_TEST_DIR) / "scenarios", work, fs::copy_options::recursive);
+    std::ofstream(work / "QUELIX.RUN", std::ios::binary)
+        << "[QUELIX]\r\nPath=" << work.string() << "/\r\nSystem=Demo\r\n";
+    return;
+  }
   const fs::path proj = work / "proj";
   fs::create_directories(proj);
   for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "minimal"))
@@ -161,7 +174,7 @@ TEST(JobsInProcess, JobsOneAfterAnotherInOneProcessWriteWhatFreshProcessesWrite)
   }
   // The same folders again, the jobs in this process one after the other:
   // each of them after another one, after a failed one too.
-  for (const size_t j : {0, 1, 2, 0, 3, 1, 0}) {
+  for (const size_t j : {0, 1, 2, 0, 3, 1, 0, 4, 2, 4, 0}) {
     const fs::path work = dir.path() / kJobs[j].name;
     lay_out(work, kJobs[j]);
     EXPECT_EQ(run_here(work), fresh_codes[j]) << kJobs[j].name;
@@ -176,7 +189,7 @@ TEST(JobsInProcess, JobsOneAfterAnotherInOneProcessWriteWhatFreshProcessesWrite)
       EXPECT_EQ(masked(name, it->second), masked(name, bytes)) << kJobs[j].name << " " << name;
     }
   }
-  EXPECT_EQ(fresh_codes, (std::vector<int>{0, 0, 1, 1}));
+  EXPECT_EQ(fresh_codes, (std::vector<int>{0, 0, 1, 1, 0}));
 }
 
 }  // namespace
