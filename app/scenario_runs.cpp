@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,7 @@ constexpr int32_t START_DATE_UNIT = 62;
 constexpr int32_t MSG_SCE_STARTDATE_READ = 3106;
 constexpr int32_t MSG_SCE_STARTDATE_END = 3107;
 constexpr size_t SCO_WIDTH = 16;
+constexpr int32_t SCO_BYSCE_UNIT = 19;
 
 struct ScoState {
   std::vector<FixedText<16>> CSCE_ALLOC;
@@ -67,13 +70,16 @@ std::vector<std::string_view> sco_suffixes(int32_t ksys) {
   }
 }
 
-// F16.3; a value of 1.0E12 or more, or -1.0E11 or less, does not fit.
-std::string sco_f16(float v) {
-  if (!(v < 1.0e12f && v > -1.0e11f)) return std::string(SCO_WIDTH, '*');
+// Fw.3; a value that does not fit (for F16.3 1.0E12 or more, or -1.0E11 or
+// less) is w asterisks.
+std::string sco_fixed(float v, int w) {
+  const float top = static_cast<float>(std::pow(10.0, w - 4)), bottom = -static_cast<float>(std::pow(10.0, w - 5));
+  if (!(v < top && v > bottom)) return std::string(static_cast<size_t>(w), '*');
   std::string t;
-  put_F(t, v, 16, 3);
+  put_F(t, v, w, 3);
   return t;
 }
+std::string sco_f16(float v) { return sco_fixed(v, static_cast<int>(SCO_WIDTH)); }
 
 // A list-directed line of the start-date file split at blanks and commas.
 std::vector<std::string_view> sco_items(std::string_view line) {
@@ -105,6 +111,65 @@ bool sco_valid_ger(std::string_view d, std::string_view t) {
   static constexpr int32_t days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   return day <= days[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+// The next scenario number of the series: the list's next one (which
+// becomes the last one too while the list lasts), or the number plus one.
+void sco_advance(SYSCONT& sys) {
+  if (scenario_state().list_mode) {
+    sys.SCENR = SCE_LIST_NEXT(sys.SCENR);
+    if (sys.SCENR < SCE_LIST_END) sim_job_state().scenario_last = sys.SCENR;
+  } else {
+    sys.SCENR += 1;
+  }
+}
+
+// The value columns of an element as the column accessors give them: a
+// reach has its outflow only.
+std::vector<std::string_view> sco_accessor_suffixes(int32_t ksys) {
+  switch (ksys) {
+    case 5: return {"_VOL", "_1ZU"};
+    case 10: return {"_VOLANF", "_VOL", "_1ZU", "_1AB", "_2AB", "_3AB"};
+    default: return {"_1AB"};
+  }
+}
+
+// The maximum of the column `suffix` of element e (volumes in thousand m3).
+float sco_value(const ELEMENT_RECORD& e, const MAXRECORD& m, std::string_view suffix) {
+  if (suffix == "_VOLANF" || suffix == "_ANF") {
+    const ElementKindOps* ops = element_kind_own_ops(e.KSYS);
+    return ops != nullptr && ops->GETSTARTVOL ? static_cast<float>(ops->GETSTARTVOL(e.IDOBJ) / 1000.0) : 0.0f;
+  }
+  if (suffix == "_VOL" || suffix == "_MAX") return m.VOL[0] / 1000.0f;
+  if (suffix == "_1ZU") return m.QZU[0];
+  if (suffix == "_2AB") return m.QAB[1][0];
+  if (suffix == "_3AB") return m.QAB[2][0];
+  return m.QAB[0][0];
+}
+
+// The columns of the scenario objects: a "1AB" object its date and its
+// outflow, a "VOL" object its date, start volume, largest volume, inflow
+// and three outflows; the element index of each column's object.
+struct ScoObjectColumn {
+  int32_t element = 0;
+  std::string_view suffix;  // "_Zeitpunkt": the date column
+  std::string key;
+};
+std::vector<ScoObjectColumn> sco_object_columns() {
+  static constexpr std::string_view inflow[] = {"_Zeitpunkt", "_1AB"};
+  static constexpr std::string_view volume[] = {"_Zeitpunkt", "_ANF", "_MAX", "_1ZU", "_1AB", "_2AB", "_3AB"};
+  std::vector<ScoObjectColumn> out;
+  for (int32_t i = 1; i <= SCE_COUNT(); ++i) {
+    int32_t object_index = 0, kind = 0;
+    FixedText<4> key;
+    FixedText<3> state;
+    const int32_t element = SCE_GET(i, object_index, kind, key, state);
+    const std::span<const std::string_view> sfx = state.view() == "1AB"   ? std::span<const std::string_view>(inflow)
+                                                  : state.view() == "VOL" ? std::span<const std::string_view>(volume)
+                                                                          : std::span<const std::string_view>();
+    for (std::string_view s : sfx) out.push_back({element, s, std::string(trim_right_blanks(key.view()))});
+  }
+  return out;
 }
 
 bool sco_start_date_error(int32_t number) {
@@ -298,13 +363,107 @@ int32_t SYS_SCE_RESULTS(int32_t system) {
       unit_write_line(sys->SCOUNIT, line);
     }
   }
-  if (scenario_state().list_mode) {
-    sys->SCENR = SCE_LIST_NEXT(sys->SCENR);
-    if (sys->SCENR < SCE_LIST_END) sim_job_state().scenario_last = sys->SCENR;
-  } else {
-    sys->SCENR += 1;
-  }
+  sco_advance(*sys);
   return 1;
+}
+
+bool SYS_OUTSCO_BYSCE(SYSCONT& sys) {
+  if (!sys.IsSCE) return false;
+  const std::vector<ScoObjectColumn> cols = sco_object_columns();
+  const std::string name(trim_right_blanks(sys.SCOFILE.view()));
+  if (cols.empty() || name.empty()) return false;
+  // An existing file takes the lines of the runs after its old ones.
+  const bool exists = unit_file_exists(name);
+  FILE_CLOSE(SCO_BYSCE_UNIT);
+  if (sys.SCOUNIT > 0) FILE_CLOSE(sys.SCOUNIT);
+  sys.SCOUNIT = 0;
+  if (FILE_OPEN_TEXT(SCO_BYSCE_UNIT, name, exists ? 4 : 3) != 1) return false;
+  sys.SCOUNIT = SCO_BYSCE_UNIT;
+  sys.SCOCOUNT = static_cast<int32_t>(cols.size());
+  if (exists) return true;
+  unit_write_line(SCO_BYSCE_UNIT, " *SCO " + std::string(trim_right_blanks(sys.RUNSTAMP.view())));
+  std::string head = "      ";
+  for (const ScoObjectColumn& c : cols) {
+    head += " ";
+    put_A(head, c.key + std::string(c.suffix), 15);
+  }
+  unit_write_line(SCO_BYSCE_UNIT, head);
+  return true;
+}
+
+bool SYS_SCE_RESULTS_BYSCE(int32_t system) {
+  SYSCONT* sys = SYS_GETPTR(system);
+  if (sys == nullptr) return false;
+  if (sys->IsSCE) {
+    if (sys->SCOUNIT < 1) return false;
+    std::string line;
+    put_I(line, sys->SCENR, 5);
+    line += " ";
+    for (const ScoObjectColumn& c : sco_object_columns()) {
+      const ELEMENT_RECORD* e = ELEM_GET(c.element);
+      const MAXRECORD* m = MAX_GET(c.element);
+      MAXRECORD none;
+      if (m == nullptr) m = &none;
+      line += " ";
+      if (c.suffix == "_Zeitpunkt") {
+        // The internal date to the minute: YYYYMMDD HH:MM.
+        put_A(line, m->MAXDAT[0].full().substr(0, 14), 15);
+      } else {
+        line += sco_fixed(e != nullptr ? sco_value(*e, *m, c.suffix) : 0.0f, 15);
+      }
+    }
+    unit_write_line(sys->SCOUNIT, line);
+  }
+  sco_advance(*sys);
+  return true;
+}
+
+int32_t SYS_SCE_COLNAME(int32_t system, int32_t column, std::string& name, std::string& unit) {
+  const SYSCONT* sys = SYS_GETPTR(system);
+  if (sys == nullptr || !sys->IsSCE) return 0;
+  if (column == 0) return sys->SCOCOUNT;
+  int32_t c = 0;
+  for (int32_t i = 1; i <= sys->NELEM; ++i) {
+    const ELEMENT_RECORD* e = ELEM_GET(i);
+    if (e == nullptr || !sco_contributes(*e)) continue;
+    if (++c == column) {
+      name = "Datum";
+      unit = "-";
+      return column;
+    }
+    for (std::string_view sfx : sco_accessor_suffixes(e->KSYS)) {
+      if (++c != column) continue;
+      name = std::string(trim_right_blanks(e->KENSYS.view())) + std::string(sfx);
+      unit = sfx == "_VOLANF" || sfx == "_VOL" ? "[Tsd.m3]" : "[m3/s]";
+      return column;
+    }
+  }
+  return 0;
+}
+
+int32_t SYS_SCE_COLVALUES(int32_t system, int32_t count, std::span<std::string> texts, std::span<float> values) {
+  const SYSCONT* sys = SYS_GETPTR(system);
+  if (sys == nullptr || !sys->IsSCE) return 0;
+  if (count != sys->SCOCOUNT) return sys->SCOCOUNT;
+  const size_t n = std::min({static_cast<size_t>(std::max(count, 0)), texts.size(), values.size()});
+  size_t c = 0;
+  for (int32_t i = 1; i <= sys->NELEM && c < n; ++i) {
+    const ELEMENT_RECORD* e = ELEM_GET(i);
+    if (e == nullptr || !sco_contributes(*e)) continue;
+    const MAXRECORD* m = MAX_GET(i);
+    MAXRECORD none;
+    if (m == nullptr) m = &none;
+    FixedText<16> date;
+    DATE_INTERN2GER(m->MAXDAT[0].full(), date);
+    texts[c] = std::string(date.full());
+    values[c++] = 0.0f;
+    for (std::string_view sfx : sco_accessor_suffixes(e->KSYS)) {
+      if (c >= n) break;
+      texts[c] = std::string(trim_right_blanks(e->KENSYS.view())) + std::string(sfx);
+      values[c++] = sco_value(*e, *m, sfx);
+    }
+  }
+  return sys->SCOCOUNT;
 }
 
 void scenario_runs_reset() { sco_state() = ScoState{}; }

@@ -15,9 +15,13 @@
 // kinds 1 to 8 and 10 gives a date column and the maxima of its kind.
 #pragma once
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace qx {
+
+struct SYSCONT;
 
 // The simulation period of the run: the first run keeps the system's; a
 // later one starts one step after the previous end with the same length
@@ -40,6 +44,27 @@ int32_t SYS_OUTSCO(int32_t system, int32_t unit, std::string_view file_name);
 // on; 1, or -126 (no .SCO unit), -8 (no or too few columns) without a line
 // and without the advance.
 int32_t SYS_SCE_RESULTS(int32_t system);
+
+// The result file by scenario objects instead of elements: a "1AB" object
+// gives its element's date and outflow, a "VOL" object the date, start
+// volume, largest volume, inflow and three outflows. Opens the system's
+// .SCO file (SCOFILE) on unit 19; a new file gets line 1 and the heads (six
+// blanks, then a blank and 15 characters per head), an existing one keeps
+// its lines. False outside scenario mode, without a column or a file.
+bool SYS_OUTSCO_BYSCE(SYSCONT& sys);
+// The line of the run for those columns: the scenario number in 5 columns
+// and a blank, then a blank and 15 characters per column (F15.3; a date as
+// YYYYMMDD HH:MM); then the next scenario number, as SYS_SCE_RESULTS.
+bool SYS_SCE_RESULTS_BYSCE(int32_t system);
+// Column `column` of the elements' results: "Datum" and "-" for a date
+// column, else the head ("T001_VOL") and its unit ("[Tsd.m3]" for volumes,
+// "[m3/s]"); a reach gives its outflow only. Column 0: the number of the
+// file's columns. 0 outside scenario mode or for a column beyond the last.
+int32_t SYS_SCE_COLNAME(int32_t system, int32_t column, std::string& name, std::string& unit);
+// When `count` is the file's column count: per column of SYS_SCE_COLNAME
+// the date of the maximum and 0, or the head and the maximum. The file's
+// column count (0 outside scenario mode).
+int32_t SYS_SCE_COLVALUES(int32_t system, int32_t count, std::span<std::string> texts, std::span<float> values);
 void scenario_runs_reset();
 
 }  // namespace qx

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/run_driver.h"
 #include "app/run_state.h"
 #include "app/scenario_runs.h"
+#include "app/sys_release.h"
 #include "app/sim_maxima.h"
 #include "app_fixture.h"
 #include "core/file_units.h"
@@ -14,6 +16,8 @@
 #include "network/element_container.h"
 #include "network/kind_traits.h"
 #include "runs/scenarios/scenario_objects.h"
+#include "runs/scenarios/scenario_list.h"
+#include "runs/scenarios/scenario_steps.h"
 #include "support/message_numbers.h"
 
 namespace qx {
@@ -60,6 +64,31 @@ class ScenarioRuns : public test::SetupTest {
       }
     }
     return out;
+  }
+  // A scenario object of element `element` (its index in the network).
+  static void scenario_object(int32_t element, const char* key, const char* state, int32_t option) {
+    const int32_t i = SCE_CREATE();
+    ASSERT_GT(i, 0);
+    SCE_LINE d;
+    d.number = i;
+    d.KENSYS = key;
+    d.ZUSTAND = state;
+    d.element_index = element;
+    d.object_index = element;
+    d.option = option;
+    d.nlines = 1;
+    ASSERT_TRUE(SCE_SETDATA(i, d));
+  }
+  // The scenario numbers of a series' runs: each run's line, then the
+  // advance, until the series is done.
+  std::vector<int32_t> series_runs() {
+    std::vector<int32_t> runs;
+    for (int guard = 0; guard < 10; ++guard) {
+      runs.push_back(sys().SCENR);
+      EXPECT_EQ(SYS_SCE_RESULTS(1), 1);
+      if (SYS_SCE_DONE(1)) break;
+    }
+    return runs;
   }
   std::string write_dates(const std::vector<std::string>& ls) {
     std::string t;
@@ -199,6 +228,173 @@ TEST_F(ScenarioRuns, ContinuousSeriesRunsOnAfterThePreviousEnd) {
   sim_job_state().SIM_RUNCOUNT = 3;
   ASSERT_TRUE(SYS_SCE_PERIOD(1));
   EXPECT_EQ(sys().SIMBEGINN.view(), "20210131 01:00:00");
+}
+
+// The runs of a series: consecutive numbers from the first to the last; a
+// list takes its numbers in order, each skipped that equals the number of
+// the run just finished, and ends at 999999.
+TEST_F(ScenarioRuns, SeriesRunsItsNumbersInOrder) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> list;  // empty: no list
+    std::vector<int32_t> runs;
+  };
+  const std::vector<Case> cases = {
+      {"SCESTART 2, SCELAST 4", {}, {2, 3, 4}},
+      {"3, 3, 5", {"3", "3", "5", "999999"}, {3, 5}},
+      {"3, 5, 3", {"3", "5", "3", "999999"}, {3, 5, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset();
+    sys().HAS_SCE = sys().IsSCE = true;
+    elements({{"A001", KSYS_EZG, true, false}});
+    ASSERT_EQ(SYS_OUTSCO(1, 19, path_ + "Sys.SCO"), 2);
+    if (c.list.empty()) {
+      sys().SCENR = 2;
+      sim_job_state().scenario_last = 4;
+    } else {
+      std::string text = "SCELIST=\r\n";
+      for (const std::string& n : c.list) text += n + "\r\n";
+      ScenarioState& s = scenario_state();
+      s.scenario_file = dir_.write("Sys.SCE", text);
+      s.list_mode = true;
+      sys().SCENR = SCE_LIST_NEXT(0);
+      sim_job_state().scenario_last = 0;
+    }
+    EXPECT_EQ(series_runs(), c.runs);
+    EXPECT_EQ(sco_lines().size(), 2 + c.runs.size());
+  }
+}
+
+// A run of 24 hours in hourly steps has 25 per-step values: the start, and
+// one after every step.
+TEST_F(ScenarioRuns, StartStepPreparesOneValuePerDateOfTheRun) {
+  sys().SIMBEGINN = "20010101 00:00:00";
+  sys().SIMENDE = "20010102 00:00:00";
+  ASSERT_TRUE(SCE_INI(1));
+  scenario_object(0, "E001", "1AB", 1);
+  ASSERT_TRUE(SYS_SCE_STARTSTEP(1));
+  EXPECT_EQ(scenario_state().steps_rows, 25);
+  EXPECT_EQ(scenario_state().steps_cols, 1);
+}
+
+// A line that cannot be written fails the post-run and asks for no further
+// run; a written one asks for the next scenario while the series lasts.
+TEST_F(ScenarioRuns, PostRunFailsWhenTheLineCannotBeWritten) {
+  sim_job_state().system_index = 1;
+  elements({{"A001", KSYS_EZG, true, false}});
+  ASSERT_EQ(SYS_OUTSCO(1, 19, path_ + "Sys.SCO"), 2);
+  sys().SCENR = 1;
+  sim_job_state().scenario_last = 2;
+  int32_t run_state = 0, next_run = -1;
+  EXPECT_EQ(SIM_POSTRUN(run_state, next_run), 1);
+  EXPECT_EQ(next_run, NEXTRUN_SCENARIO);
+  EXPECT_EQ(sys().SCENR, 2);
+  sys().SCOUNIT = 0;
+  EXPECT_LT(SIM_POSTRUN(run_state, next_run), 0);
+  EXPECT_EQ(next_run, NEXTRUN_NONE);
+  EXPECT_EQ(sys().SCENR, 2);
+  EXPECT_EQ(sco_lines().size(), 3u);
+}
+
+// The result file by scenario objects: a "1AB" object gives two columns, a
+// "VOL" object seven, a "NIE" object none; an existing file keeps its lines
+// and gets no second head.
+TEST_F(ScenarioRuns, ResultFileByScenarioObjects) {
+  elements({{"E001", KSYS_EIN, true, false}, {"A001", KSYS_EZG, true, false}, {"T001", KSYS_TAL, true, false}});
+  ASSERT_TRUE(SCE_INI(3));
+  scenario_object(1, "E001", "1AB", 3);
+  scenario_object(2, "A001", "NIE", 4);
+  scenario_object(3, "T001", "VOL", 3);
+  sys().SCOFILE = path_ + "Sys.SCO";
+  ASSERT_TRUE(SYS_OUTSCO_BYSCE(sys()));
+  EXPECT_EQ(sys().SCOCOUNT, 9);
+  MAXRECORD* e = MAX_GET(1);
+  e->MAXDAT[0] = "20001001 03:00:00";
+  e->QAB[0][0] = 15.0f;
+  MAXRECORD* r = MAX_GET(3);
+  r->MAXDAT[0] = "20001002 12:00:00";
+  r->VOL[0] = 1620250.0f;
+  r->QZU[0] = 45.3f;
+  r->QAB[0][0] = 20.0f;
+  r->QAB[1][0] = 1.0e11f;  // does not fit F15.3
+  sys().SCENR = 3;
+  ASSERT_TRUE(SYS_SCE_RESULTS_BYSCE(1));
+  EXPECT_EQ(sys().SCENR, 4);
+  // Six blanks, then per column a blank and 15 characters.
+  const std::string head = std::string(6, ' ') + " E001_Zeitpunkt " + " E001_1AB       " + " T001_Zeitpunkt " +
+                           " T001_ANF       " + " T001_MAX       " + " T001_1ZU       " + " T001_1AB       " +
+                           " T001_2AB       " + " T001_3AB       ";
+  const std::string line = std::string("    3 ") + " 20001001 03:00 " + "          15.000" + " 20001002 12:00 " +
+                           "           0.000" + "        1620.250" + "          45.300" + "          20.000" + " " +
+                           std::string(15, '*') + "           0.000";
+  std::vector<std::string> l = sco_lines();
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0], " *SCO 14.12.2026 10:05:33");
+  EXPECT_EQ(l[1], head);
+  EXPECT_EQ(l[2], line);
+  FILE_CLOSE(19);
+  ASSERT_TRUE(SYS_OUTSCO_BYSCE(sys()));
+  ASSERT_TRUE(SYS_SCE_RESULTS_BYSCE(1));
+  l = sco_lines();
+  ASSERT_EQ(l.size(), 4u);
+  EXPECT_EQ(l[3].substr(0, 5), "    4");
+  // Outside scenario mode there is no file, and no line.
+  sys().IsSCE = false;
+  EXPECT_FALSE(SYS_OUTSCO_BYSCE(sys()));
+}
+
+// The column accessors walk the elements as the file does, but a reach has
+// its outflow only; column 0 is the file's column count.
+TEST_F(ScenarioRuns, ColumnNamesAndValues) {
+  elements({{"A001", KSYS_EZG, true, false},
+            {"S001", KSYS_TRS, false, true},
+            {"P001", KSYS_P, true, false},
+            {"T001", KSYS_TAL, true, false}});
+  ASSERT_EQ(SYS_OUTSCO(1, 19, path_ + "Sys.SCO"), 2 + 3 + 7);
+  std::string name, unit;
+  EXPECT_EQ(SYS_SCE_COLNAME(1, 0, name, unit), 12);
+  struct Want {
+    int32_t column;
+    const char* name;
+    const char* unit;
+  };
+  for (const Want w : {Want{1, "Datum", "-"}, Want{2, "A001_1AB", "[m3/s]"}, Want{4, "S001_1AB", "[m3/s]"},
+                       Want{5, "Datum", "-"}, Want{6, "T001_VOLANF", "[Tsd.m3]"}, Want{7, "T001_VOL", "[Tsd.m3]"},
+                       Want{8, "T001_1ZU", "[m3/s]"}, Want{11, "T001_3AB", "[m3/s]"}}) {
+    EXPECT_EQ(SYS_SCE_COLNAME(1, w.column, name, unit), w.column);
+    EXPECT_EQ(name, w.name) << w.column;
+    EXPECT_EQ(unit, w.unit) << w.column;
+  }
+  EXPECT_EQ(SYS_SCE_COLNAME(1, 12, name, unit), 0);
+  MAXRECORD* a = MAX_GET(1);
+  a->MAXDAT[0] = "20010102 06:00:00";
+  a->QAB[0][0] = 12.5f;
+  MAXRECORD* t = MAX_GET(4);
+  t->VOL[0] = 1620250.0f;
+  t->QZU[0] = 45.3f;
+  std::vector<std::string> texts(12);
+  std::vector<float> values(12, -1.0f);
+  EXPECT_EQ(SYS_SCE_COLVALUES(1, 12, texts, values), 12);
+  EXPECT_EQ(texts[0], "02.01.2001 06:00");
+  EXPECT_EQ(values[0], 0.0f);
+  EXPECT_EQ(texts[1], "A001_1AB");
+  EXPECT_FLOAT_EQ(values[1], 12.5f);
+  EXPECT_EQ(texts[3], "S001_1AB");
+  EXPECT_EQ(texts[5], "T001_VOLANF");
+  EXPECT_EQ(values[5], 0.0f);  // the start volume, 0 without the reservoir
+  EXPECT_EQ(texts[6], "T001_VOL");
+  EXPECT_FLOAT_EQ(values[6], 1620.25f);
+  EXPECT_FLOAT_EQ(values[7], 45.3f);
+  // Another count fills nothing; outside scenario mode both give 0.
+  std::vector<std::string> few(5);
+  std::vector<float> few_values(5, -1.0f);
+  EXPECT_EQ(SYS_SCE_COLVALUES(1, 5, few, few_values), 12);
+  EXPECT_EQ(few_values[0], -1.0f);
+  sys().IsSCE = false;
+  EXPECT_EQ(SYS_SCE_COLNAME(1, 0, name, unit), 0);
+  EXPECT_EQ(SYS_SCE_COLVALUES(1, 12, texts, values), 0);
 }
 
 }  // namespace
