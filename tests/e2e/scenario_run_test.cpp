@@ -196,4 +196,20 @@ TEST_F(ScenarioRun, SeparateJobsPerScenarioEqualTheSeries) {
   EXPECT_EQ(in_jobs, (std::vector<std::string>{"1", "2", "3"}));
 }
 
+// A scenario file without objects still runs every scenario over its whole
+// period: no object is "ready", and none ends a run early. Without a fixed
+// period the second run starts one step after the first one's end and lasts
+// as long, its inputs read on from the system's series.
+TEST_F(ScenarioRun, SeriesWithoutObjectsRunsEveryStep) {
+  const fs::path proj = copy_project(dir_->path() / "no-objects");
+  std::ofstream(proj / "Demo.SCE", std::ios::binary) << "SCESTART=1\r\nSCELAST=2\r\n";
+  ASSERT_EQ(wait_for(start_quelix(proj, {})), 0) << file(proj, "console.out");
+  const qx::test::Series wel = qx::test::series_of(file(proj, "Demo.WEL"));
+  ASSERT_EQ(wel.dates.size(), 2u * kSteps);
+  EXPECT_EQ(wel.dates[kSteps - 1], "03.10.2000 00:00");
+  EXPECT_EQ(wel.dates[kSteps], "03.10.2000 01:00");
+  EXPECT_EQ(wel.dates[2 * kSteps - 1], "05.10.2000 01:00");
+  EXPECT_EQ(lines_of(file(proj, "Demo.SCO")).size(), 4u);
+}
+
 }  // namespace

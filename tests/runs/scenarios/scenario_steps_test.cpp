@@ -119,6 +119,42 @@ TEST_F(ScenarioSteps, TwoPartWaveBelowTheThresholdUsesTheSecondPart) {
 
 }
 
+// A wave its type does not shape (type 2) leaves no value of an earlier
+// run in its column: the column holds 0.0, as in a fresh job.
+TEST_F(ScenarioSteps, RejectedWaveZeroesItsColumn) {
+  SCE_RECORD& r = make(3);
+  ASSERT_TRUE(SCE_ALLOC_STEPS(6, 1));
+  SCE_FILL_WAVE(1, 60, 6);
+  EXPECT_FLOAT_EQ(cell(1, 4), 100.0f);
+  r.wave_type = 2;
+  SCE_FILL_WAVE(1, 60, 6);
+  for (int32_t row = 1; row <= 6; ++row) EXPECT_EQ(cell(1, row), 0.0f) << row;
+}
+
+// A two-part wave whose first part stays below the threshold in every row
+// although its peak exceeds it (the peak lies beyond the run) keeps its
+// first part.
+TEST_F(ScenarioSteps, TwoPartWaveWithoutARowAtTheThresholdKeepsItsFirstPart) {
+  SCE_RECORD& r = make(3, 10.0f);  // NTP 10 beyond the 4 rows
+  r.wave_type = 1;
+  r.variant = 2;
+  r.QS = 40.0f;
+  r.B = 0.5f;
+  r.C = 2.0f;
+  r.QS2 = 20.0f;
+  r.B2 = 0.2f;
+  r.threshold = 90.0f;
+  ASSERT_TRUE(SCE_ALLOC_STEPS(4, 1));
+  SCE_FILL_WAVE(1, 60, 4);
+  std::vector<float> first(4);
+  const std::array<float, 7> par{2.0f, 40.0f, 0.5f, 1.0f, 2.0f, 0.0f, 0.0f};
+  ASSERT_TRUE(QWELLE_CALC_N(1, false, 60, 10.0f, 100.0f, 10, 5, par, 4, first));
+  for (int32_t row = 1; row <= 4; ++row) {
+    EXPECT_LT(first[static_cast<size_t>(row - 1)], 90.0f);
+    EXPECT_EQ(cell(1, row), first[static_cast<size_t>(row - 1)]) << row;
+  }
+}
+
 TEST_F(ScenarioSteps, AllocationKeepsEqualSizesAndReallocatesForOthers) {
   ASSERT_TRUE(SCE_ALLOC_STEPS(5, 2));
   scenario_state().SCE_SNGL_ALLOC[3] = 7.0f;
@@ -209,6 +245,11 @@ TEST_F(ScenarioSteps, CombinedWavesOfReferencedObjects) {
 }
 
 // An option-4 series resampled to the steps; one shorter than the run is 3115.
+// Hourly values 1, 2, 3 at 00:00, 01:00, 02:00 and a run from 00:00 to
+// 02:00 (three rows). Read as blocks to the right, the step from 00:00
+// holds 1 and the step from 01:00 holds 2; the run's last row, at 02:00,
+// closes the last step and repeats its value 2: the value 3 would begin a
+// step after the run's end.
 TEST_F(ScenarioSteps, SeriesIsResampledAndAShortOneFails) {
   SCE_RECORD& r = make(4);
   r.qif_count = 3;
@@ -219,6 +260,15 @@ TEST_F(ScenarioSteps, SeriesIsResampledAndAShortOneFails) {
   ASSERT_TRUE(SCE_ALLOC_STEPS(3, 1));
   ASSERT_TRUE(SCE_FILL_STEPS(1, 60, 3, t0, t0 + 2.0));
   EXPECT_EQ(cell(1, 1), 1.0f);
+  EXPECT_EQ(cell(1, 2), 2.0f);
+  EXPECT_EQ(cell(1, 3), 2.0f);
+  // Half-hour steps over the first hour hold 1 in both steps; the last row
+  // (01:00) repeats it.
+  ASSERT_TRUE(SCE_ALLOC_STEPS(3, 1));
+  ASSERT_TRUE(SCE_FILL_STEPS(1, 30, 3, t0, t0 + 1.0));
+  EXPECT_EQ(cell(1, 1), 1.0f);
+  EXPECT_EQ(cell(1, 2), 1.0f);
+  EXPECT_EQ(cell(1, 3), 1.0f);
   ASSERT_TRUE(SCE_ALLOC_STEPS(6, 1));
   EXPECT_FALSE(SCE_FILL_STEPS(1, 60, 6, t0, t0 + 5.0));
   EXPECT_TRUE(scenario_state().error);
