@@ -12,8 +12,10 @@
 #include "app/sim_maxima.h"
 #include "app_fixture.h"
 #include "core/file_units.h"
+#include "core/log_file.h"
 #include "core/unit_table.h"
 #include "network/element_container.h"
+#include "network/element_kinds.h"
 #include "network/kind_traits.h"
 #include "runs/scenarios/scenario_objects.h"
 #include "runs/scenarios/scenario_list.h"
@@ -395,6 +397,71 @@ TEST_F(ScenarioRuns, ColumnNamesAndValues) {
   sys().IsSCE = false;
   EXPECT_EQ(SYS_SCE_COLNAME(1, 0, name, unit), 0);
   EXPECT_EQ(SYS_SCE_COLVALUES(1, 12, texts, values), 0);
+}
+
+// A basin gives its largest volume [1000 m3] and its largest inflow.
+TEST_F(ScenarioRuns, BasinColumnsCarryItsVolumeAndInflow) {
+  elements({{"B001", KSYS_BEK, true, false}});
+  ASSERT_EQ(SYS_OUTSCO(1, 19, path_ + "Sys.SCO"), 3);
+  MAXRECORD* b = MAX_GET(1);
+  b->MAXDAT[0] = "20010102 06:00:00";
+  b->VOL[0] = 5000000.0f;
+  b->QZU[0] = 7.5f;
+  b->QAB[0][0] = 3.0f;
+  sys().SCENR = 1;
+  ASSERT_EQ(SYS_SCE_RESULTS(1), 1);
+  const std::vector<std::string> l = sco_lines();
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[1], "  SceNr|B001_Zeitpunkt  |B001_VOL        |B001_1ZU        ");
+  EXPECT_EQ(l[2], "      1|02.01.2001 06:00|        5000.000|           7.500");
+}
+
+// "VOL" objects set the start volume through their element's kind: the
+// value of the run's scenario number, then the current volume from it. A
+// kind without a start volume sets nothing and says so in the log.
+TEST_F(ScenarioRuns, VolumeObjectsSetTheStartVolumeByKind) {
+  int32_t log_unit = 46;
+  ASSERT_TRUE(LOG_OPEN(log_unit, path_ + "Sys.log", "QUELIX"));
+  sys().SIMBEGINN = "20010101 00:00:00";
+  sys().SIMENDE = "20010102 00:00:00";
+  ElementKindOps* basin = element_kind_own_ops(KSYS_BEK);
+  ASSERT_NE(basin, nullptr);
+  const ElementKindOps saved = *basin;
+  std::vector<std::pair<int32_t, double>> set;
+  std::vector<int32_t> reset_at;
+  basin->SETSTARTVOL = [&set](int32_t i, double v) { set.emplace_back(i, v); };
+  basin->RESETVOL = [&reset_at](int32_t i) { reset_at.push_back(i); };
+  ASSERT_TRUE(SCE_INI(2));
+  const std::string factors = dir_.write("vol.txt", "*SCEVOL\r\n*A\r\n1 250.0\r\n2 300.0\r\n");
+  struct Object {
+    const char* key;
+    int32_t kind, object_index;
+  };
+  for (const Object o : {Object{"B001", KSYS_BEK, 7}, Object{"A001", KSYS_EZG, 3}}) {
+    const int32_t i = SCE_CREATE();
+    SCE_LINE d;
+    d.number = i;
+    d.unit = SCE_UNIT_BASE() + i;
+    d.KENSYS = o.key;
+    d.ZUSTAND = "VOL";
+    d.kind = o.kind;
+    d.object_index = o.object_index;
+    d.element_index = i;
+    d.option = 3;
+    d.nlines = 1;
+    ASSERT_TRUE(SCE_SETDATA(i, d));
+    ASSERT_EQ(FILE_OPEN_TEXT(d.unit, factors, 1), 1);
+  }
+  sys().SCENR = 2;
+  const bool ok = SYS_SCE_STARTSTEP(1);
+  *basin = saved;
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(set, (std::vector<std::pair<int32_t, double>>{{7, 300.0}}));
+  EXPECT_EQ(reset_at, std::vector<int32_t>{7});
+  unit_flush(log_unit);
+  const std::string log = test::TempDir::read(path_ + "Sys.log");
+  EXPECT_NE(log.find("WARNING;Scenario object of A001: the element has no start volume to set"), std::string::npos)
+      << log;
 }
 
 }  // namespace
