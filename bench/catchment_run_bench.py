@@ -73,8 +73,9 @@ def main():
           % (a.catchments, a.hydrotopes, a.steps, hydrotope_steps / 1e6))
     status = 0
     times = {}
-    for label, flags in (("binary main results", ["--binary", "--no-reaches"]), ("text main results", ["--no-reaches"]),
-                         ("binary, reaches", ["--binary", "--reaches"])):
+    for label, flags in (("binary main results", ["--binary", "--no-reaches", "--no-reservoir"]),
+                         ("text main results", ["--no-reaches", "--no-reservoir"]),
+                         ("binary, reaches", ["--binary", "--reaches", "--no-reservoir"])):
         work = os.path.join(a.work, "reaches" if "--reaches" in flags else "binary" if "--binary" in flags else "text")
         shutil.rmtree(work, ignore_errors=True)
         subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "make_catchment_project.py"), work,
@@ -99,18 +100,18 @@ def main():
         if rc != 0:
             status = 1
     n = a.reservoir_catchments
-    for label, flags in (("catchments", []), ("reservoirs", ["--reservoirs"])):
+    for label, flags in (("catchments", ["--no-reservoir"]), ("reservoirs", ["--reservoirs"])):
         work = os.path.join(a.work, "res-" + label)
         shutil.rmtree(work, ignore_errors=True)
         subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "make_catchment_project.py"), work,
                         "--catchments", str(n), "--hydrotopes", "1", "--steps", str(a.steps), "--no-soil",
                         "--no-storage", "--binary", "--no-reaches"] + flags, check=True)
         rc, seconds, peak = run_timed(os.path.abspath(a.quelix), work)
-        elements = n * (2 if flags else 1)
+        elements = n * (2 if "--reservoirs" in flags else 1)
         times["res-" + label] = seconds
         print("%-20s total %8.2f s   %8.3f us per element-step (%d elements)   peak memory %8.1f MiB   stop code %d"
               % ("binary, " + label, seconds, seconds * 1e6 / (elements * a.steps), elements, peak / 1024.0, rc))
-        if flags:
+        if "--reservoirs" in flags:
             added = seconds - times["res-catchments"]
             print("%-20s %8.3f us per reservoir-step added" % ("", added * 1e6 / (n * a.steps)))
         if rc != 0:

@@ -3,7 +3,11 @@
 // and no dependent release: a first pass and a repeated pass of the step;
 // the same with the first release bounded by a limit of 50 points; and with
 // the third release a weir spillway of 20 m at 108 mNN (its table kept while
-// its inputs stay as they are, and built afresh at every pass). The inflow
+// its inputs stay as they are, and built afresh at every pass); and with two
+// limit-mode rules between the releases, the first cutting QAB at every
+// step (QAA's release always above its limit while the content is below
+// the rule's volume), the second never acting (QAC below its limit), each
+// pass then solving the balance again. The inflow
 // varies from step to step and the content moves on after each step, as in
 // a run. Items are passes; allocations per pass are reported (none is
 // expected).
@@ -28,7 +32,7 @@ namespace {
 constexpr double kCapacity = 1e7;  // [m3]
 constexpr double kStart = 6e6;     // [m3]
 
-enum class Variant { Plain, Limit, Weir };
+enum class Variant { Plain, Limit, Weir, Rules };
 
 void build(Variant v) {
   qx::reservoir_reset();
@@ -91,6 +95,15 @@ void build(Variant v) {
     r.GRZID[0] = slot;
     r.NGRZ = 1;
     qx::TFKT_GET(r.FUNID[0])->IGRZ = slot;
+  }
+  if (v == Variant::Rules) {
+    // QAA (up to 5 m3/s) above 0.5 m3/s while the content is below 2e7 m3
+    // cuts QAB; QAC above 50 m3/s would cut QAA.
+    const std::array<int32_t, 4> cut_b{2, 0, 0, 0}, cut_a{1, 0, 0, 0};
+    r.ABHID[0] = qx::TAL_CREATE_ABH(1, 0.5f, 0, 0, 0, 2e7, 0, 0, 0, 1, cut_b);
+    r.ABHID[1] = qx::TAL_CREATE_ABH(3, 50.0f, 0, 0, 0, 2e7, 0, 0, 0, 1, cut_a);
+    r.NABH = 2;
+    for (int32_t j = 0; j < 3; ++j) qx::TFKT_GET(r.FUNID[static_cast<size_t>(j)])->LAKTIV = true;
   }
   if (v == Variant::Weir) {
     qx::StructuresState& s = qx::structures_state();
@@ -161,6 +174,7 @@ void BM_ReservoirPassThreeTablesRepeated(benchmark::State& state) { run_passes(s
 void BM_ReservoirPassWithLimit(benchmark::State& state) { run_passes(state, Variant::Limit, false, false); }
 void BM_ReservoirPassWithWeir(benchmark::State& state) { run_passes(state, Variant::Weir, false, false); }
 void BM_ReservoirPassWithWeirRebuilt(benchmark::State& state) { run_passes(state, Variant::Weir, false, true); }
+void BM_ReservoirPassWithTwoRules(benchmark::State& state) { run_passes(state, Variant::Rules, false, false); }
 
 }  // namespace
 
@@ -169,5 +183,6 @@ BENCHMARK(BM_ReservoirPassThreeTablesRepeated);
 BENCHMARK(BM_ReservoirPassWithLimit);
 BENCHMARK(BM_ReservoirPassWithWeir);
 BENCHMARK(BM_ReservoirPassWithWeirRebuilt);
+BENCHMARK(BM_ReservoirPassWithTwoRules);
 
 BENCHMARK_MAIN();

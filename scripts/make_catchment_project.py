@@ -19,8 +19,8 @@ The script is built from one writer per file kind: the project's shared
 files (run control, simulation environment, flow network, input series)
 have their writers, and each element kind is one class that takes its
 options, places its elements in the network and writes its own data files
-and series. The catchments, the routing reaches and (with --reservoir) a
-reservoir are the element kinds today; a further kind is one more class in
+and series. The catchments, the routing reaches and the reservoirs are the
+element kinds today; a further kind is one more class in
 ELEMENT_KINDS.
 
 Usage:
@@ -28,7 +28,7 @@ Usage:
                               [--system NAME] [--binary] [--no-soil]
                               [--no-storage] [--no-blz] [--steps HOURS]
                               [--reaches | --no-reaches]
-                              [--reservoir | --reservoirs]
+                              [--reservoir | --reservoirs | --no-reservoir]
 """
 
 import argparse
@@ -277,11 +277,13 @@ def settings_line(key):
     return l
 
 
-def sys_line(name, key, out, wel, bil):
+def sys_line(name, key, out, wel, bil, out2=""):
     l = ""
     l = put(l, 3, 23, name, right=False)
     l = put(l, 29, 4, key, right=False)
     l = put(l, 53, 4, out, right=False)
+    if out2:
+        l = put(l, 58, 4, out2, right=False)
     l = put(l, 70, 1, "J" if wel else "N", right=False)
     l = put(l, 74, 1, "J" if bil else "N", right=False)
     l = put(l, 77, 7, "10.0")
@@ -636,13 +638,25 @@ def fkt_line(key, code, kind, x, y):
 RESERVOIR_CYCLE = (4, [0.6, 0.6, 0.7, 0.8, 1.0, 1.3, 1.5, 1.5, 1.3, 1.0, 0.8, 0.7])
 
 
+# The supply withdrawal of a reservoir [m3/s] over its annual cycle 5 (none
+# in winter, the most in the dry September), the limit above which it cuts
+# the seasonal release [m3/s] (reached in September only) and the content
+# below which it does [1000 m3].
+SUPPLY = ("0.02", "0.025", "250")
+SUPPLY_CYCLE = (5, [0.0, 0.0, 0.0, 0.0, 0.5, 1.0, 1.0, 1.0, 1.5, 0.5, 0.0, 0.0])
+
+
 class Reservoirs:
-    """With --reservoir, one reservoir T001 on the main river below the
-    outlet catchment; with --reservoirs, one below every catchment (T001
-    below A001, ...). Each has the files' records of the same kinds: in
-    .TAL its storage curve, evaporation from its surface, a seasonal release
-    rule over the annual cycle 4, a release sequence of .QAB and a weir
-    spillway; in .FKT the tables of the two releases; in .QAB the sequence;
+    """One reservoir T001 on the main river below the outlet catchment (also
+    with --reservoir); with --reservoirs, one below every catchment (T001
+    below A001, ...); with --no-reservoir, none. Each has the files' records
+    of the same kinds: in .TAL its storage curve, evaporation from its
+    surface, a seasonal release rule over the annual cycle 4, a release
+    sequence of .QAB, a weir spillway, a supply withdrawal (delivered to the
+    gauge by a single reservoir, down the river by each of several) and a
+    rule between releases: while the withdrawal takes more than
+    its limit and the content is low, the seasonal release gives up the
+    excess; in .FKT the tables of the three releases; in .QAB the sequence;
     in .HYA its weir (the structure of the reservoir's number)."""
 
     @staticmethod
@@ -650,18 +664,19 @@ class Reservoirs:
         ap.add_argument("--reservoir", action="store_true",
                         help="a reservoir T001 on the main river below the outlet catchment")
         ap.add_argument("--reservoirs", action="store_true", help="a reservoir below every catchment")
+        ap.add_argument("--no-reservoir", action="store_true", help="no reservoir at all")
 
     def __init__(self, a, ap):
-        if a.reservoir and a.reservoirs:
-            ap.error("--reservoir and --reservoirs exclude each other")
-        self.one = a.reservoir
+        if sum(1 for x in (a.reservoir, a.reservoirs, a.no_reservoir) if x) > 1:
+            ap.error("--reservoir, --reservoirs and --no-reservoir exclude each other")
         self.every = a.reservoirs
+        self.one = not a.reservoirs and not a.no_reservoir
         self.records = []  # (key, element it drains into)
 
     def caption(self):
         if self.every:
             return "a reservoir below every catchment"
-        return "a reservoir below them" if self.one else ""
+        return "a reservoir below the outlet catchment" if self.one else ""
 
     def place(self, net, outlet):
         catchments = next((k for k in net.kinds if isinstance(k, Catchments)), None)
@@ -677,7 +692,10 @@ class Reservoirs:
                 self.records.append((res, out))
                 catchments.downstream[i] = res
                 elements.append((name, key, res, wel, bil))
-                elements.append(("Reservoir %d" % len(self.records), res, out, True, True))
+                # A single reservoir delivers its supply past the river to the
+                # gauge; with one below every catchment it goes down the river.
+                elements.append(("Reservoir %d" % len(self.records), res, out, True, True,
+                                 GAUGE if self.one else ""))
             else:
                 elements.append(e)
         net.elements = elements
@@ -686,25 +704,31 @@ class Reservoirs:
         pass
 
     @staticmethod
-    def tal_lines(key, below, weir):
-        lines = [tal_line([(4, 4, key, False), (11, 10, "1200", True), (24, 10, "2000", True),
+    def tal_lines(key, below, weir, supply_to):
+        lines = [tal_line([(4, 4, key, False), (11, 10, "250", True), (24, 10, "400", True),
                            (37, 3, "0", True), (43, 8, "300.0", True), (54, 8, "310.0", True),
                            (101, 14, "0", True), (116, 1, "N", False), (118, 1, "0", False),
                            (120, 1, "1", False)]),
-                 tal_line([(4, 4, key, False), (42, 3, "1", True), (47, 3, "3", True), (52, 3, "0", True),
-                           (57, 3, "0", True)]),
+                 tal_line([(4, 4, key, False), (42, 3, "1", True), (47, 3, "4", True), (52, 3, "0", True),
+                           (57, 3, "1", True)]),
                  "* storage curve: level [mNN], content [share of the capacity], area [ha]"]
-        for level, share, area in [(300.0, 0.0, 0.0), (303.0, 0.1, 20.0), (306.0, 0.35, 45.0),
-                                   (309.0, 0.75, 70.0), (310.0, 1.0, 80.0)]:
+        for level, share, area in [(300.0, 0.0, 0.0), (303.0, 0.1, 4.0), (306.0, 0.35, 9.0),
+                                   (309.0, 0.75, 14.0), (310.0, 1.0, 16.0)]:
             lines.append(tal_line([(42, 7, "%.1f" % level, True), (50, 10, "%.2f" % share, True),
                                    (61, 8, "%.1f" % area, True)]))
         lines.append(tal_line([(35, 4, "ENDE", False), (42, 7, "0", True), (50, 10, "0", True), (61, 8, "0", True)]))
         lines.append("* evaporation from the water surface [mm/d]")
         lines.append(tal_line([(42, 3, "EPQ", False), (59, 3, "1", True), (78, 6, "2.0", True)]))
-        lines.append("* releases: the seasonal rule, the sequence of .QAB and the weir spillway")
-        lines.append(tal_release_line(below, "QAA", 1, "0.4", jgg=str(RESERVOIR_CYCLE[0])))
+        lines.append("* releases: the seasonal rule, the sequence of .QAB, the weir spillway and the supply")
+        lines.append(tal_release_line(below, "QAA", 1, "0.02", jgg=str(RESERVOIR_CYCLE[0])))
         lines.append(tal_release_line(below, "QAB", 0, "0"))
         lines.append(tal_release_line(below, "QUE", 3, "0", hya=str(weir)))
+        lines.append(tal_release_line(supply_to, "QAW", 1, SUPPLY[0], jgg=str(SUPPLY_CYCLE[0])))
+        lines.append("* while the supply takes more than %s m3/s and the content is below %s thousand m3,"
+                     % (SUPPLY[1], SUPPLY[2]))
+        lines.append("* the seasonal release gives up the excess")
+        lines.append(tal_line([(11, 3, "QAW", False), (18, 6, SUPPLY[1], True), (40, 10, SUPPLY[2], True),
+                               (61, 3, "QAA", False), (86, 3, "0", True)]))
         return lines
 
     def write(self, project):
@@ -716,14 +740,14 @@ class Reservoirs:
         hya = ["* Hydraulic structures: the spillways of the reservoirs",
                "*  Id   Ktr  Kind Typ  Crest  Width  Mu"]
         for k, (key, below) in enumerate(self.records, start=1):
-            lines += self.tal_lines(key, below, k)
+            lines += self.tal_lines(key, below, k, GAUGE if self.one else below)
             # Both releases run at their value above 0.1 % of the capacity;
             # a sequence's table is of type 6.
-            for code, kind in (("QAA", 1), ("QAB", 6)):
+            for code, kind in (("QAA", 1), ("QAB", 6), ("QAW", 1)):
                 for m, (x, y) in enumerate([("0.0", "0.0"), ("0.001", "1.0"), ("1.0", "1.0")]):
                     fkt.append(fkt_line(key if m == 0 else "", code, kind, x, y))
             # A flushing release over the first two days, then a minimum flow.
-            for m, v in enumerate(["0.8"] * 48 + ["0.1"]):
+            for m, v in enumerate(["0.1"] * 48 + ["0.005"]):
                 l = ""
                 if m == 0:
                     l = put(l, 4, 4, key, right=False)
@@ -737,15 +761,16 @@ class Reservoirs:
 
         jgg = project.path(".JGG")
         with open(jgg, "ab") as f:
-            for month, v in enumerate(RESERVOIR_CYCLE[1], start=1):
-                l = ""
-                if month == 1:
-                    l = put(l, 3, 1, "1")
-                    l = put(l, 4, 3, str(RESERVOIR_CYCLE[0]))
-                l = put(l, 10, 2, "1")
-                l = put(l, 13, 2, str(month))
-                l = put(l, 16, 5, "%.2f" % v)
-                f.write(l.encode("cp1252") + b"\r\n")
+            for cycle in (RESERVOIR_CYCLE, SUPPLY_CYCLE):
+                for month, v in enumerate(cycle[1], start=1):
+                    l = ""
+                    if month == 1:
+                        l = put(l, 3, 1, "1")
+                        l = put(l, 4, 3, str(cycle[0]))
+                    l = put(l, 10, 2, "1")
+                    l = put(l, 13, 2, str(month))
+                    l = put(l, 16, 5, "%.2f" % v)
+                    f.write(l.encode("cp1252") + b"\r\n")
 
 
 # The element kinds the generator writes, in the order of the system file.

@@ -260,6 +260,14 @@ struct TalReadInput {
 bool TAL_READ(const TalReadInput& in, bool& error, bool& warning);
 // The start-quality block of reservoir `ital` (the file is rewound).
 bool TAL_READQUAL(int32_t dtsec, int32_t unit, int32_t ital, std::string_view key, double volstart);
+// The release sequence of key and function code in the fixed-column file
+// on `unit` (3 blanks, key 4, blank, code 3, 3 blanks, an integer 3, 3
+// blanks, the value 8): the value of the line of key and code and of each
+// following line with blank key and code, at most 366; the file is rewound
+// before and after. The number of values; `lines` (when given) the lines
+// of the sequence, also beyond 366, 0 when key and code were not found.
+int32_t TAL_READQABFILE(int32_t unit, std::string_view key, std::string_view code, std::vector<float>& values,
+                        size_t* lines = nullptr);
 // The kind's reader: TAL_READ with the run's step, switches and files.
 bool TAL_READ_ELEMENT(const ElementReadArgs& args);
 

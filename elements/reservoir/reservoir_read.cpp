@@ -501,8 +501,31 @@ bool TalReader::read_sequence(const FixedText<3>& code, std::vector<float>& valu
     E(MSG_SECTION_MISSING, "QAB ");
     return false;
   }
-  unit_rewind(in.unit_qab);
-  TalLines q{in.unit_qab, unit_line_count(in.unit_qab), 0};
+  size_t n = 0;
+  TAL_READQABFILE(in.unit_qab, key, code.view(), values, &n);
+  const bool found = n > 0;
+  // Without values the release would read beyond its sequence in every step.
+  if (!found) {
+    log_error(qab_name, "function " + std::string(code.full()) + " has no release sequence");
+    return false;
+  }
+  if (n > static_cast<size_t>(TAL_NQAB_MAX)) {
+    log_error(qab_name, "function " + std::string(code.full()) + " has more than " +
+                            std::to_string(TAL_NQAB_MAX) + " values in its release sequence");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t TAL_READQABFILE(int32_t unit, std::string_view key, std::string_view code, std::vector<float>& values,
+                        size_t* lines) {
+  values.clear();
+  if (lines != nullptr) *lines = 0;
+  if (!unit_is_connected(unit)) return 0;
+  unit_rewind(unit);
+  TalLines q{unit, unit_line_count(unit), 0};
   struct QabLine {
     std::string_view key, code;
     int32_t unused = 0;
@@ -520,16 +543,16 @@ bool TalReader::read_sequence(const FixedText<3>& code, std::vector<float>& valu
     f.F(21, last - 20, x.value);
     return f.ok();
   };
+  const std::string_view k = trim_right_blanks(key), c = trim_right_blanks(code);
   QabLine first;
   const size_t at = q.next([&](std::string_view l) {
     QabLine x;
-    if (!parse(l, x) || x.key != trim_right_blanks(key) || x.code != code.view()) return false;
+    if (!parse(l, x) || x.key != k || x.code != c) return false;
     first = x;
     return true;
   });
-  bool found = at != NPOS;
   size_t n = 0;
-  if (found) {
+  if (at != NPOS) {
     values.push_back(first.value);
     n = 1;
     while (q.pos < q.count) {
@@ -538,19 +561,12 @@ bool TalReader::read_sequence(const FixedText<3>& code, std::vector<float>& valu
       if (++n <= static_cast<size_t>(TAL_NQAB_MAX)) values.push_back(x.value);
     }
   }
-  unit_rewind(in.unit_qab);
-  // Without values the release would read beyond its sequence in every step.
-  if (!found) {
-    log_error(qab_name, "function " + std::string(code.full()) + " has no release sequence");
-    return false;
-  }
-  if (n > static_cast<size_t>(TAL_NQAB_MAX)) {
-    log_error(qab_name, "function " + std::string(code.full()) + " has more than " +
-                            std::to_string(TAL_NQAB_MAX) + " values in its release sequence");
-    return false;
-  }
-  return true;
+  unit_rewind(unit);
+  if (lines != nullptr) *lines = n;
+  return static_cast<int32_t>(values.size());
 }
+
+namespace {
 
 bool TalReader::read_release_functions() {
   const int32_t nfun = counts.nobfkt + counts.nabgfkt;

@@ -192,6 +192,9 @@ bool TAL_STATE_IO(int32_t i) {
   if (!text.empty() && text.view() != key) return false;
   STATE_R8ARR(key, "VolTal", r.VOLTAL);
   const bool reading = STATE_IS_READING();
+  // A warm-started run starts with the content read: its balance counts
+  // from there.
+  if (reading) r.VOLSTART = r.VOLTAL[1];
   for (size_t j = 0; j < static_cast<size_t>(nfun_of(r)); ++j) {
     const std::string fkey = std::string(key) + std::string(r.KENFUN[j].view());
     if (!STATE_BLOCK(fkey, text)) return false;

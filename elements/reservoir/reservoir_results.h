@@ -86,6 +86,58 @@ int32_t TAL_GETFUNQ(int32_t i, int32_t n, std::span<StateName> codes, std::span<
 int32_t TAL_GETQUAL(int32_t i, std::span<FixedText<4>> codes, std::span<float> concentrations,
                     std::span<float> loads);
 
+// --- Further accessors ----------------------------------------------------------------
+
+// The number of reservoirs the container holds room for; the most release
+// functions of a reservoir (20); the module's version (1.6).
+int32_t TAL_GETNTAL();
+int32_t TAL_MAXNFUN();
+float TAL_VERSION();
+// The inflow of the latest pass [m3/s]; 0 outside.
+float TAL_GETQZU(int32_t i);
+// The level at the start content [mNN] (a negative content counts as
+// 1e-6 m3); 0 outside.
+float TAL_GETSTARTWSP(int32_t i);
+// The mean QM of each release function into QM; NFUN, 0 outside.
+int32_t TAL_GETFUNQMS(int32_t i, std::span<float> QM);
+// Settings of release function `id` (nothing, or zeros, for an id that is
+// no function): its type, source, outlet, limit, control and structure;
+// its three cycles; its outlet; its table reference.
+void TAL_SETFUN(int32_t id, int32_t FKTTYP, int32_t SKALTYP, int32_t IABNR, int32_t IGRZ, int32_t KTRID,
+                int32_t HYAID);
+void TAL_GETFUNCYC(int32_t id, int32_t& JGGID, int32_t& WGGID, int32_t& TGGID);
+int32_t TAL_GETFUNOUTNR(int32_t id);
+int32_t TAL_GETFUNFKTID(int32_t id);
+// Value k (1-based) of the function's release sequence; the last value
+// for a k outside the sequence, 0 for an empty one.
+float TAL_GETQABVALUE(int32_t id, int32_t k);
+// The function's discharge: the current one moves to the first entry and
+// q becomes the current one; the current discharge (0 outside).
+void TAL_SETFUNQ(int32_t id, double q);
+double TAL_GETFUNQCUR(int32_t id);
+// A limit's mode, table reference and code.
+void TAL_GETGRZSET(int32_t id, int32_t& GRZMODE, int32_t& FKTID, int32_t& GRZCODE);
+// A dependent release's settings.
+struct TalDependentSettings {
+  int32_t FUNNR = 0;                              // the controlling function
+  std::array<int32_t, TAL_NIFUNABH> IFUNABH{};    // the functions cut by it
+  double VOLABH = 0.0;                            // [m3]
+  float QABH = 0.0f;                              // [m3/s]
+  int32_t JGGQ = 0, WGGQ = 0, TGGQ = 0;           // cycles of QABH
+  int32_t JGGV = 0, WGGV = 0;                     // cycles of VOLABH
+  bool LOFF = false;                              // switch-off mode
+};
+bool TAL_GETABH(int32_t id, TalDependentSettings& out);
+// Whether no dependent release of reservoir i cuts the controlling
+// function of one listed before it; true for an i outside the container.
+bool TAL_CHECKABHORDER(int32_t i);
+// The table of a held release over the content V: (0, 0), (0.001 V, 1),
+// (V, 1) with its slopes; 3.
+int32_t TAL_TABLE3(double V, std::span<double, 3> X, std::span<double, 3> Y, std::span<double, 3> M);
+// The head line of a reservoir test table in TSTTAL.tmp, opened when it is
+// not yet; false when the file cannot be opened.
+bool TAL_TESTHEAD();
+
 // --- Parameter updates ---------------------------------------------------------------
 
 // An update of reservoir i by key ("VOL", "QACTIVE", "QAB", "QM",

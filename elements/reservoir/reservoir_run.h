@@ -25,6 +25,11 @@ inline constexpr int32_t TAL_NPRE_MAX = 5;    // inflow entries of the solver li
 inline constexpr int32_t TAL_NBELA = 25;      // entries of the solver lists
 inline constexpr int32_t TAL_TABLE_MAX = 400; // points of a function table
 inline constexpr int32_t TAL_ERR_WEIR_LEVELS = -40;
+inline constexpr int32_t TAL_ERR_TOO_STEEP = -4;       // a release table almost vertical
+inline constexpr double TAL_SLOPEMAX = 57.0;            // steepest scaled segment of a release table
+inline constexpr int32_t TAL_PROPOSAL_UNIT = 9941;      // the proposal file of a too steep table
+inline constexpr std::string_view TAL_PROPOSAL_FILE = "$$$Fkt.ERR";
+inline constexpr int32_t TAL_TEST_UNIT = 9955;          // the reservoir test output
 
 // The evaluation mode of a release function (QABMODE).
 inline constexpr int16_t TAL_EVAL_EVERY_STEP = 0;
@@ -95,6 +100,21 @@ double TAL_VOLUME(double VOL, double inflow, int32_t nfun, std::span<const doubl
 // ahead of the solve) and the content r.VOLTAL[0] are changed until the
 // rules hold; false when a re-solve fails. Nothing changes without rules.
 bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w);
+// The balance section of the step: the solver entries from the release
+// evaluation's (w.BELA), the surface functions applied ahead, the solve,
+// and the content after the step in r.VOLTAL[0] from the start content,
+// the inflow and every function's signed discharge (w.PROZMIT). False
+// (message 2241 for a table without points) when the solve cannot be made.
+bool TAL_STEPSOLVE(TAL_RECORD& r, const TalStepInput& in, TalWork& w);
+// Whether every segment of the first NFUN tables, scaled by the solver
+// entries BELA / BELAX after the NZREI inflow entries, is at most 57 steep.
+// At the first steeper one the run error becomes -4, that segment's X
+// values are moved to the limit slope and the table is proposed in
+// "$$$Fkt.ERR"; false.
+bool TAL_CHECKFKT(const TAL_RECORD& r, int32_t NZREI, int32_t NFUN, std::span<const int32_t> ANZSTZ,
+                  std::span<std::array<double, TAL_TABLE_MAX>> XWERT,
+                  std::span<const std::array<double, TAL_TABLE_MAX>> YWERT, std::span<const double> BELA,
+                  std::span<const double> BELAX);
 // Whether release function `id` acts in the step of date text AKTDATUM
 // (DT [s], the date's month, day, hour and weekday) by its evaluation mode;
 // when it does, its current evaluation date is set.

@@ -34,33 +34,11 @@ void test_bela(const TAL_RECORD& r, std::string_view what, double bela1) {
 
 TalTemperatureOps& tal_temperature_ops() { return g_tal_temperature; }
 
-bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::span<float> QTAB) {
-  TAL_RECORD* rp = TAL_GET(i);
-  if (rp == nullptr) return false;
-  TAL_RECORD& r = *rp;
-  const size_t nab = std::min({QQAB.size(), QTAB.size(), size_t{3}});
-  if (!r.LAKTIV) {
-    // A reservoir not computed passes its inflow on.
-    for (size_t k = 0; k < nab; ++k) QQAB[k] = QTAB[k] = 0.0f;
-    if (nab > 0) QQAB[0] = in.QIN;
-    r.QOUT = {in.QIN, 0.0f, 0.0f};
-    r.QZU = in.QIN;
-    return true;
-  }
-  TalWork& w = tal_work();
+bool TAL_STEPSOLVE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
+  const TalPulsMode puls(r);
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
   const size_t un = static_cast<size_t>(nfun);
   const size_t npre = static_cast<size_t>(std::clamp(r.NPRE, 0, TAL_NPRE_MAX));
-  w.BELA.fill(1.0);
-  w.BELAX.fill(1.0);
-  w.R4QAB.fill(0.0f);
-  r.QZU = in.QIN;
-
-  test_bela(r, " vor TAL_SKAL", w.BELA[0]);
-  if (!TAL_SKAL(r, i, in, w)) return false;
-  test_bela(r, " nach TAL_SKAL", w.BELA[0]);
-
-  const TalPulsMode puls(r);
   for (size_t k = 0; k < npre; ++k) {
     w.VORZZREI[k] = 1;
     w.MYBELA[k] = w.BELA[k];
@@ -77,6 +55,8 @@ bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::spa
       return false;
     }
   }
+  // The surface functions act ahead of the solve, which starts from the
+  // content they leave.
   double VOL0 = r.VOLTAL[1];
   double VOL1 = VOL0;
   for (size_t j = 0; j < un; ++j) w.FAKFUN[j] = w.BELA[npre + j];
@@ -89,6 +69,39 @@ bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::spa
     const TFKT_RECORD* f = w.F[j];
     if (f != nullptr && f->FKTTYP == TAL_FKTTYP_SURFACE) w.PROZMIT[j] = w.PROZMITSPE[j];
   }
+  // The content after the step from the content at its start: the surface
+  // functions are among the discharges and count once.
+  r.VOLTAL[0] = TAL_VOLUME(r.VOLTAL[1], npre > 0 ? w.BELA[0] : 0.0, nfun, w.PROZMIT, in.DT);
+  return true;
+}
+
+bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::span<float> QTAB) {
+  TAL_RECORD* rp = TAL_GET(i);
+  if (rp == nullptr) return false;
+  TAL_RECORD& r = *rp;
+  const size_t nab = std::min({QQAB.size(), QTAB.size(), size_t{3}});
+  if (!r.LAKTIV) {
+    // A reservoir not computed passes its inflow on.
+    for (size_t k = 0; k < nab; ++k) QQAB[k] = QTAB[k] = 0.0f;
+    if (nab > 0) QQAB[0] = in.QIN;
+    r.QOUT = {in.QIN, 0.0f, 0.0f};
+    r.QZU = in.QIN;
+    return true;
+  }
+  TalWork& w = tal_work();
+  const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
+  const size_t un = static_cast<size_t>(nfun);
+  w.BELA.fill(1.0);
+  w.BELAX.fill(1.0);
+  w.R4QAB.fill(0.0f);
+  r.QZU = in.QIN;
+
+  test_bela(r, " vor TAL_SKAL", w.BELA[0]);
+  if (!TAL_SKAL(r, i, in, w)) return false;
+  test_bela(r, " nach TAL_SKAL", w.BELA[0]);
+
+  // The rules between releases test the content the solve leaves.
+  if (!TAL_STEPSOLVE(r, in, w)) return false;
   if (!TAL_DEPRELEASE(r, in, w)) return false;
 
   for (size_t k = 0; k < nab; ++k) QQAB[k] = QTAB[k] = 0.0f;

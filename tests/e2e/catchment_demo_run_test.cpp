@@ -1,12 +1,14 @@
 // Whole runs of the rainfall-runoff example examples/demo/: A001 and A002
-// drain into A003, A003 through the channel S001 into the gauge P001 and
-// the outlet ZPG1; each
+// drain into A003, A003 through the reservoir T001 and the channel S001
+// into the gauge P001 and the outlet ZPG1 (T001's supply withdrawal goes
+// straight to P001); each
 // catchment computes its runoff with two or three hydrotopes of three soil
 // layers, over one year of hourly steps.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -161,6 +163,27 @@ class CatchmentDemoRun : public ::testing::Test {
     return r;
   }
 
+  // Columns of Demo.WEL by their heads, one value per row.
+  static std::map<std::string, std::vector<double>> columns(const std::vector<std::string>& names) {
+    const std::vector<std::string> wel = lines_of(file("Demo.WEL"));
+    std::map<std::string, std::vector<double>> out;
+    if (wel.size() < 4) return out;
+    std::vector<std::string> head;
+    std::istringstream h(wel[1]);
+    for (std::string w; h >> w;) head.push_back(w);
+    for (size_t i = 3; i < wel.size(); ++i) {
+      std::istringstream in(wel[i]);
+      std::string date, time;
+      in >> date >> time;
+      for (size_t c = 1; c < head.size(); ++c) {
+        double v = 0.0;
+        in >> v;
+        if (std::find(names.begin(), names.end(), head[c]) != names.end()) out[head[c]].push_back(v);
+      }
+    }
+    return out;
+  }
+
   static TempDir* dir_;
   static fs::path proj_;
   static qx::test::QuelixJob job_;
@@ -291,8 +314,9 @@ TEST_F(CatchmentDemoRun, TheBalanceReportListsCatchmentsAndHydrotopes) {
 //   storage series Demo.STR.WEL holds the outflows q [mm per hour] of
 //   their linear storages, a storage of constant K [h] (interflow 30 h and
 //   base flow 400 h in Demo.EZG) holds K q mm over the unsealed part;
-// the outflow is what leaves the channel S001 below A003 (Demo.WEL), whose
-// volume change is stored too.
+// the outflow is what leaves the channel S001 below A003 and the reservoir
+// T001 (Demo.WEL) and T001's supply withdrawal; the volume changes of both
+// are stored too, and T001's evaporation is lost.
 // The surface cascades empty within hours, and the sealed depressions hold
 // at most a few mm over 8..14 % of the area: the residue stays below 1 % of
 // the precipitation, while the smallest term of those listed (the
@@ -351,17 +375,51 @@ TEST_F(CatchmentDemoRun, TheBasinWaterBalanceCloses) {
   const ReachSums s001 = reach_sums("S001");
   ASSERT_FALSE(std::isnan(s001.volume_change));
   storage += s001.volume_change;
-  const double outflow = s001.outflow;
-  const double residue = precipitation - et - interception - retention - outflow - storage;
+  // The reservoir T001 between A003 and S001 stores water, evaporates
+  // (EPQ) and delivers its supply withdrawal QAW past the channel to the
+  // gauge, where it leaves the basin with the channel's outflow; its other
+  // releases go into S001.
+  const std::map<std::string, std::vector<double>> t001 = columns({"T001_VOL", "T001_EPQ", "T001_QAW"});
+  ASSERT_EQ(t001.size(), 3u);
+  double evaporation = 0.0, supply = 0.0;
+  for (size_t i = 1; i < t001.at("T001_VOL").size(); ++i) {
+    evaporation += 3.6 * t001.at("T001_EPQ")[i];
+    supply += 3.6 * t001.at("T001_QAW")[i];
+  }
+  storage += t001.at("T001_VOL").back() - t001.at("T001_VOL").front();
+  const double outflow = s001.outflow + supply;
+  const double residue = precipitation - et - interception - retention - evaporation - outflow - storage;
   EXPECT_LT(std::fabs(residue), 0.01 * precipitation)
       << "precipitation " << precipitation << ", evapotranspiration " << et << ", interception " << interception
-      << ", retention " << retention << ", outflow " << outflow << ", storage change " << storage;
-  // Each term is large enough that its loss or doubling breaks the bound.
-  for (double term : {et, interception, retention, outflow}) EXPECT_GT(term, 0.02 * precipitation);
+      << ", retention " << retention << ", reservoir evaporation " << evaporation << ", outflow " << outflow
+      << ", storage change " << storage;
+  // Each term is large enough that its loss or doubling breaks the bound;
+  // the reservoir's supply is too.
+  for (double term : {et, interception, retention, outflow, supply}) EXPECT_GT(term, 0.02 * precipitation);
+}
+
+// The reservoir's row of the balance report: its change of content is
+// what came in, what its surface took and what it released, without error.
+TEST_F(CatchmentDemoRun, TheReservoirBalanceCloses) {
+  ASSERT_EQ(job_.exit_code, 0) << job_.out;
+  std::vector<double> b;
+  bool in = false;
+  for (const std::string& l : lines_of(file("Demo.BLZ"))) {
+    if (l.rfind("*", 0) == 0) in = l == "*VBZ";
+    if (!in || l.rfind("+| T001 |", 0) != 0) continue;
+    std::istringstream c(l.substr(9));
+    for (std::string x; std::getline(c, x, '|');)
+      if (x.find_first_not_of(' ') != std::string::npos) b.push_back(std::atof(x.c_str()));
+  }
+  ASSERT_EQ(b.size(), 6u) << file("Demo.BLZ");
+  // Each sum is rounded to 0.1 thousand m3.
+  EXPECT_NEAR(b[0], b[1] + b[2] + b[3], 0.2);
+  EXPECT_LE(std::fabs(b[4]), 0.05);
+  EXPECT_GT(b[2], 1000.0);  // the year's inflow from A003
 }
 
 // The channel S001 below A003 (Demo.TRS: a compound section 2159 m long,
-// slope 1.1 per mille, no losses) takes A003's outflow: its volume changes
+// slope 1.1 per mille, no losses) takes T001's releases: its volume changes
 // by what it takes less what it gives, it gives nothing at outlet 2, and
 // its hydrograph's peak is lower than its inflow's and not earlier.
 TEST_F(CatchmentDemoRun, TheChannelRoutesTheOutletCatchmentsOutflow) {

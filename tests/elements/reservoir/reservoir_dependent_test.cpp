@@ -105,5 +105,17 @@ TEST_F(ReservoirDependent, TheSurfaceFunctionsStayInTheReSolve) {
   EXPECT_NEAR(r.VOLTAL[0] - r.VOLTAL[1], 3600.0 * (5.0 - q(1) - q(2) - q(3) - q(4)), 1e-2);
 }
 
+// The rule tests the content the step's own solve leaves, not the one at
+// the start of the step: 5e5 + 3600 (5 - 17.5) = 455,000 m3 lies below a
+// volume limit of 499,000 m3 that the start content exceeds.
+TEST_F(ReservoirDependent, TheRuleTestsTheContentOfTheStepsSolve) {
+  TAL_RECORD& r = held(false, 10.0f, 4.99e5);
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(step(1, 5.0f));
+  EXPECT_NEAR(q(2), 0.0, 1e-9);
+  EXPECT_NEAR(q(3), 3.5, 1e-6);
+  EXPECT_NEAR(r.VOLTAL[0], 5e5 - 3600.0 * 10.5, 1e-3);
+}
+
 }  // namespace
 }  // namespace qx::test

@@ -168,6 +168,8 @@ TEST_F(ReservoirResults, StateBlockWrittenAndReadWarm) {
   FILE_CLOSE(kUnit);
   EXPECT_DOUBLE_EQ(r.VOLTAL[0], 5e5);
   EXPECT_DOUBLE_EQ(r.VOLTAL[1], 5e5);
+  // The run's start content is the content read (the balance report's).
+  EXPECT_DOUBLE_EQ(TAL_GETSTARTVOL(1), 5e5);
   EXPECT_DOUBLE_EQ(f.QFKT[1], 2.0);
   // The third entries as the commit of the saved step left them.
   EXPECT_DOUBLE_EQ(f.QFKT[2], 2.0);
