@@ -109,6 +109,7 @@
 #include "stats/stat_pearson3_sampling.h"
 #include "stats/stat_random.h"
 #include "stats/stat_work.h"
+#include "runs/montecarlo/monte_carlo.h"
 #include "runs/scenarios/scenario_objects.h"
 #include "runs/scenarios/scenario_steps.h"
 #include "runs/waves/discharge_waves.h"
@@ -295,10 +296,26 @@ void register_updates(SimHooks& hooks) {
   hooks.UPD_RUN = [](std::string_view phase) { return UPD_RUN(phase); };
   ModuleUpdateOps& upd = module_update_ops();
   upd.JGG_SETVALUES = JGG_SETVALUES;
+  upd.JGG_REBUILD = JGG_REBUILD;
   upd.FKT_READFILE = FKT_READFILE;
   upd.KTR_UPDATE = KTR_UPDATE;
   upd.KTR_INDEX_OF_ID = KTR_INDEX_OF_ID;
   upd.KTR_FUNCTION_ID = KTR_FUNCTION_ID;
+}
+
+// The Monte-Carlo loop: its run count from the environment, its elements'
+// values after every time step.
+void register_montecarlo(SimHooks& hooks, SystemHooks& system) {
+  system.LOOP_SET_INT = LOOP_SET_INT;
+  system.LOOP_SET_CHAR = LOOP_SET_CHAR;
+  hooks.LOOP_COUNT = LOOP_COUNT;
+  hooks.LOOP_GET_FLAG = [](int32_t i, bool& output, int32_t& element) {
+    int32_t object = 0;
+    output = LOOP_GET_FLAG(i, object, element);
+    return output ? 1 : 0;
+  };
+  hooks.LOOP_STORE_OUTPUT = [](int32_t i, int32_t count, std::span<const float> values, int32_t,
+                               std::string_view names, int32_t) { return LOOP_STORE_OUTPUT(i, count, values, names); };
 }
 
 }  // namespace
@@ -351,6 +368,7 @@ void register_modules() {
   scenario_wave_ops().SCE_APPLY = SCE_APPLY;
   sim_hooks().SCE_COUNT = SCE_COUNT;
   sim_hooks().SCE_ISREADY = SCE_ISREADY;
+  register_montecarlo(sim_hooks(), system_state().hooks);
   objective_report_reset();
   register_objectives(sim_hooks());
   probability_report_register(probability_sources());
@@ -447,6 +465,7 @@ void reset_all_modules() {
   waves_reset();
   scenarios_reset();
   scenario_runs_reset();
+  loop_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();
