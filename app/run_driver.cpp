@@ -167,6 +167,8 @@ int32_t SIM_TERMINATE() {
 void SIM_CLEANUP() {
   SimJobState& job = sim_job_state();
   job.SIM_FINISHED = 1;
+  // The loop's files and its log end with the job.
+  LOOP_END();
   // Without a system record (the initialisation failed before it) there is
   // nothing to reset or release.
   if (job.system_index > 0) {

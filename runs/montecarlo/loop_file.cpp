@@ -62,8 +62,7 @@ int32_t close_loop_file(int32_t unit, int32_t base_unit, int32_t rc) {
 LoopState& loop_state() { return g_loop; }
 
 void loop_reset() {
-  LOOP_FREE();
-  if (g_loop.log_unit > 0) FILE_CLOSE(g_loop.log_unit);
+  LOOP_END();
   g_loop = LoopState{};
 }
 
@@ -234,6 +233,12 @@ void LOOP_FREE() {
   s.LOOPELEM_KNG.clear();
   s.allocated = 0;
   s.count = 0;
+}
+
+void LOOP_END() {
+  LOOP_FREE();
+  if (g_loop.log_unit > 0) FILE_CLOSE(g_loop.log_unit);
+  g_loop.log_unit = 0;
 }
 
 int32_t LOOP_CURRENT_RUN() { return g_loop.run; }

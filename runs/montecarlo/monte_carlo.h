@@ -98,6 +98,9 @@ void LOOP_SET_CHAR(int32_t element, std::string_view key, std::string_view value
 int32_t LOOP_COUNT();
 bool LOOP_ISACTIVE();
 void LOOP_FREE();
+// The end of the job: the elements released, their files and the loop log
+// closed.
+void LOOP_END();
 // Queries no run uses.
 int32_t LOOP_CURRENT_RUN();
 const LoopElement* LOOP_GET(int32_t i);

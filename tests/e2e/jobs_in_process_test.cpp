@@ -73,6 +73,7 @@ std::string masked(const std::string& name, const std::string& bytes) {
   // The write time in the head of a text series and of the reports.
   mask_after(out, "*WEL;", "00.00.0000 00:00:00");
   mask_after(out, "created at:  ", "00.00.0000 00:00");
+  mask_after(out, "Logfile erstellt am ", "00.00.0000 00:00");
   if (name == "console.out") {
     std::istringstream in(bytes);
     out.clear();
@@ -90,19 +91,22 @@ std::string masked(const std::string& name, const std::string& bytes) {
 // The jobs: the example project as it is; the same network with a
 // quarter-hour step, result series, maxima, balance, probability report and
 // an operational output; a job that fails after its maxima report; one that
-// fails in its set-up for want of the flow network.
+// fails in its set-up for want of the flow network; a Monte-Carlo loop of
+// eleven runs with its own project, its loop files in the working folder.
 struct JobSetup {
   const char* name;
   int minutes;
-  const char* files;  // the [FILES] section
+  const char* files;  // the [FILES] section; none: the project's own settings
   bool opi;
   const char* drop = "";  // a file of the project left out
+  const char* project = "minimal";
 };
 const JobSetup kJobs[] = {
     {"plain", 60, "Wel=0\r\nMax=0\r\nBlz=0\r\n", false},
     {"reports", 15, "Wel=1\r\nMax=1\r\nBlz=1\r\nProb=1\r\n", true},
     {"overview", 60, "Wel=0\r\nMax=1\r\nBlz=0\r\nOverviewOnly=1\r\n", true},
     {"no-network", 60, "Wel=1\r\nMax=1\r\nBlz=0\r\n", false, "Demo.SYS"},
+    {"loop", 0, nullptr, false, "QUELIX.RUN", "montecarlo"},
 };
 
 // Lays out the working folder of a job: the run-control file, the catalogue
@@ -111,11 +115,16 @@ void lay_out(const fs::path& work, const JobSetup& job) {
   fs::remove_all(work);
   const fs::path proj = work / "proj";
   fs::create_directories(proj);
-  for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "minimal"))
+  for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / job.project))
     if (f.path().filename() != job.drop) fs::copy_file(f.path(), proj / f.path().filename());
   fs::copy_file(fs::path(QX_SOURCE_DIR) / "data" / "OrvelDomain.ini", work / "OrvelDomain.ini");
   std::ofstream(work / "QUELIX.RUN", std::ios::binary)
       << "[QUELIX]\r\nPath=" << proj.string() << "\r\nSystem=Demo\r\n";
+  if (job.files == nullptr) {
+    // The loop file names its files relative to the working folder.
+    fs::rename(proj / "cycle_values.txt", work / "cycle_values.txt");
+    return;
+  }
   std::string all = TempDir::read((proj / "Demo.ALL").string());
   all.replace(all.find("TimeStep_min=60"), 15, "TimeStep_min=" + std::to_string(job.minutes));
   all.erase(all.find("[FILES]"));
@@ -161,7 +170,7 @@ TEST(JobsInProcess, JobsOneAfterAnotherInOneProcessWriteWhatFreshProcessesWrite)
   }
   // The same folders again, the jobs in this process one after the other:
   // each of them after another one, after a failed one too.
-  for (const size_t j : {0, 1, 2, 0, 3, 1, 0}) {
+  for (const size_t j : {0, 1, 2, 4, 0, 3, 4, 1, 0}) {
     const fs::path work = dir.path() / kJobs[j].name;
     lay_out(work, kJobs[j]);
     EXPECT_EQ(run_here(work), fresh_codes[j]) << kJobs[j].name;
@@ -176,7 +185,7 @@ TEST(JobsInProcess, JobsOneAfterAnotherInOneProcessWriteWhatFreshProcessesWrite)
       EXPECT_EQ(masked(name, it->second), masked(name, bytes)) << kJobs[j].name << " " << name;
     }
   }
-  EXPECT_EQ(fresh_codes, (std::vector<int>{0, 0, 1, 1}));
+  EXPECT_EQ(fresh_codes, (std::vector<int>{0, 0, 1, 1, 0}));
 }
 
 }  // namespace
