@@ -269,4 +269,45 @@ TEST_F(MonteCarloRun, RunsTwoAndElevenEqualJobsOfTheirRunAlone) {
   EXPECT_EQ(mc_masked(last.file("Demo.BLZ")), mc_masked(loop_->file("Demo.BLZ")));
 }
 
+// A loop that cannot be read, cannot open its files or runs out of records
+// ends the job at the step that failed.
+TEST(MonteCarloFailures, TheJobEndsAtTheStepThatFailed) {
+  struct Case {
+    const char* name;
+    std::string from, to;  // a replacement in the loop file or (to empty) the input file's last record dropped
+    std::string step;
+    std::string log_line;
+  };
+  const Case cases[] = {
+      {"no loop log", "LogDatei=loop.log", "LogDatei=", "Monte-Carlo-Simulation - Reading ...", ""},
+      {"no input file", "InputDatei=cycle_values.txt", "InputDatei=none.txt", "Monte-Carlo-Simulation - Start",
+       " Bei Element  1 kann none.txt"},
+      {"ten records for eleven runs", "", "", "Monte-Carlo-Simulation - PREWEL", " das Dateiende erreicht!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path p = dir.path() / "montecarlo";
+    fs::copy(fs::path(QX_TEST_DIR) / "montecarlo", p, fs::copy_options::recursive);
+    if (c.from.empty()) {
+      std::vector<std::string> in = lines_of(TempDir::read((p / "cycle_values.txt").string()));
+      in.pop_back();
+      std::string t;
+      for (const std::string& l : in) t += l + "\r\n";
+      qx::test::write_text_file(p / "cycle_values.txt", t);
+    } else {
+      std::string lop = TempDir::read((p / "Demo.lop").string());
+      lop.replace(lop.find(c.from), c.from.size(), c.to);
+      qx::test::write_text_file(p / "Demo.lop", lop);
+    }
+    const qx::test::QuelixJob job = qx::test::run_quelix_process(p);
+    EXPECT_EQ(job.exit_code, 1);
+    EXPECT_NE(job.out.find("   " + c.step), std::string::npos) << job.out;
+    if (!c.log_line.empty()) {
+      const std::vector<std::string> log = lines_of(TempDir::read((p / "loop.log").string()));
+      EXPECT_NE(std::find(log.begin(), log.end(), c.log_line), log.end());
+    }
+  }
+}
+
 }  // namespace

@@ -12,6 +12,8 @@
 #include "core/edit_descriptor.h"
 #include "loop_fixture.h"
 #include "model/cycles.h"
+#include "network/element_container.h"
+#include "network/kind_traits.h"
 
 namespace qx::test {
 namespace {
@@ -112,6 +114,28 @@ TEST_F(LoopRuns, TheStartMonthOrdersTheValuesAndRecordsMaySpanLines) {
     // The k-th value (k = 1..12) is that of month (first + k - 2) mod 12 + 1.
     for (int k = 1; k <= 12; ++k) EXPECT_EQ(v[static_cast<size_t>((c.first_month + k - 2) % 12)], k) << k;
   }
+}
+
+// A kind code names its object by number; any other text is looked up as
+// the key of a network element, which gives the position and the object.
+TEST_F(LoopRuns, OnlyKeysThatAreNoKindCodesAreLookedUpInTheNetwork) {
+  ASSERT_TRUE(ELEM_ALLOCATE(2));
+  const int32_t izu[8] = {};
+  const int32_t iab[3] = {};
+  const ElementKey absys[3] = {};
+  for (const char* key : {"EZG", "E001"}) {
+    const int32_t slot = ELEM_NEWID();
+    ASSERT_TRUE(ELEM_CREATE(slot, slot, slot, "Element", key, KSYS_EIN, 0, 0, 0, false, false, izu, iab, absys));
+  }
+  ELEM_GET(2)->IDOBJ = 7;
+  loop_file({"[SETTINGS]", log_line(), "NElemente=2", "[ELEMENT1]", "Element=EZG", "Kng=1AB", "ObjID=3",
+             "[ELEMENT2]", "Element=E001", "Kng=1AB", "ObjID=3"});
+  ASSERT_EQ(read_loop(), 1);
+  ASSERT_EQ(LOOP_OPENFILES(1, kJanuary), 1);
+  EXPECT_EQ(LOOP_GET(1)->ElementIndex, 0);
+  EXPECT_EQ(LOOP_GET(1)->ObjID, 3);
+  EXPECT_EQ(LOOP_GET(2)->ElementIndex, 2);
+  EXPECT_EQ(LOOP_GET(2)->ObjID, 7);
 }
 
 TEST_F(LoopRuns, InputFilesThatCannotServeFailTheFirstRun) {
@@ -257,6 +281,20 @@ TEST_F(LoopRuns, AStateCodeTheElementLacksRecordsZerosInEveryRunWithOneWarning) 
   ASSERT_NE(first, std::string::npos);
   EXPECT_NE(log.find("WARNING"), std::string::npos);
   EXPECT_EQ(log.find("QAB", first + 1), std::string::npos);
+}
+
+// A job without a run count makes one run, which is the last: its one line
+// gives the statistics; the element that is no network element is named.
+TEST_F(LoopRuns, WithoutRunCountTheOneRunGivesTheStatistics) {
+  output_element("1AB");
+  ASSERT_EQ(LOOP_OPENFILES(1, kJanuary), 1);
+  EXPECT_TRUE(run({{1.5f, 2.0f, 3.0f}}));
+  const std::vector<std::string> sta = lines_of(TempDir::read(dir_.file("out.sta")));
+  EXPECT_NE(std::find(sta.begin(), sta.end(), "  0.50           1.500"), sta.end());
+  EXPECT_EQ(loop_log().size(), 2u);
+  const std::string log = run_log();
+  EXPECT_NE(log.find("WARNING"), std::string::npos);
+  EXPECT_NE(log.find("\"P001\""), std::string::npos);
 }
 
 TEST_F(LoopRuns, WithoutStatisticsFileTheOutputFileIsOnlyClosed) {
