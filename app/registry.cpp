@@ -21,6 +21,7 @@
 #include "app/result_states.h"
 #include "app/run_info.h"
 #include "app/run_state.h"
+#include "app/montecarlo_hooks.h"
 #include "app/sim_hooks.h"
 #include "app/sim_maxima.h"
 #include "app/sim_settings.h"
@@ -301,21 +302,6 @@ void register_updates(SimHooks& hooks) {
   upd.KTR_UPDATE = KTR_UPDATE;
   upd.KTR_INDEX_OF_ID = KTR_INDEX_OF_ID;
   upd.KTR_FUNCTION_ID = KTR_FUNCTION_ID;
-}
-
-// The Monte-Carlo loop: its run count from the environment, its elements'
-// values after every time step.
-void register_montecarlo(SimHooks& hooks, SystemHooks& system) {
-  system.LOOP_SET_INT = LOOP_SET_INT;
-  system.LOOP_SET_CHAR = LOOP_SET_CHAR;
-  hooks.LOOP_COUNT = LOOP_COUNT;
-  hooks.LOOP_GET_FLAG = [](int32_t i, bool& output, int32_t& element) {
-    int32_t object = 0;
-    output = LOOP_GET_FLAG(i, object, element);
-    return output ? 1 : 0;
-  };
-  hooks.LOOP_STORE_OUTPUT = [](int32_t i, int32_t count, std::span<const float> values, int32_t,
-                               std::string_view names, int32_t) { return LOOP_STORE_OUTPUT(i, count, values, names); };
 }
 
 }  // namespace
