@@ -21,6 +21,7 @@
 #include "app/result_states.h"
 #include "app/run_info.h"
 #include "app/run_state.h"
+#include "app/montecarlo_hooks.h"
 #include "app/sim_hooks.h"
 #include "app/sim_maxima.h"
 #include "app/sim_settings.h"
@@ -109,6 +110,7 @@
 #include "stats/stat_pearson3_sampling.h"
 #include "stats/stat_random.h"
 #include "stats/stat_work.h"
+#include "runs/montecarlo/monte_carlo.h"
 #include "runs/scenarios/scenario_objects.h"
 #include "runs/scenarios/scenario_steps.h"
 #include "runs/waves/discharge_waves.h"
@@ -295,6 +297,7 @@ void register_updates(SimHooks& hooks) {
   hooks.UPD_RUN = [](std::string_view phase) { return UPD_RUN(phase); };
   ModuleUpdateOps& upd = module_update_ops();
   upd.JGG_SETVALUES = JGG_SETVALUES;
+  upd.JGG_REBUILD = JGG_REBUILD;
   upd.FKT_READFILE = FKT_READFILE;
   upd.KTR_UPDATE = KTR_UPDATE;
   upd.KTR_INDEX_OF_ID = KTR_INDEX_OF_ID;
@@ -351,6 +354,7 @@ void register_modules() {
   scenario_wave_ops().SCE_APPLY = SCE_APPLY;
   sim_hooks().SCE_COUNT = SCE_COUNT;
   sim_hooks().SCE_ISREADY = SCE_ISREADY;
+  register_montecarlo(sim_hooks(), system_state().hooks);
   objective_report_reset();
   register_objectives(sim_hooks());
   probability_report_register(probability_sources());
@@ -447,6 +451,7 @@ void reset_all_modules() {
   waves_reset();
   scenarios_reset();
   scenario_runs_reset();
+  loop_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();

@@ -22,6 +22,7 @@
 #include "core/log_file.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
+#include "runs/montecarlo/monte_carlo.h"
 
 namespace qx {
 
@@ -123,6 +124,11 @@ int32_t SIM_POSTRUN(int32_t& run_state, int32_t& next_run) {
       return -1;
     }
     if (!SYS_SCE_DONE(job.system_index)) next_run = NEXTRUN_SCENARIO;
+  } else if (LOOP_ISACTIVE() && SIM_RUNKIND("MONTECARLO")) {
+    // The run's lines of the loop's output elements; after the last run
+    // their statistics.
+    LOOP_WRITE_RUN();
+    if (!LOOP_DURATIONCURVE()) next_run = NEXTRUN_MONTECARLO;
   } else if (job.SIM_FINISHED > 0) {
     run_state = RUNSTATE_FINISHED;
   }
@@ -161,6 +167,8 @@ int32_t SIM_TERMINATE() {
 void SIM_CLEANUP() {
   SimJobState& job = sim_job_state();
   job.SIM_FINISHED = 1;
+  // The loop's files and its log end with the job.
+  LOOP_END();
   // Without a system record (the initialisation failed before it) there is
   // nothing to reset or release.
   if (job.system_index > 0) {

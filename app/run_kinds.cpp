@@ -10,13 +10,11 @@
 #include "core/platform/clock.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
+#include "runs/montecarlo/monte_carlo.h"
 
 namespace qx {
 
 namespace {
-
-// The Monte-Carlo loop is active only when its module has read a loop file.
-bool loop_is_active() { return false; }
 
 SYSCONT* job_system() { return SYS_GETPTR(sim_job_state().system_index > 0 ? sim_job_state().system_index : 1); }
 
@@ -37,7 +35,7 @@ bool SIM_RUNKIND(std::string_view kind) {
   const SYSCONT* sys = job_system();
   const bool scenario_mode = sys != nullptr && sys->HAS_SCE;
   if (k == "ZRESIM" || k == "MONTECARLO") return SIM_FORECASTID() <= 0 && !scenario_mode;
-  if (k == "SCENARIO") return SIM_FORECASTID() <= 0 && !loop_is_active();
+  if (k == "SCENARIO") return SIM_FORECASTID() <= 0 && !LOOP_ISACTIVE();
   return false;
 }
 

@@ -318,6 +318,8 @@ int32_t read_ini(int32_t sysidx, int32_t unit, std::string_view path, std::strin
       env_log(L.loop_window, date_german_text(start.full()));
       env_log(L.loop_window, date_german_text(end.full()));
       r.loop_name = r.caption.view();
+      if (s.hooks.LOOP_SET_CHAR) s.hooks.LOOP_SET_CHAR(0, "Name", r.caption.view());
+      if (s.hooks.LOOP_SET_INT) s.hooks.LOOP_SET_INT(0, "NLoop", r.loop_count);
       if (r.q_generation) {
         const SystemHooks& h = s.hooks;
         const bool built = h.GEN_MONTECARLO_INI && h.GEN_SET_CHAR && h.GEN_SET_INT && h.STOCHGEN_RUN;

@@ -12,6 +12,7 @@
 #include "core/file_units.h"
 #include "core/log_file.h"
 #include "core/unit_table.h"
+#include "runs/montecarlo/monte_carlo.h"
 #include "timeseries/date_text.h"
 
 namespace qx {
@@ -45,15 +46,20 @@ bool SIM_PRERUN(int32_t& run_state, int32_t next_run) {
     console_write_indented(0, "cTemp: " + t);
     console_write_indented(0, "sysptr_ProjectName: " + job.System.str());
   }
-  if (job.SIM_RUNCOUNT == 1 && SIM_RUNKIND("MONTECARLO") &&
-      unit_file_exists(job.base_name.str() + ".lop"))
-    return fail("Monte-Carlo-Simulation - Reading ... - not available in this build: " +
-                job.System.str() + ".lop");
+  if (job.SIM_RUNCOUNT == 1 && SIM_RUNKIND("MONTECARLO")) {
+    if (LOOP_READ(LOOP_FILE_UNIT, LOOP_LOG_UNIT, LOOP_BASE_UNIT, job.base_name.view()) < 0)
+      return fail("Monte-Carlo-Simulation - Reading ...");
+    if (LOOP_OPENFILES(job.SIM_RUNCOUNT, sys->SIMBEGINN.full()) < 0) return fail("Monte-Carlo-Simulation - Start");
+  }
 
   if (!SYS_STARTCOND(job.system_index)) return fail("System - Start");
   if (!SYS_OUTINIT(job.system_index, job.SCE_CMDLINE)) return fail("Time series - writing headers");
 
+  // The loop's values of the run hold from its first step: they are set
+  // after the start conditions.
+  if (SIM_RUNKIND("MONTECARLO") && LOOP_PREPARE_RUN() < 0) return fail("Monte-Carlo-Simulation - PREWEL");
   CONSOLE_TITLE("Engine(I)", QUELIX_VERSION12);
+  LOOP_PROGRESS(true);
   FixedText<16> start_text, end_text;
   DATE_INTERN2GER(sys->SIMBEGINN.view(), start_text);
   DATE_INTERN2GER(sys->SIMENDE.view(), end_text);

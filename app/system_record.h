@@ -140,6 +140,10 @@ struct SystemHooks {
   std::function<int32_t(int32_t gen, std::string_view key, std::string_view value)> GEN_SET_CHAR;
   std::function<int32_t(int32_t gen, std::string_view key, int32_t value)> GEN_SET_INT;
   std::function<int32_t(int32_t gen, int32_t unit, std::string_view file)> STOCHGEN_RUN;
+  // The Monte-Carlo loop's settings of the environment: its run count
+  // ("NLoop") and its name ("Name"); the element index is 0.
+  std::function<void(int32_t element, std::string_view key, int32_t value)> LOOP_SET_INT;
+  std::function<void(int32_t element, std::string_view key, std::string_view value)> LOOP_SET_CHAR;
   // The inflow elements' data sets, read when the .EIN file is opened.
   std::function<void(int32_t unit)> EIN_READ_DATASET;
   std::function<void()> EIN_FREE_DATASET;

@@ -100,6 +100,7 @@ void cycles_reset() {
   g_cycles.dtsec = 0;
   g_cycles.monthstep = false;
   g_cycles.dt_h = 0.0f;
+  g_cycles.started = false;
 }
 
 bool GG_ALLOCATE(int32_t kind, int32_t n) {

@@ -121,6 +121,10 @@ struct CyclesState {
   int32_t dtsec = 0;       // [s]
   bool monthstep = false;  // monthly steps
   float dt_h = 0.0f;       // [h] dtsec / 3600 in single precision
+  // The date of the last JGG_START, from which a cycle whose values change
+  // during the run's set-up rebuilds its per-run values.
+  int32_t start_year = 0, start_month = 0, start_day = 0, start_hour = 0;
+  bool started = false;
 };
 
 CyclesState& cycles_state();
@@ -165,6 +169,10 @@ bool JGG_START(int32_t year, int32_t month, int32_t day, int32_t hour);
 // The preparation of the annual cycle in one slot, as JGG_START makes it for
 // every slot (true for a step cycle and an empty slot).
 bool JGG_PREPARE(int32_t slot, int32_t year, int32_t month, int32_t day, int32_t hour);
+// Builds the per-run values of the interpolated cycle with the number again
+// from the date of the last JGG_START, after its values were changed; true
+// also when there is nothing to rebuild (a step cycle, no start yet).
+bool JGG_REBUILD(int32_t number);
 
 int32_t JGG_FIND(int32_t number);
 int32_t WGG_FIND(int32_t number);

@@ -161,7 +161,13 @@ void cycles_set_time_step(int32_t dtsec, bool monthstep) {
 }
 
 bool JGG_START(int32_t year, int32_t month, int32_t day, int32_t hour) {
-  ObjectContainer<JGG_RECORD>& c = cycles_state().JGGCONT;
+  CyclesState& s = cycles_state();
+  s.start_year = year;
+  s.start_month = month;
+  s.start_day = day;
+  s.start_hour = hour;
+  s.started = true;
+  ObjectContainer<JGG_RECORD>& c = s.JGGCONT;
   for (int32_t slot = 1; slot <= c.capacity(); ++slot)
     if (!JGG_PREPARE(slot, year, month, day, hour)) return false;
   return true;
@@ -171,6 +177,13 @@ bool JGG_PREPARE(int32_t slot, int32_t year, int32_t month, int32_t day, int32_t
   JGG_RECORD* r = cycles_state().JGGCONT.GET(slot);
   if (r == nullptr || r->TYP != JGG_TYP_INTERPOLATED) return true;
   return prepare(*r, year, month, day, hour);
+}
+
+bool JGG_REBUILD(int32_t number) {
+  CyclesState& s = cycles_state();
+  JGG_RECORD* r = s.JGGCONT.GET(s.jgg_index.find(number));
+  if (r == nullptr || r->TYP != JGG_TYP_INTERPOLATED || !s.started || r->PSTEP == nullptr) return true;
+  return prepare(*r, s.start_year, s.start_month, s.start_day, s.start_hour);
 }
 
 int32_t JGG_FIND(int32_t number) { return cycles_state().jgg_index.find(number); }

@@ -82,7 +82,10 @@ int32_t ELEM_SETPARAM(std::string_view family_in, int32_t element, int32_t objec
     const ModuleUpdateOps& m = module_update_ops();
     if (par_key != "GGL_VALU" || !m.JGG_SETVALUES || n < 0 || static_cast<size_t>(n) > values.size()) return 0;
     const std::vector<int32_t> flags(static_cast<size_t>(n), 1);
-    return m.JGG_SETVALUES(object_id, n, flags, values.first(static_cast<size_t>(n))) ? 1 : 0;
+    if (!m.JGG_SETVALUES(object_id, n, flags, values.first(static_cast<size_t>(n)))) return 0;
+    // The new values hold from the run's first step on.
+    if (m.JGG_REBUILD) m.JGG_REBUILD(object_id);
+    return 1;
   }
   if (family_without_setter(family)) return 0;
   const int32_t i = find_element(family, element, object_id, database_id, [](int32_t) { return true; });

@@ -58,6 +58,9 @@ struct ModuleUpdateOps {
   // when there is no such cycle or it holds fewer values.
   std::function<bool(int32_t id, int32_t n, std::span<const int32_t> flags, std::span<const double> values)>
       JGG_SETVALUES;
+  // Builds the run's values of the annual cycle with the id again after its
+  // values changed.
+  std::function<bool(int32_t id)> JGG_REBUILD;
   // Reads function `function_id` anew from the section `identifier` of the
   // file open (or to be opened) on the unit: object type, an unused text,
   // the function-file type word, unit, file name. The reader's status.

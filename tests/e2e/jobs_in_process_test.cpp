@@ -76,6 +76,7 @@ std::string masked(const std::string& name, const std::string& bytes) {
   // The run stamp of the scenario result file and of the maxima file.
   if (ends(".SCO")) mask_after(out, " *SCO ", "00.00.0000 00:00:00");
   if (ends(".WMX")) mask_after(out, " *WMX ", "00.00.0000 00:00:00");
+  mask_after(out, "Logfile erstellt am ", "00.00.0000 00:00");
   if (name == "console.out") {
     std::istringstream in(bytes);
     out.clear();
@@ -95,13 +96,16 @@ std::string masked(const std::string& name, const std::string& bytes) {
 // an operational output; a job that fails after its maxima report; one that
 // fails in its set-up for want of the flow network; a scenario series
 // (the scenario project of the end-to-end tests, whose folder is the
-// working folder, so that its scenario file's names reach their files).
+// working folder, so that its scenario file's names reach their files); a
+// Monte-Carlo loop of eleven runs with its own project, its loop files in
+// the working folder.
 struct JobSetup {
   const char* name;
   int minutes;
-  const char* files;  // the [FILES] section
+  const char* files;  // the [FILES] section; none: the project's own settings
   bool opi;
   const char* drop = "";  // a file of the project left out
+  const char* project = "minimal";
   bool scenarios = false;
 };
 const JobSetup kJobs[] = {
@@ -109,7 +113,8 @@ const JobSetup kJobs[] = {
     {"reports", 15, "Wel=1\r\nMax=1\r\nBlz=1\r\nProb=1\r\n", true},
     {"overview", 60, "Wel=0\r\nMax=1\r\nBlz=0\r\nOverviewOnly=1\r\n", true},
     {"no-network", 60, "Wel=1\r\nMax=1\r\nBlz=0\r\n", false, "Demo.SYS"},
-    {"scenarios", 60, "", false, "", true},
+    {"scenarios", 60, "", false, "", "minimal", true},
+    {"loop", 0, nullptr, false, "QUELIX.RUN", "montecarlo"},
 };
 
 // Lays out the working folder of a job: the run-control file, the catalogue
@@ -124,11 +129,16 @@ void lay_out(const fs::path& work, const JobSetup& job) {
   }
   const fs::path proj = work / "proj";
   fs::create_directories(proj);
-  for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "minimal"))
+  for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / job.project))
     if (f.path().filename() != job.drop) fs::copy_file(f.path(), proj / f.path().filename());
   fs::copy_file(fs::path(QX_SOURCE_DIR) / "data" / "OrvelDomain.ini", work / "OrvelDomain.ini");
   std::ofstream(work / "QUELIX.RUN", std::ios::binary)
       << "[QUELIX]\r\nPath=" << proj.string() << "\r\nSystem=Demo\r\n";
+  if (job.files == nullptr) {
+    // The loop file names its files relative to the working folder.
+    fs::rename(proj / "cycle_values.txt", work / "cycle_values.txt");
+    return;
+  }
   std::string all = TempDir::read((proj / "Demo.ALL").string());
   all.replace(all.find("TimeStep_min=60"), 15, "TimeStep_min=" + std::to_string(job.minutes));
   all.erase(all.find("[FILES]"));
@@ -174,7 +184,7 @@ TEST(JobsInProcess, JobsOneAfterAnotherInOneProcessWriteWhatFreshProcessesWrite)
   }
   // The same folders again, the jobs in this process one after the other:
   // each of them after another one, after a failed one too.
-  for (const size_t j : {0, 1, 2, 0, 3, 1, 0, 4, 2, 4, 0}) {
+  for (const size_t j : {0, 1, 2, 0, 3, 1, 0, 4, 2, 4, 5, 0, 3, 5, 1, 0}) {
     const fs::path work = dir.path() / kJobs[j].name;
     lay_out(work, kJobs[j]);
     EXPECT_EQ(run_here(work), fresh_codes[j]) << kJobs[j].name;
@@ -189,7 +199,7 @@ TEST(JobsInProcess, JobsOneAfterAnotherInOneProcessWriteWhatFreshProcessesWrite)
       EXPECT_EQ(masked(name, it->second), masked(name, bytes)) << kJobs[j].name << " " << name;
     }
   }
-  EXPECT_EQ(fresh_codes, (std::vector<int>{0, 0, 1, 1, 0}));
+  EXPECT_EQ(fresh_codes, (std::vector<int>{0, 0, 1, 1, 0, 0}));
 }
 
 }  // namespace

@@ -258,6 +258,27 @@ TEST_F(CyclesEval, ValuesChangedAfterTheStart) {
   }
 }
 
+// A rebuild after the change gives the interpolated cycle its new values
+// from the date of the last start, with and without a step table; a step
+// cycle and an unknown number have nothing to rebuild.
+TEST_F(CyclesEval, RebuildAfterAChangeTakesTheNewValuesAtOnce) {
+  annual(1, JGG_TYP_STEP, {1, 1}, {1, 7}, {1.0f, 2.0f});
+  annual(2, JGG_TYP_INTERPOLATED, {1, 1}, {1, 7}, {1.0f, 1.0f});
+  const std::vector<int32_t> flags = {1, 1};
+  EXPECT_TRUE(JGG_REBUILD(2));  // before any start
+  for (bool monthstep : {false, true}) {
+    SCOPED_TRACE(monthstep);
+    ASSERT_TRUE(JGG_SETVALUES(2, 2, flags, std::vector<double>{1.0, 1.0}));
+    ASSERT_TRUE(start(monthstep ? 0 : DAILY, 2001, 1, 1, 0, monthstep));
+    ASSERT_TRUE(JGG_SETVALUES(2, 2, flags, std::vector<double>{3.0, 3.0}));
+    ASSERT_TRUE(JGG_REBUILD(2));
+    EXPECT_EQ(JGG_GETFACTOR(2, 1, 1, 0), 3.0f);
+    EXPECT_EQ(JGG_GETFACTOR(2, 8, 1, 0), 3.0f);
+    EXPECT_TRUE(JGG_REBUILD(1));
+    EXPECT_TRUE(JGG_REBUILD(9));
+  }
+}
+
 // The reference year's calendar constant is the date service's 1990.
 TEST_F(CyclesEval, ReferenceYear) {
   EXPECT_EQ(GG_JAN1_1990, DATE_JOIN(1990, 1, 1, 0, 0));
