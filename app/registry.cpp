@@ -29,6 +29,7 @@
 #include "app/sys_read_functions.h"
 #include "app/sys_read_series.h"
 #include "app/sys_read_temperature.h"
+#include "app/temperature_results.h"
 #include "app/sys_release.h"
 #include "app/system_network.h"
 #include "app/system_record.h"
@@ -343,6 +344,7 @@ void register_modules() {
     return TAL_GETQUAL(idobj, codes, conc, std::span<float>(loads).first(std::min(loads.size(), conc.size())));
   };
   register_temperature(sim_hooks());
+  register_temperature_results(result_output_hooks());
   // The structures' set-up, the capacities of the maxima report and the
   // discharge waves of the inflow elements.
   sim_hooks().structures = {HYA_COUNT,     HYA_ALLOCATE, HWER_ALLOCATE,      HROR_ALLOCATE,
@@ -465,6 +467,7 @@ void reset_all_modules() {
   result_output_hooks_reset();
   result_states_reset();
   extra_output_reset();
+  temperature_results_reset();
   objective_report_reset();
   operational_output_reset();
   probability_report_reset();

@@ -9,6 +9,7 @@
 #include "app/result_output_hooks.h"
 #include "app/run_state.h"
 #include "app/run_info.h"
+#include "app/sim_settings.h"
 #include "app/step_results.h"
 #include "app/system_record.h"
 #include "core/edit_descriptor.h"
@@ -320,7 +321,8 @@ bool SYS_OUTSTEP(int32_t sysidx, std::string_view date_text, DATE_VALUE date) {
       !g_hooks.KTR_OUTVALUES(KTR_RESULT_UNIT, date, date_text))
     return false;
   const RunSettings& st = system_state().settings;
-  if (sys.IsWEL && st.has_tem && g_hooks.TEMP_OUTVALUES && !g_hooks.TEMP_OUTVALUES(date, date_text)) return false;
+  if (sys.IsWEL && sim_temperature_on() && g_hooks.TEMP_OUTVALUES && !g_hooks.TEMP_OUTVALUES(date, date_text))
+    return false;
   if (sys.IsWEL && st.has_qua && g_hooks.QUAL_OUTVALUES && !g_hooks.QUAL_OUTVALUES(date, date_text, sys.DTSEC))
     return false;
   return true;

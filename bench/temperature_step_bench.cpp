@@ -7,7 +7,8 @@
 // cycle, and the passage through a routing reach; the end-of-step shift of
 // all systems. Then whole runs of 1,000 junctions or trivial reaches over
 // 10,000 hourly steps with the temperature file switched off and on (time
-// per element-step). Allocations per call counted.
+// per element-step). The hand-over of a step's values to the temperature
+// result series (time per column). Allocations per call counted.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -19,11 +20,14 @@
 #include <vector>
 
 #include "app/registry.h"
+#include "app/result_files.h"
+#include "app/result_output.h"
 #include "app/run_state.h"
 #include "app/sim_init.h"
 #include "app/sim_prerun.h"
 #include "app/sys_release.h"
 #include "app/system_record.h"
+#include "app/temperature_results.h"
 #include "app/time_loop.h"
 #include "bench/allocation_count.h"
 #include "core/console.h"
@@ -235,6 +239,59 @@ BENCHMARK(BM_WholeRun)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// --- Result values ----------------------------------------------------------------
+
+// The hand-over of a step's values to the temperature series: 1,000 reach
+// systems with results, two keys each (T1Z, T1A), into a binary series
+// written at every step (per_record 1) or gathered over the steps of a long
+// output interval (per_record 1,000,000: no write). Time per column.
+void BM_ResultValues(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const int32_t per_record = static_cast<int32_t>(state.range(0));
+  const fs::path dir = fs::temp_directory_path() / "qx_temperature_results_bench";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  qx::reset_all_modules();
+  qx::register_modules();
+  qx::RESULT_SETPROJECTPATH(dir.string() + "/");
+  qx::RESULT_SETPROJECTNAME("Big");
+  qx::TEMP_ALLOCATE(1);
+  qx::TEMP_CREATE();
+  qx::TEMP_SYS_ALLOCATE(1, kSystems);
+  const std::array<int32_t, 8> up{};
+  const std::array<int32_t, 3> down{};
+  for (int32_t i = 1; i <= kSystems; ++i)
+    qx::TEMP_BUILDSYS(1, i, i, key_of(i, 'S'), "Reach", true, 0, qx::KSYS_TRS, up, down);
+  qx::TemperatureState& st = qx::temperature_state();
+  for (int32_t k = 0; k < qx::TEMP_NKEYS; ++k) st.slot[static_cast<size_t>(k)] = 50 + k;
+  st.out_flag[static_cast<size_t>(qx::KSYS_TRS)].fill(true);
+  qx::temp_set_switch(true);
+  qx::SubmodelOutputArgs args;
+  args.unit = qx::TEMP_RESULT_UNIT;
+  args.run_stamp = "01.01.2001 00:00:00";
+  args.sim_start = args.zre_start = "20010101 00:00:00";
+  args.sim_end = args.zre_end = "20020101 00:00:00";
+  args.step_minutes = 60;
+  args.per_record = per_record;
+  args.binary = true;
+  if (!qx::TEMP_OUTPUT(args) || !qx::RESULT_START(0.0, "01.01.2001 00:00")) {
+    state.SkipWithError("set-up failed");
+    return;
+  }
+  AllocationCount allocations;
+  double date = 0.0;
+  for (auto _ : state) {
+    date += 1.0 / 24.0;
+    benchmark::DoNotOptimize(qx::TEMP_OUTVALUES(date, "01.01.2001 00:00"));
+  }
+  allocations.report(state);
+  state.counters["time_per_column"] = benchmark::Counter(
+      2.0 * kSystems, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  qx::reset_all_modules();
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_ResultValues)->ArgName("per_record")->Arg(1)->Arg(1000000);
 
 }  // namespace
 

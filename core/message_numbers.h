@@ -299,6 +299,11 @@ inline constexpr int32_t MSG_PRO_PARAM_INVALID = 7003;  // a parameter of a sect
 // Water quality (.QUA).
 inline constexpr int32_t MSG_QUAL_ELEMENT_NOT_SET = 8001;  // a substance's record of an element could not be set
 
+// Result series of the sub-models (temperature, water quality): the first
+// parameter the series' key.
+inline constexpr int32_t MSG_SUBMODEL_HEAD_NOT_WRITTEN = 8002;    // the head of the series file cannot be written
+inline constexpr int32_t MSG_SUBMODEL_VECTOR_NOT_ALLOCATED = 8005;  // the output vector cannot be allocated
+
 // Evaporation objects of the hydrological objects (.HYO).
 inline constexpr int32_t MSG_ETP_INVALID = 8101;    // a parameter invalid
 inline constexpr int32_t MSG_ETP_NO_ANNUAL = 8102;  // a parameter needs an annual cycle that is not there

@@ -28,7 +28,7 @@ Usage:
                               [--system NAME] [--binary] [--no-soil]
                               [--no-storage] [--no-blz] [--steps HOURS]
                               [--reaches | --no-reaches]
-                              [--reservoir | --reservoirs | --no-reservoir]
+                              [--reservoir | --reservoirs | --no-reservoir] [--temperature]
 """
 
 import argparse
@@ -746,8 +746,10 @@ class Reservoirs:
             for code, kind in (("QAA", 1), ("QAB", 6), ("QAW", 1)):
                 for m, (x, y) in enumerate([("0.0", "0.0"), ("0.001", "1.0"), ("1.0", "1.0")]):
                     fkt.append(fkt_line(key if m == 0 else "", code, kind, x, y))
-            # A flushing release over the first two days, then a minimum flow.
-            for m, v in enumerate(["0.1"] * 48 + ["0.005"]):
+            # A minimum flow. A sequence is indexed by the run's own steps (a
+            # warm-started job begins it again), so the example's holds one
+            # value and a job from a saved state continues the year exactly.
+            for m, v in enumerate(["0.005"] * 49):
                 l = ""
                 if m == 0:
                     l = put(l, 4, 4, key, right=False)
@@ -773,8 +775,98 @@ class Reservoirs:
                     f.write(l.encode("cp1252") + b"\r\n")
 
 
-# The element kinds the generator writes, in the order of the system file.
-ELEMENT_KINDS = [Catchments, Reaches, Reservoirs]
+# The annual cycle of the headwater catchments' outflow temperature: its
+# number in .JGG and the monthly factors on the base temperature.
+WATER_TEMPERATURE_CYCLE = (6, [0.45, 0.45, 0.6, 0.85, 1.15, 1.45, 1.65, 1.65, 1.4, 1.1, 0.8, 0.55])
+# The air-temperature series (its number in .EXT), the equilibrium
+# temperature of the reaches.
+AIR_TEMPERATURE_SERIES = 100
+
+
+def tem_line(key, kind, source, value, cycle=0, series=0, alpha=0.0):
+    """A relation line of [TEMPERATUR] of layout 1.1: the key, active, the
+    relation type, the heat-exchange coefficient [W/(m2 K)], the source (1 a
+    base temperature times the annual cycle, 2 a series), the base
+    temperature [degC], the cycle and the series."""
+    l = put("", 4, 4, key, right=False)
+    l = put(l, 11, 3, "1")
+    l = put(l, 18, 4, str(kind))
+    l = put(l, 49, 6, "%.1f" % alpha)
+    l = put(l, 68, 4, str(source))
+    l = put(l, 73, 6, "%.1f" % value)
+    l = put(l, 80, 3, str(cycle))
+    l = put(l, 84, 3, "0")
+    return put(l, 88, 6, str(series))
+
+
+def tem_head():
+    """The comment line over the relation lines, each label over its field."""
+    l = "*"
+    for col, width, label in [(4, 4, "key"), (11, 3, "on"), (18, 4, "type"), (49, 6, "alpha"), (68, 4, "src"),
+                              (73, 6, "T"), (80, 3, "JGG"), (84, 3, "TGG"), (88, 6, "ZRE")]:
+        l = put(l, col, width, label, right=col != 4)
+    return l
+
+
+class WaterTemperatures:
+    """With --temperature, the water temperatures in the file .TEM: the
+    headwater catchments (those no other catchment drains into) deliver a
+    base temperature times an annual cycle (cycle 6 of .JGG), every channel
+    reach warms or cools its water towards the air temperature of the series
+    temp.bin on its way; every other element mixes what it receives."""
+
+    @staticmethod
+    def add_options(ap):
+        ap.add_argument("--temperature", action="store_true", help="water temperatures (.TEM)")
+
+    def __init__(self, a, ap):
+        self.on = a.temperature
+        self.headwaters = []
+        self.reaches = []
+
+    def caption(self):
+        return ""
+
+    def place(self, net, outlet):
+        if not self.on:
+            return
+        catchments = next((k for k in net.kinds if isinstance(k, Catchments)), None)
+        if catchments is not None:
+            n = catchments.n
+            fed = {downstream_of(i, n, outlet) for i in range(1, n + 1)}
+            self.headwaters = [key_of(i) for i in range(1, n + 1) if key_of(i) not in fed]
+        self.reaches = [e[1] for e in net.elements if e[1].startswith("S")]
+
+    def add_series(self, series, hours):
+        pass
+
+    def write(self, project):
+        if not self.on:
+            return
+        lines = ["[SETTINGS]", "VERSION=1.1", "AKTIV=1", "STARTTEMP=8.0", "SOHLTEMP=4.0",
+                 "[TEMPERATUR]", "Start=0",
+                 tem_head()]
+        for k, key in enumerate(self.headwaters):
+            lines.append(tem_line(key, 1, 1, 7.5 + 0.5 * (k % 4), cycle=WATER_TEMPERATURE_CYCLE[0]))
+        for key in self.reaches:
+            lines.append(tem_line(key, 2, 2, 0.0, series=AIR_TEMPERATURE_SERIES, alpha=1.0))
+        project.write_system_file(".TEM", lines)
+
+        with open(project.path(".JGG"), "ab") as f:
+            for month, v in enumerate(WATER_TEMPERATURE_CYCLE[1], start=1):
+                l = ""
+                if month == 1:
+                    l = put(l, 3, 1, "1")
+                    l = put(l, 4, 3, str(WATER_TEMPERATURE_CYCLE[0]))
+                l = put(l, 10, 2, "1")
+                l = put(l, 13, 2, str(month))
+                l = put(l, 16, 5, "%.2f" % v)
+                f.write(l.encode("cp1252") + b"\r\n")
+
+
+# The element kinds the generator writes, in the order of the system file,
+# and the water temperatures over them.
+ELEMENT_KINDS = [Catchments, Reaches, Reservoirs, WaterTemperatures]
 
 
 def main():

@@ -114,6 +114,8 @@ TEMP_OBJECT* TEMP_GETOBJ(int32_t object) {
   return st.TEMPCONT[static_cast<size_t>(object - 1)].get();
 }
 
+TEMP_OBJECT* TEMP_GET(int32_t index) { return index >= 1 && index <= g_temp.count ? TEMP_GETOBJ(index) : nullptr; }
+
 bool TEMP_SYS_ALLOCATE(int32_t object, int32_t n) {
   TEMP_OBJECT* obj = TEMP_GETOBJ(object);
   if (obj == nullptr) return false;

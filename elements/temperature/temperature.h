@@ -220,6 +220,8 @@ float TEMP_VERSION();
 int32_t TEMP_COUNT();
 void TEMP_OBJINFO(int32_t object, bool& on, FixedText<4>& key);
 TEMP_OBJECT* TEMP_GETOBJ(int32_t object);
+// The object of the index 1 .. TEMP_COUNT(); none outside.
+TEMP_OBJECT* TEMP_GET(int32_t index);
 
 // --- Look-ups in the first object ---------------------------------------------
 TEMP_SYSTEM* TEMP_GETSYS(int32_t system);

@@ -3,7 +3,7 @@
 // into the gauge P001 and the outlet ZPG1 (T001's supply withdrawal goes
 // straight to P001); each
 // catchment computes its runoff with two or three hydrotopes of three soil
-// layers, over one year of hourly steps.
+// layers, over one year of hourly steps, with water temperatures.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -259,6 +259,46 @@ TEST_F(CatchmentDemoRun, TheSoilSeriesHoldSixColumnsPerCatchment) {
   EXPECT_EQ(lines_of(file("Demo.BOF.WEL")).size(), 3u + 8761u);
 }
 
+// The water temperatures of Demo.TEM: three outlet columns per catchment,
+// the inflow, outlets and stored water of the reservoir and the inflow and
+// outlet of the channel, one row per date. The headwater A002 delivers its
+// base temperature of 8.0 degC times the month's factor of cycle 6 in
+// Demo.JGG (January 0.45, July 1.65); the reservoir's only feeder is A003,
+// so its mixed inflow is A003's outflow temperature, and the channel's only
+// feeder is the reservoir's first outlet.
+TEST_F(CatchmentDemoRun, TheTemperatureSeriesHoldTheCatchmentsAndTheChannel) {
+  ASSERT_EQ(job_.exit_code, 0) << job_.out;
+  const std::string info = file("Demo.TEMP.WELINFO");
+  EXPECT_NE(info.find("AnzahlElemente=        16\n[THEMA]\nKennung=TEMP\nBeschreibung=Temperatur\n"),
+            std::string::npos)
+      << info;
+  const std::vector<std::string> wel = lines_of(file("Demo.TEMP.WEL"));
+  ASSERT_EQ(wel.size(), 3u + 8761u);
+  std::vector<std::string> head;
+  std::istringstream h(wel[1]);
+  for (std::string w; h >> w;) head.push_back(w);
+  EXPECT_EQ(head, (std::vector<std::string>{"Datum_Zeit", "A001_T1A", "A001_T2A", "A001_T3A", "A002_T1A",
+                                            "A002_T2A", "A002_T3A", "A003_T1A", "A003_T2A", "A003_T3A",
+                                            "T001_T1Z", "T001_T1A", "T001_T2A", "T001_T3A", "T001_TVM",
+                                            "S001_T1Z", "S001_T1A"}));
+  for (size_t i = 3; i < wel.size(); ++i) {
+    std::istringstream in(wel[i]);
+    std::string date, time;
+    in >> date >> time;
+    std::vector<double> v;
+    for (double x; in >> x;) v.push_back(x);
+    ASSERT_EQ(v.size(), 16u) << wel[i];
+    EXPECT_EQ(v[9], v[6]) << wel[i];
+    EXPECT_EQ(v[14], v[10]) << wel[i];
+    if (date == "15.01.2001" && time == "12:00") {
+      EXPECT_NEAR(v[3], 3.60, 1e-9);
+    }
+    if (date == "15.07.2001" && time == "12:00") {
+      EXPECT_NEAR(v[3], 13.20, 1e-9);
+    }
+  }
+}
+
 // The maxima report names the three catchments with their areas: 187, 224
 // and 261 ha of Demo.EZG are 1.87, 2.24 and 2.61 km2 of their own, and
 // A003 drains 1.87 + 2.24 + 2.61 = 6.72 km2.
@@ -457,15 +497,15 @@ TEST_F(CatchmentDemoRun, TheChannelRoutesTheOutletCatchmentsOutflow) {
   EXPECT_EQ(most_2, 0.0);
 }
 
-// The example is what the generator writes: running it again gives the
-// same bytes in every file.
+// The example is what the generator writes with water temperatures:
+// running it again gives the same bytes in every file.
 TEST(CatchmentDemoFiles, TheGeneratorWritesTheExample) {
   TempDir dir;
   const fs::path out = dir.path() / "demo";
   const std::string script = (fs::path(QX_SOURCE_DIR) / "scripts" / "make_catchment_project.py").string();
   const pid_t pid = fork();
   if (pid == 0) {
-    execlp("python3", "python3", script.c_str(), out.c_str(), static_cast<char*>(nullptr));
+    execlp("python3", "python3", script.c_str(), out.c_str(), "--temperature", static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;

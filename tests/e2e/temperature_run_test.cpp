@@ -11,9 +11,16 @@
 // from 4.0 degC, T_t = (rho(T_t-1) V T_t-1 + dt Q rho(Tin) Tin) /
 // (rho(T_t-1) V + dt Q rho(Tin)): 9.4876, 12.2356, 13.6106, 14.2983, then
 // 14.6423.
+//
+// The result series run the network with the catchment A001 as a third
+// feeder of S001 (tests/e2e/temperature/feeders/ over the same folder):
+// hourly from 01.10.2000 00:00 to 12:00, soil results, result series.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -139,4 +146,102 @@ TEST_F(TemperatureRun, LayeredReservoirModelFailsTheSetUp) {
       << file("Demo.log");
 }
 
+// The series of a description and its binary series: the column heads of
+// the [Elemente] lines (without their leading blanks) and every record's
+// values.
+std::map<std::string, std::vector<double>> binary_series(const std::string& info, const std::string& wbl) {
+  std::vector<std::string> heads;
+  bool in_columns = false;
+  for (const std::string& l : lines_of(info)) {
+    if (l == "[Elemente]") {
+      in_columns = true;
+      continue;
+    }
+    if (!in_columns || l.empty()) continue;
+    std::string head = l.substr(0, l.find(';'));
+    heads.push_back(head.substr(head.find_first_not_of(' ')));
+  }
+  std::map<std::string, std::vector<double>> out;
+  const size_t record = 8 + 4 * heads.size();
+  for (size_t at = record; at + record <= wbl.size(); at += record) {
+    for (size_t c = 0; c < heads.size(); ++c) {
+      float v = 0.0f;
+      std::memcpy(&v, wbl.data() + at + 8 + 4 * c, 4);
+      out[heads[c]].push_back(v);
+    }
+  }
+  return out;
+}
+
+double rho(double t) { return 1000.6878 - 0.18272194 * t; }
+
+class TemperatureResultsRun : public TemperatureRun {
+ protected:
+  void SetUp() override {
+    TemperatureRun::SetUp();
+    for (const auto& f : fs::directory_iterator(proj_ / "feeders"))
+      fs::copy_file(f.path(), proj_ / f.path().filename(), fs::copy_options::overwrite_existing);
+  }
+  qx::test::QuelixJob run_results() {
+    dir_.write("QUELIX.RUN", "[QUELIX]\r\nPath=" + proj_.string() + "\r\nSystem=Demo\r\nZrePath=" + proj_.string() +
+                                 "/\r\n");
+    return qx::test::run_quelix_process(dir_.path());
+  }
+};
+
+// The mixed inflow of S001 is the mass-weighted mean of its feeders'
+// outflow temperatures, and its stored water gains exactly the heat brought
+// in less that of an equal mass leaving at the new temperature.
+TEST_F(TemperatureResultsRun, SeriesHoldTheMixingOfEveryStep) {
+  const auto job = run_results();
+  ASSERT_EQ(job.exit_code, 0) << job.out << file("Demo.err");
+  // The soil series on its units, the temperature series on its own.
+  EXPECT_TRUE(fs::exists(proj_ / "Demo.BOF.WBL"));
+  EXPECT_TRUE(fs::exists(proj_ / "Demo.BOF.WELINFO"));
+  EXPECT_FALSE(fs::exists(proj_ / "Demo.TEMP.WEL"));
+  auto t = binary_series(file("Demo.TEMP.WELINFO"), file("Demo.TEMP.WBL"));
+  auto q = binary_series(file("Demo.WELINFO"), file("Demo.WBL"));
+  const std::vector<std::string> heads = {"E001_T1A", "E002_T1A", "A001_T1A", "A001_T2A",
+                                          "A001_T3A", "S001_T1Z", "S001_T1A"};
+  for (const std::string& h : heads) ASSERT_EQ(t[h].size(), 13u) << h;
+  ASSERT_EQ(q["S001_VOL"].size(), 13u);
+  EXPECT_GT(q["A001_1AB"][0], 0.0);
+  double t_before = 4.0;  // STARTTEMP of Demo.TEM
+  for (size_t i = 0; i < 13; ++i) {
+    SCOPED_TRACE("row " + std::to_string(i));
+    EXPECT_NEAR(t["A001_T1A"][i], 4.0, 1e-6);
+    double mass = 0.0, heat = 0.0;
+    for (const char* k : {"E001", "E002", "A001"}) {
+      const double tk = t[std::string(k) + "_T1A"][i], qk = q[std::string(k) + "_1AB"][i];
+      mass += rho(tk) * qk;
+      heat += rho(tk) * qk * tk;
+    }
+    const double tz = t["S001_T1Z"][i];
+    EXPECT_NEAR(tz, heat / mass, 1e-5);
+    const double v = 1000.0 * q["S001_VOL"][i], qz = q["S001_1ZU"][i], dt = 3600.0;
+    const double expected = (rho(t_before) * v * t_before + dt * qz * rho(tz) * tz) / (rho(t_before) * v + dt * qz * rho(tz));
+    EXPECT_NEAR(t["S001_T1A"][i], expected, 1e-4);
+    t_before = t["S001_T1A"][i];
+  }
+
+  // The same run with text results: two decimals of the same values.
+  std::string all = file("Demo.ALL");
+  all.replace(all.find("Bin=1"), 5, "Bin=0");
+  std::ofstream((proj_ / "Demo.ALL").string(), std::ios::binary) << all;
+  const auto text_job = run_results();
+  ASSERT_EQ(text_job.exit_code, 0) << text_job.out << file("Demo.err");
+  const std::vector<std::string> rows = lines_of(file("Demo.TEMP.WEL"));
+  ASSERT_EQ(rows.size(), 16u);
+  for (size_t i = 3; i < rows.size(); ++i) {
+    std::istringstream in(rows[i]);
+    std::string day, time, cell;
+    in >> day >> time;
+    for (const std::string& h : heads) {
+      ASSERT_TRUE(in >> cell) << rows[i];
+      ASSERT_GE(cell.size(), 4u);
+      EXPECT_EQ(cell[cell.size() - 3], '.') << cell;
+      EXPECT_NEAR(std::atof(cell.c_str()), t[h][i - 3], 0.005 + 1e-6) << h;
+    }
+  }
+}
 }  // namespace
