@@ -16,6 +16,7 @@
 #include "app/sys_read_state.h"
 #include "app/system_record.h"
 #include "core/file_units.h"
+#include "core/messages.h"
 #include "core/unit_table.h"
 #include "elements/quality/quality_fixture.h"
 #include "network/element_container.h"
@@ -95,8 +96,9 @@ TEST_F(QualityResults, OneFilePairPerSubstanceWithTheKindsColumns) {
   for (const char* code : {"NO3", "PO4"}) {
     SCOPED_TRACE(code);
     const std::string info = file(std::string("Sys.") + code + ".WELINFO");
-    for (const std::string want : {"AnzahlElemente=         6", "Datentyp=    2", std::string("Kennung=") + code,
-                                   std::string("Beschreibung=Substances/Sto")})
+    for (const std::string& want : std::vector<std::string>{"AnzahlElemente=         6", "Datentyp=    2",
+                                                             std::string("Kennung=") + code,
+                                                             "Beschreibung=Substances/Sto"})
       EXPECT_NE(info.find(want), std::string::npos) << want << "\n" << info;
     const std::vector<std::string> lines = column_lines(std::string("Sys.") + code + ".WELINFO");
     // Head: 7 blanks, the key as stored (4 characters), "_" and the key.
@@ -184,6 +186,30 @@ TEST_F(QualityResults, FilesThatCannotBeWrittenFailWithTheirName) {
   }
 }
 
+TEST_F(QualityResults, TheTwoMessagesInBothLanguages) {
+  const struct {
+    bool english;
+    int32_t number;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {true, 8005, {" 8005 Substance/Constituent: ...................NO3", "      Unable to allocate the vector for output!"}},
+      {false, 8005, {" 8005 Der Ausgabevektor fuer den Stoffparameter NO3", "      nicht allokiert werden!"}},
+      {true, 8002, {" 8002 Substance/Constituent: ...................NO3", "      Header in file ...........................Sys.NO3.WEL",
+                    "      could not be written!"}},
+      {false, 8002, {" 8002 Beim Stoffparameter ......................NO3",
+                     "      kann der Header in Datei .................Sys.NO3.WEL", "      nicht geschrieben werden!"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.number) + (c.english ? " en" : " de"));
+    clear_messages();
+    MSG_SET_LANGUAGE(c.english);
+    MSG_ERROR(c.number, "NO3 ", "Sys.NO3.WEL", 0);
+    const std::string text = error_text();
+    for (const std::string& line : c.lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
+  MSG_SET_LANGUAGE(true);
+}
+
 // The set-up steps: the substances with their records, and the state
 // tables with every substance's code.
 class QualitySetup : public test::QualityTest {
@@ -213,7 +239,7 @@ TEST_F(QualitySetup, ActiveSubstancesGetRecordsAndEveryOneAStateSlot) {
 }
 
 TEST_F(QualitySetup, AFileWithoutSubstancesSwitchesQualityOffWithAWarning) {
-  for (const std::string settings : {"VERSION=1.0\r\nAKTIV=0\r\n", "VERSION=2.0\r\nAKTIV=1\r\n"}) {
+  for (const std::string& settings : {std::string("VERSION=1.0\r\nAKTIV=0\r\n"), std::string("VERSION=2.0\r\nAKTIV=1\r\n")}) {
     SCOPED_TRACE(settings);
     system_state().settings.has_qua = true;
     run_context_fill().quality_on = true;

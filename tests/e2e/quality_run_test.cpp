@@ -162,6 +162,7 @@ TEST_F(QualityRun, WholeRunMassBalanceClosesAndTheSeriesAgree) {
     // The translation hands on the load of two steps before.
     if (t >= 2) {
       ASSERT_EQ(q.at("S002_F1A")[i], q.at("S002_F1Z")[i - 2]);
+      ASSERT_NEAR(q.at("S002_C1A")[i], q.at("S002_C1Z")[i - 2], 1e-5 * q.at("S002_C1Z")[i - 2]);
     }
     // The reservoir releases its stored water: mass = concentration * volume
     // [kg = g/m3 * 1000 m3].
