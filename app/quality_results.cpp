@@ -1,5 +1,6 @@
 #include "app/quality_results.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -29,7 +30,8 @@ std::vector<QualColumn> columns_of(int32_t s) {
     if (r == nullptr || !r->LOUT || r->KSYS < 0 || r->KSYS >= QUAL_NKINDS) continue;
     for (const QualKey k : qual_kind_keys(r->KSYS)) {
       const int32_t slot = st.slot[static_cast<size_t>(k)];
-      if (slot >= 1 && st.out_flag[static_cast<size_t>(r->KSYS)][static_cast<size_t>(k)]) out.push_back({e, k});
+      if (slot >= 1 && st.out_flag[static_cast<size_t>(r->KSYS)][static_cast<size_t>(k)])
+        out.push_back({e, static_cast<uint32_t>(static_cast<size_t>(e - 1) * static_cast<size_t>(st.n_active)), k});
     }
   }
   return out;
@@ -127,21 +129,26 @@ bool QUAL_OUTPUT(const SubmodelOutputArgs& a) {
 }
 
 bool QUAL_OUTVALUES(DATE_VALUE date, std::string_view date_text, int32_t) {
+  const QualityState& st = quality_state();
   const int32_t n = QUAL_COUNT();
   const std::vector<QualColumn>& cols = g_qual_results.columns;
   for (int32_t s = 1; s <= n; ++s) {
     const QUALPAR_ENTRY* p = QUAL_GETPAR(s);
-    if (p == nullptr || p->IUNIT == 0) continue;
+    if (p == nullptr || p->IUNIT == 0 || p->active_slot < 0) continue;
     RESULT* obj = RESULT_FIND(p->IUNIT);
     if (obj == nullptr) continue;
-    int32_t k = 0;
-    const size_t room = obj->R4VALEXTERN.size();
-    for (const QualColumn& c : cols) {
-      if (static_cast<size_t>(k) >= room) break;
-      const QUAL_ELEM_RECORD* r = QUAL_GETREC(s, c.element);
-      obj->R4VALEXTERN[static_cast<size_t>(k++)] = r != nullptr ? qual_key_value(*r, static_cast<QualKey>(c.key)) : 0.0f;
+    // The substance's records lie side by side with the other substances'
+    // at each element: the plan's offsets plus the substance's place.
+    const size_t slot = static_cast<size_t>(p->active_slot);
+    const size_t count = std::min(cols.size(), obj->R4VALEXTERN.size());
+    float* out = obj->R4VALEXTERN.data();
+    size_t k = 0;
+    for (; k < count; ++k) {
+      const size_t at = cols[k].first + slot;
+      if (at >= st.records.size()) break;
+      out[k] = qual_key_value(st.records[at], static_cast<QualKey>(cols[k].key));
     }
-    if (k >= 1) RESULT_WRITESTEP(0, p->IUNIT, date, date_text, k);
+    if (k >= 1) RESULT_WRITESTEP(0, p->IUNIT, date, date_text, static_cast<int32_t>(k));
   }
   return true;
 }

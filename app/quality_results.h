@@ -12,10 +12,12 @@
 
 namespace qx {
 
-// One column: the element and the key of its value.
+// One column: the element, the first of its records in the block of all
+// records, and the key of its value.
 struct QualColumn {
-  int32_t element = 0;  // position in the flow network
-  int32_t key = 0;      // QualKey
+  int32_t element = 0;   // position in the flow network
+  uint32_t first = 0;    // the element's records start here, one per substance computed
+  int32_t key = 0;       // QualKey
 };
 
 struct QualityResultsState {
