@@ -167,7 +167,9 @@ int32_t module_count(ModuleObject m) {
   return ops.COUNT ? std::max(ops.COUNT(), 0) : 0;
 }
 
-TempQualPass tempqual_pass(const RunContext& ctx) {
+// The substances' values go into the state vector only while something
+// reads it (`publish`).
+TempQualPass tempqual_pass(const RunContext& ctx, bool publish) {
   TempQualPass p;
   const TemperatureQualityOps& ops = temperature_quality_ops();
   const TemperaturePassOps& t = ops.temperature;
@@ -178,7 +180,7 @@ TempQualPass tempqual_pass(const RunContext& ctx) {
   const QualityPassOps& q = ops.quality;
   if (ctx.quality_on && (q.QUAL_MIXINFLOW || q.QUAL_STATEVALUES || q.QUAL_CALCOUTPUT_ELEM)) {
     p.quality = &q;
-    if (q.QUAL_STATEVALUES) p.n_substances = module_count(ModuleObject::QUAL);
+    if (q.QUAL_STATEVALUES && publish) p.n_substances = module_count(ModuleObject::QUAL);
   }
   if (p.on()) p.slot_vol = state_vector_state().slot_vol;
   return p;
@@ -329,7 +331,7 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
   const bool readers = controls || ziel_eval || bil_step;
   const bool publish = readers && ZUST_INUSE();
   // Temperature and water quality, while the run computes them.
-  const TempQualPass tq = tempqual_pass(ctx);
+  const TempQualPass tq = tempqual_pass(ctx, publish);
   const bool tempqual = tq.on();
   std::array<float, ZUST_SUBSTANCE_VALUES> substance{};
   // Only the readers, the publication and temperature and quality (which

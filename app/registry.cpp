@@ -15,6 +15,7 @@
 #include "app/objective_report.h"
 #include "app/operational_output.h"
 #include "app/probability_report.h"
+#include "app/quality_results.h"
 #include "app/result_files.h"
 #include "app/result_output.h"
 #include "app/result_output_hooks.h"
@@ -332,6 +333,7 @@ void register_modules() {
   register_urban_kind(element_kind_table());
   register_reservoir_kind(element_kind_table());
   register_quality(temperature_quality_ops(), module_object_ops(ModuleObject::QUAL));
+  register_quality_results(result_output_hooks());
   register_groundwater(element_kind_table(), sim_hooks(), result_output_hooks());
   register_inflow_kind(element_kind_table());
   system_state().hooks.EIN_READ_DATASET = EIN_READ_DATASET;
@@ -439,6 +441,7 @@ void reset_all_modules() {
   reservoir_reset();
   basin_reset();
   quality_reset();
+  quality_results_reset();
   groundwater_reset();
   inflow_reset();
   inflow_quality_ops_reset();

@@ -8,6 +8,7 @@
 #include "app/system_record.h"
 #include "core/console.h"
 #include "core/platform/clock.h"
+#include "elements/quality/quality.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
 #include "runs/montecarlo/monte_carlo.h"
@@ -97,6 +98,7 @@ void SYS_OUTFLAGS() {
     ElementKindOps* ops = element_kind_ops(ksys);
     if (ops != nullptr && ops->OUTFLAGS) ops->OUTFLAGS();
   }
+  QUAL_OUTFLAGS();
 }
 
 void SYS_STATEIDX() {
@@ -104,6 +106,7 @@ void SYS_STATEIDX() {
     ElementKindOps* ops = element_kind_ops(ksys);
     if (ops != nullptr && ops->STATEIDX) ops->STATEIDX();
   }
+  QUAL_STATEIDX();
 }
 
 void SIM_SHOWTIME() {

@@ -1,6 +1,5 @@
 #include "app/sim_init.h"
 
-#include <initializer_list>
 #include <string>
 
 #include "app/sys_read_functions.h"
@@ -18,6 +17,7 @@
 #include "app/sys_read_rules.h"
 #include "app/sys_read_scenarios.h"
 #include "app/sys_read_series.h"
+#include "app/sys_read_quality.h"
 #include "app/sys_read_state.h"
 #include "app/sys_read_temperature.h"
 #include "app/sys_read_updates.h"
@@ -47,23 +47,6 @@ int32_t fail(std::string_view step, int32_t& run_state) {
   run_state = RUNSTATE_INIT_FAILED;
   framed(step);
   return 0;
-}
-
-// A step of the system description whose subsystem is not part of this
-// build: nothing to do when the system has none of its files, a failure
-// naming the capability and the file when it has one.
-bool unbuilt_step(std::string_view failure_text, std::initializer_list<std::string_view> endings,
-                  std::string& failure) {
-  const SimJobState& job = sim_job_state();
-  for (std::string_view ending : endings) {
-    const std::string name = job.base_name.str() + std::string(ending);
-    if (unit_file_exists(name)) {
-      failure = std::string(failure_text) + " - not available in this build: " + job.System.str() +
-                std::string(ending);
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -171,7 +154,6 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
   if (error) return fail("SYS_OPEN_FILES", run_state);
   if (sys->HAS_SCE) sys->OUT_MAX = true;
 
-  std::string failure;
   // a, b: the flow network.
   LOG_WRITE("Flow Network");
   SYS_COUNTNET(error, warning);
@@ -197,7 +179,8 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
   SYS_READTEMP(idx, error);
   if (error) return fail("Temperature", run_state);
   LOG_WRITE("Water quality");
-  if (!unbuilt_step("Water quality", {".QUA"}, failure)) return fail(failure, run_state);
+  SYS_READQUAL(idx, error, 0);
+  if (error) return fail("Water quality", run_state);
   LOG_WRITE("System states");
   SYS_READSTATE(error);
   if (error) return fail("System states", run_state);

@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/run_state.h"
 #include "core/console.h"
+#include "elements/quality/quality.h"
 #include "network/state_vector.h"
 
 namespace qx {
-
-namespace {
-
-}  // namespace
 
 void SYS_READSTATE(bool& error, std::span<const FixedText<4>> substances) {
   console_write_indented(15, "       Reading System State       ");
@@ -23,6 +21,18 @@ void SYS_READSTATE(bool& error, std::span<const FixedText<4>> substances) {
     return;
   }
   for (int32_t s = 1; s <= n; ++s) ZUST_SETSTOFF(s, substances[static_cast<size_t>(s - 1)].view());
+}
+
+}  // namespace qx
+
+namespace qx {
+
+void SYS_READSTATE(bool& error) {
+  std::vector<FixedText<4>> codes;
+  const int32_t n = std::clamp(QUAL_COUNT(), 0, QUAL_NSUBST_MAX);
+  codes.reserve(static_cast<size_t>(n));
+  for (int32_t s = 1; s <= n; ++s) codes.emplace_back(QUALPAR_GETKNG(s).full());
+  SYS_READSTATE(error, codes);
 }
 
 }  // namespace qx

@@ -9,9 +9,10 @@ namespace qx {
 
 // Writes the step's two console lines, allocates the state vector for the
 // substances and gives each its key; sets the error flag when that fails.
-// `substances` are the keys of the water-quality owner's substances, in
-// their order (none in this build: the "Water quality" step refuses a system
-// with water-quality objects).
-void SYS_READSTATE(bool& error, std::span<const FixedText<4>> substances = {});
+// `substances` are the keys of the substances, in their order.
+void SYS_READSTATE(bool& error, std::span<const FixedText<4>> substances);
+// The same for the substances of the run's water quality (none while it is
+// off), inactive ones included.
+void SYS_READSTATE(bool& error);
 
 }  // namespace qx

@@ -6,6 +6,9 @@
 #include "app/sim_hooks.h"
 #include "app/system_record.h"
 #include "core/console.h"
+#include "core/log_file.h"
+#include "core/message_numbers.h"
+#include "core/messages.h"
 #include "elements/temperature/temperature.h"
 #include "network/element_container.h"
 #include "network/module_objects.h"
@@ -14,6 +17,18 @@
 
 namespace qx {
 
+namespace {
+
+// The temperature computation off for the run: the module's switch, the
+// settings' and the run context's.
+void temperature_off() {
+  temp_set_switch(false);
+  system_state().settings.has_tem = false;
+  run_context_fill().temperature_on = false;
+}
+
+}  // namespace
+
 void SYS_READTEMP(int32_t system, bool& error) {
   if (!temp_switch_on()) return;
   const SYSCONT* sys = SYS_GETPTR(system);
@@ -21,9 +36,20 @@ void SYS_READTEMP(int32_t system, bool& error) {
   console_write_indented(15, "    Reading Temperature Objects  ");
   console_write_indented(15, "   ----------------------------- ");
   bool input_error = false;
+  const std::string file = sim_job_state().base_name.str() + ".TEM";
   if (!TEMP_READ(TEMP_FILE_UNIT, n, TEMP_REPORT_UNIT, sim_job_state().base_name.view(), &input_error)) {
-    temp_set_switch(false);
-    if (input_error) error = true;
+    temperature_off();
+    if (input_error) {
+      error = true;
+    } else {
+      LOG_WRITE(file + ": AKTIV is off: temperatures are not computed", LOG_KIND_WARNING());
+    }
+    return;
+  }
+  // A layout the reader does not take switches the computation off (the
+  // reader has said so in the log).
+  if (!temp_switch_on()) {
+    temperature_off();
     return;
   }
   for (int32_t t = 1; t <= TEMP_COUNT(); ++t) {
@@ -34,8 +60,12 @@ void SYS_READTEMP(int32_t system, bool& error) {
     for (int32_t i = 1; i <= n; ++i) {
       const ELEMENT_RECORD* e = ELEM_GET(i);
       if (e == nullptr) continue;
-      TEMP_BUILDSYS(t, i, i, e->KENSYS.view(), e->NAMSYS.view(), e->LKNGWEL, 0, e->KSYS,
-                    std::span<const int32_t, 8>(e->IZU), std::span<const int32_t, 3>(e->IAB));
+      if (!TEMP_BUILDSYS(t, i, i, e->KENSYS.view(), e->NAMSYS.view(), e->LKNGWEL, 0, e->KSYS,
+                         std::span<const int32_t, 8>(e->IZU), std::span<const int32_t, 3>(e->IAB))) {
+        MSG_ERROR(MSG_QUAL_ELEMENT_NOT_SET, "TEMPERATURE", key.full(), i);
+        error = true;
+        return;
+      }
     }
   }
 }

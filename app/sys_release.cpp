@@ -9,6 +9,7 @@
 #include "app/result_output.h"
 #include "app/result_output_hooks.h"
 #include "app/run_state.h"
+#include "app/quality_results.h"
 #include "app/sim_hooks.h"
 #include "app/sim_maxima.h"
 #include "app/system_record.h"
@@ -65,6 +66,7 @@ void SYS_RESET(int32_t system) {
   FKT_CLOSEUNITS();
   ZRE_RESET();
   if (system_state().settings.has_tem && sim_hooks().TEMP_RESET) sim_hooks().TEMP_RESET();
+  if (system_state().settings.has_qua) QUAL_RESET();
   // The column arrays of the result output.
   if (result_output_state().columns_allocated) result_output_reset();
 }

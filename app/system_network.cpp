@@ -26,6 +26,7 @@
 #include "network/element_kinds.h"
 #include "network/flow_network.h"
 #include "network/network_analysis.h"
+#include "elements/quality/quality.h"
 #include "elements/temperature/temperature.h"
 
 namespace qx {
@@ -212,9 +213,11 @@ void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& 
   for (int32_t k : KINDS_IN_SETUP_ORDER)
     if (ElementKindOps* ops = element_kind_ops(k); ops && ops->STATEIDX) ops->STATEIDX();
   BIL_REGISTER_KEYS();
+  QUAL_STATEIDX();
   TEMP_STATEIDX();
   for (int32_t k : KINDS_IN_SETUP_ORDER)
     if (ElementKindOps* ops = element_kind_ops(k); ops && ops->OUTFLAGS) ops->OUTFLAGS();
+  QUAL_OUTFLAGS();
   TEMP_OUTFLAGS();
 
   const int32_t nelem = sys->NELEM;

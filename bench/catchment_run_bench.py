@@ -15,7 +15,9 @@ binary results and no reaches, time a project of --reservoir-catchments
 catchments (500) of one hydrotope each, without and with a reservoir below
 every catchment (--reservoirs of the generator: 1,000 elements): they report
 the time per element-step and what the reservoirs added per
-reservoir-step.
+reservoir-step. A last run takes that network with 3 substances carried by
+an inflow element (--substances 3): it reports the time per element-step
+and what the water quality added per element-step.
 
 Usage:
     catchment_run_bench.py [--quelix build/release/quelix] [--work build/bench/catchments]
@@ -100,18 +102,22 @@ def main():
         if rc != 0:
             status = 1
     n = a.reservoir_catchments
-    for label, flags in (("catchments", ["--no-reservoir"]), ("reservoirs", ["--reservoirs"])):
-        work = os.path.join(a.work, "res-" + label)
+    for label, flags in (("catchments", ["--no-reservoir"]), ("reservoirs", ["--reservoirs"]),
+                         ("3 substances", ["--reservoirs", "--substances", "3"])):
+        work = os.path.join(a.work, "res-" + label.replace(" ", "-"))
         shutil.rmtree(work, ignore_errors=True)
         subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "make_catchment_project.py"), work,
                         "--catchments", str(n), "--hydrotopes", "1", "--steps", str(a.steps), "--no-soil",
                         "--no-storage", "--binary", "--no-reaches"] + flags, check=True)
         rc, seconds, peak = run_timed(os.path.abspath(a.quelix), work)
-        elements = n * (2 if "--reservoirs" in flags else 1)
+        elements = n * (2 if "--reservoirs" in flags else 1) + (1 if "--substances" in flags else 0)
         times["res-" + label] = seconds
         print("%-20s total %8.2f s   %8.3f us per element-step (%d elements)   peak memory %8.1f MiB   stop code %d"
               % ("binary, " + label, seconds, seconds * 1e6 / (elements * a.steps), elements, peak / 1024.0, rc))
-        if "--reservoirs" in flags:
+        if "--substances" in flags:
+            added = seconds - times["res-reservoirs"]
+            print("%-20s %8.3f us per element-step added by the water quality" % ("", added * 1e6 / (elements * a.steps)))
+        elif "--reservoirs" in flags:
             added = seconds - times["res-catchments"]
             print("%-20s %8.3f us per reservoir-step added" % ("", added * 1e6 / (n * a.steps)))
         if rc != 0:

@@ -481,8 +481,9 @@ void check_control(KTR_LINE& line, std::string_view E, bool fixed, bool annual, 
   if (line.CALCINTJGG > 0 && !annual) err(MSG_SECTION_MISSING, E, "JGG");
   if (line.CALCINTWGG > 0 && !weekly) err(MSG_SECTION_MISSING, E, "WGG");
   if (line.CALCINTTGG > 0 && !daily) err(MSG_SECTION_MISSING, E, "TGG");
-  // No substance look-up is part of this build: every substance code is unknown.
-  if (!line.STOFFKEY.empty()) err(MSG_KTR_SUBSTANCE, key, line.STOFFKEY.view());
+  // A substance code must name one of the run's substances.
+  if (!line.STOFFKEY.empty() && ZUST_FINDSTOFF(line.STOFFKEY.view()) == 0)
+    err(MSG_KTR_SUBSTANCE, key, line.STOFFKEY.view());
   if (fixed && line.GRENZEN && line.R4MIN >= line.R4MAX) err(MSG_KTR_MINMAX, E, " ");
   if (line.SOLL < 0.0f) warning = MSG_WARNING(WRN_KTR_TARGET_NEGATIVE, E, second, 0) || warning;
 }

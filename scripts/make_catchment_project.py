@@ -19,9 +19,10 @@ The script is built from one writer per file kind: the project's shared
 files (run control, simulation environment, flow network, input series)
 have their writers, and each element kind is one class that takes its
 options, places its elements in the network and writes its own data files
-and series. The catchments, the routing reaches and the reservoirs are the
-element kinds today; a further kind is one more class in
-ELEMENT_KINDS.
+and series. The catchments, the routing reaches, the reservoirs and (with
+--substances) an inflow element carrying substances are the element kinds
+today, with (--temperature) the water temperatures over them; a further kind
+is one more class in ELEMENT_KINDS.
 
 Usage:
     make_catchment_project.py OUTDIR [--catchments N] [--hydrotopes M]
@@ -29,6 +30,7 @@ Usage:
                               [--no-storage] [--no-blz] [--steps HOURS]
                               [--reaches | --no-reaches]
                               [--reservoir | --reservoirs | --no-reservoir] [--temperature]
+                              [--substances N]
 """
 
 import argparse
@@ -864,9 +866,51 @@ class WaterTemperatures:
                 f.write(l.encode("cp1252") + b"\r\n")
 
 
+class Substances:
+    """With --substances N (1 to 50), the substances file .QUA with N active
+    substances S01 ... and the inflow element E001 (.EIN), 1 m3/s carrying
+    every substance at 1, 2, ... mg/l into the element below catchment A001,
+    so that the substances pass the catchments' outlets, the reaches and
+    the reservoirs below it."""
+
+    @staticmethod
+    def add_options(ap):
+        ap.add_argument("--substances", type=int, default=0, help="substances carried by an inflow element")
+
+    def __init__(self, a, ap):
+        if a.substances < 0 or a.substances > 50:
+            ap.error("--substances must be 0 to 50")
+        self.n = a.substances
+
+    def caption(self):
+        return "%d substances from an inflow element" % self.n if self.n else ""
+
+    def place(self, net, outlet):
+        if self.n == 0:
+            return
+        catchments = next((k for k in net.kinds if isinstance(k, Catchments)), None)
+        below = catchments.downstream[1] if catchments is not None else outlet
+        net.elements.insert(0, ("Substance inflow", "E001", below, True, False))
+
+    def add_series(self, series, hours):
+        pass
+
+    def write(self, project):
+        if self.n == 0:
+            return
+        rows = ["%d|S%02d|1|Substance %d" % (k, k, k) for k in range(1, self.n + 1)]
+        project.write_system_file(".QUA", ["[SETTINGS]", "VERSION=1.1", "AKTIV=1", "[STOFF]",
+                                           "Fields=ID|KENNUNG|AKTIV|BESCHREIBUNG", "Start="] + rows)
+        lines = ["[SETTINGS]", "VERSION=1.2", "[SYSTEMELEMENT]",
+                 "Fields=KENSYS|CALCMODE|QM|JGG|WGG|TGG|DATEIID|FAKTOR|STOFFKNG|STOFFTYP|STOFFSYSVERWEIS|"
+                 "STOFFQABVERWEIS", "Start=1", "E001|1|1|0|0|0|0|100| | | |1"]
+        lines += [" |1|%d|0|0|0|0|100|S%02d|C| |1" % (k, k) for k in range(1, self.n + 1)]
+        project.write_system_file(".EIN", lines)
+
+
 # The element kinds the generator writes, in the order of the system file,
 # and the water temperatures over them.
-ELEMENT_KINDS = [Catchments, Reaches, Reservoirs, WaterTemperatures]
+ELEMENT_KINDS = [Catchments, Reaches, Reservoirs, Substances, WaterTemperatures]
 
 
 def main():

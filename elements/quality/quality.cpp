@@ -313,6 +313,8 @@ bool QUAL_CREATE_ELEM(int32_t s, int32_t e, int32_t number, std::string_view key
   return true;
 }
 
+QUALPAR_ENTRY* QUAL_GETPAR(int32_t s) { return s >= 1 && s <= g_qual.count ? entry(s) : nullptr; }
+
 QUAL_ELEM_RECORD* QUAL_GETREC(int32_t s, int32_t e) {
   const QUALPAR_ENTRY* p = entry(s);
   if (p == nullptr || e < 1 || e > static_cast<int32_t>(p->PTRSYS.size())) return nullptr;
@@ -363,11 +365,17 @@ QualCode QUALPAR_GETKNG(int32_t s) {
 }
 
 void QUAL_FREE() {
+  // The reservoirs' slot, the error status and the keys' slots and flags
+  // outlive the substances.
   QualityReservoirOps keep = g_qual.reservoirs;
   const bool error = g_qual.error;
+  const auto slot = g_qual.slot;
+  const auto out_flag = g_qual.out_flag;
   g_qual = QualityState{};
   g_qual.reservoirs = keep;
   g_qual.error = error;
+  g_qual.slot = slot;
+  g_qual.out_flag = out_flag;
 }
 
 bool QUAL_SETUP(int32_t unit, std::string_view file_name, bool& quality_on) {

@@ -112,6 +112,17 @@ struct QualityReservoirOps {
   int32_t (*TAL_GETQUAL)(int32_t idobj, std::span<QualCode> codes, std::span<float> concentrations) = nullptr;
 };
 
+// The ten quality result keys, in the order of their slots' look-up.
+enum QualKey : int32_t { QK_F1Z = 0, QK_F1A, QK_F2A, QK_F3A, QK_FVO, QK_C1Z, QK_C1A, QK_C2A, QK_C3A, QK_CVO };
+inline constexpr int32_t QUAL_NKEYS_ALL = 10;
+inline constexpr int32_t QUAL_NKINDS = 11;  // element-kind codes 0..10 with flags
+std::string_view qual_key_text(int32_t key);
+// The quality keys of an element kind in the order of its result columns
+// (empty for kinds without quality columns).
+std::span<const QualKey> qual_kind_keys(int32_t ksys);
+// The key's current value in the record: loads [kg/s], concentrations [mg/l].
+float qual_key_value(const QUAL_ELEM_RECORD& r, QualKey key);
+
 struct QualityState {
   int32_t n = 0;      // substances announced to QUAL_ALLOCATE
   int32_t count = 0;  // substances created
@@ -131,6 +142,10 @@ struct QualityState {
   std::vector<QualLink> links;
   bool links_ready = false;
   QualityReservoirOps reservoirs;
+  // Slot of each key among a substance's 22 state values (0: none), and
+  // the output flag of each (kind code, key); set once per program run.
+  std::array<int32_t, QUAL_NKEYS_ALL> slot{};
+  std::array<std::array<bool, QUAL_NKEYS_ALL>, QUAL_NKINDS> out_flag{};
 };
 
 QualityState& quality_state();
@@ -156,6 +171,9 @@ bool QUAL_ALLOC_SYS(int32_t s, int32_t n);
 int32_t QUAL_NEWID();
 void QUAL_SETPAR(int32_t s, const QUAL_RECORD& record);
 float QUAL_VERSION();
+
+// The entry of substance s; nullptr outside 1..count.
+QUALPAR_ENTRY* QUAL_GETPAR(int32_t s);
 
 // The record of substance s at element e; nullptr when there is none.
 QUAL_ELEM_RECORD* QUAL_GETREC(int32_t s, int32_t e);
@@ -191,6 +209,21 @@ void QUAL_SETCONC(int32_t s, int32_t e, int32_t k, int32_t dt, float q, float c)
 void QUAL_SETLOAD(int32_t s, int32_t e, int32_t k, int32_t dt, float q, float f);
 void QUAL_SETREFERENCE(int32_t s, int32_t e, int32_t element, int32_t outlet);
 
+// --- Result keys and state-vector values ---------------------------------------
+// The slots of the ten keys among a substance's state values, from the
+// state tables; the output flags of the kinds' keys, from the run's result
+// selection. Both run whether or not the run has water quality.
+void QUAL_STATEIDX();
+void QUAL_OUTFLAGS();
+// Keys of the kind with a slot and, for QUAL_NOUTKEYS, switched on for output.
+int32_t QUAL_NOUTKEYS(int32_t ksys);
+int32_t QUAL_NKEYS(int32_t ksys);
+// Each key with a slot at that slot (1-based) of the 22 names; their number.
+int32_t QUAL_STATENAMES(std::span<FixedText<3>, 22> names);
+// The values of substance s at element j at their slots of R4WERT; the
+// number written (0 for s outside 1..count or a substance without records).
+int32_t QUAL_STATEVALUES(int32_t s, int32_t j, std::span<float> R4WERT);
+
 // --- Run start and step commit -------------------------------------------------
 // Every record back to its creation values, and the links built: the start
 // of every run.
@@ -199,7 +232,12 @@ bool QUAL_START();
 // its start volume, unless a system state was read.
 void QUAL_STARTMASSES(bool state_was_read);
 // previous := current for every pair, every translation buffer shifted by
-// one cell; true (the state block is not written here).
+// one cell; with write_now then the block of the system-state file. False
+// only when writing the block fails.
 bool QUAL_STATE_WRITE(bool write_now);
+// The block "QUAL" of the system-state file in the file's direction: a
+// block per substance, a sub-block per element. False when a name read
+// differs or the state file reports a fault.
+bool QUAL_STATE_IO();
 
 }  // namespace qx

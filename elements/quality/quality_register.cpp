@@ -25,6 +25,8 @@ void register_quality(TemperatureQualityOps& ops, ModuleObjectOps& module) {
   };
   module.COUNT = QUAL_COUNT;
   module.STATE_WRITE = [](bool write_now, double, double) { return QUAL_STATE_WRITE(write_now); };
+  module.STATE_READ = QUAL_STATE_IO;
+  pass.QUAL_STATEVALUES = QUAL_STATEVALUES;
 }
 
 }  // namespace qx

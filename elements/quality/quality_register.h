@@ -1,7 +1,8 @@
 // The water quality's slots in the tables of the network: the element
-// pass's mixing and outflow split, the routing reaches' translation and
-// reactor cascade, and the module's row of module-wide objects (its count
-// and its end-of-step commit).
+// pass's mixing, state-vector values and outflow split, the routing
+// reaches' translation and reactor cascade, and the module's row of
+// module-wide objects (its count, its end-of-step commit with the state
+// block, and the reading of that block).
 #pragma once
 #include "network/module_objects.h"
 #include "network/temperature_quality_ops.h"

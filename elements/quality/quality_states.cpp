@@ -3,6 +3,8 @@
 // and the module's registration in the tables of the network.
 #include <algorithm>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "elements/quality/quality.h"
 #include "elements/quality/quality_internal.h"
@@ -10,6 +12,7 @@
 #include "network/element_kinds.h"
 #include "network/kind_traits.h"
 #include "network/run_context.h"
+#include "network/system_state_file.h"
 
 namespace qx {
 
@@ -98,7 +101,7 @@ void QUAL_STARTMASSES(bool state_was_read) {
   }
 }
 
-bool QUAL_STATE_WRITE(bool) {
+bool QUAL_STATE_WRITE(bool write_now) {
   QualityState& st = quality_state();
   const auto commit = [](QualPair& p) { p[1] = p[0]; };
   for (QUAL_ELEM_RECORD& r : st.records) {
@@ -120,7 +123,78 @@ bool QUAL_STATE_WRITE(bool) {
     if (r.LTRANS && r.NCOMP >= 1 && r.PTRCOMP.size() > static_cast<size_t>(r.NCOMP))
       for (size_t i = static_cast<size_t>(r.NCOMP); i >= 1; --i) r.PTRCOMP[i] = r.PTRCOMP[i - 1];
   }
+  return write_now ? QUAL_STATE_IO() : true;
+}
+
+namespace {
+
+// A block or sub-block line in the file's direction: false when the name
+// read is not blank and differs from the one expected.
+bool block_line(std::string_view name, bool sub) {
+  FixedText<17> text;
+  const bool ok = sub ? STATE_SUBBLOCK(name, text) : STATE_BLOCK(name, text);
+  if (!ok) return false;
+  return text.view().empty() || text.view() == trim_right_blanks(name);
+}
+
+bool pair_line(std::string_view key, std::string_view name, QualPair& p) {
+  return STATE_R4ARR(key, name, std::span<float>(p));
+}
+
+// The lines of one element record.
+bool record_lines(std::string_view key, QUAL_ELEM_RECORD& r) {
+  for (const auto& [name, p] : {std::pair<std::string_view, QualPair*>{"QZU", &r.QZU},
+                                std::pair<std::string_view, QualPair*>{"CZU", &r.CZU},
+                                std::pair<std::string_view, QualPair*>{"FZU", &r.FZU},
+                                std::pair<std::string_view, QualPair*>{"FVOL", &r.FVOL},
+                                std::pair<std::string_view, QualPair*>{"CVOL", &r.CVOL},
+                                std::pair<std::string_view, QualPair*>{"VOL", &r.VOL}})
+    if (!pair_line(key, name, *p)) return false;
+  for (const auto& [name, arr] : {std::pair<std::string_view, std::array<QualPair, QUAL_NAB_MAX>*>{"QAB", &r.QAB},
+                                  std::pair<std::string_view, std::array<QualPair, QUAL_NAB_MAX>*>{"CAB", &r.CAB},
+                                  std::pair<std::string_view, std::array<QualPair, QUAL_NAB_MAX>*>{"FAB", &r.FAB}})
+    for (QualPair& p : *arr)
+      if (!pair_line(key, name, p)) return false;
+  for (QualPair& p : r.CREAC)
+    if (!pair_line(key, "C", p)) return false;
+  for (QualPair& p : r.FREAC)
+    if (!pair_line(key, "F", p)) return false;
+  // The translation buffer: NCOMP lines of two positions; cells 0..NCOMP
+  // fill them in order, the positions after the last cell are written as 0.
+  if (r.LTRANS && r.NCOMP >= 1) {
+    const size_t ncomp = static_cast<size_t>(r.NCOMP);
+    std::vector<float> work(2 * ncomp, 0.0f);
+    const size_t cells = std::min(ncomp + 1, r.PTRCOMP.size());
+    std::copy_n(r.PTRCOMP.begin(), cells, work.begin());
+    for (size_t i = 0; i < ncomp; ++i)
+      if (!STATE_R4ARR(key, "FTRS", std::span<float>(work.data() + 2 * i, 2))) return false;
+    if (STATE_IS_READING()) std::copy_n(work.begin(), cells, r.PTRCOMP.begin());
+  }
   return true;
+}
+
+}  // namespace
+
+bool QUAL_STATE_IO() {
+  QualityState& st = quality_state();
+  if (!block_line("QUAL", false)) return false;
+  const int32_t n = QUAL_COUNT();
+  for (int32_t s = 1; s <= n; ++s) {
+    const QUALPAR_ENTRY* p = QUAL_GETPAR(s);
+    if (p == nullptr) continue;
+    const std::string block =
+        ("QUAL" + std::string(trim_right_blanks(p->KENNUNG.view())) + std::to_string(s)).substr(0, 17);
+    if (!block_line(block, false)) return false;
+    // A substance that is not computed has no records: its block line alone.
+    for (int32_t j = 1; j <= st.nsys; ++j) {
+      QUAL_ELEM_RECORD* r = QUAL_GETREC(s, j);
+      if (r == nullptr) continue;
+      const std::string_view key = trim_right_blanks(r->KENSYS.view());
+      if (!block_line(key, true)) return false;
+      if (!record_lines(block, *r)) return false;
+    }
+  }
+  return !STATE_ERROR();
 }
 
 }  // namespace qx

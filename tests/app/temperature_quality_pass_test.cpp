@@ -275,8 +275,10 @@ TEST_F(TemperatureQualityPass, InflowIsMixedAgainOnlyWhereTheKindRemixes) {
     const size_t values = static_cast<size_t>(std::count_if(calls_.begin(), calls_.end(), [](const std::string& s) {
       return s.find("values") != std::string::npos;
     }));
-    // Each object or substance twice per element and pass.
-    EXPECT_EQ(values, (c.temperature ? 2u : 0u) * 2 * 7 * 2 + (c.quality ? 2u : 0u) * 2 * 7 * 2);
+    // Each temperature object twice per element and pass; the substances'
+    // values go into the state vector only while a control, an objective
+    // or a balance reads it, and none does here.
+    EXPECT_EQ(values, (c.temperature ? 2u : 0u) * 2 * 7 * 2);
   }
 }
 

@@ -14,6 +14,8 @@
 #include "app/sim_hooks.h"
 #include "app/sim_settings.h"
 #include "app/sys_read_temperature.h"
+#include "core/log_file.h"
+#include "core/unit_table.h"
 #include "app_fixture.h"
 #include "elements/temperature/temperature.h"
 #include "network/kind_traits.h"
@@ -123,6 +125,21 @@ TEST_F(TemperatureSetup, NoComputationWithoutAnActiveFile) {
     EXPECT_FALSE(sim_temperature_on());
     EXPECT_FALSE(run_context().temperature_on);
   }
+}
+
+// A file whose AKTIV is off switches the computation off with one warning
+// naming it; the settings' switch goes off with the module's.
+TEST_F(TemperatureSetup, AnInactiveFileIsNamedInTheLog) {
+  LOG_INIT();
+  int32_t unit = 46;
+  ASSERT_TRUE(LOG_OPEN(unit, path_ + "Sys.log", "TEST"));
+  set_up(tem("", "0"));
+  EXPECT_FALSE(error_);
+  EXPECT_FALSE(settings().has_tem);
+  unit_flush_file(path_ + "Sys.log");
+  const std::string log = test::TempDir::read(path_ + "Sys.log");
+  EXPECT_NE(log.find("WARNING;" + path_ + "Sys.TEM: AKTIV is off"), std::string::npos) << log;
+  EXPECT_NE(console_.str().find("    Reading Temperature Objects  "), std::string::npos);
 }
 
 // The update's switch is the one the kinds and the pass read, and the one

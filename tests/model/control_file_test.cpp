@@ -2,7 +2,13 @@
 // the checks of a control line.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "core/domain_catalogue.h"
 #include "model/control_fixture.h"
+#include "network/state_vector.h"
+#include "support/test_paths.h"
 
 namespace qx {
 namespace {
@@ -102,6 +108,26 @@ TEST_F(ControlFile, LineChecks) {
     EXPECT_EQ(errors(), c.errors) << c.what;
     EXPECT_EQ(KTR_COUNT(), 0) << c.what;
   }
+}
+
+// A substance code is looked up among the run's substances.
+TEST_F(ControlFile, SubstanceOfTheRun) {
+  ASSERT_TRUE(DOMAIN_READ(std::string(QX_SOURCE_DIR) + "/data/OrvelDomain.ini"));
+  ASSERT_TRUE(ZUST_ALLOCATE(1));
+  ZUST_SETSTOFF(1, "NO3");
+  const struct {
+    const char* code;
+    std::vector<int> errors;
+  } cases[] = {{"NO3", {}}, {"PO4", {2125}}};
+  for (const auto& c : cases) {
+    reset();
+    open(ktr_file({ktr_line({{"KEY", "A001"}, {"STOFFKEY", c.code}})}));
+    count_and_allocate();
+    error_ = false;
+    EXPECT_EQ(read_elements({"A001"}), c.errors.empty()) << c.code;
+    EXPECT_EQ(errors(), c.errors) << c.code;
+  }
+  state_vector_reset();
 }
 
 // A key whose first letter names no kind of the controls (P, a gauge) and an
