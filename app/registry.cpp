@@ -28,6 +28,7 @@
 #include "app/sys_read_functions.h"
 #include "app/sys_read_series.h"
 #include "app/sys_read_temperature.h"
+#include "app/hypolimnion_results.h"
 #include "app/sys_release.h"
 #include "app/system_network.h"
 #include "app/system_record.h"
@@ -340,6 +341,7 @@ void register_modules() {
     return TAL_GETQUAL(idobj, codes, conc, std::span<float>(loads).first(std::min(loads.size(), conc.size())));
   };
   register_temperature(sim_hooks());
+  register_hypolimnion();
   // The structures' set-up, the capacities of the maxima report and the
   // discharge waves of the inflow elements.
   sim_hooks().structures = {HYA_COUNT,     HYA_ALLOCATE, HWER_ALLOCATE,      HROR_ALLOCATE,

@@ -268,6 +268,10 @@ bool SYS_OUTINIT(int32_t sysidx, int32_t scenario) {
       a.unit = m.unit;
       if (!m.op(a)) return false;
     }
+    if (st.has_tem && g_hooks.TEMP_OUTPUT_HYPO) {
+      a.unit = HYPO_RESULT_UNIT;
+      g_hooks.TEMP_OUTPUT_HYPO(a);
+    }
   }
 
   char german[16];
@@ -321,6 +325,7 @@ bool SYS_OUTSTEP(int32_t sysidx, std::string_view date_text, DATE_VALUE date) {
     return false;
   const RunSettings& st = system_state().settings;
   if (sys.IsWEL && st.has_tem && g_hooks.TEMP_OUTVALUES && !g_hooks.TEMP_OUTVALUES(date, date_text)) return false;
+  if (sys.IsWEL && st.has_tem && g_hooks.TEMP_OUTVALUES_HYPO) g_hooks.TEMP_OUTVALUES_HYPO(date, date_text);
   if (sys.IsWEL && st.has_qua && g_hooks.QUAL_OUTVALUES && !g_hooks.QUAL_OUTVALUES(date, date_text, sys.DTSEC))
     return false;
   return true;

@@ -5,8 +5,8 @@
 // (SYS_OUTSTEP).
 //
 // Units: 161 the description while it is written, 163 the main series,
-// 165 to 169 the extra outputs, 141 controls, 164 temperatures, 280 water
-// quality.
+// 165 to 169 the extra outputs, 141 controls, 164 temperatures, 170 the
+// hypolimnion values of layered reservoirs, 280 water quality.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -22,6 +22,7 @@ inline constexpr int32_t WELINFO_UNIT = 161;
 inline constexpr int32_t WEL_UNIT = 163;
 inline constexpr int32_t KTR_RESULT_UNIT = 141;
 inline constexpr int32_t TEMP_RESULT_UNIT = 164;
+inline constexpr int32_t HYPO_RESULT_UNIT = 170;
 inline constexpr int32_t QUAL_RESULT_UNIT = 280;
 // Names and values an element kind gives for one element at most.
 inline constexpr int32_t RESULT_NAMES_LIMIT = 150;

@@ -309,6 +309,9 @@ inline constexpr int32_t MSG_ETP_NO_SERIES = 8105;  // the connected time series
 // Water temperature (.TEM).
 inline constexpr int32_t MSG_TEMP_SERIES_MISSING = 162;  // a relation's time series is not available
 inline constexpr int32_t MSG_TEMP_ELEMENT_MODE = 7100;   // a relation line without key or of an unknown type
+// The hypolimnion result series.
+inline constexpr int32_t MSG_HYPO_RESULT_HEAD = 8002;    // the head of the series file could not be written
+inline constexpr int32_t MSG_HYPO_RESULT_VECTOR = 8005;  // the list of value cells could not be allocated
 
 // The state file of the initial conditions.
 inline constexpr int32_t MSG_STATE_HEADER_WRITE = 9000;  // writing the headers failed
