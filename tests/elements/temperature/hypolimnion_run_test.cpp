@@ -119,7 +119,7 @@ TEST_F(HypolimnionRun, HeatAndVolumeBalancesClose) {
   EXPECT_NEAR(r.VOLTAL[0] - 1e6, volume_in - volume_out, 1e-6);
   EXPECT_NEAR(volume_in, volume_out, 1e-3);
   // The top layer by hand after 12 steps from 4 degC: 8.610217 degC.
-  double t12 = 4.0;  // 8.610217 degC after 12 steps (a hand calculation)
+  double t12 = 4.0;
   for (int k = 0; k < 12; ++k) t12 = (rho_run(t12) * V4 * t12 + m_in * 20.0) / (rho_run(t12) * V4 + m_in);
   EXPECT_NEAR(t_prev, t12, 1e-9);
   EXPECT_EQ(report,
