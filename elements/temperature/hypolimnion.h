@@ -116,6 +116,7 @@ struct Hypolimnion_Objekt {
   std::array<double, 20> last_level{};
   // The step as it stood at its first pass.
   bool step_open = false;
+  DATE_VALUE kept_date = 0.0;  // [h] the step kept
   HypoKept kept;
   std::vector<Hypolimnion_Lamelle> kept_layers;
   // Report lines of the step under way, written by the end of the step.

@@ -372,9 +372,12 @@ bool TEMP_HYPO_STEP(int32_t element, const HypoStepDate& date, int32_t dt, int32
   if (mp == nullptr || s == nullptr || mp->PTRLAM.empty()) return false;
   Hypolimnion_Objekt& m = *mp;
   if (m.start_failed) return false;
-  if (!m.step_open) {
+  // A pass of the step the model kept is a repeated pass; any other date
+  // begins a step (also after steps the run made without the model).
+  if (!m.step_open || m.kept_date != date.value) {
     keep(m);
     m.step_open = true;
+    m.kept_date = date.value;
   } else {
     restore(m);
   }

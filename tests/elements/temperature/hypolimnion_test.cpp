@@ -230,6 +230,19 @@ TEST_F(HypolimnionModel, InflowIsCarriedThroughTheTopLayer) {
   EXPECT_NEAR(m.R4HYPHCALC[3], 100.0, 1e-4);  // colder than all: the bottom
 }
 
+// A step whose end the run did not reach (temperatures switched off in
+// between) is not taken for the first pass of the next one: two steps of
+// advection from 11 degC.
+TEST_F(HypolimnionModel, NextStepIsNoRepeatedPass) {
+  model({.type = 4, .n_layers = 4}, {{"QAA", 1, 108.75f}});
+  ASSERT_TRUE(pass(0, 2.0f, {2.0f}));
+  ASSERT_TRUE(pass(1, 2.0f, {2.0f}));
+  const double V = 2.5e5, in = 3600.0 * 2.0 * rho_h(20.0);
+  double t = 11.0;
+  for (int k = 0; k < 2; ++k) t = (rho_h(t) * V * t + in * 20.0) / (rho_h(t) * V + in);
+  EXPECT_NEAR(lam(4).R8TMITTE, t, 1e-12);
+}
+
 // The layers that share the inflow by the depth of the upper water body;
 // the mid levels lie 1.25, 3.75, 6.25 and 8.75 m below the surface.
 TEST_F(HypolimnionModel, InflowLayersByDepth) {
