@@ -60,7 +60,7 @@ bool QUAL_OUTPUT(const SubmodelOutputArgs& a) {
     try {
       cols = columns_of(s);
     } catch (const std::bad_alloc&) {
-      MSG_ERROR(MSG_QUAL_OUTPUT_VECTOR, p->KENNUNG.full(), "", 0);
+      MSG_ERROR(MSG_SUBMODEL_VECTOR_NOT_ALLOCATED, p->KENNUNG.full(), "", 0);
       return false;
     }
     if (cols.empty()) {
@@ -75,7 +75,7 @@ bool QUAL_OUTPUT(const SubmodelOutputArgs& a) {
         names.assign(ncol, Text512());
         g_qual_results.columns = cols;
       } catch (const std::bad_alloc&) {
-        MSG_ERROR(MSG_QUAL_OUTPUT_VECTOR, p->KENNUNG.full(), "", 0);
+        MSG_ERROR(MSG_SUBMODEL_VECTOR_NOT_ALLOCATED, p->KENNUNG.full(), "", 0);
         return false;
       }
       tables = true;
@@ -110,7 +110,7 @@ bool QUAL_OUTPUT(const SubmodelOutputArgs& a) {
     }
     FILE_CLOSE(p->IUNIT);
     if (!written) {
-      MSG_ERROR(MSG_QUAL_HEADER, p->KENNUNG.full(), result_file_name(info_ending), 0);
+      MSG_ERROR(MSG_SUBMODEL_HEAD_NOT_WRITTEN, p->KENNUNG.full(), result_file_name(info_ending), 0);
       return false;
     }
 
@@ -120,7 +120,7 @@ bool QUAL_OUTPUT(const SubmodelOutputArgs& a) {
     if (obj == 0 || !RESULT_OPEN(obj, p->IUNIT, series_ending, a.run_stamp, a.per_record, a.decimals, a.binary,
                                  a.semicolon, 4, count, std::span<const ResultText15>(heads.data(), static_cast<size_t>(count)),
                                  std::span<const ResultText15>(units.data(), static_cast<size_t>(count)))) {
-      MSG_ERROR(MSG_QUAL_HEADER, p->KENNUNG.full(),
+      MSG_ERROR(MSG_SUBMODEL_HEAD_NOT_WRITTEN, p->KENNUNG.full(),
                 result_file_name(a.binary ? "." + code + ".WBL" : series_ending), 0);
       return false;
     }

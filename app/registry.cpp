@@ -31,6 +31,7 @@
 #include "app/sys_read_series.h"
 #include "app/sys_read_temperature.h"
 #include "app/temperature_results.h"
+#include "app/hypolimnion_results.h"
 #include "app/sys_release.h"
 #include "app/system_network.h"
 #include "app/system_record.h"
@@ -347,6 +348,7 @@ void register_modules() {
   };
   register_temperature(sim_hooks());
   register_temperature_results(result_output_hooks());
+  register_hypolimnion();
   // The structures' set-up, the capacities of the maxima report and the
   // discharge waves of the inflow elements.
   sim_hooks().structures = {HYA_COUNT,     HYA_ALLOCATE, HWER_ALLOCATE,      HROR_ALLOCATE,

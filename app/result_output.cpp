@@ -269,6 +269,10 @@ bool SYS_OUTINIT(int32_t sysidx, int32_t scenario) {
       a.unit = m.unit;
       if (!m.op(a)) return false;
     }
+    if (sim_temperature_on() && g_hooks.TEMP_OUTPUT_HYPO) {
+      a.unit = HYPO_RESULT_UNIT;
+      g_hooks.TEMP_OUTPUT_HYPO(a);
+    }
   }
 
   char german[16];
@@ -323,6 +327,7 @@ bool SYS_OUTSTEP(int32_t sysidx, std::string_view date_text, DATE_VALUE date) {
   const RunSettings& st = system_state().settings;
   if (sys.IsWEL && sim_temperature_on() && g_hooks.TEMP_OUTVALUES && !g_hooks.TEMP_OUTVALUES(date, date_text))
     return false;
+  if (sys.IsWEL && sim_temperature_on() && g_hooks.TEMP_OUTVALUES_HYPO) g_hooks.TEMP_OUTVALUES_HYPO(date, date_text);
   if (sys.IsWEL && st.has_qua && g_hooks.QUAL_OUTVALUES && !g_hooks.QUAL_OUTVALUES(date, date_text, sys.DTSEC))
     return false;
   return true;

@@ -61,6 +61,10 @@ struct ResultOutputHooks {
   std::function<bool(int32_t unit, DATE_VALUE date, std::string_view date_text)> KTR_OUTVALUES;
   std::function<bool(DATE_VALUE date, std::string_view date_text)> TEMP_OUTVALUES;
   std::function<bool(DATE_VALUE date, std::string_view date_text, int32_t dt_sec)> QUAL_OUTVALUES;
+  // The hypolimnion values of layered reservoirs, after the temperatures;
+  // the set-up's result does not change the result output's.
+  std::function<bool(const SubmodelOutputArgs& args)> TEMP_OUTPUT_HYPO;
+  std::function<bool(DATE_VALUE date, std::string_view date_text)> TEMP_OUTVALUES_HYPO;
   // Capacities for the extrapolation notes of the maxima report.
   std::function<double(int32_t idobj)> TAL_GETVOLMAX;
   std::function<double(int32_t idobj)> BEK_GETVOLMAX;

@@ -43,7 +43,7 @@ std::vector<std::string> delresults_names(bool force, bool keep) {
   const std::string p = job.Path.str();
   const std::string ps = p + job.System.str();
   const bool skip_kept = keep && !force;
-  static constexpr std::string_view codes[] = {"KTR", "BOF", "TEMP", "QUAL", "CWR", "HRU"};
+  static constexpr std::string_view codes[] = {"KTR", "BOF", "TEMP", "HYPO", "QUAL", "CWR", "HRU"};
   std::vector<std::string> n;
   n.push_back(p + "$ANI.TMP");
   n.push_back(p + "$SCRQ.TMP");

@@ -318,11 +318,6 @@ void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& 
     if (temp_switch_on()) {
       int32_t status = 0;
       TEMP_READRELATION(TEMP_FILE_UNIT, i, e->KENSYS.view(), status);
-      if (status == TEMP_STATUS_LAYERED_MODEL) {
-        missing_capability("Layered reservoir temperature model (element " + std::string(e->KENSYS.view()) + ")",
-                           error);
-        return fail();
-      }
       if (status != 0) {
         error = true;
         return fail();

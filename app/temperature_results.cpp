@@ -22,7 +22,6 @@ namespace qx {
 namespace {
 
 TempResultsState g_temp_results;             // the module's one state
-TempHypolimnionResultOps g_hypolimnion_ops;  // filled by the program at start-up
 
 // What each key's value is, for the report of a value that is not finite.
 constexpr std::array<std::string_view, TEMP_NKEYS> KEY_WHAT = {
@@ -109,10 +108,8 @@ bool vector_not_allocated(const TEMP_OBJECT& obj) {
 TempResultsState& temperature_results_state() { return g_temp_results; }
 void temperature_results_reset() {
   g_temp_results = TempResultsState();
-  g_hypolimnion_ops = TempHypolimnionResultOps();
 }
 
-TempHypolimnionResultOps& temp_hypolimnion_result_ops() { return g_hypolimnion_ops; }
 
 bool TEMP_OUTCELLS(int32_t object, int32_t n) {
   TEMP_OBJECT* obj = TEMP_GET(object);
@@ -194,11 +191,6 @@ bool TEMP_OUTPUT(const SubmodelOutputArgs& a) {
     rs.object = obj;
     rs.result_object = result;
   }
-  if (g_hypolimnion_ops.TEMP_OUTPUT_HYPO) {
-    SubmodelOutputArgs h = a;
-    h.unit = HYPO_RESULT_UNIT;
-    (void)g_hypolimnion_ops.TEMP_OUTPUT_HYPO(h);
-  }
   return true;
 }
 
@@ -223,7 +215,6 @@ bool TEMP_OUTVALUES(DATE_VALUE date, std::string_view date_text) {
       RESULT_WRITESTEP(rs.result_object, obj->NUNITWEL, date, date_text, static_cast<int32_t>(n));
     }
   }
-  if (g_hypolimnion_ops.TEMP_OUTVALUES_HYPO) g_hypolimnion_ops.TEMP_OUTVALUES_HYPO(date, date_text);
   return true;
 }
 

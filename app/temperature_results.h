@@ -10,10 +10,6 @@
 // value k always belongs to column k of the file. The series stays open
 // until the temperature objects are reset; a further run of the job that
 // finds its unit open goes on writing into it.
-//
-// The hypolimnion series of the layered reservoir model is set up and filled
-// through the slots of temp_hypolimnion_result_ops(), after the temperature
-// series; an empty slot writes no hypolimnion series.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -44,14 +40,6 @@ struct TempResultsState {
 
 TempResultsState& temperature_results_state();
 void temperature_results_reset();
-
-// The hypolimnion series: its set-up (the arguments carry the unit of its
-// own, HYPO_RESULT_UNIT) and the values of a step.
-struct TempHypolimnionResultOps {
-  std::function<bool(const SubmodelOutputArgs& args)> TEMP_OUTPUT_HYPO;
-  std::function<void(DATE_VALUE date, std::string_view date_text)> TEMP_OUTVALUES_HYPO;
-};
-TempHypolimnionResultOps& temp_hypolimnion_result_ops();
 
 // The value cells of the object: `n` cells of 0.0 (one when n is below 1),
 // NWEL = n (0 below 1). False when they cannot be created.

@@ -298,10 +298,8 @@ inline constexpr int32_t MSG_PRO_PARAM_INVALID = 7003;  // a parameter of a sect
 
 // Water quality (.QUA).
 inline constexpr int32_t MSG_QUAL_ELEMENT_NOT_SET = 8001;  // a substance's record of an element could not be set
-inline constexpr int32_t MSG_QUAL_HEADER = 8002;           // a substance's result file or its description cannot be written
-inline constexpr int32_t MSG_QUAL_OUTPUT_VECTOR = 8005;    // a substance's output vector cannot be allocated
 
-// Result series of the sub-models (temperature, water quality): the first
+// Result series of the sub-models (temperature, hypolimnion, water quality): the first
 // parameter the series' key.
 inline constexpr int32_t MSG_SUBMODEL_HEAD_NOT_WRITTEN = 8002;    // the head of the series file cannot be written
 inline constexpr int32_t MSG_SUBMODEL_VECTOR_NOT_ALLOCATED = 8005;  // the output vector cannot be allocated

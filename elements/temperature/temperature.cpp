@@ -161,19 +161,20 @@ bool TEMP_BUILDSYS(int32_t object, int32_t system, int32_t element, std::string_
 }
 
 bool TEMP_ALLOCLAM(Hypolimnion_Objekt& hyp, int32_t n) {
+  // The bed layer is always there: a model without layers keeps it alone.
   hyp.NLAM = n < 0 ? 0 : n;
-  if (n <= 0) return true;
   try {
-    hyp.PTRLAM.assign(static_cast<size_t>(n) + 1, Hypolimnion_Lamelle{});
+    hyp.PTRLAM.assign(static_cast<size_t>(hyp.NLAM) + 1, Hypolimnion_Lamelle{});
+    hyp.kept_layers.assign(hyp.PTRLAM.size(), Hypolimnion_Lamelle{});
   } catch (const std::bad_alloc&) {
     hyp.PTRLAM.clear();
+    hyp.kept_layers.clear();
     g_temp.error = true;
     return false;
   }
-  for (int32_t i = 0; i <= n; ++i) hyp.PTRLAM[static_cast<size_t>(i)].I[1] = i;
-  Hypolimnion_Lamelle& bottom = hyp.PTRLAM[0];
-  for (size_t d = 3; d <= 7; ++d) bottom.R8[d] = 0.0;  // doubles 4 to 8
-  for (size_t d = 8; d <= 10; ++d) bottom.R8[d] = g_temp.SOHLTEMP;  // doubles 9 to 11
+  for (int32_t i = 0; i <= hyp.NLAM; ++i) hyp.PTRLAM[static_cast<size_t>(i)].INR = i;
+  Hypolimnion_Lamelle& bed = hyp.PTRLAM[0];
+  bed.R8TMITTE = bed.R8TUNTEN = bed.R8TOBEN = g_temp.SOHLTEMP;
   return true;
 }
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/fixed_text.h"
+#include "elements/temperature/hypolimnion.h"
 
 namespace qx {
 
@@ -35,10 +36,6 @@ inline constexpr int32_t TEMP_REPORT_UNIT = 54;
 
 // The missing elevation of a given-temperature relation.
 inline constexpr float TEMP_MISSING_ELEVATION = -9999.999f;
-
-// The status TEMP_READRELATION gives a relation of the layered reservoir
-// model (types 3 and 4), which this program does not compute.
-inline constexpr int32_t TEMP_STATUS_LAYERED_MODEL = -300;
 
 // Given outflow temperature (type 1).
 struct TEMP_TQAB {
@@ -63,33 +60,6 @@ struct TEMP_TTRS {
   int32_t IJGG = 0, ITGG = 0, IZRE = 0;
   bool LAKTIV = true;
   int32_t zre_slot = 0;  // resolved at each run's start
-};
-
-// A layer of a hypolimnion object.
-struct Hypolimnion_Lamelle {
-  std::array<double, 12> R8{};
-  std::array<int32_t, 3> I{};  // the second is the layer's own number
-  FixedText<4> C;
-};
-
-// The layered model of one reservoir. Its records are kept here; the model
-// that runs on them is not part of this program.
-struct Hypolimnion_Objekt {
-  std::vector<Hypolimnion_Lamelle> PTRLAM;  // layers 0 (bottom) .. NLAM
-  std::array<double, 21> R8QZUAB{};  // [m3/s] inflow (0) and releases 1..20
-  double R8TSTARTTOP = 0.0, R8TSTARTBOT = 0.0;  // [degC]
-  double R8HYPPAR1 = 0.0, R8HYPPAR2 = 0.0, R8HYPPAR3 = 0.0;
-  std::array<double, 21> R8FKT_Z{};  // [mNN] withdrawal levels
-  double R8TVAL = 0.0;               // [degC]
-  std::array<float, 20> R4HYPHCALC{}, R4HYPVCALC{};  // [mNN], [m3]
-  float R4ZSOHLE = 0.0f, R4ZMAX = 0.0f;             // [mNN]
-  int32_t ITYP = 0, NLAM = 0, NFKT = 0, NKTR = 0, IHYPMODE = 0;
-  int32_t IZRE = 0, IJGG = 0, ITGG = 0;
-  std::array<int32_t, 21> IAB{}, KTRID{}, IKTRIDX{};
-  int32_t IFKNL = 0, NUNITRPT = 0;
-  bool LAKTIV = false;
-  FixedText<4> CKENSYS;
-  std::array<FixedText<3>, 21> CFKTKNG{};
 };
 
 // One feeder outlet of a system: the upstream system and its outlet (0..2).
@@ -189,6 +159,12 @@ struct TemperatureState {
   std::unordered_map<std::string, size_t> relation_index;
   int32_t bad_relation_line = 0;
   int32_t relation_start = 0;  // the key Start: 0 absent, 1 read, 2 negative or unreadable
+  // The control relations of [TEMP_RELATION], indexed once per reading of
+  // the file by element key: (function code, control) per line.
+  bool ktr_indexed = false;
+  std::unordered_map<std::string, std::vector<std::pair<FixedText<3>, int32_t>>> ktr_blocks;
+  std::unordered_map<std::string, int32_t> ktr_overflow_line;  // the block's 21st line
+  int32_t bad_ktr_line = 0;
   std::string file_name;  // the temperature file, for the log
   // The network links and slots are resolved (cleared by every change).
   bool links_ready = false;

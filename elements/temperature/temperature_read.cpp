@@ -1,5 +1,6 @@
 // The temperature file: its settings and hypolimnion values (TEMP_READ) and
 // the relation lines of the elements (TEMP_READRELATION).
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
@@ -120,6 +121,48 @@ StartKey index_relations(int32_t unit) {
   return StartKey::ok;
 }
 
+// The control relations of [TEMP_RELATION] after the line of `Start`,
+// indexed once by element key: a line with a key opens (or continues) that
+// key's block, a line with a blank key continues the block before it. A
+// line that cannot be read ends the index. More than 20 lines of one key
+// are kept as the line of the 21st.
+void index_ktr_relations(int32_t unit) {
+  TemperatureState& st = temperature_state();
+  st.ktr_blocks.clear();
+  st.ktr_overflow_line.clear();
+  st.bad_ktr_line = 0;
+  st.ktr_indexed = true;
+  FixedText<512> value;
+  const int32_t r = INI_FIND_KEY(unit, "", "TEMP_RELATION", "Start", "", value);
+  int32_t start = 0;
+  if (r <= 0 || strip(value.view()).empty() || read_I(strip(value.view()), start) != EDIT_OK || start < 0) {
+    unit_rewind(unit);
+    return;
+  }
+  std::string line, current;
+  while (unit_read_line(unit, line)) {
+    const int32_t line_no = static_cast<int32_t>(unit_line_pos(unit));
+    if (skipped_line(line)) continue;
+    if (line[0] == '[') break;
+    const FixedText<4> key = text_at(line, 4, 4);
+    const FixedText<3> code = text_at(line, 11, 3);
+    int32_t control = 0;
+    if (!int_at(line, 19, 3, control)) {
+      st.bad_ktr_line = line_no;
+      break;
+    }
+    if (!key.view().empty()) current = std::string(key.view());
+    if (current.empty()) continue;
+    auto& block = st.ktr_blocks[current];
+    if (block.size() >= static_cast<size_t>(HYPO_NREL_MAX)) {
+      st.ktr_overflow_line.try_emplace(current, line_no);
+      continue;
+    }
+    block.emplace_back(code, control);
+  }
+  unit_rewind(unit);
+}
+
 // The hypolimnion values of [TEMP_HYPO].
 void read_hypo(TEMP_OBJECT& obj, int32_t unit, const std::string& file) {
   obj.NHYP = 0;
@@ -183,6 +226,10 @@ bool TEMP_READ(int32_t unit, int32_t n_elements, int32_t report_unit, std::strin
   st.relation_index.clear();
   st.bad_relation_line = 0;
   st.relation_start = 0;
+  st.ktr_indexed = false;
+  st.ktr_blocks.clear();
+  st.ktr_overflow_line.clear();
+  st.bad_ktr_line = 0;
   if (!TEMP_ALLOCATE(1)) return false;
   const int32_t number = TEMP_CREATE();
   TEMP_OBJECT* obj = TEMP_GETOBJ(number);
@@ -274,7 +321,9 @@ bool TEMP_READRELATION(int32_t unit, int32_t element, std::string_view key, int3
   const int32_t type = rel->type;
   if (rel->key.view().empty()) status = MSG_ERROR(MSG_TEMP_ELEMENT_MODE, element_key, "", 0) ? 1 : 0;
   if (type < 1 || type > 4) status = MSG_ERROR(MSG_TEMP_ELEMENT_MODE, element_key, "", 0) ? 1 : 0;
-  if (!run_context().forecast_mode && (type == 1 || type == 2) && rel->source == 2 && !ZRE_CHECKACTIVE(rel->zre)) {
+  // A layered model's air-temperature series is checked as a given
+  // temperature's series is.
+  if (!run_context().forecast_mode && type >= 1 && type <= 4 && rel->source == 2 && !ZRE_CHECKACTIVE(rel->zre)) {
     Text512 name;
     ZRE_GETNAME(ZRE_FINDBYNUMBER(rel->zre), name);
     status = MSG_ERROR(MSG_TEMP_SERIES_MISSING, rel->key.view(), "(TEMPERATUR) " + std::string(name.view()),
@@ -285,6 +334,18 @@ bool TEMP_READRELATION(int32_t unit, int32_t element, std::string_view key, int3
   if (type == 2 && (s == nullptr || s->KSYS != KSYS_TRS)) {
     log_error(at_line(file, rel->line_no) + "element " + element_key +
               " is no routing reach and cannot have a reach-passage relation (type 2)");
+    status = 1;
+    return true;
+  }
+  if ((type == 3 || type == 4) && (s == nullptr || s->KSYS != KSYS_TAL)) {
+    log_error(at_line(file, rel->line_no) + "element " + element_key +
+              " is no reservoir and cannot have a layered temperature model (type " + std::to_string(type) + ")");
+    status = 1;
+    return true;
+  }
+  if ((type == 3 || type == 4) && rel->n_layers > HYPO_NLAM_MAX) {
+    log_error(at_line(file, rel->line_no) + "the layered temperature model of element " + element_key + " has " +
+              std::to_string(rel->n_layers) + " layers, at most 20 are allowed");
     status = 1;
     return true;
   }
@@ -321,10 +382,38 @@ bool TEMP_READRELATION(int32_t unit, int32_t element, std::string_view key, int3
         break;
       }
       case 3:
-      case 4:
-        // The layered reservoir model is not part of this program.
-        status = TEMP_STATUS_LAYERED_MODEL;
-        return false;
+      case 4: {
+        auto h = std::make_unique<Hypolimnion_Objekt>();
+        if (!TEMP_HYPO_CREATE(*h, *rel, st.SOHLTEMP)) {
+          st.error = true;
+          return false;
+        }
+        if (TEMP_OBJECT* obj = TEMP_GETOBJ(1)) TEMP_OPENREPORT(*obj, *h);
+        TEMP_REPORTLINE(*h, "Neues Hypolimnion-Objekt: " + element_key);
+        if (!st.ktr_indexed) index_ktr_relations(unit);
+        if (st.bad_ktr_line > 0) {
+          log_error("Temperature file " + file + ", line " + std::to_string(st.bad_ktr_line) +
+                    ": the control relation cannot be read, the relations of element " + element_key +
+                    " may be incomplete");
+          status = 1;
+        }
+        if (auto over = st.ktr_overflow_line.find(element_key); over != st.ktr_overflow_line.end()) {
+          log_error(at_line(file, over->second) + "element " + element_key +
+                    " has more than 20 control relations, the line is not read");
+          status = 1;
+        }
+        if (auto it = st.ktr_blocks.find(element_key); it != st.ktr_blocks.end()) {
+          h->NREL = static_cast<int32_t>(std::min<size_t>(it->second.size(), HYPO_NREL_MAX));
+          for (int32_t k = 1; k <= h->NREL; ++k) {
+            const auto& [code, control] = it->second[static_cast<size_t>(k - 1)];
+            h->CFKTKNG[static_cast<size_t>(k)] = code.view();
+            h->KTRID[static_cast<size_t>(k)] = control;
+          }
+        }
+        s->PTRHYP = std::move(h);
+        s->ITYP = type;
+        break;
+      }
       default: break;
     }
   } catch (const std::bad_alloc&) {

@@ -102,8 +102,7 @@ TEST_F(TemperatureSetup, SetUpFailsOnWhatItCannotCompute) {
   } cases[] = {
       {"unreadable AKTIV", tem("", "on"), ""},
       {"reach passage of a junction", tem(given_line("P001", 2)), ""},
-      {"layered reservoir model", tem(given_line("P002", 3)),
-       "Layered reservoir temperature model (element P002) is not available in this program."},
+      {"layered model of a junction", tem(given_line("P002", 3)), ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -133,7 +133,7 @@ TEST_F(TemperatureRun, UpdateBeforeTheStartSwitchesTheComputationOff) {
             std::string::npos);
 }
 
-TEST_F(TemperatureRun, LayeredReservoirModelFailsTheSetUp) {
+TEST_F(TemperatureRun, LayeredModelOfAnInflowFailsTheSetUp) {
   std::string tem = file("Demo.TEM");
   const size_t p = tem.find("   E002     1       1");
   ASSERT_NE(p, std::string::npos);
@@ -141,7 +141,7 @@ TEST_F(TemperatureRun, LayeredReservoirModelFailsTheSetUp) {
   std::ofstream((proj_ / "Demo.TEM").string(), std::ios::binary) << tem;
   const auto job = run(write_at("01.01.2001 03:00"));
   EXPECT_EQ(job.exit_code, 1) << job.out;
-  EXPECT_NE(file("Demo.log").find("Layered reservoir temperature model (element E002) is not available"),
+  EXPECT_NE(file("Demo.log").find("element E002 is no reservoir and cannot have a layered temperature model"),
             std::string::npos)
       << file("Demo.log");
 }

@@ -179,21 +179,23 @@ TEST_F(TemperatureTest, SystemsOfAnObjectThatIsOffKeepTheirInitialState) {
 
 TEST_F(TemperatureTest, LayersOfAHypolimnionObject) {
   temperature_state().SOHLTEMP = 3.5;
+  // Without layers the bed layer stands alone.
   for (const int32_t n : {0, -2}) {
     Hypolimnion_Objekt h;
     EXPECT_TRUE(TEMP_ALLOCLAM(h, n));
     EXPECT_EQ(h.NLAM, 0);
-    EXPECT_TRUE(h.PTRLAM.empty());
+    ASSERT_EQ(h.PTRLAM.size(), 1u);
+    EXPECT_EQ(h.PTRLAM[0].R8TOBEN, 3.5);
   }
   Hypolimnion_Objekt h;
   EXPECT_TRUE(TEMP_ALLOCLAM(h, 3));
   EXPECT_EQ(h.NLAM, 3);
   ASSERT_EQ(h.PTRLAM.size(), 4u);
-  for (int32_t i = 0; i <= 3; ++i) EXPECT_EQ(h.PTRLAM[static_cast<size_t>(i)].I[1], i);
-  // The bottom layer holds the bed temperature in its doubles 9 to 11.
-  EXPECT_EQ(h.PTRLAM[0].R8[8], 3.5);
-  EXPECT_EQ(h.PTRLAM[0].R8[10], 3.5);
-  EXPECT_EQ(h.PTRLAM[1].R8[8], 0.0);
+  for (int32_t i = 0; i <= 3; ++i) EXPECT_EQ(h.PTRLAM[static_cast<size_t>(i)].INR, i);
+  // The bed layer holds the bed temperature in its three temperatures.
+  EXPECT_EQ(h.PTRLAM[0].R8TMITTE, 3.5);
+  EXPECT_EQ(h.PTRLAM[0].R8TOBEN, 3.5);
+  EXPECT_EQ(h.PTRLAM[1].R8TMITTE, 0.0);
 }
 
 }  // namespace

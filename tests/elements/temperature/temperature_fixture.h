@@ -40,6 +40,9 @@ struct RelationFields {
   int jgg = 0, tgg = 0;
   std::string zre = "";     // field 15, from column 88
   int n_layers = 0;         // field 6
+  // The layered model's fields 4, 5, 7, 9 and 10.
+  std::string t_top = "", t_bottom = "", depth = "", k_lower = "";
+  int method = 0;
 };
 
 // A relation line with the fields right-aligned in their columns.
@@ -52,7 +55,12 @@ inline std::string relation_line(const RelationFields& f) {
   line.replace(3, f.key.size(), f.key);
   put(11, 3, std::to_string(f.active));
   put(18, 4, std::to_string(f.type));
+  put(25, 6, f.t_top);
+  put(31, 6, f.t_bottom);
   put(38, 4, std::to_string(f.n_layers));
+  put(43, 6, f.depth);
+  put(55, 6, f.k_lower);
+  put(62, 3, std::to_string(f.method));
   put(49, 6, f.alpha);
   put(68, 4, std::to_string(f.source));
   put(73, 6, f.tval);

@@ -133,12 +133,13 @@ TEST_F(TemperatureRelations, UnreadableLineFailsTheElementsAfterIt) {
   EXPECT_EQ(log_count("ERROR", "line 8: the relation line cannot be read"), 1);
 }
 
-TEST_F(TemperatureRelations, LayeredModelIsAMissingCapability) {
+// Only a reservoir runs the layered model.
+TEST_F(TemperatureRelations, LayeredModelNeedsAReservoir) {
   read("1.1", {relation_line({.key = "S001", .type = 3, .n_layers = 4})});
-  bool result = true;
-  EXPECT_EQ(relation(2, &result), TEMP_STATUS_LAYERED_MODEL);
-  EXPECT_FALSE(result);
+  EXPECT_EQ(relation(2), 1);
   EXPECT_EQ(TEMP_GETHYP(2), nullptr);
+  EXPECT_EQ(sys(2).ITYP, 0);
+  EXPECT_EQ(log_count("ERROR", "element S001 is no reservoir and cannot have a layered temperature model"), 1);
 }
 
 // The reach interface: only an active reach passage links the reach.

@@ -1,0 +1,28 @@
+// The hypolimnion result series of the layered reservoirs: the description
+// <System>.HYPO.WELINFO and the series <System>.HYPO.WEL (.HYPO.WBL binary),
+// one column per hypolimnion value of every reservoir with the layered
+// model that writes results: heights in mNN, volumes in thousand m3. And
+// the reservoirs' hand-over to their layered model.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "app/result_output_hooks.h"
+#include "timeseries/date_value.h"
+
+namespace qx {
+
+// Sets up the series of every temperature object on the unit of the
+// arguments; true also when the unit is already open (a later run of the
+// job keeps the first run's file) or temperatures are not computed.
+bool TEMP_OUTPUT_HYPO(const SubmodelOutputArgs& args);
+// The value cells of object `object`'s hypolimnion columns.
+bool TEMP_OUTCELLS_HYPO(int32_t object, int32_t count);
+// The step's values of every hypolimnion series; always true.
+bool TEMP_OUTVALUES_HYPO(DATE_VALUE date, std::string_view date_text);
+
+// Fills the reservoir's layered-model table and the result output's
+// hypolimnion slots.
+void register_hypolimnion();
+
+}  // namespace qx
