@@ -221,7 +221,7 @@ bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end
   }
 
   FixedText<16> date16;
-  // The progress line of a sub-daily step, made in one buffer for the run.
+  // The progress line, made in one buffer for the whole run.
   std::string progress_text;
   progress_text.reserve(64);
   DateSplit f{};
