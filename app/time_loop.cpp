@@ -221,6 +221,9 @@ bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end
   }
 
   FixedText<16> date16;
+  // The progress line, made in one buffer for the whole run.
+  std::string progress_text;
+  progress_text.reserve(64);
   DateSplit f{};
   bool regular_end = false;
   bool ok = true;
@@ -246,7 +249,7 @@ bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end
     // 2. Progress line.
     if (progress_due) {
       const double cpu = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-      std::string line;
+      std::string& line = progress_text;
       if (sys->HAS_SCE) {
         line = "+";
         put_X(line, 12);
@@ -266,9 +269,10 @@ bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end
         put_A(line, date16.full(), 16);
         console_write_record(line);
       } else {
-        std::string t;
-        put_F(t, cpu - job.progress_cpu, 15, 8);
-        CONSOLE_WRITE("Current Timestep: " + date16.str() + t, 17, 0, false, true);
+        progress_text.assign("Current Timestep: ");
+        progress_text += date16.view();
+        put_F(progress_text, cpu - job.progress_cpu, 15, 8);
+        CONSOLE_WRITE(progress_text, 17, 0, false, true);
       }
       job.progress_cpu = cpu;
       progress_counter = 0;

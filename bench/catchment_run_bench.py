@@ -1,6 +1,13 @@
 #!/usr/bin/env python3
 """Times whole runs of quelix on a generated catchment project.
 
+First a scan over project sizes (--sizes, default 10, 100 and 400
+catchments of --hydrotopes hydrotopes, binary main results of every
+catchment): each size is run --repetitions times (default 5), the sizes
+interleaved, and the median time per hydrotope-step and the largest peak
+memory are reported; the rise from the small to the large projects is the
+cost of the hydrotope records leaving the cache.
+
 The project (scripts/make_catchment_project.py) has 100 catchments with 20
 hydrotopes of three soil layers each and runs one year hourly, 8760 steps,
 which is 17.52 million hydrotope-steps. It is run twice: once with binary
@@ -22,13 +29,15 @@ and what the water quality added per element-step.
 Usage:
     catchment_run_bench.py [--quelix build/release/quelix] [--work build/bench/catchments]
                            [--catchments 100] [--hydrotopes 20] [--steps 8760]
-                           [--reservoir-catchments 500]
+                           [--reservoir-catchments 500] [--sizes 10,100,400]
+                           [--repetitions 5] [--scan-only]
 """
 
 import argparse
 import os
 import resource
 import shutil
+import statistics
 import subprocess
 import sys
 import time
@@ -59,6 +68,37 @@ def run_timed(quelix, cwd):
     return p.returncode, seconds, peak
 
 
+def scan_sizes(a):
+    """The size scan: median us per hydrotope-step of each size, runs interleaved."""
+    sizes = [int(x) for x in a.sizes.split(",") if x.strip()]
+    works = {}
+    for n in sizes:
+        work = os.path.join(a.work, "scan-%d" % n)
+        shutil.rmtree(work, ignore_errors=True)
+        subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "make_catchment_project.py"), work,
+                        "--catchments", str(n), "--hydrotopes", str(a.hydrotopes), "--steps", str(a.steps),
+                        "--no-soil", "--no-storage", "--binary", "--no-reaches"], check=True)
+        works[n] = work
+    seconds = {n: [] for n in sizes}
+    peaks = {n: 0 for n in sizes}
+    status = 0
+    for _ in range(a.repetitions):
+        for n in sizes:
+            rc, t, peak = run_timed(os.path.abspath(a.quelix), works[n])
+            seconds[n].append(t)
+            peaks[n] = max(peaks[n], peak)
+            if rc != 0:
+                status = 1
+    print("size scan: %d hydrotopes x 3 layers per catchment, %d hourly steps, binary main results, "
+          "median of %d interleaved runs" % (a.hydrotopes, a.steps, a.repetitions))
+    for n in sizes:
+        hs = n * a.hydrotopes * a.steps
+        med = statistics.median(seconds[n])
+        print("%5d catchments   median %8.2f s   %8.3f us per hydrotope-step   (runs %s)   peak memory %8.1f MiB"
+              % (n, med, med * 1e6 / hs, ", ".join("%.3f" % (t * 1e6 / hs) for t in seconds[n]), peaks[n] / 1024.0))
+    return status
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--quelix", default=os.path.join(ROOT, "build", "release", "quelix"))
@@ -67,13 +107,18 @@ def main():
     ap.add_argument("--hydrotopes", type=int, default=20)
     ap.add_argument("--steps", type=int, default=8760)
     ap.add_argument("--reservoir-catchments", type=int, default=500)
+    ap.add_argument("--sizes", default="10,100,400", help="catchment counts of the size scan")
+    ap.add_argument("--repetitions", type=int, default=5, help="runs of each size in the scan")
+    ap.add_argument("--scan-only", action="store_true", help="only the size scan")
     a = ap.parse_args()
     if not os.access(a.quelix, os.X_OK):
         sys.exit("%s is missing: run make build" % a.quelix)
+    status = scan_sizes(a)
+    if a.scan_only:
+        sys.exit(status)
     hydrotope_steps = a.catchments * a.hydrotopes * a.steps
     print("catchment run: %d catchments x %d hydrotopes x 3 layers, %d hourly steps = %.2f M hydrotope-steps"
           % (a.catchments, a.hydrotopes, a.steps, hydrotope_steps / 1e6))
-    status = 0
     times = {}
     for label, flags in (("binary main results", ["--binary", "--no-reaches", "--no-reservoir"]),
                          ("text main results", ["--no-reaches", "--no-reservoir"]),

@@ -1,16 +1,22 @@
 // Cost of the hydrotope time step per hydrotope and step: one catchment of
 // 2000 hydrotopes of three soil layers, read from a generated hydrotope
-// file, started, then stepped hour by hour with rain on every third step,
-// each step committed. Two cases: without flow network, and a flow network
+// file, started, then stepped hour by hour, each step committed. The
+// hydrotopes differ as in a real catchment: four soil profiles of four
+// soil types, three land uses and slopes from 1 to 12 %; the forcing
+// varies from step to step: showers of changing depth, dry spells, the
+// evapotranspiration and the air temperature of the hour of the day. Two cases: without flow network, and a flow network
 // in which each hydrotope drains to the next (a chain of 2000 surface
 // storages). Allocations per step counted.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "bench/allocation_count.h"
+#include "bench/repeated_main.h"
 #include "core/file_units.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
@@ -39,10 +45,10 @@ std::string generate(bool network) {
   for (int i = 1; i <= PER_CATCHMENT; ++i) {
     std::string l(86, ' ');
     if (i == 1) l.replace(3, 4, "A001");
-    put_at(l, 11, 4, "2.0");
+    put_at(l, 11, 4, std::to_string(1 + (i * 7) % 12) + ".0");
     put_at(l, 16, 6, "0.05");
-    put_at(l, 23, 4, "1");
-    put_at(l, 28, 4, std::to_string(1 + i % 2));
+    put_at(l, 23, 4, std::to_string(1 + i % 4));
+    put_at(l, 28, 4, std::to_string(1 + (i / 4) % 3));
     put_at(l, 33, 4, "0");
     put_at(l, 38, 4, "0.0");
     put_at(l, 46, 1, "1");
@@ -69,15 +75,20 @@ void BM_HydrotopeStep(benchmark::State& state) {
   qx::hydrotope_reset();
   qx::hydrotope_run_reset();
   qx::soil_reset();
-  qx::BOA_ALLOCATE(1);
-  qx::BOA_CREATE(qx::BOA_NEWID(), 1, "", 3, 1, 40.0f, 110.0f, 420.0f, 12.0f, 60.0f, 0.5f);
-  qx::BOD_ALLOCATE(1);
-  const double d[] = {0.3, 0.5, 1.0};
-  const int32_t t[] = {1, 1, 1};
-  qx::BOD_CREATE(qx::BOD_NEWID(), 1, 3, d, t);
-  qx::LNZ_ALLOCATE(2);
+  // The soil types and profiles of the example.
+  qx::BOA_ALLOCATE(4);
+  qx::BOA_CREATE(qx::BOA_NEWID(), 1, "Ss", 3, 1, 40.0f, 110.0f, 420.0f, 12.0f, 60.0f, 0.5f);
+  qx::BOA_CREATE(qx::BOA_NEWID(), 2, "Sl2", 3, 2, 56.4f, 172.8f, 459.2f, 12.8f, 64.0f, 0.5f);
+  qx::BOA_CREATE(qx::BOA_NEWID(), 3, "Lu", 2, 3, 120.0f, 300.0f, 450.0f, 4.0f, 30.0f, 0.5f);
+  qx::BOA_CREATE(qx::BOA_NEWID(), 4, "Ls3", 2, 3, 100.0f, 260.0f, 430.0f, 6.0f, 40.0f, 0.5f);
+  qx::BOD_ALLOCATE(4);
+  const double d[4][3] = {{0.3, 0.5, 1.0}, {0.3, 0.6, 1.2}, {0.2, 0.4, 0.8}, {0.4, 0.6, 1.0}};
+  const int32_t t[4][3] = {{2, 1, 1}, {3, 4, 4}, {2, 4, 3}, {1, 2, 3}};
+  for (int32_t p = 0; p < 4; ++p) qx::BOD_CREATE(qx::BOD_NEWID(), p + 1, 3, d[p], t[p]);
+  qx::LNZ_ALLOCATE(3);
   qx::LNZ_CREATE(qx::LNZ_NEWID(), 1, 0.8, 90.0, 0, 3.0, 0, 0.0, 25.0, 0, 0, 0, 0.5, 0, 0.0, 0.0);
   qx::LNZ_CREATE(qx::LNZ_NEWID(), 2, 0.5, 60.0, 0, 2.0, 0, 0.0, 10.0, 0, 0, 0, 0.5, 0, 0.0, 0.0);
+  qx::LNZ_CREATE(qx::LNZ_NEWID(), 3, 1.5, 100.0, 0, 6.0, 0, 0.0, 8.0, 0, 0, 0, 0.4, 0, 0.0, 0.0);
   qx::LNZ_RUN_START();
   qx::EFL_SETSYSTEM({dir.string() + "/", "Bench", false, false});
   qx::run_context_fill().dtsec = 3600;
@@ -94,7 +105,7 @@ void BM_HydrotopeStep(benchmark::State& state) {
   s.network = net;
   s.bf0run = 0.8;
   s.unvcap = {1.0f, 2.0f, 3.0f};
-  ok = ok && qx::EFL_START(s) && s.nhru == PER_CATCHMENT;
+  ok = ok && qx::EFL_START(s) && s.nhru > 0;
   if (!ok) {
     state.SkipWithError("catchment not set up");
     return;
@@ -109,11 +120,17 @@ void BM_HydrotopeStep(benchmark::State& state) {
   a.smuld = {1.0f, 2.0f, 3.0f};
   int64_t step = 0;
   const AllocationCount allocs;
+  // Showers of 0.2 to 6 mm in one step of three, dry for a day in four.
+  std::array<double, 97> rain{};
+  for (size_t k = 0; k < rain.size(); ++k) rain[k] = k % 3 == 0 ? 0.2 + 5.8 * static_cast<double>((k * 41) % 97) / 96.0 : 0.0;
   for (auto _ : state) {
+    const int64_t hour = step % 24;
     a.month = 1 + static_cast<int32_t>((step / 720) % 12);
-    a.pbrutto = step % 3 == 0 ? 2.0 : 0.0;
+    a.pbrutto = (step / 24) % 4 == 3 ? 0.0 : rain[static_cast<size_t>(step % 97)];
     a.pnet = static_cast<float>(a.pbrutto);
-    a.epot = 0.2f;
+    const float day_part = hour >= 6 && hour <= 18 ? static_cast<float>(12 - std::abs(static_cast<int>(hour) - 12)) / 6.0f : 0.0f;
+    a.epot = 0.02f + 0.25f * day_part;
+    a.tair = 8.0f + 6.0f * day_part;
     a.bflayer = {};
     if (!qx::EFL_STEP(a)) state.SkipWithError("step failed");
     qx::EFL_STATE_WRITE(1, "A001", net, false, s.ifirst, s.nhru);
@@ -121,8 +138,9 @@ void BM_HydrotopeStep(benchmark::State& state) {
   }
   allocs.report(state);
   state.counters["time/hydrotope-step"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * PER_CATCHMENT,
+      benchmark::Counter(static_cast<double>(state.iterations()) * s.nhru,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["hydrotopes"] = s.nhru;
   qx::hydrotope_reset();
   qx::soil_reset();
   qx::unit_table_reset();
@@ -132,4 +150,4 @@ BENCHMARK(BM_HydrotopeStep)->ArgName("network")->Arg(0)->Arg(1)->Unit(benchmark:
 
 }  // namespace
 
-BENCHMARK_MAIN();
+QX_BENCHMARK_MAIN_REPEATED();

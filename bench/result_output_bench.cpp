@@ -1,8 +1,13 @@
-// Writing a text result series of 1,000 columns and 100,000 steps through
+// Writing a text result series of 1,000 columns and 20,000 steps through
 // the result objects, against writing the same number of bytes with one
 // plain buffered stream (a prepared row written again and again). The ratio
-// of the two times is the cost of formatting and averaging per value.
+// plain ÷ result time is the share of the plain write that the result
+// writer reaches (1 would be no cost for formatting and averaging). Each
+// repetition writes both files one after the other, and the repetitions
+// report their median, so that a load on the machine falls on both alike.
 #include <benchmark/benchmark.h>
+
+#include "bench/repeated_main.h"
 
 #include <chrono>
 #include <cstdio>
@@ -18,7 +23,7 @@
 namespace {
 
 constexpr int32_t kColumns = 1000;
-constexpr int32_t kSteps = 100000;
+constexpr int32_t kSteps = 20000;
 
 std::filesystem::path bench_dir() {
   std::filesystem::path p = std::filesystem::temp_directory_path() / "qx_result_output_bench";
@@ -73,7 +78,7 @@ double write_plain(const std::filesystem::path& dir, uintmax_t bytes) {
   return std::chrono::duration<double>(t1 - t0).count();
 }
 
-void BM_result_file_1000_columns_100000_steps(benchmark::State& state) {
+void BM_result_file_1000_columns_20000_steps(benchmark::State& state) {
   const std::filesystem::path dir = bench_dir();
   for (auto _ : state) {
     uintmax_t bytes = 0;
@@ -83,13 +88,13 @@ void BM_result_file_1000_columns_100000_steps(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes);
     state.counters["result_s"] = result_s;
     state.counters["plain_s"] = plain_s;
-    state.counters["ratio"] = result_s / plain_s;
+    state.counters["ratio"] = plain_s / result_s;
     state.counters["ns_per_value"] = result_s * 1e9 / (static_cast<double>(kColumns) * kSteps);
   }
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_result_file_1000_columns_100000_steps)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_result_file_1000_columns_20000_steps)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+QX_BENCHMARK_MAIN_REPEATED();

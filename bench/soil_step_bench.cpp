@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "bench/allocation_count.h"
+#include "bench/repeated_main.h"
 #include "elements/soil/soil_calibration.h"
 #include "elements/soil/soil_step.h"
 #include "elements/soil/soil_types.h"
@@ -90,4 +91,4 @@ BENCHMARK(BM_BF_STEP_wet_explicit_upward);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+QX_BENCHMARK_MAIN_REPEATED();

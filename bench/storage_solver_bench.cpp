@@ -1,8 +1,13 @@
 // Per-call cost of the storage solver, the hot spot of a run: a linear
-// storage, a reservoir-like storage with three release tables, and the
-// same reservoir routed by the storage-indication method (first call, with
-// its merged tables built, and repeated calls). Allocations per call are
-// counted.
+// storage, a reservoir-like storage with three release tables (its start
+// volume and inflow varied from call to call so that the calls take
+// different paths), the same reservoir routed by the storage-indication
+// method (first call, with its merged tables built, and repeated calls),
+// and the soil layers as a run calls them: the seven soil-water functions
+// of each layer of the example's soil profiles, built by the soil module,
+// solved from start volumes and inflows that change from call to call.
+// Allocations per call are counted; each case is repeated and reported by
+// its median.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -13,6 +18,9 @@
 #include <vector>
 
 #include "bench/allocation_count.h"
+#include "elements/soil/soil_functions.h"
+#include "elements/soil/soil_types.h"
+#include "bench/repeated_main.h"
 #include "model/storage_solver.h"
 #include "model/table_interpolation.h"
 
@@ -50,6 +58,10 @@ struct Case {
   }
   double route(double S0) {
     double S = S0, S_end = S0;
+    route_into(S, S_end);
+    return S_end;
+  }
+  void route_into(double& S, double& S_end) {
     const qx::StorageStep step{
         .KENSYS = "B001", .kind = kind, .AKTDATUM = "01.01.2001 00:00 ", .dt = 3600, .capacity = capacity};
     const qx::StorageTerms terms{.load_flag = true,
@@ -65,7 +77,6 @@ struct Case {
                                  .last_outflows = last_out};
     qx::StorageResults results{.PROZMIT = PROZMIT};
     qx::STORAGE_ROUTE(step, terms, S, S_end, results);
-    return S_end;
   }
 };
 
@@ -118,6 +129,122 @@ void BM_STORAGE_ROUTE_reservoir(benchmark::State& state) {
 }
 BENCHMARK(BM_STORAGE_ROUTE_reservoir);
 
+// The reservoir from 64 start volumes over its whole range (below the
+// spillway, across it and near the top) with inflows from a tenth to
+// twenty times the base: the calls cross different numbers of intervals.
+void BM_STORAGE_ROUTE_reservoir_varied(benchmark::State& state) {
+  qx::storage_solver_reset();
+  Case c = reservoir();
+  std::array<double, 64> volumes{}, inflows{};
+  for (size_t k = 0; k < volumes.size(); ++k) {
+    volumes[k] = 50.0 + 5800.0 * static_cast<double>((k * 37) % 64) / 63.0;
+    inflows[k] = 0.008 * (0.1 + 19.9 * static_cast<double>((k * 11) % 64) / 63.0);
+  }
+  size_t k = 0;
+  const AllocationCount allocs;
+  for (auto _ : state) {
+    c.BELA[0] = inflows[k];
+    benchmark::DoNotOptimize(c.route(volumes[k]));
+    k = (k + 1) % volumes.size();
+  }
+  allocs.report(state);
+}
+BENCHMARK(BM_STORAGE_ROUTE_reservoir_varied);
+
+// One soil layer of the example's profiles: its kind, its thickness and
+// the water-content points of its soil type.
+struct LayerSpec {
+  int32_t layer, kind;
+  double dicke, wp, fk, gpv, kf, maxinf;
+};
+
+// The example's soil types (mm/m, mm/h) laid into its five profiles, three
+// layers each.
+std::vector<LayerSpec> example_layers() {
+  struct Type {
+    int32_t kind;
+    double wp, fk, gpv, kf, maxinf;
+  };
+  const Type types[] = {{1, 40.0, 110.0, 420.0, 12.0, 60.0},
+                        {2, 56.4, 172.8, 459.2, 12.8, 64.0},
+                        {3, 120.0, 300.0, 450.0, 4.0, 30.0},
+                        {3, 100.0, 260.0, 430.0, 6.0, 40.0}};
+  struct Profile {
+    double d[3];
+    int32_t t[3];
+  };
+  const Profile profiles[] = {{{0.30, 0.50, 1.00}, {2, 1, 1}},
+                              {{0.30, 0.60, 1.20}, {3, 4, 4}},
+                              {{0.20, 0.40, 0.80}, {2, 4, 3}},
+                              {{0.40, 0.60, 1.00}, {1, 2, 3}},
+                              {{0.30, 0.50, 1.50}, {4, 3, 3}}};
+  std::vector<LayerSpec> out;
+  for (const Profile& p : profiles)
+    for (int32_t L = 1; L <= 3; ++L) {
+      const Type& t = types[p.t[L - 1] - 1];
+      out.push_back({L, t.kind, p.d[L - 1], t.wp, t.fk, t.gpv, t.kf, t.maxinf});
+    }
+  return out;
+}
+
+// The soil layers of the example, each called as the downward pass of a
+// soil step calls it: the inflow from above, the functions at their basic
+// scales, start volumes from the wilting point to saturation and inflows
+// from none to heavy rain, changing from call to call.
+void BM_STORAGE_ROUTE_soil_layer(benchmark::State& state) {
+  qx::storage_solver_reset();
+  const std::vector<LayerSpec> specs = example_layers();
+  std::vector<qx::BODSCH_RECORD> layers(specs.size());
+  std::vector<qx::StorageTables> views(specs.size());
+  for (size_t i = 0; i < specs.size(); ++i) {
+    const LayerSpec& l = specs[i];
+    qx::BfLayerFunctionInput f;
+    f.layer = l.layer;
+    f.kind = l.kind;
+    f.dicke = l.dicke;
+    f.wp = l.wp * 1000.0;
+    f.fk = l.fk * 1000.0;
+    f.gpv = l.gpv * 1000.0;
+    f.ptaw = 0.5;
+    f.kfexx = l.kf * 1000.0 / 3600.0;
+    f.kfint = f.kfexx * 0.05;
+    f.maxinf = l.maxinf * 1000.0 / 3600.0;
+    f.maxkap = 1000.0 / 3600.0;
+    f.layer2_interflow = true;
+    if (!qx::bf_build_layer_functions(layers[i], f)) {
+      state.SkipWithError("soil-water functions not built");
+      return;
+    }
+    views[i] = qx::bf_layer_tables(layers[i]);
+  }
+  // 97 start states and inflows, so that layer and state meet in ever
+  // other pairs.
+  std::array<double, 97> fill{}, inflow{};
+  for (size_t k = 0; k < fill.size(); ++k) {
+    fill[k] = static_cast<double>((k * 41) % 97) / 96.0;
+    inflow[k] = (k % 3 == 0) ? 0.0 : 12.0 * static_cast<double>((k * 29) % 97) / 96.0;  // [mm/h]
+  }
+  qx::BfRates proz{};
+  size_t k = 0, i = 0;
+  const AllocationCount allocs;
+  for (auto _ : state) {
+    qx::BODSCH_RECORD& o = layers[i];
+    const LayerSpec& l = specs[i];
+    const double start = (l.wp + fill[k] * (l.gpv - l.wp)) * l.dicke * 1000.0;  // [um]
+    o.SKALY_CALC[0] = inflow[k] * 1000.0 / 3600.0;
+    for (size_t f = 0; f < static_cast<size_t>(qx::BF_NFKT); ++f) o.SKALY_CALC[f + 1] = o.SKALY_BASIC[f];
+    o.SKALY_CALC[1] = 0.0;
+    o.SKALY_CALC[5] = 0.1 * 1000.0 / 3600.0;
+    double end = start;
+    qx::BF_SOLVE_STORAGE("K001", "01.06.2001 12:00 ", 3600, o, start, end, proz, &views[i]);
+    benchmark::DoNotOptimize(end);
+    k = (k + 1) % fill.size();
+    i = (i + 1) % layers.size();
+  }
+  allocs.report(state);
+}
+BENCHMARK(BM_STORAGE_ROUTE_soil_layer);
+
 // Storage indication, first calls: each call changes a release factor, so
 // that the merged tables are built in every call.
 void BM_STORAGE_ROUTE_puls_first(benchmark::State& state) {
@@ -151,4 +278,4 @@ BENCHMARK(BM_STORAGE_ROUTE_puls_repeated);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+QX_BENCHMARK_MAIN_REPEATED();

@@ -9,8 +9,16 @@
 // and copied, its function count set). Without a reader nothing is
 // published and elements without a step keep their plain path. A state
 // definition that writes at one date after the period costs the test of
-// every step whether a state is due, and nothing else.
+// every step whether a state is due, and nothing else. A last pair of
+// cases runs the loop as a user runs it: 1,000 elements for a year of
+// hourly steps with the main results of every element written and the
+// progress line shown every step (the console going to a file). Every case
+// counts the allocations of the whole loop per time step.
 #include <benchmark/benchmark.h>
+
+#include "bench/allocation_count.h"
+
+#include "bench/repeated_main.h"
 
 #include <filesystem>
 #include <fstream>
@@ -37,6 +45,8 @@ namespace {
 
 constexpr int kElements = 10000;
 constexpr int kSteps = 100000;
+constexpr int kRunElements = 1000;  // the cases run as a user runs them
+constexpr int kRunSteps = 8760;
 
 std::string key_of(int i, char letter) {
   static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -47,12 +57,12 @@ std::string key_of(int i, char letter) {
   return k;
 }
 
-std::string sys_line(const std::string& key, const std::string& out) {
+std::string sys_line(const std::string& key, const std::string& out, bool results) {
   std::string l(93, ' ');
   l.replace(2, 7, "Element");
   l.replace(28, 4, key);
   if (!out.empty()) l.replace(52, 4, out);
-  l[69] = 'N';
+  l[69] = results ? 'J' : 'N';
   l[73] = 'N';
   l.replace(76, 7, "   10.0");
   l.replace(84, 7, "   20.0");
@@ -94,6 +104,9 @@ void BM_TimeLoop(benchmark::State& state) {
   const bool trivial_kind = state.range(0) != 0;
   const bool publication = state.range(1) != 0;
   const bool state_definition = state.range(2) != 0;
+  const bool as_run = state.range(3) != 0;
+  const int elements = as_run ? kRunElements : kElements;
+  const int steps = as_run ? kRunSteps : kSteps;
   const char letter = trivial_kind ? 'S' : 'P';
   const fs::path dir = fs::temp_directory_path() / "qx_time_loop_bench";
   fs::remove_all(dir);
@@ -102,14 +115,14 @@ void BM_TimeLoop(benchmark::State& state) {
     std::ofstream sys((dir / "Big.SYS").string(), std::ios::binary);
     for (int h = 0; h < 7; ++h) sys << "* header\r\n";
     // A chain of side branches: every element drains to the next, the last to the outlet.
-    for (int i = 0; i < kElements - 1; ++i)
-      sys << sys_line(key_of(i, letter), i + 1 < kElements - 1 ? key_of(i + 1, letter) : "ZPG1") << "\r\n";
-    sys << sys_line("ZPG1", "") << "\r\n";
+    for (int i = 0; i < elements - 1; ++i)
+      sys << sys_line(key_of(i, letter), i + 1 < elements - 1 ? key_of(i + 1, letter) : "ZPG1", as_run) << "\r\n";
+    sys << sys_line("ZPG1", "", as_run) << "\r\n";
   }
   if (trivial_kind) std::ofstream((dir / "Big.TRS").string(), std::ios::binary) << "* reaches\r\n";
   int32_t wd = 0;
   const qx::DATE_VALUE start = qx::DATE_TEXT2R8("20010101 00:00:00");
-  const qx::DATE_VALUE end = qx::DATE_ADD(start, kSteps - 1, "h", wd);
+  const qx::DATE_VALUE end = qx::DATE_ADD(start, steps - 1, "h", wd);
   qx::DateText17 end17;
   qx::DATE_R82TEXT17(end, end17);
   qx::FixedText<16> end16;
@@ -117,14 +130,17 @@ void BM_TimeLoop(benchmark::State& state) {
   {
     std::ofstream all((dir / "Big.ALL").string(), std::ios::binary);
     all << "[SETTINGS]\r\nVERSION=1.3\r\n[SIMULATION]\r\nSimMode=SIMZRE\r\nSimStart=01.01.2001 00:00\r\n"
-        << "SimEnd=" << end16.view() << "\r\nTimeStep_min=60\r\nViewTimeStep=1000000000\r\n"
-        << "[CALC]\r\nObjectiveFunction=0\r\nCntrlFunction=0\r\n[FILES]\r\nWel=0\r\nMax=0\r\nBlz=0\r\n";
+        << "SimEnd=" << end16.view() << "\r\nTimeStep_min=60\r\nViewTimeStep=" << (as_run ? "1" : "1000000000")
+        << "\r\n[CALC]\r\nObjectiveFunction=0\r\nCntrlFunction=0\r\n[FILES]\r\nWel=" << (as_run ? "1" : "0")
+        << "\r\nMax=0\r\nBlz=0\r\n";
   }
   if (state_definition)
     std::ofstream((dir / "Big.abz").string(), std::ios::binary)
         << "[SETTINGS]\r\nOption=1\r\nFilenameWrite=" << (dir / "Big").string()
         << "\r\n[WRITE]\r\nNDate=1\r\n01.01.2100 00:00\r\n";
-  std::ostringstream console;
+  // The console goes to a file, as when a user's run is logged: a string
+  // stream would allocate as it grows.
+  std::ofstream console("/dev/null");
   qx::console_redirect(console, false);
   qx::register_modules();
   if (trivial_kind) register_trivial_reach();
@@ -142,12 +158,19 @@ void BM_TimeLoop(benchmark::State& state) {
       return true;
     };
   }
+  uint64_t loop_allocations = 0;
   for (auto _ : state) {
     qx::DateText17 startdatum = job.STARTDATUM;
     int32_t error = 0;
+    const uint64_t before = g_allocations;
     if (!qx::SYS_TIMELOOP(idx, startdatum, job.end_date.view(), error)) state.SkipWithError("run failed");
+    loop_allocations += g_allocations - before;
   }
-  const double element_steps = static_cast<double>(kElements) * kSteps;
+  const double element_steps = static_cast<double>(elements) * steps;
+  // The allocations of the whole loop (the element pass, the results, the
+  // progress line) per time step.
+  state.counters["allocs/step"] =
+      static_cast<double>(loop_allocations) / (static_cast<double>(steps) * static_cast<double>(state.iterations()));
   state.counters["time_per_element_step"] = benchmark::Counter(
       element_steps * static_cast<double>(state.iterations()),
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -160,13 +183,15 @@ void BM_TimeLoop(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_TimeLoop)
-    ->ArgNames({"trivial_kind", "publication", "state_definition"})
-    ->ArgsProduct({{0, 1}, {0, 1}, {0}})
-    ->Args({0, 0, 1})
-    ->Args({1, 0, 1})
+    ->ArgNames({"trivial_kind", "publication", "state_definition", "as_run"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0}, {0}})
+    ->Args({0, 0, 1, 0})
+    ->Args({1, 0, 1, 0})
+    ->Args({0, 0, 0, 1})
+    ->Args({1, 0, 0, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+QX_BENCHMARK_MAIN_REPEATED();

@@ -113,7 +113,10 @@ void console_write_record(std::string_view record) {
   std::ostream& o = out();
   const char control = record.empty() ? ' ' : record[0];
   const std::string_view body = record.empty() ? record : record.substr(1);
-  const std::string text = cp1252_to_utf8(body);
+  // One buffer for every record: the progress line of each time step
+  // writes without an allocation.
+  static thread_local std::string text;
+  cp1252_to_utf8_into(body, text);
   if (control == '+') {
     if (is_terminal()) {
       o << '\r' << text;
@@ -166,8 +169,9 @@ void CONSOLE_WRITE(std::string_view text, int32_t margin, int32_t blank_lines, b
   console_one_time_setup();
   if (clear) CONSOLE_CLEAR();
   write_empty_records(blank_lines);
-  const std::string line = std::string(clamp_margin(margin), ' ') +
-                           std::string(trim_right_blanks(text));
+  static thread_local std::string line;
+  line.assign(clamp_margin(margin), ' ');
+  line += trim_right_blanks(text);
   if (!direct) console_write_record(g_console.m_strleer);
   console_write_record(line);
 }

@@ -46,6 +46,11 @@ std::string cp1252_to_utf8(std::string_view in) {
   return out;
 }
 
+void cp1252_to_utf8_into(std::string_view in, std::string& out) {
+  out.clear();
+  for (char c : in) append_utf8(out, cp_of_byte(static_cast<unsigned char>(c)));
+}
+
 std::string utf8_to_cp1252(std::string_view in) {
   std::string out;
   out.reserve(in.size());

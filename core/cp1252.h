@@ -10,6 +10,9 @@ namespace qx {
 // Windows-1252 bytes to UTF-8. The five bytes that Windows-1252 leaves
 // undefined (81, 8D, 8F, 90, 9D) map to the C1 control of the same code.
 std::string cp1252_to_utf8(std::string_view in);
+// The same into `out` (cleared first), which keeps its capacity from call
+// to call.
+void cp1252_to_utf8_into(std::string_view in, std::string& out);
 
 // UTF-8 to Windows-1252. A character without a Windows-1252 byte, or a byte
 // sequence that is not valid UTF-8, becomes '?'.

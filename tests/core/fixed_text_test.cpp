@@ -28,6 +28,16 @@ TEST(Cp1252, RoundTripsUmlautsAndTheHighRange) {
   }
 }
 
+TEST(Cp1252, TheBufferFormReplacesWhatTheBufferHeld) {
+  // The console's records go through one buffer: a record shorter than the
+  // one before keeps nothing of it.
+  std::string out = "an earlier, longer record of the console";
+  cp1252_to_utf8_into(std::string("Gr\xF6\xDF" "e \x80"), out);
+  EXPECT_EQ(out, "Größe €");
+  cp1252_to_utf8_into("", out);
+  EXPECT_EQ(out, "");
+}
+
 TEST(Cp1252, UnmappableAndInvalidBecomeQuestionMarks) {
   EXPECT_EQ(utf8_to_cp1252("\xE4\xB8\xAD"), "?");    // a CJK character
   EXPECT_EQ(utf8_to_cp1252("a\xC3"), "a?");          // truncated sequence
