@@ -140,9 +140,6 @@ struct SystemHooks {
   std::function<int32_t(int32_t gen, std::string_view key, std::string_view value)> GEN_SET_CHAR;
   std::function<int32_t(int32_t gen, std::string_view key, int32_t value)> GEN_SET_INT;
   std::function<int32_t(int32_t gen, int32_t unit, std::string_view file)> STOCHGEN_RUN;
-  // The inflow elements' data sets, read when the .EIN file is opened.
-  std::function<void(int32_t unit)> EIN_READ_DATASET;
-  std::function<void()> EIN_FREE_DATASET;
   // A PROGRESS entry of the log; the run's log when empty.
   std::function<void(std::string_view)> log;
 };

@@ -213,6 +213,24 @@ struct ScenarioMarkOps {
   int32_t (*SETSCEID)(int32_t idobj, std::string_view key, int32_t value) = nullptr;
 };
 
+// Elements with a capacity that the maxima report and the display values
+// compare with: the largest volume of a storage element [m3], the largest
+// discharge of a routing reach [m3/s] and the reference discharge of an
+// inflow element [m3/s]. A slot left empty is a capacity the kind has not.
+struct CapacityOps {
+  double (*VOLMAX)(int32_t idobj) = nullptr;
+  float (*QMAX)(int32_t idobj) = nullptr;
+  float (*REFQ)(int32_t idobj) = nullptr;
+};
+
+// Kinds whose parameter file carries a data set of the whole kind: read
+// when the file is opened (on the kind's data unit), freed with the
+// system's data sets.
+struct DataSetOps {
+  void (*READ)(int32_t unit) = nullptr;
+  void (*FREE)() = nullptr;
+};
+
 // The operations of one kind. Names follow <KIND>_<OPERATION>.
 struct ElementKindOps {
   // --- Set-up -----------------------------------------------------------
@@ -276,6 +294,8 @@ struct ElementKindOps {
   const GroundwaterExchangeOps* groundwater = nullptr;
   const CurveOps* curve = nullptr;
   const ScenarioMarkOps* scenario = nullptr;
+  const CapacityOps* capacity = nullptr;
+  const DataSetOps* data_set = nullptr;
 };
 
 // The kind code of an (upper-cased) element key; a key beginning with a
