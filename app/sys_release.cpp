@@ -16,6 +16,7 @@
 #include "core/file_units.h"
 #include "core/system_states.h"
 #include "core/unit_table.h"
+#include "elements/catchment/catchment_setup.h"
 #include "elements/hydrology/snow.h"
 #include "elements/quality/quality.h"
 #include "elements/hydrology/design_storm_tables.h"
@@ -88,7 +89,7 @@ void SYS_DEALLOCATE(int32_t system) {
   if (ElementKindOps* g = element_kind_ops(KSYS_GRW); g != nullptr && g->FREE) g->FREE();
   PROGWERTE_FREE();
   // Soil types, soils, land uses and soil layers.
-  BF_FREE();
+  catchment_soils_free();
   // Functions and storage curves.
   FKT_FREE();
   // The scenario objects.

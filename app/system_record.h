@@ -107,7 +107,7 @@ struct RunSettings {
   bool use_sim_start = false;
   bool q_generation = true;
   bool postprocessing = false;
-  int32_t option_ezg_scs_loss = 1;
+  int32_t scs_loss_option = 1;
   float psi_end_scs = 1.0f;
   float efl_threshold = 0.0f;
   int32_t max_iteration = 1;
