@@ -1,9 +1,12 @@
 #include "app/control_results.h"
 
+#include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/result_files.h"
+#include "app/step_results.h"
 #include "core/file_units.h"
 #include "core/fixed_text.h"
 #include "model/controls.h"
@@ -91,7 +94,12 @@ bool KTR_OUTVALUES(int32_t unit, DATE_VALUE date, std::string_view date_text) {
   for (int32_t i = 1; i <= n && j < obj->R4VALEXTERN.size(); ++i) {
     const KTR_RECORD& r = *KTR_GETPTR(i);
     if (!r.WEL) continue;
-    obj->R4VALEXTERN[j++] = r.ZIELBEZUG ? r.FAKTOR[0] : r.FAKTOR[1];
+    const float v = r.ZIELBEZUG ? r.FAKTOR[0] : r.FAKTOR[1];
+    // A factor that is not a finite number fails the step, naming the control.
+    if (!std::isfinite(v)) [[unlikely]]
+      return object_values_finite("Control", result_name(r), "result value", std::span<const float>(&v, 1),
+                                  date_text);
+    obj->R4VALEXTERN[j++] = v;
   }
   RESULT_WRITESTEP(0, unit, date, date_text, st.n_output);
   return true;

@@ -8,6 +8,7 @@
 #include "core/message_numbers.h"
 #include "core/messages.h"
 #include "elements/temperature/temperature.h"
+#include "network/element_kinds.h"
 #include "network/kind_traits.h"
 
 namespace qx {
@@ -42,9 +43,14 @@ void SYS_OPEN_FILES(int32_t sysidx, KindFiles& kindfiles, bool& error, bool& war
     if (at >= kindfiles.size()) continue;
     kindfiles[at] = open(kind.extension, kind.data_unit);
   }
-  const KindTraits& inflows = kind_traits(KSYS_EIN);
-  if (kindfiles[static_cast<size_t>(inflows.code - 1)] && s.hooks.EIN_READ_DATASET)
-    s.hooks.EIN_READ_DATASET(inflows.data_unit);
+  // The data set of a kind whose file carries one, from the opened file.
+  for (const KindTraits& kind : KIND_TRAITS) {
+    if (kind.data_unit <= 0 || kind.code < 1 || static_cast<size_t>(kind.code - 1) >= kindfiles.size()) continue;
+    const ElementKindOps* ops = element_kind_own_ops(kind.code);
+    if (kindfiles[static_cast<size_t>(kind.code - 1)] && ops != nullptr && ops->data_set != nullptr &&
+        ops->data_set->READ)
+      ops->data_set->READ(kind.data_unit);
+  }
   sys->HAS_HYA = open(".HYA", 19);
   if (!open(".KTR", 21)) sys->DO_CONTROL = false;
   sys->HAS_PEG = open(".PEG", 22);

@@ -1,6 +1,7 @@
 #include "app/extra_outputs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "app/result_output.h"
 #include "app/result_output_hooks.h"
 #include "app/run_state.h"
+#include "app/step_results.h"
 #include "app/system_record.h"
 #include "core/file_units.h"
 #include "core/log_file.h"
@@ -206,8 +208,24 @@ constexpr MemberSpec kHru{Member::Hru, HRU_UNIT, ".HRU", "HRU", "HRU with Crop W
 constexpr MemberSpec kStorage{Member::Storage, STR_UNIT, ".STR", "STR", "Conceptual Storage", 2, 4, false};
 constexpr MemberSpec kGrw{Member::Grw, GRW_RESULT_UNIT, ".GRW", "GRW", "Groundwater", 3, 8, false};
 
-// One member's values of the step. False when a value operation failed or
-// gave more values than the columns.
+// Whether a source's values of the step are finite numbers; else the log
+// names the element (or groundwater object), the output, the value and
+// the date, and the step fails.
+bool values_finite(const MemberSpec& props, const Source& s, std::span<const float> values,
+                   std::string_view date_text) {
+  for (const float v : values) {
+    if (!std::isfinite(v)) [[unlikely]] {
+      const std::string what = std::string(props.base) + " result value";
+      if (props.member == Member::Grw)
+        return object_values_finite("Groundwater object", s.name.view(), what, values, date_text);
+      return object_values_finite("Element", s.key, what, values, date_text);
+    }
+  }
+  return true;
+}
+
+// One member's values of the step. False when a value operation failed,
+// gave more values than the columns or a value that is not a finite number.
 bool step_member(const MemberSpec& props, const SYSCONT& sys, std::string_view date_text, DATE_VALUE date) {
   RESULT* obj = RESULT_FIND(props.unit);
   if (obj == nullptr) return true;
@@ -228,7 +246,9 @@ bool step_member(const MemberSpec& props, const SYSCONT& sys, std::string_view d
       std::span<float> dest(obj->R4VALEXTERN.data() + n, static_cast<size_t>(count));
       c = cols != nullptr && cols->VALUES ? cols->VALUES(s.idobj, dest) : 0;
       if (c < 0) return false;
-      n += std::min(c, count);
+      c = std::min(c, count);
+      if (!values_finite(props, s, dest.first(static_cast<size_t>(c)), date_text)) return false;
+      n += c;
       continue;
     }
     if (cols != nullptr) {
@@ -244,6 +264,8 @@ bool step_member(const MemberSpec& props, const SYSCONT& sys, std::string_view d
       LOG_WRITE("More result values than result columns in " + std::string(props.base), LOG_KIND_ERROR());
       return false;
     }
+    if (!values_finite(props, s, std::span<const float>(st.values.data(), static_cast<size_t>(c)), date_text))
+      return false;
     for (int32_t j = 0; j < c; ++j) {
       if (r8) obj->R8VALEXTERN[n + j] = static_cast<double>(st.values[j]);
       else obj->R4VALEXTERN[n + j] = st.values[j];

@@ -87,28 +87,19 @@ void SYS_OUTMAX(int32_t sysidx, int32_t unit) {
   }
   report_line(unit, "");
 
-  const ResultOutputHooks& h = result_output_hooks();
   for (int32_t i = 1; i <= nelem; ++i) {
     const ELEMENT_RECORD* e = ELEM_GET(i);
     const MAXRECORD* m = MAX_GET(i);
     if (e == nullptr || m == nullptr) continue;
     bool note = false;
-    switch (e->KSYS) {
-      case 10:
-        note = h.TAL_GETVOLMAX && static_cast<double>(m->VOL[0]) > h.TAL_GETVOLMAX(e->IDOBJ);
-        break;
-      case 5:
-        note = h.BEK_GETVOLMAX && static_cast<double>(m->VOL[0]) > h.BEK_GETVOLMAX(e->IDOBJ);
-        break;
-      case 3:
-        note = h.TRS_GETQMAX && m->QAB[0][0] > h.TRS_GETQMAX(e->IDOBJ);
-        break;
-      default:
-        break;
+    const ElementKindOps* ops = element_kind_ops(e->KSYS);
+    // A maximum above the element's capacity: its curves were extrapolated.
+    if (const CapacityOps* cap = ops != nullptr ? ops->capacity : nullptr; cap != nullptr) {
+      if (cap->VOLMAX) note = static_cast<double>(m->VOL[0]) > cap->VOLMAX(e->IDOBJ);
+      if (cap->QMAX) note = note || m->QAB[0][0] > cap->QMAX(e->IDOBJ);
     }
     // A kind with a curve tells whether it had to extrapolate it.
-    if (const ElementKindOps* ops = element_kind_ops(e->KSYS);
-        ops != nullptr && ops->curve != nullptr && ops->curve->EXTRAPOLATED)
+    if (ops != nullptr && ops->curve != nullptr && ops->curve->EXTRAPOLATED)
       note = note || ops->curve->EXTRAPOLATED(e->IDOBJ);
     if (note) {
       line.assign(5, ' ');

@@ -337,9 +337,6 @@ void register_modules() {
   register_quality_results(result_output_hooks());
   register_groundwater(element_kind_table(), sim_hooks(), result_output_hooks());
   register_inflow_kind(element_kind_table());
-  system_state().hooks.EIN_READ_DATASET = EIN_READ_DATASET;
-  system_state().hooks.EIN_FREE_DATASET = EIN_FREE_DATASET;
-  result_output_hooks().EIN_GETREFQ = EIN_GETQMAX;
   inflow_quality_ops() = {QUALPAR_FIND_KNG, QUAL_SETREFERENCE, QUAL_SETCONC, QUAL_SETLOAD};
   // The reservoirs' start concentrations for the start masses of quality.
   quality_reservoir_ops().TAL_GETQUAL = [](int32_t idobj, std::span<QualCode> codes, std::span<float> conc) {
@@ -349,13 +346,9 @@ void register_modules() {
   register_temperature(sim_hooks());
   register_temperature_results(result_output_hooks());
   register_hypolimnion();
-  // The structures' set-up, the capacities of the maxima report and the
-  // discharge waves of the inflow elements.
+  // The structures' set-up and the discharge waves of the inflow elements.
   sim_hooks().structures = {HYA_COUNT,     HYA_ALLOCATE, HWER_ALLOCATE,      HROR_ALLOCATE,
                             HPOW_ALLOCATE, HYA_READ,     HYA_CHECK_CONTROLS, HYA_FREE};
-  result_output_hooks().TAL_GETVOLMAX = TAL_GETVOLMAX;
-  result_output_hooks().BEK_GETVOLMAX = BEK_GETVOLMAX;
-  result_output_hooks().TRS_GETQMAX = TRS_GETQMAX;
   scenario_wave_ops().QWELLE_CALC = QWELLE_CALC;
   scenario_wave_ops().SCE_APPLY = SCE_APPLY;
   sim_hooks().SCE_COUNT = SCE_COUNT;

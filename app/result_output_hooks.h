@@ -1,8 +1,8 @@
 // The operations of other subsystems that the result output calls besides
 // the element-kind table (whose extra-output rows give the soil, crop-water,
-// hydrotope and storage outputs of the kinds that have them): the
-// groundwater module, the control, temperature and water-quality outputs and
-// the capacity queries of the maxima report. The program fills the slots at
+// hydrotope and storage outputs of the kinds that have them, and whose
+// capacity rows the maxima report asks): the groundwater module and the
+// control, temperature and water-quality outputs. The program fills the slots at
 // start-up with the operations of the modules that are built; an empty slot
 // means the operation is not offered: it gives no columns and no values, and
 // a sub-model output whose switch is on fails with an error naming it.
@@ -65,12 +65,6 @@ struct ResultOutputHooks {
   // the set-up's result does not change the result output's.
   std::function<bool(const SubmodelOutputArgs& args)> TEMP_OUTPUT_HYPO;
   std::function<bool(DATE_VALUE date, std::string_view date_text)> TEMP_OUTVALUES_HYPO;
-  // Capacities for the extrapolation notes of the maxima report.
-  std::function<double(int32_t idobj)> TAL_GETVOLMAX;
-  std::function<double(int32_t idobj)> BEK_GETVOLMAX;
-  std::function<float(int32_t idobj)> TRS_GETQMAX;
-  // The reference discharge of an inflow element, for the display values.
-  std::function<float(int32_t idobj)> EIN_GETREFQ;
 };
 
 ResultOutputHooks& result_output_hooks();

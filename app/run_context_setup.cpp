@@ -35,7 +35,7 @@ void run_context_setup(const SYSCONT& sys, const RunSettings& r) {
   c.quality_on = r.has_qua;
   c.soil_interconnected = r.soil_interconnected;
   c.crop = r.out_crop;
-  c.option_ezg_scs_loss = r.option_ezg_scs_loss;
+  c.scs_loss_option = r.scs_loss_option;
   c.psi_end_scs = r.psi_end_scs;
   c.efl_threshold = r.efl_threshold;
   c.start_loss = sys.STARTLOSS;

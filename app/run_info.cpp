@@ -55,7 +55,7 @@ bool SYS_SIMINFO(int32_t sysidx, const SimInfoValues& v) {
   sys->ERROBJECTIVE = std::max(v.err_objective, 0.001f);
   r.psi_end_scs = v.psi_end_scs;
   r.efl_threshold = v.efl_threshold;
-  r.option_ezg_scs_loss = v.option_ezg_scs_loss;
+  r.scs_loss_option = v.scs_loss_option;
   r.max_iteration = v.max_iteration;
   r.decimals = v.decimals;
   sys->OUT_MAX = v.out_max;
@@ -77,7 +77,7 @@ bool SYS_SIMINFO(int32_t sysidx, const SimInfoValues& v) {
   if (t.TALOUT && !open_test_file(TSTTAL_UNIT, "TSTTAL.TMP", {"Speicher-Ausgabe"})) return false;
   if (t.EFLOUT) {
     const std::string head = utf8_to_cp1252("Elementarflächen-Ausgabe");
-    if (!open_test_file(TSTEFL_UNIT, "TSTEFL.TMP",
+    if (!open_test_file(TSTHRU_UNIT, "TSTEFL.TMP",
                         {head, "EZGID EFLID Schicht Boart AProz Dicke   WP        FK"
                                "       GPV       kf     MaxInf    MaxKap"}))
       return false;

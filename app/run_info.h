@@ -33,7 +33,7 @@ struct SimInfoValues {
   float err_objective = 0.0f;
   float psi_end_scs = 1.0f;
   float efl_threshold = 0.0f;
-  int32_t option_ezg_scs_loss = 1;
+  int32_t scs_loss_option = 1;
   int32_t max_iteration = 1;
   int32_t decimals = 5;
   bool out_max = true;
@@ -50,7 +50,7 @@ struct SimInfoValues {
 inline constexpr int32_t TSTOUT_UNIT = 9950;
 inline constexpr int32_t TRSGER_UNIT = 9956;
 inline constexpr int32_t TSTTAL_UNIT = 9955;
-inline constexpr int32_t TSTEFL_UNIT = 9952;
+inline constexpr int32_t TSTHRU_UNIT = 9952;  // the hydrotopes' test output
 inline constexpr int32_t TSTELEM_UNIT = 9945;
 inline constexpr int32_t TSTKTR_UNIT = 9944;
 inline constexpr int32_t SIMINFO_UNIT = 45;

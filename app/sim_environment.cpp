@@ -360,8 +360,8 @@ int32_t read_ini(int32_t sysidx, int32_t unit, std::string_view path, std::strin
   v.expo = calc.r("Expo", 0.0f);
   v.err_gauge = calc.r("ErrGauge", 0.0f) / 100.0f;
   v.err_objective = calc.r("ErrObjective", 0.0f) / 100.0f;
-  v.option_ezg_scs_loss = calc.i("OptionEzgScsLoss", 1);
-  if (v.option_ezg_scs_loss != 0 && v.option_ezg_scs_loss != 1) v.option_ezg_scs_loss = 1;
+  v.scs_loss_option = calc.i("OptionEzgScsLoss", 1);
+  if (v.scs_loss_option != 0 && v.scs_loss_option != 1) v.scs_loss_option = 1;
   v.psi_end_scs = calc.r("PsiEndScs", 1.0f);
   if (v.psi_end_scs < 0.0f) v.do_control = true;
   v.efl_threshold = calc.r("EflThreshold", 0.0f) / 100.0f;

@@ -291,7 +291,7 @@ int32_t SYS_ALL_V10(int32_t sysidx, int32_t unit, std::string_view path, std::st
     v.expo = expo;
     v.err_gauge = gauge / 100.0f;
     v.err_objective = objective / 100.0f;
-    v.option_ezg_scs_loss = 1;
+    v.scs_loss_option = 1;
     v.psi_end_scs = psi;
     if (psi < 0.0f) v.do_control = true;
     v.efl_threshold = efl / 100.0f;

@@ -27,6 +27,11 @@ bool step_values_finite(std::string_view element_key, std::string_view what, std
                         std::string_view date_text);
 bool step_values_finite(std::string_view element_key, std::string_view what, double value,
                         std::string_view date_text);
+// The same for the values of any object that gives results: `subject`
+// says what it is ("Element", "Groundwater object"), `name` names it
+// (trailing blanks are dropped).
+bool object_values_finite(std::string_view subject, std::string_view name, std::string_view what,
+                          std::span<const float> values, std::string_view date_text);
 
 // The number of state values of an element: by its index (1 … NELEM) or,
 // with an index below 1, of the first element whose object ID is object_id

@@ -17,6 +17,7 @@
 #include "core/file_units.h"
 #include "core/system_states.h"
 #include "core/unit_table.h"
+#include "elements/catchment/catchment_setup.h"
 #include "elements/hydrology/snow.h"
 #include "elements/quality/quality.h"
 #include "elements/hydrology/design_storm_tables.h"
@@ -93,7 +94,7 @@ void SYS_DEALLOCATE(int32_t system) {
   if (ElementKindOps* g = element_kind_ops(KSYS_GRW); g != nullptr && g->FREE) g->FREE();
   PROGWERTE_FREE();
   // Soil types, soils, land uses and soil layers.
-  BF_FREE();
+  catchment_soils_free();
   // Functions and storage curves.
   FKT_FREE();
   // The scenario objects.
@@ -209,13 +210,13 @@ bool SYS_DISPLAYVALUES(int32_t system, int32_t n, std::span<float> WERT, std::sp
   if (sys == nullptr) return true;
   const size_t limit = std::min({static_cast<size_t>(std::max(n, 0)), static_cast<size_t>(std::max(sys->NELEM, 0)),
                                  WERT.size(), WERTMIN.size(), WERTMAX.size()});
-  const ResultOutputHooks& caps = result_output_hooks();
   for (size_t k = 0; k < limit; ++k) {
     const int32_t i = static_cast<int32_t>(k) + 1;
     float value = 0.0f, maximum = 1.0f;
     const ELEMENT_RECORD* e = ELEM_GET(i);
     const MAXRECORD* rec = sys->OUT_MAX ? MAX_GET(i) : nullptr;
     ElementKindOps* ops = e != nullptr ? element_kind_ops(e->KSYS) : nullptr;
+    const CapacityOps* cap = ops != nullptr ? ops->capacity : nullptr;
     if (e != nullptr) {
       switch (kind_traits(e->KSYS).display) {
         case DisplayValue::outflow:
@@ -224,13 +225,12 @@ bool SYS_DISPLAYVALUES(int32_t system, int32_t n, std::span<float> WERT, std::sp
           break;
         case DisplayValue::reach_outflow:
           value = e->QQAB[0][0];
-          if (caps.TRS_GETQMAX) maximum = caps.TRS_GETQMAX(e->IDOBJ);
+          if (cap != nullptr && cap->QMAX) maximum = cap->QMAX(e->IDOBJ);
           break;
         case DisplayValue::volume: {
           const StorageOps* storage = ops != nullptr ? ops->storage : nullptr;
           if (storage != nullptr && storage->GETVOL) value = static_cast<float>(storage->GETVOL(e->IDOBJ, 0.0f) / 1000.0);
-          const auto& cap = e->KSYS == KSYS_BEK ? caps.BEK_GETVOLMAX : caps.TAL_GETVOLMAX;
-          if (cap) maximum = static_cast<float>(cap(e->IDOBJ) / 1000.0);
+          if (cap != nullptr && cap->VOLMAX) maximum = static_cast<float>(cap->VOLMAX(e->IDOBJ) / 1000.0);
           break;
         }
         case DisplayValue::inflow_element:
@@ -238,7 +238,7 @@ bool SYS_DISPLAYVALUES(int32_t system, int32_t n, std::span<float> WERT, std::sp
           if (sys->OUT_MAX) {
             // The reference discharge, or the outflow maximum of outlet 1
             // when there is none.
-            const float ref = caps.EIN_GETREFQ ? caps.EIN_GETREFQ(e->IDOBJ) : 0.0f;
+            const float ref = cap != nullptr && cap->REFQ ? cap->REFQ(e->IDOBJ) : 0.0f;
             maximum = std::fabs(ref) > 1e-6f ? ref : (rec != nullptr ? rec->QAB[0][0] : 0.0f);
           }
           break;

@@ -13,6 +13,7 @@
 #include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
+#include "elements/catchment/catchment_setup.h"
 #include "elements/hydrology/evapotranspiration.h"
 #include "elements/hydrology/snow.h"
 #include "elements/hydrotope/crop_water.h"
@@ -131,28 +132,18 @@ void SYS_READHYO(int32_t sysidx, bool& error, bool& warning) {
   }
   // Hydrotopes: with a hydrotope file, one slot per line counted and one per
   // catchment; without one (or with one of no line), one per catchment.
-  EFL_SETSYSTEM({std::string(r.path.view()), std::string(r.system_name.view()), system_state().settings.has_irr,
-                 system_state().switches.EFLOUT});
-  if (sys->HAS_EFL) {
-    const int32_t nhru = EFL_READHRU(EFL_UNIT);
-    if (nhru < 1) {
-      sys->HAS_EFL = false;
-    } else if (!EFL_ALLOCATE(nhru, sys->NEZG, CALIBRATION_UNIT)) {
-      error = true;
-      return;
-    }
-  } else if (sys->NEZG >= 1 && !EFL_ALLOCATE(sys->NEZG, CALIBRATION_UNIT)) {
-    error = true;
-    return;
-  }
-  // Snow objects, one per catchment; the soil calibration; the
+  // Snow objects, one per catchment; the soil calibration; then the
   // evapotranspiration objects.
-  if (sys->NEZG > 0 && !SNOW_ALLOCATE(sys->NEZG)) error = true;
-  soil_set_debug_switches(system_state().switches.BFOUT, system_state().switches.BFFKTOUT);
-  if (!BF_READKAL(r.path.view(), r.system_name.view(), system_state().switches.BFOUT)) {
-    error = true;
-    return;
-  }
+  const TestSwitches& t = system_state().switches;
+  const CatchmentObjectsArgs objects{.path = r.path.view(),
+                                     .system_name = r.system_name.view(),
+                                     .irrigation = system_state().settings.has_irr,
+                                     .hydrotope_test = t.EFLOUT,
+                                     .soil_test = t.BFOUT,
+                                     .soil_function_test = t.BFFKTOUT,
+                                     .catchments = sys->NEZG,
+                                     .calibration_unit = CALIBRATION_UNIT};
+  if (!catchment_objects_read(objects, sys->HAS_EFL, error)) return;
   if (!error && sys->NEZG > 0 && r.has_hyo && !ETP_READ(ETP_UNIT, sys->HAS_JGG, sys->HAS_WGG, sys->HAS_TGG, error))
     error = true;
 }

@@ -9,6 +9,7 @@
 #include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/settings_file.h"
+#include "network/element_kinds.h"
 
 namespace qx {
 
@@ -154,7 +155,10 @@ void SYS_TESTSWITCHES() {
 }
 
 void SYS_FREE_DATASETS() {
-  if (g_sys.hooks.EIN_FREE_DATASET) g_sys.hooks.EIN_FREE_DATASET();
+  for (int32_t code = 0; code < KSYS_TABLE_SIZE; ++code) {
+    const ElementKindOps* ops = element_kind_own_ops(code);
+    if (ops != nullptr && ops->data_set != nullptr && ops->data_set->FREE) ops->data_set->FREE();
+  }
 }
 
 }  // namespace qx

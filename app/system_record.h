@@ -107,7 +107,7 @@ struct RunSettings {
   bool use_sim_start = false;
   bool q_generation = true;
   bool postprocessing = false;
-  int32_t option_ezg_scs_loss = 1;
+  int32_t scs_loss_option = 1;
   float psi_end_scs = 1.0f;
   float efl_threshold = 0.0f;
   int32_t max_iteration = 1;
@@ -144,9 +144,6 @@ struct SystemHooks {
   // ("NLoop") and its name ("Name"); the element index is 0.
   std::function<void(int32_t element, std::string_view key, int32_t value)> LOOP_SET_INT;
   std::function<void(int32_t element, std::string_view key, std::string_view value)> LOOP_SET_CHAR;
-  // The inflow elements' data sets, read when the .EIN file is opened.
-  std::function<void(int32_t unit)> EIN_READ_DATASET;
-  std::function<void()> EIN_FREE_DATASET;
   // A PROGRESS entry of the log; the run's log when empty.
   std::function<void(std::string_view)> log;
 };

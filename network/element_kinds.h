@@ -16,7 +16,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string_view>
 
@@ -214,61 +213,77 @@ struct ScenarioMarkOps {
   int32_t (*SETSCEID)(int32_t idobj, std::string_view key, int32_t value) = nullptr;
 };
 
+// Elements with a capacity that the maxima report and the display values
+// compare with: the largest volume of a storage element [m3], the largest
+// discharge of a routing reach [m3/s] and the reference discharge of an
+// inflow element [m3/s]. A slot left empty is a capacity the kind has not.
+struct CapacityOps {
+  double (*VOLMAX)(int32_t idobj) = nullptr;
+  float (*QMAX)(int32_t idobj) = nullptr;
+  float (*REFQ)(int32_t idobj) = nullptr;
+};
+
+// Kinds whose parameter file carries a data set of the whole kind: read
+// when the file is opened (on the kind's data unit), freed with the
+// system's data sets.
+struct DataSetOps {
+  void (*READ)(int32_t unit) = nullptr;
+  void (*FREE)() = nullptr;
+};
+
 // The operations of one kind. Names follow <KIND>_<OPERATION>.
 struct ElementKindOps {
   // --- Set-up -----------------------------------------------------------
   // The kind's container for n objects.
-  std::function<bool(int32_t n)> ALLOCATE;
+  bool (*ALLOCATE)(int32_t n) = nullptr;
   // Done once right after ALLOCATE at the first element of the kind
   // (reservoirs set their code lists here, catchments their distribution
   // containers).
-  std::function<bool(int32_t n)> PREPARE;
+  bool (*PREPARE)(int32_t n) = nullptr;
   // A new object slot (the kind's _NEWID or _CREATE); 0 or less on failure.
-  std::function<int32_t()> NEWID;
+  int32_t (*NEWID)() = nullptr;
   // Object index by key, 0 when none.
-  std::function<int32_t(std::string_view key)> FIND;
+  int32_t (*FIND)(std::string_view key) = nullptr;
   // Reads the element's parameters from the kind's file.
-  std::function<bool(const ElementReadArgs& args)> READ;
+  bool (*READ)(const ElementReadArgs& args) = nullptr;
   // Which result keys the run writes; slots of the keys in the state vector.
-  std::function<void()> OUTFLAGS;
-  std::function<void()> STATEIDX;
+  void (*OUTFLAGS)() = nullptr;
+  void (*STATEIDX)() = nullptr;
   // --- Run --------------------------------------------------------------
-  std::function<bool(int32_t idobj, const ElementStartArgs& args)> START;
-  std::function<bool(int32_t idobj, ElementStepArgs& args)> STEP;
+  bool (*START)(int32_t idobj, const ElementStartArgs& args) = nullptr;
+  bool (*STEP)(int32_t idobj, ElementStepArgs& args) = nullptr;
   // The last outflow at an outlet (which = 1 this step, 2 previous step).
-  std::function<float(int32_t idobj, int32_t outlet, int32_t which)> GETQ;
+  float (*GETQ)(int32_t idobj, int32_t outlet, int32_t which) = nullptr;
   // True when the element asks for another pass of the step.
-  std::function<bool(int32_t idobj)> PASS_WANTED;
+  bool (*PASS_WANTED)(int32_t idobj) = nullptr;
   // --- Results and states -----------------------------------------------
-  std::function<int32_t(int32_t idobj)> NOUTVALUES;
+  int32_t (*NOUTVALUES)(int32_t idobj) = nullptr;
   // Names and units of the result values; returns their number.
-  std::function<int32_t(int32_t idobj, std::string_view key, int32_t limit,
-                        std::span<ResultName> names, std::span<ResultName> units)>
-      OUTPUT;
+  int32_t (*OUTPUT)(int32_t idobj, std::string_view key, int32_t limit, std::span<ResultName> names,
+                    std::span<ResultName> units) = nullptr;
   // The result values of the step, in the order of OUTPUT.
-  std::function<int32_t(int32_t idobj, std::span<float> values)> OUTVALUES;
-  std::function<int32_t(int32_t idobj)> NSTATE;
+  int32_t (*OUTVALUES)(int32_t idobj, std::span<float> values) = nullptr;
+  int32_t (*NSTATE)(int32_t idobj) = nullptr;
   // Names and values of the element's entries of the state vector.
-  std::function<int32_t(int32_t idobj, std::span<StateName> names)> STATENAMES;
-  std::function<int32_t(int32_t idobj, std::span<float> values)> STATEVALUES;
+  int32_t (*STATENAMES)(int32_t idobj, std::span<StateName> names) = nullptr;
+  int32_t (*STATEVALUES)(int32_t idobj, std::span<float> values) = nullptr;
   // End of the step; with the state-file flag set, writes the state block.
-  std::function<bool(int32_t idobj, bool state_file, double value1, double value2)> STATE_WRITE;
-  std::function<bool(int32_t idobj)> STATE_READ;
+  bool (*STATE_WRITE)(int32_t idobj, bool state_file, double value1, double value2) = nullptr;
+  bool (*STATE_READ)(int32_t idobj) = nullptr;
   // A parameter of the element that the maxima record takes ("FloodQBase",
   // the base discharge of its flood volumes); false when it has none.
-  std::function<bool(int32_t idobj, std::string_view par_key, float& value)> GETFLOODQBASE;
+  bool (*GETFLOODQBASE)(int32_t idobj, std::string_view par_key, float& value) = nullptr;
   // A parameter update by key.
-  std::function<int32_t(int32_t idobj, std::string_view par_key, std::string_view par_name,
-                        int32_t n, std::span<const double> values)>
-      UPDATE;
+  int32_t (*UPDATE)(int32_t idobj, std::string_view par_key, std::string_view par_name, int32_t n,
+                    std::span<const double> values) = nullptr;
   // --- Start volume of a scenario run (empty: the kind has none) -------
   // Sets the start volume from v [thousand m3] (limited by the kind), then
   // makes it the current and previous volume; the start volume [m3].
-  std::function<void(int32_t idobj, double v)> SETSTARTVOL;
-  std::function<void(int32_t idobj)> RESETVOL;
-  std::function<double(int32_t idobj)> GETSTARTVOL;
+  void (*SETSTARTVOL)(int32_t idobj, double v) = nullptr;
+  void (*RESETVOL)(int32_t idobj) = nullptr;
+  double (*GETSTARTVOL)(int32_t idobj) = nullptr;
   // --- Release ----------------------------------------------------------
-  std::function<void()> FREE;
+  void (*FREE)() = nullptr;
 
   // --- Capability rows (nullptr: the kind has not the capability) ------
   const StorageOps* storage = nullptr;
@@ -279,6 +294,8 @@ struct ElementKindOps {
   const GroundwaterExchangeOps* groundwater = nullptr;
   const CurveOps* curve = nullptr;
   const ScenarioMarkOps* scenario = nullptr;
+  const CapacityOps* capacity = nullptr;
+  const DataSetOps* data_set = nullptr;
 };
 
 // The kind code of an (upper-cased) element key; a key beginning with a

@@ -70,7 +70,7 @@ struct ModuleUpdateOps {
       FKT_READFILE;
   // A soil calibration factor by key: key, name, values; 1 done, 0 not.
   std::function<int32_t(std::string_view key, std::string_view name, int32_t n, std::span<const double> values)>
-      BF_UPDATE;
+      SOIL_UPDATE;
   // Whether temperatures are computed.
   std::function<bool()> TEMP_CALC;
 };

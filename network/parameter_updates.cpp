@@ -594,7 +594,7 @@ std::string_view missing_capability(const UPD_DEF& d) {
   }
   if (type == "TEM") return module_object_ops(ModuleObject::TEMP).UPDATE ? "" : "temperature updates";
   if (type == "HYO") return module_object_ops(ModuleObject::SNOW).UPDATE ? "" : "snow updates";
-  if (type == "BF") return m.BF_UPDATE ? "" : "soil updates";
+  if (type == "BF") return m.SOIL_UPDATE ? "" : "soil updates";
   if (type == "JGG") return m.JGG_SETVALUES ? "" : "annual-cycle updates";
   if (trim(d.ParKey) == "FKT_REPLACE") return "";
   if (type == "KTR") return m.KTR_UPDATE ? "" : "control updates";
@@ -967,7 +967,7 @@ int32_t hand_over(const UPD_DEF& d) {
     return r;
   }
   if (type == "BF") {
-    const int32_t r = m.BF_UPDATE ? m.BF_UPDATE(key, name, n, values) : 0;
+    const int32_t r = m.SOIL_UPDATE ? m.SOIL_UPDATE(key, name, n, values) : 0;
     log_pieces({"Update - ", type, "-", key, "-", name});
     return r;
   }

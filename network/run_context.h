@@ -33,7 +33,7 @@ struct RunContext {
   // Run switches of the simulation environment.
   bool soil_interconnected = false;  // SoilInterconnected
   int32_t crop = 0;                  // Crop of [FILES]
-  int32_t option_ezg_scs_loss = 1;   // OptionEzgScsLoss
+  int32_t scs_loss_option = 1;       // OptionEzgScsLoss
   float psi_end_scs = 1.0f;          // PsiEndScs
   float efl_threshold = 0.0f;        // EflThreshold, fraction
   float start_loss = 0.0f;           // StartLoss, fraction

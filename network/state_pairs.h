@@ -9,7 +9,7 @@
 //     template <typename Fields>
 //     static void fields(MY_RECORD& r, Fields& f) {
 //       f.pair("HN", r.HN);                      // std::array<T, 2>
-//       f.pairs("Qezg", r.QEZG, {.commit = 3});  // std::array<std::array<T, 2>, N>
+//       f.pairs("Qout", r.QOUT, {.commit = 3});  // std::array<std::array<T, 2>, N>
 //       f.grid("UFFLA", r.UFFLA, {.commit = 1}); // std::array<std::array<std::array<T, 2>, C>, N>
 //       f.pair("Sbas2", r.Sbas2, {.commit = 0, .block = false});
 //     }

@@ -62,6 +62,9 @@ constexpr StorageOps kStorage{
     .GETFUNQ = getfunq,
 };
 
+// The largest volume of the basin, for the maxima report and the display.
+constexpr CapacityOps kCapacity{.VOLMAX = BEK_GETVOLMAX};
+
 }  // namespace
 
 void register_basin_kind(ElementKindTable& kinds) {
@@ -90,6 +93,7 @@ void register_basin_kind(ElementKindTable& kinds) {
   };
   k.FREE = BEK_FREE;
   k.storage = &kStorage;
+  k.capacity = &kCapacity;
 }
 
 }  // namespace qx

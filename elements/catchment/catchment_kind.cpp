@@ -120,7 +120,7 @@ void register_catchment_kind(ElementKindTable& kinds, ModuleUpdateOps& updates) 
   k.balance_rows = &kBalanceRows;
   k.extra_outputs = &kExtraOutputs;
   k.scenario = &kScenario;
-  updates.BF_UPDATE = [](std::string_view key, std::string_view name, int32_t n, std::span<const double> values) {
+  updates.SOIL_UPDATE = [](std::string_view key, std::string_view name, int32_t n, std::span<const double> values) {
     return BF_UPDATE(key, name, n, values) ? 1 : 0;
   };
 }

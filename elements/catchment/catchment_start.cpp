@@ -144,7 +144,7 @@ bool EZG_START(int32_t idobj, const ElementStartArgs& /*args*/) {
       break;
     }
     case 2: {
-      e.EZG_SCSVerlustansatz = (e.SCSRAW % 2 != 0) ? 1 : rc.option_ezg_scs_loss;
+      e.EZG_SCSVerlustansatz = (e.SCSRAW % 2 != 0) ? 1 : rc.scs_loss_option;
       const float vwert = EZG_VORREGEN(rc.start_hydro_day, kAntecedentDays, e.VRG);
       e.VWERT = {vwert, vwert};
       // Without a decay constant the initial loss is 0 (the curve number

@@ -42,6 +42,12 @@ constexpr ForecastOps kForecast{
 // A scenario object of state "1AB" drives the inflow's discharge.
 constexpr ScenarioMarkOps kScenario{.state_key = "1AB", .SETSCE = EIN_SETSCE, .SETSCEID = EIN_SETSCEID};
 
+// The reference discharge of the display values.
+constexpr CapacityOps kCapacity{.REFQ = EIN_GETQMAX};
+
+// The inflows' data sets, read when the .EIN file is opened.
+constexpr DataSetOps kDataSet{.READ = EIN_READ_DATASET, .FREE = EIN_FREE_DATASET};
+
 }  // namespace
 
 void register_inflow_kind(ElementKindTable& kinds) {
@@ -69,6 +75,8 @@ void register_inflow_kind(ElementKindTable& kinds) {
   k.FREE = EIN_FREE;
   k.forecast = &kForecast;
   k.scenario = &kScenario;
+  k.capacity = &kCapacity;
+  k.data_set = &kDataSet;
 }
 
 }  // namespace qx

@@ -34,6 +34,9 @@ bool step(int32_t idobj, ElementStepArgs& args) {
   return ok;
 }
 
+// The largest discharge of the reach's profile, for the maxima report.
+constexpr CapacityOps kCapacity{.QMAX = TRS_GETQMAX};
+
 }  // namespace
 
 void register_reach_kind(ElementKindTable& kinds) {
@@ -59,6 +62,7 @@ void register_reach_kind(ElementKindTable& kinds) {
   trs.STATE_READ = TRS_STATE_READ;
   trs.GETFLOODQBASE = TRS_GETFLOODQBASE;
   trs.FREE = TRS_FREE;
+  trs.capacity = &kCapacity;
 }
 
 }  // namespace qx

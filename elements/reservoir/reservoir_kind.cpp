@@ -63,6 +63,9 @@ constexpr StorageOps kStorage{
     .FKTFORKEY = TAL_FKTFORKEY,
 };
 
+// The largest volume of the reservoir, for the maxima report and the display.
+constexpr CapacityOps kCapacity{.VOLMAX = TAL_GETVOLMAX};
+
 }  // namespace
 
 void register_reservoir_kind(ElementKindTable& kinds) {
@@ -100,6 +103,7 @@ void register_reservoir_kind(ElementKindTable& kinds) {
   tal.GETSTARTVOL = TAL_GETSTARTVOL;
   tal.FREE = [] { TAL_FREE(); };
   tal.storage = &kStorage;
+  tal.capacity = &kCapacity;
 }
 
 }  // namespace qx

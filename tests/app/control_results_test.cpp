@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "app/result_files.h"
 #include "core/domain_catalogue.h"
+#include "core/log_file.h"
 #include "core/unit_table.h"
 #include "model/controls.h"
 #include "support/fresh_job.h"
@@ -124,6 +126,37 @@ TEST_F(ControlResults, ObjectiveLinkedControlWritesTheFactorOfTheStepStart) {
     ASSERT_TRUE(KTR_OUTVALUES(141, d, "01.01.2020 01:00"));
     const std::string wel = read("SYS.KTR.WEL");
     EXPECT_NE(wel.find(linked ? "0.250" : "0.500"), std::string::npos) << wel;
+  }
+}
+
+
+// A factor that is not a finite number fails the step: nothing of it is
+// written, and the log names the control, the value and the date.
+TEST_F(ControlResults, AFactorThatIsNotANumberFailsTheStepNamingControlAndDate) {
+  const struct {
+    float factor;
+    const char* logged;
+  } cases[] = {
+      {std::numeric_limits<float>::quiet_NaN(), "ERROR;Control T001_1: result value is not a number (NaN) at 01.01.2020 01:00"},
+      {-std::numeric_limits<float>::infinity(), "ERROR;Control T001_1: result value is infinite (-Inf) at 01.01.2020 01:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.logged);
+    TearDown();
+    SetUp();
+    LOG_INIT();
+    int32_t log_unit = 46;
+    ASSERT_TRUE(LOG_OPEN(log_unit, dir.file("SYS.log"), "QUELIX"));
+    create(true);
+    KTR_GETPTR(1)->FAKTOR = {0.25f, c.factor, 0.75f};
+    ASSERT_TRUE(KTR_OUTPUT(args));
+    const DATE_VALUE d = DATE_JOIN(2020, 1, 1, 1, 0);
+    ASSERT_TRUE(RESULT_START(d, "01.01.2020 01:00"));
+    EXPECT_FALSE(KTR_OUTVALUES(141, d, "01.01.2020 01:00"));
+    const std::string wel = read("SYS.KTR.WEL");
+    for (const char* bad : {"nan", "NaN", "inf", "Inf"}) EXPECT_EQ(wel.find(bad), std::string::npos) << wel;
+    const std::string log = test::TempDir::read(dir.file("SYS.log"));
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
   }
 }
 

@@ -20,20 +20,26 @@ struct Elem {
   std::array<int32_t, 3> iab{};
 };
 
+// The elements the stand-in kinds stepped, in their order (the fixture's list).
+std::vector<std::string>* g_element_pass_seen = nullptr;
+// Calls of the groundwater kind's operations.
+int32_t g_element_pass_grw_calls = 0;
+
 class ElementPass : public test::SetupTest {
  protected:
   void SetUp() override {
     test::SetupTest::SetUp();
+    g_element_pass_seen = &seen_;
     // Inflows give a fixed discharge: 2 for E1, 3 for every other one.
     ElementKindTable& t = element_kind_table();
-    t.ein.STEP = [this](int32_t, ElementStepArgs& a) {
-      seen_.push_back(std::string(element_pass_state().AKTELEM.view()));
+    t.ein.STEP = [](int32_t, ElementStepArgs& a) {
+      g_element_pass_seen->push_back(std::string(element_pass_state().AKTELEM.view()));
       a.outflows = {element_pass_state().AKTELEM.view() == "E1" ? 2.0f : 3.0f, 0.0f, 0.0f};
       return true;
     };
     // A diversion sends twice its inflow to outlet 1 and the second inflow to outlet 2.
-    t.ver.STEP = [this](int32_t, ElementStepArgs& a) {
-      seen_.push_back(std::string(element_pass_state().AKTELEM.view()));
+    t.ver.STEP = [](int32_t, ElementStepArgs& a) {
+      g_element_pass_seen->push_back(std::string(element_pass_state().AKTELEM.view()));
       a.outflows = {2.0f * a.inflow, 0.0f, 0.0f};
       return true;
     };
@@ -127,13 +133,14 @@ TEST_F(ElementPass, FailingStepEndsThePass) {
 // Groundwater elements get no kind operations in the pass, even when their
 // kind has a step; their storages are stepped around the passes.
 TEST_F(ElementPass, GroundwaterElementsGetNoKindStep) {
-  int32_t calls = 0;
-  element_kind_table().grw.STEP = [&calls](int32_t, ElementStepArgs& a) {
-    ++calls;
+  int32_t& calls = g_element_pass_grw_calls;
+  calls = 0;
+  element_kind_table().grw.STEP = [](int32_t, ElementStepArgs& a) {
+    ++g_element_pass_grw_calls;
     a.outflows = {7.0f, 0.0f, 0.0f};
     return false;
   };
-  element_kind_table().grw.STATEVALUES = [&calls](int32_t, std::span<float>) { return ++calls; };
+  element_kind_table().grw.STATEVALUES = [](int32_t, std::span<float>) { return ++g_element_pass_grw_calls; };
   network({{"E1", 6, {}, {2, 0, 0}}, {"G1", 11, {1}, {3, 0, 0}}, {"P1", 9, {2}, {}}});
   ASSERT_TRUE(step());
   EXPECT_EQ(calls, 0);

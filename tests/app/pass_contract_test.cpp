@@ -18,6 +18,12 @@
 namespace qx {
 namespace {
 
+// What the stand-in kinds read while a pass runs: the row of the table
+// test, and the list the steps write into.
+const struct Row* g_contract_row = nullptr;
+std::vector<std::string>* g_contract_seen = nullptr;
+std::string contract_key();
+
 class PassContract : public test::SetupTest {
  protected:
   void SetUp() override {
@@ -42,7 +48,7 @@ class PassContract : public test::SetupTest {
     }
     sys().NELEM = 4;
   }
-  int32_t pass() const { return sim_job_state().STEP_PASS; }
+  static int32_t pass() { return sim_job_state().STEP_PASS; }
 };
 
 // One row: the requests (by pass number, from 1), the switches and what
@@ -89,8 +95,9 @@ TEST_F(PassContract, PassesAndFinalPassFollowRequestsAndLimits) {
     ElementKindTable& t = element_kind_table();
     t.of(KSYS_EZG).STEP = [](int32_t, ElementStepArgs&) { return true; };
     t.tal.STEP = [](int32_t, ElementStepArgs&) { return true; };
-    t.of(KSYS_EZG).PASS_WANTED = [this, &r](int32_t) { return pass() <= r.catchment_until; };
-    t.tal.PASS_WANTED = [this, &r](int32_t) { return pass() <= r.reservoir_until; };
+    g_contract_row = &r;
+    t.of(KSYS_EZG).PASS_WANTED = [](int32_t) { return pass() <= g_contract_row->catchment_until; };
+    t.tal.PASS_WANTED = [](int32_t) { return pass() <= g_contract_row->reservoir_until; };
     std::vector<std::string> groups;
     SimHooks& h = sim_hooks();
     if (r.objective) h.ZIEL_ANYACTIVE = [] { return true; };
@@ -114,16 +121,17 @@ TEST_F(PassContract, RepeatedPassSeedsCatchmentsAndKeepsInflows) {
   settings().max_iteration = 2;
   ElementKindTable& t = element_kind_table();
   std::vector<std::string> seen;
-  t.ein.STEP = [&seen](int32_t, ElementStepArgs& a) {
-    seen.push_back("E1 pass " + std::to_string(run_context().pass));
+  g_contract_seen = &seen;
+  t.ein.STEP = [](int32_t, ElementStepArgs& a) {
+    g_contract_seen->push_back("E1 pass " + std::to_string(run_context().pass));
     a.outflows = {4.0f, 0.0f, 0.0f};
     return true;
   };
   t.ein.GETQ = [](int32_t, int32_t outlet, int32_t which) { return outlet == 1 && which == 1 ? 6.0f : -1.0f; };
   t.of(KSYS_EZG).GETQ = [](int32_t, int32_t outlet, int32_t) { return 10.0f * static_cast<float>(outlet); };
-  t.of(KSYS_EZG).STEP = [&seen](int32_t, ElementStepArgs& a) {
+  t.of(KSYS_EZG).STEP = [](int32_t, ElementStepArgs& a) {
     const RunContext& c = run_context();
-    seen.push_back("A1 pass " + std::to_string(c.pass) + (c.repeated ? " repeated" : "") + " in " +
+    g_contract_seen->push_back("A1 pass " + std::to_string(c.pass) + (c.repeated ? " repeated" : "") + " in " +
                    std::to_string(static_cast<int>(a.inflow)) + " start " +
                    std::to_string(static_cast<int>(a.outflows[0])) + "," +
                    std::to_string(static_cast<int>(a.outflows[1])) + "," +
@@ -151,9 +159,10 @@ TEST_F(PassContract, HooksAroundAnElementComeInTheirOrder) {
   sys().DO_OBJECTIVE = true;
   sys().IsBIL = true;
   std::vector<std::string> calls;
+  g_contract_seen = &calls;
   auto key = [] { return std::string(element_pass_state().AKTELEM.view()); };
-  element_kind_table().tal.STEP = [&](int32_t, ElementStepArgs&) {
-    calls.push_back("step " + key());
+  element_kind_table().tal.STEP = [](int32_t, ElementStepArgs&) {
+    g_contract_seen->push_back("step " + contract_key());
     return true;
   };
   SimHooks& h = sim_hooks();
@@ -192,6 +201,8 @@ TEST_F(PassContract, HooksAroundAnElementComeInTheirOrder) {
   expected.push_back("group post");
   EXPECT_EQ(calls, expected);
 }
+
+std::string contract_key() { return std::string(element_pass_state().AKTELEM.view()); }
 
 }  // namespace
 }  // namespace qx

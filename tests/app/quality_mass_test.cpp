@@ -64,6 +64,11 @@ struct Balance {
   std::vector<float> outlet_loads;  // S003's load at outlet 1 of every step
 };
 
+// The catchments' own step, and the element whose outflow the stand-in
+// step gives a concentration.
+bool (*g_quality_mass_step)(int32_t, ElementStepArgs&) = nullptr;
+int32_t g_quality_mass_a002 = 0;
+
 class QualityMass : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -150,12 +155,12 @@ class QualityMass : public ::testing::Test {
     ASSERT_EQ(index_.size(), 6u);
     // A002 gives its outflow 20 mg/l in its step, as an inflow element does.
     ElementKindOps& ezg = element_kind_table().of(KSYS_EZG);
-    const auto step = ezg.STEP;
-    const int32_t a002 = index_["A002"];
-    ezg.STEP = [step, a002](int32_t idobj, ElementStepArgs& a) {
-      const bool ok = step(idobj, a);
-      if (a.element_index == a002)
-        QUAL_SETCONC(1, a002, 1, run_context().dtsec, a.outflows[0], kInflowConcentration);
+    g_quality_mass_step = ezg.STEP;
+    g_quality_mass_a002 = index_["A002"];
+    ezg.STEP = [](int32_t idobj, ElementStepArgs& a) {
+      const bool ok = g_quality_mass_step(idobj, a);
+      if (a.element_index == g_quality_mass_a002)
+        QUAL_SETCONC(1, g_quality_mass_a002, 1, run_context().dtsec, a.outflows[0], kInflowConcentration);
       return ok;
     };
     // Before every commit: the balance of the step.

@@ -254,7 +254,8 @@ TEST_F(ResultOutput, MaximaReportRow) {
   MAX_START(1, 1, "20200101 00:00:00", "20200101 00:00:00", path_ + "Sys.WMX", "S", true);
   MAX_UPDATE(MAX_GET(1), 3600, "20200305 13:00:00", 7.5f, 3, {1.0f, 2.0f, 0.0f}, 1, 2500000.0, 301.0f);
   MAX_COMMIT();
-  result_output_hooks().TAL_GETVOLMAX = [](int32_t) { return 2000000.0; };
+  static constexpr CapacityOps reservoir_capacity{.VOLMAX = [](int32_t) { return 2000000.0; }};
+  element_kind_table().tal.capacity = &reservoir_capacity;
   SYS_OUTMAX(1, 10);
   const auto lines = file_lines("Sys.MAX");
   ASSERT_GE(lines.size(), 18u);

@@ -37,7 +37,7 @@ TEST_F(RunContextStartValues, StartConditionsAndCalcValuesReachTheRunContext) {
     ASSERT_EQ(read_all(text), 1);
     run_context_setup(sys(), settings());
     const RunContext& rc = run_context();
-    EXPECT_EQ(rc.option_ezg_scs_loss, c.omega);
+    EXPECT_EQ(rc.scs_loss_option, c.omega);
     EXPECT_FLOAT_EQ(rc.psi_end_scs, c.psi);
     EXPECT_FLOAT_EQ(rc.efl_threshold, c.theta);
     EXPECT_FLOAT_EQ(rc.urban_loss, 2.5f);

@@ -218,6 +218,88 @@ TEST_F(RunWiring, AStepWithAValueThatIsNotANumberFailsNamingElementValueAndDate)
   }
 }
 
+// The reach's extra outputs: two soil-moisture values (.BOF) and one
+// storage value (.STR); the value of `output` ("BOF" or "STR") at position
+// `position` is `value` in step `bad_at_step`.
+struct ExtraScript {
+  std::string_view output;
+  int32_t position = 0;
+  int32_t bad_at_step = 0;
+  float value = 0.0f;
+};
+ExtraScript g_extra_script;
+
+int32_t extra_values(std::string_view output, std::span<float> v, int32_t count) {
+  for (int32_t k = 0; k < count; ++k) v[static_cast<size_t>(k)] = static_cast<float>(k + 1);
+  const ExtraScript& x = g_extra_script;
+  if (x.output == output && sim_job_state().SIM_STEPNO - 1 == x.bad_at_step)
+    v[static_cast<size_t>(x.position - 1)] = x.value;
+  return count;
+}
+
+int32_t extra_names(std::string_view key, std::span<ResultName> n, std::span<ResultName> u, int32_t count) {
+  for (int32_t k = 0; k < count; ++k) {
+    n[static_cast<size_t>(k)] = "       " + std::string(key.substr(0, 4)) + "_" + std::to_string(k + 1) + "XY";
+    u[static_cast<size_t>(k)] = "       -";
+  }
+  return count;
+}
+
+constexpr ExtraOutputOps kReachExtraOutputs{
+    .soil = {.COUNT = [](int32_t) { return 2; },
+             .NAMES = [](int32_t, std::string_view key, int32_t, std::span<ResultName> n,
+                         std::span<ResultName> u) { return extra_names(key, n, u, 2); },
+             .VALUES = [](int32_t, std::span<float> v) { return extra_values("BOF", v, 2); }},
+    .crop = {},
+    .hydrotopes = {},
+    .storage = {.COUNT = [](int32_t) { return 1; },
+                .NAMES = [](int32_t, std::string_view key, int32_t, std::span<ResultName> n,
+                            std::span<ResultName> u) { return extra_names(key, n, u, 1); },
+                .VALUES = [](int32_t, std::span<float> v) { return extra_values("STR", v, 1); }},
+};
+
+// A value of an extra output that is not a finite number fails the step as
+// a main-series value does: the log names the element, the output, the
+// value's position and the date, and the loop stops at that step.
+TEST_F(RunWiring, AnExtraOutputValueThatIsNotANumberFailsNamingElementValueAndDate) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    ExtraScript script;
+    const char* logged;
+  } cases[] = {
+      {{"BOF", 2, 3, std::numeric_limits<float>::quiet_NaN()},
+       "ERROR;Element S001: .BOF result value 2 is not a number (NaN) at 01.01.2001 02:00"},
+      {{"BOF", 1, 2, -inf}, "ERROR;Element S001: .BOF result value 1 is infinite (-Inf) at 01.01.2001 01:00"},
+      {{"STR", 1, 3, inf}, "ERROR;Element S001: .STR result value is infinite (+Inf) at 01.01.2001 02:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.logged);
+    TearDown();
+    SetUp();
+    open_log();
+    element_kind_table().trs.extra_outputs = &kReachExtraOutputs;
+    sys().OUT_SOIL = true;
+    system_state().settings.out_soil = 1;
+    system_state().settings.out_storage = 1;
+    g_extra_script = c.script;
+    DateText17 date;
+    EXPECT_FALSE(run(date));
+    EXPECT_EQ(date.view(), c.script.bad_at_step == 3 ? "20010101 02:00:00" : "20010101 01:00:00");
+    const std::string log = log_text();
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+  }
+  // With finite values the same run goes through.
+  TearDown();
+  SetUp();
+  element_kind_table().trs.extra_outputs = &kReachExtraOutputs;
+  sys().OUT_SOIL = true;
+  system_state().settings.out_soil = 1;
+  system_state().settings.out_storage = 1;
+  g_extra_script = {};
+  DateText17 date;
+  EXPECT_TRUE(run(date));
+}
+
 struct LoopStore {
   std::vector<std::string> stored;  // "i:count:width:names"
   int32_t result = 1;

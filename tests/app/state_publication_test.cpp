@@ -46,6 +46,14 @@ Seen seen(const std::string& at) {
 
 constexpr float kNone = -9999.0f;  // Q02 when no element has published it
 
+// The state-vector slots the stand-in kinds write, resolved once, and the
+// fixture's count of their state-value calls.
+struct PublicationSlots {
+  int32_t s1ab = 0, s1zu = 0, svol = 0;
+};
+PublicationSlots g_publication_slots;
+int32_t* g_publication_calls = nullptr;
+
 class StatePublication : public test::SetupTest {
  protected:
   void SetUp() override {
@@ -63,15 +71,16 @@ class StatePublication : public test::SetupTest {
     // E1 (inflow, 2 m3/s) -> T1 (reservoir, half its inflow, volume 500 m3,
     // two release functions) -> P1 (junction, no step). Their state values
     // at the slots the kinds resolve once.
-    const int32_t s1ab = ZUST_FINDKEY("1AB"), s1zu = ZUST_FINDKEY("1ZU"), svol = ZUST_FINDKEY("VOL");
+    g_publication_slots = {ZUST_FINDKEY("1AB"), ZUST_FINDKEY("1ZU"), ZUST_FINDKEY("VOL")};
+    g_publication_calls = &state_values_;
     ElementKindTable& t = element_kind_table();
     t.ein.STEP = [](int32_t, ElementStepArgs& a) {
       a.outflows = {2.0f, 0.0f, 0.0f};
       return true;
     };
-    t.ein.STATEVALUES = [this, s1ab](int32_t, std::span<float> v) {
-      ++state_values_;
-      v[static_cast<size_t>(s1ab - 1)] = 2.0f;
+    t.ein.STATEVALUES = [](int32_t, std::span<float> v) {
+      ++*g_publication_calls;
+      v[static_cast<size_t>(g_publication_slots.s1ab - 1)] = 2.0f;
       return 1;
     };
     t.tal.START = [](int32_t, const ElementStartArgs&) { return true; };
@@ -79,11 +88,12 @@ class StatePublication : public test::SetupTest {
       a.outflows = {0.5f * a.inflow, 0.0f, 0.0f};
       return true;
     };
-    t.tal.STATEVALUES = [this, s1ab, s1zu, svol](int32_t, std::span<float> v) {
-      ++state_values_;
-      v[static_cast<size_t>(s1zu - 1)] = ELEM_GET(2)->QQZU[0];
-      v[static_cast<size_t>(s1ab - 1)] = 0.5f * ELEM_GET(2)->QQZU[0];
-      v[static_cast<size_t>(svol - 1)] = 500.0f;
+    t.tal.STATEVALUES = [](int32_t, std::span<float> v) {
+      ++*g_publication_calls;
+      const auto& s = g_publication_slots;
+      v[static_cast<size_t>(s.s1zu - 1)] = ELEM_GET(2)->QQZU[0];
+      v[static_cast<size_t>(s.s1ab - 1)] = 0.5f * ELEM_GET(2)->QQZU[0];
+      v[static_cast<size_t>(s.svol - 1)] = 500.0f;
       return 3;
     };
     static constexpr StorageOps reservoir_functions{

@@ -88,9 +88,10 @@ TEST_F(SystemAccessors, DisplayValuesByKind) {
   MAX_GET(4)->QAB[0][0] = 2.5f;
   ELEM_GET(1)->QQAB[0][0] = 3.0f;
   ELEM_GET(2)->QQAB[0][0] = 4.0f;
-  ResultOutputHooks& caps = result_output_hooks();
-  caps.TRS_GETQMAX = [](int32_t) { return 50.0f; };
-  caps.TAL_GETVOLMAX = [](int32_t) { return 5.0e6; };
+  static constexpr CapacityOps reach_capacity{.QMAX = [](int32_t) { return 50.0f; }};
+  static constexpr CapacityOps reservoir_capacity{.VOLMAX = [](int32_t) { return 5.0e6; }};
+  element_kind_table().trs.capacity = &reach_capacity;
+  element_kind_table().tal.capacity = &reservoir_capacity;
   static constexpr StorageOps reservoir_volume{.GETVOL = [](int32_t, float) { return 2.5e6; }};
   element_kind_table().tal.storage = &reservoir_volume;
   element_kind_table().ein.GETQ = [](int32_t, int32_t, int32_t) { return 1.5f; };
@@ -102,7 +103,8 @@ TEST_F(SystemAccessors, DisplayValuesByKind) {
   EXPECT_EQ(low, (std::array<float, 4>{}));
   // The inflow without a reference discharge takes its outflow maximum.
   EXPECT_EQ(high, (std::array<float, 4>{7.0f, 50.0f, 5000.0f, 2.5f}));
-  caps.EIN_GETREFQ = [](int32_t) { return 12.0f; };
+  static constexpr CapacityOps inflow_reference{.REFQ = [](int32_t) { return 12.0f; }};
+  element_kind_table().ein.capacity = &inflow_reference;
   sys().OUT_MAX = false;
   EXPECT_TRUE(SYS_DISPLAYVALUES(1, 4, value, low, high));
   EXPECT_EQ(high, (std::array<float, 4>{1.0f, 50.0f, 5000.0f, 1.0f}));

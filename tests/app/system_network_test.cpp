@@ -13,6 +13,29 @@ namespace {
 
 using test::SysLine;
 
+// The calls the stand-in readers record, and whether the catchment reader ran.
+std::vector<std::string>* g_network_calls = nullptr;
+bool g_network_read = false;
+
+// A stand-in kind of code K: its calls are recorded under its kind name.
+template <int32_t K>
+void install_recording_kind(ElementKindOps& ops, int32_t nfun) {
+  ops.ALLOCATE = [](int32_t n) {
+    g_network_calls->push_back(std::string(KIND_NAME(K)) + " alloc " + std::to_string(n));
+    return true;
+  };
+  ops.NEWID = [] { return 1; };
+  ops.READ = [](const ElementReadArgs& a) {
+    g_network_calls->push_back(std::string(KIND_NAME(K)) + " read " + std::string(a.key.view()) + " " +
+                               std::string(a.outflow_keys[0].view()));
+    return true;
+  };
+  static constexpr StorageOps four_functions{.NFUN = [](int32_t) { return 4; }};
+  ops.storage = nfun == 4 ? &four_functions : nullptr;
+  ops.START = [](int32_t, const ElementStartArgs&) { return true; };
+  ops.STEP = [](int32_t, ElementStepArgs&) { return true; };
+}
+
 class SystemNetwork : public test::SetupTest {
  protected:
   // A small project: environment, network and the given data files.
@@ -96,20 +119,9 @@ TEST_F(SystemNetwork, ElementPassCallsTheKindReaders) {
            {.key = "ZPG1"}},
           {".EZG", ".TAL"});
   std::vector<std::string> calls;
-  auto install = [&calls](ElementKindOps& ops, const std::string& name, int32_t nfun) {
-    ops.ALLOCATE = [&calls, name](int32_t n) { calls.push_back(name + " alloc " + std::to_string(n)); return true; };
-    ops.NEWID = [] { return 1; };
-    ops.READ = [&calls, name](const ElementReadArgs& a) {
-      calls.push_back(name + " read " + std::string(a.key.view()) + " " + std::string(a.outflow_keys[0].view()));
-      return true;
-    };
-    static constexpr StorageOps four_functions{.NFUN = [](int32_t) { return 4; }};
-    ops.storage = nfun == 4 ? &four_functions : nullptr;
-    ops.START = [](int32_t, const ElementStartArgs&) { return true; };
-    ops.STEP = [](int32_t, ElementStepArgs&) { return true; };
-  };
-  install(element_kind_table().of(KSYS_EZG), "EZG", 0);
-  install(element_kind_table().tal, "TAL", 4);
+  g_network_calls = &calls;
+  install_recording_kind<KSYS_EZG>(element_kind_table().of(KSYS_EZG), 0);
+  install_recording_kind<KSYS_TAL>(element_kind_table().tal, 4);
   static constexpr AreaOps hectares{.GETAREA = [](int32_t) { return 250.0f; }};
   element_kind_table().of(KSYS_EZG).area = &hectares;
   KindFiles kinds{};
@@ -128,7 +140,7 @@ TEST_F(SystemNetwork, ElementPassCallsTheKindReaders) {
 
   // A catchment module without areas cannot set the system up.
   reset();
-  install(element_kind_table().of(KSYS_EZG), "EZG", 0);
+  install_recording_kind<KSYS_EZG>(element_kind_table().of(KSYS_EZG), 0);
   project({{.key = "A1", .out1 = "ZPG1"}, {.key = "ZPG1"}}, {".EZG"});
   read_network(kinds);
   EXPECT_TRUE(error_);
@@ -142,10 +154,11 @@ TEST_F(SystemNetwork, ComputedKindWithoutStartOrStepFailsNamingIt) {
     SCOPED_TRACE(with_start);
     reset();
     ElementKindOps& ezg = element_kind_table().of(KSYS_EZG);
-    bool read = false;
+    bool& read = g_network_read;
+    read = false;
     ezg.ALLOCATE = [](int32_t) { return true; };
     ezg.NEWID = [] { return 1; };
-    ezg.READ = [&read](const ElementReadArgs&) { return read = true; };
+    ezg.READ = [](const ElementReadArgs&) { return g_network_read = true; };
     static constexpr AreaOps one_hectare{.GETAREA = [](int32_t) { return 1.0f; }};
     ezg.area = &one_hectare;
     if (with_start)

@@ -45,6 +45,18 @@ std::ostream& operator<<(std::ostream& os, const OutflowCall& c) {
   return os << "none";
 }
 
+// What the stand-in kind of a kind code does: the key it notes, its
+// outflows, its volume [1000 m3], and whether it passes its inflow on.
+struct TqStandIn {
+  std::string key;
+  std::array<float, 3> out{};
+  float volume = 0.0f;
+  bool pass_inflow = false;
+};
+std::array<TqStandIn, KSYS_TABLE_SIZE> g_tq_stand_ins;
+class TemperatureQualityPass;
+TemperatureQualityPass* g_tq_fixture = nullptr;
+
 class TemperatureQualityPass : public test::SetupTest {
  protected:
   void SetUp() override {
@@ -89,28 +101,36 @@ class TemperatureQualityPass : public test::SetupTest {
   // and the catchment, 30, 50 and 100 for the reach, basin and reservoir,
   // as its state value "VOL" and, in m3, as the new volume of its budget.
   void install_kinds() {
+    g_tq_fixture = this;
     ElementKindTable& t = element_kind_table();
-    auto kind = [this](ElementKindOps& ops, std::string key, std::array<float, 3> out, float volume,
-                       bool pass_inflow) {
-      ops.STEP = [this, key, out, pass_inflow, volume](int32_t, ElementStepArgs& a) {
-        note("step", key);
-        a.outflows = out;
-        if (pass_inflow) a.outflows[0] = a.inflow;
-        // The budget ends with the same volume, in m3.
-        a.budget.has_volume = true;
-        a.budget.volume_end = 1000.0 * static_cast<double>(volume);
-        return true;
-      };
-      ops.STATEVALUES = [this, volume](int32_t, std::span<float> v) {
-        v[static_cast<size_t>(slot_vol_ - 1)] = volume;
-        return 1;
-      };
+    g_tq_stand_ins[KSYS_EIN] = {"E1", {4.0f, 0.0f, 0.0f}, 7.0f, false};
+    g_tq_stand_ins[KSYS_EZG] = {"A1", {3.0f, 1.0f, 0.0f}, 7.0f, false};
+    g_tq_stand_ins[KSYS_TRS] = {"S1", {0.0f, 0.0f, 0.0f}, 30.0f, true};
+    g_tq_stand_ins[KSYS_BEK] = {"B1", {2.5f, 0.5f, 0.0f}, 50.0f, false};
+    g_tq_stand_ins[KSYS_TAL] = {"T1", {1.0f, 1.0f, 0.5f}, 100.0f, false};
+    install_kind<KSYS_EIN>(t.ein);
+    install_kind<KSYS_EZG>(t.of(KSYS_EZG));
+    install_kind<KSYS_TRS>(t.trs);
+    install_kind<KSYS_BEK>(t.bek);
+    install_kind<KSYS_TAL>(t.tal);
+  }
+  // The stand-in of the row of kind code K, with the figures of its entry.
+  template <int32_t K>
+  static void install_kind(ElementKindOps& ops) {
+    ops.STEP = [](int32_t, ElementStepArgs& a) {
+      const TqStandIn& k = g_tq_stand_ins[K];
+      g_tq_fixture->note("step", k.key);
+      a.outflows = k.out;
+      if (k.pass_inflow) a.outflows[0] = a.inflow;
+      // The budget ends with the same volume, in m3.
+      a.budget.has_volume = true;
+      a.budget.volume_end = 1000.0 * static_cast<double>(k.volume);
+      return true;
     };
-    kind(t.ein, "E1", {4.0f, 0.0f, 0.0f}, 7.0f, false);
-    kind(t.of(KSYS_EZG), "A1", {3.0f, 1.0f, 0.0f}, 7.0f, false);
-    kind(t.trs, "S1", {0.0f, 0.0f, 0.0f}, 30.0f, true);
-    kind(t.bek, "B1", {2.5f, 0.5f, 0.0f}, 50.0f, false);
-    kind(t.tal, "T1", {1.0f, 1.0f, 0.5f}, 100.0f, false);
+    ops.STATEVALUES = [](int32_t, std::span<float> v) {
+      v[static_cast<size_t>(g_tq_fixture->slot_vol_ - 1)] = g_tq_stand_ins[K].volume;
+      return 1;
+    };
   }
 
   // The stand-in modules: two temperature objects, two substances. Their

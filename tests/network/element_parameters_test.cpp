@@ -15,6 +15,16 @@
 namespace qx {
 namespace {
 
+// The updates the stand-in kinds receive, under their kind names; each
+// reports the update as applied.
+std::vector<std::string>* g_parameter_calls = nullptr;
+template <int32_t K>
+int32_t record_update(int32_t idobj, std::string_view key, std::string_view, int32_t n, std::span<const double> v) {
+  g_parameter_calls->push_back(std::string(KIND_NAME(K)) + " " + std::to_string(idobj) + " " + std::string(key) +
+                               " " + std::to_string(n) + (n > 0 ? " " + std::to_string(v[0]) : ""));
+  return 1;
+}
+
 class ElementParameters : public test::FreshJobTest {
  protected:
   void SetUp() override {
@@ -34,17 +44,10 @@ class ElementParameters : public test::FreshJobTest {
       ELEM_GET(slot)->IDOBJ = e.idobj;
     }
     ElementKindTable& t = element_kind_table();
-    auto recorder = [this](const char* kind, int32_t result) {
-      return [this, kind, result](int32_t idobj, std::string_view key, std::string_view, int32_t n,
-                                  std::span<const double> v) {
-        calls_.push_back(std::string(kind) + " " + std::to_string(idobj) + " " + std::string(key) + " " +
-                         std::to_string(n) + (n > 0 ? " " + std::to_string(v[0]) : ""));
-        return result;
-      };
-    };
-    t.tal.UPDATE = recorder("TAL", 1);
-    t.of(KSYS_EZG).UPDATE = recorder("EZG", 1);  // applied, yet counted as not done
-    t.trs.UPDATE = recorder("TRS", 1);  // never called: reaches have no setter
+    g_parameter_calls = &calls_;
+    t.tal.UPDATE = record_update<KSYS_TAL>;
+    t.of(KSYS_EZG).UPDATE = record_update<KSYS_EZG>;  // applied, yet counted as not done
+    t.trs.UPDATE = record_update<KSYS_TRS>;  // never called: reaches have no setter
     static constexpr StorageOps reservoir_functions{
         .FKTFORKEY = [](int32_t idobj, std::string_view key, std::string_view name) {
           // Reservoir 2 has function 40 with the key "F01".

@@ -61,6 +61,9 @@ std::string catalogue_text() {
   return text;
 }
 
+// The reservoir updates the stand-in receives (the fixture's list).
+std::vector<Call>* g_update_calls = nullptr;
+
 class ParameterUpdates : public test::FreshJobTest {
  protected:
   void SetUp() override {
@@ -88,9 +91,10 @@ class ParameterUpdates : public test::FreshJobTest {
       ASSERT_TRUE(ELEM_CREATE(slot, slot, slot, "name", e.key, e.ksys, 0, 0, 0, false, false, izu, iab, absys));
       ELEM_GET(slot)->IDOBJ = e.idobj;
     }
-    element_kind_table().tal.UPDATE = [this](int32_t idobj, std::string_view key, std::string_view name,
-                                             int32_t n, std::span<const double> values) {
-      calls_.push_back({idobj, std::string(key), std::string(name),
+    g_update_calls = &calls_;
+    element_kind_table().tal.UPDATE = [](int32_t idobj, std::string_view key, std::string_view name, int32_t n,
+                                         std::span<const double> values) {
+      g_update_calls->push_back({idobj, std::string(key), std::string(name),
                         std::vector<double>(values.begin(), values.begin() + n)});
       return 1;
     };

@@ -100,7 +100,7 @@ class CatchmentStart : public HydrotopeCatchmentTest {
     rc.urban_loss = 4.0f;
     rc.start_loss = 1.0f;
     rc.soil_moisture = 1.0;
-    rc.option_ezg_scs_loss = 1;
+    rc.scs_loss_option = 1;
     rc.psi_end_scs = 0.9f;
     rc.efl_threshold = 0.05f;
     rc.start_hydro_day = 1;
@@ -240,7 +240,7 @@ TEST_F(CatchmentStart, CurveNumberLossAtTheStart) {
     if (c.no_decay) e.HVA0U = e.CVW = 0.0f;
     e.SCSRAW = c.scsraw;
     e.VorregenAnf = c.vorregen;
-    run_context_fill().option_ezg_scs_loss = c.omega;
+    run_context_fill().scs_loss_option = c.omega;
     ASSERT_TRUE(start());
     EXPECT_EQ(e.EZG_SCSVerlustansatz, c.scs);
     EXPECT_NEAR(e.VWERT[0], c.vwert, 1e-4);
