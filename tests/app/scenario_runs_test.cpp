@@ -427,10 +427,14 @@ TEST_F(ScenarioRuns, VolumeObjectsSetTheStartVolumeByKind) {
   ElementKindOps* basin = element_kind_own_ops(KSYS_BEK);
   ASSERT_NE(basin, nullptr);
   const ElementKindOps saved = *basin;
-  std::vector<std::pair<int32_t, double>> set;
-  std::vector<int32_t> reset_at;
-  basin->SETSTARTVOL = [&set](int32_t i, double v) { set.emplace_back(i, v); };
-  basin->RESETVOL = [&reset_at](int32_t i) { reset_at.push_back(i); };
+  // The kind's slots are plain function pointers: the recording stand-ins
+  // keep what they were given in statics of this test.
+  static std::vector<std::pair<int32_t, double>> set;
+  static std::vector<int32_t> reset_at;
+  set.clear();
+  reset_at.clear();
+  basin->SETSTARTVOL = [](int32_t i, double v) { set.emplace_back(i, v); };
+  basin->RESETVOL = [](int32_t i) { reset_at.push_back(i); };
   ASSERT_TRUE(SCE_INI(2));
   const std::string factors = dir_.write("vol.txt", "*SCEVOL\r\n*A\r\n1 250.0\r\n2 300.0\r\n");
   struct Object {

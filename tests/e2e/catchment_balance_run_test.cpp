@@ -196,10 +196,12 @@ TEST(CatchmentBalanceRun, TheExampleClosesItsYearInEveryCatchment) {
   EXPECT_EQ(line_of(info, "A001_SNE").substr(0, 47), "A001_SNE;Wassergehalt der Schneedecke;Catchment");
   EXPECT_EQ(line_of(info, "A002_DEL"), "A002_DEL;Muldenverlust;Catchment 2;mm;    33");
   EXPECT_EQ(line_of(info, "A001_UIS").substr(0, 33), "A001_UIS;Interflow von oberhalb;C");
-  // Three catchments of 27 columns (1ZU .. 1AB, SNA and SNE, with DEL) and
-  // the channel S001's seven (1ZU, 1AB, 2AB, WSP, VEL, OBF, VOL): 85.
+  // Three catchments of 27 columns (1ZU .. 1AB, SNA and SNE, with DEL), the
+  // channel S001's seven (1ZU, 1AB, 2AB, WSP, VEL, OBF, VOL) and the
+  // reservoir T001's nine (VOL, WSP, WSA, 1ZU, EPQ and its four functions
+  // QAA, QAB, QUE, QAW): 94.
   const std::string all = TempDir::read((proj / "Demo.WELINFO").string());
-  EXPECT_NE(all.find("\nAnzahlElemente=        85\n"), std::string::npos);
+  EXPECT_NE(all.find("\nAnzahlElemente=        94\n"), std::string::npos);
   // The steps between the start and the end of the year; the series holds
   // one row more, the end's.
   EXPECT_NE(all.find("\nAnzahlZeitSchritte=      8760\n"), std::string::npos);

@@ -63,7 +63,7 @@ class UrbanRun : public ::testing::Test {
       fs::copy_file(fs::path(QX_TEST_DIR) / "urban" / name, proj_ / name, fs::copy_options::overwrite_existing);
     // A003 hands its components to the urban area below it.
     std::string ezg = file("Demo.EZG");
-    replace_first(ezg, "S001 S001 S001 S001 S001 S001", "U001 U001 U001 U001 U001 U001");
+    replace_first(ezg, "T001 T001 T001 T001 T001 T001", "U001 U001 U001 U001 U001 U001");
     write("Demo.EZG", ezg);
     qx::test::three_months_six_decimals(proj_);
   }
