@@ -801,6 +801,40 @@ def tem_line(key, kind, source, value, cycle=0, series=0, alpha=0.0):
     return put(l, 88, 6, str(series))
 
 
+def tem_layered_line(key, kind, top, bottom, layers, k_up, k_low, method, series):
+    """A relation line of the layered model of a reservoir: the key, active,
+    the relation type (3 with circulation), the start temperatures at the top
+    and the bottom [degC], the number of layers, the depth of the exchange
+    with the bed [m] (0: the whole bed), the exchange coefficients of the
+    upper and the lower layers, their method, and the air temperature from
+    the series (source 2)."""
+    l = put("", 4, 4, key, right=False)
+    l = put(l, 11, 3, "1")
+    l = put(l, 18, 4, str(kind))
+    l = put(l, 25, 6, "%.1f" % top)
+    l = put(l, 31, 6, "%.1f" % bottom)
+    l = put(l, 38, 4, str(layers))
+    l = put(l, 43, 6, "0.0")
+    l = put(l, 49, 6, "%.1f" % k_up)
+    l = put(l, 55, 6, "%.1f" % k_low)
+    l = put(l, 62, 3, str(method))
+    l = put(l, 68, 4, "2")
+    l = put(l, 73, 6, "0.0")
+    l = put(l, 80, 3, "0")
+    l = put(l, 84, 3, "0")
+    return put(l, 88, 6, str(series))
+
+
+def tem_layered_head():
+    """The comment line over the layered models' lines."""
+    l = "*"
+    for col, width, label in [(4, 4, "key"), (11, 3, "on"), (18, 4, "type"), (25, 6, "top"), (31, 6, "bottom"),
+                              (38, 4, "NLAM"), (43, 6, "depth"), (49, 6, "Kup"), (55, 6, "Klow"), (62, 3, "mth"),
+                              (68, 4, "src"), (73, 6, "T"), (80, 3, "JGG"), (84, 3, "TGG"), (88, 6, "ZRE")]:
+        l = put(l, col, width, label, right=col != 4)
+    return l
+
+
 def tem_head():
     """The comment line over the relation lines, each label over its field."""
     l = "*"
@@ -815,7 +849,11 @@ class WaterTemperatures:
     headwater catchments (those no other catchment drains into) deliver a
     base temperature times an annual cycle (cycle 6 of .JGG), every channel
     reach warms or cools its water towards the air temperature of the series
-    temp.bin on its way; every other element mixes what it receives."""
+    temp.bin on its way, every reservoir follows its water in ten layers
+    (the layered model with circulation, 12 degC at the top and 4 degC at the
+    bottom at the start, exchanging heat with the air of temp.bin) and gives
+    the level and the volume of its water below 10 degC; every other element
+    mixes what it receives."""
 
     @staticmethod
     def add_options(ap):
@@ -825,6 +863,7 @@ class WaterTemperatures:
         self.on = a.temperature
         self.headwaters = []
         self.reaches = []
+        self.reservoirs = []
 
     def caption(self):
         return ""
@@ -838,6 +877,7 @@ class WaterTemperatures:
             fed = {downstream_of(i, n, outlet) for i in range(1, n + 1)}
             self.headwaters = [key_of(i) for i in range(1, n + 1) if key_of(i) not in fed]
         self.reaches = [e[1] for e in net.elements if e[1].startswith("S")]
+        self.reservoirs = [e[1] for e in net.elements if e[1].startswith("T")]
 
     def add_series(self, series, hours):
         pass
@@ -852,6 +892,11 @@ class WaterTemperatures:
             lines.append(tem_line(key, 1, 1, 7.5 + 0.5 * (k % 4), cycle=WATER_TEMPERATURE_CYCLE[0]))
         for key in self.reaches:
             lines.append(tem_line(key, 2, 2, 0.0, series=AIR_TEMPERATURE_SERIES, alpha=1.0))
+        if self.reservoirs:
+            lines.append(tem_layered_head())
+            for key in self.reservoirs:
+                lines.append(tem_layered_line(key, 3, 12.0, 4.0, 10, 2.0, 2.0, 1, AIR_TEMPERATURE_SERIES))
+            lines += ["[TEMP_HYPO]", "Count=2", 'T HT1 10.0 "Height of 10 degC"', 'V HV1 10.0 "Volume below 10 degC"']
         project.write_system_file(".TEM", lines)
 
         with open(project.path(".JGG"), "ab") as f:

@@ -299,6 +299,44 @@ TEST_F(CatchmentDemoRun, TheTemperatureSeriesHoldTheCatchmentsAndTheChannel) {
   }
 }
 
+// The reservoir follows its water in ten layers of equal volume, started
+// from 12 degC at the top to 4 degC at the bottom, linear over the layers:
+// 10 degC lies 7.5 layers above the bed, so 0.75 of the start content of
+// 250 thousand m3 is colder, 187.5 (the first step moves a few m3). On the
+// storage curve (306 mNN at 0.35 of the 400 thousand m3, 309 mNN at 0.75)
+// that content stands at 306 + 3 * (187.5 / 400 - 0.35) / 0.4 = 306.89 mNN.
+// The level stays within the curve's 300..310 mNN all year, the volume
+// within the content's 0..400, and the report names the object and its
+// first mixing.
+TEST_F(CatchmentDemoRun, TheReservoirsLayersGiveItsColdWater) {
+  ASSERT_EQ(job_.exit_code, 0) << job_.out;
+  const std::vector<std::string> wel = lines_of(file("Demo.HYPO.WEL"));
+  ASSERT_EQ(wel.size(), 3u + 8761u);
+  std::vector<std::string> head;
+  std::istringstream h(wel[1]);
+  for (std::string w; h >> w;) head.push_back(w);
+  EXPECT_EQ(head, (std::vector<std::string>{"Datum_Zeit", "T001_HT1", "T001_HV1"}));
+  EXPECT_NE(file("Demo.HYPO.WELINFO").find("T001_HT1"), std::string::npos);
+  for (size_t i = 3; i < wel.size(); ++i) {
+    std::istringstream in(wel[i]);
+    std::string date, time;
+    double level = 0.0, volume = 0.0;
+    ASSERT_TRUE(in >> date >> time >> level >> volume) << wel[i];
+    if (i == 3) {
+      EXPECT_NEAR(level, 306.89, 0.006);
+      EXPECT_NEAR(volume, 187.5, 0.05);
+    }
+    EXPECT_GE(level, 300.0) << wel[i];
+    EXPECT_LE(level, 310.0) << wel[i];
+    EXPECT_GE(volume, 0.0) << wel[i];
+    EXPECT_LE(volume, 400.0) << wel[i];
+  }
+  const std::string report = file("Demo.HYPO.RPT");
+  EXPECT_NE(report.find("Hypolimnion-Objekt; T001; Init; 20001001 00:00:00"), std::string::npos) << report;
+  EXPECT_NE(report.find("Hypolimnion-Objekt; T001; 20001001 00:00:00; Durchmischung fuer Lamelle   1"),
+            std::string::npos);
+}
+
 // The maxima report names the three catchments with their areas: 187, 224
 // and 261 ha of Demo.EZG are 1.87, 2.24 and 2.61 km2 of their own, and
 // A003 drains 1.87 + 2.24 + 2.61 = 6.72 km2.
