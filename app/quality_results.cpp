@@ -1,10 +1,12 @@
 #include "app/quality_results.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <string>
 
 #include "app/result_files.h"
+#include "app/step_results.h"
 #include "core/file_units.h"
 #include "core/fixed_text.h"
 #include "core/message_numbers.h"
@@ -146,7 +148,15 @@ bool QUAL_OUTVALUES(DATE_VALUE date, std::string_view date_text, int32_t) {
     for (; k < count; ++k) {
       const size_t at = cols[k].first + slot;
       if (at >= st.records.size()) break;
-      out[k] = qual_key_value(st.records[at], static_cast<QualKey>(cols[k].key));
+      const float v = qual_key_value(st.records[at], static_cast<QualKey>(cols[k].key));
+      // A value that is not a finite number fails the step, naming the
+      // element, the substance and key, the value and the date.
+      if (!std::isfinite(v)) [[unlikely]]
+        return step_values_finite(trim_right_blanks(st.records[at].KENSYS.view()),
+                                  std::string(trim_right_blanks(p->KENNUNG.view())) + " " +
+                                      std::string(qual_key_text(cols[k].key)),
+                                  static_cast<double>(v), date_text);
+      out[k] = v;
     }
     if (k >= 1) RESULT_WRITESTEP(0, p->IUNIT, date, date_text, static_cast<int32_t>(k));
   }

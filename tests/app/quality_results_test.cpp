@@ -4,7 +4,9 @@
 // "System states".
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,26 @@ TEST_F(QualityResults, OneFilePairPerSubstanceWithTheKindsColumns) {
   QUAL_RESET();
   EXPECT_FALSE(unit_is_connected(281));
   EXPECT_FALSE(unit_is_connected(282));
+}
+
+// A substance value that is not a finite number fails the step (the log
+// names the element, the substance and its key, the value and the date),
+// and it does not reach the series.
+TEST_F(QualityResults, AValueThatIsNotANumberFailsTheStep) {
+  for (const float bad : {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
+    SCOPED_TRACE(bad);
+    TearDown();
+    SetUp();
+    keys("");
+    build({"NO3"}, {{.ksys = KSYS_EZG}});
+    rec(1, 1).KENSYS = "A1";
+    ASSERT_TRUE(QUAL_OUTPUT(args_));
+    ASSERT_TRUE(RESULT_START(0.0, "01.10.2000 00:00"));
+    rec(1, 1).CAB[1][0] = bad;  // C2A, the fifth column
+    EXPECT_FALSE(QUAL_OUTVALUES(0.0, "23.10.2000 19:00", 0));
+    EXPECT_TRUE(std::isfinite(RESULT_FIND(281)->R4VALEXTERN[4]));
+    QUAL_RESET();
+  }
 }
 
 TEST_F(QualityResults, TheSelectionAndTheSlotsChooseTheColumns) {
