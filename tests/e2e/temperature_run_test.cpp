@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "support/quelix_process.h"
+#include "support/state_records.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 #include "support/text_lines.h"
@@ -61,23 +62,7 @@ class TemperatureRun : public ::testing::Test {
   // The values of the records named `name` in the block [key] of the lines.
   static std::vector<std::vector<double>> records(const std::vector<std::string>& lines, const std::string& key,
                                                   const std::string& name) {
-    std::vector<std::vector<double>> out;
-    bool in_block = false;
-    for (const std::string& l : lines) {
-      if (!l.empty() && l[0] == '[') {
-        in_block = l == "[" + key + "]";
-        continue;
-      }
-      if (!in_block || l.size() < 17) continue;
-      std::string n = l.substr(0, 17);
-      while (!n.empty() && n.back() == ' ') n.pop_back();
-      if (n != name) continue;
-      std::istringstream in(l.substr(17));
-      std::vector<double> v;
-      for (double x; in >> x;) v.push_back(x);
-      out.push_back(v);
-    }
-    return out;
+    return qx::test::state_records(lines, key, name);
   }
   TempDir dir_;
   fs::path proj_;
