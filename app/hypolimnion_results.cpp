@@ -1,10 +1,12 @@
 #include "app/hypolimnion_results.h"
 
+#include <cmath>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "app/result_files.h"
+#include "app/step_results.h"
 #include "core/file_units.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
@@ -129,6 +131,12 @@ bool TEMP_OUTVALUES_HYPO(DATE_VALUE date, std::string_view date_text) {
       for (int32_t k = 0; k < obj->NHYP; ++k) {
         const size_t u = static_cast<size_t>(k);
         const float v = obj->CHYPTYP[u].view() == "V" ? h.R4HYPVCALC[u] / 1000.0f : h.R4HYPHCALC[u];
+        // A value that is not a finite number fails the step before
+        // anything of it reaches the series.
+        if (!std::isfinite(v)) [[unlikely]] {
+          const std::string what = "hypolimnion result " + std::string(trim_right_blanks(obj->CHYPKNG[u].view()));
+          return step_values_finite(trim_right_blanks(s.CKENSYS.view()), what, static_cast<double>(v), date_text);
+        }
         const size_t c = static_cast<size_t>(m++);
         if (c < obj->PTRWELHYP.size()) obj->PTRWELHYP[c] = static_cast<double>(v);
         if (c < result->R4VALEXTERN.size()) result->R4VALEXTERN[c] = v;

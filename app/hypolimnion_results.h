@@ -18,7 +18,9 @@ namespace qx {
 bool TEMP_OUTPUT_HYPO(const SubmodelOutputArgs& args);
 // The value cells of object `object`'s hypolimnion columns.
 bool TEMP_OUTCELLS_HYPO(int32_t object, int32_t count);
-// The step's values of every hypolimnion series; always true.
+// The step's values of every hypolimnion series. False when a value is not
+// a finite number: the log names the reservoir, the value and the date, and
+// nothing of the step reaches the series.
 bool TEMP_OUTVALUES_HYPO(DATE_VALUE date, std::string_view date_text);
 
 // Fills the reservoir's layered-model table and the result output's

@@ -327,7 +327,9 @@ bool SYS_OUTSTEP(int32_t sysidx, std::string_view date_text, DATE_VALUE date) {
   const RunSettings& st = system_state().settings;
   if (sys.IsWEL && sim_temperature_on() && g_hooks.TEMP_OUTVALUES && !g_hooks.TEMP_OUTVALUES(date, date_text))
     return false;
-  if (sys.IsWEL && sim_temperature_on() && g_hooks.TEMP_OUTVALUES_HYPO) g_hooks.TEMP_OUTVALUES_HYPO(date, date_text);
+  if (sys.IsWEL && sim_temperature_on() && g_hooks.TEMP_OUTVALUES_HYPO &&
+      !g_hooks.TEMP_OUTVALUES_HYPO(date, date_text))
+    return false;
   if (sys.IsWEL && st.has_qua && g_hooks.QUAL_OUTVALUES && !g_hooks.QUAL_OUTVALUES(date, date_text, sys.DTSEC))
     return false;
   return true;

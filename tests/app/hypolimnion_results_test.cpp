@@ -8,6 +8,7 @@
 
 #include <array>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "app/result_files.h"
 #include "app/result_output.h"
 #include "core/domain_catalogue.h"
+#include "core/log_file.h"
 #include "core/unit_table.h"
 #include "elements/temperature/temperature.h"
 #include "network/kind_traits.h"
@@ -144,6 +146,34 @@ TEST_F(HypolimnionResults, NoFileWithoutColumnsOrComputation) {
   ASSERT_TRUE(TEMP_OUTPUT_HYPO(args));
   EXPECT_FALSE(exists("SYS.HYPO.WELINFO"));
   EXPECT_FALSE(exists("SYS.HYPO.WEL"));
+}
+
+// A height or a volume that is not a finite number fails the step: the log
+// names the reservoir, the value and the date, and the series gets no line
+// of that step.
+TEST_F(HypolimnionResults, AValueThatIsNotANumberFailsTheStep) {
+  LOG_INIT();
+  int32_t log_unit = 46;
+  ASSERT_TRUE(LOG_OPEN(log_unit, dir.file("SYS.log"), "QUELIX"));
+  objects({"T", "V"});
+  ASSERT_TRUE(TEMP_OUTPUT_HYPO(args));
+  Hypolimnion_Objekt& h = *TEMP_GETHYP(1);
+  ASSERT_TRUE(RESULT_START(DATE_JOIN(2020, 1, 1, 0, 0), "01.01.2020 00:00"));
+  h.R4HYPHCALC = {std::numeric_limits<float>::quiet_NaN(), 0.0f};
+  h.R4HYPVCALC = {0.0f, 550000.0f};
+  EXPECT_FALSE(TEMP_OUTVALUES_HYPO(DATE_JOIN(2020, 1, 1, 0, 0), "01.01.2020 00:00"));
+  h.R4HYPHCALC[0] = 105.5f;
+  h.R4HYPVCALC[1] = std::numeric_limits<float>::infinity();
+  EXPECT_FALSE(TEMP_OUTVALUES_HYPO(DATE_JOIN(2020, 1, 1, 1, 0), "01.01.2020 01:00"));
+  unit_flush(log_unit);
+  const std::string log = test::TempDir::read(dir.file("SYS.log"));
+  EXPECT_NE(log.find("Element T001: hypolimnion result HT1 is not a number (NaN) at 01.01.2020 00:00"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Element T001: hypolimnion result HV1 is infinite (+Inf) at 01.01.2020 01:00"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(read("SYS.HYPO.WEL").find("01.01.2020"), std::string::npos);
 }
 
 }  // namespace
