@@ -11,8 +11,8 @@
 
 #include "bench/allocation_count.h"
 #include "bench/repeated_main.h"
-#include "elements/soil/soil_options.h"
 #include "elements/soil/soil_calibration.h"
+#include "elements/soil/soil_options.h"
 #include "elements/soil/soil_step.h"
 #include "elements/soil/soil_types.h"
 #include "network/run_context.h"

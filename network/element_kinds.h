@@ -46,8 +46,8 @@ struct ElementReadArgs {
   bool* warning = nullptr;  // the run's warning flag (in-out)
 };
 
-// Start conditions of one element; the run's start values (losses, soil
-// moisture, channel flow, the start date) are in the run context.
+// Start conditions of one element; the start date and the run-wide start
+// values are in the run context, the kind's own ones in its options.
 struct ElementStartArgs {
   int32_t element_index = 0;
 };

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "elements/soil/soil_options.h"
 #include "elements/soil/soil_calibration.h"
 #include "elements/soil/soil_fixture.h"
 #include "elements/soil/soil_layers.h"
+#include "elements/soil/soil_options.h"
 #include "elements/soil/soil_step.h"
 #include "network/run_context.h"
 

@@ -1,5 +1,4 @@
 // The soil-moisture step of a hydrotope's layers.
-#include "elements/soil/soil_options.h"
 #include "elements/soil/soil_step.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 
 #include "elements/soil/soil_calibration.h"
 #include "elements/soil/soil_layers.h"
+#include "elements/soil/soil_options.h"
 #include "network/run_context.h"
 #include "elements/soil/soil_fixture.h"
 
