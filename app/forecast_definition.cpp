@@ -161,7 +161,6 @@ void SYS_READPRO(int32_t sysidx, bool& error, int32_t /*scenario: the records ca
   // The copies that the set-up derived from the period and the step.
   RunSettings& r = system_state().settings;
   sys->SIMMINUTES = DATE_TEXTDIFF(start.full(), end.full(), "n");
-  r.dtsec = sys->DTSEC;
   r.n_steps = sys->SIMMINUTES / def.dt + 1;
 
   // The other sections of the open file, in this order; a reader that

@@ -79,6 +79,7 @@
 #include "elements/temperature/temperature.h"
 #include "elements/soil/soil_calibration.h"
 #include "elements/soil/soil_layers.h"
+#include "elements/soil/soil_options.h"
 #include "elements/soil/soil_step.h"
 #include "elements/soil/soil_types.h"
 #include "model/balances.h"
@@ -423,6 +424,7 @@ void reset_all_modules() {
   land_use_values_reset();
   soil_layers_reset();
   soil_step_reset();
+  soil_options_reset();
   crop_water_reset();
   irrigation_reset();
   hydrotope_reset();

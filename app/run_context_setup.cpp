@@ -35,17 +35,7 @@ void run_context_setup(const SYSCONT& sys, const RunSettings& r) {
   c.quality_on = r.has_qua;
   c.soil_interconnected = r.soil_interconnected;
   c.crop = r.out_crop;
-  c.scs_loss_option = r.scs_loss_option;
-  c.psi_end_scs = r.psi_end_scs;
-  c.efl_threshold = r.efl_threshold;
-  c.start_loss = sys.STARTLOSS;
-  c.soil_moisture = sys.SOILMOISTURE;
-  c.channel_flow = sys.CHANNELFLOW;
   c.urban_loss = sys.URBANLOSS;
-  c.soil_evaporation_mode = r.soil_evaporation_mode;
-  c.temp_elevation_factor = r.temp_elevation_factor;
-  c.apply_wind_elevation_correction = r.apply_wind_elevation_correction;
-  c.out_soil = sys.OUT_SOIL;
   c.out_hru = sys.OUT_HRU;
   c.soil_output_level = r.out_soil;
   c.calibration_file = system_state().kal_file.view();

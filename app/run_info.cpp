@@ -44,18 +44,12 @@ bool SYS_SIMINFO(int32_t sysidx, const SimInfoValues& v) {
   sys->DTMIN = v.dtmin;
   sys->MONTHSTEP = v.month_step;
   sys->URBANLOSS = v.urban_loss;
-  sys->STARTLOSS = v.start_loss;
-  sys->CHANNELFLOW = v.channel_flow;
   sys->RESERVOIRFILL = v.reservoir_fill;
-  sys->SOILMOISTURE = static_cast<double>(v.soil_moisture);
   sys->DO_CONTROL = v.do_control;
   sys->DO_OBJECTIVE = v.do_objective;
   sys->EXPO = v.expo;
   sys->ERRGAUGE = v.err_gauge;
   sys->ERROBJECTIVE = std::max(v.err_objective, 0.001f);
-  r.psi_end_scs = v.psi_end_scs;
-  r.efl_threshold = v.efl_threshold;
-  r.scs_loss_option = v.scs_loss_option;
   r.max_iteration = v.max_iteration;
   r.decimals = v.decimals;
   sys->OUT_MAX = v.out_max;
@@ -90,8 +84,7 @@ bool SYS_SIMINFO(int32_t sysidx, const SimInfoValues& v) {
 
   FILE_DELETE(s.err_file.view());
   FILE_DELETE(s.wrn_file.view());
-  // The block setting goes to the maxima module.
-  r.sim_block = v.sim_block;
+  // The block setting goes to the maxima module, which keeps it.
   MAX_SETSIMBLOCK(v.sim_block);
   SYS_READSIMINFO(sysidx);
   return true;

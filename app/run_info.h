@@ -11,6 +11,8 @@
 namespace qx {
 
 // The values handed to the store, in the order of the store's arguments.
+// The kinds' own options are not among them: the layout readers fill the
+// kinds' option rows by key (network/kind_options.h).
 struct SimInfoValues {
   FixedText<3> version{"3.0"};
   std::string_view system;
@@ -22,18 +24,12 @@ struct SimInfoValues {
   bool month_step = false;
   int32_t sim_block = 13;
   float urban_loss = 0.0f;
-  float start_loss = 0.0f;
-  float channel_flow = 0.0f;
   float reservoir_fill = 0.0f;
-  float soil_moisture = 0.0f;
   bool do_control = true;
   bool do_objective = true;
   float expo = 0.0f;
   float err_gauge = 0.0f;
   float err_objective = 0.0f;
-  float psi_end_scs = 1.0f;
-  float efl_threshold = 0.0f;
-  int32_t scs_loss_option = 1;
   int32_t max_iteration = 1;
   int32_t decimals = 5;
   bool out_max = true;

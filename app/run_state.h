@@ -39,8 +39,10 @@ struct SimJobState {
 
   // File names of the job (<Path><System> plus an ending).
   Text512 Path, System;  // the project folder (ending with "\") and system name
-  Text512 base_name, error_file, warning_file, end_marker, run_marker, log_file;
-  Text512 calibration_file, scenario_file, scenario_result_file;
+  // The message and calibration files are the system module's names
+  // (SystemState::err_file, wrn_file, kal_file).
+  Text512 base_name, end_marker, run_marker, log_file;
+  Text512 scenario_file, scenario_result_file;
   FileLock run_marker_lock;
   bool run_marker_held = false;
   bool log_opened = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "app/result_states.h"
 #include "app/run_info.h"
@@ -15,6 +16,7 @@
 #include "core/messages.h"
 #include "core/settings_file.h"
 #include "core/unit_table.h"
+#include "network/kind_options.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_text.h"
 #include "timeseries/date_value.h"
@@ -107,6 +109,19 @@ struct IniReader {
     return INI_GET_BOOL(unit, "", section, key, def, status);
   }
 };
+
+// The keys of layout "1.2"/"1.3" that layout "1.1" does not have.
+bool not_in_layout11(std::string_view section, std::string_view key) {
+  constexpr std::pair<std::string_view, std::string_view> kKeys[] = {
+      {"SIMULATION", "StartKey"},         {"CALC", "SoilInterconnected"},
+      {"CALC", "TempElevationFactor"},    {"CALC", "ApplyWindElevationCorrection"},
+      {"CALC", "SoilEvaporationMode"},    {"FILES", "Soil"},
+      {"FILES", "Crop"},                  {"FILES", "Hru"},
+      {"FILES", "Groundwater"},           {"FILES", "Storage"},
+      {"FILES", "Decimals"},              {"FILES", "ResultForStates"},
+  };
+  return std::find(std::begin(kKeys), std::end(kKeys), std::pair{section, key}) != std::end(kKeys);
+}
 
 // The steps of the period must fit the 32-bit step counters.
 bool sim_step_count_fits(int64_t n_steps) { return n_steps >= 1 && n_steps <= INT32_MAX; }
@@ -349,10 +364,7 @@ int32_t read_ini(int32_t sysidx, int32_t unit, std::string_view path, std::strin
   r.postprocessing = IniReader{unit, "POSTPROCESSING"}.b("IsActive", false);
   const IniReader sc{unit, "STARTCONDITION"};
   v.urban_loss = std::max(sc.r("UrbanLoss", 4.0f), 0.0f);
-  v.start_loss = std::clamp(sc.r("StartLoss", 100.0f) / 100.0f, 0.0f, 1.0f);
-  v.channel_flow = std::clamp(std::max(sc.r("ChannelFlow", 100.0f), 1.0f) / 100.0f, 0.0f, 1.0f);
   v.reservoir_fill = std::max(sc.r("ReservoirFill", 100.0f), 1.0f) / 100.0f;
-  v.soil_moisture = std::max(sc.r("SoilMoisture", 100.0f), 1.0f) / 100.0f;
 
   const IniReader calc{unit, "CALC"};
   v.do_control = calc.b("CntrlFunction", true);
@@ -360,17 +372,13 @@ int32_t read_ini(int32_t sysidx, int32_t unit, std::string_view path, std::strin
   v.expo = calc.r("Expo", 0.0f);
   v.err_gauge = calc.r("ErrGauge", 0.0f) / 100.0f;
   v.err_objective = calc.r("ErrObjective", 0.0f) / 100.0f;
-  v.scs_loss_option = calc.i("OptionEzgScsLoss", 1);
-  if (v.scs_loss_option != 0 && v.scs_loss_option != 1) v.scs_loss_option = 1;
-  v.psi_end_scs = calc.r("PsiEndScs", 1.0f);
-  if (v.psi_end_scs < 0.0f) v.do_control = true;
-  v.efl_threshold = calc.r("EflThreshold", 0.0f) / 100.0f;
+  // A negative PsiEndScs switches the controls on, whichever kind keeps it.
+  if (calc.r("PsiEndScs", 1.0f) < 0.0f) v.do_control = true;
   v.max_iteration = std::clamp(calc.i("MaxIteration", 0), 1, 25);
   if (!v11) {
     r.soil_interconnected = calc.b("SoilInterconnected", false);
     r.temp_elevation_factor = calc.r("TempElevationFactor", 0.6f);
     r.apply_wind_elevation_correction = calc.b("ApplyWindElevationCorrection", true);
-    r.soil_evaporation_mode = calc.i("SoilEvaporationMode", 3);
   }
 
   const IniReader files{unit, "FILES"};
@@ -415,6 +423,13 @@ int32_t read_ini(int32_t sysidx, int32_t unit, std::string_view path, std::strin
 
   v.sim_start = start.view();
   v.sim_end = end.view();
+  // The kinds' own options, by section and key.
+  kind_options_read([unit, v11](const KindOption& o) -> double {
+    if (v11 && not_in_layout11(o.section, o.key)) return o.fallback;
+    int32_t status = 0;
+    if (o.integer != nullptr) return INI_GET_INT(unit, "", o.section, o.key, static_cast<int32_t>(o.fallback), status);
+    return INI_GET_REAL(unit, "", o.section, o.key, static_cast<float>(o.fallback), status);
+  });
   if (!SYS_SIMINFO(sysidx, v)) {
     err(MSG_START_NOT_FOUND, "ALL ", "    ");
     return fail(sysidx, unit);
@@ -446,7 +461,6 @@ bool SYS_PERIOD_STEPS(int32_t sysidx) {
   SYSCONT* sys = SYS_GETPTR(sysidx);
   if (sys == nullptr) return false;
   RunSettings& r = system_state().settings;
-  r.dtsec = sys->DTSEC;
   sys->SIMMINUTES = DATE_TEXTDIFF(sys->SIMBEGINN.full(), sys->SIMENDE.full(), "n");
   const int64_t step_minutes = sys->DTSEC / 60;
   if (step_minutes > 0) {

@@ -14,6 +14,7 @@
 #include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
+#include "network/kind_options.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_value.h"
 
@@ -260,17 +261,17 @@ int32_t SYS_ALL_V10(int32_t sysidx, int32_t unit, std::string_view path, std::st
     if (b.found() && !b.integer(v.sim_block)) return layout_error();
   }
 
+  // The values of the blocks that the kinds keep, as written; they go to
+  // the kinds' options by key with the store.
+  float start_loss = 0, channel = 0, soil = 0, psi = 0, efl = 0;
   {
     Block b(unit, "*Anfangsbedin", 13);
     if (!b.found()) return layout_error();
-    float urban = 0, start_loss = 0, channel = 0, reservoir = 0, soil = 0;
+    float urban = 0, reservoir = 0;
     if (!b.real(urban) || !b.real(start_loss) || !b.real(channel) || !b.real(reservoir) || !b.real(soil))
       return layout_error();
     v.urban_loss = std::max(urban, 0.0f);
-    v.start_loss = std::clamp(start_loss / 100.0f, 0.0f, 1.0f);
-    v.channel_flow = std::clamp(std::max(channel, 1.0f) / 100.0f, 0.0f, 1.0f);
     v.reservoir_fill = std::max(std::max(reservoir, 1.0f) / 100.0f, 0.0f);
-    v.soil_moisture = std::max(std::max(soil, 1.0f) / 100.0f, 0.0f);
   }
 
   {
@@ -285,16 +286,14 @@ int32_t SYS_ALL_V10(int32_t sysidx, int32_t unit, std::string_view path, std::st
   {
     Block b(unit, "*Berechnungsp", 13);
     if (!b.found()) return layout_error();
-    float expo = 0, gauge = 0, objective = 0, scs = 0, psi = 0, efl = 0;
+    float expo = 0, gauge = 0, objective = 0, scs = 0;
     if (!b.real(expo) || !b.real(gauge) || !b.real(objective) || !b.real(scs) || !b.real(psi) || !b.real(efl))
       return layout_error();
     v.expo = expo;
     v.err_gauge = gauge / 100.0f;
     v.err_objective = objective / 100.0f;
-    v.scs_loss_option = 1;
-    v.psi_end_scs = psi;
+    // A negative PsiEndScs switches the controls on, whichever kind keeps it.
     if (psi < 0.0f) v.do_control = true;
-    v.efl_threshold = efl / 100.0f;
   }
   if (v.expo < 0.0f) warn(WRN_EXPO_NEGATIVE, "xxxx", "yyyy");
   if (v.err_gauge < 0.0f || v.err_gauge > 10.0f) {
@@ -334,6 +333,14 @@ int32_t SYS_ALL_V10(int32_t sysidx, int32_t unit, std::string_view path, std::st
   v.decimals = 5;
   v.sim_start = start.view();
   v.sim_end = end.view();
+  // The kinds' own options: those of the blocks by key, every other one
+  // (OptionEzgScsLoss too: the fourth value above is not used) its fallback.
+  kind_options_default();
+  kind_option_set("STARTCONDITION", "StartLoss", start_loss);
+  kind_option_set("STARTCONDITION", "ChannelFlow", channel);
+  kind_option_set("STARTCONDITION", "SoilMoisture", soil);
+  kind_option_set("CALC", "PsiEndScs", psi);
+  kind_option_set("CALC", "EflThreshold", efl);
   if (!SYS_SIMINFO(sysidx, v)) {
     err(MSG_START_NOT_FOUND, "ALL ", "    ");
     return fail();

@@ -68,8 +68,11 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
   // File names.
   std::string p(trim_right_blanks(path_in));
   const std::string s(trim_right_blanks(system_in));
-  job.error_file = p + s + ".err";
-  job.warning_file = p + s + ".wrn";
+  // The message files and the calibration file are the system module's
+  // names (SystemState), their one home.
+  SystemState& names = system_state();
+  names.err_file = p + s + ".err";
+  names.wrn_file = p + s + ".wrn";
   if (p.empty() || p.back() != '\\') p += '\\';
   job.Path = p;
   job.System = s;
@@ -100,7 +103,7 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
   LOG_WRITE("Start: ");
   LOG_WRITE("Path: " + p);
   LOG_WRITE("Dataset: " + s);
-  msg_set_file_names(job.error_file.view(), job.warning_file.view());
+  msg_set_file_names(names.err_file.view(), names.wrn_file.view());
   MSG_SET_UNITS(7, 8);
 
   // The domain catalogue.
@@ -111,10 +114,7 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
   if (!DOMAIN_READ("OrvelDomain.ini")) return fail(catalogue_step, run_state);
 
   run_state = 103;
-  job.calibration_file = job.base_name.str() + ".KAL";
-  system_state().kal_file = job.calibration_file;
-  system_state().err_file = job.error_file;
-  system_state().wrn_file = job.warning_file;
+  names.kal_file = job.base_name.str() + ".KAL";
   SYS_TESTSWITCHES();
 
   CONSOLE_TITLE("Engine(I)", QUELIX_VERSION12);
@@ -212,7 +212,7 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
   if (error) return fail("Functions", run_state);
   // The storage solver's iteration setting and its test table.
   storage_solver_set_test_output(system_state().switches.SPEIOUT, job.Path.str() + "TSTSPEI.TMP");
-  NLESOLVER_READMAXLOOPS(job.calibration_file.view());
+  NLESOLVER_READMAXLOOPS(names.kal_file.view());
   if (sys->HAS_SCE && SIM_RUNKIND("SCENARIO")) {
     SYS_READSCE(idx, 29, job.scenario_file.view(), error, warning);
     if (error) return fail("Szenarien", run_state);

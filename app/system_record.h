@@ -20,14 +20,13 @@ namespace qx {
 struct SYSCONT : ElementCounts {
   DATE_VALUE R8SIMBEGINN = 0.0;  // [days of the date value]
   DATE_VALUE R8SIMENDE = 0.0;
-  double SOILMOISTURE = 0.0;   // start soil moisture [fraction of capacity]
   float ERRGAUGE = 0.0f;
   float ERROBJECTIVE = 0.0f;
   float EXPO = 0.0f;
-  float CHANNELFLOW = 0.0f;    // start channel flow [fraction]
   float RESERVOIRFILL = 0.0f;  // start fill of reservoirs [fraction]
-  float STARTLOSS = 0.0f;      // start loss [fraction]
-  float URBANLOSS = 0.0f;      // start loss of urban areas (UrbanLoss, as read)
+  // Start loss of urban areas (UrbanLoss, as read): the catchments' urban
+  // depressions and the controls' threshold both take it.
+  float URBANLOSS = 0.0f;
   int32_t DTSEC = 0;  // step length [s]
   int32_t DTMIN = 0;  // step length [min]
   int32_t WEEKDAY = 0;
@@ -84,7 +83,8 @@ struct TestSwitches {
 };
 
 // The run settings of the system module read from the simulation
-// environment (those not kept in the record).
+// environment (those not kept in the record). The element kinds' own
+// settings are kept by the kinds (their options rows).
 struct RunSettings {
   int32_t sim_mode = 0;
   Text512 caption;
@@ -92,7 +92,6 @@ struct RunSettings {
   bool window_start_given = false;
   bool use_current_date = false;
   int32_t view_time_step = 1;
-  int32_t sim_block = 13;
   FixedText<4> start_key;
   bool start_element_mode = false;
   bool extent_zre = false;           // handed to the time-series module
@@ -107,14 +106,10 @@ struct RunSettings {
   bool use_sim_start = false;
   bool q_generation = true;
   bool postprocessing = false;
-  int32_t scs_loss_option = 1;
-  float psi_end_scs = 1.0f;
-  float efl_threshold = 0.0f;
   int32_t max_iteration = 1;
   bool soil_interconnected = false;
   float temp_elevation_factor = 0.6f;
   bool apply_wind_elevation_correction = true;
-  int32_t soil_evaporation_mode = 3;
   bool overview_only = false;
   int32_t out_soil = 1, out_hru = 0, out_groundwater = 0, out_storage = 0;
   int32_t out_crop = 0;  // Crop of [FILES]: the crop-water output level (0: off), its one home
@@ -122,7 +117,6 @@ struct RunSettings {
   int32_t decimals = 5;
   Text512 result_states;             // ResultForStates, for the result output
   int32_t storage_mode = 0;          // shared by the storage solver and reservoirs
-  int32_t dtsec = 0;                 // copy of DTSEC
   int64_t n_steps = 0;               // steps of the period
   FixedText<3> data_version;
   Text512 system_name;

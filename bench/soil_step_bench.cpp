@@ -12,6 +12,7 @@
 #include "bench/allocation_count.h"
 #include "bench/repeated_main.h"
 #include "elements/soil/soil_calibration.h"
+#include "elements/soil/soil_options.h"
 #include "elements/soil/soil_step.h"
 #include "elements/soil/soil_types.h"
 #include "network/run_context.h"
@@ -63,7 +64,7 @@ struct Hydrotope {
 void run(benchmark::State& state, bool wet, bool blocked, int32_t option) {
   qx::soil_calibration_reset();
   qx::soil_calibration_state().BF_CALC_OPTION = option;
-  qx::run_context_fill().soil_evaporation_mode = 3;
+  qx::soil_options().evaporation_mode = 3;
   Hydrotope h(wet, blocked);
   qx::BfStepResult r;
   h.step(0, r);  // the functions are built in the first call

@@ -16,6 +16,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string_view>
 
@@ -45,8 +46,8 @@ struct ElementReadArgs {
   bool* warning = nullptr;  // the run's warning flag (in-out)
 };
 
-// Start conditions of one element; the run's start values (losses, soil
-// moisture, channel flow, the start date) are in the run context.
+// Start conditions of one element; the start date and the run-wide start
+// values are in the run context, the kind's own ones in its options.
 struct ElementStartArgs {
   int32_t element_index = 0;
 };
@@ -231,6 +232,36 @@ struct DataSetOps {
   void (*FREE)() = nullptr;
 };
 
+// --- Options row ------------------------------------------------------
+// A kind's own settings of the simulation environment (<System>.ALL): the
+// section and key each is read under, the value taken when the key is
+// absent, how a value read is limited, and the variable of the kind that
+// keeps it. The environment reader fills every kind's row by key
+// (network/kind_options.h) without knowing the kinds; a kind reads its
+// options from its own variables, never from the run context.
+enum class OptionLimit : uint8_t {
+  clamp,     // a value outside low..high becomes the nearer limit
+  fallback,  // a value outside low..high becomes the fallback
+};
+
+struct KindOption {
+  std::string_view section;  // "CALC", "STARTCONDITION", ...
+  std::string_view key;
+  double fallback = 0.0;  // the value taken when the key is absent, as written
+  // A value read is raised to `floor`, divided by `divisor` (100 for a
+  // percentage) and then held to low..high as `limit` says.
+  double floor = -std::numeric_limits<double>::infinity();
+  double divisor = 1.0;
+  double low = -std::numeric_limits<double>::infinity();
+  double high = std::numeric_limits<double>::infinity();
+  OptionLimit limit = OptionLimit::clamp;
+  // The kind's variable: exactly one is set. Reals are read and limited in
+  // single precision (`real8` keeps that value in double precision).
+  float* real = nullptr;
+  double* real8 = nullptr;
+  int32_t* integer = nullptr;
+};
+
 // The operations of one kind. Names follow <KIND>_<OPERATION>.
 struct ElementKindOps {
   // --- Set-up -----------------------------------------------------------
@@ -284,6 +315,9 @@ struct ElementKindOps {
   double (*GETSTARTVOL)(int32_t idobj) = nullptr;
   // --- Release ----------------------------------------------------------
   void (*FREE)() = nullptr;
+
+  // --- Options (empty: the kind has none) -----------------------------
+  std::span<const KindOption> options;
 
   // --- Capability rows (nullptr: the kind has not the capability) ------
   const StorageOps* storage = nullptr;

@@ -30,22 +30,15 @@ struct RunContext {
   bool forecast_mode = false;
   bool temperature_on = false;  // water temperatures are computed
   bool quality_on = false;      // water quality is computed
-  // Run switches of the simulation environment.
+  // Run-wide switches of the simulation environment, those that more than
+  // one kind or the program itself reads. A kind's own settings are not
+  // here: the kind keeps them (its options row, network/element_kinds.h).
   bool soil_interconnected = false;  // SoilInterconnected
-  int32_t crop = 0;                  // Crop of [FILES]
-  int32_t scs_loss_option = 1;       // OptionEzgScsLoss
-  float psi_end_scs = 1.0f;          // PsiEndScs
-  float efl_threshold = 0.0f;        // EflThreshold, fraction
-  float start_loss = 0.0f;           // StartLoss, fraction
-  double soil_moisture = 0.0;        // SoilMoisture, fraction
-  float channel_flow = 0.0f;         // ChannelFlow, fraction
-  float urban_loss = 0.0f;           // UrbanLoss
-  int32_t soil_evaporation_mode = 3;
-  float temp_elevation_factor = 0.6f;  // [K/100 m]
-  bool apply_wind_elevation_correction = true;
+  float urban_loss = 0.0f;           // UrbanLoss (also the controls' threshold)
   // Output switches.
-  bool out_soil = false, out_hru = false;  // the crop output: `crop` above
-  int32_t soil_output_level = 1;  // Soil of [RESULT]: columns per layer group of the soil output
+  int32_t crop = 0;               // Crop of [FILES]: the crop-water output level (0: off)
+  bool out_hru = false;           // Hru of [FILES] above 0: the hydrotope output
+  int32_t soil_output_level = 1;  // Soil of [FILES]: columns per layer group of the soil output
   // The run's calibration file <Path><System>.KAL.
   std::string_view calibration_file;
   // Whether the run's result selection asks for state `key` of the kind

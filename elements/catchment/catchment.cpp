@@ -16,6 +16,7 @@ namespace qx {
 namespace {
 
 CatchmentState g_ezg;  // the module's one state
+CatchmentOptions g_options;  // the kind's options of the simulation environment
 
 constexpr std::string_view KIND_TEXT = "EZG ";
 
@@ -120,7 +121,12 @@ void read_ezgkalib_section(CalibrationReader& kal, EzgCalibration& c) {
 }  // namespace
 
 CatchmentState& catchment_state() { return g_ezg; }
-void catchment_reset() { g_ezg = CatchmentState{}; }
+void catchment_reset() {
+  g_ezg = CatchmentState{};
+  g_options = CatchmentOptions{};
+}
+
+CatchmentOptions& catchment_options() { return g_options; }
 
 bool EZG_READKAL(std::string_view calibration_file) {
   EzgCalibration& c = g_ezg.cal;

@@ -230,6 +230,19 @@ struct CatchmentState {
 CatchmentState& catchment_state();
 void catchment_reset();
 
+// The catchments' own settings of the simulation environment, kept here
+// and filled through the kind's options row (catchment_kind.cpp); the
+// start takes them from here. Before the environment is read they hold
+// these values.
+struct CatchmentOptions {
+  int32_t scs_loss_option = 1;  // OptionEzgScsLoss: 0 or 1
+  float psi_end_scs = 1.0f;     // PsiEndScs
+  float efl_threshold = 0.0f;   // EflThreshold: least area share of a hydrotope [fraction]
+  float start_loss = 0.0f;      // StartLoss: filled share of the depressions at the start [fraction]
+  double soil_moisture = 0.0;   // SoilMoisture: start soil moisture [fraction of capacity]
+};
+CatchmentOptions& catchment_options();
+
 // --- Container ---------------------------------------------------------------
 
 // The container for n catchments, the hydrotope month values and settings,

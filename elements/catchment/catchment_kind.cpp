@@ -12,6 +12,7 @@
 #include "model/system_series_spatial.h"
 #include "elements/hydrotope/hydrotope_run.h"
 #include "elements/soil/soil_calibration.h"
+#include "elements/soil/soil_options.h"
 #include "network/element_kinds.h"
 #include "network/module_objects.h"
 #include "network/run_context.h"
@@ -91,6 +92,24 @@ constexpr ExtraOutputOps kExtraOutputs{
                 .VALUES = EZG_OUTVALUES_STORAGE},
 };
 
+// --- Options ------------------------------------------------------------------
+
+// The catchments' settings of the simulation environment, kept by the
+// catchment module and by the soil step of its hydrotopes. A percentage is
+// divided by 100; OptionEzgScsLoss other than 0 or 1 is 1.
+const KindOption kOptions[] = {
+    {.section = "STARTCONDITION", .key = "StartLoss", .fallback = 100.0, .divisor = 100.0, .low = 0.0, .high = 1.0,
+     .real = &catchment_options().start_loss},
+    {.section = "STARTCONDITION", .key = "SoilMoisture", .fallback = 100.0, .floor = 1.0, .divisor = 100.0,
+     .real8 = &catchment_options().soil_moisture},
+    {.section = "CALC", .key = "OptionEzgScsLoss", .fallback = 1.0, .low = 0.0, .high = 1.0,
+     .limit = OptionLimit::fallback, .integer = &catchment_options().scs_loss_option},
+    {.section = "CALC", .key = "PsiEndScs", .fallback = 1.0, .real = &catchment_options().psi_end_scs},
+    {.section = "CALC", .key = "EflThreshold", .fallback = 0.0, .divisor = 100.0,
+     .real = &catchment_options().efl_threshold},
+    {.section = "CALC", .key = "SoilEvaporationMode", .fallback = 3.0, .integer = &soil_options().evaporation_mode},
+};
+
 }  // namespace
 
 void register_catchment_kind(ElementKindTable& kinds, ModuleUpdateOps& updates) {
@@ -120,6 +139,7 @@ void register_catchment_kind(ElementKindTable& kinds, ModuleUpdateOps& updates) 
   k.balance_rows = &kBalanceRows;
   k.extra_outputs = &kExtraOutputs;
   k.scenario = &kScenario;
+  k.options = kOptions;
   updates.SOIL_UPDATE = [](std::string_view key, std::string_view name, int32_t n, std::span<const double> values) {
     return BF_UPDATE(key, name, n, values) ? 1 : 0;
   };

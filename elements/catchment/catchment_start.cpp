@@ -113,12 +113,13 @@ bool EZG_START(int32_t idobj, const ElementStartArgs& /*args*/) {
   if (ep == nullptr) return false;
   EZG_RECORD& e = *ep;
   const RunContext& rc = run_context();
+  const CatchmentOptions& o = catchment_options();
 
   const float dt = static_cast<float>(rc.dtsec) / 60.0f;  // [min]
-  const float f = rc.start_loss;                          // [-] free share of the depressions
-  const double moisture = e.BF0SET ? 1.0 : rc.soil_moisture;
-  s.PsiEndScs = rc.psi_end_scs;
-  hydrotope_state().cal.EFL_AEMINPROZ = rc.efl_threshold;
+  const float f = o.start_loss;                           // [-] free share of the depressions
+  const double moisture = e.BF0SET ? 1.0 : o.soil_moisture;
+  s.PsiEndScs = o.psi_end_scs;
+  hydrotope_state().cal.EFL_AEMINPROZ = o.efl_threshold;
   e.STARTLOSSF = f;
 
   e.IZREN = series_slot(e.ZreIDN);
@@ -144,7 +145,7 @@ bool EZG_START(int32_t idobj, const ElementStartArgs& /*args*/) {
       break;
     }
     case 2: {
-      e.EZG_SCSVerlustansatz = (e.SCSRAW % 2 != 0) ? 1 : rc.scs_loss_option;
+      e.EZG_SCSVerlustansatz = (e.SCSRAW % 2 != 0) ? 1 : o.scs_loss_option;
       const float vwert = EZG_VORREGEN(rc.start_hydro_day, kAntecedentDays, e.VRG);
       e.VWERT = {vwert, vwert};
       // Without a decay constant the initial loss is 0 (the curve number

@@ -20,6 +20,7 @@ namespace qx {
 namespace {
 
 ReachState g_trs;  // the module's one state
+ReachOptions g_trs_options;  // the kind's options of the simulation environment
 
 constexpr std::string_view TRS_KIND_TEXT = "TRS ";
 constexpr std::string_view TRS_LOG_LABEL = "Kalibrierung - TRS Abschnitte:";
@@ -27,7 +28,12 @@ constexpr std::string_view TRS_LOG_LABEL = "Kalibrierung - TRS Abschnitte:";
 }  // namespace
 
 ReachState& reach_state() { return g_trs; }
-void reach_reset() { g_trs = ReachState{}; }
+void reach_reset() {
+  g_trs = ReachState{};
+  g_trs_options = ReachOptions{};
+}
+
+ReachOptions& reach_options() { return g_trs_options; }
 
 bool TRS_READKAL(std::string_view calibration_file) {
   g_trs.MAXNKM = TRS_NSECT_MAX;

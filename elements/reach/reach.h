@@ -162,6 +162,13 @@ struct ReachState {
 ReachState& reach_state();
 void reach_reset();
 
+// The reaches' own setting of the simulation environment, kept here and
+// filled through the kind's options row (reach_kind.cpp).
+struct ReachOptions {
+  float channel_flow = 0.0f;  // ChannelFlow: start fill of the reaches [fraction]
+};
+ReachOptions& reach_options();
+
 // The containers for n reaches (a negative n counts as 0), MAXNKM from the
 // calibration file, and the unit of the channel test output (0: none).
 bool TRS_ALLOCATE(int32_t n, std::string_view calibration_file, int32_t test_unit = 0);

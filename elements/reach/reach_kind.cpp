@@ -37,6 +37,12 @@ bool step(int32_t idobj, ElementStepArgs& args) {
 // The largest discharge of the reach's profile, for the maxima report.
 constexpr CapacityOps kCapacity{.QMAX = TRS_GETQMAX};
 
+// The start fill of the reaches, a percentage of at least 1, at most 100.
+const KindOption kOptions[] = {
+    {.section = "STARTCONDITION", .key = "ChannelFlow", .fallback = 100.0, .floor = 1.0, .divisor = 100.0,
+     .low = 0.0, .high = 1.0, .real = &reach_options().channel_flow},
+};
+
 }  // namespace
 
 void register_reach_kind(ElementKindTable& kinds) {
@@ -50,7 +56,8 @@ void register_reach_kind(ElementKindTable& kinds) {
   trs.READ = TRS_READ;
   trs.OUTFLAGS = TRS_OUTFLAGS;
   trs.STATEIDX = TRS_STATEIDX;
-  trs.START = [](int32_t idobj, const ElementStartArgs&) { return TRS_START(idobj, run_context().channel_flow); };
+  trs.START = [](int32_t idobj, const ElementStartArgs&) { return TRS_START(idobj, reach_options().channel_flow); };
+  trs.options = kOptions;
   trs.STEP = step;
   trs.NOUTVALUES = TRS_NOUTVALUES;
   trs.OUTPUT = TRS_OUTPUT;

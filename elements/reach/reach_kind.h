@@ -1,4 +1,5 @@
-// The routing reach's row of the element-kind table.
+// The routing reach's row of the element-kind table, with its options row
+// (ChannelFlow, kept in reach_options()).
 #pragma once
 #include "network/element_kinds.h"
 

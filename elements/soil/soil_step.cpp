@@ -11,6 +11,7 @@
 #include "elements/element_index.h"
 #include "elements/soil/soil_calibration.h"
 #include "elements/soil/soil_layers.h"
+#include "elements/soil/soil_options.h"
 #include "network/run_context.h"
 
 namespace qx {
@@ -190,9 +191,10 @@ BfStepRates bf_step_rates(const BfStepInput& in) {
   r.Tp = 1000.0 * in.R / dt;
   const double E0 = std::max(in.R, in.Q);
   double E = E0;
-  if (rc.soil_evaporation_mode == 2) {
+  const int32_t evaporation_mode = soil_options().evaporation_mode;
+  if (evaporation_mode == 2) {
     E = E0 * (86400.0 / dt) * std::exp(-0.6 * static_cast<double>(in.lai));
-  } else if (rc.soil_evaporation_mode == 4) {
+  } else if (evaporation_mode == 4) {
     E = E0 * (1.0 - static_cast<double>(in.coverage) / 100.0);
   }
   r.Ep = 1000.0 * E / dt;

@@ -1,11 +1,15 @@
 // The start conditions and [CALC] values of the simulation environment that
-// the catchments' start reads reach the run context.
+// the catchments' start reads reach the catchments' options (and the
+// run-wide ones the run context).
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/run_context_setup.h"
 #include "app_fixture.h"
+#include "elements/catchment/catchment.h"
+#include "elements/catchment/catchment_kind.h"
+#include "network/module_objects.h"
 #include "network/run_context.h"
 
 namespace qx {
@@ -29,6 +33,8 @@ TEST_F(RunContextStartValues, StartConditionsAndCalcValuesReachTheRunContext) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.calc);
     SetUp();
+    // The catchments keep their own start values and [CALC] options.
+    register_catchment_kind(element_kind_table(), module_update_ops());
     const std::string text =
         "[SETTINGS]\r\nVERSION=1.3\r\n[SIMULATION]\r\nSimMode=SIMZRE\r\nSimStart=01.01.2001 00:00\r\n"
         "SimEnd=02.01.2001 00:00\r\nTimeStep_min=60\r\n[STARTCONDITION]\r\nUrbanLoss=2.5\r\nStartLoss=40\r\n"
@@ -37,12 +43,13 @@ TEST_F(RunContextStartValues, StartConditionsAndCalcValuesReachTheRunContext) {
     ASSERT_EQ(read_all(text), 1);
     run_context_setup(sys(), settings());
     const RunContext& rc = run_context();
-    EXPECT_EQ(rc.scs_loss_option, c.omega);
-    EXPECT_FLOAT_EQ(rc.psi_end_scs, c.psi);
-    EXPECT_FLOAT_EQ(rc.efl_threshold, c.theta);
+    const CatchmentOptions& o = catchment_options();
+    EXPECT_EQ(o.scs_loss_option, c.omega);
+    EXPECT_FLOAT_EQ(o.psi_end_scs, c.psi);
+    EXPECT_FLOAT_EQ(o.efl_threshold, c.theta);
     EXPECT_FLOAT_EQ(rc.urban_loss, 2.5f);
-    EXPECT_FLOAT_EQ(rc.start_loss, 0.4f);
-    EXPECT_NEAR(rc.soil_moisture, 0.8, 1e-6);
+    EXPECT_FLOAT_EQ(o.start_loss, 0.4f);
+    EXPECT_NEAR(o.soil_moisture, 0.8, 1e-6);
     EXPECT_EQ(rc.dtsec, 3600);
     TearDown();
   }

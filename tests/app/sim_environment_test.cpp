@@ -5,6 +5,12 @@
 #include "app/sim_maxima.h"
 #include "app_fixture.h"
 #include "core/log_file.h"
+#include "elements/catchment/catchment.h"
+#include "elements/catchment/catchment_kind.h"
+#include "elements/reach/reach.h"
+#include "elements/reach/reach_kind.h"
+#include "elements/soil/soil_options.h"
+#include "network/module_objects.h"
 
 namespace qx {
 namespace {
@@ -23,6 +29,9 @@ TEST_F(SimEnvironment, Layout13FillsTheRecord) {
                                "[STARTCONDITION]\r\nChannelFlow=0\r\nStartLoss=150\r\nReservoirFill=150\r\n"
                                "[CALC]\r\nMaxIteration=30\r\nErrObjective=0\r\nPsiEndScs=-1\r\nCntrlFunction=N\r\n"
                                "[FILES]\r\nWel=N\r\nCsv=J\r\nBin=J\r\nDecimals=3\r\nSoil=2\r\n");
+  // The reaches keep ChannelFlow, the catchments StartLoss.
+  register_catchment_kind(element_kind_table(), module_update_ops());
+  register_reach_kind(element_kind_table());
   ASSERT_EQ(read_all(text), 1);
   EXPECT_FALSE(error_);
   EXPECT_EQ(sys().SIMBEGINN.view(), "20010101 00:00:00");
@@ -34,8 +43,8 @@ TEST_F(SimEnvironment, Layout13FillsTheRecord) {
   EXPECT_EQ(settings().start_key.view(), "T001");
   EXPECT_TRUE(settings().start_element_mode);
   EXPECT_EQ(settings().max_iteration, 25);
-  EXPECT_FLOAT_EQ(sys().CHANNELFLOW, 0.01f);
-  EXPECT_FLOAT_EQ(sys().STARTLOSS, 1.0f);
+  EXPECT_FLOAT_EQ(reach_options().channel_flow, 0.01f);
+  EXPECT_FLOAT_EQ(catchment_options().start_loss, 1.0f);
   EXPECT_FLOAT_EQ(sys().RESERVOIRFILL, 1.5f);
   EXPECT_FLOAT_EQ(sys().ERROBJECTIVE, 0.001f);
   EXPECT_TRUE(sys().DO_CONTROL);  // a negative PsiEndScs switches controls on
@@ -227,6 +236,7 @@ std::string v10_file(const std::string& dates, const std::string& step, const st
 }
 
 TEST_F(SimEnvironment, Layout10BlockFile) {
+  register_reach_kind(element_kind_table());  // the reaches keep ChannelFlow
   ASSERT_EQ(read_all(v10_file("01.01.2001 00:00   02.01.2001 00:00", "60", "JJNJJNNN")), 1)
       << test::TempDir::read(path_ + "Sys.err") << console_.str();
   EXPECT_FALSE(error_);
@@ -238,13 +248,79 @@ TEST_F(SimEnvironment, Layout10BlockFile) {
   EXPECT_EQ(settings().sim_mode, 0);
   EXPECT_TRUE(sys().DO_CONTROL);
   EXPECT_TRUE(sys().DO_OBJECTIVE);
-  EXPECT_FLOAT_EQ(sys().CHANNELFLOW, 0.01f);
+  EXPECT_FLOAT_EQ(reach_options().channel_flow, 0.01f);
   EXPECT_FLOAT_EQ(sys().RESERVOIRFILL, 1.5f);
   EXPECT_FLOAT_EQ(sys().ERROBJECTIVE, 0.05f);
   EXPECT_TRUE(sys().IsWEL);
   EXPECT_TRUE(sys().OUT_CSV);
   EXPECT_EQ(settings().window_start.view(), "20010101 00:00");
   EXPECT_TRUE(log_.empty());
+}
+
+// Layout 1.0: the values of the blocks reach the kinds' options by key,
+// and a negative PsiEndScs switches the controls on even where the block
+// "*Simulationsoptionen" switches them off.
+TEST_F(SimEnvironment, Layout10FillsTheKindsOptionsAndANegativePsiSwitchesControlsOn) {
+  auto block = [](const std::string& head, std::initializer_list<std::string> values) {
+    std::string t = head + "\r\n caption\r\n";
+    for (const auto& v : values) t += v10_line(v) + "\r\n";
+    return t;
+  };
+  auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+  };
+  const struct {
+    const char* control;  // CntrlFunction of the block
+    const char* psi;      // PsiEndScs as written
+    bool do_control;
+    float psi_value;
+  } cases[] = {
+      {"J", "1.0", true, 1.0f},
+      {"N", "1.0", false, 1.0f},
+      {"N", "-0.5", true, -0.5f},
+      {"N", "0", false, 0.0f},  // zero is not negative
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.control) + " " + c.psi);
+    reset();
+    register_catchment_kind(element_kind_table(), module_update_ops());
+    register_reach_kind(element_kind_table());
+    soil_options().evaporation_mode = 1;
+    std::string text = v10_file("01.01.2001 00:00   02.01.2001 00:00", "60", "JJNJJNNN");
+    text = replaced(text, block("*Simulationsoptionen", {"J", "j"}), block("*Simulationsoptionen", {c.control, "j"}));
+    // The fourth value (0) is read and not used; EflThreshold 12.5 %.
+    text = replaced(text, block("*Berechnungsparameter", {"0", "0", "5", "1", "1.0", "0"}),
+                    block("*Berechnungsparameter", {"0", "0", "5", "0", c.psi, "12.5"}));
+    // StartLoss 40 %, ChannelFlow 0 % (raised to 1 %), SoilMoisture 250 % (no upper limit).
+    text = replaced(text, block("*Anfangsbedingungen", {"4.0", "100", "0", "150", "100"}),
+                    block("*Anfangsbedingungen", {"4.0", "40", "0", "150", "250"}));
+    ASSERT_EQ(read_all(text), 1) << test::TempDir::read(path_ + "Sys.err");
+    EXPECT_EQ(sys().DO_CONTROL, c.do_control);
+    const CatchmentOptions& o = catchment_options();
+    EXPECT_FLOAT_EQ(o.psi_end_scs, c.psi_value);
+    EXPECT_EQ(o.scs_loss_option, 1);
+    EXPECT_FLOAT_EQ(o.efl_threshold, 0.125f);
+    EXPECT_FLOAT_EQ(o.start_loss, 0.4f);
+    EXPECT_NEAR(o.soil_moisture, 2.5, 1e-6);
+    EXPECT_FLOAT_EQ(reach_options().channel_flow, 0.01f);
+    EXPECT_EQ(soil_options().evaporation_mode, 3);  // not in the layout: its fallback
+    EXPECT_FLOAT_EQ(sys().URBANLOSS, 4.0f);
+  }
+}
+
+// SoilEvaporationMode is a key of layouts 1.2 and 1.3 only: layout 1.1
+// leaves the option at its fallback 3 whatever the file says.
+TEST_F(SimEnvironment, Layout11LeavesTheKindsOptionsItHasNotAtTheirFallback) {
+  for (const auto& [version, mode] : {std::pair{"1.3", 2}, std::pair{"1.2", 2}, std::pair{"1.1", 3}}) {
+    SCOPED_TRACE(version);
+    reset();
+    register_catchment_kind(element_kind_table(), module_update_ops());
+    ASSERT_EQ(read_all(ini(version, kPlain, "[CALC]\r\nSoilEvaporationMode=2\r\nOptionEzgScsLoss=0\r\n")), 1);
+    EXPECT_EQ(soil_options().evaporation_mode, mode);
+    EXPECT_EQ(catchment_options().scs_loss_option, 0);  // a key of every INI layout
+  }
 }
 
 TEST_F(SimEnvironment, Layout10Faults) {

@@ -24,6 +24,7 @@
 #include "core/unit_table.h"
 #include "network/element_kinds.h"
 #include "network/element_parameters.h"
+#include "network/kind_options.h"
 #include "network/kind_traits.h"
 #include "network/run_context.h"
 #include "support/network_lines.h"
@@ -130,6 +131,23 @@ int32_t pond_update(int32_t idobj, std::string_view key, std::string_view, int32
 }
 void pond_free() { g_pond.ponds.clear(); }
 
+// The options row: two settings of the simulation environment that the
+// pond keeps in variables of its own, filled by key when the environment is
+// read. PondFill is a percentage (held to 0..100), PondGates a count of 1
+// to 4 (any other count is the fallback 2).
+struct PondOptions {
+  float fill = 0.0f;
+  int32_t gates = 0;
+};
+PondOptions g_pond_options;
+
+const KindOption kPondOptions[] = {
+    {.section = "STARTCONDITION", .key = "PondFill", .fallback = 50.0, .floor = 0.0, .divisor = 100.0, .low = 0.0,
+     .high = 1.0, .real = &g_pond_options.fill},
+    {.section = "CALC", .key = "PondGates", .fallback = 2.0, .low = 1.0, .high = 4.0, .limit = OptionLimit::fallback,
+     .integer = &g_pond_options.gates},
+};
+
 // The capability row: the pond has a volume of nothing but reports it, so
 // that a caller of the storage row sees it.
 constexpr StorageOps kPondStorage{.GETVOL = [](int32_t, float) { return 0.0; }};
@@ -154,6 +172,7 @@ void register_pond_kind(ElementKindTable& kinds) {
   k.UPDATE = pond_update;
   k.FREE = pond_free;
   k.storage = &kPondStorage;
+  k.options = kPondOptions;
 }
 
 // --- The job ------------------------------------------------------------------
@@ -163,9 +182,11 @@ class TestKindJob : public test::SetupTest {
   void SetUp() override {
     SetupTest::SetUp();
     g_pond = {};
+    g_pond_options = {};
   }
   void TearDown() override {
     g_pond = {};
+    g_pond_options = {};
     SetupTest::TearDown();
   }
 };
@@ -220,6 +241,49 @@ TEST_F(TestKindJob, AKindOfItsOwnFilesRunsAWholeJob) {
   SYS_RESET(1);
   SYS_DEALLOCATE(1);
   EXPECT_TRUE(g_pond.ponds.empty());
+}
+
+// The environment reader fills the pond's options by section and key,
+// knowing nothing of the pond; a key that is absent takes the fallback.
+TEST_F(TestKindJob, TheEnvironmentFillsTheKindsOptionsByKey) {
+  const struct {
+    const char* start;  // lines of [STARTCONDITION]
+    const char* calc;   // lines of [CALC]
+    float fill;
+    int32_t gates;
+  } cases[] = {
+      {"", "", 0.5f, 2},                                            // absent: 50 % and 2 gates
+      {"PondFill=35\r\n", "PondGates=3\r\n", 0.35f, 3},            // 35 / 100
+      {"PondFill=150\r\n", "PondGates=4\r\n", 1.0f, 4},            // 1.5 held to 1
+      {"PondFill=-20\r\n", "PondGates=7\r\n", 0.0f, 2},            // raised to 0; 7 gates are none of 1..4
+      {"PondFill=0\r\nChannelFlow=0\r\n", "PondGates=0\r\n", 0.0f, 2},  // a reach's key beside them
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + c.calc);
+    TearDown();
+    SetUp();
+    register_modules();
+    register_pond_kind(element_kind_table());
+    g_pond_options = {.fill = -1.0f, .gates = -1};
+    ASSERT_EQ(read_all(std::string("[SETTINGS]\r\nVERSION=1.3\r\n[SIMULATION]\r\nSimMode=1\r\n"
+                                   "SimStart=01.01.2001 00:00\r\nSimEnd=01.01.2001 03:00\r\nTimeStep_min=60\r\n"
+                                   "[STARTCONDITION]\r\n") +
+                       c.start + "[CALC]\r\n" + c.calc),
+              1);
+    EXPECT_FLOAT_EQ(g_pond_options.fill, c.fill);
+    EXPECT_EQ(g_pond_options.gates, c.gates);
+    // The generic look-up finds the option where the pond keeps it.
+    const KindOption* gates = kind_option_find("CALC", "PondGates");
+    ASSERT_NE(gates, nullptr);
+    EXPECT_EQ(kind_option_value(*gates), c.gates);
+  }
+  // The last file's ChannelFlow=0 went to the reaches' row: raised to 1 %.
+  const KindOption* channel = kind_option_find("STARTCONDITION", "ChannelFlow");
+  ASSERT_NE(channel, nullptr);
+  EXPECT_FLOAT_EQ(static_cast<float>(kind_option_value(*channel)), 0.01f);
+  // A key that no kind has is refused.
+  EXPECT_FALSE(kind_option_set("CALC", "PondDepth", 1.0));
+  EXPECT_EQ(kind_option_find("CALC", "PondDepth"), nullptr);
 }
 
 }  // namespace

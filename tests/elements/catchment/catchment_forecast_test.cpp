@@ -257,7 +257,7 @@ TEST_F(CatchmentForecast, ACatchmentWithoutALineStaysDryThroughTheRun) {
   RunContext& rc = run_context_fill();
   rc.dtsec = 3600;
   rc.dtmin = 60;
-  rc.start_loss = 1.0f;
+  catchment_options().start_loss = 1.0f;
   rc.month = 6;
   rc.day = rc.weekday = 1;
   rc.hydro_day = 213;

@@ -98,11 +98,12 @@ class CatchmentStart : public HydrotopeCatchmentTest {
     rc.dtsec = 3600;
     rc.dtmin = 60;
     rc.urban_loss = 4.0f;
-    rc.start_loss = 1.0f;
-    rc.soil_moisture = 1.0;
-    rc.scs_loss_option = 1;
-    rc.psi_end_scs = 0.9f;
-    rc.efl_threshold = 0.05f;
+    CatchmentOptions& o = catchment_options();
+    o.start_loss = 1.0f;
+    o.soil_moisture = 1.0;
+    o.scs_loss_option = 1;
+    o.psi_end_scs = 0.9f;
+    o.efl_threshold = 0.05f;
     rc.start_hydro_day = 1;
   }
   // n catchments "A001" ... made by hand with option `mode`, 100 ha, 20 %
@@ -156,7 +157,7 @@ TEST_F(CatchmentStart, DepressionsAndLossStoreFromTheStartFraction) {
     EZG_RECORD& e = rec();
     e.VMULD = {5, 3, 1};
     e.UNVMULD = {6, 3, 0};
-    run_context_fill().start_loss = c.f;
+    catchment_options().start_loss = c.f;
     ASSERT_TRUE(start());
     for (size_t i = 0; i < 3; ++i) {
       EXPECT_FLOAT_EQ(e.SVAB[i][0], c.sealed[i]);
@@ -240,7 +241,7 @@ TEST_F(CatchmentStart, CurveNumberLossAtTheStart) {
     if (c.no_decay) e.HVA0U = e.CVW = 0.0f;
     e.SCSRAW = c.scsraw;
     e.VorregenAnf = c.vorregen;
-    run_context_fill().scs_loss_option = c.omega;
+    catchment_options().scs_loss_option = c.omega;
     ASSERT_TRUE(start());
     EXPECT_EQ(e.EZG_SCSVerlustansatz, c.scs);
     EXPECT_NEAR(e.VWERT[0], c.vwert, 1e-4);

@@ -7,6 +7,7 @@
 #include "elements/soil/soil_calibration.h"
 #include "elements/soil/soil_fixture.h"
 #include "elements/soil/soil_layers.h"
+#include "elements/soil/soil_options.h"
 #include "elements/soil/soil_step.h"
 #include "network/run_context.h"
 
@@ -19,7 +20,7 @@ class SoilStepPhases : public test::SoilTest {
     SoilTest::SetUp();
     soil_step_reset();
     run_context_reset();
-    run_context_fill().soil_evaporation_mode = 3;
+    soil_options().evaporation_mode = 3;
   }
   void TearDown() override {
     soil_step_reset();
@@ -83,7 +84,7 @@ TEST_F(SoilStepPhases, RatesOfTheStep) {
     double ep;
   };
   for (const Case& c : {Case{3, 0.3}, Case{4, 0.225}, Case{2, 3.951444}}) {
-    run_context_fill().soil_evaporation_mode = c.mode;
+    soil_options().evaporation_mode = c.mode;
     const BfStepRates r = bf_step_rates(in);
     EXPECT_NEAR(r.Pr, 1.0, 1e-12);
     EXPECT_NEAR(r.Tp, 0.2, 1e-12);

@@ -9,6 +9,7 @@
 
 #include "elements/soil/soil_calibration.h"
 #include "elements/soil/soil_layers.h"
+#include "elements/soil/soil_options.h"
 #include "network/run_context.h"
 #include "elements/soil/soil_fixture.h"
 
@@ -19,7 +20,7 @@ class SoilStep : public test::SoilTest {
  protected:
   void SetUp() override {
     SoilTest::SetUp();
-    run_context_fill().soil_evaporation_mode = 3;
+    soil_options().evaporation_mode = 3;
   }
   // Three layers 0.2, 0.8 and 1.0 m of WP 100, FK 300, GPV 400 mm/m, kf 10,
   // maximum infiltration 50, capillary rise 1 mm/h, hourly step, fresh
@@ -207,7 +208,7 @@ TEST_F(SoilStep, MethodsAndEvaporationModes) {
   const auto run = [&](int32_t option, int32_t mode, double P, float coverage = 80.0f) {
     soil_calibration_reset();
     soil_calibration_state().BF_CALC_OPTION = option;
-    run_context_fill().soil_evaporation_mode = mode;
+    soil_options().evaporation_mode = mode;
     BfStepInput in = input(3, 300.0);
     in.P = P;
     in.coverage = coverage;
