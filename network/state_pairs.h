@@ -21,7 +21,9 @@
 // r), read that one list: the end-of-step commit (old half := new half), the
 // start of a run (both halves emptied) and the block of the state file
 // (written or read in the file's direction); state_pairs_restore moves the
-// committed halves back for a repeated pass. T is float (a line of
+// committed halves back for a repeated pass, and
+// state_pairs_block_with<MyKindPairs>(lines, key, r) takes the block's lines
+// through other record routines (see PairBlockOf). T is float (a line of
 // single-precision values) or double. Arguments after the record reach
 // fields() after the walk, for what the record does not tell itself
 // (fields(r, f, network) for state_pairs_commit<List>(r, network)).
@@ -49,13 +51,12 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <type_traits>
 
 #include "network/system_state_file.h"
 
 namespace qx {
 
-// How one entry of the list takes part in the three walks.
+// How one entry of the list takes part in the walks.
 struct PairUse {
   // Pairs the commit copies: of a list its first `commit` pairs, of a grid
   // the first `commit` columns of every row; all by default, 0 for none.
