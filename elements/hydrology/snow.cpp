@@ -13,6 +13,7 @@
 #include "elements/hydrology/design_storm_tables.h"
 #include "model/design_storm.h"
 #include "network/module_objects.h"
+#include "network/state_pairs.h"
 
 namespace qx {
 
@@ -22,25 +23,54 @@ SnowState g_snow;
 
 constexpr std::string_view kSnowKind = "HYO ";
 
-// The quantities of the state block, in block order, with their record names.
-struct StateQuantity {
-  SnowPair SNOW_RECORD::*field;
-  std::string_view name;
+// The snow cover's two-level values, in the order of its state block; the
+// list drives the commit, the start, the step's return to the values at its
+// start and the block (see network/state_pairs.h).
+struct SnowStatePairs {
+  template <typename Fields>
+  static void fields(SNOW_RECORD& s, Fields& f) {
+    f.pair("maxdrySchneeD", s.MAXDRYSCHNEED);
+    f.pair("drySchneeD", s.DRYSCHNEED);
+    f.pair("Wassergehalt", s.WASSERGEHALT);
+    f.pair("akkWassergehalt", s.AKKWASSERGEHALT);
+    f.pair("drySchneeH", s.DRYSCHNEEH);
+    f.pair("SchneeH", s.SCHNEEH);
+    f.pair("aktLagerD", s.AKTLAGERD);
+    // The release of the step: neither held in the block nor emptied.
+    f.pair("SNOWABG", s.SNOWABG, {.block = false, .start = false});
+  }
 };
-constexpr std::array<StateQuantity, 7> STATE_QUANTITIES = {{
-    {&SNOW_RECORD::MAXDRYSCHNEED, "maxdrySchneeD"},
-    {&SNOW_RECORD::DRYSCHNEED, "drySchneeD"},
-    {&SNOW_RECORD::WASSERGEHALT, "Wassergehalt"},
-    {&SNOW_RECORD::AKKWASSERGEHALT, "akkWassergehalt"},
-    {&SNOW_RECORD::DRYSCHNEEH, "drySchneeH"},
-    {&SNOW_RECORD::SCHNEEH, "SchneeH"},
-    {&SNOW_RECORD::AKTLAGERD, "aktLagerD"},
-}};
 
-constexpr std::array<SnowPair SNOW_RECORD::*, 8> ALL_QUANTITIES = {
-    &SNOW_RECORD::MAXDRYSCHNEED, &SNOW_RECORD::DRYSCHNEED, &SNOW_RECORD::WASSERGEHALT,
-    &SNOW_RECORD::AKKWASSERGEHALT, &SNOW_RECORD::DRYSCHNEEH, &SNOW_RECORD::SCHNEEH,
-    &SNOW_RECORD::AKTLAGERD, &SNOW_RECORD::SNOWABG};
+// The snow block's lines through the state file's record routines; the
+// first line that fails ends the block.
+struct SnowRecordLines {
+  static constexpr bool stop_at_failure = true;
+  const StateRecordOps* io = nullptr;
+  bool values(std::string_view key, std::string_view name, std::span<float> v) const {
+    return io->STATE_R4ARR(key, name, v);
+  }
+};
+
+// The block "HYO" and one block per snow cover, written or (`reading`)
+// read back with the block lines checked.
+bool snow_blocks(bool reading) {
+  const StateRecordOps& io = state_record_ops();
+  // Without the state file's record routines nothing can be written.
+  if (!io.STATE_BLOCK || !io.STATE_R4ARR) return false;
+  FixedText<17> text;
+  if (!io.STATE_BLOCK("HYO", text)) return false;
+  if (reading && !text.view().empty() && text.view() != "HYO") return false;
+  const int32_t n = g_snow.SNOWCONT.capacity();
+  for (int32_t i = 1; i <= n; ++i) {
+    SNOW_RECORD* s = g_snow.SNOWCONT.GET(i);
+    if (s == nullptr) continue;
+    const std::string key = "HYOSNOW" + std::to_string(i);
+    if (!io.STATE_BLOCK(key, text)) return false;
+    if (reading && !text.view().empty() && text.view() != key) return false;
+    if (!state_pairs_block_with<SnowStatePairs>(SnowRecordLines{&io}, key, *s)) return false;
+  }
+  return !(io.STATE_ERROR && io.STATE_ERROR());
+}
 
 // One line of the trace file: the date, ten values in F10.3 and the label.
 void trace_line(std::string_view date, const SNOW_RECORD& s, float p, float t, double depth, float release,
@@ -157,9 +187,7 @@ bool HYO_READKAL(std::string_view calibration_file) {
 
 bool HYO_START(std::string_view calibration_file) {
   etp_start();
-  for (SNOW_RECORD& s : g_snow.SNOWCONT.records()) {
-    for (size_t q = 0; q < 7; ++q) (s.*ALL_QUANTITIES[q]) = {0.0f, 0.0f};
-  }
+  for (SNOW_RECORD& s : g_snow.SNOWCONT.records()) state_pairs_start<SnowStatePairs>(s);
   return HYO_READKAL(calibration_file);
 }
 
@@ -176,7 +204,7 @@ float SNOW_STEP(int32_t i, std::string_view date, int32_t dt_min, float temperat
   const float t = temperature;
   const float p = precipitation;
   // Every pass of a step starts from the values at the step's start.
-  for (auto q : ALL_QUANTITIES) (s.*q)[0] = (s.*q)[1];
+  state_pairs_restore<SnowStatePairs>(s);
   const float dt = static_cast<float>(dt_min);
   const double c_t = dt * par.T_SMELT / 1440.0f;
   const double c_r = dt * par.R_SMELT / 1440.0f;
@@ -287,46 +315,11 @@ int32_t SNOW_UPDATE(std::string_view kind, std::string_view key, int32_t n_value
 }
 
 bool SNOW_STATE_WRITE(bool write_now) {
-  SnowState& st = g_snow;
-  for (SNOW_RECORD& s : st.SNOWCONT.records())
-    for (auto q : ALL_QUANTITIES) (s.*q)[1] = (s.*q)[0];
-  if (!write_now) return true;
-  const StateRecordOps& io = state_record_ops();
-  // Without the state file's record routines nothing can be written.
-  if (!io.STATE_BLOCK || !io.STATE_R4ARR) return false;
-  FixedText<17> text;
-  if (!io.STATE_BLOCK("HYO", text)) return false;
-  const int32_t n = st.SNOWCONT.capacity();
-  for (int32_t i = 1; i <= n; ++i) {
-    SNOW_RECORD* s = st.SNOWCONT.GET(i);
-    if (s == nullptr) continue;
-    const std::string key = "HYOSNOW" + std::to_string(i);
-    if (!io.STATE_BLOCK(key, text)) return false;
-    for (const StateQuantity& q : STATE_QUANTITIES)
-      if (!io.STATE_R4ARR(key, q.name, std::span<float>(s->*q.field))) return false;
-  }
-  return !(io.STATE_ERROR && io.STATE_ERROR());
+  for (SNOW_RECORD& s : g_snow.SNOWCONT.records()) state_pairs_commit<SnowStatePairs>(s);
+  return !write_now || snow_blocks(false);
 }
 
-bool SNOW_STATE_READ() {
-  SnowState& st = g_snow;
-  const StateRecordOps& io = state_record_ops();
-  if (!io.STATE_BLOCK || !io.STATE_R4ARR) return false;
-  FixedText<17> text;
-  if (!io.STATE_BLOCK("HYO", text)) return false;
-  if (!text.view().empty() && text.view() != "HYO") return false;
-  const int32_t n = st.SNOWCONT.capacity();
-  for (int32_t i = 1; i <= n; ++i) {
-    SNOW_RECORD* s = st.SNOWCONT.GET(i);
-    if (s == nullptr) continue;
-    const std::string key = "HYOSNOW" + std::to_string(i);
-    if (!io.STATE_BLOCK(key, text)) return false;
-    if (!text.view().empty() && text.view() != key) return false;
-    for (const StateQuantity& q : STATE_QUANTITIES)
-      if (!io.STATE_R4ARR(key, q.name, std::span<float>(s->*q.field))) return false;
-  }
-  return !(io.STATE_ERROR && io.STATE_ERROR());
-}
+bool SNOW_STATE_READ() { return snow_blocks(true); }
 
 void HYO_FREE() {
   g_snow.SNOWCONT.FREE();

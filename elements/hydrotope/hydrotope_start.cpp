@@ -5,6 +5,7 @@
 #include "core/message_numbers.h"
 #include "core/messages.h"
 #include "elements/element_index.h"
+#include "elements/hydrotope/hydrotope_pairs.h"
 #include "elements/hydrotope/hydrotope_run.h"
 #include "elements/hydrotope/hydrotopes.h"
 #include "elements/soil/soil_types.h"
@@ -152,7 +153,6 @@ void start_values(EflStartArgs& a, EFL_RECORD& r, int32_t ir) {
   EFL_LAYERRANGE(ir, a.all_layers, first, last);
   if (r.LIRR) a.irrigated = true;
   r.BFSUM0 = 0.0;
-  r.INTC = {0.0, 0.0};
   r.ETINTC = 0.0;
   for (int32_t l = first; first > 0 && l <= last; ++l) {
     a.bf0used = (a.bf0ezg > 0.0 ? a.bf0run * a.bf0ezg : a.bf0run) * static_cast<double>(cal.EFL_FACTORBF0);
@@ -161,18 +161,12 @@ void start_values(EflStartArgs& a, EFL_RECORD& r, int32_t ir) {
   r.BFSUM = r.BFSUM0;
   if (g_run.uncalibrated.size() <= at(ir)) g_run.uncalibrated.resize(at(ir) + 1);
   g_run.uncalibrated[at(ir)] = {true, r.WP, r.FK, r.GPV};
-  for (auto* uf : {&r.UF_NAT, &r.UF_INT1, &r.UF_INT2, &r.UF_BAS1, &r.UF_BAS2})
-    for (auto& v : *uf) v = {0.0f, 0.0f};
-  if (a.network && r.CSPTR) r.CSPTR->STORAGE = {0.0, 0.0};
-  for (Sums2* s : {&r.SUMMENIED, &r.SUMMEDURCHNIED, &r.SUMMEETP, &r.SUMMEETA, &r.SUMMEETA_INTC, &r.SUMMERUNOFF,
-                   &r.SUMMEEXCESS, &r.SUMMEINFIL, &r.SUMMEINT, &r.SUMMEEXX, &r.SUMMEHNBRUTTO, &r.SUMMEHNSCHNEEAKK,
-                   &r.SUMMEHNSCHNEEAB, &r.SUMMEIRR, &r.SUMMEUPSTREAM, &r.SUMMEUIS})
-    *s = {0.0, 0.0};
+  // The state values of the list emptied (the sub-areas' run values too).
+  state_pairs_start<EflStatePairs>(r, a.network);
   for (size_t i = 0; i < 3; ++i) {
     const float v = (1.0f - a.unvfrac) * a.unvcap[i];
     r.SUNVAB[i] = {v, v};
   }
-  r.DEPIN = {0.0f, 0.0f};
   r.SURFACEFLOW.fill(0.0f);
   r.QINT1 = r.QINT2 = r.QBAS1 = r.QBAS2 = 0.0f;
   if (r.CSPTR) r.CSPTR->QOUT = r.CSPTR->QINF = r.CSPTR->QEVAP = 0.0f;
@@ -206,9 +200,6 @@ void start_values(EflStartArgs& a, EFL_RECORD& r, int32_t ir) {
       a.bflayer[k][3] += wd * clamped_ratio(bf, r.WP[k], r.GPV[k]);
     }
   }
-  for (auto& cw : r.PTRCWR)
-    if (cw) cwr_run_start(*cw);
-  r.ICWR = 1;
 }
 
 // IDOWN and BRANCHID from hydrotope numbers to container indices: each

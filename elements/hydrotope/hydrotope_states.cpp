@@ -1,13 +1,13 @@
 // The end-of-step commit of the hydrotopes, their blocks in the
 // system-state file, the start-moisture update and the crop-water values a
 // catchment asks for.
-#include <limits>
 #include <string>
 
 #include "core/fixed_text.h"
 #include "core/prefetch.h"
 #include "elements/element_index.h"
 #include "elements/hydrotope/crop_water.h"
+#include "elements/hydrotope/hydrotope_pairs.h"
 #include "elements/hydrotope/hydrotope_run.h"
 #include "elements/hydrotope/hydrotopes.h"
 #include "network/system_state_file.h"
@@ -16,42 +16,6 @@ namespace qx {
 namespace {
 
 using zero_based::at;
-
-struct SumLabel {
-  Sums2 EFL_RECORD::*sum;
-  const char* label;
-};
-constexpr SumLabel SUMS[] = {
-    {&EFL_RECORD::SUMMENIED, "SumNied"},
-    {&EFL_RECORD::SUMMEDURCHNIED, "SumDurchNied"},
-    {&EFL_RECORD::SUMMEETP, "SumEtp"},
-    {&EFL_RECORD::SUMMEETA, "SumEta"},
-    {&EFL_RECORD::SUMMEETA_INTC, "SumETa_INTC"},
-    {&EFL_RECORD::SUMMEINFIL, "SumInfil"},
-    {&EFL_RECORD::SUMMERUNOFF, "SumRunoff"},
-    {&EFL_RECORD::SUMMEEXCESS, "SumExcess"},
-    {&EFL_RECORD::SUMMEINT, "SumInt"},
-    {&EFL_RECORD::SUMMEEXX, "SumExx"},
-    {&EFL_RECORD::SUMMEHNBRUTTO, "SumNBrutto"},
-    {&EFL_RECORD::SUMMEHNSCHNEEAKK, "SumhNSnowAkk"},
-    {&EFL_RECORD::SUMMEHNSCHNEEAB, "SumhNSnowAb"},
-    {&EFL_RECORD::SUMMEIRR, "SumIrrig"},
-    {&EFL_RECORD::SUMMEUPSTREAM, "SumUpstream"},
-    {&EFL_RECORD::SUMMEUIS, "SumUiS"},
-};
-
-// A 6 x 2 moisture table as the state file orders it: column j together.
-template <typename Table>
-bool moisture_io(std::string_view key, const char* label, Table& bf) {
-  std::array<double, 12> v{};
-  for (size_t j = 0; j < 2; ++j)
-    for (size_t l = 0; l < 6; ++l) v[j * 6 + l] = bf[l][j];
-  const bool ok = STATE_R8ARR2D(key, label, 6, 2, v);
-  if (STATE_IS_READING())
-    for (size_t j = 0; j < 2; ++j)
-      for (size_t l = 0; l < 6; ++l) bf[l][j] = v[j * 6 + l];
-  return ok;
-}
 
 }  // namespace
 
@@ -70,10 +34,7 @@ bool EFL_STATE_WRITE(int32_t iezg, std::string_view key, bool network, bool writ
     EFL_RECORD* rp = EFL_GET(slot->IEFLVAL);
     if (rp == nullptr) continue;
     EFL_RECORD& r = *rp;
-    const size_t nl = at(std::clamp(r.NLAYER, 0, EFL_MAXLAYER));
-    for (size_t l = 0; l < nl; ++l) r.BF[l][1] = r.BF[l][0];
-    r.WL_M[1] = r.WL_M[0];
-    if (network && r.CSPTR) r.CSPTR->STORAGE[1] = r.CSPTR->STORAGE[0];
+    state_pairs_commit<EflStatePairs>(r, network);
     // The flows a repeated pass of the next step starts from.
     if (network && at(slot->IEFLVAL) < committed.size()) {
       HydrotopeRunState::Committed& c = committed[at(slot->IEFLVAL)];
@@ -83,21 +44,6 @@ bool EFL_STATE_WRITE(int32_t iezg, std::string_view key, bool network, bool writ
       c.QBAS1 = r.QBAS1;
       c.QBAS2 = r.QBAS2;
       c.QINF = r.CSPTR ? r.CSPTR->QINF : 0.0f;
-    }
-    for (Linear5x2* uf : {&r.UF_NAT, &r.UF_INT1, &r.UF_INT2, &r.UF_BAS1, &r.UF_BAS2})
-      for (auto& e : *uf) e[1] = e[0];
-    r.INTC[1] = r.INTC[0];
-    for (const SumLabel& s2 : SUMS) (r.*s2.sum)[1] = (r.*s2.sum)[0];
-    for (auto& c : r.SUNVAB) c[1] = c[0];
-    r.DEPIN[1] = r.DEPIN[0];
-    // The sub-areas move on whenever there are any: they are computed
-    // whatever the crop-water output is.
-    if (!r.PTRCWR.empty()) {
-      r.ICWR = cwr_end_step(r.PTRCWR, r.ICWR);
-      // The sub-areas' layers below the root zone move on as well.
-      for (auto& g : r.PTRCWR)
-        if (g)
-          for (size_t l = CWR_ROOT_LAYERS; l < std::min(nl, g->BF.size()); ++l) g->BF[l][1] = g->BF[l][0];
     }
   }
   return write ? EFL_STATE_IO(iezg, key, first, count) : true;
@@ -118,26 +64,7 @@ bool EFL_STATE_IO(int32_t iezg, std::string_view key, int32_t first, int32_t cou
     EFL_RECORD* rp = EFL_GET(slot->IEFLVAL);
     if (rp == nullptr) continue;
     EFL_RECORD& r = *rp;
-    moisture_io(name, "BF", r.BF);
-    for (auto& cw : r.PTRCWR)
-      if (cw) moisture_io(name, "BFcwr", cw->BF);
-    STATE_R8ARR(name, "Intc", r.INTC);
-    for (const SumLabel& s : SUMS) STATE_R8ARR(name, s.label, r.*s.sum);
-    std::array<float, 6> sunvab{};
-    for (size_t j = 0; j < 2; ++j)
-      for (size_t i = 0; i < 3; ++i) sunvab[j * 3 + i] = r.SUNVAB[i][j];
-    STATE_R4ARR2D(name, "SUNVAB", 3, 2, sunvab);
-    if (STATE_IS_READING())
-      for (size_t j = 0; j < 2; ++j)
-        for (size_t i = 0; i < 3; ++i) r.SUNVAB[i][j] = sunvab[j * 3 + i];
-    // Files written before the water reaching the depressions was kept lack
-    // its line: they then take what reaches them in the step, as they did.
-    if (!STATE_IS_READING() || STATE_NEXT_LINE_IS("DEPIN"))
-      STATE_R4ARR(name, "DEPIN", r.DEPIN);
-    else
-      r.DEPIN = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
-    for (size_t k = 0; k < r.PTRCWR.size(); ++k)
-      if (!CWR_STATE_BLOCK()) return false;
+    if (!state_pairs_block<EflStatePairs>(name, r)) return false;
     if (STATE_ERROR()) return false;
   }
   return !STATE_ERROR();

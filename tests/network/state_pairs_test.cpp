@@ -1,11 +1,13 @@
-// The list of a kind's two-level state values and its three walks: the
-// commit, the start and the block of the system-state file, on a small
-// record with every form a list may hold.
+// The list of a kind's two-level state values and its walks: the commit,
+// the start, the return of a repeated pass and the block of the
+// system-state file, on small records with every form a list may hold, a
+// hook and lines that older files lack.
 #include "network/state_pairs.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -157,6 +159,192 @@ TEST_F(StatePairs, TheBlockHoldsEachFormInItsLinesAndReadsBack) {
   EXPECT_EQ(back.outlets, r.outlets);
   EXPECT_EQ(back.storage, r.storage);
   EXPECT_EQ(back.preset, (StatePair<float>{}));
+}
+
+TEST_F(StatePairs, TheRestoreMovesTheCommittedHalvesBack) {
+  ToyRecord r = numbered();
+  state_pairs_restore<ToyPairs>(r);
+  EXPECT_EQ(r.level, (StatePair<float>{-1.0f, -1.0f}));
+  EXPECT_EQ(r.sum, (StatePair<double>{-1.0, -1.0}));
+  // What the commit copies, no more: two outlets, the first cascade.
+  EXPECT_EQ(r.outlets[1][0], -1.0f);
+  EXPECT_EQ(r.outlets[2][0], 5.0f);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(r.storage[i][0][0], -1.0f) << i;
+    EXPECT_EQ(r.storage[i][1][0], 7.0f + 2.0f * static_cast<float>(i)) << i;
+  }
+  EXPECT_EQ(r.preset, (StatePair<float>{12.0f, -1.0f}));
+}
+
+// A record whose list has a hook between its pairs, lines that older files
+// lack (one with a value for them, one without) and an entry that only an
+// argument of the walk brings in.
+struct TailRecord {
+  StatePair<float> level{};
+  StatePair<float> hooked{};  // the hook's own line
+  StatePair<float> late{};    // older files lack it: both halves take -2
+  StatePair<double> kept{};   // older files lack it: it keeps its value
+  StatePair<float> extra{};
+  std::vector<std::string> calls;
+  bool refuse = false;  // the hook ends the block
+};
+
+struct TailHook {
+  TailRecord& r;
+  void commit() { r.calls.push_back("commit"); }
+  void start() { r.calls.push_back("start"); }
+  template <typename Block>
+  bool block(Block& b) {
+    r.calls.push_back("block " + std::string(b.key()));
+    b.pair("Hooked", r.hooked);
+    return !r.refuse;
+  }
+};
+
+struct TailPairs {
+  template <typename Fields>
+  static void fields(TailRecord& r, Fields& f, bool with_extra = false) {
+    f.pair("Level", r.level);
+    f.hook(TailHook{r});
+    f.pair("Late", r.late, {.optional = true, .absent = -2.0});
+    f.pair("Kept", r.kept, {.optional = true});
+    if (with_extra) f.pair("Extra", r.extra, {.block = false});
+  }
+};
+
+TailRecord tail_numbered() {
+  TailRecord r;
+  r.level = {1.0f, -1.0f};
+  r.hooked = {2.0f, -1.0f};
+  r.late = {3.0f, -1.0f};
+  r.kept = {4.0, -1.0};
+  r.extra = {5.0f, -1.0f};
+  return r;
+}
+
+std::vector<std::string> names_of(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines) {
+    std::string name = l.substr(0, STATE_NAME_WIDTH);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    out.push_back(name);
+  }
+  return out;
+}
+
+TEST_F(StatePairs, AHookRunsInEachWalkAtItsPlace) {
+  TailRecord r = tail_numbered();
+  state_pairs_commit<TailPairs>(r);
+  EXPECT_EQ(r.calls, std::vector<std::string>{"commit"});
+  EXPECT_EQ(r.hooked[1], -1.0f);  // the hook's pair is its own business
+  EXPECT_EQ(r.extra[1], -1.0f);
+  state_pairs_commit<TailPairs>(r, true);
+  EXPECT_EQ(r.extra[1], 5.0f);  // brought in by the walk's argument
+  r.calls.clear();
+  state_pairs_restore<TailPairs>(r);
+  EXPECT_TRUE(r.calls.empty());
+
+  STATE_MODE_WRITE();
+  ASSERT_EQ(STATE_OPEN(kPairsUnit, path_, 3), 1);
+  EXPECT_TRUE(state_pairs_block<TailPairs>("TAIL1", r));
+  FILE_CLOSE(kPairsUnit);
+  EXPECT_EQ(r.calls, std::vector<std::string>{"block TAIL1"});
+  std::vector<std::string> lines;
+  std::istringstream in(test::TempDir::read(path_));
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  EXPECT_EQ(names_of(lines), (std::vector<std::string>{"Level", "Hooked", "Late", "Kept"}));
+
+  // A hook that ends the block: no line after it, and the walk says so.
+  r.refuse = true;
+  state_file_reset();
+  STATE_MODE_WRITE();
+  ASSERT_EQ(STATE_OPEN(kPairsUnit, path_, 3), 1);
+  EXPECT_FALSE(state_pairs_block<TailPairs>("TAIL1", r));
+  FILE_CLOSE(kPairsUnit);
+  lines.clear();
+  std::istringstream in2(test::TempDir::read(path_));
+  for (std::string l; std::getline(in2, l);) lines.push_back(l);
+  EXPECT_EQ(names_of(lines), (std::vector<std::string>{"Level", "Hooked"}));
+
+  r.calls.clear();
+  state_pairs_start<TailPairs>(r);
+  EXPECT_EQ(r.calls, std::vector<std::string>{"start"});
+  EXPECT_EQ(r.level, (StatePair<float>{0.0f, 0.0f}));
+}
+
+TEST_F(StatePairs, LinesThatOlderFilesLack) {
+  TailRecord written = tail_numbered();
+  STATE_MODE_WRITE();
+  ASSERT_EQ(STATE_OPEN(kPairsUnit, path_, 3), 1);
+  ASSERT_TRUE(state_pairs_block<TailPairs>("TAIL1", written));
+  FILE_CLOSE(kPairsUnit);
+  const std::string full = test::TempDir::read(path_);
+  // Without a line, without both, and the file as written.
+  const auto without = [&](std::vector<std::string> names) {
+    std::istringstream in(full);
+    std::string out;
+    for (std::string l; std::getline(in, l);) {
+      bool drop = false;
+      for (const std::string& n : names) drop = drop || l.rfind(n + " ", 0) == 0;
+      if (!drop) out += l + "\n";
+    }
+    return out;
+  };
+  struct Case {
+    std::vector<std::string> dropped;
+    StatePair<float> late;
+    StatePair<double> kept;
+  };
+  const std::vector<Case> cases = {
+      {{}, {3.0f, -1.0f}, {4.0, -1.0}},
+      {{"Late"}, {-2.0f, -2.0f}, {4.0, -1.0}},
+      {{"Kept"}, {3.0f, -1.0f}, {8.0, 9.0}},
+      {{"Late", "Kept"}, {-2.0f, -2.0f}, {8.0, 9.0}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir_.write("older.abz", without(c.dropped));
+    TailRecord back;
+    back.late = {6.0f, 7.0f};
+    back.kept = {8.0, 9.0};
+    state_file_reset();
+    STATE_MODE_READ();
+    ASSERT_EQ(STATE_OPEN(kPairsUnit, path, 1), 1);
+    EXPECT_TRUE(state_pairs_block<TailPairs>("TAIL1", back));
+    FILE_CLOSE(kPairsUnit);
+    EXPECT_FALSE(STATE_ERROR()) << c.dropped.size();
+    EXPECT_EQ(back.level, written.level);
+    EXPECT_EQ(back.hooked, written.hooked);
+    EXPECT_EQ(back.late, c.late) << c.dropped.size();
+    EXPECT_EQ(back.kept, c.kept) << c.dropped.size();
+  }
+}
+
+// Lines of a file kept as names: the line `fail` does not go through.
+struct NameLines {
+  static constexpr bool stop_at_failure = true;
+  std::vector<std::string>* names = nullptr;
+  std::string fail;
+  bool reading() const { return false; }
+  template <typename T>
+  bool values(std::string_view, std::string_view name, std::span<T>) const {
+    names->emplace_back(name);
+    return name != fail;
+  }
+  template <typename T>
+  bool table(std::string_view, std::string_view name, int32_t, int32_t, std::span<T>) const {
+    names->emplace_back(name);
+    return name != fail;
+  }
+};
+
+TEST_F(StatePairs, LinesThatStopAtTheirFirstFailureEndTheBlock) {
+  ToyRecord r = numbered();
+  std::vector<std::string> names;
+  EXPECT_TRUE(state_pairs_block_with<ToyPairs>(NameLines{&names, ""}, "TOY1", r));
+  EXPECT_EQ(names, (std::vector<std::string>{"Level", "Sum", "Out", "Storage", "Storage"}));
+  names.clear();
+  EXPECT_FALSE(state_pairs_block_with<ToyPairs>(NameLines{&names, "Out"}, "TOY1", r));
+  EXPECT_EQ(names, (std::vector<std::string>{"Level", "Sum", "Out"}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "core/unit_table.h"
 #include "elements/hydrotope/hydrotope_run.h"
@@ -181,6 +182,127 @@ TEST_F(HydrotopeStates, BlocksAreWrittenAndReadBack) {
   ASSERT_EQ(STATE_OPEN(222, bad_path, 1), 1);
   EXPECT_FALSE(EFL_STATE_IO(1, "A012", 9, 1));
   FILE_CLOSE(222);
+}
+
+// The running sums in the order of the block.
+constexpr std::array<Sums2 EFL_RECORD::*, 16> BLOCK_SUMS = {
+    &EFL_RECORD::SUMMENIED,       &EFL_RECORD::SUMMEDURCHNIED,   &EFL_RECORD::SUMMEETP,
+    &EFL_RECORD::SUMMEETA,        &EFL_RECORD::SUMMEETA_INTC,    &EFL_RECORD::SUMMEINFIL,
+    &EFL_RECORD::SUMMERUNOFF,     &EFL_RECORD::SUMMEEXCESS,      &EFL_RECORD::SUMMEINT,
+    &EFL_RECORD::SUMMEEXX,        &EFL_RECORD::SUMMEHNBRUTTO,    &EFL_RECORD::SUMMEHNSCHNEEAKK,
+    &EFL_RECORD::SUMMEHNSCHNEEAB, &EFL_RECORD::SUMMEIRR,         &EFL_RECORD::SUMMEUPSTREAM,
+    &EFL_RECORD::SUMMEUIS};
+
+TEST_F(HydrotopeStates, CommitMovesEveryStateValueOfTheRecord) {
+  records(1, 4);
+  EFL_RECORD& h = *EFL_GET(1);
+  h.CSPTR = std::make_unique<EFL_CSTABLE>();
+  hydrotope_run_state().committed.resize(2);
+  // Current halves k = 1, 2, ... in turn, committed halves -1.
+  double k = 0.0;
+  for (auto& p : h.BF) p = {++k, -1.0};
+  h.INTC = {++k, -1.0};
+  for (auto sum : BLOCK_SUMS) h.*sum = {++k, -1.0};
+  for (auto& p : h.SUNVAB) p = {static_cast<float>(++k), -1.0f};
+  h.DEPIN = {static_cast<float>(++k), -1.0f};
+  h.WL_M = {static_cast<float>(++k), -1.0f};
+  for (Linear5x2* uf : {&h.UF_NAT, &h.UF_INT1, &h.UF_INT2, &h.UF_BAS1, &h.UF_BAS2})
+    for (auto& p : *uf) p = {static_cast<float>(++k), -1.0f};
+  h.CSPTR->STORAGE = {++k, -1.0};
+  h.QINT1 = 2.5f;
+  h.CSPTR->QINF = 0.25f;
+
+  // Without a flow network the flow path's storage and the flows of a
+  // repeated pass stay; with one they move on too.
+  for (bool network : {false, true}) {
+    ASSERT_TRUE(EFL_STATE_WRITE(1, "A001", network, false, 1, 1));
+    for (size_t l = 0; l < 6; ++l) EXPECT_EQ(h.BF[l][1], l < 4 ? h.BF[l][0] : -1.0) << l;  // 4 layers
+    EXPECT_EQ(h.INTC[1], h.INTC[0]);
+    for (auto sum : BLOCK_SUMS) EXPECT_EQ((h.*sum)[1], (h.*sum)[0]) << (h.*sum)[0];
+    for (const auto& p : h.SUNVAB) EXPECT_EQ(p[1], p[0]);
+    EXPECT_EQ(h.DEPIN[1], h.DEPIN[0]);
+    EXPECT_EQ(h.WL_M[1], h.WL_M[0]);
+    for (const Linear5x2* uf : {&h.UF_NAT, &h.UF_INT1, &h.UF_INT2, &h.UF_BAS1, &h.UF_BAS2})
+      for (const auto& p : *uf) EXPECT_EQ(p[1], p[0]) << p[0];
+    EXPECT_EQ(h.CSPTR->STORAGE[1], network ? h.CSPTR->STORAGE[0] : -1.0) << network;
+    EXPECT_EQ(hydrotope_run_state().committed[1].QINT1, network ? 2.5f : 0.0f) << network;
+    EXPECT_EQ(hydrotope_run_state().committed[1].QINF, network ? 0.25f : 0.0f) << network;
+  }
+}
+
+TEST_F(HydrotopeStates, TheStartEmptiesTheStateValuesAndFillsTheDepressions) {
+  records(1, 3);
+  EFL_RECORD& h = *EFL_GET(1);
+  sub_areas(h, 2);
+  h.ICWR = 2;
+  h.CSPTR = std::make_unique<EFL_CSTABLE>();
+  h.INTC = {1.0, 2.0};
+  for (auto sum : BLOCK_SUMS) h.*sum = {3.0, 4.0};
+  h.DEPIN = {5.0f, 6.0f};
+  for (Linear5x2* uf : {&h.UF_NAT, &h.UF_INT1, &h.UF_INT2, &h.UF_BAS1, &h.UF_BAS2})
+    for (auto& p : *uf) p = {7.0f, 8.0f};
+  h.CSPTR->STORAGE = {9.0, 10.0};
+  for (auto& cw : h.PTRCWR) cw->VOL = {11.0, 12.0};
+  EflStartArgs a = hydrotope_start_args("A001", 0.5, true, {2.0f, 4.0f, 8.0f});
+  a.unvfrac = 0.25f;
+  ASSERT_TRUE(EFL_START(a));
+  EXPECT_EQ(h.INTC, (Sums2{0.0, 0.0}));
+  for (auto sum : BLOCK_SUMS) EXPECT_EQ(h.*sum, (Sums2{0.0, 0.0}));
+  EXPECT_EQ(h.DEPIN, (std::array<float, 2>{0.0f, 0.0f}));
+  for (const Linear5x2* uf : {&h.UF_NAT, &h.UF_INT1, &h.UF_INT2, &h.UF_BAS1, &h.UF_BAS2})
+    for (const auto& p : *uf) EXPECT_EQ(p, (std::array<float, 2>{0.0f, 0.0f}));
+  EXPECT_EQ(h.CSPTR->STORAGE, (Sums2{0.0, 0.0}));
+  // The depressions hold (1 - 0.25) of their capacities: 1.5, 3 and 6 mm.
+  EXPECT_EQ(h.SUNVAB[0], (std::array<float, 2>{1.5f, 1.5f}));
+  EXPECT_EQ(h.SUNVAB[1], (std::array<float, 2>{3.0f, 3.0f}));
+  EXPECT_EQ(h.SUNVAB[2], (std::array<float, 2>{6.0f, 6.0f}));
+  // The soil and the sub-areas' root zone at half the field capacity of
+  // 300 mm/m; the sub-areas' volumes emptied, the turn back to the first.
+  for (size_t l = 0; l < 3; ++l) {
+    EXPECT_NEAR(h.BF[l][0], 150.0, 1e-9) << l;
+    EXPECT_NEAR(h.BF[l][1], 150.0, 1e-9) << l;
+    for (const auto& cw : h.PTRCWR) EXPECT_NEAR(cw->BF[l][1], 150.0, 1e-9) << l;
+  }
+  for (const auto& cw : h.PTRCWR) EXPECT_EQ(cw->VOL, (Sums2{0.0, 0.0}));
+  EXPECT_EQ(h.ICWR, 1);
+}
+
+TEST_F(HydrotopeStates, AFileWithoutTheDepressionInflowReadsTheLargestValue) {
+  records(2);
+  EFL_RECORD& h = *EFL_GET(1);
+  sub_areas(h, 2);
+  h.PTRCWR[1]->bf(2, 1) = 77.5;
+  h.SUNVAB[2] = {0.5f, 1.5f};
+  h.DEPIN = {0.75f, 1.25f};
+  EFL_GET(2)->INTC = {0.125, 0.375};
+  EFL_GET(2)->DEPIN = {2.0f, 3.0f};
+  const std::string path = dir_.write("state.txt", "");
+  STATE_MODE_WRITE();
+  ASSERT_EQ(STATE_OPEN(222, path, 3), 1);
+  ASSERT_TRUE(EFL_STATE_IO(1, "A001", 1, 2));
+  FILE_CLOSE(222);
+  // The file as written before the line was kept: both DEPIN lines left out.
+  std::string text = TempDir::read(path);
+  for (size_t p; (p = text.find("DEPIN")) != std::string::npos;) text.erase(p, text.find('\n', p) + 1 - p);
+  const std::string old_path = dir_.write("old.txt", text);
+  for (EFL_RECORD* r : {EFL_GET(1), EFL_GET(2)}) {
+    r->INTC = {};
+    r->SUNVAB = {};
+    r->DEPIN = {};
+  }
+  h.PTRCWR[1]->bf(2, 1) = 0.0;
+  state_file_reset();
+  STATE_MODE_READ();
+  ASSERT_EQ(STATE_OPEN(222, old_path, 1), 1);
+  EXPECT_TRUE(EFL_STATE_IO(1, "A001", 1, 2));
+  FILE_CLOSE(222);
+  constexpr float kMax = std::numeric_limits<float>::max();
+  for (EFL_RECORD* r : {EFL_GET(1), EFL_GET(2)}) EXPECT_EQ(r->DEPIN, (std::array<float, 2>{kMax, kMax}));
+  // What stands before and after the missing line reads as written: the
+  // sub-areas' moisture and blocks, the second hydrotope's block.
+  EXPECT_EQ(h.PTRCWR[1]->bf(2, 1), 77.5);
+  EXPECT_EQ(h.SUNVAB[2], (std::array<float, 2>{0.5f, 1.5f}));
+  EXPECT_EQ(EFL_GET(2)->INTC, (Sums2{0.125, 0.375}));
 }
 
 TEST_F(HydrotopeStates, StartMoistureUpdateUsesTheUncalibratedLayers) {
