@@ -297,7 +297,13 @@ void intervals_of(const StorageTerms& terms, double S, int32_t& limit_flag) {
       int32_t lam = 2;
       if (S > kEmpty) {
         lam = 1;
-        while (lam <= n && !(S < X[lam - 1] * bx)) ++lam;
+        if (S < X[n - 1] * bx) {
+          // The last point lies above S: the search stops there at the
+          // latest and needs no test of the count.
+          while (!(S < X[lam - 1] * bx)) ++lam;
+        } else {
+          while (lam <= n && !(S < X[lam - 1] * bx)) ++lam;
+        }
         if (lam > n) lam = n;  // beyond the table: the last segment
         if (lam == 1) {        // below its first point: the first segment
           lam = 2;
