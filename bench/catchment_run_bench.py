@@ -77,10 +77,11 @@ def scan_sizes(a):
         shutil.rmtree(work, ignore_errors=True)
         subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "make_catchment_project.py"), work,
                         "--catchments", str(n), "--hydrotopes", str(a.hydrotopes), "--steps", str(a.steps),
-                        "--no-soil", "--no-storage", "--binary", "--no-reaches"], check=True)
+                        "--no-soil", "--no-storage", "--binary", "--no-reaches", "--no-reservoir"], check=True)
         works[n] = work
     seconds = {n: [] for n in sizes}
     peaks = {n: 0 for n in sizes}
+    failed = {n: 0 for n in sizes}
     status = 0
     for _ in range(a.repetitions):
         for n in sizes:
@@ -88,6 +89,7 @@ def scan_sizes(a):
             seconds[n].append(t)
             peaks[n] = max(peaks[n], peak)
             if rc != 0:
+                failed[n] += 1
                 status = 1
     print("size scan: %d hydrotopes x 3 layers per catchment, %d hourly steps, binary main results, "
           "median of %d interleaved runs" % (a.hydrotopes, a.steps, a.repetitions))
@@ -95,7 +97,9 @@ def scan_sizes(a):
         hs = n * a.hydrotopes * a.steps
         med = statistics.median(seconds[n])
         print("%5d catchments   median %8.2f s   %8.3f us per hydrotope-step   (runs %s)   peak memory %8.1f MiB"
-              % (n, med, med * 1e6 / hs, ", ".join("%.3f" % (t * 1e6 / hs) for t in seconds[n]), peaks[n] / 1024.0))
+              % (n, med, med * 1e6 / hs, ", ".join("%.3f" % (t * 1e6 / hs) for t in seconds[n]), peaks[n] / 1024.0)
+              + ("   FAILED: %d of %d runs ended with a stop code, see %s" % (failed[n], a.repetitions, works[n])
+                 if failed[n] else ""))
     return status
 
 

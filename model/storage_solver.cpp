@@ -25,6 +25,7 @@ constexpr double kMinWidth = 1e-6;              // least width of the common int
 constexpr double kFar = 1e15;
 constexpr double kMaxExponent = 200.0;
 constexpr int32_t kMaxHalvings = 200;           // a NaN path moves neither bound
+constexpr int32_t kLayerFunctions = 7;          // the soil-water functions of a soil layer
 
 // --- test table -----------------------------------------------------------
 
@@ -258,15 +259,33 @@ int32_t FUN_HASJUMP(int32_t NFUN, std::span<const int32_t> ANZSTZ, const Storage
 
 // --- phases of a call -------------------------------------------------------------
 
-void storage_intervals(const StorageTerms& terms, double S, int32_t& limit_flag) {
+namespace {
+
+// The phases are written once for any shape of storage and compiled also
+// for the shapes a run calls most, with the function count NF fixed (0:
+// the count of the call) and, with UNIT, every volume axis at scale 1, so
+// that the loops of a soil layer (seven functions) or of a single storage
+// are laid out in full and the products with the axis scale fall away.
+// The arithmetic and its order are the same in every form.
+template <int NF>
+size_t fun_count(const StorageTerms& terms) {
+  if constexpr (NF > 0) {
+    return static_cast<size_t>(NF);
+  } else {
+    return static_cast<size_t>(terms.NFUN);
+  }
+}
+
+template <int NF, bool UNIT>
+void intervals_of(const StorageTerms& terms, double S, int32_t& limit_flag) {
   StorageSolverState& st = g_solver;
   const StorageTables& t = *terms.tables;
-  const size_t nf = static_cast<size_t>(terms.NFUN), nb = static_cast<size_t>(terms.NB);
+  const size_t nf = fun_count<NF>(terms), nb = static_cast<size_t>(terms.NB);
   st.RANDOB = kFar;
   st.RANDUN = -kFar;
   for (size_t i = 0; i < nf; ++i) {
     const int32_t n = terms.ANZSTZ[i];
-    const double bx = terms.BELAX[nb + i], b = terms.BELA[nb + i];
+    const double bx = UNIT ? 1.0 : terms.BELAX[nb + i], b = terms.BELA[nb + i];
     const double* X = t.X[i];
     if (n == 1) {
       // One point: a constant over the whole axis.
@@ -278,7 +297,13 @@ void storage_intervals(const StorageTerms& terms, double S, int32_t& limit_flag)
       int32_t lam = 2;
       if (S > kEmpty) {
         lam = 1;
-        while (lam <= n && !(S < X[lam - 1] * bx)) ++lam;
+        if (S < X[n - 1] * bx) {
+          // The last point lies above S: the search stops there at the
+          // latest and needs no test of the count.
+          while (!(S < X[lam - 1] * bx)) ++lam;
+        } else {
+          while (lam <= n && !(S < X[lam - 1] * bx)) ++lam;
+        }
         if (lam > n) lam = n;  // beyond the table: the last segment
         if (lam == 1) {        // below its first point: the first segment
           lam = 2;
@@ -296,10 +321,11 @@ void storage_intervals(const StorageTerms& terms, double S, int32_t& limit_flag)
   if (st.RANDOB - st.RANDUN < kMinWidth) st.RANDOB = st.RANDUN + kMinWidth;
 }
 
-void storage_line(const StorageTerms& terms, int32_t kind, double L0) {
+template <int NF>
+void line_of(const StorageTerms& terms, int32_t kind, double L0) {
   StorageSolverState& st = g_solver;
   const StorageTables& t = *terms.tables;
-  const size_t nf = static_cast<size_t>(terms.NFUN), nb = static_cast<size_t>(terms.NB);
+  const size_t nf = fun_count<NF>(terms), nb = static_cast<size_t>(terms.NB);
   double C1 = L0, C2 = 0.0;
   for (size_t i = 0; i < nf; ++i) {
     const double b = terms.BELA[nb + i];
@@ -314,6 +340,14 @@ void storage_line(const StorageTerms& terms, int32_t kind, double L0) {
   st.C1 = C1;
   st.C2 = C2;
 }
+
+}  // namespace
+
+void storage_intervals(const StorageTerms& terms, double S, int32_t& limit_flag) {
+  intervals_of<0, false>(terms, S, limit_flag);
+}
+
+void storage_line(const StorageTerms& terms, int32_t kind, double L0) { line_of<0>(terms, kind, L0); }
 
 namespace {
 
@@ -339,6 +373,16 @@ struct Route {
   int32_t direction = 1, previous = 1, changes = 0, reversals = 0;
   bool reversed = false;
   int32_t overflow_rc = 0;  // the result after an overflow
+
+  // The function count of the call, fixed at compile time where NF > 0.
+  template <int NF>
+  size_t count() const {
+    if constexpr (NF > 0) {
+      return static_cast<size_t>(NF);
+    } else {
+      return nf;
+    }
+  }
 };
 
 // How the integration ends: the balance, the explicit evaluation after a
@@ -347,10 +391,11 @@ enum class End { Balance, Explicit, Jump, Overflow };
 
 // The start: every function usable, the load rate and volume. False when a
 // function cannot be read.
+template <int NF>
 bool route_start(Route& r) {
   const StorageTerms& terms = r.terms;
   const StorageTables& t = *terms.tables;
-  for (size_t i = 0; i < r.nf; ++i) {
+  for (size_t i = 0; i < r.count<NF>(); ++i) {
     r.st.VOLFUN[i] = 0.0;
     if (!t.usable(static_cast<int32_t>(i) + 1, terms.ANZSTZ[i]) || t.M[i] == nullptr) return false;
   }
@@ -366,9 +411,10 @@ bool route_start(Route& r) {
 // state: to the end of the step or to the bound of the common interval
 // ahead; tau its length, the functions' volumes added to. True when a
 // vertical step of a reservoir's table is met (the share-out ends the step).
+template <int NF>
 bool advance(Route& r, double& tau) {
   StorageSolverState& st = r.st;
-  const size_t nf = r.nf;
+  const size_t nf = r.count<NF>();
   const std::span<const int32_t> VORZFUN = r.terms.VORZFUN;
   const int32_t dt = r.step.dt;
   const double T = r.T, S = r.S;
@@ -522,6 +568,7 @@ bool end_substep(Route& r, double tau, End& end) {
 
 // The closed-form integration in sub-steps, each within one interval of
 // every function.
+template <int NF, bool UNIT>
 End integrate(Route& r) {
   StorageSolverState& st = r.st;
   End end = End::Balance;
@@ -532,8 +579,8 @@ End integrate(Route& r) {
     if (r.reversed) ++r.reversals;
     r.reversed = false;
     if (r.reversals >= r.L || st.substeps > r.M * r.L) return End::Explicit;
-    storage_intervals(r.terms, r.S, r.out.limit_flag);
-    storage_line(r.terms, r.step.kind, r.L0);
+    intervals_of<NF, UNIT>(r.terms, r.S, r.out.limit_flag);
+    line_of<NF>(r.terms, r.step.kind, r.L0);
     if (r.test) test_bounds(r.terms.BELA, r.terms.NB, r.terms.NFUN, st);
     if (std::fabs(r.S) < kEps && st.C1 < 0.0) {
       // Empty under a net outflow: the step ends here.
@@ -542,20 +589,35 @@ End integrate(Route& r) {
       return End::Balance;
     }
     double tau = 0.0;
-    if (advance(r, tau)) return End::Jump;
+    if (advance<NF>(r, tau)) return End::Jump;
     if (!end_substep(r, tau, end)) return end;
   }
 }
 
 // The balance closed over the functions and the results of the call.
+template <int NF>
 void route_results(Route& r) {
   StorageSolverState& st = r.st;
   const StorageTerms& terms = r.terms;
   StorageResults& out = r.out;
   const int32_t dt = r.step.dt;
-  STORAGE_BALANCE_FIX(r.S0, r.S_end, r.V_L, terms.NFUN, std::span<double>(st.VOLFUN.data(), r.nf));
+  const size_t nf = r.count<NF>();
+  if constexpr (NF > 0) {
+    // STORAGE_BALANCE_FIX over the call's functions, the count fixed.
+    double sum = 0.0, abs_sum = 0.0;
+    for (size_t i = 0; i < nf; ++i) {
+      sum += st.VOLFUN[i];
+      abs_sum += std::fabs(st.VOLFUN[i]);
+    }
+    const double err = (r.S0 - r.S_end) + r.V_L + sum;
+    if (abs_sum > kEps) {
+      for (size_t i = 0; i < nf; ++i) st.VOLFUN[i] -= std::fabs(st.VOLFUN[i] / abs_sum) * err;
+    }
+  } else {
+    STORAGE_BALANCE_FIX(r.S0, r.S_end, r.V_L, terms.NFUN, std::span<double>(st.VOLFUN.data(), nf));
+  }
   double V_F = 0.0;
-  for (size_t i = 0; i < r.nf; ++i) {
+  for (size_t i = 0; i < nf; ++i) {
     out.PROZMIT[i] = st.VOLFUN[i] / dt;
     V_F += st.VOLFUN[i];
   }
@@ -571,6 +633,43 @@ void route_results(Route& r) {
   out.fun_volume_sum += V_F;
   r.S = r.S0;
   out.residual = r.S_end - (r.S0 + V_Lp + V_F);
+}
+
+// Whether the N scales are all 1.
+template <int N>
+bool unit_scales(const double* scale) {
+  bool unit = true;
+  for (int i = 0; i < N; ++i) unit &= scale[i] == 1.0;
+  return unit;
+}
+
+// The call after its checks: the start, the integration or the explicit
+// evaluation, the end of the integration and the results.
+template <int NF, bool UNIT>
+int32_t route_body(Route& r) {
+  StorageSolverState& st = r.st;
+  const StorageStep& step = r.step;
+  const StorageTerms& terms = r.terms;
+  const StorageTables& t = *terms.tables;
+  double& S = r.S;
+  if (!route_start<NF>(r)) return -1;
+
+  const End end = step.explicit_flag ? End::Explicit : integrate<NF, UNIT>(r);
+  if (end == End::Overflow) return r.overflow_rc;
+  if (end == End::Explicit) {
+    explicit_volumes(st, S, step.dt, terms.NB, terms.NFUN, terms.ANZSTZ, t, terms.BELA, terms.BELAX);
+    r.V_L = step.dt * r.L0;
+  } else if (end == End::Jump) {
+    r.V_L = step.dt * r.L0;
+    double sum = 0.0;
+    for (size_t i = 0; i < r.nf; ++i) sum += st.VOLFUN[i];
+    const double rest = std::max(0.0f, static_cast<float>(step.dt - r.T));
+    const double DV = r.V_L + sum - (r.jump_volume - r.S0);
+    STORAGE_JUMPSPLIT(r.jump_volume, DV, terms.NB, terms.NFUN, terms.VORZFUN, terms.ANZSTZ, t, terms.BELA,
+                      terms.BELAX, step.dt, rest, std::span<double>(st.VOLFUN.data(), r.nf));
+  }
+  route_results<NF>(r);
+  return 0;
 }
 
 }  // namespace
@@ -599,24 +698,13 @@ void route_results(Route& r) {
   r.M = std::max(1, st.NLESolverMaxLoops);
   r.S0 = S;
   r.nf = static_cast<size_t>(terms.NFUN);
-  if (!route_start(r)) return -1;
-
-  const End end = step.explicit_flag ? End::Explicit : integrate(r);
-  if (end == End::Overflow) return r.overflow_rc;
-  if (end == End::Explicit) {
-    explicit_volumes(st, S, step.dt, terms.NB, terms.NFUN, terms.ANZSTZ, t, terms.BELA, terms.BELAX);
-    r.V_L = step.dt * r.L0;
-  } else if (end == End::Jump) {
-    r.V_L = step.dt * r.L0;
-    double sum = 0.0;
-    for (size_t i = 0; i < r.nf; ++i) sum += st.VOLFUN[i];
-    const double rest = std::max(0.0f, static_cast<float>(step.dt - r.T));
-    const double DV = r.V_L + sum - (r.jump_volume - r.S0);
-    STORAGE_JUMPSPLIT(r.jump_volume, DV, terms.NB, terms.NFUN, terms.VORZFUN, terms.ANZSTZ, t, terms.BELA,
-                      terms.BELAX, step.dt, rest, std::span<double>(st.VOLFUN.data(), r.nf));
-  }
-  route_results(r);
-  return 0;
+  // Every volume axis at scale 1 (the soil layers' and most single
+  // storages'): the forms without the scale.
+  const double* axis_scale = terms.BELAX.data() + terms.NB;
+  if (r.nf == static_cast<size_t>(kLayerFunctions) && unit_scales<kLayerFunctions>(axis_scale))
+    return route_body<kLayerFunctions, true>(r);
+  if (r.nf == 1 && unit_scales<1>(axis_scale)) return route_body<1, true>(r);
+  return route_body<0, false>(r);
 }
 
 }  // namespace qx
