@@ -695,12 +695,19 @@ class Reservoirs:
                 catchments.downstream[i] = res
                 elements.append((name, key, res, wel, bil))
                 # A single reservoir delivers its supply past the river to the
-                # gauge; with one below every catchment it goes down the river.
+                # gauge; with one below every catchment, or when the river
+                # itself reaches the gauge next, it goes down the river.
                 elements.append(("Reservoir %d" % len(self.records), res, out, True, True,
-                                 GAUGE if self.one else ""))
+                                 GAUGE if self.supplies_gauge(out) else ""))
             else:
                 elements.append(e)
         net.elements = elements
+
+    def supplies_gauge(self, below):
+        """Whether the supply has an outlet of its own to the gauge: a second
+        outlet into the element the river drains into would make that
+        element's inflow twice."""
+        return self.one and below != GAUGE
 
     def add_series(self, series, hours):
         pass
@@ -742,7 +749,7 @@ class Reservoirs:
         hya = ["* Hydraulic structures: the spillways of the reservoirs",
                "*  Id   Ktr  Kind Typ  Crest  Width  Mu"]
         for k, (key, below) in enumerate(self.records, start=1):
-            lines += self.tal_lines(key, below, k, GAUGE if self.one else below)
+            lines += self.tal_lines(key, below, k, GAUGE if self.supplies_gauge(below) else below)
             # Both releases run at their value above 0.1 % of the capacity;
             # a sequence's table is of type 6.
             for code, kind in (("QAA", 1), ("QAB", 6), ("QAW", 1)):

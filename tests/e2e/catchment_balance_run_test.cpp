@@ -225,6 +225,20 @@ TEST(CatchmentBalanceRun, TenCatchmentsCloseTheirYear) {
   expect_balances_close(proj);
 }
 
+// Without reaches the reservoir below the outlet catchment drains straight
+// into the gauge: its supply goes down the river with the releases, since
+// a second outlet into the gauge would make the gauge's inflow twice and
+// the flow network would be refused.
+TEST(CatchmentBalanceRun, AReservoirWithoutReachesRuns) {
+  TempDir dir;
+  const fs::path proj = dir.path() / "reservoir";
+  if (!run_generator(proj, {"--catchments", "3", "--hydrotopes", "2", "--no-reaches", "--steps", "48"}))
+    GTEST_SKIP() << "python3 is not available";
+  const qx::test::QuelixJob job = qx::test::run_quelix_process(proj);
+  EXPECT_EQ(job.exit_code, 0) << job.out;
+  EXPECT_NE(TempDir::read((proj / "Demo.WELINFO").string()).find("T001_VOL"), std::string::npos);
+}
+
 // A generated catchment with one hydrotope, hourly and in quarter hours on
 // the same hourly series: it closes its year in both, and its runoff is the
 // same within 2 % (a loss of the depressions that grew as the step shrank
