@@ -73,46 +73,32 @@ struct PairUse {
 template <typename T>
 using StatePair = std::array<T, 2>;
 
-// old half := new half of every pair the list commits.
-struct PairCommit {
+// Half `To` := half `From` of every pair the list commits. The commit moves
+// the new half (0) into the old one (1) and runs the hooks' commits; the
+// restore moves the old half back into the new one, so that a repeated pass
+// of a step starts from the values at the step's start.
+template <size_t From, size_t To>
+struct PairCopy {
   template <typename T>
   void pair(std::string_view, StatePair<T>& p, PairUse u = {}) {
-    if (u.commit > 0) p[1] = p[0];
+    if (u.commit > 0) p[To] = p[From];
   }
   template <typename T, size_t N>
   void pairs(std::string_view, std::array<StatePair<T>, N>& a, PairUse u = {}) {
-    for (size_t i = 0; i < N && i < u.commit; ++i) a[i][1] = a[i][0];
+    for (size_t i = 0; i < N && i < u.commit; ++i) a[i][To] = a[i][From];
   }
   template <typename T, size_t N, size_t C>
   void grid(std::string_view, std::array<std::array<StatePair<T>, C>, N>& a, PairUse u = {}) {
     for (std::array<StatePair<T>, C>& row : a)
-      for (size_t c = 0; c < C && c < u.commit; ++c) row[c][1] = row[c][0];
+      for (size_t c = 0; c < C && c < u.commit; ++c) row[c][To] = row[c][From];
   }
   template <typename H>
   void hook(H&& h) {
-    if constexpr (requires { h.commit(); }) h.commit();
+    if constexpr (To == 1 && requires { h.commit(); }) h.commit();
   }
 };
-
-// new half := old half of every pair the list commits: a repeated pass of a
-// step starts from the values at the step's start.
-struct PairRestore {
-  template <typename T>
-  void pair(std::string_view, StatePair<T>& p, PairUse u = {}) {
-    if (u.commit > 0) p[0] = p[1];
-  }
-  template <typename T, size_t N>
-  void pairs(std::string_view, std::array<StatePair<T>, N>& a, PairUse u = {}) {
-    for (size_t i = 0; i < N && i < u.commit; ++i) a[i][0] = a[i][1];
-  }
-  template <typename T, size_t N, size_t C>
-  void grid(std::string_view, std::array<std::array<StatePair<T>, C>, N>& a, PairUse u = {}) {
-    for (std::array<StatePair<T>, C>& row : a)
-      for (size_t c = 0; c < C && c < u.commit; ++c) row[c][0] = row[c][1];
-  }
-  template <typename H>
-  void hook(H&&) {}
-};
+using PairCommit = PairCopy<0, 1>;
+using PairRestore = PairCopy<1, 0>;
 
 // Both halves of every pair the start empties set to 0.
 struct PairStart {
