@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "support/quelix_process.h"
+#include "support/state_records.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 #include "support/text_lines.h"
@@ -80,32 +81,6 @@ class QualityRun : public ::testing::Test {
                           values.begin() + static_cast<ptrdiff_t>((k + 1) * static_cast<size_t>(rows)));
     return out;
   }
-  // The value lines `name` of sub-block {element} in block [block].
-  static std::vector<std::vector<double>> records(const std::vector<std::string>& lines, const std::string& block,
-                                                  const std::string& element, const std::string& name) {
-    std::vector<std::vector<double>> out;
-    bool in_block = false, in_element = false;
-    for (const std::string& l : lines) {
-      if (!l.empty() && l[0] == '[') {
-        in_block = l == "[" + block + "]";
-        in_element = false;
-        continue;
-      }
-      if (!l.empty() && l[0] == '{') {
-        in_element = in_block && l == "{" + element + "}";
-        continue;
-      }
-      if (!in_element || l.size() < 17) continue;
-      std::string n = l.substr(0, 17);
-      while (!n.empty() && n.back() == ' ') n.pop_back();
-      if (n != name) continue;
-      std::istringstream in(l.substr(17));
-      std::vector<double> v;
-      for (double x; in >> x;) v.push_back(x);
-      out.push_back(v);
-    }
-    return out;
-  }
   static double sum(const std::vector<float>& v) {
     return std::accumulate(v.begin(), v.end(), 0.0, [](double a, float b) { return a + b; });
   }
@@ -131,9 +106,9 @@ TEST_F(QualityRun, WholeRunMassBalanceClosesAndTheSeriesAgree) {
   ASSERT_FALSE(HasFailure());
 
   const std::vector<std::string> state = lines_of(TempDir::read((proj_ / "States" / "End.20001031").string()));
-  const auto fvol = records(state, "QUALNO31", "T001", "FVOL");
-  const auto reactors = records(state, "QUALNO31", "S001", "F");
-  const auto cells = records(state, "QUALNO31", "S002", "FTRS");
+  const auto fvol = qx::test::state_records(state, "QUALNO31", "FVOL", "T001");
+  const auto reactors = qx::test::state_records(state, "QUALNO31", "F", "S001");
+  const auto cells = qx::test::state_records(state, "QUALNO31", "FTRS", "S002");
   ASSERT_EQ(fvol.size(), 1u);
   ASSERT_EQ(reactors.size(), 12u);
   ASSERT_EQ(cells.size(), 2u);  // NCOMP 2: cells 0, 1 | 2 and a free position
