@@ -261,6 +261,16 @@ int32_t FUN_HASJUMP(int32_t NFUN, std::span<const int32_t> ANZSTZ, const Storage
 
 namespace {
 
+// Two doubles side by side: each operation on them is the IEEE operation
+// on either, rounded alone, as the scalar one.
+using Pair = double __attribute__((vector_size(16)));
+using PairBits = int64_t __attribute__((vector_size(16)));
+
+inline Pair pair_abs(Pair v) {
+  constexpr int64_t kMagnitude = 0x7fffffffffffffffLL;
+  return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(v) & PairBits{kMagnitude, kMagnitude});
+}
+
 // The phases are written once for any shape of storage and compiled also
 // for the shapes a run calls most, with the function count NF fixed (0:
 // the count of the call) and, with UNIT, every volume axis at scale 1, so
@@ -281,8 +291,10 @@ void intervals_of(const StorageTerms& terms, double S, int32_t& limit_flag) {
   StorageSolverState& st = g_solver;
   const StorageTables& t = *terms.tables;
   const size_t nf = fun_count<NF>(terms), nb = static_cast<size_t>(terms.NB);
-  st.RANDOB = kFar;
-  st.RANDUN = -kFar;
+  // The common interval is formed in registers: the tables could, for all
+  // the compiler knows, lie in the solver state, which would keep both
+  // bounds in memory from function to function.
+  double upper = kFar, lower = -kFar;
   for (size_t i = 0; i < nf; ++i) {
     const int32_t n = terms.ANZSTZ[i];
     const double bx = UNIT ? 1.0 : terms.BELAX[nb + i], b = terms.BELA[nb + i];
@@ -315,10 +327,12 @@ void intervals_of(const StorageTerms& terms, double S, int32_t& limit_flag) {
       st.GRENOB[i] = X[lam - 1] * bx;
       st.MAKFUN[i] = b / bx * t.M[i][lam - 1];
     }
-    st.RANDOB = std::min(st.RANDOB, st.GRENOB[i]);
-    st.RANDUN = std::max(st.RANDUN, st.GRENUN[i]);
+    upper = std::min(upper, st.GRENOB[i]);
+    lower = std::max(lower, st.GRENUN[i]);
   }
-  if (st.RANDOB - st.RANDUN < kMinWidth) st.RANDOB = st.RANDUN + kMinWidth;
+  if (upper - lower < kMinWidth) upper = lower + kMinWidth;
+  st.RANDOB = upper;
+  st.RANDUN = lower;
 }
 
 template <int NF>
@@ -356,8 +370,12 @@ struct Route {
   const StorageStep& step;
   const StorageTerms& terms;
   StorageResults& out;
-  double& S;      // running volume
-  double& S_end;  // end volume of the sub-step
+  // The volumes and the limit flag are the call's own until it returns, so
+  // that they stay in registers: the caller's could, for all the compiler
+  // knows, be any of the tables or arrays the call reads and writes.
+  double S;       // running volume
+  double S_end;   // end volume of the sub-step
+  int32_t limit_flag;  // the results' limit flag
   StorageSolverState& st = g_solver;
   size_t nf = 0;
   int32_t L = 0;      // bound of the reversals (and of the sub-steps with M)
@@ -513,7 +531,7 @@ bool advance(Route& r, double& tau) {
       if (reached) {
         r.S_end = B;
       } else if (r.S_end < st.RANDUN || r.S_end > st.RANDOB) {
-        r.out.limit_flag = -1;
+        r.limit_flag = -1;
       }
       double E = -C2 * tau;
       if (E > kMaxExponent) E = kMaxExponent;
@@ -579,12 +597,12 @@ End integrate(Route& r) {
     if (r.reversed) ++r.reversals;
     r.reversed = false;
     if (r.reversals >= r.L || st.substeps > r.M * r.L) return End::Explicit;
-    intervals_of<NF, UNIT>(r.terms, r.S, r.out.limit_flag);
+    intervals_of<NF, UNIT>(r.terms, r.S, r.limit_flag);
     line_of<NF>(r.terms, r.step.kind, r.L0);
     if (r.test) test_bounds(r.terms.BELA, r.terms.NB, r.terms.NFUN, st);
     if (std::fabs(r.S) < kEps && st.C1 < 0.0) {
       // Empty under a net outflow: the step ends here.
-      r.out.limit_flag = -1;
+      r.limit_flag = -1;
       r.ended_empty = true;
       return End::Balance;
     }
@@ -602,24 +620,42 @@ void route_results(Route& r) {
   StorageResults& out = r.out;
   const int32_t dt = r.step.dt;
   const size_t nf = r.count<NF>();
+  double V_F = 0.0;
   if constexpr (NF > 0) {
-    // STORAGE_BALANCE_FIX over the call's functions, the count fixed.
+    // STORAGE_BALANCE_FIX over the call's functions, the count fixed, and
+    // the rates: the functions two at a time, so that their divisions, each
+    // rounded as alone, go in pairs.
     double sum = 0.0, abs_sum = 0.0;
     for (size_t i = 0; i < nf; ++i) {
       sum += st.VOLFUN[i];
       abs_sum += std::fabs(st.VOLFUN[i]);
     }
     const double err = (r.S0 - r.S_end) + r.V_L + sum;
-    if (abs_sum > kEps) {
-      for (size_t i = 0; i < nf; ++i) st.VOLFUN[i] -= std::fabs(st.VOLFUN[i] / abs_sum) * err;
+    const bool fix = abs_sum > kEps;
+    const double step_length = dt;
+    size_t i = 0;
+    for (; i + 1 < nf; i += 2) {
+      Pair v = {st.VOLFUN[i], st.VOLFUN[i + 1]};
+      if (fix) v -= pair_abs(v / abs_sum) * err;
+      const Pair q = v / step_length;
+      st.VOLFUN[i] = v[0];
+      st.VOLFUN[i + 1] = v[1];
+      out.PROZMIT[i] = q[0];
+      out.PROZMIT[i + 1] = q[1];
+      V_F += v[0];
+      V_F += v[1];
+    }
+    if (i < nf) {
+      if (fix) st.VOLFUN[i] -= std::fabs(st.VOLFUN[i] / abs_sum) * err;
+      out.PROZMIT[i] = st.VOLFUN[i] / step_length;
+      V_F += st.VOLFUN[i];
     }
   } else {
     STORAGE_BALANCE_FIX(r.S0, r.S_end, r.V_L, terms.NFUN, std::span<double>(st.VOLFUN.data(), nf));
-  }
-  double V_F = 0.0;
-  for (size_t i = 0; i < nf; ++i) {
-    out.PROZMIT[i] = st.VOLFUN[i] / dt;
-    V_F += st.VOLFUN[i];
+    for (size_t i = 0; i < nf; ++i) {
+      out.PROZMIT[i] = st.VOLFUN[i] / dt;
+      V_F += st.VOLFUN[i];
+    }
   }
   double V_Lp = 0.0;
   if (terms.load_flag) {
@@ -683,7 +719,7 @@ int32_t route_body(Route& r) {
                                              terms.BELA, terms.BELAX, results.PROZMIT))
     return -1;
   const StorageTables& t = *terms.tables;
-  Route r{step, terms, results, S, S_end};
+  Route r{step, terms, results, S, S_end, results.limit_flag};
   r.test = test_table_open(st);
   if (r.test) test_header(step.AKTDATUM, step.kind, step.KENSYS);
 
@@ -701,10 +737,18 @@ int32_t route_body(Route& r) {
   // Every volume axis at scale 1 (the soil layers' and most single
   // storages'): the forms without the scale.
   const double* axis_scale = terms.BELAX.data() + terms.NB;
-  if (r.nf == static_cast<size_t>(kLayerFunctions) && unit_scales<kLayerFunctions>(axis_scale))
-    return route_body<kLayerFunctions, true>(r);
-  if (r.nf == 1 && unit_scales<1>(axis_scale)) return route_body<1, true>(r);
-  return route_body<0, false>(r);
+  int32_t rc = 0;
+  if (r.nf == static_cast<size_t>(kLayerFunctions) && unit_scales<kLayerFunctions>(axis_scale)) {
+    rc = route_body<kLayerFunctions, true>(r);
+  } else if (r.nf == 1 && unit_scales<1>(axis_scale)) {
+    rc = route_body<1, true>(r);
+  } else {
+    rc = route_body<0, false>(r);
+  }
+  S = r.S;
+  S_end = r.S_end;
+  results.limit_flag = r.limit_flag;
+  return rc;
 }
 
 }  // namespace qx
