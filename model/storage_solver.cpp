@@ -173,6 +173,31 @@ double STORAGE_VOLUME_AT(double tau, double C1, double C2, double S0) {
   return v;
 }
 
+namespace {
+
+// The side of S0 on which the closed-form volume a step back lies, where
+// the rounding of that volume cannot change it: +1 above S0, -1 below, 0
+// where it can (then the volume itself must be formed). The volume is
+// q (1 − x) + S0 x with q = C1/C2 and x = exp(e), e = C2·dt (at most 200),
+// that is S0 + (S0 − q)(x − 1): its side is the sign of (S0 − q)·e. Its
+// three roundings and that of x move it by at most 4u (|q| |1 − x| + |S0| x)
+// (u = 2^-53), and for |e| ≥ 2^-20 |x − 1| is at least |e| / (1 + |e|) less
+// a part in 2^30; the side is taken as sure where |S0 − q| |e| exceeds
+// 16u (|q| |e| + |S0| (1 + |e|)), four times what the roundings can reach.
+int32_t side_a_step_back(double C1, double C2, double S0, double step) {
+  double e = C2 * step;
+  if (e > kMaxExponent) e = kMaxExponent;
+  const double q = C1 / C2;
+  const double ae = std::fabs(e);
+  if (!(ae >= 0x1p-20) || !std::isfinite(q) || !std::isfinite(S0)) return 0;
+  const double gap = std::fabs(S0 - q) * ae;
+  const double reach = 0x1p-49 * (std::fabs(q) * ae + std::fabs(S0) * (1.0 + ae));
+  if (!(gap > reach)) return 0;
+  return (S0 > q) == (e > 0.0) ? 1 : -1;
+}
+
+}  // namespace
+
 double STORAGE_BOUNDTIME(double C1, double C2, double B, double S0, int32_t dt, int32_t& fail) {
   fail = 0;
   const double D = B - S0;
@@ -180,7 +205,12 @@ double STORAGE_BOUNDTIME(double C1, double C2, double B, double S0, int32_t dt, 
   const double tol = std::max(B / 1e6, STORAGE_EPS6);
   const auto on_b_side = [&](double s) { return (D > 0.0 && s > S0) || (D < 0.0 && s < S0); };
   const double step = dt;
-  if (on_b_side(STORAGE_VOLUME_AT(-step, C1, C2, S0))) {
+  // Whether the path comes from B's side: the volume a step back, formed
+  // only where its side of S0 is not sure without it.
+  const int32_t back = side_a_step_back(C1, C2, S0, step);
+  const bool from_b_side = back != 0 ? (D > 0.0 && back > 0) || (D < 0.0 && back < 0)
+                                     : on_b_side(STORAGE_VOLUME_AT(-step, C1, C2, S0));
+  if (from_b_side) {
     // The path comes from B's side: it moves away from B.
     if (on_b_side(STORAGE_VOLUME_AT(step, C1, C2, S0))) {
       fail = -1;

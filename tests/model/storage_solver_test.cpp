@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -299,6 +301,76 @@ TEST_F(StorageSolver, BadCountsAndVolumesBelowTheFirstPoint) {
   ASSERT_EQ(c.route(5.0), 0);
   EXPECT_EQ(c.S_end, 5.0);
   EXPECT_DOUBLE_EQ(c.PROZMIT[0], -1.0);
+}
+
+// The boundary time as the solver defines it, with every probe of the path
+// formed by the closed form, the volume a step back too.
+double boundary_time_probed(double C1, double C2, double B, double S0, int32_t dt, int32_t& fail) {
+  fail = 0;
+  const double D = B - S0;
+  if (std::fabs(D) < STORAGE_EPS15) return 1.0;
+  const double tol = std::max(B / 1e6, STORAGE_EPS6);
+  const auto on_b_side = [&](double s) { return (D > 0.0 && s > S0) || (D < 0.0 && s < S0); };
+  const double step = dt;
+  if (on_b_side(STORAGE_VOLUME_AT(-step, C1, C2, S0))) {
+    if (on_b_side(STORAGE_VOLUME_AT(step, C1, C2, S0))) {
+      fail = -1;
+      return 0.0;
+    }
+    return step;
+  }
+  const double s_dt = STORAGE_VOLUME_AT(step, C1, C2, S0);
+  if (std::fabs(s_dt - B) < tol) return step;
+  const double sign = on_b_side(s_dt) ? 1.0 : 0.0;
+  double t0 = 0.0, t1 = step * sign;
+  if (t1 * C2 < 0.0) t1 = std::fabs(200.0 / C2) * sign;
+  const double s1 = STORAGE_VOLUME_AT(t1, C1, C2, S0);
+  if ((D > 0.0 && s1 <= B) || (D < 0.0 && s1 >= B)) return step;
+  double t = t0;
+  for (int32_t k = 0; k < 200; ++k) {
+    t = (t0 + t1) / 2.0;
+    const double s = STORAGE_VOLUME_AT(t, C1, C2, S0);
+    if (std::fabs(s - B) < tol || std::fabs(t1 - t0) <= 1e-6) break;
+    if (D > 0.0) {
+      if (s < B) t0 = t;
+      else if (s > B) t1 = t;
+    } else {
+      if (s > B) t0 = t;
+      else if (s < B) t1 = t;
+    }
+  }
+  return t;
+}
+
+// The solver decides from which side the path comes without the volume a
+// step back where the rounding of that volume cannot change the answer:
+// the answers are those of the probe, bit for bit, also where the start
+// lies on the path's equilibrium C1/C2 or within a few units of its last
+// place, and for rates so slow that a step hardly moves the volume.
+TEST_F(StorageSolver, BoundaryTimeIsThatOfEveryProbeFormed) {
+  uint64_t seed = 12345;
+  const auto uniform = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(seed >> 11) * 0x1p-53;
+  };
+  for (int32_t k = 0; k < 20000; ++k) {
+    const double C2 = (uniform() < 0.5 ? -1.0 : 1.0) * std::pow(10.0, -14.0 + 13.0 * uniform());
+    const double q = std::pow(10.0, -3.0 + 9.0 * uniform());
+    const double C1 = q * C2;
+    double S0 = std::pow(10.0, -3.0 + 9.0 * uniform());
+    switch (k % 4) {
+      case 0: S0 = C1 / C2; break;                                       // on the equilibrium
+      case 1: S0 = std::nextafter(C1 / C2, S0) * (1.0 + 4e-16 * (k % 7)); break;  // next to it
+      default: break;
+    }
+    const double B = S0 * (uniform() < 0.5 ? 0.5 + 0.5 * uniform() : 1.0 + uniform());
+    const int32_t dt = k % 3 == 0 ? 86400 : 3600;
+    int32_t fail = 5, fail_probed = 7;
+    const double t = STORAGE_BOUNDTIME(C1, C2, B, S0, dt, fail);
+    const double t_probed = boundary_time_probed(C1, C2, B, S0, dt, fail_probed);
+    ASSERT_EQ(std::memcmp(&t, &t_probed, sizeof t), 0) << "C1 " << C1 << " C2 " << C2 << " B " << B << " S0 " << S0;
+    ASSERT_EQ(fail, fail_probed);
+  }
 }
 
 TEST_F(StorageSolver, BoundaryTimeAndItsFailures) {
