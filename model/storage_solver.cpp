@@ -241,15 +241,33 @@ double STORAGE_BOUNDTIME(double C1, double C2, double B, double S0, int32_t dt, 
   return t;
 }
 
-double STORAGE_BOUNDTIME_LOG(int32_t dt, double C1, double C2, double B, double S0, int32_t& fail) {
+namespace {
+
+// The logarithmic form. With TURN, a time below 0 (the path moves away
+// from B) is known without the logarithm and given as −1: the quotient q
+// is above 0 here, its logarithm has the sign of q − 1 (it is 0 only at
+// q = 1, where the form falls back), and the time −g/C2 the sign of −g·C2.
+template <bool TURN>
+double boundtime_log(int32_t dt, double C1, double C2, double B, double S0, int32_t& fail) {
   fail = 0;
   const float c = static_cast<float>(C1 / C2);
   const float a = static_cast<float>(S0) - c;
   const float b = static_cast<float>(B) - c;
   if (std::fabs(a) < kEps || b / a <= 0.0f) return STORAGE_BOUNDTIME(C1, C2, B, S0, dt, fail);
-  const float g = std::log(b / a);
+  const float q = b / a;
+  const double inverse = 1.0 / C2;
+  if constexpr (TURN) {
+    if (q > 0.0f && q != 1.0f && std::fabs(inverse) > 0.0 && (inverse > 0.0) == (q > 1.0f)) return -1.0;
+  }
+  const float g = std::log(q);
   if (std::fabs(g) < kEps) return STORAGE_BOUNDTIME(C1, C2, B, S0, dt, fail);
-  return -(1.0 / C2) * g;
+  return -inverse * g;
+}
+
+}  // namespace
+
+double STORAGE_BOUNDTIME_LOG(int32_t dt, double C1, double C2, double B, double S0, int32_t& fail) {
+  return boundtime_log<false>(dt, C1, C2, B, S0, fail);
 }
 
 bool STORAGE_DIRCHANGE(int32_t direction, int32_t previous, int32_t& changes, double boundary, double& jump_volume) {
@@ -519,7 +537,9 @@ bool advance(Route& r, double& tau) {
         }
         B = r.direction > 0 ? st.RANDOB : st.RANDUN;
         int32_t fail = 0;
-        const double tb = STORAGE_BOUNDTIME_LOG(dt, C1, C2, B, S0p, fail);
+        // A soil layer's path often tries the wrong bound first (a layer
+        // that drains starts upwards): there the turn needs no logarithm.
+        const double tb = boundtime_log<NF == kLayerFunctions>(dt, C1, C2, B, S0p, fail);
         if (fail != 0) {
           C2 = 0.0;
           st.C2 = 0.0;

@@ -373,6 +373,49 @@ TEST_F(StorageSolver, BoundaryTimeIsThatOfEveryProbeFormed) {
   }
 }
 
+// The seven functions of a soil layer are solved by a form of their own
+// (the count fixed, the rates in pairs, a path that moves away from its
+// bound turned without its logarithm). A function that is zero everywhere
+// changes none of the arithmetic, so the same layer with an eighth such
+// function, solved by the general form, must give the same bits: filling
+// and draining, from nearly empty to beyond the last point.
+TEST_F(StorageSolver, TheSoilLayerFormGivesTheGeneralFormsBits) {
+  // Infiltration falling with the storage, percolation and interflow
+  // rising, capillary rise falling, evaporation and transpiration rising to
+  // a plateau, and an overflow that starts at saturation [storage 0..500].
+  const std::vector<Fun> layer = {
+      Fun{{0, 1.0}, {100, 0.8}, {200, 0.5}, {300, 0.2}, {400, 0.05}, {500, 0.0}},
+      Fun{{0, 0.0}, {150, 0.0}, {250, 0.01}, {350, 0.05}, {450, 0.2}, {500, 0.4}},
+      Fun{{0, 0.0}, {200, 0.0}, {300, 0.005}, {400, 0.02}, {500, 0.06}},
+      Fun{{0, 0.02}, {100, 0.01}, {200, 0.0}, {500, 0.0}},
+      Fun{{0, 0.0}, {50, 0.01}, {150, 0.03}, {500, 0.03}},
+      Fun{{0, 0.0}, {100, 0.0}, {250, 0.04}, {500, 0.05}},
+      Fun{{0, 0.0}, {499, 0.0}, {500, 1.0}, {600, 10.0}}};
+  const std::vector<int32_t> signs = {1, -1, -1, 1, -1, -1, -1};
+  std::vector<Fun> with_zero = layer;
+  with_zero.push_back(Fun{{0, 0.0}, {1e9, 0.0}});
+  std::vector<int32_t> zero_signs = signs;
+  zero_signs.push_back(-1);
+  for (const double load : {0.0, 0.002, 0.03, 0.3}) {
+    for (const double s0 : {1e-7, 20.0, 99.5, 180.0, 260.0, 333.3, 420.0, 499.9, 550.0}) {
+      Storage a({load}, layer, signs), b({load}, with_zero, zero_signs);
+      a.kind = b.kind = 20;
+      a.capacity = b.capacity = 600.0;
+      ASSERT_EQ(a.route(s0), b.route(s0));
+      const auto bits = [](double v) {
+        uint64_t u = 0;
+        std::memcpy(&u, &v, sizeof u);
+        return u;
+      };
+      const std::string at = "load " + std::to_string(load) + " start " + std::to_string(s0);
+      EXPECT_EQ(bits(a.S_end), bits(b.S_end)) << at;
+      EXPECT_EQ(bits(a.residual), bits(b.residual)) << at;
+      EXPECT_EQ(a.limit, b.limit) << at;
+      for (size_t i = 0; i < 7; ++i) EXPECT_EQ(bits(a.PROZMIT[i]), bits(b.PROZMIT[i])) << at << " function " << i + 1;
+    }
+  }
+}
+
 TEST_F(StorageSolver, BoundaryTimeAndItsFailures) {
   int32_t fail = 7;
   // S(t) = 100·(1 - e^(-t/100)): reaches 50 at t = 100·ln 2.
