@@ -105,7 +105,11 @@ float LINRES_STEP_R8(float DT, float K, double S, double& S_end, float Q) {
 }
 
 float UF_LINEAR_STORAGE(float DT, float I, int32_t n, float K, CascadeOutflows& UF) {
-  const float e = std::exp(-DT / K);
+  // Below −104 the exponential is 0 in single precision: a storage far
+  // quicker than the step would reach that 0 through the library's slow
+  // path of an underflow, step after step.
+  const float x = -DT / K;
+  const float e = x < -104.0f ? 0.0f : std::exp(x);
   const float c = (K / DT) * (1.0f - e);
   float inflow = I, out = 0.0f;
   const int32_t count = std::min(n, 5);

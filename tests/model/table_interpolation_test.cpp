@@ -113,6 +113,11 @@ TEST(LinearStorage, CascadeWithoutRetentionPassesTheInflow) {
   const double o1 = 1.0 * c + (1.0 - c) * 4.0, o2 = 2.0 * c + (1.0 - c) * o1;
   EXPECT_NEAR(UF_LINEAR_STORAGE(1.0f, 4.0f, 2, 1.0f, uf), o2, 1e-5);
   EXPECT_NEAR(uf.now[1], 2.0 * e + (1.0 - e) * o1, 1e-5);
+  // A reservoir 200 times quicker than the step: e^-200 is 0 in single
+  // precision, c = K/DT = 0.005, the outflow 3·0.005 + 0.995·2 = 2.005.
+  uf.before = {3, 0, 0, 0, 0};
+  EXPECT_FLOAT_EQ(UF_LINEAR_STORAGE(1.0f, 2.0f, 1, 0.005f, uf), 2.005f);
+  EXPECT_EQ(uf.now[0], 1e-15f + 2.0f);
 }
 
 }  // namespace
