@@ -29,23 +29,26 @@ constexpr int32_t kLayerFunctions = 7;          // the soil-water functions of a
 
 // --- test table -----------------------------------------------------------
 
-bool test_table_open(const StorageSolverState& st) {
-  if (!st.SPEIOUT) return false;
+// The test table's output lies off the path of a call: its routines are
+// not laid out within the call's code.
+[[gnu::noinline]] bool test_table_open_unit(const StorageSolverState& st) {
   if (unit_is_connected(STORAGE_TEST_UNIT)) return true;
   const std::string name = st.test_table.empty() ? std::string("TSTSPEI.TMP") : st.test_table;
   if (unit_of_file(name)) return false;
   return FILE_OPEN_TEXT(STORAGE_TEST_UNIT, name, 3) == FILE_RC_OK;
 }
 
+bool test_table_open(const StorageSolverState& st) { return st.SPEIOUT && test_table_open_unit(st); }
+
 void test_line(std::string_view text) { unit_write_line(STORAGE_TEST_UNIT, text); }
 
-void test_header(std::string_view AKTDATUM, int32_t kind, std::string_view KENSYS) {
+[[gnu::cold, gnu::noinline]] void test_header(std::string_view AKTDATUM, int32_t kind, std::string_view KENSYS) {
   std::string out;
   ListWriter(out).item("Datum ").item(AKTDATUM).item(kind).item(KENSYS);
   test_line(out);
 }
 
-void test_bounds(std::span<const double> BELA, int32_t NB, int32_t NFUN, const StorageSolverState& st) {
+[[gnu::cold, gnu::noinline]] void test_bounds(std::span<const double> BELA, int32_t NB, int32_t NFUN, const StorageSolverState& st) {
   test_line(" Bela(izr) fungun(ifun) randun");
   std::string out;
   ListWriter w(out);
@@ -55,7 +58,7 @@ void test_bounds(std::span<const double> BELA, int32_t NB, int32_t NFUN, const S
   test_line(out);
 }
 
-void test_rates(std::string_view head, int32_t NFUN, const StorageSolverState& st) {
+[[gnu::cold, gnu::noinline]] void test_rates(std::string_view head, int32_t NFUN, const StorageSolverState& st) {
   test_line(head);
   test_line(" ifun; Prozindt(ifun)");
   for (int32_t i = 0; i < NFUN; ++i) {
@@ -67,7 +70,7 @@ void test_rates(std::string_view head, int32_t NFUN, const StorageSolverState& s
   }
 }
 
-void test_normal(int32_t NFUN, std::span<const int32_t> VORZFUN, double tau, double S, const StorageSolverState& st) {
+[[gnu::cold, gnu::noinline]] void test_normal(int32_t NFUN, std::span<const int32_t> VORZFUN, double tau, double S, const StorageSolverState& st) {
   test_line(" normale Berechnung");
   test_line(" ifun; vorz; Prozindt; fungun; makfun; randun; C1, C2, dt, S0");
   for (int32_t i = 0; i < NFUN; ++i) {
@@ -111,7 +114,7 @@ double nudge(double bound, double first_offset, double direction) {
 
 // The explicit evaluation: every function at volume S over the whole step,
 // without sign.
-void explicit_volumes(StorageSolverState& st, double S, int32_t dt, int32_t NB, int32_t NFUN,
+[[gnu::noinline]] void explicit_volumes(StorageSolverState& st, double S, int32_t dt, int32_t NB, int32_t NFUN,
                       std::span<const int32_t> ANZSTZ, const StorageTables& t, std::span<const double> BELA,
                       std::span<const double> BELAX) {
   for (int32_t i = 0; i < NFUN; ++i) {
@@ -607,6 +610,11 @@ bool advance(Route& r, double& tau) {
   return false;
 }
 
+[[gnu::cold, gnu::noinline]] void report_overflow(std::string_view KENSYS, int32_t code) {
+  SIM_ERRCODE() = code;
+  MSG_ERROR(MSG_SEVERE, KENSYS, "    ", code);
+}
+
 // The end of a sub-step of length tau: the volume moves on, an overflow
 // ends the call, the step's end ends the integration, and a volume on the
 // bound it moved to is nudged past it. True while the step goes on.
@@ -619,8 +627,7 @@ bool end_substep(Route& r, double tau, End& end) {
   r.S = r.S_end;
   if (r.S >= (step.kind == 3 ? 100.0 : 2.0) * step.capacity) {
     const int32_t code = step.kind == 3 ? -3 : step.kind == 10 ? -2 : -1;
-    SIM_ERRCODE() = code;
-    MSG_ERROR(MSG_SEVERE, step.KENSYS, "    ", code);
+    report_overflow(step.KENSYS, code);
     r.overflow_rc = step.kind == 3 ? 0 : -1;
     end = End::Overflow;
     return false;

@@ -230,7 +230,7 @@ bool BF_UPDATE(std::string_view key, std::string_view /*object*/, int32_t n, std
   return true;
 }
 
-void BF_TESTOUT(int32_t unit) {
+[[gnu::cold, gnu::noinline]] void BF_TESTOUT(int32_t unit) {
   if (!unit_is_connected(unit) && FILE_OPEN_TEXT(unit, "TSTBF.TMP", 3) != 1) return;
   std::string line;
   const auto label = [&](std::string_view text, int w) {

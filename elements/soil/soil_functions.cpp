@@ -174,7 +174,7 @@ int32_t BF_FKT_YNODES(int32_t layer, bool interflow_by_kind, bool layer2_interfl
   return n;
 }
 
-bool bf_build_layer_functions(BODSCH_RECORD& o, const BfLayerFunctionInput& in) {
+[[gnu::noinline]] bool bf_build_layer_functions(BODSCH_RECORD& o, const BfLayerFunctionInput& in) {
   o.ISRECALC = false;
   o.capacity = 0.0;
   o.SKALX_CALC.fill(0.0);
@@ -219,18 +219,25 @@ bool BF_SOLVE_STORAGE(std::string_view kensys, std::string_view aktdatum, int32_
     const StorageTables own = bf_layer_tables(o);
     return BF_SOLVE_STORAGE(kensys, aktdatum, step, o, start, end, proz, &own);
   }
-  const StorageTables& tables = *views;
+  return bf_solve_layer(kensys, aktdatum, step, o, bf_layer_terms(o, *views), start, end, proz);
+}
+
+StorageTerms bf_layer_terms(const BODSCH_RECORD& o, const StorageTables& tables) {
+  return StorageTerms{.load_flag = true,
+                      .NB = 1,
+                      .VORZZREI = INFLOW_SIGN,
+                      .NFUN = BF_NFKT,
+                      .ANZSTZ = std::span<const int32_t>(o.NSTZ_CALC.data(), BF_NFKT),
+                      .VORZFUN = SIGNS,
+                      .tables = &tables,
+                      .BELA = o.SKALY_CALC,
+                      .BELAX = o.SKALX_CALC};
+}
+
+bool bf_solve_layer(std::string_view kensys, std::string_view aktdatum, int32_t step, const BODSCH_RECORD& o,
+                    const StorageTerms& terms, double start, double& end, BfRates& proz) {
   double s = start, s_end = start;
   const StorageStep call{.KENSYS = kensys, .kind = 20, .AKTDATUM = aktdatum, .dt = step, .capacity = o.capacity};
-  const StorageTerms terms{.load_flag = true,
-                           .NB = 1,
-                           .VORZZREI = INFLOW_SIGN,
-                           .NFUN = BF_NFKT,
-                           .ANZSTZ = std::span<const int32_t>(o.NSTZ_CALC.data(), BF_NFKT),
-                           .VORZFUN = SIGNS,
-                           .tables = &tables,
-                           .BELA = o.SKALY_CALC,
-                           .BELAX = o.SKALX_CALC};
   StorageResults results{.PROZMIT = proz};
   const int32_t rc = STORAGE_ROUTE(call, terms, s, s_end, results);
   if ((rc & 1) != 0) return false;
@@ -269,7 +276,7 @@ void BF_SOLVE_EXPLICIT(int32_t step, const BODSCH_RECORD& o, double start, doubl
   end = v;
 }
 
-bool BF_FKT_WRITETABLE(int32_t unit, std::string_view aktdatum, int32_t f, std::string_view kensys, int32_t hydrotope,
+[[gnu::cold, gnu::noinline]] bool BF_FKT_WRITETABLE(int32_t unit, std::string_view aktdatum, int32_t f, std::string_view kensys, int32_t hydrotope,
                        int32_t layer, float inwp, float infk, float ingpv, double dicke, const BODSCH_RECORD& o) {
   if (f < 1 || f > BF_NFKT) return false;
   const std::string name = std::string(trim_right_blanks(BF_FKTNAME(f))) + ".FKT";

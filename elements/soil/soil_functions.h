@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "elements/soil/soil_types.h"
+#include "model/storage_solver.h"
 #include "model/table_interpolation.h"
 
 namespace qx {
@@ -55,6 +56,13 @@ bool BF_SOLVE_STORAGE(std::string_view kensys, std::string_view aktdatum, int32_
                       double start, double& end, BfRates& proz, const StorageTables* tables = nullptr);
 // The solver's views of the layer object's seven function tables.
 StorageTables bf_layer_tables(const BODSCH_RECORD& o);
+// The solver's terms of the layer's balance: views of the object's counts
+// and scales and of `tables`, both of which must outlive them. A caller
+// that solves the same object step after step makes them once.
+StorageTerms bf_layer_terms(const BODSCH_RECORD& o, const StorageTables& tables);
+// BF_SOLVE_STORAGE with the object's terms made by bf_layer_terms.
+bool bf_solve_layer(std::string_view kensys, std::string_view aktdatum, int32_t step, const BODSCH_RECORD& o,
+                    const StorageTerms& terms, double start, double& end, BfRates& proz);
 // The layer over one step by the explicit two-stage method. Above the
 // capacity limit the storage stays at the limit and the excess leaves as
 // overflow, PROZ(7) = excess/step, so that the balance closes.

@@ -28,7 +28,7 @@ constexpr std::array<double, BF_NFKT> SIGN = {1.0, -1.0, -1.0, 1.0, -1.0, -1.0, 
 // A monthly pattern value; 1.0 for a month outside 1..12.
 double pattern(const BfMonths& m, int32_t month) { return month >= 1 && month <= 12 ? m[at(month)] : 1.0; }
 
-bool refuse(const BfStepInput& in, std::string_view why) {
+[[gnu::cold, gnu::noinline]] bool refuse(const BfStepInput& in, std::string_view why) {
   LOG_WRITE("Soil-moisture step of catchment " + std::string(in.KENSYS) + ", hydrotope " +
                 std::to_string(in.hydrotope) + ": " + std::string(why),
             "ERROR");
@@ -86,9 +86,10 @@ bool solve(const Pass& p, int32_t L, bool use_explicit) {
       t.M[f] = o.M[f].data();
       t.size[f] = BF_NSTZ_MAX;
     }
+    s.terms[at(L)] = bf_layer_terms(o, t);
     s.tables_of[at(L)] = &o;
   }
-  return BF_SOLVE_STORAGE(p.in.KENSYS, p.in.AKTDATUM, p.in.step, o, v, v, s.PROZ, &s.tables[at(L)]);
+  return bf_solve_layer(p.in.KENSYS, p.in.AKTDATUM, p.in.step, o, s.terms[at(L)], v, v, s.PROZ);
 }
 
 // Overflow turned into less infiltration, then the signed rates of layer L.
@@ -109,14 +110,14 @@ void settle_rates(int32_t L, int32_t d) {
   for (int32_t f = 2; f <= BF_NFKT; ++f) r[at(f)] = std::fabs(q[at(f)]) * SIGN[at(f)];
 }
 
-void write_tables(const Pass& p, int32_t L) {
+[[gnu::cold, gnu::noinline]] void write_tables(const Pass& p, int32_t L) {
   const SoilStepState& s = g_step;
   for (int32_t f = 1; f <= BF_NFKT; ++f)
     BF_FKT_WRITETABLE(BF_FKTTABLE_UNIT, p.in.AKTDATUM, f, p.in.KENSYS, p.in.hydrotope, L, p.in.INWP[at(L)],
                       p.in.INFK[at(L)], p.in.INGPV[at(L)], s.DICKE[at(L)], *s.objects[at(L)]);
 }
 
-bool test_record(const Pass& p, std::string_view text, std::string_view label, int32_t L, double a, double b,
+[[gnu::cold, gnu::noinline]] bool test_record(const Pass& p, std::string_view text, std::string_view label, int32_t L, double a, double b,
                  double c) {
   const SoilStepState& s = g_step;
   return BF_TESTOUT_LAYER(BF_TESTOUT_UNIT, text, p.in.KENSYS, p.in.hydrotope, label, p.in.step, L, s.DICKE[at(L)],
@@ -140,7 +141,7 @@ bool restart_layer1(const Pass& p, double inflow) {
 SoilStepState& soil_step_state() { return g_step; }
 void soil_step_reset() { g_step = SoilStepState(); }
 
-bool BF_TESTOUT_LAYER(int32_t unit, std::string_view text, std::string_view kensys, int32_t hydrotope,
+[[gnu::cold, gnu::noinline]] bool BF_TESTOUT_LAYER(int32_t unit, std::string_view text, std::string_view kensys, int32_t hydrotope,
                       std::string_view label, int32_t step, int32_t layer, double dicke, double bftmp, double bfakt,
                       const BfRates& rates, double a, double b, double c) {
   std::string line;

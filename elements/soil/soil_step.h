@@ -72,8 +72,10 @@ struct SoilStepState {
   BfRates PROZ{};                                                 // [um/s]
   std::array<bool, BF_NFKT> ISSETPROZRATE{};
   std::array<BODSCH_RECORD*, BOD_MAX_LAYERS> objects{};
-  // The solver's views of each layer's tables, made once per object.
+  // The solver's views of each layer's tables and its terms, made once
+  // per object.
   std::array<StorageTables, BOD_MAX_LAYERS> tables{};
+  std::array<StorageTerms, BOD_MAX_LAYERS> terms{};
   std::array<const BODSCH_RECORD*, BOD_MAX_LAYERS> tables_of{};
   bool upward_pass = false;  // the last call ran the upward pass
 };
