@@ -127,10 +127,11 @@ int32_t storage_puls_substeps(int32_t dt) { return substeps(dt); }
 int64_t storage_puls_builds() { return g_puls.builds; }
 
 [[gnu::noinline]] bool STORAGE_PULS(std::string_view, int32_t, std::string_view, int32_t dt, double, double S_start,
-                  float last_inflow, std::span<const float> QOUTINIT, bool load_flag, int32_t NB,
-                  std::span<const int32_t> VORZZREI, int32_t NFUN, std::span<const int32_t> ANZSTZ,
-                  std::span<const int32_t> VORZFUN, const StorageTables& tables, std::span<const double> BELA,
-                  std::span<const double> BELAX, double& S_end, std::span<double> PROZMIT) {
+                                    float last_inflow, std::span<const float> QOUTINIT, bool load_flag, int32_t NB,
+                                    std::span<const int32_t> VORZZREI, int32_t NFUN, std::span<const int32_t> ANZSTZ,
+                                    std::span<const int32_t> VORZFUN, const StorageTables& tables,
+                                    std::span<const double> BELA, std::span<const double> BELAX, double& S_end,
+                                    std::span<double> PROZMIT) {
   StoragePulsState& st = g_puls;
   if (NB < 0 || NB > STORAGE_MAXLOADS || NFUN < 0 || NFUN > STORAGE_MAXFUN) return false;
   const size_t nf = static_cast<size_t>(NFUN), nbela = static_cast<size_t>(NB + NFUN);
@@ -226,9 +227,10 @@ void FUN_JUMPINDEX(int32_t, std::span<const double> X, int32_t j, int32_t& first
   }
 }
 
-[[gnu::noinline]] void STORAGE_JUMPSPLIT(double S_J, double DV, int32_t NB, int32_t NFUN, std::span<const int32_t> VORZFUN,
-                       std::span<const int32_t> ANZSTZ, const StorageTables& t, std::span<const double> BELA,
-                       std::span<const double> BELAX, int32_t, double tau, std::span<double> VOLFUN) {
+[[gnu::noinline]] void STORAGE_JUMPSPLIT(double S_J, double DV, int32_t NB, int32_t NFUN,
+                                         std::span<const int32_t> VORZFUN, std::span<const int32_t> ANZSTZ,
+                                         const StorageTables& t, std::span<const double> BELA,
+                                         std::span<const double> BELAX, int32_t, double tau, std::span<double> VOLFUN) {
   StoragePulsState& st = g_puls;
   if (NFUN < 1 || NFUN > STORAGE_MAXFUN || NB < 0 || NB > STORAGE_MAXLOADS) return;
   const size_t nf = static_cast<size_t>(NFUN);

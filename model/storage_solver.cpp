@@ -48,7 +48,8 @@ void test_line(std::string_view text) { unit_write_line(STORAGE_TEST_UNIT, text)
   test_line(out);
 }
 
-[[gnu::cold, gnu::noinline]] void test_bounds(std::span<const double> BELA, int32_t NB, int32_t NFUN, const StorageSolverState& st) {
+[[gnu::cold, gnu::noinline]] void test_bounds(std::span<const double> BELA, int32_t NB, int32_t NFUN,
+                                              const StorageSolverState& st) {
   test_line(" Bela(izr) fungun(ifun) randun");
   std::string out;
   ListWriter w(out);
@@ -70,7 +71,8 @@ void test_line(std::string_view text) { unit_write_line(STORAGE_TEST_UNIT, text)
   }
 }
 
-[[gnu::cold, gnu::noinline]] void test_normal(int32_t NFUN, std::span<const int32_t> VORZFUN, double tau, double S, const StorageSolverState& st) {
+[[gnu::cold, gnu::noinline]] void test_normal(int32_t NFUN, std::span<const int32_t> VORZFUN, double tau, double S,
+                                              const StorageSolverState& st) {
   test_line(" normale Berechnung");
   test_line(" ifun; vorz; Prozindt; fungun; makfun; randun; C1, C2, dt, S0");
   for (int32_t i = 0; i < NFUN; ++i) {
@@ -115,8 +117,8 @@ double nudge(double bound, double first_offset, double direction) {
 // The explicit evaluation: every function at volume S over the whole step,
 // without sign.
 [[gnu::noinline]] void explicit_volumes(StorageSolverState& st, double S, int32_t dt, int32_t NB, int32_t NFUN,
-                      std::span<const int32_t> ANZSTZ, const StorageTables& t, std::span<const double> BELA,
-                      std::span<const double> BELAX) {
+                                        std::span<const int32_t> ANZSTZ, const StorageTables& t,
+                                        std::span<const double> BELA, std::span<const double> BELAX) {
   for (int32_t i = 0; i < NFUN; ++i) {
     const size_t k = static_cast<size_t>(i), b = static_cast<size_t>(NB + i);
     const size_t n = static_cast<size_t>(ANZSTZ[k]);

@@ -276,8 +276,10 @@ void BF_SOLVE_EXPLICIT(int32_t step, const BODSCH_RECORD& o, double start, doubl
   end = v;
 }
 
-[[gnu::cold, gnu::noinline]] bool BF_FKT_WRITETABLE(int32_t unit, std::string_view aktdatum, int32_t f, std::string_view kensys, int32_t hydrotope,
-                       int32_t layer, float inwp, float infk, float ingpv, double dicke, const BODSCH_RECORD& o) {
+[[gnu::cold, gnu::noinline]] bool BF_FKT_WRITETABLE(int32_t unit, std::string_view aktdatum, int32_t f,
+                                                    std::string_view kensys, int32_t hydrotope, int32_t layer,
+                                                    float inwp, float infk, float ingpv, double dicke,
+                                                    const BODSCH_RECORD& o) {
   if (f < 1 || f > BF_NFKT) return false;
   const std::string name = std::string(trim_right_blanks(BF_FKTNAME(f))) + ".FKT";
   if (FILE_OPEN_TEXT(unit, name, 4) != 1) return false;

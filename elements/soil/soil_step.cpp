@@ -28,6 +28,8 @@ constexpr std::array<double, BF_NFKT> SIGN = {1.0, -1.0, -1.0, 1.0, -1.0, -1.0, 
 // A monthly pattern value; 1.0 for a month outside 1..12.
 double pattern(const BfMonths& m, int32_t month) { return month >= 1 && month <= 12 ? m[at(month)] : 1.0; }
 
+// The refusals and the test output lie off the step's path: they are not
+// laid out within its code.
 [[gnu::cold, gnu::noinline]] bool refuse(const BfStepInput& in, std::string_view why) {
   LOG_WRITE("Soil-moisture step of catchment " + std::string(in.KENSYS) + ", hydrotope " +
                 std::to_string(in.hydrotope) + ": " + std::string(why),
@@ -117,8 +119,8 @@ void settle_rates(int32_t L, int32_t d) {
                       p.in.INFK[at(L)], p.in.INGPV[at(L)], s.DICKE[at(L)], *s.objects[at(L)]);
 }
 
-[[gnu::cold, gnu::noinline]] bool test_record(const Pass& p, std::string_view text, std::string_view label, int32_t L, double a, double b,
-                 double c) {
+[[gnu::cold, gnu::noinline]] bool test_record(const Pass& p, std::string_view text, std::string_view label, int32_t L,
+                                              double a, double b, double c) {
   const SoilStepState& s = g_step;
   return BF_TESTOUT_LAYER(BF_TESTOUT_UNIT, text, p.in.KENSYS, p.in.hydrotope, label, p.in.step, L, s.DICKE[at(L)],
                           s.BFTMP[at(L)], s.BFAKT[at(L)], s.PROZRATE[at(L)], a, b, c);
@@ -141,9 +143,10 @@ bool restart_layer1(const Pass& p, double inflow) {
 SoilStepState& soil_step_state() { return g_step; }
 void soil_step_reset() { g_step = SoilStepState(); }
 
-[[gnu::cold, gnu::noinline]] bool BF_TESTOUT_LAYER(int32_t unit, std::string_view text, std::string_view kensys, int32_t hydrotope,
-                      std::string_view label, int32_t step, int32_t layer, double dicke, double bftmp, double bfakt,
-                      const BfRates& rates, double a, double b, double c) {
+[[gnu::cold, gnu::noinline]] bool BF_TESTOUT_LAYER(int32_t unit, std::string_view text, std::string_view kensys,
+                                                   int32_t hydrotope, std::string_view label, int32_t step,
+                                                   int32_t layer, double dicke, double bftmp, double bfakt,
+                                                   const BfRates& rates, double a, double b, double c) {
   std::string line;
   if (!is_blank_text(text)) {
     line = " ";
