@@ -114,6 +114,7 @@
 #include "stats/stat_pearson3_sampling.h"
 #include "stats/stat_random.h"
 #include "stats/stat_work.h"
+#include "runs/generator/generator.h"
 #include "runs/montecarlo/monte_carlo.h"
 #include "runs/scenarios/scenario_objects.h"
 #include "runs/scenarios/scenario_steps.h"
@@ -454,6 +455,7 @@ void reset_all_modules() {
   scenarios_reset();
   scenario_runs_reset();
   loop_reset();
+  generator::generator_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();

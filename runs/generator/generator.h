@@ -1,0 +1,258 @@
+// The stochastic inflow generator: runs once before the simulation of a
+// Monte-Carlo job, from its own settings file <Path><System>.MCS.
+//
+// Its objects live in nine containers (the generators, parameters,
+// regressions and their pieces, functions and their support-point tables,
+// parameter-file readers, flood waves, monthly or yearly discharge objects),
+// sized by an X_INI and filled by an X_CREATE that takes the first free
+// slot; a slot's number is the object's number from then on. Failures are
+// ERROR entries of the run's log; the generator's listing lines stand as
+// plain lines in the same log.
+//
+// File channels: the records hold the generator's channel numbers (the log
+// unit L as listing, L+1 the yearly output, L+2+i flood wave i, L+202+i
+// parameter file i, 4000 the settings file, the discharge objects' channels
+// from base 125). Every channel but the listing is connected in the unit
+// table as gen_channel_unit(channel), a block of units nothing else uses, so
+// that closing "whatever is open on a channel" only ever closes a generator
+// file.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/object_container.h"
+#include "runs/generator/generator_records.h"
+
+namespace qx::generator {
+
+// Largest count of objects a container is sized for; a count above it is
+// that container's allocation failure.
+inline constexpr int32_t GEN_CONTAINER_MAX = 100'000;
+// Largest NValues for the two work arrays.
+inline constexpr int32_t GEN_VALUES_MAX = 50'000'000;
+// The settings file's channel, as the simulation environment passes it.
+inline constexpr int32_t GEN_SETTINGS_CHANNEL = 4000;
+// The first channel of the discharge objects' files.
+inline constexpr int32_t GEN_QMON_BASE_CHANNEL = 125;
+
+// The unit of the unit table on which a generator channel is connected.
+int32_t gen_channel_unit(int32_t channel);
+
+// True when the next allocation is to fail (the test hook of
+// gen_fail_allocations); counts the hook down.
+bool gen_allocation_fails();
+
+// One container of the family: record handles in slots 1..capacity with the
+// identifier table, the count of records created, and the operation names
+// of its messages.
+template <class Record>
+class GenContainer {
+ public:
+  explicit GenContainer(const char* prefix) : prefix_(prefix) {}
+
+  // X_INI: every earlier record released, n slots (a negative n is 0). 1, or
+  // -136 after the ERROR entry "Fehler beim Allokieren der Containier
+  // <X_INI>"; the container then has no slots.
+  int32_t INI(int32_t n);
+  // X_CREATE: the first free slot is marked, a record with its creation
+  // values stored there and its number returned; `failure` after an ERROR
+  // entry when no slot is free or the record cannot be allocated (the slot
+  // then stays marked).
+  int32_t CREATE(int32_t failure = 0);
+  // The record of slot i, nullptr outside 1..count or without record.
+  Record* GET(int32_t i) {
+    if (i < 1 || i > count_) return nullptr;
+    std::unique_ptr<Record>* h = slots_.GET(i);
+    return h ? h->get() : nullptr;
+  }
+  const Record* GET(int32_t i) const { return const_cast<GenContainer*>(this)->GET(i); }
+  // Every slot's identifier (0 free).
+  int32_t ID(int32_t i) const { return slots_.ID(i); }
+  void RELEASE() {
+    slots_.FREE();
+    count_ = 0;
+  }
+  int32_t capacity() const { return slots_.capacity(); }
+  int32_t count() const { return count_; }
+  std::string_view prefix() const { return prefix_; }
+
+ private:
+  ObjectContainer<std::unique_ptr<Record>> slots_;
+  int32_t count_ = 0;
+  const char* prefix_;
+};
+
+// The module state of the generator.
+struct GeneratorState {
+  int32_t list_channel = 0;      // the run's log unit
+  int32_t yearly_channel = 0;    // list + 1
+  int32_t wave_base = 0;         // list + 2
+  int32_t paf_base = 0;          // list + 202
+  GenContainer<GenRecord> GENCONT{"GEN"};
+  GenContainer<ParRecord> PARCONT{"PAR"};
+  GenContainer<RegRecord> REGCONT{"REG"};
+  GenContainer<RegObjRecord> REGOBJCONT{"REGOBJ"};
+  GenContainer<FktRecord> FKTCONT{"FKT"};
+  GenContainer<FktObjRecord> FKTOBJCONT{"FKTOBJ"};
+  GenContainer<PafRecord> PAFCONT{"PAF"};
+  GenContainer<WelRecord> WELCONT{"WEL"};
+  GenContainer<QmonRecord> QMONCONT{"QMON"};
+  // The work arrays of the stages.
+  std::vector<float> M_SNGL_ALLOC;
+  std::vector<double> M_DBLE_ALLOC;
+  bool sngl_allocated = false;
+  bool dble_allocated = false;
+  // The generator section named by [SETTINGS] Section.
+  Text512 section;
+  // A fixed seed of the random source instead of the clock (tests).
+  std::optional<std::pair<int64_t, int64_t>> test_seed;
+  // Allocations to let pass before the next one fails, -1 none (tests).
+  int32_t fail_after = -1;
+};
+
+GeneratorState& generator_state();
+// Every container released, the units of the generator closed, the state
+// as at process start.
+void generator_reset();
+// Seeds the random source with fixed seeds in GEN_MONTECARLO_INI and the
+// reseeds of the stages (nullopt: the clock again).
+void gen_set_test_seed(std::optional<std::pair<int64_t, int64_t>> seed);
+// Lets `pass` further allocations of the generator succeed and fails the
+// next one (-1: none fails).
+void gen_fail_allocations(int32_t pass);
+
+// A value of an integer key held in 16 bits: clamped to the limits of
+// int16, never wrapped.
+int16_t gen_int16(int32_t v);
+// A text of the system's own (UTF-8 in the source) in Windows-1252 bytes.
+std::string gen_text(std::string_view utf8);
+// An ERROR entry of the run's log.
+void gen_error(std::string_view text);
+// A PROGRESS entry.
+void gen_progress(std::string_view text);
+
+// --- Initialisation and containers ----------------------------------------
+
+// Fixes the channels from the log unit, seeds the random source, and
+// creates `count` generators. 1, or 0 after a failure.
+int32_t GEN_MONTECARLO_INI(int32_t count, int32_t unit);
+int32_t GEN_INI(int32_t count);
+// The new generator's slot, or -301.
+int32_t GEN_CREATE();
+void GEN_RELEASE();
+GenRecord* GEN_GET(int32_t gen);
+
+int32_t PAR_INI(int32_t n);
+int32_t PAR_CREATE();
+void PAR_RELEASE();
+ParRecord* PAR_GET(int32_t n);
+
+// With m given, also the pieces' container with m slots.
+int32_t REG_INI(int32_t n, std::optional<int32_t> m = std::nullopt);
+int32_t REG_CREATE();
+// The regressions and their pieces.
+void REG_RELEASE();
+RegRecord* REG_GET(int32_t n);
+int32_t REGOBJ_INI(int32_t n);
+// A piece of regression `reg` at position `position` within it.
+int32_t REGOBJ_CREATE(int32_t reg, int32_t position);
+void REGOBJ_RELEASE();
+RegObjRecord* REGOBJ_GET(int32_t slot);
+
+int32_t FKT_INI(int32_t n, std::optional<int32_t> m = std::nullopt);
+int32_t FKT_CREATE();
+// The functions and their tables.
+void FKT_RELEASE();
+FktRecord* FKT_GET(int32_t n);
+int32_t FKTOBJ_INI(int32_t n);
+int32_t FKTOBJ_CREATE(int32_t fkt, int32_t obj);
+void FKTOBJ_RELEASE();
+FktObjRecord* FKTOBJ_GET(int32_t slot);
+
+// Closes the files of the existing readers, then makes room for n.
+int32_t PAF_INI(int32_t n);
+int32_t PAF_CREATE(int32_t base_channel);
+void PAF_RELEASE();
+PafRecord* PAF_GET(int32_t n);
+
+int32_t WEL_INI(int32_t n);
+int32_t WEL_CREATE(int32_t base_channel);
+void WEL_RELEASE();
+WelRecord* WEL_GET(int32_t n);
+
+int32_t QMON_INI(int32_t n);
+int32_t QMON_CREATE();
+void QMON_RELEASE();
+QmonRecord* QMON_GET(int32_t n);
+// 1 for a created discharge object, -145 otherwise.
+int32_t QMON_CHECKID(int32_t n);
+
+// The release operations of the settings reader.
+void GEN_QMON_FREE();
+void GEN_WEL_FREE();
+void GEN_FKT_FREE();
+void GEN_REG_FREE();
+
+// --- Settings -------------------------------------------------------------
+
+// [SETTINGS] Section and Mode, then the generator section as the mode asks.
+// 1, or -145, -101, -125, -136.
+int32_t GEN_READ_SETTINGS(int32_t gen, int32_t channel, std::string_view file, bool is_open);
+// The whole generator section (mode 1).
+int32_t GEN_READ_SECTION(int32_t gen, int32_t channel, std::string_view file, bool is_open,
+                         std::string_view section);
+// The generator section of mode 4: a title, period or forecast count set
+// by the simulation environment stays.
+int32_t GEN_READ_SETTINGS4(int32_t gen, int32_t channel, std::string_view file, bool is_open,
+                           std::string_view section);
+// The generator section of modes 2, 3, 5 and 6.
+int32_t gen_read_settings_series(int32_t gen, int32_t channel, std::string_view file, bool is_open,
+                                 std::string_view section);
+// "Titel", "SimStart", "SimEnd" (trailing blanks of the key ignored, case
+// counts): 1 when set, 0 for another key or generator.
+int32_t GEN_SET_CHAR(int32_t gen, std::string_view key, std::string_view value);
+// "NCountProg".
+int32_t GEN_SET_INT(int32_t gen, std::string_view key, int32_t value);
+
+// --- Container template ---------------------------------------------------
+
+template <class Record>
+int32_t GenContainer<Record>::INI(int32_t n) {
+  RELEASE();
+  const int32_t size = n < 0 ? 0 : n;
+  if (size > GEN_CONTAINER_MAX || gen_allocation_fails() || !slots_.ALLOCATE_QUIET(size)) {
+    slots_.FREE();
+    gen_error("Fehler beim Allokieren der Containier <" + std::string(prefix_) + "_INI>");
+    return GEN_RC_ALLOC;
+  }
+  return GEN_RC_OK;
+}
+
+template <class Record>
+int32_t GenContainer<Record>::CREATE(int32_t failure) {
+  const int32_t slot = slots_.NEWID();
+  if (slot < 1) {
+    gen_error(gen_text("Kein Objekt mehr zur Verfügung <") + prefix_ + "_CREATE>");
+    return failure;
+  }
+  std::unique_ptr<Record> record;
+  try {
+    if (!gen_allocation_fails()) record = std::make_unique<Record>();
+  } catch (const std::bad_alloc&) {
+    record.reset();
+  }
+  if (!record) {
+    gen_error("Fehler beim Allokieren des Pointers <" + std::string(prefix_) + "_CREATE>");
+    return failure;
+  }
+  record->ID = slot;
+  *slots_.CREATE(slot) = std::move(record);
+  ++count_;
+  return slot;
+}
+
+}  // namespace qx::generator
