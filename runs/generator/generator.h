@@ -108,6 +108,9 @@ struct GeneratorState {
   bool dble_allocated = false;
   // The generator section named by [SETTINGS] Section.
   Text512 section;
+  // The folder of the settings file ("" while none was named), with its
+  // trailing separator.
+  std::string settings_folder;
   // A fixed seed of the random source instead of the clock (tests).
   std::optional<std::pair<int64_t, int64_t>> test_seed;
   // Allocations to let pass before the next one fails, -1 none (tests).
@@ -128,6 +131,12 @@ void gen_fail_allocations(int32_t pass);
 // A value of an integer key held in 16 bits: clamped to the limits of
 // int16, never wrapped.
 int16_t gen_int16(int32_t v);
+// The settings file, whose folder the relative file names of the settings
+// are taken from.
+void gen_set_settings_file(std::string_view file);
+// A file name of the settings: relative names lie in the settings file's
+// folder.
+std::string gen_path(std::string_view name);
 // A text of the system's own (UTF-8 in the source) in Windows-1252 bytes.
 std::string gen_text(std::string_view utf8);
 // An ERROR entry of the run's log.
@@ -217,6 +226,57 @@ int32_t gen_read_settings_series(int32_t gen, int32_t channel, std::string_view 
 int32_t GEN_SET_CHAR(int32_t gen, std::string_view key, std::string_view value);
 // "NCountProg".
 int32_t GEN_SET_INT(int32_t gen, std::string_view key, int32_t value);
+
+// --- The settings file and its objects --------------------------------------
+// The readers take the object's number, the settings file's channel and
+// name, and whether the file is open on that channel (when not, they open
+// it and close it again). 1, or -145 (no such object), -101, -125.
+
+// The whole settings file: the settings, then every object the mode
+// announces, created and read kind by kind.
+int32_t STOCHGEN_READINI(int32_t gen, int32_t channel, std::string_view file);
+// [REGRESSION<k>] and its pieces [REGRESSION<k>OBJ<j>].
+int32_t REG_READ(int32_t k, int32_t channel, std::string_view file, bool is_open);
+// The piece in REGOBJCONT slot `slot` as position `position` of its regression.
+int32_t REGOBJ_READ(int32_t slot, int32_t position, int32_t channel, std::string_view file, bool is_open);
+// [FUNKTION<k>] and its tables in the order ObjID, ObjID_unten, ObjID_oben.
+int32_t FKT_READ(int32_t k, int32_t channel, std::string_view file, bool is_open);
+// [FUNKTION<k>OBJ<m>] of the table in FKTOBJCONT slot `slot`: Name, NStz and
+// the NStz point lines behind the NStz line.
+int32_t FKTOBJ_READ(int32_t slot, int32_t channel, std::string_view file, bool is_open);
+// [PAFREADER<k>].
+int32_t PAF_READ(int32_t k, int32_t channel, std::string_view file, bool is_open);
+// Opens reader j's file and reads up to its "*SCE1ZU" header line, whose
+// names become the columns. 1 (also for an inactive reader), -145, -101,
+// -106, -122.
+int32_t PAF_READ_HEADER(int32_t j);
+// [PARAMETER<n>].
+int32_t PAR_READ(int32_t n, int32_t channel, std::string_view file, bool is_open);
+// [WELLE<n>].
+int32_t WEL_READ(int32_t n, int32_t channel, std::string_view file, bool is_open);
+// [QMONAT<n>], its files and its twelve months' parameters; the object's
+// channels derive from `base`.
+int32_t QMON_READ(int32_t n, int32_t channel, std::string_view file, bool is_open, int32_t base);
+// [QJAHR<n>] and its first parameter line.
+int32_t QJAHR_READ(int32_t n, int32_t channel, std::string_view file, bool is_open, int32_t base);
+
+// --- Checks of one object (one ERROR entry per failure) ----------------------
+
+// Regression `reg`: NObj > 0 and each of its pieces. 1 or -145.
+int32_t REG_CHECK(int32_t reg);
+// The piece (RegNr, ObjNr) = (reg, position). 1 or -145.
+int32_t REGOBJ_CHECK(int32_t reg, int32_t position);
+inline int32_t GEN_CHECK_REGOBJ(int32_t reg, int32_t position) { return REGOBJ_CHECK(reg, position); }
+// Function `fkt` against `n_tables` tables. 1 or -145.
+int32_t FKT_CHECK(int32_t fkt, int32_t n_tables);
+// The table (FktNr, ObjNr) = (fkt, obj): 1 sound, 0 none, -145 unsound.
+int32_t FKTOBJ_CHECK(int32_t fkt, int32_t obj);
+inline int32_t GEN_CHECK_FKTOBJ(int32_t fkt, int32_t obj) { return FKTOBJ_CHECK(fkt, obj); }
+// Flood wave `wave` against the highest rank: its output file, ranks and
+// discharges; sets NScheitel and WellenForm. 1, -101 or -145.
+int32_t WEL_CHECK(int32_t wave, int32_t highest_rank);
+// The most flood waves: their channels must stay below the readers'.
+inline constexpr int32_t GEN_WAVES_MAX = 200;
 
 // --- Container template ---------------------------------------------------
 

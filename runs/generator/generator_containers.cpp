@@ -84,6 +84,18 @@ int16_t gen_int16(int32_t v) {
   return static_cast<int16_t>(v);
 }
 
+void gen_set_settings_file(std::string_view file) {
+  const std::string_view f = trim_right_blanks(file);
+  const size_t sep = f.find_last_of("/\\");
+  g_gen.settings_folder = sep == std::string_view::npos ? std::string() : std::string(f.substr(0, sep + 1));
+}
+
+std::string gen_path(std::string_view name) {
+  const std::string_view n = trim_right_blanks(name);
+  if (n.empty() || n[0] == '/' || n[0] == '\\' || (n.size() > 1 && n[1] == ':')) return std::string(n);
+  return g_gen.settings_folder + std::string(n);
+}
+
 std::string gen_text(std::string_view utf8) { return utf8_to_cp1252(utf8); }
 
 void gen_error(std::string_view text) { LOG_WRITE(text, LOG_KIND_ERROR()); }

@@ -6,84 +6,13 @@
 #include "core/file_units.h"
 #include "core/settings_file.h"
 #include "runs/generator/generator.h"
+#include "runs/generator/generator_ini_keys.h"
 
 namespace qx::generator {
 
 namespace {
 
-std::string quoted(std::string_view s) { return "\"" + std::string(trim_right_blanks(s)) + "\""; }
-
-void section_unreadable(std::string_view section) { gen_error(quoted(section) + " kann nicht gelesen werden!"); }
-
-// The keys of one section of the open settings file. Every read gives false
-// when the settings reader fails; a required text also when it is blank.
-struct SectionKeys {
-  int32_t unit;
-  std::string_view section;
-
-  bool text(std::string_view key, std::string_view def, TextOut out, bool required) const {
-    Text512 v;
-    int32_t status = 0;
-    INI_GET_STRING(unit, "", section, key, def, v, status);
-    if (status < 0 || (required && v.empty())) return false;
-    out.assign(v.view());
-    return true;
-  }
-  bool integer(std::string_view key, int32_t def, int32_t& out) const {
-    int32_t status = 0;
-    const int32_t v = INI_GET_INT(unit, "", section, key, def, status);
-    if (status < 0) return false;
-    out = v;
-    return true;
-  }
-  bool real(std::string_view key, float def, float& out) const {
-    int32_t status = 0;
-    const float v = INI_GET_REAL(unit, "", section, key, def, status);
-    if (status < 0) return false;
-    out = v;
-    return true;
-  }
-  bool logical(std::string_view key, bool def, bool& out) const {
-    int32_t status = 0;
-    const bool v = INI_GET_BOOL(unit, "", section, key, def, status);
-    if (status < 0) return false;
-    out = v;
-    return true;
-  }
-  // A text that replaces the field only when the file gives one.
-  bool optional_text(std::string_view key, TextOut out) const {
-    Text512 v;
-    if (!text(key, "", v, false)) return false;
-    if (!v.empty()) out.assign(v.view());
-    return true;
-  }
-};
-
-// Opens the settings file on its channel unless it is open; the guard
-// closes it again on every way out when it opened it.
-class SettingsFile {
- public:
-  SettingsFile(int32_t channel, std::string_view file, bool is_open)
-      : unit_(gen_channel_unit(channel)), opened_(!is_open) {
-    if (opened_ && FILE_OPEN_TEXT(unit_, file, 1) != 1) {
-      gen_error(quoted(file) + gen_text(" kann nicht geöffnet werden!"));
-      failed_ = true;
-      opened_ = false;
-    }
-  }
-  ~SettingsFile() {
-    if (opened_) FILE_CLOSE(unit_);
-  }
-  SettingsFile(const SettingsFile&) = delete;
-  SettingsFile& operator=(const SettingsFile&) = delete;
-  bool failed() const { return failed_; }
-  int32_t unit() const { return unit_; }
-
- private:
-  int32_t unit_;
-  bool opened_;
-  bool failed_ = false;
-};
+void section_unreadable(std::string_view section) { gen_error(gen_quoted(section) + std::string(GEN_CANNOT_READ)); }
 
 int32_t allocate_work_arrays(int32_t n) {
   GeneratorState& s = generator_state();
@@ -203,7 +132,7 @@ template <class Body>
 int32_t with_settings_file(int32_t gen, int32_t channel, std::string_view file, bool is_open, Body body) {
   GenRecord* g = GEN_GET(gen);
   if (!g) return GEN_RC_INVALID;
-  SettingsFile f(channel, file, is_open);
+  SettingsFile f(channel, file, is_open, gen_text(GEN_CANNOT_OPEN_UTF8));
   if (f.failed()) return GEN_RC_CANNOT_OPEN;
   return body(*g, f.unit());
 }
