@@ -34,11 +34,16 @@ class ObjectContainer {
   // above OBJECT_CONTAINER_MAX or a failed allocation writes message 50
   // with the caller's kind text and leaves the container empty.
   bool ALLOCATE(int32_t n, std::string_view kind) {
+    if (allocate_quietly(n)) return true;
+    MSG_ERROR(MSG_NO_MEMORY, kind, "    ", 0);
+    return false;
+  }
+
+  // As ALLOCATE, without a message: a caller whose failure has texts of its
+  // own writes them.
+  bool allocate_quietly(int32_t n) {
     FREE();
-    if (n < 0 || n > OBJECT_CONTAINER_MAX) {
-      MSG_ERROR(MSG_NO_MEMORY, kind, "    ", 0);
-      return false;
-    }
+    if (n < 0 || n > OBJECT_CONTAINER_MAX) return false;
     try {
       records_.resize(static_cast<size_t>(n));
       ids_.assign(static_cast<size_t>(n), 0);
@@ -46,7 +51,6 @@ class ObjectContainer {
       keys_.reserve(static_cast<size_t>(n));
     } catch (const std::bad_alloc&) {
       FREE();
-      MSG_ERROR(MSG_NO_MEMORY, kind, "    ", 0);
       return false;
     }
     allocated_ = true;
