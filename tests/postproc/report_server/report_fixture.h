@@ -13,6 +13,7 @@
 #include "core/unit_table.h"
 #include "postproc/report_server/report_input.h"
 #include "postproc/report_server/report_objects.h"
+#include "postproc/report_server/report_pages.h"
 #include "support/fresh_job.h"
 #include "support/temp_dir.h"
 #include "support/text_lines.h"
@@ -20,6 +21,10 @@
 namespace qx::test {
 
 class ReportTest : public FreshJobTest {
+ public:
+  // "OutputFile=<dir>/<name>" and the like.
+  std::string key(const std::string& k, const std::string& name) const { return k + "=" + dir_.file(name); }
+
  protected:
   void SetUp() override {
     FreshJobTest::SetUp();
@@ -37,6 +42,15 @@ class ReportTest : public FreshJobTest {
     input_ = write("r.ini", lines);
     return RPT_READ(RPT_UNIT_INPUT, input_);
   }
+  // The report-input file r.ini from its lines, read, started and generated:
+  // the result of the generation (-1 when the reading failed).
+  int32_t generate(const std::vector<std::string>& lines) {
+    if (read_input(lines) != 1) return -1;
+    RPT_START(1);
+    return RPT_GENERATE(1);
+  }
+  // The lines of a file of the folder.
+  std::vector<std::string> lines_in(const std::string& name) const { return lines_of(TempDir::read(dir_.file(name))); }
   // The log's entries after the title, each as "KIND;text".
   std::vector<std::string> entries() {
     unit_flush(log_unit_);
