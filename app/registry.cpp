@@ -119,6 +119,7 @@
 #include "runs/scenarios/scenario_objects.h"
 #include "runs/scenarios/scenario_steps.h"
 #include "runs/waves/discharge_waves.h"
+#include "postproc/report_server/report_objects.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_value.h"
 #include "timeseries/period_reader.h"
@@ -456,6 +457,8 @@ void reset_all_modules() {
   scenario_runs_reset();
   loop_reset();
   generator::generator_reset();
+  // postproc
+  report_server_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();

@@ -34,14 +34,14 @@ class ObjectContainer {
   // above OBJECT_CONTAINER_MAX or a failed allocation writes message 50
   // with the caller's kind text and leaves the container empty.
   bool ALLOCATE(int32_t n, std::string_view kind) {
-    if (ALLOCATE_QUIET(n)) return true;
+    if (allocate_quietly(n)) return true;
     MSG_ERROR(MSG_NO_MEMORY, kind, "    ", 0);
     return false;
   }
 
-  // As ALLOCATE without a message, for a caller that reports the failure in
-  // its own words.
-  bool ALLOCATE_QUIET(int32_t n) {
+  // As ALLOCATE, without a message: a caller whose failure has texts of its
+  // own writes them.
+  bool allocate_quietly(int32_t n) {
     FREE();
     if (n < 0 || n > OBJECT_CONTAINER_MAX) return false;
     try {

@@ -284,7 +284,7 @@ template <class Record>
 int32_t GenContainer<Record>::INI(int32_t n) {
   RELEASE();
   const int32_t size = n < 0 ? 0 : n;
-  if (size > GEN_CONTAINER_MAX || gen_allocation_fails() || !slots_.ALLOCATE_QUIET(size)) {
+  if (size > GEN_CONTAINER_MAX || gen_allocation_fails() || !slots_.allocate_quietly(size)) {
     slots_.FREE();
     gen_error("Fehler beim Allokieren der Containier <" + std::string(prefix_) + "_INI>");
     return GEN_RC_ALLOC;
