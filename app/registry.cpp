@@ -82,6 +82,7 @@
 #include "elements/soil/soil_options.h"
 #include "elements/soil/soil_step.h"
 #include "elements/soil/soil_types.h"
+#include "formats/export/export_module.h"
 #include "model/balances.h"
 #include "model/controls.h"
 #include "model/cycles.h"
@@ -459,6 +460,8 @@ void reset_all_modules() {
   generator::generator_reset();
   // postproc
   report_server_reset();
+  // formats
+  export_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();

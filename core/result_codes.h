@@ -87,4 +87,16 @@ inline constexpr int32_t STAT_RC_NO_RESULT = -305;            // a distribution 
 inline constexpr int32_t STAT_RC_WEIBULL_NO_CONVERGENCE = -306;  // the Weibull exponent search did not converge
 inline constexpr int32_t STAT_RC_WEIBULL_BOUND_ABOVE_MIN = -402;  // the Weibull lower bound above the smallest value
 
+// --- Export writers (EXPORT_RC) ------------------------------------------------
+// A writer returns the index of the last value written (or 1) or one of these.
+inline constexpr int32_t EXPORT_RC_NOT_OPEN = -101;        // the unit is not open, or a line failed (ZRE, UVF, MER, AQZ, REG, M_D)
+inline constexpr int32_t EXPORT_RC_NO_WRITER = -107;       // no writer for the format code
+inline constexpr int32_t EXPORT_RC_ALREADY_OPEN = -109;    // a head's unit or file is open and no append asked for
+inline constexpr int32_t EXPORT_RC_NO_HEAD = -115;         // no head writer for the format code
+inline constexpr int32_t EXPORT_RC_MD_HEAD = -121;         // an M_D head without a count or a marker "N"
+inline constexpr int32_t EXPORT_RC_WRITE_FAILED = -124;    // a line failed (section XML values, URBS)
+inline constexpr int32_t EXPORT_RC_NOT_AT_END = -126;      // an open head file cannot be positioned at its end
+inline constexpr int32_t EXPORT_RC_RECORD_FAILED = -133;   // a direct-access record failed or does not fit
+inline constexpr int32_t EXPORT_RC_EMPTY_FIELD = -145;     // a field of a document header is empty
+
 }  // namespace qx
