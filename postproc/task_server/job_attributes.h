@@ -44,9 +44,9 @@ enum class AttrKind : uint8_t { DBLE, SNGL, INT, INT2, BOOL, STRING, STRING_NOVA
 // not limit), with the message logged as ERROR when the value lies outside;
 // for a list, the largest number of rows (0: the room of the array).
 struct AttrLimits {
-  std::optional<double> low;
-  std::optional<double> high;
-  std::string_view message;
+  std::optional<double> low = std::nullopt;
+  std::optional<double> high = std::nullopt;
+  std::string_view message = {};
   int32_t max_rows = 0;
 };
 
@@ -74,7 +74,7 @@ using AttrMessage = Text512 (*)(std::string_view section, std::string_view key);
 
 template <class Job>
 struct JobAttribute {
-  std::string_view key;
+  std::string_view key = {};
   AttrKind kind = AttrKind::STRING;
   AttrTarget<Job> target = {};
   std::string_view default_text = {};  // stands in when the key is absent
