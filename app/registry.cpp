@@ -110,6 +110,9 @@
 #include "network/system_state_file.h"
 #include "network/system_states_run.h"
 #include "network/temperature_quality_ops.h"
+#include "postproc/task_server/job_types.h"
+#include "postproc/task_server/task_server_state.h"
+#include "postproc/task_server/task_variables.h"
 #include "stats/stat_hydro_year.h"
 #include "stats/stat_month_table.h"
 #include "stats/stat_pearson3_sampling.h"
@@ -362,6 +365,9 @@ void register_modules() {
   register_objectives(sim_hooks());
   probability_report_register(probability_sources());
   operational_output_register(operational_sources());
+  // The task server's job types: one line per job-type module, each filling
+  // its own rows from its own folder.
+  job_type_table_reset();
 }
 
 // A module that keeps state between calls adds its reset here, one line in
@@ -460,6 +466,9 @@ void reset_all_modules() {
   generator::generator_reset();
   // postproc
   report_server_reset();
+  tasksrv_reset();
+  tvaria_reset();
+  job_type_table_reset();
   // formats
   export_reset();
   // app

@@ -1,0 +1,63 @@
+// The container of one job type's job objects, on the object container of
+// every object kind: INI sizes it for the task's jobs of the type (releasing
+// what the last task left), CREATE takes the first free slot. Its texts are
+// the job type's own: a row per job type.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "core/object_container.h"
+#include "core/result_codes.h"
+#include "postproc/task_server/task_messages.h"
+
+namespace qx {
+
+// The job type's texts: its tag and the ERROR entries of a container that
+// cannot be allocated, of a container without a free slot and of a slot
+// asked for that holds no job.
+struct JobContainerTexts {
+  std::string_view tag;
+  std::string_view ini_failed;
+  std::string_view no_free_slot;
+  std::string_view not_found;
+};
+
+template <class Job>
+class JobContainer {
+ public:
+  explicit JobContainer(const JobContainerTexts& texts) : texts_(&texts) {}
+
+  // Room for n jobs, every slot free; false after the INI entry.
+  bool INI(int32_t n) {
+    jobs_.FREE();
+    if (n < 0 || n > OBJECT_CONTAINER_MAX || !jobs_.ALLOCATE(n, texts_->tag)) {
+      task_log_error(texts_->ini_failed);
+      return false;
+    }
+    return true;
+  }
+  // A job with its start values in the first free slot: the slot, or -301
+  // after the entry.
+  int32_t CREATE() {
+    const int32_t slot = jobs_.NEWID_CREATE();
+    if (slot < 1) {
+      task_log_error(texts_->no_free_slot);
+      return BIN_RC_NO_ROOM;
+    }
+    return slot;
+  }
+  // The job of the slot; nullptr (and the not-found entry) when it holds none.
+  Job* GET(int32_t slot) {
+    Job* job = jobs_.GET(slot);
+    if (job == nullptr) task_log_error(texts_->not_found);
+    return job;
+  }
+  int32_t count() const { return jobs_.count(); }
+  void FREE() { jobs_.FREE(); }
+
+ private:
+  const JobContainerTexts* texts_;
+  ObjectContainer<Job> jobs_;
+};
+
+}  // namespace qx
