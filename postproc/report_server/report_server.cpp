@@ -32,7 +32,7 @@ constexpr std::array<std::string_view, 8> k_banner = {
 
 void banner() {
   CONSOLE_CLEAR();
-  for (std::string_view l : k_banner) CONSOLE_WRITE(l, 18, 0, false, true);
+  for (std::string_view l : k_banner) console_write_indented(18, l);
 }
 
 // The report-input path of a report line: the text after "-tpl" (or, when
