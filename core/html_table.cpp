@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
-#include <vector>
 
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
@@ -24,31 +23,76 @@ constexpr int kItems = 8;
 struct Piece {
   std::string_view s;
   bool text = false;
+  bool item = false;  // an item of a log line: its tabs are written as blanks
 };
 
-Piece markup(std::string_view s) { return {s, false}; }
-Piece text(std::string_view s) { return {s, true}; }
+Piece markup(std::string_view s) { return {s, false, false}; }
+Piece text(std::string_view s) { return {s, true, false}; }
+Piece item_text(std::string_view s) { return {s, true, true}; }
+
+// The first kItems ";" items of a log line as STR_ITEM gives them (a run of
+// separators after the first item counts as one, an item without its leading
+// and trailing blanks and tabs), as views into the line; tabs inside an item
+// stay for the writer.
+void split_items(std::string_view line, std::array<std::string_view, kItems>& items) {
+  const std::string_view work = trim_right_blanks(line.substr(0, std::min(line.size(), kLineLength)));
+  const size_t L = work.size();
+  constexpr size_t npos = std::string_view::npos;
+  const auto search = [&](size_t from) { return from >= L ? npos : work.find(';', from); };
+  items.fill(std::string_view());
+  size_t next = 0;
+  for (int passed = 0; passed < kItems; ++passed) {
+    size_t s = next;
+    size_t p = search(s);
+    if (passed > 0) {
+      while (p != npos && p == s) {
+        s = p + 1;
+        p = search(s);
+      }
+    }
+    std::string_view item = p == npos ? (s < L ? work.substr(s) : std::string_view()) : work.substr(s, p - s);
+    size_t b = 0;
+    while (b < item.size() && (item[b] == ' ' || item[b] == '\t')) ++b;
+    size_t e = item.size();
+    while (e > b && (item[e - 1] == ' ' || item[e - 1] == '\t')) --e;
+    items[static_cast<size_t>(passed)] = item.substr(b, e - b);
+    if (p == npos) break;
+    next = p + 1;
+  }
+}
 
 // Joins the pieces into one output line of at most 512 characters (counted
 // before escaping, so the cut falls where it would in the unescaped line and
 // never inside a character reference), without trailing blanks, the texts
 // escaped.
 std::string output_line(std::initializer_list<Piece> pieces) {
-  std::vector<Piece> kept;
+  std::array<Piece, 8> kept{};
+  size_t n = 0;
   size_t room = kLineLength;
   for (const Piece& p : pieces) {
-    if (room == 0) break;
-    kept.push_back({p.s.substr(0, std::min(room, p.s.size())), p.text});
-    room -= kept.back().s.size();
+    if (room == 0 || n == kept.size()) break;
+    kept[n++] = {p.s.substr(0, std::min(room, p.s.size())), p.text, p.item};
+    room -= kept[n - 1].s.size();
   }
   // Trailing blanks of the whole line are dropped, across pieces.
-  while (!kept.empty()) {
-    kept.back().s = trim_right_blanks(kept.back().s);
-    if (!kept.back().s.empty()) break;
-    kept.pop_back();
+  while (n > 0) {
+    kept[n - 1].s = trim_right_blanks(kept[n - 1].s);
+    if (!kept[n - 1].s.empty()) break;
+    --n;
   }
   std::string line;
-  for (const Piece& p : kept) line += p.text ? html_escape(p.s) : std::string(p.s);
+  line.reserve(kLineLength);
+  for (size_t i = 0; i < n; ++i) {
+    if (kept[i].item && kept[i].s.find('\t') != std::string_view::npos) {
+      std::string blanks(kept[i].s);
+      std::replace(blanks.begin(), blanks.end(), '\t', ' ');
+      html_escape_append(blanks, line);
+    } else if (kept[i].text) {
+      html_escape_append(kept[i].s, line);
+    } else {
+      line += kept[i].s;
+    }
+  }
   return line;
 }
 
@@ -70,11 +114,11 @@ constexpr std::string_view kHeadRows[] = {
 };
 
 // Writes one row; false when a write failed.
-bool write_row(int32_t out_unit, const std::array<Text512, kItems>& item, bool all) {
+bool write_row(int32_t out_unit, const std::array<std::string_view, kItems>& item, bool all) {
   constexpr std::string_view td_center = "<td align=\"center\">";
   constexpr std::string_view td_end = "</td>";
-  const auto cell = [&](std::string_view open, const Text512& t) {
-    return output_line({markup(open), text(t.view()), markup(td_end)});
+  const auto cell = [&](std::string_view open, std::string_view t) {
+    return output_line({markup(open), item_text(t), markup(td_end)});
   };
   return put(out_unit, "<tr>") && put(out_unit, cell(td_center, item[0])) &&
          put(out_unit, cell(td_center, all ? item[2] : item[1])) &&
@@ -88,6 +132,11 @@ bool write_row(int32_t out_unit, const std::array<Text512, kItems>& item, bool a
 std::string html_escape(std::string_view in) {
   std::string out;
   out.reserve(in.size());
+  html_escape_append(in, out);
+  return out;
+}
+
+void html_escape_append(std::string_view in, std::string& out) {
   for (char c : in) {
     switch (c) {
       case '&': out += "&amp;"; break;
@@ -97,7 +146,6 @@ std::string html_escape(std::string_view in) {
       default: out += c;
     }
   }
-  return out;
 }
 
 int32_t HTML_TABLE_WRITE(std::string_view page_name, int32_t in_unit, std::string_view in_file,
@@ -131,15 +179,16 @@ int32_t HTML_TABLE_WRITE(std::string_view page_name, int32_t in_unit, std::strin
 
   int32_t count = 0;
   if (rows_allowed) {
-    std::array<Text512, kItems> item;
+    std::array<std::string_view, kItems> item;
     std::string_view read;
+    std::string number;
     while (unit_read_line_view(in_unit, read)) {
-      const Text512 line(read);  // cut to 512 characters
-      if (!all && STR_INDEX_FROM(line.view(), filter) <= 0) continue;
+      const std::string_view line = trim_right_blanks(read.substr(0, std::min(read.size(), kLineLength)));
+      if (!all && STR_INDEX_FROM(line, filter) <= 0) continue;
       ++count;
       if (count_only) continue;
-      for (int i = 0; i < kItems; ++i) item[i] = STR_ITEM(line.view(), ";", i + 1);
-      std::string number;
+      split_items(line, item);
+      number.clear();
       put_I(number, count, 3);
       item[0] = number;
       if (!write_row(out_unit, item, all)) break;  // the failed row still counts

@@ -17,6 +17,8 @@ inline constexpr std::string_view HTML_PAGE_CHARSET = "windows-1252";
 
 // `text` with &, <, > and " written as &amp; &lt; &gt; &quot;.
 std::string html_escape(std::string_view text);
+// The same, appended to `out`.
+void html_escape_append(std::string_view text, std::string& out);
 
 // Opens `in_file` on `in_unit` (closed again before returning) and writes a
 // table of its lines that contain `filter` ("*": every line) to the text

@@ -26,8 +26,15 @@ int32_t STR_INDEX_FROM(std::string_view text, std::string_view pattern, std::opt
   // blanks beyond them.
   const size_t cmp = std::min(len, kWindow);
   if (len > kWindow && !is_blank_text(p.substr(kWindow))) return 0;
+  if (cmp == 0) return s + len - 1 <= tlen ? static_cast<int32_t>(s) : 0;
+  if (cmp == len) {
+    // The whole pattern compares: the first occurrence that ends within the text.
+    if (s - 1 > tlen) return 0;
+    const size_t at = t.find(p, s - 1);
+    return at == std::string_view::npos ? 0 : static_cast<int32_t>(at + 1);
+  }
   for (size_t e = s + len - 1; e <= tlen; ++s, ++e) {
-    if (cmp == 0 || std::memcmp(t.data() + (s - 1), p.data(), cmp) == 0) return static_cast<int32_t>(s);
+    if (std::memcmp(t.data() + (s - 1), p.data(), cmp) == 0) return static_cast<int32_t>(s);
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/html_table.h"
+#include "core/text_items.h"
 #include "core/unit_table.h"
 #include "output_lines.h"
 #include "support/fresh_job.h"
@@ -100,6 +101,28 @@ TEST_F(HtmlTable, OnlyLinesHoldingTheFilterShowingItemTwo) {
   EXPECT_EQ(run(kLog, "warn", out), 1);
   EXPECT_EQ(out, join({head("warn", "tasksrv"), row("  1", "warning", "", "", "", "", ""),
                        {"</table>"}}));
+}
+
+// The cells are the line's items as the item reader gives them: runs of
+// separators after the first item count as one, tabs are blanks, leading and
+// trailing blanks go.
+TEST_F(HtmlTable, CellsAreTheItemsOfTheItemReader) {
+  const std::vector<std::string> lines = {"  9 ;\tINFO\t;;a\tb  ;; ; x;y;z;w", ";;E;R;;", "1;2;3;4;5;6;7;8;9",
+                                          "; \t ;"};
+  std::string log;
+  for (const std::string& l : lines) log += l + "\n";
+  Lines out;
+  ASSERT_EQ(run(log, "*", out), 4);
+  for (size_t k = 0; k < lines.size(); ++k) {
+    std::string nr = std::to_string(k + 1);
+    nr.insert(0, 3 - nr.size(), ' ');
+    const auto item = [&](int32_t n) { return STR_ITEM(lines[k], ";", n).str(); };
+    const Lines expected = row(nr, item(3), item(4), item(5), item(6), item(7), item(8));
+    EXPECT_EQ(Lines(out.begin() + 11 + static_cast<std::ptrdiff_t>(9 * k),
+                    out.begin() + 20 + static_cast<std::ptrdiff_t>(9 * k)),
+              expected)
+        << lines[k];
+  }
 }
 
 TEST_F(HtmlTable, CountsWithoutWriting) {
