@@ -17,6 +17,7 @@
 // that closing "whatever is open on a channel" only ever closes a generator
 // file.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -113,6 +114,12 @@ struct GeneratorState {
   std::string settings_folder;
   // A fixed seed of the random source instead of the clock (tests).
   std::optional<std::pair<int64_t, int64_t>> test_seed;
+  // The preparation: the period and the rejection counters.
+  double start_date = 0.0;
+  double end_date = 0.0;
+  double period_minutes = 0.0;
+  std::array<int32_t, 13> rejections{};
+  int32_t prepare_status = 1;
   // Allocations to let pass before the next one fails, -1 none (tests).
   int32_t fail_after = -1;
 };
@@ -277,6 +284,24 @@ inline int32_t GEN_CHECK_FKTOBJ(int32_t fkt, int32_t obj) { return FKTOBJ_CHECK(
 int32_t WEL_CHECK(int32_t wave, int32_t highest_rank);
 // The most flood waves: their channels must stay below the readers'.
 inline constexpr int32_t GEN_WAVES_MAX = 200;
+
+// --- Checks of the whole input and the preparation ---------------------------
+
+// Every test of the generator and the objects its mode uses; fills NRang,
+// I2ANZAHLRANG, WellenForm and NScheitel. 1, or -101/-145.
+int32_t GEN_CHECK(int32_t gen);
+// One parameter against the highest rank and the reader count. 1 or -145.
+int32_t GEN_CHECK_PAR(int32_t par, int32_t highest_rank, int32_t n_readers);
+// One monthly object and its twelve parameters. 1 or -145.
+int32_t GEN_CHECK_QMON(int32_t n);
+// The period, the steps, the parameter files behind their headers and the
+// number of sets. 1, or -145.
+int32_t GEN_PREPARE(int32_t gen);
+// Whether reader n's file can be opened for reading: 1, -101, -145.
+int32_t PAF_CHECKFILE(int32_t n);
+// The date `months` calendar months on, its day held to the target month's
+// length (31.05 minus 3 months is the end of February).
+double gen_add_months(double date, int32_t months);
 
 // --- Container template ---------------------------------------------------
 
