@@ -23,8 +23,9 @@ int32_t gen_invalid(const std::string& text) {
   return GEN_RC_INVALID;
 }
 
-// The date of a German date text, DATE_ERROR_VALUE when it is none.
-DATE_VALUE german_date(std::string_view text) {
+}  // namespace
+
+double gen_german_date(std::string_view text) {
   Text512 intern;
   DATE_GER2INTERN(text, intern);
   std::string checked(intern.view());
@@ -32,8 +33,6 @@ DATE_VALUE german_date(std::string_view text) {
   if (!DATE_CHECK(checked)) return DATE_ERROR_VALUE;
   return DATE_TEXT2R8(checked);
 }
-
-}  // namespace
 
 double gen_add_months(double date, int32_t months) {
   int32_t y = 0, m = 0, d = 0, h = 0, mi = 0;
@@ -257,12 +256,12 @@ int32_t GEN_PREPARE(int32_t gen) {
   if (!g) return GEN_RC_INVALID;
   GeneratorState& s = generator_state();
   s.rejections.fill(0);
-  s.start_date = german_date(g->SimStart.full());
+  s.start_date = gen_german_date(g->SimStart.full());
   if (s.start_date == DATE_ERROR_VALUE) return gen_invalid(gen_text("Der Parameter SimStart ist kein gültiges Datum!"));
   if (g->Mode == 4) {
     s.end_date = gen_add_months(s.start_date, g->NCountProg);
   } else {
-    s.end_date = german_date(g->SimEnd.full());
+    s.end_date = gen_german_date(g->SimEnd.full());
     if (s.end_date == DATE_ERROR_VALUE) return gen_invalid(gen_text("Der Parameter SimEnd ist kein gültiges Datum!"));
   }
   s.period_minutes = DATE_DIFF(s.start_date, s.end_date, "n");
@@ -292,6 +291,11 @@ int32_t GEN_PREPARE(int32_t gen) {
         if (PafRecord* l = PAF_GET(later)) l->header_status = rc;
       break;
     }
+  }
+  if (g->Mode == 4 || g->Mode == 5) {
+    // A failed current inflow leaves the settings' start values.
+    for (int32_t m = 1; m <= g->NQMonat; ++m)
+      if (GEN_PREPROCESS_INFLOW(m, g->SimStart.full()) != GEN_RC_OK) s.prepare_status = -1;
   }
   if (g->Mode == 2) {
     g->NCount = static_cast<int32_t>(std::round(DATE_DIFF(s.start_date, s.end_date, "m"))) - 1;
