@@ -293,8 +293,9 @@ inline constexpr int32_t GEN_WAVES_MAX = 200;
 int32_t GEN_CHECK(int32_t gen);
 // One parameter against the highest rank and the reader count. 1 or -145.
 int32_t GEN_CHECK_PAR(int32_t par, int32_t highest_rank, int32_t n_readers);
-// One monthly object and its twelve parameters. 1 or -145.
-int32_t GEN_CHECK_QMON(int32_t n);
+// One monthly object and its twelve parameters (with `lag_model`, the
+// modes whose stages run the lag model, also |r(1)| <= 1). 1 or -145.
+int32_t GEN_CHECK_QMON(int32_t n, bool lag_model = true);
 // The period, the steps, the parameter files behind their headers and the
 // number of sets. 1, or -145.
 int32_t GEN_PREPARE(int32_t gen);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/file_units.h"
+#include "core/unit_table.h"
 #include "runs/generator/generator.h"
 #include "runs/generator/generator_ini_keys.h"
 #include "timeseries/date_arithmetic.h"
@@ -100,7 +101,7 @@ int32_t GEN_CHECK_PAR(int32_t par, int32_t u, int32_t n_readers) {
   }
 }
 
-int32_t GEN_CHECK_QMON(int32_t n) {
+int32_t GEN_CHECK_QMON(int32_t n, bool lag_model) {
   const QmonRecord* q = QMON_GET(n);
   if (!q) return GEN_RC_INVALID;
   const std::string head = "Beim Monatsobjekt " + gen_i5(q->ID);
@@ -117,7 +118,7 @@ int32_t GEN_CHECK_QMON(int32_t n) {
     if (std::abs(sum - 1.0f) > 1.0e-6f)
       return gen_invalid(head + " bei Monat " + gen_i5(m) + " muss die Summe von AutoKorAnteil(t-1) 1 ergeben!");
     // |r(1)| above 1 leaves no real residual share.
-    if (std::abs(p->R8AUTOKORREL[1]) > 1.0)
+    if (lag_model && std::abs(p->R8AUTOKORREL[1]) > 1.0)
       return gen_invalid(head + " bei Monat " + gen_i5(m) + gen_text(" ist AutoKor(t-1) > 1 unzulässig!"));
   }
   return GEN_RC_OK;
@@ -216,17 +217,14 @@ int32_t GEN_CHECK(int32_t gen) {
     }
   }
   if (mode == 2 || mode == 4 || mode == 5 || mode == 6) {
-    if (mode != 2 || g->NQMonat > 1) {
-      if (g->NQMonat > 1)
-        fail(gen_text("Beim gewählten Modus ") + gen_i5(mode) + gen_text(" ist nur ein Monatsobjekt zulässig!"));
-    }
-    if (mode != 6) {
-      for (int32_t q = 1; q <= g->NQMonat; ++q) {
-        const int32_t rc = GEN_CHECK_QMON(q);
-        if (rc < 0) {
-          result = rc;
-          flag = true;
-        }
+    // Every monthly stage works on object 1 alone.
+    if (g->NQMonat > 1)
+      fail(gen_text("Beim gewählten Modus ") + gen_i5(mode) + gen_text(" ist nur ein Monatsobjekt zulässig!"));
+    for (int32_t q = 1; q <= g->NQMonat; ++q) {
+      const int32_t rc = GEN_CHECK_QMON(q, mode != 6);
+      if (rc < 0) {
+        result = rc;
+        flag = true;
       }
     }
   }
@@ -239,13 +237,15 @@ int32_t PAF_CHECKFILE(int32_t n) {
   if (!p) return GEN_RC_INVALID;
   if (!p->Aktiv) return GEN_RC_OK;
   const int32_t unit = gen_channel_unit(p->ReaderChannel);
-  // Opened for reading only: a mistyped name creates nothing.
-  if (!p->PafFile.empty() && !unit_is_connected(unit) &&
-      FILE_OPEN_TEXT(unit, gen_path(p->PafFile.view()), 1) == 1) {
-    FILE_CLOSE(unit);
-    return GEN_RC_OK;
+  if (!p->PafFile.empty()) {
+    // Open already behind its header, or opened for reading only (a
+    // mistyped name creates nothing) and closed again.
+    if (unit_is_connected(unit)) return GEN_RC_OK;
+    if (FILE_OPEN_TEXT(unit, gen_path(p->PafFile.view()), 1) == 1) {
+      FILE_CLOSE(unit);
+      return GEN_RC_OK;
+    }
   }
-  if (!p->PafFile.empty() && unit_is_connected(unit)) return GEN_RC_OK;
   gen_error("Beim PafReader " + gen_i5(n) + " kann die Datei " + std::string(p->PafFile.view()) +
             gen_text(" nicht geöffnet werden!"));
   return GEN_RC_CANNOT_OPEN;

@@ -115,6 +115,65 @@ TEST_F(GenPrepare, MonthlyObjects) {
                                       w("Beim Monatsobjekt     1 bei Monat     5 ist AutoKor(t-1) > 1 unzulässig!")}));
 }
 
+TEST_F(GenPrepare, EachModeNeedsItsDischargeObject) {
+  GenRecord& g = gen();
+  g.SimStart = "01.01.2000 00:00";
+  g.SimEnd = "01.01.2001 00:00";
+  g.OutputFile = "out.txt";
+  g.NCountProg = 6;
+  g.NCount = 1;
+  for (int16_t mode : {2, 3, 4, 5, 6}) {
+    g.Mode = mode;
+    EXPECT_EQ(GEN_CHECK(1), GEN_RC_INVALID);
+    EXPECT_EQ(new_texts("ERROR"), std::vector<std::string>{w("Beim gewählten Modus ") + "    " +
+                                                           std::to_string(mode) + " ist kein " +
+                                                           (mode == 3 ? "Jahresobjekt" : "Monatsobjekt") +
+                                                           " angegeben!"});
+  }
+  // Mode 4 needs no SimEnd; a yearly object with |r(1)| above 1 fails mode 3.
+  g.SimEnd = "";
+  g.Mode = 3;
+  g.NQJahr = 1;
+  g.NParameter = 1;
+  ASSERT_EQ(PAR_INI(1), 1);
+  ASSERT_EQ(PAR_CREATE(), 1);
+  PAR_GET(1)->R8AUTOKORREL[1] = -1.01;
+  g.SimEnd = "01.01.2001 00:00";
+  EXPECT_EQ(GEN_CHECK(1), GEN_RC_INVALID);
+  EXPECT_EQ(new_texts("ERROR"),
+            std::vector<std::string>{w("Beim Jahresobjekt     1 ist AutoKor(t-1) > 1 unzulässig!")});
+  g.Mode = 3;
+  g.OutputFile = "";
+  PAR_GET(1)->R8AUTOKORREL[1] = 1.0;
+  EXPECT_EQ(GEN_CHECK(1), GEN_RC_INVALID);
+  EXPECT_EQ(new_texts("ERROR"), std::vector<std::string>{"Keine Ausgabedatei gesetzt!"});
+}
+
+TEST_F(GenPrepare, ModeFourWithoutEndAndInactiveWaves) {
+  GenRecord& g = gen();
+  g.Mode = 4;
+  g.SimStart = "01.01.2000 00:00";
+  g.NCountProg = 6;
+  g.NCount = 1;
+  g.NQMonat = 1;
+  g.NParameter = 12;
+  ASSERT_EQ(PAR_INI(12), 1);
+  for (int k = 1; k <= 12; ++k) ASSERT_EQ(PAR_CREATE(), k);
+  ASSERT_EQ(QMON_INI(1), 1);
+  ASSERT_EQ(QMON_CREATE(), 1);
+  EXPECT_EQ(GEN_CHECK(1), 1);
+  // Mode 1: an inactive wave is passed by and keeps its shape code.
+  mode1(2);
+  g.NWellen = 1;
+  ASSERT_EQ(WEL_INI(1), 1);
+  ASSERT_EQ(WEL_CREATE(48), 1);
+  WEL_GET(1)->Aktiv = false;
+  EXPECT_EQ(GEN_CHECK(1), 1);
+  EXPECT_EQ(WEL_GET(1)->WellenForm, 0);
+  g.NWellen = 2;  // a wave that was never created
+  EXPECT_EQ(GEN_CHECK(1), GEN_RC_INVALID);
+}
+
 TEST_F(GenPrepare, PeriodAndSteps) {
   GenRecord& g = gen();
   // Mode 4 from 01.11.2010 with six months and no step: ends 01.05.2011.
