@@ -17,9 +17,11 @@
 // that closing "whatever is open on a channel" only ever closes a generator
 // file.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,6 +115,12 @@ struct GeneratorState {
   std::string settings_folder;
   // A fixed seed of the random source instead of the clock (tests).
   std::optional<std::pair<int64_t, int64_t>> test_seed;
+  // The preparation: the period and the rejection counters.
+  double start_date = 0.0;
+  double end_date = 0.0;
+  double period_minutes = 0.0;
+  std::array<int32_t, 13> rejections{};
+  int32_t prepare_status = 1;
   // Allocations to let pass before the next one fails, -1 none (tests).
   int32_t fail_after = -1;
 };
@@ -277,6 +285,67 @@ inline int32_t GEN_CHECK_FKTOBJ(int32_t fkt, int32_t obj) { return FKTOBJ_CHECK(
 int32_t WEL_CHECK(int32_t wave, int32_t highest_rank);
 // The most flood waves: their channels must stay below the readers'.
 inline constexpr int32_t GEN_WAVES_MAX = 200;
+
+// --- Checks of the whole input and the preparation ---------------------------
+
+// Every test of the generator and the objects its mode uses; fills NRang,
+// I2ANZAHLRANG, WellenForm and NScheitel. 1, or -101/-145.
+int32_t GEN_CHECK(int32_t gen);
+// One parameter against the highest rank and the reader count. 1 or -145.
+int32_t GEN_CHECK_PAR(int32_t par, int32_t highest_rank, int32_t n_readers);
+// One monthly object and its twelve parameters (with `lag_model`, the
+// modes whose stages run the lag model, also |r(1)| <= 1). 1 or -145.
+int32_t GEN_CHECK_QMON(int32_t n, bool lag_model = true);
+// The period, the steps, the parameter files behind their headers and the
+// number of sets. 1, or -145.
+int32_t GEN_PREPARE(int32_t gen);
+// Whether reader n's file can be opened for reading: 1, -101, -145.
+int32_t PAF_CHECKFILE(int32_t n);
+// The date of a German date text DD.MM.YYYY HH:MM, the error date when it
+// is none.
+double gen_german_date(std::string_view text);
+// The current inflow of monthly object k at the start `start` (German date
+// text): its start values Q(t-1..3) from the measured months before the
+// start, and the INFO entries. 1, 0 (fewer than three months; unchanged),
+// -145.
+int32_t GEN_PREPROCESS_INFLOW(int32_t k, std::string_view start);
+// The date `months` calendar months on, its day held to the target month's
+// length (31.05 minus 3 months is the end of February).
+double gen_add_months(double date, int32_t months);
+
+// --- Drawing parameter values -----------------------------------------------
+// Every uniform comes from stat_rand_draw(); a draw that forms 1/u or
+// 1/(1 - u) takes u in (0, 1) and draws again otherwise.
+
+// The parameter of rank r among parameters 1..n: the first for k < 2, else
+// the k-th; 0 when there is none.
+int32_t PAR_FIND_RANK(int32_t n, int32_t r, int32_t k);
+// The value of parameter p for the current set, from the set's values by
+// rank `values` (1..n_ranks at [0..n_ranks-1]): drawn, derived or read,
+// then multiplied and held within the limits. 1, or below 1.
+int32_t PAR_VALUE(int32_t p, int32_t n_ranks, std::span<const float> values, float& out);
+inline int32_t PAR_DRAW_VALUE(int32_t p, int32_t n_ranks, std::span<const float> values, float& out) {
+  return PAR_VALUE(p, n_ranks, values, out);
+}
+// Regression r at x: the first of its pieces whose range holds x. 1 or -145.
+int32_t REG_VALUE(int32_t r, double x, double& y);
+// Piece (reg, obj) at x: the line plus a drawn residual (the line alone when
+// the sum is negative). The quantile's status, or -145.
+int32_t REGOBJ_VALUE(int32_t reg, int32_t obj, double x, double& y);
+inline int32_t REGOBJ_DRAW_VALUE(int32_t reg, int32_t obj, double x, double& y) {
+  return REGOBJ_VALUE(reg, obj, x, y);
+}
+// Function f at x: one curve, or a value drawn within the band of two. 1.
+int32_t FKT_VALUE(int32_t f, float x, float& y);
+// Table (fkt, obj) interpolated at x. 1, or -145 (y 0).
+int32_t FKTOBJ_VALUE(int32_t fkt, int32_t obj, float x, float& y);
+inline int32_t FKTOBJ_INTERPOL(int32_t fkt, int32_t obj, float x, float& y) { return FKTOBJ_VALUE(fkt, obj, x, y); }
+// The next value line of reader r. 1 (also inactive), -145, -106, -111, or
+// the status of a failed header.
+int32_t PAF_READ_VALUES(int32_t r);
+inline int32_t PAF_READ_LINE(int32_t r) { return PAF_READ_VALUES(r); }
+// The current value of reader r's column `name`; 0 when there is none.
+double PAF_GET_VALUE(int32_t r, std::string_view name);
 
 // --- Container template ---------------------------------------------------
 
