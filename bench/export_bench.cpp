@@ -2,7 +2,9 @@
 // through the export dispatcher, one case per format, against a plain loop
 // that writes the same lines: the calendar fields computed from the same
 // double, the value formatted with std::to_chars, the line gathered in one
-// buffer and written once per 64 KiB. "ratio" is export time ÷ plain time
+// buffer and written once per 64 KiB (REG and M_D a line per hour of twelve
+// values, SET a block per day, the PI XML events and the section XML value
+// lines one line per value). "ratio" is export time ÷ plain time
 // (the target is at most 3), "allocs/value" the allocations of the export
 // call per value written. Each repetition runs both one after the other, and
 // the repetitions report their median, so a load on the machine falls on
@@ -120,6 +122,18 @@ void plain_line(std::string& b, int32_t code, double date, float v) {
       digits(b, f.minute, 2, '0'), b.append(":00 ");
       number(b, v, 0, 2, true);
       break;
+    case qx::TS_FORMAT_FEWS:
+      b.append("        <event date=\"");
+      digits(b, f.year, 4, '0'), b.push_back('-'), digits(b, f.month, 2, '0'), b.push_back('-');
+      digits(b, f.day, 2, '0'), b.append("\" time=\""), digits(b, f.hour, 2, '0'), b.push_back(':');
+      digits(b, f.minute, 2, '0'), b.append(":00\" value=\"");
+      number(b, v, 0, 2, true);
+      b.append("\"/>");
+      break;
+    case qx::TS_FORMAT_QUELIXVAR:
+      b.append("  1\t");
+      number(b, v, 20, 2);
+      break;
     default:  // URBS
       number(b, v, 50, 2, true);
       break;
@@ -127,13 +141,65 @@ void plain_line(std::string& b, int32_t code, double date, float v) {
   b.push_back('\n');
 }
 
+// Iw of an integer: asterisks when it does not fit.
+void int_field(std::string& b, int64_t v, int w) {
+  char t[24];
+  const auto r = std::to_chars(t, t + 24, v);
+  const int n = static_cast<int>(r.ptr - t);
+  if (n > w) {
+    b.append(static_cast<size_t>(w), '*');
+    return;
+  }
+  b.append(static_cast<size_t>(w - n), ' ');
+  b.append(t, static_cast<size_t>(n));
+}
+
+// The lines of one clock hour of twelve values (REG and M_D).
+void plain_hour(std::string& b, int32_t code, const double* d, const float* v) {
+  const Fields f = fields_of(d[0]);
+  float sum = 0.0f;
+  for (int k = 0; k < 12; ++k) sum += v[k];
+  if (!(sum > 0.0f)) return;
+  const double factor = code == qx::TS_FORMAT_REG ? 1000.0 : 100.0;
+  if (code == qx::TS_FORMAT_REG) {
+    b.append("ST01 ");
+    digits(b, f.day, 2, ' '), b.push_back(' '), digits(b, f.month, 2, ' '), b.push_back(' ');
+    digits(b, f.year, 4, ' '), b.append("   "), digits(b, f.hour, 2, ' ');
+  } else {
+    b.append("ST001");
+    digits(b, f.day, 2, ' '), digits(b, f.month, 2, ' '), digits(b, f.year, 4, ' '), digits(b, f.hour, 2, ' ');
+    b.append(" 0 0 ");
+  }
+  for (int k = 0; k < 12; ++k) int_field(b, std::llround(static_cast<double>(v[k]) * factor), 5);
+  b.push_back('\n');
+}
+
+// The block of one day of 288 values (SET): each hour's cell its last value.
+void plain_day(std::string& b, const double* d, const float* v) {
+  const Fields f = fields_of(d[0]);
+  b.append("ST01");
+  b.append(28, ' ');
+  digits(b, f.year, 4, '0'), digits(b, f.month, 2, '0'), digits(b, f.day, 2, '0'), b.push_back('\n');
+  for (int row = 0; row < 3; ++row) {
+    for (int h = row * 8; h < row * 8 + 8; ++h) number(b, v[h * 12 + 11], 9, 3);
+    b.push_back('\n');
+  }
+}
+
 double write_plain(const Series& s, const std::string& path, int32_t code) {
   const auto t0 = std::chrono::steady_clock::now();
   std::FILE* f = std::fopen(path.c_str(), "wb");
   std::string b;
   b.reserve(70 * 1024);
-  for (int32_t i = 0; i < kValues; ++i) {
-    plain_line(b, code, s.dates[i], s.values[i]);
+  const int32_t step = code == qx::TS_FORMAT_REG || code == qx::TS_FORMAT_M_D ? 12 : code == qx::TS_FORMAT_SET ? 288 : 1;
+  for (int32_t i = 0; i + step <= kValues; i += step) {
+    if (step == 12) {
+      plain_hour(b, code, &s.dates[i], &s.values[i]);
+    } else if (step == 288) {
+      plain_day(b, &s.dates[i], &s.values[i]);
+    } else {
+      plain_line(b, code, s.dates[i], s.values[i]);
+    }
     if (b.size() >= 64 * 1024) {
       std::fwrite(b.data(), 1, b.size(), f);
       b.clear();
@@ -146,6 +212,7 @@ double write_plain(const Series& s, const std::string& path, int32_t code) {
 
 double write_export(const Series& s, const std::string& path, int32_t code, uint64_t& allocations) {
   qx::ZRE_EXPORT_OPTS opts;
+  opts.station = code == qx::TS_FORMAT_M_D ? "ST001" : "ST01";
   const auto t0 = std::chrono::steady_clock::now();
   qx::FILE_OPEN_TEXT(kUnit, path, 3);
   const uint64_t before = g_allocations;
@@ -179,6 +246,14 @@ BENCHMARK_CAPTURE(BM_export, UVF, qx::TS_FORMAT_UVF)->Iterations(1)->UseManualTi
 BENCHMARK_CAPTURE(BM_export, MER, qx::TS_FORMAT_MER)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_export, AQZ, qx::TS_FORMAT_AQZ)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_export, URBS, qx::TS_FORMAT_URBS)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_export, REG, qx::TS_FORMAT_REG)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_export, M_D, qx::TS_FORMAT_M_D)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_export, SET, qx::TS_FORMAT_SET)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_export, FEWS, qx::TS_FORMAT_FEWS)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_export, QUELIXVAR, qx::TS_FORMAT_QUELIXVAR)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

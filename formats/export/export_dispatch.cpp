@@ -11,6 +11,9 @@
 #include "core/result_codes.h"
 #include "core/unit_table.h"
 #include "formats/export/export_binary.h"
+#include "formats/export/export_pi_xml.h"
+#include "formats/export/export_section_xml.h"
+#include "formats/export/export_slot_formats.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_text.h"
 #include "timeseries/date_value.h"
@@ -201,6 +204,11 @@ int32_t ZRE_EXPORT_WRITE(ZRE_EXPORT_OPTS& options, bool append, int32_t first, i
       case TS_FORMAT_MER: rc = ZRE_WRITE_MER(unit, first, last, n, RDATUM, WERT); break;
       case TS_FORMAT_AQZ: rc = ZRE_WRITE_AQZ(unit, first, last, n, RDATUM, WERT); break;
       case TS_FORMAT_URBS: rc = ZRE_WRITE_URBS(unit, first, last, n, RDATUM, WERT); break;
+      case TS_FORMAT_M_D: rc = ZRE_WRITE_MD(unit, options, first, last, n, RDATUM, WERT); break;
+      case TS_FORMAT_REG: rc = ZRE_WRITE_REG(unit, first, last, options, n, RDATUM, WERT); break;
+      case TS_FORMAT_SET: rc = ZRE_WRITE_SET(unit, options, first, last, n, RDATUM, WERT); break;
+      case TS_FORMAT_FEWS: rc = ZRE_WRITE_FEWSEVENTS(unit, options, first, last, n, RDATUM, WERT); break;
+      case TS_FORMAT_QUELIXVAR: rc = ZRE_WRITE_SECTIONVALUES(unit, options, first, last, n, RDATUM, WERT); break;
       case TS_FORMAT_BIN:
         rc = ZRE_WRITE_BIN(unit, options.file_name.view(), append, first, last, n, RDATUM, WERT);
         break;

@@ -19,6 +19,9 @@
 //   URBS  a head line on every call (seconds from 1970-01-01 07:00 to the
 //         first date, the step in seconds, n), then each value in F15.2
 //         left-adjusted in 50 columns, -99.00 for a gap marker
+//   the value lines of the section XML (code 28, export_section_xml.h)
+// and hands on M_D, REG, SET (export_slot_formats.h), the PI XML events
+// (code 27, export_pi_xml.h) and the binary format (99, export_binary.h).
 #pragma once
 #include <cstdint>
 #include <span>

@@ -1,6 +1,7 @@
 // The export module's shared state: the options record its writers take, the
 // text buffer of the line writers, the work arrays of the binary export, the
-// record of the direct-access writers and the day-head texts of SET.
+// record of the direct-access writers, the day-head texts of SET and the
+// missing-value text of the PI XML events.
 //
 // The writers are not reentrant: their buffers and counters are this one
 // module-level record.
@@ -52,6 +53,9 @@ struct ExportState {
   // ZRE_SETHEAD_SET; blank until it runs.
   FixedText<35> set_head;
   bool set_head_set = false;
+  // The missing-value text of the PI XML series header written last, which
+  // its events carry for a missing value.
+  FixedText<20> fews_missing_text{"-9999.9990"};
 };
 ExportState& export_state();
 void export_reset();

@@ -1,0 +1,71 @@
+// The PI XML time-series document (format word "FEWS"): one TimeSeries root
+// holding one series element per exported series, each a header and one
+// event per value.
+//
+// The document declares UTF-8: every text from a sidecar (location and
+// parameter id, station name, units) loses its characters below code 32, is
+// turned from Windows-1252 into UTF-8 and has &, <, > and " escaped. The
+// declaration and the root start are written into a new or empty file, and
+// into any file that is not appended to; the root is closed by the series
+// written with the finalize flag. A missing value among the events is
+// written as the missing-value text of its series' header.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "core/fixed_text.h"
+#include "formats/export/export_module.h"
+#include "timeseries/bin_info.h"
+#include "timeseries/date_value.h"
+
+namespace qx {
+
+struct FEWSPI_HEADER {
+  double missing = 0.0;
+  int32_t time_step = 0;  // [s]
+  FixedText<256> exchange_id;
+  FixedText<256> type;
+  FixedText<256> location_id;
+  FixedText<256> parameter_id;
+  FixedText<256> station_name;
+  FixedText<256> units;
+  FixedText<20> start_date;  // YYYY-MM-DDTHH:MM:SS
+  FixedText<20> end_date;
+};
+
+// Fills the header from a sidecar record: missing value, step, exchange id
+// (location and parameter id its items split at "|", both empty without
+// one), type by interpretation, units, station, dates.
+void fewspi_header_from_info(const BININFO& info, FEWSPI_HEADER& header);
+
+// Reads the series' sidecar on the unit and fills the header. 1, or the
+// reader's negative code. `close` and `is_sidecar_name` go to BININFO_READ.
+int32_t ZRE_FEWSPI_FROMINFO(int32_t unit, std::string_view name, FEWSPI_HEADER& header,
+                            std::optional<bool> close = std::nullopt,
+                            std::optional<bool> is_sidecar_name = std::nullopt);
+
+// Opens the file (FILE_OPEN_TEXT_ONCE with `check`; mode 4 with `append`,
+// else 3), writes the document head where it belongs and the series header
+// with the dates of start and end. 1; the open's negative code; -145 when a
+// field is empty (the lines before it stay); -124 when a line cannot be
+// written.
+int32_t ZRE_WRITE_FEWSPI(int32_t unit, std::string_view name, bool check, bool append, FEWSPI_HEADER& header,
+                         DATE_VALUE start, DATE_VALUE end);
+
+// The events first..last at indent 8, "</series>" and with the finalize
+// flag "</TimeSeries>". last, or -124 when a line cannot be written.
+int32_t ZRE_WRITE_FEWSEVENTS(int32_t unit, const ZRE_EXPORT_OPTS& options, int32_t first, int32_t last, int32_t n,
+                             std::span<const double> RDATUM, std::span<const float> WERT);
+
+// --- Shared with the section XML ------------------------------------------------
+
+// Opens the file of a document on the unit (FILE_OPEN_TEXT_ONCE with
+// `check`; mode 4 with `append`, else 3) under its name without control
+// characters (`file`). `begins` tells whether the document head belongs in
+// it: not appended to, or new or empty. The open's result.
+int32_t export_open_document(int32_t unit, std::string_view name, bool check, bool append, Text512& file,
+                             bool& begins);
+
+}  // namespace qx
