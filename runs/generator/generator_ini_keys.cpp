@@ -79,11 +79,12 @@ bool SectionKeys::optional_text(std::string_view key, TextOut out) const {
   return true;
 }
 
-SettingsFile::SettingsFile(int32_t channel, std::string_view file, bool is_open, std::string_view failure_tail)
+SettingsFile::SettingsFile(int32_t channel, std::string_view file, bool is_open, std::string_view failure_tail,
+                           bool quote)
     : unit_(gen_channel_unit(channel)), opened_(!is_open) {
   if (!is_blank_text(file)) gen_set_settings_file(file);
   if (opened_ && FILE_OPEN_TEXT(unit_, trim_right_blanks(file), 1) != 1) {
-    gen_error(gen_quoted(file) + std::string(failure_tail));
+    gen_error((quote ? gen_quoted(file) : std::string(trim_right_blanks(file))) + std::string(failure_tail));
     failed_ = true;
     opened_ = false;
   }

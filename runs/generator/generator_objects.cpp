@@ -15,10 +15,11 @@ namespace qx::generator {
 namespace {
 
 // The frame of an object reader: the settings file opened when it is not
-// (an open failure: -101 after the file name and `tail`), then the body.
+// (an open failure: -101 after the plain file name and `tail`), then the
+// body.
 template <class Body>
 int32_t with_object_file(int32_t channel, std::string_view file, bool is_open, std::string_view tail, Body body) {
-  SettingsFile f(channel, file, is_open, tail);
+  SettingsFile f(channel, file, is_open, tail, false);
   if (f.failed()) return GEN_RC_CANNOT_OPEN;
   return body(f.unit());
 }
