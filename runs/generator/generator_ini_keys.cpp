@@ -3,6 +3,7 @@
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
 #include "core/fixed_text.h"
+#include "core/text_replace.h"
 #include "runs/generator/generator.h"
 
 namespace qx::generator {
@@ -19,10 +20,14 @@ void gen_key_unreadable(std::string_view section, std::string_view key) {
   gen_error(std::string(section) + " " + std::string(key) + std::string(GEN_CANNOT_READ));
 }
 
-std::string gen_section(std::string_view word, int32_t n) { return std::string(word) + std::to_string(n); }
+std::string gen_section(std::string_view word, int32_t n) {
+  Text512 name;
+  STR_NAME_NUMBER(word, n, name);
+  return name.str();
+}
 
 std::string gen_section(std::string_view word, int32_t n, int32_t m) {
-  return gen_section(word, n) + "OBJ" + std::to_string(m);
+  return gen_section(gen_section(word, n) + "OBJ", m);
 }
 
 bool SectionKeys::text(std::string_view key, std::string_view def, TextOut out, bool required) const {
