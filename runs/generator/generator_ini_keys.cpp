@@ -3,6 +3,7 @@
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
 #include "core/fixed_text.h"
+#include "core/text_replace.h"
 #include "runs/generator/generator.h"
 
 namespace qx::generator {
@@ -19,10 +20,14 @@ void gen_key_unreadable(std::string_view section, std::string_view key) {
   gen_error(std::string(section) + " " + std::string(key) + std::string(GEN_CANNOT_READ));
 }
 
-std::string gen_section(std::string_view word, int32_t n) { return std::string(word) + std::to_string(n); }
+std::string gen_section(std::string_view word, int32_t n) {
+  Text512 name;
+  STR_NAME_NUMBER(word, n, name);
+  return name.str();
+}
 
 std::string gen_section(std::string_view word, int32_t n, int32_t m) {
-  return gen_section(word, n) + "OBJ" + std::to_string(m);
+  return gen_section(gen_section(word, n) + "OBJ", m);
 }
 
 bool SectionKeys::text(std::string_view key, std::string_view def, TextOut out, bool required) const {
@@ -79,11 +84,12 @@ bool SectionKeys::optional_text(std::string_view key, TextOut out) const {
   return true;
 }
 
-SettingsFile::SettingsFile(int32_t channel, std::string_view file, bool is_open, std::string_view failure_tail)
+SettingsFile::SettingsFile(int32_t channel, std::string_view file, bool is_open, std::string_view failure_tail,
+                           bool quote)
     : unit_(gen_channel_unit(channel)), opened_(!is_open) {
   if (!is_blank_text(file)) gen_set_settings_file(file);
   if (opened_ && FILE_OPEN_TEXT(unit_, trim_right_blanks(file), 1) != 1) {
-    gen_error(gen_quoted(file) + std::string(failure_tail));
+    gen_error((quote ? gen_quoted(file) : std::string(trim_right_blanks(file))) + std::string(failure_tail));
     failed_ = true;
     opened_ = false;
   }

@@ -40,12 +40,13 @@ struct SectionKeys {
 };
 
 // Opens the settings file on its channel unless it is open (a failure
-// writes the file name in double quotes with `failure_tail`); closes it
+// writes the file name, in double quotes with `quote`, and `failure_tail`); closes it
 // again on every way out when it opened it. A non-blank name also becomes
 // the folder against which the file names of the settings are resolved.
 class SettingsFile {
  public:
-  SettingsFile(int32_t channel, std::string_view file, bool is_open, std::string_view failure_tail);
+  SettingsFile(int32_t channel, std::string_view file, bool is_open, std::string_view failure_tail,
+               bool quote = true);
   ~SettingsFile();
   SettingsFile(const SettingsFile&) = delete;
   SettingsFile& operator=(const SettingsFile&) = delete;

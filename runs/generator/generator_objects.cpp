@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/file_units.h"
+#include "core/text_items.h"
 #include "core/unit_table.h"
 #include "runs/generator/generator.h"
 #include "runs/generator/generator_ini_keys.h"
@@ -15,10 +16,11 @@ namespace qx::generator {
 namespace {
 
 // The frame of an object reader: the settings file opened when it is not
-// (an open failure: -101 after the file name and `tail`), then the body.
+// (an open failure: -101 after the plain file name and `tail`), then the
+// body.
 template <class Body>
 int32_t with_object_file(int32_t channel, std::string_view file, bool is_open, std::string_view tail, Body body) {
-  SettingsFile f(channel, file, is_open, tail);
+  SettingsFile f(channel, file, is_open, tail, false);
   if (f.failed()) return GEN_RC_CANNOT_OPEN;
   return body(f.unit());
 }
@@ -249,16 +251,18 @@ int32_t PAF_READ_HEADER(int32_t j) {
     if (line.size() > 512) line.resize(512);
     if (line.compare(0, 7, "*SCE1ZU") == 0) break;
   }
+  // The names behind the marker, left-adjusted, split at runs of blanks;
+  // a tenth name ends the splitting.
   p->NColumns = 0;
-  const std::string_view names = std::string_view(line).substr(7);
-  size_t pos = 0;
-  while (p->NColumns < PAF_MAX_COLUMNS) {
-    pos = names.find_first_not_of(' ', pos);
-    if (pos == std::string_view::npos) break;
-    const size_t end = std::min(names.find(' ', pos), names.size());
-    p->PTRPARA[static_cast<size_t>(p->NColumns)].ColumnName = names.substr(pos, end - pos);
+  std::string_view names = std::string_view(line).substr(7);
+  names.remove_prefix(std::min(names.find_first_not_of(' '), names.size()));
+  bool at_end = names.empty();
+  for (int32_t n = 1; !at_end; ++n) {
+    const Text512 item = STR_ITEM(names, " ", n, &at_end);
+    if (item.empty()) continue;
+    if (n >= 10) break;
+    p->PTRPARA[static_cast<size_t>(p->NColumns)].ColumnName = item.view();
     ++p->NColumns;
-    pos = end;
   }
   p->is_open = true;
   p->header_status = GEN_RC_OK;

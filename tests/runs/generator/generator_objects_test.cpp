@@ -173,6 +173,9 @@ TEST_F(GenObjects, ParameterSections) {
   FILE_CLOSE(gen_channel_unit(C));
   EXPECT_EQ(PAR_READ(2, C, file(), false), 1);
   EXPECT_FALSE(unit_is_connected(gen_channel_unit(C)));
+  const std::string missing = dir_.file("none.MCS");
+  EXPECT_EQ(PAR_READ(2, C, missing, false), GEN_RC_CANNOT_OPEN);
+  EXPECT_EQ(new_texts("ERROR"), std::vector<std::string>{missing + w(" kann nicht geöffnet werden!")});
 }
 
 TEST_F(GenObjects, FloodWaveSections) {
@@ -190,8 +193,10 @@ TEST_F(GenObjects, FloodWaveSections) {
   EXPECT_EQ(w2->HQ_Rang + w2->tA_Rang + w2->QsVersatz_Rang, 0);
   EXPECT_EQ(WEL_READ(3, C, file(), true), 1);
   EXPECT_FALSE(WEL_GET(3)->Aktiv);
+  EXPECT_EQ(WEL_READ(3, C, dir_.file("none.MCS"), false), GEN_RC_CANNOT_OPEN);
   EXPECT_EQ(WEL_GET(3)->WellenTyp, 3);
-  EXPECT_EQ(new_texts("ERROR"), std::vector<std::string>{"WELLE1 OutputFile kann nicht gelesen werden!"});
+  EXPECT_EQ(new_texts("ERROR"), (std::vector<std::string>{"WELLE1 OutputFile kann nicht gelesen werden!",
+                                                          dir_.file("none.MCS") + " kann nicht gelesen werden!"}));
 }
 
 TEST_F(GenObjects, MonthlyAndYearlyParameterFiles) {
