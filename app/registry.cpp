@@ -109,6 +109,7 @@
 #include "network/system_state_file.h"
 #include "network/system_states_run.h"
 #include "network/temperature_quality_ops.h"
+#include "postproc/post_driver.h"
 #include "stats/stat_hydro_year.h"
 #include "stats/stat_month_table.h"
 #include "stats/stat_pearson3_sampling.h"
@@ -359,6 +360,9 @@ void register_modules() {
   register_objectives(sim_hooks());
   probability_report_register(probability_sources());
   operational_output_register(operational_sources());
+  sim_hooks().POST_RUN = [](std::string_view pop, int32_t counter, int32_t& run_state) {
+    return POST_RUN(48, pop, counter, run_state);
+  };
 }
 
 // A module that keeps state between calls adds its reset here, one line in
@@ -454,6 +458,8 @@ void reset_all_modules() {
   scenarios_reset();
   scenario_runs_reset();
   loop_reset();
+  // postproc
+  post_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();

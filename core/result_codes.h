@@ -87,4 +87,9 @@ inline constexpr int32_t STAT_RC_NO_RESULT = -305;            // a distribution 
 inline constexpr int32_t STAT_RC_WEIBULL_NO_CONVERGENCE = -306;  // the Weibull exponent search did not converge
 inline constexpr int32_t STAT_RC_WEIBULL_BOUND_ABOVE_MIN = -402;  // the Weibull lower bound above the smallest value
 
+// --- Post-processing ------------------------------------------------------------
+inline constexpr int32_t POST_RC_EXPORT_FAILED = -124;  // the export writer failed (or is missing)
+inline constexpr int32_t POST_RC_NO_MEMORY = -136;      // the key array of the return-period table cannot be allocated
+inline constexpr int32_t POST_RC_BAD_STEP = -145;       // a step number outside 1 to 5, or an item that is no number
+
 }  // namespace qx
