@@ -21,7 +21,7 @@
 namespace qx::test {
 
 // A text result file: the stamp line, the heading of the keys, the unit line
-// and one daily row per value from 01.01.2000 00:00, three decimals.
+// and one hourly row per value from 01.01.2000 00:00, three decimals.
 inline std::string wel_text(const std::vector<std::string>& keys, const std::vector<std::vector<double>>& columns) {
   std::string s = "*WEL;14.12.2026 20:30:15\n;      Datum_Zeit";
   char cell[64];
@@ -80,8 +80,8 @@ class PostTest : public FreshJobTest {
   std::string read(std::string_view name) const { return TempDir::read(dir_.file(name)); }
   std::vector<std::string> lines(std::string_view name) const { return lines_of(read(name)); }
 
-  // The stand-in writer: records the call and writes "DD.MM.YYYY value"
-  // lines (four decimals); fails with `fail_with` when set.
+  // The stand-in writer: records the call and writes "DD.MM.YYYY hh:mm
+  // value" lines (the value to nine digits); fails with `fail_with` when set.
   void install_writer(int32_t fail_with = 0) {
     post_step_ops().ZRE_EXPORT_WRITE = [this, fail_with](int32_t first, int32_t& last, int32_t unit, int32_t code,
                                                           int32_t n, std::span<const DATE_VALUE> dates,
@@ -93,7 +93,8 @@ class PostTest : public FreshJobTest {
         const size_t k = static_cast<size_t>(i - 1);
         int y = 0, mo = 0, d = 0, h = 0, mi = 0;
         DATE_SPLIT(dates[k], y, mo, d, h, mi);
-        std::snprintf(line, sizeof line, "%02d.%02d.%04d %.4f", d, mo, y, static_cast<double>(values[k]));
+        std::snprintf(line, sizeof line, "%02d.%02d.%04d %02d:%02d %.9g", d, mo, y, h, mi,
+                      static_cast<double>(values[k]));
         unit_write_line(unit, line);
       }
       return last;
