@@ -8,7 +8,8 @@
 //     writer stand-in, against one call that reads its range and its column
 //     alone (which a conversion without the kept columns would repeat 500
 //     times).
-// Seconds per iteration; the repetitions of all cases interleaved.
+// Seconds per iteration; the repetitions of all cases interleaved (the fits
+// run once).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -16,10 +17,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "bench/repeated_main.h"
+#include "core/console.h"
 #include "core/unit_table.h"
 #include "postproc/post_driver.h"
 #include "postproc/post_extreme.h"
@@ -130,6 +133,8 @@ Files make_files() {
 }
 
 Files g;
+// The steps' console lines go nowhere.
+std::ostream g_no_console(nullptr);
 
 void remove_files() {
   std::error_code ec;
@@ -141,6 +146,7 @@ void ensure_files() {
   if (!g.dir.empty()) return;
   g = make_files();
   std::atexit(remove_files);
+  qx::console_redirect(g_no_console, false);
 }
 
 const std::string& input_of(bool binary) {
@@ -241,7 +247,8 @@ BENCHMARK(BM_StatisticsReadOneColumnAlone)
     ->Arg(1)
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
-BENCHMARK(BM_StatisticsFitsAllColumns)->Unit(benchmark::kSecond)->Iterations(1);
+// About 90 s of one core a run: once, not interleaved with the others.
+BENCHMARK(BM_StatisticsFitsAllColumns)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(1);
 BENCHMARK(BM_ConversionAllColumns)
     ->ArgName("binary")
     ->Arg(0)
