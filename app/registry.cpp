@@ -82,6 +82,7 @@
 #include "elements/soil/soil_options.h"
 #include "elements/soil/soil_step.h"
 #include "elements/soil/soil_types.h"
+#include "formats/export/export_dispatch.h"
 #include "formats/export/export_module.h"
 #include "model/balances.h"
 #include "model/controls.h"
@@ -113,6 +114,7 @@
 #include "postproc/task_server/job_types.h"
 #include "postproc/task_server/task_server_state.h"
 #include "postproc/task_server/task_variables.h"
+#include "postproc/post_driver.h"
 #include "stats/stat_hydro_year.h"
 #include "stats/stat_month_table.h"
 #include "stats/stat_pearson3_sampling.h"
@@ -124,6 +126,7 @@
 #include "runs/scenarios/scenario_steps.h"
 #include "runs/waves/discharge_waves.h"
 #include "postproc/report_server/report_objects.h"
+#include "postproc/report_server/report_server.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_value.h"
 #include "timeseries/period_reader.h"
@@ -365,6 +368,18 @@ void register_modules() {
   register_objectives(sim_hooks());
   probability_report_register(probability_sources());
   operational_output_register(operational_sources());
+  sim_hooks().POST_RUN = [](std::string_view pop, int32_t counter, int32_t& run_state) {
+    return POST_RUN(48, pop, counter, run_state);
+  };
+  // The steps of post-processing that lie in higher layers: the conversion
+  // writes through the export writer with an empty options record, the
+  // reports through the report server.
+  post_step_ops().ZRE_EXPORT_WRITE = [](int32_t first, int32_t& last, int32_t unit, int32_t code, int32_t n,
+                                        std::span<const DATE_VALUE> dates, std::span<const float> values) {
+    ZRE_EXPORT_OPTS options{};
+    return ZRE_EXPORT_WRITE(options, false, first, last, unit, code, n, dates, values);
+  };
+  post_step_ops().REPORT_SERVER = REPORT_SERVER;
   // The task server's job types: one line per job-type module, each filling
   // its own rows from its own folder.
   job_type_table_reset();
@@ -465,6 +480,7 @@ void reset_all_modules() {
   loop_reset();
   generator::generator_reset();
   // postproc
+  post_reset();
   report_server_reset();
   tasksrv_reset();
   tvaria_reset();

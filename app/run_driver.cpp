@@ -22,6 +22,7 @@
 #include "core/log_file.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
+#include "postproc/post_driver.h"
 #include "runs/montecarlo/monte_carlo.h"
 
 namespace qx {
@@ -186,10 +187,13 @@ int32_t SIM_POSTPROCESS(int32_t /*unit*/, std::string_view path, std::string_vie
   if (step >= 0) return hooks.POST_RUN(pop, step + 1, run_state);
   int32_t result = 0;
   int32_t counter = 0;
+  // A call after which no conversion has elements left is the last: a run
+  // that failed leaves the run state at 0, which only the conversion changes.
   do {
     counter += 1;
     result = hooks.POST_RUN(pop, counter, run_state);
-  } while (result > 0 && run_state != RUNSTATE_CANCELLED && run_state != RUNSTATE_FINISHED);
+  } while (result > 0 && run_state != RUNSTATE_CANCELLED && run_state != RUNSTATE_FINISHED &&
+           post_conversion_pending());
   return result;
 }
 

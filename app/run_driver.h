@@ -22,8 +22,8 @@ int32_t SIM_TERMINATE();
 // End of the job: the finished flag, reset and release of the system.
 void SIM_CLEANUP();
 // Post-processing of <path><system>.pop: with a negative step counter every
-// step until one fails or the run state becomes 1 or -2; otherwise the one
-// step after `step`. The result of the last call (0 when post-processing is
+// step until one fails, the run state becomes 1 or -2 or a call leaves no
+// elements to convert; otherwise the one step after `step`. The result of the last call (0 when post-processing is
 // not available).
 int32_t SIM_POSTPROCESS(int32_t unit, std::string_view path, std::string_view system, int32_t step,
                         int32_t& run_state);

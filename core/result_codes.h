@@ -99,4 +99,9 @@ inline constexpr int32_t EXPORT_RC_NOT_AT_END = -126;      // an open head file 
 inline constexpr int32_t EXPORT_RC_RECORD_FAILED = -133;   // a direct-access record failed or does not fit
 inline constexpr int32_t EXPORT_RC_EMPTY_FIELD = -145;     // a field of a document header is empty
 
+// --- Post-processing ------------------------------------------------------------
+inline constexpr int32_t POST_RC_EXPORT_FAILED = -124;  // the export writer failed (or is missing)
+inline constexpr int32_t POST_RC_NO_MEMORY = -136;      // the key array of the return-period table cannot be allocated
+inline constexpr int32_t POST_RC_BAD_STEP = -145;       // a step number outside 1 to 5, or an item that is no number
+
 }  // namespace qx

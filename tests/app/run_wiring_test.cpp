@@ -24,6 +24,7 @@
 #include "app/sys_release.h"
 #include "app/time_loop.h"
 #include "network/element_kinds.h"
+#include "postproc/post_driver.h"
 #include "timeseries/date_text.h"
 #include "report_fixture.h"
 
@@ -345,8 +346,10 @@ struct PostScript {
 PostScript g_post;
 
 TEST_F(RunWiring, PostProcessingRunsItsStepsOrOneStep) {
+  // The stand-in leaves elements to convert after every call.
   sim_hooks().POST_RUN = [](std::string_view pop, int32_t step, int32_t&) {
     g_post.calls.push_back(std::string(pop.substr(pop.rfind('/') + 1)) + ":" + std::to_string(step));
+    post_state().conversion_pending = true;
     return step <= g_post.last_good ? 1 : 0;
   };
   const struct {
@@ -367,12 +370,23 @@ TEST_F(RunWiring, PostProcessingRunsItsStepsOrOneStep) {
   g_post.last_good = 9;
   sim_hooks().POST_RUN = [](std::string_view, int32_t step, int32_t& run_state) {
     g_post.calls.push_back(std::to_string(step));
+    post_state().conversion_pending = true;
     if (step == 2) run_state = RUNSTATE_FINISHED;
     return 1;
   };
   int32_t run_state = RUNSTATE_RUNNING;
   EXPECT_EQ(SIM_POSTPROCESS(48, path_, "Sys", -1, run_state), 1);
   EXPECT_EQ(g_post.calls, (std::vector<std::string>{"1", "2"}));
+  // A call that leaves nothing to convert is the last, whatever the run state.
+  g_post = {};
+  sim_hooks().POST_RUN = [](std::string_view, int32_t step, int32_t&) {
+    g_post.calls.push_back(std::to_string(step));
+    post_state().conversion_pending = step < 3;
+    return 1;
+  };
+  run_state = RUNSTATE_RUNNING;
+  EXPECT_EQ(SIM_POSTPROCESS(48, path_, "Sys", -1, run_state), 1);
+  EXPECT_EQ(g_post.calls, (std::vector<std::string>{"1", "2", "3"}));
 }
 
 }  // namespace
