@@ -32,9 +32,6 @@ TEST(ReportRun, PostProcessingStepFourWritesTheReports) {
   fs::copy_file(fs::path(QX_SOURCE_DIR) / "data" / "OrvelDomain.ini", dir.path() / "OrvelDomain.ini");
 
   const qx::test::QuelixJob job = qx::test::run_quelix_process(dir.path());
-  if (job.out.find("post-processing is not available in this build") != std::string::npos) {
-    GTEST_SKIP() << "the post-processing driver is not registered in this build";
-  }
   EXPECT_EQ(job.exit_code, 0) << job.out;
   EXPECT_NE(job.out.find("POST - PROCESSING - END    "), std::string::npos) << job.out;
 
