@@ -62,6 +62,7 @@ constexpr JobAttribute<Probe> kRows[] = {
     {.key = "BA", .kind = AttrKind::BARR, .target = {.b = [](Probe& p) { return std::span<bool>(p.ba); }, .count = &Probe::nb},
      .default_text = "{R}", .limits = {.max_rows = 4}},
 };
+static_assert(job_attributes_valid<Probe>(kRows));
 
 constexpr JobContainerTexts kTexts = {"PROBE", "PROBE ini", "PROBE full", "PROBE missing"};
 
