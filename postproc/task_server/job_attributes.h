@@ -20,6 +20,7 @@
 //        .target = {.sngl = &MyJob::factor, .variable = &MyJob::factor_var},
 //        .default_text = "1.0", .limits = {.low = 0.0, .high = 10.0, .message = "..."}},
 //   };
+//   static_assert(job_attributes_valid<MyJob>(MY_ATTRIBUTES));
 //   bool MY_READ(int32_t slot, std::string_view section, int32_t unit, std::string_view file) {
 //     return read_job_attributes<MyJob>(MY_ATTRIBUTES, *my_job(slot), unit, section, file);
 //   }
@@ -91,6 +92,33 @@ struct JobAttribute {
   std::string_view info_description = {};
   std::string_view info_group = {};
 };
+
+// Every row has a key and the member its kind writes; a job type asserts it
+// on its table: static_assert(job_attributes_valid<MyJob>(MY_ATTRIBUTES)).
+template <class Job>
+constexpr bool job_attributes_valid(std::span<const JobAttribute<Job>> table) {
+  for (const JobAttribute<Job>& row : table) {
+    if (row.key.empty()) return false;
+    const AttrTarget<Job>& t = row.target;
+    bool set = false;
+    switch (row.kind) {
+      case AttrKind::DBLE: set = t.dble != nullptr; break;
+      case AttrKind::SNGL: set = t.sngl != nullptr; break;
+      case AttrKind::INT: set = t.int4 != nullptr; break;
+      case AttrKind::INT2: set = t.int2 != nullptr; break;
+      case AttrKind::BOOL: set = t.boolean != nullptr; break;
+      case AttrKind::STRING:
+      case AttrKind::STRING_NOVAR: set = t.text != nullptr; break;
+      case AttrKind::R4ARR: set = t.r4 != nullptr; break;
+      case AttrKind::R8ARR: set = t.r8 != nullptr; break;
+      case AttrKind::I4ARR: set = t.i4 != nullptr; break;
+      case AttrKind::CARR: set = t.texts != nullptr; break;
+      case AttrKind::BARR: set = t.b != nullptr; break;
+    }
+    if (!set) return false;
+  }
+  return true;
+}
 
 // --- At PROCESS: the value, or the task variable's current value -----------
 

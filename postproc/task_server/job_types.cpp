@@ -23,11 +23,7 @@ const JobTypeOps* JobTypeTable::row(int32_t number) const {
 
 JobTypeOps& JobTypeTable::at(std::string_view keyword) {
   const int32_t k = job_type_number(keyword);
-  if (k == 0) {
-    rows_[JOB_TYPE_COUNT] = JobTypeOps{};
-    return rows_[JOB_TYPE_COUNT];
-  }
-  return rows_[static_cast<size_t>(k - 1)];
+  return rows_[static_cast<size_t>(k == 0 ? JOB_TYPE_COUNT : k - 1)];
 }
 
 JobTypeTable& job_type_table() { return g_job_types.table; }
@@ -48,7 +44,13 @@ const JobTypeTraits& job_type_traits(int32_t number) {
 
 bool TASK_JOBTYPE_VALID(std::string_view text) { return job_type_number(text) != 0; }
 
+bool JobTypeTable::spare_row_used() const {
+  const JobTypeOps& r = rows_[JOB_TYPE_COUNT];
+  return r.INI || r.CREATE || r.READ || r.PROCESS || r.TERMINATE || r.INFO;
+}
+
 std::string job_type_table_check(const JobTypeTable& table) {
+  if (table.spare_row_used()) return "a registration names a text that is no job-type keyword";
   std::array<void (*)(), JOB_MODULE_COUNT> terminate{};
   for (const JobTypeTraits& t : JOB_TYPE_TRAITS) {
     const JobTypeOps* ops = table.row(t.number);

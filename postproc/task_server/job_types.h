@@ -169,8 +169,10 @@ class JobTypeTable {
   const JobTypeOps* row(int32_t number) const;
   // The row of a keyword (compared as TASK_JOBTYPE_VALID does), for the
   // registration: table.at("MOMENT") = {TMOM_INI, TMOM_CREATE, ...}. A text
-  // that is no keyword gets a spare row that no dispatcher reads.
+  // that is no keyword gets a spare row that no dispatcher reads, and
+  // job_type_table_check() names it.
   JobTypeOps& at(std::string_view keyword);
+  bool spare_row_used() const;
   void clear() { rows_.fill(JobTypeOps{}); }
 
  private:
@@ -192,9 +194,10 @@ const JobTypeTraits& job_type_traits(int32_t number);
 // or not).
 bool TASK_JOBTYPE_VALID(std::string_view text);
 
-// The consistency of the filled table: every row of a module that has a
-// terminate points at the same one. Empty when so; otherwise a text naming the
-// first module with two.
+// The consistency of the filled table: every registration named a keyword,
+// and every row of a module that has a terminate points at the same one.
+// Empty when so; otherwise a text that names the fault (the first module with
+// two terminates).
 std::string job_type_table_check(const JobTypeTable& table);
 
 }  // namespace qx

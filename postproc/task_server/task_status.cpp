@@ -120,7 +120,7 @@ void TASK_WRITE_HTMLLOG() {
     FILE_CLOSE(out);
     return;
   }
-  const auto put = [out](std::string_view line) { unit_write_line(out, trim_right_blanks(line)); };
+  const auto put = [&](std::string_view line) { unit_write_line(out, trim_right_blanks(line)); };
   FILE_REPLACE_TEXT(in, s.M_CTASKHTMLLOGHEADER.view(), out, 0, {}, {});
 
   const std::vector<std::string> items = entry_kinds(s.M_CTASKHTMLLOGENTRIES.view());

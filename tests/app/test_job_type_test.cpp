@@ -66,6 +66,7 @@ constexpr JobAttribute<ScaleJob> kScaleAttributes[] = {
      .info_type = "INT",
      .info_group = "Berechnung"},
 };
+static_assert(job_attributes_valid<ScaleJob>(kScaleAttributes));
 
 constexpr JobContainerTexts kScaleTexts = {"SCALE", "SCALE {Container} konnte nicht allokiert werden {Ini}!",
                                            "alle SCALE-Objekte bereits besetzt {Create}!",

@@ -48,6 +48,7 @@ constexpr JobAttribute<Probe> kProbeAttributes[] = {
      .target = {.r4 = [](Probe& p) { return std::span<float>(p.classes); }, .count = &Probe::n_classes},
      .limits = {.max_rows = 3}},
 };
+static_assert(job_attributes_valid<Probe>(kProbeAttributes));
 
 class JobAttributesTest : public TaskServerTest {
  protected:
@@ -134,6 +135,12 @@ TEST_F(JobAttributesTest, AtProcessAVariableGivesItsCurrentValue) {
   EXPECT_TRUE(attr_within_limits(kProbeAttributes[0], 10.0));
   EXPECT_EQ(errors(), std::vector<std::string>{"Weight ausserhalb 0 bis 10!"});
 }
+
+// A row without the member of its kind, and one without a key, are refused.
+constexpr JobAttribute<Probe> kNoMember[] = {{.key = "Weight", .kind = AttrKind::SNGL, .target = {.int4 = &Probe::steps}}};
+constexpr JobAttribute<Probe> kNoKey[] = {{.kind = AttrKind::INT, .target = {.int4 = &Probe::steps}}};
+static_assert(!job_attributes_valid<Probe>(kNoMember));
+static_assert(!job_attributes_valid<Probe>(kNoKey));
 
 constexpr JobContainerTexts kProbeTexts = {"PROBE", "PROBE {Container} nicht allokiert!", "PROBE voll!",
                                            "PROBE-Objekt fehlt!"};

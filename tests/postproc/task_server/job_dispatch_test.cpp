@@ -138,7 +138,7 @@ TEST(JobTypesTest, TrailingBlanksMatterNotLeadingBlanksAndCaseDo) {
   }
 }
 
-TEST(JobTypesTest, TheCheckRefusesAModuleWithTwoTerminates) {
+TEST(JobTypesTest, TheCheckRefusesTwoTerminatesOfAModuleAndAnUnknownKeyword) {
   fresh_job();
   stand_in_rows();
   EXPECT_EQ(job_type_table_check(job_type_table()), "");
@@ -146,6 +146,10 @@ TEST(JobTypesTest, TheCheckRefusesAModuleWithTwoTerminates) {
   const std::string why = job_type_table_check(job_type_table());
   EXPECT_NE(why.find("\"statistics\""), std::string::npos) << why;
   EXPECT_NE(why.find("PLOTPOS"), std::string::npos) << why;
+  // A registration under a text that is no keyword.
+  fresh_job();
+  job_type_table().at("MOMENTS").TERMINATE = rec_terminate<JobModule::statistics>;
+  EXPECT_NE(job_type_table_check(job_type_table()), "");
   fresh_job();
 }
 

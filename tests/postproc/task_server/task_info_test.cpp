@@ -43,6 +43,7 @@ constexpr JobAttribute<CmdProbe> kCmdAttributes[] = {
      .info_description = "Argumente",
      .info_group = "Allgemein"},
 };
+static_assert(job_attributes_valid<CmdProbe>(kCmdAttributes));
 
 void cmd_info(int32_t unit) {
   TASK_INFO_JOBSTART(unit, "CMD");
