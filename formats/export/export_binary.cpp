@@ -25,8 +25,12 @@ int32_t ZRE_WRITE_BIN(int32_t unit, std::string_view name, bool append, int32_t 
   st.ZRE_DBLE_ALLOC = std::vector<double>();
   st.ZRE_SNGL_ALLOC = std::vector<float>();
   try {
-    st.ZRE_DBLE_ALLOC.assign(RDATUM.begin() + (r.lo - 1), RDATUM.begin() + (r.lo - 1) + count);
-    st.ZRE_SNGL_ALLOC.assign(WERT.begin() + (r.lo - 1), WERT.begin() + (r.lo - 1) + count);
+    if (count > 0) {
+      const std::span<const double> dates = RDATUM.subspan(static_cast<size_t>(r.lo - 1), static_cast<size_t>(count));
+      const std::span<const float> values = WERT.subspan(static_cast<size_t>(r.lo - 1), static_cast<size_t>(count));
+      st.ZRE_DBLE_ALLOC.assign(dates.begin(), dates.end());
+      st.ZRE_SNGL_ALLOC.assign(values.begin(), values.end());
+    }
   } catch (const std::bad_alloc&) {
     st.ZRE_DBLE_ALLOC = std::vector<double>();
     st.ZRE_SNGL_ALLOC = std::vector<float>();

@@ -24,7 +24,8 @@ namespace {
 // instance namespace and the schema's location.
 constexpr std::string_view kPiNamespace = "http://www.wldelft.nl/fews/PI";
 constexpr std::string_view kXsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
-constexpr std::string_view kPiSchemaLocation = "http://fews.wldelft.nl/schemas/version1.0/pi-schemas/pi_timeseries.xsd";
+constexpr std::string_view kPiSchemaLocation =
+    "http://fews.wldelft.nl/schemas/version1.0/pi-schemas/pi_timeseries.xsd";
 
 // A text from a file as the UTF-8 document holds it: without control
 // characters and its outer blanks, in UTF-8, with the markup characters

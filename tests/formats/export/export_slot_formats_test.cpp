@@ -172,6 +172,19 @@ TEST_F(ExportSlotTest, EmptySeriesWritesNothing) {
   }
 }
 
+TEST_F(ExportSlotTest, IndicesOutsideTheArraysAreCut) {
+  Series s;
+  s.five_minutes(3, 7, 12, 0.1f);
+  for (int32_t code : {TS_FORMAT_REG, TS_FORMAT_M_D, TS_FORMAT_SET}) {
+    SCOPED_TRACE(code);
+    ASSERT_EQ(FILE_OPEN_TEXT(kSlotUnit, path, 3), 1);
+    // first 0, last 99 and n 99 for arrays of twelve: the twelve values only.
+    int32_t last = 99;
+    EXPECT_EQ(ZRE_EXPORT_WRITE(opts, false, 0, last, kSlotUnit, code, 99, s.d, s.v), 12);
+    EXPECT_EQ(lines().size(), code == TS_FORMAT_SET ? 4u : 1u);
+  }
+}
+
 // --- M_D ---------------------------------------------------------------------------
 
 TEST_F(ExportSlotTest, MdFactorByDecimalsOrHead) {

@@ -234,6 +234,9 @@ TEST_F(ExportXmlTest, SectionOfAnEmptySeriesAndDecimals) {
   EXPECT_EQ(lines(), (XmlLines{"<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "<variation_para>",
                                "<section name=\"E\">", "Values=0", " -1\t" + std::string(11, ' ') + "-10000.00",
                                "</section>"}));
+  // Decimals 2, then 3: the value right-aligned in 20 after the tab.
+  EXPECT_EQ(section(false, false, "D", {3.14159f}), 1);
+  EXPECT_EQ(lines()[4], "  1\t" + std::string(16, ' ') + "3.14");
   TS_SET_DECIMALS(3);
   EXPECT_EQ(section(false, false, "D", {3.14159f}), 1);
   EXPECT_EQ(lines()[4], "  1\t" + std::string(15, ' ') + "3.142");
