@@ -1,6 +1,7 @@
 #include "tasks/statistics/statistics_attributes.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/unit_table.h"
 #include "tasks/statistics/statistics_module.h"
@@ -10,8 +11,23 @@ namespace qx {
 namespace {
 
 constexpr int32_t kMaxTn = 50;
-// A default no task file holds: a StartTn key that is absent delivers it.
-constexpr std::string_view kNoStartTn = "{kein StartTn}";
+// True when the line the settings reader read last is a StartTn line (the
+// reader stands behind the key's line when it found it).
+bool at_start_tn(int32_t unit) {
+  const std::vector<std::string>* lines = unit_text_lines(unit);
+  const size_t pos = unit_line_pos(unit);
+  if (lines == nullptr || pos < 1 || pos > lines->size()) return false;
+  std::string_view line = (*lines)[pos - 1];
+  const size_t b = line.find_first_not_of(' ');
+  if (b == std::string_view::npos) return false;
+  line.remove_prefix(b);
+  constexpr std::string_view key = "STARTTN=";
+  if (line.size() < key.size()) return false;
+  for (size_t i = 0; i < key.size(); ++i) {
+    if (ascii_upper(line[i]) != key[i]) return false;
+  }
+  return true;
+}
 
 // The first blank- or comma-delimited word of the line, without leading blanks.
 std::string_view first_item(std::string_view line) {
@@ -92,14 +108,14 @@ bool stat_read_tn_rows(int32_t unit, std::string_view section, std::string_view 
   n = std::max(n, 0);
   count = n;
   Text512 start;
-  INI_GET_STRING(unit, file, section, "StartTn", kNoStartTn, start, status);
+  INI_GET_STRING(unit, file, section, "StartTn", "", start, status);
   if (status < 0) {
     stat_error(stat_attr_msg(section, "StartTn", " kann nicht gelesen werden!"));
     return false;
   }
   if (n == 0) return true;
   // Without a StartTn line the rows have no place to start from.
-  bool ok = start.view() != kNoStartTn;
+  bool ok = at_start_tn(unit);
   std::string line;
   for (size_t i = 0; ok && i < static_cast<size_t>(n) && i < room; ++i) {
     ok = false;
