@@ -24,6 +24,7 @@
 #include "postproc/task_server/attribute_readers.h"
 #include "postproc/task_server/job_attributes.h"
 #include "postproc/task_server/task_variables.h"
+#include "tasks/statistics/statistics_module.h"
 
 namespace qx {
 
@@ -81,10 +82,6 @@ bool stat_attr_assign(const StatAttribute<Job>& row, Job& job, std::string_view 
   return false;
 }
 
-void stat_attr_error(std::string_view text);
-void stat_attr_warning(std::string_view text);
-std::string stat_attr_message(std::string_view section, std::string_view key, std::string_view tail);
-
 template <class Job>
 bool read_stat_attributes(std::span<const StatAttribute<Job>> rows, Job& job, int32_t unit,
                           std::string_view section, std::string_view file) {
@@ -94,17 +91,17 @@ bool read_stat_attributes(std::span<const StatAttribute<Job>> rows, Job& job, in
     INI_GET_STRING(unit, file, section, row.key, "", value, status);
     if (status < 0) {
       if (row.read_error_tail.empty()) {
-        stat_attr_error(stat_attr_message(section, row.key, " kann nicht gelesen werden!"));
+        stat_error(stat_attr_msg(section, row.key, " kann nicht gelesen werden!"));
         return false;
       }
-      stat_attr_warning(stat_attr_message(section, row.key, row.read_error_tail));
+      stat_warning(stat_attr_msg(section, row.key, row.read_error_tail));
       stat_attr_assign(row, job, row.empty_value);
       continue;
     }
     const int32_t var = TASK_PARAM_NUMBER(value.view());
     if (row.kind == StatAttrKind::VARIABLE) {
       if (var < 1) {
-        stat_attr_error(stat_attr_message(section, row.key, " ist nicht als Variable gesetzt!"));
+        stat_error(stat_attr_msg(section, row.key, " ist nicht als Variable gesetzt!"));
         return false;
       }
       job.*(row.target.variable) = var;
@@ -112,7 +109,7 @@ bool read_stat_attributes(std::span<const StatAttribute<Job>> rows, Job& job, in
     }
     if (value.len() == 0) {
       stat_attr_assign(row, job, row.empty_value);
-      stat_attr_warning(stat_attr_message(section, row.key, row.empty_tail));
+      stat_warning(stat_attr_msg(section, row.key, row.empty_tail));
       continue;
     }
     if (var >= 1) {
@@ -120,7 +117,7 @@ bool read_stat_attributes(std::span<const StatAttribute<Job>> rows, Job& job, in
       continue;
     }
     if (!stat_attr_assign(row, job, value.view())) {
-      stat_attr_error("Falsches Format bei \"" + std::string(row.key));
+      stat_error("Falsches Format bei \"" + std::string(row.key));
       return false;
     }
   }

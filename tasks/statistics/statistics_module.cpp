@@ -7,7 +7,6 @@
 #include "core/file_units.h"
 #include "core/log_file.h"
 #include "postproc/task_server/task_variables.h"
-#include "tasks/statistics/statistics_attributes.h"
 
 namespace qx {
 
@@ -145,13 +144,5 @@ void stat_put_right(std::string& out, std::string_view s, int w) {
 }
 
 bool stat_open_task_file(int32_t unit, std::string_view file) { return FILE_OPEN_TEXT_ONCE(unit, file, 1) == 1; }
-
-// --- The attribute reader's helpers --------------------------------------------
-
-void stat_attr_error(std::string_view text) { stat_error(text); }
-void stat_attr_warning(std::string_view text) { stat_warning(text); }
-std::string stat_attr_message(std::string_view section, std::string_view key, std::string_view tail) {
-  return stat_attr_msg(section, key, tail);
-}
 
 }  // namespace qx
