@@ -22,6 +22,7 @@
 #include "tasks/statistics/percentile_job.h"
 #include "tasks/statistics/plotpos_job.h"
 #include "tasks/statistics/statistics_module.h"
+#include "tasks/statistics/statistics_series.h"
 #include "timeseries/bin_file.h"
 #include "timeseries/date_value.h"
 #include "timeseries/period_reader.h"
@@ -123,6 +124,17 @@ void BM_Sort(benchmark::State& state) {
   }
 }
 
+// The module's series reader alone, without and with the second pair of
+// arrays (which costs the fresh memory of a second copy of the series).
+void BM_ReadBin(benchmark::State& state) {
+  Fixture& f = fixture();
+  qx::stat_set_units(qx::TMOM_UNIT_BASE, 1);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(qx::TSTATIST_PROCESS_READBIN(f.input, state.range(0) != 0));
+    qx::TSTATIST_FREEWORK();
+  }
+}
+
 template <bool (*Process)(int32_t)>
 void BM_Job(benchmark::State& state) {
   fixture();
@@ -133,6 +145,7 @@ void BM_Job(benchmark::State& state) {
 
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBin)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Job<qx::TMOM_PROCESS>)->Name("BM_MOMENT")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Job<qx::TPERC_PROCESS>)->Name("BM_PERCENTILE_12_months")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Job<qx::TPLOTPOS_PROCESS>)->Name("BM_PLOTPOS")->Unit(benchmark::kMillisecond);

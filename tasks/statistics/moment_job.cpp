@@ -174,7 +174,9 @@ bool TMOM_PROCESS(int32_t id) {
     } else {
       job.period_code = static_cast<int16_t>(period);
       job.value_mode_code = static_cast<int16_t>(TSALGO_COMPARECODE(job.ValueMode.view()));
-      ok = TSTATIST_PROCESS_READBIN(job.Input.view(), true) && TMOM_PROCESS_CALC(job) && TMOM_PROCESS_WRITE(job);
+      // The moments need no second pair of arrays: making one only costs the
+      // memory of a second copy of the series.
+      ok = TSTATIST_PROCESS_READBIN(job.Input.view(), false) && TMOM_PROCESS_CALC(job) && TMOM_PROCESS_WRITE(job);
     }
   }
   TSTATIST_FREEWORK();
