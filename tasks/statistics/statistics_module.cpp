@@ -74,6 +74,18 @@ void register_statistics_jobs(JobTypeTable& table) {
                         [](int32_t id, const JobCall&) { return TMOM_PROCESS(id); },
                         TSTATIST_TERMINATE,
                         nullptr};
+  table.at("EXTREMSTAT") = {TSTAT_INI,
+                            TSTAT_CREATE,
+                            TSTAT_READ,
+                            [](int32_t id, const JobCall&) { return TSTAT_PROCESS(id); },
+                            TSTATIST_TERMINATE,
+                            nullptr};
+  table.at("DURATION") = {TDAUER_INI,
+                          TDAUER_CREATE,
+                          TDAUER_READ,
+                          [](int32_t id, const JobCall&) { return TDAUER_PROCESS(id); },
+                          TSTATIST_TERMINATE,
+                          nullptr};
   table.at("PERCENTILE") = {TPERC_INI,
                             TPERC_CREATE,
                             TPERC_READ,

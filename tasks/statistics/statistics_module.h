@@ -12,6 +12,8 @@
 #include "core/fixed_text.h"
 #include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_types.h"
+#include "tasks/statistics/duration_job.h"
+#include "tasks/statistics/extremstat_job.h"
 #include "tasks/statistics/moment_job.h"
 #include "tasks/statistics/percentile_job.h"
 #include "tasks/statistics/plotpos_job.h"
@@ -66,9 +68,12 @@ struct StatisticsModuleState {
   JobContainer<MomentJob> TMOM{TMOM_TEXTS.container};
   JobContainer<PercentileJob> TPERC{TPERC_TEXTS.container};
   JobContainer<PlotposJob> TPLOTPOS{TPLOTPOS_TEXTS.container};
+  JobContainer<ExtremstatJob> TSTAT{TSTAT_TEXTS.container};
+  JobContainer<DurationJob> TDAUER{TDAUER_TEXTS.container};
   int32_t input_unit = 0;
   int32_t output_unit = 0;
   StatisticsWork work;
+  float MYR4TN[TSTAT_MAX_TN] = {};  // EXTREMSTAT: the return periods handed to the fit
 };
 
 StatisticsModuleState& statistics_state();
