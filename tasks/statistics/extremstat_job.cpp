@@ -250,10 +250,12 @@ bool TSTAT_PROCESS_WRITE(ExtremstatJob& job) {
   write("");
   write(" [Input]");
   FixedText<17> internal;
+  FixedText<16> german;
   for (int32_t k = 0; k < w.sample_count; ++k) {
     DATE_R82TEXT(w.M_R8ARR2[static_cast<size_t>(k)], internal);
+    DATE_INTERN2GER(internal.view(), german);
     line.clear();
-    ListWriter(line).item(k + 1).item(date_german_text(internal.view())).item(w.M_R4ARR2[static_cast<size_t>(k)]);
+    ListWriter(line).item(k + 1).item(german.full()).item(w.M_R4ARR2[static_cast<size_t>(k)]);
     write(line);
   }
   FILE_CLOSE(unit);
