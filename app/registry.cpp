@@ -127,6 +127,7 @@
 #include "runs/waves/discharge_waves.h"
 #include "postproc/report_server/report_objects.h"
 #include "postproc/report_server/report_server.h"
+#include "tasks/statistics/statistics_module.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_value.h"
 #include "timeseries/period_reader.h"
@@ -383,6 +384,7 @@ void register_modules() {
   // The task server's job types: one line per job-type module, each filling
   // its own rows from its own folder.
   job_type_table_reset();
+  register_statistics_jobs(job_type_table());
 }
 
 // A module that keeps state between calls adds its reset here, one line in
@@ -487,6 +489,8 @@ void reset_all_modules() {
   job_type_table_reset();
   // formats
   export_reset();
+  // tasks
+  statistics_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();

@@ -1,0 +1,186 @@
+#include "tasks/statistics/duration_job.h"
+
+#include <new>
+#include <string>
+
+#include "core/edit_descriptor.h"
+#include "core/file_units.h"
+#include "core/matrix_header.h"
+#include "core/unit_table.h"
+#include "postproc/task_server/job_attributes.h"
+#include "stats/stat_duration.h"
+#include "stats/stat_keywords.h"
+#include "tasks/statistics/statistics_attributes.h"
+#include "tasks/statistics/statistics_module.h"
+#include "tasks/statistics/statistics_series.h"
+
+namespace qx {
+
+namespace {
+
+using DurationRowSpec = StatAttribute<DurationJob>;
+
+constexpr DurationRowSpec kDurationAttributes[] = {
+    {.key = "Input", .kind = StatAttrKind::VARIABLE, .target = {.variable = &DurationJob::input_var}},
+    {.key = "Output", .kind = StatAttrKind::VARIABLE, .target = {.variable = &DurationJob::output_var}},
+    {.key = "Key",
+     .kind = StatAttrKind::TEXT,
+     .target = {.text = [](DurationJob& j) { return TextOut(j.Key); }, .variable = &DurationJob::key_var},
+     .empty_tail = " ist nicht angegeben."},
+    {.key = "CalcMode",
+     .kind = StatAttrKind::INT2,
+     .target = {.int2 = &DurationJob::CalcMode, .variable = &DurationJob::calcmode_var},
+     .empty_value = "0",
+     .empty_tail = " ist nicht angegeben. Wird auf (0=alle Werte) gesetzt!"},
+    {.key = "TimeMode",
+     .kind = StatAttrKind::TEXT,
+     .target = {.text = [](DurationJob& j) { return TextOut(j.TimeMode); }, .variable = &DurationJob::timemode_var},
+     .empty_value = "HYO",
+     .empty_tail = " ist nicht gesetzt! Wird gesetzt auf: \"HYO\""},
+    {.key = "Interpretation",
+     .kind = StatAttrKind::INT2,
+     .target = {.int2 = &DurationJob::Interpretation, .variable = &DurationJob::interpretation_var},
+     .empty_value = "1",
+     .empty_tail = " ist nicht angegeben. Wird auf \"1=linear Interpolieren\" gesetzt!"},
+    {.key = "Values",
+     .kind = StatAttrKind::INT,
+     .target = {.int4 = &DurationJob::Values, .variable = &DurationJob::values_var},
+     .empty_value = "0",
+     .empty_tail = " ist nicht angegeben. Gesamte Zeitreihe wird ausgegeben!"},
+};
+
+std::string quoted(std::string_view file) { return "\"" + std::string(trim_right_blanks(file)) + "\""; }
+
+}  // namespace
+
+bool TDAUER_INI(int32_t n) { return stat_ini(statistics_state().TDAUER, n); }
+int32_t TDAUER_CREATE() { return stat_create(statistics_state().TDAUER); }
+DurationJob* TDAUER_FIND(int32_t id) { return stat_find(statistics_state().TDAUER, id); }
+DurationJob* TDAUER_GETOBJ(int32_t slot) { return stat_find(statistics_state().TDAUER, slot); }
+void TDAUER_FREE() { stat_free(statistics_state().TDAUER); }
+
+void TDAUER_SETSECTION(int32_t id, std::string_view section) {
+  if (DurationJob* job = TDAUER_FIND(id)) job->section = Text512(section);
+}
+
+bool TDAUER_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
+  stat_progress("{TDAUER_READ}");
+  DurationJob* job = TDAUER_FIND(id);
+  if (job == nullptr) return true;
+  if (!stat_open_task_file(unit, file)) {
+    stat_error("\"" + std::string(trim_right_blanks(file)) + stat_text(" kann nicht geöffnet werden!"));
+    return false;
+  }
+  job->section = Text512(section);
+  return read_stat_attributes<DurationJob>(kDurationAttributes, *job, unit, section, file);
+}
+
+bool TDAUER_PROCESS_CALC(DurationJob& job, int32_t values) {
+  StatisticsWork& w = statistics_state().work;
+  const size_t m = static_cast<size_t>(w.value_count);
+  bool allocated = true;
+  try {
+    w.M_I4ARR2.assign(m, 0);
+  } catch (const std::bad_alloc&) {
+    allocated = false;
+  }
+  if (!allocated) {
+    stat_error("Fehler beim Allokieren der Indexwerte aus Datei " + quoted(job.Input.view()) +
+               " {TDAUER_PROCESS_CALC}!");
+    return false;
+  }
+  int32_t kept = 0;
+  const int32_t n = TSALGO_DURATION(job.CalcMode, job.Interpretation, job.period_code, w.value_count, w.M_R8ARR,
+                                    w.M_R4ARR, kept, w.M_I4ARR2, w.M_R8ARR2, w.M_R4ARR2);
+  if (n < 1) {
+    stat_error("Fehler beim Berechnen der Dauerlinie! Fehlernr:" + stat_i5(n));
+    return false;
+  }
+  if (values < 1) values = n;
+  const int32_t k = TSALGO_DURATION_MAP(n, w.M_R8ARR2, w.M_R4ARR2, values, w.M_R8ARR, w.M_R4ARR);
+  if (k < 1) {
+    stat_error("Fehler beim Extrahieren der Dauerlinie! Fehlernr:" + stat_i5(k));
+    return false;
+  }
+  w.value_count = k;
+  return true;
+}
+
+bool TDAUER_PROCESS_WRITE(DurationJob& job) {
+  const int32_t unit = statistics_state().output_unit;
+  const StatisticsWork& w = statistics_state().work;
+  const std::string out(job.Output.view());
+  FILE_DELETE(out);
+  if (FILE_OPEN_TEXT(unit, out, 3) != 1) {
+    stat_error("Datei " + quoted(out) + stat_text(" konnte nicht geöffnet werden!"));
+    FILE_CLOSE(unit);
+    return false;
+  }
+  bool ok = MATRIX_WRITE_HEADER(unit, "DURATION", job.Key.view(), "\t", 1, 1, w.value_count, 2, "INT", "STRING",
+                                "SNGL", 2);
+  std::string line;
+  ListWriter(line).item(" lfdNr\tPu[-]\tWert ");
+  ok = ok && unit_write_line(unit, line) == UnitError::None;
+  for (int32_t i = 0; ok && i < w.value_count; ++i) {
+    line.assign(" ");
+    put_I(line, i + 1, 10);
+    line += '\t';
+    put_F(line, w.M_R8ARR[static_cast<size_t>(i)], 10, 5);
+    line += '\t';
+    put_F(line, w.M_R4ARR[static_cast<size_t>(i)], 15, 3);
+    ok = unit_write_line(unit, line) == UnitError::None;
+  }
+  if (!ok) stat_error("Fehler beim Schreiben der Werte in Datei " + quoted(out) + " {TDAUER_PROCESS_WRITE}!");
+  FILE_CLOSE(unit);
+  return ok;
+}
+
+bool TDAUER_PROCESS(int32_t id) {
+  DurationJob* found = TDAUER_FIND(id);
+  if (found == nullptr) {
+    TSTATIST_FREEWORK();
+    return true;
+  }
+  DurationJob& job = *found;
+  stat_progress("DURATION;" + std::string(job.section.view()));
+  stat_set_units(TDAUER_UNIT_BASE, job.slot);
+  bool ok = false;
+  job.Input = TVARIA_GET_STRING(job.input_var);
+  if (job.Input.len() == 0) {
+    stat_error(stat_text("Input für Variable \"%") + stat_int_text(job.input_var) +
+               "\" nicht gesetzt! {TDAUER_PROCESS}");
+    TSTATIST_FREEWORK();
+    return false;
+  }
+  job.Output = stat_output_name(job.output_var);
+  if (job.key_var > 0) job.Key = TVARIA_GET_STRING(job.key_var);
+  job.CalcMode = attr_int2(job.CalcMode, job.calcmode_var);
+  if (job.timemode_var > 0) job.TimeMode = TVARIA_GET_STRING(job.timemode_var);
+  job.Interpretation = attr_int2(job.Interpretation, job.interpretation_var);
+  job.Values = attr_int(job.Values, job.values_var);
+  const int32_t period = TSALGO_PERIODCODE(job.TimeMode.view());
+  job.period_code = static_cast<int16_t>(period);
+  if (period < 0 || period > TSALGO_PERIOD_MAX) {
+    stat_error(stat_text("Input für \"TimeMode\" unbekannt! {TDAUER_PROCESS}"));
+  } else if (TSTATIST_PROCESS_READBIN(job.Input.view(), true)) {
+    const int32_t m = statistics_state().work.value_count;
+    // The number of points is settled for this element only; the job keeps
+    // what READ or its variable gave.
+    int32_t values = job.Values;
+    if (m < 3) {
+      stat_error("Zeitreihe aus Datei " + quoted(job.Input.view()) + " ist zu klein.");
+    } else {
+      if (values > m) {
+        values = m - 2;
+        stat_warning(stat_text("Angabe für Variable \"Values\" ist > Anzahl Zeitreihenwerte. Wert wird auf Anzahl "
+                               "Zeitreihenwerte ") +
+                     stat_int_text(m) + " gesetzt! {TDAUER_PROCESS}");
+      }
+      ok = TDAUER_PROCESS_CALC(job, values) && TDAUER_PROCESS_WRITE(job);
+    }
+  }
+  TSTATIST_FREEWORK();
+  return ok;
+}
+
+}  // namespace qx

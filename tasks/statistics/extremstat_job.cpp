@@ -1,0 +1,310 @@
+#include "tasks/statistics/extremstat_job.h"
+
+#include <algorithm>
+#include <array>
+#include <new>
+#include <span>
+#include <string>
+
+#include "core/edit_descriptor.h"
+#include "core/file_units.h"
+#include "core/matrix_header.h"
+#include "core/missing_values.h"
+#include "core/unit_table.h"
+#include "postproc/task_server/job_attributes.h"
+#include "stats/series_periods.h"
+#include "stats/stat_extreme.h"
+#include "stats/stat_single_fit.h"
+#include "tasks/statistics/statistics_attributes.h"
+#include "tasks/statistics/statistics_module.h"
+#include "tasks/statistics/statistics_series.h"
+#include "timeseries/date_text.h"
+#include "timeseries/date_value.h"
+
+namespace qx {
+
+namespace {
+
+using ExtremstatRowSpec = StatAttribute<ExtremstatJob>;
+
+constexpr ExtremstatRowSpec kExtremstatAttributes[] = {
+    {.key = "Input", .kind = StatAttrKind::VARIABLE, .target = {.variable = &ExtremstatJob::input_var}},
+    {.key = "Output", .kind = StatAttrKind::VARIABLE, .target = {.variable = &ExtremstatJob::output_var}},
+    {.key = "Key",
+     .kind = StatAttrKind::TEXT,
+     .target = {.text = [](ExtremstatJob& j) { return TextOut(j.Key); }, .variable = &ExtremstatJob::key_var},
+     .empty_tail = " ist nicht angegeben."},
+    {.key = "InputFormat",
+     .kind = StatAttrKind::TEXT,
+     .target = {.text = [](ExtremstatJob& j) { return TextOut(j.InputFormat); },
+                .variable = &ExtremstatJob::inputformat_var},
+     .empty_value = "BIN",
+     .empty_tail = " ist nicht angegeben. Wird gesetzt zu \"BIN\"."},
+    {.key = "FilterMinMax",
+     .kind = StatAttrKind::BOOL_ONE,
+     .target = {.boolean = &ExtremstatJob::FilterMinMax, .variable = &ExtremstatJob::filterminmax_var},
+     .empty_value = "1",
+     .empty_tail = " ist nicht angegeben und wird auf 1=TRUE gesetzt"},
+    {.key = "TnPartielleSerie",
+     .kind = StatAttrKind::BOOL_ONE,
+     .target = {.boolean = &ExtremstatJob::TnPartielleSerie, .variable = &ExtremstatJob::tnpartielleserie_var},
+     .empty_value = "0",
+     .empty_tail = " ist nicht angegeben und wird auf 0=FALSE  (keine Tn Anpassung) gesetzt"},
+    {.key = "SimBlock",
+     .kind = StatAttrKind::INT2,
+     .target = {.int2 = &ExtremstatJob::SimBlock, .variable = &ExtremstatJob::simblock_var},
+     .empty_value = "13",
+     .empty_tail = " ist nicht angegeben. Wird zu 13 (hydrol. Jahr) gesetzt!"},
+    {.key = "Interpretation",
+     .kind = StatAttrKind::INT2,
+     .target = {.int2 = &ExtremstatJob::Interpretation, .variable = &ExtremstatJob::interpretation_var},
+     .empty_value = "1",
+     .empty_tail = " ist nicht angegeben. Wird zu 1 (Interpolieren) gesetzt!"},
+    {.key = "ProbabilityMode",
+     .kind = StatAttrKind::INT,
+     .target = {.int4 = &ExtremstatJob::ProbabilityMode, .variable = &ExtremstatJob::probabilitymode_var},
+     .empty_value = "0",
+     .empty_tail = " ist nicht angegeben. Wird zu 0 (Ueberschreitg.) gesetzt!"},
+    {.key = "CountYears",
+     .kind = StatAttrKind::INT,
+     .target = {.int4 = &ExtremstatJob::CountYears, .variable = &ExtremstatJob::countyears_var},
+     .empty_value = "0",
+     .empty_tail = " ist nicht angegeben. Wird zu 0 gesetzt!"},
+};
+
+// Largest number of parameters of a distribution (the Weibull family).
+constexpr int32_t kMaxParams = 5;
+
+std::string filter_error(int32_t code) { return "Fehler beim Filtern der Max-Werte! Fehlernr:" + stat_i5(code); }
+
+// The value of block t (1..12) for slot i (1..n + 1) of the job's results.
+float result_of(const ExtremstatJob& job, int32_t t, int32_t i) {
+  return job.R4RESULT[static_cast<size_t>((t - 1) * (job.tn_count + 1) + i - 1)];
+}
+
+}  // namespace
+
+bool TSTAT_INI(int32_t n) { return stat_ini(statistics_state().TSTAT, n); }
+int32_t TSTAT_CREATE() { return stat_create(statistics_state().TSTAT); }
+ExtremstatJob* TSTAT_FIND(int32_t id) { return stat_find(statistics_state().TSTAT, id); }
+ExtremstatJob* TSTAT_GETOBJ(int32_t slot) { return stat_find(statistics_state().TSTAT, slot); }
+void TSTAT_FREE() { stat_free(statistics_state().TSTAT); }
+
+void TSTAT_SETSECTION(int32_t id, std::string_view section) {
+  if (ExtremstatJob* job = TSTAT_FIND(id)) job->section = Text512(section);
+}
+
+bool TSTAT_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
+  stat_progress("{TSTAT_READ}");
+  ExtremstatJob* job = TSTAT_FIND(id);
+  if (job == nullptr) return true;
+  if (!stat_open_task_file(unit, file)) {
+    stat_error("\"" + std::string(trim_right_blanks(file)) + stat_text(" kann nicht geöffnet werden!"));
+    return false;
+  }
+  job->section = Text512(section);
+  return read_stat_attributes<ExtremstatJob>(kExtremstatAttributes, *job, unit, section, file) &&
+         stat_read_tn_rows(unit, section, file, job->R4TN, job->tn_count);
+}
+
+bool TSTAT_PROCESS_FILTER(ExtremstatJob& job) {
+  StatisticsWork& w = statistics_state().work;
+  const size_t n = static_cast<size_t>(w.value_count);
+  if (!job.FilterMinMax) {
+    // The whole series is the sample: its valid values with their dates.
+    size_t m = 0;
+    for (size_t k = 0; k < n; ++k) {
+      if (is_missing_real(w.M_R4ARR[k])) continue;
+      w.M_R8ARR2[m] = w.M_R8ARR[k];
+      w.M_R4ARR2[m] = w.M_R4ARR[k];
+      ++m;
+    }
+    w.sample_count = static_cast<int32_t>(m);
+    if (m < 1) {
+      stat_error(filter_error(0));
+      return false;
+    }
+    return true;
+  }
+  // Yearly blocks from 1 January for the calendar year, from 1 November for
+  // every other code (a winter stays in one block).
+  DATE_VALUE reference = job.SimBlock == 14 ? DATE_TEXT2R8("19900101 00:00:00") : DATE_TEXT2R8("19901101 00:00:00");
+  const std::array<float, 3> weights = {1.0f, 1.0f, 1.0f};
+  bool rate = false;
+  const int32_t room = TSALGO_RESAMPLE(4, rate, job.Interpretation, job.Interpretation, 1.0, reference, 1, 1,
+                                       job.SimBlock, w.value_count, w.M_R8ARR, w.M_R4ARR, 3, weights, 0, {}, {});
+  if (room < 1) {
+    stat_error(filter_error(room));
+    return false;
+  }
+  bool allocated = true;
+  try {
+    w.M_R8ARR2.assign(static_cast<size_t>(room), 0.0);
+    w.M_R4ARR2.assign(static_cast<size_t>(room), 0.0f);
+  } catch (const std::bad_alloc&) {
+    allocated = false;
+  }
+  if (!allocated) {
+    stat_error(filter_error(BIN_RC_NO_ROOM));
+    return false;
+  }
+  const int32_t got = TSALGO_RESAMPLE(4, rate, job.Interpretation, job.Interpretation, 1.0, reference, 1, 1,
+                                      job.SimBlock, w.value_count, w.M_R8ARR, w.M_R4ARR, 3, weights, room,
+                                      w.M_R8ARR2, w.M_R4ARR2);
+  if (got < 1) {
+    stat_error(filter_error(got));
+    return false;
+  }
+  w.sample_count = got;
+  return true;
+}
+
+bool TSTAT_PROCESS_CALC(ExtremstatJob& job) {
+  StatisticsModuleState& s = statistics_state();
+  const StatisticsWork& w = s.work;
+  job.result_size = TSTAT_DIST_COUNT * (job.tn_count + 1);
+  for (int32_t i = 0; i < job.tn_count; ++i) {
+    // A partial series counts its return periods in sample events.
+    s.MYR4TN[i] = job.TnPartielleSerie ? static_cast<float>(w.sample_count) * job.R4TN[i] /
+                                             static_cast<float>(job.CountYears)
+                                       : job.R4TN[i];
+  }
+  const std::array<int16_t, TSTAT_DIST_COUNT> asked = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  const int32_t r = STAT_EXTREM_CALC(TSTAT_DIST_COUNT, asked, static_cast<int16_t>(job.ProbabilityMode), 1.0f,
+                                     job.tn_count, std::span<const float>(s.MYR4TN, TSTAT_MAX_TN), w.sample_count,
+                                     job.CountYears, w.M_R4ARR2, job.I2PROBFUNCTIONCALC, job.result_size,
+                                     job.R4RESULT);
+  if (r < 1) {
+    stat_error("Fehler bei der Extremwertberechnung! Fehlernr:" + stat_i5(r));
+    return false;
+  }
+  return true;
+}
+
+bool TSTAT_PROCESS_WRITE(ExtremstatJob& job) {
+  const int32_t unit = statistics_state().output_unit;
+  const StatisticsWork& w = statistics_state().work;
+  const std::string out(job.Output.view());
+  FILE_DELETE(out);
+  if (FILE_OPEN_TEXT(unit, out, 3) != 1) {
+    stat_error("Datei " + out + stat_text(" konnte nicht geöffnet werden!"));
+    FILE_CLOSE(unit);
+    return false;
+  }
+  const auto write = [unit](std::string_view line) { return unit_write_line(unit, line) == UnitError::None; };
+  const int32_t n = job.tn_count;
+  bool ok = MATRIX_WRITE_HEADER(unit, "EXTREMSTAT", job.Key.view(), "\t", 1, 1, TSTAT_DIST_COUNT, n, "STRING",
+                                "SNGL", "SNGL", 2);
+  std::string line = " ";
+  stat_put_right(line, "Tn", 15);
+  for (int32_t i = 0; i < n; ++i) {
+    line += '\t';
+    put_F(line, job.R4TN[i], 10, 3);
+  }
+  ok = ok && write(line);
+  for (int16_t t = 1; ok && t <= TSTAT_DIST_COUNT; ++t) {
+    const bool computed = job.I2PROBFUNCTIONCALC[t - 1] == 1;
+    line.assign(" ");
+    stat_put_right(line, stat_dist_name_text(t), 15);
+    for (int32_t i = 1; i <= n; ++i) {
+      line += '\t';
+      put_F(line, computed ? result_of(job, t, i) : MISSING_VALUE, 10, 3);
+    }
+    ok = write(line);
+  }
+  ok = ok && write("") && write(" [Kolmogorov-Smirnov Test]");
+  for (int16_t t = 1; ok && t <= TSTAT_DIST_COUNT; ++t) {
+    const bool computed = job.I2PROBFUNCTIONCALC[t - 1] == 1;
+    line.assign(" ");
+    stat_put_right(line, stat_dist_name_text(t), 15);
+    line += '\t';
+    put_F(line, computed ? result_of(job, t, n + 1) : MISSING_VALUE, 10, 3);
+    ok = write(line);
+    job.I2PROBFUNCTIONCALC[t - 1] = 0;
+  }
+  if (!ok) {
+    stat_error("Fehler beim Schreiben der Werte in Datei " + out + " {TSTAT_PROCESS_WRITE}!");
+    FILE_CLOSE(unit);
+    return false;
+  }
+  // The parameters and the sample; their write errors are not reported.
+  std::array<double, kMaxParams> params{};
+  std::array<FixedText<20>, kMaxParams> names{};
+  std::array<TextOut, kMaxParams> name_out = {names[0], names[1], names[2], names[3], names[4]};
+  const std::span<const float> sample(w.M_R4ARR2.data(), static_cast<size_t>(w.sample_count));
+  for (int16_t t = 1; t <= TSTAT_DIST_COUNT; ++t) {
+    write("");
+    write(" [" + std::string(stat_dist_name_text(t)) + "]");
+    const int32_t k = STAT_DIST_NPARAM(t);
+    if (!STAT_DISTPARAM(t, w.sample_count, job.CountYears, sample, k, params, name_out)) {
+      write("keine Berechnung moeglich!");
+      continue;
+    }
+    for (int32_t p = 0; p < k; ++p) {
+      line.assign(names[static_cast<size_t>(p)].view());
+      line += '=';
+      put_F(line, params[static_cast<size_t>(p)], 15, 5);
+      write(line);
+    }
+  }
+  write("");
+  write(" [Input]");
+  FixedText<17> internal;
+  FixedText<16> german;
+  for (int32_t k = 0; k < w.sample_count; ++k) {
+    DATE_R82TEXT(w.M_R8ARR2[static_cast<size_t>(k)], internal);
+    DATE_INTERN2GER(internal.view(), german);
+    line.clear();
+    ListWriter(line).item(k + 1).item(german.full()).item(w.M_R4ARR2[static_cast<size_t>(k)]);
+    write(line);
+  }
+  FILE_CLOSE(unit);
+  return true;
+}
+
+bool TSTAT_PROCESS(int32_t id) {
+  ExtremstatJob* found = TSTAT_FIND(id);
+  if (found == nullptr) {
+    TSTATIST_FREEWORK();
+    return true;
+  }
+  ExtremstatJob& job = *found;
+  stat_progress("EXTREMSTAT;" + std::string(job.section.view()));
+  stat_set_units(TSTAT_UNIT_BASE, job.slot);
+  bool ok = false;
+  job.Input = TVARIA_GET_STRING(job.input_var);
+  if (job.Input.len() == 0) {
+    stat_error(stat_text("Input für Variable \"%") + stat_int_text(job.input_var) + "\" nicht gesetzt! {TSTAT_PROCESS}");
+    TSTATIST_FREEWORK();
+    return false;
+  }
+  job.Output = stat_output_name(job.output_var);
+  if (job.key_var > 0) job.Key = TVARIA_GET_STRING(job.key_var);
+  if (job.inputformat_var > 0) job.InputFormat = TVARIA_GET_STRING(job.inputformat_var);
+  job.FilterMinMax = attr_bool(job.FilterMinMax, job.filterminmax_var);
+  job.SimBlock = attr_int2(job.SimBlock, job.simblock_var);
+  job.Interpretation = attr_int2(job.Interpretation, job.interpretation_var);
+  job.TnPartielleSerie = attr_bool(job.TnPartielleSerie, job.tnpartielleserie_var);
+  job.CountYears = attr_int(job.CountYears, job.countyears_var);
+  job.ProbabilityMode = attr_int(job.ProbabilityMode, job.probabilitymode_var);
+  const std::string s(job.section.view());
+  const StatisticsWork& w = statistics_state().work;
+  if (job.TnPartielleSerie && job.CountYears < 1) {
+    stat_error("Wenn <TnPartielleSerie> gesetzt ist (=1) dann muss CountYears >1 angegeben sein {TSTAT_PROCESS}");
+  } else if (job.ProbabilityMode != 0 && job.ProbabilityMode != 1) {
+    stat_error(stat_attr_msg(s, "ProbabilityMode", " ist unzulaessig! {TSTAT_PROCESS}"));
+  } else if (job.InputFormat.view() != "BIN") {
+    stat_error(stat_attr_msg(s, "InputFormat", " ist unzulaessig! {TSTAT_PROCESS}"));
+  } else if (TSTATIST_PROCESS_READBIN(job.Input.view(), true) && TSTAT_PROCESS_FILTER(job)) {
+    if (job.TnPartielleSerie && job.CountYears >= w.sample_count) {
+      stat_error("Anzahl der Werte ist kleiner als Anzahl der Jahre! Bei partieller Serie dadurch keine "
+                 "Auswertung sinnvoll {TSTAT_PROCESS}.");
+    } else {
+      ok = TSTAT_PROCESS_CALC(job) && TSTAT_PROCESS_WRITE(job);
+    }
+  }
+  TSTATIST_FREEWORK();
+  return ok;
+}
+
+}  // namespace qx

@@ -1,0 +1,186 @@
+#include "tasks/statistics/moment_job.h"
+
+#include <string>
+
+#include "core/edit_descriptor.h"
+#include "core/file_units.h"
+#include "core/matrix_header.h"
+#include "core/missing_values.h"
+#include "core/unit_table.h"
+#include "postproc/task_server/job_attributes.h"
+#include "stats/stat_keywords.h"
+#include "stats/stat_moments.h"
+#include "tasks/statistics/statistics_attributes.h"
+#include "tasks/statistics/statistics_module.h"
+#include "tasks/statistics/statistics_series.h"
+
+namespace qx {
+
+namespace {
+
+using MomentRowSpec = StatAttribute<MomentJob>;
+
+constexpr std::string_view kNotGiven = " ist nicht angegeben.";
+constexpr std::string_view kZeroTail = " ist nicht angegeben. Wert wird auf 0.0 gesetzt!";
+constexpr std::string_view kZeroReadTail = " kann nicht gelesen werden! Wert wird auf 0.0 gesetzt!";
+
+constexpr MomentRowSpec kMomentAttributes[] = {
+    {.key = "Input", .kind = StatAttrKind::VARIABLE, .target = {.variable = &MomentJob::input_var}},
+    {.key = "Output", .kind = StatAttrKind::VARIABLE, .target = {.variable = &MomentJob::output_var}},
+    {.key = "Key",
+     .kind = StatAttrKind::TEXT,
+     .target = {.text = [](MomentJob& j) { return TextOut(j.Key); }, .variable = &MomentJob::key_var},
+     .empty_tail = kNotGiven},
+    {.key = "ValueMode",
+     .kind = StatAttrKind::TEXT,
+     .target = {.text = [](MomentJob& j) { return TextOut(j.ValueMode); }, .variable = &MomentJob::valuemode_var},
+     .empty_tail = " ist nicht angegeben. Wird auf (\" \"=alle Werte) gesetzt!"},
+    {.key = "TimeMode",
+     .kind = StatAttrKind::TEXT,
+     .target = {.text = [](MomentJob& j) { return TextOut(j.TimeMode); }, .variable = &MomentJob::timemode_var},
+     .empty_value = "HYO",
+     .empty_tail = " ist nicht gesetzt! Wird gesetzt auf: \"HYO\""},
+    {.key = "Threshold1",
+     .kind = StatAttrKind::SNGL,
+     .target = {.sngl = &MomentJob::Threshold1, .variable = &MomentJob::threshold1_var},
+     .empty_value = "0.0",
+     .empty_tail = kZeroTail,
+     .read_error_tail = kZeroReadTail},
+    {.key = "Threshold2",
+     .kind = StatAttrKind::SNGL,
+     .target = {.sngl = &MomentJob::Threshold2, .variable = &MomentJob::threshold2_var},
+     .empty_value = "0.0",
+     .empty_tail = kZeroTail,
+     .read_error_tail = kZeroReadTail},
+    {.key = "Log",
+     .kind = StatAttrKind::BOOL_ABOVE0,
+     .target = {.boolean = &MomentJob::Log, .variable = &MomentJob::log_var},
+     .empty_value = "0",
+     .empty_tail = " ist nicht angegeben. Wird auf 0=FALSE\" gesetzt!"},
+};
+
+// The nine rows of the result file: name and value.
+struct MomentRow {
+  std::string_view name;
+  double MomentJob::*value;
+};
+constexpr MomentRow kMomentRows[8] = {
+    {"Mittel", &MomentJob::mean},    {"StdAbw", &MomentJob::std},       {"Summe", &MomentJob::sum},
+    {"Varianz", &MomentJob::variance}, {"VarKoeff", &MomentJob::cv},    {"Schiefe", &MomentJob::skew},
+    {"Min", &MomentJob::minimum},    {"Max", &MomentJob::maximum},
+};
+
+void put_row(std::string& line, std::string_view name, int32_t number, double value) {
+  line.assign(" ");
+  stat_put_right(line, name, 10);
+  line += '\t';
+  put_I(line, number, 5);
+  line += '\t';
+  put_F(line, value, 25, 3);
+}
+
+}  // namespace
+
+bool TMOM_INI(int32_t n) { return stat_ini(statistics_state().TMOM, n); }
+int32_t TMOM_CREATE() { return stat_create(statistics_state().TMOM); }
+MomentJob* TMOM_FIND(int32_t id) { return stat_find(statistics_state().TMOM, id); }
+MomentJob* TMOM_GETOBJ(int32_t slot) { return stat_find(statistics_state().TMOM, slot); }
+void TMOM_FREE() { stat_free(statistics_state().TMOM); }
+
+void TMOM_SETSECTION(int32_t id, std::string_view section) {
+  if (MomentJob* job = TMOM_FIND(id)) job->section = Text512(section);
+}
+
+bool TMOM_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
+  stat_progress("{TMOM_READ}");
+  MomentJob* job = TMOM_FIND(id);
+  if (job == nullptr) return true;
+  if (!stat_open_task_file(unit, file)) {
+    stat_error("\"" + std::string(trim_right_blanks(file)) + stat_text(" kann nicht geöffnet werden!"));
+    return false;
+  }
+  job->section = Text512(section);
+  return read_stat_attributes<MomentJob>(kMomentAttributes, *job, unit, section, file);
+}
+
+bool TMOM_PROCESS_CALC(MomentJob& job) {
+  const StatisticsWork& w = statistics_state().work;
+  const int32_t r = STAT_MOMENTS(job.value_mode_code, job.Threshold1, job.Threshold2, job.period_code, job.Log,
+                                 job.sum, job.mean, job.std, job.variance, job.cv, job.skew, job.minimum,
+                                 job.maximum, job.count, w.value_count, w.M_R8ARR, w.M_R4ARR);
+  if (r < 1) {
+    stat_error("Fehler beim Berechnen der Momente! Fehlernr" + stat_i5(r));
+    return false;
+  }
+  if (job.count < 1) {
+    // No value passed: every moment is missing.
+    for (const MomentRow& row : kMomentRows) job.*(row.value) = MISSING_VALUE_WIDE;
+  }
+  return true;
+}
+
+bool TMOM_PROCESS_WRITE(MomentJob& job) {
+  const int32_t unit = statistics_state().output_unit;
+  FILE_DELETE(job.Output.view());
+  if (FILE_OPEN_TEXT(unit, job.Output.view(), 3) != 1) {
+    stat_error("Datei \"" + std::string(job.Output.view()) + "\"" + stat_text(" konnte nicht geöffnet werden!"));
+    FILE_CLOSE(unit);
+    return false;
+  }
+  bool ok = MATRIX_WRITE_HEADER(unit, "MOMENT", job.Key.view(), "\t", 1, 1, 9, 2, "STRING", "STRING", "SNGL", 2);
+  ok = ok && unit_write_line(unit, " Attribut\tID\tWert") == UnitError::None;
+  std::string line;
+  for (int32_t i = 0; ok && i < 8; ++i) {
+    put_row(line, kMomentRows[i].name, i + 1, job.*(kMomentRows[i].value));
+    ok = unit_write_line(unit, line) == UnitError::None;
+  }
+  if (ok) {
+    put_row(line, "Anzahl", 9, static_cast<double>(job.count));
+    ok = unit_write_line(unit, line) == UnitError::None;
+  }
+  if (!ok) {
+    stat_error("Fehler beim Schreiben der Werte in Datei \"" + std::string(job.Output.view()) +
+               "\" {TMOM_PROCESS_WRITE}!");
+  }
+  FILE_CLOSE(unit);
+  return ok;
+}
+
+bool TMOM_PROCESS(int32_t id) {
+  MomentJob* found = TMOM_FIND(id);
+  if (found == nullptr) {
+    TSTATIST_FREEWORK();
+    return true;
+  }
+  MomentJob& job = *found;
+  stat_progress("MOMENT;" + std::string(job.section.view()));
+  stat_set_units(TMOM_UNIT_BASE, job.slot);
+  bool ok = false;
+  job.Input = TVARIA_GET_STRING(job.input_var);
+  if (job.Input.len() == 0) {
+    stat_error(stat_text("Input für Variable \"%") + stat_int_text(job.input_var) + "\" nicht gesetzt! {TMOM_PROCESS}");
+  } else {
+    job.Output = stat_output_name(job.output_var);
+    if (job.key_var > 0) job.Key = TVARIA_GET_STRING(job.key_var);
+    if (job.timemode_var > 0) job.TimeMode = TVARIA_GET_STRING(job.timemode_var);
+    job.Threshold1 = attr_sngl(job.Threshold1, job.threshold1_var);
+    job.Threshold2 = attr_sngl(job.Threshold2, job.threshold2_var);
+    job.Log = attr_bool(job.Log, job.log_var);
+    // A ValueMode variable holds an operator text, coded as a literal one is.
+    if (job.valuemode_var > 0) job.ValueMode = TVARIA_GET_STRING(job.valuemode_var);
+    const int32_t period = TSALGO_PERIODCODE(job.TimeMode.view());
+    if (period < 0) {
+      stat_error(stat_text("Input für \"TimeMode\" unbekannt! {TMOM_PROCESS}"));
+    } else {
+      job.period_code = static_cast<int16_t>(period);
+      job.value_mode_code = static_cast<int16_t>(TSALGO_COMPARECODE(job.ValueMode.view()));
+      // The moments need no second pair of arrays: making one only costs the
+      // memory of a second copy of the series.
+      ok = TSTATIST_PROCESS_READBIN(job.Input.view(), false) && TMOM_PROCESS_CALC(job) && TMOM_PROCESS_WRITE(job);
+    }
+  }
+  TSTATIST_FREEWORK();
+  return ok;
+}
+
+}  // namespace qx

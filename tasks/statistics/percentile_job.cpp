@@ -1,0 +1,248 @@
+#include "tasks/statistics/percentile_job.h"
+
+#include <algorithm>
+#include <new>
+#include <span>
+#include <string>
+
+#include "core/edit_descriptor.h"
+#include "core/file_units.h"
+#include "core/matrix_header.h"
+#include "core/missing_values.h"
+#include "core/result_codes.h"
+#include "core/settings_file.h"
+#include "core/unit_table.h"
+#include "postproc/task_server/attribute_readers.h"
+#include "postproc/task_server/task_variables.h"
+#include "stats/stat_percentiles.h"
+#include "tasks/statistics/statistics_attributes.h"
+#include "tasks/statistics/statistics_module.h"
+#include "tasks/statistics/statistics_series.h"
+#include "timeseries/date_value.h"
+
+namespace qx {
+
+namespace {
+
+std::string perc_section(std::string_view section) { return std::string(trim_right_blanks(section)); }
+
+// Input or Output: a task-variable reference only.
+bool read_reference(int32_t unit, std::string_view section, std::string_view file, std::string_view key,
+                    std::string_view message, int32_t& variable) {
+  Text512 text;
+  int32_t var = 0;
+  const int32_t r = TASK_GETATTR_STRING(unit, section, key, file, "", TASK_MSG_NOTREAD(section, key).view(),
+                                        message, var, text);
+  if (r <= 0 || var < 1) {
+    stat_error(message);
+    return false;
+  }
+  variable = var;
+  return true;
+}
+
+// Percentiles or Month: a count, or "{name}" with a Count and as many rows,
+// each through `take`. A negative count is 0.
+template <class Take>
+bool read_perc_rows(int32_t unit, std::string_view section, std::string_view file, std::string_view key, int32_t max,
+               int32_t& count, Take take) {
+  const std::string s = perc_section(section);
+  const std::string k(key);
+  Text512 value;
+  int32_t status = 0;
+  INI_GET_STRING(unit, file, section, key, "", value, status);
+  if (status < 0) {
+    stat_error(s + ":Attribute \"" + k + "\" not found!");
+    return false;
+  }
+  if (value.len() == 0) {
+    stat_error(s + ":Attribute \"" + k + "\" not set!");
+    return false;
+  }
+  if (TASK_PARAM_NUMBER(value.view()) >= 1) {
+    stat_error(s + ":Attribute \"" + k + "\" not possible as variable!");
+    return false;
+  }
+  const std::string too_large = s + ":\"" + k + "\" is too large! Maximum possible:" + stat_i5(max);
+  const std::string_view v = value.view();
+  if (v[0] != '{') {
+    int32_t n = 0;
+    if (!attr_read_int(v, n)) {
+      stat_error("Wrong format at \"" + k);
+      return false;
+    }
+    if (n > max) {
+      stat_error(too_large);
+      return false;
+    }
+    count = std::max(n, 0);
+    return true;
+  }
+  const std::string_view rows = v.size() >= 2 ? v.substr(1, v.size() - 2) : std::string_view();
+  const int32_t n = INI_GET_INT(unit, file, rows, "Count", 0, status);
+  if (n > max) {
+    stat_error(too_large);
+    return false;
+  }
+  count = std::max(n, 0);
+  std::string item;
+  for (int32_t i = 0; i < count; ++i) {
+    if (!stat_next_row_item(unit, item) || !take(i, item)) {
+      stat_error(std::string(trim_right_blanks(rows)) + ": Error while reading Percentiles!");
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TPERC_INI(int32_t n) { return stat_ini(statistics_state().TPERC, n); }
+int32_t TPERC_CREATE() { return stat_create(statistics_state().TPERC); }
+PercentileJob* TPERC_FIND(int32_t id) { return stat_find(statistics_state().TPERC, id); }
+PercentileJob* TPERC_GETOBJ(int32_t slot) { return stat_find(statistics_state().TPERC, slot); }
+void TPERC_FREE() { stat_free(statistics_state().TPERC); }
+
+bool TPERC_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
+  stat_progress("{TPERC_READ}");
+  PercentileJob* found = TPERC_FIND(id);
+  if (found == nullptr) return true;
+  PercentileJob& job = *found;
+  if (!stat_open_task_file(unit, file)) {
+    stat_error("Unable to open file \"" + std::string(trim_right_blanks(file)) + "\" !");
+    return false;
+  }
+  job.section = Text512(section);
+  const std::string s = perc_section(section);
+  if (!read_reference(unit, section, file, "Input", s + ":Attribute {Input} is not set as variable!",
+                      job.input_var) ||
+      !read_reference(unit, section, file, "Output", s + ":Attribute {Output} not set as variable!",
+                      job.output_var)) {
+    return false;
+  }
+  int32_t var = 0;
+  Text512 key;
+  if (TASK_GETATTR_STRING(unit, section, "Key", file, "", TASK_MSG_NOTREAD(section, "Key").view(),
+                          TASK_MSG_NOTFOUND(section, "Key").view(), var, key) < 0) {
+    return false;
+  }
+  if (var > 0) {
+    job.key_var = var;
+  } else {
+    job.Key = key;
+  }
+  const bool levels = read_perc_rows(unit, section, file, "Percentiles", TPERC_MAX_LEVELS, job.level_count,
+                                [&job](int32_t i, const std::string& item) {
+                                  return attr_read_real(item, job.R4P[i]);
+                                });
+  if (!levels) return false;
+  return read_perc_rows(unit, section, file, "Month", TPERC_MAX_MONTHS, job.month_count,
+                   [&job](int32_t i, const std::string& item) {
+                     int32_t m = 0;
+                     if (!attr_read_int(item, m) || m < 1 || m > 12) return false;
+                     job.IMONTH[i] = m;
+                     return true;
+                   });
+}
+
+bool TPERC_PROCESS_WRITE(PercentileJob& job) {
+  const int32_t unit = statistics_state().output_unit;
+  const std::string out(job.Output.view());
+  FILE_DELETE(out);
+  if (FILE_OPEN_TEXT(unit, out, 3) != 1) {
+    stat_error("Unable to open file \"" + out + "\"!");
+    FILE_CLOSE(unit);
+    return false;
+  }
+  const int32_t columns = std::max(job.month_count, 1);
+  bool ok = MATRIX_WRITE_HEADER(unit, "PERCENTILE", job.Key.view(), "\t", 1, 1, job.level_count, columns + 1,
+                                "STRING", "STRING", "SNGL", 2);
+  std::string line = " ";
+  stat_put_right(line, "Key", 15);
+  line += '\t';
+  stat_put_right(line, "Perc", 5);
+  line += '\t';
+  for (int32_t j = 0; j < columns; ++j) {
+    line += '\t';
+    put_I(line, job.IMONTH[j], 10);
+  }
+  ok = ok && unit_write_line(unit, line) == UnitError::None;
+  std::string key(job.Key.view().substr(0, std::min<size_t>(job.Key.len(), 15)));
+  key.resize(15, ' ');
+  for (int32_t i = 0; ok && i < job.level_count; ++i) {
+    line.assign(" ");
+    line += key;
+    line += '\t';
+    put_F(line, job.R4P[i], 5, 2);
+    line += '\t';
+    for (int32_t j = 0; j < columns; ++j) {
+      line += '\t';
+      put_F(line, job.R4PRESULT[j][i], 10, 3);
+    }
+    ok = unit_write_line(unit, line) == UnitError::None;
+  }
+  if (!ok) stat_error("Error while writing values to file \"" + out + "\" {TPERC_PROCESS_WRITE}!");
+  FILE_CLOSE(unit);
+  return ok;
+}
+
+bool TPERC_PROCESS(int32_t id) {
+  PercentileJob* found = TPERC_FIND(id);
+  if (found == nullptr) {
+    TSTATIST_FREEWORK();
+    return true;
+  }
+  PercentileJob& job = *found;
+  stat_progress("PERCENTILE;" + std::string(job.section.view()));
+  stat_set_units(TPERC_UNIT_BASE, job.slot);
+  bool ok = false;
+  job.Input = TVARIA_GET_STRING(job.input_var);
+  if (job.Input.len() == 0) {
+    stat_error("Input for variable \"%" + stat_int_text(job.input_var) + "\" not set! {TPERC_PROCESS}");
+  } else {
+    job.Output = stat_output_name(job.output_var);
+    if (job.key_var > 0) job.Key = TVARIA_GET_STRING(job.key_var);
+  }
+  if (job.Input.len() > 0 && TSTATIST_PROCESS_READBIN(job.Input.view(), true)) {
+    // The series is read once; each month column takes its month's values
+    // from the arrays (the month of every value found once).
+    StatisticsWork& w = statistics_state().work;
+    const size_t n = static_cast<size_t>(w.value_count);
+    const int32_t columns = std::max(job.month_count, 1);
+    const bool by_month = job.month_count > 0;
+    if (by_month) {
+      w.M_I2ARR.resize(n);
+      for (size_t k = 0; k < n; ++k) w.M_I2ARR[k] = static_cast<int16_t>(DATE_MONTH(w.M_R8ARR[k]));
+    }
+    const std::span<const float> levels(job.R4P, static_cast<size_t>(job.level_count));
+    for (int32_t j = 0; j < columns; ++j) {
+      std::span<const float> values(w.M_R4ARR.data(), n);
+      if (by_month) {
+        size_t m = 0;
+        for (size_t k = 0; k < n; ++k) {
+          if (w.M_I2ARR[k] == job.IMONTH[j]) w.M_R4ARR2[m++] = w.M_R4ARR[k];
+        }
+        values = std::span<const float>(w.M_R4ARR2.data(), m);
+      }
+      const std::span<float> result(job.R4PRESULT[j], TPERC_MAX_LEVELS);
+      const int32_t r = TSALGO_PERCENTILE(static_cast<int32_t>(values.size()), values, job.level_count, levels,
+                                          result);
+      if (r == STAT_RC_TOO_FEW_VALUES) {
+        // A column without a valid value has no percentile: missing, not 0.
+        for (int32_t i = 0; i < job.level_count; ++i) {
+          if (job.R4P[i] > 0.0f && job.R4P[i] < 1.0f) result[static_cast<size_t>(i)] = MISSING_VALUE;
+          else result[static_cast<size_t>(i)] = -9999.0f;
+        }
+      }
+    }
+    if (job.month_count < 1) {
+      job.month_count = 1;
+      job.IMONTH[0] = 0;
+    }
+    ok = TPERC_PROCESS_WRITE(job);
+  }
+  TSTATIST_FREEWORK();
+  return ok;
+}
+
+}  // namespace qx

@@ -1,0 +1,202 @@
+#include "tasks/statistics/plotpos_job.h"
+
+#include <algorithm>
+#include <new>
+#include <span>
+#include <string>
+
+#include "core/edit_descriptor.h"
+#include "core/file_units.h"
+#include "core/matrix_header.h"
+#include "core/missing_values.h"
+#include "core/unit_table.h"
+#include "postproc/task_server/job_attributes.h"
+#include "stats/stat_plotpos.h"
+#include "tasks/statistics/statistics_attributes.h"
+#include "tasks/statistics/statistics_module.h"
+#include "tasks/statistics/statistics_series.h"
+
+namespace qx {
+
+namespace {
+
+using PlotposRowSpec = StatAttribute<PlotposJob>;
+
+constexpr PlotposRowSpec kPlotposAttributes[] = {
+    {.key = "Input", .kind = StatAttrKind::VARIABLE, .target = {.variable = &PlotposJob::input_var}},
+    {.key = "Output", .kind = StatAttrKind::VARIABLE, .target = {.variable = &PlotposJob::output_var}},
+    {.key = "Key",
+     .kind = StatAttrKind::TEXT,
+     .target = {.text = [](PlotposJob& j) { return TextOut(j.Key); }, .variable = &PlotposJob::key_var},
+     .empty_tail = " ist nicht angegeben."},
+    {.key = "CountYears",
+     .kind = StatAttrKind::INT,
+     .target = {.int4 = &PlotposJob::CountYears, .variable = &PlotposJob::countyears_var},
+     .empty_value = "0",
+     .empty_tail = " ist nicht angegeben. Wird auf Anzahl Werte gesetzt!"},
+    {.key = "WriteFunctions",
+     .kind = StatAttrKind::BOOL_ABOVE0,
+     .target = {.boolean = &PlotposJob::WriteFunctions, .variable = &PlotposJob::writefunctions_var},
+     .empty_value = "0",
+     .empty_tail = " ist nicht angegeben. Verteilungen werden nicht geschrieben!"},
+};
+
+// The number of valid values of the run (the first ones of M_R4ARR).
+int32_t valid_count() { return statistics_state().work.counters[0]; }
+
+int32_t plotpos(PlotposJob& job, int16_t f, int32_t years) {
+  StatisticsWork& w = statistics_state().work;
+  const int32_t n = valid_count();
+  return STAT_PLOTPOS(f, job.tn_count, std::span<const float>(job.R4TN, TPLOTPOS_MAX_TN), years, n,
+                      std::span<const float>(w.M_R4ARR.data(), static_cast<size_t>(n)), w.M_R4ARR2, w.M_R4ARR3,
+                      std::span<float>(job.R4TNRESULT[f - 1], TPLOTPOS_MAX_TN));
+}
+
+int32_t years_of(const PlotposJob& job) { return job.CountYears >= 1 ? job.CountYears : valid_count(); }
+
+}  // namespace
+
+bool TPLOTPOS_INI(int32_t n) { return stat_ini(statistics_state().TPLOTPOS, n); }
+int32_t TPLOTPOS_CREATE() { return stat_create(statistics_state().TPLOTPOS); }
+PlotposJob* TPLOTPOS_FIND(int32_t id) { return stat_find(statistics_state().TPLOTPOS, id); }
+PlotposJob* TPLOTPOS_GETOBJ(int32_t slot) { return stat_find(statistics_state().TPLOTPOS, slot); }
+void TPLOTPOS_FREE() { stat_free(statistics_state().TPLOTPOS); }
+
+void TPLOTPOS_SETSECTION(int32_t id, std::string_view section) {
+  if (PlotposJob* job = TPLOTPOS_FIND(id)) job->section = Text512(section);
+}
+
+bool TPLOTPOS_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
+  stat_progress("{TPLOTPOS_READ}");
+  PlotposJob* job = TPLOTPOS_FIND(id);
+  if (job == nullptr) return true;
+  if (!stat_open_task_file(unit, file)) {
+    stat_error("\"" + std::string(trim_right_blanks(file)) + stat_text(" kann nicht geöffnet werden!"));
+    return false;
+  }
+  job->section = Text512(section);
+  return read_stat_attributes<PlotposJob>(kPlotposAttributes, *job, unit, section, file) &&
+         stat_read_tn_rows(unit, section, file, job->R4TN, job->tn_count);
+}
+
+bool TPLOTPOS_PROCESS_CALC(PlotposJob& job) {
+  StatisticsWork& w = statistics_state().work;
+  const int32_t n = valid_count();
+  bool allocated = true;
+  try {
+    w.M_R4ARR3.assign(static_cast<size_t>(std::max(n, 0)), 0.0f);
+  } catch (const std::bad_alloc&) {
+    allocated = false;
+  }
+  if (!allocated) {
+    stat_error("Fehler beim Allokieren der Indexwerte aus Datei \"" + std::string(job.Input.view()) +
+               "\" {TPLOTPOS_PROCESS_CALC}!");
+    return false;
+  }
+  // Every run starts from missing results, so that a run the formulas cannot
+  // serve shows none rather than the previous input's.
+  for (auto& column : job.R4TNRESULT) std::fill(std::begin(column), std::end(column), MISSING_VALUE);
+  const int32_t years = years_of(job);
+  for (int16_t f = 1; f <= STAT_PLOTPOS_COUNT; ++f) {
+    if (plotpos(job, f, years) < 0) {
+      stat_error(" Plotting-Position Berechnung ohne Ergebnis (1) for some strange reason! (Meldung von SMS geklaut)");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TPLOTPOS_PROCESS_WRITE(PlotposJob& job) {
+  const int32_t unit = statistics_state().output_unit;
+  const std::string out(job.Output.view());
+  FILE_DELETE(out);
+  if (FILE_OPEN_TEXT(unit, out, 3) != 1) {
+    stat_error("Datei \"" + out + "\"" + stat_text(" kann nicht geöffnet werden!"));
+    FILE_CLOSE(unit);
+    return false;
+  }
+  const auto write = [unit](std::string_view line) { return unit_write_line(unit, line) == UnitError::None; };
+  bool ok = MATRIX_WRITE_HEADER(unit, "PLOTPOS", job.Key.view(), "\t", 1, 1, STAT_PLOTPOS_COUNT, job.tn_count,
+                                "STRING", "SNGL", "SNGL", 2);
+  std::string line = " ";
+  stat_put_right(line, "Tn", 15);
+  for (int32_t j = 0; j < job.tn_count; ++j) {
+    line += '\t';
+    put_F(line, job.R4TN[j], 10, 3);
+  }
+  ok = ok && write(line);
+  for (int16_t f = 1; ok && f <= STAT_PLOTPOS_COUNT; ++f) {
+    line.assign(" ");
+    stat_put_right(line, stat_plotpos_name_text(f), 15);
+    for (int32_t j = 0; j < job.tn_count; ++j) {
+      line += '\t';
+      put_F(line, job.R4TNRESULT[f - 1][j], 10, 3);
+    }
+    ok = write(line);
+  }
+  ok = ok && write("") && write("#Formel:");
+  for (int16_t f = 1; ok && f <= STAT_PLOTPOS_COUNT; ++f) {
+    ok = write("# " + std::string(stat_plotpos_formula_text(f)));
+  }
+  if (ok && job.WriteFunctions) {
+    const StatisticsWork& w = statistics_state().work;
+    const int32_t n = valid_count();
+    const int32_t years = years_of(job);
+    ok = write("") && write(" [Input]");
+    for (int16_t f = 1; ok && f <= STAT_PLOTPOS_COUNT; ++f) {
+      ok = plotpos(job, f, years) >= 0 &&
+           write("InputData=" + std::string(stat_plotpos_name_text(f)) + " " +
+                 std::string(stat_plotpos_formula_text(f))) &&
+           write("# lfdNr\tTn\tWert");
+      for (int32_t k = 0; ok && k < n; ++k) {
+        line.assign(" ");
+        put_I(line, k + 1, 10);
+        line += '\t';
+        put_F(line, w.M_R4ARR3[static_cast<size_t>(k)], 10, 5);
+        line += '\t';
+        put_F(line, w.M_R4ARR2[static_cast<size_t>(k)], 15, 3);
+        ok = write(line);
+      }
+    }
+  }
+  if (!ok) stat_error("Fehler beim Schreiben der Werte in Datei \"" + out + "\" {TPLOTPOS_PROCESS_WRITE}!");
+  FILE_CLOSE(unit);
+  return ok;
+}
+
+bool TPLOTPOS_PROCESS(int32_t id) {
+  PlotposJob* found = TPLOTPOS_FIND(id);
+  if (found == nullptr) {
+    TSTATIST_FREEWORK();
+    return true;
+  }
+  PlotposJob& job = *found;
+  stat_progress("PLOTPOS;" + std::string(job.section.view()));
+  stat_set_units(TPLOTPOS_UNIT_BASE, job.slot);
+  bool ok = false;
+  job.Input = TVARIA_GET_STRING(job.input_var);
+  if (job.Input.len() == 0) {
+    stat_error(stat_text("Input für Variable \"%") + stat_int_text(job.input_var) +
+               "\" nicht gesetzt! {TPLOTPOS_PROCESS}");
+  } else {
+    job.Output = stat_output_name(job.output_var);
+    if (job.key_var > 0) job.Key = TVARIA_GET_STRING(job.key_var);
+    job.CountYears = attr_int(job.CountYears, job.countyears_var);
+    job.WriteFunctions = attr_bool(job.WriteFunctions, job.writefunctions_var);
+    if (TSTATIST_PROCESS_READBIN(job.Input.view(), true)) {
+      // The formulas rank the valid values only: the missing ones are moved out.
+      StatisticsWork& w = statistics_state().work;
+      int32_t n = 0;
+      for (int32_t k = 0; k < w.value_count; ++k) {
+        const float x = w.M_R4ARR[static_cast<size_t>(k)];
+        if (!is_missing_real(x)) w.M_R4ARR[static_cast<size_t>(n++)] = x;
+      }
+      w.counters[0] = n;
+      ok = TPLOTPOS_PROCESS_CALC(job) && TPLOTPOS_PROCESS_WRITE(job);
+    }
+  }
+  TSTATIST_FREEWORK();
+  return ok;
+}
+
+}  // namespace qx

@@ -1,0 +1,160 @@
+#include "tasks/statistics/statistics_module.h"
+
+#include <utility>
+
+#include "core/cp1252.h"
+#include "core/edit_descriptor.h"
+#include "core/file_units.h"
+#include "core/log_file.h"
+#include "postproc/task_server/task_variables.h"
+
+namespace qx {
+
+// The texts of each type's life cycle; each message is its two pieces joined
+// after the first one's trailing blanks.
+const StatisticsTypeTexts TMOM_TEXTS = {
+    {"TASK-MOMENTE", "TASK-MOMENTE {Container} konnte nicht allokiert werden {Ini}!",
+     "alle TASK-MOMENTE Types bereits besetzt {Create}!", ""},
+    "TASK-MOMENTE {ID} konnte nicht allokiert werden {Ini}!",
+    "TASK-MOMENTE {objptr} konnte nicht allokiert werden {Create}!"};
+const StatisticsTypeTexts TSTAT_TEXTS = {
+    {"TASK-STATISTIK", "TASK-STATISTIK {Container} konnte nicht allokiert werden {Ini}!",
+     "alle TASK-STATISTIK Types bereits besetzt {Create}!", ""},
+    "TASK-STATISTIK {ID} konnte nicht allokiert werden {Ini}!",
+    "TASK-STATISTIK {objptr} konnte nicht allokiert werden {Create}!"};
+const StatisticsTypeTexts TPERC_TEXTS = {
+    {"TASK-PERCENTILE", "TASK-PERCENTILE {Container}: unable to allocate {Ini}!",
+     "all TASK-PERCENTiLE Types are already in use {Create}!", ""},
+    "TASK-PERCENTILE {ID}: unable to allocate {Ini}!",
+    "TASK-PERCENTILE {objptr}: unable to allocate {Create}!"};
+const StatisticsTypeTexts TPLOTPOS_TEXTS = {
+    {"TASK-PLOTPOS", "TASK-PLOTPOS {Container} konnte nicht allokiert werden {Ini}!",
+     "alle TASK-PLOTPOS Types bereits besetzt {Create}!", ""},
+    "TASK-PLOTPOS {ID} konnte nicht allokiert werden {Ini}!",
+    "TASK-PLOTPOS {objptr} konnte nicht allokiert werden {Create}!"};
+const StatisticsTypeTexts TNSTAT_TEXTS = {
+    {"TASK-NIEDERSCHLAG-MATRIX", "TASK-NIEDERSCHLAG-MATRIX {Container} konnte nicht allokiert werden {Ini}!",
+     "alle TASK-NIEDERSCHLAG-MATRIX Types bereits besetzt{Create}!", ""},
+    "TASK-NIEDERSCHLAG-MATRIX {ID} konnte nicht allokiert werden {Ini}!",
+    "TASK-NIEDERSCHLAG-MATRIX {objptr} konnte nicht allokiert werden {Create}!"};
+const StatisticsTypeTexts TDAUER_TEXTS = {
+    {"TASK-DAUERLINIE", "TASK-DAUERLINIE {Container} konnte nicht allokiert werden {Ini}!",
+     "alle TASK-DAUERLINIE Types bereits besetzt{Create}!", ""},
+    "TASK-DAUERLINIE {ID} konnte nicht allokiert werden {Ini}!",
+    "TASK-DAUERLINIE {objptr} konnte nicht allokiert werden {Create}!"};
+
+namespace {
+StatisticsModuleState g_statistics;
+}  // namespace
+
+StatisticsModuleState& statistics_state() { return g_statistics; }
+
+void statistics_reset() { g_statistics = StatisticsModuleState{}; }
+
+void TSTATIST_FREEWORK() {
+  g_statistics.work = StatisticsWork{};
+}
+
+void TSTATIST_TERMINATE() {
+  StatisticsModuleState& s = g_statistics;
+  if (s.input_unit > 0) FILE_CLOSE(s.input_unit);
+  if (s.output_unit > 0) FILE_CLOSE(s.output_unit);
+  TSTATIST_FREEWORK();
+}
+
+float TSTATIST_VERSION(std::string& text) {
+  text = "1.1";
+  return 1.1f;
+}
+
+void register_statistics_jobs(JobTypeTable& table) {
+  table.at("MOMENT") = {TMOM_INI,
+                        TMOM_CREATE,
+                        TMOM_READ,
+                        [](int32_t id, const JobCall&) { return TMOM_PROCESS(id); },
+                        TSTATIST_TERMINATE,
+                        nullptr};
+  table.at("EXTREMSTAT") = {TSTAT_INI,
+                            TSTAT_CREATE,
+                            TSTAT_READ,
+                            [](int32_t id, const JobCall&) { return TSTAT_PROCESS(id); },
+                            TSTATIST_TERMINATE,
+                            nullptr};
+  table.at("DURATION") = {TDAUER_INI,
+                          TDAUER_CREATE,
+                          TDAUER_READ,
+                          [](int32_t id, const JobCall&) { return TDAUER_PROCESS(id); },
+                          TSTATIST_TERMINATE,
+                          nullptr};
+  table.at("PERCENTILE") = {TPERC_INI,
+                            TPERC_CREATE,
+                            TPERC_READ,
+                            [](int32_t id, const JobCall&) { return TPERC_PROCESS(id); },
+                            TSTATIST_TERMINATE,
+                            nullptr};
+  table.at("PLOTPOS") = {TPLOTPOS_INI,
+                         TPLOTPOS_CREATE,
+                         TPLOTPOS_READ,
+                         [](int32_t id, const JobCall&) { return TPLOTPOS_PROCESS(id); },
+                         TSTATIST_TERMINATE,
+                         nullptr};
+}
+
+std::string stat_text(std::string_view utf8) { return utf8_to_cp1252(utf8); }
+
+std::string stat_attr_msg(std::string_view section, std::string_view key, std::string_view tail) {
+  std::string m(trim_right_blanks(section));
+  m += ":Attribut \"";
+  m += trim_right_blanks(key);
+  m += '"';
+  m += tail;
+  return m;
+}
+
+void stat_progress(std::string_view text) {
+  std::string m(trim_right_blanks(LOG_SEPARATOR()));
+  m += text;
+  LOG_WRITE(m);
+}
+void stat_error(std::string_view text) { LOG_WRITE(text, LOG_KIND_ERROR()); }
+void stat_warning(std::string_view text) { LOG_WRITE(text, LOG_KIND_WARNING()); }
+
+std::string stat_int_text(int64_t n) {
+  std::string s;
+  put_I(s, n, 0);
+  return s;
+}
+
+std::string stat_i5(int64_t n) {
+  std::string s;
+  put_I(s, n, 5);
+  return s;
+}
+
+void stat_set_units(int32_t base, int32_t slot) {
+  g_statistics.input_unit = base + slot;
+  g_statistics.output_unit = base + slot + 1;
+}
+
+Text512 stat_output_name(int32_t output_var) {
+  Text512 name = TVARIA_GET_STRING(output_var);
+  if (name.len() == 0) {
+    name = Text512("%" + stat_int_text(output_var) + "taskstatOut" + ".tmp$");
+    TVARIA_LET_STRING(output_var, name.view());
+  }
+  return name;
+}
+
+void stat_put_right(std::string& out, std::string_view s, int w) {
+  const size_t width = static_cast<size_t>(w);
+  if (s.size() >= width) {
+    out.append(s.substr(0, width));
+  } else {
+    out.append(width - s.size(), ' ');
+    out.append(s);
+  }
+}
+
+bool stat_open_task_file(int32_t unit, std::string_view file) { return FILE_OPEN_TEXT_ONCE(unit, file, 1) == 1; }
+
+}  // namespace qx
