@@ -88,6 +88,20 @@ class GenContainer {
   const char* prefix_;
 };
 
+// The lag arrays of the monthly model: mean, standard deviation and skew of
+// the month of lag k, and the coefficient and weight of lag k, at [k].
+struct GenLagArrays {
+  std::array<float, 13> RQMLAST{}, RQSTDLAST{}, RCSLAST{}, RKORRELLAST{}, RANTEILLAST{};
+};
+
+// The running sums of one class of generated values.
+struct GenStatClass {
+  int32_t n = 0;
+  float minimum = 0.0f;
+  float maximum = 0.0f;
+  double S1 = 0.0, S2 = 0.0, S3 = 0.0;
+};
+
 // The module state of the generator.
 struct GeneratorState {
   int32_t list_channel = 0;      // the run's log unit
@@ -123,6 +137,20 @@ struct GeneratorState {
   int32_t prepare_status = 1;
   // Allocations to let pass before the next one fails, -1 none (tests).
   int32_t fail_after = -1;
+  // The lag arrays of the monthly model, [1..12].
+  GenLagArrays lag;
+  // The monthly statistics of the synthetic monthly series, [1..12].
+  std::array<double, 13> series_QM{}, series_QSTD{}, series_CS{}, series_KOR{}, series_REGM{}, series_REGB{};
+  // The derived statistics of the last listing, [0..12].
+  std::array<double, 13> print_QM{}, print_QSTD{}, print_CS{};
+  // The current forecast set, [1..12].
+  std::array<float, 13> R4QMON{};
+  std::array<float, 13> R4QPROG{};
+  // The forecast stage between its calls: start month, skew switch, set
+  // counter of the progress line.
+  int32_t forecast_m0 = 0;
+  bool forecast_switch = true;
+  int32_t forecast_counter = 0;
 };
 
 GeneratorState& generator_state();
@@ -346,6 +374,74 @@ int32_t PAF_READ_VALUES(int32_t r);
 inline int32_t PAF_READ_LINE(int32_t r) { return PAF_READ_VALUES(r); }
 // The current value of reader r's column `name`; 0 when there is none.
 double PAF_GET_VALUE(int32_t r, std::string_view name);
+
+// --- Statistics of generated values -----------------------------------------
+
+// One value added to a class: the count, the extremes and the sums of x, x²
+// and x³ (products in single precision, sums in double precision).
+void GEN_STAT_ADD(float x, int32_t& n, float& minimum, float& maximum, double& S1, double& S2, double& S3);
+inline void GEN_STAT_ADD(float x, GenStatClass& c) { GEN_STAT_ADD(x, c.n, c.minimum, c.maximum, c.S1, c.S2, c.S3); }
+// Mean, standard deviation and skew of a class; what cannot be formed (no
+// value; one value for the deviation; fewer than three for the skew) is the
+// missing value.
+void gen_class_moments(const GenStatClass& c, double& mean, double& std, double& skew);
+// The tables to write and their classes ([0] all values, [1..12] months).
+struct GenStatTables {
+  bool daily = false;
+  bool monthly = false;
+  bool yearly = false;
+  std::array<GenStatClass, 13> day{};
+  std::array<GenStatClass, 13> month{};
+  GenStatClass year{};
+};
+// The statistics listing ("Tageswerte: ", "Monatswerte: ", "Jahreswerte: ",
+// each table behind its switch) on a unit. With a file name the unit is
+// connected to that existing file first (written from its start) and
+// disconnected at the end: 1, or -101 when it cannot be opened (nothing
+// written). Without a name the listing goes to the open unit: 1.
+int32_t GEN_PRINT_STATS(int32_t unit, std::string_view file, const GenStatTables& t);
+
+// --- The monthly lag model --------------------------------------------------
+
+// True when none of the twelve monthly skews is negative (the missing value
+// counts as negative): the deviates then keep the bound of their
+// distribution.
+bool gen_skew_switch();
+// M + the weighted lag terms + a skewed random part, in single precision;
+// `r0` is handed on and not used.
+float GEN_LAG_STEP(int32_t N, float M, float S, float g, float r0, const GenLagArrays& lag,
+                   const std::array<float, 4>& R4QLAST, bool skew_switch);
+// The value of month m (1..12) for the discharge object: its Wert set and
+// its lag memory advanced.
+float GEN_MONTH_STEP(QmonRecord& q, int32_t m, bool skew_switch);
+
+// --- The generation stages --------------------------------------------------
+// Failure lines are plain lines of the listing (the run's log).
+
+// Mode 2: the synthetic monthly series of monthly object 1, read back and
+// its monthly statistics tabled. 1, -101, -145, or the failed read's or
+// moments' code.
+int32_t GEN_MONTHLY_SERIES(GenRecord& g, bool progress);
+// Mode 3: the synthetic yearly series of every yearly object as one table,
+// each object's statistics in its own file. 1, -101, -145.
+int32_t GEN_YEARLY_SERIES(GenRecord& g, bool progress);
+// Mode 4: the forecast sets first..last (0 and 0: all) and, when finished,
+// their monthly statistics. The statistics' result; 0 while sets remain;
+// -101, -145.
+int32_t GEN_MONTHLY_FORECAST(GenRecord& g, int32_t& first, int32_t& last, bool& first_call, bool finish,
+                             bool progress);
+// Mode 5: per year of the measured series, the deviations of the observed
+// months from the middle of a forecast ensemble, and their statistics. The
+// statistics' result; 0 when the deviations file cannot be opened; -106,
+// -136, -145, or a failed read's, sort's or mapping's code.
+int32_t GEN_FORECAST_HINDCAST(GenRecord& g, bool progress);
+// Mode 6: the listing of the measured monthly values split into the mean,
+// the lag part and the random remainder. 1; 0 when the listing cannot be
+// opened; -136, -145, or the failed read's code.
+int32_t GEN_MONTH_RESIDUALS(GenRecord& g, bool progress);
+
+// The German text DD.MM.YYYY HH:MM of a date.
+std::string gen_german_text(double date);
 
 // --- Container template ---------------------------------------------------
 
