@@ -5,7 +5,7 @@
 // hourly from 1 to 20 October 2000. The first job ends at the state date
 // and saves its state there; the second starts one step later from that
 // state. Every result file of the second job must hold, row for row, the
-// printed values of the whole job.
+// printed values of the whole job, the layered temperatures among them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,7 +27,8 @@ using qx::test::replace_first;
 using qx::test::TempDir;
 
 // The result files the jobs write as text series.
-const std::vector<std::string> kSplitSeries = {"Demo.WEL", "Demo.BOF.WEL", "Demo.STR.WEL", "Demo.GRW.WEL"};
+const std::vector<std::string> kSplitSeries = {"Demo.WEL",     "Demo.BOF.WEL",  "Demo.STR.WEL",
+                                               "Demo.GRW.WEL", "Demo.TEMP.WEL", "Demo.HYPO.WEL"};
 
 // The rows of a text series by date: the text after the date.
 struct SplitRows {
@@ -108,6 +109,17 @@ TEST_F(SplitRun, TheSecondJobContinuesTheWholeJob) {
       EXPECT_EQ(b.rows.at(d), w.rows.at(d));
     }
   }
+  // A state file written before the layered model kept its values in it
+  // still starts a job, from the layers of the model's start.
+  std::string older;
+  for (const std::string& l : lines_of(TempDir::read((first / "States" / "Base.20001010").string())))
+    if (l.rfind("Hypo", 0) != 0) older += l + "\n";
+  ASSERT_NE(older.size(), TempDir::read((first / "States" / "Base.20001010").string()).size());
+  qx::test::write_text_file(second / "States" / "Base.20001010", older);
+  const qx::test::QuelixJob old_file = qx::test::run_quelix_process(second);
+  EXPECT_EQ(old_file.exit_code, 0) << old_file.out << TempDir::read((second / "Demo.err").string());
+  EXPECT_EQ(split_rows(second / "Demo.TEMP.WEL").dates.size(), 10u * 24u);
+
   // Every kind of the project takes part.
   const std::string keys = split_rows(whole / "Demo.WEL").keys;
   for (const char* key : {"A001_1AB", "U001_1AB", "T001_VOL", "S001_VOL"})
