@@ -136,6 +136,15 @@ bool SYS_STARTCOND(int32_t system) {
   if (sys == nullptr) return false;
   LOG_WRITE("Start Conditions");
 
+  // Every run starts with the step length of the first run, whatever
+  // length the monthly steps of the run before left behind.
+  if (job.SIM_RUNCOUNT <= 1) {
+    job.run_start_dtsec = sys->DTSEC;
+    job.run_start_dtmin = sys->DTMIN;
+  } else {
+    sys->DTSEC = job.run_start_dtsec;
+    sys->DTMIN = job.run_start_dtmin;
+  }
   // Every run's updates start from the functions as the set-up left them.
   if (hooks.FKT_RESTORE) hooks.FKT_RESTORE();
   const bool updates = hooks.UPD_PRESENT && hooks.UPD_PRESENT();
