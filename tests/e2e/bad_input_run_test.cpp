@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "support/project_copy.h"
 #include "support/quelix_process.h"
@@ -103,16 +105,25 @@ TEST_F(BadInputRun, ASoilLayerTooThickToComputeWithIsNamedWithItsFileAndProfile)
 }
 
 TEST_F(BadInputRun, AFailedRerunLeavesNoResultsOfTheRunBefore) {
+  std::set<std::string> project;
+  for (const auto& f : fs::directory_iterator(proj_)) project.insert(f.path().filename().string());
   ASSERT_EQ(run(), 0) << file("Demo.log");
-  for (const char* f : {"Demo.WEL", "Demo.STR.WEL", "Demo.STR.WELINFO", "Demo.ZPG1.sys"})
+  for (const char* f : {"Demo.WEL", "Demo.STR.WEL", "Demo.STR.WELINFO", "Demo.ZPG1.sys", "Demo.HYPO.RPT"})
     ASSERT_TRUE(fs::exists(proj_ / f)) << f;
+  // Every file the run wrote besides the log, the message files, the end
+  // marker and the console output, which the failed run writes itself.
+  const std::set<std::string> own = {"Demo.log", "Demo.err", "Demo.wrn", "Demo.SIMEND", "console.out"};
+  std::vector<std::string> results;
+  for (const auto& f : fs::directory_iterator(proj_)) {
+    const std::string name = f.path().filename().string();
+    if (project.count(name) == 0 && own.count(name) == 0) results.push_back(name);
+  }
   // A catchment file without the record of A001: the set-up fails.
   std::string ezg = file("Demo.EZG");
   qx::test::replace_first(ezg, "   A001", "   X001");
   write("Demo.EZG", ezg);
   EXPECT_EQ(run(), 1);
-  for (const char* f : {"Demo.WEL", "Demo.STR.WEL", "Demo.STR.WELINFO", "Demo.ZPG1.sys"})
-    EXPECT_FALSE(fs::exists(proj_ / f)) << f;
+  for (const std::string& f : results) EXPECT_FALSE(fs::exists(proj_ / f)) << f;
 }
 
 }  // namespace
