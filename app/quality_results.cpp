@@ -99,11 +99,12 @@ bool QUAL_OUTPUT(const SubmodelOutputArgs& a) {
                                     a.comment2, a.system_name, a.variant_name, code, "Substances/Sto", 2, a.binary);
     for (int32_t c = 0; written && c < count; ++c) {
       const size_t k = static_cast<size_t>(c);
-      FixedText<40> desc;
+      // The catalogue description of the key, whole.
+      Text512 desc;
       SYSZUST_DESCRIPTION(qual_key_text(cols[k].key), desc);
       std::string text(trim_right_blanks(heads[k].full()));
       text += ';';
-      text += desc.view();
+      text += trim_right_blanks(desc.view());
       text += ';';
       text += trim_right_blanks(names[k].view());
       text += ';';

@@ -1,6 +1,7 @@
 #include "app/result_output.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include "core/unit_table.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
+#include "timeseries/date_arithmetic.h"
 #include "timeseries/date_text.h"
 #include "timeseries/result_layout.h"
 
@@ -78,6 +80,15 @@ ResultRunTexts result_run_texts(const SYSCONT& sys) {
   t.zre_start = st.window_start.full();
   t.zre_end = st.window_end.full();
   t.step_minutes = sys.DTMIN;
+  // Monthly steps: the description gives the length of the first step, as
+  // the time loop takes it, so that its step count is that of the months.
+  if (sys.MONTHSTEP) {
+    const DATE_VALUE start = DATE_TEXT2R8(sys.SIMBEGINN.view());
+    int32_t weekday = 0;
+    const DATE_VALUE next = DATE_ADD(start, 1, "m", weekday);
+    if (start != DATE_ERROR_VALUE && next != DATE_ERROR_VALUE)
+      t.step_minutes = static_cast<int32_t>(std::llround((next - start) * 60.0));
+  }
   t.per_record = st.result_each_time_step;
   t.decimals = st.decimals;
   t.binary = sys.OUT_BIN;

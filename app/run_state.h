@@ -49,6 +49,11 @@ struct SimJobState {
 
   // Pre-run.
   int32_t SIM_RUNCOUNT = 0;
+  // The step length the first run of the job started with: monthly steps
+  // change the system's step length step by step, and every further run
+  // starts from this one again.
+  int32_t run_start_dtsec = 0;  // [s]
+  int32_t run_start_dtmin = 0;  // [min]
   DateText17 STARTDATUM;  // simulation start of the run, handed to the time loop
   DateText17 end_date;    // simulation end of the run
 

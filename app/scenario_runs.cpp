@@ -259,7 +259,10 @@ bool SYS_SCE_STARTSTEP(int32_t system) {
       if (!SCE_READ_PARAMS(i, sys->SCENR)) return false;
       if (!SCE_FILL_STEPS(i, dt, S, start, end)) return false;
     } else if (state.view() == "VOL") {
-      const double v = SCE_GET_FACTOR(i, sys->SCENR);
+      // A scenario number the file does not hold fails the run.
+      bool missing = false;
+      const double v = SCE_GET_FACTOR(i, sys->SCENR, &missing);
+      if (missing) return false;
       const ElementKindOps* ops = element_kind_own_ops(kind);
       if (ops == nullptr || !ops->SETSTARTVOL || !ops->RESETVOL) {
         LOG_WRITE("Scenario object of " + std::string(key.view()) + ": the element has no start volume to set",

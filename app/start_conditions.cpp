@@ -67,6 +67,8 @@ std::vector<std::string> delresults_names(bool force, bool keep) {
   n.push_back(ps + ".SIMEND");
   n.push_back("quelix.simend");
   n.push_back(ps + ".WMX");
+  // The report of the reservoirs' layered temperature model.
+  n.push_back(ps + ".HYPO.RPT");
   if (!skip_kept) {
     n.push_back(ps + ".OPINFO");
     n.push_back(ps + ".WELINFO");
@@ -106,6 +108,19 @@ std::vector<std::string> delresults_folder_names(bool force, bool keep) {
         break;
       }
     }
+    // The heads of the numbered series, <System>.3.WELINFO or
+    // <System>.BOF.3.WELINFO, go with the unnumbered heads.
+    static constexpr std::string_view info = ".WELINFO";
+    if (!match && !skip_kept && rest.size() > info.size() &&
+        names_equal_ignoring_case(rest.substr(rest.size() - info.size()), info)) {
+      const std::string_view head = rest.substr(0, rest.size() - info.size());
+      const size_t dot = head.rfind('.');
+      if (dot != std::string_view::npos && all_digits(head.substr(dot + 1))) {
+        const std::string_view base = head.substr(0, dot);
+        for (std::string_view e : series)
+          if (e.size() >= 4 && names_equal_ignoring_case(base, e.substr(0, e.size() - 4))) match = true;
+      }
+    }
     // The network listing <System>.<key>.sys, which the set-up writes: only
     // before the set-up (forced), so that a failed set-up leaves none.
     if (!match && force && rest.size() >= 6 && rest.size() <= 9 && rest[0] == '.' &&
@@ -136,6 +151,15 @@ bool SYS_STARTCOND(int32_t system) {
   if (sys == nullptr) return false;
   LOG_WRITE("Start Conditions");
 
+  // Every run starts with the step length of the first run, whatever
+  // length the monthly steps of the run before left behind.
+  if (job.SIM_RUNCOUNT <= 1) {
+    job.run_start_dtsec = sys->DTSEC;
+    job.run_start_dtmin = sys->DTMIN;
+  } else {
+    sys->DTSEC = job.run_start_dtsec;
+    sys->DTMIN = job.run_start_dtmin;
+  }
   // Every run's updates start from the functions as the set-up left them.
   if (hooks.FKT_RESTORE) hooks.FKT_RESTORE();
   const bool updates = hooks.UPD_PRESENT && hooks.UPD_PRESENT();

@@ -25,4 +25,14 @@ std::string_view text_at(std::string_view line, size_t col, size_t w) {
   return trim_right_blanks(field_at(line, col, w));
 }
 
+std::string unreadable_field_text(std::string_view line, size_t line_no, size_t col, size_t w) {
+  std::string t = "line " + std::to_string(line_no) + ": the value in columns " + std::to_string(col) + " to " +
+                  std::to_string(col + w - 1) + " cannot be read: \"";
+  std::string_view v = trim_right_blanks(field_at(line, col, w));
+  while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+  t += v;
+  t += '"';
+  return t;
+}
+
 }  // namespace qx

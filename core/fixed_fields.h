@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/edit_descriptor.h"
@@ -38,6 +39,10 @@ class FieldReader {
   enum class Numbers { any, finite };
   explicit FieldReader(std::string_view line, Numbers numbers = Numbers::any) : line_(line), numbers_(numbers) {}
   bool ok() const { return ok_; }
+  // The first numeric field that did not read: its column and width (0
+  // while every field read).
+  size_t fault_column() const { return fault_col_; }
+  size_t fault_width() const { return fault_w_; }
 
   void A(size_t col, char& v) { v = char_at(line_, col); }
   template <size_t N>
@@ -45,7 +50,7 @@ class FieldReader {
     v = field_at(line_, col, N);
   }
   void I(size_t col, size_t w, int32_t& v) {
-    if (ok_ && !int_at(line_, col, w, v)) ok_ = false;
+    if (ok_ && !int_at(line_, col, w, v)) fail(col, w);
   }
   void F(size_t col, size_t w, float& v, int d = 0) { real(col, w, v, d); }
   void F(size_t col, size_t w, double& v, int d = 0) { real(col, w, v, d); }
@@ -56,15 +61,25 @@ class FieldReader {
     if (!ok_) return;
     T x = v;
     if (!real_at(line_, col, w, x, d) || (numbers_ == Numbers::finite && !std::isfinite(x))) {
-      ok_ = false;
+      fail(col, w);
       return;
     }
     v = x;
+  }
+  void fail(size_t col, size_t w) {
+    ok_ = false;
+    fault_col_ = col;
+    fault_w_ = w;
   }
 
   std::string_view line_;
   Numbers numbers_ = Numbers::any;
   bool ok_ = true;
+  size_t fault_col_ = 0, fault_w_ = 0;
 };
+
+// The log text of a field that did not read: "line L: the value in columns
+// A to B cannot be read: "text"" (L counted from 1).
+std::string unreadable_field_text(std::string_view line, size_t line_no, size_t col, size_t w);
 
 }  // namespace qx

@@ -332,7 +332,7 @@ constexpr MessageSource k_error_texts_en[] = {
     {3106, R"qx(" The section/file  ....................... " {1} / " says \"SimStart\" is provided by a file.    " / " An error occured while reading this file!")qx"},
     {3107, R"qx(" The section/file  ....................... " {1} / " says \"SimStart\" is provided by a file.    " / " End of file was reached while reading this file!")qx"},
     {3108, R"qx(" The section/file  ....................... " {1} / " says \"SimStart\" is provided by a file.    " / " The file could not be opened!")qx"},
-    {3109, R"qx(" At scenario object ...................... " {1} / " the offet is referenced.                  " / " This is invalid! References to objects are only valid for calculation option = 3!")qx"},
+    {3109, R"qx(" At scenario object ...................... " {1} / " the offet is referenced.                  " {2} / " This is invalid! References to objects are only valid for calculation option = 3!")qx"},
     {3110, R"qx(" At scenario object ...................... " {1} / " a parameter (offet?) is referenced.       " {2} / " This is invalid! References to objects are only valid for calculation option = 3!")qx"},
     {3111, R"qx(" Scenario object ......................... " {1} / " with the system state ................... " {2} / " encountered an error while reading from file!")qx"},
     {3112, R"qx(" Scenario object ......................... " {1} / " encountered an error in row ............  " {2} / " at scenario  ............................ " {4:8} / " !")qx"},

@@ -316,6 +316,19 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
         for (int64_t k = 1; k <= st.NROWS; ++k) put_column(r->COLUMN, k, last_value);
         nread = nsteps;
       } else if (start_pos >= 1 && end_pos >= 1) {
+        // The row of the period end holds the value over the step that
+        // begins there. The reader closes a period with the value of its
+        // last step, so it reads one step past the end where the file
+        // covers that step; where the file ends at the period end, the end
+        // row keeps the value of the step before, as the reader closes it.
+        bool past_end = false;
+        if (!end_extended) {
+          const DATE_VALUE beyond = bin_date_add(t1, unit_count, letter);
+          if (find(beyond) >= 1) {
+            t1 = beyond;
+            past_end = true;
+          }
+        }
         FILE_CLOSE(unit);
         open_unit = 0;
         const DateParts a = date_parts(t0), z = date_parts(t1);
@@ -347,7 +360,7 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
         const float tail = end_extended ? last_value : column[static_cast<size_t>(filled - 1)];
         for (int64_t k = lead + filled + (end_extended ? 0 : 1); k <= st.NROWS; ++k) put_column(r->COLUMN, k, tail);
         nread = got;
-        if (got > nsteps) MSG_WARNING(WRN_ZRE_NOT_EQUIDISTANT, "", "", 0);
+        if (got > nsteps + (past_end ? 1 : 0)) MSG_WARNING(WRN_ZRE_NOT_EQUIDISTANT, "", "", 0);
       }
       if (open_unit != 0) {
         FILE_CLOSE(open_unit);

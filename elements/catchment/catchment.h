@@ -200,16 +200,19 @@ enum class EzgLayout { V10,
 // The layout of a VERSION value: its first three characters.
 EzgLayout ezg_layout_of(std::string_view version);
 // One line read with a layout; false when a field does not read (the
-// record is then unchanged).
-bool ezg_parse_line(std::string_view line, EzgLayout layout, EzgFileRecord& record);
+// record is then unchanged, and `fault` gets the field's column and width).
+bool ezg_parse_line(std::string_view line, EzgLayout layout, EzgFileRecord& record,
+                    std::array<size_t, 2>* fault = nullptr);
 
 // What the data file holds, read once: the first readable non-comment
-// record of each upper-cased key, and the key of the last line read.
+// record of each upper-cased key.
 struct EzgFileIndex {
   bool built = false;
   int32_t unit = 0;
   std::unordered_map<std::string, EzgFileRecord> records;
-  std::string last_key;
+  // Per upper-cased key, what the log says of its first line that did not
+  // read, for a key without a readable record.
+  std::unordered_map<std::string, std::string> unreadable;
 };
 
 struct CatchmentState {

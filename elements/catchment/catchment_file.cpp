@@ -19,7 +19,7 @@ EzgLayout ezg_layout_of(std::string_view version) {
   return EzgLayout::V10;
 }
 
-bool ezg_parse_line(std::string_view line, EzgLayout layout, EzgFileRecord& record) {
+bool ezg_parse_line(std::string_view line, EzgLayout layout, EzgFileRecord& record, std::array<size_t, 2>* fault) {
   EzgFileRecord r;  // the fields a layout lacks keep their stated values
   FieldReader f(line);
   const bool v11 = layout == EzgLayout::V11;
@@ -91,7 +91,10 @@ bool ezg_parse_line(std::string_view line, EzgLayout layout, EzgFileRecord& reco
   if (layout >= EzgLayout::V15) f.F(300 - b, 6, r.ScalePrecip);
   if (layout >= EzgLayout::V17) f.F(307, 6, r.CWRDemand);
   if (layout >= EzgLayout::V18) f.A(314, r.GrwKey);
-  if (!f.ok()) return false;
+  if (!f.ok()) {
+    if (fault != nullptr) *fault = {f.fault_column(), f.fault_width()};
+    return false;
+  }
   record = r;
   return true;
 }

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "core/fixed_fields.h"
 #include "core/fixed_text.h"
 #include "core/log_file.h"
 #include "core/message_numbers.h"
@@ -48,10 +49,16 @@ void build_index(int32_t unit, EzgFileIndex& ix) {
   const EzgLayout layout = ezg_layout_of(version.view());
   unit_rewind(unit);
   std::string_view line;
+  size_t line_no = 0;
   while (unit_read_line_view(unit, line)) {
+    ++line_no;
     EzgFileRecord r;
-    if (!ezg_parse_line(line, layout, r)) continue;
-    ix.last_key = std::string(r.KENSYS.full());
+    std::array<size_t, 2> fault{};
+    if (!ezg_parse_line(line, layout, r, &fault)) {
+      if (char_at(line, 1) != '*' && !text_at(line, 4, 4).empty())
+        ix.unreadable.try_emplace(upper(text_at(line, 4, 4)), unreadable_field_text(line, line_no, fault[0], fault[1]));
+      continue;
+    }
     if (r.marker == '*') continue;
     ix.records.try_emplace(upper(r.KENSYS.view()), r);
   }
@@ -108,7 +115,13 @@ bool EZG_READ(const ElementReadArgs& args) {
   if (!st.file.built || st.file.unit != unit) build_index(unit, st.file);
   const auto found = st.file.records.find(upper(args.key.view()));
   if (found == st.file.records.end()) {
-    MSG_ERROR(MSG_RECORD_NOT_FOUND, st.file.last_key, element_key, 0);
+    // A record that is there but does not read is reported as such, beside
+    // the message of the element without a record.
+    if (const auto bad = st.file.unreadable.find(upper(args.key.view())); bad != st.file.unreadable.end())
+      LOG_WRITE(std::string(LOG_SEPARATOR()) + data_file_name(unit) + ": element " +
+                    std::string(trim_right_blanks(args.key.view())) + ": " + bad->second,
+                LOG_KIND_ERROR());
+    MSG_ERROR(MSG_RECORD_NOT_FOUND, element_key, element_key, 0);
     return false;
   }
   EzgFileRecord r = found->second;

@@ -119,7 +119,6 @@ bool GRW_START() {
   if (!GRW_LINK()) return false;
   if (!form_lists(s)) return false;
   s.dtsec = run_context().dtsec;
-  const float dt_hours = static_cast<float>(s.dtsec) / 3600.0f;
   for (int32_t i = 1; i <= s.n; ++i) {
     GRW_OBJECT* o = GRW_GET(i);
     if (o == nullptr) continue;
@@ -133,8 +132,10 @@ bool GRW_START() {
     // flows out through the aquifer.
     const bool flows = o->KF > 0.0f;
     o->K = flows ? 24.0f / o->KF : std::numeric_limits<float>::infinity();
+    // The outlet's linear reservoir starts steady at the Darcy discharge of
+    // the start level: the storage [m3] whose outflow is that discharge.
     const float q0 = o->HINIT * o->KF * o->WIDTH / 86400.0f;
-    const double s0 = flows ? LINRES_INFLOW(dt_hours, o->AREA * 100.0f, q0, o->K) : 0.0;
+    const double s0 = flows ? static_cast<double>(q0) * static_cast<double>(o->K) * 3600.0 : 0.0;
     o->SNEW = s0;
     o->SOLD = s0;
     o->VOL = o->VOLSTART;

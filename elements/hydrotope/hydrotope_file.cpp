@@ -295,7 +295,15 @@ bool EFL_AGGREGATE(int32_t unit, int32_t iezg, std::string_view key, int32_t swi
     // Before the block, a line of another key is passed over whether it
     // parses or not: the key decides first.
     if (accepted == 0 && upper4(line) != want) continue;
-    if (!parse_hru(line, layout, r) || is_comment(line)) continue;
+    if (is_comment(line)) continue;
+    if (!parse_hru(line, layout, r)) {
+      // A hydrotope line of the sub-basin that does not read is reported
+      // before anything is made of the lines that do.
+      if (upper4(line) != want) continue;
+      EFL_BADINPUT(key, line_no, "the hydrotope line cannot be read: \"" + std::string(trim_right_blanks(line)) + "\"");
+      error = MSG_ERROR(MSG_EFL_SETTINGS, key, "", 0);
+      return fail();
+    }
     r.method = method;
     if (accepted == 0) {
       if (r.key != want) continue;

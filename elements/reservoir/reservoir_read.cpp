@@ -80,8 +80,9 @@ struct TalMainRecord {
   char solver = ' ', active = ' ';
 };
 
-bool parse_main(std::string_view l, int32_t layout, TalMainRecord& r) {
-  FieldReader f{l, FieldReader::Numbers::finite};
+bool parse_main(std::string_view l, int32_t layout, TalMainRecord& r, FieldReader* fields = nullptr) {
+  FieldReader own{l, FieldReader::Numbers::finite};
+  FieldReader& f = fields != nullptr ? *fields : own;
   f.F(11, 10, r.start);
   f.F(24, 10, r.capacity);
   f.F(37, 3, r.unused);
@@ -283,14 +284,19 @@ struct TalReader {
 std::string function_text(const FixedText<3>& code) { return std::string(code.full()) + " "; }
 
 bool TalReader::find_reservoir(TalMainRecord& rec) {
+  // The first data line of the reservoir is its main record; one that does
+  // not read is reported as unreadable, not taken from a later line.
   const size_t at = file.next([&](std::string_view l) {
-    if (!data_line(l) || tal_upper(text_at(l, 4, 4)) != trim_right_blanks(key)) return false;
-    TalMainRecord r;
-    if (!parse_main(l, layout, r)) return false;
-    rec = r;
-    return true;
+    return data_line(l) && tal_upper(text_at(l, 4, 4)) == trim_right_blanks(key);
   });
   if (at == NPOS) {
+    E(MSG_RECORD_NOT_FOUND);
+    return false;
+  }
+  const std::string_view line = file.line(at);
+  FieldReader fields{line, FieldReader::Numbers::finite};
+  if (!parse_main(line, layout, rec, &fields)) {
+    log_error(file_name, unreadable_field_text(line, at + 1, fields.fault_column(), fields.fault_width()));
     E(MSG_RECORD_NOT_FOUND);
     return false;
   }

@@ -157,17 +157,18 @@ TEST_F(SystemFacade, OldResultFilesAreDeletedUnlessKeptOrOpen) {
   job.System = "Sys";
   const std::vector<std::string> kept = {"Sys.WEL",         "Sys.WEL7",        "Sys.WEL42",      "Sys.OPINFO",
                                          "Sys.WELINFO",     "Sys.KTR.WELINFO", "Sys.GRW.WELINFO", "Sys.STR.WELINFO",
-                                         "Sys.WEL.3"};
+                                         "Sys.WEL.3",       "Sys.3.WELINFO",   "Sys.BOF.12.WELINFO"};
   const std::vector<std::string> deleted = {"Sys.WBL",     "Sys.KTR.WEL", "Sys.BOF.WBL", "Sys.GRW.WEL",  "Sys.SIMEND",
                                             "Sys.MAX",     "Sys.WMX",     "Sys.err",     "EZG.BIL",      "$ANI.TMP",
                                             "Sys.ZFK",     "Sys.STR.WEL", "Sys.STR.WBL", "Sys.GRW.WBL",  "Sys.KTR.WEL.12",
-                                            "Sys.WBL.3",   "Sys.STR.WEL.2"};
+                                            "Sys.WBL.3",   "Sys.STR.WEL.2", "Sys.HYPO.RPT"};
   // Deleted only at the start of a job, before the set-up writes it anew.
   const std::vector<std::string> listings = {"Sys.A001.sys", "Sys.Z9.sys"};
   // Not among the result files of a run: the system's own files, the log,
   // copies the user made.
   const std::vector<std::string> others = {"Sys.log", "Sys.WEL100", "Sys.SYS", "Sys.WEL.bak", "Sys.WEL.",
-                                           "Sys.A0001.sys", "Sys.a.b.sys", "Other.WEL.3"};
+                                           "Sys.A0001.sys", "Sys.a.b.sys", "Other.WEL.3", "Sys.X.3.WELINFO",
+                                           "Sys.3a.WELINFO"};
   auto write_all = [&] {
     for (const auto* list : {&kept, &deleted, &listings, &others})
       for (const std::string& f : *list) dir_.write(f, "x\n");

@@ -284,6 +284,34 @@ TEST_F(CatalogueTest, ShippedCatalogueReadsWithoutError) {
   EXPECT_TRUE(ORIGIN_EXISTS(0, "SONST"));
 }
 
+// Every parameter that an update can change in an element kind or a
+// module has its row among the shipped variation options: the key, the
+// name ("" for none, a function code of 3 characters for a function's
+// value) and the type a user's update file gives.
+TEST_F(CatalogueTest, ShippedCatalogueAdmitsEveryUpdateKeyOfTheKinds) {
+  ASSERT_TRUE(DOMAIN_READ(std::string(QX_SOURCE_DIR) + "/data/OrvelDomain.ini"));
+  EXPECT_TRUE(errors().empty());
+  const struct {
+    const char* key;
+    const char* name;
+    const char* type;
+  } keys[] = {
+      // Reservoirs: the start content, and per release function its switch,
+      // its release sequence, its mean release and its weir crest.
+      {"VOL", "", "SNGL"}, {"VOL", "", "DBLE"}, {"QACTIVE", "QAB", "INT"}, {"QAB", "QAB", "SNGL"},
+      {"QM", "QAB", "SNGL"}, {"HYA_WEHRKANTE", "QUE", "SNGL"}, {"FKT_REPLACE", "QAB", "FKT"},
+      // Catchments, inflows and urban areas.
+      {"BF0", "", "SNGL"}, {"QBASIS", "", "SNGL"}, {"QMITTEL", "", "SNGL"}, {"ZRE_SKAL", "", "SNGL"},
+      {"BED", "QM", "SNGL"},
+      // Soil calibration, snow, temperature and the simulation settings.
+      {"MAXINF", "", "SNGL"}, {"KF2INT_JGG", "", "SNGL"}, {"SNOW", "SNOWSCALING", "SNGL"},
+      {"TEMPERATURE", "", "INT"}, {"SIM", "SIMEND", "DATE"}, {"SIM", "TIMESTEP_MIN", "INT"},
+  };
+  for (const auto& k : keys) EXPECT_TRUE(VARIAOPTION_ALLOWED(k.key, k.name, k.type)) << k.key << "/" << k.name;
+  // A key no kind takes stays refused.
+  EXPECT_FALSE(VARIAOPTION_ALLOWED("VOLUME", "", "SNGL"));
+}
+
 TEST_F(CatalogueTest, WorkingFolderCopyFirstThenTheInstalledOne) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir_.path());

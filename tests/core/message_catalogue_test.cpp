@@ -110,6 +110,50 @@ TEST(MessageCatalogue, EveryNumberInBothLanguagesWithTheSameLayout) {
   }
 }
 
+// The parameters a text writes, whatever its lines and forms: the German
+// and the English text of a number write the same ones, so that neither
+// language drops a value the other shows. Only these German texts show
+// other values than the English ones: errors 3103 and 3323 add TEXT2 (3103
+// also IVAL), warnings 205 and 207 leave TEXT2 out.
+std::multiset<int32_t> parameters(const MessageText& t) {
+  std::multiset<int32_t> out;
+  for (const MessageLine& line : t.lines)
+    for (const MessagePiece& p : line.pieces)
+      if (p.kind != MessagePiece::Kind::literal) out.insert(p.kind == MessagePiece::Kind::number_width ? 4 : p.param);
+  return out;
+}
+
+TEST(MessageCatalogue, BothLanguagesWriteTheSameParameters) {
+  const struct {
+    const char* name;
+    std::span<const MessageSource> en, de;
+    std::set<int32_t> other;
+  } pairs[] = {
+      {"errors", error_texts_en(), error_texts_de(), {3103, 3323}},
+      {"warnings", warning_texts_en(), warning_texts_de(), {205, 207}},
+  };
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(p.name);
+    MessageCatalogue en, de;
+    en.load(p.en);
+    de.load(p.de);
+    for (const MessageText& e : en.texts()) {
+      const MessageText* g = de.find(e.number);
+      ASSERT_NE(g, nullptr) << e.number;
+      if (p.other.count(e.number)) {
+        EXPECT_NE(parameters(e), parameters(*g)) << e.number << " is listed as showing other values";
+      } else {
+        EXPECT_EQ(parameters(e), parameters(*g)) << e.number;
+      }
+    }
+  }
+  // The scenario object's invalid reference names the reference in both.
+  MessageCatalogue en;
+  en.load(error_texts_en());
+  ASSERT_NE(en.find(3109), nullptr);
+  EXPECT_EQ(parameters(*en.find(3109)), (std::multiset<int32_t>{1, 2}));
+}
+
 TEST(MessageCatalogue, NotationFaultsAreReported) {
   const char* bad[] = {
       R"(" a" {1)", R"(" a)", R"(" a" / / " b")", R"({4})", R"({3:4})", R"({1x})", R"({2:0})",

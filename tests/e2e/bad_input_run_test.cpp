@@ -8,8 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "support/message_numbers.h"
 #include "support/project_copy.h"
 #include "support/quelix_process.h"
 #include "support/temp_dir.h"
@@ -103,16 +106,68 @@ TEST_F(BadInputRun, ASoilLayerTooThickToComputeWithIsNamedWithItsFileAndProfile)
 }
 
 TEST_F(BadInputRun, AFailedRerunLeavesNoResultsOfTheRunBefore) {
+  std::set<std::string> project;
+  for (const auto& f : fs::directory_iterator(proj_)) project.insert(f.path().filename().string());
   ASSERT_EQ(run(), 0) << file("Demo.log");
-  for (const char* f : {"Demo.WEL", "Demo.STR.WEL", "Demo.STR.WELINFO", "Demo.ZPG1.sys"})
+  for (const char* f : {"Demo.WEL", "Demo.STR.WEL", "Demo.STR.WELINFO", "Demo.ZPG1.sys", "Demo.HYPO.RPT"})
     ASSERT_TRUE(fs::exists(proj_ / f)) << f;
+  // Every file the run wrote besides the log, the message files, the end
+  // marker and the console output, which the failed run writes itself.
+  const std::set<std::string> own = {"Demo.log", "Demo.err", "Demo.wrn", "Demo.SIMEND", "console.out"};
+  std::vector<std::string> results;
+  for (const auto& f : fs::directory_iterator(proj_)) {
+    const std::string name = f.path().filename().string();
+    if (project.count(name) == 0 && own.count(name) == 0) results.push_back(name);
+  }
   // A catchment file without the record of A001: the set-up fails.
   std::string ezg = file("Demo.EZG");
   qx::test::replace_first(ezg, "   A001", "   X001");
   write("Demo.EZG", ezg);
   EXPECT_EQ(run(), 1);
-  for (const char* f : {"Demo.WEL", "Demo.STR.WEL", "Demo.STR.WELINFO", "Demo.ZPG1.sys"})
-    EXPECT_FALSE(fs::exists(proj_ / f)) << f;
+  for (const std::string& f : results) EXPECT_FALSE(fs::exists(proj_ / f)) << f;
+}
+
+// Deliberate mistakes in the example's files: each error names the element
+// it concerns, and a value that does not read is reported as unreadable in
+// the log (file, line and columns), not as a missing or negative value.
+TEST_F(BadInputRun, ErrorsNameTheElementAndTheUnreadableValue) {
+  const struct {
+    const char* file;
+    const char* what;
+    const char* by;
+    int message;
+    const char* err;  // the message's line naming the element
+    const char* log;  // the log's ERROR entry, "" for none
+  } cases[] = {
+      // A004 in the flow network has no record in Demo.EZG.
+      {"Demo.SYS", "  Catchment 3               A003                    T001             J   J     10.0    20.0 1",
+       "  Catchment 3               A003                    T001             J   J     10.0    20.0 1\r\n"
+       "  Catchment 4               A004                    T001             J   J     10.0    20.0 1",
+       150, "  150 Element ................................. A004", ""},
+      {"Demo.EZG", "   A002     30  224.0", "   A002     30  2x4.0", 150,
+       "  150 Element ................................. A002",
+       "Demo.EZG: element A002: line 5: the value in columns 16 to 21 cannot be read: \"2x4.0\""},
+      {"Demo.TAL", "   T001          250  ", "   T001          2S0  ", 150,
+       "  150 Element ................................. T001",
+       "Demo.TAL: reservoir T001: line 4: the value in columns 11 to 20 cannot be read: \"2S0\""},
+      {"Demo.EFL", "   A002    8.0   75.0", "   A002    8.0   7g.0", 259,
+       "  259 At sub-basin ...........................  A002",
+       "Hydrotope file Demo.EFL, sub-basin A002, line 13: the hydrotope line cannot be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string original = file(c.file);
+    std::string edited = original;
+    qx::test::replace_first(edited, c.what, c.by);
+    write(c.file, edited);
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(qx::test::message_numbers((proj_ / "Demo.err").string()), std::vector<int>{c.message});
+    EXPECT_NE(file("Demo.err").find(c.err), std::string::npos) << file("Demo.err");
+    if (*c.log != '\0') {
+      EXPECT_NE(file("Demo.log").find(c.log), std::string::npos) << file("Demo.log");
+    }
+    write(c.file, original);
+  }
 }
 
 }  // namespace

@@ -137,6 +137,15 @@ TEST_F(GroundwaterRun, TheStorageBalanceCloses) {
   EXPECT_GT(g("QGW").back(), 0.0);
 }
 
+// The outlet starts steady at the Darcy discharge of the start level:
+// kf Width / 86400 h = 0.1 x 50 / 86400 x 0.5 = 2.893519e-5 m3/s leaves G001
+// in its first step, as the water column of the first step gives it.
+TEST_F(GroundwaterRun, TheOutletGivesTheStartDischargeFromItsFirstStep) {
+  ASSERT_EQ(job_.exit_code, 0) << job_.out;
+  ASSERT_FALSE(g("QGW").empty());
+  EXPECT_NEAR(g("QGW")[0], 0.1 * 50.0 / 86400.0 * 0.5, 2e-10);
+}
+
 // S001 receives A001's outflow of the step and what G001 gave at the end of
 // the step before (its outflow through outlet 1 and its overflow).
 TEST_F(GroundwaterRun, TheTranslationReceivesOutflowAndOverflow) {

@@ -310,4 +310,44 @@ TEST(MonteCarloFailures, TheJobEndsAtTheStepThatFailed) {
   }
 }
 
+// The example as a loop of five runs of twelve monthly steps from October,
+// every run with the same twelve values of the annual cycle 5: the runs
+// compute the same year, so the loop's output elements (A003's outflow,
+// T001's content) hold five equal run lines. Every run starts from the
+// step length of the first, not from the last month of the run before.
+TEST(MonteCarloExample, FiveIdenticalRunsGiveFiveIdenticalRunLines) {
+  TempDir dir;
+  const fs::path proj = qx::test::copy_demo_project(dir);
+  std::string all = TempDir::read((proj / "Demo.ALL").string());
+  qx::test::replace_first(all, "SimMode=SIMZRE", "SimMode=SIMLOOP");
+  qx::test::replace_first(all, "[CALC]",
+                          "[SIMLOOP]\r\nTimeStepCount=12\r\nLoopCount=5\r\nUseSimStart=TRUE\r\n"
+                          "QGeneration=FALSE\r\n[CALC]");
+  qx::test::write_text_file(proj / "Demo.ALL", all);
+  qx::test::write_text_file(proj / "Demo.lop",
+                            "[SETTINGS]\r\nLogDatei=loop.log\r\nNElemente=3\r\n"
+                            "[ELEMENT1]\r\nName=Cycle 5\r\nModus=1\r\nElement=JGG\r\nKng=GGL\r\nObjID=5\r\n"
+                            "InputDatei=cycle_values.txt\r\n"
+                            "[ELEMENT2]\r\nName=A003\r\nModus=0\r\nElement=A003\r\nKng=1AB\r\n"
+                            "OutputDatei=A003_1AB.txt\r\n"
+                            "[ELEMENT3]\r\nName=T001\r\nModus=0\r\nElement=T001\r\nKng=VOL\r\n"
+                            "OutputDatei=T001_VOL.txt\r\n");
+  std::string cycle = "Startmonat 10\n";
+  for (int r = 1; r <= 5; ++r) cycle += std::to_string(r) + " 0.0 0.0 0.0 0.0 0.0 0.0 0.5 1.0 1.0 1.0 2.0 1.0\n";
+  qx::test::write_text_file(proj / "cycle_values.txt", cycle);
+  const qx::test::QuelixJob job = qx::test::run_quelix_process(proj);
+  ASSERT_EQ(job.exit_code, 0) << job.out << TempDir::read((proj / "Demo.err").string());
+  for (const char* name : {"A003_1AB.txt", "T001_VOL.txt"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> l = lines_of(TempDir::read((proj / name).string()));
+    ASSERT_EQ(l.size(), 7u);
+    for (int r = 1; r <= 5; ++r) {
+      const std::string& line = l[static_cast<size_t>(r + 1)];
+      ASSERT_GT(line.size(), 6u);
+      EXPECT_EQ(std::atoi(line.substr(0, 6).c_str()), r);
+      EXPECT_EQ(line.substr(6), l[2].substr(6)) << r;
+    }
+  }
+}
+
 }  // namespace

@@ -176,4 +176,21 @@ TEST_F(QualityRun, WarmStartFromMidMonthContinuesEverySeries) {
   EXPECT_NE(file("Demo.err").find("QUAL"), std::string::npos) << file("Demo.err");
 }
 
+// The description of the substance's series holds the catalogue's
+// descriptions whole, as the temperatures' does: a catalogue whose
+// description of C1Z is 65 characters long.
+TEST_F(QualityRun, TheSeriesDescriptionHoldsLongDescriptionsWhole) {
+  const std::string longer = "Konzentration Zufluss, gemischt aus allen Zufluessen des Elements";
+  std::string catalogue = TempDir::read(std::string(QX_SOURCE_DIR) + "/data/OrvelDomain.ini");
+  const std::string row = "|C1Z|CON|Konzentration Zufluss|";
+  const size_t at = catalogue.find(row);
+  ASSERT_NE(at, std::string::npos);
+  catalogue.replace(at, row.size(), "|C1Z|CON|" + longer + "|");
+  write("OrvelDomain.ini", catalogue);
+  const auto job = cold_run();
+  ASSERT_EQ(job.exit_code, 0) << job.out << file("Demo.err");
+  EXPECT_NE(file("Demo.NO3.WELINFO").find("S001_C1Z;" + longer + ";"), std::string::npos)
+      << file("Demo.NO3.WELINFO");
+}
+
 }  // namespace

@@ -12,12 +12,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/project_copy.h"
 #include "support/quelix_process.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
@@ -27,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using qx::test::lines_of;
+using qx::test::replace_first;
 using qx::test::TempDir;
 
 class ReachRun : public ::testing::Test {
@@ -146,6 +149,61 @@ TEST_F(ReachRun, TheMaximaReportNotesTheCurvesExtrapolation) {
     EXPECT_EQ(l.find("S003"), std::string::npos) << l;
   }
   EXPECT_TRUE(noted) << file("Demo.MAX");
+}
+
+// The columns of a text result series by key.
+std::map<std::string, std::vector<double>> pipe_columns(const std::string& text) {
+  std::map<std::string, std::vector<double>> columns;
+  const std::vector<std::string> l = lines_of(text);
+  if (l.size() < 4) return columns;
+  std::vector<std::string> head;
+  std::istringstream h(l[1]);
+  for (std::string w; h >> w;) head.push_back(w);
+  for (size_t i = 3; i < l.size(); ++i) {
+    std::istringstream in(l[i]);
+    std::string date, time, w;
+    in >> date >> time;
+    for (size_t c = 1; c < head.size() && in >> w; ++c) columns[head[c]].push_back(std::atof(w.c_str()));
+  }
+  return columns;
+}
+
+// A pipe reach S001 (circular, 1.2 m, 1000 m long, tests/e2e/pipe/) fed
+// by the inflow E001 with a constant 0.5 m3/s, its reference discharge,
+// over one day of the minimal project. The pipe starts steady at that
+// discharge, so it gives 0.5 m3/s from its first step on and its volume
+// stays what it started with: what enters leaves, at hourly and at
+// quarter-hourly steps alike.
+TEST(PipeRun, APipeFedItsReferenceDischargeStartsSteady) {
+  for (const int minutes : {60, 15}) {
+    SCOPED_TRACE(minutes);
+    TempDir dir;
+    const fs::path proj = qx::test::copy_minimal_project(dir);
+    for (const char* name : {"Demo.SYS", "Demo.EIN", "Demo.TRS"})
+      fs::copy_file(fs::path(QX_TEST_DIR) / "pipe" / name, proj / name, fs::copy_options::overwrite_existing);
+    std::string all = TempDir::read((proj / "Demo.ALL").string());
+    replace_first(all, "TimeStep_min=60", "TimeStep_min=" + std::to_string(minutes));
+    replace_first(all, "Wel=0", "Wel=1");
+    all += "Decimals=6\r\n";
+    qx::test::write_text_file(proj / "Demo.ALL", all);
+    qx::test::write_run_file(dir, proj, "en");
+    fs::copy_file(fs::path(QX_SOURCE_DIR) / "data" / "OrvelDomain.ini", dir.path() / "OrvelDomain.ini");
+    const qx::test::QuelixJob job = qx::test::run_quelix_process(dir.path());
+    ASSERT_EQ(job.exit_code, 0) << job.out << TempDir::read((proj / "Demo.err").string());
+    auto c = pipe_columns(TempDir::read((proj / "Demo.WEL").string()));
+    const size_t rows = 24 * 60 / static_cast<size_t>(minutes) + 1;
+    ASSERT_EQ(c["S001_1ZU"].size(), rows);
+    ASSERT_EQ(c["S001_1AB"].size(), rows);
+    ASSERT_EQ(c["S001_VOL"].size(), rows);
+    const double volume = c["S001_VOL"][0];
+    EXPECT_GT(volume, 0.0);
+    for (size_t k = 0; k < rows; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_DOUBLE_EQ(c["S001_1ZU"][k], 0.5);
+      EXPECT_DOUBLE_EQ(c["S001_1AB"][k], 0.5);
+      EXPECT_DOUBLE_EQ(c["S001_VOL"][k], volume);
+    }
+  }
 }
 
 }  // namespace

@@ -170,17 +170,9 @@ TEST_F(ReservoirOperationRun, ALimitModeRuleCutsTheRiverReleaseWhileTheReservoir
 // The update "VOL" 2500 of T001 before the start: the content starts at
 // 2,500 thousand m3, as the series and the balance report say.
 TEST_F(ReservoirOperationRun, AStartContentUpdateStartsTheReservoir) {
-  // The catalogue admits the reservoir's start content as an update.
-  std::string cat = TempDir::read((fs::path(QX_SOURCE_DIR) / "data" / "OrvelDomain.ini").string());
-  const std::string count = "CountValues=33\n1|1|SYS|";
-  const size_t p = cat.find(count);
-  ASSERT_NE(p, std::string::npos);
-  cat.replace(p, count.size(), "CountValues=34\n1|1|SYS|");
-  const std::string last = "33|1|SYS| |0|0|SIM|KPROG_N|SNGL|F10.3|1|-|0|Short-term forecast N\n";
-  const size_t q = cat.find(last);
-  ASSERT_NE(q, std::string::npos);
-  cat.insert(q + last.size(), "34|1|TAL| |0|0|VOL|<>|DBLE|F10.3|1|Tsd.m3|0|Start content of a reservoir\n");
-  write("OrvelDomain.ini", cat);
+  // The shipped catalogue admits the reservoir's start content as an update.
+  fs::copy_file(fs::path(QX_SOURCE_DIR) / "data" / "OrvelDomain.ini", proj_ / "OrvelDomain.ini",
+                fs::copy_options::overwrite_existing);
   fs::create_directories(proj_ / "upd");
   write("Demo.upd",
         "[SETTINGS]\r\nVERSION=1.2\r\nIsActive=1\r\n[ATTRIBUTES]\r\nCountAttributes=1\r\n"

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "support/message_numbers.h"
 #include "support/result_series.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
@@ -210,6 +211,27 @@ TEST_F(ScenarioRun, SeriesWithoutObjectsRunsEveryStep) {
   EXPECT_EQ(wel.dates[kSteps], "03.10.2000 01:00");
   EXPECT_EQ(wel.dates[2 * kSteps - 1], "05.10.2000 01:00");
   EXPECT_EQ(lines_of(file(proj, "Demo.SCO")).size(), 4u);
+}
+
+// A scenario number the scenario file does not hold (7 of 1 to 3) fails
+// the job with message 3114, instead of running the scenario with the
+// start volume factor of 1 and ending with success.
+TEST_F(ScenarioRun, AScenarioNumberBeyondTheFileFailsTheJob) {
+  const fs::path proj = copy_project(dir_->path() / "beyond");
+  std::string sce = file(proj, "Demo.SCE");
+  std::string kept;
+  for (const std::string& l : lines_of(sce))
+    if (l.find(" A001 ") == std::string::npos && l.find(" E001 ") == std::string::npos &&
+        l.find(" E002 ") == std::string::npos)
+      kept += l + "\r\n";
+  ASSERT_NE(kept.find(" T001 "), std::string::npos);
+  std::ofstream(proj / "Demo.SCE", std::ios::binary) << kept;
+  EXPECT_EQ(wait_for(start_quelix(proj, {"-sce=7"})), 1) << file(proj, "console.out");
+  EXPECT_EQ(qx::test::message_numbers((proj / "Demo.err").string()), std::vector<int>{3114});
+  EXPECT_EQ(file(proj, "Demo.SIMEND"), "Simulation-End with Error\n");
+  EXPECT_FALSE(fs::exists(proj / "Demo.WEL.7"));
+  // The scenario results hold their heads and no line of scenario 7.
+  EXPECT_LE(lines_of(file(proj, "Demo.SCO")).size(), 2u);
 }
 
 }  // namespace

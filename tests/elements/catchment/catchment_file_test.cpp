@@ -168,7 +168,7 @@ TEST_F(CatchmentFile, NonFiniteTextMakesTheLinePassedOverSoTheRecordIsMissing) {
   }
 }
 
-TEST_F(CatchmentFile, MissingRecordReportsTheLastKeyRead) {
+TEST_F(CatchmentFile, MissingRecordNamesTheElement) {
   EzgText a, b;
   a.key = "E001";
   b.key = "E002";
@@ -176,7 +176,8 @@ TEST_F(CatchmentFile, MissingRecordReportsTheLastKeyRead) {
   EXPECT_FALSE(read("E009"));
   EXPECT_EQ(errors(), std::vector<int>{150});
   const std::string text = error_text();
-  EXPECT_NE(text.find("E002"), std::string::npos) << text;
+  EXPECT_NE(text.find("E009"), std::string::npos) << text;
+  EXPECT_EQ(text.find("E002"), std::string::npos) << text;
   EXPECT_EQ(EZG_GET(1), nullptr);
 }
 

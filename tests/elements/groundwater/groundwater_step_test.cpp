@@ -21,9 +21,9 @@ using qx::test::GrwValues;
 // 500 m, Spill 5 (spill height 15 m, above the water column of 12 m).
 constexpr double kDt = 3600.0;
 constexpr double kQ0 = 12.0 * 1.0 * 500.0 / 86400.0;  // 0.0694 m3/s
-// S0 of a linear reservoir of k = 24 h over 200 ha with outflow q0 in steps
-// of 1 h: (1000 q0 3600 / (200 10^4)) / (24 (1 - e^(-1/24))).
-const double kS0 = (1000.0 * kQ0 * 3600.0 / (200.0 * 1e4)) / (24.0 * (1.0 - std::exp(-1.0 / 24.0)));
+// S0 of the linear reservoir of k = 24 h that starts steady at outflow q0:
+// q0 k = 0.0694 x 24 x 3600 = 6000 m3.
+const double kS0 = kQ0 * 24.0 * 3600.0;
 
 // One step of that reservoir from S with inflow q, b = 1 / (24 3600):
 // S' = q/b (1 - e) + e S; what leaves over the step is the inflow plus what

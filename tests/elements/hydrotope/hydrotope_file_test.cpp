@@ -76,7 +76,7 @@ TEST_F(HydrotopeFile, BlocksFollowTheirKeyAndSkipCommentsAndStrangers) {
   HruText other = share_line("B002", "100.0");
   HruText second_block = share_line("A001", "100.0");
   load(efl13({SET_A, settings_line("B002", 0, 1, 0)},
-             {hru_line(first_blank), hru_line(lower), "* a comment", "   A001 not a line at all",
+             {hru_line(first_blank), hru_line(lower), "* a comment", "   X999 not a line at all",
               hru_line(cont), hru_line(other), hru_line(second_block)}),
        2);
   EXPECT_EQ(EFL_READHRU(EFL_UNIT), 5);
@@ -89,6 +89,14 @@ TEST_F(HydrotopeFile, BlocksFollowTheirKeyAndSkipCommentsAndStrangers) {
   EXPECT_EQ(h[1]->IQZUEXT, 8);
   ASSERT_TRUE(aggregate("B002", 2));
   EXPECT_EQ(hydrotopes(2).size(), 1u);
+}
+
+// A line of the sub-basin that does not read is reported before the
+// shares of the lines that do are summed: it would drop its area.
+TEST_F(HydrotopeFile, AnUnreadableLineOfTheSubBasinFailsIt) {
+  load(efl13({SET_A}, {hru_line(share_line("A001", "60.0")), "   A001    8.0   4g.0    2    3    0  0.0    1"}), 1);
+  EXPECT_FALSE(aggregate("A001"));
+  EXPECT_EQ(errors(), std::vector<int>{259});
 }
 
 TEST_F(HydrotopeFile, TheTwoThousandAndFirstLineIsRefused) {
