@@ -88,6 +88,19 @@ TEST_F(ExtremstatJobTest, ReturnPeriodsFromARowSectionOrAfterStartTn) {
                                                 "Fehler beim Lesen der Tn-Zeilen"}));
 }
 
+TEST_F(ExtremstatJobTest, ANegativeNumberOfReturnPeriodsIsNone) {
+  const std::string tpl = open_template({"[A]", "Input=%1", "Output=%2", "Tn=-3", "[B]", "Input=%1", "Output=%2",
+                                         "Tn={R}", "[R]", "Count=-2", "5"});
+  ASSERT_TRUE(TSTAT_INI(2));
+  TSTAT_CREATE();
+  TSTAT_CREATE();
+  ASSERT_TRUE(TSTAT_READ(1, "A", kTemplateUnit, tpl));
+  ASSERT_TRUE(TSTAT_READ(2, "B", kTemplateUnit, tpl));
+  EXPECT_EQ(TSTAT_FIND(1)->tn_count, 0);
+  EXPECT_EQ(TSTAT_FIND(2)->tn_count, 0);
+  EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(ExtremstatJobTest, ReadDefaultsAndTheLogicalAttributes) {
   const std::string tpl = open_template({"[A]", "Input=%1", "Output=%2", "SimBlock=%5", "Tn=0", "[B]", "Input=%1",
                                          "Output=%2", "FilterMinMax=0", "TnPartielleSerie=2", "Tn=0", "[C]",

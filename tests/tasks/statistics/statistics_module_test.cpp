@@ -6,8 +6,11 @@
 
 #include "core/missing_values.h"
 #include "statistics_fixture.h"
+#include "tasks/statistics/duration_job.h"
+#include "tasks/statistics/extremstat_job.h"
 #include "tasks/statistics/moment_job.h"
 #include "tasks/statistics/percentile_job.h"
+#include "tasks/statistics/plotpos_job.h"
 #include "tasks/statistics/statistics_series.h"
 
 namespace qx::test {
@@ -53,6 +56,26 @@ TEST_F(StatisticsModuleTest, AFailedCreatesIdMakesReadAndProcessTrueAndSilent) {
   EXPECT_TRUE(TMOM_READ(-301, "M", kTemplateUnit, tpl));
   EXPECT_TRUE(TMOM_PROCESS(-301));
   EXPECT_EQ(entries(), (std::vector<LogEntry>{{"PROGRESS", " - ---{TMOM_READ}"}}));
+}
+
+TEST_F(StatisticsModuleTest, TheSectionSettersNameTheJobOfTheIdOnly) {
+  ASSERT_TRUE(TMOM_INI(1) && TSTAT_INI(1) && TPLOTPOS_INI(1) && TDAUER_INI(1));
+  ASSERT_EQ(TMOM_CREATE() + TSTAT_CREATE() + TPLOTPOS_CREATE() + TDAUER_CREATE(), 4);
+  TMOM_SETSECTION(1, "M1");
+  TSTAT_SETSECTION(1, "E1");
+  TPLOTPOS_SETSECTION(1, "P1");
+  TDAUER_SETSECTION(1, "D1");
+  for (int32_t other : {0, 2, -301}) {
+    TMOM_SETSECTION(other, "X");
+    TSTAT_SETSECTION(other, "X");
+    TPLOTPOS_SETSECTION(other, "X");
+    TDAUER_SETSECTION(other, "X");
+  }
+  EXPECT_EQ(TMOM_FIND(1)->section.view(), "M1");
+  EXPECT_EQ(TSTAT_FIND(1)->section.view(), "E1");
+  EXPECT_EQ(TPLOTPOS_FIND(1)->section.view(), "P1");
+  EXPECT_EQ(TDAUER_FIND(1)->section.view(), "D1");
+  EXPECT_TRUE(errors().empty());
 }
 
 TEST_F(StatisticsModuleTest, TerminateTwiceAndVersion) {
