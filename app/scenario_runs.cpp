@@ -42,10 +42,9 @@ struct ScoState {
   std::vector<FixedText<16>> CSCE_ALLOC;
   int32_t columns = 0;
 };
-ScoState& sco_state() {
-  static ScoState s;
-  return s;
-}
+ScoState g_sco;  // the module's one state, reached through sco_state()
+
+ScoState& sco_state() { return g_sco; }
 
 bool sco_scenario_mode(const SYSCONT& sys) { return sys.HAS_SCE && SIM_RUNKIND("SCENARIO"); }
 
