@@ -11,6 +11,8 @@
 #include <span>
 #include <string_view>
 
+#include "network/module_keys.h"
+
 namespace qx {
 
 // Kind codes (KSYS).
@@ -119,6 +121,22 @@ inline constexpr ScoColumn SCO_RESERVOIR[] = {
     {"_VOLANF", MaxColumnValue::start_volume}, {"_VOL", MaxColumnValue::volume},
     {"_1ZU", MaxColumnValue::inflow},          {"_1AB", MaxColumnValue::outflow_1},
     {"_2AB", MaxColumnValue::outflow_2},       {"_3AB", MaxColumnValue::outflow_3}};
+
+inline constexpr TempKey TEMP_CATCHMENT[] = {K_T1A, K_T2A, K_T3A};
+inline constexpr TempKey TEMP_REACH[] = {K_T1Z, K_T1A};  // reaches and urban areas
+inline constexpr TempKey TEMP_BASIN[] = {K_T1Z, K_T1A, K_T2A, K_TVM};
+inline constexpr TempKey TEMP_INFLOW[] = {K_T1A};
+inline constexpr TempKey TEMP_DIVERSION[] = {K_T1Z, K_T1A, K_T2A};
+inline constexpr TempKey TEMP_RESERVOIR[] = {K_T1Z, K_T1A, K_T2A, K_T3A, K_TVM};
+inline constexpr TempKey TEMP_RESERVOIR_FLAGS[] = {K_T1Z, K_T1A, K_T2A, K_T3A, K_TVM, K_TVU, K_TVO, K_VHY};
+
+inline constexpr QualKey QUAL_CATCHMENT[] = {QK_F1A, QK_F2A, QK_F3A, QK_C1A, QK_C2A, QK_C3A};
+inline constexpr QualKey QUAL_REACH[] = {QK_F1Z, QK_C1Z, QK_F1A, QK_C1A};  // reaches and urban areas
+inline constexpr QualKey QUAL_BASIN[] = {QK_F1Z, QK_C1Z, QK_F1A, QK_C1A, QK_F2A, QK_C2A, QK_FVO, QK_CVO};
+inline constexpr QualKey QUAL_INFLOW[] = {QK_F1A, QK_C1A};
+inline constexpr QualKey QUAL_DIVERSION[] = {QK_F1Z, QK_C1Z, QK_F1A, QK_C1A, QK_F2A, QK_C2A};
+inline constexpr QualKey QUAL_RESERVOIR[] = {QK_F1Z, QK_C1Z, QK_F1A, QK_C1A, QK_F2A,
+                                             QK_C2A, QK_F3A, QK_C3A, QK_FVO, QK_CVO};
 }  // namespace kind_columns
 
 struct KindTraits {
@@ -174,6 +192,15 @@ struct KindTraits {
   bool max_report_baseflow = false;  // base flow and runoff coefficient
   std::span<const WmxColumn> wmx_columns;  // its columns of the maxima file
   std::span<const ScoColumn> sco_columns;  // its value columns of the scenario result file
+  // Its water-temperature keys: those of its state values, in their order,
+  // and those whose result flags are asked (a reservoir adds the values of
+  // its layered model).
+  std::span<const TempKey> temperature_keys;
+  std::span<const TempKey> temperature_flag_keys;
+  std::span<const QualKey> quality_keys;  // its water-quality keys, in the order of its result columns
+  // Place among the kinds whose temperature and quality result flags are
+  // asked; 0 none.
+  int32_t module_flag_order = 0;
   DisplayValue display = DisplayValue::none;
 };
 
@@ -235,6 +262,10 @@ constexpr KindTraits ezg() {
   t.max_report_baseflow = true;
   t.wmx_columns = kind_columns::WMX_OUTLETS_3;
   t.sco_columns = kind_columns::SCO_OUTLET_1;
+  t.temperature_keys = kind_columns::TEMP_CATCHMENT;
+  t.temperature_flag_keys = kind_columns::TEMP_CATCHMENT;
+  t.quality_keys = kind_columns::QUAL_CATCHMENT;
+  t.module_flag_order = 2;
   return t;
 }
 constexpr KindTraits trs() {
@@ -259,6 +290,10 @@ constexpr KindTraits trs() {
   t.max_report_inflow = true;
   t.wmx_columns = kind_columns::WMX_INFLOW;
   t.sco_columns = kind_columns::SCO_REACH;
+  t.temperature_keys = kind_columns::TEMP_REACH;
+  t.temperature_flag_keys = kind_columns::TEMP_REACH;
+  t.quality_keys = kind_columns::QUAL_REACH;
+  t.module_flag_order = 3;
   return t;
 }
 constexpr KindTraits rue() {
@@ -296,6 +331,10 @@ constexpr KindTraits bek() {
   t.max_report_inflow = true;
   t.wmx_columns = kind_columns::WMX_STORAGE;
   t.sco_columns = kind_columns::SCO_BASIN;
+  t.temperature_keys = kind_columns::TEMP_BASIN;
+  t.temperature_flag_keys = kind_columns::TEMP_BASIN;
+  t.quality_keys = kind_columns::QUAL_BASIN;
+  t.module_flag_order = 6;
   return t;
 }
 constexpr KindTraits ein() {
@@ -321,6 +360,10 @@ constexpr KindTraits ein() {
   t.max_report_row = true;
   t.wmx_columns = kind_columns::WMX_OUTLET_1;
   t.sco_columns = kind_columns::SCO_OUTLET_1;
+  t.temperature_keys = kind_columns::TEMP_INFLOW;
+  t.temperature_flag_keys = kind_columns::TEMP_INFLOW;
+  t.quality_keys = kind_columns::QUAL_INFLOW;
+  t.module_flag_order = 1;
   return t;
 }
 constexpr KindTraits ver() {
@@ -343,6 +386,10 @@ constexpr KindTraits ver() {
   t.max_report_inflow = true;
   t.wmx_columns = kind_columns::WMX_OUTLETS_2;
   t.sco_columns = kind_columns::SCO_OUTLET_1;
+  t.temperature_keys = kind_columns::TEMP_DIVERSION;
+  t.temperature_flag_keys = kind_columns::TEMP_DIVERSION;
+  t.quality_keys = kind_columns::QUAL_DIVERSION;
+  t.module_flag_order = 4;
   return t;
 }
 constexpr KindTraits urb() {
@@ -366,6 +413,10 @@ constexpr KindTraits urb() {
   t.max_report_inflow = true;
   t.wmx_columns = kind_columns::WMX_OUTLET_1;
   t.sco_columns = kind_columns::SCO_OUTLET_1;
+  t.temperature_keys = kind_columns::TEMP_REACH;
+  t.temperature_flag_keys = kind_columns::TEMP_REACH;
+  t.quality_keys = kind_columns::QUAL_REACH;
+  t.module_flag_order = 5;
   return t;
 }
 constexpr KindTraits p() {
@@ -396,6 +447,10 @@ constexpr KindTraits tal() {
   t.max_report_inflow = true;
   t.wmx_columns = kind_columns::WMX_STORAGE;
   t.sco_columns = kind_columns::SCO_RESERVOIR;
+  t.temperature_keys = kind_columns::TEMP_RESERVOIR;
+  t.temperature_flag_keys = kind_columns::TEMP_RESERVOIR_FLAGS;
+  t.quality_keys = kind_columns::QUAL_RESERVOIR;
+  t.module_flag_order = 7;
   return t;
 }
 constexpr KindTraits grw() {
@@ -462,6 +517,9 @@ constexpr auto codes_in_order() {
 inline constexpr auto KINDS_IN_SETUP_ORDER = kind_rows::codes_in_order<&KindTraits::setup_order>();
 // The kinds whose containers are released, in that order (catchments first).
 inline constexpr auto KINDS_IN_RELEASE_ORDER = kind_rows::codes_in_order<&KindTraits::release_order>();
+// The kinds whose temperature and quality result flags are asked, in that
+// order (inflows first).
+inline constexpr auto KINDS_IN_MODULE_FLAG_ORDER = kind_rows::codes_in_order<&KindTraits::module_flag_order>();
 
 static_assert(KINDS_IN_SETUP_ORDER.size() == 7 && KINDS_IN_SETUP_ORDER[0] == KSYS_EIN &&
               KINDS_IN_SETUP_ORDER[6] == KSYS_TAL);
@@ -481,6 +539,22 @@ static_assert(kind_traits(KSYS_EZG).wmx_columns.size() == 3 && kind_traits(KSYS_
               kind_traits(KSYS_BEK).wmx_columns.size() == 6 && kind_traits(KSYS_URB).wmx_columns.size() == 1);
 static_assert(kind_traits(KSYS_TRS).sco_columns.size() == 2 && kind_traits(KSYS_BEK).sco_columns.size() == 2 &&
               kind_traits(KSYS_TAL).sco_columns.size() == 6 && kind_traits(KSYS_VER).sco_columns.size() == 1);
+static_assert(KINDS_IN_MODULE_FLAG_ORDER.size() == 7 && KINDS_IN_MODULE_FLAG_ORDER[0] == KSYS_EIN &&
+              KINDS_IN_MODULE_FLAG_ORDER[5] == KSYS_BEK && KINDS_IN_MODULE_FLAG_ORDER[6] == KSYS_TAL);
+// A kind has temperature and quality keys exactly where its flags are asked;
+// its state values' temperature keys lead its flag keys and are at most five.
+static_assert([] {
+  for (const KindTraits& t : KIND_TRAITS) {
+    const bool asked = t.module_flag_order > 0;
+    if (asked == t.temperature_keys.empty() || asked == t.quality_keys.empty()) return false;
+    if (t.temperature_keys.size() > 5 || t.temperature_flag_keys.size() < t.temperature_keys.size()) return false;
+    for (size_t k = 0; k < t.temperature_keys.size(); ++k)
+      if (t.temperature_keys[k] != t.temperature_flag_keys[k]) return false;
+  }
+  return true;
+}());
+static_assert(kind_traits(KSYS_TAL).temperature_flag_keys.size() == 8 && kind_traits(KSYS_TAL).quality_keys.size() == 10 &&
+              kind_traits(KSYS_EZG).quality_keys.size() == 6 && kind_traits(KSYS_EIN).temperature_keys.size() == 1);
 // The maxima report lists every kind with a maxima record but the
 // return-flow elements.
 static_assert([] {
