@@ -60,4 +60,15 @@ int32_t result_keys_each_state(const std::array<int32_t, N>& slot, size_t room, 
   return result_keys_each_state(slot, room, f, [](size_t) { return true; });
 }
 
+// A kind's module state made anew for a new allocation: its result flags
+// and slots are the job's (set before the kinds are read) and survive it.
+template <typename State>
+void result_keys_renew_state(State& s) {
+  const auto flags = s.out_flag;
+  const auto slots = s.state_slot;
+  s = State{};
+  s.out_flag = flags;
+  s.state_slot = slots;
+}
+
 }  // namespace qx
