@@ -22,7 +22,7 @@ float half_withdraw(int32_t /*grw*/, float requested) { return 0.5f * requested;
 void BM_IrrigatedSubAreaStep(benchmark::State& state) {
   qx::irrigation_reset();
   qx::crop_water_reset();
-  qx::qx::run_context_fill().dtsec = 3600;
+  qx::run_context_fill().dtsec = 3600;
   qx::cwr_set_environment(5);
   qx::irr_set_groundwater_withdraw(half_withdraw);
   qx::IRR_RECORD o;
