@@ -3,7 +3,7 @@
 #include <new>
 #include <span>
 
-#include "app/sim_maxima.h"
+#include "app/maxima_records.h"
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
 #include "core/unit_table.h"
