@@ -1,11 +1,13 @@
 #include "app/maxima_file.h"
 
 #include <new>
+#include <span>
 
-#include "app/sim_maxima.h"
+#include "app/maxima_records.h"
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
 #include "core/unit_table.h"
+#include "network/kind_traits.h"
 #include "timeseries/date_text.h"
 #include "timeseries/result_layout.h"
 
@@ -13,82 +15,22 @@ namespace qx {
 
 namespace {
 
-struct WmxColumn {
-  std::string_view code;
-  std::string_view unit;  // 8 characters
-};
-
-constexpr std::string_view kQ = "    m3/s";
-
-// The columns of an element kind; `out` holds up to 6.
-int32_t columns_of_kind(int32_t kind, WmxColumn* out) {
-  switch (kind) {
-    case 1:
-    case 2:
-      out[0] = {"1AB", kQ};
-      out[1] = {"2AB", kQ};
-      out[2] = {"3AB", kQ};
-      return 3;
-    case 3:
-      out[0] = {"1ZU", kQ};
-      return 1;
-    case 4:
-    case 7:
-      out[0] = {"1AB", kQ};
-      out[1] = {"2AB", kQ};
-      return 2;
-    case 5:
-    case 10:
-      out[0] = {"VOL", "  Tsd.m3"};
-      out[1] = {"WSP", "     mNN"};
-      out[2] = {"1ZU", kQ};
-      out[3] = {"1AB", kQ};
-      out[4] = {"2AB", kQ};
-      out[5] = {"3AB", kQ};
-      return 6;
-    case 6:
-    case 8:
-      out[0] = {"1AB", kQ};
-      return 1;
-    default:
-      return 0;
+// The block maximum of a record that a column carries.
+float block_value(const MAXRECORD& r, MaxColumnValue v) {
+  switch (v) {
+    case MaxColumnValue::outflow_1: return r.QAB_DATEBLOCK[0][0];
+    case MaxColumnValue::outflow_2: return r.QAB_DATEBLOCK[1][0];
+    case MaxColumnValue::outflow_3: return r.QAB_DATEBLOCK[2][0];
+    case MaxColumnValue::inflow: return r.QZU_DATEBLOCK[0];
+    case MaxColumnValue::volume: return r.VOL_DATEBLOCK[0] / 1000.0f;
+    case MaxColumnValue::level: return r.WSP_DATEBLOCK[0];
+    case MaxColumnValue::start_volume:
+    case MaxColumnValue::flood_volume: break;
   }
+  return 0.0f;
 }
 
-// The block values of a record in the order of its kind's columns.
-int32_t values_of_record(const MAXRECORD& r, float* out) {
-  switch (r.ELEMKIND) {
-    case 1:
-    case 2:
-      out[0] = r.QAB_DATEBLOCK[0][0];
-      out[1] = r.QAB_DATEBLOCK[1][0];
-      out[2] = r.QAB_DATEBLOCK[2][0];
-      return 3;
-    case 3:
-      out[0] = r.QZU_DATEBLOCK[0];
-      return 1;
-    case 4:
-    case 7:
-      out[0] = r.QAB_DATEBLOCK[0][0];
-      out[1] = r.QAB_DATEBLOCK[1][0];
-      return 2;
-    case 5:
-    case 10:
-      out[0] = r.VOL_DATEBLOCK[0] / 1000.0f;
-      out[1] = r.WSP_DATEBLOCK[0];
-      out[2] = r.QZU_DATEBLOCK[0];
-      out[3] = r.QAB_DATEBLOCK[0][0];
-      out[4] = r.QAB_DATEBLOCK[1][0];
-      out[5] = r.QAB_DATEBLOCK[2][0];
-      return 6;
-    case 6:
-    case 8:
-      out[0] = r.QAB_DATEBLOCK[0][0];
-      return 1;
-    default:
-      return 0;
-  }
-}
+std::span<const WmxColumn> columns_of_kind(int32_t kind) { return kind_traits(kind).wmx_columns; }
 
 }  // namespace
 
@@ -97,9 +39,8 @@ bool MAX_WMXHEADER(int32_t variation_id, int32_t simulation_id, std::string_view
   MaximaState& s = maxima_state();
   s.wmx_open = false;
   if (!s.wmx_switch) return false;
-  WmxColumn cols[6];
   int64_t ncol = 0;
-  s.MAXCONT.for_each([&](const MAXRECORD& r) { ncol += columns_of_kind(r.ELEMKIND, cols); });
+  s.MAXCONT.for_each([&](const MAXRECORD& r) { ncol += static_cast<int64_t>(columns_of_kind(r.ELEMKIND).size()); });
   s.WMX_NCOL = static_cast<int32_t>(ncol);
   if (ncol == 0) return true;
   try {
@@ -115,15 +56,14 @@ bool MAX_WMXHEADER(int32_t variation_id, int32_t simulation_id, std::string_view
   }
   std::string text;
   s.MAXCONT.for_each([&](const MAXRECORD& r) {
-    const int32_t c = columns_of_kind(r.ELEMKIND, cols);
-    for (int32_t j = 0; j < c; ++j) {
+    for (const WmxColumn& col : columns_of_kind(r.ELEMKIND)) {
       text.assign(7, ' ');
       text.append(r.ELEMKEY.full());
       text.push_back('_');
-      text.append(cols[j].code);
+      text.append(col.code);
       s.MAX_CHEAD_ALLOC.emplace_back(text);
       text.assign(7, ' ');
-      text.append(cols[j].unit);
+      text.append(col.unit);
       s.MAX_CUNIT_ALLOC.emplace_back(text);
     }
   });
@@ -170,10 +110,11 @@ void MAX_WMXBLOCK() {
   if (!s.wmx_switch || !s.wmx_open || s.WMX_NCOL == 0) return;
   const size_t ncol = static_cast<size_t>(s.WMX_NCOL);
   size_t filled = 0;
-  float v[6];
   s.MAXCONT.for_each([&](const MAXRECORD& r) {
-    const int32_t c = values_of_record(r, v);
-    for (int32_t j = 0; j < c && filled < ncol; ++j) s.MAX_R4VAL_ALLOC[filled++] = v[j];
+    for (const WmxColumn& col : columns_of_kind(r.ELEMKIND)) {
+      if (filled >= ncol) break;
+      s.MAX_R4VAL_ALLOC[filled++] = block_value(r, col.value);
+    }
   });
   std::string& line = s.row;
   line.assign(" ");

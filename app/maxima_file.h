@@ -9,9 +9,11 @@
 //   line 5   " ", 15 blanks and "-", per column " " and its unit text
 //   line 6…  " ", the block date DD.MM.YYYY HH:MM, per column " " and F15.3
 //
-// Columns per element by kind: 1, 2 "1AB" "2AB" "3AB"; 3 "1ZU"; 4, 7 "1AB"
-// "2AB"; 5, 10 "VOL" (thousand m3) "WSP" "1ZU" "1AB" "2AB" "3AB"; 6, 8 "1AB";
-// every other kind none. A head is 7 blanks, the key, "_" and the code.
+// Columns per element: the `wmx_columns` of its kind's row in
+// network/kind_traits.h (catchments "1AB" "2AB" "3AB", reaches "1ZU", basins
+// and reservoirs "VOL" in thousand m3, "WSP", "1ZU" and their outflows, ...;
+// a kind without a maxima record none). A head is 7 blanks, the key, "_" and
+// the code.
 #pragma once
 #include <cstdint>
 #include <string_view>

@@ -10,20 +10,12 @@
 #include "core/file_units.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
+#include "network/kind_traits.h"
 #include "timeseries/date_text.h"
 
 namespace qx {
 
 namespace {
-
-bool has_row(int32_t ksys) {
-  switch (ksys) {
-    case 1: case 2: case 3: case 5: case 6: case 7: case 8: case 10:
-      return true;
-    default:
-      return false;
-  }
-}
 
 void put_number(std::string& line, float v) {
   line.push_back(';');
@@ -57,20 +49,21 @@ void SYS_OUTMAX(int32_t sysidx, int32_t unit) {
   for (int32_t i = 1; i <= nelem; ++i) {
     const ELEMENT_RECORD* e = ELEM_GET(i);
     const MAXRECORD* m = MAX_GET(i);
-    if (e == nullptr || m == nullptr || !has_row(e->KSYS)) continue;
-    const int32_t k = e->KSYS;
+    if (e == nullptr || m == nullptr) continue;
+    const KindTraits& kind = kind_traits(e->KSYS);
+    if (!kind.max_report_row) continue;
     line.clear();
     put_I(line, i, 5);
     line.push_back(';');
     line.append(e->KENSYS.full());
     put_number(line, e->AE);
     put_number(line, e->AET);
-    if (k == 5 || k == 10) put_number(line, m->VOL[0] / 1000.0f);
+    if (kind.has_volume) put_number(line, m->VOL[0] / 1000.0f);
     else put_blank(line);
-    if (k == 1 || k == 2 || k == 6) put_blank(line);
-    else put_number(line, m->QZU[0]);
+    if (kind.max_report_inflow) put_number(line, m->QZU[0]);
+    else put_blank(line);
     for (int j = 0; j < 3; ++j) put_number(line, m->QAB[j][0]);
-    if (k == 1 || k == 2) {
+    if (kind.max_report_baseflow) {
       put_number(line, m->QBAS[0]);
       put_number(line, m->PSIM[0] * 100.0f);
     } else {

@@ -333,8 +333,7 @@ void register_modules() {
   register_controls(sim_hooks());
   // The cycles get the run's step length with their start.
   sim_hooks().JGG_START = [](int32_t year, int32_t month, int32_t day, int32_t hour) {
-    const SYSCONT* sys = SYS_GETPTR(sim_job_state().system_index);
-    cycles_set_time_step(sys != nullptr ? sys->DTSEC : 0, sys != nullptr && sys->MONTHSTEP);
+    cycles_set_time_step(run_context().dtsec, run_context().month_step);
     return JGG_START(year, month, day, hour);
   };
   // One line per element kind: each fills its own row from its own folder.

@@ -20,6 +20,7 @@
 #include "core/unit_table.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
+#include "network/kind_traits.h"
 #include "runs/scenarios/scenario_files.h"
 #include "runs/scenarios/scenario_list.h"
 #include "runs/scenarios/scenario_objects.h"
@@ -41,34 +42,17 @@ struct ScoState {
   std::vector<FixedText<16>> CSCE_ALLOC;
   int32_t columns = 0;
 };
-ScoState& sco_state() {
-  static ScoState s;
-  return s;
-}
+ScoState g_sco;  // the module's one state, reached through sco_state()
+
+ScoState& sco_state() { return g_sco; }
 
 bool sco_scenario_mode(const SYSCONT& sys) { return sys.HAS_SCE && SIM_RUNKIND("SCENARIO"); }
 
-// Value columns of an element by kind; 0 for a kind without columns.
-int32_t sco_value_columns(int32_t ksys) {
-  switch (ksys) {
-    case 1: case 2: case 4: case 6: case 7: case 8: return 1;
-    case 3: case 5: return 2;
-    case 10: return 6;
-    default: return 0;
-  }
-}
+// The value columns of an element's kind (empty for a kind without).
+std::span<const ScoColumn> sco_columns(int32_t ksys) { return kind_traits(ksys).sco_columns; }
+int32_t sco_value_columns(int32_t ksys) { return static_cast<int32_t>(sco_columns(ksys).size()); }
 
 bool sco_contributes(const ELEMENT_RECORD& e) { return (e.LKNGWEL || e.LKNGBIL) && sco_value_columns(e.KSYS) > 0; }
-
-// The suffixes of an element's value columns.
-std::vector<std::string_view> sco_suffixes(int32_t ksys) {
-  switch (ksys) {
-    case 3: return {"_1AB", "_VOL"};
-    case 5: return {"_VOL", "_1ZU"};
-    case 10: return {"_VOLANF", "_VOL", "_1ZU", "_1AB", "_2AB", "_3AB"};
-    default: return {"_1AB"};
-  }
-}
 
 // Fw.3; a value that does not fit (for F16.3 1.0E12 or more, or -1.0E11 or
 // less) is w asterisks.
@@ -124,26 +108,21 @@ void sco_advance(SYSCONT& sys) {
   }
 }
 
-// The value columns of an element as the column accessors give them: a
-// reach has its outflow only.
-std::vector<std::string_view> sco_accessor_suffixes(int32_t ksys) {
-  switch (ksys) {
-    case 5: return {"_VOL", "_1ZU"};
-    case 10: return {"_VOLANF", "_VOL", "_1ZU", "_1AB", "_2AB", "_3AB"};
-    default: return {"_1AB"};
+// The run maximum of element e that a column carries (volumes in thousand m3).
+float sco_value(const ELEMENT_RECORD& e, const MAXRECORD& m, MaxColumnValue v) {
+  switch (v) {
+    case MaxColumnValue::start_volume: {
+      const ElementKindOps* ops = element_kind_own_ops(e.KSYS);
+      return ops != nullptr && ops->GETSTARTVOL ? static_cast<float>(ops->GETSTARTVOL(e.IDOBJ) / 1000.0) : 0.0f;
+    }
+    case MaxColumnValue::volume: return m.VOL[0] / 1000.0f;
+    case MaxColumnValue::inflow: return m.QZU[0];
+    case MaxColumnValue::outflow_2: return m.QAB[1][0];
+    case MaxColumnValue::outflow_3: return m.QAB[2][0];
+    case MaxColumnValue::flood_volume: return m.FLOODVOL[0];
+    case MaxColumnValue::outflow_1:
+    case MaxColumnValue::level: break;
   }
-}
-
-// The maximum of the column `suffix` of element e (volumes in thousand m3).
-float sco_value(const ELEMENT_RECORD& e, const MAXRECORD& m, std::string_view suffix) {
-  if (suffix == "_VOLANF" || suffix == "_ANF") {
-    const ElementKindOps* ops = element_kind_own_ops(e.KSYS);
-    return ops != nullptr && ops->GETSTARTVOL ? static_cast<float>(ops->GETSTARTVOL(e.IDOBJ) / 1000.0) : 0.0f;
-  }
-  if (suffix == "_VOL" || suffix == "_MAX") return m.VOL[0] / 1000.0f;
-  if (suffix == "_1ZU") return m.QZU[0];
-  if (suffix == "_2AB") return m.QAB[1][0];
-  if (suffix == "_3AB") return m.QAB[2][0];
   return m.QAB[0][0];
 }
 
@@ -153,21 +132,27 @@ float sco_value(const ELEMENT_RECORD& e, const MAXRECORD& m, std::string_view su
 struct ScoObjectColumn {
   int32_t element = 0;
   std::string_view suffix;  // "_Zeitpunkt": the date column
+  MaxColumnValue value = MaxColumnValue::outflow_1;
   std::string key;
 };
+constexpr std::string_view SCO_DATE_SUFFIX = "_Zeitpunkt";
+constexpr ScoColumn SCO_OBJECT_INFLOW[] = {{SCO_DATE_SUFFIX}, {"_1AB", MaxColumnValue::outflow_1}};
+constexpr ScoColumn SCO_OBJECT_VOLUME[] = {
+    {SCO_DATE_SUFFIX},         {"_ANF", MaxColumnValue::start_volume}, {"_MAX", MaxColumnValue::volume},
+    {"_1ZU", MaxColumnValue::inflow}, {"_1AB", MaxColumnValue::outflow_1}, {"_2AB", MaxColumnValue::outflow_2},
+    {"_3AB", MaxColumnValue::outflow_3}};
 std::vector<ScoObjectColumn> sco_object_columns() {
-  static constexpr std::string_view inflow[] = {"_Zeitpunkt", "_1AB"};
-  static constexpr std::string_view volume[] = {"_Zeitpunkt", "_ANF", "_MAX", "_1ZU", "_1AB", "_2AB", "_3AB"};
   std::vector<ScoObjectColumn> out;
   for (int32_t i = 1; i <= SCE_COUNT(); ++i) {
     int32_t object_index = 0, kind = 0;
     FixedText<4> key;
     FixedText<3> state;
     const int32_t element = SCE_GET(i, object_index, kind, key, state);
-    const std::span<const std::string_view> sfx = state.view() == "1AB"   ? std::span<const std::string_view>(inflow)
-                                                  : state.view() == "VOL" ? std::span<const std::string_view>(volume)
-                                                                          : std::span<const std::string_view>();
-    for (std::string_view s : sfx) out.push_back({element, s, std::string(trim_right_blanks(key.view()))});
+    const std::span<const ScoColumn> cols = state.view() == "1AB"   ? std::span<const ScoColumn>(SCO_OBJECT_INFLOW)
+                                            : state.view() == "VOL" ? std::span<const ScoColumn>(SCO_OBJECT_VOLUME)
+                                                                    : std::span<const ScoColumn>();
+    for (const ScoColumn& c : cols)
+      out.push_back({element, c.suffix, c.value, std::string(trim_right_blanks(key.view()))});
   }
   return out;
 }
@@ -306,7 +291,7 @@ int32_t SYS_OUTSCO(int32_t system, int32_t unit, std::string_view file_name) {
     if (e == nullptr || !sco_contributes(*e)) continue;
     const std::string k(trim_right_blanks(e->KENSYS.view()));
     st.CSCE_ALLOC[c++] = k + "_Zeitpunkt";
-    for (std::string_view sfx : sco_suffixes(e->KSYS)) st.CSCE_ALLOC[c++] = k + std::string(sfx);
+    for (const ScoColumn& col : sco_columns(e->KSYS)) st.CSCE_ALLOC[c++] = k + std::string(col.suffix);
   }
   unit_write_line(unit, " *SCO " + std::string(trim_right_blanks(sys->RUNSTAMP.view())));
   std::string head = "  SceNr";
@@ -337,27 +322,8 @@ int32_t SYS_SCE_RESULTS(int32_t system) {
       FixedText<16> date;
       DATE_INTERN2GER(m->MAXDAT[0].full(), date);
       if (!put(std::string(date.full()))) return -8;
-      bool ok = true;
-      switch (e->KSYS) {
-        case 3:
-          ok = put(sco_f16(m->QAB[0][0])) && put(sco_f16(m->FLOODVOL[0]));
-          break;
-        case 5:
-          // The basin's inflow column carries its inflow, as a reservoir's does.
-          ok = put(sco_f16(m->VOL[0] / 1000.0f)) && put(sco_f16(m->QZU[0]));
-          break;
-        case 10: {
-          const ElementKindOps* ops = element_kind_own_ops(10);
-          const double start = ops != nullptr && ops->GETSTARTVOL ? ops->GETSTARTVOL(e->IDOBJ) : 0.0;
-          ok = put(sco_f16(static_cast<float>(start / 1000.0))) && put(sco_f16(m->VOL[0] / 1000.0f)) && put(sco_f16(m->QZU[0])) &&
-               put(sco_f16(m->QAB[0][0])) && put(sco_f16(m->QAB[1][0])) && put(sco_f16(m->QAB[2][0]));
-          break;
-        }
-        default:
-          ok = put(sco_f16(m->QAB[0][0]));
-          break;
-      }
-      if (!ok) return -8;
+      for (const ScoColumn& col : sco_columns(e->KSYS))
+        if (!put(sco_f16(sco_value(*e, *m, col.value)))) return -8;
     }
     if (c > 0) {
       std::string line = " ";
@@ -408,11 +374,11 @@ bool SYS_SCE_RESULTS_BYSCE(int32_t system) {
       MAXRECORD none;
       if (m == nullptr) m = &none;
       line += " ";
-      if (c.suffix == "_Zeitpunkt") {
+      if (c.suffix == SCO_DATE_SUFFIX) {
         // The internal date to the minute: YYYYMMDD HH:MM.
         put_A(line, m->MAXDAT[0].full().substr(0, 14), 15);
       } else {
-        line += sco_fixed(e != nullptr ? sco_value(*e, *m, c.suffix) : 0.0f, 15);
+        line += sco_fixed(e != nullptr ? sco_value(*e, *m, c.value) : 0.0f, 15);
       }
     }
     unit_write_line(sys->SCOUNIT, line);
@@ -434,10 +400,10 @@ int32_t SYS_SCE_COLNAME(int32_t system, int32_t column, std::string& name, std::
       unit = "-";
       return column;
     }
-    for (std::string_view sfx : sco_accessor_suffixes(e->KSYS)) {
-      if (++c != column) continue;
-      name = std::string(trim_right_blanks(e->KENSYS.view())) + std::string(sfx);
-      unit = sfx == "_VOLANF" || sfx == "_VOL" ? "[Tsd.m3]" : "[m3/s]";
+    for (const ScoColumn& col : sco_columns(e->KSYS)) {
+      if (!col.in_accessors || ++c != column) continue;
+      name = std::string(trim_right_blanks(e->KENSYS.view())) + std::string(col.suffix);
+      unit = sco_column_unit(col.value);
       return column;
     }
   }
@@ -460,10 +426,11 @@ int32_t SYS_SCE_COLVALUES(int32_t system, int32_t count, std::span<std::string> 
     DATE_INTERN2GER(m->MAXDAT[0].full(), date);
     texts[c] = std::string(date.full());
     values[c++] = 0.0f;
-    for (std::string_view sfx : sco_accessor_suffixes(e->KSYS)) {
+    for (const ScoColumn& col : sco_columns(e->KSYS)) {
       if (c >= n) break;
-      texts[c] = std::string(trim_right_blanks(e->KENSYS.view())) + std::string(sfx);
-      values[c++] = sco_value(*e, *m, sfx);
+      if (!col.in_accessors) continue;
+      texts[c] = std::string(trim_right_blanks(e->KENSYS.view())) + std::string(col.suffix);
+      values[c++] = sco_value(*e, *m, col.value);
     }
   }
   return sys->SCOCOUNT;

@@ -152,7 +152,7 @@ void MAX_UPDATE(MAXRECORD* rec, int32_t step_seconds, std::string_view date, flo
   k = std::clamp<int32_t>(k, 0, 3);
   const std::string_view code = r.MAINCODE.view();
   if (code == "1ZU") {
-    if (r.ELEMKIND == 3) {
+    if (kind_traits(r.ELEMKIND).max_flood_volume) {
       r.FLOODVOL[0] =
           r.FLOODVOL[1] + static_cast<float>(step_seconds) * std::max(inflow - r.FLOODQBASE, 0.0f) / 1000.0f;
     }

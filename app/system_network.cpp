@@ -124,7 +124,7 @@ void SYS_READHYO(int32_t sysidx, bool& error, bool& warning) {
   if (!soil_read_files(sys->HAS_BOA, sys->HAS_BOD, sys->HAS_LNZ, sys->HAS_JGG, error, warning)) return;
   // Irrigation objects: a false result switches irrigation off; an error
   // in a record also ends the reading.
-  cwr_set_environment(sys->DTSEC, r.out_crop);
+  cwr_set_environment(r.out_crop);
   if (r.has_irr) {
     const bool ok = IRR_READ(IRR_UNIT, error, warning);
     if (!ok || error) system_state().settings.has_irr = false;

@@ -11,6 +11,7 @@
 #include "allocation_count.h"
 #include "elements/hydrotope/crop_water.h"
 #include "elements/hydrotope/irrigation.h"
+#include "network/run_context.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ float half_withdraw(int32_t /*grw*/, float requested) { return 0.5f * requested;
 void BM_IrrigatedSubAreaStep(benchmark::State& state) {
   qx::irrigation_reset();
   qx::crop_water_reset();
-  qx::cwr_set_environment(3600, 5);
+  qx::run_context_fill().dtsec = 3600;
+  qx::cwr_set_environment(5);
   qx::irr_set_groundwater_withdraw(half_withdraw);
   qx::IRR_RECORD o;
   qx::IRR_SET(o, 1, true, static_cast<int32_t>(state.range(0)), 0.8f, 100.0f, 20.0f, 4800.0f, 1, 0.6f, 1, 1.0f);

@@ -182,4 +182,11 @@ class ObjectContainer {
   bool allocated_ = false;
 };
 
+// Sizes several containers of one kind for n records each, in their order;
+// the first that fails (and writes message 50) ends the sizing.
+template <class... Containers>
+bool allocate_containers(int32_t n, std::string_view kind, Containers&... containers) {
+  return (containers.ALLOCATE(n, kind) && ...);
+}
+
 }  // namespace qx

@@ -8,7 +8,10 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
+
+#include "network/module_keys.h"
 
 namespace qx {
 
@@ -58,6 +61,84 @@ enum class UpdatePolicy : uint8_t {
 // Which value of an element the run's overview display shows.
 enum class DisplayValue : uint8_t { none, outflow, reach_outflow, volume, inflow_element };
 
+// Which maximum of an element a column of the maxima file (.WMX) or of the
+// scenario result file (.SCO) carries. The maxima file takes the block's
+// maxima, the scenario file the run's.
+enum class MaxColumnValue : uint8_t {
+  outflow_1,     // [m3/s]
+  outflow_2,     // [m3/s]
+  outflow_3,     // [m3/s]
+  inflow,        // [m3/s]
+  volume,        // [1000 m3]
+  level,         // [mNN]
+  start_volume,  // the volume at the run's start [1000 m3]
+  flood_volume,  // a reach's volume above its base discharge, as the maxima record sums it
+};
+
+// A column of the maxima file: the code after the element key, its unit
+// cell (8 characters) and its value.
+struct WmxColumn {
+  std::string_view code;
+  std::string_view unit;
+  MaxColumnValue value = MaxColumnValue::outflow_1;
+};
+
+// A value column of the scenario result file (after the element's date
+// column): the suffix after the element key, its value, and whether the
+// column accessors of the file give it too.
+struct ScoColumn {
+  std::string_view suffix;
+  MaxColumnValue value = MaxColumnValue::outflow_1;
+  bool in_accessors = true;
+};
+
+// The unit the column accessors give for a value of the scenario result file.
+constexpr std::string_view sco_column_unit(MaxColumnValue v) {
+  return v == MaxColumnValue::volume || v == MaxColumnValue::start_volume ? "[Tsd.m3]" : "[m3/s]";
+}
+
+namespace kind_columns {
+inline constexpr std::string_view Q = "    m3/s";
+inline constexpr WmxColumn WMX_OUTLETS_3[] = {{"1AB", Q, MaxColumnValue::outflow_1},
+                                              {"2AB", Q, MaxColumnValue::outflow_2},
+                                              {"3AB", Q, MaxColumnValue::outflow_3}};
+inline constexpr WmxColumn WMX_OUTLETS_2[] = {{"1AB", Q, MaxColumnValue::outflow_1},
+                                              {"2AB", Q, MaxColumnValue::outflow_2}};
+inline constexpr WmxColumn WMX_OUTLET_1[] = {{"1AB", Q, MaxColumnValue::outflow_1}};
+inline constexpr WmxColumn WMX_INFLOW[] = {{"1ZU", Q, MaxColumnValue::inflow}};
+inline constexpr WmxColumn WMX_STORAGE[] = {
+    {"VOL", "  Tsd.m3", MaxColumnValue::volume}, {"WSP", "     mNN", MaxColumnValue::level},
+    {"1ZU", Q, MaxColumnValue::inflow},          {"1AB", Q, MaxColumnValue::outflow_1},
+    {"2AB", Q, MaxColumnValue::outflow_2},       {"3AB", Q, MaxColumnValue::outflow_3}};
+
+inline constexpr ScoColumn SCO_OUTLET_1[] = {{"_1AB", MaxColumnValue::outflow_1}};
+// A reach's flood volume stands in the file but not in the accessors.
+inline constexpr ScoColumn SCO_REACH[] = {{"_1AB", MaxColumnValue::outflow_1},
+                                          {"_VOL", MaxColumnValue::flood_volume, false}};
+// The basin's inflow column carries its inflow, as a reservoir's does.
+inline constexpr ScoColumn SCO_BASIN[] = {{"_VOL", MaxColumnValue::volume}, {"_1ZU", MaxColumnValue::inflow}};
+inline constexpr ScoColumn SCO_RESERVOIR[] = {
+    {"_VOLANF", MaxColumnValue::start_volume}, {"_VOL", MaxColumnValue::volume},
+    {"_1ZU", MaxColumnValue::inflow},          {"_1AB", MaxColumnValue::outflow_1},
+    {"_2AB", MaxColumnValue::outflow_2},       {"_3AB", MaxColumnValue::outflow_3}};
+
+inline constexpr TempKey TEMP_CATCHMENT[] = {K_T1A, K_T2A, K_T3A};
+inline constexpr TempKey TEMP_REACH[] = {K_T1Z, K_T1A};  // reaches and urban areas
+inline constexpr TempKey TEMP_BASIN[] = {K_T1Z, K_T1A, K_T2A, K_TVM};
+inline constexpr TempKey TEMP_INFLOW[] = {K_T1A};
+inline constexpr TempKey TEMP_DIVERSION[] = {K_T1Z, K_T1A, K_T2A};
+inline constexpr TempKey TEMP_RESERVOIR[] = {K_T1Z, K_T1A, K_T2A, K_T3A, K_TVM};
+inline constexpr TempKey TEMP_RESERVOIR_FLAGS[] = {K_T1Z, K_T1A, K_T2A, K_T3A, K_TVM, K_TVU, K_TVO, K_VHY};
+
+inline constexpr QualKey QUAL_CATCHMENT[] = {QK_F1A, QK_F2A, QK_F3A, QK_C1A, QK_C2A, QK_C3A};
+inline constexpr QualKey QUAL_REACH[] = {QK_F1Z, QK_C1Z, QK_F1A, QK_C1A};  // reaches and urban areas
+inline constexpr QualKey QUAL_BASIN[] = {QK_F1Z, QK_C1Z, QK_F1A, QK_C1A, QK_F2A, QK_C2A, QK_FVO, QK_CVO};
+inline constexpr QualKey QUAL_INFLOW[] = {QK_F1A, QK_C1A};
+inline constexpr QualKey QUAL_DIVERSION[] = {QK_F1Z, QK_C1Z, QK_F1A, QK_C1A, QK_F2A, QK_C2A};
+inline constexpr QualKey QUAL_RESERVOIR[] = {QK_F1Z, QK_C1Z, QK_F1A, QK_C1A, QK_F2A,
+                                             QK_C2A, QK_F3A, QK_C3A, QK_FVO, QK_CVO};
+}  // namespace kind_columns
+
 struct KindTraits {
   int32_t code = -1;
   std::string_view name;       // the kind name of messages and files ("EZG")
@@ -102,6 +183,24 @@ struct KindTraits {
   bool area_walked = true;
   int32_t ElementCounts::*count = nullptr;  // its count in the system record
   std::string_view max_main_code;  // the main value of its maxima record
+  // Its maxima record sums the volume above the base discharge (reaches).
+  bool max_flood_volume = false;
+  // Its row in the maxima report, and which of the row's columns have a
+  // value there (the volume column has one for a kind with a volume).
+  bool max_report_row = false;
+  bool max_report_inflow = false;
+  bool max_report_baseflow = false;  // base flow and runoff coefficient
+  std::span<const WmxColumn> wmx_columns;  // its columns of the maxima file
+  std::span<const ScoColumn> sco_columns;  // its value columns of the scenario result file
+  // Its water-temperature keys: those of its state values, in their order,
+  // and those whose result flags are asked (a reservoir adds the values of
+  // its layered model).
+  std::span<const TempKey> temperature_keys;
+  std::span<const TempKey> temperature_flag_keys;
+  std::span<const QualKey> quality_keys;  // its water-quality keys, in the order of its result columns
+  // Place among the kinds whose temperature and quality result flags are
+  // asked; 0 none.
+  int32_t module_flag_order = 0;
   DisplayValue display = DisplayValue::none;
 };
 
@@ -130,6 +229,10 @@ constexpr KindTraits fka() {
   t.display = DisplayValue::outflow;
   t.data_unit = 11;
   t.key_gives_kind = false;
+  t.max_report_row = true;
+  t.max_report_baseflow = true;
+  t.wmx_columns = kind_columns::WMX_OUTLETS_3;
+  t.sco_columns = kind_columns::SCO_OUTLET_1;
   return t;
 }
 constexpr KindTraits ezg() {
@@ -155,6 +258,14 @@ constexpr KindTraits ezg() {
   t.forecast_section = true;
   t.update = UpdatePolicy::logged;
   t.update_name = "catchment updates";
+  t.max_report_row = true;
+  t.max_report_baseflow = true;
+  t.wmx_columns = kind_columns::WMX_OUTLETS_3;
+  t.sco_columns = kind_columns::SCO_OUTLET_1;
+  t.temperature_keys = kind_columns::TEMP_CATCHMENT;
+  t.temperature_flag_keys = kind_columns::TEMP_CATCHMENT;
+  t.quality_keys = kind_columns::QUAL_CATCHMENT;
+  t.module_flag_order = 2;
   return t;
 }
 constexpr KindTraits trs() {
@@ -174,6 +285,15 @@ constexpr KindTraits trs() {
   t.max_main_code = "1ZU";
   t.display = DisplayValue::reach_outflow;
   t.data_unit = 13;
+  t.max_flood_volume = true;
+  t.max_report_row = true;
+  t.max_report_inflow = true;
+  t.wmx_columns = kind_columns::WMX_INFLOW;
+  t.sco_columns = kind_columns::SCO_REACH;
+  t.temperature_keys = kind_columns::TEMP_REACH;
+  t.temperature_flag_keys = kind_columns::TEMP_REACH;
+  t.quality_keys = kind_columns::QUAL_REACH;
+  t.module_flag_order = 3;
   return t;
 }
 constexpr KindTraits rue() {
@@ -185,6 +305,8 @@ constexpr KindTraits rue() {
   t.max_main_code = "1ZU";
   t.data_unit = 14;
   t.key_gives_kind = false;
+  t.wmx_columns = kind_columns::WMX_OUTLETS_2;
+  t.sco_columns = kind_columns::SCO_OUTLET_1;
   return t;
 }
 constexpr KindTraits bek() {
@@ -205,6 +327,14 @@ constexpr KindTraits bek() {
   t.max_main_code = "VOL";
   t.display = DisplayValue::volume;
   t.data_unit = 15;
+  t.max_report_row = true;
+  t.max_report_inflow = true;
+  t.wmx_columns = kind_columns::WMX_STORAGE;
+  t.sco_columns = kind_columns::SCO_BASIN;
+  t.temperature_keys = kind_columns::TEMP_BASIN;
+  t.temperature_flag_keys = kind_columns::TEMP_BASIN;
+  t.quality_keys = kind_columns::QUAL_BASIN;
+  t.module_flag_order = 6;
   return t;
 }
 constexpr KindTraits ein() {
@@ -227,6 +357,13 @@ constexpr KindTraits ein() {
   t.forecast_section = true;
   t.update = UpdatePolicy::logged;
   t.update_name = "inflow updates";
+  t.max_report_row = true;
+  t.wmx_columns = kind_columns::WMX_OUTLET_1;
+  t.sco_columns = kind_columns::SCO_OUTLET_1;
+  t.temperature_keys = kind_columns::TEMP_INFLOW;
+  t.temperature_flag_keys = kind_columns::TEMP_INFLOW;
+  t.quality_keys = kind_columns::QUAL_INFLOW;
+  t.module_flag_order = 1;
   return t;
 }
 constexpr KindTraits ver() {
@@ -245,6 +382,14 @@ constexpr KindTraits ver() {
   t.max_main_code = "QAB";
   t.display = DisplayValue::outflow;
   t.data_unit = 17;
+  t.max_report_row = true;
+  t.max_report_inflow = true;
+  t.wmx_columns = kind_columns::WMX_OUTLETS_2;
+  t.sco_columns = kind_columns::SCO_OUTLET_1;
+  t.temperature_keys = kind_columns::TEMP_DIVERSION;
+  t.temperature_flag_keys = kind_columns::TEMP_DIVERSION;
+  t.quality_keys = kind_columns::QUAL_DIVERSION;
+  t.module_flag_order = 4;
   return t;
 }
 constexpr KindTraits urb() {
@@ -264,6 +409,14 @@ constexpr KindTraits urb() {
   t.data_unit = 18;
   t.update = UpdatePolicy::logged;
   t.update_name = "urban-area updates";
+  t.max_report_row = true;
+  t.max_report_inflow = true;
+  t.wmx_columns = kind_columns::WMX_OUTLET_1;
+  t.sco_columns = kind_columns::SCO_OUTLET_1;
+  t.temperature_keys = kind_columns::TEMP_REACH;
+  t.temperature_flag_keys = kind_columns::TEMP_REACH;
+  t.quality_keys = kind_columns::QUAL_REACH;
+  t.module_flag_order = 5;
   return t;
 }
 constexpr KindTraits p() {
@@ -290,6 +443,14 @@ constexpr KindTraits tal() {
   t.data_unit = 20;
   t.update = UpdatePolicy::counted;
   t.update_name = "reservoir updates";
+  t.max_report_row = true;
+  t.max_report_inflow = true;
+  t.wmx_columns = kind_columns::WMX_STORAGE;
+  t.sco_columns = kind_columns::SCO_RESERVOIR;
+  t.temperature_keys = kind_columns::TEMP_RESERVOIR;
+  t.temperature_flag_keys = kind_columns::TEMP_RESERVOIR_FLAGS;
+  t.quality_keys = kind_columns::QUAL_RESERVOIR;
+  t.module_flag_order = 7;
   return t;
 }
 constexpr KindTraits grw() {
@@ -356,10 +517,50 @@ constexpr auto codes_in_order() {
 inline constexpr auto KINDS_IN_SETUP_ORDER = kind_rows::codes_in_order<&KindTraits::setup_order>();
 // The kinds whose containers are released, in that order (catchments first).
 inline constexpr auto KINDS_IN_RELEASE_ORDER = kind_rows::codes_in_order<&KindTraits::release_order>();
+// The kinds whose temperature and quality result flags are asked, in that
+// order (inflows first).
+inline constexpr auto KINDS_IN_MODULE_FLAG_ORDER = kind_rows::codes_in_order<&KindTraits::module_flag_order>();
 
 static_assert(KINDS_IN_SETUP_ORDER.size() == 7 && KINDS_IN_SETUP_ORDER[0] == KSYS_EIN &&
               KINDS_IN_SETUP_ORDER[6] == KSYS_TAL);
 static_assert(KINDS_IN_RELEASE_ORDER.size() == 7 && KINDS_IN_RELEASE_ORDER[0] == KSYS_EZG &&
               KINDS_IN_RELEASE_ORDER[2] == KSYS_EIN);
+
+// Every kind with a maxima record has its columns in the maxima file and in
+// the scenario result file, and no other kind has any.
+static_assert([] {
+  for (const KindTraits& t : KIND_TRAITS)
+    if (t.max_main_code.empty() != t.wmx_columns.empty() || t.max_main_code.empty() != t.sco_columns.empty())
+      return false;
+  return KIND_TRAITS_ZPG.wmx_columns.empty() && KIND_TRAITS_ZPG.sco_columns.empty();
+}());
+static_assert(kind_traits(KSYS_EZG).wmx_columns.size() == 3 && kind_traits(KSYS_TRS).wmx_columns.size() == 1 &&
+              kind_traits(KSYS_RUE).wmx_columns.size() == 2 && kind_traits(KSYS_TAL).wmx_columns.size() == 6 &&
+              kind_traits(KSYS_BEK).wmx_columns.size() == 6 && kind_traits(KSYS_URB).wmx_columns.size() == 1);
+static_assert(kind_traits(KSYS_TRS).sco_columns.size() == 2 && kind_traits(KSYS_BEK).sco_columns.size() == 2 &&
+              kind_traits(KSYS_TAL).sco_columns.size() == 6 && kind_traits(KSYS_VER).sco_columns.size() == 1);
+static_assert(KINDS_IN_MODULE_FLAG_ORDER.size() == 7 && KINDS_IN_MODULE_FLAG_ORDER[0] == KSYS_EIN &&
+              KINDS_IN_MODULE_FLAG_ORDER[5] == KSYS_BEK && KINDS_IN_MODULE_FLAG_ORDER[6] == KSYS_TAL);
+// A kind has temperature and quality keys exactly where its flags are asked;
+// its state values' temperature keys lead its flag keys and are at most five.
+static_assert([] {
+  for (const KindTraits& t : KIND_TRAITS) {
+    const bool asked = t.module_flag_order > 0;
+    if (asked == t.temperature_keys.empty() || asked == t.quality_keys.empty()) return false;
+    if (t.temperature_keys.size() > 5 || t.temperature_flag_keys.size() < t.temperature_keys.size()) return false;
+    for (size_t k = 0; k < t.temperature_keys.size(); ++k)
+      if (t.temperature_keys[k] != t.temperature_flag_keys[k]) return false;
+  }
+  return true;
+}());
+static_assert(kind_traits(KSYS_TAL).temperature_flag_keys.size() == 8 && kind_traits(KSYS_TAL).quality_keys.size() == 10 &&
+              kind_traits(KSYS_EZG).quality_keys.size() == 6 && kind_traits(KSYS_EIN).temperature_keys.size() == 1);
+// The maxima report lists every kind with a maxima record but the
+// return-flow elements.
+static_assert([] {
+  for (const KindTraits& t : KIND_TRAITS)
+    if (t.max_report_row != (!t.max_main_code.empty() && t.code != KSYS_RUE)) return false;
+  return true;
+}());
 
 }  // namespace qx

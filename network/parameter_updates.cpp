@@ -49,10 +49,9 @@ struct ParameterUpdateState {
   size_t count_line = 0;
 };
 
-ParameterUpdateState& st() {
-  static ParameterUpdateState s;
-  return s;
-}
+ParameterUpdateState g_updates;  // the module's one state, reached through st()
+
+ParameterUpdateState& st() { return g_updates; }
 
 std::string_view trim(std::string_view s) {
   size_t b = 0;

@@ -20,10 +20,9 @@ struct HydroYearState {
   ObjectContainer<HYOJAHR> HYOJAHRCONT;
 };
 
-HydroYearState& hydro_year_state() {
-  static HydroYearState s;
-  return s;
-}
+HydroYearState g_hydro_year;  // the module's one state, reached through hydro_year_state()
+
+HydroYearState& hydro_year_state() { return g_hydro_year; }
 
 bool hydro_year_name_ok(std::string_view name) { return trim_right_blanks(name) == HYOJAHR_VALUE_NAME; }
 

@@ -22,10 +22,9 @@ struct MonthTableState {
   int32_t start_month = 0;
 };
 
-MonthTableState& month_table_state() {
-  static MonthTableState s;
-  return s;
-}
+MonthTableState g_month_table;  // the module's one state, reached through month_table_state()
+
+MonthTableState& month_table_state() { return g_month_table; }
 
 constexpr std::array<std::string_view, 12> GC_KAL_C3MONTH = {"Jan", "Feb", "Mrz", "Apr", "Mai", "Jun",
                                                               "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};

@@ -15,10 +15,9 @@ struct Pearson3State {
   double aux_mode_beta = 0.0;
 };
 
-Pearson3State& pearson3_state() {
-  static Pearson3State s;
-  return s;
-}
+Pearson3State g_pearson3;  // the module's one state, reached through pearson3_state()
+
+Pearson3State& pearson3_state() { return g_pearson3; }
 
 constexpr int kBoundSteps = 1000;
 constexpr int kBisectionSteps = 200;

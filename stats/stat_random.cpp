@@ -14,10 +14,9 @@ struct StatRandomState {
   size_t next = 0;
 };
 
-StatRandomState& stat_random_state() {
-  static StatRandomState s;
-  return s;
-}
+StatRandomState g_stat_random;  // the module's one state, reached through stat_random_state()
+
+StatRandomState& stat_random_state() { return g_stat_random; }
 
 constexpr float kPi = 3.1415927f;
 constexpr float kSmallSkew = 1e-3f;

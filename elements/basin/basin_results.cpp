@@ -5,6 +5,7 @@
 #include <string>
 
 #include "elements/basin/basin.h"
+#include "network/result_keys.h"
 #include "network/state_vector.h"
 
 namespace qx {
@@ -17,7 +18,7 @@ constexpr std::string_view BEK_FUNCTION_UNIT = "    m3/s";
 // Whether key k takes part in the result series.
 bool in_series(int32_t k) {
   const BasinState& s = basin_state();
-  return s.state_slot[static_cast<size_t>(k)] >= 1 && s.out_flag[static_cast<size_t>(k)];
+  return result_key_in_series(s.out_flag, s.state_slot, static_cast<size_t>(k));
 }
 
 BEK_RECORD* used(int32_t i) { return i >= 1 && i <= basin_state().NBEKUSED ? BEK_GETPTR(i) : nullptr; }
@@ -36,15 +37,9 @@ float series_value(const BEK_RECORD& r, int32_t k) {
 
 }  // namespace
 
-void BEK_OUTFLAGS(BekSelection selected) {
-  BasinState& s = basin_state();
-  for (size_t k = 0; k < BEK_NKEYS; ++k) s.out_flag[k] = selected != nullptr && selected("BEK", BEK_KEYS[k]);
-}
+void BEK_OUTFLAGS(BekSelection selected) { result_keys_flags(basin_state().out_flag, selected, "BEK", BEK_KEYS); }
 
-void BEK_STATEIDX() {
-  BasinState& s = basin_state();
-  for (size_t k = 0; k < BEK_NKEYS; ++k) s.state_slot[k] = ZUST_FINDKEY(BEK_KEYS[k]);
-}
+void BEK_STATEIDX() { result_keys_slots(basin_state().state_slot, BEK_KEYS); }
 
 int32_t BEK_OUTPUT(int32_t i, std::string_view key, int32_t nmax, std::span<ResultName> TXT,
                    std::span<ResultName> TXTUNITS) {

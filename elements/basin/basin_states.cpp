@@ -4,6 +4,7 @@
 #include <array>
 
 #include "elements/basin/basin.h"
+#include "network/state_pairs.h"
 #include "network/system_state_file.h"
 
 namespace qx {
@@ -18,13 +19,31 @@ float state_value(int32_t i, const BEK_RECORD& r, size_t k) {
   }
 }
 
+// The basin's pairs, listed once: the content (the one pair in its block)
+// and the summed volumes, which the end of the step moves on. A run's start
+// sets them itself.
+struct BekPairs {
+  template <typename Fields>
+  static void fields(BEK_RECORD& r, Fields& f) {
+    f.pair("VolBek", r.VOLBEK, {.start = false});
+    f.pair("VolZu", r.VOLZU, {.block = false, .start = false});
+    f.pair("VolAb", r.VOLAB, {.block = false, .start = false});
+    f.pair("VolSurface", r.VOLSURFACE, {.block = false, .start = false});
+  }
+};
+
+// The state file's lines; a line that fails ends the block.
+struct BekBlockLines : StateFileLines {
+  static constexpr bool stop_at_failure = true;
+};
+
 // The block of basin i in the state file's direction.
 bool state_block(BEK_RECORD& r) {
   const std::string_view key = r.KENSYS.view();
   FixedText<17> name;
   if (!STATE_BLOCK(key, name)) return false;
   if (!name.empty() && name.view() != key) return false;
-  if (!STATE_R8ARR(key, "VolBek", r.VOLBEK)) return false;
+  if (!state_pairs_block_with<BekPairs>(BekBlockLines{}, key, r)) return false;
   return !STATE_ERROR();
 }
 
@@ -68,10 +87,7 @@ int32_t BEK_STATEVALUES(int32_t i, std::span<float> WERT) {
 bool BEK_STATE_WRITE(int32_t i, bool LWRITE) {
   BEK_RECORD* r = BEK_GETPTR(i);
   if (r == nullptr) return true;
-  r->VOLBEK[1] = r->VOLBEK[0];
-  r->VOLZU[1] = r->VOLZU[0];
-  r->VOLAB[1] = r->VOLAB[0];
-  r->VOLSURFACE[1] = r->VOLSURFACE[0];
+  state_pairs_commit<BekPairs>(*r);
   if (!LWRITE) return true;
   return state_block(*r);
 }

@@ -19,6 +19,7 @@
 #include "elements/structures/structures.h"
 #include "model/controls.h"
 #include "model/functions.h"
+#include "model/release_tables.h"
 #include "model/run_error.h"
 #include "model/storage_curves.h"
 #include "model/storage_solver.h"
@@ -114,21 +115,11 @@ bool structure_table(BEK_RECORD& r, size_t k, const Curve& c) {
   const auto volume_at = [&](float level) {
     return level > 0.0f ? TAB_INTERPOL_R8R4(c.n, c.vol, c.wsp, level) : r.VOLBEK[0];
   };
-  t.X[0] = 0.0;
-  t.Y[0] = 0.0;
-  t.X[1] = volume_at(HoMin);
-  t.Y[1] = 0.0;
-  for (size_t j = 0; j < BEK_STRUCT_ROWS; ++j) {
-    t.X[j + 2] = volume_at(w.H[j]);
-    t.Y[j + 2] = w.Q[j];
-  }
-  int32_t n = BEK_STRUCT_ROWS + 2;
-  if (!FUN_SLOPES(n, t.X, t.Y, t.M)) {
+  int32_t n = 0;
+  if (!structure_table_points(BEK_STRUCT_ROWS, HoMin, w.H, w.Q, volume_at, t.X, t.Y, t.M, n)) {
     step_failed(r, static_cast<int32_t>(k), "the slopes of the structure table cannot be formed");
     return false;
   }
-  int32_t m = n;
-  FKT_EXTEND_TABLE(n, m, t.X, t.Y, t.M);
   t.n = n;
   t.HoMin = HoMin;
   t.HoMax = HoMax;
@@ -139,66 +130,27 @@ bool structure_table(BEK_RECORD& r, size_t k, const Curve& c) {
   return true;
 }
 
-// The proposal file of a too steep table: the table with its offending
-// segment widened to the limit slope.
-void write_proposal(const BEK_RECORD& r, size_t k, int32_t seg, double a, double b) {
-  BasinWork& w = g_work;
-  const int32_t n = w.ANZSTZ[k];
-  const StorageTables& tb = w.tables;
-  for (int32_t j = 0; j < n; ++j) {
-    w.PX[static_cast<size_t>(j)] = tb.X[k][j];
-    w.PY[static_cast<size_t>(j)] = tb.Y[k][j];
-  }
-  const size_t s = static_cast<size_t>(seg - 1);  // point `seg` (1-based) at [seg - 1]
-  const double xm = b * (w.PX[s - 1] + w.PX[s]) / 2.0;
-  const double ym = a * (w.PY[s - 1] + w.PY[s]) / 2.0;
-  const double half = std::fabs(ym - a * w.PY[s - 1]) / BEK_MAXSLOPE;
-  if (seg == n) {
-    w.PX[s - 1] = b * w.PX[s] - 2.0 * half;
-  } else if (seg == 2) {
-    w.PX[1] = b * w.PX[0] + 2.0 * half;
-  } else {
-    w.PX[s - 1] = xm - half;
-    w.PX[s] = xm + half;
-  }
-  if (unit_connect(BEK_PROPOSAL_UNIT, BEK_PROPOSAL_FILE, unit_spec_write()) != UnitError::None) return;
-  unit_write_line(BEK_PROPOSAL_UNIT, " Funktionsvorschlag: ");
-  unit_write_line(BEK_PROPOSAL_UNIT, std::string(" f\xFCr die Funktion: ") + std::string(r.KENSYS.full()) + " " +
-                                         std::string(r.KENFUN[k].full()));
-  unit_write_line(BEK_PROPOSAL_UNIT, " <X-Wert > <Y-Wert > ");
-  for (int32_t j = 0; j < n; ++j) {
-    std::string line = " ";
-    put_F(line, w.PX[static_cast<size_t>(j)], 10, 0);
-    line += " ";
-    put_F(line, w.PY[static_cast<size_t>(j)], 10, 0);
-    unit_write_line(BEK_PROPOSAL_UNIT, line);
-  }
-  unit_disconnect(BEK_PROPOSAL_UNIT);
-}
-
-// The steepness check of every function's scaled table.
+// The steepness check of every function's scaled table. The proposal
+// widens a copy: the basin keeps its table.
 bool check_tables(const BEK_RECORD& r) {
   BasinWork& w = g_work;
   const StorageTables& tb = w.tables;
   for (size_t k = 0; k < static_cast<size_t>(r.NFUN); ++k) {
     const double a = w.BELA[1 + k], b = w.BELAX[1 + k];
-    const double* X = tb.X[k];
-    const double* Y = tb.Y[k];
-    for (int32_t j = 1; j < w.ANZSTZ[k]; ++j) {
-      const double dq = (Y[j] - Y[j - 1]) * a;
-      const double dv = (X[j] - X[j - 1]) * b;
-      // A segment along which the discharge does not change is never too
-      // steep, also where two points share their volume.
-      if (dq == 0.0) continue;
-      const double s = dq / dv;
-      if (std::fabs(s) <= BEK_MAXSLOPE) continue;
-      SIM_ERRCODE() = BEK_ERR_TOO_STEEP;
-      write_proposal(r, k, j + 1, a, b);
-      step_failed(r, static_cast<int32_t>(k),
-                  "a segment of the release table is steeper than 57 (-10); a flatter table is proposed in " +
-                      std::string(BEK_PROPOSAL_FILE));
-      return false;
+    const int32_t n = w.ANZSTZ[k];
+    const int32_t seg = release_table_steep_point(n, tb.X[k], tb.Y[k], a, b, BEK_MAXSLOPE);
+    if (seg == 0) continue;
+    SIM_ERRCODE() = BEK_ERR_TOO_STEEP;
+    for (int32_t j = 0; j < n; ++j) {
+      w.PX[static_cast<size_t>(j)] = tb.X[k][j];
+      w.PY[static_cast<size_t>(j)] = tb.Y[k][j];
     }
+    release_table_proposal(BEK_PROPOSAL_UNIT, BEK_PROPOSAL_FILE, r.KENSYS.full(), r.KENFUN[k].full(), n, seg, a, b,
+                           BEK_MAXSLOPE, w.PX.data(), w.PY.data());
+    step_failed(r, static_cast<int32_t>(k),
+                "a segment of the release table is steeper than 57 (-10); a flatter table is proposed in " +
+                    std::string(BEK_PROPOSAL_FILE));
+    return false;
   }
   return true;
 }

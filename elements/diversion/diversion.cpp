@@ -6,6 +6,7 @@
 
 #include "core/message_numbers.h"
 #include "core/messages.h"
+#include "network/result_keys.h"
 
 namespace qx {
 
@@ -21,17 +22,9 @@ void diversion_reset() { g_ver = DiversionState{}; }
 bool VER_ALLOCATE(int32_t n) {
   DiversionState& s = g_ver;
   const int32_t m = std::max(n, 0);
-  // The result flags and slots are the job's and survive a new allocation.
-  const std::array<bool, 3> flags = s.out_flag;
-  const std::array<int32_t, 3> slots = s.state_slot;
-  s = DiversionState{};
-  s.out_flag = flags;
-  s.state_slot = slots;
+  result_keys_renew_state(s);
   s.NVER = m;
-  // Each container writes message 50 itself when it cannot be sized.
-  const bool ok = s.VERCONT.ALLOCATE(m, VER_KIND_TEXT) && s.VSCHWCONT.ALLOCATE(m, VER_KIND_TEXT) &&
-                  s.VPROZCONT.ALLOCATE(m, VER_KIND_TEXT) && s.VKNLCONT.ALLOCATE(m, VER_KIND_TEXT) &&
-                  s.VRGLCONT.ALLOCATE(m, VER_KIND_TEXT);
+  const bool ok = allocate_containers(m, VER_KIND_TEXT, s.VERCONT, s.VSCHWCONT, s.VPROZCONT, s.VKNLCONT, s.VRGLCONT);
   if (!ok) s.error = true;
   return ok;
 }

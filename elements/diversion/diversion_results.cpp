@@ -4,6 +4,7 @@
 #include <string>
 
 #include "elements/diversion/diversion.h"
+#include "network/result_keys.h"
 #include "network/run_context.h"
 #include "network/state_vector.h"
 
@@ -21,48 +22,24 @@ float value_of(const VER_RECORD& r, size_t k) {
   }
 }
 
-bool in_series(size_t k) {
-  const DiversionState& s = diversion_state();
-  return s.out_flag[k] && s.state_slot[k] >= 1;
-}
-
 // Calls f(position from 0, key index) for every key in the result series.
 template <typename F>
 int32_t each_series_key(F f) {
-  int32_t n = 0;
-  for (size_t k = 0; k < VER_KEY_CODES.size(); ++k)
-    if (in_series(k)) f(static_cast<size_t>(n++), k);
-  return n;
+  const DiversionState& s = diversion_state();
+  return result_keys_each_series(s.out_flag, s.state_slot, f);
 }
 
-// Calls f(slot index from 0, key index) for every key with a slot; a slot
-// beyond the room is counted but not written.
+// Calls f(slot index from 0, key index) for every key with a slot.
 template <typename F>
 int32_t each_state_key(size_t room, F f) {
-  const DiversionState& s = diversion_state();
-  int32_t n = 0;
-  for (size_t k = 0; k < VER_KEY_CODES.size(); ++k) {
-    const int32_t slot = s.state_slot[k];
-    if (slot < 1) continue;
-    ++n;
-    if (static_cast<size_t>(slot) <= room) f(static_cast<size_t>(slot - 1), k);
-  }
-  return n;
+  return result_keys_each_state(diversion_state().state_slot, room, f);
 }
 
 }  // namespace
 
-void VER_OUTFLAGS() {
-  DiversionState& s = diversion_state();
-  const auto selected = run_context().result_selected;
-  for (size_t k = 0; k < VER_KEY_CODES.size(); ++k)
-    s.out_flag[k] = selected != nullptr && selected("VER", VER_KEY_CODES[k]);
-}
+void VER_OUTFLAGS() { result_keys_flags(diversion_state().out_flag, run_context().result_selected, "VER", VER_KEY_CODES); }
 
-void VER_STATEIDX() {
-  DiversionState& s = diversion_state();
-  for (size_t k = 0; k < VER_KEY_CODES.size(); ++k) s.state_slot[k] = ZUST_FINDKEY(VER_KEY_CODES[k]);
-}
+void VER_STATEIDX() { result_keys_slots(diversion_state().state_slot, VER_KEY_CODES); }
 
 int32_t VER_OUTPUT(int32_t i, std::string_view key, int32_t nmax, std::span<ResultName> names,
                    std::span<ResultName> units) {

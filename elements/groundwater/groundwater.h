@@ -92,7 +92,6 @@ struct GroundwaterState {
   bool read_error = false;  // an earlier storage of the walk failed its reading
   bool subsystem = false;   // the run computes a sub-system (StartKey)
   int32_t option = 0;       // set by GRW_SETOPTION, read by nothing
-  int32_t dtsec = 0;        // step length of the run [s]
   ObjectContainer<GRW_OBJECT> GRW_OBJECTS_PTR;
   GrwFileIndex file;
   GrwRunLists lists;

@@ -118,7 +118,6 @@ bool GRW_START() {
   GroundwaterState& s = groundwater_state();
   if (!GRW_LINK()) return false;
   if (!form_lists(s)) return false;
-  s.dtsec = run_context().dtsec;
   for (int32_t i = 1; i <= s.n; ++i) {
     GRW_OBJECT* o = GRW_GET(i);
     if (o == nullptr) continue;
@@ -162,7 +161,7 @@ bool GRW_PRESTEP() {
 bool GRW_STEP() {
   GroundwaterState& s = groundwater_state();
   const GrwRunLists& l = s.lists;
-  const float dt = static_cast<float>(s.dtsec);
+  const float dt = static_cast<float>(run_context().dtsec);
   const float weir = 2.0f / 3.0f * 0.01f;
   const float root = std::sqrt(9.81f + 9.81f);
   for (const int32_t i : l.order) {
@@ -196,7 +195,7 @@ void GRW_ADDINFLOW(int32_t number, float discharge) {
 
 float GRW_WITHDRAW(int32_t number, float discharge) {
   GRW_OBJECT* o = GRW_GET(number);
-  const int32_t dtsec = groundwater_state().dtsec;
+  const int32_t dtsec = run_context().dtsec;
   // An empty (or overdrawn) storage gives nothing.
   if (o == nullptr || !(o->VOL > 0.0) || dtsec <= 0) return 0.0f;
   const float dt = static_cast<float>(dtsec);

@@ -5,6 +5,7 @@
 
 #include "core/units_convert.h"
 #include "network/module_objects.h"
+#include "network/run_context.h"
 
 namespace qx {
 
@@ -48,7 +49,7 @@ constexpr std::array<Entry, CWR_VALUE_COUNT> ENTRIES = {{
     {"VOL", "  Tsd.m3"},
 }};
 
-float mm_to_m3s(double depth, float area) { return UNIT_MM_TO_M3S_DBLE(depth, g_cwr.dtsec, area); }
+float mm_to_m3s(double depth, float area) { return UNIT_MM_TO_M3S_DBLE(depth, run_context().dtsec, area); }
 
 void deduct_losses(CWR_RECORD& cw, int32_t type) {
   const auto deduct = [&](double loss) {
@@ -71,10 +72,7 @@ void deduct_losses(CWR_RECORD& cw, int32_t type) {
 CropWaterState& cwr_state() { return g_cwr; }
 void crop_water_reset() { g_cwr = CropWaterState{}; }
 
-void cwr_set_environment(int32_t dtsec, int32_t crop) {
-  g_cwr.dtsec = dtsec;
-  g_cwr.crop = crop;
-}
+void cwr_set_environment(int32_t crop) { g_cwr.crop = crop; }
 
 void CWR_ALLOCATE(std::unique_ptr<CWR_RECORD>& cw) {
   try {

@@ -78,10 +78,10 @@ CropLayerValues first3(const std::array<float, N>& v) {
   return {v[0], v[1], v[2]};
 }
 
-// Module values: the run's step length and crop-water output mode, handed
-// over by the set-up, and what the last CWR_CALC found.
+// Module values: the run's crop-water output mode, handed over by the
+// set-up, and what the last CWR_CALC found. The step length is the run
+// context's.
 struct CropWaterState {
-  int32_t dtsec = 0;           // step length [s]
   int32_t crop = 0;            // crop-water output mode (Crop of [FILES])
   float thickness_sum = 0.0f;  // sum of the three layer thicknesses [m]
   float rootzone = 0.0f;       // root-zone depth [m]
@@ -90,8 +90,8 @@ struct CropWaterState {
 
 CropWaterState& cwr_state();
 void crop_water_reset();
-// The step length [s] and the crop-water output mode of the run.
-void cwr_set_environment(int32_t dtsec, int32_t crop);
+// The crop-water output mode of the run.
+void cwr_set_environment(int32_t crop);
 
 // Creates an object with its start values; on a failed allocation the
 // reference stays as it was.

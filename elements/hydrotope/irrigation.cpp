@@ -12,6 +12,7 @@
 #include "core/result_codes.h"
 #include "core/settings_file.h"
 #include "core/unit_table.h"
+#include "network/run_context.h"
 
 namespace qx {
 
@@ -154,11 +155,11 @@ IRR_RECORD* IRR_GET(int32_t i) { return IRR_EXISTS(i) ? g_irr.IRR_OBJECTS_PTR.GE
 int32_t IRR_GETTYPE(const IRR_RECORD& o) { return o.TYPE; }
 
 float IRR_AREAPERSTEP(const IRR_RECORD& o) {
-  return o.AREAPERDAY * static_cast<float>(cwr_state().dtsec) / 86400.0f;
+  return o.AREAPERDAY * static_cast<float>(run_context().dtsec) / 86400.0f;
 }
 
 float IRR_CAPACITYPERSTEP(const IRR_RECORD& o) {
-  return o.HOURS / 24.0f * o.CAPACITY * static_cast<float>(cwr_state().dtsec) / 86400.0f;
+  return o.HOURS / 24.0f * o.CAPACITY * static_cast<float>(run_context().dtsec) / 86400.0f;
 }
 
 void IRR_SETSTOP(CWR_RECORD& cw, int32_t i, float value) {
@@ -267,7 +268,7 @@ void IRR_CALC(const IRR_RECORD& o, CWR_RECORD& cw, int32_t dt, float r, int32_t 
   }
 
   // The whole capacity of the step, as a depth over the sub-area.
-  const double k = static_cast<double>(o.HOURS) / 24.0 * o.CAPACITY * cwr_state().dtsec / 86400.0;  // [m3]
+  const double k = static_cast<double>(o.HOURS) / 24.0 * o.CAPACITY * run_context().dtsec / 86400.0;  // [m3]
   const double kd = k / (a * 100.0 * 100.0) * 1000.0;                                               // [mm]
 
   const double d = r * static_cast<double>(CWR_GETDEMAND(cw));

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/fixed_text.h"
+#include "network/module_keys.h"
 
 namespace qx {
 
@@ -112,9 +113,6 @@ struct QualityReservoirOps {
   int32_t (*TAL_GETQUAL)(int32_t idobj, std::span<QualCode> codes, std::span<float> concentrations) = nullptr;
 };
 
-// The ten quality result keys, in the order of their slots' look-up.
-enum QualKey : int32_t { QK_F1Z = 0, QK_F1A, QK_F2A, QK_F3A, QK_FVO, QK_C1Z, QK_C1A, QK_C2A, QK_C3A, QK_CVO };
-inline constexpr int32_t QUAL_NKEYS_ALL = 10;
 inline constexpr int32_t QUAL_NKINDS = 11;  // element-kind codes 0..10 with flags
 std::string_view qual_key_text(int32_t key);
 // The quality keys of an element kind in the order of its result columns

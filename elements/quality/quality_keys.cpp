@@ -15,29 +15,6 @@ namespace {
 constexpr std::array<std::string_view, QUAL_NKEYS_ALL> KEY_TEXT = {"F1Z", "F1A", "F2A", "F3A", "FVO",
                                                                    "C1Z", "C1A", "C2A", "C3A", "CVO"};
 
-// The keys of each kind in the order of its result columns.
-constexpr std::array<QualKey, 6> KEYS_EZG = {QK_F1A, QK_F2A, QK_F3A, QK_C1A, QK_C2A, QK_C3A};
-constexpr std::array<QualKey, 4> KEYS_TRS = {QK_F1Z, QK_C1Z, QK_F1A, QK_C1A};
-constexpr std::array<QualKey, 8> KEYS_BEK = {QK_F1Z, QK_C1Z, QK_F1A, QK_C1A, QK_F2A, QK_C2A, QK_FVO, QK_CVO};
-constexpr std::array<QualKey, 2> KEYS_EIN = {QK_F1A, QK_C1A};
-constexpr std::array<QualKey, 6> KEYS_VER = {QK_F1Z, QK_C1Z, QK_F1A, QK_C1A, QK_F2A, QK_C2A};
-constexpr std::array<QualKey, 4> KEYS_URB = {QK_F1Z, QK_C1Z, QK_F1A, QK_C1A};
-constexpr std::array<QualKey, 10> KEYS_TAL = {QK_F1Z, QK_C1Z, QK_F1A, QK_C1A, QK_F2A,
-                                              QK_C2A, QK_F3A, QK_C3A, QK_FVO, QK_CVO};
-
-// The kinds whose flags are asked, with their kind codes, in this order.
-struct FlagRow {
-  std::string_view kind;
-  int32_t ksys;
-};
-constexpr std::array<FlagRow, 7> FLAG_ROWS = {{{"EIN", KSYS_EIN},
-                                               {"EZG", KSYS_EZG},
-                                               {"TRS", KSYS_TRS},
-                                               {"VER", KSYS_VER},
-                                               {"URB", KSYS_URB},
-                                               {"BEK", KSYS_BEK},
-                                               {"TAL", KSYS_TAL}}};
-
 bool has_slot(const QualityState& st, QualKey k) {
   const int32_t slot = st.slot[static_cast<size_t>(k)];
   return slot >= 1 && slot <= ZUST_SUBSTANCE_VALUES;
@@ -53,18 +30,7 @@ std::string_view qual_key_text(int32_t key) {
   return key >= 0 && key < QUAL_NKEYS_ALL ? KEY_TEXT[static_cast<size_t>(key)] : std::string_view();
 }
 
-std::span<const QualKey> qual_kind_keys(int32_t ksys) {
-  switch (ksys) {
-    case KSYS_EZG: return KEYS_EZG;
-    case KSYS_TRS: return KEYS_TRS;
-    case KSYS_BEK: return KEYS_BEK;
-    case KSYS_EIN: return KEYS_EIN;
-    case KSYS_VER: return KEYS_VER;
-    case KSYS_URB: return KEYS_URB;
-    case KSYS_TAL: return KEYS_TAL;
-    default: return {};
-  }
-}
+std::span<const QualKey> qual_kind_keys(int32_t ksys) { return kind_traits(ksys).quality_keys; }
 
 float qual_key_value(const QUAL_ELEM_RECORD& r, QualKey key) {
   switch (key) {
@@ -91,10 +57,10 @@ void QUAL_OUTFLAGS() {
   QualityState& st = quality_state();
   for (auto& row : st.out_flag) row.fill(false);
   const auto selected = run_context().result_selected;
-  for (const FlagRow& row : FLAG_ROWS)
-    for (const QualKey k : qual_kind_keys(row.ksys))
-      st.out_flag[static_cast<size_t>(row.ksys)][static_cast<size_t>(k)] =
-          selected != nullptr && selected(row.kind, KEY_TEXT[static_cast<size_t>(k)]);
+  for (const int32_t ksys : KINDS_IN_MODULE_FLAG_ORDER)
+    for (const QualKey k : qual_kind_keys(ksys))
+      st.out_flag[static_cast<size_t>(ksys)][static_cast<size_t>(k)] =
+          selected != nullptr && selected(kind_traits(ksys).name, KEY_TEXT[static_cast<size_t>(k)]);
 }
 
 int32_t QUAL_NOUTKEYS(int32_t ksys) {

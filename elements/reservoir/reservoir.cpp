@@ -16,10 +16,7 @@ namespace {
 
 constexpr std::string_view TAL_KIND_TEXT = "TAL ";
 
-ReservoirState& g_reservoir() {
-  static ReservoirState s;
-  return s;
-}
+ReservoirState g_reservoir;  // the module's one state, reached through reservoir_state()
 
 bool set_code_list(std::vector<char>& list, int32_t n, std::string_view text, int32_t width) {
   list.clear();
@@ -40,8 +37,8 @@ bool set_code_list(std::vector<char>& list, int32_t n, std::string_view text, in
 
 }  // namespace
 
-ReservoirState& reservoir_state() { return g_reservoir(); }
-void reservoir_reset() { g_reservoir() = ReservoirState{}; }
+ReservoirState& reservoir_state() { return g_reservoir; }
+void reservoir_reset() { g_reservoir = ReservoirState{}; }
 
 bool TAL_ALLOCATE(int32_t n) {
   ReservoirState& s = reservoir_state();

@@ -190,7 +190,7 @@ bool TAL_STATE_IO(int32_t i) {
   FixedText<17> text;
   if (!STATE_BLOCK(key, text)) return false;
   if (!text.empty() && text.view() != key) return false;
-  STATE_R8ARR(key, "VolTal", r.VOLTAL);
+  state_pairs_block<TalPairs>(key, r);
   const bool reading = STATE_IS_READING();
   // A warm-started run starts with the content read: its balance counts
   // from there.
@@ -202,18 +202,14 @@ bool TAL_STATE_IO(int32_t i) {
     TFKT_RECORD spare;
     TFKT_RECORD* fp = TFKT_GET(r.FUNID[j]);
     TFKT_RECORD& f = fp != nullptr ? *fp : spare;
-    STATE_R8ARR(fkey, "QFKT", std::span<double>(f.QFKT.data(), 2));
-    STATE_R4ARR(fkey, "QR", std::span<float>(f.QR.data(), 2));
-    STATE_R8ARR(fkey, "LastUpDate", std::span<double>(f.LastUpDate.data(), 2));
-    STATE_R8ARR(fkey, "TFKT", std::span<double>(f.TFKT.data(), 2));
+    tfkt_triples(f, [&fkey](std::string_view name, auto& t) {
+      StateFileLines::values(fkey, name, std::span(t.data(), 2));
+    });
     if (reading) {
       // The step after a warm start counts its due dates and hands the
       // solver its previous discharges from the step the state was taken
       // at, as the continuous run's commit left them.
-      f.QFKT[2] = f.QFKT[1];
-      f.QR[2] = f.QR[1];
-      f.LastUpDate[2] = f.LastUpDate[1];
-      f.TFKT[2] = f.TFKT[1];
+      tfkt_commit(f);
       r.QOUTLAST[j] = static_cast<float>(f.QFKT[1]);
     }
   }

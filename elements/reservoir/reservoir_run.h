@@ -17,9 +17,42 @@
 
 #include "elements/reservoir/reservoir.h"
 #include "model/table_interpolation.h"
+#include "network/state_pairs.h"
 #include "timeseries/date_value.h"
 
 namespace qx {
+
+// The reservoir's values that the end of a step moves on and its block in
+// the system-state file holds, listed once: the content (the one pair in
+// the block), the summed volumes and the inflow of the previous step. A
+// run's start sets them itself.
+struct TalPairs {
+  struct PreviousInflow {
+    TAL_RECORD& r;
+    void commit() { r.QZULAST = r.QZU; }
+  };
+  template <typename Fields>
+  static void fields(TAL_RECORD& r, Fields& f) {
+    f.pair("VolTal", r.VOLTAL, {.start = false});
+    f.pair("VolZu", r.VOLZU, {.block = false, .start = false});
+    f.pair("VolAb", r.VOLAB, {.block = false, .start = false});
+    f.pair("VolSurface", r.VOLSURFACE, {.block = false, .start = false});
+    f.hook(PreviousInflow{r});
+  }
+};
+
+// The triples of a function record, in the order of its state block: the
+// end of a step moves [1] to [2], the block holds [0] and [1].
+template <typename Each>
+void tfkt_triples(TFKT_RECORD& f, Each each) {
+  each("QFKT", f.QFKT);
+  each("QR", f.QR);
+  each("LastUpDate", f.LastUpDate);
+  each("TFKT", f.TFKT);
+}
+inline void tfkt_commit(TFKT_RECORD& f) {
+  tfkt_triples(f, [](std::string_view, auto& t) { t[2] = t[1]; });
+}
 
 inline constexpr int32_t TAL_NPRE_MAX = 5;    // inflow entries of the solver lists
 inline constexpr int32_t TAL_NBELA = 25;      // entries of the solver lists

@@ -149,20 +149,13 @@ bool TAL_STATE_WRITE(int32_t i, bool state_file) {
   TAL_RECORD* rp = TAL_GET(i);
   if (rp == nullptr) return false;
   TAL_RECORD& r = *rp;
-  r.VOLTAL[1] = r.VOLTAL[0];
-  r.QZULAST = r.QZU;
-  r.VOLZU[1] = r.VOLZU[0];
-  r.VOLAB[1] = r.VOLAB[0];
-  r.VOLSURFACE[1] = r.VOLSURFACE[0];
+  state_pairs_commit<TalPairs>(r);
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
   for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
     TFKT_RECORD* f = TFKT_GET(r.FUNID[j]);
     if (f == nullptr) continue;
     r.QOUTLAST[j] = static_cast<float>(f->QFKT[1]);
-    f->QFKT[2] = f->QFKT[1];
-    f->TFKT[2] = f->TFKT[1];
-    f->LastUpDate[2] = f->LastUpDate[1];
-    f->QR[2] = f->QR[1];
+    tfkt_commit(*f);
   }
   if (state_file && !TAL_STATE_IO(i)) return false;
   const TalTemperatureOps& t = tal_temperature_ops();

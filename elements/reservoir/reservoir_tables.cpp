@@ -11,6 +11,7 @@
 #include "elements/reservoir/reservoir_run.h"
 #include "elements/structures/structures.h"
 #include "model/controls.h"
+#include "model/release_tables.h"
 #include "model/run_error.h"
 #include "model/storage_curves.h"
 #include "model/storage_solver.h"
@@ -121,21 +122,12 @@ bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w) {
         tal_failed(r, static_cast<int32_t>(j), "the structure's discharge table cannot be built");
         return false;
       }
-      t.X[0] = 0.0;
-      t.Y[0] = 0.0;
-      t.X[1] = TAL_GETVOL(i, Lmin);
-      t.Y[1] = 0.0;
-      for (size_t k = 0; k < static_cast<size_t>(N); ++k) {
-        t.X[k + 2] = TAL_GETVOL(i, w.H[k]);
-        t.Y[k + 2] = w.Q[k];
-      }
-      int32_t n = N + 2;
-      if (!FUN_SLOPES(n, t.X, t.Y, t.M)) {
+      const auto volume_at = [i](float level) { return TAL_GETVOL(i, level); };
+      int32_t n = 0;
+      if (!structure_table_points(N, Lmin, H, Q, volume_at, t.X, t.Y, t.M, n)) {
         tal_failed(r, static_cast<int32_t>(j), "the slopes of the structure table cannot be formed");
         return false;
       }
-      int32_t m = n;
-      FKT_EXTEND_TABLE(n, m, t.X, t.Y, t.M);
       t.n = n;
       t.Lmin = Lmin;
       t.Lmax = Lmax;

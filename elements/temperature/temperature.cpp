@@ -1,6 +1,8 @@
 #include "elements/temperature/temperature.h"
 
+#include <algorithm>
 #include <new>
+#include <span>
 
 #include "core/file_units.h"
 #include "core/unit_table.h"
@@ -15,31 +17,16 @@ TemperatureState g_temp;
 constexpr std::array<std::string_view, TEMP_NKEYS> KEY_TEXTS = {"T1Z", "T1A", "T2A", "T3A",
                                                                 "TVM", "TVU", "TVO", "VHY"};
 
-// The keys counted per kind code, in their order.
-struct KindKeys {
-  std::array<TempKey, 5> keys{};
-  int32_t n = 0;
-};
-
-KindKeys keys_of_kind(int32_t kind) {
-  switch (kind) {
-    case KSYS_EZG: return {{K_T1A, K_T2A, K_T3A}, 3};
-    case KSYS_TRS: return {{K_T1Z, K_T1A}, 2};
-    case KSYS_BEK: return {{K_T1Z, K_T1A, K_T2A, K_TVM}, 4};
-    case KSYS_EIN: return {{K_T1A}, 1};
-    case KSYS_VER: return {{K_T1Z, K_T1A, K_T2A}, 3};
-    case KSYS_URB: return {{K_T1Z, K_T1A}, 2};
-    case KSYS_TAL: return {{K_T1Z, K_T1A, K_T2A, K_T3A, K_TVM}, 5};
-    default: return {};
-  }
-}
+// The keys of the state values of a kind code, in their order.
+std::span<const TempKey> keys_of_kind(int32_t kind) { return kind_traits(kind).temperature_keys; }
 
 }  // namespace
 
 int32_t temp_kind_keys(int32_t kind, std::array<TempKey, 5>& keys) {
-  const KindKeys k = keys_of_kind(kind);
-  keys = k.keys;
-  return k.n;
+  const std::span<const TempKey> k = keys_of_kind(kind);
+  keys = {};
+  std::copy(k.begin(), k.end(), keys.begin());
+  return static_cast<int32_t>(k.size());
 }
 
 std::string_view temp_key_text(TempKey key) { return KEY_TEXTS[static_cast<size_t>(key)]; }
@@ -195,19 +182,17 @@ std::string_view TEMP_GETKEY(int32_t i) {
 }
 
 int32_t TEMP_NSTATE(int32_t kind) {
-  const KindKeys k = keys_of_kind(kind);
   int32_t n = 0;
-  for (int32_t j = 0; j < k.n; ++j)
-    if (g_temp.slot[static_cast<size_t>(k.keys[static_cast<size_t>(j)])] > 0) ++n;
+  for (const TempKey key : keys_of_kind(kind))
+    if (g_temp.slot[static_cast<size_t>(key)] > 0) ++n;
   return n;
 }
 
 int32_t TEMP_NOUTVALUES(int32_t kind) {
   if (!valid_kind_row(kind)) return 0;
-  const KindKeys k = keys_of_kind(kind);
   int32_t n = 0;
-  for (int32_t j = 0; j < k.n; ++j) {
-    const size_t key = static_cast<size_t>(k.keys[static_cast<size_t>(j)]);
+  for (const TempKey k : keys_of_kind(kind)) {
+    const size_t key = static_cast<size_t>(k);
     if (g_temp.slot[key] > 0 && g_temp.out_flag[static_cast<size_t>(kind)][key]) ++n;
   }
   return n;

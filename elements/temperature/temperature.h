@@ -27,6 +27,7 @@
 
 #include "core/fixed_text.h"
 #include "elements/temperature/hypolimnion.h"
+#include "network/module_keys.h"
 
 namespace qx {
 
@@ -128,9 +129,6 @@ struct TempRelationLine {
   int32_t line_no = 0;  // 1-based line of the file
 };
 
-// The temperature keys of the state table, in their order.
-inline constexpr int32_t TEMP_NKEYS = 8;
-enum TempKey : int32_t { K_T1Z = 0, K_T1A, K_T2A, K_T3A, K_TVM, K_TVU, K_TVO, K_VHY };
 
 // The temperature keys of the state values of a kind code, in their order;
 // their number (0 for a kind without temperature values).

@@ -17,24 +17,6 @@ namespace qx {
 
 namespace {
 
-// The kinds whose result flags are asked, with their keys, in this order.
-struct OutflagRow {
-  std::string_view kind;
-  int32_t code;
-  std::array<TempKey, 8> keys;
-  int32_t n;
-};
-
-constexpr std::array<OutflagRow, 7> OUTFLAG_ROWS = {{
-    {"EIN", KSYS_EIN, {K_T1A}, 1},
-    {"EZG", KSYS_EZG, {K_T1A, K_T2A, K_T3A}, 3},
-    {"TRS", KSYS_TRS, {K_T1Z, K_T1A}, 2},
-    {"VER", KSYS_VER, {K_T1Z, K_T1A, K_T2A}, 3},
-    {"URB", KSYS_URB, {K_T1Z, K_T1A}, 2},
-    {"BEK", KSYS_BEK, {K_T1Z, K_T1A, K_T2A, K_TVM}, 4},
-    {"TAL", KSYS_TAL, {K_T1Z, K_T1A, K_T2A, K_T3A, K_TVM, K_TVU, K_TVO, K_VHY}, 8},
-}};
-
 // The values of one system in the order of the state block, written or
 // read through the state file's record routines. The outlet and layer
 // arrays go as one record per outlet or layer with the current and the
@@ -137,12 +119,11 @@ void TEMP_STATEIDX() {
 void TEMP_OUTFLAGS() {
   TemperatureState& st = temperature_state();
   const auto selected = run_context().result_selected;
-  for (const OutflagRow& row : OUTFLAG_ROWS) {
-    for (int32_t k = 0; k < row.n; ++k) {
-      const TempKey key = row.keys[static_cast<size_t>(k)];
-      st.out_flag[static_cast<size_t>(row.code)][static_cast<size_t>(key)] =
-          selected != nullptr && selected(row.kind, temp_key_text(key));
-    }
+  for (const int32_t code : KINDS_IN_MODULE_FLAG_ORDER) {
+    const KindTraits& kind = kind_traits(code);
+    for (const TempKey key : kind.temperature_flag_keys)
+      st.out_flag[static_cast<size_t>(code)][static_cast<size_t>(key)] =
+          selected != nullptr && selected(kind.name, temp_key_text(key));
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/message_numbers.h"
 #include "core/messages.h"
+#include "network/result_keys.h"
 
 namespace qx {
 
@@ -28,17 +29,10 @@ void urban_reset() { g_urb = UrbanState{}; }
 bool URB_ALLOCATE(int32_t n) {
   UrbanState& s = g_urb;
   const int32_t m = std::max(n, 0);
-  // The result flags and slots are the job's and survive a new allocation.
-  const std::array<bool, 9> flags = s.out_flag;
-  const std::array<int32_t, 9> slots = s.state_slot;
-  s = UrbanState{};
-  s.out_flag = flags;
-  s.state_slot = slots;
+  result_keys_renew_state(s);
   s.NURB = m;
-  // Each container writes message 50 itself when it cannot be sized.
-  const bool ok = s.URBCONT.ALLOCATE(m, URB_KIND_TEXT) && s.UZUCONT.ALLOCATE(m, URB_KIND_TEXT) &&
-                  s.UDECONT.ALLOCATE(m, URB_KIND_TEXT) && s.USCHWCONT.ALLOCATE(m, URB_KIND_TEXT) &&
-                  s.UPROZCONT.ALLOCATE(m, URB_KIND_TEXT) && s.UKNLCONT.ALLOCATE(m, URB_KIND_TEXT);
+  const bool ok = allocate_containers(m, URB_KIND_TEXT, s.URBCONT, s.UZUCONT, s.UDECONT, s.USCHWCONT, s.UPROZCONT,
+                                      s.UKNLCONT);
   if (!ok) s.error = true;
   return ok;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "elements/urban/urban.h"
+#include "network/result_keys.h"
 #include "network/run_context.h"
 #include "network/state_vector.h"
 
@@ -41,48 +42,25 @@ float urb_state_of(const URB_RECORD& r, size_t k) {
   }
 }
 
-bool urb_in_series(size_t k) {
-  const UrbanState& s = urban_state();
-  return s.out_flag[k] && s.state_slot[k] >= 1;
-}
-
 // Calls f(position from 0, key index) for every key in the result series.
 template <typename F>
 int32_t urb_each_series_key(F f) {
-  int32_t n = 0;
-  for (size_t k = 0; k < URB_KEY_CODES.size(); ++k)
-    if (urb_in_series(k)) f(static_cast<size_t>(n++), k);
-  return n;
+  const UrbanState& s = urban_state();
+  return result_keys_each_series(s.out_flag, s.state_slot, f);
 }
 
-// Calls f(slot index from 0, key index) for every state key with a slot; a
-// slot beyond the room is counted but not written.
+// Calls f(slot index from 0, key index) for every state key with a slot
+// (the groundwater share is none).
 template <typename F>
 int32_t urb_each_state_key(size_t room, F f) {
-  const UrbanState& s = urban_state();
-  int32_t n = 0;
-  for (size_t k = 0; k < URB_KEY_CODES.size(); ++k) {
-    const int32_t slot = s.state_slot[k];
-    if (k == URB_ZGW || slot < 1) continue;
-    ++n;
-    if (static_cast<size_t>(slot) <= room) f(static_cast<size_t>(slot - 1), k);
-  }
-  return n;
+  return result_keys_each_state(urban_state().state_slot, room, f, [](size_t k) { return k != URB_ZGW; });
 }
 
 }  // namespace
 
-void URB_OUTFLAGS() {
-  UrbanState& s = urban_state();
-  const auto selected = run_context().result_selected;
-  for (size_t k = 0; k < URB_KEY_CODES.size(); ++k)
-    s.out_flag[k] = selected != nullptr && selected("URB", URB_KEY_CODES[k]);
-}
+void URB_OUTFLAGS() { result_keys_flags(urban_state().out_flag, run_context().result_selected, "URB", URB_KEY_CODES); }
 
-void URB_STATEIDX() {
-  UrbanState& s = urban_state();
-  for (size_t k = 0; k < URB_KEY_CODES.size(); ++k) s.state_slot[k] = ZUST_FINDKEY(URB_KEY_CODES[k]);
-}
+void URB_STATEIDX() { result_keys_slots(urban_state().state_slot, URB_KEY_CODES); }
 
 int32_t URB_NOUTVALUES(int32_t /*i*/) {
   return urb_each_series_key([](size_t, size_t) {});

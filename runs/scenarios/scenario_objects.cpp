@@ -76,10 +76,9 @@ bool seek_after_marker(int32_t unit) {
 
 }  // namespace
 
-ScenarioState& scenario_state() {
-  static ScenarioState state;
-  return state;
-}
+ScenarioState g_scenarios;  // the module's one state, reached through scenario_state()
+
+ScenarioState& scenario_state() { return g_scenarios; }
 
 void scenarios_reset() {
   SCE_FREE();

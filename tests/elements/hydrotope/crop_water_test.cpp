@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "network/module_objects.h"
+#include "network/run_context.h"
 #include "support/fresh_job.h"
 
 namespace qx {
@@ -27,7 +28,8 @@ class CropWaterTest : public test::FreshJobTest {
  protected:
   void SetUp() override {
     FreshJobTest::SetUp();
-    cwr_set_environment(3600, 5);
+    run_context_fill().dtsec = 3600;
+    cwr_set_environment(5);
     CWR_ALLOCATE(cw_);
     ASSERT_TRUE(cw_);
   }
@@ -244,7 +246,8 @@ TEST_F(CropWaterTest, ResultColumnsByOutputMode) {
   };
   for (const Case& c : std::vector<Case>{{0, 0}, {-1, 0}, {1, 2}, {2, 5}, {3, 12}, {4, 19}, {5, 22}, {9, 22}}) {
     SCOPED_TRACE(c.mode);
-    cwr_set_environment(3600, c.mode);
+    run_context_fill().dtsec = 3600;
+    cwr_set_environment(c.mode);
     std::vector<FixedText<15>> txt(25, FixedText<15>("old")), units(25, FixedText<15>("old"));
     EXPECT_EQ(CWR_UNITS("A001", 25, txt, units), c.n);
     std::vector<float> v(25, -1.0f);
@@ -303,7 +306,8 @@ TEST_F(CropWaterTest, ResultValues) {
 TEST_F(CropWaterTest, StepEndShiftsAndRotatesWhateverTheOutputMode) {
   for (int32_t mode : {0, 3}) {
     SCOPED_TRACE(mode);
-    cwr_set_environment(3600, mode);
+    run_context_fill().dtsec = 3600;
+    cwr_set_environment(mode);
     std::vector<std::unique_ptr<CWR_RECORD>> subs(3);
     for (auto& s : subs) CWR_ALLOCATE(s);
     subs[1]->VOL[0] = 40.0;

@@ -13,6 +13,7 @@
 #include "elements/hydrotope/hydrotope_run.h"
 #include "elements/hydrotope/hydrotopes.h"
 #include "elements/soil/soil_fixture.h"
+#include "network/run_context.h"
 #include "support/temp_dir.h"
 
 namespace qx::test {
@@ -179,7 +180,8 @@ class HydrotopeTest : public SoilTest {
   // One irrigation object of type 2 serving `area_per_day` ha a day, with
   // steps of one day.
   void irrigation_object(float area_per_day, int32_t type = 2) {
-    cwr_set_environment(86400, 0);
+    run_context_fill().dtsec = 86400;
+    cwr_set_environment(0);
     ASSERT_TRUE(IRR_ALLOCATE(1));
     IRR_RECORD* o = nullptr;
     ASSERT_TRUE(IRR_NEW(o));

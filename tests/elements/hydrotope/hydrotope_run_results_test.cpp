@@ -87,7 +87,8 @@ TEST_F(HydrotopeResults, CropWaterNames) {
   records(2);
   run_context_fill().crop = 2;
   run_context_fill().dtsec = 3600;
-  cwr_set_environment(3600, 2);
+  run_context_fill().dtsec = 3600;
+  cwr_set_environment(2);
   EFL_RECORD& h = *EFL_GET(1);
   h.NCWR = 2;
   for (int j = 0; j < 2; ++j) h.PTRCWR.push_back(std::make_unique<CWR_RECORD>());

@@ -9,6 +9,7 @@
 #include "elements/hydrotope/crop_water.h"
 #include "elements/hydrotope/irrigation.h"
 #include "elements/soil/soil_fixture.h"
+#include "network/run_context.h"
 
 namespace qx {
 namespace {
@@ -119,7 +120,8 @@ TEST_F(IrrigationReadTest, AcceptedRecordsBecomeObjectsInFileOrder) {
 
   // Per hour step: 240 ha/day x 3600 / 86400 = 10 ha; with 24 h the capacity
   // is 4320 x 3600 / 86400 = 180 m3, with 12 h of 2000 m3/day 2000 / 2 / 24 = 41.67 m3.
-  cwr_set_environment(3600, 0);
+  run_context_fill().dtsec = 3600;
+  cwr_set_environment(0);
   EXPECT_FLOAT_EQ(IRR_AREAPERSTEP(a), 10.0f);
   EXPECT_FLOAT_EQ(IRR_CAPACITYPERSTEP(a), 180.0f);
   EXPECT_NEAR(IRR_CAPACITYPERSTEP(b), 2000.0 / 48.0, 1e-3);

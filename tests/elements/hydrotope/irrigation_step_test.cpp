@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "elements/hydrotope/crop_water.h"
+#include "network/run_context.h"
 #include "support/fresh_job.h"
 
 namespace qx {
@@ -41,7 +42,8 @@ class IrrigationStepTest : public test::FreshJobTest {
  protected:
   void SetUp() override {
     FreshJobTest::SetUp();
-    cwr_set_environment(3600, 0);
+    run_context_fill().dtsec = 3600;
+    cwr_set_environment(0);
     g_withdrawals = Withdrawals{};
     set(2);
     CWR_ALLOCATE(cw_);
@@ -177,7 +179,8 @@ TEST_F(IrrigationStepTest, ApplicationByType) {
   }
   // A quarter-hour step (capacity 4800 x 900 / 86400 = 50 m3, 2.5 mm):
   // 2 mm in 900 s are 8 mm/h.
-  cwr_set_environment(900, 0);
+  run_context_fill().dtsec = 900;
+  cwr_set_environment(0);
   set(1);
   CWR_RESET(*cw_);
   cw_->AREA = 2.0f;
