@@ -170,6 +170,8 @@ TEST_F(PostDriver, RunDriverMakesOneCallWithoutConversion) {
   // Empty server slots fail their steps with 0.
   fresh();
   register_modules();
+  post_step_ops().REPORT_SERVER = nullptr;
+  post_step_ops().TASK_RUN = nullptr;
   EXPECT_EQ(SIM_POSTPROCESS(48, dir_.path().string() + "/", "S", -1, run_state), 0);
   EXPECT_NE(console().find("The report server is not available in this program."), std::string::npos);
   dir_.write("S.POP", crlf({"[SETTINGS]", "Mode=5"}));
