@@ -112,6 +112,7 @@
 #include "network/system_states_run.h"
 #include "network/temperature_quality_ops.h"
 #include "postproc/task_server/job_types.h"
+#include "postproc/task_server/task_run.h"
 #include "postproc/task_server/task_server_state.h"
 #include "postproc/task_server/task_variables.h"
 #include "postproc/post_driver.h"
@@ -380,6 +381,7 @@ void register_modules() {
     return ZRE_EXPORT_WRITE(options, false, first, last, unit, code, n, dates, values);
   };
   post_step_ops().REPORT_SERVER = REPORT_SERVER;
+  post_step_ops().TASK_RUN = TASK_RUN;
   // The task server's job types: one line per job-type module, each filling
   // its own rows from its own folder.
   job_type_table_reset();

@@ -33,6 +33,10 @@ std::string task_msg_number(std::string_view text, int32_t number) {
   return m;
 }
 
+std::string task_dash_text(std::string_view text) {
+  return std::string(trim_right_blanks(LOG_DASH())) + std::string(text);
+}
+
 void task_log_error(std::string_view message) { LOG_WRITE(message, LOG_KIND_ERROR()); }
 void task_log_warning(std::string_view message) { LOG_WRITE(message, LOG_KIND_WARNING()); }
 

@@ -22,6 +22,10 @@ std::string task_msg(std::initializer_list<std::string_view> pieces);
 // The text with its first "XXX" replaced by the number in three columns.
 std::string task_msg_number(std::string_view text, int32_t number);
 
+// The text of a phase's entry: the log's dash text without its trailing
+// blank, then the text (" -{TASK_START}").
+std::string task_dash_text(std::string_view text);
+
 // The message as one entry of the current log.
 void task_log_error(std::string_view message);
 void task_log_warning(std::string_view message);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "postproc/task_server/job_types.h"
 #include "postproc/task_server/task_server_state.h"
 #include "postproc/task_server/task_variables.h"
+#include "postproc/post_driver.h"
 #include "support/fresh_job.h"
 #include "support/temp_dir.h"
 
@@ -196,6 +198,33 @@ TEST_F(TestJobTypeTest, AFactorOutsideItsLimitsFailsTheJobsRead) {
   const std::string text = log();
   EXPECT_NE(text.find(";ERROR;SCALE: Factor muss zwischen 0 und 100 liegen!\n"), std::string::npos) << text;
   EXPECT_NE(text.find(";ERROR;Job   1 konnte nicht eingelesen werden!\n"), std::string::npos) << text;
+}
+
+TEST_F(TestJobTypeTest, TheJobTypeRunsInThePostProcessingStepOfTheTaskServer) {
+  // The task server's log takes unit 9, which the fixture's log holds.
+  LOG_CLOSE();
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.path());
+  for (int i = 1; i <= 3; ++i) dir_.write("in" + std::to_string(i) + ".txt", std::to_string(i * 10) + ".0\r\n");
+  dir_.write("scale.tsk",
+             "[TASK]\r\nKey=SC\r\nTemplateFile=scale.tsk\r\nTemplate=JOBS\r\nVariablesFile=scale.tsk\r\n"
+             "[INPUT]\r\nCount=3\r\nFirst=1\r\nLast=3\r\n[1]\r\nName=inputs\r\nin1.txt\r\nin2.txt\r\nin3.txt\r\n"
+             "[SCALE_A]\r\nInput=%1\r\nFactor=2.5\r\nOffset=3\r\n"
+             "[VARIABLES]\r\nCountVariables=1\r\n1;INPUT;FILE;the input\r\n"
+             "[JOBS]\r\nCountJobs=1\r\n1;1;0;SCALE_A;CMD;scaled\r\n");
+  const std::string pop = dir_.write("Demo.pop", "[SETTINGS]\r\nMode=5\r\n[TASKSRV]\r\nCountTask=1\r\nLogNoDateTime=1\r\n"
+                                                 "-tskpath " + dir_.path().string() + "/ -tskname scale.tsk\r\n");
+  int32_t run_state = 0;
+  const int32_t result = POST_RUN(48, pop, 1, run_state);
+  const std::string status = test::TempDir::read(dir_.file("tasksrv.status.log"));
+  std::filesystem::current_path(cwd);
+  // One task file run to its end; 10 * 2.5 + 3, 20 * 2.5 + 3, 30 * 2.5 + 3.
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(test::TempDir::read(dir_.file("in1.txt.out")), "     28.00\n");
+  EXPECT_EQ(test::TempDir::read(dir_.file("in2.txt.out")), "     53.00\n");
+  EXPECT_EQ(test::TempDir::read(dir_.file("in3.txt.out")), "     78.00\n");
+  EXPECT_NE(status.find("Task\t1\n\tINPUT\tSUCCESS\t3\n\tINPUT\tERROR\t0\n"), std::string::npos) << status;
+  EXPECT_EQ(g_scale.terminates, 1);
 }
 
 }  // namespace
