@@ -383,6 +383,7 @@ void register_modules() {
   // The task server's job types: one line per job-type module, each filling
   // its own rows from its own folder.
   job_type_table_reset();
+  register_export_jobs(job_type_table());
 }
 
 // A module that keeps state between calls adds its reset here, one line in
