@@ -617,6 +617,12 @@ TEST_F(ExportJobTest, SectionXmlFromTheKeyWithRunningNumbers) {
   EXPECT_EQ(run_status("xmllint --noout '" + out + "'"), 0) << text;
   terminate();
   EXPECT_FALSE(unit_is_connected(EXPORT_INFO_UNIT));
+  // With header info the section name is the sidecar's exchange id.
+  restart();
+  const std::string info = dir_.write("v.BININFO", "[ORVELHEADERINFO]\nExchangeId=Abschnitt 2\n");
+  ASSERT_TRUE(allocate(with({"OutputFormat=QUELIXVAR", "Key=Abschnitt 1", "UseHeaderInfo=1", "HeaderInfoFile=" + info})));
+  ASSERT_TRUE(run(series("q.bin", {1.25f}), out));
+  EXPECT_NE(TempDir::read(out).find("<section name=\"Abschnitt 2\">"), std::string::npos) << TempDir::read(out);
 }
 
 }  // namespace
