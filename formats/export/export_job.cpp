@@ -267,7 +267,7 @@ bool read_header_block(ExportJob& job, int32_t unit, std::string_view file) {
 // --- PROCESS ----------------------------------------------------------------------
 
 std::string quoted_variable(int32_t n) {
-  std::string s = "Input f\xFCr Variable \"%";
+  std::string s = utf8_to_cp1252("Input für Variable \"%");
   s += std::to_string(n);
   s += "\" nicht gesetzt! {TEXPORT_PROCESS}";
   return s;
@@ -428,6 +428,12 @@ bool export_series(ExportJob& job) {
     log_error("Export im FEWS Format verlangt eine HeaderInfo Datei!   1");
     return false;
   }
+  // No values: a PI XML series without a head and without events would
+  // leave a closing line without its opening in the document.
+  if (code == TS_FORMAT_FEWS && st.N < 1) {
+    log_error(none_written);
+    return false;
+  }
   if (code == TS_FORMAT_BIN) {
     // The binary writer writes or merges by name; a header line has no place
     // in a binary series.
@@ -450,9 +456,6 @@ bool export_series(ExportJob& job) {
     FILE_CLOSE(unit);
     return false;
   };
-  // No values: a PI XML series without a head and without events would
-  // leave a closing line without its opening in the document.
-  if (code == TS_FORMAT_FEWS && st.N < 1) return fail(none_written);
   if (TEXPORT_PROCESS_HEADER(first, last, code, true, job) < 0) return fail({});
 
   // A binary series is merged into one that exists; the first series of an
