@@ -509,6 +509,11 @@ TEST_F(ExportJobTest, FailuresOfTheExport) {
   // The section XML writes its placeholder line and succeeds.
   EXPECT_TRUE(run(in, out, 5));
   EXPECT_NE(TempDir::read(out).find("<section name=\"S1\">"), std::string::npos) << TempDir::read(out);
+  // An output that cannot be opened.
+  const std::string nowhere = dir_.file("no/such/folder/o.txt");
+  EXPECT_FALSE(run(in, nowhere, 1));
+  EXPECT_EQ(errors(), (std::vector<std::string>{"Datei \"" + nowhere + "\"" +
+                                                cp(" kann nicht geöffnet werden{TEXPORT_PROCESS_EXPORT}!")}));
 }
 
 TEST_F(ExportJobTest, AppendOrReplace) {
