@@ -386,6 +386,7 @@ void register_modules() {
   // its own rows from its own folder.
   job_type_table_reset();
   register_statistics_jobs(job_type_table());
+  register_export_jobs(job_type_table());
 }
 
 // A module that keeps state between calls adds its reset here, one line in

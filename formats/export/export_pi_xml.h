@@ -22,19 +22,6 @@
 
 namespace qx {
 
-struct FEWSPI_HEADER {
-  double missing = 0.0;
-  int32_t time_step = 0;  // [s]
-  FixedText<256> exchange_id;
-  FixedText<256> type;
-  FixedText<256> location_id;
-  FixedText<256> parameter_id;
-  FixedText<256> station_name;
-  FixedText<256> units;
-  FixedText<20> start_date;  // YYYY-MM-DDTHH:MM:SS
-  FixedText<20> end_date;
-};
-
 // Fills the header from a sidecar record: missing value, step, exchange id
 // (location and parameter id its items split at "|", both empty without
 // one), type by interpretation, units, station, dates.

@@ -17,11 +17,6 @@
 
 namespace qx {
 
-struct SECTION_HEADER {
-  int32_t count = 0;  // number of values
-  FixedText<256> name;
-};
-
 // The section name from the series' sidecar (its ExchangeId) and the count 2.
 // 1, or the reader's negative code.
 int32_t ZRE_SECTION_FROMINFO(int32_t unit, std::string_view name, SECTION_HEADER& header,

@@ -52,6 +52,9 @@ class JobContainer {
     if (job == nullptr) task_log_error(texts_->not_found);
     return job;
   }
+  // The job of the slot; nullptr, without an entry, when it holds none (a
+  // job type whose look-up is silent).
+  Job* find(int32_t slot) { return jobs_.GET(slot); }
   int32_t count() const { return jobs_.count(); }
   void FREE() { jobs_.FREE(); }
 

@@ -1,0 +1,711 @@
+#include "formats/export/export_job.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <span>
+#include <string>
+
+#include "core/cp1252.h"
+#include "core/edit_descriptor.h"
+#include "core/file_units.h"
+#include "core/log_file.h"
+#include "core/missing_values.h"
+#include "core/numeric.h"
+#include "core/settings_file.h"
+#include "core/step_values.h"
+#include "core/unit_table.h"
+#include "formats/export/export_dispatch.h"
+#include "formats/export/export_module.h"
+#include "formats/export/export_pi_xml.h"
+#include "formats/export/export_section_xml.h"
+#include "postproc/task_server/job_attributes.h"
+#include "postproc/task_server/task_info.h"
+#include "postproc/task_server/task_messages.h"
+#include "postproc/task_server/task_variables.h"
+#include "timeseries/bin_copy_range.h"
+#include "timeseries/bin_file.h"
+#include "timeseries/date_arithmetic.h"
+#include "timeseries/date_text.h"
+#include "timeseries/date_value.h"
+#include "timeseries/period_reader.h"
+#include "timeseries/ts_constants.h"
+
+namespace qx {
+
+namespace {
+
+// --- The attribute table ----------------------------------------------------------
+
+// The texts appended to the standard messages of an attribute.
+constexpr std::string_view kSetFalse = " Wird auf 0=FALSE gesetzt!";
+constexpr std::string_view kSetTrue = " Wird auf 1=TRUE gesetzt!";
+constexpr std::string_view kSetOne = " Wird zu 1.0 gesetzt!";
+constexpr std::string_view kSetZero = " Wird zu 0.0 gesetzt!";
+constexpr std::string_view kOriginal = " Original Reihe wird verwendet!";
+constexpr std::string_view kSetTwo = " Wird auf 2 gesetzt!";
+constexpr std::string_view kInterpol = " Set to 1=INTERPOLATION !";
+constexpr std::string_view kSetNone = " Wird auf 0 gesetzt!";
+
+template <const std::string_view& Tail>
+Text512 not_found_and(std::string_view section, std::string_view key) {
+  std::string m(TASK_MSG_NOTFOUND(section, key).view());
+  task_msg_append(m, Tail);
+  return Text512(m);
+}
+template <const std::string_view& Tail>
+Text512 not_read_and(std::string_view section, std::string_view key) {
+  std::string m(TASK_MSG_NOTREAD(section, key).view());
+  task_msg_append(m, Tail);
+  return Text512(m);
+}
+
+// Input and Output are bound per input element: they must be variables.
+Text512 not_a_variable(std::string_view section, std::string_view key) {
+  return Text512(task_msg({section, ":Attribut {", key, "} ist nicht als Variable gesetzt!"}));
+}
+
+// What READ checks right after an attribute.
+enum class ExportCheck : uint8_t { none, variable, factor, expo };
+
+struct ExportAttribute {
+  JobAttribute<ExportJob> attribute;
+  bool read_error_fails = true;  // otherwise the start value stays
+  ExportCheck check = ExportCheck::none;
+  // The value an absent attribute leaves, where it is not the start value.
+  void (*absent)(ExportJob&) = nullptr;
+};
+
+// The attributes in the order READ takes them.
+constexpr ExportAttribute kExportAttributes[] = {
+    {.attribute = {.key = "Key",
+                   .kind = AttrKind::STRING,
+                   .target = {.text = [](ExportJob& j) { return TextOut(j.Key); }, .variable = &ExportJob::Key_var}}},
+    {.attribute = {.key = "Input",
+                   .kind = AttrKind::STRING,
+                   .target = {.text = [](ExportJob& j) { return TextOut(j.Input); }, .variable = &ExportJob::Input_var},
+                   .not_found = not_a_variable},
+     .check = ExportCheck::variable},
+    {.attribute = {.key = "Output",
+                   .kind = AttrKind::STRING,
+                   .target = {.text = [](ExportJob& j) { return TextOut(j.Output); },
+                              .variable = &ExportJob::Output_var},
+                   .not_found = not_a_variable},
+     .check = ExportCheck::variable},
+    {.attribute = {.key = "OutputFormat",
+                   .kind = AttrKind::STRING,
+                   .target = {.text = [](ExportJob& j) { return TextOut(j.OutputFormat); },
+                              .variable = &ExportJob::OutputFormat_var}}},
+    {.attribute = {.key = "UseHeaderInfo",
+                   .kind = AttrKind::BOOL,
+                   .target = {.boolean = &ExportJob::UseHeaderInfo, .variable = &ExportJob::UseHeaderInfo_var},
+                   .not_found = not_found_and<kSetFalse>}},
+    {.attribute = {.key = "HeaderInfoFile",
+                   .kind = AttrKind::STRING,
+                   .target = {.text = [](ExportJob& j) { return TextOut(j.HeaderInfoFile); },
+                              .variable = &ExportJob::HeaderInfoFile_var}}},
+    {.attribute = {.key = "StartDate",
+                   .kind = AttrKind::STRING,
+                   .target = {.text = [](ExportJob& j) { return TextOut(j.StartDate); },
+                              .variable = &ExportJob::StartDate_var}}},
+    {.attribute = {.key = "EndDate",
+                   .kind = AttrKind::STRING,
+                   .target = {.text = [](ExportJob& j) { return TextOut(j.EndDate); },
+                              .variable = &ExportJob::EndDate_var}}},
+    {.attribute = {.key = "Factor",
+                   .kind = AttrKind::SNGL,
+                   .target = {.sngl = &ExportJob::Factor, .variable = &ExportJob::Factor_var},
+                   .not_read = not_read_and<kSetOne>,
+                   .not_found = not_found_and<kSetOne>},
+     .read_error_fails = false,
+     .check = ExportCheck::factor},
+    {.attribute = {.key = "AddValue",
+                   .kind = AttrKind::SNGL,
+                   .target = {.sngl = &ExportJob::AddValue, .variable = &ExportJob::AddValue_var},
+                   .not_read = not_read_and<kSetZero>,
+                   .not_found = not_found_and<kSetZero>},
+     .read_error_fails = false},
+    {.attribute = {.key = "Expo",
+                   .kind = AttrKind::SNGL,
+                   .target = {.sngl = &ExportJob::Expo, .variable = &ExportJob::Expo_var},
+                   .not_read = not_read_and<kSetOne>,
+                   .not_found = not_found_and<kSetOne>},
+     .read_error_fails = false,
+     .check = ExportCheck::expo},
+    {.attribute = {.key = "TimeStep",
+                   .kind = AttrKind::STRING,
+                   .target = {.text = [](ExportJob& j) { return TextOut(j.TimeStep); },
+                              .variable = &ExportJob::TimeStep_var},
+                   .not_found = not_found_and<kOriginal>}},
+    {.attribute = {.key = "TimeStepCount",
+                   .kind = AttrKind::INT,
+                   .target = {.int4 = &ExportJob::TimeStepCount, .variable = &ExportJob::TimeStepCount_var},
+                   .not_found = not_found_and<kSetOne>},
+     .read_error_fails = false},
+    {.attribute = {.key = "DecimalOut",
+                   .kind = AttrKind::INT,
+                   .target = {.int4 = &ExportJob::DecimalOut, .variable = &ExportJob::DecimalOut_var},
+                   .not_found = not_found_and<kSetTwo>},
+     .absent = [](ExportJob& j) { j.DecimalOut = 2; }},
+    {.attribute = {.key = "Append",
+                   .kind = AttrKind::BOOL,
+                   .target = {.boolean = &ExportJob::Append, .variable = &ExportJob::Append_var},
+                   .not_found = not_found_and<kSetFalse>}},
+    {.attribute = {.key = "Finalize",
+                   .kind = AttrKind::BOOL,
+                   .target = {.boolean = &ExportJob::Finalize, .variable = &ExportJob::Finalize_var},
+                   .not_found = not_found_and<kSetTrue>}},
+    {.attribute = {.key = "ErrorWhenNoInput",
+                   .kind = AttrKind::BOOL,
+                   .target = {.boolean = &ExportJob::ErrorWhenNoInput, .variable = &ExportJob::ErrorWhenNoInput_var},
+                   .not_found = not_found_and<kSetTrue>}},
+    {.attribute = {.key = "MultiVariant",
+                   .kind = AttrKind::BOOL,
+                   .target = {.boolean = &ExportJob::MultiVariant, .variable = &ExportJob::MultiVariant_var},
+                   .not_found = not_found_and<kSetFalse>}},
+    {.attribute = {.key = "Interpretation",
+                   .kind = AttrKind::INT,
+                   .target = {.int4 = &ExportJob::Interpretation, .variable = &ExportJob::Interpretation_var},
+                   .not_found = not_found_and<kInterpol>},
+     .read_error_fails = false},
+    {.attribute = {.key = "InterpretationTarget",
+                   .kind = AttrKind::INT,
+                   .target = {.int4 = &ExportJob::InterpretationTarget,
+                              .variable = &ExportJob::InterpretationTarget_var},
+                   .not_found = not_found_and<kInterpol>},
+     .read_error_fails = false},
+    {.attribute = {.key = "HeaderLines",
+                   .kind = AttrKind::INT,
+                   .target = {.int4 = &ExportJob::HeaderLines, .variable = &ExportJob::HeaderLines_var},
+                   .not_found = not_found_and<kSetNone>},
+     .absent = [](ExportJob& j) { j.HeaderLines = 0; }},
+};
+
+constexpr bool export_attributes_valid() {
+  for (const ExportAttribute& a : kExportAttributes)
+    if (!job_attributes_valid<ExportJob>(std::span<const JobAttribute<ExportJob>>(&a.attribute, 1))) return false;
+  return true;
+}
+static_assert(std::size(kExportAttributes) == 21, "the job reads 21 attributes");
+static_assert(export_attributes_valid());
+
+// --- Messages -----------------------------------------------------------------------
+
+void log_error(std::string_view text) { LOG_WRITE(text, LOG_KIND_ERROR()); }
+void log_warning(std::string_view text) { LOG_WRITE(text, LOG_KIND_WARNING()); }
+
+std::string header_count_message(std::string_view section, bool corrected) {
+  return task_msg({section,
+                   ":Anzahl an Headerlines ist ungleich der Anzahl wie die Endmarkierung {EndHeader} ergibt! Anzahl "
+                   "an Headerlines wird",
+                   corrected ? " korrigiert." : " nicht korrigiert."});
+}
+
+// HeaderLines within the lines of the header block (0 without one): a
+// larger or negative count would write lines that were never read.
+void limit_header_lines(ExportJob& job) {
+  const int32_t limited = std::clamp(job.HeaderLines, 0, job.header_read);
+  if (limited == job.HeaderLines) return;
+  job.HeaderLines = limited;
+  log_warning(header_count_message(job.section.view(), true));
+}
+
+// --- READ: the header block -----------------------------------------------------
+
+// The lines after the key StartHeader up to the line "EndHeader". False after
+// an ERROR entry.
+bool read_header_block(ExportJob& job, int32_t unit, std::string_view file) {
+  const std::string_view section = job.section.view();
+  Text512 value;
+  int32_t status = 0;
+  INI_GET_STRING(unit, file, section, "StartHeader", "", value, status);
+  if (status < 0) {
+    log_error(task_msg({section, ":Attribut \"StartHeader\" kann nicht gelesen werden!"}));
+    return false;
+  }
+  // The look-up stands behind the key's line when it found the key.
+  const size_t pos = unit_line_pos(unit);
+  if (pos == 0 || !unit_line(unit, pos - 1).starts_with("StartHeader=")) return true;
+
+  std::string line;
+  for (int32_t i = 1;; ++i) {
+    if (!unit_read_line(unit, line)) {
+      if (unit_text_lines(unit) != nullptr) return true;  // the end of the file ends the block
+      log_error("Fehler beim Lesen der Header-Zeilen");
+      return false;
+    }
+    if (line.size() > TASK_LINE_LENGTH) line.resize(TASK_LINE_LENGTH);
+    const std::string_view text = trim_right_blanks(line);
+    bool ended = false;
+    if (text == "EndHeader") {
+      const int32_t c = i - 1;
+      if (job.HeaderLines > 0 && c != job.HeaderLines) {
+        job.HeaderLines = c;
+        log_warning(header_count_message(section, true));
+      }
+      ended = true;
+    } else if (i <= EXPORT_HEADER_LINES) {
+      job.CHEADER[static_cast<size_t>(i - 1)] = line;
+      const int32_t n = TASK_PARAM_NUMBER(text);
+      job.IDHEADER[static_cast<size_t>(i - 1)] = n > 0 ? n : 0;
+      job.header_read = i;
+      if (job.HeaderLines > 0 && i > job.HeaderLines) {
+        log_warning(header_count_message(section, false));
+        ended = true;
+      }
+    }
+    if (i + 1 > EXPORT_HEADER_LINES) {
+      log_error(task_msg({section,
+                          ":Endmarkierung Headerzeilen {EndHeader} fehlt oder ergibt zuviele Headerzeilen! "
+                          "<TEXPORT_READ>"}));
+      return false;
+    }
+    if (ended) return true;
+  }
+}
+
+// --- PROCESS ----------------------------------------------------------------------
+
+std::string quoted_variable(int32_t n) {
+  std::string s = utf8_to_cp1252("Input für Variable \"%");
+  s += std::to_string(n);
+  s += "\" nicht gesetzt! {TEXPORT_PROCESS}";
+  return s;
+}
+
+// Every attribute that a task variable stands for takes the variable's value
+// of the current input element.
+void bind_variables(ExportJob& j) {
+  j.Key = attr_string(j.Key.view(), j.Key_var).view();
+  j.OutputFormat = attr_string(j.OutputFormat.view(), j.OutputFormat_var).view();
+  j.StartDate = attr_string(j.StartDate.view(), j.StartDate_var).view();
+  j.EndDate = attr_string(j.EndDate.view(), j.EndDate_var).view();
+  j.TimeStep = attr_string(j.TimeStep.view(), j.TimeStep_var).view();
+  j.TimeStepCount = attr_int(j.TimeStepCount, j.TimeStepCount_var);
+  j.Factor = attr_sngl(j.Factor, j.Factor_var);
+  j.AddValue = attr_sngl(j.AddValue, j.AddValue_var);
+  j.Expo = attr_sngl(j.Expo, j.Expo_var);
+  j.DecimalOut = attr_int(j.DecimalOut, j.DecimalOut_var);
+  j.HeaderLines = attr_int(j.HeaderLines, j.HeaderLines_var);
+  j.Append = attr_bool(j.Append, j.Append_var);
+  j.Finalize = attr_bool(j.Finalize, j.Finalize_var);
+  j.UseHeaderInfo = attr_bool(j.UseHeaderInfo, j.UseHeaderInfo_var);
+  j.HeaderInfoFile = attr_string(j.HeaderInfoFile.view(), j.HeaderInfoFile_var).view();
+  j.ErrorWhenNoInput = attr_bool(j.ErrorWhenNoInput, j.ErrorWhenNoInput_var);
+  j.MultiVariant = attr_bool(j.MultiVariant, j.MultiVariant_var);
+  j.Interpretation = attr_int(j.Interpretation, j.Interpretation_var);
+  j.InterpretationTarget = attr_int(j.InterpretationTarget, j.InterpretationTarget_var);
+}
+
+// A German date text that names a valid date (a text that is none turns
+// into the error date).
+bool german_date_valid(std::string_view german) {
+  DateText17 intern;
+  DATE_GER2INTERN(german, intern);
+  return DATE_CHECK(intern) && DATE_TEXT2R8(intern.full()) != DATE_ERROR_VALUE;
+}
+
+// The date fields of a German date text; all 0 (no bound) for a blank one.
+DateParts german_date_parts(const FixedText<16>& german) {
+  DateParts p;
+  if (german.empty()) return p;
+  DateText17 intern;
+  DATE_GER2INTERN(german.full(), intern);
+  DATE_SPLIT(DATE_TEXT2R8(intern.full()), p.year, p.month, p.day, p.hour, p.minute, &p.second);
+  return p;
+}
+
+// The reading of a series failed: its entry, an ERROR only when the job
+// asks for input.
+bool reading_failed(const ExportJob& job, std::string_view text) {
+  if (job.ErrorWhenNoInput) {
+    log_error(text);
+  } else {
+    log_warning(text);
+  }
+  return false;
+}
+
+bool read_series(ExportJob& job) {
+  ExportState& st = export_state();
+  const ExportJobUnits& u = st.units;
+  const std::string temp = "%" + std::to_string(job.index) + "taskexpConstBin   " + ".tmp$";
+  FILE_DELETE(temp);
+  const DateParts from = german_date_parts(job.StartDate);
+  const DateParts to = german_date_parts(job.EndDate);
+  std::string file(job.Input.view());
+
+  const int32_t unit_code = DATE_UNIT_CODE(job.TimeStep.view());
+  if (unit_code > 0 && job.TimeStepCount > 0) {
+    int16_t interpretation = static_cast<int16_t>(job.Interpretation);
+    if (job.Interpretation < TS_INTERPOL || job.Interpretation > TS_SUMDT) {
+      log_warning(
+          "Attribut \"Interpretation\" ist unzulaessig! Konstante Zeitschritte mit 1=INTERPOLATION "
+          "{TEXPORT_PROCESS_READBIN}!");
+      interpretation = TS_INTERPOL;
+    }
+    int32_t gaps = 0;
+    const int32_t rc = BIN_COPYRANGE(u.source, u.target, file, temp, from, to, unit_code, job.TimeStepCount,
+                                     interpretation, 0, MISSING_VALUE, MISSING_VALUE, gaps, false);
+    if (rc < 0) {
+      return reading_failed(job, "Fehler beim Erzeugen konstanter Zeitschritte in Datei \"" + temp +
+                                     "\" {TEXPORT_PROCESS_READBIN}!");
+    }
+    if (rc == 0) {
+      return reading_failed(job, "Keine Werte geschrieben in Datei \"" + temp +
+                                     "\" beim Erzeugen konstanter Zeitschritte{TEXPORT_PROCESS_READBIN}!");
+    }
+    file = temp;
+  }
+
+  int32_t first = 0, last = 0;
+  const int32_t n = BIN_OPEN(u.read, file, from, to, first, last);
+  const std::string read_error = "Fehler beim Lesen der Werte aus Binaerdatei \"" + file + "{TEXPORT_PROCESS_READBIN}!";
+  if (n < 0) return reading_failed(job, read_error);
+  if (n == 0) {
+    return reading_failed(job, utf8_to_cp1252("Keine Werte gelesen aus Binärdatei \"") + file +
+                                   "{TEXPORT_PROCESS_READBIN}!");
+  }
+  try {
+    st.M_R8ARR.assign(static_cast<size_t>(n), 0.0);
+    st.M_R4ARR.assign(static_cast<size_t>(n), 0.0f);
+  } catch (const std::bad_alloc&) {
+    TEXPORT_FREEWORK();
+    return reading_failed(job, "Fehler beim Allokieren der Zeitreihenwerte aus Datei \"" + file +
+                                   "\" {TEXPORT_PROCESS_READBIN}!");
+  }
+  int32_t gaps = 0;
+  const int32_t m = BIN_READRANGE(u.read, file, first, last, TS_INTERPOL, 0, MISSING_VALUE, MISSING_VALUE, gaps, n,
+                                  st.M_R8ARR, st.M_R4ARR);
+  // A negative count is the reader's failure, not a number of values.
+  if (m < 0) return reading_failed(job, read_error);
+  if (m > n) return reading_failed(job, "Mehr Werte gelesen als allokiert! {TEXPORT_PROCESS_READBIN}!");
+  st.N = m;
+  return true;
+}
+
+// The format code of the job's format word: the words of export and
+// conversion, and "BIN", the system's own binary series, which the job's
+// list of formats offers.
+int32_t export_format_code(std::string_view word) {
+  return trim_right_blanks(word) == "BIN" ? TS_FORMAT_BIN : TS_FILETYPE_CODE(word);
+}
+
+// Writes the header lines 1..HeaderLines. False after the ERROR entry.
+bool write_header_lines(const ExportJob& job, int32_t unit) {
+  for (int32_t i = 1; i <= job.HeaderLines; ++i) {
+    if (unit_write_line(unit, job.CHEADER[static_cast<size_t>(i - 1)].view()) != UnitError::None) {
+      log_error("Fehler beim Schreiben der Headerzeilen!");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool export_series(ExportJob& job) {
+  ExportState& st = export_state();
+  const int32_t unit = st.units.output;
+  const int32_t first = 1;
+  int32_t last = st.N;
+  TS_SET_DECIMALS(job.DecimalOut);
+  const int32_t code = export_format_code(job.OutputFormat.view());
+  ZRE_EXPORT_OPTS& options = st.options;
+  options.finalize = job.Finalize;
+  options.multi_variant = job.MultiVariant;
+  options.station = job.Key.view();
+  options.file_name = job.Output.view();
+  // The M_D writer's last day belongs to the file it wrote: a replaced file
+  // begins without one.
+  if (!job.Append) options.last_day = 0.0;
+  const std::string output(job.Output.view());
+  const std::string values_failed = "Fehler beim Schreiben der Werte in Datei \"" + output +
+                                    "{TEXPORT_PROCESS_EXPORT}!";
+  const std::string none_written = "Keine Werte geschrieben in Datei \"" + output + "{TEXPORT_PROCESS_EXPORT}!";
+
+  // A PI XML document without its head is no document: refused before the
+  // file is touched.
+  if (code == TS_FORMAT_FEWS && !job.UseHeaderInfo) {
+    log_error("Export im FEWS Format verlangt eine HeaderInfo Datei!   1");
+    return false;
+  }
+  // No values: a PI XML series without a head and without events would
+  // leave a closing line without its opening in the document.
+  if (code == TS_FORMAT_FEWS && st.N < 1) {
+    log_error(none_written);
+    return false;
+  }
+  if (code == TS_FORMAT_BIN) {
+    // The binary writer writes or merges by name; a header line has no place
+    // in a binary series.
+    if (job.HeaderLines > 0)
+      log_warning("Headerzeilen werden im Format BIN nicht geschrieben {TEXPORT_PROCESS_EXPORT}!");
+  } else {
+    if (FILE_OPEN_TEXT_ONCE(unit, output, job.Append ? 4 : 3) < 0) {
+      log_error("Datei \"" + output + "\"" +
+                utf8_to_cp1252(job.Append ? " kann nicht erweitert werden{TEXPORT_PROCESS_EXPORT}!"
+                                          : " kann nicht geöffnet werden{TEXPORT_PROCESS_EXPORT}!"));
+      return false;
+    }
+    if (!write_header_lines(job, unit)) {
+      FILE_CLOSE(unit);
+      return false;
+    }
+  }
+  const auto fail = [&](std::string_view text) {
+    if (!text.empty()) log_error(text);
+    FILE_CLOSE(unit);
+    return false;
+  };
+  if (TEXPORT_PROCESS_HEADER(first, last, code, true, job) < 0) return fail({});
+
+  // A binary series is merged into one that exists; the first series of an
+  // appended file writes it.
+  const bool merge = job.Append && unit_file_exists(output);
+  const int32_t rc = ZRE_EXPORT_WRITE(options, merge, first, last, unit, code, st.N, st.M_R8ARR, st.M_R4ARR);
+  if (rc == 0) return fail(none_written);
+  if (rc < 0) return fail(values_failed);
+  FILE_CLOSE(unit);
+  return true;
+}
+
+bool process(ExportJob& job) {
+  const std::string section(job.section.view());
+  LOG_WRITE(" ---EXPORT." + section);
+  export_job_units(job.index);
+
+  job.Input = TVARIA_GET_STRING(job.Input_var).view();
+  if (job.Input.empty()) {
+    log_error(quoted_variable(job.Input_var) + "!");
+    return false;
+  }
+  job.Output = TVARIA_GET_STRING(job.Output_var).view();
+  if (job.Output.empty()) {
+    log_error(quoted_variable(job.Output_var));
+    return false;
+  }
+  LOG_WRITE(" ---EXPORT." + section + "." + std::string(job.Output.view()));
+
+  bind_variables(job);
+  limit_header_lines(job);
+  for (int32_t i = 1; i <= job.HeaderLines; ++i) {
+    const int32_t n = job.IDHEADER[static_cast<size_t>(i - 1)];
+    if (n > 0) job.CHEADER[static_cast<size_t>(i - 1)] = TVARIA_GET_STRING(n).view();
+  }
+
+  if (!german_date_valid(job.StartDate.full())) {
+    job.StartDate.clear();
+    log_warning(
+        "Attribut \"StartDate\" ist unzulaessig! Einlesen ab Beginn der Zeitreihe\" {TEXPORT_PROCESS}!");
+  }
+  if (!german_date_valid(job.EndDate.full())) {
+    job.EndDate.clear();
+    log_warning("Attribut \"EndDate\" ist unzulaessig! Einlesen bis Ende der Zeitreihe\" {TEXPORT_PROCESS}!");
+  }
+  if (job.UseHeaderInfo && job.HeaderInfoFile.empty()) {
+    log_error("Attribut {HeaderInfoFile} muss gesetzt sein wenn {UseHeaderInfo} aktiv ist {TEXPORT_PROCESS}!");
+    return false;
+  }
+  if (TEXPORT_PROCESS_READBIN(job)) {
+    TEXPORT_PROCESS_TRANSFORM(job);
+  } else {
+    if (job.ErrorWhenNoInput) return false;
+    // The export is tried with no values.
+    TEXPORT_FREEWORK();
+  }
+  return TEXPORT_PROCESS_EXPORT(job);
+}
+
+// --- The self-description ----------------------------------------------------------
+
+struct InfoLine {
+  std::string_view name, mark, type, default_value, list, description, group;
+};
+// UTF-8 here; written in the files' code page.
+constexpr InfoLine kInfoLines[] = {
+    {"Key", "%", "STRING", "", "", "Schluesselwort zum Einlesen und zur Identifikation", "Allgemein"},
+    {"Input", "%", "FILE", "", "", "Datei, die importiert werden soll", "Ein-/Ausgabe"},
+    {"Output", "%", "FILE", "", "", "Ausgabe-Datei im Fremd-Format", "Ein-/Ausgabe"},
+    {"OutputFormat", "N", "STRING", "", "", "Format fuer die Ausgabe", "Ein-/Ausgabe"},
+    {"UseHeaderInfo", "N", "BOOL", "0", "", "Soll eine HeaderInfo-Datei verwendet werden [0/1]", "Ein-/Ausgabe"},
+    {"HeaderInfoFile", "N", "STRING", "", "", "HeaderInfo-Datei", "Ein-/Ausgabe"},
+    {"StartDate", "N", "DATE", "01.01.1901 00:00", "", "Datum fuer Beginn des Exports (leer=ab Anfang)",
+     "Berechnung"},
+    {"EndDate", "N", "DATE", "01.01.2099 00:00", "", "Datum fuer Ende des Exports (leer=bis Ende)", "Berechnung"},
+    {"TimeStep", "N", "STRING", "Tag(e)", "EXPORT+TimeStep",
+     "Zeitschrittweite bei Umwandlung in konstante Zeitschritte", "Berechnung"},
+    {"TimeStepCount", "N", "INT", "1", "", "Anzahl der Zeitschrittweiten für konstante Zeitschritte", "Berechnung"},
+    {"DecimalOut", "N", "INT", "3", "", "Anzahl der Dezimalstellen bei der Ausgabe", "Ein-/Ausgabe"},
+    {"Factor", "N", "SNGL", "1.0", "", "Faktor mit dem die Werte multipliziert werden", "Berechnung"},
+    {"AddValue", "N", "SNGL", "0.0", "", "Faktor mit dem die Werte addiert werden", "Ein-/Ausgabe"},
+    {"Expo", "N", "SNGL", "1.0", "", "Exponent mit dem die Werte veraendert werden", "Ein-/Ausgabe"},
+    {"HeaderLines", "N", "INT", "1", "", "Anzahl der Kopfzeilen", "Ein-/Ausgabe"},
+    {"StartHeader", "N", "STRING", "", "", "Eintrag der Kopfzeile(n)", "Ein-/Ausgabe"},
+};
+
+constexpr std::string_view kFormatList[] = {
+    "Orvel-Binaer Format|BIN", "Orvel-Ascii Format|ZRE", "UVF-Ascii Format|UVF", "Regenreihe 5-Minuten-Werte|REG",
+    "AQZ-Ascii Format|AQZ",
+};
+
+}  // namespace
+
+bool TEXPORT_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
+  LOG_WRITE(" ---{TEXPORT_READ}");
+  ExportJob* found = nullptr;
+  if (!TEXPORT_FIND(id, found)) return true;
+  ExportJob& job = *found;
+  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) < 0) {
+    log_error("\"" + std::string(file) + utf8_to_cp1252(" kann nicht geöffnet werden!"));
+    return false;
+  }
+  job.section = section;
+  const std::string_view name = job.section.view();
+  for (const ExportAttribute& a : kExportAttributes) {
+    if (a.absent != nullptr) a.absent(job);
+    const bool read = read_job_attributes<ExportJob>(std::span<const JobAttribute<ExportJob>>(&a.attribute, 1), job,
+                                                     unit, name, file);
+    if (!read && a.read_error_fails) return false;
+    switch (a.check) {
+      case ExportCheck::none: break;
+      case ExportCheck::variable:
+        if ((a.attribute.key == "Input" ? job.Input_var : job.Output_var) <= 0) {
+          log_error(not_a_variable(name, a.attribute.key).view());
+          return false;
+        }
+        break;
+      case ExportCheck::factor:
+        if (std::fabs(job.Factor) < 1e-6f) log_warning(task_msg({name, ":Attribut: Factor setzt alle Werte auf 0!"}));
+        break;
+      case ExportCheck::expo:
+        if (job.Expo < 0.0f) {
+          log_error(task_msg({name, utf8_to_cp1252(":Attribut: Expo < 0 ist unzulässig!")}));
+          return false;
+        }
+        break;
+    }
+  }
+  if (!read_header_block(job, unit, file)) return false;
+  // A count that a variable gives is limited when the job runs.
+  if (job.HeaderLines_var == 0) limit_header_lines(job);
+  return true;
+}
+
+bool TEXPORT_PROCESS(int32_t id) {
+  ExportJob* job = nullptr;
+  const bool ok = !TEXPORT_FIND(id, job) || process(*job);
+  TEXPORT_FREEWORK();
+  return ok;
+}
+
+bool TEXPORT_PROCESS_READBIN(ExportJob& job) {
+  const ExportJobUnits& u = export_state().units;
+  const bool ok = read_series(job);
+  FILE_CLOSE(u.source);
+  FILE_CLOSE(u.target);
+  FILE_CLOSE(u.read);
+  return ok;
+}
+
+bool TEXPORT_PROCESS_TRANSFORM(ExportJob& job) {
+  const bool interpretation_changes = job.Interpretation != job.InterpretationTarget;
+  if (!interpretation_changes && std::fabs(job.Expo - 1.0f) < 1e-6f && std::fabs(job.Factor - 1.0f) < 1e-6f &&
+      std::fabs(job.AddValue) < 1e-6f) {
+    return true;
+  }
+  ExportState& st = export_state();
+  const int32_t n = std::min<int32_t>(st.N, static_cast<int32_t>(st.M_R4ARR.size()));
+  const bool to_sum = job.InterpretationTarget == TS_SUMME;
+  float S = 0.0f;  // running sum
+  float P = 0.0f;  // previous value of a cumulative series
+  for (int32_t i = 1; i <= n; ++i) {
+    float& v = st.M_R4ARR[static_cast<size_t>(i - 1)];
+    if (REAL_EQUAL(v, MISSING_VALUE)) continue;
+    const float t = job.Factor * std::pow(v, job.Expo) + job.AddValue;
+    // A negative value to a fractional power, 0 to a negative one: no value.
+    if (!std::isfinite(t)) {
+      v = MISSING_VALUE;
+      continue;
+    }
+    switch (job.Interpretation) {
+      case 1:
+      case 2:
+      case 3:
+        if (to_sum) {
+          S += t;
+          v = S;
+        } else {
+          v = t;
+        }
+        break;
+      case TS_SUMME:
+        if (to_sum || i == 1) {
+          v = t;
+        } else {
+          v = t - P;
+        }
+        P = t;
+        break;
+      case TS_SUMDT: v = t; break;
+      default: break;
+    }
+  }
+  return true;
+}
+
+bool TEXPORT_PROCESS_EXPORT(ExportJob& job) { return export_series(job); }
+
+int32_t TEXPORT_PROCESS_HEADER(int32_t first, int32_t last, int32_t code, bool check, ExportJob& job) {
+  ExportState& st = export_state();
+  const int32_t unit = st.units.output;
+  int32_t rc = FILE_RC_OK;
+  if (code == TS_FORMAT_FEWS) {
+    if (!job.UseHeaderInfo) {
+      log_error("Export im FEWS Format verlangt eine HeaderInfo Datei!   1");
+      return EXPORT_RC_NO_HEAD;
+    }
+    const int32_t n = std::min<int32_t>(st.N, static_cast<int32_t>(st.M_R8ARR.size()));
+    rc = ZRE_FEWSPI_FROMINFO(EXPORT_INFO_UNIT, job.HeaderInfoFile.view(), st.fews_header, true, true);
+    if (rc >= 0) {
+      const DATE_VALUE start = n >= 1 ? st.M_R8ARR[static_cast<size_t>(std::clamp(first, 1, n) - 1)] : 0.0;
+      const DATE_VALUE end = n >= 1 ? st.M_R8ARR[static_cast<size_t>(std::clamp(last, 1, n) - 1)] : 0.0;
+      rc = ZRE_WRITE_FEWSPI(unit, job.Output.view(), check, job.Append, st.fews_header, start, end);
+    }
+  } else if (code == TS_FORMAT_QUELIXVAR) {
+    rc = FILE_RC_OK;
+    if (job.UseHeaderInfo) {
+      rc = ZRE_SECTION_FROMINFO(EXPORT_INFO_UNIT, job.HeaderInfoFile.view(), st.section_header, true, true);
+    } else {
+      st.section_header.name = job.Key.view().substr(0, std::min<size_t>(job.Key.len(), 256));
+    }
+    if (rc >= 0) {
+      st.section_header.count = std::max(last - first + 1, 1);
+      rc = ZRE_WRITE_SECTIONHEAD(unit, job.Output.view(), check, job.Append, st.section_header);
+    }
+  } else {
+    return FILE_RC_OK;
+  }
+  if (rc < 0) {
+    std::string text = "Fehler beim Schreiben des Headers mit Fehlernummer:";
+    put_I(text, rc, 5);
+    log_error(text);
+    return rc;
+  }
+  return FILE_RC_OK;
+}
+
+void TEXPORT_INFO(int32_t unit) {
+  TASK_INFO_JOBSTART(unit, "EXPORT");
+  TASK_INFO_KEYVALUE(unit, "Description", "Exportiert Orvel-Binaer-Format in verschiedene ASCII-Formate");
+  for (const InfoLine& l : kInfoLines)
+    TASK_INFO_ATTR(unit, l.name, l.mark, l.type, l.default_value, l.list, utf8_to_cp1252(l.description), l.group);
+  TASK_INFO_STOP(unit);
+  TASK_INFO_SECTION(unit, "EXPORT+OutputFormat");
+  for (std::string_view line : kFormatList) TASK_INFO_LINE(unit, line);
+  TASK_INFO_SECTION(unit, "EXPORT+TimeStep");
+  TASK_INFO_LIST_TIMEUNIT(unit);
+  TASK_INFO_STOP(unit);
+  TASK_INFO_JOBEND(unit);
+  TASK_INFO_BLANK(unit);
+}
+
+}  // namespace qx
