@@ -64,6 +64,8 @@ void wel_put_text_cell(std::string& out, std::string_view text, size_t width = W
 // notation (0.ddddE+xx); 15 asterisks when it does not fit.
 void wel_put_value_cell(std::string& out, float value, int32_t decimals);
 void wel_put_value_cell(std::string& out, double value, int32_t decimals);
+// The single-precision cell written over the 15 characters at `cell`.
+void wel_put_value_cell_at(char* cell, float value, int32_t decimals);
 
 // --- Binary records ----------------------------------------------------------
 

@@ -123,6 +123,9 @@ TEST(ResultLayout, ValueCellsAgreeWithTheFieldWriter) {
       wel_put_value_cell(a, v, d);
       put_F(b, v, 15, d);
       ASSERT_EQ(a, b) << v << " d=" << d;
+      std::string cell(15, '#');
+      wel_put_value_cell_at(cell.data(), v, d);
+      ASSERT_EQ(cell, b) << "in place " << v << " d=" << d;
     }
   }
 }
