@@ -84,11 +84,8 @@ void write_record(RESULT& obj, std::vector<T>& sums) {
       *p++ = obj.CSEPARATOR;
       std::memcpy(p, date.data(), date.size());
       p += date.size();
-      for (int32_t j = 0; j < n; ++j) {
-        *p = obj.CSEPARATOR;
-        wel_put_value_cell_at(p + 1, sums[j], obj.DECIMALS);
-        p += WEL_COLUMN_STRIDE;
-      }
+      wel_put_value_cells(p, std::span<const float>(sums.data(), static_cast<size_t>(n)), obj.DECIMALS,
+                          obj.CSEPARATOR);
     } else {
       line.clear();
       line.push_back(obj.CSEPARATOR);

@@ -260,7 +260,7 @@ void special_at(char* f, double v, int w) {
 // integer digits (a lone 0 before the point only where there is room, except
 // that a field without decimals needs it: "0."), point and d decimals,
 // right-adjusted in the w columns at f, or w asterisks.
-void fixed_at(char* f, bool neg, uint64_t q, int w, int d) {
+[[gnu::always_inline]] inline void fixed_at(char* f, bool neg, uint64_t q, int w, int d) {
   const uint64_t ip = div_pow10(q, d);
   const uint64_t fp = q - ip * kPow10[d];
   // Columns left for the integer digits; the lone 0 of a value below 1 needs
@@ -345,7 +345,7 @@ void fixed_into(char* f, double v, int w, int d) {
 // double precision for up to 9 decimals (24 significant bits times 5^d, at
 // most 21 bits, times 2^d), so rounding it to an integer there (ties to even)
 // rounds the exact binary value as the decimal converter does.
-void fixed_into(char* f, float v, int w, int d) {
+[[gnu::always_inline]] inline void fixed_into(char* f, float v, int w, int d) {
   constexpr double kScale[10] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
   // 2^52: adding and taking it away again rounds a smaller magnitude to an
   // integer in the current rounding mode (to nearest, ties to even).
@@ -529,6 +529,15 @@ void put_F(std::string& out, float v, int w, int d) { put_fixed(out, v, w, d); }
 
 void put_F_at(char* field, double v, int w, int d) { fixed_into(field, v, w, d); }
 void put_F_at(char* field, float v, int w, int d) { fixed_into(field, v, w, d); }
+
+void put_F_run(char* out, std::span<const float> values, int w, int d, char sep) {
+  if (w < 0) w = 0;
+  for (const float v : values) {
+    *out = sep;
+    fixed_into(out + 1, v, w, d);
+    out += w + 1;
+  }
+}
 
 void put_E(std::string& out, double v, int w, int d, int e) { put_exp(out, v, w, d, e, false); }
 void put_E(std::string& out, float v, int w, int d, int e) {

@@ -51,6 +51,9 @@ void put_F(std::string& out, float v, int w, int d);
 // by field, without growing it.
 void put_F_at(char* field, double v, int w, int d);
 void put_F_at(char* field, float v, int w, int d);
+// The fields of a run of values of one layout written over the record at
+// `out`, each preceded by the separator `sep`: w + 1 characters per value.
+void put_F_run(char* out, std::span<const float> values, int w, int d, char sep);
 
 // Ew.d and Ew.dEe (e = 0: two exponent digits, and the letter is dropped for
 // an exponent of three digits): 0.ddddE+xx.

@@ -20,6 +20,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,9 @@ void wel_put_value_cell(std::string& out, float value, int32_t decimals);
 void wel_put_value_cell(std::string& out, double value, int32_t decimals);
 // The single-precision cell written over the 15 characters at `cell`.
 void wel_put_value_cell_at(char* cell, float value, int32_t decimals);
+// The cells of a row's values written over the row at `out`, each after the
+// separator: WEL_COLUMN_STRIDE characters per value.
+void wel_put_value_cells(char* out, std::span<const float> values, int32_t decimals, char separator);
 
 // --- Binary records ----------------------------------------------------------
 

@@ -128,6 +128,17 @@ TEST(ResultLayout, ValueCellsAgreeWithTheFieldWriter) {
       ASSERT_EQ(cell, b) << "in place " << v << " d=" << d;
     }
   }
+  // A row of cells in one buffer: separator and cell for each value.
+  for (int d = 0; d <= 9; ++d) {
+    std::string want;
+    for (float v : values) {
+      want.push_back(';');
+      put_F(want, v, 15, d);
+    }
+    std::string row(want.size() + 1, '#');
+    wel_put_value_cells(row.data(), values, d, ';');
+    ASSERT_EQ(row, want + "#") << "d=" << d;
+  }
 }
 
 }  // namespace
