@@ -81,11 +81,13 @@ class Results:
         reps = rows[0].get("repetitions", 1) if aggregated else len(vals)
         return statistics.median(vals), reps
 
-    def max_counter(self, counter):
+    def max_counter(self, counter, left_out=()):
         best, count = None, 0
         for program, rows in self.programs.items():
             names = {b.get("run_name", b.get("name")) for b in rows if counter in b}
             for n in names:
+                if any(t in n for t in left_out):
+                    continue
                 v, _ = self.value(program, n, counter)
                 if v is not None:
                     count += 1
@@ -111,7 +113,7 @@ def measure(goal, res):
             return None, ""
         return a / b, "ratio of medians of %d" % min(ra, rb)
     if kind == "max-counter":
-        v, n = res.max_counter(src[1])
+        v, n = res.max_counter(src[1], src[2:])
         return v, "over %d benchmarks" % n if v is not None else ""
     if kind == "run":
         v = res.run.get(src[1])
