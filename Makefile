@@ -27,10 +27,21 @@ test: setup
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(NPROC)
 
+# Every benchmark program repeats its cases (medians of 5 interleaved
+# repetitions) and keeps its results in build/bench/results; the run ends with
+# the table of the goals in bench/goals (bench/bench_table.py).
+BENCH_RESULTS := build/bench/results
+BENCH_FLAGS := --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true
+
 bench: build
+	@scripts/setup bench
 	cmake --build build/release -j $(NPROC) --target bench
-	@for b in build/release/bench_*; do echo "== $$b"; $$b || exit 1; done
-	@echo "== bench/catchment_run_bench.py"; python3 bench/catchment_run_bench.py
+	@rm -rf $(BENCH_RESULTS); mkdir -p $(BENCH_RESULTS)
+	@for b in build/release/bench_*; do echo "== $$b"; \
+	  $$b $(BENCH_FLAGS) --benchmark_out=$(BENCH_RESULTS)/$$(basename $$b).json --benchmark_out_format=json || exit 1; done
+	@echo "== bench/catchment_run_bench.py"; python3 bench/catchment_run_bench.py --json $(BENCH_RESULTS)/catchment_run.json
+	@python3 bench/bench_table.py $(BENCH_RESULTS)
 
 fuzz:
 	@scripts/setup fuzz

@@ -76,12 +76,24 @@ void write_record(RESULT& obj, std::vector<T>& sums) {
   } else {
     obj.IRECORD += 1;
     std::string& line = obj.row;
-    line.clear();
-    line.push_back(obj.CSEPARATOR);
-    line.append(obj.CAUSDATUM.full());
-    for (int32_t j = 0; j < n; ++j) {
+    const std::string_view date = obj.CAUSDATUM.full();
+    if constexpr (sizeof(T) == 4) {
+      // The row is laid out in place, cell by cell, in a buffer of its length.
+      line.resize(1 + date.size() + WEL_COLUMN_STRIDE * static_cast<size_t>(n));
+      char* p = line.data();
+      *p++ = obj.CSEPARATOR;
+      std::memcpy(p, date.data(), date.size());
+      p += date.size();
+      wel_put_value_cells(p, std::span<const float>(sums.data(), static_cast<size_t>(n)), obj.DECIMALS,
+                          obj.CSEPARATOR);
+    } else {
+      line.clear();
       line.push_back(obj.CSEPARATOR);
-      wel_put_value_cell(line, sums[j], obj.DECIMALS);
+      line.append(date);
+      for (int32_t j = 0; j < n; ++j) {
+        line.push_back(obj.CSEPARATOR);
+        wel_put_value_cell(line, sums[j], obj.DECIMALS);
+      }
     }
     written = unit_write_line(obj.IUNIT, line) == UnitError::None;
   }

@@ -24,16 +24,30 @@ every catchment (--reservoirs of the generator: 1,000 elements): they report
 the time per element-step and what the reservoirs added per
 reservoir-step. A last run takes that network with 3 substances carried by
 an inflow element (--substances 3): it reports the time per element-step
-and what the water quality added per element-step.
+and what the water quality added per element-step and per substance.
+
+The set-up of --setup-catchments catchments (999) with a reservoir each is
+timed on runs of two steps (median of --repetitions runs). With valgrind at
+hand, callgrind counts the instructions of whole runs of 10 catchments x 20
+hydrotopes over 48 and 96 hourly steps, alone, with a 5-section channel
+below every catchment and with a reservoir below every catchment: the
+difference of the two lengths is the work per step, which gives the
+instructions per hydrotope-step, per reach-step and per reservoir-step,
+counts that the machine's load does not move.
+
+With --json the figures are also written to a file, for bench/bench_table.py.
 
 Usage:
     catchment_run_bench.py [--quelix build/release/quelix] [--work build/bench/catchments]
                            [--catchments 100] [--hydrotopes 20] [--steps 8760]
                            [--reservoir-catchments 500] [--sizes 10,100,400]
-                           [--repetitions 5] [--scan-only]
+                           [--repetitions 5] [--scan-only] [--setup-catchments 999]
+                           [--no-callgrind] [--json FILE]
 """
 
 import argparse
+import json
+import re
 import os
 import resource
 import shutil
@@ -68,7 +82,72 @@ def run_timed(quelix, cwd):
     return p.returncode, seconds, peak
 
 
-def scan_sizes(a):
+def generate(work, args):
+    shutil.rmtree(work, ignore_errors=True)
+    subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "make_catchment_project.py"), work] + args,
+                   check=True, stdout=subprocess.DEVNULL)
+
+
+def setup_time(a, fig):
+    """Median seconds of a run of two steps of --setup-catchments catchments with a reservoir each."""
+    n = a.setup_catchments
+    work = os.path.join(a.work, "setup-%d" % n)
+    generate(work, ["--catchments", str(n), "--hydrotopes", "1", "--steps", "2", "--reservoirs", "--binary",
+                    "--no-soil", "--no-storage", "--no-reaches", "--no-blz"])
+    seconds = []
+    status = 0
+    for _ in range(a.repetitions):
+        rc, t, _ = run_timed(os.path.abspath(a.quelix), work)
+        seconds.append(t)
+        status = status or (1 if rc != 0 else 0)
+    med = statistics.median(seconds)
+    print("set-up: %d catchments with a reservoir each, two steps   median %6.3f s   (runs %s)%s"
+          % (n, med, ", ".join("%.3f" % t for t in seconds), "   FAILED" if status else ""))
+    fig["setup_%d_reservoirs_s" % n] = med
+    fig["setup_%d_reservoirs_s_note" % n] = "median of %d runs" % len(seconds)
+    return status
+
+
+def callgrind_ir(quelix, work):
+    """Instructions of a whole run under callgrind, or None."""
+    out = os.path.join(work, "callgrind.out")
+    p = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, quelix], cwd=work,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    m = re.search(r"Collected\s*:\s*(\d+)", p.stderr.decode("utf-8", "replace"))
+    return int(m.group(1)) if m and p.returncode == 0 else None
+
+
+def callgrind_counts(a, fig):
+    """Instructions per hydrotope-, reach- and reservoir-step from runs of two lengths."""
+    catchments, hydrotopes, short, long_ = 10, 20, 48, 96
+    base = ["--catchments", str(catchments), "--hydrotopes", str(hydrotopes), "--binary", "--no-soil",
+            "--no-storage", "--no-blz"]
+    ir = {}
+    for label, flags in (("alone", ["--no-reaches", "--no-reservoir"]), ("channels", ["--reaches", "--no-reservoir"]),
+                         ("reservoirs", ["--no-reaches", "--reservoirs"])):
+        for steps in (short, long_):
+            work = os.path.join(a.work, "callgrind-%s-%d" % (label, steps))
+            generate(work, base + flags + ["--steps", str(steps)])
+            ir[(label, steps)] = callgrind_ir(os.path.abspath(a.quelix), work)
+    if any(v is None for v in ir.values()):
+        print("callgrind: a run failed, no instruction counts")
+        return 1
+    steps = long_ - short
+    per_step = {k: (ir[(k, long_)] - ir[(k, short)]) / steps for k in ("alone", "channels", "reservoirs")}
+    hs = per_step["alone"] / (catchments * hydrotopes)
+    reach = (per_step["channels"] - per_step["alone"]) / catchments
+    res = (per_step["reservoirs"] - per_step["alone"]) / catchments
+    note = "callgrind, steps %d to %d" % (short, long_)
+    print("callgrind: %d catchments x %d hydrotopes, steps %d to %d: %8.0f instructions per hydrotope-step, "
+          "%8.0f per reach-step (5 sections), %8.0f per reservoir-step" % (catchments, hydrotopes, short, long_,
+                                                                        hs, reach, res))
+    fig.update({"callgrind_ir_per_hydrotope_step": hs, "callgrind_ir_per_reach_step": reach,
+                "callgrind_ir_per_reservoir_step": res, "callgrind_ir_per_hydrotope_step_note": note,
+                "callgrind_ir_per_reach_step_note": note, "callgrind_ir_per_reservoir_step_note": note})
+    return 0
+
+
+def scan_sizes(a, fig):
     """The size scan: median us per hydrotope-step of each size, runs interleaved."""
     sizes = [int(x) for x in a.sizes.split(",") if x.strip()]
     works = {}
@@ -100,6 +179,14 @@ def scan_sizes(a):
               % (n, med, med * 1e6 / hs, ", ".join("%.3f" % (t * 1e6 / hs) for t in seconds[n]), peaks[n] / 1024.0)
               + ("   FAILED: %d of %d runs ended with a stop code, see %s" % (failed[n], a.repetitions, works[n])
                  if failed[n] else ""))
+        fig["scan_us_per_hydrotope_step_%d" % n] = statistics.median(seconds[n]) * 1e6 / hs
+    if len(sizes) >= 2:
+        small, large = min(sizes), max(sizes)
+        ratio = fig["scan_us_per_hydrotope_step_%d" % large] / fig["scan_us_per_hydrotope_step_%d" % small]
+        print("size scan: %d over %d catchments, time per hydrotope-step %.2f" % (large, small, ratio))
+        fig["scan_ratio_largest_to_smallest"] = ratio
+        fig["scan_ratio_largest_to_smallest_note"] = "%d over %d catchments, medians of %d" % (large, small,
+                                                                                              a.repetitions)
     return status
 
 
@@ -114,12 +201,26 @@ def main():
     ap.add_argument("--sizes", default="10,100,400", help="catchment counts of the size scan")
     ap.add_argument("--repetitions", type=int, default=5, help="runs of each size in the scan")
     ap.add_argument("--scan-only", action="store_true", help="only the size scan")
+    ap.add_argument("--setup-catchments", type=int, default=999, help="catchments of the set-up timing")
+    ap.add_argument("--no-callgrind", action="store_true", help="no instruction counts")
+    ap.add_argument("--json", help="write the figures to this file")
     a = ap.parse_args()
     if not os.access(a.quelix, os.X_OK):
         sys.exit("%s is missing: run make build" % a.quelix)
-    status = scan_sizes(a)
+    fig = {}
+
+    def done(code):
+        if a.json:
+            with open(a.json, "w", encoding="utf-8") as f:
+                json.dump(fig, f, indent=1, sort_keys=True)
+        sys.exit(code)
+
+    status = scan_sizes(a, fig)
     if a.scan_only:
-        sys.exit(status)
+        done(status)
+    status = setup_time(a, fig) or status
+    if not a.no_callgrind and shutil.which("valgrind"):
+        status = callgrind_counts(a, fig) or status
     hydrotope_steps = a.catchments * a.hydrotopes * a.steps
     print("catchment run: %d catchments x %d hydrotopes x 3 layers, %d hourly steps = %.2f M hydrotope-steps"
           % (a.catchments, a.hydrotopes, a.steps, hydrotope_steps / 1e6))
@@ -142,6 +243,11 @@ def main():
         times[label] = seconds
         print("%-20s total %8.2f s   %8.3f us per hydrotope-step   peak memory %8.1f MiB   stop code %d (%s)"
               % (label, seconds, seconds * 1e6 / hydrotope_steps, peak / 1024.0, rc, end))
+        if label == "binary main results":
+            fig["binary_us_per_hydrotope_step"] = seconds * 1e6 / hydrotope_steps
+            fig["binary_us_per_hydrotope_step_note"] = "one run"
+            fig["binary_peak_mib"] = peak / 1024.0
+            fig["binary_peak_mib_note"] = "one run"
         if "--reaches" in flags:
             element_steps = 2 * a.catchments * a.steps
             added = seconds - times["binary main results"]
@@ -165,13 +271,17 @@ def main():
               % ("binary, " + label, seconds, seconds * 1e6 / (elements * a.steps), elements, peak / 1024.0, rc))
         if "--substances" in flags:
             added = seconds - times["res-reservoirs"]
-            print("%-20s %8.3f us per element-step added by the water quality" % ("", added * 1e6 / (elements * a.steps)))
+            per = added * 1e6 / (elements * a.steps)
+            print("%-20s %8.3f us per element-step added by the water quality, %8.3f per substance"
+                  % ("", per, per / 3))
+            fig["quality_us_per_substance_element_step"] = per / 3
+            fig["quality_us_per_substance_element_step_note"] = "one run each"
         elif "--reservoirs" in flags:
             added = seconds - times["res-catchments"]
             print("%-20s %8.3f us per reservoir-step added" % ("", added * 1e6 / (n * a.steps)))
         if rc != 0:
             status = 1
-    sys.exit(status)
+    done(status)
 
 
 if __name__ == "__main__":

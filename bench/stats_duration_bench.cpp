@@ -1,8 +1,11 @@
 // The duration curve of a whole series as the DURATION job computes it:
 // hourly values with time weights by interpolation over 1 M and 4 M values
-// (the ratio of the two times shows the n log n of the sort), and the
-// standard normal deviate by acceptance-rejection sampling.
+// (the ratio of the two medians shows how the cost grows: 4 is linear, 4.4
+// is n log n), and the standard normal deviate by acceptance-rejection
+// sampling. Every case is repeated, the repetitions interleaved.
 #include <benchmark/benchmark.h>
+
+#include "bench/repeated_main.h"
 
 #include <cmath>
 #include <cstdint>
@@ -58,4 +61,4 @@ BENCHMARK(BM_STAT_RAND_NORMAL_REJECTION)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+QX_BENCHMARK_MAIN_REPEATED();

@@ -130,72 +130,186 @@ bool scaled_fixed(double a, int d, uint64_t& q) {
   return true;
 }
 
-// The text of scaled / 10^d in the converter's fixed layout ("I.FFF", or
-// "I" when d is 0) into buf.
-std::to_chars_result scaled_text(uint64_t scaled, int d, char* buf) {
-  char digits[24];
-  auto r = std::to_chars(digits, digits + sizeof digits, scaled);
-  int len = static_cast<int>(r.ptr - digits);
-  char* p = buf;
-  if (len <= d) {
-    *p++ = '0';
-    if (d > 0) {
-      *p++ = '.';
-      for (int i = len; i < d; ++i) *p++ = '0';
-      std::memcpy(p, digits, static_cast<size_t>(len));
-      p += len;
-    }
-  } else {
-    const int int_len = len - d;
-    std::memcpy(p, digits, static_cast<size_t>(int_len));
-    p += int_len;
-    if (d > 0) {
-      *p++ = '.';
-      std::memcpy(p, digits + int_len, static_cast<size_t>(d));
-      p += d;
-    }
+// Two decimal digits per entry, "00" to "99".
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// q / 10^d for d <= 19, each case a division by a constant (a multiply).
+uint64_t div_pow10(uint64_t q, int d) {
+  switch (d) {
+    case 0: return q;
+    case 1: return q / 10u;
+    case 2: return q / 100u;
+    case 3: return q / 1000u;
+    case 4: return q / 10000u;
+    case 5: return q / 100000u;
+    case 6: return q / 1000000u;
+    case 7: return q / 10000000u;
+    case 8: return q / 100000000u;
+    case 9: return q / 1000000000u;
+    case 10: return q / 10000000000ull;
+    case 11: return q / 100000000000ull;
+    case 12: return q / 1000000000000ull;
+    case 13: return q / 10000000000000ull;
+    case 14: return q / 100000000000000ull;
+    case 15: return q / 1000000000000000ull;
+    case 16: return q / 10000000000000000ull;
+    case 17: return q / 100000000000000000ull;
+    case 18: return q / 1000000000000000000ull;
+    case 19: return q / 10000000000000000000ull;
+    default: return 0;
   }
-  return {p, std::errc()};
 }
 
-// Writes the fixed form |v| with d decimals, optional leading zero, sign,
-// right-adjusted in w columns (w asterisks when it does not fit).
-void put_fixed(std::string& out, double v, int w, int d) {
-  if (w < 0) w = 0;
-  if (d < 0) d = 0;
-  if (!std::isfinite(v)) {
-    put_special(out, v, w);
+// Writes the k low decimal digits of q, leading zeros kept, leftwards from
+// `end`; returns the first. (32-bit arithmetic where q allows it is cheaper.)
+template <typename U>
+char* digits_exactly(char* end, U q, int k) {
+  char* p = end;
+  for (; k >= 2; k -= 2) {
+    const auto r = static_cast<size_t>(q % 100) * 2;
+    q /= 100;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + r, 2);
+  }
+  if (k == 1) *--p = static_cast<char>('0' + q % 10);
+  return p;
+}
+
+// Writes the decimal digits of q (one digit for 0) leftwards from `end`;
+// returns the first.
+template <typename U>
+char* digits_of(char* end, U q) {
+  char* p = end;
+  while (q >= 100) {
+    const auto r = static_cast<size_t>(q % 100) * 2;
+    q /= 100;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + r, 2);
+  }
+  if (q >= 10) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + static_cast<size_t>(q) * 2, 2);
+  } else {
+    *--p = static_cast<char>('0' + q);
+  }
+  return p;
+}
+
+
+// The w columns of a field that does not fit.
+void stars_at(char* f, int w) {
+  if (w > 0) std::memset(f, '*', static_cast<size_t>(w));
+}
+
+// The w columns at f as blanks: fixed-length stores for the usual widths.
+void blanks_at(char* f, int w) {
+  constexpr char kBlanks[17] = "                ";
+  const auto uw = static_cast<size_t>(w);
+  if (uw >= 8 && uw <= 16) {
+    std::memcpy(f, kBlanks, 8);
+    std::memcpy(f + uw - 8, kBlanks, 8);
+  } else if (uw >= 16 && uw <= 32) {
+    std::memcpy(f, kBlanks, 16);
+    std::memcpy(f + uw - 16, kBlanks, 16);
+  } else {
+    std::memset(f, ' ', uw);
+  }
+}
+
+// The four columns of v < 10^4 as the bytes of a word in memory order, its
+// leading zeros as blanks (0 is "   0"), and the number of digits shown.
+uint32_t four_columns(uint32_t v, int& shown) {
+  const uint32_t hi = v / 100;
+  const uint32_t lo = v - hi * 100;
+  // Joined in a register: two stores and a wider load of them would stall.
+  uint16_t a;
+  uint16_t b;
+  std::memcpy(&a, kDigitPairs + 2 * hi, 2);
+  std::memcpy(&b, kDigitPairs + 2 * lo, 2);
+  const uint32_t word = std::endian::native == std::endian::little ? a | (static_cast<uint32_t>(b) << 16)
+                                                                   : b | (static_cast<uint32_t>(a) << 16);
+  shown = 1 + (v >= 10 ? 1 : 0) + (v >= 100 ? 1 : 0) + (v >= 1000 ? 1 : 0);
+  const int lead = 4 - shown;  // 0 to 3 leading zeros
+  uint32_t blanks;
+  std::memcpy(&blanks, "    ", 4);
+  // The mask of the leading bytes in memory order.
+  const uint32_t mask = lead == 0 ? 0u
+                        : std::endian::native == std::endian::little ? 0xFFFFFFFFu >> (32 - 8 * lead)
+                                                                      : 0xFFFFFFFFu << (32 - 8 * lead);
+  return (word & ~mask) | (blanks & mask);
+}
+
+// NaN and the infinities in the w columns at f.
+void special_at(char* f, double v, int w) {
+  std::string_view text = std::isnan(v) ? std::string_view("NaN")
+                          : v > 0       ? (w >= 8 ? std::string_view("Infinity") : std::string_view("Inf"))
+                                        : (w >= 9 ? std::string_view("-Infinity") : std::string_view("-Inf"));
+  if (static_cast<int>(text.size()) > w) {
+    stars_at(f, w);
     return;
   }
-  const bool neg = std::signbit(v);
-  const double a = std::fabs(v);
+  const size_t pad = static_cast<size_t>(w) - text.size();
+  std::memset(f, ' ', pad);
+  std::memcpy(f + pad, text.data(), text.size());
+}
+
+// The fixed field of a value whose |v| * 10^d rounds to q (d <= 19): sign,
+// integer digits (a lone 0 before the point only where there is room, except
+// that a field without decimals needs it: "0."), point and d decimals,
+// right-adjusted in the w columns at f, or w asterisks.
+[[gnu::always_inline]] inline void fixed_at(char* f, bool neg, uint64_t q, int w, int d) {
+  const uint64_t ip = div_pow10(q, d);
+  const uint64_t fp = q - ip * kPow10[d];
+  // Columns left for the integer digits; the lone 0 of a value below 1 needs
+  // none when there are decimals.
+  const int room = w - 1 - d - (neg ? 1 : 0);
+  const bool zero_optional = ip == 0 && d > 0;
+  const bool fits = zero_optional ? room >= 0 : room >= 1 && (room >= 20 || ip < kPow10[room]);
+  if (!fits) {
+    stars_at(f, w);
+    return;
+  }
+  blanks_at(f, w);
+  // Right to left, straight into the field.
+  char* p = fp <= UINT32_MAX ? digits_exactly(f + w, static_cast<uint32_t>(fp), d) : digits_exactly(f + w, fp, d);
+  *--p = '.';
+  if (room >= 4 && ip < 10000) {
+    // The usual magnitudes: four columns at once, leading zeros as blanks
+    // (a lone 0 stands, as there is room for it).
+    int shown = 0;
+    const uint32_t word = four_columns(static_cast<uint32_t>(ip), shown);
+    std::memcpy(p - 4, &word, 4);
+    p -= shown;
+  } else if (zero_optional) {
+    if (room >= 1) *--p = '0';
+  } else {
+    p = ip <= UINT32_MAX ? digits_of(p, static_cast<uint32_t>(ip)) : digits_of(p, ip);
+  }
+  if (neg) p[-1] = '-';
+}
+
+// The fixed field of |v| through the decimal converter: for values whose
+// scaled digits do not fit in 64 bits and for more than 19 decimals.
+void fixed_at_general(char* f, bool neg, double a, int w, int d) {
   const int prec = d < kMaxPrecision ? d : kMaxPrecision;
   char buf[kDigitBuf];
-  std::to_chars_result r;
-  uint64_t scaled = 0;
-  if (scaled_fixed(a, d, scaled)) {
-    r = scaled_text(scaled, d, buf);
-  } else {
-    r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, prec);
-  }
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, prec);
   const char* dot = static_cast<const char*>(std::memchr(buf, '.', static_cast<size_t>(r.ptr - buf)));
   const size_t int_len = dot ? static_cast<size_t>(dot - buf) : static_cast<size_t>(r.ptr - buf);
   const bool int_zero = int_len == 1 && buf[0] == '0';
-  // The zero before the point is written only when there is room, except
-  // that a field without decimals needs it ("0.").
   const bool zero_optional = int_zero && d > 0;
   const int need = (neg ? 1 : 0) + (zero_optional ? 0 : static_cast<int>(int_len)) + 1 + d;
   if (need > w) {
-    append_stars(out, w);
+    stars_at(f, w);
     return;
   }
   int pad = w - need;
   const bool with_zero = zero_optional && pad >= 1;
   if (with_zero) --pad;
-  // The field is filled in place: one growth of the buffer per field.
-  const size_t start = out.size();
-  out.resize(start + static_cast<size_t>(w));
-  char* p = out.data() + start;
+  char* p = f;
   std::memset(p, ' ', static_cast<size_t>(pad));
   p += pad;
   if (neg) *p++ = '-';
@@ -210,6 +324,53 @@ void put_fixed(std::string& out, double v, int w, int d) {
     p += frac_len;
   }
   if (d > prec) std::memset(p, '0', static_cast<size_t>(d - prec));
+}
+
+// Fw.d of a double into the w columns at f.
+void fixed_into(char* f, double v, int w, int d) {
+  if (w <= 0) return;
+  if (d < 0) d = 0;
+  if (!std::isfinite(v)) {
+    special_at(f, v, w);
+    return;
+  }
+  const bool neg = std::signbit(v);
+  const double a = std::fabs(v);
+  uint64_t q = 0;
+  if (!scaled_fixed(a, d, q)) fixed_at_general(f, neg, a, w, d);
+  else fixed_at(f, neg, q, w, d);
+}
+
+// Fw.d of a float into the w columns at f. The float times 10^d is exact in
+// double precision for up to 9 decimals (24 significant bits times 5^d, at
+// most 21 bits, times 2^d), so rounding it to an integer there (ties to even)
+// rounds the exact binary value as the decimal converter does.
+[[gnu::always_inline]] inline void fixed_into(char* f, float v, int w, int d) {
+  constexpr double kScale[10] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  // 2^52: adding and taking it away again rounds a smaller magnitude to an
+  // integer in the current rounding mode (to nearest, ties to even).
+  constexpr double kRound = 4503599627370496.0;
+  const double a = std::fabs(static_cast<double>(v));
+  if (w <= 0 || d < 0 || d > 9 || !std::isfinite(a)) {
+    fixed_into(f, static_cast<double>(v), w, d);
+    return;
+  }
+  const double scaled = a * kScale[d];
+  if (!(scaled < 1e15)) {
+    fixed_into(f, static_cast<double>(v), w, d);
+    return;
+  }
+  const auto q = static_cast<uint64_t>((scaled + kRound) - kRound);
+  fixed_at(f, std::signbit(v), q, w, d);
+}
+
+// Appends the w columns of a fixed field.
+template <typename T>
+void put_fixed(std::string& out, T v, int w, int d) {
+  if (w <= 0) return;
+  const size_t start = out.size();
+  out.resize(start + static_cast<size_t>(w));
+  fixed_into(out.data() + start, v, w, d);
 }
 
 // The exponent part of E and ES: e = 0 gives E+xx, or +xxx for three digits.
@@ -364,73 +525,18 @@ void put_I(std::string& out, int64_t v, int w, int m) {
 }
 
 void put_F(std::string& out, double v, int w, int d) { put_fixed(out, v, w, d); }
-void put_F(std::string& out, float v, int w, int d) { put_fixed(out, static_cast<double>(v), w, d); }
+void put_F(std::string& out, float v, int w, int d) { put_fixed(out, v, w, d); }
 
-void put_F_fast(std::string& out, float v, int w, int d) {
-  constexpr int kMaxWidth = 32;
-  constexpr double kPow10[10] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-  // 2^52: adding and taking it away again rounds a smaller magnitude to an
-  // integer in the current rounding mode (to nearest, ties to even).
-  constexpr double kRound = 4503599627370496.0;
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  const double a = std::fabs(static_cast<double>(v));
-  if (d < 0 || d > 9 || w < 1 || w > kMaxWidth || !std::isfinite(a)) {
-    put_F(out, v, w, d);
-    return;
+void put_F_at(char* field, double v, int w, int d) { fixed_into(field, v, w, d); }
+void put_F_at(char* field, float v, int w, int d) { fixed_into(field, v, w, d); }
+
+void put_F_run(char* out, std::span<const float> values, int w, int d, char sep) {
+  if (w < 0) w = 0;
+  for (const float v : values) {
+    *out = sep;
+    fixed_into(out + 1, v, w, d);
+    out += w + 1;
   }
-  // 24 significant bits times 5^d (at most 21 bits) times 2^d: exact.
-  const double scaled = a * kPow10[d];
-  if (!(scaled < 1e15)) {
-    put_F(out, v, w, d);
-    return;
-  }
-  uint64_t q = static_cast<uint64_t>((scaled + kRound) - kRound);
-  // The digits right-aligned in a work field: at least d + 1 of them, so
-  // that a 0 stands before the point (dropped below when there is no room).
-  char digits[24];
-  char* const end = digits + sizeof digits;
-  char* p = end;
-  while (q >= 100) {
-    const size_t r = static_cast<size_t>(q % 100) * 2;
-    q /= 100;
-    p -= 2;
-    p[0] = kPairs[r];
-    p[1] = kPairs[r + 1];
-  }
-  if (q >= 10) {
-    p -= 2;
-    p[0] = kPairs[q * 2];
-    p[1] = kPairs[q * 2 + 1];
-  } else {
-    *--p = static_cast<char>('0' + q);
-  }
-  while (end - p < d + 1) *--p = '0';
-  const int nd = static_cast<int>(end - p);
-  const int int_len = nd - d;
-  const bool neg = std::signbit(v);
-  // The 0 before the point is optional when there are decimals.
-  const bool zero_optional = d > 0 && int_len == 1 && p[0] == '0';
-  const int need = (neg ? 1 : 0) + (zero_optional ? 0 : int_len) + 1 + d;
-  if (need > w) {
-    append_stars(out, w);
-    return;
-  }
-  const bool with_zero = !zero_optional || need < w;
-  const int body = int_len - (with_zero ? 0 : 1);  // integer digits written
-  const int len = (neg ? 1 : 0) + body + 1 + d;
-  const size_t start = out.size();
-  out.resize(start + static_cast<size_t>(w));
-  char* c = out.data() + start;
-  std::memset(c, ' ', static_cast<size_t>(w - len));
-  c += w - len;
-  if (neg) *c++ = '-';
-  std::memcpy(c, end - d - body, static_cast<size_t>(body));
-  c += body;
-  *c++ = '.';
-  std::memcpy(c, end - d, static_cast<size_t>(d));
 }
 
 void put_E(std::string& out, double v, int w, int d, int e) { put_exp(out, v, w, d, e, false); }

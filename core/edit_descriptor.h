@@ -41,15 +41,19 @@ void put_I(std::string& out, int64_t v, int w, int m = -1);
 
 // Fw.d of a double or a float (d decimals, right-adjusted in w columns).
 // NaN is "NaN", infinities are "Infinity"/"-Infinity" or "Inf"/"-Inf" as the
-// width allows.
+// width allows. The digits come from integer arithmetic on |v| * 10^d,
+// rounded exactly (ties to even) wherever that fits in 64 bits, and from the
+// decimal converter only beyond.
 void put_F(std::string& out, double v, int w, int d);
 void put_F(std::string& out, float v, int w, int d);
-// Fw.d of a float with the bytes of put_F, without the general formatter for
-// the fields the result files use (0 to 9 decimals, up to 32 columns): the
-// float times 10^d is exact in double precision, is rounded to an integer
-// (ties to even, as the exact binary value is rounded) and its digits are
-// written directly. Any other field goes to put_F.
-void put_F_fast(std::string& out, float v, int w, int d);
+// Fw.d written over the w characters at `field` (nothing for w <= 0), with
+// the bytes that put_F appends: a record is laid out in one buffer, field
+// by field, without growing it.
+void put_F_at(char* field, double v, int w, int d);
+void put_F_at(char* field, float v, int w, int d);
+// The fields of a run of values of one layout written over the record at
+// `out`, each preceded by the separator `sep`: w + 1 characters per value.
+void put_F_run(char* out, std::span<const float> values, int w, int d, char sep);
 
 // Ew.d and Ew.dEe (e = 0: two exponent digits, and the letter is dropped for
 // an exponent of three digits): 0.ddddE+xx.

@@ -80,6 +80,7 @@ struct UnitTableState {
   std::map<int32_t, std::unique_ptr<Connection>> units;
   int64_t hold_limit = kDefaultHoldLimit;
   size_t window_size = kDefaultWindowSize;
+  uint64_t last_serial = 0;  // kept by the reset, so that a serial is never given twice
   ~UnitTableState();
 };
 
@@ -450,6 +451,7 @@ UnitError unit_connect(int32_t unit, std::string_view name, const UnitSpec& prop
   c->info.dev = fst.st_dev;
   c->info.ino = fst.st_ino;
   c->info.props = props;
+  c->info.serial = ++unit_table_state().last_serial;
   if (c->sequential() && c->reads() && props.position == UnitPosition::Rewind &&
       os_file_size(fd) > unit_table_state().hold_limit) {
     c->streamed = true;
@@ -517,6 +519,11 @@ bool unit_is_connected(int32_t unit) { return find(unit) != nullptr; }
 const UnitInfo* unit_connection(int32_t unit) {
   Connection* c = find(unit);
   return c ? &c->info : nullptr;
+}
+
+uint64_t unit_serial(int32_t unit) {
+  const Connection* c = find(unit);
+  return c ? c->info.serial : 0;
 }
 
 bool unit_file_exists(std::string_view name) {

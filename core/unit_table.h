@@ -100,6 +100,9 @@ struct UnitInfo {
   dev_t dev = 0;
   ino_t ino = 0;
   UnitSpec props;
+  // Unique to this connection in the process (never reused, also not after
+  // a reset of the table): what a reader's index of the held lines is tied to.
+  uint64_t serial = 0;
 };
 
 // --- Connection ---------------------------------------------------------
@@ -126,6 +129,9 @@ bool unit_is_connected(int32_t unit);
 // The connection of a unit, nullptr when it is not connected. Valid until the
 // unit is disconnected.
 const UnitInfo* unit_connection(int32_t unit);
+// The serial of the unit's connection (UnitInfo::serial), 0 when it is not
+// connected.
+uint64_t unit_serial(int32_t unit);
 // Whether a file (not a folder) of this name exists.
 bool unit_file_exists(std::string_view name);
 // The lowest unit connected to the file of this name, nullopt when none.

@@ -33,22 +33,70 @@ double duration_weight(int16_t interpretation, std::span<const DATE_VALUE> t, si
   }
 }
 
-// The curve of the values in the order of their sorted keys (value and
-// 0-based position in the series, see stat_sort_keys).
-int32_t duration_curve(int16_t interpretation, int16_t period, size_t N, std::span<const DATE_VALUE> t,
-                       const std::vector<uint64_t>& keys, int32_t& n, std::span<int32_t> IDX,
-                       std::span<double> DBLEXPOS, std::span<float> RWERTOUT) {
+// One value of the curve while it is sorted: the order key of its value
+// (that of stat_sort_keys), its 0-based position in the series with the
+// mark kLeftOut when the curve leaves it out, and its time weight [h].
+struct DurationItem {
+  uint32_t key;
+  uint32_t pos;
+  double weight;
+};
+constexpr uint32_t kLeftOut = 0x80000000u;
+
+// The items of the first N values in series order, then sorted by value:
+// a stable radix sort of the keys, three passes of 11 bits (a pass whose
+// digit is the same for every value is skipped), so that equal values keep
+// their series order and the cost grows linearly with N. The weights are
+// taken while the dates are read in order.
+void duration_items(int16_t interpretation, int16_t period, size_t N, std::span<const DATE_VALUE> t,
+                    std::span<const float> values, std::vector<DurationItem>& items) {
   const bool all_months = period_takes_all(period);
+  items.resize(N);
+  constexpr int kBits = 11;
+  constexpr uint32_t kBuckets = 1u << kBits;
+  std::vector<uint32_t> counts(3 * kBuckets, 0);
+  for (size_t i = 0; i < N; ++i) {
+    const uint32_t key = static_cast<uint32_t>(stat_sort_key_of(values[i]) >> 32);
+    uint32_t pos = static_cast<uint32_t>(i);
+    double weight = 0.0;
+    if (duration_missing(stat_sort_key_value(static_cast<uint64_t>(key) << 32)) ||
+        (!all_months && !TSALGO_IN_PERIOD(period, DATE_MONTH(t[i])))) {
+      pos |= kLeftOut;
+    } else {
+      weight = duration_weight(interpretation, t, i, N);
+    }
+    items[i] = {key, pos, weight};
+    ++counts[key & (kBuckets - 1)];
+    ++counts[kBuckets + ((key >> kBits) & (kBuckets - 1))];
+    ++counts[2 * kBuckets + (key >> (2 * kBits))];
+  }
+  std::vector<DurationItem> work;
+  for (int pass = 0; pass < 3; ++pass) {
+    uint32_t* c = counts.data() + static_cast<size_t>(pass) * kBuckets;
+    const int shift = pass * kBits;
+    if (N == 0 || c[(items[0].key >> shift) & (kBuckets - 1)] == N) continue;
+    uint32_t sum = 0;
+    for (uint32_t b = 0; b < kBuckets; ++b) {
+      const uint32_t n = c[b];
+      c[b] = sum;
+      sum += n;
+    }
+    work.resize(N);
+    for (const DurationItem& it : items) work[c[(it.key >> shift) & (kBuckets - 1)]++] = it;
+    items.swap(work);
+  }
+}
+
+// The curve of the sorted items.
+int32_t duration_curve(const std::vector<DurationItem>& items, int32_t& n, std::span<int32_t> IDX,
+                       std::span<double> DBLEXPOS, std::span<float> RWERTOUT) {
   double S = 0.0;
   size_t count = 0;
-  for (size_t k = 0; k < N; ++k) {
-    const float v = stat_sort_key_value(keys[k]);
-    if (duration_missing(v)) continue;
-    const auto J = static_cast<size_t>(stat_sort_key_position(keys[k]));
-    if (!all_months && !TSALGO_IN_PERIOD(period, DATE_MONTH(t[J]))) continue;
-    S += duration_weight(interpretation, t, J, N);
-    IDX[count] = static_cast<int32_t>(J) + 1;
-    RWERTOUT[count] = v;
+  for (const DurationItem& it : items) {
+    if ((it.pos & kLeftOut) != 0) continue;
+    S += it.weight;
+    IDX[count] = static_cast<int32_t>(it.pos) + 1;
+    RWERTOUT[count] = stat_sort_key_value(static_cast<uint64_t>(it.key) << 32);
     DBLEXPOS[count] = S;
     ++count;
   }
@@ -79,9 +127,9 @@ int32_t TSALGO_DURATION(int16_t calc_mode, int16_t interpretation, int16_t perio
   if (N < 0 || !duration_arrays_hold(N, DBLEDATUM.size(), RWERT.size(), IDX.size(), DBLEXPOS.size(), RWERTOUT.size()))
     return STAT_RC_BAD_ARGUMENT;
   const auto uN = static_cast<size_t>(N);
-  std::vector<uint64_t> keys;
-  stat_sort_keys(RWERT.first(uN), keys);
-  return duration_curve(interpretation, period, uN, DBLEDATUM, keys, n, IDX, DBLEXPOS, RWERTOUT);
+  std::vector<DurationItem> items;
+  duration_items(interpretation, period, uN, DBLEDATUM, RWERT, items);
+  return duration_curve(items, n, IDX, DBLEXPOS, RWERTOUT);
 }
 
 int32_t HYOJAHR_DURATION(int16_t interpretation, int16_t period, int32_t N, std::span<const DATE_VALUE> DBLEDATUM,
@@ -92,13 +140,13 @@ int32_t HYOJAHR_DURATION(int16_t interpretation, int16_t period, int32_t N, std:
   if (N < 0 || !duration_arrays_hold(N, DBLEDATUM.size(), RWERT.size(), IDX.size(), DBLEXPOS.size(), RWERTOUT.size()))
     return STAT_RC_BAD_ARGUMENT;
   const auto uN = static_cast<size_t>(N);
-  std::vector<uint64_t> keys;
-  stat_sort_keys(RWERT.first(uN), keys);
+  std::vector<DurationItem> items;
+  duration_items(interpretation, period, uN, DBLEDATUM, RWERT, items);
   // The block itself comes back sorted, with its own values.
   std::vector<float> sorted(uN);
-  for (size_t k = 0; k < uN; ++k) sorted[k] = RWERT[static_cast<size_t>(stat_sort_key_position(keys[k]))];
+  for (size_t k = 0; k < uN; ++k) sorted[k] = RWERT[items[k].pos & ~kLeftOut];
   std::copy(sorted.begin(), sorted.end(), RWERT.begin());
-  return duration_curve(interpretation, period, uN, DBLEDATUM, keys, n, IDX, DBLEXPOS, RWERTOUT);
+  return duration_curve(items, n, IDX, DBLEXPOS, RWERTOUT);
 }
 
 int32_t TSALGO_DURATION_MAP(int32_t NIN, std::span<const double> DBLEXPUIN, std::span<const float> RWERTIN,

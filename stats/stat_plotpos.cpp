@@ -38,14 +38,16 @@ void stat_sort_keys(std::span<const float> values, std::vector<uint64_t>& keys) 
   // cost.
   const size_t n = values.size();
   keys.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    const float v = values[i] == 0.0f ? 0.0f : values[i];
-    uint32_t bits = std::bit_cast<uint32_t>(v);
-    if (std::isnan(v)) bits = 0xFFFFFFFFu;
-    else bits = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
-    keys[i] = (static_cast<uint64_t>(bits) << 32) | static_cast<uint64_t>(i);
-  }
+  for (size_t i = 0; i < n; ++i) keys[i] = stat_sort_key_of(values[i]) | static_cast<uint64_t>(i);
   std::sort(keys.begin(), keys.end());
+}
+
+uint64_t stat_sort_key_of(float value) {
+  const float v = value == 0.0f ? 0.0f : value;
+  uint32_t bits = std::bit_cast<uint32_t>(v);
+  if (std::isnan(v)) bits = 0xFFFFFFFFu;
+  else bits = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+  return static_cast<uint64_t>(bits) << 32;
 }
 
 float stat_sort_key_value(uint64_t key) {

@@ -50,6 +50,8 @@ void stat_sort_order(std::span<const float> values, std::vector<int32_t>& order)
 // position. stat_sort_key_value gives the value back (a zero as +0).
 void stat_sort_keys(std::span<const float> values, std::vector<uint64_t>& keys);
 float stat_sort_key_value(uint64_t key);
+// The key of one value, its position bits 0.
+uint64_t stat_sort_key_of(float value);
 inline int32_t stat_sort_key_position(uint64_t key) { return static_cast<int32_t>(key & 0xFFFFFFFFu); }
 
 }  // namespace qx

@@ -68,7 +68,17 @@ void wel_put_text_cell(std::string& out, std::string_view text, size_t width) {
 }
 
 void wel_put_value_cell(std::string& out, float value, int32_t decimals) {
-  put_F_fast(out, value, static_cast<int>(WEL_VALUE_CELL), decimals);
+  put_F(out, value, static_cast<int>(WEL_VALUE_CELL), decimals);
+}
+
+void wel_put_value_cell_at(char* cell, float value, int32_t decimals) {
+  put_F_at(cell, value, static_cast<int>(WEL_VALUE_CELL), decimals);
+}
+
+static_assert(WEL_COLUMN_STRIDE == WEL_VALUE_CELL + 1, "a column is its separator and its cell");
+
+void wel_put_value_cells(char* out, std::span<const float> values, int32_t decimals, char separator) {
+  put_F_run(out, values, static_cast<int>(WEL_VALUE_CELL), decimals, separator);
 }
 
 void wel_put_value_cell(std::string& out, double value, int32_t decimals) {

@@ -20,6 +20,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,11 @@ void wel_put_text_cell(std::string& out, std::string_view text, size_t width = W
 // notation (0.ddddE+xx); 15 asterisks when it does not fit.
 void wel_put_value_cell(std::string& out, float value, int32_t decimals);
 void wel_put_value_cell(std::string& out, double value, int32_t decimals);
+// The single-precision cell written over the 15 characters at `cell`.
+void wel_put_value_cell_at(char* cell, float value, int32_t decimals);
+// The cells of a row's values written over the row at `out`, each after the
+// separator: WEL_COLUMN_STRIDE characters per value.
+void wel_put_value_cells(char* out, std::span<const float> values, int32_t decimals, char separator);
 
 // --- Binary records ----------------------------------------------------------
 

@@ -156,28 +156,40 @@ int32_t EFL_READSETTINGS(int32_t unit, std::string_view key) {
   if (!from_13()) return slot;
   position_at(unit, "CALCOPTION");
   const std::string want = key4(key);
-  std::string_view line;
-  while (next_line(unit, line)) {
+  struct SettingsLine {
     int32_t c3 = 0, c4 = 0, c5 = 0, c6 = 0, c7 = 0, c8 = 0, c9 = 0;
     float c10 = 0;
-    if (!(int_at(line, 10, 6, c3) && int_at(line, 17, 6, c4) && int_at(line, 24, 6, c5) && int_at(line, 31, 6, c6) &&
-          int_at(line, 38, 6, c7) && int_at(line, 45, 6, c8) && int_at(line, 52, 6, c9) &&
-          real_at(line, 59, 6, c10)))
-      continue;
-    if (is_comment(line) || upper4(line) != want) continue;
-    if (c3 >= 1) r->LBRANCHES = true;
-    if (c4 >= 0 && c4 <= 8) r->MAXBRANCHES = c4;
-    if (r->LBRANCHES) r->NBRANCHES = std::min(r->MAXBRANCHES, 8);
-    if (c5 > 0) r->LBRANCHFREE = true;
-    r->SURFMODE = c6 >= 0 && c6 <= 2 ? c6 : 1;
-    if (c7 > 0) r->LCHANNELINF = true;
-    r->LAYERMODE = c8 >= 0 && c8 <= 4 ? c8 : 0;
-    if (c9 > 0) r->LPTAWSET = true;
-    r->PTAWSET = c10;
-    unit_rewind(unit);
-    return slot;
+  };
+  const auto parse = [&s](std::string_view line, SettingsLine& v) {
+    ++s.lines_read;
+    return int_at(line, 10, 6, v.c3) && int_at(line, 17, 6, v.c4) && int_at(line, 24, 6, v.c5) &&
+           int_at(line, 31, 6, v.c6) && int_at(line, 38, 6, v.c7) && int_at(line, 45, 6, v.c8) &&
+           int_at(line, 52, 6, v.c9) && real_at(line, 59, 6, v.c10) && !is_comment(line);
+  };
+  std::string_view line;
+  SettingsLine v;
+  const uint64_t serial = unit_serial(unit);
+  if (s.settings_serial != serial || serial == 0) {
+    s.settings_first.clear();
+    while (next_line(unit, line))
+      if (parse(line, v)) s.settings_first.try_emplace(upper4(line), unit_line_pos(unit) - 1);
+    s.settings_serial = serial;
   }
-  return 0;
+  // The key's line, read again; without one the search ran to the end.
+  const auto it = s.settings_first.find(want);
+  unit_set_line_pos(unit, it != s.settings_first.end() ? it->second : unit_line_count(unit));
+  if (it == s.settings_first.end() || !next_line(unit, line) || !parse(line, v) || upper4(line) != want) return 0;
+  if (v.c3 >= 1) r->LBRANCHES = true;
+  if (v.c4 >= 0 && v.c4 <= 8) r->MAXBRANCHES = v.c4;
+  if (r->LBRANCHES) r->NBRANCHES = std::min(r->MAXBRANCHES, 8);
+  if (v.c5 > 0) r->LBRANCHFREE = true;
+  r->SURFMODE = v.c6 >= 0 && v.c6 <= 2 ? v.c6 : 1;
+  if (v.c7 > 0) r->LCHANNELINF = true;
+  r->LAYERMODE = v.c8 >= 0 && v.c8 <= 4 ? v.c8 : 0;
+  if (v.c9 > 0) r->LPTAWSET = true;
+  r->PTAWSET = v.c10;
+  unit_rewind(unit);
+  return slot;
 }
 
 namespace {
@@ -276,11 +288,25 @@ bool EFL_AGGREGATE(int32_t unit, int32_t iezg, std::string_view key, int32_t swi
   s.EFLID.clear();
   s.catchment_irrigated = false;
   const Layout layout = read_layout();
-  if (layout == Layout::v13) position_at(unit, "HRU");
+  std::string_view line;
+  const uint64_t serial = unit_serial(unit);
+  if (s.hru_serial != serial || serial == 0) {
+    if (layout == Layout::v13) position_at(unit, "HRU");
+    s.hru_from = unit_line_pos(unit);
+    s.hru_first.clear();
+    while (next_line(unit, line)) {
+      ++s.lines_read;
+      s.hru_first.try_emplace(upper4(line), unit_line_pos(unit) - 1);
+    }
+    s.hru_serial = serial;
+  }
+  // The scan for the block starts at the first line of the key: the lines
+  // before it are passed over by their key alone.
+  const auto first = s.hru_first.find(want);
+  unit_set_line_pos(unit, first != s.hru_first.end() ? first->second : unit_line_count(unit));
   int32_t accepted = 0;
   float sum = 0.0f;
   std::vector<size_t> line_of;  // file line of each hydrotope, for the messages
-  std::string_view line;
   HruLine r;
   const auto fail = [&] {
     unit_rewind(unit);
@@ -291,6 +317,7 @@ bool EFL_AGGREGATE(int32_t unit, int32_t iezg, std::string_view key, int32_t swi
     return EFL_BADINPUT(k, l, what);
   };
   while (next_line(unit, line)) {
+    ++s.lines_read;
     const size_t line_no = unit_line_pos(unit);
     // Before the block, a line of another key is passed over whether it
     // parses or not: the key decides first.

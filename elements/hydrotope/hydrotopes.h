@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/fixed_text.h"
@@ -189,6 +190,16 @@ struct HydrotopeState {
   bool catchment_irrigated = false;
   // First slot and count of each catchment's hydrotopes (index = catchment).
   std::vector<int32_t> first_slot, slot_count;
+  // The file indexed once per connection of its unit (by the connection's
+  // serial), as every catchment reads its own lines: the first settings line
+  // of each key after [CALCOPTION] Start, and the first line of each key
+  // from where the hydrotope lines begin (hru_from). lines_read counts the
+  // lines the reader looks at, which grows with the file, not with the
+  // number of catchments times its length.
+  uint64_t settings_serial = 0, hru_serial = 0;
+  std::unordered_map<std::string, size_t> settings_first, hru_first;
+  size_t hru_from = 0;
+  size_t lines_read = 0;
 };
 
 HydrotopeState& hydrotope_state();

@@ -171,6 +171,19 @@ struct ReservoirState {
   // vector (0: not there) and whether the run writes it (TAL_RESULT_KEYS).
   std::array<int32_t, 10> state_slot{};
   std::array<bool, 10> out_flag{};
+  // The release-sequence file indexed once per connection of its unit (by
+  // the connection's serial): the line that begins the sequence of each key
+  // and function code. qab_lines_read counts the lines parsed for the
+  // look-ups, which grows with the file, not with the number of reservoirs
+  // times its length.
+  uint64_t qab_serial = 0;
+  std::unordered_map<std::string, size_t> qab_first;
+  size_t qab_lines_read = 0;
+  // The reservoir file the same way: the data lines of each (upper-cased)
+  // key, in file order, where a reservoir's main record is looked for.
+  uint64_t tal_serial = 0;
+  std::unordered_map<std::string, std::vector<size_t>> tal_key_lines;
+  size_t tal_lines_read = 0;
 };
 
 ReservoirState& reservoir_state();

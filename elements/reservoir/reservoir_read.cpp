@@ -284,11 +284,30 @@ struct TalReader {
 std::string function_text(const FixedText<3>& code) { return std::string(code.full()) + " "; }
 
 bool TalReader::find_reservoir(TalMainRecord& rec) {
-  // The first data line of the reservoir is its main record; one that does
-  // not read is reported as unreadable, not taken from a later line.
-  const size_t at = file.next([&](std::string_view l) {
-    return data_line(l) && tal_upper(text_at(l, 4, 4)) == trim_right_blanks(key);
-  });
+  // The first data line of the reservoir from the current line on is its
+  // main record; one that does not read is reported as unreadable, not taken
+  // from a later line. Every reservoir looks for its own: the file's data
+  // lines are indexed by key once, and only the key's first line is taken.
+  ReservoirState& s = reservoir_state();
+  const uint64_t serial = unit_serial(file.unit);
+  if (s.tal_serial != serial || serial == 0) {
+    s.tal_key_lines.clear();
+    for (size_t i = 0; i < file.count; ++i) {
+      const std::string_view l = file.line(i);
+      ++s.tal_lines_read;
+      if (data_line(l)) s.tal_key_lines[tal_upper(text_at(l, 4, 4))].push_back(i);
+    }
+    s.tal_serial = serial;
+  }
+  size_t at = NPOS;
+  if (const auto it = s.tal_key_lines.find(std::string(trim_right_blanks(key))); it != s.tal_key_lines.end()) {
+    const auto p = std::lower_bound(it->second.begin(), it->second.end(), file.pos);
+    if (p != it->second.end() && *p < file.count) {
+      ++s.tal_lines_read;
+      at = *p;
+    }
+  }
+  file.pos = at == NPOS ? file.count : at + 1;
   if (at == NPOS) {
     E(MSG_RECORD_NOT_FOUND);
     return false;
@@ -537,7 +556,9 @@ int32_t TAL_READQABFILE(int32_t unit, std::string_view key, std::string_view cod
     int32_t unused = 0;
     float value = 0.0f;
   };
-  const auto parse = [](std::string_view l, QabLine& x) {
+  ReservoirState& s = reservoir_state();
+  const auto parse = [&s](std::string_view l, QabLine& x) {
+    ++s.qab_lines_read;
     FieldReader f{l, FieldReader::Numbers::finite};
     x.key = text_at(l, 4, 4);
     x.code = text_at(l, 9, 3);
@@ -549,14 +570,32 @@ int32_t TAL_READQABFILE(int32_t unit, std::string_view key, std::string_view cod
     f.F(21, last - 20, x.value);
     return f.ok();
   };
+  const auto index_key = [](std::string_view k, std::string_view c) {
+    std::string t(k);
+    t.push_back('\n');
+    t.append(c);
+    return t;
+  };
+  // Every reservoir looks its sequences up: the file is read once into the
+  // first line of each key and code that reads, and each look-up starts there.
+  const uint64_t serial = unit_serial(unit);
+  if (s.qab_serial != serial || serial == 0) {
+    s.qab_first.clear();
+    for (size_t i = 0; i < q.count; ++i) {
+      QabLine x;
+      if (parse(q.line(i), x)) s.qab_first.try_emplace(index_key(x.key, x.code), i);
+    }
+    s.qab_serial = serial;
+  }
   const std::string_view k = trim_right_blanks(key), c = trim_right_blanks(code);
   QabLine first;
-  const size_t at = q.next([&](std::string_view l) {
-    QabLine x;
-    if (!parse(l, x) || x.key != k || x.code != c) return false;
-    first = x;
-    return true;
-  });
+  size_t at = NPOS;
+  if (const auto it = s.qab_first.find(index_key(k, c)); it != s.qab_first.end() && it->second < q.count) {
+    if (parse(q.line(it->second), first) && first.key == k && first.code == c) {
+      at = it->second;
+      q.pos = at + 1;
+    }
+  }
   size_t n = 0;
   if (at != NPOS) {
     values.push_back(first.value);

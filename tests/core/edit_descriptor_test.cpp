@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -700,50 +701,130 @@ TEST(EditWrite, RealFieldsMatchTheReferenceBytes) {
   }
 }
 
-// The fast Fw.d writer gives the reference bytes of every single-precision
-// F case of the table (and of the table's double cases that a float holds
-// exactly).
-TEST(EditWrite, FastFixedFieldMatchesTheReferenceBytes) {
-  int checked = 0;
-  for (const RealCase& c : kRealCases) {
-    if (c.kind != KF) continue;
-    const float f = static_cast<float>(c.v);
-    if (!c.single && static_cast<double>(f) != c.v) continue;
-    std::string out = "<";
-    put_F_fast(out, f, c.w, c.d);
-    EXPECT_EQ(out, std::string("<") + c.expected) << "w " << c.w << " d " << c.d << " v " << c.v;
-    ++checked;
+// Fw.d as the general decimal converter lays it out: the writer that the
+// integer formatter replaced, kept here as the reference of its bytes. The
+// converter rounds the exact binary value (ties to even); the lone 0 before
+// the point goes first when the field is too narrow for it.
+std::string converter_F(double v, int w, int d) {
+  if (w <= 0) return "";
+  const auto uw = static_cast<size_t>(w);
+  char buf[1600];
+  size_t n = 0;
+  if (std::isnan(v) || std::isinf(v)) {
+    const char* t = std::isnan(v) ? "NaN" : v > 0 ? (w >= 8 ? "Infinity" : "Inf") : (w >= 9 ? "-Infinity" : "-Inf");
+    n = std::strlen(t);
+    std::memcpy(buf, t, n);
+  } else {
+    buf[0] = '-';
+    const size_t sign = std::signbit(v) ? 1 : 0;
+    const auto r = std::to_chars(buf + sign, buf + sizeof buf - 1, std::fabs(v), std::chars_format::fixed, d);
+    n = static_cast<size_t>(r.ptr - buf);
+    if (d == 0) buf[n++] = '.';
+    if (n > uw && d > 0 && buf[sign] == '0' && buf[sign + 1] == '.') {
+      std::memmove(buf + sign, buf + sign + 1, n - sign - 1);  // the lone 0 goes first
+      --n;
+    }
   }
-  EXPECT_GT(checked, 0);
+  if (n > uw) return std::string(uw, '*');
+  std::string s(uw - n, ' ');
+  s.append(buf, n);
+  return s;
 }
 
-// A sweep of random floats of every magnitude the fields meet, at every width
-// and digit count the fast writer serves: its bytes are the general writer's.
-TEST(EditWrite, FastFixedFieldAgreesWithTheGeneralWriter) {
-  uint32_t x = 987654321u;
-  std::vector<float> values = {0.0f, -0.0f, 0.5f, -0.5f, 0.05f, -0.0004f, 0.0005f, 0.0015f, 2.5f, 3.5f,
-                               1e14f, 9.99e13f, 1e15f, -1e15f, 9.9999e14f, 123456789.0f, 1e-30f, -1e20f,
-                               0.125f, 1.0f / 3.0f, -9999.0f, 99.995f, 0.045f, 7.0e-10f};
-  for (int i = 0; i < 40000; ++i) {
-    x = x * 1664525u + 1013904223u;
-    float f;
-    const uint32_t bits = (x & 0x807FFFFFu) | ((96u + (x >> 8) % 80u) << 23);  // 2^-31 .. 2^48
-    std::memcpy(&f, &bits, 4);
-    values.push_back(f);
-  }
-  std::string a, b;
-  for (size_t i = 0; i < values.size(); ++i) {
-    const float v = values[i];
-    for (int d = 0; d <= 9; ++d) {
-      // All widths for the first values, then one width per value in turn.
-      for (int w = i < 200 ? 1 : 1 + static_cast<int>(i % 32); w <= 32; w += i < 200 ? 1 : 32) {
-        a.clear();
-        b.clear();
-        put_F_fast(a, v, w, d);
-        put_F(b, v, w, d);
-        ASSERT_EQ(a, b) << v << " w=" << w << " d=" << d;
-      }
+// The writers of a field: appended as a double, appended as a float (for a
+// value a float holds), and written in place into a record.
+void expect_fixed_writers(double v, bool is_float, int w, int d, std::string& a, std::string& rec) {
+  const std::string want = converter_F(v, w, d);
+  const auto uw = static_cast<size_t>(w);
+  a.assign(1, '<');
+  put_F(a, v, w, d);
+  ASSERT_TRUE(a.size() == uw + 1 && a.compare(1, uw, want) == 0) << "double " << v << " w=" << w << " d=" << d;
+  rec.assign(uw + 2, '#');
+  put_F_at(rec.data() + 1, v, w, d);
+  ASSERT_TRUE(rec.compare(1, uw, want) == 0 && rec[uw + 1] == '#') << "in place " << v << " w=" << w << " d=" << d;
+  if (!is_float) return;
+  const auto f = static_cast<float>(v);
+  a.assign(1, '<');
+  put_F(a, f, w, d);
+  ASSERT_TRUE(a.size() == uw + 1 && a.compare(1, uw, want) == 0) << "float " << v << " w=" << w << " d=" << d;
+  put_F_at(rec.data() + 1, f, w, d);
+  ASSERT_TRUE(rec.compare(1, uw, want) == 0 && rec[uw + 1] == '#')
+      << "in place, float " << v << " w=" << w << " d=" << d;
+}
+
+// Every F case of the table, through every writer.
+TEST(EditWrite, FixedFieldWritersGiveTheReferenceBytes) {
+  for (const RealCase& c : kRealCases) {
+    if (c.kind != KF) continue;
+    const double v = c.single ? static_cast<double>(static_cast<float>(c.v)) : c.v;
+    const bool is_float = static_cast<double>(static_cast<float>(v)) == v || std::isnan(v);
+    std::string rec(static_cast<size_t>(c.w), '#');
+    put_F_at(rec.data(), v, c.w, c.d);
+    EXPECT_EQ(rec, c.expected) << "w " << c.w << " d " << c.d << " v " << c.v;
+    if (is_float) {
+      put_F_at(rec.data(), static_cast<float>(v), c.w, c.d);
+      EXPECT_EQ(rec, c.expected) << "float, w " << c.w << " d " << c.d << " v " << c.v;
     }
+  }
+}
+
+// A million random values against the converter's layout: floats and doubles
+// of every magnitude a field meets, exact ties of the last decimal (odd
+// multiples of 2^-(d+1) rounded to d decimals), values just too wide for
+// their field (asterisks) and the zeros of both signs, each with a width and
+// a digit count of its own.
+TEST(EditWrite, FixedFieldWritersAgreeWithTheConverterOverAMillionValues) {
+  const std::vector<double> edges = {0.0, -0.0, 0.5, -0.5, 1.5, 2.5, -2.5, 0.125, 0.375, -0.0625, 0.05, -0.0004,
+                                     0.0005, 0.0015, 99.995, 9.5, 1e14, 9.99e13, 1e15, -1e15, 1e19, -1e20,
+                                     1.8446744073709552e19, 4e-324, -4e-324, 1e-30, DBL_MAX, -DBL_MAX,
+                                     static_cast<double>(FLT_MAX), -9999.0, 123456789.0, NAN_D, INF_D, -INF_D};
+  std::string a, rec;
+  for (double v : edges)
+    for (int d = 0; d <= 12; ++d)
+      for (int w = 0; w <= 26; ++w)
+        expect_fixed_writers(v, static_cast<double>(static_cast<float>(v)) == v || std::isnan(v), w, d, a, rec);
+  uint64_t x = 0x9E3779B97F4A7C15ull;
+  const auto next = [&x] {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return x;
+  };
+  for (int i = 0; i < 1000000; ++i) {
+    const uint64_t r = next();
+    const uint64_t s = next();
+    int d = static_cast<int>(s % 10);
+    double v;
+    bool is_float = true;
+    switch (i % 4) {
+      case 0: {  // a float of magnitude 2^-31 .. 2^48
+        const auto bits = static_cast<uint32_t>((r & 0x807FFFFFu) | ((96u + (r >> 32) % 80u) << 23));
+        float f;
+        std::memcpy(&f, &bits, 4);
+        v = f;
+        break;
+      }
+      case 1:  // a double of magnitude 2^-70 .. 2^70, up to 19 decimals
+        v = std::ldexp(static_cast<double>(r >> 11) / 9007199254740992.0, static_cast<int>(r % 140) - 70);
+        if ((r >> 8) & 1) v = -v;
+        d = static_cast<int>(s % 20);
+        is_float = false;
+        break;
+      case 2:  // a tie: an odd multiple of 2^-(d+1) has the digit 5 just after its last decimal
+        v = std::ldexp(static_cast<double>((r % 2000001) | 1), -(d + 1));
+        if ((r >> 40) & 1) v = -v;
+        is_float = static_cast<double>(static_cast<float>(v)) == v;
+        break;
+      default:  // a rounded decimal of 1 to 12 integer digits, near the width's limit below
+        v = static_cast<double>(static_cast<int64_t>(r % 1000000000000ull) - 500000000000ll) /
+            static_cast<double>(1ull << (s % 20));
+        is_float = static_cast<double>(static_cast<float>(v)) == v;
+        break;
+    }
+    // Widths around the one the value needs, so that some fields overflow.
+    const int need = (v < 0 ? 1 : 0) + (std::fabs(v) < 1 ? 1 : 1 + static_cast<int>(std::log10(std::fabs(v)))) + 1 + d;
+    const int w = std::max(1, need - 1 + static_cast<int>((s >> 8) % 4));
+    expect_fixed_writers(v, is_float, w, d, a, rec);
   }
 }
 

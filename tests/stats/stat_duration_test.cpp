@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
 #include "core/missing_values.h"
 #include "core/result_codes.h"
 #include "stats/stat_duration.h"
+#include "stats/stat_keywords.h"
 #include "timeseries/date_value.h"
 
 namespace qx {
@@ -121,6 +123,59 @@ TEST(StatDurationCurve, YearBlockSortedInPlace) {
   EXPECT_EQ(values, (std::vector<float>{1, 2, 3}));
   EXPECT_EQ(idx, (std::vector<int32_t>{2, 3, 1}));
   EXPECT_EQ(HYOJAHR_DURATION(4, 0, 3, d, values, n, idx, x, out), STAT_RC_BAD_ARGUMENT);
+}
+
+// A long series with many equal values (among them both zeros), missing
+// values, gaps between the stamps and a period of some months only: the
+// curve is the values in ascending order, equal values in series order,
+// each fraction the running sum of the weights in that order over the
+// total, as a stable sort of the positions gives it.
+TEST(StatDurationCurve, LongSeriesWithTiesMatchesAStableSortOfThePositions) {
+  const size_t N = 20000;
+  std::vector<float> values(N);
+  std::vector<DATE_VALUE> dates(N);
+  uint32_t x = 2463534242u;
+  DATE_VALUE t = DATE_JOIN(1999, 11, 1, 0, 0);
+  for (size_t i = 0; i < N; ++i) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    const uint32_t r = x % 1000;
+    values[i] = r < 20 ? MISSING_VALUE : r < 40 ? -0.0f : r < 60 ? 0.0f : static_cast<float>(r % 97) * 0.25f - 5.0f;
+    dates[i] = t;
+    t += 1.0 + static_cast<double>(x >> 29);  // 1 to 8 hours apart
+  }
+  const int16_t period = TSALGO_PERIOD_WIN;  // November to April only
+  for (int16_t interpretation : {0, 1, 2, 3}) {
+    for (int16_t p : {int16_t{0}, period}) {
+      const Curve c = duration(interpretation, values, p, dates);
+      std::vector<size_t> order;
+      for (size_t i = 0; i < N; ++i) {
+        if (values[i] == MISSING_VALUE) continue;
+        if (p != 0 && !TSALGO_IN_PERIOD(p, DATE_MONTH(dates[i]))) continue;
+        order.push_back(i);
+      }
+      std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return values[a] < values[b]; });
+      ASSERT_EQ(c.rc, static_cast<int32_t>(order.size()));
+      double S = 0.0;
+      std::vector<double> running;
+      for (size_t i : order) {
+        const size_t lo = i > 0 ? i - 1 : 0;
+        const size_t hi = i + 1 < N ? i + 1 : N - 1;
+        const double w = interpretation == 1   ? 0.5 * (dates[hi] - dates[i]) + 0.5 * (dates[i] - dates[lo])
+                         : interpretation == 2 ? dates[hi] - dates[i]
+                         : interpretation == 3 ? dates[i] - dates[lo]
+                                               : 1.0;
+        S += w;
+        running.push_back(S);
+      }
+      for (size_t k = 0; k < order.size(); ++k) {
+        ASSERT_EQ(c.idx[k], static_cast<int32_t>(order[k]) + 1) << k;
+        ASSERT_EQ(c.v[k], values[order[k]]) << k;
+        ASSERT_EQ(c.x[k], running[k] / S) << k;
+      }
+    }
+  }
 }
 
 struct Mapped {

@@ -123,7 +123,21 @@ TEST(ResultLayout, ValueCellsAgreeWithTheFieldWriter) {
       wel_put_value_cell(a, v, d);
       put_F(b, v, 15, d);
       ASSERT_EQ(a, b) << v << " d=" << d;
+      std::string cell(15, '#');
+      wel_put_value_cell_at(cell.data(), v, d);
+      ASSERT_EQ(cell, b) << "in place " << v << " d=" << d;
     }
+  }
+  // A row of cells in one buffer: separator and cell for each value.
+  for (int d = 0; d <= 9; ++d) {
+    std::string want;
+    for (float v : values) {
+      want.push_back(';');
+      put_F(want, v, 15, d);
+    }
+    std::string row(want.size() + 1, '#');
+    wel_put_value_cells(row.data(), values, d, ';');
+    ASSERT_EQ(row, want + "#") << "d=" << d;
   }
 }
 

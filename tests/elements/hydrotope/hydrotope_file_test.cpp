@@ -2,7 +2,9 @@
 // the area shares, the hydrotope flow network and the refused combinations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "elements/hydrotope/hydrotope_fixture.h"
 
@@ -97,6 +99,44 @@ TEST_F(HydrotopeFile, AnUnreadableLineOfTheSubBasinFailsIt) {
   load(efl13({SET_A}, {hru_line(share_line("A001", "60.0")), "   A001    8.0   4g.0    2    3    0  0.0    1"}), 1);
   EXPECT_FALSE(aggregate("A001"));
   EXPECT_EQ(errors(), std::vector<int>{259});
+}
+
+// 100 catchments of two hydrotopes, each with its settings line: every
+// catchment reads its own settings and block, and the reader looks at each
+// line of the file about once (the index of the settings and of the blocks)
+// plus the catchment's own lines, where a search from the top for each
+// would look at about 100 * 300 / 2 lines. Each catchment gets its own
+// settings (a branch count of its number modulo 9) and its own lines.
+TEST_F(HydrotopeFile, EveryCatchmentReadsItsOwnLinesWithoutSearchingTheFileAgain) {
+  constexpr int kN = 100;
+  std::vector<std::string> settings, lines;
+  const auto key_of = [](int k) {
+    char b[8];
+    std::snprintf(b, sizeof b, "C%03d", k);
+    return std::string(b);
+  };
+  for (int k = 1; k <= kN; ++k) {
+    settings.push_back(settings_line(key_of(k), 1, k % 9, 0));
+    lines.push_back(hru_line(share_line(key_of(k), "40.0")));
+    lines.push_back(hru_line(share_line("", "60.0")));
+  }
+  const std::string text = efl13(settings, lines);
+  load(text, kN);
+  const size_t file_lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  hydrotope_state().lines_read = 0;
+  for (int k = 1; k <= kN; ++k) {
+    ASSERT_TRUE(aggregate(key_of(k), k)) << k;
+    ASSERT_EQ(EFL_COUNTHRU(k), 2) << k;
+    const std::vector<EFL_RECORD*> h = hydrotopes(k);
+    ASSERT_FLOAT_EQ(h[0]->AEFRAC, 0.4f) << k;
+    const EFLSET_RECORD* set = EFLSET_GET(h[0]->IEFLSET);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->KENSYS.view(), key_of(k));
+    EXPECT_EQ(set->MAXBRANCHES, k % 9) << k;
+  }
+  // Index: each line once for the settings and for the blocks; per
+  // catchment its settings line, its two lines and the one that ends them.
+  EXPECT_LE(hydrotope_state().lines_read, 2 * file_lines + 4 * kN);
 }
 
 TEST_F(HydrotopeFile, TheTwoThousandAndFirstLineIsRefused) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -142,6 +143,39 @@ TEST_F(ReservoirAccess, HeldTableTestHeadAndSequenceFile) {
   EXPECT_TRUE(v.empty());
   // Rewound: the first line reads again.
   EXPECT_EQ(TAL_READQABFILE(35, "T002", "QAA", v), 1);
+}
+
+// 200 reservoirs of 5 sequence lines each, every one looking its sequence
+// up: the file is parsed once for its index, and each look-up parses its own
+// 5 lines and the line that ends them, 1000 + 200 * 6 lines in all, where a
+// search from the top for each would parse about 200 * 1000 / 2. A file
+// opened anew on the unit is indexed anew.
+TEST_F(ReservoirAccess, SequenceLookUpsReadTheFileOnce) {
+  const auto seq_file = [](int n, float offset) {
+    std::string text;
+    for (int r = 1; r <= n; ++r) {
+      char head[40];
+      std::snprintf(head, sizeof head, "   T%03d QAA     1 %8.1f\n", r, r + offset);
+      text += head;
+      for (int k = 2; k <= 5; ++k) text += "                " + std::to_string(k) + "      0.5\n";
+    }
+    return text;
+  };
+  open(35, "Sys.QAB", seq_file(200, 0.0f));
+  reservoir_state().qab_lines_read = 0;
+  std::vector<float> v;
+  for (int r = 1; r <= 200; ++r) {
+    char key[8];
+    std::snprintf(key, sizeof key, "T%03d", r);
+    ASSERT_EQ(TAL_READQABFILE(35, key, "QAA", v), 5) << key;
+    ASSERT_EQ(v.front(), static_cast<float>(r)) << key;
+  }
+  EXPECT_LE(reservoir_state().qab_lines_read, 1000u + 200u * 6u);
+  unit_disconnect(35);
+  open(35, "Sys2.QAB", seq_file(3, 0.5f));
+  ASSERT_EQ(TAL_READQABFILE(35, "T002", "QAA", v), 5);
+  EXPECT_EQ(v.front(), 2.5f);
+  EXPECT_EQ(TAL_READQABFILE(35, "T004", "QAA", v), 0);
 }
 
 }  // namespace
