@@ -86,7 +86,7 @@ int32_t ZRE_WRITE_ZRE(int32_t unit, int32_t first, int32_t last, int32_t n, std:
     DATE_R82TEXT(RDATUM[i - 1], date);
     b.append(date.data(), 14);
     b.push_back(' ');
-    put_F_fast(b, WERT[i - 1], 14, 5);
+    put_F(b, WERT[i - 1], 14, 5);
   });
 }
 
@@ -103,7 +103,7 @@ int32_t ZRE_WRITE_UVF(int32_t unit, int32_t first, int32_t last, int32_t n, std:
     b.append(uvf.data(), 10);
     // The UVF reader's missing code: a gap is never read back as a value.
     const float v = export_is_gap_marker(WERT[i - 1]) ? EXPORT_GAP_MARKER : WERT[i - 1];
-    put_F_fast(b, v, 10, d);
+    put_F(b, v, 10, d);
   });
 }
 
@@ -115,7 +115,7 @@ int32_t ZRE_WRITE_MER(int32_t unit, int32_t first, int32_t last, int32_t n, std:
     int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0;
     DATE_SPLIT(RDATUM[i - 1], year, month, day, hour, minute);
     b.append("   0   0   0 ");
-    put_F_fast(b, WERT[i - 1], 12, 3);
+    put_F(b, WERT[i - 1], 12, 3);
     b.append("    0 ");
     put_I(b, year, 4);
     put_I(b, month, 2);
@@ -144,7 +144,7 @@ int32_t ZRE_WRITE_AQZ(int32_t unit, int32_t first, int32_t last, int32_t n, std:
       return;
     }
     value.clear();
-    put_F_fast(value, WERT[i - 1], 14, d);
+    put_F(value, WERT[i - 1], 14, d);
     b.append(export_trimmed(value));
   });
 }
@@ -174,7 +174,7 @@ int32_t ZRE_WRITE_URBS(int32_t unit, int32_t first, int32_t last, int32_t n, std
   for (int32_t i = r.lo; i <= r.hi; ++i) {
     const float v = export_is_gap_marker(WERT[i - 1]) ? -99.0f : WERT[i - 1];
     value.clear();
-    put_F_fast(value, v, 15, 2);
+    put_F(value, v, 15, 2);
     const std::string_view text = export_trimmed(value);
     if (text.empty()) return EXPORT_RC_WRITE_FAILED;
     b.append(text);

@@ -176,7 +176,7 @@ int32_t ZRE_WRITE_FEWSEVENTS(int32_t unit, const ZRE_EXPORT_OPTS& options, int32
       b.append(st.fews_missing_text.view());
     } else {
       value.clear();
-      put_F_fast(value, WERT[i - 1], 20, d);
+      put_F(value, WERT[i - 1], 20, d);
       b.append(export_trimmed(value));
     }
     b.append("\"/>\n");

@@ -24,7 +24,7 @@ namespace {
 void section_value_line(std::string& b, int32_t number, float v, int32_t d) {
   put_I(b, number, number > 999 ? 0 : 3);
   b.push_back('\t');
-  put_F_fast(b, v, 20, d);
+  put_F(b, v, 20, d);
   b.push_back('\n');
 }
 

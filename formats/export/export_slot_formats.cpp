@@ -294,7 +294,7 @@ int32_t ZRE_WRITE_SET(int32_t unit, const ZRE_EXPORT_OPTS& options, int32_t firs
       line.clear();
       for (int32_t k = row * 8; k < row * 8 + 8; ++k) {
         if (filled[k]) {
-          put_F_fast(line, cells[k], 9, 3);
+          put_F(line, cells[k], 9, 3);
         } else {
           line.append(kMissingCell);
         }
