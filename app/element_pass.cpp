@@ -423,9 +423,7 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
       if (tstout) tst_label(date16, "STEP vorZIEL");
       if (tempqual) [[unlikely]] tempqual_outflow(tq, *entry.kind, i, inflow, out, has_step ? &args.budget : nullptr);
 
-      if (publish)
-        publish_element_state(g_pass.VARSNGL, g_pass.NFKT, g_pass.VARCHAR, g_pass.VARDBLE, *entry.kind,
-                              has_step ? entry.ops : nullptr, e->IDOBJ);
+      if (publish) publish_element_state(g_pass, *entry.kind, has_step ? entry.ops : nullptr, e->IDOBJ);
       // Their values again, now of the outflow.
       if (tempqual) [[unlikely]] {
         temperature_values(tq, i);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/sim_hooks.h"
+#include "app/state_publication.h"
 #include "core/fixed_text.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
@@ -17,8 +18,6 @@
 #include "timeseries/date_value.h"
 
 namespace qx {
-
-inline constexpr size_t ELEMENT_STATE_SIZE = static_cast<size_t>(STATE_VECTOR_SIZE);
 
 // What the pass needs of one element, resolved once per network: its record
 // (nullptr when there is none), its kind's row, the kind's operations
@@ -37,14 +36,9 @@ struct ElementPassEntry {
   std::array<int32_t, 3> reaches{};  // object indices of the reaches it feeds
 };
 
-// The working buffers of the element being computed, and the network as the
-// pass has resolved it.
-struct ElementPassState {
-  std::array<float, ELEMENT_STATE_SIZE> VARSNGL{};
-  // The release functions of a basin or reservoir: count, keys, discharges.
-  int32_t NFKT = 0;
-  std::array<StateName, ZUST_FUNCTIONS_MAX> VARCHAR{};
-  std::array<double, ZUST_FUNCTIONS_MAX> VARDBLE{};
+// The working buffers of the element being computed (those of its
+// publication first), and the network as the pass has resolved it.
+struct ElementPassState : PublicationBuffers {
   FixedText<4> AKTELEM;  // key of the element being computed
   bool dirty = true;     // VARSNGL may hold values of an element before
   uint64_t generation = 0;  // of the element records the entries belong to; 0 none

@@ -263,8 +263,7 @@ bool SYS_STARTCOND(int32_t system) {
       if (ops->STATEVALUES) ops->STATEVALUES(e->IDOBJ, std::span<float>(pass.VARSNGL));
     }
     if (ZUST_INUSE())
-      publish_element_state(pass.VARSNGL, pass.NFKT, pass.VARCHAR, pass.VARDBLE, kind_traits(e->KSYS),
-                            ops != nullptr && ops->START ? ops : nullptr, e->IDOBJ);
+      publish_element_state(pass, kind_traits(e->KSYS), ops != nullptr && ops->START ? ops : nullptr, e->IDOBJ);
     if (sys->DO_CONTROL && hooks.KTR_POSTSTEP &&
         !hooks.KTR_POSTSTEP(true, false, i, e->QQZU[0], start_out, pass.VARSNGL))
       return false;
