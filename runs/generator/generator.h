@@ -164,6 +164,8 @@ struct GeneratorState {
   std::array<float, 7> PAR{};
   std::vector<float> RQZSCHR1, RQZSCHR2, RQZSCHR, RQNA;
   Text512 mark;
+  // The buffer of the set lines, kept so that a line allocates nothing.
+  std::string line;
 };
 
 // The rejection counters by their listing lines.

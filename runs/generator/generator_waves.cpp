@@ -282,16 +282,17 @@ void WEL_WRITE_SET(int32_t wave, int32_t set, int32_t /*n_ranks*/, const std::ar
   const WelRecord* w = WEL_GET(wave);
   if (!w || !w->Aktiv) return;
   const auto value = [&](int16_t rank) { return rank >= 1 && rank <= 99 ? RWERT[static_cast<size_t>(rank)] : 0.0f; };
-  std::string line = " ";
+  std::string& line = generator_state().line;
+  line.assign(1, ' ');
   put_I(line, set, 7);
   for (const float v : {value(w->HQ_Rang), value(w->tA_Rang)}) {
     line += ' ';
-    put_F(line, v, 12, 3);
+    put_F_fast(line, v, 12, 3);
   }
   const int32_t n = std::clamp<int32_t>(w->NRWERTOUT, 0, 10);
   for (int32_t k = 1; k <= n; ++k) {
     line += ' ';
-    put_F(line, w->RWERTOUT[static_cast<size_t>(k)], 12, 3);
+    put_F_fast(line, w->RWERTOUT[static_cast<size_t>(k)], 12, 3);
   }
   for (const double v : {w->VolDirekt, w->VolAblauf, w->VolGesamt}) put_E(line, v, 15, 7);
   line += ' ';
@@ -300,8 +301,9 @@ void WEL_WRITE_SET(int32_t wave, int32_t set, int32_t /*n_ranks*/, const std::ar
 }
 
 void WEL_WRITE_REJECTED(int32_t wave, int32_t set, int32_t n_ranks) {
-  const GeneratorState& s = generator_state();
-  std::string line = " ";
+  GeneratorState& s = generator_state();
+  std::string& line = s.line;
+  line.assign(1, ' ');
   put_I(line, set, 7);
   put_I(line, wave, 2);
   for (int32_t m = 1; m <= std::min(n_ranks, 99); ++m) {
