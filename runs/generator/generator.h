@@ -102,6 +102,27 @@ struct GenStatClass {
   double S1 = 0.0, S2 = 0.0, S3 = 0.0;
 };
 
+// A fitted Pearson-III duration distribution: scale, shape, rate,
+// location, gamma-function value, the drawing interval and the density
+// maximum.
+struct GenDurationFit {
+  double Q = 0.0, A = 0.0, B = 0.0, X0 = 0.0, GFKT = 0.0, FMIN = 0.0, FMAX = 0.0, PMAX = 0.0;
+};
+
+// The state of the event-based generation, kept after a call.
+struct GenEventState {
+  std::array<GenDurationFit, 13> rise{}, fall{};          // by month [1..12]
+  std::array<GenDurationFit, 13> tp_rise{}, tp_fall{};    // of the turning points
+  std::array<GenStatClass, 13> steps{}, months{};
+  GenStatClass years{};
+  std::vector<float> QTAL, QTMP, ZUF, QBERG;  // [0..NW+NQQ], grown when an event needs more
+  std::vector<double> rise_share;             // the rise's running quotient
+  std::vector<float> QMXI;                    // the moving window
+  float QMEAN = 0.0f;
+  // The recession search's last result.
+  float search_r = 0.0f, search_level = 0.0f, search_value = 0.0f;
+};
+
 // The module state of the generator.
 struct GeneratorState {
   int32_t list_channel = 0;      // the run's log unit
@@ -166,6 +187,7 @@ struct GeneratorState {
   Text512 mark;
   // The buffer of the set lines, kept so that a line allocates nothing.
   std::string line;
+  GenEventState events;
 };
 
 // The rejection counters by their listing lines.
