@@ -23,6 +23,10 @@ namespace qx::generator {
 
 namespace {
 
+// Below this a value on the 0.025 grid of the recession search is a
+// rounding rest of the single-precision steps, not a grid value.
+constexpr float kGridRest = 1.0e-5f;
+
 int32_t nint(double v) {
   if (!std::isfinite(v)) return 0;
   return static_cast<int32_t>(std::lround(std::clamp(v, -1.0e9, 1.0e9)));
@@ -495,8 +499,11 @@ GenRecessionSearch GEN_RECESSION_SEARCH(float X1, float X2, float X3, float& LEV
   // X2 = 0 or no finite maximum: no grid.
   if (X2 == 0.0f || !std::isfinite(ratio)) return out;
   const float RMAX = std::min(ratio, 1.0f);
+  // The grid RMAX − k·0.025 down to its first value above zero. Forty
+  // single-precision steps from 1 leave a rounding rest of about 4e-7,
+  // which counts as zero: the grid then starts near 0.025, not at 4e-7.
   float r0 = RMAX;
-  while (r0 > 0.0f) r0 -= 0.025f;
+  while (r0 > kGridRest) r0 -= 0.025f;
   r0 += 0.025f;
   if (r0 > RMAX) return out;
   float r = r0;

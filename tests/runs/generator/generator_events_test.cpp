@@ -267,11 +267,11 @@ TEST_F(GenEvents, TurningPoints) {
 TEST_F(GenEvents, RecessionSearch) {
   float level = 10.0f, L = 8.0f;
   // X1·X3/X2 ≥ 1: RMAX 1; a target reached at once gives the grid start.
-  // Forty single-precision subtractions of 0.025 from 1 leave a small
-  // positive rest, so a forty-first goes to −0.0249996 and the start is
-  // 3.91155e-7 (worked out in single precision with Python's struct).
+  // Forty single-precision subtractions of 0.025 from 1 leave a rounding
+  // rest of 3.91155e-7 (worked out in single precision with Python's
+  // struct); taken as zero, the start is 0.025 + 3.9e-7, not 3.9e-7.
   GenRecessionSearch r = GEN_RECESSION_SEARCH(2.0f, 1.0f, 1.0f, level, -1.0f, 3, 20.0f, L, 0.5f, 0.0f, 1.0f);
-  EXPECT_NEAR(r.r, 3.91155e-7f, 1e-11f);
+  EXPECT_NEAR(r.r, 0.0250004f, 1e-6f);
   EXPECT_NEAR(level, 10.0f * (1.0f - r.r), 1e-5f);
   EXPECT_EQ(generator_state().events.search_r, r.r);
   // A target never reached: at most 40 passes, r ≤ 1.
