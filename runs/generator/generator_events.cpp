@@ -101,16 +101,33 @@ bool parse_date(std::string_view t, Clock& c) {
 DATE_VALUE value_of(const Clock& c) { return DATE_JOIN(c.y, c.m, c.d, c.h, c.mi); }
 
 // The 14-character date text, one blank and the value in F14.3.
+// The date is written digit by digit: this runs once for every step of a
+// long series. A year past 9999 (a turning point after the end) shows stars.
 void put_line(std::string& out, const Clock& c, float v) {
-  out.clear();
-  put_I(out, c.y, 4, 4);
-  put_I(out, c.m, 2, 2);
-  put_I(out, c.d, 2, 2);
-  out += ' ';
-  put_I(out, c.h, 2, 2);
-  out += ':';
-  put_I(out, c.mi, 2, 2);
-  out += ' ';
+  if (c.y < 0 || c.y > 9999) {
+    out.assign("****");
+    put_I(out, c.m, 2, 2);
+    put_I(out, c.d, 2, 2);
+    out += ' ';
+    put_I(out, c.h, 2, 2);
+    out += ':';
+    put_I(out, c.mi, 2, 2);
+    out += ' ';
+    put_F_fast(out, v, 14, 3);
+    return;
+  }
+  char t[15] = {'0', '0', '0', '0', '0', '0', '0', '0', ' ', '0', '0', ':', '0', '0', ' '};
+  const auto two = [&t](int at, int32_t x) {
+    t[at] = static_cast<char>('0' + x / 10 % 10);
+    t[at + 1] = static_cast<char>('0' + x % 10);
+  };
+  two(0, c.y / 100);
+  two(2, c.y % 100);
+  two(4, c.m);
+  two(6, c.d);
+  two(9, c.h);
+  two(12, c.mi);
+  out.assign(t, sizeof t);
   put_F_fast(out, v, 14, 3);
 }
 
@@ -304,11 +321,11 @@ class EventSeries {
     const bool day_one = clock_.d == 1 && progress_month_ != IM;
     if (day_one) progress_month_ = IM;
     if (day_one || R == 0.0) {
-      std::string rec = "+";
-      rec.append(17, ' ');
-      rec += "Aktueller Zeitschritt: ";
-      rec += gen_german_text(value_of(clock_));
-      console_write_record(rec);
+      record_.assign("+");
+      record_.append(17, ' ');
+      record_ += "Aktueller Zeitschritt: ";
+      record_ += gen_german_text(value_of(clock_));
+      console_write_record(record_);
     }
     // The moving window: exact sums every NQMXI steps.
     std::vector<float>& W = s_.QMXI;
@@ -401,6 +418,7 @@ class EventSeries {
   double month_sum_ = 0.0, year_sum_ = 0.0;
   int64_t month_count_ = 0, year_count_ = 0;
   std::string line_;
+  std::string record_;
 };
 
 }  // namespace
