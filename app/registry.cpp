@@ -22,6 +22,7 @@
 #include "app/result_states.h"
 #include "app/run_info.h"
 #include "app/run_state.h"
+#include "app/generator_hooks.h"
 #include "app/montecarlo_hooks.h"
 #include "app/sim_hooks.h"
 #include "app/sim_maxima.h"
@@ -365,6 +366,7 @@ void register_modules() {
   sim_hooks().SCE_COUNT = SCE_COUNT;
   sim_hooks().SCE_ISREADY = SCE_ISREADY;
   register_montecarlo(sim_hooks(), system_state().hooks);
+  register_generator(system_state().hooks);
   objective_report_reset();
   register_objectives(sim_hooks());
   probability_report_register(probability_sources());

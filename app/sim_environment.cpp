@@ -339,7 +339,7 @@ int32_t read_ini(int32_t sysidx, int32_t unit, std::string_view path, std::strin
         const SystemHooks& h = s.hooks;
         const bool built = h.GEN_MONTECARLO_INI && h.GEN_SET_CHAR && h.GEN_SET_INT && h.STOCHGEN_RUN;
         if (!built) CONSOLE_WRITE("The stochastic inflow generation is not available.", 15, 0, false, false);
-        if (!built || h.GEN_MONTECARLO_INI(1) != 1) {
+        if (!built || h.GEN_MONTECARLO_INI(1, LOG_UNIT()) != 1) {
           env_log(mode_line, L.gen_ini_failed);
           err(MSG_INFLOW_INIT, "MCS", "");
           return fail(sysidx, unit);

@@ -130,7 +130,7 @@ struct RunSettings {
 // the program when those modules exist. Empty slots are not called.
 struct SystemHooks {
   // Monte-Carlo inflow generation before the run (all four must be set).
-  std::function<int32_t(int32_t count)> GEN_MONTECARLO_INI;
+  std::function<int32_t(int32_t count, int32_t unit)> GEN_MONTECARLO_INI;
   std::function<int32_t(int32_t gen, std::string_view key, std::string_view value)> GEN_SET_CHAR;
   std::function<int32_t(int32_t gen, std::string_view key, int32_t value)> GEN_SET_INT;
   std::function<int32_t(int32_t gen, int32_t unit, std::string_view file)> STOCHGEN_RUN;

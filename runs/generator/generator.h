@@ -102,6 +102,27 @@ struct GenStatClass {
   double S1 = 0.0, S2 = 0.0, S3 = 0.0;
 };
 
+// A fitted Pearson-III duration distribution: scale, shape, rate,
+// location, gamma-function value, the drawing interval and the density
+// maximum.
+struct GenDurationFit {
+  double Q = 0.0, A = 0.0, B = 0.0, X0 = 0.0, GFKT = 0.0, FMIN = 0.0, FMAX = 0.0, PMAX = 0.0;
+};
+
+// The state of the event-based generation, kept after a call.
+struct GenEventState {
+  std::array<GenDurationFit, 13> rise{}, fall{};          // by month [1..12]
+  std::array<GenDurationFit, 13> tp_rise{}, tp_fall{};    // of the turning points
+  std::array<GenStatClass, 13> steps{}, months{};
+  GenStatClass years{};
+  std::vector<float> QTAL, QTMP, ZUF, QBERG;  // [0..NW+NQQ], grown when an event needs more
+  std::vector<double> rise_share;             // the rise's running quotient
+  std::vector<float> QMXI;                    // the moving window
+  float QMEAN = 0.0f;
+  // The recession search's last result.
+  float search_r = 0.0f, search_level = 0.0f, search_value = 0.0f;
+};
+
 // The module state of the generator.
 struct GeneratorState {
   int32_t list_channel = 0;      // the run's log unit
@@ -151,6 +172,39 @@ struct GeneratorState {
   int32_t forecast_m0 = 0;
   bool forecast_switch = true;
   int32_t forecast_counter = 0;
+  // The Monte-Carlo set loop: the set, the parameter chosen per rank and the
+  // set's values by rank ([1..99]), the volumes of the last accepted wave,
+  // whether the headings are written.
+  int32_t SceNr = 0;
+  std::array<int16_t, 100> IDPARARR{};
+  std::array<float, 100> RWERT{};
+  std::array<double, 3> last_volumes{};
+  bool headers_written = false;
+  // The flood wave of the last call: its parameter vector, its sections and
+  // the routed wave, the exception mark of the shape tests.
+  std::array<float, 7> PAR{};
+  std::vector<float> RQZSCHR1, RQZSCHR2, RQZSCHR, RQNA;
+  Text512 mark;
+  // The buffer of the set lines, kept so that a line allocates nothing.
+  std::string line;
+  GenEventState events;
+};
+
+// The rejection counters by their listing lines.
+enum GenRejection : size_t {
+  REJ_SUM = 0,
+  REJ_QS_SMALL = 1,
+  REJ_QS_BELOW_BASE = 2,
+  REJ_QKRIT = 3,
+  REJ_QKRIT_ROUTED = 4,
+  REJ_RECESSION_LONG = 5,
+  REJ_TA_ROUTED = 6,
+  REJ_VOLUMES = 7,
+  REJ_T90 = 8,
+  REJ_T50 = 9,
+  REJ_SPREAD = 10,
+  REJ_EXCEPTIONS = 11,
+  REJ_MAX_ITERATION = 12,
 };
 
 GeneratorState& generator_state();
@@ -439,6 +493,43 @@ int32_t GEN_FORECAST_HINDCAST(GenRecord& g, bool progress);
 // the lag part and the random remainder. 1; 0 when the listing cannot be
 // opened; -136, -145, or the failed read's code.
 int32_t GEN_MONTH_RESIDUALS(GenRecord& g, bool progress);
+
+// Mode 1: NCount Monte-Carlo sets of the ranks' values, each
+// parameterising the flood waves, drawn again while a wave is rejected. 1,
+// or -101, -145, -305, a header's or a parameter file's code.
+int32_t GEN_MONTECARLO_SETS(GenRecord& g, bool progress);
+inline int32_t GEN_RUN_WAVES(GenRecord& g, bool progress) { return GEN_MONTECARLO_SETS(g, progress); }
+
+// The synthetic flood wave of wave `wave` from the set's values by rank
+// (RWERT[1..]): 1 accepted (or inactive; the volumes stored with the wave),
+// 0 rejected, -145, -305.
+int32_t WEL_GENERATE(int32_t wave, const GenRecord& g, int32_t n_ranks, const std::array<float, 100>& RWERT);
+// The rise to 90 % of the peak against its lower bound; true when the set
+// passes (also as an exception, marked "*").
+bool WEL_TEST_T90(int32_t dt, int32_t tA, float HQ, float Qbas, Text512& mark, int32_t m, std::span<const float> Q);
+// The fall to half the height against its upper bound.
+bool WEL_TEST_T50(int32_t dt, int32_t tA, float HQ, float Qbas, Text512& mark, int32_t m, std::span<const float> Q);
+// Opens the wave's output file and writes its two opening lines. 1 (also
+// for an inactive wave), -101, -145.
+int32_t WEL_WRITE_HEADER(int32_t wave, int32_t n_sets);
+// The parameter list of the ranks' chosen parameters and the two headings.
+// 1 (also inactive), -133, -145.
+int32_t WEL_WRITE_HEADER(int32_t wave, int32_t n_ranks, const std::array<int16_t, 100>& IDPARARR);
+// The set line of an active wave; the last field is -set when rejected.
+void WEL_WRITE_SET(int32_t wave, int32_t set, int32_t n_ranks, const std::array<float, 100>& RWERT, bool accepted);
+// The rejected-wave line of the listing.
+void WEL_WRITE_REJECTED(int32_t wave, int32_t set, int32_t n_ranks);
+// A generator of mode 1: the rejection counts listed; for every mode all
+// objects released and their files closed.
+void GEN_REJECT_STATS(int32_t gen);
+
+// The stage of the generator's mode. 1 for a mode outside 1 .. 6, -145
+// for an index outside the generators.
+int32_t GEN_GENERATE(int32_t gen, bool progress, int32_t& first, int32_t& last, bool& first_call, bool finish);
+// The generation: settings read and checked, period and files prepared,
+// the mode's stage run; every generator file closed at the end. 1 after
+// success, 0 otherwise.
+int32_t STOCHGEN_RUN(int32_t gen, int32_t channel, std::string_view file);
 
 // The German text DD.MM.YYYY HH:MM of a date.
 std::string gen_german_text(double date);
