@@ -84,6 +84,8 @@
 #include "elements/soil/soil_types.h"
 #include "formats/export/export_dispatch.h"
 #include "formats/export/export_module.h"
+#include "formats/import/import_job.h"
+#include "formats/import/import_module.h"
 #include "model/balances.h"
 #include "model/controls.h"
 #include "model/cycles.h"
@@ -383,6 +385,7 @@ void register_modules() {
   // The task server's job types: one line per job-type module, each filling
   // its own rows from its own folder.
   job_type_table_reset();
+  register_import_jobs(job_type_table());
 }
 
 // A module that keeps state between calls adds its reset here, one line in
@@ -487,6 +490,7 @@ void reset_all_modules() {
   job_type_table_reset();
   // formats
   export_reset();
+  import_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();
