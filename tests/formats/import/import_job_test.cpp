@@ -196,5 +196,74 @@ TEST_F(ImportJobTest, PlaceholderBranchOfTheWriter) {
   EXPECT_EQ(r[1].value, kMissing);
 }
 
+TEST_F(ImportJobTest, ChecksOfTheRun) {
+  struct Case {
+    std::string section, body, entry;
+    bool ends_run;  // the entry ends the run before any import; else the TXT import follows
+  };
+  const std::vector<Case> cases = {
+      {"SCO_PLAIN", "InputFormat=SCO\r\n",
+       ";ERROR;Wenn {InputFormat} auf SCO gesetzt ist, muss AutoDateInc aktiv sein {TIMPORT_PROCESS}!", true},
+      {"INC_UPPER", "InputFormat=ZRE\r\nAutoDate=1\r\nAutoStartDate=01.01.2000 00:00\r\nAutoDateInc=D\r\n",
+       ";ERROR;Attribut \"AutoDateInc\" ist unzulaessig!\" {TIMPORT_PROCESS}!", true},
+      {"COUNT0", "InputFormat=ZRE\r\nAutoDate=1\r\nAutoStartDate=01.01.2000 00:00\r\nAutoDateCount=0\r\n",
+       ";ERROR;Attribute \"AutoDateCount\" must be > 0!\" {TIMPORT_PROCESS}!", true},
+      {"HEADER", "InputFormat=ZRE\r\nWriteHeaderInfo=1\r\n",
+       ";ERROR;Wenn {WriteHeaderInfo aktiv ist, muss HeaderInfoFile gesetzt sein {TIMPORT_PROCESS}!", true},
+      {"TXT_YEAR", "InputFormat=TXT\r\nColYearStart=7\r\nColYearEnd=7\r\n",
+       utf8_to_cp1252(";ERROR;Attribut \"ColYearStart\" und \"ColYearEnd\" ergibt keine Jahresangabe!{TIMPORT_PROCESS}"),
+       true},
+      {"TXT_HOUR", "InputFormat=TXT\r\nColHourStart=12\r\nColHourEnd=12\r\nColValueStart=21\r\nColValueEnd=30\r\n",
+       ";ERROR;Attribut \"ColHourStart\" und \"ColHourEnd\" ergibt keine Stundenangabe!{TIMPORT_PROCESS}", true},
+      {"TXT_NOVALUE", "InputFormat=TXT\r\nColMinStart=15\r\nColMinEnd=15\r\n",
+       utf8_to_cp1252(";ERROR;Attribut \"ColValueStart\" oder \"ColValueEnd\" ist unzulässig!{TIMPORT_PROCESS}"),
+       false},
+      {"WEL_ALL", "InputFormat=WEL\r\nKey=*\r\nFactor=2\r\n", ";ERROR;Schreiben der Werte in \"", true},
+  };
+  std::vector<std::string> sections, bodies;
+  for (const Case& c : cases) {
+    sections.push_back(c.section);
+    bodies.push_back(kIo + c.body);
+  }
+  ASSERT_TRUE(allocate(sections, bodies)) << log();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_FALSE(run(static_cast<int32_t>(i + 1), dir_.file("o.bin"))) << cases[i].section;
+    const std::string text = log();
+    const size_t at_entry = text.rfind(cases[i].entry);
+    ASSERT_NE(at_entry, std::string::npos) << cases[i].section << "\n" << text;
+    EXPECT_EQ(text.find("Start Import", at_entry), std::string::npos) << cases[i].section;
+    EXPECT_EQ(text.find("Import-Format TXT", at_entry) == std::string::npos, cases[i].ends_run) << cases[i].section;
+  }
+  EXPECT_TRUE(logged(";ERROR;Fehler in den Spaltenangaben ! {TIMPORT_PROCESS}"));
+  // Equal minute columns pass; the run goes on to the TXT import.
+  EXPECT_FALSE(logged("ergibt keine Minutenangabe"));
+}
+
+TEST_F(ImportJobTest, NearlyOneAndAZeroStepCountKeepTheDirectWrite) {
+  ASSERT_TRUE(allocate({"NEAR"}, {kIo + "InputFormat=ZRE\r\nFactor=1.0000005\r\nTimeStep=h\r\nTimeStepCount=0\r\n"}))
+      << log();
+  const std::string out = dir_.file("near.bin");
+  ASSERT_TRUE(run(1, out)) << log();
+  EXPECT_TRUE(logged("TargetFile: " + out));
+  EXPECT_EQ(import_records(out).size(), 4u);
+}
+
+TEST_F(ImportJobTest, SelfDescription) {
+  const std::string path = dir_.file("info.txt");
+  ASSERT_EQ(FILE_OPEN_TEXT(99, path, 3), 1);
+  TIMPORT_INFO(99);
+  FILE_CLOSE(99);
+  const std::string text = test::TempDir::read(path);
+  EXPECT_EQ(text.rfind("JOBSTART\nJOBNAME=IMPORT\nDescription=Importiert Fremd-Format in Orvel-Binaer-Format\n"
+                       "Key|%|STRING||||Allgemein\nInput|%|FILE||||Ein-/Ausgabe\n",
+                       0),
+            0u)
+      << text;
+  EXPECT_NE(text.find("\nColSecStart|N|INT|0|||Freies Ascii-Format\n"), std::string::npos);
+  EXPECT_NE(text.find("\n{IMPORT+InputFormat}\nOrvel-Binaer Format|BIN\n"), std::string::npos);
+  EXPECT_NE(text.find("MR Ascii Format|MR\nSTOP\n{IMPORT+Interpretation}\n"), std::string::npos);
+  EXPECT_EQ(text.find("ErrorWhenEmpty"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qx
