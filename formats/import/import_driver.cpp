@@ -21,10 +21,7 @@ ImportLine ImportCall::next_line(std::string_view& line) {
   return ImportLine::line;
 }
 
-void ImportCall::step_back() {
-  const size_t pos = unit_line_pos(source_unit);
-  if (pos > 0) unit_set_line_pos(source_unit, pos - 1);
-}
+void ImportCall::step_back() { unit_backspace(source_unit); }
 
 bool ImportCall::write_value(DATE_VALUE date, float value) {
   ++state.count;
