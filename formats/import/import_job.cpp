@@ -25,16 +25,23 @@ using Row = JobAttribute<TIMPORT>;
 // The missing texts with the suffix of their attribute.
 template <const std::string_view& Suffix>
 Text512 not_found_with(std::string_view section, std::string_view key) {
-  return Text512(std::string(TASK_MSG_NOTFOUND(section, key).view()) + std::string(Suffix));
+  std::string text(TASK_MSG_NOTFOUND(section, key).view());
+  text += Suffix;
+  return Text512(std::string_view(text));
 }
 template <const std::string_view& Suffix>
 Text512 not_read_with(std::string_view section, std::string_view key) {
-  return Text512(std::string(TASK_MSG_NOTREAD(section, key).view()) + std::string(Suffix));
+  std::string text(TASK_MSG_NOTREAD(section, key).view());
+  text += Suffix;
+  return Text512(std::string_view(text));
 }
 // Input and Output must be task variables.
 Text512 not_a_variable(std::string_view section, std::string_view key) {
-  return Text512(std::string(trim_right_blanks(section)) + ": Attribut {" + std::string(key) +
-                 "} ist nicht als Variable gesetzt!");
+  std::string text(trim_right_blanks(section));
+  text += ": Attribut {";
+  text += key;
+  text += "} ist nicht als Variable gesetzt!";
+  return Text512(std::string_view(text));
 }
 
 constexpr std::string_view kInterpolation = " Wird auf {Interpolation} gesetzt!";
