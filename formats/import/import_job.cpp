@@ -9,6 +9,7 @@
 #include "core/log_file.h"
 #include "formats/import/import_dispatch.h"
 #include "formats/import/import_post.h"
+#include "formats/import/txt_column_import.h"
 #include "postproc/task_server/task_info.h"
 #include "postproc/task_server/task_variables.h"
 #include "timeseries/date_text.h"
@@ -286,6 +287,7 @@ bool run(Job& j) {
   ImportState& st = import_state();
   LOG_WRITE(" ---IMPORT;" + std::string(j.Section.view()), LOG_KIND_INFO());
   j.EmptyResult = false;
+  st.keep_dates = false;
   // 4, 5: the input and the output.
   j.Input = TVARIA_GET_STRING(j.v_Input);
   if (j.Input.view().empty()) {
@@ -368,9 +370,18 @@ bool run(Job& j) {
     }
     txt_value_checks(j);
     TIMPORT_SET_ERROREQUALDATE(j.ErrorEqualDate ? 1 : 0);
-    FILE_DELETE(import_work_name(j.JobId, "taskimpImport"));
-    process_error("Import-Format TXT wird nicht unterstuetzt {TIMPORT_PROCESS}!");
-    return false;
+    const std::string target = import_work_name(j.JobId, "taskimpImport");
+    FILE_DELETE(target);
+    const TxtColumns columns{j.ColYearStart, j.ColYearEnd,  j.ColMonthStart, j.ColMonthEnd,   j.ColDayStart,
+                             j.ColDayEnd,    j.ColHourStart, j.ColHourEnd,   j.ColMinStart,   j.ColMinEnd,
+                             j.ColSecStart,  j.ColSecEnd,   j.ColValueStart, j.ColValueEnd};
+    TIMPORT_TXTCOL_READ(j.JobId + 110, j.Input.view(), j.JobId + 111, target, j.HasEndOfLineMarker, j.StartRow,
+                        columns, j.ErrorValue, j.AutoDate, j.AutoDateInc.view(), j.AutoDateCount,
+                        j.AutoStartDate.view());
+    // The import has dated every line already, a line with an unreadable
+    // value included: the post-treatment only scales.
+    st.keep_dates = true;
+    return post_treatment(j);
   }
   // 14: the import through the format dispatch.
   if (TIMPORT_PROCESS_IMPORT(j, st.direct)) return st.direct || post_treatment(j);

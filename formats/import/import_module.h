@@ -112,6 +112,7 @@ struct ImportState {
   ObjectContainer<TIMPORT> jobs;
   int32_t last_job = 0;        // the job of the last run: its units are closed at the end
   bool direct = false;         // the run writes straight into Output
+  bool keep_dates = false;     // the post-treatment keeps the imported dates
   IMPORT_CONTROL control;
   // The driver's module.
   Text512 source_path;

@@ -126,7 +126,8 @@ bool TIMPORT_PROCESS_CALC(TIMPORT& job) {
   ImportState& st = import_state();
   int32_t weekday = 0;
   DATE_VALUE d = 0.0;
-  if (job.AutoDate)
+  const bool generate = job.AutoDate && !st.keep_dates;
+  if (generate)
     d = DATE_ADD(import_date_value(job.AutoStartDate.view()), -job.AutoDateCount, job.AutoDateInc.view(), weekday);
   int32_t not_computable = 0;
   for (int32_t i = 0; i < st.count; ++i) {
@@ -142,7 +143,7 @@ bool TIMPORT_PROCESS_CALC(TIMPORT& job) {
         ++not_computable;
       }
     }
-    if (job.AutoDate) {
+    if (generate) {
       d = DATE_ADD(d, job.AutoDateCount, job.AutoDateInc.view(), weekday);
       st.dates[static_cast<size_t>(i)] = d;
     }

@@ -232,7 +232,7 @@ TEST_F(ImportJobTest, ChecksOfTheRun) {
     const size_t at_entry = text.rfind(cases[i].entry);
     ASSERT_NE(at_entry, std::string::npos) << cases[i].section << "\n" << text;
     EXPECT_EQ(text.find("Start Import", at_entry), std::string::npos) << cases[i].section;
-    EXPECT_EQ(text.find("Import-Format TXT", at_entry) == std::string::npos, cases[i].ends_run) << cases[i].section;
+    EXPECT_EQ(text.find("Binaerdatei", at_entry) == std::string::npos, cases[i].ends_run) << cases[i].section;
   }
   EXPECT_TRUE(logged(";ERROR;Fehler in den Spaltenangaben ! {TIMPORT_PROCESS}"));
   // Equal minute columns pass; the run goes on to the TXT import.
@@ -263,6 +263,22 @@ TEST_F(ImportJobTest, SelfDescription) {
   EXPECT_NE(text.find("\n{IMPORT+InputFormat}\nOrvel-Binaer Format|BIN\n"), std::string::npos);
   EXPECT_NE(text.find("MR Ascii Format|MR\nSTOP\n{IMPORT+Interpretation}\n"), std::string::npos);
   EXPECT_EQ(text.find("ErrorWhenEmpty"), std::string::npos);
+}
+
+TEST_F(ImportJobTest, TxtWithGeneratedDatesKeepsTheDateOfAnUnreadableLine) {
+  ASSERT_TRUE(allocate({"TXT"}, {kIo + "InputFormat=TXT\r\nColValueStart=21\r\nColValueEnd=30\r\nAutoDate=1\r\n"
+                                       "AutoStartDate=01.01.2000 00:00\r\nAutoDateInc=d\r\nFactor=2\r\nStartRow=2\r\n"}))
+      << log();
+  source_ = dir_.write("in.txt", "Wert\r\n" + std::string(20, ' ') + "       1.0\r\n" + std::string(20, ' ') +
+                                     "       x.x\r\n" + std::string(20, ' ') + "       3.0\r\n");
+  const std::string out = dir_.file("txt.bin");
+  ASSERT_TRUE(run(1, out)) << log();
+  const auto r = import_records(out);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].date, at(2000, 1, 1));
+  EXPECT_EQ(r[0].value, 2.0f);
+  EXPECT_EQ(r[1].date, at(2000, 1, 3));  // the unreadable line used up 2000-01-02
+  EXPECT_EQ(r[1].value, 6.0f);
 }
 
 }  // namespace
