@@ -9,6 +9,7 @@
 #include "core/file_units.h"
 #include "core/log_file.h"
 #include "core/text_out.h"
+#include "formats/import/bin_import.h"
 #include "formats/import/import_post.h"
 #include "formats/import/zre_import.h"
 #include "timeseries/bin_info.h"
@@ -20,12 +21,16 @@ namespace qx {
 
 namespace {
 
+int32_t bin_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
+  return TIMPORT_BIN_HEADER(unit, 0, 0, control.bin, true, source);
+}
+
 int32_t zre_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
   return TIMPORT_ZRE_HEADER(unit, 0, 0, control.zre, true, source);
 }
 
 constexpr std::array<ImportKeywordRow, 24> kKeywords = {{
-    {"BIN", 99, nullptr, ImportPrep::none},
+    {"BIN", 99, bin_header, ImportPrep::none},
     {"ZRE", 1, zre_header, ImportPrep::none},
     {"UVF", 2, nullptr, ImportPrep::none},
     {"WEL", 4, nullptr, ImportPrep::object_key_wel},

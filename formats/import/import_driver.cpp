@@ -6,6 +6,7 @@
 #include "core/file_units.h"
 #include "core/log_file.h"
 #include "core/unit_table.h"
+#include "formats/import/bin_import.h"
 #include "formats/import/import_module.h"
 #include "formats/import/zre_import.h"
 #include "timeseries/bin_file.h"
@@ -94,7 +95,7 @@ constexpr std::array<ImportFormatRow, 99> make_rows() {
   r[26] = row_of("FEWS", unavailable_reader, T, true, L, true);
   r[28] = row_of("FEWSPARA", unavailable_reader, T, true, L, true);
   r[30] = row_of("ZRXP", unavailable_reader, T, true, L, true);
-  r[98] = row_of("BIN", unavailable_reader, ImportSource::binary, true, ImportSkip::records, true);
+  r[98] = row_of("BIN", TIMPORT_BIN_READ, ImportSource::binary, true, ImportSkip::records, true);
   return r;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/fixed_text.h"
+#include "formats/import/bin_import.h"
 #include "formats/import/import_driver.h"
 #include "core/object_container.h"
 #include "timeseries/bin_info.h"
@@ -98,9 +99,17 @@ struct IMPORT_CONTROL {
   bool option = false;
   TIMPORT_STATE state;
   ZREHEADER zre;
+  BINHEADER bin;
   ImportSelection zrx;       // ZRX and ZRXP
   PIHEADER fews;
   ImportSelection fewspara;
+};
+
+// The running values of the binary-series reader: the file the header check
+// kept and the number of its data records.
+struct BinRunning {
+  Text512 file;
+  int32_t count = 0;
 };
 
 // The running values of the ZRE value reader.
@@ -123,6 +132,7 @@ struct ImportState {
   int32_t driver_header_count = 0;
   Text512 csv_message;
   ZreRunning zre;
+  BinRunning bin;
   // The header-information writer's record.
   BININFO headerinfo;
   // The post-treatment's work arrays.

@@ -10,6 +10,7 @@
 #include "formats/export/export_dispatch.h"
 #include "formats/export/export_heads.h"
 #include "formats/export/export_module.h"
+#include "formats/import/bin_import.h"
 #include "formats/import/import_driver.h"
 #include "formats/import/import_module.h"
 #include "formats/import/zre_import.h"
@@ -58,6 +59,27 @@ TEST_F(ImportRoundTripTest, ZreExportComesBack) {
   EXPECT_EQ(r[1].value, -0.5f);
   EXPECT_EQ(r[2].value, MISSING_VALUE);
   EXPECT_NEAR(r[3].value, 12345.67891, 1e-3);  // the single's own precision (about 1e-3 at 1e4)
+}
+
+TEST_F(ImportRoundTripTest, BinaryExportComesBackAsBin) {
+  const std::vector<double> d = {at(2001, 5, 3, 7), at(2001, 5, 3, 8), at(2001, 5, 4, 0), at(2001, 6, 1, 12)};
+  const std::vector<float> v = {MISSING_VALUE, 1.25f, -3.0e-7f, 12345.678f};
+  const std::string path = dir_.file("export.bin");
+  ZRE_EXPORT_OPTS opts;
+  opts.file_name = path;
+  int32_t last = static_cast<int32_t>(d.size());
+  ASSERT_EQ(ZRE_EXPORT_WRITE(opts, false, 1, last, 71, TS_FORMAT_BIN, last, d, v), 4);
+  BINHEADER h;
+  int32_t header = TIMPORT_BIN_HEADER(111, 0, 0, h, true, path);
+  ASSERT_EQ(header, 0);
+  bool first = true;
+  std::array<int32_t, 6> parts{};
+  TIMPORT_STATE state;
+  const std::string target = dir_.file("back.bin");
+  EXPECT_EQ(TIMPORT_DRIVER(first, header, 10000, parts, 111, path, 99, 112, target, false, state), 4);
+  FILE_CLOSE(111);
+  FILE_CLOSE(112);
+  EXPECT_EQ(test::TempDir::read(target), test::TempDir::read(path));  // the same records, byte for byte
 }
 
 }  // namespace
