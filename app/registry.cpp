@@ -85,6 +85,8 @@
 #include "elements/soil/soil_types.h"
 #include "formats/export/export_dispatch.h"
 #include "formats/export/export_module.h"
+#include "formats/import/import_job.h"
+#include "formats/import/import_module.h"
 #include "model/balances.h"
 #include "model/controls.h"
 #include "model/cycles.h"
@@ -389,6 +391,7 @@ void register_modules() {
   job_type_table_reset();
   register_statistics_jobs(job_type_table());
   register_export_jobs(job_type_table());
+  register_import_jobs(job_type_table());
 }
 
 // A module that keeps state between calls adds its reset here, one line in
@@ -493,6 +496,7 @@ void reset_all_modules() {
   job_type_table_reset();
   // formats
   export_reset();
+  import_reset();
   // tasks
   statistics_reset();
   // app

@@ -989,3 +989,22 @@ void put_format(std::string& out, const Format& f, std::span<const FormatArg> ar
 }
 
 }  // namespace qx
+
+namespace qx {
+
+std::string_view first_item(std::string_view line) {
+  const size_t b = line.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  const std::string_view rest = line.substr(b);
+  if (rest[0] == '"' || rest[0] == '\'') {
+    const size_t e = rest.find(rest[0], 1);
+    return rest.substr(1, e == std::string_view::npos ? std::string_view::npos : e - 1);
+  }
+  return rest.substr(0, rest.find_first_of(" ,/"));
+}
+
+std::string_view read_A(std::string_view field, size_t n) {
+  return field.size() > n ? field.substr(field.size() - n) : field;
+}
+
+}  // namespace qx

@@ -421,4 +421,15 @@ void put_format(std::string& out, const Format& f, const Ts&... values) {
   }
 }
 
+// --- Reading single items ----------------------------------------------------
+
+// A free-form read of one item: leading blanks passed over, the item ends at
+// the first blank, comma or slash; an item in quotes ends at its closing
+// quote (without the quotes). Empty for a line that holds nothing.
+std::string_view first_item(std::string_view line);
+
+// Aw read into a text of n characters: the rightmost n of the w characters
+// when w > n, else the field itself (the caller pads).
+std::string_view read_A(std::string_view field, size_t n);
+
 }  // namespace qx

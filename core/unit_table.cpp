@@ -47,6 +47,9 @@ struct Connection {
   size_t win_pos = 0;
   int64_t win_file_off = 0;
   bool win_eof = false;
+  // The file offset where the line read last begins (-1: not known), so
+  // that a step back costs no rescan.
+  int64_t last_line_off = -1;
 
   // Sequential writing.
   bool write_started = false;
@@ -207,6 +210,7 @@ bool stream_peek_line(Connection& c, std::string_view& line, size_t& span) {
 }
 
 void stream_rewind(Connection& c) {
+  c.last_line_off = -1;
   c.win_pos = 0;
   c.win_len = 0;
   c.win_file_off = 0;
@@ -610,6 +614,36 @@ void unit_set_line_pos(int32_t unit, size_t pos) {
   c->col = 0;
 }
 
+UnitError unit_backspace(int32_t unit) {
+  Connection* c = find(unit);
+  if (c == nullptr) return UnitError::NotConnected;
+  if (!c->sequential() || !c->reads()) return UnitError::WrongAccess;
+  if (c->line_pos == 0) return UnitError::None;
+  if (!c->streamed) {
+    --c->line_pos;
+    c->col = 0;
+    return UnitError::None;
+  }
+  const int64_t o = c->last_line_off;
+  if (o < 0) {
+    unit_set_line_pos(unit, c->line_pos - 1);
+    return UnitError::None;
+  }
+  if (o >= c->win_file_off && o <= c->win_file_off + static_cast<int64_t>(c->win_len)) {
+    c->win_pos = static_cast<size_t>(o - c->win_file_off);
+  } else {
+    // The window has moved on: it starts again at the line.
+    c->win_file_off = o;
+    c->win_len = 0;
+    c->win_pos = 0;
+    c->win_eof = false;
+  }
+  c->last_line_off = -1;
+  --c->line_pos;
+  c->col = 0;
+  return UnitError::None;
+}
+
 UnitError unit_rewind(int32_t unit) {
   Connection* c = find(unit);
   if (c == nullptr) return UnitError::NotConnected;
@@ -635,6 +669,7 @@ bool unit_read_line_view(int32_t unit, std::string_view& line) {
     size_t span = 0;
     if (!stream_peek_line(*c, line, span)) return false;
     line.remove_prefix(std::min(c->col, line.size()));
+    c->last_line_off = c->win_file_off + static_cast<int64_t>(c->win_pos);
     c->win_pos += span;
     ++c->line_pos;
     c->col = 0;

@@ -155,6 +155,9 @@ std::string_view unit_line(int32_t unit, size_t i);
 size_t unit_line_pos(int32_t unit);
 // Sets the next line to read (clamped to the line count), column 1.
 void unit_set_line_pos(int32_t unit, size_t pos);
+// The line read last becomes the next one again (a step back of one line),
+// without a rescan in either mode; nothing at the first line.
+UnitError unit_backspace(int32_t unit);
 // Back to the first line; for direct and stream units only the write
 // buffer is flushed.
 UnitError unit_rewind(int32_t unit);

@@ -198,6 +198,16 @@ DATE_VALUE DATE_TEXT2R8(std::string_view text, bool* leap_year) {
 
 DATE_VALUE DATE_TEXT2R8_B(std::string_view text) { return DATE_TEXT2R8(text); }
 
+DATE_VALUE date_value_of_fields(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
+                                int32_t second) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DATE_MONTHDAYS(year, month) ||
+      hour < 0 || hour > 24 || minute < 0 || minute > 60 || second < 0 || second > 60)
+    return DATE_ERROR_VALUE;
+  // Hour 24 is 23 o'clock plus one hour, without its seconds.
+  if (hour == 24) return value_of_fields(Fields6{year, month, day, 23, minute, 0}) + 1.0;
+  return value_of_fields(Fields6{year, month, day, hour, minute, second});
+}
+
 bool DATE_CHECK(MutableText cdatum) {
   const std::string_view t = cdatum.view();
   if (t.size() < 14) return false;

@@ -64,6 +64,11 @@ class MutableText {
 // only when a date is returned.
 DATE_VALUE DATE_TEXT2R8(std::string_view text, bool* leap_year = nullptr);
 DATE_VALUE DATE_TEXT2R8_B(std::string_view text);
+// The value of the six fields of a date, by the rules of DATE_CHECK (hour up
+// to 24, which rolls over, minute and second up to 60); DATE_ERROR_VALUE for
+// fields that are no date. Text-free: for readers that parse dates as numbers.
+DATE_VALUE date_value_of_fields(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
+                                int32_t second = 0);
 
 // True when the text (at least 14 characters) is a valid date; then it is
 // normalised in place: blanks after the 17th character, hour 24 rolled over.

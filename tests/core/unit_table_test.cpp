@@ -275,3 +275,44 @@ TEST_F(UnitTable, KeywordTextsIgnoreCaseAndTrailingBlanks) {
 
 }  // namespace
 }  // namespace qx
+
+namespace qx {
+namespace {
+
+// A step back of one line, held whole and streamed through windows smaller
+// and larger than the lines: the line read last comes again, also after the
+// window moved on, and a step back at the first line does nothing.
+TEST(UnitBackspace, TheLineReadLastComesAgain) {
+  test::fresh_job();
+  test::TempDir dir;
+  const std::string text = "alpha\r\nbeta-longer-line\ngamma\n\ndelta";
+  for (size_t window : {0u, 1u, 4u, 64u}) {
+    if (window > 0) unit_table_set_streaming(0, window);
+    const std::string p = dir.write("b" + std::to_string(window), text);
+    UnitSpec spec;
+    spec.status = UnitStatus::Old;
+    spec.action = UnitAction::Read;
+    ASSERT_EQ(unit_connect(16, p, spec), UnitError::None);
+    std::string out;
+    std::string line;
+    EXPECT_EQ(unit_backspace(16), UnitError::None);  // at the first line
+    while (unit_read_line(16, line)) {
+      out += "[" + line + "]";
+      if (line == "beta-longer-line" || line == "delta") {
+        unit_backspace(16);
+        unit_read_line(16, line);
+        out += "<" + line + ">";
+      }
+    }
+    unit_backspace(16);
+    out += "#" + std::to_string(unit_line_pos(16));
+    unit_read_line(16, line);
+    out += "(" + line + ")";
+    EXPECT_EQ(out, "[alpha][beta-longer-line]<beta-longer-line>[gamma][][delta]<delta>#4(delta)") << window;
+    unit_disconnect(16);
+    test::fresh_job();
+  }
+}
+
+}  // namespace
+}  // namespace qx

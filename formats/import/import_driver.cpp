@@ -1,0 +1,226 @@
+#include "formats/import/import_driver.h"
+
+#include <string>
+
+#include "core/edit_descriptor.h"
+#include "core/file_units.h"
+#include "core/log_file.h"
+#include "core/unit_table.h"
+#include "formats/import/bin_import.h"
+#include "formats/import/import_module.h"
+#include "formats/import/zre_import.h"
+#include "timeseries/bin_file.h"
+
+namespace qx {
+
+// --- The frame of a line reader -------------------------------------------------
+
+ImportLine ImportCall::next_line(std::string_view& line) {
+  ++lines;
+  if (lines >= block_size) return ImportLine::block_full;
+  if (!unit_read_line_view(source_unit, line)) return ImportLine::end;
+  return ImportLine::line;
+}
+
+void ImportCall::step_back() { unit_backspace(source_unit); }
+
+bool ImportCall::write_value(DATE_VALUE date, float value) {
+  ++state.count;
+  return write_record(date, value);
+}
+
+bool ImportCall::write_record(DATE_VALUE date, float value) {
+  state.last_date = date;
+  const DateParts p = qx::date_parts(date);
+  date_parts = {p.year, p.month, p.day, p.hour, p.minute, p.second};
+  return BIN_WRITEREC(target_unit, state.count, date, value);
+}
+
+int32_t ImportCall::format_error(std::string_view message, std::string_view line) {
+  std::string text(message);
+  text += line;
+  if (text.size() > 200) text.resize(200);
+  LOG_WRITE(Text512(text).view(), LOG_KIND_ERROR());
+  state.finished = 1;
+  return -107;
+}
+
+namespace {
+
+// A format whose reader this program does not have.
+int32_t unavailable_reader(ImportCall& c) {
+  const ImportFormatRow* row = import_format_row(c.format_code);
+  std::string text = "Import-Format ";
+  text += row != nullptr ? row->keyword : std::string_view("?");
+  text += " wird nicht unterstuetzt {TIMPORT_DRIVER}!";
+  LOG_WRITE(text, LOG_KIND_ERROR());
+  c.state.finished = 1;
+  return -107;
+}
+
+constexpr ImportFormatRow kNone = {{}, nullptr, ImportSource::text, true, ImportSkip::lines, false};
+
+constexpr ImportFormatRow row_of(std::string_view keyword, ImportReader reader, ImportSource source,
+                                 bool opens_target, ImportSkip skip, bool applies_range) {
+  return {keyword, reader, source, opens_target, skip, applies_range};
+}
+
+// Rows 1..99 (index code - 1).
+constexpr std::array<ImportFormatRow, 99> make_rows() {
+  std::array<ImportFormatRow, 99> r{};
+  for (auto& row : r) row = kNone;
+  const auto T = ImportSource::text;
+  const auto L = ImportSkip::lines;
+  r[0] = row_of("ZRE", TIMPORT_ZRE_READ, T, true, L, true);
+  r[1] = row_of("UVF", unavailable_reader, T, true, ImportSkip::reset_count, true);
+  r[2] = row_of("ZRX", unavailable_reader, T, true, L, true);
+  r[3] = row_of("WEL", unavailable_reader, ImportSource::none, false, ImportSkip::none, true);
+  r[5] = row_of("M_D", unavailable_reader, T, true, ImportSkip::reset_count, true);
+  r[6] = row_of("REG", unavailable_reader, T, true, L, true);
+  r[7] = row_of("MER", unavailable_reader, T, true, L, true);
+  r[8] = row_of("DVW", unavailable_reader, T, true, ImportSkip::none, true);
+  r[9] = row_of("AQZ", unavailable_reader, T, true, L, true);
+  r[10] = row_of("GEO", unavailable_reader, ImportSource::none, true, ImportSkip::none, true);
+  r[11] = row_of("SET", unavailable_reader, T, true, L, true);
+  r[12] = row_of("*", unavailable_reader, T, true, L, false);
+  r[13] = row_of("IGN", unavailable_reader, T, true, L, true);
+  r[14] = row_of("IGQ", unavailable_reader, T, true, L, true);
+  r[15] = row_of("TSP", unavailable_reader, T, true, L, false);
+  r[16] = row_of("NIE", unavailable_reader, T, true, L, false);
+  r[17] = row_of("KLI", unavailable_reader, T, true, L, false);
+  r[22] = row_of("HMZ", unavailable_reader, T, true, L, true);
+  r[23] = row_of("WMX", unavailable_reader, ImportSource::none, false, ImportSkip::none, true);
+  r[24] = row_of("MR", unavailable_reader, T, true, ImportSkip::free_items, true);
+  r[25] = row_of("SCO", unavailable_reader, ImportSource::none, false, ImportSkip::none, true);
+  r[26] = row_of("FEWS", unavailable_reader, T, true, L, true);
+  r[28] = row_of("FEWSPARA", unavailable_reader, T, true, L, true);
+  r[30] = row_of("ZRXP", unavailable_reader, T, true, L, true);
+  r[98] = row_of("BIN", TIMPORT_BIN_READ, ImportSource::binary, true, ImportSkip::records, true);
+  return r;
+}
+
+constexpr std::array<ImportFormatRow, 99> kRows = make_rows();
+
+// The first call's preparation: 1, or the negative code that ends the import.
+int32_t prepare(int32_t& header_lines, int32_t source_unit, const std::string& source, int32_t format_code,
+                int32_t target_unit, const std::string& target) {
+  ImportState& st = import_state();
+  if (header_lines < 0) return header_lines;
+  FILE_DELETE(target);
+  LOG_WRITE(Text512("SourceFile: " + source).view());
+  LOG_WRITE(Text512("TargetFile: " + target).view());
+  if (st.object_flag) {
+    LOG_WRITE(Text512("Import-Object: " + st.import_object.str()).view());
+  } else {
+    LOG_WRITE("No Import-Object specified: Reading all values");
+  }
+  const ImportFormatRow* found = import_format_row(format_code);
+  const ImportFormatRow& row = found != nullptr ? *found : kNone;
+  if (row.source == ImportSource::text) {
+    const int32_t r = FILE_OPEN_TEXT(source_unit, source, 1);
+    if (r != 1) return r < 0 ? r : -101;
+  } else if (row.source == ImportSource::binary) {
+    const int32_t r = FILE_OPEN_BINARY(source_unit, source, 1);
+    if (r != 1) return r < 0 ? r : -101;
+  }
+  if (row.opens_target) {
+    const int32_t r = FILE_OPEN_BINARY(target_unit, target, 2);
+    if (r != 1) return r < 0 ? r : -101;
+  }
+  const int32_t n = header_lines;
+  switch (row.skip) {
+    case ImportSkip::none:
+      break;
+    case ImportSkip::reset_count:
+      st.driver_header_count = 0;
+      break;
+    case ImportSkip::records:
+      for (int32_t i = 1; i <= n; ++i) {
+        DATE_VALUE d = 0.0;
+        int32_t error = 0;
+        BIN_READREC(source_unit, i, d, error);
+        if (error != 0) return -107;
+      }
+      break;
+    case ImportSkip::free_items:
+    case ImportSkip::lines:
+      for (int32_t i = 1; i <= n; ++i) {
+        std::string_view line;
+        if (!unit_read_line_view(source_unit, line)) return -107;
+        // A free-form read of one item passes over lines that hold nothing.
+        if (row.skip == ImportSkip::free_items && line.find_first_not_of(' ') == std::string_view::npos) --i;
+      }
+      break;
+  }
+  return 1;
+}
+
+}  // namespace
+
+const ImportFormatRow* import_format_row(int32_t code) {
+  if (code < 1 || code > 99) return nullptr;
+  return &kRows[static_cast<size_t>(code - 1)];
+}
+
+int32_t TIMPORT_DRIVER(bool& first_call, int32_t& header_lines, int32_t block_size,
+                       std::array<int32_t, 6>& date_parts, int32_t source_unit, std::string_view source_path,
+                       int32_t format_code, int32_t target_unit, std::string_view target_path, bool option,
+                       TIMPORT_STATE& state) {
+  ImportState& st = import_state();
+  const std::string source = bin_clean_name(source_path);
+  const std::string target = bin_clean_name(target_path);
+  st.source_path = source;
+  st.target_path = target;
+  int32_t r = 1;
+  if (first_call) r = prepare(header_lines, source_unit, source, format_code, target_unit, target);
+  if (r == 1) {
+    const ImportFormatRow* row = import_format_row(format_code);
+    if (row == nullptr || row->reader == nullptr) {
+      r = -107;
+    } else if ((format_code == 4 || format_code == 24) && !st.object_flag) {
+      r = -107;
+    } else {
+      const bool driver_count = format_code == 2 || format_code == 6;
+      ImportCall call{first_call,  driver_count ? st.driver_header_count : header_lines,
+                      block_size,  date_parts,
+                      source_unit, source,
+                      format_code, target_unit,
+                      target,      option,
+                      state,       st.object_flag ? st.import_object.view() : std::string_view(),
+                      st.error_equal_date != 0};
+      r = row->reader(call);
+      if (format_code == 4 || format_code == 24) state.finished = 1;
+    }
+  }
+  first_call = false;
+  if (state.finished == 1 && r > 0) {
+    LOG_WRITE(Text512("Import successful: " + source).view());
+    std::string text = "Values read: ";
+    put_I(text, r, 15);
+    LOG_WRITE(text);
+  }
+  if (r < 0) {
+    state.finished = 1;
+    LOG_WRITE(Text512("Import abgebrochen: " + source).view());
+    std::string text = "mit Fehlernummer: ";
+    put_I(text, r, 10);
+    LOG_WRITE(text);
+  }
+  return r;
+}
+
+void TIMPORT_SETFILE(std::string_view name) {
+  ImportState& st = import_state();
+  st.import_object = name;
+  st.object_flag = !st.import_object.view().empty();
+  if (st.object_flag) {
+    const std::string_view v = st.import_object.view();
+    st.import_object = v.substr(v.find_first_not_of(' '));
+  }
+}
+
+void TIMPORT_SET_ERROREQUALDATE(int32_t on) { import_state().error_equal_date = on; }
+
+Text512 TIMPORT_CSV_MESSAGE() { return import_state().csv_message; }
+
+}  // namespace qx

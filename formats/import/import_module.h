@@ -1,0 +1,147 @@
+// The IMPORT job module's state: the container of its jobs, the import
+// driver's file names, import object and date-order switch, the control
+// values of one import, the header records of the formats, the readers'
+// running values and the work arrays of the post-treatment. One import runs
+// at a time; import_reset() releases all of it.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/fixed_text.h"
+#include "formats/import/bin_import.h"
+#include "formats/import/import_driver.h"
+#include "core/object_container.h"
+#include "timeseries/bin_info.h"
+
+namespace qx {
+
+// The job object of one IMPORT job, with its start values.
+struct TIMPORT {
+  float Factor = 1.0f;
+  float AddValue = 0.0f;
+  float Expo = 1.0f;
+  float ErrorValue = -777.0f;
+  int32_t JobId = 0;
+  int32_t ObjectId = 0;
+  int32_t TimeStepCount = 1;
+  int32_t StartRow = 0;
+  int32_t AutoDateCount = 1;
+  int32_t ColYearStart = 0, ColYearEnd = 0, ColMonthStart = 0, ColMonthEnd = 0, ColDayStart = 0, ColDayEnd = 0;
+  int32_t ColHourStart = 0, ColHourEnd = 0, ColMinStart = 0, ColMinEnd = 0, ColSecStart = 0, ColSecEnd = 0;
+  int32_t ColValueStart = 0, ColValueEnd = 0;
+  // The task variable that stands for each attribute, 0 for a literal.
+  int32_t v_Input = 0, v_Output = 0, v_TimeStep = 0, v_TimeStepCount = 0, v_StartDate = 0, v_EndDate = 0;
+  int32_t v_InputFormat = 0, v_Interpretation = 0, v_Factor = 0, v_AddValue = 0, v_Expo = 0, v_ErrorValue = 0;
+  int32_t v_Key = 0, v_Exchange = 0, v_ErrorEqualDate = 0, v_StartRow = 0;
+  int32_t v_ColYearStart = 0, v_ColYearEnd = 0, v_ColMonthStart = 0, v_ColMonthEnd = 0, v_ColDayStart = 0;
+  int32_t v_ColDayEnd = 0, v_ColHourStart = 0, v_ColHourEnd = 0, v_ColMinStart = 0, v_ColMinEnd = 0;
+  int32_t v_ColSecStart = 0, v_ColSecEnd = 0, v_ColValueStart = 0, v_ColValueEnd = 0;
+  int32_t v_AutoDate = 0, v_AutoDateInc = 0, v_AutoDateCount = 0, v_AutoStartDate = 0, v_WriteHeaderInfo = 0;
+  int32_t v_HeaderInfoFile = 0, v_ErrorWhenEmpty = 0, v_HasEndOfLineMarker = 0;
+  int16_t Interpretation = 0;
+  bool ErrorEqualDate = true;
+  bool AutoDate = false;
+  bool WriteHeaderInfo = false;
+  bool ErrorWhenEmpty = true;
+  bool EmptyResult = false;
+  bool HasEndOfLineMarker = true;
+  Text512 Section;
+  Text512 Key;
+  Text512 Exchange;
+  Text512 Input;
+  Text512 Output;
+  FixedText<16> StartDate;
+  FixedText<16> EndDate;
+  FixedText<16> AutoStartDate;
+  Text512 HeaderInfoFile;
+  FixedText<10> InputFormat;
+  FixedText<1> TimeStep;
+  FixedText<1> AutoDateInc{"d"};
+};
+
+// The ZRE header record.
+struct ZREHEADER {
+  float missing = -9999.999f;
+  float real1 = 0.0f, real2 = 0.0f, real3 = 0.0f;
+  int32_t key_search = 0;
+  int32_t start_day = 0, start_month = 0, start_year = 0, start_hour = 0, start_minute = 0;
+  int32_t end_day = 0, end_month = 0, end_year = 0, end_hour = 0, end_minute = 0;
+  FixedText<16> searched_key;
+  FixedText<16> series_name;
+  FixedText<16> key_read;
+  FixedText<6> unit;
+  FixedText<5> marker;
+};
+
+// The header record of a PI XML series, as far as the import dispatch and
+// its header-information writer use it.
+struct PIHEADER {
+  ImportSelection selection;     // the wanted series (ExchangeId and Key)
+  double missing = -9999.999;    // the series' missing value
+  double time_step_seconds = 0.0;
+  FixedText<20> start_iso;       // YYYY-MM-DDTHH:MM:SS
+  FixedText<20> end_iso;
+  FixedText<64> series_type;     // "accumulative", "instantaneous", ...
+  FixedText<256> location_id;
+  FixedText<256> parameter_id;
+  FixedText<256> station_name;
+  FixedText<64> units;
+};
+
+// The control values of one import.
+struct IMPORT_CONTROL {
+  int32_t format_code = 0;
+  int32_t header_lines = 0;
+  bool first_call = true;
+  int32_t block_size = 10000;
+  std::array<int32_t, 6> date_parts{};
+  bool option = false;
+  TIMPORT_STATE state;
+  ZREHEADER zre;
+  BINHEADER bin;
+  ImportSelection zrx;       // ZRX and ZRXP
+  PIHEADER fews;
+  ImportSelection fewspara;
+};
+
+// The running values of the binary-series reader: the file the header check
+// kept and the number of its data records.
+struct BinRunning {
+  Text512 file;
+  int32_t count = 0;
+};
+
+// The running values of the ZRE value reader.
+struct ZreRunning {
+  ZREHEADER header;
+};
+
+struct ImportState {
+  ObjectContainer<TIMPORT> jobs;
+  int32_t last_job = 0;        // the job of the last run: its units are closed at the end
+  bool direct = false;         // the run writes straight into Output
+  bool keep_dates = false;     // the post-treatment keeps the imported dates
+  IMPORT_CONTROL control;
+  // The driver's module.
+  Text512 source_path;
+  Text512 target_path;
+  Text512 import_object;
+  bool object_flag = false;
+  int32_t error_equal_date = 1;
+  int32_t driver_header_count = 0;
+  Text512 csv_message;
+  ZreRunning zre;
+  BinRunning bin;
+  // The header-information writer's record.
+  BININFO headerinfo;
+  // The post-treatment's work arrays.
+  std::vector<double> dates;
+  std::vector<float> values;
+  int32_t count = 0;
+
+};
+ImportState& import_state();
+void import_reset();
+
+}  // namespace qx
