@@ -30,7 +30,7 @@ bool at_start_tn(int32_t unit) {
 }
 
 // The first blank- or comma-delimited word of the line, without leading blanks.
-std::string_view first_item(std::string_view line) {
+std::string_view first_word(std::string_view line) {
   const size_t b = line.find_first_not_of(' ');
   if (b == std::string_view::npos) return {};
   line.remove_prefix(b);
@@ -49,7 +49,7 @@ bool stat_next_row_item(int32_t unit, std::string& item) {
   while (unit_read_line(unit, line)) {
     const std::string_view t = trim_right_blanks(line);
     if (t.find_first_not_of(' ') == std::string_view::npos) continue;
-    const std::string_view w = first_item(t);
+    const std::string_view w = first_word(t);
     if (w.empty() || w[0] == '*' || w[0] == '#') continue;
     item.assign(w);
     return true;
@@ -123,7 +123,7 @@ bool stat_read_tn_rows(int32_t unit, std::string_view section, std::string_view 
       const std::string_view t = trim_right_blanks(line);
       if (t.find_first_not_of(' ') == std::string_view::npos) continue;
       float x = 0.0f;
-      ok = attr_read_real(first_item(t), x);
+      ok = attr_read_real(first_word(t), x);
       if (ok) R4TN[i] = x;
       break;
     }
