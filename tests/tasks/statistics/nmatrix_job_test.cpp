@@ -300,10 +300,10 @@ TEST_F(NmatrixJobTest, TenYearsWithDefaults) {
 
 TEST_F(NmatrixJobTest, ThresholdPartialSeriesAndValuesRaisedToTheYears) {
   const std::string in = ten_years(3);
-  ASSERT_TRUE(start({"PartielleSerie=1", "Threshold=11.5", "DVWK124=0"}));
+  ASSERT_TRUE(start({"PartielleSerie=1", "Threshold=11.5"}));
   ASSERT_TRUE(process(1, in, out()));
   std::vector<std::string> r = lines_of(report());
-  EXPECT_EQ(r[7], "Evaluation type    =max. Intervall");
+  EXPECT_EQ(r[7], "Evaluation type    =DVWK 124");
   EXPECT_EQ(r[8], "Evaluation         =Partiel series");
   EXPECT_EQ(r[9], "Evaluation         =Threshold   >   11.500");
   // Only the bursts of 12 and 13 mm lie above 11.5.
@@ -317,7 +317,7 @@ TEST_F(NmatrixJobTest, ThresholdPartialSeriesAndValuesRaisedToTheYears) {
   // Values 2 with 3 years is raised to 3 for the element only.
   fresh_job();
   SetUp();
-  ASSERT_TRUE(start({"Values=2", "PartielleSerie=0", "DVWK124=0"}));
+  ASSERT_TRUE(start({"Values=2", "PartielleSerie=0"}));
   ASSERT_TRUE(process(1, ten_years(3), out()));
   EXPECT_EQ(warnings(), (std::vector<std::string>{
                             "N:Attribute \"Values\" is >0 but attribute \"PartielleSerie\" is FALSE(=0)! Calculuation "
@@ -354,6 +354,29 @@ TEST_F(NmatrixJobTest, Refusals) {
   EXPECT_EQ(errors(), (std::vector<std::string>{"Error while trying to open the file \"" + dir_.file("nowhere/nmx") +
                                                     "_Report.txt\"!",
                                                 " N-Matrix Calculation without results!"}));
+}
+
+
+TEST_F(NmatrixJobTest, AnEarlierJobLeavesNothingBehind) {
+  // A Skip<DAY job alone, and after a default job of the same task.
+  const std::string in = ten_years(2);
+  ASSERT_TRUE(start({"Skip<DAY=1"}));
+  ASSERT_TRUE(process(1, in, out()));
+  const std::vector<std::string> alone = lines_of(report());
+  const std::vector<std::string> alone_matrix = lines_of(out());
+  EXPECT_GE(find(alone, "Additional Settings: Skip<DAY"), 0);
+  EXPECT_LT(find(alone, " Duration   [min] :  1080"), 0);
+  fresh_job();
+  SetUp();
+  std::vector<std::string> section = {"[D]", "Input=%1", "Output=%3", "Key=K", "[N]", "Input=%1", "Output=%2",
+                                      "Key=K", "Skip<DAY=1"};
+  ASSERT_TRUE(allocate({{"D", "NMATRIX"}, {"N", "NMATRIX"}}, section));
+  TVARIA_LET_STRING(3, dir_.file("first.txt"));
+  ASSERT_TRUE(process(1, in, out()));
+  ASSERT_TRUE(process(2, in, out()));
+  EXPECT_EQ(lines_of(report()), alone);
+  EXPECT_EQ(lines_of(out()), alone_matrix);
+  EXPECT_TRUE(errors().empty());
 }
 
 }  // namespace
