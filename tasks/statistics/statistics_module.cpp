@@ -146,7 +146,8 @@ void stat_set_units(int32_t base, int32_t slot) {
 Text512 stat_output_name(int32_t output_var) {
   Text512 name = TVARIA_GET_STRING(output_var);
   if (name.len() == 0) {
-    name = Text512("%" + stat_int_text(output_var) + "taskstatOut" + ".tmp$");
+    const std::string temporary = "%" + stat_int_text(output_var) + "taskstatOut" + ".tmp$";
+    name = Text512(temporary);
     TVARIA_LET_STRING(output_var, name.view());
   }
   return name;
