@@ -296,6 +296,44 @@ TEST_F(NmatrixJobTest, TenYearsWithDefaults) {
   EXPECT_EQ(m[17], "# Duration_min    0.5    1.0    2.0    5.0   10.0   20.0   50.0  100.0");
   EXPECT_EQ(m[18], "     0    0.5    1.0    2.0    5.0   10.0   20.0   50.0  100.0");
   EXPECT_EQ(m.size(), 40u);
+
+  // The matrix rows against hN(T, D) worked from the report's own final
+  // formulas (F9.3 coefficients, so within 0.5 % and one place of F6.1): the
+  // double-logarithmic forms of "KOSTRA", 5 and 10 minutes from range 1's
+  // hyperbola of u and its double-logarithmic w.
+  double fin[3][4];
+  for (int k = 0; k < 3; ++k) {
+    const int h = find(r, "BEREICH " + std::to_string(k + 1) + (k == 0   ? "    [ 5 min  <  D  <   3 h ]  - dd"
+                                                                 : k == 1 ? "    [ 3 h    <  D  <  48 h ]  - dd"
+                                                                          : "    [ 48 h   <  D  <   6 d ]  - dd"));
+    ASSERT_GE(h, 0) << k;
+    const std::string& f = r[h + 1];
+    ASSERT_EQ(f.substr(0, 15), " N(Tn,D) = exp[");
+    fin[k][0] = std::atof(f.substr(15, 9).c_str());
+    fin[k][1] = std::atof(f.substr(27, 9).c_str());
+    fin[k][2] = std::atof(f.substr(51, 9).c_str());
+    fin[k][3] = std::atof(f.substr(63, 9).c_str());
+  }
+  const int hy = find(r, "            - hyperbolischer Ansatz :           ");
+  ASSERT_GE(hy, 0);
+  const double ha = std::atof(r[hy + 1].substr(21, 9).c_str());
+  const double hb = std::atof(r[hy + 1].substr(38, 9).c_str());
+  const double hc = std::atof(r[hy + 2].substr(25, 9).c_str());
+  const double hd = std::atof(r[hy + 2].substr(37, 9).c_str());
+  const double periods[] = {0.5, 1, 2, 5, 10, 20, 50, 100};
+  for (int i = 0; i < 21; ++i) {
+    const double D = IDAUER[i];
+    const int k = D <= 180 ? 0 : D <= 2880 ? 1 : 2;
+    const std::string& row = m[19 + i];
+    EXPECT_EQ(std::atoi(row.substr(0, 6).c_str()), IDAUER[i]);
+    for (int t = 0; t < 8; ++t) {
+      const double lT = std::log(periods[t]);
+      double h = std::exp(fin[k][0] + fin[k][1] * std::log(D)) + std::exp(fin[k][2] + fin[k][3] * std::log(D)) * lT;
+      if (i < 2) h = ha * D / (D + hb) + std::exp(hc + hd * std::log(D)) * lT;
+      const double shown = std::atof(row.substr(6 + 7 * t, 7).c_str());
+      EXPECT_NEAR(shown, std::max(h, 0.0), 0.06 + 0.005 * std::fabs(h)) << D << " T=" << periods[t];
+    }
+  }
 }
 
 TEST_F(NmatrixJobTest, ThresholdPartialSeriesAndValuesRaisedToTheYears) {
