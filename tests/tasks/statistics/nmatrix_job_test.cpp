@@ -338,8 +338,11 @@ TEST_F(NmatrixJobTest, TenYearsWithDefaults) {
 
 TEST_F(NmatrixJobTest, ThresholdPartialSeriesAndValuesRaisedToTheYears) {
   const std::string in = ten_years(3);
-  ASSERT_TRUE(start({"PartielleSerie=1", "Threshold=11.5"}));
+  ASSERT_TRUE(start({"PartielleSerie=1", "Threshold=11.5", "Values=30"}));
   ASSERT_TRUE(process(1, in, out()));
+  EXPECT_EQ(warnings(), std::vector<std::string>{"N:Attribut \"Threshold\" ist gesetzt! Das Attribut \"Values\" wird "
+                                                 "nicht verwendet."});
+  EXPECT_EQ(TNSTAT_FIND(1)->Values, 0);
   std::vector<std::string> r = lines_of(report());
   EXPECT_EQ(r[7], "Evaluation type    =DVWK 124");
   EXPECT_EQ(r[8], "Evaluation         =Partiel series");
