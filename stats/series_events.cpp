@@ -122,6 +122,15 @@ int32_t TSALGO_ANNUAL_SERIES(int32_t n, std::span<const DATE_VALUE> R8DATUM,
                        period_code == 16;
   const int32_t year_month = period_code == 13 ? 11 : 1;
   const DateSplit first = date_split_fields(t[0]);
+  // The start of a year is looked for only near its boundary (1 January or 1
+  // November at the time of day of the first stamp): splitting every window's
+  // date would cost more than the sums.
+  constexpr double kNear = 2.0 / 60.0;  // hours
+  auto boundary = [&](int32_t year) {
+    return DATE_JOIN(year, year_month, 1, first.hour, first.minute, 0);
+  };
+  int32_t boundary_year = first.year;
+  DATE_VALUE next_boundary = boundary(boundary_year);
   int32_t j = 1;
   double year_extreme = start, overall = start;
   bool previous_in = false;
@@ -137,7 +146,8 @@ int32_t TSALGO_ANNUAL_SERIES(int32_t n, std::span<const DATE_VALUE> R8DATUM,
     bool in = false;
     if (years) {
       in = true;
-      if (i + 1 > X) {
+      while (t[i] > next_boundary + kNear) next_boundary = boundary(++boundary_year);
+      if (i + 1 > X && t[i] >= next_boundary - kNear) {
         const DateSplit f = date_split_fields(t[i]);
         if (f.day == 1 && f.month == year_month && f.hour == first.hour &&
             f.minute == first.minute) {

@@ -414,8 +414,25 @@ int32_t BIN_READREGULAR(int32_t unit, std::string_view name, int32_t unit_code, 
   b = b > m ? m : std::max<int64_t>(1, b - 1);
 
   const int32_t count = letter != '\0' ? unit_count : 1;
-  auto step_end = [&](double s) { return letter != '\0' ? bin_date_add(s, count, letter) : s + 24.0; };
+  // Steps of a fixed length are counted from the first step's start, so that
+  // a long series of short steps does not drift by the rounding of repeated
+  // additions; months and years follow the calendar.
+  double fixed_hours = 0.0;
+  switch (letter) {
+    case 'w': fixed_hours = 168.0 * count; break;
+    case 'd': fixed_hours = 24.0 * count; break;
+    case 'h': fixed_hours = 1.0 * count; break;
+    case 'n': fixed_hours = count / 60.0; break;
+    case 's': fixed_hours = count / 3600.0; break;
+    default: break;
+  }
   double S = bin_step_align(f, unit_code);
+  const double S0 = S;
+  int64_t steps_made = 0;
+  auto step_end = [&](double s) {
+    if (fixed_hours > 0.0) return S0 + static_cast<double>(++steps_made) * fixed_hours;
+    return letter != '\0' ? bin_date_add(s, count, letter) : s + 24.0;
+  };
   double E = step_end(S);
   if (!(E > S)) return finish(FILE_RC_BAD_ARGUMENT);
 

@@ -59,6 +59,7 @@ void TSTATIST_TERMINATE() {
   StatisticsModuleState& s = g_statistics;
   if (s.input_unit > 0) FILE_CLOSE(s.input_unit);
   if (s.output_unit > 0) FILE_CLOSE(s.output_unit);
+  if (s.report_unit > 0) FILE_CLOSE(s.report_unit);
   TSTATIST_FREEWORK();
 }
 
@@ -86,6 +87,12 @@ void register_statistics_jobs(JobTypeTable& table) {
                           [](int32_t id, const JobCall&) { return TDAUER_PROCESS(id); },
                           TSTATIST_TERMINATE,
                           nullptr};
+  table.at("NMATRIX") = {TNSTAT_INI,
+                         TNSTAT_CREATE,
+                         TNSTAT_READ,
+                         [](int32_t id, const JobCall&) { return TNSTAT_PROCESS(id); },
+                         TSTATIST_TERMINATE,
+                         nullptr};
   table.at("PERCENTILE") = {TPERC_INI,
                             TPERC_CREATE,
                             TPERC_READ,
@@ -139,7 +146,8 @@ void stat_set_units(int32_t base, int32_t slot) {
 Text512 stat_output_name(int32_t output_var) {
   Text512 name = TVARIA_GET_STRING(output_var);
   if (name.len() == 0) {
-    name = Text512("%" + stat_int_text(output_var) + "taskstatOut" + ".tmp$");
+    const std::string temporary = "%" + stat_int_text(output_var) + "taskstatOut" + ".tmp$";
+    name = Text512(temporary);
     TVARIA_LET_STRING(output_var, name.view());
   }
   return name;

@@ -15,6 +15,8 @@
 #include "tasks/statistics/duration_job.h"
 #include "tasks/statistics/extremstat_job.h"
 #include "tasks/statistics/moment_job.h"
+#include "tasks/statistics/nmatrix_job.h"
+#include "tasks/statistics/nmatrix_regression.h"
 #include "tasks/statistics/percentile_job.h"
 #include "tasks/statistics/plotpos_job.h"
 
@@ -70,10 +72,16 @@ struct StatisticsModuleState {
   JobContainer<PlotposJob> TPLOTPOS{TPLOTPOS_TEXTS.container};
   JobContainer<ExtremstatJob> TSTAT{TSTAT_TEXTS.container};
   JobContainer<DurationJob> TDAUER{TDAUER_TEXTS.container};
+  JobContainer<NmatrixJob> TNSTAT{TNSTAT_TEXTS.container};
   int32_t input_unit = 0;
   int32_t output_unit = 0;
+  int32_t report_unit = 0;  // NMATRIX: the text report
   StatisticsWork work;
   float MYR4TN[TSTAT_MAX_TN] = {};  // EXTREMSTAT: the return periods handed to the fit
+  // NMATRIX: u and w of the durations, the range fits and the reader's period.
+  NmatrixDurations nmx_durations;
+  NmatrixFits nmx_fits;
+  NmatrixPeriod nmx_period;
 };
 
 StatisticsModuleState& statistics_state();

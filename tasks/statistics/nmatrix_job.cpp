@@ -1,0 +1,421 @@
+#include "tasks/statistics/nmatrix_job.h"
+
+#include <cmath>
+#include <new>
+#include <string>
+
+#include "core/catalogue_lookups.h"
+#include "core/console.h"
+#include "core/edit_descriptor.h"
+#include "core/file_units.h"
+#include "core/missing_values.h"
+#include "core/numeric.h"
+#include "core/text_util.h"
+#include "postproc/task_server/job_attributes.h"
+#include "tasks/statistics/nmatrix_evaluation.h"
+#include "tasks/statistics/statistics_attributes.h"
+#include "tasks/statistics/statistics_module.h"
+#include "timeseries/bin_file.h"
+#include "timeseries/date_arithmetic.h"
+#include "timeseries/date_text.h"
+#include "timeseries/date_value.h"
+#include "timeseries/period_reader.h"
+
+namespace qx {
+
+namespace {
+
+using NmatrixRowSpec = StatAttribute<NmatrixJob>;
+
+constexpr std::string_view kTrue = " ist nicht angegeben. Wird auf 1=TRUE\" gesetzt!";
+constexpr std::string_view kFalse = " ist nicht angegeben. Wird auf 0=FALSE\" gesetzt!";
+constexpr std::string_view kBlank = " ist nicht angegeben. Es wird \" \" gesetzt.";
+
+// The attributes before Skip<DAY, whose messages are English (read apart).
+constexpr NmatrixRowSpec kNmatrixAttributes[] = {
+    {.key = "Input", .kind = StatAttrKind::VARIABLE, .target = {.variable = &NmatrixJob::input_var}},
+    {.key = "Output", .kind = StatAttrKind::VARIABLE, .target = {.variable = &NmatrixJob::output_var}},
+    {.key = "Key",
+     .kind = StatAttrKind::TEXT,
+     .target = {.text = [](NmatrixJob& j) { return TextOut(j.Key); }, .variable = &NmatrixJob::key_var},
+     .empty_tail = " ist nicht angegeben. Es wird der Input gesetzt."},
+    {.key = "DVWK124",
+     .kind = StatAttrKind::BOOL_ABOVE0,
+     .target = {.boolean = &NmatrixJob::DVWK124, .variable = &NmatrixJob::dvwk_var},
+     .empty_value = "1",
+     .empty_tail = kTrue},
+    {.key = "Unit",
+     .kind = StatAttrKind::TEXT,
+     .target = {.text = [](NmatrixJob& j) { return TextOut(j.Unit); }, .variable = &NmatrixJob::unit_var},
+     .empty_value = "mm",
+     .empty_tail = " ist nicht angegeben. Wird auf \"mm\" gesetzt!"},
+    {.key = "Interpretation",
+     .kind = StatAttrKind::INT2,
+     .target = {.int2 = &NmatrixJob::Interpretation, .variable = &NmatrixJob::interpretation_var},
+     .empty_value = "5",
+     .empty_tail = " ist nicht angegeben. Wird auf \"Summe/dt\" gesetzt!"},
+    {.key = "MakeSerie",
+     .kind = StatAttrKind::BOOL_ABOVE0,
+     .target = {.boolean = &NmatrixJob::MakeSerie, .variable = &NmatrixJob::makeserie_var},
+     .empty_value = "1",
+     .empty_tail = kTrue},
+    {.key = "Serie_5min",
+     .kind = StatAttrKind::TEXT,
+     .target = {.text = [](NmatrixJob& j) { return TextOut(j.Serie_5min); }, .variable = &NmatrixJob::serie5_var},
+     .empty_tail = kBlank},
+    {.key = "Serie_1h",
+     .kind = StatAttrKind::TEXT,
+     .target = {.text = [](NmatrixJob& j) { return TextOut(j.Serie_1h); }, .variable = &NmatrixJob::serie1h_var},
+     .empty_tail = kBlank},
+    {.key = "Serie_1d",
+     .kind = StatAttrKind::TEXT,
+     .target = {.text = [](NmatrixJob& j) { return TextOut(j.Serie_1d); }, .variable = &NmatrixJob::serie1d_var},
+     .empty_tail = kBlank},
+    {.key = "Values",
+     .kind = StatAttrKind::INT,
+     .target = {.int4 = &NmatrixJob::Values, .variable = &NmatrixJob::values_var},
+     .empty_value = "0",
+     .empty_tail = " ist nicht angegeben. Wird auf \"Anzahl Jahre (j\xE4hrliche Serie)\" gesetzt!"},
+    {.key = "StartDate",
+     .kind = StatAttrKind::TEXT,
+     .target = {.text = [](NmatrixJob& j) { return TextOut(j.StartDate); }, .variable = &NmatrixJob::startdate_var},
+     .empty_tail = " ist nicht angegeben. Einlesen erfolgt ab Beginn der Zeitreihe"},
+    {.key = "EndDate",
+     .kind = StatAttrKind::TEXT,
+     .target = {.text = [](NmatrixJob& j) { return TextOut(j.EndDate); }, .variable = &NmatrixJob::enddate_var},
+     .empty_tail = " ist nicht angegeben. Einlesen erfolgt bis Ende der Zeitreihe"},
+    {.key = "RegressionType",
+     .kind = StatAttrKind::TEXT,
+     .target = {.text = [](NmatrixJob& j) { return TextOut(j.RegressionType); },
+                .variable = &NmatrixJob::regression_var},
+     .empty_value = "KOSTRA",
+     .empty_tail = " ist nicht angegeben. Wird auf \"KOSTRA\" gesetzt."},
+    {.key = "PartielleSerie",
+     .kind = StatAttrKind::BOOL_ABOVE0,
+     .target = {.boolean = &NmatrixJob::PartielleSerie, .variable = &NmatrixJob::partial_var},
+     .empty_value = "0",
+     .empty_tail = kFalse},
+    {.key = "Threshold",
+     .kind = StatAttrKind::SNGL,
+     .target = {.sngl = &NmatrixJob::Threshold, .variable = &NmatrixJob::threshold_var},
+     .empty_value = "-9999.999",
+     .empty_tail = " ist nicht angegeben. Es wird das Attribut \"Values\" verwendet.",
+     .read_error_tail = " kann nicht gelesen werden! Es wird das Attribut \"Values\" verwendet."},
+    {.key = "Skip5min",
+     .kind = StatAttrKind::BOOL_ABOVE0,
+     .target = {.boolean = &NmatrixJob::Skip5min, .variable = &NmatrixJob::skip5_var},
+     .empty_value = "0",
+     .empty_tail = kFalse},
+};
+
+std::string section_of(const NmatrixJob& job) { return std::string(trim_right_blanks(job.section.view())); }
+
+std::string unknown_unit(const NmatrixJob& job) {
+  return section_of(job) + ":Beim Attribut \"Unit\" ist die angegebene Einheit unbekannt!";
+}
+
+// The factors of the named unit into the job; false when the catalogue has
+// no such unit.
+bool take_unit(NmatrixJob& job, std::string_view unit) {
+  int32_t position = 0, ID = 0, idinteg = 0, iddiff = 0;
+  Text512 type, key, integ, diff;
+  float fb = 0.0f, fz = 0.0f, fn = 0.0f, tf = 0.0f, sim = 0.0f;
+  bool istime = false, simstep = false;
+  UNIT_GET(position, trim_right_blanks(unit), ID, type, key, integ, diff, fb, fz, fn, tf, idinteg, iddiff, sim,
+           istime, simstep);
+  if (ID == 0) return false;
+  job.factor_z = fz;
+  job.factor_n = fn;
+  return true;
+}
+
+// Reads a German date text of the period: false (with the ERROR entry) when
+// it is no valid date or its record is not in the file.
+bool period_date(const NmatrixJob& job, int32_t unit, std::string_view text, std::string_view key,
+                 std::string_view not_found, DATE_VALUE& date, int32_t parts[5]) {
+  FixedText<17> intern;
+  DATE_GER2INTERN(trim_right_blanks(text), intern);
+  if (!DATE_CHECK(intern) || DATE_TEXT2R8(intern.view()) < 0.0) {
+    stat_error("Attribut \"" + std::string(key) + "\" ist unzulaessig!");
+    return false;
+  }
+  int32_t y = 0, m = 0, d = 0, h = 0, mi = 0;
+  DATE_TEXT_SPLIT(intern.view(), y, m, d, h, mi);
+  date = DATE_TEXT2R8(intern.view());
+  if (BIN_FINDREC(unit, true, y, m, d, h, mi, 0, job.Input.view()) < 1) {
+    stat_error(std::string(not_found) + " \"" + std::string(trim_right_blanks(text)) + "\" nicht in der Datei \"" +
+               std::string(job.Input.view()) + "\" enthalten!");
+    return false;
+  }
+  parts[0] = y;
+  parts[1] = m;
+  parts[2] = d;
+  parts[3] = h;
+  parts[4] = mi;
+  return true;
+}
+
+// "DD.MM.YYYY HH:MM" of the date.
+std::string start_text(DATE_VALUE date) {
+  FixedText<14> intern;
+  DATE_R82TEXT(date, intern);
+  return date_german_text(intern.view());
+}
+
+void set_parts(DATE_VALUE date, int32_t parts[5]) {
+  DATE_SPLIT(date, parts[0], parts[1], parts[2], parts[3], parts[4]);
+}
+
+}  // namespace
+
+bool TNSTAT_INI(int32_t n) { return stat_ini(statistics_state().TNSTAT, n); }
+int32_t TNSTAT_CREATE() { return stat_create(statistics_state().TNSTAT); }
+NmatrixJob* TNSTAT_FIND(int32_t id) { return stat_find(statistics_state().TNSTAT, id); }
+NmatrixJob* TNSTAT_GETOBJ(int32_t slot) { return stat_find(statistics_state().TNSTAT, slot); }
+void TNSTAT_FREE() { stat_free(statistics_state().TNSTAT); }
+
+void TNSTAT_SETSECTION(int32_t id, std::string_view section) {
+  if (NmatrixJob* job = TNSTAT_FIND(id)) job->section = Text512(section);
+}
+
+bool TNSTAT_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
+  stat_progress("{TNSTAT_READ}");
+  NmatrixJob* found = TNSTAT_FIND(id);
+  if (found == nullptr) return true;
+  NmatrixJob& job = *found;
+  if (!stat_open_task_file(unit, file)) {
+    stat_error("\"" + std::string(trim_right_blanks(file)) + stat_text(" kann nicht geöffnet werden!"));
+    return false;
+  }
+  job.section = Text512(section);
+  if (!read_stat_attributes<NmatrixJob>(kNmatrixAttributes, job, unit, section, file)) return false;
+  Text512 value;
+  int32_t status = 0;
+  INI_GET_STRING(unit, file, section, "Skip<DAY", "", value, status);
+  const std::string sec(trim_right_blanks(section));
+  if (status < 0) {
+    stat_error(sec + ":Attribute \"Skip<DAY\" not found!");
+    return false;
+  }
+  if (value.len() == 0) {
+    job.SkipDay = false;
+    stat_warning(sec + ":Attribute \"Skip<DAY\" is not given. Will be set to 0=FALSE !");
+  } else if (const int32_t var = TASK_PARAM_NUMBER(value.view()); var >= 1) {
+    job.skipday_var = var;
+  } else {
+    int32_t i = 0;
+    if (!attr_read_int(value.view(), i)) {
+      stat_error("Wrong format at \"Skip<DAY");
+      return false;
+    }
+    job.SkipDay = i > 0;
+  }
+  // A unit named by a variable is looked up when its value is known.
+  if (job.unit_var == 0 && !take_unit(job, job.Unit.view())) {
+    stat_error(unknown_unit(job));
+    return false;
+  }
+  return true;
+}
+
+bool TNSTAT_PROCESS_READBIN(NmatrixJob& job, int32_t time_unit, int32_t step) {
+  StatisticsModuleState& s = statistics_state();
+  StatisticsWork& work = s.work;
+  NmatrixPeriod& p = s.nmx_period;
+  const int32_t unit = s.input_unit;
+  const std::string input(job.Input.view());
+  p = NmatrixPeriod{};
+  if (FILE_OPEN_BINARY(unit, input, 1) != 1) {
+    FILE_CLOSE(unit);
+    stat_error(stat_text("Datei \"" + input + "\" kann nicht geöffnet werden!"));
+    return false;
+  }
+  auto fail = [&](const std::string& message) {
+    FILE_CLOSE(unit);
+    stat_error(message);
+    return false;
+  };
+  int32_t error = 0;
+  if (job.StartDate.len() == 0) {
+    BIN_READREC(unit, 1, p.start, error);
+    if (error != 0) return fail("Fehler beim Lesen des ersten Wertes aus Datei \"" + input);
+  } else if (!period_date(job, unit, job.StartDate.view(), "StartDate", "Startdatum", p.start, p.start_parts)) {
+    FILE_CLOSE(unit);
+    return false;
+  }
+  if (job.EndDate.len() == 0) {
+    const int32_t n = BIN_COUNT(unit, input, true);
+    BIN_READREC(unit, n, p.end, error);
+    if (n < 1 || error != 0) return fail("Fehler beim Lesen des letzten Wertes aus Datei \"" + input);
+  } else if (!period_date(job, unit, job.EndDate.view(), "EndDate", "Enddatum", p.end, p.end_parts)) {
+    FILE_CLOSE(unit);
+    return false;
+  }
+  FILE_CLOSE(unit);
+  if (!(p.end > p.start)) {
+    stat_error("Attribut \"EndDate\" ist unzulaessig!");
+    return false;
+  }
+  // A first year that begins after 1 February is left out.
+  const int32_t year = DATE_YEAR(p.start);
+  if (DATE_DIFF(DATE_JOIN(year, 2, 1, 0, 0, 0), p.start, "d") > 0.0) {
+    stat_warning(stat_text("Die Zeitreihe beginnt am " + start_text(p.start) +
+                           "! Das erste Jahr ist nicht vollständig. Beginn der Auswertung ab dem nächsten Jahr. "
+                           "Als vollständig gilt: Erster Wert 01.02."));
+    p.start = DATE_JOIN(year + 1, 1, 1, 0, 0, 0);
+    set_parts(p.start, p.start_parts);
+    if (!(p.end > p.start)) {
+      stat_error(stat_text("Keine Werte gelesen aus Binärdatei \"" + input + "\" {TNSTAT_PROCESS_READBIN}!"));
+      return false;
+    }
+  }
+  const bool period_only = time_unit == 6 && job.Skip5min && job.DVWK124;
+  const int64_t capacity =
+      period_only ? 2 : std::llround(DATE_DIFF(p.start, p.end, "n") / 5.0) + 10;
+  bool allocated = true;
+  try {
+    work.M_R8ARR.assign(static_cast<size_t>(capacity), 0.0);
+    work.M_R4ARR.assign(static_cast<size_t>(capacity), 0.0f);
+  } catch (const std::bad_alloc&) {
+    allocated = false;
+  }
+  work.value_count = 0;
+  if (!allocated) {
+    work.M_R8ARR.clear();
+    work.M_R4ARR.clear();
+    stat_error("Fehler beim Allokieren der Zeitreihenwerte aus Datei \"" + input + "\" {TNSTAT_PROCESS_READBIN}!");
+    return false;
+  }
+  std::string line = "Einlesen der Werte im " + stat_i5(step);
+  line += time_unit == 6 ? "-min Intervall ..." : time_unit == 5 ? "-h Intervall ..." : "-d Intervall ...";
+  if (period_only) line += " is skipped!";
+  CONSOLE_WRITE(line, 20, 0, false, true);
+  if (period_only) {
+    work.M_R8ARR[0] = p.start;
+    work.M_R8ARR[1] = p.end;
+    work.value_count = 2;
+    return true;
+  }
+  const int32_t* a = p.start_parts;
+  const int32_t* z = p.end_parts;
+  const int32_t w = BIN_READPERIOD(unit, a[0], a[1], a[2], a[3], a[4], z[0], z[1], z[2], z[3], z[4], input, time_unit,
+                                   step, job.Interpretation, false, static_cast<int32_t>(capacity), work.M_R8ARR,
+                                   work.M_R4ARR);
+  FILE_CLOSE(unit);
+  if (w < 0) {
+    stat_error("Fehler beim Erzeugen konstanter Werte aus Datei \"" + input + "\" {TNSTAT_PROCESS_READBIN}!");
+    return false;
+  }
+  if (w == 0) {
+    stat_error(stat_text("Keine Werte gelesen aus Binärdatei \"" + input + "\" {TNSTAT_PROCESS_READBIN}!"));
+    return false;
+  }
+  if (w > capacity) {
+    stat_error("Mehr Werte gelesen als allokiert! {TNSTAT_PROCESS_READBIN}!");
+    return false;
+  }
+  // A last step that reaches past the end of the period holds an incomplete
+  // sum and is left out.
+  int32_t count = w;
+  while (count > 1 && work.M_R8ARR[static_cast<size_t>(count - 1)] > p.end + 1e-6) --count;
+  work.value_count = count;
+  const float factor = job.factor_z / job.factor_n * 1000.0f;
+  for (int32_t i = 0; i < count; ++i) {
+    float& v = work.M_R4ARR[static_cast<size_t>(i)];
+    if (!REAL_EQUAL(v, MISSING_VALUE)) v = v * factor;
+  }
+  return true;
+}
+
+bool TNSTAT_PROCESS_CALC(NmatrixJob& job) {
+  const StatisticsWork& work = statistics_state().work;
+  if (work.value_count < 1) {
+    stat_error(" N-Matrix Calculation without results!");
+    return false;
+  }
+  const int32_t years = DATE_YEAR(work.M_R8ARR[static_cast<size_t>(work.value_count - 1)]) -
+                        DATE_YEAR(work.M_R8ARR[0]) + 1;
+  // Values raised to the number of years holds for this element only.
+  const int32_t values = job.Values;
+  const int32_t status = TNSTAT_NMATRIX(job, years);
+  job.Values = values;
+  if (status < 0) {
+    stat_error(" N-Matrix Calculation without results!");
+    return false;
+  }
+  return true;
+}
+
+bool TNSTAT_PROCESS(int32_t id) {
+  CONSOLE_WRITE("", 20, 1, false, false);
+  NmatrixJob* found = TNSTAT_FIND(id);
+  if (found == nullptr) {
+    TSTATIST_FREEWORK();
+    return true;
+  }
+  NmatrixJob& job = *found;
+  StatisticsModuleState& s = statistics_state();
+  stat_progress("NMATRIX;" + section_of(job));
+  stat_set_units(TNSTAT_UNIT_BASE, job.slot);
+  s.report_unit = TNSTAT_UNIT_BASE + job.slot + 2;
+  auto finish = [](bool ok) {
+    TSTATIST_FREEWORK();
+    return ok;
+  };
+  job.Input = TVARIA_GET_STRING(job.input_var);
+  if (job.Input.len() == 0) {
+    stat_error(stat_text("Input für Variable \"%") + stat_int_text(job.input_var) +
+               "\" nicht gesetzt! {TNSTAT_PROCESS}");
+    return finish(false);
+  }
+  job.Output = stat_output_name(job.output_var);
+  job.report = Text512(std::string(PATH_DIR(job.Output.view()).view()) +
+                       std::string(PATH_FILE(job.Output.view(), true).view()) + "_Report.txt");
+  if (job.key_var > 0) job.Key = TVARIA_GET_STRING(job.key_var);
+  if (job.unit_var > 0) {
+    job.Unit = TVARIA_GET_STRING(job.unit_var);
+    if (!take_unit(job, job.Unit.view())) {
+      stat_error(unknown_unit(job));
+      return finish(false);
+    }
+  }
+  job.MakeSerie = attr_bool(job.MakeSerie, job.makeserie_var);
+  job.Interpretation = attr_int2(job.Interpretation, job.interpretation_var);
+  if (job.startdate_var > 0) job.StartDate = TVARIA_GET_STRING(job.startdate_var);
+  if (job.enddate_var > 0) job.EndDate = TVARIA_GET_STRING(job.enddate_var);
+  if (job.regression_var > 0) job.RegressionType = TVARIA_GET_STRING(job.regression_var);
+  job.Values = attr_int(job.Values, job.values_var);
+  job.PartielleSerie = attr_bool(job.PartielleSerie, job.partial_var);
+  job.DVWK124 = attr_bool(job.DVWK124, job.dvwk_var);
+  if (job.serie5_var > 0) job.Serie_5min = TVARIA_GET_STRING(job.serie5_var);
+  if (job.serie1h_var > 0) job.Serie_1h = TVARIA_GET_STRING(job.serie1h_var);
+  if (job.serie1d_var > 0) job.Serie_1d = TVARIA_GET_STRING(job.serie1d_var);
+  job.Threshold = attr_sngl(job.Threshold, job.threshold_var);
+  job.Skip5min = attr_bool(job.Skip5min, job.skip5_var);
+  job.SkipDay = attr_bool(job.SkipDay, job.skipday_var);
+  if (job.Key.len() == 0) job.Key = job.Input;
+  const std::string sec = section_of(job);
+  if (std::fabs(job.Threshold - MISSING_VALUE) > 1e-6f) {
+    job.Values = 0;
+    stat_warning(sec + ":Attribut \"Threshold\" ist gesetzt! Das Attribut \"Values\" wird nicht verwendet.");
+  }
+  if (!job.MakeSerie) {
+    if (job.Serie_5min.len() == 0 || job.Serie_1h.len() == 0 || job.Serie_1d.len() == 0) {
+      stat_error(sec +
+                 ":Attribut \"MakeSerie\" ist 0=FALSE, aber \"Serie_5min\", \"Serie_1h\" oder \"Serie_1d\" ist nicht "
+                 "angegeben!");
+      return finish(false);
+    }
+  } else if (!job.PartielleSerie && job.Values > 0) {
+    stat_warning(sec +
+                 ":Attribute \"Values\" is >0 but attribute \"PartielleSerie\" is FALSE(=0)! Calculuation will use "
+                 "an annual series.");
+  }
+  // "max. Intervall" takes every duration from the 5-minute series; the skip
+  // flags then only leave durations out.
+  const int32_t step = !job.DVWK124 ? 5 : job.SkipDay ? 1440 : job.Skip5min ? 120 : 5;
+  if (!TNSTAT_PROCESS_READBIN(job, 6, step)) return finish(false);
+  return finish(TNSTAT_PROCESS_CALC(job));
+}
+
+}  // namespace qx
