@@ -53,8 +53,17 @@ std::string zre_readbin_message(std::string_view head, std::string_view file) {
 bool zre_window_end(std::string_view date, DateParts& parts) {
   parts = DateParts{};
   if (is_blank_text(date)) return true;
-  DateText17 intern;
-  DATE_GER2INTERN(trim_right_blanks(date), MutableText(intern));
+  // The fields moved by position (DD.MM.YYYY HH:MM[:SS] to YYYYMMDD
+  // HH:MM:SS) and then checked, so that a date such as 31.02. is refused
+  // rather than read as some other date.
+  const std::string_view g = trim_right_blanks(date);
+  const auto at = [&](size_t pos, size_t n) {
+    std::string f = pos < g.size() ? std::string(g.substr(pos, n)) : std::string();
+    f.resize(n, ' ');
+    return f;
+  };
+  DateText17 intern(at(6, 4) + at(3, 2) + at(0, 2) + " " + at(11, 2) + ":" + at(14, 2) + ":" +
+                    (g.size() < 17 ? std::string("00") : at(17, 2)));
   if (!DATE_CHECK(MutableText(intern))) return false;
   DATE_TEXT_SPLIT(intern.full(), parts.year, parts.month, parts.day, parts.hour, parts.minute, &parts.second);
   return true;
