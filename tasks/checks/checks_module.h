@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/fixed_text.h"
 #include "postproc/task_server/job_types.h"
 #include "tasks/checks/checks_records.h"
 #include "tasks/series/series_tasks.h"
@@ -53,6 +54,20 @@ GradientJob* TCHKSLOPE_FIND(int32_t id);
 void TCHKSLOPE_FREE();
 GradientJob* TCHKSLOPE_GETPTR(int32_t slot);
 void TCHKSLOPE_SETSECTION(int32_t id, std::string_view text);
+
+// The whole series of the file into M_R8ARR / M_R4ARR on the input unit,
+// which is closed on every way out. False after the ERROR entry.
+bool TCHK_PROCESS_READBIN(std::string_view file);
+// The work arrays as the file's new content on the output unit, which is
+// closed on every way out. True when at least one record was written.
+bool TMINMAX_PROCESS_WRITEBIN(std::string_view file);
+// The Output of a check job: the variable's value, or for a blank one the
+// work file "%<n>taskchkOut  .tmp$", which is also stored into the variable.
+Text512 TCHK_OUTPUT_NAME(int32_t output_var);
+// The replacement line: "<what>;  <date>;  <old>;  <new>;  <key>", the values
+// in fields of `len` characters with `decimals` decimals, left-adjusted.
+std::string tchk_replacement_line(std::string_view what, double date, float old_value, float new_value,
+                                  int32_t len, int32_t decimals, std::string_view key);
 
 // Value count 0, the work arrays released.
 void TCHK_FREEWORK();

@@ -23,13 +23,28 @@ struct MinmaxJob {
   int32_t DecimalOut = 3;
   int32_t object_number = 0;
   int32_t id = 0;
-  // Input, Output, Key, Min, Max, Match, MinReplace, MaxReplace,
-  // MatchReplace, ErrorReplace, LenOut, DecimalOut.
-  std::array<int32_t, 12> refs{};
+  int32_t input_var = 0;
+  int32_t output_var = 0;
+  int32_t key_var = 0;
+  int32_t min_var = 0;
+  int32_t max_var = 0;
+  int32_t match_var = 0;
+  int32_t minreplace_var = 0;
+  int32_t maxreplace_var = 0;
+  int32_t matchreplace_var = 0;
+  int32_t errorreplace_var = 0;
+  int32_t lenout_var = 0;
+  int32_t decimalout_var = 0;
   Text512 section;
   Text512 Key;
   Text512 input;
   Text512 output;
+  // Which replacements the task file did not give (they then follow the
+  // limits of every element), and whether the job has run on an element.
+  bool minreplace_default = false;
+  bool maxreplace_default = false;
+  bool matchreplace_default = false;
+  bool processed = false;
 };
 
 inline constexpr int32_t TCHKSLOPE_MODE_COUNT = 3;
