@@ -6,6 +6,7 @@
 #include "core/file_units.h"
 #include "core/missing_values.h"
 #include "postproc/task_server/task_variables.h"
+#include "tasks/checks/gradient_job.h"
 #include "tasks/checks/minmax_job.h"
 #include "timeseries/bin_file.h"
 #include "timeseries/date_text.h"
@@ -144,16 +145,20 @@ Text512 TCHK_OUTPUT_NAME(int32_t output_var) {
   return name;
 }
 
-std::string tchk_replacement_line(std::string_view what, double date, float old_value, float new_value,
-                                  int32_t len, int32_t decimals, std::string_view key) {
+std::string tchk_date_text(double date) {
   FixedText<17> intern;
   DATE_R82TEXT(date, MutableText(intern));
   FixedText<19> german;
   DATE_INTERN2GER(intern.full(), MutableText(german));
+  return std::string(german.full());
+}
+
+std::string tchk_replacement_line(std::string_view what, double date, float old_value, float new_value,
+                                  int32_t len, int32_t decimals, std::string_view key) {
   const std::string sep = std::string(LOG_SEMICOLON()) + "  ";
   std::string line(trim_right_blanks(what));
   line += sep;
-  line += german.full();
+  line += tchk_date_text(date);
   line += sep;
   line += chk_value_text(old_value, len, decimals);
   line += sep;
@@ -170,6 +175,12 @@ void register_checks_jobs(JobTypeTable& table) {
                             [](int32_t id, const JobCall&) { return TMINMAX_PROCESS(id); },
                             TCHK_TERMINATE,
                             nullptr};
+  table.at("CHK_GRADIENT") = {TCHKSLOPE_INI,
+                              TCHKSLOPE_CREATE,
+                              TCHKSLOPE_READ,
+                              [](int32_t id, const JobCall&) { return TCHKSLOPE_PROCESS(id); },
+                              TCHK_TERMINATE,
+                              nullptr};
 }
 
 }  // namespace qx

@@ -64,6 +64,8 @@ bool TMINMAX_PROCESS_WRITEBIN(std::string_view file);
 // The Output of a check job: the variable's value, or for a blank one the
 // work file "%<n>taskchkOut  .tmp$", which is also stored into the variable.
 Text512 TCHK_OUTPUT_NAME(int32_t output_var);
+// The date as DD.MM.YYYY HH:MM:SS.
+std::string tchk_date_text(double date);
 // The replacement line: "<what>;  <date>;  <old>;  <new>;  <key>", the values
 // in fields of `len` characters with `decimals` decimals, left-adjusted.
 std::string tchk_replacement_line(std::string_view what, double date, float old_value, float new_value,

@@ -58,9 +58,17 @@ struct GradientJob {
   int32_t TimeCheck_min = 0;
   int32_t LenOut = 15;
   int32_t DecimalOut = 3;
-  // Input, Output, Key, Source, DeltaValueUp, DeltaValueDown, DeltaTime_min,
-  // TimeCheck_min, ReplaceMode, LenOut, DecimalOut.
-  std::array<int32_t, 11> refs{};
+  int32_t input_var = 0;
+  int32_t output_var = 0;
+  int32_t key_var = 0;
+  int32_t source_var = 0;
+  int32_t up_var = 0;
+  int32_t down_var = 0;
+  int32_t deltatime_var = 0;
+  int32_t timecheck_var = 0;
+  int32_t replacemode_var = 0;
+  int32_t lenout_var = 0;
+  int32_t decimalout_var = 0;
   Text512 section;
   Text512 Key;
   Text512 input;
