@@ -65,7 +65,7 @@ void grad_edges(const GradientBand& band, double date, double p, float w, float&
   lower = static_cast<float>(static_cast<double>(band.fall) * (date - p) + static_cast<double>(w));
 }
 
-bool grad_interpolate(const GradientRun& r, int32_t i0, float slope, float& replacement) {
+bool TCHKSLOPE_INTERPOLATE(const GradientRun& r, int32_t i0, float slope, float& replacement) {
   ChecksModuleState& s = checks_state();
   const double* t = s.M_R8ARR.data();
   const float* v = s.M_R4ARR.data();
@@ -96,7 +96,7 @@ bool grad_interpolate(const GradientRun& r, int32_t i0, float slope, float& repl
 
 // The previous points from the Source, or from the series itself; the index
 // the check starts at, or -1 when the series is not checked.
-int32_t grad_previous(GradientRun& r) {
+int32_t TCHKSLOPE_PROCESS_PREVIOUS(GradientRun& r) {
   ChecksModuleState& s = checks_state();
   const double* t = s.M_R8ARR.data();
   const float* v = s.M_R4ARR.data();
@@ -152,13 +152,13 @@ int32_t grad_previous(GradientRun& r) {
   return 2;
 }
 
-void grad_check(const GradientJob& job) {
+void TCHKSLOPE_PROCESS_CHECK(const GradientJob& job) {
   ChecksModuleState& s = checks_state();
   GradientRun r{&job, {}, 0.0, 0.0, 0.0f, 0.0f};
   const float hours = static_cast<float>(job.DeltaTime_min) / 60.0f;
   r.band.rise = job.DeltaValueUp / hours;
   r.band.fall = -job.DeltaValueDown / hours;
-  const int32_t start = grad_previous(r);
+  const int32_t start = TCHKSLOPE_PROCESS_PREVIOUS(r);
   if (start < 0) return;
   double* t = s.M_R8ARR.data();
   float* v = s.M_R4ARR.data();
@@ -172,7 +172,7 @@ void grad_check(const GradientJob& job) {
       float value = v[i];
       for (const Text512& word : job.CREPLACEMODE) {
         if (word.view() == "INTERPOLATION" && sloped) {
-          replaced = grad_interpolate(r, i, slope, value);
+          replaced = TCHKSLOPE_INTERPOLATE(r, i, slope, value);
         } else if (word.view() == "MAXGRADIENT") {
           value = TCHKSLOPE_MAXGRADIENT(r.band, t[i], v[i], r.p1, r.v1);
           replaced = true;
@@ -232,7 +232,7 @@ bool grad_process(GradientJob& job) {
   if (!(job.DeltaValueUp > 0.0f)) return refuse("DeltaValueUp", "muss > 0 sein!");
   if (!(job.DeltaValueDown > 0.0f)) return refuse("DeltaValueDown", "muss > 0 sein!");
   if (!TCHK_PROCESS_READBIN(job.input.view())) return false;
-  grad_check(job);
+  TCHKSLOPE_PROCESS_CHECK(job);
   return TMINMAX_PROCESS_WRITEBIN(job.output.view());
 }
 
