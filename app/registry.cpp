@@ -131,6 +131,10 @@
 #include "runs/waves/discharge_waves.h"
 #include "postproc/report_server/report_objects.h"
 #include "postproc/report_server/report_server.h"
+#include "tasks/checks/checks_module.h"
+#include "tasks/command/command_module.h"
+#include "tasks/save/save_module.h"
+#include "tasks/series/series_module.h"
 #include "tasks/statistics/statistics_module.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_value.h"
@@ -392,6 +396,10 @@ void register_modules() {
   register_statistics_jobs(job_type_table());
   register_export_jobs(job_type_table());
   register_import_jobs(job_type_table());
+  register_save_jobs(job_type_table());
+  register_checks_jobs(job_type_table());
+  register_command_jobs(job_type_table());
+  register_series_jobs(job_type_table());
 }
 
 // A module that keeps state between calls adds its reset here, one line in
@@ -499,6 +507,10 @@ void reset_all_modules() {
   import_reset();
   // tasks
   statistics_reset();
+  save_reset();
+  checks_reset();
+  command_reset();
+  series_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();

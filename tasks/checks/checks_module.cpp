@@ -1,0 +1,186 @@
+#include "tasks/checks/checks_module.h"
+
+#include <new>
+
+#include "core/edit_descriptor.h"
+#include "core/file_units.h"
+#include "core/missing_values.h"
+#include "postproc/task_server/task_variables.h"
+#include "tasks/checks/gradient_job.h"
+#include "tasks/checks/minmax_job.h"
+#include "timeseries/bin_file.h"
+#include "timeseries/date_text.h"
+#include "timeseries/period_reader.h"
+
+namespace qx {
+
+const SeriesTypeTexts TMINMAX_TEXTS = {
+    {"TASK-MINMAX", "TASK-MINMAX {Container} konnte nicht allokiert werden <Ini}!",
+     "alle TASK-MINMAX Types bereits besetzt {Create}!", ""},
+    "TASK-MINMAX {ID} konnte nicht allokiert werden {Ini}!",
+    "TASK-MINMAX {objptr} konnte nicht allokiert werden {Create}!"};
+const SeriesTypeTexts TCHKSLOPE_TEXTS = {
+    {"TASK-STEIGUNG", "TASK-STEIGUNG {Container} konnte nicht allokiert werden {Ini}!",
+     "alle TASK-STEIGUNG Types bereits besetzt {Create}!", ""},
+    "TASK-STEIGUNG {ID} konnte nicht allokiert werden {Ini}!",
+    "TASK-STEIGUNG {objptr} konnte nicht allokiert werden {Create}!"};
+
+namespace {
+ChecksModuleState g_checks;
+
+std::string chk_file_message(std::string_view head, std::string_view file, std::string_view tag) {
+  std::string m(head);
+  m += " \"";
+  m += trim_right_blanks(file);
+  m += "\" ";
+  m += tag;
+  return m;
+}
+
+// The number in a field of w characters with d decimals, left-adjusted.
+std::string chk_value_text(float v, int32_t w, int32_t d) {
+  std::string s;
+  put_F(s, v, w, d);
+  const size_t first = s.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : s.substr(first);
+}
+}  // namespace
+
+ChecksModuleState& checks_state() { return g_checks; }
+void checks_reset() { g_checks = ChecksModuleState{}; }
+
+bool TMINMAX_INI(int32_t n) { return g_checks.TMINMAX.INI(n, g_checks.fault); }
+int32_t TMINMAX_CREATE() { return g_checks.TMINMAX.CREATE(g_checks.fault); }
+MinmaxJob* TMINMAX_FIND(int32_t id) { return g_checks.TMINMAX.FIND(id); }
+void TMINMAX_FREE() { g_checks.TMINMAX.FREE(); }
+MinmaxJob* TMINMAX_GETPTR(int32_t slot) { return g_checks.TMINMAX.GETPTR(slot); }
+void TMINMAX_SETSECTION(int32_t id, std::string_view text) { g_checks.TMINMAX.SETSECTION(id, text); }
+
+bool TCHKSLOPE_INI(int32_t n) { return g_checks.TCHKSLOPE.INI(n, g_checks.fault); }
+int32_t TCHKSLOPE_CREATE() { return g_checks.TCHKSLOPE.CREATE(g_checks.fault); }
+GradientJob* TCHKSLOPE_FIND(int32_t id) { return g_checks.TCHKSLOPE.FIND(id); }
+void TCHKSLOPE_FREE() { g_checks.TCHKSLOPE.FREE(); }
+GradientJob* TCHKSLOPE_GETPTR(int32_t slot) { return g_checks.TCHKSLOPE.GETPTR(slot); }
+void TCHKSLOPE_SETSECTION(int32_t id, std::string_view text) { g_checks.TCHKSLOPE.SETSECTION(id, text); }
+
+void TCHK_FREEWORK() {
+  g_checks.value_count = 0;
+  g_checks.M_R8ARR = {};
+  g_checks.M_R4ARR = {};
+  g_checks.M_R8ARR2 = {};
+  g_checks.M_R4ARR2 = {};
+  g_checks.M_I4ARR = {};
+}
+
+void TCHK_TERMINATE() {
+  for (const int32_t unit : {g_checks.input_unit, g_checks.output_unit, g_checks.source_unit}) {
+    if (unit > 0) FILE_CLOSE(unit);
+  }
+  TCHK_FREEWORK();
+}
+
+float TCHK_VERSION(std::string& text) {
+  text = "1.0";
+  return 1.0f;
+}
+
+bool TCHK_PROCESS_READBIN(std::string_view file) {
+  ChecksModuleState& s = g_checks;
+  const int32_t unit = s.input_unit;
+  const std::string_view name = trim_right_blanks(file);
+  bool ok = false;
+  int32_t first = 0;
+  int32_t last = 0;
+  const int32_t n = BIN_OPEN(unit, name, DateParts{}, DateParts{}, first, last);
+  const std::string_view tag = "{TCHK_PROCESS_READBIN}!";
+  if (n < 0) {
+    series_error(chk_file_message("Fehler beim Lesen der Werte aus Binaerdatei", name, tag));
+  } else if (n == 0) {
+    series_error(chk_file_message("Keine Werte gelesen aus Bin\xE4rdatei", name, tag));
+  } else {
+    bool allocated = true;
+    try {
+      s.M_R8ARR.assign(static_cast<size_t>(n), 0.0);
+      s.M_R4ARR.assign(static_cast<size_t>(n), 0.0f);
+    } catch (const std::bad_alloc&) {
+      allocated = false;
+    }
+    if (!allocated) {
+      series_error(chk_file_message("Fehler beim Allokieren der Zeitreihenwerte aus Datei", name, tag));
+    } else {
+      int32_t gaps = 0;
+      const int32_t m = BIN_READRANGE(unit, name, first, last, 1, 0, MISSING_VALUE_WIDE, MISSING_VALUE, gaps, n,
+                                      s.M_R8ARR, s.M_R4ARR);
+      if (m < 0) {
+        series_error(chk_file_message("Fehler beim Lesen der Werte aus Binaerdatei", name, tag));
+      } else if (m > n) {
+        series_error("Mehr Werte gelesen als allokiert! {TCHK_PROCESS_READBIN}!");
+      } else {
+        s.value_count = m;
+        ok = true;
+      }
+    }
+  }
+  if (unit > 0) FILE_CLOSE(unit);
+  return ok;
+}
+
+bool TMINMAX_PROCESS_WRITEBIN(std::string_view file) {
+  ChecksModuleState& s = g_checks;
+  const std::string_view name = trim_right_blanks(file);
+  const int32_t r = BIN_WRITESERIES(s.output_unit, name, false, s.value_count, s.M_R8ARR, s.M_R4ARR);
+  if (s.output_unit > 0) FILE_CLOSE(s.output_unit);
+  if (r > 0) return true;
+  series_error(chk_file_message(r == 0 ? "Keine Werte geschrieben in Datei" : "Fehler beim Schreiben der Werte in Datei",
+                                name, "{TMINMAX_PROCESS_WRITEBIN}!"));
+  return false;
+}
+
+Text512 TCHK_OUTPUT_NAME(int32_t output_var) {
+  Text512 name = TVARIA_GET_STRING(output_var);
+  if (name.len() == 0) {
+    name = Text512("%" + series_number(output_var) + "taskchkOut  " + ".tmp$");
+    TVARIA_LET_STRING(output_var, name.view());
+  }
+  return name;
+}
+
+std::string tchk_date_text(double date) {
+  FixedText<17> intern;
+  DATE_R82TEXT(date, MutableText(intern));
+  FixedText<19> german;
+  DATE_INTERN2GER(intern.full(), MutableText(german));
+  return std::string(german.full());
+}
+
+std::string tchk_replacement_line(std::string_view what, double date, float old_value, float new_value,
+                                  int32_t len, int32_t decimals, std::string_view key) {
+  const std::string sep = std::string(LOG_SEMICOLON()) + "  ";
+  std::string line(trim_right_blanks(what));
+  line += sep;
+  line += tchk_date_text(date);
+  line += sep;
+  line += chk_value_text(old_value, len, decimals);
+  line += sep;
+  line += chk_value_text(new_value, len, decimals);
+  line += sep;
+  line += trim_right_blanks(key);
+  return line;
+}
+
+void register_checks_jobs(JobTypeTable& table) {
+  table.at("CHK_MINMAX") = {TMINMAX_INI,
+                            TMINMAX_CREATE,
+                            TMINMAX_READ,
+                            [](int32_t id, const JobCall&) { return TMINMAX_PROCESS(id); },
+                            TCHK_TERMINATE,
+                            nullptr};
+  table.at("CHK_GRADIENT") = {TCHKSLOPE_INI,
+                              TCHKSLOPE_CREATE,
+                              TCHKSLOPE_READ,
+                              [](int32_t id, const JobCall&) { return TCHKSLOPE_PROCESS(id); },
+                              TCHK_TERMINATE,
+                              nullptr};
+}
+
+}  // namespace qx

@@ -1,0 +1,338 @@
+#include "tasks/checks/gradient_job.h"
+
+#include <string>
+#include <vector>
+
+#include "core/file_units.h"
+#include "core/missing_values.h"
+#include "core/numeric.h"
+#include "core/settings_file.h"
+#include "postproc/task_server/attribute_readers.h"
+#include "postproc/task_server/job_attributes.h"
+#include "postproc/task_server/task_messages.h"
+#include "postproc/task_server/task_variables.h"
+#include "tasks/checks/checks_module.h"
+#include "timeseries/bin_file.h"
+#include "timeseries/date_arithmetic.h"
+#include "timeseries/date_value.h"
+#include "timeseries/period_reader.h"
+
+namespace qx {
+
+namespace {
+
+enum class GradAttr : uint8_t { VARIABLE, TEXT, INT, SNGL };
+
+struct GradientAttribute {
+  std::string_view key;
+  GradAttr kind;
+  int32_t GradientJob::*variable;
+  Text512 GradientJob::*text;
+  int32_t GradientJob::*int4;
+  float GradientJob::*sngl;
+};
+
+const GradientAttribute kGradientAttributes[] = {
+    {"Input", GradAttr::VARIABLE, &GradientJob::input_var, nullptr, nullptr, nullptr},
+    {"Output", GradAttr::VARIABLE, &GradientJob::output_var, nullptr, nullptr, nullptr},
+    {"Key", GradAttr::TEXT, &GradientJob::key_var, &GradientJob::Key, nullptr, nullptr},
+    {"Source", GradAttr::TEXT, &GradientJob::source_var, &GradientJob::Source, nullptr, nullptr},
+    {"DeltaTime_min", GradAttr::INT, &GradientJob::deltatime_var, nullptr, &GradientJob::DeltaTime_min, nullptr},
+    {"TimeCheck_min", GradAttr::INT, &GradientJob::timecheck_var, nullptr, &GradientJob::TimeCheck_min, nullptr},
+    {"DeltaValueUp", GradAttr::SNGL, &GradientJob::up_var, nullptr, nullptr, &GradientJob::DeltaValueUp},
+    {"DeltaValueDown", GradAttr::SNGL, &GradientJob::down_var, nullptr, nullptr, &GradientJob::DeltaValueDown},
+    {"ReplaceMode", GradAttr::TEXT, &GradientJob::replacemode_var, &GradientJob::ReplaceMode, nullptr, nullptr},
+    {"LenOut", GradAttr::INT, &GradientJob::lenout_var, nullptr, &GradientJob::LenOut, nullptr},
+    {"DecimalOut", GradAttr::INT, &GradientJob::decimalout_var, nullptr, &GradientJob::DecimalOut, nullptr},
+};
+
+std::string grad_attr_msg(std::string_view section, std::string_view key, std::string_view tail) {
+  return std::string(trim_right_blanks(section)) + ":Attribut \"" + std::string(key) + "\"" + std::string(tail);
+}
+
+// The module's work state of one check.
+struct GradientRun {
+  const GradientJob* job;
+  GradientBand band;
+  double p1 = 0.0, p2 = 0.0;
+  float v1 = 0.0f, v2 = 0.0f;
+};
+
+// The edges of a value against the point (p, w), in double precision
+// rounded to single.
+void grad_edges(const GradientBand& band, double date, double p, float w, float& upper, float& lower) {
+  upper = static_cast<float>(static_cast<double>(band.rise) * (date - p) + static_cast<double>(w));
+  lower = static_cast<float>(static_cast<double>(band.fall) * (date - p) + static_cast<double>(w));
+}
+
+bool TCHKSLOPE_INTERPOLATE(const GradientRun& r, int32_t i0, float slope, float& replacement) {
+  ChecksModuleState& s = checks_state();
+  const double* t = s.M_R8ARR.data();
+  const float* v = s.M_R4ARR.data();
+  const int32_t n = s.value_count;
+  double d = r.p1;
+  float w = r.v1;
+  std::string scratch;
+  for (int32_t j = i0; j < n; ++j) {
+    if (TCHKSLOPE_GRADIENT_TEST(r.band, t[j], v[j], d, w, scratch)) {
+      const float islope = static_cast<float>(static_cast<double>(v[j] - r.v1) / (t[j] - r.p1));
+      replacement = static_cast<float>(static_cast<double>(islope) * (t[i0] - r.p1) + static_cast<double>(r.v1));
+      return true;
+    }
+    const float next_w = static_cast<float>(static_cast<double>(slope) * (t[j] - d) + static_cast<double>(w));
+    const double elapsed = (t[j] - r.p1) * 60.0;
+    if (elapsed > static_cast<double>(r.job->TimeCheck_min)) {
+      series_info("Zeitspanne bei Interpolation ueberschritten;" + tchk_date_text(t[i0]) + ";;;  " +
+                  std::string(r.job->Key.view()));
+      return false;
+    }
+    d = t[j];
+    w = next_w;
+  }
+  series_info("Interpolation nicht moeglich bei Datum; " + tchk_date_text(t[i0]) + ";;;  " +
+              std::string(r.job->Key.view()) + ";" + std::string(r.job->input.view()));
+  return false;
+}
+
+// The previous points from the Source, or from the series itself; the index
+// the check starts at, or -1 when the series is not checked.
+int32_t TCHKSLOPE_PROCESS_PREVIOUS(GradientRun& r) {
+  ChecksModuleState& s = checks_state();
+  const double* t = s.M_R8ARR.data();
+  const float* v = s.M_R4ARR.data();
+  const int32_t n = s.value_count;
+  if (n < 1) return -1;
+  const GradientJob& job = *r.job;
+  bool failed = false;
+  if (job.Source.len() > 0) {
+    int32_t weekday = 0;
+    const DATE_VALUE search = DATE_ADD(t[0], -1, "n", weekday);
+    const DateParts p = date_parts(search);
+    const std::string source(job.Source.view());
+    const int32_t k = BIN_FINDREC(s.source_unit, false, p.year, p.month, p.day, p.hour, p.minute, p.second, source);
+    // The look-up may leave the file open: closed here, so that the next
+    // element's look-up finds its unit free.
+    FILE_CLOSE(s.source_unit);
+    if (k >= 1) {
+      const int32_t first = k >= 2 ? k - 1 : 1;
+      std::vector<double> d(2, 0.0);
+      std::vector<float> w(2, 0.0f);
+      int32_t gaps = 0;
+      const int32_t got = BIN_READRANGE(s.source_unit, source, first, k, 1, 0, MISSING_VALUE_WIDE, MISSING_VALUE,
+                                        gaps, 2, d, w);
+      FILE_CLOSE(s.source_unit);
+      if (got < 0) {
+        std::string code;
+        put_I(code, got, 5);
+        series_error("Fehler beim Auslesen der Vorwerte aus Datei " + source + " mit Fehlernummer: " + code);
+        failed = true;
+      } else if (got >= 1) {
+        r.p1 = d[static_cast<size_t>(got - 1)];
+        r.v1 = w[static_cast<size_t>(got - 1)];
+        r.p2 = got >= 2 ? d[0] : r.p1;
+        r.v2 = got >= 2 ? w[0] : r.v1;
+        return 0;
+      }
+    }
+  }
+  if (failed) {
+    for (int32_t i = 0; i < n; ++i) {
+      if (REAL_DBLE_EQUAL(v[i], MISSING_VALUE_WIDE)) continue;
+      r.p1 = r.p2 = t[i];
+      r.v1 = r.v2 = v[i];
+      return i + 1;
+    }
+    return -1;
+  }
+  if (n < 3) return -1;
+  r.p2 = t[0];
+  r.v2 = v[0];
+  r.p1 = t[1];
+  r.v1 = v[1];
+  return 2;
+}
+
+void TCHKSLOPE_PROCESS_CHECK(const GradientJob& job) {
+  ChecksModuleState& s = checks_state();
+  GradientRun r{&job, {}, 0.0, 0.0, 0.0f, 0.0f};
+  const float hours = static_cast<float>(job.DeltaTime_min) / 60.0f;
+  r.band.rise = job.DeltaValueUp / hours;
+  r.band.fall = -job.DeltaValueDown / hours;
+  const int32_t start = TCHKSLOPE_PROCESS_PREVIOUS(r);
+  if (start < 0) return;
+  double* t = s.M_R8ARR.data();
+  float* v = s.M_R4ARR.data();
+  const int32_t n = s.value_count;
+  std::string report;
+  for (int32_t i = start; i < n; ++i) {
+    const bool sloped = r.p1 - r.p2 > static_cast<double>(0.000001f);
+    const float slope = sloped ? static_cast<float>(static_cast<double>(r.v1 - r.v2) / (r.p1 - r.p2)) : 0.0f;
+    if (!TCHKSLOPE_GRADIENT_TEST(r.band, t[i], v[i], r.p1, r.v1, report)) {
+      bool replaced = false;
+      float value = v[i];
+      for (const Text512& word : job.CREPLACEMODE) {
+        if (word.view() == "INTERPOLATION" && sloped) {
+          replaced = TCHKSLOPE_INTERPOLATE(r, i, slope, value);
+        } else if (word.view() == "MAXGRADIENT") {
+          value = TCHKSLOPE_MAXGRADIENT(r.band, t[i], v[i], r.p1, r.v1);
+          replaced = true;
+        }
+        if (replaced) break;
+      }
+      if (replaced) {
+        series_info(tchk_replacement_line(report, t[i], v[i], value, job.LenOut, job.DecimalOut, job.Key.view()));
+        v[i] = value;
+      }
+    }
+    r.p2 = r.p1;
+    r.v2 = r.v1;
+    r.p1 = t[i];
+    r.v1 = v[i];
+  }
+}
+
+bool grad_process(GradientJob& job) {
+  ChecksModuleState& s = checks_state();
+  series_progress("CHK_GRADIENT." + std::string(job.section.view()));
+  s.input_unit = TCHK_UNIT_BASE + job.object_number;
+  s.output_unit = TCHK_UNIT_BASE + 1 + job.object_number;
+  s.source_unit = TCHK_UNIT_BASE + 2 + job.object_number;
+  job.input = TVARIA_GET_STRING(job.input_var);
+  if (job.input.len() == 0) {
+    series_error("Input f\xFCr Variable \"%" + series_number(job.input_var) +
+                 "\" nicht gesetzt! {TCHKSLOPE_PROCESS}");
+    return false;
+  }
+  job.output = TCHK_OUTPUT_NAME(job.output_var);
+  if (job.key_var > 0) job.Key = TVARIA_GET_STRING(job.key_var);
+  if (job.source_var > 0) job.Source = TVARIA_GET_STRING(job.source_var);
+  job.DeltaTime_min = attr_int(job.DeltaTime_min, job.deltatime_var);
+  job.TimeCheck_min = attr_int(job.TimeCheck_min, job.timecheck_var);
+  job.DeltaValueUp = attr_sngl(job.DeltaValueUp, job.up_var);
+  job.DeltaValueDown = attr_sngl(job.DeltaValueDown, job.down_var);
+  if (job.replacemode_var > 0) job.ReplaceMode = TVARIA_GET_STRING(job.replacemode_var);
+  job.LenOut = attr_int(job.LenOut, job.lenout_var);
+  job.DecimalOut = attr_int(job.DecimalOut, job.decimalout_var);
+  TCHKSLOPE_SPLIT_MODES(job.ReplaceMode.view(), job.CREPLACEMODE);
+  const std::string_view sec = job.section.view();
+  const auto refuse = [&](std::string_view key, std::string_view tail) {
+    series_error(task_msg({sec, ":", "Attribut ", key, tail}));
+    return false;
+  };
+  if (job.LenOut <= job.DecimalOut) {
+    series_error(task_msg({sec, ":", "Attribut ", "LenOut", "muss groesser sein als Attribut", " ", "DecimalOut"}));
+    return false;
+  }
+  if (job.LenOut <= 0) return refuse("LenOut", "muss > 0 sein!");
+  // The value format holds two digits for each.
+  if (job.LenOut > 99) return refuse("LenOut", "muss <= 99 sein!");
+  if (job.DecimalOut < 0) return refuse("DecimalOut", "muss >= 0 sein!");
+  if (job.DeltaTime_min <= 0) return refuse("DeltaTime_min", "muss > 0 sein!");
+  if (job.TimeCheck_min <= 0) return refuse("TimeCheck_min", "muss > 0 sein!");
+  if (!(job.DeltaValueUp > 0.0f)) return refuse("DeltaValueUp", "muss > 0 sein!");
+  if (!(job.DeltaValueDown > 0.0f)) return refuse("DeltaValueDown", "muss > 0 sein!");
+  if (!TCHK_PROCESS_READBIN(job.input.view())) return false;
+  TCHKSLOPE_PROCESS_CHECK(job);
+  return TMINMAX_PROCESS_WRITEBIN(job.output.view());
+}
+
+}  // namespace
+
+bool TCHKSLOPE_GRADIENT_TEST(const GradientBand& band, double date, float value, double p1, float v1,
+                             std::string& report) {
+  float upper = 0.0f;
+  float lower = 0.0f;
+  grad_edges(band, date, p1, v1, upper, lower);
+  if (value > upper) {
+    report = "Gradient-Oben: Max. Steigung ueberschritten ";
+    return false;
+  }
+  if (value < lower) {
+    report = "Gradient-Oben: Min. Steigung ueberschritten ";
+    return false;
+  }
+  report.clear();
+  return true;
+}
+
+float TCHKSLOPE_MAXGRADIENT(const GradientBand& band, double date, float value, double p1, float v1) {
+  float upper = 0.0f;
+  float lower = 0.0f;
+  grad_edges(band, date, p1, v1, upper, lower);
+  if (value > upper) return upper;
+  if (value < lower) return lower;
+  return value;
+}
+
+void TCHKSLOPE_SPLIT_MODES(std::string_view text, std::array<Text512, TCHKSLOPE_MODE_COUNT>& words) {
+  for (Text512& w : words) w = Text512();
+  std::string_view rest = trim_right_blanks(text);
+  for (size_t k = 0; k < words.size(); ++k) {
+    const size_t bar = rest.find('|');
+    if (bar == std::string_view::npos) {
+      words[k] = Text512(rest);
+      return;
+    }
+    words[k] = Text512(rest.substr(0, bar));
+    rest = rest.substr(bar + 1);
+  }
+}
+
+bool TCHKSLOPE_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
+  series_progress("{TCHKSLOPE_READ}");
+  GradientJob* job = TCHKSLOPE_FIND(id);
+  if (job == nullptr) return true;
+  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) != 1) {
+    series_error("\"" + std::string(trim_right_blanks(file)) + " kann nicht ge\xF6" "ffnet werden!");
+    return false;
+  }
+  job->section = Text512(trim_right_blanks(section));
+  const std::string_view sec = job->section.view();
+  for (const GradientAttribute& a : kGradientAttributes) {
+    Text512 value;
+    int32_t status = 0;
+    const int32_t len = INI_GET_STRING(unit, file, sec, a.key, "", TextOut(value), status);
+    if (status < 0) {
+      series_error(grad_attr_msg(sec, a.key, " kann nicht gelesen werden!"));
+      return false;
+    }
+    const int32_t var = len > 0 ? TASK_PARAM_NUMBER(value.view()) : 0;
+    if (a.kind == GradAttr::VARIABLE) {
+      if (var <= 0) {
+        series_error(std::string(sec) + ":Attribute {" + std::string(a.key) + "} must be a variable!");
+        return false;
+      }
+      job->*(a.variable) = var;
+      continue;
+    }
+    if (len <= 0) {
+      if (a.key == "Key") series_warning(grad_attr_msg(sec, "Key", " ist nicht angegeben."));
+      continue;
+    }
+    if (var > 0) {
+      job->*(a.variable) = var;
+      continue;
+    }
+    bool ok = true;
+    switch (a.kind) {
+      case GradAttr::TEXT: job->*(a.text) = value; break;
+      case GradAttr::INT: ok = attr_read_int(value.view(), job->*(a.int4)); break;
+      case GradAttr::SNGL: ok = attr_read_real(value.view(), job->*(a.sngl)); break;
+      case GradAttr::VARIABLE: break;
+    }
+    if (!ok) {
+      series_error("Falsches Format bei \"" + std::string(a.key));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TCHKSLOPE_PROCESS(int32_t id) {
+  GradientJob* job = TCHKSLOPE_FIND(id);
+  const bool ok = job == nullptr || grad_process(*job);
+  TCHK_FREEWORK();
+  return ok;
+}
+
+}  // namespace qx

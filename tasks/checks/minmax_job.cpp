@@ -1,0 +1,211 @@
+#include "tasks/checks/minmax_job.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/file_units.h"
+#include "core/numeric.h"
+#include "postproc/task_server/job_attributes.h"
+#include "postproc/task_server/task_variables.h"
+#include "tasks/checks/checks_module.h"
+
+namespace qx {
+
+namespace {
+
+// The standard not-found text followed by the job type's own tail.
+Text512 minmax_not_found(std::string_view section, std::string_view key, std::string_view tail) {
+  std::string m(TASK_MSG_NOTFOUND(section, key).view());
+  m += tail;
+  return Text512(m);
+}
+
+Text512 minmax_must_be_variable(std::string_view section, std::string_view key) {
+  return Text512(std::string(trim_right_blanks(section)) + ":Attribute {" + std::string(key) +
+                 "} must be a variable!");
+}
+
+
+constexpr JobAttribute<MinmaxJob> kMinmaxAttributes[] = {
+    {.key = "Input",
+     .kind = AttrKind::STRING,
+     .target = {.text = [](MinmaxJob& j) { return TextOut(j.input); }, .variable = &MinmaxJob::input_var},
+     .mandatory = true,
+     .not_found = minmax_must_be_variable},
+    {.key = "Output",
+     .kind = AttrKind::STRING,
+     .target = {.text = [](MinmaxJob& j) { return TextOut(j.output); }, .variable = &MinmaxJob::output_var},
+     .mandatory = true,
+     .not_found = minmax_must_be_variable},
+    {.key = "Key",
+     .kind = AttrKind::STRING,
+     .target = {.text = [](MinmaxJob& j) { return TextOut(j.Key); }, .variable = &MinmaxJob::key_var},
+     .not_found = [](std::string_view s, std::string_view k) {
+       return minmax_not_found(s, k, "Attribute {Key} is set to empty (\" \")!");
+     }},
+    {.key = "Min",
+     .kind = AttrKind::SNGL,
+     .target = {.sngl = &MinmaxJob::Min, .variable = &MinmaxJob::min_var},
+     .mandatory = true,
+     .not_found = [](std::string_view s, std::string_view k) {
+       return minmax_not_found(s, k, "Attribute {Min} must not be empty!");
+     }},
+    {.key = "Max",
+     .kind = AttrKind::SNGL,
+     .target = {.sngl = &MinmaxJob::Max, .variable = &MinmaxJob::max_var},
+     .mandatory = true,
+     .not_found = [](std::string_view s, std::string_view k) {
+       return minmax_not_found(s, k, "Attribute {Max} must not be empty!");
+     }},
+    {.key = "LenOut",
+     .kind = AttrKind::INT,
+     .target = {.int4 = &MinmaxJob::LenOut, .variable = &MinmaxJob::lenout_var},
+     .not_found = [](std::string_view s, std::string_view k) {
+       return minmax_not_found(s, k, "Attribute {LenOut} not given. Is set to 8.");
+     }},
+    {.key = "DecimalOut",
+     .kind = AttrKind::INT,
+     .target = {.int4 = &MinmaxJob::DecimalOut, .variable = &MinmaxJob::decimalout_var},
+     .not_found = [](std::string_view s, std::string_view k) {
+       return minmax_not_found(s, k, "Attribute {DecimalOut} not given. Is set to 3.");
+     }},
+};
+static_assert(job_attributes_valid<MinmaxJob>(kMinmaxAttributes));
+
+// The five attributes whose default is the missing value: never absent, and a
+// text that is no number only gives the reader's own entry.
+struct MinmaxReplacement {
+  std::string_view key;
+  float MinmaxJob::*value;
+  int32_t MinmaxJob::*variable;
+};
+constexpr MinmaxReplacement kReplacements[] = {
+    {"MinReplace", &MinmaxJob::MinReplace, &MinmaxJob::minreplace_var},
+    {"MaxReplace", &MinmaxJob::MaxReplace, &MinmaxJob::maxreplace_var},
+    {"Match", &MinmaxJob::Match, &MinmaxJob::match_var},
+    {"MatchReplace", &MinmaxJob::MatchReplace, &MinmaxJob::matchreplace_var},
+    {"ErrorReplace", &MinmaxJob::ErrorReplace, &MinmaxJob::errorreplace_var},
+};
+
+std::string minmax_attr(std::string_view section, std::string_view tail) {
+  return std::string(trim_right_blanks(section)) + ":Attribute " + std::string(tail);
+}
+
+bool minmax_missing(float v) { return REAL_EQUAL(v, MISSING_VALUE); }
+
+// The job's values for this element: the task variables resolved into a
+// copy, the replacements not given following this element's limits.
+bool minmax_values(MinmaxJob& job, MinmaxJob& now) {
+  if (job.key_var > 0) job.Key = TVARIA_GET_STRING(job.key_var);
+  now = job;
+  now.Min = attr_sngl(job.Min, job.min_var);
+  now.Max = attr_sngl(job.Max, job.max_var);
+  now.LenOut = attr_int(job.LenOut, job.lenout_var);
+  now.DecimalOut = attr_int(job.DecimalOut, job.decimalout_var);
+  now.MinReplace = attr_sngl(job.MinReplace, job.minreplace_var);
+  now.MaxReplace = attr_sngl(job.MaxReplace, job.maxreplace_var);
+  now.Match = attr_sngl(job.Match, job.match_var);
+  now.MatchReplace = attr_sngl(job.MatchReplace, job.matchreplace_var);
+  now.ErrorReplace = attr_sngl(job.ErrorReplace, job.errorreplace_var);
+  const std::string_view sec = job.section.view();
+  if (now.Min > now.Max) {
+    series_error(minmax_attr(sec, "Min must be less than attribute Max"));
+    return false;
+  }
+  // A field of the replacement lines needs 0 <= DecimalOut < LenOut <= 99.
+  if (now.LenOut <= now.DecimalOut || now.LenOut > 99 || now.DecimalOut < 0) {
+    series_error(minmax_attr(sec, "LenOut must be larger than attribute DecimalOut"));
+    return false;
+  }
+  const bool first = !job.processed;
+  const auto defaulted = [&](float& replacement, float limit, std::string_view text) {
+    if (std::fabs(replacement - MISSING_VALUE) >= 1e-6f) return;
+    replacement = limit;
+    if (first) series_warning(minmax_attr(sec, text));
+  };
+  defaulted(now.MinReplace, now.Min, "MinReplace not given and is set to Min");
+  defaulted(now.MaxReplace, now.Max, "MaxReplace not given and is set to Max");
+  defaulted(now.MatchReplace, now.Match, "MatchReplace not given and is set to Match");
+  job.processed = true;
+  return true;
+}
+
+bool minmax_process(MinmaxJob& job) {
+  ChecksModuleState& s = checks_state();
+  series_progress("CHK_MINMAX." + std::string(job.section.view()));
+  s.input_unit = TCHK_UNIT_BASE + job.object_number;
+  s.output_unit = TCHK_UNIT_BASE + 1 + job.object_number;
+  job.input = TVARIA_GET_STRING(job.input_var);
+  if (job.input.len() == 0) {
+    series_error("Input f\xFCr Variable \"%" + series_number(job.input_var) + "\" nicht gesetzt! {TMINMAX_PROCESS}");
+    return false;
+  }
+  job.output = TCHK_OUTPUT_NAME(job.output_var);
+  MinmaxJob now;
+  if (!minmax_values(job, now)) return false;
+  if (!TCHK_PROCESS_READBIN(job.input.view())) return false;
+  TMINMAX_CHECK(now);
+  return TMINMAX_PROCESS_WRITEBIN(job.output.view());
+}
+
+}  // namespace
+
+bool TMINMAX_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
+  series_progress("{TMINMAX_READ}");
+  MinmaxJob* job = TMINMAX_FIND(id);
+  if (job == nullptr) return true;
+  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) != 1) {
+    series_error("\"" + std::string(trim_right_blanks(file)) + " kann nicht ge\xF6" "ffnet werden!");
+    return false;
+  }
+  job->section = Text512(trim_right_blanks(section));
+  const std::string_view sec = job->section.view();
+  // READ's own values when LenOut and DecimalOut are absent.
+  job->LenOut = 8;
+  job->DecimalOut = 3;
+  for (const JobAttribute<MinmaxJob>& row : kMinmaxAttributes) {
+    if (!read_job_attributes<MinmaxJob>(std::span(&row, 1), *job, unit, sec, file)) return false;
+    // Input and Output must be references.
+    if (row.mandatory && row.kind == AttrKind::STRING && job->*(row.target.variable) <= 0) {
+      series_error(row.not_found(sec, row.key).view());
+      return false;
+    }
+  }
+  for (const MinmaxReplacement& r : kReplacements) {
+    const int32_t status = TASK_GETATTR_SNGL(unit, sec, r.key, file, "-9999.999", TASK_MSG_NOTREAD(sec, r.key).view(),
+                                             "", job->*(r.variable), job->*(r.value));
+    if (status < 0) return false;
+  }
+  return true;
+}
+
+bool TMINMAX_PROCESS(int32_t id) {
+  MinmaxJob* job = TMINMAX_FIND(id);
+  const bool ok = job == nullptr || minmax_process(*job);
+  TCHK_FREEWORK();
+  return ok;
+}
+
+bool TMINMAX_CHECK(const MinmaxJob& job) {
+  ChecksModuleState& s = checks_state();
+  float* v = s.M_R4ARR.data();
+  const double* d = s.M_R8ARR.data();
+  const int32_t n = s.value_count;
+  const bool replace_missing = !minmax_missing(job.ErrorReplace);
+  const auto line = [&](std::string_view what, int32_t i, float replacement) {
+    series_info(tchk_replacement_line(what, d[i], v[i], replacement, job.LenOut, job.DecimalOut, job.Key.view()));
+    v[i] = replacement;
+  };
+  for (int32_t i = 0; i < n; ++i) {
+    if (minmax_missing(v[i])) {
+      if (replace_missing) line("Err: Grenzwert \xFC" "berschritten", i, job.ErrorReplace);
+      continue;
+    }
+    if (v[i] < job.Min) line("Min: Grenzwert unterschritten", i, job.MinReplace);
+    if (v[i] > job.Max) line("Max: Grenzwert \xFC" "berschritten", i, job.MaxReplace);
+    if (REAL_EQUAL(v[i], job.Match)) line("Mat: Grenzwert \xFC" "berschritten", i, job.MatchReplace);
+  }
+  return true;
+}
+
+}  // namespace qx

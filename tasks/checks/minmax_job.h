@@ -1,0 +1,19 @@
+// The CHK_MINMAX job type: replaces the values of the current input
+// element's series that lie below a minimum, above a maximum, equal a match
+// value, or are missing; one INFO line per replacement; the checked series
+// goes to the output (or a work file that later jobs of the task read).
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "tasks/checks/checks_records.h"
+
+namespace qx {
+
+bool TMINMAX_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);
+bool TMINMAX_PROCESS(int32_t id);
+// The values in the work arrays checked and replaced with the job's current
+// limits and replacements; always true.
+bool TMINMAX_CHECK(const MinmaxJob& job);
+
+}  // namespace qx

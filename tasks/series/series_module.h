@@ -1,0 +1,145 @@
+// The series task module: the job types PREPARE, SEARCH, FLT_PEAKLOW,
+// FLT_THRESHOLD and BINHEADER. It owns one container per type, the file units
+// that its jobs set from their type's unit base and their object number, each
+// type's own work arrays, and the one series in memory that the module's
+// shared reader fills and its writer writes (dates, values and one count).
+// Every PROCESS leaves the shared arrays released and its units closed.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/fixed_text.h"
+#include "postproc/task_server/job_types.h"
+#include "tasks/series/binheader_job.h"
+#include "tasks/series/series_records.h"
+#include "tasks/series/series_tasks.h"
+
+namespace qx {
+
+extern const SeriesTypeTexts TZPREP_TEXTS;
+extern const SeriesTypeTexts TZSEARCH_TEXTS;
+extern const SeriesTypeTexts TFLTEXT_TEXTS;
+extern const SeriesTypeTexts TFLTTHD_TEXTS;
+extern const SeriesTypeTexts TZHEADER_TEXTS;
+
+// Unit bases: read unit = base + object number, write unit = base + 1 +
+// object number (SEARCH and FLT_PEAKLOW a third one at base + 2).
+inline constexpr int32_t TZPREP_UNIT_BASE = 1410;
+inline constexpr int32_t TFLTEXT_UNIT_BASE = 1610;
+inline constexpr int32_t TFLTTHD_UNIT_BASE = 1620;
+inline constexpr int32_t TZSEARCH_UNIT_BASE = 1810;
+inline constexpr int32_t TZHEADER_UNIT_BASE = 2610;
+
+// The work arrays of the types that keep their own.
+struct PrepareWork {
+  std::vector<double> dates[4];
+  std::vector<float> values[4];
+  int32_t counts[4] = {0, 0, 0, 0};
+};
+struct SearchWork {
+  std::vector<double> dates;  // the date source's dates
+  std::vector<float> values;
+  int32_t count = 0;
+};
+struct PeakLowWork {
+  std::vector<double> dates[3];  // peaks, right troughs, left troughs
+  std::vector<float> values[3];
+  int32_t count = 0;
+};
+struct ThresholdWork {
+  std::vector<double> dates;
+  std::vector<float> values;
+  int32_t count = 0;
+};
+
+struct SeriesModuleState {
+  SeriesJobs<PrepareJob> TZPREP{TZPREP_TEXTS};
+  SeriesJobs<SearchJob> TZSEARCH{TZSEARCH_TEXTS};
+  SeriesJobs<PeakLowJob> TFLTEXT{TFLTEXT_TEXTS};
+  SeriesJobs<ThresholdJob> TFLTTHD{TFLTTHD_TEXTS};
+  SeriesJobs<BinHeaderJob> TZHEADER{TZHEADER_TEXTS};
+  // The units of the job being processed: the series read and written, and
+  // the further file of SEARCH and FLT_PEAKLOW (0: none set).
+  int32_t read_unit = 0;
+  int32_t write_unit = 0;
+  int32_t extra_unit = 0;
+  // The series in memory.
+  std::vector<double> M_R8ARR;  // DATE_VALUE
+  std::vector<float> M_R4ARR;
+  std::vector<int32_t> M_I4ARR;  // SEARCH: the status of each window
+  std::vector<float> M_R4ARR2;   // released with the others; no job fills it
+  int32_t value_count = 0;
+  PrepareWork prepare;
+  SearchWork search;
+  PeakLowWork peaklow;
+  ThresholdWork threshold;
+  SeriesAllocFault fault = SeriesAllocFault::none;
+};
+
+SeriesModuleState& series_state();
+void series_reset();
+
+bool TZPREP_INI(int32_t n);
+int32_t TZPREP_CREATE();
+PrepareJob* TZPREP_FIND(int32_t id);
+void TZPREP_FREE();
+PrepareJob* TZPREP_GETPTR(int32_t slot);
+void TZPREP_SETSECTION(int32_t id, std::string_view text);
+
+bool TZSEARCH_INI(int32_t n);
+int32_t TZSEARCH_CREATE();
+SearchJob* TZSEARCH_FIND(int32_t id);
+void TZSEARCH_FREE();
+SearchJob* TZSEARCH_GETPTR(int32_t slot);
+void TZSEARCH_SETSECTION(int32_t id, std::string_view text);
+
+bool TFLTEXT_INI(int32_t n);
+int32_t TFLTEXT_CREATE();
+PeakLowJob* TFLTEXT_FIND(int32_t id);
+void TFLTEXT_FREE();
+PeakLowJob* TFLTEXT_GETPTR(int32_t slot);
+void TFLTEXT_SETSECTION(int32_t id, std::string_view text);
+
+bool TFLTTHD_INI(int32_t n);
+int32_t TFLTTHD_CREATE();
+ThresholdJob* TFLTTHD_FIND(int32_t id);
+void TFLTTHD_FREE();
+ThresholdJob* TFLTTHD_GETPTR(int32_t slot);
+void TFLTTHD_SETSECTION(int32_t id, std::string_view text);
+
+bool TZHEADER_INI(int32_t n);
+int32_t TZHEADER_CREATE();
+BinHeaderJob* TZHEADER_FIND(int32_t id);
+void TZHEADER_FREE();
+BinHeaderJob* TZHEADER_GETPTR(int32_t slot);
+void TZHEADER_SETSECTION(int32_t id, std::string_view text);
+
+// Count 0, the four shared arrays released.
+void TZRE_FREEWORK();
+// Closes the module's units, releases the five containers with their work
+// arrays, then TZRE_FREEWORK. Harmless when there is nothing left.
+void TZRE_TERMINATE();
+// "1.0" into the text, 1.0 as the result.
+float TZRE_VERSION(std::string& text);
+
+// The records of the file that fall into the window (German date texts; a
+// blank one leaves that end open) into M_R8ARR, M_R4ARR and the count, read
+// on the read unit, which is closed on every way out. False after the ERROR
+// entry.
+bool TZRE_PROCESS_READBIN(std::string_view start, std::string_view end, std::string_view file,
+                          int16_t interpretation, int16_t gap_mode);
+// The series as the file's new content (an older file of the name deleted
+// first), written on the write unit, which is closed on every way out. True
+// when at least one record was written; false after the ERROR entry.
+bool TZRE_PROCESS_WRITEBIN(std::string_view file, int32_t count, std::span<const double> dates,
+                           std::span<const float> values);
+// The Output of a series job: the variable's value, or for a blank one the
+// work-file name "%<n>taskzreOut.tmp$", which is also stored into the variable.
+Text512 TZRE_OUTPUT_NAME(int32_t output_var);
+
+// The rows of the series types that are built (BINHEADER).
+void register_series_jobs(JobTypeTable& table);
+
+}  // namespace qx
