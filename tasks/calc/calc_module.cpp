@@ -101,8 +101,8 @@ std::string readbin_message(std::string_view head, std::string_view file) {
 bool date_limit(std::string_view text, DateParts& parts) {
   parts = DateParts{};
   if (trim_right_blanks(text).empty()) return true;
-  DateText17 intern = DATE_GER2INTERN_F(text);
-  if (!DATE_CHECK(intern)) return false;
+  DateText17 intern;
+  if (!calc_date_intern(text, intern)) return false;
   DATE_TEXT_SPLIT(intern.full(), parts.year, parts.month, parts.day, parts.hour, parts.minute, &parts.second);
   return true;
 }
@@ -277,6 +277,13 @@ void register_calc_jobs(JobTypeTable& table) {
 }
 
 // --- Helpers ----------------------------------------------------------------------------
+
+bool calc_date_intern(std::string_view german, DateText17& intern) {
+  // The conversion turns a text that is no date into the error date of year
+  // 1, which the date check alone would take for a date.
+  intern = DATE_GER2INTERN_F(german);
+  return intern.view() != "00010101 00:00:00" && DATE_CHECK(intern);
+}
 
 void calc_error(std::string_view text) { LOG_WRITE(text, LOG_KIND_ERROR()); }
 void calc_warning(std::string_view text) { LOG_WRITE(text, LOG_KIND_WARNING()); }

@@ -218,6 +218,9 @@ void calc_error(std::string_view text);
 void calc_warning(std::string_view text);
 // The INFO entry " ---" + text.
 void calc_info(std::string_view text);
+// The internal text of a German date text of day to minute (or second);
+// false when it is no valid date.
+bool calc_date_intern(std::string_view german, DateText17& intern);
 // The number without blanks.
 std::string calc_int_text(int64_t n);
 // The Output of a job: the variable's value, or for a blank one the work file

@@ -269,8 +269,7 @@ bool TCALC_PROCESS_CALC(CalcJob& job) {
   // The reference date: a full German date text of day to minute.
   const std::string_view ref_text = job.TimeStepDate.view();
   DateText17 intern;
-  if (ref_text.size() >= 16) intern = DATE_GER2INTERN_F(ref_text);
-  if (ref_text.size() < 16 || !DATE_CHECK(intern)) {
+  if (ref_text.size() < 16 || !calc_date_intern(ref_text, intern)) {
     calc_error("Attribut \"TimeStepDate\" ist unzulaessig!");
     return false;
   }
