@@ -142,7 +142,8 @@ bool TSERIE_PROCESS_CALC(SerieJob& job) {
   bool use_threshold = false;
   float threshold = 0.0f;
   if (!job.PartielleSerie) {
-    capacity = DATE_YEAR(s.M_R8ARR[static_cast<size_t>(n - 1)]) - DATE_YEAR(s.M_R8ARR[0]) + 2;
+    // A range whose values are all missing reads as no value: no year then.
+    capacity = n >= 1 ? DATE_YEAR(s.M_R8ARR[static_cast<size_t>(n - 1)]) - DATE_YEAR(s.M_R8ARR[0]) + 2 : 1;
   } else if (threshold_set(job.Threshold)) {
     use_threshold = true;
     threshold = job.Threshold;

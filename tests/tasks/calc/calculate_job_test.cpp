@@ -238,3 +238,63 @@ TEST_F(CalculateJobTest, MovingAverageAndShift) {
 
 }  // namespace
 }  // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+// The case's keys before the others (the first of a key given twice wins).
+std::vector<std::string> given_first(std::vector<std::string> keys) {
+  const std::vector<std::string> rest = given({});
+  keys.insert(keys.end(), rest.begin(), rest.end());
+  return keys;
+}
+
+// The cases the job leaves to the series operations, pinned.
+TEST_F(CalculateJobTest, RunningSumsIntegralsAndShiftsWithoutAPlainGrid) {
+  // SUM restarted at 1 January inside a hydrological year: daily ones from 30
+  // December; the interval ending 1 January 00:00 starts the sum again.
+  const std::vector<double> d = days(5, DATE_JOIN(2000, 12, 30, 0, 0));
+  ASSERT_TRUE(run(given_first({"CalcMode=SUM", "TimeStep=y", "TimeMode=KAL", "Interpretation=2"}), d, {1, 1, 1, 1, 1}));
+  Series s = read_series(out());
+  ASSERT_FALSE(s.values.empty());
+  for (size_t i = 0; i < s.values.size(); ++i)
+    if (s.dates[i] == DATE_JOIN(2001, 1, 1, 0, 0)) {
+      EXPECT_EQ(s.values[i], 0.0f);
+    }
+  EXPECT_EQ(s.dates.back(), d.back());
+  // 1 January to 3 January: two days of 1 per day.
+  EXPECT_EQ(s.values.back(), 2.0f * 86400.0f);
+
+  // A negative step count with a grid: no grid the sum can run on.
+  fresh_job();
+  SetUp();
+  EXPECT_FALSE(run(given_first({"CalcMode=SUM", "TimeStep=d", "TimeStepCount=-1"}), days(5), {1, 1, 1, 1, 1}));
+  EXPECT_EQ(errors(), std::vector<std::string>{"SUM (Anzahl ermitteln) fehlgeschlagen. Errorcode:  -145\" "
+                                               "{TCALC_PROCESS_CALC}!"});
+
+  // INTEGRATION without a grid: the whole span is one step, 4 days of 1 per
+  // second, dated at its end.
+  fresh_job();
+  SetUp();
+  ASSERT_TRUE(run(given_first({"CalcMode=INTEGRATION", "Interpretation=2"}), days(5), {1, 1, 1, 1, 1}));
+  s = read_series(out());
+  ASSERT_FALSE(s.values.empty());
+  EXPECT_EQ(s.values.back(), 4.0f * 86400.0f);
+  EXPECT_EQ(s.dates.back(), days(5).back());
+
+  // LAG by seconds: 3600 seconds are one hour.
+  fresh_job();
+  SetUp();
+  ASSERT_TRUE(run(given_first({"CalcMode=LAG", "TimeStep=s", "TimeStepCount=3600"}), days(2), {5, 6}));
+  s = read_series(out());
+  EXPECT_EQ(s.dates, (std::vector<double>{days(2)[0] + 1.0, days(2)[1] + 1.0}));
+
+  // LAG without a time step keeps the dates.
+  fresh_job();
+  SetUp();
+  ASSERT_TRUE(run(given_first({"CalcMode=LAG"}), days(2), {5, 6}));
+  EXPECT_EQ(read_series(out()).dates, days(2));
+}
+
+}  // namespace
+}  // namespace qx::test

@@ -174,3 +174,15 @@ TEST_F(SerieJobTest, ABlankOutputBecomesTheWorkFile) {
 
 }  // namespace
 }  // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+TEST_F(SerieJobTest, AnInputOfMissingValuesOnlyWritesNothing) {
+  EXPECT_FALSE(run({"IndependentCount=1"}, std::vector<float>(5, TCALC_MISSING)));
+  EXPECT_EQ(kinds("ERROR"), std::vector<std::string>{"Keine Werte geschrieben in Datei \"" + out() +
+                                                     "{TCALC_PROCESS_WRITEBIN}!"});
+}
+
+}  // namespace
+}  // namespace qx::test
