@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -74,7 +75,7 @@ Fixture& fixture() {
 }
 
 void per_value(benchmark::State& state) {
-  state.counters["ns/value"] = benchmark::Counter(static_cast<double>(kValues) * 1e-9,
+  state.counters["time/value"] = benchmark::Counter(static_cast<double>(kValues),
                                                   benchmark::Counter::kIsIterationInvariantRate |
                                                       benchmark::Counter::kInvert);
 }
@@ -86,11 +87,11 @@ void BM_PlainPass(benchmark::State& state) {
   std::vector<float> values(kValues);
   std::vector<double> sums(kValues / kPerDay + 1);
   for (auto _ : state) {
-    int32_t first = 0;
-    int32_t last = 0;
-    const int32_t n = qx::BIN_OPEN(kBinUnit, f.input, qx::DateParts{}, qx::DateParts{}, first, last);
-    const int64_t got = qx::bin_read_block(kBinUnit, first, n, dates.data(), values.data());
+    qx::FILE_OPEN_CHECKED(kBinUnit, f.input, 1);
+    const int32_t n = qx::bin_count_open(kBinUnit, f.input);
+    const int64_t got = qx::bin_read_block(kBinUnit, 1, n, dates.data(), values.data());
     qx::FILE_CLOSE(kBinUnit);
+    if (got != kValues) std::abort();
     for (int64_t i = 0; i < got; ++i) sums[static_cast<size_t>(i / kPerDay)] += values[static_cast<size_t>(i)];
     benchmark::DoNotOptimize(sums.data());
   }
