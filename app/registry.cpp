@@ -135,6 +135,7 @@
 #include "tasks/command/command_module.h"
 #include "tasks/save/save_module.h"
 #include "tasks/series/series_module.h"
+#include "tasks/calc/calc_module.h"
 #include "tasks/statistics/statistics_module.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_value.h"
@@ -394,6 +395,7 @@ void register_modules() {
   // its own rows from its own folder.
   job_type_table_reset();
   register_statistics_jobs(job_type_table());
+  register_calc_jobs(job_type_table());
   register_export_jobs(job_type_table());
   register_import_jobs(job_type_table());
   register_save_jobs(job_type_table());
@@ -511,6 +513,7 @@ void reset_all_modules() {
   checks_reset();
   command_reset();
   series_reset();
+  calc_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();

@@ -274,6 +274,7 @@ int32_t TSALGO_AGGREGATE(int16_t operation, int16_t reset_code, bool& rate_flag,
   }
   const bool is_sum = operation == TSALGO_OP_SUM;
   const bool resets = is_sum && reset_code >= 1 && reset_code <= 14;
+  DATE_VALUE reset_from = 1.0, reset_to = 0.0, reset = 0.0;  // no stamp lies in [1, 0)
 
   DATE_VALUE e = t[f];  // start of the current step
   float u = v[f];       // its value
@@ -332,10 +333,16 @@ int32_t TSALGO_AGGREGATE(int16_t operation, int16_t reset_code, bool& rate_flag,
           factor);
       accumulate(rate_flag, interp_in, part.duration, x, durations, sum);
       if (resets) {
-        const int32_t year = DATE_YEAR(tq);
-        const DATE_VALUE reset = reset_code == 13   ? DATE_JOIN(year, 11, 1, 0, 0)
-                                 : reset_code == 14 ? DATE_JOIN(year, 1, 1, 0, 0)
-                                                    : DATE_JOIN(year, DATE_MONTH(tq), 1, 0, 0);
+        // The reset date of the stamp's year (or month), formed again only
+        // when a stamp leaves the year (or month) it was formed for.
+        if (!(tq >= reset_from && tq < reset_to)) {
+          const int32_t year = DATE_YEAR(tq);
+          const int32_t month = reset_code >= 13 ? 1 : DATE_MONTH(tq);
+          reset_from = DATE_JOIN(year, month, 1, 0, 0);
+          reset_to = reset_code >= 13 ? DATE_JOIN(year + 1, 1, 1, 0, 0)
+                                      : DATE_JOIN(month == 12 ? year + 1 : year, month == 12 ? 1 : month + 1, 1, 0, 0);
+          reset = reset_code == 13 ? DATE_JOIN(year, 11, 1, 0, 0) : reset_from;
+        }
         if (minutes(e, reset) > 0.0 && minutes(reset, tq) >= 0.0) sum = 0.0;
       }
       if (o < kJustAfter) {

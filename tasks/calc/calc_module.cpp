@@ -1,0 +1,309 @@
+#include "tasks/calc/calc_module.h"
+
+#include <new>
+
+#include "core/cp1252.h"
+#include "core/edit_descriptor.h"
+#include "core/file_units.h"
+#include "core/log_file.h"
+#include "core/unit_table.h"
+#include "postproc/task_server/task_variables.h"
+#include "tasks/calc/calculate_job.h"
+#include "tasks/calc/serie_job.h"
+#include "timeseries/bin_file.h"
+#include "timeseries/date_text.h"
+#include "timeseries/period_reader.h"
+
+namespace qx {
+
+const JobContainerTexts TCALC_TEXTS{"TASK-INTEGRATION", "TASK-INTEGRATION {Container} konnte nicht allokiert werden {Ini}!",
+                                    "alle TASK-INTEGRATION Types bereits besetzt {Create}!", ""};
+const JobContainerTexts TSERIE_TEXTS{"TASK-SERIE", "TASK-SERIE {Container} konnte nicht allokiert werden {Ini}!",
+                                     "alle TASK-SERIE Types bereits besetzt {Create}!", ""};
+const JobContainerTexts TREG_TEXTS{"TASK-REGRESSION",
+                                   "TASK-REGRESSION {Container} konnte nicht allokiert werden {Ini}!",
+                                   "alle TASK-REGRESSION Types bereits besetzt {Create}!", ""};
+const JobContainerTexts TTRANS_TEXTS{"TASK-TRANSFORMATION",
+                                     "TASK-TRANSFORMATION {Container} konnte nicht allokiert werden {Ini}!",
+                                     "alle TASK-TRANSFORMATION Types bereits besetzt {Create}!", ""};
+
+namespace {
+
+CalcModuleState g_calc;
+
+template <class T>
+void release(std::vector<T>& v) {
+  v.clear();
+  v.shrink_to_fit();
+}
+
+void free_calc_arrays(CalcModuleState& s) {
+  release(s.M_R8CALC);
+  release(s.M_R4CALC);
+  s.M_NCALC = 0;
+}
+void free_serie_arrays(CalcModuleState& s) {
+  release(s.M_R8SERIE);
+  release(s.M_R4SERIE);
+  s.M_NSERIE = 0;
+}
+void free_reg_arrays(CalcModuleState& s) {
+  for (std::vector<double>* v : {&s.M_R8REGX, &s.M_R8REGY, &s.M_R8REGDATE, &s.M_R8REGXOUT, &s.M_R8REGYOUT,
+                                 &s.M_R8REGDATEOUT})
+    release(*v);
+  for (std::vector<float>* v : {&s.M_R4REGRES, &s.M_R4REGRESFKT, &s.M_R4REGRESVERTLG, &s.M_R4REGRESPROB})
+    release(*v);
+  s.M_NREG = 0;
+}
+void free_trans_arrays(CalcModuleState& s) {
+  release(s.M_R4TRANS);
+  s.M_NTRANS = 0;
+}
+
+template <class Job>
+bool calc_ini(JobContainer<Job>& jobs, void (*free_arrays)(CalcModuleState&), int32_t n) {
+  if (jobs.count() > 0) free_arrays(g_calc);
+  jobs.FREE();
+  return jobs.INI(n > 0 ? n : 0);
+}
+template <class Job>
+int32_t calc_create(JobContainer<Job>& jobs) {
+  const int32_t slot = jobs.CREATE();
+  if (slot < 1) return slot;
+  Job* job = jobs.find(slot);
+  job->slot = slot;
+  job->id = slot;
+  return slot;
+}
+template <class Job>
+Job* calc_find(JobContainer<Job>& jobs, int32_t id) {
+  for (int32_t i = 1; i <= jobs.count(); ++i) {
+    Job* job = jobs.find(i);
+    if (job != nullptr && job->id == id) return job;
+  }
+  return nullptr;
+}
+template <class Job>
+Job* calc_get(JobContainer<Job>& jobs, int32_t slot) {
+  return slot >= 1 && slot <= jobs.count() ? jobs.find(slot) : nullptr;
+}
+
+std::string readbin_message(std::string_view head, std::string_view file) {
+  std::string m(head);
+  m += " \"";
+  m += trim_right_blanks(file);
+  m += "\" {TCALC_PROCESS_READBIN}!";
+  return m;
+}
+
+// A German date text as its six fields; all 0 for a blank one. False when the
+// text is no valid date.
+bool date_limit(std::string_view text, DateParts& parts) {
+  parts = DateParts{};
+  if (trim_right_blanks(text).empty()) return true;
+  DateText17 intern;
+  if (!calc_date_intern(text, intern)) return false;
+  DATE_TEXT_SPLIT(intern.full(), parts.year, parts.month, parts.day, parts.hour, parts.minute, &parts.second);
+  return true;
+}
+
+}  // namespace
+
+CalcModuleState& calc_state() { return g_calc; }
+void calc_reset() { g_calc = CalcModuleState{}; }
+
+bool TCALC_INI(int32_t n) { return calc_ini(g_calc.TCALC, free_calc_arrays, n); }
+bool TSERIE_INI(int32_t n) { return calc_ini(g_calc.TSERIE, free_serie_arrays, n); }
+bool TREG_INI(int32_t n) { return calc_ini(g_calc.TREG, free_reg_arrays, n); }
+bool TTRANS_INI(int32_t n) { return calc_ini(g_calc.TTRANS, free_trans_arrays, n); }
+int32_t TCALC_CREATE() { return calc_create(g_calc.TCALC); }
+int32_t TSERIE_CREATE() { return calc_create(g_calc.TSERIE); }
+int32_t TREG_CREATE() { return calc_create(g_calc.TREG); }
+int32_t TTRANS_CREATE() { return calc_create(g_calc.TTRANS); }
+CalcJob* TCALC_FIND(int32_t id) { return calc_find(g_calc.TCALC, id); }
+SerieJob* TSERIE_FIND(int32_t id) { return calc_find(g_calc.TSERIE, id); }
+RegressionJob* TREG_FIND(int32_t id) { return calc_find(g_calc.TREG, id); }
+TransformationJob* TTRANS_FIND(int32_t id) { return calc_find(g_calc.TTRANS, id); }
+CalcJob* TCALC_GET(int32_t slot) { return calc_get(g_calc.TCALC, slot); }
+SerieJob* TSERIE_GET(int32_t slot) { return calc_get(g_calc.TSERIE, slot); }
+RegressionJob* TREG_GET(int32_t slot) { return calc_get(g_calc.TREG, slot); }
+TransformationJob* TTRANS_GET(int32_t slot) { return calc_get(g_calc.TTRANS, slot); }
+void TCALC_SET_SECTION(int32_t id, std::string_view text) {
+  if (CalcJob* j = TCALC_FIND(id)) j->section = trim_right_blanks(text);
+}
+void TSERIE_SET_SECTION(int32_t id, std::string_view text) {
+  if (SerieJob* j = TSERIE_FIND(id)) j->section = trim_right_blanks(text);
+}
+void TREG_SET_SECTION(int32_t id, std::string_view text) {
+  if (RegressionJob* j = TREG_FIND(id)) j->section = trim_right_blanks(text);
+}
+void TTRANS_SET_SECTION(int32_t id, std::string_view text) {
+  if (TransformationJob* j = TTRANS_FIND(id)) j->section = trim_right_blanks(text);
+}
+void TREG_FREE() {
+  free_reg_arrays(g_calc);
+  g_calc.TREG.FREE();
+}
+void TTRANS_FREE() {
+  free_trans_arrays(g_calc);
+  g_calc.TTRANS.FREE();
+}
+
+void TCALC_PROCESS_CLOSE() {
+  CalcModuleState& s = g_calc;
+  s.M_NARR = 0;
+  for (int32_t unit : {s.M_IUNITIN, s.M_IUNITOUT, s.M_IUNITFUNC})
+    if (unit > 0) FILE_CLOSE(unit);
+  release(s.M_R8ARR);
+  release(s.M_R4ARR);
+  release(s.M_I4ARR);
+}
+
+void TCALC_TERMINATE() {
+  CalcModuleState& s = g_calc;
+  free_calc_arrays(s);
+  s.TCALC.FREE();
+  free_serie_arrays(s);
+  s.TSERIE.FREE();
+  TREG_FREE();
+  TTRANS_FREE();
+  TCALC_PROCESS_CLOSE();
+}
+
+std::string_view TCALC_VERSION() { return "1.0"; }
+
+// --- Series input and output ------------------------------------------------------
+
+bool TCALC_PROCESS_READBIN(std::string_view start, std::string_view end, std::string_view file) {
+  CalcModuleState& s = g_calc;
+  DateParts from;
+  DateParts to;
+  if (!date_limit(start, from)) {
+    calc_error("Attribut \"StartDate\" ist unzulaessig!");
+    return false;
+  }
+  if (!date_limit(end, to)) {
+    calc_error("Attribut \"EndDate\" ist unzulaessig!");
+    return false;
+  }
+  const int32_t unit = s.M_IUNITIN;
+  int32_t first = 0;
+  int32_t last = 0;
+  const int32_t n = BIN_OPEN(unit, file, from, to, first, last);
+  bool ok = false;
+  if (n < 0) {
+    calc_error(readbin_message("Fehler beim Lesen der Werte aus Binaerdatei", file));
+  } else if (n == 0) {
+    calc_error(readbin_message(utf8_to_cp1252("Keine Werte gelesen aus Binärdatei"), file));
+  } else {
+    bool allocated = true;
+    try {
+      s.M_R8ARR.assign(static_cast<size_t>(n), 0.0);
+      s.M_R4ARR.assign(static_cast<size_t>(n), 0.0f);
+    } catch (const std::bad_alloc&) {
+      allocated = false;
+    }
+    if (!allocated) {
+      calc_error(readbin_message("Fehler beim Allokieren der Zeitreihenwerte aus Datei", file));
+    } else {
+      int32_t gaps = 0;
+      const int32_t c = BIN_READRANGE(unit, file, first, last, 1, 3, static_cast<double>(TCALC_MISSING),
+                                      TCALC_MISSING, gaps, n, s.M_R8ARR, s.M_R4ARR);
+      if (c > n) {
+        calc_error("Mehr Werte gelesen als allokiert! {TCALC_PROCESS_READBIN}!");
+      } else if (c < 0) {
+        // A failed range read is a failed read, never a count.
+        calc_error(readbin_message("Fehler beim Lesen der Werte aus Binaerdatei", file));
+      } else {
+        s.M_NARR = c;
+        ok = true;
+      }
+    }
+  }
+  FILE_CLOSE(unit);
+  return ok;
+}
+
+bool TCALC_PROCESS_WRITEBIN(std::string_view file, int32_t n, std::span<const DATE_VALUE> dates,
+                            std::span<const float> values) {
+  const int32_t unit = g_calc.M_IUNITOUT;
+  FILE_DELETE(file);
+  const int32_t w = BIN_WRITESERIES(unit, file, false, n, dates, values);
+  bool ok = true;
+  if (w < 0) {
+    calc_error("Fehler beim Schreiben der Werte in Datei \"" + std::string(trim_right_blanks(file)) +
+               "{TCALC_PROCESS_WRITEBIN}!");
+    ok = false;
+  } else if (w == 0) {
+    calc_error("Keine Werte geschrieben in Datei \"" + std::string(trim_right_blanks(file)) +
+               "{TCALC_PROCESS_WRITEBIN}!");
+    ok = false;
+  }
+  FILE_CLOSE(unit);
+  return ok;
+}
+
+bool TCALC_PROCESS_WRITE(const CalcJob& job) {
+  const CalcModuleState& s = g_calc;
+  const int32_t unit = s.M_IUNITOUT;
+  const std::string name(job.Output.view());
+  FILE_DELETE(name);
+  if (FILE_OPEN_TEXT(unit, name, 3) != 1) {
+    calc_error("Outputdatei \"" + name + "\"" + utf8_to_cp1252(" kann nicht geöffnet werden!"));
+    FILE_CLOSE(unit);
+    return false;
+  }
+  std::string line;
+  bool ok = true;
+  for (int32_t i = 0; ok && i < s.M_NCALC && static_cast<size_t>(i) < s.M_R8CALC.size(); ++i) {
+    DateText17 intern;
+    DATE_R82TEXT(s.M_R8CALC[static_cast<size_t>(i)], intern);
+    line = date_german_text(intern.full());
+    line.resize(16, ' ');
+    line += ' ';
+    put_F(line, s.M_R4CALC[static_cast<size_t>(i)], 10, 3);
+    ok = unit_write_line(unit, line) == UnitError::None;
+  }
+  if (!ok) calc_error("Fehler beim Schreiben der Outputdatei \"" + name);
+  FILE_CLOSE(unit);
+  return ok;
+}
+
+void register_calc_jobs(JobTypeTable& table) {
+  table.at("CALCULATE") = {TCALC_INI, TCALC_CREATE, TCALC_READ,
+                           [](int32_t id, const JobCall&) { return TCALC_PROCESS(id); }, TCALC_TERMINATE, nullptr};
+  table.at("SERIE") = {TSERIE_INI, TSERIE_CREATE, TSERIE_READ,
+                       [](int32_t id, const JobCall&) { return TSERIE_PROCESS(id); }, TCALC_TERMINATE, nullptr};
+}
+
+// --- Helpers ----------------------------------------------------------------------------
+
+bool calc_date_intern(std::string_view german, DateText17& intern) {
+  // The conversion turns a text that is no date into the error date of year
+  // 1, which the date check alone would take for a date.
+  intern = DATE_GER2INTERN_F(german);
+  return intern.view() != "00010101 00:00:00" && DATE_CHECK(intern);
+}
+
+void calc_error(std::string_view text) { LOG_WRITE(text, LOG_KIND_ERROR()); }
+void calc_warning(std::string_view text) { LOG_WRITE(text, LOG_KIND_WARNING()); }
+void calc_info(std::string_view text) {
+  std::string m(trim_right_blanks(LOG_SEPARATOR()));
+  m += text;
+  LOG_WRITE(m, LOG_KIND_INFO());
+}
+std::string calc_int_text(int64_t n) {
+  std::string s;
+  put_I(s, n, 0);
+  return s;
+}
+Text512 calc_output_name(int32_t output_var) {
+  Text512 name = TVARIA_GET_STRING(output_var);
+  if (name.len() == 0) {
+    name = Text512("%" + calc_int_text(output_var) + "taskcalcOut" + ".tmp$");
+    TVARIA_LET_STRING(output_var, name.view());
+  }
+  return name;
+}
+
+}  // namespace qx

@@ -1,0 +1,395 @@
+#include "tasks/calc/calculate_job.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "core/catalogue_lookups.h"
+#include "core/cp1252.h"
+#include "core/edit_descriptor.h"
+#include "core/settings_file.h"
+#include "core/unit_table.h"
+#include "postproc/task_server/job_attributes.h"
+#include "stats/series_periods.h"
+#include "stats/stat_keywords.h"
+#include "tasks/statistics/statistics_attributes.h"
+#include "timeseries/bin_file.h"
+#include "timeseries/date_arithmetic.h"
+#include "timeseries/date_text.h"
+
+namespace qx {
+
+namespace {
+
+using CalcRow = StatAttribute<CalcJob>;
+
+constexpr std::string_view kStartTail = " ist nicht angegeben. Einlesen erfolgt ab Beginn der Zeitreihe";
+constexpr std::string_view kEndTail = " ist nicht angegeben. Einlesen erfolgt bis Ende der Zeitreihe";
+
+// Input .. TimeStepCount, before CalcMode.
+constexpr CalcRow kHeadRows[] = {
+    {.key = "Input", .kind = StatAttrKind::VARIABLE, .target = {.variable = &CalcJob::input_var}},
+    {.key = "Output", .kind = StatAttrKind::VARIABLE, .target = {.variable = &CalcJob::output_var}},
+    {.key = "Unit",
+     .kind = StatAttrKind::TEXT,
+     .target = {.text = [](CalcJob& j) { return TextOut(j.Unit); }, .variable = &CalcJob::unit_var},
+     .empty_tail = " ist nicht angegeben. Faktor-Einheit wird zu 1 gesetzt!"},
+    {.key = "StartDate",
+     .kind = StatAttrKind::TEXT,
+     .target = {.text = [](CalcJob& j) { return TextOut(j.StartDate); }, .variable = &CalcJob::startdate_var},
+     .empty_tail = kStartTail},
+    {.key = "EndDate",
+     .kind = StatAttrKind::TEXT,
+     .target = {.text = [](CalcJob& j) { return TextOut(j.EndDate); }, .variable = &CalcJob::enddate_var},
+     .empty_tail = kEndTail},
+    {.key = "TimeStepDate",
+     .kind = StatAttrKind::TEXT,
+     .target = {.text = [](CalcJob& j) { return TextOut(j.TimeStepDate); },
+                .variable = &CalcJob::timestepdate_var},
+     .empty_value = "01.11.1990 00:00",
+     .empty_tail = " ist nicht angegeben. Bezugsdatum wird gesetzt auf:01.11.1990 00:00"},
+    {.key = "TimeStep",
+     .kind = StatAttrKind::TEXT,
+     .target = {.text = [](CalcJob& j) { return TextOut(j.TimeStep); }, .variable = &CalcJob::timestep_var},
+     .empty_tail = " ist nicht gesetzt! Original Reihe wird eingelesen."},
+    {.key = "TimeStepCount",
+     .kind = StatAttrKind::INT,
+     .target = {.int4 = &CalcJob::TimeStepCount, .variable = &CalcJob::timestepcount_var},
+     .empty_value = "1",
+     .empty_tail = " ist nicht angegeben. Wird auf 1 gesetzt!"},
+};
+
+// TimeMode .. InterpretationTarget, after CalcMode.
+constexpr CalcRow kTailRows[] = {
+    {.key = "TimeMode",
+     .kind = StatAttrKind::TEXT,
+     .target = {.text = [](CalcJob& j) { return TextOut(j.TimeMode); }, .variable = &CalcJob::timemode_var},
+     .empty_value = "HYO",
+     .empty_tail = " ist nicht gesetzt! Wird gesetzt auf: \"HYO\""},
+    {.key = "Interpretation",
+     .kind = StatAttrKind::INT2,
+     .target = {.int2 = &CalcJob::Interpretation, .variable = &CalcJob::interp_var},
+     .empty_value = "1",
+     .empty_tail = " ist nicht angegeben. Wird gesetzt zu \"Interpolieren\""},
+    {.key = "InterpretationTarget",
+     .kind = StatAttrKind::INT2,
+     .target = {.int2 = &CalcJob::InterpretationTarget, .variable = &CalcJob::interptarget_var},
+     .empty_value = "5",
+     .empty_tail = " ist nicht angegeben. Wird gesetzt zu \"Summe/dt\""},
+};
+
+std::string attr(std::string_view section, std::string_view key, std::string_view tail) {
+  return stat_attr_msg(section, key, tail);
+}
+
+std::string too_many(std::string_view section) {
+  std::string m = attr(section, "Weight", " Anzahl zu hoch! Erlaubt sind maximal:");
+  put_I(m, TCALC_MAX_WEIGHTS, 5);
+  return m;
+}
+
+// The first blank- or comma-delimited word of the line.
+std::string_view first_item(std::string_view line) {
+  const size_t b = line.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  line.remove_prefix(b);
+  const size_t e = line.find_first_of(" ,\t");
+  return e == std::string_view::npos ? line : line.substr(0, e);
+}
+
+// The weights of a moving-average job: a common weight, a weight section in
+// braces, or a count and the lines after StartWeight.
+bool read_weights(CalcJob& job, int32_t unit, std::string_view section, std::string_view file) {
+  Text512 value;
+  int32_t status = 0;
+  float common = 0.0f;
+  INI_GET_STRING(unit, file, section, "WeightFactorAll", "", value, status);
+  if (status < 0) {
+    calc_error(attr(section, "WeightFactorAll", " kann nicht gelesen werden!"));
+    return false;
+  }
+  if (value.len() == 0) {
+    common = 0.0f;
+    calc_warning(std::string(trim_right_blanks(section)) +
+                 ":Attribut; WeightFactorAll ist nicht angegeben. Gewichtungen werden eingelesen bei MOVINGAVG");
+  } else if (TASK_PARAM_NUMBER(value.view()) >= 1) {
+    calc_error(std::string(trim_right_blanks(section)) +
+               ":Attribut: WeightFactorAll darf nicht als Variable gesetzt sein!");
+    return false;
+  } else if (!attr_read_real(value.view(), common)) {
+    calc_error("Falsches Format bei \"WeightFactorAll");
+    return false;
+  }
+
+  INI_GET_STRING(unit, file, section, "Weight", "", value, status);
+  if (status < 0) {
+    calc_error(attr(section, "Weight", " kann nicht gelesen werden!"));
+    return false;
+  }
+  if (value.len() == 0) {
+    calc_error(attr(section, "Weight", " ist nicht gesetzt!"));
+    return false;
+  }
+  if (TASK_PARAM_NUMBER(value.view()) >= 1) {
+    calc_error(attr(section, "Weight", " darf nicht als Variable gesetzt sein!"));
+    return false;
+  }
+  const std::string_view v = value.view();
+  const auto size_weights = [&](int32_t n) {
+    job.weight_count = n;
+    job.R4WEIGHT.assign(static_cast<size_t>(std::max(n, 0)), common > 0.0f ? common : 1.0f);
+  };
+  if (v[0] == '{') {
+    const std::string name(v.size() >= 2 ? v.substr(1, v.size() - 2) : std::string_view());
+    const int32_t n = INI_GET_INT(unit, file, name, "Count", 0, status);
+    if (n > TCALC_MAX_WEIGHTS) {
+      calc_error(too_many(section));
+      return false;
+    }
+    size_weights(n);
+    if (common > 0.0f) return true;
+    std::string item;
+    for (float& w : job.R4WEIGHT) {
+      if (!stat_next_row_item(unit, item) || !attr_read_real(item, w)) {
+        calc_error(std::string(trim_right_blanks(name)) + ": Fehler beim Lesen der Weight-Zeilen!");
+        return false;
+      }
+    }
+    return true;
+  }
+  int32_t n = 0;
+  if (!attr_read_int(v, n)) {
+    calc_error("Falsches Format bei \"Weight");
+    return false;
+  }
+  if (n > TCALC_MAX_WEIGHTS) {
+    calc_error(too_many(section));
+    return false;
+  }
+  size_weights(n);
+  Text512 start;
+  INI_GET_STRING(unit, file, section, "StartWeight", "", start, status);
+  if (status < 0) {
+    calc_error(attr(section, "StartWeight", " kann nicht gelesen werden!"));
+    return false;
+  }
+  if (common > 0.0f) return true;
+  // Each weight is the first value of the next line that holds one; the rest
+  // of that line is not read.
+  std::string line;
+  for (float& w : job.R4WEIGHT) {
+    bool ok = false;
+    while (unit_read_line(unit, line)) {
+      const std::string_view t = trim_right_blanks(line);
+      if (t.find_first_not_of(' ') == std::string_view::npos) continue;
+      ok = attr_read_real(first_item(t), w);
+      break;
+    }
+    if (!ok) {
+      calc_error("Fehler beim Lesen der Weight-Zeilen");
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string fail_message(std::string_view mode, std::string_view pass, int32_t code) {
+  std::string m(trim_right_blanks(mode));
+  m += pass;
+  m += " Errorcode: ";
+  put_I(m, code, 5);
+  m += "\" {TCALC_PROCESS_CALC}!";
+  return m;
+}
+
+// Releases the result and makes room for n values; false when it cannot.
+bool size_result(CalcModuleState& s, int32_t n) {
+  s.M_R8CALC.clear();
+  s.M_R8CALC.shrink_to_fit();
+  s.M_R4CALC.clear();
+  s.M_R4CALC.shrink_to_fit();
+  try {
+    s.M_R8CALC.assign(static_cast<size_t>(n), 0.0);
+    s.M_R4CALC.assign(static_cast<size_t>(n), 0.0f);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TCALC_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
+  stat_progress("{TCALC_READ}");
+  CalcJob* found = TCALC_FIND(id);
+  if (found == nullptr) return true;
+  CalcJob& job = *found;
+  if (!stat_open_task_file(unit, file)) {
+    calc_error("\"" + std::string(trim_right_blanks(file)) + utf8_to_cp1252(" kann nicht geöffnet werden!"));
+    return false;
+  }
+  job.section = Text512(section);
+  if (!read_stat_attributes<CalcJob>(kHeadRows, job, unit, section, file)) return false;
+
+  // CalcMode must be given; its code is known at once for a literal keyword.
+  Text512 value;
+  int32_t status = 0;
+  INI_GET_STRING(unit, file, section, "CalcMode", "", value, status);
+  if (status < 0) {
+    calc_error(attr(section, "CalcMode", " kann nicht gelesen werden!"));
+    return false;
+  }
+  if (value.len() == 0) {
+    calc_error(attr(section, "CalcMode", " ist nicht gesetzt!"));
+    return false;
+  }
+  const int32_t var = TASK_PARAM_NUMBER(value.view());
+  if (var >= 1) {
+    job.calcmode_var = var;
+  } else {
+    job.CalcMode = value;
+    job.calc_code = static_cast<int16_t>(TSALGO_OPCODE(job.CalcMode.view()));
+  }
+  if (!read_stat_attributes<CalcJob>(kTailRows, job, unit, section, file)) return false;
+
+  if (job.calc_code != TSALGO_OP_MOVINGAVG || job.calcmode_var > 0) {
+    job.weight_count = 0;
+    job.R4WEIGHT.clear();
+    return true;
+  }
+  return read_weights(job, unit, section, file);
+}
+
+bool TCALC_PROCESS_CALC(CalcJob& job) {
+  CalcModuleState& s = calc_state();
+  const int16_t interp_in = job.Interpretation;
+  const int16_t interp_out = job.InterpretationTarget;
+  const int16_t period_filter = job.time_code;
+
+  // The reference date: a full German date text of day to minute.
+  const std::string_view ref_text = job.TimeStepDate.view();
+  DateText17 intern;
+  if (ref_text.size() < 16 || !calc_date_intern(ref_text, intern)) {
+    calc_error("Attribut \"TimeStepDate\" ist unzulaessig!");
+    return false;
+  }
+  DATE_VALUE reference = DATE_TEXT2R8(intern.full());
+  const char letter = job.TimeStep[0];
+  const int32_t unit_code = DATE_UNIT_CODE(std::string_view(&letter, 1));
+
+  // The unit of the values: a unit not in the table (or none) has the factor 1
+  // and is not integrable.
+  int32_t position = 0;
+  int32_t unit_id = 0;
+  Text512 type, key, integ, diff;
+  float f1 = 0.0f, f2 = 0.0f, f3 = 0.0f, time_factor = 1.0f, sim_factor = 0.0f;
+  int32_t id_integ = 0, id_diff = 0;
+  bool is_time = false, sim_step = false;
+  const std::string_view unit_key = job.Unit.view();
+  if (unit_key.empty() || !UNIT_GET(position, unit_key, unit_id, type, key, integ, diff, f1, f2, f3, time_factor,
+                                    id_integ, id_diff, sim_factor, is_time, sim_step) || unit_id == 0) {
+    time_factor = 1.0f;
+    id_integ = 0;
+    is_time = false;
+  }
+  const int16_t op = job.calc_code;
+  if ((op == TSALGO_OP_MEAN || op == TSALGO_OP_INTEGRATION || op == TSALGO_OP_DIFF || op == TSALGO_OP_SUM) &&
+      id_integ == 0) {
+    calc_error("Die Einheit \"" + std::string(unit_key) + "\" kann nicht integriert werden!");
+    return false;
+  }
+  const double factor = static_cast<double>(time_factor);
+  const int32_t m = std::min(job.weight_count, TCALC_MAX_WEIGHTS);
+  std::vector<float> weights(static_cast<size_t>(std::max(m, 0)));
+  for (int32_t i = 1; i <= m; ++i) weights[static_cast<size_t>(i - 1)] = job.weight(i);
+
+  const std::string alloc_message = "Fehler beim Allokieren der Ergebniswerte aus Datei \"" +
+                                    std::string(job.Input.view()) + "\" {TCALC_PROCESS_CALC}!";
+  size_result(s, 0);
+  DATE_VALUE grid = reference;
+  const int32_t k = TSALGO_RESAMPLE(op, is_time, interp_in, interp_out, factor, grid, unit_code, job.TimeStepCount,
+                                    period_filter, s.M_NARR, s.M_R8ARR, s.M_R4ARR, m, weights, 0, s.M_R8CALC,
+                                    s.M_R4CALC);
+  if (k < 1) {
+    calc_error(fail_message(job.CalcMode.view(), " (Anzahl ermitteln) fehlgeschlagen.", k));
+    return false;
+  }
+  if (k > BIN_MAX_RECORDS || !size_result(s, k)) {
+    calc_error(alloc_message);
+    return false;
+  }
+  grid = reference;
+  const int32_t made = TSALGO_RESAMPLE(op, is_time, interp_in, interp_out, factor, grid, unit_code,
+                                       job.TimeStepCount, period_filter, s.M_NARR, s.M_R8ARR, s.M_R4ARR, m, weights,
+                                       k, s.M_R8CALC, s.M_R4CALC);
+  if (made > 0) {
+    s.M_NCALC = made;
+    return true;
+  }
+  calc_error(fail_message(job.CalcMode.view(), " (Berechnung) fehlgeschlagen.", made));
+  return false;
+}
+
+bool TCALC_PROCESS(int32_t id) {
+  CalcJob* found = TCALC_FIND(id);
+  if (found == nullptr) return true;
+  CalcJob& job = *found;
+  calc_info("CALCULATE;" + std::string(job.section.view()));
+  CalcModuleState& s = calc_state();
+  s.M_IUNITIN = job.slot + TCALC_UNIT_BASE;
+  s.M_IUNITOUT = job.slot + TCALC_UNIT_BASE + 1;
+
+  job.Input = TVARIA_GET_STRING(job.input_var);
+  if (job.Input.len() == 0) {
+    calc_error(utf8_to_cp1252("Input für Variable \"%") + calc_int_text(job.input_var) +
+               "\" nicht gesetzt! {TCALC_PROCESS}");
+    return false;
+  }
+  job.Output = calc_output_name(job.output_var);
+  if (job.unit_var > 0) job.Unit = TVARIA_GET_STRING(job.unit_var);
+  if (job.startdate_var > 0) job.StartDate = TVARIA_GET_STRING(job.startdate_var).full().substr(0, 16);
+  if (job.enddate_var > 0) job.EndDate = TVARIA_GET_STRING(job.enddate_var).full().substr(0, 16);
+  if (job.timestepdate_var > 0) job.TimeStepDate = TVARIA_GET_STRING(job.timestepdate_var).full().substr(0, 16);
+  job.Interpretation = attr_int2(job.Interpretation, job.interp_var);
+  job.InterpretationTarget = attr_int2(job.InterpretationTarget, job.interptarget_var);
+  if (job.timestep_var > 0) job.TimeStep = TVARIA_GET_STRING(job.timestep_var).full().substr(0, 1);
+  job.TimeStepCount = attr_int(job.TimeStepCount, job.timestepcount_var);
+  if (job.calcmode_var > 0) job.CalcMode = TVARIA_GET_STRING(job.calcmode_var);
+  if (job.timemode_var > 0) job.TimeMode = TVARIA_GET_STRING(job.timemode_var);
+
+  const int32_t op = TSALGO_OPCODE(job.CalcMode.view());
+  job.calc_code = static_cast<int16_t>(op);
+  if (op < 0) {
+    calc_error(utf8_to_cp1252("Input für \"CalcMode\" unbekannt! {TCALC_PROCESS}"));
+    return false;
+  }
+  const int32_t period = TSALGO_PERIODCODE(job.TimeMode.view());
+  if (period < 0) {
+    calc_error(utf8_to_cp1252("Input für \"TimeMode\" unbekannt! {TCALC_PROCESS}"));
+    return false;
+  }
+  if (period > TSALGO_PERIOD_MAX) {
+    calc_error(utf8_to_cp1252("Input für \"TimeMode\" unzulässig! Muss zwischen 0 und 16 sein. {TCALC_PROCESS}"));
+    return false;
+  }
+  job.time_code = static_cast<int16_t>(period);
+  if (job.Interpretation < 1 || job.Interpretation > 5) {
+    calc_error(
+        utf8_to_cp1252("Input für \"Interpretation\" unzulässig! Muss zwischen 1 und 5 sein. {TCALC_PROCESS}"));
+    return false;
+  }
+  if (job.InterpretationTarget < 1 || job.InterpretationTarget > 5) {
+    calc_error(utf8_to_cp1252(
+        "Input für \"InterpretationTarget\" unzulässig! Muss zwischen 1 und 5 sein. {TCALC_PROCESS}"));
+    return false;
+  }
+  if (op == TSALGO_OP_MOVINGAVG && job.weight_count % 2 != 1) {
+    calc_error(utf8_to_cp1252("Input für: Weight muss eine ungerade Zahl sein! {TCALC_PROCESS}"));
+    return false;
+  }
+  if (!TCALC_PROCESS_READBIN(job.StartDate.full(), job.EndDate.full(), job.Input.view())) return false;
+  if (!TCALC_PROCESS_CALC(job)) return false;
+  return TCALC_PROCESS_WRITEBIN(job.Output.view(), s.M_NCALC, s.M_R8CALC, s.M_R4CALC);
+}
+
+}  // namespace qx

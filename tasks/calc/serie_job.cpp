@@ -1,0 +1,290 @@
+#include "tasks/calc/serie_job.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <string>
+
+#include "core/cp1252.h"
+#include "core/edit_descriptor.h"
+#include "core/sorting.h"
+#include "postproc/task_server/job_attributes.h"
+#include "stats/series_events.h"
+#include "stats/stat_keywords.h"
+#include "tasks/statistics/statistics_attributes.h"
+#include "timeseries/date_value.h"
+
+namespace qx {
+
+namespace {
+
+using SerieRow = StatAttribute<SerieJob>;
+
+constexpr std::string_view kDeltaTail = " kann nicht gelesen werden! Wert wird auf 50% gesetzt.";
+
+constexpr SerieRow kSerieRows[] = {
+    {.key = "Input", .kind = StatAttrKind::VARIABLE, .target = {.variable = &SerieJob::input_var}},
+    {.key = "Output", .kind = StatAttrKind::VARIABLE, .target = {.variable = &SerieJob::output_var}},
+    {.key = "StartDate",
+     .kind = StatAttrKind::TEXT,
+     .target = {.text = [](SerieJob& j) { return TextOut(j.StartDate); }, .variable = &SerieJob::startdate_var},
+     .empty_tail = " ist nicht angegeben. Einlesen erfolgt ab Beginn der Zeitreihe"},
+    {.key = "EndDate",
+     .kind = StatAttrKind::TEXT,
+     .target = {.text = [](SerieJob& j) { return TextOut(j.EndDate); }, .variable = &SerieJob::enddate_var},
+     .empty_tail = " ist nicht angegeben. Einlesen erfolgt bis Ende der Zeitreihe"},
+    {.key = "Values",
+     .kind = StatAttrKind::INT,
+     .target = {.int4 = &SerieJob::Values, .variable = &SerieJob::values_var},
+     .empty_value = "0",
+     .empty_tail = " ist nicht angegeben. Wird auf \"Anzahl Jahre (j\xE4hrliche Serie)\" gesetzt!"},
+    {.key = "PartielleSerie",
+     .kind = StatAttrKind::BOOL_ABOVE0,
+     .target = {.boolean = &SerieJob::PartielleSerie, .variable = &SerieJob::partial_var},
+     .empty_value = "0",
+     .empty_tail = " ist nicht angegeben. Wird auf 0=FALSE\" gesetzt!"},
+    {.key = "Threshold",
+     .kind = StatAttrKind::SNGL,
+     .target = {.sngl = &SerieJob::Threshold, .variable = &SerieJob::threshold_var},
+     .empty_value = "-9999.999",
+     .empty_tail = " ist nicht angegeben. Es wird das Attribut \"Values\" verwendet.",
+     .read_error_tail = " kann nicht gelesen werden! Es wird das Attribut \"Values\" verwendet."},
+    {.key = "ReturnMean",
+     .kind = StatAttrKind::BOOL_ABOVE0,
+     .target = {.boolean = &SerieJob::ReturnMean, .variable = &SerieJob::returnmean_var},
+     .empty_value = "0",
+     .empty_tail = " ist nicht angegeben. Wird zu 0=FALSE gesetzt!",
+     .read_error_tail = " kann nicht gelesen werden. Wird zu 0=FALSE gesetzt!"},
+    {.key = "TimeStepCount",
+     .kind = StatAttrKind::INT,
+     .target = {.int4 = &SerieJob::TimeStepCount, .variable = &SerieJob::timestepcount_var},
+     .empty_value = "1",
+     .empty_tail = " ist nicht angegeben. Wird auf 1 gesetzt!",
+     .read_error_tail = " kann nicht gelesen werden! Wird auf 1 gesetzt!"},
+    {.key = "IndependentCount",
+     .kind = StatAttrKind::INT,
+     .target = {.int4 = &SerieJob::IndependentCount, .variable = &SerieJob::indcount_var},
+     .empty_value = "0",
+     .empty_tail = " ist nicht angegeben. Statt dessen wird IndependentHour benutzt.",
+     .read_error_tail = " kann nicht gelesen werden! Statt dessen wird IndependentHour benutzt."},
+    {.key = "IndependentHour",
+     .kind = StatAttrKind::INT,
+     .target = {.int4 = &SerieJob::IndependentHour, .variable = &SerieJob::indhour_var},
+     .empty_value = "0",
+     .empty_tail = " ist nicht angegeben. Statt dessen wird IndependentCount benutzt.",
+     .read_error_tail = " kann nicht gelesen werden! Statt dessen wird IndependentCount benutzt."},
+    {.key = "SerieMode",
+     .kind = StatAttrKind::TEXT,
+     .target = {.text = [](SerieJob& j) { return TextOut(j.SerieMode); }, .variable = &SerieJob::seriemode_var},
+     .empty_value = "MAX",
+     .empty_tail = " ist nicht angegeben. Wird auf \"MAX\" gesetzt!"},
+    {.key = "TimeMode",
+     .kind = StatAttrKind::TEXT,
+     .target = {.text = [](SerieJob& j) { return TextOut(j.TimeMode); }, .variable = &SerieJob::timemode_var},
+     .empty_value = "HYO",
+     .empty_tail = " ist nicht gesetzt! Wird gesetzt auf: \"HYO\""},
+    {.key = "IndependentDeltaQProz",
+     .kind = StatAttrKind::SNGL,
+     .target = {.sngl = &SerieJob::IndependentDeltaQProz, .variable = &SerieJob::deltaq_var},
+     .empty_value = "50.0",
+     .empty_tail = kDeltaTail,
+     .read_error_tail = kDeltaTail},
+};
+
+std::string attr(std::string_view section, std::string_view tail) {
+  std::string m(trim_right_blanks(section));
+  m += ":Attribut ";
+  m += tail;
+  return m;
+}
+
+std::string i4(int32_t n) {
+  std::string s;
+  put_I(s, n, 4);
+  return s;
+}
+
+bool threshold_set(float t) { return std::fabs(t - TCALC_MISSING) > 1e-6f; }
+
+template <class T>
+bool make_room(std::vector<T>& v, int32_t n) {
+  v.clear();
+  v.shrink_to_fit();
+  try {
+    v.assign(static_cast<size_t>(n), T{});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TSERIE_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
+  stat_progress("{TSERIE_READ}");
+  SerieJob* job = TSERIE_FIND(id);
+  if (job == nullptr) return true;
+  if (!stat_open_task_file(unit, file)) {
+    calc_error("\"" + std::string(trim_right_blanks(file)) + utf8_to_cp1252(" kann nicht geöffnet werden!"));
+    return false;
+  }
+  job->section = Text512(section);
+  return read_stat_attributes<SerieJob>(kSerieRows, *job, unit, section, file);
+}
+
+bool TSERIE_PROCESS_CALC(SerieJob& job) {
+  CalcModuleState& s = calc_state();
+  const int32_t mode = job.SerieMode.view() == "MAX" ? 2 : 1;
+  const int32_t period = job.period_code;
+  job.mean_factor = job.ReturnMean && job.TimeStepCount >= 1 ? 1.0f / static_cast<float>(job.TimeStepCount) : 1.0f;
+  const int32_t n = s.M_NARR;
+  int32_t capacity = 0;
+  bool use_threshold = false;
+  float threshold = 0.0f;
+  if (!job.PartielleSerie) {
+    // A range whose values are all missing reads as no value: no year then.
+    capacity = n >= 1 ? DATE_YEAR(s.M_R8ARR[static_cast<size_t>(n - 1)]) - DATE_YEAR(s.M_R8ARR[0]) + 2 : 1;
+  } else if (threshold_set(job.Threshold)) {
+    use_threshold = true;
+    threshold = job.Threshold;
+    capacity = n;
+  } else {
+    capacity = job.Values;
+    if (capacity < 1) {
+      calc_error("Fehler beim Erstellen der partiellen Serie: Weder Attribut <Values> noch Attribut <Threshold> "
+                 "angegeben {TSERIE_PROCESS_CALC}!");
+      return false;
+    }
+  }
+  if (!make_room(s.M_R8SERIE, capacity) || !make_room(s.M_R4SERIE, capacity) || !make_room(s.M_I4ARR, capacity)) {
+    calc_error("Fehler beim Allokieren der Serienwerte {TSERIE_PROCESS_CALC}!");
+    return false;
+  }
+  DATE_VALUE extreme_date = 0.0;
+  float extreme_value = 0.0f;
+  if (!job.PartielleSerie) {
+    const int32_t r = TSALGO_ANNUAL_SERIES(n, s.M_R8ARR, s.M_R4ARR, mode, period, job.TimeStepCount, capacity,
+                                           s.M_R8SERIE, s.M_R4SERIE, extreme_date, extreme_value);
+    if (r < 0) {
+      calc_error(utf8_to_cp1252("Fehler beim Erstellen der jährlichen Serie! Fehlernummer: ") + i4(r) +
+                 ". {TSERIE_PROCESS_CALC}");
+      return false;
+    }
+    s.M_NSERIE = std::min(r, capacity);
+    for (int32_t i = 0; i < s.M_NSERIE; ++i) s.M_R4SERIE[static_cast<size_t>(i)] *= job.mean_factor;
+    return true;
+  }
+  int32_t r = 0;
+  if (job.IndependentHour >= 1) {
+    r = TSALGO_PARTIAL_SERIES_H(n, s.M_R8ARR, s.M_R4ARR, mode, period, job.TimeStepCount, job.IndependentHour,
+                                job.drop_fraction, use_threshold ? 1 : 0, threshold, capacity, s.M_R8SERIE,
+                                s.M_R4SERIE);
+  } else if (job.IndependentCount >= 1) {
+    r = TSALGO_PARTIAL_SERIES(n, s.M_R8ARR, s.M_R4ARR, mode, period, job.TimeStepCount, job.IndependentCount,
+                              use_threshold ? 1 : 0, threshold, capacity, s.M_R8SERIE, s.M_R4SERIE);
+  } else {
+    calc_error("Keine Angabe zur Unabhaenigkeit von Zeitschritt oder Zeit gegeben! {TSERIE_PROCESS_CALC}");
+    return false;
+  }
+  if (r < 0) {
+    std::string m = "Fehler beim Erstellen der partiellen Serie! Fehlernummer: " + i4(r);
+    if (r == -1) m += " Zu wenig Werte in Zeitreihe.";
+    m += " {TSERIE_PROCESS_CALC}";
+    calc_error(m);
+    return false;
+  }
+  if (r == 0) {
+    calc_error("Keine Werte fuer die partiellen Serie! gefunden! {TSERIE_PROCESS_CALC}");
+    return false;
+  }
+  const int32_t k = SORT_INDEX_XY(r, std::span<double>(s.M_R8SERIE.data(), static_cast<size_t>(r)), s.M_I4ARR);
+  if (k < 1) {
+    calc_error("Fehler beim Sortieren der Serie nach Datum! {TSERIE_PROCESS_CALC}");
+    return false;
+  }
+  // Every value goes with its date.
+  std::vector<float> before(s.M_R4SERIE.begin(), s.M_R4SERIE.begin() + k);
+  for (int32_t i = 0; i < k; ++i)
+    s.M_R4SERIE[static_cast<size_t>(i)] =
+        before[static_cast<size_t>(s.M_I4ARR[static_cast<size_t>(i)] - 1)] * job.mean_factor;
+  s.M_NSERIE = k;
+  return true;
+}
+
+bool TSERIE_PROCESS(int32_t id) {
+  SerieJob* found = TSERIE_FIND(id);
+  if (found == nullptr) return true;
+  SerieJob& job = *found;
+  bool failed = false;
+  calc_info("SERIE      ;" + std::string(job.section.view()));
+  CalcModuleState& s = calc_state();
+  s.M_IUNITIN = job.slot + TSERIE_UNIT_BASE;
+  s.M_IUNITOUT = job.slot + TSERIE_UNIT_BASE + 1;
+  const std::string_view sec = job.section.view();
+
+  job.Input = TVARIA_GET_STRING(job.input_var);
+  if (job.Input.len() == 0) {
+    calc_error(utf8_to_cp1252("Input für Variable \"%") + calc_int_text(job.input_var) +
+               "\" nicht gesetzt! {TSERIE_PROCESS}");
+    failed = true;
+  }
+  job.Output = calc_output_name(job.output_var);
+  if (job.startdate_var > 0) job.StartDate = TVARIA_GET_STRING(job.startdate_var).full().substr(0, 16);
+  if (job.enddate_var > 0) job.EndDate = TVARIA_GET_STRING(job.enddate_var).full().substr(0, 16);
+  job.TimeStepCount = attr_int(job.TimeStepCount, job.timestepcount_var);
+  job.IndependentCount = attr_int(job.IndependentCount, job.indcount_var);
+  job.Values = attr_int(job.Values, job.values_var);
+  job.Threshold = attr_sngl(job.Threshold, job.threshold_var);
+  job.PartielleSerie = attr_bool(job.PartielleSerie, job.partial_var);
+  if (job.seriemode_var > 0) job.SerieMode = TVARIA_GET_STRING(job.seriemode_var);
+  if (job.timemode_var > 0) job.TimeMode = TVARIA_GET_STRING(job.timemode_var);
+  job.IndependentHour = attr_int(job.IndependentHour, job.indhour_var);
+  job.IndependentDeltaQProz = attr_sngl(job.IndependentDeltaQProz, job.deltaq_var);
+  job.ReturnMean = attr_bool(job.ReturnMean, job.returnmean_var);
+
+  if (job.TimeStepCount < 1) {
+    job.TimeStepCount = 1;
+    calc_warning(attr(sec, "\"TimeStepCount\" ist <= 0 und wird zu 1 gesetzt!"));
+  }
+  if (threshold_set(job.Threshold)) {
+    job.Values = 0;
+    calc_warning(attr(sec, "\"Threshold\" ist gesetzt! Das Attribut \"Values\" wird nicht verwendet."));
+  }
+  if (!job.PartielleSerie) {
+    job.Threshold = TCALC_MISSING;
+    job.Values = 0;
+    calc_warning(attr(sec, "\"PartielleSerie\" ist nicht gesetzt! Die Attribute \"Values\" und \"Threshold\" "
+                           "werden nicht verwendet."));
+  }
+  const std::string_view mode = job.SerieMode.view();
+  if (mode != "MAX" && mode != "MIN") {
+    calc_error(attr(sec, "\"SerieMode\" ist unzulaessig/nicht gesetzt!"));
+    failed = true;
+  }
+  job.period_code = TSALGO_PERIODCODE(job.TimeMode.view());
+  if (job.period_code < 0 || job.period_code > TSALGO_PERIOD_MAX) {
+    calc_error(utf8_to_cp1252("Input für \"TimeMode\" unzulässig! {TCALC_PROCESS}"));
+    failed = true;
+  }
+  if (job.IndependentCount < 1 && job.IndependentHour < 1) {
+    calc_error(attr(sec, "<IndependentCount> und Attribut <IndependentHour> sind nicht gesetzt!"));
+    failed = true;
+  } else if (job.IndependentCount >= 1 && job.IndependentHour >= 1) {
+    job.IndependentCount = 0;
+    calc_warning(attr(sec, "<IndependentCount> und Attribut <IndependentHour> sind gesetzt! Es wird "
+                           "<IndependentHour< benutzt!"));
+  }
+  job.drop_fraction = job.IndependentDeltaQProz / 100.0f;
+  if (job.drop_fraction < 0.01f || job.drop_fraction > 0.99f) {
+    job.drop_fraction = 0.5f;
+    calc_error(attr(sec, utf8_to_cp1252("\"IndependentDeltaQProz\" ist unzulässig gesetzt! Der Wert muss zwischen "
+                                        "1% und 99% liegen.")));
+    failed = true;
+  }
+  if (failed) return false;
+  if (!TCALC_PROCESS_READBIN(job.StartDate.full(), job.EndDate.full(), job.Input.view())) return false;
+  if (!TSERIE_PROCESS_CALC(job)) return false;
+  return TCALC_PROCESS_WRITEBIN(job.Output.view(), s.M_NSERIE, s.M_R8SERIE, s.M_R4SERIE);
+}
+
+}  // namespace qx
