@@ -77,9 +77,9 @@ ListForm list_form(int32_t unit, std::string_view file, std::string_view section
 // section or a number; true when the form was one of those two.
 bool list_form_usable(ListForm form, std::string_view section, std::string_view key) {
   switch (form) {
-    case ListForm::absent: dro_error(attr_msg(section, key, "ist nicht gesetzt!")); return false;
-    case ListForm::unreadable: dro_error(attr_msg(section, key, "kann nicht gelesen werden!")); return false;
-    case ListForm::variable: dro_error(attr_msg(section, key, "darf nicht als Variable gesetzt sein!")); return false;
+    case ListForm::absent: dro_error(attr_msg(section, key, " ist nicht gesetzt!")); return false;
+    case ListForm::unreadable: dro_error(attr_msg(section, key, " kann nicht gelesen werden!")); return false;
+    case ListForm::variable: dro_error(attr_msg(section, key, " darf nicht als Variable gesetzt sein!")); return false;
     default: return true;
   }
 }
@@ -203,7 +203,7 @@ bool read_statistic(SpiJob& job, int32_t unit, std::string_view file, std::strin
         ok = reader.read_all(month, alpha, beta, gamma, pzero) == EDIT_OK && month >= 1 && month <= 12;
       }
       if (!ok) {
-        dro_error(task_msg({value, ": Fehler beim Lesen der Statistic-Values: ", name}));
+        dro_error(value + ": Fehler beim Lesen der Statistic-Values: " + name);
         return false;
       }
       job.R4ALPHA[k - 1][month - 1] = alpha;
@@ -559,7 +559,7 @@ bool TDROSPI_PROCESS(int32_t id) {
       if (job.calibration_var > 0) {
         job.Calibration = TVARIA_GET_BOOL(job.calibration_var);
         if (!job.Calibration && !job.statistic_read) {
-          dro_error(attr_msg(job.section.view(), "Statistic", "ist nicht gesetzt!"));
+          dro_error(attr_msg(job.section.view(), "Statistic", " ist nicht gesetzt!"));
           ready = false;
         }
       }

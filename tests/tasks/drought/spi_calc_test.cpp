@@ -10,6 +10,7 @@
 #include "postproc/task_server/task_fixture.h"
 #include "tasks/drought/drought_module.h"
 #include "tasks/drought/spi_calc.h"
+#include "tasks/drought/normal_reference.h"
 
 namespace qx::test {
 namespace {
@@ -25,16 +26,6 @@ class SpiCalcTest : public TaskServerTest {
   std::unique_ptr<SpiJob> job_ = std::make_unique<SpiJob>();
 };
 
-// The standard normal quantile by bisection on the exact distribution function.
-double normal_ppf(double p) {
-  double lo = -10.0;
-  double hi = 10.0;
-  for (int i = 0; i < 200; ++i) {
-    const double mid = 0.5 * (lo + hi);
-    (0.5 * std::erfc(-mid / std::sqrt(2.0)) < p ? lo : hi) = mid;
-  }
-  return 0.5 * (lo + hi);
-}
 
 TEST_F(SpiCalcTest, GammaFitOfTheExamples) {
   struct Case {
