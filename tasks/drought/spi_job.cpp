@@ -346,7 +346,6 @@ bool TDROSPI_READ(int32_t id, std::string_view section, int32_t unit, std::strin
   if (!read_weights(job, unit, file, s)) return false;
   if (job.calibration_var > 0) {
     // The value is known only when the job runs: the statistics are read when given.
-    std::string value;
     Text512 text;
     int32_t status = 0;
     INI_GET_STRING(unit, file, s, "Statistic", "", TextOut(text), status);

@@ -348,5 +348,27 @@ TEST_F(SpiJobTest, SixtyYearsGiveTheMatrixAndTheGivenStatisticsTheSameSpi) {
   terminate();
 }
 
+TEST_F(SpiJobTest, WorkArraysWrittenAsABinarySeries) {
+  EXPECT_TRUE(TDRO_ALLOC_VALUES(2, 5));
+  EXPECT_TRUE(drought_state().work.M_R4ARR.empty());
+  ASSERT_TRUE(TDRO_ALLOC_VALUES(1, 2));
+  DroughtWork& w = drought_state().work;
+  w.M_R8ARR = {DATE_JOIN(2001, 1, 1, 0, 0, 0), DATE_JOIN(2001, 2, 1, 0, 0, 0)};
+  w.M_R4ARR = {1.5f, 2.5f};
+  drought_state().output_unit = TDRO_UNIT_BASE + 2;
+  const std::string file = dir_.file("work.bin");
+  ASSERT_TRUE(TDRO_PROCESS_WRITEBIN(file));
+  int32_t count = 0;
+  DATE_VALUE first = 0.0;
+  DATE_VALUE last = 0.0;
+  EXPECT_EQ(BIN_SPAN(kBinUnit, file, count, first, last), 1);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(last, w.M_R8ARR[1]);
+  TDRO_FREEWORK();
+  entries();
+  EXPECT_FALSE(TDRO_PROCESS_WRITEBIN(file));
+  EXPECT_EQ(errors(), std::vector<std::string>{"No values written tofile <" + file + "> {TDRO_PROCESS_WRITEBIN}!"});
+}
+
 }  // namespace
 }  // namespace qx::test
