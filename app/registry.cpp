@@ -136,6 +136,7 @@
 #include "tasks/save/save_module.h"
 #include "tasks/series/series_module.h"
 #include "tasks/calc/calc_module.h"
+#include "tasks/drought/drought_module.h"
 #include "tasks/statistics/statistics_module.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_value.h"
@@ -396,6 +397,7 @@ void register_modules() {
   job_type_table_reset();
   register_statistics_jobs(job_type_table());
   register_calc_jobs(job_type_table());
+  register_drought_jobs(job_type_table());
   register_export_jobs(job_type_table());
   register_import_jobs(job_type_table());
   register_save_jobs(job_type_table());
@@ -514,6 +516,7 @@ void reset_all_modules() {
   command_reset();
   series_reset();
   calc_reset();
+  drought_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();

@@ -1,0 +1,578 @@
+#include "tasks/drought/spi_job.h"
+
+#include <cmath>
+#include <new>
+#include <string>
+
+#include "core/edit_descriptor.h"
+#include "core/file_units.h"
+#include "core/log_file.h"
+#include "core/matrix_header.h"
+#include "core/settings_file.h"
+#include "core/unit_table.h"
+#include "postproc/task_server/attribute_readers.h"
+#include "postproc/task_server/task_messages.h"
+#include "postproc/task_server/task_variables.h"
+#include "tasks/drought/drought_module.h"
+#include "tasks/drought/spi_calc.h"
+#include "timeseries/bin_file.h"
+#include "timeseries/date_text.h"
+#include "timeseries/date_value.h"
+#include "timeseries/period_reader.h"
+
+namespace qx {
+
+namespace {
+
+constexpr double kErrorValue = -9999.999;
+
+std::string i5(int64_t n) {
+  std::string s;
+  put_I(s, n, 5);
+  return s;
+}
+std::string int_text(int64_t n) {
+  std::string s;
+  put_I(s, n, 0);
+  return s;
+}
+
+// "<section>:Attribut \"<key>\"" and the tail.
+std::string attr_msg(std::string_view section, std::string_view key, std::string_view tail) {
+  return task_msg({section, ":Attribut \"", key, "\"", tail});
+}
+
+// The next row of a section's list: a line that is not empty and does not
+// begin with "*" or "#". False at the end of the file.
+bool next_row(int32_t unit, std::string& line) {
+  while (unit_read_line(unit, line)) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    if (trim_right_blanks(line).empty() || line[0] == '*' || line[0] == '#') continue;
+    return true;
+  }
+  return false;
+}
+
+// The three forms of a row-list attribute.
+enum class ListForm { absent, unreadable, variable, section, number };
+
+ListForm list_form(int32_t unit, std::string_view file, std::string_view section, std::string_view key,
+                   std::string& value) {
+  Text512 text;
+  int32_t status = 0;
+  INI_GET_STRING(unit, file, section, key, "", TextOut(text), status);
+  if (status < 0) return ListForm::unreadable;
+  const std::string_view v = text.view();
+  value.assign(v);
+  if (v.empty()) return ListForm::absent;
+  if (v[0] == '%') return ListForm::variable;
+  if (v[0] == '{') {
+    value.assign(v.size() >= 2 ? v.substr(1, v.size() - 2) : std::string_view{});
+    return ListForm::section;
+  }
+  return ListForm::number;
+}
+
+// The common answers of the three list attributes to a form other than a
+// section or a number; true when the form was one of those two.
+bool list_form_usable(ListForm form, std::string_view section, std::string_view key) {
+  switch (form) {
+    case ListForm::absent: dro_error(attr_msg(section, key, " ist nicht gesetzt!")); return false;
+    case ListForm::unreadable: dro_error(attr_msg(section, key, " kann nicht gelesen werden!")); return false;
+    case ListForm::variable: dro_error(attr_msg(section, key, " darf nicht als Variable gesetzt sein!")); return false;
+    default: return true;
+  }
+}
+
+bool read_aggregate_month(SpiJob& job, int32_t unit, std::string_view file, std::string_view section) {
+  std::string value;
+  const ListForm form = list_form(unit, file, section, "AggregateMonth", value);
+  if (!list_form_usable(form, section, "AggregateMonth")) return false;
+  const auto too_many = [&](int32_t allowed) {
+    dro_error(task_msg({section, ":Attribut \"AggregateMonth\" Anzahl zu hoch! Erlaubt sind maximal:", i5(allowed)}));
+    return false;
+  };
+  if (form == ListForm::number) {
+    int32_t n = 0;
+    if (!attr_read_int(value, n)) {
+      dro_error("Falsches Format bei \"AggregateMonth");
+      return false;
+    }
+    if (n > SPI_PERIODS) return too_many(SPI_PERIODS);
+    // A plain number selects the lengths the job holds: a new job holds five.
+    int32_t held = 0;
+    while (held < SPI_PERIODS && job.IAGGMONTH[held] > 0) ++held;
+    if (n > held) return too_many(held);
+    job.period_count = n;
+    return true;
+  }
+  int32_t status = 0;
+  const int32_t count = INI_GET_INT(unit, file, value, "Count", 0, status);
+  if (count > SPI_PERIODS) return too_many(SPI_PERIODS);
+  job.period_count = count;
+  std::string line;
+  for (int32_t k = 0; k < count; ++k) {
+    int32_t months = 0;
+    bool ok = next_row(unit, line);
+    if (ok) {
+      TextLines lines(line);
+      ListReader reader(lines);
+      ok = reader.read(months) == EDIT_OK && months >= 1 && months <= SPI_MONTHS;
+    }
+    if (!ok) {
+      dro_error(task_msg({value, ": Fehler beim Lesen der Month-Zeilen!"}));
+      return false;
+    }
+    job.IAGGMONTH[k] = months;
+  }
+  return true;
+}
+
+bool read_weights(SpiJob& job, int32_t unit, std::string_view file, std::string_view section) {
+  std::string value;
+  const ListForm form = list_form(unit, file, section, "WeightsMonthly", value);
+  if (!list_form_usable(form, section, "WeightsMonthly")) return false;
+  const std::string invalid = task_msg({section, ":Attribute \"WeightsMonthly\" invalid! Number must be 12"});
+  if (form == ListForm::number) {
+    int32_t n = 0;
+    if (!attr_read_int(value, n) || n != 12) {
+      dro_error(invalid);
+      return false;
+    }
+    return true;
+  }
+  int32_t status = 0;
+  if (INI_GET_INT(unit, file, value, "Count", 0, status) != 12) {
+    dro_error(invalid + ".");
+    return false;
+  }
+  std::string line;
+  for (int32_t m = 0; m < 12; ++m) {
+    float w = 0.0f;
+    bool ok = next_row(unit, line);
+    if (ok) {
+      TextLines lines(line);
+      ListReader reader(lines);
+      ok = reader.read(w) == EDIT_OK;
+    }
+    if (!ok) {
+      dro_error(task_msg({value, ": Error while reading WeightMonth-Rows!"}));
+      return false;
+    }
+    job.R4WEIGHTMONTH[m] = w;
+  }
+  return true;
+}
+
+bool read_statistic(SpiJob& job, int32_t unit, std::string_view file, std::string_view section) {
+  std::string value;
+  const ListForm form = list_form(unit, file, section, "Statistic", value);
+  if (!list_form_usable(form, section, "Statistic")) return false;
+  const std::string too_many_tail = std::string(":Attribut \"Statistic\" Anzahl zu hoch! Erlaubt sind maximal:");
+  if (form == ListForm::number) {
+    int32_t n = 0;
+    if (!attr_read_int(value, n)) {
+      dro_error("Falsches Format bei \"Statistic");
+      return false;
+    }
+    if (n > 12) {
+      dro_error(task_msg({section, too_many_tail, i5(12)}));
+      return false;
+    }
+    job.statistic_read = true;
+    return true;
+  }
+  std::string line;
+  for (int32_t k = 1; k <= job.period_count && k <= SPI_PERIODS; ++k) {
+    const std::string name = value + int_text(k);
+    int32_t status = 0;
+    if (INI_GET_INT(unit, file, name, "Count", 0, status) > 12) {
+      dro_error(task_msg({name, too_many_tail, i5(12)}));
+      return false;
+    }
+    for (int32_t r = 0; r < 12; ++r) {
+      int32_t month = 0;
+      float alpha = 0.0f;
+      float beta = 0.0f;
+      float gamma = 0.0f;
+      float pzero = 0.0f;
+      bool ok = next_row(unit, line);
+      if (ok) {
+        TextLines lines(line);
+        ListReader reader(lines);
+        ok = reader.read_all(month, alpha, beta, gamma, pzero) == EDIT_OK && month >= 1 && month <= 12;
+      }
+      if (!ok) {
+        dro_error(value + ": Fehler beim Lesen der Statistic-Values: " + name);
+        return false;
+      }
+      job.R4ALPHA[k - 1][month - 1] = alpha;
+      job.R4BETA[k - 1][month - 1] = beta;
+      job.R4GAMM[k - 1][month - 1] = gamma;
+      job.R4PZERO[k - 1][month - 1] = pzero;
+    }
+  }
+  job.statistic_read = true;
+  return true;
+}
+
+// "<S>:Attribute {<key>} is not a variable!"
+bool not_a_variable(std::string_view section, std::string_view key) {
+  dro_error(task_msg({section, ":Attribute {", key, "} is not a variable!"}));
+  return false;
+}
+
+// A value of the binary reader that stands for no value (no valid neighbour).
+bool is_error_value(float v) { return std::fabs(static_cast<double>(v) - kErrorValue) <= 0.001; }
+
+// A German date text as date fields: all 0 for a blank one; false for an invalid one.
+bool date_fields(std::string_view german, DateParts& parts) {
+  parts = DateParts{};
+  if (trim_right_blanks(german).empty()) return true;
+  DateText17 intern;
+  DATE_GER2INTERN(trim_right_blanks(german), MutableText(intern));
+  if (!DATE_CHECK(MutableText(intern)) || DATE_TEXT2R8(intern.full()) == DATE_ERROR_VALUE) return false;
+  DATE_TEXT_SPLIT(intern.full(), parts.year, parts.month, parts.day, parts.hour, parts.minute, &parts.second);
+  return true;
+}
+
+}  // namespace
+
+bool spi_empty(float v) { return std::fabs(v - SPI_EMPTY) <= 1e-6f; }
+
+SpiJob::SpiJob() {
+  R4PREC.fill(SPI_EMPTY);
+  R4WEIGHTMONTH.fill(1.0f);
+  for (auto& period : R4SPI) period.fill(SPI_EMPTY);
+}
+
+bool TDROSPI_INI(int32_t n) {
+  DroughtModuleState& s = drought_state();
+  TDROSPI_FREE();
+  s.size = n;
+  if (!s.TDROSPI.INI(n > 0 ? n : 0)) {
+    s.size = 0;
+    return false;
+  }
+  try {
+    s.M_IDSPI.assign(static_cast<size_t>(n > 0 ? n : 0), 0);
+  } catch (const std::bad_alloc&) {
+    dro_error("TASK-DROUGHT SPI {ID} could not be allocated {Ini}!");
+    return false;
+  }
+  return true;
+}
+
+int32_t TDROSPI_CREATE() {
+  DroughtModuleState& s = drought_state();
+  const int32_t slot = s.TDROSPI.CREATE();
+  if (slot < 1) return slot;
+  SpiJob* job = s.TDROSPI.find(slot);
+  job->slot = slot;
+  job->id = slot;
+  if (slot <= static_cast<int32_t>(s.M_IDSPI.size())) s.M_IDSPI[static_cast<size_t>(slot - 1)] = slot;
+  ++s.created;
+  return slot;
+}
+
+SpiJob* TDROSPI_FIND(int32_t id) {
+  DroughtModuleState& s = drought_state();
+  for (int32_t i = 1; i <= s.created; ++i) {
+    SpiJob* job = s.TDROSPI.find(i);
+    if (job != nullptr && job->id == id) return job;
+  }
+  return nullptr;
+}
+
+SpiJob* TDROSPI_GETOBJ(int32_t slot) {
+  DroughtModuleState& s = drought_state();
+  return slot >= 1 && slot <= s.created ? s.TDROSPI.find(slot) : nullptr;
+}
+
+void TDROSPI_FREE() {
+  DroughtModuleState& s = drought_state();
+  s.TDROSPI.FREE();
+  s.M_IDSPI.clear();
+  s.size = 0;
+  s.created = 0;
+}
+
+bool TDROSPI_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
+  LOG_WRITE(std::string(trim_right_blanks(LOG_SEPARATOR())) + "{TDROSPI_READ}");
+  SpiJob* found = TDROSPI_FIND(id);
+  if (found == nullptr) return true;
+  SpiJob& job = *found;
+  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) != 1) {
+    dro_error("<" + std::string(trim_right_blanks(file)) + "> unable to open!");
+    return false;
+  }
+  job.section = Text512(section);
+  const std::string_view s = job.section.view();
+  const auto text_attr = [&](std::string_view key, Text512& value, int32_t& var, std::string_view not_found) {
+    int32_t v = 0;
+    const int32_t r = TASK_GETATTR_STRING(unit, s, key, file, "", TASK_MSG_NOTREAD(s, key).view(), not_found, v,
+                                          TextOut(value));
+    if (v > 0) var = v;
+    return r;
+  };
+  if (text_attr("Input", job.Input, job.input_var, TASK_MSG_NOTFOUND(s, "Input").view()) < 0) return false;
+  if (job.input_var < 1) return not_a_variable(s, "Input");
+  if (text_attr("Output", job.Output, job.output_var, TASK_MSG_NOTFOUND(s, "Output").view()) < 0) return false;
+  if (job.output_var < 1) return not_a_variable(s, "Output");
+  if (text_attr("Key", job.Key, job.key_var, TASK_MSG_NOTFOUND(s, "Key").view()) < 0) return false;
+
+  const std::string calib_absent = task_msg({TASK_MSG_NOTFOUND(s, "Calibration").view(), " Wird auf 1=TRUE", "\"",
+                                             " gesetzt!"});
+  bool calibration = job.Calibration;
+  int32_t calib_var = 0;
+  const int32_t rc = TASK_GETATTR_BOOL(unit, s, "Calibration", file, "", TASK_MSG_NOTREAD(s, "Calibration").view(),
+                                       calib_absent, calib_var, calibration);
+  if (rc < 0) return false;
+  if (rc == 0) {
+    job.Calibration = true;
+  } else if (calib_var > 0) {
+    // Bound at PROCESS; the value stays as it was.
+    job.calibration_var = calib_var;
+  } else {
+    job.Calibration = calibration;
+  }
+
+  Text512 format;
+  const int32_t rf = text_attr("InputFormat", format, job.inputformat_var, TASK_MSG_NOTFOUND(s, "InputFormat").view());
+  if (rf < 0) return false;
+  job.InputFormat = rf == 0 ? Text512{} : format;
+
+  if (!read_aggregate_month(job, unit, file, s)) return false;
+  if (!read_weights(job, unit, file, s)) return false;
+  if (job.calibration_var > 0) {
+    // The value is known only when the job runs: the statistics are read when given.
+    Text512 text;
+    int32_t status = 0;
+    INI_GET_STRING(unit, file, s, "Statistic", "", TextOut(text), status);
+    if (status >= 0 && text.len() == 0) return true;
+    return read_statistic(job, unit, file, s);
+  }
+  if (job.Calibration) return true;
+  return read_statistic(job, unit, file, s);
+}
+
+bool TDRO_PROCESS_READBIN(int32_t unit, std::string_view start, std::string_view end, std::string_view file) {
+  DroughtWork& w = drought_state().work;
+  const std::string name(trim_right_blanks(file));
+  bool ok = false;
+  DateParts from;
+  DateParts to;
+  if (!date_fields(start, from)) {
+    dro_error("Attribute <StartDate> is invalid!");
+  } else if (!date_fields(end, to)) {
+    dro_error("Attribute <EndDate> is invalid!");
+  } else {
+    int32_t first = 0;
+    int32_t last = 0;
+    const int32_t n = BIN_OPEN(unit, name, from, to, first, last);
+    if (n < 0) {
+      dro_error("Error while readin value from binary file <" + name + "> {TDRO_PROCESS_READBIN}!");
+    } else if (n == 0) {
+      dro_error("No values found in binary file <" + name + "> {TDRO_PROCESS_READBIN}!");
+    } else if (TDRO_ALLOC_VALUES(1, n)) {
+      int32_t gaps = 0;
+      const int32_t got = BIN_READRANGE(unit, name, first, last, 1, 3, kErrorValue, static_cast<float>(kErrorValue),
+                                        gaps, n, w.M_R8ARR, w.M_R4ARR);
+      if (got > w.value_count) {
+        dro_error("More values read than allocated! {TDRO_PROCESS_READBIN}!");
+      } else if (got < 0) {
+        // A failed range read is a failed read, not a count.
+        dro_error("Error while readin value from binary file <" + name + "> {TDRO_PROCESS_READBIN}!");
+      } else {
+        w.value_count = got;
+        ok = true;
+      }
+    }
+  }
+  FILE_CLOSE(unit);
+  return ok;
+}
+
+bool TDROSPI_READ_ORG(SpiJob& job, int32_t unit) {
+  DroughtWork& w = drought_state().work;
+  const std::string name(job.Input.view());
+  if (FILE_OPEN_TEXT(unit, name, 1) != 1) {
+    dro_error("Error while opening input file <" + name + "> {TDROSPI_READ_ORG}!");
+    return false;
+  }
+  const auto failed = [&]() {
+    dro_error("Error while reading header from input file <" + name + "> {TDRO_PROCESS_READBIN}!");
+    return false;
+  };
+  // One record: year, month 1..12 and the value in hundredths.
+  const auto record = [](const std::string& line, int32_t& year, int32_t& month, int32_t& value) {
+    TextLines lines(line);
+    ListReader reader(lines);
+    return reader.read_all(year, month, value) == EDIT_OK && month >= 1 && month <= 12;
+  };
+  std::string line;
+  if (unit_rewind(unit) != UnitError::None || !unit_read_line(unit, line)) return failed();
+  int32_t count = 0;
+  int32_t year = 0;
+  int32_t month = 0;
+  int32_t value = 0;
+  while (unit_read_line(unit, line)) {
+    if (trim_right_blanks(line).empty() || line == "\r") continue;
+    if (!record(line, year, month, value)) return failed();
+    ++count;
+  }
+  if (unit_rewind(unit) != UnitError::None || !unit_read_line(unit, line)) return failed();
+  if (!TDRO_ALLOC_VALUES(1, count)) return false;
+  int32_t j = 0;
+  while (j < count && unit_read_line(unit, line)) {
+    if (trim_right_blanks(line).empty() || line == "\r") continue;
+    if (!record(line, year, month, value)) return failed();
+    w.M_R8ARR[static_cast<size_t>(j)] = DATE_JOIN(year, month, 1, 0, 0, 0);
+    w.M_R4ARR[static_cast<size_t>(j)] = static_cast<float>(value) / 100.0f;
+    ++j;
+  }
+  w.value_count = j;
+  return true;
+}
+
+bool TDROSPI_READ_INPUT(SpiJob& job, int32_t unit) {
+  job.R4PREC.fill(SPI_EMPTY);
+  const std::string_view format = job.InputFormat.view();
+  bool read = false;
+  if (format == "COR") {
+    read = TDROSPI_READ_ORG(job, unit);
+  } else if (format == "BIN") {
+    read = TDRO_PROCESS_READBIN(unit, job.StartDate.view(), job.EndDate.view(), job.Input.view());
+  }
+  if (!read) {
+    dro_error("Error while reading input from file <" + std::string(job.Input.view()) + "> ! [TDROSPI_READ_INPUT]");
+    return false;
+  }
+  const DroughtWork& w = drought_state().work;
+  const int32_t n = std::min<int32_t>(w.value_count, static_cast<int32_t>(w.M_R4ARR.size()));
+  for (int32_t i = 0; i < n; ++i) {
+    const float v = w.M_R4ARR[static_cast<size_t>(i)];
+    // No value at all is no dry month.
+    if (is_error_value(v)) continue;
+    const DATE_VALUE d = w.M_R8ARR[static_cast<size_t>(i)];
+    const int32_t y = DATE_YEAR(d);
+    const int32_t m = DATE_MONTH(d);
+    if (y < 1881 || y > 2079 || m < 1 || m > 12) continue;
+    job.R4PREC[static_cast<size_t>((y - 1880) * 12 + m - 1)] = v * job.R4WEIGHTMONTH[static_cast<size_t>(m - 1)];
+    ++job.row_count;
+  }
+  return true;
+}
+
+bool TDROSPI_WRITE_MATRIX(SpiJob& job) {
+  DroughtModuleState& s = drought_state();
+  const std::array<float, SPI_MONTHS>& first_period = job.R4SPI[0];
+  job.first_row = 0;
+  job.last_row = 0;
+  for (int32_t i = 1; i <= SPI_MONTHS && job.first_row == 0; ++i)
+    if (!spi_empty(first_period[static_cast<size_t>(i - 1)])) job.first_row = i;
+  for (int32_t i = SPI_MONTHS; i >= 1 && job.last_row == 0; --i)
+    if (!spi_empty(first_period[static_cast<size_t>(i - 1)])) job.last_row = i;
+  // Without any value of the first period the SPI matrix has no rows.
+  job.row_count = job.first_row > 0 ? job.last_row - job.first_row + 1 : 0;
+  const int32_t periods = std::min(std::max(job.period_count, 0), SPI_PERIODS);
+
+  const std::string output(job.Output.view());
+  const int32_t unit = s.output_unit;
+  FILE_DELETE(output);
+  if (FILE_OPEN_TEXT(unit, output, 3) != 1) {
+    dro_error("File <" + output + "> cannot be opened for writing!");
+    FILE_CLOSE(unit);
+    FILE_CLOSE(s.third_unit);
+    return false;
+  }
+  const auto put = [&](std::string_view line) { return unit_write_line(unit, line) == UnitError::None; };
+  bool ok = MATRIX_WRITE_HEADER(unit, "DROUGHTINDEX_SPI", job.Key.view(), "\t", 0, 1, job.row_count, periods + 2,
+                                "STRING", "STRING", "SNGL", -1, periods + 1);
+  std::string line;
+  for (int32_t k = 1; ok && k <= periods; ++k) {
+    ok = put("[MATRIX" + int_text(k) + "]") && put("Count= 12") && put("#month\talpha\tbeta\tgamma\tpzero");
+    for (int32_t m = 0; ok && m < 12; ++m) {
+      line.clear();
+      put_I(line, m + 1, 5);
+      for (const auto* table : {&job.R4ALPHA, &job.R4BETA, &job.R4GAMM, &job.R4PZERO}) {
+        line += '\t';
+        put_F(line, (*table)[static_cast<size_t>(k - 1)][static_cast<size_t>(m)], 15, 5);
+      }
+      ok = put(line);
+    }
+  }
+  ok = ok && put("");
+  ok = ok && put("[MATRIX" + int_text(periods + 1) + "]") && put("Start=  2");
+  if (ok) {
+    line = "#year\tmonth";
+    for (int32_t k = 0; k < periods; ++k) {
+      line += '\t';
+      put_I(line, job.IAGGMONTH[static_cast<size_t>(k)], 3);
+      line += 'm';
+    }
+    ok = put(line);
+  }
+  for (int32_t i = job.first_row; ok && i >= 1 && i <= job.last_row; ++i) {
+    line = " ";
+    put_I(line, (i - 1) / 12 + 1880, 4);
+    line += '\t';
+    put_I(line, (i - 1) % 12 + 1, 4);
+    for (int32_t k = 0; k < periods; ++k) {
+      line += '\t';
+      put_F(line, job.R4SPI[static_cast<size_t>(k)][static_cast<size_t>(i - 1)], 10, 3);
+    }
+    ok = put(line);
+  }
+  if (!ok) dro_error("Error while writing values to file <" + output + "> {TDROSPI_WRITE_MATRIX}!");
+  FILE_CLOSE(unit);
+  FILE_CLOSE(s.third_unit);
+  return ok;
+}
+
+bool TDROSPI_PROCESS(int32_t id) {
+  DroughtModuleState& s = drought_state();
+  SpiJob* found = TDROSPI_FIND(id);
+  bool ok = false;
+  if (found == nullptr) {
+    ok = true;
+  } else {
+    SpiJob& job = *found;
+    LOG_WRITE(std::string(trim_right_blanks(LOG_SEPARATOR())) + "DROUGHTINDEX_SPI;" + std::string(job.section.view()),
+              LOG_KIND_INFO());
+    s.input_unit = TDRO_UNIT_BASE + job.slot;
+    s.output_unit = TDRO_UNIT_BASE + 1 + job.slot;
+    s.third_unit = TDRO_UNIT_BASE + 2 + job.slot;
+    job.Input = TVARIA_GET_STRING(job.input_var);
+    if (job.Input.len() == 0) {
+      dro_error("Input for variable <%" + int_text(job.input_var) + "> not set! {TDROSPI_PROCESS}");
+    } else {
+      job.Output = TVARIA_GET_STRING(job.output_var);
+      if (job.Output.len() == 0) {
+        job.Output = Text512("%" + int_text(job.output_var) + "taskdroOut" + ".tmp$");
+        TVARIA_LET_STRING(job.output_var, job.Output.view());
+      }
+      if (job.key_var > 0) job.Key = TVARIA_GET_STRING(job.key_var);
+      if (job.inputformat_var > 0) job.InputFormat = TVARIA_GET_STRING(job.inputformat_var);
+      bool ready = true;
+      if (job.calibration_var > 0) {
+        job.Calibration = TVARIA_GET_BOOL(job.calibration_var);
+        if (!job.Calibration && !job.statistic_read) {
+          dro_error(attr_msg(job.section.view(), "Statistic", " ist nicht gesetzt!"));
+          ready = false;
+        }
+      }
+      job.row_count = 0;
+      if (ready && TDROSPI_READ_INPUT(job, s.input_unit)) {
+        for (int32_t k = 1; k <= job.period_count && k <= SPI_PERIODS; ++k)
+          TDROSPI_CALC_SPI(job, k, job.IAGGMONTH[static_cast<size_t>(k - 1)], job.R4SPI[static_cast<size_t>(k - 1)]);
+        ok = TDROSPI_WRITE_MATRIX(job);
+      }
+    }
+  }
+  if (s.input_unit > 0) FILE_CLOSE(s.input_unit);
+  TDRO_FREEWORK();
+  return ok;
+}
+
+}  // namespace qx
