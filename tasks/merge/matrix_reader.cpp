@@ -6,7 +6,6 @@
 
 #include "core/missing_values.h"
 #include "core/settings_file.h"
-#include "core/text_items.h"
 #include "core/unit_table.h"
 
 namespace qx {
@@ -16,13 +15,25 @@ namespace {
 constexpr char Q = '"';
 const std::string kReadHeader = " {TMERG_PROCESS_READHEADER}!";
 
-std::string squeeze(std::string_view item) {
-  std::string s;
+// The item's characters without blanks and tabs (at most its first 100) into
+// the buffer; their number.
+size_t squeeze(std::string_view item, char (&buf)[104]) {
+  size_t n = 0;
   for (char c : item.substr(0, 100))
-    if (c != ' ') s += c;
+    if (c != ' ' && c != '\t') buf[n++] = c;
+  return n;
+}
+std::string squeeze(std::string_view item) {
+  char buf[104];
+  return std::string(buf, squeeze(item, buf));
+}
+bool asterisks(std::string_view s) { return !s.empty() && s.find_first_not_of('*') == std::string_view::npos; }
+
+std::string_view trim_both(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
 }
-bool asterisks(const std::string& s) { return !s.empty() && s.find_first_not_of('*') == std::string::npos; }
 
 bool is_type(std::string_view t) {
   t = trim_right_blanks(t);
@@ -30,18 +41,46 @@ bool is_type(std::string_view t) {
 }
 
 std::string item_text(std::string_view item) {
-  std::string s(trim_right_blanks(item));
-  if (s.size() > 25) s.resize(25);
+  std::string s(trim_right_blanks(item.substr(0, 25)));
+  for (char& c : s)
+    if (c == '\t') c = ' ';
   return s;
 }
 
-// Item n of a line by the input's delimiter: empty items kept for a
-// non-blank delimiter.
-std::string item_of(const MergeJob& job, std::string_view line, int32_t n) {
-  const std::string_view d = job.MatrixDelimiter.full().substr(0, 1) == " " ? std::string_view(" ")
-                                                                            : job.MatrixDelimiter.view();
-  const bool blank = d == " ";
-  return STR_ITEM(line, d, n, nullptr, !blank).str();
+// The items of a line by the input's delimiter, split once: a blank
+// delimiter splits at runs of blanks after the line's leading blanks; any
+// other one (without its trailing blanks) at every occurrence, so that empty
+// cells keep their place. Items lose their surrounding blanks.
+void split_items(const MergeJob& job, std::string_view line, std::vector<std::string_view>& items) {
+  items.clear();
+  const bool blank = job.MatrixDelimiter.full().substr(0, 1) == " ";
+  line = trim_right_blanks(line);
+  if (blank) {
+    size_t i = 0;
+    while (i < line.size()) {
+      while (i < line.size() && line[i] == ' ') ++i;
+      if (i >= line.size()) break;
+      const size_t e = line.find(' ', i);
+      const size_t end = e == std::string_view::npos ? line.size() : e;
+      items.push_back(trim_both(line.substr(i, end - i)));
+      i = end;
+    }
+    return;
+  }
+  const std::string_view d = job.MatrixDelimiter.view();
+  size_t i = 0;
+  while (true) {
+    const size_t e = line.find(d, i);
+    if (e == std::string_view::npos) {
+      items.push_back(trim_both(line.substr(i)));
+      return;
+    }
+    items.push_back(trim_both(line.substr(i, e - i)));
+    i = e + d.size();
+  }
+}
+std::string_view item_at(const std::vector<std::string_view>& items, int32_t n) {
+  return n >= 1 && static_cast<size_t>(n) <= items.size() ? items[static_cast<size_t>(n - 1)] : std::string_view();
 }
 
 void row_format_error(const MergeJob& job, std::string_view line) {
@@ -50,7 +89,7 @@ void row_format_error(const MergeJob& job, std::string_view line) {
 }
 
 // Stores one item by type word into the int/real/text array at index.
-bool store(std::string_view type, const std::string& item, std::vector<int32_t>& ia, std::vector<float>& ra,
+bool store(std::string_view type, std::string_view item, std::vector<int32_t>& ia, std::vector<float>& ra,
            std::vector<std::string>& ca, size_t index) {
   type = trim_right_blanks(type);
   if (type == "INT") {
@@ -102,7 +141,9 @@ std::string delimiter_as_written(int32_t unit) {
 }  // namespace
 
 bool merge_item_int(std::string_view item, int32_t& out) {
-  const std::string s = squeeze(item);
+  char buf[104];
+  const size_t n = squeeze(item, buf);
+  const std::string_view s(buf, n);
   if (s.empty()) {
     out = 0;
     return true;
@@ -111,13 +152,21 @@ bool merge_item_int(std::string_view item, int32_t& out) {
     out = -9999;
     return true;
   }
-  const char* b = s.data() + (s[0] == '+' ? 1 : 0);
-  auto [p, ec] = std::from_chars(b, s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
+  const char* b = buf + (buf[0] == '+' ? 1 : 0);
+  auto [p, ec] = std::from_chars(b, buf + n, out);
+  return ec == std::errc() && p == buf + n;
 }
 
 bool merge_item_sngl(std::string_view item, float& out) {
-  const std::string s = squeeze(item);
+  // The common case, a number without inner blanks, is read in place.
+  if (!item.empty() && item.find(' ') == std::string_view::npos && item.find('\t') == std::string_view::npos &&
+      item.size() <= 100 && item[0] != '+' && item[0] != '*') {
+    auto [p, ec] = std::from_chars(item.data(), item.data() + item.size(), out);
+    if (ec == std::errc() && p == item.data() + item.size()) return true;
+  }
+  char buf[104];
+  const size_t n = squeeze(item, buf);
+  const std::string_view s(buf, n);
   if (s.empty()) {
     out = 0.0f;
     return true;
@@ -126,9 +175,9 @@ bool merge_item_sngl(std::string_view item, float& out) {
     out = MISSING_VALUE;
     return true;
   }
-  const char* b = s.data() + (s[0] == '+' ? 1 : 0);
-  auto [p, ec] = std::from_chars(b, s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
+  const char* b = buf + (buf[0] == '+' ? 1 : 0);
+  auto [p, ec] = std::from_chars(b, buf + n, out);
+  return ec == std::errc() && p == buf + n;
 }
 
 bool TMERG_PROCESS_READHEADER(MergeJob& job, int32_t i, int32_t k) {
@@ -256,8 +305,9 @@ bool TMERG_PROCESS_READCOLHEADER(MergeJob& job, std::string_view line, int32_t l
   MergeModuleState& s = merge_state();
   const int32_t from = job.RowHeader > 0 ? 2 : 1;
   const int32_t to = job.RowHeader > 0 ? job.CountCol + 1 : job.CountCol;
+  split_items(job, line, s.items);
   for (int32_t it = from, j = 1; it <= to; ++it, ++j) {
-    if (!store(job.ColHeaderType.view(), item_of(job, line, it), s.M_I4HEADCOL, s.M_R4HEADCOL, s.M_CHEADCOL,
+    if (!store(job.ColHeaderType.view(), item_at(s.items, it), s.M_I4HEADCOL, s.M_R4HEADCOL, s.M_CHEADCOL,
                static_cast<size_t>(j - 1))) {
       row_format_error(job, line);
       return false;
@@ -269,8 +319,9 @@ bool TMERG_PROCESS_READCOLHEADER(MergeJob& job, std::string_view line, int32_t l
 bool TMERG_PROCESS_READROW(MergeJob& job, int32_t r, std::string_view line) {
   MergeModuleState& s = merge_state();
   int32_t first = 1;
+  split_items(job, line, s.items);
   if (job.RowHeader >= 1) {
-    if (!store(job.RowHeaderType.view(), item_of(job, line, 1), s.M_I4HEADROW, s.M_R4HEADROW, s.M_CHEADROW,
+    if (!store(job.RowHeaderType.view(), item_at(s.items, 1), s.M_I4HEADROW, s.M_R4HEADROW, s.M_CHEADROW,
                static_cast<size_t>(r - 1))) {
       row_format_error(job, line);
       return false;
@@ -279,7 +330,7 @@ bool TMERG_PROCESS_READROW(MergeJob& job, int32_t r, std::string_view line) {
   }
   const std::string_view t = job.MatrixValueType.view();
   for (int32_t j = 1; j <= job.CountCol; ++j) {
-    const std::string item = item_of(job, line, first + j - 1);
+    const std::string_view item = item_at(s.items, first + j - 1);
     bool ok = false;
     if (t == "INT") {
       int32_t v = 0;

@@ -79,10 +79,6 @@ bool TMERG_PROCESS_WRITEBIN(MergeJob& job, int32_t k) {
       header = x < s.M_CHEADROW.size() ? s.M_CHEADROW[x] : std::string();
     }
     const DATE_VALUE start = header_date(header);
-    if (start == DATE_ERROR_VALUE) {
-      merge_error("Invalid date \"" + std::string(trim_right_blanks(header)) + "\" for binary series file!");
-      return false;
-    }
     for (int32_t v = 1; v <= count; ++v) {
       if (!value_type_ok(job.MatrixValueType.view(), sel)) return false;
       const int32_t rr = sel == Sel::col ? v : row;
@@ -96,6 +92,11 @@ bool TMERG_PROCESS_WRITEBIN(MergeJob& job, int32_t k) {
       int32_t weekday = 0;
       dates[static_cast<size_t>(v - 1)] = DATE_ADD(start, v - 1, "d", weekday);
       values[static_cast<size_t>(v - 1)] = value;
+    }
+    // Tested after the values, so that a wrong value type is named first.
+    if (start == DATE_ERROR_VALUE) {
+      merge_error("Invalid date \"" + std::string(trim_right_blanks(header)) + "\" for binary series file!");
+      return false;
     }
     std::string name = output;
     if (sel == Sel::whole) {

@@ -101,6 +101,8 @@ struct MergeModuleState {
   int32_t capacity = 0;
   // the type words of the run's first matrix input
   std::string first_types;
+  // the items of the line the matrix reader is splitting (views into it)
+  std::vector<std::string_view> items;
 };
 
 MergeModuleState& merge_state();

@@ -3,6 +3,7 @@
 #include "merge_fixture.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "core/matrix_header.h"
 #include "core/unit_table.h"
@@ -278,6 +279,77 @@ TEST_F(MergeTest, BinaryOutputOfAMatrixRowColumnOrEveryRow) {
   matrix("n.txt", 1, 2, ",", {"x,a,b", "name,1,2"}, "DATE|STRING|SNGL");
   EXPECT_FALSE(run({"Input=%1", "Output=%2", "Row=1", "Col=0", "OutputFormat=BIN"}, {"n.txt"}, "n.bin"));
   EXPECT_TRUE(has(run_complaints(), "ERROR;Invalid date \"name\" for binary series file!"));
+}
+
+TEST_F(MergeTest, LayoutsOfMatrixInputs) {
+  // Types REAL: the no-entries line; a value wider than W: W asterisks; a
+  // 30-character STRING cell kept to 25 (whole in the one-cell layout).
+  matrix("a.txt", 1, 2, ",", {"x,c1,c2", "r1,123456.7,2"});
+  matrix("b.txt", 1, 2, ",", {"x,c1,c2", "3,4"}, "STRING|REAL|SNGL", 0);
+  matrix("c.txt", 1, 2, ",", {"x,c1,c2", "r1,abcdefghijklmnopqrstuvwxyz0123,5"}, "STRING|STRING|STRING");
+  ASSERT_TRUE(run({"Input=%1", "Output=%2", "Row=1", "Col=0", "LenOut=5", "DecimalOut=1"}, {"a.txt"}));
+  EXPECT_EQ(body(), (std::vector<std::string>{"    0, Key,Row-Result,Col-Result,,c1,c2", "    1, k,r1,    0,,*****,  2.0"}));
+  ASSERT_TRUE(run({"Input=%1", "Output=%2", "Row=1", "Col=0", "LenOut=5", "DecimalOut=1"}, {"b.txt"}));
+  EXPECT_EQ(body(), std::vector<std::string>{"    1,ERROR  Input 1, no entries found!"});
+  ASSERT_TRUE(run({"Input=%1", "Output=%2", "Row=1", "Col=1"}, {"c.txt"}));
+  EXPECT_EQ(body(), std::vector<std::string>{"    1, k,r1,c1,abcdefghijklmnopqrstuvwxy"});
+  // Col 2 of the one-series layout over inputs numbered 2..3: the heading
+  // line only for input 1, so none here.
+  ASSERT_TRUE(run({"Input=%1", "Output=%2", "Row=0", "Col=2", "LenOut=4", "DecimalOut=0"}, {"c.txt", "a.txt", "a.txt"},
+                  "out.txt", 1, 2, 3));
+  EXPECT_EQ(body(), (std::vector<std::string>{"    2, k,   0,c2,,  2.", "    3, k,   0,c2,,  2."}));
+  // RowHeader 2 and an input without Version.
+  matrix("d.txt", 1, 2, ",", {"x,c1,c2", "r1,1,2"}, "STRING|STRING|SNGL", 2);
+  EXPECT_FALSE(run({"Input=%1", "Output=%2", "Row=1", "Col=1"}, {"d.txt"}));
+  EXPECT_TRUE(has(run_complaints(),
+                  "ERROR;Input number \"1\" is too large for RowHeader. Maximum is 1! {TMERG_PROCESS_READHEADER}!"));
+  write("e.txt", {"[MatrixHeader]", "Key=x"});
+  ASSERT_TRUE(run({"Input=%1", "Output=%2", "Row=1", "Col=1"}, {"e.txt", "c.txt"}));
+  EXPECT_TRUE(has(run_complaints(), "WARNING;Input number 1 in section TASK-SERVER with Attribute <Version> not found!"));
+  EXPECT_EQ(body().back(), "    2, k,r1,c1,abcdefghijklmnopqrstuvwxy");
+}
+
+TEST_F(MergeTest, RunsOfTheJob) {
+  matrix("a.txt", 1, 1, ",", {"x,c1", "r1,1"});
+  // Another OutputFormat: both passes run, nothing is written, true.
+  ASSERT_TRUE(run({"Input=%1", "Output=%2", "Row=1", "Col=1", "OutputFormat=NONE"}, {"a.txt"}, "none.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "none.txt"));
+  // A negative Row fails at the first element; so does a LenOut out of range.
+  EXPECT_FALSE(run({"Input=%1", "Output=%2", "Row=-1", "Col=1"}, {"a.txt"}));
+  EXPECT_TRUE(has(run_complaints(), "ERROR;M:Attribute Row not valid! {TMERG_PROCESS}"));
+  EXPECT_FALSE(run({"Input=%1", "Output=%2", "Row=1", "Col=1", "LenOut=0"}, {"a.txt"}));
+  EXPECT_TRUE(has(run_complaints(), "ERROR;M:Attribute LenOut not valid! {TMERG_PROCESS}"));
+  // RUNMODE 0: one result per element, each its own header block.
+  ASSERT_TRUE(run({"Input=%1", "Output=%2", "Row=1", "Col=1"}, {"a.txt", "a.txt"}, "per.txt", 0));
+  EXPECT_EQ(body("per.txt"), std::vector<std::string>{"    2, k,r1,c1,      1.00"});
+  EXPECT_EQ(file_lines(dir_.file("per.txt"))[7], "CountRow=         2");
+}
+
+TEST_F(MergeTest, BinaryOutputStartsAndTypes) {
+  // 12:30:45 starts at 12:30; CountCol 0 writes a file without values.
+  matrix("s.txt", 1, 1, ",", {"x,c", "01.01.2001 12:30:45,7"}, "DATE|STRING|SNGL");
+  ASSERT_TRUE(run({"Input=%1", "Output=%2", "Row=1", "Col=0", "OutputFormat=BIN"}, {"s.txt"}, "s.bin"));
+  int32_t first = 0, last = 0;
+  ASSERT_EQ(BIN_OPEN(78, dir_.file("s.bin"), DateParts{}, DateParts{}, first, last), 1);
+  std::vector<double> d(1);
+  std::vector<float> v(1);
+  int32_t gaps = 0;
+  ASSERT_EQ(BIN_READRANGE(78, dir_.file("s.bin"), first, last, 1, 0, -9999.999, -9999.999f, gaps, 1, d, v), 1);
+  EXPECT_EQ(v[0], 7.0f);
+  EXPECT_EQ(d[0], DATE_JOIN(2001, 1, 1, 12, 30, 0));
+  FILE_CLOSE(78);
+  matrix("z.txt", 1, 0, ",", {"x", "01.01.2001"}, "DATE|STRING|SNGL");
+  ASSERT_TRUE(run({"Input=%1", "Output=%2", "Row=1", "Col=0", "OutputFormat=BIN"}, {"z.txt"}, "z.bin"));
+  EXPECT_EQ(BIN_OPEN(78, dir_.file("z.bin"), DateParts{}, DateParts{}, first, last) <= 0, true);
+  FILE_CLOSE(78);
+  // Binary inputs have blank row and value types.
+  bin("b.bin", {1, 2}, DATE_JOIN(2001, 1, 1, 0, 0, 0));
+  EXPECT_FALSE(run({"Input=%1", "Output=%2", "Row=1", "Col=0", "InputFormat=BIN", "OutputFormat=BIN"}, {"b.bin"},
+                   "o.bin"));
+  EXPECT_TRUE(has(run_complaints(), "ERROR;Invalid date Type for Orvel Binary file!"));
+  EXPECT_FALSE(run({"Input=%1", "Output=%2", "Row=0", "Col=1", "InputFormat=BIN", "OutputFormat=BIN"}, {"b.bin"},
+                   "o.bin"));
+  EXPECT_TRUE(has(run_complaints(), "ERROR;Invalid value Type for Orvel Binary file!"));
 }
 
 TEST_F(MergeTest, ProcessOfAnUnknownJobIsFalseWithoutAnEntry) {
