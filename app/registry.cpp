@@ -137,6 +137,7 @@
 #include "tasks/series/series_module.h"
 #include "tasks/calc/calc_module.h"
 #include "tasks/drought/drought_module.h"
+#include "tasks/merge/merge_module.h"
 #include "tasks/statistics/statistics_module.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_value.h"
@@ -398,6 +399,7 @@ void register_modules() {
   register_statistics_jobs(job_type_table());
   register_calc_jobs(job_type_table());
   register_drought_jobs(job_type_table());
+  register_merge_jobs(job_type_table());
   register_export_jobs(job_type_table());
   register_import_jobs(job_type_table());
   register_save_jobs(job_type_table());
@@ -517,6 +519,7 @@ void reset_all_modules() {
   series_reset();
   calc_reset();
   drought_reset();
+  merge_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();
