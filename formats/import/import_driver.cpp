@@ -9,6 +9,7 @@
 #include "formats/import/bin_import.h"
 #include "formats/import/import_module.h"
 #include "formats/import/zre_import.h"
+#include "formats/import/zrx_import.h"
 #include "timeseries/bin_file.h"
 
 namespace qx {
@@ -73,7 +74,7 @@ constexpr std::array<ImportFormatRow, 99> make_rows() {
   const auto L = ImportSkip::lines;
   r[0] = row_of("ZRE", TIMPORT_ZRE_READ, T, true, L, true);
   r[1] = row_of("UVF", unavailable_reader, T, true, ImportSkip::reset_count, true);
-  r[2] = row_of("ZRX", unavailable_reader, T, true, L, true);
+  r[2] = row_of("ZRX", TIMPORT_ZRX_READ, T, true, L, true);
   r[3] = row_of("WEL", unavailable_reader, ImportSource::none, false, ImportSkip::none, true);
   r[5] = row_of("M_D", unavailable_reader, T, true, ImportSkip::reset_count, true);
   r[6] = row_of("REG", unavailable_reader, T, true, L, true);
@@ -94,7 +95,7 @@ constexpr std::array<ImportFormatRow, 99> make_rows() {
   r[25] = row_of("SCO", unavailable_reader, ImportSource::none, false, ImportSkip::none, true);
   r[26] = row_of("FEWS", unavailable_reader, T, true, L, true);
   r[28] = row_of("FEWSPARA", unavailable_reader, T, true, L, true);
-  r[30] = row_of("ZRXP", unavailable_reader, T, true, L, true);
+  r[30] = row_of("ZRXP", TIMPORT_ZRX_READ, T, true, L, true);
   r[98] = row_of("BIN", TIMPORT_BIN_READ, ImportSource::binary, true, ImportSkip::records, true);
   return r;
 }
