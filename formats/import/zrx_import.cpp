@@ -17,12 +17,12 @@ namespace qx {
 
 namespace {
 
-bool blank(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
+bool zrx_blank(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
 
 // The value of a keyword in a header line: from the character after the
 // keyword up to the next "|*|" that starts at least one character later.
 // 0: the keyword is not in the line; -1: it has no separator; 1: found.
-int32_t keyword_value(std::string_view line, std::string_view keyword, std::string_view& value) {
+int32_t zrx_keyword_value(std::string_view line, std::string_view keyword, std::string_view& value) {
   const size_t p = line.find(keyword);
   if (p == std::string_view::npos) return 0;
   const size_t from = p + keyword.size();
@@ -34,24 +34,24 @@ int32_t keyword_value(std::string_view line, std::string_view keyword, std::stri
 
 // A text keyword read into its field: 1, or -107 without a separator.
 template <size_t N>
-int32_t read_text(std::string_view line, std::string_view keyword, FixedText<N>& out) {
+int32_t zrx_read_text(std::string_view line, std::string_view keyword, FixedText<N>& out) {
   std::string_view v;
-  const int32_t r = keyword_value(line, keyword, v);
+  const int32_t r = zrx_keyword_value(line, keyword, v);
   if (r < 0) return -107;
   if (r > 0) out = v.substr(0, N - 1);
   return 1;
 }
 
 // The first data line's test: the first 8 characters read as (I4,I2,I2).
-bool data_line(std::string_view line) {
+bool zrx_data_line(std::string_view line) {
   int32_t y = 0, m = 0, d = 0;
   return read_I(field_at(line, 1, 4), y) == EDIT_OK && read_I(field_at(line, 5, 2), m) == EDIT_OK &&
          read_I(field_at(line, 7, 2), d) == EDIT_OK;
 }
 
-std::string upper_trimmed(std::string_view s) { return STR_UPPER_COPY(trim_right_blanks(s)); }
+std::string zrx_upper_trimmed(std::string_view s) { return STR_UPPER_COPY(trim_right_blanks(s)); }
 
-int32_t scan(int32_t unit, int32_t mode, int32_t start, ZRXHEADER& h, std::string_view key_keyword) {
+int32_t zrx_scan(int32_t unit, int32_t mode, int32_t start, ZRXHEADER& h, std::string_view key_keyword) {
   std::string_view line;
   if (mode == 1) {
     unit_rewind(unit);
@@ -80,36 +80,36 @@ int32_t scan(int32_t unit, int32_t mode, int32_t start, ZRXHEADER& h, std::strin
     if (line.size() > 100) line = line.substr(0, 100);
     if (line.starts_with("##")) continue;
     ++counted;
-    if (blank(line)) continue;
+    if (zrx_blank(line)) continue;
     if (!keyed && counted > 100 && start < 1) return -122;
     const bool matched_at_start = matched;
     bool test_data = false;
     if (line.find("SNAME") != std::string_view::npos) {
       if (!keyed && seen) break;
       seen = true;
-      if (read_text(line, "SNAME", h.SNAME) < 0) return leave(-107);
+      if (zrx_read_text(line, "SNAME", h.SNAME) < 0) return leave(-107);
       matched = false;
       // A second header right after the matched one, before any data line.
       if (matched_before) return -130;
     }
     if (!matched) {
       matched_before = false;
-      if (read_text(line, "SANR", h.SANR) < 0 || read_text(line, "CNAME", h.CNAME) < 0 ||
-          read_text(line, "CUNIT", h.CUNIT) < 0)
+      if (zrx_read_text(line, "SANR", h.SANR) < 0 || zrx_read_text(line, "CNAME", h.CNAME) < 0 ||
+          zrx_read_text(line, "CUNIT", h.CUNIT) < 0)
         return leave(-107);
       std::string_view v;
-      int32_t r = keyword_value(line, "CMW", v);
+      int32_t r = zrx_keyword_value(line, "CMW", v);
       if (r < 0 || (r > 0 && read_I(v, h.CMW) != EDIT_OK)) return leave(-107);
-      r = keyword_value(line, "RINVAL", v);
+      r = zrx_keyword_value(line, "RINVAL", v);
       if (r < 0 || (r > 0 && read_F(v, 0, h.RINVAL) != EDIT_OK)) return leave(-107);
     }
     std::string_view key_value;
-    const int32_t k = keyword_value(line, key_keyword, key_value);
+    const int32_t k = zrx_keyword_value(line, key_keyword, key_value);
     if (k < 0) return leave(-107);
     if (k > 0 && !keyed) {
       h.key.text = key_value.substr(0, 99);
       test_data = true;
-    } else if (k > 0 && upper_trimmed(h.key.text.view()) == upper_trimmed(key_value)) {
+    } else if (k > 0 && zrx_upper_trimmed(h.key.text.view()) == zrx_upper_trimmed(key_value)) {
       matched = matched_before = true;
       continue;
     } else if (!keyed) {
@@ -117,13 +117,13 @@ int32_t scan(int32_t unit, int32_t mode, int32_t start, ZRXHEADER& h, std::strin
     } else {
       test_data = matched_at_start;
     }
-    if (test_data && data_line(line)) break;
+    if (test_data && zrx_data_line(line)) break;
   }
   // The unit stands before the line that ended the scan.
   unit_backspace(unit);
   const int32_t result = counter - 1;
   if (!keyed) {
-    if (h.RINVAL == 0.0f || h.CMW <= 0 || blank(h.SANR.view()) || blank(h.SNAME.view()) || blank(h.CNAME.view()))
+    if (h.RINVAL == 0.0f || h.CMW <= 0 || zrx_blank(h.SANR.view()) || zrx_blank(h.SNAME.view()) || zrx_blank(h.CNAME.view()))
       return -122;
   } else if (h.RINVAL == 0.0f || !matched) {
     return -122;
@@ -131,13 +131,13 @@ int32_t scan(int32_t unit, int32_t mode, int32_t start, ZRXHEADER& h, std::strin
   return result;
 }
 
-int32_t header(int32_t unit, int32_t mode, int32_t start, ZRXHEADER& h, std::optional<bool> close,
+int32_t zrx_header_read(int32_t unit, int32_t mode, int32_t start, ZRXHEADER& h, std::optional<bool> close,
                std::optional<std::string_view> file, std::string_view key_keyword) {
   if (file) {
     const int32_t r = FILE_OPEN_TEXT_ONCE(unit, bin_clean_name(*file), 1);
     if (r < 0) return r;
   }
-  const int32_t r = scan(unit, mode, start, h, key_keyword);
+  const int32_t r = zrx_scan(unit, mode, start, h, key_keyword);
   if (file && close.value_or(false)) FILE_CLOSE(unit);
   return r;
 }
@@ -157,7 +157,7 @@ DATE_VALUE zrx_date(std::string_view text) {
 
 // The line before the next one read again, for the entry of an abort;
 // false when it cannot be read.
-bool line_again(ImportCall& c, std::string_view& line) {
+bool zrx_line_again(ImportCall& c, std::string_view& line) {
   c.step_back();
   if (!unit_read_line_view(c.source_unit, line)) return false;
   if (line.size() > 512) line = line.substr(0, 512);
@@ -168,12 +168,12 @@ bool line_again(ImportCall& c, std::string_view& line) {
 
 int32_t TIMPORT_ZRX_HEADER(int32_t unit, int32_t mode, int32_t start, ZRXHEADER& h, std::optional<bool> close,
                            std::optional<std::string_view> file) {
-  return header(unit, mode, start, h, close, file, "REXCHANGE");
+  return zrx_header_read(unit, mode, start, h, close, file, "REXCHANGE");
 }
 
 int32_t TIMPORT_ZRXP_HEADER(int32_t unit, int32_t mode, int32_t start, ZRXHEADER& h, std::optional<bool> close,
                             std::optional<std::string_view> file) {
-  return header(unit, mode, start, h, close, file, "SNAME");
+  return zrx_header_read(unit, mode, start, h, close, file, "SNAME");
 }
 
 int32_t TIMPORT_ZRX_OPEN(int32_t unit, std::string_view file, int32_t code, ZRXHEADER& h) {
@@ -202,7 +202,7 @@ int32_t TIMPORT_ZRX_READ(ImportCall& c) {
     }
     if (line.size() > 512) line = line.substr(0, 512);
     const std::string_view trimmed = trim_right_blanks(line);
-    if (blank(trimmed) || line.starts_with("##")) continue;
+    if (zrx_blank(trimmed) || line.starts_with("##")) continue;
     if (line[0] == '#') {
       s.finished = 1;
       break;
@@ -211,7 +211,7 @@ int32_t TIMPORT_ZRX_READ(ImportCall& c) {
     const size_t t0 = line.find(' ');
     if (t0 == std::string_view::npos || t0 + 1 < 2 || t0 + 1 >= trimmed.size()) {
       std::string_view again;
-      if (!line_again(c, again)) {
+      if (!zrx_line_again(c, again)) {
         s.finished = 1;
         return -107;
       }
@@ -224,7 +224,7 @@ int32_t TIMPORT_ZRX_READ(ImportCall& c) {
     // Two blanks in a row leave the value field empty: no value to read.
     if (e - t - 1 == 0 || read_F(line.substr(t, e - t - 1), 0, value) != EDIT_OK) {
       std::string_view again;
-      if (!line_again(c, again)) {
+      if (!zrx_line_again(c, again)) {
         s.finished = 1;
         return -107;
       }
@@ -249,7 +249,7 @@ int32_t TIMPORT_ZRX_READ(ImportCall& c) {
       --s.count;
       s.finished = 1;
       std::string_view again;
-      if (line_again(c, again))
+      if (zrx_line_again(c, again))
         LOG_WRITE(Text512("Date not ascending [ABORT]! Line: " + std::string(trim_right_blanks(again))).view(),
                   LOG_KIND_ERROR());
       return -120;
