@@ -8,6 +8,7 @@
 #include "core/unit_table.h"
 #include "formats/import/bin_import.h"
 #include "formats/import/import_module.h"
+#include "formats/import/keyed_line_import.h"
 #include "formats/import/zre_import.h"
 #include "formats/import/zrx_import.h"
 #include "timeseries/bin_file.h"
@@ -83,7 +84,7 @@ constexpr std::array<ImportFormatRow, 99> make_rows() {
   r[9] = row_of("AQZ", unavailable_reader, T, true, L, true);
   r[10] = row_of("GEO", unavailable_reader, ImportSource::none, true, ImportSkip::none, true);
   r[11] = row_of("SET", unavailable_reader, T, true, L, true);
-  r[12] = row_of("*", unavailable_reader, T, true, L, false);
+  r[12] = row_of("*", TIMPORT_KEYED_READ, T, true, L, false);
   r[13] = row_of("IGN", unavailable_reader, T, true, L, true);
   r[14] = row_of("IGQ", unavailable_reader, T, true, L, true);
   r[15] = row_of("TSP", unavailable_reader, T, true, L, false);
