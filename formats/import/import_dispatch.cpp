@@ -12,6 +12,7 @@
 #include "formats/import/bin_import.h"
 #include "formats/import/import_post.h"
 #include "formats/import/zre_import.h"
+#include "formats/import/zrx_import.h"
 #include "timeseries/bin_info.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_text.h"
@@ -29,6 +30,25 @@ int32_t zre_header(IMPORT_CONTROL& control, int32_t unit, std::string_view sourc
   return TIMPORT_ZRE_HEADER(unit, 0, 0, control.zre, true, source);
 }
 
+// ZRX and ZRXP: the header record is built around the job's selection; the
+// key read without a selection goes back into it.
+int32_t zrx_header_of(IMPORT_CONTROL& control, int32_t unit, std::string_view source, bool by_name) {
+  ZRXHEADER h;
+  h.key = control.zrx;
+  const int32_t r = by_name ? TIMPORT_ZRXP_HEADER(unit, 0, 0, h, true, source)
+                            : TIMPORT_ZRX_HEADER(unit, 0, 0, h, true, source);
+  control.zrx.text = h.key.text.view();
+  return r;
+}
+
+int32_t zrx_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
+  return zrx_header_of(control, unit, source, false);
+}
+
+int32_t zrxp_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
+  return zrx_header_of(control, unit, source, true);
+}
+
 constexpr std::array<ImportKeywordRow, 24> kKeywords = {{
     {"BIN", 99, bin_header, ImportPrep::none},
     {"ZRE", 1, zre_header, ImportPrep::none},
@@ -36,8 +56,8 @@ constexpr std::array<ImportKeywordRow, 24> kKeywords = {{
     {"WEL", 4, nullptr, ImportPrep::object_key_wel},
     {"WMX", 24, nullptr, ImportPrep::object_key},
     {"SCO", 26, nullptr, ImportPrep::object_key_sco},
-    {"ZRX", 3, nullptr, ImportPrep::selection},
-    {"ZRXP", 31, nullptr, ImportPrep::selection},
+    {"ZRX", 3, zrx_header, ImportPrep::selection},
+    {"ZRXP", 31, zrxp_header, ImportPrep::selection},
     {"FEWS", 27, nullptr, ImportPrep::selection_fews},
     {"FEWSPARA", 29, nullptr, ImportPrep::selection},
     {"M_D", 6, nullptr, ImportPrep::none},

@@ -8,7 +8,9 @@
 #include "core/unit_table.h"
 #include "formats/import/bin_import.h"
 #include "formats/import/import_module.h"
+#include "formats/import/keyed_line_import.h"
 #include "formats/import/zre_import.h"
+#include "formats/import/zrx_import.h"
 #include "timeseries/bin_file.h"
 
 namespace qx {
@@ -73,7 +75,7 @@ constexpr std::array<ImportFormatRow, 99> make_rows() {
   const auto L = ImportSkip::lines;
   r[0] = row_of("ZRE", TIMPORT_ZRE_READ, T, true, L, true);
   r[1] = row_of("UVF", unavailable_reader, T, true, ImportSkip::reset_count, true);
-  r[2] = row_of("ZRX", unavailable_reader, T, true, L, true);
+  r[2] = row_of("ZRX", TIMPORT_ZRX_READ, T, true, L, true);
   r[3] = row_of("WEL", unavailable_reader, ImportSource::none, false, ImportSkip::none, true);
   r[5] = row_of("M_D", unavailable_reader, T, true, ImportSkip::reset_count, true);
   r[6] = row_of("REG", unavailable_reader, T, true, L, true);
@@ -82,7 +84,7 @@ constexpr std::array<ImportFormatRow, 99> make_rows() {
   r[9] = row_of("AQZ", unavailable_reader, T, true, L, true);
   r[10] = row_of("GEO", unavailable_reader, ImportSource::none, true, ImportSkip::none, true);
   r[11] = row_of("SET", unavailable_reader, T, true, L, true);
-  r[12] = row_of("*", unavailable_reader, T, true, L, false);
+  r[12] = row_of("*", TIMPORT_KEYED_READ, T, true, L, false);
   r[13] = row_of("IGN", unavailable_reader, T, true, L, true);
   r[14] = row_of("IGQ", unavailable_reader, T, true, L, true);
   r[15] = row_of("TSP", unavailable_reader, T, true, L, false);
@@ -94,7 +96,7 @@ constexpr std::array<ImportFormatRow, 99> make_rows() {
   r[25] = row_of("SCO", unavailable_reader, ImportSource::none, false, ImportSkip::none, true);
   r[26] = row_of("FEWS", unavailable_reader, T, true, L, true);
   r[28] = row_of("FEWSPARA", unavailable_reader, T, true, L, true);
-  r[30] = row_of("ZRXP", unavailable_reader, T, true, L, true);
+  r[30] = row_of("ZRXP", TIMPORT_ZRX_READ, T, true, L, true);
   r[98] = row_of("BIN", TIMPORT_BIN_READ, ImportSource::binary, true, ImportSkip::records, true);
   return r;
 }

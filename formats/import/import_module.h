@@ -117,6 +117,27 @@ struct ZreRunning {
   ZREHEADER header;
 };
 
+// The header record of the keyed line format.
+struct KEYEDHEADER {
+  float error_value = -777.0f;
+  int32_t select = 0;           // non-zero: look for the wanted key
+  FixedText<17> wanted_key;
+  FixedText<17> description;    // key and parameter
+  FixedText<7> unit;
+  FixedText<12> key;
+  FixedText<6> parameter;
+};
+
+// The running values of the keyed line reader: its header record, the
+// series key of the import (from its first value line) and the header
+// search's result for a wanted key.
+struct KeyedRunning {
+  KEYEDHEADER header;
+  Text512 series_key;
+  bool found = false;
+  int32_t found_lines = 0;
+};
+
 struct ImportState {
   ObjectContainer<TIMPORT> jobs;
   int32_t last_job = 0;        // the job of the last run: its units are closed at the end
@@ -133,6 +154,7 @@ struct ImportState {
   Text512 csv_message;
   ZreRunning zre;
   BinRunning bin;
+  KeyedRunning keyed;
   // The header-information writer's record.
   BININFO headerinfo;
   // The post-treatment's work arrays.

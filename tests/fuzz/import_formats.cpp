@@ -8,6 +8,7 @@
 #include "formats/import/import_driver.h"
 #include "formats/import/import_module.h"
 #include "formats/import/zre_import.h"
+#include "formats/import/zrx_import.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -24,6 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (code == 1) {
     ZREHEADER h;
     header = TIMPORT_ZRE_HEADER(kSource, 0, 0, h, true, source);
+  } else if (code == 3 || code == 31) {
+    ZRXHEADER h;
+    header = code == 3 ? TIMPORT_ZRX_HEADER(kSource, 0, 0, h, true, source)
+                       : TIMPORT_ZRXP_HEADER(kSource, 0, 0, h, true, source);
   }
   bool first = true;
   std::array<int32_t, 6> parts{};

@@ -281,5 +281,30 @@ TEST_F(ImportJobTest, TxtWithGeneratedDatesKeepsTheDateOfAnUnreadableLine) {
   EXPECT_EQ(r[1].value, 6.0f);
 }
 
+TEST_F(ImportJobTest, ZrxByExchangeAndZrxpByStationName) {
+  ASSERT_TRUE(allocate({"ZRX", "ZRXP"}, {kIo + "InputFormat=ZRX\r\nExchange= xyz \r\n",
+                                         kIo + "InputFormat=ZRXP\r\nExchange=Pegel A\r\nFactor=2\r\n"}))
+      << log();
+  source_ = dir_.write("in.zrx",
+                       "#SANR1|*|SNAMEPegel A|*|\n#REXCHANGEABC|*|CNAMEQ|*|CMW60|*|\n200101010000 1\n200101010100 2\n"
+                       "#SANR2|*|SNAMEPegel B|*|\n#REXCHANGEXYZ|*|CNAMEQ|*|CMW60|*|\n200201010000 10\n200201010100 20\n");
+  const std::string zrx = dir_.file("zrx.bin");
+  ASSERT_TRUE(run(1, zrx)) << log();
+  auto r = import_records(zrx);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].date, at(2002, 1, 1));
+  EXPECT_EQ(r[0].value, 10.0f);
+  EXPECT_EQ(r[1].date, at(2002, 1, 1, 1));
+  EXPECT_EQ(r[1].value, 20.0f);
+  const std::string zrxp = dir_.file("zrxp.bin");
+  ASSERT_TRUE(run(2, zrxp)) << log();
+  r = import_records(zrxp);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].date, at(2001, 1, 1));
+  EXPECT_EQ(r[1].value, 4.0f);  // 2 * 2
+  for (int32_t j = 1; j <= tasksrv_state().M_ICOUNTJOBS; ++j) TASK_JOB_TERMINATE(j);
+  TASK_JOBLIST_TERMINATE();
+}
+
 }  // namespace
 }  // namespace qx
