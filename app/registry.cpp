@@ -129,6 +129,7 @@
 #include "runs/waves/discharge_waves.h"
 #include "postproc/report_server/report_objects.h"
 #include "postproc/report_server/report_server.h"
+#include "tasks/class_matrix/class_matrix_module.h"
 #include "tasks/statistics/statistics_module.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_value.h"
@@ -388,6 +389,7 @@ void register_modules() {
   // its own rows from its own folder.
   job_type_table_reset();
   register_statistics_jobs(job_type_table());
+  register_class_matrix_jobs(job_type_table());
   register_export_jobs(job_type_table());
 }
 
@@ -495,6 +497,7 @@ void reset_all_modules() {
   export_reset();
   // tasks
   statistics_reset();
+  class_matrix_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();

@@ -84,7 +84,7 @@ void BM_plain_lines(benchmark::State& state) {
     qx::FILE_OPEN_TEXT(801, (dir / "plain.txt").string(), 3);
     for (int64_t i = 0; i < n; ++i) {
       line.assign("19000101 00:00 ");
-      qx::put_F_fast(line, 5.0f + static_cast<float>(i % 97) * 0.125f, 14, 3);
+      qx::put_F(line, 5.0f + static_cast<float>(i % 97) * 0.125f, 14, 3);
       qx::unit_write_line(801, line);
     }
     qx::FILE_CLOSE(801);

@@ -113,7 +113,7 @@ void put_line(std::string& out, const Clock& c, float v) {
     out += ':';
     put_I(out, c.mi, 2, 2);
     out += ' ';
-    put_F_fast(out, v, 14, 3);
+    put_F(out, v, 14, 3);
     return;
   }
   char t[15] = {'0', '0', '0', '0', '0', '0', '0', '0', ' ', '0', '0', ':', '0', '0', ' '};
@@ -128,7 +128,7 @@ void put_line(std::string& out, const Clock& c, float v) {
   two(9, c.h);
   two(12, c.mi);
   out.assign(t, sizeof t);
-  put_F_fast(out, v, 14, 3);
+  put_F(out, v, 14, 3);
 }
 
 void write_line(int32_t unit, std::string& buffer, const Clock& c, float v) {

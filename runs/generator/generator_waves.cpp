@@ -287,12 +287,12 @@ void WEL_WRITE_SET(int32_t wave, int32_t set, int32_t /*n_ranks*/, const std::ar
   put_I(line, set, 7);
   for (const float v : {value(w->HQ_Rang), value(w->tA_Rang)}) {
     line += ' ';
-    put_F_fast(line, v, 12, 3);
+    put_F(line, v, 12, 3);
   }
   const int32_t n = std::clamp<int32_t>(w->NRWERTOUT, 0, 10);
   for (int32_t k = 1; k <= n; ++k) {
     line += ' ';
-    put_F_fast(line, w->RWERTOUT[static_cast<size_t>(k)], 12, 3);
+    put_F(line, w->RWERTOUT[static_cast<size_t>(k)], 12, 3);
   }
   for (const double v : {w->VolDirekt, w->VolAblauf, w->VolGesamt}) put_E(line, v, 15, 7);
   line += ' ';
