@@ -23,20 +23,13 @@ using Row = JobAttribute<J>;
 // The not-found message extended by pieces, each appended after the text's
 // trailing blanks are cut.
 Text512 extended(std::string_view section, std::string_view key, std::initializer_list<std::string_view> pieces) {
-  std::string m(TASK_MSG_NOTFOUND(section, key).view());
-  for (std::string_view p : pieces) task_msg_append(m, p);
-  return Text512(m);
+  return Text512(clm_text(clm_join(std::string(TASK_MSG_NOTFOUND(section, key).view()), pieces)));
 }
 
 // The warning of an event attribute, built by the job itself.
 Text512 event_attr(std::string_view section, std::string_view key, std::initializer_list<std::string_view> pieces) {
-  std::string m(trim_right_blanks(section));
-  for (std::string_view p : {std::string_view(": "), std::string_view("Attribut \""), key,
-                             std::string_view("\" ist nicht angegeben.")}) {
-    task_msg_append(m, p);
-  }
-  for (std::string_view p : pieces) task_msg_append(m, p);
-  return Text512(clm_text(m));
+  std::string m = clm_join(std::string(trim_right_blanks(section)), {": ", "Attribut \"", key, "\" ist nicht angegeben."});
+  return Text512(clm_text(clm_join(m, pieces)));
 }
 
 #define CLM_TEXT(member) [](J& j) { return TextOut(j.member); }
@@ -256,7 +249,7 @@ bool run(ClassMatrixJob& job) {
   if (job.AutoClassDelta > 0.0f) {
     s.NCLSAUTO = static_cast<int32_t>(std::fabs(job.R4ZREMAX - job.R4ZREMIN) / job.AutoClassDelta + 1.0f);
     if (s.NCLSAUTO > CLSMATRIX_MAX_CLASSES && !job.FixClassDef) {
-      clm_error(task_msg({"Anzahl der Klassen zu hoch! Variable", " ", "AutoClassDelta",
+      clm_error(clm_join("Anzahl der Klassen zu hoch! Variable", {" ", "AutoClassDelta",
                           " muss modifiziert (groesser) werden!", " {TCLSMATRIX_PROCESS}"}));
       return false;
     }

@@ -68,6 +68,16 @@ void clm_put_right(std::string& out, std::string_view s, int w) {
   }
 }
 
+std::string clm_join(std::string head, std::initializer_list<std::string_view> pieces) {
+  bool after_blank = false;
+  for (std::string_view p : pieces) {
+    if (!after_blank) head.resize(trim_right_blanks(head).size());
+    head.append(p);
+    after_blank = !p.empty() && trim_right_blanks(p).empty();
+  }
+  return head;
+}
+
 std::string clm_date_text(double date) {
   FixedText<32> internal;
   FixedText<32> german;

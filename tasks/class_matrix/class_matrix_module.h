@@ -4,6 +4,7 @@
 // releases on its way out.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +84,9 @@ void clm_warning(std::string_view text);
 std::string clm_int(int64_t n, int w = 0);
 // The text right-aligned in w columns (its first w characters when longer).
 void clm_put_right(std::string& out, std::string_view s, int w);
+// The pieces joined, each after the text's trailing blanks are cut; a piece
+// of blanks alone stands between its neighbours as it is.
+std::string clm_join(std::string head, std::initializer_list<std::string_view> pieces);
 // The German date text DD.MM.YYYY HH:MM:SS of a DATE_VALUE.
 std::string clm_date_text(double date);
 
