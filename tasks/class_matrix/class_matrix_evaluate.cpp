@@ -75,25 +75,30 @@ bool TCLSMATRIX_ALLOCATE(ClassMatrixJob& job, int32_t n) {
 
 bool TCLSMATRIX_WRITE_PERIOD(int32_t unit, int32_t eventno, double begin, double end, float duration,
                              int32_t decimals, const float* bound, int32_t crossings) {
-  const std::string b = clm_date_text(begin);
-  const std::string e = clm_date_text(end);
-  std::string line;
+  ClassMatrixWork& w = class_matrix_state().work;
+  clm_date_into(begin, w.begin_text);
+  clm_date_into(end, w.end_text);
+  const std::string_view b = w.begin_text.full().substr(0, 16);
+  const std::string_view e = w.end_text.full().substr(0, 16);
+  // One line buffer for the whole listing: no allocation per line.
+  std::string& line = w.line;
+  line.clear();
   if (bound == nullptr) {
-    line = "E ";
+    line += "E ";
     put_I(line, eventno, 10);
     line += ' ';
-    put_A(line, std::string_view(b).substr(0, 16), 16);
+    line += b;
     line += ' ';
-    clm_put_right(line, std::string_view(e).substr(0, 16), 20);
+    clm_put_right(line, e, 20);
     line += ' ';
     put_I(line, minutes_rounded(duration), 12);
   } else {
-    line = "  ";
+    line += "  ";
     put_I(line, eventno, 10);
     line += ' ';
-    put_A(line, std::string_view(b).substr(0, 16), 16);
+    line += b;
     line += ' ';
-    put_A(line, std::string_view(e).substr(0, 16), 16);
+    line += e;
     line += ' ';
     put_I(line, minutes_rounded(duration), 12);
     line += ' ';
@@ -101,8 +106,8 @@ bool TCLSMATRIX_WRITE_PERIOD(int32_t unit, int32_t eventno, double begin, double
     put_I(line, crossings, 5);
   }
   if (!write(unit, line)) {
-    clm_error("Fehler beim Schreiben von Event mit Start/Ende bei " + std::string(trim_right_blanks(b)) + "/" +
-              std::string(trim_right_blanks(e)) + "!");
+    clm_error("Fehler beim Schreiben von Event mit Start/Ende bei " + std::string(w.begin_text.view()) + "/" +
+              std::string(w.end_text.view()) + "!");
     return false;
   }
   return true;

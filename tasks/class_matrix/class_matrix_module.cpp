@@ -78,11 +78,15 @@ std::string clm_join(std::string head, std::initializer_list<std::string_view> p
   return head;
 }
 
-std::string clm_date_text(double date) {
+void clm_date_into(double date, FixedText<32>& german) {
   FixedText<32> internal;
-  FixedText<32> german;
   DATE_R82TEXT(date, internal);
   DATE_INTERN2GER(internal.view(), german);
+}
+
+std::string clm_date_text(double date) {
+  FixedText<32> german;
+  clm_date_into(date, german);
   return std::string(german.view());
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/fixed_text.h"
 #include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_types.h"
 #include "tasks/class_matrix/class_matrix_job.h"
@@ -51,6 +52,9 @@ struct ClassMatrixWork {
   std::vector<float> M_R4ARRMAX;
   std::vector<float> class_prob_b;  // the plotting-position B each class was ranked with
   bool fix_warned = false;          // the warning on too few given bounds is written
+  std::string line;                 // the listing's line buffer
+  FixedText<32> begin_text;         // the German date texts of a listing line
+  FixedText<32> end_text;
 };
 
 struct ClassMatrixModuleState {
@@ -88,6 +92,7 @@ void clm_put_right(std::string& out, std::string_view s, int w);
 // of blanks alone stands between its neighbours as it is.
 std::string clm_join(std::string head, std::initializer_list<std::string_view> pieces);
 // The German date text DD.MM.YYYY HH:MM:SS of a DATE_VALUE.
+void clm_date_into(double date, FixedText<32>& german);
 std::string clm_date_text(double date);
 
 }  // namespace qx
