@@ -118,6 +118,13 @@ bool read_gsu_reals(std::string_view line, std::array<float, 7>& r) {
   return true;
 }
 
+// A converted date of an event line: the converter hands back its error date
+// (1 January of year 1) for a text that is no date, which the date check
+// alone would take.
+bool gsu_date_valid(FixedText<32>& internal) {
+  return internal.view().substr(0, 8) != "00010101" && DATE_CHECK(internal);
+}
+
 bool read_gsu_events(ClassMatrixJob& job) {
   const ClassMatrixModuleState& s = class_matrix_state();
   const std::string in_name(job.InputFileEvents.view());
@@ -181,7 +188,7 @@ bool read_gsu_events(ClassMatrixJob& job) {
     if (!read_gsu_reals(line, reals)) break;
     FixedText<32> b(DATE_GER2INTERN_F(field_at(line, 113, 16)).view());
     FixedText<32> e(DATE_GER2INTERN_F(field_at(line, 132, 16)).view());
-    if (!DATE_CHECK(b) || !DATE_CHECK(e)) break;
+    if (!gsu_date_valid(b) || !gsu_date_valid(e)) break;
     const double begin = DATE_TEXT2R8(b.view());
     const double end = DATE_TEXT2R8(e.view());
     written = BIN_WRITEREC(s.IUNIT_OUT, k + 1, begin, static_cast<float>(DATE_DIFF(begin, end, "n"))) &&
