@@ -1,0 +1,338 @@
+#include "tasks/class_matrix/class_matrix_job.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <string>
+
+#include "core/file_units.h"
+#include "core/log_file.h"
+#include "postproc/task_server/job_attributes.h"
+#include "postproc/task_server/task_messages.h"
+#include "tasks/class_matrix/class_matrix_evaluate.h"
+#include "tasks/class_matrix/class_matrix_input.h"
+#include "tasks/class_matrix/class_matrix_module.h"
+#include "tasks/class_matrix/class_matrix_results.h"
+
+namespace qx {
+
+namespace {
+
+using J = ClassMatrixJob;
+using Row = JobAttribute<J>;
+
+// The not-found message extended by pieces, each appended after the text's
+// trailing blanks are cut.
+Text512 extended(std::string_view section, std::string_view key, std::initializer_list<std::string_view> pieces) {
+  return Text512(clm_text(clm_join(std::string(TASK_MSG_NOTFOUND(section, key).view()), pieces)));
+}
+
+// The warning of an event attribute, built by the job itself.
+Text512 event_attr(std::string_view section, std::string_view key, std::initializer_list<std::string_view> pieces) {
+  std::string m = clm_join(std::string(trim_right_blanks(section)), {": ", "Attribut \"", key, "\" ist nicht angegeben."});
+  return Text512(clm_text(clm_join(m, pieces)));
+}
+
+#define CLM_TEXT(member) [](J& j) { return TextOut(j.member); }
+
+constexpr Row kAttributes[] = {
+    {.key = "Key", .target = {.text = CLM_TEXT(Key), .variable = &J::IVAR_1}},
+    {.key = "ElementKey", .target = {.text = CLM_TEXT(ElementKey), .variable = &J::IVAR_2}},
+    {.key = "QualKey", .target = {.text = CLM_TEXT(QualKey), .variable = &J::IVAR_3}},
+    {.key = "EventKey",
+     .target = {.text = CLM_TEXT(EventKey), .variable = &J::IVAR_4},
+     .not_found = [](std::string_view s, std::string_view k) {
+       return extended(s, k, {" Wird gesetzt auf:", " ", "ElementKey", "."});
+     }},
+    {.key = "InputFileEvents",
+     .target = {.text = CLM_TEXT(InputFileEvents), .variable = &J::IVAR_5},
+     .not_found = [](std::string_view s, std::string_view k) {
+       return event_attr(s, k, {" Ereignisbeginn/-ende", " sind Zeitreihen Anfang/Ende!"});
+     }},
+    {.key = "InputFileZre", .target = {.text = CLM_TEXT(InputFileZre), .variable = &J::IVAR_8}},
+    {.key = "InputFormatEvents",
+     .target = {.text = CLM_TEXT(InputFormatEvents), .variable = &J::IVAR_6},
+     .not_found = [](std::string_view s, std::string_view k) {
+       return event_attr(s, k, {" Wert wird zu ", " ", "BIN", " (Binär-Format) gesetzt!"});
+     }},
+    {.key = "OutputFileEvents",
+     .target = {.text = CLM_TEXT(OutputFileEvents), .variable = &J::IVAR_7},
+     .not_found = [](std::string_view, std::string_view) { return Text512(); }},
+    {.key = "OutputClsResults", .target = {.text = CLM_TEXT(OutputClsResults), .variable = &J::IVAR_9}},
+    {.key = "OutputClsProbability", .target = {.text = CLM_TEXT(OutputClsProbability), .variable = &J::IVAR_10}},
+    {.key = "OutputWithClsZre",
+     .kind = AttrKind::BOOL,
+     .target = {.boolean = &J::OutputWithClsZre, .variable = &J::IVAR_16},
+     .not_found = [](std::string_view s, std::string_view k) { return extended(s, k, {" Wird auf 1=TRUE gesetzt"}); }},
+    {.key = "IndependentTime_min",
+     .kind = AttrKind::INT,
+     .target = {.int4 = &J::IndependentTime_min, .variable = &J::IVAR_12},
+     .not_found = [](std::string_view s, std::string_view k) { return extended(s, k, {" Wird auf 360 min gesetzt"}); }},
+    {.key = "Interpretation",
+     .kind = AttrKind::INT2,
+     .target = {.int2 = &J::Interpretation, .variable = &J::IVAR_11},
+     .not_found = [](std::string_view s, std::string_view k) {
+       return extended(s, k, {" Wird zu 1 (Interpolieren) gesetzt!"});
+     }},
+    {.key = "QualTarget",
+     .target = {.text = CLM_TEXT(QualTarget), .variable = &J::IVAR_13},
+     .not_found = [](std::string_view s, std::string_view k) {
+       return extended(s, k, {" Wird zu <", "HIGH", "> gesetzt!"});
+     }},
+    {.key = "Prob(i+A)/(N+b)_A",
+     .kind = AttrKind::SNGL,
+     .target = {.sngl = &J::PROB_A, .variable = &J::IVAR_14},
+     .not_read = [](std::string_view s, std::string_view k) {
+       std::string m(TASK_MSG_NOTREAD(s, k).view());
+       task_msg_append(m, " Wird zu auf 0 gesetzt!");
+       return Text512(m);
+     },
+     .not_found = [](std::string_view s, std::string_view k) { return extended(s, k, {" Wird zu auf 0 gesetzt!"}); }},
+    {.key = "Prob(i+a)/(N+B)_B",
+     .kind = AttrKind::SNGL,
+     .target = {.sngl = &J::PROB_B, .variable = &J::IVAR_15},
+     .not_read = [](std::string_view s, std::string_view k) {
+       std::string m(TASK_MSG_NOTREAD(s, k).view());
+       task_msg_append(m, " Wird zu auf 1 gesetzt!");
+       return Text512(m);
+     },
+     .not_found = [](std::string_view s, std::string_view k) { return extended(s, k, {" Wird zu auf 1 gesetzt!"}); }},
+    {.key = "AutoClassDelta",
+     .kind = AttrKind::SNGL,
+     .target = {.sngl = &J::AutoClassDelta, .variable = &J::IVAR_20},
+     .not_found = [](std::string_view s, std::string_view k) {
+       return extended(s, k, {" Es werden die Klassen gemaess Template ", " ", "ClassDefValue", " benutzt!"});
+     }},
+    {.key = "FixClassDef",
+     .kind = AttrKind::BOOL,
+     .target = {.boolean = &J::FixClassDef, .variable = &J::IVAR_19},
+     .not_found = [](std::string_view s, std::string_view k) {
+       return extended(s, k, {" Wird auf 0 (=Anpassung bei GSU Format erlaubt) gesetzt  !"});
+     }},
+    {.key = "AutoMinMax",
+     .kind = AttrKind::BOOL,
+     .target = {.boolean = &J::AutoMinMax, .variable = &J::IVAR_21},
+     .not_found = [](std::string_view s, std::string_view k) {
+       return extended(s, k, {" Wird auf 1 (=Min/Max aus Zeitreihe) gesetzt!"});
+     }},
+    {.key = "MinValue",
+     .kind = AttrKind::SNGL,
+     .target = {.sngl = &J::MinValue, .variable = &J::IVAR_22},
+     .not_found = [](std::string_view s, std::string_view k) { return extended(s, k, {" Wird auf 0 gesetzt  !"}); }},
+    {.key = "MaxValue",
+     .kind = AttrKind::SNGL,
+     .target = {.sngl = &J::MaxValue, .variable = &J::IVAR_23},
+     .not_found = [](std::string_view s, std::string_view k) { return extended(s, k, {" Wird auf 0 gesetzt  !"}); }},
+    {.key = "DecimalOut",
+     .kind = AttrKind::INT,
+     .target = {.int4 = &J::DecimalOut, .variable = &J::IVAR_25},
+     .not_found = [](std::string_view s, std::string_view k) { return extended(s, k, {" Wird auf 3 gesetzt"}); }},
+    {.key = "CountYears",
+     .kind = AttrKind::INT,
+     .target = {.int4 = &J::CountYears, .variable = &J::IVAR_26},
+     .not_found = [](std::string_view s, std::string_view k) {
+       return extended(s, k, {" Wird aus Zeitreihe ermittelt!"});
+     }},
+    {.key = "MaxNumberProbEvents",
+     .kind = AttrKind::INT,
+     .target = {.int4 = &J::MaxNumberProbEvents, .variable = &J::IVAR_18},
+     .not_found = [](std::string_view s, std::string_view k) { return extended(s, k, {" Wird auf 10 gesetzt  !"}); }},
+    {.key = "UseAllEvents",
+     .kind = AttrKind::BOOL,
+     .target = {.boolean = &J::UseAllEvents, .variable = &J::IVAR_24},
+     .not_found = [](std::string_view s, std::string_view k) {
+       return extended(s, k, {" Wird auf 0 (=nur max. Event) gesetzt!"});
+     }},
+    {.key = "ClassDefValue",
+     .kind = AttrKind::R4ARR,
+     .target = {.r4 = [](J& j) { return std::span<float>(j.R4CLS); }, .count = &J::NCLS},
+     .default_text = "0",
+     .mandatory = true,
+     .limits = {.max_rows = CLSMATRIX_MAX_CLASSES}},
+    {.key = "ClassDefDuration_h",
+     .kind = AttrKind::R4ARR,
+     .target = {.r4 = [](J& j) { return std::span<float>(j.R4CLSTIME_H); }, .count = &J::NCLSTIME_H},
+     .mandatory = true,
+     .limits = {.max_rows = CLSMATRIX_MAX_CLASSES}},
+    {.key = "ClassDefTn",
+     .kind = AttrKind::R4ARR,
+     .target = {.r4 = [](J& j) { return std::span<float>(j.R4CLSTN); }, .count = &J::NCLSTN},
+     .mandatory = true,
+     .limits = {.max_rows = CLSMATRIX_MAX_CLASSES}},
+    {.key = "ClassDefDurationTxt",
+     .kind = AttrKind::CARR,
+     .target = {.texts = [](J& j) { return TextArrayOut(std::span<Text512>(j.CCLSTIMETXT)); },
+                .count = &J::NCLSTIMETXT},
+     .mandatory = true,
+     .limits = {.max_rows = CLSMATRIX_MAX_CLASSES}},
+    {.key = "ClassDefTnTxt",
+     .kind = AttrKind::CARR,
+     .target = {.texts = [](J& j) { return TextArrayOut(std::span<Text512>(j.CCLSTNTXT)); },
+                .count = &J::NCLSTNTXT},
+     .mandatory = true,
+     .limits = {.max_rows = CLSMATRIX_MAX_CLASSES}},
+};
+
+#undef CLM_TEXT
+
+void progress(std::string_view text, bool with_kind) {
+  std::string m(trim_right_blanks(LOG_SEPARATOR()));
+  m += text;
+  if (with_kind) {
+    LOG_WRITE(m, LOG_KIND_PROGRESS());
+  } else {
+    LOG_WRITE(m);
+  }
+}
+
+std::string input_not_set(int32_t slot) {
+  return clm_text("Input für Variable \"%" + clm_int(slot) + "\" nicht gesetzt! {TCLSMATRIX_PROCESS}");
+}
+
+// The job's run for the current input; false after the reason was logged.
+bool run(ClassMatrixJob& job) {
+  ClassMatrixModuleState& s = class_matrix_state();
+  s.IUNIT_IN = job.OBJNR + TCLSMATRIX_UNIT_IN;
+  s.IUNIT_OUT = job.OBJNR + TCLSMATRIX_UNIT_OUT;
+  s.IUNIT_EVT = job.OBJNR + TCLSMATRIX_UNIT_EVT;
+  const auto v = [&job](int32_t slot) { return job.*TCLSMATRIX_IVAR[slot]; };
+  if (v(5) > 0) job.InputFileEvents = TVARIA_GET_STRING(v(5));
+  if (v(8) > 0) job.InputFileZre = TVARIA_GET_STRING(v(8));
+  if (job.InputFileZre.len() == 0) {
+    clm_error(input_not_set(v(8)));
+    return false;
+  }
+  if (v(9) > 0) job.OutputClsResults = TVARIA_GET_STRING(v(9));
+  if (job.OutputClsResults.len() == 0) {
+    clm_error(input_not_set(v(9)));
+    return false;
+  }
+  if (v(10) > 0) job.OutputClsProbability = TVARIA_GET_STRING(v(10));
+  if (job.OutputClsProbability.len() == 0) {
+    clm_error(input_not_set(v(10)));
+    return false;
+  }
+  if (job.InputFileEvents.len() > 0) {
+    if (v(7) > 0) job.OutputFileEvents = TVARIA_GET_STRING(v(7));
+    if (job.OutputFileEvents.len() == 0) {
+      job.OutputFileEvents = Text512("%" + clm_int(v(7)) + "taskstatOut" + ".tmp$");
+      if (v(7) > 0) TVARIA_LET_STRING(v(7), job.OutputFileEvents.view());
+    }
+  }
+  job.Key = attr_string(job.Key.view(), v(1));
+  job.ElementKey = attr_string(job.ElementKey.view(), v(2));
+  job.QualKey = attr_string(job.QualKey.view(), v(3));
+  job.EventKey = attr_string(job.EventKey.view(), v(4));
+  job.InputFormatEvents = attr_string(job.InputFormatEvents.view(), v(6));
+  job.Interpretation = attr_int2(job.Interpretation, v(11));
+  job.IndependentTime_min = attr_int(job.IndependentTime_min, v(12));
+  job.QualTarget = attr_string(job.QualTarget.view(), v(13));
+  job.PROB_A = attr_sngl(job.PROB_A, v(14));
+  job.PROB_B = attr_sngl(job.PROB_B, v(15));
+  job.OutputWithClsZre = attr_bool(job.OutputWithClsZre, v(16));
+  job.MaxNumberProbEvents = attr_int(job.MaxNumberProbEvents, v(18));
+  job.FixClassDef = attr_bool(job.FixClassDef, v(19));
+  job.AutoClassDelta = attr_sngl(job.AutoClassDelta, v(20));
+  job.AutoMinMax = attr_bool(job.AutoMinMax, v(21));
+  job.MinValue = attr_sngl(job.MinValue, v(22));
+  job.MaxValue = attr_sngl(job.MaxValue, v(23));
+  job.UseAllEvents = attr_bool(job.UseAllEvents, v(24));
+  job.DecimalOut = attr_int(job.DecimalOut, v(25));
+  job.CountYears = attr_int(job.CountYears, v(26));
+  if (!TCLSMATRIX_CHECK(job)) return false;
+  for (int32_t i = 0; i < job.NCLSTIME_H; ++i) {
+    job.NCOUNTTIME[static_cast<size_t>(i)] = 0;
+    job.R4CLSTIME[static_cast<size_t>(i)] = job.R4CLSTIME_H[static_cast<size_t>(i)] * 60.0f;
+  }
+  if (job.EventKey.len() == 0) job.EventKey = Text512(job.ElementKey.view());
+  if (!TCLSMATRIX_PROCESS_READZRE(job) || !TCLSMATRIX_PROCESS_READEVENTS(job)) return false;
+  s.NCLSAUTO = 0;
+  if (job.AutoClassDelta > 0.0f) {
+    s.NCLSAUTO = static_cast<int32_t>(std::fabs(job.R4ZREMAX - job.R4ZREMIN) / job.AutoClassDelta + 1.0f);
+    if (s.NCLSAUTO > CLSMATRIX_MAX_CLASSES && !job.FixClassDef) {
+      clm_error(clm_join("Anzahl der Klassen zu hoch! Variable", {" ", "AutoClassDelta",
+                          " muss modifiziert (groesser) werden!", " {TCLSMATRIX_PROCESS}"}));
+      return false;
+    }
+  }
+  if (!TCLSMATRIX_EVALUATE(job)) return false;
+  bool ok = TCLSMATRIX_PROCESS_WRITE_SERIES(job);
+  FILE_CLOSE(s.IUNIT_OUT);
+  return ok && TCLSMATRIX_PROCESS_WRITE(job);
+}
+
+}  // namespace
+
+bool TCLSMATRIX_INI(int32_t n) {
+  ClassMatrixModuleState& s = class_matrix_state();
+  if (s.CLSMATRIX_NSLOT > 0) TCLSMATRIX_RELEASE_ALL();
+  s.CLSMATRIX_NSLOT = n > 0 ? n : 0;
+  s.CLSMATRIX_NJOB = 0;
+  return s.TCLSMATRIX.INI(s.CLSMATRIX_NSLOT);
+}
+
+int32_t TCLSMATRIX_CREATE() {
+  ClassMatrixModuleState& s = class_matrix_state();
+  const int32_t slot = s.TCLSMATRIX.CREATE();
+  if (slot < 1) return slot;
+  ClassMatrixJob* job = s.TCLSMATRIX.find(slot);
+  job->OBJNR = slot;
+  job->ID = slot;
+  ++s.CLSMATRIX_NJOB;
+  return slot;
+}
+
+ClassMatrixJob* TCLSMATRIX_GET(int32_t id) {
+  ClassMatrixModuleState& s = class_matrix_state();
+  for (int32_t i = 1; i <= s.CLSMATRIX_NJOB; ++i) {
+    ClassMatrixJob* job = s.TCLSMATRIX.find(i);
+    if (job != nullptr && job->ID == id) return job;
+  }
+  return nullptr;
+}
+
+ClassMatrixJob* TCLSMATRIX_GETBYINDEX(int32_t index) {
+  ClassMatrixModuleState& s = class_matrix_state();
+  return index >= 1 && index <= s.CLSMATRIX_NJOB ? s.TCLSMATRIX.find(index) : nullptr;
+}
+
+void TCLSMATRIX_SET_SECTION(int32_t id, std::string_view text) {
+  if (ClassMatrixJob* job = TCLSMATRIX_GET(id)) job->SECTION = Text512(trim_right_blanks(text));
+}
+
+void TCLSMATRIX_RELEASE_ALL() {
+  ClassMatrixModuleState& s = class_matrix_state();
+  TCLSMATRIX_TERMINATE();
+  s.TCLSMATRIX.FREE();
+  s.CLSMATRIX_NSLOT = 0;
+  s.CLSMATRIX_NJOB = 0;
+}
+
+bool TCLSMATRIX_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
+  progress("{TCLSMATRIX_READ}", false);
+  ClassMatrixJob* job = TCLSMATRIX_GET(id);
+  if (job == nullptr) return true;
+  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) != 1) {
+    clm_error(clm_text("\"" + std::string(trim_right_blanks(file)) + " kann nicht geöffnet werden!"));
+    return false;
+  }
+  job->SECTION = Text512(section);
+  // What an absent attribute stands for where it differs from a new job's value.
+  job->InputFormatEvents = Text512("BIN");
+  job->MaxNumberProbEvents = 10;
+  if (!read_job_attributes<J>(kAttributes, *job, unit, section, file)) return false;
+  return true;
+}
+
+bool TCLSMATRIX_PROCESS(int32_t id) {
+  ClassMatrixJob* job = TCLSMATRIX_GET(id);
+  if (job == nullptr) {
+    TCLSMATRIX_RELEASE();
+    return true;
+  }
+  progress("CLASSMATRIX;" + std::string(job->SECTION.view()), true);
+  const bool ok = run(*job);
+  TCLSMATRIX_RELEASE();
+  return ok;
+}
+
+}  // namespace qx
