@@ -6,9 +6,12 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "series_fixture.h"
+#include "postproc/task_server/task_info.h"
+#include "tasks/series/prepare_job.h"
 #include "tasks/series/series_module.h"
 
 namespace qx::test {
@@ -234,15 +237,26 @@ TEST_F(PrepareJobTest, TheGapModesOfTheStoredValues) {
 }
 
 TEST_F(PrepareJobTest, TheWindowAndTheSteps) {
-  // Hourly values over March 2000: 15.03. 10:00 with daily steps starts at
-  // 15.03. 00:00 (the time of day of the grid reference).
-  const std::string in = write_series("q.bin", std::vector<float>(31 * 24, 1.0f), DATE_JOIN(2000, 3, 1, 0, 0, 0), 1.0);
-  ASSERT_TRUE(allocate_prep({"TimeStep=d", "StartDate=15.03.2000 10:00", "EndDate=20.03.2000 00:00"}));
-  ASSERT_TRUE(process(1, in, out()));
-  const Series s = read_series(out());
-  ASSERT_FALSE(s.dates.empty());
-  EXPECT_DOUBLE_EQ(s.dates.front(), DATE_JOIN(2000, 3, 15, 0, 0, 0));
-  terminate();
+  // Daily values over 2000 and 2001. The window starts at StartDate cut to
+  // the step unit with the lower parts of the grid reference 01.11.1990
+  // 00:00: a day from 00:00, a month from the 1st, a year from 1 November
+  // (after StartDate here).
+  const std::string in = write_series("q.bin", std::vector<float>(731, 1.0f), DATE_JOIN(2000, 1, 1, 0, 0, 0), 24.0);
+  struct Case {
+    std::string step;
+    DATE_VALUE first;
+  };
+  for (const Case& c : {Case{"d", DATE_JOIN(2000, 3, 15, 0, 0, 0)}, Case{"m", DATE_JOIN(2000, 3, 1, 0, 0, 0)},
+                        Case{"y", DATE_JOIN(2000, 11, 1, 0, 0, 0)}}) {
+    SCOPED_TRACE(c.step);
+    series_reset();
+    ASSERT_TRUE(allocate_prep({"TimeStep=" + c.step, "StartDate=15.03.2000 10:00"}));
+    ASSERT_TRUE(process(1, in, out()));
+    const Series s = read_series(out());
+    ASSERT_FALSE(s.dates.empty());
+    EXPECT_DOUBLE_EQ(s.dates.front(), c.first);
+    terminate();
+  }
   series_reset();
   ASSERT_TRUE(allocate_prep({"StartDate=01.01.1999 00:00"}));
   lines();
@@ -251,12 +265,18 @@ TEST_F(PrepareJobTest, TheWindowAndTheSteps) {
             "Startdatum \"01.01.1999 00:00\" nicht in der Datei \"" + in + "\" enthalten!");
 }
 
-TEST_F(PrepareJobTest, TheSummerOfADailyYear) {
-  // 2001: May to October hold 31+30+31+31+30+31 = 184 days.
+TEST_F(PrepareJobTest, TheSeasonsOfADailyYear) {
+  // 2001: May to October hold 31+30+31+31+30+31 = 184 days, March 31.
   const std::string in = write_series("q.bin", std::vector<float>(365, 1.0f), DATE_JOIN(2001, 1, 1, 0, 0, 0), 24.0);
-  ASSERT_TRUE(allocate_prep({"TimeMode=SOM"}));
-  ASSERT_TRUE(process(1, in, out()));
-  EXPECT_EQ(read_series(out()).values.size(), 184u);
+  for (auto [mode, n] : {std::pair<std::string, size_t>{"SOM", 184}, {"WIN", 181}, {"MRZ", 31}, {"HYO", 365},
+                         {"KAL", 365}}) {
+    SCOPED_TRACE(mode);
+    series_reset();
+    ASSERT_TRUE(allocate_prep({"TimeMode=" + mode}));
+    ASSERT_TRUE(process(1, in, out()));
+    EXPECT_EQ(read_series(out()).values.size(), n);
+    terminate();
+  }
 }
 
 TEST_F(PrepareJobTest, TheDateShift) {
@@ -274,6 +294,31 @@ TEST_F(PrepareJobTest, TheDateShift) {
   EXPECT_FALSE(process(1, in, out()));
   EXPECT_EQ(of_kind(lines(), "ERROR").back(), "Datum \"31.01.2000 00:00\" kann nicht um 1 m verschoben werden! {TZPREP_PROCESS}");
   EXPECT_EQ(read_series(old).values, (std::vector<float>{9}));
+}
+
+TEST_F(PrepareJobTest, TheJobTypeDescribesItself) {
+  const std::string path = dir_.file("info.txt");
+  ASSERT_EQ(FILE_OPEN_TEXT(TASK_INFO_UNIT, path, 3), 1);
+  TZPREP_INFO(TASK_INFO_UNIT);
+  FILE_CLOSE(TASK_INFO_UNIT);
+  const std::vector<std::string> l = lines_of(path);
+  ASSERT_GE(l.size(), 26u);
+  EXPECT_EQ(l[0], "JOBSTART");
+  EXPECT_EQ(l[1], "JOBNAME=PREPARE");
+  EXPECT_EQ(l[2].substr(0, 12), "Description=");
+  // The 22 attributes, Input and Output marked "%", the others "N".
+  EXPECT_EQ(l[3].substr(0, 8), "Input|%|");
+  EXPECT_EQ(l[4].substr(0, 9), "Output|%|");
+  for (size_t i = 5; i < 25; ++i) EXPECT_NE(l[i].find("|N|"), std::string::npos) << l[i];
+  EXPECT_EQ(l[24].substr(0, 21), "MathInterpretation|N|");
+  EXPECT_EQ(l[25], "STOP");
+  std::vector<std::string> lists;
+  for (const std::string& x : l)
+    if (!x.empty() && x.front() == '{') lists.push_back(x);
+  EXPECT_EQ(lists, (std::vector<std::string>{"{PREPARE+Interpretation}", "{PREPARE+TimeStep}", "{PREPARE+TimeMode}",
+                                             "{PREPARE+ErrorMode}", "{PREPARE+MathMode}",
+                                             "{PREPARE+MathInterpretation}"}));
+  EXPECT_EQ(l[l.size() - 2], "JOBEND");
 }
 
 }  // namespace
