@@ -595,20 +595,26 @@ bool TZPREP_PROCESS_CALC(PrepareJob& job) {
   const float* values = w.values[0].data();
   double* out_d = w.dates[1].data();
   float* out_v = w.values[1].data();
+  const float* linked = w.values[2].data();
+  const int64_t linked_count = w.counts[2];
+  const int64_t lag = job.MathZreLag;
+  const int16_t op = job.operator_code;
+  const double* source_dates = w.dates[3].data();
+  const float* source_values = w.values[3].data();
   for (int32_t i = 0; i < n; ++i) {
     const double d = dates[i];
     const float v = values[i];
     int16_t mode = 1;
     double e = 0.0;
     if (source) {
-      const double st = w.dates[3][p];
-      e = w.dates[3][p + 1];
+      const double st = source_dates[p];
+      e = source_dates[p + 1];
       if (d < st || d > e) {
         mode = 2;
       } else if (e <= st) {
         series_error(datesource_message(job, "End-date lies before start-date! {TZPREP_PROCESS_READ}!"));
         return false;
-      } else if (std::fabs(w.values[3][p] - 1.0f) > 1e-6f || std::fabs(w.values[3][p + 1] - 2.0f) > 1e-6f) {
+      } else if (std::fabs(source_values[p] - 1.0f) > 1e-6f || std::fabs(source_values[p + 1] - 2.0f) > 1e-6f) {
         series_error(datesource_message(
             job, "startdate requires value=1, enddate requires value=2, {TZPREP_PROCESS_READ}!"));
         return false;
@@ -622,24 +628,24 @@ bool TZPREP_PROCESS_CALC(PrepareJob& job) {
       if (!job.linked_series) {
         y = x;
       } else {
-        const int64_t k = static_cast<int64_t>(i) + job.MathZreLag;
+        const int64_t k = static_cast<int64_t>(i) + lag;
         float m = 0.0f;
-        if (k >= 0 && k < w.counts[2]) {
-          m = w.values[2][static_cast<size_t>(k)];
+        if (k >= 0 && k < linked_count) {
+          m = linked[k];
           if (REAL_EQUAL(m, MISSING_VALUE)) m = 0.0f;
         }
         float res = 0.0f;
-        y = OPERATOR_APPLY(job.operator_code, mode, x, m, res) ? res : MISSING_VALUE;
+        y = OPERATOR_APPLY(op, mode, x, m, res) ? res : MISSING_VALUE;
       }
     }
     out_d[i] = d;
     out_v[i] = y;
-    w.counts[1] = i + 1;
     if (source && d > e) {
       p += 2;
       if (p + 1 >= source_count) source = false;
     }
   }
+  w.counts[1] = n > 0 ? n : 0;
   return true;
 }
 
