@@ -1,4 +1,5 @@
 #include "tasks/series/series_module.h"
+#include "tasks/series/prepare_job.h"
 
 #include <new>
 
@@ -69,6 +70,8 @@ bool zre_window_end(std::string_view date, DateParts& parts) {
   return true;
 }
 }  // namespace
+
+bool series_window_end(std::string_view date, DateParts& parts) { return zre_window_end(date, parts); }
 
 SeriesModuleState& series_state() { return g_series; }
 void series_reset() { g_series = SeriesModuleState{}; }
@@ -236,6 +239,12 @@ void register_series_jobs(JobTypeTable& table) {
                            [](int32_t id, const JobCall&) { return TZHEADER_PROCESS(id); },
                            TZRE_TERMINATE,
                            nullptr};
+  table.at("PREPARE") = {TZPREP_INI,
+                         TZPREP_CREATE,
+                         TZPREP_READ,
+                         [](int32_t id, const JobCall& call) { return TZPREP_PROCESS(id, call.input); },
+                         TZRE_TERMINATE,
+                         TZPREP_INFO};
 }
 
 }  // namespace qx

@@ -12,6 +12,7 @@
 
 #include "core/fixed_text.h"
 #include "postproc/task_server/job_types.h"
+#include "timeseries/bin_file.h"
 #include "tasks/series/binheader_job.h"
 #include "tasks/series/series_records.h"
 #include "tasks/series/series_tasks.h"
@@ -138,6 +139,10 @@ bool TZRE_PROCESS_WRITEBIN(std::string_view file, int32_t count, std::span<const
 // The Output of a series job: the variable's value, or for a blank one the
 // work-file name "%<n>taskzreOut.tmp$", which is also stored into the variable.
 Text512 TZRE_OUTPUT_NAME(int32_t output_var);
+
+// One end of a read window from a German date text: all zero for a blank
+// text; false for a text that is no valid date.
+bool series_window_end(std::string_view date, DateParts& parts);
 
 // The rows of the series types that are built (BINHEADER).
 void register_series_jobs(JobTypeTable& table);
