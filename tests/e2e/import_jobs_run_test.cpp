@@ -94,6 +94,9 @@ TEST(ImportJobsRun, TheTaskServerImportsEveryFormat) {
   // ends with -107, its target is gone, input 1 fails; input 2 gives it A.zre
   // and runs every job again.
   EXPECT_TRUE(logged("mit Fehlernummer:       -107")) << log;
+  EXPECT_TRUE(logged("ERROR;Fehler beim Lesen der Werte aus Datei \"" + (proj / "Bad.zre").string() +
+                     "\" {TIMPORT_PROCESS_IMPORT}!    8"))
+      << log;
   EXPECT_TRUE(logged("ERROR;Fehler beim Ausfuehren des Jobs     8")) << log;
   EXPECT_FALSE(fs::exists(proj / "bad.bin"));
   EXPECT_EQ(out("good.bin"), out("zre_direct.bin"));
