@@ -1,11 +1,15 @@
-// A whole job whose post-processing runs series checks through the task
-// server: CHK_MINMAX with its limits from the input list's variables and a
-// blank Output (the work file), then CHK_GRADIENT reading that work file.
+// A whole job whose post-processing runs series tasks through the task
+// server over two input elements: CHK_MINMAX with its limits from the input
+// list's variables and a blank Output (the work file), CHK_GRADIENT reading
+// that work file, SAVE appending both results into one file, BINHEADER
+// writing their sidecars and CMD running a script with the element's values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/file_units.h"
@@ -69,12 +73,13 @@ std::vector<std::string> entries(const std::string& log, const std::vector<std::
   return out;
 }
 
-TEST(SeriesTasksRun, LimitsThenGradientsOverTwoElements) {
+TEST(SeriesTasksRun, ChecksSaveHeaderAndCommandOverTwoElements) {
   TempDir dir;
   const fs::path proj = prepare(dir, "series_tasks");
   // Element 1, limits 0 and 100; element 2, limits 5 and 20.
   write_hourly(proj / "S1.bin", {10, 10, 150, 11, -5, 12});
   write_hourly(proj / "S2.bin", {6, 6, 30, 6});
+  fs::permissions(proj / "args.sh", fs::perms::owner_all);
 
   const qx::test::QuelixJob job = qx::test::run_quelix_process(dir.path());
   EXPECT_EQ(job.exit_code, 0) << job.out;
@@ -98,7 +103,8 @@ TEST(SeriesTasksRun, LimitsThenGradientsOverTwoElements) {
 
 
   // One line per replaced value, the value and its replacement in F.3 and the
-  // Key; the MINMAX lines of an element before its gradient lines.
+  // Key; the MINMAX lines of an element before its gradient lines, then the
+  // script's exit status.
   const std::string over = "Max: Grenzwert \xFC" "berschritten;  01.02.2003 02:00:00;  ";
   const std::string up = "Gradient-Oben: Max. Steigung ueberschritten;  01.02.2003 0";
   const std::string down = "Gradient-Oben: Min. Steigung ueberschritten;  01.02.2003 0";
@@ -108,13 +114,49 @@ TEST(SeriesTasksRun, LimitsThenGradientsOverTwoElements) {
                                       "INFO;" + up + "2:00:00;  100.000;  12.000;  Q1",
                                       "INFO;" + down + "4:00:00;  0.000;  9.000;  Q1",
                                       "INFO;" + up + "5:00:00;  12.000;  11.000;  Q1",
+                                      "INFO;CommandLine exit status: 0",
                                       "INFO;" + over + "30.000;  20.000;  Q1",
-                                      "INFO;" + up + "2:00:00;  20.000;  8.000;  Q1"}))
+                                      "INFO;" + up + "2:00:00;  20.000;  8.000;  Q1",
+                                      "INFO;CommandLine exit status: 0"}))
       << log;
   // The defaulted replacements are announced on the first element only.
   size_t defaulted = 0;
   for (const std::string& w : entries(log, {"WARNING"})) defaulted += w.find("not given and is set to") != std::string::npos;
   EXPECT_EQ(defaulted, 3u) << log;
+
+  // SAVE, APPEND into one file: S1's six hours, then S2's hours 00:00 to
+  // 03:00 replace that span and S1's 04:00 and 05:00 stay.
+  EXPECT_EQ(read_values(proj / "merged.bin"), (std::vector<float>{6, 6, 8, 6, 9, 11}));
+
+  // BINHEADER: each checked series' sidecar, its own value count and the
+  // description from the element's variable.
+  for (const auto& [name, points, description] :
+       std::vector<std::tuple<std::string, std::string, std::string>>{{"S1.out.BININFO", "    6", "Gauge A"},
+                                                                      {"S2.out.BININFO", "    4", "Gauge B"}}) {
+    std::vector<std::string> keys;
+    for (std::string l : qx::test::lines_of(TempDir::read((proj / name).string()))) {
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      if (l.starts_with("DataPoints=") || l.starts_with("Description=") || l.starts_with("Station=") ||
+          l.starts_with("Interpretation="))
+        keys.push_back(l);
+    }
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"DataPoints=" + points, "Description=" + description,
+                                              "Interpretation=INTERPOL", "Station=Pegel 1"}))
+        << name;
+  }
+
+  // CMD: the arguments joined by single blanks, the shell splitting the
+  // description at its blank; the line in the log before its exit status.
+  const std::string p = proj.string();
+  EXPECT_EQ(TempDir::read((proj / "args.txt").string()),
+            "[Gauge]\n[A]\n[" + p + "/S1.out.bin]\n[Gauge]\n[B]\n[" + p + "/S2.out.bin]\n");
+  EXPECT_NE(log.find(";PROGRESS; - ---CommandLine: " + p + "/args.sh Gauge A " + p + "/S1.out.bin\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(";PROGRESS; - ---CommandLine: " + p + "/args.sh Gauge B " + p + "/S2.out.bin\n"),
+            std::string::npos)
+      << log;
 }
 
 }  // namespace series_tasks_run

@@ -1,0 +1,1 @@
+for a in "$@"; do echo "[$a]"; done >> '@DIR@/args.txt'
