@@ -1,0 +1,104 @@
+// A whole job whose post-processing runs an NMATRIX job with its defaults
+// through the task server on three years of 5-minute rainfall written here.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/file_units.h"
+#include "support/project_copy.h"
+#include "support/quelix_process.h"
+#include "support/temp_dir.h"
+#include "support/test_paths.h"
+#include "support/text_lines.h"
+#include "timeseries/bin_file.h"
+#include "timeseries/date_value.h"
+
+namespace nmatrix_run {
+
+namespace fs = std::filesystem;
+using qx::test::TempDir;
+
+int find(const std::vector<std::string>& lines, const std::string& text, int from = 0) {
+  for (size_t i = static_cast<size_t>(from); i < lines.size(); ++i)
+    if (lines[i] == text) return static_cast<int>(i);
+  return -1;
+}
+
+TEST(NmatrixRun, DefaultsOnThreeYearsOfFiveMinuteRain) {
+  TempDir dir;
+  const fs::path proj = qx::test::copy_minimal_project(dir);
+  for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "nmatrix")) {
+    std::string t = TempDir::read(f.path().string());
+    for (size_t p = t.find("@DIR@"); p != std::string::npos; p = t.find("@DIR@", p)) t.replace(p, 5, proj.string());
+    std::ofstream((proj / f.path().filename()).string(), std::ios::binary) << t;
+  }
+  dir.write("QUELIX.RUN", "[QUELIX]\r\nPath=" + proj.string() + "\r\nSystem=Demo\r\n");
+  fs::copy_file(fs::path(QX_SOURCE_DIR) / "data" / "OrvelDomain.ini", dir.path() / "OrvelDomain.ini");
+  // 1991 to 1993 every 5 minutes, zero but for one 5-minute burst of 10 + y mm
+  // on 1 July 12:00 of year y (1, 2, 3).
+  const double step = 5.0 / 60.0;
+  const double a = qx::DATE_JOIN(1991, 1, 1, 0, 0);
+  const double z = qx::DATE_JOIN(1993, 12, 31, 23, 55);
+  const size_t n = static_cast<size_t>(std::llround((z - a) / step)) + 1;
+  std::vector<double> dates(n);
+  std::vector<float> values(n, 0.0f);
+  for (size_t i = 0; i < n; ++i) dates[i] = a + step * static_cast<double>(i);
+  for (int y = 1; y <= 3; ++y)
+    values[static_cast<size_t>(std::llround((qx::DATE_JOIN(1990 + y, 7, 1, 12, 0) - a) / step))] =
+        static_cast<float>(10 + y);
+  ASSERT_EQ(qx::BIN_WRITESERIES(77, (proj / "rain.bin").string(), false, static_cast<int32_t>(n), dates, values),
+            static_cast<int32_t>(n));
+  qx::FILE_CLOSE(77);
+
+  const qx::test::QuelixJob job = qx::test::run_quelix_process(dir.path());
+  EXPECT_EQ(job.exit_code, 0) << job.out;
+  EXPECT_EQ(job.out.find("<ERROR>"), std::string::npos) << job.out;
+  const std::string log = TempDir::read(dir.file("tasksrv.Nmatrix.tsk.log"));
+  EXPECT_NE(log.find(";INPUT; - Input 1;SUCCESS"), std::string::npos) << log;
+
+  const std::vector<std::string> r = qx::test::lines_of(TempDir::read((proj / "nmx_Report.txt").string()));
+  ASSERT_GT(r.size(), 10u) << log;
+  EXPECT_EQ(r[5], "Identification     =K");
+  EXPECT_EQ(r[7], "Evaluation type    =DVWK 124");
+  EXPECT_EQ(r[8], "Evaluation         =Annual series");
+  // The annual maxima, largest first, each the year's burst times the
+  // duration's factor, dated at the window's first step:
+  //   5 minutes (factor 1.14, the 5-minute series, windows of 1):
+  //     13 * 1.14 = 14.82, 12 * 1.14 = 13.68, 11 * 1.14 = 12.54 at 12:00;
+  //   1 day = 1440 minutes (factor 1.14, the daily re-read, a window of 1):
+  //     the same depths, the day's sum stamped at its end, 02.07. 00:00.
+  struct Block {
+    const char* head;
+    const char* basis;
+    const char* rows[3];
+  };
+  const Block blocks[] = {
+      {" Duration   [min] :     5", " Evaluation basis : 5 Min",
+       {" 01.07.1993 12:00    14.8200 1.140", " 01.07.1992 12:00    13.6800 1.140", " 01.07.1991 12:00    12.5400 1.140"}},
+      {" Duration   [min] :  1440", " Evaluation basis : 1 Day",
+       {" 02.07.1993 00:00    14.8200 1.140", " 02.07.1992 00:00    13.6800 1.140", " 02.07.1991 00:00    12.5400 1.140"}},
+  };
+  for (const Block& b : blocks) {
+    const int at = find(r, b.head);
+    ASSERT_GE(at, 0) << b.head;
+    EXPECT_EQ(r[at + 1], b.basis);
+    EXPECT_EQ(r[at + 2], " Intervall        :     1");
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(r[at + 3 + j], b.rows[j]) << b.head;
+    EXPECT_EQ(r[at + 6], "") << b.head;
+  }
+
+  // The matrix file: 21 durations by the 8 return periods.
+  const std::vector<std::string> m = qx::test::lines_of(TempDir::read((proj / "nmx.txt").string()));
+  ASSERT_EQ(m.size(), 40u);
+  EXPECT_EQ(m[3], "Job=NMATRIX");
+  EXPECT_EQ(m[7], "CountRow=        21");
+  EXPECT_EQ(m[18], "     0    0.5    1.0    2.0    5.0   10.0   20.0   50.0  100.0");
+  EXPECT_EQ(m[19].substr(0, 6), "     5");
+  EXPECT_EQ(m[39].substr(0, 6), "  8640");
+}
+
+}  // namespace nmatrix_run
