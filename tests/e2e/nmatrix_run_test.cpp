@@ -1,5 +1,6 @@
-// A whole job whose post-processing runs an NMATRIX job with its defaults
-// through the task server on three years of 5-minute rainfall written here.
+// A whole job whose post-processing runs two NMATRIX jobs through the task
+// server on three years of 5-minute rainfall written here: one with its
+// defaults, then one with Skip<DAY.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,7 +29,7 @@ int find(const std::vector<std::string>& lines, const std::string& text, int fro
   return -1;
 }
 
-TEST(NmatrixRun, DefaultsOnThreeYearsOfFiveMinuteRain) {
+TEST(NmatrixRun, DefaultsThenSkipDayOnThreeYearsOfFiveMinuteRain) {
   TempDir dir;
   const fs::path proj = qx::test::copy_minimal_project(dir);
   for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "nmatrix")) {
@@ -99,6 +100,15 @@ TEST(NmatrixRun, DefaultsOnThreeYearsOfFiveMinuteRain) {
   EXPECT_EQ(m[18], "     0    0.5    1.0    2.0    5.0   10.0   20.0   50.0  100.0");
   EXPECT_EQ(m[19].substr(0, 6), "     5");
   EXPECT_EQ(m[39].substr(0, 6), "  8640");
+
+  // The second job, Skip<DAY, after the first: no duration under a day, and
+  // the one-day block as above (nothing carried over from the first job).
+  const std::vector<std::string> d = qx::test::lines_of(TempDir::read((proj / "days_Report.txt").string()));
+  ASSERT_GT(d.size(), 10u) << log;
+  EXPECT_EQ(find(d, blocks[0].head), -1);
+  const int at = find(d, blocks[1].head);
+  ASSERT_GE(at, 0);
+  for (int j = 0; j < 3; ++j) EXPECT_EQ(d[at + 3 + j], blocks[1].rows[j]);
 }
 
 }  // namespace nmatrix_run
