@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -100,6 +101,33 @@ TEST(NmatrixRun, DefaultsThenSkipDayOnThreeYearsOfFiveMinuteRain) {
   EXPECT_EQ(m[18], "     0    0.5    1.0    2.0    5.0   10.0   20.0   50.0  100.0");
   EXPECT_EQ(m[19].substr(0, 6), "     5");
   EXPECT_EQ(m[39].substr(0, 6), "  8640");
+  // Rows from 15 minutes on equal hN(T, D) = exp(a + b ln D) + exp(c + d ln D)
+  // ln T of the report's final formula of D's range (up to 180, 2880 and
+  // 8640 minutes); the F9.3 coefficients and F6.1 allow 0.06 + 0.5 %. E.g.
+  // 1440 minutes, range 2 (2.352, 0.020, -0.145, 0.020): exp(2.4974) = 12.15
+  // at T = 1, 12.15 - 1.0004 * 0.6931 = 11.46 at T = 0.5.
+  double fin[3][4];
+  const char* ranges[] = {"BEREICH 1    [ 5 min  <  D  <   3 h ]  - dd", "BEREICH 2    [ 3 h    <  D  <  48 h ]  - dd",
+                          "BEREICH 3    [ 48 h   <  D  <   6 d ]  - dd"};
+  for (int k = 0; k < 3; ++k) {
+    const int h = find(r, ranges[k]);
+    ASSERT_GE(h, 0) << ranges[k];
+    const std::string& f = r[h + 1];
+    ASSERT_EQ(f.substr(0, 15), " N(Tn,D) = exp[");
+    const size_t at[4] = {15, 27, 51, 63};
+    for (int c = 0; c < 4; ++c) fin[k][c] = std::atof(f.substr(at[c], 9).c_str());
+  }
+  const double periods[] = {0.5, 1, 2, 5, 10, 20, 50, 100};
+  for (int i = 2; i < 21; ++i) {
+    const std::string& row = m[19 + i];
+    const double D = std::atof(row.substr(0, 6).c_str());
+    const int k = D <= 180 ? 0 : D <= 2880 ? 1 : 2;
+    for (int t = 0; t < 8; ++t) {
+      const double h = std::exp(fin[k][0] + fin[k][1] * std::log(D)) +
+                       std::exp(fin[k][2] + fin[k][3] * std::log(D)) * std::log(periods[t]);
+      EXPECT_NEAR(std::atof(row.substr(6 + 7 * t, 7).c_str()), h, 0.06 + 0.005 * h) << D << " T=" << periods[t];
+    }
+  }
 
   // The second job, Skip<DAY, after the first: no duration under a day, and
   // the one-day block as above (nothing carried over from the first job).
