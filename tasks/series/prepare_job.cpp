@@ -576,14 +576,17 @@ bool TZPREP_PROCESS_READ(PrepareJob& job) {
   return true;
 }
 
-bool TZPREP_PROCESS_CALC(PrepareJob& job) {
+namespace {
+
+// The value pass for one operation: `Code` is the operator code fixed for the
+// whole pass (kNoLinked without a linked series), so that the operation is
+// chosen once, not per value. False after the date-source message.
+constexpr int32_t kNoLinked = -100;
+
+template <int32_t Code>
+bool calc_pass(PrepareJob& job) {
   PrepareWork& w = series_state().prepare;
-  w.counts[1] = 0;
   bool source = job.date_source;
-  if (source && std::fabs(w.values[3][0]) > 1e-6f) {
-    series_error(datesource_message(job, "First entry requires value=0! {TZPREP_PROCESS_READ}!"));
-    return false;
-  }
   size_t p = 1;  // zero-based position of the current period's start
   const size_t source_count = static_cast<size_t>(w.counts[3]);
   const int32_t n = w.counts[0];
@@ -598,7 +601,6 @@ bool TZPREP_PROCESS_CALC(PrepareJob& job) {
   const float* linked = w.values[2].data();
   const int64_t linked_count = w.counts[2];
   const int64_t lag = job.MathZreLag;
-  const int16_t op = job.operator_code;
   const double* source_dates = w.dates[3].data();
   const float* source_values = w.values[3].data();
   for (int32_t i = 0; i < n; ++i) {
@@ -625,7 +627,7 @@ bool TZPREP_PROCESS_CALC(PrepareJob& job) {
       y = MISSING_VALUE;
     } else {
       const float x = expo == 1.0f ? factor * v + add : factor * std::pow(v, expo) + add;
-      if (!job.linked_series) {
+      if constexpr (Code == kNoLinked) {
         y = x;
       } else {
         const int64_t k = static_cast<int64_t>(i) + lag;
@@ -635,7 +637,7 @@ bool TZPREP_PROCESS_CALC(PrepareJob& job) {
           if (REAL_EQUAL(m, MISSING_VALUE)) m = 0.0f;
         }
         float res = 0.0f;
-        y = OPERATOR_APPLY(op, mode, x, m, res) ? res : MISSING_VALUE;
+        y = operator_apply_inline(Code, mode, x, m, res) ? res : MISSING_VALUE;
       }
     }
     out_d[i] = d;
@@ -647,6 +649,36 @@ bool TZPREP_PROCESS_CALC(PrepareJob& job) {
   }
   w.counts[1] = n > 0 ? n : 0;
   return true;
+}
+
+}  // namespace
+
+bool TZPREP_PROCESS_CALC(PrepareJob& job) {
+  PrepareWork& w = series_state().prepare;
+  w.counts[1] = 0;
+  if (job.date_source && std::fabs(w.values[3][0]) > 1e-6f) {
+    series_error(datesource_message(job, "First entry requires value=0! {TZPREP_PROCESS_READ}!"));
+    return false;
+  }
+  if (!job.linked_series) return calc_pass<kNoLinked>(job);
+  switch (job.operator_code) {
+    case OP_ADD: return calc_pass<OP_ADD>(job);
+    case OP_SUB: return calc_pass<OP_SUB>(job);
+    case OP_MUL: return calc_pass<OP_MUL>(job);
+    case OP_DIV: return calc_pass<OP_DIV>(job);
+    case OP_REPLACE: return calc_pass<OP_REPLACE>(job);
+    case OP_MEAN: return calc_pass<OP_MEAN>(job);
+    case OP_MAX: return calc_pass<OP_MAX>(job);
+    case OP_MIN: return calc_pass<OP_MIN>(job);
+    case OP_SQRT: return calc_pass<OP_SQRT>(job);
+    case OP_EXP: return calc_pass<OP_EXP>(job);
+    case OP_LESS: return calc_pass<OP_LESS>(job);
+    case OP_GREATER: return calc_pass<OP_GREATER>(job);
+    case OP_NOT_EQUAL: return calc_pass<OP_NOT_EQUAL>(job);
+    case OP_EQUAL: return calc_pass<OP_EQUAL>(job);
+    case OP_ERRORVALUE: return calc_pass<OP_ERRORVALUE>(job);
+    default: return calc_pass<OP_NONE>(job);  // any other code: the table's default
+  }
 }
 
 void TZPREP_INFO(int32_t unit) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -206,6 +207,59 @@ TEST_F(PrepareJobTest, TheDateSourceFailures) {
   EXPECT_EQ(of_kind(lines(), "ERROR").back(),
             "If DateSource attribute {DateSource} is set, then attribute {MathZre must be set as well!} "
             "{TZPREP_PROCESS_READ}!");
+}
+
+TEST_F(PrepareJobTest, APairOfOnesGivesTheValueMessage) {
+  // Date source 0, 1, 1, 0 at hours 0, 2, 4, 9: hour 2 of the main series
+  // lies in the period, whose end carries 1 instead of 2.
+  const std::string in = write_series("q.bin", {1, 2, 3, 4, 5, 6, 7, 8}, t0_, 1.0);
+  const std::string m = write_series("m.bin", {100, 101, 102, 103, 104, 105, 106, 107}, t0_, 1.0);
+  const std::string ds = write_series_at("d.bin", {t0_, t0_ + 2, t0_ + 4, t0_ + 9}, {0, 1, 1, 0});
+  ASSERT_TRUE(allocate_prep({"MathZre=" + m, "MathMode=REPLACE", "DateSource=" + ds}));
+  lines();
+  EXPECT_FALSE(process(1, in, out()));
+  EXPECT_EQ(of_kind(lines(), "ERROR").back(),
+            "DateSource from file {" + ds +
+                "} with attribute {DateSource} does not conform with value-pairs of start- and end dates. "
+                "startdate requires value=1, enddate requires value=2, {TZPREP_PROCESS_READ}!");
+}
+
+TEST_F(PrepareJobTest, AReversedPairIsNeverEntered) {
+  // Date source 0, 1, 2, 0 with the start at hour 4 and the end at hour 2:
+  // no main date is both at or after the start and at or before the end, so
+  // hours 0..3 take the linked value (100..103); hour 3 is the first after
+  // the end, the periods are used up and hours 4..7 keep the main values.
+  const std::string in = write_series("q.bin", {1, 2, 3, 4, 5, 6, 7, 8}, t0_, 1.0);
+  const std::string m = write_series("m.bin", {100, 101, 102, 103, 104, 105, 106, 107}, t0_, 1.0);
+  const std::string ds = write_series_at("d.bin", {t0_, t0_ + 4, t0_ + 2, t0_ + 9}, {0, 1, 2, 0});
+  ASSERT_TRUE(allocate_prep({"MathZre=" + m, "MathMode=REPLACE", "DateSource=" + ds}));
+  ASSERT_TRUE(process(1, in, out()));
+  EXPECT_EQ(read_series(out()).values, (std::vector<float>{100, 101, 102, 103, 5, 6, 7, 8}));
+}
+
+TEST_F(PrepareJobTest, AReadErrorLeavesTheOldOutputInPlace) {
+  // A main series of a header record only, then a linked series that does
+  // not exist: each read fails and the output written before stays.
+  const std::string old = write_series("out.bin", {9}, t0_, 1.0);
+  const std::string bare = dir_.file("bare.bin");
+  {
+    const std::string bytes = TempDir::read(write_series("one.bin", {1}, t0_, 1.0));
+    std::ofstream(bare, std::ios::binary) << bytes.substr(0, 12);
+  }
+  ASSERT_TRUE(allocate_prep({}));
+  lines();
+  EXPECT_FALSE(process(1, bare, out()));
+  EXPECT_EQ(of_kind(lines(), "ERROR").front(), "Fehler beim Lesen des ersten Wertes aus Datei \"" + bare);
+  EXPECT_EQ(read_series(old).values, (std::vector<float>{9}));
+  terminate();
+  series_reset();
+  const std::string in = write_series("q.bin", {1, 2}, t0_, 1.0);
+  ASSERT_TRUE(allocate_prep({"MathZre=" + dir_.file("none.bin"), "MathMode=+"}));
+  lines();
+  EXPECT_FALSE(process(1, in, out()));
+  EXPECT_EQ(of_kind(lines(), "ERROR").front(),
+            "Datei \"" + dir_.file("none.bin") + "\" kann nicht ge\xF6" "ffnet werden!");
+  EXPECT_EQ(read_series(old).values, (std::vector<float>{9}));
 }
 
 TEST_F(PrepareJobTest, TheWorkFileOfABlankOutput) {
