@@ -242,16 +242,18 @@ int32_t TIMPORT_ZRX_READ(ImportCall& c) {
     }
     if (s.count > 1 && date <= s.last_date) {
       if (!c.error_equal_date) {
-        LOG_WRITE(Text512("Date not ascending in line: " + std::string(trimmed)).view(), LOG_KIND_WARNING());
+        const std::string text = "Date not ascending in line: " + std::string(trimmed);
+        LOG_WRITE(trim_right_blanks(std::string_view(text).substr(0, 512)), LOG_KIND_WARNING());
         --s.count;
         continue;
       }
       --s.count;
       s.finished = 1;
       std::string_view again;
-      if (zrx_line_again(c, again))
-        LOG_WRITE(Text512("Date not ascending [ABORT]! Line: " + std::string(trim_right_blanks(again))).view(),
-                  LOG_KIND_ERROR());
+      if (zrx_line_again(c, again)) {
+        const std::string text = "Date not ascending [ABORT]! Line: " + std::string(trim_right_blanks(again));
+        LOG_WRITE(trim_right_blanks(std::string_view(text).substr(0, 512)), LOG_KIND_ERROR());
+      }
       return -120;
     }
     if ((s.range_start > 0.0 && date < s.range_start) || (s.range_end > 0.0 && date > s.range_end)) {
