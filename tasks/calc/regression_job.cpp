@@ -147,8 +147,10 @@ bool reg_room(std::vector<T>& v, int32_t n) {
 }
 
 std::string reg_row_text(std::string_view name, const double (&v)[5]) {
+  // The name right-aligned in its 15 columns.
   std::string line = " ";
-  put_A(line, name, 15);
+  if (name.size() < 15) line.append(15 - name.size(), ' ');
+  line.append(name.substr(0, 15));
   for (double x : v) {
     line += '\t';
     put_F(line, x, 15, 3);

@@ -1,10 +1,15 @@
 // The REGRESSION job's attributes and its self-description.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <functional>
 
 #include "calc_fixture.h"
 #include "core/file_units.h"
+#include "postproc/task_server/task_variables.h"
+#include "timeseries/date_value.h"
 #include "tasks/calc/regression_job.h"
 
 namespace qx::test {
@@ -149,6 +154,211 @@ TEST_F(RegressionJobTest, SelfDescriptionLineByLine) {
   EXPECT_EQ(lines[end], "STOP");
   EXPECT_EQ(lines[end + 1], "JOBEND");
   EXPECT_EQ(lines[end + 2], "");
+}
+
+class RegressionRunTest : public RegressionJobTest {
+ protected:
+  // X and Y daily from 2001-01-01; the attribute lines after the three
+  // variables. True when the job ran.
+  bool run(const std::vector<float>& x, const std::vector<float>& y, const std::vector<std::string>& keys,
+           const std::string& output = "") {
+    x_ = write_series("x.bin", x, kStart);
+    y_ = write_series("y.bin", y, kStart);
+    return run_files(keys, output);
+  }
+  bool run_files(const std::vector<std::string>& keys, const std::string& output = "") {
+    if (!read(keys)) return false;
+    entries();
+    TVARIA_LET_STRING(1, x_);
+    TVARIA_LET_STRING(2, y_);
+    TVARIA_LET_STRING(3, output.empty() ? out() : output);
+    return TASK_JOB_PROCESS(0, 1, 1);
+  }
+  std::vector<std::string> result() const { return lines_of(out()); }
+  // The line after the header's "Start=" line, and so on.
+  std::vector<std::string> body() const {
+    std::vector<std::string> r = result();
+    auto start = std::find_if(r.begin(), r.end(), [](const std::string& l) { return l.rfind("Start=", 0) == 0; });
+    return start == r.end() ? std::vector<std::string>{} : std::vector<std::string>(start + 1, r.end());
+  }
+  const DATE_VALUE kStart = DATE_JOIN(2001, 1, 1, 0, 0);
+  std::string x_, y_;
+};
+
+const std::string kTab = "\t";
+// F15.3 fields: right-aligned in 15 columns.
+std::string f15(const std::string& v) { return std::string(15 - v.size(), ' ') + v; }
+
+TEST_F(RegressionRunTest, ExactLineGivesItsCoefficientsAndTheMatrixHeader) {
+  // y = 2x + 1 through (1,3) (2,5) (3,7) (4,9).
+  ASSERT_TRUE(run({1, 2, 3, 4}, {3, 5, 7, 9}, {"CalcMode=0", "Xvon=-100", "Xbis=100"}));
+  const RegressionJob& j = job();
+  EXPECT_NEAR(j.slope, 2.0, 1e-9);
+  EXPECT_NEAR(j.intercept, 1.0, 1e-9);
+  EXPECT_NEAR(j.correlation, 1.0, 1e-9);
+  const std::vector<std::string> r = result();
+  for (const char* line : {"Job=REGRESSION", "Delimiter=TAB", "CountRow=         1", "CountCol=         5",
+                                  "Start=  2"})
+    EXPECT_NE(std::find(r.begin(), r.end(), line), r.end()) << line;
+  const std::vector<std::string> b = body();
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_EQ(b[0], " Funktion\tX-von\tX-bis\tAchsenAb\tSteigung\tKorrelation\t");
+  EXPECT_EQ(b[1], " " + f15("Linear") + kTab + f15("-100.000") + kTab + f15("100.000") + kTab + f15("1.000") +
+                      kTab + f15("2.000") + kTab + f15("1.000"));
+}
+
+TEST_F(RegressionRunTest, DefaultUpperBoundIsWrittenAsAsterisks) {
+  ASSERT_TRUE(run({1, 2, 3, 4}, {3, 5, 7, 9}, {}));
+  EXPECT_EQ(body()[1].substr(0, 1 + 15 + 1 + 15 + 1 + 15),
+            " " + f15("Linear") + kTab + f15("0.000") + kTab + std::string(15, '*'));
+}
+
+// Lag and lengths: which X pairs with which Y, read from the pair table.
+struct PairCase {
+  std::string name;
+  int32_t lag;
+  size_t nx, ny;
+  size_t pairs;
+  std::string first, last;
+  std::string intercept;
+};
+
+TEST_F(RegressionRunTest, PairsByPositionWithLag) {
+  // X_i = i, Y_i = 10 i (i = 1..n): the pair table shows x and y directly;
+  // with lag L the pairs lie on y = 10 x + 10 L.
+  const PairCase cases[] = {
+      {"lag 2", 2, 10, 10, 8, " 01.01.2001 00:00        1.000       30.000", " 08.01.2001 00:00        8.000      100.000", "20.000"},
+      {"lag -2", -2, 10, 10, 8, " 03.01.2001 00:00        3.000       10.000",
+       " 10.01.2001 00:00       10.000       80.000", "-20.000"},
+      {"12 and 10", 0, 12, 10, 10, " 01.01.2001 00:00        1.000       10.000",
+       " 10.01.2001 00:00       10.000      100.000", "0.000"},
+  };
+  for (const PairCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> x(c.nx), y(c.ny);
+    for (size_t i = 0; i < c.nx; ++i) x[i] = static_cast<float>(i + 1);
+    for (size_t i = 0; i < c.ny; ++i) y[i] = 10.0f * static_cast<float>(i + 1);
+    ASSERT_TRUE(run(x, y, {"WriteInput=1", "Lag=" + std::to_string(c.lag)}));
+    const std::vector<std::string> b = body();
+    auto in = std::find(b.begin(), b.end(), "[Input]");
+    ASSERT_NE(in, b.end());
+    ASSERT_EQ(static_cast<size_t>(b.end() - in - 1), c.pairs);
+    EXPECT_EQ(*(in + 1), c.first);
+    EXPECT_EQ(b.back(), c.last);
+    EXPECT_EQ(*(in - 2), " " + f15("Linear") + kTab + f15("0.000") + kTab + std::string(15, '*') + kTab +
+                             f15(c.intercept) + kTab + f15("10.000") + kTab + f15("1.000"));
+  }
+}
+
+TEST_F(RegressionRunTest, NegativeXDropOutWithTheDefaultLowerBound) {
+  // (-5, 100) leaves; y = 3x - 2 through the rest.
+  ASSERT_TRUE(run({-5, 1, 2, 3}, {100, 1, 4, 7}, {"WriteInput=1"}));
+  EXPECT_NEAR(job().slope, 3.0, 1e-9);
+  EXPECT_NEAR(job().intercept, -2.0, 1e-9);
+  const std::vector<std::string> b = body();
+  EXPECT_EQ(b.end() - std::find(b.begin(), b.end(), "[Input]") - 1, 3);
+}
+
+TEST_F(RegressionRunTest, ExponentialDropsZerosAndWritesTheFactor) {
+  // y = 2 e^(0.5 x) at x = 1, 2, 3; the zero at x = 4 drops out.
+  std::vector<float> y;
+  for (int i = 1; i <= 3; ++i) y.push_back(static_cast<float>(2.0 * std::exp(0.5 * i)));
+  y.push_back(0.0f);
+  ASSERT_TRUE(run({1, 2, 3, 4}, y, {"CalcMode=1"}));
+  EXPECT_NEAR(job().slope, 0.5, 1e-6);
+  EXPECT_NEAR(job().intercept, 2.0, 1e-5);
+  EXPECT_EQ(body()[1].substr(0, 16), " " + f15("Exponentiell"));
+}
+
+TEST_F(RegressionRunTest, TimeModeSelectsTheMonths) {
+  // A daily year; x = day index, y = 1 in July, 2 in November to April, 0
+  // otherwise: with only July (or only the winter months) y is constant, so
+  // the slope is 0 and the intercept the constant.
+  std::vector<float> x, y;
+  for (int d = 0; d < 365; ++d) {
+    const int month = DATE_MONTH(kStart + 24.0 * d);
+    x.push_back(static_cast<float>(d + 1));
+    y.push_back(month == 7 ? 1.0f : (month >= 11 || month <= 4) ? 2.0f : 0.0f);
+  }
+  ASSERT_TRUE(run(x, y, {"TimeMode=7"}));
+  EXPECT_NEAR(job().intercept, 1.0, 1e-6);
+  EXPECT_NEAR(job().slope, 0.0, 1e-9);
+  ASSERT_TRUE(run(x, y, {"TimeMode=16"}));
+  EXPECT_EQ(kinds("WARNING"),
+            (std::vector<std::string>{"R:Attribut \"TimeMode\" ist zu gro\xDFMaximal erlaubt ist 15"}));
+  EXPECT_NEAR(job().intercept, 2.0, 1e-6);
+  EXPECT_NEAR(job().slope, 0.0, 1e-9);
+}
+
+TEST_F(RegressionRunTest, ResidualsAndPairsBlocks) {
+  // Not on one line, so the residuals spread.
+  ASSERT_TRUE(run({1, 2, 3, 4, 5, 6}, {2, 5, 5, 9, 9, 14}, {"Residuen=1", "WriteInput=1"}));
+  const std::vector<std::string> r = result();
+  EXPECT_NE(std::find(r.begin(), r.end(), "CountRow=         2"), r.end());
+  const std::vector<std::string> b = body();
+  ASSERT_EQ(b.size(), 1u + 2u + 2u + 100u + 2u + 6u);
+  EXPECT_EQ(b[0], " Funktion (Residuen)\tX-von\tX-bis\tAchsenAb (Res=Mittel)\tSteigung (Res=StdAbw)\t"
+                  "Korrelation (Res=Schiefe)\t");
+  EXPECT_EQ(b[2].substr(0, 16), " " + f15("Residuen"));
+  EXPECT_EQ(b[3], "");
+  EXPECT_EQ(b[4], "[ResiduenVerteilung]");
+  EXPECT_EQ(b[5].substr(0, 11), " 0.00990099");  // 1/101
+  EXPECT_EQ(b[104].substr(0, 11), " 0.99009901");  // 100/101
+  EXPECT_EQ(b[104].substr(24), "        0.000");  // entry 100 has density 0
+  EXPECT_EQ(b[106], "[Input]");
+  // By hand: n = 6, sums x 21, y 44, xy 192, xx 91: m = (6*192 - 21*44) /
+  // (6*91 - 21^2) = 228/105, b = (44 - 21 m)/6 = -4/15; pair 1's residual
+  // 2 - (m + b) = 10/105 = 0.095.
+  EXPECT_EQ(b[107], " 01.01.2001 00:00        1.000        2.000        0.095");
+  EXPECT_NEAR(job().slope, 228.0 / 105.0, 1e-9);
+  EXPECT_NEAR(job().intercept, -4.0 / 15.0, 1e-9);
+}
+
+TEST_F(RegressionRunTest, FailedFitStillWritesTheTable) {
+  // Residuals all zero: no distribution fits.
+  ASSERT_TRUE(run({1, 2, 3, 4}, {3, 5, 7, 9}, {"Residuen=1"}));
+  EXPECT_EQ(kinds("WARNING"),
+            (std::vector<std::string>{"R:Verteilung der Residuen konnte nicht angepasst werden! {TREG_PROCESS_WRITE}"}));
+  const std::vector<std::string> b = body();
+  ASSERT_EQ(b.size(), 1u + 2u + 2u + 100u);
+  EXPECT_EQ(b[5], " 0.00990099    -9999.999        0.000");
+  EXPECT_EQ(b[104], " 0.99009901    -9999.999        0.000");
+}
+
+TEST_F(RegressionRunTest, BlankOutputMakesTheWorkFileName) {
+  x_ = write_series("x.bin", {1, 2, 3}, kStart);
+  y_ = write_series("y.bin", {3, 5, 7}, kStart);
+  ASSERT_TRUE(read({}));
+  TVARIA_LET_STRING(1, x_);
+  TVARIA_LET_STRING(2, y_);
+  TVARIA_LET_STRING(3, "");
+  const std::string cwd = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir_.file(""));
+  const bool ok = TASK_JOB_PROCESS(0, 1, 1);
+  const bool made = std::filesystem::exists("%3taskcalcOut.tmp$");
+  std::filesystem::current_path(cwd);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(made);
+  EXPECT_EQ(TVARIA_GET_STRING(3).view(), "%3taskcalcOut.tmp$");
+}
+
+TEST_F(RegressionRunTest, OneValueCannotBeFitted) {
+  EXPECT_FALSE(run({1}, {3}, {}));
+  EXPECT_EQ(kinds("ERROR").front(), "Fehler beim Berechnen der Regression {TREG_PROCESS_CALC}");
+  EXPECT_FALSE(std::filesystem::exists(out()));
+}
+
+TEST_F(RegressionRunTest, YStartingWithGapsIsPairedByPositionWithAWarning) {
+  x_ = write_series("x.bin", {1, 2, 3, 4, 5}, kStart);
+  y_ = write_series("y.bin", {-9999.999f, -9999.999f, 5, 7, 9}, kStart);
+  ASSERT_TRUE(run_files({}));
+  EXPECT_EQ(kinds("WARNING"),
+            (std::vector<std::string>{"R:Zeitreihen \"" + x_ + "\" und \"" + y_ +
+                                      "\" haben ab Position 1 verschiedene Daten! Werte werden nach Position "
+                                      "gepaart. {TREG_PROCESS_READBIN}"}));
+  // Y's three values pair with X 1..3: y = 2x + 3.
+  EXPECT_NEAR(job().slope, 2.0, 1e-9);
+  EXPECT_NEAR(job().intercept, 3.0, 1e-9);
 }
 
 }  // namespace
