@@ -342,6 +342,16 @@ TEST_F(RegressionRunTest, BlankOutputMakesTheWorkFileName) {
   EXPECT_EQ(TVARIA_GET_STRING(3).view(), "%3taskcalcOut.tmp$");
 }
 
+TEST_F(RegressionRunTest, CalcModeAboveTwoWarnsAndCannotBeFitted) {
+  EXPECT_FALSE(run({1, 2, 3}, {3, 5, 7}, {"CalcMode=7"}));
+  std::vector<std::string> told;
+  for (const LogEntry& e : entries())
+    if (e.kind == "WARNING" || e.kind == "ERROR") told.push_back(e.kind + ":" + e.text);
+  ASSERT_GE(told.size(), 2u);
+  EXPECT_EQ(told[0], "WARNING:R:Attribut \"CalcMode\" ist zu gro\xDFMaximal erlaubt ist  2");
+  EXPECT_EQ(told[1], "ERROR:Fehler beim Berechnen der Regression {TREG_PROCESS_CALC}");
+}
+
 TEST_F(RegressionRunTest, OneValueCannotBeFitted) {
   EXPECT_FALSE(run({1}, {3}, {}));
   EXPECT_EQ(kinds("ERROR").front(), "Fehler beim Berechnen der Regression {TREG_PROCESS_CALC}");
