@@ -10,6 +10,7 @@
 #include "postproc/task_server/task_variables.h"
 #include "tasks/calc/calculate_job.h"
 #include "tasks/calc/serie_job.h"
+#include "tasks/calc/regression_job.h"
 #include "timeseries/bin_file.h"
 #include "timeseries/date_text.h"
 #include "timeseries/period_reader.h"
@@ -274,6 +275,8 @@ void register_calc_jobs(JobTypeTable& table) {
                            [](int32_t id, const JobCall&) { return TCALC_PROCESS(id); }, TCALC_TERMINATE, nullptr};
   table.at("SERIE") = {TSERIE_INI, TSERIE_CREATE, TSERIE_READ,
                        [](int32_t id, const JobCall&) { return TSERIE_PROCESS(id); }, TCALC_TERMINATE, nullptr};
+  table.at("REGRESSION") = {TREG_INI, TREG_CREATE, TREG_READ,
+                            [](int32_t id, const JobCall&) { return TREG_PROCESS(id); }, TCALC_TERMINATE, TREG_INFO};
 }
 
 // --- Helpers ----------------------------------------------------------------------------

@@ -95,6 +95,7 @@ struct RegressionJob {
   int16_t calc_code = 0;
   int16_t time_code = 0;
   bool KoordTrans = false, Residuen = false, WriteInput = false;
+  bool res_count_flag = false;
   Text512 section;
   Text512 Key;
   Text512 InputX, InputY, Output;
