@@ -1,5 +1,6 @@
 #include "tasks/series/series_module.h"
 #include "tasks/series/prepare_job.h"
+#include "tasks/series/search_job.h"
 
 #include <new>
 
@@ -245,6 +246,12 @@ void register_series_jobs(JobTypeTable& table) {
                          [](int32_t id, const JobCall& call) { return TZPREP_PROCESS(id, call.input); },
                          TZRE_TERMINATE,
                          TZPREP_INFO};
+  table.at("SEARCH") = {TZSEARCH_INI,
+                        TZSEARCH_CREATE,
+                        TZSEARCH_READ,
+                        [](int32_t id, const JobCall&) { return TZSEARCH_PROCESS(id); },
+                        TZRE_TERMINATE,
+                        nullptr};
 }
 
 }  // namespace qx
