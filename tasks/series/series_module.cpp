@@ -1,5 +1,6 @@
 #include "tasks/series/series_module.h"
 #include "tasks/series/prepare_job.h"
+#include "tasks/series/peaklow_job.h"
 #include "tasks/series/search_job.h"
 
 #include <new>
@@ -252,6 +253,12 @@ void register_series_jobs(JobTypeTable& table) {
                         [](int32_t id, const JobCall&) { return TZSEARCH_PROCESS(id); },
                         TZRE_TERMINATE,
                         nullptr};
+  table.at("FLT_PEAKLOW") = {TFLTEXT_INI,
+                             TFLTEXT_CREATE,
+                             TFLTEXT_READ,
+                             [](int32_t id, const JobCall&) { return TFLTEXT_PROCESS(id); },
+                             TZRE_TERMINATE,
+                             nullptr};
 }
 
 }  // namespace qx
