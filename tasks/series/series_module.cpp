@@ -2,6 +2,7 @@
 #include "tasks/series/prepare_job.h"
 #include "tasks/series/peaklow_job.h"
 #include "tasks/series/search_job.h"
+#include "tasks/series/threshold_job.h"
 
 #include <new>
 
@@ -259,6 +260,12 @@ void register_series_jobs(JobTypeTable& table) {
                              [](int32_t id, const JobCall&) { return TFLTEXT_PROCESS(id); },
                              TZRE_TERMINATE,
                              nullptr};
+  table.at("FLT_THRESHOLD") = {TFLTTHD_INI,
+                               TFLTTHD_CREATE,
+                               TFLTTHD_READ,
+                               [](int32_t id, const JobCall&) { return TFLTTHD_PROCESS(id); },
+                               TZRE_TERMINATE,
+                               nullptr};
 }
 
 }  // namespace qx
