@@ -154,6 +154,25 @@ TEST_F(SearchJobTest, StartEndWindowsBySignChange) {
   }
 }
 
+TEST_F(SearchJobTest, StartEndWithoutAWindow) {
+  // One record: no position is visited. No operator: positions 1 .. n-1
+  // each give one "nicht gefunden" WARNING. Neither evaluates a window.
+  struct Case {
+    std::vector<double> at;
+    const char* op;
+    size_t warnings;
+  };
+  const Case cases[] = {{{1}, ">", 0}, {{1, 2, 3}, "x", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.op);
+    const std::string src = source(c.at, std::vector<float>(c.at.size(), 1.0f));
+    EXPECT_FALSE(run({"ReturnMode=MAX", "DateMode=STARTEND", std::string("ValueMode=") + c.op}, src));
+    EXPECT_EQ(not_found().size(), c.warnings);
+    EXPECT_EQ(lines_of(report()).size(), 12u);  // heads, no data line
+    terminate();
+  }
+}
+
 TEST_F(SearchJobTest, ABlankDateSourceWritesAReportWithoutData) {
   ASSERT_TRUE(allocate({{"S1", "SEARCH"}}, {"[S1]", "Input=%1", "Output=%2", "Key=K"}));
   EXPECT_FALSE(process(1, target(), out()));  // the result gets no values

@@ -47,6 +47,7 @@ TEST_F(ThresholdJobTest, FiltersAndReturnModes) {
       // No comparison: every value unchanged.
       {{5, 15, 5}, {"ValueMode=gt", "ReturnMode=MEAN"}, {0, 1, 2}, {5, 15, 5}},
       {{5, 15, 5}, {"ReturnMode=MEAN"}, {0, 1, 2}, {5, 15, 5}},
+      {{5, 15, 5}, {"ValueMode= >", "ReturnMode=MEAN"}, {0, 1, 2}, {5, 15, 5}},
       // "<>" 0..10 jumping across both thresholds at every value: below
       // gives 0, crossings at f = 5/20 and 15/20 of each step, above TH - TL.
       {{-5, 15, -5},
