@@ -158,7 +158,8 @@ int32_t TSALGO_THRESHOLD(int16_t IVALUEMODE, int16_t IINTERPRETATION, bool LKEEP
   // the list is read, however many there are.
   const std::string default_unit(CUNITDEFAULT.substr(0, std::min<size_t>(1, CUNITDEFAULT.size())));
   std::string unit = default_unit, mode, modifier, previous;
-  for (int32_t k = 1;; ++k) {
+  // At most ten items; later ones are ignored.
+  for (int32_t k = 1; k <= 10; ++k) {
     const Text512 item = STR_ITEM(CRETURNMODE, "|", k);
     const std::string_view text = item.view();
     if (text.empty()) break;
@@ -172,7 +173,8 @@ int32_t TSALGO_THRESHOLD(int16_t IVALUEMODE, int16_t IINTERPRETATION, bool LKEEP
   }
   N = bounded(N, R8X.size(), R4Y.size());
   if (N < 1) return 0;
-  if (IVALUEMODE < TSALGO_CMP_LT || IVALUEMODE > TSALGO_CMP_RANGE) return 0;
+  // Any other code compares nothing: every value passes unchanged.
+  const bool no_comparison = IVALUEMODE < TSALGO_CMP_LT || IVALUEMODE > TSALGO_CMP_RANGE;
   const size_t room = std::min(R8XNEU.size(), R4YNEU.size());
   const bool intersect = mode == "INTERSECT", up = mode == "INTERSECT_UP",
              down = mode == "INTERSECT_DOWN";
@@ -184,11 +186,13 @@ int32_t TSALGO_THRESHOLD(int16_t IVALUEMODE, int16_t IINTERPRETATION, bool LKEEP
   int32_t m = 0;
   for (int32_t i = 0; i < N; ++i) {
     const float y = R4Y[i];
-    const Side side = classify(IVALUEMODE, y, tl, th);
+    const Side side = no_comparison ? Side::inside : classify(IVALUEMODE, y, tl, th);
     const bool inside = side == Side::inside;
     Point pts[3];
     int32_t np = 0;
-    if (side == Side::neutral || (!inside && LKEEPVALIDONLY)) {
+    if (no_comparison) {
+      pts[np++] = {R8X[i], y, 0.0f};
+    } else if (side == Side::neutral || (!inside && LKEEPVALIDONLY)) {
       pts[np++] = {R8X[i], 0.0f, 0.0f};
     } else if (IINTERPRETATION != 1) {
       pts[np++] = {R8X[i], point_value(IVALUEMODE, side, Role::block, keep, show, y, tl, th), 0.0f};

@@ -14,8 +14,8 @@
 namespace qx {
 
 // The points of the series against the comparison (1 "<", 2 "<=", 3 ">=",
-// 4 ">" against low; 5 strictly between low and high; any other code selects
-// nothing). A series read as interpolated (interpretation 1) gets the moments
+// 4 ">" against low; 5 strictly between low and high; any other code passes
+// every value unchanged). A series read as interpolated (interpretation 1) gets the moments
 // at which it passes a threshold as extra points with the direction of the
 // passage; a cumulative series (4) gives 0 at once. Samples inside keep their
 // value or its excess, samples outside get the threshold, 0 or a direction

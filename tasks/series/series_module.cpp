@@ -1,5 +1,8 @@
 #include "tasks/series/series_module.h"
 #include "tasks/series/prepare_job.h"
+#include "tasks/series/peaklow_job.h"
+#include "tasks/series/search_job.h"
+#include "tasks/series/threshold_job.h"
 
 #include <new>
 
@@ -245,6 +248,24 @@ void register_series_jobs(JobTypeTable& table) {
                          [](int32_t id, const JobCall& call) { return TZPREP_PROCESS(id, call.input); },
                          TZRE_TERMINATE,
                          TZPREP_INFO};
+  table.at("SEARCH") = {TZSEARCH_INI,
+                        TZSEARCH_CREATE,
+                        TZSEARCH_READ,
+                        [](int32_t id, const JobCall&) { return TZSEARCH_PROCESS(id); },
+                        TZRE_TERMINATE,
+                        nullptr};
+  table.at("FLT_PEAKLOW") = {TFLTEXT_INI,
+                             TFLTEXT_CREATE,
+                             TFLTEXT_READ,
+                             [](int32_t id, const JobCall&) { return TFLTEXT_PROCESS(id); },
+                             TZRE_TERMINATE,
+                             nullptr};
+  table.at("FLT_THRESHOLD") = {TFLTTHD_INI,
+                               TFLTTHD_CREATE,
+                               TFLTTHD_READ,
+                               [](int32_t id, const JobCall&) { return TFLTTHD_PROCESS(id); },
+                               TZRE_TERMINATE,
+                               nullptr};
 }
 
 }  // namespace qx

@@ -69,9 +69,10 @@ TEST(SeriesThreshold, PointsOfTheFilter) {
       {"falls", 4, 1, false, false, false, 5, 0, "INTERSECT_DOWN|DURATION", {1, 9, 1, 9}, 24, {{0, 0}, {36, 36}}},
       {"inside or not", 4, 1, false, false, false, 5, 0, "COUNT", {1, 9}, 1, {{0, 0}, {0.5, 1}, {1, 1}}},
       {"durations", 4, 1, false, false, false, 5, 0, "DURATION", {1, 9}, 1, {{0, 0}, {0.5, 0.5}, {1, 0.5}}},
-      // Every item is read, also beyond the ninth: the last unit counts.
+      // Ten items are read, the eleventh ("d") is ignored: "x" after the
+      // first DURATION is no unit, so 24 hours stay 24 in hours.
       {"many items", 4, 2, false, false, false, 0, 0, "DURATION|x|x|x|x|x|x|x|x|DURATION|d", {1, 1}, 24,
-       {{0, 0}, {24, 1}}},
+       {{0, 0}, {24, 24}}},
       {"constant inside", 1, 1, false, false, false, 5, 0, "", {1, 1, 1}, 1, {{0, 1}, {1, 1}, {2, 1}}},
       {"constant inside crossings", 1, 1, false, false, false, 5, 0, "INTERSECT", {1, 1, 1}, 1, {{0, 1}}},
       {"blocks", 3, 2, false, false, false, 5, 0, "", {1, 9}, 1, {{0, 0}, {1, 4}}},
@@ -81,7 +82,8 @@ TEST(SeriesThreshold, PointsOfTheFilter) {
       {"at most at t", 2, 1, false, false, false, 5, 0, "", {5, 4}, 1, {{0, 5}, {1, 4}}},
       // ">" with valid values only: leaving the inside gives the sample 0 alone.
       {"valid only", 4, 1, false, false, true, 5, 0, "", {1, 9, 1}, 1, {{0, 0}, {0.5, 0}, {1, 4}, {2, 0}}},
-      {"no operator", 0, 1, false, false, false, 5, 0, "", {1, 9}, 1, {}},
+      // No operator: every value passes unchanged.
+      {"no operator", 0, 1, false, false, false, 5, 0, "", {1, 9}, 1, {{0, 1}, {1, 9}}},
       {"cumulative", 4, 4, false, false, false, 5, 0, "", {1, 9}, 1, {}},
       {"empty", 4, 1, false, false, false, 5, 0, "", {}, 1, {}},
   };

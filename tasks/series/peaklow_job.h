@@ -1,0 +1,17 @@
+// The FLT_PEAKLOW job: the flood events of a series (peak with its left and
+// right trough), written as a peak-trough series, a report and optionally the
+// peaks, rise times and fall times as series.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "tasks/series/series_records.h"
+
+namespace qx {
+
+bool TFLTEXT_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);
+bool TFLTEXT_PROCESS(int32_t id);
+bool TFLTEXT_PROCESS_CALC(PeakLowJob& job);
+bool TFLTEXT_PROCESS_WRITE(PeakLowJob& job);
+
+}  // namespace qx

@@ -1,0 +1,400 @@
+#include "tasks/series/search_job.h"
+
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "core/edit_descriptor.h"
+#include "core/file_units.h"
+#include "core/settings_file.h"
+#include "core/text_util.h"
+#include "postproc/task_server/attribute_readers.h"
+#include "postproc/task_server/task_variables.h"
+#include "stats/stat_keywords.h"
+#include "tasks/series/series_module.h"
+#include "timeseries/bin_file.h"
+#include "timeseries/date_arithmetic.h"
+#include "timeseries/date_text.h"
+#include "timeseries/date_value.h"
+
+namespace qx {
+
+namespace {
+
+constexpr float kSearchMissing = -9999.999f;
+constexpr float kSearchHuge = 3.4028235E+38f;
+
+std::string_view search_trimmed(std::string_view v) {
+  v = trim_right_blanks(v);
+  while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+  return v;
+}
+
+std::string search_head(const SearchJob& j) { return std::string(trim_right_blanks(j.section.view())) + ":"; }
+
+std::string search_german(DATE_VALUE d) {
+  FixedText<17> intern;
+  DATE_R82TEXT(d, MutableText(intern));
+  return date_german_text(intern.full());
+}
+
+// The text right-aligned in w columns.
+void put_right(std::string& out, std::string_view text, size_t w) {
+  if (text.size() < w) out.append(w - text.size(), ' ');
+  out += text;
+}
+
+bool search_missing(float v) { return v > kSearchMissing - 1e-6f && v < kSearchMissing + 1e-6f; }
+
+// One text attribute: false after a read ERROR.
+bool search_read_text(int32_t unit, std::string_view file, std::string_view sec, std::string_view key, Text512& text,
+               int32_t& ref, bool& given) {
+  Text512 value;
+  int32_t status = 0;
+  INI_GET_STRING(unit, file, sec, key, "", TextOut(value), status);
+  if (status < 0 && status != -125) {
+    series_error(std::string(sec) + ":Attribut \"" + std::string(key) + "\" kann nicht gelesen werden!");
+    return false;
+  }
+  const std::string_view v = search_trimmed(value.view());
+  given = !v.empty();
+  if (!given) return true;
+  const int32_t n = TASK_PARAM_NUMBER(v);
+  if (n > 0) ref = n;
+  else text = Text512(trim_right_blanks(value.view()));
+  return true;
+}
+
+}  // namespace
+
+bool TZSEARCH_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
+  series_progress("{TZSEARCH_READ}");
+  SearchJob* job = TZSEARCH_FIND(id);
+  if (job == nullptr) return true;
+  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) != 1) {
+    series_error("\"" + std::string(trim_right_blanks(file)) + " kann nicht ge\xF6" "ffnet werden!");
+    return false;
+  }
+  job->section = Text512(trim_right_blanks(section));
+  const std::string sec(trim_right_blanks(section));
+  const std::string h = sec + ":";
+  for (int k = 0; k < 2; ++k) {
+    const std::string_view key = k == 0 ? "Input" : "Output";
+    Text512 text;
+    int32_t ref = 0;
+    bool given = false;
+    if (!search_read_text(unit, file, sec, key, text, ref, given)) return false;
+    if (!given) {
+      series_error(h + "Attribut \"" + std::string(key) + "\" kann nicht gelesen werden!");
+      return false;
+    }
+    if (ref < 1) {
+      series_error(h + "Attribute {" + std::string(key) + "} must be a variable!");
+      return false;
+    }
+    (k == 0 ? job->input_var : job->output_var) = ref;
+  }
+  struct Row {
+    std::string_view key;
+    Text512 SearchJob::*text;
+    int32_t SearchJob::*ref;
+    std::string_view def;
+    std::string_view warning;
+  };
+  const Row rows[] = {
+      {"Key", &SearchJob::Key, &SearchJob::key_var, "", "Attribut \"Key\" ist nicht angegeben."},
+      {"DateSource", &SearchJob::DateSource, &SearchJob::datesource_var, "",
+       "Attribut \"DateSource\" ist nicht angegeben und wird nicht verwendet!"},
+      {"ReturnMode", &SearchJob::ReturnMode, &SearchJob::returnmode_var, "MEAN",
+       "Attribut \"ReturnMode\" ist nicht angegeben und wird zu \"MEAN\" gesetzt!"},
+      {"DateMode", &SearchJob::DateMode, &SearchJob::datemode_var, "STARTTIME",
+       "Attribut {DateMode} ist nicht angegeben und wird zu {STARTTIME} gesetzt!"},
+      {"ValueMode", &SearchJob::ValueMode, &SearchJob::valuemode_var, ">",
+       "Attribut {ValueMode} ist nicht angegeben und wird zu {>} gesetzt!"},
+  };
+  for (const Row& r : rows) {
+    bool given = false;
+    if (!search_read_text(unit, file, sec, r.key, job->*r.text, job->*r.ref, given)) return false;
+    if (!given) {
+      job->*r.text = Text512(r.def);
+      series_warning(h + std::string(r.warning));
+    }
+  }
+  Text512 value;
+  int32_t status = 0;
+  INI_GET_STRING(unit, file, sec, "DeltaTime_h", "", TextOut(value), status);
+  if (status < 0 && status != -125) {
+    series_error(h + "Attribut \"DeltaTime_h\" kann nicht gelesen werden!");
+    return false;
+  }
+  const std::string_view v = search_trimmed(value.view());
+  if (v.empty()) {
+    job->DeltaTime_h = 1;
+    series_warning(h + "Attribut \"DeltaTime_h\" ist nicht angegeben. Wird auf 1 gesetzt!");
+    return true;
+  }
+  const int32_t n = TASK_PARAM_NUMBER(v);
+  if (n > 0) {
+    job->deltatime_var = n;
+    return true;
+  }
+  int32_t number = 0;
+  if (read_I(v.substr(0, 100), number) != EDIT_OK) {
+    series_error("Falsches Format bei \"DeltaTime_h");
+    return false;
+  }
+  job->DeltaTime_h = number;
+  return true;
+}
+
+int32_t TZSEARCH_PROCESS_FINDREC(SearchJob& job, int32_t& p) {
+  SeriesModuleState& s = series_state();
+  const int32_t n = job.date_count;
+  const std::vector<double>& d = s.search.dates;
+  const std::vector<float>& v = s.search.values;
+  auto find = [&](int32_t pos) {
+    int32_t y = 0, mo = 0, da = 0, ho = 0, mi = 0, se = 0;
+    DATE_SPLIT(d[static_cast<size_t>(pos - 1)], y, mo, da, ho, mi, &se);
+    return BIN_FINDREC(s.read_unit, true, y, mo, da, ho, mi, se, trim_right_blanks(job.input.view()));
+  };
+  if (search_trimmed(job.DateMode.view()) == "STARTTIME") return find(p);
+  if (p >= n) return 0;
+  const int16_t c = job.valuemode_code;
+  for (int32_t j = p; j <= n - 1; ++j) {
+    const float a = v[static_cast<size_t>(j - 1)];
+    const float b = v[static_cast<size_t>(j)];
+    const bool a_pos = a >= 0.0f && !search_missing(a);
+    const bool b_pos = b >= 0.0f && !search_missing(b);
+    bool start = false;
+    if (c >= 3 && c <= 5) start = a_pos && !b_pos;
+    else if (c == 1 || c == 2) start = !a_pos && b_pos;
+    if (start) {
+      p = j;
+      return find(j);
+    }
+  }
+  return 0;
+}
+
+bool TZSEARCH_PROCESS_CALC(SearchJob& job) {
+  SeriesModuleState& s = series_state();
+  if (search_trimmed(job.DateSource.view()).empty()) return true;
+  const std::string file(trim_right_blanks(job.input.view()));
+  if (FILE_OPEN_BINARY(s.read_unit, file, 1) < 1) {
+    series_error("F\xFCr das Attribut \"Input\" kann die Datei \"" + file + "\" nicht ge\xF6" "ffnet werden!");
+    return false;
+  }
+  const int32_t records = bin_count_open(s.read_unit, file);
+  const bool starttime = search_trimmed(job.DateMode.view()) == "STARTTIME";
+  const std::string_view mode = search_trimmed(job.ReturnMode.view());
+  const int32_t n = job.date_count;
+  const int32_t w = starttime ? 1 : 2;
+  int32_t p = 0;
+  while (n >= w && p <= n - w) {
+    ++p;
+    const int32_t r = TZSEARCH_PROCESS_FINDREC(job, p);
+    const size_t i = static_cast<size_t>(p - 1);
+    const DATE_VALUE start = s.search.dates[i];
+    const std::string date = search_german(start);
+    if (r < 1) {
+      series_warning("Das Datum \"" + date + "\" konnte in Datei \"" + file + "\" nicht gefunden werden!");
+      s.M_R8ARR[i] = start;
+      s.M_I4ARR[i] = r < 0 ? r : 1;
+      s.M_R4ARR[i] = kSearchMissing;
+    } else {
+      int32_t wd = 0;
+      const DATE_VALUE end = starttime ? DATE_ADD(start, job.DeltaTime_h, "h", wd) : s.search.dates[i + 1];
+      int32_t count = 0;
+      float sum = 0.0f, x = 0.0f;
+      float extreme = mode == "MAX" ? -kSearchHuge : mode == "MIN" ? kSearchHuge : 0.0f;
+      DATE_VALUE found = start;
+      for (int32_t k = r;; ++k) {
+        // The end of the file ends the window like a record after its end.
+        if (records >= 0 && k > records) break;
+        DATE_VALUE dk = 0;
+        int32_t err = 0;
+        float val = BIN_READREC(s.read_unit, k, dk, err);
+        if (err != 0) {
+          series_error("Lesefehler in Datei {" + file + "} bei Auswertung von Datum" + date);
+          FILE_CLOSE(s.read_unit);
+          return false;
+        }
+        if (!search_missing(val) && dk >= start && dk <= end) {
+          ++count;
+          if (mode == "MAX") {
+            if (val > extreme) { extreme = val; found = dk; }
+          } else if (mode == "MIN") {
+            if (val < extreme) { extreme = val; found = dk; }
+          } else if (mode == "MEAN") {
+            sum += val;
+            if (count == 1) found = dk;
+          } else if (mode == "SUM") {
+            sum += val;
+            found = dk;
+          } else if (mode == "FIRST") {
+            if (count == 1) { x = val; found = dk; }
+          } else {
+            x = val;
+            found = dk;
+          }
+        }
+        if (DATE_DIFF(dk, end, "n") < 0.0) break;  // end - d in minutes
+      }
+      float result = 0.0f;
+      if (mode == "MAX" || mode == "MIN") result = count > 0 ? extreme : kSearchMissing;
+      else if (mode == "MEAN") result = count > 0 ? sum / static_cast<float>(count) : 0.0f;
+      else if (mode == "SUM") result = sum;
+      else result = x;
+      s.M_R8ARR[i] = found;
+      s.M_R4ARR[i] = result;
+      s.M_I4ARR[i] = 0;
+    }
+    s.value_count = p;
+  }
+  FILE_CLOSE(s.read_unit);
+  return true;
+}
+
+bool TZSEARCH_PROCESS_WRITE(SearchJob& job) {
+  SeriesModuleState& s = series_state();
+  const std::string report(trim_right_blanks(job.report.view()));
+  std::FILE* f = std::fopen(report.c_str(), "wb");
+  if (f == nullptr) {
+    series_error("Fehler beim \xD6" "ffnen der Datei \"" + report + "\"!");
+    FILE_CLOSE(s.write_unit);
+    return false;
+  }
+  const bool starttime = search_trimmed(job.DateMode.view()) == "STARTTIME";
+  std::string out = "[TASK-SERVER]\nVersion=2.1.0  \nREPORT= Filtern von Zeitreihenwerten nach gegebenen Kriterien\n\n\n";
+  out += "Identifikation     =" + std::string(trim_right_blanks(job.Key.view())) + "\n";
+  out += "Zeireihe(Ziel)     =" + std::string(trim_right_blanks(job.input.view())) + "\n";
+  out += "Zeitfenster [h]    =";
+  if (starttime) put_I(out, job.DeltaTime_h, 7);
+  else out += "variabel";
+  out += "\n";
+  out += "Ausgabe Wert(Ziel) =" + std::string(trim_right_blanks(job.ReturnMode.view())) + "\n";
+  const std::string source(trim_right_blanks(job.DateSource.view()));
+  if (!search_trimmed(source).empty()) out += "Zeitreihe(Quelle)  =" + source + "\n";
+  out += "\n ";
+  put_right(out, "von(Quelle)", 16);
+  out += ";";
+  put_right(out, "bis(Quelle)", 16);
+  out += ";";
+  put_right(out, "Wert(Quelle)", 16);
+  out += ";";
+  put_right(out, "Datum(Ziel)", 16);
+  out += ";";
+  put_right(out, "Wert(Ziel)", 16);
+  out += ";";
+  put_right(out, "FehlerNr.", 10);
+  out += "\n";
+  const int32_t n = job.date_count;
+  const int32_t last = starttime ? n : n - 1;
+  for (int32_t p = 1; p <= last; ++p) {
+    const size_t i = static_cast<size_t>(p - 1);
+    if (!starttime && s.M_I4ARR[i] != 0) continue;
+    int32_t wd = 0;
+    const DATE_VALUE start = s.search.dates[i];
+    const DATE_VALUE end = starttime ? DATE_ADD(start, job.DeltaTime_h, "h", wd) : s.search.dates[i + 1];
+    out += " " + search_german(start) + ";" + search_german(end) + ";";
+    put_F(out, s.search.values[i], 16, 3);
+    out += ";" + search_german(s.M_R8ARR[i]) + ";";
+    put_F(out, s.M_R4ARR[i], 16, 3);
+    out += ";";
+    put_I(out, s.M_I4ARR[i], 10);
+    out += "\n";
+  }
+  const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  std::fclose(f);
+  if (!written) {
+    series_error("Fehler beim Schreiben des Reports in Datei \"" + report + "{TZSEARCH_PROCESS_WRITE}!");
+    FILE_CLOSE(s.write_unit);
+    return false;
+  }
+  int32_t count = s.value_count;
+  if (!starttime) {
+    int32_t m = 0;
+    for (int32_t i = 0; i < s.value_count; ++i) {
+      if (s.M_I4ARR[static_cast<size_t>(i)] != 0) continue;
+      s.M_R8ARR[static_cast<size_t>(m)] = s.M_R8ARR[static_cast<size_t>(i)];
+      s.M_R4ARR[static_cast<size_t>(m)] = s.M_R4ARR[static_cast<size_t>(i)];
+      ++m;
+    }
+    count = m;
+  }
+  const bool ok = TZRE_PROCESS_WRITEBIN(trim_right_blanks(job.output.view()), count, s.M_R8ARR, s.M_R4ARR);
+  FILE_CLOSE(s.write_unit);
+  return ok;
+}
+
+bool TZSEARCH_PROCESS(int32_t id) {
+  SearchJob* job = TZSEARCH_FIND(id);
+  if (job == nullptr) return true;
+  SeriesModuleState& s = series_state();
+  const std::string step = "SEARCH  ." + std::string(trim_right_blanks(job->section.view()));
+  series_progress(step);
+  s.read_unit = TZSEARCH_UNIT_BASE + job->object_number;
+  s.write_unit = s.read_unit + 1;
+  s.extra_unit = s.read_unit + 2;
+  auto done = [&](bool ok) {
+    TZRE_FREEWORK();
+    return ok;
+  };
+  job->input = TVARIA_GET_STRING(job->input_var);
+  if (search_trimmed(job->input.view()).empty()) {
+    series_error("Input f\xFCr Variable \"%" + std::to_string(job->input_var) + "\" nicht gesetzt! {TZSEARCH_PROCESS}");
+    return done(false);
+  }
+  job->output = TZRE_OUTPUT_NAME(job->output_var);
+  {
+    const std::string o(trim_right_blanks(job->output.view()));
+    const size_t slash = o.find_last_of('\\');
+    const std::string dir = slash == std::string::npos ? "" : o.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? o : o.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos) name = name.substr(0, dot);
+    job->report = Text512(dir + name + "_Report.txt");
+    series_progress(step + "." + o);
+  }
+  if (job->key_var > 0) job->Key = TVARIA_GET_STRING(job->key_var);
+  if (job->datesource_var > 0) job->DateSource = TVARIA_GET_STRING(job->datesource_var);
+  if (job->returnmode_var > 0) job->ReturnMode = TVARIA_GET_STRING(job->returnmode_var);
+  if (job->deltatime_var > 0) job->DeltaTime_h = TVARIA_GET_INT(job->deltatime_var);
+  if (job->datemode_var > 0) job->DateMode = TVARIA_GET_STRING(job->datemode_var);
+  if (job->valuemode_var > 0) job->ValueMode = TVARIA_GET_STRING(job->valuemode_var);
+  const std::string h = search_head(*job);
+  const std::string_view rm = trim_right_blanks(job->ReturnMode.view());
+  if (rm != "MAX" && rm != "MEAN" && rm != "SUM" && rm != "MIN" && rm != "FIRST" && rm != "LAST") {
+    job->ReturnMode = Text512("MEAN");
+    series_warning(h + "Attribut \"ReturnMode\" ist unbekannt. Wird zu \"MEAN\" gesetzt!");
+  }
+  const std::string_view dm = trim_right_blanks(job->DateMode.view());
+  if (dm != "STARTTIME" && dm != "STARTEND") {
+    job->DateMode = Text512("STARTTIME");
+    series_warning(h + "Attribut {DateMode} ist unbekannt. Wird zu {STARTTIME} gesetzt!");
+  }
+  if (trim_right_blanks(job->DateMode.view()) == "STARTEND") {
+    job->valuemode_code = static_cast<int16_t>(TSALGO_COMPARECODE(search_trimmed(job->ValueMode.view())));
+    if (job->valuemode_code < 1 || job->valuemode_code > 5) series_error(h + "Attribut {ValueMode} ist unbekannt!");
+  }
+  job->date_count = 0;
+  if (!search_trimmed(job->DateSource.view()).empty()) {
+    if (!TZRE_PROCESS_READBIN(" ", " ", job->DateSource.view(), 1, 2)) return done(false);
+    const int32_t n = s.value_count;
+    job->date_count = n;
+    try {
+      s.search.dates.assign(s.M_R8ARR.begin(), s.M_R8ARR.begin() + n);
+      s.search.values.assign(s.M_R4ARR.begin(), s.M_R4ARR.begin() + n);
+      s.search.count = n;
+      s.M_I4ARR.assign(static_cast<size_t>(n), 1);
+    } catch (const std::bad_alloc&) {
+      series_error("Fehler beim Allokieren des Arrays \"m_r8ZSearchArr\" {TZSEARCH_PROCESS_READBIN}!");
+      return done(false);
+    }
+  }
+  s.value_count = 0;
+  if (!TZSEARCH_PROCESS_CALC(*job)) return done(false);
+  return done(TZSEARCH_PROCESS_WRITE(*job));
+}
+
+}  // namespace qx

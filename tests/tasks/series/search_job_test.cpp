@@ -1,0 +1,186 @@
+// The SEARCH job through the dispatchers: windows of a date source over a
+// target series, the result series and the report.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "series_fixture.h"
+#include "tasks/series/search_job.h"
+#include "tasks/series/series_module.h"
+
+namespace qx::test {
+namespace {
+
+class SearchJobTest : public SeriesTasksTest {
+ protected:
+  const DATE_VALUE t0_ = DATE_JOIN(2000, 1, 1, 0, 0, 0);
+
+  // Target: hourly values 1 .. 10 at hours 0 .. 9 (value = hour + 1).
+  std::string target() { return write_series("t.bin", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, t0_, 1.0); }
+  std::string source(const std::vector<double>& at_hours, const std::vector<float>& values) {
+    std::vector<double> d;
+    for (double h : at_hours) d.push_back(t0_ + h);
+    return write_series_at("s.bin", d, values);
+  }
+  bool run(const std::vector<std::string>& further, const std::string& src) {
+    std::vector<std::string> section = {"[S1]", "Input=%1", "Output=%2", "Key=K1", "DateSource=%3"};
+    section.insert(section.end(), further.begin(), further.end());
+    if (!allocate({{"S1", "SEARCH"}}, section, 4)) return false;
+    TVARIA_LET_STRING(3, src);
+    return process(1, target(), out());
+  }
+  // The "nicht gefunden" warnings since the last look.
+  std::vector<std::string> not_found() {
+    std::vector<std::string> out;
+    for (const std::string& w : of_kind(lines(), "WARNING"))
+      if (w.find("nicht gefunden") != std::string::npos) out.push_back(w);
+    return out;
+  }
+  std::string out() { return dir_.file("out.bin"); }
+  std::string report() { return dir_.file("out_Report.txt"); }
+};
+
+struct WindowCase {
+  const char* mode;
+  std::vector<double> at;  // window starts, hours
+  int delta;
+  std::vector<double> found;  // hours
+  std::vector<float> value;
+};
+
+TEST_F(SearchJobTest, ReturnModesOverStartTimeWindows) {
+  // Windows [1,3] and [4,6] hold 2,3,4 and 5,6,7; a start at 01:30 begins at
+  // the record of 01:00, which is not counted; a window of 0 hours counts
+  // only a record at its instant; [7,9] ends on the last record.
+  const WindowCase cases[] = {
+      {"MAX", {1, 4}, 2, {3, 6}, {4, 7}},
+      {"MIN", {1, 4}, 2, {1, 4}, {2, 5}},
+      {"MEAN", {1, 4}, 2, {1, 4}, {3, 6}},
+      {"SUM", {1, 4}, 2, {3, 6}, {9, 18}},
+      {"FIRST", {1, 4}, 2, {1, 4}, {2, 5}},
+      {"LAST", {1, 4}, 2, {3, 6}, {4, 7}},
+      {"MAX", {1.5}, 1, {2}, {3}},
+      {"MEAN", {1.5}, 0, {1.5}, {0}},
+      {"SUM", {2}, 0, {2}, {3}},
+      {"MAX", {7}, 2, {9}, {10}},
+      {"MAX", {1.5}, 0, {1.5}, {-9999.999f}},
+      {"MIN", {1.5}, 0, {1.5}, {-9999.999f}},
+  };
+  for (const WindowCase& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.at[0]) + " " + std::to_string(c.delta));
+    const std::string src = source(c.at, std::vector<float>(c.at.size(), 0.0f));
+    ASSERT_TRUE(run({std::string("ReturnMode=") + c.mode, "DeltaTime_h=" + std::to_string(c.delta)}, src));
+    const Series r = read_series(out());
+    ASSERT_EQ(r.values.size(), c.found.size());
+    for (size_t i = 0; i < c.found.size(); ++i) {
+      EXPECT_NEAR(r.dates[i], t0_ + c.found[i], 1e-6);
+      EXPECT_NEAR(r.values[i], c.value[i], 1e-3);
+    }
+    terminate();
+  }
+}
+
+TEST_F(SearchJobTest, EqualMaximaGiveTheEarliest) {
+  write_series("t.bin", {1, 5, 5, 1}, t0_, 1.0);
+  const std::string src = source({0}, {0});
+  ASSERT_TRUE(allocate({{"S1", "SEARCH"}},
+                       {"[S1]", "Input=%1", "Output=%2", "Key=K", "DateSource=%3", "ReturnMode=MAX", "DeltaTime_h=2"}));
+  TVARIA_LET_STRING(3, src);
+  ASSERT_TRUE(process(1, dir_.file("t.bin"), out()));
+  const Series r = read_series(out());
+  ASSERT_EQ(r.values.size(), 1u);
+  EXPECT_NEAR(r.dates[0], t0_ + 1, 1e-6);
+  EXPECT_FLOAT_EQ(r.values[0], 5.0f);
+}
+
+TEST_F(SearchJobTest, DatesOutsideTheTargetWarnAndCarryTheirStatus) {
+  const std::string src = source({-1, 20}, {0, 0});
+  ASSERT_TRUE(run({"ReturnMode=MAX", "DeltaTime_h=1"}, src));
+  const std::vector<std::string> w = not_found();
+  ASSERT_EQ(w.size(), 2u);
+  EXPECT_EQ(w[0], "Das Datum \"31.12.1999 23:00\" konnte in Datei \"" + dir_.file("t.bin") + "\" nicht gefunden werden!");
+  const std::vector<std::string> rep = lines_of(report());
+  ASSERT_EQ(rep.size(), 14u);
+  // -9999.999 in 16 columns with 3 decimals; the status in 10.
+  EXPECT_EQ(rep[12], " 31.12.1999 23:00;01.01.2000 00:00;           0.000;31.12.1999 23:00;       -9999.999;      -103");
+  EXPECT_EQ(rep[13].substr(86), "      -104");
+}
+
+TEST_F(SearchJobTest, TheReportLineByLine) {
+  const std::string src = source({1}, {2.5f});
+  ASSERT_TRUE(run({"ReturnMode=MAX", "DeltaTime_h=2"}, src));
+  const std::vector<std::string> rep = lines_of(report());
+  const std::vector<std::string> expected = {
+      "[TASK-SERVER]",
+      "Version=2.1.0  ",
+      "REPORT= Filtern von Zeitreihenwerten nach gegebenen Kriterien",
+      "",
+      "",
+      "Identifikation     =K1",
+      "Zeireihe(Ziel)     =" + dir_.file("t.bin"),
+      "Zeitfenster [h]    =      2",
+      "Ausgabe Wert(Ziel) =MAX",
+      "Zeitreihe(Quelle)  =" + src,
+      "",
+      "      von(Quelle);     bis(Quelle);    Wert(Quelle);     Datum(Ziel);      Wert(Ziel); FehlerNr.",
+      " 01.01.2000 01:00;01.01.2000 03:00;           2.500;01.01.2000 03:00;           4.000;         0",
+  };
+  EXPECT_EQ(rep, expected);
+}
+
+TEST_F(SearchJobTest, StartEndWindowsBySignChange) {
+  // Source 5, -1, 3, -2 at hours 1 .. 4; target value = hour + 1.
+  struct Case {
+    const char* op;
+    std::vector<double> found;
+    std::vector<float> value;
+    size_t warnings;
+  };
+  const Case cases[] = {{">", {2, 4}, {3, 5}, 0}, {"<>", {2, 4}, {3, 5}, 0}, {"<", {3}, {4}, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.op);
+    const std::string src = source({1, 2, 3, 4}, {5, -1, 3, -2});
+    ASSERT_TRUE(run({"ReturnMode=MAX", "DateMode=STARTEND", std::string("ValueMode=") + c.op}, src));
+    EXPECT_EQ(not_found().size(), c.warnings);
+    const Series r = read_series(out());
+    ASSERT_EQ(r.values.size(), c.found.size());
+    for (size_t i = 0; i < c.found.size(); ++i) {
+      EXPECT_NEAR(r.dates[i], t0_ + c.found[i], 1e-6);
+      EXPECT_FLOAT_EQ(r.values[i], c.value[i]);
+    }
+    EXPECT_EQ(lines_of(report())[7], "Zeitfenster [h]    =variabel");
+    terminate();
+  }
+}
+
+TEST_F(SearchJobTest, StartEndWithoutAWindow) {
+  // One record: no position is visited. No operator: positions 1 .. n-1
+  // each give one "nicht gefunden" WARNING. Neither evaluates a window.
+  struct Case {
+    std::vector<double> at;
+    const char* op;
+    size_t warnings;
+  };
+  const Case cases[] = {{{1}, ">", 0}, {{1, 2, 3}, "x", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.op);
+    const std::string src = source(c.at, std::vector<float>(c.at.size(), 1.0f));
+    EXPECT_FALSE(run({"ReturnMode=MAX", "DateMode=STARTEND", std::string("ValueMode=") + c.op}, src));
+    EXPECT_EQ(not_found().size(), c.warnings);
+    EXPECT_EQ(lines_of(report()).size(), 12u);  // heads, no data line
+    terminate();
+  }
+}
+
+TEST_F(SearchJobTest, ABlankDateSourceWritesAReportWithoutData) {
+  ASSERT_TRUE(allocate({{"S1", "SEARCH"}}, {"[S1]", "Input=%1", "Output=%2", "Key=K"}));
+  EXPECT_FALSE(process(1, target(), out()));  // the result gets no values
+  const std::vector<std::string> rep = lines_of(report());
+  ASSERT_EQ(rep.size(), 11u);
+  EXPECT_EQ(rep[8], "Ausgabe Wert(Ziel) =MEAN");
+  EXPECT_EQ(rep[9], "");
+}
+
+}  // namespace
+}  // namespace qx::test
