@@ -13,7 +13,7 @@ namespace {
 
 ReportState g_report;  // the module's one state, reached through report_state()
 
-// Builds a container for n slots; the Part's entry "Fehler beim Allokieren
+// Builds a container for n slots; the log entry "Fehler beim Allokieren
 // der Containier <op>" when that fails.
 template <class Record>
 int32_t container_ini(ObjectContainer<Record>& c, int32_t n, std::string_view op) {
@@ -26,7 +26,7 @@ int32_t container_ini(ObjectContainer<Record>& c, int32_t n, std::string_view op
   return 1;
 }
 
-// Takes the first free slot and creates its record; the Part's entries when
+// Takes the first free slot and creates its record; the log entries when
 // no slot is free or the record cannot be made.
 template <class Record>
 Record* container_create(ObjectContainer<Record>& c, std::string_view op, int32_t& slot) {

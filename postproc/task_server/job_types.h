@@ -47,7 +47,7 @@ enum class JobCallForm : uint8_t {
   input,  // the input number
 };
 
-// What the specification fixes about a keyword.
+// What is fixed about a keyword: its place, its text, its module and call form.
 struct JobTypeTraits {
   int32_t number = 0;         // place in the table, 1..36
   std::string_view keyword;   // the text a job's JobType is compared with (trailing blanks do not count)

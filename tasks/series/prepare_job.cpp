@@ -205,7 +205,7 @@ bool read_math(PrepareJob& j, int32_t unit, std::string_view sec, std::string_vi
   return true;
 }
 
-// Failure texts of the date source, built from the Part's pieces.
+// Failure texts of the date source, built from their pieces.
 std::string datesource_message(const PrepareJob& j, std::string_view tail) {
   return "DateSource from file {" + std::string(trim_right_blanks(j.DateSource.view())) +
          "} with attribute {DateSource} does not conform with value-pairs of start- and end dates. " + std::string(tail);

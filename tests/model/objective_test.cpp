@@ -196,7 +196,7 @@ TEST_F(ObjectiveTest, StartFailsWhenObjectivesWereNotCreated) {
   EXPECT_NE(log.find("1 taken", p), std::string::npos);
 }
 
-// The penalty functions, with the Parts' numbers (tolerance 0.001).
+// The penalty functions at their reference points (tolerance 0.001).
 TEST_F(EvalTest, PenaltyPointsOfEveryKind) {
   const struct {
     const char* what;
