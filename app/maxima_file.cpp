@@ -69,7 +69,7 @@ bool MAX_WMXHEADER(int32_t variation_id, int32_t simulation_id, std::string_view
   });
 
   if (unit_is_connected(WMX_UNIT)) FILE_CLOSE(WMX_UNIT);
-  UnitSpec props;
+  UnitRequest props;
   props.status = UnitStatus::Unknown;
   props.action = UnitAction::Write;
   if (unit_connect(WMX_UNIT, trim_right_blanks(file_name), props) != UnitError::None) return false;

@@ -30,7 +30,7 @@ RESULT* select_object(int32_t object, int32_t unit) {
 }
 
 bool open_text_for_writing(int32_t unit, std::string_view name) {
-  UnitSpec props;
+  UnitRequest props;
   props.status = UnitStatus::Unknown;
   props.action = UnitAction::Write;
   props.access = UnitAccess::Sequential;

@@ -87,7 +87,7 @@ struct BenchNetwork {
     qx::unit_table_reset();
     qx::element_reset();
     qx::flow_network_reset();
-    qx::UnitSpec props;
+    qx::UnitRequest props;
     props.status = qx::UnitStatus::Old;
     props.action = qx::UnitAction::Read;
     qx::unit_connect(qx::SYS_FILE_UNIT, file, props);

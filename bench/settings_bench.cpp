@@ -37,7 +37,7 @@ std::string write_file(size_t& bytes) {
 void BM_SettingsLookups(benchmark::State& state) {
   size_t bytes = 0;
   const std::string path = write_file(bytes);
-  qx::UnitSpec props;
+  qx::UnitRequest props;
   props.status = qx::UnitStatus::Old;
   props.action = qx::UnitAction::Read;
   if (qx::unit_connect(kUnit, path, props) != qx::UnitError::None) {

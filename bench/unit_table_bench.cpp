@@ -52,7 +52,7 @@ BenchFile* g_file = nullptr;
 // (as every file up to the hold limit is), instead of the window.
 void BM_UnitTableReadLines(benchmark::State& state) {
   if (state.range(0) == 1) qx::unit_table_set_streaming(INT64_MAX, 256 << 10);
-  qx::UnitSpec props;
+  qx::UnitRequest props;
   props.status = qx::UnitStatus::Old;
   props.action = qx::UnitAction::Read;
   for (auto _ : state) {

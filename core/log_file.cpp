@@ -144,7 +144,7 @@ bool LOG_OPEN(int32_t& unit, std::string_view name, std::string_view header) {
     ++u;
     while (u <= k_last_log_unit && unit_is_connected(u)) ++u;
   }
-  bool opened = u <= k_last_log_unit && unit_connect(u, file, unit_spec_write()) == UnitError::None;
+  bool opened = u <= k_last_log_unit && unit_connect(u, file, unit_request_write()) == UnitError::None;
   if (opened) unit = u;
   s.file_name = name;
   s.unit = unit;

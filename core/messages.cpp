@@ -23,7 +23,7 @@ const MessageCatalogue& loaded(MessageCatalogue& c, std::span<const MessageSourc
 // cannot be opened.
 bool ensure_open(int32_t unit, const Text512& name) {
   if (unit_is_connected(unit)) return true;
-  return unit_connect(unit, name.view(), unit_spec_write()) == UnitError::None;
+  return unit_connect(unit, name.view(), unit_request_write()) == UnitError::None;
 }
 
 bool write_message(const MessageCatalogue& catalogue, int32_t unit, int32_t number,

@@ -268,7 +268,7 @@ bool keyword_is(std::string_view text, std::string_view word) {
 bool denies_read(UnitShare s) { return s == UnitShare::DenyRW || s == UnitShare::DenyRD; }
 bool denies_write(UnitShare s) { return s == UnitShare::DenyRW || s == UnitShare::DenyWR; }
 
-bool sharing_conflict(const UnitSpec& a, const UnitSpec& b) {
+bool sharing_conflict(const UnitRequest& a, const UnitRequest& b) {
   bool a_reads = a.action != UnitAction::Write, a_writes = a.action != UnitAction::Read;
   bool b_reads = b.action != UnitAction::Write, b_writes = b.action != UnitAction::Read;
   return (denies_read(a.share) && b_reads) || (denies_write(a.share) && b_writes) ||
@@ -399,7 +399,7 @@ UnitTableState::~UnitTableState() {
 
 // --- Connection ---------------------------------------------------------
 
-UnitError unit_connect(int32_t unit, std::string_view name, const UnitSpec& props) {
+UnitError unit_connect(int32_t unit, std::string_view name, const UnitRequest& props) {
   if (unit < 0) return UnitError::BadUnit;
   name = trim_right_blanks(name);
   if (name.empty()) return UnitError::BadName;
@@ -415,7 +415,7 @@ UnitError unit_connect(int32_t unit, std::string_view name, const UnitSpec& prop
 
   if (Connection* old = find(unit)) {
     if (exists && old->info.dev == st.st_dev && old->info.ino == st.st_ino) {
-      const UnitSpec& o = old->info.props;
+      const UnitRequest& o = old->info.props;
       bool same = o.action == props.action && o.access == props.access && o.recl == props.recl;
       return same ? UnitError::None : UnitError::BadSpec;
     }
@@ -475,7 +475,7 @@ UnitError unit_connect_keywords(int32_t unit, std::string_view name, std::string
                                 std::string_view action, std::string_view access,
                                 std::string_view share, std::string_view position,
                                 std::optional<int32_t> recl) {
-  UnitSpec props;
+  UnitRequest props;
   if (trim_right_blanks(status).empty() || keyword_is(status, "UNKNOWN")) props.status = UnitStatus::Unknown;
   else if (keyword_is(status, "OLD")) props.status = UnitStatus::Old;
   else return UnitError::BadSpec;

@@ -75,7 +75,7 @@ enum class UnitError {
   System,        // the operating system refused
 };
 
-struct UnitSpec {
+struct UnitRequest {
   UnitStatus status = UnitStatus::Unknown;
   UnitAction action = UnitAction::ReadWrite;
   UnitAccess access = UnitAccess::Sequential;
@@ -86,8 +86,8 @@ struct UnitSpec {
 
 // The connection of a text file written from its start: the defaults with
 // the action WRITE.
-inline UnitSpec unit_spec_write() {
-  UnitSpec s;
+inline UnitRequest unit_request_write() {
+  UnitRequest s;
   s.action = UnitAction::Write;
   return s;
 }
@@ -99,7 +99,7 @@ struct UnitInfo {
   std::string path;  // the resolved operating-system path
   dev_t dev = 0;
   ino_t ino = 0;
-  UnitSpec props;
+  UnitRequest props;
   // Unique to this connection in the process (never reused, also not after
   // a reset of the table): what a reader's index of the held lines is tied to.
   uint64_t serial = 0;
@@ -107,7 +107,7 @@ struct UnitInfo {
 
 // --- Connection ---------------------------------------------------------
 
-UnitError unit_connect(int32_t unit, std::string_view name, const UnitSpec& props);
+UnitError unit_connect(int32_t unit, std::string_view name, const UnitRequest& props);
 
 // The same with keyword texts, as the platform's unit layer takes them:
 // status "OLD"/"UNKNOWN", action "READ"/"WRITE"/"READWRITE", access

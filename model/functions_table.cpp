@@ -65,7 +65,7 @@ std::string debug_file_name(std::string_view path, const FKTRecord& f) {
 // Connects `unit` to the file for writing unless it is connected already.
 bool open_for_writing(int32_t unit, std::string_view file_name) {
   if (unit_is_connected(unit)) return true;
-  return unit_connect(unit, file_name, unit_spec_write()) == UnitError::None;
+  return unit_connect(unit, file_name, unit_request_write()) == UnitError::None;
 }
 
 std::string german_date16(DATE_VALUE d) {

@@ -275,7 +275,7 @@ bool TOPF_READFKT(int32_t unit, std::string_view name, int32_t dtsec) {
       }
     }
     const std::string listing = std::string(trim_right_blanks(name)) + "." + o->key.str() + "." + o->fkey.str() + ".fkt";
-    if (unit_connect(unit, listing, unit_spec_write()) != UnitError::None ||
+    if (unit_connect(unit, listing, unit_request_write()) != UnitError::None ||
         !FKT_PRINT(unit, o->target, o->description)) {
       message(MSG_TOPF_WRITE, kOptimisationModule, o->key.full());
       return finish(false);

@@ -34,7 +34,7 @@ void release_table_proposal(int32_t unit, std::string_view file, std::string_vie
     X[s - 1] = xm - half;
     X[s] = xm + half;
   }
-  if (unit_connect(unit, file, unit_spec_write()) != UnitError::None) return;
+  if (unit_connect(unit, file, unit_request_write()) != UnitError::None) return;
   unit_write_line(unit, " Funktionsvorschlag: ");
   unit_write_line(unit, std::string(" f\xFCr die Funktion: ") + std::string(element_key) + " " + std::string(function_key));
   unit_write_line(unit, " <X-Wert > <Y-Wert > ");

@@ -164,7 +164,7 @@ void ELEM_WRITESYS(int32_t unit, std::string_view name, std::string_view path, s
   if (key.empty()) key = std::string(ELEM_KEY(count).view());
   const std::string file =
       std::string(trim_right_blanks(path)) + std::string(trim_right_blanks(system)) + "." + key + ".sys";
-  if (unit_connect(unit, file, unit_spec_write()) != UnitError::None) return;
+  if (unit_connect(unit, file, unit_request_write()) != UnitError::None) return;
 
   std::string line;
   // (A1,A6,A1,A4,A1,A19,A1,A)

@@ -161,7 +161,7 @@ int32_t read_definition(STATE_DEFINITION& d, std::string_view sim_end, int64_t n
 
 // Opens the definition file on its unit for reading; false when it cannot.
 bool open_definition(STATE_DEFINITION& d) {
-  UnitSpec props;
+  UnitRequest props;
   props.status = UnitStatus::Old;
   props.action = UnitAction::Read;
   if (!unit_file_exists(d.FILENAMEDEF.view()) ||

@@ -179,14 +179,14 @@ int32_t STATE_OPEN(int32_t unit, std::string_view name, int32_t mode) {
   s.unit = unit;
   s.mode = mode;
   const std::string_view file = trim_right_blanks(name);
-  UnitSpec props;
+  UnitRequest props;
   if (mode == 1) {
     if (!unit_file_exists(file)) return STATE_OPEN_FAILED;
     props.status = UnitStatus::Old;
     props.action = UnitAction::Read;
   } else {
     if (mode == 3) FILE_DELETE(file);
-    props = unit_spec_write();
+    props = unit_request_write();
   }
   if (unit_connect(unit, file, props) != UnitError::None) return STATE_OPEN_FAILED;
   if (mode == 1) s.read_name = file;

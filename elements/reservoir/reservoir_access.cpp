@@ -148,7 +148,7 @@ int32_t TAL_TABLE3(double V, std::span<double, 3> X, std::span<double, 3> Y, std
 
 bool TAL_TESTHEAD() {
   if (!unit_is_connected(TAL_TEST_UNIT) &&
-      unit_connect(TAL_TEST_UNIT, "TSTTAL.tmp", unit_spec_write()) != UnitError::None)
+      unit_connect(TAL_TEST_UNIT, "TSTTAL.tmp", unit_request_write()) != UnitError::None)
     return false;
   std::string t = " HYAID";
   for (std::string_view h : {"WSPmn", "WSPmx"}) t += std::string(15 - h.size(), ' ') + std::string(h);

@@ -18,9 +18,9 @@ namespace qx {
 
 namespace {
 
-using DurationRowSpec = StatAttribute<DurationJob>;
+using DurationAttrRow = StatAttribute<DurationJob>;
 
-constexpr DurationRowSpec kDurationAttributes[] = {
+constexpr DurationAttrRow kDurationAttributes[] = {
     {.key = "Input", .kind = StatAttrKind::VARIABLE, .target = {.variable = &DurationJob::input_var}},
     {.key = "Output", .kind = StatAttrKind::VARIABLE, .target = {.variable = &DurationJob::output_var}},
     {.key = "Key",

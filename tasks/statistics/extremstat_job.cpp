@@ -25,9 +25,9 @@ namespace qx {
 
 namespace {
 
-using ExtremstatRowSpec = StatAttribute<ExtremstatJob>;
+using ExtremstatAttrRow = StatAttribute<ExtremstatJob>;
 
-constexpr ExtremstatRowSpec kExtremstatAttributes[] = {
+constexpr ExtremstatAttrRow kExtremstatAttributes[] = {
     {.key = "Input", .kind = StatAttrKind::VARIABLE, .target = {.variable = &ExtremstatJob::input_var}},
     {.key = "Output", .kind = StatAttrKind::VARIABLE, .target = {.variable = &ExtremstatJob::output_var}},
     {.key = "Key",

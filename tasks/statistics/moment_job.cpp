@@ -18,13 +18,13 @@ namespace qx {
 
 namespace {
 
-using MomentRowSpec = StatAttribute<MomentJob>;
+using MomentAttrRow = StatAttribute<MomentJob>;
 
 constexpr std::string_view kNotGiven = " ist nicht angegeben.";
 constexpr std::string_view kZeroTail = " ist nicht angegeben. Wert wird auf 0.0 gesetzt!";
 constexpr std::string_view kZeroReadTail = " kann nicht gelesen werden! Wert wird auf 0.0 gesetzt!";
 
-constexpr MomentRowSpec kMomentAttributes[] = {
+constexpr MomentAttrRow kMomentAttributes[] = {
     {.key = "Input", .kind = StatAttrKind::VARIABLE, .target = {.variable = &MomentJob::input_var}},
     {.key = "Output", .kind = StatAttrKind::VARIABLE, .target = {.variable = &MomentJob::output_var}},
     {.key = "Key",

@@ -25,14 +25,14 @@ namespace qx {
 
 namespace {
 
-using NmatrixRowSpec = StatAttribute<NmatrixJob>;
+using NmatrixAttrRow = StatAttribute<NmatrixJob>;
 
 constexpr std::string_view kTrue = " ist nicht angegeben. Wird auf 1=TRUE\" gesetzt!";
 constexpr std::string_view kFalse = " ist nicht angegeben. Wird auf 0=FALSE\" gesetzt!";
 constexpr std::string_view kBlank = " ist nicht angegeben. Es wird \" \" gesetzt.";
 
 // The attributes before Skip<DAY, whose messages are English (read apart).
-constexpr NmatrixRowSpec kNmatrixAttributes[] = {
+constexpr NmatrixAttrRow kNmatrixAttributes[] = {
     {.key = "Input", .kind = StatAttrKind::VARIABLE, .target = {.variable = &NmatrixJob::input_var}},
     {.key = "Output", .kind = StatAttrKind::VARIABLE, .target = {.variable = &NmatrixJob::output_var}},
     {.key = "Key",

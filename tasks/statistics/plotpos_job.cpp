@@ -20,9 +20,9 @@ namespace qx {
 
 namespace {
 
-using PlotposRowSpec = StatAttribute<PlotposJob>;
+using PlotposAttrRow = StatAttribute<PlotposJob>;
 
-constexpr PlotposRowSpec kPlotposAttributes[] = {
+constexpr PlotposAttrRow kPlotposAttributes[] = {
     {.key = "Input", .kind = StatAttrKind::VARIABLE, .target = {.variable = &PlotposJob::input_var}},
     {.key = "Output", .kind = StatAttrKind::VARIABLE, .target = {.variable = &PlotposJob::output_var}},
     {.key = "Key",

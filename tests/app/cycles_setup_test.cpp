@@ -13,7 +13,7 @@ class CyclesSetup : public test::SetupTest {
   // Writes the file and opens it on its unit, as the opening of the data
   // files does, and marks it present.
   void present(const std::string& ext, int32_t unit, const std::string& text) {
-    UnitSpec props;
+    UnitRequest props;
     props.status = UnitStatus::Old;
     props.action = UnitAction::Read;
     ASSERT_EQ(unit_connect(unit, dir_.write("Sys" + ext, text), props), UnitError::None);

@@ -57,7 +57,7 @@ class Gauges : public test::FreshJobTest {
     error_ = warning_ = false;
   }
   void open(const std::string& text, int32_t unit, const std::string& name) {
-    UnitSpec props;
+    UnitRequest props;
     props.status = UnitStatus::Old;
     props.action = UnitAction::Read;
     ASSERT_EQ(unit_connect(unit, dir_.write(name, text), props), UnitError::None);

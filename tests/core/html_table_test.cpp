@@ -67,7 +67,7 @@ class HtmlTable : public test::FreshJobTest {
               std::string_view page = "tasksrv", bool count_only = false) {
     const std::string in = dir_.write("tasksrv.log", log);
     const std::string html = dir_.file("out.html");
-    EXPECT_EQ(unit_connect(kOut, html, UnitSpec{.action = UnitAction::Write}), UnitError::None);
+    EXPECT_EQ(unit_connect(kOut, html, UnitRequest{.action = UnitAction::Write}), UnitError::None);
     const int32_t n = HTML_TABLE_WRITE(page, kIn, in, kOut, filter, count_only);
     EXPECT_FALSE(unit_is_connected(kIn));
     EXPECT_TRUE(unit_is_connected(kOut));
@@ -140,7 +140,7 @@ TEST_F(HtmlTable, EmptyAndMissingInput) {
   EXPECT_EQ(out, join({head("Alles", "tasksrv"), {"</table>"}}));
 
   const std::string html = dir_.file("missing.html");
-  ASSERT_EQ(unit_connect(kOut, html, UnitSpec{.action = UnitAction::Write}), UnitError::None);
+  ASSERT_EQ(unit_connect(kOut, html, UnitRequest{.action = UnitAction::Write}), UnitError::None);
   EXPECT_EQ(HTML_TABLE_WRITE("p", kIn, dir_.file("nothing.log"), kOut, "*"), 0);
   EXPECT_FALSE(unit_is_connected(kIn));
   unit_disconnect(kOut);

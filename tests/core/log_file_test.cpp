@@ -34,8 +34,8 @@ class LogFile : public test::FreshJobTest {
     for (std::string l; std::getline(in, l);) out.push_back(l);
     return out;
   }
-  static UnitSpec writer() {
-    UnitSpec s;
+  static UnitRequest writer() {
+    UnitRequest s;
     s.action = UnitAction::Write;
     return s;
   }

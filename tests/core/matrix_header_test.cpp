@@ -20,7 +20,7 @@ class MatrixHeader : public test::FreshJobTest {
   void SetUp() override { FreshJobTest::SetUp(); open("result.mtx"); }
   void open(std::string_view name) {
     path_ = dir_.file(name);
-    ASSERT_EQ(unit_connect(kUnit, path_, UnitSpec{.action = UnitAction::Write}), UnitError::None);
+    ASSERT_EQ(unit_connect(kUnit, path_, UnitRequest{.action = UnitAction::Write}), UnitError::None);
   }
   // The file's lines after closing the unit.
   std::vector<std::string> lines() {

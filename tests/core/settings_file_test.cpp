@@ -17,8 +17,8 @@ namespace {
 
 const std::string kLookup = std::string(QX_TEST_DIR) + "/settings_fixtures/lookup.ini";
 
-UnitSpec read_text() {
-  UnitSpec s;
+UnitRequest read_text() {
+  UnitRequest s;
   s.status = UnitStatus::Old;
   s.action = UnitAction::Read;
   return s;
@@ -203,7 +203,7 @@ TEST_F(SettingsFile, FileChecksAndCloseFlag) {
   EXPECT_EQ(v.str(), "12");
   const std::string other = dir.write("other.ini", "[Main]\nCount=3\n");
   EXPECT_EQ(INI_FIND_KEY(20, other, "Main", "Count", "", v), FILE_RC_CANNOT_OPEN);  // exists, not open
-  UnitSpec direct;
+  UnitRequest direct;
   direct.access = UnitAccess::Direct;
   direct.recl = 12;
   const std::string bin = dir.write("data.bin", std::string(24, '\0'));

@@ -17,7 +17,7 @@ class SettingsWriter : public test::FreshJobTest {
 
 TEST_F(SettingsWriter, WritesLinesWhereTheUnitStands) {
   const std::string p = dir.file("out.ini");
-  UnitSpec w;
+  UnitRequest w;
   w.action = UnitAction::Write;
   ASSERT_EQ(unit_connect(40, p, w), UnitError::None);
   EXPECT_EQ(INI_WRITE_SECTION(40, p, "Header  "), FILE_RC_OK);
@@ -32,7 +32,7 @@ TEST_F(SettingsWriter, WritesLinesWhereTheUnitStands) {
 
 TEST_F(SettingsWriter, FileChecks) {
   const std::string p = dir.write("in.ini", "[A]\n");
-  UnitSpec w;
+  UnitRequest w;
   w.action = UnitAction::Write;
   // The file exists but was never opened: -101, and the unit is closed.
   ASSERT_EQ(unit_connect(41, dir.file("other.ini"), w), UnitError::None);
@@ -42,7 +42,7 @@ TEST_F(SettingsWriter, FileChecks) {
   EXPECT_EQ(INI_WRITE_SECTION(41, dir.file("none.ini"), "S"), FILE_RC_NOT_FOUND);
   EXPECT_FALSE(unit_is_connected(41));
   // Open for direct access: -107, the unit stays open.
-  UnitSpec d;
+  UnitRequest d;
   d.access = UnitAccess::Direct;
   d.recl = 12;
   const std::string bin = dir.file("data.bin");
@@ -50,7 +50,7 @@ TEST_F(SettingsWriter, FileChecks) {
   EXPECT_EQ(INI_WRITE_KEY(42, bin, "K", "V"), FILE_RC_ACCESS_MISMATCH);
   EXPECT_TRUE(unit_is_connected(42));
   // Open for reading only: the write fails, -133, the unit stays open.
-  UnitSpec r;
+  UnitRequest r;
   r.status = UnitStatus::Old;
   r.action = UnitAction::Read;
   ASSERT_EQ(unit_connect(43, p, r), UnitError::None);

@@ -19,7 +19,7 @@ class TagFile : public test::FreshJobTest {
  protected:
   void SetUp() override {
     FreshJobTest::SetUp();
-    UnitSpec r;
+    UnitRequest r;
     r.status = UnitStatus::Old;
     r.action = UnitAction::Read;
     ASSERT_EQ(unit_connect(50, kBlocks, r), UnitError::None);

@@ -19,7 +19,7 @@ class TextReplace : public test::FreshJobTest {
                    bool* ok = nullptr) {
     const std::string in = dir.write("in.txt", text);
     const std::string out = dir.file("out.txt");
-    UnitSpec w;
+    UnitRequest w;
     w.action = UnitAction::Write;
     EXPECT_EQ(unit_connect(61, out, w), UnitError::None);
     const bool done = FILE_REPLACE_TEXT(60, in, 61, static_cast<int32_t>(s.size()), s, r);
@@ -45,7 +45,7 @@ TEST_F(TextReplace, Pairs) {
 
 TEST_F(TextReplace, FailuresAreReported) {
   const std::string out = dir.write("out.txt", "before\n");
-  UnitSpec w;
+  UnitRequest w;
   w.action = UnitAction::Write;
   w.position = UnitPosition::Append;
   ASSERT_EQ(unit_connect(61, out, w), UnitError::None);

@@ -16,9 +16,9 @@ class UnitTable : public test::FreshJobTest {
   test::TempDir dir;
 };
 
-UnitSpec props(UnitStatus st, UnitAction act, UnitAccess acc, UnitShare sh = UnitShare::DenyWR,
+UnitRequest props(UnitStatus st, UnitAction act, UnitAccess acc, UnitShare sh = UnitShare::DenyWR,
               UnitPosition pos = UnitPosition::Rewind, int32_t recl = 0) {
-  UnitSpec s;
+  UnitRequest s;
   s.status = st;
   s.action = act;
   s.access = acc;
@@ -28,8 +28,8 @@ UnitSpec props(UnitStatus st, UnitAction act, UnitAccess acc, UnitShare sh = Uni
   return s;
 }
 
-const UnitSpec kReadText = props(UnitStatus::Old, UnitAction::Read, UnitAccess::Sequential);
-const UnitSpec kWriteText = props(UnitStatus::Unknown, UnitAction::ReadWrite, UnitAccess::Sequential);
+const UnitRequest kReadText = props(UnitStatus::Old, UnitAction::Read, UnitAccess::Sequential);
+const UnitRequest kWriteText = props(UnitStatus::Unknown, UnitAction::ReadWrite, UnitAccess::Sequential);
 
 TEST_F(UnitTable, ReadsLinesDroppingOneTrailingCrAndRewinds) {
   std::string p = dir.write("a.txt", "one\r\ntwo\r\r\n\nlast");
@@ -77,7 +77,7 @@ TEST_F(UnitTable, CharacterReadsReportEndOfRecordAndEndOfFile) {
 // rewinding, random access and a write after reading.
 std::string read_transcript(const std::string& path) {
   std::string out;
-  UnitSpec rw = kWriteText;
+  UnitRequest rw = kWriteText;
   rw.status = UnitStatus::Old;
   if (unit_connect(15, path, rw) != UnitError::None) return "connect failed";
   std::string line;
@@ -222,7 +222,7 @@ TEST_F(UnitTable, StatusOldAndReadingNeedAnExistingFile) {
 
 TEST_F(UnitTable, SharingModesOfOtherConnectionsDecide) {
   std::string p = dir.write("sh.txt", "a\n");
-  UnitSpec read_denywr = kReadText;
+  UnitRequest read_denywr = kReadText;
   ASSERT_EQ(unit_connect(50, p, read_denywr), UnitError::None);
   EXPECT_EQ(unit_connect(51, p, read_denywr), UnitError::None);  // readers share
   EXPECT_EQ(unit_connect(52, p, kWriteText), UnitError::Sharing);  // DENYWR of 50
@@ -289,10 +289,10 @@ TEST(UnitBackspace, TheLineReadLastComesAgain) {
   for (size_t window : {0u, 1u, 4u, 64u}) {
     if (window > 0) unit_table_set_streaming(0, window);
     const std::string p = dir.write("b" + std::to_string(window), text);
-    UnitSpec spec;
-    spec.status = UnitStatus::Old;
-    spec.action = UnitAction::Read;
-    ASSERT_EQ(unit_connect(16, p, spec), UnitError::None);
+    UnitRequest existing_for_reading;
+    existing_for_reading.status = UnitStatus::Old;
+    existing_for_reading.action = UnitAction::Read;
+    ASSERT_EQ(unit_connect(16, p, existing_for_reading), UnitError::None);
     std::string out;
     std::string line;
     EXPECT_EQ(unit_backspace(16), UnitError::None);  // at the first line

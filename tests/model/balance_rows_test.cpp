@@ -19,7 +19,7 @@ class BalanceRowsTest : public EvalTest {
   void SetUp() override {
     EvalTest::SetUp();
     name_ = dir_.file("rows.txt");
-    ASSERT_EQ(unit_connect(kUnit, name_, unit_spec_write()), UnitError::None);
+    ASSERT_EQ(unit_connect(kUnit, name_, unit_request_write()), UnitError::None);
   }
   std::vector<std::string> rows() {
     unit_disconnect(kUnit);

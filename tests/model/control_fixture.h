@@ -95,7 +95,7 @@ class ControlsTest : public FreshJobTest {
     MSG_SET_LANGUAGE(true);
   }
   void open(const std::string& text, int32_t unit = 21, const std::string& name = "Sys.KTR") {
-    UnitSpec props;
+    UnitRequest props;
     props.status = UnitStatus::Old;
     props.action = UnitAction::Read;
     ASSERT_EQ(unit_connect(unit, dir_.write(name, text), props), UnitError::None);

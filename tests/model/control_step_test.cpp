@@ -245,7 +245,7 @@ TEST_F(ControlStep, TestLineOfAnEvaluation) {
   l.BESCHREIBUNG.assign("inflow rule");
   create({l});
   const std::string path = dir_.file("TSTKTR.TMP");
-  ASSERT_EQ(unit_connect(9944, path, unit_spec_write()), UnitError::None);
+  ASSERT_EQ(unit_connect(9944, path, unit_request_write()), UnitError::None);
   KTR_SETTESTUNIT(9944);
   ZUST_SETINFLOW(2.5f);
   KTR_STEPINFO s = step_at(DATE_JOIN(2001, 1, 1, 1, 0), false, 3600, 3);

@@ -29,7 +29,7 @@ class CyclesTest : public FreshJobTest {
 
   // Connects the text as file `name` on `unit` for reading.
   void open(int32_t unit, const std::string& name, const std::string& text) {
-    UnitSpec props;
+    UnitRequest props;
     props.status = UnitStatus::Old;
     props.action = UnitAction::Read;
     ASSERT_EQ(unit_connect(unit, dir_.write(name, text), props), UnitError::None);

@@ -218,7 +218,7 @@ TEST_F(FunctionsTest, EmptyContainer) {
 TEST_F(FunctionsTest, PrintLayout) {
   make({{.kensys = "T001", .fktkng = "Q01", .variants = {{1, 1, {0, 0.5, 1}, {0, 2, 4}}, {7, 1, {0, 1}, {1, 2}}}, .lxfaktor = true, .xfaktor = 100}});
   const std::string file = dir_.file("print.txt");
-  ASSERT_EQ(unit_connect(61, file, unit_spec_write()), UnitError::None);
+  ASSERT_EQ(unit_connect(61, file, unit_request_write()), UnitError::None);
   EXPECT_TRUE(FKT_PRINT(61, 1, "Release of T001"));
   unit_disconnect(61);
   std::istringstream in(TempDir::read(file));
@@ -253,7 +253,7 @@ TEST_F(FunctionsTest, DebugFilesUseUnitsOfTheirOwn) {
   make({{.kensys = "T001", .fktkng = "Q01", .variants = {{1, 1, {0, 10}, {0, 5}}}, .aktout = true}});
   // A unit of another module stays untouched.
   const std::string other = dir_.file("other.txt");
-  ASSERT_EQ(unit_connect(9999, other, unit_spec_write()), UnitError::None);
+  ASSERT_EQ(unit_connect(9999, other, unit_request_write()), UnitError::None);
   ASSERT_TRUE(FKT_START(day1990(1, 1)));
   const std::string path = dir_.path().string() + "/";
   ASSERT_TRUE(FKT_STEP("01.01.1990 00:00", day1990(1, 1), path));

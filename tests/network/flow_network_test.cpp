@@ -32,7 +32,7 @@ class FlowNetwork : public test::FreshJobTest {
   // Counts and reads the network; returns the error flag.
   bool load(const std::string& text, std::string_view start_key = "") {
     const std::string path = dir_.write("Sys.SYS", text);
-    UnitSpec props;
+    UnitRequest props;
     props.status = UnitStatus::Old;
     props.action = UnitAction::Read;
     EXPECT_EQ(unit_connect(SYS_FILE_UNIT, path, props), UnitError::None);
@@ -123,7 +123,7 @@ TEST_F(FlowNetwork, CountingPassSkipsKeysWithoutKind) {
   // "Z" names no kind and a line with a letter in a number column is no record.
   std::vector<SysLine> lines = {{.key = "A1"}, {.key = "ZA01"}, {.key = "S1", .x = "  abc  "}, {.key = "-S2"}};
   const std::string path = dir_.write("Sys.SYS", test::sys_file(lines));
-  UnitSpec props;
+  UnitRequest props;
   props.status = UnitStatus::Old;
   props.action = UnitAction::Read;
   ASSERT_EQ(unit_connect(SYS_FILE_UNIT, path, props), UnitError::None);

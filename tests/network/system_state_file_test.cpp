@@ -358,7 +358,7 @@ TEST_F(StateFile, CountersAndUnit) {
 class StateIndex : public StateFile {
  protected:
   void open_index() {
-    UnitSpec props;
+    UnitRequest props;
     props.access = UnitAccess::Direct;
     props.recl = STATE_INDEX_RECL;
     ASSERT_EQ(unit_connect(STATE_UNIT_INDEX, dir_.file("state.idx"), props), UnitError::None);

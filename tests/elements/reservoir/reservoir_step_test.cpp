@@ -242,7 +242,7 @@ TEST_F(ReservoirStep, TheTestOutputShowsTheTables) {
   function(release(1, "QAA", 2.0f, 1));
   ASSERT_TRUE(start());
   const std::string name = dir_.file("TSTTAL.TMP");
-  ASSERT_EQ(unit_connect(9955, name, unit_spec_write()), UnitError::None);
+  ASSERT_EQ(unit_connect(9955, name, unit_request_write()), UnitError::None);
   run_context_fill().tal_test_unit = 9955;
   ASSERT_TRUE(step(1, 1.0f));
   run_context_fill().tal_test_unit = 0;

@@ -155,7 +155,7 @@ TEST_F(ReportItems, TheOlderReaderOfOneSectionByLookUps) {
   EXPECT_TRUE(RPT_ITEM_GET(2)->AdjustLeft);
   EXPECT_EQ(RPT_ITEM_READ(3, 20, path, false, "I"), 0);
   // A unit that does not hold the file makes the first look-up fail.
-  ASSERT_EQ(unit_connect(21, dir_.file("other.txt"), unit_spec_write()), UnitError::None);
+  ASSERT_EQ(unit_connect(21, dir_.file("other.txt"), unit_request_write()), UnitError::None);
   EXPECT_EQ(RPT_ITEM_READ(1, 21, path, true, "I"), 0);
   EXPECT_EQ(entries("ERROR"), (std::vector<std::string>{"Key-Word InputFile in Section I kann nicht gelesen werden!"}));
   EXPECT_EQ(RPT_ITEM_READ(1, 20, dir_.file("none.ini"), false, "I"), 0);

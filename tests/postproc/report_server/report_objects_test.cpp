@@ -84,7 +84,7 @@ TEST_F(ReportObjects, FindGivesTheFirstItemOfANameAndStartSetsTheInputUnits) {
   for (int32_t k = 1; k <= 3; ++k) EXPECT_EQ(RPT_ITEM_GET(k)->UnitInput, 12 + k);
 
   // The end closes the report unit and the log and releases both containers.
-  ASSERT_EQ(unit_connect(11, dir_.file("out.txt"), unit_spec_write()), UnitError::None);
+  ASSERT_EQ(unit_connect(11, dir_.file("out.txt"), unit_request_write()), UnitError::None);
   RPT_END(1);
   EXPECT_FALSE(unit_is_connected(11));
   EXPECT_FALSE(unit_is_connected(log_unit_));

@@ -88,7 +88,7 @@ TEST_F(ReportPages, AReportFileThatCannotBeOpenedFailsTheReport) {
 }
 
 TEST_F(ReportPages, WithoutResultFileTheEntriesAreDroppedWithOneWarning) {
-  ASSERT_EQ(unit_connect(RPT_UNIT_RESULT, dir_.file("other.txt"), unit_spec_write()), UnitError::None);
+  ASSERT_EQ(unit_connect(RPT_UNIT_RESULT, dir_.file("other.txt"), unit_request_write()), UnitError::None);
   std::vector<std::string> l = report(*this, 5, {}, {}, {"A", "B"});
   l.erase(l.begin() + 2);
   l.insert(l.end(), {"[A]", "IsRptResult=1", "", "[B]", "IsRptResult=1"});

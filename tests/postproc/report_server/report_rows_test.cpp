@@ -204,7 +204,7 @@ TEST_F(ReportRows, AMissingInputIsAnErrorAndTheRowKeepsItsLabel) {
 TEST_F(ReportRows, AnItemNeverReadsOnAUnitThatHoldsAnotherFile) {
   // Item 1 reads on unit 13, which holds another file here.
   const std::string other = dir_.file("other.txt");
-  ASSERT_EQ(unit_connect(13, other, unit_spec_write()), UnitError::None);
+  ASSERT_EQ(unit_connect(13, other, unit_request_write()), UnitError::None);
   ASSERT_EQ(unit_write_line(13, "kept"), UnitError::None);
   ASSERT_EQ(run({}, {"Q"}, {"[Q]", input({"Q 7"}), "SearchString=Q", "IsValue=1", "ValuePosLeft=3",
                             "ValueLength=1", "Label=q"}),
