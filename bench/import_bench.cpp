@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/file_units.h"
+#include "formats/import/aqz_import.h"
 #include "formats/import/import_driver.h"
 #include "formats/import/import_module.h"
 #include "formats/import/txt_column_import.h"
@@ -222,6 +223,201 @@ void BM_import_txt(benchmark::State& state) {
 
 BENCHMARK(BM_import_zre)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_import_txt)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+
+// A folder of twelve monthly logger files of one-minute values (2003, 525,600
+// values), imported month after month through the driver from the folder's
+// path, beside a plain loop that reads the same day records with fread,
+// decodes status and values and writes the same 12-byte records through a
+// 64 KiB buffer.
+constexpr int32_t kGeoValues = 365 * 1440;
+
+std::filesystem::path write_geo_folder(const std::filesystem::path& dir) {
+  const std::filesystem::path folder = dir / "geo";
+  std::filesystem::create_directories(folder);
+  std::string rec(5974, '\0');
+  const int16_t status = 1;
+  std::memcpy(rec.data(), &status, 2);
+  for (int m = 1; m <= 12; ++m) {
+    char name[16];
+    std::snprintf(name, sizeof name, "J2003-%02d.M01", m);
+    std::ofstream out((folder / name).string(), std::ios::binary);
+    for (int n = 1; n <= qx::DATE_MONTHDAYS(2003, m); ++n) {
+      for (int x = 0; x < 1440; ++x) {
+        const float v = static_cast<float>((n * 1440 + x) % 977) * 0.01f;
+        std::memcpy(rec.data() + 36 + 4 * x, &v, 4);
+      }
+      out.write(rec.data(), static_cast<std::streamsize>(rec.size()));
+    }
+  }
+  return folder;
+}
+
+double run_geo(const std::string& folder, const std::string& target, uint64_t& allocations, int32_t& count) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const uint64_t before = g_allocations;
+  bool first = true;
+  int32_t lines = 0;
+  std::array<int32_t, 6> parts{};
+  qx::TIMPORT_STATE state;
+  do {
+    count = qx::TIMPORT_DRIVER(first, lines, 10000, parts, 111, folder, 11, 112, target, false, state);
+  } while (state.finished == 0);
+  qx::FILE_CLOSE(111);
+  qx::FILE_CLOSE(112);
+  allocations = g_allocations - before;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double run_plain_geo(const std::filesystem::path& folder, const std::string& target) {
+  const auto t0 = std::chrono::steady_clock::now();
+  std::FILE* out = std::fopen(target.c_str(), "wb");
+  std::vector<char> buffer;
+  buffer.reserve(64 * 1024);
+  buffer.assign(12, '\0');
+  std::vector<char> rec(5974);
+  for (int m = 1; m <= 12; ++m) {
+    char name[16];
+    std::snprintf(name, sizeof name, "J2003-%02d.M01", m);
+    std::FILE* in = std::fopen((folder / name).string().c_str(), "rb");
+    for (int n = 1; std::fread(rec.data(), 1, rec.size(), in) == rec.size(); ++n) {
+      int16_t status = 0;
+      std::memcpy(&status, rec.data(), 2);
+      if (status <= 0) break;
+      const double day = static_cast<double>(days_of(2003, m, n) * 24);
+      for (int x = 0; x < 1440; ++x) {
+        const double date = day + x / 60.0;
+        char r[12];
+        std::memcpy(r, &date, 8);
+        std::memcpy(r + 8, rec.data() + 36 + 4 * x, 4);
+        buffer.insert(buffer.end(), r, r + 12);
+        if (buffer.size() >= 64 * 1024 - 12) {
+          std::fwrite(buffer.data(), 1, buffer.size(), out);
+          buffer.clear();
+        }
+      }
+    }
+    std::fclose(in);
+  }
+  std::fwrite(buffer.data(), 1, buffer.size(), out);
+  std::fclose(out);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_import_geo(benchmark::State& state) {
+  const std::filesystem::path dir = bench_dir();
+  const std::filesystem::path folder = write_geo_folder(dir);
+  const std::string target = (dir / "GEO.BIN").string(), plain = (dir / "PLAIN_GEO.BIN").string();
+  for (auto _ : state) {
+    uint64_t allocations = 0;
+    int32_t count = 0;
+    const double import_s = run_geo(folder.string() + "/", target, allocations, count);
+    const double plain_s = run_plain_geo(folder, plain);
+    state.SetIterationTime(import_s);
+    state.counters["import_s"] = import_s;
+    state.counters["plain_s"] = plain_s;
+    state.counters["ratio"] = import_s / plain_s;
+    state.counters["ns/value"] = import_s * 1e9 / kGeoValues;
+    state.counters["values"] = count;
+    state.counters["allocs/value"] = static_cast<double>(allocations) / kGeoValues;
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// An AQZ file of 1,000,000 German value lines (DD.MM.YYYY hh:mm:ss and the
+// value) through its header reader and the driver, beside a plain loop
+// parsing the same lines with std::from_chars.
+constexpr int32_t kAqzLines = 1'000'000;
+
+std::string write_aqz(const std::filesystem::path& dir) {
+  const std::string path = (dir / "SOURCE.AQZ").string();
+  std::string text = "Parameter: Abfluss\r\nOrt: Pegel\r\nDefArt: Mittel\r\nWerte:\r\n";
+  char line[64];
+  const double t0 = qx::DATE_JOIN(2001, 1, 1, 0, 0);
+  for (int32_t i = 0; i < kAqzLines; ++i) {
+    const qx::DateSplit f = qx::date_split_fields(t0 + i);
+    std::snprintf(line, sizeof line, "%02d.%02d.%04d %02d:%02d:00 %.3f\r\n", static_cast<int>(f.day),
+                  static_cast<int>(f.month), static_cast<int>(f.year), static_cast<int>(f.hour),
+                  static_cast<int>(f.minute), static_cast<double>(i % 2000) * 0.137);
+    text += line;
+  }
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+double run_aqz(const std::string& source, const std::string& target, uint64_t& allocations, int32_t& count) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const uint64_t before = g_allocations;
+  qx::AQZHEADER header;
+  int32_t lines = qx::TIMPORT_AQZ_HEADER(111, header, source);
+  bool first = true;
+  std::array<int32_t, 6> parts{};
+  qx::TIMPORT_STATE state;
+  do {
+    count = qx::TIMPORT_DRIVER(first, lines, 10000, parts, 111, source, 10, 112, target, false, state);
+  } while (state.finished == 0);
+  qx::FILE_CLOSE(111);
+  qx::FILE_CLOSE(112);
+  allocations = g_allocations - before;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double run_plain_aqz(const std::string& source, const std::string& target) {
+  const auto t0 = std::chrono::steady_clock::now();
+  std::ifstream in(source, std::ios::binary);
+  std::FILE* out = std::fopen(target.c_str(), "wb");
+  std::vector<char> buffer;
+  buffer.reserve(64 * 1024);
+  buffer.assign(12, '\0');
+  std::string line;
+  for (int i = 0; i < 4; ++i) std::getline(in, line);
+  const auto field = [&](size_t pos, size_t w) {
+    int v = 0;
+    std::from_chars(line.data() + pos, line.data() + pos + w, v);
+    return v;
+  };
+  while (std::getline(in, line)) {
+    if (line.size() < 21) continue;
+    const double date = static_cast<double>(days_of(field(6, 4), field(3, 2), field(0, 2)) * 24 + field(11, 2)) +
+                        field(14, 2) / 60.0 + field(17, 2) / 3600.0;
+    float v = 0.0f;
+    std::from_chars(line.data() + 20, line.data() + line.size(), v);
+    char rec[12];
+    std::memcpy(rec, &date, 8);
+    std::memcpy(rec + 8, &v, 4);
+    buffer.insert(buffer.end(), rec, rec + 12);
+    if (buffer.size() >= 64 * 1024 - 12) {
+      std::fwrite(buffer.data(), 1, buffer.size(), out);
+      buffer.clear();
+    }
+  }
+  std::fwrite(buffer.data(), 1, buffer.size(), out);
+  std::fclose(out);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_import_aqz(benchmark::State& state) {
+  const std::filesystem::path dir = bench_dir();
+  const std::string source = write_aqz(dir);
+  const std::string target = (dir / "AQZ.BIN").string(), plain = (dir / "PLAIN_AQZ.BIN").string();
+  for (auto _ : state) {
+    uint64_t allocations = 0;
+    int32_t count = 0;
+    const double import_s = run_aqz(source, target, allocations, count);
+    const double plain_s = run_plain_aqz(source, plain);
+    state.SetIterationTime(import_s);
+    state.counters["import_s"] = import_s;
+    state.counters["plain_s"] = plain_s;
+    state.counters["ratio"] = import_s / plain_s;
+    state.counters["ns/value"] = import_s * 1e9 / kAqzLines;
+    state.counters["values"] = count;
+    state.counters["allocs/value"] = static_cast<double>(allocations) / kAqzLines;
+  }
+  std::filesystem::remove(source);
+}
+
+BENCHMARK(BM_import_geo)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_import_aqz)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

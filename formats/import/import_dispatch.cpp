@@ -41,6 +41,10 @@ int32_t zrx_header_of(IMPORT_CONTROL& control, int32_t unit, std::string_view so
   return r;
 }
 
+int32_t aqz_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
+  return TIMPORT_AQZ_HEADER(unit, control.aqz, source);
+}
+
 int32_t zrx_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
   return zrx_header_of(control, unit, source, false);
 }
@@ -64,7 +68,7 @@ constexpr std::array<ImportKeywordRow, 24> kKeywords = {{
     {"REG", 7, nullptr, ImportPrep::none},
     {"MER", 8, nullptr, ImportPrep::none},
     {"DVW", 9, nullptr, ImportPrep::none},
-    {"AQZ", 10, nullptr, ImportPrep::none},
+    {"AQZ", 10, aqz_header, ImportPrep::none},
     {"GEO", 11, nullptr, ImportPrep::none},
     {"SET", 12, nullptr, ImportPrep::none},
     {"IGN", 14, nullptr, ImportPrep::none},

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "core/fixed_text.h"
+#include "formats/import/aqz_import.h"
 #include "formats/import/bin_import.h"
+#include "formats/import/geo_import.h"
 #include "formats/import/import_driver.h"
+#include "formats/import/tsp_import.h"
 #include "core/object_container.h"
 #include "timeseries/bin_info.h"
 
@@ -103,6 +106,7 @@ struct IMPORT_CONTROL {
   ImportSelection zrx;       // ZRX and ZRXP
   PIHEADER fews;
   ImportSelection fewspara;
+  AQZHEADER aqz;
 };
 
 // The running values of the binary-series reader: the file the header check
@@ -155,6 +159,9 @@ struct ImportState {
   ZreRunning zre;
   BinRunning bin;
   KeyedRunning keyed;
+  AqzRunning aqz;
+  TspRunning tsp;
+  GeoRunning geo;
   // The header-information writer's record.
   BININFO headerinfo;
   // The post-treatment's work arrays.

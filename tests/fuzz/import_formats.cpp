@@ -5,6 +5,7 @@
 #include <array>
 
 #include "core/file_units.h"
+#include "formats/import/aqz_import.h"
 #include "formats/import/import_driver.h"
 #include "formats/import/import_module.h"
 #include "formats/import/zre_import.h"
@@ -17,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::reset_modules();
   constexpr int32_t kCodes[] = {1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 23, 24, 25, 26, 27, 29, 31, 99};
   const int32_t code = kCodes[data[0] % std::size(kCodes)];
-  const std::string source = fuzz::write_file("source.txt", fuzz::as_text(data + 1, size - 1));
+  // A logger file is found by its monthly name.
+  const std::string source =
+      fuzz::write_file(code == 11 ? "J2004-11.M15" : "source.txt", fuzz::as_text(data + 1, size - 1));
   const std::string target = fuzz::folder() + "target.bin";
   constexpr int32_t kSource = 111;
   constexpr int32_t kTarget = 112;
@@ -25,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (code == 1) {
     ZREHEADER h;
     header = TIMPORT_ZRE_HEADER(kSource, 0, 0, h, true, source);
+  } else if (code == 10) {
+    AQZHEADER h;
+    header = TIMPORT_AQZ_HEADER(kSource, h, source);
   } else if (code == 3 || code == 31) {
     ZRXHEADER h;
     header = code == 3 ? TIMPORT_ZRX_HEADER(kSource, 0, 0, h, true, source)
