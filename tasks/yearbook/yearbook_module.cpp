@@ -14,6 +14,7 @@
 #include "tasks/yearbook/hypolimgrz_job.h"
 #include "timeseries/bin_file.h"
 #include "timeseries/date_text.h"
+#include "timeseries/date_value.h"
 
 namespace qx {
 
@@ -97,10 +98,16 @@ bool hyo_not_a_variable(std::string_view section, std::string_view key) {
 }
 
 bool hyo_check_date(FixedText<16>& date) {
-  if (date.len() == 0) return false;
+  std::string text(date.view());
+  // A day without a time of day is its beginning.
+  if (text.size() == 10) text += " 00:00";
   DateText17 intern;
-  DATE_GER2INTERN(date.view(), MutableText(intern));
-  if (DATE_CHECK(MutableText(intern))) return true;
+  DATE_GER2INTERN(text, MutableText(intern));
+  // The converter gives its error date, 01.01.0001, for what is no date.
+  if (DATE_CHECK(MutableText(intern)) && DATE_TEXT2R8(intern.full()) != DATE_ERROR_VALUE) {
+    date = FixedText<16>(text);
+    return true;
+  }
   date = FixedText<16>{};
   return false;
 }
