@@ -309,8 +309,8 @@ bool TETPCALC_PROCESS_CALC(TETPCALC& job) {
                                                                   : DATE_ADD(last, job.step_seconds / 60, "n", weekday);
   w.value_count = n + 1;
   if (missing_steps > 0) {
-    hyo_warning(task_msg({job.section.view(), ":", " Fehlende Klimawerte in ", hyo_int_text(missing_steps),
-                          " Zeitschritten: Verdunstung als Fehlwert gesetzt!"}));
+    hyo_warning(task_msg({job.section.view(), ":", " Fehlende Klimawerte in " + hyo_int_text(missing_steps) +
+                                                      " Zeitschritten: Verdunstung als Fehlwert gesetzt!"}));
   }
   return true;
 }
