@@ -219,11 +219,7 @@ TEST_F(EtpcalcTest, BlankOutputAndAJobAfterAYearbookJob) {
   TVARIA_LET_STRING(1, write_series("t.bin", days, DATE_JOIN(2000, 11, 1, 0, 0, 0)));
   TVARIA_LET_STRING(6, dir_.file("yb.txt"));
   TVARIA_LET_STRING(7, "?");
-  const std::filesystem::path here = std::filesystem::current_path();
-  std::filesystem::current_path(dir_.file(""));
-  const bool ok = TASK_JOB_PROCESS(0, 1, 1) && TASK_JOB_PROCESS(0, 2, 1);
-  std::filesystem::current_path(here);
-  ASSERT_TRUE(ok);
+  ASSERT_TRUE(in_work_folder([] { return TASK_JOB_PROCESS(0, 1, 1) && TASK_JOB_PROCESS(0, 2, 1); }));
   EXPECT_EQ(TVARIA_GET_STRING(7).view(), "%7taskhyoOut.tmp$");
   EXPECT_EQ(read_series(dir_.file("%7taskhyoOut.tmp$")).values.size(), 1096u);
 }

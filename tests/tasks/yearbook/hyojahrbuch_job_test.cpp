@@ -55,13 +55,9 @@ TEST_F(HyojahrbuchTest, OnlyInputAndOutputTakeTheDefaults) {
   const std::string in = daily(kNov2000, kOct2003, [](int32_t, DATE_VALUE d) { return hydro_year(d) * 1.0f; });
   TVARIA_LET_STRING(1, in);
   TVARIA_LET_STRING(7, "");
-  const std::filesystem::path here = std::filesystem::current_path();
-  std::filesystem::current_path(dir_.file(""));
-  const bool ok = TASK_JOB_PROCESS(0, 1, 1);
-  const bool made = std::filesystem::exists("%7taskhyoOut.tmp$") && std::filesystem::exists("%7taskhyoOut_Report.txt");
-  std::filesystem::current_path(here);
-  EXPECT_TRUE(ok);
-  EXPECT_TRUE(made);
+  EXPECT_TRUE(in_work_folder([] { return TASK_JOB_PROCESS(0, 1, 1); }));
+  EXPECT_TRUE(std::filesystem::exists(dir_.file("%7taskhyoOut.tmp$")));
+  EXPECT_TRUE(std::filesystem::exists(dir_.file("%7taskhyoOut_Report.txt")));
   EXPECT_EQ(TVARIA_GET_STRING(7).view(), "%7taskhyoOut.tmp$");
   EXPECT_EQ(of_kind(entries(), "WARNING"),
             (std::vector<std::string>{

@@ -205,11 +205,7 @@ TEST_F(HypolimgrzTest, TabDelimiterAndWorkFile) {
   TVARIA_LET_SNGL(3, 9.0f);
   TVARIA_LET_STRING(1, in);
   TVARIA_LET_STRING(2, "");
-  const std::filesystem::path here = std::filesystem::current_path();
-  std::filesystem::current_path(dir_.file(""));
-  const bool ok = TASK_JOB_PROCESS(0, 1, 1);
-  std::filesystem::current_path(here);
-  ASSERT_TRUE(ok);
+  ASSERT_TRUE(in_work_folder([] { return TASK_JOB_PROCESS(0, 1, 1); }));
   EXPECT_EQ(TVARIA_GET_STRING(2).view(), "%2taskhyoOut.tmp$");
   // 0 + 4 / 4 * (9 - 8) and 0 + 4 / 5 * (9 - 6).
   EXPECT_EQ(read_series(dir_.file("%2taskhyoOut.tmp$")).values, (std::vector<float>{1.0f, 4.0f / 5.0f * 3.0f}));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,19 @@ class YearbookTest : public StatisticsTest {
     for (const LogEntry& e : all)
       if (e.kind == kind) out.push_back(e.text);
     return out;
+  }
+  // The call run in the test's folder as the working folder (where the work
+  // files of blank outputs go); the folder before is restored, or the
+  // system's temporary folder when there was none.
+  template <class F>
+  bool in_work_folder(F call) {
+    std::error_code ec;
+    std::filesystem::path here = std::filesystem::current_path(ec);
+    if (ec) here = std::filesystem::temp_directory_path();
+    std::filesystem::current_path(dir_.file(""));
+    const bool ok = call();
+    std::filesystem::current_path(here);
+    return ok;
   }
   // A binary series read back whole.
   struct Series {
