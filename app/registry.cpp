@@ -137,6 +137,7 @@
 #include "tasks/series/series_module.h"
 #include "tasks/calc/calc_module.h"
 #include "tasks/drought/drought_module.h"
+#include "tasks/yearbook/yearbook_module.h"
 #include "tasks/merge/merge_module.h"
 #include "tasks/class_matrix/class_matrix_module.h"
 #include "tasks/statistics/statistics_module.h"
@@ -408,6 +409,7 @@ void register_modules() {
   register_checks_jobs(job_type_table());
   register_command_jobs(job_type_table());
   register_series_jobs(job_type_table());
+  register_yearbook_jobs(job_type_table());
 }
 
 // A module that keeps state between calls adds its reset here, one line in
@@ -521,6 +523,7 @@ void reset_all_modules() {
   series_reset();
   calc_reset();
   drought_reset();
+  yearbook_reset();
   merge_reset();
   class_matrix_reset();
   // app

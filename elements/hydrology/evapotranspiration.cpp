@@ -134,8 +134,6 @@ float quantity_value(const ETP_RECORD& r, int32_t slot, size_t q, int32_t month,
 }
 
 // Saturation vapour pressure [hPa] at T [degC].
-float saturation_pressure(float t) { return 6.11f * std::exp(17.62f * t / (243.12f + t)); }
-
 }  // namespace
 
 EtpState& etp_state() { return g_etp; }
@@ -239,8 +237,7 @@ bool ETP_STEP(int32_t month, int32_t day, int32_t day_of_year, int32_t weekday, 
   EtpState& st = g_etp;
   if (st.n_created < 1) return true;
   const int32_t n = st.ETPCONT.capacity();
-  const float j = static_cast<float>(day_of_year);
-  const float f = std::sin(0.0172f * j - 1.39f);
+  const float f = etp_season(day_of_year);
   for (int32_t i = 1; i <= n; ++i) {
     ETP_RECORD* r = st.ETPCONT.GET(i);
     if (r == nullptr) continue;
@@ -250,10 +247,9 @@ bool ETP_STEP(int32_t month, int32_t day, int32_t day_of_year, int32_t weekday, 
     r->R4SUN = quantity_value(*r, slots[ETP_SUN], ETP_SUN, month, day, weekday, hour);
     r->R4WIND = quantity_value(*r, slots[ETP_WIND], ETP_WIND, month, day, weekday, hour);
     const float phi = r->LATITUDE;
-    r->R0 = (7.08f * f + 9.9f + (phi - 51.0f) * 0.18f * (f - 1.0f)) * 245.0f;
-    r->S0 = f * ((phi - 51.0f) / 6.0f + 4.3f) + 12.3f;
-    // Angstrom relation.
-    r->RG = (r->R4SUN / r->S0 * 0.55f + 0.19f) * r->R0;
+    r->R0 = etp_radiation_r0(f, phi);
+    r->S0 = etp_day_length(f, phi);
+    r->RG = etp_global_radiation(r->R4SUN, r->S0, r->R0);
   }
   return true;
 }
@@ -266,23 +262,23 @@ float ETP_CALC(int32_t i, int32_t step_seconds, float temperature, float height)
   float e = 0.0f;  // [mm/d]
   switch (r->MODE) {
     case ETP_PENMAN: {
-      const float es = saturation_pressure(t);
-      const float d = es - u / 100.0f * es;
+      const float es = etp_saturation_pressure(t);
+      const float d = etp_deficit(es, u);
       const float s = t > 0.0f ? es * 4284.0f / ((243.12f + t) * (243.12f + t))
                                : es * 6123.0f / ((272.62f + t) * (272.62f + t));
       const float w1 = s / (s + 0.65f);
       const float w2 = 0.65f / (s + 0.65f);
       const float l = 249.8f - 0.242f * t;
       // Wind speed reduced to 2 m; a height of 0 gives 0.
-      const float v = std::max(0.0f, 4.2f / (std::log(height) + 3.5f) * r->R4WIND);
+      const float v = etp_wind_2m(r->R4WIND, height);
       e = w1 * (0.6f * r->RG / l) + w2 * (0.136f + 0.105f * v) * d;
       break;
     }
     case ETP_HAUDE: {
-      const float es = saturation_pressure(t);
-      const float d = es - u / 100.0f * es;
-      const int32_t m = r->MONTH >= 1 && r->MONTH <= 12 ? r->MONTH : 0;
-      e = R4FT[static_cast<size_t>(m)] * d;
+      const float es = etp_saturation_pressure(t);
+      const float d = etp_deficit(es, u);
+      const float factor = r->MONTH >= 1 && r->MONTH <= 12 ? etp_haude_factor(r->MONTH) : R4FT[0];
+      e = factor * d;
       break;
     }
     case ETP_TURC: {
@@ -315,5 +311,27 @@ float ETP_HOURFACTOR(int32_t hour, int32_t day_of_year) {
   const int32_t h = std::clamp(hour, 0, 23);
   return FAKTAG[static_cast<size_t>(h)] * m;
 }
+
+float etp_season(int32_t day_of_year) {
+  const float j = static_cast<float>(day_of_year);
+  return std::sin(0.0172f * j - 1.39f);
+}
+
+float etp_radiation_r0(float season, float latitude) {
+  const float f = season;
+  return (7.08f * f + 9.9f + (latitude - 51.0f) * 0.18f * (f - 1.0f)) * 245.0f;
+}
+
+float etp_day_length(float season, float latitude) { return season * ((latitude - 51.0f) / 6.0f + 4.3f) + 12.3f; }
+
+float etp_global_radiation(float sunshine, float s0, float r0) { return (sunshine / s0 * 0.55f + 0.19f) * r0; }
+
+float etp_saturation_pressure(float t) { return 6.11f * std::exp(17.62f * t / (243.12f + t)); }
+
+float etp_deficit(float es, float humidity) { return es - humidity / 100.0f * es; }
+
+float etp_wind_2m(float wind, float height) { return std::max(0.0f, 4.2f / (std::log(height) + 3.5f) * wind); }
+
+float etp_haude_factor(int32_t month) { return month >= 1 && month <= 12 ? R4FT[static_cast<size_t>(month)] : 0.0f; }
 
 }  // namespace qx

@@ -74,4 +74,26 @@ float ETP_CALC(int32_t i, int32_t step_seconds, float temperature, float height)
 // The hourly factor of hour 0..23 times the seasonal factor of day J.
 float ETP_HOURFACTOR(int32_t hour, int32_t day_of_year);
 
+// --- The terms of the formulas -------------------------------------------------
+// Pure single-precision functions, evaluated in the order written; the
+// evapotranspiration job of the task server uses them too.
+
+// The seasonal sine of day J of the year: sin(0.0172 J - 1.39).
+float etp_season(int32_t day_of_year);
+// [J/cm2/d] extraterrestrial radiation of the day at the latitude [deg].
+float etp_radiation_r0(float season, float latitude);
+// [h] astronomically possible sunshine duration of the day.
+float etp_day_length(float season, float latitude);
+// [J/cm2/d] global radiation after Angstrom: (S / S0 * 0.55 + 0.19) * R0.
+float etp_global_radiation(float sunshine, float s0, float r0);
+// [hPa] saturation vapour pressure over water (Magnus) at t [degC].
+float etp_saturation_pressure(float t);
+// [hPa] saturation deficit at the relative humidity [%].
+float etp_deficit(float es, float humidity);
+// [m/s] wind speed at 2 m from the speed at the measuring height [m]; never
+// below 0.
+float etp_wind_2m(float wind, float height);
+// The Haude factor of month 1..12.
+float etp_haude_factor(int32_t month);
+
 }  // namespace qx

@@ -1,0 +1,345 @@
+#include "tasks/yearbook/hypolimgrz_job.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "core/edit_descriptor.h"
+#include "core/file_units.h"
+#include "core/log_file.h"
+#include "core/settings_file.h"
+#include "core/text_items.h"
+#include "core/unit_table.h"
+#include "postproc/task_server/attribute_readers.h"
+#include "postproc/task_server/task_messages.h"
+#include "postproc/task_server/task_variables.h"
+#include "tasks/yearbook/yearbook_module.h"
+#include "timeseries/date_text.h"
+#include "timeseries/date_value.h"
+
+namespace qx {
+
+namespace {
+
+// The shortest data row: a date of 16 characters and its line end.
+constexpr int64_t kHypoShortestRow = 17;
+constexpr size_t kHypoLineLength = 512;
+
+// The first number of a line read as free-form input; false when the line
+// does not begin with one.
+bool hypo_first_number(std::string_view line, float& value) {
+  TextLines lines(line);
+  ListReader reader(lines);
+  return reader.read(value) == EDIT_OK;
+}
+
+// A number item of a data row: blank reads as 0.
+bool hypo_item_number(std::string_view item, float& value) {
+  const std::string_view t = trim_right_blanks(item.substr(std::min(item.find_first_not_of(' '), item.size())));
+  if (t.empty()) {
+    value = 0.0f;
+    return true;
+  }
+  return read_F(t, 0, value) == EDIT_OK;
+}
+
+// The bytes of the lines from the unit's position to its end.
+int64_t hypo_remaining_bytes(int32_t unit) {
+  const size_t n = unit_line_count(unit);
+  int64_t bytes = 0;
+  for (size_t i = unit_line_pos(unit); i < n; ++i) bytes += static_cast<int64_t>(unit_line(unit, i).size()) + 1;
+  return bytes;
+}
+
+// The positions of a braces section: its Count, then the lines after the
+// Count line, comment and empty lines passed over.
+bool hypo_read_profile_section(THYPOGRZ& job, int32_t unit, std::string_view file, std::string_view section,
+                               std::string_view name) {
+  int32_t status = 0;
+  const int32_t n = INI_GET_INT(unit, file, name, "Count", 0, status);
+  if (n > THYPOGRZ_PROFILE_MAX) {
+    std::string m = hyo_attr_msg(section, "Profile", " Anzahl zu hoch!");
+    task_msg_append(m, " Erlaubt sind maximal:");
+    put_I(m, THYPOGRZ_PROFILE_MAX, 5);
+    hyo_error(m);
+    return false;
+  }
+  job.profile_count = std::max(n, 0);
+  std::string line;
+  for (int32_t k = 0; k < job.profile_count;) {
+    bool ok = unit_read_line(unit, line);
+    if (ok) {
+      const Text512 item = STR_ITEM(line, ";", 1);
+      const std::string_view v = item.view().substr(std::min(item.view().find_first_not_of(' '), item.view().size()));
+      if (v.empty() || v[0] == '*' || v[0] == '#') continue;
+      ok = hypo_first_number(v, job.R4WSPPROFILE[static_cast<size_t>(k)]);
+    }
+    if (!ok) {
+      hyo_error(task_msg({name, ":", " Fehler beim Lesen", " der Profile-Zeilen!"}));
+      return false;
+    }
+    ++k;
+  }
+  return true;
+}
+
+// The positions of the lines after the StartProfile line of the job's section.
+bool hypo_read_profile_lines(THYPOGRZ& job, int32_t unit, int32_t n) {
+  job.profile_count = n;
+  std::string line;
+  for (int32_t k = 0; k < n;) {
+    bool ok = unit_read_line(unit, line);
+    if (ok) {
+      if (trim_right_blanks(line).empty()) continue;
+      ok = hypo_first_number(line, job.R4WSPPROFILE[static_cast<size_t>(k)]);
+    }
+    if (!ok) {
+      hyo_error("Fehler beim Lesen der Profile-Zeilen");
+      return false;
+    }
+    ++k;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool THYPOGRZ_INI(int32_t n) { return hyo_ini(thypogrz_container(), n); }
+int32_t THYPOGRZ_CREATE() { return hyo_create(thypogrz_container()); }
+THYPOGRZ* THYPOGRZ_FIND(int32_t number) { return hyo_find(thypogrz_container(), number); }
+THYPOGRZ* THYPOGRZ_GET(int32_t slot) { return hyo_get(thypogrz_container(), slot); }
+void THYPOGRZ_DELETE() { hyo_delete(thypogrz_container()); }
+
+bool THYPOGRZ_READ(int32_t number, std::string_view section, int32_t unit, std::string_view file) {
+  LOG_WRITE(std::string(trim_right_blanks(LOG_SEPARATOR())) + "{THYPOGRZ_READ}");
+  THYPOGRZ* found = THYPOGRZ_FIND(number);
+  if (found == nullptr) return true;
+  THYPOGRZ& job = *found;
+  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) != 1) {
+    hyo_error("\"" + std::string(trim_right_blanks(file)) + hyo_text(" kann nicht geöffnet werden!"));
+    return false;
+  }
+  job.section = Text512(section);
+  const std::string_view s = job.section.view();
+  Text512 value;
+  const auto not_read = [&](std::string_view key) {
+    hyo_error(hyo_attr_msg(s, key, " kann nicht gelesen werden!"));
+    return false;
+  };
+
+  for (const auto& [key, var] : {std::pair<std::string_view, int32_t*>{"Input", &job.input_var},
+                                 std::pair<std::string_view, int32_t*>{"Output", &job.output_var}}) {
+    const HyoAttr a = hyo_attribute(unit, file, s, key, value, *var);
+    if (a == HyoAttr::failed) return not_read(key);
+    if (a != HyoAttr::reference) return hyo_not_a_variable(s, key);
+  }
+
+  switch (hyo_attribute(unit, file, s, "Key", value, job.key_var)) {
+    case HyoAttr::failed: return not_read("Key");
+    case HyoAttr::empty:
+      job.Key = Text512{};
+      hyo_warning(hyo_attr_msg(s, "Key", " ist nicht angegeben."));
+      break;
+    case HyoAttr::text: job.Key = value; break;
+    case HyoAttr::reference: break;
+  }
+
+  switch (hyo_attribute(unit, file, s, "THypolimnion", value, job.temperature_var)) {
+    case HyoAttr::failed:
+      job.THypolimnion = 10.0f;
+      hyo_warning(task_msg({s, ":", "Attribut ", "THypolimnion", " kann nicht gelesen werden!", " Es wird auf ", "10.0",
+                            " gesetzt!"}));
+      break;
+    case HyoAttr::empty:
+      job.THypolimnion = 10.0f;
+      hyo_warning(task_msg({s, ":", "Attribut ", "THypolimnion", "\"", " ist nicht angegeben.", " Es wird auf ",
+                            "10.0", " gesetzt!"}));
+      break;
+    case HyoAttr::text:
+      if (!attr_read_real(value.view(), job.THypolimnion)) {
+        hyo_error("Falsches Format bei \"THypolimnion");
+        return false;
+      }
+      break;
+    case HyoAttr::reference: break;
+  }
+
+  int32_t profile_var = 0;
+  switch (hyo_attribute(unit, file, s, "Profile", value, profile_var)) {
+    case HyoAttr::failed: return not_read("Profile");
+    case HyoAttr::empty: hyo_error(hyo_attr_msg(s, "Profile", " ist nicht gesetzt!")); return false;
+    case HyoAttr::reference:
+      hyo_error(task_msg({hyo_attr_msg(s, "Profile", " darf nicht als Variable"), " gesetzt sein!"}));
+      return false;
+    case HyoAttr::text: {
+      const std::string_view v = value.view();
+      if (v[0] == '{') {
+        const std::string name(v.size() >= 2 ? v.substr(1, v.size() - 2) : std::string_view{});
+        if (!hypo_read_profile_section(job, unit, file, s, name)) return false;
+        break;
+      }
+      int32_t n = 0;
+      if (!attr_read_int(v, n)) {
+        hyo_error("Falsches Format bei \"Profile");
+        return false;
+      }
+      if (n > THYPOGRZ_PROFILE_MAX) {
+        std::string m = hyo_attr_msg(s, "Profile", " Anzahl zu hoch!");
+        task_msg_append(m, " Erlaubt sind maximal:");
+        put_I(m, THYPOGRZ_PROFILE_MAX, 5);
+        hyo_error(m);
+        return false;
+      }
+      Text512 unused;
+      int32_t status = 0;
+      INI_GET_STRING(unit, file, s, "StartProfile", "", TextOut(unused), status);
+      if (status < 0) return not_read("StartProfile");
+      if (!hypo_read_profile_lines(job, unit, std::max(n, 0))) return false;
+      break;
+    }
+  }
+
+  switch (hyo_attribute(unit, file, s, "Delimiter", value, job.delimiter_var)) {
+    case HyoAttr::failed: return not_read("Delimiter");
+    case HyoAttr::empty:
+      job.Delimiter = Text512(";");
+      hyo_warning(task_msg({s, ":", "Attribut ", "Delimiter", " ist nicht angegeben.", " Wird auf ", ";", " gesetzt!"}));
+      break;
+    case HyoAttr::text: job.Delimiter = value.view() == "TAB" ? value : Text512(";"); break;
+    case HyoAttr::reference: break;
+  }
+  return true;
+}
+
+float THYPOGRZ_BOUNDARY(float t_boundary, int32_t n, std::span<const float> temperatures,
+                        std::span<const float> positions) {
+  const int32_t count = std::clamp<int32_t>(n, 0, static_cast<int32_t>(std::min(temperatures.size(), positions.size())));
+  if (positions.empty()) return 0.0f;
+  int32_t k = 0;  // 0-based index of the first warmer point
+  while (k < count && !(temperatures[static_cast<size_t>(k)] > t_boundary)) ++k;
+  if (k == 0) return positions[0];
+  if (k >= count) return positions[static_cast<size_t>(count - 1)];
+  const float d0 = positions[static_cast<size_t>(k - 1)];
+  const float d1 = positions[static_cast<size_t>(k)];
+  const float t0 = temperatures[static_cast<size_t>(k - 1)];
+  const float t1 = temperatures[static_cast<size_t>(k)];
+  return d0 + (d1 - d0) / (t1 - t0) * (t_boundary - t0);
+}
+
+bool THYPOGRZ_PROCESS_CALC(THYPOGRZ& job) {
+  HyoWork& w = hyo_work();
+  const int32_t unit = hyo_input_unit();
+  const std::string file(job.Input.view());
+  const std::string tail = " {THYPOGRZ_PROCESS_CALC}!";
+  int32_t status = 0;
+  const int32_t cols = INI_GET_INT(unit, "", "MatrixHeader", "CountCol", 0, status);
+  if (status < 0 || cols != job.profile_count) {
+    hyo_error("MatrixHeader: Anzahl der Spalten in der Inputdatei " + file +
+              hyo_text(" ist ungleich der Profilstützstellen!") + tail);
+    return false;
+  }
+  status = 0;
+  const int32_t rows = INI_GET_INT(unit, "", "MatrixHeader", "CountRow", 0, status);
+  if (status < 0 || rows < 1) {
+    hyo_error("MatrixHeader: Keine Werte in der Inputdatei " + file + " angegeben (siehe: CountRow)" + tail);
+    return false;
+  }
+  status = 0;
+  const int32_t headers = std::max(INI_GET_INT(unit, "", "MatrixHeader", "ColHeader", 0, status), 0);
+  status = 0;
+  const int32_t start = INI_GET_INT(unit, "", "MATRIX", "Start", 0, status);
+  if (status < 0 || start < 1) {
+    hyo_error("MATRIX: AttributStart kann nicht gelesen werden" + tail);
+    return false;
+  }
+  const std::string end_of_file =
+      "MATRIX: Beim Lesen der Werte aus Datei " + file + hyo_text(" wurde das Dateiende überraschend erreicht!") + tail;
+  // The rows must fit into what follows the Start line before they size the arrays.
+  if (static_cast<int64_t>(rows) * kHypoShortestRow > hypo_remaining_bytes(unit)) {
+    hyo_error(end_of_file);
+    return false;
+  }
+  w.M_R8ARR.clear();
+  w.M_R4ARR.clear();
+  w.value_count = 0;
+  try {
+    w.M_R8ARR.assign(static_cast<size_t>(rows), 0.0);
+    w.M_R4ARR.assign(static_cast<size_t>(rows), 0.0f);
+  } catch (const std::bad_alloc&) {
+    hyo_error("Fehler beim Allokieren der Zeitreihenwerte aus Datei " + file + tail);
+    return false;
+  }
+  w.value_count = rows;
+  std::string line;
+  for (int32_t h = 0; h < headers; ++h) {
+    if (!unit_read_line(unit, line)) {
+      hyo_error(end_of_file);
+      return false;
+    }
+  }
+  const std::string_view delimiter = job.Delimiter.view() == "TAB" || job.Delimiter.view() == "\t" ? "\t" : ";";
+  const int32_t n = job.profile_count;
+  DATE_VALUE previous = 0.0;
+  for (int32_t i = 0; i < rows; ++i) {
+    if (!unit_read_line(unit, line)) {
+      hyo_error(end_of_file);
+      return false;
+    }
+    if (line.size() > kHypoLineLength) line.resize(kHypoLineLength);
+    const auto bad_row = [&]() {
+      hyo_error("MATRIX: Fehler beim Lesen der Werte aus Datei " + file + " bei Zeile " +
+                std::string(trim_right_blanks(line)) + " !" + tail);
+      return false;
+    };
+    const Text512 first = STR_ITEM(line, delimiter, 1);
+    const std::string_view item = first.view().substr(std::min(first.view().find_first_not_of(' '), first.view().size()));
+    DateText17 intern;
+    DATE_GER2INTERN(item.substr(0, std::min<size_t>(item.size(), 16)), MutableText(intern));
+    const DATE_VALUE date = DATE_CHECK(MutableText(intern)) ? DATE_TEXT2R8(intern.full()) : DATE_ERROR_VALUE;
+    // A row without a valid date, or one not after the row before, has no place in the series.
+    if (date == DATE_ERROR_VALUE || (i > 0 && !(date > previous))) return bad_row();
+    previous = date;
+    w.M_R8ARR[static_cast<size_t>(i)] = date;
+    for (int32_t l = 0; l < n; ++l) {
+      const Text512 t = STR_ITEM(line, delimiter, start + l);
+      if (!hypo_item_number(t.view(), job.R4TPROFILE[static_cast<size_t>(l)])) return bad_row();
+    }
+    w.M_R4ARR[static_cast<size_t>(i)] = THYPOGRZ_BOUNDARY(job.THypolimnion, n, job.R4TPROFILE, job.R4WSPPROFILE);
+  }
+  return true;
+}
+
+bool THYPOGRZ_PROCESS(int32_t number) {
+  THYPOGRZ* found = THYPOGRZ_FIND(number);
+  if (found == nullptr) return true;
+  THYPOGRZ& job = *found;
+  LOG_WRITE(std::string(trim_right_blanks(LOG_SEPARATOR())) + "HYO_HYPOLIMGRZ;" + std::string(job.section.view()),
+            LOG_KIND_INFO());
+  hyo_input_unit() = THYPOGRZ_UNIT_BASE + job.slot;
+  hyo_output_unit() = THYPOGRZ_UNIT_BASE + 1 + job.slot;
+  bool ok = false;
+  job.Input = TVARIA_GET_STRING(job.input_var);
+  if (job.Input.len() == 0) {
+    hyo_error(task_msg({hyo_text("Input für Variable \"%") + hyo_int_text(job.input_var) + "\" nicht gesetzt!",
+                        " {THYPOGRZ_PROCESS}"}));
+  } else {
+    job.Output = TVARIA_GET_STRING(job.output_var);
+    if (job.Output.len() == 0) {
+      job.Output = Text512(hyo_work_file(job.output_var));
+      TVARIA_LET_STRING(job.output_var, job.Output.view());
+    }
+    if (job.key_var > 0) job.Key = TVARIA_GET_STRING(job.key_var);
+    if (job.temperature_var > 0) job.THypolimnion = TVARIA_GET_SNGL(job.temperature_var);
+    if (job.delimiter_var > 0) job.Delimiter = TVARIA_GET_STRING(job.delimiter_var);
+    if (FILE_OPEN_TEXT(hyo_input_unit(), job.Input.view(), 1) != 1) {
+      hyo_error("Datei \"" + std::string(job.Input.view()) + "\"" + hyo_text(" kann nicht geöffnet werden!"));
+    } else {
+      ok = THYPOGRZ_PROCESS_CALC(job) && THYO_PROCESS_WRITEBIN(job.Output.view());
+    }
+  }
+  FILE_CLOSE(hyo_input_unit());
+  THYO_FREE_ARRAYS();
+  return ok;
+}
+
+}  // namespace qx

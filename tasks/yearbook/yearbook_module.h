@@ -1,0 +1,174 @@
+// The yearbook module: the job types HYOJAHRBUCH (duration curves of the
+// complete hydrological years of a daily series), HYO_HYPOLIMGRZ (the
+// hypolimnion boundary of water-temperature profiles) and HYO_ETPCALC
+// (potential evapotranspiration from climate series). It owns one container
+// of job objects per type with its identifier table, the three units that a
+// PROCESS sets from its job's slot, and the work arrays of the result series,
+// which belong to the job that is running.
+#pragma once
+#include <cstdint>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/fixed_text.h"
+#include "postproc/task_server/job_container.h"
+#include "postproc/task_server/job_types.h"
+
+namespace qx {
+
+struct THYOBUCH;
+struct THYPOGRZ;
+struct TETPCALC;
+
+// The job objects of one type: the slot table, the identifier table (0 a
+// free slot, else the slot number), the size given to INI and the number
+// created so far.
+template <class Job>
+struct HyoContainer {
+  explicit HyoContainer(const JobContainerTexts& texts, std::string_view id_failed, std::string_view object_failed)
+      : jobs(texts), id_failed(id_failed), object_failed(object_failed) {}
+  JobContainer<Job> jobs;
+  std::vector<int32_t> ids;
+  int32_t size = 0;
+  int32_t created = 0;
+  std::string_view id_failed;
+  std::string_view object_failed;
+};
+
+// The work storage of the running job.
+struct HyoWork {
+  std::vector<double> M_R8ARR;  // dates of the current result series
+  std::vector<float> M_R4ARR;   // its values
+  int32_t value_count = 0;      // entries written of the two
+  // The climate values of the evapotranspiration job: etp_rows rows of
+  // etp_columns columns (temperature, humidity, sunshine, wind), column by
+  // column.
+  std::vector<float> M_R4ARRETP2D;
+  int32_t etp_rows = 0;
+  int32_t etp_columns = 0;
+  int32_t etp_count = 0;  // values stored by the series read last
+  std::vector<double> etp_dates;  // the dates of a later climate series
+  std::vector<float> M_R4HYOARRMEAN;
+  std::vector<float> M_R4HYOARRMIN;
+  std::vector<float> M_R4HYOARRMAX;
+};
+
+void yearbook_reset();
+
+// The units of a run: base + the job's slot.
+inline constexpr int32_t THYOBUCH_UNIT_BASE = 2310;  // input, output + 1, report + 2
+inline constexpr int32_t THYPOGRZ_UNIT_BASE = 2010;  // input, output + 1
+inline constexpr int32_t TETPCALC_UNIT_BASE = 2110;  // output; the four series + 1 .. + 4
+
+HyoWork& hyo_work();
+int32_t& hyo_input_unit();
+int32_t& hyo_output_unit();
+int32_t& hyo_report_unit();
+
+std::string_view THYO_VERSION();
+void THYO_FREE_ARRAYS();
+void THYO_TERMINATE();
+// The current result series as a new binary series file.
+bool THYO_PROCESS_WRITEBIN(std::string_view file);
+
+// The rows HYOJAHRBUCH, HYO_HYPOLIMGRZ and HYO_ETPCALC of the job-type table.
+void register_yearbook_jobs(JobTypeTable& table);
+
+// --- Shared by the job types ------------------------------------------------
+
+void hyo_error(std::string_view text);
+void hyo_warning(std::string_view text);
+// A literal of the source (UTF-8) as Windows-1252.
+std::string hyo_text(std::string_view utf8);
+// n written without blanks.
+std::string hyo_int_text(int64_t n);
+
+// One attribute looked up in the job's section: the look-up failed, the
+// value is empty, it is a task-variable reference (its number in `variable`)
+// or it is a plain text (in `value`).
+enum class HyoAttr { failed, empty, reference, text };
+HyoAttr hyo_attribute(int32_t unit, std::string_view file, std::string_view section, std::string_view key,
+                      Text512& value, int32_t& variable);
+
+// The pieces "<section>:Attribut \"<key>\"" and the tail.
+std::string hyo_attr_msg(std::string_view section, std::string_view key, std::string_view tail);
+// "<section>:Attribut \"<key>\" nicht als Variable gesetzt!" as ERROR; false.
+bool hyo_not_a_variable(std::string_view section, std::string_view key);
+
+// A German date text tested: blank when it is not a valid date (a blank one
+// included). True when it stays.
+bool hyo_check_date(FixedText<16>& date);
+// The name of the work file of an output variable: "%<n>taskhyoOut.tmp$".
+std::string hyo_work_file(int32_t variable);
+
+// The containers of the three types.
+HyoContainer<THYOBUCH>& thyobuch_container();
+HyoContainer<THYPOGRZ>& thypogrz_container();
+HyoContainer<TETPCALC>& tetpcalc_container();
+
+// The containers' operations, the same for the three types.
+
+// Room for n jobs (none below 1), every slot free; what the last INI made is
+// discarded. False after the ERROR entry.
+template <class Job>
+bool hyo_ini(HyoContainer<Job>& c, int32_t n) {
+  c.jobs.FREE();
+  c.ids.clear();
+  c.created = 0;
+  c.size = n;
+  const int32_t room = n > 0 ? n : 0;
+  if (!c.jobs.INI(room)) return false;
+  try {
+    c.ids.assign(static_cast<size_t>(room), 0);
+  } catch (const std::bad_alloc&) {
+    hyo_error(c.id_failed);
+    return false;
+  }
+  return true;
+}
+
+// A job with its start values in the first free slot: its number, or -301
+// after the ERROR entry.
+template <class Job>
+int32_t hyo_create(HyoContainer<Job>& c) {
+  const int32_t slot = c.jobs.CREATE();
+  if (slot < 1) return slot;
+  c.ids[static_cast<size_t>(slot - 1)] = slot;
+  Job* job = c.jobs.find(slot);
+  if (job == nullptr) {
+    hyo_error(c.object_failed);
+    return -301;
+  }
+  job->slot = slot;
+  job->id = slot;
+  ++c.created;
+  return slot;
+}
+
+// The first job created whose ID is the number; nullptr when none.
+template <class Job>
+Job* hyo_find(HyoContainer<Job>& c, int32_t number) {
+  for (int32_t i = 1; i <= c.created; ++i) {
+    Job* job = c.jobs.find(i);
+    if (job != nullptr && job->id == number) return job;
+  }
+  return nullptr;
+}
+
+// The job of slot 1..created; nullptr outside.
+template <class Job>
+Job* hyo_get(HyoContainer<Job>& c, int32_t slot) {
+  return slot >= 1 && slot <= c.created ? c.jobs.find(slot) : nullptr;
+}
+
+template <class Job>
+void hyo_delete(HyoContainer<Job>& c) {
+  c.jobs.FREE();
+  c.ids.clear();
+  c.size = 0;
+  c.created = 0;
+}
+
+}  // namespace qx
