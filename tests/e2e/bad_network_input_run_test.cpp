@@ -220,4 +220,54 @@ TEST(BadNetworkInputRun, AFlowTooLargeForTheResultsStopsTheRun) {
       << log;
 }
 
+// Scenario numbers that the scenario result file cannot hold end the job
+// at once, naming them, instead of counting two billion runs or past the
+// largest integer.
+TEST(BadNetworkInputRun, ScenarioNumbersBeyondTheirColumnsEndTheJob) {
+  struct Case {
+    std::string first, last;
+  };
+  for (const Case& c : {Case{"-2147483648", "3"}, Case{"2147483647", "3"}, Case{"1", "2147483647"}}) {
+    SCOPED_TRACE(c.first + " " + c.last);
+    TempDir dir;
+    const fs::path proj = dir.path() / "scenarios";
+    fs::copy(fs::path(QX_TEST_DIR) / "scenarios", proj, fs::copy_options::recursive);
+    std::string sce = read_file(proj / "Demo.SCE");
+    replace_first(sce, "SCESTART=1", "SCESTART=" + c.first);
+    replace_first(sce, "SCELAST=3", "SCELAST=" + c.last);
+    qx::test::write_text_file(proj / "Demo.SCE", sce);
+    qx::test::write_text_file(proj / "QUELIX.RUN", "[QUELIX]\r\nPath=" + proj.string() + "/\r\nSystem=Demo\r\n");
+    const qx::test::QuelixJob job = qx::test::run_quelix_process(proj);
+    EXPECT_EQ(job.exit_code, 1) << job.out;
+    const std::string log = read_file(proj / "Demo.log");
+    EXPECT_NE(log.find("Demo.SCE: the scenario numbers SCESTART=" + c.first + " to SCELAST=" + c.last +
+                       " must lie within 1 and 99999"),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(fs::exists(proj / "Demo.SCO"));
+  }
+}
+
+// A loop file announcing 40,000 elements but giving two sections: the
+// missing ones take their defaults without a search of the file each, the
+// two given elements run as they do with a count of 2, and the job ends
+// with success.
+TEST(BadNetworkInputRun, ALoopCountFarAboveItsSectionsKeepsTheGivenElements) {
+  TempDir dir;
+  const fs::path proj = dir.path() / "montecarlo";
+  fs::copy(fs::path(QX_TEST_DIR) / "montecarlo", proj, fs::copy_options::recursive);
+  std::string lop = read_file(proj / "Demo.lop");
+  replace_first(lop, "NElemente=2", "NElemente=40000");
+  qx::test::write_text_file(proj / "Demo.lop", lop);
+  const qx::test::QuelixJob job = qx::test::run_quelix_process(proj);
+  ASSERT_EQ(job.exit_code, 0) << job.out;
+  const std::string announced = read_file(proj / "E001_1AB.txt");
+  fs::remove(proj / "E001_1AB.txt");
+  replace_first(lop, "NElemente=40000", "NElemente=2");
+  qx::test::write_text_file(proj / "Demo.lop", lop);
+  ASSERT_EQ(qx::test::run_quelix_process(proj).exit_code, 0);
+  EXPECT_FALSE(announced.empty());
+  EXPECT_EQ(announced, read_file(proj / "E001_1AB.txt"));
+}
+
 }  // namespace
