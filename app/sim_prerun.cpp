@@ -41,7 +41,7 @@ bool SIM_PRERUN(int32_t& run_state, int32_t next_run) {
 
   if (sys->HAS_SCE && SIM_RUNKIND("SCENARIO")) {
     console_write_indented(0, "ProjectName: " + job.System.str());
-    const int32_t next = sys->SCENR + 1;
+    const int64_t next = static_cast<int64_t>(sys->SCENR) + 1;
     const std::string t = next < 100000 ? std::to_string(next) : std::string();
     console_write_indented(0, "cTemp: " + t);
     console_write_indented(0, "sysptr_ProjectName: " + job.System.str());

@@ -1,6 +1,7 @@
 #include "app/step_results.h"
 
 #include <cmath>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,6 +28,26 @@ namespace {
   if (count > 1) text += " " + std::to_string(position);
   text += std::isnan(value) ? " is not a number (NaN)" : value > 0 ? " is infinite (+Inf)" : " is infinite (-Inf)";
   text += " at " + std::string(date_text);
+  LOG_WRITE(text, LOG_KIND_ERROR());
+  return false;
+}
+
+// No text result column holds a magnitude of 1e14 or more, whatever its
+// decimals: a flow or volume that large is a fault of the input, not a
+// result.
+constexpr double kResultMagnitudeLimit = 1e14;
+
+bool fits_results(double v) { return std::fabs(v) < kResultMagnitudeLimit; }
+
+// The ERROR entry of a finite value too large for the results; false.
+[[gnu::cold]] bool report_too_large(std::string_view name, std::string_view what, size_t position, size_t count,
+                                    double value, std::string_view date_text) {
+  if (!std::isfinite(value) || fits_results(value)) return true;
+  std::string text = "Element " + std::string(trim_right_blanks(name)) + ": " + std::string(what);
+  if (count > 1) text += " " + std::to_string(position);
+  char number[32];
+  std::snprintf(number, sizeof number, "%.6E", value);
+  text += " is too large for any result column (" + std::string(number) + ") at " + std::string(date_text);
   LOG_WRITE(text, LOG_KIND_ERROR());
   return false;
 }
@@ -84,14 +105,18 @@ bool SYS_STEPRESULTS(int32_t system, bool state_file) {
         if (storage->GETWSP) level = storage->GETWSP(e->IDOBJ, volume);
       }
     }
-    // No step ends with a flow or volume that is not a number.
-    if (!std::isfinite(e->QQZU[0]) || !std::isfinite(volume) || !std::isfinite(e->QQAB[0][0]) ||
-        !std::isfinite(e->QQAB[0][1]) || !std::isfinite(e->QQAB[0][2])) [[unlikely]] {
+    // No step ends with a flow or volume that is not a number, or one too
+    // large for the results (a comparison with NaN fails too).
+    if (!fits_results(e->QQZU[0]) || !fits_results(volume) || !fits_results(e->QQAB[0][0]) ||
+        !fits_results(e->QQAB[0][1]) || !fits_results(e->QQAB[0][2])) [[unlikely]] {
       const std::string date = date_german_text(sys->AKTDATUM.full());
       const std::string_view key = e->KENSYS.view();
       step_values_finite(key, "inflow", e->QQZU[0], date);
       step_values_finite(key, "outflow", std::span<const float>(e->QQAB[0]), date);
       step_values_finite(key, "volume", volume, date);
+      report_too_large(key, "inflow", 1, 1, e->QQZU[0], date);
+      for (size_t k = 0; k < 3; ++k) report_too_large(key, "outflow", k + 1, 3, e->QQAB[0][k], date);
+      report_too_large(key, "volume", 1, 1, volume, date);
       return false;
     }
     const int32_t outlets = kind.n_outlets;

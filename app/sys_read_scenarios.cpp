@@ -311,6 +311,19 @@ void SYS_READSCE(int32_t sysidx, int32_t unit, std::string_view file_name, bool&
     sys->SCEFIRST = sim_job_state().scenario_last = cmdline;
     s.list_mode = false;
   }
+  // A series runs from its first scenario number up to its last, one run
+  // per number: the numbers must be such as the scenario result file's
+  // five columns hold, or a series could count for ever (0, the number of a
+  // file without SCESTART, stays allowed).
+  if (!s.list_mode && (sys->SCEFIRST < 0 || sys->SCEFIRST > SCE_NUMBER_MAX ||
+                       sim_job_state().scenario_last > SCE_NUMBER_MAX)) {
+    LOG_WRITE(std::string(trim_right_blanks(file_name)) + ": the scenario numbers SCESTART=" +
+                  std::to_string(sys->SCEFIRST) + " to SCELAST=" + std::to_string(sim_job_state().scenario_last) +
+                  " must lie within 1 and " + std::to_string(SCE_NUMBER_MAX),
+              LOG_KIND_ERROR());
+    set_error(error, true);
+    return;
+  }
 
   // Counting pass: the container is sized by the scenario lines.
   unit_rewind(unit);

@@ -1,5 +1,6 @@
 #include "elements/basin/basin_kind.h"
 
+#include <algorithm>
 #include <span>
 #include <string_view>
 
@@ -89,7 +90,7 @@ void register_basin_kind(ElementKindTable& kinds) {
   k.RESETVOL = BEK_RESETVOL;
   k.GETSTARTVOL = [](int32_t idobj) {
     const BEK_RECORD* r = BEK_GETPTR(idobj);
-    return r != nullptr ? r->VOLSTART : 0.0;
+    return r != nullptr ? std::min(r->VOLMAX, r->VOLSTART) : 0.0;
   };
   k.FREE = BEK_FREE;
   k.storage = &kStorage;

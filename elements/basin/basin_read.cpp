@@ -22,9 +22,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "core/fixed_fields.h"
+#include "core/log_file.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
@@ -282,6 +284,14 @@ bool read_basin(int32_t unit, std::string_view key, std::span<const FixedText<4>
   }
   in.VOLMAX = b.capacity * 1000.0;
   in.VOLSTART = b.start * 1000.0;
+  if (in.VOLSTART > in.VOLMAX) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "Basin %.4s: the start content %.6g thousand m3 is above the capacity %.6g thousand m3; "
+                  "the basin starts full",
+                  FixedText<4>(key).full().data(), b.start, b.capacity);
+    LOG_WRITE(trim_right_blanks(text), LOG_KIND_WARNING());
+  }
   in.NFUN = std::max(b.nfun, 0);
   if (!read_curve(unit, key, in, status, warning)) return false;
   return read_functions(unit, key, outflow_keys, in, status);

@@ -122,7 +122,7 @@ double BEK_GETVOLMAX(int32_t i) {
 
 double BEK_GETSTARTVOL(int32_t i) {
   const BEK_RECORD* r = used(i);
-  return r != nullptr ? r->VOLSTART : 0.0;
+  return r != nullptr ? std::min(r->VOLMAX, r->VOLSTART) : 0.0;
 }
 
 void BEK_GETBALANCE(int32_t i, double& VOLZU, double& VOLAB, double& VOLSURFACE) {

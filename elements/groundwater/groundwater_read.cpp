@@ -1,6 +1,7 @@
 // The groundwater file <System>.GRW: its layout, the record of an element
 // with its checks and messages, and the links of the storages to their
 // downstream storages.
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -118,6 +119,10 @@ bool grw_check_and_store(GRW_OBJECT& o, std::string_view key, GrwLine r, int32_t
     warning = true;
     r.initial = r.spill * 1.01f;
   }
+  // A bottom above the initial or the spill level would start the storage
+  // with a negative volume, or spill below its bottom.
+  check(r.bottom < std::max(r.initial, r.spill), "Bottom level");
+  if (error) return false;
   GRW_STORE(o, key, outlet1, outlet2, {r.area, r.width, r.bottom, r.initial, r.spill, r.kf, r.name});
   groundwater_state().GRW_OBJECTS_PTR.set_key(o.ID, o.CKENSYS.view());
   return true;

@@ -15,6 +15,7 @@
 #include "core/messages.h"
 #include "core/settings_file.h"
 #include "core/text_items.h"
+#include "core/unit_table.h"
 #include "elements/inflow/inflow.h"
 #include "elements/inflow/inflow_quality_ops.h"
 #include "model/system_series.h"
@@ -163,11 +164,23 @@ bool EIN_READ(int32_t i, int32_t element, std::string_view key, int32_t unit, bo
     FixedText<3> v;
     INI_FIND_KEY_LINES(static_cast<int32_t>(s.EIN_DATASET.size()), s.EIN_DATASET, "SETTINGS", "VERSION", "1.0", v);
     s.VERSION = v;
+    const std::string_view found = s.VERSION.view();
+    if (found != "1.1" && found != "1.2" && found != "1.3") {
+      // Said once for the file: no element of it can be read.
+      std::string name = ".EIN";
+      if (const UnitInfo* u = unit_connection(unit)) {
+        const size_t p = u->name.find_last_of("/\\");
+        name = p == std::string::npos ? u->name : u->name.substr(p + 1);
+      }
+      LOG_WRITE(name + ": VERSION " + std::string(found) + " has no layout (the versions read are 1.1, 1.2 and 1.3)",
+                LOG_KIND_ERROR());
+    }
   }
   const std::string_view version = s.VERSION.view();
   if (version == "1.1") return EIN_READ_V11(i, element, key, unit, error, warning, has_jgg, has_wgg, has_tgg);
   if (version == "1.2" || version == "1.3")
     return EIN_READ_FIELDS(i, element, key, unit, error, warning, has_jgg, has_wgg, has_tgg);
+  error = true;
   return false;
 }
 

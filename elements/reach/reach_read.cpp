@@ -413,7 +413,9 @@ bool TRS_READ(const ElementReadArgs& args) {
     default:
       break;
   }
-  if (f.kind >= 2 && f.kind <= 4 && f.MQ < 0.0f) {
+  // Every reach kind keeps its mean discharge at 0 or above: a translation
+  // reach would otherwise release it for its travel time.
+  if (f.kind >= 1 && f.kind <= 4 && f.MQ < 0.0f) {
     MSG_WARNING(WRN_TRS_MQ_NEGATIVE, rep.tag, TRS_TEXT, 0);
     in.MQ = 0.0f;
     if (args.warning) *args.warning = true;

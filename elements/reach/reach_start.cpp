@@ -2,7 +2,10 @@
 // discharge, both halves of every pair alike.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "core/log_file.h"
+#include "core/text_util.h"
 #include "elements/reach/reach_pairs.h"
 #include "elements/reach/reach_run.h"
 #include "network/run_context.h"
@@ -90,8 +93,19 @@ bool TRS_START(int32_t i, float f) {
       TROR_RECORD* p = st.TRORCONT.GET(r->KINDIDX);
       if (p == nullptr) break;
       const float v = p->AREA * std::min(1.0f, q0 / p->QFULL) * p->DX;
+      // A full pipe gives no more than its full-flow discharge: a start
+      // above it would release water the pipe does not hold.
+      const float qs = std::min(q0, p->QFULL);
+      if (q0 > p->QFULL) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "Reach %.4s: the start discharge %.6g m3/s is above the full-flow discharge %.6g m3/s; "
+                      "the pipe starts full at that discharge",
+                      r->KENSYS.full().data(), static_cast<double>(q0), static_cast<double>(p->QFULL));
+        LOG_WRITE(trim_right_blanks(text), LOG_KIND_WARNING());
+      }
       for (int32_t k = 1; k <= p->NSECT; ++k) {
-        p->UFKT[static_cast<size_t>(k - 1)] = {q0, q0};
+        p->UFKT[static_cast<size_t>(k - 1)] = {qs, qs};
         p->VOL[static_cast<size_t>(k - 1)] = {v, v};
       }
       const float sum = section_sum(p->VOL, p->NSECT);

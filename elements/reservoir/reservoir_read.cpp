@@ -681,6 +681,10 @@ bool TalReader::read_release_functions() {
     if (r.source == 1) r.series = 0;
     std::vector<float> sequence;
     if (r.source == 0 && active) read_sequence(r.code, sequence);
+    // A negative release value releases nothing (the step keeps releases at
+    // 0 or above): say so, as for a negative amount.
+    if (std::any_of(sequence.begin(), sequence.end(), [](float q) { return q < 0.0f; }))
+      W(WRN_TAL_MEAN_NEGATIVE, text);
     if (err) return false;
     int32_t ref = 0;
     if (r.source < 3 || r.source > 5) {

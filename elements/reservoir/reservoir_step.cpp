@@ -34,6 +34,39 @@ void test_bela(const TAL_RECORD& r, std::string_view what, double bela1) {
 
 TalTemperatureOps& tal_temperature_ops() { return g_tal_temperature; }
 
+namespace {
+
+// A release never brings water into the reservoir, and the releases of a
+// step never take more than the reservoir holds at its start and receives
+// during it: a negative release (a negative sequence value, or the rule
+// between releases turning one) releases nothing, and releases that would
+// leave a negative content are scaled down so that the content ends at 0.
+// The surface functions (precipitation on and evaporation from the surface)
+// stay as computed; they vanish with the surface.
+void tal_limit_releases(const TAL_RECORD& r, TalWork& w, size_t un, double DT, double QIN) {
+  double held = DT * QIN + r.VOLTAL[1];  // [m3]
+  double out = 0.0;                      // [m3]
+  for (size_t j = 0; j < un; ++j) {
+    const TFKT_RECORD* f = w.F[j];
+    if (f != nullptr && f->FKTTYP == TAL_FKTTYP_SURFACE) {
+      held += DT * w.PROZMIT[j];
+      continue;
+    }
+    if (r.VORZ[j] >= 0) continue;
+    if (w.PROZMIT[j] > 0.0) w.PROZMIT[j] = 0.0;
+    out -= DT * w.PROZMIT[j];
+  }
+  if (!(out > held) || !(out > 0.0)) return;
+  const double share = held > 0.0 ? held / out : 0.0;
+  for (size_t j = 0; j < un; ++j) {
+    const TFKT_RECORD* f = w.F[j];
+    if ((f != nullptr && f->FKTTYP == TAL_FKTTYP_SURFACE) || r.VORZ[j] >= 0) continue;
+    w.PROZMIT[j] *= share;
+  }
+}
+
+}  // namespace
+
 bool TAL_STEPSOLVE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
   const TalPulsMode puls(r);
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
@@ -107,6 +140,7 @@ bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::spa
   for (size_t k = 0; k < nab; ++k) QQAB[k] = QTAB[k] = 0.0f;
   r.QOUT = {0.0f, 0.0f, 0.0f};
   const double DT = in.DT;
+  tal_limit_releases(r, w, un, DT, in.QIN);
   double released = 0.0, surface = 0.0, VOLFUN = 0.0;
   for (size_t j = 0; j < un; ++j) {
     TFKT_RECORD* f = w.F[j];

@@ -2,12 +2,15 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "core/file_units.h"
 #include "core/messages.h"
 #include "core/result_codes.h"
 #include "core/message_numbers.h"
 #include "core/settings_file.h"
+#include "core/settings_lookup.h"
 #include "core/unit_table.h"
 #include "runs/montecarlo/monte_carlo.h"
 #include "timeseries/date_value.h"
@@ -91,10 +94,29 @@ int32_t LOOP_READ(int32_t file_unit, int32_t log_unit, int32_t base_unit, std::s
     loop_log_line(" Die Elemente können nicht allokiert werden!");
     return close_loop_file(file_unit, base_unit, LOOP_RC_ALLOC);
   }
+  // The file's section lines, read once: an element whose section the file
+  // does not have takes the defaults of every key without a search of the
+  // file, so that a count far above the sections given costs no more than
+  // the elements themselves.
+  std::unordered_set<std::string> sections;
+  if (const std::vector<std::string>* lines = unit_text_lines(file_unit)) {
+    for (const std::string& l : *lines) {
+      const std::string_view t = trim_right_blanks(settings_line(l));
+      if (!t.empty() && t.front() == '[') sections.emplace(t);
+    }
+  }
   for (int32_t i = 1; i <= s.NElemente; ++i) {
     if (LOOP_CREATE() != i) {
       loop_log_line("Erzeugen der Element-Objekte schiefgelaufen!");
       return close_loop_file(file_unit, base_unit, LOOP_RC_BAD_INDEX);
+    }
+    if (!sections.contains("[ELEMENT" + std::to_string(i) + "]")) {
+      LoopElement* e = s.LOOPELEMCONT[static_cast<size_t>(i - 1)].get();
+      e->Modus = 0;
+      e->ObjID = 0;
+      e->LenOut = 15;
+      e->DecimalOut = 3;
+      continue;
     }
     // A section that cannot be read keeps what was read before the failing
     // key; the loading goes on.
@@ -147,7 +169,10 @@ int32_t LOOP_ALLOC(int32_t n) {
 
 int32_t LOOP_CREATE() {
   LoopState& s = g_loop;
-  for (int32_t i = 1; i <= s.allocated; ++i) {
+  // Elements are created in order and released only all at once: the slot
+  // after the last one created is the first free one, unless it is taken.
+  const int32_t from = s.count < s.allocated && s.LOOPELEM_KNG[static_cast<size_t>(s.count)] == 0 ? s.count + 1 : 1;
+  for (int32_t i = from; i <= s.allocated; ++i) {
     if (s.LOOPELEM_KNG[static_cast<size_t>(i - 1)] != 0) continue;
     try {
       auto e = std::make_unique<LoopElement>();

@@ -36,6 +36,9 @@ inline constexpr int32_t SCE_LIST_UNIT = 29;
 inline constexpr int32_t SCE_FILE_UNIT_BASE = 1500;
 // The number that ends a scenario list.
 inline constexpr int32_t SCE_LIST_END = 999999;
+// The largest scenario number of a series: the scenario result file gives
+// the number five columns.
+inline constexpr int32_t SCE_NUMBER_MAX = 99999;
 
 struct SCE_RECORD {
   double run_value = 0.0;   // cleared by SCE_CREATE and SCE_RESET

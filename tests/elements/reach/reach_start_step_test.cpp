@@ -67,11 +67,16 @@ TEST_F(ReachStartStep, ChannelStartsSteadyAndAboveItsTableOnTheExtensionRow) {
 
 TEST_F(ReachStartStep, PipeStartedAboveItsFullFlowIsFull) {
   // D 1 m: full-flow discharge 0.777 m3/s, area 0.785398 m2, 3 sections.
+  // With I = 0.001, ks = 0.001 m: s = sqrt(19.613 * 0.001) = 0.140046,
+  // v = -2 s log10(3.2881e-6 / s + 0.001 / 3.71) = 0.98959 m/s and
+  // Q_full = 0.98959 * 0.785398 = 0.77722 m3/s. A full pipe gives no more
+  // than that, whatever its mean discharge of 2 m3/s.
   reaches({test::trs_tror("S001", "1000", "1", "0", "1", "1", "2")}, {"S001"});
   ASSERT_TRUE(TRS_START(1, 1.0f));
   const TROR_RECORD& p = *tror();
   for (int32_t k = 0; k < p.NSECT; ++k) {
-    EXPECT_EQ(p.UFKT[static_cast<size_t>(k)], (TrsFloatPair{2.0f, 2.0f}));
+    EXPECT_NEAR(p.UFKT[static_cast<size_t>(k)][0], 0.77722f, 1e-4f);
+    EXPECT_EQ(p.UFKT[static_cast<size_t>(k)][0], p.UFKT[static_cast<size_t>(k)][1]);
     EXPECT_NEAR(p.VOL[static_cast<size_t>(k)][1], 0.785398f * 1000.0f / 3.0f, 1e-3f);
   }
 }
