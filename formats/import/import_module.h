@@ -10,7 +10,11 @@
 
 #include "core/fixed_text.h"
 #include "formats/import/bin_import.h"
+#include "formats/import/ign_igq_import.h"
 #include "formats/import/import_driver.h"
+#include "formats/import/md_import.h"
+#include "formats/import/reg_import.h"
+#include "formats/import/uvf_import.h"
 #include "core/object_container.h"
 #include "timeseries/bin_info.h"
 
@@ -103,6 +107,10 @@ struct IMPORT_CONTROL {
   ImportSelection zrx;       // ZRX and ZRXP
   PIHEADER fews;
   ImportSelection fewspara;
+  UVFHEADER uvf;
+  MDHEADER md;
+  REGHEADER reg;
+  IGNIGQHEADER ign_igq;
 };
 
 // The running values of the binary-series reader: the file the header check
@@ -155,6 +163,8 @@ struct ImportState {
   ZreRunning zre;
   BinRunning bin;
   KeyedRunning keyed;
+  UvfRunning uvf;
+  MdRunning md;
   // The header-information writer's record.
   BININFO headerinfo;
   // The post-treatment's work arrays.
