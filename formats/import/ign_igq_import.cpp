@@ -142,6 +142,11 @@ int32_t TIMPORT_IGN_READ(ImportCall& c) {
   rule.has_missing = true;
   rule.missing = MISSING_VALUE;
   rule.message_cut = kIgnCut;
+  DATE_VALUE written = kFiveMinuteNoRecord;
+  const auto done = [&](int32_t r) {
+    five_minute_date_parts(c, written);
+    return r;
+  };
   std::string_view line;
   for (;;) {
     const ImportLine got = c.next_line(line);
@@ -154,12 +159,12 @@ int32_t TIMPORT_IGN_READ(ImportCall& c) {
     IgnLine n;
     if (!ign_line(line, n) || n.day == 0) continue;
     const DATE_VALUE hour_start = date_value_of_fields(n.year, n.month, n.day, n.hour, 0);
-    if (hour_start < 0.0) return -107;
+    if (hour_start < 0.0) return done(-107);
     for (float& v : n.values) v /= 1000.0f;
-    const int32_t r = five_minute_values(c, hour_start, n.values, rule, line);
-    if (r < 0) return r;
+    const int32_t r = five_minute_values(c, hour_start, n.values, rule, line, written);
+    if (r < 0) return done(r);
   }
-  return s.count;
+  return done(s.count);
 }
 
 }  // namespace qx

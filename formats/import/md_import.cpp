@@ -126,6 +126,11 @@ int32_t TIMPORT_MD_READ(ImportCall& c) {
   rule.missing = -777.0f;
   rule.skip_leading_missing = true;
   std::array<float, 12> values{};
+  DATE_VALUE written = kFiveMinuteNoRecord;
+  const auto done = [&](int32_t r) {
+    five_minute_date_parts(c, written);
+    return r;
+  };
   std::string_view line;
   for (;;) {
     const ImportLine got = c.next_line(line);
@@ -140,24 +145,24 @@ int32_t TIMPORT_MD_READ(ImportCall& c) {
     bool ok = md_int(line, 6, 2, day) && md_int(line, 8, 2, month) && md_int(line, 10, 4, year) &&
               md_int(line, 14, 2, hour);
     for (size_t k = 0; ok && k < 12; ++k) ok = md_real(line, 21 + 5 * k, 5, values[k]);
-    if (!ok) return five_minute_abort(c, "Formatfehler in Zeile:", -107);
+    if (!ok) return done(five_minute_abort(c, "Formatfehler in Zeile:", -107));
     if (md_blank(field_at(line, 1, 5))) continue;
     const char mark = line.size() >= 20 ? line[19] : ' ';
     if (mark == 'E' || mark == 'e') continue;
     const bool no_values = mark == 'N' || mark == 'n';
     // A day without values gives one zero at 00:05.
     const DATE_VALUE hour_start = date_value_of_fields(year, month, day, no_values ? 0 : hour, 0);
-    if (hour_start < 0.0) return -107;
+    if (hour_start < 0.0) return done(-107);
     if (no_values) {
       values[0] = 0.0f;
     } else {
       for (float& v : values) v /= factor;
     }
     const int32_t r = five_minute_values(c, hour_start, std::span<const float>(values.data(), no_values ? 1 : 12),
-                                         rule, line);
-    if (r < 0) return r;
+                                         rule, line, written);
+    if (r < 0) return done(r);
   }
-  return s.count;
+  return done(s.count);
 }
 
 }  // namespace qx

@@ -70,7 +70,7 @@ int32_t five_minute_abort(ImportCall& c, std::string_view message, int32_t code,
 }
 
 int32_t five_minute_values(ImportCall& c, DATE_VALUE hour_start, std::span<const float> values,
-                           const FiveMinuteRule& rule, std::string_view line) {
+                           const FiveMinuteRule& rule, std::string_view line, DATE_VALUE& written) {
   TIMPORT_STATE& s = c.state;
   const auto in_range = [&s](DATE_VALUE d) {
     return !((s.range_start > 0.0 && d < s.range_start) || (s.range_end > 0.0 && d > s.range_end));
@@ -80,7 +80,8 @@ int32_t five_minute_values(ImportCall& c, DATE_VALUE hour_start, std::span<const
   const auto zero = [&](DATE_VALUE d) {
     s.last_date = d;
     if (!in_range(d)) return;
-    c.write_record(d, 0.0f);
+    BIN_WRITEREC(c.target_unit, s.count, d, 0.0f);
+    written = d;
     ++s.count;
   };
   const double gap = static_cast<double>(rule.gap_minutes);
@@ -108,9 +109,17 @@ int32_t five_minute_values(ImportCall& c, DATE_VALUE hour_start, std::span<const
       --s.count;
       continue;
     }
-    c.write_record(date, value);
+    s.last_date = date;
+    BIN_WRITEREC(c.target_unit, s.count, date, value);
+    written = date;
   }
   return 0;
+}
+
+void five_minute_date_parts(ImportCall& c, DATE_VALUE written) {
+  if (written == kFiveMinuteNoRecord) return;
+  const DateParts p = date_parts(written);
+  c.date_parts = {p.year, p.month, p.day, p.hour, p.minute, p.second};
 }
 
 // --- REG --------------------------------------------------------------------
@@ -144,6 +153,11 @@ int32_t TIMPORT_REG_READ(ImportCall& c) {
   FiveMinuteRule rule;
   rule.abort_on_order = c.error_equal_date;
   std::array<float, 12> values{};
+  DATE_VALUE written = kFiveMinuteNoRecord;
+  const auto done = [&](int32_t r) {
+    five_minute_date_parts(c, written);
+    return r;
+  };
   std::string_view line;
   for (;;) {
     const ImportLine got = c.next_line(line);
@@ -161,15 +175,15 @@ int32_t TIMPORT_REG_READ(ImportCall& c) {
       values[k] = 0.0f;
       ok = read_F(field_at(line, 21 + 5 * k, 5), 0, values[k]) == EDIT_OK;
     }
-    if (!ok) return five_minute_abort(c, "Formatfehler in Zeile:", -107);
+    if (!ok) return done(five_minute_abort(c, "Formatfehler in Zeile:", -107));
     if (day == 0) continue;
     const DATE_VALUE hour_start = date_value_of_fields(year, month, day, hour, 0);
-    if (hour_start < 0.0) return -107;
+    if (hour_start < 0.0) return done(-107);
     for (float& v : values) v /= 1000.0f;
-    const int32_t r = five_minute_values(c, hour_start, values, rule, line);
-    if (r < 0) return r;
+    const int32_t r = five_minute_values(c, hour_start, values, rule, line, written);
+    if (r < 0) return done(r);
   }
-  return s.count;
+  return done(s.count);
 }
 
 }  // namespace qx

@@ -10,6 +10,7 @@
 // date order and the gap rule.
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -68,9 +69,15 @@ struct FiveMinuteRule {
 // more than twice that a zero that many minutes after the last date comes
 // first. Each zero becomes the last date and takes a record number before
 // the value's own, written when its date lies within the import's period.
-// 0 when the line is done.
+// 0 when the line is done. The records are written without the date parts:
+// `written` becomes the date of the last record written, and the reader
+// fills the date parts from it once per call (five_minute_date_parts).
 int32_t five_minute_values(ImportCall& c, DATE_VALUE hour_start, std::span<const float> values,
-                           const FiveMinuteRule& rule, std::string_view line);
+                           const FiveMinuteRule& rule, std::string_view line, DATE_VALUE& written);
+// `written` before any record.
+inline constexpr DATE_VALUE kFiveMinuteNoRecord = std::numeric_limits<double>::lowest();
+// The date parts of the last record written, when a record was written.
+void five_minute_date_parts(ImportCall& c, DATE_VALUE written);
 
 // The ERROR or WARNING entry of a message directly followed by the line, cut
 // at `cut` characters, without trailing blanks.

@@ -115,6 +115,7 @@ TEST_F(IgnIgqImportTest, IgnHoursAndTheirGaps) {
   EXPECT_EQ(v[12], 0.0f);
   EXPECT_EQ(v[13], 0.0f);
   EXPECT_EQ(v[14], 0.5f);
+  EXPECT_EQ(parts_, (std::array<int32_t, 6>{2003, 2, 1, 10, 0, 0}));
   // Consecutive hours: no zeros.
   state_ = TIMPORT_STATE{};
   EXPECT_EQ(import({ign(1, 2, 2003, 7, {}), ign(1, 2, 2003, 8, {})}, 14), (std::vector<int32_t>{24}));

@@ -35,11 +35,11 @@ class ReaderTest : public ImportTest {
   std::vector<int32_t> drive(const std::string& src, int32_t code, int32_t header, bool abort_on_order = true) {
     TIMPORT_SET_ERROREQUALDATE(abort_on_order ? 1 : 0);
     bool first = true;
-    std::array<int32_t, 6> parts{};
+    parts_ = {};
     std::vector<int32_t> counts;
     int32_t lines = header;
     do {
-      counts.push_back(TIMPORT_DRIVER(first, lines, 10000, parts, 111, src, code, 112, out_, false, state_));
+      counts.push_back(TIMPORT_DRIVER(first, lines, 10000, parts_, 111, src, code, 112, out_, false, state_));
     } while (state_.finished == 0 && counts.size() < 20);
     FILE_CLOSE(111);
     FILE_CLOSE(112);
@@ -69,6 +69,7 @@ class ReaderTest : public ImportTest {
   }
   std::string out_ = dir_.file("out.bin");
   TIMPORT_STATE state_;
+  std::array<int32_t, 6> parts_{};  // the date parts of the last value written
 };
 
 }  // namespace qx::test

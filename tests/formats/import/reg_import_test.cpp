@@ -76,6 +76,7 @@ TEST_F(RegImportTest, AMissingHourIsClosedByTwoZeros) {
   EXPECT_EQ(r[13].value, 0.0f);
   EXPECT_EQ(r[14].date, at(2000, 6, 1, 12, 5));
   EXPECT_EQ(r[14].value, 0.25f);
+  EXPECT_EQ(parts_, (std::array<int32_t, 6>{2000, 6, 1, 13, 0, 0}));
 }
 
 TEST_F(RegImportTest, NoZerosBetweenTheFirstAndTheSecondValue) {
