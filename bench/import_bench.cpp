@@ -27,6 +27,7 @@
 #include "formats/import/aqz_import.h"
 #include "formats/import/import_driver.h"
 #include "formats/import/import_module.h"
+#include "formats/import/reg_import.h"
 #include "formats/import/txt_column_import.h"
 #include "formats/import/zre_import.h"
 #include "timeseries/date_value.h"
@@ -418,6 +419,104 @@ void BM_import_aqz(benchmark::State& state) {
 
 BENCHMARK(BM_import_geo)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_import_aqz)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// REG: 416,667 hourly lines of twelve five-minute values in thousandths
+// (5,000,004 values), through the header reader and the driver, against the
+// plain loop that parses each line's date fields and twelve values with
+// std::from_chars and writes the same records.
+constexpr int32_t kRegLines = 416'667;
+
+std::string write_reg(const std::filesystem::path& dir) {
+  const std::string path = (dir / "SOURCE.REG").string();
+  std::string text = "Regenschreiber Musterstadt\r\nhN = 800 mm/a\r\n" + std::string(80, '=') + "\r\n";
+  char line[128];
+  const double t0 = qx::DATE_JOIN(2001, 1, 1, 0, 0);
+  for (int32_t i = 0; i < kRegLines; ++i) {
+    const qx::DateSplit f = qx::date_split_fields(t0 + i);
+    int n = std::snprintf(line, sizeof line, "MU01 %02d %02d %04d   %02d", static_cast<int>(f.day),
+                          static_cast<int>(f.month), static_cast<int>(f.year), static_cast<int>(f.hour));
+    for (int k = 0; k < 12; ++k) n += std::snprintf(line + n, sizeof line - n, "%5d", (i * 12 + k) * 37 % 5000);
+    text.append(line, static_cast<size_t>(n));
+    text += "\r\n";
+  }
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+double run_reg(const std::string& source, const std::string& target, uint64_t& allocations, int32_t& count) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const uint64_t before = g_allocations;
+  qx::REGHEADER header;
+  int32_t lines = qx::TIMPORT_REG_HEADER(111, header, source);
+  bool first = true;
+  std::array<int32_t, 6> parts{};
+  qx::TIMPORT_STATE state;
+  do {
+    count = qx::TIMPORT_DRIVER(first, lines, 10000, parts, 111, source, 7, 112, target, false, state);
+  } while (state.finished == 0);
+  qx::FILE_CLOSE(111);
+  qx::FILE_CLOSE(112);
+  allocations = g_allocations - before;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double run_plain_reg(const std::string& source, const std::string& target) {
+  const auto t0 = std::chrono::steady_clock::now();
+  std::ifstream in(source, std::ios::binary);
+  std::FILE* out = std::fopen(target.c_str(), "wb");
+  std::vector<char> buffer;
+  buffer.reserve(64 * 1024);
+  buffer.assign(12, '\0');
+  std::string line;
+  for (int i = 0; i < 3; ++i) std::getline(in, line);
+  const auto field = [&](size_t pos, size_t w) {
+    size_t b = pos;
+    while (b < pos + w && line[b] == ' ') ++b;
+    int v = 0;
+    std::from_chars(line.data() + b, line.data() + pos + w, v);
+    return v;
+  };
+  while (std::getline(in, line)) {
+    if (line.size() < 80) continue;
+    const double hour = static_cast<double>(days_of(field(11, 4), field(8, 2), field(5, 2)) * 24 + field(18, 2));
+    for (int k = 1; k <= 12; ++k) {
+      const double date = hour + (5 * k) / 60.0;
+      const float v = static_cast<float>(field(20 + 5 * (k - 1), 5)) / 1000.0f;
+      char rec[12];
+      std::memcpy(rec, &date, 8);
+      std::memcpy(rec + 8, &v, 4);
+      buffer.insert(buffer.end(), rec, rec + 12);
+    }
+    if (buffer.size() >= 64 * 1024 - 12 * 12) {
+      std::fwrite(buffer.data(), 1, buffer.size(), out);
+      buffer.clear();
+    }
+  }
+  std::fwrite(buffer.data(), 1, buffer.size(), out);
+  std::fclose(out);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_import_reg(benchmark::State& state) {
+  const std::filesystem::path dir = bench_dir();
+  const std::string source = write_reg(dir);
+  const std::string target = (dir / "REG.BIN").string(), plain = (dir / "PLAIN_REG.BIN").string();
+  for (auto _ : state) {
+    uint64_t allocations = 0;
+    int32_t count = 0;
+    const double import_s = run_reg(source, target, allocations, count);
+    const double plain_s = run_plain_reg(source, plain);
+    state.SetIterationTime(import_s);
+    state.counters["import_s"] = import_s;
+    state.counters["plain_s"] = plain_s;
+    state.counters["ratio"] = import_s / plain_s;
+    state.counters["values"] = count;
+    state.counters["allocs/value"] = static_cast<double>(allocations) / (12.0 * kRegLines);
+  }
+  std::filesystem::remove(source);
+}
+
+BENCHMARK(BM_import_reg)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

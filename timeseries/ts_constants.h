@@ -47,7 +47,7 @@ struct TsConstantsState {
   Text512 file_name;
   int64_t file_value64 = 0;
   int32_t file_int = 0;
-  int32_t file_decimals = 0;
+  int32_t file_decimals = 0;  // the decimal exponent of an M_D file's values (head writer, M_D reader)
   int16_t file_value16 = 0;
 };
 TsConstantsState& ts_constants_state();

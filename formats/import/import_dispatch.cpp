@@ -10,7 +10,11 @@
 #include "core/log_file.h"
 #include "core/text_out.h"
 #include "formats/import/bin_import.h"
+#include "formats/import/ign_igq_import.h"
 #include "formats/import/import_post.h"
+#include "formats/import/md_import.h"
+#include "formats/import/reg_import.h"
+#include "formats/import/uvf_import.h"
 #include "formats/import/zre_import.h"
 #include "formats/import/zrx_import.h"
 #include "timeseries/bin_info.h"
@@ -28,6 +32,23 @@ int32_t bin_header(IMPORT_CONTROL& control, int32_t unit, std::string_view sourc
 
 int32_t zre_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
   return TIMPORT_ZRE_HEADER(unit, 0, 0, control.zre, true, source);
+}
+
+int32_t uvf_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
+  return TIMPORT_UVF_HEADER(unit, 0, 0, control.uvf, true, source);
+}
+
+int32_t md_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
+  return TIMPORT_MD_HEADER(unit, control.md, source);
+}
+
+int32_t reg_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
+  return TIMPORT_REG_HEADER(unit, control.reg, source);
+}
+
+// IGN and IGQ share one header reader and one record.
+int32_t ign_igq_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
+  return TIMPORT_IGN_IGQ_HEADER(unit, 0, 0, control.ign_igq, true, source);
 }
 
 // ZRX and ZRXP: the header record is built around the job's selection; the
@@ -56,7 +77,7 @@ int32_t zrxp_header(IMPORT_CONTROL& control, int32_t unit, std::string_view sour
 constexpr std::array<ImportKeywordRow, 24> kKeywords = {{
     {"BIN", 99, bin_header, ImportPrep::none},
     {"ZRE", 1, zre_header, ImportPrep::none},
-    {"UVF", 2, nullptr, ImportPrep::none},
+    {"UVF", 2, uvf_header, ImportPrep::none},
     {"WEL", 4, nullptr, ImportPrep::object_key_wel},
     {"WMX", 24, nullptr, ImportPrep::object_key},
     {"SCO", 26, nullptr, ImportPrep::object_key_sco},
@@ -64,15 +85,15 @@ constexpr std::array<ImportKeywordRow, 24> kKeywords = {{
     {"ZRXP", 31, zrxp_header, ImportPrep::selection},
     {"FEWS", 27, nullptr, ImportPrep::selection_fews},
     {"FEWSPARA", 29, nullptr, ImportPrep::selection},
-    {"M_D", 6, nullptr, ImportPrep::none},
-    {"REG", 7, nullptr, ImportPrep::none},
+    {"M_D", 6, md_header, ImportPrep::none},
+    {"REG", 7, reg_header, ImportPrep::none},
     {"MER", 8, nullptr, ImportPrep::none},
     {"DVW", 9, nullptr, ImportPrep::none},
     {"AQZ", 10, aqz_header, ImportPrep::none},
     {"GEO", 11, nullptr, ImportPrep::none},
     {"SET", 12, nullptr, ImportPrep::none},
-    {"IGN", 14, nullptr, ImportPrep::none},
-    {"IGQ", 15, nullptr, ImportPrep::none},
+    {"IGN", 14, ign_igq_header, ImportPrep::none},
+    {"IGQ", 15, ign_igq_header, ImportPrep::none},
     {"HMZ", 23, nullptr, ImportPrep::none},
     {"TSP", 16, nullptr, ImportPrep::none},
     {"NIE", 17, nullptr, ImportPrep::none},

@@ -9,10 +9,14 @@
 #include "formats/import/aqz_import.h"
 #include "formats/import/bin_import.h"
 #include "formats/import/geo_import.h"
+#include "formats/import/ign_igq_import.h"
 #include "formats/import/import_module.h"
 #include "formats/import/keyed_line_import.h"
+#include "formats/import/md_import.h"
 #include "formats/import/mer_import.h"
+#include "formats/import/reg_import.h"
 #include "formats/import/tsp_import.h"
+#include "formats/import/uvf_import.h"
 #include "formats/import/zre_import.h"
 #include "formats/import/zrx_import.h"
 #include "timeseries/bin_file.h"
@@ -78,19 +82,19 @@ constexpr std::array<ImportFormatRow, 99> make_rows() {
   const auto T = ImportSource::text;
   const auto L = ImportSkip::lines;
   r[0] = row_of("ZRE", TIMPORT_ZRE_READ, T, true, L, true);
-  r[1] = row_of("UVF", unavailable_reader, T, true, ImportSkip::reset_count, true);
+  r[1] = row_of("UVF", TIMPORT_UVF_READ, T, true, ImportSkip::reset_count, true);
   r[2] = row_of("ZRX", TIMPORT_ZRX_READ, T, true, L, true);
   r[3] = row_of("WEL", unavailable_reader, ImportSource::none, false, ImportSkip::none, true);
-  r[5] = row_of("M_D", unavailable_reader, T, true, ImportSkip::reset_count, true);
-  r[6] = row_of("REG", unavailable_reader, T, true, L, true);
+  r[5] = row_of("M_D", TIMPORT_MD_READ, T, true, ImportSkip::reset_count, true);
+  r[6] = row_of("REG", TIMPORT_REG_READ, T, true, L, true);
   r[7] = row_of("MER", TIMPORT_MER_READ, T, true, L, true);
   r[8] = row_of("DVW", unavailable_reader, T, true, ImportSkip::none, true);
   r[9] = row_of("AQZ", TIMPORT_AQZ_READ, T, true, L, true);
   r[10] = row_of("GEO", TIMPORT_GEO_READ, ImportSource::none, true, ImportSkip::none, true);
   r[11] = row_of("SET", unavailable_reader, T, true, L, true);
   r[12] = row_of("*", TIMPORT_KEYED_READ, T, true, L, false);
-  r[13] = row_of("IGN", unavailable_reader, T, true, L, true);
-  r[14] = row_of("IGQ", unavailable_reader, T, true, L, true);
+  r[13] = row_of("IGN", TIMPORT_IGN_READ, T, true, L, true);
+  r[14] = row_of("IGQ", TIMPORT_IGQ_READ, T, true, L, true);
   r[15] = row_of("TSP", TIMPORT_TSP_READ, T, true, L, false);
   r[16] = row_of("NIE", unavailable_reader, T, true, L, false);
   r[17] = row_of("KLI", unavailable_reader, T, true, L, false);

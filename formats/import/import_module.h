@@ -12,8 +12,12 @@
 #include "formats/import/aqz_import.h"
 #include "formats/import/bin_import.h"
 #include "formats/import/geo_import.h"
+#include "formats/import/ign_igq_import.h"
 #include "formats/import/import_driver.h"
+#include "formats/import/md_import.h"
+#include "formats/import/reg_import.h"
 #include "formats/import/tsp_import.h"
+#include "formats/import/uvf_import.h"
 #include "core/object_container.h"
 #include "timeseries/bin_info.h"
 
@@ -107,6 +111,10 @@ struct IMPORT_CONTROL {
   PIHEADER fews;
   ImportSelection fewspara;
   AQZHEADER aqz;
+  UVFHEADER uvf;
+  MDHEADER md;
+  REGHEADER reg;
+  IGNIGQHEADER ign_igq;
 };
 
 // The running values of the binary-series reader: the file the header check
@@ -162,6 +170,8 @@ struct ImportState {
   AqzRunning aqz;
   TspRunning tsp;
   GeoRunning geo;
+  UvfRunning uvf;
+  MdRunning md;
   // The header-information writer's record.
   BININFO headerinfo;
   // The post-treatment's work arrays.

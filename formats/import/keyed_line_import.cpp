@@ -163,8 +163,8 @@ int32_t TIMPORT_KEYED_READ(ImportCall& c) {
         s.last_date = last_in;
         return -120;
       }
-      LOG_WRITE(Text512("Datum nicht aufsteigend [ABBRUCH]! Zeile: " + std::string(trim_right_blanks(again))).view(),
-                LOG_KIND_ERROR());
+      const std::string text = "Datum nicht aufsteigend [ABBRUCH]! Zeile: " + std::string(trim_right_blanks(again));
+      LOG_WRITE(Text512(text).view(), LOG_KIND_ERROR());
       --s.count;
       s.finished = 1;
       return -120;
