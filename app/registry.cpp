@@ -139,6 +139,7 @@
 #include "tasks/drought/drought_module.h"
 #include "tasks/merge/merge_module.h"
 #include "tasks/class_matrix/class_matrix_module.h"
+#include "tasks/grids/grids_module.h"
 #include "tasks/statistics/statistics_module.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_value.h"
@@ -408,6 +409,7 @@ void register_modules() {
   register_checks_jobs(job_type_table());
   register_command_jobs(job_type_table());
   register_series_jobs(job_type_table());
+  register_grids_jobs(job_type_table());
 }
 
 // A module that keeps state between calls adds its reset here, one line in
@@ -523,6 +525,7 @@ void reset_all_modules() {
   drought_reset();
   merge_reset();
   class_matrix_reset();
+  grids_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();
