@@ -60,16 +60,48 @@ bool fail_in_row(int32_t unit, std::string message, int32_t row) {
   return fail_closed(unit, message);
 }
 
-// One header line: the keyword and its value, as one list-directed READ.
+// The lines of a header READ: the rest of the keyword's line, then the
+// unit's further lines.
+class HeaderLines final : public LineSource {
+ public:
+  HeaderLines(int32_t unit, std::string_view rest) : unit_(unit), rest_(rest) {}
+  bool next_line(std::string_view& line) override {
+    if (!rest_given_) {
+      rest_given_ = true;
+      line = rest_;
+      return true;
+    }
+    return unit_.next_line(line);
+  }
+
+ private:
+  UnitLines unit_;
+  std::string_view rest_;
+  bool rest_given_ = false;
+};
+
+bool is_header_separator(char c) { return c == ' ' || c == '\t' || c == ','; }
+
+// One header line: the keyword (one word) and its value, as one READ; the
+// rest of the line is ignored.
 template <class T>
 bool header_line(int32_t unit, Text512& keyword, T& value) {
-  UnitLines lines(unit);
-  ListReader r(lines);
-  std::string word;
-  if (r.read(word) != EDIT_OK) return false;
-  if (r.read(value) != EDIT_OK) return false;
-  keyword = word;
-  return true;
+  std::string_view line;
+  do {
+    if (!unit_read_line_view(unit, line)) return false;
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  } while (line.empty());
+  size_t end = 0;
+  while (end < line.size() && !is_header_separator(line[end])) ++end;
+  keyword = line.substr(0, end);
+  // The separator after the keyword: blanks with at most one comma.
+  std::string_view after = line.substr(end);
+  while (!after.empty() && (after.front() == ' ' || after.front() == '\t')) after.remove_prefix(1);
+  if (!after.empty() && after.front() == ',') after.remove_prefix(1);
+  HeaderLines rest(unit, after);
+  ValueScanner scan(rest);
+  scan.next_record();
+  return scan.read(value) == EDIT_OK;
 }
 
 // The cell size of a reader that wants a whole number.

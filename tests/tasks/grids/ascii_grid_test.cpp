@@ -21,7 +21,7 @@ std::vector<std::string> with_rows(std::vector<std::string> header, const std::v
 }
 
 TEST_F(GridReadTest, UpperCaseKeywordsAndCentresReadAsTheHeader) {
-  const std::string f = grid_file("a.asc", {"NCOLS 3", "NROWS 2", "XLLCENTER 100.5", "YLLCENTER 200.25",
+  const std::string f = grid_file("a.asc", {"NCOLS 3", "NROWS , 2", "XLLCENTER\t100.5", "YLLCENTER 200.25 m",
                                             "CELLSIZE 10", "NODATA_VALUE -9999", "1 2 3", "4 5 6"});
   GRID grid;
   grid.HEADER = GRIDHEADER_CREATE();
