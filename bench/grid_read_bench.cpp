@@ -107,11 +107,14 @@ void grid_read(benchmark::State& state, const std::string& path, int32_t type) {
                                  static_cast<double>(state.iterations()) / static_cast<double>(kSide);
 }
 
-// The same file read whole and parsed value by value with from_chars.
+// The same file read whole in one fread and parsed value by value with
+// from_chars.
 void plain_from_chars(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text(static_cast<size_t>(fs::file_size(path)), '\0');
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr || std::fread(text.data(), 1, text.size(), in) != text.size()) state.SkipWithError("no file");
+    if (in != nullptr) std::fclose(in);
     std::vector<float> cells(static_cast<size_t>(kSide) * kSide);
     size_t pos = 0;
     for (int k = 0; k < 6; ++k) pos = text.find('\n', pos) + 1;
