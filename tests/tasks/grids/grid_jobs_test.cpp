@@ -203,6 +203,7 @@ TEST_F(GridJobsTest, ExtremAttributesAndGridLists) {
                        "WARNING;S:Attribut \"CountGrids\" ist nicht angegeben. Wird auf \"1\" gesetzt!",
                        "PROGRESS; - ---{TEXTREM_READ_GRID}",
                        "ERROR;S:Attribut \"SourceGrid1\" ist nicht angegeben!"}));
+  EXPECT_EQ(TEXTREM_GET(1)->CountGrids, 1);
   EXPECT_FALSE(extrem({"CountGrids=3", "UseRelatedGrid=1", "UseMin=0", "Output=o", "SourceGrid1=a",
                        "SourceGrid3=c", "RelatedGrid1=r1"}));
   EXPECT_EQ(errors(), std::vector<std::string>{"S:Attribut \"SourceGrid2\" ist nicht angegeben!"});
