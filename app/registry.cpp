@@ -140,6 +140,7 @@
 #include "tasks/yearbook/yearbook_module.h"
 #include "tasks/merge/merge_module.h"
 #include "tasks/class_matrix/class_matrix_module.h"
+#include "tasks/grids/grids_module.h"
 #include "tasks/statistics/statistics_module.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_value.h"
@@ -410,6 +411,7 @@ void register_modules() {
   register_command_jobs(job_type_table());
   register_series_jobs(job_type_table());
   register_yearbook_jobs(job_type_table());
+  register_grids_jobs(job_type_table());
 }
 
 // A module that keeps state between calls adds its reset here, one line in
@@ -526,6 +528,7 @@ void reset_all_modules() {
   yearbook_reset();
   merge_reset();
   class_matrix_reset();
+  grids_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();

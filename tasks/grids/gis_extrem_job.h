@@ -1,0 +1,54 @@
+// The GIS_EXTREM job: the cell-wise largest (or smallest) value over up to
+// nine grids, with related values. Its object, attributes, READ, the reading
+// of its numbered grid lists and its look-up.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "core/fixed_text.h"
+
+namespace qx {
+
+inline constexpr int32_t TEXTREM_MAX_GRIDS = 9;
+
+struct TEXTREM {
+  double XLLCORNER = 0.0;  // the reference grid's header, filled by the processing
+  double YLLCORNER = 0.0;
+  double SPARE_R8[2] = {};
+  float NODATA = 0.0f;
+  float SPARE_R4 = 0.0f;
+  int32_t OBJNR = 0;
+  int32_t ID = 0;
+  int32_t NROWS = 0;
+  int32_t NCOLS = 0;
+  float CELLSIZE = 0.0f;
+  int32_t CountGrids = 0;
+  int32_t IVAR_CountGrids = 0;
+  std::array<int32_t, TEXTREM_MAX_GRIDS> IDSOURCEGRID{};
+  std::array<int32_t, TEXTREM_MAX_GRIDS> IDRELATEDGRID{};
+  int32_t IVAR_Output = 0;
+  int32_t IVAR_UseRelatedGrid = 0;
+  int32_t IVAR_UseMin = 0;
+  int32_t IVAR_RelatedFormat = 0;
+  bool UseRelatedGrid = false;
+  bool UseMin = false;
+  Text512 SECTION;
+  Text512 SPARE;
+  std::array<Text512, TEXTREM_MAX_GRIDS> CSOURCEGRID{};
+  std::array<Text512, TEXTREM_MAX_GRIDS> CRELATEDGRID{};
+  Text512 Output;
+  Text512 RelatedFormat;
+  std::array<Text512, 6> CKEYWORD{};  // the reference grid's header keywords
+  Text512 SPARE2;
+};
+
+bool TEXTREM_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);
+// Entries 1..CountGrids of the list of mode "SOURCE" or "RELATED" from the
+// job's section of the task file kept by the last READ (opened again on the
+// kept unit when it was closed); every entry is read, and false when one was
+// bad.
+bool TEXTREM_READ_GRID(TEXTREM& job, int32_t unit, std::string_view mode);
+bool TEXTREM_PROCESS(int32_t id);
+
+}  // namespace qx

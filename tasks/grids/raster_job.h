@@ -1,0 +1,56 @@
+// The RASTER job: one value from a block of cells of a grid, written with the
+// grid's date. Its object (with a grid header of its own), attributes and
+// READ.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/fixed_text.h"
+#include "tasks/grids/ascii_grid.h"
+#include "tasks/grids/grid_cells.h"
+
+namespace qx {
+
+struct TASCGRD {
+  // The header of the grid the processing reads; absent when it could not
+  // be made, and then the job cannot run.
+  std::optional<GRIDHEADER> HEADER;
+  CellList<XY_CELL> PTRXY;
+  double DATE = 0.0;
+  float RESULT = 0.0f;
+  float Scaling = 1.0f;
+  int32_t OBJNR = 0;
+  int32_t ID = 0;
+  int32_t RasterType = 0;
+  int32_t CalcMode = 0;
+  int32_t OutMode = 0;
+  int32_t NPOINTS = 0;
+  int32_t IVAR_Key = 0;
+  int32_t IVAR_Input = 0;
+  int32_t IVAR_Output = 0;
+  int32_t IVAR_ReadCols = 0;
+  int32_t IVAR_ReadRows = 0;
+  int32_t IVAR_RasterType = 0;
+  int32_t IVAR_CalcMode = 0;
+  int32_t IVAR_OutMode = 0;
+  int32_t IVAR_Date = 0;
+  int32_t IVAR_CommentHeader = 0;
+  int32_t IVAR_Scaling = 0;
+  bool CommentHeader = false;
+  Text512 Key;
+  Text512 SECTION;
+  Text512 Input;
+  Text512 Output;
+  Text512 ReadCols{"ALL"};
+  Text512 ReadRows{"ALL"};
+  FixedText<20> Date;
+};
+
+bool TASCGRD_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);
+// The first step of the job's run: a job without its grid header cannot run
+// (ERROR "RASTER job without grid header {TASCGRD_PROCESS}!", false).
+bool TASCGRD_PROCESS_HEADER(const TASCGRD& job);
+bool TASCGRD_PROCESS(int32_t id);
+
+}  // namespace qx
