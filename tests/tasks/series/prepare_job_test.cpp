@@ -265,6 +265,12 @@ TEST_F(PrepareJobTest, AReadErrorLeavesTheOldOutputInPlace) {
 TEST_F(PrepareJobTest, TheWorkFileOfABlankOutput) {
   const std::string in = write_series("q.bin", {1, 2}, t0_, 1.0);
   ASSERT_TRUE(allocate_prep({}));
+  // The work file lands in the working folder, which the tests after this
+  // one must find as it was.
+  struct WorkingFolder {
+    std::filesystem::path before = std::filesystem::current_path();
+    ~WorkingFolder() { std::filesystem::current_path(before); }
+  } restore;
   std::filesystem::current_path(dir_.file(""));
   ASSERT_TRUE(process(1, in, "", 3));
   EXPECT_EQ(TVARIA_GET_STRING(2).view(), "%2taskzreOut3.tmp$");
