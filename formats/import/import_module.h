@@ -10,7 +10,12 @@
 
 #include "core/fixed_text.h"
 #include "formats/import/bin_import.h"
+#include "formats/import/dvw_import.h"
+#include "formats/import/hmz_import.h"
 #include "formats/import/import_driver.h"
+#include "formats/import/mr_import.h"
+#include "formats/import/nie_kli_import.h"
+#include "formats/import/set_import.h"
 #include "core/object_container.h"
 #include "timeseries/bin_info.h"
 
@@ -103,6 +108,11 @@ struct IMPORT_CONTROL {
   ImportSelection zrx;       // ZRX and ZRXP
   PIHEADER fews;
   ImportSelection fewspara;
+  HMZHEADER hmz;  // handed from the HMZ header reader to its value reader
+  MRHEADER mr;
+  DVWHEADER dvw;
+  NIEHEADER nie;
+  SETHEADER set;
 };
 
 // The running values of the binary-series reader: the file the header check
@@ -155,6 +165,9 @@ struct ImportState {
   ZreRunning zre;
   BinRunning bin;
   KeyedRunning keyed;
+  HmzRunning hmz;
+  MrRunning mr;
+  NieKliRunning nie_kli;
   // The header-information writer's record.
   BININFO headerinfo;
   // The post-treatment's work arrays.
