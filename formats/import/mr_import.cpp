@@ -13,7 +13,6 @@
 #include "formats/import/hmz_import.h"
 #include "formats/import/import_module.h"
 #include "timeseries/bin_file.h"
-#include "timeseries/date_arithmetic.h"
 
 namespace qx {
 
@@ -128,12 +127,9 @@ struct MrWriter {
       run.run_sum = 0.0f;
       run.run_value = 0.0f;
     }
-    if (!run.ready) {
-      int32_t weekday = 0;
-      run.ready = true;
-      ready_date = DATE_ADD(mr_date_at(run.line_date, 59), 1, "n", weekday);
-      ready_value = 0.0f;
-    }
+    // Minute 59 plus one minute, taken as minute 60 so that the date is
+    // exactly the next hour's.
+    if (!run.ready) emit(60, 0.0f);
     write();
   }
 };
