@@ -10,7 +10,6 @@
 #include "core/unit_table.h"
 #include "formats/import/hmz_import.h"
 #include "timeseries/bin_file.h"
-#include "timeseries/date_arithmetic.h"
 #include "timeseries/ts_constants.h"
 
 namespace qx {
@@ -99,9 +98,10 @@ struct DvwReader {
     if (beyond <= 0) {
       date = date_value_of_fields(year, month, day, hour, minute);
     } else {
-      date = date_value_of_fields(year, month, day, 23, 59);
-      int32_t weekday = 0;
-      if (date != DATE_ERROR_VALUE) date = DATE_ADD(date, beyond, "n", weekday);
+      // The minutes from the day's start, added in double precision so that
+      // 23:60 is exactly midnight.
+      date = date_value_of_fields(year, month, day, 0, 0);
+      if (date != DATE_ERROR_VALUE) date += static_cast<double>(hour * 60 + minute) / 60.0;
     }
     if (value < 0.0f) {
       dvw_log_line("Negativer Wert zu Null gesetzt! Zeile: ", line, LOG_KIND_WARNING());
