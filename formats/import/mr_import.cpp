@@ -227,13 +227,13 @@ int32_t TIMPORT_MR_READ(ImportCall& c) {
     const bool parsed = mr_parse(line, m);
     DATE_VALUE hour = DATE_ERROR_VALUE;
     if (parsed) {
+      // YYYYMMDD HH:00:00 from the date field.
       const std::string_view d = m.date;
-      std::string text(17, ' ');
+      char text[17] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ':', '0', '0', ':', '0', '0'};
       for (size_t i = 0; i < 8 && i < d.size(); ++i) text[i] = d[i];
       for (size_t i = 0; i < 2 && 8 + i < d.size(); ++i) text[9 + i] = d[8 + i];
-      text.replace(11, 6, ":00:00");
-      hour = DATE_TEXT2R8(text);
-      if (hour != DATE_ERROR_VALUE) run.line_date = text;
+      hour = DATE_TEXT2R8(std::string_view(text, 17));
+      if (hour != DATE_ERROR_VALUE) run.line_date = std::string_view(text, 17);
     }
     if (hour == DATE_ERROR_VALUE) {
       // The line is stepped back and read again for the entry.
