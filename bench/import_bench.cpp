@@ -335,8 +335,8 @@ void BM_import_hmz_descending(benchmark::State& state) {
 }
 
 // An MR file of 100,000 hours (505 columns a line), each hour with a run of
-// ten minutes at 0.2, one of five at 0.5 and no data otherwise: four values
-// an hour after the first. Against a plain loop that reads the same 180
+// ten minutes at 0.2, one of five at 0.5 and no data otherwise: three values
+// an hour (the start of the first run and the two sums). Against a plain loop that reads the same 180
 // fields of each line with std::from_chars, finds the same runs and writes
 // the same records. "ns/value" is the import's time per value written,
 // "ns/hour" per line.

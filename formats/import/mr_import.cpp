@@ -90,7 +90,6 @@ struct MrWriter {
   ImportCall& c;
   MrRunning& run;
   int32_t count_at_start;
-  std::string_view date_field;
   DATE_VALUE ready_date = 0.0;
   float ready_value = 0.0f;
 
@@ -108,7 +107,7 @@ struct MrWriter {
     if (!in_range) return true;
     if (s.count + 1 >= 2 && s.count + 1 > count_at_start && date <= s.last_date) {
       std::string text = "Datum nicht aufsteigend [ABBRUCH]! Zeile:";
-      text += trim_right_blanks(date_field);
+      text += run.date_field.view();
       LOG_WRITE(text, LOG_KIND_ERROR());
       return false;
     }
@@ -210,8 +209,9 @@ int32_t TIMPORT_MR_READ(ImportCall& c) {
     run.minute_index = 0;
     run.ready = false;
     run.line_date = "";
+    run.date_field = "";
   }
-  MrWriter w{c, run, s.count, {}};
+  MrWriter w{c, run, s.count};
   run.run_value = 0.0f;
   bool first_line = true;
   std::string_view line;
@@ -249,7 +249,7 @@ int32_t TIMPORT_MR_READ(ImportCall& c) {
       w.close();
       return -107;
     }
-    w.date_field = m.date;
+    run.date_field = m.date;
     run.ready = false;
     for (int32_t i = 1; i <= 60; ++i) {
       run.minute_index = i;

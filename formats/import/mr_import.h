@@ -32,6 +32,7 @@ struct MrRunning {
   int32_t minute_index = 0;     // the entry being handled, 61 after a complete line
   bool ready = false;           // a value waits to be written
   FixedText<17> line_date;      // YYYYMMDD HH:MM:00 of the last line read
+  FixedText<12> date_field;     // its columns 8-19, for the entry of a refused date
   bool search_done = false;     // the header search found its line
   int32_t search_count = 0;     // and its result
 };
