@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/missing_values.h"
+#include "formats/export/export_slot_formats.h"
+#include "formats/export/export_module.h"
 #include "formats/import/import_module.h"
 #include "formats/import/set_import.h"
 #include "reader_run.h"
@@ -160,6 +162,38 @@ TEST_F(SetImportTest, HeaderFindsTheFirstRecordHeader) {
     EXPECT_EQ(h.error_value, -777.0f);
     if (c.result > 0) {
       EXPECT_EQ(h.text.view(), "Pegel Nord");
+    }
+  }
+}
+
+TEST_F(SetImportTest, ExportedSeriesComesBackToThreeDecimals) {
+  // Two whole days hourly, one hour missing, exported for the station
+  // "1234 567890" among another one's day.
+  std::vector<double> d;
+  std::vector<float> v;
+  for (int h = 0; h < 48; ++h) {
+    d.push_back(at(2001, 5, 3) + h);
+    v.push_back(h == 30 ? MISSING_VALUE : 0.1234f * static_cast<float>(h) - 1.5f);
+  }
+  const std::string path = dir_.file("export.set");
+  ASSERT_EQ(FILE_OPEN_TEXT(74, path, 3), 1);
+  ZRE_EXPORT_OPTS opts;
+  opts.station = "9999 000001";
+  int32_t last = 24;
+  ASSERT_EQ(ZRE_WRITE_SET(74, opts, 1, last, 24, d, v), 24);
+  opts.station = "1234 567890";
+  last = 48;
+  ASSERT_EQ(ZRE_WRITE_SET(74, opts, 1, last, 48, d, v), 48);
+  FILE_CLOSE(74);
+  EXPECT_EQ(import(test::TempDir::read(path), "1234 567890"), (std::vector<int32_t>{48}));
+  const auto r = records();
+  ASSERT_EQ(r.size(), 48u);
+  for (size_t i = 0; i < 48; ++i) {
+    EXPECT_EQ(r[i].date, d[i]) << i;
+    if (i == 30) {
+      EXPECT_EQ(r[i].value, MISSING_VALUE);
+    } else {
+      EXPECT_NEAR(r[i].value, v[i], 0.0005 + 1e-6) << i;  // F9.3: half a unit of the third decimal
     }
   }
 }
