@@ -175,6 +175,15 @@ int32_t TIMPORT_HMZ_READ(ImportCall& c) {
     run.descending = false;
   }
   const size_t column = h.column > 0 ? static_cast<size_t>(h.column) : 0;
+  // The date parts of the last value counted, filled once when the call
+  // ends.
+  DATE_VALUE counted = 0.0;
+  bool any = false;
+  const auto set_parts = [&] {
+    if (!any) return;
+    const DateParts p = date_parts(counted);
+    c.date_parts = {p.year, p.month, p.day, p.hour, p.minute, p.second};
+  };
   std::string_view line;
   for (;;) {
     const ImportLine got = c.next_line(line);
@@ -202,9 +211,13 @@ int32_t TIMPORT_HMZ_READ(ImportCall& c) {
       if (n == column) value_field = text.substr(from, end - from);
       from = end + 1;
     }
-    if (!ok || hmz_blank(value_field)) return hmz_format_error(c);
+    if (!ok || hmz_blank(value_field)) {
+      set_parts();
+      return hmz_format_error(c);
+    }
     const DATE_VALUE date = hmz_date(date_field);
     if (date == DATE_ERROR_VALUE) {
+      set_parts();
       s.finished = 1;
       return -107;
     }
@@ -214,14 +227,15 @@ int32_t TIMPORT_HMZ_READ(ImportCall& c) {
     if (item.empty() || read_F(item, 0, value) != EDIT_OK) value = h.missing;
     if (REAL_DBLE_EQUAL(value, h.missing)) value = MISSING_VALUE;
     ++s.count;
-    const DateParts p = date_parts(date);
-    c.date_parts = {p.year, p.month, p.day, p.hour, p.minute, p.second};
+    counted = date;
+    any = true;
     if (s.count >= 2) {
       if (date <= s.last_date) {
         run.descending = true;
       } else if (run.descending) {
         LOG_WRITE("Datumsangaben sind auf- und absteigend!", LOG_KIND_ERROR());
         s.finished = 1;
+        set_parts();
         return -120;
       }
     }
@@ -231,6 +245,7 @@ int32_t TIMPORT_HMZ_READ(ImportCall& c) {
       --s.count;
     }
   }
+  set_parts();
   if (s.finished == 1 && run.descending && s.count > 0) {
     const int32_t r = hmz_reverse(c.target_unit, s.count);
     if (r < 0) return r;
