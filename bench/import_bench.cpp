@@ -25,8 +25,10 @@
 
 #include "core/file_units.h"
 #include "formats/import/aqz_import.h"
+#include "formats/import/hmz_import.h"
 #include "formats/import/import_driver.h"
 #include "formats/import/import_module.h"
+#include "formats/import/mr_import.h"
 #include "formats/import/reg_import.h"
 #include "formats/import/txt_column_import.h"
 #include "formats/import/zre_import.h"
@@ -517,6 +519,247 @@ void BM_import_reg(benchmark::State& state) {
 }
 
 BENCHMARK(BM_import_reg)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// An HMZ table of 1,000,000 hourly values whose dates descend, through the
+// header reader and the driver, the reversal at the end included, against a
+// plain loop that parses the same lines with std::from_chars, writes the
+// records in the file's order and then reverses them in one pass of reading
+// and writing. "ns/value" is the import's time per value.
+constexpr int32_t kHmzValues = 1'000'000;
+
+std::string write_hmz(const std::filesystem::path& dir) {
+  const std::string path = (dir / "SOURCE.HMZ").string();
+  std::string text = "# descending\r\nDatum;Q;W;\r\n";
+  char line[64];
+  const double t0 = qx::DATE_JOIN(2001, 1, 1, 0, 0);
+  for (int32_t i = kHmzValues - 1; i >= 0; --i) {
+    const qx::DateSplit f = qx::date_split_fields(t0 + i);
+    std::snprintf(line, sizeof line, "%02d.%02d.%04d %02d;%.3f;%d;\r\n", static_cast<int>(f.day), static_cast<int>(f.month),
+                  static_cast<int>(f.year), static_cast<int>(f.hour), static_cast<double>(i % 2000) * 0.137, i % 7);
+    text += line;
+  }
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+double run_hmz(const std::string& source, const std::string& target, uint64_t& allocations, int32_t& count) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const uint64_t before = g_allocations;
+  qx::import_state().control.hmz = qx::HMZHEADER{};
+  int32_t column = 0;
+  int32_t lines = qx::TIMPORT_HMZ_HEADER(111, 0, 0, column, qx::import_state().control.hmz, true, source);
+  bool first = true;
+  std::array<int32_t, 6> parts{};
+  qx::TIMPORT_STATE state;
+  do {
+    count = qx::TIMPORT_DRIVER(first, lines, 10000, parts, 111, source, 23, 112, target, false, state);
+  } while (state.finished == 0);
+  qx::FILE_CLOSE(111);
+  qx::FILE_CLOSE(112);
+  allocations = g_allocations - before;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double run_plain_hmz(const std::string& source, const std::string& target) {
+  const auto t0 = std::chrono::steady_clock::now();
+  std::ifstream in(source, std::ios::binary);
+  std::FILE* out = std::fopen(target.c_str(), "w+b");
+  std::vector<char> buffer;
+  buffer.reserve(64 * 1024);
+  buffer.assign(12, '\0');
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  const auto field = [&](size_t pos, size_t w) {
+    int v = 0;
+    std::from_chars(line.data() + pos, line.data() + pos + w, v);
+    return v;
+  };
+  int64_t n = 0;
+  while (std::getline(in, line)) {
+    const size_t sep = line.find(';');
+    if (sep == std::string::npos || sep < 13) continue;
+    const size_t end = line.find(';', sep + 1);
+    if (end == std::string::npos) continue;
+    const double date = static_cast<double>(days_of(field(6, 4), field(3, 2), field(0, 2)) * 24 + field(11, 2));
+    float v = 0.0f;
+    std::from_chars(line.data() + sep + 1, line.data() + end, v);
+    char rec[12];
+    std::memcpy(rec, &date, 8);
+    std::memcpy(rec + 8, &v, 4);
+    buffer.insert(buffer.end(), rec, rec + 12);
+    ++n;
+    if (buffer.size() >= 64 * 1024 - 12) {
+      std::fwrite(buffer.data(), 1, buffer.size(), out);
+      buffer.clear();
+    }
+  }
+  std::fwrite(buffer.data(), 1, buffer.size(), out);
+  // The reversal: every record read back once and written once.
+  std::vector<char> all(static_cast<size_t>(n) * 12);
+  std::fseek(out, 12, SEEK_SET);
+  const size_t got = std::fread(all.data(), 1, all.size(), out);
+  std::vector<char> reversed(all.size());
+  for (int64_t j = 0; j < n && got == all.size(); ++j)
+    std::memcpy(reversed.data() + j * 12, all.data() + (n - 1 - j) * 12, 12);
+  std::fseek(out, 12, SEEK_SET);
+  std::fwrite(reversed.data(), 1, reversed.size(), out);
+  std::fclose(out);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_import_hmz_descending(benchmark::State& state) {
+  const std::filesystem::path dir = bench_dir();
+  const std::string source = write_hmz(dir);
+  const std::string target = (dir / "HMZ.BIN").string(), plain = (dir / "PLAIN_HMZ.BIN").string();
+  for (auto _ : state) {
+    uint64_t allocations = 0;
+    int32_t count = 0;
+    const double import_s = run_hmz(source, target, allocations, count);
+    const double plain_s = run_plain_hmz(source, plain);
+    state.SetIterationTime(import_s);
+    state.counters["import_s"] = import_s;
+    state.counters["plain_s"] = plain_s;
+    state.counters["ratio"] = import_s / plain_s;
+    state.counters["values"] = count;
+    state.counters["ns/value"] = import_s * 1e9 / kHmzValues;
+    state.counters["allocs"] = static_cast<double>(allocations);
+    state.counters["allocs/value"] = static_cast<double>(allocations) / kHmzValues;
+  }
+  std::filesystem::remove(source);
+}
+
+// An MR file of 100,000 hours (505 columns a line), each hour with a run of
+// ten minutes at 0.2, one of five at 0.5 and no data otherwise: three values
+// an hour (the start of the first run and the two sums). Against a plain loop that reads the same 180
+// fields of each line with std::from_chars, finds the same runs and writes
+// the same records. "ns/value" is the import's time per value written,
+// "ns/hour" per line.
+constexpr int32_t kMrHours = 100'000;
+
+std::string write_mr(const std::filesystem::path& dir) {
+  const std::string path = (dir / "SOURCE.MR").string();
+  std::string text;
+  char f[8];
+  const double t0 = qx::DATE_JOIN(2001, 1, 1, 0, 0);
+  for (int32_t i = 0; i < kMrHours; ++i) {
+    const qx::DateSplit d = qx::date_split_fields(t0 + i);
+    char head[32];
+    std::snprintf(head, sizeof head, "MR12345%04d%02d%02d%02d00", static_cast<int>(d.year), static_cast<int>(d.month),
+                  static_cast<int>(d.day), static_cast<int>(d.hour));
+    text += head;
+    for (int g = 0; g < 6; ++g) {
+      for (int k = 0; k < 10; ++k) text += "  0";
+      for (int k = 0; k < 10; ++k) {
+        const int m = 10 * g + k;
+        std::snprintf(f, sizeof f, "%4d", m >= 10 && m < 20 ? 20 : (m >= 20 && m < 25 ? 50 : 0));
+        text += f;
+      }
+      for (int k = 0; k < 10; ++k) {
+        const int m = 10 * g + k;
+        text += m >= 10 && m < 25 ? '1' : '0';
+      }
+      text += '0';
+    }
+    text += "\r\n";
+  }
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+double run_mr(const std::string& source, const std::string& target, uint64_t& allocations, int32_t& count) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const uint64_t before = g_allocations;
+  int32_t lines = qx::TIMPORT_MR_HEADER(111, 0, 0, qx::import_state().control.mr, true, source);
+  bool first = true;
+  std::array<int32_t, 6> parts{};
+  qx::TIMPORT_STATE state;
+  do {
+    count = qx::TIMPORT_DRIVER(first, lines, 10000, parts, 111, source, 25, 112, target, false, state);
+  } while (state.finished == 0);
+  qx::FILE_CLOSE(111);
+  qx::FILE_CLOSE(112);
+  allocations = g_allocations - before;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double run_plain_mr(const std::string& source, const std::string& target) {
+  const auto t0 = std::chrono::steady_clock::now();
+  std::ifstream in(source, std::ios::binary);
+  std::FILE* out = std::fopen(target.c_str(), "wb");
+  std::vector<char> buffer;
+  buffer.reserve(64 * 1024);
+  buffer.assign(12, '\0');
+  std::string line;
+  const auto field = [&](size_t pos, size_t w) {
+    int v = 0;
+    size_t b = pos;
+    while (b < pos + w && line[b] == ' ') ++b;
+    std::from_chars(line.data() + b, line.data() + pos + w, v);
+    return v;
+  };
+  const auto put = [&](double date, float v) {
+    char rec[12];
+    std::memcpy(rec, &date, 8);
+    std::memcpy(rec + 8, &v, 4);
+    buffer.insert(buffer.end(), rec, rec + 12);
+    if (buffer.size() >= 64 * 1024 - 12) {
+      std::fwrite(buffer.data(), 1, buffer.size(), out);
+      buffer.clear();
+    }
+  };
+  float run_value = 0.0f, run_sum = 0.0f;
+  while (std::getline(in, line)) {
+    if (line.size() < 505) continue;
+    const double hour = static_cast<double>(days_of(field(7, 4), field(11, 2), field(13, 2)) * 24 + field(15, 2));
+    for (int m = 0; m < 60; ++m) {
+      const size_t col = 19 + 81 * static_cast<size_t>(m / 10);
+      const size_t k = static_cast<size_t>(m % 10);
+      const int inwi = field(col + 3 * k, 3), intr = field(col + 30 + 4 * k, 4), ijn = field(col + 70 + k, 1);
+      const float r = intr > 0 ? static_cast<float>(intr) * 0.01f : static_cast<float>(inwi) * 0.1f;
+      if (ijn == 1 && r > 0.0f) {
+        if (run_value == r) {
+          run_sum += r;
+          continue;
+        }
+        put(hour + m / 60.0, run_sum);
+        run_value = r;
+        run_sum = r;
+      } else if (run_sum > 0.0f) {
+        put(hour + m / 60.0, run_sum);
+        run_value = run_sum = 0.0f;
+      }
+    }
+  }
+  std::fwrite(buffer.data(), 1, buffer.size(), out);
+  std::fclose(out);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_import_mr(benchmark::State& state) {
+  const std::filesystem::path dir = bench_dir();
+  const std::string source = write_mr(dir);
+  const std::string target = (dir / "MR.BIN").string(), plain = (dir / "PLAIN_MR.BIN").string();
+  for (auto _ : state) {
+    uint64_t allocations = 0;
+    int32_t count = 0;
+    const double import_s = run_mr(source, target, allocations, count);
+    const double plain_s = run_plain_mr(source, plain);
+    state.SetIterationTime(import_s);
+    state.counters["import_s"] = import_s;
+    state.counters["plain_s"] = plain_s;
+    state.counters["ratio"] = import_s / plain_s;
+    state.counters["values"] = count;
+    state.counters["ns/value"] = count > 0 ? import_s * 1e9 / count : 0.0;
+    state.counters["ns/hour"] = import_s * 1e9 / kMrHours;
+    state.counters["allocs"] = static_cast<double>(allocations);
+    state.counters["allocs/value"] = count > 0 ? static_cast<double>(allocations) / count : 0.0;
+  }
+  std::filesystem::remove(source);
+}
+
+BENCHMARK(BM_import_hmz_descending)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_import_mr)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -10,10 +10,15 @@
 #include "core/log_file.h"
 #include "core/text_out.h"
 #include "formats/import/bin_import.h"
+#include "formats/import/dvw_import.h"
+#include "formats/import/hmz_import.h"
 #include "formats/import/ign_igq_import.h"
 #include "formats/import/import_post.h"
 #include "formats/import/md_import.h"
+#include "formats/import/mr_import.h"
+#include "formats/import/nie_kli_import.h"
 #include "formats/import/reg_import.h"
+#include "formats/import/set_import.h"
 #include "formats/import/uvf_import.h"
 #include "formats/import/zre_import.h"
 #include "formats/import/zrx_import.h"
@@ -74,6 +79,39 @@ int32_t zrxp_header(IMPORT_CONTROL& control, int32_t unit, std::string_view sour
   return zrx_header_of(control, unit, source, true);
 }
 
+int32_t hmz_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
+  int32_t column = 0;
+  return TIMPORT_HMZ_HEADER(unit, 0, 0, column, control.hmz, true, source);
+}
+
+int32_t mr_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
+  return TIMPORT_MR_HEADER(unit, 0, 0, control.mr, true, source);
+}
+
+int32_t dvw_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
+  return TIMPORT_DVW_HEADER(unit, control.dvw, source);
+}
+
+int32_t nie_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
+  return TIMPORT_NIE_HEADER(unit, control.nie, source);
+}
+
+int32_t set_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
+  return TIMPORT_SET_HEADER(unit, 0, 0, control.set, true, source);
+}
+
+// The KLI column of a job: its Exchange as a whole number of at least 1, or
+// 0 when it is none.
+int32_t kli_column_of(std::string_view exchange) {
+  if (exchange.empty() || exchange.size() > 9) return 0;
+  int32_t n = 0;
+  for (const char ch : exchange) {
+    if (ch < '0' || ch > '9') return 0;
+    n = n * 10 + (ch - '0');
+  }
+  return n;
+}
+
 constexpr std::array<ImportKeywordRow, 24> kKeywords = {{
     {"BIN", 99, bin_header, ImportPrep::none},
     {"ZRE", 1, zre_header, ImportPrep::none},
@@ -88,17 +126,17 @@ constexpr std::array<ImportKeywordRow, 24> kKeywords = {{
     {"M_D", 6, md_header, ImportPrep::none},
     {"REG", 7, reg_header, ImportPrep::none},
     {"MER", 8, nullptr, ImportPrep::none},
-    {"DVW", 9, nullptr, ImportPrep::none},
+    {"DVW", 9, dvw_header, ImportPrep::none},
     {"AQZ", 10, aqz_header, ImportPrep::none},
     {"GEO", 11, nullptr, ImportPrep::none},
-    {"SET", 12, nullptr, ImportPrep::none},
+    {"SET", 12, set_header, ImportPrep::exchange_number},
     {"IGN", 14, ign_igq_header, ImportPrep::none},
     {"IGQ", 15, ign_igq_header, ImportPrep::none},
-    {"HMZ", 23, nullptr, ImportPrep::none},
+    {"HMZ", 23, hmz_header, ImportPrep::none},
     {"TSP", 16, nullptr, ImportPrep::none},
-    {"NIE", 17, nullptr, ImportPrep::none},
-    {"KLI", 18, nullptr, ImportPrep::none},
-    {"MR", 25, nullptr, ImportPrep::none},
+    {"NIE", 17, nie_header, ImportPrep::none},
+    {"KLI", 18, nullptr, ImportPrep::kli_column},
+    {"MR", 25, mr_header, ImportPrep::none},
 }};
 
 std::string trimmed(std::string_view s) {
@@ -177,6 +215,14 @@ bool TIMPORT_PROCESS_IMPORT(TIMPORT& job, bool direct) {
         TIMPORT_SETFILE(key);
         control.state.time_step_unit = DATE_UNIT_CODE(job.AutoDateInc.view());
         control.state.time_step_count = 1.0;
+        break;
+      case ImportPrep::kli_column:
+        control.state.column = kli_column_of(exchange);
+        if (control.state.column < 1)
+          LOG_WRITE("Attribut \"Exchange\" gibt keine KLI-Spalte an {TIMPORT_PROCESS_IMPORT}!", LOG_KIND_ERROR());
+        break;
+      case ImportPrep::exchange_number:
+        control.state.TYPRESP = exchange;
         break;
       case ImportPrep::selection:
       case ImportPrep::selection_fews:

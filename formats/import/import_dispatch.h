@@ -10,7 +10,8 @@
 namespace qx {
 
 // What a keyword row prepares before its header reader.
-enum class ImportPrep : uint8_t { none, object_key, object_key_wel, object_key_sco, selection, selection_fews };
+// kli_column: Exchange as the KLI column; exchange_number: Exchange as the wanted key.
+enum class ImportPrep : uint8_t { none, object_key, object_key_wel, object_key_sco, selection, selection_fews, kli_column, exchange_number };
 
 using ImportHeaderAdapter = int32_t (*)(IMPORT_CONTROL& control, int32_t unit, std::string_view source);
 

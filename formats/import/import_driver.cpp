@@ -8,13 +8,18 @@
 #include "core/unit_table.h"
 #include "formats/import/aqz_import.h"
 #include "formats/import/bin_import.h"
+#include "formats/import/dvw_import.h"
 #include "formats/import/geo_import.h"
+#include "formats/import/hmz_import.h"
 #include "formats/import/ign_igq_import.h"
 #include "formats/import/import_module.h"
 #include "formats/import/keyed_line_import.h"
 #include "formats/import/md_import.h"
 #include "formats/import/mer_import.h"
+#include "formats/import/mr_import.h"
+#include "formats/import/nie_kli_import.h"
 #include "formats/import/reg_import.h"
+#include "formats/import/set_import.h"
 #include "formats/import/tsp_import.h"
 #include "formats/import/uvf_import.h"
 #include "formats/import/zre_import.h"
@@ -88,19 +93,19 @@ constexpr std::array<ImportFormatRow, 99> make_rows() {
   r[5] = row_of("M_D", TIMPORT_MD_READ, T, true, ImportSkip::reset_count, true);
   r[6] = row_of("REG", TIMPORT_REG_READ, T, true, L, true);
   r[7] = row_of("MER", TIMPORT_MER_READ, T, true, L, true);
-  r[8] = row_of("DVW", unavailable_reader, T, true, ImportSkip::none, true);
+  r[8] = row_of("DVW", TIMPORT_DVW_READ, T, true, ImportSkip::none, true);
   r[9] = row_of("AQZ", TIMPORT_AQZ_READ, T, true, L, true);
   r[10] = row_of("GEO", TIMPORT_GEO_READ, ImportSource::none, true, ImportSkip::none, true);
-  r[11] = row_of("SET", unavailable_reader, T, true, L, true);
+  r[11] = row_of("SET", TIMPORT_SET_READ, T, true, L, true);
   r[12] = row_of("*", TIMPORT_KEYED_READ, T, true, L, false);
   r[13] = row_of("IGN", TIMPORT_IGN_READ, T, true, L, true);
   r[14] = row_of("IGQ", TIMPORT_IGQ_READ, T, true, L, true);
   r[15] = row_of("TSP", TIMPORT_TSP_READ, T, true, L, false);
-  r[16] = row_of("NIE", unavailable_reader, T, true, L, false);
-  r[17] = row_of("KLI", unavailable_reader, T, true, L, false);
-  r[22] = row_of("HMZ", unavailable_reader, T, true, L, true);
+  r[16] = row_of("NIE", TIMPORT_NIE_READ, T, true, L, false);
+  r[17] = row_of("KLI", TIMPORT_KLI_READ, T, true, L, false);
+  r[22] = row_of("HMZ", TIMPORT_HMZ_READ, T, true, L, true);
   r[23] = row_of("WMX", unavailable_reader, ImportSource::none, false, ImportSkip::none, true);
-  r[24] = row_of("MR", unavailable_reader, T, true, ImportSkip::free_items, true);
+  r[24] = row_of("MR", TIMPORT_MR_READ, T, true, ImportSkip::free_items, true);
   r[25] = row_of("SCO", unavailable_reader, ImportSource::none, false, ImportSkip::none, true);
   r[26] = row_of("FEWS", unavailable_reader, T, true, L, true);
   r[28] = row_of("FEWSPARA", unavailable_reader, T, true, L, true);

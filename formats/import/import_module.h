@@ -11,11 +11,16 @@
 #include "core/fixed_text.h"
 #include "formats/import/aqz_import.h"
 #include "formats/import/bin_import.h"
+#include "formats/import/dvw_import.h"
 #include "formats/import/geo_import.h"
+#include "formats/import/hmz_import.h"
 #include "formats/import/ign_igq_import.h"
 #include "formats/import/import_driver.h"
 #include "formats/import/md_import.h"
+#include "formats/import/mr_import.h"
+#include "formats/import/nie_kli_import.h"
 #include "formats/import/reg_import.h"
+#include "formats/import/set_import.h"
 #include "formats/import/tsp_import.h"
 #include "formats/import/uvf_import.h"
 #include "core/object_container.h"
@@ -115,6 +120,11 @@ struct IMPORT_CONTROL {
   MDHEADER md;
   REGHEADER reg;
   IGNIGQHEADER ign_igq;
+  HMZHEADER hmz;  // handed from the HMZ header reader to its value reader
+  MRHEADER mr;
+  DVWHEADER dvw;
+  NIEHEADER nie;
+  SETHEADER set;
 };
 
 // The running values of the binary-series reader: the file the header check
@@ -172,6 +182,9 @@ struct ImportState {
   GeoRunning geo;
   UvfRunning uvf;
   MdRunning md;
+  HmzRunning hmz;
+  MrRunning mr;
+  NieKliRunning nie_kli;
   // The header-information writer's record.
   BININFO headerinfo;
   // The post-treatment's work arrays.

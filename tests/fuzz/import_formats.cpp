@@ -7,7 +7,12 @@
 #include "core/file_units.h"
 #include "formats/import/aqz_import.h"
 #include "formats/import/import_driver.h"
+#include "formats/import/dvw_import.h"
+#include "formats/import/hmz_import.h"
 #include "formats/import/import_module.h"
+#include "formats/import/mr_import.h"
+#include "formats/import/nie_kli_import.h"
+#include "formats/import/set_import.h"
 #include "formats/import/zre_import.h"
 #include "formats/import/zrx_import.h"
 #include "fuzz_support.h"
@@ -35,10 +40,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZRXHEADER h;
     header = code == 3 ? TIMPORT_ZRX_HEADER(kSource, 0, 0, h, true, source)
                        : TIMPORT_ZRXP_HEADER(kSource, 0, 0, h, true, source);
+  } else if (code == 23) {
+    int32_t column = 0;
+    header = TIMPORT_HMZ_HEADER(kSource, 0, 0, column, import_state().control.hmz, true, source);
+  } else if (code == 25) {
+    header = TIMPORT_MR_HEADER(kSource, 0, 0, import_state().control.mr, true, source);
+  } else if (code == 9) {
+    header = TIMPORT_DVW_HEADER(kSource, import_state().control.dvw, source);
+  } else if (code == 17) {
+    header = TIMPORT_NIE_HEADER(kSource, import_state().control.nie, source);
+  } else if (code == 12) {
+    header = TIMPORT_SET_HEADER(kSource, 0, 0, import_state().control.set, true, source);
   }
   bool first = true;
   std::array<int32_t, 6> parts{};
   TIMPORT_STATE state;
+  if (code == 18) state.column = 2;             // KLI: the second column
+  if (code == 12) state.TYPRESP = "1234 567890";  // SET: the wanted exchange number
   for (int calls = 0; calls < 1000 && state.finished == 0; ++calls)
     TIMPORT_DRIVER(first, header, 10000, parts, kSource, source, code, kTarget, target, false, state);
   FILE_CLOSE(kSource);

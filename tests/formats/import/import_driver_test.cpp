@@ -100,8 +100,8 @@ TEST_F(ImportDriverTest, CodesWithoutReaderEndWith107AfterOpening) {
   }
   // A format of the table whose reader this program lacks names it.
   state_ = TIMPORT_STATE{};
-  EXPECT_EQ(import(src, 9, 4), (std::vector<int32_t>{-107}));
-  EXPECT_TRUE(logged("Import-Format DVW wird nicht unterstuetzt")) << log();
+  EXPECT_EQ(import(src, 26, 4), (std::vector<int32_t>{-107}));
+  EXPECT_TRUE(logged("Import-Format SCO wird nicht unterstuetzt")) << log();
   // WEL without import object.
   state_ = TIMPORT_STATE{};
   EXPECT_EQ(import(src, 4, 0), (std::vector<int32_t>{-107}));

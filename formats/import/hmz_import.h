@@ -1,0 +1,50 @@
+// HMZ: a ";" table. A heading line names the columns; every data line holds
+// its date DD.MM.YYYY HH in the field before the first ";" and one value per
+// column, each ended by ";". "#" lines before the heading are comments. A
+// series whose dates descend is written as it comes and reversed at the end.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/fixed_text.h"
+#include "formats/import/import_driver.h"
+
+namespace qx {
+
+// The header record of one HMZ import.
+struct HMZHEADER {
+  float missing = -777.0f;  // the format's missing code
+  int32_t select_by_key = 0;  // in: 1 = the column whose heading equals `key`
+  int32_t column = 0;         // out: the chosen column, 1 = the first after the date
+  FixedText<256> key;
+  FixedText<256> heading;
+  FixedText<6> unit;
+};
+
+// The running values of the value reader between its calls.
+struct HmzRunning {
+  bool descending = false;  // a date was not later than the one before
+};
+
+// Finds the heading line and the column to import: the number of lines read
+// up to and including the heading line; -106 end of file before it, -107 a
+// read error or the chosen heading missing from the line, -122 more than 100
+// lines without a heading (only when `lines` is below 1), or the open's
+// code. `column` in: the number of the column to choose, 0 for none; out:
+// the chosen column. Mode 1 rewinds and skips `lines` lines, 2 goes on where
+// the unit stands, any other rewinds.
+int32_t TIMPORT_HMZ_HEADER(int32_t unit, int32_t mode, int32_t lines, int32_t& column, HMZHEADER& header,
+                           std::optional<bool> close = std::nullopt,
+                           std::optional<std::string_view> file = std::nullopt);
+
+// The value reader of the driver; the column and the missing code come from
+// the import module's HMZ header record.
+int32_t TIMPORT_HMZ_READ(ImportCall& c);
+
+// Writes the value as data record i of the target when its date lies within
+// the range (a bound of 0 or less is open). True when it was written.
+bool TIMPORT_WRITE_IN_RANGE(DATE_VALUE range_start, DATE_VALUE range_end, int32_t target_unit, int32_t i,
+                            DATE_VALUE date, float value);
+
+}  // namespace qx

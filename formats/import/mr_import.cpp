@@ -1,0 +1,287 @@
+#include "formats/import/mr_import.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "core/edit_descriptor.h"
+#include "core/file_units.h"
+#include "core/log_file.h"
+#include "core/numeric.h"
+#include "core/result_codes.h"
+#include "core/unit_table.h"
+#include "formats/import/hmz_import.h"
+#include "formats/import/import_module.h"
+#include "timeseries/bin_file.h"
+
+namespace qx {
+
+namespace {
+
+bool mr_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+// The first item of the next line that holds one (a free-form read passes
+// over empty lines): 1, or -106 at the end of the file. `counted` grows by
+// the line read.
+int32_t mr_next_item(int32_t unit, std::string_view& item, int32_t& counted) {
+  std::string_view line;
+  for (;;) {
+    if (!unit_read_line_view(unit, line)) return -106;
+    if (mr_blank(line)) continue;
+    ++counted;
+    item = first_item(line);
+    return 1;
+  }
+}
+
+// The first MR line checked and stepped back: 0, -106 or -107.
+int32_t mr_check_first(int32_t unit, MRHEADER& h) {
+  std::string_view item;
+  int32_t counted = 0;
+  if (mr_next_item(unit, item, counted) < 0) return -106;
+  if (!item.starts_with("MR")) return -107;
+  h.station = item.substr(2, 5);
+  h.unit = "mm";
+  unit_backspace(unit);
+  return 0;
+}
+
+// One MR line read with its layout.
+struct MrLine {
+  std::string_view date;           // columns 8-19
+  std::array<float, 60> reading{};
+  std::array<bool, 60> has_data{};
+};
+
+bool mr_parse(std::string_view line, MrLine& out) {
+  if (field_at(line, 1, 2) != "MR") return false;
+  out.date = field_at(line, 8, 12);
+  for (size_t g = 0; g < 6; ++g) {
+    const size_t col = 20 + 81 * g;
+    int32_t digit = 0;
+    if (read_I(field_at(line, col + 80, 1), digit) != EDIT_OK) return false;
+    for (size_t k = 0; k < 10; ++k) {
+      int32_t inwi = 0, intr = 0, ijn = 0;
+      if (read_I(field_at(line, col + 3 * k, 3), inwi) != EDIT_OK ||
+          read_I(field_at(line, col + 30 + 4 * k, 4), intr) != EDIT_OK ||
+          read_I(field_at(line, col + 70 + k, 1), ijn) != EDIT_OK)
+        return false;
+      const size_t i = 10 * g + k;
+      const float hundredths = static_cast<float>(intr) * 0.01f;
+      out.reading[i] = hundredths > 0.0f ? hundredths : static_cast<float>(inwi) * 0.1f;
+      out.has_data[i] = ijn == 1;
+    }
+  }
+  return true;
+}
+
+// The date of the line's hour at minute t (60 is 00 of the next hour).
+DATE_VALUE mr_date_at(const FixedText<17>& line_date, int32_t t) {
+  char text[17];
+  const std::string_view d = line_date.full();
+  for (size_t i = 0; i < 17; ++i) text[i] = d[i];
+  text[12] = static_cast<char>('0' + t / 10);
+  text[13] = static_cast<char>('0' + t % 10);
+  return DATE_TEXT2R8(std::string_view(text, 17));
+}
+
+// One call's writing of the ready values.
+struct MrWriter {
+  ImportCall& c;
+  MrRunning& run;
+  int32_t count_at_start;
+  DATE_VALUE ready_date = 0.0;
+  float ready_value = 0.0f;
+
+  void emit(int32_t t, float x) {
+    run.ready = true;
+    ready_date = mr_date_at(run.line_date, t);
+    ready_value = x;
+  }
+  // Writes the ready value; false when its date is refused.
+  bool write() {
+    run.ready = false;
+    TIMPORT_STATE& s = c.state;
+    const DATE_VALUE date = ready_date;
+    const bool in_range = !((s.range_start > 0.0 && date < s.range_start) || (s.range_end > 0.0 && date > s.range_end));
+    if (!in_range) return true;
+    if (s.count + 1 >= 2 && s.count + 1 > count_at_start && date <= s.last_date) {
+      std::string text = "Datum nicht aufsteigend [ABBRUCH]! Zeile:";
+      text += run.date_field.view();
+      LOG_WRITE(text, LOG_KIND_ERROR());
+      return false;
+    }
+    ++s.count;
+    TIMPORT_WRITE_IN_RANGE(s.range_start, s.range_end, c.target_unit, s.count, date, ready_value);
+    s.last_date = date;
+    return true;
+  }
+  // The closing value at the end of the file or after a format error: the
+  // open run's sum at the minute after the last one handled, else 0.0 at 00
+  // of the hour after the last line.
+  void close() {
+    if (run.line_date.view().empty()) return;
+    if (run.run_sum > 0.0f) {
+      emit(run.minute_index - 1, run.run_sum);
+      run.run_sum = 0.0f;
+      run.run_value = 0.0f;
+    }
+    // Minute 59 plus one minute, taken as minute 60 so that the date is
+    // exactly the next hour's.
+    if (!run.ready) emit(60, 0.0f);
+    write();
+  }
+};
+
+}  // namespace
+
+int32_t TIMPORT_MR_HEADER(int32_t unit, int32_t mode, int32_t lines, MRHEADER& h, std::optional<bool> close,
+                          std::optional<std::string_view> file) {
+  MrRunning& run = import_state().mr;
+  int32_t r = 0;
+  if (file) {
+    r = FILE_OPEN_TEXT_ONCE(unit, bin_clean_name(*file), 1);
+    run.search_done = false;
+  }
+  if (r >= 0) {
+    std::string_view skipped;
+    if (mode == 1) {
+      unit_rewind(unit);
+      for (int32_t i = 0; i < lines && r >= 0; ++i)
+        if (!unit_read_line_view(unit, skipped)) r = -106;
+    } else if (mode != 2) {
+      unit_rewind(unit);
+    }
+  }
+  if (r >= 0) {
+    int32_t counted = lines;
+    h.heading = "";
+    h.unit = "";
+    h.station = "";
+    h.missing = -999.0f;
+    if (h.search != 1) {
+      h.station_key = "";
+      r = mr_check_first(unit, h);
+    } else if (run.search_done) {
+      unit_backspace(unit);
+      r = run.search_count;
+    } else {
+      for (;;) {
+        std::string_view item;
+        if (mr_next_item(unit, item, counted) < 0) {
+          r = -106;
+          break;
+        }
+        if (!item.starts_with("MR")) {
+          r = -107;
+          break;
+        }
+        h.station = item.substr(2, 5);
+        if (h.station_key.view() == h.station.view()) {
+          h.unit = "mm";
+          unit_backspace(unit);
+          run.search_done = true;
+          run.search_count = counted - 1;
+          r = counted - 1;
+          break;
+        }
+      }
+    }
+  }
+  if (file && close.value_or(false)) FILE_CLOSE(unit);
+  return r;
+}
+
+int32_t TIMPORT_MR_READ(ImportCall& c) {
+  TIMPORT_STATE& s = c.state;
+  MrRunning& run = import_state().mr;
+  s.finished = 0;
+  if (c.first_call && c.header_lines == 0) {
+    unit_rewind(c.source_unit);
+    MRHEADER check;
+    const int32_t r = mr_check_first(c.source_unit, check);
+    if (r < 0) return r;
+  }
+  if (c.first_call) {
+    s.count = 0;
+    s.last_date = 0.0;
+    run.run_sum = 0.0f;
+    run.minute_index = 0;
+    run.ready = false;
+    run.line_date = "";
+    run.date_field = "";
+  }
+  MrWriter w{c, run, s.count};
+  run.run_value = 0.0f;
+  bool first_line = true;
+  std::string_view line;
+  MrLine m;
+  for (;;) {
+    const ImportLine got = c.next_line(line);
+    if (got == ImportLine::block_full) break;
+    if (got == ImportLine::end) {
+      s.finished = 1;
+      w.close();
+      break;
+    }
+    const bool parsed = mr_parse(line, m);
+    DATE_VALUE hour = DATE_ERROR_VALUE;
+    if (parsed) {
+      // YYYYMMDD HH:00:00 from the date field.
+      const std::string_view d = m.date;
+      char text[17] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ':', '0', '0', ':', '0', '0'};
+      for (size_t i = 0; i < 8 && i < d.size(); ++i) text[i] = d[i];
+      for (size_t i = 0; i < 2 && 8 + i < d.size(); ++i) text[9 + i] = d[8 + i];
+      hour = DATE_TEXT2R8(std::string_view(text, 17));
+      if (hour != DATE_ERROR_VALUE) run.line_date = std::string_view(text, 17);
+    }
+    if (hour == DATE_ERROR_VALUE) {
+      // The line is stepped back and read again for the entry.
+      c.step_back();
+      std::string_view again;
+      if (!unit_read_line_view(c.source_unit, again)) {
+        s.finished = 1;
+        return -107;
+      }
+      if (again.size() > 512) again = again.substr(0, 512);
+      LOG_WRITE(std::string("Formatfehler in Zeile: ") + std::string(trim_right_blanks(again)), LOG_KIND_ERROR());
+      s.finished = 1;
+      w.close();
+      return -107;
+    }
+    run.date_field = m.date;
+    run.ready = false;
+    for (int32_t i = 1; i <= 60; ++i) {
+      run.minute_index = i;
+      run.ready = false;
+      const size_t e = static_cast<size_t>(i - 1);
+      const float r = m.reading[e];
+      if (m.has_data[e] && r > 0.0f) {
+        if (std::fabs(run.run_value) <= 1e-15f) {
+          // A run starts: the sum of a run left open by the call before, 0.0
+          // when none is.
+          w.emit(i - 1, run.run_sum);
+          run.run_value = r;
+          run.run_sum = r;
+        } else if (REAL_EQUAL(r, run.run_value)) {
+          run.run_sum += r;
+        } else {
+          w.emit(i - 1, run.run_sum);
+          run.run_value = r;
+          run.run_sum = r;
+        }
+      } else {
+        if (run.run_sum > 0.0f) w.emit(i - 1, run.run_sum);
+        run.run_sum = 0.0f;
+        run.run_value = 0.0f;
+      }
+      if (first_line && i == 1 && !run.ready) w.emit(0, 0.0f);
+      if (run.ready && !w.write()) break;
+      if (i == 60) run.minute_index = 61;
+    }
+    first_line = false;
+  }
+  return s.count;
+}
+
+}  // namespace qx

@@ -1,0 +1,168 @@
+#include "formats/import/set_import.h"
+
+#include <string>
+
+#include "core/edit_descriptor.h"
+#include "core/file_units.h"
+#include "core/log_file.h"
+#include "core/missing_values.h"
+#include "core/result_codes.h"
+#include "core/unit_table.h"
+#include "timeseries/bin_file.h"
+#include "timeseries/ts_constants.h"
+
+namespace qx {
+
+namespace {
+
+constexpr int32_t kSetCode = 12;
+
+// A record header read with its layout.
+struct SetRecordHeader {
+  std::string_view part1, part2, text;
+  int32_t year = 0, month = 0, day = 0;
+  FixedText<12> exchange;
+};
+
+bool set_record_header(std::string_view line, SetRecordHeader& h) {
+  h.year = h.month = h.day = 0;
+  if (read_I(field_at(line, 33, 4), h.year) != EDIT_OK || read_I(field_at(line, 37, 2), h.month) != EDIT_OK ||
+      read_I(field_at(line, 39, 2), h.day) != EDIT_OK)
+    return false;
+  h.part1 = field_at(line, 1, 4);
+  h.part2 = field_at(line, 5, 7);
+  h.text = field_at(line, 12, 21);
+  // Columns 1-4, a blank, columns 5-11 without trailing blanks: at most 11.
+  char number[11];
+  size_t n = 0;
+  for (size_t i = 0; i < 4; ++i) number[n++] = i < h.part1.size() ? h.part1[i] : ' ';
+  number[n++] = ' ';
+  const std::string_view second = trim_right_blanks(h.part2);
+  for (size_t i = 0; i < second.size() && n < 11; ++i) number[n++] = second[i];
+  h.exchange = std::string_view(number, n);
+  return true;
+}
+
+}  // namespace
+
+int32_t TIMPORT_SET_HEADER(int32_t unit, int32_t mode, int32_t lines, SETHEADER& h, std::optional<bool> close,
+                           std::optional<std::string_view> file) {
+  int32_t r = 0;
+  if (file) r = FILE_OPEN_TEXT_ONCE(unit, bin_clean_name(*file), 1);
+  if (r >= 0) {
+    int32_t counter = lines;
+    h.error_value = -777.0f;
+    if (h.select == 0) h.exchange = "";
+    std::string_view line;
+    if (mode == 1) {
+      unit_rewind(unit);
+      for (int32_t i = 0; i < lines && r >= 0; ++i)
+        if (!unit_read_line_view(unit, line)) r = -106;
+    } else if (mode != 2) {
+      unit_rewind(unit);
+    }
+    h.part1 = "";
+    h.part2 = "";
+    h.text = "";
+    h.year = h.month = h.day = 0;
+    int32_t non_comment = 0;
+    SetRecordHeader rec;
+    while (r >= 0) {
+      ++counter;
+      if (!unit_read_line_view(unit, line)) {
+        r = -106;
+        break;
+      }
+      if (line.size() > 512) line = line.substr(0, 512);
+      if (TS_COMMENT_MARK(line, kSetCode)) continue;
+      ++non_comment;
+      if (h.select == 0 && non_comment > 100 && lines < 1) {
+        r = -122;
+        break;
+      }
+      if (line.empty()) continue;
+      if (!set_record_header(line, rec) || rec.year < 1 || rec.month < 1 || rec.day < 1) continue;
+      if (h.select != 0 && rec.exchange.view() != h.exchange.view()) continue;
+      h.part1 = rec.part1;
+      h.part2 = rec.part2;
+      h.text = rec.text;
+      h.year = static_cast<int16_t>(rec.year);
+      h.month = static_cast<int16_t>(rec.month);
+      h.day = static_cast<int16_t>(rec.day);
+      h.exchange = rec.exchange.view();
+      if (h.select != 0) unit_backspace(unit);
+      r = counter;
+      break;
+    }
+  }
+  if (file && close.value_or(false)) FILE_CLOSE(unit);
+  return r;
+}
+
+int32_t TIMPORT_SET_READ(ImportCall& c) {
+  TIMPORT_STATE& s = c.state;
+  s.finished = 0;
+  if (c.first_call) {
+    s.count = 0;
+    s.last_date = 0.0;
+  }
+  const std::string_view wanted = trim_right_blanks(s.TYPRESP.full().substr(0, 11));
+  if (wanted.find_first_not_of(' ') == std::string_view::npos) {
+    LOG_WRITE("Austauschnummer fehlt [ABBRUCH]!", LOG_KIND_ERROR());
+    s.finished = 1;
+    return -121;
+  }
+  if (c.first_call) unit_rewind(c.source_unit);
+  std::string_view line;
+  SetRecordHeader rec;
+  std::string header_line;
+  std::string values[3];
+  for (;;) {
+    if (!unit_read_line_view(c.source_unit, line)) break;
+    if (line.size() > 512) line = line.substr(0, 512);
+    if (!set_record_header(line, rec) || rec.exchange.view() != wanted) continue;
+    header_line = trim_right_blanks(line);
+    // A date that is no calendar date gives no dates for the record's values.
+    if (date_value_of_fields(rec.year, rec.month, rec.day, 0, 0) == DATE_ERROR_VALUE) {
+      LOG_WRITE(std::string("Formatfehler in Zeile:") + header_line, LOG_KIND_ERROR());
+      s.finished = 1;
+      return -107;
+    }
+    bool complete = true;
+    for (std::string& v : values) {
+      if (!unit_read_line_view(c.source_unit, line)) {
+        complete = false;
+        break;
+      }
+      v.assign(line.substr(0, std::min<size_t>(line.size(), 512)));
+    }
+    if (!complete) break;
+    for (int32_t h = 0; h < 24; ++h) {
+      float value = 0.0f;
+      const std::string_view field = field_at(values[h / 8], static_cast<size_t>(h % 8) * 9 + 1, 9);
+      if (read_F(field, 3, value) != EDIT_OK) value = MISSING_VALUE;
+      const DATE_VALUE date = DATE_JOIN(rec.year, rec.month, rec.day, h, 0, 0);
+      ++s.count;
+      const DateParts p = date_parts(date);
+      c.date_parts = {p.year, p.month, p.day, p.hour, p.minute, p.second};
+      if (s.count > 1 && date <= s.last_date) {
+        --s.count;
+        const std::string text = "Datum nicht aufsteigend [ABBRUCH]! Zeile: " + std::string(trim_right_blanks(values[2]));
+        LOG_WRITE(trim_right_blanks(std::string_view(text).substr(0, std::min<size_t>(text.size(), 512))),
+                  LOG_KIND_ERROR());
+        s.finished = 1;
+        return -120;
+      }
+      if ((s.range_start > 0.0 && date < s.range_start) || (s.range_end > 0.0 && date > s.range_end)) {
+        --s.count;
+        continue;
+      }
+      BIN_WRITEREC(c.target_unit, s.count, date, value);
+      s.last_date = date;
+    }
+  }
+  s.finished = 1;
+  return s.count;
+}
+
+}  // namespace qx
