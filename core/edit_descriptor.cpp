@@ -929,6 +929,124 @@ int32_t ListReader::read(std::string& text) {
   return rc;
 }
 
+// --- Reading runs of numbers -------------------------------------------------
+
+namespace {
+
+bool is_scan_separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
+
+bool starts_plain_number(const char* p, const char* e) {
+  if (p < e && *p == '-') ++p;
+  return p < e && ((*p >= '0' && *p <= '9') || *p == '.');
+}
+
+// The common forms go straight through from_chars on the line; everything
+// else ("+", D and bare-sign exponents, values beyond the range, words) takes
+// the converter of ListReader, so that both readers agree on every text.
+template <typename Real>
+int32_t scan_real(std::string_view item, Real& v) {
+  const char* b = item.data();
+  const char* e = b + item.size();
+  if (starts_plain_number(b, e)) {
+    Real r{};
+    const auto res = std::from_chars(b, e, r, std::chars_format::general);
+    if (res.ec == std::errc() && res.ptr == e) {
+      v = r;
+      return EDIT_OK;
+    }
+  }
+  return read_real(item, 0, v, true);
+}
+
+template <typename Int>
+int32_t scan_int(std::string_view item, Int& v) {
+  const char* b = item.data();
+  const char* e = b + item.size();
+  if (b < e && (*b == '-' || (*b >= '0' && *b <= '9'))) {
+    Int r{};
+    const auto res = std::from_chars(b, e, r);
+    if (res.ec == std::errc() && res.ptr == e) {
+      v = r;
+      return EDIT_OK;
+    }
+  }
+  return read_I(item, v);
+}
+
+int32_t scan_value(std::string_view item, int32_t& v) { return scan_int(item, v); }
+int32_t scan_value(std::string_view item, int64_t& v) { return scan_int(item, v); }
+int32_t scan_value(std::string_view item, float& v) { return scan_real(item, v); }
+int32_t scan_value(std::string_view item, double& v) { return scan_real(item, v); }
+
+}  // namespace
+
+void ValueScanner::next_record() {
+  line_ = {};
+  pos_ = 0;
+  after_comma_ = true;
+  status_ = EDIT_OK;
+  taken_ = 0;
+}
+
+int32_t ValueScanner::next_item(std::string_view& item) {
+  for (;;) {
+    if (pos_ >= line_.size()) {
+      if (!source_.next_line(line_)) {
+        line_ = {};
+        pos_ = 0;
+        return status_ = EDIT_END_OF_INPUT;
+      }
+      pos_ = 0;
+      continue;
+    }
+    const char c = line_[pos_];
+    if (c == ' ' || c == '\t') {
+      ++pos_;
+    } else if (c == ',') {
+      ++pos_;
+      if (after_comma_) return status_ = EDIT_BAD_FIELD;  // a null value
+      after_comma_ = true;
+    } else if (c == '/') {
+      return status_ = EDIT_BAD_FIELD;
+    } else {
+      const size_t start = pos_;
+      while (pos_ < line_.size() && !is_scan_separator(line_[pos_])) ++pos_;
+      after_comma_ = false;
+      item = line_.substr(start, pos_ - start);
+      return EDIT_OK;
+    }
+  }
+}
+
+template <typename T>
+int32_t ValueScanner::read_one(T& v) {
+  if (status_ != EDIT_OK) return status_;
+  std::string_view item;
+  if (next_item(item) != EDIT_OK) return status_;
+  if (scan_value(item, v) != EDIT_OK) return status_ = EDIT_BAD_FIELD;
+  ++taken_;
+  return EDIT_OK;
+}
+
+template <typename T>
+int32_t ValueScanner::read_run(std::span<T> out) {
+  for (T& v : out) {
+    const int32_t rc = read_one(v);
+    if (rc != EDIT_OK) return rc;
+  }
+  return EDIT_OK;
+}
+
+int32_t ValueScanner::read(int32_t& v) { return read_one(v); }
+int32_t ValueScanner::read(int64_t& v) { return read_one(v); }
+int32_t ValueScanner::read(float& v) { return read_one(v); }
+int32_t ValueScanner::read(double& v) { return read_one(v); }
+
+int32_t ValueScanner::read_values(std::span<int32_t> out) { return read_run(out); }
+int32_t ValueScanner::read_values(std::span<int64_t> out) { return read_run(out); }
+int32_t ValueScanner::read_values(std::span<float> out) { return read_run(out); }
+int32_t ValueScanner::read_values(std::span<double> out) { return read_run(out); }
+
 }  // namespace qx
 
 namespace qx {

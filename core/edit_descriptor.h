@@ -213,6 +213,66 @@ class ListReader {
   std::string item_;
 };
 
+// A list-directed READ of numbers only, for long runs of values such as the
+// rows of a grid or the values of a dataset: the same separators, lines and
+// number syntax as ListReader (blanks, tabs or one comma between values, the
+// end of a line separating like a blank, lines without values passed over,
+// D exponents, a leading "+"), converted straight from the line with no
+// allocation per value. Where ListReader would find a null value, a repeat
+// count, a "/" or a quoted text, a number is expected and the value is
+// EDIT_BAD_FIELD. Integers take no decimal point or exponent.
+//
+// The scanner reads one READ after another from its source: next_record()
+// begins a new READ, which takes its first value from a new line; the values
+// left on the line where the previous READ stopped are dropped. A failure
+// ends the READ: every later call returns the same status until the next
+// READ begins.
+class ValueScanner {
+ public:
+  explicit ValueScanner(LineSource& source) : source_(source) {}
+
+  // Begins a new READ: the rest of the current line is dropped.
+  void next_record();
+
+  // The next value of the current READ.
+  int32_t read(int32_t& v);
+  int32_t read(int64_t& v);
+  int32_t read(float& v);
+  int32_t read(double& v);
+
+  // The next out.size() values of the current READ, in order; stops at the
+  // first status other than EDIT_OK (the values before it are stored).
+  int32_t read_values(std::span<int32_t> out);
+  int32_t read_values(std::span<int64_t> out);
+  int32_t read_values(std::span<float> out);
+  int32_t read_values(std::span<double> out);
+
+  // One READ of out.size() values: next_record() and read_values().
+  template <typename T>
+  int32_t read_record(std::span<T> out) {
+    next_record();
+    return read_values(out);
+  }
+
+  // The values stored by the current READ so far.
+  size_t taken() const { return taken_; }
+
+ private:
+  // The text of the next value, or the status that ends the READ.
+  int32_t next_item(std::string_view& item);
+  template <typename T>
+  int32_t read_one(T& v);
+  template <typename T>
+  int32_t read_run(std::span<T> out);
+
+  LineSource& source_;
+  std::string_view line_;
+  size_t pos_ = 0;
+  bool after_comma_ = true;
+  int32_t status_ = EDIT_OK;
+  size_t taken_ = 0;
+};
+
 
 // --- Format programs written in the code --------------------------------------
 

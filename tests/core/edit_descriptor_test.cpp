@@ -1239,5 +1239,79 @@ TEST(EditFormat, ProgramsWriteRecordsAsTheReferenceRuntime) {
   EXPECT_EQ(out, "ab    |*********");
 }
 
+
+// The value scanner against ListReader: one READ of three values of each
+// type over each text; every call must give the same status and, where it
+// reads, the same value (to the bit). The texts are those where both readers
+// find numbers or fail alike.
+template <typename T>
+void expect_scanner_like_list_reader(const char* text) {
+  TextLines a(text), b(text);
+  ListReader list(a);
+  ValueScanner scan(b);
+  scan.next_record();
+  for (int k = 0; k < 3; ++k) {
+    T x = T(-77), y = T(-77);
+    const int32_t rl = list.read(x);
+    const int32_t rs = scan.read(y);
+    EXPECT_EQ(rs, rl) << "value " << k;
+    EXPECT_EQ(std::memcmp(&x, &y, sizeof(T)), 0) << "value " << k << ": " << x << " / " << y;
+  }
+}
+
+TEST(EditValueScan, ReadsAsListReaderDoes) {
+  const char* const corpus[] = {
+      "12", "-3.5", "1.5E-3", "1.5D-3", "+2", "3,4", "3 ,4", "3, 4", "5\t6", "\t7 \t 8\t9", "1\n\n  \n2 3",
+      "1,\n2,3", "-0", "-0.0", "007", "1.5-3", "1.5e+2", "1d+2", "2.q1", ".5", "5.", "1.e5", "1e400", "1e-400",
+      "1e-40", "-1e39", "2147483647 2147483648", "-2147483648", "9223372036854775808", "abc", "+-3", "-+3",
+      "--3", "1.5", "1e", ".", "-", "+", "-.", "nan", "-inf", "Infinity", "0x10", "1 2 x", "", "\n\n"};
+  for (const char* text : corpus) {
+    SCOPED_TRACE(std::string("text '") + text + "'");
+    expect_scanner_like_list_reader<int32_t>(text);
+    expect_scanner_like_list_reader<int64_t>(text);
+    expect_scanner_like_list_reader<float>(text);
+    expect_scanner_like_list_reader<double>(text);
+  }
+}
+
+TEST(EditValueScan, NullsRepeatsSlashesAndQuotesAreReadErrors) {
+  // Each of these reads with ListReader (a null value, a repeat count, the
+  // end of the list, a text), where the scanner expects a number.
+  for (const char* text : {",5", "5,,6", "5, ,6", "2*5", "2*", "5/", "'5'", "\"5\""}) {
+    SCOPED_TRACE(text);
+    TextLines lines(text);
+    ValueScanner scan(lines);
+    scan.next_record();
+    double v[2] = {-1.0, -1.0};
+    EXPECT_EQ(scan.read_values(std::span<double>(v)), EDIT_BAD_FIELD);
+    EXPECT_EQ(v[1], -1.0);
+    double more = -1.0;
+    EXPECT_EQ(scan.read(more), EDIT_BAD_FIELD);  // the failure ends the READ
+    EXPECT_EQ(more, -1.0);
+  }
+}
+
+TEST(EditValueScan, RecordsStartOnNewLinesAndRunOverLines) {
+  TextLines lines("1 2 3\n4\n\n5 6 7\nx 8\n9\n10 11");
+  ValueScanner scan(lines);
+  float row[2] = {};
+  ASSERT_EQ(scan.read_record(std::span<float>(row)), EDIT_OK);  // 3 is left over
+  EXPECT_EQ(row[0] * 10 + row[1], 12.0f);
+  ASSERT_EQ(scan.read_record(std::span<float>(row)), EDIT_OK);  // over a blank line, 6 and 7 left
+  EXPECT_EQ(row[0] * 10 + row[1], 45.0f);
+  EXPECT_EQ(scan.read_record(std::span<float>(row)), EDIT_BAD_FIELD);
+  EXPECT_EQ(scan.taken(), 0u);
+  int32_t i = 0;
+  EXPECT_EQ(scan.read(i), EDIT_BAD_FIELD);  // the failed READ stays failed
+  scan.next_record();  // drops the rest of the failed line ("8")
+  int32_t four[4] = {};
+  EXPECT_EQ(scan.read_values(std::span<int32_t>(four)), EDIT_END_OF_INPUT);
+  EXPECT_EQ(scan.taken(), 3u);  // 9, 10 and 11, then the lines end
+  EXPECT_EQ(four[0] * 10000 + four[1] * 100 + four[2], 91011);
+  EXPECT_EQ(four[3], 0);
+  scan.next_record();
+  EXPECT_EQ(scan.read(i), EDIT_END_OF_INPUT);
+}
+
 }  // namespace
 }  // namespace qx
