@@ -55,8 +55,10 @@ std::string zre_not_set(int32_t variable) {
   return sms_text("Input für Variable \"%" + sms_int(variable) + "\" nicht gesetzt! {TSMSZRE_PROCESS}");
 }
 
-std::string zre_cannot_open(std::string_view name) {
-  return "Datei \"" + std::string(trim_right_blanks(name)) + sms_text(" kann nicht geöffnet werden!");
+// The dataset's name stands without a closing double quote, a series' with one.
+std::string zre_cannot_open(std::string_view name, bool series) {
+  return "Datei \"" + std::string(trim_right_blanks(name)) + (series ? "\"" : "") +
+         sms_text(" kann nicht geöffnet werden!");
 }
 
 // The record blocks of all series: element e's records base .. base + per - 1
@@ -69,7 +71,7 @@ class ZreBlocks {
 
   // Record k (from 1) of element e (from 0).
   void at(size_t e, int64_t k, DATE_VALUE& date, float& value) {
-    if (k < base_ || k >= base_ + per_) {
+    if (base_ < 1 || k < base_ || k >= base_ + per_) {
       if (e == 0) {
         load(k);
       } else {
@@ -107,7 +109,7 @@ class ZreBlocks {
   std::vector<char>& bytes_;
   const std::vector<int32_t>& units_;
   int32_t per_;
-  int64_t base_ = 0;
+  int64_t base_ = 0;  // the first record held, 0 before the first load
 };
 
 bool zre_fail(std::string_view message) {
@@ -130,7 +132,7 @@ bool zre_run(TSMSZRE& job, int32_t count, int32_t first, int32_t last) {
                              ") für gleichzeitig offene Dateien (Grenze " + sms_int(limit) + ") {TSMSZRE_PROCESS}!"));
   }
   const std::string output(job.Output.view());
-  if (!sms_open_text(s.SMS_UNIT_OUT, output, true)) return zre_fail(zre_cannot_open(output));
+  if (!sms_open_text(s.SMS_UNIT_OUT, output, true)) return zre_fail(zre_cannot_open(output, false));
   if (job.IVAR_TIMESTEP >= 1) {
     const Text512 t = TVARIA_GET_STRING(job.IVAR_TIMESTEP);
     job.TimeStep = t.view().empty() ? ' ' : t.view()[0];
@@ -148,7 +150,7 @@ bool zre_run(TSMSZRE& job, int32_t count, int32_t first, int32_t last) {
     const Text512 path = TVARIA_GET_STRING(job.IVAR_INPUT);
     if (path.len() == 0) return zre_fail(zre_not_set(job.IVAR_INPUT));
     const int32_t unit = s.SMS_UNIT_OUT + i;
-    if (FILE_OPEN_BINARY(unit, path.view(), 1) != 1) return zre_fail(zre_cannot_open(path.view()));
+    if (FILE_OPEN_BINARY(unit, path.view(), 1) != 1) return zre_fail(zre_cannot_open(path.view(), true));
     mesh_opened(unit);
     s.M_I4ALLOC[static_cast<size_t>(i - first)] = unit;
     if (i == first) n_steps = BIN_COUNT(unit, path.view());

@@ -222,12 +222,14 @@ bool TSMSZREREAD_PROCESS(int32_t id) {
   if (job.IVAR_STARTDATE >= 1) job.StartDate = TVARIA_GET_STRING(job.IVAR_STARTDATE);
   bool ok = true;
   if (DATE_UNIT_CODE(std::string_view(&job.TimeStep, 1)) == 0) {
-    sms_error("Input für <TimeStep> ist unzulaessig! {TSMSZREREAD_PROCESS}");
+    sms_error(sms_text("Input für <TimeStep> ist unzulaessig! {TSMSZREREAD_PROCESS}"));
     ok = false;
   }
+  // A German text that is no date converts to the error date, which the
+  // check alone would take for 01.01.0001.
   DateText17 internal = DATE_GER2INTERN_F(job.StartDate.view());
-  if (!DATE_CHECK(internal)) {
-    sms_error("Input für <StartDate> ist unzulaessig! {TSMSZREREAD_PROCESS}");
+  if (!DATE_CHECK(internal) || DATE_TEXT2R8(internal.view()) == DATE_ERROR_VALUE) {
+    sms_error(sms_text("Input für <StartDate> ist unzulaessig! {TSMSZREREAD_PROCESS}"));
     ok = false;
   }
   if (ok) ok = TSMSZREREAD_PROCESS_READ(job);
