@@ -173,6 +173,7 @@ bool zre_run(TSMSZRE& job, int32_t count, int32_t first, int32_t last) {
   double time = 0.0;
   DATE_VALUE previous = 0.0;
   bool in_window = false;
+  std::string header;
   for (int32_t k = 1; k <= n_steps; ++k) {
     CONSOLE_PROGRESS("Process Values", k, n_steps, 20, 0, false, false);
     for (size_t e = 0; e < static_cast<size_t>(count); ++e) {
@@ -184,9 +185,9 @@ bool zre_run(TSMSZRE& job, int32_t count, int32_t first, int32_t last) {
         previous = date;
         in_window = start <= time && time <= end;
         if (in_window) {
-          std::string header;
+          header.clear();
           sms_put_header(header, true, time, count);
-          if (!out.put(header)) break;
+          out.put(header);
         }
       }
       if (in_window) {
