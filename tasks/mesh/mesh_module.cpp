@@ -31,10 +31,8 @@ MeshModuleState g_mesh;
 
 MeshModuleState& mesh_state() { return g_mesh; }
 
-void mesh_reset() {
-  for (int32_t unit : g_mesh.opened) FILE_CLOSE(unit);
-  g_mesh = MeshModuleState{};
-}
+// The unit table's own reset closes the units.
+void mesh_reset() { g_mesh = MeshModuleState{}; }
 
 void TSMS_RELEASE() {
   MeshModuleState& s = g_mesh;

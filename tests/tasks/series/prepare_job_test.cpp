@@ -265,8 +265,11 @@ TEST_F(PrepareJobTest, AReadErrorLeavesTheOldOutputInPlace) {
 TEST_F(PrepareJobTest, TheWorkFileOfABlankOutput) {
   const std::string in = write_series("q.bin", {1, 2}, t0_, 1.0);
   ASSERT_TRUE(allocate_prep({}));
+  const std::filesystem::path here = std::filesystem::current_path();
   std::filesystem::current_path(dir_.file(""));
-  ASSERT_TRUE(process(1, in, "", 3));
+  const bool ok = process(1, in, "", 3);
+  std::filesystem::current_path(here);
+  ASSERT_TRUE(ok);
   EXPECT_EQ(TVARIA_GET_STRING(2).view(), "%2taskzreOut3.tmp$");
   EXPECT_EQ(read_series(dir_.file("%2taskzreOut3.tmp$")).values, (std::vector<float>{1, 2}));
 }
