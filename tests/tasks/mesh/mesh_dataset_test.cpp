@@ -127,9 +127,9 @@ TEST_F(MeshDatasetTest, ValueLines) {
 
 TEST_F(MeshDatasetTest, ValuesThatCannotBeReadNameTheStepTime) {
   const std::string msg = "Fehler beim Lesen der Werte bei Zeitschritt     3600.0 {TSMS_READ_VALUES}!";
-  // A word, a repeat count, a slash and the end of the file where a number is
-  // expected; the nodes before keep their new values.
-  for (const std::string bad : {"x", "2*1.0", "/", ""}) {
+  // A word, a repeat count, a null value, a slash and the end of the file
+  // where a number is expected; the nodes before keep their new values.
+  for (const std::string bad : {"x", "2*1.0", ", 2.0", "/", ""}) {
     SCOPED_TRACE(bad);
     std::vector<std::string> lines = {"1.0"};
     if (!bad.empty()) lines.push_back(bad);
