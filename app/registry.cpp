@@ -141,6 +141,7 @@
 #include "tasks/merge/merge_module.h"
 #include "tasks/class_matrix/class_matrix_module.h"
 #include "tasks/grids/grids_module.h"
+#include "tasks/mesh/mesh_module.h"
 #include "tasks/statistics/statistics_module.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_value.h"
@@ -404,6 +405,7 @@ void register_modules() {
   register_drought_jobs(job_type_table());
   register_merge_jobs(job_type_table());
   register_class_matrix_jobs(job_type_table());
+  register_mesh_jobs(job_type_table());
   register_export_jobs(job_type_table());
   register_import_jobs(job_type_table());
   register_save_jobs(job_type_table());
@@ -529,6 +531,7 @@ void reset_all_modules() {
   merge_reset();
   class_matrix_reset();
   grids_reset();
+  mesh_reset();
   // app
   forecast_definition_reset();
   sim_job_reset();

@@ -1,0 +1,174 @@
+#include "tasks/mesh/sms_impuls_job.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/file_units.h"
+#include "core/result_codes.h"
+#include "postproc/task_server/task_variables.h"
+#include "tasks/mesh/mesh_attributes.h"
+#include "tasks/mesh/mesh_dataset.h"
+
+namespace qx {
+
+namespace {
+
+using ImpRow = MeshAttribute<TSMSIMPULS>;
+
+constexpr ImpRow kImpAttributes[] = {
+    {.key = "DepthFile", .variable = &TSMSIMPULS::IVAR_DEPTH},
+    {.key = "VelocFile", .variable = &TSMSIMPULS::IVAR_VELOC},
+    {.key = "Output", .variable = &TSMSIMPULS::IVAR_OUTPUT},
+    {.key = "StartTS",
+     .kind = MeshAttrKind::START,
+     .variable = &TSMSIMPULS::IVAR_STARTTS,
+     .real = &TSMSIMPULS::StartTS,
+     .if_empty = MeshIfEmpty::DEFAULT,
+     .empty_value = "0.0",
+     .empty_tail = SMS_START_TAIL},
+    {.key = "EndTS",
+     .kind = MeshAttrKind::END,
+     .variable = &TSMSIMPULS::IVAR_ENDTS,
+     .real = &TSMSIMPULS::EndTS,
+     .if_empty = MeshIfEmpty::DEFAULT,
+     .empty_tail = SMS_END_TAIL},
+    {.key = "CalcMode",
+     .kind = MeshAttrKind::INT,
+     .variable = &TSMSIMPULS::IVAR_CALCMODE,
+     .integer = &TSMSIMPULS::CalcMode,
+     .if_empty = MeshIfEmpty::DEFAULT,
+     .empty_value = "1",
+     .empty_tail = " ist nicht angegeben. Wird zu (1=IMPULS) gesetzt."},
+};
+static_assert(mesh_attributes_valid<TSMSIMPULS>(kImpAttributes));
+
+constexpr double kWaterDensity = 1000.0;  // [kg/m3]
+// Depth and velocity steps are one step when their times differ by no more.
+constexpr float kTimeTolerance = 0.001f;
+
+bool imp_fail(std::string_view message) {
+  sms_error(message);
+  return false;
+}
+
+std::string imp_not_set(int32_t variable) {
+  return sms_text("Input für Variable \"%" + sms_int(variable) + "\" nicht gesetzt! {TSMSIMPULS_PROCESS}");
+}
+
+// The header of one dataset's step.
+struct ImpHeader {
+  int32_t datatype = 0;
+  float time = 0.0f;
+  int32_t nodes = 0;
+  bool ended = false;
+};
+
+// The step loop over both datasets; false after the reason was logged.
+bool imp_steps(TSMSIMPULS& job) {
+  MeshModuleState& s = mesh_state();
+  const std::string depth_file(job.DepthFile.view());
+  const std::string veloc_file(job.VelocFile.view());
+  int32_t first_nodes = 0;
+  for (int32_t k = 1;; ++k) {
+    ImpHeader d;
+    ImpHeader v;
+    if (!TSMS_READ_HEADER(s.SMS_UNIT_DEPTH, depth_file, k, d.datatype, d.time, d.nodes, d.ended)) return false;
+    if (!TSMS_READ_HEADER(s.SMS_UNIT_VELOC, veloc_file, k, v.datatype, v.time, v.nodes, v.ended)) return false;
+    if (d.ended && v.ended) return true;
+    // One dataset ended before the other: their steps do not pair up.
+    if (d.ended || v.ended) return imp_fail("Anzahl der Zeitschritte ist bei DEPTH und VELOC nicht gleich {TSMSIMPULS_PROCESS}!");
+    if (d.datatype != SMS_TYPE_SCALAR) return imp_fail("Datentyp ist bei DEPTH nicht SCALAR {TSMSIMPULS_PROCESS}!");
+    if (v.datatype != SMS_TYPE_VECTOR) return imp_fail("Datentyp ist bei VELOC nicht VECTOR {TSMSIMPULS_PROCESS}!");
+    if (!(std::fabs(d.time - v.time) <= kTimeTolerance)) {
+      return imp_fail("Zeitschritt ist bei DEPTH und VELOC nicht gleich {TSMSIMPULS_PROCESS}!");
+    }
+    if (d.nodes != v.nodes) return imp_fail("Knotenanzahl ist bei DEPTH und VELOC nicht gleich {TSMSIMPULS_PROCESS}!");
+    const int32_t n = d.nodes;
+    if (k == 1) {
+      first_nodes = n;
+      if (!TSMS_ALLOCATE_R8(n, 0.0, s.M_R8DEPTH) || !TSMS_ALLOCATE_R8(n, 0.0, s.M_R8VELOC) ||
+          !TSMS_ALLOCATE_R8(n, 0.0, s.M_R8ALLOC)) {
+        return false;
+      }
+      s.SMS_NODES = n;
+    } else if (n > first_nodes) {
+      // The work arrays hold the first step's nodes.
+      return imp_fail("Anzahl der Knoten ist nicht gleich in Datei \"" + depth_file + "\" bei Zeitschritt " +
+                      sms_int(k, 7) + " {TSMSIMPULS_PROCESS}!");
+    }
+    if (!TSMS_READ_VALUES(s.SMS_UNIT_DEPTH, SMS_TYPE_SCALAR, d.time, n, s.M_R8DEPTH)) return false;
+    if (!TSMS_READ_VALUES(s.SMS_UNIT_VELOC, SMS_TYPE_VECTOR, d.time, n, s.M_R8VELOC)) return false;
+    if (!(job.StartTS <= d.time && d.time <= job.EndTS)) continue;
+    for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+      const double h = s.M_R8DEPTH[i];  // [m]
+      const double u = s.M_R8VELOC[i];  // [m/s]
+      const double force = kWaterDensity * h * u * u;  // [N/m]
+      s.M_R8ALLOC[i] = job.CalcMode == 1 ? force : force * 0.5 * h;  // [N/m] or [Nm/m]
+    }
+    if (!TSMS_WRITE_HEADER(s.SMS_UNIT_OUT, job.Output.view(), d.time, n) ||
+        !TSMS_WRITE_VALUES(s.SMS_UNIT_OUT, job.Output.view(), n, s.M_R8ALLOC)) {
+      return false;
+    }
+  }
+}
+
+bool imp_run(TSMSIMPULS& job) {
+  MeshModuleState& s = mesh_state();
+  s.SMS_UNIT_DEPTH = SMS_UNIT_BASE + job.OBJNR;
+  s.SMS_UNIT_VELOC = SMS_UNIT_BASE + 1 + job.OBJNR;
+  s.SMS_UNIT_OUT = SMS_UNIT_BASE + 2 + job.OBJNR;
+  job.DepthFile = TVARIA_GET_STRING(job.IVAR_DEPTH);
+  if (job.DepthFile.len() == 0) return imp_fail(imp_not_set(job.IVAR_DEPTH));
+  job.VelocFile = TVARIA_GET_STRING(job.IVAR_VELOC);
+  if (job.VelocFile.len() == 0) return imp_fail(imp_not_set(job.IVAR_VELOC));
+  job.Output = TVARIA_GET_STRING(job.IVAR_OUTPUT);
+  if (job.Output.len() == 0) {
+    job.Output = Text512(sms_work_file(job.IVAR_OUTPUT));
+    TVARIA_LET_STRING(job.IVAR_OUTPUT, job.Output.view());
+  }
+  sms_progress("SMS_IMPULS;" + std::string(job.SECTION.view()) + ";" + std::string(job.Output.view()));
+  if (job.IVAR_STARTTS >= 1) job.StartTS = TVARIA_GET_SNGL(job.IVAR_STARTTS);
+  if (job.IVAR_ENDTS >= 1) job.EndTS = TVARIA_GET_SNGL(job.IVAR_ENDTS);
+  if (job.IVAR_CALCMODE >= 1) job.CalcMode = TVARIA_GET_INT(job.IVAR_CALCMODE);
+  if (job.CalcMode != 1 && job.CalcMode != 2) {
+    return imp_fail("Eintrag bei CalcMode ist unbekannt! (muss 1=Impuls oder 2=Moment sein) {TSMSIMPULS_PROCESS}!");
+  }
+  if (!sms_open_text(s.SMS_UNIT_DEPTH, job.DepthFile.view(), false)) return imp_fail(sms_open_msg(job.DepthFile.view()));
+  if (!sms_open_text(s.SMS_UNIT_VELOC, job.VelocFile.view(), false)) return imp_fail(sms_open_msg(job.VelocFile.view()));
+  if (!TSMS_OPEN_FILE(s.SMS_UNIT_OUT, job.Output.view(), "WRITE", "UNKNOWN")) return false;
+  return imp_steps(job);
+}
+
+}  // namespace
+
+bool TSMSIMPULS_INI(int32_t n) { return mesh_jobs_ini(mesh_state().M_IDSMSIMPULS, n); }
+int32_t TSMSIMPULS_CREATE() { return mesh_jobs_create(mesh_state().M_IDSMSIMPULS); }
+void TSMSIMPULS_RELEASE_ALL() { mesh_jobs_release_all(mesh_state().M_IDSMSIMPULS); }
+TSMSIMPULS* TSMSIMPULS_GETBYINDEX(int32_t slot) { return mesh_jobs_by_index(mesh_state().M_IDSMSIMPULS, slot); }
+TSMSIMPULS* TSMSIMPULS_GET(int32_t id) { return mesh_jobs_get(mesh_state().M_IDSMSIMPULS, id); }
+
+bool TSMSIMPULS_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
+  sms_progress("{TSMSIMPULS_READ}");
+  TSMSIMPULS* job = TSMSIMPULS_GET(id);
+  if (job == nullptr) return true;
+  if (!sms_open_task_file(unit, file)) return false;
+  job->SECTION = Text512(section);
+  return read_mesh_attributes<TSMSIMPULS>(kImpAttributes, *job, unit, job->SECTION.view(), file);
+}
+
+bool TSMSIMPULS_PROCESS(int32_t id) {
+  TSMSIMPULS* job = TSMSIMPULS_GET(id);
+  bool ok = true;
+  if (job != nullptr) {
+    sms_progress("SMS_IMPULS;" + std::string(job->SECTION.view()));
+    ok = imp_run(*job);
+    MeshModuleState& s = mesh_state();
+    mesh_close(s.SMS_UNIT_DEPTH);
+    mesh_close(s.SMS_UNIT_VELOC);
+    mesh_close(s.SMS_UNIT_OUT);
+  }
+  TSMS_RELEASE();
+  return ok;
+}
+
+}  // namespace qx

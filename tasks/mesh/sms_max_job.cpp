@@ -1,0 +1,219 @@
+#include "tasks/mesh/sms_max_job.h"
+
+#include <cmath>
+#include <new>
+#include <string>
+
+#include "core/edit_descriptor.h"
+#include "core/text_util.h"
+#include "postproc/task_server/task_variables.h"
+#include "tasks/mesh/mesh_attributes.h"
+#include "tasks/mesh/mesh_dataset.h"
+
+namespace qx {
+
+namespace {
+
+using MaxRow = MeshAttribute<TSMSMAX>;
+
+constexpr MaxRow kMaxAttributes[] = {
+    {.key = "Input", .variable = &TSMSMAX::IVAR_INPUT},
+    {.key = "Output", .variable = &TSMSMAX::IVAR_OUTPUT},
+    {.key = "StartTS",
+     .kind = MeshAttrKind::START,
+     .variable = &TSMSMAX::IVAR_STARTTS,
+     .real = &TSMSMAX::StartTS,
+     .if_empty = MeshIfEmpty::DEFAULT,
+     .empty_value = "0.0",
+     .empty_tail = SMS_START_TAIL},
+    {.key = "EndTS",
+     .kind = MeshAttrKind::END,
+     .variable = &TSMSMAX::IVAR_ENDTS,
+     .real = &TSMSMAX::EndTS,
+     .if_empty = MeshIfEmpty::DEFAULT,
+     .empty_tail = SMS_END_TAIL},
+};
+static_assert(mesh_attributes_valid<TSMSMAX>(kMaxAttributes));
+
+// A node that no step of the window reached.
+constexpr double kNoMaximum = -1.0e15;
+
+// "<first piece>"<file>"" and either the plain tail or the step in 7 columns.
+std::string max_msg(std::string_view first, std::string_view file, int32_t step = 0) {
+  std::string m = sms_text(first) + "\"" + std::string(trim_right_blanks(file)) + "\"";
+  if (step > 0) m += " bei Zeitschritt " + sms_int(step, 7);
+  return m;
+}
+
+bool max_read_fail(std::string_view first, const TSMSMAX& job, int32_t step = 0) {
+  sms_error(max_msg(first, job.Input.view(), step) + " {TSMSMAX_PROCESS_READ}!");
+  mesh_close(mesh_state().SMS_UNIT_IN);
+  return false;
+}
+
+bool max_write_fail(std::string message) {
+  MeshModuleState& s = mesh_state();
+  sms_error(message);
+  mesh_close(s.SMS_UNIT_OUT);
+  s.M_R8ALLOC = {};
+  s.M_R4ALLOC = {};
+  return false;
+}
+
+constexpr std::string_view kM2 = "Fehler beim Lesen der ersten Headerzeile in Datei ";
+constexpr std::string_view kM4 = "Fehler beim Lesen der zweiten Headerzeile in Datei ";
+constexpr std::string_view kM7 = "Fehler beim Lesen der dritten Headerzeile in Datei ";
+constexpr std::string_view kM8 = "Fehler beim Lesen der Werte in Datei ";
+constexpr std::string_view kOpen = "Fehler beim Öffnen der Datei ";
+
+// The maxima dataset (`times` false) or the times dataset of the maxima.
+bool max_write_dataset(int32_t unit, bool times) {
+  const MeshModuleState& s = mesh_state();
+  if (!sms_write_header(unit, true, 0.0, s.SMS_NODES)) return false;
+  SmsLineWriter out(unit);
+  for (int32_t i = 0; i < s.SMS_NODES; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    if (times) {
+      put_F(out.line(), s.M_R4ALLOC[k], 13, 2);
+    } else {
+      put_F(out.line(), s.M_R8ALLOC[k], 10, 4);
+    }
+    if (!out.end_line()) return false;
+  }
+  return out.flush();
+}
+
+}  // namespace
+
+bool TSMSMAX_INI(int32_t n) { return mesh_jobs_ini(mesh_state().M_IDSMSMAX, n); }
+int32_t TSMSMAX_CREATE() { return mesh_jobs_create(mesh_state().M_IDSMSMAX); }
+void TSMSMAX_RELEASE_ALL() { mesh_jobs_release_all(mesh_state().M_IDSMSMAX); }
+TSMSMAX* TSMSMAX_GETBYINDEX(int32_t slot) { return mesh_jobs_by_index(mesh_state().M_IDSMSMAX, slot); }
+TSMSMAX* TSMSMAX_GET(int32_t id) { return mesh_jobs_get(mesh_state().M_IDSMSMAX, id); }
+void TSMSMAX_SETSECTION(int32_t id, std::string_view text) {
+  mesh_jobs_set_section(mesh_state().M_IDSMSMAX, id, text);
+}
+
+bool TSMSMAX_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
+  sms_progress("{TSMSMAX_READ}");
+  TSMSMAX* job = TSMSMAX_GET(id);
+  if (job == nullptr) return true;
+  if (!sms_open_task_file(unit, file)) return false;
+  job->SECTION = Text512(section);
+  return read_mesh_attributes<TSMSMAX>(kMaxAttributes, *job, unit, job->SECTION.view(), file);
+}
+
+bool TSMSMAX_PROCESS(int32_t id) {
+  TSMSMAX* found = TSMSMAX_GET(id);
+  if (found == nullptr) {
+    TSMS_RELEASE();
+    return true;
+  }
+  TSMSMAX& job = *found;
+  MeshModuleState& s = mesh_state();
+  const std::string section(job.SECTION.view());
+  sms_progress("SMS_MAX;" + section);
+  s.SMS_UNIT_IN = job.OBJNR + SMS_UNIT_BASE;
+  s.SMS_UNIT_OUT = job.OBJNR + SMS_UNIT_BASE + 1;
+  job.Input = TVARIA_GET_STRING(job.IVAR_INPUT);
+  if (job.Input.len() == 0) {
+    sms_error(sms_text("Input für Variable \"%" + sms_int(job.IVAR_INPUT) + "\" nicht gesetzt! {TSMSMAX_PROCESS}"));
+    TSMS_RELEASE();
+    return false;
+  }
+  job.Output = TVARIA_GET_STRING(job.IVAR_OUTPUT);
+  if (job.Output.len() == 0) {
+    job.Output = Text512(sms_work_file(job.IVAR_OUTPUT));
+    TVARIA_LET_STRING(job.IVAR_OUTPUT, job.Output.view());
+  }
+  sms_progress("SMS_MAX;" + section + ";" + std::string(job.Output.view()));
+  if (job.IVAR_STARTTS >= 1) job.StartTS = TVARIA_GET_SNGL(job.IVAR_STARTTS);
+  if (job.IVAR_ENDTS >= 1) job.EndTS = TVARIA_GET_SNGL(job.IVAR_ENDTS);
+  const bool ok = TSMSMAX_PROCESS_READ(job) && TSMSMAX_PROCESS_WRITE(job);
+  TSMS_RELEASE();
+  return ok;
+}
+
+bool TSMSMAX_PROCESS_READ(TSMSMAX& job) {
+  MeshModuleState& s = mesh_state();
+  const int32_t unit = s.SMS_UNIT_IN;
+  if (!sms_open_text(unit, job.Input.view(), false)) {
+    sms_error(max_msg(kOpen, job.Input.view()) + " {TSMSMAX_PROCESS_READ}!");
+    return false;
+  }
+  std::string word;
+  double xy[2] = {0.0, 0.0};
+  for (int32_t k = 1;; ++k) {
+    const int32_t rc = sms_read_word(unit, word);
+    if (k == 1) {
+      if (rc != EDIT_OK) return max_read_fail(kM2, job, k);
+      if (word == "VECTOR") {
+        s.SMS_DATATYPE = SMS_TYPE_VECTOR;
+      } else if (word == "SCALAR") {
+        s.SMS_DATATYPE = SMS_TYPE_SCALAR;
+      } else {
+        return max_read_fail("Falscher Datentyp in erster Headerzeile in Datei ", job, k);
+      }
+    } else if (rc == EDIT_END_OF_INPUT) {
+      mesh_close(unit);
+      return true;
+    } else if (rc != EDIT_OK) {
+      return max_read_fail(kM2, job, k);
+    }
+    int32_t nodes = 0;
+    if (sms_read_word_int(unit, nodes) != EDIT_OK || nodes < 0) return max_read_fail(kM4, job, k);
+    if (k == 1) {
+      // A count that the rest of the file cannot hold never sizes an array.
+      if (!sms_nodes_fit(unit, s.SMS_DATATYPE, nodes)) return max_read_fail(kM8, job, k);
+      s.SMS_NODES = nodes;
+      try {
+        s.M_R8ALLOC.assign(static_cast<size_t>(nodes), kNoMaximum);
+        s.M_R4ALLOC.assign(static_cast<size_t>(nodes), 0.0f);
+      } catch (const std::bad_alloc&) {
+        s.M_R8ALLOC = {};
+        s.M_R4ALLOC = {};
+        return max_read_fail("Fehler beim Allokieren der Werte aus Datei ", job);
+      }
+    } else if (nodes != s.SMS_NODES) {
+      return max_read_fail("Anzahl der Knoten ist nicht gleich in Datei ", job, k);
+    }
+    float t = 0.0f;
+    if (sms_skip_line(unit) != EDIT_OK || sms_read_word_real(unit, t) != EDIT_OK) return max_read_fail(kM7, job, k);
+    const bool in_window = job.StartTS <= t && t <= job.EndTS;
+    const int kinds = s.SMS_DATATYPE == SMS_TYPE_VECTOR ? 2 : 1;
+    for (size_t i = 0; i < static_cast<size_t>(s.SMS_NODES); ++i) {
+      if (sms_read_reals(unit, xy, kinds) != EDIT_OK) return max_read_fail(kM8, job, k);
+      const double v = kinds == 2 ? std::sqrt(xy[0] * xy[0] + xy[1] * xy[1]) : xy[0];
+      if (in_window && s.M_R8ALLOC[i] <= v) {
+        s.M_R8ALLOC[i] = v;
+        s.M_R4ALLOC[i] = t;
+      }
+    }
+  }
+}
+
+bool TSMSMAX_PROCESS_WRITE(TSMSMAX& job) {
+  MeshModuleState& s = mesh_state();
+  const int32_t unit = s.SMS_UNIT_OUT;
+  const std::string output(job.Output.view());
+  if (!sms_open_text(unit, output, true)) {
+    return max_write_fail(max_msg(kOpen, output) + " {TSMSMAX_PROCESS_WRITE}!");
+  }
+  if (!max_write_dataset(unit, false)) {
+    return max_write_fail("Fehler beim Schreiben der Werte in Datei \"" + output + "{TSMSMAX_PROCESS_WRITE}!");
+  }
+  mesh_close(unit);
+  const std::string times = std::string(PATH_DIR(output).view()) + std::string(PATH_FILE(output, true).view()) + "_ts.dat";
+  if (!sms_open_text(unit, times, true)) {
+    return max_write_fail(max_msg(kOpen, times) + " {TSMSMAX_PROCESS_WRITE}!");
+  }
+  if (!max_write_dataset(unit, true)) {
+    return max_write_fail("Fehler beim Schreiben der Werte in Datei \"" + times + "{TSMSMAX_PROCESS_WRITE}!");
+  }
+  mesh_close(unit);
+  s.M_R8ALLOC = {};
+  s.M_R4ALLOC = {};
+  return true;
+}
+
+}  // namespace qx

@@ -1,0 +1,237 @@
+#include "tasks/mesh/sms_zre_job.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "core/console.h"
+#include "core/edit_descriptor.h"
+#include "core/file_units.h"
+#include "core/missing_values.h"
+#include "core/platform/open_files.h"
+#include "core/unit_table.h"
+#include "postproc/task_server/task_inputs.h"
+#include "postproc/task_server/task_variables.h"
+#include "tasks/mesh/mesh_attributes.h"
+#include "tasks/mesh/mesh_dataset.h"
+#include "timeseries/bin_file.h"
+#include "timeseries/date_arithmetic.h"
+
+namespace qx {
+
+namespace {
+
+using ZreRow = MeshAttribute<TSMSZRE>;
+
+constexpr ZreRow kZreAttributes[] = {
+    {.key = "Input", .variable = &TSMSZRE::IVAR_INPUT},
+    {.key = "Output", .variable = &TSMSZRE::IVAR_OUTPUT},
+    {.key = "TimeStep",
+     .kind = MeshAttrKind::LETTER,
+     .variable = &TSMSZRE::IVAR_TIMESTEP,
+     .letter = &TSMSZRE::TimeStep,
+     .if_empty = MeshIfEmpty::DEFAULT,
+     .empty_value = "d",
+     .empty_tail = " ist nicht angegeben. Er wird auf \"d=Tag\" gesetzt!"},
+    {.key = "StartTS",
+     .kind = MeshAttrKind::START,
+     .variable = &TSMSZRE::IVAR_STARTTS,
+     .real = &TSMSZRE::StartTS,
+     .if_empty = MeshIfEmpty::DEFAULT,
+     .empty_value = "0.0",
+     .empty_tail = SMS_START_TAIL},
+    {.key = "EndTS",
+     .kind = MeshAttrKind::END,
+     .variable = &TSMSZRE::IVAR_ENDTS,
+     .real = &TSMSZRE::EndTS,
+     .if_empty = MeshIfEmpty::DEFAULT,
+     .empty_tail = SMS_END_TAIL},
+};
+static_assert(mesh_attributes_valid<TSMSZRE>(kZreAttributes));
+
+std::string zre_not_set(int32_t variable) {
+  return sms_text("Input für Variable \"%" + sms_int(variable) + "\" nicht gesetzt! {TSMSZRE_PROCESS}");
+}
+
+// The dataset's name stands without a closing double quote, a series' with one.
+std::string zre_cannot_open(std::string_view name, bool series) {
+  return "Datei \"" + std::string(trim_right_blanks(name)) + (series ? "\"" : "") +
+         sms_text(" kann nicht geöffnet werden!");
+}
+
+// The record blocks of all series: element e's records base .. base + per - 1
+// at bytes [e * per * 12, (e + 1) * per * 12). Records a series does not hold
+// read as missing values.
+class ZreBlocks {
+ public:
+  ZreBlocks(std::vector<char>& bytes, const std::vector<int32_t>& units, int32_t per)
+      : bytes_(bytes), units_(units), per_(per) {}
+
+  // Record k (from 1) of element e (from 0).
+  void at(size_t e, int64_t k, DATE_VALUE& date, float& value) {
+    if (base_ < 1 || k < base_ || k >= base_ + per_) {
+      if (e == 0) {
+        load(k);
+      } else {
+        // Every element moves with the first one.
+        date = 0.0;
+        value = MISSING_VALUE;
+        return;
+      }
+    }
+    const char* p = bytes_.data() + (e * static_cast<size_t>(per_) + static_cast<size_t>(k - base_)) * BIN_RECL;
+    std::memcpy(&date, p, sizeof date);
+    std::memcpy(&value, p + sizeof date, sizeof value);
+    if (std::isnan(value)) value = MISSING_VALUE;
+  }
+
+ private:
+  // Records k .. k + per - 1 of every series.
+  void load(int64_t k) {
+    base_ = k;
+    const size_t block = static_cast<size_t>(per_) * BIN_RECL;
+    for (size_t e = 0; e < units_.size(); ++e) {
+      char* p = bytes_.data() + e * block;
+      // Data record k is file record k + 1: its first byte is at position k * 12 + 1.
+      const int64_t got = unit_stream_read(units_[e], k * BIN_RECL + 1, std::span<char>(p, block));
+      const size_t whole = got < 0 ? 0 : static_cast<size_t>(got / BIN_RECL) * BIN_RECL;
+      for (size_t b = whole; b < block; b += BIN_RECL) {
+        const double date = 0.0;
+        const float nan = std::nanf("");
+        std::memcpy(p + b, &date, sizeof date);
+        std::memcpy(p + b + sizeof date, &nan, sizeof nan);
+      }
+    }
+  }
+
+  std::vector<char>& bytes_;
+  const std::vector<int32_t>& units_;
+  int32_t per_;
+  int64_t base_ = 0;  // the first record held, 0 before the first load
+};
+
+bool zre_fail(std::string_view message) {
+  sms_error(message);
+  return false;
+}
+
+bool zre_run(TSMSZRE& job, int32_t count, int32_t first, int32_t last) {
+  MeshModuleState& s = mesh_state();
+  job.Output = TVARIA_GET_STRING(job.IVAR_OUTPUT);
+  if (job.Output.len() == 0) return zre_fail(zre_not_set(job.IVAR_OUTPUT));
+  // The elements run from first to last; count sizes the list of their units.
+  if (count < 0) count = 0;
+  if (last - first + 1 < count) count = std::max(last - first + 1, 0);
+  last = first + count - 1;
+  // Every series stays open to the end of the run.
+  const int64_t limit = raise_open_file_limit();
+  if (limit >= 0 && count + SMS_ZRE_FILE_MARGIN > limit) {
+    return zre_fail(sms_text("Zu viele Eingangszeitreihen (" + sms_int(count) +
+                             ") für gleichzeitig offene Dateien (Grenze " + sms_int(limit) + ") {TSMSZRE_PROCESS}!"));
+  }
+  const std::string output(job.Output.view());
+  if (!sms_open_text(s.SMS_UNIT_OUT, output, true)) return zre_fail(zre_cannot_open(output, false));
+  if (job.IVAR_TIMESTEP >= 1) {
+    const Text512 t = TVARIA_GET_STRING(job.IVAR_TIMESTEP);
+    job.TimeStep = t.view().empty() ? ' ' : t.view()[0];
+  }
+  if (job.IVAR_STARTTS >= 1) job.StartTS = TVARIA_GET_SNGL(job.IVAR_STARTTS);
+  if (job.IVAR_ENDTS >= 1) job.EndTS = TVARIA_GET_SNGL(job.IVAR_ENDTS);
+  try {
+    s.M_I4ALLOC.assign(static_cast<size_t>(count), 0);
+  } catch (const std::bad_alloc&) {
+    return zre_fail("Fehler beim Allokieren der Dateinummern {TSMSZRE_PROCESS}!");
+  }
+  int32_t n_steps = 0;
+  for (int32_t i = first; i <= last; ++i) {
+    if (!TVARIA_SET_INPUT(i)) return zre_fail("Fehler beim Einlesen des Inputs " + sms_int(i, 5));
+    const Text512 path = TVARIA_GET_STRING(job.IVAR_INPUT);
+    if (path.len() == 0) return zre_fail(zre_not_set(job.IVAR_INPUT));
+    const int32_t unit = s.SMS_UNIT_OUT + i;
+    if (FILE_OPEN_BINARY(unit, path.view(), 1) != 1) return zre_fail(zre_cannot_open(path.view(), true));
+    mesh_opened(unit);
+    s.M_I4ALLOC[static_cast<size_t>(i - first)] = unit;
+    if (i == first) n_steps = BIN_COUNT(unit, path.view());
+  }
+  if (n_steps < 1 || count < 1) return true;
+
+  // One bounded buffer for the record blocks of all series.
+  const int64_t per = std::clamp<int64_t>(SMS_ZRE_BLOCK_BYTES / (BIN_RECL * static_cast<int64_t>(count)), 1,
+                                          BIN_BLOCK_RECORDS);
+  try {
+    s.M_ZREBLOCK.assign(static_cast<size_t>(per * BIN_RECL * count), 0);
+  } catch (const std::bad_alloc&) {
+    return zre_fail("Fehler beim Allokieren der Dateinummern {TSMSZRE_PROCESS}!");
+  }
+  ZreBlocks blocks(s.M_ZREBLOCK, s.M_I4ALLOC, static_cast<int32_t>(per));
+  const std::string_view unit_letter(&job.TimeStep, 1);
+  const double start = job.StartTS;
+  const double end = job.EndTS;
+  SmsLineWriter out(s.SMS_UNIT_OUT);
+  double time = 0.0;
+  DATE_VALUE previous = 0.0;
+  bool in_window = false;
+  std::string header;
+  for (int32_t k = 1; k <= n_steps; ++k) {
+    CONSOLE_PROGRESS("Process Values", k, n_steps, 20, 0, false, false);
+    for (size_t e = 0; e < static_cast<size_t>(count); ++e) {
+      DATE_VALUE date = 0.0;
+      float value = MISSING_VALUE;
+      blocks.at(e, k, date, value);
+      if (e == 0) {
+        if (k > 1) time += DATE_DIFF(previous, date, unit_letter);
+        previous = date;
+        in_window = start <= time && time <= end;
+        if (in_window) {
+          header.clear();
+          sms_put_header(header, true, time, count);
+          out.put(header);
+        }
+      }
+      if (in_window) {
+        ListWriter(out.line()).item(value);
+        out.end_line();
+      }
+    }
+  }
+  out.flush();
+  return true;
+}
+
+}  // namespace
+
+bool TSMSZRE_INI(int32_t n) { return mesh_jobs_ini(mesh_state().M_IDSMSZRE, n); }
+int32_t TSMSZRE_CREATE() { return mesh_jobs_create(mesh_state().M_IDSMSZRE); }
+void TSMSZRE_RELEASE_ALL() { mesh_jobs_release_all(mesh_state().M_IDSMSZRE); }
+TSMSZRE* TSMSZRE_GETBYINDEX(int32_t slot) { return mesh_jobs_by_index(mesh_state().M_IDSMSZRE, slot); }
+TSMSZRE* TSMSZRE_GET(int32_t id) { return mesh_jobs_get(mesh_state().M_IDSMSZRE, id); }
+void TSMSZRE_SETSECTION(int32_t id, std::string_view text) {
+  mesh_jobs_set_section(mesh_state().M_IDSMSZRE, id, text);
+}
+
+bool TSMSZRE_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
+  sms_progress("{TSMSZRE_READ}");
+  TSMSZRE* job = TSMSZRE_GET(id);
+  if (job == nullptr) return true;
+  if (!sms_open_task_file(unit, file)) return false;
+  job->SECTION = Text512(section);
+  return read_mesh_attributes<TSMSZRE>(kZreAttributes, *job, unit, job->SECTION.view(), file);
+}
+
+bool TSMSZRE_PROCESS(int32_t id, int32_t count, int32_t first, int32_t last) {
+  TSMSZRE* job = TSMSZRE_GET(id);
+  if (job == nullptr) return false;
+  MeshModuleState& s = mesh_state();
+  sms_progress("SMS_ZRE;" + std::string(job->SECTION.view()));
+  s.SMS_UNIT_IN = SMS_ZRE_UNIT_BASE + job->OBJNR;
+  s.SMS_UNIT_OUT = SMS_ZRE_UNIT_BASE + 1 + job->OBJNR;
+  const bool ok = zre_run(*job, count, first, last);
+  for (int32_t unit : s.M_I4ALLOC) mesh_close(unit);
+  mesh_close(s.SMS_UNIT_OUT);
+  TSMS_RELEASE();
+  return ok;
+}
+
+}  // namespace qx

@@ -1,0 +1,265 @@
+#include "tasks/mesh/sms_zreread_job.h"
+
+#include <cmath>
+#include <new>
+#include <string>
+
+#include "core/file_units.h"
+#include "core/result_codes.h"
+#include "postproc/task_server/task_variables.h"
+#include "tasks/mesh/mesh_attributes.h"
+#include "tasks/mesh/mesh_dataset.h"
+#include "timeseries/bin_file.h"
+#include "timeseries/date_arithmetic.h"
+#include "timeseries/date_text.h"
+#include "timeseries/date_value.h"
+
+namespace qx {
+
+namespace {
+
+using ZrrRow = MeshAttribute<TSMSZRER>;
+
+constexpr ZrrRow kZrrAttributes[] = {
+    {.key = "Input", .variable = &TSMSZRER::IVAR_INPUT},
+    {.key = "Output", .variable = &TSMSZRER::IVAR_OUTPUT},
+    {.key = "Key",
+     .kind = MeshAttrKind::TEXT,
+     .variable = &TSMSZRER::IVAR_KEY,
+     .text = &TSMSZRER::Key,
+     .if_empty = MeshIfEmpty::DEFAULT,
+     .empty_tail = " ist nicht angegeben. Wird auf \"\" gesetzt!"},
+    {.key = "StartTS",
+     .kind = MeshAttrKind::START,
+     .variable = &TSMSZRER::IVAR_STARTTS,
+     .real = &TSMSZRER::StartTS,
+     .if_empty = MeshIfEmpty::DEFAULT,
+     .empty_value = "0.0",
+     .empty_tail = SMS_START_TAIL},
+    {.key = "EndTS",
+     .kind = MeshAttrKind::END,
+     .variable = &TSMSZRER::IVAR_ENDTS,
+     .real = &TSMSZRER::EndTS,
+     .if_empty = MeshIfEmpty::DEFAULT,
+     .empty_tail = SMS_END_TAIL},
+    {.key = "Node",
+     .kind = MeshAttrKind::INT,
+     .variable = &TSMSZRER::IVAR_NODE,
+     .integer = &TSMSZRER::Node,
+     .if_empty = MeshIfEmpty::REQUIRED},
+    {.key = "TimeStep",
+     .kind = MeshAttrKind::LETTER,
+     .variable = &TSMSZRER::IVAR_TIMESTEP,
+     .letter = &TSMSZRER::TimeStep,
+     .if_empty = MeshIfEmpty::DEFAULT,
+     .empty_value = "d",
+     .empty_tail = " ist nicht angegeben. Er wird auf \"d=Tag\" gesetzt!"},
+    {.key = "StartDate",
+     .kind = MeshAttrKind::TEXT,
+     .variable = &TSMSZRER::IVAR_STARTDATE,
+     .text = &TSMSZRER::StartDate,
+     .if_empty = MeshIfEmpty::DEFAULT,
+     .empty_value = "01.01.1990 00:00",
+     .empty_tail = " ist nicht angegeben. Wert wird auf \"01.01.1990 00:00\" gesetzt!"},
+    {.key = "DirectionXY",
+     .kind = MeshAttrKind::LETTER,
+     .variable = &TSMSZRER::IVAR_DIRECTIONXY,
+     .letter = &TSMSZRER::DirectionXY,
+     .if_empty = MeshIfEmpty::REQUIRED},
+};
+static_assert(mesh_attributes_valid<TSMSZRER>(kZrrAttributes));
+
+char zrr_first_letter(int32_t variable) {
+  const Text512 t = TVARIA_GET_STRING(variable);
+  return t.view().empty() ? ' ' : t.view()[0];
+}
+
+// "<first piece>"<input file>" bei Zeitschritt <k> {TSMSZREREAD_PROCESS_READ}!"
+std::string zrr_step_msg(std::string_view first, const TSMSZRER& job, int32_t k) {
+  return std::string(first) + "\"" + std::string(job.Input.view()) + "\" bei Zeitschritt " + sms_int(k, 7) +
+         " {TSMSZREREAD_PROCESS_READ}!";
+}
+
+bool zrr_fail_step(std::string_view first, const TSMSZRER& job, int32_t k) {
+  sms_error(zrr_step_msg(first, job, k));
+  return false;
+}
+
+// The whole number nearest to t, halves away from zero, within 32 bits.
+int32_t zrr_whole(float t) {
+  const double r = std::round(static_cast<double>(t));
+  if (!(r > -2147483648.0)) return INT32_MIN;
+  if (!(r < 2147483647.0)) return INT32_MAX;
+  return static_cast<int32_t>(r);
+}
+
+// The dataset's steps read and the node's records written; false after the
+// reason was logged.
+bool zrr_read_steps(TSMSZRER& job, int32_t in, int32_t out) {
+  MeshModuleState& s = mesh_state();
+  std::string word;
+  double xy[2] = {0.0, 0.0};
+  int32_t written = 0;
+  DATE_VALUE running = 0.0;
+  for (int32_t k = 1;; ++k) {
+    const int32_t rc = sms_read_word(in, word);
+    if (k == 1) {
+      if (rc != EDIT_OK) return zrr_fail_step("Fehler beim Lesen der ersten Headerzeile in Datei ", job, k);
+      if (word == "VECTOR") {
+        s.SMS_DATATYPE = SMS_TYPE_VECTOR;
+      } else if (word == "SCALAR") {
+        s.SMS_DATATYPE = SMS_TYPE_SCALAR;
+      } else {
+        return zrr_fail_step("Falscher Datentyp in erster Headerzeile in Datei ", job, k);
+      }
+    } else if (rc == EDIT_END_OF_INPUT) {
+      return true;
+    } else if (rc != EDIT_OK) {
+      return zrr_fail_step("Fehler beim Lesen der ersten Headerzeile in Datei ", job, k);
+    }
+    int32_t nodes = 0;
+    if (sms_read_word_int(in, nodes) != EDIT_OK) {
+      return zrr_fail_step("Fehler beim Lesen der zweiten Headerzeile in Datei ", job, k);
+    }
+    if (k == 1) {
+      s.SMS_NODES = nodes;
+      try {
+        s.M_R8ALLOC.assign(1, -1.0e15);
+        s.M_R4ALLOC.assign(1, 0.0f);
+      } catch (const std::bad_alloc&) {
+        sms_error("Fehler beim Allokieren der Werte aus Datei \"" + std::string(job.Input.view()) +
+                  "\" {TSMSZREREAD_PROCESS_READ}!");
+        return false;
+      }
+      running = DATE_TEXT2R8(DATE_GER2INTERN_F(job.StartDate.view()).view());
+      if (job.Node < 1 || job.Node > nodes) {
+        sms_warning("Node " + sms_int(job.Node) + " liegt nicht zwischen 1 und der Knotenanzahl " +
+                    sms_int(nodes) + " in Datei \"" + std::string(job.Input.view()) +
+                    "\": es wird kein Wert geschrieben {TSMSZREREAD_PROCESS_READ}!");
+      }
+    } else if (nodes != s.SMS_NODES) {
+      return zrr_fail_step("Anzahl der Knoten ist nicht gleich in Datei ", job, k);
+    }
+    float t = 0.0f;
+    if (sms_skip_line(in) != EDIT_OK || sms_read_word_real(in, t) != EDIT_OK) {
+      return zrr_fail_step("Fehler beim Lesen der dritten Headerzeile in Datei ", job, k);
+    }
+    char unit_letter = job.TimeStep;
+    if (unit_letter == 's') {
+      t = t / 60.0f;
+      unit_letter = 'n';
+    }
+    const bool in_window = job.StartTS <= t && t <= job.EndTS;
+    const int kinds = s.SMS_DATATYPE == SMS_TYPE_VECTOR ? 2 : 1;
+    for (int32_t i = 1; i <= s.SMS_NODES; ++i) {
+      if (sms_read_reals(in, xy, kinds) != EDIT_OK) {
+        return zrr_fail_step("Fehler beim Lesen der Werte in Datei ", job, k);
+      }
+      if (!in_window || i != job.Node) continue;
+      double value = xy[0];
+      if (kinds == 2 && job.DirectionXY == 'Y') {
+        value = xy[1];
+      } else if (kinds == 2 && job.DirectionXY != 'X') {
+        value = std::sqrt(xy[0] * xy[0] + xy[1] * xy[1]);
+      }
+      int32_t weekday = 0;
+      running = DATE_ADD(running, zrr_whole(t), std::string_view(&unit_letter, 1), weekday);
+      s.M_R8ALLOC[0] = running;
+      s.M_R4ALLOC[0] = static_cast<float>(value);
+      ++written;
+      BIN_WRITEREC(out, written, s.M_R8ALLOC[0], s.M_R4ALLOC[0]);
+    }
+  }
+}
+
+}  // namespace
+
+bool TSMSZREREAD_INI(int32_t n) { return mesh_jobs_ini(mesh_state().M_IDSMSZRER, n); }
+int32_t TSMSZREREAD_CREATE() { return mesh_jobs_create(mesh_state().M_IDSMSZRER); }
+void TSMSZREREAD_RELEASE_ALL() { mesh_jobs_release_all(mesh_state().M_IDSMSZRER); }
+TSMSZRER* TSMSZREREAD_GETBYINDEX(int32_t slot) { return mesh_jobs_by_index(mesh_state().M_IDSMSZRER, slot); }
+TSMSZRER* TSMSZREREAD_GET(int32_t id) { return mesh_jobs_get(mesh_state().M_IDSMSZRER, id); }
+void TSMSZREREAD_SETSECTION(int32_t id, std::string_view text) {
+  mesh_jobs_set_section(mesh_state().M_IDSMSZRER, id, text);
+}
+
+bool TSMSZREREAD_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
+  sms_progress("{TSMSZREREAD_READ}");
+  TSMSZRER* job = TSMSZREREAD_GET(id);
+  if (job == nullptr) return true;
+  if (!sms_open_task_file(unit, file)) return false;
+  job->SECTION = Text512(section);
+  return read_mesh_attributes<TSMSZRER>(kZrrAttributes, *job, unit, job->SECTION.view(), file);
+}
+
+bool TSMSZREREAD_PROCESS(int32_t id) {
+  TSMSZRER* found = TSMSZREREAD_GET(id);
+  if (found == nullptr) return true;
+  TSMSZRER& job = *found;
+  MeshModuleState& s = mesh_state();
+  const std::string section(job.SECTION.view());
+  sms_progress("SMS_ZREREAD;" + section);
+  s.SMS_UNIT_IN = SMS_UNIT_BASE + job.OBJNR;
+  s.SMS_UNIT_OUT = SMS_UNIT_BASE + 1 + job.OBJNR;
+  job.Input = TVARIA_GET_STRING(job.IVAR_INPUT);
+  if (job.Input.len() == 0) {
+    sms_error(sms_text("Input für Variable <%" + sms_int(job.IVAR_INPUT) + "> nicht gesetzt! {TSMSZREREAD_PROCESS}"));
+    TSMS_RELEASE();
+    return false;
+  }
+  job.Output = TVARIA_GET_STRING(job.IVAR_OUTPUT);
+  if (job.Output.len() == 0) {
+    job.Output = Text512(sms_work_file(job.IVAR_OUTPUT));
+    TVARIA_LET_STRING(job.IVAR_OUTPUT, job.Output.view());
+  }
+  sms_progress("SMS_ZREREAD;" + section + ";" + std::string(job.Output.view()));
+  if (job.IVAR_KEY >= 1) job.Key = TVARIA_GET_STRING(job.IVAR_KEY);
+  if (job.IVAR_NODE >= 1) job.Node = TVARIA_GET_INT(job.IVAR_NODE);
+  if (job.IVAR_DIRECTIONXY >= 1) job.DirectionXY = zrr_first_letter(job.IVAR_DIRECTIONXY);
+  if (job.IVAR_STARTTS >= 1) job.StartTS = TVARIA_GET_SNGL(job.IVAR_STARTTS);
+  if (job.IVAR_ENDTS >= 1) job.EndTS = TVARIA_GET_SNGL(job.IVAR_ENDTS);
+  if (job.IVAR_TIMESTEP >= 1) job.TimeStep = zrr_first_letter(job.IVAR_TIMESTEP);
+  if (job.IVAR_STARTDATE >= 1) job.StartDate = TVARIA_GET_STRING(job.IVAR_STARTDATE);
+  bool ok = true;
+  if (DATE_UNIT_CODE(std::string_view(&job.TimeStep, 1)) == 0) {
+    sms_error(sms_text("Input für <TimeStep> ist unzulaessig! {TSMSZREREAD_PROCESS}"));
+    ok = false;
+  }
+  // A German text that is no date converts to the error date, which the
+  // check alone would take for 01.01.0001.
+  DateText17 internal = DATE_GER2INTERN_F(job.StartDate.view());
+  if (!DATE_CHECK(internal) || DATE_TEXT2R8(internal.view()) == DATE_ERROR_VALUE) {
+    sms_error(sms_text("Input für <StartDate> ist unzulaessig! {TSMSZREREAD_PROCESS}"));
+    ok = false;
+  }
+  if (ok) ok = TSMSZREREAD_PROCESS_READ(job);
+  TSMS_RELEASE();
+  return ok;
+}
+
+bool TSMSZREREAD_PROCESS_READ(TSMSZRER& job) {
+  MeshModuleState& s = mesh_state();
+  const int32_t in = s.SMS_UNIT_IN;
+  const int32_t out = s.SMS_UNIT_OUT;
+  if (FILE_OPEN_TEXT(in, job.Input.view(), 1) != FILE_RC_OK) {
+    sms_error(sms_text("Fehler beim Öffnen der Datei {") + std::string(job.Input.view()) +
+              "} {TSMSZREREAD_PROCESS_WRITE}!");
+    return false;
+  }
+  mesh_opened(in);
+  if (FILE_OPEN_BINARY(out, job.Output.view(), 3) != FILE_RC_OK) {
+    sms_error(sms_text("Fehler beim Öffnen der Datei {") + std::string(job.Output.view()) +
+              "} {TSMSZREREAD_PROCESS_WRITE}!");
+    mesh_close(in);
+    return false;
+  }
+  mesh_opened(out);
+  const bool ok = zrr_read_steps(job, in, out);
+  mesh_close(in);
+  mesh_close(out);
+  s.M_R8ALLOC = {};
+  s.M_R4ALLOC = {};
+  return ok;
+}
+
+}  // namespace qx
