@@ -18,8 +18,8 @@ namespace {
 using test::at;
 using test::import_records;
 
-const std::string kHead = "# AQZ file\nParameter: Abfluss\nOrt: Pegel Nord\nDefArt: Mittel\nEinheit: m3/s\nWerte:\n";
-const std::string kFastHead = "Parameter: Q\nOrt: A\nDefArt: M\nMode: FAST\nWerte:\n";
+const std::string kAqzHead = "# AQZ file\nParameter: Abfluss\nOrt: Pegel Nord\nDefArt: Mittel\nEinheit: m3/s\nWerte:\n";
+const std::string kAqzFastHead = "Parameter: Q\nOrt: A\nDefArt: M\nMode: FAST\nWerte:\n";
 
 // A compact line: fourteen date digits and the value right-aligned in 15-29.
 std::string fast(const std::string& digits, const std::string& value) {
@@ -53,7 +53,7 @@ class AqzImportTest : public test::ImportTest {
 };
 
 TEST_F(AqzImportTest, HeaderEntriesAndTheirCount) {
-  EXPECT_EQ(header(kHead + "01.01.2000 00:00:00 1.5\n"), 6);
+  EXPECT_EQ(header(kAqzHead + "01.01.2000 00:00:00 1.5\n"), 6);
   EXPECT_EQ(header_.parameter.view(), "Abfluss");
   EXPECT_EQ(header_.location.view(), "Pegel Nord");
   EXPECT_EQ(header_.definition_kind.view(), "Mittel");
@@ -83,13 +83,13 @@ TEST_F(AqzImportTest, HeaderFailures) {
       {"Parameter: Q\nOrt: A\nDefArt: M\nWerte:\n", -106},                 // no value line
       {"Parameter: Q\nOrt: A\nDefArt: M\nWerte:\n01.01.2000 00:00\n", -106},
       {many + "Parameter: Q\nOrt: A\nDefArt: M\nWerte:\n" + v, -122},
-      {kFastHead + fast("2000010112000x", "1") + "\n", -107},
+      {kAqzFastHead + fast("2000010112000x", "1") + "\n", -107},
   };
   for (const Case& c : cases) EXPECT_EQ(header(c.text), c.code) << c.text;
 }
 
 TEST_F(AqzImportTest, GermanLinesMissingValuesAndFormatErrors) {
-  const std::string text = kHead + "01.01.2000 00:00:00 -777\n# between\n01.01.2000 01:00:00 1.5\n\n"
+  const std::string text = kAqzHead + "01.01.2000 00:00:00 -777\n# between\n01.01.2000 01:00:00 1.5\n\n"
                                    "01.01.2000 02:00:00 abc\n01.01.2000 03:00:00 -777\n01.01.2000 04:00:00 2e1\n";
   EXPECT_EQ(import(text), (std::vector<int32_t>{4}));
   const auto r = import_records(out_);
@@ -100,14 +100,14 @@ TEST_F(AqzImportTest, GermanLinesMissingValuesAndFormatErrors) {
   EXPECT_EQ(r[2].value, MISSING_VALUE);
   EXPECT_EQ(r[3].value, 20.0f);
   for (const std::string bad : {"01.01.2000 05:00 3", "01.01.2000 05:00:00", "31.02.2000 05:00:00 3"}) {
-    EXPECT_EQ(import(kHead + "01.01.2000 04:00:00 1\n" + bad + "\n"), (std::vector<int32_t>{-107})) << bad;
+    EXPECT_EQ(import(kAqzHead + "01.01.2000 04:00:00 1\n" + bad + "\n"), (std::vector<int32_t>{-107})) << bad;
     EXPECT_TRUE(logged("Formatfehler in Zeile:" + bad.substr(0, 19) + "\n")) << log();
   }
 }
 
 TEST_F(AqzImportTest, CompactLines) {
   // 1.5 right-aligned in columns 15-29; a value after column 29 reads as 0.
-  const std::string text = kFastHead + fast("20000101120000", "1.5") + "\n" +
+  const std::string text = kAqzFastHead + fast("20000101120000", "1.5") + "\n" +
                            "20000101130000               7.5\n";
   EXPECT_EQ(import(text), (std::vector<int32_t>{2}));
   const auto r = import_records(out_);
@@ -119,7 +119,7 @@ TEST_F(AqzImportTest, CompactLines) {
 }
 
 TEST_F(AqzImportTest, DateNotAscending) {
-  const std::string text = kHead + "01.01.2000 01:00:00 1\n01.01.2000 01:00:00 2\n01.01.2000 02:00:00 3\n";
+  const std::string text = kAqzHead + "01.01.2000 01:00:00 1\n01.01.2000 01:00:00 2\n01.01.2000 02:00:00 3\n";
   EXPECT_EQ(import(text), (std::vector<int32_t>{2}));
   EXPECT_EQ(values(), (std::vector<float>{1.0f, 3.0f}));
   // The warning quotes the line as the free-form read saw it.
@@ -129,7 +129,7 @@ TEST_F(AqzImportTest, DateNotAscending) {
 }
 
 TEST_F(AqzImportTest, ValueReaderReadsTheHeaderItselfWithoutACount) {
-  const std::string src = dir_.write("in.aqz", kFastHead + fast("20000101120000", "4") + "\n");
+  const std::string src = dir_.write("in.aqz", kAqzFastHead + fast("20000101120000", "4") + "\n");
   EXPECT_EQ(test::run_driver(src, 10, out_, 0).results, (std::vector<int32_t>{1}));
   EXPECT_EQ(values(), (std::vector<float>{4.0f}));
   const std::string bad = dir_.write("bad.aqz", "Parameter: Q\nWerte:\n");
@@ -138,7 +138,7 @@ TEST_F(AqzImportTest, ValueReaderReadsTheHeaderItselfWithoutACount) {
 }
 
 TEST_F(AqzImportTest, TwentyThousandLinesTakeThreeCalls) {
-  std::string text = kFastHead;
+  std::string text = kAqzFastHead;
   char digits[16];
   for (int i = 0; i < 20000; ++i) {
     const int day = 1 + i / 1440, minute = i % 1440;
