@@ -1,6 +1,7 @@
 #include "tasks/calc/transformation_job.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <string>
 
@@ -69,6 +70,8 @@ bool trans_read_points(TransformationJob& job, size_t f, int32_t unit, const std
     Y[i] = y * job.FunctionFactor;
   }
   job.rising[f] = trans_rising(X, job.Count);
+  if (job.rising[f]) ttrans_build_search(X.data(), job.Count, job.search[f]);
+  else job.search[f].first.clear();
   if (X[0] == X[1] || X[n - 2] == X[n - 1]) {
     calc_error(task_msg({job.section.view(), ":", "Function \"", job.Function.view(), "\" in file \"",
                          job.FunctionInput.view(), "\" needs at least two points with different x at both ends!"}));
@@ -172,27 +175,66 @@ class TransMonths {
 
 }  // namespace
 
-float ttrans_function_value(const float* x, const float* y, int32_t n, bool rising, float v, int32_t& hint) {
+namespace {
+
+// The bucket of v >= x0: truncated, the last bucket also for anything beyond.
+int32_t trans_bucket(const TransSearch& search, int32_t buckets, float v) {
+  const float t = (v - search.x0) * search.scale;
+  if (!(t < static_cast<float>(buckets))) return buckets - 1;
+  return t > 0.0f ? static_cast<int32_t>(t) : 0;
+}
+
+// The first of the points lo..hi whose x exceeds v; the x of hi does.
+int32_t trans_first_above(const float* x, int32_t lo, int32_t hi, float v) {
+  if (hi - lo <= 3) {
+    // The points lo..hi-1 at or below v, counted without a branch; the
+    // reads stay within lo..hi, and x of hi exceeds v.
+    return lo + (x[lo] <= v ? 1 : 0) + (x[std::min(lo + 1, hi)] <= v ? 1 : 0) +
+           (x[std::min(lo + 2, hi)] <= v ? 1 : 0);
+  }
+  const float* base = x + lo;
+  int32_t len = hi - lo + 1;
+  while (len > 1) {
+    const int32_t half = len / 2;
+    base = base[half] <= v ? base + half : base;
+    len -= half;
+  }
+  return static_cast<int32_t>(base - x) + (*base <= v ? 1 : 0);
+}
+
+}  // namespace
+
+void ttrans_build_search(const float* x, int32_t n, TransSearch& search) {
+  search.first.clear();
+  const int32_t buckets = n;
+  const float range = x[n - 1] - x[0];
+  const float scale = static_cast<float>(buckets) / range;
+  if (!(range > 0.0f) || !(scale > 0.0f) || !std::isfinite(scale)) return;
+  search.x0 = x[0];
+  search.scale = scale;
+  search.first.resize(static_cast<size_t>(buckets) + 1);
+  // As x rise and the bucket of a value never falls as the value rises,
+  // every point before first[b] lies below any value of bucket b, and the
+  // point first[b + 1] above it.
+  int32_t j = 0;
+  for (int32_t b = 0; b < buckets; ++b) {
+    while (j < n - 1 && trans_bucket(search, buckets, x[j]) < b) ++j;
+    search.first[static_cast<size_t>(b)] = j;
+  }
+  search.first[static_cast<size_t>(buckets)] = n - 1;
+}
+
+float ttrans_function_value(const float* x, const float* y, int32_t n, const TransSearch* search, float v) {
   if (v < x[0]) return (y[1] - y[0]) / (x[1] - x[0]) * (v - x[0]) + y[0];
   if (v >= x[n - 1]) return (y[n - 1] - y[n - 2]) / (x[n - 1] - x[n - 2]) * (v - x[n - 1]) + y[n - 1];
   // j: the first point whose x exceeds v, so x[j-1] <= v < x[j].
   int32_t j = 1;
-  if (!rising) {
+  if (search == nullptr || search->first.empty()) {
     while (x[j] <= v) ++j;
-  } else if (hint >= 1 && hint < n && x[hint - 1] <= v && v < x[hint]) {
-    j = hint;
   } else {
-    // Halving over x[0..n-1]: the count of points with x <= v.
-    const float* base = x;
-    int32_t len = n;
-    while (len > 1) {
-      const int32_t half = len / 2;
-      base = base[half] <= v ? base + half : base;
-      len -= half;
-    }
-    j = static_cast<int32_t>(base - x) + (*base <= v ? 1 : 0);
-    j = std::clamp(j, 1, n - 1);
-    hint = j;
+    const auto buckets = static_cast<int32_t>(search->first.size()) - 1;
+    const auto b = static_cast<size_t>(trans_bucket(*search, buckets, v));
+    j = trans_first_above(x, std::max(search->first[b], 1), search->first[b + 1], v);
   }
   return (y[j] - y[j - 1]) * (v - x[j - 1]) / (x[j] - x[j - 1]) + y[j - 1];
 }
@@ -292,11 +334,11 @@ bool TTRANS_READFUNC(TransformationJob& job, int32_t unit) {
 
 bool TTRANS_PROCESS_CALC(const TransformationJob& job) {
   CalcModuleState& s = calc_state();
+  // The result array of the previous run gives its room to this one.
   s.M_R4TRANS.clear();
-  s.M_R4TRANS.shrink_to_fit();
   s.M_NTRANS = s.M_NARR;
   try {
-    s.M_R4TRANS.assign(static_cast<size_t>(std::max(s.M_NTRANS, 0)), 0.0f);
+    s.M_R4TRANS.resize(static_cast<size_t>(std::max(s.M_NTRANS, 0)));
   } catch (const std::bad_alloc&) {
     calc_error(task_msg({"Error while allocating result-aray for file \"", job.Input.view(),
                          "\" {TTRANS_PROCESS_CALC}!"}));
@@ -307,8 +349,6 @@ bool TTRANS_PROCESS_CALC(const TransformationJob& job) {
   const int32_t count = job.Count;
   const bool scale = job.calc_code == 1;
   const float max_y = job.MaxYFunc, min_y = job.MinYFunc, max_r = job.Max, min_r = job.Min;
-  // The segment of the previous value, per function.
-  int32_t hints[TTRANS_FUNCTIONS] = {};
   TransMonths months;
   for (size_t i = 0; i < n; ++i) {
     const float x = s.M_R4ARR[i];
@@ -317,7 +357,7 @@ bool TTRANS_PROCESS_CALC(const TransformationJob& job) {
       const int32_t m = months.of(s.M_R8ARR[i]);
       f = m >= 1 && m <= 12 ? static_cast<size_t>(m) : 0;
     }
-    float y = ttrans_function_value(job.R4X[f].data(), job.R4Y[f].data(), count, job.rising[f], x, hints[f]);
+    float y = ttrans_function_value(job.R4X[f].data(), job.R4Y[f].data(), count, &job.search[f], x);
     if (y >= max_y) y = max_y;
     if (y <= min_y) y = min_y;
     float r = scale ? x * y : y;

@@ -21,8 +21,10 @@ bool TTRANS_PROCESS_CALC(const TransformationJob& job);
 
 // The value of the function of n points (n >= 2, x[0] != x[1], x[n-2] !=
 // x[n-1]) at v: the segment holding v, the end segments extended outwards.
-// `rising` (x rise strictly) lets the segment be found by halving; `hint`
-// is the segment of the previous value, checked first and updated.
-float ttrans_function_value(const float* x, const float* y, int32_t n, bool rising, float v, int32_t& hint);
+// Without a search aid (or an empty one) the segment is the one before the
+// first point whose x exceeds v, found by a scan from the first point.
+float ttrans_function_value(const float* x, const float* y, int32_t n, const TransSearch* search, float v);
+// The search aid of the first n points of x, which rise strictly.
+void ttrans_build_search(const float* x, int32_t n, TransSearch& search);
 
 }  // namespace qx

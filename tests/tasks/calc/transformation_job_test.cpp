@@ -282,34 +282,36 @@ TEST_F(TransformationJobTest, FallingXTakesTheFirstPointBeyondTheValue) {
   EXPECT_FALSE(job().rising[0]);
 }
 
-TEST_F(TransformationJobTest, HalvingFindsTheSegmentsOfTheScan) {
-  // A rising function of uneven spacing, and values in random order and in
-  // runs, each against the segment a plain scan finds.
+TEST_F(TransformationJobTest, SearchedSegmentsAreThoseOfTheScan) {
+  // Rising functions of uneven spacing (random steps, and points crowded
+  // towards the first), values in random order, in runs and on the points,
+  // each against the segment that the plain scan finds.
   std::mt19937 gen(7);
   std::uniform_real_distribution<float> step(0.01f, 3.0f);
-  std::vector<float> x(1000), y(1000);
+  std::vector<float> random_x(1000);
   float at = -50.0f;
-  for (size_t k = 0; k < x.size(); ++k) {
-    x[k] = at;
-    y[k] = std::sin(at / 7.0f) * 100.0f;
+  for (float& v : random_x) {
+    v = at;
     at += step(gen);
   }
-  auto scan = [&](float v) {
+  std::vector<float> crowded_x(1000);
+  for (size_t k = 0; k < crowded_x.size(); ++k) crowded_x[k] = 1e-6f * static_cast<float>(k * k * k);
+  for (const std::vector<float>& x : {random_x, crowded_x}) {
+    std::vector<float> y(x.size());
+    for (size_t k = 0; k < x.size(); ++k) y[k] = std::sin(x[k] / 7.0f) * 100.0f + static_cast<float>(k);
     const int32_t n = static_cast<int32_t>(x.size());
-    if (v < x[0]) return (y[1] - y[0]) / (x[1] - x[0]) * (v - x[0]) + y[0];
-    if (v >= x[n - 1]) return (y[n - 1] - y[n - 2]) / (x[n - 1] - x[n - 2]) * (v - x[n - 1]) + y[n - 1];
-    int32_t j = 0;
-    while (x[static_cast<size_t>(j)] <= v) ++j;
-    const size_t u = static_cast<size_t>(j);
-    return (y[u] - y[u - 1]) * (v - x[u - 1]) / (x[u] - x[u - 1]) + y[u - 1];
-  };
-  std::uniform_real_distribution<float> value(x.front() - 10.0f, x.back() + 10.0f);
-  int32_t hint = 0;
-  float v = 0.0f;
-  for (int i = 0; i < 20000; ++i) {
-    v = i % 2 == 0 ? value(gen) : v + 0.05f;  // a jump, then a close value
-    if (i % 997 == 0) v = x[static_cast<size_t>(i % 1000)];  // on a point
-    ASSERT_EQ(ttrans_function_value(x.data(), y.data(), 1000, true, v, hint), scan(v)) << v;
+    TransSearch search;
+    ttrans_build_search(x.data(), n, search);
+    ASSERT_EQ(search.first.size(), x.size() + 1);
+    std::uniform_real_distribution<float> value(x.front() - 10.0f, x.back() + 10.0f);
+    float v = 0.0f;
+    for (int i = 0; i < 20000; ++i) {
+      v = i % 2 == 0 ? value(gen) : v + 0.05f;  // a jump, then a close value
+      if (i % 7 == 0) v = x[static_cast<size_t>(i) % x.size()];  // on a point
+      ASSERT_EQ(ttrans_function_value(x.data(), y.data(), n, &search, v),
+                ttrans_function_value(x.data(), y.data(), n, nullptr, v))
+          << v;
+    }
   }
 }
 
