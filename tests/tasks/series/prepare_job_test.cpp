@@ -265,8 +265,12 @@ TEST_F(PrepareJobTest, AReadErrorLeavesTheOldOutputInPlace) {
 TEST_F(PrepareJobTest, TheWorkFileOfABlankOutput) {
   const std::string in = write_series("q.bin", {1, 2}, t0_, 1.0);
   ASSERT_TRUE(allocate_prep({}));
+  const std::string cwd = std::filesystem::current_path().string();
   std::filesystem::current_path(dir_.file(""));
-  ASSERT_TRUE(process(1, in, "", 3));
+  const bool ok = process(1, in, "", 3);
+  // Back to the folder of the other tests before the test's folder goes.
+  std::filesystem::current_path(cwd);
+  ASSERT_TRUE(ok);
   EXPECT_EQ(TVARIA_GET_STRING(2).view(), "%2taskzreOut3.tmp$");
   EXPECT_EQ(read_series(dir_.file("%2taskzreOut3.tmp$")).values, (std::vector<float>{1, 2}));
 }
