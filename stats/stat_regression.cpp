@@ -126,8 +126,13 @@ int32_t TSALGO_PAIR_XY(int16_t model, int16_t period, bool residuals, double x_l
   if (model != TSALGO_REG_LINEAR && model != TSALGO_REG_EXPONENTIAL && model != TSALGO_REG_POWER)
     return STAT_RC_BAD_ARGUMENT;
 
-  // The pairs, formed once: fit variables and the original y of each.
+  // The pairs, formed once: fit variables and, for the residuals, the
+  // original y of each.
   std::vector<double> yorig;
+  if (residuals) yorig.reserve(static_cast<size_t>(last - first + 1));
+  // A period of every month needs no month of a date.
+  const bool every_month =
+      period == TSALGO_PERIOD_ALL || period == TSALGO_PERIOD_HYO || period == TSALGO_PERIOD_KAL;
   size_t k = 0;
   double sx = 0, sy = 0, sx0 = 0, sy0 = 0;
   for (int32_t i = first; i <= last; ++i) {
@@ -136,7 +141,7 @@ int32_t TSALGO_PAIR_XY(int16_t model, int16_t period, bool residuals, double x_l
     const double x = WERTX[ui];
     const double y = WERTY[uj];
     if (reg_missing(x) || reg_missing(y)) continue;
-    if (!TSALGO_IN_PERIOD(period, DATE_MONTH(DBLEDATUM[ui]))) continue;
+    if (!every_month && !TSALGO_IN_PERIOD(period, DATE_MONTH(DBLEDATUM[ui]))) continue;
     if (!reg_in_range(x, x_lower, x_upper)) continue;
     double xt = 0, yt = 0;
     if (!reg_transform(model, x, y, xt, yt)) continue;
@@ -149,7 +154,7 @@ int32_t TSALGO_PAIR_XY(int16_t model, int16_t period, bool residuals, double x_l
     DBLEDATUMOUT[k] = DBLEDATUM[ui];
     WERTXOUT[k] = xt;
     WERTYOUT[k] = yt;
-    yorig.push_back(y);
+    if (residuals) yorig.push_back(y);
     sx += xt;
     sy += yt;
     ++k;

@@ -11,6 +11,7 @@
 #include "tasks/calc/calculate_job.h"
 #include "tasks/calc/serie_job.h"
 #include "tasks/calc/regression_job.h"
+#include "tasks/calc/transformation_job.h"
 #include "timeseries/bin_file.h"
 #include "timeseries/date_text.h"
 #include "timeseries/period_reader.h"
@@ -277,6 +278,9 @@ void register_calc_jobs(JobTypeTable& table) {
                        [](int32_t id, const JobCall&) { return TSERIE_PROCESS(id); }, TCALC_TERMINATE, nullptr};
   table.at("REGRESSION") = {TREG_INI, TREG_CREATE, TREG_READ,
                             [](int32_t id, const JobCall&) { return TREG_PROCESS(id); }, TCALC_TERMINATE, TREG_INFO};
+  table.at("TRANSFORMATION") = {TTRANS_INI, TTRANS_CREATE, TTRANS_READ,
+                                [](int32_t id, const JobCall&) { return TTRANS_PROCESS(id); }, TCALC_TERMINATE,
+                                nullptr};
 }
 
 // --- Helpers ----------------------------------------------------------------------------

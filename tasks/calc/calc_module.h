@@ -101,11 +101,25 @@ struct RegressionJob {
   Text512 InputX, InputY, Output;
 };
 
+// The search aid of a function whose x rise strictly: its range from the
+// first x cut into buckets of equal width (bucket of v: (v - x0) * scale,
+// truncated), and for each bucket b the first point whose bucket is b or
+// more. Empty for a function searched by the plain scan.
+struct TransSearch {
+  float x0 = 0.0f;
+  float scale = 0.0f;
+  std::vector<int32_t> first;  // buckets + 1 entries
+};
+
 // TRANSFORMATION: values mapped through transfer functions. The points of each
-// of the 13 functions are sized to Count.
+// of the 13 functions hold at least Count entries; `rising` tells, per
+// function as last read, whether its x rise strictly, and `search` holds the
+// search aid built for such a function.
 struct TransformationJob {
   std::vector<float> R4X[TTRANS_FUNCTIONS];
   std::vector<float> R4Y[TTRANS_FUNCTIONS];
+  bool rising[TTRANS_FUNCTIONS] = {};
+  TransSearch search[TTRANS_FUNCTIONS];
   float FunctionFactor = 1.0f;
   float MinYFunc = -1.0e15f, MaxYFunc = 1.0e15f, Min = -1.0e15f, Max = 1.0e15f;
   int32_t slot = 0;
@@ -210,7 +224,7 @@ bool TCALC_PROCESS_WRITEBIN(std::string_view file, int32_t n, std::span<const DA
 // The job's result series as a text file: date, blank, value (F10.3).
 bool TCALC_PROCESS_WRITE(const CalcJob& job);
 
-// The rows CALCULATE, SERIE of the job-type table.
+// The rows CALCULATE, SERIE, REGRESSION and TRANSFORMATION of the job-type table.
 void register_calc_jobs(JobTypeTable& table);
 
 // --- Helpers of the job types ---------------------------------------------------------

@@ -29,10 +29,15 @@ std::string_view peak_trimmed(std::string_view v) {
   return v;
 }
 
-std::string peak_german(DATE_VALUE d) {
+// " ", the German date text and " " appended, without a text of their own.
+void peak_append_german(std::string& out, DATE_VALUE d) {
   FixedText<17> intern;
   DATE_R82TEXT(d, MutableText(intern));
-  return date_german_text(intern.full());
+  FixedText<16> german;
+  DATE_INTERN2GER(intern.full(), german);
+  out += ' ';
+  out += german.full();
+  out += ' ';
 }
 
 void peak_right(std::string& out, std::string_view text, size_t w) {
@@ -220,11 +225,11 @@ bool TFLTEXT_PROCESS_WRITE(PeakLowJob& job) {
     const size_t e = static_cast<size_t>(i);
     const double rise = DATE_DIFF(w.dates[2][e], w.dates[0][e], "h");
     const double fall = DATE_DIFF(w.dates[0][e], w.dates[1][e], "h");
-    out += " " + peak_german(w.dates[0][e]) + " ";
+    peak_append_german(out, w.dates[0][e]);
     put_F(out, w.values[0][e], 10, 2);
-    out += " " + peak_german(w.dates[2][e]) + " ";
+    peak_append_german(out, w.dates[2][e]);
     put_F(out, static_cast<float>(rise), 10, 2);
-    out += " " + peak_german(w.dates[1][e]) + " ";
+    peak_append_german(out, w.dates[1][e]);
     put_F(out, static_cast<float>(fall), 10, 2);
     out += "\n";
   }

@@ -1,5 +1,6 @@
 #include "tasks/series/search_job.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -36,6 +37,15 @@ std::string search_german(DATE_VALUE d) {
   FixedText<17> intern;
   DATE_R82TEXT(d, MutableText(intern));
   return date_german_text(intern.full());
+}
+
+// The German date text appended, without a text of its own.
+void search_append_german(std::string& out, DATE_VALUE d) {
+  FixedText<17> intern;
+  DATE_R82TEXT(d, MutableText(intern));
+  FixedText<16> german;
+  DATE_INTERN2GER(intern.full(), german);
+  out += german.full();
 }
 
 // The text right-aligned in w columns.
@@ -147,17 +157,63 @@ bool TZSEARCH_READ(int32_t id, std::string_view section, int32_t unit, std::stri
   return true;
 }
 
-int32_t TZSEARCH_PROCESS_FINDREC(SearchJob& job, int32_t& p) {
+namespace {
+
+enum class SearchKind : uint8_t { max, min, mean, sum, first, last };
+
+// A run of the target's records in memory: records first .. first + count - 1,
+// read in one call each time the windows leave it.
+class SearchBlock {
+ public:
+  static constexpr int64_t kRoom = 4096;
+  SearchBlock(int32_t unit, SearchWork& w) : unit_(unit), d_(w.block_dates), v_(w.block_values) {
+    d_.resize(kRoom);
+    v_.resize(kRoom);
+  }
+  // Records from k on; false when the file cannot be read there.
+  bool load(int64_t k) {
+    first_ = k;
+    count_ = std::max<int64_t>(bin_read_block(unit_, k, kRoom, d_.data(), v_.data()), 0);
+    return count_ > 0;
+  }
+  bool holds(int64_t k) const { return k >= first_ && k < first_ + count_; }
+  double date(int64_t k) const { return d_[static_cast<size_t>(k - first_)]; }
+  float value(int64_t k) const { return v_[static_cast<size_t>(k - first_)]; }
+  // The record that the file search gives for t, when the block shows it:
+  // the last of its records dated at or before t, with a later one in the
+  // block at least the date tolerance after t (so t lies neither before the
+  // file's first record nor at or after its last). 0 when the block cannot
+  // tell.
+  int32_t find(double t) const {
+    if (count_ < 2 || !(d_[0] <= t)) return 0;
+    const double* end = d_.data() + count_;
+    const double* after = std::upper_bound(static_cast<const double*>(d_.data()), end, t);
+    if (after == end || *after - t < BIN_DATE_TOL) return 0;
+    return static_cast<int32_t>(first_ + (after - d_.data()) - 1);
+  }
+
+ private:
+  int32_t unit_;
+  std::vector<double>& d_;
+  std::vector<float>& v_;
+  int64_t first_ = 0;
+  int64_t count_ = 0;
+};
+
+int32_t search_findrec(SearchJob& job, int32_t& p, const SearchBlock* block, bool starttime) {
   SeriesModuleState& s = series_state();
   const int32_t n = job.date_count;
   const std::vector<double>& d = s.search.dates;
   const std::vector<float>& v = s.search.values;
   auto find = [&](int32_t pos) {
+    const double t = d[static_cast<size_t>(pos - 1)];
+    if (block != nullptr)
+      if (const int32_t k = block->find(t); k > 0) return k;
     int32_t y = 0, mo = 0, da = 0, ho = 0, mi = 0, se = 0;
-    DATE_SPLIT(d[static_cast<size_t>(pos - 1)], y, mo, da, ho, mi, &se);
+    DATE_SPLIT(t, y, mo, da, ho, mi, &se);
     return BIN_FINDREC(s.read_unit, true, y, mo, da, ho, mi, se, trim_right_blanks(job.input.view()));
   };
-  if (search_trimmed(job.DateMode.view()) == "STARTTIME") return find(p);
+  if (starttime) return find(p);
   if (p >= n) return 0;
   const int16_t c = job.valuemode_code;
   for (int32_t j = p; j <= n - 1; ++j) {
@@ -176,6 +232,12 @@ int32_t TZSEARCH_PROCESS_FINDREC(SearchJob& job, int32_t& p) {
   return 0;
 }
 
+}  // namespace
+
+int32_t TZSEARCH_PROCESS_FINDREC(SearchJob& job, int32_t& p) {
+  return search_findrec(job, p, nullptr, search_trimmed(job.DateMode.view()) == "STARTTIME");
+}
+
 bool TZSEARCH_PROCESS_CALC(SearchJob& job) {
   SeriesModuleState& s = series_state();
   if (search_trimmed(job.DateSource.view()).empty()) return true;
@@ -187,17 +249,25 @@ bool TZSEARCH_PROCESS_CALC(SearchJob& job) {
   const int32_t records = bin_count_open(s.read_unit, file);
   const bool starttime = search_trimmed(job.DateMode.view()) == "STARTTIME";
   const std::string_view mode = search_trimmed(job.ReturnMode.view());
+  // Any other word takes the last value, as "LAST" (PROCESS has made it "MEAN").
+  const SearchKind kind = mode == "MAX"     ? SearchKind::max
+                          : mode == "MIN"   ? SearchKind::min
+                          : mode == "MEAN"  ? SearchKind::mean
+                          : mode == "SUM"   ? SearchKind::sum
+                          : mode == "FIRST" ? SearchKind::first
+                                            : SearchKind::last;
   const int32_t n = job.date_count;
   const int32_t w = starttime ? 1 : 2;
+  SearchBlock block(s.read_unit, s.search);
   int32_t p = 0;
   while (n >= w && p <= n - w) {
     ++p;
-    const int32_t r = TZSEARCH_PROCESS_FINDREC(job, p);
+    const int32_t r = search_findrec(job, p, &block, starttime);
     const size_t i = static_cast<size_t>(p - 1);
     const DATE_VALUE start = s.search.dates[i];
-    const std::string date = search_german(start);
     if (r < 1) {
-      series_warning("Das Datum \"" + date + "\" konnte in Datei \"" + file + "\" nicht gefunden werden!");
+      series_warning("Das Datum \"" + search_german(start) + "\" konnte in Datei \"" + file +
+                     "\" nicht gefunden werden!");
       s.M_R8ARR[i] = start;
       s.M_I4ARR[i] = r < 0 ? r : 1;
       s.M_R4ARR[i] = kSearchMissing;
@@ -206,44 +276,59 @@ bool TZSEARCH_PROCESS_CALC(SearchJob& job) {
       const DATE_VALUE end = starttime ? DATE_ADD(start, job.DeltaTime_h, "h", wd) : s.search.dates[i + 1];
       int32_t count = 0;
       float sum = 0.0f, x = 0.0f;
-      float extreme = mode == "MAX" ? -kSearchHuge : mode == "MIN" ? kSearchHuge : 0.0f;
+      float extreme = kind == SearchKind::max ? -kSearchHuge : kind == SearchKind::min ? kSearchHuge : 0.0f;
       DATE_VALUE found = start;
-      for (int32_t k = r;; ++k) {
+      for (int64_t k = r;; ++k) {
         // The end of the file ends the window like a record after its end.
         if (records >= 0 && k > records) break;
-        DATE_VALUE dk = 0;
-        int32_t err = 0;
-        float val = BIN_READREC(s.read_unit, k, dk, err);
-        if (err != 0) {
-          series_error("Lesefehler in Datei {" + file + "} bei Auswertung von Datum" + date);
+        if (!block.holds(k) && !block.load(k)) {
+          series_error("Lesefehler in Datei {" + file + "} bei Auswertung von Datum" + search_german(start));
           FILE_CLOSE(s.read_unit);
           return false;
         }
+        const DATE_VALUE dk = block.date(k);
+        const float val = block.value(k);
         if (!search_missing(val) && dk >= start && dk <= end) {
           ++count;
-          if (mode == "MAX") {
-            if (val > extreme) { extreme = val; found = dk; }
-          } else if (mode == "MIN") {
-            if (val < extreme) { extreme = val; found = dk; }
-          } else if (mode == "MEAN") {
-            sum += val;
-            if (count == 1) found = dk;
-          } else if (mode == "SUM") {
-            sum += val;
-            found = dk;
-          } else if (mode == "FIRST") {
-            if (count == 1) { x = val; found = dk; }
-          } else {
-            x = val;
-            found = dk;
+          switch (kind) {
+            case SearchKind::max:
+              if (val > extreme) {
+                extreme = val;
+                found = dk;
+              }
+              break;
+            case SearchKind::min:
+              if (val < extreme) {
+                extreme = val;
+                found = dk;
+              }
+              break;
+            case SearchKind::mean:
+              sum += val;
+              if (count == 1) found = dk;
+              break;
+            case SearchKind::sum:
+              sum += val;
+              found = dk;
+              break;
+            case SearchKind::first:
+              if (count == 1) {
+                x = val;
+                found = dk;
+              }
+              break;
+            case SearchKind::last:
+              x = val;
+              found = dk;
+              break;
           }
         }
-        if (DATE_DIFF(dk, end, "n") < 0.0) break;  // end - d in minutes
+        if (dk > end) break;
       }
       float result = 0.0f;
-      if (mode == "MAX" || mode == "MIN") result = count > 0 ? extreme : kSearchMissing;
-      else if (mode == "MEAN") result = count > 0 ? sum / static_cast<float>(count) : 0.0f;
-      else if (mode == "SUM") result = sum;
+      if (kind == SearchKind::max || kind == SearchKind::min) result = count > 0 ? extreme : kSearchMissing;
+      else if (kind == SearchKind::mean) result = count > 0 ? sum / static_cast<float>(count) : 0.0f;
+      else if (kind == SearchKind::sum) result = sum;
       else result = x;
       s.M_R8ARR[i] = found;
       s.M_R4ARR[i] = result;
@@ -296,9 +381,15 @@ bool TZSEARCH_PROCESS_WRITE(SearchJob& job) {
     int32_t wd = 0;
     const DATE_VALUE start = s.search.dates[i];
     const DATE_VALUE end = starttime ? DATE_ADD(start, job.DeltaTime_h, "h", wd) : s.search.dates[i + 1];
-    out += " " + search_german(start) + ";" + search_german(end) + ";";
+    out += ' ';
+    search_append_german(out, start);
+    out += ';';
+    search_append_german(out, end);
+    out += ';';
     put_F(out, s.search.values[i], 16, 3);
-    out += ";" + search_german(s.M_R8ARR[i]) + ";";
+    out += ';';
+    search_append_german(out, s.M_R8ARR[i]);
+    out += ';';
     put_F(out, s.M_R4ARR[i], 16, 3);
     out += ";";
     put_I(out, s.M_I4ARR[i], 10);

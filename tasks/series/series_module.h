@@ -43,6 +43,10 @@ struct SearchWork {
   std::vector<double> dates;  // the date source's dates
   std::vector<float> values;
   int32_t count = 0;
+  // The run of the target's records that the windows read, one buffer for
+  // every window.
+  std::vector<double> block_dates;
+  std::vector<float> block_values;
 };
 struct PeakLowWork {
   std::vector<double> dates[3];  // peaks, right troughs, left troughs

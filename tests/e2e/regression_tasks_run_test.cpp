@@ -1,5 +1,6 @@
-// A whole job whose post-processing runs a task file with a REGRESSION job
-// over two input elements, each an X and a Y series.
+// A whole job whose post-processing runs a task file over two input elements:
+// a REGRESSION job between an X and a Y series, and two TRANSFORMATION jobs
+// mapping a third series through a yearly and through monthly functions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "support/test_paths.h"
 #include "timeseries/bin_file.h"
 #include "timeseries/date_value.h"
+#include "timeseries/period_reader.h"
 
 namespace {
 
@@ -33,6 +35,35 @@ void write_daily(const std::string& path, const std::vector<float>& v) {
   qx::FILE_CLOSE(kUnit);
 }
 
+void write_at(const std::string& path, const std::vector<double>& d, const std::vector<float>& v) {
+  ASSERT_EQ(qx::BIN_WRITESERIES(kUnit, path, false, static_cast<int32_t>(v.size()), d, v),
+            static_cast<int32_t>(v.size()));
+  qx::FILE_CLOSE(kUnit);
+}
+
+struct MappedSeries {
+  std::vector<double> dates;
+  std::vector<float> values;
+};
+
+MappedSeries read_mapped_series(const std::string& path) {
+  MappedSeries r;
+  int32_t first = 0;
+  int32_t last = 0;
+  const int32_t n = qx::BIN_OPEN(kUnit, path, qx::DateParts{}, qx::DateParts{}, first, last);
+  if (n > 0) {
+    r.dates.assign(static_cast<size_t>(n), 0.0);
+    r.values.assign(static_cast<size_t>(n), 0.0f);
+    int32_t gaps = 0;
+    const int32_t got =
+        qx::BIN_READRANGE(kUnit, path, first, last, 1, 0, -9999.999, -9999.999f, gaps, n, r.dates, r.values);
+    r.dates.resize(static_cast<size_t>(std::max(got, 0)));
+    r.values.resize(static_cast<size_t>(std::max(got, 0)));
+  }
+  qx::FILE_CLOSE(kUnit);
+  return r;
+}
+
 std::vector<std::string> regression_file_lines(const std::string& path) {
   std::vector<std::string> r;
   std::ifstream in(path, std::ios::binary);
@@ -43,7 +74,7 @@ std::vector<std::string> regression_file_lines(const std::string& path) {
   return r;
 }
 
-TEST(RegressionTasksRun, TwoElementsGiveTheirLines) {
+TEST(RegressionTasksRun, TwoElementsGiveTheirLinesAndTransformedSeries) {
   TempDir dir;
   const fs::path proj = qx::test::copy_minimal_project(dir);
   for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "regression_tasks")) {
@@ -56,6 +87,12 @@ TEST(RegressionTasksRun, TwoElementsGiveTheirLines) {
   write_daily((proj / "y1.bin").string(), {3, 5, 7, 9});
   write_daily((proj / "x2.bin").string(), {1, 2, 3});
   write_daily((proj / "y2.bin").string(), {1, 4, 7});
+  using qx::DATE_JOIN;
+  const std::vector<double> q1_dates = {DATE_JOIN(2001, 1, 15, 0, 0), DATE_JOIN(2001, 2, 15, 0, 0),
+                                        DATE_JOIN(2001, 7, 15, 0, 0)};
+  const std::vector<double> q2_dates = {DATE_JOIN(2001, 12, 31, 0, 0), DATE_JOIN(2002, 3, 1, 0, 0)};
+  write_at((proj / "q1.bin").string(), q1_dates, {5, 15, 30});
+  write_at((proj / "q2.bin").string(), q2_dates, {-5, 10});
   dir.write("QUELIX.RUN", "[QUELIX]\r\nPath=" + proj.string() + "\r\nSystem=Demo\r\nPostProcessing=1\r\n");
   fs::copy_file(fs::path(QX_SOURCE_DIR) / "data" / "OrvelDomain.ini", dir.path() / "OrvelDomain.ini");
 
@@ -89,6 +126,28 @@ TEST(RegressionTasksRun, TwoElementsGiveTheirLines) {
         "", "[Input]"};
     expected.insert(expected.end(), e.pairs.begin(), e.pairs.end());
     EXPECT_EQ(body, expected) << e.file;
+  }
+
+  // The yearly function through (0, 0), (10, 100), (20, 150), extended past
+  // both ends, its value bounded by 180: 5 -> 50, 15 -> 125, 30 -> 200 bounded
+  // to 180, -5 -> -50, 10 -> 100. Month m maps x to m * x: 15 January 5 -> 5,
+  // 15 February 15 -> 30, 15 July 30 -> 210, 31 December -5 -> -60, 1 March
+  // 10 -> 30. Each result keeps the dates of its input.
+  struct Mapped {
+    std::string file;
+    std::vector<double> dates;
+    std::vector<float> values;
+  };
+  const Mapped mapped[] = {
+      {"t1.bin", q1_dates, {50, 125, 180}},
+      {"t2.bin", q2_dates, {-50, 100}},
+      {"m1.bin", q1_dates, {5, 30, 210}},
+      {"m2.bin", q2_dates, {-60, 30}},
+  };
+  for (const Mapped& m : mapped) {
+    const MappedSeries r = read_mapped_series((proj / m.file).string());
+    EXPECT_EQ(r.values, m.values) << m.file;
+    EXPECT_EQ(r.dates, m.dates) << m.file;
   }
 }
 

@@ -312,6 +312,17 @@ TEST_F(RegressionRunTest, ResidualsAndPairsBlocks) {
   EXPECT_EQ(b[107], " 01.01.2001 00:00        1.000        2.000        0.095");
   EXPECT_NEAR(job().slope, 228.0 / 105.0, 1e-9);
   EXPECT_NEAR(job().intercept, -4.0 / 15.0, 1e-9);
+  // The residuals in exact fractions: 10/105, 97/105, -131/105, 61/105,
+  // -167/105, 130/105. Their mean is 0; the sum of squares 716/105, so the
+  // variance with n - 1 is 716/525 and s = sqrt(716/525) = 1.16782256. The
+  // sum of cubes is -6796/2205, so the skewness n / ((n-1)(n-2)) * sum / s^3
+  // = 6/20 * (-6796/2205) / 1.16782256^3 = -0.58054442 (the adjusted
+  // Fisher-Pearson coefficient).
+  EXPECT_NEAR(job().res_mean, 0.0, 1e-9);
+  EXPECT_NEAR(job().res_std, 1.1678225566452825, 1e-9);
+  EXPECT_NEAR(job().res_variance, 716.0 / 525.0, 1e-9);
+  EXPECT_NEAR(job().res_skew, -0.5805444168429711, 1e-9);
+  EXPECT_EQ(b[2].substr(b[2].size() - 31), f15("1.168") + kTab + f15("-0.581"));
 }
 
 TEST_F(RegressionRunTest, FailedFitStillWritesTheTable) {
@@ -356,6 +367,15 @@ TEST_F(RegressionRunTest, OneValueCannotBeFitted) {
   EXPECT_FALSE(run({1}, {3}, {}));
   EXPECT_EQ(kinds("ERROR").front(), "Fehler beim Berechnen der Regression {TREG_PROCESS_CALC}");
   EXPECT_FALSE(std::filesystem::exists(out()));
+}
+
+TEST_F(RegressionRunTest, LagBeyondTheSeriesLeavesNoPair) {
+  for (const char* lag : {"Lag=4", "Lag=-9"}) {
+    SCOPED_TRACE(lag);
+    EXPECT_FALSE(run({1, 2, 3, 4}, {3, 5, 7, 9}, {lag}));
+    EXPECT_EQ(kinds("ERROR").front(), "Fehler beim Berechnen der Regression {TREG_PROCESS_CALC}");
+    EXPECT_FALSE(std::filesystem::exists(out()));
+  }
 }
 
 TEST_F(RegressionRunTest, YStartingWithGapsIsPairedByPositionWithAWarning) {

@@ -2,6 +2,8 @@
 // target series, the result series and the report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,9 @@ TEST_F(SearchJobTest, ReturnModesOverStartTimeWindows) {
       {"LAST", {1, 4}, 2, {3, 6}, {4, 7}},
       {"MAX", {1.5}, 1, {2}, {3}},
       {"MEAN", {1.5}, 0, {1.5}, {0}},
+      {"SUM", {1.5}, 0, {1.5}, {0}},
+      {"FIRST", {1.5}, 0, {1.5}, {0}},
+      {"LAST", {1.5}, 0, {1.5}, {0}},
       {"SUM", {2}, 0, {2}, {3}},
       {"MAX", {7}, 2, {9}, {10}},
       {"MAX", {1.5}, 0, {1.5}, {-9999.999f}},
@@ -180,6 +185,48 @@ TEST_F(SearchJobTest, ABlankDateSourceWritesAReportWithoutData) {
   ASSERT_EQ(rep.size(), 11u);
   EXPECT_EQ(rep[8], "Ausgabe Wert(Ziel) =MEAN");
   EXPECT_EQ(rep[9], "");
+}
+
+TEST_F(SearchJobTest, ABlankOutputWritesTheWorkFileAndItsReport) {
+  const std::string src = source({1}, {0});
+  ASSERT_TRUE(allocate({{"S1", "SEARCH"}},
+                       {"[S1]", "Input=%1", "Output=%4", "Key=K", "DateSource=%3", "ReturnMode=MAX", "DeltaTime_h=2"}));
+  TVARIA_LET_STRING(1, target());
+  TVARIA_LET_STRING(3, src);
+  TVARIA_LET_STRING(4, "");
+  const std::string cwd = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir_.file(""));
+  const bool ok = TASK_JOB_PROCESS(0, 1, 1);
+  const Series r = read_series("%4taskzreOut.tmp$");
+  const bool report = std::filesystem::exists("%4taskzreOut_Report.txt");
+  std::filesystem::current_path(cwd);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(r.values, (std::vector<float>{4}));  // hours 1 .. 3 hold 2, 3, 4
+  EXPECT_TRUE(report);
+  EXPECT_EQ(TVARIA_GET_STRING(4).view(), "%4taskzreOut.tmp$");
+}
+
+TEST_F(SearchJobTest, WindowsAcrossBlocksOfRecords) {
+  // 10,000 hourly values (value = hour + 1) and a window start every 100
+  // hours with 150-hour windows: each maximum lies 150 hours after its start
+  // or at the last record, whatever block of records the window reads.
+  std::vector<float> v(10000);
+  for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<float>(i + 1);
+  write_series("t.bin", v, t0_, 1.0);
+  std::vector<double> at;
+  for (int h = 0; h < 10000; h += 100) at.push_back(h + 0.5);
+  const std::string src = source(at, std::vector<float>(at.size(), 0.0f));
+  ASSERT_TRUE(allocate({{"S1", "SEARCH"}}, {"[S1]", "Input=%1", "Output=%2", "Key=K", "DateSource=%3",
+                                            "ReturnMode=MAX", "DeltaTime_h=150"}));
+  TVARIA_LET_STRING(3, src);
+  ASSERT_TRUE(process(1, dir_.file("t.bin"), out()));
+  const Series r = read_series(out());
+  ASSERT_EQ(r.values.size(), at.size());
+  for (size_t k = 0; k < at.size(); ++k) {
+    const double last = std::min(at[k] - 0.5 + 150.0, 9999.0);
+    EXPECT_NEAR(r.dates[k], t0_ + last, 1e-6) << k;
+    EXPECT_EQ(r.values[k], static_cast<float>(last + 1)) << k;
+  }
 }
 
 }  // namespace

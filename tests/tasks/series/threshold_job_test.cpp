@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,96 @@ TEST_F(ThresholdJobTest, AttributeDefaultsAndFlags) {
                       "T1:Attribut {KeepOriginalValues} und {ShowDirection} sind gesetzt! Es wird "
                       "{KeepOriginalValues} verwendet."),
             w2.end());
+}
+
+// One row of the comparison tables: the values at hours 0 (and 1), the
+// attributes beyond ValueMode and ReturnMode=MEAN, and every point emitted.
+struct TableRow {
+  std::string row;
+  std::string mode;
+  std::vector<float> values;
+  std::vector<std::string> further;
+  std::vector<double> hours;
+  std::vector<float> result;
+};
+
+TEST_F(ThresholdJobTest, EveryRowOfTheComparisonTables) {
+  // TL 10 for the one-sided comparisons; TL 2, TH 10 for "<>". A crossing
+  // of T between y0 and y1 lies at (T - y0) / (y1 - y0) of the step.
+  const std::vector<std::string> i1 = {"Interpretation=1"};
+  const std::vector<std::string> i2 = {"Interpretation=2"};
+  auto with = [](std::vector<std::string> a, std::initializer_list<std::string> b) {
+    a.insert(a.end(), b);
+    return a;
+  };
+  const TableRow rows[] = {
+      // "<" and "<=": valid is the lower side.
+      {"< valid, no interpolation", "<", {5}, i2, {0}, {5}},
+      {"< valid, interpolation, SD", "<", {5}, with(i1, {"ShowDirection=1"}), {0}, {-1}},
+      {"< valid after y >= TL, SD", "<", {15, 5}, with(i1, {"ShowDirection=1"}), {0, 0.5, 1}, {1, -1, 0}},
+      {"< valid after y >= TL", "<", {15, 5}, i1, {0, 0.5, 1}, {10, 10, 5}},
+      {"< not valid, KVO", "<", {15}, with(i1, {"KeepValidOnly=1"}), {0}, {0}},
+      {"< not valid, no interpolation", "<", {15}, i2, {0}, {10}},
+      {"< not valid, interpolation, KOV", "<", {15}, with(i1, {"KeepOriginalValues=1"}), {0}, {15}},
+      {"< not valid after y < TL", "<", {5, 15}, i1, {0, 0.5, 1}, {5, 10, 10}},
+      // At TL: outside "<", so falling from it crosses at its own date;
+      // inside "<=", so nothing is crossed.
+      {"< from TL", "<", {10, 5}, i1, {0, 0, 1}, {10, 10, 5}},
+      {"<= from TL", "<=", {10, 5}, i1, {0, 1}, {10, 5}},
+      // ">" and ">=": valid is the upper side.
+      {"> valid, SD", ">", {15}, with(i1, {"ShowDirection=1"}), {0}, {1}},
+      {"> valid after y < TL, KOV", ">", {5, 15}, with(i1, {"KeepOriginalValues=1"}), {0, 0.5, 1}, {5, 10, 15}},
+      // KVO zeroes the value outside; the rise to 15 still crosses.
+      {"> not valid, KVO", ">", {5, 15}, with(i1, {"KeepValidOnly=1"}), {0, 0.5, 1}, {0, 0, 5}},
+      {"> not valid, no interpolation, KOV", ">", {5}, with(i2, {"KeepOriginalValues=1"}), {0}, {0}},
+      {"> not valid, interpolation, SD", ">", {5}, with(i1, {"ShowDirection=1"}), {0}, {-1}},
+      {"> not valid after y > TL, SD", ">", {15, 5}, with(i1, {"ShowDirection=1"}), {0, 0.5, 1}, {1, -1, 0}},
+      {">= at TL, KOV", ">=", {10}, with(i2, {"KeepOriginalValues=1"}), {0}, {10}},
+      {"> at TL, KOV", ">", {10}, with(i2, {"KeepOriginalValues=1"}), {0}, {0}},
+      // "<>" between 2 and 10.
+      {"<> valid", "<>", {5}, i1, {0}, {3}},
+      {"<> valid after y < TL, SD", "<>", {0, 5}, with(i1, {"ShowDirection=1"}), {0, 0.4, 1}, {-1, 1, 0}},
+      {"<> valid after y > TH, KOV", "<>", {14, 6}, with(i1, {"KeepOriginalValues=1"}), {0, 0.5, 1}, {10, 10, 6}},
+      {"<> on the edge", "<>", {2}, i1, {0}, {0}},
+      {"<> not valid, KVO", "<>", {20}, with(i1, {"KeepValidOnly=1"}), {0}, {0}},
+      {"<> above, no interpolation", "<>", {14}, i2, {0}, {8}},
+      {"<> above after y < TL, SD", "<>", {0, 14}, with(i1, {"ShowDirection=1"}), {0, 1.0 / 7, 5.0 / 7, 1},
+       {-1, 1, 1, 0}},
+      {"<> below, no interpolation, KOV", "<>", {0}, with(i2, {"KeepOriginalValues=1"}), {0}, {0}},
+      {"<> below, interpolation, KOV", "<>", {-3}, with(i1, {"KeepOriginalValues=1"}), {0}, {-3}},
+      {"<> below after y > TH, KOV", "<>", {14, -2}, with(i1, {"KeepOriginalValues=1"}), {0, 0.25, 0.75, 1},
+       {10, 10, 2, 0}},
+  };
+  for (const TableRow& r : rows) {
+    SCOPED_TRACE(r.row);
+    std::vector<std::string> keys = {"ValueMode=" + r.mode, "ReturnMode=MEAN", "DateIncreasing=0"};
+    keys.push_back(r.mode == "<>" ? "ThresholdLow=2" : "ThresholdLow=10");
+    keys.push_back("ThresholdHigh=10");
+    keys.insert(keys.end(), r.further.begin(), r.further.end());
+    ASSERT_TRUE(run(r.values, keys));
+    const Series out_series = read_series(out());
+    ASSERT_EQ(out_series.values.size(), r.hours.size());
+    for (size_t i = 0; i < r.hours.size(); ++i) {
+      EXPECT_NEAR(out_series.dates[i], t0_ + r.hours[i], 1e-6) << i;
+      EXPECT_NEAR(out_series.values[i], r.result[i], 1e-5) << i;
+    }
+    terminate();
+  }
+}
+
+TEST_F(ThresholdJobTest, ABlankOutputWritesTheWorkFile) {
+  ASSERT_TRUE(allocate({{"T1", "FLT_THRESHOLD"}}, {"[T1]", "Input=%1", "Output=%5", "Key=K"}, 5));
+  const std::string in = write_series("q.bin", {5, 15}, t0_, 1.0);
+  TVARIA_LET_STRING(1, in);
+  TVARIA_LET_STRING(5, "");
+  const std::string cwd = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir_.file(""));
+  const bool ok = TASK_JOB_PROCESS(0, 1, 1);
+  const Series r = read_series("%5taskzreOut.tmp$");
+  std::filesystem::current_path(cwd);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(r.values, (std::vector<float>{5, 15}));
+  EXPECT_EQ(TVARIA_GET_STRING(5).view(), "%5taskzreOut.tmp$");
 }
 
 }  // namespace
