@@ -15,6 +15,7 @@
 #include "core/file_units.h"
 #include "support/project_copy.h"
 #include "support/quelix_process.h"
+#include "support/bin_records.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 #include "support/text_lines.h"
@@ -25,22 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using qx::test::TempDir;
-using Records = std::vector<std::pair<double, float>>;
-
-// The data records of a binary series: a 12-byte header record, then a date
-// (8 bytes) and a value (4 bytes) per record.
-Records records_of(const std::string& path) {
-  const std::string bytes = TempDir::read(path);
-  Records out;
-  for (size_t p = 12; p + 12 <= bytes.size(); p += 12) {
-    double d = 0.0;
-    float v = 0.0f;
-    std::memcpy(&d, bytes.data() + p, 8);
-    std::memcpy(&v, bytes.data() + p + 8, 4);
-    out.emplace_back(d, v);
-  }
-  return out;
-}
+using Records = qx::test::BinRecords;
 
 double at(int y, int mo, int d, int h = 0, int mi = 0) { return qx::DATE_JOIN(y, mo, d, h, mi, 0); }
 
@@ -77,7 +63,7 @@ TEST(ImportJobsRun, TheTaskServerImportsEveryFormat) {
       if (l.find(e) != std::string::npos) return true;
     return false;
   };
-  const auto out = [&](const std::string& name) { return records_of((proj / name).string()); };
+  const auto out = [&](const std::string& name) { return qx::test::bin_records((proj / name).string()); };
 
   // ZRE straight: the four values as they stand, the missing one kept.
   EXPECT_EQ(out("zre_direct.bin"), (Records{{at(2000, 1, 1, 0), 1.0f},

@@ -14,6 +14,7 @@
 
 #include "support/project_copy.h"
 #include "support/quelix_process.h"
+#include "support/bin_records.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 #include "timeseries/date_value.h"
@@ -22,20 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using qx::test::TempDir;
-using RainRecords = std::vector<std::pair<double, float>>;
-
-RainRecords rain_records_of(const std::string& path) {
-  const std::string bytes = TempDir::read(path);
-  RainRecords out;
-  for (size_t p = 12; p + 12 <= bytes.size(); p += 12) {
-    double d = 0.0;
-    float v = 0.0f;
-    std::memcpy(&d, bytes.data() + p, 8);
-    std::memcpy(&v, bytes.data() + p + 8, 4);
-    out.emplace_back(d, v);
-  }
-  return out;
-}
+using RainRecords = qx::test::BinRecords;
 
 double rain_at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) { return qx::DATE_JOIN(y, mo, d, h, mi, s); }
 
@@ -62,7 +50,7 @@ TEST(ImportRainRun, TheTaskServerImportsTheRainAndDatedFormats) {
   const qx::test::QuelixJob job = qx::test::run_quelix_process(dir.path());
   EXPECT_EQ(job.exit_code, 0) << job.out;
   const std::string log = TempDir::read(dir.file("tasksrv.Rain.tsk.log"));
-  const auto out = [&](const std::string& name) { return rain_records_of((proj / name).string()); };
+  const auto out = [&](const std::string& name) { return qx::test::bin_records((proj / name).string()); };
 
   // UVF: the leading -777 is passed over; 1 January '00 follows 31 December
   // '99 in the 2000s; PEGEL B's block is passed over, the second block of

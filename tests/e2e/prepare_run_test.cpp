@@ -13,6 +13,7 @@
 #include "core/file_units.h"
 #include "support/project_copy.h"
 #include "support/quelix_process.h"
+#include "support/bin_records.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 #include "support/text_lines.h"
@@ -23,22 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using qx::test::TempDir;
-using Records = std::vector<std::pair<double, float>>;
-
-// The data records of a binary series: a 12-byte header record, then a date
-// (8 bytes) and a value (4 bytes) per record.
-Records records_of(const std::string& path) {
-  const std::string bytes = TempDir::read(path);
-  Records out;
-  for (size_t p = 12; p + 12 <= bytes.size(); p += 12) {
-    double d = 0.0;
-    float v = 0.0f;
-    std::memcpy(&d, bytes.data() + p, 8);
-    std::memcpy(&v, bytes.data() + p + 8, 4);
-    out.emplace_back(d, v);
-  }
-  return out;
-}
+using Records = qx::test::BinRecords;
 
 double day(int d) { return qx::DATE_JOIN(2000, 1, d, 0, 0, 0); }
 
@@ -81,10 +67,10 @@ TEST(PrepareRun, PreparedSeriesFeedTheSaveJobOfEachInput) {
   }
   EXPECT_EQ(inputs, (std::vector<std::string>{"INPUT; - Input 1;SUCCESS", "INPUT; - Input 2;SUCCESS"})) << log;
   // Input 1: 2 * 3 + 1 = 7; input 2: 2 * 5 + 0.5 = 10.5, on the four days.
-  EXPECT_EQ(records_of((proj / "saved1.bin").string()),
+  EXPECT_EQ(qx::test::bin_records((proj / "saved1.bin").string()),
             (Records{{day(1), 7.0f}, {day(2), 7.0f}, {day(3), 7.0f}, {day(4), 7.0f}}))
       << log;
-  EXPECT_EQ(records_of((proj / "saved2.bin").string()),
+  EXPECT_EQ(qx::test::bin_records((proj / "saved2.bin").string()),
             (Records{{day(1), 10.5f}, {day(2), 10.5f}, {day(3), 10.5f}, {day(4), 10.5f}}))
       << log;
 }
