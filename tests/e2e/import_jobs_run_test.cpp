@@ -63,7 +63,7 @@ TEST(ImportJobsRun, TheTaskServerImportsEveryFormat) {
       if (l.find(e) != std::string::npos) return true;
     return false;
   };
-  const auto out = [&](const std::string& name) { return qx::test::bin_records((proj / name).string()); };
+  const auto out = [&](const std::string& name) { return qx::test::bin_file_records((proj / name).string()); };
 
   // ZRE straight: the four values as they stand, the missing one kept.
   EXPECT_EQ(out("zre_direct.bin"), (Records{{at(2000, 1, 1, 0), 1.0f},

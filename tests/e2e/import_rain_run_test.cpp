@@ -50,7 +50,7 @@ TEST(ImportRainRun, TheTaskServerImportsTheRainAndDatedFormats) {
   const qx::test::QuelixJob job = qx::test::run_quelix_process(dir.path());
   EXPECT_EQ(job.exit_code, 0) << job.out;
   const std::string log = TempDir::read(dir.file("tasksrv.Rain.tsk.log"));
-  const auto out = [&](const std::string& name) { return qx::test::bin_records((proj / name).string()); };
+  const auto out = [&](const std::string& name) { return qx::test::bin_file_records((proj / name).string()); };
 
   // UVF: the leading -777 is passed over; 1 January '00 follows 31 December
   // '99 in the 2000s; PEGEL B's block is passed over, the second block of

@@ -63,7 +63,7 @@ TEST(LoggerImportsRun, StationAndLoggerFilesBecomeBinarySeries) {
   const qx::test::QuelixJob job = qx::test::run_quelix_process(dir.path());
   EXPECT_EQ(job.exit_code, 0) << job.out;
   const std::string log = TempDir::read(dir.file("tasksrv.Logger.tsk.log"));
-  const auto out = [&](const std::string& name) { return qx::test::bin_records((proj / name).string()); };
+  const auto out = [&](const std::string& name) { return qx::test::bin_file_records((proj / name).string()); };
   constexpr float kMissing = -9999.999f;
 
   // MER: the leading -777 dropped, the status-65 zero kept with its warning,

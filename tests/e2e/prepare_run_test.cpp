@@ -67,10 +67,10 @@ TEST(PrepareRun, PreparedSeriesFeedTheSaveJobOfEachInput) {
   }
   EXPECT_EQ(inputs, (std::vector<std::string>{"INPUT; - Input 1;SUCCESS", "INPUT; - Input 2;SUCCESS"})) << log;
   // Input 1: 2 * 3 + 1 = 7; input 2: 2 * 5 + 0.5 = 10.5, on the four days.
-  EXPECT_EQ(qx::test::bin_records((proj / "saved1.bin").string()),
+  EXPECT_EQ(qx::test::bin_file_records((proj / "saved1.bin").string()),
             (Records{{day(1), 7.0f}, {day(2), 7.0f}, {day(3), 7.0f}, {day(4), 7.0f}}))
       << log;
-  EXPECT_EQ(qx::test::bin_records((proj / "saved2.bin").string()),
+  EXPECT_EQ(qx::test::bin_file_records((proj / "saved2.bin").string()),
             (Records{{day(1), 10.5f}, {day(2), 10.5f}, {day(3), 10.5f}, {day(4), 10.5f}}))
       << log;
 }

@@ -49,7 +49,7 @@ TEST(StationImportsRun, TheTaskServerImportsTheStationFormats) {
   const qx::test::QuelixJob job = qx::test::run_quelix_process(dir.path());
   EXPECT_EQ(job.exit_code, 0) << job.out;
   const std::string log = TempDir::read(dir.file("tasksrv.Stations.tsk.log"));
-  const auto out = [&](const std::string& name) { return qx::test::bin_records((proj / name).string()); };
+  const auto out = [&](const std::string& name) { return qx::test::bin_file_records((proj / name).string()); };
   constexpr float kMissing = -9999.999f;
 
   // HMZ: written descending, reversed at the end; -777 is missing.
