@@ -11,6 +11,7 @@
 #include "core/text_out.h"
 #include "formats/import/bin_import.h"
 #include "formats/import/import_post.h"
+#include "formats/import/pi_xml_import.h"
 #include "formats/import/zre_import.h"
 #include "formats/import/zrx_import.h"
 #include "timeseries/bin_info.h"
@@ -49,6 +50,17 @@ int32_t zrxp_header(IMPORT_CONTROL& control, int32_t unit, std::string_view sour
   return zrx_header_of(control, unit, source, true);
 }
 
+int32_t fews_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
+  return TIMPORT_PI_HEADER(unit, 0, 0, control.fews, true, source);
+}
+
+// FEWSPARA: the parameter record is built around the job's selection.
+int32_t fewspara_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
+  PIPARAMETER p;
+  p.key = control.fewspara;
+  return TIMPORT_PI_PARAMETER(unit, 0, 0, p, true, source);
+}
+
 constexpr std::array<ImportKeywordRow, 24> kKeywords = {{
     {"BIN", 99, bin_header, ImportPrep::none},
     {"ZRE", 1, zre_header, ImportPrep::none},
@@ -58,8 +70,8 @@ constexpr std::array<ImportKeywordRow, 24> kKeywords = {{
     {"SCO", 26, nullptr, ImportPrep::object_key_sco},
     {"ZRX", 3, zrx_header, ImportPrep::selection},
     {"ZRXP", 31, zrxp_header, ImportPrep::selection},
-    {"FEWS", 27, nullptr, ImportPrep::selection_fews},
-    {"FEWSPARA", 29, nullptr, ImportPrep::selection},
+    {"FEWS", 27, fews_header, ImportPrep::selection_fews},
+    {"FEWSPARA", 29, fewspara_header, ImportPrep::selection},
     {"M_D", 6, nullptr, ImportPrep::none},
     {"REG", 7, nullptr, ImportPrep::none},
     {"MER", 8, nullptr, ImportPrep::none},

@@ -9,6 +9,9 @@
 #include "formats/import/bin_import.h"
 #include "formats/import/import_module.h"
 #include "formats/import/keyed_line_import.h"
+#include "formats/import/pi_xml_import.h"
+#include "formats/import/result_file_import.h"
+#include "formats/import/sco_import.h"
 #include "formats/import/zre_import.h"
 #include "formats/import/zrx_import.h"
 #include "timeseries/bin_file.h"
@@ -76,7 +79,7 @@ constexpr std::array<ImportFormatRow, 99> make_rows() {
   r[0] = row_of("ZRE", TIMPORT_ZRE_READ, T, true, L, true);
   r[1] = row_of("UVF", unavailable_reader, T, true, ImportSkip::reset_count, true);
   r[2] = row_of("ZRX", TIMPORT_ZRX_READ, T, true, L, true);
-  r[3] = row_of("WEL", unavailable_reader, ImportSource::none, false, ImportSkip::none, true);
+  r[3] = row_of("WEL", TIMPORT_WEL_READ, ImportSource::none, false, ImportSkip::none, true);
   r[5] = row_of("M_D", unavailable_reader, T, true, ImportSkip::reset_count, true);
   r[6] = row_of("REG", unavailable_reader, T, true, L, true);
   r[7] = row_of("MER", unavailable_reader, T, true, L, true);
@@ -91,11 +94,11 @@ constexpr std::array<ImportFormatRow, 99> make_rows() {
   r[16] = row_of("NIE", unavailable_reader, T, true, L, false);
   r[17] = row_of("KLI", unavailable_reader, T, true, L, false);
   r[22] = row_of("HMZ", unavailable_reader, T, true, L, true);
-  r[23] = row_of("WMX", unavailable_reader, ImportSource::none, false, ImportSkip::none, true);
+  r[23] = row_of("WMX", TIMPORT_WEL_READ, ImportSource::none, false, ImportSkip::none, true);
   r[24] = row_of("MR", unavailable_reader, T, true, ImportSkip::free_items, true);
-  r[25] = row_of("SCO", unavailable_reader, ImportSource::none, false, ImportSkip::none, true);
-  r[26] = row_of("FEWS", unavailable_reader, T, true, L, true);
-  r[28] = row_of("FEWSPARA", unavailable_reader, T, true, L, true);
+  r[25] = row_of("SCO", TIMPORT_SCO_READ, ImportSource::none, false, ImportSkip::none, true);
+  r[26] = row_of("FEWS", TIMPORT_PI_EVENTS, T, true, L, true);
+  r[28] = row_of("FEWSPARA", TIMPORT_PI_PARAMETER_READ, T, true, L, true);
   r[30] = row_of("ZRXP", TIMPORT_ZRX_READ, T, true, L, true);
   r[98] = row_of("BIN", TIMPORT_BIN_READ, ImportSource::binary, true, ImportSkip::records, true);
   return r;
