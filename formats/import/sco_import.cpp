@@ -74,9 +74,13 @@ int32_t TIMPORT_SCO_READ(ImportCall& c) {
   const ScoFinish finish{c.source_unit, c.target_unit};
 
   std::string_view line;
-  if (!unit_read_line_view(c.source_unit, line) || field_at(line, 2, 3) != "SCO") return -107;
+  if (!unit_read_line_view(c.source_unit, line)) return -107;
+  // " SCO" with the date in columns 6-24; the scenario runs write " *SCO",
+  // with everything one column further on.
+  const size_t shift = field_at(line, 2, 4) == "*SCO" ? 1 : 0;
+  if (field_at(line, 2 + shift, 3) != "SCO") return -107;
   DateText17 intern;
-  DATE_GER2INTERN(field_at(line, 6, 19), intern);
+  DATE_GER2INTERN(field_at(line, 6 + shift, 19), intern);
   const DATE_VALUE file_start = DATE_TEXT2R8(intern.full());
 
   // N is the scenario number of the last line that holds one; the arrays

@@ -1,5 +1,6 @@
 // The scenario result file as an import source: a first line " SCO" with
-// the start date (DD.MM.YYYY HH:MM:SS in columns 6-24), a heading line with
+// the start date (DD.MM.YYYY HH:MM:SS in columns 6-24), or " *SCO" and the
+// date in columns 7-25 as the scenario runs write it, a heading line with
 // "SceNr" in columns 3-7 and one 16-column heading per result (columns
 // 9+17k to 24+17k), then one line per scenario, its number in columns 2-7
 // and its results under the headings. One result column becomes a series
