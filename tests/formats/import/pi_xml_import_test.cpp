@@ -11,6 +11,9 @@
 #include "core/cp1252.h"
 #include "core/domain_catalogue.h"
 #include "core/file_units.h"
+#include "core/missing_values.h"
+#include "formats/export/export_module.h"
+#include "formats/export/export_pi_xml.h"
 #include "formats/import/import_dispatch.h"
 #include "formats/import/import_driver.h"
 #include "formats/import/import_module.h"
@@ -19,6 +22,7 @@
 #include "support/catalogue_text.h"
 #include "timeseries/bin_info.h"
 #include "timeseries/date_value.h"
+#include "timeseries/ts_constants.h"
 
 namespace qx {
 namespace {
@@ -415,6 +419,44 @@ TEST_F(PiXmlImportTest, HandWrittenFilesAreWellFormed) {
     const std::string path = dir_.write(name, text);
     EXPECT_EQ(std::system(("xmllint --noout " + path + " 2>&1").c_str()), 0) << name;
   }
+}
+
+TEST_F(PiXmlImportTest, PiXmlExportComesBack) {
+  ASSERT_TRUE(DOMAIN_READ(dir_.write("OrvelDomain.ini", test::shipped_catalogue())));
+  const std::vector<double> d = {at(2001, 5, 3, 7), at(2001, 5, 3, 8), at(2001, 5, 3, 9), at(2001, 5, 3, 10)};
+  const std::vector<float> v = {MISSING_VALUE, 1.234f, -0.5f, 12345.678f};
+  BININFO info;
+  info.ExchangeId = "P1|Q";
+  info.Unit = "m3/s";
+  info.Station = utf8_to_cp1252("Müller & Söhne");
+  info.Interpretation = "SUMDT";
+  info.TimeStepMin = 60;
+  FEWSPI_HEADER out;
+  fewspi_header_from_info(info, out);
+  const std::string path = dir_.file("export.xml");
+  TS_SET_DECIMALS(3);
+  ASSERT_EQ(ZRE_WRITE_FEWSPI(71, path, false, false, out, d.front(), d.back()), 1);
+  ZRE_EXPORT_OPTS opts;
+  opts.finalize = true;
+  ASSERT_EQ(ZRE_WRITE_FEWSEVENTS(71, opts, 1, 4, 4, d, v), 4);
+  FILE_CLOSE(71);
+
+  state_ = TIMPORT_STATE{};
+  EXPECT_EQ(import(test::TempDir::read(path), "P1|Q"), (std::vector<int32_t>{4})) << test::TempDir::read(path);
+  const auto r = import_records(out_);
+  ASSERT_EQ(r.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(r[i].date, d[i]) << i;
+  EXPECT_EQ(r[0].value, MISSING_VALUE);  // written as -9999.9990
+  EXPECT_EQ(r[1].value, 1.234f);
+  EXPECT_EQ(r[2].value, -0.5f);
+  EXPECT_EQ(r[3].value, 12345.678f);
+  const BININFO back = header_info();
+  EXPECT_EQ(back.ExchangeId.view(), "P1|Q");
+  EXPECT_EQ(back.Unit.view(), "m3/s");
+  EXPECT_EQ(back.Station.view(), info.Station.view());
+  EXPECT_EQ(back.Interpretation.view(), "SUMDT");
+  EXPECT_EQ(back.TimeStepMin, 60);
+  EXPECT_EQ(back.ErrorValue, MISSING_VALUE);
 }
 
 }  // namespace
