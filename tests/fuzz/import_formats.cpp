@@ -7,6 +7,7 @@
 #include "core/file_units.h"
 #include "formats/import/import_driver.h"
 #include "formats/import/import_module.h"
+#include "formats/import/pi_xml_import.h"
 #include "formats/import/zre_import.h"
 #include "formats/import/zrx_import.h"
 #include "fuzz_support.h"
@@ -29,6 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZRXHEADER h;
     header = code == 3 ? TIMPORT_ZRX_HEADER(kSource, 0, 0, h, true, source)
                        : TIMPORT_ZRXP_HEADER(kSource, 0, 0, h, true, source);
+  } else if (code == 27) {
+    header = TIMPORT_PI_HEADER(kSource, 0, 0, import_state().control.fews, true, source);
+  } else if (code == 29) {
+    PIPARAMETER p;
+    p.key.flag = 1;
+    p.key.text = "x|on";
+    header = TIMPORT_PI_PARAMETER(kSource, 0, 0, p, true, source);
+  } else if (code == 4 || code == 24 || code == 26) {
+    TIMPORT_SETFILE("A001_1AB");
   }
   bool first = true;
   std::array<int32_t, 6> parts{};
