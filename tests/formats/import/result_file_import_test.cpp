@@ -76,6 +76,32 @@ TEST_F(ResultFileImportTest, WelAndWmxGoThroughOneReader) {
   EXPECT_TRUE(logged("Import-Object: a001_1zu")) << log();
 }
 
+TEST_F(ResultFileImportTest, MaximaFileAsTheRunsWriteIt) {
+  // The maxima file's head: line 1, the variation and simulation, the
+  // heading and the units; then one row per closed block.
+  const std::string cell = std::string(7, ' ');
+  const std::string wmx = dir_.write(
+      "Demo.WMX", " *WMX 14.12.2026 20:30:15\n SysVarId=            7\n SimId=           12\n"
+                  "       Datum_Zeit " + cell + "A001_1AB " + cell + "A002_1AB\n"
+                  "                - " + cell + "    m3/s " + cell + "    m3/s\n"
+                  " 01.11.1999 00:00           0.002           0.250\n"
+                  " 01.12.1999 00:00           1.500           2.000\n");
+  // The description of the step results beside it lists other columns:
+  // the maxima file's own heading decides.
+  dir_.write("Demo.WELINFO", "*WELINFO\n[SETTINGS]\nAnzahlZeitSchritte=         5\nDatentyp=2\n"
+                             "AnzahlElemente=         3\n[Elemente]\nA002_1AB;x;A002;m3/s;     0\n"
+                             "A001_1ZU;x;A001;m3/s;     1\nA001_1AB;x;A001;m3/s;     2\n");
+  for (const std::string key : {"A002_1AB", "A001_1AB"}) {
+    state_ = TIMPORT_STATE{};
+    EXPECT_EQ(import(wmx, 24, key), 2) << key;
+    const auto r = import_records(out_);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].date, at(1999, 11, 1));
+    EXPECT_EQ(r[0].value, key == "A002_1AB" ? 0.25f : 0.002f) << key;
+    EXPECT_EQ(r[1].value, key == "A002_1AB" ? 2.0f : 1.5f) << key;
+  }
+}
+
 TEST_F(ResultFileImportTest, StartAndEndDateLimitTheSteps) {
   const std::string wel = dir_.write("Demo.WEL", wel_file("WEL", 5));
   state_.range_start = at(2020, 1, 1, 1);
