@@ -104,7 +104,6 @@ int32_t TIMPORT_SCO_READ(ImportCall& c) {
   }
 
   DATE_VALUE date = s.range_start > 0.0 ? s.range_start : file_start;
-  if (date < 0.0) return -107;
   if (s.time_step_count <= 0.0) s.time_step_count = 1.0;
   if (s.time_step_unit <= 0.0) s.time_step_unit = 5.0;
   const auto step = static_cast<int32_t>(std::lround(s.time_step_count));
