@@ -252,6 +252,22 @@ int32_t pi_scan_file(int32_t unit, int32_t mode, int32_t start, Record& record, 
   return r;
 }
 
+// The date of an internal date text YYYYMMDD hh:mm:ss (blank-padded to 17
+// characters) read as a date text is read: at least the minutes, the
+// seconds when the text reaches them, hour 24 as 00 of the next day.
+DATE_VALUE pi_event_date(const char (&text)[17]) {
+  const std::string_view t(text, 17);
+  for (char ch : t)
+    if (static_cast<unsigned char>(ch) < 32) return DATE_TEXT2R8(t);  // controls are dropped first
+  const size_t length = trim_right_blanks(t).size();
+  int32_t y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+  if (length < 14 || !date_read_field_at(t, 1, 4, y) || !date_read_field_at(t, 5, 2, mo) ||
+      !date_read_field_at(t, 7, 2, d) || !date_read_field_at(t, 10, 2, h) || !date_read_field_at(t, 13, 2, mi) ||
+      (length >= 17 && !date_read_field_at(t, 16, 2, sec)))
+    return DATE_ERROR_VALUE;
+  return date_value_of_fields(y, mo, d, h, mi, sec);
+}
+
 // The line before the next one, read again for the entry of an abort.
 std::string_view pi_line_again(ImportCall& c, std::string_view line) {
   c.step_back();
@@ -327,7 +343,7 @@ int32_t TIMPORT_PI_EVENTS(ImportCall& c) {
       const float stored = !read || REAL_DBLE_EQUAL(static_cast<float>(v), kPiEventMissing)
                                ? MISSING_VALUE
                                : static_cast<float>(v);
-      const DATE_VALUE d = DATE_TEXT2R8(std::string_view(text, 17));
+      const DATE_VALUE d = pi_event_date(text);
       if (d < 0.0) {
         --s.count;
         s.finished = 1;

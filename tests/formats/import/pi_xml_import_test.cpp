@@ -251,6 +251,33 @@ TEST_F(PiXmlImportTest, MalformedEventsAndTheEndOfTheFile) {
   }
 }
 
+TEST_F(PiXmlImportTest, EventTimesReadAsDateTexts) {
+  struct Case {
+    std::string time;
+    double date;  // 0: the import ends with -107
+  };
+  const std::vector<Case> cases = {
+      {"06:30:15", DATE_JOIN(2001, 1, 1, 6, 30, 15)},
+      {"06:30", at(2001, 1, 1, 6, 30)},       // no seconds
+      {"24:00:00", at(2001, 1, 2, 0, 0)},     // hour 24: 00 of the next day
+      {"6:30", 0.0},                          // the text ends before the minutes
+      {"06:61:00", 0.0},
+      {"06:3x:00", 0.0},
+  };
+  for (const Case& c : cases) {
+    state_ = TIMPORT_STATE{};
+    const auto counts = import(pi_document({PiSeries{"L", "P", pi_event("2001-01-01", c.time, "1")}}));
+    if (c.date == 0.0) {
+      EXPECT_EQ(counts.back(), -107) << c.time;
+      continue;
+    }
+    EXPECT_EQ(counts.back(), 1) << c.time;
+    const auto r = import_records(out_);
+    ASSERT_EQ(r.size(), 1u) << c.time;
+    EXPECT_EQ(r[0].date, c.date) << c.time;
+  }
+}
+
 TEST_F(PiXmlImportTest, DatesNotAscendingAreSkippedWithTheSwitchOff) {
   const std::string events = pi_event("2001-01-01", "01:00:00", "1") + pi_event("2001-01-01", "00:30:00", "2") +
                              pi_event("2001-01-01", "02:00:00", "3");
