@@ -764,3 +764,134 @@ BENCHMARK(BM_import_mr)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond
 }  // namespace
 
 QX_BENCHMARK_MAIN_REPEATED();
+
+// A PI XML series of 1,000,000 hourly events through the header reader and
+// the driver (10,000 events per call), against a plain loop over the same
+// file: each event line's date, time and value attributes found with
+// string_view searches, the fields parsed with std::from_chars, the date
+// computed from them, and the same 12-byte records written through a 64 KiB
+// buffer. "ns/event" is the import's time per event, "allocs/event" its
+// allocations per event.
+#include "formats/import/pi_xml_import.h"
+
+namespace {
+
+constexpr int32_t kPiEvents = 1'000'000;
+
+std::string write_pi_source(const std::filesystem::path& dir) {
+  const std::string path = (dir / "SOURCE.XML").string();
+  std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<TimeSeries xmlns=\"http://www.wldelft.nl/fews/PI\" version=\"1.2\">\n"
+      "    <timeZone>0.0</timeZone>\n"
+      "    <series>\n"
+      "        <header>\n"
+      "            <type>instantaneous</type>\n"
+      "            <locationId>P1</locationId>\n"
+      "            <parameterId>Q</parameterId>\n"
+      "            <timeStep unit=\"second\" multiplier=\"3600\"/>\n"
+      "            <startDate date=\"2001-01-01\" time=\"00:00:00\"/>\n"
+      "            <endDate date=\"2115-01-29\" time=\"15:00:00\"/>\n"
+      "            <missVal>-999.0</missVal>\n"
+      "            <stationName>Pegel 1</stationName>\n"
+      "            <units>m3/s</units>\n"
+      "        </header>\n";
+  char line[96];
+  const double t0 = qx::DATE_JOIN(2001, 1, 1, 0, 0);
+  for (int32_t i = 0; i < kPiEvents; ++i) {
+    const qx::DateSplit f = qx::date_split_fields(t0 + i);
+    std::snprintf(line, sizeof line, "        <event date=\"%04d-%02d-%02d\" time=\"%02d:00:00\" value=\"%.3f\"/>\n",
+                  static_cast<int>(f.year), static_cast<int>(f.month), static_cast<int>(f.day),
+                  static_cast<int>(f.hour), static_cast<double>(i % 2000) * 0.137);
+    text += line;
+  }
+  text += "    </series>\n</TimeSeries>\n";
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+double run_pi_import(const std::string& source, const std::string& target, uint64_t& allocations, int32_t& count) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const uint64_t before = g_allocations;
+  qx::PIHEADER header;
+  header.selection.flag = 1;
+  header.selection.text = "P1|Q";
+  int32_t lines = qx::TIMPORT_PI_HEADER(111, 0, 0, header, true, source);
+  bool first = true;
+  std::array<int32_t, 6> parts{};
+  qx::TIMPORT_STATE state;
+  do {
+    count = qx::TIMPORT_DRIVER(first, lines, 10000, parts, 111, source, 27, 112, target, false, state);
+  } while (state.finished == 0);
+  qx::FILE_CLOSE(111);
+  qx::FILE_CLOSE(112);
+  allocations = g_allocations - before;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double run_pi_plain(const std::string& source, const std::string& target) {
+  const auto t0 = std::chrono::steady_clock::now();
+  std::ifstream in(source, std::ios::binary);
+  std::FILE* out = std::fopen(target.c_str(), "wb");
+  std::vector<char> buffer;
+  buffer.reserve(64 * 1024);
+  buffer.assign(12, '\0');
+  std::string line;
+  const auto attribute = [&](std::string_view name) {
+    const std::string_view l(line);
+    const size_t p = l.find(name);
+    if (p == std::string_view::npos) return std::string_view();
+    const size_t b = p + name.size();
+    return l.substr(b, l.find('"', b) - b);
+  };
+  const auto number = [](std::string_view s, size_t pos, size_t w) {
+    int v = 0;
+    std::from_chars(s.data() + pos, s.data() + pos + w, v);
+    return v;
+  };
+  while (std::getline(in, line)) {
+    if (line.find("<event") == std::string::npos) continue;
+    const std::string_view d = attribute("date=\""), t = attribute("time=\""), value = attribute("value=\"");
+    if (d.size() < 10 || t.size() < 8) continue;
+    const double date =
+        static_cast<double>(days_of(number(d, 0, 4), number(d, 5, 2), number(d, 8, 2)) * 24 + number(t, 0, 2)) +
+        number(t, 3, 2) / 60.0 + number(t, 6, 2) / 3600.0;
+    float v = 0.0f;
+    std::from_chars(value.data(), value.data() + value.size(), v);
+    char rec[12];
+    std::memcpy(rec, &date, 8);
+    std::memcpy(rec + 8, &v, 4);
+    buffer.insert(buffer.end(), rec, rec + 12);
+    if (buffer.size() >= 64 * 1024 - 12) {
+      std::fwrite(buffer.data(), 1, buffer.size(), out);
+      buffer.clear();
+    }
+  }
+  std::fwrite(buffer.data(), 1, buffer.size(), out);
+  std::fclose(out);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_import_pi_xml(benchmark::State& state) {
+  const std::filesystem::path dir = bench_dir();
+  const std::string source = write_pi_source(dir);
+  const std::string target = (dir / "PI.BIN").string(), plain = (dir / "PLAIN_PI.BIN").string();
+  for (auto _ : state) {
+    uint64_t allocations = 0;
+    int32_t count = 0;
+    const double import_s = run_pi_import(source, target, allocations, count);
+    const double plain_s = run_pi_plain(source, plain);
+    state.SetIterationTime(import_s);
+    state.counters["import_s"] = import_s;
+    state.counters["plain_s"] = plain_s;
+    state.counters["ratio"] = import_s / plain_s;
+    state.counters["events"] = count;
+    state.counters["ns/event"] = import_s * 1e9 / kPiEvents;
+    state.counters["allocs/event"] = static_cast<double>(allocations) / kPiEvents;
+  }
+  std::filesystem::remove(source);
+}
+
+BENCHMARK(BM_import_pi_xml)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace

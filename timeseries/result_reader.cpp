@@ -572,6 +572,10 @@ std::string wel_part_name(std::string_view name, int32_t p) {
 }
 
 std::string welinfo_candidate(std::string_view name, bool in_result_folder) {
+  // A maxima file (X.WMX) has no description: X.WELINFO beside it describes
+  // the columns of the step results X.WEL, not its own.
+  const std::string_view trimmed = trim_right_blanks(name);
+  if (trimmed.size() >= 4 && STR_UPPER_COPY(trimmed.substr(trimmed.size() - 4)) == ".WMX") return {};
   // The writer's own naming rule, so that the description of a scenario
   // series (X.WEL.12 -> X.12.WELINFO) is found as well.
   std::string s = welinfo_name_of_series(name);

@@ -105,7 +105,8 @@ std::string wel_part_name(std::string_view name, int32_t p);
 // The description file of a result file, named as the writer names it
 // (welinfo_name_of_series: X.WEL -> X.WELINFO, X.WEL.12 -> X.12.WELINFO);
 // with `in_result_folder` the folder "result\" between its folder and its
-// name. Found without regard to letter case.
+// name. Found without regard to letter case. Empty for a maxima file
+// (X.WMX), which has none: its heading names its columns.
 std::string welinfo_candidate(std::string_view name, bool in_result_folder);
 
 // Every column of the result file as WEL_COLUMNKEY gives them one by one:

@@ -17,6 +17,7 @@
 #include "formats/import/md_import.h"
 #include "formats/import/mr_import.h"
 #include "formats/import/nie_kli_import.h"
+#include "formats/import/pi_xml_import.h"
 #include "formats/import/reg_import.h"
 #include "formats/import/set_import.h"
 #include "formats/import/uvf_import.h"
@@ -110,6 +111,14 @@ int32_t kli_column_of(std::string_view exchange) {
     n = n * 10 + (ch - '0');
   }
   return n;
+int32_t fews_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
+  return TIMPORT_PI_HEADER(unit, 0, 0, control.fews, true, source);
+
+// FEWSPARA: the parameter record is built around the job's selection.
+int32_t fewspara_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
+  PIPARAMETER p;
+  p.key = control.fewspara;
+  return TIMPORT_PI_PARAMETER(unit, 0, 0, p, true, source);
 }
 
 constexpr std::array<ImportKeywordRow, 24> kKeywords = {{
@@ -121,8 +130,8 @@ constexpr std::array<ImportKeywordRow, 24> kKeywords = {{
     {"SCO", 26, nullptr, ImportPrep::object_key_sco},
     {"ZRX", 3, zrx_header, ImportPrep::selection},
     {"ZRXP", 31, zrxp_header, ImportPrep::selection},
-    {"FEWS", 27, nullptr, ImportPrep::selection_fews},
-    {"FEWSPARA", 29, nullptr, ImportPrep::selection},
+    {"FEWS", 27, fews_header, ImportPrep::selection_fews},
+    {"FEWSPARA", 29, fewspara_header, ImportPrep::selection},
     {"M_D", 6, md_header, ImportPrep::none},
     {"REG", 7, reg_header, ImportPrep::none},
     {"MER", 8, nullptr, ImportPrep::none},

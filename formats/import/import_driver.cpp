@@ -18,7 +18,10 @@
 #include "formats/import/mer_import.h"
 #include "formats/import/mr_import.h"
 #include "formats/import/nie_kli_import.h"
+#include "formats/import/pi_xml_import.h"
 #include "formats/import/reg_import.h"
+#include "formats/import/result_file_import.h"
+#include "formats/import/sco_import.h"
 #include "formats/import/set_import.h"
 #include "formats/import/tsp_import.h"
 #include "formats/import/uvf_import.h"
@@ -62,17 +65,6 @@ int32_t ImportCall::format_error(std::string_view message, std::string_view line
 
 namespace {
 
-// A format whose reader this program does not have.
-int32_t unavailable_reader(ImportCall& c) {
-  const ImportFormatRow* row = import_format_row(c.format_code);
-  std::string text = "Import-Format ";
-  text += row != nullptr ? row->keyword : std::string_view("?");
-  text += " wird nicht unterstuetzt {TIMPORT_DRIVER}!";
-  LOG_WRITE(text, LOG_KIND_ERROR());
-  c.state.finished = 1;
-  return -107;
-}
-
 constexpr ImportFormatRow kNone = {{}, nullptr, ImportSource::text, true, ImportSkip::lines, false};
 
 constexpr ImportFormatRow row_of(std::string_view keyword, ImportReader reader, ImportSource source,
@@ -89,7 +81,7 @@ constexpr std::array<ImportFormatRow, 99> make_rows() {
   r[0] = row_of("ZRE", TIMPORT_ZRE_READ, T, true, L, true);
   r[1] = row_of("UVF", TIMPORT_UVF_READ, T, true, ImportSkip::reset_count, true);
   r[2] = row_of("ZRX", TIMPORT_ZRX_READ, T, true, L, true);
-  r[3] = row_of("WEL", unavailable_reader, ImportSource::none, false, ImportSkip::none, true);
+  r[3] = row_of("WEL", TIMPORT_WEL_READ, ImportSource::none, false, ImportSkip::none, true);
   r[5] = row_of("M_D", TIMPORT_MD_READ, T, true, ImportSkip::reset_count, true);
   r[6] = row_of("REG", TIMPORT_REG_READ, T, true, L, true);
   r[7] = row_of("MER", TIMPORT_MER_READ, T, true, L, true);
@@ -104,11 +96,11 @@ constexpr std::array<ImportFormatRow, 99> make_rows() {
   r[16] = row_of("NIE", TIMPORT_NIE_READ, T, true, L, false);
   r[17] = row_of("KLI", TIMPORT_KLI_READ, T, true, L, false);
   r[22] = row_of("HMZ", TIMPORT_HMZ_READ, T, true, L, true);
-  r[23] = row_of("WMX", unavailable_reader, ImportSource::none, false, ImportSkip::none, true);
+  r[23] = row_of("WMX", TIMPORT_WEL_READ, ImportSource::none, false, ImportSkip::none, true);
   r[24] = row_of("MR", TIMPORT_MR_READ, T, true, ImportSkip::free_items, true);
-  r[25] = row_of("SCO", unavailable_reader, ImportSource::none, false, ImportSkip::none, true);
-  r[26] = row_of("FEWS", unavailable_reader, T, true, L, true);
-  r[28] = row_of("FEWSPARA", unavailable_reader, T, true, L, true);
+  r[25] = row_of("SCO", TIMPORT_SCO_READ, ImportSource::none, false, ImportSkip::none, true);
+  r[26] = row_of("FEWS", TIMPORT_PI_EVENTS, T, true, L, true);
+  r[28] = row_of("FEWSPARA", TIMPORT_PI_PARAMETER_READ, T, true, L, true);
   r[30] = row_of("ZRXP", TIMPORT_ZRX_READ, T, true, L, true);
   r[98] = row_of("BIN", TIMPORT_BIN_READ, ImportSource::binary, true, ImportSkip::records, true);
   return r;

@@ -86,19 +86,19 @@ struct ZREHEADER {
   FixedText<5> marker;
 };
 
-// The header record of a PI XML series, as far as the import dispatch and
-// its header-information writer use it.
+// The header record of a PI XML series: the wanted series going in (flag and
+// "location|parameter"), the fields of the series' header coming out.
 struct PIHEADER {
   ImportSelection selection;     // the wanted series (ExchangeId and Key)
-  double missing = -9999.999;    // the series' missing value
-  double time_step_seconds = 0.0;
-  FixedText<20> start_iso;       // YYYY-MM-DDTHH:MM:SS
+  double missing = -999.0;       // "<missVal>"
+  int32_t time_step_seconds = 0; // "<timeStep": multiplier times the unit's seconds
+  FixedText<20> start_iso;       // YYYY-MM-DD hh:mm:ss
   FixedText<20> end_iso;
-  FixedText<64> series_type;     // "accumulative", "instantaneous", ...
+  FixedText<256> series_type;    // "accumulative", "instantaneous", ...
   FixedText<256> location_id;
   FixedText<256> parameter_id;
   FixedText<256> station_name;
-  FixedText<64> units;
+  FixedText<256> units;
 };
 
 // The control values of one import.
@@ -125,6 +125,9 @@ struct IMPORT_CONTROL {
   DVWHEADER dvw;
   NIEHEADER nie;
   SETHEADER set;
+  // The parameter id that the PI parameter search looks for: set from the
+  // selection when there is one, blank at the start of every import.
+  Text512 pi_wanted_parameter;
 };
 
 // The running values of the binary-series reader: the file the header check
@@ -191,6 +194,10 @@ struct ImportState {
   std::vector<double> dates;
   std::vector<float> values;
   int32_t count = 0;
+  // The work arrays of the readers that collect a whole series before they
+  // write it (SCO, WEL and WMX); empty between imports.
+  std::vector<double> M_R8DATUMARR;
+  std::vector<float> M_R4WERTARR;
 
 };
 ImportState& import_state();

@@ -12,6 +12,7 @@
 #include "formats/import/import_module.h"
 #include "formats/import/mr_import.h"
 #include "formats/import/nie_kli_import.h"
+#include "formats/import/pi_xml_import.h"
 #include "formats/import/set_import.h"
 #include "formats/import/zre_import.h"
 #include "formats/import/zrx_import.h"
@@ -51,6 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     header = TIMPORT_NIE_HEADER(kSource, import_state().control.nie, source);
   } else if (code == 12) {
     header = TIMPORT_SET_HEADER(kSource, 0, 0, import_state().control.set, true, source);
+  } else if (code == 27) {
+    header = TIMPORT_PI_HEADER(kSource, 0, 0, import_state().control.fews, true, source);
+  } else if (code == 29) {
+    PIPARAMETER p;
+    p.key.flag = 1;
+    p.key.text = "x|on";
+    header = TIMPORT_PI_PARAMETER(kSource, 0, 0, p, true, source);
+  } else if (code == 4 || code == 24 || code == 26) {
+    TIMPORT_SETFILE("A001_1AB");
   }
   bool first = true;
   std::array<int32_t, 6> parts{};

@@ -98,10 +98,6 @@ TEST_F(ImportDriverTest, CodesWithoutReaderEndWith107AfterOpening) {
     EXPECT_EQ(import(src, code, 4), (std::vector<int32_t>{-107})) << code;
     EXPECT_EQ(test::TempDir::read(target_).size(), 12u) << code;  // deleted, then opened anew: a header only
   }
-  // A format of the table whose reader this program lacks names it.
-  state_ = TIMPORT_STATE{};
-  EXPECT_EQ(import(src, 26, 4), (std::vector<int32_t>{-107}));
-  EXPECT_TRUE(logged("Import-Format SCO wird nicht unterstuetzt")) << log();
   // WEL without import object.
   state_ = TIMPORT_STATE{};
   EXPECT_EQ(import(src, 4, 0), (std::vector<int32_t>{-107}));

@@ -1,0 +1,398 @@
+#include "formats/import/pi_xml_import.h"
+
+#include <string>
+
+#include "core/cp1252.h"
+#include "core/edit_descriptor.h"
+#include "core/file_units.h"
+#include "core/log_file.h"
+#include "core/missing_values.h"
+#include "core/numeric.h"
+#include "core/text_items.h"
+#include "core/unit_table.h"
+#include "formats/import/import_module.h"
+#include "timeseries/bin_file.h"
+#include "timeseries/date_value.h"
+
+namespace qx {
+
+namespace {
+
+// The marker of a missing event value.
+constexpr double kPiEventMissing = -999.0;
+// The tag searches look at the first 512 characters of a line.
+constexpr size_t kPiLineMax = 512;
+
+// Empty lines and comment lines carry nothing.
+bool pi_passed_over(std::string_view line) {
+  return trim_right_blanks(line).empty() || line[0] == '#';
+}
+
+bool pi_has(std::string_view line, std::string_view text) { return line.find(text) != std::string_view::npos; }
+
+// The value of attribute `name` (given as 'name="') behind `open` (given as
+// "<tag") in the line, without trailing blanks; false when the line has no
+// such attribute or its value is empty.
+bool pi_attribute(std::string_view line, std::string_view open, std::string_view name, std::string_view& value) {
+  if (line.size() > kPiLineMax) line = line.substr(0, kPiLineMax);
+  const size_t p = line.find(open);
+  if (p == std::string_view::npos) return false;
+  const size_t q = line.find(name, p + open.size());
+  if (q == std::string_view::npos) return false;
+  const size_t r = q + name.size();
+  const size_t e = line.find('"', r);
+  if (e == std::string_view::npos || e == r) return false;
+  value = trim_right_blanks(line.substr(r, e - r));
+  return !value.empty();
+}
+
+// The text of an element "<tag>text</tag>" of the line; empty when the
+// line has none.
+std::string pi_element(std::string_view line, std::string_view open, std::string_view close) {
+  if (line.size() > kPiLineMax) line = line.substr(0, kPiLineMax);
+  const size_t p = line.find(open);
+  if (p == std::string_view::npos) return std::string();
+  const size_t s = p + open.size();
+  const size_t e = line.find(close, s);
+  if (e == std::string_view::npos) return std::string();
+  return pi_import_text(trim_right_blanks(line.substr(s, e - s)));
+}
+
+std::string pi_attribute_text(std::string_view line, std::string_view open, std::string_view name) {
+  std::string_view v;
+  return pi_attribute(line, open, name, v) ? pi_import_text(v) : std::string();
+}
+
+// A well-formed UTF-8 sequence throughout (no overlong forms, surrogates or
+// code points beyond U+10FFFF).
+bool pi_valid_utf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    size_t n = 0;
+    uint32_t cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      n = 1;
+      cp = c & 0x1Fu;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 2;
+      cp = c & 0x0Fu;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 3;
+      cp = c & 0x07u;
+    } else {
+      return false;
+    }
+    if (s.size() - i - 1 < n) return false;
+    for (size_t k = 1; k <= n; ++k) {
+      const auto d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0u) != 0x80u) return false;
+      cp = (cp << 6) | (d & 0x3Fu);
+    }
+    if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+// Positions the unit for a scan: mode 1 rewinds and skips `start` lines,
+// mode 2 stays, any other mode rewinds. False at the end of the file.
+bool pi_position(int32_t unit, int32_t mode, int32_t start) {
+  if (mode == 2) return true;
+  unit_rewind(unit);
+  if (mode != 1) return true;
+  std::string_view line;
+  for (int32_t i = 0; i < start; ++i)
+    if (!unit_read_line_view(unit, line)) return false;
+  return true;
+}
+
+// Reads lines (each one counted) until one contains the text; false at the
+// end of the file.
+bool pi_read_until(int32_t unit, std::string_view text, int32_t& count, std::string_view& line) {
+  for (;;) {
+    if (!unit_read_line_view(unit, line)) return false;
+    ++count;
+    if (pi_passed_over(line)) continue;
+    if (pi_has(line, text)) return true;
+  }
+}
+
+// The seconds of one unit of "<timeStep": the multiplier alone for a unit
+// not known.
+int64_t pi_unit_seconds(std::string_view unit) {
+  if (unit.starts_with("minute")) return 60;
+  if (unit.starts_with("hour")) return 3600;
+  if (unit.starts_with("day")) return 86400;
+  if (unit.starts_with("week")) return 604800;
+  return 1;
+}
+
+// The attribute texts of "<timeStep", "<startDate" and "<endDate": a series
+// without them keeps those of the series before it.
+struct PiAttributes {
+  std::string step_unit, multiplier, start_date, start_time, end_date, end_time;
+};
+
+int32_t pi_header_scan(int32_t unit, int32_t mode, int32_t start, PIHEADER& h) {
+  std::string wanted_location, wanted_parameter;
+  if (h.selection.flag != 0) {
+    wanted_location = STR_ITEM(h.selection.text.view(), "|", 1).view();
+    wanted_parameter = STR_ITEM(h.selection.text.view(), "|", 2).view();
+  } else {
+    h.selection.text = "";
+  }
+  if (!pi_position(unit, mode, start)) return -106;
+  int32_t count = start;
+  PiAttributes a;
+  std::string_view line;
+  for (;;) {
+    h.missing = kPiEventMissing;
+    h.series_type = "";
+    h.location_id = "";
+    h.parameter_id = "";
+    h.station_name = "";
+    h.units = "";
+    if (!pi_read_until(unit, "<series>", count, line)) return -106;
+    if (!pi_read_until(unit, "<header>", count, line)) return -106;
+    for (;;) {
+      if (!unit_read_line_view(unit, line)) return -106;
+      ++count;
+      if (pi_passed_over(line)) continue;
+      if (pi_has(line, "</header>")) break;
+      if (pi_has(line, "<type>")) {
+        h.series_type = pi_element(line, "<type>", "</type>");
+      } else if (pi_has(line, "<locationId>")) {
+        h.location_id = pi_element(line, "<locationId>", "</locationId>");
+      } else if (pi_has(line, "<parameterId>")) {
+        h.parameter_id = pi_element(line, "<parameterId>", "</parameterId>");
+      } else if (pi_has(line, "<missVal>")) {
+        const std::string text = pi_element(line, "<missVal>", "</missVal>");
+        if (read_F(field_at(text, 1, 10), 0, h.missing) != EDIT_OK) return -107;
+      } else if (pi_has(line, "<stationName>")) {
+        h.station_name = pi_element(line, "<stationName>", "</stationName>");
+      } else if (pi_has(line, "<units>")) {
+        h.units = pi_element(line, "<units>", "</units>");
+      } else if (pi_has(line, "<timeStep")) {
+        a.step_unit = pi_attribute_text(line, "<timeStep", "unit=\"");
+        a.multiplier = pi_attribute_text(line, "<timeStep", "multiplier=\"");
+      } else if (pi_has(line, "<startDate")) {
+        a.start_date = pi_attribute_text(line, "<startDate", "date=\"");
+        a.start_time = pi_attribute_text(line, "<startDate", "time=\"");
+      } else if (pi_has(line, "<endDate")) {
+        a.end_date = pi_attribute_text(line, "<endDate", "date=\"");
+        a.end_time = pi_attribute_text(line, "<endDate", "time=\"");
+      }
+    }
+    // The step in seconds; 0 when the multiplier does not read or the step
+    // leaves the range of the field.
+    int32_t multiplier = 0;
+    if (read_I(field_at(a.multiplier, 1, 10), multiplier) != EDIT_OK) multiplier = 0;
+    const int64_t seconds = static_cast<int64_t>(multiplier) * pi_unit_seconds(a.step_unit);
+    h.time_step_seconds = seconds >= INT32_MIN && seconds <= INT32_MAX ? static_cast<int32_t>(seconds) : 0;
+    if (a.start_date.size() < 10 || a.end_date.size() < 10) {
+      h.start_iso = "";
+      h.end_iso = "";
+    } else {
+      h.start_iso = a.start_date + " " + a.start_time;
+      h.end_iso = a.end_date + " " + a.end_time;
+    }
+    if (h.selection.flag == 0) return count;
+    if (h.location_id.view() == wanted_location && h.parameter_id.view() == wanted_parameter) return count;
+  }
+}
+
+int32_t pi_parameter_scan(int32_t unit, int32_t mode, int32_t start, PIPARAMETER& p) {
+  Text512& wanted = import_state().control.pi_wanted_parameter;
+  if (p.key.flag != 0) {
+    wanted = STR_ITEM(p.key.text.view(), "|", 2).view();
+  } else {
+    p.key.text = "";
+  }
+  p.value = 0;
+  p.value_text = "";
+  p.type = "";
+  p.parameter_id = "";
+  if (!pi_position(unit, mode, start)) return -106;
+  int32_t count = 0;
+  std::string_view line;
+  if (!pi_read_until(unit, "<parameters", count, line)) return -106;
+  if (!pi_read_until(unit, "<group", count, line)) return -106;
+  bool seen = false;
+  for (;;) {
+    if (!unit_read_line_view(unit, line)) return -106;
+    if (pi_passed_over(line)) continue;
+    if (pi_has(line, "<parameter")) {
+      p.parameter_id = pi_attribute_text(line, "<parameter", "id=\"");
+    } else if (pi_has(line, "<boolValue>")) {
+      p.type = "BOOL";
+      p.value_text = pi_element(line, "<boolValue>", "</boolValue>");
+      seen = true;
+    }
+    if (pi_has(line, "</parameter>") && seen && p.parameter_id.view() == wanted.view()) break;
+  }
+  p.value = p.value_text.view() == "true" ? 1 : 0;
+  return 0;
+}
+
+// Opens the named file for a scan and closes it again afterwards.
+template <typename Record, typename Scan>
+int32_t pi_scan_file(int32_t unit, int32_t mode, int32_t start, Record& record, std::optional<bool> close,
+                     std::optional<std::string_view> file, Scan scan) {
+  if (file) {
+    const int32_t r = FILE_OPEN_TEXT_ONCE(unit, bin_clean_name(*file), 1);
+    if (r < 0) return r;
+  }
+  const int32_t r = scan(unit, mode, start, record);
+  if (file && close.value_or(false)) FILE_CLOSE(unit);
+  return r;
+}
+
+// The date of an internal date text YYYYMMDD hh:mm:ss (blank-padded to 17
+// characters) read as a date text is read: at least the minutes, the
+// seconds when the text reaches them, hour 24 as 00 of the next day.
+DATE_VALUE pi_event_date(const char (&text)[17]) {
+  const std::string_view t(text, 17);
+  for (char ch : t)
+    if (static_cast<unsigned char>(ch) < 32) return DATE_TEXT2R8(t);  // controls are dropped first
+  const size_t length = trim_right_blanks(t).size();
+  int32_t y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+  if (length < 14 || !date_read_field_at(t, 1, 4, y) || !date_read_field_at(t, 5, 2, mo) ||
+      !date_read_field_at(t, 7, 2, d) || !date_read_field_at(t, 10, 2, h) || !date_read_field_at(t, 13, 2, mi) ||
+      (length >= 17 && !date_read_field_at(t, 16, 2, sec)))
+    return DATE_ERROR_VALUE;
+  return date_value_of_fields(y, mo, d, h, mi, sec);
+}
+
+// The line before the next one, read again for the entry of an abort.
+std::string_view pi_line_again(ImportCall& c, std::string_view line) {
+  c.step_back();
+  std::string_view again;
+  return unit_read_line_view(c.source_unit, again) ? trim_right_blanks(again) : trim_right_blanks(line);
+}
+
+}  // namespace
+
+std::string pi_import_text(std::string_view raw) {
+  std::string s;
+  s.reserve(raw.size());
+  static constexpr std::string_view kEntities[5][2] = {
+      {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}};
+  for (size_t i = 0; i < raw.size(); ++i) {
+    bool replaced = false;
+    if (raw[i] == '&') {
+      for (const auto& e : kEntities) {
+        if (raw.substr(i).starts_with(e[0])) {
+          s.append(e[1]);
+          i += e[0].size() - 1;
+          replaced = true;
+          break;
+        }
+      }
+    }
+    if (!replaced) s.push_back(raw[i]);
+  }
+  return pi_valid_utf8(s) ? utf8_to_cp1252(s) : s;
+}
+
+int32_t TIMPORT_PI_HEADER(int32_t unit, int32_t mode, int32_t start, PIHEADER& header, std::optional<bool> close,
+                          std::optional<std::string_view> file) {
+  return pi_scan_file(unit, mode, start, header, close, file, pi_header_scan);
+}
+
+int32_t TIMPORT_PI_PARAMETER(int32_t unit, int32_t mode, int32_t start, PIPARAMETER& parameter,
+                             std::optional<bool> close, std::optional<std::string_view> file) {
+  return pi_scan_file(unit, mode, start, parameter, close, file, pi_parameter_scan);
+}
+
+int32_t TIMPORT_PI_EVENTS(ImportCall& c) {
+  TIMPORT_STATE& s = c.state;
+  s.finished = 0;
+  if (c.first_call) {
+    s.count = 0;
+    s.last_date = 0.0;
+  }
+  int32_t handled = 0;
+  std::string_view line;
+  for (;;) {
+    if (!unit_read_line_view(c.source_unit, line)) {
+      LOG_WRITE("Unerwartetes Ende der Datei erreicht!", LOG_KIND_ERROR());
+      s.finished = 1;
+      return -107;
+    }
+    if (pi_passed_over(line)) continue;
+    if (pi_has(line, "<event")) {
+      std::string_view date, time, value;
+      if (!pi_attribute(line, "<event", "date=\"", date) || !pi_attribute(line, "<event", "time=\"", time) ||
+          !pi_attribute(line, "<event", "value=\"", value))
+        return c.format_error("Formatfehler in Zeile:", pi_line_again(c, line));
+      // The internal date text YYYYMMDD hh:mm:ss from YYYY-MM-DD and hh:mm:ss.
+      char text[17];
+      for (size_t i = 0; i < 17; ++i) text[i] = ' ';
+      constexpr size_t kFrom[8] = {0, 1, 2, 3, 5, 6, 8, 9};
+      for (size_t i = 0; i < 8; ++i)
+        if (kFrom[i] < date.size()) text[i] = date[kFrom[i]];
+      for (size_t i = 0; i < 8 && i < time.size(); ++i) text[9 + i] = time[i];
+      double v = 0.0;
+      const bool read = read_F(field_at(value, 1, 20), 0, v) == EDIT_OK;
+      ++s.count;
+      const float stored = !read || REAL_DBLE_EQUAL(static_cast<float>(v), kPiEventMissing)
+                               ? MISSING_VALUE
+                               : static_cast<float>(v);
+      const DATE_VALUE d = pi_event_date(text);
+      if (d < 0.0) {
+        --s.count;
+        s.finished = 1;
+        return -107;
+      }
+      if (s.count > 1 && d <= s.last_date) {
+        if (c.error_equal_date) {
+          --s.count;
+          std::string entry = "Datum nicht aufsteigend [ABBRUCH]! Zeile: ";
+          entry += pi_line_again(c, line);
+          LOG_WRITE(trim_right_blanks(std::string_view(entry).substr(0, 512)), LOG_KIND_ERROR());
+          s.finished = 1;
+          return -120;
+        }
+        std::string entry = "Datum nicht aufsteigend in Zeile: ";
+        entry += trim_right_blanks(line);
+        LOG_WRITE(trim_right_blanks(std::string_view(entry).substr(0, 512)), LOG_KIND_WARNING());
+        --s.count;
+      } else if ((s.range_start <= 0.0 || d >= s.range_start) && (s.range_end <= 0.0 || d <= s.range_end)) {
+        c.write_record(d, stored);
+      } else {
+        --s.count;
+      }
+    } else if (pi_has(line, "</series>")) {
+      s.finished = 1;
+      break;
+    } else {
+      continue;
+    }
+    if (++handled >= c.block_size) break;
+  }
+  return s.count;
+}
+
+int32_t TIMPORT_PI_PARAMETER_READ(ImportCall& c) {
+  // The driver's own record carries no key: the search looks for the id
+  // that the header search of this import set.
+  PIPARAMETER p;
+  c.state.finished = 1;
+  if (c.first_call && c.header_lines == 0) {
+    const int32_t r = TIMPORT_PI_PARAMETER(c.source_unit, 0, 0, p);
+    if (r < 0) return r;
+  }
+  const float value = p.value != 0 ? 1.0f : 0.0f;
+  const DATE_VALUE now = DATE_NOW();
+  if (now < DATE_MIN() || now > DATE_MAX()) return -124;
+  c.state.count = 1;
+  c.write_record(now, value);
+  return 1;
+}
+
+}  // namespace qx
