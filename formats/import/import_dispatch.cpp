@@ -111,8 +111,11 @@ int32_t kli_column_of(std::string_view exchange) {
     n = n * 10 + (ch - '0');
   }
   return n;
+}
+
 int32_t fews_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
   return TIMPORT_PI_HEADER(unit, 0, 0, control.fews, true, source);
+}
 
 // FEWSPARA: the parameter record is built around the job's selection.
 int32_t fewspara_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
