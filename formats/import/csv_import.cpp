@@ -53,7 +53,9 @@ bool csv_read_field(std::string_view item, const CsvRun& run, int32_t& v) {
   return date_read_field(item.substr(run.start, w), v);
 }
 
-int32_t csv_fail(std::string text, int32_t code) {
+// Not inlined: the optimiser would otherwise see the copy into the message
+// from a temporary's short-string buffer and warn of bounds it cannot reach.
+[[gnu::noinline]] int32_t csv_fail(const std::string& text, int32_t code) {
   import_state().csv_message = Text512(text);
   return code;
 }
