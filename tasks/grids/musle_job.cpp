@@ -41,13 +41,6 @@ bool mu_file(int32_t variable, Text512& name) {
 int32_t mu_nodata_int(const GRIDHEADER& h) { return static_cast<int32_t>(std::lround(h.NODATA)); }
 bool mu_missing(float nodata, float v) { return std::abs(nodata - v) < 0.0001f; }
 
-// The flow directions of the 1-to-8 coding in the D8 coding.
-int32_t mu_recode(int32_t code) {
-  static constexpr int32_t kD8[9] = {0, 128, 64, 32, 16, 8, 4, 2, 1};
-  const int32_t a = code < 0 ? -code : code;
-  return a >= 1 && a <= 8 ? kD8[a] : code;
-}
-
 bool mu_run(TMUSLE& job) {
   GisWorkArrays& w = grids_state().work;
   const bool has_grid_attribute = job.IVAR_RainfallErosivityGrid > 0 || !is_blank_text(job.RainfallErosivityGrid.view());
@@ -87,7 +80,7 @@ bool mu_run(TMUSLE& job) {
   GRIDHEADER& header = g_musle_header;
   if (!TMUSLE_PROCESS_READ(job, header)) return false;
   if (job.FlowDirToArcGis) {
-    for (int32_t& code : w.M_I4FLOWDIR2D.cells()) code = mu_recode(code);
+    for (int32_t& code : w.M_I4FLOWDIR2D.cells()) code = musle_d8_code(code);
   }
   if (!TMUSLE_PROCESS_CALC(job, header) || !TMUSLE_PROCESS_CALC_ACC(job, header)) return false;
   if (!TMUSLE_PROCESS_WRITE_EROS(job, header) || !TMUSLE_PROCESS_WRITE_ACC(job, header) ||
@@ -101,6 +94,14 @@ bool mu_run(TMUSLE& job) {
 }  // namespace
 
 GRIDHEADER& musle_header() { return g_musle_header; }
+
+int32_t musle_d8_code(int32_t code) {
+  // The 1-to-8 coding numbers the neighbours counter-clockwise from
+  // north-east; a negative code is the same direction.
+  static constexpr int32_t kD8[9] = {0, 128, 64, 32, 16, 8, 4, 2, 1};
+  const int32_t a = code < 0 ? -code : code;
+  return a >= 1 && a <= 8 ? kD8[a] : code;
+}
 
 float musle_cell_size(const GRIDHEADER& h) { return h.BDXDY ? (h.CELLSIZE + h.DY) * 0.5f : h.CELLSIZE; }
 

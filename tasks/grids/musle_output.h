@@ -13,6 +13,10 @@ namespace qx {
 // The reference header of the GIS_MUSLE runs (the FlowAcc grid's).
 GRIDHEADER& musle_header();
 
+// A flow direction of the 1-to-8 coding (or its negative) in the D8
+// coding; every other value as it is.
+int32_t musle_d8_code(int32_t code);
+
 // The cell size: CELLSIZE, or the mean of dx and dy in the dx/dy form.
 float musle_cell_size(const GRIDHEADER& header);
 // The LS factor of a cell of flow accumulation `acc` and slope `s` percent
