@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "core/console.h"
 #include "core/cp1252.h"
@@ -141,17 +142,47 @@ bool TFLOWTIME_PROCESS_CALCZFL(TFLOWTIME& job) {
   if (FILE_OPEN_TEXT(out_unit, output, 3) != 1) {
     return close_all(zfl_fail(zfl_named("Fehler beim Öffnen der Datei \"", output, "\" {TFLOWTIME_PROCESS_CALCZFL}")));
   }
-  // The flow times grouped by id, each group ascending.
+  // The flow times of the cells with a system-element id.
   std::vector<std::pair<int32_t, float>>& entries = flowtime_entries();
   if (entries.empty()) {
     return close_all(zfl_fail(zfl_named("In temporärer Datei \"", job.WORKFILE.view(),
                                         "\" sind keine Einträge zur Ermittlung von Zeitflächenfunktionen enthalten! "
                                         "{TFLOWTIME_PROCESS}_CALCZFL")));
   }
-  std::sort(entries.begin(), entries.end());
+  // The times grouped by id without sorting them: a slot per id in the
+  // order the ids first appear, the times of a slot side by side.
+  std::unordered_map<int32_t, int32_t> slot_of;
+  std::vector<int64_t> slot_start;
+  std::vector<float> grouped;
+  try {
+    int32_t last_id = 0, last_slot = -1;
+    const auto slot = [&](int32_t id) {
+      if (last_slot < 0 || id != last_id) {
+        const auto [it, added] = slot_of.emplace(id, static_cast<int32_t>(slot_start.size()));
+        if (added) slot_start.push_back(0);
+        last_id = id;
+        last_slot = it->second;
+      }
+      return static_cast<size_t>(last_slot);
+    };
+    for (const auto& e : entries) ++slot_start[slot(e.first)];
+    int64_t offset = 0;
+    for (int64_t& n : slot_start) offset += std::exchange(n, offset);
+    slot_start.push_back(offset);
+    grouped.resize(entries.size());
+    std::vector<int64_t> fill(slot_start.begin(), slot_start.end() - 1);
+    for (const auto& e : entries) grouped[static_cast<size_t>(fill[slot(e.first)]++)] = e.second;
+  } catch (const std::bad_alloc&) {
+    return close_all(zfl_fail(utf8_to_cp1252("Vektor für Zeitflächenfunktion(Fliesszeit) konnte nicht allokiert "
+                                             "werden {TLOWTIME_PROCESS_CALCZFL}!")));
+  }
   const float dt = job.deltaT_h;
   const double cell_area = static_cast<double>(job.CELLSIZE) * static_cast<double>(job.CELLSIZE);
-  std::vector<float> times;
+  // The class bounds, summed class by class as the classes are counted.
+  float bounds[501];
+  bounds[0] = 0.0f;
+  for (int32_t m = 1; m <= 500; ++m) bounds[m] = bounds[m - 1] + dt;
+  int64_t in_class[502];
   float classes[501];
   std::string_view line;
   std::string name;
@@ -169,31 +200,38 @@ bool TFLOWTIME_PROCESS_CALCZFL(TFLOWTIME& job) {
     const std::string shown = " Verarbeiten von Ezg: " + name;
     LOG_WRITE(shown);
     zfl_console(shown, 0);
-    auto first = std::lower_bound(entries.begin(), entries.end(), std::pair<int32_t, float>(id, -INFINITY));
-    auto last = first;
-    while (last != entries.end() && last->first == id) ++last;
-    times.clear();
+    const auto found = slot_of.find(id);
+    const float* first = nullptr;
+    const float* last = nullptr;
+    if (found != slot_of.end()) {
+      first = grouped.data() + slot_start[static_cast<size_t>(found->second)];
+      last = grouped.data() + slot_start[static_cast<size_t>(found->second) + 1];
+    }
+    float substitute[5];
     std::string suffix;
     if (first == last) {
       // No cell: five cells of equal area at fifths of the time to travel
       // sqrt(area/2) metres at 0.15 m/s.
       suffix = " (ohne Elemente)";
       const float t = std::sqrt(area * 0.5f) / 0.15f / 3600.0f / 5.0f;
-      for (int k = 1; k <= 5; ++k) times.push_back(t * static_cast<float>(k));
-    } else {
-      for (auto it = first; it != last; ++it) times.push_back(it->second);
+      for (int k = 1; k <= 5; ++k) substitute[k - 1] = t * static_cast<float>(k);
+      first = substitute;
+      last = substitute + 5;
     }
-    const size_t count = times.size();
-    // Classes: the cells whose time is not above the class bound, counted
-    // against the bounds summed class by class; at most 500.
-    int32_t k = 0;
-    float bound = 0.0f;
+    const size_t count = static_cast<size_t>(last - first);
+    // Classes: each time counts in the first class whose bound is not below
+    // it; the classes end with the one that holds the largest time, at most
+    // 500 of them.
+    const float largest = *std::max_element(first, last);
+    const int32_t k = static_cast<int32_t>(std::min<std::ptrdiff_t>(
+        500, std::max<std::ptrdiff_t>(1, std::lower_bound(bounds + 1, bounds + 501, largest) - bounds)));
+    std::fill(in_class, in_class + k + 2, 0);
+    for (const float* t = first; t != last; ++t)
+      ++in_class[std::min<std::ptrdiff_t>(k + 1, std::lower_bound(bounds + 1, bounds + k + 1, *t) - bounds)];
     size_t counted = 0;
-    while (true) {
-      bound += dt;
-      counted = static_cast<size_t>(std::upper_bound(times.begin(), times.end(), bound) - times.begin());
-      classes[++k] = static_cast<float>(std::trunc(static_cast<double>(counted) * cell_area));
-      if (counted == count || k == 500) break;
+    for (int32_t m = 1; m <= k; ++m) {
+      counted += static_cast<size_t>(in_class[m]);
+      classes[m] = static_cast<float>(std::trunc(static_cast<double>(counted) * cell_area));
     }
     if (counted < count) {
       std::string m = zfl_named("Zeitflächenfunktion von Ezg: ", name, " nach 500 Klassen beendet, ");
@@ -205,7 +243,7 @@ bool TFLOWTIME_PROCESS_CALCZFL(TFLOWTIME& job) {
     const std::string_view bare = trim_right_blanks(name);
     czeile.replace(0, std::min<size_t>(bare.size(), 512), bare.substr(0, 512));
     std::string field;
-    put_I(field, static_cast<int64_t>(times.back() / dt) + 3, 4);
+    put_I(field, static_cast<int64_t>(largest / dt) + 3, 4);
     put_F(field, dt, 4, 2);
     czeile.replace(19, 8, field);
     field.clear();
