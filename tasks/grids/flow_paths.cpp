@@ -16,27 +16,35 @@ bool FlowGraph::order_and_rings() {
   const size_t n = next_.size();
   ring_cells_.clear();
   ring_start_.assign(1, 0);
-  // The cells without inflow start the order; a cell joins it once all its
-  // inflows have. The order itself is the queue.
-  for (size_t c = 0; c < n; ++c)
-    if (inflows_[c] == 0) order_.push_back(static_cast<int32_t>(c));
-  for (size_t head = 0; head < order_.size(); ++head) {
-    const int32_t d = next_[static_cast<size_t>(order_[head])];
-    if (d >= 0 && --inflows_[static_cast<size_t>(d)] == 0) order_.push_back(d);
+  // A cell joins the order once all its inflows have: row by row, each cell
+  // without inflow starts a run down its path that goes on as long as the
+  // next cell has no inflow left. The runs keep the order along the paths,
+  // close in memory. A cell in the order is marked done.
+  constexpr uint8_t kDone = 0xFF;
+  for (size_t c = 0; c < n; ++c) {
+    if (inflows_[c] != 0) continue;
+    size_t k = c;
+    while (true) {
+      inflows_[k] = kDone;
+      order_.push_back(static_cast<int32_t>(k));
+      const int32_t d = next_[k];
+      if (d < 0 || --inflows_[static_cast<size_t>(d)] != 0) break;
+      k = static_cast<size_t>(d);
+    }
   }
   if (order_.size() == n) return true;
-  // What is left holds an inflow still: the cells of the rings, each of
-  // which its ring leads back to.
+  // What is left still has an inflow: the cells of the rings, each of which
+  // its ring leads back to.
   try {
     ring_cells_.reserve(n - order_.size());
     for (size_t c = 0; c < n; ++c) {
-      if (inflows_[c] == 0) continue;
+      if (inflows_[c] == kDone) continue;
       int32_t k = static_cast<int32_t>(c);
       do {
-        inflows_[static_cast<size_t>(k)] = 0;
+        inflows_[static_cast<size_t>(k)] = kDone;
         ring_cells_.push_back(k);
         k = next_[static_cast<size_t>(k)];
-      } while (inflows_[static_cast<size_t>(k)] != 0);
+      } while (inflows_[static_cast<size_t>(k)] != kDone);
       ring_start_.push_back(static_cast<int32_t>(ring_cells_.size()));
     }
   } catch (const std::bad_alloc&) {

@@ -157,11 +157,16 @@ bool grid_write_line(int32_t unit, std::string_view line) {
 
 void grid_write_fail_after(int32_t lines) { g_grid_write_fault = lines; }
 
-float flowtime_step_hours(float length, float slope_percent, float kst, float rhy) {
-  const float s = slope_percent / 100.0f;
-  const float v = kst * std::pow(rhy, 2.0f / 3.0f) * std::pow(s, 0.5f);
+float flowtime_velocity_factor(float kst, float rhy) { return kst * std::pow(rhy, 2.0f / 3.0f); }
+
+float flowtime_step_hours(float length, float slope_percent, float factor) {
+  const float v = factor * std::sqrt(slope_percent / 100.0f);
   const float seconds = v > 1e-6f ? length / v : 2.0f * length;  // NaN compares false
   return seconds / 3600.0f;
+}
+
+float flowtime_step_hours(float length, float slope_percent, float kst, float rhy) {
+  return flowtime_step_hours(length, slope_percent, flowtime_velocity_factor(kst, rhy));
 }
 
 bool TFLOWTIME_PROCESS(int32_t id) {
@@ -236,11 +241,12 @@ bool TFLOWTIME_PROCESS_CALCFLOWTIME(TFLOWTIME& job) {
   }
   const std::span<const float> slope = w.M_R4SLOPE2D.cells();
   const float straight = job.CELLSIZE, diagonal = job.CELLSIZE * 1.4142135f;
+  const float factor = flowtime_velocity_factor(job.kst, job.rhy);
   const auto step = [&](int32_t c) {
     const int32_t code = dir[static_cast<size_t>(c)];
     const bool diag = code == 2 || code == 8 || code == 32 || code == 128;
     return static_cast<double>(flowtime_step_hours(diag ? diagonal : straight,
-                                                   slope[static_cast<size_t>(graph.next(c))], job.kst, job.rhy));
+                                                   slope[static_cast<size_t>(graph.next(c))], factor));
   };
   // A ring: each of its cells walks once round and stops before itself, so
   // its time is the ring's time without the step into it.

@@ -158,8 +158,11 @@ bool TFLOWTIME_PROCESS_CALCZFL(TFLOWTIME& job) {
     int32_t last_id = 0, last_slot = -1;
     const auto slot = [&](int32_t id) {
       if (last_slot < 0 || id != last_id) {
-        const auto [it, added] = slot_of.emplace(id, static_cast<int32_t>(slot_start.size()));
-        if (added) slot_start.push_back(0);
+        auto it = slot_of.find(id);
+        if (it == slot_of.end()) {
+          it = slot_of.emplace(id, static_cast<int32_t>(slot_start.size())).first;
+          slot_start.push_back(0);
+        }
         last_id = id;
         last_slot = it->second;
       }

@@ -32,6 +32,9 @@ bool TFLOWTIME_PROCESS_CALCZFL(TFLOWTIME& job);
 // twice the length in seconds where that velocity is not above 1e-6 m/s
 // (or no number).
 float flowtime_step_hours(float length, float slope_percent, float kst, float rhy);
+// The same with kst rhy^(2/3) formed once.
+float flowtime_velocity_factor(float kst, float rhy);
+float flowtime_step_hours(float length, float slope_percent, float factor);
 
 // The name of the run's work file: "%1taskgistmpout.tmp$".
 std::string flowtime_work_name();
