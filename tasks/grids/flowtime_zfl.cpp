@@ -229,8 +229,15 @@ bool TFLOWTIME_PROCESS_CALCZFL(TFLOWTIME& job) {
     const int32_t k = static_cast<int32_t>(std::min<std::ptrdiff_t>(
         500, std::max<std::ptrdiff_t>(1, std::lower_bound(bounds + 1, bounds + 501, largest) - bounds)));
     std::fill(in_class, in_class + k + 2, 0);
-    for (const float* t = first; t != last; ++t)
-      ++in_class[std::min<std::ptrdiff_t>(k + 1, std::lower_bound(bounds + 1, bounds + k + 1, *t) - bounds)];
+    for (const float* t = first; t != last; ++t) {
+      // The bounds lie close to m * deltaT_h: a guess from the quotient,
+      // moved to the first bound not below the time.
+      const float q = *t / dt;
+      int32_t m = !(q >= 1.0f) ? 1 : q > static_cast<float>(k) ? k + 1 : static_cast<int32_t>(q);
+      while (m > 1 && !(bounds[m - 1] < *t)) --m;
+      while (m <= k && bounds[m] < *t) ++m;
+      ++in_class[m];
+    }
     size_t counted = 0;
     for (int32_t m = 1; m <= k; ++m) {
       counted += static_cast<size_t>(in_class[m]);
