@@ -297,7 +297,11 @@ class ZflTest : public FlowtimeTest {
     out.erase(out.begin(), out.begin() + 3);
     return out;
   }
-  static std::string count_field(const std::vector<std::string>& czeile_source) { return czeile_source[0]; }
+  static std::string zfl_pair_text(float t, int64_t f) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, " %10.2f %13lld", static_cast<double>(t), static_cast<long long>(f));
+    return buf;
+  }
 };
 
 TEST_F(ZflTest, ClassesCountTheTimesNotAboveEachBound) {
@@ -315,6 +319,32 @@ TEST_F(ZflTest, ClassesCountTheTimesNotAboveEachBound) {
   // Largest 0.5 exactly: two classes, count 5, one more than the four pairs.
   EXPECT_EQ(zfl({0.5f}, 0.25f, 100.0f).size(), 4u);
   EXPECT_EQ(lines_of("zfl.txt")[1].substr(19, 4), "   5");
+}
+
+TEST_F(ZflTest, ClassCountsAgreeWithCountingTheSortedTimes) {
+  // The classes as the sorted times are walked: the bound grows by deltaT_h
+  // in single precision and takes every time not above it.
+  std::mt19937 rng(205);
+  for (int trial = 0; trial < 20; ++trial) {
+    std::vector<float> times(1 + rng() % 40);
+    for (float& t : times) t = static_cast<float>(rng() % 3000) / 1000.0f;  // multiples of 0.001 up to 3 h
+    const float dt = trial % 2 == 0 ? 0.1f : 0.25f;
+    std::vector<float> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::string> expected = {"       0.00             0"};
+    float bound = 0.0f;
+    size_t j = 0;
+    int64_t area = 0;
+    while (true) {
+      bound += dt;
+      while (j < sorted.size() && !(sorted[j] > bound)) ++j, area += 100;
+      expected.push_back(zfl_pair_text(bound, area));
+      if (j == sorted.size()) break;
+    }
+    expected.push_back(zfl_pair_text(3000.0f, area));
+    // The mapping area equal to the cells' area: no scaling.
+    EXPECT_EQ(zfl(times, dt, static_cast<float>(area)), expected) << "trial " << trial;
+  }
 }
 
 TEST_F(ZflTest, FiveHundredClassesAtMostWithAWarning) {
