@@ -360,6 +360,22 @@ TEST_F(MusleRunTest, RefusalsOfTheRun) {
   grid_write_fail_after(-1);
   EXPECT_EQ(errors(), std::vector<std::string>{"Error while writing header of file \"" + dir_.file("eros.asc") +
                                                "\" {TMUSLE_WRITE_GRIDHEADER}!"});
+  // A slope grid 1 m off in x: refused, unless the coordinates are ignored.
+  example_grids();
+  grid_file("slope.asc", {"ncols 2", "nrows 2", "xllcorner 3500001.5", "yllcorner 5400000.25", "cellsize 100",
+                          "NODATA_value -9999", "5 5", "5 5"});
+  EXPECT_FALSE(run());
+  EXPECT_EQ(errors(), std::vector<std::string>{"The header in File \"" + dir_.file("slope.asc") +
+                                               "\" does not exactly correspond with previous read headers!"});
+  EXPECT_TRUE(run({"IgnoreHeaderCoord=TRUE"}));
+  EXPECT_EQ(errors(), std::vector<std::string>{});
+  // A FlowDir grid in the dx/dy form beside a 6-line FlowAcc grid: the
+  // results have six header lines.
+  example_grids();
+  grid("dir.asc", {"4 4", "1 0"}, "dx 100\ndy 100");
+  ASSERT_TRUE(run());
+  EXPECT_EQ(lines_of("ls.asc").size(), 8u);
+  EXPECT_EQ(lines_of("ls.asc")[4], "cellsize      100.000");
   // A job number no job has.
   EXPECT_TRUE(TMUSLE_PROCESS(5));
 }
