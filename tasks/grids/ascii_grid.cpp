@@ -113,44 +113,63 @@ bool header_cellsize(int32_t unit, Text512& keyword, float& value, bool integer)
   return true;
 }
 
-template <class T>
-bool read_values_core(const GRIDHEADER& header, std::string_view file, int32_t unit, bool allocate, int32_t ncols,
-                      int32_t nrows, Grid2D<T>& grid, const GridReadOptions& options, const GridText& alloc_text,
-                      bool alloc_with_row) {
-  const GridMessages& m = *options.messages;
-  const auto alloc_failed = [&] {
-    return alloc_with_row ? fail_in_row(unit, alloc_text.with(file), 0) : fail_closed(unit, alloc_text.with(file));
-  };
+// The reading of the values with the failures handed to `fail` (kind and
+// array row; 0 before the rows).
+template <class T, class Fail>
+bool read_values_with(const GRIDHEADER& header, std::string_view file, int32_t unit, bool allocate, int32_t ncols,
+                      int32_t nrows, Grid2D<T>& grid, bool flip, const Fail& fail) {
   const int64_t rows = nrows > 0 ? nrows : 0;
   const int64_t cols = ncols > 0 ? ncols : 0;
   const int64_t cells = rows * cols;
   if (allocate) {
     grid.release();
-    if (cells > std::numeric_limits<int32_t>::max()) return alloc_failed();
+    if (cells > std::numeric_limits<int32_t>::max()) return fail(GridValueFailure::alloc, 0);
   } else if (!grid.allocated() || grid.rows() != rows || grid.cols() != cols) {
-    // A caller's array of another shape would be written beyond its end.
-    return alloc_failed();
+    return fail(GridValueFailure::alloc, 0);
   }
-  if (FILE_OPEN_TEXT(unit, file, 1) != 1) return fail_in_row(unit, m.values_open.with(file), 0);
-  // Every value takes at least one character and one separator: a header
-  // that claims more cells than the file can hold ends here, before its
-  // array is sized.
-  if (cells > 0 && 2 * cells - 1 > unit_file_size(unit)) return fail_closed(unit, m.values_eof.with(file));
-  if (allocate && !grid.allocate(static_cast<int32_t>(rows), static_cast<int32_t>(cols))) return alloc_failed();
+  if (FILE_OPEN_TEXT(unit, file, 1) != 1) return fail(GridValueFailure::open, 0);
+  // A header that claims more cells than the file can hold: the row that
+  // would run out, before the array is sized.
+  if (cells > 0 && 2 * cells - 1 > unit_file_size(unit)) {
+    const int64_t fit = (unit_file_size(unit) + 1) / 2 / (cols > 0 ? cols : 1);
+    return fail(GridValueFailure::eof, static_cast<int32_t>(fit + 1 < rows ? fit + 1 : rows));
+  }
+  if (allocate && !grid.allocate(static_cast<int32_t>(rows), static_cast<int32_t>(cols))) {
+    return fail(GridValueFailure::alloc, 0);
+  }
   std::string_view skipped;
   for (int32_t k = 0; k < header.NHEADER; ++k) {
-    if (!unit_read_line_view(unit, skipped)) return fail_closed(unit, m.values_eof.with(file));
+    if (!unit_read_line_view(unit, skipped)) return fail(GridValueFailure::eof, 1);
   }
   UnitLines lines(unit);
   ValueScanner scan(lines);
   for (int32_t k = 1; k <= rows; ++k) {
-    const int32_t r = options.flip ? static_cast<int32_t>(rows) - k + 1 : k;
+    const int32_t r = flip ? static_cast<int32_t>(rows) - k + 1 : k;
     const int32_t rc = scan.read_record(grid.row(r));
-    if (rc == EDIT_END_OF_INPUT) return fail_closed(unit, m.values_eof.with(file));
-    if (rc != EDIT_OK) return fail_in_row(unit, m.values_read.with(file), r);
+    if (rc == EDIT_END_OF_INPUT) return fail(GridValueFailure::eof, r);
+    if (rc != EDIT_OK) return fail(GridValueFailure::read, r);
   }
   FILE_CLOSE(unit);
   return true;
+}
+
+template <class T>
+bool read_values_core(const GRIDHEADER& header, std::string_view file, int32_t unit, bool allocate, int32_t ncols,
+                      int32_t nrows, Grid2D<T>& grid, const GridReadOptions& options, const GridText& alloc_text,
+                      bool alloc_with_row) {
+  const GridMessages& m = *options.messages;
+  const auto fail = [&](GridValueFailure what, int32_t row) {
+    if (options.compose) return fail_closed(unit, options.compose(what, row));
+    switch (what) {
+      case GridValueFailure::alloc:
+        return alloc_with_row ? fail_in_row(unit, alloc_text.with(file), 0) : fail_closed(unit, alloc_text.with(file));
+      case GridValueFailure::open: return fail_in_row(unit, m.values_open.with(file), 0);
+      case GridValueFailure::read: return fail_in_row(unit, m.values_read.with(file), row);
+      case GridValueFailure::eof: break;
+    }
+    return fail_closed(unit, m.values_eof.with(file));
+  };
+  return read_values_with(header, file, unit, allocate, ncols, nrows, grid, options.flip, fail);
 }
 
 }  // namespace

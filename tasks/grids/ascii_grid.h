@@ -7,6 +7,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -155,11 +156,17 @@ struct GridMessages {
 extern const GridMessages GRID_MESSAGES_INT;
 extern const GridMessages GRID_MESSAGES_SNGL;
 
+// The failures of a value reader, for a reader that words them itself.
+enum class GridValueFailure : uint8_t { alloc, open, read, eof };
+
 struct GridReadOptions {
   const GridMessages* messages = &GRID_MESSAGES_SNGL;
   bool dxdy = true;               // a fifth keyword "dx" gives the 7-line form
   bool integer_cellsize = false;  // the cell size must read as an integer
   bool flip = false;              // the first data line goes to array row nrows
+  // Given, the whole text of a value reader's failure at the array row (0
+  // before the rows), in place of the messages' texts.
+  std::function<std::string(GridValueFailure, int32_t)> compose;
 };
 
 // The header of the file into the record (first) or compared with it.

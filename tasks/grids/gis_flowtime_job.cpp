@@ -69,12 +69,4 @@ bool TFLOWTIME_READ(int32_t id, std::string_view section, int32_t unit, std::str
   return gis_read_by_lookup<FLT>(kFLTAttributes, kFLTTexts, *job, unit, section, file);
 }
 
-bool TFLOWTIME_PROCESS(int32_t id) {
-  TFLOWTIME* job = nullptr;
-  const bool found = TFLOWTIME_FIND(id, job);
-  const bool ok = gis_process_not_built("GIS_FLOWTIME", "TFLOWTIME_PROCESS", found);
-  TGIS_FREE_GRIDS();
-  return ok;
-}
-
 }  // namespace qx

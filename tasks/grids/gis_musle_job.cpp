@@ -68,12 +68,4 @@ bool TMUSLE_READ(int32_t id, std::string_view section, int32_t unit, std::string
   return gis_read_with_readers<MUS>(kMUSAttributes, *job, unit, section, file);
 }
 
-bool TMUSLE_PROCESS(int32_t id) {
-  TMUSLE* job = nullptr;
-  const bool found = TMUSLE_FIND(id, job);
-  const bool ok = gis_process_not_built("GIS_MUSLE", "TMUSLE_PROCESS", found);
-  TGIS_FREE_GRIDS();
-  return ok;
-}
-
 }  // namespace qx

@@ -1,8 +1,9 @@
 // The real program runs a task file with one job of each grid type on
 // hand-made grids: every READ logs its warnings and defaults, a RASTER job
 // whose Input names a file instead of a variable fails its task while the
-// next tasks go on, and each job type's processing names itself as not part
-// of this build.
+// next tasks go on, the processing of GRID_TO_TIMESERIES, RASTER and
+// GIS_EXTREM names itself as not part of this build, and GIS_FLOWTIME and
+// GIS_MUSLE refuse their unset FlowDir variable.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -71,9 +72,10 @@ TEST(GridsRun, OneJobOfEachTypeReadsAndNamesItsProcessing) {
       // The processing of each type is not part of this build.
       {"ERROR;Job type \"GRID_TO_TIMESERIES\" is not available in this build {TGRDTOTS_PROCESS}!", 1},
       {"ERROR;Job type \"RASTER\" is not available in this build {TASCGRD_PROCESS}!", 1},
-      {"ERROR;Job type \"GIS_FLOWTIME\" is not available in this build {TFLOWTIME_PROCESS}!", 1},
+      // GIS_FLOWTIME and GIS_MUSLE run and find their FlowDir variable unset.
+      {"ERROR;Input f\xFCr Variable \"%3\" nicht gesetzt! {TFLOWTIME_PROCESS}", 1},
       {"ERROR;Job type \"GIS_EXTREM\" is not available in this build {TEXTREM_PROCESS}!", 1},
-      {"ERROR;Job type \"GIS_MUSLE\" is not available in this build {TMUSLE_PROCESS}!", 1},
+      {"ERROR;Input for variable \"%3\" not set! {TMUSLE_PROCESS}", 1},
   };
   for (const auto& e : expected) {
     EXPECT_EQ(ending_with(log, e.text).size(), e.count) << e.text << "\n" << log_text;
