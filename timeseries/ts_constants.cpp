@@ -85,7 +85,10 @@ bool TS_COMMENT_MARK(std::string_view czeile, int32_t code) {
   // The first characters of the line, a short line padded with blanks.
   char head[2] = {' ', ' '};
   for (size_t i = 0; i < mark.size() && i < czeile.size(); ++i) head[i] = czeile[i];
-  return STR_UPPER_COPY(std::string_view(head, mark.size())) == STR_UPPER_COPY(mark);
+  char want[2] = {' ', ' '};
+  STR_UPPER(std::string_view(head, mark.size()), std::span<char>(head, mark.size()));
+  STR_UPPER(mark, std::span<char>(want, mark.size()));
+  return std::string_view(head, mark.size()) == std::string_view(want, mark.size());
 }
 
 bool TS_IS_COMMENT(std::string_view czeile, int32_t code) {
