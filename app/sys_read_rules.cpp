@@ -27,6 +27,14 @@ void rules_box() {
     CONSOLE_WRITE(t, 17, 0, false, false);
 }
 
+void control_groups_box() {
+  for (int i = 0; i < 3; ++i) CONSOLE_WRITE("", 0, 0, false, false);
+  for (std::string_view t : {"!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!", "!!!!!                            !!!!!",
+                             "!!!!! Error in Control Groups    !!!!!", "!!!!!                            !!!!!",
+                             "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!"})
+    CONSOLE_WRITE(t, 17, 0, false, false);
+}
+
 // The release functions of a reservoir: their number, keys and outlets.
 int32_t reservoir_functions(const ELEMENT_RECORD& e, std::array<StateName, STATE_FUNCTIONS_MAX>& keys,
                             std::array<int32_t, STATE_FUNCTIONS_MAX>& outlets) {
@@ -112,6 +120,11 @@ void SYS_READRULES(int32_t sysidx, bool& error, bool& warning) {
     error = true;
     rules_box();
   }
+}
+
+void SYS_KGRPERRBOX(int32_t sysidx, bool error) {
+  const SYSCONT* sys = SYS_GETPTR(sysidx);
+  if (sys != nullptr && sys->DO_CONTROL && error) control_groups_box();
 }
 
 }  // namespace qx
