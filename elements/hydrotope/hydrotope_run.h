@@ -252,6 +252,14 @@ int32_t EFL_OUTVALUES_CWR(int32_t iezg, int32_t n, std::span<float> values);
 // Ponding depth [m] above ground, or the soil-wetness class 0.01, -1, -2, -3.
 float EFL_WETNESS(const EFL_RECORD& h);
 float EFL_WETNESS(int32_t iefl);  // of the hydrotope with this index, 0 for none
+// SURFACEFLOW(0) + SURFACEFLOW(1) + ... + SURFACEFLOW(b) in single precision
+// in this order (b cut to 0..8).
+float efl_surface_flow_sum(const EFL_RECORD& h, int32_t b);
+// Total outflow [m3/s] of the hydrotope in slot i: its surface flows over
+// the branches of its settings, then the interflows and base flows, each
+// depth over the area as a flow added in double precision and the total
+// rounded to single precision after each addition; 0 for no hydrotope.
+float EFL_QTOTAL(int32_t i);
 
 }  // namespace qx
 

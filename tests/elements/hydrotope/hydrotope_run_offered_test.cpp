@@ -31,6 +31,26 @@ class HydrotopeOffered : public HydrotopeTest {
   }
 };
 
+// The total outflow: the surface flows over the branches of the settings
+// (not the record's own branch count), then the four storage depths as flows.
+TEST_F(HydrotopeOffered, TotalOutflow) {
+  records({1.0f});
+  run_context_fill().dtsec = 3600;
+  EFL_RECORD& h = *EFL_GET(1);
+  ASSERT_TRUE(EFLSET_ALLOCATE(1));
+  ASSERT_NE(hydrotope_state().EFLSETCONT.CREATE(1), nullptr);
+  h.IEFLSET = 1;
+  EFLSET_GET(1)->NBRANCHES = 2;
+  h.NBRANCH = 3;
+  h.SURFACEFLOW = {0.5f, 0.25f, 0.125f, 100.0f, 0, 0, 0, 0, 0};
+  h.DINT1 = 10.0, h.DINT2 = 5.0, h.DBAS1 = 2.0, h.DBAS2 = 1.0;
+  // 36 ha over 3600 s: 1 mm is 36 / 360 = 0.1 m3/s; 0.875 + 1.0 + 0.5 + 0.2 + 0.1.
+  EXPECT_FLOAT_EQ(EFL_QTOTAL(1), 2.675f);
+  EXPECT_EQ(EFL_QTOTAL(2), 0.0f);
+  // The hydrotope output's surface flow takes the record's branches.
+  EXPECT_EQ(efl_surface_flow_sum(h, h.NBRANCH), 100.875f);
+}
+
 TEST_F(HydrotopeOffered, FactorsAndWetnessByIndex) {
   records({0.5f, 0.5f});
   run_context_fill().dtsec = 3600;
