@@ -276,7 +276,7 @@ bool SYS_STARTCOND(int32_t system) {
     console_write_indented(15, "   -------------------------------");
     if (!hooks.UPD_RUN || hooks.UPD_RUN("POST") < 1) return false;
   }
-  if (!SYS_SCE_STARTSTEP(system)) return false;
+  if (!SYS_SCESTART(system)) return false;
   // The reservoirs' stored substance from their start concentrations and
   // the volume they start with, however it was set; a system state read
   // brings its own.
