@@ -206,6 +206,13 @@ bool EFL_STATE_WRITE(int32_t iezg, std::string_view key, bool network, bool writ
 // direction of the state file. False on a block line of another name, a
 // failing crop-water block or once the state routines report a fault.
 bool EFL_STATE_IO(int32_t iezg, std::string_view key, int32_t first, int32_t count);
+// The older commit and state output: every record 1..EFL_N of catchment
+// iezg (active flags and value links aside) commits the soil moisture of
+// layers 1 to 3 and its sixteen sums; with `write` each then writes, list-
+// directed on `unit`, its head "[ key _ EFL _ n ]", "Zustand = 00000001",
+// the ten step sums of column 1 and of column 2 one a line,
+// "EFL_Bodenfeuchte = 10000000" and the six values BF(1..3, 1..2). True.
+bool EFL_STATE(int32_t iezg, std::string_view key, bool write, int32_t unit);
 // A new start moisture ("BF0", values[0] a fraction of field capacity) for
 // every layer of the active slots of the range, formed from the layer
 // values the hydrotopes were built with. Always true.
