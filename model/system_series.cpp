@@ -434,7 +434,8 @@ bool position_directly(std::string_view csimstartzre) {
   bool all = true;
   for (int32_t i = 1; i <= st.ZRE_COUNT; ++i) {
     ZRE_RECORD* r = st.ZRECONT.GET(i);
-    if (r == nullptr || !r->ACTIVE || r->SAMEFILE != 0) continue;
+    // A series without a file name has no file of its own to position.
+    if (r == nullptr || !r->ACTIVE || r->SAMEFILE != 0 || r->FILENAME.empty()) continue;
     const int32_t unit = r->FILEUNIT;
     const std::string file(r->FILENAME.view());
     if (r->STARTREC == 0) {
