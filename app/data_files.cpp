@@ -7,6 +7,7 @@
 #include "core/file_units.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
+#include "core/result_codes.h"
 #include "elements/temperature/temperature.h"
 #include "network/element_kinds.h"
 #include "network/kind_traits.h"
@@ -86,6 +87,15 @@ void SYS_OPEN_FILES(int32_t sysidx, KindFiles& kindfiles, bool& error, bool& war
   r.has_rfd = open(".rfd", 59);
   r.has_tmd = open(".tmd", 60);
   r.has_etd = open(".etd", 61);
+}
+
+bool SYS_OPENFILE(bool binary, int32_t unit, int32_t mode, std::string_view ending) {
+  const RunSettings& r = system_state().settings;
+  const std::string name =
+      std::string(r.path.view()) + std::string(r.system_name.view()) + std::string(trim_right_blanks(ending));
+  if (binary) return FILE_OPEN_BINARY(unit, name, 3) == FILE_RC_OK;
+  return FILE_OPEN_SPEC(unit, name, false, "SEQUENTIAL", "READWRITE", "DENYWR", mode == 0 ? "UNKNOWN" : "OLD", "",
+                        false, 0) == FILE_RC_OK;
 }
 
 }  // namespace qx

@@ -329,8 +329,8 @@ void register_updates(SimHooks& hooks) {
   upd.JGG_REBUILD = JGG_REBUILD;
   upd.FKT_READFILE = FKT_READFILE;
   upd.KTR_UPDATE = KTR_UPDATE;
-  upd.KTR_INDEX_OF_ID = KTR_INDEX_OF_ID;
-  upd.KTR_FUNCTION_ID = KTR_FUNCTION_ID;
+  upd.KTR_FINDID = KTR_FINDID;
+  upd.KTR_GETFKTID = KTR_GETFKTID;
 }
 
 }  // namespace

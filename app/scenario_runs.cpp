@@ -223,7 +223,7 @@ bool SYS_SCE_PERIOD(int32_t system) {
   return sco_start_from_file(*sys);
 }
 
-bool SYS_SCE_STARTSTEP(int32_t system) {
+bool SYS_SCESTART(int32_t system) {
   SYSCONT* sys = SYS_GETPTR(system);
   if (sys == nullptr) return false;
   if (!sys->IsSCE || !sco_scenario_mode(*sys)) return true;
@@ -242,7 +242,7 @@ bool SYS_SCE_STARTSTEP(int32_t system) {
     if (state.view() == "1AB" || state.view() == "NIE") {
       // A catchment's precipitation is prepared like an inflow's discharge.
       if (!SCE_READ_PARAMS(i, sys->SCENR)) return false;
-      if (!SCE_FILL_STEPS(i, dt, S, start, end)) return false;
+      if (!SCE_READ_BINSERIES(i, dt, S, start, end)) return false;
     } else if (state.view() == "VOL") {
       // A scenario number the file does not hold fails the run.
       bool missing = false;

@@ -34,7 +34,7 @@ bool SYS_SCE_PERIOD(int32_t system);
 // "1AB" and "NIE" object for the current scenario number and the start
 // volume of every "VOL" object's element. False when a value cannot be
 // prepared.
-bool SYS_SCE_STARTSTEP(int32_t system);
+bool SYS_SCESTART(int32_t system);
 // Starts the .SCO file on `unit`: the number of columns, -1 when the file
 // cannot be opened, -2 when no element gives a column, -4 when the column
 // table cannot be allocated. Outside scenario mode the count of the last

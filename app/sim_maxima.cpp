@@ -145,14 +145,19 @@ void MAX_RESETBLOCK() {
   g_maxima.MAXCONT.for_each([](MAXRECORD& r) { reset_block_values(r, g_maxima.STARTTEXT); });
 }
 
-void MAX_UPDATE(MAXRECORD* rec, int32_t step_seconds, std::string_view date, float inflow, int32_t k,
-                const std::array<float, 3>& outflows, int32_t main_outlet, double volume, float level) {
+namespace {
+
+// The update; `floods_everywhere` sums the flood volume of every element
+// whose main value is the inflow, not of routing reaches only.
+void max_update_record(MAXRECORD* rec, int32_t step_seconds, std::string_view date, float inflow, int32_t k,
+                       const std::array<float, 3>& outflows, int32_t main_outlet, double volume, float level,
+                       bool floods_everywhere) {
   if (rec == nullptr) return;
   MAXRECORD& r = *rec;
   k = std::clamp<int32_t>(k, 0, 3);
   const std::string_view code = r.MAINCODE.view();
   if (code == "1ZU") {
-    if (kind_traits(r.ELEMKIND).max_flood_volume) {
+    if (floods_everywhere || kind_traits(r.ELEMKIND).max_flood_volume) {
       r.FLOODVOL[0] =
           r.FLOODVOL[1] + static_cast<float>(step_seconds) * std::max(inflow - r.FLOODQBASE, 0.0f) / 1000.0f;
     }
@@ -192,6 +197,19 @@ void MAX_UPDATE(MAXRECORD* rec, int32_t step_seconds, std::string_view date, flo
     update_outflows(r, k, outflows);
     update_inflow(r, inflow);
   }
+}
+
+}  // namespace
+
+void MAX_UPDATE(MAXRECORD* rec, int32_t step_seconds, std::string_view date, float inflow, int32_t k,
+                const std::array<float, 3>& outflows, int32_t main_outlet, double volume, float level) {
+  max_update_record(rec, step_seconds, date, inflow, k, outflows, main_outlet, volume, level, false);
+}
+
+void max_update_floods_everywhere(MAXRECORD* rec, int32_t step_seconds, std::string_view date, float inflow,
+                                  int32_t k, const std::array<float, 3>& outflows, int32_t main_outlet,
+                                  double volume, float level) {
+  max_update_record(rec, step_seconds, date, inflow, k, outflows, main_outlet, volume, level, true);
 }
 
 void MAX_UPDATEBLOCK(MAXRECORD* rec, std::string_view date, float inflow, int32_t k,

@@ -43,6 +43,11 @@ void MAX_RESETBLOCK();
 // (k of them are compared); `main_outlet` is 1 for every kind.
 void MAX_UPDATE(MAXRECORD* rec, int32_t step_seconds, std::string_view date, float inflow, int32_t k,
                 const std::array<float, 3>& outflows, int32_t main_outlet, double volume, float level);
+// The other form of the update: the flood volume is summed for every element
+// whose main value is "1ZU" (urban areas too), not for routing reaches only.
+void max_update_floods_everywhere(MAXRECORD* rec, int32_t step_seconds, std::string_view date, float inflow,
+                                  int32_t k, const std::array<float, 3>& outflows, int32_t main_outlet,
+                                  double volume, float level);
 // Only the block comparisons of an update.
 void MAX_UPDATEBLOCK(MAXRECORD* rec, std::string_view date, float inflow, int32_t k,
                      const std::array<float, 3>& outflows, int32_t main_outlet, double volume, float level);

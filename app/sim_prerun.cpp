@@ -57,9 +57,9 @@ bool SIM_PRERUN(int32_t& run_state, int32_t next_run) {
 
   // The loop's values of the run hold from its first step: they are set
   // after the start conditions.
-  if (SIM_RUNKIND("MONTECARLO") && LOOP_PREPARE_RUN() < 0) return fail("Monte-Carlo-Simulation - PREWEL");
+  if (SIM_RUNKIND("MONTECARLO") && LOOP_NEXTRUN() < 0) return fail("Monte-Carlo-Simulation - PREWEL");
   CONSOLE_TITLE("Engine(I)", QUELIX_VERSION12);
-  LOOP_PROGRESS(true);
+  LOOP_SHOWRUN(true);
   FixedText<16> start_text, end_text;
   DATE_INTERN2GER(sys->SIMBEGINN.view(), start_text);
   DATE_INTERN2GER(sys->SIMENDE.view(), end_text);

@@ -276,15 +276,20 @@ bool SYS_STARTCOND(int32_t system) {
     console_write_indented(15, "   -------------------------------");
     if (!hooks.UPD_RUN || hooks.UPD_RUN("POST") < 1) return false;
   }
-  if (!SYS_SCE_STARTSTEP(system)) return false;
+  if (!SYS_SCESTART(system)) return false;
+  SYS_QUALSTART(system);
+  sim_tstout_line(sim_tstout_a20("START end"));
+  return true;
+}
+
+bool SYS_QUALSTART(int32_t /*system*/) {
   // The reservoirs' stored substance from their start concentrations and
   // the volume they start with, however it was set; a system state read
   // brings its own.
-  if (ctx.quality_on) {
+  if (run_context().quality_on) {
     const STATE_DEFINITION* d = STATE_GET(1);
     QUAL_STARTMASSES(d != nullptr && d->Option != STATE_OPTION_NONE && d->Option != STATE_OPTION_WRITE);
   }
-  sim_tstout_line(sim_tstout_a20("START end"));
   return true;
 }
 

@@ -11,6 +11,12 @@
 namespace qx {
 
 bool SYS_STARTCOND(int32_t system);
+// The start qualities of the reservoirs: with water quality on, every
+// reservoir's stored substance from its start concentrations and the volume
+// it starts with, unless a system state was read (which brings its own).
+// SYS_STARTCOND calls it once every start volume is final: after the system
+// state, the parameter updates and the scenario start values. Always true.
+bool SYS_QUALSTART(int32_t system);
 
 // Deletes the result files of an earlier run that exist and are not open;
 // with the keep flag (and without the force flag) the main series, its

@@ -13,6 +13,7 @@
 #include "model/objectives.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
+#include "network/kind_traits.h"
 #include "network/state_vector.h"
 
 namespace qx {
@@ -27,12 +28,21 @@ void rules_box() {
     CONSOLE_WRITE(t, 17, 0, false, false);
 }
 
-// The release functions of a reservoir: their number, keys and outlets.
-int32_t reservoir_functions(const ELEMENT_RECORD& e, std::array<StateName, STATE_FUNCTIONS_MAX>& keys,
+void control_groups_box() {
+  for (int i = 0; i < 3; ++i) CONSOLE_WRITE("", 0, 0, false, false);
+  for (std::string_view t : {"!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!", "!!!!!                            !!!!!",
+                             "!!!!! Error in Control Groups    !!!!!", "!!!!!                            !!!!!",
+                             "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!"})
+    CONSOLE_WRITE(t, 17, 0, false, false);
+}
+
+// The release functions of a reservoir or a basin (through the kind's
+// storage row): their number, keys and outlets. Other kinds have none.
+int32_t storage_functions(const ELEMENT_RECORD& e, std::array<StateName, STATE_FUNCTIONS_MAX>& keys,
                             std::array<int32_t, STATE_FUNCTIONS_MAX>& outlets) {
   keys.fill(StateName());
   outlets.fill(0);
-  if (e.KSYS != KSYS_TAL) return 0;
+  if (!kind_traits(e.KSYS).has_volume) return 0;
   const ElementKindOps* ops = element_kind_ops(e.KSYS);
   const StorageOps* st = ops != nullptr ? ops->storage : nullptr;
   if (st == nullptr || !st->NFUN) return 0;
@@ -83,7 +93,7 @@ void SYS_READRULES(int32_t sysidx, bool& error, bool& warning) {
   for (int32_t i = 1; i <= sys->NELEM; ++i) {
     ELEMENT_RECORD* e = ELEM_GET(i);
     if (e == nullptr) continue;
-    const int32_t nfun = reservoir_functions(*e, keys, outlets);
+    const int32_t nfun = storage_functions(*e, keys, outlets);
     ZUST_SETFKT(nfun, zeros, keys);
     if (sys->DO_OBJECTIVE) {
       // The kind of the key's first letter is a work value: the element
@@ -112,6 +122,11 @@ void SYS_READRULES(int32_t sysidx, bool& error, bool& warning) {
     error = true;
     rules_box();
   }
+}
+
+void SYS_KGRPERRBOX(int32_t sysidx, bool error) {
+  const SYSCONT* sys = SYS_GETPTR(sysidx);
+  if (sys != nullptr && sys->DO_CONTROL && error) control_groups_box();
 }
 
 }  // namespace qx

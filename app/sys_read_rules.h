@@ -11,4 +11,8 @@ namespace qx {
 // `error` (the initialisation then fails at this step).
 void SYS_READRULES(int32_t sysidx, bool& error, bool& warning);
 
+// The console box "Error in Control Groups", written when the system's
+// controls are on and the error flag is set.
+void SYS_KGRPERRBOX(int32_t sysidx, bool error);
+
 }  // namespace qx

@@ -59,6 +59,8 @@ void SYS_READZRE(int32_t system, bool& error, bool& warning) {
   const int32_t sim_steps = sys_series_steps(sys->SIMBEGINN.full(), sys->SIMENDE.full(), sys->DTMIN, sys->MONTHSTEP);
   int32_t zre_steps = sys_series_steps(r.window_start.full(), r.window_end.full(), sys->DTMIN, sys->MONTHSTEP);
   if (zre_steps < sim_steps) zre_steps = sim_steps;
+  // The series write their debug lines to the test file while it is on.
+  zre_set_debug_unit(sim_tstout() ? UNIT_TSTOUT : 0);
   if (ZRE_GROUPFILES(zre_steps, 0, true) == 0) {
     error = true;
     return;

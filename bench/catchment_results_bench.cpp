@@ -30,7 +30,7 @@ void set_up() {
   for (int32_t i = 1; i <= kCatchments; ++i) {
     const int32_t s = SNOW_NEWID();
     SNOW_CREATE(s);
-    const int32_t idx = EZG_NEWID();
+    const int32_t idx = EZG_FIND();
     EzgDeriveInput in;
     in.SNOWID = s;
     EZG_DERIVE(idx, "A" + std::to_string(100 + i).substr(1), EZG_KSYS, in);

@@ -53,7 +53,7 @@ void BM_CatchmentStep(benchmark::State& state) {
     in.UrbanLoss = 1.0f;
     in.ETp = 500.0f;
     in.SNOWID = qx::SNOW_NEWID();
-    ok = in.SNOWID > 0 && qx::SNOW_CREATE(in.SNOWID) && qx::EZG_DERIVE(qx::EZG_NEWID(), "E" + std::to_string(i), qx::EZG_KSYS, in);
+    ok = in.SNOWID > 0 && qx::SNOW_CREATE(in.SNOWID) && qx::EZG_DERIVE(qx::EZG_FIND(), "E" + std::to_string(i), qx::EZG_KSYS, in);
     if (!ok) break;
     qx::EZG_RECORD* r = qx::EZG_GET(i);
     r->ISPROG = true;

@@ -72,7 +72,7 @@ bool catalogue_read_fields(int32_t unit, std::string_view section, int32_t slots
   }
   slot_names.assign(static_cast<size_t>(slots > 0 ? slots : 0), std::string());
   for (int32_t j = 1; j <= slots; ++j) {
-    slot_names[static_cast<size_t>(j - 1)] = STR_UPPER_COPY(STR_ITEM(value.view(), "|", j).view());
+    STR_UPPER(STR_ITEM(value.view(), "|", j).view(), slot_names[static_cast<size_t>(j - 1)]);
   }
   return true;
 }

@@ -245,6 +245,7 @@ inline constexpr int32_t MSG_ZRE_NOT_OPENED = 2803;         // a series cannot b
 inline constexpr int32_t MSG_ZRE_UNIT_UNSUITABLE = 2808;    // unit of a series not suitable for the simulation
 inline constexpr int32_t MSG_ZRE_START_OUTSIDE = 2810;      // simulation start outside the series
 inline constexpr int32_t MSG_ZRE_END_OUTSIDE = 2811;        // simulation end outside the series
+inline constexpr int32_t MSG_ZRE_HEADER_UNREADABLE = 2812;  // the header of a series unreadable
 inline constexpr int32_t MSG_ZRE_VALUES_UNREADABLE = 2813;  // the values of a series unreadable
 inline constexpr int32_t MSG_ZRE_FOLDER = 2817;             // a series without a valid folder
 inline constexpr int32_t MSG_ZRE_NOT_EQUIDISTANT = 2819;    // no values at the simulation time step

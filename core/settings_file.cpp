@@ -8,6 +8,7 @@
 #include "core/file_units.h"
 #include "core/result_codes.h"
 #include "core/settings_lookup.h"
+#include "core/text_util.h"
 #include "core/unit_table.h"
 
 namespace qx {
@@ -197,18 +198,13 @@ int32_t INI_COPY_PRINTABLE(std::string_view source, TextOut target) {
 }
 
 bool INI_TEXT_EQUAL(std::string_view a, std::string_view b, bool case_sensitive) {
-  a = trim_right_blanks(settings_line(a));
-  b = trim_right_blanks(settings_line(b));
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (!case_sensitive) {
-      x = ascii_upper(x);
-      y = ascii_upper(y);
-    }
-    if (x != y) return false;
+  // Both are taken into 512-character working texts (a longer text is cut).
+  Text512 wa(a), wb(b);
+  if (!case_sensitive) {
+    STR_UPPER(wa.full(), wa);
+    STR_UPPER(wb.full(), wb);
   }
-  return true;
+  return wa.view() == wb.view();
 }
 
 int32_t INI_FIND_KEY_LINES(int32_t n, std::span<const std::string> lines, std::string_view section,

@@ -1,5 +1,6 @@
 #include "core/text_util.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -49,6 +50,27 @@ std::string STR_UPPER_COPY(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = ascii_upper(c);
   return out;
+}
+
+void STR_UPPER(std::string_view source, std::span<char> target) {
+  const size_t n = std::min(source.size(), target.size());
+  const size_t used = std::min(trim_right_blanks(source).size(), n);
+  // Position i of the source is read before position i of the target is
+  // written, so the same text may be both.
+  for (size_t i = 0; i < used; ++i) target[i] = ascii_upper(source[i]);
+  for (size_t i = used; i < n; ++i) target[i] = ' ';
+}
+
+void STR_UPPER(std::string_view source, std::string& target) {
+  if (target.size() < source.size()) {
+    // Growing may move the target; a source that is the target is never
+    // shorter than itself, so it is never grown here.
+    const std::string copy(source);
+    target.resize(copy.size(), ' ');
+    STR_UPPER(copy, std::span<char>(target.data(), target.size()));
+    return;
+  }
+  STR_UPPER(source, std::span<char>(target.data(), target.size()));
 }
 
 Text512 INT_TO_TEXT(std::string_view prefix, int32_t value) {

@@ -29,6 +29,19 @@ int32_t STR_COPY_NONBLANK(std::string_view source, FixedText<N>& target) {
 // "a".."z" become capitals; every other byte, accented letters included, stays.
 std::string STR_UPPER_COPY(std::string_view text);
 
+// Upper-cases the source into the target: up to the source's length without
+// trailing blanks "a".."z" become capitals (every other byte stays), the rest
+// of the source's length becomes blanks; target positions past the source's
+// length are not touched. Source and target may be the same text. A target
+// shorter than the source takes only its own length.
+void STR_UPPER(std::string_view source, std::span<char> target);
+// A shorter target string grows to the source's length first.
+void STR_UPPER(std::string_view source, std::string& target);
+template <size_t N>
+void STR_UPPER(std::string_view source, FixedText<N>& target) {
+  STR_UPPER(source, std::span<char>(target.data(), N));
+}
+
 // The prefix as passed, followed directly by the decimal digits of the value.
 Text512 INT_TO_TEXT(std::string_view prefix, int32_t value);
 

@@ -447,7 +447,7 @@ void check_control(KTR_LINE& line, std::string_view E, bool fixed, bool annual, 
   };
   if (KNG_KIND_FROM_LETTER(key) == 0) err(MSG_KTR_INVALID_STATE, key, line.SYSZUST.view());
   if (line.ID < 1) err(MSG_KTR_NO_ID, E, fixed ? second : E);
-  if (line.ID >= 1 && KTR_INDEX_OF_ID(line.ID) != 0) err(MSG_KTR_DUPLICATE_ID, E, line.BESCHREIBUNG.view());
+  if (line.ID >= 1 && KTR_FINDID(line.ID) != 0) err(MSG_KTR_DUPLICATE_ID, E, line.BESCHREIBUNG.view());
   const std::string_view t = line.TYP.view();
   if (t.size() != 1 || std::string_view("ASFBCPZ").find(t) == std::string_view::npos) err(MSG_KTR_TYPE, E, second);
   auto steps = [&](int32_t v) {

@@ -31,9 +31,9 @@ bool KTR_UPDATE(int32_t objid, int32_t id2, int32_t len, std::string_view cparkn
                 double value) {
   int32_t index = 0;
   if (id2 >= 1) {
-    index = KTR_INDEX_OF_ID(id2);
+    index = KTR_FINDID(id2);
   } else if (objid >= 1) {
-    index = KTR_INDEX_OF_ID(objid);
+    index = KTR_FINDID(objid);
   } else {
     return false;
   }

@@ -35,7 +35,7 @@ bool check_member(KTR_LINE& line, int32_t n, bool fixed, bool& error, bool& warn
   const std::string cid(line.CID.full());
   const std::string member(ktr_cid_of_number(line.KTRKNG[m]).full());
   bool ok = true;
-  if (line.KTRKNG[m] > 0 && KTR_INDEX_OF_ID(line.KTRKNG[m]) == 0) {
+  if (line.KTRKNG[m] > 0 && KTR_FINDID(line.KTRKNG[m]) == 0) {
     if (fixed && controls_state().sub_system) {
       warning = MSG_WARNING(WRN_KTR_OUTSIDE_SUBSYSTEM, "KGRP", line.BESCHREIBUNG.view(), 0) || warning;
       line.KTRKNG[m] = 0;
@@ -65,7 +65,7 @@ bool check_group(KTR_LINE& line, bool fixed, bool annual, bool& error, bool& war
     ok = false;
   };
   if (line.ID < 1) err(MSG_KTR_NO_ID, key, second);
-  if (line.ID >= 1 && KTR_INDEX_OF_ID(line.ID) != 0) err(MSG_KTR_DUPLICATE_ID, key, second);
+  if (line.ID >= 1 && KTR_FINDID(line.ID) != 0) err(MSG_KTR_DUPLICATE_ID, key, second);
   const std::string_view t = line.TYP.view();
   if (t.size() != 1 || std::string_view("ASFBCZ").find(t) == std::string_view::npos) err(MSG_KTR_TYPE, key, second);
   if (!check_member(line, 1, fixed, error, warning)) ok = false;

@@ -26,7 +26,7 @@ float combine(int32_t op, float a, float b) {
   }
 }
 
-const KTR_RECORD* by_id(int32_t id) { return KTR_GETPTR(KTR_INDEX_OF_ID(id)); }
+const KTR_RECORD* by_id(int32_t id) { return KTR_GETPTR(KTR_FINDID(id)); }
 
 float group_value(const KGRP_RECORD& g, bool final) {
   const int32_t n = std::clamp(g.NMEMBER, 0, KGRP_MEMBERS_MAX);

@@ -151,7 +151,7 @@ DATE_VALUE ktr_grid_date(DATE_VALUE reference, int32_t typ, int32_t factor, int3
 }
 
 int32_t KTR_GETSYSZUSTID(int32_t id) {
-  const KTR_RECORD* r = KTR_GETPTR(KTR_INDEX_OF_ID(id));
+  const KTR_RECORD* r = KTR_GETPTR(KTR_FINDID(id));
   return r ? r->SYSZUSTID : 0;
 }
 

@@ -299,7 +299,7 @@ bool KTR_GETFAKTORS(int32_t k, int32_t n, std::span<int32_t> ids, std::span<floa
 
 // --- Look-ups and accessors ----------------------------------------------------------
 
-int32_t KTR_INDEX_OF_ID(int32_t id) {
+int32_t KTR_FINDID(int32_t id) {
   auto it = g_controls.id_index.find(id);
   return it == g_controls.id_index.end() ? 0 : it->second;
 }
@@ -329,7 +329,7 @@ int32_t KTR_GETKOBJID(int32_t i) {
   const KTR_RECORD* r = KTR_GETPTR(i);
   return r ? r->KOBJID : 0;
 }
-int32_t KTR_FUNCTION_ID(int32_t i) {
+int32_t KTR_GETFKTID(int32_t i) {
   const KTR_RECORD* r = KTR_GETPTR(i);
   return r ? r->FKTID : 0;
 }
@@ -362,11 +362,11 @@ float KTR_GETR4MAX(int32_t i) {
   return r ? r->R4MAX : 0.0f;
 }
 bool KTR_GETZIELBEZUG(int32_t i, int32_t id) {
-  const KTR_RECORD* r = KTR_GETPTR(id != 0 ? KTR_INDEX_OF_ID(id) : i);
+  const KTR_RECORD* r = KTR_GETPTR(id != 0 ? KTR_FINDID(id) : i);
   return r ? r->ZIELBEZUG : false;
 }
 void KTR_SETZIELBEZUG(int32_t i, bool value, int32_t id) {
-  if (KTR_RECORD* r = KTR_GETPTR(id != 0 ? KTR_INDEX_OF_ID(id) : i)) r->ZIELBEZUG = value;
+  if (KTR_RECORD* r = KTR_GETPTR(id != 0 ? KTR_FINDID(id) : i)) r->ZIELBEZUG = value;
 }
 void KTR_SETMARK(std::string_view key, std::string_view code, int32_t value) {
   const std::string_view k = trim_right_blanks(key), c = trim_right_blanks(code);
@@ -420,7 +420,7 @@ bool KGRP_CHECKORDER() {
       if (grp == nullptr) continue;
       const int32_t nm = std::clamp(grp->NMEMBER, 0, KGRP_MEMBERS_MAX);
       for (int32_t m = 0; m < nm; ++m) {
-        const KTR_RECORD* member = KTR_GETPTR(KTR_INDEX_OF_ID(grp->KTRID[static_cast<size_t>(m)]));
+        const KTR_RECORD* member = KTR_GETPTR(KTR_FINDID(grp->KTRID[static_cast<size_t>(m)]));
         if (member != nullptr && member->KGRPID == g) return false;
       }
     }

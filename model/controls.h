@@ -300,11 +300,11 @@ void KTR_SETFAKTOR(int32_t index, float value);
 bool KTR_GETFAKTORS(int32_t k, int32_t n, std::span<int32_t> ids, std::span<float> factors);
 bool KTR_UPDATE(int32_t objid, int32_t id2, int32_t len, std::string_view cparkng, std::string_view key,
                 double value);
-int32_t KTR_INDEX_OF_ID(int32_t id);
+int32_t KTR_FINDID(int32_t id);
 int32_t KTR_FINDKEY(std::string_view key);
 bool KTR_NEXTSAMEKEY(int32_t i);
 int32_t KTR_GETKOBJID(int32_t i);
-int32_t KTR_FUNCTION_ID(int32_t i);
+int32_t KTR_GETFKTID(int32_t i);
 bool KTR_GETAKTIV(int32_t i);
 FixedText<4> KTR_GETKEY(int32_t i);
 int32_t KTR_GETIPEG(int32_t i);

@@ -249,7 +249,33 @@ int32_t ZIEL_COUNT(int32_t unit, int32_t& m) {
 bool ZIEL_ALLOCATE(int32_t n, int32_t m) {
   if (!g_ziel.ZIELCONT.ALLOCATE(std::max(n, 0), "ZIEL")) return false;
   if (m < 1) return true;
-  return g_ziel.ZFKTCONT.ALLOCATE(m, "ZFKT");
+  return ZFKT_ALLOCATE(m);
+}
+
+bool ZFKT_ALLOCATE(int32_t m) { return g_ziel.ZFKTCONT.ALLOCATE(m, "ZFKT"); }
+
+int32_t ZIEL_NEWSLOT() {
+  const int32_t i = g_ziel.ZIELCONT.NEWID();
+  if (i == 0) MSG_ERROR(MSG_NO_MEMORY, "ZIEL", "    ", 0);
+  return i;
+}
+
+int32_t ZFKT_NEWSLOT() {
+  const int32_t j = g_ziel.ZFKTCONT.NEWID();
+  if (j == 0) MSG_ERROR(MSG_NO_MEMORY, "ZFKT", "    ", 0);
+  return j;
+}
+
+ZIEL_RECORD* ZIEL_CREATE(int32_t i) {
+  ZIEL_RECORD* z = g_ziel.ZIELCONT.CREATE(i);
+  if (z == nullptr) MSG_ERROR(MSG_NO_MEMORY, "ZIEL", "    ", 0);
+  return z;
+}
+
+ZFKT_RECORD* ZFKT_CREATE(int32_t j) {
+  ZFKT_RECORD* t = g_ziel.ZFKTCONT.CREATE(j);
+  if (t == nullptr) MSG_ERROR(MSG_NO_MEMORY, "ZFKT", "    ", 0);
+  return t;
 }
 
 bool ZIEL_READ(int32_t unit, int32_t& kind, std::string_view KENSYS, bool& error, bool& warning, bool has_wgg,
@@ -272,10 +298,11 @@ bool ZIEL_READ(int32_t unit, int32_t& kind, std::string_view KENSYS, bool& error
   ZieLine r;
   while (unit_read_line_view(unit, line)) {
     if (!parse_line(line, lng, r)) continue;
-    const FixedText<4> rkey(STR_UPPER_COPY(r.key.full()));
+    FixedText<4> rkey(r.key);
+    STR_UPPER(rkey.full(), rkey);
     if (rkey != key || r.col1 != ' ') continue;
     r.aktiv = r.aktiv == 'j' ? 'J' : r.aktiv;
-    r.syszust = STR_UPPER_COPY(r.syszust.full());
+    STR_UPPER(r.syszust.full(), r.syszust);
     FixedText<3> basekey;
     const int32_t ablauf = ZUST_ABLAUF(r.syszust.full(), basekey);
     const float calcfactor = SYSZUST_CALCFACTOR_BYKEY(r.syszust.full());
@@ -292,10 +319,10 @@ bool ZIEL_READ(int32_t unit, int32_t& kind, std::string_view KENSYS, bool& error
       lnext = FixedText<4>(STR_UPPER_COPY(field_at(next, 4, 4))) == key;
     unit_set_line_pos(unit, pos);
 
-    const int32_t i = g_ziel.ZIELCONT.NEWID();
-    ZIEL_RECORD* z = i > 0 ? g_ziel.ZIELCONT.CREATE(i) : nullptr;
+    const int32_t i = ZIEL_NEWSLOT();
+    ZIEL_RECORD* z = i > 0 ? ZIEL_CREATE(i) : nullptr;
     if (z == nullptr) {
-      error = MSG_ERROR(MSG_NO_MEMORY, "ZIEL", "    ", 0);
+      error = true;
       return finish(false);
     }
     g_ziel.ZIELCONT.set_key(i, key.full());
@@ -371,10 +398,9 @@ bool ZFKT_READFILE(int32_t unit, int32_t i, std::string_view name) {
   if (n < 2) return refuse("fewer than 2 points");
   for (int32_t k = 1; k < n; ++k)
     if (!(X[static_cast<size_t>(k)] > X[static_cast<size_t>(k - 1)])) return refuse("the X values do not rise");
-  const int32_t j = g_ziel.ZFKTCONT.NEWID();
-  ZFKT_RECORD* t = j > 0 ? g_ziel.ZFKTCONT.CREATE(j) : nullptr;
+  const int32_t j = ZFKT_NEWSLOT();
+  ZFKT_RECORD* t = j > 0 ? ZFKT_CREATE(j) : nullptr;
   if (t == nullptr) {
-    MSG_ERROR(MSG_NO_MEMORY, "ZFKT", "    ", 0);
     FILE_CLOSE(unit);
     return false;
   }

@@ -89,6 +89,17 @@ void objectives_reset();
 int32_t ZIEL_COUNT(int32_t unit, int32_t& m);
 // Containers for n objectives and m penalty tables (m < 1: no tables).
 bool ZIEL_ALLOCATE(int32_t n, int32_t m);
+// The penalty-table container alone, m slots all free; error 50 with "ZFKT"
+// when it cannot be made.
+bool ZFKT_ALLOCATE(int32_t m);
+// Reserve the first free slot of the objectives (of the penalty tables): its
+// number, or 0 with error 50 "ZIEL" ("ZFKT") when every slot is taken.
+int32_t ZIEL_NEWSLOT();
+int32_t ZFKT_NEWSLOT();
+// A fresh record in slot i, counted among the created ones; nullptr with
+// error 50 "ZIEL" ("ZFKT") for a slot outside the container.
+ZIEL_RECORD* ZIEL_CREATE(int32_t i);
+ZFKT_RECORD* ZFKT_CREATE(int32_t i);
 // Reads the objectives of element KENSYS. `kind` receives the kind code of
 // the key's first letter when the element has a record (a work value of the
 // caller; the element's own kind code is not touched). False on an error.

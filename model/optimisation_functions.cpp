@@ -57,46 +57,12 @@ std::vector<size_t> parameter_lines(const std::vector<std::string>& lines) {
   return out;
 }
 
-// The items of a complete line into `o`; false when the line ends at or
-// before its 16th item.
-bool parse(std::string_view line, TOPFRecord& o) {
-  std::array<Text512, 18> it;
-  for (int32_t k = 1; k <= 17; ++k) {
-    bool at_end = false;
-    it[static_cast<size_t>(k)] = STR_ITEM(line, "|", k, &at_end);
-    if (at_end && k <= 16) return false;
-  }
-  const auto item = [&](int k) { return it[static_cast<size_t>(k)].view(); };
-  o.key = item(2).substr(0, std::min<size_t>(4, item(2).size()));
-  o.fkey = item(3).substr(0, std::min<size_t>(3, item(3).size()));
-  o.active = TEXT_TO_BOOL(item(4));
-  o.periodic = TEXT_TO_BOOL(item(5));
-  o.int_value = static_cast<int32_t>(real_of(item(6)));
-  o.shape = real_of(item(7));
-  o.base = real_of(item(8));
-  o.spare = real_of(item(9));
-  o.amplitude = real_of(item(10));
-  o.phase = real_of(item(11));
-  o.XMin = real_of(item(12));
-  o.XMax = real_of(item(13));
-  o.YMin = real_of(item(14));
-  o.YMax = real_of(item(15));
-  o.normalise = TEXT_TO_BOOL(item(16));
-  o.description = std::string(item(17));
-  return true;
-}
-
 char letter_of(const TOPFRecord& o) { return o.key.view() == "KGRP" ? 'Z' : o.key[0]; }
 
-void upper(char* p, size_t n) {
-  for (size_t i = 0; i < n; ++i)
-    if (p[i] >= 'a' && p[i] <= 'z') p[i] = static_cast<char>(p[i] - 'a' + 'A');
-}
-
 // Completes and checks an object as its letter asks.
-void check(TOPFRecord& o) {
-  upper(o.key.data(), 4);
-  upper(o.fkey.data(), 3);
+void complete_and_check(TOPFRecord& o) {
+  STR_UPPER(o.key.full(), o.key);
+  STR_UPPER(o.fkey.full(), o.fkey);
   bool failed = false;
   const std::string fkey_blank = o.fkey.str() + " ";
   switch (letter_of(o)) {
@@ -145,53 +111,141 @@ void topf_reset() {
 
 const TOPFRecord* TOPF_GET(int32_t i) { return g_topf.TOPFCONT.GET(i); }
 
+bool TOPF_ALLOCATE(int32_t n) {
+  const bool made = g_topf.messages ? g_topf.TOPFCONT.ALLOCATE(n, kOptimisationModule)
+                                    : g_topf.TOPFCONT.allocate_quietly(n);
+  if (!made) g_topf.error = true;
+  return made;
+}
+
+int32_t TOPF_CREATE() {
+  const int32_t slot = g_topf.TOPFCONT.NEWID();
+  TOPFRecord* o = slot > 0 ? g_topf.TOPFCONT.CREATE(slot) : nullptr;
+  if (o == nullptr) {
+    if (g_topf.messages) MSG_ERROR(MSG_NO_MEMORY, kOptimisationModule, "    ", 0);
+    return 0;
+  }
+  o->identifier = slot;
+  return slot;
+}
+
+void TOPF_SET(int32_t i, const CDATASET& d) {
+  TOPFRecord* o = g_topf.TOPFCONT.GET(i);
+  if (o == nullptr) return;
+  o->key = d.key;
+  o->fkey = d.fkey;
+  o->active = d.active;
+  o->periodic = d.periodic;
+  o->int_value = d.int_value;
+  o->shape = d.shape;
+  o->base = d.base;
+  o->spare = d.spare;
+  o->amplitude = d.amplitude;
+  o->phase = d.phase;
+  o->XMin = d.XMin;
+  o->XMax = d.XMax;
+  o->YMin = d.YMin;
+  o->YMax = d.YMax;
+  o->normalise = d.normalise;
+  o->description = d.description;
+}
+
+void TOPF_CHECK(int32_t i) {
+  if (TOPFRecord* o = g_topf.TOPFCONT.GET(i)) complete_and_check(*o);
+}
+
+bool TOPF_PARSELINE(std::string_view CZEILE, CDATASET& d) {
+  std::array<Text512, 18> it;
+  for (int32_t k = 1; k <= 17; ++k) {
+    bool at_end = false;
+    it[static_cast<size_t>(k)] = STR_ITEM(CZEILE, "|", k, &at_end);
+    if (at_end && k <= 16) return false;
+  }
+  const auto item = [&](int k) { return it[static_cast<size_t>(k)].view(); };
+  d.key = item(2).substr(0, std::min<size_t>(4, item(2).size()));
+  d.fkey = item(3).substr(0, std::min<size_t>(3, item(3).size()));
+  d.active = TEXT_TO_BOOL(item(4));
+  d.periodic = TEXT_TO_BOOL(item(5));
+  d.int_value = static_cast<int32_t>(real_of(item(6)));
+  d.shape = real_of(item(7));
+  d.base = real_of(item(8));
+  d.spare = real_of(item(9));
+  d.amplitude = real_of(item(10));
+  d.phase = real_of(item(11));
+  d.XMin = real_of(item(12));
+  d.XMax = real_of(item(13));
+  d.YMin = real_of(item(14));
+  d.YMax = real_of(item(15));
+  d.normalise = TEXT_TO_BOOL(item(16));
+  d.description = std::string(item(17));
+  return true;
+}
+
+int32_t TOPF_FIND(std::string_view CELEM, std::string_view CSTATE) {
+  for (int32_t i = 1; i <= g_topf.TOPFCONT.capacity(); ++i) {
+    const TOPFRecord* o = g_topf.TOPFCONT.GET(i);
+    if (o != nullptr && o->key == CELEM && o->fkey == CSTATE) return i;
+  }
+  return 0;
+}
+
+bool TOPF_READSETTINGS(int32_t unit) {
+  g_topf.version.clear();
+  g_topf.N = 0;
+  g_topf.P = 0;
+  g_topf.R = 0.0;
+  int32_t status = 0;
+  Text512 version;
+  INI_GET_STRING(unit, {}, "SETTINGS", "VERSION", "1.0", version, status);
+  if (status != 0) return false;
+  g_topf.version = version.str();
+  const int32_t N = INI_GET_INT(unit, {}, "SETTINGS", "CountStepsOperationPeriod", 365, status);
+  if (status != 0) return false;
+  g_topf.N = N;
+  const int32_t P = INI_GET_INT(unit, {}, "SETTINGS", "Nodes", 20, status);
+  if (status != 0) return false;
+  g_topf.P = P;
+  const float change = INI_GET_REAL(unit, {}, "SETTINGS", "MinChange%", 0.0f, status);
+  if (status != 0) return false;
+  g_topf.R = std::max(0.001, static_cast<double>(change) / 100.0);
+  return true;
+}
+
+int32_t TOPF_COUNTRECORDS(int32_t unit) {
+  const std::vector<std::string>* held = unit_text_lines(unit);
+  return held == nullptr ? 0 : static_cast<int32_t>(parameter_lines(*held).size());
+}
+
 bool TOPF_READOPF(int32_t unit, std::string_view name, bool messages) {
   g_topf.messages = messages;
   const std::string file = std::string(trim_right_blanks(name)) + ".opf";
   if (!unit_is_connected(unit)) unit_connect_keywords(unit, file, "OLD", "READ", "", "", "");
-  int32_t status = 0;
-  Text512 version;
-  INI_GET_STRING(unit, {}, "SETTINGS", "VERSION", "1.0", version, status);
-  g_topf.version = version.str();
-  g_topf.N = INI_GET_INT(unit, {}, "SETTINGS", "CountStepsOperationPeriod", 365, status);
-  g_topf.P = INI_GET_INT(unit, {}, "SETTINGS", "Nodes", 20, status);
-  const float change = INI_GET_REAL(unit, {}, "SETTINGS", "MinChange%", 0.0f, status);
-  g_topf.R = std::max(0.001, static_cast<double>(change) / 100.0);
+  TOPF_READSETTINGS(unit);
   // The tables of a variant hold 2 to 200 points.
   if (g_topf.P < 2 || g_topf.P > FKT_NSTZ_MAX) log_error(name, "Nodes");
 
-  const std::vector<std::string>* held = unit_text_lines(unit);
-  const std::vector<std::string> none;
-  const std::vector<std::string>& lines = held ? *held : none;
-  const std::vector<size_t> idx = parameter_lines(lines);
-  if (!g_topf.TOPFCONT.ALLOCATE(static_cast<int32_t>(idx.size()), kOptimisationModule)) {
-    g_topf.error = true;
+  if (!TOPF_ALLOCATE(TOPF_COUNTRECORDS(unit))) {
     unit_disconnect(unit);
     return true;
   }
+  const std::vector<std::string>* held = unit_text_lines(unit);
+  const std::vector<std::string> none;
+  const std::vector<std::string>& lines = held ? *held : none;
   int32_t r = 0;
-  for (size_t i : idx) {
-    TOPFRecord line;
-    if (!parse(lines[i], line)) continue;
+  for (size_t i : parameter_lines(lines)) {
+    CDATASET line;
+    if (!TOPF_PARSELINE(lines[i], line)) continue;
     ++r;
     if (r > g_topf.TOPFCONT.capacity()) message(MSG_TOPF_TOO_MANY, kOptimisationModule, {});
-    const int32_t slot = g_topf.TOPFCONT.NEWID();
-    if (slot == 0) {
-      if (g_topf.messages) MSG_ERROR(MSG_NO_MEMORY, kOptimisationModule, "    ", 0);
+    const int32_t slot = TOPF_CREATE();
+    if (slot == 0 || g_topf.error) {
+      // After the first error every further line is dropped, its object
+      // (if one was made) keeping the creation values.
       message(MSG_TOPF_CREATE, kOptimisationModule, line.key.full());
       continue;
     }
-    TOPFRecord* o = g_topf.TOPFCONT.CREATE(slot);
-    o->identifier = slot;
-    if (g_topf.error) {
-      message(MSG_TOPF_CREATE, kOptimisationModule, line.key.full());
-      continue;
-    }
-    line.identifier = slot;
-    line.kind = 1;
-    line.spare2 = 20.0;
-    *o = line;
-    check(*o);
+    TOPF_SET(slot, line);
+    TOPF_CHECK(slot);
   }
   unit_disconnect(unit);
   return true;
@@ -220,6 +274,54 @@ int32_t TOPF_CURVE(const TOPFRecord& o, float a, float b) {
   return P;
 }
 
+bool TOPF_GENVARIANT(int32_t i, int32_t c, double date) {
+  TOPFRecord* o = g_topf.TOPFCONT.GET(i);
+  if (o == nullptr) return false;
+  const float A = clamp100(o->shape), B = clamp100(o->base), C = clamp100(o->amplitude), D = clamp100(o->phase);
+  float value = B;
+  bool write = true;
+  if (o->periodic) {
+    const double w = 2.0 * kPi / g_topf.N;
+    value = static_cast<float>(B + C * std::sin(w * c - D));
+    const float last = static_cast<float>(B + C * std::sin(w * o->last_written - D));
+    const bool changed = last == 0.0f ? value != last : std::fabs(value - last) / std::fabs(last) > g_topf.R;
+    if (changed) o->last_written = c;
+    write = c == 0 || changed;
+  }
+  if (!write) return true;
+  float b = value;
+  if (std::fabs(value) < 0.001f) b = A < 0.0f ? -0.001f : 0.001f;
+  const int32_t n = TOPF_CURVE(*o, A, b);
+  const int32_t v = FKT_GETNVARIANTS(o->target) + 1;
+  if (v < 1) {
+    message(MSG_TOPF_WRITE, kOptimisationModule, o->key.full());
+    return false;
+  }
+  FKT_SETNVARIANTS(o->target, v);
+  FKT_SETMMTT(o->target, v, date);
+  if (!FKT_SETTABLE(o->target, v, n, g_topf.XZWI, g_topf.YZWI)) {
+    FKT_SETNVARIANTS(o->target, v - 1);
+    message(MSG_TOPF_WRITE, kOptimisationModule, o->key.full());
+    return false;
+  }
+  return true;
+}
+
+bool TOPF_GENVARIANTS(int32_t i, int32_t dtsec) {
+  TOPFRecord* o = g_topf.TOPFCONT.GET(i);
+  if (o == nullptr) return false;
+  if (o->periodic) o->last_written = 0;
+  FKT_SETNVARIANTS(o->target, 0);
+  const int32_t m = dtsec / 60;
+  const DATE_VALUE jan1 = DATE_JOIN(1990, 1, 1, 0, 0);
+  const int32_t steps = o->periodic ? g_topf.N : 1;
+  for (int32_t c = 0; c < steps; ++c) {
+    const DATE_VALUE date = o->periodic ? jan1 + static_cast<double>(c) * m / 60.0 : jan1;
+    if (!TOPF_GENVARIANT(i, c, date)) return false;
+  }
+  return true;
+}
+
 bool TOPF_READFKT(int32_t unit, std::string_view name, int32_t dtsec) {
   const auto finish = [&](bool ok) {
     unit_disconnect(unit);
@@ -227,8 +329,6 @@ bool TOPF_READFKT(int32_t unit, std::string_view name, int32_t dtsec) {
   };
   // Tables of another size than 2..200 points cannot be generated.
   if (g_topf.P < 2 || g_topf.P > FKT_NSTZ_MAX) return finish(false);
-  const int32_t m = dtsec / 60;
-  const DATE_VALUE jan1 = DATE_JOIN(1990, 1, 1, 0, 0);
   for (int32_t slot = 1; slot <= g_topf.TOPFCONT.capacity(); ++slot) {
     TOPFRecord* o = g_topf.TOPFCONT.GET(slot);
     if (o == nullptr || !o->active) continue;
@@ -240,40 +340,7 @@ bool TOPF_READFKT(int32_t unit, std::string_view name, int32_t dtsec) {
       log_error(name, "CountStepsOperationPeriod");
       continue;
     }
-    FKT_SETNVARIANTS(o->target, 0);
-    const float A = clamp100(o->shape), B = clamp100(o->base), C = clamp100(o->amplitude),
-                D = clamp100(o->phase);
-    const int32_t steps = o->periodic ? g_topf.N : 1;
-    for (int32_t c = 0; c < steps; ++c) {
-      const DATE_VALUE date = o->periodic ? jan1 + static_cast<double>(c) * m / 60.0 : jan1;
-      float value = B;
-      bool write = true;
-      if (o->periodic) {
-        const double w = 2.0 * kPi / g_topf.N;
-        value = static_cast<float>(B + C * std::sin(w * c - D));
-        const float last = static_cast<float>(B + C * std::sin(w * o->last_written - D));
-        const bool changed =
-            last == 0.0f ? value != last : std::fabs(value - last) / std::fabs(last) > g_topf.R;
-        if (changed) o->last_written = c;
-        write = c == 0 || changed;
-      }
-      if (!write) continue;
-      float b = value;
-      if (std::fabs(value) < 0.001f) b = A < 0.0f ? -0.001f : 0.001f;
-      const int32_t n = TOPF_CURVE(*o, A, b);
-      const int32_t v = FKT_GETNVARIANTS(o->target) + 1;
-      if (v < 1) {
-        message(MSG_TOPF_WRITE, kOptimisationModule, o->key.full());
-        return finish(false);
-      }
-      FKT_SETNVARIANTS(o->target, v);
-      FKT_SETMMTT(o->target, v, date);
-      if (!FKT_SETTABLE(o->target, v, n, g_topf.XZWI, g_topf.YZWI)) {
-        FKT_SETNVARIANTS(o->target, v - 1);
-        message(MSG_TOPF_WRITE, kOptimisationModule, o->key.full());
-        return finish(false);
-      }
-    }
+    if (!TOPF_GENVARIANTS(slot, dtsec)) return finish(false);
     const std::string listing = std::string(trim_right_blanks(name)) + "." + o->key.str() + "." + o->fkey.str() + ".fkt";
     if (unit_connect(unit, listing, unit_request_write()) != UnitError::None ||
         !FKT_PRINT(unit, o->target, o->description)) {

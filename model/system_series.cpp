@@ -6,6 +6,10 @@
 #include <string>
 
 #include "core/console.h"
+#include "core/edit_descriptor.h"
+#include "core/settings_file.h"
+#include "core/text_util.h"
+#include "core/unit_table.h"
 #include "core/file_units.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
@@ -17,6 +21,7 @@
 #include "timeseries/bin_file.h"
 #include "timeseries/bin_values_at.h"
 #include "timeseries/date_arithmetic.h"
+#include "timeseries/date_text.h"
 #include "timeseries/date_value.h"
 #include "timeseries/period_reader.h"
 
@@ -29,6 +34,23 @@ SystemSeriesState g_series;  // the module's one state
 // Largest value table the module sizes: beyond it a table is refused like a
 // failed allocation.
 constexpr int64_t VALUE_TABLE_MAX = int64_t{1} << 34;
+
+// A line "text n" to the debug file while it is on and open.
+void zre_debug(std::string_view text, int32_t n) {
+  const int32_t unit = g_series.debug_unit;
+  if (unit <= 0 || !unit_is_connected(unit)) return;
+  std::string line;
+  ListWriter(line).item(text).item(n);
+  unit_write_line(unit, line);
+}
+
+void zre_debug(std::string_view text) {
+  const int32_t unit = g_series.debug_unit;
+  if (unit <= 0 || !unit_is_connected(unit)) return;
+  std::string line;
+  ListWriter(line).item(text);
+  unit_write_line(unit, line);
+}
 
 ZRE_RECORD* rec(int32_t slot) {
   SystemSeriesState& st = g_series;
@@ -372,14 +394,79 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
         r->NREAD = nread;
       }
     }
+    zre_debug("ZRE Start", r->STARTREC);
     if ((r->NREC == 0 || r->NREAD == 0) && r->SAMEFILE == 0) MSG_WARNING(WRN_ZRE_COUNT_NOT_SET, name, "", 0);
   }
   build_plan();
   return !failure;
 }
 
-bool ZRE_SIMSTART(std::string_view csimstart, std::string_view /*csimstartzre*/) {
+namespace {
+
+// The direct reading's grouping: a series that loads shares the file of the
+// first earlier one whose file name is the same without regard to case and
+// which reads it alike (interpretation and gap mode); only SAMEFILE is set.
+void group_files_by_name() {
   SystemSeriesState& st = g_series;
+  for (int32_t i = 1; i <= st.ZRE_COUNT; ++i) {
+    ZRE_RECORD* r = st.ZRECONT.GET(i);
+    if (r == nullptr) continue;
+    r->SAMEFILE = 0;
+    if (!loads(*r)) continue;
+    for (int32_t j = 1; j < i; ++j) {
+      const ZRE_RECORD* o = st.ZRECONT.GET(j);
+      if (o == nullptr || !loads(*o) || o->SAMEFILE != 0) continue;
+      if (INI_TEXT_EQUAL(o->FILENAME.view(), r->FILENAME.view(), false) && o->INTERPRETATION == r->INTERPRETATION &&
+          o->GAPMODE == r->GAPMODE) {
+        r->SAMEFILE = j;
+        break;
+      }
+    }
+  }
+}
+
+// Positions every active series with a file of its own at the date; the
+// files stay open on their units for the steps.
+bool position_directly(std::string_view csimstartzre) {
+  SystemSeriesState& st = g_series;
+  group_files_by_name();
+  const DateParts p = date_parts(DATE_TEXT2R8(csimstartzre));
+  bool all = true;
+  for (int32_t i = 1; i <= st.ZRE_COUNT; ++i) {
+    ZRE_RECORD* r = st.ZRECONT.GET(i);
+    // A series without a file name has no file of its own to position.
+    if (r == nullptr || !r->ACTIVE || r->SAMEFILE != 0 || r->FILENAME.empty()) continue;
+    const int32_t unit = r->FILEUNIT;
+    const std::string file(r->FILENAME.view());
+    if (r->STARTREC == 0) {
+      if (FILE_OPEN_BINARY(unit, file, 1) != FILE_RC_OK) {
+        st.system_status = -5;
+        return false;
+      }
+      const int32_t at = BIN_FINDREC(unit, true, p.year, p.month, p.day, p.hour, p.minute, p.second, file);
+      if (at <= 0) {
+        st.system_status = -5;
+        return false;
+      }
+      r->STARTREC = at;
+      r->NREC = BIN_COUNT(unit, file, true);
+    } else if (!unit_is_connected(unit) && !unit_of_file(file)) {
+      if (FILE_OPEN_BINARY(unit, file, 1) != FILE_RC_OK) return false;
+    }
+    r->AKTREC = r->OLDREC = r->STARTREC;
+    zre_debug("ZRE Start", r->STARTREC);
+    if (r->STARTREC < 1) all = false;
+  }
+  return all;
+}
+
+}  // namespace
+
+void zre_set_debug_unit(int32_t unit) { g_series.debug_unit = unit > 0 ? unit : 0; }
+
+bool ZRE_SIMSTART(std::string_view csimstart, std::string_view csimstartzre) {
+  SystemSeriesState& st = g_series;
+  bool ok = true;
   if (st.table_exists) {
     const double date[1] = {DATE_TEXT2R8(csimstart)};
     for (int32_t i = 1; i <= st.ZRE_COUNT; ++i) {
@@ -392,10 +479,82 @@ bool ZRE_SIMSTART(std::string_view csimstart, std::string_view /*csimstartzre*/)
                            false, 1, date, v);
       r->VALUE = rc < 1 ? MISSING_VALUE : scaled_value(v[0], r->FACTOR);
     }
+  } else {
+    ok = position_directly(csimstartzre);
   }
-  // Without a value table the series would be read file by file; that
-  // happens only in jobs that have no series.
   ZRED_RELEASEROWS();
+  return ok;
+}
+
+// --- Text-format series files ---------------------------------------------------
+
+namespace {
+
+// The century (a multiple of 100) that puts the two-digit year nearest the
+// year of the simulation start; a tie takes the earlier one.
+int32_t century_nearest(int32_t yy, int32_t start_year) {
+  const int32_t base = start_year - start_year % 100;
+  int32_t best = base - 100;
+  for (int32_t c : {base, base + 100})
+    if (std::abs(yy + c - start_year) < std::abs(yy + best - start_year)) best = c;
+  return best;
+}
+
+}  // namespace
+
+bool ZRE_POSITIONTEXT1(int32_t unit, std::string_view file, std::string_view SIMBEGINN, DateText17& DATUM,
+                       std::string_view name, int32_t* line) {
+  DATUM.clear();
+  if (line != nullptr) *line = 0;
+  const auto fail = [&](int32_t number) {
+    MSG_ERROR(number, name, "", 0);
+    FILE_CLOSE(unit);
+    return false;
+  };
+  if (FILE_OPEN_TEXT(unit, trim_right_blanks(file), 1) != FILE_RC_OK) return fail(MSG_ZRE_HEADER_UNREADABLE);
+  std::string_view text;
+  if (!unit_read_line_view(unit, text)) return fail(MSG_ZRE_HEADER_UNREADABLE);
+  std::string head(text.substr(0, std::min<size_t>(4, text.size())));
+  STR_UPPER(head, head);
+  if (head.substr(0, 2) != "*Z") return fail(MSG_ZRE_HEADER_UNREADABLE);
+  const bool internal = head == "*ZRE";
+  const DATE_VALUE start = DATE_TEXT2R8(SIMBEGINN);
+  if (start == DATE_ERROR_VALUE) return fail(MSG_ZRE_VALUES_UNREADABLE);
+  const int32_t start_year = DATE_YEAR(start);
+  for (;;) {
+    const size_t before = unit_line_pos(unit);
+    if (!unit_read_line_view(unit, text)) return fail(MSG_ZRE_VALUES_UNREADABLE);
+    std::string mark(text.substr(0, std::min<size_t>(2, text.size())));
+    STR_UPPER(mark, mark);
+    if (mark == "*Z") continue;
+    DateText17 date("00000000 00:00:00");
+    if (internal) {
+      date = text.substr(0, std::min<size_t>(17, text.size()));
+    } else {
+      int32_t yy = 0;
+      if (text.size() < 10 || !date_read_field_at(text, 1, 2, yy)) return fail(MSG_ZRE_VALUES_UNREADABLE);
+      DATE_UVF2INTERN(text.substr(0, 10), date, century_nearest(yy, start_year));
+    }
+    const DATE_VALUE d = DATE_TEXT2R8(date.full());
+    if (d == DATE_ERROR_VALUE) return fail(MSG_ZRE_VALUES_UNREADABLE);
+    if (d < start) continue;
+    // The line found is read again by the first read after this one.
+    unit_set_line_pos(unit, before);
+    DATE_R82TEXT17(d, DATUM);
+    if (line != nullptr) *line = static_cast<int32_t>(before) + 1;
+    return true;
+  }
+}
+
+bool ZRE_POSITIONTEXT(std::string_view SIMBEGINN, DateText17& DATUM) {
+  SystemSeriesState& st = g_series;
+  for (int32_t i = 1; i <= st.ZRE_COUNT; ++i) {
+    ZRE_RECORD* r = st.ZRECONT.GET(i);
+    if (r == nullptr || !r->ACTIVE || r->SAMEFILE != 0 || r->FILENAME.empty()) continue;
+    int32_t line = 0;
+    if (!ZRE_POSITIONTEXT1(r->FILEUNIT, r->FILENAME.view(), SIMBEGINN, DATUM, r->NAME.view(), &line)) return false;
+    r->STARTREC = r->AKTREC = r->OLDREC = line;
+  }
   return true;
 }
 
@@ -412,6 +571,7 @@ bool read_step_directly(ZRE_RECORD& r, DATE_VALUE t0, DATE_VALUE t1) {
   DATE_VALUE dp = 0.0;
   float p = BIN_READREC(r.FILEUNIT, r.AKTREC, dp, error);
   if (error != 0) return false;
+  zre_debug("ZRE Wel Wert", static_cast<int32_t>(&r - g_series.ZRECONT.records().data()) + 1);
   if (is_missing_real(p)) {
     // The previous step's value stands in, taken back to the file's unit so
     // that the factor is applied once.
@@ -462,14 +622,17 @@ bool step_directly(std::string_view aktdatum, int32_t dtsec) {
   const DATE_VALUE t0 = DATE_TEXT2R8(aktdatum);
   int32_t weekday = 0;
   const DATE_VALUE t1 = DATE_ADD(t0, static_cast<int32_t>(std::lround(dtsec / 60.0)), "n", weekday);
+  zre_debug("ZRE Wel");
   for (int32_t i = 1; i <= st.ZRE_COUNT; ++i) {
     ZRE_RECORD* r = st.ZRECONT.GET(i);
     if (r == nullptr) continue;
+    zre_debug("ZRE Wel Zre:", i);
     if (r->ACTIVE && r->SAMEFILE == 0 && r->READVALUES) {
       if (!read_step_directly(*r, t0, t1)) {
         st.system_status = -6;
         return false;
       }
+      zre_debug("ZRE Wel fertig", i);
     } else if (r->SAMEFILE > 0) {
       if (const ZRE_RECORD* o = st.ZRECONT.GET(r->SAMEFILE); o != nullptr) r->VALUE = o->VALUE;
     }
@@ -493,6 +656,19 @@ bool ZRE_STEP(int32_t nstep, std::string_view aktdatum, int32_t dtsec) {
       return false;
     }
     e.record->VALUE = scaled_value(row[e.column - 1], e.factor);
+  }
+  if (st.debug_unit > 0 && unit_is_connected(st.debug_unit)) {
+    // Every series in slot order, and after each that took a value from the
+    // table its slot once more.
+    zre_debug("ZRE Wel");
+    size_t next = 0;
+    for (int32_t i = 1; i <= st.ZRE_COUNT; ++i) {
+      zre_debug("ZRE Wel Zre:", i);
+      if (next < st.plan.size() && st.plan[next].record == st.ZRECONT.GET(i)) {
+        zre_debug("ZRE Wel Wert", i);
+        ++next;
+      }
+    }
   }
   return true;
 }

@@ -15,6 +15,7 @@
 
 #include "core/fixed_text.h"
 #include "core/object_container.h"
+#include "timeseries/date_value.h"
 
 namespace qx {
 
@@ -84,6 +85,8 @@ struct SystemSeriesState {
   int32_t system_status = 0;
   // The slots that no plan entry covers: their value is 0 in every step.
   std::vector<int32_t> zero_slots;
+  // The unit of the run's debug file while its switch is on, 0 otherwise.
+  int32_t debug_unit = 0;
 };
 
 SystemSeriesState& system_series_state();
@@ -109,7 +112,34 @@ void ZRE_SETZREPATH(std::string_view path);
 int32_t ZRE_GROUPFILES(int32_t nsteps, int32_t nmin, bool dogroup);
 bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nsteps, std::string_view csimstart,
                  std::string_view csimend);
+// The series' values at the simulation start. Without a value table every
+// active series with a file of its own is positioned in its file at
+// csimstartzre instead (the file stays open for the steps); false when one
+// cannot be (system status -5 when a file does not open or holds no record
+// at that date).
 bool ZRE_SIMSTART(std::string_view csimstart, std::string_view csimstartzre);
+// Lines to the run's debug file: unit 0 switches them off.
+void zre_set_debug_unit(int32_t unit);
+
+// --- Text-format series files ---------------------------------------------------
+// Positions the text series file `file` on `unit` at the simulation start
+// SIMBEGINN. Its first line is the header: beginning "*ZRE" (upper-cased)
+// the lines carry an internal date text in their first 17 characters, any
+// other header beginning "*Z" a date YYMMDDhhmm in their first 10, whose
+// century is the one that puts it nearest the simulation start (a tie takes
+// the earlier). Further lines beginning "*Z" are passed over. The file is
+// left open and positioned so that its next read gives the first line dated
+// at or after SIMBEGINN; DATUM receives that line's date as an internal text
+// and `line` its number. A file that does not open, or whose header is
+// missing or does not begin "*Z", writes error 2812; a date that does not
+// read, or no line at or after the start, error 2813 (name: the series'
+// name); the unit is then closed and the result false.
+bool ZRE_POSITIONTEXT1(int32_t unit, std::string_view file, std::string_view SIMBEGINN, DateText17& DATUM,
+                       std::string_view name, int32_t* line = nullptr);
+// The same for every active series with a file of its own, each on its
+// FILEUNIT: STARTREC, AKTREC and OLDREC become the line found. DATUM holds
+// the date of the last series positioned. False at the first failure.
+bool ZRE_POSITIONTEXT(std::string_view SIMBEGINN, DateText17& DATUM);
 
 // --- Per step and accessors -------------------------------------------------------
 // The value of every series for step `nstep`, from the value table; without

@@ -15,9 +15,6 @@ ElementState g_elem;
 
 void update_limit(ElementState& s) { s.limit = std::min<int32_t>(s.count, s.ELEMCONT.capacity()); }
 
-// Inflow slots the upstream walk follows for a kind.
-int32_t followed_inflows(int32_t ksys) { return kind_traits(ksys).followed_inflows; }
-
 
 }  // namespace
 
@@ -237,6 +234,8 @@ void ELEM_FREE() {
   update_limit(s);
 }
 
+int32_t ELEM_NZU(int32_t ksys) { return ksys >= 0 && ksys <= 10 ? kind_traits(ksys).followed_inflows : 0; }
+
 int32_t ELEM_MARKUP(int32_t start, const NetworkArrays& net, std::vector<bool>& bmarked,
                     std::vector<int32_t>& ipointer, std::vector<int32_t>& grwsys) {
   const int32_t n = static_cast<int32_t>(net.size());
@@ -250,7 +249,7 @@ int32_t ELEM_MARKUP(int32_t start, const NetworkArrays& net, std::vector<bool>& 
   std::vector<bool> in_next(static_cast<size_t>(n), false);
   std::vector<bool> in_grw(static_cast<size_t>(n), false);
   const size_t s0 = static_cast<size_t>(start - 1);
-  for (int32_t m = 0; m < followed_inflows(net.KSYS[s0]); ++m) {
+  for (int32_t m = 0; m < ELEM_NZU(net.KSYS[s0]); ++m) {
     const int32_t u = net.IZU[s0][static_cast<size_t>(m)];
     if (!valid(u)) continue;
     frontier.push_back(u);
@@ -260,7 +259,7 @@ int32_t ELEM_MARKUP(int32_t start, const NetworkArrays& net, std::vector<bool>& 
     next.clear();
     for (int32_t e : frontier) {
       const size_t ei = static_cast<size_t>(e - 1);
-      for (int32_t m = 0; m < followed_inflows(net.KSYS[ei]); ++m) {
+      for (int32_t m = 0; m < ELEM_NZU(net.KSYS[ei]); ++m) {
         const int32_t u = net.IZU[ei][static_cast<size_t>(m)];
         if (!valid(u)) continue;
         const size_t ui = static_cast<size_t>(u - 1);

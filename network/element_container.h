@@ -131,6 +131,11 @@ struct NetworkArrays {
   void resize(size_t n);
 };
 
+// The number of inflow slots the upstream walk follows for a kind code:
+// 8 for kinds 1 to 5, 7, 8 and 10; 0 for kinds 0, 6 and 9 and for every code
+// outside 0..10.
+int32_t ELEM_NZU(int32_t ksys);
+
 // Marks `start` (1-based) and every element that drains to it; bmarked and
 // ipointer are sized to the network; groundwater elements met are listed in
 // grwsys. Returns the number of marked elements.

@@ -41,7 +41,11 @@ struct ElementLine {
   int32_t orient = 0;
 };
 
-ElementKey upper_key(std::string_view field) { return ElementKey(STR_UPPER_COPY(field)); }
+ElementKey upper_key(std::string_view field) {
+  ElementKey key(field);
+  STR_UPPER(key.full(), key);
+  return key;
+}
 
 bool flag_at(std::string_view line, size_t col) {
   const char c = char_at(line, col);

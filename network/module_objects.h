@@ -51,9 +51,9 @@ struct ModuleUpdateOps {
                      std::string_view key, double value)>
       KTR_UPDATE;
   // The number (1..) of the control with the object id, 0 when none.
-  std::function<int32_t(int32_t object_id)> KTR_INDEX_OF_ID;
+  std::function<int32_t(int32_t object_id)> KTR_FINDID;
   // The function id of control number i.
-  std::function<int32_t(int32_t i)> KTR_FUNCTION_ID;
+  std::function<int32_t(int32_t i)> KTR_GETFKTID;
   // Sets values k of the annual cycle with the id where flags(k) > 0; false
   // when there is no such cycle or it holds fewer values.
   std::function<bool(int32_t id, int32_t n, std::span<const int32_t> flags, std::span<const double> values)>

@@ -59,7 +59,7 @@ bool copy_network(NetworkAnalysisState& s, int32_t n) {
     const ELEMENT_RECORD* r = element_slot(i);
     if (r == nullptr) continue;
     const KindTraits& kind = kind_traits(r->KSYS);
-    const int32_t followed = std::clamp(kind.followed_inflows, 0, ELEM_NZU_MAX);
+    const int32_t followed = std::clamp(ELEM_NZU(r->KSYS), 0, ELEM_NZU_MAX);
     for (int32_t m = 0; m < followed; ++m) {
       const int32_t u = r->IZU[static_cast<size_t>(m)];
       if (u >= 1 && u <= n) s.up.push_back(u);

@@ -586,7 +586,7 @@ std::string_view missing_capability(const UPD_DEF& d) {
   const std::string_view type = d.Type.view();
   const ModuleUpdateOps& m = module_update_ops();
   if (trim(d.ParKey) == "FKT_REPLACE") {
-    if (type == "KTR" && (!m.KTR_INDEX_OF_ID || !m.KTR_FUNCTION_ID)) return "control function updates";
+    if (type == "KTR" && (!m.KTR_FINDID || !m.KTR_GETFKTID)) return "control function updates";
     if (type != "SYS" && type != "HYA" && type != "LNZ" && type != "BOD" && type != "BOA" && type != "TEM" &&
         type != "BF" && type != "HYO" && !m.FKT_READFILE)
       return "function-file updates";
@@ -975,12 +975,12 @@ int32_t hand_over(const UPD_DEF& d) {
     return snow.UPDATE ? snow.UPDATE(key, name, n, first) : 0;
   }
   if (type == "KTR" && key == "FKT_REPLACE") {
-    const int32_t control = m.KTR_INDEX_OF_ID ? m.KTR_INDEX_OF_ID(d.IDObj) : 0;
+    const int32_t control = m.KTR_FINDID ? m.KTR_FINDID(d.IDObj) : 0;
     if (control < 1) {
       MSG_ERROR(MSG_UPD_NO_CONTROL, d.Identifier, "FKT_REPLACE", st().variation);
       return UPD_STATUS_UNUSABLE;
     }
-    const int32_t function_id = m.KTR_FUNCTION_ID ? m.KTR_FUNCTION_ID(control) : 0;
+    const int32_t function_id = m.KTR_GETFKTID ? m.KTR_GETFKTID(control) : 0;
     return function_id >= 1 ? read_function(d, function_id) : 1;
   }
   if (type == "KTR") return ELEM_SETPARAM(type, 0, d.IDObj, d.IDDatabase, key, name, n, values);

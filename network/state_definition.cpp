@@ -41,7 +41,9 @@ bool keep_text(const STATE_DEFINITION& d, std::string_view key, Text512& field) 
   return true;
 }
 
-int32_t read_flags(STATE_DEFINITION& d) {
+}  // namespace
+
+int32_t STATE_READFLAGS(STATE_DEFINITION& d) {
   FixedText<8> flags("00000000");
   for (size_t k = 0; k < READ_KEYS.size(); ++k) {
     Text512 value;
@@ -56,6 +58,8 @@ int32_t read_flags(STATE_DEFINITION& d) {
   return 1;
 }
 
+namespace {
+
 int32_t read_offset(STATE_DEFINITION& d, std::string_view sim_end, int64_t n_steps) {
   int32_t status = 0;
   const int32_t offset = INI_GET_INT(d.IUNITDEF, "", "READWRITE", "SimEndOffset", 1, status);
@@ -68,7 +72,7 @@ int32_t read_offset(STATE_DEFINITION& d, std::string_view sim_end, int64_t n_ste
     return RC_DATES_FAILED;
   }
   d.SimEndOffset = offset;
-  const int32_t flags = read_flags(d);
+  const int32_t flags = STATE_READFLAGS(d);
   if (flags < 0) return flags;
   d.NDATE = 1;
   if (!STATEDATE_ALLOCATE(1) || STATEDATE_CREATE() != 1) {
@@ -149,7 +153,7 @@ int32_t read_definition(STATE_DEFINITION& d, std::string_view sim_end, int64_t n
   }
   switch (d.Option) {
     case STATE_OPTION_READ:
-      return read_flags(d);
+      return STATE_READFLAGS(d);
     case STATE_OPTION_READWRITE:
       return read_offset(d, sim_end, n_steps);
     case STATE_OPTION_WRITE:

@@ -86,6 +86,10 @@ int32_t STATE_READSETTINGS();
 int32_t STATE_READDATES();
 int32_t STATE_READOFFSET(std::string_view sim_end, int64_t n_steps);
 STATE_DEFINITION* STATE_GET(int32_t i);
+// The read flags of [READ] of the definition file: position k of CFLAGS is
+// "1" when the value of the k-th key begins with "1". 1, or -125 (message 56)
+// when the settings reader fails.
+int32_t STATE_READFLAGS(STATE_DEFINITION& d);
 STATE_DATE* STATEDATE_GET(int32_t i);
 // The identifier table of the state dates: i for a taken slot i, 0 for a
 // free one or outside the table.

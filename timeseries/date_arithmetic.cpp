@@ -77,6 +77,43 @@ int32_t date_weekday(DATE_VALUE date) {
   return static_cast<int32_t>(r) + 1;
 }
 
+int32_t date_weekday_from_monday(DATE_VALUE date) {
+  // date_weekday gives Monday 3 ... Friday 7, Saturday 1, Sunday 2.
+  return (date_weekday(date) + 4) % 7 + 1;
+}
+
+bool date_equal_within_half_second(DATE_VALUE date1, DATE_VALUE date2) {
+  return std::fabs(date1 - date2) <= 0.00013885;
+}
+
+FixedText<14> date_text_add_old(std::string_view altdatum, int32_t n, std::string_view dt) {
+  FixedText<14> out;
+  WorkText work(altdatum);
+  if (!DATE_CHECK(work.text())) return out;
+  const DATE_VALUE date = DATE_TEXT2R8(work.view());
+  if (date == DATE_ERROR_VALUE) return out;
+  DATE_VALUE r = date;
+  int32_t weekday = 0;
+  switch (unit_letter(dt)) {
+    case 'm': {
+      int32_t year = 0, month = 0;
+      date_read_field_at(work.view(), 1, 4, year);
+      date_read_field_at(work.view(), 5, 2, month);
+      r = date + 24.0 * DATE_MONTHDAYS(year, month);
+      break;
+    }
+    case 'w':
+    case 'd':
+    case 'h':
+    case 'n': r = DATE_ADD_R8(date, n, dt, weekday); break;
+    default: break;
+  }
+  char text[17];
+  date_fields_to_text17(date_split_fields(r), text);
+  out.assign(std::string_view(text, 14));
+  return out;
+}
+
 int32_t DATE_UNIT_CODE(std::string_view text) {
   const std::string_view t = trim_right_blanks(text);
   if (t.size() != 1) return 0;

@@ -25,6 +25,16 @@ void date_arithmetic_reset();
 
 // 1 Saturday, 2 Sunday, 3 Monday ... 7 Friday; 1601-01-01 (value 0) gives 3.
 int32_t date_weekday(DATE_VALUE date);
+// The weekday counted from Monday: 1 Monday ... 7 Sunday (1601-01-01 gives 1).
+int32_t date_weekday_from_monday(DATE_VALUE date);
+// Two dates that differ by at most 0.00013885 hours (half a second).
+bool date_equal_within_half_second(DATE_VALUE date1, DATE_VALUE date2);
+
+// The older addition to a date text, giving YYYYMMDD HH:MM: "w", "d", "h"
+// and "n" add n units as DATE_ADD does; "m" adds the length of the old
+// date's month once (744, 720, 672 or 696 hours), whatever n; any other
+// letter adds nothing. A text that fails DATE_CHECK gives 14 blanks.
+FixedText<14> date_text_add_old(std::string_view altdatum, int32_t n, std::string_view dt);
 
 int32_t DATE_UNIT_CODE(std::string_view text);
 void DATE_CODE2UNIT(int16_t code, MutableText letter);

@@ -222,21 +222,27 @@ bool DATE_CHECK(MutableText cdatum) {
       f.minute > 60 || f.second < 0 || f.second > 60)
     return false;
   for (size_t i = 17; i < cdatum.size(); ++i) cdatum[i] = ' ';
-  if (f.hour == 24) {
-    // Hour 24 is 23 o'clock plus one hour; the seconds are dropped.
-    char interim[17];
-    std::memset(interim, ' ', 17);
-    std::memcpy(interim, t.data(), 9);
-    std::memcpy(interim + 9, "23:", 3);
-    interim[12] = t[12];
-    interim[13] = t[13];
-    const DATE_VALUE v = work_text_value(interim, nullptr) + 1.0;
-    char full[17];
-    date_fields_to_text17(date_split_fields(v), full);
-    const size_t n = cdatum.size() < 17 ? cdatum.size() : 17;
-    std::memcpy(cdatum.data(), full, n);
-  }
+  if (f.hour == 24) date_text_roll_hour24(cdatum);
   return true;
+}
+
+void date_text_roll_hour24(MutableText cdatum) {
+  const std::string_view t = cdatum.view();
+  int32_t hour = 0;
+  if (t.size() < 14 || !date_read_field_at(t, 10, 2, hour) || hour != 24) return;
+  // Hour 24 is 23 o'clock plus one hour; the seconds are dropped.
+  char interim[17];
+  std::memset(interim, ' ', 17);
+  std::memcpy(interim, t.data(), 9);
+  std::memcpy(interim + 9, "23:", 3);
+  interim[12] = t[12];
+  interim[13] = t[13];
+  const DATE_VALUE base = work_text_value(interim, nullptr);
+  if (base == DATE_ERROR_VALUE) return;
+  char full[17];
+  date_fields_to_text17(date_split_fields(base + 1.0), full);
+  const size_t n = cdatum.size() < 17 ? cdatum.size() : 17;
+  std::memcpy(cdatum.data(), full, n);
 }
 
 DATE_VALUE DATE_JOIN(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,

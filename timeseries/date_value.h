@@ -73,6 +73,11 @@ DATE_VALUE date_value_of_fields(int32_t year, int32_t month, int32_t day, int32_
 // True when the text (at least 14 characters) is a valid date; then it is
 // normalised in place: blanks after the 17th character, hour 24 rolled over.
 bool DATE_CHECK(MutableText cdatum);
+// The roll-over of DATE_CHECK on its own: a text of at least 14 characters
+// whose hour (positions 10-11) is 24 becomes the full internal text of 23
+// o'clock plus one hour (seconds dropped), cut to the text's length. Any
+// other text, and one whose date cannot be valued, stays as it is.
+void date_text_roll_hour24(MutableText cdatum);
 
 // --- Fields ---------------------------------------------------------------------
 

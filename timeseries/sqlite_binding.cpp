@@ -89,4 +89,11 @@ int64_t SQLITE_LAST_INSERT_ROWID(sqlite3*& connection) {
 
 int32_t SQLITE_RESET(sqlite3_stmt*& statement) { return SQLSHIM_RESET(&statement); }
 
+int32_t SQLITE_EXEC(sqlite3*& connection, std::string_view sql, std::string& error) {
+  const std::vector<char> c = SQLITE_F2CSTR(sql);
+  const int32_t rc = SQLSHIM_EXEC(&connection, c.data(), g_binding.error.data(), SQLITE_BUFFER_LEN);
+  error.assign(SQLITE_CSTR2F(std::string_view(g_binding.error.data(), SQLITE_BUFFER_LEN)));
+  return rc;
+}
+
 }  // namespace qx

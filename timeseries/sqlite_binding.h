@@ -4,7 +4,8 @@
 // (trailing blanks included; callers that want them gone pass the text without
 // them); texts come back through 1000-character buffers kept by the binding.
 //
-// Only reading is offered: there is no operation that runs raw SQL text.
+// Only reading is possible: every connection is opened read-only, also the
+// one SQLITE_EXEC runs SQL text on.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -23,6 +24,7 @@ inline constexpr int32_t SQLITE_BUFFER_LEN = 1000;
 struct SqliteBindingState {
   std::array<char, SQLITE_BUFFER_LEN> column_text{};
   std::array<char, SQLITE_BUFFER_LEN> tail{};
+  std::array<char, SQLITE_BUFFER_LEN> error{};
 };
 SqliteBindingState& sqlite_binding_state();
 void sqlite_binding_reset();
@@ -52,6 +54,9 @@ int32_t SQLITE_CLEAR_BINDINGS(sqlite3_stmt*& statement);
 int32_t SQLITE_COLUMN_COUNT(sqlite3_stmt*& statement);
 int64_t SQLITE_LAST_INSERT_ROWID(sqlite3*& connection);
 int32_t SQLITE_RESET(sqlite3_stmt*& statement);
+// Runs the SQL text; error receives SQLite's error text (at most 1000
+// characters), empty on success.
+int32_t SQLITE_EXEC(sqlite3*& connection, std::string_view sql, std::string& error);
 
 // The characters before the first NUL of the array, or all of it.
 std::string_view SQLITE_CSTR2F(std::string_view c_string);

@@ -91,6 +91,15 @@ void SQLSHIM_COLUMN_TEXT(sqlite3_stmt** statement, int32_t column, char* buffer,
            buffer, buffer_length);
 }
 
+int32_t SQLSHIM_EXEC(sqlite3** connection, const char* sql, char* buffer, int32_t buffer_length) {
+  char* message = nullptr;
+  int32_t rc = SQLITE_MISUSE;
+  if (*connection != nullptr && sql != nullptr) rc = sqlite3_exec(*connection, sql, nullptr, nullptr, &message);
+  copy_out(message, message == nullptr ? 0 : std::strlen(message), buffer, buffer_length);
+  sqlite3_free(message);
+  return rc;
+}
+
 int64_t SQLSHIM_LAST_INSERT_ROWID(sqlite3** connection) {
   if (*connection == nullptr) return 0;
   return sqlite3_last_insert_rowid(*connection);

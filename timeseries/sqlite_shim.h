@@ -5,7 +5,7 @@
 // is as long as the buffer or longer). Result codes pass back unchanged.
 //
 // Databases are only ever read: the open is read-only (a missing file is not
-// created), and no call runs SQL text other than through a prepared statement.
+// created), so SQL text run directly cannot change a database either.
 #pragma once
 #include <cstdint>
 
@@ -37,5 +37,9 @@ double SQLSHIM_COLUMN_DOUBLE(sqlite3_stmt** statement, int32_t column);
 void SQLSHIM_COLUMN_TEXT(sqlite3_stmt** statement, int32_t column, char* buffer,
                          int32_t buffer_length);
 int64_t SQLSHIM_LAST_INSERT_ROWID(sqlite3** connection);
+// Runs the SQL text without a callback; SQLite's message for a failure goes
+// into the buffer (all NULs on success) and is released after copying. On the
+// read-only connection a changing statement fails with SQLITE_READONLY.
+int32_t SQLSHIM_EXEC(sqlite3** connection, const char* sql, char* buffer, int32_t buffer_length);
 
 }  // namespace qx

@@ -85,7 +85,10 @@ bool TS_COMMENT_MARK(std::string_view czeile, int32_t code) {
   // The first characters of the line, a short line padded with blanks.
   char head[2] = {' ', ' '};
   for (size_t i = 0; i < mark.size() && i < czeile.size(); ++i) head[i] = czeile[i];
-  return STR_UPPER_COPY(std::string_view(head, mark.size())) == STR_UPPER_COPY(mark);
+  char want[2] = {' ', ' '};
+  STR_UPPER(std::string_view(head, mark.size()), std::span<char>(head, mark.size()));
+  STR_UPPER(mark, std::span<char>(want, mark.size()));
+  return std::string_view(head, mark.size()) == std::string_view(want, mark.size());
 }
 
 bool TS_IS_COMMENT(std::string_view czeile, int32_t code) {
@@ -126,5 +129,14 @@ int32_t TS_GAP_MODE(std::string_view keyword) {
 }
 
 bool TS_GAP_MODE_OK(int16_t code) { return code >= GAP_MODE_ORIGINAL && code <= GAP_MODE_CANCEL; }
+
+void ts_ints_to_record6(int32_t i1, int32_t i2, int32_t i3, int32_t i4, int32_t i5, int32_t i6, IntRecord6& record) {
+  record = {i1, i2, i3, i4, i5, i6};
+}
+
+void ts_record6_to_ints(const IntRecord6& record, int32_t& i1, int32_t& i2, int32_t& i3, int32_t& i4, int32_t& i5,
+                        int32_t& i6) {
+  i1 = record[0], i2 = record[1], i3 = record[2], i4 = record[3], i5 = record[4], i6 = record[5];
+}
 
 }  // namespace qx

@@ -2,6 +2,7 @@
 // files share: format codes, comment marks, the decimals of the text writers,
 // record lengths of result files and the gap-mode keywords.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -78,5 +79,12 @@ void TS_CLEARSTATE();
 // (exact, trailing blanks ignored); -1 for any other word.
 int32_t TS_GAP_MODE(std::string_view keyword);
 bool TS_GAP_MODE_OK(int16_t code);
+
+// A record of six 32-bit integers, filled from six separate integers and
+// copied back into them.
+using IntRecord6 = std::array<int32_t, 6>;
+void ts_ints_to_record6(int32_t i1, int32_t i2, int32_t i3, int32_t i4, int32_t i5, int32_t i6, IntRecord6& record);
+void ts_record6_to_ints(const IntRecord6& record, int32_t& i1, int32_t& i2, int32_t& i3, int32_t& i4, int32_t& i5,
+                        int32_t& i6);
 
 }  // namespace qx

@@ -21,6 +21,8 @@
 
 namespace qx {
 
+struct StorageTables;
+
 inline constexpr int32_t BEK_FILE_UNIT = 15;      // <System>.BEK while the system is read
 inline constexpr int32_t BEK_MAXFUN = 2;          // release functions of a basin
 inline constexpr int32_t BEK_MAXCURVE = 200;      // points of a storage curve
@@ -115,6 +117,23 @@ void BEK_RESETVOL(int32_t i);
 // basin, the function and the cause).
 bool BEK_STEP(int32_t i, std::string_view AKTDATUM, int32_t DT, float QIN, int32_t NAB, std::span<float> QQAB,
               std::span<float> QTAB);
+// The two steps of a pass between the tables and the solver. The release
+// functions' tables (XWERT, YWERT, MWERT) are the step's storage tables,
+// ANZSTZ their point counts; BELA, BELAX hold the inflow entry (1..NPRE)
+// and then one scale per function, FAKFUN the functions' factors.
+//
+// The tables of the functions that take their discharge from a weir or a
+// pipe outlet become volume-discharge tables built from the structure over
+// the basin's storage curve (VOLMAX may be set to the content); false after
+// the log entry of the cause (run error -41 for a weir whose level at the
+// capacity is not above its lowest level).
+bool BEK_RELEASE(BEK_RECORD& r, int32_t NPRE, int32_t NFUN, std::span<int32_t> ANZSTZ, StorageTables& XWERT,
+                 std::span<double> BELA, std::span<const double> FAKFUN);
+// The steepness check of every function's scaled table: false at the first
+// segment steeper than 57 (run error -10), whose flatter proposal is written
+// to the proposal file.
+bool BEK_CHECKFKT(const BEK_RECORD& r, int32_t NPRE, int32_t NFUN, std::span<const int32_t> ANZSTZ,
+                  const StorageTables& XWERT, std::span<const double> BELA, std::span<const double> BELAX);
 
 // --- Results, states and report values --------------------------------------------
 using BekSelection = bool (*)(std::string_view kind, std::string_view key);

@@ -130,20 +130,43 @@ bool structure_table(BEK_RECORD& r, size_t k, const Curve& c) {
   return true;
 }
 
-// The steepness check of every function's scaled table. The proposal
-// widens a copy: the basin keeps its table.
-bool check_tables(const BEK_RECORD& r) {
+}  // namespace
+
+bool BEK_RELEASE(BEK_RECORD& r, int32_t NPRE, int32_t NFUN, std::span<int32_t> ANZSTZ, StorageTables& XWERT,
+                 std::span<double> BELA, std::span<const double> FAKFUN) {
+  const Curve c = curve_of(r);
+  const size_t nfun = std::min({static_cast<size_t>(std::clamp(NFUN, 0, BEK_MAXFUN)), ANZSTZ.size(), FAKFUN.size()});
+  const size_t first = static_cast<size_t>(std::max(NPRE, 0));
+  for (size_t k = 0; k < nfun; ++k) {
+    if (r.SKALTYP[k] != BEK_SOURCE_WEIR && r.SKALTYP[k] != BEK_SOURCE_PIPE) continue;
+    if (!structure_table(r, k, c)) return false;
+    const BekStructureTable& t = r.structure[k];
+    ANZSTZ[k] = t.n;
+    XWERT.X[k] = t.X.data();
+    XWERT.Y[k] = t.Y.data();
+    XWERT.M[k] = t.M.data();
+    XWERT.size[k] = BEK_STRUCT_POINTS;
+    if (first + k < BELA.size()) BELA[first + k] = FAKFUN[k];
+  }
+  return true;
+}
+
+// The proposal widens a copy: the basin keeps its table.
+bool BEK_CHECKFKT(const BEK_RECORD& r, int32_t NPRE, int32_t NFUN, std::span<const int32_t> ANZSTZ,
+                  const StorageTables& XWERT, std::span<const double> BELA, std::span<const double> BELAX) {
   BasinWork& w = g_work;
-  const StorageTables& tb = w.tables;
-  for (size_t k = 0; k < static_cast<size_t>(r.NFUN); ++k) {
-    const double a = w.BELA[1 + k], b = w.BELAX[1 + k];
-    const int32_t n = w.ANZSTZ[k];
-    const int32_t seg = release_table_steep_point(n, tb.X[k], tb.Y[k], a, b, BEK_MAXSLOPE);
+  const size_t nfun = std::min(static_cast<size_t>(std::clamp(NFUN, 0, BEK_MAXFUN)), ANZSTZ.size());
+  const size_t first = static_cast<size_t>(std::max(NPRE, 0));
+  for (size_t k = 0; k < nfun; ++k) {
+    const double a = first + k < BELA.size() ? BELA[first + k] : 1.0;
+    const double b = first + k < BELAX.size() ? BELAX[first + k] : 1.0;
+    const int32_t n = ANZSTZ[k];
+    const int32_t seg = release_table_steep_point(n, XWERT.X[k], XWERT.Y[k], a, b, BEK_MAXSLOPE);
     if (seg == 0) continue;
     SIM_ERRCODE() = BEK_ERR_TOO_STEEP;
     for (int32_t j = 0; j < n; ++j) {
-      w.PX[static_cast<size_t>(j)] = tb.X[k][j];
-      w.PY[static_cast<size_t>(j)] = tb.Y[k][j];
+      w.PX[static_cast<size_t>(j)] = XWERT.X[k][j];
+      w.PY[static_cast<size_t>(j)] = XWERT.Y[k][j];
     }
     release_table_proposal(BEK_PROPOSAL_UNIT, BEK_PROPOSAL_FILE, r.KENSYS.full(), r.KENFUN[k].full(), n, seg, a, b,
                            BEK_MAXSLOPE, w.PX.data(), w.PY.data());
@@ -154,8 +177,6 @@ bool check_tables(const BEK_RECORD& r) {
   }
   return true;
 }
-
-}  // namespace
 
 bool BEK_STEP(int32_t i, std::string_view AKTDATUM, int32_t DT, float QIN, int32_t NAB, std::span<float> QQAB,
               std::span<float> QTAB) {
@@ -192,21 +213,8 @@ bool BEK_STEP(int32_t i, std::string_view AKTDATUM, int32_t DT, float QIN, int32
   w.BELA[0] = r.QZU;
   for (size_t k = 0; k < static_cast<size_t>(nfun); ++k) w.BELA[1 + k] = w.FAKFUN[k];
 
-  if (structures) {
-    const Curve c = curve_of(r);
-    for (size_t k = 0; k < static_cast<size_t>(nfun); ++k) {
-      if (r.SKALTYP[k] != BEK_SOURCE_WEIR && r.SKALTYP[k] != BEK_SOURCE_PIPE) continue;
-      if (!structure_table(r, k, c)) return false;
-      const BekStructureTable& t = r.structure[k];
-      w.ANZSTZ[k] = t.n;
-      w.tables.X[k] = t.X.data();
-      w.tables.Y[k] = t.Y.data();
-      w.tables.M[k] = t.M.data();
-      w.tables.size[k] = BEK_STRUCT_POINTS;
-      w.BELA[1 + k] = w.FAKFUN[k];
-    }
-  }
-  if (!check_tables(r)) return false;
+  if (structures && !BEK_RELEASE(r, r.NPRE, nfun, w.ANZSTZ, w.tables, w.BELA, w.FAKFUN)) return false;
+  if (!BEK_CHECKFKT(r, r.NPRE, nfun, w.ANZSTZ, w.tables, w.BELA, w.BELAX)) return false;
 
   const StorageStep step{.KENSYS = r.KENSYS.full(), .kind = 5, .AKTDATUM = AKTDATUM, .dt = DT, .capacity = r.VOLMAX};
   const StorageTerms terms{.load_flag = true,

@@ -165,7 +165,7 @@ bool EZG_ALLOCATE(int32_t n, std::string_view calibration_file) {
   return EFLSET_ALLOCATE(n);
 }
 
-int32_t EZG_NEWID() {
+int32_t EZG_FIND() {
   const int32_t slot = g_ezg.EZGCONT.NEWID();
   if (slot == 0) MSG_ERROR(MSG_NO_MEMORY, KIND_TEXT, "    ", g_ezg.NEZG);
   return slot;

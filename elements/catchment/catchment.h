@@ -253,7 +253,9 @@ CatchmentOptions& catchment_options();
 // after message 50 or when the calibration holds a value that does not read.
 bool EZG_ALLOCATE(int32_t n, std::string_view calibration_file);
 // Reserves the first free slot: its number, 0 after message 50.
-int32_t EZG_NEWID();
+int32_t EZG_FIND();
+// The name under which the element readers reserve the slot.
+inline int32_t EZG_NEWID() { return EZG_FIND(); }
 // The record of slot i, nullptr outside 1..NEZGREC.
 EZG_RECORD* EZG_GET(int32_t i);
 // Releases the hydrotopes and every record.

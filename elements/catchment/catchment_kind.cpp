@@ -116,7 +116,7 @@ void register_catchment_kind(ElementKindTable& kinds, ModuleUpdateOps& updates) 
   ElementKindOps& k = kinds.of(KSYS_EZG);
   k.ALLOCATE = allocate;
   k.PREPARE = ZRED_ALLOCATE;
-  k.NEWID = EZG_NEWID;
+  k.NEWID = EZG_FIND;
   k.READ = EZG_READ;
   k.OUTFLAGS = outflags;
   k.STATEIDX = EZG_STATEIDX;

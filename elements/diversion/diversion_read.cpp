@@ -10,6 +10,7 @@
 #include "core/log_file.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
+#include "core/text_util.h"
 #include "core/unit_table.h"
 #include "elements/diversion/diversion.h"
 #include "network/run_context.h"
@@ -23,9 +24,8 @@ namespace {
 bool comment_line(std::string_view line) { return !line.empty() && line[0] == '*'; }
 
 std::string upper(std::string_view s) {
-  std::string u(trim_right_blanks(s));
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  std::string u;
+  STR_UPPER(trim_right_blanks(s), u);
   return u;
 }
 

@@ -123,6 +123,23 @@ int32_t EFL_OUTPUT_HRU(int32_t iezg, std::string_view kensys, int32_t n, std::sp
   return static_cast<int32_t>(e);
 }
 
+float efl_surface_flow_sum(const EFL_RECORD& h, int32_t b) {
+  float q = h.SURFACEFLOW[0];
+  for (int32_t j = 1; j <= std::min(b, EFL_MAXUP); ++j) q += h.SURFACEFLOW[static_cast<size_t>(j)];
+  return q;
+}
+
+float EFL_QTOTAL(int32_t i) {
+  const EFL_RECORD* h = EFL_GET(i);
+  if (h == nullptr) return 0.0f;
+  const EFLSET_RECORD* set = EFLSET_GET(h->IEFLSET);
+  float total = efl_surface_flow_sum(*h, set != nullptr ? set->NBRANCHES : 0);
+  const double per_step = static_cast<double>(run_context().dtsec) * 6.0 / 60.0;
+  for (const double depth : {h->DINT1, h->DINT2, h->DBAS1, h->DBAS2})
+    total = static_cast<float>(static_cast<double>(total) + static_cast<double>(h->AE) * depth / per_step);
+  return total;
+}
+
 int32_t EFL_OUTVALUES_HRU(int32_t iezg, int32_t n, std::span<float> values) {
   const size_t cap = std::min(static_cast<size_t>(std::max(n, 0)), values.size());
   const int32_t dt = run_context().dtsec;
@@ -130,8 +147,7 @@ int32_t EFL_OUTVALUES_HRU(int32_t iezg, int32_t n, std::span<float> values) {
   each(iezg, true, [&](int32_t, const EFL_RECORD& h) {
     if (e + HRU_VALUES > cap) return;
     const float f = h.AE / (static_cast<float>(dt) * 6.0f / 60.0f);
-    float qob = h.SURFACEFLOW[0];
-    for (int32_t j = 1; j <= std::min(h.NBRANCH, 8); ++j) qob += h.SURFACEFLOW[static_cast<size_t>(j)];
+    const float qob = efl_surface_flow_sum(h, h.NBRANCH);
     const float v[HRU_VALUES] = {static_cast<float>(h.NIED),
                                  static_cast<float>(h.ETPOT),
                                  static_cast<float>(h.ETACT),

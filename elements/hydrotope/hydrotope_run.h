@@ -206,6 +206,13 @@ bool EFL_STATE_WRITE(int32_t iezg, std::string_view key, bool network, bool writ
 // direction of the state file. False on a block line of another name, a
 // failing crop-water block or once the state routines report a fault.
 bool EFL_STATE_IO(int32_t iezg, std::string_view key, int32_t first, int32_t count);
+// The older commit and state output: every record 1..EFL_N of catchment
+// iezg (active flags and value links aside) commits the soil moisture of
+// layers 1 to 3 and its sixteen sums; with `write` each then writes, list-
+// directed on `unit`, its head "[ key _ EFL _ n ]", "Zustand = 00000001",
+// the ten step sums of column 1 and of column 2 one a line,
+// "EFL_Bodenfeuchte = 10000000" and the six values BF(1..3, 1..2). True.
+bool EFL_STATE(int32_t iezg, std::string_view key, bool write, int32_t unit);
 // A new start moisture ("BF0", values[0] a fraction of field capacity) for
 // every layer of the active slots of the range, formed from the layer
 // values the hydrotopes were built with. Always true.
@@ -252,6 +259,14 @@ int32_t EFL_OUTVALUES_CWR(int32_t iezg, int32_t n, std::span<float> values);
 // Ponding depth [m] above ground, or the soil-wetness class 0.01, -1, -2, -3.
 float EFL_WETNESS(const EFL_RECORD& h);
 float EFL_WETNESS(int32_t iefl);  // of the hydrotope with this index, 0 for none
+// SURFACEFLOW(0) + SURFACEFLOW(1) + ... + SURFACEFLOW(b) in single precision
+// in this order (b cut to 0..8).
+float efl_surface_flow_sum(const EFL_RECORD& h, int32_t b);
+// Total outflow [m3/s] of the hydrotope in slot i: its surface flows over
+// the branches of its settings, then the interflows and base flows, each
+// depth over the area as a flow added in double precision and the total
+// rounded to single precision after each addition; 0 for no hydrotope.
+float EFL_QTOTAL(int32_t i);
 
 }  // namespace qx
 

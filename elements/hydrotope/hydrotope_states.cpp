@@ -3,13 +3,16 @@
 // catchment asks for.
 #include <string>
 
+#include "core/edit_descriptor.h"
 #include "core/fixed_text.h"
+#include "core/unit_table.h"
 #include "core/prefetch.h"
 #include "elements/element_index.h"
 #include "elements/hydrotope/crop_water.h"
 #include "elements/hydrotope/hydrotope_pairs.h"
 #include "elements/hydrotope/hydrotope_run.h"
 #include "elements/hydrotope/hydrotopes.h"
+#include "network/state_definition.h"
 #include "network/system_state_file.h"
 
 namespace qx {
@@ -47,6 +50,36 @@ bool EFL_STATE_WRITE(int32_t iezg, std::string_view key, bool network, bool writ
     }
   }
   return write ? EFL_STATE_IO(iezg, key, first, count) : true;
+}
+
+bool EFL_STATE(int32_t iezg, std::string_view key, bool write, int32_t unit) {
+  const auto line = [unit](auto&&... items) {
+    std::string text;
+    ListWriter w(text);
+    (w.item(items), ...);
+    unit_write_line(unit, text);
+  };
+  for (int32_t n = 1; n <= EFL_N(); ++n) {
+    EFL_RECORD* r = EFL_GET(n);
+    if (r == nullptr || r->IEZG != iezg) continue;
+    Sums2* sums[] = {&r->SUMMENIED,     &r->SUMMEDURCHNIED,  &r->SUMMEETP,         &r->SUMMEETA,
+                     &r->SUMMEETA_INTC, &r->SUMMEINFIL,      &r->SUMMERUNOFF,      &r->SUMMEEXCESS,
+                     &r->SUMMEINT,      &r->SUMMEEXX,        &r->SUMMEHNBRUTTO,    &r->SUMMEHNSCHNEEAKK,
+                     &r->SUMMEHNSCHNEEAB, &r->SUMMEIRR,      &r->SUMMEUPSTREAM,    &r->SUMMEUIS};
+    for (Sums2* s : sums) (*s)[1] = (*s)[0];
+    for (size_t l = 0; l < 3; ++l) r->BF[l][1] = r->BF[l][0];
+    if (!write) continue;
+    line("[", trim_right_blanks(key), "_", "EFL", "_", n, "]");
+    line("Zustand", "=", STATE_FLAGS8(std::nullopt, 8).view());
+    for (size_t c = 0; c < 2; ++c)
+      for (size_t k = 0; k < 10; ++k) line((*sums[k])[c]);
+    line("EFL_Bodenfeuchte", "=", STATE_FLAGS8(std::nullopt, 1).view());
+    for (size_t l = 0; l < 3; ++l) {
+      line(r->BF[l][0]);
+      line(r->BF[l][1]);
+    }
+  }
+  return true;
 }
 
 bool EFL_STATE_IO(int32_t iezg, std::string_view key, int32_t first, int32_t count) {

@@ -92,9 +92,9 @@ TAL_RECORD* TAL_GET(int32_t i) {
 }
 TFKT_RECORD* TFKT_GET(int32_t id) { return reservoir_state().TFKTCONT.GET(id); }
 TGRZ_RECORD* TGRZ_GET(int32_t id) { return reservoir_state().TGRZCONT.GET(id); }
-TABH_RECORD* TABH_GET(int32_t id) { return reservoir_state().TABHCONT.GET(id); }
+TABH_RECORD* TAL_GETABHREC(int32_t id) { return reservoir_state().TABHCONT.GET(id); }
 
-int32_t TAL_GETNFUN(int32_t i) {
+int32_t TAL_NFUN(int32_t i) {
   const TAL_RECORD* r = TAL_GET(i);
   return r ? r->NFUN : 0;
 }

@@ -209,9 +209,9 @@ int32_t TAL_FREE();
 TAL_RECORD* TAL_GET(int32_t i);
 TFKT_RECORD* TFKT_GET(int32_t id);
 TGRZ_RECORD* TGRZ_GET(int32_t id);
-TABH_RECORD* TABH_GET(int32_t id);
+TABH_RECORD* TAL_GETABHREC(int32_t id);
 // Value look-ups of reservoir i, 0 outside 1..NTALUSED.
-int32_t TAL_GETNFUN(int32_t i);
+int32_t TAL_NFUN(int32_t i);
 double TAL_GETVOLMAX(int32_t i);
 
 // What TAL_CREATE stores in a new reservoir record.

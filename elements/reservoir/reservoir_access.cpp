@@ -98,7 +98,7 @@ void TAL_GETGRZSET(int32_t id, int32_t& GRZMODE, int32_t& FKTID, int32_t& GRZCOD
 }
 
 bool TAL_GETABH(int32_t id, TalDependentSettings& out) {
-  const TABH_RECORD* a = TABH_GET(id);
+  const TABH_RECORD* a = TAL_GETABHREC(id);
   out = {};
   if (a == nullptr) return false;
   out.FUNNR = a->FUNNR;
@@ -120,10 +120,10 @@ bool TAL_CHECKABHORDER(int32_t i) {
   if (r == nullptr) return true;
   const size_t nabh = static_cast<size_t>(std::clamp(r->NABH, 0, TAL_NABH_MAX));
   for (size_t k = 1; k < nabh; ++k) {
-    const TABH_RECORD* a = TABH_GET(r->ABHID[k]);
+    const TABH_RECORD* a = TAL_GETABHREC(r->ABHID[k]);
     if (a == nullptr) continue;
     for (size_t e = 0; e < k; ++e) {
-      const TABH_RECORD* b = TABH_GET(r->ABHID[e]);
+      const TABH_RECORD* b = TAL_GETABHREC(r->ABHID[e]);
       if (b == nullptr || b->FUNNR < 1) continue;
       if (std::find(a->IFUNABH.begin(), a->IFUNABH.end(), b->FUNNR) != a->IFUNABH.end()) return false;
     }

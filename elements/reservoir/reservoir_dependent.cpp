@@ -60,7 +60,7 @@ bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
     }
     bool changed = false;
     for (size_t k = 0; k < nabh; ++k) {
-      const TABH_RECORD* a = TABH_GET(r.ABHID[k]);
+      const TABH_RECORD* a = TAL_GETABHREC(r.ABHID[k]);
       if (a == nullptr || a->FUNNR < 1 || a->FUNNR > static_cast<int32_t>(un)) continue;
       const size_t f = static_cast<size_t>(a->FUNNR - 1);
       if (w.F[f] == nullptr || !w.F[f]->LAKTIV) continue;

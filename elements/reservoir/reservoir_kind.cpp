@@ -49,12 +49,12 @@ constexpr StorageOps kStorage{
     .GETBALANCE = [](int32_t idobj, double& surface, double& inflow, double& outflow) {
       TAL_GETVOLSUMS(idobj, inflow, outflow, surface);
     },
-    .NFUN = TAL_GETNFUN,
+    .NFUN = TAL_NFUN,
     .GETKENFUN = [](int32_t idobj, std::span<StateName> keys) {
-      return TAL_GETKENFUN(idobj, std::min(TAL_GETNFUN(idobj), static_cast<int32_t>(keys.size())), keys);
+      return TAL_GETKENFUN(idobj, std::min(TAL_NFUN(idobj), static_cast<int32_t>(keys.size())), keys);
     },
     .GETFUNOUTLET = [](int32_t idobj, std::span<int32_t> outlets) {
-      return TAL_GETFUNOUTLET(idobj, std::min(TAL_GETNFUN(idobj), static_cast<int32_t>(outlets.size())), outlets);
+      return TAL_GETFUNOUTLET(idobj, std::min(TAL_NFUN(idobj), static_cast<int32_t>(outlets.size())), outlets);
     },
     .GETFUNQ = [](int32_t idobj, int32_t& count, std::span<StateName> keys, std::span<double> discharges) {
       const int32_t room = static_cast<int32_t>(std::min(keys.size(), discharges.size()));

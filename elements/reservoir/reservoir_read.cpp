@@ -13,6 +13,7 @@
 #include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/settings_file.h"
+#include "core/text_util.h"
 #include "core/unit_table.h"
 #include "elements/reservoir/reservoir.h"
 #include "model/functions.h"
@@ -29,9 +30,8 @@ constexpr std::string_view TAL_TEXT = "TAL ";
 constexpr size_t NPOS = static_cast<size_t>(-1);
 
 std::string tal_upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  std::string u;
+  STR_UPPER(s, u);
   return u;
 }
 

@@ -149,10 +149,10 @@ bool HYA_CHECK_CONTROLS() {
   for (int32_t i = 1, n = s.HYACONT.capacity(); i <= n; ++i) {
     const HYA_RECORD* h = s.HYACONT.GET(i);
     if (h == nullptr) continue;
-    if (h->KTRID > 0 && KTR_INDEX_OF_ID(h->KTRID) == 0) missing(*h, "downstream", h->KTRID);
+    if (h->KTRID > 0 && KTR_FINDID(h->KTRID) == 0) missing(*h, "downstream", h->KTRID);
     if (h->KIND != HYA_KIND_WEIR) continue;
     const HWER_RECORD* w = s.HWERCONT.GET(h->POSITION);
-    if (w != nullptr && w->KTRID > 0 && KTR_INDEX_OF_ID(w->KTRID) == 0) missing(*h, "crest", w->KTRID);
+    if (w != nullptr && w->KTRID > 0 && KTR_FINDID(w->KTRID) == 0) missing(*h, "crest", w->KTRID);
   }
   return ok;
 }

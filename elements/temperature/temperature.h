@@ -158,10 +158,11 @@ struct TemperatureState {
   int32_t bad_relation_line = 0;
   int32_t relation_start = 0;  // the key Start: 0 absent, 1 read, 2 negative or unreadable
   // The control relations of [TEMP_RELATION], indexed once per reading of
-  // the file by element key: (function code, control) per line.
+  // the file: the unit position before the first line of each element's
+  // block, and the file line that could not be read (0 none), after which
+  // no block is indexed.
   bool ktr_indexed = false;
-  std::unordered_map<std::string, std::vector<std::pair<FixedText<3>, int32_t>>> ktr_blocks;
-  std::unordered_map<std::string, int32_t> ktr_overflow_line;  // the block's 21st line
+  std::unordered_map<std::string, size_t> ktr_block_start;
   int32_t bad_ktr_line = 0;
   std::string file_name;  // the temperature file, for the log
   // The network links and slots are resolved (cleared by every change).
@@ -211,6 +212,26 @@ bool TEMP_READ(int32_t unit, int32_t n_elements, int32_t report_unit, std::strin
                bool* input_error = nullptr);
 bool TEMP_READRELATION(int32_t unit, int32_t element, std::string_view key, int32_t& status);
 bool TEMP_READRELLINE(int32_t unit, std::string_view key, TempRelationLine& line);
+
+// The control relations of one element's hypolimnion: up to 20 pairs of
+// release-function key and control number.
+struct TempControlList {
+  int32_t count = 0;
+  std::array<FixedText<3>, HYPO_NREL_MAX> CFKTKNG{};
+  std::array<int32_t, HYPO_NREL_MAX> KTRID{};
+  int32_t overflow_line = 0;  // file line of a 21st line of the block (0 none)
+  int32_t bad_line = 0;       // file line that could not be read (0 none)
+};
+// Reads the element's block of [TEMP_RELATION] from the unit's current
+// position: the lines up to the first one with another element's key (a
+// blank key continues the block), comment and blank lines passed over, a
+// section line or the end of the file ending it. True when a line of the
+// element was found. A line that cannot be read ends the block; a 21st line
+// is not taken and ends it.
+bool TEMP_READKTRREL(int32_t unit, std::string_view key, TempControlList& list);
+// Gives the element's temperature system the hypolimnion object and the
+// relation type; false when the element has no system.
+bool TEMP_SETHYP(int32_t element, std::unique_ptr<Hypolimnion_Objekt> hyp, int32_t type);
 
 // --- Result keys ---------------------------------------------------------------------
 void TEMP_STATEIDX();

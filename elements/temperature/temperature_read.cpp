@@ -122,14 +122,12 @@ StartKey index_relations(int32_t unit) {
 }
 
 // The control relations of [TEMP_RELATION] after the line of `Start`,
-// indexed once by element key: a line with a key opens (or continues) that
-// key's block, a line with a blank key continues the block before it. A
-// line that cannot be read ends the index. More than 20 lines of one key
-// are kept as the line of the 21st.
+// indexed once: where the first block of each element key begins. Blocks of
+// several reservoirs may thus follow one another in any order; each is then
+// read from its own first line. A line that cannot be read ends the index.
 void index_ktr_relations(int32_t unit) {
   TemperatureState& st = temperature_state();
-  st.ktr_blocks.clear();
-  st.ktr_overflow_line.clear();
+  st.ktr_block_start.clear();
   st.bad_ktr_line = 0;
   st.ktr_indexed = true;
   FixedText<512> value;
@@ -139,26 +137,18 @@ void index_ktr_relations(int32_t unit) {
     unit_rewind(unit);
     return;
   }
-  std::string line, current;
+  std::string line;
   while (unit_read_line(unit, line)) {
     const int32_t line_no = static_cast<int32_t>(unit_line_pos(unit));
     if (skipped_line(line)) continue;
     if (line[0] == '[') break;
-    const FixedText<4> key = text_at(line, 4, 4);
-    const FixedText<3> code = text_at(line, 11, 3);
     int32_t control = 0;
     if (!int_at(line, 19, 3, control)) {
       st.bad_ktr_line = line_no;
       break;
     }
-    if (!key.view().empty()) current = std::string(key.view());
-    if (current.empty()) continue;
-    auto& block = st.ktr_blocks[current];
-    if (block.size() >= static_cast<size_t>(HYPO_NREL_MAX)) {
-      st.ktr_overflow_line.try_emplace(current, line_no);
-      continue;
-    }
-    block.emplace_back(code, control);
+    const FixedText<4> key = text_at(line, 4, 4);
+    if (!key.view().empty()) st.ktr_block_start.try_emplace(std::string(key.view()), static_cast<size_t>(line_no - 1));
   }
   unit_rewind(unit);
 }
@@ -227,8 +217,7 @@ bool TEMP_READ(int32_t unit, int32_t n_elements, int32_t report_unit, std::strin
   st.bad_relation_line = 0;
   st.relation_start = 0;
   st.ktr_indexed = false;
-  st.ktr_blocks.clear();
-  st.ktr_overflow_line.clear();
+  st.ktr_block_start.clear();
   st.bad_ktr_line = 0;
   if (!TEMP_ALLOCATE(1)) return false;
   const int32_t number = TEMP_CREATE();
@@ -397,21 +386,27 @@ bool TEMP_READRELATION(int32_t unit, int32_t element, std::string_view key, int3
                     " may be incomplete");
           status = 1;
         }
-        if (auto over = st.ktr_overflow_line.find(element_key); over != st.ktr_overflow_line.end()) {
-          log_error(at_line(file, over->second) + "element " + element_key +
-                    " has more than 20 control relations, the line is not read");
-          status = 1;
-        }
-        if (auto it = st.ktr_blocks.find(element_key); it != st.ktr_blocks.end()) {
-          h->NREL = static_cast<int32_t>(std::min<size_t>(it->second.size(), HYPO_NREL_MAX));
-          for (int32_t k = 1; k <= h->NREL; ++k) {
-            const auto& [code, control] = it->second[static_cast<size_t>(k - 1)];
-            h->CFKTKNG[static_cast<size_t>(k)] = code.view();
-            h->KTRID[static_cast<size_t>(k)] = control;
+        if (auto at = st.ktr_block_start.find(element_key); at != st.ktr_block_start.end()) {
+          TempControlList list;
+          unit_set_line_pos(unit, at->second);
+          if (TEMP_READKTRREL(unit, element_key, list) && !st.error) {
+            h->NREL = list.count;
+            for (int32_t k = 1; k <= h->NREL; ++k) {
+              h->CFKTKNG[static_cast<size_t>(k)] = list.CFKTKNG[static_cast<size_t>(k - 1)];
+              h->KTRID[static_cast<size_t>(k)] = list.KTRID[static_cast<size_t>(k - 1)];
+            }
           }
+          if (list.overflow_line > 0) {
+            log_error(at_line(file, list.overflow_line) + "element " + element_key +
+                      " has more than 20 control relations, the line is not read");
+            status = 1;
+          }
+          unit_rewind(unit);
         }
-        s->PTRHYP = std::move(h);
-        s->ITYP = type;
+        if (!TEMP_SETHYP(element, std::move(h), type)) {
+          st.error = true;
+          return false;
+        }
         break;
       }
       default: break;
@@ -421,6 +416,44 @@ bool TEMP_READRELATION(int32_t unit, int32_t element, std::string_view key, int3
     return false;
   }
   st.links_ready = false;
+  return true;
+}
+
+bool TEMP_READKTRREL(int32_t unit, std::string_view key, TempControlList& list) {
+  const std::string_view k = trim_right_blanks(key);
+  list.count = 0;
+  bool found = false;
+  std::string line;
+  while (unit_read_line(unit, line)) {
+    const int32_t line_no = static_cast<int32_t>(unit_line_pos(unit));
+    if (skipped_line(line)) continue;
+    if (line[0] == '[') return found;
+    const FixedText<4> line_key = text_at(line, 4, 4);
+    int32_t control = 0;
+    if (!int_at(line, 19, 3, control)) {
+      list.bad_line = line_no;
+      return found;
+    }
+    if (k.empty()) return found;
+    const bool own = line_key.view() == k;
+    if (!own && !line_key.view().empty()) return found;  // another element's block
+    if (list.count == HYPO_NREL_MAX) {
+      list.overflow_line = line_no;
+      return found;
+    }
+    list.CFKTKNG[static_cast<size_t>(list.count)] = text_at(line, 11, 3);
+    list.KTRID[static_cast<size_t>(list.count)] = control;
+    ++list.count;
+    found = found || own;
+  }
+  return found;
+}
+
+bool TEMP_SETHYP(int32_t element, std::unique_ptr<Hypolimnion_Objekt> hyp, int32_t type) {
+  TEMP_SYSTEM* s = TEMP_GETSYS(element);
+  if (s == nullptr) return false;
+  s->PTRHYP = std::move(hyp);
+  s->ITYP = type;
   return true;
 }
 

@@ -121,6 +121,9 @@ int32_t LOOP_OPENFILES(int32_t pre_run_count, std::string_view sim_start);
 int32_t LOOP_PREPARE_RUN();
 int32_t LOOP_NEXTVALUES(LoopElement& e);
 void LOOP_PROGRESS(bool show);
+// The names under which the pre-run calls the two.
+inline int32_t LOOP_NEXTRUN() { return LOOP_PREPARE_RUN(); }
+inline void LOOP_SHOWRUN(bool show) { LOOP_PROGRESS(show); }
 
 // --- Results and statistics ----------------------------------------------------
 

@@ -24,6 +24,10 @@ bool SCE_ALLOC_STEPS(int32_t S, int32_t n);
 // False when the module's error flag is set (a series shorter than the run
 // is message 3115 and sets it).
 bool SCE_FILL_STEPS(int32_t i, int32_t step_minutes, int32_t S, DATE_VALUE start, DATE_VALUE end);
+// The name under which the start conditions fill a scenario's steps.
+inline bool SCE_READ_BINSERIES(int32_t i, int32_t step_minutes, int32_t S, DATE_VALUE start, DATE_VALUE end) {
+  return SCE_FILL_STEPS(i, step_minutes, S, start, end);
+}
 // The wave of option-3 object i into its column; sets the object's run
 // peak, run time to peak, NTP, peak time and start step.
 void SCE_FILL_WAVE(int32_t i, int32_t step_minutes, int32_t S);

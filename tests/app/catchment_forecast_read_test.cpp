@@ -30,7 +30,7 @@ class CatchmentForecastRead : public test::SetupTest {
       EzgDeriveInput in;
       in.LOSSOPTION = 1;
       in.Aezg = 50.0f;
-      ASSERT_TRUE(EZG_DERIVE(EZG_NEWID(), key, EZG_KSYS, in));
+      ASSERT_TRUE(EZG_DERIVE(EZG_FIND(), key, EZG_KSYS, in));
     }
     sys().NEZG = 2;
     register_catchment_kind(element_kind_table(), module_update_ops());

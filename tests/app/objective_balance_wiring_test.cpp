@@ -14,6 +14,7 @@
 #include "app/sys_read_rules.h"
 #include "core/domain_catalogue.h"
 #include "core/file_units.h"
+#include "elements/basin/basin.h"
 #include "model/balances.h"
 #include "model/objectives.h"
 #include "network/state_vector.h"
@@ -99,6 +100,35 @@ TEST_F(ObjectiveWiring, RulesStepKeepsTheNetworkKindAndLinksBalances) {
   EXPECT_EQ(ELEM_GET(3)->IDBIL, 2);
   EXPECT_EQ(BSOLL_GET(BIL_GET(2)->IBSOLL)->IPOSSOLL, 2);
   EXPECT_TRUE(sys().DO_OBJECTIVE);
+}
+
+// A basin's release functions reach its balance object as a reservoir's
+// do, through the kind's storage row: the report's function pages get its
+// rows.
+TEST_F(ObjectiveWiring, BasinFunctionsReachTheBalance) {
+  sys().DO_OBJECTIVE = false;
+  elements({{"B001", 5, true}});
+  ASSERT_TRUE(BEK_ALLOCATE(1));
+  ASSERT_EQ(BEK_NEWID(), 1);
+  ASSERT_TRUE(BEK_CREATE(true, 1, 1e6, 0.0, 0, "B001", 1));
+  BEK_GETPTR(1)->KENFUN[0] = "Q01";
+  BEK_GETPTR(1)->IABSYS[0] = 1;
+  sys().NBALFUN = 1;
+  ELEM_GET(1)->IDOBJ = 1;
+  bool error = false, warning = false;
+  SYS_READRULES(1, error, warning);
+  ASSERT_FALSE(error);
+  ASSERT_EQ(ELEM_GET(1)->IDBIL, 1);
+  EXPECT_EQ(BIL_GET(1)->NBFKT, 1);
+  SYS_OUTBLZ(1, 11);
+  const std::vector<std::string> blz = file_lines("Sys.BLZ");
+  int rows = 0;
+  for (const std::string& l : blz)
+    if (l.find("B001") != std::string::npos && l.find("Q01") != std::string::npos) ++rows;
+  // Page 5's row of the function; page 6 lists targets, and the basin's
+  // function has none.
+  EXPECT_EQ(rows, 1);
+  BEK_FREE();
 }
 
 // A file without records turns the objectives off; no balance flag turns

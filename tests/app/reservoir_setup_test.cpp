@@ -107,7 +107,7 @@ TEST_F(ReservoirSetup, FileOfEveryRecordKindPassesTheReading) {
   EXPECT_EQ(t->NQUAL, 1);
   EXPECT_EQ(TFKT_GET(t->FUNID[1])->QAB, (std::vector<float>{1.5f, 2.0f}));
   EXPECT_EQ(TFKT_GET(t->FUNID[2])->IGRZ, t->GRZID[0]);
-  EXPECT_EQ(TABH_GET(t->ABHID[0])->FUNNR, 3);
+  EXPECT_EQ(TAL_GETABHREC(t->ABHID[0])->FUNNR, 3);
 }
 
 TEST_F(ReservoirSetup, FaultyReservoirFailsTheSetUpWithItsMessage) {

@@ -276,7 +276,7 @@ TEST_F(ScenarioRuns, StartStepPreparesOneValuePerDateOfTheRun) {
   sys().SIMENDE = "20010102 00:00:00";
   ASSERT_TRUE(SCE_INI(1));
   scenario_object(0, "E001", "1AB", 1);
-  ASSERT_TRUE(SYS_SCE_STARTSTEP(1));
+  ASSERT_TRUE(SYS_SCESTART(1));
   EXPECT_EQ(scenario_state().steps_rows, 25);
   EXPECT_EQ(scenario_state().steps_cols, 1);
 }
@@ -457,7 +457,7 @@ TEST_F(ScenarioRuns, VolumeObjectsSetTheStartVolumeByKind) {
     ASSERT_EQ(FILE_OPEN_TEXT(d.unit, factors, 1), 1);
   }
   sys().SCENR = 2;
-  const bool ok = SYS_SCE_STARTSTEP(1);
+  const bool ok = SYS_SCESTART(1);
   *basin = saved;
   ASSERT_TRUE(ok);
   EXPECT_EQ(set, (std::vector<std::pair<int32_t, double>>{{7, 300.0}}));

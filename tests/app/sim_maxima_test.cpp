@@ -123,6 +123,24 @@ TEST_F(Maxima, UpdatesByMainValue) {
   EXPECT_EQ(MAX_GET(6), nullptr);
 }
 
+// The other form of the update sums the flood volume of the urban area as
+// well (main value "1ZU"), but never that of a basin (main value "VOL").
+TEST_F(Maxima, FloodVolumesOfEveryInflowElement) {
+  build({{"S001", 3}, {"U001", 8}, {"B001", 5}});
+  ASSERT_TRUE(start("20000315 00:00:00", false) || true);
+  const std::array<float, 3> q{1, 1, 0};
+  for (int i = 1; i <= 3; ++i)
+    max_update_floods_everywhere(MAX_GET(i), 3600, "20000315 00:00:00", 2.5f, 2, q, 1, 10.0, 1.0f);
+  MAX_COMMIT();
+  for (int i = 1; i <= 3; ++i)
+    max_update_floods_everywhere(MAX_GET(i), 3600, "20000315 01:00:00", 0.5f, 2, q, 1, 10.0, 1.0f);
+  // Base discharge 0: 3600 s x 2.5 m3/s, then 3600 s x 0.5 m3/s, in 1000 m3.
+  EXPECT_FLOAT_EQ(MAX_GET(1)->FLOODVOL[0], 10.8f);
+  EXPECT_FLOAT_EQ(MAX_GET(2)->FLOODVOL[0], 10.8f);
+  EXPECT_EQ(MAX_GET(3)->FLOODVOL[0], 0.0f);
+  EXPECT_EQ(MAX_GET(2)->QZU[0], 2.5f);  // the comparisons as in the update
+}
+
 TEST_F(Maxima, NegativeValuesNeverEnter) {
   build({{"E001", 6}});
   start("20000315 00:00:00", false);

@@ -42,6 +42,28 @@ TEST(CopyNonblank, LeftAdjustsCutsAndKeepsOnBlank) {
   EXPECT_EQ(STR_COPY_NONBLANK("x", std::span<char>()), 0);
 }
 
+TEST(TextUtil, UpperIntoTarget) {
+  // Up to the source's trimmed length a-z become capitals; the rest of the
+  // source's length becomes blanks; the target beyond it is left.
+  char target[8] = {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
+  STR_UPPER("ab\xE4" "c  ", std::span<char>(target, 8));
+  EXPECT_EQ(std::string_view(target, 8), "AB\xE4" "C  xx");
+  // The same text as source and target.
+  FixedText<6> key("kgr1");
+  STR_UPPER(key.full(), key);
+  EXPECT_EQ(key.full(), "KGR1  ");
+  std::string s = "Abc-z ";
+  STR_UPPER(s, s);
+  EXPECT_EQ(s, "ABC-Z ");
+  // A shorter string grows; a shorter span takes only its own length.
+  std::string grown = "q";
+  STR_UPPER("mix{`", grown);
+  EXPECT_EQ(grown, "MIX{`");
+  char two[2];
+  STR_UPPER("abc", std::span<char>(two, 2));
+  EXPECT_EQ(std::string_view(two, 2), "AB");
+}
+
 TEST(TextUtil, UpperIntTextAndLogicalWords) {
   EXPECT_EQ(STR_UPPER_COPY(utf8_to_cp1252("Abc-ä1")), utf8_to_cp1252("ABC-ä1"));
   EXPECT_EQ(STR_UPPER_COPY("az AZ{`"), "AZ AZ{`");

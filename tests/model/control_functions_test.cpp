@@ -50,7 +50,7 @@ TEST_F(ControlFunctions, RequestsAndTargets) {
     EXPECT_EQ(f->XFAKTOR, 1.0);
   }
   EXPECT_EQ(KTR_GETPTR(3)->FKTID, 0);
-  EXPECT_EQ(KTR_FUNCTION_ID(1), 1);
+  EXPECT_EQ(KTR_GETFKTID(1), 1);
 }
 
 // "FKT"/"XSKAL" 2 doubles the X values of every variant, "YSKAL" the Y

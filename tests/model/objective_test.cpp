@@ -388,5 +388,31 @@ TEST_F(EvalTest, TablesAreReleasedAlone) {
   EXPECT_NE(ZIEL_GET(1), nullptr);
 }
 
+// The single steps: the table container alone, the first free slot, and a
+// record created in a slot; a full container or a slot outside writes
+// message 50 with the container's text.
+TEST_F(ObjectiveTest, SlotsAreReservedAndFilledOneStepAtATime) {
+  ASSERT_TRUE(ZIEL_ALLOCATE(2, 0));
+  EXPECT_FALSE(objective_state().ZFKTCONT.allocated());
+  ASSERT_TRUE(ZFKT_ALLOCATE(1));
+  EXPECT_EQ(objective_state().ZFKTCONT.capacity(), 1);
+  EXPECT_EQ(ZIEL_NEWSLOT(), 1);
+  EXPECT_EQ(ZIEL_GET(1), nullptr);  // reserved, not yet created
+  ASSERT_NE(ZIEL_CREATE(1), nullptr);
+  EXPECT_EQ(ZIEL_NUMBER(), 1);
+  EXPECT_EQ(ZIEL_NEWSLOT(), 2);
+  EXPECT_EQ(ZIEL_NEWSLOT(), 0);
+  EXPECT_EQ(ZIEL_CREATE(3), nullptr);
+  EXPECT_EQ(ZFKT_NEWSLOT(), 1);
+  ASSERT_NE(ZFKT_CREATE(1), nullptr);
+  EXPECT_NE(ZFKT_GET(1), nullptr);
+  EXPECT_EQ(ZFKT_NEWSLOT(), 0);
+  EXPECT_EQ(ZFKT_CREATE(0), nullptr);
+  EXPECT_EQ(error_numbers(), (std::vector<int>{50, 50, 50, 50}));
+  const std::string text = errors();
+  EXPECT_NE(text.find("ZIEL"), std::string::npos) << text;
+  EXPECT_NE(text.find("ZFKT"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace qx::test

@@ -127,5 +127,72 @@ TEST_F(OptimisationTest, LimitsOfTheTables) {
   }
 }
 
+// The reading's single steps on their own: a parsed line becomes an object
+// through create, set and check; the object is found by its exact keys.
+TEST_F(OptimisationTest, ObjectsStepByStep) {
+  CDATASET d;
+  EXPECT_FALSE(TOPF_PARSELINE("x|t001|q01|J|J|0|0|1|0|0.5|0|0|1|0|1|J", d));  // 16 items
+  ASSERT_TRUE(TOPF_PARSELINE("x|t001|q01|J|J|7|0|1|0|0.5|0|0|1|0|1|J|Release", d));
+  EXPECT_EQ(d.key.view(), "t001");
+  EXPECT_TRUE(d.active && d.periodic && d.normalise);
+  EXPECT_EQ(d.int_value, 7);
+  EXPECT_EQ(d.amplitude, 0.5);
+  EXPECT_EQ(d.description, "Release");
+
+  topf_state().messages = true;
+  ASSERT_TRUE(TOPF_ALLOCATE(1));
+  const int32_t i = TOPF_CREATE();
+  ASSERT_EQ(i, 1);
+  EXPECT_EQ(TOPF_GET(1)->spare2, 20.0);
+  EXPECT_EQ(TOPF_GET(1)->kind, 1);
+  EXPECT_EQ(TOPF_CREATE(), 0);  // full: message 50
+  TOPF_SET(i, d);
+  EXPECT_EQ(TOPF_FIND("t001", "q01"), 1);
+  TOPF_CHECK(i);  // upper-cases the keys and finds the function
+  EXPECT_EQ(TOPF_FIND("t001", "q01"), 0);
+  EXPECT_EQ(TOPF_FIND("T001", "Q01"), 1);
+  EXPECT_EQ(TOPF_GET(1)->target, 1);
+  EXPECT_EQ(TOPF_GET(1)->XMax, 1.0);
+  EXPECT_EQ(messages(), std::vector<int>{50});
+
+  // Steepness 1 + 0.5 sin(2 pi c / 4): 1, 1.5, 1, 0.5 (each more than 0.1 %
+  // from the one before), so four steps give four variants a day apart.
+  topf_state().N = 4;
+  topf_state().P = 5;
+  topf_state().R = 0.001;
+  ASSERT_TRUE(TOPF_GENVARIANTS(i, 86400));
+  ASSERT_EQ(rec(1).NVAR, 4);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(rec(1).MMTT[static_cast<size_t>(k)], day1990(1, 1 + k)) << k;
+  // An amplitude of 0.0005 never moves the steepness by 0.1 %: one variant.
+  topf_state().TOPFCONT.GET(1)->amplitude = 0.0005;
+  ASSERT_TRUE(TOPF_GENVARIANTS(i, 86400));
+  EXPECT_EQ(rec(1).NVAR, 1);
+  // One variant added by date; step 0 is always written.
+  ASSERT_TRUE(TOPF_GENVARIANT(i, 0, day1990(3, 1)));
+  ASSERT_EQ(rec(1).NVAR, 2);
+  EXPECT_EQ(rec(1).MMTT[1], day1990(3, 1));
+  EXPECT_FALSE(TOPF_GENVARIANT(2, 0, day1990(3, 1)));
+}
+
+TEST_F(OptimisationTest, SettingsAndCountOnTheirOwn) {
+  dir_.write("Sys.opf", "[SETTINGS]\nNodes=30\nMinChange%=2\n[PARAMETER]\nStart=1\n* note\n\nx|a\nx|b\n[END]\nx|c\n");
+  ASSERT_EQ(unit_connect_keywords(kOpfUnit, name_ + ".opf", "OLD", "READ", "", "", ""), UnitError::None);
+  EXPECT_TRUE(TOPF_READSETTINGS(kOpfUnit));
+  EXPECT_EQ(topf_state().version, "1.0");
+  EXPECT_EQ(topf_state().N, 365);
+  EXPECT_EQ(topf_state().P, 30);
+  EXPECT_DOUBLE_EQ(topf_state().R, 0.02);
+  // The incomplete lines count; the comment, the blank line and the lines
+  // after the next section do not.
+  EXPECT_EQ(TOPF_COUNTRECORDS(kOpfUnit), 2);
+  unit_disconnect(kOpfUnit);
+  // A unit that cannot be read ends the settings at once: all stay 0.
+  EXPECT_FALSE(TOPF_READSETTINGS(kOpfUnit));
+  EXPECT_EQ(topf_state().N, 0);
+  EXPECT_EQ(topf_state().P, 0);
+  EXPECT_EQ(topf_state().R, 0.0);
+  EXPECT_EQ(TOPF_COUNTRECORDS(kOpfUnit), 0);
+}
+
 }  // namespace
 }  // namespace qx::test

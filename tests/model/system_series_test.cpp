@@ -4,6 +4,8 @@
 #include <string>
 
 #include "core/result_codes.h"
+#include "core/text_util.h"
+#include "core/unit_table.h"
 #include "model/system_series_test_support.h"
 
 namespace qx::test {
@@ -61,6 +63,51 @@ std::vector<std::pair<double, float>> ramp(int n, double from = T0) {
   std::vector<float> v;
   for (int i = 1; i <= n; ++i) v.push_back(static_cast<float>(i));
   return records(from, 1.0, v);
+}
+
+// The debug file on unit 9950, its lines with runs of blanks made one.
+class DebugFile {
+ public:
+  explicit DebugFile(const std::string& path) : path_(path) {
+    EXPECT_EQ(FILE_OPEN_TEXT(9950, path, 3), FILE_RC_OK);
+    zre_set_debug_unit(9950);
+  }
+  ~DebugFile() {
+    zre_set_debug_unit(0);
+    FILE_CLOSE(9950);
+  }
+  std::vector<std::string> lines() {
+    unit_flush(9950);
+    std::vector<std::string> out;
+    std::string line;
+    for (char c : TempDir::read(path_) + "\n") {
+      if (c != '\n') {
+        if (c != ' ' || (!line.empty() && line.back() != ' ')) line += c;
+        continue;
+      }
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      if (!line.empty()) out.push_back(line);
+      line.clear();
+    }
+    return out;
+  }
+
+ private:
+  std::string path_;
+};
+
+TEST_F(SeriesLoadTest, DebugLinesOfThePreparationAndTheStep) {
+  create({{1, file("a.bin", ramp(30))}, {2, ""}});
+  DebugFile debug(dir_.file("TSTOUT.TMP"));
+  ASSERT_TRUE(load());
+  EXPECT_EQ(debug.lines(), (std::vector<std::string>{"ZRE Start 1", "ZRE Start 0"}));
+  EXPECT_EQ(at(3, 1), 3.0f);
+  EXPECT_EQ(debug.lines(), (std::vector<std::string>{"ZRE Start 1", "ZRE Start 0", "ZRE Wel", "ZRE Wel Zre: 1",
+                                                     "ZRE Wel Wert 1", "ZRE Wel Zre: 2"}));
+  // Switched off, nothing more is written.
+  zre_set_debug_unit(0);
+  EXPECT_EQ(at(4, 1), 4.0f);
+  EXPECT_EQ(debug.lines().size(), 6u);
 }
 
 TEST_F(SeriesLoadTest, SeriesOfOneFileLoadOnceAndEachKeepsItsOwnFactor) {
@@ -369,6 +416,117 @@ TEST_F(SeriesDirectTest, ReadErrorFailsTheStepWithStatusMinusSix) {
   series(1).NREC = 2;
   EXPECT_FALSE(ZRE_STEP(1, "20010101 00:30:00", 3600));
   EXPECT_EQ(system_series_state().system_status, -6);
+}
+
+// The run start without a table positions every active series with a file
+// of its own at the series start; a series whose file name differs only in
+// case shares the file.
+TEST_F(SeriesDirectTest, TheRunStartPositionsTheFiles) {
+  const std::string f = file("a.bin", records(T0, 1.0, {10, 20, 30, 40}));
+  std::string upper = f;
+  STR_UPPER(upper, upper);
+  create({{1, f, 2.0f}, {2, upper, 3.0f}});
+  DebugFile debug(dir_.file("TSTOUT.TMP"));
+  ASSERT_TRUE(ZRE_SIMSTART(START, "20010101 02:00:00"));
+  EXPECT_EQ(series(2).SAMEFILE, 1);
+  EXPECT_EQ(series(1).STARTREC, 3);  // the record of 02:00
+  EXPECT_EQ(series(1).AKTREC, 3);
+  EXPECT_EQ(series(1).OLDREC, 3);
+  EXPECT_EQ(series(1).NREC, 4);
+  EXPECT_EQ(series(2).STARTREC, 0);
+  EXPECT_EQ(debug.lines(), std::vector<std::string>{"ZRE Start 3"});
+  // (30 x 30 + 40 x 30) / 60 = 35, times 2; the second takes the first's value.
+  ASSERT_TRUE(ZRE_STEP(1, "20010101 02:30:00", 3600));
+  EXPECT_FLOAT_EQ(ZRE_GETVALUE(1), 70.0f);
+  EXPECT_FLOAT_EQ(ZRE_GETVALUE(2), 70.0f);
+  EXPECT_EQ(debug.lines(), (std::vector<std::string>{"ZRE Start 3", "ZRE Wel", "ZRE Wel Zre: 1", "ZRE Wel Wert 1",
+                                                     "ZRE Wel fertig 1", "ZRE Wel Zre: 2"}));
+  // A second run start keeps the position and the open file.
+  ASSERT_TRUE(ZRE_SIMSTART(START, "20010101 00:00:00"));
+  EXPECT_EQ(series(1).AKTREC, 3);
+}
+
+TEST_F(SeriesDirectTest, TheRunStartFailsWithoutAPosition) {
+  struct Case {
+    const char* name;
+    bool make_file;
+    const char* at;
+  };
+  for (const Case& c : {Case{"missing file", false, "20010101 01:00:00"},
+                        Case{"start before the first record", true, "20001231 23:00:00"}}) {
+    SCOPED_TRACE(c.name);
+    ZRE_RESET();
+    ZRE_DEALLOCATE();
+    system_series_state().system_status = 0;
+    const std::string f = c.make_file ? file("b.bin", records(T0, 1.0, {10, 20})) : dir_.file("none.bin");
+    create({{1, f, 1.0f}});
+    EXPECT_FALSE(ZRE_SIMSTART(START, c.at));
+    EXPECT_EQ(system_series_state().system_status, -5);
+  }
+}
+
+// Text series files positioned by the dates of their lines.
+TEST_F(SeriesLoadTest, TextFilesArePositionedAtTheStart) {
+  const std::string zre = dir_.write("a.zre", "*ZRE header\n20010101 00:00:00 1.0\n*z note\n"
+                                              "20010101 01:00:00 2.0\n20010101 02:00:00 3.0\n");
+  DateText17 datum;
+  int32_t line = 0;
+  ASSERT_TRUE(ZRE_POSITIONTEXT1(60, zre, "20010101 00:30:00", datum, "S1", &line));
+  EXPECT_EQ(datum.full(), "20010101 01:00:00");
+  EXPECT_EQ(line, 4);
+  std::string next;
+  ASSERT_TRUE(unit_read_line(60, next));
+  EXPECT_EQ(next, "20010101 01:00:00 2.0");
+  FILE_CLOSE(60);
+  // Two-digit years take the century nearest the start: 99 is 1999 and 00
+  // is 2000 for a start in 2000, 49 is 2049 and 51 is 1951 for 2000 itself.
+  const std::string uvf = dir_.write("a.uvf", "*Z UVF\n9912311200 5\n0001010600 6\n");
+  ASSERT_TRUE(ZRE_POSITIONTEXT1(60, uvf, "20000101 00:00:00", datum, "S1", &line));
+  EXPECT_EQ(datum.full(), "20000101 06:00:00");
+  EXPECT_EQ(line, 3);
+  FILE_CLOSE(60);
+  const std::string far = dir_.write("b.uvf", "*Z\n5106010000 1\n4906010000 2\n");
+  ASSERT_TRUE(ZRE_POSITIONTEXT1(60, far, "20000101 00:00:00", datum, "S1", &line));
+  EXPECT_EQ(datum.full(), "20490601 00:00:00");
+  FILE_CLOSE(60);
+  EXPECT_EQ(errors(), std::vector<int>{});
+
+  struct Case {
+    const char* name;
+    std::string text;
+    int number;
+  };
+  for (const Case& c : {Case{"no header", "20010101 00:00:00 1.0\n", 2812}, Case{"empty file", "", 2812},
+                        Case{"a date that does not read", "*ZRE\n2001x101 00:00:00 1.0\n", 2813},
+                        Case{"every line before the start", "*ZRE\n20000101 00:00:00 1.0\n", 2813},
+                        Case{"a short two-digit date", "*Z\n0101\n", 2813}}) {
+    SCOPED_TRACE(c.name);
+    const size_t before = errors().size();
+    const std::string f = dir_.write("c.zre", c.text);
+    EXPECT_FALSE(ZRE_POSITIONTEXT1(60, f, "20010101 00:00:00", datum, "S9", &line));
+    EXPECT_FALSE(unit_is_connected(60));
+    const std::vector<int> now = errors();
+    EXPECT_EQ(std::vector<int>(now.begin() + static_cast<std::ptrdiff_t>(before), now.end()),
+              std::vector<int>{c.number});
+  }
+  const size_t before = errors().size();
+  EXPECT_FALSE(ZRE_POSITIONTEXT1(60, dir_.file("none.zre"), "20010101 00:00:00", datum, "S9"));
+  EXPECT_EQ(errors().size(), before + 1);
+  EXPECT_EQ(errors().back(), 2812);
+}
+
+TEST_F(SeriesLoadTest, TextFilesOfEverySeries) {
+  const std::string a = dir_.write("a.zre", "*ZRE\n20010101 00:00:00 1\n20010101 01:00:00 2\n");
+  const std::string b = dir_.write("b.zre", "*ZRE\n20010101 01:00:00 1\n");
+  create({{1, a}, {2, ""}, {3, b}});
+  DateText17 datum;
+  ASSERT_TRUE(ZRE_POSITIONTEXT("20010101 01:00:00", datum));
+  EXPECT_EQ(series(1).STARTREC, 3);
+  EXPECT_EQ(series(1).AKTREC, 3);
+  EXPECT_EQ(series(2).STARTREC, 0);
+  EXPECT_EQ(series(3).STARTREC, 2);
+  EXPECT_EQ(datum.full(), "20010101 01:00:00");
+  ZRE_RESET();
 }
 
 }  // namespace

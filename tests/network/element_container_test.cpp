@@ -50,6 +50,12 @@ class ElementContainer : public test::FreshJobTest {
   std::string err_;
 };
 
+TEST_F(ElementContainer, InflowSlotsTheWalkFollowsByKind) {
+  const int32_t expected[] = {0, 8, 8, 8, 8, 8, 0, 8, 8, 0, 8};
+  for (int32_t k = 0; k <= 10; ++k) EXPECT_EQ(ELEM_NZU(k), expected[k]) << k;
+  for (int32_t k : {-1, 11, 12, 99}) EXPECT_EQ(ELEM_NZU(k), 0) << k;
+}
+
 TEST_F(ElementContainer, AllocationWithoutSlotsOrOverAnExistingOneFails) {
   ASSERT_TRUE(ELEM_ALLOCATE(0));
   EXPECT_EQ(ELEM_NEWID(), 0);

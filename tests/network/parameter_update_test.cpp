@@ -507,7 +507,7 @@ TEST_F(ParameterUpdates, ATargetThisProgramDoesNotHaveFailsTheReading) {
             std::vector<std::string>{"ERROR;Parameter-Update 1 (T): temperature updates - not available in this build"});
   // A control function to replace without the controls.
   SetUp();
-  module_update_ops().KTR_INDEX_OF_ID = nullptr;
+  module_update_ops().KTR_FINDID = nullptr;
   input("t.txt", {{"T", "Values=1\n2 1\n"}});
   EXPECT_EQ(read({"1;1;T;KTR;;0;0;FKT_REPLACE;F01;FKT;upd\\t.txt;PRES;0;x"}), UPD_STATUS_UNUSABLE);
   EXPECT_EQ(log_with("ERROR;"), std::vector<std::string>{

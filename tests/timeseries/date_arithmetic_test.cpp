@@ -203,5 +203,43 @@ TEST_F(DateArithmetic, ReferenceYear) {
   EXPECT_EQ(DATE_REFYEAR("2004xx29 13:45:30"), DATE_ERROR_VALUE);
 }
 
+TEST_F(DateArithmetic, OfferedWeekdayEqualityAndOlderAddition) {
+  // 1 January 2000 was a Saturday, 3 January a Monday; 1601-01-01 a Monday.
+  EXPECT_EQ(date_weekday_from_monday(at("20000103 00:00")), 1);
+  EXPECT_EQ(date_weekday_from_monday(at("20000101 12:00")), 6);
+  EXPECT_EQ(date_weekday_from_monday(at("20000102 23:59")), 7);
+  EXPECT_EQ(date_weekday_from_monday(0.0), 1);
+  // Half a second is 0.00013885 hours.
+  const DATE_VALUE d = at("20000101 00:00");
+  EXPECT_TRUE(date_equal_within_half_second(d, d));
+  EXPECT_TRUE(date_equal_within_half_second(0.0, 0.00013885));
+  EXPECT_TRUE(date_equal_within_half_second(0.0001, 0.0));
+  EXPECT_FALSE(date_equal_within_half_second(0.0, 0.0001389));
+  EXPECT_FALSE(date_equal_within_half_second(d, at("20000101 00:00:01")));
+
+  struct Case {
+    const char* from;
+    int32_t n;
+    const char* unit;
+    const char* to;
+  };
+  for (const Case& c : {
+           // "m" adds the old month's length once: 31, 29, 28 and 30 days.
+           Case{"20000131 10:30", 5, "m", "20000302 10:30"},
+           Case{"20000215 00:00", 1, "m", "20000315 00:00"},
+           Case{"20010215 00:00", -3, "m", "20010315 00:00"},
+           Case{"20000415 06:00", 0, "m", "20000515 06:00"},
+           Case{"20001231 23:00", 1, "d", "20010101 23:00"},
+           Case{"20001231 23:00", 2, "w", "20010114 23:00"},
+           Case{"20001231 23:00", 90, "n", "20010101 00:30"},
+           Case{"20001231 23:00", -24, "h", "20001230 23:00"},
+           Case{"20001231 24:00", 2, "h", "20010101 02:00"},  // hour 24 rolled over first
+           Case{"20001231 23:00", 1, "y", "20001231 23:00"},  // not known: nothing added
+           Case{"20001301 00:00", 1, "d", "              "},
+       }) {
+    EXPECT_EQ(date_text_add_old(c.from, c.n, c.unit).full(), c.to) << c.from << " " << c.n << c.unit;
+  }
+}
+
 }  // namespace
 }  // namespace qx

@@ -105,6 +105,18 @@ TEST(DateValue, HourTwentyFourAndSixtyRollOver) {
   EXPECT_EQ(DATE_TEXT2R8("20200101 10:60:00"), DATE_TEXT2R8("20200101 11:00:00"));
   EXPECT_EQ(DATE_TEXT2R8("20200101 10:00:60"), DATE_TEXT2R8("20200101 10:01:00"));
   EXPECT_EQ(DATE_JOIN(2020, 1, 1, 24, 0, 30), DATE_TEXT2R8("20200102 00:00:00"));
+  // The roll-over on its own: only an hour of 24 changes the text.
+  char w[] = "20201231 24:00:00";
+  date_text_roll_hour24(MutableText(w, 17));
+  EXPECT_EQ(std::string(w, 17), "20210101 00:00:00");
+  char x[] = "20200101 24:60";
+  date_text_roll_hour24(MutableText(x, 14));
+  EXPECT_EQ(std::string(x, 14), "20200102 01:00");
+  for (std::string keep : {"20200101 23:59:59", "20200230 24:00:00", "20200101 24:0"}) {
+    const std::string before = keep;
+    date_text_roll_hour24(MutableText(keep.data(), keep.size()));
+    EXPECT_EQ(keep, before);
+  }
 }
 
 TEST(DateValue, TextFormsTheReaderAccepts) {

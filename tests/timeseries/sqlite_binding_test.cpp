@@ -150,6 +150,32 @@ TEST_F(SqliteBinding, DatabasesAreOpenedReadOnly) {
             1);
 }
 
+TEST_F(SqliteBinding, ExecRunsTextButNeverWrites) {
+  // A valid statement: result 0 and a message buffer of NULs.
+  char buffer[16];
+  std::memset(buffer, 'q', sizeof buffer);
+  EXPECT_EQ(SQLSHIM_EXEC(&db_, "SELECT count(*) FROM t;", buffer, sizeof buffer), 0);
+  EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, '\0'));
+  // A changing statement fails on the read-only connection; SQLite's text
+  // comes back, cut to the buffer without a terminator.
+  EXPECT_EQ(SQLSHIM_EXEC(&db_, "DELETE FROM t;", buffer, 8), SQLITE_READONLY);
+  EXPECT_EQ(std::string(buffer, 8), std::string("attempt to write a readonly database").substr(0, 8));
+  std::string error = "old";
+  EXPECT_EQ(SQLITE_EXEC(db_, "UPDATE t SET s = 'z';", error), SQLITE_READONLY);
+  EXPECT_EQ(error, "attempt to write a readonly database");
+  EXPECT_EQ(SQLITE_EXEC(db_, "SELEKT 1;", error), SQLITE_ERROR);
+  EXPECT_EQ(error, "near \"SELEKT\": syntax error");
+  EXPECT_EQ(SQLITE_EXEC(db_, "SELECT 1;", error), 0);
+  EXPECT_EQ(error, "");
+  // Nothing was changed.
+  sqlite3_stmt* st = nullptr;
+  std::string tail;
+  ASSERT_EQ(SQLITE_PREPARE(db_, "SELECT count(*) FROM t WHERE s IS NOT 'z';", st, tail), 0);
+  ASSERT_EQ(SQLITE_STEP(st), 100);
+  EXPECT_EQ(SQLITE_COLUMN_INT(st, 0), 6);
+  SQLITE_FINALIZE(st);
+}
+
 TEST(SqliteTexts, ConversionsBetweenTextsAndCStrings) {
   EXPECT_EQ(SQLITE_CSTR2F(std::string_view("\0abc", 4)), "");
   EXPECT_EQ(SQLITE_CSTR2F(std::string_view("abc", 3)), "abc");

@@ -74,5 +74,14 @@ TEST_F(TsConstants, GapModes) {
   EXPECT_FALSE(TS_GAP_MODE_OK(-1));
 }
 
+TEST_F(TsConstants, SixIntegersIntoARecordAndBack) {
+  IntRecord6 r{};
+  ts_ints_to_record6(1990, 1, 2, 3, -4, 5, r);
+  EXPECT_EQ(r, (IntRecord6{1990, 1, 2, 3, -4, 5}));
+  int32_t a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
+  ts_record6_to_ints(IntRecord6{6, 5, 4, 3, 2, 1}, a, b, c, d, e, f);
+  EXPECT_EQ((IntRecord6{a, b, c, d, e, f}), (IntRecord6{6, 5, 4, 3, 2, 1}));
+}
+
 }  // namespace
 }  // namespace qx

@@ -11,6 +11,7 @@
 
 #include "core/log_file.h"
 #include "elements/basin/basin_fixture.h"
+#include "model/table_interpolation.h"
 
 namespace qx::test {
 namespace {
@@ -167,6 +168,45 @@ TEST_F(BasinStep, TheSteepnessCheckAndItsProposal) {
   tables({{{0.0, 10.0}, {0.0, 57000.0}}});
   EXPECT_FALSE(step(0.0f));
   EXPECT_EQ(proposal().find("57000."), proposal().rfind("57000."));
+}
+
+// The check on its own, with the scales of the solver's lists: a slope of
+// 30000 / 1000 = 30 becomes 60 with the discharge scale 2 (too steep), and
+// 30 again with the volume scale 2 as well.
+TEST_F(BasinStep, TheCheckWithItsScales) {
+  const BEK_RECORD& r = basin(1e6, 100.0, 1);
+  const double X[] = {0.0, 1000.0}, Y[] = {0.0, 30000.0}, M[] = {0.0, 30.0};
+  StorageTables t;
+  t.set(1, X, Y, M);
+  const int32_t n[] = {2};
+  const double bela[] = {5.0, 2.0}, flat[] = {1.0, 1.0}, both[] = {1.0, 2.0};
+  EXPECT_TRUE(BEK_CHECKFKT(r, 1, 1, n, t, flat, flat));
+  EXPECT_TRUE(BEK_CHECKFKT(r, 1, 0, n, t, bela, flat));  // no function, nothing checked
+  EXPECT_FALSE(BEK_CHECKFKT(r, 1, 1, n, t, bela, flat));
+  EXPECT_EQ(SIM_ERRCODE(), -10);
+  EXPECT_NE(proposal().find("B001 Q01"), std::string::npos);
+  EXPECT_TRUE(BEK_CHECKFKT(r, 1, 1, n, t, bela, both));
+}
+
+// Functions of other sources keep their tables; a weir function of a basin
+// without a storage curve cannot be built.
+TEST_F(BasinStep, StructureTablesReplaceOnlyStructureFunctions) {
+  BEK_RECORD& r = basin(1e6, 100.0, 1);
+  const double X[] = {0.0, 1000.0}, Y[] = {0.0, 1.0}, M[] = {0.0, 0.001};
+  StorageTables t;
+  t.set(1, X, Y, M);
+  int32_t n[] = {2};
+  double bela[] = {5.0, 0.5};
+  const double fak[] = {1.0};
+  r.SKALTYP[0] = 1;
+  EXPECT_TRUE(BEK_RELEASE(r, 1, 1, n, t, bela, fak));
+  EXPECT_EQ(n[0], 2);
+  EXPECT_EQ(t.X[0], X);
+  EXPECT_EQ(bela[1], 0.5);
+  r.SKALTYP[0] = BEK_SOURCE_WEIR;
+  r.FKNLID = 0;
+  EXPECT_FALSE(BEK_RELEASE(r, 1, 1, n, t, bela, fak));
+  EXPECT_EQ(log_count("ERROR", "no storage curve"), 1);
 }
 
 // A weir whose lowest level is the level at the capacity fails with -41;

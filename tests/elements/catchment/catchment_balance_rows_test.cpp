@@ -19,7 +19,7 @@ class CatchmentBalanceRows : public CatchmentTest {
     write_kal("");
     EXPECT_TRUE(SNOW_ALLOCATE(1));
     EXPECT_TRUE(EZG_ALLOCATE(1, kal_path()));
-    const int32_t idx = EZG_NEWID();
+    const int32_t idx = EZG_FIND();
     EXPECT_TRUE(EZG_DERIVE(idx, "A001", EZG_KSYS, EzgDeriveInput{}));
     EZG_RECORD& r = *EZG_GET(idx);
     set("Upstream", 12000.0);

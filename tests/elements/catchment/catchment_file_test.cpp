@@ -183,11 +183,11 @@ TEST_F(CatchmentFile, MissingRecordNamesTheElement) {
 
 TEST_F(CatchmentFile, ContainerSlotsAndAccess) {
   setup_file({EzgText{}.line()}, 3);
-  EXPECT_EQ(EZG_NEWID(), 1);
-  EXPECT_EQ(EZG_NEWID(), 2);
-  EXPECT_EQ(EZG_NEWID(), 3);
+  EXPECT_EQ(EZG_FIND(), 1);
+  EXPECT_EQ(EZG_FIND(), 2);
+  EXPECT_EQ(EZG_FIND(), 3);
   EXPECT_TRUE(errors().empty());
-  EXPECT_EQ(EZG_NEWID(), 0);
+  EXPECT_EQ(EZG_FIND(), 0);
   EXPECT_EQ(errors(), std::vector<int>{50});
   EXPECT_NE(error_text().find("EZG"), std::string::npos);
   // Nothing created yet: every slot gives none.
@@ -210,7 +210,7 @@ TEST_F(CatchmentFile, ContainerSlotsAndAccess) {
 
 TEST_F(CatchmentFile, NoCatchmentsGiveEmptyContainers) {
   ASSERT_TRUE(EZG_ALLOCATE(0, kal_path()));
-  EXPECT_EQ(EZG_NEWID(), 0);
+  EXPECT_EQ(EZG_FIND(), 0);
   EXPECT_EQ(errors(), std::vector<int>{50});
 }
 

@@ -144,7 +144,7 @@ inline std::string catchment_file_text(const std::vector<std::string>& lines, co
 // catchment slot.
 inline bool read_catchment_element(const std::string& key, const std::vector<std::string>& outlets, bool& warning) {
   ElementReadArgs a;
-  a.object_index = EZG_NEWID();
+  a.object_index = EZG_FIND();
   a.key = key;
   for (size_t i = 0; i < 3; ++i) a.outflow_keys[i] = outlets[i];
   a.warning = &warning;

@@ -50,7 +50,7 @@ class CatchmentForecast : public CatchmentTest {
       EzgDeriveInput in;
       in.LOSSOPTION = 1;
       in.Aezg = 100.0f;
-      ASSERT_TRUE(EZG_DERIVE(EZG_NEWID(), k, EZG_KSYS, in));
+      ASSERT_TRUE(EZG_DERIVE(EZG_FIND(), k, EZG_KSYS, in));
     }
   }
   // Writes the design-storm file, opens it on its unit and reads the

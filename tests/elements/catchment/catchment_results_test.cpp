@@ -32,7 +32,7 @@ class CatchmentResults : public CatchmentTest {
     EXPECT_EQ(SNOW_NEWID(), 1);
     EXPECT_TRUE(SNOW_CREATE(1));
     EXPECT_TRUE(EZG_ALLOCATE(1, kal_path()));
-    const int32_t idx = EZG_NEWID();
+    const int32_t idx = EZG_FIND();
     EXPECT_EQ(idx, 1);
     EzgDeriveInput in;
     in.SNOWID = 1;

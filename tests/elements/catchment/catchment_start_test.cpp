@@ -119,7 +119,7 @@ class CatchmentStart : public HydrotopeCatchmentTest {
       in.CNII = 80.0f;
       in.UrbanLoss = 4.0f;
       in.Muld = 3.0f;
-      ASSERT_TRUE(EZG_DERIVE(EZG_NEWID(), "A00" + std::to_string(i), EZG_KSYS, in));
+      ASSERT_TRUE(EZG_DERIVE(EZG_FIND(), "A00" + std::to_string(i), EZG_KSYS, in));
     }
   }
   // Catchment E001 of option 3 read with two hydrotopes of soil profile 1
@@ -377,7 +377,7 @@ TEST_F(CatchmentStart, NoCatchmentAndIncompleteContainer) {
     EzgDeriveInput in;
     in.LOSSOPTION = 1;
     in.Aezg = 10.0f;
-    ASSERT_TRUE(EZG_DERIVE(EZG_NEWID(), "B00" + std::to_string(i), EZG_KSYS, in));
+    ASSERT_TRUE(EZG_DERIVE(EZG_FIND(), "B00" + std::to_string(i), EZG_KSYS, in));
   }
   EXPECT_FALSE(start(1));
   EXPECT_FALSE(start(3));

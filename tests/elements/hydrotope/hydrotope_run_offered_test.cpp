@@ -3,9 +3,14 @@
 // the concentration time with ponding and the merging of small hydrotopes.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "elements/hydrotope/hydrotope_run.h"
 #include "elements/hydrotope/hydrotope_fixture.h"
 #include "network/run_context.h"
+#include "core/file_units.h"
+#include "core/unit_table.h"
+#include "support/temp_dir.h"
 
 namespace qx::test {
 namespace {
@@ -30,6 +35,72 @@ class HydrotopeOffered : public HydrotopeTest {
     EFL_RATIOS(1, 100.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f);
   }
 };
+
+// The total outflow: the surface flows over the branches of the settings
+// (not the record's own branch count), then the four storage depths as flows.
+TEST_F(HydrotopeOffered, TotalOutflow) {
+  records({1.0f});
+  run_context_fill().dtsec = 3600;
+  EFL_RECORD& h = *EFL_GET(1);
+  ASSERT_TRUE(EFLSET_ALLOCATE(1));
+  ASSERT_NE(hydrotope_state().EFLSETCONT.CREATE(1), nullptr);
+  h.IEFLSET = 1;
+  EFLSET_GET(1)->NBRANCHES = 2;
+  h.NBRANCH = 3;
+  h.SURFACEFLOW = {0.5f, 0.25f, 0.125f, 100.0f, 0, 0, 0, 0, 0};
+  h.DINT1 = 10.0, h.DINT2 = 5.0, h.DBAS1 = 2.0, h.DBAS2 = 1.0;
+  // 36 ha over 3600 s: 1 mm is 36 / 360 = 0.1 m3/s; 0.875 + 1.0 + 0.5 + 0.2 + 0.1.
+  EXPECT_FLOAT_EQ(EFL_QTOTAL(1), 2.675f);
+  EXPECT_EQ(EFL_QTOTAL(2), 0.0f);
+  // The hydrotope output's surface flow takes the record's branches.
+  EXPECT_EQ(efl_surface_flow_sum(h, h.NBRANCH), 100.875f);
+}
+
+// The older state output: the commit of the soil moisture of layers 1 to 3
+// and the sums, and the list-directed lines of each record.
+TEST_F(HydrotopeOffered, OlderStateOutput) {
+  records({0.5f, 0.5f});
+  EFL_RECORD& h = *EFL_GET(1);
+  EFL_GET(2)->IEZG = 2;  // another catchment's record is left alone
+  h.SUMMENIED = {12.5, 1.0};
+  h.SUMMEEXX = {3.0, 0.0};
+  h.SUMMEUIS = {7.0, 0.0};
+  h.BF[0] = {150.0, 1.0};
+  h.BF[2] = {250.0, 2.0};
+  h.BF[3] = {350.0, 3.0};
+  EFL_GET(2)->SUMMENIED = {9.0, 4.0};
+  test::TempDir dir;
+  const std::string path = dir.file("state.txt");
+  ASSERT_EQ(FILE_OPEN_TEXT(77, path, 3), 1);
+  ASSERT_TRUE(EFL_STATE(1, "A001", true, 77));
+  FILE_CLOSE(77);
+  EXPECT_EQ(h.SUMMENIED[1], 12.5);
+  EXPECT_EQ(h.SUMMEUIS[1], 7.0);
+  EXPECT_EQ(h.BF[0][1], 150.0);
+  EXPECT_EQ(h.BF[2][1], 250.0);
+  EXPECT_EQ(h.BF[3][1], 3.0);  // layer 4 is not committed
+  EXPECT_EQ(EFL_GET(2)->SUMMENIED[1], 4.0);
+  std::istringstream in(test::TempDir::read(path));
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) {
+    // The items without the blanks of the list-directed layout.
+    std::string joined;
+    for (char c : l)
+      if (c != ' ') joined += c;
+    lines.push_back(joined);
+  }
+  ASSERT_EQ(lines.size(), 29u);  // head, flags, 2 x 10 sums, flags, 6 moistures
+  EXPECT_EQ(lines[0], "[A001_EFL_1]");
+  EXPECT_EQ(lines[1], "Zustand=00000001");
+  EXPECT_DOUBLE_EQ(std::stod(lines[2]), 12.5);   // SUMMENIED of column 1
+  EXPECT_DOUBLE_EQ(std::stod(lines[11]), 3.0);   // SUMMEEXX of column 1
+  EXPECT_DOUBLE_EQ(std::stod(lines[12]), 12.5);  // SUMMENIED of column 2, committed
+  EXPECT_EQ(lines[22], "EFL_Bodenfeuchte=10000000");
+  EXPECT_DOUBLE_EQ(std::stod(lines[23]), 150.0);  // BF(1,1)
+  EXPECT_DOUBLE_EQ(std::stod(lines[24]), 150.0);  // BF(1,2), committed
+  EXPECT_DOUBLE_EQ(std::stod(lines[27]), 250.0);  // BF(3,1)
+  EXPECT_DOUBLE_EQ(std::stod(lines[28]), 250.0);
+}
 
 TEST_F(HydrotopeOffered, FactorsAndWetnessByIndex) {
   records({0.5f, 0.5f});

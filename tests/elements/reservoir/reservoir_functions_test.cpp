@@ -326,7 +326,7 @@ TEST_F(ReservoirFunctions, DependentReleases) {
     EXPECT_EQ(errors(), c.errors);
     EXPECT_EQ(warnings(), c.warnings);
     if (c.errors.empty()) {
-      const TABH_RECORD& a = *TABH_GET(tal()->ABHID[0]);
+      const TABH_RECORD& a = *TAL_GETABHREC(tal()->ABHID[0]);
       EXPECT_EQ(a.FUNNR, 2);
       EXPECT_EQ(a.IFUNABH, (std::array<int32_t, 4>{3, 0, 0, 0}));
       EXPECT_EQ(a.ABHWERT, 2000.0);

@@ -66,15 +66,15 @@ TEST_F(ReservoirRecords, LookUpsOutsideTheirRangesGiveNothing) {
   ASSERT_TRUE(TAL_CREATE(true, 1, 4, c, "T001"));
   for (int32_t i : {0, -1, 2, 3}) {
     EXPECT_EQ(TAL_GET(i), nullptr) << i;
-    EXPECT_EQ(TAL_GETNFUN(i), 0) << i;
+    EXPECT_EQ(TAL_NFUN(i), 0) << i;
     EXPECT_EQ(TAL_GETVOLMAX(i), 0.0) << i;
   }
-  EXPECT_EQ(TAL_GETNFUN(1), 3);
+  EXPECT_EQ(TAL_NFUN(1), 3);
   EXPECT_EQ(TAL_GETVOLMAX(1), 7000.0);
   for (int32_t id : {0, -1, 1, 41}) EXPECT_EQ(TFKT_GET(id), nullptr) << id;
   for (int32_t id : {0, 11}) {
     EXPECT_EQ(TGRZ_GET(id), nullptr) << id;
-    EXPECT_EQ(TABH_GET(id), nullptr) << id;
+    EXPECT_EQ(TAL_GETABHREC(id), nullptr) << id;
   }
 }
 
@@ -186,9 +186,9 @@ TEST_F(ReservoirRecords, DependentReleasesClearTheEntriesBeyondTheCount) {
   const std::vector<int32_t> on = {3, 4, 5, 6};
   const int32_t id = TAL_CREATE_ABH(2, 1.5f, 1, 0, 0, 4000.0, 0, 0, 1, 2, on);
   ASSERT_EQ(id, 1);
-  EXPECT_EQ(TABH_GET(id)->IFUNABH, (std::array<int32_t, 4>{3, 4, 0, 0}));
-  EXPECT_EQ(TABH_GET(id)->FUNNR, 2);
-  EXPECT_EQ(TABH_GET(id)->ABHWERT, 4000.0);
+  EXPECT_EQ(TAL_GETABHREC(id)->IFUNABH, (std::array<int32_t, 4>{3, 4, 0, 0}));
+  EXPECT_EQ(TAL_GETABHREC(id)->FUNNR, 2);
+  EXPECT_EQ(TAL_GETABHREC(id)->ABHWERT, 4000.0);
 }
 
 }  // namespace

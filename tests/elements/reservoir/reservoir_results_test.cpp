@@ -275,7 +275,7 @@ TEST_F(ReservoirResults, Accessors) {
   EXPECT_EQ(TAL_FREE(), 0);
   EXPECT_EQ(TAL_FREE(), 0);
   EXPECT_EQ(TAL_FIND("T001"), 0);
-  EXPECT_EQ(TAL_GETNFUN(1), 0);
+  EXPECT_EQ(TAL_NFUN(1), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings_file.h"
 #include "network/kind_traits.h"
 #include "network/run_context.h"
 #include "temperature_fixture.h"
@@ -130,6 +131,60 @@ TEST_F(HypolimnionRelations, SwitchOffAndUnloadedAirSeries) {
   EXPECT_NE(relation(2), 0);
   EXPECT_EQ(errors(), std::vector<int>{162});
   EXPECT_EQ(TEMP_GETHYP(2)->IZRELUFT, 7);
+}
+
+// One block read from the position after `Start`: the run of lines up to
+// the first line with another key; blank keys continue it.
+TEST_F(HypolimnionRelations, BlockFromTheCurrentPosition) {
+  struct Case {
+    const char* name;
+    std::string key;
+    std::vector<std::string> lines;
+    bool found;
+    int32_t count;
+  };
+  const std::vector<Case> cases = {
+      {"own block, then another", "T001",
+       {control_line("T001", "G01", 1), "* note", control_line("", "G02", 2), control_line("T002", "G03", 3)}, true, 2},
+      {"another block first", "T001", {control_line("T002", "G03", 3), control_line("T001", "G01", 1)}, false, 0},
+      {"blank keys before the own line", "T001", {control_line("", "G02", 2), control_line("T001", "G01", 1)}, true, 2},
+      {"blank element key", "", {control_line("T001", "G01", 1)}, false, 0},
+      {"section ends it", "T001", {control_line("T001", "G01", 1), "[TEMP_HYPO]", control_line("", "G02", 2)}, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    read({}, c.lines);
+    FixedText<512> value;
+    ASSERT_GE(INI_FIND_KEY(TEMP_FILE_UNIT, "", "TEMP_RELATION", "Start", "", value), 0);
+    TempControlList list;
+    EXPECT_EQ(TEMP_READKTRREL(TEMP_FILE_UNIT, c.key, list), c.found);
+    EXPECT_EQ(list.count, c.count);
+    if (c.count == 2 && c.lines[0].substr(3, 4) == "T001") {
+      EXPECT_EQ(list.CFKTKNG[1].view(), "G02");
+      EXPECT_EQ(list.KTRID[1], 2);
+    }
+    EXPECT_EQ(list.overflow_line, 0);
+  }
+  // A 21st line of the block is not taken; its file line is named.
+  std::vector<std::string> many;
+  for (int k = 1; k <= 21; ++k) many.push_back(control_line("T001", "G01", k));
+  read({}, many);
+  FixedText<512> value;
+  INI_FIND_KEY(TEMP_FILE_UNIT, "", "TEMP_RELATION", "Start", "", value);
+  const int32_t after_start = static_cast<int32_t>(unit_line_pos(TEMP_FILE_UNIT));
+  TempControlList list;
+  EXPECT_TRUE(TEMP_READKTRREL(TEMP_FILE_UNIT, "T001", list));
+  EXPECT_EQ(list.count, 20);
+  EXPECT_EQ(list.KTRID[19], 20);
+  EXPECT_EQ(list.overflow_line, after_start + 21);
+}
+
+TEST_F(HypolimnionRelations, HypolimnionAttachedToTheElement) {
+  read({});
+  EXPECT_TRUE(TEMP_SETHYP(2, std::make_unique<Hypolimnion_Objekt>(), 4));
+  EXPECT_EQ(sys(2).ITYP, 4);
+  EXPECT_NE(TEMP_GETHYP(2), nullptr);
+  EXPECT_FALSE(TEMP_SETHYP(9, std::make_unique<Hypolimnion_Objekt>(), 3));
 }
 
 }  // namespace
