@@ -22,7 +22,8 @@ options, places its elements in the network and writes its own data files
 and series. The catchments, the routing reaches, the reservoirs and (with
 --substances) an inflow element carrying substances are the element kinds
 today, with (--temperature) the water temperatures over them; a further kind
-is one more class in ELEMENT_KINDS.
+is one more class in ELEMENT_KINDS. The post-processing files (--post-processing)
+are written by a class of the same shape, which places no element.
 
 Usage:
     make_catchment_project.py OUTDIR [--catchments N] [--hydrotopes M]
@@ -30,7 +31,7 @@ Usage:
                               [--no-storage] [--no-blz] [--steps HOURS]
                               [--reaches | --no-reaches]
                               [--reservoir | --reservoirs | --no-reservoir] [--temperature]
-                              [--substances N]
+                              [--substances N] [--post-processing]
 """
 
 import argparse
@@ -962,9 +963,15 @@ class Substances:
 
 # The element kinds the generator writes, in the order of the system file,
 # and the water temperatures over them.
-# The report's figures: (label, input file, search string, rows below it,
-# first column, width). The columns are those of the maxima report .MAX
-# and of the pages of the water-balance report .BLZ.
+# The report's figures: (name, label, input file, search string, rows below
+# it, first column, width), or ("head", label) for a heading. The columns are
+# those of the maxima report .MAX (the channel's row ";S001;": its first
+# outflow and the date of the maximum) and of the pages of the water-balance
+# report .BLZ: the first "+| T001 |" row is the storage page's (the lowest
+# content and its date), the balance page "*VBZ" has the reservoir's row 16
+# lines below its mark, "| A001|   0 |" is the catchment's total row of its
+# water-balance page (the gross precipitation) and its 1QAB row of the flows
+# page follows its 1ZU row (the sum in 1000 m3).
 def report_items(system, n):
     mx, blz = system + ".MAX", system + ".BLZ"
     items = [
