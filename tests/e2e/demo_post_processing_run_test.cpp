@@ -73,7 +73,7 @@ std::vector<double> zre_values(const std::string& text) {
 
 // The records of a binary series: a 12-byte head, then per value the date
 // (hours since 1601, double) and the value (single), little-endian.
-std::vector<std::pair<double, float>> bin_records(const std::string& bytes) {
+std::vector<std::pair<double, float>> demo_bin_records(const std::string& bytes) {
   std::vector<std::pair<double, float>> out;
   for (size_t p = 12; p + 12 <= bytes.size(); p += 12) {
     double d = 0.0;
@@ -172,7 +172,7 @@ TEST_F(DemoPostProcessing, TheConvertedAndExportedSeriesHoldTheYearOfTheResultFi
     ASSERT_EQ(z.size(), column->size()) << name;
     for (size_t i = 0; i < z.size(); ++i) ASSERT_NEAR(z[i], (*column)[i], 5e-4) << name << " " << i;
   }
-  const std::vector<std::pair<double, float>> bin = bin_records(file("S001.bin"));
+  const std::vector<std::pair<double, float>> bin = demo_bin_records(file("S001.bin"));
   ASSERT_EQ(bin.size(), q.size());
   // 1 October 2000 is 146,005 days after 1 January 1601: 399 years of 365
   // days, 96 leap days (1604 to 1996 without 1700, 1800, 1900) and the 274
@@ -211,7 +211,7 @@ TEST_F(DemoPostProcessing, TheConvertedAndExportedSeriesHoldTheYearOfTheResultFi
 TEST_F(DemoPostProcessing, TheRainOfTheCsvFileBecomesABinarySeries) {
   const std::vector<std::string> csv = lines_of(file("Rain.csv"));
   ASSERT_EQ(csv.size(), 32u);
-  const std::vector<std::pair<double, float>> bin = bin_records(file("Rain.bin"));
+  const std::vector<std::pair<double, float>> bin = demo_bin_records(file("Rain.bin"));
   ASSERT_EQ(bin.size(), 31u);
   // 1 March 2001 is 151 days after 1 October 2000 (146,005 days after 1
   // January 1601).
