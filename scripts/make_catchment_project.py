@@ -22,7 +22,8 @@ options, places its elements in the network and writes its own data files
 and series. The catchments, the routing reaches, the reservoirs and (with
 --substances) an inflow element carrying substances are the element kinds
 today, with (--temperature) the water temperatures over them; a further kind
-is one more class in ELEMENT_KINDS.
+is one more class in ELEMENT_KINDS. The post-processing files (--post-processing)
+are written by a class of the same shape, which places no element.
 
 Usage:
     make_catchment_project.py OUTDIR [--catchments N] [--hydrotopes M]
@@ -30,7 +31,7 @@ Usage:
                               [--no-storage] [--no-blz] [--steps HOURS]
                               [--reaches | --no-reaches]
                               [--reservoir | --reservoirs | --no-reservoir] [--temperature]
-                              [--substances N]
+                              [--substances N] [--post-processing]
 """
 
 import argparse
@@ -962,7 +963,229 @@ class Substances:
 
 # The element kinds the generator writes, in the order of the system file,
 # and the water temperatures over them.
-ELEMENT_KINDS = [Catchments, Reaches, Reservoirs, Substances, WaterTemperatures]
+# The report's figures: (name, label, input file, search string, rows below
+# it, first column, width), or ("head", label) for a heading. The columns are
+# those of the maxima report .MAX (the channel's row ";S001;": its first
+# outflow and the date of the maximum) and of the pages of the water-balance
+# report .BLZ: the first "+| T001 |" row is the storage page's (the lowest
+# content and its date), the balance page "*VBZ" has the reservoir's row 16
+# lines below its mark, "| A001|   0 |" is the catchment's total row of its
+# water-balance page (the gross precipitation) and its 1QAB row of the flows
+# page follows its 1ZU row (the sum in 1000 m3).
+def report_items(system, n):
+    mx, blz = system + ".MAX", system + ".BLZ"
+    items = [
+        ("head", "Channel S001 (outlet)"),
+        ("S001max", "Largest outflow [m3/s]", mx, ";S001;", 0, 47, 10),
+        ("S001date", "on", mx, ";S001;", 0, 84, 16),
+        ("head", "Reservoir T001"),
+        ("T001min", "Lowest content [1000 m3]", blz, "+| T001 |", 0, 42, 15),
+        ("T001date", "on", blz, "+| T001 |", 0, 58, 16),
+        ("T001dS", "Content change [1000 m3]", blz, "*VBZ", 16, 10, 15),
+        ("T001evap", "Evaporation [1000 m3]", blz, "*VBZ", 16, 26, 15),
+        ("T001in", "Inflow [1000 m3]", blz, "*VBZ", 16, 42, 15),
+        ("T001out", "Releases [1000 m3]", blz, "*VBZ", 16, 58, 15),
+        ("head", "Catchments"),
+    ]
+    for i in range(1, n + 1):
+        k = key_of(i)
+        items.append(("%sP" % k, "%s precipitation [mm]" % k, blz, "| %s|   0 |" % k, 0, 28, 12))
+        items.append(("%sQ" % k, "%s outflow [1000 m3]" % k, blz, "| %s 1ZU" % k, 1, 18, 15))
+    return items
+
+
+def zre_head(name, unit, key):
+    """The four head lines of a ZRE series of the year: the marker, the name
+    and unit, the key, the period."""
+    end = START + datetime.timedelta(hours=HOURS_PER_YEAR)
+    return ["*ZRE", "%-15s%s" % (name, unit), "%-10s%10.1f%10.1f%10.1f" % (key, 0.0, 0.0, 0.0),
+            "%s %s" % (START.strftime("%Y%m%d %H:%M"), end.strftime("%Y%m%d %H:%M"))]
+
+
+class PostProcessing:
+    """With --post-processing, the post-processing of the run's year (for the
+    layout of one channel S001 below one reservoir T001): <System>.pop with
+    the return-period statistics of the result file, the conversion of S001's
+    outflow into a PI XML file and of T001's content into a ZRE file, two
+    reports of the year's figures (text, and HTML made into a PDF), and the
+    task file <System>.tsk, which imports the daily precipitation of Rain.csv
+    and runs the statistics and the PI XML export of S001's outflow. Every
+    file name is relative to the project folder, the run's working folder."""
+
+    @staticmethod
+    def add_options(ap):
+        ap.add_argument("--post-processing", action="store_true",
+                        help="statistics, conversions, reports and a task file after the run (.pop)")
+
+    def __init__(self, a, ap):
+        self.on = a.post_processing
+        if self.on and (a.no_reaches or a.reaches or a.no_reservoir or a.reservoirs or a.steps < HOURS_PER_YEAR):
+            ap.error("--post-processing needs the whole year and the one channel S001 below the one reservoir T001")
+        self.n = a.catchments
+
+    def caption(self):
+        return ""
+
+    def place(self, net, outlet):
+        pass
+
+    def add_series(self, series, hours):
+        pass
+
+    def write(self, project):
+        if not self.on:
+            return
+        s = project.system
+        project.write_system_file(".pop", [
+            "[SETTINGS]", "Mode=1|2|4|5",
+            "[STAT_EXTREM]", "Inputfile=%s.WEL" % s,
+            "OutputfileDetail=%s.EXTREM.txt" % s, "OutputfileSum=%s.EXTREM.csv" % s,
+            "ElementType=", "StatFunction=", "Outlet=1",
+            "[ZRE_CONVERT]", "Inputfile=%s.WEL" % s, "Count=2",
+            "[ZRE_CONVERT1]", "Quelix_Kng=S001_1AB", "Quelix_Descript=Outflow of channel S001",
+            "Outputfile=S001_1AB.zre", "ExportKng=ZRE", "HeaderLines=4",
+        ] + zre_head("Channel S001", "m3/s", "S001_1AB") + [
+            "[ZRE_CONVERT2]", "Quelix_Kng=T001_VOL", "Quelix_Descript=Content of reservoir T001",
+            "Outputfile=T001_VOL.zre", "ExportKng=ZRE", "HeaderLines=4",
+        ] + zre_head("Reservoir T001", "Tsd.m3", "T001_VOL") + [
+            "[REPORT]", "CountReports=2", "-tpl Year.ini -nomsg", "-tpl YearHtml.ini -nomsg",
+            "[TASKSRV]", "CountTask=1", "LogNoDateTime=1", "-tskpath .\\ -tskname %s.tsk" % s,
+        ])
+        self.write_reports(project)
+        self.write_tasks(project)
+        self.write_rain_csv(project)
+
+    def write_reports(self, project):
+        s = project.system
+        title = "Rainfall-runoff example: the year %s - %s" % (
+            START.strftime("%d.%m.%Y"), (START + datetime.timedelta(hours=HOURS_PER_YEAR)).strftime("%d.%m.%Y"))
+        items = report_items(s, self.n)
+        names = [it[0] if it[0] != "head" else "Head%d" % k for k, it in enumerate(items)]
+
+        def item_lines(html):
+            lines = []
+            for name, it in zip(names, items):
+                lines += ["", "[%s]" % name]
+                if it[0] == "head":
+                    lines += ["Label=%s" % it[1]]
+                    if html:
+                        lines += ["HTMLStart=<tr><th colspan=\"2\">", "HTMLEnd=</th></tr>"]
+                    else:
+                        lines += ["EmptyRowsAbove=1"]
+                    continue
+                _, label, infile, search, below, left, width = it
+                lines += ["InputFile=%s" % infile, "SearchString=%s" % search]
+                if below:
+                    lines += ["RowsBelowSearchString=%d" % below]
+                lines += ["IsValue=TRUE", "ValuePosLeft=%d" % left, "ValueLength=%d" % width]
+                if html:
+                    lines += ["Label=%s</td><td>" % label, "HTMLStart=<tr><td>", "HTMLEnd=</td></tr>"]
+                else:
+                    lines += ["Label=  " + (label + " ").ljust(30, ".")]
+            return lines
+
+        write_text(project.file("Year.ini"), [
+            "[SETTINGS]", "OutputFile=%s.Year.txt" % s, "ReportFile=", "IsHeader=1", "StartCol=2",
+            "PageRows=30",
+            "", "[HEADER]", "CountRows=3", "Start=", title, "=" * len(title), "",
+            "", "[ITEMLIST]", "Start="] + names + item_lines(False))
+        write_text(project.file("YearHtml.ini"), [
+            "[SETTINGS]", "OutputFile=%s.Year.html" % s, "ReportFile=", "CreateHtml=1", "CreatePdf=1",
+            "OutputPdf=%s.Year.pdf" % s, "PdfOptions=--webpage --charset cp-1252 -f", "IsHeader=1", "IsFooter=1",
+            "", "[HTMLHEADER]", "CountRows=7", "Start=",
+            "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\">",
+            "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">",
+            "<title>%s</title></head>" % title,
+            "<body><h1>%s</h1>" % title,
+            "<p>Figures of the run's maxima report %s.MAX and water-balance report %s.BLZ.</p>" % (s, s),
+            "<table border=\"1\" cellpadding=\"4\">",
+            "<tr><th>Figure</th><th>Value</th></tr>",
+            "", "[HTMLFOOTER]", "CountRows=2", "Start=", "</table>", "</body></html>",
+            "", "[ITEMLIST]", "Start="] + names + item_lines(True))
+
+    def write_tasks(self, project):
+        s = project.system
+        variables = [
+            ("INPUT", "FILE", "precipitation CSV file", "Rain.csv"),
+            ("OUTPUT", "FILE", "precipitation series", "Rain.bin"),
+            ("INPUT", "FILE", "converted outflow of S001", "S001_1AB.zre"),
+            ("OUTPUT", "FILE", "outflow of S001", "S001.bin"),
+            ("INPUT", "FILE", "header information of S001", "S001_PI.BININFO"),
+            ("OUTPUT", "FILE", "moments", "S001.mom"),
+            ("OUTPUT", "FILE", "extreme values", "S001.extrem"),
+            ("OUTPUT", "FILE", "duration curve", "S001.dur"),
+            ("OUTPUT", "FILE", "plotting positions", "S001.plotpos"),
+            ("OUTPUT", "FILE", "PI XML", "S001.xml"),
+        ]
+        lines = [
+            "[SETTINGS]", "CountTask=2", "IgnoreErrorOnTask=0", "CreateHtmlLog=1",
+            "HtmlLogEntries=*|ERROR|WARNING", "HtmlLogPath=", "HtmlLogHeader=TaskLogHead.html",
+            "HtmlLogFooter=TaskLogFoot.html",
+            "[TASK1]", "Key=Rain", "Name=Daily precipitation from a CSV file",
+            "TemplateFile=%s.tsk" % s, "Template=RAINJOBS", "VariablesFile=%s.tsk" % s,
+            "[TASK2]", "Key=S001", "Name=Statistics and PI XML of the outflow of S001",
+            "TemplateFile=%s.tsk" % s, "Template=S001JOBS", "VariablesFile=%s.tsk" % s,
+            "[VARIABLES]", "CountVariables=%d" % len(variables),
+        ]
+        lines += ["%d;%s;%s;%s" % (k + 1, v[0], v[1], v[2]) for k, v in enumerate(variables)]
+        lines += ["[INPUT]", "Count=1", "First=1", "Last=1"]
+        for k, v in enumerate(variables):
+            lines += ["[%d]" % (k + 1), "Name=%s" % v[2], v[3]]
+        lines += [
+            "[RAINJOBS]", "CountJobs=2",
+            "1;1;0;RAINCSV;IMPORT;daily precipitation of the CSV file",
+            "2;1;0;RAINHEAD;BINHEADER;its header information",
+            "[RAINCSV]", "Input=%1", "Output=%2", "InputFormat=TXT", "StartRow=2",
+            "ColValueStart=18", "ColValueEnd=25",
+            "[RAINHEAD]", "Input=%2", "Output=%2", "Description=Daily precipitation",
+            "Unit=mm", "Interpretation=SUMDT", "Origin=CSV", "Station=Rain gauge 1",
+            "[S001JOBS]", "CountJobs=6",
+            "1;1;0;S001ZRE;IMPORT;outflow of S001 from its converted series",
+            "2;1;0;S001MOM;MOMENT;moments",
+            "3;1;0;S001EXT;EXTREMSTAT;extreme values",
+            "4;1;0;S001DUR;DURATION;duration curve",
+            "5;1;0;S001PP;PLOTPOS;plotting positions",
+            "6;1;0;S001PI;EXPORT;PI XML",
+            "[S001ZRE]", "Input=%3", "Output=%4", "InputFormat=ZRE",
+            "[S001MOM]", "Input=%4", "Output=%6", "Key=Q", "ValueMode=<>", "TimeMode=ALL",
+            "Threshold1=-1", "Threshold2=1000", "Log=0",
+            "[S001EXT]", "Input=%4", "Output=%7", "Key=Q", "InputFormat=BIN", "FilterMinMax=0",
+            "TnPartielleSerie=1", "SimBlock=13", "Interpretation=1", "ProbabilityMode=0", "CountYears=1",
+            "Tn={TN}",
+            "[TN]", "Count=4", "2", "5", "10", "100",
+            "[S001DUR]", "Input=%4", "Output=%8", "Key=Q", "CalcMode=0", "TimeMode=ALL",
+            "Interpretation=1", "Values=0",
+            "[S001PP]", "Input=%4", "Output=%9", "Key=Q", "CountYears=1", "WriteFunctions=1", "Tn=1",
+            "StartTn=", "5",
+            "[S001PI]", "Input=%4", "Output=%10", "OutputFormat=FEWS", "Key=Q", "UseHeaderInfo=1",
+            "HeaderInfoFile=%5", "DecimalOut=3",
+        ]
+        project.write_system_file(".tsk", lines)
+        # The PI XML header of S001's series: location and parameter, step, unit, station.
+        write_text(project.file("S001_PI.BININFO"), [
+            "[ORVELHEADERINFO]", "ExchangeId=S001|Q", "TimeStepMin=60", "Unit=m3/s", "Station=Channel S001"])
+        write_text(project.file("TaskLogHead.html"), [
+            "<?xml version=\"1.0\" encoding=\"windows-1252\"?>",
+            "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head>",
+            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\"/>",
+            "<title>Task server log of the example</title>",
+            "<script type=\"text/javascript\">function Go(s) { window.location.href = s.value; }</script>",
+            "</head><body>",
+        ])
+        write_text(project.file("TaskLogFoot.html"), ["<p>Task server ${Version}</p>", "</body></html>"])
+
+    def write_rain_csv(self, project):
+        """The daily precipitation of March 2001 in the first series, in mm."""
+        hourly = precipitation(HOURS_PER_YEAR, 20001 + 7919)
+        first = (datetime.datetime(2001, 3, 1) - START).days
+        lines = ["Date;Precipitation [mm]"]
+        for d in range(first, first + 31):
+            day = START + datetime.timedelta(days=d)
+            lines.append("%s;%8.1f" % (day.strftime("%d.%m.%Y %H:%M"), sum(hourly[24 * d:24 * d + 24])))
+        write_text(project.file("Rain.csv"), lines)
+
+
+ELEMENT_KINDS = [Catchments, Reaches, Reservoirs, Substances, WaterTemperatures, PostProcessing]
 
 
 def main():

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/project_copy.h"
 #include "support/quelix_process.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
@@ -180,6 +181,7 @@ TEST(CatchmentBalanceRun, TheExampleClosesItsYearInEveryCatchment) {
   TempDir dir;
   const fs::path proj = dir.path() / "demo";
   fs::copy(fs::path(QX_SOURCE_DIR) / "examples" / "demo", proj, fs::copy_options::recursive);
+  qx::test::drop_post_processing(proj);
   // Six decimals, so that the small flows of the step are not rounded away.
   set_environment(proj / "Demo.ALL", "Decimals=3", "Decimals=6");
   expect_balances_close(proj);

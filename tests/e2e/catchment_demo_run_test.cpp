@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/project_copy.h"
 #include "support/test_paths.h"
 #include "support/quelix_process.h"
 #include "support/temp_dir.h"
@@ -85,6 +86,7 @@ class CatchmentDemoRun : public ::testing::Test {
     dir_ = new TempDir();
     proj_ = dir_->path() / "demo";
     fs::copy(fs::path(QX_SOURCE_DIR) / "examples" / "demo", proj_, fs::copy_options::recursive);
+    qx::test::drop_post_processing(proj_);
     job_ = qx::test::run_quelix_process(proj_);
   }
   static void TearDownTestSuite() {
@@ -535,15 +537,18 @@ TEST_F(CatchmentDemoRun, TheChannelRoutesTheOutletCatchmentsOutflow) {
   EXPECT_EQ(most_2, 0.0);
 }
 
-// The example is what the generator writes with water temperatures:
-// running it again gives the same bytes in every file.
+// The example is what the generator writes with water temperatures and
+// post-processing: running it again gives the same bytes in every file but
+// the picture of the report's page, which scripts/report_picture makes from
+// a run.
 TEST(CatchmentDemoFiles, TheGeneratorWritesTheExample) {
   TempDir dir;
   const fs::path out = dir.path() / "demo";
   const std::string script = (fs::path(QX_SOURCE_DIR) / "scripts" / "make_catchment_project.py").string();
   const pid_t pid = fork();
   if (pid == 0) {
-    execlp("python3", "python3", script.c_str(), out.c_str(), "--temperature", static_cast<char*>(nullptr));
+    execlp("python3", "python3", script.c_str(), out.c_str(), "--temperature", "--post-processing",
+           static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
@@ -553,6 +558,7 @@ TEST(CatchmentDemoFiles, TheGeneratorWritesTheExample) {
   const fs::path example = fs::path(QX_SOURCE_DIR) / "examples" / "demo";
   size_t n = 0;
   for (const auto& f : fs::directory_iterator(example)) {
+    if (f.path().filename() == "Demo.Year.png") continue;
     ++n;
     EXPECT_EQ(TempDir::read(f.path().string()), TempDir::read((out / f.path().filename()).string()))
         << f.path().filename();

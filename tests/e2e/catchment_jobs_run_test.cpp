@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/project_copy.h"
 #include "support/test_paths.h"
 #include "support/quelix_process.h"
 #include "support/temp_dir.h"
@@ -67,6 +68,7 @@ class CatchmentJobsRun : public ::testing::Test {
   void SetUp() override {
     proj_ = dir_.path() / "demo";
     fs::copy(fs::path(QX_SOURCE_DIR) / "examples" / "demo", proj_, fs::copy_options::recursive);
+    qx::test::drop_post_processing(proj_);
   }
   // Switches a [CALC] key of Demo.ALL from 0 to 1.
   void switch_on(const std::string& key) {

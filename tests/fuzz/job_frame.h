@@ -28,6 +28,9 @@ inline void run_job(Base base, std::string_view project, std::string_view file, 
   const auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
   if (base == Base::example) fs::copy(source / "examples" / "demo", job, options, ec);
   fs::copy(source / "tests" / "fuzz" / "projects" / std::string(project), job, options, ec);
+  // The example's post-processing (reports, the task server) is not what a
+  // reader's harness runs.
+  if (base == Base::example) fs::remove(job / "Demo.pop", ec);
   fs::copy_file(source / "data" / "OrvelDomain.ini", job / "OrvelDomain.ini", fs::copy_options::overwrite_existing,
                 ec);
   write_file("job/" + std::string(file), bytes);

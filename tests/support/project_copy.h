@@ -23,11 +23,20 @@ inline std::filesystem::path copy_minimal_project(const TempDir& dir) {
   return proj;
 }
 
-// Copies the example project into <dir>/demo; returns that folder.
-inline std::filesystem::path copy_demo_project(const TempDir& dir) {
+// Drops the example's post-processing file from a copy, so that a job on it
+// ends with its runs (tests of the runs need not wait for the reports and
+// the task server).
+inline void drop_post_processing(const std::filesystem::path& proj) {
+  std::filesystem::remove(proj / "Demo.pop");
+}
+
+// Copies the example project into <dir>/demo, without its post-processing
+// unless asked for; returns that folder.
+inline std::filesystem::path copy_demo_project(const TempDir& dir, bool with_post_processing = false) {
   namespace fs = std::filesystem;
   const fs::path proj = dir.path() / "demo";
   fs::copy(fs::path(QX_SOURCE_DIR) / "examples" / "demo", proj, fs::copy_options::recursive);
+  if (!with_post_processing) drop_post_processing(proj);
   return proj;
 }
 

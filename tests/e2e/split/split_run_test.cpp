@@ -59,6 +59,7 @@ class SplitRun : public ::testing::Test {
                    const std::string& abz) {
     const fs::path proj = dir_.path() / name;
     fs::copy(fs::path(QX_SOURCE_DIR) / "examples" / "demo", proj, fs::copy_options::recursive);
+    qx::test::drop_post_processing(proj);
     for (const char* f : {"Demo.SYS", "Demo.URB", "Demo.GRW"})
       fs::copy_file(fs::path(QX_TEST_DIR) / "split" / f, proj / f, fs::copy_options::overwrite_existing);
     std::string ezg = TempDir::read((proj / "Demo.EZG").string());
