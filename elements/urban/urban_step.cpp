@@ -76,6 +76,10 @@ float split(const URB_RECORD& r, float q) {
 // linear reservoir's; the mean outflow is what entered less what the
 // storage gained, so that the store neither makes nor loses water while it
 // fills or drains. A step too short for the store keeps all of x.
+// The linear reservoir never lets its storage fall below a small floor;
+// from a storage below it (an empty store on a first step without inflow,
+// a storage read from a system state) the floor would make the outflow
+// negative. The store then releases nothing and keeps what entered.
 float store(URB_RECORD& r, int32_t step_no, int32_t dtsec, float x) {
   if (step_no == 1 && !r.state_read) r.SURB0 = x * r.RETENTION * 3600.0f;
   const float dt = static_cast<float>(dtsec);
@@ -84,8 +88,11 @@ float store(URB_RECORD& r, int32_t step_no, int32_t dtsec, float x) {
     return 0.0f;
   }
   LINRES_STEP(dt, r.RETENTION, r.SURB0, r.SURB, x);
-  return static_cast<float>(static_cast<double>(x) +
-                            (static_cast<double>(r.SURB0) - static_cast<double>(r.SURB)) / static_cast<double>(dt));
+  const double R = static_cast<double>(x) +
+                   (static_cast<double>(r.SURB0) - static_cast<double>(r.SURB)) / static_cast<double>(dt);
+  if (!(R < 0.0)) return static_cast<float>(R);
+  r.SURB = static_cast<float>(static_cast<double>(r.SURB0) + static_cast<double>(x) * static_cast<double>(dt));
+  return 0.0f;
 }
 
 // What both forms begin with: the inflow, the supply value F and the
