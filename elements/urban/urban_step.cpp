@@ -76,10 +76,11 @@ float split(const URB_RECORD& r, float q) {
 // linear reservoir's; the mean outflow is what entered less what the
 // storage gained, so that the store neither makes nor loses water while it
 // fills or drains. A step too short for the store keeps all of x.
-// The linear reservoir never lets its storage fall below a small floor;
-// from a storage below it (an empty store on a first step without inflow,
-// a storage read from a system state) the floor would make the outflow
-// negative. The store then releases nothing and keeps what entered.
+// From a storage below the linear reservoir's small floor (an empty store
+// on a first step without inflow, a negative storage read from a system
+// state) the end storage can exceed what the store held and received, and
+// the outflow would be negative: the store then releases nothing and keeps
+// what entered.
 float store(URB_RECORD& r, int32_t step_no, int32_t dtsec, float x) {
   if (step_no == 1 && !r.state_read) r.SURB0 = x * r.RETENTION * 3600.0f;
   const float dt = static_cast<float>(dtsec);

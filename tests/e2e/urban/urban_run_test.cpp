@@ -161,8 +161,10 @@ TEST_F(UrbanRun, SplitOfTheStoreDeficitAndAWarmStart) {
 // its store (cold start, the store empty), and a job from a state whose
 // storage is negative (-10000 m3, a retention of 0.5 h instead of the 2 h
 // the state was written with) first releases nothing while the store
-// refills. Without the floor's guard the first would show -2.8e-10 m3/s at
-// outlet 1, the second 1ZU + 2 - 10000 / 3600 < 0 at outlet 2.
+// refills. Unguarded, the first would show -1e-6 / 3600 m3/s at outlet 1
+// (the store lifted to its floor of 1e-6 m3), the second about -1.26 m3/s
+// at outlet 2: X = 1ZU + 2 = 2.017, k dt = 2, the end storage
+// X / k (1 - e^-2) - 10000 e^-2 = 1786 m3, R = X + (-10000 - 1786) / 3600.
 TEST_F(UrbanRun, NoOutflowIsNegativeFromAnyStartStorage) {
   auto no_negative = [&](const char* what, UrbanSeries& s) {
     SCOPED_TRACE(what);
