@@ -76,6 +76,11 @@ float split(const URB_RECORD& r, float q) {
 // linear reservoir's; the mean outflow is what entered less what the
 // storage gained, so that the store neither makes nor loses water while it
 // fills or drains. A step too short for the store keeps all of x.
+// From a storage below the linear reservoir's small floor (an empty store
+// on a first step without inflow, a negative storage read from a system
+// state) the end storage can exceed what the store held and received, and
+// the outflow would be negative: the store then releases nothing and keeps
+// what entered.
 float store(URB_RECORD& r, int32_t step_no, int32_t dtsec, float x) {
   if (step_no == 1 && !r.state_read) r.SURB0 = x * r.RETENTION * 3600.0f;
   const float dt = static_cast<float>(dtsec);
@@ -84,8 +89,11 @@ float store(URB_RECORD& r, int32_t step_no, int32_t dtsec, float x) {
     return 0.0f;
   }
   LINRES_STEP(dt, r.RETENTION, r.SURB0, r.SURB, x);
-  return static_cast<float>(static_cast<double>(x) +
-                            (static_cast<double>(r.SURB0) - static_cast<double>(r.SURB)) / static_cast<double>(dt));
+  const double R = static_cast<double>(x) +
+                   (static_cast<double>(r.SURB0) - static_cast<double>(r.SURB)) / static_cast<double>(dt);
+  if (!(R < 0.0)) return static_cast<float>(R);
+  r.SURB = static_cast<float>(static_cast<double>(r.SURB0) + static_cast<double>(x) * static_cast<double>(dt));
+  return 0.0f;
 }
 
 // What both forms begin with: the inflow, the supply value F and the

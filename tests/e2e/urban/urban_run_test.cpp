@@ -156,4 +156,71 @@ TEST_F(UrbanRun, SplitOfTheStoreDeficitAndAWarmStart) {
   }
 }
 
+// No outflow of the urban area is ever negative, whatever storage its store
+// starts with: a loss-form area that consumes all it keeps sends nothing to
+// its store (cold start, the store empty), and a job from a state whose
+// storage is negative (-10000 m3, a retention of 0.5 h instead of the 2 h
+// the state was written with) first releases nothing while the store
+// refills. Unguarded, the first would show -1e-6 / 3600 m3/s at outlet 1
+// (the store lifted to its floor of 1e-6 m3), the second about -1.26 m3/s
+// at outlet 2: X = 1ZU + 2 = 2.017, k dt = 2, the end storage
+// X / k (1 - e^-2) - 10000 e^-2 = 1786 m3, R = X + (-10000 - 1786) / 3600.
+TEST_F(UrbanRun, NoOutflowIsNegativeFromAnyStartStorage) {
+  auto no_negative = [&](const char* what, UrbanSeries& s) {
+    SCOPED_TRACE(what);
+    s = urban_series(file("Demo.WEL"));
+    for (const char* c : {"U001_1AB", "U001_2AB", "S001_1AB", "S002_1AB"}) {
+      const auto it = s.columns.find(c);
+      ASSERT_NE(it, s.columns.end()) << c;
+      ASSERT_FALSE(it->second.empty());
+      for (size_t i = 0; i < it->second.size(); ++i)
+        ASSERT_FALSE(std::signbit(it->second[i])) << c << " " << s.dates[i] << " " << it->second[i];
+    }
+  };
+  std::string urb = file("Demo.URB");
+  const std::string record = "  0U001     1     2.0                  2.0     2                25.0               0  1";
+  // Loss form, the whole inflow kept and all of it consumed (use share 1).
+  std::string loss = urb;
+  replace_first(loss, record, "  1U001     1     1.0                  2.0     2                25.0               0  1");
+  write("Demo.URB", loss);
+  const qx::test::QuelixJob cold = run("[SETTINGS]\r\n");
+  ASSERT_EQ(cold.exit_code, 0) << cold.out << file("Demo.err");
+  UrbanSeries c, w;
+  no_negative("loss form, cold", c);
+  ASSERT_FALSE(c.dates.empty());
+  EXPECT_EQ(c.columns.at("U001_1AB").front(), 0.0);
+
+  // The source/sink area writes a state at 1 December 00:00.
+  write("Demo.URB", urb);
+  const qx::test::QuelixJob first = run(
+      "[SETTINGS]\r\nName=Urban\r\nOption=1\r\nFilenameWrite=States\\Base\r\n"
+      "[WRITE]\r\nNDate=1\r\n01.12.2000 00:00\r\n");
+  ASSERT_EQ(first.exit_code, 0) << first.out << file("Demo.err");
+  const fs::path state = proj_ / "States" / "Base.20001201";
+  std::vector<std::string> lines = lines_of(TempDir::read(state.string()));
+  const auto at = std::find(lines.begin(), lines.end(), "[U001]");
+  ASSERT_NE(at, lines.end());
+  ASSERT_NE(at + 1, lines.end());
+  ASSERT_EQ((at + 1)->substr(0, 4), "Surb");
+  *(at + 1) = "Surb              -1.0000000000000E+04 -1.0000000000000E+04";
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  qx::test::write_text_file(state, text);
+  std::string quick = urb;
+  replace_first(quick, "  2.0     2", "  0.5     2");
+  write("Demo.URB", quick);
+  std::string all = file("Demo.ALL");
+  replace_first(all, "SimStart=01.10.2000 00:00", "SimStart=01.12.2000 01:00");
+  write("Demo.ALL", all);
+  const qx::test::QuelixJob warm = run("[SETTINGS]\r\nOption=2\r\nFilenameRead=States\\Base.20001201\r\n");
+  ASSERT_EQ(warm.exit_code, 0) << warm.out << file("Demo.err");
+  no_negative("negative state storage", w);
+  ASSERT_FALSE(w.dates.empty());
+  // The store holds -10000 m3 and gains about 2 m3/s: it releases nothing
+  // for the first steps and then runs again.
+  EXPECT_EQ(w.columns.at("U001_1AB").front(), 0.0);
+  EXPECT_EQ(w.columns.at("U001_2AB").front(), 0.0);
+  EXPECT_GT(w.columns.at("U001_2AB").back(), 0.0);
+}
+
 }  // namespace

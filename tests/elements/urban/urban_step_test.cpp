@@ -287,6 +287,52 @@ TEST_F(UrbanStep, ACurveAboveItsLastPointIsMarkedForGood) {
   EXPECT_FALSE(URB_SPLIT_BY_SHARE(1, 1.0f, 1.0f, s1, s2));
 }
 
+TEST_F(UrbanStep, AStoreBelowItsFloorReleasesNothing) {
+  // The linear reservoir keeps at least 1e-6 m3; from a storage below that
+  // the outflow X + (S0 - S) / dt would be negative. Each case: the store
+  // releases nothing at either outlet and keeps what entered (S0 + X dt).
+  struct Case {
+    const char* what;
+    const char* mode;
+    const char* splitkind;
+    bool from_state;
+    float s0;      // the storage read from a state [m3]
+    float inflow;  // [m3/s]
+    float x;       // the flow entering the store [m3/s]
+  };
+  for (const Case& c : std::vector<Case>{
+           {"source/sink, cold, nothing enters", "0", "2", false, 0.0f, 0.0f, 0.0f},
+           {"source/sink, state storage 0, threshold split", "0", "1", true, 0.0f, 0.0f, 0.0f},
+           // Storage -10000 and X = 1 over 2 h: the reservoir's end storage
+           // 7200 (1 - e^-0.5) - 10000 e^-0.5 < 0 is lifted to the floor.
+           {"source/sink, negative state storage", "0", "2", true, -10000.0f, 1.0f, 1.0f},
+           // Share 1 wholly consumed: nothing returns to the store.
+           {"loss form, cold, all consumed", "1", "2", false, 0.0f, 4.0f, 0.0f},
+       }) {
+    SCOPED_TRACE(c.what);
+    urban_reset();
+    UrbRec r;
+    r.mode = c.mode;
+    r.zumean = c.mode[0] == '0' ? "0" : "1";
+    r.splitkind = c.splitkind;
+    if (c.splitkind[0] == '1') {
+      r.threshold = "0.5";
+      r.sharpness = "1";
+    }
+    area(r);
+    if (c.from_state) {
+      rec().SURB0 = rec().SURB = c.s0;
+      rec().state_read = true;
+    }
+    const Out o = step(c.inflow, 1);
+    EXPECT_EQ(o.q[0], 0.0f);
+    EXPECT_EQ(o.q[1], 0.0f);
+    EXPECT_EQ(o.t[0], 0.0f);
+    EXPECT_EQ(o.t[1], 0.0f);
+    EXPECT_NEAR(rec().SURB, c.s0 + c.x * 3600.0f, 1e-3f);
+  }
+}
+
 TEST_F(UrbanStep, ExtraSplitOperations) {
   UrbRec t;
   t.splitkind = "1";

@@ -1,0 +1,7 @@
+// The import driver on one logger (GEO) file (format code 11), through the
+// shared body of import_format_run.h.
+#include "import_format_run.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return qx::fuzz::import_one(11, data, size);
+}

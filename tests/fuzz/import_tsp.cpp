@@ -1,0 +1,7 @@
+// The import driver on one TSP file (format code 16), through the
+// shared body of import_format_run.h.
+#include "import_format_run.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return qx::fuzz::import_one(16, data, size);
+}
