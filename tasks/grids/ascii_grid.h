@@ -114,6 +114,11 @@ class Grid3D {
                       static_cast<size_t>(n_[1]) +
                   static_cast<size_t>(j - 1)];
   }
+  // The cells of grid k (1..n3), row by row: (i, j) at (i - 1) * n2 + j - 1.
+  std::span<T> slice(int32_t k) {
+    const size_t n = static_cast<size_t>(n_[0]) * static_cast<size_t>(n_[1]);
+    return std::span<T>(cells_).subspan(static_cast<size_t>(k - 1) * n, n);
+  }
 
  private:
   std::vector<T> cells_;
@@ -160,6 +165,7 @@ struct GridReadOptions {
   bool dxdy = true;               // a fifth keyword "dx" gives the 7-line form
   bool integer_cellsize = false;  // the cell size must read as an integer
   bool flip = false;              // the first data line goes to array row nrows
+  bool row_in_message = true;     // a value that does not read names its row
 };
 
 // The header of the file into the record (first) or compared with it.
@@ -172,6 +178,11 @@ bool grid_read_values(const GRIDHEADER& header, std::string_view file, int32_t u
                       int32_t ncols, int32_t nrows, Grid2D<int32_t>& cells, const GridReadOptions& options);
 bool grid_read_values(const GRIDHEADER& header, std::string_view file, int32_t unit, bool allocate,
                       int32_t ncols, int32_t nrows, Grid2D<float>& cells, const GridReadOptions& options);
+
+// The cell values of the file into the caller's nrows x ncols cells, row
+// by row (row 1 the first data line, or the last with `flip`).
+bool grid_read_values(const GRIDHEADER& header, std::string_view file, int32_t unit, int32_t ncols,
+                      int32_t nrows, std::span<float> cells, const GridReadOptions& options);
 
 // Whether the header `read` (just read from a file, in the dx/dy form when
 // `dxdy`) agrees with the record: equal extents; unless the record ignores
