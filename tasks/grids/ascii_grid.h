@@ -114,6 +114,7 @@ class Grid3D {
                       static_cast<size_t>(n_[1]) +
                   static_cast<size_t>(j - 1)];
   }
+  std::span<T> cells() { return cells_; }
   // The cells of grid k (1..n3), row by row: (i, j) at (i - 1) * n2 + j - 1.
   std::span<T> slice(int32_t k) {
     const size_t n = static_cast<size_t>(n_[0]) * static_cast<size_t>(n_[1]);
