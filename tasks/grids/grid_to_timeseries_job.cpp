@@ -1,6 +1,8 @@
 #include "tasks/grids/grid_to_timeseries_job.h"
 
+#include <array>
 #include <cmath>
+#include <span>
 #include <limits>
 
 #include "core/console.h"
@@ -109,16 +111,61 @@ bool grdtots_line(int32_t unit, std::string_view& line) {
   return true;
 }
 
+// The items of a list line, separated by blanks, tabs or a comma: an item
+// that begins with a quote runs to the closing quote (a name with blanks),
+// any other to the next separator; a slash is part of a name. The number
+// of items found, at most out.size().
+size_t grdtots_items(std::string_view line, std::span<std::string_view> out) {
+  size_t n = 0;
+  size_t p = 0;
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (n < out.size()) {
+    while (p < line.size() && blank(line[p])) ++p;
+    if (n > 0 && p < line.size() && line[p] == ',') {
+      ++p;
+      while (p < line.size() && blank(line[p])) ++p;
+    }
+    if (p >= line.size()) break;
+    if (line[p] == '"' || line[p] == '\'') {
+      const char q = line[p];
+      const size_t end = line.find(q, p + 1);
+      const size_t stop = end == std::string_view::npos ? line.size() : end;
+      out[n++] = line.substr(p + 1, stop - p - 1);
+      p = stop == line.size() ? stop : stop + 1;
+      continue;
+    }
+    size_t e = p;
+    while (e < line.size() && !blank(line[e]) && line[e] != ',') ++e;
+    out[n++] = line.substr(p, e - p);
+    p = e;
+  }
+  return n;
+}
+
 // The date and the grid file of a date/grid line; false when the line does
 // not hold both.
 bool grdtots_date_line(std::string_view line, std::string& date, std::string& file) {
-  TextLines one(line);
-  ListReader reader(one);
-  return reader.read_all(date, file) == EDIT_OK && !trim_right_blanks(file).empty();
+  std::array<std::string_view, 2> items;
+  if (grdtots_items(line, items) < 2 || trim_right_blanks(items[1]).empty()) return false;
+  date = items[0];
+  file = items[1];
+  return true;
+}
+
+// The date read by position: year 1-4, month 6-7, day 9-10, hour 12-13,
+// minute 15-16, second 18-19; the characters between them may be anything.
+std::string grdtots_iso(std::string_view date) {
+  std::string iso(FixedText<20>(date).full().substr(0, 19));
+  iso[4] = '-';
+  iso[7] = '-';
+  iso[10] = ' ';
+  iso[13] = ':';
+  iso[16] = ':';
+  return iso;
 }
 
 DATE_VALUE grdtots_date_value(std::string_view date) {
-  const FixedText<20> iso(date);
+  const FixedText<20> iso(grdtots_iso(date));
   return DATE_TEXT2R8(DATE_ISO2INTERN(iso.full()).view());
 }
 
@@ -135,10 +182,13 @@ bool TGRDTOTS_PROCESS_READLIST(TGRDTOTS& job, int32_t unit) {
   const std::string dates = grdtots_name(job.InputGridFile.view());
   FILE_CLOSE(unit);
   if (FILE_OPEN_TEXT(unit, dates, 1) != 1) return false;
+  // The line is a view into the unit's lines: the message is made before
+  // the unit is closed.
   const auto wrong = [&](std::string_view line) {
+    const std::string m = "{" + dates + "} contains wrong formats in Line \"" + std::string(trim_right_blanks(line)) +
+                          "\". Date is not ISO Format YYYYMMDDThh:mm:ssZ and File may have blanks! {TASCGRD_PROCESS}";
     FILE_CLOSE(unit);
-    return grdtots_fail("{" + dates + "} contains wrong formats in Line \"" + std::string(trim_right_blanks(line)) +
-                        "\". Date is not ISO Format YYYYMMDDThh:mm:ssZ and File may have blanks! {TASCGRD_PROCESS}");
+    return grdtots_fail(m);
   };
   // First pass: every line is checked and counted; a date must be valid
   // and later than the one before it, as the series files take them in
@@ -175,7 +225,7 @@ bool TGRDTOTS_PROCESS_READLIST(TGRDTOTS& job, int32_t unit) {
   while (grdtots_line(unit, line)) {
     if (grdtots_skipped(line)) continue;
     if (!grdtots_date_line(line, date, file)) return wrong(line);
-    std::unique_ptr<DATE_FILE_CELL> cell = DATE_FILE_CELL_CREATE(date.substr(0, 20), trim_right_blanks(file));
+    std::unique_ptr<DATE_FILE_CELL> cell = DATE_FILE_CELL_CREATE(grdtots_iso(date), trim_right_blanks(file));
     if (!cell) {
       FILE_CLOSE(unit);
       return false;
@@ -244,11 +294,16 @@ bool TGRDTOTS_PROCESS_READLIST(TGRDTOTS& job, int32_t unit) {
   while (grdtots_line(unit, line)) {
     ++line_no;
     if (grdtots_skipped(line)) continue;
-    TextLines one(line);
-    ListReader reader(one);
+    std::array<std::string_view, 4> items;
+    const size_t found = grdtots_items(line, items);
     int32_t id = 0, row = 0, col = 0;
-    std::string series;
-    const int32_t rc = reader.read_all(id, row, col, series);
+    int32_t rc = EDIT_OK;
+    for (size_t k = 0; k < 3 && k < found && rc == EDIT_OK; ++k) {
+      int32_t& v = k == 0 ? id : (k == 1 ? row : col);
+      rc = items[k].empty() ? EDIT_BAD_FIELD : read_I(items[k], v);
+    }
+    if (rc == EDIT_OK && found < 4) rc = EDIT_END_OF_INPUT;
+    const std::string series(rc == EDIT_OK ? items[3] : std::string_view());
     if (rc == EDIT_END_OF_INPUT) {
       task_log_warning(grdtots_line_no(points, line_no) +
                        " ends before its time series file: the list ends there {TGRDTOTS_PROCESS_READLIST}!");
