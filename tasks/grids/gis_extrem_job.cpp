@@ -417,7 +417,7 @@ bool TEXTREM_PROCESS_WRITE(TEXTREM& job) {
     if (with_direction) direction[static_cast<size_t>(i - 1)] = w.M_R4RELATEDGRID3DDIR.slice(i);
   }
   const bool use_min = job.UseMin;
-  const size_t line_width = xyz ? 66 : 53;
+  const size_t line_width = xyz ? 61 : 48;  // the fields, their tabs and the line feed
   int32_t number = 0;
   bool ok = true;
   const auto flush = [&] {
