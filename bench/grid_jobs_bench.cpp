@@ -11,6 +11,7 @@
 // temporary folder.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -162,11 +163,23 @@ void BM_Raster(benchmark::State& state) {
       static_cast<double>(g_allocations - count.start) / static_cast<double>(state.iterations()) / cells();
 }
 
+// The reference of GIS_EXTREM: its grids read alone, the nine source
+// grids (with "XYZ") or these and the nine related grids (with "GRD").
 void BM_ReadNineGrids(benchmark::State& state) {
   qx::GRID grid;
   for (auto _ : state) {
     for (const std::string& f : files().sources) {
       if (!qx::GRID_READ(grid, f, kUnit, 1)) state.SkipWithError("grid not read");
+    }
+  }
+}
+void BM_ReadEighteenGrids(benchmark::State& state) {
+  qx::GRID grid;
+  for (auto _ : state) {
+    for (const auto* set : {&files().sources, &files().related}) {
+      for (const std::string& f : *set) {
+        if (!qx::GRID_READ(grid, f, kUnit, 1)) state.SkipWithError("grid not read");
+      }
     }
   }
 }
@@ -186,9 +199,24 @@ void extrem(benchmark::State& state, bool xyz) {
     qx::TVARIA_LET_STRING(12 + i, (xyz ? files().points : files().related)[static_cast<size_t>(i)]);
   }
   const AllocationCount count;
+  double write_seconds = 0.0;
   for (auto _ : state) {
     if (!qx::TEXTREM_PROCESS(1)) state.SkipWithError("GIS_EXTREM failed");
+    // The table alone, once more over the grids the run has read.
+    state.PauseTiming();
+    for (int32_t i = 0; i < kGrids; ++i) {
+      job.CSOURCEGRID[static_cast<size_t>(i)] = files().sources[static_cast<size_t>(i)];
+      job.CRELATEDGRID[static_cast<size_t>(i)] = (xyz ? files().points : files().related)[static_cast<size_t>(i)];
+    }
+    qx::TEXTREM_PROCESS_READ(job);
+    if (xyz) qx::TEXTREM_PROCESS_READ_XYZ(job);
+    const auto t0 = std::chrono::steady_clock::now();
+    qx::TEXTREM_PROCESS_WRITE(job);
+    write_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    qx::TGIS_FREE_GRIDS();
+    state.ResumeTiming();
   }
+  state.counters["write_ns/cell"] = write_seconds * 1e9 / static_cast<double>(state.iterations()) / cells();
   state.counters["allocs/cell"] =
       static_cast<double>(g_allocations - count.start) / static_cast<double>(state.iterations()) / cells();
 }
@@ -215,6 +243,7 @@ void BM_GridToTimeseries(benchmark::State& state) {
 BENCHMARK(BM_ReadOneGrid)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_Raster)->Unit(benchmark::kSecond)->Iterations(1)->DenseRange(0, 3);
 BENCHMARK(BM_ReadNineGrids)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ReadEighteenGrids)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ExtremGrd)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ExtremXyz)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_GridToTimeseries)->Unit(benchmark::kSecond)->Iterations(1);

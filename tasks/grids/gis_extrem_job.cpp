@@ -1,5 +1,6 @@
 #include "tasks/grids/gis_extrem_job.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -384,6 +385,7 @@ bool TEXTREM_PROCESS_WRITE(TEXTREM& job) {
   // Directions exist only when related point files were read.
   const bool with_direction = xyz && related;
   std::string buffer;
+  buffer.reserve((1u << 20) + 128);
   const auto right = [&](std::string_view t, size_t w12) {
     if (t.size() < w12) buffer.append(w12 - t.size(), ' ');
     buffer += t;
@@ -417,8 +419,17 @@ bool TEXTREM_PROCESS_WRITE(TEXTREM& job) {
     if (with_direction) direction[static_cast<size_t>(i - 1)] = w.M_R4RELATEDGRID3DDIR.slice(i);
   }
   const bool use_min = job.UseMin;
+  // The x fields of the columns, made once per run: a line copies its x
+  // and its row's y field and formats only its number and values.
+  std::string x_fields(static_cast<size_t>(ncols > 0 ? ncols : 0) * 12, ' ');
+  for (int32_t j = 1; j <= ncols && n > 0; ++j) {
+    const double x = job.XLLCORNER + static_cast<double>(half) + static_cast<double>(static_cast<float>(j - 1) * cs);
+    put_F_at(x_fields.data() + static_cast<size_t>(j - 1) * 12, x, 12, 1);
+  }
+  char y_field[12];
   const size_t line_width = xyz ? 61 : 48;  // the fields, their tabs and the line feed
   int32_t number = 0;
+  std::string id;
   bool ok = true;
   const auto flush = [&] {
     ok = ok && unit_write_text(unit, buffer) == UnitError::None;
@@ -429,6 +440,7 @@ bool TEXTREM_PROCESS_WRITE(TEXTREM& job) {
     put_I(t, k, 8);
     extrem_console(t, 0);
     const double y = job.YLLCORNER + static_cast<double>(half) + static_cast<double>(static_cast<float>(nrows - k) * cs);
+    put_F_at(y_field, y, 12, 1);
     const size_t row0 = static_cast<size_t>(k - 1) * static_cast<size_t>(ncols);
     for (int32_t j = 1; j <= ncols; ++j) {
       const size_t at = row0 + static_cast<size_t>(j - 1);
@@ -448,17 +460,16 @@ bool TEXTREM_PROCESS_WRITE(TEXTREM& job) {
       const float out_direction = with_direction ? direction[wi][at] : nodata;
       if (!(std::fabs(out_value - nodata) >= 1e-6f)) continue;
       if (with_direction && !(std::fabs(out_direction - nodata) >= 1e-6f)) continue;
-      const double x = job.XLLCORNER + static_cast<double>(half) + static_cast<double>(static_cast<float>(j - 1) * cs);
       const size_t start = buffer.size();
       buffer.resize(start + line_width, ' ');
       char* p = buffer.data() + start;
-      std::string id;
+      id.clear();
       put_I(id, number, 7);
       std::copy(id.begin(), id.end(), p + 1);
       p[8] = '\t';
-      put_F_at(p + 9, x, 12, 1);
+      std::copy_n(x_fields.data() + static_cast<size_t>(j - 1) * 12, 12, p + 9);
       p[21] = '\t';
-      put_F_at(p + 22, y, 12, 1);
+      std::copy_n(y_field, 12, p + 22);
       p[34] = '\t';
       put_F_at(p + 35, out_value, 12, 4);
       if (xyz) {
