@@ -156,11 +156,22 @@ void BM_Raster(benchmark::State& state) {
   job.ReadCols = "ALL";
   job.ReadRows = "ALL";
   const AllocationCount count;
+  double run_seconds = 0.0;
+  double read_seconds = 0.0;
+  qx::GRID grid;
   for (auto _ : state) {
+    const auto r0 = std::chrono::steady_clock::now();
     if (!qx::TASCGRD_PROCESS(1)) state.SkipWithError("RASTER failed");
+    run_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - r0).count();
+    state.PauseTiming();
+    const auto g0 = std::chrono::steady_clock::now();
+    qx::GRID_READ(grid, files().raster, kUnit, 0, true);
+    read_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - g0).count();
+    state.ResumeTiming();
   }
-  state.counters["allocs/cell"] =
-      static_cast<double>(g_allocations - count.start) / static_cast<double>(state.iterations()) / cells();
+  const double n = static_cast<double>(state.iterations());
+  state.counters["allocs/cell"] = static_cast<double>(g_allocations - count.start) / n / cells();
+  state.counters["beyond_ns/cell"] = (run_seconds - read_seconds) * 1e9 / n / cells();
 }
 
 // The reference of GIS_EXTREM: its grids read alone, the nine source
@@ -200,10 +211,22 @@ void extrem(benchmark::State& state, bool xyz) {
   }
   const AllocationCount count;
   double write_seconds = 0.0;
+  double run_seconds = 0.0;
+  double read_seconds = 0.0;
+  qx::GRID grid;
   for (auto _ : state) {
+    const auto r0 = std::chrono::steady_clock::now();
     if (!qx::TEXTREM_PROCESS(1)) state.SkipWithError("GIS_EXTREM failed");
-    // The table alone, once more over the grids the run has read.
+    run_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - r0).count();
     state.PauseTiming();
+    // The reference in the same iteration: the grids of the run read alone.
+    const auto g0 = std::chrono::steady_clock::now();
+    for (const std::string& f : files().sources) qx::GRID_READ(grid, f, kUnit, 1);
+    if (!xyz) {
+      for (const std::string& f : files().related) qx::GRID_READ(grid, f, kUnit, 1);
+    }
+    read_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - g0).count();
+    // The table alone, once more over the grids the run has read.
     for (int32_t i = 0; i < kGrids; ++i) {
       job.CSOURCEGRID[static_cast<size_t>(i)] = files().sources[static_cast<size_t>(i)];
       job.CRELATEDGRID[static_cast<size_t>(i)] = (xyz ? files().points : files().related)[static_cast<size_t>(i)];
@@ -216,7 +239,9 @@ void extrem(benchmark::State& state, bool xyz) {
     qx::TGIS_FREE_GRIDS();
     state.ResumeTiming();
   }
-  state.counters["write_ns/cell"] = write_seconds * 1e9 / static_cast<double>(state.iterations()) / cells();
+  const double per_cell = 1e9 / static_cast<double>(state.iterations()) / cells();
+  state.counters["write_ns/cell"] = write_seconds * per_cell;
+  state.counters["beyond_ns/cell"] = (run_seconds - read_seconds) * per_cell;
   state.counters["allocs/cell"] =
       static_cast<double>(g_allocations - count.start) / static_cast<double>(state.iterations()) / cells();
 }
@@ -230,12 +255,19 @@ void BM_GridToTimeseries(benchmark::State& state) {
   job.SECTION = "G2T";
   job.InputGridFile = files().dates;
   job.PointToTimeSeriesList = files().point_list;
+  double run_seconds = 0.0;
   for (auto _ : state) {
+    state.PauseTiming();
     for (int32_t k = 1; k <= kSeriesPoints; ++k) fs::remove(files().dir / ("series" + std::to_string(k) + ".bin"));
+    state.ResumeTiming();
+    const auto r0 = std::chrono::steady_clock::now();
     if (!qx::TGRDTOTS_PROCESS(1)) state.SkipWithError("GRID_TO_TIMESERIES failed");
+    run_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - r0).count();
   }
-  state.counters["grids"] = kSeriesGrids;
-  state.counters["series"] = kSeriesPoints;
+  // The whole run spread over its grids and over its series.
+  const double n = static_cast<double>(state.iterations());
+  state.counters["s/grid"] = run_seconds / n / kSeriesGrids;
+  state.counters["s/series"] = run_seconds / n / kSeriesPoints;
 }
 
 }  // namespace
