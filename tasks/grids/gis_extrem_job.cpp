@@ -273,6 +273,26 @@ void extrem_close_related(const TEXTREM& job) {
 
 int32_t extrem_anint(float v) { return static_cast<int32_t>(std::round(v)); }
 
+// The grid (1..n) whose value of the cell is the extreme among those that
+// differ from the test value by more than 1e-6, the lowest number among
+// equal ones; 0 when none does. Written without branches on the values,
+// which follow no pattern from cell to cell.
+template <bool Min>
+int32_t extrem_winner(const std::array<std::span<float>, TEXTREM_MAX_GRIDS>& grids, int32_t n, size_t at,
+                      float test, float& extreme) {
+  float best = Min ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+  int32_t winner = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const float v = grids[static_cast<size_t>(i)][at];
+    const bool better = Min ? v < best : v > best;
+    const bool take = (std::fabs(v - test) > 1e-6f) & better;
+    best = take ? v : best;
+    winner = take ? i + 1 : winner;
+  }
+  extreme = best;
+  return winner;
+}
+
 }  // namespace
 
 bool TEXTREM_PROCESS_READ(TEXTREM& job) {
@@ -444,16 +464,19 @@ bool TEXTREM_PROCESS_WRITE(TEXTREM& job) {
     const size_t row0 = static_cast<size_t>(k - 1) * static_cast<size_t>(ncols);
     for (int32_t j = 1; j <= ncols; ++j) {
       const size_t at = row0 + static_cast<size_t>(j - 1);
-      float extreme = use_min ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
-      int32_t winner = 0;
-      for (int32_t i = 0; i < n; ++i) {
-        const float v = source[static_cast<size_t>(i)][at];
-        if (!(std::fabs(v - test) > 1e-6f)) continue;
-        if (use_min ? v < extreme : v > extreme) {
-          extreme = v;
-          winner = i + 1;
+      // The related value of a cell comes from whichever grid wins, so no
+      // related grid is read in order: its next lines are asked for ahead.
+      if (related && (at & 15u) == 0) {
+        const size_t ahead = at + 512;
+        for (int32_t i = 0; i < n; ++i) {
+          const std::span<float> g = value[static_cast<size_t>(i)];
+          if (ahead < g.size()) __builtin_prefetch(g.data() + ahead);
+          if (with_direction && ahead < g.size()) __builtin_prefetch(direction[static_cast<size_t>(i)].data() + ahead);
         }
       }
+      float extreme = 0.0f;
+      const int32_t winner = use_min ? extrem_winner<true>(source, n, at, test, extreme)
+                                     : extrem_winner<false>(source, n, at, test, extreme);
       if (winner == 0) continue;
       const size_t wi = static_cast<size_t>(winner - 1);
       const float out_value = related ? value[wi][at] : extreme;
