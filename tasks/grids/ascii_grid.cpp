@@ -113,31 +113,6 @@ bool header_cellsize(int32_t unit, Text512& keyword, float& value, bool integer)
   return true;
 }
 
-// The rows of the file open on the unit after its header lines, each row
-// into the span `row_of(r)`; the unit is closed on every end.
-template <class RowOf>
-bool read_rows_open(const GRIDHEADER& header, std::string_view file, int32_t unit, int32_t rows,
-                    const GridReadOptions& options, RowOf row_of) {
-  const GridMessages& m = *options.messages;
-  std::string_view skipped;
-  for (int32_t k = 0; k < header.NHEADER; ++k) {
-    if (!unit_read_line_view(unit, skipped)) return fail_closed(unit, m.values_eof.with(file));
-  }
-  UnitLines lines(unit);
-  ValueScanner scan(lines);
-  for (int32_t k = 1; k <= rows; ++k) {
-    const int32_t r = options.flip ? rows - k + 1 : k;
-    const int32_t rc = scan.read_record(row_of(r));
-    if (rc == EDIT_END_OF_INPUT) return fail_closed(unit, m.values_eof.with(file));
-    if (rc != EDIT_OK) {
-      return options.row_in_message ? fail_in_row(unit, m.values_read.with(file), r)
-                                    : fail_closed(unit, m.values_read.with(file));
-    }
-  }
-  FILE_CLOSE(unit);
-  return true;
-}
-
 template <class T>
 bool read_values_core(const GRIDHEADER& header, std::string_view file, int32_t unit, bool allocate, int32_t ncols,
                       int32_t nrows, Grid2D<T>& grid, const GridReadOptions& options, const GridText& alloc_text,
@@ -162,8 +137,20 @@ bool read_values_core(const GRIDHEADER& header, std::string_view file, int32_t u
   // array is sized.
   if (cells > 0 && 2 * cells - 1 > unit_file_size(unit)) return fail_closed(unit, m.values_eof.with(file));
   if (allocate && !grid.allocate(static_cast<int32_t>(rows), static_cast<int32_t>(cols))) return alloc_failed();
-  return read_rows_open(header, file, unit, static_cast<int32_t>(rows), options,
-                        [&](int32_t r) { return grid.row(r); });
+  std::string_view skipped;
+  for (int32_t k = 0; k < header.NHEADER; ++k) {
+    if (!unit_read_line_view(unit, skipped)) return fail_closed(unit, m.values_eof.with(file));
+  }
+  UnitLines lines(unit);
+  ValueScanner scan(lines);
+  for (int32_t k = 1; k <= rows; ++k) {
+    const int32_t r = options.flip ? static_cast<int32_t>(rows) - k + 1 : k;
+    const int32_t rc = scan.read_record(grid.row(r));
+    if (rc == EDIT_END_OF_INPUT) return fail_closed(unit, m.values_eof.with(file));
+    if (rc != EDIT_OK) return fail_in_row(unit, m.values_read.with(file), r);
+  }
+  FILE_CLOSE(unit);
+  return true;
 }
 
 }  // namespace
@@ -238,10 +225,21 @@ bool grid_read_values(const GRIDHEADER& header, std::string_view file, int32_t u
   if (static_cast<int64_t>(cells.size()) != rows * cols) return fail_closed(unit, m.values_alloc.with(file));
   if (FILE_OPEN_TEXT(unit, file, 1) != 1) return fail_in_row(unit, m.values_open.with(file), 0);
   if (rows * cols > 0 && 2 * rows * cols - 1 > unit_file_size(unit)) return fail_closed(unit, m.values_eof.with(file));
+  std::string_view skipped;
+  for (int32_t k = 0; k < header.NHEADER; ++k) {
+    if (!unit_read_line_view(unit, skipped)) return fail_closed(unit, m.values_eof.with(file));
+  }
+  UnitLines lines(unit);
+  ValueScanner scan(lines);
   const size_t width = static_cast<size_t>(cols);
-  return read_rows_open(header, file, unit, static_cast<int32_t>(rows), options, [&](int32_t r) {
-    return cells.subspan(static_cast<size_t>(r - 1) * width, width);
-  });
+  for (int64_t k = 1; k <= rows; ++k) {
+    const int64_t r = options.flip ? rows - k + 1 : k;
+    const int32_t rc = scan.read_record(cells.subspan(static_cast<size_t>(r - 1) * width, width));
+    if (rc == EDIT_END_OF_INPUT) return fail_closed(unit, m.values_eof.with(file));
+    if (rc != EDIT_OK) return fail_closed(unit, m.values_read.with(file));
+  }
+  FILE_CLOSE(unit);
+  return true;
 }
 
 std::unique_ptr<GRIDHEADER> GRIDHEADER_CREATE() {

@@ -166,7 +166,6 @@ struct GridReadOptions {
   bool dxdy = true;               // a fifth keyword "dx" gives the 7-line form
   bool integer_cellsize = false;  // the cell size must read as an integer
   bool flip = false;              // the first data line goes to array row nrows
-  bool row_in_message = true;     // a value that does not read names its row
 };
 
 // The header of the file into the record (first) or compared with it.
@@ -181,7 +180,8 @@ bool grid_read_values(const GRIDHEADER& header, std::string_view file, int32_t u
                       int32_t ncols, int32_t nrows, Grid2D<float>& cells, const GridReadOptions& options);
 
 // The cell values of the file into the caller's nrows x ncols cells, row
-// by row (row 1 the first data line, or the last with `flip`).
+// by row (row 1 the first data line, or the last with `flip`); a value that
+// does not read is reported with the values_read text alone.
 bool grid_read_values(const GRIDHEADER& header, std::string_view file, int32_t unit, int32_t ncols,
                       int32_t nrows, std::span<float> cells, const GridReadOptions& options);
 

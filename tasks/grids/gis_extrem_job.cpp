@@ -181,8 +181,7 @@ const GridReadOptions& extrem_read_options() {
   static const GridReadOptions options{.messages = &texts.messages,
                                        .dxdy = false,
                                        .integer_cellsize = true,
-                                       .flip = false,
-                                       .row_in_message = false};
+                                       .flip = false};
   return options;
 }
 
