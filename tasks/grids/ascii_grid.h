@@ -91,11 +91,12 @@ class Grid3D {
  public:
   bool allocated() const { return allocated_; }
   int32_t extent(int k) const { return n_[static_cast<size_t>(k - 1)]; }
-  bool allocate(int32_t n1, int32_t n2, int32_t n3) {
+  // Every cell `fill`.
+  bool allocate(int32_t n1, int32_t n2, int32_t n3, T fill = T{}) {
     release();
     const int64_t a = n1 > 0 ? n1 : 0, b = n2 > 0 ? n2 : 0, c = n3 > 0 ? n3 : 0;
     try {
-      cells_.assign(static_cast<size_t>(a * b * c), T{});
+      cells_.assign(static_cast<size_t>(a * b * c), fill);
     } catch (const std::bad_alloc&) {
       release();
       return false;

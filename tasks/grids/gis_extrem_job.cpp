@@ -219,13 +219,13 @@ bool extrem_header(TEXTREM& job, std::string_view file, int32_t unit, bool first
 // Room for (nrows, ncols, CountGrids) cells, after the first file's size
 // has shown that it can hold its grid.
 bool extrem_allocate(const TEXTREM& job, std::string_view file, std::string_view routine,
-                     std::initializer_list<Grid3D<float>*> arrays) {
+                     std::initializer_list<Grid3D<float>*> arrays, float fill = 0.0f) {
   const int64_t cells = static_cast<int64_t>(job.NROWS > 0 ? job.NROWS : 0) * (job.NCOLS > 0 ? job.NCOLS : 0);
   const int64_t total = cells * job.CountGrids;
   bool ok = cells <= std::numeric_limits<int32_t>::max() && total <= std::numeric_limits<int32_t>::max();
   for (Grid3D<float>* a : arrays) {
     if (!ok) break;
-    ok = a->allocate(job.NROWS, job.NCOLS, job.CountGrids);
+    ok = a->allocate(job.NROWS, job.NCOLS, job.CountGrids, fill);
   }
   if (ok) return true;
   for (Grid3D<float>* a : arrays) a->release();
@@ -271,6 +271,20 @@ void extrem_close_related(const TEXTREM& job) {
 }
 
 int32_t extrem_anint(float v) { return static_cast<int32_t>(std::round(v)); }
+
+// The running number (0 or more) right-aligned over the seven blanks at p,
+// seven asterisks when it needs more.
+void extrem_put_number(char* p, int32_t n) {
+  if (n > 9999999) {
+    std::fill_n(p, 7, '*');
+    return;
+  }
+  int k = 6;
+  do {
+    p[k--] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+}
 
 // The grid (1..n) whose value of the cell is the extreme among those that
 // differ from the test value by more than 1e-6, the lowest number among
@@ -335,11 +349,11 @@ bool TEXTREM_PROCESS_READ_XYZ(TEXTREM& job) {
     std::string_view line;
     if (!unit_read_line_view(unit, line)) return unreadable();
     if (i == 1) {
-      if (!extrem_allocate(job, file, "TEXTREM_PROCESS_READ_XYZ", {&w.M_R4RELATEDGRID3D, &w.M_R4RELATEDGRID3DDIR})) {
+      // Every cell of both arrays starts as the no-data value.
+      if (!extrem_allocate(job, file, "TEXTREM_PROCESS_READ_XYZ", {&w.M_R4RELATEDGRID3D, &w.M_R4RELATEDGRID3DDIR},
+                           job.NODATA)) {
         return done(false);
       }
-      std::fill(w.M_R4RELATEDGRID3D.cells().begin(), w.M_R4RELATEDGRID3D.cells().end(), job.NODATA);
-      std::fill(w.M_R4RELATEDGRID3DDIR.cells().begin(), w.M_R4RELATEDGRID3DDIR.cells().end(), job.NODATA);
     }
     const std::span<float> values = w.M_R4RELATEDGRID3D.slice(i);
     const std::span<float> directions = w.M_R4RELATEDGRID3DDIR.slice(i);
@@ -448,7 +462,6 @@ bool TEXTREM_PROCESS_WRITE(TEXTREM& job) {
   char y_field[12];
   const size_t line_width = xyz ? 61 : 48;  // the fields, their tabs and the line feed
   int32_t number = 0;
-  std::string id;
   bool ok = true;
   const auto flush = [&] {
     ok = ok && unit_write_text(unit, buffer) == UnitError::None;
@@ -485,9 +498,7 @@ bool TEXTREM_PROCESS_WRITE(TEXTREM& job) {
       const size_t start = buffer.size();
       buffer.resize(start + line_width, ' ');
       char* p = buffer.data() + start;
-      id.clear();
-      put_I(id, number, 7);
-      std::copy(id.begin(), id.end(), p + 1);
+      extrem_put_number(p + 1, number);
       p[8] = '\t';
       std::copy_n(x_fields.data() + static_cast<size_t>(j - 1) * 12, 12, p + 9);
       p[21] = '\t';
