@@ -236,6 +236,31 @@ bool grid_read_values(const GRIDHEADER& header, std::string_view file, int32_t u
                           true);
 }
 
+bool grid_read_values(const GRIDHEADER& header, std::string_view file, int32_t unit, int32_t ncols,
+                      int32_t nrows, std::span<float> cells, const GridReadOptions& options) {
+  const GridMessages& m = *options.messages;
+  const int64_t rows = nrows > 0 ? nrows : 0;
+  const int64_t cols = ncols > 0 ? ncols : 0;
+  if (static_cast<int64_t>(cells.size()) != rows * cols) return fail_closed(unit, m.values_alloc.with(file));
+  if (FILE_OPEN_TEXT(unit, file, 1) != 1) return fail_in_row(unit, m.values_open.with(file), 0);
+  if (rows * cols > 0 && 2 * rows * cols - 1 > unit_file_size(unit)) return fail_closed(unit, m.values_eof.with(file));
+  std::string_view skipped;
+  for (int32_t k = 0; k < header.NHEADER; ++k) {
+    if (!unit_read_line_view(unit, skipped)) return fail_closed(unit, m.values_eof.with(file));
+  }
+  UnitLines lines(unit);
+  ValueScanner scan(lines);
+  const size_t width = static_cast<size_t>(cols);
+  for (int64_t k = 1; k <= rows; ++k) {
+    const int64_t r = options.flip ? rows - k + 1 : k;
+    const int32_t rc = scan.read_record(cells.subspan(static_cast<size_t>(r - 1) * width, width));
+    if (rc == EDIT_END_OF_INPUT) return fail_closed(unit, m.values_eof.with(file));
+    if (rc != EDIT_OK) return fail_closed(unit, m.values_read.with(file));
+  }
+  FILE_CLOSE(unit);
+  return true;
+}
+
 std::unique_ptr<GRIDHEADER> GRIDHEADER_CREATE() {
   std::unique_ptr<GRIDHEADER> header(new (std::nothrow) GRIDHEADER());
   if (!header) task_log_error("Unable to allocate GRIDHEADER {Create}!");

@@ -92,11 +92,12 @@ class Grid3D {
  public:
   bool allocated() const { return allocated_; }
   int32_t extent(int k) const { return n_[static_cast<size_t>(k - 1)]; }
-  bool allocate(int32_t n1, int32_t n2, int32_t n3) {
+  // Every cell `fill`.
+  bool allocate(int32_t n1, int32_t n2, int32_t n3, T fill = T{}) {
     release();
     const int64_t a = n1 > 0 ? n1 : 0, b = n2 > 0 ? n2 : 0, c = n3 > 0 ? n3 : 0;
     try {
-      cells_.assign(static_cast<size_t>(a * b * c), T{});
+      cells_.assign(static_cast<size_t>(a * b * c), fill);
     } catch (const std::bad_alloc&) {
       release();
       return false;
@@ -114,6 +115,12 @@ class Grid3D {
     return cells_[(static_cast<size_t>(k - 1) * static_cast<size_t>(n_[0]) + static_cast<size_t>(i - 1)) *
                       static_cast<size_t>(n_[1]) +
                   static_cast<size_t>(j - 1)];
+  }
+  std::span<T> cells() { return cells_; }
+  // The cells of grid k (1..n3), row by row: (i, j) at (i - 1) * n2 + j - 1.
+  std::span<T> slice(int32_t k) {
+    const size_t n = static_cast<size_t>(n_[0]) * static_cast<size_t>(n_[1]);
+    return std::span<T>(cells_).subspan(static_cast<size_t>(k - 1) * n, n);
   }
 
  private:
@@ -179,6 +186,12 @@ bool grid_read_values(const GRIDHEADER& header, std::string_view file, int32_t u
                       int32_t ncols, int32_t nrows, Grid2D<int32_t>& cells, const GridReadOptions& options);
 bool grid_read_values(const GRIDHEADER& header, std::string_view file, int32_t unit, bool allocate,
                       int32_t ncols, int32_t nrows, Grid2D<float>& cells, const GridReadOptions& options);
+
+// The cell values of the file into the caller's nrows x ncols cells, row
+// by row (row 1 the first data line, or the last with `flip`); a value that
+// does not read is reported with the values_read text alone.
+bool grid_read_values(const GRIDHEADER& header, std::string_view file, int32_t unit, int32_t ncols,
+                      int32_t nrows, std::span<float> cells, const GridReadOptions& options);
 
 // Whether the header `read` (just read from a file, in the dx/dy form when
 // `dxdy`) agrees with the record: equal extents; unless the record ignores

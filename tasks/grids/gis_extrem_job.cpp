@@ -1,6 +1,16 @@
 #include "tasks/grids/gis_extrem_job.h"
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "core/console.h"
 #include "core/cp1252.h"
+#include "core/edit_descriptor.h"
+#include "core/log_file.h"
+#include "core/result_codes.h"
+#include "postproc/task_server/task_variables.h"
 #include "core/file_units.h"
 #include "core/unit_table.h"
 #include "tasks/grids/grid_attributes.h"
@@ -125,10 +135,454 @@ bool TEXTREM_READ_GRID(TEXTREM& job, int32_t unit, std::string_view mode) {
   return ok;
 }
 
+namespace {
+
+// A message of pieces: each piece follows the text so far without its
+// trailing blanks.
+class ExtremMessage {
+ public:
+  ExtremMessage& operator<<(std::string_view piece) {
+    text_.resize(trim_right_blanks(text_).size());
+    text_ += piece;
+    return *this;
+  }
+  ExtremMessage& number(int32_t v, int w) {
+    std::string n;
+    put_I(n, v, w);
+    return *this << n;
+  }
+  const std::string& str() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+std::string extrem_quoted(std::string_view file) { return "\"" + std::string(trim_right_blanks(file)) + "\""; }
+
+std::string extrem_cp(std::string_view utf8) { return utf8_to_cp1252(utf8); }
+
+// The grid reader's messages: the header's, the values'; the allocation
+// is checked before the reader runs.
+struct ExtremGridTexts {
+  std::string open_before = utf8_to_cp1252("Fehler beim Öffnen der Datei \"");
+  GridMessages messages{
+      {open_before, "\" {TEXTREM_PROCESS_READ}!"},
+      {"Fehler beim Lesen des Headers aus Datei \"", "\" {TEXTREM_PROCESS_READ}!"},
+      {"", ""},
+      {"Fehler beim Lesen der Werte aus Datei \"", "\" {TEXTREM_PROCESS_READ}!"},
+      {open_before, "\" {TEXTREM_PROCESS_READ}!"},
+      {"Fehler beim Lesen der Werte aus Datei \"", "\" {TEXTREM_PROCESS_READ}!"},
+      {"Fehler beim Lesen der Werte aus Datei \"", "\" {TEXTREM_PROCESS_READ}!"},
+  };
+};
+
+const GridReadOptions& extrem_read_options() {
+  static const ExtremGridTexts texts;
+  static const GridReadOptions options{.messages = &texts.messages,
+                                       .dxdy = false,
+                                       .integer_cellsize = true,
+                                       .flip = false};
+  return options;
+}
+
+void extrem_console(std::string_view text, int32_t blank_lines) { CONSOLE_WRITE(text, 20, blank_lines, false, true); }
+
+// The header of grid file into `got`; with `first` it becomes the job's.
+bool extrem_header(TEXTREM& job, std::string_view file, int32_t unit, bool first, GRIDHEADER& got,
+                   std::string_view first_file) {
+  got = GRIDHEADER{};
+  if (!grid_read_header(got, file, unit, true, extrem_read_options())) return false;
+  if (first) {
+    job.NCOLS = got.NCOLS;
+    job.NROWS = got.NROWS;
+    job.XLLCORNER = got.XLLCORNER;
+    job.YLLCORNER = got.YLLCORNER;
+    job.CELLSIZE = got.CELLSIZE;
+    job.NODATA = got.NODATA;
+    for (size_t k = 0; k < 5; ++k) job.CKEYWORD[k] = got.CKEYWORD[k];
+    job.CKEYWORD[5] = got.CKEYWORD[7];
+    return true;
+  }
+  const double tolerance = static_cast<double>(1e-6f);
+  const bool agrees = got.NCOLS == job.NCOLS && got.NROWS == job.NROWS && got.CELLSIZE == job.CELLSIZE &&
+                      std::abs(got.XLLCORNER - job.XLLCORNER) <= tolerance &&
+                      std::abs(got.YLLCORNER - job.YLLCORNER) <= tolerance &&
+                      std::abs(got.NODATA - job.NODATA) <= 1e-6f;
+  if (agrees) return true;
+  ExtremMessage m;
+  m << "In Datei " + extrem_quoted(file) + " sind Angaben im Header"
+    << " unterschiedlich zum Header in " + extrem_quoted(first_file) + "!";
+  task_log_error(m.str());
+  return false;
+}
+
+// Room for (nrows, ncols, CountGrids) cells, after the first file's size
+// has shown that it can hold its grid.
+bool extrem_allocate(const TEXTREM& job, std::string_view file, std::string_view routine,
+                     std::initializer_list<Grid3D<float>*> arrays, float fill = 0.0f) {
+  const int64_t cells = static_cast<int64_t>(job.NROWS > 0 ? job.NROWS : 0) * (job.NCOLS > 0 ? job.NCOLS : 0);
+  const int64_t total = cells * job.CountGrids;
+  bool ok = cells <= std::numeric_limits<int32_t>::max() && total <= std::numeric_limits<int32_t>::max();
+  for (Grid3D<float>* a : arrays) {
+    if (!ok) break;
+    ok = a->allocate(job.NROWS, job.NCOLS, job.CountGrids, fill);
+  }
+  if (ok) return true;
+  for (Grid3D<float>* a : arrays) a->release();
+  ExtremMessage m;
+  m << extrem_quoted(file) << " konnte nicht allokiert" << " werden {" + std::string(routine) + "}!";
+  task_log_error(m.str());
+  return false;
+}
+
+// A grid body that cannot hold nrows x ncols values ends the run before
+// any array is sized by its header.
+bool extrem_body_fits(const TEXTREM& job, std::string_view file) {
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(std::string(trim_right_blanks(file)), ec);
+  const int64_t cells = static_cast<int64_t>(job.NROWS > 0 ? job.NROWS : 0) * (job.NCOLS > 0 ? job.NCOLS : 0);
+  if (ec || cells == 0 || 2 * cells - 1 <= static_cast<int64_t>(size)) return true;
+  task_log_error(extrem_read_options().messages->values_eof.with(file));
+  return false;
+}
+
+bool extrem_read_set(TEXTREM& job, bool source, Grid3D<float>& array, std::string_view first_source) {
+  GisUnits& u = grids_state().units;
+  for (int32_t i = 1; i <= job.CountGrids; ++i) {
+    const size_t k = static_cast<size_t>(i - 1);
+    const std::string_view file = trim_right_blanks((source ? job.CSOURCEGRID : job.CRELATEDGRID)[k].view());
+    const int32_t unit = source ? u.source[k] : u.related[k];
+    extrem_console(" Einlesen von: " + std::string(file), 1);
+    GRIDHEADER got;
+    const bool first = source && i == 1;
+    if (!extrem_header(job, file, unit, first, got, first_source)) return false;
+    if (i == 1) {
+      if (!extrem_body_fits(job, file)) return false;
+      if (!extrem_allocate(job, file, "TEXTREM_PROCESS_READ", {&array})) return false;
+    }
+    if (!grid_read_values(got, file, unit, job.NCOLS, job.NROWS, array.slice(i), extrem_read_options())) return false;
+  }
+  return true;
+}
+
+void extrem_close_related(const TEXTREM& job) {
+  const GisUnits& u = grids_state().units;
+  for (int32_t i = 1; i <= job.CountGrids && i <= TEXTREM_MAX_GRIDS; ++i) FILE_CLOSE(u.related[i - 1]);
+}
+
+int32_t extrem_anint(float v) { return static_cast<int32_t>(std::round(v)); }
+
+// The running number (0 or more) right-aligned over the seven blanks at p,
+// seven asterisks when it needs more.
+void extrem_put_number(char* p, int32_t n) {
+  if (n > 9999999) {
+    std::fill_n(p, 7, '*');
+    return;
+  }
+  int k = 6;
+  do {
+    p[k--] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+}
+
+// The grid (1..n) whose value of the cell is the extreme among those that
+// differ from the test value by more than 1e-6, the lowest number among
+// equal ones; 0 when none does. Written without branches on the values,
+// which follow no pattern from cell to cell.
+template <bool Min>
+int32_t extrem_winner(const std::array<std::span<float>, TEXTREM_MAX_GRIDS>& grids, int32_t n, size_t at,
+                      float test, float& extreme) {
+  float best = Min ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+  int32_t winner = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const float v = grids[static_cast<size_t>(i)][at];
+    const bool better = Min ? v < best : v > best;
+    const bool take = (std::fabs(v - test) > 1e-6f) & better;
+    best = take ? v : best;
+    winner = take ? i + 1 : winner;
+  }
+  extreme = best;
+  return winner;
+}
+
+}  // namespace
+
+bool TEXTREM_PROCESS_READ(TEXTREM& job) {
+  GisWorkArrays& w = grids_state().work;
+  const std::string first(trim_right_blanks(job.CSOURCEGRID[0].view()));
+  if (!extrem_read_set(job, true, w.M_R4SOURCEGRID3D, first)) return false;
+  if (!job.UseRelatedGrid || job.RelatedFormat.view() == "XYZ") return true;
+  const bool ok = extrem_read_set(job, false, w.M_R4RELATEDGRID3D, first);
+  extrem_close_related(job);
+  return ok;
+}
+
+bool TEXTREM_PROCESS_READ_XYZ(TEXTREM& job) {
+  if (!job.UseRelatedGrid) {
+    extrem_close_related(job);
+    return true;
+  }
+  GisWorkArrays& w = grids_state().work;
+  const GisUnits& u = grids_state().units;
+  const auto done = [&](bool ok) {
+    extrem_close_related(job);
+    return ok;
+  };
+  const float cs = job.CELLSIZE;
+  const float half = cs / 2.0f;
+  const double x0 = job.XLLCORNER + static_cast<double>(half);
+  const double y0 = job.YLLCORNER + static_cast<double>(half);
+  for (int32_t i = 1; i <= job.CountGrids; ++i) {
+    const size_t k = static_cast<size_t>(i - 1);
+    const std::string file(trim_right_blanks(job.CRELATEDGRID[k].view()));
+    const int32_t unit = u.related[k];
+    extrem_console(" Einlesen von: " + file, 1);
+    if (FILE_OPEN_TEXT(unit, file, 1) != 1) {
+      task_log_error(extrem_cp("Fehler beim Öffnen der Datei \"") + file + "\" {TEXTREM_PROCESS_READ_XYZ}!");
+      return done(false);
+    }
+    const auto unreadable = [&] {
+      task_log_error("Fehler beim Lesen des Headers aus Datei \"" + file + "\" {TEXTREM_PROCESS_READ_XYZ}!");
+      return done(false);
+    };
+    std::string_view line;
+    if (!unit_read_line_view(unit, line)) return unreadable();
+    if (i == 1) {
+      // Every cell of both arrays starts as the no-data value.
+      if (!extrem_allocate(job, file, "TEXTREM_PROCESS_READ_XYZ", {&w.M_R4RELATEDGRID3D, &w.M_R4RELATEDGRID3DDIR},
+                           job.NODATA)) {
+        return done(false);
+      }
+    }
+    const std::span<float> values = w.M_R4RELATEDGRID3D.slice(i);
+    const std::span<float> directions = w.M_R4RELATEDGRID3DDIR.slice(i);
+    int32_t count = 0;
+    while (unit_read_line_view(unit, line)) {
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (line.size() > 512) line = line.substr(0, 512);
+      if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+      if (line.substr(0, 3) == "END") break;
+      TextLines one(line);
+      ValueScanner scan(one);
+      scan.next_record();
+      int32_t id = 0;
+      double x = 0.0, y = 0.0;
+      float value = 0.0f, direction = 0.0f;
+      int32_t rc = scan.read(id);
+      if (rc == EDIT_OK) rc = scan.read(x);
+      if (rc == EDIT_OK) rc = scan.read(y);
+      if (rc == EDIT_OK) rc = scan.read(value);
+      if (rc == EDIT_OK) rc = scan.read(direction);
+      if (rc == EDIT_END_OF_INPUT) break;
+      if (rc != EDIT_OK) return unreadable();
+      const int32_t col = extrem_anint(static_cast<float>(x - x0) / cs) + 1;
+      const int32_t row = job.NROWS - extrem_anint(static_cast<float>(y - y0) / cs);
+      const auto outside = [&](std::string_view axis, std::string_view label, int32_t n) {
+        ExtremMessage m;
+        m << "In " + extrem_quoted(file) + " liegt die " + std::string(axis) << label;
+        m.number(n, 7) << ") bei ID ";
+        m.number(id, 7) << extrem_cp(" außerhalb des Rasters") << " {TEXTREM_PROCESS_READ_XYZ}!";
+        task_log_error(m.str());
+        return done(false);
+      };
+      if (col < 1 || col > job.NCOLS) return outside("X-Koordinate", "(Zeile: ", col);
+      if (row < 1 || row > job.NROWS) return outside("Y-Koordinate", "(Spalte: ", row);
+      const size_t at = static_cast<size_t>(row - 1) * static_cast<size_t>(job.NCOLS) + static_cast<size_t>(col - 1);
+      values[at] = value;
+      directions[at] = direction;
+      if (++count % 100 == 0) {
+        std::string t = " XYZ-Zeile gelesen: ";
+        put_I(t, id, 7);
+        extrem_console(t, 0);
+      }
+    }
+    FILE_CLOSE(unit);
+  }
+  return done(true);
+}
+
+bool TEXTREM_PROCESS_WRITE(TEXTREM& job) {
+  GisWorkArrays& w = grids_state().work;
+  const int32_t unit = grids_state().units.extrem_out;
+  extrem_console(" Ermittlung der Maximalwerte ...", 1);
+  extrem_console(" ... ", 1);
+  const std::string out(trim_right_blanks(job.Output.view()));
+  if (FILE_OPEN_TEXT(unit, out, 3) != 1) {
+    FILE_CLOSE(unit);
+    task_log_error(extrem_cp("Fehler beim Öffnen der Datei \"") + out + "\" {TEXTREM_PROCESS_WRITE}!");
+    return false;
+  }
+  const bool xyz = job.RelatedFormat.view() == "XYZ";
+  const bool related = job.UseRelatedGrid;
+  // Directions exist only when related point files were read.
+  const bool with_direction = xyz && related;
+  std::string buffer;
+  buffer.reserve((1u << 20) + 128);
+  const auto right = [&](std::string_view t, size_t w12) {
+    if (t.size() < w12) buffer.append(w12 - t.size(), ' ');
+    buffer += t;
+  };
+  buffer += ' ';
+  right("ID", 7);
+  buffer += '\t';
+  right("X", 12);
+  buffer += '\t';
+  right("Y", 12);
+  buffer += '\t';
+  right(xyz ? "GRID_CODE" : "Extrem", 12);
+  if (xyz) {
+    buffer += '\t';
+    right("Direction", 12);
+  }
+  buffer += '\n';
+  // The test value of the source cells: the no-data value rounded to a
+  // whole number, kept as a real so that no value is beyond its range.
+  const float test = static_cast<float>(std::round(static_cast<double>(job.NODATA)));
+  const float nodata = job.NODATA;
+  const float cs = job.CELLSIZE;
+  const float half = cs / 2.0f;
+  const int32_t n = job.CountGrids > 0 ? job.CountGrids : 0;
+  // Without grids there is no cell to visit.
+  const int32_t nrows = n > 0 ? job.NROWS : 0, ncols = job.NCOLS;
+  std::array<std::span<float>, TEXTREM_MAX_GRIDS> source{}, value{}, direction{};
+  for (int32_t i = 1; i <= n; ++i) {
+    source[static_cast<size_t>(i - 1)] = w.M_R4SOURCEGRID3D.slice(i);
+    if (related) value[static_cast<size_t>(i - 1)] = w.M_R4RELATEDGRID3D.slice(i);
+    if (with_direction) direction[static_cast<size_t>(i - 1)] = w.M_R4RELATEDGRID3DDIR.slice(i);
+  }
+  const bool use_min = job.UseMin;
+  // The x fields of the columns, made once per run: a line copies its x
+  // and its row's y field and formats only its number and values.
+  std::string x_fields(static_cast<size_t>(ncols > 0 ? ncols : 0) * 12, ' ');
+  for (int32_t j = 1; j <= ncols && n > 0; ++j) {
+    const double x = job.XLLCORNER + static_cast<double>(half) + static_cast<double>(static_cast<float>(j - 1) * cs);
+    put_F_at(x_fields.data() + static_cast<size_t>(j - 1) * 12, x, 12, 1);
+  }
+  char y_field[12];
+  const size_t line_width = xyz ? 61 : 48;  // the fields, their tabs and the line feed
+  int32_t number = 0;
+  bool ok = true;
+  const auto flush = [&] {
+    ok = ok && unit_write_text(unit, buffer) == UnitError::None;
+    buffer.clear();
+  };
+  for (int32_t k = 1; k <= nrows; ++k) {
+    std::string t = " Verarbeitung von Zeile: ";
+    put_I(t, k, 8);
+    extrem_console(t, 0);
+    const double y = job.YLLCORNER + static_cast<double>(half) + static_cast<double>(static_cast<float>(nrows - k) * cs);
+    put_F_at(y_field, y, 12, 1);
+    const size_t row0 = static_cast<size_t>(k - 1) * static_cast<size_t>(ncols);
+    for (int32_t j = 1; j <= ncols; ++j) {
+      const size_t at = row0 + static_cast<size_t>(j - 1);
+      // The related value of a cell comes from whichever grid wins, so no
+      // related grid is read in order: its next lines are asked for ahead.
+      if (related && (at & 15u) == 0) {
+        const size_t ahead = at + 512;
+        for (int32_t i = 0; i < n; ++i) {
+          const std::span<float> g = value[static_cast<size_t>(i)];
+          if (ahead < g.size()) __builtin_prefetch(g.data() + ahead);
+          if (with_direction && ahead < g.size()) __builtin_prefetch(direction[static_cast<size_t>(i)].data() + ahead);
+        }
+      }
+      float extreme = 0.0f;
+      const int32_t winner = use_min ? extrem_winner<true>(source, n, at, test, extreme)
+                                     : extrem_winner<false>(source, n, at, test, extreme);
+      if (winner == 0) continue;
+      const size_t wi = static_cast<size_t>(winner - 1);
+      const float out_value = related ? value[wi][at] : extreme;
+      const float out_direction = with_direction ? direction[wi][at] : nodata;
+      if (!(std::fabs(out_value - nodata) >= 1e-6f)) continue;
+      if (with_direction && !(std::fabs(out_direction - nodata) >= 1e-6f)) continue;
+      const size_t start = buffer.size();
+      buffer.resize(start + line_width, ' ');
+      char* p = buffer.data() + start;
+      extrem_put_number(p + 1, number);
+      p[8] = '\t';
+      std::copy_n(x_fields.data() + static_cast<size_t>(j - 1) * 12, 12, p + 9);
+      p[21] = '\t';
+      std::copy_n(y_field, 12, p + 22);
+      p[34] = '\t';
+      put_F_at(p + 35, out_value, 12, 4);
+      if (xyz) {
+        p[47] = '\t';
+        put_F_at(p + 48, out_direction, 12, 4);
+      }
+      buffer[start + line_width - 1] = '\n';
+      ++number;
+      if (buffer.size() >= (1u << 20)) flush();
+    }
+  }
+  flush();
+  FILE_CLOSE(unit);
+  if (!ok) {
+    task_log_error(extrem_cp("Fehler beim Öffnen der Datei \"") + out + "\" {TEXTREM_PROCESS_WRITE}!");
+    return false;
+  }
+  return true;
+}
+
 bool TEXTREM_PROCESS(int32_t id) {
-  TEXTREM* job = nullptr;
-  const bool found = TEXTREM_FIND(id, job);
-  const bool ok = gis_process_not_built("GIS_EXTREM", "TEXTREM_PROCESS", found);
+  TEXTREM* found = nullptr;
+  if (!TEXTREM_FIND(id, found)) {
+    TGIS_FREE_GRIDS();
+    return true;
+  }
+  TEXTREM& job = *found;
+  const bool ok = [&] {
+    gis_progress("GIS_EXTREM;" + std::string(trim_right_blanks(job.SECTION.view())));
+    GisUnits& u = grids_state().units;
+    for (int32_t i = 1; i <= TEXTREM_MAX_GRIDS; ++i) {
+      u.source[i - 1] = job.OBJNR + 1110 + i;
+      u.related[i - 1] = job.OBJNR + 1119 + i;
+    }
+    u.extrem_out = job.OBJNR + 1129;
+    if (job.IVAR_CountGrids > 0) job.CountGrids = TVARIA_GET_INT(job.IVAR_CountGrids);
+    if (job.IVAR_UseRelatedGrid > 0) job.UseRelatedGrid = TVARIA_GET_BOOL(job.IVAR_UseRelatedGrid);
+    if (job.IVAR_UseMin > 0) job.UseMin = TVARIA_GET_BOOL(job.IVAR_UseMin);
+    if (job.IVAR_Output > 0) job.Output = TVARIA_GET_STRING(job.IVAR_Output);
+    if (job.IVAR_RelatedFormat > 0) job.RelatedFormat = TVARIA_GET_STRING(job.IVAR_RelatedFormat);
+    if (job.CountGrids > TEXTREM_MAX_GRIDS) {
+      std::string m = gis_msg_attribut(job.SECTION.view(), "CountGrids", utf8_to_cp1252(" ist zu groß!"));
+      m += " Maximal erlaubt sind: ";
+      put_I(m, TEXTREM_MAX_GRIDS, 2);
+      return extrem_fail(m);
+    }
+    const std::string_view format = job.RelatedFormat.view();
+    if (format != "GRD" && format != "XYZ") {
+      return extrem_fail(utf8_to_cp1252(std::string(trim_right_blanks(job.SECTION.view())) +
+                                        ":Formatangabe bei Attribut \"RelatedFormat\" ist unbekannt! Möglich sind: "
+                                        "\"GRD\", \"XYZ\"."));
+    }
+    const int32_t task_unit = grids_state().extrem_unit;
+    if (job.IVAR_CountGrids > 0 && job.CountGrids >= 1 && !TEXTREM_READ_GRID(job, task_unit, "SOURCE")) return false;
+    if (job.UseRelatedGrid && job.CountGrids >= 1 && (job.IVAR_CountGrids > 0 || job.IVAR_UseRelatedGrid > 0) &&
+        !TEXTREM_READ_GRID(job, task_unit, "RELATED")) {
+      return false;
+    }
+    const auto bind = [&](std::array<int32_t, TEXTREM_MAX_GRIDS>& ids, std::array<Text512, TEXTREM_MAX_GRIDS>& files) {
+      for (int32_t i = 1; i <= job.CountGrids; ++i) {
+        const size_t k = static_cast<size_t>(i - 1);
+        files[k] = TVARIA_GET_STRING(ids[k]);
+        if (files[k].empty()) {
+          std::string m = "Input ";
+          m += extrem_cp("für");
+          m += " Variable \"%";
+          put_I(m, ids[k], 0);
+          return extrem_fail(m + "\" nicht gesetzt! {TEXTREM_PROCESS}");
+        }
+      }
+      return true;
+    };
+    if (!bind(job.IDSOURCEGRID, job.CSOURCEGRID)) return false;
+    if (job.UseRelatedGrid && !bind(job.IDRELATEDGRID, job.CRELATEDGRID)) return false;
+    if (!TEXTREM_PROCESS_READ(job)) return false;
+    if (format == "XYZ" && !TEXTREM_PROCESS_READ_XYZ(job)) return false;
+    if (!TEXTREM_PROCESS_WRITE(job)) return false;
+    extrem_console(" Verarbeitung abgeschlossen ...", 1);
+    return true;
+  }();
   TGIS_FREE_GRIDS();
   return ok;
 }

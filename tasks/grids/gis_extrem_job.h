@@ -50,5 +50,13 @@ bool TEXTREM_READ(int32_t id, std::string_view section, int32_t unit, std::strin
 // bad.
 bool TEXTREM_READ_GRID(TEXTREM& job, int32_t unit, std::string_view mode);
 bool TEXTREM_PROCESS(int32_t id);
+// The source grids (and with related grids of "GRD" those too) into the
+// module's arrays; the header of source grid 1 into the job.
+bool TEXTREM_PROCESS_READ(TEXTREM& job);
+// With UseRelatedGrid the related point files into the module's value and
+// direction arrays; true without reading otherwise.
+bool TEXTREM_PROCESS_READ_XYZ(TEXTREM& job);
+// The extreme of every cell and the output table.
+bool TEXTREM_PROCESS_WRITE(TEXTREM& job);
 
 }  // namespace qx

@@ -1,6 +1,21 @@
 #include "tasks/grids/raster_job.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "core/console.h"
+#include "core/edit_descriptor.h"
 #include "core/file_units.h"
+#include "core/log_file.h"
+#include "core/missing_values.h"
+#include "core/text_items.h"
+#include "core/text_util.h"
+#include "core/unit_table.h"
+#include "postproc/task_server/task_messages.h"
+#include "postproc/task_server/task_variables.h"
+#include "timeseries/date_text.h"
+#include "timeseries/date_value.h"
 #include "tasks/grids/grid_attributes.h"
 #include "tasks/grids/grids_module.h"
 
@@ -69,11 +84,318 @@ bool TASCGRD_PROCESS_HEADER(const TASCGRD& job) {
   return false;
 }
 
+namespace {
+
+bool ascgrd_fail(std::string message) {
+  task_log_error(message);
+  return false;
+}
+
+// The positions of one axis of the selection: all, a list or a range.
+struct AxisSelection {
+  bool all = false;
+  int32_t first = 0;  // a range
+  int32_t last = -1;
+  bool range = false;
+  std::vector<int32_t> list;
+  int64_t count() const {
+    if (range) return static_cast<int64_t>(last) - first + 1;
+    return static_cast<int64_t>(list.size());
+  }
+  int32_t at(int64_t k) const { return range ? first + static_cast<int32_t>(k) : list[static_cast<size_t>(k)]; }
+};
+
+// An item of the selection text read as an integer from its first 8
+// characters; a blank item is 0.
+bool ascgrd_item(std::string_view item, int32_t& v) {
+  v = 0;
+  return read_I(item.substr(0, 8), v) == EDIT_OK;
+}
+
+// The positions of the text for an axis of the extent; false after message
+// 6 for an item that does not read or a position outside 1..extent.
+bool ascgrd_axis(std::string_view text, int32_t extent, std::string_view name, AxisSelection& sel) {
+  const std::string_view t = trim_right_blanks(text);
+  const auto bad = [&] {
+    return ascgrd_fail("Invalid entry found in variable: " + std::string(name) + " {TASCGRD_PROCESS_READ_PTS}!");
+  };
+  const auto inside = [&](int32_t v) { return v >= 1 && v <= extent; };
+  bool list = true;
+  bool range = false;
+  bool all = false;
+  if (t.find("ALL") != std::string_view::npos) all = true, list = false;
+  if (t.find(',') != std::string_view::npos) list = true, all = false;
+  if (t.find('-') != std::string_view::npos) range = true, list = false, all = false;
+  sel = AxisSelection{};
+  if (all) {
+    sel.range = true;
+    sel.first = 1;
+    sel.last = extent;
+    return true;
+  }
+  if (range) {
+    int32_t a = 0, b = 0;
+    if (!ascgrd_item(STR_ITEM(t, "-", 1).view(), a) || !ascgrd_item(STR_ITEM(t, "-", 2).view(), b)) return bad();
+    sel.range = true;
+    sel.first = a;
+    sel.last = b;
+    // An empty range names no cell and needs no test of its ends.
+    if (b >= a && (!inside(a) || !inside(b))) return bad();
+    return true;
+  }
+  (void)list;
+  for (int32_t n = 1;; ++n) {
+    bool at_end = false;
+    const Text512 item = STR_ITEM(t, ",", n, &at_end);
+    int32_t v = 0;
+    if (!ascgrd_item(item.view(), v)) return bad();
+    if (!inside(v)) return bad();
+    sel.list.push_back(v);
+    if (at_end) break;
+  }
+  return true;
+}
+
+// The date of the job into its date value; false after message 5.
+bool ascgrd_date(TASCGRD& job) {
+  const std::string_view d = trim_right_blanks(job.Date.view());
+  FixedText<17> intern;
+  switch (d.size()) {
+    case 14:
+      intern = std::string(d) + ":00";
+      break;
+    case 16:
+    case 19:
+      DATE_GER2INTERN(d, intern);
+      break;
+    case 17:
+      intern = d;
+      break;
+    case 20:
+      intern = DATE_ISO2INTERN(d).view();
+      break;
+    default:
+      break;
+  }
+  if (!intern.empty()) {
+    if (!DATE_CHECK(intern)) {
+      return ascgrd_fail("Variable \"Date\" is not a valid format! {TASCGRD_PROCESS}");
+    }
+  }
+  job.DATE = intern.empty() ? -16777216.0 : DATE_TEXT2R8(intern.view());
+  return true;
+}
+
+}  // namespace
+
+void tascgrd_put_value(std::string& out, float v) {
+  const double a = std::fabs(static_cast<double>(v));
+  if (a >= 0.1 - 0.5e-8) {
+    double bound = 1.0;
+    for (int k = 0; k <= 7; ++k, bound *= 10.0) {
+      if (a < bound - 0.5 * bound * 1e-7) {
+        put_F(out, v, 11, 7 - k);
+        out.append(4, ' ');
+        return;
+      }
+    }
+  }
+  put_ES(out, v, 15, 7);
+}
+
+bool TASCGRD_PROCESS_READ_PTS(TASCGRD& job) {
+  const GRIDHEADER& h = *job.HEADER;
+  AxisSelection cols, rows;
+  if (!ascgrd_axis(job.ReadCols.view(), h.NCOLS, "ReadCols", cols)) return false;
+  if (!ascgrd_axis(job.ReadRows.view(), h.NROWS, "ReadRows", rows)) return false;
+  const int64_t nc = cols.count();
+  const int64_t nr = rows.count();
+  const int64_t n = nc > 0 && nr > 0 ? nc * nr : 0;
+  std::vector<XY_CELL>().swap(job.PTRXY);
+  job.NPOINTS = 0;
+  const auto no_room = [] {
+    return ascgrd_fail("Unable to allocate the points to be extracted {TASCGRD_PROCESS_READ_PTS}!");
+  };
+  if (n > std::numeric_limits<int32_t>::max()) return no_room();
+  try {
+    job.PTRXY.resize(static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    return no_room();
+  }
+  size_t k = 0;
+  for (int64_t r = 0; r < nr && n > 0; ++r) {
+    const int32_t row = rows.at(r);
+    for (int64_t c = 0; c < nc; ++c, ++k) {
+      XY_CELL& cell = job.PTRXY[k];
+      cell.ROW = row;
+      cell.COL = cols.at(c);
+      cell.NUMBER = static_cast<int32_t>(k + 1);
+    }
+  }
+  job.NPOINTS = static_cast<int32_t>(n);
+  return true;
+}
+
+bool TASCGRD_PROCESS_READ(TASCGRD& job, int32_t unit) {
+  GRIDHEADER& h = *job.HEADER;
+  const std::string_view input = job.Input.view();
+  if (!TGIS_READ_GRD(h, input, unit, true)) return false;
+  // The cells are read before the selection is built: the reader's checks
+  // of the header's extents against the file come first, so no selection
+  // is sized by a header that the file cannot hold.
+  GisWorkArrays& w = grids_state().work;
+  if (job.RasterType == 0) {
+    w.M_R4GRD2D.release();
+    if (!TGIS_READ_GRD_INT(h, input, unit, true, h.NCOLS, h.NROWS, w.M_IGRD2D, true)) return false;
+  } else {
+    w.M_IGRD2D.release();
+    if (!TGIS_READ_GRD_SNGL(h, input, unit, true, h.NCOLS, h.NROWS, w.M_R4GRD2D, true)) return false;
+  }
+  if (!TASCGRD_PROCESS_READ_PTS(job)) return false;
+  // The scaled value: the cell (an integer converted to single precision)
+  // times Scaling.
+  const float s = job.Scaling;
+  if (job.RasterType == 0) {
+    for (XY_CELL& c : job.PTRXY) c.VALUE = static_cast<float>(w.M_IGRD2D(c.ROW, c.COL)) * s;
+  } else {
+    for (XY_CELL& c : job.PTRXY) c.VALUE = w.M_R4GRD2D(c.ROW, c.COL) * s;
+  }
+  return true;
+}
+
+bool TASCGRD_REDUCE(TASCGRD& job) {
+  const GRIDHEADER& h = *job.HEADER;
+  const GisWorkArrays& w = grids_state().work;
+  const float nodata = h.NODATA;
+  const auto counts = [&](const XY_CELL& c) {
+    const float raw = job.RasterType == 0 ? static_cast<float>(w.M_IGRD2D(c.ROW, c.COL)) : w.M_R4GRD2D(c.ROW, c.COL);
+    return std::fabs(raw - nodata) >= 1e-6f;
+  };
+  float sum = 0.0f;
+  float low = 1e15f;
+  float high = -1e15f;
+  int32_t n = 0;
+  for (const XY_CELL& c : job.PTRXY) {
+    if (!counts(c)) continue;
+    ++n;
+    sum += c.VALUE;
+    if (c.VALUE < low) low = c.VALUE;
+    if (c.VALUE > high) high = c.VALUE;
+  }
+  if (job.CalcMode == 1) {
+    job.RESULT = sum;
+    return true;
+  }
+  if (n == 0) {
+    job.RESULT = MISSING_VALUE;
+    return false;
+  }
+  switch (job.CalcMode) {
+    case 0:
+      job.RESULT = sum / static_cast<float>(n);
+      break;
+    case 2:
+      job.RESULT = low;
+      break;
+    default:
+      job.RESULT = high;
+      break;
+  }
+  return true;
+}
+
+bool TASCGRD_PROCESS_WRITE(const TASCGRD& job, int32_t unit) {
+  const std::string_view out = job.Output.view();
+  if (FILE_OPEN_TEXT(unit, out, 3) != 1) {
+    return ascgrd_fail("Unable to write file \"" + std::string(trim_right_blanks(out)) +
+                       "\" for variableOutput {TASCGRD_PROCESS_WRITE}!");
+  }
+  bool ok = true;
+  const auto put = [&](std::string_view line) { ok = ok && unit_write_line(unit, line) == UnitError::None; };
+  if (job.OutMode == 1) {
+    const std::string p = job.CommentHeader ? "#" : "";
+    put("#RASTER Result " + std::string(trim_right_blanks(DATETIME_TEXT().view())));
+    put(p + "[HEADER]");
+    put(p + "Key=" + std::string(trim_right_blanks(job.Key.view())));
+    put(p + "Input=" + std::string(trim_right_blanks(job.Input.view())));
+    put(p + "ReadCols=" + std::string(trim_right_blanks(job.ReadCols.view())));
+    put(p + "ReadRows=" + std::string(trim_right_blanks(job.ReadRows.view())));
+    std::string nodata = p + "NODATA_value=";
+    if (job.RasterType == 0) {
+      put_I(nodata, static_cast<int64_t>(std::trunc(job.HEADER->NODATA)), 8);
+    } else {
+      put_F(nodata, job.HEADER->NODATA, 12, 3);
+    }
+    put(nodata);
+    put(p + "[VALUES]");
+  }
+  std::string line = " ";
+  if (job.DATE > 0.0) {
+    FixedText<17> intern;
+    DATE_R82TEXT(job.DATE, intern);
+    FixedText<20> iso;
+    DATE_INTERN2ISO(intern.view(), iso);
+    line += iso.view();
+  }
+  tascgrd_put_value(line, job.RESULT);
+  put(line);
+  FILE_CLOSE(unit);
+  if (!ok) {
+    return ascgrd_fail("Unable to write file \"" + std::string(trim_right_blanks(out)) +
+                       "\" for variableOutput {TASCGRD_PROCESS_WRITE}!");
+  }
+  return true;
+}
+
 bool TASCGRD_PROCESS(int32_t id) {
-  TASCGRD* job = nullptr;
-  if (!TASCGRD_FIND(id, job)) return true;
-  if (!TASCGRD_PROCESS_HEADER(*job)) return false;
-  return gis_process_not_built("RASTER", "TASCGRD_PROCESS", true);
+  TASCGRD* found = nullptr;
+  if (!TASCGRD_FIND(id, found)) return true;
+  TASCGRD& job = *found;
+  gis_progress("RASTER;" + std::string(trim_right_blanks(job.SECTION.view())));
+  if (!TASCGRD_PROCESS_HEADER(job)) return false;
+  const auto not_set = [](int32_t var) {
+    std::string m = "Variable \"%";
+    put_I(m, var, 0);
+    return ascgrd_fail(m + "\" not set! {TASCGRD_PROCESS}");
+  };
+  job.Input = TVARIA_GET_STRING(job.IVAR_Input);
+  if (trim_right_blanks(job.Input.view()).empty()) return not_set(job.IVAR_Input);
+  job.Output = TVARIA_GET_STRING(job.IVAR_Output);
+  if (trim_right_blanks(job.Output.view()).empty()) return not_set(job.IVAR_Output);
+  if (job.IVAR_Key > 0) job.Key = TVARIA_GET_STRING(job.IVAR_Key);
+  if (job.IVAR_ReadCols > 0) job.ReadCols = TVARIA_GET_STRING(job.IVAR_ReadCols);
+  if (job.IVAR_ReadRows > 0) job.ReadRows = TVARIA_GET_STRING(job.IVAR_ReadRows);
+  if (job.IVAR_RasterType > 0) job.RasterType = TVARIA_GET_INT(job.IVAR_RasterType);
+  if (job.IVAR_CalcMode > 0) job.CalcMode = TVARIA_GET_INT(job.IVAR_CalcMode);
+  if (job.IVAR_OutMode > 0) job.OutMode = TVARIA_GET_INT(job.IVAR_OutMode);
+  if (job.IVAR_Date > 0) job.Date = TVARIA_GET_STRING(job.IVAR_Date).view().substr(0, 20);
+  if (job.IVAR_CommentHeader > 0) job.CommentHeader = TVARIA_GET_BOOL(job.IVAR_CommentHeader);
+  if (job.IVAR_Scaling > 0) job.Scaling = TVARIA_GET_SNGL(job.IVAR_Scaling);
+  if (job.RasterType != 0 && job.RasterType != 1) {
+    return ascgrd_fail("Variable \"RasterType\" is invalid. Must be 0 or 1! {TASCGRD_PROCESS}");
+  }
+  if (job.CalcMode < 0 || job.CalcMode > 3) {
+    return ascgrd_fail("Variable \"CalcMode\" is invalid. Must be 0 or 3! {TASCGRD_PROCESS}");
+  }
+  if (job.OutMode != 0 && job.OutMode != 1) {
+    return ascgrd_fail("Variable \"OutMode\" is invalid. Must be 0 or 1! {TASCGRD_PROCESS}");
+  }
+  if (!ascgrd_date(job)) return false;
+  job.ReadCols = STR_UPPER_COPY(job.ReadCols.view());
+  job.ReadRows = STR_UPPER_COPY(job.ReadRows.view());
+  gis_progress("RASTER; Processing cols: " + std::string(trim_right_blanks(job.ReadCols.view())) +
+               " / rows: " + std::string(trim_right_blanks(job.ReadRows.view())));
+  const int32_t read_unit = 620 + job.OBJNR;
+  const int32_t write_unit = 621 + job.OBJNR;
+  if (!TASCGRD_PROCESS_READ(job, read_unit)) {
+    return ascgrd_fail("Error while reading header of file \"" + std::string(trim_right_blanks(job.Input.view())) +
+                       "\" {TASCGRD_PROCESS_READ}!");
+  }
+  if (!TASCGRD_REDUCE(job)) {
+    task_log_warning("No valid cell selected in \"" + std::string(trim_right_blanks(job.Input.view())) +
+                     "\", result set to -9999.999 {TASCGRD_PROCESS}");
+  }
+  return TASCGRD_PROCESS_WRITE(job, write_unit);
 }
 
 }  // namespace qx

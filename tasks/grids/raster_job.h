@@ -4,7 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/fixed_text.h"
 #include "tasks/grids/ascii_grid.h"
@@ -16,7 +18,8 @@ struct TASCGRD {
   // The header of the grid the processing reads; absent when it could not
   // be made, and then the job cannot run.
   std::optional<GRIDHEADER> HEADER;
-  CellList<XY_CELL> PTRXY;
+  // The selected cells in the order of the selection, one block.
+  std::vector<XY_CELL> PTRXY;
   double DATE = 0.0;
   float RESULT = 0.0f;
   float Scaling = 1.0f;
@@ -52,5 +55,21 @@ bool TASCGRD_READ(int32_t id, std::string_view section, int32_t unit, std::strin
 // (ERROR "RASTER job without grid header {TASCGRD_PROCESS}!", false).
 bool TASCGRD_PROCESS_HEADER(const TASCGRD& job);
 bool TASCGRD_PROCESS(int32_t id);
+// The grid of Input into the job's header and the module's cell array of
+// RasterType (row 1 the last data line), the selection and the scaled value
+// of every selected cell.
+bool TASCGRD_PROCESS_READ(TASCGRD& job, int32_t unit);
+// PTRXY from ReadCols, ReadRows and the extents of the job's header: every
+// selected row in its order, within it every selected column.
+bool TASCGRD_PROCESS_READ_PTS(TASCGRD& job);
+// The result file of the job.
+bool TASCGRD_PROCESS_WRITE(const TASCGRD& job, int32_t unit);
+// The job's result over the selected cells by CalcMode; false when no cell
+// counted in the average, minimum or maximum mode (the result is then
+// MISSING_VALUE).
+bool TASCGRD_REDUCE(TASCGRD& job);
+// The value field of the result line: seven significant digits in 11
+// columns and 4 blanks for 0.1 <= |v| < 10^7, else d.dddddddE+xx in 15.
+void tascgrd_put_value(std::string& out, float v);
 
 }  // namespace qx

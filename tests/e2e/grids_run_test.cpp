@@ -1,21 +1,27 @@
 // The real program runs a task file with one job of each grid type on
 // hand-made grids: every READ logs its warnings and defaults, a RASTER job
 // whose Input names a file instead of a variable fails its task while the
-// next tasks go on, the processing of GRID_TO_TIMESERIES, RASTER and
-// GIS_EXTREM names itself as not part of this build, and GIS_FLOWTIME and
-// GIS_MUSLE refuse their unset FlowDir variable.
+// next tasks go on, and each job type's run does its work or names what
+// stopped it (GIS_FLOWTIME and GIS_MUSLE refuse their unset FlowDir
+// variable). A task of RASTER, GRID_TO_TIMESERIES and two GIS_EXTREM jobs
+// on 4 x 5 grids writes files compared with ones written by hand.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/file_units.h"
 #include "support/project_copy.h"
 #include "support/quelix_process.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 #include "support/text_lines.h"
+#include "timeseries/bin_file.h"
+#include "timeseries/date_value.h"
+#include "timeseries/period_reader.h"
 
 namespace {
 
@@ -69,17 +75,109 @@ TEST(GridsRun, OneJobOfEachTypeReadsAndNamesItsProcessing) {
       // The second task: its one job cannot be read, and the next task runs.
       {"ERROR;RASBAD:Attribute {Input} must be a variable!", 1},
       {"ERROR;Job   1 konnte nicht eingelesen werden!", 1},
-      // The processing of each type is not part of this build.
-      {"ERROR;Job type \"GRID_TO_TIMESERIES\" is not available in this build {TGRDTOTS_PROCESS}!", 1},
-      {"ERROR;Job type \"RASTER\" is not available in this build {TASCGRD_PROCESS}!", 1},
+      // The integer runs of GRID_TO_TIMESERIES and RASTER cannot read the
+      // real grids: both dates are missing, the RASTER jobs fail.
+      {"values.asc  All values are set to NoData {TGRDTOTS_PROCESS_READ}!", 1},
+      {"values2.asc  All values are set to NoData {TGRDTOTS_PROCESS_READ}!", 1},
+      {"GRID_TO_TIMESERIES;(    2 of     2) Point/Time Series pairs processed ...", 1},
+      {"values.asc\" {TASCGRD_PROCESS_READ}!", 2},
+      // The GIS_EXTREM entries name files, no variables.
+      {"ERROR;Input f\xfcr Variable \"%0\" nicht gesetzt! {TEXTREM_PROCESS}", 1},
       // GIS_FLOWTIME and GIS_MUSLE run and find their FlowDir variable unset.
       {"ERROR;Input f\xFCr Variable \"%3\" nicht gesetzt! {TFLOWTIME_PROCESS}", 1},
-      {"ERROR;Job type \"GIS_EXTREM\" is not available in this build {TEXTREM_PROCESS}!", 1},
       {"ERROR;Input for variable \"%3\" not set! {TMUSLE_PROCESS}", 1},
   };
   for (const auto& e : expected) {
     EXPECT_EQ(ending_with(log, e.text).size(), e.count) << e.text << "\n" << log_text;
   }
+}
+
+// The project folder with its files and @DIR@ replaced, run by the real
+// program; the lines of the task server's log.
+std::vector<std::string> run_grid_project(TempDir& dir, fs::path& proj, std::string& out) {
+  proj = qx::test::copy_minimal_project(dir);
+  for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "grids")) {
+    std::string t = TempDir::read(f.path().string());
+    for (size_t p = t.find("@DIR@"); p != std::string::npos; p = t.find("@DIR@", p)) t.replace(p, 5, proj.string());
+    std::ofstream((proj / f.path().filename()).string(), std::ios::binary) << t;
+  }
+  dir.write("QUELIX.RUN", "[QUELIX]\r\nPath=" + proj.string() + "\r\nSystem=Demo\r\nPostProcessing=1\r\n");
+  fs::copy_file(fs::path(QX_SOURCE_DIR) / "data" / "OrvelDomain.ini", dir.path() / "OrvelDomain.ini");
+  out = qx::test::run_quelix_process(dir.path()).out;
+  return qx::test::lines_of(TempDir::read(dir.file("tasksrv.Grids.tsk.log")));
+}
+
+struct GridSeries {
+  std::vector<double> dates;
+  std::vector<float> values;
+};
+
+GridSeries grid_series(const std::string& path) {
+  constexpr int32_t kUnit = 77;
+  GridSeries s;
+  int32_t first = 0, last = 0;
+  const int32_t n = qx::BIN_OPEN(kUnit, path, qx::DateParts{}, qx::DateParts{}, first, last);
+  if (n > 0) {
+    s.dates.assign(static_cast<size_t>(n), 0.0);
+    s.values.assign(static_cast<size_t>(n), 0.0f);
+    int32_t gaps = 0;
+    const int32_t got = qx::BIN_READRANGE(kUnit, path, first, last, 1, 0, -9999.999, -9999.999f, gaps, n, s.dates,
+                                          s.values);
+    s.dates.resize(static_cast<size_t>(got > 0 ? got : 0));
+    s.values.resize(static_cast<size_t>(got > 0 ? got : 0));
+  }
+  qx::FILE_CLOSE(kUnit);
+  return s;
+}
+
+TEST(GridsRun, RasterSeriesAndExtremesOfHandMadeGrids) {
+  TempDir dir;
+  fs::path proj;
+  std::string out;
+  const std::vector<std::string> log = run_grid_project(dir, proj, out);
+  ASSERT_FALSE(log.empty()) << out;
+  const auto file = [&](const std::string& name) { return qx::test::lines_of(TempDir::read((proj / name).string())); };
+
+  // RASTER: rows 2 and 3 (the third and second data lines) by columns 2-4
+  // hold 12, NODATA, 14 and 7, 8, 9; halved and averaged over the five
+  // values: 25 / 5 = 5.0.
+  std::vector<std::string> raster = file("e_raster.txt");
+  ASSERT_FALSE(raster.empty());
+  EXPECT_EQ(raster[0].substr(0, 15), "#RASTER Result ");
+  raster.erase(raster.begin());
+  EXPECT_EQ(raster, file("expected_raster.txt"));
+
+  // GRID_TO_TIMESERIES: cell (1,1) holds 1 and 5, cell (2,2) NODATA and 9,
+  // halved; the grid of 09:00 is missing; row 5 lies outside the grids.
+  const double h8 = qx::DATE_JOIN(2021, 3, 5, 8, 0, 0);
+  const double h9 = qx::DATE_JOIN(2021, 3, 5, 9, 0, 0);
+  const double h10 = qx::DATE_JOIN(2021, 3, 5, 10, 0, 0);
+  const GridSeries c11 = grid_series((proj / "e_cell11.bin").string());
+  EXPECT_EQ(c11.dates, (std::vector<double>{h8, h9, h10}));
+  EXPECT_EQ(c11.values, (std::vector<float>{0.5f, -9999.999f, 2.5f}));
+  const GridSeries c22 = grid_series((proj / "e_cell22.bin").string());
+  EXPECT_EQ(c22.dates, (std::vector<double>{h8, h9, h10}));
+  EXPECT_EQ(c22.values, (std::vector<float>{-9999.999f, -9999.999f, 4.5f}));
+  EXPECT_FALSE(fs::exists(proj / "e_cell51.bin"));
+  std::vector<std::string> ignored = file("e_points.txt.ignored.txt");
+  ASSERT_EQ(ignored.size(), 5u);
+  ignored.erase(ignored.begin());  // the date and time of the run
+  const auto words = [](const std::string& l) {
+    std::istringstream in(l);
+    std::string w, joined;
+    while (in >> w) joined += (joined.empty() ? "" : " ") + w;
+    return joined;
+  };
+  std::vector<std::string> expected = file("expected_ignored.txt");
+  ASSERT_EQ(expected.size(), 4u);
+  for (size_t k = 0; k < 3; ++k) EXPECT_EQ(ignored[k], expected[k]);
+  EXPECT_EQ(words(ignored[3]), expected[3]);
+
+  // GIS_EXTREM with related grids (the maxima's grid gives the value) and
+  // with related point files (the minima's grid gives value and direction).
+  EXPECT_EQ(file("e_extrem_grd.txt"), file("expected_extrem_grd.txt"));
+  EXPECT_EQ(file("e_extrem_xyz.txt"), file("expected_extrem_xyz.txt"));
+  EXPECT_EQ(ending_with(log, "ERROR;Job   1 konnte nicht eingelesen werden!").size(), 1u);
 }
 
 }  // namespace
