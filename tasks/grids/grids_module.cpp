@@ -253,13 +253,6 @@ float TGIS_VERSION(std::string& text) {
   return 1.2f;
 }
 
-bool gis_process_not_built(std::string_view keyword, std::string_view routine, bool has_job) {
-  if (!has_job) return true;
-  task_log_error("Job type \"" + std::string(keyword) + "\" is not available in this build {" +
-                 std::string(routine) + "}!");
-  return false;
-}
-
 void gis_progress(std::string_view text) {
   std::string m(trim_right_blanks(LOG_SEPARATOR()));
   m += text;

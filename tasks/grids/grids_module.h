@@ -163,9 +163,6 @@ void TGIS_RELEASE();
 // "1.2" into the text, 1.2 as the result.
 float TGIS_VERSION(std::string& text);
 
-// The PROCESS of a job type whose processing is not part of this build: an
-// ERROR entry naming the job type, false (true for an id no job carries).
-bool gis_process_not_built(std::string_view keyword, std::string_view routine, bool has_job);
 
 void register_grids_jobs(JobTypeTable& table);
 
