@@ -73,11 +73,13 @@ TEST(InputFilePages, EveryOpenedExtensionHasItsPage) {
     EXPECT_TRUE(described.count(ext) || pending.count(ext)) << ext << " is opened but has no page";
   for (const std::string& ext : pending)
     EXPECT_FALSE(described.count(ext)) << ext << " has its page: remove it from the list of files without one";
-  // Every page is linked from the index.
+  // Every page is linked from the index and from the table of the README.
+  const std::string readme = input_page_text(fs::path(QX_SOURCE_DIR) / "README.md");
   for (const auto& entry : fs::directory_iterator(docs)) {
     if (entry.path().extension() != ".md" || entry.path().filename() == "README.md") continue;
-    EXPECT_NE(index.find("(" + entry.path().filename().string() + ")"), std::string::npos)
-        << entry.path().filename() << " is not linked from docs/input-files/README.md";
+    const std::string name = entry.path().filename().string();
+    EXPECT_NE(index.find("(" + name + ")"), std::string::npos) << name << " is not linked from docs/input-files/README.md";
+    EXPECT_NE(readme.find("(docs/input-files/" + name + ")"), std::string::npos) << name << " is not linked from README.md";
   }
 }
 
