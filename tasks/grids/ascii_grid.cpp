@@ -113,6 +113,28 @@ bool header_cellsize(int32_t unit, Text512& keyword, float& value, bool integer)
   return true;
 }
 
+// The value rows of an open grid file after its header lines, row r (from 1,
+// in array order, the first data line last when flipped) into `row_of(r)`;
+// the failures handed to `fail` (kind and array row). The unit is closed
+// when every row was read.
+template <class RowOf, class Fail>
+bool scan_rows(const GRIDHEADER& header, int32_t unit, int64_t rows, bool flip, const RowOf& row_of, const Fail& fail) {
+  std::string_view skipped;
+  for (int32_t k = 0; k < header.NHEADER; ++k) {
+    if (!unit_read_line_view(unit, skipped)) return fail(GridValueFailure::eof, 1);
+  }
+  UnitLines lines(unit);
+  ValueScanner scan(lines);
+  for (int64_t k = 1; k <= rows; ++k) {
+    const int32_t r = static_cast<int32_t>(flip ? rows - k + 1 : k);
+    const int32_t rc = scan.read_record(row_of(r));
+    if (rc == EDIT_END_OF_INPUT) return fail(GridValueFailure::eof, r);
+    if (rc != EDIT_OK) return fail(GridValueFailure::read, r);
+  }
+  FILE_CLOSE(unit);
+  return true;
+}
+
 // The reading of the values with the failures handed to `fail` (kind and
 // array row; 0 before the rows).
 template <class T, class Fail>
@@ -137,20 +159,7 @@ bool read_values_with(const GRIDHEADER& header, std::string_view file, int32_t u
   if (allocate && !grid.allocate(static_cast<int32_t>(rows), static_cast<int32_t>(cols))) {
     return fail(GridValueFailure::alloc, 0);
   }
-  std::string_view skipped;
-  for (int32_t k = 0; k < header.NHEADER; ++k) {
-    if (!unit_read_line_view(unit, skipped)) return fail(GridValueFailure::eof, 1);
-  }
-  UnitLines lines(unit);
-  ValueScanner scan(lines);
-  for (int32_t k = 1; k <= rows; ++k) {
-    const int32_t r = flip ? static_cast<int32_t>(rows) - k + 1 : k;
-    const int32_t rc = scan.read_record(grid.row(r));
-    if (rc == EDIT_END_OF_INPUT) return fail(GridValueFailure::eof, r);
-    if (rc != EDIT_OK) return fail(GridValueFailure::read, r);
-  }
-  FILE_CLOSE(unit);
-  return true;
+  return scan_rows(header, unit, rows, flip, [&](int32_t r) { return grid.row(r); }, fail);
 }
 
 template <class T>
@@ -244,21 +253,13 @@ bool grid_read_values(const GRIDHEADER& header, std::string_view file, int32_t u
   if (static_cast<int64_t>(cells.size()) != rows * cols) return fail_closed(unit, m.values_alloc.with(file));
   if (FILE_OPEN_TEXT(unit, file, 1) != 1) return fail_in_row(unit, m.values_open.with(file), 0);
   if (rows * cols > 0 && 2 * rows * cols - 1 > unit_file_size(unit)) return fail_closed(unit, m.values_eof.with(file));
-  std::string_view skipped;
-  for (int32_t k = 0; k < header.NHEADER; ++k) {
-    if (!unit_read_line_view(unit, skipped)) return fail_closed(unit, m.values_eof.with(file));
-  }
-  UnitLines lines(unit);
-  ValueScanner scan(lines);
   const size_t width = static_cast<size_t>(cols);
-  for (int64_t k = 1; k <= rows; ++k) {
-    const int64_t r = options.flip ? rows - k + 1 : k;
-    const int32_t rc = scan.read_record(cells.subspan(static_cast<size_t>(r - 1) * width, width));
-    if (rc == EDIT_END_OF_INPUT) return fail_closed(unit, m.values_eof.with(file));
-    if (rc != EDIT_OK) return fail_closed(unit, m.values_read.with(file));
-  }
-  FILE_CLOSE(unit);
-  return true;
+  return scan_rows(
+      header, unit, rows, options.flip,
+      [&](int32_t r) { return cells.subspan(static_cast<size_t>(r - 1) * width, width); },
+      [&](GridValueFailure what, int32_t) {
+        return fail_closed(unit, (what == GridValueFailure::read ? m.values_read : m.values_eof).with(file));
+      });
 }
 
 std::unique_ptr<GRIDHEADER> GRIDHEADER_CREATE() {

@@ -176,14 +176,14 @@ struct ExtremGridTexts {
   };
 };
 
-const GridReadOptions& extrem_read_options() {
-  static const ExtremGridTexts texts;
-  static const GridReadOptions options{.messages = &texts.messages,
-                                       .dxdy = false,
-                                       .integer_cellsize = true,
-                                       .flip = false};
-  return options;
-}
+const ExtremGridTexts kExtremGridTexts;
+const GridReadOptions kExtremReadOptions{.messages = &kExtremGridTexts.messages,
+                                         .dxdy = false,
+                                         .integer_cellsize = true,
+                                         .flip = false,
+                                         .compose = {}};
+
+const GridReadOptions& extrem_read_options() { return kExtremReadOptions; }
 
 void extrem_console(std::string_view text, int32_t blank_lines) { CONSOLE_WRITE(text, 20, blank_lines, false, true); }
 
