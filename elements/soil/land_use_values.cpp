@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "elements/soil/soil_calibration.h"
 #include "model/cycles.h"
+#include "network/run_context.h"
 
 namespace qx {
 
@@ -90,6 +91,7 @@ bool LNZ_RUN_START() {
     if (const LNZ_RECORD* r = LNZ_BYINDEX(i)) g_lnz.run[static_cast<size_t>(i - 1)] = {r->WE, r->LAI, r->BEDGRAD};
   }
   g_lnz.run_started = true;
+  ++g_lnz.run_serial;
   return true;
 }
 
@@ -115,7 +117,27 @@ bool LNZ_GETPARAMS(int32_t id, int32_t month, int32_t day, int32_t weekday, floa
 void LNZ_GETPARAMS(LNZ_RECORD& r, const LnzRunValues& v, int32_t month, int32_t day, int32_t weekday, float& maxintc,
                    float& lai, float& bedgrad, float& faktor1, float& faktor2, int32_t& bd_shift, float& ptaw,
                    float& we, float* kst) {
-  const DateValues d = evaluate_values(v, r, month, day, weekday);
+  // Within one pass of a step the cycles do not change: the hydrotopes of
+  // one land use share its values, evaluated for the first of them.
+  const RunContext& rc = run_context();
+  LnzDateValues& c = r.date_values;
+  const std::array<int32_t, 5> cycles = {r.LAI_JGG, r.BEDGRAD_JGG, r.FAKTOR1_JGG, r.FAKTOR2_JGG, r.WE_JGG};
+  const bool in_pass = g_lnz.run_started && rc.step_no > 0;
+  DateValues d;
+  if (in_pass && c.run == g_lnz.run_serial && c.step_no == rc.step_no && c.pass == rc.pass && c.month == month &&
+      c.day == day && c.weekday == weekday && c.in_we == v.WE && c.in_lai == v.LAI && c.in_bedgrad == v.BEDGRAD &&
+      c.cycles == cycles) {
+    d = DateValues{c.maxintc, c.lai, c.bedgrad, c.faktor1, c.faktor2, c.we};
+    if (r.FAKTOR1_JGG > 0) r.FAKTOR1_AKT = d.faktor1;
+    if (r.FAKTOR2_JGG > 0) r.FAKTOR2_AKT = d.faktor2;
+    if (r.WE_JGG > 0) r.WE_AKT = d.we;
+  } else {
+    d = evaluate_values(v, r, month, day, weekday);
+    if (in_pass) {
+      c = LnzDateValues{g_lnz.run_serial, rc.step_no, rc.pass, month, day, weekday, v.WE, v.LAI, v.BEDGRAD,
+                        cycles, d.maxintc, d.lai, d.bedgrad, d.faktor1, d.faktor2, d.we};
+    }
+  }
   maxintc = d.maxintc;
   lai = d.lai;
   bedgrad = d.bedgrad;

@@ -26,6 +26,7 @@ struct LnzRunValues {
 struct LandUseValuesState {
   std::vector<LnzRunValues> run;  // per land-use slot (1-based at [slot-1])
   bool run_started = false;
+  uint64_t run_serial = 0;  // counts the run starts: what a land use keeps of an earlier run is not taken
 };
 
 LandUseValuesState& land_use_values_state();
