@@ -55,19 +55,6 @@ struct BOD_RECORD {
   std::array<int32_t, BOD_MAX_LAYERS> BOAID{};  // soil type of each layer; 0 beyond the last
 };
 
-// The cycle values of a land use at the date of one pass of a step, kept
-// for the next hydrotope of the same land use in the same pass (see
-// LNZ_GETPARAMS): the key is the pass, the date asked and every input of
-// the evaluation.
-struct LnzDateValues {
-  uint64_t run = 0;  // the run's serial (0: nothing kept)
-  int32_t step_no = 0, pass = 0;
-  int32_t month = 0, day = 0, weekday = 0;
-  float in_we = 0.0f, in_lai = 0.0f, in_bedgrad = 0.0f;
-  std::array<int32_t, 5> cycles{};  // LAI, BEDGRAD, FAKTOR1, FAKTOR2, WE cycles
-  float maxintc = 0.0f, lai = 0.0f, bedgrad = 0.0f, faktor1 = 1.0f, faktor2 = 1.0f, we = 0.0f;
-};
-
 // Land use.
 struct LNZ_RECORD {
   float FAKTOR1_AKT = 0.0f;   // current crop coefficient [-]
@@ -88,7 +75,6 @@ struct LNZ_RECORD {
   int32_t FAKTOR1_JGG = 0;  // annual cycle of the crop coefficient
   int32_t FAKTOR2_JGG = 0;  // annual cycle of the yield response factor
   int32_t WE_JGG = 0;       // annual cycle of the root depth
-  LnzDateValues date_values{};  // the values of the current pass (land_use_values.cpp)
 };
 
 // Soil-layer object of one layer of a hydrotope. Function f (1..7: infiltration,
