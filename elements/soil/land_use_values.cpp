@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 #include "core/messages.h"
 #include "elements/soil/soil_calibration.h"
 #include "model/cycles.h"
+#include "network/run_context.h"
 
 namespace qx {
 
@@ -80,8 +82,10 @@ bool LNZ_RUN_START() {
   const int32_t n = cont.capacity();
   try {
     g_lnz.run.assign(static_cast<size_t>(std::max(n, 0)), LnzRunValues{});
+    g_lnz.date_values.assign(static_cast<size_t>(std::max(n, 0)), LnzDateValues{});
   } catch (const std::bad_alloc&) {
     g_lnz.run.clear();
+    g_lnz.date_values.clear();
     g_lnz.run_started = false;
     MSG_ERROR(MSG_NO_MEMORY, "LNZ ", "    ", n);
     return false;
@@ -115,7 +119,33 @@ bool LNZ_GETPARAMS(int32_t id, int32_t month, int32_t day, int32_t weekday, floa
 void LNZ_GETPARAMS(LNZ_RECORD& r, const LnzRunValues& v, int32_t month, int32_t day, int32_t weekday, float& maxintc,
                    float& lai, float& bedgrad, float& faktor1, float& faktor2, int32_t& bd_shift, float& ptaw,
                    float& we, float* kst) {
-  const DateValues d = evaluate_values(v, r, month, day, weekday);
+  // Within one pass of a step the cycles do not change: the hydrotopes of
+  // one land use share its values, evaluated for the first of them.
+  const RunContext& rc = run_context();
+  // The kept values of r's slot (r is a record of the container).
+  const std::span<const LNZ_RECORD> records = soil_state().LNZCONT.records();
+  const uintptr_t base = reinterpret_cast<uintptr_t>(records.data()), at = reinterpret_cast<uintptr_t>(&r);
+  const size_t slot = at >= base ? (at - base) / sizeof(LNZ_RECORD) : records.size();
+  LnzDateValues* c = g_lnz.run_started && rc.step_no > 0 && slot < records.size() && &records[slot] == &r &&
+                             slot < g_lnz.date_values.size()
+                         ? &g_lnz.date_values[slot]
+                         : nullptr;
+  const std::array<int32_t, 5> cycles = {r.LAI_JGG, r.BEDGRAD_JGG, r.FAKTOR1_JGG, r.FAKTOR2_JGG, r.WE_JGG};
+  DateValues d;
+  if (c != nullptr && c->kept && c->step_no == rc.step_no && c->pass == rc.pass && c->month == month &&
+      c->day == day && c->weekday == weekday && c->in_we == v.WE && c->in_lai == v.LAI &&
+      c->in_bedgrad == v.BEDGRAD && c->cycles == cycles) {
+    d = DateValues{c->maxintc, c->lai, c->bedgrad, c->faktor1, c->faktor2, c->we};
+    if (r.FAKTOR1_JGG > 0) r.FAKTOR1_AKT = d.faktor1;
+    if (r.FAKTOR2_JGG > 0) r.FAKTOR2_AKT = d.faktor2;
+    if (r.WE_JGG > 0) r.WE_AKT = d.we;
+  } else {
+    d = evaluate_values(v, r, month, day, weekday);
+    if (c != nullptr) {
+      *c = LnzDateValues{true, rc.step_no, rc.pass, month, day, weekday, v.WE, v.LAI, v.BEDGRAD,
+                         cycles, d.maxintc, d.lai, d.bedgrad, d.faktor1, d.faktor2, d.we};
+    }
+  }
   maxintc = d.maxintc;
   lai = d.lai;
   bedgrad = d.bedgrad;

@@ -10,6 +10,7 @@
 // `LNZ_RUN_START` sees the values as read again.
 #pragma once
 #include <cstdint>
+#include <array>
 #include <vector>
 
 #include "elements/soil/soil_types.h"
@@ -23,8 +24,22 @@ struct LnzRunValues {
   float BEDGRAD = 0.0f;  // coverage [%]
 };
 
+// The cycle values of a land use at the date of one pass of a step, kept
+// for the next hydrotope of the same land use in the same pass (see
+// LNZ_GETPARAMS): the key is the pass, the date asked and every input of
+// the evaluation.
+struct LnzDateValues {
+  bool kept = false;
+  int32_t step_no = 0, pass = 0;
+  int32_t month = 0, day = 0, weekday = 0;
+  float in_we = 0.0f, in_lai = 0.0f, in_bedgrad = 0.0f;
+  std::array<int32_t, 5> cycles{};  // LAI, BEDGRAD, FAKTOR1, FAKTOR2, WE cycles
+  float maxintc = 0.0f, lai = 0.0f, bedgrad = 0.0f, faktor1 = 1.0f, faktor2 = 1.0f, we = 0.0f;
+};
+
 struct LandUseValuesState {
   std::vector<LnzRunValues> run;  // per land-use slot (1-based at [slot-1])
+  std::vector<LnzDateValues> date_values;  // per land-use slot; emptied at every run start
   bool run_started = false;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/cycles.h"
+#include "network/run_context.h"
 #include "elements/soil/soil_fixture.h"
 
 namespace qx {
@@ -170,6 +171,49 @@ TEST_F(LandUseValues, MergeWorksOnTheRunsCopySoEveryRunStartsFromTheValuesAsRead
     EXPECT_FLOAT_EQ(LNZ_BYINDEX(1)->WE, 1.0f);  // the record stays as read
   }
   EXPECT_FALSE(LNZ_MERGE(1, 9));
+}
+
+// The hydrotopes of one land use share its values within a pass of a step,
+// but each gets the values of its own run copy and of the date it asks, and
+// a cycle changed between steps (a parameter update) counts from the next
+// step on.
+TEST_F(LandUseValues, ValuesSharedWithinAPassFollowInputsDateAndStep) {
+  cycle(7, 0.5f, 0.5f);  // coverage factor
+  cycle(9, 0.6f, 1.2f);  // crop coefficient: 0.6 from January, 1.2 from May
+  land_uses({{1, 1.0, 80.0, 2.0, 7, 0, 9}});
+  ASSERT_TRUE(LNZ_RUN_START());
+  RunContext& ctx = run_context_fill();
+  ctx.step_no = 1;
+  ctx.pass = 1;
+  LNZ_RECORD& r = *LNZ_BYINDEX(1);
+  const auto ask = [&](const LnzRunValues& v, int32_t month, Params& p) {
+    LNZ_GETPARAMS(r, v, month, 15, 3, p.maxintc, p.lai, p.bedgrad, p.f1, p.f2, p.shift, p.ptaw, p.we, &p.kst);
+  };
+  Params p;
+  ask({1.0f, 2.0f, 80.0f}, 5, p);
+  EXPECT_FLOAT_EQ(p.bedgrad, 40.0f);  // 80 * 0.5
+  EXPECT_FLOAT_EQ(p.f1, 1.2f);
+  ask({1.0f, 2.0f, 60.0f}, 5, p);  // a merged copy of the same land use
+  EXPECT_FLOAT_EQ(p.bedgrad, 30.0f);
+  ask({1.0f, 2.0f, 60.0f}, 3, p);  // another date in the same pass
+  EXPECT_FLOAT_EQ(p.f1, 0.6f);
+  EXPECT_FLOAT_EQ(r.FAKTOR1_AKT, 0.6f);
+
+  // The crop coefficient of May becomes 2.0 before the next step.
+  ask({1.0f, 2.0f, 60.0f}, 5, p);
+  const std::vector<int32_t> set{0, 1};
+  const std::vector<double> values{0.6, 2.0};
+  ASSERT_TRUE(JGG_SETVALUES(9, 2, set, values));
+  ctx.step_no = 2;
+  ask({1.0f, 2.0f, 60.0f}, 5, p);
+  EXPECT_FLOAT_EQ(p.f1, 2.0f);
+  EXPECT_FLOAT_EQ(r.FAKTOR1_AKT, 2.0f);
+  // A repeated pass of the step evaluates again as well.
+  ASSERT_TRUE(JGG_SETVALUES(9, 2, set, std::vector<double>{0.6, 3.0}));
+  ctx.pass = 2;
+  ask({1.0f, 2.0f, 60.0f}, 5, p);
+  EXPECT_FLOAT_EQ(p.f1, 3.0f);
+  run_context_reset();
 }
 
 TEST_F(LandUseValues, KfFactorsOfLayerAndMonth) {
