@@ -167,9 +167,11 @@ void register_hypolimnion() {
   t.TEMP_HYPO_STEPEND = [](int32_t e, const TAL_RECORD& r) { return TEMP_HYPO_STEPEND(e, r.VOLTAL[0]); };
   t.TEMP_HYPO_STATENAMES = TEMP_HYPO_STATENAMES;
   t.TEMP_HYPO_STATEVALUES = TEMP_HYPO_STATEVALUES;
-  ResultOutputHooks& h = result_output_hooks();
-  h.TEMP_OUTPUT_HYPO = TEMP_OUTPUT_HYPO;
-  h.TEMP_OUTVALUES_HYPO = TEMP_OUTVALUES_HYPO;
+  SubmodelOutputRow& row = result_output_hooks()[SubmodelOutput::hypolimnion];
+  row.setup = TEMP_OUTPUT_HYPO;
+  row.values = [](int32_t, DATE_VALUE date, std::string_view date_text, int32_t) {
+    return TEMP_OUTVALUES_HYPO(date, date_text);
+  };
 }
 
 }  // namespace qx

@@ -11,7 +11,6 @@
 #include "app/element_pass.h"
 #include "app/extra_outputs.h"
 #include "app/forecast_definition.h"
-#include "app/groundwater_hooks.h"
 #include "app/objective_report.h"
 #include "app/operational_output.h"
 #include "app/probability_report.h"
@@ -30,7 +29,6 @@
 #include "app/step_results.h"
 #include "app/sys_read_functions.h"
 #include "app/sys_read_series.h"
-#include "app/sys_read_temperature.h"
 #include "app/temperature_results.h"
 #include "app/hypolimnion_results.h"
 #include "app/sys_release.h"
@@ -55,6 +53,7 @@
 #include "elements/diversion/diversion.h"
 #include "elements/diversion/diversion_kind.h"
 #include "elements/groundwater/groundwater.h"
+#include "elements/groundwater/groundwater_kind.h"
 #include "elements/hydrology/evapotranspiration.h"
 #include "elements/hydrology/snow.h"
 #include "elements/hydrotope/crop_water.h"
@@ -72,12 +71,12 @@
 #include "elements/reach/reach_run.h"
 #include "elements/reservoir/reservoir.h"
 #include "elements/reservoir/reservoir_kind.h"
-#include "elements/reservoir/reservoir_results.h"
 #include "elements/soil/land_use_values.h"
 #include "elements/structures/structures.h"
 #include "elements/urban/urban.h"
 #include "elements/urban/urban_kind.h"
 #include "elements/temperature/temperature.h"
+#include "elements/temperature/temperature_register.h"
 #include "elements/soil/soil_calibration.h"
 #include "elements/soil/soil_layers.h"
 #include "elements/soil/soil_options.h"
@@ -232,9 +231,11 @@ void register_controls(SimHooks& hooks) {
   ModuleObjectOps& ktr = module_object_ops(ModuleObject::KTR);
   ktr.STATE_WRITE = [](bool write_now, double, double) { return KTR_STATEWRITE(write_now); };
   ktr.STATE_READ = KTR_STATEREAD;
-  ResultOutputHooks& out = result_output_hooks();
-  out.KTR_OUTPUT = KTR_OUTPUT;
-  out.KTR_OUTVALUES = KTR_OUTVALUES;
+  SubmodelOutputRow& out = result_output_hooks()[SubmodelOutput::controls];
+  out.setup = KTR_OUTPUT;
+  out.values = [](int32_t unit, DATE_VALUE date, std::string_view date_text, int32_t) {
+    return KTR_OUTVALUES(unit, date, date_text);
+  };
 }
 
 // The hydrological objects: their start before every run, the climate
@@ -357,15 +358,9 @@ void register_modules() {
   register_reservoir_kind(element_kind_table());
   register_quality(temperature_quality_ops(), module_object_ops(ModuleObject::QUAL));
   register_quality_results(result_output_hooks());
-  register_groundwater(element_kind_table(), sim_hooks(), result_output_hooks());
+  register_groundwater_kind(element_kind_table(), module_object_ops(ModuleObject::GRW));
   register_inflow_kind(element_kind_table());
-  inflow_quality_ops() = {QUALPAR_FIND_KNG, QUAL_SETREFERENCE, QUAL_SETCONC, QUAL_SETLOAD};
-  // The reservoirs' start concentrations for the start masses of quality.
-  quality_reservoir_ops().TAL_GETQUAL = [](int32_t idobj, std::span<QualCode> codes, std::span<float> conc) {
-    std::array<float, 50> loads{};
-    return TAL_GETQUAL(idobj, codes, conc, std::span<float>(loads).first(std::min(loads.size(), conc.size())));
-  };
-  register_temperature(sim_hooks());
+  register_temperature(temperature_quality_ops(), module_object_ops(ModuleObject::TEMP), module_update_ops());
   register_temperature_results(result_output_hooks());
   register_hypolimnion();
   // The structures' set-up and the discharge waves of the inflow elements.

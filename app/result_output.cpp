@@ -59,6 +59,16 @@ void result_output_reset() {
 }
 
 ResultOutputHooks& result_output_hooks() { return g_hooks; }
+
+bool submodel_switch_on(SubmodelSwitch on, const SYSCONT& sys) {
+  switch (on) {
+    case SubmodelSwitch::controls: return sys.DO_CONTROL;
+    case SubmodelSwitch::temperature_file: return system_state().settings.has_tem;
+    case SubmodelSwitch::temperature_computed: return sim_temperature_on();
+    case SubmodelSwitch::quality: return system_state().settings.has_qua;
+  }
+  return false;
+}
 void result_output_hooks_reset() { g_hooks = ResultOutputHooks(); }
 
 std::string result_series_ending(std::string_view base, bool binary, int32_t scenario) {
@@ -262,27 +272,15 @@ bool SYS_OUTINIT(int32_t sysidx, int32_t scenario) {
     a.system_name = texts.system_name;
     a.variant_name = texts.variant_name;
     a.decimals = texts.decimals;
-    struct Submodel {
-      bool on;
-      const std::function<bool(const SubmodelOutputArgs&)>& op;
-      int32_t unit;
-      std::string_view name;
-    };
-    const Submodel subs[] = {{sys.DO_CONTROL, g_hooks.KTR_OUTPUT, KTR_RESULT_UNIT, "KTR_OUTPUT"},
-                             {st.has_tem, g_hooks.TEMP_OUTPUT, TEMP_RESULT_UNIT, "TEMP_OUTPUT"},
-                             {st.has_qua, g_hooks.QUAL_OUTPUT, QUAL_RESULT_UNIT, "QUAL_OUTPUT"}};
-    for (const Submodel& m : subs) {
-      if (!m.on) continue;
-      if (!m.op) {
-        log_error("Result output not available: " + std::string(m.name));
+    for (const SubmodelOutputRow& row : g_hooks.rows) {
+      if (!submodel_switch_on(row.setup_on, sys)) continue;
+      if (!row.setup) {
+        if (row.optional) continue;
+        log_error("Result output not available: " + std::string(row.name));
         return false;
       }
-      a.unit = m.unit;
-      if (!m.op(a)) return false;
-    }
-    if (sim_temperature_on() && g_hooks.TEMP_OUTPUT_HYPO) {
-      a.unit = HYPO_RESULT_UNIT;
-      g_hooks.TEMP_OUTPUT_HYPO(a);
+      a.unit = row.unit;
+      if (!row.setup(a) && !row.optional) return false;
     }
   }
 
@@ -332,17 +330,12 @@ bool SYS_OUTSTEP(int32_t sysidx, std::string_view date_text, DATE_VALUE date) {
 
   if (sys.IsWEL && !extra_outputs_step(sys, date_text, date)) return false;
 
-  if (sys.IsWEL && sys.DO_CONTROL && g_hooks.KTR_OUTVALUES &&
-      !g_hooks.KTR_OUTVALUES(KTR_RESULT_UNIT, date, date_text))
-    return false;
-  const RunSettings& st = system_state().settings;
-  if (sys.IsWEL && sim_temperature_on() && g_hooks.TEMP_OUTVALUES && !g_hooks.TEMP_OUTVALUES(date, date_text))
-    return false;
-  if (sys.IsWEL && sim_temperature_on() && g_hooks.TEMP_OUTVALUES_HYPO &&
-      !g_hooks.TEMP_OUTVALUES_HYPO(date, date_text))
-    return false;
-  if (sys.IsWEL && st.has_qua && g_hooks.QUAL_OUTVALUES && !g_hooks.QUAL_OUTVALUES(date, date_text, sys.DTSEC))
-    return false;
+  if (sys.IsWEL) {
+    for (const SubmodelOutputRow& row : g_hooks.rows) {
+      if (row.values && submodel_switch_on(row.values_on, sys) && !row.values(row.unit, date, date_text, sys.DTSEC))
+        return false;
+    }
+  }
   return true;
 }
 

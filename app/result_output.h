@@ -14,16 +14,13 @@
 #include <vector>
 
 #include "app/result_files.h"
+#include "app/result_output_hooks.h"
 #include "timeseries/date_value.h"
 
 namespace qx {
 
 inline constexpr int32_t WELINFO_UNIT = 161;
 inline constexpr int32_t WEL_UNIT = 163;
-inline constexpr int32_t KTR_RESULT_UNIT = 141;
-inline constexpr int32_t TEMP_RESULT_UNIT = 164;
-inline constexpr int32_t HYPO_RESULT_UNIT = 170;
-inline constexpr int32_t QUAL_RESULT_UNIT = 280;
 // Names and values an element kind gives for one element at most.
 inline constexpr int32_t RESULT_NAMES_LIMIT = 150;
 
@@ -73,6 +70,9 @@ bool result_write_info(int32_t unit, std::string_view ending, const ResultRunTex
 // trailing blanks; written with ";" and the line number.
 bool result_write_column_line(int32_t unit, std::string_view head, std::string_view state_code,
                               std::string_view element_name, std::string_view unit_text, int32_t number);
+
+// Whether a further output's switch is on in the run of the system.
+bool submodel_switch_on(SubmodelSwitch on, const SYSCONT& sys);
 
 // Sets up every result output of the run. `scenario` is the job's scenario
 // number from the command line (0 when none).
