@@ -45,43 +45,22 @@
 #include "core/safe_array_text.h"
 #include "core/settings_file.h"
 #include "core/unit_table.h"
-#include "elements/basin/basin.h"
 #include "elements/basin/basin_kind.h"
-#include "elements/catchment/catchment.h"
 #include "elements/catchment/catchment_kind.h"
-#include "elements/catchment/catchment_results.h"
-#include "elements/diversion/diversion.h"
 #include "elements/diversion/diversion_kind.h"
-#include "elements/groundwater/groundwater.h"
 #include "elements/groundwater/groundwater_kind.h"
 #include "elements/hydrology/evapotranspiration.h"
 #include "elements/hydrology/snow.h"
-#include "elements/hydrotope/crop_water.h"
 #include "elements/hydrology/design_storm_tables.h"
-#include "elements/hydrotope/hydrotope_run.h"
-#include "elements/hydrotope/hydrotopes.h"
-#include "elements/hydrotope/irrigation.h"
 #include "elements/quality/quality.h"
 #include "elements/quality/quality_register.h"
-#include "elements/inflow/inflow.h"
 #include "elements/inflow/inflow_kind.h"
-#include "elements/inflow/inflow_quality_ops.h"
-#include "elements/reach/reach.h"
 #include "elements/reach/reach_kind.h"
-#include "elements/reach/reach_run.h"
-#include "elements/reservoir/reservoir.h"
 #include "elements/reservoir/reservoir_kind.h"
-#include "elements/soil/land_use_values.h"
 #include "elements/structures/structures.h"
-#include "elements/urban/urban.h"
 #include "elements/urban/urban_kind.h"
 #include "elements/temperature/temperature.h"
 #include "elements/temperature/temperature_register.h"
-#include "elements/soil/soil_calibration.h"
-#include "elements/soil/soil_layers.h"
-#include "elements/soil/soil_options.h"
-#include "elements/soil/soil_step.h"
-#include "elements/soil/soil_types.h"
 #include "formats/export/export_dispatch.h"
 #include "formats/export/export_module.h"
 #include "formats/import/import_job.h"
@@ -406,7 +385,9 @@ void register_modules() {
 }
 
 // A module that keeps state between calls adds its reset here, one line in
-// its layer's group; nothing else calls a list of resets.
+// its layer's group; an element kind adds the one reset of its registration
+// header, which resets the modules of its own folder (the catchment's also
+// those of its hydrotopes and soils). Nothing else calls a list of resets.
 void reset_all_modules() {
   // core: units first, so that every file of the last job is closed before
   // the modules that named them forget them.
@@ -463,29 +444,17 @@ void reset_all_modules() {
   design_storm_tables_reset();
   etp_reset();
   snow_reset();
-  soil_reset();
-  soil_calibration_reset();
-  land_use_values_reset();
-  soil_layers_reset();
-  soil_step_reset();
-  soil_options_reset();
-  crop_water_reset();
-  irrigation_reset();
-  hydrotope_reset();
-  catchment_reset();
-  catchment_results_reset();
-  hydrotope_run_reset();
-  reach_reset();
+  catchment_kind_reset();
+  reach_kind_reset();
   structures_reset();
-  diversion_reset();
-  urban_reset();
-  reservoir_reset();
-  basin_reset();
+  diversion_kind_reset();
+  urban_kind_reset();
+  reservoir_kind_reset();
+  basin_kind_reset();
   quality_reset();
   quality_results_reset();
-  groundwater_reset();
-  inflow_reset();
-  inflow_quality_ops_reset();
+  groundwater_kind_reset();
+  inflow_kind_reset();
   temperature_reset();
   // stats
   stat_work_reset();

@@ -79,4 +79,8 @@ void register_groundwater_kind(ElementKindTable& kinds, ModuleObjectOps& module)
   irr_set_groundwater_withdraw(GRW_WITHDRAW);
 }
 
+void groundwater_kind_reset() {
+  groundwater_reset();
+}
+
 }  // namespace qx

@@ -15,4 +15,7 @@ namespace qx {
 // the groundwater output. The irrigation withdraws from the storages.
 void register_groundwater_kind(ElementKindTable& kinds, ModuleObjectOps& module);
 
+// Resets the groundwater storages' module.
+void groundwater_kind_reset();
+
 }  // namespace qx
