@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/result_output.h"
+#include "app/result_description.h"
 #include "app/run_state.h"
 #include "app/step_results.h"
 #include "app/system_record.h"
@@ -227,7 +227,7 @@ bool step_member(const MemberSpec& props, const SYSCONT& sys, std::string_view d
   RESULT* obj = RESULT_FIND(props.unit);
   if (obj == nullptr) return true;
   const ModuleResultColumns& grw = groundwater_row().columns;
-  ResultOutputState& st = result_output_state();
+  ExtraOutputState& st = g_extra;
   const bool r8 = props.value_bytes == 8;
   const int32_t cap = static_cast<int32_t>(r8 ? obj->R8VALEXTERN.size() : obj->R4VALEXTERN.size());
   int32_t n = 0;
