@@ -94,7 +94,7 @@ bool update_entries() {
       entry.kind = &kind_traits(e->KSYS);
       entry.ops = pass_ops(e->KSYS);
       if (entry.kind->gets_reach_list)
-        entry.n_reaches = ELEM_PASSDOWN(static_cast<int32_t>(k + 1), KSYS_TRS, entry.reaches);
+        entry.n_reaches = ELEM_PASSDOWN(static_cast<int32_t>(k + 1), entry.kind->code, entry.reaches);
       entry.first_link = plan.first[k];
       entry.n_links = plan.first[k + 1] - plan.first[k];
       entry.clamp_first = plan.clamp_first[k] != 0;

@@ -22,7 +22,7 @@ namespace {
 
 // A system whose hypolimnion values are written.
 bool has_columns(const TEMP_SYSTEM& s) {
-  return s.LOUT && s.KSYS == KSYS_TAL && (s.ITYP == 3 || s.ITYP == 4) && s.PTRHYP != nullptr;
+  return s.LOUT && kind_traits(s.KSYS).layered_temperature && (s.ITYP == 3 || s.ITYP == 4) && s.PTRHYP != nullptr;
 }
 
 int32_t column_count(const TEMP_OBJECT& obj) {

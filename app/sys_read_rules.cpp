@@ -13,6 +13,7 @@
 #include "model/objectives.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
+#include "network/kind_traits.h"
 #include "network/state_vector.h"
 
 namespace qx {
@@ -32,7 +33,7 @@ int32_t reservoir_functions(const ELEMENT_RECORD& e, std::array<StateName, STATE
                             std::array<int32_t, STATE_FUNCTIONS_MAX>& outlets) {
   keys.fill(StateName());
   outlets.fill(0);
-  if (e.KSYS != KSYS_TAL) return 0;
+  if (!kind_traits(e.KSYS).functions_in_rules) return 0;
   const ElementKindOps* ops = element_kind_ops(e.KSYS);
   const StorageOps* st = ops != nullptr ? ops->storage : nullptr;
   if (st == nullptr || !st->NFUN) return 0;
