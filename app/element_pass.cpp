@@ -94,7 +94,7 @@ bool update_entries() {
       entry.kind = &kind_traits(e->KSYS);
       entry.ops = pass_ops(e->KSYS);
       if (entry.kind->gets_reach_list)
-        entry.n_reaches = ELEM_PASSDOWN(static_cast<int32_t>(k + 1), KSYS_TRS, entry.reaches);
+        entry.n_reaches = ELEM_PASSDOWN(static_cast<int32_t>(k + 1), entry.kind->code, entry.reaches);
       entry.first_link = plan.first[k];
       entry.n_links = plan.first[k + 1] - plan.first[k];
       entry.clamp_first = plan.clamp_first[k] != 0;
@@ -321,7 +321,8 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
   const InflowPlan& plan = inflow_plan();
   // Elements beyond the records have none (ELEM_GET gives nullptr for them).
   const int32_t n_planned = std::min<int32_t>(n, static_cast<int32_t>(plan.records.size()));
-  const bool grw_inflow = groundwater && hooks.GRW_INFLOW;
+  const ModuleObjectOps& grw = module_object_ops(ModuleObject::GRW);
+  const bool grw_inflow = groundwater && grw.INFLOW;
   const bool ziel_eval = objectives && hooks.ZIEL_EVAL;
   const bool bil_step = balances && hooks.BIL_STEP;
   const float tol = sys->ERROBJECTIVE;
@@ -356,7 +357,7 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
       if (stepmsg) console_write_record("+" + std::string(17, ' ') + "KGRP - PreStep");
       if (!hooks.KGRP_STEP(final_pass, first_step, iteration, cal)) return false;
     }
-    if (groundwater && hooks.GRW_PRESTEP && !hooks.GRW_PRESTEP()) return false;
+    if (groundwater && grw.PRESTEP && !grw.PRESTEP()) return false;
     if (stepmsg) console_write_record(" ");
 
     const ElementPassEntry* entries = g_pass.entries.data();
@@ -393,7 +394,7 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
         e->QQAB[0] = e->QQAB[1];
       }
       std::array<float, 3> out{}, out2{};
-      const float gw = grw_inflow ? hooks.GRW_INFLOW(i) : 0.0f;
+      const float gw = grw_inflow ? grw.INFLOW(i) : 0.0f;
       inflow_sum_links(first, first + entry.n_links, entry.clamp_first, *e, has_step ? &parts : nullptr, gw);
       const float inflow = e->QQZU[0];
       // Until its publication the vector holds the element before, with
@@ -467,7 +468,7 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
       if (stepmsg) console_write_record("+" + std::string(17, ' ') + "KGRP - PostStep");
       if (!hooks.KGRP_STEP(final_pass, first_step, iteration, cal)) return false;
     }
-    if (groundwater && hooks.GRW_STEP && !hooks.GRW_STEP()) return false;
+    if (groundwater && grw.STEP && !grw.STEP()) return false;
     if (!go_on) return true;
   }
 }

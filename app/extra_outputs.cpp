@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/result_output.h"
-#include "app/result_output_hooks.h"
+#include "app/result_description.h"
 #include "app/run_state.h"
 #include "app/step_results.h"
 #include "app/system_record.h"
@@ -18,6 +17,7 @@
 #include "core/unit_table.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
+#include "network/module_objects.h"
 #include "timeseries/result_layout.h"
 
 namespace qx {
@@ -62,52 +62,49 @@ const ExtraOutputColumns* row_columns(Member m, const ExtraOutputOps& row) {
   return nullptr;
 }
 
+// The groundwater objects' row, whose columns the groundwater output writes.
+const ModuleObjectOps& groundwater_row() { return module_object_ops(ModuleObject::GRW); }
+
 std::vector<Source> sources_of(Member m, const SYSCONT& sys) {
   std::vector<Source> out;
-  const ResultOutputHooks& h = result_output_hooks();
   if (m == Member::Grw) {
-    const int32_t n = h.GRW_COUNT ? h.GRW_COUNT() : 0;
-    for (int32_t k = 1; k <= n; ++k) out.push_back({k, KSYS_GRW, {}, {}});
+    const ModuleObjectOps& g = groundwater_row();
+    const int32_t n = g.COUNT ? g.COUNT() : 0;
+    for (int32_t k = 1; k <= n; ++k) out.push_back({k, 0, {}, {}});
     return out;
   }
   const int32_t nelem = std::min(sys.NELEM, ELEM_COUNT());
   for (int32_t i = 1; i <= nelem; ++i) {
     const ELEMENT_RECORD* e = ELEM_GET(i);
     if (e == nullptr || !e->LKNGWEL) continue;
-    // Elements of a kind with an extra-output row of its own; groundwater
-    // storages, whose module gives their storage columns.
+    // Elements of a kind with an extra-output row of its own.
     const ElementKindOps* ops = element_kind_own_ops(e->KSYS);
-    if (ops != nullptr && ops->extra_outputs != nullptr) {
+    if (ops != nullptr && ops->extra_outputs != nullptr)
       out.push_back({e->IDOBJ, e->KSYS, e->KENSYS.full(), e->NAMSYS, row_columns(m, *ops->extra_outputs)});
-    } else if (m == Member::Storage && kind_traits(e->KSYS).states_by_module) {
-      out.push_back({e->IDOBJ, e->KSYS, e->KENSYS.full(), e->NAMSYS});
-    }
   }
   return out;
 }
 
 int32_t count_of(Member m, const Source& s) {
-  const ResultOutputHooks& h = result_output_hooks();
   int32_t c = 0;
   if (s.columns != nullptr) {
     c = s.columns->COUNT ? s.columns->COUNT(s.idobj) : 0;
     if (m == Member::Soil) c = std::min(c, 3 * soil_level());
   } else if (m == Member::Grw) {
-    c = h.GRW_NOUTVALUES ? h.GRW_NOUTVALUES() : 0;
-  } else if (m == Member::Storage) {
-    c = h.GRW_NOUTVALUES_STORAGE ? h.GRW_NOUTVALUES_STORAGE(s.idobj) : 0;
+    const ModuleResultColumns& g = groundwater_row().columns;
+    c = g.NOUTVALUES ? g.NOUTVALUES() : 0;
   }
   return std::max(c, 0);
 }
 
 // The names of a source into the lists; their number (0 or less: none).
 int32_t names_of(Member m, Source& s, std::span<ResultText15> names, std::span<ResultText15> units) {
-  const ResultOutputHooks& h = result_output_hooks();
   const int32_t limit = static_cast<int32_t>(std::min(names.size(), units.size()));
   if (s.columns != nullptr) return s.columns->NAMES ? s.columns->NAMES(s.idobj, s.key, limit, names, units) : 0;
-  if (m == Member::Grw) return h.GRW_OUTPUT ? h.GRW_OUTPUT(s.idobj, limit, names, units, s.name) : 0;
-  if (m == Member::Storage)
-    return h.GRW_OUTPUT_STORAGE ? h.GRW_OUTPUT_STORAGE(s.idobj, s.key, limit, names, units) : 0;
+  if (m == Member::Grw) {
+    const ModuleResultColumns& g = groundwater_row().columns;
+    return g.OUTPUT ? g.OUTPUT(s.idobj, limit, names, units, s.name) : 0;
+  }
   return 0;
 }
 
@@ -229,8 +226,8 @@ bool values_finite(const MemberSpec& props, const Source& s, std::span<const flo
 bool step_member(const MemberSpec& props, const SYSCONT& sys, std::string_view date_text, DATE_VALUE date) {
   RESULT* obj = RESULT_FIND(props.unit);
   if (obj == nullptr) return true;
-  const ResultOutputHooks& h = result_output_hooks();
-  ResultOutputState& st = result_output_state();
+  const ModuleResultColumns& grw = groundwater_row().columns;
+  ExtraOutputState& st = g_extra;
   const bool r8 = props.value_bytes == 8;
   const int32_t cap = static_cast<int32_t>(r8 ? obj->R8VALEXTERN.size() : obj->R4VALEXTERN.size());
   int32_t n = 0;
@@ -255,9 +252,7 @@ bool step_member(const MemberSpec& props, const SYSCONT& sys, std::string_view d
       c = cols->VALUES ? cols->VALUES(s.idobj, buffer) : 0;
       if (props.member == Member::Soil && cols->VALUES) c = std::min(c, 3 * soil_level());
     } else if (props.member == Member::Grw) {
-      c = h.GRW_OUTVALUES ? h.GRW_OUTVALUES(s.idobj, buffer) : 0;
-    } else if (props.member == Member::Storage) {
-      c = h.GRW_OUTVALUES_STORAGE ? h.GRW_OUTVALUES_STORAGE(s.idobj, buffer) : 0;
+      c = grw.OUTVALUES ? grw.OUTVALUES(s.idobj, buffer) : 0;
     }
     if (c < 0) return false;
     if (c > RESULT_NAMES_LIMIT || c > cap - n) {

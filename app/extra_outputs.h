@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/result_description.h"
 #include "app/result_files.h"
 #include "core/fixed_text.h"
 #include "network/element_kinds.h"
@@ -46,6 +47,8 @@ struct ExtraColumns {
 
 struct ExtraOutputState {
   ExtraColumns soil, crop, hru, storage, grw;  // CSOIL_, CCROP_, CHRU_, CSTORAGE_, CGRW_
+  // The values of one source in the step.
+  std::array<float, RESULT_NAMES_LIMIT> values{};
 };
 
 ExtraOutputState& extra_output_state();

@@ -11,7 +11,6 @@
 #include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
-#include "elements/reservoir/reservoir_temperature.h"
 #include "elements/temperature/temperature.h"
 #include "network/kind_traits.h"
 #include "network/run_context.h"
@@ -22,7 +21,7 @@ namespace {
 
 // A system whose hypolimnion values are written.
 bool has_columns(const TEMP_SYSTEM& s) {
-  return s.LOUT && s.KSYS == KSYS_TAL && (s.ITYP == 3 || s.ITYP == 4) && s.PTRHYP != nullptr;
+  return s.LOUT && kind_traits(s.KSYS).layered_temperature && (s.ITYP == 3 || s.ITYP == 4) && s.PTRHYP != nullptr;
 }
 
 int32_t column_count(const TEMP_OBJECT& obj) {
@@ -148,28 +147,11 @@ bool TEMP_OUTVALUES_HYPO(DATE_VALUE date, std::string_view date_text) {
 }
 
 void register_hypolimnion() {
-  TalTemperatureOps& t = tal_temperature_ops();
-  t.TEMP_HASHYPO = TEMP_HASHYPO;
-  t.TEMP_HYPO_START = [](int32_t e, float zmin, float zmax, int32_t curve, int32_t nfun,
-                         std::span<const FixedText<3>> codes, std::span<const int32_t> outlets,
-                         std::span<const float> levels) {
-    TEMP_HYPO_START(e, zmin, zmax, curve, nfun, codes, outlets, levels);
+  SubmodelOutputRow& row = result_output_hooks()[SubmodelOutput::hypolimnion];
+  row.setup = TEMP_OUTPUT_HYPO;
+  row.values = [](int32_t, DATE_VALUE date, std::string_view date_text, int32_t) {
+    return TEMP_OUTVALUES_HYPO(date, date_text);
   };
-  // The layout and the end of the step take the reservoir's current content.
-  t.TEMP_HYPO_LAYERS = [](int32_t e, const TAL_RECORD& r) { return TEMP_HYPO_LAYERS(e, r.VOLTAL[0]); };
-  t.TEMP_HYPO_STARTTEMP = TEMP_HYPO_STARTTEMP;
-  t.TEMP_HYPO_INFLOW = TEMP_HYPO_INFLOW;
-  t.TEMP_HYPO_STEP = [](int32_t e, std::string_view date, int32_t dt, int32_t month, int32_t day, int32_t weekday,
-                        int32_t hour) {
-    const RunContext& c = run_context();
-    return TEMP_HYPO_STEP(e, HypoStepDate{c.date, c.day_of_year, date}, dt, month, day, weekday, hour);
-  };
-  t.TEMP_HYPO_STEPEND = [](int32_t e, const TAL_RECORD& r) { return TEMP_HYPO_STEPEND(e, r.VOLTAL[0]); };
-  t.TEMP_HYPO_STATENAMES = TEMP_HYPO_STATENAMES;
-  t.TEMP_HYPO_STATEVALUES = TEMP_HYPO_STATEVALUES;
-  ResultOutputHooks& h = result_output_hooks();
-  h.TEMP_OUTPUT_HYPO = TEMP_OUTPUT_HYPO;
-  h.TEMP_OUTVALUES_HYPO = TEMP_OUTVALUES_HYPO;
 }
 
 }  // namespace qx

@@ -1,8 +1,7 @@
 // The hypolimnion result series of the layered reservoirs: the description
 // <System>.HYPO.WELINFO and the series <System>.HYPO.WEL (.HYPO.WBL binary),
 // one column per hypolimnion value of every reservoir with the layered
-// model that writes results: heights in mNN, volumes in thousand m3. And
-// the reservoirs' hand-over to their layered model.
+// model that writes results: heights in mNN, volumes in thousand m3.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -23,8 +22,7 @@ bool TEMP_OUTCELLS_HYPO(int32_t object, int32_t count);
 // nothing of the step reaches the series.
 bool TEMP_OUTVALUES_HYPO(DATE_VALUE date, std::string_view date_text);
 
-// Fills the reservoir's layered-model table and the result output's
-// hypolimnion slots.
+// Fills the hypolimnion row of the result output's further outputs.
 void register_hypolimnion();
 
 }  // namespace qx

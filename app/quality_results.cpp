@@ -165,8 +165,12 @@ bool QUAL_OUTVALUES(DATE_VALUE date, std::string_view date_text, int32_t) {
 }
 
 void register_quality_results(ResultOutputHooks& hooks) {
-  hooks.QUAL_OUTPUT = QUAL_OUTPUT;
-  hooks.QUAL_OUTVALUES = QUAL_OUTVALUES;
+  SubmodelOutputRow& row = hooks[SubmodelOutput::quality];
+  row.setup = QUAL_OUTPUT;
+  row.values = [](int32_t, DATE_VALUE date, std::string_view date_text, int32_t dt_sec) {
+    return QUAL_OUTVALUES(date, date_text, dt_sec);
+  };
+  row.end = QUAL_RESET;
 }
 
 void QUAL_RESET() {

@@ -11,7 +11,6 @@
 #include "app/element_pass.h"
 #include "app/extra_outputs.h"
 #include "app/forecast_definition.h"
-#include "app/groundwater_hooks.h"
 #include "app/objective_report.h"
 #include "app/operational_output.h"
 #include "app/probability_report.h"
@@ -30,7 +29,6 @@
 #include "app/step_results.h"
 #include "app/sys_read_functions.h"
 #include "app/sys_read_series.h"
-#include "app/sys_read_temperature.h"
 #include "app/temperature_results.h"
 #include "app/hypolimnion_results.h"
 #include "app/sys_release.h"
@@ -47,42 +45,22 @@
 #include "core/safe_array_text.h"
 #include "core/settings_file.h"
 #include "core/unit_table.h"
-#include "elements/basin/basin.h"
 #include "elements/basin/basin_kind.h"
-#include "elements/catchment/catchment.h"
 #include "elements/catchment/catchment_kind.h"
-#include "elements/catchment/catchment_results.h"
-#include "elements/diversion/diversion.h"
 #include "elements/diversion/diversion_kind.h"
-#include "elements/groundwater/groundwater.h"
+#include "elements/groundwater/groundwater_kind.h"
 #include "elements/hydrology/evapotranspiration.h"
 #include "elements/hydrology/snow.h"
-#include "elements/hydrotope/crop_water.h"
 #include "elements/hydrology/design_storm_tables.h"
-#include "elements/hydrotope/hydrotope_run.h"
-#include "elements/hydrotope/hydrotopes.h"
-#include "elements/hydrotope/irrigation.h"
 #include "elements/quality/quality.h"
 #include "elements/quality/quality_register.h"
-#include "elements/inflow/inflow.h"
 #include "elements/inflow/inflow_kind.h"
-#include "elements/inflow/inflow_quality_ops.h"
-#include "elements/reach/reach.h"
 #include "elements/reach/reach_kind.h"
-#include "elements/reach/reach_run.h"
-#include "elements/reservoir/reservoir.h"
 #include "elements/reservoir/reservoir_kind.h"
-#include "elements/reservoir/reservoir_results.h"
-#include "elements/soil/land_use_values.h"
 #include "elements/structures/structures.h"
-#include "elements/urban/urban.h"
 #include "elements/urban/urban_kind.h"
 #include "elements/temperature/temperature.h"
-#include "elements/soil/soil_calibration.h"
-#include "elements/soil/soil_layers.h"
-#include "elements/soil/soil_options.h"
-#include "elements/soil/soil_step.h"
-#include "elements/soil/soil_types.h"
+#include "elements/temperature/temperature_register.h"
 #include "formats/export/export_dispatch.h"
 #include "formats/export/export_module.h"
 #include "formats/import/import_job.h"
@@ -235,9 +213,11 @@ void register_controls(SimHooks& hooks) {
   ModuleObjectOps& ktr = module_object_ops(ModuleObject::KTR);
   ktr.STATE_WRITE = [](bool write_now, double, double) { return KTR_STATEWRITE(write_now); };
   ktr.STATE_READ = KTR_STATEREAD;
-  ResultOutputHooks& out = result_output_hooks();
-  out.KTR_OUTPUT = KTR_OUTPUT;
-  out.KTR_OUTVALUES = KTR_OUTVALUES;
+  SubmodelOutputRow& out = result_output_hooks()[SubmodelOutput::controls];
+  out.setup = KTR_OUTPUT;
+  out.values = [](int32_t unit, DATE_VALUE date, std::string_view date_text, int32_t) {
+    return KTR_OUTVALUES(unit, date, date_text);
+  };
 }
 
 // The hydrological objects: their start before every run, the climate
@@ -360,15 +340,9 @@ void register_modules() {
   register_reservoir_kind(element_kind_table());
   register_quality(temperature_quality_ops(), module_object_ops(ModuleObject::QUAL));
   register_quality_results(result_output_hooks());
-  register_groundwater(element_kind_table(), sim_hooks(), result_output_hooks());
+  register_groundwater_kind(element_kind_table(), module_object_ops(ModuleObject::GRW));
   register_inflow_kind(element_kind_table());
-  inflow_quality_ops() = {QUALPAR_FIND_KNG, QUAL_SETREFERENCE, QUAL_SETCONC, QUAL_SETLOAD};
-  // The reservoirs' start concentrations for the start masses of quality.
-  quality_reservoir_ops().TAL_GETQUAL = [](int32_t idobj, std::span<QualCode> codes, std::span<float> conc) {
-    std::array<float, 50> loads{};
-    return TAL_GETQUAL(idobj, codes, conc, std::span<float>(loads).first(std::min(loads.size(), conc.size())));
-  };
-  register_temperature(sim_hooks());
+  register_temperature(temperature_quality_ops(), module_object_ops(ModuleObject::TEMP), module_update_ops());
   register_temperature_results(result_output_hooks());
   register_hypolimnion();
   // The structures' set-up and the discharge waves of the inflow elements.
@@ -417,7 +391,9 @@ void register_modules() {
 }
 
 // A module that keeps state between calls adds its reset here, one line in
-// its layer's group; nothing else calls a list of resets.
+// its layer's group; an element kind adds the one reset of its registration
+// header, which resets the modules of its own folder (the catchment's also
+// those of its hydrotopes and soils). Nothing else calls a list of resets.
 void reset_all_modules() {
   // core: units first, so that every file of the last job is closed before
   // the modules that named them forget them.
@@ -474,29 +450,17 @@ void reset_all_modules() {
   design_storm_tables_reset();
   etp_reset();
   snow_reset();
-  soil_reset();
-  soil_calibration_reset();
-  land_use_values_reset();
-  soil_layers_reset();
-  soil_step_reset();
-  soil_options_reset();
-  crop_water_reset();
-  irrigation_reset();
-  hydrotope_reset();
-  catchment_reset();
-  catchment_results_reset();
-  hydrotope_run_reset();
-  reach_reset();
+  catchment_kind_reset();
+  reach_kind_reset();
   structures_reset();
-  diversion_reset();
-  urban_reset();
-  reservoir_reset();
-  basin_reset();
+  diversion_kind_reset();
+  urban_kind_reset();
+  reservoir_kind_reset();
+  basin_kind_reset();
   quality_reset();
   quality_results_reset();
-  groundwater_reset();
-  inflow_reset();
-  inflow_quality_ops_reset();
+  groundwater_kind_reset();
+  inflow_kind_reset();
   temperature_reset();
   // stats
   stat_work_reset();

@@ -34,12 +34,6 @@ namespace {
 ResultOutputState g_result_output;  // the module's one state
 ResultOutputHooks g_hooks;          // filled by the program at start-up
 
-// Kinds that write main-series columns (11 goes to the extra outputs only).
-ElementKindOps* main_series_ops(int32_t ksys) {
-  if (ksys == KSYS_GRW) return nullptr;
-  return element_kind_ops(ksys);
-}
-
 void log_error(std::string_view text) { LOG_WRITE(text, LOG_KIND_ERROR()); }
 
 // Closes the description unit on every way out.
@@ -59,79 +53,21 @@ void result_output_reset() {
 }
 
 ResultOutputHooks& result_output_hooks() { return g_hooks; }
-void result_output_hooks_reset() { g_hooks = ResultOutputHooks(); }
 
-std::string result_series_ending(std::string_view base, bool binary, int32_t scenario) {
-  std::string e(trim_right_blanks(base));
-  if (binary && e.size() >= 4 && e.compare(e.size() - 4, 4, ".WEL") == 0) e.replace(e.size() - 4, 4, ".WBL");
-  if (scenario > 0) {
-    e.push_back('.');
-    put_I(e, scenario, 0);
+bool submodel_switch_on(SubmodelSwitch on, const SYSCONT& sys) {
+  switch (on) {
+    case SubmodelSwitch::controls: return sys.DO_CONTROL;
+    case SubmodelSwitch::temperature_file: return system_state().settings.has_tem;
+    case SubmodelSwitch::temperature_computed: return sim_temperature_on();
+    case SubmodelSwitch::quality: return system_state().settings.has_qua;
   }
-  return e;
-}
-
-ResultRunTexts result_run_texts(const SYSCONT& sys) {
-  const RunSettings& st = system_state().settings;
-  ResultRunTexts t;
-  t.run_stamp = sys.RUNSTAMP.full();
-  t.sim_start = sys.SIMBEGINN.full();
-  t.sim_end = sys.SIMENDE.full();
-  t.zre_start = st.window_start.full();
-  t.zre_end = st.window_end.full();
-  t.step_minutes = sys.DTMIN;
-  // Monthly steps: the description gives the length of the first step, as
-  // the time loop takes it, so that its step count is that of the months.
-  if (sys.MONTHSTEP) {
-    const DATE_VALUE start = DATE_TEXT2R8(sys.SIMBEGINN.view());
-    int32_t weekday = 0;
-    const DATE_VALUE next = DATE_ADD(start, 1, "m", weekday);
-    if (start != DATE_ERROR_VALUE && next != DATE_ERROR_VALUE)
-      t.step_minutes = static_cast<int32_t>(std::llround((next - start) * 60.0));
-  }
-  t.per_record = st.result_each_time_step;
-  t.decimals = st.decimals;
-  t.binary = sys.OUT_BIN;
-  t.semicolon = sys.OUT_CSV;
-  if (const SYSINFO* info = sysinfo_record()) {
-    t.sysvar_id = info->SysVarId;
-    t.sim_id = info->SimId;
-    t.title = info->caption.view();
-    t.comment1 = info->text1.view();
-    t.comment2 = info->text2.view();
-    t.system_name = info->SystemName.view();
-    t.variant_name = info->SysVarName.view();
-  }
-  return t;
-}
-
-bool result_write_info(int32_t unit, std::string_view ending, const ResultRunTexts& t, int32_t n,
-                       std::string_view theme_key, std::string_view theme_text, int32_t value_type) {
-  if (unit_is_connected(unit)) FILE_CLOSE(unit);
-  if (RESULT_WRITEINFO(unit, ending, t.run_stamp, t.sim_start, t.sim_end, t.zre_start, t.zre_end,
-                       t.step_minutes, n, t.sysvar_id, t.sim_id, t.title, t.comment1, t.comment2,
-                       t.system_name, t.variant_name, theme_key, theme_text, value_type, t.binary))
-    return true;
-  MSG_ERROR(MSG_FILE_NOT_OPENED, ending, "", 0);
-  log_error("Result description cannot be written: " + result_file_name(ending));
   return false;
 }
+void result_output_hooks_reset() { g_hooks = ResultOutputHooks(); }
 
-bool result_write_column_line(int32_t unit, std::string_view head, std::string_view state_code,
-                              std::string_view element_name, std::string_view unit_text, int32_t number) {
-  std::string line(trim_right_blanks(head));
-  line.push_back(';');
-  FixedText<40> desc;
-  SYSZUST_DESCRIPTION(state_code, desc);
-  line.append(desc.empty() ? trim_right_blanks(state_code) : desc.view());
-  line.push_back(';');
-  line.append(trim_right_blanks(element_name));
-  line.push_back(';');
-  ResultText15 u;
-  STR_COPY_NONBLANK(unit_text, u);
-  line.append(u.view());
-  return RESULT_WRITELINE(unit, line, ";", number);
-}
+
+
+
 
 bool SYS_OUTINIT(int32_t sysidx, int32_t scenario) {
   report_console("   Initialize Result Output       ");
@@ -151,7 +87,7 @@ bool SYS_OUTINIT(int32_t sysidx, int32_t scenario) {
   for (int32_t i = 1; i <= nelem; ++i) {
     const ELEMENT_RECORD* e = ELEM_GET(i);
     if (e == nullptr || !e->LKNGWEL) continue;
-    ElementKindOps* ops = main_series_ops(e->KSYS);
+    ElementKindOps* ops = element_kind_ops(e->KSYS);
     if (ops == nullptr || !ops->NOUTVALUES) continue;
     const int32_t c = ops->NOUTVALUES(e->IDOBJ);
     if (c < 0 || count + c > INT32_MAX) {
@@ -165,7 +101,7 @@ bool SYS_OUTINIT(int32_t sysidx, int32_t scenario) {
 
   // Names of the columns into the element's work lists; the count, or -1.
   auto names_of = [&](const ELEMENT_RECORD& e) -> int32_t {
-    ElementKindOps* ops = main_series_ops(e.KSYS);
+    ElementKindOps* ops = element_kind_ops(e.KSYS);
     if (ops == nullptr || !ops->OUTPUT) return 0;
     const int32_t d = ops->OUTPUT(e.IDOBJ, e.KENSYS.full(), RESULT_NAMES_LIMIT, s.TXT, s.TXTUNITS);
     return d > RESULT_NAMES_LIMIT ? -1 : d;
@@ -262,27 +198,15 @@ bool SYS_OUTINIT(int32_t sysidx, int32_t scenario) {
     a.system_name = texts.system_name;
     a.variant_name = texts.variant_name;
     a.decimals = texts.decimals;
-    struct Submodel {
-      bool on;
-      const std::function<bool(const SubmodelOutputArgs&)>& op;
-      int32_t unit;
-      std::string_view name;
-    };
-    const Submodel subs[] = {{sys.DO_CONTROL, g_hooks.KTR_OUTPUT, KTR_RESULT_UNIT, "KTR_OUTPUT"},
-                             {st.has_tem, g_hooks.TEMP_OUTPUT, TEMP_RESULT_UNIT, "TEMP_OUTPUT"},
-                             {st.has_qua, g_hooks.QUAL_OUTPUT, QUAL_RESULT_UNIT, "QUAL_OUTPUT"}};
-    for (const Submodel& m : subs) {
-      if (!m.on) continue;
-      if (!m.op) {
-        log_error("Result output not available: " + std::string(m.name));
+    for (const SubmodelOutputRow& row : g_hooks.rows) {
+      if (!submodel_switch_on(row.setup_on, sys)) continue;
+      if (!row.setup) {
+        if (row.optional) continue;
+        log_error("Result output not available: " + std::string(row.name));
         return false;
       }
-      a.unit = m.unit;
-      if (!m.op(a)) return false;
-    }
-    if (sim_temperature_on() && g_hooks.TEMP_OUTPUT_HYPO) {
-      a.unit = HYPO_RESULT_UNIT;
-      g_hooks.TEMP_OUTPUT_HYPO(a);
+      a.unit = row.unit;
+      if (!row.setup(a) && !row.optional) return false;
     }
   }
 
@@ -310,7 +234,7 @@ bool SYS_OUTSTEP(int32_t sysidx, std::string_view date_text, DATE_VALUE date) {
   for (int32_t i = 1; i <= nelem; ++i) {
     const ELEMENT_RECORD* e = ELEM_GET(i);
     if (e == nullptr || !e->LKNGWEL) continue;
-    ElementKindOps* ops = main_series_ops(e->KSYS);
+    ElementKindOps* ops = element_kind_ops(e->KSYS);
     if (ops == nullptr || !ops->OUTVALUES) continue;
     const int32_t c = ops->OUTVALUES(e->IDOBJ, s.values);
     if (c < 0) return false;
@@ -332,17 +256,12 @@ bool SYS_OUTSTEP(int32_t sysidx, std::string_view date_text, DATE_VALUE date) {
 
   if (sys.IsWEL && !extra_outputs_step(sys, date_text, date)) return false;
 
-  if (sys.IsWEL && sys.DO_CONTROL && g_hooks.KTR_OUTVALUES &&
-      !g_hooks.KTR_OUTVALUES(KTR_RESULT_UNIT, date, date_text))
-    return false;
-  const RunSettings& st = system_state().settings;
-  if (sys.IsWEL && sim_temperature_on() && g_hooks.TEMP_OUTVALUES && !g_hooks.TEMP_OUTVALUES(date, date_text))
-    return false;
-  if (sys.IsWEL && sim_temperature_on() && g_hooks.TEMP_OUTVALUES_HYPO &&
-      !g_hooks.TEMP_OUTVALUES_HYPO(date, date_text))
-    return false;
-  if (sys.IsWEL && st.has_qua && g_hooks.QUAL_OUTVALUES && !g_hooks.QUAL_OUTVALUES(date, date_text, sys.DTSEC))
-    return false;
+  if (sys.IsWEL) {
+    for (const SubmodelOutputRow& row : g_hooks.rows) {
+      if (row.values && submodel_switch_on(row.values_on, sys) && !row.values(row.unit, date, date_text, sys.DTSEC))
+        return false;
+    }
+  }
   return true;
 }
 

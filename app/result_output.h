@@ -13,19 +13,15 @@
 #include <string_view>
 #include <vector>
 
+#include "app/result_description.h"
 #include "app/result_files.h"
+#include "app/result_output_hooks.h"
 #include "timeseries/date_value.h"
 
 namespace qx {
 
 inline constexpr int32_t WELINFO_UNIT = 161;
 inline constexpr int32_t WEL_UNIT = 163;
-inline constexpr int32_t KTR_RESULT_UNIT = 141;
-inline constexpr int32_t TEMP_RESULT_UNIT = 164;
-inline constexpr int32_t HYPO_RESULT_UNIT = 170;
-inline constexpr int32_t QUAL_RESULT_UNIT = 280;
-// Names and values an element kind gives for one element at most.
-inline constexpr int32_t RESULT_NAMES_LIMIT = 150;
 
 struct ResultOutputState {
   std::vector<ResultText15> CWEL_ALLOC;    // column heads of the main series
@@ -42,37 +38,10 @@ ResultOutputState& result_output_state();
 // Releases the column arrays (the end-of-run reset).
 void result_output_reset();
 
-// The series ending of the main series or an extra output: `base` (".WEL",
-// ".BOF.WEL", ...), ".WEL" read as ".WBL" for a binary series, and "." and
-// the scenario number when it is above 0.
-std::string result_series_ending(std::string_view base, bool binary, int32_t scenario);
-
 struct SYSCONT;
 
-// What every description and sub-model output of the run is given: the run
-// stamp, the periods, the step length and the texts of the system
-// information (views into the system record and settings).
-struct ResultRunTexts {
-  std::string_view run_stamp, sim_start, sim_end, zre_start, zre_end;
-  int32_t step_minutes = 0;
-  int32_t sysvar_id = 0, sim_id = 0;
-  std::string_view title, comment1, comment2, system_name, variant_name;
-  int32_t per_record = 1, decimals = 1;
-  bool binary = false, semicolon = false;
-};
-ResultRunTexts result_run_texts(const SYSCONT& sys);
-
-// Writes the description <path><name><ending> up to [Elemente] with the
-// run's texts; message 53 and false when it cannot be written.
-bool result_write_info(int32_t unit, std::string_view ending, const ResultRunTexts& t, int32_t n,
-                       std::string_view theme_key, std::string_view theme_text, int32_t value_type);
-
-// One column line of a description: the head without trailing blanks, ";",
-// the catalogue description of the state code (cut to 40 characters, or the
-// code itself), ";", the element name, ";", the unit without leading and
-// trailing blanks; written with ";" and the line number.
-bool result_write_column_line(int32_t unit, std::string_view head, std::string_view state_code,
-                              std::string_view element_name, std::string_view unit_text, int32_t number);
+// Whether a further output's switch is on in the run of the system.
+bool submodel_switch_on(SubmodelSwitch on, const SYSCONT& sys);
 
 // Sets up every result output of the run. `scenario` is the job's scenario
 // number from the command line (0 when none).

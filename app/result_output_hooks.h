@@ -1,15 +1,16 @@
-// The operations of other subsystems that the result output calls besides
-// the element-kind table (whose extra-output rows give the soil, crop-water,
-// hydrotope and storage outputs of the kinds that have them, and whose
-// capacity rows the maxima report asks): the groundwater module and the
-// control, temperature and water-quality outputs. The program fills the slots at
-// start-up with the operations of the modules that are built; an empty slot
-// means the operation is not offered: it gives no columns and no values, and
-// a sub-model output whose switch is on fails with an error naming it.
+// The further outputs that the result output calls besides the element-kind
+// table (whose extra-output rows give the soil, crop-water, hydrotope and
+// storage outputs of the kinds that have them, and whose capacity rows the
+// maxima report asks) and the groundwater's row of module-wide objects
+// (whose columns give the groundwater output): the control, temperature,
+// hypolimnion and water-quality outputs, one row each. The program adds the
+// rows of the modules that are built at start-up; a row whose set-up is
+// missing while its switch is on fails the result output with an error
+// naming it, unless the row is optional.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <string_view>
 
 #include "core/fixed_text.h"
@@ -18,14 +19,6 @@
 namespace qx {
 
 using ResultName15 = FixedText<15>;
-
-// Names and units of an object's result values from the first entry of the
-// two lists on; the number of names (negative on failure).
-using ResultNamesOp = std::function<int32_t(int32_t idobj, std::string_view key, int32_t limit,
-                                            std::span<ResultName15> names, std::span<ResultName15> units)>;
-using ResultCountOp = std::function<int32_t(int32_t idobj)>;
-// The object's values of the step into the buffer; their number.
-using ResultValuesOp = std::function<int32_t(int32_t idobj, std::span<float> values)>;
 
 // What the control, temperature and water-quality outputs get to set up
 // their own result objects and files.
@@ -42,29 +35,57 @@ struct SubmodelOutputArgs {
   int32_t decimals = 1;
 };
 
+// The units of the further outputs.
+inline constexpr int32_t KTR_RESULT_UNIT = 141;
+inline constexpr int32_t TEMP_RESULT_UNIT = 164;
+inline constexpr int32_t HYPO_RESULT_UNIT = 170;
+inline constexpr int32_t QUAL_RESULT_UNIT = 280;
+
+// When a further output is set up or written: while the controls are on,
+// while the run has a temperature file, while temperatures are computed (an
+// update may have switched them off), while water quality is computed.
+enum class SubmodelSwitch { controls, temperature_file, temperature_computed, quality };
+
+// One further output of the result output: set up at the output
+// initialisation on its unit, its values written after the main series and
+// the extra outputs in every step, and its files closed at the end of the
+// job. The rows are set up and written in the order of SubmodelOutput.
+struct SubmodelOutputRow {
+  std::string_view name;  // the set-up operation's name, for the error when it is missing
+  int32_t unit = 0;
+  SubmodelSwitch setup_on = SubmodelSwitch::controls;
+  SubmodelSwitch values_on = SubmodelSwitch::controls;
+  // A row that is only offered: its set-up may be missing or fail without
+  // failing the result output.
+  bool optional = false;
+  std::function<bool(const SubmodelOutputArgs& args)> setup;
+  std::function<bool(int32_t unit, DATE_VALUE date, std::string_view date_text, int32_t dt_sec)> values;
+  // Closes the row's files at the end of the job (while its set-up switch is on).
+  std::function<void()> end;
+};
+
+enum class SubmodelOutput : int32_t { controls = 0, temperature, quality, hypolimnion, COUNT };
+
 struct ResultOutputHooks {
-  // Groundwater objects 1..GRW_COUNT, and the storage of groundwater elements.
-  std::function<int32_t()> GRW_COUNT;
-  std::function<int32_t()> GRW_NOUTVALUES;
-  // Names and units of object n and the object's name.
-  std::function<int32_t(int32_t n, int32_t limit, std::span<ResultName15> names, std::span<ResultName15> units,
-                        FixedText<23>& object_name)>
-      GRW_OUTPUT;
-  ResultValuesOp GRW_OUTVALUES;
-  ResultCountOp GRW_NOUTVALUES_STORAGE;
-  ResultNamesOp GRW_OUTPUT_STORAGE;
-  ResultValuesOp GRW_OUTVALUES_STORAGE;
-  // Sub-model outputs: set-up at the output initialisation, values per step.
-  std::function<bool(const SubmodelOutputArgs& args)> KTR_OUTPUT;
-  std::function<bool(const SubmodelOutputArgs& args)> TEMP_OUTPUT;
-  std::function<bool(const SubmodelOutputArgs& args)> QUAL_OUTPUT;
-  std::function<bool(int32_t unit, DATE_VALUE date, std::string_view date_text)> KTR_OUTVALUES;
-  std::function<bool(DATE_VALUE date, std::string_view date_text)> TEMP_OUTVALUES;
-  std::function<bool(DATE_VALUE date, std::string_view date_text, int32_t dt_sec)> QUAL_OUTVALUES;
-  // The hypolimnion values of layered reservoirs, after the temperatures;
-  // the set-up's result does not change the result output's.
-  std::function<bool(const SubmodelOutputArgs& args)> TEMP_OUTPUT_HYPO;
-  std::function<bool(DATE_VALUE date, std::string_view date_text)> TEMP_OUTVALUES_HYPO;
+  ResultOutputHooks() {
+    using enum SubmodelSwitch;
+    const auto row = [this](SubmodelOutput o, std::string_view name, int32_t unit, SubmodelSwitch setup_on,
+                            SubmodelSwitch values_on, bool optional) {
+      SubmodelOutputRow& r = (*this)[o];
+      r.name = name;
+      r.unit = unit;
+      r.setup_on = setup_on;
+      r.values_on = values_on;
+      r.optional = optional;
+    };
+    row(SubmodelOutput::controls, "KTR_OUTPUT", KTR_RESULT_UNIT, controls, controls, false);
+    row(SubmodelOutput::temperature, "TEMP_OUTPUT", TEMP_RESULT_UNIT, temperature_file, temperature_computed, false);
+    row(SubmodelOutput::quality, "QUAL_OUTPUT", QUAL_RESULT_UNIT, quality, quality, false);
+    row(SubmodelOutput::hypolimnion, "TEMP_OUTPUT_HYPO", HYPO_RESULT_UNIT, temperature_computed,
+        temperature_computed, true);
+  }
+  std::array<SubmodelOutputRow, static_cast<size_t>(SubmodelOutput::COUNT)> rows;
+  SubmodelOutputRow& operator[](SubmodelOutput o) { return rows[static_cast<size_t>(o)]; }
 };
 
 ResultOutputHooks& result_output_hooks();

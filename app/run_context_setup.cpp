@@ -33,6 +33,7 @@ void run_context_setup(const SYSCONT& sys, const RunSettings& r) {
   c.temperature_on = temp_switch_on();
   c.forecast_mode = r.sim_mode == 2;
   c.quality_on = r.has_qua;
+  c.subsystem_run = !r.start_key.empty();
   c.soil_interconnected = r.soil_interconnected;
   c.crop = r.out_crop;
   c.urban_loss = sys.URBANLOSS;

@@ -1,8 +1,10 @@
 // The operations of the subsystems that the run driver, the start
 // conditions, the time loop, the element pass, the step results and the
 // release call module-wide (time series, functions, cycles, controls,
-// objectives, balances, groundwater, system states, parameter updates,
-// scenarios). The maxima and the result output are called directly.
+// objectives, balances, system states, parameter updates, scenarios). The
+// maxima and the result output are called directly; groundwater and
+// temperature start, step and end through their rows of the module-wide
+// objects (network/module_objects.h).
 //
 // A slot stays empty until its subsystem is built and app/registry.cpp fills
 // it; an empty slot is skipped. A system that needs a subsystem which is not
@@ -47,15 +49,9 @@ struct SimHooks {
   std::function<bool(int32_t year, int32_t month, int32_t day, int32_t hour)> JGG_START;
   std::function<bool(std::string_view sim_start, std::string_view zre_start)> ZRE_SIMSTART;
   std::function<bool()> HYO_START;
-  std::function<bool()> GRW_START;
   // Puts the functions back as the set-up left them (before the run's updates).
   std::function<void()> FKT_RESTORE;
   std::function<bool(DATE_VALUE refyear_date)> FKT_START;
-  std::function<bool()> TEMP_START;
-  // The end of a run (the temperature files closed) and the release of the
-  // temperature objects.
-  std::function<void()> TEMP_RESET;
-  std::function<void()> TEMP_FREE;
   // Both take the start conditions' date text (17 characters).
   std::function<bool(std::string_view date)> ZIEL_START;
   std::function<bool(std::string_view date)> BIL_START;
@@ -85,10 +81,6 @@ struct SimHooks {
   // --- Element pass ------------------------------------------------------
   std::function<bool(bool final_pass, bool first_step, bool iteration, const StepCalendar& cal)>
       KGRP_STEP;
-  std::function<bool()> GRW_PRESTEP;
-  std::function<bool()> GRW_STEP;
-  // Groundwater inflow into element i this step.
-  std::function<float(int32_t element)> GRW_INFLOW;
   std::function<bool(bool first_step, bool iteration, int32_t element, float inflow,
                      std::span<float> outflows, std::span<float> state)>
       KTR_PRESTEP;

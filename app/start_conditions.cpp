@@ -21,6 +21,7 @@
 #include "core/platform/folders.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
+#include "network/module_objects.h"
 #include "network/run_context.h"
 #include "network/state_definition.h"
 #include "network/state_vector.h"
@@ -227,12 +228,13 @@ bool SYS_STARTCOND(int32_t system) {
   phase_line("Starting hydrological objects ...");
   if (hooks.HYO_START && !hooks.HYO_START()) return false;
   phase_line("Starting groundwater ...");
-  if (hooks.GRW_START && !hooks.GRW_START()) return false;
+  if (const ModuleObjectOps& grw = module_object_ops(ModuleObject::GRW); grw.START && !grw.START()) return false;
   phase_line("Starting functions ...");
   if (hooks.FKT_START && !hooks.FKT_START(DATE_REFYEAR(sys->SIMBEGINN.view()))) return false;
   // Start qualities: every substance record as it was created.
   if (ctx.quality_on) QUAL_START();
-  if (hooks.TEMP_START && !hooks.TEMP_START()) return false;
+  if (const ModuleObjectOps& temp = module_object_ops(ModuleObject::TEMP); temp.START && !temp.START())
+    return false;
   // The objectives and balances date their reset values with this text.
   const std::string_view start_text = "           :     ";
   if (sys->DO_OBJECTIVE && hooks.ZIEL_START && !hooks.ZIEL_START(start_text)) return false;

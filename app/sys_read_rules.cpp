@@ -42,7 +42,7 @@ int32_t storage_functions(const ELEMENT_RECORD& e, std::array<StateName, STATE_F
                             std::array<int32_t, STATE_FUNCTIONS_MAX>& outlets) {
   keys.fill(StateName());
   outlets.fill(0);
-  if (!kind_traits(e.KSYS).has_volume) return 0;
+  if (!kind_traits(e.KSYS).functions_in_rules) return 0;
   const ElementKindOps* ops = element_kind_ops(e.KSYS);
   const StorageOps* st = ops != nullptr ? ops->storage : nullptr;
   if (st == nullptr || !st->NFUN) return 0;

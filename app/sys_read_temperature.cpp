@@ -3,7 +3,6 @@
 #include <string>
 
 #include "app/run_state.h"
-#include "app/sim_hooks.h"
 #include "app/system_record.h"
 #include "core/console.h"
 #include "core/log_file.h"
@@ -11,9 +10,7 @@
 #include "core/messages.h"
 #include "elements/temperature/temperature.h"
 #include "network/element_container.h"
-#include "network/module_objects.h"
 #include "network/run_context.h"
-#include "network/temperature_quality_ops.h"
 
 namespace qx {
 
@@ -68,37 +65,6 @@ void SYS_READTEMP(int32_t system, bool& error) {
       }
     }
   }
-}
-
-void register_temperature(SimHooks& hooks) {
-  TemperatureQualityOps& ops = temperature_quality_ops();
-  // The step's length and calendar are the run context's.
-  ops.temperature.TEMP_STEP = [](int32_t element, float inflow) {
-    TEMP_STEP(element, run_context().dtsec, inflow);
-  };
-  ops.temperature.TEMP_STATEVALUES = TEMP_STATEVALUES;
-  ops.temperature.TEMP_STEP_OUTFLOW = [](int32_t element, float inflow, std::span<const float, 3> outflows,
-                                         std::optional<float> volume) {
-    const RunContext& c = run_context();
-    TEMP_STEP_OUTFLOW(element, c.dtsec, c.month, c.day, c.weekday, c.hour, inflow, outflows, volume);
-  };
-  ops.temperature_reach.TEMP_HASREACH = TEMP_HASREACH;
-  ops.temperature_reach.TEMP_TRS_START = TEMP_TRS_START;
-  ops.temperature_reach.TEMP_TRS_STEP = TEMP_TRS_STEP;
-  ModuleObjectOps& m = module_object_ops(ModuleObject::TEMP);
-  // The switch the update sets is the one the kinds read in the run context.
-  m.UPDATE = [](std::string_view key, std::string_view second, int32_t n, double value) {
-    const int32_t r = TEMP_UPDATE(key, second, n, value);
-    run_context_fill().temperature_on = temp_switch_on();
-    return r;
-  };
-  m.STATE_WRITE = [](bool write_now, double, double) { return TEMP_STATE_WRITE(write_now); };
-  m.STATE_READ = TEMP_STATE_READ;
-  m.COUNT = TEMP_COUNT;
-  module_update_ops().TEMP_CALC = temp_switch_on;
-  hooks.TEMP_START = TEMP_START;
-  hooks.TEMP_RESET = TEMP_RESET;
-  hooks.TEMP_FREE = TEMP_FREE;
 }
 
 }  // namespace qx

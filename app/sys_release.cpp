@@ -9,7 +9,6 @@
 #include "app/result_output.h"
 #include "app/result_output_hooks.h"
 #include "app/run_state.h"
-#include "app/quality_results.h"
 #include "app/sim_hooks.h"
 #include "app/sim_maxima.h"
 #include "app/system_record.h"
@@ -30,6 +29,7 @@
 #include "model/system_series.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
+#include "network/module_objects.h"
 #include "network/state_definition.h"
 #include "network/parameter_updates.h"
 #include "network/state_vector.h"
@@ -66,8 +66,9 @@ void SYS_RESET(int32_t system) {
   FILE_CLOSE(62);
   FKT_CLOSEUNITS();
   ZRE_RESET();
-  if (system_state().settings.has_tem && sim_hooks().TEMP_RESET) sim_hooks().TEMP_RESET();
-  if (system_state().settings.has_qua) QUAL_RESET();
+  // The files of the further outputs.
+  for (const SubmodelOutputRow& row : result_output_hooks().rows)
+    if (row.end && submodel_switch_on(row.setup_on, *sys)) row.end();
   // The column arrays of the result output.
   if (result_output_state().columns_allocated) result_output_reset();
 }
@@ -91,7 +92,7 @@ void SYS_DEALLOCATE(int32_t system) {
   // values of the design-storm file.
   HYO_FREE();
   // The groundwater storages.
-  if (ElementKindOps* g = element_kind_ops(KSYS_GRW); g != nullptr && g->FREE) g->FREE();
+  if (const ModuleObjectOps& grw = module_object_ops(ModuleObject::GRW); grw.FREE) grw.FREE();
   PROGWERTE_FREE();
   // Soil types, soils, land uses and soil layers.
   catchment_soils_free();
@@ -121,7 +122,8 @@ void SYS_DEALLOCATE(int32_t system) {
   ZUST_DEALLOCATE();
   UPD_FREE();
   STATE_FREE();
-  if (system_state().settings.has_tem && sim_hooks().TEMP_FREE) sim_hooks().TEMP_FREE();
+  if (const ModuleObjectOps& temp = module_object_ops(ModuleObject::TEMP); system_state().settings.has_tem && temp.FREE)
+    temp.FREE();
   RESULT_FREE();
   element_pass_reset();
 }

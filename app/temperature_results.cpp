@@ -219,8 +219,12 @@ bool TEMP_OUTVALUES(DATE_VALUE date, std::string_view date_text) {
 }
 
 void register_temperature_results(ResultOutputHooks& hooks) {
-  hooks.TEMP_OUTPUT = TEMP_OUTPUT;
-  hooks.TEMP_OUTVALUES = TEMP_OUTVALUES;
+  SubmodelOutputRow& row = hooks[SubmodelOutput::temperature];
+  row.setup = TEMP_OUTPUT;
+  row.values = [](int32_t, DATE_VALUE date, std::string_view date_text, int32_t) {
+    return TEMP_OUTVALUES(date, date_text);
+  };
+  row.end = TEMP_RESET;
 }
 
 }  // namespace qx

@@ -14,6 +14,7 @@
 #include "core/text_util.h"
 #include "core/unit_table.h"
 #include "network/element_kinds.h"
+#include "network/kind_traits.h"
 
 namespace qx {
 
@@ -183,7 +184,8 @@ void flow_network_read(const FlowNetworkReadArgs& a, bool& error) {
     for (size_t j = 0; j < 3; ++j) {
       const ElementKey& out = net.ABSYS[kk][j];
       if (out.empty()) continue;
-      const int32_t m = first_position(out, net.KSYS[kk] == KSYS_GRW ? 0 : k);
+      // An element outside the network's order may drain to one above it.
+      const int32_t m = first_position(out, kind_traits(net.KSYS[kk]).outside_order ? 0 : k);
       if (m == 0) {
         MSG_ERROR(MSG_OUTFLOW_ELEMENT_MISSING, out.full(), net.KENSYS[kk].full(), 0);
         fail_read(unit, error);

@@ -165,13 +165,26 @@ struct KindTraits {
   bool volume_to_temperature = false;
   bool volume_to_quality = false;
   bool has_volume = false;     // it has a volume and a level (and release functions)
+  // Its release functions are named in the states and rules (reservoirs and
+  // storage basins).
+  bool functions_in_rules = false;
+  // Its water temperature may be computed along its length (temperature
+  // relations of type 2: routing reaches) or in layers (types 3 and 4:
+  // reservoirs).
+  bool temperature_passage = false;
+  bool layered_temperature = false;
+  // Its elements give start concentrations for the start masses of water
+  // quality (reservoirs).
+  bool quality_start_concentrations = false;
   int32_t followed_inflows = 0;  // inflow slots the upstream walk follows
   bool outside_order = false;  // exempt from the network's order checks (groundwater)
   // Its start, states and results belong to a module of its own, not to its
   // elements (groundwater).
   bool states_by_module = false;
   bool takes_components = false;  // receives the runoff components of what drains into it
-  bool gets_reach_list = false;   // its step gets the reaches it feeds (routing reaches)
+  // Its step gets the elements of its own kind that it feeds (routing
+  // reaches: the reaches below them).
+  bool gets_reach_list = false;
   bool gives_components = false;  // its step hands on runoff components per outlet
   // Its elements have a section in the design-storm file of a forecast run.
   bool forecast_section = false;
@@ -279,6 +292,7 @@ constexpr KindTraits trs() {
   t.ops_code = KSYS_TRS;
   t.computed = true;
   t.gets_reach_list = true;
+  t.temperature_passage = true;
   t.volume_to_temperature = true;
   t.followed_inflows = 8;
   t.count = &ElementCounts::NTRS;
@@ -320,6 +334,7 @@ constexpr KindTraits bek() {
   t.ops_code = KSYS_BEK;
   t.computed = true;
   t.has_volume = true;
+  t.functions_in_rules = true;
   t.volume_to_temperature = true;
   t.volume_to_quality = true;
   t.followed_inflows = 8;
@@ -434,6 +449,9 @@ constexpr KindTraits tal() {
   t.computed = true;
   t.pass_request = PassRequest::reservoir;
   t.has_volume = true;
+  t.functions_in_rules = true;
+  t.layered_temperature = true;
+  t.quality_start_concentrations = true;
   t.volume_to_temperature = true;
   t.volume_to_quality = true;
   t.followed_inflows = 8;
@@ -555,6 +573,19 @@ static_assert([] {
 }());
 static_assert(kind_traits(KSYS_TAL).temperature_flag_keys.size() == 8 && kind_traits(KSYS_TAL).quality_keys.size() == 10 &&
               kind_traits(KSYS_EZG).quality_keys.size() == 6 && kind_traits(KSYS_EIN).temperature_keys.size() == 1);
+// Only reservoirs and storage basins name their release functions in the
+// rules; only reservoirs have a layered temperature model and give start
+// concentrations; only routing reaches pass temperatures along their length
+// and get the reaches below them.
+static_assert([] {
+  for (const KindTraits& t : KIND_TRAITS) {
+    const bool tal = t.code == KSYS_TAL, trs = t.code == KSYS_TRS, bek = t.code == KSYS_BEK;
+    if (t.functions_in_rules != (tal || bek) || t.layered_temperature != tal || t.quality_start_concentrations != tal)
+      return false;
+    if (t.temperature_passage != trs || t.gets_reach_list != trs) return false;
+  }
+  return true;
+}());
 // The maxima report lists every kind with a maxima record but the
 // return-flow elements.
 static_assert([] {

@@ -22,6 +22,17 @@ namespace qx {
 // write their blocks.
 enum class ModuleObject : int32_t { KTR = 0, SNOW, GRW, TEMP, QUAL, COUNT };
 
+// The result columns of a module's objects 1..COUNT in a further output of
+// their own: the number of values of one object, the names and units of
+// object n with its name (23 characters), and its values of the step.
+struct ModuleResultColumns {
+  std::function<int32_t()> NOUTVALUES;
+  std::function<int32_t(int32_t n, int32_t limit, std::span<FixedText<15>> names, std::span<FixedText<15>> units,
+                        FixedText<23>& object_name)>
+      OUTPUT;
+  std::function<int32_t(int32_t n, std::span<float> values)> OUTVALUES;
+};
+
 struct ModuleObjectOps {
   // A parameter update of the module: kind text, parameter key, count of
   // values, value. A result below 0 is a failure.
@@ -34,6 +45,17 @@ struct ModuleObjectOps {
   std::function<bool()> STATE_READ;
   // Number of the module's objects.
   std::function<int32_t()> COUNT;
+  // The module's start before every run and the release of its objects at
+  // the end of the job.
+  std::function<bool()> START;
+  std::function<void()> FREE;
+  // The module's own step around every pass of the element pass: before it
+  // (its inflows reset) and after it (its objects advanced); and what it
+  // delivers into element i (its position in the flow network) in the pass.
+  std::function<bool()> PRESTEP;
+  std::function<bool()> STEP;
+  std::function<float(int32_t element)> INFLOW;
+  ModuleResultColumns columns;
 };
 
 ModuleObjectOps& module_object_ops(ModuleObject m);

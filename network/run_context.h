@@ -30,6 +30,7 @@ struct RunContext {
   bool forecast_mode = false;
   bool temperature_on = false;  // water temperatures are computed
   bool quality_on = false;      // water quality is computed
+  bool subsystem_run = false;   // the run computes the sub-system above a start element
   // Run-wide switches of the simulation environment, those that more than
   // one kind or the program itself reads. A kind's own settings are not
   // here: the kind keeps them (its options row, network/element_kinds.h).

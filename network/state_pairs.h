@@ -12,6 +12,7 @@
 //       f.pairs("Qout", r.QOUT, {.commit = 3});  // std::array<std::array<T, 2>, N>
 //       f.grid("UFFLA", r.UFFLA, {.commit = 1}); // std::array<std::array<std::array<T, 2>, C>, N>
 //       f.pair("Sbas2", r.Sbas2, {.commit = 0, .block = false});
+//       f.split("Vol", r.VOL, r.VOLSTART);       // a pair in two fields (now, old)
 //       f.hook(MyTail{r});                       // what is no pair, see below
 //     }
 //   };
@@ -24,14 +25,16 @@
 // committed halves back for a repeated pass, and
 // state_pairs_block_with<MyKindPairs>(lines, key, r) takes the block's lines
 // through other record routines (see PairBlockOf). T is float (a line of
-// single-precision values) or double. Arguments after the record reach
-// fields() after the walk, for what the record does not tell itself
-// (fields(r, f, network) for state_pairs_commit<List>(r, network)).
+// single-precision values), double or bool (a line of logicals). A split
+// pair is a pair whose two halves are two fields of the record, the value
+// at the end of the step first. Arguments after the record reach fields()
+// after the walk, for what the record does not tell itself (fields(r, f,
+// network) for state_pairs_commit<List>(r, network)).
 //
-// Block forms: a pair is one line of its two values; a list of N pairs is
-// an N x 2 table (line 1 the N current values, line 2 the N committed
-// ones); a grid of N x C pairs is one N x C table per time level, current
-// first, line c holding the N values of column c.
+// Block forms: a pair, also a split one, is one line of its two values; a
+// list of N pairs is an N x 2 table (line 1 the N current values, line 2 the
+// N committed ones); a grid of N x C pairs is one N x C table per time
+// level, current first, line c holding the N values of column c.
 //
 // A hook is a part of the record that is no pair (values moved on by their
 // own routine, blocks of sub-objects): an object with any of
@@ -92,6 +95,12 @@ struct PairCopy {
     for (std::array<StatePair<T>, C>& row : a)
       for (size_t c = 0; c < C && c < u.commit; ++c) row[c][To] = row[c][From];
   }
+  template <typename T>
+  void split(std::string_view, T& now, T& old, PairUse u = {}) {
+    if (u.commit == 0) return;
+    if constexpr (To == 1) old = now;
+    else now = old;
+  }
   template <typename H>
   void hook(H&& h) {
     if constexpr (To == 1 && requires { h.commit(); }) h.commit();
@@ -117,6 +126,10 @@ struct PairStart {
       for (std::array<StatePair<T>, C>& row : a)
         for (StatePair<T>& p : row) p = {T(0), T(0)};
   }
+  template <typename T>
+  void split(std::string_view, T& now, T& old, PairUse u = {}) {
+    if (u.start) now = old = T(0);
+  }
   template <typename H>
   void hook(H&& h) {
     if constexpr (requires { h.start(); }) h.start();
@@ -135,6 +148,9 @@ struct StateFileLines {
   }
   static bool values(std::string_view key, std::string_view name, std::span<double> v) {
     return STATE_R8ARR(key, name, v);
+  }
+  static bool values(std::string_view key, std::string_view name, std::span<bool> v) {
+    return STATE_LARR(key, name, v);
   }
   static bool table(std::string_view key, std::string_view name, int32_t m, int32_t n, std::span<float> v) {
     return STATE_R4ARR2D(key, name, m, n, v);
@@ -169,6 +185,13 @@ class PairBlockOf {
       }
     }
     line(lines_.values(key_, name, std::span<T>(p)));
+  }
+  template <typename T>
+  void split(std::string_view name, T& now, T& old, PairUse u = {}) {
+    StatePair<T> p{now, old};
+    pair(name, p, u);
+    now = p[0];
+    old = p[1];
   }
   template <typename T, size_t N>
   void pairs(std::string_view name, std::array<StatePair<T>, N>& a, PairUse u = {}) {

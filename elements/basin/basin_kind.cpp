@@ -97,4 +97,8 @@ void register_basin_kind(ElementKindTable& kinds) {
   k.capacity = &kCapacity;
 }
 
+void basin_kind_reset() {
+  basin_reset();
+}
+
 }  // namespace qx

@@ -8,4 +8,7 @@ namespace qx {
 // operations and its storage row.
 void register_basin_kind(ElementKindTable& kinds);
 
+// Resets the basins' module.
+void basin_kind_reset();
+
 }  // namespace qx

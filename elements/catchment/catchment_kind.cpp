@@ -9,10 +9,17 @@
 #include "elements/catchment/catchment_start.h"
 #include "elements/catchment/catchment_states.h"
 #include "elements/catchment/catchment_step.h"
-#include "model/system_series_spatial.h"
+#include "elements/hydrotope/crop_water.h"
 #include "elements/hydrotope/hydrotope_run.h"
+#include "elements/hydrotope/hydrotopes.h"
+#include "elements/hydrotope/irrigation.h"
+#include "elements/soil/land_use_values.h"
 #include "elements/soil/soil_calibration.h"
+#include "elements/soil/soil_layers.h"
 #include "elements/soil/soil_options.h"
+#include "elements/soil/soil_step.h"
+#include "elements/soil/soil_types.h"
+#include "model/system_series_spatial.h"
 #include "network/element_kinds.h"
 #include "network/module_objects.h"
 #include "network/run_context.h"
@@ -143,6 +150,21 @@ void register_catchment_kind(ElementKindTable& kinds, ModuleUpdateOps& updates) 
   updates.SOIL_UPDATE = [](std::string_view key, std::string_view name, int32_t n, std::span<const double> values) {
     return BF_UPDATE(key, name, n, values) ? 1 : 0;
   };
+}
+
+void catchment_kind_reset() {
+  soil_reset();
+  soil_calibration_reset();
+  land_use_values_reset();
+  soil_layers_reset();
+  soil_step_reset();
+  soil_options_reset();
+  crop_water_reset();
+  irrigation_reset();
+  hydrotope_reset();
+  catchment_reset();
+  catchment_results_reset();
+  hydrotope_run_reset();
 }
 
 }  // namespace qx

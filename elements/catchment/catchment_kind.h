@@ -16,4 +16,9 @@ struct ModuleUpdateOps;   // network/module_objects.h
 // Fills the catchments' row of `kinds` and their soil update in `updates`.
 void register_catchment_kind(ElementKindTable& kinds, ModuleUpdateOps& updates);
 
+// Resets the catchments and the modules of their hydrotopes: the soil
+// types, profiles, land uses, calibration, layers, step and options, the
+// crop water, the irrigation, the hydrotopes, their runs and the results.
+void catchment_kind_reset();
+
 }  // namespace qx

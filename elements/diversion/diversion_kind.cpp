@@ -51,4 +51,8 @@ void register_diversion_kind(ElementKindTable& kinds) {
   k.curve = &kCurve;
 }
 
+void diversion_kind_reset() {
+  diversion_reset();
+}
+
 }  // namespace qx

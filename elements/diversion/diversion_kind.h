@@ -8,4 +8,7 @@ namespace qx {
 // curve capability row.
 void register_diversion_kind(ElementKindTable& kinds);
 
+// Resets the diversions' module.
+void diversion_kind_reset();
+
 }  // namespace qx

@@ -4,13 +4,22 @@
 #include <cmath>
 
 #include "elements/diversion/diversion.h"
+#include "network/state_pairs.h"
 #include "network/system_state_file.h"
 
 namespace qx {
 
 namespace {
 
-constexpr std::string_view KNL_RECORD_NAME = "LKNLExpol";
+// The diversion's one pair: a curve's flag that it was evaluated above its
+// last point, as it stands at the end of the step and at its start. The
+// run's start keeps it (the flag holds from run to run of a job).
+struct VerPairs {
+  template <typename Fields>
+  static void fields(VKNL_RECORD& k, Fields& f) {
+    f.pair("LKNLExpol", k.LKNLExpol, {.start = false});
+  }
+};
 
 // The block line; false when the line read names another element.
 bool block_line(std::string_view key) {
@@ -25,11 +34,11 @@ bool VER_STATE_WRITE(int32_t i, bool write_now) {
   const VER_RECORD* r = VER_GET(i);
   if (r == nullptr) return true;
   VKNL_RECORD* k = VER_GETKNL(i);
-  if (k != nullptr) k->LKNLExpol[1] = k->LKNLExpol[0];
+  if (k != nullptr) state_pairs_commit<VerPairs>(*k);
   if (!write_now) return true;
   const std::string_view key = r->KENSYS.view();
   if (!block_line(key)) return false;
-  if (k != nullptr) STATE_LARR(key, KNL_RECORD_NAME, k->LKNLExpol);
+  if (k != nullptr) state_pairs_block<VerPairs>(key, *k);
   return !STATE_ERROR();
 }
 
@@ -39,10 +48,11 @@ bool VER_STATE_READ(int32_t i) {
   const std::string_view key = r->KENSYS.view();
   if (!block_line(key)) return false;
   if (VKNL_RECORD* k = VER_GETKNL(i)) {
-    std::array<bool, 2> v = k->LKNLExpol;
-    STATE_LARR(key, KNL_RECORD_NAME, v);
+    // What is read is taken over only when the block was read.
+    VKNL_RECORD read = *k;
+    state_pairs_block<VerPairs>(key, read);
     if (STATE_ERROR()) return false;
-    k->LKNLExpol = v;
+    k->LKNLExpol = read.LKNLExpol;
   }
   return !STATE_ERROR();
 }

@@ -1,6 +1,8 @@
 #include "elements/groundwater/groundwater_kind.h"
 
 #include "elements/groundwater/groundwater.h"
+#include "elements/hydrotope/irrigation.h"
+#include "network/run_context.h"
 
 namespace qx {
 
@@ -27,16 +29,58 @@ constexpr GroundwaterExchangeOps kExchange{
     .WITHDRAW = GRW_WITHDRAW,
 };
 
+// The storage of every groundwater element in the conceptual-storage output.
+constexpr ExtraOutputOps kExtraOutputs{
+    .soil = {},
+    .crop = {},
+    .hydrotopes = {},
+    .storage = {.COUNT = [](int32_t) { return GRW_NOUTVALUES_STORAGE(); },
+                .NAMES = GRW_OUTPUT_STORAGE,
+                .VALUES = [](int32_t idobj, std::span<float> values) {
+                  if (values.empty()) return 0;
+                  return GRW_OUTVALUES_STORAGE(idobj, values[0]);
+                }},
+};
+
 }  // namespace
 
-void register_groundwater_kind(ElementKindTable& kinds) {
+void register_groundwater_kind(ElementKindTable& kinds, ModuleObjectOps& module) {
   ElementKindOps& k = kinds.grw;
   k.ALLOCATE = GRW_ALLOCATE;
   k.NEWID = GRW_CREATE;
   k.FIND = GRW_FIND;
   k.READ = read;
-  k.FREE = GRW_FREE;
   k.groundwater = &kExchange;
+  k.extra_outputs = &kExtraOutputs;
+
+  // A sub-system run may leave a downstream storage outside.
+  module.START = [] {
+    GRW_SETSUBSYSTEM(run_context().subsystem_run);
+    return GRW_START();
+  };
+  module.FREE = GRW_FREE;
+  module.PRESTEP = GRW_PRESTEP;
+  module.STEP = GRW_STEP;
+  module.INFLOW = GRW_QTOELEM;
+  module.STATE_WRITE = [](bool write_now, double, double) { return GRW_STATE_WRITE(write_now); };
+  module.STATE_READ = GRW_STATE_READ;
+  module.COUNT = GRW_COUNT;
+  module.columns.NOUTVALUES = GRW_NOUTVALUES;
+  // The output's object name is 23 characters wide.
+  module.columns.OUTPUT = [](int32_t n, int32_t limit, std::span<ResultName> names, std::span<ResultName> units,
+                             FixedText<23>& object_name) {
+    FixedText<50> name;
+    const int32_t c = GRW_OUTPUT(n, name, limit, names, units);
+    object_name = name.full().substr(0, 23);
+    return c;
+  };
+  module.columns.OUTVALUES = GRW_OUTVALUES;
+
+  irr_set_groundwater_withdraw(GRW_WITHDRAW);
+}
+
+void groundwater_kind_reset() {
+  groundwater_reset();
 }
 
 }  // namespace qx

@@ -5,9 +5,47 @@
 #include <array>
 
 #include "elements/groundwater/groundwater.h"
+#include "network/state_pairs.h"
 #include "network/system_state_file.h"
 
 namespace qx {
+
+namespace {
+
+// The outflows a storage delivers in the next step: no pair (the
+// groundwater outflow and the overflow [m3/s]), one line of two values,
+// read only where a file holds it.
+struct GrwOutflowLine {
+  GRW_OBJECT& o;
+  template <typename Block>
+  bool block(Block& b) {
+    StatePair<double> v{o.QGW, o.QOB};
+    b.pair("Soutflow", v, {.optional = true});
+    o.QGW = static_cast<float>(v[0]);
+    o.QOB = static_cast<float>(v[1]);
+    return true;
+  }
+};
+
+// A storage's two-level values, listed once in the order of its block: its
+// volume [1000 m3] and its outflow reservoir's storage, each at the end of
+// the step and at its start (the run's start sets them itself), then its
+// outflows.
+struct GrwPairs {
+  template <typename Fields>
+  static void fields(GRW_OBJECT& o, Fields& f) {
+    f.split("Storage", o.VOL, o.VOLSTART, {.start = false});
+    f.split("Soutlet", o.SNEW, o.SOLD, {.start = false});
+    f.hook(GrwOutflowLine{o});
+  }
+};
+
+// The state file's lines; a line that fails ends the block.
+struct GrwBlockLines : StateFileLines {
+  static constexpr bool stop_at_failure = true;
+};
+
+}  // namespace
 
 bool GRW_STATE_BLOCK(int32_t number) {
   GRW_OBJECT* o = GRW_GET(number);
@@ -17,24 +55,12 @@ bool GRW_STATE_BLOCK(int32_t number) {
   if (!STATE_BLOCK(key, text)) return false;
   const bool reading = STATE_IS_READING();
   if (reading && text.view() != key) return false;
-  std::array<double, 2> storage = {o->VOL, o->VOLSTART};
-  std::array<double, 2> outlet = {o->SNEW, o->SOLD};
-  std::array<double, 2> outflow = {o->QGW, o->QOB};
-  if (!STATE_R8ARR(key, "Storage", storage)) return false;
-  if (!STATE_R8ARR(key, "Soutlet", outlet)) return false;
-  const bool has_outflow = !reading || STATE_NEXT_LINE_IS("Soutflow");
-  if (has_outflow && !STATE_R8ARR(key, "Soutflow", outflow)) return false;
+  // What is read is taken over only when every line of the block was read.
+  GRW_OBJECT read = *o;
+  GRW_OBJECT& target = reading ? read : *o;
+  if (!state_pairs_block_with<GrwPairs>(GrwBlockLines{}, key, target)) return false;
   if (STATE_ERROR()) return false;
-  if (reading) {
-    o->VOL = storage[0];
-    o->VOLSTART = storage[1];
-    o->SNEW = outlet[0];
-    o->SOLD = outlet[1];
-    if (has_outflow) {
-      o->QGW = static_cast<float>(outflow[0]);
-      o->QOB = static_cast<float>(outflow[1]);
-    }
-  }
+  if (reading) *o = read;
   return true;
 }
 
@@ -43,8 +69,7 @@ bool GRW_STATE_WRITE(bool write_now) {
   for (int32_t i = 1; i <= n; ++i) {
     GRW_OBJECT* o = GRW_GET(i);
     if (o == nullptr) continue;
-    o->VOLSTART = o->VOL;
-    o->SOLD = o->SNEW;
+    state_pairs_commit<GrwPairs>(*o);
     if (write_now && !GRW_STATE_BLOCK(i)) return false;
   }
   return true;

@@ -1,6 +1,7 @@
 #include "elements/inflow/inflow_kind.h"
 
 #include "elements/inflow/inflow.h"
+#include "elements/inflow/inflow_quality_ops.h"
 #include "network/run_context.h"
 
 namespace qx {
@@ -77,6 +78,11 @@ void register_inflow_kind(ElementKindTable& kinds) {
   k.scenario = &kScenario;
   k.capacity = &kCapacity;
   k.data_set = &kDataSet;
+}
+
+void inflow_kind_reset() {
+  inflow_reset();
+  inflow_quality_ops_reset();
 }
 
 }  // namespace qx

@@ -8,4 +8,7 @@ namespace qx {
 // its forecast capability row.
 void register_inflow_kind(ElementKindTable& kinds);
 
+// Resets the inflow elements' module and their table of quality operations.
+void inflow_kind_reset();
+
 }  // namespace qx

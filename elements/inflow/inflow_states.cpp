@@ -4,28 +4,31 @@
 
 #include "core/log_file.h"
 #include "elements/inflow/inflow.h"
+#include "elements/inflow/inflow_pairs.h"
+#include "network/state_pairs.h"
 #include "network/system_state_file.h"
 
 namespace qx {
 
 namespace {
 
-constexpr std::string_view QEIN_NAME = "Qein";
-constexpr std::string_view STOFF_NAME = "Stoff";
+// The state file's lines while a block is read: a line that fails ends the
+// block.
+struct EinReadLines : StateFileLines {
+  static constexpr bool stop_at_failure = true;
+};
 
 }  // namespace
 
 bool EIN_STATE_WRITE(int32_t i, bool write_now) {
   EIN_RECORD* r = EIN_GET(i);
   if (r == nullptr) return true;
-  r->QEIN[1] = r->QEIN[0];
-  for (EINSTOFF& e : r->PTRSTOFF) e.R4STOFF[1] = e.R4STOFF[0];
+  state_pairs_commit<EinPairs>(*r);
   if (!write_now) return true;
   const std::string_view key = r->KENSYS.view();
   FixedText<17> text;
   STATE_BLOCK(key, text);
-  STATE_R4ARR(key, QEIN_NAME, r->QEIN);
-  for (EINSTOFF& e : r->PTRSTOFF) STATE_R4ARR(key, STOFF_NAME, e.R4STOFF);
+  state_pairs_block<EinPairs>(key, *r);
   return !STATE_ERROR();
 }
 
@@ -36,9 +39,7 @@ bool EIN_STATE_READ(int32_t i) {
   FixedText<17> text;
   if (!STATE_BLOCK(key, text)) return false;
   if (!text.empty() && text.view() != key) return false;
-  if (!STATE_R4ARR(key, QEIN_NAME, r->QEIN)) return false;
-  for (EINSTOFF& e : r->PTRSTOFF)
-    if (!STATE_R4ARR(key, STOFF_NAME, e.R4STOFF)) return false;
+  if (!state_pairs_block_with<EinPairs>(EinReadLines{}, key, *r)) return false;
   return !STATE_ERROR();
 }
 

@@ -14,10 +14,12 @@
 #include "core/unit_table.h"
 #include "elements/hydrology/design_storm_tables.h"
 #include "elements/inflow/inflow.h"
+#include "elements/inflow/inflow_pairs.h"
 #include "elements/inflow/inflow_quality_ops.h"
 #include "model/cycles.h"
 #include "model/system_series.h"
 #include "network/run_context.h"
+#include "network/state_pairs.h"
 #include "network/scenario_wave_ops.h"
 
 namespace qx {
@@ -71,11 +73,8 @@ bool EIN_START(int32_t i) {
   EIN_RECORD* r = EIN_GET(i);
   if (r == nullptr) return false;
   if (r->DATEIID > 0) r->IZRE = ZRE_FINDBYNUMBER(r->DATEIID);
-  r->QEIN = {0.0f, 0.0f};
-  for (EINSTOFF& e : r->PTRSTOFF) {
-    e.R4STOFF = {0.0f, 0.0f};
-    e.izre = e.DATEIID > 0 ? ZRE_FINDBYNUMBER(e.DATEIID) : 0;
-  }
+  state_pairs_start<EinPairs>(*r);
+  for (EINSTOFF& e : r->PTRSTOFF) e.izre = e.DATEIID > 0 ? ZRE_FINDBYNUMBER(e.DATEIID) : 0;
   const InflowQualityOps& q = inflow_quality_ops();
   if (run_context().quality_on && q.QUAL_SETREFERENCE)
     for (const EINSTOFF& e : r->PTRSTOFF) q.QUAL_SETREFERENCE(e.IQUALPAR, r->IELEM, e.IREFELEM, e.IREFQAB);

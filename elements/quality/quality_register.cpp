@@ -1,6 +1,11 @@
 #include "elements/quality/quality_register.h"
 
+#include <algorithm>
+#include <array>
+
+#include "elements/inflow/inflow_quality_ops.h"
 #include "elements/quality/quality.h"
+#include "elements/reservoir/reservoir_results.h"
 #include "network/run_context.h"
 
 namespace qx {
@@ -27,6 +32,13 @@ void register_quality(TemperatureQualityOps& ops, ModuleObjectOps& module) {
   module.STATE_WRITE = [](bool write_now, double, double) { return QUAL_STATE_WRITE(write_now); };
   module.STATE_READ = QUAL_STATE_IO;
   pass.QUAL_STATEVALUES = QUAL_STATEVALUES;
+  // The inflow elements' substances, references, concentrations and loads.
+  inflow_quality_ops() = {QUALPAR_FIND_KNG, QUAL_SETREFERENCE, QUAL_SETCONC, QUAL_SETLOAD};
+  // The reservoirs' start concentrations for the start masses.
+  quality_reservoir_ops().TAL_GETQUAL = [](int32_t idobj, std::span<QualCode> codes, std::span<float> conc) {
+    std::array<float, 50> loads{};
+    return TAL_GETQUAL(idobj, codes, conc, std::span<float>(loads).first(std::min(loads.size(), conc.size())));
+  };
 }
 
 }  // namespace qx

@@ -2,7 +2,9 @@
 // pass's mixing, state-vector values and outflow split, the routing
 // reaches' translation and reactor cascade, and the module's row of
 // module-wide objects (its count, its end-of-step commit with the state
-// block, and the reading of that block).
+// block, and the reading of that block); the inflow elements' table of the
+// quality operations they call, and the module's own table through which it
+// asks the reservoirs for their start concentrations.
 #pragma once
 #include "network/module_objects.h"
 #include "network/temperature_quality_ops.h"

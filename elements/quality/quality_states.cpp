@@ -78,9 +78,7 @@ void QUAL_STARTMASSES(bool state_was_read) {
   if (state_was_read) return;
   QualityState& st = quality_state();
   const QualityReservoirOps& ops = st.reservoirs;
-  const ElementKindOps* tal = element_kind_ops(KSYS_TAL);
-  if (ops.TAL_GETQUAL == nullptr || tal == nullptr || tal->storage == nullptr || tal->storage->GETVOL == nullptr)
-    return;
+  if (ops.TAL_GETQUAL == nullptr) return;
   const int32_t dt = run_context().dtsec;
   if (dt <= 0) return;
   std::array<QualCode, QUAL_NSUBST_MAX> codes{};
@@ -88,10 +86,12 @@ void QUAL_STARTMASSES(bool state_was_read) {
   const int32_t n = ELEM_COUNT();
   for (int32_t e = 1; e <= n; ++e) {
     const ELEMENT_RECORD* el = ELEM_GET(e);
-    if (el == nullptr || el->KSYS != KSYS_TAL) continue;
+    if (el == nullptr || !kind_traits(el->KSYS).quality_start_concentrations) continue;
+    const ElementKindOps* kind = element_kind_ops(el->KSYS);
+    if (kind == nullptr || kind->storage == nullptr || kind->storage->GETVOL == nullptr) continue;
     const int32_t m = std::clamp(ops.TAL_GETQUAL(el->IDOBJ, codes, values), 0, QUAL_NSUBST_MAX);
     // The volume the reservoir starts with, however it was set: [m3].
-    const double v = tal->storage->GETVOL(el->IDOBJ, 0.0f);
+    const double v = kind->storage->GETVOL(el->IDOBJ, 0.0f);
     for (int32_t i = 0; i < m; ++i) {
       const size_t k = static_cast<size_t>(i);
       values[k] = static_cast<float>(static_cast<double>(values[k]) * 0.001 * v / static_cast<double>(dt));

@@ -75,4 +75,8 @@ void register_reach_kind(ElementKindTable& kinds) {
   trs.capacity = &kCapacity;
 }
 
+void reach_kind_reset() {
+  reach_reset();
+}
+
 }  // namespace qx

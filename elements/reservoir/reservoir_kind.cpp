@@ -106,4 +106,8 @@ void register_reservoir_kind(ElementKindTable& kinds) {
   tal.capacity = &kCapacity;
 }
 
+void reservoir_kind_reset() {
+  reservoir_reset();
+}
+
 }  // namespace qx

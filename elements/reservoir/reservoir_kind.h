@@ -9,4 +9,7 @@ namespace qx {
 // release.
 void register_reservoir_kind(ElementKindTable& kinds);
 
+// Resets the reservoirs' module.
+void reservoir_kind_reset();
+
 }  // namespace qx

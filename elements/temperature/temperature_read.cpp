@@ -320,13 +320,13 @@ bool TEMP_READRELATION(int32_t unit, int32_t element, std::string_view key, int3
                  ? 1
                  : 0;
   }
-  if (type == 2 && (s == nullptr || s->KSYS != KSYS_TRS)) {
+  if (type == 2 && (s == nullptr || !kind_traits(s->KSYS).temperature_passage)) {
     log_error(at_line(file, rel->line_no) + "element " + element_key +
               " is no routing reach and cannot have a reach-passage relation (type 2)");
     status = 1;
     return true;
   }
-  if ((type == 3 || type == 4) && (s == nullptr || s->KSYS != KSYS_TAL)) {
+  if ((type == 3 || type == 4) && (s == nullptr || !kind_traits(s->KSYS).layered_temperature)) {
     log_error(at_line(file, rel->line_no) + "element " + element_key +
               " is no reservoir and cannot have a layered temperature model (type " + std::to_string(type) + ")");
     status = 1;

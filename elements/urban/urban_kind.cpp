@@ -59,4 +59,8 @@ void register_urban_kind(ElementKindTable& kinds) {
   k.FREE = URB_FREE;
 }
 
+void urban_kind_reset() {
+  urban_reset();
+}
+
 }  // namespace qx

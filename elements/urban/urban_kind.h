@@ -7,4 +7,7 @@ namespace qx {
 // Fills the urban areas' row (kind 8) of the element-kind table.
 void register_urban_kind(ElementKindTable& kinds);
 
+// Resets the urban areas' module.
+void urban_kind_reset();
+
 }  // namespace qx

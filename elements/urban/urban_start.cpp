@@ -2,7 +2,9 @@
 // sets it), the series numbers of supply and demand become series indices,
 // and a storage read from a system state in an earlier run is forgotten.
 #include "elements/urban/urban.h"
+#include "elements/urban/urban_pairs.h"
 #include "model/system_series.h"
+#include "network/state_pairs.h"
 
 namespace qx {
 
@@ -11,7 +13,7 @@ bool URB_START(int32_t i) {
   if (s.NURBREC != s.NURB) return false;
   URB_RECORD* r = URB_GET(i);
   if (r == nullptr) return true;
-  r->SURB = r->SURB0 = 0.0f;
+  state_pairs_start<UrbPairs>(*r, URB_GETKNL(i));
   r->state_read = false;
   if (UZU_RECORD* z = URB_GETSUPPLY(i); z != nullptr && z->ZRENR > 0) z->IZRE = ZRE_FINDBYNUMBER(z->ZRENR);
   if (UDE_RECORD* d = URB_GETDEMAND(i); d != nullptr && d->ZRENR > 0) d->IZRE = ZRE_FINDBYNUMBER(d->ZRENR);

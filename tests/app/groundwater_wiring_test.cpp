@@ -1,16 +1,16 @@
 // The groundwater storages in the program: read in the set-up's first walk
-// with their outlet and spill elements, and reached through the sim hooks,
-// the table of module-wide objects, the result output and the irrigation.
+// with their outlet and spill elements, and reached through their row of
+// the module-wide objects, their kind's storage columns and the irrigation.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 #include <vector>
 
-#include "app/groundwater_hooks.h"
 #include "app/system_network.h"
 #include "app_fixture.h"
 #include "elements/groundwater/groundwater.h"
+#include "elements/groundwater/groundwater_kind.h"
 #include "elements/hydrotope/irrigation.h"
 #include "network/element_container.h"
 #include "network/module_objects.h"
@@ -50,7 +50,7 @@ class GroundwaterWiring : public test::SetupTest {
 };
 
 TEST_F(GroundwaterWiring, TheFirstWalkReadsTheStoragesWithTheirElements) {
-  register_groundwater(element_kind_table(), sim_hooks(), result_output_hooks());
+  register_groundwater_kind(element_kind_table(), module_object_ops(ModuleObject::GRW));
   project(grw_file());
   KindFiles kinds{};
   read_network(kinds);
@@ -64,34 +64,34 @@ TEST_F(GroundwaterWiring, TheFirstWalkReadsTheStoragesWithTheirElements) {
 
   // The run: its start, a pass, and the outflow at P1.
   run_context_fill().dtsec = 3600;
-  SimHooks& h = sim_hooks();
-  ASSERT_TRUE(h.GRW_START());
-  ASSERT_TRUE(h.GRW_PRESTEP());
+  const ModuleObjectOps& h = module_object_ops(ModuleObject::GRW);
+  ASSERT_TRUE(h.START());
+  ASSERT_TRUE(h.PRESTEP());
   // The irrigation withdraws from the storage: 1 m3/s over the hour.
   ASSERT_NE(irr_state().GRW_WITHDRAW, nullptr);
   EXPECT_EQ(irr_state().GRW_WITHDRAW(1, 1.0f), 1.0f);
   EXPECT_NEAR(g.VOL, 24000.0 - 3.6, 1e-6);  // 3.6 in single precision
-  ASSERT_TRUE(h.GRW_STEP());
+  ASSERT_TRUE(h.STEP());
   EXPECT_GT(g.QGW, 0.0f);
-  EXPECT_EQ(h.GRW_INFLOW(ELEM_FIND("P1")), g.QGW);
-  EXPECT_EQ(h.GRW_INFLOW(ELEM_FIND("P2")), 0.0f);  // below the spill height
+  EXPECT_EQ(h.INFLOW(ELEM_FIND("P1")), g.QGW);
+  EXPECT_EQ(h.INFLOW(ELEM_FIND("P2")), 0.0f);  // below the spill height
 
   EXPECT_EQ(module_object_ops(ModuleObject::GRW).COUNT(), 1);
   EXPECT_TRUE(module_object_ops(ModuleObject::GRW).STATE_WRITE(false, 0.0, 0.0));
   EXPECT_EQ(g.VOLSTART, g.VOL);
-  const ResultOutputHooks& out = result_output_hooks();
-  std::vector<ResultName15> names(150), units(150);
+  std::vector<ResultName> names(150), units(150);
   FixedText<23> name;
-  EXPECT_EQ(out.GRW_OUTPUT(1, 150, names, units, name), 6);
+  EXPECT_EQ(h.columns.OUTPUT(1, 150, names, units, name), 6);
   EXPECT_EQ(name.view(), "Aquifer");
-  EXPECT_EQ(out.GRW_NOUTVALUES_STORAGE(1), 1);
+  const ExtraOutputColumns& storage = element_kind_table().grw.extra_outputs->storage;
+  EXPECT_EQ(storage.COUNT(1), 1);
   std::array<float, 1> vol{};
-  EXPECT_EQ(out.GRW_OUTVALUES_STORAGE(1, vol), 1);
+  EXPECT_EQ(storage.VALUES(1, vol), 1);
   EXPECT_EQ(vol[0], static_cast<float>(g.VOL));
 }
 
 TEST_F(GroundwaterWiring, AStorageWithoutTheGroundwaterFile) {
-  register_groundwater(element_kind_table(), sim_hooks(), result_output_hooks());
+  register_groundwater_kind(element_kind_table(), module_object_ops(ModuleObject::GRW));
   project("");
   KindFiles kinds{};
   read_network(kinds);

@@ -150,7 +150,7 @@ class QualityMass : public ::testing::Test {
     ASSERT_TRUE(on);
     system_state().settings.has_qua = true;
     // The result files of the substances are not part of this job.
-    result_output_hooks().QUAL_OUTPUT = [](const SubmodelOutputArgs&) { return true; };
+    result_output_hooks()[SubmodelOutput::quality].setup = [](const SubmodelOutputArgs&) { return true; };
     for (int32_t e = 1; e <= ELEM_COUNT(); ++e) index_[ELEM_KEY(e).str()] = e;
     ASSERT_EQ(index_.size(), 6u);
     // A002 gives its outflow 20 mg/l in its step, as an inflow element does.

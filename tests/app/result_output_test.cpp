@@ -235,7 +235,7 @@ TEST_F(ResultOutput, SubmodelOutputThatIsNotBuiltFails) {
   out_network({{"A001", 2, true}});
   EXPECT_FALSE(SYS_OUTINIT(1, 0));
   int32_t unit = 0;
-  result_output_hooks().KTR_OUTPUT = [&](const SubmodelOutputArgs& a) {
+  result_output_hooks()[SubmodelOutput::controls].setup = [&](const SubmodelOutputArgs& a) {
     unit = a.unit;
     return true;
   };

@@ -86,7 +86,7 @@ TEST_F(TemperatureSetup, EveryElementGetsItsSystemAndItsRelation) {
 
   // One step: P001 gives 12.5 degC without water, P002 takes it as the
   // mean of its one dry contribution and hands it on.
-  ASSERT_TRUE(sim_hooks().TEMP_START());
+  ASSERT_TRUE(module_object_ops(ModuleObject::TEMP).START());
   bool iteration = false;
   ASSERT_TRUE(SYS_STEP(1, 0.0, "01.01.2001 00:00", 1, 1, true, iteration));
   EXPECT_EQ(TEMP_GETSYS(1)->TAB[0][0], 12.5f);

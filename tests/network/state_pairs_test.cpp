@@ -347,4 +347,60 @@ TEST_F(StatePairs, LinesThatStopAtTheirFirstFailureEndTheBlock) {
   EXPECT_EQ(names, (std::vector<std::string>{"Level", "Sum", "Out"}));
 }
 
+// A record whose halves are two fields each, one of them a logical.
+struct SplitRecord {
+  double vol = 0.0, vol_start = 0.0;  // [1000 m3]
+  bool flag = false, flag_start = false;
+};
+
+struct SplitPairs {
+  template <typename Fields>
+  static void fields(SplitRecord& r, Fields& f) {
+    f.split("Vol", r.vol, r.vol_start);
+    f.split("Flag", r.flag, r.flag_start);
+  }
+};
+
+TEST_F(StatePairs, APairInTwoFieldsTakesPartInEveryWalk) {
+  SplitRecord r{2.5, -1.0, true, false};
+  state_pairs_restore<SplitPairs>(r);
+  EXPECT_EQ(r.vol, -1.0);
+  EXPECT_FALSE(r.flag);
+  r = {2.5, -1.0, true, false};
+  state_pairs_commit<SplitPairs>(r);
+  EXPECT_EQ(r.vol_start, 2.5);
+  EXPECT_TRUE(r.flag_start);
+
+  // The block: one line of the two halves each, the logical one as T/F.
+  r = {2.5, -1.0, true, false};
+  STATE_MODE_WRITE();
+  ASSERT_EQ(STATE_OPEN(kPairsUnit, path_, 3), 1);
+  EXPECT_TRUE(state_pairs_block<SplitPairs>("SPL1", r));
+  FILE_CLOSE(kPairsUnit);
+  std::istringstream in(test::TempDir::read(path_));
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(numbers_of(lines[0]), (std::vector<double>{2.5, -1.0}));
+  // A blank before each field, each logical right-aligned in its field.
+  const std::string blanks(STATE_FIELD_WIDTH, ' ');
+  EXPECT_EQ(lines[1].rfind("Flag", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[1].substr(STATE_NAME_WIDTH), blanks + "T" + blanks + "F") << lines[1];
+  SplitRecord back;
+  STATE_MODE_READ();
+  ASSERT_EQ(STATE_OPEN(kPairsUnit, path_, 1), 1);
+  EXPECT_TRUE(state_pairs_block<SplitPairs>("SPL1", back));
+  FILE_CLOSE(kPairsUnit);
+  EXPECT_FALSE(STATE_ERROR());
+  EXPECT_EQ(back.vol, 2.5);
+  EXPECT_EQ(back.vol_start, -1.0);
+  EXPECT_TRUE(back.flag);
+  EXPECT_FALSE(back.flag_start);
+
+  state_pairs_start<SplitPairs>(back);
+  EXPECT_EQ(back.vol, 0.0);
+  EXPECT_EQ(back.vol_start, 0.0);
+  EXPECT_FALSE(back.flag);
+}
+
 }  // namespace
