@@ -36,6 +36,43 @@
 
 namespace {
 
+// The 12-byte records of a plain loop, laid out as the binary series file
+// lays them out (a header record, then date and value) and written through
+// a 64 KiB buffer.
+class PlainRecords {
+ public:
+  explicit PlainRecords(const std::string& path) : out_(std::fopen(path.c_str(), "wb")) {
+    buffer_.reserve(64 * 1024);
+    buffer_.assign(12, '\0');
+  }
+  PlainRecords(const PlainRecords&) = delete;
+  PlainRecords& operator=(const PlainRecords&) = delete;
+  ~PlainRecords() { close(); }
+  void add(double date, float value) { add_bytes(date, &value); }
+  // A value given by its four bytes.
+  void add_bytes(double date, const void* value) {
+    char rec[12];
+    std::memcpy(rec, &date, 8);
+    std::memcpy(rec + 8, value, 4);
+    buffer_.insert(buffer_.end(), rec, rec + 12);
+    if (buffer_.size() >= 64 * 1024 - 12) flush();
+  }
+  void close() {
+    if (out_ == nullptr) return;
+    flush();
+    std::fclose(out_);
+    out_ = nullptr;
+  }
+
+ private:
+  void flush() {
+    std::fwrite(buffer_.data(), 1, buffer_.size(), out_);
+    buffer_.clear();
+  }
+  std::FILE* out_;
+  std::vector<char> buffer_;
+};
+
 constexpr int32_t kValues = 5'000'000;
 
 std::filesystem::path bench_dir() {
@@ -91,10 +128,7 @@ double run_import(const std::string& source, const std::string& target, uint64_t
 double run_plain(const std::string& source, const std::string& target) {
   const auto t0 = std::chrono::steady_clock::now();
   std::ifstream in(source, std::ios::binary);
-  std::FILE* out = std::fopen(target.c_str(), "wb");
-  std::vector<char> buffer;
-  buffer.reserve(64 * 1024);
-  buffer.assign(12, '\0');
+  PlainRecords records(target);
   std::string line;
   for (int i = 0; i < 4; ++i) std::getline(in, line);
   const auto field = [&](size_t pos, size_t w) {
@@ -110,17 +144,9 @@ double run_plain(const std::string& source, const std::string& target) {
     while (line[b] == ' ') ++b;
     float v = 0.0f;
     std::from_chars(line.data() + b, line.data() + 29, v);
-    char rec[12];
-    std::memcpy(rec, &date, 8);
-    std::memcpy(rec + 8, &v, 4);
-    buffer.insert(buffer.end(), rec, rec + 12);
-    if (buffer.size() >= 64 * 1024 - 12) {
-      std::fwrite(buffer.data(), 1, buffer.size(), out);
-      buffer.clear();
-    }
+    records.add(date, v);
   }
-  std::fwrite(buffer.data(), 1, buffer.size(), out);
-  std::fclose(out);
+  records.close();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
@@ -172,10 +198,7 @@ double run_txt(const std::string& source, const std::string& target, uint64_t& a
 double run_plain_txt(const std::string& source, const std::string& target) {
   const auto t0 = std::chrono::steady_clock::now();
   std::ifstream in(source, std::ios::binary);
-  std::FILE* out = std::fopen(target.c_str(), "wb");
-  std::vector<char> buffer;
-  buffer.reserve(64 * 1024);
-  buffer.assign(12, '\0');
+  PlainRecords records(target);
   std::string line;
   std::getline(in, line);
   const auto field = [&](size_t pos, size_t w) {
@@ -191,17 +214,9 @@ double run_plain_txt(const std::string& source, const std::string& target) {
     while (line[b] == ' ') ++b;
     float v = 0.0f;
     std::from_chars(line.data() + b, line.data() + 30, v);
-    char rec[12];
-    std::memcpy(rec, &date, 8);
-    std::memcpy(rec + 8, &v, 4);
-    buffer.insert(buffer.end(), rec, rec + 12);
-    if (buffer.size() >= 64 * 1024 - 12) {
-      std::fwrite(buffer.data(), 1, buffer.size(), out);
-      buffer.clear();
-    }
+    records.add(date, v);
   }
-  std::fwrite(buffer.data(), 1, buffer.size(), out);
-  std::fclose(out);
+  records.close();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
@@ -274,10 +289,7 @@ double run_geo(const std::string& folder, const std::string& target, uint64_t& a
 
 double run_plain_geo(const std::filesystem::path& folder, const std::string& target) {
   const auto t0 = std::chrono::steady_clock::now();
-  std::FILE* out = std::fopen(target.c_str(), "wb");
-  std::vector<char> buffer;
-  buffer.reserve(64 * 1024);
-  buffer.assign(12, '\0');
+  PlainRecords records(target);
   std::vector<char> rec(5974);
   for (int m = 1; m <= 12; ++m) {
     char name[16];
@@ -290,20 +302,12 @@ double run_plain_geo(const std::filesystem::path& folder, const std::string& tar
       const double day = static_cast<double>(days_of(2003, m, n) * 24);
       for (int x = 0; x < 1440; ++x) {
         const double date = day + x / 60.0;
-        char r[12];
-        std::memcpy(r, &date, 8);
-        std::memcpy(r + 8, rec.data() + 36 + 4 * x, 4);
-        buffer.insert(buffer.end(), r, r + 12);
-        if (buffer.size() >= 64 * 1024 - 12) {
-          std::fwrite(buffer.data(), 1, buffer.size(), out);
-          buffer.clear();
-        }
+        records.add_bytes(date, rec.data() + 36 + 4 * x);
       }
     }
     std::fclose(in);
   }
-  std::fwrite(buffer.data(), 1, buffer.size(), out);
-  std::fclose(out);
+  records.close();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
@@ -368,10 +372,7 @@ double run_aqz(const std::string& source, const std::string& target, uint64_t& a
 double run_plain_aqz(const std::string& source, const std::string& target) {
   const auto t0 = std::chrono::steady_clock::now();
   std::ifstream in(source, std::ios::binary);
-  std::FILE* out = std::fopen(target.c_str(), "wb");
-  std::vector<char> buffer;
-  buffer.reserve(64 * 1024);
-  buffer.assign(12, '\0');
+  PlainRecords records(target);
   std::string line;
   for (int i = 0; i < 4; ++i) std::getline(in, line);
   const auto field = [&](size_t pos, size_t w) {
@@ -385,17 +386,9 @@ double run_plain_aqz(const std::string& source, const std::string& target) {
                         field(14, 2) / 60.0 + field(17, 2) / 3600.0;
     float v = 0.0f;
     std::from_chars(line.data() + 20, line.data() + line.size(), v);
-    char rec[12];
-    std::memcpy(rec, &date, 8);
-    std::memcpy(rec + 8, &v, 4);
-    buffer.insert(buffer.end(), rec, rec + 12);
-    if (buffer.size() >= 64 * 1024 - 12) {
-      std::fwrite(buffer.data(), 1, buffer.size(), out);
-      buffer.clear();
-    }
+    records.add(date, v);
   }
-  std::fwrite(buffer.data(), 1, buffer.size(), out);
-  std::fclose(out);
+  records.close();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
@@ -465,10 +458,7 @@ double run_reg(const std::string& source, const std::string& target, uint64_t& a
 double run_plain_reg(const std::string& source, const std::string& target) {
   const auto t0 = std::chrono::steady_clock::now();
   std::ifstream in(source, std::ios::binary);
-  std::FILE* out = std::fopen(target.c_str(), "wb");
-  std::vector<char> buffer;
-  buffer.reserve(64 * 1024);
-  buffer.assign(12, '\0');
+  PlainRecords records(target);
   std::string line;
   for (int i = 0; i < 3; ++i) std::getline(in, line);
   const auto field = [&](size_t pos, size_t w) {
@@ -483,19 +473,10 @@ double run_plain_reg(const std::string& source, const std::string& target) {
     const double hour = static_cast<double>(days_of(field(11, 4), field(8, 2), field(5, 2)) * 24 + field(18, 2));
     for (int k = 1; k <= 12; ++k) {
       const double date = hour + (5 * k) / 60.0;
-      const float v = static_cast<float>(field(20 + 5 * (k - 1), 5)) / 1000.0f;
-      char rec[12];
-      std::memcpy(rec, &date, 8);
-      std::memcpy(rec + 8, &v, 4);
-      buffer.insert(buffer.end(), rec, rec + 12);
-    }
-    if (buffer.size() >= 64 * 1024 - 12 * 12) {
-      std::fwrite(buffer.data(), 1, buffer.size(), out);
-      buffer.clear();
+      records.add(date, static_cast<float>(field(20 + 5 * (k - 1), 5)) / 1000.0f);
     }
   }
-  std::fwrite(buffer.data(), 1, buffer.size(), out);
-  std::fclose(out);
+  records.close();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
@@ -686,10 +667,7 @@ double run_mr(const std::string& source, const std::string& target, uint64_t& al
 double run_plain_mr(const std::string& source, const std::string& target) {
   const auto t0 = std::chrono::steady_clock::now();
   std::ifstream in(source, std::ios::binary);
-  std::FILE* out = std::fopen(target.c_str(), "wb");
-  std::vector<char> buffer;
-  buffer.reserve(64 * 1024);
-  buffer.assign(12, '\0');
+  PlainRecords records(target);
   std::string line;
   const auto field = [&](size_t pos, size_t w) {
     int v = 0;
@@ -699,14 +677,7 @@ double run_plain_mr(const std::string& source, const std::string& target) {
     return v;
   };
   const auto put = [&](double date, float v) {
-    char rec[12];
-    std::memcpy(rec, &date, 8);
-    std::memcpy(rec + 8, &v, 4);
-    buffer.insert(buffer.end(), rec, rec + 12);
-    if (buffer.size() >= 64 * 1024 - 12) {
-      std::fwrite(buffer.data(), 1, buffer.size(), out);
-      buffer.clear();
-    }
+    records.add(date, v);
   };
   float run_value = 0.0f, run_sum = 0.0f;
   while (std::getline(in, line)) {
@@ -731,8 +702,7 @@ double run_plain_mr(const std::string& source, const std::string& target) {
       }
     }
   }
-  std::fwrite(buffer.data(), 1, buffer.size(), out);
-  std::fclose(out);
+  records.close();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
@@ -832,10 +802,7 @@ double run_pi_import(const std::string& source, const std::string& target, uint6
 double run_pi_plain(const std::string& source, const std::string& target) {
   const auto t0 = std::chrono::steady_clock::now();
   std::ifstream in(source, std::ios::binary);
-  std::FILE* out = std::fopen(target.c_str(), "wb");
-  std::vector<char> buffer;
-  buffer.reserve(64 * 1024);
-  buffer.assign(12, '\0');
+  PlainRecords records(target);
   std::string line;
   const auto attribute = [&](std::string_view name) {
     const std::string_view l(line);
@@ -858,17 +825,9 @@ double run_pi_plain(const std::string& source, const std::string& target) {
         number(t, 3, 2) / 60.0 + number(t, 6, 2) / 3600.0;
     float v = 0.0f;
     std::from_chars(value.data(), value.data() + value.size(), v);
-    char rec[12];
-    std::memcpy(rec, &date, 8);
-    std::memcpy(rec + 8, &v, 4);
-    buffer.insert(buffer.end(), rec, rec + 12);
-    if (buffer.size() >= 64 * 1024 - 12) {
-      std::fwrite(buffer.data(), 1, buffer.size(), out);
-      buffer.clear();
-    }
+    records.add(date, v);
   }
-  std::fwrite(buffer.data(), 1, buffer.size(), out);
-  std::fclose(out);
+  records.close();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
