@@ -381,7 +381,9 @@ def write_environment(project, a, hours, kinds):
         "[SIMULATION]", "SimMode=SIMZRE",
         "SimStart=" + START.strftime("%d.%m.%Y %H:%M"),
         "SimEnd=" + end.strftime("%d.%m.%Y %H:%M"),
-        "TimeStep_min=60", "ViewTimeStep=1",
+        # A progress line per 730 hourly steps, a month on average, in a
+        # run of the year; every step in a shorter one.
+        "TimeStep_min=60", "ViewTimeStep=%d" % (730 if hours >= 730 else 1),
         "[CALC]", "ObjectiveFunction=0", "CntrlFunction=0",
         "[FILES]", "Wel=1", "Max=1", "Blz=%d" % (0 if a.no_blz else 1),
         "Bin=%d" % (1 if a.binary else 0), "Decimals=3", "Soil=%d" % soil,
