@@ -75,15 +75,15 @@ std::string docs_binary_series(double first_hour, const std::vector<float>& valu
   return out;
 }
 
-TEST(DocsProjectRun, TheSmallProjectOfThePagesRunsAndItsBalancesClose) {
+// Writes the marked files of the pages, the rain series and the run-control
+// file into `dir`.
+void docs_write_project(const TempDir& dir) {
   std::vector<std::string> duplicates;
   const std::map<std::string, std::string> files = docs_marked_blocks(duplicates);
   EXPECT_TRUE(duplicates.empty()) << duplicates.front() << " is marked on two pages";
   for (const char* name : {"Small.SYS", "Small.ALL", "Small.EZG", "Small.VER", "Small.TAL", "Small.FKT",
-                           "Small.TRS", "Small.EXT"})
+                           "Small.TRS", "Small.EXT", "Small.KTR", "Small.PEG"})
     ASSERT_EQ(files.count(name), 1u) << name << " has no marked example";
-
-  TempDir dir;
   for (const auto& [name, text] : files) {
     ASSERT_FALSE(text.empty()) << name;
     qx::test::write_text_file(dir.path() / name, text);
@@ -96,14 +96,27 @@ TEST(DocsProjectRun, TheSmallProjectOfThePagesRunsAndItsBalancesClose) {
   for (size_t k = 2; k <= 7; ++k) rain[k] = 10.0f;
   qx::test::write_text_file(dir.path() / "rain.bin", docs_binary_series(3509952.0, rain));
   dir.write("QUELIX.RUN", "[QUELIX]\r\nPath=.\\\r\nSystem=Small\r\nLanguage=en\r\n");
+}
 
+std::string docs_file(const TempDir& dir, const std::string& name) {
+  return TempDir::read((dir.path() / name).string());
+}
+
+// Runs the project in `dir`: stop code 0, the end marker, no error in the log.
+void docs_run_cleanly(const TempDir& dir) {
   const qx::test::QuelixJob job = qx::test::run_quelix_process(dir.path());
-  const auto file = [&dir](const std::string& name) { return TempDir::read((dir.path() / name).string()); };
-  ASSERT_EQ(job.exit_code, 0) << job.out << file("Small.err") << file("Small.log");
-  EXPECT_EQ(qx::test::lines_of(file("Small.SIMEND")).at(0), "Simulation-End");
-  EXPECT_EQ(file("Small.log").find("ERROR"), std::string::npos) << file("Small.log");
+  ASSERT_EQ(job.exit_code, 0) << job.out << docs_file(dir, "Small.err") << docs_file(dir, "Small.log");
+  EXPECT_EQ(qx::test::lines_of(docs_file(dir, "Small.SIMEND")).at(0), "Simulation-End");
+  EXPECT_EQ(docs_file(dir, "Small.log").find("ERROR"), std::string::npos) << docs_file(dir, "Small.log");
+}
 
-  const qx::test::Series s = qx::test::series_of(file("Small.WEL"));
+TEST(DocsProjectRun, TheSmallProjectOfThePagesRunsAndItsBalancesClose) {
+  TempDir dir;
+  docs_write_project(dir);
+  if (HasFatalFailure()) return;
+  docs_run_cleanly(dir);
+  if (HasFatalFailure()) return;
+  const qx::test::Series s = qx::test::series_of(docs_file(dir, "Small.WEL"));
   for (const char* c : {"A001_1AB", "V001_1ZU", "V001_1AB", "V001_2AB", "T001_1ZU", "T001_QAA", "T001_VOL",
                         "S001_1ZU"})
     ASSERT_EQ(s.values.count(c), 1u) << c;
@@ -135,6 +148,26 @@ TEST(DocsProjectRun, TheSmallProjectOfThePagesRunsAndItsBalancesClose) {
     // S001 receives the diversion's outlet 2 and the reservoir's release.
     EXPECT_NEAR(s["S001_1ZU"][k], s["V001_2AB"][k] + s["T001_QAA"][k], tol);
   }
+}
+
+// With the controls on, the gauge of the channel's control is read and
+// linked, and the run does not use it: the control's factor stays 0 and the
+// reservoir releases its 0.01 m3/s.
+TEST(DocsProjectRun, AGaugeControlKeepsAFactorOfZero) {
+  TempDir dir;
+  docs_write_project(dir);
+  if (HasFatalFailure()) return;
+  std::string all = docs_file(dir, "Small.ALL");
+  qx::test::replace_first(all, "CntrlFunction=0", "CntrlFunction=1");
+  qx::test::write_text_file(dir.path() / "Small.ALL", all);
+  docs_run_cleanly(dir);
+  if (HasFatalFailure()) return;
+  const qx::test::Series k = qx::test::series_of(docs_file(dir, "Small.KTR.WEL"));
+  ASSERT_EQ(k.values.count("S001_2"), 1u) << docs_file(dir, "Small.KTR.WEL");
+  ASSERT_EQ(k["S001_2"].size(), 49u);
+  for (double f : k["S001_2"]) EXPECT_EQ(f, 0.0);
+  const qx::test::Series s = qx::test::series_of(docs_file(dir, "Small.WEL"));
+  for (double q : s["T001_QAA"]) EXPECT_NEAR(q, 0.01, 2e-6);
 }
 
 }  // namespace
