@@ -76,16 +76,18 @@ std::string docs_binary_series(double first_hour, const std::vector<float>& valu
 }
 
 // Writes the marked files of the pages, the rain series and the run-control
-// file into `dir`.
-void docs_write_project(const TempDir& dir) {
+// file into `dir`. The optimisation functions are switched on by their file's
+// presence: without `optimised` it is left out.
+void docs_write_project(const TempDir& dir, bool optimised = false) {
   std::vector<std::string> duplicates;
   const std::map<std::string, std::string> files = docs_marked_blocks(duplicates);
   EXPECT_TRUE(duplicates.empty()) << duplicates.front() << " is marked on two pages";
   for (const char* name : {"Small.SYS", "Small.ALL", "Small.EZG", "Small.VER", "Small.TAL", "Small.FKT",
-                           "Small.TRS", "Small.EXT", "Small.KTR", "Small.PEG"})
+                           "Small.TRS", "Small.EXT", "Small.KTR", "Small.PEG", "Small.opf"})
     ASSERT_EQ(files.count(name), 1u) << name << " has no marked example";
   for (const auto& [name, text] : files) {
     ASSERT_FALSE(text.empty()) << name;
+    if (name == "Small.opf" && !optimised) continue;
     qx::test::write_text_file(dir.path() / name, text);
   }
   // The first stamp, 1 June 2001 00:00, in hours since 1 January 1601:
@@ -168,6 +170,25 @@ TEST(DocsProjectRun, AGaugeControlKeepsAFactorOfZero) {
   for (double f : k["S001_2"]) EXPECT_EQ(f, 0.0);
   const qx::test::Series s = qx::test::series_of(docs_file(dir, "Small.WEL"));
   for (double q : s["T001_QAA"]) EXPECT_NEAR(q, 0.01, 2e-6);
+}
+
+// With the optimisation functions, T001's release follows the generated
+// S-curve: 21 points at t = i/21 (i = 2..21) and (0, 0), y = 1/(exp(5 - 10 t) + 1)
+// scaled by y(0) = 0.0066929 and y(1) = 0.9933071 onto 0..1. At the start content
+// 250/400 = 0.625, between the points 13 and 14:
+//   t = 13/21 = 0.619048: y = 1/(exp(-1.190476) + 1) = 0.766826, scaled 0.770446;
+//   t = 14/21 = 0.666667: y = 1/(exp(-1.666667) + 1) = 0.841131, scaled 0.845759;
+//   0.770446 + (0.625 - 0.619048) / 0.047619 * 0.075313 = 0.779860,
+// so the first step releases 0.01 * 0.779860 = 0.0077986 m3/s.
+TEST(DocsProjectRun, TheOptimisationFunctionReplacesTheReleaseTable) {
+  TempDir dir;
+  docs_write_project(dir, true);
+  if (HasFatalFailure()) return;
+  docs_run_cleanly(dir);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(fs::exists(dir.path() / "Small.T001.QAA.fkt"));
+  const qx::test::Series s = qx::test::series_of(docs_file(dir, "Small.WEL"));
+  EXPECT_NEAR(s["T001_QAA"].at(0), 0.0077986, 2e-6);
 }
 
 }  // namespace
