@@ -22,8 +22,10 @@ options, places its elements in the network and writes its own data files
 and series. The catchments, the routing reaches, the reservoirs and (with
 --substances) an inflow element carrying substances are the element kinds
 today, with (--temperature) the water temperatures over them; a further kind
-is one more class in ELEMENT_KINDS. The post-processing files (--post-processing)
-are written by a class of the same shape, which places no element.
+is one more class in ELEMENT_KINDS. The post-processing files (--post-processing),
+the scenario file (--scenarios) and the Monte-Carlo loop (--montecarlo) are
+written by classes of the same shape, which place no element; the loop also
+changes the simulation environment (its `environment` method).
 
 Usage:
     make_catchment_project.py OUTDIR [--catchments N] [--hydrotopes M]
