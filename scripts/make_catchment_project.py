@@ -1287,6 +1287,9 @@ class MonteCarloLoop:
         for l in lines:
             if l.startswith("SimMode="):
                 l = "SimMode=SIMLOOP"
+            # The loop's steps are months: a progress line per step.
+            if l.startswith("ViewTimeStep="):
+                l = "ViewTimeStep=1"
             if l == "[CALC]":
                 out += ["[SIMLOOP]", "TimeStepCount=12", "LoopCount=%d" % self.n, "UseSimStart=TRUE",
                         "QGeneration=FALSE"]
