@@ -22,8 +22,10 @@ options, places its elements in the network and writes its own data files
 and series. The catchments, the routing reaches, the reservoirs and (with
 --substances) an inflow element carrying substances are the element kinds
 today, with (--temperature) the water temperatures over them; a further kind
-is one more class in ELEMENT_KINDS. The post-processing files (--post-processing)
-are written by a class of the same shape, which places no element.
+is one more class in ELEMENT_KINDS. The post-processing files (--post-processing),
+the scenario file (--scenarios) and the Monte-Carlo loop (--montecarlo) are
+written by classes of the same shape, which place no element; the loop also
+changes the simulation environment (its `environment` method).
 
 Usage:
     make_catchment_project.py OUTDIR [--catchments N] [--hydrotopes M]
@@ -32,6 +34,7 @@ Usage:
                               [--reaches | --no-reaches]
                               [--reservoir | --reservoirs | --no-reservoir] [--temperature]
                               [--substances N] [--post-processing]
+                              [--scenarios N] [--montecarlo N]
 """
 
 import argparse
@@ -371,10 +374,11 @@ def write_run_control(project):
 
 def write_environment(project, a, hours, kinds):
     """The simulation environment: the year (or its first `hours`) hourly,
-    the result files the options ask for."""
+    the result files the options ask for; a kind with an `environment`
+    method changes the lines (the Monte-Carlo loop its mode and section)."""
     end = START + datetime.timedelta(hours=hours)
     soil = 0 if a.no_soil else 2
-    project.write_system_file(".ALL", [
+    lines = ([
         "[SETTINGS]", "VERSION=1.3",
         "[NAME]", "Caption=Rainfall-runoff example",
         "Text1=" + ", ".join(c for c in (kind.caption() for kind in kinds) if c),
@@ -389,6 +393,10 @@ def write_environment(project, a, hours, kinds):
         "Bin=%d" % (1 if a.binary else 0), "Decimals=3", "Soil=%d" % soil,
         "Storage=%d" % (0 if a.no_storage else 1),
     ])
+    for kind in kinds:
+        if hasattr(kind, "environment"):
+            lines = kind.environment(lines)
+    project.write_system_file(".ALL", lines)
 
 
 class Catchments:
@@ -1187,7 +1195,142 @@ class PostProcessing:
         write_text(project.file("Rain.csv"), lines)
 
 
-ELEMENT_KINDS = [Catchments, Reaches, Reservoirs, Substances, WaterTemperatures, PostProcessing]
+# The start contents of the reservoir T001 [1000 m3] in the scenarios 1, 2,
+# ...: the first is that of .TAL, so that scenario 1 is the plain run.
+SCENARIO_START_CONTENTS = [250.0, 150.0, 350.0, 100.0, 400.0, 50.0, 300.0, 200.0]
+
+
+class Scenarios:
+    """With --scenarios N, a scenario system of N scenarios (<System>.SCE):
+    every scenario runs the whole period (ISSIMSTARTFIX=1), and its one
+    object sets the start content of the reservoir T001 from T001.VOL
+    (SCENARIO_START_CONTENTS), so that a job "-sce=k" equals run k of the
+    series. Places no element."""
+
+    @staticmethod
+    def add_options(ap):
+        ap.add_argument("--scenarios", type=int, default=0,
+                        help="a scenario file of N scenarios of T001's start content (.SCE)")
+
+    def __init__(self, a, ap):
+        if a.scenarios < 0 or a.scenarios > len(SCENARIO_START_CONTENTS):
+            ap.error("--scenarios must be 0 to %d" % len(SCENARIO_START_CONTENTS))
+        if a.scenarios and a.no_reservoir:
+            ap.error("--scenarios needs the reservoir T001")
+        self.n = a.scenarios
+
+    def caption(self):
+        return "%d scenarios of the reservoir's start content" % self.n if self.n else ""
+
+    def place(self, net, outlet):
+        pass
+
+    def add_series(self, series, hours):
+        pass
+
+    def write(self, project):
+        if self.n == 0:
+            return
+        obj = ""
+        obj = put(obj, 4, 3, "1")               # object number
+        obj = put(obj, 8, 4, "T001", right=False)
+        obj = put(obj, 17, 3, "VOL", right=False)  # the start content
+        obj = put(obj, 23, 1, "3")              # from its file
+        obj = put(obj, 28, 1, "0")              # wave type (not used)
+        obj = put(obj, 30, 1, "1")
+        obj = put(obj, 116, 8, "T001.VOL", right=False)
+        head = "*"
+        for col, text in ((4, "Obj"), (8, "Key"), (17, "Sta"), (23, "O"), (26, "Typ"), (30, "V"), (116, "File")):
+            head = put(head, col, len(text), text, right=False)
+        project.write_system_file(".SCE", [
+            "ISSIMSTARTFIX=1", "SCESTART=1", "SCELAST=%d" % self.n,
+            "* The start content of the reservoir T001 [1000 m3], scenario by scenario, from T001.VOL",
+            head, obj,
+        ])
+        write_text(project.file("T001.VOL"), ["*SCEVOL start content of T001 [1000 m3]", "*A"] +
+                   ["%d %.1f" % (k, SCENARIO_START_CONTENTS[k - 1]) for k in range(1, self.n + 1)])
+
+
+def loop_demand_factor(run):
+    """The factor on the supply cycle in Monte-Carlo run `run` (1, 2, ...)."""
+    return 0.5 + 0.1 * run
+
+
+class MonteCarloLoop:
+    """With --montecarlo N, a Monte-Carlo job (SimMode=SIMLOOP) of N runs of
+    the twelve months from the start, monthly steps. Its loop file
+    <System>.lop has an input element, which gives the reservoir's supply
+    cycle in run r the monthly values of SUPPLY_CYCLE times
+    loop_demand_factor(r) (supply_cycle.txt, one record per run), and two
+    output elements, which record the supply of T001 (its second outflow,
+    T001_2AB.txt) and its content (T001_VOL.txt), each with the statistics
+    of its runs (.sta) after the last run. Places no element."""
+
+    @staticmethod
+    def add_options(ap):
+        ap.add_argument("--montecarlo", type=int, default=0,
+                        help="a Monte-Carlo job of N runs of growing supply (.lop)")
+
+    def __init__(self, a, ap):
+        if a.montecarlo < 0 or a.montecarlo > 999:
+            ap.error("--montecarlo must be 0 to 999")
+        if a.montecarlo and (a.no_reservoir or a.post_processing or a.scenarios or a.steps < HOURS_PER_YEAR):
+            ap.error("--montecarlo needs the reservoir T001 and the whole year, "
+                     "without --post-processing and --scenarios")
+        self.n = a.montecarlo
+
+    def caption(self):
+        return "%d Monte-Carlo runs of growing supply" % self.n if self.n else ""
+
+    def environment(self, lines):
+        if self.n == 0:
+            return lines
+        out = []
+        for l in lines:
+            if l.startswith("SimMode="):
+                l = "SimMode=SIMLOOP"
+            # The loop's steps are months: a progress line per step.
+            if l.startswith("ViewTimeStep="):
+                l = "ViewTimeStep=1"
+            if l == "[CALC]":
+                out += ["[SIMLOOP]", "TimeStepCount=12", "LoopCount=%d" % self.n, "UseSimStart=TRUE",
+                        "QGeneration=FALSE"]
+            out.append(l)
+        return out
+
+    def place(self, net, outlet):
+        pass
+
+    def add_series(self, series, hours):
+        pass
+
+    def write(self, project):
+        if self.n == 0:
+            return
+        elements = [
+            ("Supply cycle", ["Modus=1", "Element=JGG", "Kng=GGL", "ObjID=%d" % SUPPLY_CYCLE[0],
+                              "InputDatei=supply_cycle.txt"]),
+            ("Supply of T001", ["Modus=0", "Element=T001", "Kng=2AB", "OutputDatei=T001_2AB.txt",
+                                "OutputDateiStat=T001_2AB.sta", "DecimalOut=5"]),
+            ("Content of T001", ["Modus=0", "Element=T001", "Kng=VOL", "Zuordnung=VOL",
+                                 "OutputDatei=T001_VOL.txt", "OutputDateiStat=T001_VOL.sta"]),
+        ]
+        lines = ["[SETTINGS]", "LogDatei=loop.log", "NElemente=%d" % len(elements)]
+        for k, (name, keys) in enumerate(elements, start=1):
+            lines += ["[ELEMENT%d]" % k, "Name=" + name] + keys
+        project.write_system_file(".lop", lines)
+        # The records begin with the month of the start (October).
+        months = [(START.month - 1 + k) % 12 for k in range(12)]
+        records = ["* one record per run: the run number and the supply cycle's twelve values from October",
+                   "Startmonat %d" % START.month]
+        for r in range(1, self.n + 1):
+            f = loop_demand_factor(r)
+            records.append("%d " % r + " ".join("%.2f" % (SUPPLY_CYCLE[1][m] * f) for m in months))
+        write_text(project.file("supply_cycle.txt"), records)
+
+
+ELEMENT_KINDS = [Catchments, Reaches, Reservoirs, Substances, WaterTemperatures, PostProcessing,
+                 Scenarios, MonteCarloLoop]
 
 
 def main():
