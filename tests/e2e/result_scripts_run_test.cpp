@@ -253,6 +253,7 @@ std::map<std::string, std::string> described(const std::string& out, const std::
 // example's year of the README's table (rounded to 0.1 mm there, its storage
 // change from the storages, here the rest of the balance: 0.2 mm).
 TEST_F(ResultScriptsRun, ThePlotScriptDrawsTheTextAndTheBinaryResults) {
+  std::string binary_description;
   for (const fs::path& results : {text("Demo.WEL"), binary("Demo.WBL")}) {
     SCOPED_TRACE(results.string());
     const fs::path png = results.parent_path() / "figure.png";
@@ -268,18 +269,16 @@ TEST_F(ResultScriptsRun, ThePlotScriptDrawsTheTextAndTheBinaryResults) {
     EXPECT_EQ(axes.at("1"), "Hydrographs: A001_1AB; A002_1AB; A003_1AB; S001_1AB");
     EXPECT_EQ(axes.at("2"), "Reservoir T001: T001_VOL; capacity 400; rule QAW on QAA 250");
     EXPECT_EQ(axes.at("3"), "Water balance of the catchments: A001; A002; A003");
+    binary_description = run.out;
   }
 
-  const Outcome run = run_python({script("plot_results.py"), binary("Demo.WBL").string(), "-o",
-                                  binary("figure.png").string(), "--describe"},
-                                 binary("plot.out"));
   const std::map<std::string, std::vector<double>> table = {
       // precipitation, inflow, ET, interception, depression loss, outflow, storage change
       {"A001", {755.0, 0.0, 300.1, 86.9, 64.5, 276.2, 27.2}},
       {"A002", {961.8, 0.0, 372.6, 93.5, 78.8, 331.2, 85.7}},
       {"A003", {655.0, 482.2, 289.4, 70.2, 138.3, 613.6, 25.7}}};
-  const std::map<std::string, std::string> balance = described(run.out, "balance");
-  ASSERT_EQ(balance.size(), 3u) << run.out;
+  const std::map<std::string, std::string> balance = described(binary_description, "balance");
+  ASSERT_EQ(balance.size(), 3u) << binary_description;
   for (const auto& [key, expected] : table) {
     const std::vector<std::string> terms = split(balance.at(key), ';');
     ASSERT_EQ(terms.size(), expected.size()) << balance.at(key);
