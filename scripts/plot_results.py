@@ -8,7 +8,7 @@ RESULTS is a result series of a run, text (.WEL) or binary (.WBL, with its
 .WELINFO beside it). The figure has up to three panels, one above the other:
 the hydrographs (the outflows <key>_1AB) of the chosen elements (default:
 every element with an outflow column); the content <key>_VOL of a reservoir
-(default: the first one) with its capacity and the contents of its dependent
+(default: the first one, its key beginning with T) with its capacity and the contents of its dependent
 releases from <System>.TAL; and the water balance of every catchment over the
 steps after the first row, in mm over its area (area and sealed share from
 <System>.EZG): precipitation, inflow, evapotranspiration and interception of
@@ -54,7 +54,8 @@ def read_wbl(path):
 
 def read_results(path):
     df = read_wbl(path) if path.upper().endswith(".WBL") else read_wel(path)
-    return df.mask(df <= MISSING_BELOW).astype(float)
+    df = df.apply(pd.to_numeric, errors="coerce").astype(float)  # a cell of asterisks did not fit
+    return df.mask(df <= MISSING_BELOW)
 
 
 def project_file(results, ending):
@@ -149,9 +150,9 @@ def main():
     missing = [k for k in elements if k not in outflows]
     if missing:
         sys.exit("no outflow column for " + ", ".join(missing))
-    reservoirs = [c[:-4] for c in df.columns if c.endswith("_VOL")]
+    reservoirs = [c[:-4] for c in df.columns if c.endswith("_VOL") and c.startswith("T")]  # reservoirs are T...
     reservoir = a.reservoir.upper() if a.reservoir else (reservoirs[0] if reservoirs else None)
-    if reservoir is not None and reservoir not in reservoirs:
+    if reservoir is not None and reservoir + "_VOL" not in df:
         sys.exit("no content column " + reservoir + "_VOL")
     balance = water_balance(df, catchment_areas(project_file(a.results, ".EZG")))
 

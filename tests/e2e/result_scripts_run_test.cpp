@@ -305,5 +305,29 @@ TEST_F(ResultScriptsRun, ThePlotScriptDrawsTheChosenElements) {
   EXPECT_NE(bad.out.find("X999"), std::string::npos) << bad.out;
 }
 
+// A generated system "Basin" of two catchments and a channel, binary
+// results, no reservoir: the figure beside the results under the system's
+// name, with the hydrographs and the water balance only (the channel's
+// volume column is no reservoir's content).
+TEST_F(ResultScriptsRun, ThePlotScriptDrawsASystemWithoutAReservoir) {
+  TempDir dir;
+  const fs::path proj = dir.path() / "basin";
+  const Outcome made = run_python({script("make_catchment_project.py"), proj.string(), "--catchments", "2", "--hydrotopes",
+                                   "1", "--no-reservoir", "--steps", "48", "--system", "Basin", "--binary"},
+                                  dir.path() / "make.out");
+  ASSERT_EQ(made.code, 0) << made.out;
+  const qx::test::QuelixJob job = qx::test::run_quelix_process(proj);
+  ASSERT_EQ(job.exit_code, 0) << job.out;
+  const Outcome run = run_python({script("plot_results.py"), (proj / "Basin.WBL").string(), "--describe"},
+                                 dir.path() / "plot.out");
+  ASSERT_EQ(run.code, 0) << run.out;
+  const auto [width, height] = png_size(TempDir::read((proj / "Basin.Results.png").string()));
+  EXPECT_EQ(described(run.out, "figure")[(proj / "Basin.Results.png").string()],
+            std::to_string(width) + "x" + std::to_string(height));
+  const std::map<std::string, std::string> axes = described(run.out, "axes");
+  EXPECT_EQ(axes, (std::map<std::string, std::string>{{"1", "Hydrographs: A001_1AB; A002_1AB; S001_1AB"},
+                                                      {"2", "Water balance of the catchments: A001; A002"}}));
+}
+
 }  // namespace result_scripts
 }  // namespace
