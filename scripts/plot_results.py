@@ -91,11 +91,19 @@ def catchment_areas(ezg):
 
 def reservoir_limits(tal, key):
     """[(label, content [1000 m3])]: the capacity and the dependent releases' contents."""
-    lines = data_lines(tal) if tal else []
+    limits = []
+    try:
+        read_reservoir_limits(data_lines(tal) if tal else [], key, limits)
+    except ValueError:  # a column that is no number: the limits read so far
+        pass
+    return limits
+
+
+def read_reservoir_limits(lines, key, limits):
     at = next((i for i, l in enumerate(lines) if l[3:7].strip().upper() == key), None)
     if at is None or at + 1 >= len(lines):
-        return []
-    limits = [("capacity", number(lines[at], 24, 33))]
+        return
+    limits.append(("capacity", number(lines[at], 24, 33)))
     counts = lines[at + 1]
     before = int(number(counts, 42, 44) + number(counts, 47, 49) + number(counts, 52, 54))
     dependent = int(number(counts, 57, 59))
@@ -106,7 +114,6 @@ def reservoir_limits(tal, key):
         if number(l, 40, 49) > 0:
             acts_on = "/".join(c for c in (l[60:63].strip(), l[64:67].strip(), l[68:71].strip(), l[72:75].strip()) if c)
             limits.append((f"rule {l[10:13].strip()} on {acts_on}", number(l, 40, 49)))
-    return limits
 
 
 def column_sum(df, name, weights=None):
