@@ -539,8 +539,8 @@ TEST_F(CatchmentDemoRun, TheChannelRoutesTheOutletCatchmentsOutflow) {
 
 // The example is what the generator writes with water temperatures and
 // post-processing: running it again gives the same bytes in every file but
-// the picture of the report's page, which scripts/report_picture makes from
-// a run.
+// the two pictures made from a run: the report's page (scripts/report_picture)
+// and the figure of the results (scripts/plot_results.py).
 TEST(CatchmentDemoFiles, TheGeneratorWritesTheExample) {
   TempDir dir;
   const fs::path out = dir.path() / "demo";
@@ -558,7 +558,7 @@ TEST(CatchmentDemoFiles, TheGeneratorWritesTheExample) {
   const fs::path example = fs::path(QX_SOURCE_DIR) / "examples" / "demo";
   size_t n = 0;
   for (const auto& f : fs::directory_iterator(example)) {
-    if (f.path().filename() == "Demo.Year.png") continue;
+    if (f.path().filename() == "Demo.Year.png" || f.path().filename() == "Demo.Results.png") continue;
     ++n;
     EXPECT_EQ(TempDir::read(f.path().string()), TempDir::read((out / f.path().filename()).string()))
         << f.path().filename();
