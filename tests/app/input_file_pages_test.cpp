@@ -1,6 +1,7 @@
 // Every file extension the set-up opens has its page in docs/input-files/.
 // The extensions are taken from the code that opens the files (the data
-// files of a system and the parameter file of every element kind), so a file
+// files of a system, the parameter file of every element kind, and the files
+// the simulation environment names: itself and the generator's settings), so a file
 // added there without a page fails here. A page names the files it describes
 // in its title line; the index lists, under "## Files without a page yet",
 // those still to be written, and a file leaves that list with its page.
@@ -43,14 +44,19 @@ std::set<std::string> opened_extensions() {
   const std::set<std::string> kinds =
       input_page_matches(input_page_text(src / "network/kind_traits.h"), R"(t\.extension = "(\.[A-Za-z]+)\")");
   all.insert(kinds.begin(), kinds.end());
+  const std::set<std::string> environment = input_page_matches(
+      input_page_text(src / "app/sim_environment.cpp"), R"(std::string\(system\) \+ "(\.[A-Za-z]+)\")");
+  all.insert(environment.begin(), environment.end());
   return all;
 }
 
 TEST(InputFilePages, EveryOpenedExtensionHasItsPage) {
   const std::set<std::string> opened = opened_extensions();
   // The reader of the code must still find the files: the flow network and
-  // the catchments are opened by every run.
-  ASSERT_TRUE(opened.count(".SYS") && opened.count(".EZG") && opened.count(".TEM")) << opened.size();
+  // the catchments are opened by every run, the generator's settings by a
+  // Monte-Carlo job.
+  ASSERT_TRUE(opened.count(".SYS") && opened.count(".EZG") && opened.count(".TEM") && opened.count(".MCS"))
+      << opened.size();
 
   const fs::path docs = fs::path(QX_SOURCE_DIR) / "docs/input-files";
   std::set<std::string> described;
