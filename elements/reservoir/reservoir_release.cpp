@@ -325,17 +325,26 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
                  w.ANZSTZGRZ[g] < 1 ? "the limit has no table" : "the function's table has fewer than 2 points");
       return false;
     }
-    const int32_t n = TAL_MERGETABLE(w.FAKFUN[j], w.ANZSTZ[j], w.tables.X[j], w.tables.Y[j], w.ANZSTZGRZ[g],
-                                     w.XGRZ[g], w.YGRZ[g], w.MGRZ[g], w.XFUN[j].data(), w.YFUN[j].data(),
-                                     w.MFUN[j].data());
+    const TalMergedTable* merged = tal_merged_table(*f, w.FAKFUN[j], w.ANZSTZ[j], w.tables.X[j], w.tables.Y[j],
+                                                    w.ANZSTZGRZ[g], w.XGRZ[g], w.YGRZ[g], w.MGRZ[g]);
+    int32_t n = 0;
+    if (merged != nullptr) {
+      n = merged->c;
+      w.tables.X[j] = merged->XNEU.data();
+      w.tables.Y[j] = merged->YNEU.data();
+      w.tables.M[j] = merged->MNEU.data();
+    } else {
+      n = TAL_MERGETABLE(w.FAKFUN[j], w.ANZSTZ[j], w.tables.X[j], w.tables.Y[j], w.ANZSTZGRZ[g], w.XGRZ[g],
+                         w.YGRZ[g], w.MGRZ[g], w.XFUN[j].data(), w.YFUN[j].data(), w.MFUN[j].data());
+      w.tables.X[j] = w.XFUN[j].data();
+      w.tables.Y[j] = w.YFUN[j].data();
+      w.tables.M[j] = w.MFUN[j].data();
+    }
     if (n < 1) {
       tal_failed(r, static_cast<int32_t>(j), "the table merged with the limit would have more than 400 points");
       return false;
     }
     w.ANZSTZ[j] = n;
-    w.tables.X[j] = w.XFUN[j].data();
-    w.tables.Y[j] = w.YFUN[j].data();
-    w.tables.M[j] = w.MFUN[j].data();
     w.tables.size[j] = TAL_TABLE_MAX;
     header("fun-grz", r, j);
     points(w, j);

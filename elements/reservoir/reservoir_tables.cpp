@@ -4,6 +4,7 @@
 // of the function and limit records.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -232,6 +233,42 @@ int32_t TAL_MERGETABLE(double F, int32_t n, const double* XFUN, const double* YF
                   std::span<double>(MNEU, uc)))
     return 0;
   return c;
+}
+
+namespace {
+
+bool same_points(const double* a, const double* b, int32_t n) {
+  return std::memcmp(a, b, static_cast<size_t>(n) * sizeof(double)) == 0;
+}
+
+}  // namespace
+
+const TalMergedTable* tal_merged_table(const TFKT_RECORD& f, double F, int32_t n, const double* XFUN,
+                                       const double* YFUN, int32_t m, const double* XGRZ, const double* YGRZ,
+                                       const double* MGRZ) {
+  ReservoirState& s = reservoir_state();
+  if (f.merge_slot < 1 || f.merge_slot > static_cast<int32_t>(s.merged_tables.size())) return nullptr;
+  if (n < 2 || m < 1 || n > TAL_TABLE_MAX || m > TAL_TABLE_MAX) return nullptr;
+  TalMergedTable& t = s.merged_tables[static_cast<size_t>(f.merge_slot - 1)];
+  if (t.valid && std::memcmp(&t.factor, &F, sizeof F) == 0 && t.n == n && t.m == m && same_points(t.X.data(), XFUN, n) &&
+      same_points(t.Y.data(), YFUN, n) && same_points(t.XGRZ.data(), XGRZ, m) && same_points(t.YGRZ.data(), YGRZ, m) &&
+      same_points(t.MGRZ.data(), MGRZ, m))
+    return &t;
+  t.valid = false;
+  const int32_t c = TAL_MERGETABLE(F, n, XFUN, YFUN, m, XGRZ, YGRZ, MGRZ, t.XNEU.data(), t.YNEU.data(), t.MNEU.data());
+  if (c < 1) return nullptr;
+  const size_t un = static_cast<size_t>(n), um = static_cast<size_t>(m);
+  std::copy_n(XFUN, un, t.X.begin());
+  std::copy_n(YFUN, un, t.Y.begin());
+  std::copy_n(XGRZ, um, t.XGRZ.begin());
+  std::copy_n(YGRZ, um, t.YGRZ.begin());
+  std::copy_n(MGRZ, um, t.MGRZ.begin());
+  t.factor = F;
+  t.n = n;
+  t.m = m;
+  t.c = c;
+  t.valid = true;
+  return &t;
 }
 
 void TAL_SURFACE(const TAL_RECORD& r, int32_t DT, std::span<const double> FAKFUN, double V, double& VNEU,
