@@ -56,6 +56,9 @@ struct TAL_RECORD {
   std::array<float, TAL_NFUN_MAX> QOUTLAST{};  // [m3/s] discharge of each function, previous step
   float WSPMIN = 0.0f;                 // [mNN] lowest level
   float WSPMAX = 0.0f;                 // [mNN] upper reference level; <= 0: the current content
+  // Per function the upper point of the interval its table had in the last
+  // balance: where the next one starts looking.
+  mutable std::array<int32_t, TAL_NFUN_MAX> route_hint{};
   std::array<float, TAL_NQUAL_MAX> R4FVOL{};  // [kg/s] start loads of the substances
   std::array<float, TAL_NQUAL_MAX> R4CVOL{};  // [mg/l] start concentrations as read
   int32_t TALNR = 0;                   // own slot

@@ -215,6 +215,7 @@ int32_t tal_route(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w,
                            .BELAX = std::span<const double>(w.BELAX.data(), npre + un),
                            .last_inflow = r.QZULAST,
                            .last_outflows = std::span<const float>(r.QOUTLAST.data(), un)};
+  if (tal_route_own(r, in, w, bela, VOL0, VOL1, PROZMIT)) return 0;
   StorageResults results{.PROZMIT = PROZMIT.first(un)};
   double S = VOL0;
   VOL1 = VOL0;
