@@ -103,8 +103,7 @@ bool evaluated(TFKT_RECORD& f, const TalStepInput& in) {
   }
 }
 
-void header(std::string_view label, const TAL_RECORD& r, size_t j) {
-  if (run_context().tal_test_unit <= 0) return;
+[[gnu::noinline]] void header_line(std::string_view label, const TAL_RECORD& r, size_t j) {
   std::string t(label);
   t += r.KENSYS.full();
   t += ' ';
@@ -112,8 +111,7 @@ void header(std::string_view label, const TAL_RECORD& r, size_t j) {
   tal_test_line(t);
 }
 
-void points(const TalWork& w, size_t j) {
-  if (run_context().tal_test_unit <= 0) return;
+[[gnu::noinline]] void points_lines(const TalWork& w, size_t j) {
   for (int32_t k = 0; k < w.ANZSTZ[j]; ++k) {
     std::string t;
     for (const double* col : {w.tables.X[j], w.tables.Y[j], w.tables.M[j]}) {
@@ -122,6 +120,14 @@ void points(const TalWork& w, size_t j) {
     }
     tal_test_line(t);
   }
+}
+
+// The test output of a function's table: nothing to form while it is off.
+inline void header(const char* label, const TAL_RECORD& r, size_t j) {
+  if (run_context().tal_test_unit > 0) header_line(label, r, j);
+}
+inline void points(const TalWork& w, size_t j) {
+  if (run_context().tal_test_unit > 0) points_lines(w, j);
 }
 
 // The solver entries: the inflow, 0 for a surface function, the factor of

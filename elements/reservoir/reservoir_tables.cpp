@@ -83,16 +83,18 @@ bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w) {
     f->HYAFAK = static_cast<float>(HYA_GETFAKTOR(id));
     double vmax = r.VOLMAX, vcur = r.VOLTAL[0];
     const float Lmax = TAL_GETWSP(i, vmax);
-    float Lcur = 0.0f;
     if (kind == TAL_SOURCE_WEIR) {
-      Lcur = TAL_GETWSP(i, vcur);
       if (Lmax <= Lmin) {
         SIM_ERRCODE() = TAL_ERR_WEIR_LEVELS;
         tal_failed(r, static_cast<int32_t>(j), "the level at the capacity is not above the weir's lowest level (-40)");
         return false;
       }
     }
-    const int32_t N = std::min(TAL_TABLESTEPS(i, Lmin, Lmax), TAL_HYA_ROWS);
+    TalStructureTable& t = s.structure_tables[static_cast<size_t>(f->structure_slot - 1)];
+    // The rows follow from the levels on the storage curve, which is fixed
+    // within a run: the levels of the last build give its rows.
+    const int32_t N = t.valid && t.Lmin == Lmin && t.Lmax == Lmax ? t.rows
+                                                                  : std::min(TAL_TABLESTEPS(i, Lmin, Lmax), TAL_HYA_ROWS);
     // What the structure's discharges depend on beside the levels.
     const int32_t ktr = HYA_GETKTRID(id);
     const float downstream = ktr >= 1 ? KTR_GETFAKTOR(ktr, 1) : 0.0f;
@@ -102,7 +104,6 @@ bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w) {
       if (wr->KTRID >= 1) crest -= KTR_GETFAKTOR(wr->KTRID, 1);
     }
     const double content = Lmin <= 0.0f ? r.VOLTAL[0] : 0.0;
-    TalStructureTable& t = s.structure_tables[static_cast<size_t>(f->structure_slot - 1)];
     // The current level enters only the structures' test output, which
     // rebuilds every table.
     const bool same = t.valid && !test_output && t.Lmin == Lmin && t.Lmax == Lmax &&
@@ -110,6 +111,7 @@ bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w) {
                       t.content == content && t.VOLMAX == r.VOLMAX && t.rows == N;
     if (!same) {
       t.valid = false;
+      const float Lcur = kind == TAL_SOURCE_WEIR ? TAL_GETWSP(i, vcur) : 0.0f;
       const std::span<float> H(w.H.data(), static_cast<size_t>(N));
       const std::span<double> Q(w.Q.data(), static_cast<size_t>(N));
       bool ok = false;
