@@ -1,5 +1,6 @@
-// The sections of a channel or curve through the storage solver, one after
-// the other, each section's outflow the next one's inflow.
+// The sections of a channel or curve, one after the other, each section's
+// outflow the next one's inflow: by their own route (the storage solver's
+// arithmetic for their shape) where the tables fit it, else by the solver.
 #pragma once
 #include <algorithm>
 #include <cmath>
