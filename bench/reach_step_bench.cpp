@@ -3,7 +3,8 @@
 // Kalinin-Miljukov sections over 28 table rows, each stepped hour by hour
 // with an inflow that rises and falls, and committed after every step as
 // the step results do. Allocations per call counted, and the solver's
-// sub-steps in the last section of a call.
+// sub-steps in the last section of a call. Then one section alone, by the
+// sections' own route and by the storage solver beside it.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -14,6 +15,7 @@
 #include "bench/allocation_count.h"
 #include "core/messages.h"
 #include "elements/reach/reach.h"
+#include "elements/reach/reach_route.h"
 #include "elements/reach/reach_run.h"
 #include "model/storage_solver.h"
 #include "network/run_context.h"
@@ -114,6 +116,57 @@ void BM_ReachStep(benchmark::State& state) {
   state.counters["sections"] = i == TRANSLATION ? 0 : i == CURVE ? 1 : 5;
 }
 BENCHMARK(BM_ReachStep)->Arg(TRANSLATION)->Arg(PIPE)->Arg(CURVE)->Arg(CHANNEL)->ArgName("reach");
+
+// One section of the channel over one step, by the sections' own route and,
+// beside it as the reference, by the storage solver: the first section of
+// reach 4 from its start volume under the same wave of inflows.
+void BM_ChannelSection(benchmark::State& state) {
+  if (!set_up()) {
+    state.SkipWithError("reaches not set up");
+    return;
+  }
+  const bool own = state.range(0) == 1;
+  qx::TGER_RECORD& g = *qx::reach_state().TGERCONT.GET(qx::TRS_GET(CHANNEL)->KINDIDX);
+  if (!qx::trs_route_fits(g.solver_tables, g.NROWS, g.DX, g.route)) {
+    state.SkipWithError("tables do not fit the route");
+    return;
+  }
+  const double dx = g.DX, f = std::sqrt(static_cast<double>(g.SLOPE));
+  static constexpr int32_t load_sign[1] = {1}, fun_signs[2] = {-1, -1};
+  const int32_t counts[2] = {g.NROWS, g.NROWS};
+  double bela[3] = {0.0, f, f};
+  const double belax[3] = {1.0, dx, dx};
+  const qx::StorageStep step{.KENSYS = "S004", .kind = 3, .AKTDATUM = "", .dt = 3600, .capacity = g.VMAX};
+  const qx::StorageTerms terms{.load_flag = true, .NB = 1, .VORZZREI = load_sign, .NFUN = 2, .ANZSTZ = counts,
+                               .VORZFUN = fun_signs, .tables = &g.solver_tables, .BELA = bela, .BELAX = belax};
+  qx::TrsRouteTerms route{.Xs = g.route.Xs.data(), .Y = {g.solver_tables.Y[0], g.solver_tables.Y[1]},
+                          .M = {g.solver_tables.M[0], g.solver_tables.M[1]}, .rows = g.NROWS, .b = {f, f},
+                          .b_per_dx = {f / dx, f / dx}, .inflow = 0.0, .dt = 3600, .capacity = g.VMAX};
+  double v = static_cast<double>(g.UFKT[0][1]);
+  int32_t hint = 0;
+  int64_t k = 0;
+  const AllocationCount allocs;
+  for (auto _ : state) {
+    const double inflow = 5.0 + 4.0 * std::sin(static_cast<double>(k++ % 24) * 0.2618);
+    double rates[2] = {0.0, 0.0};
+    double v_end = v;
+    bool routed = false;
+    if (own) {
+      route.inflow = inflow;
+      routed = qx::trs_route_section(route, v, v_end, rates, hint);
+    }
+    if (!routed) {
+      bela[0] = inflow;
+      double s = v;
+      qx::StorageResults out{.PROZMIT = rates};
+      qx::STORAGE_ROUTE(step, terms, s, v_end, out);
+    }
+    v = v_end;
+    benchmark::DoNotOptimize(rates);
+  }
+  allocs.report(state);
+}
+BENCHMARK(BM_ChannelSection)->Arg(1)->Arg(0)->ArgName("own");
 
 }  // namespace
 

@@ -10,7 +10,8 @@
 // pass then solving the balance again. The inflow
 // varies from step to step and the content moves on after each step, as in
 // a run. Items are passes; allocations per pass are reported (none is
-// expected).
+// expected). Last the balance of a pass alone, by the reservoir's own
+// closed form beside the storage solver.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -25,6 +26,7 @@
 #include "model/functions.h"
 #include "model/run_error.h"
 #include "model/storage_curves.h"
+#include "model/storage_solver.h"
 #include "timeseries/date_value.h"
 
 namespace {
@@ -176,8 +178,64 @@ void BM_ReservoirPassWithWeir(benchmark::State& state) { run_passes(state, Varia
 void BM_ReservoirPassWithWeirRebuilt(benchmark::State& state) { run_passes(state, Variant::Weir, false, true); }
 void BM_ReservoirPassWithTwoRules(benchmark::State& state) { run_passes(state, Variant::Rules, false, false); }
 
+// The balance of one pass alone, over the three tables of the plain
+// reservoir as a pass leaves them: by the reservoir's own closed form and,
+// beside it as the reference, by the storage solver; the inflow varies and
+// the content starts from where the last balance left it.
+void BM_ReservoirBalance(benchmark::State& state) {
+  const bool own = state.range(0) == 1;
+  build(Variant::Plain);
+  qx::TAL_RECORD& r = *qx::TAL_GET(1);
+  qx::TalStepInput in;
+  in.DT = 3600;
+  in.MONTH = 1;
+  in.DAY = 1;
+  in.WEEKDAY = 2;
+  in.date = qx::DATE_JOIN(2001, 1, 1, 0, 0);
+  in.STEPNO = 1;
+  in.FIRST = true;
+  in.QIN = 8.0f;
+  std::array<float, 3> q{}, qt{};
+  if (!qx::TAL_STEP(1, in, q, qt)) {
+    state.SkipWithError("the step failed");
+    return;
+  }
+  const qx::TalWork& w = qx::tal_work();
+  const size_t nf = static_cast<size_t>(r.NFUN), npre = static_cast<size_t>(r.NPRE);
+  std::array<double, qx::TAL_NBELA> bela = w.BELA;
+  std::array<double, qx::TAL_NFUN_MAX> rates{};
+  const qx::StorageStep step{.KENSYS = "T001", .kind = 10, .AKTDATUM = "", .dt = in.DT, .capacity = r.VOLMAX};
+  const qx::StorageTerms terms{.load_flag = true,
+                               .NB = r.NPRE,
+                               .VORZZREI = std::span<const int32_t>(w.VORZZREI.data(), npre),
+                               .NFUN = r.NFUN,
+                               .ANZSTZ = std::span<const int32_t>(w.ANZSTZ.data(), nf),
+                               .VORZFUN = std::span<const int32_t>(w.VORZFUN.data(), nf),
+                               .tables = &w.tables,
+                               .BELA = std::span<const double>(bela.data(), npre + nf),
+                               .BELAX = std::span<const double>(w.BELAX.data(), npre + nf)};
+  double V = kStart;
+  size_t h = 0;
+  const AllocationCount count;
+  for (auto _ : state) {
+    bela[0] = 8.0 + 4.0 * std::sin(static_cast<double>(h) * 0.26);
+    h = (h + 1) % 24;
+    double V1 = V;
+    if (!own || !qx::tal_route_own(r, in, w, bela, V, V1, rates)) {
+      double S = V;
+      V1 = V;
+      qx::StorageResults out{.PROZMIT = std::span<double>(rates.data(), nf)};
+      qx::STORAGE_ROUTE(step, terms, S, V1, out);
+    }
+    benchmark::DoNotOptimize(rates);
+    V = V1 < 3e6 || V1 > 9e6 ? kStart : V1;
+  }
+  count.report(state);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ReservoirBalance)->Arg(1)->Arg(0)->ArgName("own");
 BENCHMARK(BM_ReservoirPassThreeTables);
 BENCHMARK(BM_ReservoirPassThreeTablesRepeated);
 BENCHMARK(BM_ReservoirPassWithLimit);

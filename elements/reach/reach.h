@@ -46,6 +46,20 @@ struct TrsTable {
   }
 };
 
+// Whether a channel's or curve's tables have the shape of the sections' own
+// route (elements/reach/reach_route.h): both functions on one ascending
+// volume axis of at least two points, and a positive section length.
+// Checked anew whenever the tables, the row count or the section length
+// differ from those checked last.
+struct TrsRouteCheck {
+  const double* axis = nullptr;  // the axis checked; none yet
+  int32_t rows = 0;
+  float dx = 0.0f;
+  bool fits = false;
+  std::array<double, TRS_NROWS_MAX> Xs{};      // [m3] the volume axis times the section length
+  std::array<int32_t, TRS_NSECT_MAX> hint{};  // per section: the upper point of its last interval
+};
+
 // One routing reach (every kind). Value-initialised at creation.
 struct TRS_RECORD {
   float LENGTH = 0.0f;      // [m]
@@ -101,6 +115,7 @@ struct TGER_RECORD {
   std::array<TrsFloatPair, TRS_NSECT_MAX> UFKT{};  // [m3] section volumes
   TrsFloatPair WSPAKT{};                           // [m] water level
   StorageTables solver_tables;                     // views of VSAM, QSAM, MSAM for the storage solver
+  TrsRouteCheck route;                             // the tables' fit to the sections' own route
   float SLOPE = 0.0f;                              // [m/m] bed slope I
   float KSTREST = 0.0f;                            // [m^(1/3)/s] floodplains
   float KSTMAIN = 0.0f;                            // [m^(1/3)/s] main channel
@@ -120,6 +135,7 @@ struct TKNL_RECORD {
   std::array<TrsFloatPair, TRS_NSECT_MAX> UFKT{};  // [m3] section volumes
   TrsFloatPair WSPAKT{};                           // [m] water level
   StorageTables solver_tables;                     // views of VSAM, QSAM, MSAM for the storage solver
+  TrsRouteCheck route;                             // the tables' fit to the sections' own route
   float DX = 0.0f;                                 // [m] section length
   int32_t NSECT = 0;                               // 1
   int32_t NROWS = 0;                               // rows in use with the extension row

@@ -1,10 +1,13 @@
-// The sections of a channel or curve through the storage solver, one after
-// the other, each section's outflow the next one's inflow.
+// The sections of a channel or curve, one after the other, each section's
+// outflow the next one's inflow: by their own route (the storage solver's
+// arithmetic for their shape) where the tables fit it, else by the solver.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "elements/reach/reach.h"
+#include "elements/reach/reach_route.h"
 #include "elements/reach/reach_run.h"
 #include "model/storage_solver.h"
 
@@ -42,16 +45,30 @@ int32_t trs_cascade(const TRS_RECORD& r, Rec& t, const TrsStepInput& in, double 
   const StorageTerms terms{.load_flag = true, .NB = 1, .VORZZREI = TRS_LOAD_SIGN, .NFUN = 2, .ANZSTZ = counts,
                            .VORZFUN = TRS_FUNCTION_SIGNS, .tables = &t.solver_tables, .BELA = bela,
                            .BELAX = belax};
+  if (t.route.axis != t.VSAM.v[0].data() || t.route.rows != t.NROWS || t.route.dx != t.DX) {
+    t.route.axis = t.VSAM.v[0].data();
+    t.route.rows = t.NROWS;
+    t.route.dx = t.DX;
+    trs_route_fits(t.solver_tables, t.NROWS, t.DX, t.route);
+  }
+  TrsRouteTerms route{.Xs = t.route.Xs.data(), .Y = {t.solver_tables.Y[0], t.solver_tables.Y[1]},
+                      .M = {t.solver_tables.M[0], t.solver_tables.M[1]}, .rows = t.NROWS, .b = {f1, f2},
+                      .b_per_dx = {f1 / dx, f2 / dx}, .inflow = bela[0], .dt = in.dt, .capacity = t.VMAX};
   res = TrsCascadeResult{};
-  for (int32_t k = 0; k < t.NSECT; ++k) {
+  const int32_t nsect = std::min(t.NSECT, TRS_NSECT_MAX);
+  for (int32_t k = 0; k < nsect; ++k) {
     const size_t s = static_cast<size_t>(k);
     double v = static_cast<double>(t.UFKT[s][1]);
     double v_end = v;
     // An overflow returns before the rates are set: they are cleared first.
     double rates[2] = {0.0, 0.0};
-    StorageResults out{.PROZMIT = rates};
-    const int32_t rc = STORAGE_ROUTE(step, terms, v, v_end, out);
-    if ((rc & 1) != 0) return rc;
+    // The sections' own route where the tables fit it, else the solver.
+    route.inflow = bela[0];
+    if (!t.route.fits || !trs_route_section(route, v, v_end, rates, t.route.hint[s])) {
+      StorageResults out{.PROZMIT = rates};
+      const int32_t rc = STORAGE_ROUTE(step, terms, v, v_end, out);
+      if ((rc & 1) != 0) return rc;
+    }
     const float q1 = static_cast<float>(TRS_FUNCTION_SIGNS[0] * rates[0]);
     const float q2 = static_cast<float>(TRS_FUNCTION_SIGNS[1] * rates[1]);
     bela[0] = static_cast<double>(q1);

@@ -14,6 +14,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -55,6 +56,9 @@ struct TAL_RECORD {
   std::array<float, TAL_NFUN_MAX> QOUTLAST{};  // [m3/s] discharge of each function, previous step
   float WSPMIN = 0.0f;                 // [mNN] lowest level
   float WSPMAX = 0.0f;                 // [mNN] upper reference level; <= 0: the current content
+  // Per function the upper point of the interval its table had in the last
+  // balance: where the next one starts looking.
+  mutable std::array<int32_t, TAL_NFUN_MAX> route_hint{};
   std::array<float, TAL_NQUAL_MAX> R4FVOL{};  // [kg/s] start loads of the substances
   std::array<float, TAL_NQUAL_MAX> R4CVOL{};  // [mg/l] start concentrations as read
   int32_t TALNR = 0;                   // own slot
@@ -117,6 +121,7 @@ struct TFKT_RECORD {
   char QABUNITCH = ' ';
   FixedText<16> QABDATE;
   int32_t structure_slot = 0;          // its structure table (1-based); 0 none
+  int32_t merge_slot = 0;              // its table merged with its limit (1-based); 0 none
 };
 
 // One limit function.
@@ -153,6 +158,18 @@ struct TalStructureTable {
   int32_t rows = 0;
 };
 
+// A limited function's table merged with its limit's, with the inputs it
+// was merged from: while they stay the same bit for bit, so does the merge.
+struct TalMergedTable {
+  static constexpr size_t POINTS = 400;  // TAL_TABLE_MAX
+  bool valid = false;
+  double factor = 0.0;
+  int32_t n = 0, m = 0;  // points of the function's and of the limit's table
+  std::array<double, POINTS> X{}, Y{}, XGRZ{}, YGRZ{}, MGRZ{};
+  int32_t c = 0;  // points of the merge
+  std::array<double, POINTS> XNEU{}, YNEU{}, MNEU{};
+};
+
 struct TalWork;  // elements/reservoir/reservoir_run.h
 
 // The module's one state.
@@ -166,6 +183,9 @@ struct ReservoirState {
   std::vector<char> KNG_SPO, KNG_FKTTYP, KNG_FKT, KNG_GRZTYP, KNG_GRZ;
   // The tables of the structure functions, one per function with a structure.
   std::vector<TalStructureTable> structure_tables;
+  // The merged tables of the limited functions, one per such function; a
+  // deque, as the work tables point into them while slots are added.
+  std::deque<TalMergedTable> merged_tables;
   std::shared_ptr<TalWork> work;  // the work arrays of the start and the step
   // Shared by every reservoir: the slot of each result key in the state
   // vector (0: not there) and whether the run writes it (TAL_RESULT_KEYS).

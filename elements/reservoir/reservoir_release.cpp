@@ -103,8 +103,7 @@ bool evaluated(TFKT_RECORD& f, const TalStepInput& in) {
   }
 }
 
-void header(std::string_view label, const TAL_RECORD& r, size_t j) {
-  if (run_context().tal_test_unit <= 0) return;
+[[gnu::noinline]] void header_line(std::string_view label, const TAL_RECORD& r, size_t j) {
   std::string t(label);
   t += r.KENSYS.full();
   t += ' ';
@@ -112,8 +111,7 @@ void header(std::string_view label, const TAL_RECORD& r, size_t j) {
   tal_test_line(t);
 }
 
-void points(const TalWork& w, size_t j) {
-  if (run_context().tal_test_unit <= 0) return;
+[[gnu::noinline]] void points_lines(const TalWork& w, size_t j) {
   for (int32_t k = 0; k < w.ANZSTZ[j]; ++k) {
     std::string t;
     for (const double* col : {w.tables.X[j], w.tables.Y[j], w.tables.M[j]}) {
@@ -122,6 +120,14 @@ void points(const TalWork& w, size_t j) {
     }
     tal_test_line(t);
   }
+}
+
+// The test output of a function's table: nothing to form while it is off.
+inline void header(const char* label, const TAL_RECORD& r, size_t j) {
+  if (run_context().tal_test_unit > 0) header_line(label, r, j);
+}
+inline void points(const TalWork& w, size_t j) {
+  if (run_context().tal_test_unit > 0) points_lines(w, j);
 }
 
 // The solver entries: the inflow, 0 for a surface function, the factor of
@@ -215,6 +221,7 @@ int32_t tal_route(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w,
                            .BELAX = std::span<const double>(w.BELAX.data(), npre + un),
                            .last_inflow = r.QZULAST,
                            .last_outflows = std::span<const float>(r.QOUTLAST.data(), un)};
+  if (tal_route_own(r, in, w, bela, VOL0, VOL1, PROZMIT)) return 0;
   StorageResults results{.PROZMIT = PROZMIT.first(un)};
   double S = VOL0;
   VOL1 = VOL0;
@@ -325,17 +332,26 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
                  w.ANZSTZGRZ[g] < 1 ? "the limit has no table" : "the function's table has fewer than 2 points");
       return false;
     }
-    const int32_t n = TAL_MERGETABLE(w.FAKFUN[j], w.ANZSTZ[j], w.tables.X[j], w.tables.Y[j], w.ANZSTZGRZ[g],
-                                     w.XGRZ[g], w.YGRZ[g], w.MGRZ[g], w.XFUN[j].data(), w.YFUN[j].data(),
-                                     w.MFUN[j].data());
+    const TalMergedTable* merged = tal_merged_table(*f, w.FAKFUN[j], w.ANZSTZ[j], w.tables.X[j], w.tables.Y[j],
+                                                    w.ANZSTZGRZ[g], w.XGRZ[g], w.YGRZ[g], w.MGRZ[g]);
+    int32_t n = 0;
+    if (merged != nullptr) {
+      n = merged->c;
+      w.tables.X[j] = merged->XNEU.data();
+      w.tables.Y[j] = merged->YNEU.data();
+      w.tables.M[j] = merged->MNEU.data();
+    } else {
+      n = TAL_MERGETABLE(w.FAKFUN[j], w.ANZSTZ[j], w.tables.X[j], w.tables.Y[j], w.ANZSTZGRZ[g], w.XGRZ[g],
+                         w.YGRZ[g], w.MGRZ[g], w.XFUN[j].data(), w.YFUN[j].data(), w.MFUN[j].data());
+      w.tables.X[j] = w.XFUN[j].data();
+      w.tables.Y[j] = w.YFUN[j].data();
+      w.tables.M[j] = w.MFUN[j].data();
+    }
     if (n < 1) {
       tal_failed(r, static_cast<int32_t>(j), "the table merged with the limit would have more than 400 points");
       return false;
     }
     w.ANZSTZ[j] = n;
-    w.tables.X[j] = w.XFUN[j].data();
-    w.tables.Y[j] = w.YFUN[j].data();
-    w.tables.M[j] = w.MFUN[j].data();
     w.tables.size[j] = TAL_TABLE_MAX;
     header("fun-grz", r, j);
     points(w, j);

@@ -206,6 +206,17 @@ int32_t TAL_TABLESTEPS(int32_t i, float L1, float L2);
 // The tables of the structure functions of the reservoir; false after a log
 // ERROR (a weir below its range sets the run error -40).
 bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w);
+// The merge of TAL_MERGETABLE kept in the limited function f's own table:
+// merged afresh only when F or a point of either table differs from the
+// last merge. None when f has no such table or the merge fails.
+const TalMergedTable* tal_merged_table(const TFKT_RECORD& f, double F, int32_t n, const double* XFUN,
+                                       const double* YFUN, int32_t m, const double* XGRZ, const double* YGRZ,
+                                       const double* MGRZ);
+// The balance of tal_route by the solver's closed form written out for the
+// reservoir: the same content VOL1 and rates PROZMIT to the last bit. False,
+// with nothing set, where the solver has to solve it.
+bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w, std::span<const double> bela,
+                   double VOL0, double& VOL1, std::span<double> PROZMIT);
 // The lower envelope of a function table times F and a limit table, into
 // XNEU/YNEU/MNEU (400 points); its number of points, 0 on failure.
 int32_t TAL_MERGETABLE(double F, int32_t n, const double* XFUN, const double* YFUN, int32_t m, const double* XGRZ,

@@ -82,6 +82,14 @@ bool TAL_START(int32_t i, std::string_view CSIMBEGINN) {
       }
       s.structure_tables[static_cast<size_t>(f->structure_slot - 1)].valid = false;
     }
+    // So does a limited function its merged table.
+    if (f->IGRZ >= 1) {
+      if (f->merge_slot < 1) {
+        s.merged_tables.emplace_back();
+        f->merge_slot = static_cast<int32_t>(s.merged_tables.size());
+      }
+      s.merged_tables[static_cast<size_t>(f->merge_slot - 1)].valid = false;
+    }
   }
 
   if (r.ZREVOLID > 0 && !r.LSTARTUPD) {

@@ -4,6 +4,7 @@
 // of the function and limit records.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -82,16 +83,18 @@ bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w) {
     f->HYAFAK = static_cast<float>(HYA_GETFAKTOR(id));
     double vmax = r.VOLMAX, vcur = r.VOLTAL[0];
     const float Lmax = TAL_GETWSP(i, vmax);
-    float Lcur = 0.0f;
     if (kind == TAL_SOURCE_WEIR) {
-      Lcur = TAL_GETWSP(i, vcur);
       if (Lmax <= Lmin) {
         SIM_ERRCODE() = TAL_ERR_WEIR_LEVELS;
         tal_failed(r, static_cast<int32_t>(j), "the level at the capacity is not above the weir's lowest level (-40)");
         return false;
       }
     }
-    const int32_t N = std::min(TAL_TABLESTEPS(i, Lmin, Lmax), TAL_HYA_ROWS);
+    TalStructureTable& t = s.structure_tables[static_cast<size_t>(f->structure_slot - 1)];
+    // The rows follow from the levels on the storage curve, which is fixed
+    // within a run: the levels of the last build give its rows.
+    const int32_t N = t.valid && t.Lmin == Lmin && t.Lmax == Lmax ? t.rows
+                                                                  : std::min(TAL_TABLESTEPS(i, Lmin, Lmax), TAL_HYA_ROWS);
     // What the structure's discharges depend on beside the levels.
     const int32_t ktr = HYA_GETKTRID(id);
     const float downstream = ktr >= 1 ? KTR_GETFAKTOR(ktr, 1) : 0.0f;
@@ -101,7 +104,6 @@ bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w) {
       if (wr->KTRID >= 1) crest -= KTR_GETFAKTOR(wr->KTRID, 1);
     }
     const double content = Lmin <= 0.0f ? r.VOLTAL[0] : 0.0;
-    TalStructureTable& t = s.structure_tables[static_cast<size_t>(f->structure_slot - 1)];
     // The current level enters only the structures' test output, which
     // rebuilds every table.
     const bool same = t.valid && !test_output && t.Lmin == Lmin && t.Lmax == Lmax &&
@@ -109,6 +111,7 @@ bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w) {
                       t.content == content && t.VOLMAX == r.VOLMAX && t.rows == N;
     if (!same) {
       t.valid = false;
+      const float Lcur = kind == TAL_SOURCE_WEIR ? TAL_GETWSP(i, vcur) : 0.0f;
       const std::span<float> H(w.H.data(), static_cast<size_t>(N));
       const std::span<double> Q(w.Q.data(), static_cast<size_t>(N));
       bool ok = false;
@@ -232,6 +235,42 @@ int32_t TAL_MERGETABLE(double F, int32_t n, const double* XFUN, const double* YF
                   std::span<double>(MNEU, uc)))
     return 0;
   return c;
+}
+
+namespace {
+
+bool same_points(const double* a, const double* b, int32_t n) {
+  return std::memcmp(a, b, static_cast<size_t>(n) * sizeof(double)) == 0;
+}
+
+}  // namespace
+
+const TalMergedTable* tal_merged_table(const TFKT_RECORD& f, double F, int32_t n, const double* XFUN,
+                                       const double* YFUN, int32_t m, const double* XGRZ, const double* YGRZ,
+                                       const double* MGRZ) {
+  ReservoirState& s = reservoir_state();
+  if (f.merge_slot < 1 || f.merge_slot > static_cast<int32_t>(s.merged_tables.size())) return nullptr;
+  if (n < 2 || m < 1 || n > TAL_TABLE_MAX || m > TAL_TABLE_MAX) return nullptr;
+  TalMergedTable& t = s.merged_tables[static_cast<size_t>(f.merge_slot - 1)];
+  if (t.valid && std::memcmp(&t.factor, &F, sizeof F) == 0 && t.n == n && t.m == m && same_points(t.X.data(), XFUN, n) &&
+      same_points(t.Y.data(), YFUN, n) && same_points(t.XGRZ.data(), XGRZ, m) && same_points(t.YGRZ.data(), YGRZ, m) &&
+      same_points(t.MGRZ.data(), MGRZ, m))
+    return &t;
+  t.valid = false;
+  const int32_t c = TAL_MERGETABLE(F, n, XFUN, YFUN, m, XGRZ, YGRZ, MGRZ, t.XNEU.data(), t.YNEU.data(), t.MNEU.data());
+  if (c < 1) return nullptr;
+  const size_t un = static_cast<size_t>(n), um = static_cast<size_t>(m);
+  std::copy_n(XFUN, un, t.X.begin());
+  std::copy_n(YFUN, un, t.Y.begin());
+  std::copy_n(XGRZ, um, t.XGRZ.begin());
+  std::copy_n(YGRZ, um, t.YGRZ.begin());
+  std::copy_n(MGRZ, um, t.MGRZ.begin());
+  t.factor = F;
+  t.n = n;
+  t.m = m;
+  t.c = c;
+  t.valid = true;
+  return &t;
 }
 
 void TAL_SURFACE(const TAL_RECORD& r, int32_t DT, std::span<const double> FAKFUN, double V, double& VNEU,

@@ -96,6 +96,41 @@ TEST_F(ReservoirTables, MergeFailsWithoutPointsOrBeyond400) {
             0);
 }
 
+// A limited function's merged table is kept while the factor and both
+// tables stay the same, and merged afresh when any of them moves.
+TEST_F(ReservoirTables, MergedTableKeptUntilAnInputMoves) {
+  ReservoirState& s = reservoir_state();
+  s.merged_tables.emplace_back();
+  TFKT_RECORD f;
+  f.merge_slot = 1;
+  std::vector<double> xf{0, 100}, yf{0, 10}, xg{0, 100}, yg{5, 5}, mg{0, 0};
+  const auto merged = [&](double F) {
+    return tal_merged_table(f, F, 2, xf.data(), yf.data(), 2, xg.data(), yg.data(), mg.data());
+  };
+  // (0, 0), (100, 10) under 5 crosses at 50; scaled by 2 at 25.
+  const TalMergedTable* t = merged(1.0);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->c, 3);
+  EXPECT_DOUBLE_EQ(t->XNEU[1], 50.0);
+  EXPECT_EQ(merged(1.0), t);
+  EXPECT_DOUBLE_EQ(t->XNEU[1], 50.0);
+  ASSERT_NE(merged(2.0), nullptr);
+  EXPECT_DOUBLE_EQ(t->XNEU[1], 25.0);
+  // The limit lowered to 4 (same factor 2): the crossing moves to 20.
+  yg = {4, 4};
+  ASSERT_NE(merged(2.0), nullptr);
+  EXPECT_DOUBLE_EQ(t->XNEU[1], 20.0);
+  EXPECT_DOUBLE_EQ(t->YNEU[2], 4.0);
+  // The function's top raised to 16 (factor 1): the crossing at 25.
+  yf = {0, 16};
+  ASSERT_NE(merged(1.0), nullptr);
+  EXPECT_DOUBLE_EQ(t->XNEU[1], 25.0);
+  // A function without a merged table of its own, or a merge that fails.
+  TFKT_RECORD none;
+  EXPECT_EQ(tal_merged_table(none, 1.0, 2, xf.data(), yf.data(), 2, xg.data(), yg.data(), mg.data()), nullptr);
+  EXPECT_EQ(tal_merged_table(f, 1.0, 2, xf.data(), yf.data(), 0, xg.data(), yg.data(), mg.data()), nullptr);
+}
+
 // Evaporation "EPQ" of 0.001 m3/s per hectare on 100 ha over 3600 s takes
 // 360 m3: 1000 m3 leave 640 m3; of 100 m3 the deficit of 260 m3 lowers the
 // rate by 260/3600 m3/s and the content ends at 0.

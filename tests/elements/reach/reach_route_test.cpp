@@ -1,0 +1,179 @@
+// The sections' own route against the storage solver it stands for: over
+// volumes from empty to beyond the table, inflows from none to floods and
+// any remembered interval, the end volume and both rates are the solver's
+// to the last bit; and the tables it leaves to the solver.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include "elements/reach/reach.h"
+#include "elements/reach/reach_route.h"
+#include "model/storage_solver.h"
+
+namespace {
+
+using namespace qx;
+
+constexpr int32_t kRows = 12;
+
+// A channel-like table: areas rising ever faster, conveyance as A^(5/3),
+// the loss function a share of it, an extension row of 100 times the area.
+struct Tables {
+  std::array<std::array<double, TRS_NROWS_MAX>, 2> X{}, Y{}, M{};
+  StorageTables t;
+  explicit Tables(double loss) {
+    for (size_t j = 1; j < kRows - 1; ++j) {
+      const double a = 6.0 * static_cast<double>(j) + 4.0 * static_cast<double>(j * j);
+      X[0][j] = X[1][j] = a;
+      Y[0][j] = std::pow(a, 5.0 / 3.0);
+      Y[1][j] = loss * Y[0][j];
+    }
+    for (size_t f = 0; f < 2; ++f) {
+      for (size_t j = 1; j < kRows - 1; ++j) M[f][j] = (Y[f][j] - Y[f][j - 1]) / (X[f][j] - X[f][j - 1]);
+      const size_t e = kRows - 1;
+      X[f][e] = 100.0 * X[f][e - 1];
+      M[f][e] = M[f][e - 1];
+      Y[f][e] = Y[f][e - 1] + (X[f][e] - X[f][e - 1]) * M[f][e];
+    }
+    t = StorageTables::block(X[0].data(), Y[0].data(), M[0].data(), TRS_NROWS_MAX, 2);
+  }
+};
+
+struct Routed {
+  double S_end = 0.0;
+  double rates[2] = {0.0, 0.0};
+};
+
+// The solver's route of one section, as the cascade calls it.
+Routed by_solver(const Tables& tb, double S, double inflow, double f1, double f2, double dx, int32_t dt,
+                 double capacity) {
+  static constexpr int32_t load_sign[1] = {1}, fun_signs[2] = {-1, -1};
+  const int32_t counts[2] = {kRows, kRows};
+  const double bela[3] = {inflow, f1, f2}, belax[3] = {1.0, dx, dx};
+  const StorageStep step{.KENSYS = "S001", .kind = 3, .AKTDATUM = "", .dt = dt, .capacity = capacity};
+  const StorageTerms terms{.load_flag = true, .NB = 1, .VORZZREI = load_sign, .NFUN = 2, .ANZSTZ = counts,
+                           .VORZFUN = fun_signs, .tables = &tb.t, .BELA = bela, .BELAX = belax};
+  Routed r;
+  double v = S;
+  r.S_end = S;
+  StorageResults out{.PROZMIT = r.rates};
+  EXPECT_EQ(STORAGE_ROUTE(step, terms, v, r.S_end, out), 0);
+  return r;
+}
+
+bool by_route(const Tables& tb, double S, double inflow, double f1, double f2, double dx, int32_t dt,
+              double capacity, int32_t& hint, Routed& r) {
+  TrsRouteCheck check;
+  if (!trs_route_fits(tb.t, kRows, static_cast<float>(dx), check)) return false;
+  const TrsRouteTerms terms{.Xs = check.Xs.data(), .Y = {tb.t.Y[0], tb.t.Y[1]}, .M = {tb.t.M[0], tb.t.M[1]},
+                            .rows = kRows, .b = {f1, f2}, .b_per_dx = {f1 / dx, f2 / dx}, .inflow = inflow,
+                            .dt = dt, .capacity = capacity};
+  return trs_route_section(terms, S, r.S_end, r.rates, hint);
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+class ReachRoute : public ::testing::Test {
+ protected:
+  void SetUp() override { storage_solver_reset(); }
+  void TearDown() override { storage_solver_reset(); }
+};
+
+TEST_F(ReachRoute, SameBitsAsTheSolverOverRandomSectionsAndSteps) {
+  std::mt19937_64 rng(125);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (const double loss : {0.0, 0.05}) {
+    const Tables tb(loss);
+    const double top = tb.X[0][kRows - 2];
+    for (int32_t c = 0; c < 4000; ++c) {
+      // The section length as the record holds it, in single precision.
+      const double dx = static_cast<float>(50.0 + 4000.0 * unit(rng));
+      // Empty, nearly empty, on a table point, anywhere up to beyond the surveyed rows.
+      const int32_t pick = c % 8;
+      const double S = pick == 0   ? 0.0
+                       : pick == 1 ? 1e-7
+                       : pick == 2 ? tb.X[0][1 + static_cast<size_t>(c) % (kRows - 2)] * dx
+                                   : 1.3 * top * dx * unit(rng) * unit(rng);
+      const double inflow = c % 5 == 0 ? 0.0 : 1500.0 * unit(rng) * unit(rng);
+      const double f1 = std::sqrt(1e-5 + 1e-2 * unit(rng)), f2 = std::sqrt(1e-3);
+      const int32_t dt = c % 3 == 0 ? 3600 : c % 3 == 1 ? 900 : 86400;
+      const Routed want = by_solver(tb, S, inflow, f1, f2, dx, dt, 1e30);
+      // Any remembered interval gives the same route.
+      int32_t hint = static_cast<int32_t>(static_cast<uint64_t>(c) % (kRows + 3));
+      Routed got;
+      ASSERT_TRUE(by_route(tb, S, inflow, f1, f2, dx, dt, 1e30, hint, got)) << c;
+      EXPECT_TRUE(same_bits(got.S_end, want.S_end)) << c << ": " << got.S_end << " " << want.S_end;
+      EXPECT_TRUE(same_bits(got.rates[0], want.rates[0])) << c << ": " << got.rates[0] << " " << want.rates[0];
+      EXPECT_TRUE(same_bits(got.rates[1], want.rates[1])) << c << ": " << got.rates[1] << " " << want.rates[1];
+    }
+  }
+}
+
+TEST_F(ReachRoute, SameBitsAsTheSolverAlongAFloodWave) {
+  // A section carried from step to step through a wave that fills it past
+  // the surveyed rows and drains it again, the interval remembered.
+  const Tables tb(0.05);
+  double S = 0.0;
+  int32_t hint = 0, highest = 0;
+  for (int32_t k = 0; k < 400; ++k) {
+    const double inflow = 2500.0 * std::pow(std::sin(static_cast<double>(k) * 0.0157), 4.0);
+    const Routed want = by_solver(tb, S, inflow, 0.03, 0.03, 1000.0, 3600, 1e30);
+    Routed got;
+    ASSERT_TRUE(by_route(tb, S, inflow, 0.03, 0.03, 1000.0, 3600, 1e30, hint, got)) << k;
+    ASSERT_TRUE(same_bits(got.S_end, want.S_end)) << k;
+    ASSERT_TRUE(same_bits(got.rates[0], want.rates[0])) << k;
+    ASSERT_TRUE(same_bits(got.rates[1], want.rates[1])) << k;
+    S = got.S_end;
+    highest = std::max(highest, hint);
+  }
+  // The wave reached the extension row and drained to the bottom rows.
+  EXPECT_EQ(highest, kRows);
+  EXPECT_LE(hint, 3);
+}
+
+TEST_F(ReachRoute, LeavesTheSolversOwnCasesToIt) {
+  const Tables tb(0.0);
+  int32_t hint = 3;
+  Routed got;
+  // An end volume of 100 times the capacity: the solver's overflow message.
+  EXPECT_FALSE(by_route(tb, 500.0, 50.0, 0.03, 0.03, 100.0, 3600, 1.0, hint, got));
+  // The test table is written by the solver.
+  storage_solver_set_test_output(true, "");
+  EXPECT_FALSE(by_route(tb, 500.0, 50.0, 0.03, 0.03, 100.0, 3600, 1e30, hint, got));
+  EXPECT_EQ(hint, 3);
+}
+
+TEST_F(ReachRoute, TablesThatFitTheRoute) {
+  struct Case {
+    const char* what;
+    int32_t rows;
+    float dx;
+    double x1_of_function2;  // point 2 of function 2's axis
+    double x2;               // point 3 of both axes
+    bool fits;
+  };
+  const Case cases[] = {
+      {"a channel's tables", kRows, 100.0f, 10.0, 48.0, true},
+      {"a flat step in the axis", kRows, 100.0f, 10.0, 10.0, true},
+      {"one point", 1, 100.0f, 10.0, 48.0, false},
+      {"more rows than the tables", TRS_NROWS_MAX + 1, 100.0f, 10.0, 48.0, false},
+      {"no section length", kRows, 0.0f, 10.0, 48.0, false},
+      {"axes of their own", kRows, 100.0f, 11.0, 48.0, false},
+      {"a falling axis", kRows, 100.0f, 10.0, 9.0, false},
+      {"a point not a number", kRows, 100.0f, 10.0, std::nan(""), false},
+  };
+  for (const Case& c : cases) {
+    Tables tb(0.05);
+    tb.X[1][1] = c.x1_of_function2;
+    tb.X[0][2] = tb.X[1][2] = c.x2;
+    TrsRouteCheck check;
+    EXPECT_EQ(trs_route_fits(tb.t, c.rows, c.dx, check), c.fits) << c.what;
+    EXPECT_EQ(check.fits, c.fits) << c.what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// The reservoir's own balance against the storage solver it stands for:
+// releases and a surface function on tables of their own, one to seven
+// functions, contents from empty to full and any remembered interval give
+// the solver's content and rates to the last bit; and the cases it leaves
+// to the solver.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "elements/reservoir/reservoir.h"
+#include "elements/reservoir/reservoir_run.h"
+#include "model/run_error.h"
+#include "model/storage_solver.h"
+
+namespace {
+
+using namespace qx;
+
+constexpr double kCapacity = 1e7;  // [m3]
+
+// Function i: a release rising as (V / capacity)^(1 + i/2) over n points,
+// every third one a constant (a surface function's one-point table).
+struct RouteFunctions {
+  std::vector<std::vector<double>> X, Y, M;
+  RouteFunctions(size_t nf, std::mt19937_64& rng) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (size_t i = 0; i < nf; ++i) {
+      const size_t n = i % 3 == 2 ? 1 : 3 + static_cast<size_t>(47.0 * unit(rng));
+      std::vector<double> x(n), y(n), m(n, 0.0);
+      for (size_t j = 0; j < n; ++j) {
+        const double v = n == 1 ? 0.0 : std::pow(static_cast<double>(j) / static_cast<double>(n - 1), 1.2);
+        x[j] = v * kCapacity;
+        y[j] = n == 1 ? 0.5 : std::pow(v, 1.0 + 0.5 * static_cast<double>(i));
+      }
+      for (size_t j = 1; j < n; ++j) m[j] = (y[j] - y[j - 1]) / (x[j] - x[j - 1]);
+      X.push_back(x);
+      Y.push_back(y);
+      M.push_back(m);
+    }
+  }
+};
+
+struct RouteSetup {
+  TAL_RECORD r;
+  std::unique_ptr<TalWork> w = std::make_unique<TalWork>();
+  std::vector<double> bela;
+  RouteSetup(const RouteFunctions& f, double inflow, std::mt19937_64& rng) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const size_t nf = f.X.size();
+    r.NFUN = static_cast<int32_t>(nf);
+    r.NPRE = 1;
+    r.VOLMAX = kCapacity;
+    r.KENSYS = "T001";
+    w->BELA.fill(1.0);
+    w->BELAX.fill(1.0);
+    bela.assign(1 + nf, 0.0);
+    bela[0] = inflow;
+    for (size_t i = 0; i < nf; ++i) {
+      w->ANZSTZ[i] = static_cast<int32_t>(f.X[i].size());
+      w->VORZFUN[i] = i % 3 == 2 && i % 2 == 0 ? 1 : -1;
+      w->tables.X[i] = f.X[i].data();
+      w->tables.Y[i] = f.Y[i].data();
+      w->tables.M[i] = f.M[i].data();
+      w->tables.size[i] = static_cast<int32_t>(f.X[i].size());
+      bela[1 + i] = 40.0 * unit(rng);
+    }
+  }
+};
+
+struct Balance {
+  int32_t rc = 0;
+  double VOL1 = 0.0;
+  std::vector<double> rates;
+};
+
+Balance by_solver(const RouteSetup& s, int32_t dt, double VOL0) {
+  const size_t nf = static_cast<size_t>(s.r.NFUN);
+  const StorageStep step{.KENSYS = "T001", .kind = 10, .AKTDATUM = "", .dt = dt, .capacity = s.r.VOLMAX};
+  const StorageTerms terms{.load_flag = true, .NB = 1, .VORZZREI = std::span<const int32_t>(s.w->VORZZREI.data(), 1),
+                           .NFUN = s.r.NFUN, .ANZSTZ = std::span<const int32_t>(s.w->ANZSTZ.data(), nf),
+                           .VORZFUN = std::span<const int32_t>(s.w->VORZFUN.data(), nf), .tables = &s.w->tables,
+                           .BELA = s.bela, .BELAX = std::span<const double>(s.w->BELAX.data(), 1 + nf)};
+  Balance b;
+  b.rates.assign(nf, 0.0);
+  StorageResults out{.PROZMIT = b.rates};
+  double S = VOL0;
+  b.VOL1 = VOL0;
+  b.rc = STORAGE_ROUTE(step, terms, S, b.VOL1, out);
+  return b;
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+class ReservoirRoute : public ::testing::Test {
+ protected:
+  void SetUp() override { storage_solver_reset(); }
+  // An overflow of the solver sets the run's error code.
+  void TearDown() override {
+    storage_solver_reset();
+    run_error_reset();
+  }
+};
+
+TEST_F(ReservoirRoute, SameBitsAsTheSolver) {
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int32_t c = 0; c < 3000; ++c) {
+    const RouteFunctions f(1 + static_cast<size_t>(c % 7), rng);
+    const double inflow = c % 6 == 0 ? 0.0 : 200.0 * unit(rng) * unit(rng);
+    RouteSetup s(f, inflow, rng);
+    const int32_t pick = c % 5;
+    const double VOL0 = pick == 0 ? 0.0 : pick == 1 ? f.X[0][f.X[0].size() / 2] : 1.1 * kCapacity * unit(rng);
+    const int32_t dt = c % 3 == 0 ? 3600 : c % 3 == 1 ? 900 : 86400;
+    for (size_t i = 0; i < f.X.size(); ++i) s.r.route_hint[i] = static_cast<int32_t>(rng() % 60);
+    TalStepInput in;
+    in.DT = dt;
+    const Balance want = by_solver(s, dt, VOL0);
+    double VOL1 = -1.0;
+    std::vector<double> rates(f.X.size(), -1.0);
+    if (!tal_route_own(s.r, in, *s.w, s.bela, VOL0, VOL1, rates)) {
+      // Left to the solver here: an overflow, or a content above every
+      // table that turns at its top until the explicit evaluation (75
+      // reversals).
+      EXPECT_TRUE(want.rc == -1 || storage_solver_state().substeps > 75) << c << " from " << VOL0;
+      continue;
+    }
+    EXPECT_EQ(want.rc, 0) << c;
+    EXPECT_TRUE(same_bits(VOL1, want.VOL1)) << c << ": " << VOL1 << " " << want.VOL1;
+    for (size_t i = 0; i < f.X.size(); ++i)
+      EXPECT_TRUE(same_bits(rates[i], want.rates[i])) << c << " " << i << ": " << rates[i] << " " << want.rates[i];
+  }
+}
+
+TEST_F(ReservoirRoute, LeavesTheSolversOwnCasesToIt) {
+  std::mt19937_64 rng(3);
+  const RouteFunctions f(3, rng);
+  TalStepInput in;
+  in.DT = 3600;
+  double VOL1 = 0.0;
+  std::vector<double> rates(3, 0.0);
+  struct Case {
+    const char* what;
+    void (*change)(RouteSetup&, std::vector<double>& x);  // x: the axis of function 1
+    bool routed;
+  };
+  const Case cases[] = {
+      {"a plain balance", [](RouteSetup&, std::vector<double>&) {}, true},
+      {"a vertical step in a table", [](RouteSetup&, std::vector<double>& x) { x[2] = x[1]; }, false},
+      // The last two points, as the test takes the points in pairs and a last one alone.
+      {"a vertical step at the last point", [](RouteSetup&, std::vector<double>& x) { x[x.size() - 1] = x[x.size() - 2]; },
+       false},
+      {"a vertical step before the last point",
+       [](RouteSetup&, std::vector<double>& x) { x[x.size() - 2] = x[x.size() - 3]; }, false},
+      {"a point not a number", [](RouteSetup&, std::vector<double>& x) { x[1] = std::nan(""); }, false},
+      {"a falling table", [](RouteSetup&, std::vector<double>& x) { x[2] = x[1] - 1.0; }, false},
+      {"a scaled axis", [](RouteSetup& s, std::vector<double>&) { s.w->BELAX[2] = 2.0; }, false},
+      {"the explicit evaluation", [](RouteSetup& s, std::vector<double>&) { s.r.LSOLVEJN = true; }, false},
+      {"the storage-indication method", [](RouteSetup&, std::vector<double>&) { storage_solver_state().TAL_PULSMODE = 1; }, false},
+      {"the test table", [](RouteSetup&, std::vector<double>&) { storage_solver_set_test_output(true, ""); }, false},
+      {"more inflow entries than the solver takes", [](RouteSetup& s, std::vector<double>&) { s.r.NPRE = 6; }, false},
+  };
+  for (const Case& c : cases) {
+    storage_solver_reset();
+    RouteFunctions g = f;
+    RouteSetup s(g, 10.0, rng);
+    c.change(s, g.X[0]);
+    s.w->tables.X[0] = g.X[0].data();
+    const bool routed = tal_route_own(s.r, in, *s.w, s.bela, 5e6, VOL1, rates);
+    EXPECT_EQ(routed, c.routed) << c.what;
+  }
+}
+
+}  // namespace
