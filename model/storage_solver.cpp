@@ -310,6 +310,53 @@ int32_t FUN_HASJUMP(int32_t NFUN, std::span<const int32_t> ANZSTZ, const Storage
   return 0;
 }
 
+bool storage_layout_make(StorageLayout& layout, int32_t NFUN, std::span<const int32_t> ANZSTZ,
+                         const StorageTables& tables) {
+  layout = StorageLayout{};
+  if (NFUN < 1 || NFUN > StorageLayout::kMaxFunctions || ANZSTZ.size() < static_cast<size_t>(NFUN)) return false;
+  const size_t nf = static_cast<size_t>(NFUN);
+  std::vector<double> points;
+  for (size_t i = 0; i < nf; ++i) {
+    const int32_t n = ANZSTZ[i];
+    if (n < 2 || n > 255 || !tables.usable(static_cast<int32_t>(i) + 1, n) || tables.X[i] == nullptr ||
+        tables.M[i] == nullptr)
+      return false;
+    for (int32_t j = 0; j < n; ++j) {
+      const double x = tables.X[i][j];
+      // Ascending and without NaN: the interval is then fixed by the points
+      // at or below the volume.
+      if (!std::isfinite(x) || (j > 0 && !(x >= tables.X[i][j - 1]))) return false;
+      points.push_back(x);
+    }
+  }
+  std::sort(points.begin(), points.end());
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  const size_t K = points.size();
+  std::vector<std::array<uint8_t, 8>> entries(K + 2);
+  for (size_t k = 0; k <= K; ++k) {
+    std::array<uint8_t, 8>& e = entries[k];
+    for (size_t i = 0; i < nf; ++i) {
+      const int32_t n = ANZSTZ[i];
+      // The function's points at or below every volume of the entry.
+      int32_t below = 0;
+      if (k > 0) {
+        while (below < n && tables.X[i][below] <= points[k - 1]) ++below;
+      }
+      int32_t lam = below < n ? below + 1 : n;
+      if (below == 0) {
+        lam = 2;
+        e[7] = 1;
+      }
+      e[i] = static_cast<uint8_t>(lam);
+    }
+  }
+  for (size_t i = 0; i < nf; ++i) entries[K + 1][i] = 2;
+  layout.nfun = NFUN;
+  layout.points = std::move(points);
+  layout.entries = std::move(entries);
+  return true;
+}
+
 // --- phases of a call -------------------------------------------------------------
 
 namespace {
@@ -767,6 +814,309 @@ int32_t route_body(Route& r) {
   return 0;
 }
 
+// The entry of a layout for volume S: the number of its points at or below
+// S by a search whose steps depend on their count only, each a comparison
+// that selects without a branch (volumes from call to call in no order
+// cost no mispredicted jumps); the empty storage's entry at or below the
+// empty volume.
+inline const std::array<uint8_t, 8>& layout_entry(const StorageLayout& layout, double S) {
+  if (!(S > kEmpty)) return layout.entries.back();
+  const double* points = layout.points.data();
+  const double* base = points;
+  size_t len = layout.points.size();
+  while (len > 1) {
+    const size_t half = len / 2;
+    base = base[half] <= S ? base + half : base;
+    len -= half;
+  }
+  return layout.entries[static_cast<size_t>(base - points) + (*base <= S ? 1 : 0)];
+}
+
+// Whether a call takes the form with a layout: one of NF functions, each
+// axis at scale 1, no explicit evaluation, no test table and no reservoir
+// (whose vertical steps and storage indication the form leaves out).
+template <int NF>
+bool layout_form_fits(const StorageStep& step, const StorageTerms& terms, bool test) {
+  const StorageLayout* layout = terms.layout;
+  if (layout == nullptr || layout->nfun != NF || terms.NFUN != NF || step.explicit_flag || test || step.kind == 10)
+    return false;
+  const double* scale = terms.BELAX.data() + terms.NB;
+  bool unit = true;
+  for (size_t i = 0; i < static_cast<size_t>(NF); ++i) unit &= scale[i] == 1.0;
+  return unit;
+}
+
+// The call with a layout: the phases of route_body with the working values
+// of the call in its own variables, the intervals from the layout, and the
+// arithmetic in the same operations and order, so that every result has
+// the general form's bits. A call that ends in the explicit evaluation goes
+// on in the module state as the general form.
+template <int NF>
+int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, double& S_io, double& S_end_io,
+                      StorageResults& out) {
+  StorageSolverState& st = g_solver;
+  const StorageTables& t = *terms.tables;
+  const StorageLayout& layout = *terms.layout;
+  const size_t nb = static_cast<size_t>(terms.NB);
+  const int32_t dt = step.dt, kind = step.kind;
+  const int32_t L = kind == 20 ? 5 : 75;
+  const int32_t M = std::max(1, st.NLESolverMaxLoops);
+  const double S0 = S_io;
+  double S = S_io, S_end = S_end_io;
+  int32_t limit_flag = out.limit_flag;
+
+  double L0 = 0.0;
+  if (terms.load_flag) {
+    for (size_t k = 0; k < nb; ++k) L0 += terms.VORZZREI[k] * terms.BELA[k];
+  }
+  double V_L = dt * L0;
+
+  // The functions' values side by side in pairs (the last pair of an odd
+  // count filled with zeros); each operation on a pair is the one on
+  // either value, rounded alone, and the sums are formed one by one.
+  constexpr size_t NP = (static_cast<size_t>(NF) + 1) / 2;
+  Pair sign[NP], scale[NP], VOLFUN[NP], MAKFUN[NP], FUNGUN[NP];
+  for (size_t p = 0; p < NP; ++p) {
+    const size_t i = 2 * p;
+    const bool both = i + 1 < static_cast<size_t>(NF);
+    sign[p] = Pair{static_cast<double>(terms.VORZFUN[i]), both ? static_cast<double>(terms.VORZFUN[i + 1]) : 0.0};
+    scale[p] = Pair{terms.BELA[nb + i], both ? terms.BELA[nb + i + 1] : 0.0};
+    VOLFUN[p] = Pair{0.0, 0.0};
+  }
+  double T = 0.0, RANDUN = 0.0, RANDOB = 0.0;
+  int32_t direction = 1, previous = 1, reversals = 0, substeps = 0;
+  bool reversed = false, ended_empty = false, explicit_end = false;
+
+  for (;;) {
+    // Start of a sub-step.
+    if (S < 0.0) S = 0.0;
+    ++substeps;
+    if (reversed) ++reversals;
+    reversed = false;
+    if (reversals >= L || substeps > M * L) {
+      explicit_end = true;
+      break;
+    }
+    // The interval of every function and the common one.
+    const std::array<uint8_t, 8>& entry = layout_entry(layout, S);
+    if (entry[7] != 0) limit_flag = -1;  // below a function's first point: its first segment
+    double lo[2 * NP], slope[2 * NP], base[2 * NP];
+    double upper = kFar, lower = -kFar;
+    for (size_t i = 0; i < static_cast<size_t>(NF); ++i) {
+      const size_t lam = entry[i];
+      const double* X = t.X[i];
+      lo[i] = X[lam - 2];
+      slope[i] = t.M[i][lam - 1];
+      base[i] = t.Y[i][lam - 2];
+      upper = std::min(upper, X[lam - 1]);
+      lower = std::max(lower, lo[i]);
+    }
+    for (size_t i = static_cast<size_t>(NF); i < 2 * NP; ++i) lo[i] = slope[i] = base[i] = 0.0;
+    if (upper - lower < kMinWidth) upper = lower + kMinWidth;
+    RANDOB = upper;
+    RANDUN = lower;
+    // The line dS/dt = C1 - C2 S within it.
+    double C1 = L0, C2 = 0.0;
+    double c1_term[2 * NP], c2_term[2 * NP];
+    const Pair R = {RANDUN, RANDUN};
+    for (size_t p = 0; p < NP; ++p) {
+      const Pair m = scale[p] * Pair{slope[2 * p], slope[2 * p + 1]};
+      const Pair f = Pair{base[2 * p], base[2 * p + 1]} * scale[p] + (R - Pair{lo[2 * p], lo[2 * p + 1]}) * m;
+      MAKFUN[p] = m;
+      FUNGUN[p] = f;
+      const Pair a = sign[p] * (f - m * R), b = sign[p] * m;
+      c1_term[2 * p] = a[0];
+      c1_term[2 * p + 1] = a[1];
+      c2_term[2 * p] = b[0];
+      c2_term[2 * p + 1] = b[1];
+    }
+    for (size_t i = 0; i < static_cast<size_t>(NF); ++i) C1 += c1_term[i];
+    for (size_t i = 0; i < static_cast<size_t>(NF); ++i) C2 -= c2_term[i];
+    if (std::fabs(C1) < kEps) C1 = 0.0;
+    if (std::fabs(C2) <= kEps) C2 = 0.0;
+    if (kind != 3 && kind != 20 && C2 * C2 <= kEps) C2 = 0.0;
+    if (std::fabs(S) < kEps && C1 < 0.0) {
+      // Empty under a net outflow: the step ends here.
+      limit_flag = -1;
+      ended_empty = true;
+      break;
+    }
+
+    // The advance to the end of the step or the bound ahead.
+    double tau = 0.0;
+    bool selected = false;
+    while (!selected) {
+      selected = true;
+      if (C1 == 0.0 && C2 == 0.0) {
+        // Steady: inflow equals outflow.
+        tau = dt - T;
+        const Pair tp = {tau, tau};
+        for (size_t p = 0; p < NP; ++p) VOLFUN[p] += tp * (sign[p] * FUNGUN[p]);
+        S_end = S;
+      } else if (C2 == 0.0) {
+        // Constant rate up or down to the next boundary.
+        previous = direction;
+        double B;
+        if (C1 > 0.0) {
+          direction = 1;
+          B = RANDOB;
+        } else {
+          direction = -1;
+          B = RANDUN;
+        }
+        const double D = std::fabs(B - S);
+        const double tb = std::fabs(D / C1);
+        if (tb >= dt - T) {
+          tau = dt - T;
+          S_end = S + C1 * tau;
+        } else {
+          tau = tb;
+          S_end = S + (std::fabs(C1) * D) / C1;
+        }
+        const Pair tp = {tau, tau};
+        for (size_t p = 0; p < NP; ++p) VOLFUN[p] += tp * (sign[p] * FUNGUN[p]);
+      } else {
+        // The exponential path towards the boundary ahead.
+        int32_t attempts = 0;
+        bool reached = false;
+        double B = 0.0;
+        for (;;) {
+          if (attempts > 3 * L) {
+            tau = 0.0;
+            reached = false;
+            break;
+          }
+          B = direction > 0 ? RANDOB : RANDUN;
+          int32_t fail = 0;
+          const double tb = boundtime_log<NF == kLayerFunctions>(dt, C1, C2, B, S, fail);
+          if (fail != 0) {
+            C2 = 0.0;
+            selected = false;
+            break;
+          }
+          previous = direction;
+          if (tb <= 0.0) {
+            direction = -direction;
+            reversed = true;
+            ++attempts;
+            tau = 0.0;
+            if (tb < 0.0) continue;
+            reached = false;
+            break;
+          }
+          if (tb + T >= dt) {
+            tau = dt - T;
+            reached = false;
+          } else {
+            tau = tb;
+            reached = true;
+          }
+          break;
+        }
+        if (!selected) continue;
+        double E = -C2 * tau;
+        if (E > kMaxExponent) E = kMaxExponent;
+        const double x = std::exp(E);
+        S_end = C1 / C2 * (1.0 - x) + S * x;
+        if (S_end < kEps) S_end = 0.0;
+        if (reached) {
+          S_end = B;
+        } else if (S_end < RANDUN || S_end > RANDOB) {
+          limit_flag = -1;
+        }
+        double K = C2 * C2 * tau;
+        if (std::fabs(C2) < kEps) {
+          K = static_cast<double>(static_cast<float>(tau) * 1e-30f);
+          if (C2 < 0.0) K = -K;
+        }
+        if (tau > kEps) {
+          const double shape = C1 / C2 - RANDUN + (1.0 - x) * (S / (tau * C2) - C1 / K);
+          const Pair sp = {shape, shape}, tp = {tau, tau};
+          for (size_t p = 0; p < NP; ++p) VOLFUN[p] += sign[p] * (MAKFUN[p] * sp + FUNGUN[p]) * tp;
+        }
+      }
+    }
+    (void)previous;
+
+    // The end of the sub-step.
+    if (S_end < kEps) S_end = 0.0;
+    V_L = dt * L0;
+    T += tau;
+    S = S_end;
+    if (S >= (kind == 3 ? 100.0 : 2.0) * step.capacity) {
+      const int32_t code = kind == 3 ? -3 : -1;
+      report_overflow(step.KENSYS, code);
+      st.substeps = substeps;
+      S_io = S;
+      S_end_io = S_end;
+      out.limit_flag = limit_flag;
+      return kind == 3 ? 0 : -1;
+    }
+    if (T >= dt) break;
+    if (direction < 0 && std::fabs(S - RANDUN) < kEps) {
+      S = STORAGE_NUDGE_DOWN(RANDUN, kEmpty);
+    } else if (direction > 0 && std::fabs(RANDOB - S) < kEps) {
+      S = STORAGE_NUDGE_UP(RANDOB, kEmpty);
+    }
+  }
+  st.substeps = substeps;
+
+  double volume[2 * NP];
+  if (explicit_end) {
+    explicit_volumes(st, S, dt, terms.NB, terms.NFUN, terms.ANZSTZ, t, terms.BELA, terms.BELAX);
+    for (size_t i = 0; i < static_cast<size_t>(NF); ++i) volume[i] = st.VOLFUN[i];
+    V_L = dt * L0;
+  } else {
+    for (size_t p = 0; p < NP; ++p) {
+      volume[2 * p] = VOLFUN[p][0];
+      volume[2 * p + 1] = VOLFUN[p][1];
+    }
+  }
+
+  // The balance closed over the functions (STORAGE_BALANCE_FIX) and the
+  // rates, the functions two at a time as in route_results.
+  double sum = 0.0, abs_sum = 0.0;
+  for (size_t i = 0; i < static_cast<size_t>(NF); ++i) {
+    sum += volume[i];
+    abs_sum += std::fabs(volume[i]);
+  }
+  const double err = (S0 - S_end) + V_L + sum;
+  const bool fix = abs_sum > kEps;
+  const double step_length = dt;
+  double V_F = 0.0;
+  size_t i = 0;
+  for (; i + 1 < static_cast<size_t>(NF); i += 2) {
+    Pair v = {volume[i], volume[i + 1]};
+    if (fix) v -= pair_abs(v / abs_sum) * err;
+    const Pair q = v / step_length;
+    out.PROZMIT[i] = q[0];
+    out.PROZMIT[i + 1] = q[1];
+    V_F += v[0];
+    V_F += v[1];
+  }
+  if (i < static_cast<size_t>(NF)) {
+    double v = volume[i];
+    if (fix) v -= std::fabs(v / abs_sum) * err;
+    out.PROZMIT[i] = v / step_length;
+    V_F += v;
+  }
+  double V_Lp = 0.0;
+  if (terms.load_flag) {
+    const double Tp = ended_empty ? T : static_cast<double>(dt);
+    for (size_t k = 0; k < nb; ++k) {
+      const double v = terms.BELA[k] * Tp * terms.VORZZREI[k];
+      out.load_volume_sum += v;
+      V_Lp += v;
+    }
+  }
+  out.fun_volume_sum += V_F;
+  out.residual = S_end - (S0 + V_Lp + V_F);
+  S_io = S0;
+  S_end_io = S_end;
+  out.limit_flag = limit_flag;
+  return 0;
+}
+
 }  // namespace
 
 // The phases are inlined into the call, as one routine would be.
@@ -778,8 +1128,11 @@ int32_t route_body(Route& r) {
                                              terms.BELA, terms.BELAX, results.PROZMIT))
     return -1;
   const StorageTables& t = *terms.tables;
+  const bool test = test_table_open(st);
+  if (layout_form_fits<kLayerFunctions>(step, terms, test))
+    return route_with_layout<kLayerFunctions>(step, terms, S, S_end, results);
   Route r{step, terms, results, S, S_end, results.limit_flag};
-  r.test = test_table_open(st);
+  r.test = test;
   if (r.test) test_header(step.AKTDATUM, step.kind, step.KENSYS);
 
   r.L = step.kind == 20 ? 5 : 75;

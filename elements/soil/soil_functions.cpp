@@ -183,6 +183,7 @@ int32_t BF_FKT_YNODES(int32_t layer, bool interflow_by_kind, bool layer2_interfl
     for (auto& col : *t) col.fill(0.0);
   o.NSTZ.fill(0);
   o.NSTZ_CALC.fill(0);
+  o.layout = StorageLayout{};
   for (int32_t f = 1; f <= BF_NFKT; ++f) {
     const size_t fi = at(f);
     o.ISSETFKT[fi] = false;
@@ -208,6 +209,7 @@ int32_t BF_FKT_YNODES(int32_t layer, bool interflow_by_kind, bool layer2_interfl
     o.SKALX[1 + fi] = o.SKALX_CALC[1 + fi] = 1.0;
     o.capacity = std::max(o.capacity, o.X[fi][at(n)]);
   }
+  storage_layout_make(o.layout, BF_NFKT, o.NSTZ_CALC, bf_layer_tables(o));
   return true;
 }
 
@@ -231,7 +233,8 @@ StorageTerms bf_layer_terms(const BODSCH_RECORD& o, const StorageTables& tables)
                       .VORZFUN = SIGNS,
                       .tables = &tables,
                       .BELA = o.SKALY_CALC,
-                      .BELAX = o.SKALX_CALC};
+                      .BELAX = o.SKALX_CALC,
+                      .layout = o.layout.nfun == BF_NFKT ? &o.layout : nullptr};
 }
 
 bool bf_solve_layer(std::string_view kensys, std::string_view aktdatum, int32_t step, const BODSCH_RECORD& o,

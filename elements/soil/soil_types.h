@@ -23,6 +23,7 @@
 
 #include "core/fixed_text.h"
 #include "core/object_container.h"
+#include "model/storage_solver.h"
 
 namespace qx {
 
@@ -96,6 +97,7 @@ struct BODSCH_RECORD {
   std::array<int32_t, BF_NTERMS> NSTZ_CALC{};
   bool ISRECALC = false;     // the functions must be built before the next solution
   std::array<bool, BF_NFKT> ISSETFKT{};
+  StorageLayout layout;      // the intervals of the seven functions, made with them
 
   // The points of function f (1..7) as the solver reads them.
   std::span<const double> x(int32_t f) const { return X[static_cast<size_t>(f - 1)]; }
