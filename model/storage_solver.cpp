@@ -316,6 +316,9 @@ bool storage_layout_make(StorageLayout& layout, int32_t NFUN, std::span<const in
   if (NFUN < 1 || NFUN > StorageLayout::kMaxFunctions || ANZSTZ.size() < static_cast<size_t>(NFUN)) return false;
   const size_t nf = static_cast<size_t>(NFUN);
   std::vector<double> points;
+  size_t total = 0;
+  for (size_t i = 0; i < nf; ++i) total += static_cast<size_t>(std::clamp(ANZSTZ[i], 0, STORAGE_MAXPOINTS));
+  points.reserve(total);
   for (size_t i = 0; i < nf; ++i) {
     const int32_t n = ANZSTZ[i];
     if (n < 2 || n > 255 || !tables.usable(static_cast<int32_t>(i) + 1, n) || tables.X[i] == nullptr ||
@@ -331,19 +334,21 @@ bool storage_layout_make(StorageLayout& layout, int32_t NFUN, std::span<const in
   }
   std::sort(points.begin(), points.end());
   points.erase(std::unique(points.begin(), points.end()), points.end());
+  points.shrink_to_fit();
   const size_t K = points.size();
   std::vector<std::array<uint8_t, 8>> entries(K + 2);
+  // Each function's points at or below every volume of the entry, counted
+  // on from the entry before.
+  std::array<int32_t, StorageLayout::kMaxFunctions> below{};
   for (size_t k = 0; k <= K; ++k) {
     std::array<uint8_t, 8>& e = entries[k];
     for (size_t i = 0; i < nf; ++i) {
       const int32_t n = ANZSTZ[i];
-      // The function's points at or below every volume of the entry.
-      int32_t below = 0;
       if (k > 0) {
-        while (below < n && tables.X[i][below] <= points[k - 1]) ++below;
+        while (below[i] < n && tables.X[i][below[i]] <= points[k - 1]) ++below[i];
       }
-      int32_t lam = below < n ? below + 1 : n;
-      if (below == 0) {
+      int32_t lam = below[i] < n ? below[i] + 1 : n;
+      if (below[i] == 0) {
         lam = 2;
         e[7] = 1;
       }
@@ -876,6 +881,7 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
   // either value, rounded alone, and the sums are formed one by one.
   constexpr size_t NP = (static_cast<size_t>(NF) + 1) / 2;
   Pair sign[NP], scale[NP], VOLFUN[NP], MAKFUN[NP], FUNGUN[NP];
+  #pragma GCC unroll 4
   for (size_t p = 0; p < NP; ++p) {
     const size_t i = 2 * p;
     const bool both = i + 1 < static_cast<size_t>(NF);
@@ -900,38 +906,54 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
     // The interval of every function and the common one.
     const std::array<uint8_t, 8>& entry = layout_entry(layout, S);
     if (entry[7] != 0) limit_flag = -1;  // below a function's first point: its first segment
-    double lo[2 * NP], slope[2 * NP], base[2 * NP];
-    double upper = kFar, lower = -kFar;
-    for (size_t i = 0; i < static_cast<size_t>(NF); ++i) {
-      const size_t lam = entry[i];
-      const double* X = t.X[i];
-      lo[i] = X[lam - 2];
-      slope[i] = t.M[i][lam - 1];
-      base[i] = t.Y[i][lam - 2];
-      upper = std::min(upper, X[lam - 1]);
-      lower = std::max(lower, lo[i]);
+    // Each pair is formed from the tables in registers (a pair read back
+    // from two values just stored would wait for the stores).
+    Pair lo[NP], slope[NP], base[NP];
+    Pair lower2{}, upper2{};
+    #pragma GCC unroll 4
+    for (size_t p = 0; p < NP; ++p) {
+      const size_t i = 2 * p, j = i + 1 < static_cast<size_t>(NF) ? i + 1 : i;
+      const size_t li = entry[i], lj = entry[j];
+      const double* Xi = t.X[i];
+      const double* Xj = t.X[j];
+      lo[p] = Pair{Xi[li - 2], Xj[lj - 2]};
+      const Pair hi = {Xi[li - 1], Xj[lj - 1]};
+      slope[p] = i == j ? Pair{t.M[i][li - 1], 0.0} : Pair{t.M[i][li - 1], t.M[j][lj - 1]};
+      base[p] = i == j ? Pair{t.Y[i][li - 2], 0.0} : Pair{t.Y[i][li - 2], t.Y[j][lj - 2]};
+      // The layout's points are finite numbers: the largest and the
+      // smallest of them are the same in any order, here two at a time.
+      if (p == 0) {
+        lower2 = lo[p];
+        upper2 = hi;
+      } else {
+        lower2 = lower2 < lo[p] ? lo[p] : lower2;
+        upper2 = hi < upper2 ? hi : upper2;
+      }
     }
-    for (size_t i = static_cast<size_t>(NF); i < 2 * NP; ++i) lo[i] = slope[i] = base[i] = 0.0;
+    double upper = std::min(kFar, std::min(upper2[0], upper2[1]));
+    double lower = std::max(-kFar, std::max(lower2[0], lower2[1]));
     if (upper - lower < kMinWidth) upper = lower + kMinWidth;
     RANDOB = upper;
     RANDUN = lower;
     // The line dS/dt = C1 - C2 S within it.
     double C1 = L0, C2 = 0.0;
-    double c1_term[2 * NP], c2_term[2 * NP];
     const Pair R = {RANDUN, RANDUN};
+    #pragma GCC unroll 4
     for (size_t p = 0; p < NP; ++p) {
-      const Pair m = scale[p] * Pair{slope[2 * p], slope[2 * p + 1]};
-      const Pair f = Pair{base[2 * p], base[2 * p + 1]} * scale[p] + (R - Pair{lo[2 * p], lo[2 * p + 1]}) * m;
+      const Pair m = scale[p] * slope[p];
+      const Pair f = base[p] * scale[p] + (R - lo[p]) * m;
       MAKFUN[p] = m;
       FUNGUN[p] = f;
-      const Pair a = sign[p] * (f - m * R), b = sign[p] * m;
-      c1_term[2 * p] = a[0];
-      c1_term[2 * p + 1] = a[1];
-      c2_term[2 * p] = b[0];
-      c2_term[2 * p + 1] = b[1];
+      const Pair a = sign[p] * (f - m * R);
+      C1 += a[0];
+      if (2 * p + 1 < static_cast<size_t>(NF)) C1 += a[1];
     }
-    for (size_t i = 0; i < static_cast<size_t>(NF); ++i) C1 += c1_term[i];
-    for (size_t i = 0; i < static_cast<size_t>(NF); ++i) C2 -= c2_term[i];
+    #pragma GCC unroll 4
+    for (size_t p = 0; p < NP; ++p) {
+      const Pair b = sign[p] * MAKFUN[p];
+      C2 -= b[0];
+      if (2 * p + 1 < static_cast<size_t>(NF)) C2 -= b[1];
+    }
     if (std::fabs(C1) < kEps) C1 = 0.0;
     if (std::fabs(C2) <= kEps) C2 = 0.0;
     if (kind != 3 && kind != 20 && C2 * C2 <= kEps) C2 = 0.0;
@@ -951,6 +973,7 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
         // Steady: inflow equals outflow.
         tau = dt - T;
         const Pair tp = {tau, tau};
+        #pragma GCC unroll 4
         for (size_t p = 0; p < NP; ++p) VOLFUN[p] += tp * (sign[p] * FUNGUN[p]);
         S_end = S;
       } else if (C2 == 0.0) {
@@ -974,6 +997,7 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
           S_end = S + (std::fabs(C1) * D) / C1;
         }
         const Pair tp = {tau, tau};
+        #pragma GCC unroll 4
         for (size_t p = 0; p < NP; ++p) VOLFUN[p] += tp * (sign[p] * FUNGUN[p]);
       } else {
         // The exponential path towards the boundary ahead.
@@ -1032,6 +1056,7 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
         if (tau > kEps) {
           const double shape = C1 / C2 - RANDUN + (1.0 - x) * (S / (tau * C2) - C1 / K);
           const Pair sp = {shape, shape}, tp = {tau, tau};
+          #pragma GCC unroll 4
           for (size_t p = 0; p < NP; ++p) VOLFUN[p] += sign[p] * (MAKFUN[p] * sp + FUNGUN[p]) * tp;
         }
       }
@@ -1061,44 +1086,38 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
   }
   st.substeps = substeps;
 
-  double volume[2 * NP];
   if (explicit_end) {
     explicit_volumes(st, S, dt, terms.NB, terms.NFUN, terms.ANZSTZ, t, terms.BELA, terms.BELAX);
-    for (size_t i = 0; i < static_cast<size_t>(NF); ++i) volume[i] = st.VOLFUN[i];
+    #pragma GCC unroll 4
+    for (size_t p = 0; p < NP; ++p)
+      VOLFUN[p] = Pair{st.VOLFUN[2 * p], 2 * p + 1 < static_cast<size_t>(NF) ? st.VOLFUN[2 * p + 1] : 0.0};
     V_L = dt * L0;
-  } else {
-    for (size_t p = 0; p < NP; ++p) {
-      volume[2 * p] = VOLFUN[p][0];
-      volume[2 * p + 1] = VOLFUN[p][1];
-    }
   }
 
   // The balance closed over the functions (STORAGE_BALANCE_FIX) and the
-  // rates, the functions two at a time as in route_results.
+  // rates, the functions two at a time (the sums one by one).
+  const auto lanes = [](size_t p) { return 2 * p + 1 < static_cast<size_t>(NF) ? 2 : 1; };
   double sum = 0.0, abs_sum = 0.0;
-  for (size_t i = 0; i < static_cast<size_t>(NF); ++i) {
-    sum += volume[i];
-    abs_sum += std::fabs(volume[i]);
+  #pragma GCC unroll 4
+  for (size_t p = 0; p < NP; ++p) {
+    for (int k = 0; k < lanes(p); ++k) {
+      sum += VOLFUN[p][k];
+      abs_sum += std::fabs(VOLFUN[p][k]);
+    }
   }
   const double err = (S0 - S_end) + V_L + sum;
   const bool fix = abs_sum > kEps;
   const double step_length = dt;
   double V_F = 0.0;
-  size_t i = 0;
-  for (; i + 1 < static_cast<size_t>(NF); i += 2) {
-    Pair v = {volume[i], volume[i + 1]};
+  #pragma GCC unroll 4
+  for (size_t p = 0; p < NP; ++p) {
+    Pair v = VOLFUN[p];
     if (fix) v -= pair_abs(v / abs_sum) * err;
     const Pair q = v / step_length;
-    out.PROZMIT[i] = q[0];
-    out.PROZMIT[i + 1] = q[1];
-    V_F += v[0];
-    V_F += v[1];
-  }
-  if (i < static_cast<size_t>(NF)) {
-    double v = volume[i];
-    if (fix) v -= std::fabs(v / abs_sum) * err;
-    out.PROZMIT[i] = v / step_length;
-    V_F += v;
+    for (int k = 0; k < lanes(p); ++k) {
+      out.PROZMIT[2 * p + static_cast<size_t>(k)] = q[k];
+      V_F += v[k];
+    }
   }
   double V_Lp = 0.0;
   if (terms.load_flag) {

@@ -153,10 +153,11 @@ TEST_F(SoilFunctions, TheLayoutMadeWithTheFunctionsGivesTheSolversBits) {
   };
   for (const int32_t L : {1, 2, 3}) {
     ASSERT_TRUE(bf_build_layer_functions(o_, layer(L, 0.4)));
-    ASSERT_EQ(o_.layout.nfun, BF_NFKT) << L;
+    ASSERT_NE(o_.layout, nullptr) << L;
+    ASSERT_EQ(o_.layout->nfun, BF_NFKT) << L;
     const StorageTables tables = bf_layer_tables(o_);
     StorageTerms with = bf_layer_terms(o_, tables), without = with;
-    ASSERT_EQ(with.layout, &o_.layout);
+    ASSERT_EQ(with.layout, o_.layout.get());
     without.layout = nullptr;
     // From the wilting point to above the pore volume, with inflows from
     // none to heavy rain [um/s].
@@ -177,11 +178,20 @@ TEST_F(SoilFunctions, TheLayoutMadeWithTheFunctionsGivesTheSolversBits) {
       }
     }
   }
+  // Layers with the same points share one layout; other points, another.
+  BODSCH_RECORD same, thicker;
+  ASSERT_TRUE(bf_build_layer_functions(o_, layer(1)));
+  ASSERT_TRUE(bf_build_layer_functions(same, layer(1)));
+  BfLayerFunctionInput deeper = layer(1);
+  deeper.dicke = 0.8;
+  ASSERT_TRUE(bf_build_layer_functions(thicker, deeper));
+  EXPECT_EQ(o_.layout, same.layout);
+  EXPECT_NE(o_.layout, thicker.layout);
   // A build that fails leaves no layout.
   BfLayerFunctionInput bad = layer(1);
   bad.gpv = bad.wp;
   EXPECT_FALSE(bf_build_layer_functions(o_, bad));
-  EXPECT_EQ(o_.layout.nfun, 0);
+  EXPECT_EQ(o_.layout, nullptr);
   EXPECT_EQ(bf_layer_terms(o_, bf_layer_tables(o_)).layout, nullptr);
 }
 
