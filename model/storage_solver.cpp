@@ -357,6 +357,7 @@ bool storage_layout_make(StorageLayout& layout, int32_t NFUN, std::span<const in
   }
   for (size_t i = 0; i < nf; ++i) entries[K + 1][i] = 2;
   layout.nfun = NFUN;
+  for (size_t i = 0; i < nf; ++i) layout.counts[i] = ANZSTZ[i];
   layout.points = std::move(points);
   layout.entries = std::move(entries);
   return true;
@@ -845,10 +846,14 @@ bool layout_form_fits(const StorageStep& step, const StorageTerms& terms, bool t
   const StorageLayout* layout = terms.layout;
   if (layout == nullptr || layout->nfun != NF || terms.NFUN != NF || step.explicit_flag || test || step.kind == 10)
     return false;
+  // The call's counts are the layout's and its views hold them, so that
+  // the layout's points index within the views.
   const double* scale = terms.BELAX.data() + terms.NB;
-  bool unit = true;
-  for (size_t i = 0; i < static_cast<size_t>(NF); ++i) unit &= scale[i] == 1.0;
-  return unit;
+  const StorageTables& t = *terms.tables;
+  bool fits = true;
+  for (size_t i = 0; i < static_cast<size_t>(NF); ++i)
+    fits &= scale[i] == 1.0 && terms.ANZSTZ[i] == layout->counts[i] && t.size[i] >= layout->counts[i];
+  return fits;
 }
 
 // The call with a layout: the phases of route_body with the working values
@@ -858,7 +863,7 @@ bool layout_form_fits(const StorageStep& step, const StorageTerms& terms, bool t
 // on in the module state as the general form.
 template <int NF>
 int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, double& S_io, double& S_end_io,
-                      StorageResults& out) {
+                          StorageResults& out) {
   StorageSolverState& st = g_solver;
   const StorageTables& t = *terms.tables;
   const StorageLayout& layout = *terms.layout;
@@ -881,7 +886,7 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
   // either value, rounded alone, and the sums are formed one by one.
   constexpr size_t NP = (static_cast<size_t>(NF) + 1) / 2;
   Pair sign[NP], scale[NP], VOLFUN[NP], MAKFUN[NP], FUNGUN[NP];
-  #pragma GCC unroll 4
+#pragma GCC unroll 4
   for (size_t p = 0; p < NP; ++p) {
     const size_t i = 2 * p;
     const bool both = i + 1 < static_cast<size_t>(NF);
@@ -910,7 +915,7 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
     // from two values just stored would wait for the stores).
     Pair lo[NP], slope[NP], base[NP];
     Pair lower2{}, upper2{};
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (size_t p = 0; p < NP; ++p) {
       const size_t i = 2 * p, j = i + 1 < static_cast<size_t>(NF) ? i + 1 : i;
       const size_t li = entry[i], lj = entry[j];
@@ -938,7 +943,7 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
     // The line dS/dt = C1 - C2 S within it.
     double C1 = L0, C2 = 0.0;
     const Pair R = {RANDUN, RANDUN};
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (size_t p = 0; p < NP; ++p) {
       const Pair m = scale[p] * slope[p];
       const Pair f = base[p] * scale[p] + (R - lo[p]) * m;
@@ -948,7 +953,7 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
       C1 += a[0];
       if (2 * p + 1 < static_cast<size_t>(NF)) C1 += a[1];
     }
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (size_t p = 0; p < NP; ++p) {
       const Pair b = sign[p] * MAKFUN[p];
       C2 -= b[0];
@@ -973,7 +978,7 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
         // Steady: inflow equals outflow.
         tau = dt - T;
         const Pair tp = {tau, tau};
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (size_t p = 0; p < NP; ++p) VOLFUN[p] += tp * (sign[p] * FUNGUN[p]);
         S_end = S;
       } else if (C2 == 0.0) {
@@ -997,7 +1002,7 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
           S_end = S + (std::fabs(C1) * D) / C1;
         }
         const Pair tp = {tau, tau};
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (size_t p = 0; p < NP; ++p) VOLFUN[p] += tp * (sign[p] * FUNGUN[p]);
       } else {
         // The exponential path towards the boundary ahead.
@@ -1056,7 +1061,7 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
         if (tau > kEps) {
           const double shape = C1 / C2 - RANDUN + (1.0 - x) * (S / (tau * C2) - C1 / K);
           const Pair sp = {shape, shape}, tp = {tau, tau};
-          #pragma GCC unroll 4
+#pragma GCC unroll 4
           for (size_t p = 0; p < NP; ++p) VOLFUN[p] += sign[p] * (MAKFUN[p] * sp + FUNGUN[p]) * tp;
         }
       }
@@ -1088,7 +1093,7 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
 
   if (explicit_end) {
     explicit_volumes(st, S, dt, terms.NB, terms.NFUN, terms.ANZSTZ, t, terms.BELA, terms.BELAX);
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (size_t p = 0; p < NP; ++p)
       VOLFUN[p] = Pair{st.VOLFUN[2 * p], 2 * p + 1 < static_cast<size_t>(NF) ? st.VOLFUN[2 * p + 1] : 0.0};
     V_L = dt * L0;
@@ -1098,7 +1103,7 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
   // rates, the functions two at a time (the sums one by one).
   const auto lanes = [](size_t p) { return 2 * p + 1 < static_cast<size_t>(NF) ? 2 : 1; };
   double sum = 0.0, abs_sum = 0.0;
-  #pragma GCC unroll 4
+#pragma GCC unroll 4
   for (size_t p = 0; p < NP; ++p) {
     for (int k = 0; k < lanes(p); ++k) {
       sum += VOLFUN[p][k];
@@ -1109,7 +1114,7 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
   const bool fix = abs_sum > kEps;
   const double step_length = dt;
   double V_F = 0.0;
-  #pragma GCC unroll 4
+#pragma GCC unroll 4
   for (size_t p = 0; p < NP; ++p) {
     Pair v = VOLFUN[p];
     if (fix) v -= pair_abs(v / abs_sum) * err;

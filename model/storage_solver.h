@@ -12,7 +12,10 @@
 //
 // The working arrays are module state: the solver is not reentrant, and
 // every call starts from its own values; it leaves nothing for the next
-// call but the test table and the run's error code.
+// call but the test table and the run's error code. A call with a layout
+// of its tables (StorageLayout, the soil layers') keeps its working values
+// to itself and finds its intervals in the layout, with the same results
+// to the bit.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -83,12 +86,14 @@ struct StorageStep {
 // LAM) and in its last byte 1 where a volume lies below a function's first
 // point; the entry after them holds the intervals of an empty storage. A
 // layout is made of at most seven functions, each of 2 to 255 points on an
-// ascending axis (equal neighbours allowed), the axes at scale 1.
+// ascending axis (equal neighbours allowed), the axes at scale 1; a call
+// uses it only where its counts and views fit the layout's counts.
 struct StorageLayout {
   static constexpr int32_t kMaxFunctions = 7;
-  int32_t nfun = 0;                               // 0: no layout
-  std::vector<double> points;                     // every function's points, ascending, each once
-  std::vector<std::array<uint8_t, 8>> entries;    // points.size() + 2 entries
+  int32_t nfun = 0;                             // 0: no layout
+  std::array<int32_t, kMaxFunctions> counts{};  // the points of each function it was made of
+  std::vector<double> points;                   // every function's points, ascending, each once
+  std::vector<std::array<uint8_t, 8>> entries;  // points.size() + 2 entries
 };
 // Makes the layout of the NFUN functions of the tables; false (and an
 // empty layout) where they do not fit one.

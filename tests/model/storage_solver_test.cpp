@@ -449,34 +449,54 @@ TEST_F(StorageSolver, ALayoutOfTheIntervalsGivesTheSearchsBits) {
     std::memcpy(&u, &v, sizeof u);
     return u;
   };
-  for (size_t set = 0; set < sets.size(); ++set) {
-    for (const int32_t kind : {20, 2, 3}) {
-      for (const double load : {0.0, 0.002, 0.03, 0.3, 3.0}) {
-        // Volumes on support points (nudged on), between them, below the
-        // first points, empty and beyond the last point.
-        for (const double s0 : {0.0, 1e-7, 7.0, 10.0, 20.0, 99.5, 100.0, 150.0, 333.3, 499.9, 500.0, 650.0}) {
-          Storage a({load}, sets[set], signs), b({load}, sets[set], signs);
-          a.kind = b.kind = kind;
-          a.capacity = b.capacity = 1e6;
-          StorageLayout layout;
-          ASSERT_TRUE(storage_layout_make(layout, 7, b.ANZSTZ, b.tables));
-          b.layout = &layout;
-          const int32_t rc_a = a.route(s0);
-          const int32_t steps_a = storage_solver_state().substeps;
-          const int32_t rc_b = b.route(s0);
-          const std::string at = "set " + std::to_string(set) + " kind " + std::to_string(kind) + " load " +
-                                 std::to_string(load) + " start " + std::to_string(s0);
-          ASSERT_EQ(rc_a, rc_b) << at;
-          EXPECT_EQ(steps_a, storage_solver_state().substeps) << at;
-          EXPECT_EQ(a.limit, b.limit) << at;
-          for (const auto& [x, y] : {std::pair{a.S_end, b.S_end}, {a.S, b.S}, {a.residual, b.residual},
-                                     {a.fun_sum, b.fun_sum}, {a.load_sum, b.load_sum}})
-            EXPECT_EQ(bits(x), bits(y)) << at;
-          for (size_t i = 0; i < 7; ++i) EXPECT_EQ(bits(a.PROZMIT[i]), bits(b.PROZMIT[i])) << at << " function " << i + 1;
+  // Besides the normal ends: the explicit evaluation after the sub-step
+  // limit (one loop allowed) and the overflow (a small capacity).
+  int32_t limited = 0, overflowed = 0;
+  for (const auto& [loops, capacity] : {std::pair{3, 1e6}, {1, 1e6}, {3, 260.0}}) {
+    storage_solver_state().NLESolverMaxLoops = loops;
+    for (size_t set = 0; set < sets.size(); ++set) {
+      for (const int32_t kind : {20, 2, 3}) {
+        for (const double load : {0.0, 0.002, 0.03, 0.3, 3.0}) {
+          // Volumes on support points (nudged on), between them, below the
+          // first points, empty and beyond the last point.
+          for (const double s0 : {0.0, 1e-7, 7.0, 10.0, 20.0, 99.5, 100.0, 150.0, 333.3, 499.9, 500.0, 650.0}) {
+            Storage a({load}, sets[set], signs), b({load}, sets[set], signs);
+            a.kind = b.kind = kind;
+            a.capacity = b.capacity = capacity;
+            StorageLayout layout;
+            ASSERT_TRUE(storage_layout_make(layout, 7, b.ANZSTZ, b.tables));
+            b.layout = &layout;
+            const int32_t rc_a = a.route(s0);
+            const int32_t steps_a = storage_solver_state().substeps;
+            const int32_t rc_b = b.route(s0);
+            const std::string at = "set " + std::to_string(set) + " kind " + std::to_string(kind) + " load " +
+                                   std::to_string(load) + " start " + std::to_string(s0);
+            ASSERT_EQ(rc_a, rc_b) << at;
+            EXPECT_EQ(steps_a, storage_solver_state().substeps) << at;
+            EXPECT_EQ(a.limit, b.limit) << at;
+            for (const auto& [x, y] : {std::pair{a.S_end, b.S_end}, {a.S, b.S}, {a.residual, b.residual}, {a.fun_sum, b.fun_sum}, {a.load_sum, b.load_sum}})
+              EXPECT_EQ(bits(x), bits(y)) << at;
+            for (size_t i = 0; i < 7; ++i) EXPECT_EQ(bits(a.PROZMIT[i]), bits(b.PROZMIT[i])) << at << " function " << i + 1;
+            if (steps_a > loops * (kind == 20 ? 5 : 75)) ++limited;
+            if (a.S_end >= (kind == 3 ? 100.0 : 2.0) * capacity) ++overflowed;
+          }
         }
       }
     }
   }
+  EXPECT_GT(limited, 0);
+  EXPECT_GT(overflowed, 0);
+  storage_solver_state().NLESolverMaxLoops = 3;
+
+  // A layout of other counts is not used: the call searches its tables.
+  Storage first({0.03}, sets[0], signs), other({0.03}, sets[2], signs), alone({0.03}, sets[2], signs);
+  StorageLayout of_first;
+  ASSERT_TRUE(storage_layout_make(of_first, 7, first.ANZSTZ, first.tables));
+  other.layout = &of_first;
+  other.kind = alone.kind = 20;
+  ASSERT_EQ(other.route(42.0), alone.route(42.0));
+  EXPECT_EQ(bits(other.S_end), bits(alone.S_end));
+  for (size_t i = 0; i < 7; ++i) EXPECT_EQ(bits(other.PROZMIT[i]), bits(alone.PROZMIT[i])) << i + 1;
 }
 
 TEST_F(StorageSolver, LayoutEntriesAndTheTablesThatHaveNone) {
@@ -488,8 +508,7 @@ TEST_F(StorageSolver, LayoutEntriesAndTheTablesThatHaveNone) {
   ASSERT_TRUE(storage_layout_make(layout, 2, s.ANZSTZ, s.tables));
   EXPECT_EQ(layout.points, (std::vector<double>{0, 5, 10, 20, 30, 40}));
   // Per entry: upper point of function 1, of function 2, below-first flag.
-  const std::vector<std::array<int, 3>> expected = {{2, 2, 1}, {2, 2, 1}, {2, 2, 0}, {3, 3, 0},
-                                                    {3, 4, 0}, {3, 4, 0}, {3, 4, 0}, {2, 2, 0}};
+  const std::vector<std::array<int, 3>> expected = {{2, 2, 1}, {2, 2, 1}, {2, 2, 0}, {3, 3, 0}, {3, 4, 0}, {3, 4, 0}, {3, 4, 0}, {2, 2, 0}};
   ASSERT_EQ(layout.entries.size(), expected.size());
   for (size_t k = 0; k < expected.size(); ++k) {
     EXPECT_EQ(layout.entries[k][0], expected[k][0]) << k;
