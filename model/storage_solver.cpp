@@ -846,14 +846,16 @@ bool layout_form_fits(const StorageStep& step, const StorageTerms& terms, bool t
   const StorageLayout* layout = terms.layout;
   if (layout == nullptr || layout->nfun != NF || terms.NFUN != NF || step.explicit_flag || test || step.kind == 10)
     return false;
-  // The call's counts are the layout's and its views hold them, so that
-  // the layout's points index within the views.
+  // The call's counts are the layout's and its views hold them (the
+  // layout's intervals then index within the views); every axis at scale 1.
   const double* scale = terms.BELAX.data() + terms.NB;
-  const StorageTables& t = *terms.tables;
-  bool fits = true;
-  for (size_t i = 0; i < static_cast<size_t>(NF); ++i)
-    fits &= scale[i] == 1.0 && terms.ANZSTZ[i] == layout->counts[i] && t.size[i] >= layout->counts[i];
-  return fits;
+  const int32_t* counts = terms.ANZSTZ.data();
+  const int32_t* made = layout->counts.data();
+  const int32_t* views = terms.tables->size.data();
+  for (size_t i = 0; i < static_cast<size_t>(NF); ++i) {
+    if (counts[i] != made[i] || views[i] < made[i] || scale[i] != 1.0) return false;
+  }
+  return true;
 }
 
 // The call with a layout: the phases of route_body with the working values
