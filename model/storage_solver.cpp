@@ -897,7 +897,7 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
     VOLFUN[p] = Pair{0.0, 0.0};
   }
   double T = 0.0, RANDUN = 0.0, RANDOB = 0.0;
-  int32_t direction = 1, previous = 1, reversals = 0, substeps = 0;
+  int32_t direction = 1, reversals = 0, substeps = 0;  // the previous direction serves the jump test only
   bool reversed = false, ended_empty = false, explicit_end = false;
 
   for (;;) {
@@ -985,7 +985,6 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
         S_end = S;
       } else if (C2 == 0.0) {
         // Constant rate up or down to the next boundary.
-        previous = direction;
         double B;
         if (C1 > 0.0) {
           direction = 1;
@@ -1025,7 +1024,6 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
             selected = false;
             break;
           }
-          previous = direction;
           if (tb <= 0.0) {
             direction = -direction;
             reversed = true;
@@ -1068,7 +1066,6 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
         }
       }
     }
-    (void)previous;
 
     // The end of the sub-step.
     if (S_end < kEps) S_end = 0.0;
