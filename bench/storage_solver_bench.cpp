@@ -5,7 +5,8 @@
 // method (first call, with its merged tables built, and repeated calls),
 // and the soil layers as a run calls them: the seven soil-water functions
 // of each layer of the example's soil profiles, built by the soil module,
-// solved from start volumes and inflows that change from call to call.
+// solved from start volumes and inflows that change from call to call,
+// with the layers' interval layouts and, for reference, without them.
 // Allocations per call are counted; each case is repeated and reported by
 // its median.
 #include <benchmark/benchmark.h>
@@ -190,8 +191,11 @@ std::vector<LayerSpec> example_layers() {
 // The soil layers of the example, each called as the downward pass of a
 // soil step calls it: the inflow from above, the functions at their basic
 // scales, start volumes from the wilting point to saturation and inflows
-// from none to heavy rain, changing from call to call.
-void BM_STORAGE_ROUTE_soil_layer(benchmark::State& state) {
+// from none to heavy rain, changing from call to call. With `layouts`
+// false the layers' interval layouts are dropped, so that every call
+// searches the tables: the reference the layouts are measured against in
+// the same run.
+void soil_layer_calls(benchmark::State& state, bool layouts) {
   qx::storage_solver_reset();
   const std::vector<LayerSpec> specs = example_layers();
   std::vector<qx::BODSCH_RECORD> layers(specs.size());
@@ -216,6 +220,7 @@ void BM_STORAGE_ROUTE_soil_layer(benchmark::State& state) {
       return;
     }
     views[i] = qx::bf_layer_tables(layers[i]);
+    if (!layouts) layers[i].layout.reset();
   }
   // 97 start states and inflows, so that layer and state meet in ever
   // other pairs.
@@ -243,7 +248,11 @@ void BM_STORAGE_ROUTE_soil_layer(benchmark::State& state) {
   }
   allocs.report(state);
 }
+
+void BM_STORAGE_ROUTE_soil_layer(benchmark::State& state) { soil_layer_calls(state, true); }
 BENCHMARK(BM_STORAGE_ROUTE_soil_layer);
+void BM_STORAGE_ROUTE_soil_layer_searched(benchmark::State& state) { soil_layer_calls(state, false); }
+BENCHMARK(BM_STORAGE_ROUTE_soil_layer_searched);
 
 // Storage indication, first calls: each call changes a release factor, so
 // that the merged tables are built in every call.

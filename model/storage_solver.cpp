@@ -310,6 +310,59 @@ int32_t FUN_HASJUMP(int32_t NFUN, std::span<const int32_t> ANZSTZ, const Storage
   return 0;
 }
 
+bool storage_layout_make(StorageLayout& layout, int32_t NFUN, std::span<const int32_t> ANZSTZ,
+                         const StorageTables& tables) {
+  layout = StorageLayout{};
+  if (NFUN < 1 || NFUN > StorageLayout::kMaxFunctions || ANZSTZ.size() < static_cast<size_t>(NFUN)) return false;
+  const size_t nf = static_cast<size_t>(NFUN);
+  std::vector<double> points;
+  size_t total = 0;
+  for (size_t i = 0; i < nf; ++i) total += static_cast<size_t>(std::clamp(ANZSTZ[i], 0, STORAGE_MAXPOINTS));
+  points.reserve(total);
+  for (size_t i = 0; i < nf; ++i) {
+    const int32_t n = ANZSTZ[i];
+    if (n < 2 || n > 255 || !tables.usable(static_cast<int32_t>(i) + 1, n) || tables.X[i] == nullptr ||
+        tables.M[i] == nullptr)
+      return false;
+    for (int32_t j = 0; j < n; ++j) {
+      const double x = tables.X[i][j];
+      // Ascending and without NaN: the interval is then fixed by the points
+      // at or below the volume.
+      if (!std::isfinite(x) || (j > 0 && !(x >= tables.X[i][j - 1]))) return false;
+      points.push_back(x);
+    }
+  }
+  std::sort(points.begin(), points.end());
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  points.shrink_to_fit();
+  const size_t K = points.size();
+  std::vector<std::array<uint8_t, 8>> entries(K + 2);
+  // Each function's points at or below every volume of the entry, counted
+  // on from the entry before.
+  std::array<int32_t, StorageLayout::kMaxFunctions> below{};
+  for (size_t k = 0; k <= K; ++k) {
+    std::array<uint8_t, 8>& e = entries[k];
+    for (size_t i = 0; i < nf; ++i) {
+      const int32_t n = ANZSTZ[i];
+      if (k > 0) {
+        while (below[i] < n && tables.X[i][below[i]] <= points[k - 1]) ++below[i];
+      }
+      int32_t lam = below[i] < n ? below[i] + 1 : n;
+      if (below[i] == 0) {
+        lam = 2;
+        e[7] = 1;
+      }
+      e[i] = static_cast<uint8_t>(lam);
+    }
+  }
+  for (size_t i = 0; i < nf; ++i) entries[K + 1][i] = 2;
+  layout.nfun = NFUN;
+  for (size_t i = 0; i < nf; ++i) layout.counts[i] = ANZSTZ[i];
+  layout.points = std::move(points);
+  layout.entries = std::move(entries);
+  return true;
+}
+
 // --- phases of a call -------------------------------------------------------------
 
 namespace {
@@ -767,6 +820,326 @@ int32_t route_body(Route& r) {
   return 0;
 }
 
+// The entry of a layout for volume S: the number of its points at or below
+// S by a search whose steps depend on their count only, each a comparison
+// that selects without a branch (volumes from call to call in no order
+// cost no mispredicted jumps); the empty storage's entry at or below the
+// empty volume.
+inline const std::array<uint8_t, 8>& layout_entry(const StorageLayout& layout, double S) {
+  if (!(S > kEmpty)) return layout.entries.back();
+  const double* points = layout.points.data();
+  const double* base = points;
+  size_t len = layout.points.size();
+  while (len > 1) {
+    const size_t half = len / 2;
+    base = base[half] <= S ? base + half : base;
+    len -= half;
+  }
+  return layout.entries[static_cast<size_t>(base - points) + (*base <= S ? 1 : 0)];
+}
+
+// Whether a call takes the form with a layout: one of NF functions, each
+// axis at scale 1, no explicit evaluation, no test table and no reservoir
+// (whose vertical steps and storage indication the form leaves out).
+template <int NF>
+bool layout_form_fits(const StorageStep& step, const StorageTerms& terms, bool test) {
+  const StorageLayout* layout = terms.layout;
+  if (layout == nullptr || layout->nfun != NF || terms.NFUN != NF || step.explicit_flag || test || step.kind == 10)
+    return false;
+  // The call's counts are the layout's and its views hold them (the
+  // layout's intervals then index within the views); every axis at scale 1.
+  const double* scale = terms.BELAX.data() + terms.NB;
+  const int32_t* counts = terms.ANZSTZ.data();
+  const int32_t* made = layout->counts.data();
+  const int32_t* views = terms.tables->size.data();
+  for (size_t i = 0; i < static_cast<size_t>(NF); ++i) {
+    if (counts[i] != made[i] || views[i] < made[i] || scale[i] != 1.0) return false;
+  }
+  return true;
+}
+
+// The call with a layout: the phases of route_body with the working values
+// of the call in its own variables, the intervals from the layout, and the
+// arithmetic in the same operations and order, so that every result has
+// the general form's bits. A call that ends in the explicit evaluation goes
+// on in the module state as the general form.
+template <int NF>
+int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, double& S_io, double& S_end_io,
+                          StorageResults& out) {
+  StorageSolverState& st = g_solver;
+  const StorageTables& t = *terms.tables;
+  const StorageLayout& layout = *terms.layout;
+  const size_t nb = static_cast<size_t>(terms.NB);
+  const int32_t dt = step.dt, kind = step.kind;
+  const int32_t L = kind == 20 ? 5 : 75;
+  const int32_t M = std::max(1, st.NLESolverMaxLoops);
+  const double S0 = S_io;
+  double S = S_io, S_end = S_end_io;
+  int32_t limit_flag = out.limit_flag;
+
+  double L0 = 0.0;
+  if (terms.load_flag) {
+    for (size_t k = 0; k < nb; ++k) L0 += terms.VORZZREI[k] * terms.BELA[k];
+  }
+  double V_L = dt * L0;
+
+  // The functions' values side by side in pairs (the last pair of an odd
+  // count filled with zeros); each operation on a pair is the one on
+  // either value, rounded alone, and the sums are formed one by one.
+  constexpr size_t NP = (static_cast<size_t>(NF) + 1) / 2;
+  Pair sign[NP], scale[NP], VOLFUN[NP], MAKFUN[NP], FUNGUN[NP];
+#pragma GCC unroll 4
+  for (size_t p = 0; p < NP; ++p) {
+    const size_t i = 2 * p;
+    const bool both = i + 1 < static_cast<size_t>(NF);
+    sign[p] = Pair{static_cast<double>(terms.VORZFUN[i]), both ? static_cast<double>(terms.VORZFUN[i + 1]) : 0.0};
+    scale[p] = Pair{terms.BELA[nb + i], both ? terms.BELA[nb + i + 1] : 0.0};
+    VOLFUN[p] = Pair{0.0, 0.0};
+  }
+  double T = 0.0, RANDUN = 0.0, RANDOB = 0.0;
+  int32_t direction = 1, reversals = 0, substeps = 0;  // the previous direction serves the jump test only
+  bool reversed = false, ended_empty = false, explicit_end = false;
+
+  for (;;) {
+    // Start of a sub-step.
+    if (S < 0.0) S = 0.0;
+    ++substeps;
+    if (reversed) ++reversals;
+    reversed = false;
+    if (reversals >= L || substeps > M * L) {
+      explicit_end = true;
+      break;
+    }
+    // The interval of every function and the common one.
+    const std::array<uint8_t, 8>& entry = layout_entry(layout, S);
+    if (entry[7] != 0) limit_flag = -1;  // below a function's first point: its first segment
+    // Each pair is formed from the tables in registers (a pair read back
+    // from two values just stored would wait for the stores).
+    Pair lo[NP], slope[NP], base[NP];
+    Pair lower2{}, upper2{};
+#pragma GCC unroll 4
+    for (size_t p = 0; p < NP; ++p) {
+      const size_t i = 2 * p, j = i + 1 < static_cast<size_t>(NF) ? i + 1 : i;
+      const size_t li = entry[i], lj = entry[j];
+      const double* Xi = t.X[i];
+      const double* Xj = t.X[j];
+      lo[p] = Pair{Xi[li - 2], Xj[lj - 2]};
+      const Pair hi = {Xi[li - 1], Xj[lj - 1]};
+      slope[p] = i == j ? Pair{t.M[i][li - 1], 0.0} : Pair{t.M[i][li - 1], t.M[j][lj - 1]};
+      base[p] = i == j ? Pair{t.Y[i][li - 2], 0.0} : Pair{t.Y[i][li - 2], t.Y[j][lj - 2]};
+      // The layout's points are finite numbers: the largest and the
+      // smallest of them are the same in any order, here two at a time.
+      if (p == 0) {
+        lower2 = lo[p];
+        upper2 = hi;
+      } else {
+        lower2 = lower2 < lo[p] ? lo[p] : lower2;
+        upper2 = hi < upper2 ? hi : upper2;
+      }
+    }
+    double upper = std::min(kFar, std::min(upper2[0], upper2[1]));
+    double lower = std::max(-kFar, std::max(lower2[0], lower2[1]));
+    if (upper - lower < kMinWidth) upper = lower + kMinWidth;
+    RANDOB = upper;
+    RANDUN = lower;
+    // The line dS/dt = C1 - C2 S within it.
+    double C1 = L0, C2 = 0.0;
+    const Pair R = {RANDUN, RANDUN};
+#pragma GCC unroll 4
+    for (size_t p = 0; p < NP; ++p) {
+      const Pair m = scale[p] * slope[p];
+      const Pair f = base[p] * scale[p] + (R - lo[p]) * m;
+      MAKFUN[p] = m;
+      FUNGUN[p] = f;
+      const Pair a = sign[p] * (f - m * R);
+      C1 += a[0];
+      if (2 * p + 1 < static_cast<size_t>(NF)) C1 += a[1];
+    }
+#pragma GCC unroll 4
+    for (size_t p = 0; p < NP; ++p) {
+      const Pair b = sign[p] * MAKFUN[p];
+      C2 -= b[0];
+      if (2 * p + 1 < static_cast<size_t>(NF)) C2 -= b[1];
+    }
+    if (std::fabs(C1) < kEps) C1 = 0.0;
+    if (std::fabs(C2) <= kEps) C2 = 0.0;
+    if (kind != 3 && kind != 20 && C2 * C2 <= kEps) C2 = 0.0;
+    if (std::fabs(S) < kEps && C1 < 0.0) {
+      // Empty under a net outflow: the step ends here.
+      limit_flag = -1;
+      ended_empty = true;
+      break;
+    }
+
+    // The advance to the end of the step or the bound ahead.
+    double tau = 0.0;
+    bool selected = false;
+    while (!selected) {
+      selected = true;
+      if (C1 == 0.0 && C2 == 0.0) {
+        // Steady: inflow equals outflow.
+        tau = dt - T;
+        const Pair tp = {tau, tau};
+#pragma GCC unroll 4
+        for (size_t p = 0; p < NP; ++p) VOLFUN[p] += tp * (sign[p] * FUNGUN[p]);
+        S_end = S;
+      } else if (C2 == 0.0) {
+        // Constant rate up or down to the next boundary.
+        double B;
+        if (C1 > 0.0) {
+          direction = 1;
+          B = RANDOB;
+        } else {
+          direction = -1;
+          B = RANDUN;
+        }
+        const double D = std::fabs(B - S);
+        const double tb = std::fabs(D / C1);
+        if (tb >= dt - T) {
+          tau = dt - T;
+          S_end = S + C1 * tau;
+        } else {
+          tau = tb;
+          S_end = S + (std::fabs(C1) * D) / C1;
+        }
+        const Pair tp = {tau, tau};
+#pragma GCC unroll 4
+        for (size_t p = 0; p < NP; ++p) VOLFUN[p] += tp * (sign[p] * FUNGUN[p]);
+      } else {
+        // The exponential path towards the boundary ahead.
+        int32_t attempts = 0;
+        bool reached = false;
+        double B = 0.0;
+        for (;;) {
+          if (attempts > 3 * L) {
+            tau = 0.0;
+            reached = false;
+            break;
+          }
+          B = direction > 0 ? RANDOB : RANDUN;
+          int32_t fail = 0;
+          const double tb = boundtime_log<NF == kLayerFunctions>(dt, C1, C2, B, S, fail);
+          if (fail != 0) {
+            C2 = 0.0;
+            selected = false;
+            break;
+          }
+          if (tb <= 0.0) {
+            direction = -direction;
+            reversed = true;
+            ++attempts;
+            tau = 0.0;
+            if (tb < 0.0) continue;
+            reached = false;
+            break;
+          }
+          if (tb + T >= dt) {
+            tau = dt - T;
+            reached = false;
+          } else {
+            tau = tb;
+            reached = true;
+          }
+          break;
+        }
+        if (!selected) continue;
+        double E = -C2 * tau;
+        if (E > kMaxExponent) E = kMaxExponent;
+        const double x = std::exp(E);
+        S_end = C1 / C2 * (1.0 - x) + S * x;
+        if (S_end < kEps) S_end = 0.0;
+        if (reached) {
+          S_end = B;
+        } else if (S_end < RANDUN || S_end > RANDOB) {
+          limit_flag = -1;
+        }
+        double K = C2 * C2 * tau;
+        if (std::fabs(C2) < kEps) {
+          K = static_cast<double>(static_cast<float>(tau) * 1e-30f);
+          if (C2 < 0.0) K = -K;
+        }
+        if (tau > kEps) {
+          const double shape = C1 / C2 - RANDUN + (1.0 - x) * (S / (tau * C2) - C1 / K);
+          const Pair sp = {shape, shape}, tp = {tau, tau};
+#pragma GCC unroll 4
+          for (size_t p = 0; p < NP; ++p) VOLFUN[p] += sign[p] * (MAKFUN[p] * sp + FUNGUN[p]) * tp;
+        }
+      }
+    }
+
+    // The end of the sub-step.
+    if (S_end < kEps) S_end = 0.0;
+    V_L = dt * L0;
+    T += tau;
+    S = S_end;
+    if (S >= (kind == 3 ? 100.0 : 2.0) * step.capacity) {
+      const int32_t code = kind == 3 ? -3 : -1;
+      report_overflow(step.KENSYS, code);
+      st.substeps = substeps;
+      S_io = S;
+      S_end_io = S_end;
+      out.limit_flag = limit_flag;
+      return kind == 3 ? 0 : -1;
+    }
+    if (T >= dt) break;
+    if (direction < 0 && std::fabs(S - RANDUN) < kEps) {
+      S = STORAGE_NUDGE_DOWN(RANDUN, kEmpty);
+    } else if (direction > 0 && std::fabs(RANDOB - S) < kEps) {
+      S = STORAGE_NUDGE_UP(RANDOB, kEmpty);
+    }
+  }
+  st.substeps = substeps;
+
+  if (explicit_end) {
+    explicit_volumes(st, S, dt, terms.NB, terms.NFUN, terms.ANZSTZ, t, terms.BELA, terms.BELAX);
+#pragma GCC unroll 4
+    for (size_t p = 0; p < NP; ++p)
+      VOLFUN[p] = Pair{st.VOLFUN[2 * p], 2 * p + 1 < static_cast<size_t>(NF) ? st.VOLFUN[2 * p + 1] : 0.0};
+    V_L = dt * L0;
+  }
+
+  // The balance closed over the functions (STORAGE_BALANCE_FIX) and the
+  // rates, the functions two at a time (the sums one by one).
+  const auto lanes = [](size_t p) { return 2 * p + 1 < static_cast<size_t>(NF) ? 2 : 1; };
+  double sum = 0.0, abs_sum = 0.0;
+#pragma GCC unroll 4
+  for (size_t p = 0; p < NP; ++p) {
+    for (int k = 0; k < lanes(p); ++k) {
+      sum += VOLFUN[p][k];
+      abs_sum += std::fabs(VOLFUN[p][k]);
+    }
+  }
+  const double err = (S0 - S_end) + V_L + sum;
+  const bool fix = abs_sum > kEps;
+  const double step_length = dt;
+  double V_F = 0.0;
+#pragma GCC unroll 4
+  for (size_t p = 0; p < NP; ++p) {
+    Pair v = VOLFUN[p];
+    if (fix) v -= pair_abs(v / abs_sum) * err;
+    const Pair q = v / step_length;
+    for (int k = 0; k < lanes(p); ++k) {
+      out.PROZMIT[2 * p + static_cast<size_t>(k)] = q[k];
+      V_F += v[k];
+    }
+  }
+  double V_Lp = 0.0;
+  if (terms.load_flag) {
+    const double Tp = ended_empty ? T : static_cast<double>(dt);
+    for (size_t k = 0; k < nb; ++k) {
+      const double v = terms.BELA[k] * Tp * terms.VORZZREI[k];
+      out.load_volume_sum += v;
+      V_Lp += v;
+    }
+  }
+  out.fun_volume_sum += V_F;
+  out.residual = S_end - (S0 + V_Lp + V_F);
+  S_io = S0;
+  S_end_io = S_end;
+  out.limit_flag = limit_flag;
+  return 0;
+}
+
 }  // namespace
 
 // The phases are inlined into the call, as one routine would be.
@@ -778,8 +1151,11 @@ int32_t route_body(Route& r) {
                                              terms.BELA, terms.BELAX, results.PROZMIT))
     return -1;
   const StorageTables& t = *terms.tables;
+  const bool test = test_table_open(st);
+  if (layout_form_fits<kLayerFunctions>(step, terms, test))
+    return route_with_layout<kLayerFunctions>(step, terms, S, S_end, results);
   Route r{step, terms, results, S, S_end, results.limit_flag};
-  r.test = test_table_open(st);
+  r.test = test;
   if (r.test) test_header(step.AKTDATUM, step.kind, step.KENSYS);
 
   r.L = step.kind == 20 ? 5 : 75;

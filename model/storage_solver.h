@@ -12,13 +12,17 @@
 //
 // The working arrays are module state: the solver is not reentrant, and
 // every call starts from its own values; it leaves nothing for the next
-// call but the test table and the run's error code.
+// call but the test table and the run's error code. A call with a layout
+// of its tables (StorageLayout, the soil layers') keeps its working values
+// to itself and finds its intervals in the layout, with the same results
+// to the bit.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/table_interpolation.h"
 
@@ -74,6 +78,28 @@ struct StorageStep {
   bool explicit_flag = false;  // every function at the start volume over the whole step
 };
 
+// The intervals of a storage's tables, made once where the caller sets its
+// tables up, so that a call finds the interval of every function by one
+// search over all their points. For volumes in [points[k-1], points[k])
+// (k = 0: below the first point; k = points.size(): at or above the last)
+// entry k holds the upper point of each function's interval (1-based, as
+// LAM) and in its last byte 1 where a volume lies below a function's first
+// point; the entry after them holds the intervals of an empty storage. A
+// layout is made of at most seven functions, each of 2 to 255 points on an
+// ascending axis (equal neighbours allowed), the axes at scale 1; a call
+// uses it only where its counts and views fit the layout's counts.
+struct StorageLayout {
+  static constexpr int32_t kMaxFunctions = 7;
+  int32_t nfun = 0;                             // 0: no layout
+  std::array<int32_t, kMaxFunctions> counts{};  // the points of each function it was made of
+  std::vector<double> points;                   // every function's points, ascending, each once
+  std::vector<std::array<uint8_t, 8>> entries;  // points.size() + 2 entries
+};
+// Makes the layout of the NFUN functions of the tables; false (and an
+// empty layout) where they do not fit one.
+bool storage_layout_make(StorageLayout& layout, int32_t NFUN, std::span<const int32_t> ANZSTZ,
+                         const StorageTables& tables);
+
 // The terms of the balance: NB loads and NFUN tabulated functions of the
 // volume. BELA holds the NB load rates [volume/s] and then the NFUN flow
 // scales of the functions, BELAX at the same places the scales of their
@@ -89,6 +115,12 @@ struct StorageTerms {
   std::span<const int32_t> VORZFUN{};   // sign of each function
   const StorageTables* tables = nullptr;
   std::span<const double> BELA{}, BELAX{};
+  // The layout of these tables and counts (made by storage_layout_make
+  // after the tables were last changed), or none. With a layout of the
+  // call's NFUN functions and every axis scale 1, a call that is no
+  // reservoir's, without the explicit flag and the test table, searches
+  // its intervals in it.
+  const StorageLayout* layout = nullptr;
   float last_inflow = 0.0f;
   std::span<const float> last_outflows{};
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "core/edit_descriptor.h"
@@ -53,6 +54,24 @@ double point_at(double factor, int32_t which, double wp, double fk, double gpv, 
 void add_tail(std::span<double> X, int32_t& n, double gpv) {
   X[at(++n)] = gpv * 1.01;
   X[at(++n)] = gpv * 1.0201;
+}
+
+// The layout of the layer's seven functions, shared with every layer of
+// the same counts and points (those are all a layout is made of); none
+// where the tables do not fit one.
+std::shared_ptr<const StorageLayout> bf_shared_layout(const BODSCH_RECORD& o) {
+  std::string key(reinterpret_cast<const char*>(o.NSTZ_CALC.data()), BF_NFKT * sizeof(int32_t));
+  for (size_t f = 0; f < static_cast<size_t>(BF_NFKT); ++f) {
+    const size_t n = static_cast<size_t>(std::clamp(o.NSTZ_CALC[f], 0, BF_NSTZ_MAX));
+    key.append(reinterpret_cast<const char*>(o.X[f].data()), n * sizeof(double));
+  }
+  std::shared_ptr<const StorageLayout>& shared = soil_state().layouts[key];
+  if (shared == nullptr) {
+    auto made = std::make_shared<StorageLayout>();
+    if (!storage_layout_make(*made, BF_NFKT, o.NSTZ_CALC, bf_layer_tables(o))) return nullptr;
+    shared = std::move(made);
+  }
+  return shared;
 }
 
 // Percolation shape: sqrt(r) (1 - (1 - r^1.25)^0.8)^2.
@@ -183,6 +202,7 @@ int32_t BF_FKT_YNODES(int32_t layer, bool interflow_by_kind, bool layer2_interfl
     for (auto& col : *t) col.fill(0.0);
   o.NSTZ.fill(0);
   o.NSTZ_CALC.fill(0);
+  o.layout.reset();
   for (int32_t f = 1; f <= BF_NFKT; ++f) {
     const size_t fi = at(f);
     o.ISSETFKT[fi] = false;
@@ -208,6 +228,7 @@ int32_t BF_FKT_YNODES(int32_t layer, bool interflow_by_kind, bool layer2_interfl
     o.SKALX[1 + fi] = o.SKALX_CALC[1 + fi] = 1.0;
     o.capacity = std::max(o.capacity, o.X[fi][at(n)]);
   }
+  o.layout = bf_shared_layout(o);
   return true;
 }
 
@@ -231,7 +252,8 @@ StorageTerms bf_layer_terms(const BODSCH_RECORD& o, const StorageTables& tables)
                       .VORZFUN = SIGNS,
                       .tables = &tables,
                       .BELA = o.SKALY_CALC,
-                      .BELAX = o.SKALX_CALC};
+                      .BELAX = o.SKALX_CALC,
+                      .layout = o.layout.get()};
 }
 
 bool bf_solve_layer(std::string_view kensys, std::string_view aktdatum, int32_t step, const BODSCH_RECORD& o,

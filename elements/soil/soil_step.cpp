@@ -78,9 +78,10 @@ bool solve(const Pass& p, int32_t L, bool use_explicit) {
     BF_SOLVE_EXPLICIT(p.in.step, o, v, v, s.PROZ);
     return true;
   }
-  if (s.tables_of[at(L)] != &o) {
+  if (s.tables_of[at(L)] != &o || s.terms[at(L)].layout != o.layout.get()) {
     // Every hydrotope layer has its own object: only the seven functions'
-    // views are pointed at it (the others stay empty).
+    // views are pointed at it (the others stay empty). Functions built
+    // anew may have another layout.
     StorageTables& t = s.tables[at(L)];
     for (size_t f = 0; f < static_cast<size_t>(BF_NFKT); ++f) {
       t.X[f] = o.X[f].data();

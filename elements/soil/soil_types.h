@@ -23,6 +23,7 @@
 
 #include "core/fixed_text.h"
 #include "core/object_container.h"
+#include "model/storage_solver.h"
 
 namespace qx {
 
@@ -96,6 +97,9 @@ struct BODSCH_RECORD {
   std::array<int32_t, BF_NTERMS> NSTZ_CALC{};
   bool ISRECALC = false;     // the functions must be built before the next solution
   std::array<bool, BF_NFKT> ISSETFKT{};
+  // The intervals of the seven functions, made with them; layers with the
+  // same points share one.
+  std::shared_ptr<const StorageLayout> layout;
 
   // The points of function f (1..7) as the solver reads them.
   std::span<const double> x(int32_t f) const { return X[static_cast<size_t>(f - 1)]; }
@@ -117,6 +121,8 @@ struct SoilState {
   bool initialised = false;
   // The soil-profile file as it was opened, for the messages about a profile.
   std::string bod_file;
+  // The layouts of the layers' functions by their counts and points.
+  std::unordered_map<std::string, std::shared_ptr<const StorageLayout>> layouts;
 };
 
 SoilState& soil_state();

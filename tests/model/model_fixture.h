@@ -79,6 +79,7 @@ struct Storage {
   int32_t NB = 0, kind = 2, dt = 3600;
   bool load = false, explicit_flag = false;
   double capacity = 1e12, S = 0.0;
+  const StorageLayout* layout = nullptr;  // the tables' layout handed to the call
   // Outputs.
   double S_end = 0.0, fun_sum = 0.0, load_sum = 0.0, residual = 0.0;
   int32_t limit = 0;
@@ -119,7 +120,8 @@ struct Storage {
                              .VORZFUN = VORZFUN,
                              .tables = &tables,
                              .BELA = BELA,
-                             .BELAX = BELAX};
+                             .BELAX = BELAX,
+                             .layout = layout};
     return route_with(step, terms);
   }
   // One call with the caller's step and terms; the results land in the

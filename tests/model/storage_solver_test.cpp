@@ -416,6 +416,125 @@ TEST_F(StorageSolver, TheSoilLayerFormGivesTheGeneralFormsBits) {
   }
 }
 
+TEST_F(StorageSolver, ALayoutOfTheIntervalsGivesTheSearchsBits) {
+  // The soil-layer tables of the test above, a set whose first points lie
+  // above 0 (volumes below them leave the tables) with a vertical step in
+  // the second function, and a set of steep tables that a large inflow
+  // crosses in many sub-steps.
+  const std::vector<std::vector<Fun>> sets = {
+      {Fun{{0, 1.0}, {100, 0.8}, {200, 0.5}, {300, 0.2}, {400, 0.05}, {500, 0.0}},
+       Fun{{0, 0.0}, {150, 0.0}, {250, 0.01}, {350, 0.05}, {450, 0.2}, {500, 0.4}},
+       Fun{{0, 0.0}, {200, 0.0}, {300, 0.005}, {400, 0.02}, {500, 0.06}},
+       Fun{{0, 0.02}, {100, 0.01}, {200, 0.0}, {500, 0.0}},
+       Fun{{0, 0.0}, {50, 0.01}, {150, 0.03}, {500, 0.03}},
+       Fun{{0, 0.0}, {100, 0.0}, {250, 0.04}, {500, 0.05}},
+       Fun{{0, 0.0}, {499, 0.0}, {500, 1.0}, {600, 10.0}}},
+      {Fun{{10, 0.5}, {100, 0.8}, {300, 0.1}},
+       Fun{{30, 0.0}, {150, 0.01}, {150, 0.05}, {400, 0.3}},
+       Fun{{5, 0.0}, {200, 0.02}, {600, 0.09}},
+       Fun{{0, 0.01}, {600, 0.0}},
+       Fun{{20, 0.0}, {250, 0.04}, {500, 0.04}},
+       Fun{{0, 0.0}, {100, 0.002}, {200, 0.006}, {300, 0.012}, {400, 0.02}, {500, 0.03}},
+       Fun{{50, 0.0}, {450, 0.0}, {500, 0.5}}},
+      {Fun{{0, 0.0}, {10, 0.001}, {20, 0.01}, {30, 0.05}, {40, 0.2}, {60, 1.0}, {100, 5.0}},
+       Fun{{0, 0.0}, {15, 0.002}, {35, 0.03}, {70, 0.6}},
+       Fun{{0, 0.0}, {25, 0.0}, {45, 0.1}, {90, 2.0}},
+       Fun{{0, 0.0}, {5, 0.0005}, {55, 0.0}},
+       Fun{{0, 0.0}, {12, 0.003}, {80, 0.01}},
+       Fun{{0, 0.0}, {33, 0.004}, {66, 0.008}},
+       Fun{{0, 0.0}, {95, 0.0}, {100, 3.0}}}};
+  const std::vector<int32_t> signs = {1, -1, -1, 1, -1, -1, -1};
+  const auto bits = [](double v) {
+    uint64_t u = 0;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+  };
+  // Besides the normal ends: the explicit evaluation after the sub-step
+  // limit (one loop allowed) and the overflow (a small capacity).
+  int32_t limited = 0, overflowed = 0;
+  for (const auto& [loops, capacity] : {std::pair{3, 1e6}, {1, 1e6}, {3, 260.0}}) {
+    storage_solver_state().NLESolverMaxLoops = loops;
+    for (size_t set = 0; set < sets.size(); ++set) {
+      for (const int32_t kind : {20, 2, 3}) {
+        for (const double load : {0.0, 0.002, 0.03, 0.3, 3.0}) {
+          // Volumes on support points (nudged on), between them, below the
+          // first points, empty and beyond the last point.
+          for (const double s0 : {0.0, 1e-7, 7.0, 10.0, 20.0, 99.5, 100.0, 150.0, 333.3, 499.9, 500.0, 650.0}) {
+            Storage a({load}, sets[set], signs), b({load}, sets[set], signs);
+            a.kind = b.kind = kind;
+            a.capacity = b.capacity = capacity;
+            StorageLayout layout;
+            ASSERT_TRUE(storage_layout_make(layout, 7, b.ANZSTZ, b.tables));
+            b.layout = &layout;
+            const int32_t rc_a = a.route(s0);
+            const int32_t steps_a = storage_solver_state().substeps;
+            const int32_t rc_b = b.route(s0);
+            const std::string at = "set " + std::to_string(set) + " kind " + std::to_string(kind) + " load " +
+                                   std::to_string(load) + " start " + std::to_string(s0);
+            ASSERT_EQ(rc_a, rc_b) << at;
+            EXPECT_EQ(steps_a, storage_solver_state().substeps) << at;
+            EXPECT_EQ(a.limit, b.limit) << at;
+            for (const auto& [x, y] : {std::pair{a.S_end, b.S_end}, {a.S, b.S}, {a.residual, b.residual}, {a.fun_sum, b.fun_sum}, {a.load_sum, b.load_sum}})
+              EXPECT_EQ(bits(x), bits(y)) << at;
+            for (size_t i = 0; i < 7; ++i) EXPECT_EQ(bits(a.PROZMIT[i]), bits(b.PROZMIT[i])) << at << " function " << i + 1;
+            if (steps_a > loops * (kind == 20 ? 5 : 75)) ++limited;
+            if (a.S_end >= (kind == 3 ? 100.0 : 2.0) * capacity) ++overflowed;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(limited, 0);
+  EXPECT_GT(overflowed, 0);
+  storage_solver_state().NLESolverMaxLoops = 3;
+
+  // A layout of other counts is not used: the call searches its tables.
+  Storage first({0.03}, sets[0], signs), other({0.03}, sets[2], signs), alone({0.03}, sets[2], signs);
+  StorageLayout of_first;
+  ASSERT_TRUE(storage_layout_make(of_first, 7, first.ANZSTZ, first.tables));
+  other.layout = &of_first;
+  other.kind = alone.kind = 20;
+  ASSERT_EQ(other.route(42.0), alone.route(42.0));
+  EXPECT_EQ(bits(other.S_end), bits(alone.S_end));
+  for (size_t i = 0; i < 7; ++i) EXPECT_EQ(bits(other.PROZMIT[i]), bits(alone.PROZMIT[i])) << i + 1;
+}
+
+TEST_F(StorageSolver, LayoutEntriesAndTheTablesThatHaveNone) {
+  // Axes {0, 10, 30} and {5, 10, 20, 40}: the points 0, 5, 10, 20, 30, 40.
+  // Below 5 the second function lies below its first point; from 30 the
+  // first one is beyond its table (its last segment, upper point 3).
+  Storage s({}, {Fun{{0, 0}, {10, 1}, {30, 2}}, Fun{{5, 0}, {10, 1}, {20, 2}, {40, 3}}}, {-1, -1});
+  StorageLayout layout;
+  ASSERT_TRUE(storage_layout_make(layout, 2, s.ANZSTZ, s.tables));
+  EXPECT_EQ(layout.points, (std::vector<double>{0, 5, 10, 20, 30, 40}));
+  // Per entry: upper point of function 1, of function 2, below-first flag.
+  const std::vector<std::array<int, 3>> expected = {{2, 2, 1}, {2, 2, 1}, {2, 2, 0}, {3, 3, 0}, {3, 4, 0}, {3, 4, 0}, {3, 4, 0}, {2, 2, 0}};
+  ASSERT_EQ(layout.entries.size(), expected.size());
+  for (size_t k = 0; k < expected.size(); ++k) {
+    EXPECT_EQ(layout.entries[k][0], expected[k][0]) << k;
+    EXPECT_EQ(layout.entries[k][1], expected[k][1]) << k;
+    EXPECT_EQ(layout.entries[k][7], expected[k][2]) << k;
+  }
+
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    std::vector<Fun> funs;
+  };
+  std::vector<Case> refused = {{"one point", {Fun{{0, 1}}}},
+                               {"descending axis", {Fun{{0, 0}, {20, 1}, {10, 2}}}},
+                               {"a point not a number", {Fun{{0, 0}, {nan, 1}}}},
+                               {"eight functions", std::vector<Fun>(8, Fun{{0, 0}, {1, 1}})}};
+  for (const Case& c : refused) {
+    Storage r({}, c.funs, std::vector<int32_t>(c.funs.size(), -1));
+    StorageLayout l;
+    l.nfun = 3;
+    EXPECT_FALSE(storage_layout_make(l, r.nfun(), r.ANZSTZ, r.tables)) << c.what;
+    EXPECT_EQ(l.nfun, 0) << c.what;
+    EXPECT_TRUE(l.points.empty()) << c.what;
+  }
+}
+
 TEST_F(StorageSolver, BoundaryTimeAndItsFailures) {
   int32_t fail = 7;
   // S(t) = 100·(1 - e^(-t/100)): reaches 50 at t = 100·ln 2.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "elements/soil/soil_calibration.h"
@@ -141,6 +143,56 @@ TEST_F(SoilFunctions, SolverBalancesTheLayer) {
   for (double r : proz) sum += r;
   EXPECT_NEAR(end - start, 3600.0 * sum, 1e-6);
   EXPECT_LT(proz[1], 0.0);  // percolation leaves the layer
+}
+
+TEST_F(SoilFunctions, TheLayoutMadeWithTheFunctionsGivesTheSolversBits) {
+  const auto bits = [](double v) {
+    uint64_t u = 0;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+  };
+  for (const int32_t L : {1, 2, 3}) {
+    ASSERT_TRUE(bf_build_layer_functions(o_, layer(L, 0.4)));
+    ASSERT_NE(o_.layout, nullptr) << L;
+    ASSERT_EQ(o_.layout->nfun, BF_NFKT) << L;
+    const StorageTables tables = bf_layer_tables(o_);
+    StorageTerms with = bf_layer_terms(o_, tables), without = with;
+    ASSERT_EQ(with.layout, o_.layout.get());
+    without.layout = nullptr;
+    // From the wilting point to above the pore volume, with inflows from
+    // none to heavy rain [um/s].
+    for (const double fill : {0.0, 0.2, 0.5, 0.75, 0.9, 1.0, 1.02}) {
+      for (const double inflow : {0.0, 0.5, 3.0, 20.0}) {
+        o_.SKALY_CALC[0] = inflow;
+        o_.SKALY_CALC[5] = 0.03;
+        const double start = fill * kGpv * 0.5;
+        double end_a = start, end_b = start;
+        BfRates a{}, b{};
+        const bool ok_a = bf_solve_layer("K001", "", 3600, o_, with, start, end_a, a);
+        const bool ok_b = bf_solve_layer("K001", "", 3600, o_, without, start, end_b, b);
+        const std::string at = "layer " + std::to_string(L) + " fill " + std::to_string(fill) + " inflow " +
+                               std::to_string(inflow);
+        ASSERT_EQ(ok_a, ok_b) << at;
+        EXPECT_EQ(bits(end_a), bits(end_b)) << at;
+        for (size_t f = 0; f < a.size(); ++f) EXPECT_EQ(bits(a[f]), bits(b[f])) << at << " function " << f + 1;
+      }
+    }
+  }
+  // Layers with the same points share one layout; other points, another.
+  BODSCH_RECORD same, thicker;
+  ASSERT_TRUE(bf_build_layer_functions(o_, layer(1)));
+  ASSERT_TRUE(bf_build_layer_functions(same, layer(1)));
+  BfLayerFunctionInput deeper = layer(1);
+  deeper.dicke = 0.8;
+  ASSERT_TRUE(bf_build_layer_functions(thicker, deeper));
+  EXPECT_EQ(o_.layout, same.layout);
+  EXPECT_NE(o_.layout, thicker.layout);
+  // A build that fails leaves no layout.
+  BfLayerFunctionInput bad = layer(1);
+  bad.gpv = bad.wp;
+  EXPECT_FALSE(bf_build_layer_functions(o_, bad));
+  EXPECT_EQ(o_.layout, nullptr);
+  EXPECT_EQ(bf_layer_terms(o_, bf_layer_tables(o_)).layout, nullptr);
 }
 
 }  // namespace

@@ -198,6 +198,30 @@ TEST_F(SoilStep, ARepeatedPassGivesTheSameResults) {
   }
 }
 
+TEST_F(SoilStep, FunctionsBuiltAnewAreSolvedWithTheirOwnIntervals) {
+  // A step, then the layers' functions built anew from a wider pore volume
+  // in the same objects: the next step must give what a fresh start with
+  // that pore volume gives.
+  BfStepInput in = input(3, 330.0);
+  in.P = 12.0;
+  BfStepResult first, again, fresh;
+  ASSERT_TRUE(BF_STEP(in, first));
+  in.INGPV.fill(450.0f);
+  for (int32_t L = 1; L <= in.NL; ++L) BODSCH_GET(in.BODSCHID[static_cast<size_t>(L - 1)])->ISRECALC = true;
+  for (auto& row : bf_) row = {0.0, 330.0};
+  ASSERT_TRUE(BF_STEP(in, again));
+  const BfMoistureTable rebuilt = bf_;
+
+  soil_step_reset();
+  BfStepInput wide = input(3, 330.0);
+  wide.P = 12.0;
+  wide.INGPV.fill(450.0f);
+  ASSERT_TRUE(BF_STEP(wide, fresh));
+  EXPECT_EQ(bf_, rebuilt);
+  EXPECT_EQ(again.percolation, fresh.percolation);
+  EXPECT_EQ(again.infiltration, fresh.infiltration);
+}
+
 // Runs one step with the option and evaporation mode; the end moisture.
 struct Outcome {
   BfMoistureTable bf;
