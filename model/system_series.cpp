@@ -17,6 +17,7 @@
 #include "core/messages.h"
 #include "core/missing_values.h"
 #include "core/numeric.h"
+#include "core/platform/memory.h"
 #include "core/result_codes.h"
 #include "core/step_values.h"
 #include "model/system_series_spatial.h"
@@ -178,23 +179,43 @@ std::optional<int32_t> read_period_on_grid(const SeriesImage& image, const DateP
   const double S0 = bin_step_align(f, 6);
   if (S0 != f || f > image.date(last) || t > image.date(last)) return std::nullopt;
   // Every record of the period on the grid and valid; `whole` when every
-  // interval is `minutes` long to the bit.
-  const double step_minutes = minutes;
-  bool whole = minutes < (1 << 28);
-  double previous = 0.0;
-  for (int32_t i = 0; i <= last - first; ++i) {
-    const double d = image.date(first + i);
-    if (d != (i == 0 ? S0 : S0 + static_cast<double>(i) * fixed_hours) || is_missing_real(image.value(first + i)))
-      return std::nullopt;
-    if (i > 0 && (d - previous) * 60.0 != step_minutes) whole = false;
-    previous = d;
-  }
-  // A block series whose intervals are whole minutes: the step's value is
+  // interval is `minutes` long to the bit. On the way, the values as a block
+  // series whose intervals are whole minutes gives them: a step's value is
   // its record's, as the general reader's sum v * L over the length L gives
-  // it back exactly (v has 24 significant bits, L at most 28); the sum's
-  // test for the missing value, and the sum's +0 for a -0, stay as they are.
-  const bool block = whole && interpretation == TS_BLOCKR;
+  // it back exactly (v has 24 significant bits, L at most 28); that sum's
+  // test for the missing value, and its +0 for a -0, stay as they are. The
+  // steps start at the records before t (at least at the first).
+  const int32_t m = last - first + 1;
+  const double step_minutes = minutes;
   const int64_t cap = std::min<int64_t>(capacity, static_cast<int64_t>(out.size()));
+  const bool block = interpretation == TS_BLOCKR && m >= 2;
+  const int32_t room = static_cast<int32_t>(std::min<int64_t>(m, cap));  // values `out` takes
+  float* to = out.data();
+  const char* rec = image.at(first);
+  bool valid = true, whole = minutes < (1 << 28);
+  double previous = S0, index = 0.0;
+  int32_t steps = 1;
+  for (int32_t i = 0; i < m; ++i, rec += BIN_RECL, index += 1.0) {
+    double d;
+    float v;
+    std::memcpy(&d, rec, 8);
+    std::memcpy(&v, rec + 8, 4);
+    const double grid = i == 0 ? S0 : S0 + index * fixed_hours;
+    valid &= d == grid && std::isfinite(v) && !is_missing_real(v);
+    whole &= i == 0 || (d - previous) * 60.0 == step_minutes;
+    steps += i > 0 && d < t ? 1 : 0;
+    previous = d;
+    if (block && i < room) to[i] = is_missing_dble(static_cast<double>(v) * step_minutes) ? MISSING_VALUE : v + 0.0f;
+  }
+  if (!valid) return std::nullopt;
+  if (block && whole) {
+    if (steps + 1 > cap) return BIN_RC_NO_ROOM;
+    // The closing record at the end of the last step, with its value.
+    to[steps] = to[steps - 1];
+    const double last_start = steps == 1 ? S0 : S0 + static_cast<double>(steps - 1) * fixed_hours;
+    const double end = S0 + static_cast<double>(steps) * fixed_hours;
+    return steps + (DATE_DIFF(last_start, end, "s") > 0.0 ? 1 : 0);
+  }
   int64_t places = 0;
   float value = 0.0f;
   double S = S0, E = S0 + fixed_hours, last_start = S0;
@@ -203,9 +224,6 @@ std::optional<int32_t> read_period_on_grid(const SeriesImage& image, const DateP
     const int32_t ra = first + static_cast<int32_t>(j);
     if (ra + 1 > last) {
       value = ts_is_amount(interpretation) ? 0.0f : image.value(last);
-    } else if (block) {
-      const float v = image.value(ra);
-      value = is_missing_dble(static_cast<double>(v) * step_minutes) ? MISSING_VALUE : v + 0.0f;
     } else {
       const double da = image.date(ra), db = image.date(ra + 1);
       const float va = image.value(ra), vb = image.value(ra + 1);
@@ -362,6 +380,8 @@ int32_t ZRE_GROUPFILES(int32_t nsteps, int32_t nmin, bool dogroup) {
   const int64_t cells = st.NROWS * st.NCOLS;
   try {
     if (cells > VALUE_TABLE_MAX) throw std::bad_alloc();
+    st.ZRE_VALALLOC.reserve(static_cast<size_t>(cells));
+    memory_advise_large_pages(st.ZRE_VALALLOC.data(), static_cast<size_t>(cells) * sizeof(float));
     st.ZRE_VALALLOC.assign(static_cast<size_t>(cells), MISSING_VALUE);
   } catch (const std::bad_alloc&) {
     MSG_ERROR(MSG_NO_MEMORY, "ZRE ", "    ", 0);
