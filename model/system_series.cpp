@@ -193,19 +193,36 @@ std::optional<int32_t> read_period_on_grid(const SeriesImage& image, const DateP
   float* to = out.data();
   const char* rec = image.at(first);
   bool valid = true, whole = minutes < (1 << 28);
-  double previous = S0, index = 0.0;
   int32_t steps = 1;
-  for (int32_t i = 0; i < m; ++i, rec += BIN_RECL, index += 1.0) {
+  // One record: on the grid, valid, a whole interval after the one before.
+  double previous = S0;
+  const auto check = [&](int32_t i, double d, float v) {
+    const double grid = i == 0 ? S0 : S0 + static_cast<double>(i) * fixed_hours;
+    valid &= (d == grid) & std::isfinite(v) & !is_missing_real(v);
+    whole &= (i == 0) | ((d - previous) * 60.0 == step_minutes);
+    steps += (i > 0) & (d < t);
+    previous = d;
+  };
+  const auto block_value = [step_minutes](float v) {
+    return is_missing_dble(static_cast<double>(v) * step_minutes) ? MISSING_VALUE : v + 0.0f;
+  };
+  int32_t i = 0;
+  if (block) {
+    for (; i < room; ++i, rec += BIN_RECL) {
+      double d;
+      float v;
+      std::memcpy(&d, rec, 8);
+      std::memcpy(&v, rec + 8, 4);
+      check(i, d, v);
+      to[i] = block_value(v);
+    }
+  }
+  for (; i < m; ++i, rec += BIN_RECL) {
     double d;
     float v;
     std::memcpy(&d, rec, 8);
     std::memcpy(&v, rec + 8, 4);
-    const double grid = i == 0 ? S0 : S0 + index * fixed_hours;
-    valid &= d == grid && std::isfinite(v) && !is_missing_real(v);
-    whole &= i == 0 || (d - previous) * 60.0 == step_minutes;
-    steps += i > 0 && d < t ? 1 : 0;
-    previous = d;
-    if (block && i < room) to[i] = is_missing_dble(static_cast<double>(v) * step_minutes) ? MISSING_VALUE : v + 0.0f;
+    check(i, d, v);
   }
   if (!valid) return std::nullopt;
   if (block && whole) {

@@ -40,8 +40,16 @@ inline constexpr int32_t QUAL_NAB_MAX = 3;        // outlets
 using QualPair = std::array<float, 2>;  // [current, previous]
 using QualCode = FixedText<4>;
 
-// The element quality record of one substance at one element.
+// The element quality record of one substance at one element. What every
+// step reads of it comes first (the kind, the flags, the current pairs and
+// the first reactor), so that a pass over the records touches few lines of
+// each.
 struct QUAL_ELEM_RECORD {
+  int32_t KSYS = 0;        // element-kind code
+  bool LQUALSET = false;   // the outflow quality of the current step has been set
+  bool LOUT = false;       // result-output switch of the element
+  bool LTRANS = false;     // the translation buffer exists
+  FixedText<3> CMODE{"FRA"};  // how the mixing downstream reads the outflows
   QualPair QZU{};                              // [m3/s] inflow discharge
   QualPair VOL{};                              // [m3] volume
   QualPair FVOL{};                             // [kg/s] stored mass per step
@@ -61,17 +69,12 @@ struct QUAL_ELEM_RECORD {
   int32_t NRSYS = 0;     // element number handed over by the creator
   int32_t IPARAM = 0;    // integer handed over by the creator (not read)
   int32_t IOBJ = 0;      // object index in the container of its kind
-  int32_t KSYS = 0;      // element-kind code
   std::array<int32_t, QUAL_NZU_MAX> IZU{};  // upstream positions, ending at the first 0
   std::array<int32_t, QUAL_NAB_MAX> IAB{};  // downstream position of outlets 1..3; 0 not connected
   int32_t SYSVERWEIS = 0;  // referenced element
   int32_t QABVERWEIS = 0;  // outlet of the referenced element
-  bool LQUALSET = false;   // the outflow quality of the current step has been set
-  bool LOUT = false;       // result-output switch of the element
-  bool LTRANS = false;     // the translation buffer exists
   FixedText<4> KENSYS;
   FixedText<23> NAMSYS;
-  FixedText<3> CMODE{"FRA"};  // how the mixing downstream reads the outflows
 };
 
 // One substance.
