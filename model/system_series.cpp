@@ -1,6 +1,7 @@
 #include "model/system_series.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -191,39 +192,34 @@ std::optional<int32_t> read_period_on_grid(const SeriesImage& image, const DateP
   const bool block = interpretation == TS_BLOCKR && m >= 2;
   const int32_t room = static_cast<int32_t>(std::min<int64_t>(m, cap));  // values `out` takes
   float* to = out.data();
-  const char* rec = image.at(first);
+  // Record i: on the grid (i = 0 gives S0 itself), neither missing nor
+  // beyond the single-precision range, and after the first a whole
+  // interval after the one before; the steps start at the records before t.
   bool valid = true, whole = minutes < (1 << 28);
   int32_t steps = 1;
-  // One record: on the grid, valid, a whole interval after the one before.
-  double previous = S0;
-  const auto check = [&](int32_t i, double d, float v) {
-    const double grid = i == 0 ? S0 : S0 + static_cast<double>(i) * fixed_hours;
-    valid &= (d == grid) & std::isfinite(v) & !is_missing_real(v);
-    whole &= (i == 0) | ((d - previous) * 60.0 == step_minutes);
-    steps += (i > 0) & (d < t);
-    previous = d;
-  };
-  const auto block_value = [step_minutes](float v) {
-    return is_missing_dble(static_cast<double>(v) * step_minutes) ? MISSING_VALUE : v + 0.0f;
-  };
-  int32_t i = 0;
-  if (block) {
-    for (; i < room; ++i, rec += BIN_RECL) {
+  const auto scan = [&](int32_t from, int32_t to_i, bool put) {
+    const char* rec = image.at(first + from);
+    double previous = from == 0 ? S0 : image.date(first + from - 1);
+    bool ok = true, all_whole = true;
+    int32_t before_t = 0;
+    for (int32_t i = from; i < to_i; ++i, rec += BIN_RECL) {
       double d;
       float v;
       std::memcpy(&d, rec, 8);
       std::memcpy(&v, rec + 8, 4);
-      check(i, d, v);
-      to[i] = block_value(v);
+      ok &= (d == S0 + static_cast<double>(i) * fixed_hours) & (std::fabs(v) <= FLT_MAX) & !is_missing_real(v);
+      all_whole &= (i == 0) | ((d - previous) * 60.0 == step_minutes);
+      before_t += (i > 0) & (d < t);
+      previous = d;
+      if (put) to[i] = is_missing_dble(static_cast<double>(v) * step_minutes) ? MISSING_VALUE : v + 0.0f;
     }
-  }
-  for (; i < m; ++i, rec += BIN_RECL) {
-    double d;
-    float v;
-    std::memcpy(&d, rec, 8);
-    std::memcpy(&v, rec + 8, 4);
-    check(i, d, v);
-  }
+    valid &= ok;
+    whole &= all_whole;
+    steps += before_t;
+  };
+  const int32_t put_to = block ? room : 0;
+  scan(0, put_to, true);
+  scan(put_to, m, false);
   if (!valid) return std::nullopt;
   if (block && whole) {
     if (steps + 1 > cap) return BIN_RC_NO_ROOM;
@@ -287,6 +283,10 @@ class ColumnBatch {
   ~ColumnBatch() { flush(); }
   // The buffer of the rows of `column`, written into the table by flush.
   void reserve() { values_.resize(static_cast<size_t>(kWidth * rows_)); }
+  // The column taken last is not written after all.
+  void give_back() {
+    if (count_ > 0) --count_;
+  }
   float* take(int32_t column) {
     if (count_ == kWidth) flush();
     columns_[count_] = column;
@@ -429,7 +429,6 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
   ColumnBatch batch(st.ZRE_VALALLOC.data(), st.NROWS, st.NCOLS);
   SeriesImage image;
   try {
-    dates.resize(static_cast<size_t>(nsteps) + 1);
     column.resize(static_cast<size_t>(nsteps) + 1);
     batch.reserve();
   } catch (const std::bad_alloc&) {
@@ -567,18 +566,34 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
         }
         const DateParts a = date_parts(t0), z = date_parts(t1);
         const int32_t capacity = static_cast<int32_t>(st.NROWS - lead);
+        // A file on the step grid is read straight into the column's rows
+        // from row lead + 1; the general reader reads into `column`.
+        float* rows = batch.take(r->COLUMN);  // rows[k - 1] is row k
+        const size_t room = static_cast<size_t>(
+            std::clamp<int64_t>(st.NROWS - lead, 0, static_cast<int64_t>(column.size())));
         std::optional<int32_t> on_grid;
         if (!monthly)
           on_grid = read_period_on_grid(image, a, z, unit_count, static_cast<int16_t>(r->INTERPRETATION), capacity,
-                                        std::span<float>(column.data(), column.size()));
-        const int32_t got =
-            on_grid ? *on_grid
-                    : BIN_READPERIOD2(unit, a.year, a.month, a.day, a.hour, a.minute, z.year, z.month, z.day,
-                                      z.hour, z.minute, file, unit_code, unit_count, r->GAPMODE,
-                                      static_cast<int16_t>(r->INTERPRETATION), true, capacity,
-                                      std::span<double>(dates.data(), dates.size()),
-                                      std::span<float>(column.data(), column.size()));
+                                        std::span<float>(rows + lead, room));
+        int32_t got = 0;
+        if (on_grid) {
+          got = *on_grid;
+        } else {
+          try {
+            dates.resize(static_cast<size_t>(nsteps) + 1);
+          } catch (const std::bad_alloc&) {
+            batch.give_back();
+            st.system_status = -5;
+            return false;
+          }
+          got = BIN_READPERIOD2(unit, a.year, a.month, a.day, a.hour, a.minute, z.year, z.month, z.day, z.hour,
+                                z.minute, file, unit_code, unit_count, r->GAPMODE,
+                                static_cast<int16_t>(r->INTERPRETATION), true, capacity,
+                                std::span<double>(dates.data(), dates.size()),
+                                std::span<float>(column.data(), column.size()));
+        }
         if (got < 1) {
+          batch.give_back();
           if (got == FILE_RC_BEFORE_FIRST || got == FILE_RC_AFTER_LAST) {
             MSG_ERROR(MSG_ZRE_START_OUTSIDE, name, "", 0);
           } else if (got == FILE_RC_END_AFTER_LAST || got == FILE_RC_SEARCH_READ) {
@@ -593,12 +608,11 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
         // The rows the reader filled, then the first value before them and
         // the last value after them.
         const int64_t filled = std::min<int64_t>(got, st.NROWS - lead);
-        float* rows = batch.take(r->COLUMN);  // rows[k - 1] is row k
-        std::copy_n(column.data(), filled, rows + lead);
-        std::fill_n(rows, lead, column[0]);
+        if (!on_grid) std::copy_n(column.data(), filled, rows + lead);
+        std::fill_n(rows, lead, rows[lead]);
         // After a moved end, the row of the last record's date and every row
         // after it take the file's last value.
-        const float tail = end_extended ? last_value : column[static_cast<size_t>(filled - 1)];
+        const float tail = end_extended ? last_value : rows[lead + filled - 1];
         for (int64_t k = lead + filled + (end_extended ? 0 : 1); k <= st.NROWS; ++k) rows[k - 1] = tail;
         nread = got;
         if (got > nsteps + (past_end ? 1 : 0)) MSG_WARNING(WRN_ZRE_NOT_EQUIDISTANT, "", "", 0);
