@@ -77,11 +77,10 @@ int32_t QUAL_STATENAMES(std::span<FixedText<3>, 22> names) {
 
 namespace {
 
-// The plan of the state values of every kind, made again when the slots of
-// the keys have changed since it was made.
-const QualValuePlan& value_plan(QualityState& st) {
+// The plan of the state values of every kind, made from the slots of the
+// keys as they are now.
+const QualValuePlan& make_value_plan(QualityState& st) {
   QualValuePlan& plan = st.value_plan;
-  if (plan.made && plan.made_for == st.slot) return plan;
   const QUAL_ELEM_RECORD probe;
   const auto offset_of = [&probe](QualKey k) {
     return static_cast<uint32_t>(reinterpret_cast<const char*>(&qual_key_ref(probe, k)) -
@@ -102,6 +101,12 @@ const QualValuePlan& value_plan(QualityState& st) {
   plan.made_for = st.slot;
   plan.made = true;
   return plan;
+}
+
+// The plan, made again when the slots have changed since it was made.
+inline const QualValuePlan& value_plan(QualityState& st) {
+  const QualValuePlan& plan = st.value_plan;
+  return plan.made && plan.made_for == st.slot ? plan : make_value_plan(st);
 }
 
 }  // namespace
