@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -27,13 +28,19 @@ QualityResultsState g_qual_results;
 std::vector<QualColumn> columns_of(int32_t s) {
   std::vector<QualColumn> out;
   const QualityState& st = quality_state();
+  const QUAL_ELEM_RECORD probe;
+  const auto offset_of = [&probe](QualKey k) {
+    return static_cast<uint32_t>(reinterpret_cast<const char*>(&qual_key_ref(probe, k)) -
+                                 reinterpret_cast<const char*>(&probe));
+  };
   for (int32_t e = 1; e <= st.nsys; ++e) {
     const QUAL_ELEM_RECORD* r = QUAL_GETREC(s, e);
     if (r == nullptr || !r->LOUT || r->KSYS < 0 || r->KSYS >= QUAL_NKINDS) continue;
     for (const QualKey k : qual_kind_keys(r->KSYS)) {
       const int32_t slot = st.slot[static_cast<size_t>(k)];
       if (slot >= 1 && st.out_flag[static_cast<size_t>(r->KSYS)][static_cast<size_t>(k)])
-        out.push_back({e, static_cast<uint32_t>(static_cast<size_t>(e - 1) * static_cast<size_t>(st.n_active)), k});
+        out.push_back({e, static_cast<uint32_t>(static_cast<size_t>(e - 1) * static_cast<size_t>(st.n_active)), k,
+                       offset_of(k)});
     }
   }
   return out;
@@ -146,10 +153,12 @@ bool QUAL_OUTVALUES(DATE_VALUE date, std::string_view date_text, int32_t) {
     const size_t count = std::min(cols.size(), obj->R4VALEXTERN.size());
     float* out = obj->R4VALEXTERN.data();
     size_t k = 0;
+    const QUAL_ELEM_RECORD* records = st.records.data();
     for (; k < count; ++k) {
       const size_t at = cols[k].first + slot;
       if (at >= st.records.size()) break;
-      const float v = qual_key_value(st.records[at], static_cast<QualKey>(cols[k].key));
+      float v;
+      std::memcpy(&v, reinterpret_cast<const char*>(records + at) + cols[k].offset, sizeof v);
       // A value that is not a finite number fails the step, naming the
       // element, the substance and key, the value and the date.
       if (!std::isfinite(v)) [[unlikely]]

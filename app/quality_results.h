@@ -18,6 +18,7 @@ struct QualColumn {
   int32_t element = 0;   // position in the flow network
   uint32_t first = 0;    // the element's records start here, one per substance computed
   int32_t key = 0;       // QualKey
+  uint32_t offset = 0;   // the key's value: its byte offset in a record
 };
 
 struct QualityResultsState {

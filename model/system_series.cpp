@@ -1,8 +1,11 @@
 #include "model/system_series.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "core/console.h"
@@ -15,6 +18,7 @@
 #include "core/messages.h"
 #include "core/missing_values.h"
 #include "core/numeric.h"
+#include "core/platform/memory.h"
 #include "core/result_codes.h"
 #include "core/step_values.h"
 #include "model/system_series_spatial.h"
@@ -100,7 +104,210 @@ float* table_row(int64_t row) {
   return st.ZRE_VALALLOC.data() + (row - 1) * st.NCOLS;
 }
 
-void put_column(int32_t column, int64_t row, float value) { table_row(row)[column - 1] = value; }
+
+// The data records of one series file, read whole into memory, so that the
+// searches and the period read of the preparation cost no further reads.
+struct SeriesImage {
+  std::vector<char> bytes;  // data records 1..n, 12 bytes each
+  int32_t n = 0;
+  const char* at(int32_t i) const { return bytes.data() + static_cast<size_t>(i - 1) * BIN_RECL; }
+  DATE_VALUE date(int32_t i) const {
+    double d;
+    std::memcpy(&d, at(i), 8);
+    return d;
+  }
+  // A not-a-number or an infinity reads as the missing value, as the
+  // record readers of the file give it.
+  float value(int32_t i) const {
+    float v;
+    std::memcpy(&v, at(i) + 8, 4);
+    return std::isfinite(v) ? v : MISSING_VALUE;
+  }
+  // The record search of the file (BIN_FINDREC) at the date's second.
+  int32_t find(DATE_VALUE t, bool next = false) const {
+    return bin_find_in_records(bytes.data(), n, date_parts(t).value(), next);
+  }
+  int32_t find(const DateParts& p, bool next = false) const {
+    return bin_find_in_records(bytes.data(), n, p.value(), next);
+  }
+};
+
+// Reads the n data records of the file open on the unit in one read: 1,
+// 0 when fewer can be read, -1 when there is no memory for them.
+int32_t read_image(int32_t unit, int32_t n, SeriesImage& image) {
+  image.n = 0;
+  const size_t bytes = static_cast<size_t>(n) * BIN_RECL;
+  try {
+    if (image.bytes.size() < bytes) image.bytes.resize(bytes);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  const int64_t got = unit_stream_read(unit, BIN_RECL + 1, std::span<char>(image.bytes.data(), bytes));
+  if (got != static_cast<int64_t>(bytes)) return 0;
+  image.n = n;
+  return 1;
+}
+
+// The period read onto steps of `minutes` minutes (BIN_READPERIOD2 with
+// the start stamp, the steps' values into `out`) for a file whose records
+// of the period carry no missing value and lie exactly on the step grid from
+// the period start: each step then covers one record interval and touches
+// the next, and its value is computed from those two intervals by the same
+// arithmetic as the general reader's. Nothing when the file is not such a
+// file; the caller then uses the general reader.
+std::optional<int32_t> read_period_on_grid(const SeriesImage& image, const DateParts& a, const DateParts& z,
+                                           int32_t minutes, int16_t interpretation, int64_t capacity,
+                                           std::span<float> out) {
+  if (minutes < 1 || a.year == 0 || z.year == 0) return std::nullopt;
+  const double f = DATE_JOIN(a.year, a.month, a.day, a.hour, a.minute, 0);
+  const double t = DATE_JOIN(z.year, z.month, z.day, z.hour, z.minute, 0);
+  const DateParts from_parts = date_parts(f), to_parts = date_parts(t);
+  const int32_t n = image.n;
+  if (n < 1) return std::nullopt;
+  // The records of the period, located as BIN_OPEN locates them.
+  const double t0 = from_parts.value(), t1 = to_parts.value();
+  if (t0 > image.date(n) || image.date(1) > std::min(t1, image.date(n))) return std::nullopt;
+  int32_t first = 1;
+  if (t0 > 0.0) {
+    first = image.find(from_parts);
+    if (first == FILE_RC_BEFORE_FIRST) first = 1;
+    if (first < 1) return std::nullopt;
+  }
+  int32_t last = image.find(to_parts, true);
+  if (last == FILE_RC_AFTER_LAST) last = n;
+  if (last < first) return std::nullopt;
+  const double fixed_hours = minutes / 60.0;
+  const double S0 = bin_step_align(f, 6);
+  if (S0 != f || f > image.date(last) || t > image.date(last)) return std::nullopt;
+  // Every record of the period on the grid and valid; `whole` when every
+  // interval is `minutes` long to the bit. On the way, the values as a block
+  // series whose intervals are whole minutes gives them: a step's value is
+  // its record's, as the general reader's sum v * L over the length L gives
+  // it back exactly (v has 24 significant bits, L at most 28); that sum's
+  // test for the missing value, and its +0 for a -0, stay as they are. The
+  // steps start at the records before t (at least at the first).
+  const int32_t m = last - first + 1;
+  const double step_minutes = minutes;
+  const int64_t cap = std::min<int64_t>(capacity, static_cast<int64_t>(out.size()));
+  const bool block = interpretation == TS_BLOCKR && m >= 2;
+  const int32_t room = static_cast<int32_t>(std::min<int64_t>(m, cap));  // values `out` takes
+  float* to = out.data();
+  // Record i: on the grid (i = 0 gives S0 itself), neither missing nor
+  // beyond the single-precision range, and after the first a whole
+  // interval after the one before; the steps start at the records before t.
+  bool valid = true, whole = minutes < (1 << 28);
+  int32_t steps = 1;
+  const auto scan = [&](int32_t from, int32_t to_i, bool put) {
+    const char* rec = image.at(first + from);
+    double previous = from == 0 ? S0 : image.date(first + from - 1);
+    bool ok = true, all_whole = true;
+    int32_t before_t = 0;
+    for (int32_t i = from; i < to_i; ++i, rec += BIN_RECL) {
+      double d;
+      float v;
+      std::memcpy(&d, rec, 8);
+      std::memcpy(&v, rec + 8, 4);
+      ok &= (d == S0 + static_cast<double>(i) * fixed_hours) & (std::fabs(v) <= FLT_MAX) & !is_missing_real(v);
+      all_whole &= (i == 0) | ((d - previous) * 60.0 == step_minutes);
+      before_t += (i > 0) & (d < t);
+      previous = d;
+      if (put) to[i] = is_missing_dble(static_cast<double>(v) * step_minutes) ? MISSING_VALUE : v + 0.0f;
+    }
+    valid &= ok;
+    whole &= all_whole;
+    steps += before_t;
+  };
+  const int32_t put_to = block ? room : 0;
+  scan(0, put_to, true);
+  scan(put_to, m, false);
+  if (!valid) return std::nullopt;
+  if (block && whole) {
+    if (steps + 1 > cap) return BIN_RC_NO_ROOM;
+    // The closing record at the end of the last step, with its value.
+    to[steps] = to[steps - 1];
+    const double last_start = steps == 1 ? S0 : S0 + static_cast<double>(steps - 1) * fixed_hours;
+    const double end = S0 + static_cast<double>(steps) * fixed_hours;
+    return steps + (DATE_DIFF(last_start, end, "s") > 0.0 ? 1 : 0);
+  }
+  int64_t places = 0;
+  float value = 0.0f;
+  double S = S0, E = S0 + fixed_hours, last_start = S0;
+  for (int64_t j = 0;; ++j) {
+    // Step j runs from record j to record j + 1 of the period.
+    const int32_t ra = first + static_cast<int32_t>(j);
+    if (ra + 1 > last) {
+      value = ts_is_amount(interpretation) ? 0.0f : image.value(last);
+    } else {
+      const double da = image.date(ra), db = image.date(ra + 1);
+      const float va = image.value(ra), vb = image.value(ra + 1);
+      double total = 0.0, sum = 0.0;
+      const double len = (db - da) * 60.0;
+      const double r = 0.0;
+      TS_VALUE_ACCUM(interpretation, len - r, total, TS_STEP_VALUE(false, interpretation, false, va, vb, r, len, len),
+                     sum);
+      if (ra + 2 <= last) {
+        const double dc = image.date(ra + 2);
+        const double len2 = (dc - db) * 60.0;
+        const double rest = (dc - E) * 60.0;
+        if (rest > 0.0) {
+          const float part =
+              TS_STEP_VALUE(false, interpretation, false, vb, image.value(ra + 2), r, len2 - rest, len2);
+          TS_VALUE_ACCUM(interpretation, len2 - r - rest, total, part, sum);
+        }
+      }
+      value = TS_VALUE_RATE(interpretation, total, sum);
+    }
+    if (places >= cap) return BIN_RC_NO_ROOM;
+    out[static_cast<size_t>(places++)] = value;
+    last_start = S;
+    S = E;
+    if (!(S < t)) break;
+    E = S0 + static_cast<double>(j + 2) * fixed_hours;
+  }
+  // The closing record at the end of the last step, with its value; it
+  // counts when it lies after the last step's start.
+  if (places >= cap) return BIN_RC_NO_ROOM;
+  out[static_cast<size_t>(places++)] = value;
+  return static_cast<int32_t>(places - 1) + (DATE_DIFF(last_start, E, "s") > 0.0 ? 1 : 0);
+}
+
+// Columns of the value table gathered before they are written: the table
+// holds one row per step, so a group of columns is written row by row in one
+// pass rather than each column across every row.
+class ColumnBatch {
+ public:
+  static constexpr int32_t kWidth = 16;
+  ColumnBatch(float* table, int64_t rows, int64_t ncols) : table_(table), rows_(rows), ncols_(ncols) {}
+  ColumnBatch(const ColumnBatch&) = delete;
+  ColumnBatch& operator=(const ColumnBatch&) = delete;
+  ~ColumnBatch() { flush(); }
+  // The buffer of the rows of `column`, written into the table by flush.
+  void reserve() { values_.resize(static_cast<size_t>(kWidth * rows_)); }
+  // The column taken last is not written after all.
+  void give_back() {
+    if (count_ > 0) --count_;
+  }
+  float* take(int32_t column) {
+    if (count_ == kWidth) flush();
+    columns_[count_] = column;
+    return values_.data() + static_cast<size_t>(count_++) * static_cast<size_t>(rows_);
+  }
+  void flush() {
+    for (int64_t k = 0; k < rows_; ++k) {
+      float* row = table_ + k * ncols_;
+      for (int32_t c = 0; c < count_; ++c)
+        row[columns_[c] - 1] = values_[static_cast<size_t>(c * rows_ + k)];
+    }
+    count_ = 0;
+  }
+
+ private:
+  float* table_;
+  int64_t rows_, ncols_;
+  std::vector<float> values_;
+  int32_t columns_[kWidth] = {};
+  int32_t count_ = 0;
+};
 
 }  // namespace
 
@@ -190,6 +397,8 @@ int32_t ZRE_GROUPFILES(int32_t nsteps, int32_t nmin, bool dogroup) {
   const int64_t cells = st.NROWS * st.NCOLS;
   try {
     if (cells > VALUE_TABLE_MAX) throw std::bad_alloc();
+    st.ZRE_VALALLOC.reserve(static_cast<size_t>(cells));
+    memory_advise_large_pages(st.ZRE_VALALLOC.data(), static_cast<size_t>(cells) * sizeof(float));
     st.ZRE_VALALLOC.assign(static_cast<size_t>(cells), MISSING_VALUE);
   } catch (const std::bad_alloc&) {
     MSG_ERROR(MSG_NO_MEMORY, "ZRE ", "    ", 0);
@@ -212,15 +421,17 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
   nsteps = std::max(nsteps, 0);
   std::vector<double> dates;
   std::vector<float> column;
-  try {
-    dates.resize(static_cast<size_t>(nsteps) + 1);
-    column.resize(static_cast<size_t>(nsteps) + 1);
-  } catch (const std::bad_alloc&) {
+  if (!st.table_exists) {
+    MSG_ERROR(MSG_ZRE_NOT_ALLOCATED, "", "", 0);
     st.system_status = -5;
     return false;
   }
-  if (!st.table_exists) {
-    MSG_ERROR(MSG_ZRE_NOT_ALLOCATED, "", "", 0);
+  ColumnBatch batch(st.ZRE_VALALLOC.data(), st.NROWS, st.NCOLS);
+  SeriesImage image;
+  try {
+    column.resize(static_cast<size_t>(nsteps) + 1);
+    batch.reserve();
+  } catch (const std::bad_alloc&) {
     st.system_status = -5;
     return false;
   }
@@ -260,18 +471,20 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
         MSG_ERROR(MSG_ZRE_NO_VALUES, name, "", i);
         return fail_now();
       }
-      DATE_VALUE first_date = 0.0, last_date = 0.0;
-      int32_t rd1 = 0, rd2 = 0;
-      const float first_value = BIN_READREC(unit, 1, first_date, rd1);
-      const float last_value = BIN_READREC(unit, n, last_date, rd2);
-      if (rd1 != 0 || rd2 != 0) {
-        MSG_ERROR(MSG_ZRE_NOT_EQUIDISTANT, name, "", i);
+      // The whole file in one read; the searches below work on it.
+      if (const int32_t got_image = read_image(unit, n, image); got_image < 1) {
+        if (got_image < 0) {
+          MSG_ERROR(MSG_NO_MEMORY, "ZRE ", "    ", 0);
+        } else {
+          MSG_ERROR(MSG_ZRE_NOT_EQUIDISTANT, name, "", i);
+        }
         return fail_now();
       }
-      auto find = [&](DATE_VALUE t) {
-        const DateParts p = date_parts(t);
-        return BIN_FINDREC(unit, true, p.year, p.month, p.day, p.hour, p.minute, p.second, file);
-      };
+      FILE_CLOSE(unit);
+      open_unit = 0;
+      const DATE_VALUE first_date = image.date(1), last_date = image.date(n);
+      const float first_value = image.value(1), last_value = image.value(n);
+      auto find = [&](DATE_VALUE t) { return image.find(t); };
       // The period start.
       int32_t start_pos = find(t0);
       int64_t lead = 0;          // rows before the file's first record
@@ -331,11 +544,11 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
       }
       int32_t nread = 0;
       if (fill_first) {
-        for (int64_t k = 1; k <= st.NROWS; ++k) put_column(r->COLUMN, k, first_value);
+        std::fill_n(batch.take(r->COLUMN), st.NROWS, first_value);
         nread = nsteps;
       } else if (st.ExtentZre && start_pos == n && end_pos <= start_pos) {
         // The file ends at or before the period start: its last value in every row.
-        for (int64_t k = 1; k <= st.NROWS; ++k) put_column(r->COLUMN, k, last_value);
+        std::fill_n(batch.take(r->COLUMN), st.NROWS, last_value);
         nread = nsteps;
       } else if (start_pos >= 1 && end_pos >= 1) {
         // The row of the period end holds the value over the step that
@@ -351,16 +564,36 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
             past_end = true;
           }
         }
-        FILE_CLOSE(unit);
-        open_unit = 0;
         const DateParts a = date_parts(t0), z = date_parts(t1);
         const int32_t capacity = static_cast<int32_t>(st.NROWS - lead);
-        const int32_t got = BIN_READPERIOD2(unit, a.year, a.month, a.day, a.hour, a.minute, z.year, z.month, z.day,
-                                            z.hour, z.minute, file, unit_code, unit_count, r->GAPMODE,
-                                            static_cast<int16_t>(r->INTERPRETATION), true, capacity,
-                                            std::span<double>(dates.data(), dates.size()),
-                                            std::span<float>(column.data(), column.size()));
+        // A file on the step grid is read straight into the column's rows
+        // from row lead + 1; the general reader reads into `column`.
+        float* rows = batch.take(r->COLUMN);  // rows[k - 1] is row k
+        const size_t room = static_cast<size_t>(
+            std::clamp<int64_t>(st.NROWS - lead, 0, static_cast<int64_t>(column.size())));
+        std::optional<int32_t> on_grid;
+        if (!monthly)
+          on_grid = read_period_on_grid(image, a, z, unit_count, static_cast<int16_t>(r->INTERPRETATION), capacity,
+                                        std::span<float>(rows + lead, room));
+        int32_t got = 0;
+        if (on_grid) {
+          got = *on_grid;
+        } else {
+          try {
+            dates.resize(static_cast<size_t>(nsteps) + 1);
+          } catch (const std::bad_alloc&) {
+            batch.give_back();
+            st.system_status = -5;
+            return false;
+          }
+          got = BIN_READPERIOD2(unit, a.year, a.month, a.day, a.hour, a.minute, z.year, z.month, z.day, z.hour,
+                                z.minute, file, unit_code, unit_count, r->GAPMODE,
+                                static_cast<int16_t>(r->INTERPRETATION), true, capacity,
+                                std::span<double>(dates.data(), dates.size()),
+                                std::span<float>(column.data(), column.size()));
+        }
         if (got < 1) {
+          batch.give_back();
           if (got == FILE_RC_BEFORE_FIRST || got == FILE_RC_AFTER_LAST) {
             MSG_ERROR(MSG_ZRE_START_OUTSIDE, name, "", 0);
           } else if (got == FILE_RC_END_AFTER_LAST || got == FILE_RC_SEARCH_READ) {
@@ -375,12 +608,12 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
         // The rows the reader filled, then the first value before them and
         // the last value after them.
         const int64_t filled = std::min<int64_t>(got, st.NROWS - lead);
-        for (int64_t k = 0; k < filled; ++k) put_column(r->COLUMN, lead + k + 1, column[static_cast<size_t>(k)]);
-        for (int64_t k = 1; k <= lead; ++k) put_column(r->COLUMN, k, column[0]);
+        if (!on_grid) std::copy_n(column.data(), filled, rows + lead);
+        std::fill_n(rows, lead, rows[lead]);
         // After a moved end, the row of the last record's date and every row
         // after it take the file's last value.
-        const float tail = end_extended ? last_value : column[static_cast<size_t>(filled - 1)];
-        for (int64_t k = lead + filled + (end_extended ? 0 : 1); k <= st.NROWS; ++k) put_column(r->COLUMN, k, tail);
+        const float tail = end_extended ? last_value : rows[lead + filled - 1];
+        for (int64_t k = lead + filled + (end_extended ? 0 : 1); k <= st.NROWS; ++k) rows[k - 1] = tail;
         nread = got;
         if (got > nsteps + (past_end ? 1 : 0)) MSG_WARNING(WRN_ZRE_NOT_EQUIDISTANT, "", "", 0);
       }

@@ -167,6 +167,29 @@ int32_t BIN_FINDREC(int32_t unit, bool keep_open, int32_t year, int32_t month, i
   return finish(k);
 }
 
+int32_t bin_find_in_records(const char* records, int32_t n, DATE_VALUE t, bool next) {
+  if (n < 1) return FILE_RC_NO_DATA;
+  auto date_at = [records](int32_t i) {
+    double d;
+    std::memcpy(&d, records + static_cast<size_t>(i - 1) * BIN_RECL, 8);
+    return d;
+  };
+  const double last = date_at(n);
+  if (t > last) return FILE_RC_AFTER_LAST;
+  if (std::fabs(t - last) < BIN_DATE_TOL) return n;
+  const double first = date_at(1);
+  if (first > t) return FILE_RC_BEFORE_FIRST;
+  int32_t k = floor_search(
+      n, t, first,
+      [&](int32_t i, double& d) {
+        d = date_at(i);
+        return true;
+      },
+      FILE_RC_SEARCH_READ);
+  if (k > 0 && next) k = std::min(k + 1, n);
+  return k;
+}
+
 int32_t TS_FINDDATE(DATE_VALUE date, int32_t n, std::span<const double> R8DATE, int32_t, bool next) {
   n = std::min<int64_t>(n, static_cast<int64_t>(R8DATE.size()));
   if (n < 1) return FILE_RC_BEFORE_FIRST;

@@ -67,6 +67,11 @@ int32_t BIN_FINDREC(int32_t unit, bool keep_open, int32_t year, int32_t month, i
                     int32_t hour, int32_t minute, int32_t second, std::string_view name,
                     bool next = false);
 
+// BIN_FINDREC over the n data records of a file held in memory (12 bytes
+// each, the header record left out), with the date given as a value: the
+// same index or the same -102, -103 and -104.
+int32_t bin_find_in_records(const char* records, int32_t n, DATE_VALUE t, bool next = false);
+
 // The same search over ascending dates in memory (the first n of R8DATE).
 int32_t TS_FINDDATE(DATE_VALUE date, int32_t n, std::span<const double> R8DATE,
                     int32_t unused = 0, bool next = false);

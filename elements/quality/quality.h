@@ -40,8 +40,16 @@ inline constexpr int32_t QUAL_NAB_MAX = 3;        // outlets
 using QualPair = std::array<float, 2>;  // [current, previous]
 using QualCode = FixedText<4>;
 
-// The element quality record of one substance at one element.
+// The element quality record of one substance at one element. What every
+// step reads of it comes first (the kind, the flags, the current pairs and
+// the first reactor), so that a pass over the records touches few lines of
+// each.
 struct QUAL_ELEM_RECORD {
+  int32_t KSYS = 0;        // element-kind code
+  bool LQUALSET = false;   // the outflow quality of the current step has been set
+  bool LOUT = false;       // result-output switch of the element
+  bool LTRANS = false;     // the translation buffer exists
+  FixedText<3> CMODE{"FRA"};  // how the mixing downstream reads the outflows
   QualPair QZU{};                              // [m3/s] inflow discharge
   QualPair VOL{};                              // [m3] volume
   QualPair FVOL{};                             // [kg/s] stored mass per step
@@ -61,17 +69,12 @@ struct QUAL_ELEM_RECORD {
   int32_t NRSYS = 0;     // element number handed over by the creator
   int32_t IPARAM = 0;    // integer handed over by the creator (not read)
   int32_t IOBJ = 0;      // object index in the container of its kind
-  int32_t KSYS = 0;      // element-kind code
   std::array<int32_t, QUAL_NZU_MAX> IZU{};  // upstream positions, ending at the first 0
   std::array<int32_t, QUAL_NAB_MAX> IAB{};  // downstream position of outlets 1..3; 0 not connected
   int32_t SYSVERWEIS = 0;  // referenced element
   int32_t QABVERWEIS = 0;  // outlet of the referenced element
-  bool LQUALSET = false;   // the outflow quality of the current step has been set
-  bool LOUT = false;       // result-output switch of the element
-  bool LTRANS = false;     // the translation buffer exists
   FixedText<4> KENSYS;
   FixedText<23> NAMSYS;
-  FixedText<3> CMODE{"FRA"};  // how the mixing downstream reads the outflows
 };
 
 // One substance.
@@ -119,7 +122,38 @@ std::string_view qual_key_text(int32_t key);
 // (empty for kinds without quality columns).
 std::span<const QualKey> qual_kind_keys(int32_t ksys);
 // The key's current value in the record: loads [kg/s], concentrations [mg/l].
-float qual_key_value(const QUAL_ELEM_RECORD& r, QualKey key);
+inline const float& qual_key_ref(const QUAL_ELEM_RECORD& r, QualKey key) {
+  switch (key) {
+    case QK_F1Z: return r.FZU[0];
+    case QK_F1A: return r.FAB[0][0];
+    case QK_F2A: return r.FAB[1][0];
+    case QK_F3A: return r.FAB[2][0];
+    case QK_FVO: return r.FVOL[0];
+    case QK_C1Z: return r.CZU[0];
+    case QK_C1A: return r.CAB[0][0];
+    case QK_C2A: return r.CAB[1][0];
+    case QK_C3A: return r.CAB[2][0];
+    case QK_CVO: return r.CVOL[0];
+  }
+  static constexpr float none = 0.0f;
+  return none;
+}
+inline float qual_key_value(const QUAL_ELEM_RECORD& r, QualKey key) { return qual_key_ref(r, key); }
+
+// The state values an element of one kind gives: its keys that have a slot,
+// with the slot (1-based), in the kind's key order; made from the slots
+// they were made for, and made again when those change.
+struct QualKindValues {
+  std::array<uint32_t, QUAL_NKEYS_ALL> offset{};  // the value's byte offset in the record
+  std::array<int32_t, QUAL_NKEYS_ALL> slot{};
+  int32_t n = 0;
+  int32_t max_slot = 0;  // the largest slot among them; 0 none
+};
+struct QualValuePlan {
+  std::array<int32_t, QUAL_NKEYS_ALL> made_for{};  // the key slots the plan was made from
+  bool made = false;
+  std::array<QualKindValues, QUAL_NKINDS> kinds{};
+};
 
 struct QualityState {
   int32_t n = 0;      // substances announced to QUAL_ALLOCATE
@@ -144,6 +178,7 @@ struct QualityState {
   // the output flag of each (kind code, key); set once per program run.
   std::array<int32_t, QUAL_NKEYS_ALL> slot{};
   std::array<std::array<bool, QUAL_NKEYS_ALL>, QUAL_NKINDS> out_flag{};
+  QualValuePlan value_plan;  // what QUAL_STATEVALUES gives, per kind
 };
 
 QualityState& quality_state();

@@ -2,6 +2,7 @@
 // the output flag of every kind's keys, the keys of each kind in column
 // order, and the values an element gives the state vector.
 #include <algorithm>
+#include <cstring>
 
 #include "elements/quality/quality.h"
 #include "network/kind_traits.h"
@@ -31,22 +32,6 @@ std::string_view qual_key_text(int32_t key) {
 }
 
 std::span<const QualKey> qual_kind_keys(int32_t ksys) { return kind_traits(ksys).quality_keys; }
-
-float qual_key_value(const QUAL_ELEM_RECORD& r, QualKey key) {
-  switch (key) {
-    case QK_F1Z: return r.FZU[0];
-    case QK_F1A: return r.FAB[0][0];
-    case QK_F2A: return r.FAB[1][0];
-    case QK_F3A: return r.FAB[2][0];
-    case QK_FVO: return r.FVOL[0];
-    case QK_C1Z: return r.CZU[0];
-    case QK_C1A: return r.CAB[0][0];
-    case QK_C2A: return r.CAB[1][0];
-    case QK_C3A: return r.CAB[2][0];
-    case QK_CVO: return r.CVOL[0];
-  }
-  return 0.0f;
-}
 
 void QUAL_STATEIDX() {
   QualityState& st = quality_state();
@@ -90,10 +75,59 @@ int32_t QUAL_STATENAMES(std::span<FixedText<3>, 22> names) {
   return n;
 }
 
+namespace {
+
+// The plan of the state values of every kind, made from the slots of the
+// keys as they are now.
+const QualValuePlan& make_value_plan(QualityState& st) {
+  QualValuePlan& plan = st.value_plan;
+  const QUAL_ELEM_RECORD probe;
+  const auto offset_of = [&probe](QualKey k) {
+    return static_cast<uint32_t>(reinterpret_cast<const char*>(&qual_key_ref(probe, k)) -
+                                 reinterpret_cast<const char*>(&probe));
+  };
+  for (int32_t ksys = 0; ksys < QUAL_NKINDS; ++ksys) {
+    QualKindValues& kv = plan.kinds[static_cast<size_t>(ksys)];
+    kv = QualKindValues{};
+    for (const QualKey k : qual_kind_keys(ksys)) {
+      const int32_t slot = st.slot[static_cast<size_t>(k)];
+      if (slot < 1 || kv.n >= QUAL_NKEYS_ALL) continue;
+      kv.offset[static_cast<size_t>(kv.n)] = offset_of(k);
+      kv.slot[static_cast<size_t>(kv.n)] = slot;
+      kv.max_slot = std::max(kv.max_slot, slot);
+      ++kv.n;
+    }
+  }
+  plan.made_for = st.slot;
+  plan.made = true;
+  return plan;
+}
+
+// The plan, made again when the slots have changed since it was made.
+inline const QualValuePlan& value_plan(QualityState& st) {
+  const QualValuePlan& plan = st.value_plan;
+  return plan.made && plan.made_for == st.slot ? plan : make_value_plan(st);
+}
+
+}  // namespace
+
 int32_t QUAL_STATEVALUES(int32_t s, int32_t j, std::span<float> R4WERT) {
   const QUAL_ELEM_RECORD* r = QUAL_GETREC(s, j);
   if (r == nullptr) return 0;
-  const QualityState& st = quality_state();
+  QualityState& st = quality_state();
+  if (r->KSYS >= 0 && r->KSYS < QUAL_NKINDS) {
+    const QualKindValues& kv = value_plan(st).kinds[static_cast<size_t>(r->KSYS)];
+    if (static_cast<size_t>(kv.max_slot) <= R4WERT.size()) {
+      const char* base = reinterpret_cast<const char*>(r);
+      float* out = R4WERT.data();
+      for (int32_t i = 0; i < kv.n; ++i) {
+        float v;
+        std::memcpy(&v, base + kv.offset[static_cast<size_t>(i)], sizeof v);
+        out[kv.slot[static_cast<size_t>(i)] - 1] = v;
+      }
+      return kv.n;
+    }
+  }
   int32_t n = 0;
   for (const QualKey k : qual_kind_keys(r->KSYS)) {
     const int32_t slot = st.slot[static_cast<size_t>(k)];

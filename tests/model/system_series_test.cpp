@@ -1,5 +1,6 @@
 // Loading the series for the series period, the value of every step and the
 // accessors, with the table and read from the files directly.
+#include <bit>
 #include <limits>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "core/text_util.h"
 #include "core/unit_table.h"
 #include "model/system_series_test_support.h"
+#include "timeseries/period_reader.h"
 
 namespace qx::test {
 namespace {
@@ -293,6 +295,54 @@ TEST_F(SeriesLoadTest, PeriodEdgesOutsideTheFile) {
     EXPECT_EQ(errors(), c.errors) << c.name;
     EXPECT_EQ(warnings(), c.warnings) << c.name;
     for (const auto& [k, v] : c.rows) EXPECT_FLOAT_EQ(at(k, 1), v) << c.name << " step " << k;
+    TearDown();
+  }
+}
+
+// Every row of the table holds, to the bit, what the period reader gives for
+// the series period (one step past its end, which the files cover), for
+// each interpretation and for records on the step grid or between its
+// dates. The values take the arithmetic to its edges: -0, a value whose
+// product with the 60-minute step lies at the missing value (-166.66665 *
+// 60 = -9999.999), neighbours whose difference overflows, a subnormal.
+TEST_F(SeriesLoadTest, EveryRowHoldsWhatThePeriodReaderGives) {
+  const std::vector<float> edge = {1.5f,  -0.0f, 0.0f, -166.66665f, -166.6666f, 3e38f,   -3e38f,    1e-40f,
+                                   1e30f, -2.5f, 7.0f, 12345.678f,  0.1f,       -0.0f,   -0.0f,     2.0f,
+                                   4.0f,  8.0f,  1.0f, 0.5f,        3.25f,      -7.125f, 1e-7f,     6.0f,
+                                   6.0f,  -1.0f, 9.0f, 10.0f,       11.0f,      12.0f,   13.0f,     14.0f};
+  for (const int32_t minutes : {60, 30}) {
+    SetUp();
+    // Records every hour, every half hour, and every hour a quarter past.
+    const std::string files[] = {file("hour.bin", records(T0 - 2.0, 1.0, edge)),
+                                 file("half.bin", records(T0 - 1.0, 0.5, edge)),
+                                 file("offset.bin", records(T0 - 1.75, 1.0, edge))};
+    std::vector<Def> defs;
+    for (int32_t f = 0; f < 3; ++f)
+      for (int32_t interpretation = 1; interpretation <= 5; ++interpretation)
+        defs.push_back({static_cast<int32_t>(defs.size()) + 1, files[f], 1.0f, interpretation});
+    create(defs);
+    // Ten hours from 01.01. 00:00 in steps of `minutes`.
+    const int32_t nsteps = 10 * 60 / minutes + 1;
+    ASSERT_EQ(ZRE_GROUPFILES(nsteps, 0, true), 1);
+    ASSERT_TRUE(ZRE_PREPARE(0, minutes, false, nsteps, START, "20010101 10:00:00")) << error_text();
+    const SystemSeriesState& st = system_series_state();
+    for (const Def& d : defs) {
+      std::vector<double> dates(static_cast<size_t>(st.NROWS));
+      std::vector<float> want(static_cast<size_t>(st.NROWS));
+      const double end = T0 + 10.0 + minutes / 60.0;
+      const DateParts z = date_parts(end);
+      ASSERT_GE(BIN_READPERIOD2(9900, 2001, 1, 1, 0, 0, z.year, z.month, z.day, z.hour, z.minute, d.file, 6,
+                                minutes, 0, static_cast<int16_t>(d.interpretation), true,
+                                static_cast<int32_t>(st.NROWS), dates, want),
+                st.NROWS);
+      const ZRE_RECORD& r = series(d.number);
+      for (int64_t k = 0; k < st.NROWS; ++k) {
+        const float got = st.ZRE_VALALLOC[static_cast<size_t>(k * st.NCOLS + r.COLUMN - 1)];
+        EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want[static_cast<size_t>(k)]))
+            << minutes << " min, " << d.file << ", interpretation " << d.interpretation << ", row " << k + 1
+            << ": " << got << " against " << want[static_cast<size_t>(k)];
+      }
+    }
     TearDown();
   }
 }

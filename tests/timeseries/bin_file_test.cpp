@@ -126,9 +126,14 @@ TEST_F(BinFileTest, FindRecordAndFindDate) {
       {t - 1, FILE_RC_BEFORE_FIRST, FILE_RC_BEFORE_FIRST},
       {t + 5, FILE_RC_AFTER_LAST, FILE_RC_AFTER_LAST},
   };
+  // The file's data records in memory give the file search's answers.
+  const std::string bytes = bin_bytes(recs);
+  const char* records = bytes.data() + BIN_RECL;
   for (const auto& c : cases) {
     EXPECT_EQ(find(c.at, false), c.floor) << c.at - t;
     EXPECT_EQ(find(c.at, true), c.next) << c.at - t;
+    EXPECT_EQ(bin_find_in_records(records, 5, c.at), c.floor) << c.at - t;
+    EXPECT_EQ(bin_find_in_records(records, 5, c.at, true), c.next) << c.at - t;
     EXPECT_EQ(TS_FINDDATE(c.at, 5, d, 0, false), c.floor) << c.at - t;
     // In memory a date on the first record gives 1 also with the next flag.
     EXPECT_EQ(TS_FINDDATE(c.at, 5, d, 0, true), c.at == t ? 1 : c.next) << c.at - t;
@@ -140,6 +145,7 @@ TEST_F(BinFileTest, FindRecordAndFindDate) {
   EXPECT_EQ(TS_FINDDATE(t - 1e-9, 1, one), FILE_RC_BEFORE_FIRST);
   EXPECT_EQ(TS_FINDDATE(t + 1e-9, 1, one), FILE_RC_AFTER_LAST);
   EXPECT_EQ(TS_FINDDATE(t, 0, one), FILE_RC_BEFORE_FIRST);
+  EXPECT_EQ(bin_find_in_records(records, 0, t), FILE_RC_NO_DATA);
   // Keep-open: the unit must be open and stays open.
   EXPECT_EQ(BIN_FINDREC(unit, true, 2020, 1, 1, 0, 0, 0, f), FILE_RC_CANNOT_OPEN);
   ASSERT_EQ(FILE_OPEN_CHECKED(unit, f, 1), FILE_RC_OK);

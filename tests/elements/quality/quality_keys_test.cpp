@@ -165,6 +165,20 @@ TEST_F(QualityKeys, StateValuesFollowTheKind) {
     for (const auto& [slot, v] : c.values) expected[static_cast<size_t>(slot - 1)] = v;
     EXPECT_EQ(values, expected);
   }
+  // A shorter buffer takes the keys whose slots it holds: of the
+  // catchment's slots 2, 3, 4, 13, 14 and 15 the first four.
+  std::array<float, 13> shorter;
+  shorter.fill(-1.0f);
+  EXPECT_EQ(QUAL_STATEVALUES(1, 1, shorter), 4);
+  EXPECT_EQ(shorter, (std::array<float, 13>{-1.0f, 3.0f, 4.0f, 5.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f,
+                                            -1.0f, -1.0f, 6.0f}));
+  // Slots that change between steps are followed.
+  quality_state().slot[QK_F1A] = 20;
+  std::array<float, 22> moved;
+  moved.fill(-1.0f);
+  EXPECT_EQ(QUAL_STATEVALUES(1, 1, moved), 6);
+  EXPECT_EQ(moved[19], 3.0f);
+  EXPECT_EQ(moved[1], -1.0f);
   std::array<float, 22> values{};
   EXPECT_EQ(QUAL_STATEVALUES(2, 2, values), 0);  // not computed: no records
   EXPECT_EQ(QUAL_STATEVALUES(0, 2, values), 0);
