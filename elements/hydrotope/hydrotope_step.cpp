@@ -35,17 +35,17 @@ void soil_input(const EflStepArgs& a, EFL_RECORD& h, int32_t k, const std::array
   in.step = a.dt;
   in.KENSYS = a.kensys;
   in.hydrotope = k;
-  std::copy(h.BODSCHID.begin(), h.BODSCHID.end(), in.BODSCHID.begin());
+  in.BODSCHID = h.BODSCHID;
   in.NL = h.NLAYER;
   in.slope = static_cast<double>(h.SLOPE * 100.0f);
-  std::copy(h.DICKE.begin(), h.DICKE.end(), in.INDICKE.begin());
-  std::copy(h.BOART.begin(), h.BOART.end(), in.BOART.begin());
-  std::copy(h.WP.begin(), h.WP.end(), in.INWP.begin());
-  std::copy(h.FK.begin(), h.FK.end(), in.INFK.begin());
-  std::copy(h.GPV.begin(), h.GPV.end(), in.INGPV.begin());
-  std::copy(h.MAXINF.begin(), h.MAXINF.end(), in.INMAXINF.begin());
-  std::copy(h.KF.begin(), h.KF.end(), in.INKF.begin());
-  std::copy(h.MAXKAP.begin(), h.MAXKAP.end(), in.INMAXKAP.begin());
+  in.INDICKE = h.DICKE;
+  in.BOART = h.BOART;
+  in.INWP = h.WP;
+  in.INFK = h.FK;
+  in.INGPV = h.GPV;
+  in.INMAXINF = h.MAXINF;
+  in.INKF = h.KF;
+  in.INMAXKAP = h.MAXKAP;
   in.interflow_by_kind = a.lsoila;
   in.layer2_interflow = a.lint2;
   in.fixed_input = false;
@@ -109,12 +109,12 @@ void prefetch_next(const EflStepArgs& a, int32_t k) {
   if (slot == nullptr) return;
   const EFL_RECORD* h = EFL_GET(slot->IEFLVAL);
   if (h == nullptr) return;
-  prefetch_bytes(h, sizeof(EFL_RECORD));
+  prefetch_object(h);
   for (int32_t l = 0; l < std::clamp(h->NLAYER, 0, BF_STEP_MAX_LAYERS); ++l)
-    if (const BODSCH_RECORD* o = BODSCH_GET(h->BODSCHID[at(l)])) prefetch_bytes(o, sizeof(BODSCH_RECORD));
+    if (const BODSCH_RECORD* o = BODSCH_GET(h->BODSCHID[at(l)])) prefetch_object(o);
   // The rating table of a flow-network hydrotope's surface storage.
   if (const EFL_CSTABLE* t = a.network ? h->CSPTR.get() : nullptr) {
-    prefetch_bytes(t, sizeof(EFL_CSTABLE));
+    prefetch_object(t);
     prefetch_bytes(t->S.data(), t->S.size() * sizeof(double));
     prefetch_bytes(t->Y.data(), t->Y.size() * sizeof(double));
     prefetch_bytes(t->M.data(), t->M.size() * sizeof(double));
