@@ -109,12 +109,12 @@ void prefetch_next(const EflStepArgs& a, int32_t k) {
   if (slot == nullptr) return;
   const EFL_RECORD* h = EFL_GET(slot->IEFLVAL);
   if (h == nullptr) return;
-  prefetch_object(h);
+  prefetch_bytes(h, sizeof(EFL_RECORD));
   for (int32_t l = 0; l < std::clamp(h->NLAYER, 0, BF_STEP_MAX_LAYERS); ++l)
-    if (const BODSCH_RECORD* o = BODSCH_GET(h->BODSCHID[at(l)])) prefetch_object(o);
+    if (const BODSCH_RECORD* o = BODSCH_GET(h->BODSCHID[at(l)])) prefetch_bytes(o, sizeof(BODSCH_RECORD));
   // The rating table of a flow-network hydrotope's surface storage.
   if (const EFL_CSTABLE* t = a.network ? h->CSPTR.get() : nullptr) {
-    prefetch_object(t);
+    prefetch_bytes(t, sizeof(EFL_CSTABLE));
     prefetch_bytes(t->S.data(), t->S.size() * sizeof(double));
     prefetch_bytes(t->Y.data(), t->Y.size() * sizeof(double));
     prefetch_bytes(t->M.data(), t->M.size() * sizeof(double));
