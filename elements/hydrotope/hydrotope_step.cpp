@@ -111,7 +111,7 @@ void prefetch_next(const EflStepArgs& a, int32_t k) {
   if (h == nullptr) return;
   prefetch_bytes(h, sizeof(EFL_RECORD));
   for (int32_t l = 0; l < std::clamp(h->NLAYER, 0, BF_STEP_MAX_LAYERS); ++l)
-    if (const BODSCH_RECORD* o = BODSCH_GET(h->BODSCHID[at(l)])) prefetch_bytes(o, SOIL_LAYER_STEP_BYTES);
+    if (const BODSCH_RECORD* o = BODSCH_GET(h->BODSCHID[at(l)])) prefetch_bytes(o, sizeof(BODSCH_RECORD));
   // The rating table of a flow-network hydrotope's surface storage.
   if (const EFL_CSTABLE* t = a.network ? h->CSPTR.get() : nullptr) {
     prefetch_bytes(t, sizeof(EFL_CSTABLE));

@@ -15,7 +15,6 @@
 // when the layer's object is created.
 #pragma once
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -81,34 +80,28 @@ struct LNZ_RECORD {
 // Soil-layer object of one layer of a hydrotope. Function f (1..7: infiltration,
 // percolation, interflow, capillary rise, evaporation, transpiration,
 // overflow) has its points at X[f-1][0..NSTZ[f-1]-1].
-// The fields are laid out in the order a step reads them: the scales and
-// counts of the solution first, then the function tables; the build's own
-// scales, which no step reads, come last, so that the step's lines are one
-// block from the start of the object (SOIL_LAYER_STEP_BYTES).
 struct BODSCH_RECORD {
   using FunctionTable = std::array<std::array<double, BF_NSTZ_MAX>, BF_NFKT>;
-  bool ISRECALC = false;     // the functions must be built before the next solution
-  std::array<bool, BF_NFKT> ISSETFKT{};
-  int32_t layer = 0;         // layer number within the hydrotope
-  int32_t hydrotope = 0;     // slot of the owning hydrotope
-  double capacity = 0.0;     // largest abscissa of the layer's functions [um]
-  std::array<double, BF_NFKT> SKALY_BASIC{};
-  std::array<double, BF_NSCALE> SKALY_CALC{};
-  std::array<double, BF_NSCALE> SKALX_CALC{};  // term 1 the fixed inflow, term 1+f function f
-  std::array<int32_t, BF_NTERMS> NSTZ_CALC{};
-  std::array<int32_t, BF_NFKT> NSTZ{};
   FunctionTable X{};  // abscissae, storage of the layer [um]
   FunctionTable Y{};  // ordinates, rate [um/s]
   FunctionTable M{};  // slopes
   std::array<double, BF_NSCALE> SKALX{};
+  std::array<double, BF_NFKT> SKALY_BASIC{};
+  std::array<double, BF_NSCALE> SKALX_CALC{};  // term 1 the fixed inflow, term 1+f function f
+  std::array<double, BF_NSCALE> SKALY_CALC{};
+  double capacity = 0.0;     // largest abscissa of the layer's functions [um]
+  int32_t layer = 0;         // layer number within the hydrotope
+  int32_t hydrotope = 0;     // slot of the owning hydrotope
+  std::array<int32_t, BF_NFKT> NSTZ{};
+  std::array<int32_t, BF_NTERMS> NSTZ_CALC{};
+  bool ISRECALC = false;     // the functions must be built before the next solution
+  std::array<bool, BF_NFKT> ISSETFKT{};
 
   // The points of function f (1..7) as the solver reads them.
   std::span<const double> x(int32_t f) const { return X[static_cast<size_t>(f - 1)]; }
   std::span<const double> y(int32_t f) const { return Y[static_cast<size_t>(f - 1)]; }
   std::span<const double> m(int32_t f) const { return M[static_cast<size_t>(f - 1)]; }
 };
-// The bytes of a soil-layer object from its start that a step reads.
-inline constexpr size_t SOIL_LAYER_STEP_BYTES = offsetof(BODSCH_RECORD, SKALX);
 
 struct SoilState {
   ObjectContainer<BOA_RECORD> BOACONT;
