@@ -282,9 +282,7 @@ void ezg_depressions(EZG_RECORD& r, const EzgStepWork& w) {
   for (size_t i = 0; i < 3; ++i) {
     r.SVAB[i][0] = std::max(std::min(r.SVAB[i][1] + w_old - etp_old, 0.5f + w.vd[i]), 0.0f);
   }
-  // When the hydrotopes compute, their step brings each one's depressions
-  // up to date as it visits it (EflStepArgs::depressions).
-  if (!w.hydrotopes) EFL_SUMDEPRESSION(r.NEFL, r.EFLFIRST, w_old, etp_old, w.ud);
+  EFL_SUMDEPRESSION(r.NEFL, r.EFLFIRST, w_old, etp_old, w.ud);
   for (size_t i = 0; i < 3; ++i) {
     r.SUNVAB[i][0] = std::max(std::min(r.SUNVAB[i][1] + w_old - etp_old, w.ud[i]), 0.0f);
   }
@@ -335,9 +333,6 @@ bool hydrotope_step(EZG_RECORD& r, const RunContext& ctx, std::span<const float>
   h.irrigation = hydrotope_state().sys.irrigation;
   h.soil_interconnected = ctx.soil_interconnected;
   h.smuld = w.ud;
-  h.depressions = true;
-  h.dep_water = r.WIN[1];
-  h.dep_evap = r.ETpot[1];
   for (size_t i = 0; i < h.qzuexternal.size() && i < inflow_parts.size(); ++i) h.qzuexternal[i] = inflow_parts[i];
   h.tair = r.TEM;
   h.pbrutto = w.P;

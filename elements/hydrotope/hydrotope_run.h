@@ -23,8 +23,6 @@ struct EFL_RECORD;
 // not the snow that fell) as far as the hydrotope's interception passed it
 // on (DEPIN(2)). Repeated calls give the same result.
 void EFL_SUMDEPRESSION(int32_t nslot, int32_t ifirst, float pin, float evap, const std::array<float, 3>& smuld);
-// The same for one computed hydrotope.
-void efl_update_depressions(EFL_RECORD& h, float pin, float evap, const std::array<float, 3>& smuld);
 
 // The overflow [mm] of the water W [mm] reaching hydrotope h's unsealed
 // surface: the mean over the three equal-area classes of max(0, W - free
@@ -144,13 +142,6 @@ struct EflStepArgs {
   bool irrigation = false;  // the system's irrigation objects were read
   bool soil_interconnected = false;
   std::array<float, 3> smuld{};
-  // With `depressions` on, the step brings each computed hydrotope's
-  // depressions up to date (EFL_SUMDEPRESSION with the previous step's
-  // water and evapotranspiration) right before its own step, so that the
-  // records are visited once; the slots a failing step leaves are brought
-  // up to date before it returns.
-  bool depressions = false;
-  float dep_water = 0.0f, dep_evap = 0.0f;  // [mm]
   std::array<float, 8> qzuexternal{};  // [m3/s]
   float tair = 0.0f;
   double pbrutto = 0.0, psnowacc = 0.0, psnowmelt = 0.0;  // [mm]

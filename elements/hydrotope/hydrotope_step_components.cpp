@@ -8,17 +8,6 @@
 
 namespace qx {
 
-void efl_update_depressions(EFL_RECORD& h, float pin, float evap, const std::array<float, 3>& smuld) {
-  // The depressions take up the water that reached them: what the
-  // hydrotope's interception passed on of the catchment's liquid water.
-  const float water = std::min(pin, h.DEPIN[1]);
-  for (size_t j = 0; j < 3; ++j) {
-    float v = h.SUNVAB[j][1] + water - evap;
-    v = std::min(smuld[j], v);
-    h.SUNVAB[j][0] = std::max(0.0f, v);
-  }
-}
-
 void EFL_SUMDEPRESSION(int32_t nslot, int32_t ifirst, float pin, float evap, const std::array<float, 3>& smuld) {
   for (int32_t s = ifirst; s < ifirst + nslot; ++s) {
     // Records a few slots on are fetched while this one is updated: the
@@ -32,7 +21,14 @@ void EFL_SUMDEPRESSION(int32_t nslot, int32_t ifirst, float pin, float evap, con
     if (slot == nullptr || !slot->LACTIVE || slot->HRUKIND != 2) continue;
     EFL_RECORD* h = EFL_GET(slot->IEFLVAL);
     if (h == nullptr) continue;
-    efl_update_depressions(*h, pin, evap, smuld);
+    // The depressions take up the water that reached them: what the
+    // hydrotope's interception passed on of the catchment's liquid water.
+    const float water = std::min(pin, h->DEPIN[1]);
+    for (size_t j = 0; j < 3; ++j) {
+      float v = h->SUNVAB[j][1] + water - evap;
+      v = std::min(smuld[j], v);
+      h->SUNVAB[j][0] = std::max(0.0f, v);
+    }
   }
 }
 

@@ -132,62 +132,6 @@ TEST_F(HydrotopeStep, InactiveAndOtherKindSlotsAreSkipped) {
   EFL_GET(first_)->LACTIVE = true;
 }
 
-// A step that moves the depressions on as it visits each hydrotope gives
-// what the sweep before the step gives, and a failing hydrotope still
-// leaves the later ones' depressions moved on. The contents start at 0.5
-// in every class, the previous step left 2.0 mm of water and 0.25 mm of
-// evapotranspiration, capacities 1, 2, 3 mm: with 1.5 mm passed on by the
-// interception, 0.5 + 1.5 - 0.25 = 1.75 bounded by the capacity gives
-// 1.0, 1.75, 1.75; with 0.1 mm passed on, 0.5 + 0.1 - 0.25 = 0.35.
-TEST_F(HydrotopeStep, TheStepMovesTheDepressionsOnAsTheSweepBeforeIt) {
-  catchment();
-  const auto record = [this](int32_t k) -> EFL_RECORD& { return *EFL_GET(EFL_GET(first_ + k)->IEFLVAL); };
-  // Every pass starts from the start-of-step halves: the contents are
-  // spoilt before each pass so that only the pass can have set them.
-  const auto spoil = [&] {
-    for (int32_t k = 0; k < 2; ++k)
-      for (auto& c : record(k).SUNVAB) c[0] = -1.0f;
-  };
-  for (int32_t k = 0; k < 2; ++k) {
-    for (auto& c : record(k).SUNVAB) c = {0.5f, 0.5f};
-    record(k).DEPIN = {0.0f, k == 0 ? 1.5f : 0.1f};
-  }
-  const std::array<float, 3> expected[] = {{1.0f, 1.75f, 1.75f}, {0.35f, 0.35f, 0.35f}};
-  const auto moved_on = [&](const char* what) {
-    for (int32_t k = 0; k < 2; ++k)
-      for (size_t j = 0; j < 3; ++j) EXPECT_FLOAT_EQ(record(k).SUNVAB[j][0], expected[k][j]) << what << k << j;
-  };
-  spoil();
-  EFL_SUMDEPRESSION(2, first_, 2.0f, 0.25f, {1.0f, 2.0f, 3.0f});
-  EflStepArgs a = step();
-  ASSERT_TRUE(EFL_STEP(a));
-  moved_on("sweep ");
-  const auto swept1 = values(record(0)), swept2 = values(record(1));
-
-  spoil();
-  EflStepArgs b = step();
-  b.depressions = true;
-  b.dep_water = 2.0f;
-  b.dep_evap = 0.25f;
-  ASSERT_TRUE(EFL_STEP(b));
-  moved_on("step ");
-  EXPECT_EQ(values(record(0)), swept1);
-  EXPECT_EQ(values(record(1)), swept2);
-  EXPECT_EQ(b.sumrunoff, a.sumrunoff);
-  EXPECT_EQ(b.dretain, a.dretain);
-
-  // The first hydrotope's land use cannot be read: the step fails there.
-  spoil();
-  hydrotope_run_state().land_use_record[static_cast<size_t>(EFL_GET(first_)->IEFLVAL)] = nullptr;
-  record(0).ILNZ = 9999;
-  EflStepArgs c = step();
-  c.depressions = true;
-  c.dep_water = 2.0f;
-  c.dep_evap = 0.25f;
-  EXPECT_FALSE(EFL_STEP(c));
-  moved_on("failed step ");
-}
-
 TEST_F(HydrotopeStep, TwoEqualSubAreasGiveTheWholeHydrotope) {
   catchment();
   EflStepArgs a = step();
