@@ -16,9 +16,11 @@
 
 namespace qx {
 
+HydrotopeState hydrotope_state_detail::state;
+
 namespace {
 
-HydrotopeState g_efl;
+HydrotopeState& g_efl = hydrotope_state_detail::state;
 
 constexpr std::string_view BLANK4 = "    ";
 
@@ -120,11 +122,6 @@ int32_t EFLM_NEWID() { return new_slot(g_efl.EFLMCONT, "EFLm"); }
 
 int32_t EFL_N() { return g_efl.EFLCONT.count(); }
 
-EFL_RECORD* EFL_GET(int32_t i) {
-  if (i < 1 || i > EFL_N()) return nullptr;
-  std::unique_ptr<EFL_RECORD>* r = g_efl.EFLCONT.GET(i);
-  return r ? r->get() : nullptr;
-}
 
 EFLSET_RECORD* EFLSET_GET(int32_t i) {
   if (i < 1 || i > g_efl.EFLSETCONT.count()) return nullptr;

@@ -203,6 +203,10 @@ struct HydrotopeState {
 };
 
 HydrotopeState& hydrotope_state();
+// The module's one state, reached by the inline look-ups of the time loop.
+namespace hydrotope_state_detail {
+extern HydrotopeState state;
+}
 // Everything back to program start.
 void hydrotope_reset();
 // The values the module takes from the system record.
@@ -224,7 +228,14 @@ int32_t EFL_GETCOUNT();
 int32_t EFL_NEWID();
 int32_t EFLSET_NEWID();
 int32_t EFLM_NEWID();
-EFL_RECORD* EFL_GET(int32_t i);
+// The record of slot i; nullptr outside 1..EFL_N() or for a free slot.
+// Inline: the time loop asks for every hydrotope's slot and record.
+inline EFL_RECORD* EFL_GET(int32_t i) {
+  ObjectContainer<std::unique_ptr<EFL_RECORD>>& c = hydrotope_state_detail::state.EFLCONT;
+  if (i < 1 || i > c.count()) return nullptr;
+  std::unique_ptr<EFL_RECORD>* r = c.GET(i);
+  return r ? r->get() : nullptr;
+}
 EFLSET_RECORD* EFLSET_GET(int32_t i);
 EFLM_RECORD* EFLM_GET(int32_t i);
 int32_t EFL_FIND(int32_t id);

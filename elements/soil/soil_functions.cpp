@@ -256,6 +256,13 @@ StorageTerms bf_layer_terms(const BODSCH_RECORD& o, const StorageTables& tables)
                       .layout = o.layout.get()};
 }
 
+void bf_layer_terms_of(StorageTerms& terms, const BODSCH_RECORD& o) {
+  terms.ANZSTZ = std::span<const int32_t>(o.NSTZ_CALC.data(), BF_NFKT);
+  terms.BELA = o.SKALY_CALC;
+  terms.BELAX = o.SKALX_CALC;
+  terms.layout = o.layout.get();
+}
+
 bool bf_solve_layer(std::string_view kensys, std::string_view aktdatum, int32_t step, const BODSCH_RECORD& o,
                     const StorageTerms& terms, double start, double& end, BfRates& proz) {
   double s = start, s_end = start;

@@ -60,6 +60,9 @@ StorageTables bf_layer_tables(const BODSCH_RECORD& o);
 // and scales and of `tables`, both of which must outlive them. A caller
 // that solves the same object step after step makes them once.
 StorageTerms bf_layer_terms(const BODSCH_RECORD& o, const StorageTables& tables);
+// Terms made by bf_layer_terms for another object of the same layer kept
+// as they are, their views of the counts and scales pointed at o.
+void bf_layer_terms_of(StorageTerms& terms, const BODSCH_RECORD& o);
 // BF_SOLVE_STORAGE with the object's terms made by bf_layer_terms.
 bool bf_solve_layer(std::string_view kensys, std::string_view aktdatum, int32_t step, const BODSCH_RECORD& o,
                     const StorageTerms& terms, double start, double& end, BfRates& proz);

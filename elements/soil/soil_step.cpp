@@ -80,16 +80,21 @@ bool solve(const Pass& p, int32_t L, bool use_explicit) {
   }
   if (s.tables_of[at(L)] != &o || s.terms[at(L)].layout != o.layout.get()) {
     // Every hydrotope layer has its own object: only the seven functions'
-    // views are pointed at it (the others stay empty). Functions built
-    // anew may have another layout.
+    // views are pointed at it (the others stay empty), and the terms are
+    // made once for the layer and then only pointed at the object and its
+    // layout (functions built anew may have another one).
     StorageTables& t = s.tables[at(L)];
     for (size_t f = 0; f < static_cast<size_t>(BF_NFKT); ++f) {
       t.X[f] = o.X[f].data();
       t.Y[f] = o.Y[f].data();
       t.M[f] = o.M[f].data();
-      t.size[f] = BF_NSTZ_MAX;
     }
-    s.terms[at(L)] = bf_layer_terms(o, t);
+    if (s.tables_of[at(L)] == nullptr) {
+      for (size_t f = 0; f < static_cast<size_t>(BF_NFKT); ++f) t.size[f] = BF_NSTZ_MAX;
+      s.terms[at(L)] = bf_layer_terms(o, t);
+    } else {
+      bf_layer_terms_of(s.terms[at(L)], o);
+    }
     s.tables_of[at(L)] = &o;
   }
   return bf_solve_layer(p.in.KENSYS, p.in.AKTDATUM, p.in.step, o, s.terms[at(L)], v, v, s.PROZ);
@@ -110,7 +115,15 @@ void settle_rates(int32_t L, int32_t d) {
   }
   BfRates& r = s.PROZRATE[at(L)];
   r[0] = L >= 2 && d == 4 ? q[0] : std::fabs(q[0]) * SIGN[0];
-  for (int32_t f = 2; f <= BF_NFKT; ++f) r[at(f)] = std::fabs(q[at(f)]) * SIGN[at(f)];
+  // The signs of functions 2..7 are fixed: -1, -1, +1, -1, -1, -1.
+  static_assert(SIGN[1] == -1.0 && SIGN[2] == -1.0 && SIGN[3] == 1.0 && SIGN[4] == -1.0 && SIGN[5] == -1.0 &&
+                SIGN[6] == -1.0);
+  r[1] = -std::fabs(q[1]);
+  r[2] = -std::fabs(q[2]);
+  r[3] = std::fabs(q[3]);
+  r[4] = -std::fabs(q[4]);
+  r[5] = -std::fabs(q[5]);
+  r[6] = -std::fabs(q[6]);
 }
 
 [[gnu::cold, gnu::noinline]] void write_tables(const Pass& p, int32_t L) {

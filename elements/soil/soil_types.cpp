@@ -7,9 +7,11 @@
 
 namespace qx {
 
+SoilState soil_state_detail::state;  // the module's one state
+
 namespace {
 
-SoilState g_soil;  // the module's one state
+SoilState& g_soil = soil_state_detail::state;
 
 template <class Record>
 int32_t new_slot(ObjectContainer<Record>& cont, std::string_view kind) {
@@ -143,10 +145,6 @@ int32_t BODSCH_FIND(int32_t hydrotope, int32_t layer) {
   return slot;
 }
 
-BODSCH_RECORD* BODSCH_GET(int32_t i) {
-  std::unique_ptr<BODSCH_RECORD>* p = g_soil.BODSCHCONT.GET(i);
-  return p != nullptr ? p->get() : nullptr;
-}
 
 bool BOA_EXISTS(int32_t id) { return index_of(g_soil.boa_first, id) > 0; }
 bool BOD_EXISTS(int32_t id) { return index_of(g_soil.bod_first, id) > 0; }

@@ -126,6 +126,10 @@ struct SoilState {
 };
 
 SoilState& soil_state();
+// The module's one state, reached by the inline look-ups of the time loop.
+namespace soil_state_detail {
+extern SoilState state;
+}
 // Everything back to program start (containers released, versions unread).
 void soil_reset();
 
@@ -156,7 +160,11 @@ bool LNZ_CREATE(int32_t slot, int32_t id, double we, double bedgrad, int32_t bed
 // `hydrotope`: its slot, or 0 after message 50 ("BSCH").
 int32_t BODSCH_FIND(int32_t hydrotope, int32_t layer);
 // The soil-layer object of slot i; nullptr when none.
-BODSCH_RECORD* BODSCH_GET(int32_t i);
+// Inline: the soil step asks for every layer's object.
+inline BODSCH_RECORD* BODSCH_GET(int32_t i) {
+  std::unique_ptr<BODSCH_RECORD>* p = soil_state_detail::state.BODSCHCONT.GET(i);
+  return p != nullptr ? p->get() : nullptr;
+}
 
 // Look-ups by identifier (first record with it) and by position 1..count.
 bool BOA_EXISTS(int32_t id);

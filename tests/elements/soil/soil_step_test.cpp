@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "elements/soil/soil_calibration.h"
 #include "elements/soil/soil_layers.h"
@@ -220,6 +221,53 @@ TEST_F(SoilStep, FunctionsBuiltAnewAreSolvedWithTheirOwnIntervals) {
   EXPECT_EQ(bf_, rebuilt);
   EXPECT_EQ(again.percolation, fresh.percolation);
   EXPECT_EQ(again.infiltration, fresh.infiltration);
+}
+
+// The layer objects of two hydrotopes solved in turn give what each gives
+// alone: the solver's terms of a layer follow the object it is given.
+TEST_F(SoilStep, HydrotopesInTurnGiveWhatEachGivesAlone) {
+  const auto other_soil = [](BfStepInput& in) {
+    in.INWP.fill(150.0f);
+    in.INFK.fill(280.0f);
+    in.INGPV.fill(420.0f);
+    in.INKF.fill(2.0f);
+    in.INMAXINF.fill(20.0f);
+  };
+  BfStepInput a = input(3, 330.0);
+  a.P = 12.0;
+  BfStepResult alone_a, alone_b;
+  ASSERT_TRUE(BF_STEP(a, alone_a));
+  const BfMoistureTable bf_a = bf_;
+  BfStepInput b = input(3, 250.0);
+  other_soil(b);
+  b.P = 12.0;
+  ASSERT_TRUE(BF_STEP(b, alone_b));
+  const BfMoistureTable bf_b = bf_;
+
+  soil_reset();
+  ASSERT_TRUE(BODSCH_ALLOCATE(12));
+  for (int32_t L = 1; L <= 6; ++L) {
+    a.BODSCHID[static_cast<size_t>(L - 1)] = BODSCH_FIND(1, L);
+    b.BODSCHID[static_cast<size_t>(L - 1)] = BODSCH_FIND(2, L);
+  }
+  BfMoistureTable ta{}, tb{};
+  for (auto& row : ta) row = {0.0, 330.0};
+  for (auto& row : tb) row = {0.0, 250.0};
+  a.BF = &ta;
+  b.BF = &tb;
+  for (int turn = 0; turn < 2; ++turn) {
+    BfStepResult ra, rb;
+    ASSERT_TRUE(BF_STEP(a, ra));
+    ASSERT_TRUE(BF_STEP(b, rb));
+    EXPECT_EQ(ta, bf_a) << turn;
+    EXPECT_EQ(tb, bf_b) << turn;
+    for (const auto& [x, y] : {std::pair{ra, alone_a}, std::pair{rb, alone_b}}) {
+      EXPECT_EQ(x.infiltration, y.infiltration) << turn;
+      EXPECT_EQ(x.percolation, y.percolation) << turn;
+      EXPECT_EQ(x.interflow1, y.interflow1) << turn;
+      EXPECT_EQ(x.evaporation, y.evaporation) << turn;
+    }
+  }
 }
 
 // Runs one step with the option and evaporation mode; the end moisture.
