@@ -16,11 +16,8 @@
 #include "core/file_units.h"
 #include "core/system_states.h"
 #include "core/unit_table.h"
-#include "elements/catchment/catchment_setup.h"
-#include "elements/hydrology/snow.h"
 #include "elements/quality/quality.h"
 #include "elements/hydrology/design_storm_tables.h"
-#include "elements/soil/soil_types.h"
 #include "model/balances.h"
 #include "model/controls.h"
 #include "model/functions.h"
@@ -90,12 +87,15 @@ void SYS_DEALLOCATE(int32_t system) {
   GG_FREE();
   // The snow objects with the flood-wave parameters, and the forecast
   // values of the design-storm file.
-  HYO_FREE();
+  if (const ModuleObjectOps& snow = module_object_ops(ModuleObject::SNOW); snow.FREE) snow.FREE();
   // The groundwater storages.
   if (const ModuleObjectOps& grw = module_object_ops(ModuleObject::GRW); grw.FREE) grw.FREE();
   PROGWERTE_FREE();
-  // Soil types, soils, land uses and soil layers.
-  catchment_soils_free();
+  // The module-wide objects of the kinds (the catchments' soil types,
+  // soils, land uses and soil layers).
+  for (int32_t ksys : KINDS_IN_SETUP_ORDER)
+    if (const ElementKindOps* ops = element_kind_ops(ksys); ops && ops->objects && ops->objects->FREE)
+      ops->objects->FREE();
   // Functions and storage curves.
   FKT_FREE();
   // The scenario objects.

@@ -13,15 +13,6 @@
 #include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
-#include "elements/catchment/catchment_setup.h"
-#include "elements/hydrology/evapotranspiration.h"
-#include "elements/hydrology/snow.h"
-#include "elements/hydrotope/crop_water.h"
-#include "elements/hydrotope/hydrotopes.h"
-#include "elements/hydrotope/irrigation.h"
-#include "elements/soil/soil_calibration.h"
-#include "elements/soil/soil_files.h"
-#include "elements/soil/soil_layers.h"
 #include "model/balances.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
@@ -120,32 +111,33 @@ void SYS_READHYO(int32_t sysidx, bool& error, bool& warning) {
     error = true;
     return;
   }
-  // Soil types, soils and land uses: counted, allocated and read.
-  if (!soil_read_files(sys->HAS_BOA, sys->HAS_BOD, sys->HAS_LNZ, sys->HAS_JGG, error, warning)) return;
-  // Irrigation objects: a false result switches irrigation off; an error
-  // in a record also ends the reading.
-  cwr_set_environment(r.out_crop);
-  if (r.has_irr) {
-    const bool ok = IRR_READ(IRR_UNIT, error, warning);
-    if (!ok || error) system_state().settings.has_irr = false;
-    if (error) return;
-  }
-  // Hydrotopes: with a hydrotope file, one slot per line counted and one per
-  // catchment; without one (or with one of no line), one per catchment.
-  // Snow objects, one per catchment; the soil calibration; then the
-  // evapotranspiration objects.
+  // The module-wide objects of the kinds that have any (the catchments'
+  // soils, irrigation, hydrotopes, snow and evapotranspiration objects).
   const TestSwitches& t = system_state().switches;
-  const CatchmentObjectsArgs objects{.path = r.path.view(),
-                                     .system_name = r.system_name.view(),
-                                     .irrigation = system_state().settings.has_irr,
-                                     .hydrotope_test = t.EFLOUT,
-                                     .soil_test = t.BFOUT,
-                                     .soil_function_test = t.BFFKTOUT,
-                                     .catchments = sys->NEZG,
-                                     .calibration_unit = CALIBRATION_UNIT};
-  if (!catchment_objects_read(objects, sys->HAS_EFL, error)) return;
-  if (!error && sys->NEZG > 0 && r.has_hyo && !ETP_READ(ETP_UNIT, sys->HAS_JGG, sys->HAS_WGG, sys->HAS_TGG, error))
-    error = true;
+  for (int32_t k : KINDS_IN_SETUP_ORDER) {
+    const ElementKindOps* ops = element_kind_ops(k);
+    if (ops == nullptr || ops->objects == nullptr || !ops->objects->READ) continue;
+    const KindObjectsReadArgs objects{.path = r.path.view(),
+                                      .system_name = r.system_name.view(),
+                                      .elements = sys->*kind_traits(k).count,
+                                      .crop_output = r.out_crop,
+                                      .calibration_unit = CALIBRATION_UNIT,
+                                      .has_hyo = r.has_hyo,
+                                      .has_jgg = sys->HAS_JGG,
+                                      .has_wgg = sys->HAS_WGG,
+                                      .has_tgg = sys->HAS_TGG,
+                                      .hydrotope_test = t.EFLOUT,
+                                      .soil_test = t.BFOUT,
+                                      .soil_function_test = t.BFFKTOUT,
+                                      .irrigation = &system_state().settings.has_irr,
+                                      .has_boa = &sys->HAS_BOA,
+                                      .has_bod = &sys->HAS_BOD,
+                                      .has_lnz = &sys->HAS_LNZ,
+                                      .has_efl = &sys->HAS_EFL,
+                                      .error = &error,
+                                      .warning = &warning};
+    if (!ops->objects->READ(objects)) return;
+  }
 }
 
 void SYS_READHYA(int32_t sysidx, bool& error, bool& warning) {

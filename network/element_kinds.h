@@ -232,6 +232,38 @@ struct DataSetOps {
   void (*FREE)() = nullptr;
 };
 
+// Kinds with module-wide objects of their own (the catchments' soils,
+// irrigation, hydrotopes, snow and evapotranspiration objects): read once
+// the system's hydrological files are open, before the element parameters,
+// and released with the system. What the reader gets: the project, the
+// number of the kind's elements, the run's switches, and the system's file
+// flags, of which it clears those of a file it found without records.
+struct KindObjectsReadArgs {
+  std::string_view path;  // project folder, ending in the separator
+  std::string_view system_name;
+  int32_t elements = 0;           // elements of the kind in the network
+  int32_t crop_output = 0;        // the crop-water output level (0: off)
+  int32_t calibration_unit = 0;   // the unit the calibration file is read on
+  bool has_hyo = false;           // the hydrological objects file is read
+  bool has_jgg = false, has_wgg = false, has_tgg = false;  // annual, weekly, daily cycles
+  bool hydrotope_test = false, soil_test = false, soil_function_test = false;
+  // In-out: the irrigation switch (cleared when its objects cannot be used)
+  // and the flags of the soil-type, soil, land-use and hydrotope files.
+  bool* irrigation = nullptr;
+  bool* has_boa = nullptr;
+  bool* has_bod = nullptr;
+  bool* has_lnz = nullptr;
+  bool* has_efl = nullptr;
+  bool* error = nullptr;    // the set-up's error flag (in-out)
+  bool* warning = nullptr;  // the set-up's warning flag (in-out)
+};
+
+struct KindObjectsOps {
+  // Reads the objects; false when the reading must stop.
+  bool (*READ)(const KindObjectsReadArgs& args) = nullptr;
+  void (*FREE)() = nullptr;
+};
+
 // --- Options row ------------------------------------------------------
 // A kind's own settings of the simulation environment (<System>.ALL): the
 // section and key each is read under, the value taken when the key is
@@ -330,6 +362,7 @@ struct ElementKindOps {
   const ScenarioMarkOps* scenario = nullptr;
   const CapacityOps* capacity = nullptr;
   const DataSetOps* data_set = nullptr;
+  const KindObjectsOps* objects = nullptr;
 };
 
 // The kind code of an (upper-cased) element key; a key beginning with a

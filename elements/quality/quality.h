@@ -147,7 +147,6 @@ struct QualityState {
 };
 
 QualityState& quality_state();
-void quality_reset();
 QualityReservoirOps& quality_reservoir_ops();
 
 // --- Substances file and containers ------------------------------------------

@@ -13,4 +13,7 @@ namespace qx {
 
 void register_quality(TemperatureQualityOps& ops, ModuleObjectOps& module);
 
+// Returns the module to its state at program start.
+void quality_reset();
+
 }  // namespace qx

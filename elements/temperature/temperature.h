@@ -172,7 +172,6 @@ struct TemperatureState {
 };
 
 TemperatureState& temperature_state();
-void temperature_reset();
 
 // --- The switch -------------------------------------------------------------
 bool temp_switch_on();

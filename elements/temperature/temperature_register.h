@@ -13,4 +13,7 @@ namespace qx {
 
 void register_temperature(TemperatureQualityOps& ops, ModuleObjectOps& module, ModuleUpdateOps& updates);
 
+// Returns the module to its state at program start.
+void temperature_reset();
+
 }  // namespace qx

@@ -17,7 +17,10 @@ using namespace qx;
 
 class HydrologyWiring : public test::SetupTest {
  protected:
+  // The set-up reads the objects through the catchments' row, which the
+  // registration fills.
   void hyo(const std::string& records) {
+    register_modules();
     dir_.write("Sys.HYO", "[SETTINGS]\nVERSION=1.0\n" + records);
     ASSERT_EQ(FILE_OPEN_TEXT(ETP_UNIT, path_ + "Sys.HYO", 1), 1);
     settings().has_hyo = true;
