@@ -16,7 +16,6 @@
 #include "core/file_units.h"
 #include "core/system_states.h"
 #include "core/unit_table.h"
-#include "elements/quality/quality.h"
 #include "elements/hydrology/design_storm_tables.h"
 #include "model/balances.h"
 #include "model/controls.h"
@@ -118,7 +117,7 @@ void SYS_DEALLOCATE(int32_t system) {
   s.n_info = 0;
   ELEM_FREE();
   // The substances and their element records.
-  QUAL_FREE();
+  if (const ModuleObjectOps& qual = module_object_ops(ModuleObject::QUAL); qual.FREE) qual.FREE();
   ZUST_DEALLOCATE();
   UPD_FREE();
   STATE_FREE();

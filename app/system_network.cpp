@@ -17,9 +17,8 @@
 #include "network/element_container.h"
 #include "network/element_kinds.h"
 #include "network/flow_network.h"
+#include "network/module_objects.h"
 #include "network/network_analysis.h"
-#include "elements/quality/quality.h"
-#include "elements/temperature/temperature.h"
 
 namespace qx {
 
@@ -196,12 +195,12 @@ void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& 
   for (int32_t k : KINDS_IN_SETUP_ORDER)
     if (ElementKindOps* ops = element_kind_ops(k); ops && ops->STATEIDX) ops->STATEIDX();
   BIL_REGISTER_KEYS();
-  QUAL_STATEIDX();
-  TEMP_STATEIDX();
+  for (ModuleObject m : {ModuleObject::QUAL, ModuleObject::TEMP})
+    if (const ModuleObjectOps& ops = module_object_ops(m); ops.STATEIDX) ops.STATEIDX();
   for (int32_t k : KINDS_IN_SETUP_ORDER)
     if (ElementKindOps* ops = element_kind_ops(k); ops && ops->OUTFLAGS) ops->OUTFLAGS();
-  QUAL_OUTFLAGS();
-  TEMP_OUTFLAGS();
+  for (ModuleObject m : {ModuleObject::QUAL, ModuleObject::TEMP})
+    if (const ModuleObjectOps& ops = module_object_ops(m); ops.OUTFLAGS) ops.OUTFLAGS();
 
   const int32_t nelem = sys->NELEM;
   const bool sparse = nelem > 100;
@@ -298,13 +297,10 @@ void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& 
     }
     if (error) return fail();
     // The element's temperature relation, while temperatures are computed.
-    if (temp_switch_on()) {
-      int32_t status = 0;
-      TEMP_READRELATION(TEMP_FILE_UNIT, i, e->KENSYS.view(), status);
-      if (status != 0) {
-        error = true;
-        return fail();
-      }
+    if (const ModuleObjectOps& temp = module_object_ops(ModuleObject::TEMP);
+        temp.READ_ELEMENT && !temp.READ_ELEMENT(i, e->KENSYS.view())) {
+      error = true;
+      return fail();
     }
     if (sys->IsBIL && e->LKNGBIL) {
       ++sys->NBALELEM;

@@ -34,6 +34,22 @@ struct ModuleResultColumns {
 };
 
 struct ModuleObjectOps {
+  // The module's file, read at set-up: the system's base name (project
+  // folder and system name) and the number of elements in the network.
+  // False on an error of the input; `on` comes back false when the file
+  // leaves nothing to compute (the module has said why in the log).
+  std::function<bool(std::string_view base_name, int32_t elements, bool& on)> READ;
+  // The module's part of the reading of element `element`'s parameters
+  // (key: the element's key); false on failure.
+  std::function<bool(int32_t element, std::string_view key)> READ_ELEMENT;
+  // The module's result keys: their slots in the state vector, and which
+  // of them the run writes.
+  std::function<void()> STATEIDX;
+  std::function<void()> OUTFLAGS;
+  // Switches the module's computation on or off for the run.
+  std::function<void(bool on)> SWITCH;
+  // The key of object n (1..COUNT).
+  std::function<FixedText<4>(int32_t n)> KEY;
   // A parameter update of the module: kind text, parameter key, count of
   // values, value. A result below 0 is a failure.
   std::function<int32_t(std::string_view kind, std::string_view key, int32_t n_values, double value)> UPDATE;
@@ -49,6 +65,10 @@ struct ModuleObjectOps {
   // the end of the job.
   std::function<bool()> START;
   std::function<void()> FREE;
+  // What the module keeps in the storage elements, formed from their start
+  // volumes once those are set; state_was_read: a system state read
+  // brought it instead.
+  std::function<void(bool state_was_read)> START_STORED;
   // The module's own step around every pass of the element pass: before it
   // (its inflows reset) and after it (its objects advanced); and what it
   // delivers into element i (its position in the flow network) in the pass.
