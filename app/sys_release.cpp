@@ -93,8 +93,8 @@ void SYS_DEALLOCATE(int32_t system) {
   // The module-wide objects of the kinds (the catchments' soil types,
   // soils, land uses and soil layers).
   for (int32_t ksys : KINDS_IN_SETUP_ORDER)
-    if (const ElementKindOps* ops = element_kind_ops(ksys); ops && ops->objects && ops->objects->FREE)
-      ops->objects->FREE();
+    if (const KindObjectsOps* ops = element_kind_table().objects[static_cast<size_t>(ksys)]; ops && ops->FREE)
+      ops->FREE();
   // Functions and storage curves.
   FKT_FREE();
   // The scenario objects.

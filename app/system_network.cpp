@@ -114,8 +114,8 @@ void SYS_READHYO(int32_t sysidx, bool& error, bool& warning) {
   // soils, irrigation, hydrotopes, snow and evapotranspiration objects).
   const TestSwitches& t = system_state().switches;
   for (int32_t k : KINDS_IN_SETUP_ORDER) {
-    const ElementKindOps* ops = element_kind_ops(k);
-    if (ops == nullptr || ops->objects == nullptr || !ops->objects->READ) continue;
+    const KindObjectsOps* ops = element_kind_table().objects[static_cast<size_t>(k)];
+    if (ops == nullptr || !ops->READ) continue;
     const KindObjectsReadArgs objects{.path = r.path.view(),
                                       .system_name = r.system_name.view(),
                                       .elements = sys->*kind_traits(k).count,
@@ -135,7 +135,7 @@ void SYS_READHYO(int32_t sysidx, bool& error, bool& warning) {
                                       .has_efl = &sys->HAS_EFL,
                                       .error = &error,
                                       .warning = &warning};
-    if (!ops->objects->READ(objects)) return;
+    if (!ops->READ(objects)) return;
   }
 }
 

@@ -235,7 +235,8 @@ struct DataSetOps {
 // Kinds with module-wide objects of their own (the catchments' soils,
 // irrigation, hydrotopes, snow and evapotranspiration objects): read once
 // the system's hydrological files are open, before the element parameters,
-// and released with the system. What the reader gets: the project, the
+// and released with the system. The kind puts its row at its code in the
+// table's `objects` (below). What the reader gets: the project, the
 // number of the kind's elements, the run's switches, and the system's file
 // flags, of which it clears those of a file it found without records.
 struct KindObjectsReadArgs {
@@ -362,7 +363,6 @@ struct ElementKindOps {
   const ScenarioMarkOps* scenario = nullptr;
   const CapacityOps* capacity = nullptr;
   const DataSetOps* data_set = nullptr;
-  const KindObjectsOps* objects = nullptr;
 };
 
 // The kind code of an (upper-cased) element key; a key beginning with a
@@ -387,6 +387,10 @@ struct ElementKindTable {
   ElementKindOps& urb = by_code[KSYS_URB];
   ElementKindOps& tal = by_code[KSYS_TAL];
   ElementKindOps& grw = by_code[KSYS_GRW];
+  // The module-wide objects row of each kind code (nullptr: the kind has
+  // none). It stands beside the rows rather than in them: the time loop
+  // indexes the rows at every element, and their size stays as it is.
+  std::array<const KindObjectsOps*, KSYS_TABLE_SIZE> objects{};
 
   // The row of a kind code (0 .. KSYS_TABLE_SIZE - 1).
   ElementKindOps& of(int32_t ksys) { return by_code.at(static_cast<size_t>(ksys)); }

@@ -34,6 +34,28 @@ struct ModuleResultColumns {
 };
 
 struct ModuleObjectOps {
+  // A parameter update of the module: kind text, parameter key, count of
+  // values, value. A result below 0 is a failure.
+  std::function<int32_t(std::string_view kind, std::string_view key, int32_t n_values, double value)> UPDATE;
+  // The step advance of the module's states and, when write_now is true,
+  // its block of the system-state file; the two values of state
+  // definition 1 are handed on.
+  std::function<bool(bool write_now, double state_value1, double state_value2)> STATE_WRITE;
+  // Reads the module's block of the system-state file.
+  std::function<bool()> STATE_READ;
+  // Number of the module's objects.
+  std::function<int32_t()> COUNT;
+  // The module's start before every run and the release of its objects at
+  // the end of the job.
+  std::function<bool()> START;
+  std::function<void()> FREE;
+  // The module's own step around every pass of the element pass: before it
+  // (its inflows reset) and after it (its objects advanced); and what it
+  // delivers into element i (its position in the flow network) in the pass.
+  std::function<bool()> PRESTEP;
+  std::function<bool()> STEP;
+  std::function<float(int32_t element)> INFLOW;
+  ModuleResultColumns columns;
   // The module's file, read at set-up: the system's base name (project
   // folder and system name) and the number of elements in the network.
   // False on an error of the input; `on` comes back false when the file
@@ -50,32 +72,10 @@ struct ModuleObjectOps {
   std::function<void(bool on)> SWITCH;
   // The key of object n (1..COUNT).
   std::function<FixedText<4>(int32_t n)> KEY;
-  // A parameter update of the module: kind text, parameter key, count of
-  // values, value. A result below 0 is a failure.
-  std::function<int32_t(std::string_view kind, std::string_view key, int32_t n_values, double value)> UPDATE;
-  // The step advance of the module's states and, when write_now is true,
-  // its block of the system-state file; the two values of state
-  // definition 1 are handed on.
-  std::function<bool(bool write_now, double state_value1, double state_value2)> STATE_WRITE;
-  // Reads the module's block of the system-state file.
-  std::function<bool()> STATE_READ;
-  // Number of the module's objects.
-  std::function<int32_t()> COUNT;
-  // The module's start before every run and the release of its objects at
-  // the end of the job.
-  std::function<bool()> START;
-  std::function<void()> FREE;
   // What the module keeps in the storage elements, formed from their start
   // volumes once those are set; state_was_read: a system state read
   // brought it instead.
   std::function<void(bool state_was_read)> START_STORED;
-  // The module's own step around every pass of the element pass: before it
-  // (its inflows reset) and after it (its objects advanced); and what it
-  // delivers into element i (its position in the flow network) in the pass.
-  std::function<bool()> PRESTEP;
-  std::function<bool()> STEP;
-  std::function<float(int32_t element)> INFLOW;
-  ModuleResultColumns columns;
 };
 
 ModuleObjectOps& module_object_ops(ModuleObject m);

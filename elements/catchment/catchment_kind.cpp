@@ -151,8 +151,8 @@ void register_catchment_kind(ElementKindTable& kinds, ModuleUpdateOps& updates) 
   k.balance_rows = &kBalanceRows;
   k.extra_outputs = &kExtraOutputs;
   k.scenario = &kScenario;
-  k.objects = &kObjects;
   k.options = kOptions;
+  kinds.objects[KSYS_EZG] = &kObjects;
   updates.SOIL_UPDATE = [](std::string_view key, std::string_view name, int32_t n, std::span<const double> values) {
     return BF_UPDATE(key, name, n, values) ? 1 : 0;
   };
