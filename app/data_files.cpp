@@ -82,7 +82,7 @@ void SYS_OPEN_FILES(int32_t sysidx, KindFiles& kindfiles, bool& error, bool& war
   FILE_CLOSE(48);
   r.has_tem = open(".TEM", 52);
   // The temperature computation is on while the file is there.
-  if (const ModuleObjectOps& temp = module_object_ops(ModuleObject::TEMP); temp.SWITCH) temp.SWITCH(r.has_tem);
+  if (const ModuleSetupOps& temp = module_setup_ops(ModuleObject::TEMP); temp.SWITCH) temp.SWITCH(r.has_tem);
   r.has_opf = open(".opf", 58);
   r.has_rfd = open(".rfd", 59);
   r.has_tmd = open(".tmd", 60);

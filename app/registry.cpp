@@ -337,11 +337,12 @@ void register_modules() {
   register_diversion_kind(element_kind_table());
   register_urban_kind(element_kind_table());
   register_reservoir_kind(element_kind_table());
-  register_quality(temperature_quality_ops(), module_object_ops(ModuleObject::QUAL));
+  register_quality(temperature_quality_ops(), module_object_ops(ModuleObject::QUAL), module_setup_ops(ModuleObject::QUAL));
   register_quality_results(result_output_hooks());
   register_groundwater_kind(element_kind_table(), module_object_ops(ModuleObject::GRW));
   register_inflow_kind(element_kind_table());
-  register_temperature(temperature_quality_ops(), module_object_ops(ModuleObject::TEMP), module_update_ops());
+  register_temperature(temperature_quality_ops(), module_object_ops(ModuleObject::TEMP),
+                       module_setup_ops(ModuleObject::TEMP), module_update_ops());
   register_temperature_results(result_output_hooks());
   register_hypolimnion();
   // The structures' set-up and the discharge waves of the inflow elements.

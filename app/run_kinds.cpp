@@ -98,7 +98,7 @@ void SYS_OUTFLAGS() {
     ElementKindOps* ops = element_kind_ops(ksys);
     if (ops != nullptr && ops->OUTFLAGS) ops->OUTFLAGS();
   }
-  if (const ModuleObjectOps& qual = module_object_ops(ModuleObject::QUAL); qual.OUTFLAGS) qual.OUTFLAGS();
+  if (const ModuleSetupOps& qual = module_setup_ops(ModuleObject::QUAL); qual.OUTFLAGS) qual.OUTFLAGS();
 }
 
 void SYS_STATEIDX() {
@@ -106,7 +106,7 @@ void SYS_STATEIDX() {
     ElementKindOps* ops = element_kind_ops(ksys);
     if (ops != nullptr && ops->STATEIDX) ops->STATEIDX();
   }
-  if (const ModuleObjectOps& qual = module_object_ops(ModuleObject::QUAL); qual.STATEIDX) qual.STATEIDX();
+  if (const ModuleSetupOps& qual = module_setup_ops(ModuleObject::QUAL); qual.STATEIDX) qual.STATEIDX();
 }
 
 void SIM_SHOWTIME() {

@@ -289,7 +289,7 @@ bool SYS_QUALSTART(int32_t /*system*/) {
   // brings its own.
   if (run_context().quality_on) {
     const STATE_DEFINITION* d = STATE_GET(1);
-    if (const ModuleObjectOps& qual = module_object_ops(ModuleObject::QUAL); qual.START_STORED)
+    if (const ModuleSetupOps& qual = module_setup_ops(ModuleObject::QUAL); qual.START_STORED)
       qual.START_STORED(d != nullptr && d->Option != STATE_OPTION_NONE && d->Option != STATE_OPTION_WRITE);
   }
   return true;

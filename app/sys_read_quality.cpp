@@ -10,7 +10,7 @@ namespace qx {
 void SYS_READQUAL(int32_t, bool& error, int32_t) {
   RunSettings& st = system_state().settings;
   if (!st.has_qua) return;
-  const ModuleObjectOps& qual = module_object_ops(ModuleObject::QUAL);
+  const ModuleSetupOps& qual = module_setup_ops(ModuleObject::QUAL);
   if (!qual.READ) return;
   console_write_indented(15, "    Reading Water Quality Objects ");
   console_write_indented(15, "   -------------------------------");

@@ -32,9 +32,10 @@ void SYS_READSTATE(bool& error) {
   // The codes of the substances, when there are any.
   std::vector<FixedText<4>> codes;
   const ModuleObjectOps& qual = module_object_ops(ModuleObject::QUAL);
-  const int32_t n = qual.COUNT && qual.KEY ? std::clamp(qual.COUNT(), 0, QUAL_NSUBST_MAX) : 0;
+  const ModuleSetupOps& qual_setup = module_setup_ops(ModuleObject::QUAL);
+  const int32_t n = qual.COUNT && qual_setup.KEY ? std::clamp(qual.COUNT(), 0, QUAL_NSUBST_MAX) : 0;
   codes.reserve(static_cast<size_t>(n));
-  for (int32_t s = 1; s <= n; ++s) codes.emplace_back(qual.KEY(s).full());
+  for (int32_t s = 1; s <= n; ++s) codes.emplace_back(qual_setup.KEY(s).full());
   SYS_READSTATE(error, codes);
 }
 

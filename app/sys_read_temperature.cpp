@@ -9,7 +9,7 @@
 namespace qx {
 
 void SYS_READTEMP(int32_t system, bool& error) {
-  const ModuleObjectOps& temp = module_object_ops(ModuleObject::TEMP);
+  const ModuleSetupOps& temp = module_setup_ops(ModuleObject::TEMP);
   const ModuleUpdateOps& updates = module_update_ops();
   if (!temp.READ || !updates.TEMP_CALC || !updates.TEMP_CALC()) return;
   const SYSCONT* sys = SYS_GETPTR(system);

@@ -92,7 +92,7 @@ void SYS_DEALLOCATE(int32_t system) {
   PROGWERTE_FREE();
   // The module-wide objects of the kinds (the catchments' soil types,
   // soils, land uses and soil layers).
-  for (int32_t ksys : KINDS_IN_SETUP_ORDER)
+  for (int32_t ksys : KINDS_IN_RELEASE_ORDER)
     if (const KindObjectsOps* ops = element_kind_table().objects[static_cast<size_t>(ksys)]; ops && ops->FREE)
       ops->FREE();
   // Functions and storage curves.

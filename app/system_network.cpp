@@ -196,11 +196,11 @@ void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& 
     if (ElementKindOps* ops = element_kind_ops(k); ops && ops->STATEIDX) ops->STATEIDX();
   BIL_REGISTER_KEYS();
   for (ModuleObject m : {ModuleObject::QUAL, ModuleObject::TEMP})
-    if (const ModuleObjectOps& ops = module_object_ops(m); ops.STATEIDX) ops.STATEIDX();
+    if (const ModuleSetupOps& ops = module_setup_ops(m); ops.STATEIDX) ops.STATEIDX();
   for (int32_t k : KINDS_IN_SETUP_ORDER)
     if (ElementKindOps* ops = element_kind_ops(k); ops && ops->OUTFLAGS) ops->OUTFLAGS();
   for (ModuleObject m : {ModuleObject::QUAL, ModuleObject::TEMP})
-    if (const ModuleObjectOps& ops = module_object_ops(m); ops.OUTFLAGS) ops.OUTFLAGS();
+    if (const ModuleSetupOps& ops = module_setup_ops(m); ops.OUTFLAGS) ops.OUTFLAGS();
 
   const int32_t nelem = sys->NELEM;
   const bool sparse = nelem > 100;
@@ -297,7 +297,7 @@ void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& 
     }
     if (error) return fail();
     // The element's temperature relation, while temperatures are computed.
-    if (const ModuleObjectOps& temp = module_object_ops(ModuleObject::TEMP);
+    if (const ModuleSetupOps& temp = module_setup_ops(ModuleObject::TEMP);
         temp.READ_ELEMENT && !temp.READ_ELEMENT(i, e->KENSYS.view())) {
       error = true;
       return fail();

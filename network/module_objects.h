@@ -56,6 +56,12 @@ struct ModuleObjectOps {
   std::function<bool()> STEP;
   std::function<float(int32_t element)> INFLOW;
   ModuleResultColumns columns;
+};
+
+// What the set-up and the start of a run call of a module beyond its row
+// above: one table beside that one, so that the row the element pass reads
+// at every step keeps its layout. An empty slot is skipped.
+struct ModuleSetupOps {
   // The module's file, read at set-up: the system's base name (project
   // folder and system name) and the number of elements in the network.
   // False on an error of the input; `on` comes back false when the file
@@ -79,6 +85,7 @@ struct ModuleObjectOps {
 };
 
 ModuleObjectOps& module_object_ops(ModuleObject m);
+ModuleSetupOps& module_setup_ops(ModuleObject m);
 void module_objects_reset();
 
 // What parameter updates reach of the modules besides the UPDATE slots

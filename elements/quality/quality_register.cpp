@@ -13,7 +13,7 @@
 
 namespace qx {
 
-void register_quality(TemperatureQualityOps& ops, ModuleObjectOps& module) {
+void register_quality(TemperatureQualityOps& ops, ModuleObjectOps& module, ModuleSetupOps& setup) {
   QualityPassOps& pass = ops.quality;
   pass.QUAL_MIXINFLOW = [](int32_t element, float inflow) { QUAL_MIXINFLOW(element, run_context().dtsec, inflow); };
   pass.QUAL_CALCOUTPUT_ELEM = [](int32_t element, float inflow, std::span<const float, 3> outflows,
@@ -32,9 +32,9 @@ void register_quality(TemperatureQualityOps& ops, ModuleObjectOps& module) {
     return QUAL_WEL_REACTORKASKADE(element, dt, inflow[0], n_reactors, n_outlets, discharges, volumes);
   };
   module.COUNT = QUAL_COUNT;
-  module.KEY = QUALPAR_GETKNG;
+  setup.KEY = QUALPAR_GETKNG;
   // The substances file, <base name>.QUA.
-  module.READ = [](std::string_view base_name, int32_t, bool& on) {
+  setup.READ = [](std::string_view base_name, int32_t, bool& on) {
     const std::string file = std::string(base_name) + ".QUA";
     if (!QUAL_SETUP(QUAL_FILE_UNIT, file, on)) return false;
     if (!on)
@@ -43,10 +43,10 @@ void register_quality(TemperatureQualityOps& ops, ModuleObjectOps& module) {
                 LOG_KIND_WARNING());
     return true;
   };
-  module.STATEIDX = QUAL_STATEIDX;
-  module.OUTFLAGS = QUAL_OUTFLAGS;
+  setup.STATEIDX = QUAL_STATEIDX;
+  setup.OUTFLAGS = QUAL_OUTFLAGS;
   module.START = QUAL_START;
-  module.START_STORED = QUAL_STARTMASSES;
+  setup.START_STORED = QUAL_STARTMASSES;
   module.FREE = QUAL_FREE;
   module.STATE_WRITE = [](bool write_now, double, double) { return QUAL_STATE_WRITE(write_now); };
   module.STATE_READ = QUAL_STATE_IO;

@@ -10,7 +10,8 @@
 
 namespace qx {
 
-void register_temperature(TemperatureQualityOps& ops, ModuleObjectOps& module, ModuleUpdateOps& updates) {
+void register_temperature(TemperatureQualityOps& ops, ModuleObjectOps& module, ModuleSetupOps& setup,
+                          ModuleUpdateOps& updates) {
   // The step's length and calendar are the run context's.
   ops.temperature.TEMP_STEP = [](int32_t element, float inflow) {
     TEMP_STEP(element, run_context().dtsec, inflow);
@@ -35,17 +36,17 @@ void register_temperature(TemperatureQualityOps& ops, ModuleObjectOps& module, M
   module.COUNT = TEMP_COUNT;
   module.START = TEMP_START;
   module.FREE = TEMP_FREE;
-  module.READ = TEMP_SETUP;
+  setup.READ = TEMP_SETUP;
   // An element's temperature relation, while temperatures are computed.
-  module.READ_ELEMENT = [](int32_t element, std::string_view key) {
+  setup.READ_ELEMENT = [](int32_t element, std::string_view key) {
     if (!temp_switch_on()) return true;
     int32_t status = 0;
     TEMP_READRELATION(TEMP_FILE_UNIT, element, key, status);
     return status == 0;
   };
-  module.STATEIDX = TEMP_STATEIDX;
-  module.OUTFLAGS = TEMP_OUTFLAGS;
-  module.SWITCH = temp_set_switch;
+  setup.STATEIDX = TEMP_STATEIDX;
+  setup.OUTFLAGS = TEMP_OUTFLAGS;
+  setup.SWITCH = temp_set_switch;
   updates.TEMP_CALC = temp_switch_on;
   // The layered model of the reservoirs.
   TalTemperatureOps& t = tal_temperature_ops();

@@ -38,7 +38,8 @@ class TemperatureResults : public test::ReportTest {
   void SetUp() override {
     ReportTest::SetUp();
     // The output asks the module's row whether temperatures are computed.
-    register_temperature(temperature_quality_ops(), module_object_ops(ModuleObject::TEMP), module_update_ops());
+    register_temperature(temperature_quality_ops(), module_object_ops(ModuleObject::TEMP),
+                         module_setup_ops(ModuleObject::TEMP), module_update_ops());
     msg_set_file_names(path_ + "Sys.err", path_ + "Sys.wrn");
     MSG_SET_UNITS(7, 8);
     RESULT_SETPROJECTPATH(path_);
