@@ -8,9 +8,9 @@
 #include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/result_codes.h"
-#include "elements/temperature/temperature.h"
 #include "network/element_kinds.h"
 #include "network/kind_traits.h"
+#include "network/module_objects.h"
 
 namespace qx {
 
@@ -82,7 +82,7 @@ void SYS_OPEN_FILES(int32_t sysidx, KindFiles& kindfiles, bool& error, bool& war
   FILE_CLOSE(48);
   r.has_tem = open(".TEM", 52);
   // The temperature computation is on while the file is there.
-  temp_set_switch(r.has_tem);
+  if (const ModuleSetupOps& temp = module_setup_ops(ModuleObject::TEMP); temp.SWITCH) temp.SWITCH(r.has_tem);
   r.has_opf = open(".opf", 58);
   r.has_rfd = open(".rfd", 59);
   r.has_tmd = open(".tmd", 60);

@@ -52,14 +52,12 @@
 #include "elements/hydrology/evapotranspiration.h"
 #include "elements/hydrology/snow.h"
 #include "elements/hydrology/design_storm_tables.h"
-#include "elements/quality/quality.h"
 #include "elements/quality/quality_register.h"
 #include "elements/inflow/inflow_kind.h"
 #include "elements/reach/reach_kind.h"
 #include "elements/reservoir/reservoir_kind.h"
 #include "elements/structures/structures.h"
 #include "elements/urban/urban_kind.h"
-#include "elements/temperature/temperature.h"
 #include "elements/temperature/temperature_register.h"
 #include "formats/export/export_dispatch.h"
 #include "formats/export/export_module.h"
@@ -238,6 +236,7 @@ void register_hydrology(SimHooks& hooks) {
   snow.STATE_WRITE = [](bool write_now, double, double) { return SNOW_STATE_WRITE(write_now); };
   snow.STATE_READ = SNOW_STATE_READ;
   snow.COUNT = SNOW_COUNT;
+  snow.FREE = HYO_FREE;
 }
 
 // The system states: the state definition and the reading of a state file
@@ -338,11 +337,12 @@ void register_modules() {
   register_diversion_kind(element_kind_table());
   register_urban_kind(element_kind_table());
   register_reservoir_kind(element_kind_table());
-  register_quality(temperature_quality_ops(), module_object_ops(ModuleObject::QUAL));
+  register_quality(temperature_quality_ops(), module_object_ops(ModuleObject::QUAL), module_setup_ops(ModuleObject::QUAL));
   register_quality_results(result_output_hooks());
   register_groundwater_kind(element_kind_table(), module_object_ops(ModuleObject::GRW));
   register_inflow_kind(element_kind_table());
-  register_temperature(temperature_quality_ops(), module_object_ops(ModuleObject::TEMP), module_update_ops());
+  register_temperature(temperature_quality_ops(), module_object_ops(ModuleObject::TEMP),
+                       module_setup_ops(ModuleObject::TEMP), module_update_ops());
   register_temperature_results(result_output_hooks());
   register_hypolimnion();
   // The structures' set-up and the discharge waves of the inflow elements.

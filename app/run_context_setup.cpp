@@ -3,9 +3,9 @@
 #include "app/result_states.h"
 #include "app/system_record.h"
 #include "app/run_info.h"
+#include "app/sim_settings.h"
 #include "core/unit_table.h"
 #include "elements/structures/structures.h"
-#include "elements/temperature/temperature.h"
 #include "network/run_context.h"
 
 namespace qx {
@@ -30,7 +30,7 @@ void run_context_setup(const SYSCONT& sys, const RunSettings& r) {
   c.do_control = sys.DO_CONTROL;
   c.do_objective = sys.DO_OBJECTIVE;
   c.forecast_run = r.forecast_run;
-  c.temperature_on = temp_switch_on();
+  c.temperature_on = sim_temperature_on();
   c.forecast_mode = r.sim_mode == 2;
   c.quality_on = r.has_qua;
   c.subsystem_run = !r.start_key.empty();

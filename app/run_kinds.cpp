@@ -8,9 +8,9 @@
 #include "app/system_record.h"
 #include "core/console.h"
 #include "core/platform/clock.h"
-#include "elements/quality/quality.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
+#include "network/module_objects.h"
 #include "runs/montecarlo/monte_carlo.h"
 
 namespace qx {
@@ -98,7 +98,7 @@ void SYS_OUTFLAGS() {
     ElementKindOps* ops = element_kind_ops(ksys);
     if (ops != nullptr && ops->OUTFLAGS) ops->OUTFLAGS();
   }
-  QUAL_OUTFLAGS();
+  if (const ModuleSetupOps& qual = module_setup_ops(ModuleObject::QUAL); qual.OUTFLAGS) qual.OUTFLAGS();
 }
 
 void SYS_STATEIDX() {
@@ -106,7 +106,7 @@ void SYS_STATEIDX() {
     ElementKindOps* ops = element_kind_ops(ksys);
     if (ops != nullptr && ops->STATEIDX) ops->STATEIDX();
   }
-  QUAL_STATEIDX();
+  if (const ModuleSetupOps& qual = module_setup_ops(ModuleObject::QUAL); qual.STATEIDX) qual.STATEIDX();
 }
 
 void SIM_SHOWTIME() {

@@ -2,7 +2,7 @@
 
 #include "app/system_record.h"
 #include "core/unit_table.h"
-#include "elements/temperature/temperature.h"
+#include "network/module_objects.h"
 
 namespace qx {
 
@@ -26,7 +26,10 @@ DateText17 sim_zre_start() {
 
 bool sim_tstout() { return system_state().switches.TSTOUT; }
 bool sim_simstepmsg() { return system_state().switches.SIMSTEPMSG; }
-bool sim_temperature_on() { return temp_switch_on(); }
+bool sim_temperature_on() {
+  const ModuleUpdateOps& updates = module_update_ops();
+  return updates.TEMP_CALC && updates.TEMP_CALC();
+}
 bool sim_quality_on() { return system_state().settings.has_qua; }
 bool sim_groundwater_on() { return system_state().settings.has_grw; }
 

@@ -16,7 +16,6 @@
 #include "core/console.h"
 #include "core/file_units.h"
 #include "core/log_file.h"
-#include "elements/quality/quality.h"
 #include "core/platform/file_names.h"
 #include "core/platform/folders.h"
 #include "network/element_container.h"
@@ -232,7 +231,7 @@ bool SYS_STARTCOND(int32_t system) {
   phase_line("Starting functions ...");
   if (hooks.FKT_START && !hooks.FKT_START(DATE_REFYEAR(sys->SIMBEGINN.view()))) return false;
   // Start qualities: every substance record as it was created.
-  if (ctx.quality_on) QUAL_START();
+  if (const ModuleObjectOps& qual = module_object_ops(ModuleObject::QUAL); ctx.quality_on && qual.START) qual.START();
   if (const ModuleObjectOps& temp = module_object_ops(ModuleObject::TEMP); temp.START && !temp.START())
     return false;
   // The objectives and balances date their reset values with this text.
@@ -290,7 +289,8 @@ bool SYS_QUALSTART(int32_t /*system*/) {
   // brings its own.
   if (run_context().quality_on) {
     const STATE_DEFINITION* d = STATE_GET(1);
-    QUAL_STARTMASSES(d != nullptr && d->Option != STATE_OPTION_NONE && d->Option != STATE_OPTION_WRITE);
+    if (const ModuleSetupOps& qual = module_setup_ops(ModuleObject::QUAL); qual.START_STORED)
+      qual.START_STORED(d != nullptr && d->Option != STATE_OPTION_NONE && d->Option != STATE_OPTION_WRITE);
   }
   return true;
 }

@@ -7,7 +7,8 @@
 
 #include "app/run_state.h"
 #include "core/console.h"
-#include "elements/quality/quality.h"
+#include "network/module_keys.h"
+#include "network/module_objects.h"
 #include "network/state_vector.h"
 
 namespace qx {
@@ -28,10 +29,13 @@ void SYS_READSTATE(bool& error, std::span<const FixedText<4>> substances) {
 namespace qx {
 
 void SYS_READSTATE(bool& error) {
+  // The codes of the substances, when there are any.
   std::vector<FixedText<4>> codes;
-  const int32_t n = std::clamp(QUAL_COUNT(), 0, QUAL_NSUBST_MAX);
+  const ModuleObjectOps& qual = module_object_ops(ModuleObject::QUAL);
+  const ModuleSetupOps& qual_setup = module_setup_ops(ModuleObject::QUAL);
+  const int32_t n = qual.COUNT && qual_setup.KEY ? std::clamp(qual.COUNT(), 0, QUAL_NSUBST_MAX) : 0;
   codes.reserve(static_cast<size_t>(n));
-  for (int32_t s = 1; s <= n; ++s) codes.emplace_back(QUALPAR_GETKNG(s).full());
+  for (int32_t s = 1; s <= n; ++s) codes.emplace_back(qual_setup.KEY(s).full());
   SYS_READSTATE(error, codes);
 }
 

@@ -16,11 +16,7 @@
 #include "core/file_units.h"
 #include "core/system_states.h"
 #include "core/unit_table.h"
-#include "elements/catchment/catchment_setup.h"
-#include "elements/hydrology/snow.h"
-#include "elements/quality/quality.h"
 #include "elements/hydrology/design_storm_tables.h"
-#include "elements/soil/soil_types.h"
 #include "model/balances.h"
 #include "model/controls.h"
 #include "model/functions.h"
@@ -90,12 +86,15 @@ void SYS_DEALLOCATE(int32_t system) {
   GG_FREE();
   // The snow objects with the flood-wave parameters, and the forecast
   // values of the design-storm file.
-  HYO_FREE();
+  if (const ModuleObjectOps& snow = module_object_ops(ModuleObject::SNOW); snow.FREE) snow.FREE();
   // The groundwater storages.
   if (const ModuleObjectOps& grw = module_object_ops(ModuleObject::GRW); grw.FREE) grw.FREE();
   PROGWERTE_FREE();
-  // Soil types, soils, land uses and soil layers.
-  catchment_soils_free();
+  // The module-wide objects of the kinds (the catchments' soil types,
+  // soils, land uses and soil layers).
+  for (int32_t ksys : KINDS_IN_RELEASE_ORDER)
+    if (const KindObjectsOps* ops = element_kind_table().objects[static_cast<size_t>(ksys)]; ops && ops->FREE)
+      ops->FREE();
   // Functions and storage curves.
   FKT_FREE();
   // The scenario objects.
@@ -118,7 +117,7 @@ void SYS_DEALLOCATE(int32_t system) {
   s.n_info = 0;
   ELEM_FREE();
   // The substances and their element records.
-  QUAL_FREE();
+  if (const ModuleObjectOps& qual = module_object_ops(ModuleObject::QUAL); qual.FREE) qual.FREE();
   ZUST_DEALLOCATE();
   UPD_FREE();
   STATE_FREE();

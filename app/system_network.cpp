@@ -13,22 +13,12 @@
 #include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/unit_table.h"
-#include "elements/catchment/catchment_setup.h"
-#include "elements/hydrology/evapotranspiration.h"
-#include "elements/hydrology/snow.h"
-#include "elements/hydrotope/crop_water.h"
-#include "elements/hydrotope/hydrotopes.h"
-#include "elements/hydrotope/irrigation.h"
-#include "elements/soil/soil_calibration.h"
-#include "elements/soil/soil_files.h"
-#include "elements/soil/soil_layers.h"
 #include "model/balances.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
 #include "network/flow_network.h"
+#include "network/module_objects.h"
 #include "network/network_analysis.h"
-#include "elements/quality/quality.h"
-#include "elements/temperature/temperature.h"
 
 namespace qx {
 
@@ -120,32 +110,33 @@ void SYS_READHYO(int32_t sysidx, bool& error, bool& warning) {
     error = true;
     return;
   }
-  // Soil types, soils and land uses: counted, allocated and read.
-  if (!soil_read_files(sys->HAS_BOA, sys->HAS_BOD, sys->HAS_LNZ, sys->HAS_JGG, error, warning)) return;
-  // Irrigation objects: a false result switches irrigation off; an error
-  // in a record also ends the reading.
-  cwr_set_environment(r.out_crop);
-  if (r.has_irr) {
-    const bool ok = IRR_READ(IRR_UNIT, error, warning);
-    if (!ok || error) system_state().settings.has_irr = false;
-    if (error) return;
-  }
-  // Hydrotopes: with a hydrotope file, one slot per line counted and one per
-  // catchment; without one (or with one of no line), one per catchment.
-  // Snow objects, one per catchment; the soil calibration; then the
-  // evapotranspiration objects.
+  // The module-wide objects of the kinds that have any (the catchments'
+  // soils, irrigation, hydrotopes, snow and evapotranspiration objects).
   const TestSwitches& t = system_state().switches;
-  const CatchmentObjectsArgs objects{.path = r.path.view(),
-                                     .system_name = r.system_name.view(),
-                                     .irrigation = system_state().settings.has_irr,
-                                     .hydrotope_test = t.EFLOUT,
-                                     .soil_test = t.BFOUT,
-                                     .soil_function_test = t.BFFKTOUT,
-                                     .catchments = sys->NEZG,
-                                     .calibration_unit = CALIBRATION_UNIT};
-  if (!catchment_objects_read(objects, sys->HAS_EFL, error)) return;
-  if (!error && sys->NEZG > 0 && r.has_hyo && !ETP_READ(ETP_UNIT, sys->HAS_JGG, sys->HAS_WGG, sys->HAS_TGG, error))
-    error = true;
+  for (int32_t k : KINDS_IN_SETUP_ORDER) {
+    const KindObjectsOps* ops = element_kind_table().objects[static_cast<size_t>(k)];
+    if (ops == nullptr || !ops->READ) continue;
+    const KindObjectsReadArgs objects{.path = r.path.view(),
+                                      .system_name = r.system_name.view(),
+                                      .elements = sys->*kind_traits(k).count,
+                                      .crop_output = r.out_crop,
+                                      .calibration_unit = CALIBRATION_UNIT,
+                                      .has_hyo = r.has_hyo,
+                                      .has_jgg = sys->HAS_JGG,
+                                      .has_wgg = sys->HAS_WGG,
+                                      .has_tgg = sys->HAS_TGG,
+                                      .hydrotope_test = t.EFLOUT,
+                                      .soil_test = t.BFOUT,
+                                      .soil_function_test = t.BFFKTOUT,
+                                      .irrigation = &system_state().settings.has_irr,
+                                      .has_boa = &sys->HAS_BOA,
+                                      .has_bod = &sys->HAS_BOD,
+                                      .has_lnz = &sys->HAS_LNZ,
+                                      .has_efl = &sys->HAS_EFL,
+                                      .error = &error,
+                                      .warning = &warning};
+    if (!ops->READ(objects)) return;
+  }
 }
 
 void SYS_READHYA(int32_t sysidx, bool& error, bool& warning) {
@@ -204,12 +195,12 @@ void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& 
   for (int32_t k : KINDS_IN_SETUP_ORDER)
     if (ElementKindOps* ops = element_kind_ops(k); ops && ops->STATEIDX) ops->STATEIDX();
   BIL_REGISTER_KEYS();
-  QUAL_STATEIDX();
-  TEMP_STATEIDX();
+  for (ModuleObject m : {ModuleObject::QUAL, ModuleObject::TEMP})
+    if (const ModuleSetupOps& ops = module_setup_ops(m); ops.STATEIDX) ops.STATEIDX();
   for (int32_t k : KINDS_IN_SETUP_ORDER)
     if (ElementKindOps* ops = element_kind_ops(k); ops && ops->OUTFLAGS) ops->OUTFLAGS();
-  QUAL_OUTFLAGS();
-  TEMP_OUTFLAGS();
+  for (ModuleObject m : {ModuleObject::QUAL, ModuleObject::TEMP})
+    if (const ModuleSetupOps& ops = module_setup_ops(m); ops.OUTFLAGS) ops.OUTFLAGS();
 
   const int32_t nelem = sys->NELEM;
   const bool sparse = nelem > 100;
@@ -306,13 +297,10 @@ void SYS_READPAR(int32_t sysidx, const KindFiles& kindfiles, bool& error, bool& 
     }
     if (error) return fail();
     // The element's temperature relation, while temperatures are computed.
-    if (temp_switch_on()) {
-      int32_t status = 0;
-      TEMP_READRELATION(TEMP_FILE_UNIT, i, e->KENSYS.view(), status);
-      if (status != 0) {
-        error = true;
-        return fail();
-      }
+    if (const ModuleSetupOps& temp = module_setup_ops(ModuleObject::TEMP);
+        temp.READ_ELEMENT && !temp.READ_ELEMENT(i, e->KENSYS.view())) {
+      error = true;
+      return fail();
     }
     if (sys->IsBIL && e->LKNGBIL) {
       ++sys->NBALELEM;

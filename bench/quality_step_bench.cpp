@@ -12,6 +12,7 @@
 
 #include "allocation_count.h"
 #include "elements/quality/quality.h"
+#include "elements/quality/quality_register.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "bench/allocation_count.h"
 #include "elements/temperature/hypolimnion.h"
 #include "elements/temperature/temperature.h"
+#include "elements/temperature/temperature_register.h"
 #include "model/storage_curves.h"
 #include "network/kind_traits.h"
 #include "timeseries/date_value.h"

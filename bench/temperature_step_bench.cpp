@@ -33,6 +33,7 @@
 #include "core/console.h"
 #include "core/unit_table.h"
 #include "elements/temperature/temperature.h"
+#include "elements/temperature/temperature_register.h"
 #include "model/cycles.h"
 #include "network/element_kinds.h"
 #include "network/kind_traits.h"

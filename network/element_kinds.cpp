@@ -27,6 +27,7 @@ std::string_view KIND_NAME(int32_t code) {
 ElementKindTable& element_kind_table() { return g_kind_table; }
 void element_kind_table_reset() {
   for (ElementKindOps& ops : g_kind_table.by_code) ops = ElementKindOps{};
+  g_kind_table.objects.fill(nullptr);
 }
 
 bool element_kind_has_ops(int32_t ksys) { return element_kind_ops(ksys) != nullptr; }

@@ -232,6 +232,39 @@ struct DataSetOps {
   void (*FREE)() = nullptr;
 };
 
+// Kinds with module-wide objects of their own (the catchments' soils,
+// irrigation, hydrotopes, snow and evapotranspiration objects): read once
+// the system's hydrological files are open, before the element parameters,
+// and released with the system. The kind puts its row at its code in the
+// table's `objects` (below). What the reader gets: the project, the
+// number of the kind's elements, the run's switches, and the system's file
+// flags, of which it clears those of a file it found without records.
+struct KindObjectsReadArgs {
+  std::string_view path;  // project folder, ending in the separator
+  std::string_view system_name;
+  int32_t elements = 0;           // elements of the kind in the network
+  int32_t crop_output = 0;        // the crop-water output level (0: off)
+  int32_t calibration_unit = 0;   // the unit the calibration file is read on
+  bool has_hyo = false;           // the hydrological objects file is read
+  bool has_jgg = false, has_wgg = false, has_tgg = false;  // annual, weekly, daily cycles
+  bool hydrotope_test = false, soil_test = false, soil_function_test = false;
+  // In-out: the irrigation switch (cleared when its objects cannot be used)
+  // and the flags of the soil-type, soil, land-use and hydrotope files.
+  bool* irrigation = nullptr;
+  bool* has_boa = nullptr;
+  bool* has_bod = nullptr;
+  bool* has_lnz = nullptr;
+  bool* has_efl = nullptr;
+  bool* error = nullptr;    // the set-up's error flag (in-out)
+  bool* warning = nullptr;  // the set-up's warning flag (in-out)
+};
+
+struct KindObjectsOps {
+  // Reads the objects; false when the reading must stop.
+  bool (*READ)(const KindObjectsReadArgs& args) = nullptr;
+  void (*FREE)() = nullptr;
+};
+
 // --- Options row ------------------------------------------------------
 // A kind's own settings of the simulation environment (<System>.ALL): the
 // section and key each is read under, the value taken when the key is
@@ -354,6 +387,10 @@ struct ElementKindTable {
   ElementKindOps& urb = by_code[KSYS_URB];
   ElementKindOps& tal = by_code[KSYS_TAL];
   ElementKindOps& grw = by_code[KSYS_GRW];
+  // The module-wide objects row of each kind code (nullptr: the kind has
+  // none). It stands beside the rows rather than in them: the time loop
+  // indexes the rows at every element, and their size stays as it is.
+  std::array<const KindObjectsOps*, KSYS_TABLE_SIZE> objects{};
 
   // The row of a kind code (0 .. KSYS_TABLE_SIZE - 1).
   ElementKindOps& of(int32_t ksys) { return by_code.at(static_cast<size_t>(ksys)); }

@@ -15,4 +15,7 @@ enum TempKey : int32_t { K_T1Z = 0, K_T1A, K_T2A, K_T3A, K_TVM, K_TVU, K_TVO, K_
 enum QualKey : int32_t { QK_F1Z = 0, QK_F1A, QK_F2A, QK_F3A, QK_FVO, QK_C1Z, QK_C1A, QK_C2A, QK_C3A, QK_CVO };
 inline constexpr int32_t QUAL_NKEYS_ALL = 10;
 
+// Substances the state vector and the reservoirs hold.
+inline constexpr int32_t QUAL_NSUBST_MAX = 50;
+
 }  // namespace qx

@@ -8,6 +8,7 @@ struct ModuleObjectsState {
   std::array<ModuleObjectOps, static_cast<size_t>(ModuleObject::COUNT)> ops;
   StateRecordOps records;
   ModuleUpdateOps updates;
+  std::array<ModuleSetupOps, static_cast<size_t>(ModuleObject::COUNT)> setup;
 };
 
 ModuleObjectsState g_modules;
@@ -15,6 +16,8 @@ ModuleObjectsState g_modules;
 }  // namespace
 
 ModuleObjectOps& module_object_ops(ModuleObject m) { return g_modules.ops[static_cast<size_t>(m)]; }
+
+ModuleSetupOps& module_setup_ops(ModuleObject m) { return g_modules.setup[static_cast<size_t>(m)]; }
 
 void module_objects_reset() { g_modules = ModuleObjectsState{}; }
 

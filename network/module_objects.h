@@ -58,7 +58,34 @@ struct ModuleObjectOps {
   ModuleResultColumns columns;
 };
 
+// What the set-up and the start of a run call of a module beyond its row
+// above: one table beside that one, so that the row the element pass reads
+// at every step keeps its layout. An empty slot is skipped.
+struct ModuleSetupOps {
+  // The module's file, read at set-up: the system's base name (project
+  // folder and system name) and the number of elements in the network.
+  // False on an error of the input; `on` comes back false when the file
+  // leaves nothing to compute (the module has said why in the log).
+  std::function<bool(std::string_view base_name, int32_t elements, bool& on)> READ;
+  // The module's part of the reading of element `element`'s parameters
+  // (key: the element's key); false on failure.
+  std::function<bool(int32_t element, std::string_view key)> READ_ELEMENT;
+  // The module's result keys: their slots in the state vector, and which
+  // of them the run writes.
+  std::function<void()> STATEIDX;
+  std::function<void()> OUTFLAGS;
+  // Switches the module's computation on or off for the run.
+  std::function<void(bool on)> SWITCH;
+  // The key of object n (1..COUNT).
+  std::function<FixedText<4>(int32_t n)> KEY;
+  // What the module keeps in the storage elements, formed from their start
+  // volumes once those are set; state_was_read: a system state read
+  // brought it instead.
+  std::function<void(bool state_was_read)> START_STORED;
+};
+
 ModuleObjectOps& module_object_ops(ModuleObject m);
+ModuleSetupOps& module_setup_ops(ModuleObject m);
 void module_objects_reset();
 
 // What parameter updates reach of the modules besides the UPDATE slots

@@ -6,6 +6,7 @@
 #include "elements/catchment/catchment.h"
 #include "elements/catchment/catchment_forecast.h"
 #include "elements/catchment/catchment_results.h"
+#include "elements/catchment/catchment_setup.h"
 #include "elements/catchment/catchment_start.h"
 #include "elements/catchment/catchment_states.h"
 #include "elements/catchment/catchment_step.h"
@@ -99,6 +100,10 @@ constexpr ExtraOutputOps kExtraOutputs{
                 .VALUES = EZG_OUTVALUES_STORAGE},
 };
 
+// The soils, irrigation, hydrotopes, snow and evapotranspiration objects
+// the catchments compute on.
+constexpr KindObjectsOps kObjects{.READ = catchment_objects_read, .FREE = catchment_soils_free};
+
 // --- Options ------------------------------------------------------------------
 
 // The catchments' settings of the simulation environment, kept by the
@@ -147,6 +152,7 @@ void register_catchment_kind(ElementKindTable& kinds, ModuleUpdateOps& updates) 
   k.extra_outputs = &kExtraOutputs;
   k.scenario = &kScenario;
   k.options = kOptions;
+  kinds.objects[KSYS_EZG] = &kObjects;
   updates.SOIL_UPDATE = [](std::string_view key, std::string_view name, int32_t n, std::span<const double> values) {
     return BF_UPDATE(key, name, n, values) ? 1 : 0;
   };

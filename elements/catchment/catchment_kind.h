@@ -1,11 +1,11 @@
 // The catchment kind's contract: its row of the element-kind table (kind
 // code 2; code 1 shares it), its capability rows (area, forecast section,
-// water-balance rows, extra outputs) and the update of the module-wide soil
-// objects its hydrotopes compute on, and its options row: the catchments'
-// settings of the simulation environment (catchment_options()) and the
-// soil step's (soil_options()). What the operations need of the run
-// (calibration file, soil output level, result selection) they read from
-// the run context.
+// water-balance rows, extra outputs, the module-wide objects its
+// hydrotopes compute on) and the update of the soil objects, and its
+// options row: the catchments' settings of the simulation environment
+// (catchment_options()) and the soil step's (soil_options()). What the
+// operations need of the run (calibration file, soil output level, result
+// selection) they read from the run context.
 #pragma once
 
 namespace qx {

@@ -1,29 +1,21 @@
 // The module-wide objects of the catchments that the system's set-up reads
-// after the flow network and releases with the system: the hydrotopes, one
-// snow object per catchment, the soil calibration and the soil data.
+// after the flow network and releases with the system: the soil types,
+// soils and land uses, the irrigation objects, the hydrotopes, one snow
+// object per catchment, the soil calibration and the evapotranspiration
+// objects. The catchment's registration puts them in its objects row.
 #pragma once
-#include <cstdint>
-#include <string_view>
 
 namespace qx {
 
-struct CatchmentObjectsArgs {
-  std::string_view path;         // project folder, ending in the separator
-  std::string_view system_name;
-  bool irrigation = false;       // the system's irrigation objects were read
-  bool hydrotope_test = false;   // the hydrotopes' test output is on
-  bool soil_test = false;        // the soil calibration's test output is on
-  bool soil_function_test = false;
-  int32_t catchments = 0;        // catchments of the network
-  int32_t calibration_unit = 0;  // the unit the calibration file is read on
-};
+struct KindObjectsReadArgs;  // network/element_kinds.h
 
-// The hydrotopes (from the open hydrotope file when `hydrotope_file` is
-// set, one slot per line; else, and for a file without a line, one per
-// catchment, which then clears the flag), the snow objects and the soil
-// calibration, in this order. False when the reading must stop (`error`
-// is set); a failed snow allocation sets `error` and the reading goes on.
-bool catchment_objects_read(const CatchmentObjectsArgs& a, bool& hydrotope_file, bool& error);
+// Reads the objects in the order above. The hydrotopes come from the open
+// hydrotope file when its flag is set, one slot per line; else, and for a
+// file without a line (which then clears the flag), one per catchment.
+// False when the reading must stop (the error flag is set); a failed snow
+// allocation sets the error flag and the reading goes on up to the
+// evapotranspiration objects, which are then not read.
+bool catchment_objects_read(const KindObjectsReadArgs& a);
 
 // Releases the soil types, soils, land uses and soil layers.
 void catchment_soils_free();

@@ -14,6 +14,7 @@
 #include "core/text_items.h"
 #include "core/text_util.h"
 #include "core/unit_table.h"
+#include "elements/quality/quality_register.h"
 #include "network/element_container.h"
 
 namespace qx {

@@ -30,7 +30,6 @@
 namespace qx {
 
 inline constexpr int32_t QUAL_FILE_UNIT = 44;     // <System>.QUA while the system is read
-inline constexpr int32_t QUAL_NSUBST_MAX = 50;    // substances the state vector and the reservoirs hold
 inline constexpr int32_t QUAL_NFIELDS = 6;        // columns of the substance table
 inline constexpr int32_t QUAL_LINE_MAX = 512;     // characters of a substance line
 inline constexpr int32_t QUAL_NREAC_MAX = 12;     // reactors of a reach cascade
@@ -182,7 +181,6 @@ struct QualityState {
 };
 
 QualityState& quality_state();
-void quality_reset();
 QualityReservoirOps& quality_reservoir_ops();
 
 // --- Substances file and containers ------------------------------------------

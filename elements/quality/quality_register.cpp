@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
 
+#include "core/log_file.h"
 #include "elements/inflow/inflow_quality_ops.h"
 #include "elements/quality/quality.h"
 #include "elements/reservoir/reservoir_results.h"
@@ -10,7 +13,7 @@
 
 namespace qx {
 
-void register_quality(TemperatureQualityOps& ops, ModuleObjectOps& module) {
+void register_quality(TemperatureQualityOps& ops, ModuleObjectOps& module, ModuleSetupOps& setup) {
   QualityPassOps& pass = ops.quality;
   pass.QUAL_MIXINFLOW = [](int32_t element, float inflow) { QUAL_MIXINFLOW(element, run_context().dtsec, inflow); };
   pass.QUAL_CALCOUTPUT_ELEM = [](int32_t element, float inflow, std::span<const float, 3> outflows,
@@ -29,6 +32,22 @@ void register_quality(TemperatureQualityOps& ops, ModuleObjectOps& module) {
     return QUAL_WEL_REACTORKASKADE(element, dt, inflow[0], n_reactors, n_outlets, discharges, volumes);
   };
   module.COUNT = QUAL_COUNT;
+  setup.KEY = QUALPAR_GETKNG;
+  // The substances file, <base name>.QUA.
+  setup.READ = [](std::string_view base_name, int32_t, bool& on) {
+    const std::string file = std::string(base_name) + ".QUA";
+    if (!QUAL_SETUP(QUAL_FILE_UNIT, file, on)) return false;
+    if (!on)
+      LOG_WRITE(file + ": no substance to compute (AKTIV off, a VERSION other than 1.0 or 1.1, or no substance "
+                       "record): water quality is not computed",
+                LOG_KIND_WARNING());
+    return true;
+  };
+  setup.STATEIDX = QUAL_STATEIDX;
+  setup.OUTFLAGS = QUAL_OUTFLAGS;
+  module.START = QUAL_START;
+  setup.START_STORED = QUAL_STARTMASSES;
+  module.FREE = QUAL_FREE;
   module.STATE_WRITE = [](bool write_now, double, double) { return QUAL_STATE_WRITE(write_now); };
   module.STATE_READ = QUAL_STATE_IO;
   pass.QUAL_STATEVALUES = QUAL_STATEVALUES;

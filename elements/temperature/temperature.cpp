@@ -6,6 +6,7 @@
 
 #include "core/file_units.h"
 #include "core/unit_table.h"
+#include "elements/temperature/temperature_register.h"
 #include "network/kind_traits.h"
 
 namespace qx {

@@ -172,7 +172,6 @@ struct TemperatureState {
 };
 
 TemperatureState& temperature_state();
-void temperature_reset();
 
 // --- The switch -------------------------------------------------------------
 bool temp_switch_on();
@@ -211,6 +210,14 @@ Hypolimnion_Objekt* TEMP_GETHYP(int32_t system);
 bool TEMP_READ(int32_t unit, int32_t n_elements, int32_t report_unit, std::string_view data_set,
                bool* input_error = nullptr);
 bool TEMP_READRELATION(int32_t unit, int32_t element, std::string_view key, int32_t& status);
+// The set-up's reading of the temperature file <base_name>.TEM for a
+// network of n elements: the file, then the temperature system of every
+// element for every object that is on. `on` comes back false, with the
+// computation switched off, when the file switches it off (logged) or its
+// layout is not taken (the reader has logged it). False when the set-up
+// must stop: an unreadable value of the file (the computation is then off
+// too), or an element whose system cannot be built (message 8001).
+bool TEMP_SETUP(std::string_view base_name, int32_t n_elements, bool& on);
 bool TEMP_READRELLINE(int32_t unit, std::string_view key, TempRelationLine& line);
 
 // The control relations of one element's hypolimnion: up to 20 pairs of

@@ -15,6 +15,7 @@
 #include "core/unit_table.h"
 #include "elements/temperature/temperature.h"
 #include "model/system_series.h"
+#include "network/element_container.h"
 #include "network/kind_traits.h"
 #include "network/run_context.h"
 
@@ -454,6 +455,39 @@ bool TEMP_SETHYP(int32_t element, std::unique_ptr<Hypolimnion_Objekt> hyp, int32
   if (s == nullptr) return false;
   s->PTRHYP = std::move(hyp);
   s->ITYP = type;
+  return true;
+}
+
+bool TEMP_SETUP(std::string_view base_name, int32_t n_elements, bool& on) {
+  bool input_error = false;
+  const std::string file = std::string(base_name) + ".TEM";
+  if (!TEMP_READ(TEMP_FILE_UNIT, n_elements, TEMP_REPORT_UNIT, base_name, &input_error)) {
+    temp_set_switch(false);
+    on = false;
+    if (input_error) return false;
+    LOG_WRITE(file + ": AKTIV is off: temperatures are not computed", LOG_KIND_WARNING());
+    return true;
+  }
+  if (!temp_switch_on()) {
+    on = false;
+    return true;
+  }
+  on = true;
+  for (int32_t t = 1; t <= TEMP_COUNT(); ++t) {
+    bool object_on = false;
+    FixedText<4> key;
+    TEMP_OBJINFO(t, object_on, key);
+    if (!object_on) continue;
+    for (int32_t i = 1; i <= n_elements; ++i) {
+      const ELEMENT_RECORD* e = ELEM_GET(i);
+      if (e == nullptr) continue;
+      if (!TEMP_BUILDSYS(t, i, i, e->KENSYS.view(), e->NAMSYS.view(), e->LKNGWEL, 0, e->KSYS,
+                         std::span<const int32_t, 8>(e->IZU), std::span<const int32_t, 3>(e->IAB))) {
+        MSG_ERROR(MSG_QUAL_ELEMENT_NOT_SET, "TEMPERATURE", key.full(), i);
+        return false;
+      }
+    }
+  }
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "elements/reservoir/reservoir_temperature.h"
 #include "elements/temperature/temperature.h"
@@ -9,7 +10,8 @@
 
 namespace qx {
 
-void register_temperature(TemperatureQualityOps& ops, ModuleObjectOps& module, ModuleUpdateOps& updates) {
+void register_temperature(TemperatureQualityOps& ops, ModuleObjectOps& module, ModuleSetupOps& setup,
+                          ModuleUpdateOps& updates) {
   // The step's length and calendar are the run context's.
   ops.temperature.TEMP_STEP = [](int32_t element, float inflow) {
     TEMP_STEP(element, run_context().dtsec, inflow);
@@ -34,6 +36,17 @@ void register_temperature(TemperatureQualityOps& ops, ModuleObjectOps& module, M
   module.COUNT = TEMP_COUNT;
   module.START = TEMP_START;
   module.FREE = TEMP_FREE;
+  setup.READ = TEMP_SETUP;
+  // An element's temperature relation, while temperatures are computed.
+  setup.READ_ELEMENT = [](int32_t element, std::string_view key) {
+    if (!temp_switch_on()) return true;
+    int32_t status = 0;
+    TEMP_READRELATION(TEMP_FILE_UNIT, element, key, status);
+    return status == 0;
+  };
+  setup.STATEIDX = TEMP_STATEIDX;
+  setup.OUTFLAGS = TEMP_OUTFLAGS;
+  setup.SWITCH = temp_set_switch;
   updates.TEMP_CALC = temp_switch_on;
   // The layered model of the reservoirs.
   TalTemperatureOps& t = tal_temperature_ops();

@@ -2,15 +2,20 @@
 // pass's mixing, state-vector values and outflow temperatures, the routing
 // reaches' exchange with the air, the module's row of module-wide objects
 // (its update, its end-of-step commit with the state block, the reading of
-// that block, its start and its release), the parameter updates' question
-// whether temperatures are computed, and the reservoirs' table of the
-// layered temperature model.
+// that block, its start and its release) and its set-up row (its switch,
+// the reading of the temperature file and of an element's relation, the
+// result keys), the parameter updates' question whether temperatures are
+// computed, and the reservoirs' table of the layered temperature model.
 #pragma once
 #include "network/module_objects.h"
 #include "network/temperature_quality_ops.h"
 
 namespace qx {
 
-void register_temperature(TemperatureQualityOps& ops, ModuleObjectOps& module, ModuleUpdateOps& updates);
+void register_temperature(TemperatureQualityOps& ops, ModuleObjectOps& module, ModuleSetupOps& setup,
+                          ModuleUpdateOps& updates);
+
+// Returns the module to its state at program start.
+void temperature_reset();
 
 }  // namespace qx

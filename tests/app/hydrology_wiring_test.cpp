@@ -5,6 +5,7 @@
 #include "app/registry.h"
 #include "app/sim_hooks.h"
 #include "app/step_results.h"
+#include "app/sys_release.h"
 #include "app/system_network.h"
 #include "core/file_units.h"
 #include "elements/hydrology/evapotranspiration.h"
@@ -17,7 +18,10 @@ using namespace qx;
 
 class HydrologyWiring : public test::SetupTest {
  protected:
+  // The set-up reads the objects through the catchments' row, which the
+  // registration fills.
   void hyo(const std::string& records) {
+    register_modules();
     dir_.write("Sys.HYO", "[SETTINGS]\nVERSION=1.0\n" + records);
     ASSERT_EQ(FILE_OPEN_TEXT(ETP_UNIT, path_ + "Sys.HYO", 1), 1);
     settings().has_hyo = true;
@@ -35,6 +39,9 @@ TEST_F(HydrologyWiring, SetUpAllocatesSnowAndReadsTheObjects) {
   EXPECT_FALSE(error_);
   EXPECT_EQ(snow_state().SNOWCONT.capacity(), 2);
   EXPECT_EQ(ETP_COUNT(), 1);
+  // The release of the system frees the snow objects again.
+  SYS_DEALLOCATE(1);
+  EXPECT_FALSE(snow_state().SNOWCONT.allocated());
   // A faulty record fails the step.
   reset();
   sys().NEZG = 1;

@@ -238,6 +238,8 @@ class QualitySetup : public test::QualityTest {
  protected:
   void SetUp() override {
     test::QualityTest::SetUp();
+    // The set-up reads the substances through the module's row.
+    register_quality(temperature_quality_ops(), module_object_ops(ModuleObject::QUAL), module_setup_ops(ModuleObject::QUAL));
     read_catalogue();
     sim_job_state().base_name = dir_.path().string() + "/Sys";
     system_state().settings.has_qua = true;

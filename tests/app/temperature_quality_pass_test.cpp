@@ -19,6 +19,7 @@
 #include "app/sim_hooks.h"
 #include "app_fixture.h"
 #include "core/domain_catalogue.h"
+#include "elements/temperature/temperature_register.h"
 #include "network/element_inflow.h"
 #include "network/module_objects.h"
 #include "network/run_context.h"
@@ -374,6 +375,9 @@ TEST_F(TemperatureQualityPass, SwitchesFollowTheSystemsFiles) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.tem ? "TEM" : "-") + (c.qua ? " QUA" : " -"));
     test::SetupTest::SetUp();
+    // The file switches the computation through the module's row.
+    register_temperature(temperature_quality_ops(), module_object_ops(ModuleObject::TEMP),
+                         module_setup_ops(ModuleObject::TEMP), module_update_ops());
     dir_.write("Sys.SYS", "");
     if (c.tem) dir_.write("Sys.TEM", "");
     if (c.qua) dir_.write("Sys.QUA", "");

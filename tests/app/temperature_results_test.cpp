@@ -17,6 +17,7 @@
 #include "core/domain_catalogue.h"
 #include "core/messages.h"
 #include "elements/temperature/temperature.h"
+#include "elements/temperature/temperature_register.h"
 #include "network/element_kinds.h"
 #include "network/kind_traits.h"
 #include "report_fixture.h"
@@ -36,6 +37,9 @@ class TemperatureResults : public test::ReportTest {
  protected:
   void SetUp() override {
     ReportTest::SetUp();
+    // The output asks the module's row whether temperatures are computed.
+    register_temperature(temperature_quality_ops(), module_object_ops(ModuleObject::TEMP),
+                         module_setup_ops(ModuleObject::TEMP), module_update_ops());
     msg_set_file_names(path_ + "Sys.err", path_ + "Sys.wrn");
     MSG_SET_UNITS(7, 8);
     RESULT_SETPROJECTPATH(path_);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "elements/quality/quality.h"
+#include "elements/quality/quality_register.h"
 #include "elements/soil/soil_fixture.h"
 #include "network/run_context.h"
 

@@ -15,6 +15,7 @@
 #include "core/messages.h"
 #include "core/unit_table.h"
 #include "elements/temperature/temperature.h"
+#include "elements/temperature/temperature_register.h"
 #include "support/fresh_job.h"
 #include "support/message_numbers.h"
 #include "support/temp_dir.h"
