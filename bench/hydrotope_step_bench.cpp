@@ -119,6 +119,15 @@ void BM_HydrotopeStep(benchmark::State& state) {
   a.aktdatum = "20200615 12:00:00";
   a.smuld = {1.0f, 2.0f, 3.0f};
   int64_t step = 0;
+  // The first step builds the soil layers' functions (made once per layer
+  // object and kept); the allocations are counted over the steps after it.
+  a.month = 1;
+  a.pbrutto = 0.0;
+  a.pnet = 0.0f;
+  a.epot = 0.02f;
+  a.tair = 8.0f;
+  if (!qx::EFL_STEP(a)) state.SkipWithError("first step failed");
+  qx::EFL_STATE_WRITE(1, "A001", net, false, s.ifirst, s.nhru);
   const AllocationCount allocs;
   // Showers of 0.2 to 6 mm in one step of three, dry for a day in four.
   std::array<double, 97> rain{};

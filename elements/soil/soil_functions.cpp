@@ -60,12 +60,17 @@ void add_tail(std::span<double> X, int32_t& n, double gpv) {
 // the same counts and points (those are all a layout is made of); none
 // where the tables do not fit one.
 std::shared_ptr<const StorageLayout> bf_shared_layout(const BODSCH_RECORD& o) {
-  std::string key(reinterpret_cast<const char*>(o.NSTZ_CALC.data()), BF_NFKT * sizeof(int32_t));
+  // The key is formed in one buffer kept between calls: functions rebuilt
+  // within the time loop find their layout without an allocation.
+  std::string& key = soil_state().layout_key;
+  key.assign(reinterpret_cast<const char*>(o.NSTZ_CALC.data()), BF_NFKT * sizeof(int32_t));
   for (size_t f = 0; f < static_cast<size_t>(BF_NFKT); ++f) {
     const size_t n = static_cast<size_t>(std::clamp(o.NSTZ_CALC[f], 0, BF_NSTZ_MAX));
     key.append(reinterpret_cast<const char*>(o.X[f].data()), n * sizeof(double));
   }
-  std::shared_ptr<const StorageLayout>& shared = soil_state().layouts[key];
+  auto& layouts = soil_state().layouts;
+  if (const auto found = layouts.find(key); found != layouts.end() && found->second != nullptr) return found->second;
+  std::shared_ptr<const StorageLayout>& shared = layouts[key];
   if (shared == nullptr) {
     auto made = std::make_shared<StorageLayout>();
     if (!storage_layout_make(*made, BF_NFKT, o.NSTZ_CALC, bf_layer_tables(o))) return nullptr;

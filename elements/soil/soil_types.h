@@ -123,6 +123,7 @@ struct SoilState {
   std::string bod_file;
   // The layouts of the layers' functions by their counts and points.
   std::unordered_map<std::string, std::shared_ptr<const StorageLayout>> layouts;
+  std::string layout_key;  // the buffer in which a layout's key is formed
 };
 
 SoilState& soil_state();
