@@ -4,17 +4,16 @@
 #include <cmath>
 #include <limits>
 
+#include "model/storage_route_line.h"
 #include "model/table_interpolation.h"
 
 namespace qx {
 
 namespace {
 
-constexpr double kRouteEps = STORAGE_EPS15;   // zero tests
 constexpr double kRouteEmpty = STORAGE_EPS6;  // volume treated as empty; first nudge
 constexpr double kRouteMinWidth = 1e-6;       // least width of the common interval
 constexpr double kRouteFar = 1e15;
-constexpr double kRouteMaxExponent = 200.0;
 constexpr int32_t kRouteReversals = 75;       // bound of the reversals of a routing reach
 constexpr double kRouteSign = -1.0;           // both functions take water out of the section
 
@@ -28,94 +27,24 @@ int32_t route_upper_point(const double* Xs, int32_t rows, double S, int32_t hint
   return j;
 }
 
-// The line dS/dt = C1 - C2 S of a sub-step with C2 not 0, its quotients
-// formed once, and the last exponential taken: the bound's time, the end
-// volume and the rates of a sub-step ask for the same one.
-struct RouteLine {
-  double C1, C2;
-  double q;        // C1 / C2, the volume the path tends to
-  double inverse;  // 1 / C2
-  double exp_arg = std::numeric_limits<double>::quiet_NaN(), exp_value = 1.0;
-
-  double exp_of(double e) {
-    if (e == 0.0) return 1.0;  // exactly, as exp gives it
-    if (!(e == exp_arg)) {
-      exp_arg = e;
-      exp_value = std::exp(e);
-    }
-    return exp_value;
-  }
-  // The closed-form volume after tau seconds from S0.
-  double volume_at(double tau, double S0) {
-    double e = -C2 * tau;
-    if (e > kRouteMaxExponent) e = kRouteMaxExponent;
-    const double x = exp_of(e);
-    return q * (1.0 - x) + S0 * x;
-  }
-};
-
-// The side of S0 on which the closed-form volume a step back lies, where
-// its rounding cannot change it (+1 above, -1 below), else 0; as the
-// solver's search for the time of a bound decides it.
-int32_t route_side_a_step_back(const RouteLine& l, double S0, double step) {
-  double e = l.C2 * step;
-  if (e > kRouteMaxExponent) e = kRouteMaxExponent;
-  const double q = l.q;
-  const double ae = std::fabs(e);
-  if (!(ae >= 0x1p-20) || !std::isfinite(q) || !std::isfinite(S0)) return 0;
-  const double gap = std::fabs(S0 - q) * ae;
-  const double reach = 0x1p-49 * (std::fabs(q) * ae + std::fabs(S0) * (1.0 + ae));
-  if (!(gap > reach)) return 0;
-  return (S0 > q) == (e > 0.0) ? 1 : -1;
-}
-
-// The solver's search for the time of the bound B, up to its halving of
-// the step, which is left to the solver itself.
-double route_boundtime_search(RouteLine& l, double B, double S0, int32_t dt, int32_t& fail) {
-  fail = 0;
-  const double D = B - S0;
-  if (std::fabs(D) < kRouteEps) return 1.0;
-  const double tol = std::max(B / 1e6, STORAGE_EPS6);
-  const auto on_b_side = [&](double s) { return (D > 0.0 && s > S0) || (D < 0.0 && s < S0); };
-  const double step = dt;
-  const int32_t back = route_side_a_step_back(l, S0, step);
-  const bool from_b_side = back != 0 ? (D > 0.0 && back > 0) || (D < 0.0 && back < 0)
-                                     : on_b_side(l.volume_at(-step, S0));
-  if (from_b_side) {
-    if (on_b_side(l.volume_at(step, S0))) {
-      fail = -1;
-      return 0.0;
-    }
-    return step;
-  }
-  const double s_dt = l.volume_at(step, S0);
-  if (std::fabs(s_dt - B) < tol) return step;
-  const double sign = on_b_side(s_dt) ? 1.0 : 0.0;
-  double t1 = step * sign;
-  if (t1 * l.C2 < 0.0) t1 = std::fabs(200.0 / l.C2) * sign;
-  const double s1 = l.volume_at(t1, S0);
-  if ((D > 0.0 && s1 <= B) || (D < 0.0 && s1 >= B)) return step;
-  return STORAGE_BOUNDTIME(l.C1, l.C2, B, S0, dt, fail);
-}
-
 // The time at which the path from S0 reaches B, by the logarithm where it
 // can be used, else by the search. A time below 0 (the path moves away from
 // B) is known without the logarithm where it cannot come out as 0: the
 // quotient qb is above 0 here and its logarithm has the sign of qb - 1, at
 // least 2^-25 in size for a single-precision qb other than 1, so that the
 // time -g/C2 keeps the sign of -g C2 while 1/C2 is not below 2^-900.
-double route_boundtime(RouteLine& l, int32_t dt, double B, double S0, int32_t& fail) {
+double route_boundtime(StorageRouteLine& l, int32_t dt, double B, double S0, int32_t& fail) {
   fail = 0;
   const float c = static_cast<float>(l.q);
   const float a = static_cast<float>(S0) - c;
   const float b = static_cast<float>(B) - c;
-  if (std::fabs(a) < kRouteEps || b / a <= 0.0f) return route_boundtime_search(l, B, S0, dt, fail);
+  if (std::fabs(a) < kStorageRouteEps || b / a <= 0.0f) return storage_route_boundtime_search(l, B, S0, dt, fail);
   const float qb = b / a;
   const double inverse = l.inverse;
   if (qb != 1.0f && std::fabs(inverse) > 0x1p-900 && std::isfinite(inverse) && (inverse > 0.0) == (qb > 1.0f))
     return -1.0;
   const float g = std::log(qb);
-  if (std::fabs(g) < kRouteEps) return route_boundtime_search(l, B, S0, dt, fail);
+  if (std::fabs(g) < kStorageRouteEps) return storage_route_boundtime_search(l, B, S0, dt, fail);
   return -inverse * g;
 }
 
@@ -192,11 +121,11 @@ bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end
     C2 -= kRouteSign * mak0;
     C1 += kRouteSign * (fun1 - mak1 * RANDUN);
     C2 -= kRouteSign * mak1;
-    if (std::fabs(C1) < kRouteEps) C1 = 0.0;
-    if (std::fabs(C2) <= kRouteEps) C2 = 0.0;
+    if (std::fabs(C1) < kStorageRouteEps) C1 = 0.0;
+    if (std::fabs(C2) <= kStorageRouteEps) C2 = 0.0;
 
     // Empty under a net outflow: the step ends here.
-    if (std::fabs(S) < kRouteEps && C1 < 0.0) break;
+    if (std::fabs(S) < kStorageRouteEps && C1 < 0.0) break;
 
     // The advance to the end of the step or to the bound ahead.
     double tau = 0.0;
@@ -232,7 +161,7 @@ bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end
         VOLFUN1 += tau * (kRouteSign * fun1);
       } else {
         // The exponential path towards the boundary ahead.
-        RouteLine line{.C1 = C1, .C2 = C2, .q = C1 / C2, .inverse = 1.0 / C2};
+        StorageRouteLine line{.C1 = C1, .C2 = C2, .q = C1 / C2, .inverse = 1.0 / C2};
         int32_t attempts = 0;
         bool reached = false;
         double B = 0.0;
@@ -270,17 +199,17 @@ bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end
         }
         if (!selected) continue;
         double E = -C2 * tau;
-        if (E > kRouteMaxExponent) E = kRouteMaxExponent;
+        if (E > kStorageRouteMaxExponent) E = kStorageRouteMaxExponent;
         const double x = line.exp_of(E);
         S_end = line.q * (1.0 - x) + S * x;
-        if (S_end < kRouteEps) S_end = 0.0;
+        if (S_end < kStorageRouteEps) S_end = 0.0;
         if (reached) S_end = B;
         double K = C2 * C2 * tau;
-        if (std::fabs(C2) < kRouteEps) {
+        if (std::fabs(C2) < kStorageRouteEps) {
           K = static_cast<double>(static_cast<float>(tau) * 1e-30f);
           if (C2 < 0.0) K = -K;
         }
-        if (tau > kRouteEps) {
+        if (tau > kStorageRouteEps) {
           const double shape = line.q - RANDUN + (1.0 - x) * (S / (tau * C2) - C1 / K);
           VOLFUN0 += kRouteSign * (mak0 * shape + fun0) * tau;
           VOLFUN1 += kRouteSign * (mak1 * shape + fun1) * tau;
@@ -289,14 +218,14 @@ bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end
     }
 
     // The end of the sub-step.
-    if (S_end < kRouteEps) S_end = 0.0;
+    if (S_end < kStorageRouteEps) S_end = 0.0;
     T += tau;
     S = S_end;
     if (S >= 100.0 * terms.capacity) return false;  // an overflow: the solver's message
     if (T >= dt) break;
-    if (direction < 0 && std::fabs(S - RANDUN) < kRouteEps) {
+    if (direction < 0 && std::fabs(S - RANDUN) < kStorageRouteEps) {
       S = STORAGE_NUDGE_DOWN(RANDUN, kRouteEmpty);
-    } else if (direction > 0 && std::fabs(RANDOB - S) < kRouteEps) {
+    } else if (direction > 0 && std::fabs(RANDOB - S) < kStorageRouteEps) {
       S = STORAGE_NUDGE_UP(RANDOB, kRouteEmpty);
     }
   }
@@ -305,7 +234,7 @@ bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end
   const double sum = (0.0 + VOLFUN0) + VOLFUN1;
   const double abs_sum = (0.0 + std::fabs(VOLFUN0)) + std::fabs(VOLFUN1);
   const double err = (S0 - S_end) + V_L + sum;
-  if (abs_sum > kRouteEps) {
+  if (abs_sum > kStorageRouteEps) {
     VOLFUN0 -= std::fabs(VOLFUN0 / abs_sum) * err;
     VOLFUN1 -= std::fabs(VOLFUN1 / abs_sum) * err;
   }

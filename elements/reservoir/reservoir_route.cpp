@@ -17,97 +17,29 @@
 #include <limits>
 
 #include "elements/reservoir/reservoir_run.h"
+#include "model/storage_route_line.h"
 #include "model/storage_solver.h"
 
 namespace qx {
 
 namespace {
 
-constexpr double kTalEps = STORAGE_EPS15;   // zero tests
 constexpr double kTalEmpty = STORAGE_EPS6;  // content treated as empty; first nudge
 constexpr double kTalMinWidth = 1e-6;       // least width of the common interval
 constexpr double kTalFar = 1e15;
-constexpr double kTalMaxExponent = 200.0;
 constexpr int32_t kTalReversals = 75;       // bound of the reversals of a reservoir
-
-// The line dS/dt = C1 - C2 S of a sub-step with C2 not 0, its quotients
-// formed once, and the last exponential taken.
-struct TalLine {
-  double C1, C2;
-  double q;        // C1 / C2
-  double inverse;  // 1 / C2
-  double exp_arg = std::numeric_limits<double>::quiet_NaN(), exp_value = 1.0;
-
-  double exp_of(double e) {
-    if (e == 0.0) return 1.0;  // exactly, as exp gives it
-    if (!(e == exp_arg)) {
-      exp_arg = e;
-      exp_value = std::exp(e);
-    }
-    return exp_value;
-  }
-  double volume_at(double tau, double S0) {
-    double e = -C2 * tau;
-    if (e > kTalMaxExponent) e = kTalMaxExponent;
-    const double x = exp_of(e);
-    return q * (1.0 - x) + S0 * x;
-  }
-};
-
-// The side of S0 on which the closed-form content a step back lies, where
-// its rounding cannot change it (+1 above, -1 below), else 0.
-int32_t tal_side_a_step_back(const TalLine& l, double S0, double step) {
-  double e = l.C2 * step;
-  if (e > kTalMaxExponent) e = kTalMaxExponent;
-  const double q = l.q;
-  const double ae = std::fabs(e);
-  if (!(ae >= 0x1p-20) || !std::isfinite(q) || !std::isfinite(S0)) return 0;
-  const double gap = std::fabs(S0 - q) * ae;
-  const double reach = 0x1p-49 * (std::fabs(q) * ae + std::fabs(S0) * (1.0 + ae));
-  if (!(gap > reach)) return 0;
-  return (S0 > q) == (e > 0.0) ? 1 : -1;
-}
-
-// The solver's search for the time of the bound B, up to its halving of
-// the step, which is left to the solver itself.
-double tal_boundtime_search(TalLine& l, double B, double S0, int32_t dt, int32_t& fail) {
-  fail = 0;
-  const double D = B - S0;
-  if (std::fabs(D) < kTalEps) return 1.0;
-  const double tol = std::max(B / 1e6, STORAGE_EPS6);
-  const auto on_b_side = [&](double s) { return (D > 0.0 && s > S0) || (D < 0.0 && s < S0); };
-  const double step = dt;
-  const int32_t back = tal_side_a_step_back(l, S0, step);
-  const bool from_b_side = back != 0 ? (D > 0.0 && back > 0) || (D < 0.0 && back < 0)
-                                     : on_b_side(l.volume_at(-step, S0));
-  if (from_b_side) {
-    if (on_b_side(l.volume_at(step, S0))) {
-      fail = -1;
-      return 0.0;
-    }
-    return step;
-  }
-  const double s_dt = l.volume_at(step, S0);
-  if (std::fabs(s_dt - B) < tol) return step;
-  const double sign = on_b_side(s_dt) ? 1.0 : 0.0;
-  double t1 = step * sign;
-  if (t1 * l.C2 < 0.0) t1 = std::fabs(200.0 / l.C2) * sign;
-  const double s1 = l.volume_at(t1, S0);
-  if ((D > 0.0 && s1 <= B) || (D < 0.0 && s1 >= B)) return step;
-  return STORAGE_BOUNDTIME(l.C1, l.C2, B, S0, dt, fail);
-}
 
 // The time at which the path from S0 reaches B, by the logarithm where it
 // can be used, else by the search. A time below 0 is known without the
 // logarithm: with turn, as the solver takes it for a storage of seven
 // functions; else only where the logarithm's time cannot come out as 0
 // (see the routing reach's route).
-double tal_boundtime(TalLine& l, int32_t dt, double B, double S0, bool turn, int32_t& fail) {
+double tal_boundtime(StorageRouteLine& l, int32_t dt, double B, double S0, bool turn, int32_t& fail) {
   fail = 0;
   const float c = static_cast<float>(l.q);
   const float a = static_cast<float>(S0) - c;
   const float b = static_cast<float>(B) - c;
-  if (std::fabs(a) < kTalEps || b / a <= 0.0f) return tal_boundtime_search(l, B, S0, dt, fail);
+  if (std::fabs(a) < kStorageRouteEps || b / a <= 0.0f) return storage_route_boundtime_search(l, B, S0, dt, fail);
   const float qb = b / a;
   const double inverse = l.inverse;
   if (turn) {
@@ -117,7 +49,7 @@ double tal_boundtime(TalLine& l, int32_t dt, double B, double S0, bool turn, int
     return -1.0;
   }
   const float g = std::log(qb);
-  if (std::fabs(g) < kTalEps) return tal_boundtime_search(l, B, S0, dt, fail);
+  if (std::fabs(g) < kStorageRouteEps) return storage_route_boundtime_search(l, B, S0, dt, fail);
   return -inverse * g;
 }
 
@@ -239,11 +171,11 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
       C1 += w.VORZFUN[i] * (FUNGUN[i] - MAKFUN[i] * RANDUN);
       C2 -= w.VORZFUN[i] * MAKFUN[i];
     }
-    if (std::fabs(C1) < kTalEps) C1 = 0.0;
-    if (std::fabs(C2) <= kTalEps) C2 = 0.0;
+    if (std::fabs(C1) < kStorageRouteEps) C1 = 0.0;
+    if (std::fabs(C2) <= kStorageRouteEps) C2 = 0.0;
 
     // Empty under a net outflow: the step ends here.
-    if (std::fabs(S) < kTalEps && C1 < 0.0) break;
+    if (std::fabs(S) < kStorageRouteEps && C1 < 0.0) break;
 
     double tau = 0.0;
     bool selected = false;
@@ -273,7 +205,7 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
         }
         for (size_t i = 0; i < nf; ++i) VOLFUN[i] += tau * (w.VORZFUN[i] * FUNGUN[i]);
       } else {
-        TalLine line{.C1 = C1, .C2 = C2, .q = C1 / C2, .inverse = 1.0 / C2};
+        StorageRouteLine line{.C1 = C1, .C2 = C2, .q = C1 / C2, .inverse = 1.0 / C2};
         int32_t attempts = 0;
         bool reached = false;
         double B = 0.0;
@@ -311,17 +243,17 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
         }
         if (!selected) continue;
         double E = -C2 * tau;
-        if (E > kTalMaxExponent) E = kTalMaxExponent;
+        if (E > kStorageRouteMaxExponent) E = kStorageRouteMaxExponent;
         const double x = line.exp_of(E);
         S_end = line.q * (1.0 - x) + S * x;
-        if (S_end < kTalEps) S_end = 0.0;
+        if (S_end < kStorageRouteEps) S_end = 0.0;
         if (reached) S_end = B;
         double K = C2 * C2 * tau;
-        if (std::fabs(C2) < kTalEps) {
+        if (std::fabs(C2) < kStorageRouteEps) {
           K = static_cast<double>(static_cast<float>(tau) * 1e-30f);
           if (C2 < 0.0) K = -K;
         }
-        if (tau > kTalEps) {
+        if (tau > kStorageRouteEps) {
           const double shape = line.q - RANDUN + (1.0 - x) * (S / (tau * C2) - C1 / K);
           for (size_t i = 0; i < nf; ++i) VOLFUN[i] += w.VORZFUN[i] * (MAKFUN[i] * shape + FUNGUN[i]) * tau;
         }
@@ -329,14 +261,14 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
     }
 
     // The end of the sub-step.
-    if (S_end < kTalEps) S_end = 0.0;
+    if (S_end < kStorageRouteEps) S_end = 0.0;
     T += tau;
     S = S_end;
     if (S >= 2.0 * r.VOLMAX) return false;  // an overflow: the solver's message
     if (T >= dt) break;
-    if (direction < 0 && std::fabs(S - RANDUN) < kTalEps) {
+    if (direction < 0 && std::fabs(S - RANDUN) < kStorageRouteEps) {
       S = STORAGE_NUDGE_DOWN(RANDUN, kTalEmpty);
-    } else if (direction > 0 && std::fabs(RANDOB - S) < kTalEps) {
+    } else if (direction > 0 && std::fabs(RANDOB - S) < kStorageRouteEps) {
       S = STORAGE_NUDGE_UP(RANDOB, kTalEmpty);
     }
   }
@@ -348,7 +280,7 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
     abs_sum += std::fabs(VOLFUN[i]);
   }
   const double err = (S0 - S_end) + V_L + sum;
-  if (abs_sum > kTalEps)
+  if (abs_sum > kStorageRouteEps)
     for (size_t i = 0; i < nf; ++i) VOLFUN[i] -= std::fabs(VOLFUN[i] / abs_sum) * err;
   for (size_t i = 0; i < nf; ++i) PROZMIT[i] = VOLFUN[i] / dt;
   VOL1 = S_end;

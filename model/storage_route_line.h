@@ -1,0 +1,88 @@
+// The closed form of one sub-step of a storage balance, dS/dt = C1 - C2 S,
+// with the solver's arithmetic in the solver's order: the routes that the
+// channel sections and the reservoirs take beside the storage solver share
+// it, so that their volumes and bounds have the solver's bits.
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "model/storage_solver.h"
+
+namespace qx {
+
+inline constexpr double kStorageRouteEps = STORAGE_EPS15;  // zero tests
+inline constexpr double kStorageRouteMaxExponent = 200.0;
+
+// The line dS/dt = C1 - C2 S of a sub-step with C2 not 0, its quotients
+// formed once, and the last exponential taken: the bound's time, the end
+// volume and the rates of a sub-step ask for the same one.
+struct StorageRouteLine {
+  double C1, C2;
+  double q;        // C1 / C2, the volume the path tends to
+  double inverse;  // 1 / C2
+  double exp_arg = std::numeric_limits<double>::quiet_NaN(), exp_value = 1.0;
+
+  double exp_of(double e) {
+    if (e == 0.0) return 1.0;  // exactly, as exp gives it
+    if (!(e == exp_arg)) {
+      exp_arg = e;
+      exp_value = std::exp(e);
+    }
+    return exp_value;
+  }
+  // The closed-form volume after tau seconds from S0.
+  double volume_at(double tau, double S0) {
+    double e = -C2 * tau;
+    if (e > kStorageRouteMaxExponent) e = kStorageRouteMaxExponent;
+    const double x = exp_of(e);
+    return q * (1.0 - x) + S0 * x;
+  }
+};
+
+// The side of S0 on which the closed-form volume a step back lies, where
+// its rounding cannot change it (+1 above, -1 below), else 0; as the
+// solver's search for the time of a bound decides it.
+inline int32_t storage_route_side_a_step_back(const StorageRouteLine& l, double S0, double step) {
+  double e = l.C2 * step;
+  if (e > kStorageRouteMaxExponent) e = kStorageRouteMaxExponent;
+  const double q = l.q;
+  const double ae = std::fabs(e);
+  if (!(ae >= 0x1p-20) || !std::isfinite(q) || !std::isfinite(S0)) return 0;
+  const double gap = std::fabs(S0 - q) * ae;
+  const double reach = 0x1p-49 * (std::fabs(q) * ae + std::fabs(S0) * (1.0 + ae));
+  if (!(gap > reach)) return 0;
+  return (S0 > q) == (e > 0.0) ? 1 : -1;
+}
+
+// The solver's search for the time of the bound B, up to its halving of
+// the step, which is left to the solver itself.
+inline double storage_route_boundtime_search(StorageRouteLine& l, double B, double S0, int32_t dt, int32_t& fail) {
+  fail = 0;
+  const double D = B - S0;
+  if (std::fabs(D) < kStorageRouteEps) return 1.0;
+  const double tol = std::max(B / 1e6, STORAGE_EPS6);
+  const auto on_b_side = [&](double s) { return (D > 0.0 && s > S0) || (D < 0.0 && s < S0); };
+  const double step = dt;
+  const int32_t back = storage_route_side_a_step_back(l, S0, step);
+  const bool from_b_side = back != 0 ? (D > 0.0 && back > 0) || (D < 0.0 && back < 0)
+                                     : on_b_side(l.volume_at(-step, S0));
+  if (from_b_side) {
+    if (on_b_side(l.volume_at(step, S0))) {
+      fail = -1;
+      return 0.0;
+    }
+    return step;
+  }
+  const double s_dt = l.volume_at(step, S0);
+  if (std::fabs(s_dt - B) < tol) return step;
+  const double sign = on_b_side(s_dt) ? 1.0 : 0.0;
+  double t1 = step * sign;
+  if (t1 * l.C2 < 0.0) t1 = std::fabs(200.0 / l.C2) * sign;
+  const double s1 = l.volume_at(t1, S0);
+  if ((D > 0.0 && s1 <= B) || (D < 0.0 && s1 >= B)) return step;
+  return STORAGE_BOUNDTIME(l.C1, l.C2, B, S0, dt, fail);
+}
+
+}  // namespace qx
