@@ -85,4 +85,29 @@ inline double storage_route_boundtime_search(StorageRouteLine& l, double B, doub
   return STORAGE_BOUNDTIME(l.C1, l.C2, B, S0, dt, fail);
 }
 
+// The volume at the end of a sub-step of tau seconds from S: the closed
+// form, 0 below the zero test, B itself when the sub-step ended on the
+// bound B; x is the exponential it took.
+inline double storage_route_end_volume(StorageRouteLine& l, double S, double tau, bool reached, double B,
+                                       double& x) {
+  double E = -l.C2 * tau;
+  if (E > kStorageRouteMaxExponent) E = kStorageRouteMaxExponent;
+  x = l.exp_of(E);
+  double S_end = l.q * (1.0 - x) + S * x;
+  if (S_end < kStorageRouteEps) S_end = 0.0;
+  if (reached) S_end = B;
+  return S_end;
+}
+
+// The divisor C2 * C2 * tau of the rates' shape term, kept off zero (with
+// the sign of C2) where C2 passes the zero test.
+inline double storage_route_shape_divisor(double C2, double tau) {
+  double K = C2 * C2 * tau;
+  if (std::fabs(C2) < kStorageRouteEps) {
+    K = static_cast<double>(static_cast<float>(tau) * 1e-30f);
+    if (C2 < 0.0) K = -K;
+  }
+  return K;
+}
+
 }  // namespace qx

@@ -198,17 +198,9 @@ bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end
           break;
         }
         if (!selected) continue;
-        double E = -C2 * tau;
-        if (E > kStorageRouteMaxExponent) E = kStorageRouteMaxExponent;
-        const double x = line.exp_of(E);
-        S_end = line.q * (1.0 - x) + S * x;
-        if (S_end < kStorageRouteEps) S_end = 0.0;
-        if (reached) S_end = B;
-        double K = C2 * C2 * tau;
-        if (std::fabs(C2) < kStorageRouteEps) {
-          K = static_cast<double>(static_cast<float>(tau) * 1e-30f);
-          if (C2 < 0.0) K = -K;
-        }
+        double x = 1.0;
+        S_end = storage_route_end_volume(line, S, tau, reached, B, x);
+        const double K = storage_route_shape_divisor(C2, tau);
         if (tau > kStorageRouteEps) {
           const double shape = line.q - RANDUN + (1.0 - x) * (S / (tau * C2) - C1 / K);
           VOLFUN0 += kRouteSign * (mak0 * shape + fun0) * tau;
