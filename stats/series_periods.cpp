@@ -28,13 +28,17 @@ double minutes(DATE_VALUE from, DATE_VALUE to) { return DATE_DIFF(from, to, "n")
 // x rounded to 7 decimals exactly as ROUND_DECIMALS does it, without the
 // text round trip where the decimal digits are not in doubt: the scaled value
 // then lies clearly away from a half, and the quotient of the rounded integer
-// by 1e7 is the double nearest to the decimal number.
+// by 1e7 is the double nearest to the decimal number. The product x * 1e7 is
+// off the exact one by at most half its last place (|p| * 2^-53), so the
+// margin to the half grows with |p|; minute counts of long series (decades of
+// 5-minute steps) reach 10^7 and more and still take the short way.
 double round7(double x) {
-  if (std::fabs(x) < 1.0e6) {
+  if (std::fabs(x) < 4.0e8) {
     const double p = x * 1.0e7;
     const double fl = std::floor(p);
     const double frac = p - fl;
-    if (std::fabs(frac - 0.5) > 0.01) return (frac > 0.5 ? fl + 1.0 : fl) / 1.0e7;
+    const double margin = 0.01 + std::fabs(p) * 0x1p-51;
+    if (std::fabs(frac - 0.5) > margin) return (frac > 0.5 ? fl + 1.0 : fl) / 1.0e7;
   }
   return ROUND_DECIMALS(x, 7);
 }

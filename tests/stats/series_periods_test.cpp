@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <random>
 #include <vector>
 
+#include "core/numeric.h"
 #include "core/result_codes.h"
 #include "stats/series_periods.h"
 #include "stats/series_test_support.h"
@@ -9,6 +13,9 @@
 #include "timeseries/date_value.h"
 
 namespace qx {
+namespace series_periods_detail {
+double round7(double x);
+}
 namespace {
 
 using series_test::M;
@@ -358,6 +365,32 @@ TEST(SeriesAggregate, RunningSumPlain) {
   }
   for (int32_t code : {0, 7}) EXPECT_EQ(run(reference, code, 1, 12, out), STAT_RC_BAD_ARGUMENT);
   EXPECT_EQ(run(reference, 5, 0, 12, out), STAT_RC_BAD_ARGUMENT);
+}
+
+// The aggregation rounds every minute count to 7 decimals; its short way
+// must give the same bits as the text round trip for any magnitude: minute
+// counts of long series, values a hair off a half (where only the round trip
+// can decide), negative counts and the small counts of one step.
+TEST(SeriesPeriods, MinuteRoundingMatchesTheTextRoundTrip) {
+  std::mt19937_64 rng(20261219);
+  std::vector<double> xs = {0.0, -0.0, 5.0, -5.0, 1e-9, -1e-9, 0.00000005, 0.00000015, 1440.0, 2.5e7, 4.0e8, 5.0e8};
+  for (double k : {3.0, 1234567.0, 98765432.0, 2.5e13, 3.999e14})
+    for (double hair : {0.0, 1e-3, -1e-3, 0.02, -0.02}) xs.push_back((k + 0.5 + hair) / 1.0e7);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int i = 0; i < 200000; ++i) {
+    const double magnitude = std::pow(10.0, -3.0 + 12.0 * unit(rng));  // 1e-3 .. 1e9 minutes
+    xs.push_back((i % 2 == 0 ? 1.0 : -1.0) * magnitude * unit(rng));
+  }
+  int mismatches = 0;
+  for (double x : xs) {
+    const double a = series_periods_detail::round7(x), b = ROUND_DECIMALS(x, 7);
+    // A count that rounds to zero may come back as -0 from the text; both
+    // zeros act alike in the sums.
+    const bool same = std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b) || (a == 0.0 && b == 0.0);
+    if (!same && ++mismatches <= 5)
+      ADD_FAILURE() << "x=" << x << " short " << a << " round trip " << b;
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace
