@@ -533,6 +533,9 @@ int32_t STOCHGEN_RUN(int32_t gen, int32_t channel, std::string_view file);
 
 // The German text DD.MM.YYYY HH:MM of a date.
 std::string gen_german_text(double date);
+// The same appended to `out`: for the lines written per step, whose buffer
+// is kept.
+void gen_append_german_text(std::string& out, double date);
 
 // --- Container template ---------------------------------------------------
 

@@ -324,7 +324,7 @@ class EventSeries {
       record_.assign("+");
       record_.append(17, ' ');
       record_ += "Aktueller Zeitschritt: ";
-      record_ += gen_german_text(value_of(clock_));
+      gen_append_german_text(record_, value_of(clock_));
       console_write_record(record_);
     }
     // The moving window: exact sums every NQMXI steps.

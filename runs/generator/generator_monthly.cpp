@@ -67,9 +67,17 @@ float lag_terms(int32_t N, float S, const GenLagArrays& lag, const std::array<fl
 }  // namespace
 
 std::string gen_german_text(double date) {
+  std::string text;
+  gen_append_german_text(text, date);
+  return text;
+}
+
+void gen_append_german_text(std::string& out, double date) {
   Text512 intern;
   DATE_R82TEXT(date, intern);
-  return date_german_text(intern.view());
+  FixedText<16> german;
+  DATE_INTERN2GER(intern.view(), german);
+  out += german.full();
 }
 
 void gen_listing_line(std::string_view text) {
@@ -299,7 +307,7 @@ int32_t GEN_MONTH_RESIDUALS(GenRecord& /*g*/, bool /*progress*/) {
     const float Qauto = lag_terms(N, S, s.lag, q->R4QLAST);
     const float Qzufall = (Qorg - QM) - Qauto;
     line = " ";
-    line += gen_german_text(s.M_DBLE_ALLOC[at]);
+    gen_append_german_text(line, s.M_DBLE_ALLOC[at]);
     for (const float x : {Qorg, QM, Qauto, Qzufall}) {
       line += ' ';
       put_F(line, x, 8, 3);

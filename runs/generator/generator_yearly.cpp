@@ -42,7 +42,8 @@ int32_t GEN_YEARLY_SERIES(GenRecord& g, bool progress) {
     }
     // The start's day held to the month of year k (29 February).
     const int32_t year = y + k;
-    line = gen_german_text(DATE_JOIN(year, mo, std::min(d, DATE_MONTHDAYS(year, mo)), hh, mi));
+    line.clear();
+    gen_append_german_text(line, DATE_JOIN(year, mo, std::min(d, DATE_MONTHDAYS(year, mo)), hh, mi));
     for (int32_t j = 1; j <= g.NQJahr; ++j) {
       QmonRecord& q = *QMON_GET(j);
       const ParRecord& p = *PAR_GET(j);
