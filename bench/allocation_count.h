@@ -28,9 +28,14 @@ namespace {
 // The allocations from its construction to report(), per benchmark iteration.
 struct AllocationCount {
   uint64_t start = g_allocations;
-  void report(benchmark::State& state) const {
-    state.counters["allocs/call"] =
-        static_cast<double>(g_allocations - start) / static_cast<double>(state.iterations());
+  void report(benchmark::State& state) const { state.counters["allocs/call"] = per_iteration(state); }
+  // For a benchmark whose call is a whole job or a whole series (its files
+  // opened, read and written, its listing and progress lines formed): the
+  // allocations per job, which bench/goals leaves out as it leaves out whole
+  // runs; what such a job does per value or step it reports per value or step.
+  void report_per_job(benchmark::State& state) const { state.counters["allocs/job"] = per_iteration(state); }
+  double per_iteration(const benchmark::State& state) const {
+    return static_cast<double>(g_allocations - start) / static_cast<double>(state.iterations());
   }
 };
 

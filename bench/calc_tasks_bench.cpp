@@ -3,7 +3,7 @@
 // mean, the daily integral, the running sum and a moving average of five
 // weights; beside them a plain pass that reads the same file in one block and
 // sums its values per day, the reference the job is measured against.
-// Allocations per call are reported (a fixed few, none per value).
+// Allocations per job are reported (a fixed few, none per value).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -102,7 +102,7 @@ void BM_ReadBin(benchmark::State& state) {
   Fixture& f = fixture();
   AllocationCount count;
   for (auto _ : state) benchmark::DoNotOptimize(qx::TCALC_PROCESS_READBIN("", "", f.input));
-  count.report(state);
+  count.report_per_job(state);
   per_value(state);
 }
 
@@ -124,7 +124,7 @@ void BM_Calc(benchmark::State& state, const char* mode, const char* step, int32_
   job.R4WEIGHT.assign(static_cast<size_t>(weights), 1.0f);
   AllocationCount count;
   for (auto _ : state) benchmark::DoNotOptimize(qx::TCALC_PROCESS_CALC(job));
-  count.report(state);
+  count.report_per_job(state);
   per_value(state);
 }
 

@@ -3,7 +3,7 @@
 // value through a function of 10,000 points (one for the whole year, and one
 // per month) against one linear formula per value, and the regression of
 // 5 million pairs against the plain sums of x, y, xy and x squared. Times
-// per value and allocations per call are reported (none per value).
+// per value and allocations per job are reported (none per value).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -155,7 +155,7 @@ void BM_RegressionCalc(benchmark::State& state, bool residuals) {
     qx::calc_state().M_NREG = kValues;
     if (!qx::TREG_PROCESS_CALC(job)) std::abort();
   }
-  count.report(state);
+  count.report_per_job(state);
   per_value(state);
 }
 

@@ -95,7 +95,7 @@ void BM_CLASSMATRIX_Job(benchmark::State& state) {
   fixture();
   AllocationCount count;
   for (auto _ : state) benchmark::DoNotOptimize(qx::TCLSMATRIX_PROCESS(1));
-  count.report(state);
+  count.report_per_job(state);
 }
 
 void BM_Crossings_100_bounds(benchmark::State& state) {

@@ -142,7 +142,7 @@ void BM_Job(benchmark::State& state) {
   const auto id = static_cast<int32_t>(state.range(0));
   AllocationCount count;
   for (auto _ : state) benchmark::DoNotOptimize(Process(id));
-  count.report(state);
+  count.report_per_job(state);
 }
 
 BENCHMARK(BM_PlainRead_daily)->Unit(benchmark::kMillisecond);

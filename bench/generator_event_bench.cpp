@@ -60,8 +60,8 @@ void run_series(benchmark::State& state, bool hourly, const std::string& from, c
     qx::FILE_CLOSE(801);
     qx::FILE_CLOSE(802);
   }
-  allocs.report(state);
-  state.counters["allocs/step"] = state.counters["allocs/call"] / steps;
+  allocs.report_per_job(state);
+  state.counters["allocs/step"] = state.counters["allocs/job"] / steps;
   state.counters["s/step"] =
       benchmark::Counter(steps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   generator_reset();

@@ -90,9 +90,9 @@ void BM_GEN_MONTECARLO_SETS(benchmark::State& state) {
     benchmark::DoNotOptimize(GEN_MONTECARLO_SETS(g, false));
     attempts += kSets + generator_state().rejections[REJ_SUM];
   }
-  allocs.report(state);
+  allocs.report_per_job(state);
   state.counters["attempts/set"] = static_cast<double>(attempts) / static_cast<double>(kSets * state.iterations());
-  state.counters["allocs/set"] = state.counters["allocs/call"] / kSets;
+  state.counters["allocs/set"] = state.counters["allocs/job"] / kSets;
   state.counters["s/set"] =
       benchmark::Counter(kSets, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["s/attempt"] = benchmark::Counter(static_cast<double>(attempts),

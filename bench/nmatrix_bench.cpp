@@ -81,7 +81,7 @@ void BM_NMATRIX(benchmark::State& state) {
   const auto id = static_cast<int32_t>(state.range(0));
   AllocationCount count;
   for (auto _ : state) benchmark::DoNotOptimize(qx::TNSTAT_PROCESS(id));
-  count.report(state);
+  count.report_per_job(state);
 }
 
 void BM_AnnualSeries(benchmark::State& state) {

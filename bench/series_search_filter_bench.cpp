@@ -162,7 +162,7 @@ void BM_Job(benchmark::State& state, FilterCase c) {
   AllocationCount count;
   for (auto _ : state)
     if (!run_job(c)) std::abort();
-  count.report(state);
+  count.report_per_job(state);
   per_value(state);
 }
 

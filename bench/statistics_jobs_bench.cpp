@@ -140,7 +140,7 @@ void BM_Job(benchmark::State& state) {
   fixture();
   AllocationCount count;
   for (auto _ : state) benchmark::DoNotOptimize(Process(1));
-  count.report(state);
+  count.report_per_job(state);
 }
 
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);

@@ -3,7 +3,8 @@
 // over the steps), beside the range reads of the same four series alone, the
 // reference the job's cost per step is taken against; and HYOJAHRBUCH's
 // reading and duration curves over 100 hydrological years of daily values.
-// Allocations per call are reported (a fixed few, none per value).
+// Allocations are reported per job and per call of the formula alone (a fixed
+// few per job, none per value).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -133,7 +134,7 @@ void BM_EtpcalcPenman(benchmark::State& state) {
     if (!qx::TETPCALC_PROCESS_SERIES(job) || !qx::TETPCALC_PROCESS_CALC(job)) std::abort();
     benchmark::DoNotOptimize(qx::hyo_work().M_R4ARR.data());
   }
-  count.report(state);
+  count.report_per_job(state);
   per_item(state, kSteps, "time/step");
   (void)f;
 }
@@ -162,7 +163,7 @@ void BM_Hyojahrbuch100Years(benchmark::State& state) {
     if (job.year_count != 100) std::abort();
     benchmark::DoNotOptimize(qx::hyo_work().M_R4HYOARRMEAN.data());
   }
-  count.report(state);
+  count.report_per_job(state);
   per_item(state, kYearbookDays, "time/value");
 }
 
