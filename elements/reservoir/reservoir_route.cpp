@@ -102,8 +102,20 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
     const int32_t n = w.ANZSTZ[i];
     if (!t.usable(static_cast<int32_t>(i) + 1, n) || t.X[i] == nullptr || t.Y[i] == nullptr || t.M[i] == nullptr)
       return false;
-    if (!tal_axis_rises(t.X[i], n)) return false;
   }
+  TalWork::AxesChecked& checked = w.axes;
+  bool same = checked.nf == static_cast<int32_t>(nf);
+  for (size_t i = 0; same && i < nf; ++i) same = checked.X[i] == t.X[i] && checked.n[i] == w.ANZSTZ[i];
+  if (!same) {
+    checked.nf = static_cast<int32_t>(nf);
+    checked.rise = true;
+    for (size_t i = 0; i < nf; ++i) {
+      checked.X[i] = t.X[i];
+      checked.n[i] = w.ANZSTZ[i];
+      if (checked.rise && !tal_axis_rises(t.X[i], w.ANZSTZ[i])) checked.rise = false;
+    }
+  }
+  if (!checked.rise) return false;
   const int32_t dt = in.DT;
   const bool turn = nf == 7;  // the solver's form of seven functions turns without the logarithm
   const int32_t L = kTalReversals;
