@@ -71,14 +71,25 @@ using TalPairMask = int64_t __attribute__((vector_size(16)));
 // it (no vertical step, no fall, no point not a number), two at a time.
 bool tal_axis_rises(const double* X, int32_t n) {
   const TalPair eps = {STORAGE_EPS6, STORAGE_EPS6};
-  TalPairMask bad = {0, 0};
+  TalPairMask bad = {0, 0}, bad2 = {0, 0};
   int32_t j = 1;
+  // Four points a round, in two pairs, then a last pair.
+  for (; j + 3 < n; j += 4) {
+    TalPair hi, lo, hi2, lo2;
+    std::memcpy(&hi, X + j, sizeof hi);
+    std::memcpy(&lo, X + j - 1, sizeof lo);
+    std::memcpy(&hi2, X + j + 2, sizeof hi2);
+    std::memcpy(&lo2, X + j + 1, sizeof lo2);
+    bad |= ~((hi - lo) >= eps);
+    bad2 |= ~((hi2 - lo2) >= eps);
+  }
   for (; j + 1 < n; j += 2) {
     TalPair hi, lo;
     std::memcpy(&hi, X + j, sizeof hi);
     std::memcpy(&lo, X + j - 1, sizeof lo);
     bad |= ~((hi - lo) >= eps);
   }
+  bad |= bad2;
   bool steps = (bad[0] | bad[1]) != 0;
   if (j < n) steps |= !(X[j] - X[j - 1] >= STORAGE_EPS6);
   return !steps;

@@ -213,7 +213,8 @@ float TAL_GETWSP(int32_t i, double& V);
 double TAL_GETAREA(int32_t i, double V);
 // Rows of a structure table for the content between two levels, 1..18.
 int32_t TAL_TABLESTEPS(int32_t i, float L1, float L2);
-// The tables of the structure functions of the reservoir; false after a log
+// The tables of the structure functions of the reservoir, whose function
+// records are w.F as TAL_SKAL looked them up for the pass; false after a log
 // ERROR (a weir below its range sets the run error -40).
 bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w);
 // The merge of TAL_MERGETABLE kept in the limited function f's own table:

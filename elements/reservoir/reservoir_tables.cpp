@@ -66,7 +66,7 @@ bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w) {
   const bool test_output = run_context().hya_test_unit > 0;
   const size_t npre = static_cast<size_t>(r.NPRE);
   for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
-    TFKT_RECORD* f = TFKT_GET(r.FUNID[j]);
+    TFKT_RECORD* f = w.F[j];
     if (f == nullptr || f->HYAID <= 0) continue;
     const int32_t id = f->HYAID;
     const int32_t kind = f->SKALTYP;
