@@ -36,15 +36,8 @@ int32_t trs_cascade(const TRS_RECORD& r, Rec& t, const TrsStepInput& in, double 
   if (t.solver_tables.X[0] != t.VSAM.v[0].data())
     t.solver_tables = StorageTables::block(t.VSAM.v[0].data(), t.QSAM.v[0].data(), t.MSAM.v[0].data(),
                                            TRS_NROWS_MAX, 2);
-  const int32_t counts[2] = {t.NROWS, t.NROWS};
   double bela[3] = {static_cast<double>(in.inflow[0]), f1, f2};
   const double dx = static_cast<double>(t.DX);
-  const double belax[3] = {1.0, dx, dx};
-  const StorageStep step{.KENSYS = r.KENSYS.view(), .kind = 3, .AKTDATUM = in.date_text, .dt = in.dt,
-                         .capacity = t.VMAX};
-  const StorageTerms terms{.load_flag = true, .NB = 1, .VORZZREI = TRS_LOAD_SIGN, .NFUN = 2, .ANZSTZ = counts,
-                           .VORZFUN = TRS_FUNCTION_SIGNS, .tables = &t.solver_tables, .BELA = bela,
-                           .BELAX = belax};
   if (t.route.axis != t.VSAM.v[0].data() || t.route.rows != t.NROWS || t.route.dx != t.DX) {
     t.route.axis = t.VSAM.v[0].data();
     t.route.rows = t.NROWS;
@@ -65,6 +58,13 @@ int32_t trs_cascade(const TRS_RECORD& r, Rec& t, const TrsStepInput& in, double 
     // The sections' own route where the tables fit it, else the solver.
     route.inflow = bela[0];
     if (!t.route.fits || !trs_route_section(route, v, v_end, rates, t.route.hint[s])) {
+      const int32_t counts[2] = {t.NROWS, t.NROWS};
+      const double belax[3] = {1.0, dx, dx};
+      const StorageStep step{.KENSYS = r.KENSYS.view(), .kind = 3, .AKTDATUM = in.date_text, .dt = in.dt,
+                             .capacity = t.VMAX};
+      const StorageTerms terms{.load_flag = true, .NB = 1, .VORZZREI = TRS_LOAD_SIGN, .NFUN = 2, .ANZSTZ = counts,
+                               .VORZFUN = TRS_FUNCTION_SIGNS, .tables = &t.solver_tables, .BELA = bela,
+                               .BELAX = belax};
       StorageResults out{.PROZMIT = rates};
       const int32_t rc = STORAGE_ROUTE(step, terms, v, v_end, out);
       if ((rc & 1) != 0) return rc;

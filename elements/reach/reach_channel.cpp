@@ -51,8 +51,13 @@ bool TRS_STEP_TGER(TRS_RECORD& r, TGER_RECORD& g, const TrsStepInput& in, std::a
   const float h = TRS_GETWSP(res.last_volume / static_cast<double>(g.DX), g.NROWS, g.VSAM.v[0], g.WSP);
   g.WSPAKT[0] = h;
   r.OBF = TAB_INTERPOL_R4(g.NROWS, std::span<const float>(g.BREITE.data(), n), wsp, h) * r.LENGTH;
-  const float S2 = TAB_INTERPOL_R4(g.NROWS, std::span<const float>(g.BREITE.data(), n), wsp, g.WSP[1]) * r.LENGTH;
-  const float share = g.WSP[1] > h ? 0.5f : S2 / r.OBF;
+  // The share of the loss: half below the second level, else the width
+  // there over the width at h.
+  float share = 0.5f;
+  if (!(g.WSP[1] > h)) {
+    const float S2 = TAB_INTERPOL_R4(g.NROWS, std::span<const float>(g.BREITE.data(), n), wsp, g.WSP[1]) * r.LENGTH;
+    share = S2 / r.OBF;
+  }
   const float A = TAB_INTERPOL_R4(g.NROWS, std::span<const float>(g.AQUER.data(), n), wsp, h);
   r.VEL = A > 1e-6f ? res.q1 / A : 0.0f;
   r.r4Vol[0] = static_cast<float>(res.total / static_cast<double>(g.NSECT));

@@ -86,9 +86,12 @@ bool step_tknl(TRS_RECORD& r, TKNL_RECORD& c, const TrsStepInput& in, std::array
   const float A = TAB_INTERPOL_R4(c.NROWS, a4, wsp, h);
   const float w = h <= 0.0f ? 0.001f : 2.0f * A / h - b0;
   r.OBF = w * r.LENGTH;
-  const float A2 = TAB_INTERPOL_R4(c.NROWS, a4, wsp, w2);
-  const float S2 = (2.0f * A2 / w2 - b0) * r.LENGTH;
-  const float share = w2 <= h ? S2 / r.OBF : 0.5f;
+  float share = 0.5f;
+  if (w2 <= h) {
+    const float A2 = TAB_INTERPOL_R4(c.NROWS, a4, wsp, w2);
+    const float S2 = (2.0f * A2 / w2 - b0) * r.LENGTH;
+    share = S2 / r.OBF;
+  }
   r.VEL = A > 1e-6f ? res.q1 / A : 0.0f;
   r.r4Vol[0] = static_cast<float>(res.total / static_cast<double>(c.NSECT));
   r.r4Volg[0] = static_cast<float>(res.total);

@@ -59,6 +59,18 @@ struct TAL_RECORD {
   // Per function the upper point of the interval its table had in the last
   // balance: where the next one starts looking.
   mutable std::array<int32_t, TAL_NFUN_MAX> route_hint{};
+  // Readings of the storage curve (which stays as read within a run) kept
+  // with what they were read for: the levels of the empty and of the full
+  // reservoir, and the area at the upper reference level.
+  struct CurveReadings {
+    int32_t slot = 0, FKNLID = 0;  // slot 0: nothing kept
+    double VOLMAX = 0.0;
+    float empty_level = 0.0f, full_level = 0.0f;
+    int32_t area_slot = 0, area_FKNLID = 0;  // area_slot 0: no area kept
+    float area_level = 0.0f;
+    double area = 0.0;
+  };
+  mutable CurveReadings curve_readings;
   std::array<float, TAL_NQUAL_MAX> R4FVOL{};  // [kg/s] start loads of the substances
   std::array<float, TAL_NQUAL_MAX> R4CVOL{};  // [mg/l] start concentrations as read
   int32_t TALNR = 0;                   // own slot

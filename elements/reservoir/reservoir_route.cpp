@@ -71,14 +71,25 @@ using TalPairMask = int64_t __attribute__((vector_size(16)));
 // it (no vertical step, no fall, no point not a number), two at a time.
 bool tal_axis_rises(const double* X, int32_t n) {
   const TalPair eps = {STORAGE_EPS6, STORAGE_EPS6};
-  TalPairMask bad = {0, 0};
+  TalPairMask bad = {0, 0}, bad2 = {0, 0};
   int32_t j = 1;
+  // Four points a round, in two pairs, then a last pair.
+  for (; j + 3 < n; j += 4) {
+    TalPair hi, lo, hi2, lo2;
+    std::memcpy(&hi, X + j, sizeof hi);
+    std::memcpy(&lo, X + j - 1, sizeof lo);
+    std::memcpy(&hi2, X + j + 2, sizeof hi2);
+    std::memcpy(&lo2, X + j + 1, sizeof lo2);
+    bad |= ~((hi - lo) >= eps);
+    bad2 |= ~((hi2 - lo2) >= eps);
+  }
   for (; j + 1 < n; j += 2) {
     TalPair hi, lo;
     std::memcpy(&hi, X + j, sizeof hi);
     std::memcpy(&lo, X + j - 1, sizeof lo);
     bad |= ~((hi - lo) >= eps);
   }
+  bad |= bad2;
   bool steps = (bad[0] | bad[1]) != 0;
   if (j < n) steps |= !(X[j] - X[j - 1] >= STORAGE_EPS6);
   return !steps;
@@ -102,8 +113,20 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
     const int32_t n = w.ANZSTZ[i];
     if (!t.usable(static_cast<int32_t>(i) + 1, n) || t.X[i] == nullptr || t.Y[i] == nullptr || t.M[i] == nullptr)
       return false;
-    if (!tal_axis_rises(t.X[i], n)) return false;
   }
+  TalWork::AxesChecked& checked = w.axes;
+  bool same = checked.nf == static_cast<int32_t>(nf);
+  for (size_t i = 0; same && i < nf; ++i) same = checked.X[i] == t.X[i] && checked.n[i] == w.ANZSTZ[i];
+  if (!same) {
+    checked.nf = static_cast<int32_t>(nf);
+    checked.rise = true;
+    for (size_t i = 0; i < nf; ++i) {
+      checked.X[i] = t.X[i];
+      checked.n[i] = w.ANZSTZ[i];
+      if (checked.rise && !tal_axis_rises(t.X[i], w.ANZSTZ[i])) checked.rise = false;
+    }
+  }
+  if (!checked.rise) return false;
   const int32_t dt = in.DT;
   const bool turn = nf == 7;  // the solver's form of seven functions turns without the logarithm
   const int32_t L = kTalReversals;

@@ -111,6 +111,16 @@ struct TalWork {
   // The last structure table's levels and discharges.
   std::array<float, TAL_HYA_ROWS> H{};
   std::array<double, TAL_HYA_ROWS> Q{};
+  // The tables whose axes the balance's own route last found rising
+  // throughout (or not): the re-solves of a pass route over the same
+  // tables, so the first solve of the pass checks them and forgets this.
+  struct AxesChecked {
+    std::array<const double*, TAL_NFUN_MAX> X{};
+    std::array<int32_t, TAL_NFUN_MAX> n{};
+    int32_t nf = -1;  // none checked
+    bool rise = false;
+  };
+  mutable AxesChecked axes;
 };
 // The module's work arrays (made on first use, at a start or a step).
 TalWork& tal_work();
@@ -203,7 +213,8 @@ float TAL_GETWSP(int32_t i, double& V);
 double TAL_GETAREA(int32_t i, double V);
 // Rows of a structure table for the content between two levels, 1..18.
 int32_t TAL_TABLESTEPS(int32_t i, float L1, float L2);
-// The tables of the structure functions of the reservoir; false after a log
+// The tables of the structure functions of the reservoir, whose function
+// records are w.F as TAL_SKAL looked them up for the pass; false after a log
 // ERROR (a weir below its range sets the run error -40).
 bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w);
 // The merge of TAL_MERGETABLE kept in the limited function f's own table:
@@ -214,7 +225,9 @@ const TalMergedTable* tal_merged_table(const TFKT_RECORD& f, double F, int32_t n
                                        const double* MGRZ);
 // The balance of tal_route by the solver's closed form written out for the
 // reservoir: the same content VOL1 and rates PROZMIT to the last bit. False,
-// with nothing set, where the solver has to solve it.
+// with nothing set, where the solver has to solve it. The axes' check is
+// kept in w.axes for the tables it was made on: whoever changes a table in
+// place before routing again sets w.axes.nf to -1, as TAL_STEPSOLVE does.
 bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w, std::span<const double> bela,
                    double VOL0, double& VOL1, std::span<double> PROZMIT);
 // The lower envelope of a function table times F and a limit table, into

@@ -66,7 +66,7 @@ bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w) {
   const bool test_output = run_context().hya_test_unit > 0;
   const size_t npre = static_cast<size_t>(r.NPRE);
   for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
-    TFKT_RECORD* f = TFKT_GET(r.FUNID[j]);
+    TFKT_RECORD* f = w.F[j];
     if (f == nullptr || f->HYAID <= 0) continue;
     const int32_t id = f->HYAID;
     const int32_t kind = f->SKALTYP;
@@ -75,14 +75,24 @@ bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w) {
       tal_failed(r, static_cast<int32_t>(j), "the structure function has no table of its own");
       return false;
     }
-    double empty = 0.0;
-    const float L0 = TAL_GETWSP(i, empty);
+    // The levels of the empty and of the full reservoir, read once for the
+    // curve and the capacity.
+    TAL_RECORD::CurveReadings& c = r.curve_readings;
+    if (i < 1 || c.slot != i || c.FKNLID != r.FKNLID || !(c.VOLMAX == r.VOLMAX)) {
+      double empty = 0.0, vmax = r.VOLMAX;
+      c.empty_level = TAL_GETWSP(i, empty);
+      c.full_level = TAL_GETWSP(i, vmax);
+      c.slot = i;
+      c.FKNLID = r.FKNLID;
+      c.VOLMAX = r.VOLMAX;
+    }
+    const float L0 = c.empty_level;
     float Lmin = HYA_GETLEVEL(id);
     // A pipe outlet's table starts at its own lowest level.
     if (kind != TAL_SOURCE_PIPE && Lmin < L0) Lmin = L0;
     f->HYAFAK = static_cast<float>(HYA_GETFAKTOR(id));
-    double vmax = r.VOLMAX, vcur = r.VOLTAL[0];
-    const float Lmax = TAL_GETWSP(i, vmax);
+    double vcur = r.VOLTAL[0];
+    const float Lmax = c.full_level;
     if (kind == TAL_SOURCE_WEIR) {
       if (Lmax <= Lmin) {
         SIM_ERRCODE() = TAL_ERR_WEIR_LEVELS;
@@ -280,13 +290,26 @@ void TAL_SURFACE(const TAL_RECORD& r, int32_t DT, std::span<const double> FAKFUN
   const double V1 = V < 0.0 ? 1e-6 : V;
   const int32_t i = r.TALNR;
   const double A1 = TAL_GETAREA(i, V1);
-  double Vref = 0.0;
-  if (r.WSPMAX > 0.0f)
-    Vref = FKNL_VOL_AT_WSP(r.FKNLID, r.WSPMAX);
-  else
-    Vref = TAL_GET(i) != nullptr ? r.VOLTAL[0] : 0.0;
-  if (Vref < 0.0) Vref = 1e-6;
-  const double A2 = TAL_GETAREA(i, Vref);
+  double A2 = 0.0;
+  TAL_RECORD::CurveReadings& c = r.curve_readings;
+  if (r.WSPMAX > 0.0f && c.area_slot == i && c.area_FKNLID == r.FKNLID && c.area_level == r.WSPMAX) {
+    // The area at the upper reference level, as read before.
+    A2 = c.area;
+  } else {
+    double Vref = 0.0;
+    if (r.WSPMAX > 0.0f)
+      Vref = FKNL_VOL_AT_WSP(r.FKNLID, r.WSPMAX);
+    else
+      Vref = TAL_GET(i) != nullptr ? r.VOLTAL[0] : 0.0;
+    if (Vref < 0.0) Vref = 1e-6;
+    A2 = TAL_GETAREA(i, Vref);
+    if (r.WSPMAX > 0.0f && i > 0) {
+      c.area_slot = i;
+      c.area_FKNLID = r.FKNLID;
+      c.area_level = r.WSPMAX;
+      c.area = A2;
+    }
+  }
   const double DA = std::max(0.0, A2 - A1);
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
   if (nfun < 1) return;

@@ -174,4 +174,45 @@ TEST_F(ReservoirRoute, LeavesTheSolversOwnCasesToIt) {
   }
 }
 
+TEST_F(ReservoirRoute, FindsAVerticalStepAtEveryPointOfTheAxis) {
+  // The axis is checked several points a round: a step at any position,
+  // in tables of every length up to 50 points, leaves the balance to the
+  // solver, and the same tables without it are routed.
+  std::mt19937_64 rng(11);
+  TalStepInput in;
+  in.DT = 3600;
+  double VOL1 = 0.0;
+  std::vector<double> rates(1, 0.0);
+  for (size_t n = 2; n <= 50; ++n) {
+    RouteFunctions f(1, rng);
+    f.X[0].resize(n);
+    for (size_t j = 0; j < n; ++j) f.X[0][j] = kCapacity * static_cast<double>(j) / static_cast<double>(n - 1);
+    f.Y[0].assign(n, 1.0);
+    f.M[0].assign(n, 0.0);
+    for (size_t k = 0; k <= n; ++k) {
+      RouteFunctions g = f;
+      if (k > 0 && k < n) g.X[0][k] = g.X[0][k - 1];  // k == n: no step
+      RouteSetup s(g, 10.0, rng);
+      const bool routed = tal_route_own(s.r, in, *s.w, s.bela, 5e6, VOL1, rates);
+      EXPECT_EQ(routed, k == 0 || k == n) << n << " points, step at " << k;
+    }
+  }
+}
+
+TEST_F(ReservoirRoute, ChecksATableChangedInPlaceOnceTheCheckIsForgotten) {
+  std::mt19937_64 rng(5);
+  RouteFunctions f(3, rng);
+  RouteSetup s(f, 10.0, rng);
+  TalStepInput in;
+  in.DT = 3600;
+  double VOL1 = 0.0;
+  std::vector<double> rates(3, 0.0);
+  EXPECT_TRUE(tal_route_own(s.r, in, *s.w, s.bela, 5e6, VOL1, rates));
+  // A vertical step made in the same table, the check forgotten as a new
+  // pass forgets it: the balance is left to the solver.
+  f.X[0][2] = f.X[0][1];
+  s.w->axes.nf = -1;
+  EXPECT_FALSE(tal_route_own(s.r, in, *s.w, s.bela, 5e6, VOL1, rates));
+}
+
 }  // namespace
