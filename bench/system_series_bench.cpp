@@ -74,9 +74,12 @@ const BenchFiles& files() {
   return *g_files;
 }
 
+// The files are written before the clock starts: the first plain read would
+// otherwise count their writing.
 double plain_read_ns() {
+  const BenchFiles& written = files();
   auto t0 = std::chrono::steady_clock::now();
-  for (const std::string& name : files().names) {
+  for (const std::string& name : written.names) {
     const size_t bytes = std::filesystem::file_size(name);
     std::unique_ptr<char[]> buf(new char[bytes]);
     int fd = ::open(name.c_str(), O_RDONLY);

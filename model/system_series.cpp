@@ -148,6 +148,114 @@ int32_t read_image(int32_t unit, int32_t n, SeriesImage& image) {
   return 1;
 }
 
+// What a file on the step grid owes to the grid alone: once every record i
+// of the period is known to lie at S0 + i * h, whether every interval is
+// `minutes` long to the bit and how many steps start before the period end
+// follow from S0, h, the end and the record count, which the series of one
+// preparation share; the last answer is kept.
+struct GridFacts {
+  bool known = false;
+  double S0 = 0, h = 0, minutes = 0, t = 0;
+  int32_t m = 0;
+  bool whole = false;
+  int32_t steps = 1;
+  void settle(double S0_, double h_, double minutes_, double t_, int32_t m_) {
+    if (known && S0_ == S0 && h_ == h && minutes_ == minutes && t_ == t && m_ == m) return;
+    S0 = S0_, h = h_, minutes = minutes_, t = t_, m = m_;
+    whole = minutes < (1 << 28);
+    steps = 1;
+    double previous = S0;
+    for (int32_t i = 1; i < m; ++i) {
+      const double d = S0 + static_cast<double>(i) * h;
+      whole &= (d - previous) * 60.0 == minutes;
+      steps += d < t;
+      previous = d;
+    }
+    known = true;
+  }
+};
+
+using GridDoubles = double __attribute__((vector_size(16)));
+using GridDoubleBits = int64_t __attribute__((vector_size(16)));
+using GridFloats = float __attribute__((vector_size(16)));
+using GridFloatBits = int32_t __attribute__((vector_size(16)));
+
+// Whether records first..first + m - 1 of the image lie on the grid
+// S0 + i * h, hold no missing value and none beyond the single-precision
+// range; on the way, the values of the first `put_to` records into `to`:
+// a value that the step length carries onto the missing value is
+// missing (the general reader's test of its sum v * minutes), and -0 is
+// +0 (its sum's +0). Four records a round: v * minutes in single precision
+// equals the sum rounded to single precision, as v * minutes is exact in
+// double precision for minutes below 2^24.
+[[gnu::noinline]] bool scan_on_grid(const SeriesImage& image, int32_t first, int32_t m, double S0, double h,
+                                    float minutes, int32_t put_to, float* __restrict to) {
+  const char* __restrict rec = image.at(first);
+  int32_t i = 0;
+  bool ok = true;
+  // The dates are compared by their bits, which for grid dates above zero
+  // is their comparison as numbers.
+  if (minutes < static_cast<float>(1 << 24) && S0 > 0.0 && h > 0.0) {
+    const GridDoubles base = {S0, S0}, step = {h, h}, four = {4.0, 4.0};
+    const GridFloats missing = {MISSING_VALUE, MISSING_VALUE, MISSING_VALUE, MISSING_VALUE};
+    const GridFloats mins = {minutes, minutes, minutes, minutes};
+    const GridFloats largest = {FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX};
+    const GridFloats tol = {TOL_REAL, TOL_REAL, TOL_REAL, TOL_REAL};
+    const GridFloats tol_mixed = {TOL_MIXED, TOL_MIXED, TOL_MIXED, TOL_MIXED};
+    const GridFloatBits magnitude = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+    const auto abs4 = [magnitude](GridFloats x) {
+      return reinterpret_cast<GridFloats>(reinterpret_cast<GridFloatBits>(x) & magnitude);
+    };
+    GridDoubleBits off_date = {0, 0};
+    GridFloatBits off_value = {0, 0, 0, 0};
+    GridDoubles ia = {0.0, 1.0}, ib = {2.0, 3.0};
+    // Four records: their dates as two pairs, their values side by side.
+    const auto check = [&](const char* r4) {
+      GridDoubles da, db;
+      std::memcpy(&da[0], r4, 8);
+      std::memcpy(&da[1], r4 + BIN_RECL, 8);
+      std::memcpy(&db[0], r4 + 2 * BIN_RECL, 8);
+      std::memcpy(&db[1], r4 + 3 * BIN_RECL, 8);
+      float v0, v1, v2, v3;
+      std::memcpy(&v0, r4 + 8, 4);
+      std::memcpy(&v1, r4 + BIN_RECL + 8, 4);
+      std::memcpy(&v2, r4 + 2 * BIN_RECL + 8, 4);
+      std::memcpy(&v3, r4 + 3 * BIN_RECL + 8, 4);
+      const GridFloats v = {v0, v1, v2, v3};
+      off_date |= (reinterpret_cast<GridDoubleBits>(da) ^ reinterpret_cast<GridDoubleBits>(base + ia * step)) |
+                  (reinterpret_cast<GridDoubleBits>(db) ^ reinterpret_cast<GridDoubleBits>(base + ib * step));
+      ia += four;
+      ib += four;
+      off_value |= ~(abs4(v) <= largest) | (abs4(v - missing) <= tol);
+      return v;
+    };
+    const int32_t put4 = std::min(put_to, m) / 4 * 4;
+    for (; i < put4; i += 4, rec += 4 * BIN_RECL) {
+      const GridFloats v = check(rec);
+      const GridFloatBits gone = abs4(v * mins - missing) < tol_mixed;
+      const GridFloats kept = v + 0.0f;
+      const GridFloats out = reinterpret_cast<GridFloats>((reinterpret_cast<GridFloatBits>(missing) & gone) |
+                                                          (reinterpret_cast<GridFloatBits>(kept) & ~gone));
+      std::memcpy(to + i, &out, sizeof out);
+    }
+    // Past the values put, the records are only checked.
+    if (i >= put_to) {
+      for (; i + 4 <= m; i += 4, rec += 4 * BIN_RECL) check(rec);
+    }
+    ok = (off_date[0] | off_date[1]) == 0 && (off_value[0] | off_value[1] | off_value[2] | off_value[3]) == 0;
+  }
+  const double step_minutes = minutes;
+  for (; i < m; ++i, rec += BIN_RECL) {
+    double d;
+    float v;
+    std::memcpy(&d, rec, 8);
+    std::memcpy(&v, rec + 8, 4);
+    ok &= (d == S0 + static_cast<double>(i) * h) & (std::fabs(v) <= FLT_MAX) & !is_missing_real(v);
+    if (i < put_to) to[i] = is_missing_dble(static_cast<double>(v) * step_minutes) ? MISSING_VALUE : v + 0.0f;
+  }
+  return ok;
+}
+
 // The period read onto steps of `minutes` minutes (BIN_READPERIOD2 with
 // the start stamp, the steps' values into `out`) for a file whose records
 // of the period carry no missing value and lie exactly on the step grid from
@@ -157,7 +265,7 @@ int32_t read_image(int32_t unit, int32_t n, SeriesImage& image) {
 // file; the caller then uses the general reader.
 std::optional<int32_t> read_period_on_grid(const SeriesImage& image, const DateParts& a, const DateParts& z,
                                            int32_t minutes, int16_t interpretation, int64_t capacity,
-                                           std::span<float> out) {
+                                           std::span<float> out, GridFacts& facts) {
   if (minutes < 1 || a.year == 0 || z.year == 0) return std::nullopt;
   const double f = DATE_JOIN(a.year, a.month, a.day, a.hour, a.minute, 0);
   const double t = DATE_JOIN(z.year, z.month, z.day, z.hour, z.minute, 0);
@@ -192,35 +300,11 @@ std::optional<int32_t> read_period_on_grid(const SeriesImage& image, const DateP
   const bool block = interpretation == TS_BLOCKR && m >= 2;
   const int32_t room = static_cast<int32_t>(std::min<int64_t>(m, cap));  // values `out` takes
   float* to = out.data();
-  // Record i: on the grid (i = 0 gives S0 itself), neither missing nor
-  // beyond the single-precision range, and after the first a whole
-  // interval after the one before; the steps start at the records before t.
-  bool valid = true, whole = minutes < (1 << 28);
-  int32_t steps = 1;
-  const auto scan = [&](int32_t from, int32_t to_i, bool put) {
-    const char* rec = image.at(first + from);
-    double previous = from == 0 ? S0 : image.date(first + from - 1);
-    bool ok = true, all_whole = true;
-    int32_t before_t = 0;
-    for (int32_t i = from; i < to_i; ++i, rec += BIN_RECL) {
-      double d;
-      float v;
-      std::memcpy(&d, rec, 8);
-      std::memcpy(&v, rec + 8, 4);
-      ok &= (d == S0 + static_cast<double>(i) * fixed_hours) & (std::fabs(v) <= FLT_MAX) & !is_missing_real(v);
-      all_whole &= (i == 0) | ((d - previous) * 60.0 == step_minutes);
-      before_t += (i > 0) & (d < t);
-      previous = d;
-      if (put) to[i] = is_missing_dble(static_cast<double>(v) * step_minutes) ? MISSING_VALUE : v + 0.0f;
-    }
-    valid &= ok;
-    whole &= all_whole;
-    steps += before_t;
-  };
-  const int32_t put_to = block ? room : 0;
-  scan(0, put_to, true);
-  scan(put_to, m, false);
-  if (!valid) return std::nullopt;
+  if (!scan_on_grid(image, first, m, S0, fixed_hours, static_cast<float>(minutes), block ? room : 0, to))
+    return std::nullopt;
+  facts.settle(S0, fixed_hours, step_minutes, t, m);
+  const bool whole = facts.whole;
+  const int32_t steps = facts.steps;
   if (block && whole) {
     if (steps + 1 > cap) return BIN_RC_NO_ROOM;
     // The closing record at the end of the last step, with its value.
@@ -428,6 +512,7 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
   }
   ColumnBatch batch(st.ZRE_VALALLOC.data(), st.NROWS, st.NCOLS);
   SeriesImage image;
+  GridFacts grid_facts;
   try {
     column.resize(static_cast<size_t>(nsteps) + 1);
     batch.reserve();
@@ -574,7 +659,7 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
         std::optional<int32_t> on_grid;
         if (!monthly)
           on_grid = read_period_on_grid(image, a, z, unit_count, static_cast<int16_t>(r->INTERPRETATION), capacity,
-                                        std::span<float>(rows + lead, room));
+                                        std::span<float>(rows + lead, room), grid_facts);
         int32_t got = 0;
         if (on_grid) {
           got = *on_grid;

@@ -1,6 +1,7 @@
 // Loading the series for the series period, the value of every step and the
 // accessors, with the table and read from the files directly.
 #include <bit>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -304,7 +305,9 @@ TEST_F(SeriesLoadTest, PeriodEdgesOutsideTheFile) {
 // each interpretation and for records on the step grid or between its
 // dates. The values take the arithmetic to its edges: -0, a value whose
 // product with the 60-minute step lies at the missing value (-166.66665 *
-// 60 = -9999.999), neighbours whose difference overflows, a subnormal.
+// 60 = -9999.999), neighbours whose difference overflows, a subnormal; and
+// files on the hourly grid but for a not-a-number and an infinity among the
+// values, or one date a last bit off the grid.
 TEST_F(SeriesLoadTest, EveryRowHoldsWhatThePeriodReaderGives) {
   const std::vector<float> edge = {1.5f,  -0.0f, 0.0f, -166.66665f, -166.6666f, 3e38f,   -3e38f,    1e-40f,
                                    1e30f, -2.5f, 7.0f, 12345.678f,  0.1f,       -0.0f,   -0.0f,     2.0f,
@@ -313,11 +316,16 @@ TEST_F(SeriesLoadTest, EveryRowHoldsWhatThePeriodReaderGives) {
   for (const int32_t minutes : {60, 30}) {
     SetUp();
     // Records every hour, every half hour, and every hour a quarter past.
+    std::vector<std::pair<double, float>> odd = records(T0 - 2.0, 1.0, edge), huge = odd, nudged = odd;
+    odd[4].second = std::numeric_limits<float>::quiet_NaN();
+    huge[9].second = std::numeric_limits<float>::infinity();
+    nudged[7].first = std::nextafter(nudged[7].first, 1e300);
     const std::string files[] = {file("hour.bin", records(T0 - 2.0, 1.0, edge)),
                                  file("half.bin", records(T0 - 1.0, 0.5, edge)),
-                                 file("offset.bin", records(T0 - 1.75, 1.0, edge))};
+                                 file("offset.bin", records(T0 - 1.75, 1.0, edge)), file("odd.bin", odd),
+                                 file("huge.bin", huge), file("nudged.bin", nudged)};
     std::vector<Def> defs;
-    for (int32_t f = 0; f < 3; ++f)
+    for (int32_t f = 0; f < 6; ++f)
       for (int32_t interpretation = 1; interpretation <= 5; ++interpretation)
         defs.push_back({static_cast<int32_t>(defs.size()) + 1, files[f], 1.0f, interpretation});
     create(defs);
