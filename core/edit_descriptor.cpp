@@ -425,6 +425,31 @@ constexpr ColumnLeads make_column_leads() {
 template <int D>
 constexpr ColumnLeads kColumnLeads = make_column_leads<D>();
 
+// The short form of column16_at for q = |v| * 10^D rounded, below 10^8,
+// and D up to 7: the 8 digits in one word, which the second half of the
+// column holds but for its first digit. Column bytes 8 to 15: the integer
+// digits 1 to 7 - D, the point, the D decimals; byte 7 takes digit 0. At
+// most 8 - D integer digits, so the lead is at least 6 columns and the field
+// always fits.
+template <int D>
+[[gnu::always_inline]] inline void column16_short(char* out, uint32_t q, bool neg, char sep) {
+  static_assert(D >= 0 && D <= 7, "the point and the decimals lie in the second half");
+  constexpr uint64_t kZeros = 0x3030303030303030ull;
+  const uint64_t raw = eight_digit_bytes(q);
+  const uint64_t ascii = raw + kZeros;
+  const int zeros = std::countr_zero(raw) / 8;  // 8 for q = 0
+  constexpr uint64_t kDecimals = D == 0 ? 0 : ~uint64_t{0} << (8 * (8 - D));
+  constexpr uint64_t kInteger = (uint64_t{1} << (8 * (7 - D))) - 1;
+  constexpr uint64_t kPoint = uint64_t{'.'} << (8 * (7 - D));
+  uint64_t high = ((ascii >> 8) & kInteger) | (ascii & kDecimals) | kPoint;
+  // The lead's blanks and sign over both halves, from the leading zeros.
+  const ColumnLead& m = kColumnLeads<D>.at[neg ? 1 : 0][zeros];
+  high = (high & m.high_keep) | m.high_fill;
+  const uint64_t low = ((ascii << 56) & m.low_keep) | m.low_fill | static_cast<unsigned char>(sep);
+  std::memcpy(out, &low, 8);
+  std::memcpy(out + 8, &high, 8);
+}
+
 // One column of a result row in its 16 bytes at `out`: the separator and the
 // F15.D field of v (D from 0 to 9), composed in two words and stored at once.
 // The digits of |v| * 10^D (at most 15, rounded to an integer as fixed_into
@@ -459,24 +484,7 @@ template <int D>
   const uint64_t sign = neg ? static_cast<uint64_t>('-' ^ ' ') : 0;
   if constexpr (D <= 7) {
     if (q < 100000000u) {
-      // The usual magnitudes: the 8 digits in one word, which the second
-      // half of the column holds but for its first digit. Column bytes 8 to
-      // 15: the integer digits 1 to 7 - D, the point, the D decimals; byte 7
-      // takes digit 0. At most 8 - D integer digits, so the lead is at least
-      // 6 columns and the field always fits.
-      const uint64_t raw = eight_digit_bytes(static_cast<uint32_t>(q));
-      const uint64_t ascii = raw + kZeros;
-      const int zeros = std::countr_zero(raw) / 8;  // 8 for q = 0
-      constexpr uint64_t kDecimals = D == 0 ? 0 : ~uint64_t{0} << (8 * (8 - D));
-      constexpr uint64_t kInteger = (uint64_t{1} << (8 * (7 - D))) - 1;
-      constexpr uint64_t kPoint = uint64_t{'.'} << (8 * (7 - D));
-      uint64_t high = ((ascii >> 8) & kInteger) | (ascii & kDecimals) | kPoint;
-      // The lead's blanks and sign over both halves, from the leading zeros.
-      const ColumnLead& m = kColumnLeads<D>.at[neg ? 1 : 0][zeros];
-      high = (high & m.high_keep) | m.high_fill;
-      const uint64_t low = ((ascii << 56) & m.low_keep) | m.low_fill | static_cast<unsigned char>(sep);
-      std::memcpy(out, &low, 8);
-      std::memcpy(out + 8, &high, 8);
+      column16_short<D>(out, static_cast<uint32_t>(q), neg, sep);
       return true;
     }
   }
@@ -519,9 +527,36 @@ template <int D>
 
 template <int D>
 void columns16_run(char* out, std::span<const float> values, char sep) {
-  for (const float v : values) {
-    if (!column16_at<D>(out, v, sep)) column16_general(out, v, D, sep);
-    out += 16;
+  if constexpr (D <= 7) {
+    // First the scaled, rounded magnitudes of a block of values, one pass
+    // the compiler can run over several values at once (-1 for a value
+    // beyond the short form's 8 digits or not a number), then the columns.
+    constexpr double kScale = D == 0 ? 1.0 : D == 1 ? 10.0 : D == 2 ? 100.0 : D == 3 ? 1e3 : D == 4 ? 1e4
+                              : D == 5 ? 1e5 : D == 6 ? 1e6 : 1e7;
+    constexpr double kRound = 4503599627370496.0;
+    constexpr size_t kBlock = 64;
+    int32_t q[kBlock];
+    for (size_t start = 0; start < values.size(); start += kBlock) {
+      const size_t n = std::min(kBlock, values.size() - start);
+      const float* v = values.data() + start;
+      for (size_t k = 0; k < n; ++k) {
+        const double scaled = std::fabs(static_cast<double>(v[k])) * kScale;
+        q[k] = scaled < 99999999.5 ? static_cast<int32_t>((scaled + kRound) - kRound) : -1;
+      }
+      for (size_t k = 0; k < n; ++k) {
+        if (q[k] >= 0) {
+          column16_short<D>(out, static_cast<uint32_t>(q[k]), std::signbit(v[k]), sep);
+        } else if (!column16_at<D>(out, v[k], sep)) {
+          column16_general(out, v[k], D, sep);
+        }
+        out += 16;
+      }
+    }
+  } else {
+    for (const float v : values) {
+      if (!column16_at<D>(out, v, sep)) column16_general(out, v, D, sep);
+      out += 16;
+    }
   }
 }
 

@@ -834,7 +834,8 @@ TEST(EditWrite, FixedFieldWritersAgreeWithTheConverterOverAMillionValues) {
 // and of 15 digits and the first beyond, values too wide for the field, the
 // missing value, the smallest subnormal, the largest float, NaN and the
 // infinities), then a million random floats of magnitude 2^-30 to 2^50,
-// ties and short decimals, in runs whose neighbours must stay untouched.
+// ties and short decimals, in runs of 67 values whose neighbours must stay
+// untouched.
 TEST(EditWrite, ResultColumnsAgreeWithTheConverterOverAMillionValues) {
   std::vector<float> edges = {0.0f, -0.0f, 0.5f, -0.5f, 1.5f, 2.5f, 0.125f, -0.0625f, 0.0005f, -0.0005f,
                               9.5f, 99999.99f, 100000.0f, 123456.79f, 9999999.0f, 10000000.0f, 99999992.0f,
@@ -860,7 +861,7 @@ TEST(EditWrite, ResultColumnsAgreeWithTheConverterOverAMillionValues) {
     x ^= x << 17;
     return x;
   };
-  constexpr size_t kRun = 7;
+  constexpr size_t kRun = 67;  // more than one block of the writer's 64 values
   std::vector<float> run(kRun);
   std::string row;
   const auto check_run = [&](int d, char sep) {
