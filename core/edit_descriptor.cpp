@@ -450,9 +450,12 @@ template <int D>
   std::memcpy(out + 8, &high, 8);
 }
 
+// 10^D for the decimals of a column.
+constexpr double kColumnScale[10] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
 // One column of a result row in its 16 bytes at `out`: the separator and the
-// F15.D field of v (D from 0 to 9), composed in two words and stored at once.
-// The digits of |v| * 10^D (at most 15, rounded to an integer as fixed_into
+// F15.D field of v (D from 0 to 9), composed in registers and stored at once:
+// by column16_short below 10^8 (and for D up to 7), else as follows. The digits of |v| * 10^D (at most 15, rounded to an integer as fixed_into
 // rounds a float) stand in 16 bytes, most significant first; the decimals
 // stay where they are, the integer digits move one byte towards the start to
 // make room for the point, and the leading zeros become blanks, down to one
@@ -462,16 +465,7 @@ template <int D>
 template <int D>
 [[gnu::always_inline]] inline bool column16_at(char* out, float v, char sep) {
   static_assert(D >= 0 && D <= 9, "a float times 10^D is exact in double precision up to 9 decimals");
-  constexpr double kScale = D == 0   ? 1.0
-                            : D == 1 ? 10.0
-                            : D == 2 ? 100.0
-                            : D == 3 ? 1e3
-                            : D == 4 ? 1e4
-                            : D == 5 ? 1e5
-                            : D == 6 ? 1e6
-                            : D == 7 ? 1e7
-                            : D == 8 ? 1e8
-                                     : 1e9;
+  constexpr double kScale = kColumnScale[D];
   constexpr double kRound = 4503599627370496.0;  // 2^52, as in fixed_into
   constexpr uint64_t kLimit = 1000000000000000ull;  // 10^15
   using u128 = unsigned __int128;
@@ -528,11 +522,10 @@ template <int D>
 template <int D>
 void columns16_run(char* out, std::span<const float> values, char sep) {
   if constexpr (D <= 7) {
-    // First the scaled, rounded magnitudes of a block of values, one pass
-    // the compiler can run over several values at once (-1 for a value
-    // beyond the short form's 8 digits or not a number), then the columns.
-    constexpr double kScale = D == 0 ? 1.0 : D == 1 ? 10.0 : D == 2 ? 100.0 : D == 3 ? 1e3 : D == 4 ? 1e4
-                              : D == 5 ? 1e5 : D == 6 ? 1e6 : 1e7;
+    // First the scaled, rounded magnitudes of a block of values (-1 for a
+    // value beyond the short form's 8 digits or not a number), a pass without
+    // branches whose conversions overlap, then the columns.
+    constexpr double kScale = kColumnScale[D];
     constexpr double kRound = 4503599627370496.0;
     constexpr size_t kBlock = 64;
     int32_t q[kBlock];
