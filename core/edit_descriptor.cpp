@@ -389,10 +389,11 @@ constexpr FourDigitTable kFourDigits = make_four_digit_table();
   return kFourDigits.word[hi] | (static_cast<uint64_t>(kFourDigits.word[lo]) << 32);
 }
 
-// How the lead of a column (its blanks and its sign) lies over the two
-// words of the column, for the short form of column16_at: the bytes of each
-// word to keep from the digits and the bytes that replace the others. The
-// separator's byte is neither kept nor filled.
+// How the lead of a column (its blanks and its sign) and its point lie over
+// the two words of the column, for the short form of column16_at: the bytes
+// of each word to keep from the integer digits and the bytes that replace
+// the others. The separator's byte and the decimals are neither kept nor
+// filled.
 struct ColumnLead {
   uint64_t low_keep, low_fill, high_keep, high_fill;
 };
@@ -408,8 +409,10 @@ constexpr ColumnLeads make_column_leads() {
       const int lead = 14 - D - shown;  // columns 1 to lead are blanks, the sign last
       ColumnLead& e = t.at[neg][zeros];
       for (int c = 1; c < 16; ++c) {
-        const uint64_t fill = c > lead ? 0 : (neg == 1 && c == lead ? '-' : ' ');
-        const uint64_t keep = c > lead ? 0xFF : 0;
+        // The integer digits lie in columns lead + 1 to 14 - D, the point in
+        // column 15 - D, the decimals after it.
+        const uint64_t fill = c == 15 - D ? '.' : c > lead ? 0 : (neg == 1 && c == lead ? '-' : ' ');
+        const uint64_t keep = c > lead && c < 15 - D ? 0xFF : 0;
         if (c < 8) {
           e.low_fill |= fill << (8 * c);
           if (c == 7) e.low_keep |= keep << 56;
@@ -435,16 +438,18 @@ template <int D>
 [[gnu::always_inline]] inline void column16_short(char* out, uint32_t q, bool neg, char sep) {
   static_assert(D >= 0 && D <= 7, "the point and the decimals lie in the second half");
   constexpr uint64_t kZeros = 0x3030303030303030ull;
-  const uint64_t raw = eight_digit_bytes(q);
-  const uint64_t ascii = raw + kZeros;
-  const int zeros = std::countr_zero(raw) / 8;  // 8 for q = 0
+  const uint64_t ascii = eight_digit_bytes(q) + kZeros;
+  // The leading zeros of the 8 digits from the magnitude of q (8 for q = 0),
+  // apart from the digits' look-ups: the decimal digit count from the bit
+  // length (bits * 1233 / 4096 is bits * log10(2) rounded down for up to 32
+  // bits), one more where q reaches the next power of ten.
+  const int bits = 32 - std::countl_zero(q | 1u);
+  const int guess = (bits * 1233) >> 12;
+  const int zeros = 8 - guess - (q >= static_cast<uint32_t>(kPow10[guess]) ? 1 : 0);
   constexpr uint64_t kDecimals = D == 0 ? 0 : ~uint64_t{0} << (8 * (8 - D));
-  constexpr uint64_t kInteger = (uint64_t{1} << (8 * (7 - D))) - 1;
-  constexpr uint64_t kPoint = uint64_t{'.'} << (8 * (7 - D));
-  uint64_t high = ((ascii >> 8) & kInteger) | (ascii & kDecimals) | kPoint;
   // The lead's blanks and sign over both halves, from the leading zeros.
   const ColumnLead& m = kColumnLeads<D>.at[neg ? 1 : 0][zeros];
-  high = (high & m.high_keep) | m.high_fill;
+  const uint64_t high = ((ascii >> 8) & m.high_keep) | (ascii & kDecimals) | m.high_fill;
   const uint64_t low = ((ascii << 56) & m.low_keep) | m.low_fill | static_cast<unsigned char>(sep);
   std::memcpy(out, &low, 8);
   std::memcpy(out + 8, &high, 8);
