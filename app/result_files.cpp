@@ -55,12 +55,17 @@ bool ends_with_upper(std::string_view s, std::string_view tail) {
 template <typename T>
 void write_record(RESULT& obj, std::vector<T>& sums) {
   const int32_t n = obj.INVALUES;
-  const T divisor = static_cast<T>(obj.INPERRECORD);
-  for (int32_t j = 0; j < n; ++j) {
-    if (obj.INPERRECORD > 1 && obj.missing_in_record[j]) {
-      sums[j] = static_cast<T>(MISSING_VALUE);
-    } else {
-      sums[j] = sums[j] / divisor;
+  // A record of one step holds its sums as they are (a division by 1 leaves
+  // every value as it is, and a record of one step keeps a missing value as
+  // the value itself).
+  if (obj.INPERRECORD > 1) {
+    const T divisor = static_cast<T>(obj.INPERRECORD);
+    for (int32_t j = 0; j < n; ++j) {
+      if (obj.missing_in_record[j]) {
+        sums[j] = static_cast<T>(MISSING_VALUE);
+      } else {
+        sums[j] = sums[j] / divisor;
+      }
     }
   }
   bool written = true;
@@ -98,8 +103,11 @@ void write_record(RESULT& obj, std::vector<T>& sums) {
     written = unit_write_line(obj.IUNIT, line) == UnitError::None;
   }
   (void)written;  // a failed write drops the record; the next one starts afresh
-  std::fill(sums.begin(), sums.end(), T(0));
-  std::fill(obj.missing_in_record.begin(), obj.missing_in_record.end(), 0);
+  // A record of one step starts its sums afresh from the next step's values.
+  if (obj.INPERRECORD > 1) {
+    std::fill(sums.begin(), sums.end(), T(0));
+    std::fill(obj.missing_in_record.begin(), obj.missing_in_record.end(), 0);
+  }
   obj.ICONTRIB = 0;
 }
 
@@ -117,16 +125,26 @@ void write_step(RESULT* obj, DATE_VALUE date, std::string_view date_text, int32_
     obj->CAUSDATUM = date_text.substr(0, std::min<size_t>(16, date_text.size()));
   }
   obj->ICONTRIB += 1;
-  for (int32_t j = 0; j < n; ++j) {
-    const T v = in[j];
-    bool missing;
-    if constexpr (sizeof(T) == 4) {
-      missing = is_missing_real(v);
-    } else {
-      missing = is_missing_dble(v);
+  T* sum = sums.data();
+  const T* value = in.data();
+  if (obj->INPERRECORD == 1) {
+    // The record is this step's values; only records of several steps read
+    // the missing flags. Added to zero as a sum of one value is, so that a
+    // negative zero is written as a zero.
+    for (int32_t j = 0; j < n; ++j) sum[j] = T(0) + value[j];
+  } else {
+    unsigned char* missing_in = obj->missing_in_record.data();
+    for (int32_t j = 0; j < n; ++j) {
+      const T v = value[j];
+      bool missing;
+      if constexpr (sizeof(T) == 4) {
+        missing = is_missing_real(v);
+      } else {
+        missing = is_missing_dble(v);
+      }
+      missing_in[j] |= missing ? 1 : 0;
+      sum[j] += v;
     }
-    if (missing) obj->missing_in_record[j] = 1;
-    sums[j] += v;
   }
   if (obj->ICONTRIB < obj->INPERRECORD) return;
   write_record(*obj, sums);

@@ -47,6 +47,21 @@ void BM_put_F_float_F12_6(benchmark::State& state) {
 }
 BENCHMARK(BM_put_F_float_F12_6);
 
+// A result row's columns: a separator and an F15.3 field per float, the
+// values of the result benchmark's rows (multiples of 0.137 below 685).
+void BM_put_F_run_float_F15_3(benchmark::State& state) {
+  std::vector<float> v(1000);
+  for (size_t j = 0; j < v.size(); ++j) v[j] = static_cast<float>((j * 37) % 5000) * 0.137f;
+  std::string row(16 * v.size(), ' ');
+  for (auto _ : state) {
+    qx::put_F_run(row.data(), v, 15, 3, ' ');
+    benchmark::DoNotOptimize(row.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(v.size()));
+}
+BENCHMARK(BM_put_F_run_float_F15_3);
+
 void BM_put_E_double_E12_4(benchmark::State& state) {
   const std::vector<double> v = sample_values();
   std::string out;

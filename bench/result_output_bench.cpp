@@ -9,6 +9,7 @@
 
 #include "bench/repeated_main.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -42,6 +43,11 @@ double write_result_file(const std::filesystem::path& dir, uintmax_t& bytes) {
     heads[j] = "       A" + std::to_string(1000 + j % 9000).substr(1) + "_1ZU";
     units[j] = "    m3/s";
   }
+  // The values of step s, column j are those of (s + j) mod 5000, so every
+  // step's row is a window of one prepared pattern: the step copies it in,
+  // and the timing holds the writer rather than making the values.
+  std::vector<float> pattern(5000 + kColumns);
+  for (size_t k = 0; k < pattern.size(); ++k) pattern[k] = static_cast<float>(k % 5000) * 0.137f;
   const auto t0 = std::chrono::steady_clock::now();
   const int32_t obj = RESULT_ALLOCATE();
   RESULT_OPEN(obj, 163, ".WEL", "01.01.2020 00:00:00", 1, 3, false, true, 4, kColumns, heads, units);
@@ -49,7 +55,7 @@ double write_result_file(const std::filesystem::path& dir, uintmax_t& bytes) {
   RESULT* r = RESULT_FIND(163);
   char date[17] = "01.01.2020 00:00";
   for (int32_t s = 0; s < kSteps; ++s) {
-    for (int32_t j = 0; j < kColumns; ++j) r->R4VALEXTERN[j] = static_cast<float>((s + j) % 5000) * 0.137f;
+    std::copy_n(pattern.begin() + s % 5000, kColumns, r->R4VALEXTERN.begin());
     date[12] = static_cast<char>('0' + s % 10);  // a varying text; the layout is what counts
     RESULT_WRITESTEP(0, 163, s, std::string_view(date, 16), kColumns);
   }

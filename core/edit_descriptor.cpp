@@ -1,5 +1,6 @@
 #include "core/edit_descriptor.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -364,6 +365,199 @@ void fixed_into(char* f, double v, int w, int d) {
   fixed_at(f, std::signbit(v), q, w, d);
 }
 
+// The four decimal digits of every n < 10^4 as the bytes of a word in
+// memory order (most significant first), each byte the digit's value 0 to 9.
+struct FourDigitTable {
+  uint32_t word[10000];
+};
+constexpr FourDigitTable make_four_digit_table() {
+  FourDigitTable t{};
+  for (uint32_t n = 0; n < 10000; ++n) {
+    const uint32_t d0 = n / 1000, d1 = n / 100 % 10, d2 = n / 10 % 10, d3 = n % 10;
+    t.word[n] = std::endian::native == std::endian::little ? d0 | d1 << 8 | d2 << 16 | d3 << 24
+                                                            : d3 | d2 << 8 | d1 << 16 | d0 << 24;
+  }
+  return t;
+}
+constexpr FourDigitTable kFourDigits = make_four_digit_table();
+
+// The eight decimal digits of x < 10^8 as the bytes of a word in memory
+// order (most significant first), each byte the digit's value 0 to 9.
+[[gnu::always_inline]] inline uint64_t eight_digit_bytes(uint32_t x) {
+  const uint32_t hi = x / 10000u;
+  const uint32_t lo = x - hi * 10000u;
+  return kFourDigits.word[hi] | (static_cast<uint64_t>(kFourDigits.word[lo]) << 32);
+}
+
+// How the lead of a column (its blanks and its sign) and its point lie over
+// the two words of the column, for the short form of column16_at: the bytes
+// of each word to keep from the integer digits and the bytes that replace
+// the others. The separator's byte and the decimals are neither kept nor
+// filled.
+struct ColumnLead {
+  uint64_t low_keep, low_fill, high_keep, high_fill;
+};
+struct ColumnLeads {
+  ColumnLead at[2][9];  // [negative][leading zeros of the 8 digits]
+};
+template <int D>
+constexpr ColumnLeads make_column_leads() {
+  ColumnLeads t{};
+  for (int neg = 0; neg < 2; ++neg) {
+    for (int zeros = 0; zeros <= 8; ++zeros) {
+      const int shown = 8 - D - zeros > 1 ? 8 - D - zeros : 1;
+      const int lead = 14 - D - shown;  // columns 1 to lead are blanks, the sign last
+      ColumnLead& e = t.at[neg][zeros];
+      for (int c = 1; c < 16; ++c) {
+        // The integer digits lie in columns lead + 1 to 14 - D, the point in
+        // column 15 - D, the decimals after it.
+        const uint64_t fill = c == 15 - D ? '.' : c > lead ? 0 : (neg == 1 && c == lead ? '-' : ' ');
+        const uint64_t keep = c > lead && c < 15 - D ? 0xFF : 0;
+        if (c < 8) {
+          e.low_fill |= fill << (8 * c);
+          if (c == 7) e.low_keep |= keep << 56;
+        } else {
+          e.high_fill |= fill << (8 * (c - 8));
+          e.high_keep |= keep << (8 * (c - 8));
+        }
+      }
+    }
+  }
+  return t;
+}
+template <int D>
+constexpr ColumnLeads kColumnLeads = make_column_leads<D>();
+
+// The short form of column16_at for q = |v| * 10^D rounded, below 10^8,
+// and D up to 7: the 8 digits in one word, which the second half of the
+// column holds but for its first digit. Column bytes 8 to 15: the integer
+// digits 1 to 7 - D, the point, the D decimals; byte 7 takes digit 0. At
+// most 8 - D integer digits, so the lead is at least 6 columns and the field
+// always fits.
+template <int D>
+[[gnu::always_inline]] inline void column16_short(char* out, uint32_t q, bool neg, char sep) {
+  static_assert(D >= 0 && D <= 7, "the point and the decimals lie in the second half");
+  constexpr uint64_t kZeros = 0x3030303030303030ull;
+  const uint64_t ascii = eight_digit_bytes(q) + kZeros;
+  // The leading zeros of the 8 digits from the magnitude of q (8 for q = 0),
+  // apart from the digits' look-ups: the decimal digit count from the bit
+  // length (bits * 1233 / 4096 is bits * log10(2) rounded down for up to 32
+  // bits), one more where q reaches the next power of ten.
+  const int bits = 32 - std::countl_zero(q | 1u);
+  const int guess = (bits * 1233) >> 12;
+  const int zeros = 8 - guess - (q >= static_cast<uint32_t>(kPow10[guess]) ? 1 : 0);
+  constexpr uint64_t kDecimals = D == 0 ? 0 : ~uint64_t{0} << (8 * (8 - D));
+  // The lead's blanks and sign over both halves, from the leading zeros.
+  const ColumnLead& m = kColumnLeads<D>.at[neg ? 1 : 0][zeros];
+  const uint64_t high = ((ascii >> 8) & m.high_keep) | (ascii & kDecimals) | m.high_fill;
+  const uint64_t low = ((ascii << 56) & m.low_keep) | m.low_fill | static_cast<unsigned char>(sep);
+  std::memcpy(out, &low, 8);
+  std::memcpy(out + 8, &high, 8);
+}
+
+// 10^D for the decimals of a column.
+constexpr double kColumnScale[10] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
+// One column of a result row in its 16 bytes at `out`: the separator and the
+// F15.D field of v (D from 0 to 9), composed in registers and stored at once:
+// by column16_short below 10^8 (and for D up to 7), else as follows. The digits of |v| * 10^D (at most 15, rounded to an integer as fixed_into
+// rounds a float) stand in 16 bytes, most significant first; the decimals
+// stay where they are, the integer digits move one byte towards the start to
+// make room for the point, and the leading zeros become blanks, down to one
+// 0 before the point (a field of 15 columns always has room for it). Returns
+// false, with nothing written, for values beyond that: NaN, the infinities
+// and magnitudes of 15 digits or more, which take the general writer.
+template <int D>
+[[gnu::always_inline]] inline bool column16_at(char* out, float v, char sep) {
+  static_assert(D >= 0 && D <= 9, "a float times 10^D is exact in double precision up to 9 decimals");
+  constexpr double kScale = kColumnScale[D];
+  constexpr double kRound = 4503599627370496.0;  // 2^52, as in fixed_into
+  constexpr uint64_t kLimit = 1000000000000000ull;  // 10^15
+  using u128 = unsigned __int128;
+  const double scaled = std::fabs(static_cast<double>(v)) * kScale;
+  if (!(scaled < 1e15)) return false;
+  const auto q = static_cast<uint64_t>((scaled + kRound) - kRound);
+  constexpr uint64_t kZeros = 0x3030303030303030ull;
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  const bool neg = std::signbit(v);
+  const uint64_t sign = neg ? static_cast<uint64_t>('-' ^ ' ') : 0;
+  if constexpr (D <= 7) {
+    if (q < 100000000u) {
+      column16_short<D>(out, static_cast<uint32_t>(q), neg, sep);
+      return true;
+    }
+  }
+  if (q >= kLimit) return false;
+  const auto hi = static_cast<uint32_t>(q / 100000000u);
+  const auto lo = static_cast<uint32_t>(q - static_cast<uint64_t>(hi) * 100000000u);
+  const uint64_t dh = eight_digit_bytes(hi);
+  const uint64_t dl = eight_digit_bytes(lo);
+  // Leading zero digits of the 16, and the integer digits shown (at least 1).
+  const int zeros = dh != 0 ? std::countr_zero(dh) / 8 : dl != 0 ? 8 + std::countr_zero(dl) / 8 : 16;
+  const int shown = std::max(16 - D - zeros, 1);
+  // Columns of the field before its digits: the blanks and the sign.
+  const int lead = 14 - D - shown;
+  if (lead < (neg ? 1 : 0)) {
+    out[0] = sep;
+    std::memset(out + 1, '*', 15);
+    return true;
+  }
+  const u128 digits = (static_cast<u128>(dl + kZeros) << 64) | (dh + kZeros);
+  constexpr u128 kDecimals = D == 0 ? u128(0) : ~u128(0) << (8 * (16 - D));
+  constexpr u128 kInteger = (u128(1) << (8 * (15 - D))) - 1;
+  constexpr u128 kPoint = u128('.') << (8 * (15 - D));
+  u128 cell = (digits & kDecimals) | ((digits >> 8) & kInteger) | kPoint;
+  // Blanks over the separator's byte and the lead, then the separator and
+  // the sign in the last column of the lead.
+  const u128 lead_mask = (u128(1) << (8 * (lead + 1))) - 1;
+  const u128 blanks = (static_cast<u128>(kBlanks) << 64) | kBlanks;
+  cell = (cell & ~lead_mask) | (blanks & lead_mask);
+  cell = (cell & ~u128(0xFF)) | static_cast<unsigned char>(sep);
+  cell ^= static_cast<u128>(sign) << (8 * lead);
+  std::memcpy(out, &cell, 16);
+  return true;
+}
+
+// A column the composed form does not cover, through the general writer.
+[[gnu::noinline]] void column16_general(char* out, float v, int d, char sep) {
+  out[0] = sep;
+  fixed_into(out + 1, v, 15, d);
+}
+
+template <int D>
+void columns16_run(char* out, std::span<const float> values, char sep) {
+  if constexpr (D <= 7) {
+    // First the scaled, rounded magnitudes of a block of values (-1 for a
+    // value beyond the short form's 8 digits or not a number), a pass without
+    // branches whose conversions overlap, then the columns.
+    constexpr double kScale = kColumnScale[D];
+    constexpr double kRound = 4503599627370496.0;
+    constexpr size_t kBlock = 64;
+    int32_t q[kBlock];
+    for (size_t start = 0; start < values.size(); start += kBlock) {
+      const size_t n = std::min(kBlock, values.size() - start);
+      const float* v = values.data() + start;
+      for (size_t k = 0; k < n; ++k) {
+        const double scaled = std::fabs(static_cast<double>(v[k])) * kScale;
+        q[k] = scaled < 99999999.5 ? static_cast<int32_t>((scaled + kRound) - kRound) : -1;
+      }
+      for (size_t k = 0; k < n; ++k) {
+        if (q[k] >= 0) {
+          column16_short<D>(out, static_cast<uint32_t>(q[k]), std::signbit(v[k]), sep);
+        } else if (!column16_at<D>(out, v[k], sep)) {
+          column16_general(out, v[k], D, sep);
+        }
+        out += 16;
+      }
+    }
+  } else {
+    for (const float v : values) {
+      if (!column16_at<D>(out, v, sep)) column16_general(out, v, D, sep);
+      out += 16;
+    }
+  }
+}
+
 // Appends the w columns of a fixed field.
 template <typename T>
 void put_fixed(std::string& out, T v, int w, int d) {
@@ -531,6 +725,23 @@ void put_F_at(char* field, double v, int w, int d) { fixed_into(field, v, w, d);
 void put_F_at(char* field, float v, int w, int d) { fixed_into(field, v, w, d); }
 
 void put_F_run(char* out, std::span<const float> values, int w, int d, char sep) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (w == 15) {
+      switch (d) {
+        case 0: columns16_run<0>(out, values, sep); return;
+        case 1: columns16_run<1>(out, values, sep); return;
+        case 2: columns16_run<2>(out, values, sep); return;
+        case 3: columns16_run<3>(out, values, sep); return;
+        case 4: columns16_run<4>(out, values, sep); return;
+        case 5: columns16_run<5>(out, values, sep); return;
+        case 6: columns16_run<6>(out, values, sep); return;
+        case 7: columns16_run<7>(out, values, sep); return;
+        case 8: columns16_run<8>(out, values, sep); return;
+        case 9: columns16_run<9>(out, values, sep); return;
+        default: break;
+      }
+    }
+  }
   if (w < 0) w = 0;
   for (const float v : values) {
     *out = sep;

@@ -247,6 +247,22 @@ bool flush_connection(Connection& c) {
   return ok;
 }
 
+// Writes the output of a sequential connection up to the last boundary of a
+// block of kWriteBufferLimit bytes in the file and keeps the rest for the
+// next write: writes that begin and end on block boundaries cost the kernel
+// far less than writes that begin or end within a page. The part written is
+// never empty when the buffer holds a whole block.
+bool flush_whole_blocks(Connection& c) {
+  const auto block = static_cast<int64_t>(kWriteBufferLimit);
+  const int64_t end = c.write_base + static_cast<int64_t>(c.out.size());
+  const auto n = static_cast<size_t>(end / block * block - c.write_base);
+  if (n == 0 || n > c.out.size()) return flush_connection(c);
+  const bool ok = write_all(c.fd, c.out.data(), n, c.write_base);
+  c.write_base += static_cast<int64_t>(n);
+  c.out.erase(0, n);
+  return ok;
+}
+
 // A sequential reading connection whose held lines are stale after writes
 // is read again from the file.
 void refresh_lines(Connection& c) {
@@ -331,7 +347,7 @@ UnitError sequential_write(int32_t unit, std::string_view text, bool line_end) {
   }
   c->out.append(text);
   if (line_end) c->out.push_back('\n');
-  if (c->out.size() >= kWriteBufferLimit && !flush_connection(*c)) return UnitError::System;
+  if (c->out.size() >= kWriteBufferLimit && !flush_whole_blocks(*c)) return UnitError::System;
   return UnitError::None;
 }
 

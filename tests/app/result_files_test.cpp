@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "core/missing_values.h"
 #include "core/unit_table.h"
@@ -121,6 +122,45 @@ TEST_F(ResultFiles, FourStepsMakeOneRecordDatedByTheFirst) {
   EXPECT_EQ(r->IRECORD, 1);
   const std::string text = read("SYS.WEL");
   EXPECT_EQ(text.substr(text.find("\n;01")), "\n;01.01.2020 00:00;          2.500;      -9999.999\n");
+}
+
+// Records of one step and of two steps over several records: each record
+// holds only its own steps (the second record of two steps starts afresh),
+// a negative zero is written as a zero, the missing value of a record of
+// one step stays the missing value, and one in a record of two makes it
+// missing. Means by hand: (1 + 3) / 2 = 2, (5 + 7) / 2 = 6, (10 + 20) / 2 = 15.
+TEST_F(ResultFiles, EveryRecordHoldsOnlyItsOwnSteps) {
+  struct Case {
+    int32_t per_record;
+    std::vector<std::vector<float>> steps;
+    const char* rows;
+  };
+  const Case cases[] = {
+      {1,
+       {{1.5f, -0.0f, MISSING_VALUE}, {2.25f, 7.0f, 3.0f}},
+       ";01.01.2020 00:00;          1.500;          0.000;      -9999.999\n"
+       ";01.01.2020 01:00;          2.250;          7.000;          3.000\n"},
+      {2,
+       {{1.0f, 2.0f, 0.5f}, {3.0f, MISSING_VALUE, 0.5f}, {5.0f, 10.0f, 0.25f}, {7.0f, 20.0f, 0.25f}},
+       ";01.01.2020 00:00;          2.000;      -9999.999;          0.500\n"
+       ";01.01.2020 02:00;          6.000;         15.000;          0.250\n"},
+  };
+  const char* dates[] = {"01.01.2020 00:00", "01.01.2020 01:00", "01.01.2020 02:00", "01.01.2020 03:00"};
+  const auto h = texts({"              A", "              B", "              C"});
+  for (const Case& c : cases) {
+    result_reset();
+    RESULT_SETPROJECTPATH(dir.path().string() + "/");
+    RESULT_SETPROJECTNAME("SYS");
+    ASSERT_TRUE(RESULT_OPEN(RESULT_ALLOCATE(), 163, ".WEL", "S", c.per_record, 3, false, true, 4, 3, h, h));
+    ASSERT_TRUE(RESULT_START(0.0, dates[0]));
+    RESULT* r = RESULT_FIND(163);
+    for (size_t s = 0; s < c.steps.size(); ++s) {
+      r->R4VALEXTERN = c.steps[s];
+      RESULT_WRITESTEP(0, 163, static_cast<double>(s), dates[s], 3);
+    }
+    const std::string text = read("SYS.WEL");
+    EXPECT_EQ(text.substr(text.find("\n;01") + 1), c.rows) << "records of " << c.per_record << " steps";
+  }
 }
 
 TEST_F(ResultFiles, HandOversThatAreRefused) {

@@ -828,6 +828,79 @@ TEST(EditWrite, FixedFieldWritersAgreeWithTheConverterOverAMillionValues) {
   }
 }
 
+// The columns of a result row (a separator and an F15.d field each, every d
+// a row may have) against the converter's layout: the edges of the field's
+// forms (zeros of both signs, ties of the last decimal, the last values of 8
+// and of 15 digits and the first beyond, values too wide for the field, the
+// missing value, the smallest subnormal, the largest float, NaN and the
+// infinities), then a million random floats of magnitude 2^-30 to 2^50,
+// ties and short decimals, in runs of 67 values whose neighbours must stay
+// untouched.
+TEST(EditWrite, ResultColumnsAgreeWithTheConverterOverAMillionValues) {
+  std::vector<float> edges = {0.0f, -0.0f, 0.5f, -0.5f, 1.5f, 2.5f, 0.125f, -0.0625f, 0.0005f, -0.0005f,
+                              9.5f, 99999.99f, 100000.0f, 123456.79f, 9999999.0f, 10000000.0f, 99999992.0f,
+                              1e8f, -1e8f, 1e13f, 9.9999e13f, 1e14f, -1e14f, 1e15f, 1e16f, -9999.999f,
+                              1e-45f, -1e-45f, FLT_MIN, FLT_MAX, -FLT_MAX,
+                              std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity()};
+  for (int d = 0; d <= 9; ++d) {
+    // The last integers of 8 and of 15 digits scaled by 10^d and their next
+    // floats, on both sides of the forms' limits.
+    for (double limit : {1e8, 1e15}) {
+      const auto f = static_cast<float>(limit / std::pow(10.0, d));
+      edges.push_back(f);
+      edges.push_back(std::nextafter(f, 0.0f));
+      edges.push_back(-std::nextafter(f, 0.0f));
+      edges.push_back(std::nextafter(f, FLT_MAX));
+    }
+  }
+  uint64_t x = 0x2545F4914F6CDD1Dull;
+  const auto next = [&x] {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return x;
+  };
+  constexpr size_t kRun = 67;  // more than one block of the writer's 64 values
+  std::vector<float> run(kRun);
+  std::string row;
+  const auto check_run = [&](int d, char sep) {
+    row.assign(16 * kRun + 2, '#');
+    put_F_run(row.data() + 1, run, 15, d, sep);
+    ASSERT_TRUE(row.front() == '#' && row.back() == '#') << "d=" << d;
+    for (size_t k = 0; k < kRun; ++k) {
+      const std::string want = sep + converter_F(static_cast<double>(run[k]), 15, d);
+      ASSERT_EQ(row.substr(1 + 16 * k, 16), want) << "v=" << run[k] << " d=" << d;
+    }
+  };
+  for (size_t i = 0; i < edges.size(); ++i) {
+    for (size_t k = 0; k < kRun; ++k) run[k] = edges[(i + k) % edges.size()];
+    for (int d = 0; d <= 9; ++d) check_run(d, d % 2 == 0 ? ';' : ' ');
+  }
+  for (int i = 0; i < 1000000 / static_cast<int>(kRun); ++i) {
+    const int d = static_cast<int>(next() % 10);
+    for (size_t k = 0; k < kRun; ++k) {
+      const uint64_t r = next();
+      float f;
+      switch (r % 3) {
+        case 0: {  // any float of magnitude 2^-30 .. 2^50, either sign
+          const auto bits = static_cast<uint32_t>(((r >> 8) & 0x807FFFFFu) | ((97u + (r >> 40) % 80u) << 23));
+          std::memcpy(&f, &bits, 4);
+          break;
+        }
+        case 1:  // a tie: an odd multiple of 2^-(d+1) has the digit 5 just after its last decimal
+          f = static_cast<float>(std::ldexp(static_cast<double>(((r >> 8) % 2000001) | 1), -(d + 1)));
+          break;
+        default:  // a short decimal, as results mostly are
+          f = static_cast<float>(static_cast<double>(static_cast<int64_t>((r >> 8) % 20000001) - 10000000) / 1000.0);
+          break;
+      }
+      run[k] = f;
+    }
+    check_run(d, ' ');
+  }
+}
+
 TEST(EditWrite, IntegerFieldsMatchTheReferenceBytes) {
   for (const IntCase& c : kIntCases) {
     std::string out;

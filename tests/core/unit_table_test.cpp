@@ -156,6 +156,34 @@ TEST_F(UnitTable, AppendStartsANewLineAfterAnUnterminatedLastLine) {
   EXPECT_EQ(test::TempDir::read(p), "x\ny\nz\n");
 }
 
+// Long output goes to the file in whole blocks of 64 KiB of the file, from a
+// new file and from an append behind 3 bytes: between the writes the file
+// holds a prefix of the text that ends on a block boundary, and at the end
+// the whole text, line ends included.
+TEST_F(UnitTable, LongOutputReachesTheFileInWholeBlocks) {
+  constexpr size_t kBlock = 65536;
+  for (const bool append : {false, true}) {
+    const std::string p = dir.write(append ? "blocks_append.txt" : "blocks_new.txt", append ? "x\ny" : "");
+    std::string want = append ? "x\ny\n" : "";
+    ASSERT_EQ(unit_connect(15, p, props(UnitStatus::Unknown, UnitAction::Write, UnitAccess::Sequential,
+                                        UnitShare::DenyWR, append ? UnitPosition::Append : UnitPosition::Rewind)),
+              UnitError::None);
+    for (int i = 0; i < 40; ++i) {
+      // Lines of 1,000 to 13,000 characters, none a divisor of the block.
+      const std::string line(1000 + static_cast<size_t>(i % 7) * 2003, static_cast<char>('a' + i % 26));
+      ASSERT_EQ(unit_write_line(15, line), UnitError::None);
+      want += line + "\n";
+      const std::string on_disk = test::TempDir::read(p);
+      ASSERT_TRUE(on_disk.size() % kBlock == 0 || on_disk == (append ? "x\ny" : "")) << on_disk.size();
+      ASSERT_EQ(on_disk, want.substr(0, on_disk.size())) << "line " << i;
+      ASSERT_GT(on_disk.size() + 2 * kBlock, want.size()) << "line " << i;
+    }
+    ASSERT_GT(want.size(), 4 * kBlock);
+    ASSERT_EQ(unit_disconnect(15), UnitError::None);
+    EXPECT_EQ(test::TempDir::read(p), want);
+  }
+}
+
 TEST_F(UnitTable, DirectRecordsFromOneWithPaddingAndCount) {
   std::string p = dir.file("d.bin");
   ASSERT_EQ(unit_connect(20, p, props(UnitStatus::Unknown, UnitAction::ReadWrite, UnitAccess::Direct,
