@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/result_files.h"
+#include "timeseries/result_files.h"
 #include "app/step_results.h"
 #include "core/file_units.h"
 #include "core/fixed_text.h"

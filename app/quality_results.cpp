@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "app/result_files.h"
+#include "timeseries/result_files.h"
 #include "app/step_results.h"
 #include "core/file_units.h"
 #include "core/fixed_text.h"

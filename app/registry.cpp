@@ -15,7 +15,7 @@
 #include "app/operational_output.h"
 #include "app/probability_report.h"
 #include "app/quality_results.h"
-#include "app/result_files.h"
+#include "timeseries/result_files.h"
 #include "app/result_output.h"
 #include "app/result_output_hooks.h"
 #include "app/result_states.h"

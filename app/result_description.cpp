@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/result_files.h"
+#include "timeseries/result_files.h"
 #include "app/run_info.h"
 #include "app/run_state.h"
 #include "app/system_record.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/result_description.h"
-#include "app/result_files.h"
+#include "timeseries/result_files.h"
 #include "app/result_output_hooks.h"
 #include "timeseries/date_value.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/element_pass.h"
-#include "app/result_files.h"
+#include "timeseries/result_files.h"
 #include "app/result_output.h"
 #include "app/result_output_hooks.h"
 #include "app/run_state.h"

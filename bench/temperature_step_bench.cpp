@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/registry.h"
-#include "app/result_files.h"
+#include "timeseries/result_files.h"
 #include "app/result_output.h"
 #include "app/run_state.h"
 #include "app/sim_init.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/result_files.h"
+#include "timeseries/result_files.h"
 #include "app/result_output.h"
 #include "core/domain_catalogue.h"
 #include "core/log_file.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/quality_results.h"
-#include "app/result_files.h"
+#include "timeseries/result_files.h"
 #include "app/result_states.h"
 #include "app/run_state.h"
 #include "app/sys_read_quality.h"

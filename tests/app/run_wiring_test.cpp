@@ -13,7 +13,7 @@
 
 #include "app/element_pass.h"
 #include "app/extra_outputs.h"
-#include "app/result_files.h"
+#include "timeseries/result_files.h"
 #include "app/result_output.h"
 #include "app/result_output_hooks.h"
 #include "app/run_driver.h"

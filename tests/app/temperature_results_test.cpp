@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/result_files.h"
+#include "timeseries/result_files.h"
 #include "app/result_output.h"
 #include "app/result_output_hooks.h"
 #include "core/domain_catalogue.h"
