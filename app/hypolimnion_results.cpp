@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "network/value_checks.h"
 #include "timeseries/result_files.h"
 #include "app/step_results.h"
 #include "core/file_units.h"

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "network/value_checks.h"
 #include "timeseries/result_files.h"
 #include "app/step_results.h"
 #include "core/file_units.h"

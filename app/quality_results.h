@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/result_output_hooks.h"
+#include "network/result_output_hooks.h"
 #include "timeseries/date_value.h"
 
 namespace qx {

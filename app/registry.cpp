@@ -17,7 +17,7 @@
 #include "app/quality_results.h"
 #include "timeseries/result_files.h"
 #include "app/result_output.h"
-#include "app/result_output_hooks.h"
+#include "network/result_output_hooks.h"
 #include "app/result_states.h"
 #include "app/run_info.h"
 #include "app/run_state.h"
@@ -424,6 +424,7 @@ void reset_all_modules() {
   flow_network_reset();
   run_context_reset();
   module_objects_reset();
+  result_output_hooks_reset();
   temperature_quality_ops_reset();
   scenario_wave_ops_reset();
   parameter_updates_reset();
@@ -506,7 +507,6 @@ void reset_all_modules() {
   maxima_reset();
   result_reset();
   result_output_reset();
-  result_output_hooks_reset();
   result_states_reset();
   extra_output_reset();
   temperature_results_reset();

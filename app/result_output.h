@@ -15,7 +15,7 @@
 
 #include "app/result_description.h"
 #include "timeseries/result_files.h"
-#include "app/result_output_hooks.h"
+#include "network/result_output_hooks.h"
 #include "timeseries/date_value.h"
 
 namespace qx {

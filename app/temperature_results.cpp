@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "network/value_checks.h"
 #include "timeseries/result_files.h"
 #include "app/result_output.h"
 #include "app/step_results.h"

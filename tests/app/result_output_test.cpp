@@ -9,7 +9,7 @@
 #include "app/extra_outputs.h"
 #include "app/maxima_report.h"
 #include "timeseries/result_files.h"
-#include "app/result_output_hooks.h"
+#include "network/result_output_hooks.h"
 #include "app/sim_maxima.h"
 #include "core/messages.h"
 #include "network/element_kinds.h"

@@ -13,7 +13,7 @@
 
 #include "timeseries/result_files.h"
 #include "app/result_output.h"
-#include "app/result_output_hooks.h"
+#include "network/result_output_hooks.h"
 #include "core/domain_catalogue.h"
 #include "core/messages.h"
 #include "elements/temperature/temperature.h"
