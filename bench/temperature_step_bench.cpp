@@ -27,7 +27,7 @@
 #include "app/sim_prerun.h"
 #include "app/sys_release.h"
 #include "app/system_record.h"
-#include "app/temperature_results.h"
+#include "elements/temperature/temperature_results.h"
 #include "app/time_loop.h"
 #include "bench/allocation_count.h"
 #include "core/console.h"

@@ -2,7 +2,7 @@
 // hypolimnion value of every layered reservoir that writes results) and
 // the values of a step.
 #include "support/test_paths.h"
-#include "app/hypolimnion_results.h"
+#include "elements/temperature/hypolimnion_results.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/quality_results.h"
+#include "elements/quality/quality_results.h"
 #include "timeseries/result_files.h"
 #include "app/result_states.h"
 #include "app/run_state.h"
@@ -239,7 +239,8 @@ class QualitySetup : public test::QualityTest {
   void SetUp() override {
     test::QualityTest::SetUp();
     // The set-up reads the substances through the module's row.
-    register_quality(temperature_quality_ops(), module_object_ops(ModuleObject::QUAL), module_setup_ops(ModuleObject::QUAL));
+    register_quality(temperature_quality_ops(), module_object_ops(ModuleObject::QUAL), module_setup_ops(ModuleObject::QUAL),
+                     result_output_hooks());
     read_catalogue();
     sim_job_state().base_name = dir_.path().string() + "/Sys";
     system_state().settings.has_qua = true;

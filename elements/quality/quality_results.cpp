@@ -1,4 +1,4 @@
-#include "app/quality_results.h"
+#include "elements/quality/quality_results.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,6 @@
 
 #include "network/value_checks.h"
 #include "timeseries/result_files.h"
-#include "app/step_results.h"
 #include "core/file_units.h"
 #include "core/fixed_text.h"
 #include "core/message_numbers.h"

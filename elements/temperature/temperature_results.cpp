@@ -1,4 +1,4 @@
-#include "app/temperature_results.h"
+#include "elements/temperature/temperature_results.h"
 
 #include <array>
 #include <cmath>
@@ -7,8 +7,6 @@
 
 #include "network/value_checks.h"
 #include "timeseries/result_files.h"
-#include "app/result_output.h"
-#include "app/step_results.h"
 #include "core/file_units.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
