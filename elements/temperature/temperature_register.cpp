@@ -51,7 +51,10 @@ void register_temperature(TemperatureQualityOps& ops, ModuleObjectOps& module, M
   setup.STATEIDX = TEMP_STATEIDX;
   setup.OUTFLAGS = TEMP_OUTFLAGS;
   setup.SWITCH = temp_set_switch;
-  updates.TEMP_CALC = temp_switch_on;
+  // The switch itself: whatever sets it (the data-file switch, the reading
+  // of the temperature file, the update "TEMPERATURE", the reset) is seen
+  // by every reader at once.
+  updates.TEMP_CALC = &temperature_state().on;
   // The layered model of the reservoirs.
   TalTemperatureOps& t = tal_temperature_ops();
   t.TEMP_HASHYPO = TEMP_HASHYPO;

@@ -150,7 +150,8 @@ TEST_F(TemperatureSetup, UpdateSwitchesTheRunContextToo) {
   ASSERT_TRUE(m.UPDATE);
   EXPECT_EQ(m.UPDATE("TEMPERATURE", "", 1, 0.0), 1);
   EXPECT_FALSE(run_context().temperature_on);
-  EXPECT_FALSE(module_update_ops().TEMP_CALC());
+  ASSERT_NE(module_update_ops().TEMP_CALC, nullptr);
+  EXPECT_FALSE(*module_update_ops().TEMP_CALC);
   EXPECT_EQ(m.UPDATE("TEMPERATURE", "", 1, 0.5), 1);
   EXPECT_TRUE(run_context().temperature_on);
   EXPECT_TRUE(sim_temperature_on());
