@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "network/value_checks.h"
-#include "timeseries/result_files.h"
 #include "core/file_units.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
@@ -14,6 +12,8 @@
 #include "elements/temperature/temperature.h"
 #include "network/kind_traits.h"
 #include "network/run_context.h"
+#include "network/value_checks.h"
+#include "timeseries/result_files.h"
 
 namespace qx {
 

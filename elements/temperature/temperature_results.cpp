@@ -5,8 +5,6 @@
 #include <new>
 #include <string>
 
-#include "network/value_checks.h"
-#include "timeseries/result_files.h"
 #include "core/file_units.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
@@ -14,6 +12,8 @@
 #include "core/text_util.h"
 #include "core/unit_table.h"
 #include "elements/temperature/temperature.h"
+#include "network/value_checks.h"
+#include "timeseries/result_files.h"
 #include "timeseries/result_layout.h"
 
 namespace qx {
