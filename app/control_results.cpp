@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/result_files.h"
+#include "network/value_checks.h"
+#include "timeseries/result_files.h"
 #include "app/step_results.h"
 #include "core/file_units.h"
 #include "core/fixed_text.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/result_output_hooks.h"
+#include "network/result_output_hooks.h"
 #include "timeseries/date_value.h"
 
 namespace qx {

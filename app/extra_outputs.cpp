@@ -18,6 +18,7 @@
 #include "network/element_container.h"
 #include "network/element_kinds.h"
 #include "network/module_objects.h"
+#include "network/value_checks.h"
 #include "timeseries/result_layout.h"
 
 namespace qx {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/result_description.h"
-#include "app/result_files.h"
+#include "timeseries/result_files.h"
 #include "core/fixed_text.h"
 #include "network/element_kinds.h"
 #include "timeseries/date_value.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/report_header.h"
-#include "app/result_output_hooks.h"
+#include "network/result_output_hooks.h"
 #include "app/sim_maxima.h"
 #include "app/system_record.h"
 #include "core/edit_descriptor.h"

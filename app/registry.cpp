@@ -14,10 +14,9 @@
 #include "app/objective_report.h"
 #include "app/operational_output.h"
 #include "app/probability_report.h"
-#include "app/quality_results.h"
-#include "app/result_files.h"
+#include "timeseries/result_files.h"
 #include "app/result_output.h"
-#include "app/result_output_hooks.h"
+#include "network/result_output_hooks.h"
 #include "app/result_states.h"
 #include "app/run_info.h"
 #include "app/run_state.h"
@@ -29,8 +28,6 @@
 #include "app/step_results.h"
 #include "app/sys_read_functions.h"
 #include "app/sys_read_series.h"
-#include "app/temperature_results.h"
-#include "app/hypolimnion_results.h"
 #include "app/sys_release.h"
 #include "app/system_network.h"
 #include "app/system_record.h"
@@ -337,14 +334,12 @@ void register_modules() {
   register_diversion_kind(element_kind_table());
   register_urban_kind(element_kind_table());
   register_reservoir_kind(element_kind_table());
-  register_quality(temperature_quality_ops(), module_object_ops(ModuleObject::QUAL), module_setup_ops(ModuleObject::QUAL));
-  register_quality_results(result_output_hooks());
+  register_quality(temperature_quality_ops(), module_object_ops(ModuleObject::QUAL), module_setup_ops(ModuleObject::QUAL),
+                   result_output_hooks());
   register_groundwater_kind(element_kind_table(), module_object_ops(ModuleObject::GRW));
   register_inflow_kind(element_kind_table());
   register_temperature(temperature_quality_ops(), module_object_ops(ModuleObject::TEMP),
-                       module_setup_ops(ModuleObject::TEMP), module_update_ops());
-  register_temperature_results(result_output_hooks());
-  register_hypolimnion();
+                       module_setup_ops(ModuleObject::TEMP), module_update_ops(), result_output_hooks());
   // The structures' set-up and the discharge waves of the inflow elements.
   sim_hooks().structures = {HYA_COUNT,     HYA_ALLOCATE, HWER_ALLOCATE,      HROR_ALLOCATE,
                             HPOW_ALLOCATE, HYA_READ,     HYA_CHECK_CONTROLS, HYA_FREE};
@@ -424,6 +419,7 @@ void reset_all_modules() {
   flow_network_reset();
   run_context_reset();
   module_objects_reset();
+  result_output_hooks_reset();
   temperature_quality_ops_reset();
   scenario_wave_ops_reset();
   parameter_updates_reset();
@@ -458,7 +454,6 @@ void reset_all_modules() {
   reservoir_kind_reset();
   basin_kind_reset();
   quality_reset();
-  quality_results_reset();
   groundwater_kind_reset();
   inflow_kind_reset();
   temperature_reset();
@@ -506,10 +501,8 @@ void reset_all_modules() {
   maxima_reset();
   result_reset();
   result_output_reset();
-  result_output_hooks_reset();
   result_states_reset();
   extra_output_reset();
-  temperature_results_reset();
   objective_report_reset();
   operational_output_reset();
   probability_report_reset();

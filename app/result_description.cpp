@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/result_files.h"
+#include "timeseries/result_files.h"
 #include "app/run_info.h"
 #include "app/run_state.h"
 #include "app/system_record.h"
@@ -19,16 +19,6 @@
 #include "timeseries/date_text.h"
 
 namespace qx {
-
-std::string result_series_ending(std::string_view base, bool binary, int32_t scenario) {
-  std::string e(trim_right_blanks(base));
-  if (binary && e.size() >= 4 && e.compare(e.size() - 4, 4, ".WEL") == 0) e.replace(e.size() - 4, 4, ".WBL");
-  if (scenario > 0) {
-    e.push_back('.');
-    put_I(e, scenario, 0);
-  }
-  return e;
-}
 
 ResultRunTexts result_run_texts(const SYSCONT& sys) {
   const RunSettings& st = system_state().settings;

@@ -13,11 +13,6 @@ struct SYSCONT;
 // Names and values an element kind gives for one element at most.
 inline constexpr int32_t RESULT_NAMES_LIMIT = 150;
 
-// The series ending of the main series or an extra output: `base` (".WEL",
-// ".BOF.WEL", ...), ".WEL" read as ".WBL" for a binary series, and "." and
-// the scenario number when it is above 0.
-std::string result_series_ending(std::string_view base, bool binary, int32_t scenario);
-
 // What every description and sub-model output of the run is given: the run
 // stamp, the periods, the step length and the texts of the system
 // information (views into the system record and settings).

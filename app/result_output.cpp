@@ -7,7 +7,7 @@
 
 #include "app/extra_outputs.h"
 #include "app/report_header.h"
-#include "app/result_output_hooks.h"
+#include "network/result_output_hooks.h"
 #include "app/run_state.h"
 #include "app/run_info.h"
 #include "app/sim_settings.h"
@@ -23,6 +23,7 @@
 #include "core/unit_table.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
+#include "network/value_checks.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_text.h"
 #include "timeseries/result_layout.h"
@@ -32,7 +33,6 @@ namespace qx {
 namespace {
 
 ResultOutputState g_result_output;  // the module's one state
-ResultOutputHooks g_hooks;          // filled by the program at start-up
 
 void log_error(std::string_view text) { LOG_WRITE(text, LOG_KIND_ERROR()); }
 
@@ -52,8 +52,6 @@ void result_output_reset() {
   g_result_output.NCOL = 0;
 }
 
-ResultOutputHooks& result_output_hooks() { return g_hooks; }
-
 bool submodel_switch_on(SubmodelSwitch on, const SYSCONT& sys) {
   switch (on) {
     case SubmodelSwitch::controls: return sys.DO_CONTROL;
@@ -63,7 +61,6 @@ bool submodel_switch_on(SubmodelSwitch on, const SYSCONT& sys) {
   }
   return false;
 }
-void result_output_hooks_reset() { g_hooks = ResultOutputHooks(); }
 
 
 
@@ -198,7 +195,7 @@ bool SYS_OUTINIT(int32_t sysidx, int32_t scenario) {
     a.system_name = texts.system_name;
     a.variant_name = texts.variant_name;
     a.decimals = texts.decimals;
-    for (const SubmodelOutputRow& row : g_hooks.rows) {
+    for (const SubmodelOutputRow& row : result_output_hooks().rows) {
       if (!submodel_switch_on(row.setup_on, sys)) continue;
       if (!row.setup) {
         if (row.optional) continue;
@@ -257,7 +254,7 @@ bool SYS_OUTSTEP(int32_t sysidx, std::string_view date_text, DATE_VALUE date) {
   if (sys.IsWEL && !extra_outputs_step(sys, date_text, date)) return false;
 
   if (sys.IsWEL) {
-    for (const SubmodelOutputRow& row : g_hooks.rows) {
+    for (const SubmodelOutputRow& row : result_output_hooks().rows) {
       if (row.values && submodel_switch_on(row.values_on, sys) && !row.values(row.unit, date, date_text, sys.DTSEC))
         return false;
     }

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/result_description.h"
-#include "app/result_files.h"
-#include "app/result_output_hooks.h"
+#include "timeseries/result_files.h"
+#include "network/result_output_hooks.h"
 #include "timeseries/date_value.h"
 
 namespace qx {

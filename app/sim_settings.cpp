@@ -27,8 +27,8 @@ DateText17 sim_zre_start() {
 bool sim_tstout() { return system_state().switches.TSTOUT; }
 bool sim_simstepmsg() { return system_state().switches.SIMSTEPMSG; }
 bool sim_temperature_on() {
-  const ModuleUpdateOps& updates = module_update_ops();
-  return updates.TEMP_CALC && updates.TEMP_CALC();
+  const bool* on = module_update_ops().TEMP_CALC;
+  return on != nullptr && *on;
 }
 bool sim_quality_on() { return system_state().settings.has_qua; }
 bool sim_groundwater_on() { return system_state().settings.has_grw; }

@@ -18,21 +18,6 @@ namespace qx {
 // state writing of the time loop).
 bool SYS_STEPRESULTS(int32_t system, bool state_file = false);
 
-// Whether every value is a finite number. When one is not, the log gets an
-// ERROR that names the element, what the value is (`what`, with the value's
-// 1-based position when there are several), the value and the step's date
-// (DD.MM.YYYY hh:mm), and the result is false: the step fails. One comparison
-// per value while all are finite.
-bool step_values_finite(std::string_view element_key, std::string_view what, std::span<const float> values,
-                        std::string_view date_text);
-bool step_values_finite(std::string_view element_key, std::string_view what, double value,
-                        std::string_view date_text);
-// The same for the values of any object that gives results: `subject`
-// says what it is ("Element", "Groundwater object"), `name` names it
-// (trailing blanks are dropped).
-bool object_values_finite(std::string_view subject, std::string_view name, std::string_view what,
-                          std::span<const float> values, std::string_view date_text);
-
 // The number of state values of an element: by its index (1 … NELEM) or,
 // with an index below 1, of the first element whose object ID is object_id
 // (the index is then set to it). 0 when there is no such element or its kind

@@ -1,6 +1,7 @@
 #include "app/sys_read_quality.h"
 
 #include "app/run_state.h"
+#include "app/system_record.h"
 #include "core/console.h"
 #include "network/module_objects.h"
 #include "network/run_context.h"

@@ -10,8 +10,8 @@ namespace qx {
 
 void SYS_READTEMP(int32_t system, bool& error) {
   const ModuleSetupOps& temp = module_setup_ops(ModuleObject::TEMP);
-  const ModuleUpdateOps& updates = module_update_ops();
-  if (!temp.READ || !updates.TEMP_CALC || !updates.TEMP_CALC()) return;
+  const bool* computed = module_update_ops().TEMP_CALC;
+  if (!temp.READ || computed == nullptr || !*computed) return;
   const SYSCONT* sys = SYS_GETPTR(system);
   const int32_t n = sys != nullptr ? sys->NELEM : 0;
   console_write_indented(15, "    Reading Temperature Objects  ");

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/result_files.h"
+#include "timeseries/result_files.h"
 #include "core/unit_table.h"
 #include "timeseries/date_value.h"
 #include "timeseries/result_layout.h"

@@ -20,14 +20,14 @@
 #include <vector>
 
 #include "app/registry.h"
-#include "app/result_files.h"
+#include "timeseries/result_files.h"
 #include "app/result_output.h"
 #include "app/run_state.h"
 #include "app/sim_init.h"
 #include "app/sim_prerun.h"
 #include "app/sys_release.h"
 #include "app/system_record.h"
-#include "app/temperature_results.h"
+#include "elements/temperature/temperature_results.h"
 #include "app/time_loop.h"
 #include "bench/allocation_count.h"
 #include "core/console.h"

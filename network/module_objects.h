@@ -120,8 +120,10 @@ struct ModuleUpdateOps {
   // A soil calibration factor by key: key, name, values; 1 done, 0 not.
   std::function<int32_t(std::string_view key, std::string_view name, int32_t n, std::span<const double> values)>
       SOIL_UPDATE;
-  // Whether temperatures are computed.
-  std::function<bool()> TEMP_CALC;
+  // Whether temperatures are computed: the temperature module's own switch,
+  // which it publishes here so that the time loop reads it as a plain flag;
+  // null while the module is not built.
+  const bool* TEMP_CALC = nullptr;
 };
 
 ModuleUpdateOps& module_update_ops();

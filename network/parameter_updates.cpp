@@ -962,7 +962,7 @@ int32_t hand_over(const UPD_DEF& d) {
   if (type == "TEM") {
     const ModuleObjectOps& temp = module_object_ops(ModuleObject::TEMP);
     const int32_t r = temp.UPDATE ? temp.UPDATE(key, name, n, first) : 0;
-    LOG_UPDATE_BOOL("SYS", "[-]", "Temperaturberechnung", m.TEMP_CALC && m.TEMP_CALC());
+    LOG_UPDATE_BOOL("SYS", "[-]", "Temperaturberechnung", m.TEMP_CALC != nullptr && *m.TEMP_CALC);
     return r;
   }
   if (type == "BF") {

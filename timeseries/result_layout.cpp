@@ -127,4 +127,14 @@ std::string welinfo_name_of_series(std::string_view series_name) {
   return std::string(stem) + std::string(WELINFO_ENDING);
 }
 
+std::string result_series_ending(std::string_view base, bool binary, int32_t scenario) {
+  std::string e(trim_right_blanks(base));
+  if (binary && e.size() >= 4 && e.compare(e.size() - 4, 4, ".WEL") == 0) e.replace(e.size() - 4, 4, ".WBL");
+  if (scenario > 0) {
+    e.push_back('.');
+    put_I(e, scenario, 0);
+  }
+  return e;
+}
+
 }  // namespace qx

@@ -132,4 +132,9 @@ int64_t welinfo_step_count(int64_t period_minutes, int32_t step_minutes);
 // neither ending loses its last extension: X.WMX -> X.WELINFO.
 std::string welinfo_name_of_series(std::string_view series_name);
 
+// The series ending of a result series: `base` (".WEL", ".BOF.WEL", ...),
+// ".WEL" read as ".WBL" for a binary series, and "." and the scenario
+// number when it is above 0.
+std::string result_series_ending(std::string_view base, bool binary, int32_t scenario);
+
 }  // namespace qx

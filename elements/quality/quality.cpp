@@ -126,7 +126,6 @@ bool make_block() {
 }  // namespace
 
 QualityState& quality_state() { return g_qual; }
-void quality_reset() { g_qual = QualityState{}; }
 QualityReservoirOps& quality_reservoir_ops() { return g_qual.reservoirs; }
 
 float QUAL_VERSION() { return 1.0f; }

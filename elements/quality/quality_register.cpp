@@ -8,12 +8,15 @@
 #include "core/log_file.h"
 #include "elements/inflow/inflow_quality_ops.h"
 #include "elements/quality/quality.h"
+#include "elements/quality/quality_results.h"
 #include "elements/reservoir/reservoir_results.h"
 #include "network/run_context.h"
 
 namespace qx {
 
-void register_quality(TemperatureQualityOps& ops, ModuleObjectOps& module, ModuleSetupOps& setup) {
+void register_quality(TemperatureQualityOps& ops, ModuleObjectOps& module, ModuleSetupOps& setup,
+                      ResultOutputHooks& outputs) {
+  register_quality_results(outputs);
   QualityPassOps& pass = ops.quality;
   pass.QUAL_MIXINFLOW = [](int32_t element, float inflow) { QUAL_MIXINFLOW(element, run_context().dtsec, inflow); };
   pass.QUAL_CALCOUTPUT_ELEM = [](int32_t element, float inflow, std::span<const float, 3> outflows,
@@ -58,6 +61,11 @@ void register_quality(TemperatureQualityOps& ops, ModuleObjectOps& module, Modul
     std::array<float, 50> loads{};
     return TAL_GETQUAL(idobj, codes, conc, std::span<float>(loads).first(std::min(loads.size(), conc.size())));
   };
+}
+
+void quality_reset() {
+  quality_state() = QualityState{};
+  quality_results_reset();
 }
 
 }  // namespace qx

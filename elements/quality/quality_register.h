@@ -7,16 +7,19 @@
 // result keys, the substances' codes, the reservoirs' start masses); the
 // inflow elements' table of the quality operations they call, and the
 // module's own table through which it asks the reservoirs for their start
-// concentrations.
+// concentrations; and its row of the further result outputs, the result
+// series of every substance.
 #pragma once
 #include "network/module_objects.h"
+#include "network/result_output_hooks.h"
 #include "network/temperature_quality_ops.h"
 
 namespace qx {
 
-void register_quality(TemperatureQualityOps& ops, ModuleObjectOps& module, ModuleSetupOps& setup);
+void register_quality(TemperatureQualityOps& ops, ModuleObjectOps& module, ModuleSetupOps& setup,
+                      ResultOutputHooks& outputs);
 
-// Returns the module to its state at program start.
+// Returns the module and its result series to their state at program start.
 void quality_reset();
 
 }  // namespace qx

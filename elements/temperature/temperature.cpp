@@ -39,7 +39,6 @@ bool valid_kind_row(int32_t kind) { return kind >= 0 && kind < static_cast<int32
 }  // namespace
 
 TemperatureState& temperature_state() { return g_temp; }
-void temperature_reset() { g_temp = TemperatureState{}; }
 
 bool temp_switch_on() { return g_temp.on; }
 void temp_set_switch(bool on) { g_temp.on = on; }

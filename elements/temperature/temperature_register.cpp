@@ -5,13 +5,17 @@
 #include <string_view>
 
 #include "elements/reservoir/reservoir_temperature.h"
+#include "elements/temperature/hypolimnion_results.h"
 #include "elements/temperature/temperature.h"
+#include "elements/temperature/temperature_results.h"
 #include "network/run_context.h"
 
 namespace qx {
 
 void register_temperature(TemperatureQualityOps& ops, ModuleObjectOps& module, ModuleSetupOps& setup,
-                          ModuleUpdateOps& updates) {
+                          ModuleUpdateOps& updates, ResultOutputHooks& outputs) {
+  register_temperature_results(outputs);
+  register_hypolimnion(outputs);
   // The step's length and calendar are the run context's.
   ops.temperature.TEMP_STEP = [](int32_t element, float inflow) {
     TEMP_STEP(element, run_context().dtsec, inflow);
@@ -47,7 +51,10 @@ void register_temperature(TemperatureQualityOps& ops, ModuleObjectOps& module, M
   setup.STATEIDX = TEMP_STATEIDX;
   setup.OUTFLAGS = TEMP_OUTFLAGS;
   setup.SWITCH = temp_set_switch;
-  updates.TEMP_CALC = temp_switch_on;
+  // The switch itself: whatever sets it (the data-file switch, the reading
+  // of the temperature file, the update "TEMPERATURE", the reset) is seen
+  // by every reader at once.
+  updates.TEMP_CALC = &temperature_state().on;
   // The layered model of the reservoirs.
   TalTemperatureOps& t = tal_temperature_ops();
   t.TEMP_HASHYPO = TEMP_HASHYPO;
@@ -68,6 +75,11 @@ void register_temperature(TemperatureQualityOps& ops, ModuleObjectOps& module, M
   t.TEMP_HYPO_STEPEND = [](int32_t e, const TAL_RECORD& r) { return TEMP_HYPO_STEPEND(e, r.VOLTAL[0]); };
   t.TEMP_HYPO_STATENAMES = TEMP_HYPO_STATENAMES;
   t.TEMP_HYPO_STATEVALUES = TEMP_HYPO_STATEVALUES;
+}
+
+void temperature_reset() {
+  temperature_state() = TemperatureState{};
+  temperature_results_reset();
 }
 
 }  // namespace qx

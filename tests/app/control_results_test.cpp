@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "app/result_files.h"
+#include "timeseries/result_files.h"
 #include "core/domain_catalogue.h"
 #include "core/log_file.h"
 #include "core/unit_table.h"

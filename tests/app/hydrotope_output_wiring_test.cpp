@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/registry.h"
-#include "app/result_output_hooks.h"
+#include "network/result_output_hooks.h"
 #include "elements/hydrotope/hydrotope_run.h"
 #include "elements/hydrotope/hydrotopes.h"
 #include "network/element_kinds.h"

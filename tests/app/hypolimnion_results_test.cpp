@@ -2,7 +2,7 @@
 // hypolimnion value of every layered reservoir that writes results) and
 // the values of a step.
 #include "support/test_paths.h"
-#include "app/hypolimnion_results.h"
+#include "elements/temperature/hypolimnion_results.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/result_files.h"
+#include "timeseries/result_files.h"
 #include "app/result_output.h"
 #include "core/domain_catalogue.h"
 #include "core/log_file.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/registry.h"
-#include "app/result_output_hooks.h"
+#include "network/result_output_hooks.h"
 #include "app/run_state.h"
 #include "app/sim_init.h"
 #include "app/start_conditions.h"

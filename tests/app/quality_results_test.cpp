@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/quality_results.h"
-#include "app/result_files.h"
+#include "elements/quality/quality_results.h"
+#include "timeseries/result_files.h"
 #include "app/result_states.h"
 #include "app/run_state.h"
 #include "app/sys_read_quality.h"
@@ -239,7 +239,8 @@ class QualitySetup : public test::QualityTest {
   void SetUp() override {
     test::QualityTest::SetUp();
     // The set-up reads the substances through the module's row.
-    register_quality(temperature_quality_ops(), module_object_ops(ModuleObject::QUAL), module_setup_ops(ModuleObject::QUAL));
+    register_quality(temperature_quality_ops(), module_object_ops(ModuleObject::QUAL), module_setup_ops(ModuleObject::QUAL),
+                     result_output_hooks());
     read_catalogue();
     sim_job_state().base_name = dir_.path().string() + "/Sys";
     system_state().settings.has_qua = true;

@@ -1,4 +1,4 @@
-#include "app/result_files.h"
+#include "timeseries/result_files.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 
 #include "app/extra_outputs.h"
 #include "app/maxima_report.h"
-#include "app/result_files.h"
-#include "app/result_output_hooks.h"
+#include "timeseries/result_files.h"
+#include "network/result_output_hooks.h"
 #include "app/sim_maxima.h"
 #include "core/messages.h"
 #include "network/element_kinds.h"

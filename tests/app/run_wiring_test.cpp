@@ -13,9 +13,9 @@
 
 #include "app/element_pass.h"
 #include "app/extra_outputs.h"
-#include "app/result_files.h"
+#include "timeseries/result_files.h"
 #include "app/result_output.h"
-#include "app/result_output_hooks.h"
+#include "network/result_output_hooks.h"
 #include "app/run_driver.h"
 #include "app/run_state.h"
 #include "app/sim_hooks.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "app/result_output_hooks.h"
+#include "network/result_output_hooks.h"
 #include "app/sim_maxima.h"
 #include "app/sys_release.h"
 #include "core/file_units.h"

@@ -377,7 +377,8 @@ TEST_F(TemperatureQualityPass, SwitchesFollowTheSystemsFiles) {
     test::SetupTest::SetUp();
     // The file switches the computation through the module's row.
     register_temperature(temperature_quality_ops(), module_object_ops(ModuleObject::TEMP),
-                         module_setup_ops(ModuleObject::TEMP), module_update_ops());
+                         module_setup_ops(ModuleObject::TEMP), module_update_ops(),
+                         result_output_hooks());
     dir_.write("Sys.SYS", "");
     if (c.tem) dir_.write("Sys.TEM", "");
     if (c.qua) dir_.write("Sys.QUA", "");

@@ -1,7 +1,7 @@
 // The temperature result series: the columns of each kind and their
 // description lines, the files and their units, the values of a step, and
 // the result output that calls them while the computation is on.
-#include "app/temperature_results.h"
+#include "elements/temperature/temperature_results.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/result_files.h"
+#include "timeseries/result_files.h"
 #include "app/result_output.h"
-#include "app/result_output_hooks.h"
+#include "network/result_output_hooks.h"
 #include "core/domain_catalogue.h"
 #include "core/messages.h"
 #include "elements/temperature/temperature.h"
@@ -39,7 +39,8 @@ class TemperatureResults : public test::ReportTest {
     ReportTest::SetUp();
     // The output asks the module's row whether temperatures are computed.
     register_temperature(temperature_quality_ops(), module_object_ops(ModuleObject::TEMP),
-                         module_setup_ops(ModuleObject::TEMP), module_update_ops());
+                         module_setup_ops(ModuleObject::TEMP), module_update_ops(),
+                         result_output_hooks());
     msg_set_file_names(path_ + "Sys.err", path_ + "Sys.wrn");
     MSG_SET_UNITS(7, 8);
     RESULT_SETPROJECTPATH(path_);

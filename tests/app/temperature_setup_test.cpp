@@ -6,6 +6,7 @@
 // a step of their own.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "app/element_pass.h"
@@ -18,6 +19,7 @@
 #include "core/unit_table.h"
 #include "app_fixture.h"
 #include "elements/temperature/temperature.h"
+#include "elements/temperature/temperature_register.h"
 #include "network/kind_traits.h"
 #include "network/module_objects.h"
 #include "network/run_context.h"
@@ -150,11 +152,40 @@ TEST_F(TemperatureSetup, UpdateSwitchesTheRunContextToo) {
   ASSERT_TRUE(m.UPDATE);
   EXPECT_EQ(m.UPDATE("TEMPERATURE", "", 1, 0.0), 1);
   EXPECT_FALSE(run_context().temperature_on);
-  EXPECT_FALSE(module_update_ops().TEMP_CALC());
+  ASSERT_NE(module_update_ops().TEMP_CALC, nullptr);
+  EXPECT_FALSE(*module_update_ops().TEMP_CALC);
   EXPECT_EQ(m.UPDATE("TEMPERATURE", "", 1, 0.5), 1);
   EXPECT_TRUE(run_context().temperature_on);
   EXPECT_TRUE(sim_temperature_on());
   EXPECT_EQ(m.COUNT(), 1);
+}
+
+// The readers of the switch see every writer at once: the data-file switch,
+// the update, the reset of the module (after which the flag they read is
+// still the module's own).
+TEST_F(TemperatureSetup, EveryWriterOfTheSwitchReachesItsReaders) {
+  set_up(tem(""));
+  ASSERT_FALSE(error_);
+  ASSERT_TRUE(sim_temperature_on());
+  const ModuleSetupOps& setup = module_setup_ops(ModuleObject::TEMP);
+  const ModuleObjectOps& m = module_object_ops(ModuleObject::TEMP);
+  ASSERT_TRUE(setup.SWITCH);
+  ASSERT_TRUE(m.UPDATE);
+  const struct {
+    const char* writer;
+    std::function<void()> write;
+    bool on;
+  } cases[] = {
+      {"data-file switch off", [&] { setup.SWITCH(false); }, false},
+      {"data-file switch on", [&] { setup.SWITCH(true); }, true},
+      {"update off", [&] { m.UPDATE("TEMPERATURE", "", 1, 0.0); }, false},
+      {"update on", [&] { m.UPDATE("TEMPERATURE", "", 1, 1.0); }, true},
+      {"reset", [] { temperature_reset(); }, false},
+  };
+  for (const auto& c : cases) {
+    c.write();
+    EXPECT_EQ(sim_temperature_on(), c.on) << c.writer;
+  }
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/data_files.h"
-#include "app/result_files.h"
+#include "timeseries/result_files.h"
 #include "app/result_output.h"
 #include "app/run_state.h"
 #include "app/start_conditions.h"

@@ -533,7 +533,8 @@ TEST_F(ParameterUpdates, ModuleTargetsGetKeyNameAndValues) {
     seen.push_back("temp " + std::string(kind) + " " + std::to_string(v));
     return -7;  // a target's negative status is passed on
   };
-  module_update_ops().TEMP_CALC = [] { return true; };
+  static const bool temperatures_computed = true;
+  module_update_ops().TEMP_CALC = &temperatures_computed;
   input("m.txt", {{"Snow", "Values=1\n2 0.5\n"}, {"Temp", "Values=1\n2 1\n"}});
   ASSERT_EQ(read({"1;1;Snow;HYO;;0;0;SNOW;SNOWSCALING;SNGL;upd\\m.txt;PRES;0;x",
                   "2;1;Temp;TEM;;0;0;TEMPERATURE;;INT;upd\\m.txt;PRES;0;x"}),

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/result_files.h"
+#include "timeseries/result_files.h"
 #include "core/file_units.h"
 #include "core/missing_values.h"
 #include "core/unit_table.h"

@@ -126,7 +126,8 @@ class QualityChannel : public test::ReachRunTest {
  protected:
   void SetUp() override {
     ReachRunTest::SetUp();
-    register_quality(temperature_quality_ops(), module_object_ops(ModuleObject::QUAL), module_setup_ops(ModuleObject::QUAL));
+    register_quality(temperature_quality_ops(), module_object_ops(ModuleObject::QUAL), module_setup_ops(ModuleObject::QUAL),
+                     result_output_hooks());
     run_context_fill().quality_on = true;
   }
   // Substance NO3 at the reach (element 1) and the element below it.

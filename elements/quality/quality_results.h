@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/result_output_hooks.h"
+#include "network/result_output_hooks.h"
 #include "timeseries/date_value.h"
 
 namespace qx {
@@ -39,7 +39,7 @@ bool QUAL_OUTVALUES(DATE_VALUE date, std::string_view date_text, int32_t n);
 // Closes the result file of every substance that has one.
 void QUAL_RESET();
 
-// The output operations in the result output's slots.
+// Fills the quality row of the further result outputs.
 void register_quality_results(ResultOutputHooks& hooks);
 
 }  // namespace qx

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/result_output_hooks.h"
+#include "network/result_output_hooks.h"
 #include "timeseries/date_value.h"
 
 namespace qx {
@@ -23,6 +23,6 @@ bool TEMP_OUTCELLS_HYPO(int32_t object, int32_t count);
 bool TEMP_OUTVALUES_HYPO(DATE_VALUE date, std::string_view date_text);
 
 // Fills the hypolimnion row of the result output's further outputs.
-void register_hypolimnion();
+void register_hypolimnion(ResultOutputHooks& hooks);
 
 }  // namespace qx

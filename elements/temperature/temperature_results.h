@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/result_output_hooks.h"
+#include "network/result_output_hooks.h"
 #include "timeseries/date_value.h"
 
 namespace qx {
@@ -57,7 +57,7 @@ bool TEMP_OUTPUT(const SubmodelOutputArgs& args);
 // fails.
 bool TEMP_OUTVALUES(DATE_VALUE date, std::string_view date_text);
 
-// Fills the result output's temperature slots.
+// Fills the temperature row of the further result outputs.
 void register_temperature_results(ResultOutputHooks& hooks);
 
 }  // namespace qx

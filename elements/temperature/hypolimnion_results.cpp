@@ -1,12 +1,10 @@
-#include "app/hypolimnion_results.h"
+#include "elements/temperature/hypolimnion_results.h"
 
 #include <cmath>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "app/result_files.h"
-#include "app/step_results.h"
 #include "core/file_units.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
@@ -14,6 +12,8 @@
 #include "elements/temperature/temperature.h"
 #include "network/kind_traits.h"
 #include "network/run_context.h"
+#include "network/value_checks.h"
+#include "timeseries/result_files.h"
 
 namespace qx {
 
@@ -146,8 +146,8 @@ bool TEMP_OUTVALUES_HYPO(DATE_VALUE date, std::string_view date_text) {
   return true;
 }
 
-void register_hypolimnion() {
-  SubmodelOutputRow& row = result_output_hooks()[SubmodelOutput::hypolimnion];
+void register_hypolimnion(ResultOutputHooks& hooks) {
+  SubmodelOutputRow& row = hooks[SubmodelOutput::hypolimnion];
   row.setup = TEMP_OUTPUT_HYPO;
   row.values = [](int32_t, DATE_VALUE date, std::string_view date_text, int32_t) {
     return TEMP_OUTVALUES_HYPO(date, date_text);

@@ -1,13 +1,10 @@
-#include "app/temperature_results.h"
+#include "elements/temperature/temperature_results.h"
 
 #include <array>
 #include <cmath>
 #include <new>
 #include <string>
 
-#include "app/result_files.h"
-#include "app/result_output.h"
-#include "app/step_results.h"
 #include "core/file_units.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
@@ -15,6 +12,8 @@
 #include "core/text_util.h"
 #include "core/unit_table.h"
 #include "elements/temperature/temperature.h"
+#include "network/value_checks.h"
+#include "timeseries/result_files.h"
 #include "timeseries/result_layout.h"
 
 namespace qx {

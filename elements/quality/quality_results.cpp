@@ -1,4 +1,4 @@
-#include "app/quality_results.h"
+#include "elements/quality/quality_results.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,6 @@
 #include <new>
 #include <string>
 
-#include "app/result_files.h"
-#include "app/step_results.h"
 #include "core/file_units.h"
 #include "core/fixed_text.h"
 #include "core/message_numbers.h"
@@ -16,6 +14,8 @@
 #include "core/text_util.h"
 #include "core/unit_table.h"
 #include "elements/quality/quality.h"
+#include "network/value_checks.h"
+#include "timeseries/result_files.h"
 
 namespace qx {
 
