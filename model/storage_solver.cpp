@@ -1195,17 +1195,19 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
       V_F += v[k];
     }
   }
-  double V_Lp = 0.0;
-  if (terms.load_flag) {
-    const double Tp = ended_empty ? T : static_cast<double>(dt);
-    for (size_t k = 0; k < nb; ++k) {
-      const double v = terms.BELA[k] * Tp * terms.VORZZREI[k];
-      out.load_volume_sum += v;
-      V_Lp += v;
+  if (out.sums) {
+    double V_Lp = 0.0;
+    if (terms.load_flag) {
+      const double Tp = ended_empty ? T : static_cast<double>(dt);
+      for (size_t k = 0; k < nb; ++k) {
+        const double v = terms.BELA[k] * Tp * terms.VORZZREI[k];
+        out.load_volume_sum += v;
+        V_Lp += v;
+      }
     }
+    out.fun_volume_sum += V_F;
+    out.residual = S_end - (S0 + V_Lp + V_F);
   }
-  out.fun_volume_sum += V_F;
-  out.residual = S_end - (S0 + V_Lp + V_F);
   S_io = S0;
   S_end_io = S_end;
   out.limit_flag = limit_flag;

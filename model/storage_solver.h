@@ -147,6 +147,9 @@ struct StorageResults {
   double fun_volume_sum = 0.0;   // [volume] added to: the functions' volume of the step
   double load_volume_sum = 0.0;  // [volume] added to: the loads' volume of the step
   double residual = 0.0;         // [volume] S end - (S0 + loads + functions)
+  // false: the caller reads neither the two sums nor the residual, which a
+  // call with a layout then leaves as they are.
+  bool sums = true;
 };
 
 // One storage over one step. S is the running volume during the call and

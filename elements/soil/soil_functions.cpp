@@ -277,7 +277,7 @@ bool bf_solve_layer(std::string_view kensys, std::string_view aktdatum, int32_t 
                     const StorageTerms& terms, double start, double& end, BfRates& proz) {
   double s = start, s_end = start;
   const StorageStep call{.KENSYS = kensys, .kind = 20, .AKTDATUM = aktdatum, .dt = step, .capacity = o.capacity};
-  StorageResults results{.PROZMIT = proz};
+  StorageResults results{.PROZMIT = proz, .sums = false};
   const int32_t rc = STORAGE_ROUTE(call, terms, s, s_end, results);
   if ((rc & 1) != 0) return false;
   end = s_end;

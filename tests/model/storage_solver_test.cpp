@@ -460,8 +460,10 @@ TEST_F(StorageSolver, ALayoutOfTheIntervalsGivesTheSearchsBits) {
           // Volumes on support points (nudged on), between them, below the
           // first points, empty and beyond the last point.
           for (const double s0 : {0.0, 1e-7, 7.0, 10.0, 20.0, 99.5, 100.0, 150.0, 333.3, 499.9, 500.0, 650.0}) {
-            // The layout alone, and with the values of its tables.
-            for (const bool values : {false, true}) {
+            // The layout alone, with the values of its tables, and with
+            // them for a caller that reads no sums (which stay at 0).
+            for (const int form : {0, 1, 2}) {
+              const bool values = form > 0;
               Storage a({load}, sets[set], signs), b({load}, sets[set], signs);
               a.kind = b.kind = kind;
               a.capacity = b.capacity = capacity;
@@ -471,17 +473,26 @@ TEST_F(StorageSolver, ALayoutOfTheIntervalsGivesTheSearchsBits) {
                 ASSERT_TRUE(storage_layout_add_values(layout, b.tables));
               }
               b.layout = &layout;
+              b.sums = form < 2;
               const int32_t rc_a = a.route(s0);
               const int32_t steps_a = storage_solver_state().substeps;
               const int32_t rc_b = b.route(s0);
               const std::string at = "set " + std::to_string(set) + " kind " + std::to_string(kind) + " load " +
                                      std::to_string(load) + " start " + std::to_string(s0) +
-                                     (values ? " with values" : "");
+                                     (values ? " with values" : "") + (b.sums ? "" : " without sums");
               ASSERT_EQ(rc_a, rc_b) << at;
               EXPECT_EQ(steps_a, storage_solver_state().substeps) << at;
               EXPECT_EQ(a.limit, b.limit) << at;
-              for (const auto& [x, y] : {std::pair{a.S_end, b.S_end}, {a.S, b.S}, {a.residual, b.residual}, {a.fun_sum, b.fun_sum}, {a.load_sum, b.load_sum}})
+              for (const auto& [x, y] : {std::pair{a.S_end, b.S_end}, {a.S, b.S}})
                 EXPECT_EQ(bits(x), bits(y)) << at;
+              if (b.sums) {
+                for (const auto& [x, y] : {std::pair{a.residual, b.residual}, {a.fun_sum, b.fun_sum}, {a.load_sum, b.load_sum}})
+                  EXPECT_EQ(bits(x), bits(y)) << at;
+              } else {
+                EXPECT_EQ(b.residual, 0.0) << at;
+                EXPECT_EQ(b.fun_sum, 0.0) << at;
+                EXPECT_EQ(b.load_sum, 0.0) << at;
+              }
               for (size_t i = 0; i < 7; ++i) EXPECT_EQ(bits(a.PROZMIT[i]), bits(b.PROZMIT[i])) << at << " function " << i + 1;
               if (steps_a > loops * (kind == 20 ? 5 : 75)) ++limited;
               if (a.S_end >= (kind == 3 ? 100.0 : 2.0) * capacity) ++overflowed;
