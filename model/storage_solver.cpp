@@ -363,6 +363,8 @@ bool storage_layout_make(StorageLayout& layout, int32_t NFUN, std::span<const in
   return true;
 }
 
+static_assert(sizeof(StorageLayout::Segments) == 3 * 64, "an entry's values fill three cache lines");
+
 bool storage_layout_add_values(StorageLayout& layout, const StorageTables& tables) {
   layout.values.clear();
   const size_t nf = static_cast<size_t>(layout.nfun);
@@ -399,6 +401,7 @@ bool storage_layout_add_values(StorageLayout& layout, const StorageTables& table
     if (upper - lower < kMinWidth) upper = lower + kMinWidth;
     v.lower = lower;
     v.upper = upper;
+    v.below = e[7];
     for (size_t i = 0; i < nf; ++i) {
       v.offset[i] = lower - tables.X[i][e[i] - 2];
       v.slope[i] = tables.M[i][e[i] - 1];
@@ -958,7 +961,8 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
     }
     // The interval of every function and the common one.
     const size_t at = layout_entry(layout, S);
-    if (layout.entries[at][7] != 0) limit_flag = -1;  // below a function's first point: its first segment
+    // Below a function's first point: its first segment.
+    if ((values != nullptr ? values[at].below : layout.entries[at][7]) != 0) limit_flag = -1;
     // Each pair is formed in registers (a pair read back from two values
     // just stored would wait for the stores): RANDUN less the lower
     // points, the slopes and the values at the lower points.

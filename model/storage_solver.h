@@ -104,6 +104,7 @@ struct StorageLayout {
     std::array<double, kMaxFunctions> offset{};  // lower less each function's lower point
     std::array<double, kMaxFunctions> slope{};   // each function's slope
     std::array<double, kMaxFunctions> base{};    // each function's value at its lower point
+    uint8_t below = 0;                           // the entry's last byte, in the block's spare bytes
   };
   std::vector<Segments> values;  // none, or one per entry
 };

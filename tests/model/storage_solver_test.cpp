@@ -556,6 +556,7 @@ TEST_F(StorageSolver, LayoutEntriesAndTheTablesThatHaveNone) {
     EXPECT_EQ(v.slope[1], e.slope2) << k;
     EXPECT_EQ(v.base[0], e.base1) << k;
     EXPECT_EQ(v.base[1], e.base2) << k;
+    EXPECT_EQ(v.below, expected[k][2]) << k;
   }
   StorageLayout none;
   EXPECT_FALSE(storage_layout_add_values(none, s.tables));
