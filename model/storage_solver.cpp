@@ -363,6 +363,54 @@ bool storage_layout_make(StorageLayout& layout, int32_t NFUN, std::span<const in
   return true;
 }
 
+static_assert(sizeof(StorageLayout::Segments) == 3 * 64, "an entry's values fill three cache lines");
+
+bool storage_layout_add_values(StorageLayout& layout, const StorageTables& tables) {
+  layout.values.clear();
+  const size_t nf = static_cast<size_t>(layout.nfun);
+  if (nf < 1 || layout.entries.size() != layout.points.size() + 2) return false;
+  for (size_t i = 0; i < nf; ++i) {
+    if (tables.X[i] == nullptr || tables.Y[i] == nullptr || tables.M[i] == nullptr ||
+        tables.size[i] < layout.counts[i])
+      return false;
+  }
+  layout.values.resize(layout.entries.size());
+  for (size_t k = 0; k < layout.entries.size(); ++k) {
+    const std::array<uint8_t, 8>& e = layout.entries[k];
+    StorageLayout::Segments& v = layout.values[k];
+    // The common interval as a call forms it: the largest lower and the
+    // smallest upper point, two functions at a time, the last of an odd
+    // count paired with itself.
+    double lower2[2] = {0.0, 0.0}, upper2[2] = {0.0, 0.0};
+    for (size_t i = 0; i < nf; i += 2) {
+      const size_t j = i + 1 < nf ? i + 1 : i;
+      const double lo[2] = {tables.X[i][e[i] - 2], tables.X[j][e[j] - 2]};
+      const double hi[2] = {tables.X[i][e[i] - 1], tables.X[j][e[j] - 1]};
+      for (size_t q = 0; q < 2; ++q) {
+        if (i == 0) {
+          lower2[q] = lo[q];
+          upper2[q] = hi[q];
+        } else {
+          lower2[q] = lower2[q] < lo[q] ? lo[q] : lower2[q];
+          upper2[q] = hi[q] < upper2[q] ? hi[q] : upper2[q];
+        }
+      }
+    }
+    double upper = std::min(kFar, std::min(upper2[0], upper2[1]));
+    const double lower = std::max(-kFar, std::max(lower2[0], lower2[1]));
+    if (upper - lower < kMinWidth) upper = lower + kMinWidth;
+    v.lower = lower;
+    v.upper = upper;
+    v.below = e[7];
+    for (size_t i = 0; i < nf; ++i) {
+      v.offset[i] = lower - tables.X[i][e[i] - 2];
+      v.slope[i] = tables.M[i][e[i] - 1];
+      v.base[i] = tables.Y[i][e[i] - 2];
+    }
+  }
+  return true;
+}
+
 // --- phases of a call -------------------------------------------------------------
 
 namespace {
@@ -825,8 +873,8 @@ int32_t route_body(Route& r) {
 // that selects without a branch (volumes from call to call in no order
 // cost no mispredicted jumps); the empty storage's entry at or below the
 // empty volume.
-inline const std::array<uint8_t, 8>& layout_entry(const StorageLayout& layout, double S) {
-  if (!(S > kEmpty)) return layout.entries.back();
+inline size_t layout_entry(const StorageLayout& layout, double S) {
+  if (!(S > kEmpty)) return layout.entries.size() - 1;
   const double* points = layout.points.data();
   const double* base = points;
   size_t len = layout.points.size();
@@ -835,7 +883,7 @@ inline const std::array<uint8_t, 8>& layout_entry(const StorageLayout& layout, d
     base = base[half] <= S ? base + half : base;
     len -= half;
   }
-  return layout.entries[static_cast<size_t>(base - points) + (*base <= S ? 1 : 0)];
+  return static_cast<size_t>(base - points) + (*base <= S ? 1 : 0);
 }
 
 // Whether a call takes the form with a layout: one of NF functions, each
@@ -869,6 +917,7 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
   StorageSolverState& st = g_solver;
   const StorageTables& t = *terms.tables;
   const StorageLayout& layout = *terms.layout;
+  const StorageLayout::Segments* values = layout.values.size() == layout.entries.size() ? layout.values.data() : nullptr;
   const size_t nb = static_cast<size_t>(terms.NB);
   const int32_t dt = step.dt, kind = step.kind;
   const int32_t L = kind == 20 ? 5 : 75;
@@ -911,44 +960,71 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
       break;
     }
     // The interval of every function and the common one.
-    const std::array<uint8_t, 8>& entry = layout_entry(layout, S);
-    if (entry[7] != 0) limit_flag = -1;  // below a function's first point: its first segment
-    // Each pair is formed from the tables in registers (a pair read back
-    // from two values just stored would wait for the stores).
-    Pair lo[NP], slope[NP], base[NP];
-    Pair lower2{}, upper2{};
+    const size_t at = layout_entry(layout, S);
+    // Below a function's first point: its first segment.
+    if ((values != nullptr ? values[at].below : layout.entries[at][7]) != 0) limit_flag = -1;
+    // Each pair is formed in registers (a pair read back from two values
+    // just stored would wait for the stores): RANDUN less the lower
+    // points, the slopes and the values at the lower points.
+    Pair offset[NP], slope[NP], base[NP];
+    if (values != nullptr) {
+      // The layout's values: the same numbers the tables give below.
+      const StorageLayout::Segments& v = values[at];
 #pragma GCC unroll 4
-    for (size_t p = 0; p < NP; ++p) {
-      const size_t i = 2 * p, j = i + 1 < static_cast<size_t>(NF) ? i + 1 : i;
-      const size_t li = entry[i], lj = entry[j];
-      const double* Xi = t.X[i];
-      const double* Xj = t.X[j];
-      lo[p] = Pair{Xi[li - 2], Xj[lj - 2]};
-      const Pair hi = {Xi[li - 1], Xj[lj - 1]};
-      slope[p] = i == j ? Pair{t.M[i][li - 1], 0.0} : Pair{t.M[i][li - 1], t.M[j][lj - 1]};
-      base[p] = i == j ? Pair{t.Y[i][li - 2], 0.0} : Pair{t.Y[i][li - 2], t.Y[j][lj - 2]};
-      // The layout's points are finite numbers: the largest and the
-      // smallest of them are the same in any order, here two at a time.
-      if (p == 0) {
-        lower2 = lo[p];
-        upper2 = hi;
-      } else {
-        lower2 = lower2 < lo[p] ? lo[p] : lower2;
-        upper2 = hi < upper2 ? hi : upper2;
+      for (size_t p = 0; p < NP; ++p) {
+        const size_t i = 2 * p;
+        if (i + 1 < static_cast<size_t>(NF)) {
+          offset[p] = Pair{v.offset[i], v.offset[i + 1]};
+          slope[p] = Pair{v.slope[i], v.slope[i + 1]};
+          base[p] = Pair{v.base[i], v.base[i + 1]};
+        } else {
+          offset[p] = Pair{v.offset[i], 0.0};
+          slope[p] = Pair{v.slope[i], 0.0};
+          base[p] = Pair{v.base[i], 0.0};
+        }
       }
+      RANDOB = v.upper;
+      RANDUN = v.lower;
+    } else {
+      const std::array<uint8_t, 8>& entry = layout.entries[at];
+      Pair lo[NP];
+      Pair lower2{}, upper2{};
+#pragma GCC unroll 4
+      for (size_t p = 0; p < NP; ++p) {
+        const size_t i = 2 * p, j = i + 1 < static_cast<size_t>(NF) ? i + 1 : i;
+        const size_t li = entry[i], lj = entry[j];
+        const double* Xi = t.X[i];
+        const double* Xj = t.X[j];
+        lo[p] = Pair{Xi[li - 2], Xj[lj - 2]};
+        const Pair hi = {Xi[li - 1], Xj[lj - 1]};
+        slope[p] = i == j ? Pair{t.M[i][li - 1], 0.0} : Pair{t.M[i][li - 1], t.M[j][lj - 1]};
+        base[p] = i == j ? Pair{t.Y[i][li - 2], 0.0} : Pair{t.Y[i][li - 2], t.Y[j][lj - 2]};
+        // The layout's points are finite numbers: the largest and the
+        // smallest of them are the same in any order, here two at a time.
+        if (p == 0) {
+          lower2 = lo[p];
+          upper2 = hi;
+        } else {
+          lower2 = lower2 < lo[p] ? lo[p] : lower2;
+          upper2 = hi < upper2 ? hi : upper2;
+        }
+      }
+      double upper = std::min(kFar, std::min(upper2[0], upper2[1]));
+      double lower = std::max(-kFar, std::max(lower2[0], lower2[1]));
+      if (upper - lower < kMinWidth) upper = lower + kMinWidth;
+      RANDOB = upper;
+      RANDUN = lower;
+      const Pair R = {RANDUN, RANDUN};
+#pragma GCC unroll 4
+      for (size_t p = 0; p < NP; ++p) offset[p] = R - lo[p];
     }
-    double upper = std::min(kFar, std::min(upper2[0], upper2[1]));
-    double lower = std::max(-kFar, std::max(lower2[0], lower2[1]));
-    if (upper - lower < kMinWidth) upper = lower + kMinWidth;
-    RANDOB = upper;
-    RANDUN = lower;
     // The line dS/dt = C1 - C2 S within it.
     double C1 = L0, C2 = 0.0;
     const Pair R = {RANDUN, RANDUN};
 #pragma GCC unroll 4
     for (size_t p = 0; p < NP; ++p) {
       const Pair m = scale[p] * slope[p];
-      const Pair f = base[p] * scale[p] + (R - lo[p]) * m;
+      const Pair f = base[p] * scale[p] + offset[p] * m;
       MAKFUN[p] = m;
       FUNGUN[p] = f;
       const Pair a = sign[p] * (f - m * R);
@@ -1123,17 +1199,19 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
       V_F += v[k];
     }
   }
-  double V_Lp = 0.0;
-  if (terms.load_flag) {
-    const double Tp = ended_empty ? T : static_cast<double>(dt);
-    for (size_t k = 0; k < nb; ++k) {
-      const double v = terms.BELA[k] * Tp * terms.VORZZREI[k];
-      out.load_volume_sum += v;
-      V_Lp += v;
+  if (out.sums) {
+    double V_Lp = 0.0;
+    if (terms.load_flag) {
+      const double Tp = ended_empty ? T : static_cast<double>(dt);
+      for (size_t k = 0; k < nb; ++k) {
+        const double v = terms.BELA[k] * Tp * terms.VORZZREI[k];
+        out.load_volume_sum += v;
+        V_Lp += v;
+      }
     }
+    out.fun_volume_sum += V_F;
+    out.residual = S_end - (S0 + V_Lp + V_F);
   }
-  out.fun_volume_sum += V_F;
-  out.residual = S_end - (S0 + V_Lp + V_F);
   S_io = S0;
   S_end_io = S_end;
   out.limit_flag = limit_flag;

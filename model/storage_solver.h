@@ -94,11 +94,27 @@ struct StorageLayout {
   std::array<int32_t, kMaxFunctions> counts{};  // the points of each function it was made of
   std::vector<double> points;                   // every function's points, ascending, each once
   std::vector<std::array<uint8_t, 8>> entries;  // points.size() + 2 entries
+  // The values of the tables at every entry, where they were added
+  // (storage_layout_add_values): the common interval and the segment of
+  // each function in one block of three cache lines, read in place of the
+  // scattered tables. A layout with values serves only the tables it was
+  // made of.
+  struct alignas(64) Segments {
+    double lower = 0.0, upper = 0.0;             // the common interval (at least 1e-6 wide)
+    std::array<double, kMaxFunctions> offset{};  // lower less each function's lower point
+    std::array<double, kMaxFunctions> slope{};   // each function's slope
+    std::array<double, kMaxFunctions> base{};    // each function's value at its lower point
+    uint8_t below = 0;                           // the entry's last byte, in the block's spare bytes
+  };
+  std::vector<Segments> values;  // none, or one per entry
 };
 // Makes the layout of the NFUN functions of the tables; false (and an
 // empty layout) where they do not fit one.
 bool storage_layout_make(StorageLayout& layout, int32_t NFUN, std::span<const int32_t> ANZSTZ,
                          const StorageTables& tables);
+// Adds the values of the tables the layout was made of (the same tables,
+// unchanged since); false (and none added) where there is no layout.
+bool storage_layout_add_values(StorageLayout& layout, const StorageTables& tables);
 
 // The terms of the balance: NB loads and NFUN tabulated functions of the
 // volume. BELA holds the NB load rates [volume/s] and then the NFUN flow
@@ -115,8 +131,8 @@ struct StorageTerms {
   std::span<const int32_t> VORZFUN{};   // sign of each function
   const StorageTables* tables = nullptr;
   std::span<const double> BELA{}, BELAX{};
-  // The layout of these tables and counts (made by storage_layout_make
-  // after the tables were last changed), or none. With a layout of the
+  // The layout of these tables and counts (made by storage_layout_make,
+  // and its values added, after the tables were last changed), or none. With a layout of the
   // call's NFUN functions and every axis scale 1, a call that is no
   // reservoir's, without the explicit flag and the test table, searches
   // its intervals in it.
@@ -132,6 +148,9 @@ struct StorageResults {
   double fun_volume_sum = 0.0;   // [volume] added to: the functions' volume of the step
   double load_volume_sum = 0.0;  // [volume] added to: the loads' volume of the step
   double residual = 0.0;         // [volume] S end - (S0 + loads + functions)
+  // false: the caller reads neither the two sums nor the residual, which a
+  // call with a layout then leaves as they are.
+  bool sums = true;
 };
 
 // One storage over one step. S is the running volume during the call and

@@ -100,9 +100,11 @@ void test_line(const EflStepArgs& a, int32_t k, const EFL_RECORD& h, double w0, 
 }
 
 // Asks the memory for what the next hydrotope's step reads: its soil-layer
-// objects (their function tables) and its record. The step of one
-// hydrotope is long enough for them to arrive; without this the soil
-// step waits for each table in turn.
+// objects and its record. The step of one hydrotope is long enough for
+// them to arrive; without this the soil step waits for each object in
+// turn. Of a soil-layer object the step reads the scales and counts
+// behind the function tables: the solve takes the tables' values from the
+// layout the layers share.
 void prefetch_next(const EflStepArgs& a, int32_t k) {
   if (k > a.nslot) return;
   const EFL_RECORD* slot = EFL_GET(a.ifirst + k - 1);
@@ -111,7 +113,10 @@ void prefetch_next(const EflStepArgs& a, int32_t k) {
   if (h == nullptr) return;
   prefetch_bytes(h, sizeof(EFL_RECORD));
   for (int32_t l = 0; l < std::clamp(h->NLAYER, 0, BF_STEP_MAX_LAYERS); ++l)
-    if (const BODSCH_RECORD* o = BODSCH_GET(h->BODSCHID[at(l)])) prefetch_bytes(o, sizeof(BODSCH_RECORD));
+    if (const BODSCH_RECORD* o = BODSCH_GET(h->BODSCHID[at(l)])) {
+      const char* from = reinterpret_cast<const char*>(&o->SKALX);
+      prefetch_bytes(from, static_cast<size_t>(reinterpret_cast<const char*>(o + 1) - from));
+    }
   // The rating table of a flow-network hydrotope's surface storage.
   if (const EFL_CSTABLE* t = a.network ? h->CSPTR.get() : nullptr) {
     prefetch_bytes(t, sizeof(EFL_CSTABLE));

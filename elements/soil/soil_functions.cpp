@@ -56,24 +56,29 @@ void add_tail(std::span<double> X, int32_t& n, double gpv) {
   X[at(++n)] = gpv * 1.0201;
 }
 
-// The layout of the layer's seven functions, shared with every layer of
-// the same counts and points (those are all a layout is made of); none
+// The layout of the layer's seven functions with their values, shared
+// with every layer of the same counts, points, values and slopes (a layer
+// of the same soil reads the same block, which stays in the cache); none
 // where the tables do not fit one.
 std::shared_ptr<const StorageLayout> bf_shared_layout(const BODSCH_RECORD& o) {
   // The key is formed in one buffer kept between calls: functions rebuilt
   // within the time loop find their layout without an allocation.
   std::string& key = soil_state().layout_key;
   key.assign(reinterpret_cast<const char*>(o.NSTZ_CALC.data()), BF_NFKT * sizeof(int32_t));
-  for (size_t f = 0; f < static_cast<size_t>(BF_NFKT); ++f) {
-    const size_t n = static_cast<size_t>(std::clamp(o.NSTZ_CALC[f], 0, BF_NSTZ_MAX));
-    key.append(reinterpret_cast<const char*>(o.X[f].data()), n * sizeof(double));
+  for (const BODSCH_RECORD::FunctionTable* table : {&o.X, &o.Y, &o.M}) {
+    for (size_t f = 0; f < static_cast<size_t>(BF_NFKT); ++f) {
+      const size_t n = static_cast<size_t>(std::clamp(o.NSTZ_CALC[f], 0, BF_NSTZ_MAX));
+      key.append(reinterpret_cast<const char*>((*table)[f].data()), n * sizeof(double));
+    }
   }
   auto& layouts = soil_state().layouts;
   if (const auto found = layouts.find(key); found != layouts.end() && found->second != nullptr) return found->second;
   std::shared_ptr<const StorageLayout>& shared = layouts[key];
   if (shared == nullptr) {
     auto made = std::make_shared<StorageLayout>();
-    if (!storage_layout_make(*made, BF_NFKT, o.NSTZ_CALC, bf_layer_tables(o))) return nullptr;
+    const StorageTables tables = bf_layer_tables(o);
+    if (!storage_layout_make(*made, BF_NFKT, o.NSTZ_CALC, tables) || !storage_layout_add_values(*made, tables))
+      return nullptr;
     shared = std::move(made);
   }
   return shared;
@@ -272,7 +277,7 @@ bool bf_solve_layer(std::string_view kensys, std::string_view aktdatum, int32_t 
                     const StorageTerms& terms, double start, double& end, BfRates& proz) {
   double s = start, s_end = start;
   const StorageStep call{.KENSYS = kensys, .kind = 20, .AKTDATUM = aktdatum, .dt = step, .capacity = o.capacity};
-  StorageResults results{.PROZMIT = proz};
+  StorageResults results{.PROZMIT = proz, .sums = false};
   const int32_t rc = STORAGE_ROUTE(call, terms, s, s_end, results);
   if ((rc & 1) != 0) return false;
   end = s_end;

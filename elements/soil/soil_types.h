@@ -97,8 +97,8 @@ struct BODSCH_RECORD {
   std::array<int32_t, BF_NTERMS> NSTZ_CALC{};
   bool ISRECALC = false;     // the functions must be built before the next solution
   std::array<bool, BF_NFKT> ISSETFKT{};
-  // The intervals of the seven functions, made with them; layers with the
-  // same points share one.
+  // The intervals of the seven functions and their values, made with them;
+  // layers with the same tables share one.
   std::shared_ptr<const StorageLayout> layout;
 
   // The points of function f (1..7) as the solver reads them.
@@ -121,7 +121,8 @@ struct SoilState {
   bool initialised = false;
   // The soil-profile file as it was opened, for the messages about a profile.
   std::string bod_file;
-  // The layouts of the layers' functions by their counts and points.
+  // The layouts of the layers' functions by their counts, points, values
+  // and slopes.
   std::unordered_map<std::string, std::shared_ptr<const StorageLayout>> layouts;
   std::string layout_key;  // the buffer in which a layout's key is formed
 };

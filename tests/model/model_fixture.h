@@ -80,6 +80,7 @@ struct Storage {
   bool load = false, explicit_flag = false;
   double capacity = 1e12, S = 0.0;
   const StorageLayout* layout = nullptr;  // the tables' layout handed to the call
+  bool sums = true;                       // the call forms the sums and the residual
   // Outputs.
   double S_end = 0.0, fun_sum = 0.0, load_sum = 0.0, residual = 0.0;
   int32_t limit = 0;
@@ -127,7 +128,7 @@ struct Storage {
   // One call with the caller's step and terms; the results land in the
   // members as a call by parts would leave them.
   int32_t route_with(const StorageStep& step, const StorageTerms& terms) {
-    StorageResults out{limit, PROZMIT, fun_sum, load_sum, residual};
+    StorageResults out{limit, PROZMIT, fun_sum, load_sum, residual, sums};
     const int32_t rc = STORAGE_ROUTE(step, terms, S, S_end, out);
     limit = out.limit_flag;
     fun_sum = out.fun_volume_sum;

@@ -460,25 +460,43 @@ TEST_F(StorageSolver, ALayoutOfTheIntervalsGivesTheSearchsBits) {
           // Volumes on support points (nudged on), between them, below the
           // first points, empty and beyond the last point.
           for (const double s0 : {0.0, 1e-7, 7.0, 10.0, 20.0, 99.5, 100.0, 150.0, 333.3, 499.9, 500.0, 650.0}) {
-            Storage a({load}, sets[set], signs), b({load}, sets[set], signs);
-            a.kind = b.kind = kind;
-            a.capacity = b.capacity = capacity;
-            StorageLayout layout;
-            ASSERT_TRUE(storage_layout_make(layout, 7, b.ANZSTZ, b.tables));
-            b.layout = &layout;
-            const int32_t rc_a = a.route(s0);
-            const int32_t steps_a = storage_solver_state().substeps;
-            const int32_t rc_b = b.route(s0);
-            const std::string at = "set " + std::to_string(set) + " kind " + std::to_string(kind) + " load " +
-                                   std::to_string(load) + " start " + std::to_string(s0);
-            ASSERT_EQ(rc_a, rc_b) << at;
-            EXPECT_EQ(steps_a, storage_solver_state().substeps) << at;
-            EXPECT_EQ(a.limit, b.limit) << at;
-            for (const auto& [x, y] : {std::pair{a.S_end, b.S_end}, {a.S, b.S}, {a.residual, b.residual}, {a.fun_sum, b.fun_sum}, {a.load_sum, b.load_sum}})
-              EXPECT_EQ(bits(x), bits(y)) << at;
-            for (size_t i = 0; i < 7; ++i) EXPECT_EQ(bits(a.PROZMIT[i]), bits(b.PROZMIT[i])) << at << " function " << i + 1;
-            if (steps_a > loops * (kind == 20 ? 5 : 75)) ++limited;
-            if (a.S_end >= (kind == 3 ? 100.0 : 2.0) * capacity) ++overflowed;
+            // The layout alone, with the values of its tables, and with
+            // them for a caller that reads no sums (which stay at 0).
+            for (const int form : {0, 1, 2}) {
+              const bool values = form > 0;
+              Storage a({load}, sets[set], signs), b({load}, sets[set], signs);
+              a.kind = b.kind = kind;
+              a.capacity = b.capacity = capacity;
+              StorageLayout layout;
+              ASSERT_TRUE(storage_layout_make(layout, 7, b.ANZSTZ, b.tables));
+              if (values) {
+                ASSERT_TRUE(storage_layout_add_values(layout, b.tables));
+              }
+              b.layout = &layout;
+              b.sums = form < 2;
+              const int32_t rc_a = a.route(s0);
+              const int32_t steps_a = storage_solver_state().substeps;
+              const int32_t rc_b = b.route(s0);
+              const std::string at = "set " + std::to_string(set) + " kind " + std::to_string(kind) + " load " +
+                                     std::to_string(load) + " start " + std::to_string(s0) +
+                                     (values ? " with values" : "") + (b.sums ? "" : " without sums");
+              ASSERT_EQ(rc_a, rc_b) << at;
+              EXPECT_EQ(steps_a, storage_solver_state().substeps) << at;
+              EXPECT_EQ(a.limit, b.limit) << at;
+              for (const auto& [x, y] : {std::pair{a.S_end, b.S_end}, {a.S, b.S}})
+                EXPECT_EQ(bits(x), bits(y)) << at;
+              if (b.sums) {
+                for (const auto& [x, y] : {std::pair{a.residual, b.residual}, {a.fun_sum, b.fun_sum}, {a.load_sum, b.load_sum}})
+                  EXPECT_EQ(bits(x), bits(y)) << at;
+              } else {
+                EXPECT_EQ(b.residual, 0.0) << at;
+                EXPECT_EQ(b.fun_sum, 0.0) << at;
+                EXPECT_EQ(b.load_sum, 0.0) << at;
+              }
+              for (size_t i = 0; i < 7; ++i) EXPECT_EQ(bits(a.PROZMIT[i]), bits(b.PROZMIT[i])) << at << " function " << i + 1;
+              if (steps_a > loops * (kind == 20 ? 5 : 75)) ++limited;
+              if (a.S_end >= (kind == 3 ? 100.0 : 2.0) * capacity) ++overflowed;
+            }
           }
         }
       }
@@ -515,6 +533,34 @@ TEST_F(StorageSolver, LayoutEntriesAndTheTablesThatHaveNone) {
     EXPECT_EQ(layout.entries[k][1], expected[k][1]) << k;
     EXPECT_EQ(layout.entries[k][7], expected[k][2]) << k;
   }
+  // The values of each entry: the common interval, RANDUN less each lower
+  // point, the slopes (1/10 and 1/20 of the first function, 1/5, 1/10 and
+  // 1/20 of the second) and the values at the lower points.
+  ASSERT_TRUE(storage_layout_add_values(layout, s.tables));
+  struct Values {
+    double lower, upper, offset1, offset2, slope1, slope2, base1, base2;
+  };
+  const Values first{5, 10, 5, 0, 0.1, 0.2, 0, 0};    // segments 0..10 and 5..10
+  const Values middle{10, 20, 0, 0, 0.05, 0.1, 1, 1};  // 10..30 and 10..20
+  const Values last{20, 30, 10, 0, 0.05, 0.05, 1, 2};  // 10..30 and 20..40
+  const std::vector<Values> values = {first, first, first, middle, last, last, last, first};
+  ASSERT_EQ(layout.values.size(), values.size());
+  for (size_t k = 0; k < values.size(); ++k) {
+    const StorageLayout::Segments& v = layout.values[k];
+    const Values& e = values[k];
+    EXPECT_EQ(v.lower, e.lower) << k;
+    EXPECT_EQ(v.upper, e.upper) << k;
+    EXPECT_EQ(v.offset[0], e.offset1) << k;
+    EXPECT_EQ(v.offset[1], e.offset2) << k;
+    EXPECT_EQ(v.slope[0], e.slope1) << k;
+    EXPECT_EQ(v.slope[1], e.slope2) << k;
+    EXPECT_EQ(v.base[0], e.base1) << k;
+    EXPECT_EQ(v.base[1], e.base2) << k;
+    EXPECT_EQ(v.below, expected[k][2]) << k;
+  }
+  StorageLayout none;
+  EXPECT_FALSE(storage_layout_add_values(none, s.tables));
+  EXPECT_TRUE(none.values.empty());
 
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {

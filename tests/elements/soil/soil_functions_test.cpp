@@ -187,6 +187,16 @@ TEST_F(SoilFunctions, TheLayoutMadeWithTheFunctionsGivesTheSolversBits) {
   ASSERT_TRUE(bf_build_layer_functions(thicker, deeper));
   EXPECT_EQ(o_.layout, same.layout);
   EXPECT_NE(o_.layout, thicker.layout);
+  // The layout holds the values of the tables: a layer of the same points
+  // and other rates has its own.
+  BODSCH_RECORD quicker;
+  BfLayerFunctionInput faster = layer(1);
+  faster.kfexx *= 2.0;
+  ASSERT_TRUE(bf_build_layer_functions(quicker, faster));
+  ASSERT_NE(quicker.layout, nullptr);
+  EXPECT_EQ(quicker.layout->points, o_.layout->points);
+  EXPECT_NE(quicker.layout, o_.layout);
+  EXPECT_EQ(o_.layout->values.size(), o_.layout->entries.size());
   // A build that fails leaves no layout.
   BfLayerFunctionInput bad = layer(1);
   bad.gpv = bad.wp;
