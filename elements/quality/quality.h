@@ -42,7 +42,9 @@ using QualCode = FixedText<4>;
 // The element quality record of one substance at one element. What every
 // step reads of it comes first (the kind, the flags, the current pairs and
 // the first reactor), so that a pass over the records touches few lines of
-// each. A record begins a cache line.
+// each; the pairs lie side by side from QZU to CREAC, so that the commit at
+// the end of a step runs over them in one sweep. A record begins a cache
+// line.
 struct alignas(64) QUAL_ELEM_RECORD {
   int32_t KSYS = 0;        // element-kind code
   bool LQUALSET = false;   // the outflow quality of the current step has been set
@@ -75,6 +77,9 @@ struct alignas(64) QUAL_ELEM_RECORD {
   FixedText<4> KENSYS;
   FixedText<23> NAMSYS;
 };
+// The pairs of a record from QZU to CREAC.
+inline constexpr size_t QUAL_NPAIRS = 6 + 3 * QUAL_NAB_MAX + 2 * QUAL_NREAC_MAX;
+
 // One substance.
 struct QUALPAR_ENTRY {
   std::vector<QUAL_ELEM_RECORD*> PTRSYS;  // its record of every element; empty for inactive substances
@@ -146,6 +151,7 @@ struct QualValueCopy {
   uint32_t at = 0;      // its place in the state values: its slot - 1
 };
 struct QualKindValues {
+  // The first n copies are the values; the ones after repeat the last.
   std::array<QualValueCopy, QUAL_NKEYS_ALL> copy{};
   int32_t n = 0;
   int32_t max_slot = 0;  // the largest slot among them; 0 none

@@ -96,6 +96,10 @@ const QualValuePlan& make_value_plan(QualityState& st) {
       kv.max_slot = std::max(kv.max_slot, slot);
       ++kv.n;
     }
+    // The copies after the last repeat it, so that the values go over in a
+    // sweep of fixed length: the same value to the same place again.
+    for (int32_t i = kv.n; i > 0 && i < QUAL_NKEYS_ALL; ++i)
+      kv.copy[static_cast<size_t>(i)] = kv.copy[static_cast<size_t>(kv.n - 1)];
   }
   plan.made_for = st.slot;
   plan.made = true;
@@ -120,14 +124,13 @@ inline int32_t qual_values_into(const QualityState& st, const QualValuePlan& pla
   if (ksys < static_cast<uint32_t>(QUAL_NKINDS)) [[likely]] {
     const QualKindValues& kv = plan.kinds[ksys];
     if (static_cast<size_t>(kv.max_slot) <= out.size()) [[likely]] {
+      if (kv.n == 0) return 0;
       const char* base = reinterpret_cast<const char*>(&r);
       float* to = out.data();
-      const QualValueCopy* c = kv.copy.data();
-      const QualValueCopy* const end = c + kv.n;
-      for (; c != end; ++c) {
+      for (const QualValueCopy& c : kv.copy) {
         float v;
-        std::memcpy(&v, base + c->offset, sizeof v);
-        to[c->at] = v;
+        std::memcpy(&v, base + c.offset, sizeof v);
+        to[c.at] = v;
       }
       return kv.n;
     }

@@ -319,6 +319,25 @@ TEST_F(QualityElements, StartMassesGoToTheSubstancesOfTheirCodes) {
   EXPECT_EQ(rec(1, 4).FVOL, (QualPair{0.0f, 0.0f}));
 }
 
+TEST_F(QualityElements, TheCommitTakesEveryPairAndOnlyItsCurrentValue) {
+  // Every pair of two records a current and a previous value of its own,
+  // then the commit: each previous becomes its current, no current moves.
+  std::vector<QualPair*> pairs;
+  for (const int32_t e : {2, 3}) {
+    QUAL_ELEM_RECORD& r = rec(3, e);
+    for (QualPair* p : {&r.QZU, &r.VOL, &r.FVOL, &r.CVOL, &r.CZU, &r.FZU}) pairs.push_back(p);
+    for (auto* arr : {&r.QAB, &r.CAB, &r.FAB})
+      for (QualPair& p : *arr) pairs.push_back(&p);
+    for (auto* arr : {&r.FREAC, &r.CREAC})
+      for (QualPair& p : *arr) pairs.push_back(&p);
+  }
+  ASSERT_EQ(pairs.size(), 2 * (6 + 9 + 24u));
+  for (size_t i = 0; i < pairs.size(); ++i) *pairs[i] = {static_cast<float>(i + 1), -static_cast<float>(i + 1)};
+  ASSERT_TRUE(QUAL_STATE_WRITE(false));
+  for (size_t i = 0; i < pairs.size(); ++i)
+    EXPECT_EQ(*pairs[i], (QualPair{static_cast<float>(i + 1), static_cast<float>(i + 1)})) << i;
+}
+
 TEST_F(QualityElements, TheCommitMakesTheStepFinalAndTheStartPutsCreationValuesBack) {
   QUAL_ELEM_RECORD& r = rec(1, 3);
   r.QZU[0] = 1.0f;
