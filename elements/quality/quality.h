@@ -51,7 +51,6 @@ struct alignas(64) QUAL_ELEM_RECORD {
   bool LOUT = false;       // result-output switch of the element
   bool LTRANS = false;     // the translation buffer exists
   FixedText<3> CMODE{"FRA"};  // how the mixing downstream reads the outflows
-  int32_t NCOMP = 0;
   QualPair QZU{};                              // [m3/s] inflow discharge
   QualPair VOL{};                              // [m3] volume
   QualPair FVOL{};                             // [kg/s] stored mass per step
@@ -65,6 +64,7 @@ struct alignas(64) QUAL_ELEM_RECORD {
   std::array<QualPair, QUAL_NREAC_MAX> CREAC{};  // [mg/l] concentration of reactors 1..12
   // The translation buffer of a translation reach: cells 0..NCOMP [kg/s],
   // cell 0 the load of the current step, cell i the load of i steps before.
+  int32_t NCOMP = 0;
   std::vector<float> PTRCOMP;
   int32_t ISYS = 0;      // position of the element in the flow network
   int32_t NRSYS = 0;     // element number handed over by the creator
