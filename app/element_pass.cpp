@@ -197,6 +197,10 @@ void temperature_values(const TempQualPass& tq, int32_t i) {
 // The element's values of every substance into the substance part of the
 // state vector.
 void quality_values(const TempQualPass& tq, int32_t i, std::span<float> substance) {
+  if (tq.n_substances > 0 && tq.quality->publish_values) {
+    tq.quality->publish_values(i, tq.n_substances, substance);
+    return;
+  }
   for (int32_t s = 1; s <= tq.n_substances; ++s) {
     tq.quality->QUAL_STATEVALUES(s, i, substance);
     ZUST_SETSUBST(s, substance);

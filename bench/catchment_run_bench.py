@@ -22,18 +22,21 @@ binary results and no reaches, time a project of --reservoir-catchments
 catchments (500) of one hydrotope each, without and with a reservoir below
 every catchment (--reservoirs of the generator: 1,000 elements): they report
 the time per element-step and what the reservoirs added per
-reservoir-step. A last run takes that network with 3 substances carried by
-an inflow element (--substances 3): it reports the time per element-step
-and what the water quality added per element-step and per substance.
+reservoir-step. A third project takes that network with 3 substances
+carried by an inflow element (--substances 3): it reports the time per
+element-step and what the water quality added per element-step and per
+substance. The three projects are run --repetitions times, interleaved,
+and their medians compared.
 
 The set-up of --setup-catchments catchments (999) with a reservoir each is
 timed on runs of two steps (median of --repetitions runs). With valgrind at
 hand, callgrind counts the instructions of whole runs of 10 catchments x 20
 hydrotopes over 48 and 96 hourly steps, alone, with a 5-section channel
-below every catchment and with a reservoir below every catchment: the
-difference of the two lengths is the work per step, which gives the
-instructions per hydrotope-step, per reach-step and per reservoir-step,
-counts that the machine's load does not move.
+below every catchment, with a reservoir below every catchment and with
+those reservoirs and 3 substances: the difference of the two lengths is
+the work per step, which gives the instructions per hydrotope-step, per
+reach-step, per reservoir-step and per substance and element-step, counts
+that the machine's load does not move.
 
 With --json the figures are also written to a file, for bench/bench_table.py.
 
@@ -124,7 +127,8 @@ def callgrind_counts(a, fig):
             "--no-storage", "--no-blz"]
     ir = {}
     for label, flags in (("alone", ["--no-reaches", "--no-reservoir"]), ("channels", ["--reaches", "--no-reservoir"]),
-                         ("reservoirs", ["--no-reaches", "--reservoirs"])):
+                         ("reservoirs", ["--no-reaches", "--reservoirs"]),
+                         ("substances", ["--no-reaches", "--reservoirs", "--substances", "3"])):
         for steps in (short, long_):
             work = os.path.join(a.work, "callgrind-%s-%d" % (label, steps))
             generate(work, base + flags + ["--steps", str(steps)])
@@ -133,16 +137,21 @@ def callgrind_counts(a, fig):
         print("callgrind: a run failed, no instruction counts")
         return 1
     steps = long_ - short
-    per_step = {k: (ir[(k, long_)] - ir[(k, short)]) / steps for k in ("alone", "channels", "reservoirs")}
+    per_step = {k: (ir[(k, long_)] - ir[(k, short)]) / steps
+                for k in ("alone", "channels", "reservoirs", "substances")}
     hs = per_step["alone"] / (catchments * hydrotopes)
     reach = (per_step["channels"] - per_step["alone"]) / catchments
     res = (per_step["reservoirs"] - per_step["alone"]) / catchments
+    # The substances' network: the reservoirs' one and the inflow element.
+    subst = (per_step["substances"] - per_step["reservoirs"]) / (2 * catchments + 1) / 3
     note = "callgrind, steps %d to %d" % (short, long_)
     print("callgrind: %d catchments x %d hydrotopes, steps %d to %d: %8.0f instructions per hydrotope-step, "
           "%8.0f per reach-step (5 sections), %8.0f per reservoir-step" % (catchments, hydrotopes, short, long_,
                                                                         hs, reach, res))
+    print("callgrind: %8.0f instructions added per substance and element-step (3 substances, reservoirs)" % subst)
     fig.update({"callgrind_ir_per_hydrotope_step": hs, "callgrind_ir_per_reach_step": reach,
-                "callgrind_ir_per_reservoir_step": res, "callgrind_ir_per_hydrotope_step_note": note,
+                "callgrind_ir_per_reservoir_step": res, "callgrind_ir_per_substance_element_step": subst,
+                "callgrind_ir_per_substance_element_step_note": note, "callgrind_ir_per_hydrotope_step_note": note,
                 "callgrind_ir_per_reach_step_note": note, "callgrind_ir_per_reservoir_step_note": note})
     return 0
 
@@ -257,25 +266,42 @@ def main():
         if rc != 0:
             status = 1
     n = a.reservoir_catchments
-    for label, flags in (("catchments", ["--no-reservoir"]), ("reservoirs", ["--reservoirs"]),
-                         ("3 substances", ["--reservoirs", "--substances", "3"])):
+    cases = (("catchments", ["--no-reservoir"]), ("reservoirs", ["--reservoirs"]),
+             ("3 substances", ["--reservoirs", "--substances", "3"]))
+    works = {}
+    for label, flags in cases:
         work = os.path.join(a.work, "res-" + label.replace(" ", "-"))
         shutil.rmtree(work, ignore_errors=True)
         subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "make_catchment_project.py"), work,
                         "--catchments", str(n), "--hydrotopes", "1", "--steps", str(a.steps), "--no-soil",
                         "--no-storage", "--binary", "--no-reaches"] + flags, check=True)
-        rc, seconds, peak = run_timed(os.path.abspath(a.quelix), work)
+        works[label] = work
+    # The three networks interleaved, --repetitions rounds; medians.
+    runs = {label: [] for label, _ in cases}
+    peaks = {label: 0 for label, _ in cases}
+    codes = {label: 0 for label, _ in cases}
+    for _ in range(a.repetitions):
+        for label, _ in cases:
+            rc, seconds, peak = run_timed(os.path.abspath(a.quelix), works[label])
+            runs[label].append(seconds)
+            peaks[label] = max(peaks[label], peak)
+            codes[label] = codes[label] or rc
+    for label, flags in cases:
+        seconds = statistics.median(runs[label])
+        rc = codes[label]
         elements = n * (2 if "--reservoirs" in flags else 1) + (1 if "--substances" in flags else 0)
         times["res-" + label] = seconds
         print("%-20s total %8.2f s   %8.3f us per element-step (%d elements)   peak memory %8.1f MiB   stop code %d"
-              % ("binary, " + label, seconds, seconds * 1e6 / (elements * a.steps), elements, peak / 1024.0, rc))
+              "   (median of %d interleaved runs: %s)"
+              % ("binary, " + label, seconds, seconds * 1e6 / (elements * a.steps), elements, peaks[label] / 1024.0,
+                 rc, len(runs[label]), ", ".join("%.2f" % t for t in runs[label])))
         if "--substances" in flags:
             added = seconds - times["res-reservoirs"]
             per = added * 1e6 / (elements * a.steps)
             print("%-20s %8.3f us per element-step added by the water quality, %8.3f per substance"
                   % ("", per, per / 3))
             fig["quality_us_per_substance_element_step"] = per / 3
-            fig["quality_us_per_substance_element_step_note"] = "one run each"
+            fig["quality_us_per_substance_element_step_note"] = "medians of %d interleaved runs" % len(runs[label])
         elif "--reservoirs" in flags:
             added = seconds - times["res-catchments"]
             print("%-20s %8.3f us per reservoir-step added" % ("", added * 1e6 / (n * a.steps)))

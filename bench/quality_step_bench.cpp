@@ -3,8 +3,11 @@
 // stored water (a handed-over volume) to its outlets, for 5 substances, in a
 // steady state (the reactor starts at its fixed point) and in a first step
 // from nothing (concentration 0 before); and one step of a cascade of 5
-// reactors. Items are element-substances (reactor-substances for the
-// cascade); allocations per call are reported (none is expected).
+// reactors; an element whose reactor holds nothing and gets nothing, as most
+// elements of a network above the place a substance comes in; and the
+// commit at the end of a step. Items are element-substances
+// (reactor-substances for the cascade, records for the commit); allocations
+// per call are reported (none is expected).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -65,6 +68,33 @@ void element_pass(benchmark::State& state, bool steady) {
   state.SetItemsProcessed(state.iterations() * kSubstances);
 }
 
+// Element 1, nothing upstream, nothing held: 1 m3/s through it.
+void BM_QualityElementEmpty(benchmark::State& state) {
+  build();
+  for (int32_t s = 1; s <= kSubstances; ++s) qx::QUAL_GETREC(s, 1)->FAB[0][0] = 0.0f;
+  const std::array<float, 3> q = {1.0f, 0.0f, 0.0f};
+  const AllocationCount count;
+  for (auto _ : state) {
+    qx::QUAL_MIXINFLOW(1, kDt, 1.0f);
+    qx::QUAL_CALCOUTPUT_ELEM(1, kDt, 1.0f, q);
+    benchmark::DoNotOptimize(qx::QUAL_GETREC(1, 1)->FAB[0][0]);
+  }
+  count.report(state);
+  state.SetItemsProcessed(state.iterations() * kSubstances);
+}
+
+// The commit of the 4 elements' records of every substance.
+void BM_QualityCommit(benchmark::State& state) {
+  build();
+  const AllocationCount count;
+  for (auto _ : state) {
+    qx::QUAL_STATE_WRITE(false);
+    benchmark::DoNotOptimize(qx::QUAL_GETREC(1, 1)->FAB[0][1]);
+  }
+  count.report(state);
+  state.SetItemsProcessed(state.iterations() * kSubstances * 4);
+}
+
 void BM_QualityElementSteady(benchmark::State& state) { element_pass(state, true); }
 void BM_QualityElementFirstStep(benchmark::State& state) { element_pass(state, false); }
 
@@ -92,4 +122,6 @@ void BM_QualityCascade5(benchmark::State& state) {
 BENCHMARK(BM_QualityElementSteady);
 BENCHMARK(BM_QualityElementFirstStep);
 BENCHMARK(BM_QualityCascade5);
+BENCHMARK(BM_QualityElementEmpty);
+BENCHMARK(BM_QualityCommit);
 BENCHMARK_MAIN();

@@ -45,6 +45,11 @@ struct QualityPassOps {
   // into the 22 values of one substance block at their slots; the number of
   // values written.
   std::function<int32_t(int32_t substance, int32_t element, std::span<float> values)> QUAL_STATEVALUES;
+  // The state values of substances 1..n at the element into their blocks
+  // of the state vector, as QUAL_STATEVALUES into `values` and ZUST_SETSUBST
+  // from it substance by substance do, in one call; empty: the pass makes
+  // those calls.
+  std::function<void(int32_t element, int32_t n, std::span<float> values)> publish_values;
   // Loads and concentrations of the element's outflows after its step:
   // inflow and outflows as for TEMP_STEP_OUTFLOW, and for the kinds with a
   // volume the volume their step's budget ends with [m3] (absent for every

@@ -42,8 +42,10 @@ using QualCode = FixedText<4>;
 // The element quality record of one substance at one element. What every
 // step reads of it comes first (the kind, the flags, the current pairs and
 // the first reactor), so that a pass over the records touches few lines of
-// each.
-struct QUAL_ELEM_RECORD {
+// each; the pairs lie side by side from QZU to CREAC, so that the commit at
+// the end of a step runs over them in one sweep. A record begins a cache
+// line.
+struct alignas(64) QUAL_ELEM_RECORD {
   int32_t KSYS = 0;        // element-kind code
   bool LQUALSET = false;   // the outflow quality of the current step has been set
   bool LOUT = false;       // result-output switch of the element
@@ -62,8 +64,8 @@ struct QUAL_ELEM_RECORD {
   std::array<QualPair, QUAL_NREAC_MAX> CREAC{};  // [mg/l] concentration of reactors 1..12
   // The translation buffer of a translation reach: cells 0..NCOMP [kg/s],
   // cell 0 the load of the current step, cell i the load of i steps before.
-  std::vector<float> PTRCOMP;
   int32_t NCOMP = 0;
+  std::vector<float> PTRCOMP;
   int32_t ISYS = 0;      // position of the element in the flow network
   int32_t NRSYS = 0;     // element number handed over by the creator
   int32_t IPARAM = 0;    // integer handed over by the creator (not read)
@@ -75,6 +77,8 @@ struct QUAL_ELEM_RECORD {
   FixedText<4> KENSYS;
   FixedText<23> NAMSYS;
 };
+// The pairs of a record from QZU to CREAC.
+inline constexpr size_t QUAL_NPAIRS = 6 + 3 * QUAL_NAB_MAX + 2 * QUAL_NREAC_MAX;
 
 // One substance.
 struct QUALPAR_ENTRY {
@@ -142,9 +146,13 @@ inline float qual_key_value(const QUAL_ELEM_RECORD& r, QualKey key) { return qua
 // The state values an element of one kind gives: its keys that have a slot,
 // with the slot (1-based), in the kind's key order; made from the slots
 // they were made for, and made again when those change.
+struct QualValueCopy {
+  uint32_t offset = 0;  // the value's byte offset in the record
+  uint32_t at = 0;      // its place in the state values: its slot - 1
+};
 struct QualKindValues {
-  std::array<uint32_t, QUAL_NKEYS_ALL> offset{};  // the value's byte offset in the record
-  std::array<int32_t, QUAL_NKEYS_ALL> slot{};
+  // The first n copies are the values; the ones after repeat the last.
+  std::array<QualValueCopy, QUAL_NKEYS_ALL> copy{};
   int32_t n = 0;
   int32_t max_slot = 0;  // the largest slot among them; 0 none
 };
@@ -254,6 +262,10 @@ int32_t QUAL_STATENAMES(std::span<FixedText<3>, 22> names);
 // The values of substance s at element j at their slots of R4WERT; the
 // number written (0 for s outside 1..count or a substance without records).
 int32_t QUAL_STATEVALUES(int32_t s, int32_t j, std::span<float> R4WERT);
+// For s = 1..n: QUAL_STATEVALUES(s, j, values), then the 22 values of
+// `values` into the block of substance s of the state vector (as
+// ZUST_SETSUBST), in one call per element.
+void qual_publish_values(int32_t j, int32_t n, std::span<float> values);
 
 // --- Run start and step commit -------------------------------------------------
 // Every record back to its creation values, and the links built: the start

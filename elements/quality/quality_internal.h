@@ -1,5 +1,8 @@
 // What the module's files share beside the public operations.
 #pragma once
+#include <cstdint>
+#include <cstring>
+
 #include "elements/quality/quality.h"
 
 namespace qx {
@@ -11,6 +14,13 @@ inline constexpr float QUAL_TINY = 1e-6f;
 // element the outlets of its upstream elements that lead to it, in the
 // order of IZU and then of the outlets. False when there is no memory.
 bool qual_links_build();
+
+// Whether v is +0 (all bits clear): not -0, not a small value.
+inline bool qual_is_plus_zero(float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits == 0;
+}
 
 // Whether the mixing downstream takes the record's outflow loads.
 inline bool qual_mode_fra(const QUAL_ELEM_RECORD& r) { return r.CMODE.full() == "FRA"; }

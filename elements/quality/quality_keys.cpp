@@ -92,11 +92,14 @@ const QualValuePlan& make_value_plan(QualityState& st) {
     for (const QualKey k : qual_kind_keys(ksys)) {
       const int32_t slot = st.slot[static_cast<size_t>(k)];
       if (slot < 1 || kv.n >= QUAL_NKEYS_ALL) continue;
-      kv.offset[static_cast<size_t>(kv.n)] = offset_of(k);
-      kv.slot[static_cast<size_t>(kv.n)] = slot;
+      kv.copy[static_cast<size_t>(kv.n)] = {offset_of(k), static_cast<uint32_t>(slot - 1)};
       kv.max_slot = std::max(kv.max_slot, slot);
       ++kv.n;
     }
+    // The copies after the last repeat it, so that the values go over in a
+    // sweep of fixed length: the same value to the same place again.
+    for (int32_t i = kv.n; i > 0 && i < QUAL_NKEYS_ALL; ++i)
+      kv.copy[static_cast<size_t>(i)] = kv.copy[static_cast<size_t>(kv.n - 1)];
   }
   plan.made_for = st.slot;
   plan.made = true;
@@ -111,31 +114,63 @@ inline const QualValuePlan& value_plan(QualityState& st) {
 
 }  // namespace
 
-int32_t QUAL_STATEVALUES(int32_t s, int32_t j, std::span<float> R4WERT) {
-  const QUAL_ELEM_RECORD* r = QUAL_GETREC(s, j);
-  if (r == nullptr) return 0;
-  QualityState& st = quality_state();
-  if (r->KSYS >= 0 && r->KSYS < QUAL_NKINDS) {
-    const QualKindValues& kv = value_plan(st).kinds[static_cast<size_t>(r->KSYS)];
-    if (static_cast<size_t>(kv.max_slot) <= R4WERT.size()) {
-      const char* base = reinterpret_cast<const char*>(r);
-      float* out = R4WERT.data();
-      for (int32_t i = 0; i < kv.n; ++i) {
+namespace {
+
+// The values of record r at their slots of `out` by the plan; the number
+// written.
+inline int32_t qual_values_into(const QualityState& st, const QualValuePlan& plan, const QUAL_ELEM_RECORD& r,
+                                std::span<float> out) {
+  const uint32_t ksys = static_cast<uint32_t>(r.KSYS);
+  if (ksys < static_cast<uint32_t>(QUAL_NKINDS)) [[likely]] {
+    const QualKindValues& kv = plan.kinds[ksys];
+    if (static_cast<size_t>(kv.max_slot) <= out.size()) [[likely]] {
+      if (kv.n == 0) return 0;
+      const char* base = reinterpret_cast<const char*>(&r);
+      float* to = out.data();
+      for (const QualValueCopy& c : kv.copy) {
         float v;
-        std::memcpy(&v, base + kv.offset[static_cast<size_t>(i)], sizeof v);
-        out[kv.slot[static_cast<size_t>(i)] - 1] = v;
+        std::memcpy(&v, base + c.offset, sizeof v);
+        to[c.at] = v;
       }
       return kv.n;
     }
   }
   int32_t n = 0;
-  for (const QualKey k : qual_kind_keys(r->KSYS)) {
+  for (const QualKey k : qual_kind_keys(r.KSYS)) {
     const int32_t slot = st.slot[static_cast<size_t>(k)];
-    if (slot < 1 || static_cast<size_t>(slot) > R4WERT.size()) continue;
-    R4WERT[static_cast<size_t>(slot - 1)] = qual_key_value(*r, k);
+    if (slot < 1 || static_cast<size_t>(slot) > out.size()) continue;
+    out[static_cast<size_t>(slot - 1)] = qual_key_value(r, k);
     ++n;
   }
   return n;
+}
+
+}  // namespace
+
+int32_t QUAL_STATEVALUES(int32_t s, int32_t j, std::span<float> R4WERT) {
+  const QUAL_ELEM_RECORD* r = QUAL_GETREC(s, j);
+  if (r == nullptr) return 0;
+  QualityState& st = quality_state();
+  return qual_values_into(st, value_plan(st), *r, R4WERT);
+}
+
+void qual_publish_values(int32_t j, int32_t n, std::span<float> values) {
+  QualityState& st = quality_state();
+  const QualValuePlan& plan = value_plan(st);
+  StateVectorState& zs = state_vector_state();
+  constexpr size_t per = static_cast<size_t>(ZUST_SUBSTANCE_VALUES);
+  // A substance without a record leaves `values` as the one before left it,
+  // and its block takes them so.
+  for (int32_t s = 1; s <= n; ++s) {
+    if (const QUAL_ELEM_RECORD* r = QUAL_GETREC(s, j)) qual_values_into(st, plan, *r, values);
+    if (s > zs.NSUBST) continue;
+    float* block = zs.M_R4STOFF2D.data() + static_cast<size_t>(s - 1) * per;
+    if (values.size() >= per) {
+      std::memcpy(block, values.data(), per * sizeof(float));
+    } else {
+      std::copy_n(values.begin(), values.size(), block);
+    }
+  }
 }
 
 }  // namespace qx

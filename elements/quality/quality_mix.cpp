@@ -2,6 +2,7 @@
 // water and the split of its loads to the outlets; the start masses.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "elements/quality/quality.h"
 #include "elements/quality/quality_internal.h"
@@ -131,6 +132,11 @@ void QUAL_CALCOUTPUT_ELEM(int32_t e, int32_t dt, float q_in, std::span<const flo
   // Every outlet takes part under its own number, connected or not: water
   // that leaves by an outlet leading nowhere takes its substance with it.
   const float qsum = q[0] + q[1] + q[2];
+  const float fdt = static_cast<float>(dt);
+  // The outlet loads of a reactor that stays empty: its concentration 0
+  // carried off by each outlet's water, made once for all substances.
+  std::array<float, 3> empty_loads{};
+  bool empty_made = false;
   for (size_t a = 0; a < na; ++a) {
     QUAL_ELEM_RECORD& r = rec[a];
     if (r.LQUALSET) continue;
@@ -141,6 +147,19 @@ void QUAL_CALCOUTPUT_ELEM(int32_t e, int32_t dt, float q_in, std::span<const flo
     }
     const float v = volume ? *volume : std::max(0.0f, (q_in - qsum) * static_cast<float>(dt) + r.VOL[1]);
     r.VOL[0] = v;
+    if (dt > 0 && qual_is_plus_zero(r.FREAC[0][1]) && qual_is_plus_zero(r.CREAC[0][1]) &&
+        qual_is_plus_zero(r.FZU[0])) {
+      // Nothing held and nothing coming in: the reactor ends the step empty
+      // at concentration 0, which is what its mixing gives for these values.
+      if (!empty_made) {
+        for (size_t j = 0; j < 3; ++j) empty_loads[j] = (1000.0f * fdt * q[j]) * 0.0f / 1.0e6f / fdt;
+        empty_made = true;
+      }
+      r.FVOL[0] = r.FREAC[0][0] = 0.0f;
+      r.CVOL[0] = r.CREAC[0][0] = 0.0f;
+      for (size_t j = 0; j < 3; ++j) r.FAB[j][0] = empty_loads[j];
+      continue;
+    }
     float f_new = 0.0f, c_new = 0.0f;
     std::array<float, 3> loads{};
     QUAL_MIXREACTOR(dt, q_in, 3, q, v, r.FREAC[0][1], r.CREAC[0][1], r.FZU[0], f_new, c_new, loads);

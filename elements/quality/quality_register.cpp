@@ -54,6 +54,7 @@ void register_quality(TemperatureQualityOps& ops, ModuleObjectOps& module, Modul
   module.STATE_WRITE = [](bool write_now, double, double) { return QUAL_STATE_WRITE(write_now); };
   module.STATE_READ = QUAL_STATE_IO;
   pass.QUAL_STATEVALUES = QUAL_STATEVALUES;
+  pass.publish_values = qual_publish_values;
   // The inflow elements' substances, references, concentrations and loads.
   inflow_quality_ops() = {QUALPAR_FIND_KNG, QUAL_SETREFERENCE, QUAL_SETCONC, QUAL_SETLOAD};
   // The reservoirs' start concentrations for the start masses.

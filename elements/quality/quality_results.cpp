@@ -154,9 +154,12 @@ bool QUAL_OUTVALUES(DATE_VALUE date, std::string_view date_text, int32_t) {
     float* out = obj->R4VALEXTERN.data();
     size_t k = 0;
     const QUAL_ELEM_RECORD* records = st.records.data();
+    // The columns follow the elements: when the last one's record is in
+    // the block, so are all.
+    const bool all_in = count >= 1 && cols[count - 1].first + slot < st.records.size();
     for (; k < count; ++k) {
       const size_t at = cols[k].first + slot;
-      if (at >= st.records.size()) break;
+      if (!all_in && at >= st.records.size()) break;
       float v;
       std::memcpy(&v, reinterpret_cast<const char*>(records + at) + cols[k].offset, sizeof v);
       // A value that is not a finite number fails the step, naming the

@@ -2,9 +2,13 @@
 // values, the links, the start masses of reservoirs), the end-of-step commit
 // and the module's registration in the tables of the network.
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "elements/quality/quality.h"
 #include "elements/quality/quality_internal.h"
@@ -101,26 +105,69 @@ void QUAL_STARTMASSES(bool state_was_read) {
   }
 }
 
+namespace {
+
+// Where the pairs of a record begin [bytes from its start], and whether
+// they lie side by side up to the end of CREAC as the record declares them.
+struct QualPairSweep {
+  size_t first = 0;
+  bool contiguous = false;
+};
+
+QualPairSweep qual_pair_sweep() {
+  const QUAL_ELEM_RECORD probe;
+  const char* base = reinterpret_cast<const char*>(&probe);
+  const size_t first = static_cast<size_t>(reinterpret_cast<const char*>(probe.QZU.data()) - base);
+  const size_t end = static_cast<size_t>(reinterpret_cast<const char*>(probe.CREAC.data() + QUAL_NREAC_MAX) - base);
+  return {first, end - first == QUAL_NPAIRS * sizeof(QualPair)};
+}
+
+// previous := current for the QUAL_NPAIRS pairs at p, two pairs at a time
+// where the processor has four-float registers.
+inline void qual_commit_pairs(char* p) {
+  constexpr size_t n = QUAL_NPAIRS;
+  size_t i = 0;
+#if defined(__SSE__)
+#pragma GCC unroll 20
+  for (; i + 2 <= n; i += 2) {
+    float* f = reinterpret_cast<float*>(p + i * sizeof(QualPair));
+    const __m128 v = _mm_loadu_ps(f);
+    _mm_storeu_ps(f, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 0, 0)));
+  }
+#endif
+  for (; i < n; ++i) {
+    char* pair = p + i * sizeof(QualPair);
+    std::memcpy(pair + sizeof(float), pair, sizeof(float));
+  }
+}
+
+}  // namespace
+
 bool QUAL_STATE_WRITE(bool write_now) {
   QualityState& st = quality_state();
+  static const QualPairSweep sweep = qual_pair_sweep();
   const auto commit = [](QualPair& p) { p[1] = p[0]; };
   for (QUAL_ELEM_RECORD& r : st.records) {
-    commit(r.QZU);
-    commit(r.CZU);
-    commit(r.FZU);
-    commit(r.FVOL);
-    commit(r.CVOL);
-    commit(r.VOL);
-    for (size_t j = 0; j < 3; ++j) {
-      commit(r.QAB[j]);
-      commit(r.CAB[j]);
-      commit(r.FAB[j]);
+    if (sweep.contiguous) [[likely]] {
+      qual_commit_pairs(reinterpret_cast<char*>(&r) + sweep.first);
+    } else {
+      commit(r.QZU);
+      commit(r.CZU);
+      commit(r.FZU);
+      commit(r.FVOL);
+      commit(r.CVOL);
+      commit(r.VOL);
+      for (size_t j = 0; j < 3; ++j) {
+        commit(r.QAB[j]);
+        commit(r.CAB[j]);
+        commit(r.FAB[j]);
+      }
+      for (size_t j = 0; j < QUAL_NREAC_MAX; ++j) {
+        commit(r.FREAC[j]);
+        commit(r.CREAC[j]);
+      }
     }
-    for (size_t j = 0; j < QUAL_NREAC_MAX; ++j) {
-      commit(r.FREAC[j]);
-      commit(r.CREAC[j]);
-    }
-    if (r.LTRANS && r.NCOMP >= 1 && r.PTRCOMP.size() > static_cast<size_t>(r.NCOMP))
+    if (r.LTRANS && r.NCOMP >= 1 && r.PTRCOMP.size() > static_cast<size_t>(r.NCOMP)) [[unlikely]]
       for (size_t i = static_cast<size_t>(r.NCOMP); i >= 1; --i) r.PTRCOMP[i] = r.PTRCOMP[i - 1];
   }
   return write_now ? QUAL_STATE_IO() : true;

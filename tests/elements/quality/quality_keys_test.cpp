@@ -188,6 +188,65 @@ TEST_F(QualityKeys, StateValuesFollowTheKind) {
   EXPECT_EQ(QUAL_GETPAR(2)->KENNUNG.view(), "PO4");
 }
 
+TEST_F(QualityKeys, OnePublicationPerElementGivesTheBlocksOfTheCallsPerSubstance) {
+  // Three substances, the second not computed; the state vector holds two
+  // blocks, so the third has none. Per element the publication must leave
+  // the blocks and the buffer as QUAL_STATEVALUES and ZUST_SETSUBST do one
+  // substance after the other: the second block takes what the first
+  // substance left in the buffer.
+  read_catalogue();
+  ASSERT_TRUE(ZUST_ALLOCATE(2));
+  QUAL_STATEIDX();
+  build({"NO3", "PO4", "SO4"}, {{.ksys = KSYS_EZG}, {.ksys = KSYS_TAL}, {.ksys = KSYS_GRW}}, {true, false, true});
+  for (int32_t e = 1; e <= 3; ++e)
+    for (const int32_t s : {1, 3}) {
+      QUAL_ELEM_RECORD& r = rec(s, e);
+      r.FZU[0] = 1.0f + static_cast<float>(s);
+      r.FAB[0][0] = 3.0f + static_cast<float>(s);
+      r.CAB[0][0] = 6.0f + static_cast<float>(s);
+      r.CVOL[0] = 10.0f + static_cast<float>(s);
+    }
+  const auto blocks = [] {
+    std::array<std::array<float, 22>, 2> b{};
+    for (int32_t j = 1; j <= 2; ++j) ZUST_GETSUBST(j, b[static_cast<size_t>(j - 1)]);
+    return b;
+  };
+  const auto clear = [] {
+    const std::array<float, 22> none{};
+    for (int32_t j = 1; j <= 2; ++j) ZUST_SETSUBST(j, none);
+  };
+  for (const size_t size : {size_t{22}, size_t{13}}) {
+    for (int32_t e = 1; e <= 3; ++e) {
+      SCOPED_TRACE(e);
+      std::array<float, 22> start;
+      for (size_t k = 0; k < start.size(); ++k) start[k] = -1.0f - static_cast<float>(k);
+      clear();
+      std::array<float, 22> one = start;
+      for (int32_t s = 1; s <= 3; ++s) {
+        QUAL_STATEVALUES(s, e, std::span<float>(one.data(), size));
+        ZUST_SETSUBST(s, std::span<const float>(one.data(), size));
+      }
+      const auto expected = blocks();
+      clear();
+      std::array<float, 22> all = start;
+      qual_publish_values(e, 3, std::span<float>(all.data(), size));
+      EXPECT_EQ(blocks(), expected);
+      EXPECT_EQ(all, one);
+    }
+  }
+  // By hand, the catchment (slots 2 F1A, 13 C1A with its keys F1A..F3A,
+  // C1A..C3A): the first block holds substance 1's 4 and 7, the second,
+  // of the substance not computed, the same.
+  clear();
+  std::array<float, 22> buffer{};
+  qual_publish_values(1, 3, buffer);
+  const auto b = blocks();
+  EXPECT_EQ(b[0][1], 4.0f);
+  EXPECT_EQ(b[0][12], 7.0f);
+  EXPECT_EQ(b[1], b[0]);
+  EXPECT_EQ(buffer[1], 6.0f);  // substance 3's F1A is what the buffer ends with
+}
+
 class QualityStateBlock : public test::QualityTest {
  protected:
   static constexpr int32_t kUnit = 77;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -219,6 +221,65 @@ TEST_F(QualityElements, SplitGivesEveryOutletItsLoadUnderItsOwnNumber) {
   EXPECT_FLOAT_EQ(rec(3, 3).FAB[0][0], 9.0f);
 }
 
+// Bits of a float: +0 and -0 differ.
+uint32_t bits_of(float v) {
+  uint32_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+TEST_F(QualityElements, AnElementWithoutSubstanceEndsAsItsReactorGivesIt) {
+  // Nothing held (F and C of the reactor 0 before) and nothing coming in:
+  // the reactor gives C = 0 and F = 0, and each outlet the zero of its
+  // discharge's sign ((1000 dt Q) * 0 / 1e6 / dt: -0 for Q < 0 and for
+  // Q = -0). Every case is also checked bit for bit against the reactor
+  // itself, on its own inputs, and so are the cases that hold or bring
+  // something (a -0 inflow load, a reactor holding a concentration only).
+  const struct {
+    std::array<float, 3> q;
+    std::optional<float> volume;
+    float f_old, c_old, f_in;
+    bool empty;  // the hand results above hold
+  } cases[] = {
+      {{1.5f, 0.0f, 0.0f}, std::nullopt, 0.0f, 0.0f, 0.0f, true},
+      {{0.5f, -0.25f, -0.0f}, std::nullopt, 0.0f, 0.0f, 0.0f, true},
+      {{1.0f, 0.0f, 0.0f}, 3600.0f, 0.0f, 0.0f, 0.0f, true},
+      {{1.0f, 0.5f, 0.0f}, 3600.0f, 0.0f, 0.0f, -0.0f, false},
+      {{1.0f, 0.0f, 0.0f}, 3600.0f, 0.0f, 2.0f, 0.0f, false},
+      {{1.0f, 0.0f, 0.0f}, std::nullopt, 0.01f, 0.0f, 0.0f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.q[1]);
+    QUAL_ELEM_RECORD& r = rec(1, 3);
+    r.FREAC[0][1] = c.f_old;
+    r.CREAC[0][1] = c.c_old;
+    r.FZU[0] = c.f_in;
+    r.VOL[1] = 0.0f;
+    QUAL_CALCOUTPUT_ELEM(3, 3600, 2.0f, c.q, c.volume);
+    const float v = c.volume ? *c.volume : std::max(0.0f, (2.0f - (c.q[0] + c.q[1] + c.q[2])) * 3600.0f);
+    float f_new = -1.0f, c_new = -1.0f;
+    std::array<float, 3> loads{};
+    QUAL_MIXREACTOR(3600, 2.0f, 3, c.q, v, c.f_old, c.c_old, c.f_in, f_new, c_new, loads);
+    EXPECT_EQ(bits_of(r.VOL[0]), bits_of(v));
+    EXPECT_EQ(bits_of(r.FVOL[0]), bits_of(f_new));
+    EXPECT_EQ(bits_of(r.FREAC[0][0]), bits_of(f_new));
+    EXPECT_EQ(bits_of(r.CVOL[0]), bits_of(c_new));
+    EXPECT_EQ(bits_of(r.CREAC[0][0]), bits_of(c_new));
+    for (size_t j = 0; j < 3; ++j) {
+      EXPECT_EQ(bits_of(r.FAB[j][0]), bits_of(loads[j])) << j;
+      EXPECT_EQ(bits_of(r.CAB[j][0]), bits_of(c_new)) << j;
+      if (c.empty) {
+        EXPECT_EQ(bits_of(r.FAB[j][0]), bits_of(std::signbit(c.q[j]) ? -0.0f : 0.0f)) << j;
+        EXPECT_EQ(bits_of(r.CAB[j][0]), 0u) << j;
+      }
+    }
+    if (c.empty) {
+      EXPECT_EQ(bits_of(r.FVOL[0]), 0u);
+      EXPECT_EQ(bits_of(r.CVOL[0]), 0u);
+    }
+  }
+}
+
 TEST_F(QualityElements, ASecondPassOfTheStepChangesNothing) {
   rec(1, 1).FAB[0][0] = 0.01f;
   rec(1, 2).FAB[1][0] = 0.03f;
@@ -256,6 +317,25 @@ TEST_F(QualityElements, StartMassesGoToTheSubstancesOfTheirCodes) {
   quality_state().n = 4;
   EXPECT_FALSE(QUAL_SETSTARTVOL(4, 4, codes, values));
   EXPECT_EQ(rec(1, 4).FVOL, (QualPair{0.0f, 0.0f}));
+}
+
+TEST_F(QualityElements, TheCommitTakesEveryPairAndOnlyItsCurrentValue) {
+  // Every pair of two records a current and a previous value of its own,
+  // then the commit: each previous becomes its current, no current moves.
+  std::vector<QualPair*> pairs;
+  for (const int32_t e : {2, 3}) {
+    QUAL_ELEM_RECORD& r = rec(3, e);
+    for (QualPair* p : {&r.QZU, &r.VOL, &r.FVOL, &r.CVOL, &r.CZU, &r.FZU}) pairs.push_back(p);
+    for (auto* arr : {&r.QAB, &r.CAB, &r.FAB})
+      for (QualPair& p : *arr) pairs.push_back(&p);
+    for (auto* arr : {&r.FREAC, &r.CREAC})
+      for (QualPair& p : *arr) pairs.push_back(&p);
+  }
+  ASSERT_EQ(pairs.size(), 2 * (6 + 9 + 24u));
+  for (size_t i = 0; i < pairs.size(); ++i) *pairs[i] = {static_cast<float>(i + 1), -static_cast<float>(i + 1)};
+  ASSERT_TRUE(QUAL_STATE_WRITE(false));
+  for (size_t i = 0; i < pairs.size(); ++i)
+    EXPECT_EQ(*pairs[i], (QualPair{static_cast<float>(i + 1), static_cast<float>(i + 1)})) << i;
 }
 
 TEST_F(QualityElements, TheCommitMakesTheStepFinalAndTheStartPutsCreationValuesBack) {
