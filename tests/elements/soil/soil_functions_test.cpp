@@ -69,7 +69,8 @@ TEST_F(SoilFunctions, EndNotAboveStartGetsRoomAboveIt) {
     EXPECT_NEAR(X[5] - X[1], 2.0 * 1.0499999523162842, 1e-9) << endex;
     EXPECT_NEAR(X[2] - X[1], 2.0 * 1.0499999523162842 / 5.0, 1e-9) << endex;
     EXPECT_TRUE(bf_build_layer_functions(o_, layer(1)));
-    for (int32_t i = 1; i < o_.NSTZ[1]; ++i) EXPECT_GT(o_.X[1][static_cast<size_t>(i)], o_.X[1][static_cast<size_t>(i - 1)]);
+    const auto& x = o_.tables().X[1];
+    for (int32_t i = 1; i < o_.NSTZ[1]; ++i) EXPECT_GT(x[static_cast<size_t>(i)], x[static_cast<size_t>(i - 1)]);
   }
   // A start above the pore volume leaves no room: the build fails.
   c.BF_FKT_STARTX[0][2] = 2.0;
@@ -89,20 +90,20 @@ TEST_F(SoilFunctions, TranspirationEndOfLayerTwoFollowsTheDepletionFraction) {
   } cases[] = {{0.97, (0.05 * 200000.0 + kWp) * 0.5}, {0.0, kFk * 0.5}, {0.5, (0.5 * 200000.0 + kWp) * 0.5}};
   for (const auto& c : cases) {
     ASSERT_TRUE(bf_build_layer_functions(o_, layer(2, c.p)));
-    EXPECT_NEAR(o_.X[5][5], c.end, 1e-6) << c.p;
+    EXPECT_NEAR(o_.tables().X[5][5], c.end, 1e-6) << c.p;
     // Transpiration rises from 0.17 to 1 at E; only layer 2 transpires.
-    EXPECT_NEAR(o_.Y[5][5], 1.0, 1e-6);
+    EXPECT_NEAR(o_.tables().Y[5][5], 1.0, 1e-6);
     EXPECT_EQ(o_.SKALY_BASIC[5], 1.0);
   }
   // Below layer 1 the infiltration is the exchange with the layer above.
   EXPECT_EQ(o_.NSTZ[0], 5);
-  EXPECT_NEAR(o_.X[0][1], 0.0005, 1e-12);
+  EXPECT_NEAR(o_.tables().X[0][1], 0.0005, 1e-12);
 }
 
 TEST_F(SoilFunctions, OverflowStartsAtThePoreVolume) {
   ASSERT_TRUE(bf_build_layer_functions(o_, layer(1)));
   const auto rate = [&](double v) {
-    return TAB_INTERPOL_R8(o_.NSTZ[6], o_.Y[6], o_.X[6], v) * o_.SKALY_CALC[7];
+    return TAB_INTERPOL_R8(o_.NSTZ[6], o_.tables().Y[6], o_.tables().X[6], v) * o_.SKALY_CALC[7];
   };
   EXPECT_EQ(rate(0.99 * kGpv * 0.5), 0.0);
   EXPECT_EQ(rate(kGpv * 0.5), 0.0);
