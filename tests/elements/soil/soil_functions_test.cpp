@@ -206,5 +206,48 @@ TEST_F(SoilFunctions, TheLayoutMadeWithTheFunctionsGivesTheSolversBits) {
   EXPECT_EQ(bf_layer_terms(o_, bf_layer_tables(o_)).layout, nullptr);
 }
 
+// Layers with the same functions read one set of tables; functions built
+// anew get another set and leave the shared one as every other layer
+// reads it, also after a failed build and after the module's reset.
+TEST_F(SoilFunctions, LayersShareTheirTablesAndARebuildNeverWritesASharedSet) {
+  BODSCH_RECORD other;
+  ASSERT_TRUE(bf_build_layer_functions(o_, layer(1)));
+  ASSERT_TRUE(bf_build_layer_functions(other, layer(1)));
+  ASSERT_NE(o_.functions, nullptr);
+  EXPECT_EQ(o_.functions, other.functions);
+  EXPECT_EQ(o_.layout, o_.functions->layout);
+  const BfFunctionTables before = o_.tables();
+  const auto unchanged = [&] {
+    const BfFunctionTables& now = o_.tables();
+    return std::memcmp(now.X.data(), before.X.data(), sizeof before.X) == 0 &&
+           std::memcmp(now.Y.data(), before.Y.data(), sizeof before.Y) == 0 &&
+           std::memcmp(now.M.data(), before.M.data(), sizeof before.M) == 0;
+  };
+  BfLayerFunctionInput deeper = layer(1);
+  deeper.dicke = 0.8;
+  ASSERT_TRUE(bf_build_layer_functions(other, deeper));
+  EXPECT_NE(other.functions, o_.functions);
+  // The percolation's last point: 1.0201 times the pore volume times the
+  // thickness, 400,000 x 1.0201 x 0.8 = 326,432 um.
+  EXPECT_DOUBLE_EQ(other.tables().X[1][static_cast<size_t>(other.NSTZ[1] - 1)], 326432.0);
+  EXPECT_TRUE(unchanged());
+  BfLayerFunctionInput bad = layer(1);
+  bad.gpv = bad.wp;
+  EXPECT_FALSE(bf_build_layer_functions(other, bad));
+  EXPECT_NE(other.functions, o_.functions);
+  EXPECT_TRUE(unchanged());
+  // Built again from the first input, the layer finds the first set.
+  ASSERT_TRUE(bf_build_layer_functions(other, layer(1)));
+  EXPECT_EQ(other.functions, o_.functions);
+  // The reset forgets the sets; the layers keep theirs, and a new build
+  // makes an equal set of its own.
+  soil_reset();
+  EXPECT_TRUE(unchanged());
+  ASSERT_TRUE(bf_build_layer_functions(other, layer(1)));
+  EXPECT_NE(other.functions, o_.functions);
+  EXPECT_EQ(std::memcmp(other.tables().X.data(), before.X.data(), sizeof before.X), 0);
+  EXPECT_EQ(std::memcmp(other.tables().M.data(), before.M.data(), sizeof before.M), 0);
+}
+
 }  // namespace
 }  // namespace qx
