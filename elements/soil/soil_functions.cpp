@@ -56,31 +56,39 @@ void add_tail(std::span<double> X, int32_t& n, double gpv) {
   X[at(++n)] = gpv * 1.0201;
 }
 
-// The layout of the layer's seven functions with their values, shared
-// with every layer of the same counts, points, values and slopes (a layer
-// of the same soil reads the same block, which stays in the cache); none
-// where the tables do not fit one.
-std::shared_ptr<const StorageLayout> bf_shared_layout(const BODSCH_RECORD& o) {
+// The solver's views of a set of function tables.
+StorageTables bf_tables_of(const BfFunctionTables& t) {
+  return StorageTables::block(t.X[0].data(), t.Y[0].data(), t.M[0].data(), BF_NSTZ_MAX, BF_NFKT);
+}
+
+// The shared set of function tables equal to `built` with the counts n:
+// the one kept for the same counts, points, values and slopes, or a new
+// one with its layout and values (a layer of the same soil reads the same
+// block, which stays in the cache). A set once kept is never written.
+std::shared_ptr<const BfFunctionTables> bf_shared_functions(const BfFunctionTables& built,
+                                                            const std::array<int32_t, BF_NTERMS>& n) {
   // The key is formed in one buffer kept between calls: functions rebuilt
-  // within the time loop find their layout without an allocation.
-  std::string& key = soil_state().layout_key;
-  key.assign(reinterpret_cast<const char*>(o.NSTZ_CALC.data()), BF_NFKT * sizeof(int32_t));
-  for (const BODSCH_RECORD::FunctionTable* table : {&o.X, &o.Y, &o.M}) {
+  // within the time loop find their set without an allocation. Beyond its
+  // count every function's points are zero, so the key fixes the set.
+  SoilState& soil = soil_state();
+  std::string& key = soil.function_key;
+  key.assign(reinterpret_cast<const char*>(n.data()), BF_NFKT * sizeof(int32_t));
+  for (const BfFunctionTables::FunctionTable* table : {&built.X, &built.Y, &built.M}) {
     for (size_t f = 0; f < static_cast<size_t>(BF_NFKT); ++f) {
-      const size_t n = static_cast<size_t>(std::clamp(o.NSTZ_CALC[f], 0, BF_NSTZ_MAX));
-      key.append(reinterpret_cast<const char*>((*table)[f].data()), n * sizeof(double));
+      const size_t count = static_cast<size_t>(std::clamp(n[f], 0, BF_NSTZ_MAX));
+      key.append(reinterpret_cast<const char*>((*table)[f].data()), count * sizeof(double));
     }
   }
-  auto& layouts = soil_state().layouts;
-  if (const auto found = layouts.find(key); found != layouts.end() && found->second != nullptr) return found->second;
-  std::shared_ptr<const StorageLayout>& shared = layouts[key];
-  if (shared == nullptr) {
-    auto made = std::make_shared<StorageLayout>();
-    const StorageTables tables = bf_layer_tables(o);
-    if (!storage_layout_make(*made, BF_NFKT, o.NSTZ_CALC, tables) || !storage_layout_add_values(*made, tables))
-      return nullptr;
-    shared = std::move(made);
-  }
+  auto& sets = soil.function_sets;
+  if (const auto found = sets.find(key); found != sets.end() && found->second != nullptr) return found->second;
+  auto made = std::make_shared<BfFunctionTables>(built);
+  auto layout = std::make_shared<StorageLayout>();
+  const StorageTables tables = bf_tables_of(*made);
+  if (storage_layout_make(*layout, BF_NFKT, std::span<const int32_t>(n.data(), BF_NFKT), tables) &&
+      storage_layout_add_values(*layout, tables))
+    made->layout = std::move(layout);
+  std::shared_ptr<const BfFunctionTables> shared = std::move(made);
+  sets[key] = shared;
   return shared;
 }
 
@@ -208,37 +216,41 @@ int32_t BF_FKT_YNODES(int32_t layer, bool interflow_by_kind, bool layer2_interfl
   o.capacity = 0.0;
   o.SKALX_CALC.fill(0.0);
   o.SKALY_CALC.fill(0.0);
-  for (auto* t : {&o.X, &o.Y, &o.M})
-    for (auto& col : *t) col.fill(0.0);
   o.NSTZ.fill(0);
   o.NSTZ_CALC.fill(0);
   o.layout.reset();
+  // The tables are built here and then shared; the set the object had
+  // stays as it is for whoever else reads it.
+  BfFunctionTables built;
   for (int32_t f = 1; f <= BF_NFKT; ++f) {
     const size_t fi = at(f);
     o.ISSETFKT[fi] = false;
     const int32_t index = f == 1 && in.layer >= 2 ? 0 : f;
     const double c =
         f == 6 && in.layer == 2 ? std::min(1.0, std::max(0.05, 1.0 - in.ptaw)) : 1.0;
-    const int32_t n = BF_FKT_XNODES(in.kind, index, in.dicke, in.wp, in.fk, in.gpv, c, o.X[fi]);
+    const int32_t n = BF_FKT_XNODES(in.kind, index, in.dicke, in.wp, in.fk, in.gpv, c, built.X[fi]);
     double skaly = 0.0;
     if (n == 0 || BF_FKT_YNODES(in.layer, in.interflow_by_kind, in.layer2_interflow, in.kind, index, 3, in.maxinf,
-                                in.kfexx, in.kfint, in.maxkap, n, o.X[fi], o.Y[fi], skaly) != n) {
+                                in.kfexx, in.kfint, in.maxkap, n, built.X[fi], built.Y[fi], skaly) != n) {
       LOG_WRITE("Soil layer " + std::to_string(in.layer) + ": the points of function" +
                     std::string(BF_FKTNAME(f)) + " of soil class " + std::to_string(soil_class_of(in.kind)) +
                     " do not ascend (check WP, FK, GPV and the function factors)",
                 "ERROR");
       o.ISRECALC = true;
+      // The object keeps what was built so far, as its own set.
+      o.functions = std::make_shared<const BfFunctionTables>(built);
       return false;
     }
     o.NSTZ[fi] = n;
     o.NSTZ_CALC[fi] = n;
     o.SKALY_BASIC[fi] = skaly;
     o.SKALY_CALC[1 + fi] = skaly;
-    FUN_SLOPES(n, o.X[fi], o.Y[fi], o.M[fi]);
+    FUN_SLOPES(n, built.X[fi], built.Y[fi], built.M[fi]);
     o.SKALX[1 + fi] = o.SKALX_CALC[1 + fi] = 1.0;
-    o.capacity = std::max(o.capacity, o.X[fi][at(n)]);
+    o.capacity = std::max(o.capacity, built.X[fi][at(n)]);
   }
-  o.layout = bf_shared_layout(o);
+  o.functions = bf_shared_functions(built, o.NSTZ_CALC);
+  o.layout = o.functions->layout;
   return true;
 }
 
@@ -285,14 +297,15 @@ bool bf_solve_layer(std::string_view kensys, std::string_view aktdatum, int32_t 
 }
 
 StorageTables bf_layer_tables(const BODSCH_RECORD& o) {
-  return StorageTables::block(o.X[0].data(), o.Y[0].data(), o.M[0].data(), BF_NSTZ_MAX, BF_NFKT);
+  return bf_tables_of(o.tables());
 }
 
 void BF_SOLVE_EXPLICIT(int32_t step, const BODSCH_RECORD& o, double start, double& end, BfRates& proz) {
   constexpr int32_t nzrei = 1;
+  const BfFunctionTables& t = o.tables();
   const auto q = [&](int32_t f, double v) {
     const size_t fi = at(f);
-    return static_cast<double>(SIGNS[fi]) * TAB_INTERPOL_R8(o.NSTZ_CALC[fi], o.Y[fi], o.X[fi], v) *
+    return static_cast<double>(SIGNS[fi]) * TAB_INTERPOL_R8(o.NSTZ_CALC[fi], t.Y[fi], t.X[fi], v) *
            o.SKALY_CALC[static_cast<size_t>(nzrei) + fi];
   };
   double inflow = 0.0;
@@ -338,13 +351,14 @@ void BF_SOLVE_EXPLICIT(int32_t step, const BODSCH_RECORD& o, double start, doubl
   put_A(line, aktdatum.substr(0, std::min<size_t>(16, aktdatum.size())), 16);
   unit_write_line(unit, line);
   const size_t fi = at(f);
+  const BfFunctionTables& t = o.tables();
   for (int32_t i = 1; i <= o.NSTZ_CALC[fi]; ++i) {
     line.clear();
     put_X(line, 1);
     put_X(line, 1);
-    put_F(line, o.X[fi][at(i)] / (dicke * 1000.0), 35, 10);
+    put_F(line, t.X[fi][at(i)] / (dicke * 1000.0), 35, 10);
     put_X(line, 1);
-    put_F(line, o.Y[fi][at(i)] * 3600.0 / 1000.0 * o.SKALY_CALC[1 + fi] * BF_VORZEICHEN(f), 35, 10);
+    put_F(line, t.Y[fi][at(i)] * 3600.0 / 1000.0 * o.SKALY_CALC[1 + fi] * BF_VORZEICHEN(f), 35, 10);
     unit_write_line(unit, line);
   }
   FILE_CLOSE(unit);

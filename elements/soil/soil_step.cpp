@@ -78,16 +78,18 @@ bool solve(const Pass& p, int32_t L, bool use_explicit) {
     BF_SOLVE_EXPLICIT(p.in.step, o, v, v, s.PROZ);
     return true;
   }
-  if (s.tables_of[at(L)] != &o || s.terms[at(L)].layout != o.layout.get()) {
+  const BfFunctionTables& ft = o.tables();
+  if (s.tables_of[at(L)] != &o || s.terms[at(L)].layout != o.layout.get() || s.tables[at(L)].X[0] != ft.X[0].data()) {
     // Every hydrotope layer has its own object: only the seven functions'
-    // views are pointed at it (the others stay empty), and the terms are
-    // made once for the layer and then only pointed at the object and its
-    // layout (functions built anew may have another one).
+    // views are pointed at its tables (the others stay empty), and the
+    // terms are made once for the layer and then only pointed at the
+    // object and its layout (functions built anew have other tables and
+    // may have another layout).
     StorageTables& t = s.tables[at(L)];
     for (size_t f = 0; f < static_cast<size_t>(BF_NFKT); ++f) {
-      t.X[f] = o.X[f].data();
-      t.Y[f] = o.Y[f].data();
-      t.M[f] = o.M[f].data();
+      t.X[f] = ft.X[f].data();
+      t.Y[f] = ft.Y[f].data();
+      t.M[f] = ft.M[f].data();
     }
     if (s.tables_of[at(L)] == nullptr) {
       for (size_t f = 0; f < static_cast<size_t>(BF_NFKT); ++f) t.size[f] = BF_NSTZ_MAX;

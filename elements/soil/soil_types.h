@@ -8,9 +8,10 @@
 // the first free slot and never removed one by one, so a record's position
 // is its slot.
 //
-// A soil-layer object holds the seven soil-water functions of one layer
-// (at most ten points each), their scales and counts; the storage solver
-// gets views of these tables. Only real layers have an object: the
+// A soil-layer object holds the scales and counts of the seven soil-water
+// functions of one layer and points at their tables (at most ten points
+// each), which layers with the same tables share; the storage solver gets
+// views of these tables. Only real layers have an object: the
 // container keeps six slots per hydrotope, each a reference that is filled
 // when the layer's object is created.
 #pragma once
@@ -78,14 +79,26 @@ struct LNZ_RECORD {
   int32_t WE_JGG = 0;       // annual cycle of the root depth
 };
 
-// Soil-layer object of one layer of a hydrotope. Function f (1..7: infiltration,
-// percolation, interflow, capillary rise, evaporation, transpiration,
-// overflow) has its points at X[f-1][0..NSTZ[f-1]-1].
-struct BODSCH_RECORD {
+// The tables of the seven soil-water functions of a layer. Function f
+// (1..7: infiltration, percolation, interflow, capillary rise,
+// evaporation, transpiration, overflow) has its points at
+// X[f-1][0..n-1], zero beyond. Once made a set is never changed: layers
+// with the same tables share one, and functions built anew get another.
+struct BfFunctionTables {
   using FunctionTable = std::array<std::array<double, BF_NSTZ_MAX>, BF_NFKT>;
   FunctionTable X{};  // abscissae, storage of the layer [um]
   FunctionTable Y{};  // ordinates, rate [um/s]
   FunctionTable M{};  // slopes
+  // The intervals of the seven functions and their values, made with the
+  // tables; none where the tables do not fit one.
+  std::shared_ptr<const StorageLayout> layout;
+};
+
+// Soil-layer object of one layer of a hydrotope, with function f's count
+// at NSTZ[f-1] and its tables in the shared set (all zero before the
+// functions are first built).
+struct BODSCH_RECORD {
+  using FunctionTable = BfFunctionTables::FunctionTable;
   std::array<double, BF_NSCALE> SKALX{};
   std::array<double, BF_NFKT> SKALY_BASIC{};
   std::array<double, BF_NSCALE> SKALX_CALC{};  // term 1 the fixed inflow, term 1+f function f
@@ -97,14 +110,21 @@ struct BODSCH_RECORD {
   std::array<int32_t, BF_NTERMS> NSTZ_CALC{};
   bool ISRECALC = false;     // the functions must be built before the next solution
   std::array<bool, BF_NFKT> ISSETFKT{};
-  // The intervals of the seven functions and their values, made with them;
-  // layers with the same tables share one.
+  // The function tables, shared; none before the functions are built.
+  std::shared_ptr<const BfFunctionTables> functions;
+  // The layout of the tables that the solver reads (that of `functions`
+  // where it has one).
   std::shared_ptr<const StorageLayout> layout;
 
+  // The function tables (all zero when none are built).
+  const BfFunctionTables& tables() const {
+    static const BfFunctionTables none{};
+    return functions != nullptr ? *functions : none;
+  }
   // The points of function f (1..7) as the solver reads them.
-  std::span<const double> x(int32_t f) const { return X[static_cast<size_t>(f - 1)]; }
-  std::span<const double> y(int32_t f) const { return Y[static_cast<size_t>(f - 1)]; }
-  std::span<const double> m(int32_t f) const { return M[static_cast<size_t>(f - 1)]; }
+  std::span<const double> x(int32_t f) const { return tables().X[static_cast<size_t>(f - 1)]; }
+  std::span<const double> y(int32_t f) const { return tables().Y[static_cast<size_t>(f - 1)]; }
+  std::span<const double> m(int32_t f) const { return tables().M[static_cast<size_t>(f - 1)]; }
 };
 
 struct SoilState {
@@ -121,10 +141,10 @@ struct SoilState {
   bool initialised = false;
   // The soil-profile file as it was opened, for the messages about a profile.
   std::string bod_file;
-  // The layouts of the layers' functions by their counts, points, values
-  // and slopes.
-  std::unordered_map<std::string, std::shared_ptr<const StorageLayout>> layouts;
-  std::string layout_key;  // the buffer in which a layout's key is formed
+  // The layers' function tables with their layouts, by their counts,
+  // points, values and slopes: each distinct set is kept once.
+  std::unordered_map<std::string, std::shared_ptr<const BfFunctionTables>> function_sets;
+  std::string function_key;  // the buffer in which a set's key is formed
 };
 
 SoilState& soil_state();

@@ -69,7 +69,8 @@ TEST_F(SoilFunctions, EndNotAboveStartGetsRoomAboveIt) {
     EXPECT_NEAR(X[5] - X[1], 2.0 * 1.0499999523162842, 1e-9) << endex;
     EXPECT_NEAR(X[2] - X[1], 2.0 * 1.0499999523162842 / 5.0, 1e-9) << endex;
     EXPECT_TRUE(bf_build_layer_functions(o_, layer(1)));
-    for (int32_t i = 1; i < o_.NSTZ[1]; ++i) EXPECT_GT(o_.X[1][static_cast<size_t>(i)], o_.X[1][static_cast<size_t>(i - 1)]);
+    const auto& x = o_.tables().X[1];
+    for (int32_t i = 1; i < o_.NSTZ[1]; ++i) EXPECT_GT(x[static_cast<size_t>(i)], x[static_cast<size_t>(i - 1)]);
   }
   // A start above the pore volume leaves no room: the build fails.
   c.BF_FKT_STARTX[0][2] = 2.0;
@@ -89,20 +90,20 @@ TEST_F(SoilFunctions, TranspirationEndOfLayerTwoFollowsTheDepletionFraction) {
   } cases[] = {{0.97, (0.05 * 200000.0 + kWp) * 0.5}, {0.0, kFk * 0.5}, {0.5, (0.5 * 200000.0 + kWp) * 0.5}};
   for (const auto& c : cases) {
     ASSERT_TRUE(bf_build_layer_functions(o_, layer(2, c.p)));
-    EXPECT_NEAR(o_.X[5][5], c.end, 1e-6) << c.p;
+    EXPECT_NEAR(o_.tables().X[5][5], c.end, 1e-6) << c.p;
     // Transpiration rises from 0.17 to 1 at E; only layer 2 transpires.
-    EXPECT_NEAR(o_.Y[5][5], 1.0, 1e-6);
+    EXPECT_NEAR(o_.tables().Y[5][5], 1.0, 1e-6);
     EXPECT_EQ(o_.SKALY_BASIC[5], 1.0);
   }
   // Below layer 1 the infiltration is the exchange with the layer above.
   EXPECT_EQ(o_.NSTZ[0], 5);
-  EXPECT_NEAR(o_.X[0][1], 0.0005, 1e-12);
+  EXPECT_NEAR(o_.tables().X[0][1], 0.0005, 1e-12);
 }
 
 TEST_F(SoilFunctions, OverflowStartsAtThePoreVolume) {
   ASSERT_TRUE(bf_build_layer_functions(o_, layer(1)));
   const auto rate = [&](double v) {
-    return TAB_INTERPOL_R8(o_.NSTZ[6], o_.Y[6], o_.X[6], v) * o_.SKALY_CALC[7];
+    return TAB_INTERPOL_R8(o_.NSTZ[6], o_.tables().Y[6], o_.tables().X[6], v) * o_.SKALY_CALC[7];
   };
   EXPECT_EQ(rate(0.99 * kGpv * 0.5), 0.0);
   EXPECT_EQ(rate(kGpv * 0.5), 0.0);
@@ -203,6 +204,49 @@ TEST_F(SoilFunctions, TheLayoutMadeWithTheFunctionsGivesTheSolversBits) {
   EXPECT_FALSE(bf_build_layer_functions(o_, bad));
   EXPECT_EQ(o_.layout, nullptr);
   EXPECT_EQ(bf_layer_terms(o_, bf_layer_tables(o_)).layout, nullptr);
+}
+
+// Layers with the same functions read one set of tables; functions built
+// anew get another set and leave the shared one as every other layer
+// reads it, also after a failed build and after the module's reset.
+TEST_F(SoilFunctions, LayersShareTheirTablesAndARebuildNeverWritesASharedSet) {
+  BODSCH_RECORD other;
+  ASSERT_TRUE(bf_build_layer_functions(o_, layer(1)));
+  ASSERT_TRUE(bf_build_layer_functions(other, layer(1)));
+  ASSERT_NE(o_.functions, nullptr);
+  EXPECT_EQ(o_.functions, other.functions);
+  EXPECT_EQ(o_.layout, o_.functions->layout);
+  const BfFunctionTables before = o_.tables();
+  const auto unchanged = [&] {
+    const BfFunctionTables& now = o_.tables();
+    return std::memcmp(now.X.data(), before.X.data(), sizeof before.X) == 0 &&
+           std::memcmp(now.Y.data(), before.Y.data(), sizeof before.Y) == 0 &&
+           std::memcmp(now.M.data(), before.M.data(), sizeof before.M) == 0;
+  };
+  BfLayerFunctionInput deeper = layer(1);
+  deeper.dicke = 0.8;
+  ASSERT_TRUE(bf_build_layer_functions(other, deeper));
+  EXPECT_NE(other.functions, o_.functions);
+  // The percolation's last point: 1.0201 times the pore volume times the
+  // thickness, 400,000 x 1.0201 x 0.8 = 326,432 um.
+  EXPECT_DOUBLE_EQ(other.tables().X[1][static_cast<size_t>(other.NSTZ[1] - 1)], 326432.0);
+  EXPECT_TRUE(unchanged());
+  BfLayerFunctionInput bad = layer(1);
+  bad.gpv = bad.wp;
+  EXPECT_FALSE(bf_build_layer_functions(other, bad));
+  EXPECT_NE(other.functions, o_.functions);
+  EXPECT_TRUE(unchanged());
+  // Built again from the first input, the layer finds the first set.
+  ASSERT_TRUE(bf_build_layer_functions(other, layer(1)));
+  EXPECT_EQ(other.functions, o_.functions);
+  // The reset forgets the sets; the layers keep theirs, and a new build
+  // makes an equal set of its own.
+  soil_reset();
+  EXPECT_TRUE(unchanged());
+  ASSERT_TRUE(bf_build_layer_functions(other, layer(1)));
+  EXPECT_NE(other.functions, o_.functions);
+  EXPECT_EQ(std::memcmp(other.tables().X.data(), before.X.data(), sizeof before.X), 0);
+  EXPECT_EQ(std::memcmp(other.tables().M.data(), before.M.data(), sizeof before.M), 0);
 }
 
 }  // namespace
