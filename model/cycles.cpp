@@ -95,8 +95,16 @@ void CycleIndex::clear() {
 
 CyclesState& cycles_state() { return g_cycles; }
 
+namespace {
+uint64_t g_cycles_generation = 0;
+}  // namespace
+
+uint64_t cycles_generation() { return g_cycles_generation; }
+void cycles_changed() { ++g_cycles_generation; }
+
 void cycles_reset() {
   GG_FREE();
+  cycles_changed();
   g_cycles.dtsec = 0;
   g_cycles.monthstep = false;
   g_cycles.dt_h = 0.0f;
@@ -105,6 +113,7 @@ void cycles_reset() {
 
 bool GG_ALLOCATE(int32_t kind, int32_t n) {
   CyclesState& s = g_cycles;
+  cycles_changed();
   switch (kind) {
     case 1:
       s.jgg_index.clear();
@@ -122,6 +131,7 @@ bool GG_ALLOCATE(int32_t kind, int32_t n) {
 
 int32_t GG_FREESLOT(int32_t kind) {
   CyclesState& s = g_cycles;
+  cycles_changed();
   switch (kind) {
     case 1: return free_slot(s.JGGCONT, kind_text(kind));
     case 2: return free_slot(s.WGGCONT, kind_text(kind));
@@ -133,6 +143,7 @@ int32_t GG_FREESLOT(int32_t kind) {
 bool JGG_CREATE(int32_t slot, int32_t number, int32_t n, int32_t typ, std::span<const int32_t> ITAG,
                 std::span<const int32_t> IMON, std::span<const float> values) {
   CyclesState& s = g_cycles;
+  cycles_changed();
   if (n < 1 || n > JGG_MAXPOINTS || ITAG.size() < static_cast<size_t>(n) || IMON.size() < static_cast<size_t>(n) ||
       values.size() < static_cast<size_t>(n) || slot < 1 || slot > s.JGGCONT.capacity()) {
     MSG_ERROR(MSG_NO_MEMORY, "JGG ", "    ", 0);
@@ -159,6 +170,7 @@ bool JGG_CREATE(int32_t slot, int32_t number, int32_t n, int32_t typ, std::span<
 
 bool WGG_CREATE(int32_t slot, int32_t number, int32_t n, std::span<const float> values) {
   CyclesState& s = g_cycles;
+  cycles_changed();
   if (n != 7 || values.size() < 7) return false;
   WGG_RECORD* r = create_in(s.WGGCONT, s.wgg_index, slot, number);
   if (r == nullptr) {
@@ -171,6 +183,7 @@ bool WGG_CREATE(int32_t slot, int32_t number, int32_t n, std::span<const float> 
 
 bool TGG_CREATE(int32_t slot, int32_t number, int32_t n, std::span<const float> values) {
   CyclesState& s = g_cycles;
+  cycles_changed();
   if (n != 23 || values.size() < 24) return false;
   TGG_RECORD* r = create_in(s.TGGCONT, s.tgg_index, slot, number);
   if (r == nullptr) {
@@ -183,6 +196,7 @@ bool TGG_CREATE(int32_t slot, int32_t number, int32_t n, std::span<const float> 
 
 bool JGG_SETVALUES(int32_t number, int32_t n, std::span<const int32_t> I4IDX, std::span<const double> R8GG) {
   CyclesState& s = g_cycles;
+  cycles_changed();
   JGG_RECORD* r = s.JGGCONT.GET(s.jgg_index.find(number));
   if (r == nullptr || n > r->ANZ) return false;
   if (n > 0 && (I4IDX.size() < static_cast<size_t>(n) || R8GG.size() < static_cast<size_t>(n))) return false;
@@ -193,6 +207,7 @@ bool JGG_SETVALUES(int32_t number, int32_t n, std::span<const int32_t> I4IDX, st
 
 void JGG_SETPOINT(int32_t number, std::string_view key, int32_t k, int32_t day, int32_t month, float value) {
   CyclesState& s = g_cycles;
+  cycles_changed();
   JGG_RECORD* r = s.JGGCONT.GET(s.jgg_index.find(number));
   if (r == nullptr || k < 1 || k > r->ANZ) return;
   const std::string_view which = trim_right_blanks(key);
@@ -238,6 +253,7 @@ bool TGG_GETVALUES(int32_t number, std::span<float> values) {
 
 void GG_FREE() {
   CyclesState& s = g_cycles;
+  cycles_changed();
   s.JGGCONT.FREE();
   s.WGGCONT.FREE();
   s.TGGCONT.FREE();

@@ -128,6 +128,13 @@ struct CyclesState {
 };
 
 CyclesState& cycles_state();
+// A count that moves on with every change of a cycle, of the slots or of
+// the time step, and never goes back (not even with cycles_reset): a value
+// evaluated from the cycles may be kept while the count stays the same.
+uint64_t cycles_generation();
+// Moves the count on; the routines of this module that change the cycles
+// call it.
+void cycles_changed();
 // Releases everything and forgets the time step (the state of a new job).
 void cycles_reset();
 

@@ -154,6 +154,7 @@ bool prepare(JGG_RECORD& r, int32_t year, int32_t month, int32_t day, int32_t ho
 }  // namespace
 
 void cycles_set_time_step(int32_t dtsec, bool monthstep) {
+  cycles_changed();
   CyclesState& s = cycles_state();
   s.dtsec = dtsec;
   s.monthstep = monthstep;
@@ -161,6 +162,7 @@ void cycles_set_time_step(int32_t dtsec, bool monthstep) {
 }
 
 bool JGG_START(int32_t year, int32_t month, int32_t day, int32_t hour) {
+  cycles_changed();
   CyclesState& s = cycles_state();
   s.start_year = year;
   s.start_month = month;
@@ -174,12 +176,14 @@ bool JGG_START(int32_t year, int32_t month, int32_t day, int32_t hour) {
 }
 
 bool JGG_PREPARE(int32_t slot, int32_t year, int32_t month, int32_t day, int32_t hour) {
+  cycles_changed();
   JGG_RECORD* r = cycles_state().JGGCONT.GET(slot);
   if (r == nullptr || r->TYP != JGG_TYP_INTERPOLATED) return true;
   return prepare(*r, year, month, day, hour);
 }
 
 bool JGG_REBUILD(int32_t number) {
+  cycles_changed();
   CyclesState& s = cycles_state();
   JGG_RECORD* r = s.JGGCONT.GET(s.jgg_index.find(number));
   if (r == nullptr || r->TYP != JGG_TYP_INTERPOLATED || !s.started || r->PSTEP == nullptr) return true;

@@ -2,6 +2,7 @@
 // time step and the catchment's step before it.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -14,6 +15,60 @@
 namespace qx {
 
 struct EFL_RECORD;
+
+// A sweep over the slots first … first+count-1 that reads ahead: the slot
+// four on and the record of the slot two on are asked for from the memory
+// while the current one is worked on. Each slot and each slot's record is
+// looked up once: the look-ups made for reading ahead serve the slot when
+// its turn comes (a sweep changes no slot's record number).
+template <typename Get, typename Ahead4, typename Ahead2>
+class SlotSweep {
+ public:
+  SlotSweep(int32_t first, int32_t count, Get get, Ahead4 ahead4, Ahead2 ahead2)
+      : first_(first), end_(first + count), get_(get), ahead4_(ahead4), ahead2_(ahead2) {
+    for (int32_t s = first; s < first + 4 && s < end_; ++s) slots_[ring(s)] = get_(s);
+  }
+  // Reads ahead of slot s and gives its slot and its record (nullptr when
+  // either is missing).
+  template <typename Slot>
+  Slot* record(int32_t s, Slot*& slot) {
+    if (s + 4 < end_) {
+      slots_[ring(s + 4)] = get_(s + 4);
+      if (slots_[ring(s + 4)] != nullptr) ahead4_(slots_[ring(s + 4)]);
+    }
+    if (s + 2 < end_) {
+      Slot* ahead = static_cast<Slot*>(slots_[ring(s + 2)]);
+      records_[ring(s + 2)] = ahead != nullptr ? get_(ahead->IEFLVAL) : nullptr;
+      if (records_[ring(s + 2)] != nullptr) ahead2_(records_[ring(s + 2)]);
+    }
+    slot = static_cast<Slot*>(slots_[ring(s)]);
+    if (slot == nullptr) return nullptr;
+    return s >= first_ + 2 ? static_cast<Slot*>(records_[ring(s)]) : get_(slot->IEFLVAL);
+  }
+
+ private:
+  static size_t ring(int32_t s) { return static_cast<size_t>(s) & 7u; }
+  int32_t first_, end_;
+  Get get_;
+  Ahead4 ahead4_;
+  Ahead2 ahead2_;
+  std::array<EFL_RECORD*, 8> slots_{}, records_{};
+};
+
+// Asks the memory for the cache lines of the `bytes` bytes from p, as
+// core/prefetch.h does, four hints a round: the hydrotope sweeps ask for
+// whole records, and the loop's own work was as large as the hints.
+inline void prefetch_lines(const void* p, size_t bytes) {
+  const char* c = static_cast<const char*>(p);
+  size_t o = 0;
+  for (; o + 192 < bytes; o += 256) {
+    __builtin_prefetch(c + o);
+    __builtin_prefetch(c + o + 64);
+    __builtin_prefetch(c + o + 128);
+    __builtin_prefetch(c + o + 192);
+  }
+  for (; o < bytes; o += 64) __builtin_prefetch(c + o);
+}
 
 // Brings the three depression classes of every computed hydrotope of the
 // slot range IFIRST … IFIRST+NSLOT-1 up to date with the previous step's
@@ -117,6 +172,19 @@ struct HydrotopeRunState {
   std::vector<Committed> committed;  // index = container slot
   // Each computed record's land use, resolved at the start of the run.
   std::vector<LNZ_RECORD*> land_use_record;  // index = container slot
+  // Each computed record's land-use values of the last date its step asked
+  // for, with everything they were evaluated from: the annual cycles move
+  // them once a day at most, so the other steps of the day take them from
+  // here. Emptied at every run start.
+  struct LandUseOfDay {
+    const LNZ_RECORD* of = nullptr;  // the land use evaluated; none yet
+    uint64_t cycles = 0;             // cycles_generation() of the evaluation
+    int32_t month = 0, day = 0, weekday = 0;
+    LnzRunValues in{};
+    std::array<int32_t, 5> jgg{};  // LAI, coverage, crop, yield, root-depth cycles
+    float maxintc = 0, lai = 0, bedgrad = 0, kc = 0, kc2 = 0, rd = 0;
+  };
+  std::vector<LandUseOfDay> land_use_day;  // index = container slot
   // Work arrays of the crop-water output, kept between calls.
   std::vector<FixedText<15>> work_txt, work_units;
   std::vector<float> work_values;

@@ -6,7 +6,6 @@
 #include "core/edit_descriptor.h"
 #include "core/fixed_text.h"
 #include "core/unit_table.h"
-#include "core/prefetch.h"
 #include "elements/element_index.h"
 #include "elements/hydrotope/crop_water.h"
 #include "elements/hydrotope/hydrotope_pairs.h"
@@ -31,7 +30,7 @@ bool EFL_STATE_WRITE(int32_t iezg, std::string_view key, bool network, bool writ
       if (const EFL_RECORD* ahead = EFL_GET(s + 4)) __builtin_prefetch(&ahead->IEFLVAL);
     if (s + 2 < first + count)
       if (const EFL_RECORD* ahead = EFL_GET(s + 2))
-        if (const EFL_RECORD* r = EFL_GET(ahead->IEFLVAL)) prefetch_bytes(r, sizeof(EFL_RECORD));
+        if (const EFL_RECORD* r = EFL_GET(ahead->IEFLVAL)) prefetch_lines(r, sizeof(EFL_RECORD));
     const EFL_RECORD* slot = EFL_GET(s);
     if (slot == nullptr || slot->IEZG != iezg || !slot->LACTIVE) continue;
     EFL_RECORD* rp = EFL_GET(slot->IEFLVAL);

@@ -6,7 +6,6 @@
 
 #include "core/console.h"
 #include "core/edit_descriptor.h"
-#include "core/prefetch.h"
 #include "core/unit_table.h"
 #include "elements/element_index.h"
 #include "elements/hydrology/interception.h"
@@ -16,6 +15,7 @@
 #include "elements/hydrotope/irrigation.h"
 #include "elements/soil/land_use_values.h"
 #include "elements/soil/soil_step.h"
+#include "model/cycles.h"
 
 namespace qx {
 namespace {
@@ -57,15 +57,41 @@ void soil_input(const EflStepArgs& a, EFL_RECORD& h, int32_t k, const std::array
 }
 
 // The land-use values of the date for record h: its own run copy when the
-// start made one, else the land use as the run holds it.
-bool land_use_values(const HydrotopeRunState& run, int32_t ih, const EFL_RECORD& h, const EflStepArgs& a,
-                     float& maxintc, float& lai, float& bedgrad, float& kc, float& kc2, float& ptaw, float& rd,
-                     float& kst) {
+// start made one, else the land use as the run holds it. The values of the
+// record's last date are taken again while nothing they come from changed
+// (the date, the land use's cycles and its run values, the cycles
+// themselves); the current values the evaluation leaves in the land use
+// are written as it would write them.
+bool land_use_values(HydrotopeRunState& run, int32_t ih, const EFL_RECORD& h, const EflStepArgs& a, float& maxintc,
+                     float& lai, float& bedgrad, float& kc, float& kc2, float& ptaw, float& rd, float& kst) {
   int32_t bd_shift = 0;
   const size_t i = at(ih);
   if (i < run.land_use_record.size() && i < run.land_use.size() && run.land_use_record[i] != nullptr) {
-    LNZ_GETPARAMS(*run.land_use_record[i], run.land_use[i], a.month, a.day, a.weekday, maxintc, lai, bedgrad, kc, kc2,
-                  bd_shift, ptaw, rd, &kst);
+    LNZ_RECORD& r = *run.land_use_record[i];
+    const LnzRunValues& v = run.land_use[i];
+    HydrotopeRunState::LandUseOfDay* c = i < run.land_use_day.size() ? &run.land_use_day[i] : nullptr;
+    const uint64_t generation = cycles_generation();
+    const std::array<int32_t, 5> jgg = {r.LAI_JGG, r.BEDGRAD_JGG, r.FAKTOR1_JGG, r.FAKTOR2_JGG, r.WE_JGG};
+    if (c != nullptr && c->of == &r && c->cycles == generation && c->month == a.month && c->day == a.day &&
+        c->weekday == a.weekday && c->in.WE == v.WE && c->in.LAI == v.LAI && c->in.BEDGRAD == v.BEDGRAD &&
+        c->jgg == jgg) {
+      maxintc = c->maxintc;
+      lai = c->lai;
+      bedgrad = c->bedgrad;
+      kc = c->kc;
+      kc2 = c->kc2;
+      rd = c->rd;
+      if (r.FAKTOR1_JGG > 0) r.FAKTOR1_AKT = kc;
+      if (r.FAKTOR2_JGG > 0) r.FAKTOR2_AKT = kc2;
+      if (r.WE_JGG > 0) r.WE_AKT = rd;
+      ptaw = r.PTAW;
+      kst = r.KST;
+      return true;
+    }
+    LNZ_GETPARAMS(r, v, a.month, a.day, a.weekday, maxintc, lai, bedgrad, kc, kc2, bd_shift, ptaw, rd, &kst);
+    if (c != nullptr)
+      *c = HydrotopeRunState::LandUseOfDay{&r, generation, a.month, a.day, a.weekday, v, jgg,
+                                           maxintc, lai, bedgrad, kc, kc2, rd};
     return true;
   }
   return LNZ_GETPARAMS(h.ILNZ, a.month, a.day, a.weekday, maxintc, lai, bedgrad, kc, kc2, bd_shift, ptaw, rd, &kst);
@@ -111,19 +137,19 @@ void prefetch_next(const EflStepArgs& a, int32_t k) {
   if (slot == nullptr) return;
   const EFL_RECORD* h = EFL_GET(slot->IEFLVAL);
   if (h == nullptr) return;
-  prefetch_bytes(h, sizeof(EFL_RECORD));
+  prefetch_lines(h, sizeof(EFL_RECORD));
   for (int32_t l = 0; l < std::clamp(h->NLAYER, 0, BF_STEP_MAX_LAYERS); ++l)
     if (const BODSCH_RECORD* o = BODSCH_GET(h->BODSCHID[at(l)])) {
       const char* from = reinterpret_cast<const char*>(&o->SKALX);
-      prefetch_bytes(from, static_cast<size_t>(reinterpret_cast<const char*>(o + 1) - from));
+      prefetch_lines(from, static_cast<size_t>(reinterpret_cast<const char*>(o + 1) - from));
     }
   // The rating table of a flow-network hydrotope's surface storage.
   if (const EFL_CSTABLE* t = a.network ? h->CSPTR.get() : nullptr) {
-    prefetch_bytes(t, sizeof(EFL_CSTABLE));
-    prefetch_bytes(t->S.data(), t->S.size() * sizeof(double));
-    prefetch_bytes(t->Y.data(), t->Y.size() * sizeof(double));
-    prefetch_bytes(t->M.data(), t->M.size() * sizeof(double));
-    prefetch_bytes(t->H.data(), t->H.size() * sizeof(float));
+    prefetch_lines(t, sizeof(EFL_CSTABLE));
+    prefetch_lines(t->S.data(), t->S.size() * sizeof(double));
+    prefetch_lines(t->Y.data(), t->Y.size() * sizeof(double));
+    prefetch_lines(t->M.data(), t->M.size() * sizeof(double));
+    prefetch_lines(t->H.data(), t->H.size() * sizeof(float));
   }
 }
 

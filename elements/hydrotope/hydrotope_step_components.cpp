@@ -9,17 +9,16 @@
 namespace qx {
 
 void EFL_SUMDEPRESSION(int32_t nslot, int32_t ifirst, float pin, float evap, const std::array<float, 3>& smuld) {
+  // Records a few slots on are fetched while this one is updated: the
+  // slot's flags four on, the depression contents of the hydrotope two on.
+  SlotSweep sweep(
+      ifirst, nslot, [](int32_t i) { return EFL_GET(i); },
+      [](const EFL_RECORD* ahead) { __builtin_prefetch(&ahead->IEFLVAL); },
+      [](const EFL_RECORD* r) { __builtin_prefetch(&r->SUNVAB); });
   for (int32_t s = ifirst; s < ifirst + nslot; ++s) {
-    // Records a few slots on are fetched while this one is updated: the
-    // slot's flags four on, the depression contents of the hydrotope two on.
-    if (s + 4 < ifirst + nslot)
-      if (const EFL_RECORD* ahead = EFL_GET(s + 4)) __builtin_prefetch(&ahead->IEFLVAL);
-    if (s + 2 < ifirst + nslot)
-      if (const EFL_RECORD* ahead = EFL_GET(s + 2))
-        if (const EFL_RECORD* r = EFL_GET(ahead->IEFLVAL)) __builtin_prefetch(&r->SUNVAB);
-    EFL_RECORD* slot = EFL_GET(s);
+    EFL_RECORD* slot = nullptr;
+    EFL_RECORD* h = sweep.record(s, slot);
     if (slot == nullptr || !slot->LACTIVE || slot->HRUKIND != 2) continue;
-    EFL_RECORD* h = EFL_GET(slot->IEFLVAL);
     if (h == nullptr) continue;
     // The depressions take up the water that reached them: what the
     // hydrotope's interception passed on of the catchment's liquid water.

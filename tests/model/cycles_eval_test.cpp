@@ -1,6 +1,7 @@
 // The run preparation of the annual cycles and the factor look-ups.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,35 @@ TEST_F(CyclesEval, ReferenceYear) {
   EXPECT_EQ(GG_JAN1_1990, DATE_JOIN(1990, 1, 1, 0, 0));
   for (int32_t m = 1; m <= 12; ++m)
     EXPECT_EQ(GG_JAN1_1990 + 24.0 * GG_MONTH_FIRSTDAY[static_cast<size_t>(m - 1)], DATE_JOIN(1990, m, 1, 0, 0)) << m;
+}
+
+// Every change of the cycles or of the time step moves the generation on,
+// and a reset does not bring it back: a value kept with a generation is
+// never taken for one of changed cycles.
+TEST_F(CyclesEval, EveryChangeMovesTheGenerationOn) {
+  annual(9, JGG_TYP_INTERPOLATED, {1, 1}, {1, 7}, {1.0f, 3.0f});
+  ASSERT_TRUE(start(HOURLY, 2000, 10, 1, 0));
+  const std::vector<int32_t> set{1, 0};
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"values", [&] { ASSERT_TRUE(JGG_SETVALUES(9, 2, set, std::vector<double>{2.0, 3.0})); }},
+      {"point", [] { JGG_SETPOINT(9, "Y", 1, 1, 1, 4.0f); }},
+      {"rebuild", [] { ASSERT_TRUE(JGG_REBUILD(9)); }},
+      {"time step", [] { cycles_set_time_step(DAILY, false); }},
+      {"start", [] { ASSERT_TRUE(JGG_START(2000, 10, 1, 0)); }},
+      {"reset", [] { cycles_reset(); }},
+  };
+  for (const auto& c : cases) {
+    const uint64_t before = cycles_generation();
+    c.change();
+    EXPECT_GT(cycles_generation(), before) << c.what;
+  }
+  // Reading leaves it alone.
+  const uint64_t now = cycles_generation();
+  (void)JGG_GETVALUE(1.0f, 6, 15, 1, 1, 9, 0, 0);
+  EXPECT_EQ(cycles_generation(), now);
 }
 
 }  // namespace

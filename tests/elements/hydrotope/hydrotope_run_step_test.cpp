@@ -5,12 +5,15 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "core/console.h"
 #include "core/file_units.h"
 
 #include "elements/hydrotope/hydrotope_run.h"
 #include "elements/hydrotope/hydrotope_fixture.h"
+#include "elements/soil/soil_types.h"
+#include "model/cycles.h"
 #include "network/run_context.h"
 
 namespace qx::test {
@@ -186,6 +189,58 @@ TEST_F(HydrotopeStep, DebugLinesOfTheStep) {
   EXPECT_NEAR(field(13), h.BFSUM, 1e-5);
   // The soil layers' balance closes: E = 0 within the printed digits.
   EXPECT_NEAR(field(14), 0.0, 2e-5);
+}
+
+// The land-use values of a date are taken again on the other steps of the
+// day, and a change of what they come from is seen at once: the crop
+// coefficient of land use 1 follows a step cycle, 0.6 from 1 January and
+// 1.2 from 1 May, and the evaluation leaves the current coefficient in the
+// land use.
+TEST_F(HydrotopeStep, LandUseValuesOfTheDayFollowEveryChange) {
+  cycles_reset();
+  ASSERT_TRUE(GG_ALLOCATE(GG_KIND_JGG(), 1));
+  const std::vector<int32_t> days{1, 1}, months{1, 5};
+  ASSERT_TRUE(JGG_CREATE(GG_FREESLOT(GG_KIND_JGG()), 9, 2, 2, days, months, std::vector<float>{0.6f, 1.2f}));
+  catchment();
+  LNZ_RECORD* lnz = LNZ_BYINDEX(LNZ_INDEX(1));
+  ASSERT_NE(lnz, nullptr);
+  lnz->FAKTOR1_JGG = 9;
+  EflStepArgs a = step();
+  ASSERT_TRUE(EFL_STEP(a));
+  EXPECT_FLOAT_EQ(lnz->FAKTOR1_AKT, 1.2f);
+  const std::vector<double> june = values(*EFL_GET(first_));
+
+  // The next step of the day: the same values, and the current coefficient
+  // written again.
+  lnz->FAKTOR1_AKT = 0.0f;
+  a = step();
+  ASSERT_TRUE(EFL_STEP(a));
+  EXPECT_FLOAT_EQ(lnz->FAKTOR1_AKT, 1.2f);
+  EXPECT_EQ(values(*EFL_GET(first_)), june);
+
+  // An update of the cycle within the day: 2.0 from 1 May.
+  const std::vector<int32_t> set{0, 1};
+  ASSERT_TRUE(JGG_SETVALUES(9, 2, set, std::vector<double>{0.6, 2.0}));
+  a = step();
+  ASSERT_TRUE(EFL_STEP(a));
+  EXPECT_FLOAT_EQ(lnz->FAKTOR1_AKT, 2.0f);
+  EXPECT_NE(values(*EFL_GET(first_)), june);
+
+  // Another day (15 April), the land use's cycle taken away, and back.
+  a = step();
+  a.month = 4;
+  ASSERT_TRUE(EFL_STEP(a));
+  EXPECT_FLOAT_EQ(lnz->FAKTOR1_AKT, 0.6f);
+  lnz->FAKTOR1_JGG = 0;
+  lnz->FAKTOR1_AKT = -1.0f;
+  a = step();
+  ASSERT_TRUE(EFL_STEP(a));
+  EXPECT_FLOAT_EQ(lnz->FAKTOR1_AKT, -1.0f);  // no cycle: not written
+  lnz->FAKTOR1_JGG = 9;
+  a = step();
+  ASSERT_TRUE(EFL_STEP(a));
+  EXPECT_FLOAT_EQ(lnz->FAKTOR1_AKT, 2.0f);
+  cycles_reset();
 }
 
 }  // namespace
