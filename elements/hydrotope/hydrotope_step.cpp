@@ -128,9 +128,9 @@ void test_line(const EflStepArgs& a, int32_t k, const EFL_RECORD& h, double w0, 
 // Asks the memory for what the next hydrotope's step reads: its soil-layer
 // objects and its record. The step of one hydrotope is long enough for
 // them to arrive; without this the soil step waits for each object in
-// turn. Of a soil-layer object the step reads the scales and counts
-// behind the function tables: the solve takes the tables' values from the
-// layout the layers share.
+// turn. Of a soil-layer object the step reads the scales, counts and
+// switches from its scales on; the solve takes the tables' values from the
+// set and layout the layers share.
 void prefetch_next(const EflStepArgs& a, int32_t k) {
   if (k > a.nslot) return;
   const EFL_RECORD* slot = EFL_GET(a.ifirst + k - 1);
