@@ -172,19 +172,6 @@ struct HydrotopeRunState {
   std::vector<Committed> committed;  // index = container slot
   // Each computed record's land use, resolved at the start of the run.
   std::vector<LNZ_RECORD*> land_use_record;  // index = container slot
-  // Each computed record's land-use values of the last date its step asked
-  // for, with everything they were evaluated from: the annual cycles move
-  // them once a day at most, so the other steps of the day take them from
-  // here. Emptied at every run start.
-  struct LandUseOfDay {
-    const LNZ_RECORD* of = nullptr;  // the land use evaluated; none yet
-    uint64_t cycles = 0;             // cycles_generation() of the evaluation
-    int32_t month = 0, day = 0, weekday = 0;
-    LnzRunValues in{};
-    std::array<int32_t, 5> jgg{};  // LAI, coverage, crop, yield, root-depth cycles
-    float maxintc = 0, lai = 0, bedgrad = 0, kc = 0, kc2 = 0, rd = 0;
-  };
-  std::vector<LandUseOfDay> land_use_day;  // index = container slot
   // Work arrays of the crop-water output, kept between calls.
   std::vector<FixedText<15>> work_txt, work_units;
   std::vector<float> work_values;

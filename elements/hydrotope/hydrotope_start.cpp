@@ -33,7 +33,6 @@ void restore_built(int32_t i, EFL_RECORD& h) {
   grow(g_run.built, i);
   grow(g_run.land_use, i);
   grow(g_run.land_use_record, i);
-  grow(g_run.land_use_day, i);
   grow(g_run.committed, i);
   HydrotopeRunState::Built& b = g_run.built[at(i)];
   if (!b.taken || b.of != &h) {
@@ -174,7 +173,6 @@ void start_values(EflStartArgs& a, EFL_RECORD& r, int32_t ir) {
   g_run.committed[at(ir)] = HydrotopeRunState::Committed{};
   // The land use is looked up once here; the step reads the record.
   g_run.land_use_record[at(ir)] = LNZ_BYINDEX(LNZ_INDEX(r.ILNZ));
-  if (at(ir) < g_run.land_use_day.size()) g_run.land_use_day[at(ir)] = HydrotopeRunState::LandUseOfDay{};
   r.RUNOFF = r.EXCESS = r.ETACT = r.EVASOIL = r.TRANSP = 0.0;
   r.DINT1 = r.DINT2 = r.DBAS1 = r.DBAS2 = 0.0;
   r.DICKESUM = 0.0f;

@@ -15,7 +15,6 @@
 #include "elements/hydrotope/irrigation.h"
 #include "elements/soil/land_use_values.h"
 #include "elements/soil/soil_step.h"
-#include "model/cycles.h"
 
 namespace qx {
 namespace {
@@ -57,41 +56,14 @@ void soil_input(const EflStepArgs& a, EFL_RECORD& h, int32_t k, const std::array
 }
 
 // The land-use values of the date for record h: its own run copy when the
-// start made one, else the land use as the run holds it. The values of the
-// record's last date are taken again while nothing they come from changed
-// (the date, the land use's cycles and its run values, the cycles
-// themselves); the current values the evaluation leaves in the land use
-// are written as it would write them.
-bool land_use_values(HydrotopeRunState& run, int32_t ih, const EFL_RECORD& h, const EflStepArgs& a, float& maxintc,
+// start made one, else the land use as the run holds it.
+bool land_use_values(const HydrotopeRunState& run, int32_t ih, const EFL_RECORD& h, const EflStepArgs& a, float& maxintc,
                      float& lai, float& bedgrad, float& kc, float& kc2, float& ptaw, float& rd, float& kst) {
   int32_t bd_shift = 0;
   const size_t i = at(ih);
   if (i < run.land_use_record.size() && i < run.land_use.size() && run.land_use_record[i] != nullptr) {
-    LNZ_RECORD& r = *run.land_use_record[i];
-    const LnzRunValues& v = run.land_use[i];
-    HydrotopeRunState::LandUseOfDay* c = i < run.land_use_day.size() ? &run.land_use_day[i] : nullptr;
-    const uint64_t generation = cycles_generation();
-    const std::array<int32_t, 5> jgg = {r.LAI_JGG, r.BEDGRAD_JGG, r.FAKTOR1_JGG, r.FAKTOR2_JGG, r.WE_JGG};
-    if (c != nullptr && c->of == &r && c->cycles == generation && c->month == a.month && c->day == a.day &&
-        c->weekday == a.weekday && c->in.WE == v.WE && c->in.LAI == v.LAI && c->in.BEDGRAD == v.BEDGRAD &&
-        c->jgg == jgg) {
-      maxintc = c->maxintc;
-      lai = c->lai;
-      bedgrad = c->bedgrad;
-      kc = c->kc;
-      kc2 = c->kc2;
-      rd = c->rd;
-      if (r.FAKTOR1_JGG > 0) r.FAKTOR1_AKT = kc;
-      if (r.FAKTOR2_JGG > 0) r.FAKTOR2_AKT = kc2;
-      if (r.WE_JGG > 0) r.WE_AKT = rd;
-      ptaw = r.PTAW;
-      kst = r.KST;
-      return true;
-    }
-    LNZ_GETPARAMS(r, v, a.month, a.day, a.weekday, maxintc, lai, bedgrad, kc, kc2, bd_shift, ptaw, rd, &kst);
-    if (c != nullptr)
-      *c = HydrotopeRunState::LandUseOfDay{&r, generation, a.month, a.day, a.weekday, v, jgg,
-                                           maxintc, lai, bedgrad, kc, kc2, rd};
+    LNZ_GETPARAMS(*run.land_use_record[i], run.land_use[i], a.month, a.day, a.weekday, maxintc, lai, bedgrad, kc, kc2,
+                  bd_shift, ptaw, rd, &kst);
     return true;
   }
   return LNZ_GETPARAMS(h.ILNZ, a.month, a.day, a.weekday, maxintc, lai, bedgrad, kc, kc2, bd_shift, ptaw, rd, &kst);

@@ -119,8 +119,10 @@ bool LNZ_GETPARAMS(int32_t id, int32_t month, int32_t day, int32_t weekday, floa
 void LNZ_GETPARAMS(LNZ_RECORD& r, const LnzRunValues& v, int32_t month, int32_t day, int32_t weekday, float& maxintc,
                    float& lai, float& bedgrad, float& faktor1, float& faktor2, int32_t& bd_shift, float& ptaw,
                    float& we, float* kst) {
-  // Within one pass of a step the cycles do not change: the hydrotopes of
-  // one land use share its values, evaluated for the first of them.
+  // The values depend on the date, the run values, the land use's cycle
+  // numbers and the cycles alone, and the cycles move their generation on
+  // at every change: the hydrotopes of one land use share its values, and
+  // the other steps of a day take them again, evaluated once.
   const RunContext& rc = run_context();
   // The kept values of r's slot (r is a record of the container).
   const std::span<const LNZ_RECORD> records = soil_state().LNZCONT.records();
@@ -130,9 +132,10 @@ void LNZ_GETPARAMS(LNZ_RECORD& r, const LnzRunValues& v, int32_t month, int32_t 
                              slot < g_lnz.date_values.size()
                          ? &g_lnz.date_values[slot]
                          : nullptr;
+  const uint64_t generation = cycles_generation();
   const std::array<int32_t, 5> cycles = {r.LAI_JGG, r.BEDGRAD_JGG, r.FAKTOR1_JGG, r.FAKTOR2_JGG, r.WE_JGG};
   DateValues d;
-  if (c != nullptr && c->kept && c->step_no == rc.step_no && c->pass == rc.pass && c->month == month &&
+  if (c != nullptr && c->kept && c->cycles_generation == generation && c->month == month &&
       c->day == day && c->weekday == weekday && c->in_we == v.WE && c->in_lai == v.LAI &&
       c->in_bedgrad == v.BEDGRAD && c->cycles == cycles) {
     d = DateValues{c->maxintc, c->lai, c->bedgrad, c->faktor1, c->faktor2, c->we};
@@ -142,7 +145,7 @@ void LNZ_GETPARAMS(LNZ_RECORD& r, const LnzRunValues& v, int32_t month, int32_t 
   } else {
     d = evaluate_values(v, r, month, day, weekday);
     if (c != nullptr) {
-      *c = LnzDateValues{true, rc.step_no, rc.pass, month, day, weekday, v.WE, v.LAI, v.BEDGRAD,
+      *c = LnzDateValues{true, generation, month, day, weekday, v.WE, v.LAI, v.BEDGRAD,
                          cycles, d.maxintc, d.lai, d.bedgrad, d.faktor1, d.faktor2, d.we};
     }
   }

@@ -30,7 +30,7 @@ struct LnzRunValues {
 // the evaluation.
 struct LnzDateValues {
   bool kept = false;
-  int32_t step_no = 0, pass = 0;
+  uint64_t cycles_generation = 0;  // cycles_generation() of the evaluation
   int32_t month = 0, day = 0, weekday = 0;
   float in_we = 0.0f, in_lai = 0.0f, in_bedgrad = 0.0f;
   std::array<int32_t, 5> cycles{};  // LAI, BEDGRAD, FAKTOR1, FAKTOR2, WE cycles
