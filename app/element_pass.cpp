@@ -219,9 +219,9 @@ void tempqual_inflow(const TempQualPass& tq, const KindTraits& kind, int32_t i, 
     temperature_values(tq, i);
   }
   if (tq.quality != nullptr) {
-    std::fill(substance.begin(), substance.end(), 0.0f);
+    if (tq.n_substances > 0) std::fill(substance.begin(), substance.end(), 0.0f);
     if (mix && tq.quality->QUAL_MIXINFLOW) tq.quality->QUAL_MIXINFLOW(i, inflow);
-    quality_values(tq, i, substance);
+    if (tq.n_substances > 0) quality_values(tq, i, substance);
   }
 }
 
@@ -339,10 +339,11 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
   const TempQualPass tq = tempqual_pass(ctx, publish);
   const bool tempqual = tq.on();
   std::array<float, ZUST_SUBSTANCE_VALUES> substance{};
-  // Only the readers, the publication and temperature and quality (which
-  // write into it and take the volume from it) take the state buffer of the
-  // element just computed: without them it is neither filled nor cleared.
-  const bool state_read = readers || publish || tempqual;
+  // Only the readers, the publication and temperature (which writes into
+  // it) take the state buffer of the element just computed: without them it
+  // is neither filled nor cleared. Water quality neither reads nor writes
+  // it: its values go into the substance part of the vector.
+  const bool state_read = readers || publish || tq.temperature != nullptr;
   // Without readers of the state, groundwater inflow, temperature, quality
   // and test output, an element without a step of its kind only passes
   // flows on.
@@ -432,7 +433,7 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
       // Their values again, now of the outflow.
       if (tempqual) [[unlikely]] {
         temperature_values(tq, i);
-        quality_values(tq, i, substance);
+        if (tq.n_substances > 0) quality_values(tq, i, substance);
       }
       if (ziel_eval && !hooks.ZIEL_EVAL(i, inflow, date_text, cal, tol)) return false;
       if (tstout) tst_label(date16, "STEP vorBIL");

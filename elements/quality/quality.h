@@ -50,6 +50,11 @@ struct alignas(64) QUAL_ELEM_RECORD {
   bool LQUALSET = false;   // the outflow quality of the current step has been set
   bool LOUT = false;       // result-output switch of the element
   bool LTRANS = false;     // the translation buffer exists
+  // Reactors whose pairs the next commit copies: every reactor after them
+  // holds the same current and previous value. A fresh record and one
+  // read from a state file have all; after a commit only the first, which
+  // every step writes, until a reach's cascade writes more.
+  uint8_t NREAC_COMMIT = QUAL_NREAC_MAX;
   FixedText<3> CMODE{"FRA"};  // how the mixing downstream reads the outflows
   QualPair QZU{};                              // [m3/s] inflow discharge
   QualPair VOL{};                              // [m3] volume

@@ -182,6 +182,7 @@ bool QUAL_SETSTARTVOL(int32_t e, int32_t m, std::span<const QualCode> codes, std
       if (QUALPAR_GETKNG(s).full() != codes[k].full()) continue;
       QUAL_ELEM_RECORD* r = QUAL_GETREC(s, e);
       if (r == nullptr) continue;
+      r->NREAC_COMMIT = QUAL_NREAC_MAX;
       r->FVOL = {values[k], values[k]};
       for (QualPair& f : r->FREAC) f = {values[k], values[k]};
     }

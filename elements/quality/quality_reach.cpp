@@ -81,6 +81,7 @@ int32_t QUAL_WEL_REACTORKASKADE(int32_t e, int32_t dt, float q_in, int32_t n_rea
   m = std::clamp(m, 0, 3);
   for (int32_t a = 0; a < quality_state().n_active; ++a) {
     QUAL_ELEM_RECORD& r = rec[a];
+    r.NREAC_COMMIT = static_cast<uint8_t>(std::max<int32_t>(r.NREAC_COMMIT, nr));
     float sum_f = 0.0f, sum_c = 0.0f, sum_v = 0.0f;
     std::array<float, 3> loads{};
     for (int32_t j = 0; j < nr; ++j) {

@@ -83,6 +83,10 @@ bool QUAL_OUTPUT(const SubmodelOutputArgs& a) {
         units.assign(ncol, ResultText15());
         names.assign(ncol, Text512());
         g_qual_results.columns = cols;
+        g_qual_results.bytes.resize(ncol);
+        g_qual_results.staged.resize(ncol);
+        for (size_t c = 0; c < ncol; ++c)
+          g_qual_results.bytes[c] = static_cast<size_t>(cols[c].first) * sizeof(QUAL_ELEM_RECORD) + cols[c].offset;
       } catch (const std::bad_alloc&) {
         MSG_ERROR(MSG_SUBMODEL_VECTOR_NOT_ALLOCATED, p->KENNUNG.full(), "", 0);
         return false;
@@ -156,7 +160,31 @@ bool QUAL_OUTVALUES(DATE_VALUE date, std::string_view date_text, int32_t) {
     const QUAL_ELEM_RECORD* records = st.records.data();
     // The columns follow the elements: when the last one's record is in
     // the block, so are all.
-    const bool all_in = count >= 1 && cols[count - 1].first + slot < st.records.size();
+    const bool all_in = count >= 1 && cols[count - 1].first + slot < st.records.size() &&
+                        g_qual_results.bytes.size() >= count && g_qual_results.staged.size() >= count;
+    if (all_in) [[likely]] {
+      // Every value into the staging row by its byte offset, then checked
+      // in one sweep (a value that is not a finite number has every
+      // exponent bit set); the row goes to the result object when all are,
+      // else the values before the first that is not as they would go one
+      // by one, and that one fails the step below.
+      const char* base = reinterpret_cast<const char*>(records + slot);
+      const size_t* bytes = g_qual_results.bytes.data();
+      float* staged = g_qual_results.staged.data();
+      for (size_t c = 0; c < count; ++c) std::memcpy(staged + c, base + bytes[c], sizeof(float));
+      uint32_t not_finite = 0;
+      for (size_t c = 0; c < count; ++c) {
+        uint32_t bits;
+        std::memcpy(&bits, staged + c, sizeof bits);
+        not_finite |= static_cast<uint32_t>((bits & 0x7f800000u) == 0x7f800000u);
+      }
+      k = count;
+      if (not_finite != 0) [[unlikely]] {
+        k = 0;
+        while (std::isfinite(staged[k])) ++k;
+      }
+      std::memcpy(out, staged, k * sizeof(float));
+    }
     for (; k < count; ++k) {
       const size_t at = cols[k].first + slot;
       if (!all_in && at >= st.records.size()) break;

@@ -3,6 +3,7 @@
 // one column per element with result output and quality key the run
 // selects; the substance of substance s on unit base + s for the whole run.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,11 @@ struct QualColumn {
 struct QualityResultsState {
   // The column plan, the same for every substance that has records.
   std::vector<QualColumn> columns;
+  // Per column the byte offset of its value from the start of the record
+  // block for the first substance computed; a substance at place a of an
+  // element's records adds a records.
+  std::vector<size_t> bytes;
+  std::vector<float> staged;  // a substance's values of one step before they are checked
 };
 
 QualityResultsState& quality_results_state();

@@ -111,6 +111,7 @@ namespace {
 // they lie side by side up to the end of CREAC as the record declares them.
 struct QualPairSweep {
   size_t first = 0;
+  size_t creac = 0;  // where CREAC begins
   bool contiguous = false;
 };
 
@@ -118,24 +119,36 @@ QualPairSweep qual_pair_sweep() {
   const QUAL_ELEM_RECORD probe;
   const char* base = reinterpret_cast<const char*>(&probe);
   const size_t first = static_cast<size_t>(reinterpret_cast<const char*>(probe.QZU.data()) - base);
+  const size_t freac = static_cast<size_t>(reinterpret_cast<const char*>(probe.FREAC.data()) - base);
+  const size_t creac = static_cast<size_t>(reinterpret_cast<const char*>(probe.CREAC.data()) - base);
   const size_t end = static_cast<size_t>(reinterpret_cast<const char*>(probe.CREAC.data() + QUAL_NREAC_MAX) - base);
-  return {first, end - first == QUAL_NPAIRS * sizeof(QualPair)};
+  constexpr size_t before_reactors = QUAL_NPAIRS - 2 * QUAL_NREAC_MAX;
+  return {first, creac,
+          end - first == QUAL_NPAIRS * sizeof(QualPair) && freac - first == before_reactors * sizeof(QualPair) &&
+              creac - freac == QUAL_NREAC_MAX * sizeof(QualPair)};
 }
 
-// previous := current for the QUAL_NPAIRS pairs at p, two pairs at a time
-// where the processor has four-float registers.
-inline void qual_commit_pairs(char* p) {
-  constexpr size_t n = QUAL_NPAIRS;
+// previous := current for the n pairs at p, two pairs at a time where the
+// processor has four-float registers.
+template <size_t N>
+inline void qual_commit_pairs_n(char* p) {
   size_t i = 0;
 #if defined(__SSE__)
 #pragma GCC unroll 20
-  for (; i + 2 <= n; i += 2) {
+  for (; i + 2 <= N; i += 2) {
     float* f = reinterpret_cast<float*>(p + i * sizeof(QualPair));
     const __m128 v = _mm_loadu_ps(f);
     _mm_storeu_ps(f, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 0, 0)));
   }
 #endif
-  for (; i < n; ++i) {
+  for (; i < N; ++i) {
+    char* pair = p + i * sizeof(QualPair);
+    std::memcpy(pair + sizeof(float), pair, sizeof(float));
+  }
+}
+
+inline void qual_commit_pairs(char* p, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
     char* pair = p + i * sizeof(QualPair);
     std::memcpy(pair + sizeof(float), pair, sizeof(float));
   }
@@ -146,10 +159,20 @@ inline void qual_commit_pairs(char* p) {
 bool QUAL_STATE_WRITE(bool write_now) {
   QualityState& st = quality_state();
   static const QualPairSweep sweep = qual_pair_sweep();
+  constexpr size_t before_reactors = QUAL_NPAIRS - 2 * QUAL_NREAC_MAX;
   const auto commit = [](QualPair& p) { p[1] = p[0]; };
   for (QUAL_ELEM_RECORD& r : st.records) {
+    const size_t nreac = std::min<size_t>(r.NREAC_COMMIT, QUAL_NREAC_MAX);
     if (sweep.contiguous) [[likely]] {
-      qual_commit_pairs(reinterpret_cast<char*>(&r) + sweep.first);
+      // The pairs up to the first reactor's and the first reactor's
+      // concentration; the other reactors only while they may have moved.
+      char* base = reinterpret_cast<char*>(&r);
+      qual_commit_pairs_n<before_reactors + 1>(base + sweep.first);
+      qual_commit_pairs_n<1>(base + sweep.creac);
+      if (nreac > 1) [[unlikely]] {
+        qual_commit_pairs(base + sweep.first + (before_reactors + 1) * sizeof(QualPair), nreac - 1);
+        qual_commit_pairs(base + sweep.creac + sizeof(QualPair), nreac - 1);
+      }
     } else {
       commit(r.QZU);
       commit(r.CZU);
@@ -162,11 +185,12 @@ bool QUAL_STATE_WRITE(bool write_now) {
         commit(r.CAB[j]);
         commit(r.FAB[j]);
       }
-      for (size_t j = 0; j < QUAL_NREAC_MAX; ++j) {
+      for (size_t j = 0; j < nreac; ++j) {
         commit(r.FREAC[j]);
         commit(r.CREAC[j]);
       }
     }
+    r.NREAC_COMMIT = 1;
     if (r.LTRANS && r.NCOMP >= 1 && r.PTRCOMP.size() > static_cast<size_t>(r.NCOMP)) [[unlikely]]
       for (size_t i = static_cast<size_t>(r.NCOMP); i >= 1; --i) r.PTRCOMP[i] = r.PTRCOMP[i - 1];
   }
@@ -190,6 +214,8 @@ bool pair_line(std::string_view key, std::string_view name, QualPair& p) {
 
 // The lines of one element record.
 bool record_lines(std::string_view key, QUAL_ELEM_RECORD& r) {
+  // A record read may hold any pair: the next commit takes every reactor.
+  if (STATE_IS_READING()) r.NREAC_COMMIT = QUAL_NREAC_MAX;
   for (const auto& [name, p] : {std::pair<std::string_view, QualPair*>{"QZU", &r.QZU},
                                 std::pair<std::string_view, QualPair*>{"CZU", &r.CZU},
                                 std::pair<std::string_view, QualPair*>{"FZU", &r.FZU},
