@@ -22,6 +22,19 @@ inline bool qual_is_plus_zero(float v) {
   return bits == 0;
 }
 
+// Asks the memory for the lines a step reads and writes of the n records
+// at r (each from its start up to the first reactor's concentration), so
+// that the pass finds the next element's records in the cache.
+inline void qual_prefetch_step_lines(const QUAL_ELEM_RECORD* r, size_t n) {
+  for (size_t a = 0; a < n; ++a) {
+    const char* c = reinterpret_cast<const char*>(r + a);
+    __builtin_prefetch(c, 1);
+    __builtin_prefetch(c + 64, 1);
+    __builtin_prefetch(c + 128, 1);
+    __builtin_prefetch(c + 192, 1);
+  }
+}
+
 // Whether the mixing downstream takes the record's outflow loads.
 inline bool qual_mode_fra(const QUAL_ELEM_RECORD& r) { return r.CMODE.full() == "FRA"; }
 

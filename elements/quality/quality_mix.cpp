@@ -108,6 +108,9 @@ void QUAL_MIXINFLOW(int32_t e, int32_t dt, float q_in) {
   const QualLink* first = st.links.data() + st.link_first[static_cast<size_t>(e - 1)];
   const QualLink* last = st.links.data() + st.link_first[static_cast<size_t>(e)];
   const float w_in = 1000.0f * static_cast<float>(dt) * q_in;
+  // The pass takes the elements in order: the next one's records are asked
+  // for while this one and its kind's step are computed.
+  if (e < st.nsys) qual_prefetch_step_lines(rec + na, na);
   for (size_t a = 0; a < na; ++a) {
     QUAL_ELEM_RECORD& r = rec[a];
     r.LQUALSET = false;

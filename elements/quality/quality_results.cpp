@@ -171,6 +171,7 @@ bool QUAL_OUTVALUES(DATE_VALUE date, std::string_view date_text, int32_t) {
       const char* base = reinterpret_cast<const char*>(records + slot);
       const size_t* bytes = g_qual_results.bytes.data();
       float* staged = g_qual_results.staged.data();
+#pragma GCC unroll 4
       for (size_t c = 0; c < count; ++c) std::memcpy(staged + c, base + bytes[c], sizeof(float));
       uint32_t not_finite = 0;
       for (size_t c = 0; c < count; ++c) {

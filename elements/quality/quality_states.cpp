@@ -161,7 +161,12 @@ bool QUAL_STATE_WRITE(bool write_now) {
   static const QualPairSweep sweep = qual_pair_sweep();
   constexpr size_t before_reactors = QUAL_NPAIRS - 2 * QUAL_NREAC_MAX;
   const auto commit = [](QualPair& p) { p[1] = p[0]; };
-  for (QUAL_ELEM_RECORD& r : st.records) {
+  QUAL_ELEM_RECORD* const all = st.records.data();
+  const size_t n_records = st.records.size();
+  constexpr size_t ahead = 4;
+  for (size_t i = 0; i < n_records; ++i) {
+    QUAL_ELEM_RECORD& r = all[i];
+    if (i + ahead < n_records) qual_prefetch_step_lines(all + i + ahead, 1);
     const size_t nreac = std::min<size_t>(r.NREAC_COMMIT, QUAL_NREAC_MAX);
     if (sweep.contiguous) [[likely]] {
       // The pairs up to the first reactor's and the first reactor's

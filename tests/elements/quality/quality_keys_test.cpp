@@ -330,6 +330,25 @@ TEST_F(QualityStateBlock, ABlockPerSubstanceASubBlockPerElementAndTheTranslation
   EXPECT_EQ(rec(2, 1).PTRCOMP, (std::vector<float>{1.0f, 1.0f, 2.0f, 3.0f}));
 }
 
+TEST_F(QualityStateBlock, AReactorReadFromTheStateIsCommittedWhateverTheStepsBeforeMoved) {
+  // After a commit only the reactors a step writes are copied; a state read
+  // may bring any reactor with a previous value of its own, and the next
+  // commit must take it.
+  build({"NO3"}, {{.ksys = KSYS_TAL}});
+  rec(1, 1).KENSYS = "T001";
+  ASSERT_TRUE(QUAL_STATE_WRITE(false));
+  rec(1, 1).FREAC[11] = {0.5f, 0.75f};
+  rec(1, 1).CREAC[6] = {2.0f, 3.0f};
+  write_block();
+  rec(1, 1).FREAC[11] = {0.0f, 0.0f};
+  rec(1, 1).CREAC[6] = {0.0f, 0.0f};
+  ASSERT_TRUE(read_block());
+  EXPECT_EQ(rec(1, 1).FREAC[11], (QualPair{0.5f, 0.75f}));
+  ASSERT_TRUE(QUAL_STATE_WRITE(false));
+  EXPECT_EQ(rec(1, 1).FREAC[11], (QualPair{0.5f, 0.5f}));
+  EXPECT_EQ(rec(1, 1).CREAC[6], (QualPair{2.0f, 2.0f}));
+}
+
 TEST_F(QualityStateBlock, AStateOfOtherSubstancesFailsAtTheFirstDifferingBlock) {
   build({"NO3", "PO4"}, {{.ksys = KSYS_EIN}});
   rec(1, 1).KENSYS = "E001";

@@ -119,6 +119,33 @@ TEST_F(QualityReach, ThreeReactorsReportTheirMeansAndTheLastConcentration) {
   EXPECT_EQ(r.QAB[0][0], 0.0f);
 }
 
+TEST_F(QualityReach, TheCommitTakesEveryReactorACascadeMoved) {
+  // Steps of 2, then 5 reactors after the first commit: each commit makes
+  // the previous value of every reactor moved its current one, also when
+  // the cascade grows from one step to the next.
+  ASSERT_TRUE(QUAL_STATE_WRITE(false));
+  QUAL_ELEM_RECORD& r = rec(2, 1);
+  std::array<float, 36> q{};
+  std::array<float, 12> v{};
+  for (size_t j = 0; j < 12; ++j) {
+    q[3 * j] = 2.0f;
+    v[j] = 1000.0f;
+  }
+  for (const int32_t n : {2, 5, 1}) {
+    SCOPED_TRACE(n);
+    r.FZU[0] = 0.04f;
+    ASSERT_EQ(QUAL_WEL_REACTORKASKADE(1, 3600, 2.0f, n, 1, q, v), 1);
+    const QUAL_ELEM_RECORD before = r;
+    ASSERT_TRUE(QUAL_STATE_WRITE(false));
+    for (size_t j = 0; j < QUAL_NREAC_MAX; ++j) {
+      EXPECT_EQ(r.FREAC[j], (QualPair{before.FREAC[j][0], before.FREAC[j][0]})) << j;
+      EXPECT_EQ(r.CREAC[j], (QualPair{before.CREAC[j][0], before.CREAC[j][0]})) << j;
+    }
+    // The reactors of the step hold substance.
+    EXPECT_GT(r.CREAC[static_cast<size_t>(n - 1)][0], 0.0f);
+  }
+}
+
 // A channel of a reach file through its step: it hands every section to the
 // cascade as a reactor with the section's outflow and its volume at the end
 // of the step.
