@@ -118,21 +118,38 @@ namespace {
 
 // The values of record r at their slots of `out` by the plan; the number
 // written.
-inline int32_t qual_values_into(const QualityState& st, const QualValuePlan& plan, const QUAL_ELEM_RECORD& r,
+[[gnu::always_inline]] inline int32_t qual_values_into(const QualityState& st, const QualValuePlan& plan, const QUAL_ELEM_RECORD& r,
                                 std::span<float> out) {
   const uint32_t ksys = static_cast<uint32_t>(r.KSYS);
   if (ksys < static_cast<uint32_t>(QUAL_NKINDS)) [[likely]] {
     const QualKindValues& kv = plan.kinds[ksys];
     if (static_cast<size_t>(kv.max_slot) <= out.size()) [[likely]] {
-      if (kv.n == 0) return 0;
       const char* base = reinterpret_cast<const char*>(&r);
       float* to = out.data();
-      for (const QualValueCopy& c : kv.copy) {
+      const int32_t n = kv.n;
+      // The n copies in their order, counted from the end of the run of
+      // them, with one jump into the run.
+      const QualValueCopy* end = kv.copy.data() + n;
+      const auto put = [base, to](const QualValueCopy* c) {
         float v;
-        std::memcpy(&v, base + c.offset, sizeof v);
-        to[c.at] = v;
+        std::memcpy(&v, base + c->offset, sizeof v);
+        to[c->at] = v;
+      };
+      static_assert(QUAL_NKEYS_ALL == 10);
+      switch (n) {
+        case 10: put(end - 10); [[fallthrough]];
+        case 9: put(end - 9); [[fallthrough]];
+        case 8: put(end - 8); [[fallthrough]];
+        case 7: put(end - 7); [[fallthrough]];
+        case 6: put(end - 6); [[fallthrough]];
+        case 5: put(end - 5); [[fallthrough]];
+        case 4: put(end - 4); [[fallthrough]];
+        case 3: put(end - 3); [[fallthrough]];
+        case 2: put(end - 2); [[fallthrough]];
+        case 1: put(end - 1); [[fallthrough]];
+        default: break;
       }
-      return kv.n;
+      return n;
     }
   }
   int32_t n = 0;
@@ -159,6 +176,26 @@ void qual_publish_values(int32_t j, int32_t n, std::span<float> values) {
   const QualValuePlan& plan = value_plan(st);
   StateVectorState& zs = state_vector_state();
   constexpr size_t per = static_cast<size_t>(ZUST_SUBSTANCE_VALUES);
+  // Where substances 1..n are the ones computed, in their order, each with
+  // its record at j and a block, the records lie side by side at j.
+  const size_t na = static_cast<size_t>(st.n_active);
+  if (n >= 1 && static_cast<size_t>(n) == na && n == st.count && n <= zs.NSUBST && j >= 1 && j <= st.nsys &&
+      values.size() >= per && zs.M_R4STOFF2D.size() >= static_cast<size_t>(n) * per) [[likely]] {
+    const size_t at = static_cast<size_t>(j - 1) * na;
+    bool direct = true;
+    for (size_t a = 0; a < na && direct; ++a)
+      direct = st.created[a] != 0 && st.QUALPARCONT[a].active_slot == static_cast<int32_t>(a) &&
+               st.record_made[at + a] != 0;
+    if (direct) {
+      const QUAL_ELEM_RECORD* rec = st.records.data() + at;
+      float* block = zs.M_R4STOFF2D.data();
+      for (size_t a = 0; a < na; ++a, block += per) {
+        qual_values_into(st, plan, rec[a], values);
+        std::memcpy(block, values.data(), per * sizeof(float));
+      }
+      return;
+    }
+  }
   // A substance without a record leaves `values` as the one before left it,
   // and its block takes them so.
   for (int32_t s = 1; s <= n; ++s) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <array>
 #include <string>
 
 #include "core/file_units.h"
@@ -83,10 +85,14 @@ bool QUAL_OUTPUT(const SubmodelOutputArgs& a) {
         units.assign(ncol, ResultText15());
         names.assign(ncol, Text512());
         g_qual_results.columns = cols;
-        g_qual_results.bytes.resize(ncol);
         g_qual_results.staged.resize(ncol);
-        for (size_t c = 0; c < ncol; ++c)
-          g_qual_results.bytes[c] = static_cast<size_t>(cols[c].first) * sizeof(QUAL_ELEM_RECORD) + cols[c].offset;
+        const QualityState& st = quality_state();
+        if (st.records.size() * sizeof(QUAL_ELEM_RECORD) <= UINT32_MAX) {
+          g_qual_results.bytes.resize(ncol);
+          for (size_t c = 0; c < ncol; ++c)
+            g_qual_results.bytes[c] =
+                static_cast<uint32_t>(static_cast<size_t>(cols[c].first) * sizeof(QUAL_ELEM_RECORD) + cols[c].offset);
+        }
       } catch (const std::bad_alloc&) {
         MSG_ERROR(MSG_SUBMODEL_VECTOR_NOT_ALLOCATED, p->KENNUNG.full(), "", 0);
         return false;
@@ -108,14 +114,22 @@ bool QUAL_OUTPUT(const SubmodelOutputArgs& a) {
     bool written = RESULT_WRITEINFO(p->IUNIT, info_ending, a.run_stamp, a.sim_start, a.sim_end, a.zre_start,
                                     a.zre_end, a.step_minutes, count, a.sysvar_id, a.sim_id, a.title, a.comment1,
                                     a.comment2, a.system_name, a.variant_name, code, "Substances/Sto", 2, a.binary);
+    // The catalogue description of each key, whole, looked up once.
+    std::array<std::optional<Text512>, QUAL_NKEYS_ALL> descriptions{};
     for (int32_t c = 0; written && c < count; ++c) {
       const size_t k = static_cast<size_t>(c);
-      // The catalogue description of the key, whole.
-      Text512 desc;
-      SYSZUST_DESCRIPTION(qual_key_text(cols[k].key), desc);
+      const size_t key = static_cast<size_t>(cols[k].key);
+      Text512 other;
+      Text512* desc = &other;
+      if (key < descriptions.size()) {
+        if (!descriptions[key]) SYSZUST_DESCRIPTION(qual_key_text(cols[k].key), descriptions[key].emplace());
+        desc = &*descriptions[key];
+      } else {
+        SYSZUST_DESCRIPTION(qual_key_text(cols[k].key), other);
+      }
       std::string text(trim_right_blanks(heads[k].full()));
       text += ';';
-      text += trim_right_blanks(desc.view());
+      text += trim_right_blanks(desc->view());
       text += ';';
       text += trim_right_blanks(names[k].view());
       text += ';';
@@ -169,7 +183,7 @@ bool QUAL_OUTVALUES(DATE_VALUE date, std::string_view date_text, int32_t) {
       // else the values before the first that is not as they would go one
       // by one, and that one fails the step below.
       const char* base = reinterpret_cast<const char*>(records + slot);
-      const size_t* bytes = g_qual_results.bytes.data();
+      const uint32_t* bytes = g_qual_results.bytes.data();
       float* staged = g_qual_results.staged.data();
 #pragma GCC unroll 4
       for (size_t c = 0; c < count; ++c) std::memcpy(staged + c, base + bytes[c], sizeof(float));

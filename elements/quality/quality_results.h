@@ -27,8 +27,9 @@ struct QualityResultsState {
   std::vector<QualColumn> columns;
   // Per column the byte offset of its value from the start of the record
   // block for the first substance computed; a substance at place a of an
-  // element's records adds a records.
-  std::vector<size_t> bytes;
+  // element's records adds a records. Empty when the block is too large
+  // for 32-bit offsets: the columns are then taken one by one.
+  std::vector<uint32_t> bytes;
   std::vector<float> staged;  // a substance's values of one step before they are checked
 };
 

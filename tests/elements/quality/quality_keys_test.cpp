@@ -247,6 +247,61 @@ TEST_F(QualityKeys, OnePublicationPerElementGivesTheBlocksOfTheCallsPerSubstance
   EXPECT_EQ(buffer[1], 6.0f);  // substance 3's F1A is what the buffer ends with
 }
 
+TEST_F(QualityKeys, WithEverySubstanceComputedThePublicationGivesTheCallsPerSubstance) {
+  // All three substances computed, with a block each (the records of an
+  // element side by side), and with one block fewer: per element of four
+  // kinds the blocks and the buffer as QUAL_STATEVALUES and ZUST_SETSUBST
+  // leave them one substance after the other.
+  for (const int32_t blocks_made : {3, 2}) {
+    SCOPED_TRACE(blocks_made);
+    TearDown();
+    SetUp();
+    read_catalogue();
+    ASSERT_TRUE(ZUST_ALLOCATE(blocks_made));
+    QUAL_STATEIDX();
+    build({"NO3", "PO4", "SO4"}, {{.ksys = KSYS_EZG}, {.ksys = KSYS_TAL}, {.ksys = KSYS_GRW}, {.ksys = KSYS_EIN}});
+    for (int32_t e = 1; e <= 4; ++e)
+      for (int32_t s = 1; s <= 3; ++s) {
+        QUAL_ELEM_RECORD& r = rec(s, e);
+        const float f = static_cast<float>(10 * e + s);
+        r.FZU[0] = f + 0.1f;
+        r.CZU[0] = f + 0.2f;
+        for (size_t k = 0; k < 3; ++k) {
+          r.FAB[k][0] = f + 0.3f + static_cast<float>(k);
+          r.CAB[k][0] = f + 0.6f + static_cast<float>(k);
+        }
+        r.FVOL[0] = f + 0.7f;
+        r.CVOL[0] = f + 0.8f;
+      }
+    const auto blocks = [&] {
+      std::vector<std::array<float, 22>> b(static_cast<size_t>(blocks_made));
+      for (int32_t j = 1; j <= blocks_made; ++j) ZUST_GETSUBST(j, b[static_cast<size_t>(j - 1)]);
+      return b;
+    };
+    const auto clear = [&] {
+      const std::array<float, 22> none{};
+      for (int32_t j = 1; j <= blocks_made; ++j) ZUST_SETSUBST(j, none);
+    };
+    for (int32_t e = 1; e <= 4; ++e) {
+      SCOPED_TRACE(e);
+      std::array<float, 22> start;
+      for (size_t k = 0; k < start.size(); ++k) start[k] = -1.0f - static_cast<float>(k);
+      clear();
+      std::array<float, 22> one = start;
+      for (int32_t s = 1; s <= 3; ++s) {
+        QUAL_STATEVALUES(s, e, one);
+        ZUST_SETSUBST(s, one);
+      }
+      const auto expected = blocks();
+      clear();
+      std::array<float, 22> all = start;
+      qual_publish_values(e, 3, all);
+      EXPECT_EQ(blocks(), expected);
+      EXPECT_EQ(all, one);
+    }
+  }
+}
+
 class QualityStateBlock : public test::QualityTest {
  protected:
   static constexpr int32_t kUnit = 77;
