@@ -200,7 +200,14 @@ void tal_test_line(std::string_view text) {
 }
 
 int32_t tal_route(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w, std::span<const double> bela,
-                  double VOL0, double& VOL1, std::span<double> PROZMIT) {
+                  double VOL0, double& VOL1, std::span<double> PROZMIT, bool* own) {
+  if (own != nullptr) *own = false;
+  // The reservoir's own closed form first; the solver's terms only when it
+  // has to solve.
+  if (tal_route_own(r, in, w, bela, VOL0, VOL1, PROZMIT)) {
+    if (own != nullptr) *own = true;
+    return 0;
+  }
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
   const size_t npre = static_cast<size_t>(r.NPRE);
   const size_t un = static_cast<size_t>(nfun);
@@ -221,7 +228,6 @@ int32_t tal_route(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w,
                            .BELAX = std::span<const double>(w.BELAX.data(), npre + un),
                            .last_inflow = r.QZULAST,
                            .last_outflows = std::span<const float>(r.QOUTLAST.data(), un)};
-  if (tal_route_own(r, in, w, bela, VOL0, VOL1, PROZMIT)) return 0;
   StorageResults results{.PROZMIT = PROZMIT.first(un)};
   double S = VOL0;
   VOL1 = VOL0;

@@ -177,9 +177,11 @@ bool TAL_STATE_WRITE(int32_t i, bool state_file);
 // One solve of reservoir r's balance over the step from VOL0 with the
 // solver entries `bela` and the work arrays' tables and signs: the storage
 // solver's result (low bit set on failure), VOL1 and the mean signed
-// discharges of the functions.
+// discharges of the functions. `own` (when given) tells whether the
+// reservoir's own closed form made the solve, which depends on nothing but
+// the entries, VOL0, the tables and the step.
 int32_t tal_route(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w, std::span<const double> bela,
-                  double VOL0, double& VOL1, std::span<double> PROZMIT);
+                  double VOL0, double& VOL1, std::span<double> PROZMIT, bool* own = nullptr);
 // The storage solver's alternative method for the reservoir's solves while
 // the guard lives (ISOLVER 1); on every way out the mode is put back as the
 // guard found it.
@@ -238,6 +240,10 @@ int32_t TAL_MERGETABLE(double F, int32_t n, const double* XFUN, const double* YF
 // them and the signed discharge of every surface function.
 void TAL_SURFACE(const TAL_RECORD& r, int32_t DT, std::span<const double> FAKFUN, double V, double& VNEU,
                  std::span<double> PROZMIT);
+// TAL_SURFACE over the function records the pass looked up (w.F, which
+// TAL_SKAL set for r).
+void tal_surface(const TAL_RECORD& r, const TalWork& w, int32_t DT, std::span<const double> FAKFUN, double V,
+                 double& VNEU, std::span<double> PROZMIT);
 
 // --- Accessors of the function and limit records ------------------------------
 

@@ -95,7 +95,7 @@ bool TAL_STEPSOLVE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
   double VOL0 = r.VOLTAL[1];
   double VOL1 = VOL0;
   for (size_t j = 0; j < un; ++j) w.FAKFUN[j] = w.BELA[npre + j];
-  TAL_SURFACE(r, in.DT, std::span<const double>(w.FAKFUN.data(), un), VOL0, VOL1,
+  tal_surface(r, w, in.DT, std::span<const double>(w.FAKFUN.data(), un), VOL0, VOL1,
               std::span<double>(w.PROZMITSPE.data(), un));
   VOL0 = VOL1;
   const int32_t rc = tal_route(r, in, w, w.MYBELA, VOL0, VOL1, w.PROZMIT);
