@@ -45,10 +45,13 @@ bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
   const size_t nabh = static_cast<size_t>(std::clamp(r.NABH, 0, TAL_NABH_MAX));
   const size_t nbela = npre + un;
   std::array<double, TAL_NFUN_MAX>& QORG = w.PROZMIT;
-  std::array<double, TAL_NBELA> BELA2{};
-  std::array<bool, TAL_NFUN_MAX> LFIX{}, LBELA{};
-  std::array<double, TAL_NFUN_MAX> Q{}, QNEU{};
-  auto surface = [&](size_t i) { return w.F[i] != nullptr && w.F[i]->FKTTYP == TAL_FKTTYP_SURFACE; };
+  // Only the first npre + un entries and un functions are used: the rest
+  // of each list stays unset.
+  std::array<double, TAL_NBELA> BELA2;
+  std::array<bool, TAL_NFUN_MAX> LFIX, LBELA, is_surface;
+  std::array<double, TAL_NFUN_MAX> Q, QNEU;
+  for (size_t i = 0; i < un; ++i) is_surface[i] = w.F[i] != nullptr && w.F[i]->FKTTYP == TAL_FKTTYP_SURFACE;
+  auto surface = [&](size_t i) { return is_surface[i]; };
   auto vorz = [&](size_t i) { return static_cast<double>(w.VORZFUN[i]); };
 
   // The rules that take part, with their controlling release and their
@@ -59,7 +62,7 @@ bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
     size_t f;
     double QL, VL;
   };
-  std::array<Rule, TAL_NABH_MAX> rules{};
+  std::array<Rule, TAL_NABH_MAX> rules;
   size_t nrules = 0;
   for (size_t k = 0; k < nabh; ++k) {
     const TABH_RECORD* a = TAL_GETABHREC(r.ABHID[k]);
@@ -82,8 +85,8 @@ bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
   // from the content at the start of the step over the same tables, so one
   // with the same entries bit for bit gives the same content and rates (and
   // leaves the same interval hints behind).
-  std::array<double, TAL_NBELA> solved_bela{};
-  std::array<double, TAL_NFUN_MAX> solved_q{};
+  std::array<double, TAL_NBELA> solved_bela;
+  std::array<double, TAL_NFUN_MAX> solved_q;
   double solved_vol = 0.0;
   bool solved = false;
 

@@ -122,12 +122,13 @@ bool evaluated(TFKT_RECORD& f, const TalStepInput& in) {
   }
 }
 
-// The test output of a function's table: nothing to form while it is off.
-inline void header(const char* label, const TAL_RECORD& r, size_t j) {
-  if (run_context().tal_test_unit > 0) header_line(label, r, j);
+// The test output of a function's table: nothing to form while it is off
+// (`on`, the switch as the pass found it).
+inline void header(bool on, const char* label, const TAL_RECORD& r, size_t j) {
+  if (on) header_line(label, r, j);
 }
-inline void points(const TalWork& w, size_t j) {
-  if (run_context().tal_test_unit > 0) points_lines(w, j);
+inline void points(bool on, const TalWork& w, size_t j) {
+  if (on) points_lines(w, j);
 }
 
 // The solver entries: the inflow, 0 for a surface function, the factor of
@@ -175,10 +176,10 @@ bool TAL_HYAFKT_CHANGED(int32_t i) {
   return false;
 }
 
-TalPulsMode::TalPulsMode(const TAL_RECORD& r) : before_(storage_solver_state().TAL_PULSMODE) {
-  storage_solver_state().TAL_PULSMODE = r.ISOLVER == 1 ? 1 : 0;
+TalPulsMode::TalPulsMode(const TAL_RECORD& r) : mode_(storage_solver_state().TAL_PULSMODE), before_(mode_) {
+  mode_ = r.ISOLVER == 1 ? 1 : 0;
 }
-TalPulsMode::~TalPulsMode() { storage_solver_state().TAL_PULSMODE = before_; }
+TalPulsMode::~TalPulsMode() { mode_ = before_; }
 
 void tal_failed(const TAL_RECORD& r, int32_t j, std::string_view cause) {
   std::string t = "Reservoir " + std::string(r.KENSYS.view());
@@ -240,6 +241,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
   const int32_t ngrz = std::clamp(r.NGRZ, 0, TAL_NGRZ_MAX);
   const size_t npre = static_cast<size_t>(r.NPRE);
   const size_t un = static_cast<size_t>(nfun);
+  const bool test_out = run_context().tal_test_unit > 0;
   for (size_t k = 0; k < npre + un; ++k) w.BELA[k] = w.BELAX[k] = 1.0;
   bool structures = false;
 
@@ -320,8 +322,8 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
     const TFKT_RECORD* f = w.F[j];
     if (f == nullptr) continue;
     if (f->IGRZ < 1) {
-      header(f->HYAID > 0 ? "hya fkt" : "fkt", r, j);
-      points(w, j);
+      header(test_out, f->HYAID > 0 ? "hya fkt" : "fkt", r, j);
+      points(test_out, w, j);
       continue;
     }
     const int32_t k = TAL_GRZPOS(r, f->IGRZ);
@@ -359,8 +361,8 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
     }
     w.ANZSTZ[j] = n;
     w.tables.size[j] = TAL_TABLE_MAX;
-    header("fun-grz", r, j);
-    points(w, j);
+    header(test_out, "fun-grz", r, j);
+    points(test_out, w, j);
     w.FAKFUN[j] = 1.0;
   }
 
@@ -380,7 +382,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
       const TGRZ_RECORD* z = TGRZ_GET(r.GRZID[static_cast<size_t>(TAL_GRZPOS(r, f->IGRZ) - 1)]);
       w.YFUNE[j] = w.trial[j];
       if (std::fabs(w.YFUNE[j]) < z->GRZWERT) {
-        header("fun<min", r, j);
+        header(test_out, "fun<min", r, j);
         w.FAKFUN[j] = 0.0;
       }
     }

@@ -193,6 +193,7 @@ class TalPulsMode {
   TalPulsMode& operator=(const TalPulsMode&) = delete;
 
  private:
+  int32_t& mode_;
   int32_t before_ = 0;
 };
 // A log ERROR of reservoir r (and of function j, 0-based, when j >= 0).
