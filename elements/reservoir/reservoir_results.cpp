@@ -129,7 +129,7 @@ float TAL_GETAREA_R4(int32_t i, double& V) {
 
 double TAL_GETAREA_REC(const TAL_RECORD& r, double& V) {
   if (V < 0.0) V = 1e-6;
-  return FKNL_AREA_AT_VOL(r.FKNLID, V);
+  return tal_area_at(r, V);
 }
 
 // --- State vector -----------------------------------------------------------------

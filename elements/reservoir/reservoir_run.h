@@ -214,6 +214,9 @@ double TAL_GETVOL(int32_t i, float L);
 float TAL_GETWSP(int32_t i, double& V);
 // Surface area [ha] at content V.
 double TAL_GETAREA(int32_t i, double V);
+// The area [ha] of r's storage curve at content V >= 0, read again only
+// for another content or curve than the last.
+double tal_area_at(const TAL_RECORD& r, double V);
 // Rows of a structure table for the content between two levels, 1..18.
 int32_t TAL_TABLESTEPS(int32_t i, float L1, float L2);
 // The tables of the structure functions of the reservoir, whose function

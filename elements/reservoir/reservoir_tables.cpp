@@ -33,17 +33,34 @@ double TAL_GETVOL(int32_t i, float L) {
   return FKNL_VOL_AT_WSP(r->FKNLID, L);
 }
 
+namespace {
+
+// Whether p was read on curve `id` at content V (the same bits).
+bool tal_kept_at(const TAL_RECORD::CurvePoint& p, int32_t id, double V) {
+  return p.FKNLID == id && id != 0 && std::memcmp(&p.V, &V, sizeof V) == 0;
+}
+
+}  // namespace
+
 float TAL_GETWSP(int32_t i, double& V) {
   const TAL_RECORD* r = TAL_GET(i);
   if (r == nullptr) return 0.0f;
   if (V < 0.0) V = 1e-6;
-  return FKNL_WSP_AT_VOL(r->FKNLID, V);
+  TAL_RECORD::CurvePoint& p = r->level_at;
+  if (!tal_kept_at(p, r->FKNLID, V)) p = {r->FKNLID, V, FKNL_WSP_AT_VOL(r->FKNLID, V)};
+  return static_cast<float>(p.value);
+}
+
+double tal_area_at(const TAL_RECORD& r, double V) {
+  TAL_RECORD::CurvePoint& p = r.area_at;
+  if (!tal_kept_at(p, r.FKNLID, V)) p = {r.FKNLID, V, FKNL_AREA_AT_VOL(r.FKNLID, V)};
+  return p.value;
 }
 
 double TAL_GETAREA(int32_t i, double V) {
   const TAL_RECORD* r = TAL_GET(i);
   if (r == nullptr) return 0.0;
-  return FKNL_AREA_AT_VOL(r->FKNLID, V < 0.0 ? 1e-6 : V);
+  return tal_area_at(*r, V < 0.0 ? 1e-6 : V);
 }
 
 int32_t TAL_TABLESTEPS(int32_t i, float L1, float L2) {
