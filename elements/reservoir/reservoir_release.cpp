@@ -264,10 +264,14 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
         w.FAKFUN[j] = n >= 1 ? f->QAB[static_cast<size_t>(n - 1)] * control : 0.0;
         break;
       }
-      case TAL_SOURCE_CYCLES:
-        w.FAKFUN[j] =
-            JGG_GETVALUE(f->QM, in.MONTH, in.DAY, in.WEEKDAY, in.HOUR, f->JGGID, f->WGGID, f->TGGID) * control;
+      case TAL_SOURCE_CYCLES: {
+        // Without a cycle the value is the mean itself.
+        const bool cycles = f->JGGID != 0 || f->WGGID != 0 || f->TGGID != 0;
+        const float v =
+            cycles ? JGG_GETVALUE(f->QM, in.MONTH, in.DAY, in.WEEKDAY, in.HOUR, f->JGGID, f->WGGID, f->TGGID) : f->QM;
+        w.FAKFUN[j] = v * control;
         break;
+      }
       case TAL_SOURCE_SERIES: w.FAKFUN[j] = ZRE_GETVALUE(f->ZREID) * static_cast<double>(f->QM) * control; break;
       case TAL_SOURCE_WEIR:
       case TAL_SOURCE_PIPE:
@@ -298,7 +302,13 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
     const double x2 = r.VOLMAX * static_cast<double>(0.001f);
     for (size_t j = 0; j < un; ++j) {
       TFKT_RECORD* f = w.F[j];
-      if (f == nullptr || evaluated(*f, in)) continue;
+      if (f == nullptr) continue;
+      if (f->QABMODE == TAL_EVAL_EVERY_STEP) {
+        // Evaluated at every step: its date is the step's.
+        f->LastUpDate[1] = in.date;
+        continue;
+      }
+      if (evaluated(*f, in)) continue;
       // A held function keeps releasing its previous discharge above 0.1 %
       // of the capacity, less in proportion below.
       w.XHOLD[j] = {0.0, x2, r.VOLMAX};
