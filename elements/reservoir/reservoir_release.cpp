@@ -323,7 +323,8 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
     }
   }
 
-  fill_entries(r, in, w, nfun, false);
+  // The solver entries are filled where a solve needs them (the minimum
+  // test, the repeated pass) and last for the step's own solve.
   if (structures && !TAL_HYATABLE(r, i, w)) return false;
 
   // Limits: the function's table times its factor bounded by the limit's.

@@ -3,6 +3,7 @@
 // release table with its limit, the surface functions, and the accessors
 // of the function and limit records.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -37,7 +38,7 @@ namespace {
 
 // Whether p was read on curve `id` at content V (the same bits).
 bool tal_kept_at(const TAL_RECORD::CurvePoint& p, int32_t id, double V) {
-  return p.FKNLID == id && id != 0 && std::memcmp(&p.V, &V, sizeof V) == 0;
+  return p.FKNLID == id && id != 0 && std::bit_cast<uint64_t>(p.V) == std::bit_cast<uint64_t>(V);
 }
 
 }  // namespace
