@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/file_units.h"
 #include "core/log_file.h"
 #include "elements/reservoir/reservoir_run_fixture.h"
 #include "model/storage_solver.h"
@@ -136,7 +137,9 @@ TEST_F(ReservoirDependent, RepeatedReSolvesGiveTheSolversResults) {
     for (int solver = 0; solver < 2; ++solver) {
       fresh_case();
       storage_solver_reset();
-      if (solver == 1) storage_solver_set_test_output(true, "");
+      // The solver's test table (in the test's folder) leaves every solve
+      // to the solver.
+      if (solver == 1) storage_solver_set_test_output(true, dir_.file("TSTSPEI.TMP"));
       TAL_RECORD& r = reservoir(kDepCap, 5e5, 3);
       tables({rising});
       function(release(1, "QAA", 12.0f, 1));
@@ -150,6 +153,8 @@ TEST_F(ReservoirDependent, RepeatedReSolvesGiveTheSolversResults) {
       ASSERT_TRUE(step(1, 5.0f)) << c.switch_off;
       got[solver] = {r.VOLTAL[0], q(1), q(2), q(3)};
     }
+    FILE_CLOSE(STORAGE_TEST_UNIT);
+    storage_solver_set_test_output(false, "");
     storage_solver_reset();
     for (size_t k = 0; k < 4; ++k) EXPECT_EQ(got[0][k], got[1][k]) << c.switch_off << " entry " << k;
     if (c.switch_off) {
