@@ -71,6 +71,17 @@ struct TAL_RECORD {
     double area = 0.0;
   };
   mutable CurveReadings curve_readings;
+  // The last level and the last area read on the storage curve, with the
+  // curve and the content they were read at (FKNLID 0: none kept): the
+  // results and the network ask for the level at the same content, and the
+  // next step's surface functions for the area the results read. A run's
+  // start forgets them.
+  struct CurvePoint {
+    int32_t FKNLID = 0;
+    double V = 0.0;
+    double value = 0.0;
+  };
+  mutable CurvePoint level_at, area_at;
   std::array<float, TAL_NQUAL_MAX> R4FVOL{};  // [kg/s] start loads of the substances
   std::array<float, TAL_NQUAL_MAX> R4CVOL{};  // [mg/l] start concentrations as read
   int32_t TALNR = 0;                   // own slot

@@ -2,6 +2,7 @@
 // cut them while a controlling release runs, re-solved until they hold.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "core/edit_descriptor.h"
@@ -42,28 +43,66 @@ bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
   const size_t un = static_cast<size_t>(std::clamp(r.NFUN, 0, TAL_NFUN_MAX));
   const size_t npre = static_cast<size_t>(std::clamp(r.NPRE, 1, TAL_NPRE_MAX));
   const size_t nabh = static_cast<size_t>(std::clamp(r.NABH, 0, TAL_NABH_MAX));
+  const size_t nbela = npre + un;
   std::array<double, TAL_NFUN_MAX>& QORG = w.PROZMIT;
-  std::array<double, TAL_NBELA> BELA2{};
-  std::array<bool, TAL_NFUN_MAX> LFIX{}, LBELA{};
-  std::array<double, TAL_NFUN_MAX> Q{}, QNEU{};
-  auto surface = [&](size_t i) { return w.F[i] != nullptr && w.F[i]->FKTTYP == TAL_FKTTYP_SURFACE; };
+  // Only the first npre + un entries and un functions are used: the rest
+  // of each list stays unset.
+  std::array<double, TAL_NBELA> BELA2;
+  std::array<bool, TAL_NFUN_MAX> LFIX, LBELA, is_surface;
+  std::array<double, TAL_NFUN_MAX> Q, QNEU;
+  for (size_t i = 0; i < un; ++i) is_surface[i] = w.F[i] != nullptr && w.F[i]->FKTTYP == TAL_FKTTYP_SURFACE;
+  auto surface = [&](size_t i) { return is_surface[i]; };
   auto vorz = [&](size_t i) { return static_cast<double>(w.VORZFUN[i]); };
+
+  // The rules that take part, with their controlling release and their
+  // thresholds: neither the records nor the date change while the rules are
+  // solved, so the cycle factors are taken once.
+  struct Rule {
+    const TABH_RECORD* a;
+    size_t f;
+    double QL, VL;
+  };
+  std::array<Rule, TAL_NABH_MAX> rules;
+  size_t nrules = 0;
+  for (size_t k = 0; k < nabh; ++k) {
+    const TABH_RECORD* a = TAL_GETABHREC(r.ABHID[k]);
+    if (a == nullptr || a->FUNNR < 1 || a->FUNNR > static_cast<int32_t>(un)) continue;
+    const size_t f = static_cast<size_t>(a->FUNNR - 1);
+    if (w.F[f] == nullptr || !w.F[f]->LAKTIV) continue;
+    Rule& u = rules[nrules++];
+    u.a = a;
+    u.f = f;
+    if (a->ABHP3 != 0) continue;
+    u.QL = a->ABHQM * (a->JGGID > 0 ? JGG_GETFACTOR(a->JGGID, in.MONTH, in.DAY, in.HOUR) : 1.0) *
+           (a->WGGID > 0 ? WGG_GETFACTOR(a->WGGID, in.WEEKDAY) : 1.0) *
+           (a->TGGID > 0 ? TGG_GETFACTOR(a->TGGID, in.HOUR) : 1.0);
+    u.VL = static_cast<double>(static_cast<float>(a->ABHWERT)) *
+           (a->ABHP1 > 0 ? JGG_GETFACTOR(a->ABHP1, in.MONTH, in.DAY, in.HOUR) : 1.0) *
+           (a->ABHP2 > 0 ? WGG_GETFACTOR(a->ABHP2, in.WEEKDAY) : 1.0);
+  }
+
+  // The last re-solve by the reservoir's own route: every re-solve starts
+  // from the content at the start of the step over the same tables, so one
+  // with the same entries bit for bit gives the same content and rates (and
+  // leaves the same interval hints behind).
+  std::array<double, TAL_NBELA> solved_bela;
+  std::array<double, TAL_NFUN_MAX> solved_q;
+  double solved_vol = 0.0;
+  bool solved = false;
+
   double VOL = r.VOLTAL[0];
   int32_t restarts = 0;
   for (;;) {
-    BELA2 = {};
-    for (size_t k = 0; k < npre + un; ++k) BELA2[k] = w.BELA[k];
     for (size_t i = 0; i < un; ++i) {
       LFIX[i] = surface(i);
       LBELA[i] = false;
       Q[i] = QNEU[i] = QORG[i];
     }
     bool changed = false;
-    for (size_t k = 0; k < nabh; ++k) {
-      const TABH_RECORD* a = TAL_GETABHREC(r.ABHID[k]);
-      if (a == nullptr || a->FUNNR < 1 || a->FUNNR > static_cast<int32_t>(un)) continue;
-      const size_t f = static_cast<size_t>(a->FUNNR - 1);
-      if (w.F[f] == nullptr || !w.F[f]->LAKTIV) continue;
+    for (size_t k = 0; k < nrules; ++k) {
+      const Rule& u = rules[k];
+      const TABH_RECORD* a = u.a;
+      const size_t f = u.f;
       LFIX[f] = true;
       if (a->ABHP3 != 0) {
         changed = true;
@@ -77,12 +116,7 @@ bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
         }
         continue;
       }
-      const double QL = a->ABHQM * (a->JGGID > 0 ? JGG_GETFACTOR(a->JGGID, in.MONTH, in.DAY, in.HOUR) : 1.0) *
-                        (a->WGGID > 0 ? WGG_GETFACTOR(a->WGGID, in.WEEKDAY) : 1.0) *
-                        (a->TGGID > 0 ? TGG_GETFACTOR(a->TGGID, in.HOUR) : 1.0);
-      const double VL = static_cast<double>(static_cast<float>(a->ABHWERT)) *
-                        (a->ABHP1 > 0 ? JGG_GETFACTOR(a->ABHP1, in.MONTH, in.DAY, in.HOUR) : 1.0) *
-                        (a->ABHP2 > 0 ? WGG_GETFACTOR(a->ABHP2, in.WEEKDAY) : 1.0);
+      const double QL = u.QL, VL = u.VL;
       if (!(VL > VOL && std::fabs(Q[f]) > QL)) continue;
       changed = true;
       float E = static_cast<float>(std::fabs(Q[f]) - QL);
@@ -111,6 +145,7 @@ bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
 
     // The re-solve from the start of the step: releases set by a rule and
     // the surface functions are held fixed as part of the inflow.
+    for (size_t k = 0; k < nbela; ++k) BELA2[k] = w.BELA[k];
     for (size_t i = 0; i < un; ++i) {
       if (LBELA[i] || surface(i)) {
         BELA2[0] += vorz(i) * std::fabs(surface(i) ? QORG[i] : Q[i]);
@@ -118,8 +153,20 @@ bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
       }
     }
     double VOL1 = r.VOLTAL[1];
-    const int32_t rc = tal_route(r, in, w, BELA2, r.VOLTAL[1], VOL1, QNEU);
-    if ((rc & 1) != 0) return false;
+    if (solved && std::memcmp(BELA2.data(), solved_bela.data(), nbela * sizeof(double)) == 0) {
+      std::copy_n(solved_q.begin(), un, QNEU.begin());
+      VOL1 = solved_vol;
+    } else {
+      bool own = false;
+      const int32_t rc = tal_route(r, in, w, BELA2, r.VOLTAL[1], VOL1, QNEU, &own);
+      if ((rc & 1) != 0) return false;
+      solved = own;
+      if (own) {
+        std::copy_n(BELA2.begin(), nbela, solved_bela.begin());
+        std::copy_n(QNEU.begin(), un, solved_q.begin());
+        solved_vol = VOL1;
+      }
+    }
     VOL = VOL1;
     r.VOLTAL[0] = VOL1;
 

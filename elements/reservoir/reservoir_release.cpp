@@ -122,12 +122,13 @@ bool evaluated(TFKT_RECORD& f, const TalStepInput& in) {
   }
 }
 
-// The test output of a function's table: nothing to form while it is off.
-inline void header(const char* label, const TAL_RECORD& r, size_t j) {
-  if (run_context().tal_test_unit > 0) header_line(label, r, j);
+// The test output of a function's table: nothing to form while it is off
+// (`on`, the switch as the pass found it).
+inline void header(bool on, const char* label, const TAL_RECORD& r, size_t j) {
+  if (on) header_line(label, r, j);
 }
-inline void points(const TalWork& w, size_t j) {
-  if (run_context().tal_test_unit > 0) points_lines(w, j);
+inline void points(bool on, const TalWork& w, size_t j) {
+  if (on) points_lines(w, j);
 }
 
 // The solver entries: the inflow, 0 for a surface function, the factor of
@@ -175,10 +176,10 @@ bool TAL_HYAFKT_CHANGED(int32_t i) {
   return false;
 }
 
-TalPulsMode::TalPulsMode(const TAL_RECORD& r) : before_(storage_solver_state().TAL_PULSMODE) {
-  storage_solver_state().TAL_PULSMODE = r.ISOLVER == 1 ? 1 : 0;
+TalPulsMode::TalPulsMode(const TAL_RECORD& r) : mode_(storage_solver_state().TAL_PULSMODE), before_(mode_) {
+  mode_ = r.ISOLVER == 1 ? 1 : 0;
 }
-TalPulsMode::~TalPulsMode() { storage_solver_state().TAL_PULSMODE = before_; }
+TalPulsMode::~TalPulsMode() { mode_ = before_; }
 
 void tal_failed(const TAL_RECORD& r, int32_t j, std::string_view cause) {
   std::string t = "Reservoir " + std::string(r.KENSYS.view());
@@ -200,7 +201,14 @@ void tal_test_line(std::string_view text) {
 }
 
 int32_t tal_route(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w, std::span<const double> bela,
-                  double VOL0, double& VOL1, std::span<double> PROZMIT) {
+                  double VOL0, double& VOL1, std::span<double> PROZMIT, bool* own) {
+  if (own != nullptr) *own = false;
+  // The reservoir's own closed form first; the solver's terms only when it
+  // has to solve.
+  if (tal_route_own(r, in, w, bela, VOL0, VOL1, PROZMIT)) {
+    if (own != nullptr) *own = true;
+    return 0;
+  }
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
   const size_t npre = static_cast<size_t>(r.NPRE);
   const size_t un = static_cast<size_t>(nfun);
@@ -221,7 +229,6 @@ int32_t tal_route(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w,
                            .BELAX = std::span<const double>(w.BELAX.data(), npre + un),
                            .last_inflow = r.QZULAST,
                            .last_outflows = std::span<const float>(r.QOUTLAST.data(), un)};
-  if (tal_route_own(r, in, w, bela, VOL0, VOL1, PROZMIT)) return 0;
   StorageResults results{.PROZMIT = PROZMIT.first(un)};
   double S = VOL0;
   VOL1 = VOL0;
@@ -234,6 +241,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
   const int32_t ngrz = std::clamp(r.NGRZ, 0, TAL_NGRZ_MAX);
   const size_t npre = static_cast<size_t>(r.NPRE);
   const size_t un = static_cast<size_t>(nfun);
+  const bool test_out = run_context().tal_test_unit > 0;
   for (size_t k = 0; k < npre + un; ++k) w.BELA[k] = w.BELAX[k] = 1.0;
   bool structures = false;
 
@@ -256,10 +264,14 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
         w.FAKFUN[j] = n >= 1 ? f->QAB[static_cast<size_t>(n - 1)] * control : 0.0;
         break;
       }
-      case TAL_SOURCE_CYCLES:
-        w.FAKFUN[j] =
-            JGG_GETVALUE(f->QM, in.MONTH, in.DAY, in.WEEKDAY, in.HOUR, f->JGGID, f->WGGID, f->TGGID) * control;
+      case TAL_SOURCE_CYCLES: {
+        // Without a cycle the value is the mean itself.
+        const bool cycles = f->JGGID != 0 || f->WGGID != 0 || f->TGGID != 0;
+        const float v =
+            cycles ? JGG_GETVALUE(f->QM, in.MONTH, in.DAY, in.WEEKDAY, in.HOUR, f->JGGID, f->WGGID, f->TGGID) : f->QM;
+        w.FAKFUN[j] = v * control;
         break;
+      }
       case TAL_SOURCE_SERIES: w.FAKFUN[j] = ZRE_GETVALUE(f->ZREID) * static_cast<double>(f->QM) * control; break;
       case TAL_SOURCE_WEIR:
       case TAL_SOURCE_PIPE:
@@ -290,7 +302,13 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
     const double x2 = r.VOLMAX * static_cast<double>(0.001f);
     for (size_t j = 0; j < un; ++j) {
       TFKT_RECORD* f = w.F[j];
-      if (f == nullptr || evaluated(*f, in)) continue;
+      if (f == nullptr) continue;
+      if (f->QABMODE == TAL_EVAL_EVERY_STEP) {
+        // Evaluated at every step: its date is the step's.
+        f->LastUpDate[1] = in.date;
+        continue;
+      }
+      if (evaluated(*f, in)) continue;
       // A held function keeps releasing its previous discharge above 0.1 %
       // of the capacity, less in proportion below.
       w.XHOLD[j] = {0.0, x2, r.VOLMAX};
@@ -305,7 +323,8 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
     }
   }
 
-  fill_entries(r, in, w, nfun, false);
+  // The solver entries are filled where a solve needs them (the minimum
+  // test, the repeated pass) and last for the step's own solve.
   if (structures && !TAL_HYATABLE(r, i, w)) return false;
 
   // Limits: the function's table times its factor bounded by the limit's.
@@ -314,8 +333,8 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
     const TFKT_RECORD* f = w.F[j];
     if (f == nullptr) continue;
     if (f->IGRZ < 1) {
-      header(f->HYAID > 0 ? "hya fkt" : "fkt", r, j);
-      points(w, j);
+      header(test_out, f->HYAID > 0 ? "hya fkt" : "fkt", r, j);
+      points(test_out, w, j);
       continue;
     }
     const int32_t k = TAL_GRZPOS(r, f->IGRZ);
@@ -353,8 +372,8 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
     }
     w.ANZSTZ[j] = n;
     w.tables.size[j] = TAL_TABLE_MAX;
-    header("fun-grz", r, j);
-    points(w, j);
+    header(test_out, "fun-grz", r, j);
+    points(test_out, w, j);
     w.FAKFUN[j] = 1.0;
   }
 
@@ -374,7 +393,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
       const TGRZ_RECORD* z = TGRZ_GET(r.GRZID[static_cast<size_t>(TAL_GRZPOS(r, f->IGRZ) - 1)]);
       w.YFUNE[j] = w.trial[j];
       if (std::fabs(w.YFUNE[j]) < z->GRZWERT) {
-        header("fun<min", r, j);
+        header(test_out, "fun<min", r, j);
         w.FAKFUN[j] = 0.0;
       }
     }

@@ -106,18 +106,19 @@ int32_t TAL_OUTVALUES(int32_t i, std::span<float> values) {
   TAL_RECORD* r = TAL_GET(i);
   if (r == nullptr) return 0;
   const size_t nfun = static_cast<size_t>(nfun_of(*r));
-  std::array<double, TAL_NFUN_MAX> QFKT{};
-  for (size_t j = 0; j < nfun; ++j) QFKT[j] = function_q(*r, j);
+  // The keys written are the same for every reservoir of the run.
+  const ReservoirState& s = reservoir_state();
+  const auto out = [&s](TalKey k) { return s.state_slot[k] >= 1 && s.out_flag[k]; };
   size_t at = 0;
   auto put = [&](float v) {
     if (at < values.size()) values[at] = v;
     ++at;
   };
-  if (written(K_VOL)) put(static_cast<float>(r->VOLTAL[0] / 1000.0));
-  if (written(K_WSP)) put(TAL_GETWSP(i, r->VOLTAL[0]));
-  if (written(K_WSA)) put(TAL_GETAREA_R4(i, r->VOLTAL[0]));
-  if (written(K_1ZU)) put(r->QZU);
-  for (size_t j = 0; j < nfun; ++j) put(static_cast<float>(QFKT[j]));
+  if (out(K_VOL)) put(static_cast<float>(r->VOLTAL[0] / 1000.0));
+  if (out(K_WSP)) put(TAL_GETWSP(i, r->VOLTAL[0]));
+  if (out(K_WSA)) put(TAL_GETAREA_R4(i, r->VOLTAL[0]));
+  if (out(K_1ZU)) put(r->QZU);
+  for (size_t j = 0; j < nfun; ++j) put(static_cast<float>(function_q(*r, j)));
   return static_cast<int32_t>(at);
 }
 
@@ -129,7 +130,7 @@ float TAL_GETAREA_R4(int32_t i, double& V) {
 
 double TAL_GETAREA_REC(const TAL_RECORD& r, double& V) {
   if (V < 0.0) V = 1e-6;
-  return FKNL_AREA_AT_VOL(r.FKNLID, V);
+  return tal_area_at(r, V);
 }
 
 // --- State vector -----------------------------------------------------------------

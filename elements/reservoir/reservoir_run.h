@@ -177,9 +177,11 @@ bool TAL_STATE_WRITE(int32_t i, bool state_file);
 // One solve of reservoir r's balance over the step from VOL0 with the
 // solver entries `bela` and the work arrays' tables and signs: the storage
 // solver's result (low bit set on failure), VOL1 and the mean signed
-// discharges of the functions.
+// discharges of the functions. `own` (when given) tells whether the
+// reservoir's own closed form made the solve, which depends on nothing but
+// the entries, VOL0, the tables and the step.
 int32_t tal_route(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w, std::span<const double> bela,
-                  double VOL0, double& VOL1, std::span<double> PROZMIT);
+                  double VOL0, double& VOL1, std::span<double> PROZMIT, bool* own = nullptr);
 // The storage solver's alternative method for the reservoir's solves while
 // the guard lives (ISOLVER 1); on every way out the mode is put back as the
 // guard found it.
@@ -191,6 +193,7 @@ class TalPulsMode {
   TalPulsMode& operator=(const TalPulsMode&) = delete;
 
  private:
+  int32_t& mode_;
   int32_t before_ = 0;
 };
 // A log ERROR of reservoir r (and of function j, 0-based, when j >= 0).
@@ -211,6 +214,9 @@ double TAL_GETVOL(int32_t i, float L);
 float TAL_GETWSP(int32_t i, double& V);
 // Surface area [ha] at content V.
 double TAL_GETAREA(int32_t i, double V);
+// The area [ha] of r's storage curve at content V >= 0, read again only
+// for another content or curve than the last.
+double tal_area_at(const TAL_RECORD& r, double V);
 // Rows of a structure table for the content between two levels, 1..18.
 int32_t TAL_TABLESTEPS(int32_t i, float L1, float L2);
 // The tables of the structure functions of the reservoir, whose function
@@ -238,6 +244,10 @@ int32_t TAL_MERGETABLE(double F, int32_t n, const double* XFUN, const double* YF
 // them and the signed discharge of every surface function.
 void TAL_SURFACE(const TAL_RECORD& r, int32_t DT, std::span<const double> FAKFUN, double V, double& VNEU,
                  std::span<double> PROZMIT);
+// TAL_SURFACE over the function records the pass looked up (w.F, which
+// TAL_SKAL set for r).
+void tal_surface(const TAL_RECORD& r, const TalWork& w, int32_t DT, std::span<const double> FAKFUN, double V,
+                 double& VNEU, std::span<double> PROZMIT);
 
 // --- Accessors of the function and limit records ------------------------------
 

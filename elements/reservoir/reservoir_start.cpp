@@ -49,6 +49,7 @@ bool TAL_START(int32_t i, std::string_view CSIMBEGINN) {
   tal_work();
   const DATE_VALUE START = DATE_TEXT2R8(CSIMBEGINN);
   r.QOUT = {0.0f, 0.0f, 0.0f};
+  r.level_at = r.area_at = TAL_RECORD::CurvePoint{};
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
   const double v0 = std::max(1.0, std::min(r.VOLMAX, r.VOLSTART));
   for (size_t m = 0; m < 2; ++m) {

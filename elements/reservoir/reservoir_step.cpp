@@ -22,12 +22,16 @@ namespace {
 
 TalTemperatureOps g_tal_temperature;
 
-void test_bela(const TAL_RECORD& r, std::string_view what, double bela1) {
-  if (run_context().tal_test_unit <= 0) return;
+[[gnu::noinline]] void test_bela_lines(const TAL_RECORD& r, std::string_view what, double bela1) {
   tal_test_line(std::string(r.KENSYS.full()) + std::string(what));
   std::string t;
   put_list_R(t, bela1);
   tal_test_line(t);
+}
+// The first solver entry around the release evaluation in the test output,
+// when it is on (`on`, the switch as the pass found it).
+inline void test_bela(bool on, const TAL_RECORD& r, std::string_view what, double bela1) {
+  if (on) test_bela_lines(r, what, bela1);
 }
 
 }  // namespace
@@ -95,7 +99,7 @@ bool TAL_STEPSOLVE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
   double VOL0 = r.VOLTAL[1];
   double VOL1 = VOL0;
   for (size_t j = 0; j < un; ++j) w.FAKFUN[j] = w.BELA[npre + j];
-  TAL_SURFACE(r, in.DT, std::span<const double>(w.FAKFUN.data(), un), VOL0, VOL1,
+  tal_surface(r, w, in.DT, std::span<const double>(w.FAKFUN.data(), un), VOL0, VOL1,
               std::span<double>(w.PROZMITSPE.data(), un));
   VOL0 = VOL1;
   const int32_t rc = tal_route(r, in, w, w.MYBELA, VOL0, VOL1, w.PROZMIT);
@@ -131,9 +135,10 @@ bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::spa
   w.R4QAB.fill(0.0f);
   r.QZU = in.QIN;
 
-  test_bela(r, " vor TAL_SKAL", w.BELA[0]);
+  const bool test_out = run_context().tal_test_unit > 0;
+  test_bela(test_out, r, " vor TAL_SKAL", w.BELA[0]);
   if (!TAL_SKAL(r, i, in, w)) return false;
-  test_bela(r, " nach TAL_SKAL", w.BELA[0]);
+  test_bela(test_out, r, " nach TAL_SKAL", w.BELA[0]);
 
   // The rules between releases test the content the solve leaves.
   if (!TAL_STEPSOLVE(r, in, w)) return false;

@@ -3,6 +3,7 @@
 // release table with its limit, the surface functions, and the accessors
 // of the function and limit records.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -33,17 +34,34 @@ double TAL_GETVOL(int32_t i, float L) {
   return FKNL_VOL_AT_WSP(r->FKNLID, L);
 }
 
+namespace {
+
+// Whether p was read on curve `id` at content V (the same bits).
+bool tal_kept_at(const TAL_RECORD::CurvePoint& p, int32_t id, double V) {
+  return p.FKNLID == id && id != 0 && std::bit_cast<uint64_t>(p.V) == std::bit_cast<uint64_t>(V);
+}
+
+}  // namespace
+
 float TAL_GETWSP(int32_t i, double& V) {
   const TAL_RECORD* r = TAL_GET(i);
   if (r == nullptr) return 0.0f;
   if (V < 0.0) V = 1e-6;
-  return FKNL_WSP_AT_VOL(r->FKNLID, V);
+  TAL_RECORD::CurvePoint& p = r->level_at;
+  if (!tal_kept_at(p, r->FKNLID, V)) p = {r->FKNLID, V, FKNL_WSP_AT_VOL(r->FKNLID, V)};
+  return static_cast<float>(p.value);
+}
+
+double tal_area_at(const TAL_RECORD& r, double V) {
+  TAL_RECORD::CurvePoint& p = r.area_at;
+  if (!tal_kept_at(p, r.FKNLID, V)) p = {r.FKNLID, V, FKNL_AREA_AT_VOL(r.FKNLID, V)};
+  return p.value;
 }
 
 double TAL_GETAREA(int32_t i, double V) {
   const TAL_RECORD* r = TAL_GET(i);
   if (r == nullptr) return 0.0;
-  return FKNL_AREA_AT_VOL(r->FKNLID, V < 0.0 ? 1e-6 : V);
+  return tal_area_at(*r, V < 0.0 ? 1e-6 : V);
 }
 
 int32_t TAL_TABLESTEPS(int32_t i, float L1, float L2) {
@@ -283,10 +301,24 @@ const TalMergedTable* tal_merged_table(const TFKT_RECORD& f, double F, int32_t n
   return &t;
 }
 
-void TAL_SURFACE(const TAL_RECORD& r, int32_t DT, std::span<const double> FAKFUN, double V, double& VNEU,
-                 std::span<double> PROZMIT) {
+namespace {
+
+// The surface functions of the step from content V over the reservoir's
+// function records F (F[j] of function j, nullptr where there is none).
+void tal_surface_of(const TAL_RECORD& r, std::span<const TFKT_RECORD* const> F, int32_t DT,
+                    std::span<const double> FAKFUN, double V, double& VNEU, std::span<double> PROZMIT) {
   TalWork& w = tal_work();
   VNEU = V;
+  const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
+  const auto surface_at = [&](size_t j) { return F[j] != nullptr && F[j]->FKTTYP == TAL_FKTTYP_SURFACE; };
+  bool any = false;
+  for (size_t j = 0; j < static_cast<size_t>(nfun) && !any; ++j) any = surface_at(j);
+  if (!any) {
+    // Without a surface function the areas are not needed: every factor
+    // stays as it is.
+    for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) w.FAKSPO[j] = j < FAKFUN.size() ? FAKFUN[j] : 0.0;
+    return;
+  }
   const double V1 = V < 0.0 ? 1e-6 : V;
   const int32_t i = r.TALNR;
   const double A1 = TAL_GETAREA(i, V1);
@@ -311,16 +343,13 @@ void TAL_SURFACE(const TAL_RECORD& r, int32_t DT, std::span<const double> FAKFUN
     }
   }
   const double DA = std::max(0.0, A2 - A1);
-  const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
-  if (nfun < 1) return;
   int32_t K = 0;
   double E = 0.0, I = 0.0, SUM = 0.0;
   int32_t P = 0;
   for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
     const double fak = j < FAKFUN.size() ? FAKFUN[j] : 0.0;
     w.FAKSPO[j] = fak;
-    const TFKT_RECORD* f = TFKT_GET(r.FUNID[j]);
-    if (f == nullptr || f->FKTTYP != TAL_FKTTYP_SURFACE) continue;
+    if (!surface_at(j)) continue;
     ++K;
     const std::string_view code = r.KENFUN[j].view();
     if (code == "EPQ") E = fak;
@@ -334,7 +363,7 @@ void TAL_SURFACE(const TAL_RECORD& r, int32_t DT, std::span<const double> FAKFUN
   }
   if (P > 0) {
     const size_t p = static_cast<size_t>(P - 1);
-    const TFKT_RECORD* f = TFKT_GET(r.FUNID[p]);
+    const TFKT_RECORD* f = F[p];
     const double fr = f != nullptr ? f->FAKTOR : 0.0;
     const double fak = w.FAKSPO[p];
     // Rain on the land between the water surface and the reference level
@@ -342,11 +371,6 @@ void TAL_SURFACE(const TAL_RECORD& r, int32_t DT, std::span<const double> FAKFUN
     w.FAKSPO[p] = A1 * fak + (fr <= 0.0 ? DA * fak : DA * std::max(0.0, (fak - E - I) * (1.0 - fr)));
     SUM += r.VORZ[p] * w.FAKSPO[p];
   }
-  if (K == 0) return;
-  const auto surface_at = [&](size_t j) {
-    const TFKT_RECORD* f = TFKT_GET(r.FUNID[j]);
-    return f != nullptr && f->FKTTYP == TAL_FKTTYP_SURFACE;
-  };
   const double T = DT * SUM + V1;
   VNEU = std::max(0.0, T);
   // What the surface would take beyond the content is shared equally among
@@ -370,6 +394,21 @@ void TAL_SURFACE(const TAL_RECORD& r, int32_t DT, std::span<const double> FAKFUN
   }
   for (size_t j = 0; j < static_cast<size_t>(nfun); ++j)
     if (surface_at(j) && j < PROZMIT.size()) PROZMIT[j] = r.VORZ[j] * w.FAKSPO[j];
+}
+
+}  // namespace
+
+void TAL_SURFACE(const TAL_RECORD& r, int32_t DT, std::span<const double> FAKFUN, double V, double& VNEU,
+                 std::span<double> PROZMIT) {
+  std::array<const TFKT_RECORD*, TAL_NFUN_MAX> F{};
+  const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
+  for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) F[j] = TFKT_GET(r.FUNID[j]);
+  tal_surface_of(r, F, DT, FAKFUN, V, VNEU, PROZMIT);
+}
+
+void tal_surface(const TAL_RECORD& r, const TalWork& w, int32_t DT, std::span<const double> FAKFUN, double V,
+                 double& VNEU, std::span<double> PROZMIT) {
+  tal_surface_of(r, std::span<const TFKT_RECORD* const>(w.F.data(), w.F.size()), DT, FAKFUN, V, VNEU, PROZMIT);
 }
 
 void TAL_GETFUNQR(int32_t id, float& q1, float& q2, float& qr1, float& qr2) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 
+#include "core/file_units.h"
 #include "core/log_file.h"
 #include "elements/reservoir/reservoir_run_fixture.h"
+#include "model/storage_solver.h"
 
 namespace qx::test {
 namespace {
@@ -115,6 +118,54 @@ TEST_F(ReservoirDependent, TheRuleTestsTheContentOfTheStepsSolve) {
   EXPECT_NEAR(q(2), 0.0, 1e-9);
   EXPECT_NEAR(q(3), 3.5, 1e-6);
   EXPECT_NEAR(r.VOLTAL[0], 5e5 - 3600.0 * 10.5, 1e-3);
+}
+
+// Releases that rise with the content (each of its amount at the capacity,
+// in proportion below): a rule's re-solve moves the controlling release,
+// so the rules are tested again, and in switch-off mode the next re-solve
+// has the same entries as the one before. The content and every discharge
+// come out the same to the last bit as when the solver makes every solve.
+TEST_F(ReservoirDependent, RepeatedReSolvesGiveTheSolversResults) {
+  struct Case {
+    bool switch_off;
+    float QL;
+  };
+  const Case cases[] = {{true, 0.0f}, {false, 2.0f}};
+  const TalTable rising = {{0.0, kDepCap}, {0.0, 1.0}};
+  for (const Case& c : cases) {
+    std::array<double, 4> got[2];
+    for (int solver = 0; solver < 2; ++solver) {
+      fresh_case();
+      storage_solver_reset();
+      // The solver's test table (in the test's folder) leaves every solve
+      // to the solver.
+      if (solver == 1) storage_solver_set_test_output(true, dir_.file("TSTSPEI.TMP"));
+      TAL_RECORD& r = reservoir(kDepCap, 5e5, 3);
+      tables({rising});
+      function(release(1, "QAA", 12.0f, 1));
+      function(release(2, "QAB", 1.5f, 1));
+      function(release(3, "QAC", 4.0f, 1));
+      const std::array<int32_t, 4> on{2, 3, 0, 0};
+      r.ABHID[0] = TAL_CREATE_ABH(1, c.QL, 0, 0, 0, 9e5, 0, 0, c.switch_off ? 1 : 0, 4, on);
+      r.NABH = 1;
+      for (int32_t j = 0; j < 3; ++j) TFKT_GET(r.FUNID[static_cast<size_t>(j)])->LAKTIV = true;
+      ASSERT_TRUE(start());
+      ASSERT_TRUE(step(1, 5.0f)) << c.switch_off;
+      got[solver] = {r.VOLTAL[0], q(1), q(2), q(3)};
+    }
+    FILE_CLOSE(STORAGE_TEST_UNIT);
+    storage_solver_set_test_output(false, "");
+    storage_solver_reset();
+    for (size_t k = 0; k < 4; ++k) EXPECT_EQ(got[0][k], got[1][k]) << c.switch_off << " entry " << k;
+    if (c.switch_off) {
+      // QAA alone, Q = 12 V / 1e6: dV/dt = 5 - k V with k = 1.2e-5 /s, so
+      // V(3600) = 5 / k + (5e5 - 5 / k) exp(-0.0432) = 496,476.7 m3.
+      const double k = 12.0 / kDepCap;
+      EXPECT_NEAR(got[0][0], 5.0 / k + (5e5 - 5.0 / k) * std::exp(-k * 3600.0), 0.1);
+      EXPECT_EQ(got[0][2], 0.0);
+      EXPECT_EQ(got[0][3], 0.0);
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // with its limit, the surface functions and the storage-curve look-ups.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -159,6 +160,27 @@ TEST_F(ReservoirTables, CurveLookUps) {
   EXPECT_DOUBLE_EQ(TAL_GETVOL(1, 0.0f), 500.0);  // the current content
   EXPECT_NEAR(TAL_GETVOL(1, 105.0f), 500.0, 1e-3);
   EXPECT_EQ(TAL_GETVOL(2, 105.0f), 0.0);
+}
+
+// The level and the area kept from the last look-up serve the same content
+// only: another content is read anew, and a run's start forgets them, so a
+// curve read again for the next run is the one looked up.
+TEST_F(ReservoirTables, CurveLookUpsKeptForTheSameContentWithinARun) {
+  reservoir(1000.0, 500.0, 0);  // 100 mNN empty to 110 mNN full, 100 ha
+  ASSERT_TRUE(start());
+  double half = 500.0, quarter = 250.0;
+  EXPECT_FLOAT_EQ(TAL_GETWSP(1, half), 105.0f);
+  EXPECT_FLOAT_EQ(TAL_GETWSP(1, half), 105.0f);
+  EXPECT_FLOAT_EQ(TAL_GETWSP(1, quarter), 102.5f);
+  EXPECT_DOUBLE_EQ(TAL_GETAREA(1, 500.0), 100.0);
+  // The curve of the next run: 200 to 220 mNN, 40 ha empty to 80 ha full.
+  const std::array<float, 2> wsp{200.0f, 220.0f};
+  const std::array<double, 2> vol{0.0, 1.0}, area{40.0, 80.0};
+  ASSERT_TRUE(FKNL_CREATE(1, true, 1000.0, 2, wsp, vol, area));
+  ASSERT_TRUE(start());
+  EXPECT_FLOAT_EQ(TAL_GETWSP(1, half), 210.0f);
+  EXPECT_DOUBLE_EQ(TAL_GETAREA(1, 500.0), 60.0);
+  EXPECT_DOUBLE_EQ(TAL_GETAREA(1, 250.0), 50.0);
 }
 
 }  // namespace
