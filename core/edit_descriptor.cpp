@@ -493,9 +493,9 @@ constexpr CellLeads kCellLeads = make_cell_leads<D>();
 // column holds but for its first digit. Column bytes 8 to 15: the integer
 // digits 1 to 7 - D, the point, the D decimals; byte 7 takes digit 0. At
 // most 8 - D integer digits, so the lead is at least 6 columns and the field
-// always fits.
+// always fits. `neg` is 1 for a negative value, else 0.
 template <int D>
-[[gnu::always_inline]] inline void column16_short(char* out, uint32_t q, bool neg, char sep) {
+[[gnu::always_inline]] inline void column16_short(char* out, uint32_t q, int neg, char sep) {
   static_assert(D >= 0 && D <= 7, "the point and the decimals lie in the second half");
 #if defined(__SSE2__)
   // The digits moved to their columns in one register: the integer digits
@@ -504,7 +504,7 @@ template <int D>
   const auto zeros = static_cast<int>(
       std::countr_zero(static_cast<uint64_t>(_mm_cvtsi128_si64(digits)) | (uint64_t{1} << 63)) >> 3);
   const __m128i ascii = _mm_add_epi8(digits, _mm_set1_epi8('0'));
-  const CellLead& m = kCellLeads<D>.at[zeros][neg ? 1 : 0];
+  const CellLead& m = kCellLeads<D>.at[zeros][neg];
   alignas(16) static constexpr unsigned char kDecimals[16] = {
       0, 0, 0, 0, 0, 0, 0, 0,
       D >= 8 ? 0xFF : 0, D >= 7 ? 0xFF : 0, D >= 6 ? 0xFF : 0, D >= 5 ? 0xFF : 0,
@@ -526,7 +526,7 @@ template <int D>
   const int zeros = std::countr_zero(digits | (uint64_t{1} << 63)) >> 3;
   constexpr uint64_t kDecimals = D == 0 ? 0 : ~uint64_t{0} << (8 * (8 - D));
   // The lead's blanks and sign over both halves, from the leading zeros.
-  const ColumnLead& m = kColumnLeads<D>.at[zeros][neg ? 1 : 0];
+  const ColumnLead& m = kColumnLeads<D>.at[zeros][neg];
   const uint64_t high = ((ascii >> 8) & m.high_keep) | (ascii & kDecimals) | m.high_fill;
   const uint64_t low = ((ascii << 56) & m.low_keep) | m.low_fill | static_cast<unsigned char>(sep);
   std::memcpy(out, &low, 8);
@@ -562,7 +562,7 @@ template <int D>
   const uint64_t sign = neg ? static_cast<uint64_t>('-' ^ ' ') : 0;
   if constexpr (D <= 7) {
     if (q < 100000000u) {
-      column16_short<D>(out, static_cast<uint32_t>(q), neg, sep);
+      column16_short<D>(out, static_cast<uint32_t>(q), neg ? 1 : 0, sep);
       return true;
     }
   }
@@ -647,7 +647,7 @@ void columns16_run(char* out, std::span<const float> values, char sep) {
       }
       for (size_t k = 0; k < n; ++k) {
         if (q[k] >= 0) {
-          column16_short<D>(out, static_cast<uint32_t>(q[k]) & ((1u << kSignBit) - 1), (q[k] >> kSignBit) != 0, sep);
+          column16_short<D>(out, static_cast<uint32_t>(q[k]) & ((1u << kSignBit) - 1), q[k] >> kSignBit, sep);
         } else if (!column16_at<D>(out, v[k], sep)) {
           column16_general(out, v[k], D, sep);
         }
