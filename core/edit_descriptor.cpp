@@ -7,10 +7,6 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace qx {
 
 namespace {
@@ -437,86 +433,10 @@ constexpr ColumnLeads kColumnLeads = make_column_leads<D>();
 // column holds but for its first digit. Column bytes 8 to 15: the integer
 // digits 1 to 7 - D, the point, the D decimals; byte 7 takes digit 0. At
 // most 8 - D integer digits, so the lead is at least 6 columns and the field
-// always fits.
-#if defined(__SSE2__)
-// The column's lead and point as 16 bytes for each count of leading zeros
-// and sign, for column16_short below: the bytes to keep from the integer
-// digits and the bytes that fill the others (the separator's byte 0).
-struct CellLead {
-  unsigned char keep[16], fill[16];
-};
-struct CellLeads {
-  CellLead at[9][2];  // [leading zeros of the 8 digits][negative]
-};
-template <int D>
-constexpr CellLeads make_cell_leads() {
-  CellLeads t{};
-  for (int neg = 0; neg < 2; ++neg) {
-    for (int zeros = 0; zeros <= 8; ++zeros) {
-      const int shown = 8 - D - zeros > 1 ? 8 - D - zeros : 1;
-      const int lead = 14 - D - shown;  // columns 1 to lead are blanks, the sign last
-      CellLead& e = t.at[zeros][neg];
-      for (int c = 1; c < 16; ++c) {
-        e.fill[c] = c == 15 - D ? '.' : c > lead ? 0 : (neg == 1 && c == lead ? '-' : ' ');
-        e.keep[c] = c > lead && c < 15 - D ? 0xFF : 0;
-      }
-    }
-  }
-  return t;
-}
-template <int D>
-constexpr CellLeads kCellLeads = make_cell_leads<D>();
-
-// The eight decimal digits of x < 10^8 in the low 8 bytes (most significant
-// first) of the result, each byte the digit's value 0 to 9, the high 8 the
-// same: x = abcd * 10^4 + efgh, then in 16-bit lanes each group divided by
-// 10^3, 10^2, 10 and 1 by multiplying with scaled reciprocals and taking the
-// high halves (exact below 10^4), less ten times the quotient of the lane
-// before.
-[[gnu::always_inline]] inline __m128i eight_digits_sse2(uint32_t x) {
-  const uint32_t abcd = x / 10000u;
-  const uint32_t efgh = x - abcd * 10000u;
-  const __m128i groups = _mm_cvtsi32_si128(static_cast<int>((abcd << 2) | (efgh << 18)));
-  const __m128i spread = _mm_unpacklo_epi32(_mm_unpacklo_epi16(groups, groups), _mm_unpacklo_epi16(groups, groups));
-  const __m128i quotients = _mm_mulhi_epu16(_mm_mulhi_epu16(spread, _mm_setr_epi16(8389, 5243, 13108, -32768, 8389,
-                                                                                       5243, 13108, -32768)),
-                                            _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, -32768, 1 << 7, 1 << 11,
-                                                           1 << 13, -32768));
-  const __m128i tens = _mm_slli_epi64(_mm_mullo_epi16(quotients, _mm_set1_epi16(10)), 16);
-  const __m128i digits = _mm_sub_epi16(quotients, tens);
-  return _mm_packus_epi16(digits, digits);
-}
-#endif
-
-// The short form of column16_at for q = |v| * 10^D rounded, below 10^8,
-// and D up to 7: the 8 digits in one word, which the second half of the
-// column holds but for its first digit. Column bytes 8 to 15: the integer
-// digits 1 to 7 - D, the point, the D decimals; byte 7 takes digit 0. At
-// most 8 - D integer digits, so the lead is at least 6 columns and the field
 // always fits. `neg` is 1 for a negative value, else 0.
 template <int D>
 [[gnu::always_inline]] inline void column16_short(char* out, uint32_t q, int neg, char sep) {
   static_assert(D >= 0 && D <= 7, "the point and the decimals lie in the second half");
-#if defined(__SSE2__)
-  // The digits moved to their columns in one register: the integer digits
-  // from column 7, the decimals from column 8 + (8 - D).
-  const __m128i digits = eight_digits_sse2(q);
-  const auto zeros = static_cast<int>(
-      std::countr_zero(static_cast<uint64_t>(_mm_cvtsi128_si64(digits)) | (uint64_t{1} << 63)) >> 3);
-  const __m128i ascii = _mm_add_epi8(digits, _mm_set1_epi8('0'));
-  const CellLead& m = kCellLeads<D>.at[zeros][neg];
-  alignas(16) static constexpr unsigned char kDecimals[16] = {
-      0, 0, 0, 0, 0, 0, 0, 0,
-      D >= 8 ? 0xFF : 0, D >= 7 ? 0xFF : 0, D >= 6 ? 0xFF : 0, D >= 5 ? 0xFF : 0,
-      D >= 4 ? 0xFF : 0, D >= 3 ? 0xFF : 0, D >= 2 ? 0xFF : 0, D >= 1 ? 0xFF : 0};
-  const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.keep));
-  const __m128i fill = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.fill));
-  const __m128i integer = _mm_and_si128(_mm_slli_si128(ascii, 7), keep);
-  const __m128i decimals = _mm_and_si128(_mm_slli_si128(ascii, 8), _mm_load_si128(reinterpret_cast<const __m128i*>(kDecimals)));
-  const __m128i cell = _mm_or_si128(_mm_or_si128(integer, decimals),
-                                    _mm_or_si128(fill, _mm_cvtsi32_si128(static_cast<unsigned char>(sep))));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), cell);
-#else
   constexpr uint64_t kZeros = 0x3030303030303030ull;
   const uint64_t digits = eight_digit_bytes(q);
   const uint64_t ascii = digits + kZeros;
@@ -531,7 +451,6 @@ template <int D>
   const uint64_t low = ((ascii << 56) & m.low_keep) | m.low_fill | static_cast<unsigned char>(sep);
   std::memcpy(out, &low, 8);
   std::memcpy(out + 8, &high, 8);
-#endif
 }
 
 // 10^D for the decimals of a column.
