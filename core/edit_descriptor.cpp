@@ -398,7 +398,7 @@ struct ColumnLead {
   uint64_t low_keep, low_fill, high_keep, high_fill;
 };
 struct ColumnLeads {
-  ColumnLead at[2][9];  // [negative][leading zeros of the 8 digits]
+  ColumnLead at[9][2];  // [leading zeros of the 8 digits][negative]
 };
 template <int D>
 constexpr ColumnLeads make_column_leads() {
@@ -407,7 +407,7 @@ constexpr ColumnLeads make_column_leads() {
     for (int zeros = 0; zeros <= 8; ++zeros) {
       const int shown = 8 - D - zeros > 1 ? 8 - D - zeros : 1;
       const int lead = 14 - D - shown;  // columns 1 to lead are blanks, the sign last
-      ColumnLead& e = t.at[neg][zeros];
+      ColumnLead& e = t.at[zeros][neg];
       for (int c = 1; c < 16; ++c) {
         // The integer digits lie in columns lead + 1 to 14 - D, the point in
         // column 15 - D, the decimals after it.
@@ -433,22 +433,20 @@ constexpr ColumnLeads kColumnLeads = make_column_leads<D>();
 // column holds but for its first digit. Column bytes 8 to 15: the integer
 // digits 1 to 7 - D, the point, the D decimals; byte 7 takes digit 0. At
 // most 8 - D integer digits, so the lead is at least 6 columns and the field
-// always fits.
+// always fits. `neg` is 1 for a negative value, else 0.
 template <int D>
-[[gnu::always_inline]] inline void column16_short(char* out, uint32_t q, bool neg, char sep) {
+[[gnu::always_inline]] inline void column16_short(char* out, uint32_t q, int neg, char sep) {
   static_assert(D >= 0 && D <= 7, "the point and the decimals lie in the second half");
   constexpr uint64_t kZeros = 0x3030303030303030ull;
-  const uint64_t ascii = eight_digit_bytes(q) + kZeros;
-  // The leading zeros of the 8 digits from the magnitude of q (8 for q = 0),
-  // apart from the digits' look-ups: the decimal digit count from the bit
-  // length (bits * 1233 / 4096 is bits * log10(2) rounded down for up to 32
-  // bits), one more where q reaches the next power of ten.
-  const int bits = 32 - std::countl_zero(q | 1u);
-  const int guess = (bits * 1233) >> 12;
-  const int zeros = 8 - guess - (q >= static_cast<uint32_t>(kPow10[guess]) ? 1 : 0);
+  const uint64_t digits = eight_digit_bytes(q);
+  const uint64_t ascii = digits + kZeros;
+  // The leading zero digits of the 8: the zero bytes before the first digit
+  // that is not 0 (7 for q = 0, whose lead is that of 8 zeros: a field
+  // always shows at least one integer digit).
+  const int zeros = std::countr_zero(digits | (uint64_t{1} << 63)) >> 3;
   constexpr uint64_t kDecimals = D == 0 ? 0 : ~uint64_t{0} << (8 * (8 - D));
   // The lead's blanks and sign over both halves, from the leading zeros.
-  const ColumnLead& m = kColumnLeads<D>.at[neg ? 1 : 0][zeros];
+  const ColumnLead& m = kColumnLeads<D>.at[zeros][neg];
   const uint64_t high = ((ascii >> 8) & m.high_keep) | (ascii & kDecimals) | m.high_fill;
   const uint64_t low = ((ascii << 56) & m.low_keep) | m.low_fill | static_cast<unsigned char>(sep);
   std::memcpy(out, &low, 8);
@@ -483,7 +481,7 @@ template <int D>
   const uint64_t sign = neg ? static_cast<uint64_t>('-' ^ ' ') : 0;
   if constexpr (D <= 7) {
     if (q < 100000000u) {
-      column16_short<D>(out, static_cast<uint32_t>(q), neg, sep);
+      column16_short<D>(out, static_cast<uint32_t>(q), neg ? 1 : 0, sep);
       return true;
     }
   }
@@ -537,13 +535,38 @@ void columns16_run(char* out, std::span<const float> values, char sep) {
     for (size_t start = 0; start < values.size(); start += kBlock) {
       const size_t n = std::min(kBlock, values.size() - start);
       const float* v = values.data() + start;
-      for (size_t k = 0; k < n; ++k) {
+      // Two values a round: the rounded magnitude below 2^52 is read from
+      // the low bits of its sum with 2^52 (the sum rounds as the scalar
+      // form's (x + 2^52) - 2^52 does); below 10^8 < 2^27 it takes the
+      // value's sign in bit 27.
+      using ScaledPair = double __attribute__((vector_size(16)));
+      using ScaledBits = int64_t __attribute__((vector_size(16)));
+      using ScaledSignBits = uint64_t __attribute__((vector_size(16)));
+      constexpr int kSignBit = 27;
+      const ScaledBits magnitude = {INT64_MAX, INT64_MAX};
+      const ScaledBits round_bits = {std::bit_cast<int64_t>(kRound), std::bit_cast<int64_t>(kRound)};
+      const ScaledPair scale = {kScale, kScale}, limit = {99999999.5, 99999999.5}, round = {kRound, kRound};
+      size_t k = 0;
+      for (; k + 2 <= n; k += 2) {
+        ScaledPair a = {static_cast<double>(v[k]), static_cast<double>(v[k + 1])};
+        const ScaledBits sign = reinterpret_cast<ScaledBits>(reinterpret_cast<ScaledSignBits>(a) >> 63 << kSignBit);
+        a = reinterpret_cast<ScaledPair>(reinterpret_cast<ScaledBits>(a) & magnitude) * scale;
+        const ScaledBits fits = a < limit;
+        const ScaledPair kept = reinterpret_cast<ScaledPair>(reinterpret_cast<ScaledBits>(a) & fits);
+        const ScaledBits rounded = (reinterpret_cast<ScaledBits>(kept + round) ^ round_bits) & fits;
+        const ScaledBits out = rounded | sign | ~fits;
+        q[k] = static_cast<int32_t>(out[0]);
+        q[k + 1] = static_cast<int32_t>(out[1]);
+      }
+      for (; k < n; ++k) {
         const double scaled = std::fabs(static_cast<double>(v[k])) * kScale;
-        q[k] = scaled < 99999999.5 ? static_cast<int32_t>((scaled + kRound) - kRound) : -1;
+        q[k] = scaled < 99999999.5
+                   ? static_cast<int32_t>((scaled + kRound) - kRound) | (std::signbit(v[k]) ? 1 << kSignBit : 0)
+                   : -1;
       }
       for (size_t k = 0; k < n; ++k) {
         if (q[k] >= 0) {
-          column16_short<D>(out, static_cast<uint32_t>(q[k]), std::signbit(v[k]), sep);
+          column16_short<D>(out, static_cast<uint32_t>(q[k]) & ((1u << kSignBit) - 1), q[k] >> kSignBit, sep);
         } else if (!column16_at<D>(out, v[k], sep)) {
           column16_general(out, v[k], D, sep);
         }

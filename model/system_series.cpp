@@ -4,9 +4,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <new>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "core/console.h"
 #include "core/edit_descriptor.h"
@@ -101,7 +103,7 @@ void build_plan() {
 
 float* table_row(int64_t row) {
   SystemSeriesState& st = g_series;
-  return st.ZRE_VALALLOC.data() + (row - 1) * st.NCOLS;
+  return zre_table_cells() + (row - 1) * st.NCOLS;
 }
 
 
@@ -357,16 +359,20 @@ std::optional<int32_t> read_period_on_grid(const SeriesImage& image, const DateP
 
 // Columns of the value table gathered before they are written: the table
 // holds one row per step, so a group of columns is written row by row in one
-// pass rather than each column across every row.
+// pass rather than each column across every row. The first pass over a new
+// table writes its rows whole, the missing value in the columns it does not
+// hold, so that every cell is touched in the order the rows lie.
 class ColumnBatch {
  public:
   static constexpr int32_t kWidth = 16;
-  ColumnBatch(float* table, int64_t rows, int64_t ncols) : table_(table), rows_(rows), ncols_(ncols) {}
+  ColumnBatch(float* table, int64_t rows, int64_t ncols, bool& unwritten)
+      : table_(table), rows_(rows), ncols_(ncols), unwritten_(unwritten) {}
   ColumnBatch(const ColumnBatch&) = delete;
   ColumnBatch& operator=(const ColumnBatch&) = delete;
   ~ColumnBatch() { flush(); }
-  // The buffer of the rows of `column`, written into the table by flush.
-  void reserve() { values_.resize(static_cast<size_t>(kWidth * rows_)); }
+  // The buffer of the rows of `column`, written into the table by flush;
+  // its cells are written before they are read.
+  void reserve() { values_.reset(new float[static_cast<size_t>(kWidth * rows_)]); }
   // The column taken last is not written after all.
   void give_back() {
     if (count_ > 0) --count_;
@@ -374,13 +380,23 @@ class ColumnBatch {
   float* take(int32_t column) {
     if (count_ == kWidth) flush();
     columns_[count_] = column;
-    return values_.data() + static_cast<size_t>(count_++) * static_cast<size_t>(rows_);
+    return values_.get() + static_cast<size_t>(count_++) * static_cast<size_t>(rows_);
   }
   void flush() {
-    for (int64_t k = 0; k < rows_; ++k) {
-      float* row = table_ + k * ncols_;
-      for (int32_t c = 0; c < count_; ++c)
-        row[columns_[c] - 1] = values_[static_cast<size_t>(c * rows_ + k)];
+    if (unwritten_) {
+      for (int64_t k = 0; k < rows_; ++k) {
+        float* row = table_ + k * ncols_;
+        std::fill_n(row, ncols_, MISSING_VALUE);
+        for (int32_t c = 0; c < count_; ++c)
+          row[columns_[c] - 1] = values_[static_cast<size_t>(c * rows_ + k)];
+      }
+      unwritten_ = false;
+    } else {
+      for (int64_t k = 0; k < rows_; ++k) {
+        float* row = table_ + k * ncols_;
+        for (int32_t c = 0; c < count_; ++c)
+          row[columns_[c] - 1] = values_[static_cast<size_t>(c * rows_ + k)];
+      }
     }
     count_ = 0;
   }
@@ -388,7 +404,8 @@ class ColumnBatch {
  private:
   float* table_;
   int64_t rows_, ncols_;
-  std::vector<float> values_;
+  bool& unwritten_;
+  std::unique_ptr<float[]> values_;
   int32_t columns_[kWidth] = {};
   int32_t count_ = 0;
 };
@@ -396,6 +413,15 @@ class ColumnBatch {
 }  // namespace
 
 SystemSeriesState& system_series_state() { return g_series; }
+
+float* zre_table_cells() {
+  SystemSeriesState& st = g_series;
+  if (st.table_unwritten) {
+    std::fill(st.ZRE_VALALLOC.begin(), st.ZRE_VALALLOC.end(), MISSING_VALUE);
+    st.table_unwritten = false;
+  }
+  return st.ZRE_VALALLOC.data();
+}
 
 void system_series_reset() {
   for (int32_t i = 1; i <= g_series.ZRE_COUNT; ++i) FILE_CLOSE(ZRE_UNIT_BASE + i);
@@ -453,22 +479,23 @@ int32_t ZRE_GROUPFILES(int32_t nsteps, int32_t nmin, bool dogroup) {
   int64_t groups = 0;
   if (dogroup) {
     // Series that are not loaded take no part; series of one file group
-    // only when they read it alike (interpretation and gap mode).
+    // only when they read it alike (interpretation and gap mode), with the
+    // first loaded series that reads the file so: the first of each file
+    // and reading is kept by its name, so that a series finds its group by
+    // one look-up rather than by comparing names with every earlier one.
+    std::map<std::tuple<std::string_view, int32_t, int16_t>, int32_t> first_of;
     for (int32_t i = 1; i <= st.ZRE_COUNT; ++i) {
       ZRE_RECORD* r = st.ZRECONT.GET(i);
       if (r == nullptr) continue;
       r->SAMEFILE = 0;
       r->COLUMN = 0;
       if (!loads(*r)) continue;
-      for (int32_t j = 1; j < i; ++j) {
-        const ZRE_RECORD* o = st.ZRECONT.GET(j);
-        if (o == nullptr || !loads(*o) || o->SAMEFILE != 0) continue;
-        if (o->FILENAME == r->FILENAME && o->INTERPRETATION == r->INTERPRETATION && o->GAPMODE == r->GAPMODE) {
-          r->SAMEFILE = j;
-          break;
-        }
+      const auto [at, first] = first_of.try_emplace({r->FILENAME.view(), r->INTERPRETATION, r->GAPMODE}, i);
+      if (first) {
+        r->COLUMN = static_cast<int32_t>(++groups);
+      } else {
+        r->SAMEFILE = at->second;
       }
-      if (r->SAMEFILE == 0) r->COLUMN = static_cast<int32_t>(++groups);
     }
     st.NCOLS = std::max<int64_t>(groups, nmin);
   } else {
@@ -478,12 +505,15 @@ int32_t ZRE_GROUPFILES(int32_t nsteps, int32_t nmin, bool dogroup) {
   st.ZRE_VALALLOC.clear();
   st.ZRE_VALALLOC.shrink_to_fit();
   st.table_exists = false;
+  st.table_unwritten = false;
   const int64_t cells = st.NROWS * st.NCOLS;
   try {
     if (cells > VALUE_TABLE_MAX) throw std::bad_alloc();
     st.ZRE_VALALLOC.reserve(static_cast<size_t>(cells));
     memory_advise_large_pages(st.ZRE_VALALLOC.data(), static_cast<size_t>(cells) * sizeof(float));
-    st.ZRE_VALALLOC.assign(static_cast<size_t>(cells), MISSING_VALUE);
+    // The cells are the missing value; they are written when the rows are.
+    st.ZRE_VALALLOC.resize(static_cast<size_t>(cells));
+    st.table_unwritten = true;
   } catch (const std::bad_alloc&) {
     MSG_ERROR(MSG_NO_MEMORY, "ZRE ", "    ", 0);
     st.NROWS = st.NCOLS = 0;
@@ -510,7 +540,7 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
     st.system_status = -5;
     return false;
   }
-  ColumnBatch batch(st.ZRE_VALALLOC.data(), st.NROWS, st.NCOLS);
+  ColumnBatch batch(st.ZRE_VALALLOC.data(), st.NROWS, st.NCOLS, st.table_unwritten);
   SeriesImage image;
   GridFacts grid_facts;
   try {
@@ -1013,6 +1043,7 @@ void ZRE_DEALLOCATE() {
   st.ZRE_VALALLOC.clear();
   st.ZRE_VALALLOC.shrink_to_fit();
   st.table_exists = false;
+  st.table_unwritten = false;
   st.NROWS = st.NCOLS = 0;
   st.plan.clear();
   st.zero_slots.clear();
@@ -1064,8 +1095,8 @@ int32_t ZRE_STOREVALUES(int32_t column, int32_t n, std::span<const float> R4VALU
     st.system_status = -5;
     return 0;
   }
-  for (int64_t k = 0; k < n; ++k)
-    st.ZRE_VALALLOC[static_cast<size_t>(k * st.NCOLS + column - 1)] = R4VALUE[static_cast<size_t>(k)];
+  float* cells = zre_table_cells();
+  for (int64_t k = 0; k < n; ++k) cells[k * st.NCOLS + column - 1] = R4VALUE[static_cast<size_t>(k)];
   return 1;
 }
 

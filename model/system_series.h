@@ -9,8 +9,11 @@
 // prepared, so a step reads one row and multiplies.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/fixed_text.h"
@@ -61,6 +64,29 @@ struct ZRE_DEFINITION {
 // One entry of the per-step plan: the series, the offset of its column in a
 // row of the table and its own factor.
 struct ZRE_RECORD;
+
+// The value table's allocator: a new cell is left as the memory holds it, so
+// that a table of some hundred megabytes is touched once, when its rows are
+// written, rather than filled first.
+template <typename T>
+struct TableAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = TableAllocator<U>;
+  };
+  TableAllocator() = default;
+  template <typename U>
+  TableAllocator(const TableAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 struct ZreStepEntry {
   ZRE_RECORD* record = nullptr;
   int32_t column = 0;  // 1-based column of the table
@@ -72,10 +98,14 @@ struct SystemSeriesState {
   int32_t ZRE_MAX = 0;
   int32_t ZRE_COUNT = 0;
   // The value table: NROWS x NCOLS, row-major; row k at (k-1)*NCOLS.
-  std::vector<float> ZRE_VALALLOC;
+  std::vector<float, TableAllocator<float>> ZRE_VALALLOC;
   int64_t NROWS = 0;
   int64_t NCOLS = 0;
   bool table_exists = false;
+  // A new table's cells hold no value yet: they are the missing value, which
+  // the preparation writes as it writes the rows and any other first reader
+  // or writer of the table writes before it (zre_table_cells).
+  bool table_unwritten = false;
   std::vector<ZreStepEntry> plan;  // the series that read the table, in slot order
   bool ExtentZre = false;
   // Folders of the series files.
@@ -90,6 +120,8 @@ struct SystemSeriesState {
 };
 
 SystemSeriesState& system_series_state();
+// The value table's cells, every cell not yet written the missing value.
+float* zre_table_cells();
 void system_series_reset();
 
 inline constexpr int32_t ZRE_UNIT_BASE = 1000;

@@ -116,16 +116,24 @@ TEST_F(SeriesLoadTest, DebugLinesOfThePreparationAndTheStep) {
 TEST_F(SeriesLoadTest, SeriesOfOneFileLoadOnceAndEachKeepsItsOwnFactor) {
   const std::string f = file("a.bin", ramp(30));
   const std::string g = file("b.bin", ramp(30));
-  create({{1, f, 2.0f}, {2, f, 3.0f}, {3, f, 1.0f, 1}, {4, g, 1.0f}});
+  // Series 5 reads a.bin as series 3 does and 6 as series 1 but for its gap
+  // mode; 7 reads b.bin as 4 does.
+  create({{1, f, 2.0f}, {2, f, 3.0f}, {3, f, 1.0f, 1}, {4, g, 1.0f}, {5, f, 1.0f, 1}, {6, f, 1.0f, 2, 1},
+          {7, g, 1.0f}});
   ASSERT_TRUE(load()) << error_text();
   const SystemSeriesState& st = system_series_state();
-  EXPECT_EQ(st.NCOLS, 3);  // a.bin twice (two interpretations), b.bin
+  EXPECT_EQ(st.NCOLS, 4);  // a.bin three times (two interpretations, two gap modes), b.bin
   EXPECT_EQ(st.NROWS, NSTEPS + 1);
   EXPECT_EQ(series(2).SAMEFILE, 1);
   EXPECT_EQ(series(2).COLUMN, 0);
   EXPECT_EQ(series(3).SAMEFILE, 0);
   EXPECT_EQ(series(3).COLUMN, 2);
   EXPECT_EQ(series(4).COLUMN, 3);
+  EXPECT_EQ(series(5).SAMEFILE, 3);
+  EXPECT_EQ(series(5).COLUMN, 0);
+  EXPECT_EQ(series(6).SAMEFILE, 0);
+  EXPECT_EQ(series(6).COLUMN, 4);
+  EXPECT_EQ(series(7).SAMEFILE, 4);
   for (int32_t k : {1, 5, 24}) {
     EXPECT_FLOAT_EQ(at(k, 1), 2.0f * k) << k;
     EXPECT_FLOAT_EQ(ZRE_GETVALUE(2), 3.0f * k) << k;
@@ -362,6 +370,40 @@ TEST_F(SeriesLoadTest, TableTooLargeForMemoryIsError50) {
   EXPECT_EQ(errors(), std::vector<int>{50});
   EXPECT_NE(error_text().find("ZRE"), std::string::npos);
   EXPECT_FALSE(system_series_state().table_exists);
+}
+
+// A new table holds the missing value in every cell nothing has written,
+// whether values are stored into it first or a preparation that stops at a
+// file it cannot open writes it.
+TEST_F(SeriesLoadTest, CellsNotWrittenHoldTheMissingValue) {
+  const std::string f = file("a.bin", ramp(30));
+  for (const char* first : {"store", "failed preparation"}) {
+    SetUp();
+    create({{1, f}, {2, path_ + "gone.bin"}});
+    ASSERT_EQ(ZRE_GROUPFILES(NSTEPS, 0, true), 1);
+    const SystemSeriesState& st = system_series_state();
+    ASSERT_EQ(st.NCOLS, 2);
+    const std::string what = first;
+    if (what == "store") {
+      EXPECT_EQ(ZRE_STOREVALUES(2, 2, std::vector<float>{7.0f, 8.0f}), 1);
+    } else {
+      EXPECT_FALSE(ZRE_PREPARE(0, 60, false, NSTEPS, START, END));
+    }
+    for (int64_t k = 0; k < st.NROWS; ++k) {
+      for (int64_t c = 0; c < st.NCOLS; ++c) {
+        float want = MISSING_VALUE;
+        if (what == "store" && c == 1 && k < 2) want = k == 0 ? 7.0f : 8.0f;
+        // The prepared column: step k of the hourly ramp holds k.
+        if (what == "failed preparation" && c == 0) {
+          if (k + 1 >= NSTEPS) continue;
+          want = static_cast<float>(k + 1);
+        }
+        EXPECT_EQ(st.ZRE_VALALLOC[static_cast<size_t>(k * st.NCOLS + c)], want)
+            << what << " row " << k + 1 << " column " << c + 1;
+      }
+    }
+    TearDown();
+  }
 }
 
 TEST_F(SeriesLoadTest, CancelModeMeetingAMissingValueFailsThePreparation) {
