@@ -424,6 +424,8 @@ namespace {
 // on either, rounded alone, as the scalar one.
 using Pair = double __attribute__((vector_size(16)));
 using PairBits = int64_t __attribute__((vector_size(16)));
+// Four single-precision values side by side.
+using Floats = float __attribute__((vector_size(16)));
 // Four counts side by side; two signs.
 using Quad = int32_t __attribute__((vector_size(16)));
 using Duo = int32_t __attribute__((vector_size(8)));
@@ -1160,9 +1162,15 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
         double B = 0.0;
         // (1/C2 is formed only for the logarithm: its sign is C2's, and it
         // is non-zero where C2 is finite, as C2 is non-zero here.)
+        // The quotients of both bounds are formed together, each rounded
+        // alone as in single precision.
         const float c = static_cast<float>(C1 / C2);
         const float a = static_cast<float>(S) - c;
+        const Floats quotients = Floats{static_cast<float>(RANDOB) - c, static_cast<float>(RANDUN) - c, 1.0f, 1.0f} /
+                                 Floats{a, a, 1.0f, 1.0f};
         const bool finite_slope = std::isfinite(C2);
+        const bool empty_start = std::fabs(a) < kEps;
+        bool probed = false;  // the boundary time searched by probes
         const double rest = dt - T;
         for (;;) {
           if (attempts > 3 * L) {
@@ -1173,11 +1181,11 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
           B = direction > 0 ? RANDOB : RANDUN;
           int32_t fail = 0;
           double tb;
-          const float b = static_cast<float>(B) - c;
-          if (std::fabs(a) < kEps || b / a <= 0.0f) {
+          const float q = direction > 0 ? quotients[0] : quotients[1];
+          if (empty_start || q <= 0.0f) {
             tb = STORAGE_BOUNDTIME(C1, C2, B, S, dt, fail);
+            probed = true;
           } else {
-            const float q = b / a;
             if (q > 0.0f && q != 1.0f && finite_slope && (C2 > 0.0) == (q > 1.0f)) {
               tb = -1.0;  // the path moves away from B
             } else if (bound_beyond_rest(q, C2, rest)) {
@@ -1185,7 +1193,8 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
             } else {
               const float g = std::log(q);
               const double inverse = 1.0 / C2;
-              tb = std::fabs(g) < kEps ? STORAGE_BOUNDTIME(C1, C2, B, S, dt, fail) : -inverse * g;
+              probed = std::fabs(g) < kEps;
+              tb = probed ? STORAGE_BOUNDTIME(C1, C2, B, S, dt, fail) : -inverse * g;
             }
           }
           if (fail != 0) {
@@ -1214,7 +1223,9 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
         if (!selected) continue;
         double E = -C2 * tau;
         if (E > kMaxExponent) E = kMaxExponent;
-        const double x = std::exp(E);
+        // The search of the bound by probes ends mostly with the path's
+        // volume at the step's end, whose exponential this is: taken as kept.
+        const double x = probed ? memo_exp(E) : std::exp(E);
         S_end = C1 / C2 * (1.0 - x) + S * x;
         if (S_end < kEps) S_end = 0.0;
         if (reached) {
