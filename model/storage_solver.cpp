@@ -1170,7 +1170,6 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
                                  Floats{a, a, 1.0f, 1.0f};
         const bool finite_slope = std::isfinite(C2);
         const bool empty_start = std::fabs(a) < kEps;
-        bool probed = false;  // the boundary time searched by probes
         const double rest = dt - T;
         for (;;) {
           if (attempts > 3 * L) {
@@ -1184,7 +1183,6 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
           const float q = direction > 0 ? quotients[0] : quotients[1];
           if (empty_start || q <= 0.0f) {
             tb = STORAGE_BOUNDTIME(C1, C2, B, S, dt, fail);
-            probed = true;
           } else {
             if (q > 0.0f && q != 1.0f && finite_slope && (C2 > 0.0) == (q > 1.0f)) {
               tb = -1.0;  // the path moves away from B
@@ -1193,8 +1191,7 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
             } else {
               const float g = std::log(q);
               const double inverse = 1.0 / C2;
-              probed = std::fabs(g) < kEps;
-              tb = probed ? STORAGE_BOUNDTIME(C1, C2, B, S, dt, fail) : -inverse * g;
+              tb = std::fabs(g) < kEps ? STORAGE_BOUNDTIME(C1, C2, B, S, dt, fail) : -inverse * g;
             }
           }
           if (fail != 0) {
@@ -1223,9 +1220,7 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
         if (!selected) continue;
         double E = -C2 * tau;
         if (E > kMaxExponent) E = kMaxExponent;
-        // The search of the bound by probes ends mostly with the path's
-        // volume at the step's end, whose exponential this is: taken as kept.
-        const double x = probed ? memo_exp(E) : std::exp(E);
+        const double x = std::exp(E);
         S_end = C1 / C2 * (1.0 - x) + S * x;
         if (S_end < kEps) S_end = 0.0;
         if (reached) {
