@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/calibration_file.h"
 #include "core/edit_descriptor.h"
@@ -429,6 +432,17 @@ using Floats = float __attribute__((vector_size(16)));
 // Four counts side by side; two signs.
 using Quad = int32_t __attribute__((vector_size(16)));
 using Duo = int32_t __attribute__((vector_size(8)));
+
+// Two signs as two doubles (one conversion of both where the machine has it).
+inline Pair two_signs(const int32_t* p) {
+#if defined(__SSE2__)
+  return reinterpret_cast<Pair>(_mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+#else
+  Duo s;
+  std::memcpy(&s, p, sizeof s);
+  return __builtin_convertvector(s, Pair);
+#endif
+}
 
 inline Quad load_quad(const int32_t* p) {
   Quad v;
@@ -1006,9 +1020,7 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
     // count its one value and a zero).
     Pair sign, value;
     if (i + 1 < static_cast<size_t>(NF)) {
-      Duo s;
-      std::memcpy(&s, terms.VORZFUN.data() + i, sizeof s);
-      sign = __builtin_convertvector(s, Pair);
+      sign = two_signs(terms.VORZFUN.data() + i);
       std::memcpy(&value, terms.BELA.data() + nb + i, sizeof value);
     } else {
       sign = Pair{static_cast<double>(terms.VORZFUN[i]), 0.0};
