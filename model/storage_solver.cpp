@@ -977,8 +977,10 @@ bool layout_form_fits(const StorageStep& step, const StorageTerms& terms, bool t
 // The call with a layout: the phases of route_body with the working values
 // of the call in its own variables, the intervals from the layout, and the
 // arithmetic in the same operations and order, so that every result has
-// the general form's bits. A call that ends in the explicit evaluation goes
-// on in the module state as the general form.
+// the general form's bits (where the general form takes a logarithm only
+// to find the bound beyond the rest of the step, this one knows it without,
+// bound_beyond_rest). A call that ends in the explicit evaluation goes on
+// in the module state as the general form.
 template <int NF>
 int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, double& S_io, double& S_end_io,
                           StorageResults& out) {
@@ -1165,17 +1167,17 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
 #pragma GCC unroll 4
         for (size_t p = 0; p < NP; ++p) VOLFUN[p] += tp * FUNGUN[p];
       } else {
-        // The exponential path towards the boundary ahead: the logarithmic
-        // form of the boundary time (boundtime_log with the turn), its
-        // equilibrium, the start's distance from it and 1/C2 formed once
-        // for both bounds.
+        // The exponential path towards the boundary ahead, by the
+        // logarithmic form of the boundary time with the turn
+        // (boundtime_log): its equilibrium, the start's distance from it
+        // and the quotients of both bounds formed once (the two quotients
+        // side by side, each rounded alone as in single precision). 1/C2
+        // is formed only for the logarithm: the turn asks for its sign,
+        // which is C2's, and whether it is not zero, which holds where C2
+        // is finite (C2 is not zero here).
         int32_t attempts = 0;
         bool reached = false;
         double B = 0.0;
-        // (1/C2 is formed only for the logarithm: its sign is C2's, and it
-        // is non-zero where C2 is finite, as C2 is non-zero here.)
-        // The quotients of both bounds are formed together, each rounded
-        // alone as in single precision.
         const float c = static_cast<float>(C1 / C2);
         const float a = static_cast<float>(S) - c;
         const Floats quotients = Floats{static_cast<float>(RANDOB) - c, static_cast<float>(RANDUN) - c, 1.0f, 1.0f} /
