@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/calibration_file.h"
 #include "core/edit_descriptor.h"
@@ -131,13 +135,17 @@ double nudge(double bound, double first_offset, double direction) {
   }
 }
 
+// The counts in range and the views long enough for them; every test is
+// made and one answer taken (a negative count, made unsigned, is out of
+// range; the sizes are then compared with numbers far too large, which
+// answers no as well).
 bool counts_fit(int32_t NB, int32_t NFUN, std::span<const int32_t> VORZZREI, std::span<const int32_t> ANZSTZ,
                 std::span<const int32_t> VORZFUN, std::span<const double> BELA, std::span<const double> BELAX,
                 std::span<double> PROZMIT) {
-  if (NB < 0 || NB > STORAGE_MAXLOADS || NFUN < 0 || NFUN > STORAGE_MAXFUN) return false;
-  const size_t nb = static_cast<size_t>(NB), nf = static_cast<size_t>(NFUN);
-  return VORZZREI.size() >= nb && ANZSTZ.size() >= nf && VORZFUN.size() >= nf && PROZMIT.size() >= nf &&
-         BELA.size() >= nb + nf && BELAX.size() >= nb + nf;
+  const size_t nb = static_cast<uint32_t>(NB), nf = static_cast<uint32_t>(NFUN);
+  return (nb <= static_cast<size_t>(STORAGE_MAXLOADS)) & (nf <= static_cast<size_t>(STORAGE_MAXFUN)) &
+         (VORZZREI.size() >= nb) & (ANZSTZ.size() >= nf) & (VORZFUN.size() >= nf) & (PROZMIT.size() >= nf) &
+         (BELA.size() >= nb + nf) & (BELAX.size() >= nb + nf);
 }
 
 }  // namespace
@@ -419,6 +427,28 @@ namespace {
 // on either, rounded alone, as the scalar one.
 using Pair = double __attribute__((vector_size(16)));
 using PairBits = int64_t __attribute__((vector_size(16)));
+// Four single-precision values side by side.
+using Floats = float __attribute__((vector_size(16)));
+// Four counts side by side; two signs.
+using Quad = int32_t __attribute__((vector_size(16)));
+using Duo = int32_t __attribute__((vector_size(8)));
+
+// Two signs as two doubles (one conversion of both where the machine has it).
+inline Pair two_signs(const int32_t* p) {
+#if defined(__SSE2__)
+  return reinterpret_cast<Pair>(_mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+#else
+  Duo s;
+  std::memcpy(&s, p, sizeof s);
+  return __builtin_convertvector(s, Pair);
+#endif
+}
+
+inline Quad load_quad(const int32_t* p) {
+  Quad v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
 
 inline Pair pair_abs(Pair v) {
   constexpr int64_t kMagnitude = 0x7fffffffffffffffLL;
@@ -886,31 +916,71 @@ inline size_t layout_entry(const StorageLayout& layout, double S) {
   return static_cast<size_t>(base - points) + (*base <= S ? 1 : 0);
 }
 
+// Whether the boundary time -ln(q)/C2 of the logarithmic form, with the
+// single-precision logarithm of q, lies at or beyond the rest of the step
+// for sure, so that the sub-step runs to the step's end whatever the
+// logarithm's last bits: then the logarithm need not be formed. The form
+// needs q below 1 where C2 > 0 and above 1 where C2 < 0 (else the time is
+// not positive), and then |ln q| >= 1 - q below 1 and >= (q - 1)/q above
+// 1. The logarithm is within 2^-22 of |ln q| relative, 1/C2 and the
+// product with it round by 2^-53 each, so the time is at least
+// |ln q|/|C2| (1 - 2^-21); it reaches the rest where |ln q| exceeds
+// |C2| rest (1 + 2^-20). The bound taken for |ln q| is made smaller by
+// 2^-40 and |C2| rest larger by 2^-19, more than their own roundings
+// (a few 2^-53) can undo; NaN answers no.
+inline bool bound_beyond_rest(float q, double C2, double rest) {
+  const double qd = q;
+  const double low = (C2 > 0.0 ? 1.0 - qd : (qd - 1.0) / qd) * (1.0 - 0x1p-40);
+  return low > std::fabs(C2 * rest) * (1.0 + 0x1p-19);
+}
+
 // Whether a call takes the form with a layout: one of NF functions, each
 // axis at scale 1, no explicit evaluation, no test table and no reservoir
 // (whose vertical steps and storage indication the form leaves out).
 template <int NF>
 bool layout_form_fits(const StorageStep& step, const StorageTerms& terms, bool test) {
   const StorageLayout* layout = terms.layout;
-  if (layout == nullptr || layout->nfun != NF || terms.NFUN != NF || step.explicit_flag || test || step.kind == 10)
-    return false;
-  // The call's counts are the layout's and its views hold them (the
-  // layout's intervals then index within the views); every axis at scale 1.
+  // The call's views hold NF functions only where its count is NF.
+  if (layout == nullptr || terms.NFUN != NF) return false;
+  // The layout's shape, the call's counts the layout's and its views
+  // holding them (the layout's intervals then index within the views),
+  // every function's sign +1 or -1 and every axis at scale 1: all tests
+  // made, four counts or two scales at a time (the last group overlapping
+  // the one before), and one answer taken, as the calls of a run pass
+  // nearly all of them.
+  static_assert(NF >= 4, "the groups of four counts lie within the NF functions");
   const double* scale = terms.BELAX.data() + terms.NB;
   const int32_t* counts = terms.ANZSTZ.data();
   const int32_t* made = layout->counts.data();
   const int32_t* views = terms.tables->size.data();
-  for (size_t i = 0; i < static_cast<size_t>(NF); ++i) {
-    if (counts[i] != made[i] || views[i] < made[i] || scale[i] != 1.0) return false;
+  const int32_t* signs = terms.VORZFUN.data();
+  Quad ok = Quad{} == Quad{};
+#pragma GCC unroll 4
+  for (size_t k = 0; k < static_cast<size_t>(NF); k += 4) {
+    const size_t at = std::min(k, static_cast<size_t>(NF) - 4);
+    const Quad c = load_quad(counts + at), m = load_quad(made + at), v = load_quad(views + at);
+    const Quad s = load_quad(signs + at);
+    ok &= (c == m) & (v >= m) & ((s == 1) | (s == -1));
   }
-  return true;
+  PairBits all = reinterpret_cast<PairBits>(ok);
+#pragma GCC unroll 4
+  for (size_t k = 0; k < static_cast<size_t>(NF); k += 2) {
+    const size_t at = std::min(k, static_cast<size_t>(NF) - 2);
+    Pair x;
+    std::memcpy(&x, scale + at, sizeof x);
+    all &= x == Pair{1.0, 1.0};
+  }
+  const bool shape = (layout->nfun == NF) & !step.explicit_flag & !test & (step.kind != 10);
+  return shape & ((all[0] & all[1]) == -1);
 }
 
 // The call with a layout: the phases of route_body with the working values
 // of the call in its own variables, the intervals from the layout, and the
 // arithmetic in the same operations and order, so that every result has
-// the general form's bits. A call that ends in the explicit evaluation goes
-// on in the module state as the general form.
+// the general form's bits (where the general form takes a logarithm only
+// to find the bound beyond the rest of the step, this one knows it without,
+// bound_beyond_rest). A call that ends in the explicit evaluation goes on
+// in the module state as the general form.
 template <int NF>
 int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, double& S_io, double& S_end_io,
                           StorageResults& out) {
@@ -935,14 +1005,30 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
   // The functions' values side by side in pairs (the last pair of an odd
   // count filled with zeros); each operation on a pair is the one on
   // either value, rounded alone, and the sums are formed one by one.
+  // The signs (+1 or -1 in this form) are carried by the scales: a
+  // product or sum of negated terms is the negated result to the bit, so
+  // the signed slopes and values are the general form's sign times its
+  // slopes and values, and its signed terms of the balance and of the
+  // volumes are the ones formed here. (They can differ in the sign of a
+  // zero only, where two terms cancel; every such term is added to a sum
+  // that starts at +0 or at the load rate, which is never -0, and so
+  // leaves the sum's bits as they are.)
   constexpr size_t NP = (static_cast<size_t>(NF) + 1) / 2;
-  Pair sign[NP], scale[NP], VOLFUN[NP], MAKFUN[NP], FUNGUN[NP];
+  Pair scale[NP], VOLFUN[NP], MAKFUN[NP], FUNGUN[NP];
 #pragma GCC unroll 4
   for (size_t p = 0; p < NP; ++p) {
     const size_t i = 2 * p;
-    const bool both = i + 1 < static_cast<size_t>(NF);
-    sign[p] = Pair{static_cast<double>(terms.VORZFUN[i]), both ? static_cast<double>(terms.VORZFUN[i + 1]) : 0.0};
-    scale[p] = Pair{terms.BELA[nb + i], both ? terms.BELA[nb + i + 1] : 0.0};
+    // Each scale times its sign, as two values (the last pair of an odd
+    // count its one value and a zero).
+    Pair sign, value;
+    if (i + 1 < static_cast<size_t>(NF)) {
+      sign = two_signs(terms.VORZFUN.data() + i);
+      std::memcpy(&value, terms.BELA.data() + nb + i, sizeof value);
+    } else {
+      sign = Pair{static_cast<double>(terms.VORZFUN[i]), 0.0};
+      value = Pair{terms.BELA[nb + i], 0.0};
+    }
+    scale[p] = sign * value;
     VOLFUN[p] = Pair{0.0, 0.0};
   }
   double T = 0.0, RANDUN = 0.0, RANDOB = 0.0;
@@ -1027,15 +1113,14 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
       const Pair f = base[p] * scale[p] + offset[p] * m;
       MAKFUN[p] = m;
       FUNGUN[p] = f;
-      const Pair a = sign[p] * (f - m * R);
+      const Pair a = f - m * R;
       C1 += a[0];
       if (2 * p + 1 < static_cast<size_t>(NF)) C1 += a[1];
     }
 #pragma GCC unroll 4
     for (size_t p = 0; p < NP; ++p) {
-      const Pair b = sign[p] * MAKFUN[p];
-      C2 -= b[0];
-      if (2 * p + 1 < static_cast<size_t>(NF)) C2 -= b[1];
+      C2 -= MAKFUN[p][0];
+      if (2 * p + 1 < static_cast<size_t>(NF)) C2 -= MAKFUN[p][1];
     }
     if (std::fabs(C1) < kEps) C1 = 0.0;
     if (std::fabs(C2) <= kEps) C2 = 0.0;
@@ -1057,7 +1142,7 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
         tau = dt - T;
         const Pair tp = {tau, tau};
 #pragma GCC unroll 4
-        for (size_t p = 0; p < NP; ++p) VOLFUN[p] += tp * (sign[p] * FUNGUN[p]);
+        for (size_t p = 0; p < NP; ++p) VOLFUN[p] += tp * FUNGUN[p];
         S_end = S;
       } else if (C2 == 0.0) {
         // Constant rate up or down to the next boundary.
@@ -1080,12 +1165,26 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
         }
         const Pair tp = {tau, tau};
 #pragma GCC unroll 4
-        for (size_t p = 0; p < NP; ++p) VOLFUN[p] += tp * (sign[p] * FUNGUN[p]);
+        for (size_t p = 0; p < NP; ++p) VOLFUN[p] += tp * FUNGUN[p];
       } else {
-        // The exponential path towards the boundary ahead.
+        // The exponential path towards the boundary ahead, by the
+        // logarithmic form of the boundary time with the turn
+        // (boundtime_log): its equilibrium, the start's distance from it
+        // and the quotients of both bounds formed once (the two quotients
+        // side by side, each rounded alone as in single precision). 1/C2
+        // is formed only for the logarithm: the turn asks for its sign,
+        // which is C2's, and whether it is not zero, which holds where C2
+        // is finite (C2 is not zero here).
         int32_t attempts = 0;
         bool reached = false;
         double B = 0.0;
+        const float c = static_cast<float>(C1 / C2);
+        const float a = static_cast<float>(S) - c;
+        const Floats quotients = Floats{static_cast<float>(RANDOB) - c, static_cast<float>(RANDUN) - c, 1.0f, 1.0f} /
+                                 Floats{a, a, 1.0f, 1.0f};
+        const bool finite_slope = std::isfinite(C2);
+        const bool empty_start = std::fabs(a) < kEps;
+        const double rest = dt - T;
         for (;;) {
           if (attempts > 3 * L) {
             tau = 0.0;
@@ -1094,7 +1193,21 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
           }
           B = direction > 0 ? RANDOB : RANDUN;
           int32_t fail = 0;
-          const double tb = boundtime_log<NF == kLayerFunctions>(dt, C1, C2, B, S, fail);
+          double tb;
+          const float q = direction > 0 ? quotients[0] : quotients[1];
+          if (empty_start || q <= 0.0f) {
+            tb = STORAGE_BOUNDTIME(C1, C2, B, S, dt, fail);
+          } else {
+            if (q > 0.0f && q != 1.0f && finite_slope && (C2 > 0.0) == (q > 1.0f)) {
+              tb = -1.0;  // the path moves away from B
+            } else if (bound_beyond_rest(q, C2, rest)) {
+              tb = dt;  // what counts of it: at or beyond the rest of the step
+            } else {
+              const float g = std::log(q);
+              const double inverse = 1.0 / C2;
+              tb = std::fabs(g) < kEps ? STORAGE_BOUNDTIME(C1, C2, B, S, dt, fail) : -inverse * g;
+            }
+          }
           if (fail != 0) {
             C2 = 0.0;
             selected = false;
@@ -1138,7 +1251,7 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
           const double shape = C1 / C2 - RANDUN + (1.0 - x) * (S / (tau * C2) - C1 / K);
           const Pair sp = {shape, shape}, tp = {tau, tau};
 #pragma GCC unroll 4
-          for (size_t p = 0; p < NP; ++p) VOLFUN[p] += sign[p] * (MAKFUN[p] * sp + FUNGUN[p]) * tp;
+          for (size_t p = 0; p < NP; ++p) VOLFUN[p] += (MAKFUN[p] * sp + FUNGUN[p]) * tp;
         }
       }
     }
@@ -1180,26 +1293,29 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
   double sum = 0.0, abs_sum = 0.0;
 #pragma GCC unroll 4
   for (size_t p = 0; p < NP; ++p) {
+    const Pair magnitude = pair_abs(VOLFUN[p]);
     for (int k = 0; k < lanes(p); ++k) {
       sum += VOLFUN[p][k];
-      abs_sum += std::fabs(VOLFUN[p][k]);
+      abs_sum += magnitude[k];
     }
   }
   const double err = (S0 - S_end) + V_L + sum;
   const bool fix = abs_sum > kEps;
   const double step_length = dt;
-  double V_F = 0.0;
 #pragma GCC unroll 4
   for (size_t p = 0; p < NP; ++p) {
     Pair v = VOLFUN[p];
     if (fix) v -= pair_abs(v / abs_sum) * err;
+    VOLFUN[p] = v;
     const Pair q = v / step_length;
-    for (int k = 0; k < lanes(p); ++k) {
-      out.PROZMIT[2 * p + static_cast<size_t>(k)] = q[k];
-      V_F += v[k];
-    }
+    for (int k = 0; k < lanes(p); ++k) out.PROZMIT[2 * p + static_cast<size_t>(k)] = q[k];
   }
   if (out.sums) {
+    double V_F = 0.0;
+#pragma GCC unroll 4
+    for (size_t p = 0; p < NP; ++p) {
+      for (int k = 0; k < lanes(p); ++k) V_F += VOLFUN[p][k];
+    }
     double V_Lp = 0.0;
     if (terms.load_flag) {
       const double Tp = ended_empty ? T : static_cast<double>(dt);
@@ -1218,20 +1334,13 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
   return 0;
 }
 
-}  // namespace
-
-// The phases are inlined into the call, as one routine would be.
-[[gnu::flatten]] int32_t STORAGE_ROUTE(const StorageStep& step, const StorageTerms& terms, double& S, double& S_end,
-                                       StorageResults& results) {
+// The call in the general form, after its checks: the phases inlined into
+// it, as one routine would be, and apart from the form with a layout, whose
+// calls then set up nothing of it.
+[[gnu::flatten, gnu::noinline]] int32_t route_general(const StorageStep& step, const StorageTerms& terms, double& S,
+                                                      double& S_end, StorageResults& results, bool test) {
   StorageSolverState& st = g_solver;
-  st.substeps = 0;
-  if (terms.tables == nullptr || !counts_fit(terms.NB, terms.NFUN, terms.VORZZREI, terms.ANZSTZ, terms.VORZFUN,
-                                             terms.BELA, terms.BELAX, results.PROZMIT))
-    return -1;
   const StorageTables& t = *terms.tables;
-  const bool test = test_table_open(st);
-  if (layout_form_fits<kLayerFunctions>(step, terms, test))
-    return route_with_layout<kLayerFunctions>(step, terms, S, S_end, results);
   Route r{step, terms, results, S, S_end, results.limit_flag};
   r.test = test;
   if (r.test) test_header(step.AKTDATUM, step.kind, step.KENSYS);
@@ -1262,6 +1371,21 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
   S_end = r.S_end;
   results.limit_flag = r.limit_flag;
   return rc;
+}
+
+}  // namespace
+
+[[gnu::flatten]] int32_t STORAGE_ROUTE(const StorageStep& step, const StorageTerms& terms, double& S, double& S_end,
+                                       StorageResults& results) {
+  StorageSolverState& st = g_solver;
+  st.substeps = 0;
+  if (terms.tables == nullptr || !counts_fit(terms.NB, terms.NFUN, terms.VORZZREI, terms.ANZSTZ, terms.VORZFUN,
+                                             terms.BELA, terms.BELAX, results.PROZMIT))
+    return -1;
+  const bool test = test_table_open(st);
+  if (layout_form_fits<kLayerFunctions>(step, terms, test))
+    return route_with_layout<kLayerFunctions>(step, terms, S, S_end, results);
+  return route_general(step, terms, S, S_end, results, test);
 }
 
 }  // namespace qx

@@ -517,6 +517,90 @@ TEST_F(StorageSolver, ALayoutOfTheIntervalsGivesTheSearchsBits) {
   for (size_t i = 0; i < 7; ++i) EXPECT_EQ(bits(other.PROZMIT[i]), bits(alone.PROZMIT[i])) << i + 1;
 }
 
+// The form with a layout decides without the logarithm that a path's bound
+// lies beyond the rest of the step only where the logarithm's last bits
+// cannot change the answer. Where a path reaches its bound at about the
+// end of the step, the general form goes from one sub-step to two: such
+// start volumes are found by halving down to neighbouring doubles, and
+// there and around them both forms give the same bits, for paths that
+// settle (C2 > 0) and paths that run away (C2 < 0), up and down, over
+// steps of a minute, an hour and a day.
+TEST_F(StorageSolver, ABoundReachedAboutTheStepsEndIsDecidedAsByTheLogarithm) {
+  const std::vector<int32_t> signs = {1, -1, -1, 1, -1, -1, -1};
+  // A soil layer (it settles) and a storage whose first function feeds it
+  // ever more as it fills (it runs away from its equilibrium).
+  const std::vector<std::vector<Fun>> sets = {
+      {Fun{{0, 1.0}, {100, 0.8}, {200, 0.5}, {300, 0.2}, {400, 0.05}, {500, 0.0}},
+       Fun{{0, 0.0}, {150, 0.0}, {250, 0.01}, {350, 0.05}, {450, 0.2}, {500, 0.4}},
+       Fun{{0, 0.0}, {200, 0.0}, {300, 0.005}, {400, 0.02}, {500, 0.06}},
+       Fun{{0, 0.02}, {100, 0.01}, {200, 0.0}, {500, 0.0}},
+       Fun{{0, 0.0}, {50, 0.01}, {150, 0.03}, {500, 0.03}},
+       Fun{{0, 0.0}, {100, 0.0}, {250, 0.04}, {500, 0.05}},
+       Fun{{0, 0.0}, {499, 0.0}, {500, 1.0}, {600, 10.0}}},
+      {Fun{{0, 0.0}, {100, 0.0004}, {200, 0.001}, {300, 0.0018}, {400, 0.003}, {500, 0.0045}},
+       Fun{{0, 0.001}, {250, 0.0012}, {500, 0.0015}},
+       Fun{{0, 0.0}, {500, 0.0002}},
+       Fun{{0, 0.0}, {300, 0.0001}, {500, 0.0002}},
+       Fun{{0, 0.0005}, {500, 0.0005}},
+       Fun{{0, 0.0}, {250, 0.0001}, {500, 0.0003}},
+       Fun{{0, 0.0}, {499, 0.0}, {500, 1.0}, {600, 10.0}}}};
+  const auto bits = [](double v) {
+    uint64_t u = 0;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+  };
+  int32_t borders = 0;
+  for (size_t set = 0; set < sets.size(); ++set) {
+    for (const double load : {0.0, 0.0004, 0.003, 0.03}) {
+      for (const int32_t dt : {60, 3600, 86400}) {
+        Storage general({load}, sets[set], signs), with_layout({load}, sets[set], signs);
+        general.kind = with_layout.kind = 20;
+        general.capacity = with_layout.capacity = 1e6;
+        general.dt = with_layout.dt = dt;
+        StorageLayout layout;
+        ASSERT_TRUE(storage_layout_make(layout, 7, with_layout.ANZSTZ, with_layout.tables));
+        ASSERT_TRUE(storage_layout_add_values(layout, with_layout.tables));
+        with_layout.layout = &layout;
+        const auto substeps = [&](double s0) {
+          general.route(s0);
+          return storage_solver_state().substeps;
+        };
+        const auto expect_same = [&](double s0) {
+          general.limit = with_layout.limit = 0;  // the solver only ever sets it
+          const int32_t rc = general.route(s0);
+          const int32_t n = storage_solver_state().substeps;
+          const std::string at = "set " + std::to_string(set) + " load " + std::to_string(load) + " dt " +
+                                 std::to_string(dt) + " start " + std::to_string(s0);
+          EXPECT_EQ(rc, with_layout.route(s0)) << at;
+          EXPECT_EQ(n, storage_solver_state().substeps) << at;
+          EXPECT_EQ(bits(general.S_end), bits(with_layout.S_end)) << at;
+          EXPECT_EQ(general.limit, with_layout.limit) << at;
+          for (size_t i = 0; i < 7; ++i)
+            EXPECT_EQ(bits(general.PROZMIT[i]), bits(with_layout.PROZMIT[i])) << at << " function " << i + 1;
+        };
+        // Start volumes 1 apart over the tables; between two whose
+        // sub-step counts differ, the border is halved down to neighbours.
+        for (double s0 = 1.0; s0 < 500.0; s0 += 1.0) {
+          double lo = s0, hi = s0 + 1.0;
+          const int32_t n_lo = substeps(lo);
+          if (substeps(hi) == n_lo) continue;
+          for (;;) {
+            const double mid = lo + (hi - lo) / 2.0;
+            if (mid <= lo || mid >= hi) break;
+            (substeps(mid) == n_lo ? lo : hi) = mid;
+          }
+          ++borders;
+          double s = lo;
+          for (int32_t k = 0; k < 3; ++k) s = std::nextafter(s, 0.0);
+          for (int32_t k = 0; k < 8; ++k, s = std::nextafter(s, 1e9)) expect_same(s);
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
+  EXPECT_GT(borders, 50);
+}
+
 TEST_F(StorageSolver, LayoutEntriesAndTheTablesThatHaveNone) {
   // Axes {0, 10, 30} and {5, 10, 20, 40}: the points 0, 5, 10, 20, 30, 40.
   // Below 5 the second function lies below its first point; from 30 the
