@@ -1,6 +1,7 @@
 // The statements of the system's function file <Path><System>.FKT: the
 // statement table and the variants of one statement.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,9 +22,16 @@ namespace {
 
 // The float read from the file, kept to eight significant decimal digits.
 double eight_digits(float v) {
+  // The shortest-round-trip conversions of <charconv> with a precision
+  // write what "%.8g" writes and read it back correctly rounded, without the
+  // stream machinery of the C library.
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.8g", static_cast<double>(v));
-  return std::strtod(buf, nullptr);
+  const double d = static_cast<double>(v);
+  const std::to_chars_result w = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 8);
+  if (w.ec != std::errc()) return d;
+  double out = d;
+  const std::from_chars_result r = std::from_chars(buf, w.ptr, out);
+  return r.ec == std::errc() ? out : d;
 }
 
 void upper_az(FixedText<4>& k) {
