@@ -100,6 +100,7 @@ TEST_F(FunctionsTest, EvaluationOfACurrentTable) {
   make({{.variants = {{1, 1, {0}, {0}}}}});
   FKTRecord& f = *FKT_GETREC(1);
   f.NAKT = 3;
+  for (std::vector<double>* t : {&f.XAKT, &f.YAKT, &f.MAKT}) t->resize(3);
   f.XAKT[0] = 0, f.XAKT[1] = 10, f.XAKT[2] = 20;
   f.YAKT[0] = 1, f.YAKT[1] = 2, f.YAKT[2] = 4;
   struct Case {
