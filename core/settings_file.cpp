@@ -49,8 +49,13 @@ char comment_char() {
   return c.empty() ? ';' : c[0];
 }
 
-// A 512-character working copy of an argument (control characters dropped).
+// A 512-character working copy of an argument (control characters dropped),
+// without its trailing blanks. An argument of printable characters that fits
+// is its own copy: only the blanks behind it go.
 std::string_view work_copy(std::string_view s, Text512& buf) {
+  if (s.size() <= buf.capacity &&
+      std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 32; }))
+    return trim_right_blanks(s);
   INI_COPY_PRINTABLE(s, buf);
   return buf.view();
 }
