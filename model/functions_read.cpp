@@ -45,9 +45,13 @@ void upper_az(FixedText<3>& k) {
 
 // The fields of one line; false when the line is blank or a field cannot be read.
 bool parse_line(std::string_view raw, FktStatementLine& r) {
-  std::string line(raw.substr(0, std::min<size_t>(raw.size(), 85)));
-  line.resize(85, ' ');
-  if (line.find_first_not_of(' ') == std::string::npos) return false;
+  // The line cut or padded with blanks to 85 characters.
+  char padded[85];
+  const size_t n = std::min<size_t>(raw.size(), sizeof padded);
+  std::copy_n(raw.data(), n, padded);
+  std::fill(padded + n, padded + sizeof padded, ' ');
+  const std::string_view line(padded, sizeof padded);
+  if (line.find_first_not_of(' ') == std::string_view::npos) return false;
   float x = 0.0f, y = 0.0f;
   if (!int_at(line, 37, 1, r.out) || !int_at(line, 39, 1, r.type) || !real_at(line, 50, 10, x) ||
       !real_at(line, 61, 8, y) || !int_at(line, 75, 2, r.day) || !int_at(line, 78, 2, r.month) ||
