@@ -580,7 +580,7 @@ int32_t TAL_READQABFILE(int32_t unit, std::string_view key, std::string_view cod
   // first line of each key and code that reads, and each look-up starts there.
   // What a sequence's continuation lines give is kept from that reading too.
   const uint64_t serial = unit_serial(unit);
-  if (s.qab_serial != serial || serial == 0) {
+  if (s.qab_serial != serial || serial == 0 || s.qab_lines.size() != q.count) {
     s.qab_first.clear();
     s.qab_lines.assign(q.count, ReservoirState::QabParsedLine{});
     for (size_t i = 0; i < q.count; ++i) {
@@ -607,7 +607,7 @@ int32_t TAL_READQABFILE(int32_t unit, std::string_view key, std::string_view cod
   if (at != NPOS) {
     values.push_back(first.value);
     n = 1;
-    while (q.pos < q.count && q.count == s.qab_lines.size()) {
+    while (q.pos < q.count) {
       const ReservoirState::QabParsedLine& x = s.qab_lines[q.pos++];
       if (!x.reads || !x.continues) break;
       if (++n <= static_cast<size_t>(TAL_NQAB_MAX)) values.push_back(x.value);
