@@ -170,6 +170,7 @@ bool outinit_member(const MemberSpec& props, const SYSCONT& sys, int32_t scenari
     return false;
   }
   int32_t line_no = 0;
+  StateDescriptions descriptions;
   for (const Named& e : named) {
     const Source& s = cols.sources[e.source];
     for (int32_t j = e.first; j < e.first + e.count; ++j) {
@@ -179,7 +180,7 @@ bool outinit_member(const MemberSpec& props, const SYSCONT& sys, int32_t scenari
                                         ? trimmed.substr(trimmed.size() >= 3 ? trimmed.size() - 3 : 0)
                                         : head.substr(12, 3);
       if (!result_write_column_line(props.unit, head, code, s.name.full(), cols.units[static_cast<size_t>(j)].full(),
-                                    line_no)) {
+                                    line_no, descriptions)) {
         MSG_ERROR(MSG_FILE_NOT_OPENED, info, "", 0);
         FILE_CLOSE(props.unit);
         return false;

@@ -66,13 +66,23 @@ bool result_write_info(int32_t unit, std::string_view ending, const ResultRunTex
   return false;
 }
 
+std::string_view StateDescriptions::of(std::string_view state_code) {
+  auto it = known_.find(std::string(state_code));
+  if (it == known_.end()) {
+    FixedText<40> desc;
+    SYSZUST_DESCRIPTION(state_code, desc);
+    it = known_.emplace(std::string(state_code), desc).first;
+  }
+  return it->second.view();
+}
+
 bool result_write_column_line(int32_t unit, std::string_view head, std::string_view state_code,
-                              std::string_view element_name, std::string_view unit_text, int32_t number) {
+                              std::string_view element_name, std::string_view unit_text, int32_t number,
+                              StateDescriptions& known) {
   std::string line(trim_right_blanks(head));
   line.push_back(';');
-  FixedText<40> desc;
-  SYSZUST_DESCRIPTION(state_code, desc);
-  line.append(desc.empty() ? trim_right_blanks(state_code) : desc.view());
+  const std::string_view desc = known.of(state_code);
+  line.append(desc.empty() ? trim_right_blanks(state_code) : desc);
   line.push_back(';');
   line.append(trim_right_blanks(element_name));
   line.push_back(';');

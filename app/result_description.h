@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+
+#include "core/fixed_text.h"
 
 namespace qx {
 
@@ -35,7 +38,20 @@ bool result_write_info(int32_t unit, std::string_view ending, const ResultRunTex
 // the catalogue description of the state code (cut to 40 characters, or the
 // code itself), ";", the element name, ";", the unit without leading and
 // trailing blanks; written with ";" and the line number.
+// The descriptions come through `known`, which asks the catalogue once for
+// each code of one description file (the catalogue does not change while
+// the file is written).
+class StateDescriptions {
+ public:
+  // The catalogue description of the code, cut to 40 characters ("" when
+  // the catalogue has none).
+  std::string_view of(std::string_view state_code);
+
+ private:
+  std::unordered_map<std::string, FixedText<40>> known_;
+};
 bool result_write_column_line(int32_t unit, std::string_view head, std::string_view state_code,
-                              std::string_view element_name, std::string_view unit_text, int32_t number);
+                              std::string_view element_name, std::string_view unit_text, int32_t number,
+                              StateDescriptions& known);
 
 }  // namespace qx

@@ -155,13 +155,14 @@ bool SYS_OUTINIT(int32_t sysidx, int32_t scenario) {
   if (!result_write_info(WELINFO_UNIT, info_ending, texts, n, "HYO", "Hydrology,Hydraulics", WEL_TYPE_SINGLE))
     return false;
   int32_t line_no = 0;
+  StateDescriptions descriptions;
   for (int32_t i = 1; i <= nelem; ++i) {
     const ELEMENT_RECORD* e = ELEM_GET(i);
     if (e == nullptr || !e->LKNGWEL) continue;
     const int32_t d = names_of(*e);
     for (int32_t j = 0; j < d; ++j) {
       if (!result_write_column_line(WELINFO_UNIT, s.TXT[j].full(), s.TXT[j].full().substr(12, 3),
-                                    e->NAMSYS.full(), s.TXTUNITS[j].full(), line_no)) {
+                                    e->NAMSYS.full(), s.TXTUNITS[j].full(), line_no, descriptions)) {
         MSG_ERROR(MSG_FILE_NOT_OPENED, info_ending, "", 0);
         return false;
       }

@@ -30,7 +30,10 @@ and their medians compared.
 
 The set-up of --setup-catchments catchments (999) with a reservoir each is
 timed on runs of two steps (median of --repetitions runs). With valgrind at
-hand, callgrind counts the instructions of whole runs of 10 catchments x 20
+hand, callgrind counts the instructions of those runs at a quarter, a half
+and all of the catchments: the instructions added per catchment in the
+second step over those in the first show whether the set-up grows linearly
+(1.0). It also counts the instructions of whole runs of 10 catchments x 20
 hydrotopes over 48 and 96 hourly steps, alone, with a 5-section channel
 below every catchment, with a reservoir below every catchment and with
 those reservoirs and 3 substances: the difference of the two lengths is
@@ -118,6 +121,32 @@ def callgrind_ir(quelix, work):
                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     m = re.search(r"Collected\s*:\s*(\d+)", p.stderr.decode("utf-8", "replace"))
     return int(m.group(1)) if m and p.returncode == 0 else None
+
+
+def setup_growth(a, fig):
+    """Instructions of the set-up runs at a quarter, a half and all of --setup-catchments catchments with a
+    reservoir each: the instructions added per catchment from the half to the whole over those from the quarter
+    to the half, 1.0 when the set-up grows linearly, more when a part of it grows with the square."""
+    n = a.setup_catchments
+    sizes = (n // 4, n // 2, n)
+    ir = {}
+    for m in sizes:
+        work = os.path.join(a.work, "setup-ir-%d" % m)
+        generate(work, ["--catchments", str(m), "--hydrotopes", "1", "--steps", "2", "--reservoirs", "--binary",
+                        "--no-soil", "--no-storage", "--no-reaches", "--no-blz"])
+        ir[m] = callgrind_ir(os.path.abspath(a.quelix), work)
+    if None in ir.values() or sizes[0] == sizes[1] or sizes[1] == sizes[2]:
+        print("set-up growth: callgrind gave no count")
+        return 1
+    first = (ir[sizes[1]] - ir[sizes[0]]) / (sizes[1] - sizes[0])
+    second = (ir[sizes[2]] - ir[sizes[1]]) / (sizes[2] - sizes[1])
+    growth = second / first if first > 0 else float("inf")
+    print("set-up growth (callgrind): %s catchments %s instructions; per catchment %.0f then %.0f: %.3f"
+          % ("/".join(str(m) for m in sizes), "/".join("%.1f M" % (ir[m] / 1e6) for m in sizes), first, second,
+             growth))
+    fig["setup_instruction_growth"] = growth
+    fig["setup_instruction_growth_note"] = "callgrind, %s catchments" % "/".join(str(m) for m in sizes)
+    return 0
 
 
 def callgrind_counts(a, fig):
@@ -229,6 +258,7 @@ def main():
         done(status)
     status = setup_time(a, fig) or status
     if not a.no_callgrind and shutil.which("valgrind"):
+        status = setup_growth(a, fig) or status
         status = callgrind_counts(a, fig) or status
     hydrotope_steps = a.catchments * a.hydrotopes * a.steps
     print("catchment run: %d catchments x %d hydrotopes x 3 layers, %d hourly steps = %.2f M hydrotope-steps"

@@ -49,7 +49,8 @@ void BM_FKT_STEP(benchmark::State& state) {
   const qx::FKTRecord& f = *qx::FKT_GETREC(1);
   for (const qx::FktVariant& v : f.VAR) bytes += (v.X.capacity() + v.Y.capacity()) * sizeof(double);
   bytes += f.VAR.capacity() * sizeof(qx::FktVariant) + f.MMTT.capacity() * sizeof(double) +
-           f.NSTZ.capacity() * sizeof(int32_t);
+           f.NSTZ.capacity() * sizeof(int32_t) +
+           (f.XAKT.capacity() + f.YAKT.capacity() + f.MAKT.capacity()) * sizeof(double);
   state.counters["bytes/function"] = static_cast<double>(bytes);
   state.counters["functions"] = NFUN;
 }

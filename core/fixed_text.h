@@ -8,9 +8,15 @@
 
 namespace qx {
 
+// The length of a text of n characters (n above 16) without its trailing
+// blanks, looked at eight characters at a time: fields are mostly blanks
+// behind a short text.
+size_t trimmed_length_long(const char* p, size_t n);
+
 // The significant part of a text: without its trailing blanks.
 inline std::string_view trim_right_blanks(std::string_view s) {
   size_t n = s.size();
+  if (n > 16) return s.substr(0, trimmed_length_long(s.data(), n));
   while (n > 0 && s[n - 1] == ' ') --n;
   return s.substr(0, n);
 }

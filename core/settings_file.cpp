@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
+#include <unordered_map>
 
 #include "core/edit_descriptor.h"
 #include "core/console.h"
@@ -17,6 +19,29 @@ namespace {
 
 SettingsState g_settings;  // the module's one state, reached through settings_state()
 
+// The group and section lines of the files looked up, per unit, with the
+// build of the unit's held lines each index was made from: set-up looks up
+// sections of one file once for every element, so a search from the top of
+// the file each time would grow with the square of the network.
+struct HeldHeadings {
+  uint64_t build = 0;
+  std::unique_ptr<SettingsHeadingIndex> index;
+};
+std::unordered_map<int32_t, HeldHeadings> g_headings;
+
+// settings_find_line(lines, from, target, false) on the held lines of the
+// unit, through the unit's index for group and section lines.
+size_t find_held_line(int32_t unit, std::span<const std::string> lines, size_t from, const std::string& target) {
+  const uint64_t build = unit_text_lines_build(unit);
+  if (build == 0 || !SettingsHeadingIndex::covers(target)) return settings_find_line(lines, from, target, false);
+  HeldHeadings& h = g_headings[unit];
+  if (h.build != build || !h.index) {
+    h.index = std::make_unique<SettingsHeadingIndex>(lines);
+    h.build = build;
+  }
+  return h.index->find(from, target);
+}
+
 // The comment character of a look-up: the setting's first character, ";"
 // when the setting is blank.
 char comment_char() {
@@ -24,8 +49,13 @@ char comment_char() {
   return c.empty() ? ';' : c[0];
 }
 
-// A 512-character working copy of an argument (control characters dropped).
+// A 512-character working copy of an argument (control characters dropped),
+// without its trailing blanks. An argument of printable characters that fits
+// is its own copy: only the blanks behind it go.
 std::string_view work_copy(std::string_view s, Text512& buf) {
+  if (s.size() <= buf.capacity &&
+      std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 32; }))
+    return trim_right_blanks(s);
   INI_COPY_PRINTABLE(s, buf);
   return buf.view();
 }
@@ -78,14 +108,14 @@ int32_t find_key(int32_t unit, std::string_view file_name, std::string_view sect
   size_t pos = rewind ? 0 : std::min(unit_line_pos(unit), n);
   if (rewind) {
     if (!grp.empty()) {
-      const size_t g = settings_find_line(lines, pos, bracketed('<', grp, '>'), false);
+      const size_t g = find_held_line(unit, lines, pos, bracketed('<', grp, '>'));
       if (g == n) {
         unit_set_line_pos(unit, n);
         return deliver_default(def, value);
       }
       pos = g + 1;
     }
-    const size_t s = settings_find_line(lines, pos, bracketed('[', sec, ']'), false);
+    const size_t s = find_held_line(unit, lines, pos, bracketed('[', sec, ']'));
     if (s == n) {
       unit_set_line_pos(unit, n);
       return deliver_default(def, value);
@@ -121,7 +151,10 @@ bool is_word(std::string_view v, std::initializer_list<std::string_view> words) 
 }  // namespace
 
 SettingsState& settings_state() { return g_settings; }
-void settings_reset() { g_settings = SettingsState{}; }
+void settings_reset() {
+  g_settings = SettingsState{};
+  g_headings.clear();
+}
 
 int32_t settings_file_check(std::string_view name) {
   if (!unit_file_exists(name)) return FILE_RC_NOT_FOUND;

@@ -1,5 +1,7 @@
 #include "core/settings_lookup.h"
 
+#include <algorithm>
+
 #include "core/fixed_text.h"
 #include "core/text_search.h"
 
@@ -54,6 +56,26 @@ size_t settings_find_line(std::span<const std::string> lines, size_t from, std::
     if (whole_line_equals(l, target, ignore_case)) return i;
   }
   return n;
+}
+
+SettingsHeadingIndex::SettingsHeadingIndex(std::span<const std::string> lines) : count_(lines.size()) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    if (l.empty() || (l[0] != '[' && l[0] != '<')) continue;
+    at_[trim_right_blanks(settings_line(l))].push_back(i);
+  }
+}
+
+bool SettingsHeadingIndex::covers(std::string_view target) {
+  return !target.empty() && (target[0] == '[' || target[0] == '<');
+}
+
+size_t SettingsHeadingIndex::find(size_t from, std::string_view target) const {
+  const auto it = at_.find(trim_right_blanks(settings_line(target)));
+  if (it == at_.end()) return count_;
+  const std::vector<size_t>& at = it->second;
+  const auto p = std::lower_bound(at.begin(), at.end(), from);
+  return p == at.end() ? count_ : *p;
 }
 
 SettingsKeyScan settings_find_key_line(std::span<const std::string> lines, size_t from,

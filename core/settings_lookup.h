@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "core/edit_descriptor.h"
 #include "core/fixed_text.h"
@@ -37,6 +39,23 @@ inline std::string_view settings_line(std::string_view line) {
 // there is none.
 size_t settings_find_line(std::span<const std::string> lines, size_t from, std::string_view target,
                           bool ignore_case);
+
+// The group and section lines of a file (those beginning with "<" or "["),
+// by their text as the whole-line match compares it (cut to 512, without
+// trailing blanks), each text with its line indices in ascending order. The
+// index holds views into the lines: they must outlive it unchanged.
+class SettingsHeadingIndex {
+ public:
+  explicit SettingsHeadingIndex(std::span<const std::string> lines);
+  // Whether the index answers for this target (it begins with "<" or "[").
+  static bool covers(std::string_view target);
+  // settings_find_line(lines, from, target, false) for a target it covers.
+  size_t find(size_t from, std::string_view target) const;
+
+ private:
+  size_t count_;
+  std::unordered_map<std::string_view, std::vector<size_t>> at_;
+};
 
 // Result of the key search: `index` is the key line when `found`, else the
 // line beginning with "[" that ended the search, or lines.size() at the end.

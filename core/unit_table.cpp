@@ -38,6 +38,7 @@ struct Connection {
   size_t line_pos = 0;  // next line to read
   size_t col = 0;       // characters of that line already taken by unit_read_char
   std::unique_ptr<std::vector<std::string>> lines_view;
+  uint64_t lines_build = 0;  // which build of lines_view it is (unique in the process)
 
   // Sequential reading of a large file through a window: win[0] is the
   // file's byte win_file_off, the next line starts at win[win_pos].
@@ -84,6 +85,7 @@ struct UnitTableState {
   int64_t hold_limit = kDefaultHoldLimit;
   size_t window_size = kDefaultWindowSize;
   uint64_t last_serial = 0;  // kept by the reset, so that a serial is never given twice
+  uint64_t last_lines_build = 0;  // kept by the reset as well
   ~UnitTableState();
 };
 
@@ -592,8 +594,14 @@ const std::vector<std::string>* unit_text_lines(int32_t unit) {
     v->reserve(c->line_count());
     for (size_t i = 0; i < c->line_count(); ++i) v->emplace_back(c->line(i));
     c->lines_view = std::move(v);
+    c->lines_build = ++unit_table_state().last_lines_build;
   }
   return c->lines_view.get();
+}
+
+uint64_t unit_text_lines_build(int32_t unit) {
+  const Connection* c = find(unit);
+  return c != nullptr && c->lines_view ? c->lines_build : 0;
 }
 
 size_t unit_line_count(int32_t unit) {

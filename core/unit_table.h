@@ -148,6 +148,10 @@ std::string_view unit_action_text(UnitAction a);
 // call and kept until the unit is disconnected or rewound after a write;
 // nullptr when the unit is not a sequential reading connection.
 const std::vector<std::string>* unit_text_lines(int32_t unit);
+// Which build of those lines the unit holds: a number never given twice in
+// the process (also not after a reset of the table), 0 while none is held.
+// An index of the lines made by a reader stays valid while it is unchanged.
+uint64_t unit_text_lines_build(int32_t unit);
 // Number of lines held; line i as a view into the held text ("" outside).
 size_t unit_line_count(int32_t unit);
 std::string_view unit_line(int32_t unit, size_t i);

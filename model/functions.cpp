@@ -73,6 +73,11 @@ bool FKT_NEW(int32_t slot, int32_t IDFKTTMP, int32_t IDREF, int32_t IDFKNL, bool
     r->MMTT.assign(static_cast<size_t>(NVAR), 0.0);
     r->NSTZ.assign(static_cast<size_t>(NVAR), 0);
     r->VAR.resize(static_cast<size_t>(NVAR));
+    // One place from the start: the tables of a function without points are
+    // still there for the readers of the current table.
+    r->XAKT.assign(1, 0.0);
+    r->YAKT.assign(1, 0.0);
+    r->MAKT.assign(1, 0.0);
   } catch (const std::bad_alloc&) {
     *r = FKTRecord{};
     MSG_ERROR(MSG_NO_MEMORY, kFunctionsModule, "    ", 0);

@@ -46,9 +46,14 @@ struct FKTRecord {
   std::vector<FktVariant> VAR;             // variants 1..(size), index v-1
   std::vector<double> MMTT;                // date key of each variant (1990 date value)
   std::vector<int32_t> NSTZ;               // support points of each variant
-  std::array<double, FKT_AKT_MAX> XAKT{};  // current table
-  std::array<double, FKT_AKT_MAX> YAKT{};
-  std::array<double, FKT_AKT_MAX> MAKT{};  // slope of the segment ending at each point
+  // The current table: NAKT points of X, Y and the slope of the segment
+  // ending at each point. The three hold as many places as the largest
+  // table built so far needs (at most FKT_AKT_MAX, empty before the first
+  // build) and never shrink, so a network of many functions holds what its
+  // tables use, not FKT_AKT_MAX places each.
+  std::vector<double> XAKT;
+  std::vector<double> YAKT;
+  std::vector<double> MAKT;
   double XFAKTOR = 0.0;                    // scale of the X axis (e.g. a capacity) [1000 m3]
   int32_t IDFKTTMP = 0;                    // request the function was made from
   int32_t IDREF = 0;

@@ -1,6 +1,7 @@
 // The statements of the system's function file <Path><System>.FKT: the
 // statement table and the variants of one statement.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,9 +22,16 @@ namespace {
 
 // The float read from the file, kept to eight significant decimal digits.
 double eight_digits(float v) {
+  // The shortest-round-trip conversions of <charconv> with a precision
+  // write what "%.8g" writes and read it back correctly rounded, without the
+  // stream machinery of the C library.
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.8g", static_cast<double>(v));
-  return std::strtod(buf, nullptr);
+  const double d = static_cast<double>(v);
+  const std::to_chars_result w = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 8);
+  if (w.ec != std::errc()) return d;
+  double out = d;
+  const std::from_chars_result r = std::from_chars(buf, w.ptr, out);
+  return r.ec == std::errc() ? out : d;
 }
 
 void upper_az(FixedText<4>& k) {
@@ -37,9 +45,13 @@ void upper_az(FixedText<3>& k) {
 
 // The fields of one line; false when the line is blank or a field cannot be read.
 bool parse_line(std::string_view raw, FktStatementLine& r) {
-  std::string line(raw.substr(0, std::min<size_t>(raw.size(), 85)));
-  line.resize(85, ' ');
-  if (line.find_first_not_of(' ') == std::string::npos) return false;
+  // The line cut or padded with blanks to 85 characters.
+  char padded[85];
+  const size_t n = std::min<size_t>(raw.size(), sizeof padded);
+  std::copy_n(raw.data(), n, padded);
+  std::fill(padded + n, padded + sizeof padded, ' ');
+  const std::string_view line(padded, sizeof padded);
+  if (line.find_first_not_of(' ') == std::string_view::npos) return false;
   float x = 0.0f, y = 0.0f;
   if (!int_at(line, 37, 1, r.out) || !int_at(line, 39, 1, r.type) || !real_at(line, 50, 10, x) ||
       !real_at(line, 61, 8, y) || !int_at(line, 75, 2, r.day) || !int_at(line, 78, 2, r.month) ||

@@ -39,6 +39,17 @@ double slope(double y1, double y0, double x1, double x0) {
   return w == 0.0 ? 0.0 : (y1 - y0) / w;
 }
 
+// Room in the current table for `points` points (at most FKT_AKT_MAX); the
+// places added are 0, those held keep their values.
+void make_room(FKTRecord& f, int32_t points) {
+  const size_t n = static_cast<size_t>(std::clamp(points, 0, FKT_AKT_MAX));
+  if (f.XAKT.size() >= n && f.YAKT.size() >= n && f.MAKT.size() >= n) return;
+  const size_t m = std::max({n, f.XAKT.size(), f.YAKT.size(), f.MAKT.size()});
+  f.XAKT.resize(m, 0.0);
+  f.YAKT.resize(m, 0.0);
+  f.MAKT.resize(m, 0.0);
+}
+
 void append_extrapolation_point(FKTRecord& f) {
   const int32_t m = f.NAKT;
   if (m < 1 || m >= FKT_AKT_MAX) return;
@@ -138,6 +149,9 @@ void FKT_SETAKT(int32_t id, DATE_VALUE date) {
       YTMP[static_cast<size_t>(i)] = vt.Y[static_cast<size_t>(i)];
     }
   }
+  // The points of the variant (each doubled into a step without
+  // interpolation) and the extrapolation point behind them.
+  make_room(f, (f.LINTERPOLSTZ ? n : 2 * n - 1) + 1);
   if (f.LINTERPOLSTZ) {
     f.NAKT = n;
     std::copy_n(XTMP.begin(), n, f.XAKT.begin());

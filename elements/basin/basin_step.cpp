@@ -201,7 +201,7 @@ bool BEK_STEP(int32_t i, std::string_view AKTDATUM, int32_t DT, float QIN, int32
       w.tables.X[k] = f->XAKT.data();
       w.tables.Y[k] = f->YAKT.data();
       w.tables.M[k] = f->MAKT.data();
-      w.tables.size[k] = FKT_AKT_MAX;
+      w.tables.size[k] = static_cast<int32_t>(f->XAKT.size());
     } else {
       w.ANZSTZ[k] = 0;
       w.tables.size[k] = 0;

@@ -221,6 +221,14 @@ struct ReservoirState {
   // times its length.
   uint64_t qab_serial = 0;
   std::unordered_map<std::string, size_t> qab_first;
+  // Each line of that file as its reading left it: whether it reads,
+  // whether it continues a sequence (blank key and code), and its value.
+  struct QabParsedLine {
+    bool reads = false;
+    bool continues = false;
+    float value = 0.0f;
+  };
+  std::vector<QabParsedLine> qab_lines;
   size_t qab_lines_read = 0;
   // The reservoir file the same way: the data lines of each (upper-cased)
   // key, in file order, where a reservoir's main record is looked for.

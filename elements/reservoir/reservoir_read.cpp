@@ -578,12 +578,19 @@ int32_t TAL_READQABFILE(int32_t unit, std::string_view key, std::string_view cod
   };
   // Every reservoir looks its sequences up: the file is read once into the
   // first line of each key and code that reads, and each look-up starts there.
+  // What a sequence's continuation lines give is kept from that reading too.
   const uint64_t serial = unit_serial(unit);
-  if (s.qab_serial != serial || serial == 0) {
+  if (s.qab_serial != serial || serial == 0 || s.qab_lines.size() != q.count) {
     s.qab_first.clear();
+    s.qab_lines.assign(q.count, ReservoirState::QabParsedLine{});
     for (size_t i = 0; i < q.count; ++i) {
       QabLine x;
-      if (parse(q.line(i), x)) s.qab_first.try_emplace(index_key(x.key, x.code), i);
+      ReservoirState::QabParsedLine& p = s.qab_lines[i];
+      p.reads = parse(q.line(i), x);
+      if (!p.reads) continue;
+      p.continues = x.key.empty() && x.code.empty();
+      p.value = x.value;
+      s.qab_first.try_emplace(index_key(x.key, x.code), i);
     }
     s.qab_serial = serial;
   }
@@ -601,8 +608,8 @@ int32_t TAL_READQABFILE(int32_t unit, std::string_view key, std::string_view cod
     values.push_back(first.value);
     n = 1;
     while (q.pos < q.count) {
-      QabLine x;
-      if (!parse(q.line(q.pos++), x) || !x.key.empty() || !x.code.empty()) break;
+      const ReservoirState::QabParsedLine& x = s.qab_lines[q.pos++];
+      if (!x.reads || !x.continues) break;
       if (++n <= static_cast<size_t>(TAL_NQAB_MAX)) values.push_back(x.value);
     }
   }

@@ -285,7 +285,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
       w.tables.X[j] = t->XAKT.data();
       w.tables.Y[j] = t->YAKT.data();
       w.tables.M[j] = t->MAKT.data();
-      w.tables.size[j] = FKT_AKT_MAX;
+      w.tables.size[j] = static_cast<int32_t>(t->XAKT.size());
     }
   }
   for (size_t k = 0; k < static_cast<size_t>(ngrz); ++k) {

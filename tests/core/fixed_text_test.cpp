@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/cp1252.h"
 #include "core/fixed_text.h"
 
@@ -15,6 +17,24 @@ TEST(FixedText, CutsPadsAndComparesWithoutTrailingBlanks) {
   EXPECT_TRUE(FixedText<8>("T001") == std::string_view("T001  "));
   EXPECT_FALSE(FixedText<8>(" T001") == std::string_view("T001"));
   EXPECT_TRUE(FixedText<3>().empty());
+}
+
+// Texts of every length up to 40 with the last non-blank at every place (or
+// none): the trimmed length is that place, also where the blanks run over
+// whole words and where only tabs or zero bytes stand behind the text.
+TEST(FixedText, TrimsTrailingBlanksOfEveryLengthAndPlace) {
+  for (size_t n = 0; n <= 40; ++n) {
+    for (size_t last = 0; last <= n; ++last) {
+      for (char c : {'x', '\t', '\0'}) {
+        std::string s(n, ' ');
+        if (last > 0) s[last - 1] = c;
+        if (last > 1) s[0] = 'a';
+        SCOPED_TRACE(std::to_string(n) + " " + std::to_string(last));
+        EXPECT_EQ(trim_right_blanks(s).size(), last);
+        EXPECT_EQ(trim_right_blanks(s).data(), s.data());
+      }
+    }
+  }
 }
 
 TEST(Cp1252, RoundTripsUmlautsAndTheHighRange) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/result_codes.h"
+#include "core/settings_lookup.h"
 #include "core/unit_table.h"
 #include "support/fresh_job.h"
 #include "support/temp_dir.h"
@@ -293,6 +294,49 @@ TEST_F(SettingsFile, TextHelpers) {
   out = "xxxxxx";
   EXPECT_EQ(STR_FROM_NUL_TEXT(std::string(1, '\0') + "abc", out), 0);
   EXPECT_EQ(out.str(), "xxxxxx");
+}
+
+// The index of group and section lines answers as the search over every line
+// does: the first equal line at or after the start, trailing blanks aside,
+// letter case and leading blanks counting, a line looked at in its first 512
+// characters.
+TEST_F(SettingsFile, HeadingIndexAnswersAsTheLineSearch) {
+  const std::string wide = "[" + std::string(600, 'W') + "]";
+  const std::vector<std::string> lines = {
+      "[A]",  "x=1", "<G1>", "[A]  ", "[a]",  " [B]", "[B]", "", "<G1>", "[B]", "[A]", wide, "[]", "<>", "[C"};
+  const std::vector<std::string> targets = {"[A]", "[A]   ", "[a]", "[B]", "<G1>", "<G2>", "[]", "<>", "[C",
+                                            "[Missing]", wide, wide.substr(0, 512), wide.substr(0, 300)};
+  const SettingsHeadingIndex index(lines);
+  for (const std::string& t : targets) {
+    for (size_t from = 0; from <= lines.size(); ++from) {
+      SCOPED_TRACE(t.substr(0, 20) + " from " + std::to_string(from));
+      ASSERT_TRUE(SettingsHeadingIndex::covers(t));
+      EXPECT_EQ(index.find(from, t), settings_find_line(lines, from, t, false));
+    }
+  }
+  EXPECT_FALSE(SettingsHeadingIndex::covers("A]"));
+  EXPECT_FALSE(SettingsHeadingIndex::covers(""));
+}
+
+// A file that is written and read again is looked up in its new lines: the
+// index of its sections belongs to the lines it was made from.
+TEST_F(SettingsFile, SectionsOfAFileReadAgainAfterAWrite) {
+  const std::string path = dir.write("rw.ini", "[First]\nA=1\n[Second]\nB=2\n");
+  UnitRequest rw = read_text();
+  rw.action = UnitAction::ReadWrite;
+  ASSERT_EQ(unit_connect(21, path, rw), UnitError::None);
+  Text512 v;
+  ASSERT_EQ(INI_FIND_KEY(21, "", "Second", "B", "d", v), 1);
+  EXPECT_EQ(v.str(), "2");
+  // Behind "A=1" the file is cut and goes on with another section.
+  ASSERT_EQ(INI_FIND_KEY(21, "", "First", "A", "d", v), 1);
+  ASSERT_EQ(unit_write_line(21, "[Third]"), UnitError::None);
+  ASSERT_EQ(unit_write_line(21, "C=3"), UnitError::None);
+  ASSERT_EQ(unit_rewind(21), UnitError::None);
+  EXPECT_EQ(INI_FIND_KEY(21, "", "Second", "B", "dflt", v), 4);
+  EXPECT_EQ(v.str(), "dflt");
+  EXPECT_EQ(INI_FIND_KEY(21, "", "Third", "C", "d", v), 1);
+  EXPECT_EQ(v.str(), "3");
 }
 
 TEST_F(SettingsFile, LookUpInCallersLines) {

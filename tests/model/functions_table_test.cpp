@@ -88,6 +88,33 @@ TEST_F(FunctionsTest, StepRebuildsOnlyOnAChangeOfVariant) {
   EXPECT_EQ(rec(1).YAKT[0], 5.0);
 }
 
+// The current table grows with the variant that needs more points and keeps
+// its places when a shorter one follows; the readers of the table (the
+// reservoirs and basins) take its size as the number of places they may read.
+TEST_F(FunctionsTest, CurrentTableGrowsWithTheLongerVariant) {
+  make({{.variants = {{1, 1, {0, 10}, {0, 1}}, {7, 1, {0, 10, 20, 30}, {0, 1, 2, 3}}}}});
+  ASSERT_TRUE(FKT_START(day1990(6, 30)));
+  // Two points and the extrapolation point at 10 x 10 = 100 on the slope 0.1.
+  ASSERT_EQ(rec(1).NAKT, 3);
+  EXPECT_GE(rec(1).XAKT.size(), 3u);
+  EXPECT_NEAR(rec(1).YAKT[2], 10.0, 1e-9);
+  ASSERT_TRUE(FKT_STEP("", day1990(7, 1), dir_.path().string() + "/"));
+  // Four points and the extrapolation point at 300: 3 + 0.1 * 270 = 30.
+  ASSERT_EQ(rec(1).NAKT, 5);
+  ASSERT_GE(rec(1).XAKT.size(), 5u);
+  ASSERT_GE(rec(1).YAKT.size(), 5u);
+  ASSERT_GE(rec(1).MAKT.size(), 5u);
+  EXPECT_NEAR(rec(1).XAKT[4], 300.0, 1e-9);
+  EXPECT_NEAR(rec(1).YAKT[4], 30.0, 1e-9);
+  EXPECT_NEAR(rec(1).MAKT[4], 0.1, 1e-12);
+  EXPECT_NEAR(FKT_EVAL(1, false, 25.0f, 0.0f), 2.5f, 1e-6f);
+  // Back to the first variant: three points, the five places stay.
+  ASSERT_TRUE(FKT_STEP("", day1990(3, 1), dir_.path().string() + "/"));
+  EXPECT_EQ(rec(1).NAKT, 3);
+  EXPECT_GE(rec(1).XAKT.size(), 5u);
+  EXPECT_NEAR(FKT_EVAL(1, false, 5.0f, 0.0f), 0.5f, 1e-6f);
+}
+
 TEST_F(FunctionsTest, StartFailsWhenASlotGotNoFunction) {
   ASSERT_TRUE(FKT_ALLOCATE(2));
   const std::vector<double> mmtt = {day1990(1, 1)};
@@ -100,6 +127,7 @@ TEST_F(FunctionsTest, EvaluationOfACurrentTable) {
   make({{.variants = {{1, 1, {0}, {0}}}}});
   FKTRecord& f = *FKT_GETREC(1);
   f.NAKT = 3;
+  for (std::vector<double>* t : {&f.XAKT, &f.YAKT, &f.MAKT}) t->resize(3);
   f.XAKT[0] = 0, f.XAKT[1] = 10, f.XAKT[2] = 20;
   f.YAKT[0] = 1, f.YAKT[1] = 2, f.YAKT[2] = 4;
   struct Case {
