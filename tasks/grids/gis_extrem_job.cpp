@@ -1,9 +1,12 @@
 #include "tasks/grids/gis_extrem_job.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "core/console.h"
@@ -271,6 +274,93 @@ void extrem_close_related(const TEXTREM& job) {
   for (int32_t i = 1; i <= job.CountGrids && i <= TEXTREM_MAX_GRIDS; ++i) FILE_CLOSE(u.related[i - 1]);
 }
 
+// The next word of a point line at p: blanks and tabs skipped, the word up
+// to the next blank, tab, comma or slash. False at the end of the line, at
+// a comma or a slash, and when the word ends at a comma or a slash though
+// more words are to come: such lines go to the list reader.
+bool extrem_point_word(const char*& p, const char* e, std::string_view& word, bool last) {
+  while (p < e && (*p == ' ' || *p == '\t')) ++p;
+  if (p == e || *p == ',' || *p == '/') return false;
+  const char* b = p;
+  while (p < e && *p != ' ' && *p != '\t' && *p != ',' && *p != '/') ++p;
+  word = std::string_view(b, static_cast<size_t>(p - b));
+  return last || p == e || *p == ' ' || *p == '\t';
+}
+
+// A decimal of digits on both sides of one point, or of digits alone,
+// whose digits fit the significand (at most 2^53 for a double, 2^24 for a
+// float) and whose decimals are few enough that 10^decimals is exact too
+// (22 and 10): the quotient of the two is then the correctly rounded value,
+// the same that from_chars gives. False for every other word.
+template <class T>
+bool extrem_short_decimal(const char* b, const char* e, T& v) {
+  static_assert(FLT_EVAL_METHOD == 0, "the quotient is rounded once, in the type itself");
+  constexpr bool kDouble = std::is_same_v<T, double>;
+  constexpr uint64_t kMost = kDouble ? uint64_t{1} << 53 : uint64_t{1} << 24;
+  constexpr int kMostDecimals = kDouble ? 22 : 10;
+  static constexpr T kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const bool negative = b < e && *b == '-';
+  if (negative) ++b;
+  uint64_t m = 0;
+  int before = 0, decimals = -1;
+  for (; b < e; ++b) {
+    const char c = *b;
+    if (c >= '0' && c <= '9') {
+      m = m * 10 + static_cast<uint64_t>(c - '0');
+      if (m > kMost) return false;
+      if (decimals >= 0) ++decimals; else ++before;
+    } else if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      return false;
+    }
+  }
+  if (before == 0 || decimals == 0 || decimals > kMostDecimals) return false;
+  const T q = static_cast<T>(m) / kPow10[decimals < 0 ? 0 : decimals];
+  v = negative ? -q : q;
+  return true;
+}
+
+// A number written plainly, converted as the list reader converts it: an
+// optional minus and a digit (or, for a real, a point) first, and the whole
+// word read by from_chars (a short decimal by the quotient above, which
+// gives the same value).
+template <class T>
+bool extrem_plain_number(std::string_view word, T& v) {
+  const char* b = word.data();
+  const char* e = b + word.size();
+  const char* d = b < e && *b == '-' ? b + 1 : b;
+  if constexpr (std::is_integral_v<T>) {
+    if (!(b < e && (*b == '-' || (*b >= '0' && *b <= '9')))) return false;
+    const auto r = std::from_chars(b, e, v);
+    return r.ec == std::errc() && r.ptr == e;
+  } else {
+    if (!(d < e && ((*d >= '0' && *d <= '9') || *d == '.'))) return false;
+    if (extrem_short_decimal(b, e, v)) return true;
+    const auto r = std::from_chars(b, e, v, std::chars_format::general);
+    return r.ec == std::errc() && r.ptr == e;
+  }
+}
+
+}  // namespace
+
+// The five values of a point line whose first five words are plain numbers
+// separated by blanks or tabs, the usual form, without the list reader's
+// general machinery; false leaves the line to the list reader, which reads
+// every other form (and these alike).
+bool extrem_plain_point(std::string_view line, int32_t& id, double& x, double& y, float& value, float& direction) {
+  const char* p = line.data();
+  const char* e = p + line.size();
+  std::string_view w;
+  return extrem_point_word(p, e, w, false) && extrem_plain_number(w, id) && extrem_point_word(p, e, w, false) &&
+         extrem_plain_number(w, x) && extrem_point_word(p, e, w, false) && extrem_plain_number(w, y) &&
+         extrem_point_word(p, e, w, false) && extrem_plain_number(w, value) && extrem_point_word(p, e, w, true) &&
+         extrem_plain_number(w, direction);
+}
+
+namespace {
+
 int32_t extrem_anint(float v) { return static_cast<int32_t>(std::round(v)); }
 
 // The running number of the lines as the text of its seven columns,
@@ -397,19 +487,21 @@ bool TEXTREM_PROCESS_READ_XYZ(TEXTREM& job) {
       if (line.size() > 512) line = line.substr(0, 512);
       if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
       if (line.substr(0, 3) == "END") break;
-      TextLines one(line);
-      ValueScanner scan(one);
-      scan.next_record();
       int32_t id = 0;
       double x = 0.0, y = 0.0;
       float value = 0.0f, direction = 0.0f;
-      int32_t rc = scan.read(id);
-      if (rc == EDIT_OK) rc = scan.read(x);
-      if (rc == EDIT_OK) rc = scan.read(y);
-      if (rc == EDIT_OK) rc = scan.read(value);
-      if (rc == EDIT_OK) rc = scan.read(direction);
-      if (rc == EDIT_END_OF_INPUT) break;
-      if (rc != EDIT_OK) return unreadable();
+      if (!extrem_plain_point(line, id, x, y, value, direction)) {
+        TextLines one(line);
+        ValueScanner scan(one);
+        scan.next_record();
+        int32_t rc = scan.read(id);
+        if (rc == EDIT_OK) rc = scan.read(x);
+        if (rc == EDIT_OK) rc = scan.read(y);
+        if (rc == EDIT_OK) rc = scan.read(value);
+        if (rc == EDIT_OK) rc = scan.read(direction);
+        if (rc == EDIT_END_OF_INPUT) break;
+        if (rc != EDIT_OK) return unreadable();
+      }
       const int32_t col = extrem_anint(static_cast<float>(x - x0) / cs) + 1;
       const int32_t row = job.NROWS - extrem_anint(static_cast<float>(y - y0) / cs);
       const auto outside = [&](std::string_view axis, std::string_view label, int32_t n) {
