@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -221,15 +222,17 @@ bool extrem_header(TEXTREM& job, std::string_view file, int32_t unit, bool first
 }
 
 // Room for (nrows, ncols, CountGrids) cells, after the first file's size
-// has shown that it can hold its grid.
+// has shown that it can hold its grid: every cell `fill` when one is given,
+// else left for the grid reader, which writes every cell of a grid it reads.
 bool extrem_allocate(const TEXTREM& job, std::string_view file, std::string_view routine,
-                     std::initializer_list<Grid3D<float>*> arrays, float fill = 0.0f) {
+                     std::initializer_list<Grid3D<float>*> arrays, std::optional<float> fill = std::nullopt) {
   const int64_t cells = static_cast<int64_t>(job.NROWS > 0 ? job.NROWS : 0) * (job.NCOLS > 0 ? job.NCOLS : 0);
   const int64_t total = cells * job.CountGrids;
   bool ok = cells <= std::numeric_limits<int32_t>::max() && total <= std::numeric_limits<int32_t>::max();
   for (Grid3D<float>* a : arrays) {
     if (!ok) break;
-    ok = a->allocate(job.NROWS, job.NCOLS, job.CountGrids, fill);
+    ok = fill ? a->allocate(job.NROWS, job.NCOLS, job.CountGrids, *fill)
+              : a->allocate_for_overwrite(job.NROWS, job.NCOLS, job.CountGrids);
   }
   if (ok) return true;
   for (Grid3D<float>* a : arrays) a->release();
