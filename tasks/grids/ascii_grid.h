@@ -5,6 +5,7 @@
 // and the header comparison; the job readers that differ (an integer cell
 // size, messages of their own) call the same core with their options.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -94,20 +95,26 @@ class Grid3D {
   int32_t extent(int k) const { return n_[static_cast<size_t>(k - 1)]; }
   // Every cell `fill`.
   bool allocate(int32_t n1, int32_t n2, int32_t n3, T fill = T{}) {
+    if (!allocate_for_overwrite(n1, n2, n3)) return false;
+    std::fill_n(cells_.get(), size_, fill);
+    return true;
+  }
+  // The cells left unset, for a reader that writes every one of them
+  // before any is read: the block is not filled once in vain.
+  bool allocate_for_overwrite(int32_t n1, int32_t n2, int32_t n3) {
     release();
     const int64_t a = n1 > 0 ? n1 : 0, b = n2 > 0 ? n2 : 0, c = n3 > 0 ? n3 : 0;
-    try {
-      cells_.assign(static_cast<size_t>(a * b * c), fill);
-    } catch (const std::bad_alloc&) {
-      release();
-      return false;
-    }
+    const size_t n = static_cast<size_t>(a * b * c);
+    cells_.reset(new (std::nothrow) T[n]);
+    if (!cells_) return false;
+    size_ = n;
     n_ = {static_cast<int32_t>(a), static_cast<int32_t>(b), static_cast<int32_t>(c)};
     allocated_ = true;
     return true;
   }
   void release() {
-    std::vector<T>().swap(cells_);
+    cells_.reset();
+    size_ = 0;
     n_ = {0, 0, 0};
     allocated_ = false;
   }
@@ -116,15 +123,16 @@ class Grid3D {
                       static_cast<size_t>(n_[1]) +
                   static_cast<size_t>(j - 1)];
   }
-  std::span<T> cells() { return cells_; }
+  std::span<T> cells() { return std::span<T>(cells_.get(), size_); }
   // The cells of grid k (1..n3), row by row: (i, j) at (i - 1) * n2 + j - 1.
   std::span<T> slice(int32_t k) {
     const size_t n = static_cast<size_t>(n_[0]) * static_cast<size_t>(n_[1]);
-    return std::span<T>(cells_).subspan(static_cast<size_t>(k - 1) * n, n);
+    return cells().subspan(static_cast<size_t>(k - 1) * n, n);
   }
 
  private:
-  std::vector<T> cells_;
+  std::unique_ptr<T[]> cells_;
+  size_t size_ = 0;
   std::array<int32_t, 3> n_{0, 0, 0};
   bool allocated_ = false;
 };

@@ -1,9 +1,14 @@
 #include "tasks/grids/gis_extrem_job.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
+#include <type_traits>
+#include <vector>
 
 #include "core/console.h"
 #include "core/cp1252.h"
@@ -217,15 +222,17 @@ bool extrem_header(TEXTREM& job, std::string_view file, int32_t unit, bool first
 }
 
 // Room for (nrows, ncols, CountGrids) cells, after the first file's size
-// has shown that it can hold its grid.
+// has shown that it can hold its grid: every cell `fill` when one is given,
+// else left for the grid reader, which writes every cell of a grid it reads.
 bool extrem_allocate(const TEXTREM& job, std::string_view file, std::string_view routine,
-                     std::initializer_list<Grid3D<float>*> arrays, float fill = 0.0f) {
+                     std::initializer_list<Grid3D<float>*> arrays, std::optional<float> fill = std::nullopt) {
   const int64_t cells = static_cast<int64_t>(job.NROWS > 0 ? job.NROWS : 0) * (job.NCOLS > 0 ? job.NCOLS : 0);
   const int64_t total = cells * job.CountGrids;
   bool ok = cells <= std::numeric_limits<int32_t>::max() && total <= std::numeric_limits<int32_t>::max();
   for (Grid3D<float>* a : arrays) {
     if (!ok) break;
-    ok = a->allocate(job.NROWS, job.NCOLS, job.CountGrids, fill);
+    ok = fill ? a->allocate(job.NROWS, job.NCOLS, job.CountGrids, *fill)
+              : a->allocate_for_overwrite(job.NROWS, job.NCOLS, job.CountGrids);
   }
   if (ok) return true;
   for (Grid3D<float>* a : arrays) a->release();
@@ -270,40 +277,160 @@ void extrem_close_related(const TEXTREM& job) {
   for (int32_t i = 1; i <= job.CountGrids && i <= TEXTREM_MAX_GRIDS; ++i) FILE_CLOSE(u.related[i - 1]);
 }
 
-int32_t extrem_anint(float v) { return static_cast<int32_t>(std::round(v)); }
-
-// The running number (0 or more) right-aligned over the seven blanks at p,
-// seven asterisks when it needs more.
-void extrem_put_number(char* p, int32_t n) {
-  if (n > 9999999) {
-    std::fill_n(p, 7, '*');
-    return;
-  }
-  int k = 6;
-  do {
-    p[k--] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
+// The next word of a point line at p: blanks and tabs skipped, the word up
+// to the next blank, tab, comma or slash. False at the end of the line, at
+// a comma or a slash, and when the word ends at a comma or a slash though
+// more words are to come: such lines go to the list reader.
+bool extrem_point_word(const char*& p, const char* e, std::string_view& word, bool last) {
+  while (p < e && (*p == ' ' || *p == '\t')) ++p;
+  if (p == e || *p == ',' || *p == '/') return false;
+  const char* b = p;
+  while (p < e && *p != ' ' && *p != '\t' && *p != ',' && *p != '/') ++p;
+  word = std::string_view(b, static_cast<size_t>(p - b));
+  return last || p == e || *p == ' ' || *p == '\t';
 }
 
-// The grid (1..n) whose value of the cell is the extreme among those that
-// differ from the test value by more than 1e-6, the lowest number among
-// equal ones; 0 when none does. Written without branches on the values,
-// which follow no pattern from cell to cell.
-template <bool Min>
-int32_t extrem_winner(const std::array<std::span<float>, TEXTREM_MAX_GRIDS>& grids, int32_t n, size_t at,
-                      float test, float& extreme) {
-  float best = Min ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
-  int32_t winner = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    const float v = grids[static_cast<size_t>(i)][at];
-    const bool better = Min ? v < best : v > best;
-    const bool take = (std::fabs(v - test) > 1e-6f) & better;
-    best = take ? v : best;
-    winner = take ? i + 1 : winner;
+// A decimal of digits on both sides of one point, or of digits alone,
+// whose digits fit the significand (at most 2^53 for a double, 2^24 for a
+// float) and whose decimals are few enough that 10^decimals is exact too
+// (22 and 10): the quotient of the two is then the correctly rounded value,
+// the same that from_chars gives. False for every other word.
+template <class T>
+bool extrem_short_decimal(const char* b, const char* e, T& v) {
+  static_assert(FLT_EVAL_METHOD == 0, "the quotient is rounded once, in the type itself");
+  constexpr bool kDouble = std::is_same_v<T, double>;
+  constexpr uint64_t kMost = kDouble ? uint64_t{1} << 53 : uint64_t{1} << 24;
+  constexpr int kMostDecimals = kDouble ? 22 : 10;
+  static constexpr T kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const bool negative = b < e && *b == '-';
+  if (negative) ++b;
+  uint64_t m = 0;
+  int before = 0, decimals = -1;
+  for (; b < e; ++b) {
+    const char c = *b;
+    if (c >= '0' && c <= '9') {
+      m = m * 10 + static_cast<uint64_t>(c - '0');
+      if (m > kMost) return false;
+      if (decimals >= 0) ++decimals; else ++before;
+    } else if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      return false;
+    }
   }
-  extreme = best;
-  return winner;
+  if (before == 0 || decimals == 0 || decimals > kMostDecimals) return false;
+  const T q = static_cast<T>(m) / kPow10[decimals < 0 ? 0 : decimals];
+  v = negative ? -q : q;
+  return true;
+}
+
+// A number written plainly, converted as the list reader converts it: an
+// optional minus and a digit (or, for a real, a point) first, and the whole
+// word read by from_chars (a short decimal by the quotient above, which
+// gives the same value).
+template <class T>
+bool extrem_plain_number(std::string_view word, T& v) {
+  const char* b = word.data();
+  const char* e = b + word.size();
+  const char* d = b < e && *b == '-' ? b + 1 : b;
+  if constexpr (std::is_integral_v<T>) {
+    if (!(b < e && (*b == '-' || (*b >= '0' && *b <= '9')))) return false;
+    const auto r = std::from_chars(b, e, v);
+    return r.ec == std::errc() && r.ptr == e;
+  } else {
+    if (!(d < e && ((*d >= '0' && *d <= '9') || *d == '.'))) return false;
+    if (extrem_short_decimal(b, e, v)) return true;
+    const auto r = std::from_chars(b, e, v, std::chars_format::general);
+    return r.ec == std::errc() && r.ptr == e;
+  }
+}
+
+}  // namespace
+
+// The five values of a point line whose first five words are plain numbers
+// separated by blanks or tabs, the usual form, without the list reader's
+// general machinery; false leaves the line to the list reader, which reads
+// every other form (and these alike).
+bool extrem_plain_point(std::string_view line, int32_t& id, double& x, double& y, float& value, float& direction) {
+  const char* p = line.data();
+  const char* e = p + line.size();
+  std::string_view w;
+  return extrem_point_word(p, e, w, false) && extrem_plain_number(w, id) && extrem_point_word(p, e, w, false) &&
+         extrem_plain_number(w, x) && extrem_point_word(p, e, w, false) && extrem_plain_number(w, y) &&
+         extrem_point_word(p, e, w, false) && extrem_plain_number(w, value) && extrem_point_word(p, e, w, true) &&
+         extrem_plain_number(w, direction);
+}
+
+namespace {
+
+int32_t extrem_anint(float v) { return static_cast<int32_t>(std::round(v)); }
+
+// The running number of the lines as the text of its seven columns,
+// counted up in place: a line costs one digit step in place of a
+// conversion. Seven asterisks from 10,000,000 on.
+class ExtremCounter {
+ public:
+  ExtremCounter() { std::fill_n(text_, 7, ' '); text_[6] = '0'; }
+  const char* text() const { return text_; }
+  void next() {
+    if (stars_) return;
+    int k = 6;
+    while (k >= 0 && text_[k] == '9') text_[k--] = '0';
+    if (k < 0) {
+      std::fill_n(text_, 7, '*');
+      stars_ = true;
+    } else {
+      text_[k] = text_[k] == ' ' ? '1' : static_cast<char>(text_[k] + 1);
+    }
+  }
+
+ private:
+  char text_[7];
+  bool stars_ = false;
+};
+
+// One grid's row against the extremes so far: a value takes part when it
+// differs from the test value by more than 1e-6, and wins when strictly
+// beyond the extreme, so among equal values the lower grid number stays.
+// Without branches, so that the cells are compared several at once.
+template <bool Min>
+[[gnu::noinline]] void extrem_take_row(const float* __restrict v, size_t ncols, float test, int32_t number,
+                                       float* __restrict best, int32_t* __restrict winner) {
+  for (size_t j = 0; j < ncols; ++j) {
+    const float x = v[j], b = best[j];
+    const bool better = Min ? x < b : x > b;
+    const bool take = (std::fabs(x - test) > 1e-6f) & better;
+    best[j] = take ? x : b;
+    winner[j] = take ? number : winner[j];
+  }
+}
+
+// The extremes of one row and the grid (1..n) of each, grid by grid so
+// that each grid's row is read in order; winner 0: no grid took part.
+template <bool Min>
+void extrem_row_winners(const std::array<std::span<float>, TEXTREM_MAX_GRIDS>& grids, int32_t n, size_t row0,
+                        size_t ncols, float test, float* best, int32_t* winner) {
+  std::fill_n(best, ncols, Min ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max());
+  std::fill_n(winner, ncols, 0);
+  for (int32_t i = 0; i < n; ++i) {
+    extrem_take_row<Min>(grids[static_cast<size_t>(i)].data() + row0, ncols, test, i + 1, best, winner);
+  }
+}
+
+// The values of the cells that grid `number` won, from its row.
+[[gnu::noinline]] void extrem_pick_row(const float* __restrict v, size_t ncols, int32_t number,
+                                       const int32_t* __restrict winner, float* __restrict out) {
+  for (size_t j = 0; j < ncols; ++j) {
+    const float mine = v[j], kept = out[j];
+    out[j] = winner[j] == number ? mine : kept;
+  }
+}
+
+// The winners' values of one row from their grids, grid by grid.
+void extrem_row_pick(const std::array<std::span<float>, TEXTREM_MAX_GRIDS>& grids, int32_t n, size_t row0,
+                     size_t ncols, const int32_t* winner, float* out) {
+  for (int32_t i = 0; i < n; ++i) extrem_pick_row(grids[static_cast<size_t>(i)].data() + row0, ncols, i + 1, winner, out);
 }
 
 }  // namespace
@@ -363,19 +490,21 @@ bool TEXTREM_PROCESS_READ_XYZ(TEXTREM& job) {
       if (line.size() > 512) line = line.substr(0, 512);
       if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
       if (line.substr(0, 3) == "END") break;
-      TextLines one(line);
-      ValueScanner scan(one);
-      scan.next_record();
       int32_t id = 0;
       double x = 0.0, y = 0.0;
       float value = 0.0f, direction = 0.0f;
-      int32_t rc = scan.read(id);
-      if (rc == EDIT_OK) rc = scan.read(x);
-      if (rc == EDIT_OK) rc = scan.read(y);
-      if (rc == EDIT_OK) rc = scan.read(value);
-      if (rc == EDIT_OK) rc = scan.read(direction);
-      if (rc == EDIT_END_OF_INPUT) break;
-      if (rc != EDIT_OK) return unreadable();
+      if (!extrem_plain_point(line, id, x, y, value, direction)) {
+        TextLines one(line);
+        ValueScanner scan(one);
+        scan.next_record();
+        int32_t rc = scan.read(id);
+        if (rc == EDIT_OK) rc = scan.read(x);
+        if (rc == EDIT_OK) rc = scan.read(y);
+        if (rc == EDIT_OK) rc = scan.read(value);
+        if (rc == EDIT_OK) rc = scan.read(direction);
+        if (rc == EDIT_END_OF_INPUT) break;
+        if (rc != EDIT_OK) return unreadable();
+      }
       const int32_t col = extrem_anint(static_cast<float>(x - x0) / cs) + 1;
       const int32_t row = job.NROWS - extrem_anint(static_cast<float>(y - y0) / cs);
       const auto outside = [&](std::string_view axis, std::string_view label, int32_t n) {
@@ -418,7 +547,6 @@ bool TEXTREM_PROCESS_WRITE(TEXTREM& job) {
   // Directions exist only when related point files were read.
   const bool with_direction = xyz && related;
   std::string buffer;
-  buffer.reserve((1u << 20) + 128);
   const auto right = [&](std::string_view t, size_t w12) {
     if (t.size() < w12) buffer.append(w12 - t.size(), ' ');
     buffer += t;
@@ -461,11 +589,19 @@ bool TEXTREM_PROCESS_WRITE(TEXTREM& job) {
   }
   char y_field[12];
   const size_t line_width = xyz ? 61 : 48;  // the fields, their tabs and the line feed
-  int32_t number = 0;
+  const size_t width = static_cast<size_t>(ncols > 0 ? ncols : 0);
+  // One row's extremes, winners and the values to write.
+  std::vector<float> best(width), out_values(width), out_directions(width);
+  std::vector<int32_t> winners(width);
+  // The table is laid out in `buffer` up to `used` and handed on in blocks.
+  constexpr size_t kBlock = size_t{1} << 20;
+  size_t used = buffer.size();  // the header line
+  buffer.resize(kBlock + 128);
+  ExtremCounter number;
   bool ok = true;
   const auto flush = [&] {
-    ok = ok && unit_write_text(unit, buffer) == UnitError::None;
-    buffer.clear();
+    ok = ok && unit_write_text(unit, std::string_view(buffer.data(), used)) == UnitError::None;
+    used = 0;
   };
   for (int32_t k = 1; k <= nrows; ++k) {
     std::string t = " Verarbeitung von Zeile: ";
@@ -473,34 +609,29 @@ bool TEXTREM_PROCESS_WRITE(TEXTREM& job) {
     extrem_console(t, 0);
     const double y = job.YLLCORNER + static_cast<double>(half) + static_cast<double>(static_cast<float>(nrows - k) * cs);
     put_F_at(y_field, y, 12, 1);
-    const size_t row0 = static_cast<size_t>(k - 1) * static_cast<size_t>(ncols);
-    for (int32_t j = 1; j <= ncols; ++j) {
-      const size_t at = row0 + static_cast<size_t>(j - 1);
-      // The related value of a cell comes from whichever grid wins, so no
-      // related grid is read in order: its next lines are asked for ahead.
-      if (related && (at & 15u) == 0) {
-        const size_t ahead = at + 512;
-        for (int32_t i = 0; i < n; ++i) {
-          const std::span<float> g = value[static_cast<size_t>(i)];
-          if (ahead < g.size()) __builtin_prefetch(g.data() + ahead);
-          if (with_direction && ahead < g.size()) __builtin_prefetch(direction[static_cast<size_t>(i)].data() + ahead);
-        }
-      }
-      float extreme = 0.0f;
-      const int32_t winner = use_min ? extrem_winner<true>(source, n, at, test, extreme)
-                                     : extrem_winner<false>(source, n, at, test, extreme);
-      if (winner == 0) continue;
-      const size_t wi = static_cast<size_t>(winner - 1);
-      const float out_value = related ? value[wi][at] : extreme;
-      const float out_direction = with_direction ? direction[wi][at] : nodata;
+    const size_t row0 = static_cast<size_t>(k - 1) * width;
+    if (use_min) {
+      extrem_row_winners<true>(source, n, row0, width, test, best.data(), winners.data());
+    } else {
+      extrem_row_winners<false>(source, n, row0, width, test, best.data(), winners.data());
+    }
+    if (related) {
+      extrem_row_pick(value, n, row0, width, winners.data(), out_values.data());
+    } else {
+      std::copy(best.begin(), best.end(), out_values.begin());
+    }
+    if (with_direction) extrem_row_pick(direction, n, row0, width, winners.data(), out_directions.data());
+    for (size_t j = 0; j < width; ++j) {
+      if (winners[j] == 0) continue;
+      const float out_value = out_values[j];
+      const float out_direction = with_direction ? out_directions[j] : nodata;
       if (!(std::fabs(out_value - nodata) >= 1e-6f)) continue;
       if (with_direction && !(std::fabs(out_direction - nodata) >= 1e-6f)) continue;
-      const size_t start = buffer.size();
-      buffer.resize(start + line_width, ' ');
-      char* p = buffer.data() + start;
-      extrem_put_number(p + 1, number);
+      char* p = buffer.data() + used;
+      p[0] = ' ';
+      std::copy_n(number.text(), 7, p + 1);
       p[8] = '\t';
-      std::copy_n(x_fields.data() + static_cast<size_t>(j - 1) * 12, 12, p + 9);
+      std::copy_n(x_fields.data() + j * 12, 12, p + 9);
       p[21] = '\t';
       std::copy_n(y_field, 12, p + 22);
       p[34] = '\t';
@@ -509,9 +640,10 @@ bool TEXTREM_PROCESS_WRITE(TEXTREM& job) {
         p[47] = '\t';
         put_F_at(p + 48, out_direction, 12, 4);
       }
-      buffer[start + line_width - 1] = '\n';
-      ++number;
-      if (buffer.size() >= (1u << 20)) flush();
+      p[line_width - 1] = '\n';
+      used += line_width;
+      number.next();
+      if (used >= kBlock) flush();
     }
   }
   flush();

@@ -58,5 +58,9 @@ bool TEXTREM_PROCESS_READ(TEXTREM& job);
 bool TEXTREM_PROCESS_READ_XYZ(TEXTREM& job);
 // The extreme of every cell and the output table.
 bool TEXTREM_PROCESS_WRITE(TEXTREM& job);
+// The five values of a point line (ID, x, y, value, direction) when its
+// first five words are plain numbers between blanks or tabs, with the values
+// the list reader gives them; false leaves the line to the list reader.
+bool extrem_plain_point(std::string_view line, int32_t& id, double& x, double& y, float& value, float& direction);
 
 }  // namespace qx

@@ -3,7 +3,11 @@
 // and its layouts, the header checks, the point positions and the refusals.
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include "core/cp1252.h"
+#include "core/edit_descriptor.h"
+#include "tasks/grids/gis_extrem_job.h"
 #include "grids_fixture.h"
 #include "postproc/task_server/task_variables.h"
 
@@ -261,6 +265,85 @@ TEST_F(ExtremRunTest, PointsOutsideTheGridAndUnreadableLines) {
   run();
   const std::string console = testing::internal::GetCapturedStdout();
   EXPECT_NE(console.find(" XYZ-Zeile gelesen:    1100"), std::string::npos) << console;
+}
+
+// The running number as text over more than a thousand lines: each carry
+// into a new column (9 to 10, 99 to 100, 999 to 1000) right-aligned in its
+// seven columns.
+TEST_F(ExtremRunTest, RunningNumbersCarryIntoNewColumns) {
+  std::vector<std::string> rows(2, "");
+  for (int j = 0; j < 600; ++j) rows[0] += " 1", rows[1] += " 2";
+  std::vector<std::string> l = {"ncols 600", "nrows 2", "xllcorner 0", "yllcorner 0", "cellsize 10",
+                                "NODATA_value -9999"};
+  l.insert(l.end(), rows.begin(), rows.end());
+  sources({grid_file("wide.asc", l)});
+  const std::vector<std::string> out = run();
+  ASSERT_EQ(out.size(), 1201u);
+  // Line n + 1 is number n: cell n of row 1 (x = 5 + 10 n, y = 15) or, from
+  // 600 on, cell n - 600 of row 2 (y = 5).
+  for (const int n : {0, 9, 10, 99, 100, 599, 600, 999, 1000, 1199}) {
+    const int col = n % 600;
+    const std::string x = std::to_string(5 + 10 * col) + ".0";
+    EXPECT_EQ(out[static_cast<size_t>(n) + 1], ext_line(n, x.c_str(), n < 600 ? "15.0" : "5.0",
+                                                        n < 600 ? "1.0000" : "2.0000"));
+  }
+}
+
+// The point lines read without the list reader give every value exactly as
+// the list reader does, and other lines are left to it: lines of random
+// words, short decimals at the edges of the significands among them.
+TEST(ExtremPointLine, PlainLinesReadAsTheListReaderReadsThem) {
+  const std::vector<std::string> words = {
+      "0", "-0", "7", "-12", "2147483647", "2147483648", "0.1", "-0.1", "3500012.5000", "5600012.5",
+      "16777216", "16777217", "16777217.0", "1.00000005960464477539", "0.30000001192092895508",
+      "9007199254740993", "9007199254740992.0", "123456789.123456789", "1e5", "1.5E-3", "-.25e1", ".5", "5.",
+      "+4", "1.5D2", "1e400", "abc", "-", ".", "0.0000000001", "12345678901.5", "3.4028235e38", "1e-50"};
+  const std::vector<std::string> separators = {" ", "  ", "\t", " \t ", ",", " , ", "/"};
+  uint32_t seed = 12345;
+  const auto next = [&](size_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<size_t>((seed >> 8) % n);
+  };
+  int plain = 0;
+  for (int k = 0; k < 20000; ++k) {
+    std::string line = next(4) == 0 ? " " : "";
+    const size_t count = 4 + next(3);
+    for (size_t w = 0; w < count; ++w) {
+      if (w > 0) line += separators[next(10) < 7 ? next(4) : next(separators.size())];
+      line += words[next(words.size())];
+    }
+    int32_t id = 0, id2 = 0;
+    double x = 0, y = 0, x2 = 0, y2 = 0;
+    float v = 0, d = 0, v2 = 0, d2 = 0;
+    if (!extrem_plain_point(line, id, x, y, v, d)) continue;
+    ++plain;
+    TextLines one(line);
+    ValueScanner scan(one);
+    scan.next_record();
+    ASSERT_EQ(scan.read(id2), EDIT_OK) << line;
+    ASSERT_EQ(scan.read(x2), EDIT_OK) << line;
+    ASSERT_EQ(scan.read(y2), EDIT_OK) << line;
+    ASSERT_EQ(scan.read(v2), EDIT_OK) << line;
+    ASSERT_EQ(scan.read(d2), EDIT_OK) << line;
+    EXPECT_EQ(id, id2) << line;
+    EXPECT_EQ(std::bit_cast<uint64_t>(x), std::bit_cast<uint64_t>(x2)) << line;
+    EXPECT_EQ(std::bit_cast<uint64_t>(y), std::bit_cast<uint64_t>(y2)) << line;
+    EXPECT_EQ(std::bit_cast<uint32_t>(v), std::bit_cast<uint32_t>(v2)) << line;
+    EXPECT_EQ(std::bit_cast<uint32_t>(d), std::bit_cast<uint32_t>(d2)) << line;
+  }
+  EXPECT_GT(plain, 100);
+  // Lines the list reader must read: a comma, a slash, a plus, four words.
+  int32_t id = 0;
+  double x = 0, y = 0;
+  float v = 0, d = 0;
+  for (const char* line : {"1, 2 3 4 5", "1 2 3 4/ 5", "1 2 3 +4 5", "1 2 3 4", "1 2 3 1.5D2 5"}) {
+    EXPECT_FALSE(extrem_plain_point(line, id, x, y, v, d)) << line;
+  }
+  EXPECT_TRUE(extrem_plain_point("8 3500012.5 5600012.5 17.25 90 and more", id, x, y, v, d));
+  EXPECT_EQ(id, 8);
+  EXPECT_EQ(x, 3500012.5);
+  EXPECT_EQ(v, 17.25f);
+  EXPECT_EQ(d, 90.0f);
 }
 
 }  // namespace
