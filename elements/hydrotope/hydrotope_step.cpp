@@ -402,6 +402,14 @@ void hand_over(EflStepArgs& a, int32_t iefl, EFL_RECORD& h, const HydrotopeWork&
 
   BfStepInput in;
   BfStepResult out;
+  // A failing hydrotope ends the step; the depressions of the hydrotopes
+  // after it are still brought up to date, as a sweep before the step
+  // would have done.
+  const auto fail = [&a](int32_t k) {
+    if (a.depressions && k < a.nslot)
+      EFL_SUMDEPRESSION(a.nslot - k, a.ifirst + k, a.depression_water, a.depression_evap, a.smuld);
+    return false;
+  };
   for (int32_t k = 1; k <= a.nslot; ++k) {
     prefetch_next(a, k + 2);
     if (a.simstepmsg) step_message(a, k);
@@ -411,16 +419,17 @@ void hand_over(EflStepArgs& a, int32_t iefl, EFL_RECORD& h, const HydrotopeWork&
     EFL_RECORD* hp = EFL_GET(iefl);
     if (hp == nullptr) continue;
     EFL_RECORD& h = *hp;
+    if (a.depressions) efl_depression_update(h, a.depression_water, a.depression_evap, a.smuld);
     HydrotopeWork w;
     hydrotope_inputs(a, iefl, h, w);
-    if (!hydrotope_land_use(a, q, iefl, h, w)) return false;
+    if (!hydrotope_land_use(a, q, iefl, h, w)) return fail(k);
     soil_input(a, h, k, w.f, in);
     // The layer inflows from outside the hydrotope count as its input only
     // where its layers take them: share of the hydrotope that took them.
     w.lateral_in = w.dup[0] + w.dup[1] + w.dup[2] + a.quplayer[0] + a.quplayer[1] + a.quplayer[2];
     const bool soil_ok =
         h.NCWR < 1 || h.PTRCWR.empty() ? soil_water(a, q, iefl, h, w, in, out) : sub_area_water(a, q, iefl, h, w, in, out);
-    if (!soil_ok) return false;
+    if (!soil_ok) return fail(k);
     hydrotope_sums(a, q, iefl, h, w);
     if (q.testout) test_line(a, k, h, w.w0, w.dup);
     hand_over(a, iefl, h, w, runoff_sum);

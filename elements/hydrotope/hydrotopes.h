@@ -140,7 +140,18 @@ struct EFL_RECORD {
 };
 
 // The bytes from the start of a record to the end of its two-level values.
-inline size_t efl_state_bytes() { return offsetof(EFL_RECORD, UF_BAS2) + sizeof(Linear5x2); }
+inline constexpr size_t efl_state_bytes() { return offsetof(EFL_RECORD, UF_BAS2) + sizeof(Linear5x2); }
+// The commit reads the flags and moves the two-level values of that front
+// block only.
+static_assert(offsetof(EFL_RECORD, SUNVAB) < offsetof(EFL_RECORD, DEPIN) &&
+                  offsetof(EFL_RECORD, DEPIN) < offsetof(EFL_RECORD, WL_M) &&
+                  offsetof(EFL_RECORD, WL_M) < offsetof(EFL_RECORD, INTC) &&
+                  offsetof(EFL_RECORD, INTC) < offsetof(EFL_RECORD, BF) &&
+                  offsetof(EFL_RECORD, BF) < offsetof(EFL_RECORD, SUMMENIED) &&
+                  offsetof(EFL_RECORD, SUMMEUIS) < offsetof(EFL_RECORD, UF_NAT) &&
+                  offsetof(EFL_RECORD, CSPTR) < offsetof(EFL_RECORD, SUNVAB) &&
+                  offsetof(EFL_RECORD, UF_BAS2) < offsetof(EFL_RECORD, BODSCHID),
+              "the two-level values of a hydrotope lie together at the front of its record");
 
 // Hydrotope settings of one catchment.
 struct EFLSET_RECORD {
