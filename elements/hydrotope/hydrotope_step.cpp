@@ -109,7 +109,10 @@ void prefetch_next(const EflStepArgs& a, int32_t k) {
   if (slot == nullptr) return;
   const EFL_RECORD* h = EFL_GET(slot->IEFLVAL);
   if (h == nullptr) return;
-  prefetch_lines(h, sizeof(EFL_RECORD));
+  // Without a flow network the step reads the record up to its amounts
+  // of the step; the flows, the set-up's and the output's values after
+  // them only the flow network reads.
+  prefetch_lines(h, a.network ? sizeof(EFL_RECORD) : efl_step_bytes());
   for (int32_t l = 0; l < std::clamp(h->NLAYER, 0, BF_STEP_MAX_LAYERS); ++l)
     if (const BODSCH_RECORD* o = BODSCH_GET(h->BODSCHID[at(l)])) {
       const char* from = reinterpret_cast<const char*>(&o->SKALX);

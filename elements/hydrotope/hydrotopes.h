@@ -141,6 +141,9 @@ struct EFL_RECORD {
 
 // The bytes from the start of a record to the end of its two-level values.
 inline constexpr size_t efl_state_bytes() { return offsetof(EFL_RECORD, UF_BAS2) + sizeof(Linear5x2); }
+// The bytes from the start of a record to the end of what a step without a
+// flow network reads and writes.
+inline constexpr size_t efl_step_bytes() { return offsetof(EFL_RECORD, ETCROP) + sizeof(float); }
 // The commit reads the flags and moves the two-level values of that front
 // block only.
 static_assert(offsetof(EFL_RECORD, SUNVAB) < offsetof(EFL_RECORD, DEPIN) &&
