@@ -413,6 +413,9 @@ void hand_over(EflStepArgs& a, int32_t iefl, EFL_RECORD& h, const HydrotopeWork&
       EFL_SUMDEPRESSION(a.nslot - k, a.ifirst + k, a.depression_water, a.depression_evap, a.smuld);
     return false;
   };
+  const bool depressions = a.depressions;
+  const float depression_water = a.depression_water, depression_evap = a.depression_evap;
+  const std::array<float, 3> smuld = a.smuld;
   for (int32_t k = 1; k <= a.nslot; ++k) {
     prefetch_next(a, k + 2);
     if (a.simstepmsg) step_message(a, k);
@@ -422,7 +425,7 @@ void hand_over(EflStepArgs& a, int32_t iefl, EFL_RECORD& h, const HydrotopeWork&
     EFL_RECORD* hp = EFL_GET(iefl);
     if (hp == nullptr) continue;
     EFL_RECORD& h = *hp;
-    if (a.depressions) efl_depression_update(h, a.depression_water, a.depression_evap, a.smuld);
+    if (depressions) efl_depression_update(h, depression_water, depression_evap, smuld);
     HydrotopeWork w;
     hydrotope_inputs(a, iefl, h, w);
     if (!hydrotope_land_use(a, q, iefl, h, w)) return fail(k);
