@@ -277,12 +277,19 @@ void ezg_base_flow(EZG_RECORD& r, const RunContext& ctx, std::span<const float> 
 // previous step (rain and snow release; the snow that fell lies in the
 // snow cover) and lose that step's potential evapotranspiration, before the
 // present step's water is compared with their free capacity.
-void ezg_depressions(EZG_RECORD& r, const EzgStepWork& w) {
+void ezg_depressions(EZG_RECORD& r, EzgStepWork& w) {
   const float w_old = r.WIN[1], etp_old = r.ETpot[1];
   for (size_t i = 0; i < 3; ++i) {
     r.SVAB[i][0] = std::max(std::min(r.SVAB[i][1] + w_old - etp_old, 0.5f + w.vd[i]), 0.0f);
   }
-  EFL_SUMDEPRESSION(r.NEFL, r.EFLFIRST, w_old, etp_old, w.ud);
+  // Where the hydrotopes compute, their step brings each one's depressions
+  // up to date in its turn; otherwise a sweep of their own does.
+  if (w.hydrotopes) {
+    w.depression_water = w_old;
+    w.depression_evap = etp_old;
+  } else {
+    EFL_SUMDEPRESSION(r.NEFL, r.EFLFIRST, w_old, etp_old, w.ud);
+  }
   for (size_t i = 0; i < 3; ++i) {
     r.SUNVAB[i][0] = std::max(std::min(r.SUNVAB[i][1] + w_old - etp_old, w.ud[i]), 0.0f);
   }
@@ -333,6 +340,9 @@ bool hydrotope_step(EZG_RECORD& r, const RunContext& ctx, std::span<const float>
   h.irrigation = hydrotope_state().sys.irrigation;
   h.soil_interconnected = ctx.soil_interconnected;
   h.smuld = w.ud;
+  h.depressions = w.hydrotopes;
+  h.depression_water = w.depression_water;
+  h.depression_evap = w.depression_evap;
   for (size_t i = 0; i < h.qzuexternal.size() && i < inflow_parts.size(); ++i) h.qzuexternal[i] = inflow_parts[i];
   h.tair = r.TEM;
   h.pbrutto = w.P;

@@ -27,6 +27,9 @@ struct EzgStepWork {
   float s = 0.0f;             // [-] deep share of percolation
   std::array<float, 3> vd{};  // [mm] depression capacities of the month, sealed
   std::array<float, 3> ud{};  // [mm] the same, unsealed
+  // What the hydrotopes' depressions take up and lose in the step: the
+  // previous step's liquid water and evapotranspiration (ezg_depressions).
+  float depression_water = 0.0f, depression_evap = 0.0f;  // [mm]
   // Upstream components (ezg_upstream).
   float area = 0.0f, unsealed = 0.0f;  // [ha] whole and unsealed area
   std::array<float, 7> R{};            // [mm] upstream components as depths
@@ -81,8 +84,9 @@ void ezg_antecedent(EZG_RECORD& r, const RunContext& ctx, const EzgStepWork& w);
 // 10: base flow of options 1 and 2 [m3/s] (component 7 added).
 void ezg_base_flow(EZG_RECORD& r, const RunContext& ctx, std::span<const float> components);
 // 11: the depression storages take the previous step's water and
-// evaporation.
-void ezg_depressions(EZG_RECORD& r, const EzgStepWork& w);
+// evaporation; where the hydrotopes compute, w keeps both for their step,
+// which updates their depressions in turn.
+void ezg_depressions(EZG_RECORD& r, EzgStepWork& w);
 // 12: excess of the sealed and (options 1, 2) the unsealed surface over
 // their depressions, and the sum of the unsealed excess.
 void ezg_surface_excess(EZG_RECORD& r, EzgStepWork& w);

@@ -78,6 +78,8 @@ inline void prefetch_lines(const void* p, size_t bytes) {
 // not the snow that fell) as far as the hydrotope's interception passed it
 // on (DEPIN(2)). Repeated calls give the same result.
 void EFL_SUMDEPRESSION(int32_t nslot, int32_t ifirst, float pin, float evap, const std::array<float, 3>& smuld);
+// The same for the one hydrotope h.
+void efl_depression_update(EFL_RECORD& h, float pin, float evap, const std::array<float, 3>& smuld);
 
 // The overflow [mm] of the water W [mm] reaching hydrotope h's unsealed
 // surface: the mean over the three equal-area classes of max(0, W - free
@@ -207,6 +209,12 @@ struct EflStepArgs {
   std::array<float, 3> flayer{1.0f, 1.0f, 1.0f};
   int32_t iirrgrw = 0;
   bool simstepmsg = false;  // one console line per hydrotope computed
+  // With `depressions` on, the step brings each hydrotope's depressions up
+  // to date first, as EFL_SUMDEPRESSION(nslot, ifirst, depression_water,
+  // depression_evap, smuld) does for the range: each in its turn, while its
+  // record is at hand, and every one of the range also when the step fails.
+  bool depressions = false;
+  float depression_water = 0.0f, depression_evap = 0.0f;  // [mm]
   // Out.
   double dexcess = 0.0, dexcess2 = 0.0, dretain = 0.0;
   double sumrunoff = 0.0, sumexcess = 0.0, sumeta = 0.0, sumetintc = 0.0, sumbf = 0.0, suminfil = 0.0;
@@ -221,7 +229,8 @@ struct EflStepArgs {
 // the same inputs. False when the land use or the soil step of a hydrotope
 // fails. In a catchment whose hydrotopes form a flow network each
 // hydrotope takes its upstream hydrotopes' flows and routes its own runoff;
-// only the outlet's flows are handed over.
+// only the outlet's flows are handed over. A failing hydrotope ends the
+// step there.
 bool EFL_STEP(EflStepArgs& a);
 
 // The flow network of a catchment's hydrotopes.

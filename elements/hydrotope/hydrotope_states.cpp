@@ -24,13 +24,15 @@ using zero_based::at;
 bool EFL_STATE_WRITE(int32_t iezg, std::string_view key, bool network, bool write, int32_t first, int32_t count) {
   std::vector<HydrotopeRunState::Committed>& committed = hydrotope_run_state().committed;
   for (int32_t s = first; s < first + count; ++s) {
-    // The commit touches most of a record: the slot four on and the
-    // record two on are fetched while this one is moved on.
+    // The commit reads the slot's flags and moves the two-level values on,
+    // which lie together at the front of the record: the slot four on and
+    // those values of the record two on are fetched while this one is
+    // moved on.
     if (s + 4 < first + count)
       if (const EFL_RECORD* ahead = EFL_GET(s + 4)) __builtin_prefetch(&ahead->IEFLVAL);
     if (s + 2 < first + count)
       if (const EFL_RECORD* ahead = EFL_GET(s + 2))
-        if (const EFL_RECORD* r = EFL_GET(ahead->IEFLVAL)) prefetch_lines(r, sizeof(EFL_RECORD));
+        if (const EFL_RECORD* r = EFL_GET(ahead->IEFLVAL)) prefetch_lines(r, efl_state_bytes());
     const EFL_RECORD* slot = EFL_GET(s);
     if (slot == nullptr || slot->IEZG != iezg || !slot->LACTIVE) continue;
     EFL_RECORD* rp = EFL_GET(slot->IEFLVAL);

@@ -109,7 +109,10 @@ void prefetch_next(const EflStepArgs& a, int32_t k) {
   if (slot == nullptr) return;
   const EFL_RECORD* h = EFL_GET(slot->IEFLVAL);
   if (h == nullptr) return;
-  prefetch_lines(h, sizeof(EFL_RECORD));
+  // Without a flow network the step reads the record up to its amounts
+  // of the step; the flows, the set-up's and the output's values after
+  // them only the flow network reads.
+  prefetch_lines(h, a.network ? sizeof(EFL_RECORD) : efl_step_bytes());
   for (int32_t l = 0; l < std::clamp(h->NLAYER, 0, BF_STEP_MAX_LAYERS); ++l)
     if (const BODSCH_RECORD* o = BODSCH_GET(h->BODSCHID[at(l)])) {
       const char* from = reinterpret_cast<const char*>(&o->SKALX);
@@ -402,6 +405,17 @@ void hand_over(EflStepArgs& a, int32_t iefl, EFL_RECORD& h, const HydrotopeWork&
 
   BfStepInput in;
   BfStepResult out;
+  // A failing hydrotope ends the step; the depressions of the hydrotopes
+  // after it are still brought up to date, as a sweep before the step
+  // would have done.
+  const auto fail = [&a](int32_t k) {
+    if (a.depressions && k < a.nslot)
+      EFL_SUMDEPRESSION(a.nslot - k, a.ifirst + k, a.depression_water, a.depression_evap, a.smuld);
+    return false;
+  };
+  const bool depressions = a.depressions;
+  const float depression_water = a.depression_water, depression_evap = a.depression_evap;
+  const std::array<float, 3> smuld = a.smuld;
   for (int32_t k = 1; k <= a.nslot; ++k) {
     prefetch_next(a, k + 2);
     if (a.simstepmsg) step_message(a, k);
@@ -411,16 +425,17 @@ void hand_over(EflStepArgs& a, int32_t iefl, EFL_RECORD& h, const HydrotopeWork&
     EFL_RECORD* hp = EFL_GET(iefl);
     if (hp == nullptr) continue;
     EFL_RECORD& h = *hp;
+    if (depressions) efl_depression_update(h, depression_water, depression_evap, smuld);
     HydrotopeWork w;
     hydrotope_inputs(a, iefl, h, w);
-    if (!hydrotope_land_use(a, q, iefl, h, w)) return false;
+    if (!hydrotope_land_use(a, q, iefl, h, w)) return fail(k);
     soil_input(a, h, k, w.f, in);
     // The layer inflows from outside the hydrotope count as its input only
     // where its layers take them: share of the hydrotope that took them.
     w.lateral_in = w.dup[0] + w.dup[1] + w.dup[2] + a.quplayer[0] + a.quplayer[1] + a.quplayer[2];
     const bool soil_ok =
         h.NCWR < 1 || h.PTRCWR.empty() ? soil_water(a, q, iefl, h, w, in, out) : sub_area_water(a, q, iefl, h, w, in, out);
-    if (!soil_ok) return false;
+    if (!soil_ok) return fail(k);
     hydrotope_sums(a, q, iefl, h, w);
     if (q.testout) test_line(a, k, h, w.w0, w.dup);
     hand_over(a, iefl, h, w, runoff_sum);

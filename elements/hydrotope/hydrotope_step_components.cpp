@@ -20,14 +20,18 @@ void EFL_SUMDEPRESSION(int32_t nslot, int32_t ifirst, float pin, float evap, con
     EFL_RECORD* h = sweep.record(s, slot);
     if (slot == nullptr || !slot->LACTIVE || slot->HRUKIND != 2) continue;
     if (h == nullptr) continue;
-    // The depressions take up the water that reached them: what the
-    // hydrotope's interception passed on of the catchment's liquid water.
-    const float water = std::min(pin, h->DEPIN[1]);
-    for (size_t j = 0; j < 3; ++j) {
-      float v = h->SUNVAB[j][1] + water - evap;
-      v = std::min(smuld[j], v);
-      h->SUNVAB[j][0] = std::max(0.0f, v);
-    }
+    efl_depression_update(*h, pin, evap, smuld);
+  }
+}
+
+void efl_depression_update(EFL_RECORD& h, float pin, float evap, const std::array<float, 3>& smuld) {
+  // The depressions take up the water that reached them: what the
+  // hydrotope's interception passed on of the catchment's liquid water.
+  const float water = std::min(pin, h.DEPIN[1]);
+  for (size_t j = 0; j < 3; ++j) {
+    float v = h.SUNVAB[j][1] + water - evap;
+    v = std::min(smuld[j], v);
+    h.SUNVAB[j][0] = std::max(0.0f, v);
   }
 }
 

@@ -14,6 +14,7 @@
 // record's read values, from which every run derives its own.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,70 +62,99 @@ using Linear5x2 = std::array<std::array<float, 2>, 5>;
 using Layers = std::array<float, EFL_MAXLAYER>;
 
 // One hydrotope. (…,1) is the end of the step, (…,2) its start.
+//
+// The members lie in the order in which a step visits them: first what the
+// depression update and the end-of-step commit read and write (the slot's
+// flags, then every two-level state value, one after the other), then what
+// the hydrotope step reads and writes beyond them, and last what only the
+// set-up, the flow network or the output read. A step and a commit then
+// touch as few cache lines of the record as they can.
 struct EFL_RECORD {
-  std::vector<std::unique_ptr<CWR_RECORD>> PTRCWR;                          // crop-water objects of the sub-areas
+  // The slot's flags and links.
+  int32_t IEZG = 0;
+  int32_t IEFLVAL = 0;
+  int32_t HRUKIND = 1;
+  int32_t NLAYER = 3;
+  bool LACTIVE = true;
+  bool LIRR = false;
+  bool LOUTLET = true;
+  bool LCHANNEL = false;
+  bool LEFLM = false;
+  std::vector<std::unique_ptr<CWR_RECORD>> PTRCWR;  // crop-water objects of the sub-areas
+  std::unique_ptr<EFL_CSTABLE> CSPTR;               // rating table of the flow path
+  // The two-level state values.
+  std::array<std::array<float, 2>, 3> SUNVAB{};  // depression contents [mm]
+  std::array<float, 2> DEPIN{};                  // [mm] water the interception passed on to the depressions
+  std::array<float, 2> WL_M{};                   // surface water level [m]
+  std::array<double, 2> INTC{};                  // interception storage [mm]
+  std::array<std::array<double, 2>, EFL_MAXLAYER> BF{};  // soil moisture [mm/m], BF[l-1][t-1]
+  Sums2 SUMMENIED{}, SUMMEDURCHNIED{}, SUMMEETP{}, SUMMEETA{}, SUMMEETA_INTC{}, SUMMERUNOFF{}, SUMMEEXCESS{},
+      SUMMEINFIL{}, SUMMEINT{}, SUMMEEXX{}, SUMMEHNBRUTTO{}, SUMMEHNSCHNEEAKK{}, SUMMEHNSCHNEEAB{}, SUMMEIRR{},
+      SUMMEUPSTREAM{}, SUMMEUIS{};  // running sums [mm]
+  Linear5x2 UF_NAT{}, UF_INT1{}, UF_INT2{}, UF_BAS1{}, UF_BAS2{};
+  // What the step reads beyond them: the soil layers, the land use and
+  // the share, then the step's amounts.
+  std::array<int32_t, EFL_MAXLAYER> BODSCHID{};
+  std::array<int32_t, EFL_MAXLAYER> BOART{};
+  Layers DICKE{};   // [m]
+  Layers WP{};      // [mm/m]
+  Layers FK{};      // [mm/m]
+  Layers GPV{};     // [mm/m]
+  Layers KF{};      // [mm/h]
+  Layers MAXINF{};  // [mm/h]
+  Layers MAXKAP{};  // [mm/h]
+  float SLOPE = 0.0f;     // [-]
+  float PTAW = 0.0f;
+  float AEFRAC = 0.0f;    // area share [-]
+  float DICKESUM = 0.0f;  // [m]
+  int32_t ILNZ = 0;
+  int32_t IDOWN = 0;
+  int32_t NCWR = 0;
+  int32_t ICWR = 0;
   IRR_RECORD* IRRPTR = nullptr;                                             // irrigation object (shared, not owned)
-  std::unique_ptr<EFL_CSTABLE> CSPTR;                                       // rating table of the flow path
-  std::array<double, 2> INTC{};                                             // interception storage [mm]
   double ETINTC = 0.0;                                                      // [mm]
-  std::array<std::array<double, 2>, EFL_MAXLAYER> BF{};                     // soil moisture [mm/m], BF[l-1][t-1]
-  double QSURFIN = 0.0;                                                     // [m3/s]
   double RUNOFF = 0.0, EXCESS = 0.0, NIED = 0.0, ETPOT = 0.0, ETACT = 0.0;  // [mm]
   double EVASOIL = 0.0, TRANSP = 0.0, INFIL = 0.0;                          // [mm]
   double DINT1 = 0.0, DINT2 = 0.0, DBAS1 = 0.0, DBAS2 = 0.0;                // [mm]
-  float QINT1 = 0.0f, QINT2 = 0.0f, QBAS1 = 0.0f, QBAS2 = 0.0f;             // [mm]
-  Layers DICKE{};                                                           // [m]
-  Layers WP{};                                                              // [mm/m]
-  Layers FK{};                                                              // [mm/m]
-  Layers GPV{};                                                             // [mm/m]
-  Layers KF{};                                                              // [mm/h]
-  Layers MAXINF{};                                                          // [mm/h]
-  Layers MAXKAP{};                                                          // [mm/h]
-  std::array<float, 2> WL_M{};                                              // surface water level [m]
-  float DICKESUM = 0.0f;                                                    // [m]
-  float ZBOTTOM = 0.0f;                                                     // ground level [m]
-  float SLOPE = 0.0f;                                                       // [-]
+  double BFSUM0 = 0.0, BFSUM = 0.0;                                         // soil water [mm]
+  double QSURFIN = 0.0;                                                     // [m3/s]
   float IRRDEMAND = 0.0f, IRRAPPLIED = 0.0f, ETCROP = 0.0f;                 // [mm]
-  Sums2 SUMMENIED{}, SUMMEDURCHNIED{}, SUMMEETP{}, SUMMEETA{}, SUMMEETA_INTC{}, SUMMERUNOFF{}, SUMMEEXCESS{},
-      SUMMEINFIL{}, SUMMEINT{}, SUMMEEXX{}, SUMMEHNBRUTTO{}, SUMMEHNSCHNEEAKK{}, SUMMEHNSCHNEEAB{}, SUMMEIRR{},
-      SUMMEUPSTREAM{}, SUMMEUIS{};               // running sums [mm]
-  double BFSUM0 = 0.0, BFSUM = 0.0;              // soil water [mm]
-  std::array<std::array<float, 2>, 3> SUNVAB{};  // depression contents [mm]
-  std::array<float, 2> DEPIN{};                  // [mm] water the interception passed on to the depressions
-  float AEFRAC = 0.0f;                           // area share [-]
-  float AE = 0.0f;                               // area [ha]
+  // The flow network's flows, the set-up's values and the output's.
+  float QINT1 = 0.0f, QINT2 = 0.0f, QBAS1 = 0.0f, QBAS2 = 0.0f;  // [mm]
+  std::array<float, 9> SURFACEFLOW{};                            // [m3/s] (0) downstream, (j) to BRANCHID(j)
+  float TCONC = 1.0f;                                            // concentration time [h]
+  float ZBOTTOM = 0.0f;                                          // ground level [m]
+  float AE = 0.0f;                                               // area [ha]
   float FVALUE8 = 0.0f;
-  float TCONC = 1.0f;                  // concentration time [h]
-  std::array<float, 9> SURFACEFLOW{};  // [m3/s] (0) downstream, (j) to BRANCHID(j)
-  float PTAW = 0.0f;
-  Linear5x2 UF_NAT{}, UF_INT1{}, UF_INT2{}, UF_BAS1{}, UF_BAS2{};
   int32_t IEFL = 0;
   int32_t HRUID = 0;
   int32_t IQZUEXT = 0;
-  int32_t IDOWN = 0;
   int32_t NBRANCH = 0;
   int32_t NUPSTREAM = 0;
   std::array<int32_t, EFL_MAXUP> UPSTREAMHRU{};
   std::array<int32_t, EFL_MAXUP> BRANCHID{};
   std::array<int32_t, EFL_MAXUP> UPBRANCHID{};
   int32_t IEFLM = 0;
-  int32_t IEZG = 0;
   int32_t IBOD = 0;
-  int32_t ILNZ = 0;
-  std::array<int32_t, EFL_MAXLAYER> BOART{};
-  std::array<int32_t, EFL_MAXLAYER> BODSCHID{};
-  int32_t HRUKIND = 1;
-  int32_t NLAYER = 3;
-  int32_t IEFLVAL = 0;
-  int32_t NCWR = 0;
-  int32_t ICWR = 0;
   int32_t IEFLSET = 0;
-  bool LEFLM = false;
-  bool LACTIVE = true;
-  bool LIRR = false;
-  bool LOUTLET = true;
-  bool LCHANNEL = false;
 };
+
+// The bytes from the start of a record to the end of its two-level values.
+inline constexpr size_t efl_state_bytes() { return offsetof(EFL_RECORD, UF_BAS2) + sizeof(Linear5x2); }
+// The bytes from the start of a record to the end of what a step without a
+// flow network reads and writes.
+inline constexpr size_t efl_step_bytes() { return offsetof(EFL_RECORD, ETCROP) + sizeof(float); }
+// The commit reads the flags and moves the two-level values of that front
+// block only.
+static_assert(offsetof(EFL_RECORD, SUNVAB) < offsetof(EFL_RECORD, DEPIN) &&
+                  offsetof(EFL_RECORD, DEPIN) < offsetof(EFL_RECORD, WL_M) &&
+                  offsetof(EFL_RECORD, WL_M) < offsetof(EFL_RECORD, INTC) &&
+                  offsetof(EFL_RECORD, INTC) < offsetof(EFL_RECORD, BF) &&
+                  offsetof(EFL_RECORD, BF) < offsetof(EFL_RECORD, SUMMENIED) &&
+                  offsetof(EFL_RECORD, SUMMEUIS) < offsetof(EFL_RECORD, UF_NAT) &&
+                  offsetof(EFL_RECORD, CSPTR) < offsetof(EFL_RECORD, SUNVAB) &&
+                  offsetof(EFL_RECORD, UF_BAS2) < offsetof(EFL_RECORD, BODSCHID),
+              "the two-level values of a hydrotope lie together at the front of its record");
 
 // Hydrotope settings of one catchment.
 struct EFLSET_RECORD {

@@ -125,7 +125,7 @@ void LNZ_GETPARAMS(LNZ_RECORD& r, const LnzRunValues& v, int32_t month, int32_t 
   // the other steps of a day take them again, evaluated once.
   const RunContext& rc = run_context();
   // The kept values of r's slot (r is a record of the container).
-  const std::span<const LNZ_RECORD> records = soil_state().LNZCONT.records();
+  const std::span<const LNZ_RECORD> records = soil_state_detail::state.LNZCONT.records();
   const uintptr_t base = reinterpret_cast<uintptr_t>(records.data()), at = reinterpret_cast<uintptr_t>(&r);
   const size_t slot = at >= base ? (at - base) / sizeof(LNZ_RECORD) : records.size();
   LnzDateValues* c = g_lnz.run_started && rc.step_no > 0 && slot < records.size() && &records[slot] == &r &&
@@ -133,30 +133,37 @@ void LNZ_GETPARAMS(LNZ_RECORD& r, const LnzRunValues& v, int32_t month, int32_t 
                          ? &g_lnz.date_values[slot]
                          : nullptr;
   const uint64_t generation = cycles_generation();
-  const std::array<int32_t, 5> cycles = {r.LAI_JGG, r.BEDGRAD_JGG, r.FAKTOR1_JGG, r.FAKTOR2_JGG, r.WE_JGG};
-  DateValues d;
-  if (c != nullptr && c->kept && c->cycles_generation == generation && c->month == month &&
-      c->day == day && c->weekday == weekday && c->in_we == v.WE && c->in_lai == v.LAI &&
-      c->in_bedgrad == v.BEDGRAD && c->cycles == cycles) {
-    d = DateValues{c->maxintc, c->lai, c->bedgrad, c->faktor1, c->faktor2, c->we};
-    if (r.FAKTOR1_JGG > 0) r.FAKTOR1_AKT = d.faktor1;
-    if (r.FAKTOR2_JGG > 0) r.FAKTOR2_AKT = d.faktor2;
-    if (r.WE_JGG > 0) r.WE_AKT = d.we;
+  if (c != nullptr && c->kept && c->cycles_generation == generation && c->month == month && c->day == day &&
+      c->weekday == weekday && c->in_we == v.WE && c->in_lai == v.LAI && c->in_bedgrad == v.BEDGRAD &&
+      c->cycles[0] == r.LAI_JGG && c->cycles[1] == r.BEDGRAD_JGG && c->cycles[2] == r.FAKTOR1_JGG &&
+      c->cycles[3] == r.FAKTOR2_JGG && c->cycles[4] == r.WE_JGG) {
+    // Taken again: the outputs and the current values straight from the
+    // kept ones.
+    if (r.FAKTOR1_JGG > 0) r.FAKTOR1_AKT = c->faktor1;
+    if (r.FAKTOR2_JGG > 0) r.FAKTOR2_AKT = c->faktor2;
+    if (r.WE_JGG > 0) r.WE_AKT = c->we;
+    maxintc = c->maxintc;
+    lai = c->lai;
+    bedgrad = c->bedgrad;
+    faktor1 = c->faktor1;
+    faktor2 = c->faktor2;
+    we = c->we;
   } else {
-    d = evaluate_values(v, r, month, day, weekday);
+    const DateValues d = evaluate_values(v, r, month, day, weekday);
     if (c != nullptr) {
       *c = LnzDateValues{true, generation, month, day, weekday, v.WE, v.LAI, v.BEDGRAD,
-                         cycles, d.maxintc, d.lai, d.bedgrad, d.faktor1, d.faktor2, d.we};
+                         {r.LAI_JGG, r.BEDGRAD_JGG, r.FAKTOR1_JGG, r.FAKTOR2_JGG, r.WE_JGG},
+                         d.maxintc, d.lai, d.bedgrad, d.faktor1, d.faktor2, d.we};
     }
+    maxintc = d.maxintc;
+    lai = d.lai;
+    bedgrad = d.bedgrad;
+    faktor1 = d.faktor1;
+    faktor2 = d.faktor2;
+    we = d.we;
   }
-  maxintc = d.maxintc;
-  lai = d.lai;
-  bedgrad = d.bedgrad;
-  faktor1 = d.faktor1;
-  faktor2 = d.faktor2;
   bd_shift = r.BD_SHIFT;
   ptaw = r.PTAW;
-  we = d.we;
   if (kst != nullptr) *kst = r.KST;
 }
 

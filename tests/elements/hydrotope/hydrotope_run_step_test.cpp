@@ -2,6 +2,7 @@
 // passes, sub-areas, skipped slots and the running sums.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -84,6 +85,61 @@ TEST_F(HydrotopeStep, ARepeatedPassGivesTheSameResult) {
   EXPECT_DOUBLE_EQ(h.ETACT, h.ETINTC + h.EVASOIL + h.TRANSP);
   // The soil statistics weight both hydrotopes: mean moisture between theirs.
   EXPECT_GT(a.sumbf, 0.0);
+}
+
+// The step that brings each hydrotope's depressions up to date in its turn
+// gives what the sweep over the range before it gives: the depressions
+// hold min(capacity, max(0, 0.5 + min(1.0, 0.8) - 0.1)) = 1, 1.2 and 1.2 mm
+// (capacities 1, 2 and 3 mm), and the 4 mm of the step then meet them. A
+// hydrotope that fails ends the step, and the one after it is still brought
+// up to date.
+TEST_F(HydrotopeStep, TheStepUpdatesTheDepressionsAsASweepBeforeIt) {
+  catchment();
+  for (int32_t s = first_; s < first_ + 2; ++s) {
+    EFL_RECORD& h = *EFL_GET(s);
+    for (auto& c : h.SUNVAB) c = {9.0f, 0.5f};
+    h.DEPIN = {0.0f, 0.8f};
+  }
+  const std::array<float, 3> expected = {1.0f, 0.5f + 0.8f - 0.1f, 0.5f + 0.8f - 0.1f};
+  EFL_SUMDEPRESSION(2, first_, 1.0f, 0.1f, step().smuld);
+  EflStepArgs a = step();
+  ASSERT_TRUE(EFL_STEP(a));
+  std::vector<std::vector<double>> swept;
+  for (int32_t s = first_; s < first_ + 2; ++s) {
+    for (size_t j = 0; j < 3; ++j) EXPECT_FLOAT_EQ(EFL_GET(s)->SUNVAB[j][0], expected[j]) << s << " " << j;
+    swept.push_back(values(*EFL_GET(s)));
+  }
+  EXPECT_GT(a.sumretain, 0.0);  // the depressions took some of the step's water
+
+  const auto spoil = [this] {
+    for (int32_t s = first_; s < first_ + 2; ++s)
+      for (auto& c : EFL_GET(s)->SUNVAB) c[0] = 9.0f;
+  };
+  spoil();
+  EflStepArgs b = step();
+  b.depressions = true;
+  b.depression_water = 1.0f;
+  b.depression_evap = 0.1f;
+  ASSERT_TRUE(EFL_STEP(b));
+  for (int32_t s = first_; s < first_ + 2; ++s) {
+    const std::vector<double> v = values(*EFL_GET(s));
+    const std::vector<double>& w = swept[static_cast<size_t>(s - first_)];
+    EXPECT_EQ(std::memcmp(v.data(), w.data(), v.size() * sizeof(double)), 0) << s;
+    for (size_t j = 0; j < 3; ++j) EXPECT_FLOAT_EQ(EFL_GET(s)->SUNVAB[j][0], expected[j]) << s << " " << j;
+  }
+  EXPECT_EQ(b.sumrunoff, a.sumrunoff);
+  EXPECT_EQ(b.sumretain, a.sumretain);
+
+  // The first hydrotope's soil step refuses a record without layers.
+  spoil();
+  EFL_GET(first_)->NLAYER = 0;
+  EflStepArgs c = step();
+  c.depressions = true;
+  c.depression_water = 1.0f;
+  c.depression_evap = 0.1f;
+  EXPECT_FALSE(EFL_STEP(c));
+  for (int32_t s = first_; s < first_ + 2; ++s)
+    for (size_t j = 0; j < 3; ++j) EXPECT_FLOAT_EQ(EFL_GET(s)->SUNVAB[j][0], expected[j]) << s << " " << j;
 }
 
 // Subsurface water from upstream catchments enters the layers only when the
