@@ -65,7 +65,6 @@ struct TrsIntervalTerms {
   double c1_part0, c1_part1;  // each function's share of C1 beside the inflow
   double C2;                // the line's slope, 0 under the zero test
   double inverse;           // 1 / C2
-  int32_t away;             // its sign where a bound's time may be told from it, else 0
   double exp_arg, exp_value;  // the exponent of a whole step and, once taken, its exponential
 };
 

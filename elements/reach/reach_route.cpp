@@ -33,9 +33,7 @@ int32_t route_upper_point(const double* Xs, int32_t rows, double S, int32_t hint
 // quotient qb is above 0 here and its logarithm has the sign of qb - 1, at
 // least 2^-25 in size for a single-precision qb other than 1, so that the
 // time -g/C2 keeps the sign of -g C2 while 1/C2 is not below 2^-900.
-// away: the sign of 1/C2 where it is usable for that (not below 2^-900
-// in size and finite), else 0.
-double route_boundtime(StorageRouteLine& l, int32_t dt, double B, double S0, int32_t away, int32_t& fail) {
+double route_boundtime(StorageRouteLine& l, int32_t dt, double B, double S0, int32_t& fail) {
   fail = 0;
   const float c = static_cast<float>(l.q);
   const float a = static_cast<float>(S0) - c;
@@ -43,7 +41,8 @@ double route_boundtime(StorageRouteLine& l, int32_t dt, double B, double S0, int
   if (std::fabs(a) < kStorageRouteEps || b / a <= 0.0f) return storage_route_boundtime_search(l, B, S0, dt, fail);
   const float qb = b / a;
   const double inverse = l.inverse;
-  if (qb != 1.0f && away != 0 && (away > 0) == (qb > 1.0f)) return -1.0;
+  if (qb != 1.0f && std::fabs(inverse) > 0x1p-900 && std::isfinite(inverse) && (inverse > 0.0) == (qb > 1.0f))
+    return -1.0;
   const float g = std::log(qb);
   if (std::fabs(g) < kStorageRouteEps) return storage_route_boundtime_search(l, B, S0, dt, fail);
   return -inverse * g;
@@ -77,7 +76,6 @@ void route_form_interval(const TrsRouteTerms& terms, int32_t lam, TrsIntervalTer
   it.c1_part1 = kRouteSign * (fun1 - mak1 * lower);
   it.C2 = C2;
   it.inverse = C2 != 0.0 ? 1.0 / C2 : 0.0;
-  it.away = std::fabs(it.inverse) > 0x1p-900 && std::isfinite(it.inverse) ? (it.inverse > 0.0 ? 1 : -1) : 0;
   // The exponent of a sub-step of the whole step, as the end volume forms
   // it; its exponential is kept once a sub-step has taken it.
   double e = -C2 * (terms.dt - 0.0);
@@ -223,7 +221,7 @@ bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end
           }
           B = direction > 0 ? RANDOB : RANDUN;
           int32_t fail = 0;
-          const double tb = route_boundtime(line, dt, B, S, it.away, fail);
+          const double tb = route_boundtime(line, dt, B, S, fail);
           if (fail != 0) {
             C2 = 0.0;
             selected = false;
