@@ -46,11 +46,6 @@ struct TrsTable {
   }
 };
 
-// Whether a channel's or curve's tables have the shape of the sections' own
-// route (elements/reach/reach_route.h): both functions on one ascending
-// volume axis of at least two points, and a positive section length.
-// Checked anew whenever the tables, the row count or the section length
-// differ from those checked last.
 // The terms of one interval of the tables that a sub-step in it forms
 // before the inflow enters: its bounds, both functions' rates and slopes
 // at the step's flow scales, the line's slope with its reciprocal, and the
@@ -58,16 +53,21 @@ struct TrsTable {
 // sections of a reach share them (see TrsRouteCheck).
 struct TrsIntervalTerms {
   bool formed;
-  bool has_exp;             // the exponential of a whole step is kept
-  double lower, upper;      // [m3] the interval's bounds
-  double mak0, mak1;        // slopes of both functions
-  double fun0, fun1;        // rates of both functions at the lower bound
+  bool has_exp;               // the exponential of a whole step is kept
+  double lower, upper;        // [m3] the interval's bounds
+  double mak0, mak1;          // slopes of both functions
+  double fun0, fun1;          // rates of both functions at the lower bound
   double c1_part0, c1_part1;  // each function's share of C1 beside the inflow
-  double C2;                // the line's slope, 0 under the zero test
-  double inverse;           // 1 / C2
+  double C2;                  // the line's slope, 0 under the zero test
+  double inverse;             // 1 / C2
   double exp_arg, exp_value;  // the exponent of a whole step and, once taken, its exponential
 };
 
+// Whether a channel's or curve's tables have the shape of the sections' own
+// route (elements/reach/reach_route.h): both functions on one ascending
+// volume axis of at least two points, and a positive section length.
+// Checked anew whenever the tables, the row count or the section length
+// differ from those checked last.
 struct TrsRouteCheck {
   const double* axis = nullptr;  // the axis checked; none yet
   int32_t rows = 0;
