@@ -142,6 +142,8 @@ void BM_ChannelSection(benchmark::State& state) {
   qx::TrsRouteTerms route{.Xs = g.route.Xs.data(), .Y = {g.solver_tables.Y[0], g.solver_tables.Y[1]},
                           .M = {g.solver_tables.M[0], g.solver_tables.M[1]}, .rows = g.NROWS, .b = {f, f},
                           .b_per_dx = {f / dx, f / dx}, .inflow = 0.0, .dt = 3600, .capacity = g.VMAX};
+  // The terms of the intervals kept from step to step, as the cascade keeps them.
+  qx::trs_route_keep_intervals(g.route, route);
   double v = static_cast<double>(g.UFKT[0][1]);
   int32_t hint = 0;
   int64_t k = 0;

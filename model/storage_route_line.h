@@ -80,7 +80,8 @@ inline double storage_route_boundtime_search(StorageRouteLine& l, double B, doub
   const double sign = on_b_side(s_dt) ? 1.0 : 0.0;
   double t1 = step * sign;
   if (t1 * l.C2 < 0.0) t1 = std::fabs(200.0 / l.C2) * sign;
-  const double s1 = l.volume_at(t1, S0);
+  // The volume a whole step on is the one just formed.
+  const double s1 = t1 == step ? s_dt : l.volume_at(t1, S0);
   if ((D > 0.0 && s1 <= B) || (D < 0.0 && s1 >= B)) return step;
   return STORAGE_BOUNDTIME(l.C1, l.C2, B, S0, dt, fail);
 }

@@ -46,6 +46,23 @@ struct TrsTable {
   }
 };
 
+// The terms of one interval of the tables that a sub-step in it forms
+// before the inflow enters: its bounds, both functions' rates and slopes
+// at the step's flow scales, the line's slope with its reciprocal, and the
+// exponential of a sub-step as long as the step. Formed on first use; the
+// sections of a reach share them (see TrsRouteCheck).
+struct TrsIntervalTerms {
+  bool formed;
+  bool has_exp;               // the exponential of a whole step is kept
+  double lower, upper;        // [m3] the interval's bounds
+  double mak0, mak1;          // slopes of both functions
+  double fun0, fun1;          // rates of both functions at the lower bound
+  double c1_part0, c1_part1;  // each function's share of C1 beside the inflow
+  double C2;                  // the line's slope, 0 under the zero test
+  double inverse;             // 1 / C2
+  double exp_arg, exp_value;  // the exponent of a whole step and, once taken, its exponential
+};
+
 // Whether a channel's or curve's tables have the shape of the sections' own
 // route (elements/reach/reach_route.h): both functions on one ascending
 // volume axis of at least two points, and a positive section length.
@@ -58,6 +75,11 @@ struct TrsRouteCheck {
   bool fits = false;
   std::array<double, TRS_NROWS_MAX> Xs{};      // [m3] the volume axis times the section length
   std::array<int32_t, TRS_NSECT_MAX> hint{};  // per section: the upper point of its last interval
+  // Per upper point 2..rows of an interval: its terms at the flow scales
+  // and step length below, cleared by the check and when those change.
+  std::array<TrsIntervalTerms, TRS_NROWS_MAX + 1> interval{};
+  std::array<double, 2> interval_b{}, interval_b_per_dx{};
+  int32_t interval_dt = 0;  // [s] 0: no terms formed
 };
 
 // One routing reach (every kind). Value-initialised at creation.

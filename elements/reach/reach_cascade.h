@@ -47,6 +47,7 @@ int32_t trs_cascade(const TRS_RECORD& r, Rec& t, const TrsStepInput& in, double 
   TrsRouteTerms route{.Xs = t.route.Xs.data(), .Y = {t.solver_tables.Y[0], t.solver_tables.Y[1]},
                       .M = {t.solver_tables.M[0], t.solver_tables.M[1]}, .rows = t.NROWS, .b = {f1, f2},
                       .b_per_dx = {f1 / dx, f2 / dx}, .inflow = bela[0], .dt = in.dt, .capacity = t.VMAX};
+  if (t.route.fits) trs_route_keep_intervals(t.route, route);
   res = TrsCascadeResult{};
   const int32_t nsect = std::min(t.NSECT, TRS_NSECT_MAX);
   for (int32_t k = 0; k < nsect; ++k) {

@@ -48,10 +48,49 @@ double route_boundtime(StorageRouteLine& l, int32_t dt, double B, double S0, int
   return -inverse * g;
 }
 
+// The terms of the interval below the upper point lam (2..rows), formed
+// as a sub-step in it forms them.
+void route_form_interval(const TrsRouteTerms& terms, int32_t lam, TrsIntervalTerms& it) {
+  const double* Xs = terms.Xs;
+  const double b0 = terms.b[0], b1 = terms.b[1];
+  const double bb0 = terms.b_per_dx[0], bb1 = terms.b_per_dx[1];
+  const double grenun = Xs[lam - 2], grenob = Xs[lam - 1];
+  const double mak0 = bb0 * terms.M[0][lam - 1];
+  const double mak1 = bb1 * terms.M[1][lam - 1];
+  double upper = std::min(kRouteFar, grenob);
+  const double lower = std::max(-kRouteFar, grenun);
+  if (upper - lower < kRouteMinWidth) upper = lower + kRouteMinWidth;
+  const double fun0 = terms.Y[0][lam - 2] * b0 + (lower - grenun) * mak0;
+  const double fun1 = terms.Y[1][lam - 2] * b1 + (lower - grenun) * mak1;
+  double C2 = 0.0;
+  C2 -= kRouteSign * mak0;
+  C2 -= kRouteSign * mak1;
+  if (std::fabs(C2) <= kStorageRouteEps) C2 = 0.0;
+  it.lower = lower;
+  it.upper = upper;
+  it.mak0 = mak0;
+  it.mak1 = mak1;
+  it.fun0 = fun0;
+  it.fun1 = fun1;
+  it.c1_part0 = kRouteSign * (fun0 - mak0 * lower);
+  it.c1_part1 = kRouteSign * (fun1 - mak1 * lower);
+  it.C2 = C2;
+  it.inverse = C2 != 0.0 ? 1.0 / C2 : 0.0;
+  // The exponent of a sub-step of the whole step, as the end volume forms
+  // it; its exponential is kept once a sub-step has taken it.
+  double e = -C2 * (terms.dt - 0.0);
+  if (e > kStorageRouteMaxExponent) e = kStorageRouteMaxExponent;
+  it.exp_arg = e;
+  it.has_exp = false;
+  it.formed = true;
+}
+
 }  // namespace
 
 bool trs_route_fits(const StorageTables& t, int32_t rows, float dx, TrsRouteCheck& c) {
   c.fits = false;
+  for (TrsIntervalTerms& it : c.interval) it.formed = false;
+  c.interval_dt = 0;
   if (!(dx > 0.0f) || !std::isfinite(dx) || rows < 2 || rows > TRS_NROWS_MAX) return false;
   for (size_t i = 0; i < 2; ++i) {
     if (t.X[i] == nullptr || t.Y[i] == nullptr || t.M[i] == nullptr || rows > t.size[i]) return false;
@@ -68,13 +107,22 @@ bool trs_route_fits(const StorageTables& t, int32_t rows, float dx, TrsRouteChec
   return true;
 }
 
+void trs_route_keep_intervals(TrsRouteCheck& c, TrsRouteTerms& terms) {
+  if (c.interval_dt == 0 || c.interval_dt != terms.dt || c.interval_b != terms.b ||
+      c.interval_b_per_dx != terms.b_per_dx) {
+    for (TrsIntervalTerms& it : c.interval) it.formed = false;
+    c.interval_b = terms.b;
+    c.interval_b_per_dx = terms.b_per_dx;
+    c.interval_dt = terms.dt;
+  }
+  terms.interval = c.interval.data();
+}
+
 bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end_out, double rates[2], int32_t& hint) {
   StorageSolverState& solver = storage_solver_state();
   if (solver.SPEIOUT) return false;
   const double* Xs = terms.Xs;
   const int32_t n = terms.rows;
-  const double b0 = terms.b[0], b1 = terms.b[1];
-  const double bb0 = terms.b_per_dx[0], bb1 = terms.b_per_dx[1];
   const int32_t dt = terms.dt;
   const int32_t L = kRouteReversals;
   const int32_t M = std::max(1, solver.NLESolverMaxLoops);
@@ -105,24 +153,20 @@ bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end
     } else {
       lam = 2;
     }
-    const double grenun = Xs[lam - 2], grenob = Xs[lam - 1];
-    const double mak0 = bb0 * terms.M[0][lam - 1];
-    const double mak1 = bb1 * terms.M[1][lam - 1];
-    double upper = std::min(kRouteFar, grenob);
-    const double lower = std::max(-kRouteFar, grenun);
-    if (upper - lower < kRouteMinWidth) upper = lower + kRouteMinWidth;
-    const double RANDUN = lower, RANDOB = upper;
+    TrsIntervalTerms formed_here;
+    formed_here.formed = false;
+    TrsIntervalTerms& it = terms.interval != nullptr ? terms.interval[lam] : formed_here;
+    if (!it.formed) route_form_interval(terms, lam, it);
+    const double RANDUN = it.lower, RANDOB = it.upper;
+    const double mak0 = it.mak0, mak1 = it.mak1;
+    const double fun0 = it.fun0, fun1 = it.fun1;
 
     // The line dS/dt = C1 - C2 S within it.
-    const double fun0 = terms.Y[0][lam - 2] * b0 + (RANDUN - grenun) * mak0;
-    const double fun1 = terms.Y[1][lam - 2] * b1 + (RANDUN - grenun) * mak1;
-    double C1 = L0, C2 = 0.0;
-    C1 += kRouteSign * (fun0 - mak0 * RANDUN);
-    C2 -= kRouteSign * mak0;
-    C1 += kRouteSign * (fun1 - mak1 * RANDUN);
-    C2 -= kRouteSign * mak1;
+    double C1 = L0;
+    C1 += it.c1_part0;
+    C1 += it.c1_part1;
+    double C2 = it.C2;
     if (std::fabs(C1) < kStorageRouteEps) C1 = 0.0;
-    if (std::fabs(C2) <= kStorageRouteEps) C2 = 0.0;
 
     // Empty under a net outflow: the step ends here.
     if (std::fabs(S) < kStorageRouteEps && C1 < 0.0) break;
@@ -161,7 +205,11 @@ bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end
         VOLFUN1 += tau * (kRouteSign * fun1);
       } else {
         // The exponential path towards the boundary ahead.
-        StorageRouteLine line{.C1 = C1, .C2 = C2, .q = C1 / C2, .inverse = 1.0 / C2};
+        StorageRouteLine line{.C1 = C1, .C2 = C2, .q = C1 / C2, .inverse = it.inverse};
+        if (it.has_exp) {
+          line.exp_arg = it.exp_arg;
+          line.exp_value = it.exp_value;
+        }
         int32_t attempts = 0;
         bool reached = false;
         double B = 0.0;
@@ -200,6 +248,12 @@ bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end
         if (!selected) continue;
         double x = 1.0;
         S_end = storage_route_end_volume(line, S, tau, reached, B, x);
+        // A sub-step of the whole step took the exponential that the next
+        // step in this interval takes again.
+        if (!it.has_exp && line.exp_arg == it.exp_arg) {
+          it.exp_value = line.exp_value;
+          it.has_exp = true;
+        }
         const double K = storage_route_shape_divisor(C2, tau);
         if (tau > kStorageRouteEps) {
           const double shape = line.q - RANDUN + (1.0 - x) * (S / (tau * C2) - C1 / K);

@@ -30,12 +30,20 @@ struct TrsRouteTerms {
   double inflow = 0.0;               // [m3/s]
   int32_t dt = 0;                    // [s]
   double capacity = 0.0;             // [m3] an end volume of 100 times it overflows
+  // The terms of the intervals kept from sub-step to sub-step and from step
+  // to step (indexed by the interval's upper point); none: formed each time.
+  TrsIntervalTerms* interval = nullptr;
 };
 
 // Checks the tables t (axis X, values Y, slopes M of functions 1 and 2) of
-// rows rows and the section length dx for the route's shape, and keeps the
-// axis times dx in c. True when they fit.
+// rows rows and the section length dx for the route's shape, keeps the
+// axis times dx in c and clears its interval terms. True when they fit.
 bool trs_route_fits(const StorageTables& t, int32_t rows, float dx, TrsRouteCheck& c);
+
+// Gives terms the interval terms kept in c, first cleared when the flow
+// scales or the step length of terms differ from those they were formed
+// for. The tables and the check must be those the terms route over.
+void trs_route_keep_intervals(TrsRouteCheck& c, TrsRouteTerms& terms);
 
 // Routes one section from volume S: the end volume and the mean rates of
 // both functions (signed as the solver's), hint moved to the interval

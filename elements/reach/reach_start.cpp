@@ -39,6 +39,9 @@ void start_sections(Rec& t, float q, double s) {
   t.WSPAKT = {h, h};
   t.solver_tables = StorageTables::block(t.VSAM.v[0].data(), t.QSAM.v[0].data(), t.MSAM.v[0].data(),
                                          TRS_NROWS_MAX, 2);
+  // The tables are checked anew for the sections' route, and their
+  // interval terms formed anew, in every run.
+  t.route = TrsRouteCheck{};
 }
 
 // The sum of the first n section values of column 0.

@@ -86,6 +86,27 @@ TEST_F(ReachChannel, CascadeVolumesLevelSurfaceAndLosses) {
   EXPECT_GT(sum, rec(1).r4Volg[1]);
 }
 
+TEST_F(ReachChannel, ARunStartedAnewRoutesOverTheTablesAsTheyAreThen) {
+  // S001 routes a step over its tables; then S001 and S002 (the same
+  // channel, not routed yet) get twice the conveyance in place, as a
+  // changed roughness would give, and both start again: they route alike.
+  step(1, 20.0f, 1.0f);
+  ASSERT_TRUE(ok_);
+  for (const int32_t i : {1, 2}) {
+    TGER_RECORD& g = ch(i);
+    for (int32_t f = 1; f <= 2; ++f)
+      for (int32_t j = 1; j <= g.NROWS; ++j) {
+        g.QSAM(j, f) *= 2.0;
+        g.MSAM(j, f) *= 2.0;
+      }
+    ASSERT_TRUE(TRS_START(i, 1.0f));
+  }
+  const std::array<float, 2> first = step(1, 20.0f, 1.0f);
+  const std::array<float, 2> second = step(2, 20.0f, 1.0f);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(ch(1).UFKT, ch(2).UFKT);
+}
+
 class ReachChannelLoss : public ReachRunTest {};
 
 TEST_F(ReachChannelLoss, OnlyTheLastSectionsLossReachesOutletTwo) {

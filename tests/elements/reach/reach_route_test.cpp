@@ -135,6 +135,42 @@ TEST_F(ReachRoute, SameBitsAsTheSolverAlongAFloodWave) {
   EXPECT_LE(hint, 3);
 }
 
+TEST_F(ReachRoute, SameBitsWithTheIntervalTermsKeptFromStepToStep) {
+  // Two sections of one reach share the kept terms of the intervals while
+  // a wave fills and drains them; the flow scale of the outflow changes
+  // every 7 steps and the step length every 50, which clears the terms.
+  const Tables tb(0.05);
+  const double dx = 1000.0;
+  TrsRouteCheck check;
+  ASSERT_TRUE(trs_route_fits(tb.t, kRows, static_cast<float>(dx), check));
+  std::array<double, 2> S{};
+  std::array<int32_t, 2> hint{};
+  int32_t kept_exp = 0;
+  for (int32_t k = 0; k < 600; ++k) {
+    const double f1 = (k / 7) % 2 == 0 ? 0.03 : 0.021;
+    const int32_t dt = (k / 50) % 2 == 0 ? 3600 : 900;
+    double inflow = 2500.0 * std::pow(std::sin(static_cast<double>(k) * 0.0105), 4.0);
+    for (size_t s = 0; s < 2; ++s) {
+      const Routed want = by_solver(tb, S[s], inflow, f1, 0.03, dx, dt, 1e30);
+      TrsRouteTerms terms{.Xs = check.Xs.data(), .Y = {tb.t.Y[0], tb.t.Y[1]}, .M = {tb.t.M[0], tb.t.M[1]},
+                          .rows = kRows, .b = {f1, 0.03}, .b_per_dx = {f1 / dx, 0.03 / dx}, .inflow = inflow,
+                          .dt = dt, .capacity = 1e30};
+      trs_route_keep_intervals(check, terms);
+      ASSERT_EQ(terms.interval, check.interval.data());
+      Routed got;
+      ASSERT_TRUE(trs_route_section(terms, S[s], got.S_end, got.rates, hint[s])) << k;
+      ASSERT_TRUE(same_bits(got.S_end, want.S_end)) << k << " " << s;
+      ASSERT_TRUE(same_bits(got.rates[0], want.rates[0])) << k << " " << s;
+      ASSERT_TRUE(same_bits(got.rates[1], want.rates[1])) << k << " " << s;
+      S[s] = got.S_end;
+      inflow = -got.rates[0];
+      for (const TrsIntervalTerms& it : check.interval) kept_exp += it.formed && it.has_exp ? 1 : 0;
+    }
+  }
+  // The terms and their exponentials were kept and used.
+  EXPECT_GT(kept_exp, 600);
+}
+
 TEST_F(ReachRoute, LeavesTheSolversOwnCasesToIt) {
   const Tables tb(0.0);
   int32_t hint = 3;
