@@ -373,6 +373,20 @@ TEST_F(StorageSolver, BoundaryTimeIsThatOfEveryProbeFormed) {
   }
 }
 
+// The functions of a soil layer: infiltration falling with the storage,
+// percolation and interflow rising, capillary rise falling, evaporation and
+// transpiration rising to a plateau, and an overflow that starts at
+// saturation [storage 0..500].
+std::vector<Fun> soil_layer_functions() {
+  return {Fun{{0, 1.0}, {100, 0.8}, {200, 0.5}, {300, 0.2}, {400, 0.05}, {500, 0.0}},
+          Fun{{0, 0.0}, {150, 0.0}, {250, 0.01}, {350, 0.05}, {450, 0.2}, {500, 0.4}},
+          Fun{{0, 0.0}, {200, 0.0}, {300, 0.005}, {400, 0.02}, {500, 0.06}},
+          Fun{{0, 0.02}, {100, 0.01}, {200, 0.0}, {500, 0.0}},
+          Fun{{0, 0.0}, {50, 0.01}, {150, 0.03}, {500, 0.03}},
+          Fun{{0, 0.0}, {100, 0.0}, {250, 0.04}, {500, 0.05}},
+          Fun{{0, 0.0}, {499, 0.0}, {500, 1.0}, {600, 10.0}}};
+}
+
 // The seven functions of a soil layer are solved by a form of their own
 // (the count fixed, the rates in pairs, a path that moves away from its
 // bound turned without its logarithm). A function that is zero everywhere
@@ -380,17 +394,7 @@ TEST_F(StorageSolver, BoundaryTimeIsThatOfEveryProbeFormed) {
 // function, solved by the general form, must give the same bits: filling
 // and draining, from nearly empty to beyond the last point.
 TEST_F(StorageSolver, TheSoilLayerFormGivesTheGeneralFormsBits) {
-  // Infiltration falling with the storage, percolation and interflow
-  // rising, capillary rise falling, evaporation and transpiration rising to
-  // a plateau, and an overflow that starts at saturation [storage 0..500].
-  const std::vector<Fun> layer = {
-      Fun{{0, 1.0}, {100, 0.8}, {200, 0.5}, {300, 0.2}, {400, 0.05}, {500, 0.0}},
-      Fun{{0, 0.0}, {150, 0.0}, {250, 0.01}, {350, 0.05}, {450, 0.2}, {500, 0.4}},
-      Fun{{0, 0.0}, {200, 0.0}, {300, 0.005}, {400, 0.02}, {500, 0.06}},
-      Fun{{0, 0.02}, {100, 0.01}, {200, 0.0}, {500, 0.0}},
-      Fun{{0, 0.0}, {50, 0.01}, {150, 0.03}, {500, 0.03}},
-      Fun{{0, 0.0}, {100, 0.0}, {250, 0.04}, {500, 0.05}},
-      Fun{{0, 0.0}, {499, 0.0}, {500, 1.0}, {600, 10.0}}};
+  const std::vector<Fun> layer = soil_layer_functions();
   const std::vector<int32_t> signs = {1, -1, -1, 1, -1, -1, -1};
   std::vector<Fun> with_zero = layer;
   with_zero.push_back(Fun{{0, 0.0}, {1e9, 0.0}});
@@ -422,13 +426,7 @@ TEST_F(StorageSolver, ALayoutOfTheIntervalsGivesTheSearchsBits) {
   // the second function, and a set of steep tables that a large inflow
   // crosses in many sub-steps.
   const std::vector<std::vector<Fun>> sets = {
-      {Fun{{0, 1.0}, {100, 0.8}, {200, 0.5}, {300, 0.2}, {400, 0.05}, {500, 0.0}},
-       Fun{{0, 0.0}, {150, 0.0}, {250, 0.01}, {350, 0.05}, {450, 0.2}, {500, 0.4}},
-       Fun{{0, 0.0}, {200, 0.0}, {300, 0.005}, {400, 0.02}, {500, 0.06}},
-       Fun{{0, 0.02}, {100, 0.01}, {200, 0.0}, {500, 0.0}},
-       Fun{{0, 0.0}, {50, 0.01}, {150, 0.03}, {500, 0.03}},
-       Fun{{0, 0.0}, {100, 0.0}, {250, 0.04}, {500, 0.05}},
-       Fun{{0, 0.0}, {499, 0.0}, {500, 1.0}, {600, 10.0}}},
+      soil_layer_functions(),
       {Fun{{10, 0.5}, {100, 0.8}, {300, 0.1}},
        Fun{{30, 0.0}, {150, 0.01}, {150, 0.05}, {400, 0.3}},
        Fun{{5, 0.0}, {200, 0.02}, {600, 0.09}},
@@ -530,13 +528,7 @@ TEST_F(StorageSolver, ABoundReachedAboutTheStepsEndIsDecidedAsByTheLogarithm) {
   // A soil layer (it settles) and a storage whose first function feeds it
   // ever more as it fills (it runs away from its equilibrium).
   const std::vector<std::vector<Fun>> sets = {
-      {Fun{{0, 1.0}, {100, 0.8}, {200, 0.5}, {300, 0.2}, {400, 0.05}, {500, 0.0}},
-       Fun{{0, 0.0}, {150, 0.0}, {250, 0.01}, {350, 0.05}, {450, 0.2}, {500, 0.4}},
-       Fun{{0, 0.0}, {200, 0.0}, {300, 0.005}, {400, 0.02}, {500, 0.06}},
-       Fun{{0, 0.02}, {100, 0.01}, {200, 0.0}, {500, 0.0}},
-       Fun{{0, 0.0}, {50, 0.01}, {150, 0.03}, {500, 0.03}},
-       Fun{{0, 0.0}, {100, 0.0}, {250, 0.04}, {500, 0.05}},
-       Fun{{0, 0.0}, {499, 0.0}, {500, 1.0}, {600, 10.0}}},
+      soil_layer_functions(),
       {Fun{{0, 0.0}, {100, 0.0004}, {200, 0.001}, {300, 0.0018}, {400, 0.003}, {500, 0.0045}},
        Fun{{0, 0.001}, {250, 0.0012}, {500, 0.0015}},
        Fun{{0, 0.0}, {500, 0.0002}},
