@@ -100,9 +100,9 @@ void test_line(const EflStepArgs& a, int32_t k, const EFL_RECORD& h, double w0, 
 // Asks the memory for what the next hydrotope's step reads: its soil-layer
 // objects and its record. The step of one hydrotope is long enough for
 // them to arrive; without this the soil step waits for each object in
-// turn. Of a soil-layer object the step reads the scales, counts and
-// switches from its scales on; the solve takes the tables' values from the
-// set and layout the layers share.
+// turn. Of a soil-layer object the step reads four cache lines (its
+// scales, counts, switch and pointers); the solve takes the tables' values
+// from the set and layout the layers share.
 void prefetch_next(const EflStepArgs& a, int32_t k) {
   if (k > a.nslot) return;
   const EFL_RECORD* slot = EFL_GET(a.ifirst + k - 1);
@@ -115,8 +115,8 @@ void prefetch_next(const EflStepArgs& a, int32_t k) {
   prefetch_lines(h, a.network ? sizeof(EFL_RECORD) : efl_step_bytes());
   for (int32_t l = 0; l < std::clamp(h->NLAYER, 0, BF_STEP_MAX_LAYERS); ++l)
     if (const BODSCH_RECORD* o = BODSCH_GET(h->BODSCHID[at(l)])) {
-      const char* from = reinterpret_cast<const char*>(&o->SKALX);
-      prefetch_lines(from, static_cast<size_t>(reinterpret_cast<const char*>(o + 1) - from));
+      const char* from = reinterpret_cast<const char*>(o);
+      for (const BodschStepLines& part : bodsch_step_lines()) prefetch_lines(from + part.offset, part.bytes);
     }
   // The rating table of a flow-network hydrotope's surface storage.
   if (const EFL_CSTABLE* t = a.network ? h->CSPTR.get() : nullptr) {

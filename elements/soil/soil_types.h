@@ -16,6 +16,7 @@
 // when the layer's object is created.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -97,24 +98,34 @@ struct BfFunctionTables {
 // Soil-layer object of one layer of a hydrotope, with function f's count
 // at NSTZ[f-1] and its tables in the shared set (all zero before the
 // functions are first built).
-struct BODSCH_RECORD {
+//
+// The members are laid out for the time step, which reads four cache
+// lines of the object: line 0 the ordinate scales of the functions and
+// the capacity; line 1 the layout and tables pointers, the build switch
+// and the first counts of the solver; line 3 the first terms of the axis
+// scales and line 7 the first terms of the ordinate scales (the fixed
+// inflow and the seven functions). The other terms, the counts of the
+// build and the owner are read at set-up and when the functions are
+// built. The hydrotope step asks for exactly these lines ahead
+// (bodsch_step_lines).
+struct alignas(64) BODSCH_RECORD {
   using FunctionTable = BfFunctionTables::FunctionTable;
-  std::array<double, BF_NSCALE> SKALX{};
   std::array<double, BF_NFKT> SKALY_BASIC{};
-  std::array<double, BF_NSCALE> SKALX_CALC{};  // term 1 the fixed inflow, term 1+f function f
-  std::array<double, BF_NSCALE> SKALY_CALC{};
   double capacity = 0.0;     // largest abscissa of the layer's functions [um]
-  int32_t layer = 0;         // layer number within the hydrotope
-  int32_t hydrotope = 0;     // slot of the owning hydrotope
-  std::array<int32_t, BF_NFKT> NSTZ{};
-  std::array<int32_t, BF_NTERMS> NSTZ_CALC{};
-  bool ISRECALC = false;     // the functions must be built before the next solution
-  std::array<bool, BF_NFKT> ISSETFKT{};
-  // The function tables, shared; none before the functions are built.
-  std::shared_ptr<const BfFunctionTables> functions;
   // The layout of the tables that the solver reads (that of `functions`
   // where it has one).
   std::shared_ptr<const StorageLayout> layout;
+  // The function tables, shared; none before the functions are built.
+  std::shared_ptr<const BfFunctionTables> functions;
+  bool ISRECALC = false;     // the functions must be built before the next solution
+  std::array<int32_t, BF_NTERMS> NSTZ_CALC{};
+  int32_t layer = 0;         // layer number within the hydrotope
+  int32_t hydrotope = 0;     // slot of the owning hydrotope
+  std::array<double, BF_NSCALE> SKALX_CALC{};  // term 1 the fixed inflow, term 1+f function f
+  std::array<int32_t, BF_NFKT> NSTZ{};
+  std::array<bool, BF_NFKT> ISSETFKT{};
+  alignas(64) std::array<double, BF_NSCALE> SKALY_CALC{};
+  std::array<double, BF_NSCALE> SKALX{};
 
   // The function tables (all zero when none are built).
   const BfFunctionTables& tables() const {
@@ -126,6 +137,23 @@ struct BODSCH_RECORD {
   std::span<const double> y(int32_t f) const { return tables().Y[static_cast<size_t>(f - 1)]; }
   std::span<const double> m(int32_t f) const { return tables().M[static_cast<size_t>(f - 1)]; }
 };
+
+// The cache lines of a soil-layer object that the time step reads, as
+// offsets from its start: two from the start, then the first line of each
+// of the two scale arrays (the inflow and the seven functions' terms).
+inline constexpr size_t BODSCH_STEP_TERMS = 1 + BF_NFKT;
+struct BodschStepLines {
+  size_t offset, bytes;
+};
+inline constexpr std::array<BodschStepLines, 3> bodsch_step_lines() {
+  return {BodschStepLines{0, offsetof(BODSCH_RECORD, NSTZ_CALC) + BF_NFKT * sizeof(int32_t)},
+          BodschStepLines{offsetof(BODSCH_RECORD, SKALX_CALC), BODSCH_STEP_TERMS * sizeof(double)},
+          BodschStepLines{offsetof(BODSCH_RECORD, SKALY_CALC), BODSCH_STEP_TERMS * sizeof(double)}};
+}
+static_assert(offsetof(BODSCH_RECORD, NSTZ_CALC) + BF_NFKT * sizeof(int32_t) <= 128 &&
+                  offsetof(BODSCH_RECORD, SKALX_CALC) % 64 == 0 && offsetof(BODSCH_RECORD, SKALY_CALC) % 64 == 0 &&
+                  BODSCH_STEP_TERMS * sizeof(double) <= 64,
+              "the step's members of a soil-layer object lie in four cache lines");
 
 struct SoilState {
   ObjectContainer<BOA_RECORD> BOACONT;

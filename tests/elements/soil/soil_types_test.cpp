@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 
 #include "elements/soil/soil_fixture.h"
 
@@ -31,6 +32,9 @@ TEST_F(SoilTypes, SoilLayerObjectsTakeTheFreeSlotsUntilTheContainerIsFull) {
   for (double v : o->SKALY_BASIC) EXPECT_EQ(v, 1.0);
   for (int i = 0; i < 12; ++i) EXPECT_EQ(o->SKALY_CALC[static_cast<size_t>(i)], 0.0);
   for (bool b : o->ISSETFKT) EXPECT_FALSE(b);
+  // Each object starts on a cache line, so that the step's members lie in
+  // the four lines the read-ahead asks for.
+  for (int32_t i = 1; i <= 3; ++i) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(BODSCH_GET(i)) % 64, 0u);
   EXPECT_EQ(BODSCH_GET(4), nullptr);
 }
 
