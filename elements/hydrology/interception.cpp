@@ -13,6 +13,11 @@ namespace qx {
 // capacity.
 double HYO_STORAGE_BALANCE(double k, float C, float c, double P, double E, double S0, double& D, double& S,
                            double& U) {
+  return hyo_storage_balance_e(k, std::exp(-k), C, c, P, E, S0, D, S, U);
+}
+
+double hyo_storage_balance_e(double k, double e, float C, float c, double P, double E, double S0, double& D,
+                             double& S, double& U) {
   const double cap = static_cast<double>(C);
   const double f = static_cast<double>(c) / 100.0;
   // Demand and input on the covered share, formed as the whole minus the
@@ -22,7 +27,6 @@ double HYO_STORAGE_BALANCE(double k, float C, float c, double P, double E, doubl
   S = S0;
   // The storage cannot evaporate more than its capacity within one step.
   if (x * k > cap) x = cap / k;
-  const double e = std::exp(-k);
   // z / k: the input per time unit that takes the content to the target
   // while x evaporates.
   const double z = x * k + (cap - x - S0) * (1.0 - e);

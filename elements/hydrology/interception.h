@@ -15,5 +15,9 @@ namespace qx {
 // it evaporated: S - S0 = (P - result - U) k, with 0 <= S <= C.
 double HYO_STORAGE_BALANCE(double k, float C, float c, double P, double E, double S0, double& D, double& S,
                            double& U);
+// The same with e = exp(-k) formed by the caller: a caller that balances
+// many storages over steps of one length takes the exponential once.
+double hyo_storage_balance_e(double k, double e, float C, float c, double P, double E, double S0, double& D,
+                             double& S, double& U);
 
 }  // namespace qx

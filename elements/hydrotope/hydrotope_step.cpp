@@ -3,6 +3,7 @@
 // then either the routing through the hydrotope flow network or the
 // area-weighted hand-over of the runoff depths to the catchment.
 #include <algorithm>
+#include <cmath>
 
 #include "core/console.h"
 #include "core/edit_descriptor.h"
@@ -149,6 +150,7 @@ void restore_committed(const EflStepArgs& a, const HydrotopeRunState& run) {
 // The values of the catchment's step that every hydrotope shares.
 struct StepRates {
   double T = 0.0;    // [h] step length
+  double ET = 0.0;   // exp(-T), the interception storage's decay over the step
   double EP = 0.0;   // [mm] potential evapotranspiration with the hydrotope factor
   double EPR = 0.0;  // [mm/h] the same as a rate
   double PR = 0.0;   // [mm/h] the water reaching the ground as a rate
@@ -217,7 +219,7 @@ bool soil_water(EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD& h,
   in.lateral_switch = a.soil_interconnected || a.network;
   if (in.lateral_switch) w.lateral_taken = 1.0;
   double er = 0.0, s1 = 0.0, u = 0.0;
-  const double th = HYO_STORAGE_BALANCE(q.T, w.maxintc, w.bedgrad, q.PR, w.ECR, h.INTC[1], er, s1, u);
+  const double th = hyo_storage_balance_e(q.T, q.ET, w.maxintc, w.bedgrad, q.PR, w.ECR, h.INTC[1], er, s1, u);
   h.INTC[0] = s1;
   w.thd = th * q.T;
   h.ETINTC = u * q.T;
@@ -268,7 +270,8 @@ bool sub_area_water(EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD
     in.lateral_switch = a.soil_interconnected || a.network || flag;
     if (in.lateral_switch) w.lateral_taken += g.SHARE;
     double er = 0.0, s1 = 0.0, u = 0.0;
-    const double th = HYO_STORAGE_BALANCE(q.T, w.maxintc, w.bedgrad, q.PR + irrr, w.ECR, g.INTSTORE[1], er, s1, u);
+    const double th =
+        hyo_storage_balance_e(q.T, q.ET, w.maxintc, w.bedgrad, q.PR + irrr, w.ECR, g.INTSTORE[1], er, s1, u);
     g.INTSTORE[0] = s1;
     w.thd = th * q.T;
     g.INC = u * q.T;
@@ -395,6 +398,7 @@ void hand_over(EflStepArgs& a, int32_t iefl, EFL_RECORD& h, const HydrotopeWork&
   const HydrotopeState& hs = hydrotope_state();
   StepRates q;
   q.T = a.dt / 3600.0;
+  q.ET = std::exp(-q.T);
   q.EP = static_cast<double>(a.epot) * static_cast<double>(hs.cal.EFL_FACTORETP);
   q.EPR = q.EP * (3600.0 / a.dt);
   q.PR = static_cast<double>(a.pnet) * (3600.0 / a.dt);

@@ -222,14 +222,30 @@ BfStepRates bf_step_rates(const BfStepInput& in) {
   return r;
 }
 
-bool bf_layer_parameters(const BfStepInput& in, double& maxinf) {
+namespace {
+
+// The values of layer k that only the build of its functions reads.
+void build_values(const BfStepInput& in, size_t k) {
+  SoilStepState& s = g_step;
+  s.MAXKAP[k] = static_cast<double>(in.INMAXKAP[k]) * 1000.0 / 3600.0;
+  s.WP[k] = static_cast<double>(in.INWP[k]) * 1000.0;
+  s.FK[k] = static_cast<double>(in.INFK[k]) * 1000.0;
+  s.GPV[k] = static_cast<double>(in.INGPV[k]) * 1000.0;
+}
+
+// The layer parameters of NL layers; with kBuildValues also those only the
+// build of the functions reads (the step forms them for the layers it
+// builds).
+template <int32_t NL, bool kBuildValues>
+bool layer_parameters(const BfStepInput& in, double& maxinf) {
   SoilStepState& s = g_step;
   const SoilCalibrationState& cal = soil_calibration_state();
   const BfMoistureTable& bf = *in.BF;
   const double g = in.slope;
   const double slope_share = g / std::sqrt(g * g + 1.0);
   maxinf = 0.0;
-  for (int32_t L = 1; L <= in.NL; ++L) {
+#pragma GCC unroll 3
+  for (int32_t L = 1; L <= NL; ++L) {
     const size_t k = at(L);
     double kf = static_cast<double>(in.INKF[k] * cal.BF_FAKTOR_KF[k]);
     double ki = 0.0;
@@ -264,10 +280,7 @@ bool bf_layer_parameters(const BfStepInput& in, double& maxinf) {
     }
     s.KFEXX[k] = kf * 1000.0 / 3600.0;
     s.KFINT[k] = ki * 1000.0 / 3600.0;
-    s.MAXKAP[k] = static_cast<double>(in.INMAXKAP[k]) * 1000.0 / 3600.0;
-    s.WP[k] = static_cast<double>(in.INWP[k]) * 1000.0;
-    s.FK[k] = static_cast<double>(in.INFK[k]) * 1000.0;
-    s.GPV[k] = static_cast<double>(in.INGPV[k]) * 1000.0;
+    if constexpr (kBuildValues) build_values(in, k);
     s.DICKE[k] = static_cast<double>(in.INDICKE[k]);
     if (cal.BF_USE_DICKE_FACTOR) s.DICKE[k] *= static_cast<double>(cal.BF_FAKTOR_DICKE[k]);
     if (!(s.DICKE[k] > 0.0)) return refuse(in, "layer " + std::to_string(L) + " has no thickness");
@@ -286,19 +299,36 @@ bool bf_layer_parameters(const BfStepInput& in, double& maxinf) {
   return true;
 }
 
+}  // namespace
+
+bool bf_layer_parameters(const BfStepInput& in, double& maxinf) {
+  switch (in.NL) {
+    case 1: return layer_parameters<1, true>(in, maxinf);
+    case 2: return layer_parameters<2, true>(in, maxinf);
+    case 3: return layer_parameters<3, true>(in, maxinf);
+    default:
+      if (in.NL >= 1) return refuse(in, "number of soil layers " + std::to_string(in.NL) + " not 1..3");
+      maxinf = 0.0;
+      return true;
+  }
+}
+
 namespace {
 
 // The functions of the layers whose objects are not built yet.
+template <int32_t NL>
 bool build_functions(const Pass& p) {
   SoilStepState& s = g_step;
   const BfStepInput& in = p.in;
   bool any_recalc = false;
-  for (int32_t L = 1; L <= in.NL; ++L) any_recalc = any_recalc || s.objects[at(L)]->ISRECALC;
+#pragma GCC unroll 3
+  for (int32_t L = 1; L <= NL; ++L) any_recalc = any_recalc || s.objects[at(L)]->ISRECALC;
   if (!any_recalc) return true;
-  for (int32_t L = 1; L <= in.NL; ++L) {
+  for (int32_t L = 1; L <= NL; ++L) {
     const size_t k = at(L);
     BODSCH_RECORD& o = *s.objects[k];
     if (!o.ISRECALC) continue;
+    build_values(in, k);
     BfLayerFunctionInput f;
     f.layer = L;
     f.kind = in.BOART[k];
@@ -320,17 +350,19 @@ bool build_functions(const Pass& p) {
 
 // The downward pass: each layer from the top with what the layer above
 // passed on; marks the pass restricted where a layer could not take it.
+template <int32_t NL>
 bool downward_pass(Pass& p) {
   SoilStepState& s = g_step;
   const BfStepInput& in = p.in;
   const SoilCalibrationState& cal = p.cal;
   const int32_t option = cal.BF_CALC_OPTION;
   bool& restricted = p.restricted;
-  for (int32_t L = 1; L <= in.NL; ++L) {
+#pragma GCC unroll 3
+  for (int32_t L = 1; L <= NL; ++L) {
     const size_t k = at(L);
     BODSCH_RECORD& o = *s.objects[k];
     o.SKALY_CALC[0] = 0.0;
-    for (int32_t f = 1; f <= BF_NFKT; ++f) o.SKALY_CALC[at(f) + 1] = o.SKALY_BASIC[at(f)];
+    std::copy_n(o.SKALY_BASIC.begin(), BF_NFKT, o.SKALY_CALC.begin() + 1);
     s.ISSETPROZRATE.fill(false);
     int32_t d = 2;
     if (L == 1) {
@@ -379,6 +411,7 @@ bool downward_pass(Pass& p) {
 
 // The upward pass: a layer whose water the layer below did not take is
 // computed again with that exchange fixed.
+template <int32_t NL>
 bool upward_pass(const Pass& p) {
   SoilStepState& s = g_step;
   const BfStepInput& in = p.in;
@@ -386,7 +419,8 @@ bool upward_pass(const Pass& p) {
   const int32_t option = cal.BF_CALC_OPTION;
   const double dt = static_cast<double>(in.step);
   s.upward_pass = true;
-  for (int32_t L = in.NL - 1; L >= 1; --L) {
+#pragma GCC unroll 3
+  for (int32_t L = NL - 1; L >= 1; --L) {
     const size_t k = at(L);
     BODSCH_RECORD& o = *s.objects[k];
     const BfRates& below = s.PROZRATE[at(L + 1)];
@@ -448,17 +482,19 @@ bool upward_pass(const Pass& p) {
 }
 
 // The layers' moisture at the end of the step and the step's amounts [mm].
+template <int32_t NL>
 bool results(const Pass& p, BfMoistureTable& bf, BfStepResult& out) {
   const SoilStepState& s = g_step;
   const BfStepInput& in = p.in;
-  const int32_t NL = in.NL;
   const double mm = static_cast<double>(in.step) / 1000.0;
+#pragma GCC unroll 3
   for (int32_t L = 1; L <= NL; ++L) bf[at(L)][0] = s.BFAKT[at(L)] / 1000.0 / s.DICKE[at(L)];
   const BfRates& top = s.PROZRATE[0];
   out.surface_excess = std::max(0.0, p.Pr - std::fabs(top[0])) * mm;
   out.overflow = std::fabs(top[6]) * mm;
   const BfRates& bottom = s.PROZRATE[at(NL)];
   out.percolation = (std::fabs(bottom[1]) - std::fabs(bottom[3])) * mm;
+#pragma GCC unroll 3
   for (int32_t L = 1; L <= NL; ++L) {
     out.evaporation += std::fabs(s.PROZRATE[at(L)][4]);
     out.transpiration += std::fabs(s.PROZRATE[at(L)][5]);
@@ -479,20 +515,10 @@ bool results(const Pass& p, BfMoistureTable& bf, BfStepResult& out) {
   return true;
 }
 
-}  // namespace
-
-// The phases are inlined into the step, as one routine would be.
-[[gnu::flatten]] bool BF_STEP(const BfStepInput& in, BfStepResult& out) {
-  out = BfStepResult{};
-  SoilStepState& s = g_step;
-  s.upward_pass = false;
+// The step of NL layers: every loop over the layers has a known length.
+template <int32_t NL>
+bool layers_step(const BfStepInput& in, BfStepResult& out) {
   const SoilLayersState& sw = soil_layers_state();
-  const int32_t NL = in.NL;
-  // The calibration, the lateral inflows and the factors know three layers.
-  if (NL < 1 || NL > BF_STEP_MAX_LAYERS) return refuse(in, "number of soil layers " + std::to_string(NL) + " not 1..3");
-  if (in.step <= 0) return refuse(in, "time step not above 0");
-  if (in.BF == nullptr) return refuse(in, "no soil-moisture table");
-
   Pass p{in, soil_calibration_state()};
   p.bfout = sw.bfout;
   p.bffktout = sw.bffktout;
@@ -503,11 +529,32 @@ bool results(const Pass& p, BfMoistureTable& bf, BfStepResult& out) {
   p.Ep = rates.Ep;
   p.QL = rates.QL;
   p.limited = rates.limited;
-  if (!bf_layer_parameters(in, p.maxinf)) return false;
-  if (!build_functions(p)) return false;
-  if (!downward_pass(p)) return false;
-  if (p.restricted && NL > 1 && !upward_pass(p)) return false;
-  return results(p, *in.BF, out);
+  if (!layer_parameters<NL, false>(in, p.maxinf)) return false;
+  if (!build_functions<NL>(p)) return false;
+  if (!downward_pass<NL>(p)) return false;
+  if constexpr (NL > 1) {
+    if (p.restricted && !upward_pass<NL>(p)) return false;
+  }
+  return results<NL>(p, *in.BF, out);
+}
+
+}  // namespace
+
+// The phases are inlined into the step, as one routine would be.
+[[gnu::flatten]] bool BF_STEP(const BfStepInput& in, BfStepResult& out) {
+  out = BfStepResult{};
+  SoilStepState& s = g_step;
+  s.upward_pass = false;
+  const int32_t NL = in.NL;
+  // The calibration, the lateral inflows and the factors know three layers.
+  if (NL < 1 || NL > BF_STEP_MAX_LAYERS) return refuse(in, "number of soil layers " + std::to_string(NL) + " not 1..3");
+  if (in.step <= 0) return refuse(in, "time step not above 0");
+  if (in.BF == nullptr) return refuse(in, "no soil-moisture table");
+  switch (NL) {
+    case 1: return layers_step<1>(in, out);
+    case 2: return layers_step<2>(in, out);
+    default: return layers_step<3>(in, out);
+  }
 }
 
 }  // namespace qx

@@ -62,7 +62,8 @@ struct BfStepResult {
   double percolation = 0.0;  // net out of the lowest layer (negative: rise)
 };
 
-// Scratch values of one call.
+// Scratch values of one call. MAXKAP, WP, FK and GPV only the build of a
+// layer's functions reads: BF_STEP forms them for the layers it builds.
 struct SoilStepState {
   std::array<double, BOD_MAX_LAYERS> KFEXX{}, KFINT{}, MAXKAP{};  // [um/s]
   std::array<double, BOD_MAX_LAYERS> WP{}, FK{}, GPV{};           // [um/m]
@@ -103,7 +104,7 @@ BfStepRates bf_step_rates(const BfStepInput& in);
 // frozen top layer's reduction, interflow kf from the slope share; the
 // layer objects with their basic scales. maxinf receives the top layer's
 // maximum infiltration [um/s]. False, with a log ERROR, when a thickness is
-// not above 0 or a layer object is missing.
+// not above 0, a layer object is missing or there are more than 3 layers.
 bool bf_layer_parameters(const BfStepInput& in, double& maxinf);
 
 // One step of the layers: the rates, the layer parameters, the functions
