@@ -86,6 +86,8 @@ void efl_depression_update(EFL_RECORD& h, float pin, float evap, const std::arra
 // capacity). DRETAIN gets the retained water, the mean of min(W, free
 // capacity). Reads SUNVAB(j,1) only.
 double EFL_DEPRESSION(int32_t h, double w, const std::array<float, 3>& smuld, double& dretain);
+// The same for the record r of the hydrotope (none: no depressions filled).
+double efl_depression(const EFL_RECORD* r, double w, const std::array<float, 3>& smuld, double& dretain);
 
 // The factor by which layer l (1 … 3) of the receiving hydrotope IRECV
 // accepts subsurface water: 1 for IRECV 0 or a start-of-step moisture at

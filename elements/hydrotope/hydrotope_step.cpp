@@ -212,7 +212,7 @@ bool hydrotope_land_use(const EflStepArgs& a, const StepRates& q, int32_t iefl, 
 
 // Interception, depressions and the soil layers of a hydrotope without
 // crop-water sub-areas. False when the soil step fails.
-bool soil_water(EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD& h, HydrotopeWork& w, BfStepInput& in,
+bool soil_water(EflStepArgs& a, const StepRates& q, EFL_RECORD& h, HydrotopeWork& w, BfStepInput& in,
                 BfStepResult& out) {
   in.lateral = {w.dup[0] + a.quplayer[0], w.dup[1] + a.quplayer[1], w.dup[2] + a.quplayer[2]};
   // No irrigation reaches a hydrotope without sub-areas.
@@ -225,7 +225,7 @@ bool soil_water(EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD& h,
   h.ETINTC = u * q.T;
   h.DEPIN[0] = static_cast<float>(w.thd);
   const double water = w.thd + a.qupsurf + a.pinflow;
-  a.dexcess = a.dexcess2 = EFL_DEPRESSION(iefl, water, a.smuld, a.dretain);
+  a.dexcess = a.dexcess2 = efl_depression(&h, water, a.smuld, a.dretain);
   w.retained = a.dretain;
   in.P = a.dexcess;
   in.Q = std::max(0.0, q.T * q.EPR - h.ETINTC);
@@ -249,8 +249,8 @@ bool soil_water(EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD& h,
 // The same for each crop-water sub-area with its irrigation; the
 // hydrotope's values are the sub-areas' weighted by their shares. False
 // when a soil step fails.
-bool sub_area_water(EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD& h, HydrotopeWork& w,
-                    BfStepInput& in, BfStepResult& out) {
+bool sub_area_water(EflStepArgs& a, const StepRates& q, EFL_RECORD& h, HydrotopeWork& w, BfStepInput& in,
+                    BfStepResult& out) {
   const size_t nl = w.nl;
   h.INTC[0] = 0.0;
   h.DEPIN[0] = 0.0f;
@@ -276,7 +276,7 @@ bool sub_area_water(EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD
     w.thd = th * q.T;
     g.INC = u * q.T;
     const double water = w.thd + a.qupsurf + a.pinflow;
-    a.dexcess = a.dexcess2 = EFL_DEPRESSION(iefl, water, a.smuld, a.dretain);
+    a.dexcess = a.dexcess2 = efl_depression(&h, water, a.smuld, a.dretain);
     h.DEPIN[0] += static_cast<float>(g.SHARE * w.thd);
     w.retained += g.SHARE * a.dretain;
     const double erest = q.T * er;
@@ -438,7 +438,7 @@ void hand_over(EflStepArgs& a, int32_t iefl, EFL_RECORD& h, const HydrotopeWork&
     // where its layers take them: share of the hydrotope that took them.
     w.lateral_in = w.dup[0] + w.dup[1] + w.dup[2] + a.quplayer[0] + a.quplayer[1] + a.quplayer[2];
     const bool soil_ok =
-        h.NCWR < 1 || h.PTRCWR.empty() ? soil_water(a, q, iefl, h, w, in, out) : sub_area_water(a, q, iefl, h, w, in, out);
+        h.NCWR < 1 || h.PTRCWR.empty() ? soil_water(a, q, h, w, in, out) : sub_area_water(a, q, h, w, in, out);
     if (!soil_ok) return fail(k);
     hydrotope_sums(a, q, iefl, h, w);
     if (q.testout) test_line(a, k, h, w.w0, w.dup);

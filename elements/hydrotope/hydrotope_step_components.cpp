@@ -36,7 +36,10 @@ void efl_depression_update(EFL_RECORD& h, float pin, float evap, const std::arra
 }
 
 double EFL_DEPRESSION(int32_t h, double w, const std::array<float, 3>& smuld, double& dretain) {
-  const EFL_RECORD* r = EFL_GET(h);
+  return efl_depression(EFL_GET(h), w, smuld, dretain);
+}
+
+double efl_depression(const EFL_RECORD* r, double w, const std::array<float, 3>& smuld, double& dretain) {
   double retained = 0.0, overflow = 0.0;
   for (size_t j = 0; j < 3; ++j) {
     const float capacity = smuld[j] - (r != nullptr ? r->SUNVAB[j][0] : 0.0f);

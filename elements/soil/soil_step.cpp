@@ -51,6 +51,7 @@ struct Pass {
 
 // Explicit method in the downward pass.
 bool explicit_down(int32_t option, int32_t L, bool restricted, const Pass& p) {
+  if (option == 0) return false;  // the run's usual option: the solver throughout
   switch (option) {
     case 1: return L >= 2 && !restricted;
     case 2: return p.in.P <= 0.0 ? L >= 2 : L >= 2 && !restricted;
@@ -62,6 +63,7 @@ bool explicit_down(int32_t option, int32_t L, bool restricted, const Pass& p) {
 
 // Explicit method in the upward pass.
 bool explicit_up(int32_t option, int32_t L, const Pass& p) {
+  if (option == 0) return false;
   switch (option) {
     case 2: return p.in.P <= 0.0 && L >= 2;
     case 3: return p.Pr <= 0.0 || L >= 2;
