@@ -322,11 +322,11 @@ bool sub_area_water(EflStepArgs& a, const StepRates& q, EFL_RECORD& h, Hydrotope
   return true;
 }
 
-// The hydrotope's soil statistics, its share of the catchment's sums and
-// its balance sums of the run.
-void hydrotope_sums(EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD& h, const HydrotopeWork& w) {
-  const size_t nl = w.nl;
-  const double share = h.AEFRAC;
+// The hydrotope's soil water and its share of the catchment's layer
+// statistics; N layers, or nl of them for N = 0.
+template <size_t N>
+void layer_sums(EflStepArgs& a, EFL_RECORD& h, size_t nl_any, double share) {
+  const size_t nl = N > 0 ? N : nl_any;
   h.BFSUM = 0.0;
   for (size_t l = 0; l < nl; ++l) h.BFSUM += static_cast<double>(h.DICKE[l]) * h.BF[l][0];
   for (size_t l = 0; l < std::min<size_t>(3, nl); ++l) {
@@ -335,6 +335,18 @@ void hydrotope_sums(EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD
     a.bflayer[l][1] += share * bf * static_cast<double>(h.DICKE[l]);
     a.bflayer[l][2] += share * ratio01(bf, h.WP[l], h.FK[l]);
     a.bflayer[l][3] += share * ratio01(bf, h.WP[l], h.GPV[l]);
+  }
+}
+
+// The hydrotope's soil statistics, its share of the catchment's sums and
+// its balance sums of the run.
+void hydrotope_sums(EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD& h, const HydrotopeWork& w) {
+  const double share = h.AEFRAC;
+  // Three layers are the usual soil: their loops unrolled.
+  if (w.nl == 3) {
+    layer_sums<3>(a, h, 3, share);
+  } else {
+    layer_sums<0>(a, h, w.nl, share);
   }
   h.ETACT = h.ETINTC + h.EVASOIL + h.TRANSP;
   if (h.DICKESUM > 0.0f) a.sumbf += share * h.BFSUM / static_cast<double>(h.DICKESUM);
