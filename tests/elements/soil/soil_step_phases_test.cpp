@@ -137,10 +137,14 @@ TEST_F(SoilStepPhases, LayerParametersWithTheTopLayerFrozenOrNot) {
     EXPECT_EQ(s.BFTMP[0], s.BFAKT[0]);
     EXPECT_NEAR(s.objects[0]->SKALY_BASIC[0], c.maxinf + c.kfexx1, 1e-6) << c.t;
   }
-  // A layer without thickness is refused.
+  // A layer without thickness is refused, and so are more layers than the
+  // calibration knows.
   BfStepInput in = layers();
   in.INDICKE[1] = 0.0f;
   double maxinf = 0.0;
+  EXPECT_FALSE(bf_layer_parameters(in, maxinf));
+  in = layers();
+  in.NL = 4;
   EXPECT_FALSE(bf_layer_parameters(in, maxinf));
 }
 

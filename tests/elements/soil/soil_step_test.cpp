@@ -223,6 +223,32 @@ TEST_F(SoilStep, FunctionsBuiltAnewAreSolvedWithTheirOwnIntervals) {
   EXPECT_EQ(again.infiltration, fresh.infiltration);
 }
 
+// Functions built in a later step take that step's soil: the largest node
+// of every function is GPV 1.0201 (the tail behind the pore volume) times
+// the thickness, and the capillary-rise scale of a lower layer is its
+// maximum rise, 3.6 and 7.2 mm/h = 1 and 2 um/s.
+TEST_F(SoilStep, FunctionsBuiltLaterTakeTheirOwnSoil) {
+  BfStepInput first = input(3, 300.0);
+  first.P = 5.0;
+  BfStepResult r;
+  ASSERT_TRUE(BF_STEP(first, r));
+  BfStepInput in = input(3, 300.0);
+  in.INGPV = {420.0f, 440.0f, 460.0f, 400.0f, 400.0f, 400.0f};
+  in.INMAXKAP = {1.8f, 3.6f, 7.2f, 1.0f, 1.0f, 1.0f};
+  in.P = 5.0;
+  ASSERT_TRUE(BF_STEP(in, r));
+  const double dicke[] = {0.2, 0.8, 1.0};
+  const double gpv[] = {420.0, 440.0, 460.0};
+  for (size_t k = 0; k < 3; ++k) {
+    const BODSCH_RECORD* o = BODSCH_GET(in.BODSCHID[k]);
+    ASSERT_NE(o, nullptr);
+    // 0.2f and 0.8f differ from 0.2 and 0.8 by less than 3e-8 relative.
+    EXPECT_NEAR(o->capacity, gpv[k] * 1000.0 * 1.0201 * dicke[k], 0.05) << k;
+  }
+  EXPECT_NEAR(BODSCH_GET(in.BODSCHID[1])->SKALY_BASIC[3], 1.0, 1e-6);
+  EXPECT_NEAR(BODSCH_GET(in.BODSCHID[2])->SKALY_BASIC[3], 2.0, 1e-6);
+}
+
 // The layer objects of two hydrotopes solved in turn give what each gives
 // alone: the solver's terms of a layer follow the object it is given.
 TEST_F(SoilStep, HydrotopesInTurnGiveWhatEachGivesAlone) {
