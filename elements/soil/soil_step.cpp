@@ -86,12 +86,16 @@ bool solve(const Pass& p, int32_t L, bool use_explicit) {
     // views are pointed at its tables (the others stay empty), and the
     // terms are made once for the layer and then only pointed at the
     // object and its layout (functions built anew have other tables and
-    // may have another layout).
+    // may have another layout). Layers of the same tables share one set,
+    // and every view lies at a fixed place in the set: the views change
+    // only with the set.
     StorageTables& t = s.tables[at(L)];
-    for (size_t f = 0; f < static_cast<size_t>(BF_NFKT); ++f) {
-      t.X[f] = ft.X[f].data();
-      t.Y[f] = ft.Y[f].data();
-      t.M[f] = ft.M[f].data();
+    if (t.X[0] != ft.X[0].data()) {
+      for (size_t f = 0; f < static_cast<size_t>(BF_NFKT); ++f) {
+        t.X[f] = ft.X[f].data();
+        t.Y[f] = ft.Y[f].data();
+        t.M[f] = ft.M[f].data();
+      }
     }
     if (s.tables_of[at(L)] == nullptr) {
       for (size_t f = 0; f < static_cast<size_t>(BF_NFKT); ++f) t.size[f] = BF_NSTZ_MAX;
