@@ -11,8 +11,9 @@ cost of the hydrotope records leaving the cache.
 The project (scripts/make_catchment_project.py) has 100 catchments with 20
 hydrotopes of three soil layers each and runs one year hourly, 8760 steps,
 which is 17.52 million hydrotope-steps. It is run twice: once with binary
-main results for every catchment and once with text main results. Each run
-reports the total time, the time per hydrotope-step and the peak resident
+main results for every catchment and once with text main results, the
+projects interleaved over --repetitions rounds. Each reports the median
+total time, the time per hydrotope-step and the largest peak resident
 memory (from /usr/bin/time -v when present, else from getrusage of the
 child). A third run, with binary results, has a channel reach below every
 catchment (--reaches of the generator): it reports the time per
@@ -264,29 +265,47 @@ def main():
     print("catchment run: %d catchments x %d hydrotopes x 3 layers, %d hourly steps = %.2f M hydrotope-steps"
           % (a.catchments, a.hydrotopes, a.steps, hydrotope_steps / 1e6))
     times = {}
-    for label, flags in (("binary main results", ["--binary", "--no-reaches", "--no-reservoir"]),
-                         ("text main results", ["--no-reaches", "--no-reservoir"]),
-                         ("binary, reaches", ["--binary", "--reaches", "--no-reservoir"])):
+    cases = (("binary main results", ["--binary", "--no-reaches", "--no-reservoir"]),
+             ("text main results", ["--no-reaches", "--no-reservoir"]),
+             ("binary, reaches", ["--binary", "--reaches", "--no-reservoir"]))
+    works = {}
+    for label, flags in cases:
         work = os.path.join(a.work, "reaches" if "--reaches" in flags else "binary" if "--binary" in flags else "text")
         shutil.rmtree(work, ignore_errors=True)
         subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "make_catchment_project.py"), work,
                         "--catchments", str(a.catchments), "--hydrotopes", str(a.hydrotopes),
                         "--steps", str(a.steps), "--no-soil", "--no-storage"] + flags, check=True)
-        rc, seconds, peak = run_timed(os.path.abspath(a.quelix), work)
+        works[label] = work
+    # The three projects interleaved, --repetitions rounds; medians.
+    runs = {label: [] for label, _ in cases}
+    peaks = {label: 0 for label, _ in cases}
+    codes = {label: 0 for label, _ in cases}
+    for _ in range(a.repetitions):
+        for label, _ in cases:
+            rc, seconds, peak = run_timed(os.path.abspath(a.quelix), works[label])
+            runs[label].append(seconds)
+            peaks[label] = max(peaks[label], peak)
+            codes[label] = codes[label] or rc
+    for label, flags in cases:
+        seconds = statistics.median(runs[label])
+        rc = codes[label]
+        peak = peaks[label]
         end = ""
         try:
-            with open(os.path.join(work, "Demo.SIMEND"), "rb") as f:
+            with open(os.path.join(works[label], "Demo.SIMEND"), "rb") as f:
                 end = f.read().decode("cp1252").strip()
         except OSError:
             end = "no end marker"
         times[label] = seconds
         print("%-20s total %8.2f s   %8.3f us per hydrotope-step   peak memory %8.1f MiB   stop code %d (%s)"
-              % (label, seconds, seconds * 1e6 / hydrotope_steps, peak / 1024.0, rc, end))
+              "   (median of %d interleaved runs: %s)"
+              % (label, seconds, seconds * 1e6 / hydrotope_steps, peak / 1024.0, rc, end, len(runs[label]),
+                 ", ".join("%.3f" % (t * 1e6 / hydrotope_steps) for t in runs[label])))
         if label == "binary main results":
             fig["binary_us_per_hydrotope_step"] = seconds * 1e6 / hydrotope_steps
-            fig["binary_us_per_hydrotope_step_note"] = "one run"
+            fig["binary_us_per_hydrotope_step_note"] = "median of %d interleaved runs" % len(runs[label])
             fig["binary_peak_mib"] = peak / 1024.0
-            fig["binary_peak_mib_note"] = "one run"
+            fig["binary_peak_mib_note"] = "largest of %d runs" % len(runs[label])
         if "--reaches" in flags:
             element_steps = 2 * a.catchments * a.steps
             added = seconds - times["binary main results"]
