@@ -7,6 +7,11 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QX_COLUMNS_AVX2 1
+#endif
+
 namespace qx {
 
 namespace {
@@ -581,6 +586,149 @@ void columns16_run(char* out, std::span<const float> values, char sep) {
   }
 }
 
+#ifdef QX_COLUMNS_AVX2
+// The byte tables of the vector form of the short column (D up to 7), one
+// 16-byte lane per column: where each byte takes its digit from (the low byte
+// of the 16-bit digit word, or -1 for none), the bits added to it ('0' over
+// a digit, the point) and the byte's own column number.
+struct ColumnLanes {
+  alignas(16) signed char take[16];
+  alignas(16) signed char add[16];
+};
+template <int D>
+constexpr ColumnLanes make_column_lanes() {
+  ColumnLanes t{};
+  for (int b = 0; b < 16; ++b) {
+    // Digit k of the 8 stands in byte 7 + k up to the last integer digit,
+    // the point in byte 15 - D, the decimals after it.
+    if (b >= 7 && b <= 14 - D) {
+      t.take[b] = static_cast<signed char>(2 * (b - 7));
+      t.add[b] = '0';
+    } else if (b == 15 - D) {
+      t.take[b] = -1;
+      t.add[b] = '.';
+    } else if (b >= 16 - D) {
+      t.take[b] = static_cast<signed char>(2 * (b - 8));
+      t.add[b] = '0';
+    } else {
+      t.take[b] = -1;
+      t.add[b] = 0;
+    }
+  }
+  return t;
+}
+template <int D>
+constexpr ColumnLanes kColumnLanes = make_column_lanes<D>();
+
+// Two columns from two 64-bit words at elements 0 and 2 of `w`, each holding
+// q (below 10^8) in its low 32 bits, in byte 4 the last column of its lead
+// and in byte 5 the column of its sign (beyond 15 for a value that shows
+// none). The 8 digits of q come out as 16-bit words by multiplications (q
+// split into two halves of four digits, each divided by 1000, 100 and 10 at
+// once), then move to their bytes in one shuffle.
+template <int D>
+__attribute__((target("avx2"))) inline __m256i two_columns_avx2(__m256i w, __m256i lanes_take, __m256i lanes_add,
+                                                                __m256i column_no, __m256i fill) {
+  // q / 10^4 exactly for every q below 10^8 (a product of 32 by 32 bits).
+  const __m256i high4 = _mm256_srli_epi64(_mm256_mul_epu32(w, _mm256_set1_epi32(static_cast<int>(0xd1b71759u))), 45);
+  const __m256i low4 = _mm256_sub_epi32(w, _mm256_mul_epu32(high4, _mm256_set1_epi32(10000)));
+  // Words 0 and 1 of each lane: 4 * high4 and 4 * low4, then each four times.
+  const __m256i both = _mm256_slli_epi64(_mm256_unpacklo_epi16(high4, low4), 2);
+  const __m256i pairs = _mm256_unpacklo_epi16(both, both);
+  const __m256i spread = _mm256_unpacklo_epi32(pairs, pairs);
+  // x / 1000, x / 100, x / 10 and x of both halves (exact for x < 10^4: a
+  // product's high half and a shift, as 16-bit multiplications).
+  const __m256i div = _mm256_setr_epi16(8389, 5243, 13108, -32768, 8389, 5243, 13108, -32768, 8389, 5243, 13108,
+                                        -32768, 8389, 5243, 13108, -32768);
+  const __m256i shift = _mm256_setr_epi16(1 << 7, 1 << 11, 1 << 13, -32768, 1 << 7, 1 << 11, 1 << 13, -32768,
+                                          1 << 7, 1 << 11, 1 << 13, -32768, 1 << 7, 1 << 11, 1 << 13, -32768);
+  const __m256i prefixes = _mm256_mulhi_epu16(_mm256_mulhi_epu16(spread, div), shift);
+  // Each prefix less ten times the one before it: the digits.
+  const __m256i digits =
+      _mm256_sub_epi16(prefixes, _mm256_slli_epi64(_mm256_mullo_epi16(prefixes, _mm256_set1_epi16(10)), 16));
+  __m256i cell = _mm256_or_si256(_mm256_shuffle_epi8(digits, lanes_take), lanes_add);
+  // The lead's blanks (the separator first) and the sign.
+  const __m256i lead = _mm256_shuffle_epi8(w, _mm256_set1_epi8(4));
+  const __m256i sign_at = _mm256_shuffle_epi8(w, _mm256_set1_epi8(5));
+  cell = _mm256_blendv_epi8(fill, cell, _mm256_cmpgt_epi8(column_no, lead));
+  const __m256i sign = _mm256_and_si256(_mm256_cmpeq_epi8(column_no, sign_at), _mm256_set1_epi8('-' ^ ' '));
+  return _mm256_xor_si256(cell, sign);
+}
+
+// columns16_run for D up to 7, four columns a round in 256-bit vectors: the
+// scaled, rounded magnitudes as in columns16_run (the sum with 2^52), the
+// lead from comparisons with the powers of ten, the columns as in
+// column16_short. A value beyond the short form is written again over its
+// column by the scalar forms.
+template <int D>
+__attribute__((target("avx2"))) void columns16_run_avx2(char* out, std::span<const float> values, char sep) {
+  static_assert(D >= 0 && D <= 7, "the short form's 8 digits");
+  constexpr double kRound = 4503599627370496.0;
+  const float* v = values.data();
+  const size_t n = values.size();
+  const __m256d scale = _mm256_set1_pd(kColumnScale[D]);
+  const __m256d limit = _mm256_set1_pd(99999999.5);
+  const __m256d round = _mm256_set1_pd(kRound);
+  const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
+  const __m256i one = _mm256_set1_epi64x(1);
+  const __m256i lanes_take = _mm256_broadcastsi128_si256(
+      _mm_load_si128(reinterpret_cast<const __m128i*>(kColumnLanes<D>.take)));
+  const __m256i lanes_add = _mm256_broadcastsi128_si256(
+      _mm_load_si128(reinterpret_cast<const __m128i*>(kColumnLanes<D>.add)));
+  const __m256i column_no =
+      _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
+                       12, 13, 14, 15);
+  // Blanks, the separator in the first byte of each column.
+  const char b = ' ';
+  const __m256i fill = _mm256_setr_epi8(sep, b, b, b, b, b, b, b, b, b, b, b, b, b, b, b, sep, b, b, b, b, b, b, b, b, b,
+                                        b, b, b, b, b, b);
+  size_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m256d x = _mm256_cvtps_pd(_mm_loadu_ps(v + k));
+    const __m256i negative = _mm256_srli_epi64(_mm256_castpd_si256(x), 63);
+    const __m256d a = _mm256_mul_pd(_mm256_and_pd(x, magnitude), scale);
+    const int fits = _mm256_movemask_pd(_mm256_cmp_pd(a, limit, _CMP_LT_OQ));
+    const __m256d sum = _mm256_add_pd(a, round);
+    const __m256d q_value = _mm256_sub_pd(sum, round);
+    const __m256i q = _mm256_xor_si256(_mm256_castpd_si256(sum), _mm256_castpd_si256(round));
+    // The last column of the lead: 13 - D, one less for each further
+    // integer digit.
+    __m256i lead = _mm256_set1_epi64x(13 - D);
+    double power = kColumnScale[D] * 10;
+    for (int m = D + 1; m <= 7; ++m, power *= 10) {
+      lead = _mm256_add_epi64(lead, _mm256_castpd_si256(_mm256_cmp_pd(q_value, _mm256_set1_pd(power), _CMP_GE_OQ)));
+    }
+    // The sign's column is the lead's own for a negative value, else 64 on.
+    const __m256i sign_at = _mm256_add_epi64(lead, _mm256_slli_epi64(_mm256_xor_si256(negative, one), 6));
+    const __m256i words = _mm256_or_si256(
+        _mm256_and_si256(q, _mm256_set1_epi64x(0xFFFFFFFF)),
+        _mm256_or_si256(_mm256_slli_epi64(lead, 32), _mm256_slli_epi64(sign_at, 40)));
+    const __m256i c01 = two_columns_avx2<D>(_mm256_permute4x64_epi64(words, 0x50), lanes_take, lanes_add, column_no,
+                                            fill);
+    const __m256i c23 = two_columns_avx2<D>(_mm256_permute4x64_epi64(words, 0xFA), lanes_take, lanes_add, column_no,
+                                            fill);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), c01);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), c23);
+    if (fits != 0xF) {
+      for (int i = 0; i < 4; ++i) {
+        if ((fits >> i & 1) == 0 && !column16_at<D>(out + 16 * i, v[k + i], sep))
+          column16_general(out + 16 * i, v[k + i], D, sep);
+      }
+    }
+    out += 64;
+  }
+  for (; k < n; ++k) {
+    if (!column16_at<D>(out, v[k], sep)) column16_general(out, v[k], D, sep);
+    out += 16;
+  }
+}
+
+bool columns_avx2_available() {
+  static const bool available = __builtin_cpu_supports("avx2");
+  return available;
+}
+#endif
+
 // Appends the w columns of a fixed field.
 template <typename T>
 void put_fixed(std::string& out, T v, int w, int d) {
@@ -748,6 +896,24 @@ void put_F_at(char* field, double v, int w, int d) { fixed_into(field, v, w, d);
 void put_F_at(char* field, float v, int w, int d) { fixed_into(field, v, w, d); }
 
 void put_F_run(char* out, std::span<const float> values, int w, int d, char sep) {
+#ifdef QX_COLUMNS_AVX2
+  if (w == 15 && d >= 0 && d <= 7 && columns_avx2_available()) {
+    switch (d) {
+      case 0: columns16_run_avx2<0>(out, values, sep); return;
+      case 1: columns16_run_avx2<1>(out, values, sep); return;
+      case 2: columns16_run_avx2<2>(out, values, sep); return;
+      case 3: columns16_run_avx2<3>(out, values, sep); return;
+      case 4: columns16_run_avx2<4>(out, values, sep); return;
+      case 5: columns16_run_avx2<5>(out, values, sep); return;
+      case 6: columns16_run_avx2<6>(out, values, sep); return;
+      default: columns16_run_avx2<7>(out, values, sep); return;
+    }
+  }
+#endif
+  put_F_run_portable(out, values, w, d, sep);
+}
+
+void put_F_run_portable(char* out, std::span<const float> values, int w, int d, char sep) {
   if constexpr (std::endian::native == std::endian::little) {
     if (w == 15) {
       switch (d) {
