@@ -620,6 +620,13 @@ constexpr ColumnLanes make_column_lanes() {
 template <int D>
 constexpr ColumnLanes kColumnLanes = make_column_lanes<D>();
 
+// The factors that divide 4x (x < 10^4) by 1000, 100, 10 and 1 as the high
+// halves of two 16-bit products: x / 1000 = 4x * 8389 / 2^25, x / 100 =
+// 4x * 5243 / 2^21, x / 10 = 4x * 13108 / 2^19, x = 4x * 2^15 / 2^17
+// (exact for every x below 10^4), for both halves of 8 digits.
+alignas(16) constexpr uint16_t kQuarterDiv[8] = {8389, 5243, 13108, 32768, 8389, 5243, 13108, 32768};
+alignas(16) constexpr uint16_t kQuarterShift[8] = {1 << 7, 1 << 11, 1 << 13, 1 << 15, 1 << 7, 1 << 11, 1 << 13, 1 << 15};
+
 // Two columns from two 64-bit words at elements 0 and 2 of `w`, each holding
 // q (below 10^8) in its low 32 bits, in byte 4 the last column of its lead
 // and in byte 5 the column of its sign (beyond 15 for a value that shows
@@ -636,12 +643,9 @@ __attribute__((target("avx2"))) inline __m256i two_columns_avx2(__m256i w, __m25
   const __m256i both = _mm256_slli_epi64(_mm256_unpacklo_epi16(high4, low4), 2);
   const __m256i pairs = _mm256_unpacklo_epi16(both, both);
   const __m256i spread = _mm256_unpacklo_epi32(pairs, pairs);
-  // x / 1000, x / 100, x / 10 and x of both halves (exact for x < 10^4: a
-  // product's high half and a shift, as 16-bit multiplications).
-  const __m256i div = _mm256_setr_epi16(8389, 5243, 13108, -32768, 8389, 5243, 13108, -32768, 8389, 5243, 13108,
-                                        -32768, 8389, 5243, 13108, -32768);
-  const __m256i shift = _mm256_setr_epi16(1 << 7, 1 << 11, 1 << 13, -32768, 1 << 7, 1 << 11, 1 << 13, -32768,
-                                          1 << 7, 1 << 11, 1 << 13, -32768, 1 << 7, 1 << 11, 1 << 13, -32768);
+  // x / 1000, x / 100, x / 10 and x of both halves.
+  const __m256i div = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kQuarterDiv)));
+  const __m256i shift = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kQuarterShift)));
   const __m256i prefixes = _mm256_mulhi_epu16(_mm256_mulhi_epu16(spread, div), shift);
   // Each prefix less ten times the one before it: the digits.
   const __m256i digits =
@@ -723,11 +727,108 @@ __attribute__((target("avx2"))) void columns16_run_avx2(char* out, std::span<con
   }
 }
 
-bool columns_avx2_available() {
-  static const bool available = __builtin_cpu_supports("avx2");
-  return available;
+// GCC 12's 512-bit intrinsics start from an undefined vector that its
+// warnings take for an uninitialised variable.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Four columns from the 64-bit words at elements 0, 2, 4 and 6 of `w`, laid
+// out as for two_columns_avx2, by the same steps in 512-bit vectors.
+template <int D>
+__attribute__((target("avx512f,avx512bw"))) inline __m512i four_columns_avx512(__m512i w, __m512i lanes_take,
+                                                                               __m512i lanes_add, __m512i column_no,
+                                                                               __m512i fill) {
+  const __m512i high4 = _mm512_srli_epi64(_mm512_mul_epu32(w, _mm512_set1_epi32(static_cast<int>(0xd1b71759u))), 45);
+  const __m512i low4 = _mm512_sub_epi32(w, _mm512_mul_epu32(high4, _mm512_set1_epi32(10000)));
+  const __m512i both = _mm512_slli_epi64(_mm512_unpacklo_epi16(high4, low4), 2);
+  const __m512i pairs = _mm512_unpacklo_epi16(both, both);
+  const __m512i spread = _mm512_unpacklo_epi32(pairs, pairs);
+  const __m512i div = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(kQuarterDiv)));
+  const __m512i shift = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(kQuarterShift)));
+  const __m512i prefixes = _mm512_mulhi_epu16(_mm512_mulhi_epu16(spread, div), shift);
+  const __m512i digits =
+      _mm512_sub_epi16(prefixes, _mm512_slli_epi64(_mm512_mullo_epi16(prefixes, _mm512_set1_epi16(10)), 16));
+  const __m512i cell = _mm512_or_si512(_mm512_shuffle_epi8(digits, lanes_take), lanes_add);
+  const __m512i lead = _mm512_shuffle_epi8(w, _mm512_set1_epi8(4));
+  const __m512i sign_at = _mm512_shuffle_epi8(w, _mm512_set1_epi8(5));
+  const __m512i shown = _mm512_mask_blend_epi8(_mm512_cmpgt_epu8_mask(column_no, lead), fill, cell);
+  return _mm512_mask_mov_epi8(shown, _mm512_cmpeq_epi8_mask(column_no, sign_at), _mm512_set1_epi8('-'));
 }
+
+// columns16_run_avx2 with eight columns a round in 512-bit vectors.
+template <int D>
+__attribute__((target("avx512f,avx512bw"))) void columns16_run_avx512(char* out, std::span<const float> values,
+                                                                      char sep) {
+  static_assert(D >= 0 && D <= 7, "the short form's 8 digits");
+  constexpr double kRound = 4503599627370496.0;
+  const float* v = values.data();
+  const size_t n = values.size();
+  const __m512d scale = _mm512_set1_pd(kColumnScale[D]);
+  const __m512d limit = _mm512_set1_pd(99999999.5);
+  const __m512d round = _mm512_set1_pd(kRound);
+  const __m512i magnitude = _mm512_set1_epi64(INT64_MAX);
+  const __m512i one = _mm512_set1_epi64(1);
+  const __m512i lanes_take =
+      _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(kColumnLanes<D>.take)));
+  const __m512i lanes_add =
+      _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(kColumnLanes<D>.add)));
+  alignas(16) static constexpr char kColumnNo[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const __m512i column_no = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(kColumnNo)));
+  alignas(16) char fill_bytes[16];
+  std::memset(fill_bytes, ' ', 16);
+  fill_bytes[0] = sep;
+  const __m512i fill = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(fill_bytes)));
+  const __m512i first_four = _mm512_set_epi64(3, 3, 2, 2, 1, 1, 0, 0);
+  const __m512i last_four = _mm512_set_epi64(7, 7, 6, 6, 5, 5, 4, 4);
+  size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    const __m512i x = _mm512_castpd_si512(_mm512_cvtps_pd(_mm256_loadu_ps(v + k)));
+    const __m512i negative = _mm512_srli_epi64(x, 63);
+    const __m512d a = _mm512_mul_pd(_mm512_castsi512_pd(_mm512_and_si512(x, magnitude)), scale);
+    const unsigned fits = _mm512_cmp_pd_mask(a, limit, _CMP_LT_OQ);
+    const __m512d sum = _mm512_add_pd(a, round);
+    const __m512d q_value = _mm512_sub_pd(sum, round);
+    const __m512i q = _mm512_xor_si512(_mm512_castpd_si512(sum), _mm512_castpd_si512(round));
+    __m512i lead = _mm512_set1_epi64(13 - D);
+    double power = kColumnScale[D] * 10;
+    for (int m = D + 1; m <= 7; ++m, power *= 10) {
+      lead = _mm512_mask_sub_epi64(lead, _mm512_cmp_pd_mask(q_value, _mm512_set1_pd(power), _CMP_GE_OQ), lead, one);
+    }
+    const __m512i sign_at = _mm512_add_epi64(lead, _mm512_slli_epi64(_mm512_xor_si512(negative, one), 6));
+    const __m512i words = _mm512_or_si512(_mm512_and_si512(q, _mm512_set1_epi64(0xFFFFFFFF)),
+                                          _mm512_or_si512(_mm512_slli_epi64(lead, 32), _mm512_slli_epi64(sign_at, 40)));
+    const __m512i c0 = four_columns_avx512<D>(_mm512_permutexvar_epi64(first_four, words), lanes_take, lanes_add,
+                                              column_no, fill);
+    const __m512i c1 = four_columns_avx512<D>(_mm512_permutexvar_epi64(last_four, words), lanes_take, lanes_add,
+                                              column_no, fill);
+    _mm512_storeu_si512(out, c0);
+    _mm512_storeu_si512(out + 64, c1);
+    if (fits != 0xFF) {
+      for (int i = 0; i < 8; ++i) {
+        if ((fits >> i & 1) == 0 && !column16_at<D>(out + 16 * i, v[k + i], sep))
+          column16_general(out + 16 * i, v[k + i], D, sep);
+      }
+    }
+    out += 128;
+  }
+  columns16_run_avx2<D>(out, values.subspan(k), sep);
+}
+#pragma GCC diagnostic pop
+
 #endif
+
+// The instructions put_F_run takes on this processor.
+ColumnInstructions best_column_instructions() {
+#ifdef QX_COLUMNS_AVX2
+  static const ColumnInstructions best = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+                                             ? ColumnInstructions::kAvx512
+                                         : __builtin_cpu_supports("avx2") ? ColumnInstructions::kAvx2
+                                                                          : ColumnInstructions::kPortable;
+  return best;
+#else
+  return ColumnInstructions::kPortable;
+#endif
+}
 
 // Appends the w columns of a fixed field.
 template <typename T>
@@ -843,6 +944,33 @@ void put_list_real(std::string& out, double v, int w, int sig, int e) {
   }
 }
 
+// The columns by the code every processor runs.
+void put_F_run_portable(char* out, std::span<const float> values, int w, int d, char sep) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (w == 15) {
+      switch (d) {
+        case 0: columns16_run<0>(out, values, sep); return;
+        case 1: columns16_run<1>(out, values, sep); return;
+        case 2: columns16_run<2>(out, values, sep); return;
+        case 3: columns16_run<3>(out, values, sep); return;
+        case 4: columns16_run<4>(out, values, sep); return;
+        case 5: columns16_run<5>(out, values, sep); return;
+        case 6: columns16_run<6>(out, values, sep); return;
+        case 7: columns16_run<7>(out, values, sep); return;
+        case 8: columns16_run<8>(out, values, sep); return;
+        case 9: columns16_run<9>(out, values, sep); return;
+        default: break;
+      }
+    }
+  }
+  if (w < 0) w = 0;
+  for (const float v : values) {
+    *out = sep;
+    fixed_into(out + 1, v, w, d);
+    out += w + 1;
+  }
+}
+
 }  // namespace
 
 // --- Writing -----------------------------------------------------------------
@@ -896,8 +1024,25 @@ void put_F_at(char* field, double v, int w, int d) { fixed_into(field, v, w, d);
 void put_F_at(char* field, float v, int w, int d) { fixed_into(field, v, w, d); }
 
 void put_F_run(char* out, std::span<const float> values, int w, int d, char sep) {
+  put_F_run_using(best_column_instructions(), out, values, w, d, sep);
+}
+
+void put_F_run_using(ColumnInstructions use, char* out, std::span<const float> values, int w, int d, char sep) {
+  use = std::min(use, best_column_instructions());
 #ifdef QX_COLUMNS_AVX2
-  if (w == 15 && d >= 0 && d <= 7 && columns_avx2_available()) {
+  if (w == 15 && d >= 0 && d <= 7 && use == ColumnInstructions::kAvx512) {
+    switch (d) {
+      case 0: columns16_run_avx512<0>(out, values, sep); return;
+      case 1: columns16_run_avx512<1>(out, values, sep); return;
+      case 2: columns16_run_avx512<2>(out, values, sep); return;
+      case 3: columns16_run_avx512<3>(out, values, sep); return;
+      case 4: columns16_run_avx512<4>(out, values, sep); return;
+      case 5: columns16_run_avx512<5>(out, values, sep); return;
+      case 6: columns16_run_avx512<6>(out, values, sep); return;
+      default: columns16_run_avx512<7>(out, values, sep); return;
+    }
+  }
+  if (w == 15 && d >= 0 && d <= 7 && use == ColumnInstructions::kAvx2) {
     switch (d) {
       case 0: columns16_run_avx2<0>(out, values, sep); return;
       case 1: columns16_run_avx2<1>(out, values, sep); return;
@@ -911,32 +1056,6 @@ void put_F_run(char* out, std::span<const float> values, int w, int d, char sep)
   }
 #endif
   put_F_run_portable(out, values, w, d, sep);
-}
-
-void put_F_run_portable(char* out, std::span<const float> values, int w, int d, char sep) {
-  if constexpr (std::endian::native == std::endian::little) {
-    if (w == 15) {
-      switch (d) {
-        case 0: columns16_run<0>(out, values, sep); return;
-        case 1: columns16_run<1>(out, values, sep); return;
-        case 2: columns16_run<2>(out, values, sep); return;
-        case 3: columns16_run<3>(out, values, sep); return;
-        case 4: columns16_run<4>(out, values, sep); return;
-        case 5: columns16_run<5>(out, values, sep); return;
-        case 6: columns16_run<6>(out, values, sep); return;
-        case 7: columns16_run<7>(out, values, sep); return;
-        case 8: columns16_run<8>(out, values, sep); return;
-        case 9: columns16_run<9>(out, values, sep); return;
-        default: break;
-      }
-    }
-  }
-  if (w < 0) w = 0;
-  for (const float v : values) {
-    *out = sep;
-    fixed_into(out + 1, v, w, d);
-    out += w + 1;
-  }
 }
 
 void put_E(std::string& out, double v, int w, int d, int e) { put_exp(out, v, w, d, e, false); }
