@@ -729,9 +729,11 @@ __attribute__((target("avx2"))) void columns16_run_avx2(char* out, std::span<con
 
 // GCC 12's 512-bit intrinsics start from an undefined vector that its
 // warnings take for an uninitialised variable.
+#if !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 // Four columns from the 64-bit words at elements 0, 2, 4 and 6 of `w`, laid
 // out as for two_columns_avx2, by the same steps in 512-bit vectors.
 template <int D>
@@ -813,7 +815,9 @@ __attribute__((target("avx512f,avx512bw"))) void columns16_run_avx512(char* out,
   }
   columns16_run_avx2<D>(out, values.subspan(k), sep);
 }
+#if !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 #endif
 
