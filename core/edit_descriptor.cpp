@@ -589,8 +589,8 @@ void columns16_run(char* out, std::span<const float> values, char sep) {
 #ifdef QX_COLUMNS_AVX2
 // The byte tables of the vector form of the short column (D up to 7), one
 // 16-byte lane per column: where each byte takes its digit from (the low byte
-// of the 16-bit digit word, or -1 for none), the bits added to it ('0' over
-// a digit, the point) and the byte's own column number.
+// of the 16-bit digit word, or -1 for none) and the bits added to it ('0'
+// over a digit, the point).
 struct ColumnLanes {
   alignas(16) signed char take[16];
   alignas(16) signed char add[16];
@@ -620,43 +620,40 @@ constexpr ColumnLanes make_column_lanes() {
 template <int D>
 constexpr ColumnLanes kColumnLanes = make_column_lanes<D>();
 
-// The factors that divide 4x (x < 10^4) by 1000, 100, 10 and 1 as the high
-// halves of two 16-bit products: x / 1000 = 4x * 8389 / 2^25, x / 100 =
-// 4x * 5243 / 2^21, x / 10 = 4x * 13108 / 2^19, x = 4x * 2^15 / 2^17
-// (exact for every x below 10^4), for both halves of 8 digits.
+// The vector form works on one 64-bit word per value: in its 16-bit words 0
+// and 1 four times the high and the low four digits of q (q below 10^8), in
+// byte 4 the last column of the lead and in byte 5 the column of the sign
+// (beyond 15 for a value that shows none). A column's lane spreads the two
+// halves over four words each and divides them by 1000, 100, 10 and 1 at
+// once: x / 1000 = 4x * 8389 / 2^25, x / 100 = 4x * 5243 / 2^21, x / 10 =
+// 4x * 13108 / 2^19, x = 4x * 2^15 / 2^17, as the high halves of two 16-bit
+// products (exact for every x below 10^4); each quotient less ten times the
+// one before it is a digit.
+alignas(16) constexpr signed char kQuarterSpread[16] = {0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3};
 alignas(16) constexpr uint16_t kQuarterDiv[8] = {8389, 5243, 13108, 32768, 8389, 5243, 13108, 32768};
 alignas(16) constexpr uint16_t kQuarterShift[8] = {1 << 7, 1 << 11, 1 << 13, 1 << 15, 1 << 7, 1 << 11, 1 << 13, 1 << 15};
+alignas(16) constexpr signed char kColumnNo[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
-// Two columns from two 64-bit words at elements 0 and 2 of `w`, each holding
-// q (below 10^8) in its low 32 bits, in byte 4 the last column of its lead
-// and in byte 5 the column of its sign (beyond 15 for a value that shows
-// none). The 8 digits of q come out as 16-bit words by multiplications (q
-// split into two halves of four digits, each divided by 1000, 100 and 10 at
-// once), then move to their bytes in one shuffle.
-template <int D>
-__attribute__((target("avx2"))) inline __m256i two_columns_avx2(__m256i w, __m256i lanes_take, __m256i lanes_add,
-                                                                __m256i column_no, __m256i fill) {
-  // q / 10^4 exactly for every q below 10^8 (a product of 32 by 32 bits).
-  const __m256i high4 = _mm256_srli_epi64(_mm256_mul_epu32(w, _mm256_set1_epi32(static_cast<int>(0xd1b71759u))), 45);
-  const __m256i low4 = _mm256_sub_epi32(w, _mm256_mul_epu32(high4, _mm256_set1_epi32(10000)));
-  // Words 0 and 1 of each lane: 4 * high4 and 4 * low4, then each four times.
-  const __m256i both = _mm256_slli_epi64(_mm256_unpacklo_epi16(high4, low4), 2);
-  const __m256i pairs = _mm256_unpacklo_epi16(both, both);
-  const __m256i spread = _mm256_unpacklo_epi32(pairs, pairs);
-  // x / 1000, x / 100, x / 10 and x of both halves.
-  const __m256i div = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kQuarterDiv)));
-  const __m256i shift = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kQuarterShift)));
-  const __m256i prefixes = _mm256_mulhi_epu16(_mm256_mulhi_epu16(spread, div), shift);
-  // Each prefix less ten times the one before it: the digits.
+__attribute__((target("avx2"))) inline __m256i lanes_avx2(const void* bytes16) {
+  return _mm256_broadcastsi128_si256(_mm_load_si128(static_cast<const __m128i*>(bytes16)));
+}
+
+// The constants of one row's columns.
+struct ColumnsAvx2 {
+  __m256i spread, div, shift, take, add, column_no, fill, minus;
+};
+
+// Two columns from the words of two values at elements 0 and 2 of `w`.
+__attribute__((target("avx2"))) inline __m256i two_columns_avx2(__m256i w, const ColumnsAvx2& c) {
+  const __m256i quotients = _mm256_mulhi_epu16(_mm256_mulhi_epu16(_mm256_shuffle_epi8(w, c.spread), c.div), c.shift);
   const __m256i digits =
-      _mm256_sub_epi16(prefixes, _mm256_slli_epi64(_mm256_mullo_epi16(prefixes, _mm256_set1_epi16(10)), 16));
-  __m256i cell = _mm256_or_si256(_mm256_shuffle_epi8(digits, lanes_take), lanes_add);
-  // The lead's blanks (the separator first) and the sign.
+      _mm256_sub_epi16(quotients, _mm256_slli_epi64(_mm256_mullo_epi16(quotients, _mm256_set1_epi16(10)), 16));
+  const __m256i cell = _mm256_or_si256(_mm256_shuffle_epi8(digits, c.take), c.add);
+  // The lead's blanks (the separator first), then the sign.
   const __m256i lead = _mm256_shuffle_epi8(w, _mm256_set1_epi8(4));
   const __m256i sign_at = _mm256_shuffle_epi8(w, _mm256_set1_epi8(5));
-  cell = _mm256_blendv_epi8(fill, cell, _mm256_cmpgt_epi8(column_no, lead));
-  const __m256i sign = _mm256_and_si256(_mm256_cmpeq_epi8(column_no, sign_at), _mm256_set1_epi8('-' ^ ' '));
-  return _mm256_xor_si256(cell, sign);
+  const __m256i shown = _mm256_blendv_epi8(c.fill, cell, _mm256_cmpgt_epi8(c.column_no, lead));
+  return _mm256_blendv_epi8(shown, c.minus, _mm256_cmpeq_epi8(c.column_no, sign_at));
 }
 
 // columns16_run for D up to 7, four columns a round in 256-bit vectors: the
@@ -675,17 +672,17 @@ __attribute__((target("avx2"))) void columns16_run_avx2(char* out, std::span<con
   const __m256d round = _mm256_set1_pd(kRound);
   const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
   const __m256i one = _mm256_set1_epi64x(1);
-  const __m256i lanes_take = _mm256_broadcastsi128_si256(
-      _mm_load_si128(reinterpret_cast<const __m128i*>(kColumnLanes<D>.take)));
-  const __m256i lanes_add = _mm256_broadcastsi128_si256(
-      _mm_load_si128(reinterpret_cast<const __m128i*>(kColumnLanes<D>.add)));
-  const __m256i column_no =
-      _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
-                       12, 13, 14, 15);
   // Blanks, the separator in the first byte of each column.
   const char b = ' ';
-  const __m256i fill = _mm256_setr_epi8(sep, b, b, b, b, b, b, b, b, b, b, b, b, b, b, b, sep, b, b, b, b, b, b, b, b, b,
-                                        b, b, b, b, b, b);
+  const ColumnsAvx2 c = {lanes_avx2(kQuarterSpread),
+                         lanes_avx2(kQuarterDiv),
+                         lanes_avx2(kQuarterShift),
+                         lanes_avx2(kColumnLanes<D>.take),
+                         lanes_avx2(kColumnLanes<D>.add),
+                         lanes_avx2(kColumnNo),
+                         _mm256_setr_epi8(sep, b, b, b, b, b, b, b, b, b, b, b, b, b, b, b, sep, b, b, b, b, b, b, b,
+                                          b, b, b, b, b, b, b, b),
+                         _mm256_set1_epi8('-')};
   size_t k = 0;
   for (; k + 4 <= n; k += 4) {
     const __m256d x = _mm256_cvtps_pd(_mm_loadu_ps(v + k));
@@ -704,15 +701,15 @@ __attribute__((target("avx2"))) void columns16_run_avx2(char* out, std::span<con
     }
     // The sign's column is the lead's own for a negative value, else 64 on.
     const __m256i sign_at = _mm256_add_epi64(lead, _mm256_slli_epi64(_mm256_xor_si256(negative, one), 6));
-    const __m256i words = _mm256_or_si256(
-        _mm256_and_si256(q, _mm256_set1_epi64x(0xFFFFFFFF)),
-        _mm256_or_si256(_mm256_slli_epi64(lead, 32), _mm256_slli_epi64(sign_at, 40)));
-    const __m256i c01 = two_columns_avx2<D>(_mm256_permute4x64_epi64(words, 0x50), lanes_take, lanes_add, column_no,
-                                            fill);
-    const __m256i c23 = two_columns_avx2<D>(_mm256_permute4x64_epi64(words, 0xFA), lanes_take, lanes_add, column_no,
-                                            fill);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), c01);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), c23);
+    // q / 10^4 exactly for every q below 10^8 (a product of 32 by 32 bits).
+    const __m256i high4 = _mm256_srli_epi64(_mm256_mul_epu32(q, _mm256_set1_epi32(static_cast<int>(0xd1b71759u))), 45);
+    const __m256i low4 = _mm256_sub_epi32(q, _mm256_mul_epu32(high4, _mm256_set1_epi32(10000)));
+    const __m256i halves = _mm256_slli_epi64(_mm256_or_si256(high4, _mm256_slli_epi64(low4, 16)), 2);
+    const __m256i words =
+        _mm256_or_si256(halves, _mm256_slli_epi64(_mm256_or_si256(lead, _mm256_slli_epi64(sign_at, 8)), 32));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), two_columns_avx2(_mm256_permute4x64_epi64(words, 0x50), c));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
+                        two_columns_avx2(_mm256_permute4x64_epi64(words, 0xFA), c));
     if (fits != 0xF) {
       for (int i = 0; i < 4; ++i) {
         if ((fits >> i & 1) == 0 && !column16_at<D>(out + 16 * i, v[k + i], sep))
@@ -734,27 +731,26 @@ __attribute__((target("avx2"))) void columns16_run_avx2(char* out, std::span<con
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-// Four columns from the 64-bit words at elements 0, 2, 4 and 6 of `w`, laid
-// out as for two_columns_avx2, by the same steps in 512-bit vectors.
-template <int D>
-__attribute__((target("avx512f,avx512bw"))) inline __m512i four_columns_avx512(__m512i w, __m512i lanes_take,
-                                                                               __m512i lanes_add, __m512i column_no,
-                                                                               __m512i fill) {
-  const __m512i high4 = _mm512_srli_epi64(_mm512_mul_epu32(w, _mm512_set1_epi32(static_cast<int>(0xd1b71759u))), 45);
-  const __m512i low4 = _mm512_sub_epi32(w, _mm512_mul_epu32(high4, _mm512_set1_epi32(10000)));
-  const __m512i both = _mm512_slli_epi64(_mm512_unpacklo_epi16(high4, low4), 2);
-  const __m512i pairs = _mm512_unpacklo_epi16(both, both);
-  const __m512i spread = _mm512_unpacklo_epi32(pairs, pairs);
-  const __m512i div = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(kQuarterDiv)));
-  const __m512i shift = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(kQuarterShift)));
-  const __m512i prefixes = _mm512_mulhi_epu16(_mm512_mulhi_epu16(spread, div), shift);
+
+__attribute__((target("avx512f,avx512bw"))) inline __m512i lanes_avx512(const void* bytes16) {
+  return _mm512_broadcast_i32x4(_mm_load_si128(static_cast<const __m128i*>(bytes16)));
+}
+
+struct ColumnsAvx512 {
+  __m512i spread, div, shift, take, add, column_no, fill, minus;
+};
+
+// Four columns from the words of four values at elements 0, 2, 4 and 6 of
+// `w`, as two_columns_avx2 forms two.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i four_columns_avx512(__m512i w, const ColumnsAvx512& c) {
+  const __m512i quotients = _mm512_mulhi_epu16(_mm512_mulhi_epu16(_mm512_shuffle_epi8(w, c.spread), c.div), c.shift);
   const __m512i digits =
-      _mm512_sub_epi16(prefixes, _mm512_slli_epi64(_mm512_mullo_epi16(prefixes, _mm512_set1_epi16(10)), 16));
-  const __m512i cell = _mm512_or_si512(_mm512_shuffle_epi8(digits, lanes_take), lanes_add);
+      _mm512_sub_epi16(quotients, _mm512_slli_epi64(_mm512_mullo_epi16(quotients, _mm512_set1_epi16(10)), 16));
+  const __m512i cell = _mm512_or_si512(_mm512_shuffle_epi8(digits, c.take), c.add);
   const __m512i lead = _mm512_shuffle_epi8(w, _mm512_set1_epi8(4));
   const __m512i sign_at = _mm512_shuffle_epi8(w, _mm512_set1_epi8(5));
-  const __m512i shown = _mm512_mask_blend_epi8(_mm512_cmpgt_epu8_mask(column_no, lead), fill, cell);
-  return _mm512_mask_mov_epi8(shown, _mm512_cmpeq_epi8_mask(column_no, sign_at), _mm512_set1_epi8('-'));
+  const __m512i shown = _mm512_mask_blend_epi8(_mm512_cmpgt_epu8_mask(c.column_no, lead), c.fill, cell);
+  return _mm512_mask_mov_epi8(shown, _mm512_cmpeq_epi8_mask(c.column_no, sign_at), c.minus);
 }
 
 // columns16_run_avx2 with eight columns a round in 512-bit vectors.
@@ -770,16 +766,13 @@ __attribute__((target("avx512f,avx512bw"))) void columns16_run_avx512(char* out,
   const __m512d round = _mm512_set1_pd(kRound);
   const __m512i magnitude = _mm512_set1_epi64(INT64_MAX);
   const __m512i one = _mm512_set1_epi64(1);
-  const __m512i lanes_take =
-      _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(kColumnLanes<D>.take)));
-  const __m512i lanes_add =
-      _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(kColumnLanes<D>.add)));
-  alignas(16) static constexpr char kColumnNo[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-  const __m512i column_no = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(kColumnNo)));
   alignas(16) char fill_bytes[16];
   std::memset(fill_bytes, ' ', 16);
   fill_bytes[0] = sep;
-  const __m512i fill = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(fill_bytes)));
+  const ColumnsAvx512 c = {lanes_avx512(kQuarterSpread),     lanes_avx512(kQuarterDiv),
+                           lanes_avx512(kQuarterShift),      lanes_avx512(kColumnLanes<D>.take),
+                           lanes_avx512(kColumnLanes<D>.add), lanes_avx512(kColumnNo),
+                           lanes_avx512(fill_bytes),         _mm512_set1_epi8('-')};
   const __m512i first_four = _mm512_set_epi64(3, 3, 2, 2, 1, 1, 0, 0);
   const __m512i last_four = _mm512_set_epi64(7, 7, 6, 6, 5, 5, 4, 4);
   size_t k = 0;
@@ -797,14 +790,13 @@ __attribute__((target("avx512f,avx512bw"))) void columns16_run_avx512(char* out,
       lead = _mm512_mask_sub_epi64(lead, _mm512_cmp_pd_mask(q_value, _mm512_set1_pd(power), _CMP_GE_OQ), lead, one);
     }
     const __m512i sign_at = _mm512_add_epi64(lead, _mm512_slli_epi64(_mm512_xor_si512(negative, one), 6));
-    const __m512i words = _mm512_or_si512(_mm512_and_si512(q, _mm512_set1_epi64(0xFFFFFFFF)),
-                                          _mm512_or_si512(_mm512_slli_epi64(lead, 32), _mm512_slli_epi64(sign_at, 40)));
-    const __m512i c0 = four_columns_avx512<D>(_mm512_permutexvar_epi64(first_four, words), lanes_take, lanes_add,
-                                              column_no, fill);
-    const __m512i c1 = four_columns_avx512<D>(_mm512_permutexvar_epi64(last_four, words), lanes_take, lanes_add,
-                                              column_no, fill);
-    _mm512_storeu_si512(out, c0);
-    _mm512_storeu_si512(out + 64, c1);
+    const __m512i high4 = _mm512_srli_epi64(_mm512_mul_epu32(q, _mm512_set1_epi32(static_cast<int>(0xd1b71759u))), 45);
+    const __m512i low4 = _mm512_sub_epi32(q, _mm512_mul_epu32(high4, _mm512_set1_epi32(10000)));
+    const __m512i halves = _mm512_slli_epi64(_mm512_or_si512(high4, _mm512_slli_epi64(low4, 16)), 2);
+    const __m512i words =
+        _mm512_or_si512(halves, _mm512_slli_epi64(_mm512_or_si512(lead, _mm512_slli_epi64(sign_at, 8)), 32));
+    _mm512_storeu_si512(out, four_columns_avx512(_mm512_permutexvar_epi64(first_four, words), c));
+    _mm512_storeu_si512(out + 64, four_columns_avx512(_mm512_permutexvar_epi64(last_four, words), c));
     if (fits != 0xFF) {
       for (int i = 0; i < 8; ++i) {
         if ((fits >> i & 1) == 0 && !column16_at<D>(out + 16 * i, v[k + i], sep))
@@ -818,7 +810,6 @@ __attribute__((target("avx512f,avx512bw"))) void columns16_run_avx512(char* out,
 #if !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
-
 #endif
 
 // The instructions put_F_run takes on this processor.
