@@ -9,7 +9,7 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
-#define QX_COLUMNS_AVX2 1
+#define QX_COLUMNS_X86_VECTORS 1
 #endif
 
 namespace qx {
@@ -586,7 +586,7 @@ void columns16_run(char* out, std::span<const float> values, char sep) {
   }
 }
 
-#ifdef QX_COLUMNS_AVX2
+#ifdef QX_COLUMNS_X86_VECTORS
 // The byte tables of the vector form of the short column (D up to 7), one
 // 16-byte lane per column: where each byte takes its digit from (the low byte
 // of the 16-bit digit word, or -1 for none) and the bits added to it ('0'
@@ -814,7 +814,7 @@ __attribute__((target("avx512f,avx512bw"))) void columns16_run_avx512(char* out,
 
 // The instructions put_F_run takes on this processor.
 ColumnInstructions best_column_instructions() {
-#ifdef QX_COLUMNS_AVX2
+#ifdef QX_COLUMNS_X86_VECTORS
   static const ColumnInstructions best = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
                                              ? ColumnInstructions::kAvx512
                                          : __builtin_cpu_supports("avx2") ? ColumnInstructions::kAvx2
@@ -1024,7 +1024,7 @@ void put_F_run(char* out, std::span<const float> values, int w, int d, char sep)
 
 void put_F_run_using(ColumnInstructions use, char* out, std::span<const float> values, int w, int d, char sep) {
   use = std::min(use, best_column_instructions());
-#ifdef QX_COLUMNS_AVX2
+#ifdef QX_COLUMNS_X86_VECTORS
   if (w == 15 && d >= 0 && d <= 7 && use == ColumnInstructions::kAvx512) {
     switch (d) {
       case 0: columns16_run_avx512<0>(out, values, sep); return;
