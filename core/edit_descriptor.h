@@ -53,7 +53,13 @@ void put_F_at(char* field, double v, int w, int d);
 void put_F_at(char* field, float v, int w, int d);
 // The fields of a run of values of one layout written over the record at
 // `out`, each preceded by the separator `sep`: w + 1 characters per value.
+// Vector instructions form the usual fields (F15.d up to 7 decimals) where
+// the processor has them.
 void put_F_run(char* out, std::span<const float> values, int w, int d, char sep);
+// The same bytes with at most the instructions named (fewer where the
+// processor lacks them): the tests compare every form.
+enum class ColumnInstructions { kPortable, kAvx2, kAvx512 };
+void put_F_run_using(ColumnInstructions use, char* out, std::span<const float> values, int w, int d, char sep);
 
 // Ew.d and Ew.dEe (e = 0: two exponent digits, and the letter is dropped for
 // an exponent of three digits): 0.ddddE+xx.

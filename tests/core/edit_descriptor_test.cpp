@@ -864,13 +864,18 @@ TEST(EditWrite, ResultColumnsAgreeWithTheConverterOverAMillionValues) {
   constexpr size_t kRun = 67;  // more than one block of the writer's 64 values
   std::vector<float> run(kRun);
   std::string row;
+  // Every form: the vector instructions of either width (those this
+  // processor has) and the portable code.
   const auto check_run = [&](int d, char sep) {
-    row.assign(16 * kRun + 2, '#');
-    put_F_run(row.data() + 1, run, 15, d, sep);
-    ASSERT_TRUE(row.front() == '#' && row.back() == '#') << "d=" << d;
-    for (size_t k = 0; k < kRun; ++k) {
-      const std::string want = sep + converter_F(static_cast<double>(run[k]), 15, d);
-      ASSERT_EQ(row.substr(1 + 16 * k, 16), want) << "v=" << run[k] << " d=" << d;
+    for (const auto use : {ColumnInstructions::kAvx512, ColumnInstructions::kAvx2, ColumnInstructions::kPortable}) {
+      row.assign(16 * kRun + 2, '#');
+      put_F_run_using(use, row.data() + 1, run, 15, d, sep);
+      ASSERT_TRUE(row.front() == '#' && row.back() == '#') << "d=" << d;
+      for (size_t k = 0; k < kRun; ++k) {
+        const std::string want = sep + converter_F(static_cast<double>(run[k]), 15, d);
+        ASSERT_EQ(row.substr(1 + 16 * k, 16), want)
+            << "v=" << run[k] << " d=" << d << " form " << static_cast<int>(use);
+      }
     }
   };
   for (size_t i = 0; i < edges.size(); ++i) {
