@@ -27,6 +27,21 @@ int32_t route_upper_point(const double* Xs, int32_t rows, double S, int32_t hint
   return j;
 }
 
+// Whether the bound of quotient qb (the bound's distance from the volume
+// the path tends to over the start's, 0 < qb, qb not 1) surely lies beyond
+// a whole step of the exponential x = exp(-C2 dt) (y = |C2| dt), so that
+// the time -ln(qb)/C2 that the single-precision logarithm gives is at
+// least dt: ln qb <= -y (1 + 2^-20) for a decay (qb below x), ln qb >=
+// y (1 + 2^-20) for a growth (qb above x). The margin 2^-20 covers the
+// logarithm's error (below 2^-22 of its value), the rounding of 1/C2 and
+// of the time; the terms 2^-50 the rounding of x and of the test;
+// exp(-u) >= 1 - u, and exp(u) <= 1 + 2u for u below 1.
+bool route_bound_beyond_step(float qb, double inverse, double x, double y) {
+  const double q = qb;
+  if (inverse > 0.0) return q < 1.0 && q <= x * (1.0 - (y * 0x1p-20 + 0x1p-50));
+  return q > 1.0 && y < kStorageRouteMaxExponent && q >= x * (1.0 + (y * 0x1p-19 + 0x1p-50));
+}
+
 // The time at which the path from S0 reaches B, by the logarithm where it
 // can be used, else by the search. A time below 0 (the path moves away from
 // B) is known without the logarithm where it cannot come out as 0: the
@@ -76,6 +91,7 @@ void route_form_interval(const TrsRouteTerms& terms, int32_t lam, TrsIntervalTer
   it.c1_part1 = kRouteSign * (fun1 - mak1 * lower);
   it.C2 = C2;
   it.inverse = C2 != 0.0 ? 1.0 / C2 : 0.0;
+  it.inverse_c2dt = C2 != 0.0 ? 1.0 / (C2 * terms.dt) : 0.0;
   // The exponent of a sub-step of the whole step, as the end volume forms
   // it; its exponential is kept once a sub-step has taken it.
   double e = -C2 * (terms.dt - 0.0);
@@ -83,6 +99,133 @@ void route_form_interval(const TrsRouteTerms& terms, int32_t lam, TrsIntervalTer
   it.exp_arg = e;
   it.has_exp = false;
   it.formed = true;
+}
+
+// How the first sub-step of a step, starting at S, meets the bound B of
+// its interval on the path of line (x and y the exponential of the whole
+// step and |C2| dt as above, s_dt the closed-form volume a whole step on):
+// 1 where route_boundtime surely gives a time of at least the step, so
+// that the sub-step runs to the step's end before the bound; -1 where it
+// gives -1 (the bound lies behind); 0 for every other outcome, which the
+// general route takes. The search's outcome is the whole step where the
+// volume a step back lies surely on the side away from B and the volume a
+// step on lies on the side away from B or has not passed B (for a decay;
+// a growth's search probes 200/|C2| on).
+int32_t route_first_bound(const StorageRouteLine& l, int32_t dt, double B, double S0, double x, double y,
+                          double s_dt) {
+  const float c = static_cast<float>(l.q);
+  const float a = static_cast<float>(S0) - c;
+  const float b = static_cast<float>(B) - c;
+  if (std::fabs(a) < kStorageRouteEps || b / a <= 0.0f) {
+    const double D = B - S0;
+    if (std::fabs(D) < kStorageRouteEps || !std::isfinite(l.q)) return 0;
+    const int32_t back = storage_route_side_a_step_back(l, S0, dt);
+    if (back == 0 || (D > 0.0 && back > 0) || (D < 0.0 && back < 0)) return 0;
+    const bool on_b_side = (D > 0.0 && s_dt > S0) || (D < 0.0 && s_dt < S0);
+    if (!on_b_side) return 1;
+    return l.C2 > 0.0 && ((D > 0.0 && s_dt <= B) || (D < 0.0 && s_dt >= B)) ? 1 : 0;
+  }
+  const float qb = b / a;
+  const double inverse = l.inverse;
+  if (qb != 1.0f && std::fabs(inverse) > 0x1p-900 && std::isfinite(inverse) && (inverse > 0.0) == (qb > 1.0f))
+    return -1;
+  return route_bound_beyond_step(qb, inverse, x, y) ? 1 : 0;
+}
+
+// The interval of S (its upper point, 2..rows) as a sub-step seeks it.
+int32_t route_interval_of(const TrsRouteTerms& terms, double S, int32_t hint) {
+  if (!(S > kRouteEmpty)) return 2;
+  int32_t lam = route_upper_point(terms.Xs, terms.rows, S, hint);
+  if (lam > terms.rows) lam = terms.rows;
+  if (lam == 1) lam = 2;
+  return lam;
+}
+
+// The step as the general route below takes it where its first sub-step
+// runs to the step's end on the exponential path without reaching a bound
+// of its interval, the common case: the same operations in the same order
+// for everything the results read, and false, with nothing set, wherever
+// another case (steady, constant rate, empty, a bound reached, a reversal
+// found twice, the search's failure, an overflow) may arise.
+//
+// With one function (the other's slope and rate 0) the balance leaves the
+// outflow volume V0 = V - ((S0 - S_end + V_L) + V): with d = S0 - S_end +
+// V_L and V within a factor of 2 of -d, d + V is exact (Sterbenz) and so is
+// V - (d + V) = -d. The rates' shape is then formed without its divisions
+// in an algebraically equal form, (1 - x) (S - C1/C2) / (C2 dt), only to
+// show that V (as the solver forms it, at most a few hundred units of
+// the last place away) lies that close to -d; else V is formed as the
+// solver forms it.
+bool route_whole_step(const TrsRouteTerms& terms, double S, double& S_end_out, double rates[2], int32_t& hint) {
+  const int32_t dt = terms.dt;
+  if (!(S >= 0.0) || dt <= 0) return false;
+  const int32_t lam = route_interval_of(terms, S, hint);
+  TrsIntervalTerms formed_here;
+  formed_here.formed = false;
+  TrsIntervalTerms& it = terms.interval != nullptr ? terms.interval[lam] : formed_here;
+  if (!it.formed) route_form_interval(terms, lam, it);
+  const double L0 = 0.0 + terms.inflow;
+  double C1 = L0;
+  C1 += it.c1_part0;
+  C1 += it.c1_part1;
+  const double C2 = it.C2;
+  if (std::fabs(C1) < kStorageRouteEps) C1 = 0.0;
+  if (C2 == 0.0 || (std::fabs(S) < kStorageRouteEps && C1 < 0.0)) return false;
+  StorageRouteLine line{.C1 = C1, .C2 = C2, .q = C1 / C2, .inverse = it.inverse};
+  // The exponential of the whole step, which the end volume takes.
+  if (!it.has_exp) {
+    it.exp_value = line.exp_of(it.exp_arg);
+    it.has_exp = true;
+  }
+  line.exp_arg = it.exp_arg;
+  line.exp_value = it.exp_value;
+  const double x = it.exp_value;
+  const double y = std::fabs(it.exp_arg);
+
+  // The end volume after the whole step, where the step ends before a bound.
+  const double tau = dt - 0.0;
+  double S_end = line.q * (1.0 - x) + S * x;
+  // Upwards first; a bound behind turns the path downwards once.
+  int32_t ahead = route_first_bound(line, dt, it.upper, S, x, y, S_end);
+  if (ahead < 0) ahead = route_first_bound(line, dt, it.lower, S, x, y, S_end);
+  if (ahead != 1) return false;
+  if (S_end < kStorageRouteEps) S_end = 0.0;
+  if (S_end >= 100.0 * terms.capacity) return false;  // an overflow: the solver's message
+  const double V_L = dt * L0;
+  const double d = (S - S_end) + V_L;
+  const double mak0 = it.mak0, fun0 = it.fun0;
+  if (it.mak1 == 0.0 && it.fun1 == 0.0 && std::fabs(d) > 1e-14 && std::fabs(d) < 1e100) {
+    const double spread = (1.0 - x) * ((S - line.q) * it.inverse_c2dt);
+    const double V = kRouteSign * (mak0 * ((line.q - it.lower) + spread) + fun0) * tau;
+    // The size of the shape's terms, which bounds the rounding of either form.
+    const double size = std::fabs(line.q) + std::fabs(it.lower) +
+                        std::fabs(1.0 - x) * (S + std::fabs(line.q)) * std::fabs(it.inverse_c2dt);
+    const double bound = 0x1p-44 * tau * (std::fabs(mak0) * size + std::fabs(fun0));
+    if (size < 1e250 && std::fabs(V + d) + bound <= 0.5 * std::fabs(d)) {
+      rates[0] = -d / dt;
+      rates[1] = 0.0;
+      S_end_out = S_end;
+      hint = lam;
+      return true;
+    }
+  }
+  const double K = storage_route_shape_divisor(C2, tau);
+  const double shape = line.q - it.lower + (1.0 - x) * (S / (tau * C2) - C1 / K);
+  double VOLFUN0 = 0.0, VOLFUN1 = 0.0;
+  VOLFUN0 += kRouteSign * (mak0 * shape + fun0) * tau;
+  VOLFUN1 += kRouteSign * (it.mak1 * shape + it.fun1) * tau;
+  const double sum = (0.0 + VOLFUN0) + VOLFUN1;
+  const double abs_sum = (0.0 + std::fabs(VOLFUN0)) + std::fabs(VOLFUN1);
+  const double err = d + sum;
+  if (abs_sum > kStorageRouteEps) {
+    VOLFUN0 -= std::fabs(VOLFUN0 / abs_sum) * err;
+    VOLFUN1 -= std::fabs(VOLFUN1 / abs_sum) * err;
+  }
+  rates[0] = VOLFUN0 / dt;
+  rates[1] = VOLFUN1 / dt;
+  S_end_out = S_end;
+  hint = lam;
+  return true;
 }
 
 }  // namespace
@@ -121,6 +264,10 @@ void trs_route_keep_intervals(TrsRouteCheck& c, TrsRouteTerms& terms) {
 bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end_out, double rates[2], int32_t& hint) {
   StorageSolverState& solver = storage_solver_state();
   if (solver.SPEIOUT) return false;
+  if (route_whole_step(terms, S_start, S_end_out, rates, hint)) {
+    solver.substeps = 1;
+    return true;
+  }
   const double* Xs = terms.Xs;
   const int32_t n = terms.rows;
   const int32_t dt = terms.dt;
