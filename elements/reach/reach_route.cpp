@@ -16,6 +16,7 @@ constexpr double kRouteMinWidth = 1e-6;       // least width of the common inter
 constexpr double kRouteFar = 1e15;
 constexpr int32_t kRouteReversals = 75;       // bound of the reversals of a routing reach
 constexpr double kRouteSign = -1.0;           // both functions take water out of the section
+constexpr double kRouteInfinity = std::numeric_limits<double>::infinity();
 
 // The first point j (1-based) of the scaled axis above S, or rows + 1 when
 // there is none, walked from the hint: the axis ascends, so the test
@@ -29,13 +30,15 @@ int32_t route_upper_point(const double* Xs, int32_t rows, double S, int32_t hint
 
 // Whether the bound of quotient qb (the bound's distance from the volume
 // the path tends to over the start's, 0 < qb, qb not 1) surely lies beyond
-// a whole step of the exponential x = exp(-C2 dt) (y = |C2| dt), so that
-// the time -ln(qb)/C2 that the single-precision logarithm gives is at
-// least dt: ln qb <= -y (1 + 2^-20) for a decay (qb below x), ln qb >=
+// the rest r of the step, given x = exp(-C2 r) and y = |C2| r as the end
+// volume forms them, so that the time -ln(qb)/C2 that the single-precision
+// logarithm gives is more than r (and the elapsed time plus it at least
+// the step): ln qb <= -y (1 + 2^-20) for a decay (qb below x), ln qb >=
 // y (1 + 2^-20) for a growth (qb above x). The margin 2^-20 covers the
-// logarithm's error (below 2^-22 of its value), the rounding of 1/C2 and
-// of the time; the terms 2^-50 the rounding of x and of the test;
-// exp(-u) >= 1 - u, and exp(u) <= 1 + 2u for u below 1.
+// logarithm's error (below 2^-22 of its value) and the rounding of 1/C2,
+// of r, of y and of the time; the terms 2^-50 the rounding of x and of the
+// test; ln(1 - u) <= -u, and ln(1 + u) >= u (1 - u/2) for the u below 2^-10
+// that y < 200 gives.
 bool route_bound_beyond_step(float qb, double inverse, double x, double y) {
   const double q = qb;
   if (inverse > 0.0) return q < 1.0 && q <= x * (1.0 - (y * 0x1p-20 + 0x1p-50));
@@ -48,7 +51,12 @@ bool route_bound_beyond_step(float qb, double inverse, double x, double y) {
 // quotient qb is above 0 here and its logarithm has the sign of qb - 1, at
 // least 2^-25 in size for a single-precision qb other than 1, so that the
 // time -g/C2 keeps the sign of -g C2 while 1/C2 is not below 2^-900.
-double route_boundtime(StorageRouteLine& l, int32_t dt, double B, double S0, int32_t& fail) {
+// Given the exponential x_rest of the rest of the step and y_rest = |C2|
+// times that rest (NaN: none), a bound surely beyond the rest gives
+// +infinity without the logarithm: the caller then ends the step before
+// the bound as the logarithm's time would.
+double route_boundtime(StorageRouteLine& l, int32_t dt, double B, double S0, int32_t& fail, double x_rest = NAN,
+                       double y_rest = NAN) {
   fail = 0;
   const float c = static_cast<float>(l.q);
   const float a = static_cast<float>(S0) - c;
@@ -58,6 +66,7 @@ double route_boundtime(StorageRouteLine& l, int32_t dt, double B, double S0, int
   const double inverse = l.inverse;
   if (qb != 1.0f && std::fabs(inverse) > 0x1p-900 && std::isfinite(inverse) && (inverse > 0.0) == (qb > 1.0f))
     return -1.0;
+  if (route_bound_beyond_step(qb, inverse, x_rest, y_rest)) return kRouteInfinity;
   const float g = std::log(qb);
   if (std::fabs(g) < kStorageRouteEps) return storage_route_boundtime_search(l, B, S0, dt, fail);
   return -inverse * g;
@@ -101,21 +110,20 @@ void route_form_interval(const TrsRouteTerms& terms, int32_t lam, TrsIntervalTer
   it.formed = true;
 }
 
-// How the first sub-step of a step, starting at S, meets the bound B of
-// its interval on the path of line (x and y the exponential of the whole
-// step and |C2| dt as above, s_dt the closed-form volume a whole step on):
-// 1 where route_boundtime surely gives a time of at least the step, so
-// that the sub-step runs to the step's end before the bound; -1 where it
-// gives -1 (the bound lies behind); 0 for every other outcome, which the
-// general route takes. The search's outcome is the whole step where the
-// volume a step back lies surely on the side away from B and the volume a
-// step on lies on the side away from B or has not passed B (for a decay;
-// a growth's search probes 200/|C2| on).
-int32_t route_first_bound(const StorageRouteLine& l, int32_t dt, double B, double S0, double x, double y,
-                          double s_dt) {
-  const float c = static_cast<float>(l.q);
-  const float a = static_cast<float>(S0) - c;
-  const float b = static_cast<float>(B) - c;
+// How the first sub-step of a step, starting at S0, meets the bound B of
+// its interval on the path of line, a and b the single-precision distances
+// of S0 and B from the volume the path tends to, as route_boundtime forms
+// them (x and y the exponential of the whole step and |C2| dt as above,
+// s_dt the closed-form volume a whole step on): 1 where route_boundtime
+// surely gives a time of at least the step, so that the sub-step runs to
+// the step's end before the bound; -1 where it gives -1 (the bound lies
+// behind); 0 for every other outcome, which the general route takes. The
+// search's outcome is the whole step where the volume a step back lies
+// surely on the side away from B and the volume a step on lies on the side
+// away from B or has not passed B (for a decay; a growth's search probes
+// 200/|C2| on).
+inline int32_t route_first_bound(const StorageRouteLine& l, int32_t dt, double B, double S0, float a, float b,
+                                 double x, double y, double s_dt) {
   if (std::fabs(a) < kStorageRouteEps || b / a <= 0.0f) {
     const double D = B - S0;
     if (std::fabs(D) < kStorageRouteEps || !std::isfinite(l.q)) return 0;
@@ -186,8 +194,11 @@ bool route_whole_step(const TrsRouteTerms& terms, double S, double& S_end_out, d
   const double tau = dt - 0.0;
   double S_end = line.q * (1.0 - x) + S * x;
   // Upwards first; a bound behind turns the path downwards once.
-  int32_t ahead = route_first_bound(line, dt, it.upper, S, x, y, S_end);
-  if (ahead < 0) ahead = route_first_bound(line, dt, it.lower, S, x, y, S_end);
+  const float c = static_cast<float>(line.q);
+  const float a = static_cast<float>(S) - c;
+  int32_t ahead = route_first_bound(line, dt, it.upper, S, a, static_cast<float>(it.upper) - c, x, y, S_end);
+  if (ahead < 0)
+    ahead = route_first_bound(line, dt, it.lower, S, a, static_cast<float>(it.lower) - c, x, y, S_end);
   if (ahead != 1) return false;
   if (S_end < kStorageRouteEps) S_end = 0.0;
   if (S_end >= 100.0 * terms.capacity) return false;  // an overflow: the solver's message
@@ -218,7 +229,7 @@ bool route_whole_step(const TrsRouteTerms& terms, double S, double& S_end_out, d
   const double abs_sum = (0.0 + std::fabs(VOLFUN0)) + std::fabs(VOLFUN1);
   const double err = d + sum;
   if (abs_sum > kStorageRouteEps) {
-    VOLFUN0 -= std::fabs(VOLFUN0 / abs_sum) * err;
+    VOLFUN0 -= VOLFUN1 == 0.0 && abs_sum < kRouteInfinity ? err : std::fabs(VOLFUN0 / abs_sum) * err;
     VOLFUN1 -= std::fabs(VOLFUN1 / abs_sum) * err;
   }
   rates[0] = VOLFUN0 / dt;
@@ -261,13 +272,11 @@ void trs_route_keep_intervals(TrsRouteCheck& c, TrsRouteTerms& terms) {
   terms.interval = c.interval.data();
 }
 
-bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end_out, double rates[2], int32_t& hint) {
-  StorageSolverState& solver = storage_solver_state();
-  if (solver.SPEIOUT) return false;
-  if (route_whole_step(terms, S_start, S_end_out, rates, hint)) {
-    solver.substeps = 1;
-    return true;
-  }
+namespace {
+
+// The route of a step in its sub-steps, as the solver takes them.
+[[gnu::noinline]] bool route_substeps(const TrsRouteTerms& terms, double S_start, double& S_end_out, double rates[2],
+                                      int32_t& hint, StorageSolverState& solver) {
   const double* Xs = terms.Xs;
   const int32_t n = terms.rows;
   const int32_t dt = terms.dt;
@@ -357,6 +366,15 @@ bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end
           line.exp_arg = it.exp_arg;
           line.exp_value = it.exp_value;
         }
+        // Past the step's start the exponential of its rest, which the end
+        // volume takes where the sub-step ends the step.
+        double x_rest = NAN, y_rest = NAN;
+        if (T > 0.0) {
+          double E = -C2 * (dt - T);
+          if (E > kStorageRouteMaxExponent) E = kStorageRouteMaxExponent;
+          x_rest = line.exp_of(E);
+          y_rest = std::fabs(E);
+        }
         int32_t attempts = 0;
         bool reached = false;
         double B = 0.0;
@@ -368,7 +386,7 @@ bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end
           }
           B = direction > 0 ? RANDOB : RANDUN;
           int32_t fail = 0;
-          const double tb = route_boundtime(line, dt, B, S, fail);
+          const double tb = route_boundtime(line, dt, B, S, fail, x_rest, y_rest);
           if (fail != 0) {
             C2 = 0.0;
             selected = false;
@@ -428,7 +446,8 @@ bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end
   const double abs_sum = (0.0 + std::fabs(VOLFUN0)) + std::fabs(VOLFUN1);
   const double err = (S0 - S_end) + V_L + sum;
   if (abs_sum > kStorageRouteEps) {
-    VOLFUN0 -= std::fabs(VOLFUN0 / abs_sum) * err;
+    // Without the second function VOLFUN0 / abs_sum is exactly +-1.
+    VOLFUN0 -= VOLFUN1 == 0.0 && abs_sum < kRouteInfinity ? err : std::fabs(VOLFUN0 / abs_sum) * err;
     VOLFUN1 -= std::fabs(VOLFUN1 / abs_sum) * err;
   }
   rates[0] = VOLFUN0 / dt;
@@ -437,6 +456,18 @@ bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end
   hint = lam;
   solver.substeps = substeps;
   return true;
+}
+
+}  // namespace
+
+bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end_out, double rates[2], int32_t& hint) {
+  StorageSolverState& solver = storage_solver_state();
+  if (solver.SPEIOUT) return false;
+  if (route_whole_step(terms, S_start, S_end_out, rates, hint)) {
+    solver.substeps = 1;
+    return true;
+  }
+  return route_substeps(terms, S_start, S_end_out, rates, hint, solver);
 }
 
 }  // namespace qx
