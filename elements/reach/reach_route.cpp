@@ -275,8 +275,21 @@ void trs_route_keep_intervals(TrsRouteCheck& c, TrsRouteTerms& terms) {
 namespace {
 
 // The route of a step in its sub-steps, as the solver takes them.
+//
+// A sub-step that reaches a bound of an interval of one function (the
+// other's slope and rate 0) on a decay is not given its exponential unless
+// exact is set: the outflow volume of the step comes from the balance
+// alone where the volumes the solver forms lie within a factor of 2 of it
+// (see route_whole_step), so the sub-step adds the balance of its own
+// volumes, -(S - B + tau L0), where the solver adds the mean of the
+// outflow along the path, and the slack collects how far apart the two may
+// lie: with x the exponential of the logarithm's time, x (S - q) differs
+// from B - q by less than 2^-20 (|S| + |B| + |q|) (the quotient's and
+// the logarithm's single precision; |ln u| u <= 1/e), the rest by the
+// rounding of terms of the sizes below. Where the balance cannot show it
+// the step is routed again with exact set.
 [[gnu::noinline]] bool route_substeps(const TrsRouteTerms& terms, double S_start, double& S_end_out, double rates[2],
-                                      int32_t& hint, StorageSolverState& solver) {
+                                      int32_t& hint, StorageSolverState& solver, bool exact = false) {
   const double* Xs = terms.Xs;
   const int32_t n = terms.rows;
   const int32_t dt = terms.dt;
@@ -288,6 +301,8 @@ namespace {
 
   double S = S_start, S_end = S_start;
   double VOLFUN0 = 0.0, VOLFUN1 = 0.0;
+  bool from_balance = false;         // a sub-step added the balance of its volumes
+  double slack = 0.0, moved = 0.0;  // the bound of the difference; the sizes added
   double T = 0.0;
   int32_t direction = 1, reversals = 0, substeps = 0;
   bool reversed = false;
@@ -336,6 +351,7 @@ namespace {
         // Steady: inflow equals outflow.
         tau = dt - T;
         VOLFUN0 += tau * (kRouteSign * fun0);
+        moved += std::fabs(tau * fun0);
         VOLFUN1 += tau * (kRouteSign * fun1);
         S_end = S;
       } else if (C2 == 0.0) {
@@ -358,6 +374,7 @@ namespace {
           S_end = S + (std::fabs(C1) * D) / C1;
         }
         VOLFUN0 += tau * (kRouteSign * fun0);
+        moved += std::fabs(tau * fun0);
         VOLFUN1 += tau * (kRouteSign * fun1);
       } else {
         // The exponential path towards the boundary ahead.
@@ -411,6 +428,17 @@ namespace {
           break;
         }
         if (!selected) continue;
+        if (!exact && reached && C2 > 0.0 && mak1 == 0.0 && fun1 == 0.0 && tau > kStorageRouteEps) {
+          S_end = B;
+          const double v = -((S - B) + tau * L0);
+          VOLFUN0 += v;
+          moved += std::fabs(v);
+          slack += 0x1p-18 * (std::fabs(S) + std::fabs(B) + std::fabs(line.q)) +
+                   0x1p-40 * tau * (std::fabs(mak0) * (std::fabs(line.q) + std::fabs(RANDUN)) + 2.0 * std::fabs(fun0) +
+                                    std::fabs(L0));
+          from_balance = true;
+          continue;
+        }
         double x = 1.0;
         S_end = storage_route_end_volume(line, S, tau, reached, B, x);
         // A sub-step of the whole step took the exponential that the next
@@ -422,7 +450,9 @@ namespace {
         const double K = storage_route_shape_divisor(C2, tau);
         if (tau > kStorageRouteEps) {
           const double shape = line.q - RANDUN + (1.0 - x) * (S / (tau * C2) - C1 / K);
-          VOLFUN0 += kRouteSign * (mak0 * shape + fun0) * tau;
+          const double v = kRouteSign * (mak0 * shape + fun0) * tau;
+          VOLFUN0 += v;
+          moved += std::fabs(v);
           VOLFUN1 += kRouteSign * (mak1 * shape + fun1) * tau;
         }
       }
@@ -439,6 +469,20 @@ namespace {
     } else if (direction > 0 && std::fabs(RANDOB - S) < kStorageRouteEps) {
       S = STORAGE_NUDGE_UP(RANDOB, kRouteEmpty);
     }
+  }
+
+  if (from_balance) {
+    const double d = (S0 - S_end) + V_L;
+    const double apart = slack + 0x1p-50 * substeps * (moved + std::fabs(d));
+    if (!(VOLFUN1 == 0.0 && !std::signbit(VOLFUN1) && std::fabs(d) > 1e-14 && std::fabs(d) < 1e100 &&
+          std::fabs(VOLFUN0 + d) + apart <= 0.5 * std::fabs(d)))
+      return route_substeps(terms, S_start, S_end_out, rates, hint, solver, true);
+    rates[0] = -d / dt;
+    rates[1] = 0.0;
+    S_end_out = S_end;
+    hint = lam;
+    solver.substeps = substeps;
+    return true;
   }
 
   // The balance closed over both functions, and their mean rates.
