@@ -223,6 +223,38 @@ TEST_F(ReachRoute, SameBitsWhereTheStepJustReachesABound) {
   EXPECT_GT(borders, 50);
 }
 
+TEST_F(ReachRoute, EverySectionsBalanceClosesThroughAWave) {
+  // Five sections, each one's outflow the next one's inflow, through a wave
+  // that fills them past several table points and drains them: over every
+  // step the volume gained is the inflow less the outflow and the loss,
+  // S_end - S = dt (I + r1 + r2) with the rates signed as outflows, to the
+  // rounding of volumes of the size of S + dt I.
+  for (const double loss : {0.0, 0.05}) {
+    const Tables tb(loss);
+    const double dx = 800.0;
+    TrsRouteCheck check;
+    ASSERT_TRUE(trs_route_fits(tb.t, kRows, static_cast<float>(dx), check));
+    std::array<double, 5> S{};
+    std::array<int32_t, 5> hint{};
+    for (int32_t k = 0; k < 300; ++k) {
+      double inflow = 1800.0 * std::pow(std::sin(static_cast<double>(k) * 0.021), 2.0);
+      for (size_t s = 0; s < S.size(); ++s) {
+        TrsRouteTerms terms{.Xs = check.Xs.data(), .Y = {tb.t.Y[0], tb.t.Y[1]}, .M = {tb.t.M[0], tb.t.M[1]},
+                            .rows = kRows, .b = {0.03, 0.03}, .b_per_dx = {0.03 / dx, 0.03 / dx},
+                            .inflow = inflow, .dt = 3600, .capacity = 1e30};
+        trs_route_keep_intervals(check, terms);
+        double S_end = 0.0, rates[2] = {0.0, 0.0};
+        ASSERT_TRUE(trs_route_section(terms, S[s], S_end, rates, hint[s]));
+        const double gained = S_end - S[s], moved = 3600.0 * (inflow + rates[0] + rates[1]);
+        ASSERT_NEAR(gained, moved, 1e-12 * (S[s] + 3600.0 * inflow)) << loss << " " << k << " " << s;
+        EXPECT_LE(rates[0], 0.0);
+        S[s] = S_end;
+        inflow = -rates[0];
+      }
+    }
+  }
+}
+
 TEST_F(ReachRoute, LeavesTheSolversOwnCasesToIt) {
   const Tables tb(0.0);
   int32_t hint = 3;
