@@ -156,7 +156,7 @@ def callgrind_counts(a, fig):
     base = ["--catchments", str(catchments), "--hydrotopes", str(hydrotopes), "--binary", "--no-soil",
             "--no-storage", "--no-blz"]
     ir = {}
-    for label, flags in (("alone", ["--no-reaches", "--no-reservoir"]), ("channels", ["--reaches", "--no-reservoir"]),
+    for label, flags in (("alone", ["--no-reaches", "--no-reservoir"]), ("channels", ["--reaches", "--channel-sections", "5", "--no-reservoir"]),
                          ("reservoirs", ["--no-reaches", "--reservoirs"]),
                          ("substances", ["--no-reaches", "--reservoirs", "--substances", "3"])):
         for steps in (short, long_):

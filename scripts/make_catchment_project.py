@@ -31,7 +31,7 @@ Usage:
     make_catchment_project.py OUTDIR [--catchments N] [--hydrotopes M]
                               [--system NAME] [--binary] [--no-soil]
                               [--no-storage] [--no-blz] [--steps HOURS]
-                              [--reaches | --no-reaches]
+                              [--reaches | --no-reaches] [--channel-sections N]
                               [--reservoir | --reservoirs | --no-reservoir] [--temperature]
                               [--substances N] [--post-processing]
                               [--scenarios N] [--montecarlo N]
@@ -540,6 +540,68 @@ CHANNEL_SECTION = [
 ]
 
 
+def channel_characteristic_length(slope):
+    """The Kalinin-Miljukov characteristic length [m] of CHANNEL_SECTION at
+    the slope [per mille], as the reader forms it: the normal-flow discharge
+    of each row (Manning-Strickler, Einstein-Horton Strickler values, the
+    floodplains beside a main channel with vertical walls above the first
+    marked row), the rise of the level per unit discharge, and the mean of
+    Q / (I dQ/dh) over the rows and the row added 1 m above the last."""
+    i_slope = slope / 1000.0
+    rows = list(CHANNEL_SECTION) + [(CHANNEL_SECTION[-1][0] + 1.0,) + CHANNEL_SECTION[-1][1:]]
+    n = len(CHANNEL_SECTION)
+    h = [r[0] for r in rows]
+    bl = [r[1] for r in rows]
+    kl = [r[2] for r in rows]
+    br = [r[3] for r in rows]
+    kr = [r[4] for r in rows]
+    aq, lu = [0.0], [bl[0] + br[0]]
+    avl, avr, lvl, lvr = [0.0], [0.0], [0.0], [0.0]
+    sum_main = bl[0] / kl[0] ** 1.5 + br[0] / kr[0] ** 1.5
+    sum_l = sum_r = 0.0
+    fp = None  # the floodplain row (0-based), its main width and side widths
+    for i in range(1, n + 1):
+        dh = h[i] - h[i - 1]
+        s_l = math.hypot(bl[i] - bl[i - 1], dh)
+        s_r = math.hypot(br[i] - br[i - 1], dh)
+        mean_l = (bl[i] + bl[i - 1]) * 0.5 * dh
+        mean_r = (br[i] + br[i - 1]) * 0.5 * dh
+        if fp is None:
+            aq.append(aq[-1] + mean_l + mean_r)
+            lu.append(lu[-1] + s_l + s_r)
+            sum_main += s_l / kl[i] ** 1.5 + s_r / kr[i] ** 1.5
+            avl.append(0.0)
+            avr.append(0.0)
+            lvl.append(0.0)
+            lvr.append(0.0)
+        else:
+            aq.append(aq[-1] + fp[1] * dh)
+            lu.append(lu[-1] + 2.0 * dh)
+            avl.append(avl[-1] + mean_l - fp[2] * dh)
+            avr.append(avr[-1] + mean_r - fp[3] * dh)
+            lvl.append(lvl[-1] + s_l)
+            lvr.append(lvr[-1] + s_r)
+            sum_l += s_l / kl[i] ** 1.5
+            sum_r += s_r / kr[i] ** 1.5
+        if fp is None and rows[i][5]:
+            fp = (i, bl[i] + br[i], bl[i], br[i])
+    r = fp[0] if fp is not None else n
+    k_main = (lu[r] / sum_main) ** (2.0 / 3.0)
+    k_l = (lvl[n] / sum_l) ** (2.0 / 3.0) if sum_l > 0.0 else 0.0
+    k_r = (lvr[n] / sum_r) ** (2.0 / 3.0) if sum_r > 0.0 else 0.0
+    root_i = math.sqrt(i_slope)
+    q, m = [0.0], [0.0]
+    for o in range(1, n + 1):
+        v = k_main * (aq[o] / lu[o]) ** (2.0 / 3.0) * root_i * aq[o]
+        if o > r:
+            v += k_l * (avl[o] / lvl[o]) ** (2.0 / 3.0) * root_i * avl[o]
+            v += k_r * (avr[o] / lvr[o]) ** (2.0 / 3.0) * root_i * avr[o]
+        q.append(q[-1] + 1e-4 if q[-1] > v else v)
+        m.append((h[o] - h[o - 1]) / (q[o] - q[o - 1]))
+    total = sum(q[k] / i_slope * (m[k] + (m[k] if k == n else m[k + 1])) * 0.5 for k in range(1, n + 1))
+    return total / n
+
+
 class Reaches:
     """Channel reaches (Kalinin-Miljukov cascades over a compound section)
     below the catchments, in the file .TRS: by default one, S001, between the
@@ -551,12 +613,17 @@ class Reaches:
     def add_options(ap):
         ap.add_argument("--reaches", action="store_true", help="a channel below every catchment")
         ap.add_argument("--no-reaches", action="store_true", help="no channel at all")
+        ap.add_argument("--channel-sections", type=int, default=0, metavar="N",
+                        help="every channel exactly N Kalinin-Miljukov sections long (1 to 12)")
 
     def __init__(self, a, ap):
         if a.reaches and a.no_reaches:
             ap.error("--reaches and --no-reaches exclude each other")
+        if a.channel_sections and not 1 <= a.channel_sections <= 12:
+            ap.error("--channel-sections takes 1 to 12")
         self.every = a.reaches
         self.none = a.no_reaches
+        self.sections = a.channel_sections
         self.records = []  # (key, catchment number)
 
     def caption(self):
@@ -601,6 +668,10 @@ class Reaches:
             # catchments above at about 250 mm a year.
             length = 2000.0 + (53 * i) % 3000
             slope = 1.0 + (7 * i) % 20 / 10.0
+            if self.sections:
+                # The length of N characteristic lengths: the section count
+                # L / L_char lies on N, far from the halves that round.
+                length = round(self.sections * channel_characteristic_length(slope))
             area = sum(150.0 + (37 * k) % 200 for k in self.upstream[i])
             mq = area * 1e4 * 0.25 / (HOURS_PER_YEAR * 3600.0)
             lines.append(trs_line(key, 3, length, CHANNEL_SECTION[0], slope, 0.0, mq))

@@ -60,6 +60,7 @@ struct TrsIntervalTerms {
   double c1_part0, c1_part1;  // each function's share of C1 beside the inflow
   double C2;                  // the line's slope, 0 under the zero test
   double inverse;             // 1 / C2
+  double inverse_c2dt;        // 1 / (C2 dt), 0 where C2 is 0
   double exp_arg, exp_value;  // the exponent of a whole step and, once taken, its exponential
 };
 

@@ -16,6 +16,7 @@ constexpr double kRouteMinWidth = 1e-6;       // least width of the common inter
 constexpr double kRouteFar = 1e15;
 constexpr int32_t kRouteReversals = 75;       // bound of the reversals of a routing reach
 constexpr double kRouteSign = -1.0;           // both functions take water out of the section
+constexpr double kRouteInfinity = std::numeric_limits<double>::infinity();
 
 // The first point j (1-based) of the scaled axis above S, or rows + 1 when
 // there is none, walked from the hint: the axis ascends, so the test
@@ -27,13 +28,35 @@ int32_t route_upper_point(const double* Xs, int32_t rows, double S, int32_t hint
   return j;
 }
 
+// Whether the bound of quotient qb (the bound's distance from the volume
+// the path tends to over the start's, 0 < qb, qb not 1) surely lies beyond
+// the rest r of the step, given x = exp(-C2 r) and y = |C2| r as the end
+// volume forms them, so that the time -ln(qb)/C2 that the single-precision
+// logarithm gives is more than r (and the elapsed time plus it at least
+// the step): ln qb <= -y (1 + 2^-20) for a decay (qb below x), ln qb >=
+// y (1 + 2^-20) for a growth (qb above x). The margin 2^-20 covers the
+// logarithm's error (below 2^-22 of its value) and the rounding of 1/C2,
+// of r, of y and of the time; the terms 2^-50 the rounding of x and of the
+// test; ln(1 - u) <= -u, and ln(1 + u) >= u (1 - u/2) for the u below 2^-10
+// that y < 200 gives.
+bool route_bound_beyond_step(float qb, double inverse, double x, double y) {
+  const double q = qb;
+  if (inverse > 0.0) return q < 1.0 && q <= x * (1.0 - (y * 0x1p-20 + 0x1p-50));
+  return q > 1.0 && y < kStorageRouteMaxExponent && q >= x * (1.0 + (y * 0x1p-19 + 0x1p-50));
+}
+
 // The time at which the path from S0 reaches B, by the logarithm where it
 // can be used, else by the search. A time below 0 (the path moves away from
 // B) is known without the logarithm where it cannot come out as 0: the
 // quotient qb is above 0 here and its logarithm has the sign of qb - 1, at
 // least 2^-25 in size for a single-precision qb other than 1, so that the
 // time -g/C2 keeps the sign of -g C2 while 1/C2 is not below 2^-900.
-double route_boundtime(StorageRouteLine& l, int32_t dt, double B, double S0, int32_t& fail) {
+// Given the exponential x_rest of the rest of the step and y_rest = |C2|
+// times that rest (NaN: none), a bound surely beyond the rest gives
+// +infinity without the logarithm: the caller then ends the step before
+// the bound as the logarithm's time would.
+double route_boundtime(StorageRouteLine& l, int32_t dt, double B, double S0, int32_t& fail, double x_rest = NAN,
+                       double y_rest = NAN) {
   fail = 0;
   const float c = static_cast<float>(l.q);
   const float a = static_cast<float>(S0) - c;
@@ -43,6 +66,7 @@ double route_boundtime(StorageRouteLine& l, int32_t dt, double B, double S0, int
   const double inverse = l.inverse;
   if (qb != 1.0f && std::fabs(inverse) > 0x1p-900 && std::isfinite(inverse) && (inverse > 0.0) == (qb > 1.0f))
     return -1.0;
+  if (route_bound_beyond_step(qb, inverse, x_rest, y_rest)) return kRouteInfinity;
   const float g = std::log(qb);
   if (std::fabs(g) < kStorageRouteEps) return storage_route_boundtime_search(l, B, S0, dt, fail);
   return -inverse * g;
@@ -76,6 +100,7 @@ void route_form_interval(const TrsRouteTerms& terms, int32_t lam, TrsIntervalTer
   it.c1_part1 = kRouteSign * (fun1 - mak1 * lower);
   it.C2 = C2;
   it.inverse = C2 != 0.0 ? 1.0 / C2 : 0.0;
+  it.inverse_c2dt = C2 != 0.0 ? 1.0 / (C2 * terms.dt) : 0.0;
   // The exponent of a sub-step of the whole step, as the end volume forms
   // it; its exponential is kept once a sub-step has taken it.
   double e = -C2 * (terms.dt - 0.0);
@@ -83,6 +108,135 @@ void route_form_interval(const TrsRouteTerms& terms, int32_t lam, TrsIntervalTer
   it.exp_arg = e;
   it.has_exp = false;
   it.formed = true;
+}
+
+// How the first sub-step of a step, starting at S0, meets the bound B of
+// its interval on the path of line, a and b the single-precision distances
+// of S0 and B from the volume the path tends to, as route_boundtime forms
+// them (x and y the exponential of the whole step and |C2| dt as above,
+// s_dt the closed-form volume a whole step on): 1 where route_boundtime
+// surely gives a time of at least the step, so that the sub-step runs to
+// the step's end before the bound; -1 where it gives -1 (the bound lies
+// behind); 0 for every other outcome, which the general route takes. The
+// search's outcome is the whole step where the volume a step back lies
+// surely on the side away from B and the volume a step on lies on the side
+// away from B or has not passed B (for a decay; a growth's search probes
+// 200/|C2| on).
+inline int32_t route_first_bound(const StorageRouteLine& l, int32_t dt, double B, double S0, float a, float b,
+                                 double x, double y, double s_dt) {
+  if (std::fabs(a) < kStorageRouteEps || b / a <= 0.0f) {
+    const double D = B - S0;
+    if (std::fabs(D) < kStorageRouteEps || !std::isfinite(l.q)) return 0;
+    const int32_t back = storage_route_side_a_step_back(l, S0, dt);
+    if (back == 0 || (D > 0.0 && back > 0) || (D < 0.0 && back < 0)) return 0;
+    const bool on_b_side = (D > 0.0 && s_dt > S0) || (D < 0.0 && s_dt < S0);
+    if (!on_b_side) return 1;
+    return l.C2 > 0.0 && ((D > 0.0 && s_dt <= B) || (D < 0.0 && s_dt >= B)) ? 1 : 0;
+  }
+  const float qb = b / a;
+  const double inverse = l.inverse;
+  if (qb != 1.0f && std::fabs(inverse) > 0x1p-900 && std::isfinite(inverse) && (inverse > 0.0) == (qb > 1.0f))
+    return -1;
+  return route_bound_beyond_step(qb, inverse, x, y) ? 1 : 0;
+}
+
+// The interval of S (its upper point, 2..rows) as a sub-step seeks it.
+int32_t route_interval_of(const TrsRouteTerms& terms, double S, int32_t hint) {
+  if (!(S > kRouteEmpty)) return 2;
+  int32_t lam = route_upper_point(terms.Xs, terms.rows, S, hint);
+  if (lam > terms.rows) lam = terms.rows;
+  if (lam == 1) lam = 2;
+  return lam;
+}
+
+// The step as the general route below takes it where its first sub-step
+// runs to the step's end on the exponential path without reaching a bound
+// of its interval, the common case: the same operations in the same order
+// for everything the results read, and false, with nothing set, wherever
+// another case (steady, constant rate, empty, a bound reached, a reversal
+// found twice, the search's failure, an overflow) may arise.
+//
+// With one function (the other's slope and rate 0) the balance leaves the
+// outflow volume V0 = V - ((S0 - S_end + V_L) + V): with d = S0 - S_end +
+// V_L and V within a factor of 2 of -d, d + V is exact (Sterbenz) and so is
+// V - (d + V) = -d. The rates' shape is then formed without its divisions
+// in an algebraically equal form, (1 - x) (S - C1/C2) / (C2 dt), only to
+// show that V (as the solver forms it, at most a few hundred units of
+// the last place away) lies that close to -d; else V is formed as the
+// solver forms it.
+bool route_whole_step(const TrsRouteTerms& terms, double S, double& S_end_out, double rates[2], int32_t& hint) {
+  const int32_t dt = terms.dt;
+  if (!(S >= 0.0) || dt <= 0) return false;
+  const int32_t lam = route_interval_of(terms, S, hint);
+  TrsIntervalTerms formed_here;
+  formed_here.formed = false;
+  TrsIntervalTerms& it = terms.interval != nullptr ? terms.interval[lam] : formed_here;
+  if (!it.formed) route_form_interval(terms, lam, it);
+  const double L0 = 0.0 + terms.inflow;
+  double C1 = L0;
+  C1 += it.c1_part0;
+  C1 += it.c1_part1;
+  const double C2 = it.C2;
+  if (std::fabs(C1) < kStorageRouteEps) C1 = 0.0;
+  if (C2 == 0.0 || (std::fabs(S) < kStorageRouteEps && C1 < 0.0)) return false;
+  StorageRouteLine line{.C1 = C1, .C2 = C2, .q = C1 / C2, .inverse = it.inverse};
+  // The exponential of the whole step, which the end volume takes.
+  if (!it.has_exp) {
+    it.exp_value = line.exp_of(it.exp_arg);
+    it.has_exp = true;
+  }
+  line.exp_arg = it.exp_arg;
+  line.exp_value = it.exp_value;
+  const double x = it.exp_value;
+  const double y = std::fabs(it.exp_arg);
+
+  // The end volume after the whole step, where the step ends before a bound.
+  const double tau = dt - 0.0;
+  double S_end = line.q * (1.0 - x) + S * x;
+  // Upwards first; a bound behind turns the path downwards once.
+  const float c = static_cast<float>(line.q);
+  const float a = static_cast<float>(S) - c;
+  int32_t ahead = route_first_bound(line, dt, it.upper, S, a, static_cast<float>(it.upper) - c, x, y, S_end);
+  if (ahead < 0)
+    ahead = route_first_bound(line, dt, it.lower, S, a, static_cast<float>(it.lower) - c, x, y, S_end);
+  if (ahead != 1) return false;
+  if (S_end < kStorageRouteEps) S_end = 0.0;
+  if (S_end >= 100.0 * terms.capacity) return false;  // an overflow: the solver's message
+  const double V_L = dt * L0;
+  const double d = (S - S_end) + V_L;
+  const double mak0 = it.mak0, fun0 = it.fun0;
+  if (it.mak1 == 0.0 && it.fun1 == 0.0 && std::fabs(d) > 1e-14 && std::fabs(d) < 1e100) {
+    const double spread = (1.0 - x) * ((S - line.q) * it.inverse_c2dt);
+    const double V = kRouteSign * (mak0 * ((line.q - it.lower) + spread) + fun0) * tau;
+    // The size of the shape's terms, which bounds the rounding of either form.
+    const double size = std::fabs(line.q) + std::fabs(it.lower) +
+                        std::fabs(1.0 - x) * (S + std::fabs(line.q)) * std::fabs(it.inverse_c2dt);
+    const double bound = 0x1p-44 * tau * (std::fabs(mak0) * size + std::fabs(fun0));
+    if (size < 1e250 && std::fabs(V + d) + bound <= 0.5 * std::fabs(d)) {
+      rates[0] = -d / dt;
+      rates[1] = 0.0;
+      S_end_out = S_end;
+      hint = lam;
+      return true;
+    }
+  }
+  const double K = storage_route_shape_divisor(C2, tau);
+  const double shape = line.q - it.lower + (1.0 - x) * (S / (tau * C2) - C1 / K);
+  double VOLFUN0 = 0.0, VOLFUN1 = 0.0;
+  VOLFUN0 += kRouteSign * (mak0 * shape + fun0) * tau;
+  VOLFUN1 += kRouteSign * (it.mak1 * shape + it.fun1) * tau;
+  const double sum = (0.0 + VOLFUN0) + VOLFUN1;
+  const double abs_sum = (0.0 + std::fabs(VOLFUN0)) + std::fabs(VOLFUN1);
+  const double err = d + sum;
+  if (abs_sum > kStorageRouteEps) {
+    VOLFUN0 -= VOLFUN1 == 0.0 && abs_sum < kRouteInfinity ? err : std::fabs(VOLFUN0 / abs_sum) * err;
+    VOLFUN1 -= std::fabs(VOLFUN1 / abs_sum) * err;
+  }
+  rates[0] = VOLFUN0 / dt;
+  rates[1] = VOLFUN1 / dt;
+  S_end_out = S_end;
+  hint = lam;
+  return true;
 }
 
 }  // namespace
@@ -118,9 +272,24 @@ void trs_route_keep_intervals(TrsRouteCheck& c, TrsRouteTerms& terms) {
   terms.interval = c.interval.data();
 }
 
-bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end_out, double rates[2], int32_t& hint) {
-  StorageSolverState& solver = storage_solver_state();
-  if (solver.SPEIOUT) return false;
+namespace {
+
+// The route of a step in its sub-steps, as the solver takes them.
+//
+// A sub-step that reaches a bound of an interval of one function (the
+// other's slope and rate 0) on a decay is not given its exponential unless
+// exact is set: the outflow volume of the step comes from the balance
+// alone where the volumes the solver forms lie within a factor of 2 of it
+// (see route_whole_step), so the sub-step adds the balance of its own
+// volumes, -(S - B + tau L0), where the solver adds the mean of the
+// outflow along the path, and the slack collects how far apart the two may
+// lie: with x the exponential of the logarithm's time, x (S - q) differs
+// from B - q by less than 2^-20 (|S| + |B| + |q|) (the quotient's and
+// the logarithm's single precision; |ln u| u <= 1/e), the rest by the
+// rounding of terms of the sizes below. Where the balance cannot show it
+// the step is routed again with exact set.
+[[gnu::noinline]] bool route_substeps(const TrsRouteTerms& terms, double S_start, double& S_end_out, double rates[2],
+                                      int32_t& hint, StorageSolverState& solver, bool exact = false) {
   const double* Xs = terms.Xs;
   const int32_t n = terms.rows;
   const int32_t dt = terms.dt;
@@ -132,6 +301,8 @@ bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end
 
   double S = S_start, S_end = S_start;
   double VOLFUN0 = 0.0, VOLFUN1 = 0.0;
+  bool from_balance = false;         // a sub-step added the balance of its volumes
+  double slack = 0.0, moved = 0.0;  // the bound of the difference; the sizes added
   double T = 0.0;
   int32_t direction = 1, reversals = 0, substeps = 0;
   bool reversed = false;
@@ -180,6 +351,7 @@ bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end
         // Steady: inflow equals outflow.
         tau = dt - T;
         VOLFUN0 += tau * (kRouteSign * fun0);
+        moved += std::fabs(tau * fun0);
         VOLFUN1 += tau * (kRouteSign * fun1);
         S_end = S;
       } else if (C2 == 0.0) {
@@ -202,6 +374,7 @@ bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end
           S_end = S + (std::fabs(C1) * D) / C1;
         }
         VOLFUN0 += tau * (kRouteSign * fun0);
+        moved += std::fabs(tau * fun0);
         VOLFUN1 += tau * (kRouteSign * fun1);
       } else {
         // The exponential path towards the boundary ahead.
@@ -209,6 +382,15 @@ bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end
         if (it.has_exp) {
           line.exp_arg = it.exp_arg;
           line.exp_value = it.exp_value;
+        }
+        // Past the step's start the exponential of its rest, which the end
+        // volume takes where the sub-step ends the step.
+        double x_rest = NAN, y_rest = NAN;
+        if (T > 0.0) {
+          double E = -C2 * (dt - T);
+          if (E > kStorageRouteMaxExponent) E = kStorageRouteMaxExponent;
+          x_rest = line.exp_of(E);
+          y_rest = std::fabs(E);
         }
         int32_t attempts = 0;
         bool reached = false;
@@ -221,7 +403,7 @@ bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end
           }
           B = direction > 0 ? RANDOB : RANDUN;
           int32_t fail = 0;
-          const double tb = route_boundtime(line, dt, B, S, fail);
+          const double tb = route_boundtime(line, dt, B, S, fail, x_rest, y_rest);
           if (fail != 0) {
             C2 = 0.0;
             selected = false;
@@ -246,6 +428,17 @@ bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end
           break;
         }
         if (!selected) continue;
+        if (!exact && reached && C2 > 0.0 && mak1 == 0.0 && fun1 == 0.0 && tau > kStorageRouteEps) {
+          S_end = B;
+          const double v = -((S - B) + tau * L0);
+          VOLFUN0 += v;
+          moved += std::fabs(v);
+          slack += 0x1p-18 * (std::fabs(S) + std::fabs(B) + std::fabs(line.q)) +
+                   0x1p-40 * tau * (std::fabs(mak0) * (std::fabs(line.q) + std::fabs(RANDUN)) + 2.0 * std::fabs(fun0) +
+                                    std::fabs(L0));
+          from_balance = true;
+          continue;
+        }
         double x = 1.0;
         S_end = storage_route_end_volume(line, S, tau, reached, B, x);
         // A sub-step of the whole step took the exponential that the next
@@ -257,7 +450,9 @@ bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end
         const double K = storage_route_shape_divisor(C2, tau);
         if (tau > kStorageRouteEps) {
           const double shape = line.q - RANDUN + (1.0 - x) * (S / (tau * C2) - C1 / K);
-          VOLFUN0 += kRouteSign * (mak0 * shape + fun0) * tau;
+          const double v = kRouteSign * (mak0 * shape + fun0) * tau;
+          VOLFUN0 += v;
+          moved += std::fabs(v);
           VOLFUN1 += kRouteSign * (mak1 * shape + fun1) * tau;
         }
       }
@@ -276,12 +471,27 @@ bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end
     }
   }
 
+  if (from_balance) {
+    const double d = (S0 - S_end) + V_L;
+    const double apart = slack + 0x1p-50 * substeps * (moved + std::fabs(d));
+    if (!(VOLFUN1 == 0.0 && !std::signbit(VOLFUN1) && std::fabs(d) > 1e-14 && std::fabs(d) < 1e100 &&
+          std::fabs(VOLFUN0 + d) + apart <= 0.5 * std::fabs(d)))
+      return route_substeps(terms, S_start, S_end_out, rates, hint, solver, true);
+    rates[0] = -d / dt;
+    rates[1] = 0.0;
+    S_end_out = S_end;
+    hint = lam;
+    solver.substeps = substeps;
+    return true;
+  }
+
   // The balance closed over both functions, and their mean rates.
   const double sum = (0.0 + VOLFUN0) + VOLFUN1;
   const double abs_sum = (0.0 + std::fabs(VOLFUN0)) + std::fabs(VOLFUN1);
   const double err = (S0 - S_end) + V_L + sum;
   if (abs_sum > kStorageRouteEps) {
-    VOLFUN0 -= std::fabs(VOLFUN0 / abs_sum) * err;
+    // Without the second function VOLFUN0 / abs_sum is exactly +-1.
+    VOLFUN0 -= VOLFUN1 == 0.0 && abs_sum < kRouteInfinity ? err : std::fabs(VOLFUN0 / abs_sum) * err;
     VOLFUN1 -= std::fabs(VOLFUN1 / abs_sum) * err;
   }
   rates[0] = VOLFUN0 / dt;
@@ -290,6 +500,18 @@ bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end
   hint = lam;
   solver.substeps = substeps;
   return true;
+}
+
+}  // namespace
+
+bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end_out, double rates[2], int32_t& hint) {
+  StorageSolverState& solver = storage_solver_state();
+  if (solver.SPEIOUT) return false;
+  if (route_whole_step(terms, S_start, S_end_out, rates, hint)) {
+    solver.substeps = 1;
+    return true;
+  }
+  return route_substeps(terms, S_start, S_end_out, rates, hint, solver);
 }
 
 }  // namespace qx

@@ -171,6 +171,90 @@ TEST_F(ReachRoute, SameBitsWithTheIntervalTermsKeptFromStepToStep) {
   EXPECT_GT(kept_exp, 600);
 }
 
+TEST_F(ReachRoute, SameBitsWhereTheStepJustReachesABound) {
+  // Where a section's step goes from ending inside its interval to
+  // reaching a bound (and, from just below a table point, from two
+  // sub-steps to three), the route decides without the logarithm on one
+  // side: the inflows at which the solver changes its sub-step count are
+  // found by halving down to neighbouring doubles, and there and 4 doubles
+  // either side the route gives the solver's end volume, rates and count.
+  // Rising and falling paths, one and two functions, steps of 60 s, 1 h
+  // and 1 d, start volumes at 30 % and 99.99 % of six intervals.
+  int32_t borders = 0;
+  for (const double loss : {0.0, 0.05}) {
+    const Tables tb(loss);
+    const double dx = 1000.0;
+    for (const int32_t dt : {60, 3600, 86400}) {
+      for (size_t j = 2; j + 2 < kRows; j += 1) {
+        for (const double at : {0.3, 0.9999}) {
+          const double S = (tb.X[0][j] + at * (tb.X[0][j + 1] - tb.X[0][j])) * dx;
+          const auto substeps = [&](double inflow) {
+            by_solver(tb, S, inflow, 0.03, 0.03, dx, dt, 1e30);
+            return storage_solver_state().substeps;
+          };
+          // The count at no inflow and at a flood that fills the interval.
+          const double flood = 1e3 * (tb.X[0][j + 1] - tb.X[0][j]) * dx / dt + 1e4;
+          const int32_t n_low = substeps(0.0), n_high = substeps(flood);
+          if (n_low == n_high) continue;
+          double lo = 0.0, hi = flood;
+          while (std::nextafter(lo, hi) < hi) {
+            const double mid = lo + (hi - lo) * 0.5;
+            if (mid <= lo || mid >= hi) break;
+            (substeps(mid) == n_low ? lo : hi) = mid;
+          }
+          ++borders;
+          double inflow = lo;
+          for (int32_t k = 0; k < 4; ++k) inflow = std::nextafter(inflow, 0.0);
+          for (int32_t k = 0; k < 10; ++k, inflow = std::nextafter(inflow, flood)) {
+            const Routed want = by_solver(tb, S, inflow, 0.03, 0.03, dx, dt, 1e30);
+            const int32_t want_substeps = storage_solver_state().substeps;
+            int32_t hint = static_cast<int32_t>(j) + 1;
+            Routed got;
+            ASSERT_TRUE(by_route(tb, S, inflow, 0.03, 0.03, dx, dt, 1e30, hint, got));
+            ASSERT_EQ(storage_solver_state().substeps, want_substeps) << dt << " " << j << " " << at;
+            ASSERT_TRUE(same_bits(got.S_end, want.S_end)) << dt << " " << j << " " << at << " " << inflow;
+            ASSERT_TRUE(same_bits(got.rates[0], want.rates[0])) << dt << " " << j << " " << at << " " << inflow;
+            ASSERT_TRUE(same_bits(got.rates[1], want.rates[1])) << dt << " " << j << " " << at << " " << inflow;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(borders, 50);
+}
+
+TEST_F(ReachRoute, EverySectionsBalanceClosesThroughAWave) {
+  // Five sections, each one's outflow the next one's inflow, through a wave
+  // that fills them past several table points and drains them: over every
+  // step the volume gained is the inflow less the outflow and the loss,
+  // S_end - S = dt (I + r1 + r2) with the rates signed as outflows, to the
+  // rounding of volumes of the size of S + dt I.
+  for (const double loss : {0.0, 0.05}) {
+    const Tables tb(loss);
+    const double dx = 800.0;
+    TrsRouteCheck check;
+    ASSERT_TRUE(trs_route_fits(tb.t, kRows, static_cast<float>(dx), check));
+    std::array<double, 5> S{};
+    std::array<int32_t, 5> hint{};
+    for (int32_t k = 0; k < 300; ++k) {
+      double inflow = 1800.0 * std::pow(std::sin(static_cast<double>(k) * 0.021), 2.0);
+      for (size_t s = 0; s < S.size(); ++s) {
+        TrsRouteTerms terms{.Xs = check.Xs.data(), .Y = {tb.t.Y[0], tb.t.Y[1]}, .M = {tb.t.M[0], tb.t.M[1]},
+                            .rows = kRows, .b = {0.03, 0.03}, .b_per_dx = {0.03 / dx, 0.03 / dx},
+                            .inflow = inflow, .dt = 3600, .capacity = 1e30};
+        trs_route_keep_intervals(check, terms);
+        double S_end = 0.0, rates[2] = {0.0, 0.0};
+        ASSERT_TRUE(trs_route_section(terms, S[s], S_end, rates, hint[s]));
+        const double gained = S_end - S[s], moved = 3600.0 * (inflow + rates[0] + rates[1]);
+        ASSERT_NEAR(gained, moved, 1e-12 * (S[s] + 3600.0 * inflow)) << loss << " " << k << " " << s;
+        EXPECT_LE(rates[0], 0.0);
+        S[s] = S_end;
+        inflow = -rates[0];
+      }
+    }
+  }
+}
+
 TEST_F(ReachRoute, LeavesTheSolversOwnCasesToIt) {
   const Tables tb(0.0);
   int32_t hint = 3;
