@@ -1,16 +1,25 @@
 #include "core/record_arena.h"
 
-#include <sys/mman.h>
-
-#include <cstdint>
+#include <algorithm>
+#include <cstdlib>
 #include <new>
 
+#include "core/platform/memory.h"
+
 namespace qx {
+
+namespace {
+
+// Chunks start and end on the boundaries of a large page, so that the
+// system can back them with large pages.
+constexpr size_t kLargePage = size_t{2} << 20;
+
+}  // namespace
 
 RecordArena::~RecordArena() { free_chunks(); }
 
 void RecordArena::free_chunks() noexcept {
-  for (const Chunk& c : chunks_) munmap(c.base, c.bytes);
+  for (const Chunk& c : chunks_) std::free(c.base);
   chunks_.clear();
   used_ = 0;
 }
@@ -20,27 +29,16 @@ void* RecordArena::allocate(size_t bytes, size_t align) noexcept {
   size_t at = (used_ + align - 1) & ~(align - 1);
   if (chunks_.empty() || at + bytes > chunks_.back().bytes) {
     // A piece larger than a chunk gets a chunk of its own size.
-    const size_t size = bytes > chunk_bytes_ ? (bytes + 4095) & ~size_t{4095} : chunk_bytes_;
-    if (size < bytes) return nullptr;
+    const size_t size = (std::max(bytes, chunk_bytes_) + kLargePage - 1) & ~(kLargePage - 1);
     try {
       chunks_.reserve(chunks_.size() + 1);
     } catch (const std::bad_alloc&) {
       return nullptr;
     }
-    // The chunk on a boundary of a large page, so that the system can back
-    // it with large pages: a mapping one page larger, trimmed.
-    constexpr size_t kLargePage = size_t{2} << 20;
-    void* m = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED) return nullptr;
-    char* raw = static_cast<char*>(m);
-    const uintptr_t from = reinterpret_cast<uintptr_t>(raw);
-    char* base = raw + (((from + kLargePage - 1) & ~(uintptr_t{kLargePage} - 1)) - from);
-    if (base > raw) munmap(raw, static_cast<size_t>(base - raw));
-    if (char* end = raw + size + kLargePage; end > base + size) munmap(base + size, static_cast<size_t>(end - (base + size)));
-#ifdef MADV_HUGEPAGE
-    madvise(base, size, MADV_HUGEPAGE);  // a hint: without large pages the chunk works as well
-#endif
-    chunks_.push_back(Chunk{base, size});
+    void* m = std::aligned_alloc(kLargePage, size);
+    if (m == nullptr) return nullptr;
+    memory_advise_large_pages(m, size);
+    chunks_.push_back(Chunk{static_cast<char*>(m), size});
     at = 0;
   }
   used_ = at + bytes;

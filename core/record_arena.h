@@ -6,7 +6,8 @@
 // reads ahead of, and touches few pages. The chunks are asked for as large
 // pages where the system offers them. Memory given back is not handed out
 // again: once everything handed out has been given back, the arena returns
-// its chunks to the system.
+// its chunks to the system. Chunks are whole large pages (the chunk size
+// rounded up to them).
 #pragma once
 #include <cstddef>
 #include <vector>
