@@ -336,7 +336,8 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
   std::array<float, ELEM_NZU_MAX> parts{};
   if (!update_entries()) return false;
   const InflowPlan& plan = inflow_plan();
-  ctx.commit_after_step = !pass_may_repeat(controls, objectives, soil, crop);
+  // A catchment asks by the run's crop-water setting, the pass by the system's.
+  ctx.commit_after_step = !pass_may_repeat(controls, objectives, soil, std::max(crop, ctx.crop));
   // Elements beyond the records have none (ELEM_GET gives nullptr for them).
   const int32_t n_planned = std::min<int32_t>(n, static_cast<int32_t>(plan.records.size()));
   const ModuleObjectOps& grw = module_object_ops(ModuleObject::GRW);
