@@ -127,6 +127,19 @@ bool any_objective_request() {
   return hooks.ZIEL_ANYACTIVE ? hooks.ZIEL_ANYACTIVE() : false;
 }
 
+// Whether a pass of the step may be repeated: the controls, the objectives,
+// interconnected soils and the crop-water iteration repeat it, and so may a
+// request of an element other than a catchment (a catchment asks only in
+// the crop-water iteration).
+bool pass_may_repeat(bool controls, bool objectives, bool soil, int32_t crop) {
+  if (controls || objectives || soil || crop > 0) return true;
+  for (const int32_t i : g_pass.request_elements) {
+    const ELEMENT_RECORD* e = g_pass.entries[static_cast<size_t>(i - 1)].record;
+    if (e != nullptr && kind_traits(e->KSYS).pass_request != PassRequest::catchment) return true;
+  }
+  return false;
+}
+
 // SYS_ITERREQUEST over the reservoirs and catchments of the resolved network.
 void pass_requests(bool& reservoir, bool& objective, bool& catchment) {
   reservoir = objective = catchment = false;
@@ -323,6 +336,8 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
   std::array<float, ELEM_NZU_MAX> parts{};
   if (!update_entries()) return false;
   const InflowPlan& plan = inflow_plan();
+  // A catchment asks by the run's crop-water setting, the pass by the system's.
+  ctx.commit_after_step = !pass_may_repeat(controls, objectives, soil, std::max(crop, ctx.crop));
   // Elements beyond the records have none (ELEM_GET gives nullptr for them).
   const int32_t n_planned = std::min<int32_t>(n, static_cast<int32_t>(plan.records.size()));
   const ModuleObjectOps& grw = module_object_ops(ModuleObject::GRW);

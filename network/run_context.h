@@ -71,6 +71,14 @@ struct RunContext {
   // --- Pass -----------------------------------------------------------------------
   int32_t pass = 0;       // number of the pass of the step, from 1
   bool repeated = false;  // a repeated pass of the step
+  // The step has one pass (no controls, objectives, pass requests,
+  // interconnected soil or crop-water iteration), and after an element's
+  // own step in it only the element itself and the readers of its published
+  // state values (the balances) look at it: a kind whose published values
+  // do not change with its commit may then move its two-level values on
+  // right after its step, while they are in cache, in place of after the
+  // whole pass.
+  bool commit_after_step = false;
 };
 
 // The context every kind reads.

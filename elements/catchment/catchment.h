@@ -128,6 +128,7 @@ struct EZG_RECORD {
   int32_t SCSRAW = 0;  // the file's switch as read: -1 for "J", else 0
   bool ISPROG = false, IsSCE = false, HRUOPTION = false, WITHSOIL = false, WITHINT2 = false, WITHBAS2 = false;
   bool STA = false, BF0SET = false, QBASSET = false, QBAS2SET = false, INFLOWIRRIG = false, HRUNETWORK = false;
+  bool EFLCOMMITTED = false;  // the hydrotopes moved on right after this step's pass (see RunContext)
   FixedText<4> KENSYS;
   // Start: the layer values the hydrotopes hand back beside EZGWP, EZGGPV, EZGKF
   std::array<double, 3> EZGFK{};  // field capacity per layer, area-weighted

@@ -33,7 +33,11 @@ bool EZG_STATE_WRITE(int32_t idobj, bool state_file, double /*value1*/, double /
   EZG_RECORD* r = EZG_GET(idobj);
   if (r == nullptr) return true;
   EZG_COMMIT(*r);
-  if (with_hydrotopes(*r) &&
+  // Hydrotopes that moved on right after the catchment's step are not moved
+  // again (the crop-water sub-areas' turn would pass twice).
+  const bool committed = r->EFLCOMMITTED;
+  r->EFLCOMMITTED = false;
+  if (with_hydrotopes(*r) && !committed &&
       !EFL_STATE_WRITE(r->EZGNR, r->KENSYS.view(), r->HRUNETWORK, false, r->EFLFIRST, r->NEFL))
     return false;
   if (state_file && !EZG_STATE_IO(idobj)) return false;

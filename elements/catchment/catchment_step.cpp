@@ -361,6 +361,14 @@ bool hydrotope_step(EZG_RECORD& r, const RunContext& ctx, std::span<const float>
   h.dretain = w.fn;
   h.sumrunoff = w.ens;
   const bool ok = EFL_STEP(h);
+  // Where nothing reads the hydrotopes' start-of-step values after this
+  // step, they move on now, while their lines are in cache, in place of a
+  // second walk over every record after the whole network. The crop-water
+  // sub-areas' commit changes what the catchment publishes of them (their
+  // demand), so with irrigation the hydrotopes move on at the end of the
+  // step, as does a failed step's.
+  r.EFLCOMMITTED = ok && ctx.commit_after_step && !h.irrigation;
+  if (r.EFLCOMMITTED) EFL_COMMIT(r.EZGNR, r.HRUNETWORK, r.EFLFIRST, r.NEFL);
   w.t = h.dexcess;
   w.en = static_cast<float>(h.dexcess2);
   w.fn = static_cast<float>(h.dretain);

@@ -21,7 +21,7 @@ using zero_based::at;
 
 }  // namespace
 
-bool EFL_STATE_WRITE(int32_t iezg, std::string_view key, bool network, bool write, int32_t first, int32_t count) {
+void EFL_COMMIT(int32_t iezg, bool network, int32_t first, int32_t count) {
   std::vector<HydrotopeRunState::Committed>& committed = hydrotope_run_state().committed;
   for (int32_t s = first; s < first + count; ++s) {
     // The commit reads the slot's flags and moves the two-level values on,
@@ -50,6 +50,10 @@ bool EFL_STATE_WRITE(int32_t iezg, std::string_view key, bool network, bool writ
       c.QINF = r.CSPTR ? r.CSPTR->QINF : 0.0f;
     }
   }
+}
+
+bool EFL_STATE_WRITE(int32_t iezg, std::string_view key, bool network, bool write, int32_t first, int32_t count) {
+  EFL_COMMIT(iezg, network, first, count);
   return write ? EFL_STATE_IO(iezg, key, first, count) : true;
 }
 

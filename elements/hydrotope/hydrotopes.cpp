@@ -116,6 +116,17 @@ bool EFLM_ALLOCATE(int32_t n) {
 void EFL_SETCOUNT(int32_t n) { g_efl.EFL_NMAX = n; }
 int32_t EFL_GETCOUNT() { return g_efl.EFL_NMAX; }
 
+void* EFL_RECORD::operator new(size_t bytes) {
+  void* p = hydrotope_record_arena().allocate(bytes, alignof(EFL_RECORD));
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+void* EFL_RECORD::operator new(size_t bytes, const std::nothrow_t&) noexcept {
+  return hydrotope_record_arena().allocate(bytes, alignof(EFL_RECORD));
+}
+void EFL_RECORD::operator delete(void* p) noexcept { hydrotope_record_arena().release(p); }
+void EFL_RECORD::operator delete(void* p, const std::nothrow_t&) noexcept { hydrotope_record_arena().release(p); }
+
 int32_t EFL_NEWID() { return new_slot(g_efl.EFLCONT, "EFL "); }
 int32_t EFLSET_NEWID() { return new_slot(g_efl.EFLSETCONT, "EFL SEttings"); }
 int32_t EFLM_NEWID() { return new_slot(g_efl.EFLMCONT, "EFLm"); }

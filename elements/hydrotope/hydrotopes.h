@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -137,6 +138,13 @@ struct EFL_RECORD {
   int32_t IEFLM = 0;
   int32_t IBOD = 0;
   int32_t IEFLSET = 0;
+
+  // The records lie in the arena of the soil-layer objects, each before
+  // its layers' objects, as the set-up makes them (hydrotope_record_arena).
+  static void* operator new(size_t bytes);
+  static void* operator new(size_t bytes, const std::nothrow_t&) noexcept;
+  static void operator delete(void* p) noexcept;
+  static void operator delete(void* p, const std::nothrow_t&) noexcept;
 };
 
 // The bytes from the start of a record to the end of its two-level values.

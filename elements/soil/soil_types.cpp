@@ -121,6 +121,21 @@ bool LNZ_CREATE(int32_t slot, int32_t id, double we, double bedgrad, int32_t bed
   return true;
 }
 
+RecordArena& hydrotope_record_arena() {
+  // Made once and never destroyed: records in containers of static
+  // lifetime give their memory back to it at the program's end.
+  static RecordArena* arena = new RecordArena(size_t{2} << 20);
+  return *arena;
+}
+
+void* BODSCH_RECORD::operator new(size_t bytes) {
+  void* p = hydrotope_record_arena().allocate(bytes, alignof(BODSCH_RECORD));
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+void BODSCH_RECORD::operator delete(void* p) noexcept { hydrotope_record_arena().release(p); }
+
 int32_t BODSCH_FIND(int32_t hydrotope, int32_t layer) {
   auto& cont = g_soil.BODSCHCONT;
   const int32_t slot = cont.capacity() > 0 ? cont.NEWID() : 0;

@@ -25,6 +25,7 @@
 
 #include "core/fixed_text.h"
 #include "core/object_container.h"
+#include "core/record_arena.h"
 #include "model/storage_solver.h"
 
 namespace qx {
@@ -127,6 +128,11 @@ struct alignas(64) BODSCH_RECORD {
   alignas(64) std::array<double, BF_NSCALE> SKALY_CALC{};
   std::array<double, BF_NSCALE> SKALX{};
 
+  // The objects lie in the arena of the hydrotope records, one after the
+  // other as they are made (std::bad_alloc when it has no memory).
+  static void* operator new(size_t bytes);
+  static void operator delete(void* p) noexcept;
+
   // The function tables (all zero when none are built).
   const BfFunctionTables& tables() const {
     static const BfFunctionTables none{};
@@ -154,6 +160,11 @@ static_assert(offsetof(BODSCH_RECORD, NSTZ_CALC) + BF_NFKT * sizeof(int32_t) <= 
                   offsetof(BODSCH_RECORD, SKALX_CALC) % 64 == 0 && offsetof(BODSCH_RECORD, SKALY_CALC) % 64 == 0 &&
                   BODSCH_STEP_TERMS * sizeof(double) <= 64,
               "the step's members of a soil-layer object lie in four cache lines");
+
+// The arena of the hydrotope records and their soil-layer objects: the
+// set-up makes each hydrotope's record and then its layers' objects, so
+// that they lie in the order in which the time step visits them.
+RecordArena& hydrotope_record_arena();
 
 struct SoilState {
   ObjectContainer<BOA_RECORD> BOACONT;

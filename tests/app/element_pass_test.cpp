@@ -8,6 +8,7 @@
 #include "app/sim_hooks.h"
 #include "app_fixture.h"
 #include "network/element_inflow.h"
+#include "network/run_context.h"
 
 namespace qx {
 namespace {
@@ -150,6 +151,53 @@ TEST_F(ElementPass, GroundwaterElementsGetNoKindStep) {
   // Nor does a groundwater kind with a step make the loop form date texts.
   network({{"G1", 11, {}, {}}});
   EXPECT_FALSE(element_pass_needs_dates());
+}
+
+}  // namespace
+}  // namespace qx
+
+namespace qx {
+namespace {
+
+// What the stand-in kinds saw of the context in their steps.
+std::vector<bool>* g_element_pass_commit = nullptr;
+
+// A kind may move its two-level values on right after its own step only in
+// a step whose pass is not repeated: not with controls or objectives, nor
+// where a reservoir may ask for a further pass; a catchment asks only in
+// the crop-water iteration, which is off here.
+TEST_F(ElementPass, CommitAfterTheStepOnlyWhereNoPassIsRepeated) {
+  std::vector<bool> commit;
+  g_element_pass_commit = &commit;
+  ElementKindTable& t = element_kind_table();
+  for (ElementKindOps* k : {&t.ein, &t.of(KSYS_EZG), &t.tal}) {
+    k->STEP = [](int32_t, ElementStepArgs& a) {
+      g_element_pass_commit->push_back(run_context().commit_after_step);
+      a.outflows = {};
+      return true;
+    };
+    k->PASS_WANTED = [](int32_t) { return false; };
+  }
+  struct Case {
+    const char* what;
+    int32_t second_kind;
+    bool controls, objectives, commit;
+  };
+  for (const Case& c : {Case{"inflows alone", KSYS_EIN, false, false, true},
+                        Case{"with a catchment", KSYS_EZG, false, false, true},
+                        Case{"with a reservoir", KSYS_TAL, false, false, false},
+                        Case{"with controls", KSYS_EIN, true, false, false},
+                        Case{"with objectives", KSYS_EIN, false, true, false}}) {
+    network({{"E1", KSYS_EIN, {}, {}}, {"X1", c.second_kind, {}, {}}});
+    sys().DO_CONTROL = c.controls;
+    sys().DO_OBJECTIVE = c.objectives;
+    commit.clear();
+    ASSERT_TRUE(step()) << c.what;
+    ASSERT_FALSE(commit.empty()) << c.what;
+    for (bool b : commit) EXPECT_EQ(b, c.commit) << c.what;
+  }
+  sys().DO_CONTROL = sys().DO_OBJECTIVE = false;
+  g_element_pass_commit = nullptr;
 }
 
 }  // namespace

@@ -16,10 +16,12 @@
 #include "elements/catchment/catchment.h"
 #include "elements/catchment/catchment_forecast.h"
 #include "elements/catchment/catchment_kind.h"
+#include "elements/catchment/catchment_states.h"
 #include "elements/hydrology/evapotranspiration.h"
 #include "elements/hydrology/snow.h"
 #include "elements/hydrology/design_storm_tables.h"
 #include "elements/hydrotope/hydrotope_run.h"
+#include "elements/hydrotope/hydrotope_pairs.h"
 #include "elements/hydrotope/hydrotope_fixture.h"
 #include "model/design_storm.h"
 #include "model/run_error.h"
@@ -609,6 +611,63 @@ TEST_F(CatchmentStepHydrotopes, ASecondPassGivesTheFirstPassValues) {
     ASSERT_TRUE(step()) << mode;
     EXPECT_EQ(pass_values(*r, args_, element_), first) << mode;
   }
+}
+
+// Both halves of every pair a list names, one after the other.
+struct PairHalves {
+  std::vector<double>* v;
+  template <typename T>
+  void pair(const char*, const std::array<T, 2>& p, PairUse = {}) {
+    v->push_back(static_cast<double>(p[0]));
+    v->push_back(static_cast<double>(p[1]));
+  }
+  template <typename T, size_t N>
+  void pairs(const char* name, const std::array<std::array<T, 2>, N>& p, PairUse = {}) {
+    for (const auto& x : p) pair(name, x);
+  }
+  template <typename H>
+  void hook(const H&) {}
+};
+
+// Both halves of every two-level value of the catchment's hydrotopes, in
+// the order of their list.
+std::vector<double> hydrotope_halves(const EZG_RECORD& r) {
+  std::vector<double> v;
+  PairHalves c{&v};
+  for (int32_t s = r.EFLFIRST; s < r.EFLFIRST + r.NEFL; ++s)
+    if (EFL_RECORD* h = EFL_GET(EFL_GET(s)->IEFLVAL)) EflStatePairs::fields(*h, c, r.HRUNETWORK);
+  return v;
+}
+
+TEST_F(CatchmentStepHydrotopes, CommitRightAfterTheStepEqualsTheCommitAfterThePass) {
+  // Three steps of 30, 0 and 10 mm, each ended by the catchment's commit:
+  // once with the hydrotopes moved on at the end of the step only, once
+  // with them moved on right after the catchment's step. Both give the
+  // same values, bit for bit, and the second has moved them on before the
+  // end of the step (the start half equal to the new one), which the end
+  // of the step then leaves alone.
+  std::vector<std::vector<double>> ends[2];
+  for (int after_step = 0; after_step < 2; ++after_step) {
+    TearDown();
+    SetUp();
+    run_context_fill().commit_after_step = after_step != 0;
+    EZG_RECORD* r = make("3", "1");
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->NEFL, 2);
+    components_ = {0.0f, 0.0f, 0.2f, 0.1f, 0.1f, 0.0f, 0.0f};
+    for (float rain : {30.0f, 0.0f, 10.0f}) {
+      r->PROGN = rain;
+      ASSERT_TRUE(step());
+      const std::vector<double> v = hydrotope_halves(*r);
+      bool moved = true;
+      for (size_t k = 0; k < v.size(); k += 2) moved = moved && v[k] == v[k + 1];
+      EXPECT_EQ(moved, after_step != 0) << rain;
+      ASSERT_TRUE(EZG_STATE_WRITE(1, false, 0.0, 0.0));
+      ends[after_step].push_back(hydrotope_halves(*r));
+      ++run_context_fill().step_no;
+    }
+  }
+  EXPECT_EQ(ends[1], ends[0]);
 }
 
 TEST_F(CatchmentStepHydrotopes, OptionTwoWithSoilRoutesTheRunoffOnce) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include "elements/hydrotope/hydrotope_fixture.h"
 
@@ -265,6 +267,32 @@ TEST_F(Hydrotopes, SoilLayersFromTheRootZoneOrTheProfile) {
     } else {
       EXPECT_NEAR(r.DICKE[0], 0.2, 1e-6);  // the top layer
     }
+  }
+}
+
+TEST_F(Hydrotopes, EachRecordLiesBeforeItsLayersObjectsInTheOrderMade) {
+  // Two hydrotopes of three layers: the first record, its three soil-layer
+  // objects, the second record and its objects follow one another in
+  // memory, each on the next boundary of its alignment, so that the time
+  // step reads them in one direction.
+  fresh();
+  HruText a, b;
+  a.key = b.key = "A001";
+  a.share = b.share = "50.0";
+  load(efl13({settings_line("A001", 0, 1, 0)}, {hru_line(a), hru_line(b)}));
+  ASSERT_TRUE(aggregate("A001", 1, 0)) << error_text();
+  const auto h = hydrotopes();
+  ASSERT_EQ(h.size(), 2u);
+  std::vector<std::pair<const void*, size_t>> pieces;  // address and size, in the order made
+  for (const EFL_RECORD* r : h) {
+    pieces.emplace_back(r, sizeof(EFL_RECORD));
+    ASSERT_EQ(r->NLAYER, 3);
+    for (int32_t j = 0; j < 3; ++j) pieces.emplace_back(BODSCH_GET(r->BODSCHID[static_cast<size_t>(j)]), sizeof(BODSCH_RECORD));
+  }
+  for (size_t k = 1; k < pieces.size(); ++k) {
+    const size_t align = k % 4 == 0 ? alignof(EFL_RECORD) : alignof(BODSCH_RECORD);
+    const auto end = reinterpret_cast<std::uintptr_t>(pieces[k - 1].first) + pieces[k - 1].second;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pieces[k].first), (end + align - 1) / align * align) << k;
   }
 }
 
