@@ -389,25 +389,32 @@ class ColumnBatch {
   }
   [[gnu::noinline]] void flush() {
     if (count_ == 0) return;
-    const float* values = values_.get();
+    // The sizes and places in locals: the stores below could otherwise
+    // write the members, which would be read again after every store.
+    const float* __restrict values = values_.get();
+    float* __restrict table = table_;
+    const int64_t rows = rows_, ncols = ncols_;
+    const int32_t count = count_;
+    int32_t columns[kWidth];
+    std::copy_n(columns_, count, columns);
     // A full batch of adjacent columns is written four rows at a time: four
     // values of each of four columns, turned into four values of each of
     // four rows, one store of a row's four cells.
-    bool adjacent = count_ == kWidth;
-    for (int32_t c = 1; adjacent && c < count_; ++c) adjacent = columns_[c] == columns_[0] + c;
+    bool adjacent = count == kWidth;
+    for (int32_t c = 1; adjacent && c < count; ++c) adjacent = columns[c] == columns[0] + c;
     int64_t k = 0;
     if (adjacent) {
       using Four = float __attribute__((vector_size(16)));
       using Lanes = int32_t __attribute__((vector_size(16)));
-      const int64_t base = columns_[0] - 1;
-      for (; k + 4 <= rows_; k += 4) {
-        float* r0 = table_ + k * ncols_;
+      const int64_t base = columns[0] - 1;
+      for (; k + 4 <= rows; k += 4) {
+        float* r0 = table + k * ncols + base;
         for (int32_t g = 0; g < kWidth; g += 4) {
           Four a, b, c, d;
-          std::memcpy(&a, values + static_cast<size_t>(g * rows_ + k), sizeof a);
-          std::memcpy(&b, values + static_cast<size_t>((g + 1) * rows_ + k), sizeof b);
-          std::memcpy(&c, values + static_cast<size_t>((g + 2) * rows_ + k), sizeof c);
-          std::memcpy(&d, values + static_cast<size_t>((g + 3) * rows_ + k), sizeof d);
+          std::memcpy(&a, values + static_cast<size_t>(g * rows + k), sizeof a);
+          std::memcpy(&b, values + static_cast<size_t>((g + 1) * rows + k), sizeof b);
+          std::memcpy(&c, values + static_cast<size_t>((g + 2) * rows + k), sizeof c);
+          std::memcpy(&d, values + static_cast<size_t>((g + 3) * rows + k), sizeof d);
           const Four lo_ab = __builtin_shuffle(a, b, Lanes{0, 4, 1, 5});
           const Four hi_ab = __builtin_shuffle(a, b, Lanes{2, 6, 3, 7});
           const Four lo_cd = __builtin_shuffle(c, d, Lanes{0, 4, 1, 5});
@@ -416,16 +423,16 @@ class ColumnBatch {
           const Four w1 = __builtin_shuffle(lo_ab, lo_cd, Lanes{2, 3, 6, 7});
           const Four w2 = __builtin_shuffle(hi_ab, hi_cd, Lanes{0, 1, 4, 5});
           const Four w3 = __builtin_shuffle(hi_ab, hi_cd, Lanes{2, 3, 6, 7});
-          std::memcpy(r0 + base + g, &w0, sizeof w0);
-          std::memcpy(r0 + ncols_ + base + g, &w1, sizeof w1);
-          std::memcpy(r0 + 2 * ncols_ + base + g, &w2, sizeof w2);
-          std::memcpy(r0 + 3 * ncols_ + base + g, &w3, sizeof w3);
+          std::memcpy(r0 + g, &w0, sizeof w0);
+          std::memcpy(r0 + ncols + g, &w1, sizeof w1);
+          std::memcpy(r0 + 2 * ncols + g, &w2, sizeof w2);
+          std::memcpy(r0 + 3 * ncols + g, &w3, sizeof w3);
         }
       }
     }
-    for (; k < rows_; ++k) {
-      float* row = table_ + k * ncols_;
-      for (int32_t c = 0; c < count_; ++c) row[columns_[c] - 1] = values[static_cast<size_t>(c * rows_ + k)];
+    for (; k < rows; ++k) {
+      float* row = table + k * ncols;
+      for (int32_t c = 0; c < count; ++c) row[columns[c] - 1] = values[static_cast<size_t>(c * rows + k)];
     }
     if (state_.table_unwritten) {
       for (int32_t c = 0; c < count_; ++c) {
