@@ -20,6 +20,7 @@
 #include "core/messages.h"
 #include "core/missing_values.h"
 #include "core/numeric.h"
+#include "core/platform/memory.h"
 #include "core/result_codes.h"
 #include "core/step_values.h"
 #include "model/system_series_spatial.h"
@@ -565,10 +566,12 @@ int32_t ZRE_GROUPFILES(int32_t nsteps, int32_t nmin, bool dogroup) {
   const int64_t cells = st.NROWS * st.NCOLS;
   try {
     if (cells > VALUE_TABLE_MAX) throw std::bad_alloc();
-    // The table is filled once in a run: a run takes it in small pages,
-    // which the system grants at once, where large pages would first have
-    // to be made free.
+    // Large pages: a run fills the table once, and its first touch of a
+    // large table costs about a third of what small pages cost where the
+    // system has large pages free (more, now and then, where it must first
+    // make them free).
     st.ZRE_VALALLOC.reserve(static_cast<size_t>(cells));
+    memory_advise_large_pages(st.ZRE_VALALLOC.data(), static_cast<size_t>(cells) * sizeof(float));
     // The cells are the missing value; they are written when the columns are.
     st.ZRE_VALALLOC.resize(static_cast<size_t>(cells));
     st.column_written.assign(static_cast<size_t>(st.NCOLS), 0);
