@@ -359,17 +359,23 @@ std::optional<int32_t> read_period_on_grid(const SeriesImage& image, const DateP
 
 // Columns of the value table gathered before they are written: the table
 // holds one row per step, so a group of columns is written row by row in one
-// pass rather than each column across every row. The first pass over a new
-// table writes its rows whole, the missing value in the columns it does not
-// hold, so that every cell is touched in the order the rows lie.
+// pass rather than each column across every row. A new table's cells are
+// written only by the columns written whole: the other columns take the
+// missing value when the batch is done (zre_table_cells), so that no row is
+// written whole first and once more for every batch of columns.
 class ColumnBatch {
  public:
   static constexpr int32_t kWidth = 16;
-  ColumnBatch(float* table, int64_t rows, int64_t ncols, bool& unwritten)
-      : table_(table), rows_(rows), ncols_(ncols), unwritten_(unwritten) {}
+  ColumnBatch(float* table, int64_t rows, int64_t ncols, SystemSeriesState& state)
+      : table_(table), rows_(rows), ncols_(ncols), state_(state) {}
   ColumnBatch(const ColumnBatch&) = delete;
   ColumnBatch& operator=(const ColumnBatch&) = delete;
-  ~ColumnBatch() { flush(); }
+  // Every return of the preparation that wrote a column leaves a complete
+  // table.
+  ~ColumnBatch() {
+    flush();
+    if (wrote_) zre_table_cells();
+  }
   // The buffer of the rows of `column`, written into the table by flush;
   // its cells are written before they are read.
   void reserve() { values_.reset(new float[static_cast<size_t>(kWidth * rows_)]); }
@@ -382,32 +388,71 @@ class ColumnBatch {
     columns_[count_] = column;
     return values_.get() + static_cast<size_t>(count_++) * static_cast<size_t>(rows_);
   }
-  void flush() {
-    if (unwritten_) {
-      for (int64_t k = 0; k < rows_; ++k) {
-        float* row = table_ + k * ncols_;
-        std::fill_n(row, ncols_, MISSING_VALUE);
-        for (int32_t c = 0; c < count_; ++c)
-          row[columns_[c] - 1] = values_[static_cast<size_t>(c * rows_ + k)];
-      }
-      unwritten_ = false;
-    } else {
-      for (int64_t k = 0; k < rows_; ++k) {
-        float* row = table_ + k * ncols_;
-        for (int32_t c = 0; c < count_; ++c)
-          row[columns_[c] - 1] = values_[static_cast<size_t>(c * rows_ + k)];
+  [[gnu::noinline]] void flush() {
+    if (count_ == 0) return;
+    // The sizes and places in locals: the stores below could otherwise
+    // write the members, which would be read again after every store.
+    const float* __restrict values = values_.get();
+    float* __restrict table = table_;
+    const int64_t rows = rows_, ncols = ncols_;
+    const int32_t count = count_;
+    int32_t columns[kWidth];
+    std::copy_n(columns_, count, columns);
+    // A full batch of adjacent columns is written four rows at a time: four
+    // values of each of four columns, turned into four values of each of
+    // four rows, one store of a row's four cells.
+    bool adjacent = count == kWidth;
+    for (int32_t c = 1; adjacent && c < count; ++c) adjacent = columns[c] == columns[0] + c;
+    int64_t k = 0;
+    if (adjacent) {
+      using Four = float __attribute__((vector_size(16)));
+      using Lanes = int32_t __attribute__((vector_size(16)));
+      const int64_t base = columns[0] - 1;
+      for (; k + 4 <= rows; k += 4) {
+        float* r0 = table + k * ncols + base;
+        for (int32_t g = 0; g < kWidth; g += 4) {
+          Four a, b, c, d;
+          std::memcpy(&a, values + static_cast<size_t>(g * rows + k), sizeof a);
+          std::memcpy(&b, values + static_cast<size_t>((g + 1) * rows + k), sizeof b);
+          std::memcpy(&c, values + static_cast<size_t>((g + 2) * rows + k), sizeof c);
+          std::memcpy(&d, values + static_cast<size_t>((g + 3) * rows + k), sizeof d);
+          const Four lo_ab = __builtin_shuffle(a, b, Lanes{0, 4, 1, 5});
+          const Four hi_ab = __builtin_shuffle(a, b, Lanes{2, 6, 3, 7});
+          const Four lo_cd = __builtin_shuffle(c, d, Lanes{0, 4, 1, 5});
+          const Four hi_cd = __builtin_shuffle(c, d, Lanes{2, 6, 3, 7});
+          const Four w0 = __builtin_shuffle(lo_ab, lo_cd, Lanes{0, 1, 4, 5});
+          const Four w1 = __builtin_shuffle(lo_ab, lo_cd, Lanes{2, 3, 6, 7});
+          const Four w2 = __builtin_shuffle(hi_ab, hi_cd, Lanes{0, 1, 4, 5});
+          const Four w3 = __builtin_shuffle(hi_ab, hi_cd, Lanes{2, 3, 6, 7});
+          std::memcpy(r0 + g, &w0, sizeof w0);
+          std::memcpy(r0 + ncols + g, &w1, sizeof w1);
+          std::memcpy(r0 + 2 * ncols + g, &w2, sizeof w2);
+          std::memcpy(r0 + 3 * ncols + g, &w3, sizeof w3);
+        }
       }
     }
+    for (; k < rows; ++k) {
+      float* row = table + k * ncols;
+      for (int32_t c = 0; c < count; ++c) row[columns[c] - 1] = values[static_cast<size_t>(c * rows + k)];
+    }
+    if (state_.table_unwritten) {
+      for (int32_t c = 0; c < count_; ++c) {
+        const size_t at = static_cast<size_t>(columns_[c] - 1);
+        if (at < state_.column_written.size()) state_.column_written[at] = 1;
+      }
+    }
+    wrote_ = true;
     count_ = 0;
   }
 
  private:
   float* table_;
   int64_t rows_, ncols_;
-  bool& unwritten_;
+  SystemSeriesState& state_;
   std::unique_ptr<float[]> values_;
   int32_t columns_[kWidth] = {};
   int32_t count_ = 0;
+  bool wrote_ = false;
 };
 
 }  // namespace
@@ -417,8 +462,19 @@ SystemSeriesState& system_series_state() { return g_series; }
 float* zre_table_cells() {
   SystemSeriesState& st = g_series;
   if (st.table_unwritten) {
-    std::fill(st.ZRE_VALALLOC.begin(), st.ZRE_VALALLOC.end(), MISSING_VALUE);
+    // The columns not written whole, in one pass over the rows.
+    std::vector<int64_t> open;
+    for (size_t c = 0; c < st.column_written.size(); ++c)
+      if (st.column_written[c] == 0) open.push_back(static_cast<int64_t>(c));
+    if (open.size() == st.column_written.size()) {
+      std::fill(st.ZRE_VALALLOC.begin(), st.ZRE_VALALLOC.end(), MISSING_VALUE);
+    } else if (!open.empty()) {
+      float* cells = st.ZRE_VALALLOC.data();
+      for (int64_t k = 0; k < st.NROWS; ++k)
+        for (int64_t c : open) cells[k * st.NCOLS + c] = MISSING_VALUE;
+    }
     st.table_unwritten = false;
+    st.column_written.clear();
   }
   return st.ZRE_VALALLOC.data();
 }
@@ -506,13 +562,19 @@ int32_t ZRE_GROUPFILES(int32_t nsteps, int32_t nmin, bool dogroup) {
   st.ZRE_VALALLOC.shrink_to_fit();
   st.table_exists = false;
   st.table_unwritten = false;
+  st.column_written.clear();
   const int64_t cells = st.NROWS * st.NCOLS;
   try {
     if (cells > VALUE_TABLE_MAX) throw std::bad_alloc();
+    // Large pages: a run fills the table once, and its first touch of a
+    // large table costs about a third of what small pages cost where the
+    // system has large pages free (more, now and then, where it must first
+    // make them free).
     st.ZRE_VALALLOC.reserve(static_cast<size_t>(cells));
     memory_advise_large_pages(st.ZRE_VALALLOC.data(), static_cast<size_t>(cells) * sizeof(float));
-    // The cells are the missing value; they are written when the rows are.
+    // The cells are the missing value; they are written when the columns are.
     st.ZRE_VALALLOC.resize(static_cast<size_t>(cells));
+    st.column_written.assign(static_cast<size_t>(st.NCOLS), 0);
     st.table_unwritten = true;
   } catch (const std::bad_alloc&) {
     MSG_ERROR(MSG_NO_MEMORY, "ZRE ", "    ", 0);
@@ -540,7 +602,7 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
     st.system_status = -5;
     return false;
   }
-  ColumnBatch batch(st.ZRE_VALALLOC.data(), st.NROWS, st.NCOLS, st.table_unwritten);
+  ColumnBatch batch(st.ZRE_VALALLOC.data(), st.NROWS, st.NCOLS, st);
   SeriesImage image;
   GridFacts grid_facts;
   try {
@@ -1044,6 +1106,7 @@ void ZRE_DEALLOCATE() {
   st.ZRE_VALALLOC.shrink_to_fit();
   st.table_exists = false;
   st.table_unwritten = false;
+  st.column_written.clear();
   st.NROWS = st.NCOLS = 0;
   st.plan.clear();
   st.zero_slots.clear();

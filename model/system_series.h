@@ -103,9 +103,12 @@ struct SystemSeriesState {
   int64_t NCOLS = 0;
   bool table_exists = false;
   // A new table's cells hold no value yet: they are the missing value, which
-  // the preparation writes as it writes the rows and any other first reader
-  // or writer of the table writes before it (zre_table_cells).
+  // the preparation writes into the columns it has not written whole when it
+  // is done, and any other first reader or writer of the table writes before
+  // it (zre_table_cells).
   bool table_unwritten = false;
+  // While the table is new: 1 for every column written whole, 0 otherwise.
+  std::vector<uint8_t> column_written;
   std::vector<ZreStepEntry> plan;  // the series that read the table, in slot order
   bool ExtentZre = false;
   // Folders of the series files.

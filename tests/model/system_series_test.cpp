@@ -315,7 +315,9 @@ TEST_F(SeriesLoadTest, PeriodEdgesOutsideTheFile) {
 // product with the 60-minute step lies at the missing value (-166.66665 *
 // 60 = -9999.999), neighbours whose difference overflows, a subnormal; and
 // files on the hourly grid but for a not-a-number and an infinity among the
-// values, or one date a last bit off the grid.
+// values, or one date a last bit off the grid. The thirty series fill one
+// batch of sixteen adjacent columns and part of a second, over 12 and 22
+// rows (whole groups of four rows, and two rows more).
 TEST_F(SeriesLoadTest, EveryRowHoldsWhatThePeriodReaderGives) {
   const std::vector<float> edge = {1.5f,  -0.0f, 0.0f, -166.66665f, -166.6666f, 3e38f,   -3e38f,    1e-40f,
                                    1e30f, -2.5f, 7.0f, 12345.678f,  0.1f,       -0.0f,   -0.0f,     2.0f,
@@ -404,6 +406,25 @@ TEST_F(SeriesLoadTest, CellsNotWrittenHoldTheMissingValue) {
     }
     TearDown();
   }
+}
+
+// A preparation that succeeds writes the columns of its series whole and
+// leaves the missing value in a column no series reads (the table sized for
+// more columns than there are files).
+TEST_F(SeriesLoadTest, ColumnsNoSeriesReadsHoldTheMissingValue) {
+  create({{1, file("a.bin", ramp(30))}, {2, file("b.bin", ramp(30, T0 - 1.0))}});
+  ASSERT_EQ(ZRE_GROUPFILES(NSTEPS, 3, true), 1);
+  ASSERT_TRUE(ZRE_PREPARE(0, 60, false, NSTEPS, START, END)) << error_text();
+  const SystemSeriesState& st = system_series_state();
+  ASSERT_EQ(st.NCOLS, 3);
+  for (int64_t k = 0; k + 1 < NSTEPS; ++k) {
+    // Row k + 1 is step k + 1: the ramp's value k + 1, one more for b.bin,
+    // which starts an hour earlier.
+    EXPECT_EQ(st.ZRE_VALALLOC[static_cast<size_t>(k * 3)], static_cast<float>(k + 1)) << "row " << k + 1;
+    EXPECT_EQ(st.ZRE_VALALLOC[static_cast<size_t>(k * 3 + 1)], static_cast<float>(k + 2)) << "row " << k + 1;
+  }
+  for (int64_t k = 0; k < st.NROWS; ++k)
+    EXPECT_EQ(st.ZRE_VALALLOC[static_cast<size_t>(k * 3 + 2)], MISSING_VALUE) << "row " << k + 1;
 }
 
 TEST_F(SeriesLoadTest, CancelModeMeetingAMissingValueFailsThePreparation) {
