@@ -252,6 +252,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
     TFKT_RECORD* f = w.F[j] = TFKT_GET(r.FUNID[j]);
     w.ANZSTZ[j] = 0;
     w.tables.size[j] = 0;
+    w.table_generation[j] = 0;
     if (f == nullptr) continue;
     if (f->HYAID > 0) structures = true;
     const double control = f->KTRID > 0 ? static_cast<double>(KTR_GETFAKTOR(f->KTRID, 1)) : 1.0;
@@ -286,6 +287,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
       w.tables.Y[j] = t->YAKT.data();
       w.tables.M[j] = t->MAKT.data();
       w.tables.size[j] = static_cast<int32_t>(t->XAKT.size());
+      w.table_generation[j] = t->AKTGEN;
     }
   }
   for (size_t k = 0; k < static_cast<size_t>(ngrz); ++k) {
@@ -319,6 +321,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
       w.tables.Y[j] = w.YHOLD[j].data();
       w.tables.M[j] = w.MHOLD[j].data();
       w.tables.size[j] = 3;
+      w.table_generation[j] = fkt_next_generation();
       w.FAKFUN[j] = f->QFKT[2];
     }
   }
@@ -359,12 +362,14 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
       w.tables.X[j] = merged->XNEU.data();
       w.tables.Y[j] = merged->YNEU.data();
       w.tables.M[j] = merged->MNEU.data();
+      w.table_generation[j] = merged->generation;
     } else {
       n = TAL_MERGETABLE(w.FAKFUN[j], w.ANZSTZ[j], w.tables.X[j], w.tables.Y[j], w.ANZSTZGRZ[g], w.XGRZ[g],
                          w.YGRZ[g], w.MGRZ[g], w.XFUN[j].data(), w.YFUN[j].data(), w.MFUN[j].data());
       w.tables.X[j] = w.XFUN[j].data();
       w.tables.Y[j] = w.YFUN[j].data();
       w.tables.M[j] = w.MFUN[j].data();
+      w.table_generation[j] = fkt_next_generation();
     }
     if (n < 1) {
       tal_failed(r, static_cast<int32_t>(j), "the table merged with the limit would have more than 400 points");

@@ -114,15 +114,18 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
     if (!t.usable(static_cast<int32_t>(i) + 1, n) || t.X[i] == nullptr || t.Y[i] == nullptr || t.M[i] == nullptr)
       return false;
   }
-  TalWork::AxesChecked& checked = w.axes;
+  TAL_RECORD::AxesChecked& checked = r.route_axes;
   bool same = checked.nf == static_cast<int32_t>(nf);
-  for (size_t i = 0; same && i < nf; ++i) same = checked.X[i] == t.X[i] && checked.n[i] == w.ANZSTZ[i];
+  for (size_t i = 0; same && i < nf; ++i)
+    same = checked.X[i] == t.X[i] && checked.n[i] == w.ANZSTZ[i] && checked.generation[i] == w.table_generation[i] &&
+           w.table_generation[i] != 0;
   if (!same) {
     checked.nf = static_cast<int32_t>(nf);
     checked.rise = true;
     for (size_t i = 0; i < nf; ++i) {
       checked.X[i] = t.X[i];
       checked.n[i] = w.ANZSTZ[i];
+      checked.generation[i] = w.table_generation[i];
       if (checked.rise && !tal_axis_rises(t.X[i], w.ANZSTZ[i])) checked.rise = false;
     }
   }

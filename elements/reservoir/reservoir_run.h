@@ -99,8 +99,12 @@ struct TalWork {
   std::array<int32_t, TAL_NFUN_MAX> ANZSTZ{}, VORZFUN{};
   std::array<int32_t, TAL_NPRE_MAX> VORZZREI{1, 1, 1, 1, 1};
   std::array<float, TAL_NFUN_MAX> R4QAB{};
-  // The current table of every function (a view) and of every limit.
+  // The current table of every function (a view) and of every limit, and
+  // the generation of each function's table: the function module's
+  // (FKTRecord::AKTGEN), or one the step gave a table it built
+  // (fkt_next_generation); 0 where none is known.
   StorageTables tables;
+  std::array<uint64_t, TAL_NFUN_MAX> table_generation{};
   std::array<const double*, TAL_NGRZ_MAX> XGRZ{}, YGRZ{}, MGRZ{};
   std::array<int32_t, TAL_NGRZ_MAX> ANZSTZGRZ{};
   // Tables the step builds: a held function's constant release and a
@@ -111,16 +115,6 @@ struct TalWork {
   // The last structure table's levels and discharges.
   std::array<float, TAL_HYA_ROWS> H{};
   std::array<double, TAL_HYA_ROWS> Q{};
-  // The tables whose axes the balance's own route last found rising
-  // throughout (or not): the re-solves of a pass route over the same
-  // tables, so the first solve of the pass checks them and forgets this.
-  struct AxesChecked {
-    std::array<const double*, TAL_NFUN_MAX> X{};
-    std::array<int32_t, TAL_NFUN_MAX> n{};
-    int32_t nf = -1;  // none checked
-    bool rise = false;
-  };
-  mutable AxesChecked axes;
 };
 // The module's work arrays (made on first use, at a start or a step).
 TalWork& tal_work();
@@ -232,8 +226,9 @@ const TalMergedTable* tal_merged_table(const TFKT_RECORD& f, double F, int32_t n
 // The balance of tal_route by the solver's closed form written out for the
 // reservoir: the same content VOL1 and rates PROZMIT to the last bit. False,
 // with nothing set, where the solver has to solve it. The axes' check is
-// kept in w.axes for the tables it was made on: whoever changes a table in
-// place before routing again sets w.axes.nf to -1, as TAL_STEPSOLVE does.
+// kept in r.route_axes for the tables it was made on (their places,
+// lengths and generations in w.table_generation): whoever changes a table
+// in place gives it a new generation (or sets r.route_axes.nf to -1).
 bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w, std::span<const double> bela,
                    double VOL0, double& VOL1, std::span<double> PROZMIT);
 // The lower envelope of a function table times F and a limit table, into

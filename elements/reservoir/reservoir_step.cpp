@@ -73,8 +73,6 @@ void tal_limit_releases(const TAL_RECORD& r, TalWork& w, size_t un, double DT, d
 
 bool TAL_STEPSOLVE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
   const TalPulsMode puls(r);
-  // The pass's tables are set: their axes are checked anew by the first solve.
-  w.axes.nf = -1;
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
   const size_t un = static_cast<size_t>(nfun);
   const size_t npre = static_cast<size_t>(std::clamp(r.NPRE, 0, TAL_NPRE_MAX));

@@ -13,6 +13,7 @@
 #include "elements/reservoir/reservoir_run.h"
 #include "elements/structures/structures.h"
 #include "model/controls.h"
+#include "model/functions.h"
 #include "model/release_tables.h"
 #include "model/run_error.h"
 #include "model/storage_curves.h"
@@ -169,6 +170,7 @@ bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w) {
       t.content = content;
       t.VOLMAX = r.VOLMAX;
       t.rows = N;
+      t.generation = fkt_next_generation();
       t.valid = true;
     }
     w.ANZSTZ[j] = t.n;
@@ -176,6 +178,7 @@ bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w) {
     w.tables.Y[j] = t.Y.data();
     w.tables.M[j] = t.M.data();
     w.tables.size[j] = static_cast<int32_t>(TalStructureTable::POINTS);
+    w.table_generation[j] = t.generation;
     w.BELA[npre + j] = w.FAKFUN[j];
   }
   return true;
@@ -297,6 +300,7 @@ const TalMergedTable* tal_merged_table(const TFKT_RECORD& f, double F, int32_t n
   t.n = n;
   t.m = m;
   t.c = c;
+  t.generation = fkt_next_generation();
   t.valid = true;
   return &t;
 }
