@@ -224,6 +224,19 @@ struct ReservoirState {
   // deque, as the work tables point into them while slots are added.
   std::deque<TalMergedTable> merged_tables;
   std::shared_ptr<TalWork> work;  // the work arrays of the start and the step
+  // The annual-cycle factors of the date last asked, by cycle number, with
+  // the cycles' generation and the month, day and hour they were read for:
+  // the reservoirs of a network mostly share their cycles, and a cycle's
+  // factor is the same for all of them at one date.
+  struct CycleFactors {
+    static constexpr size_t SLOTS = 16;
+    uint64_t generation = 0;
+    int32_t month = -1, day = -1, hour = -1;  // month -1: none kept
+    size_t n = 0;
+    std::array<int32_t, SLOTS> number{};
+    std::array<float, SLOTS> factor{};
+  };
+  CycleFactors cycle_factors;
   // Shared by every reservoir: the slot of each result key in the state
   // vector (0: not there) and whether the run writes it (TAL_RESULT_KEYS).
   std::array<int32_t, 10> state_slot{};

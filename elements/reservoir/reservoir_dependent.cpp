@@ -73,11 +73,11 @@ bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
     u.a = a;
     u.f = f;
     if (a->ABHP3 != 0) continue;
-    u.QL = a->ABHQM * (a->JGGID > 0 ? JGG_GETFACTOR(a->JGGID, in.MONTH, in.DAY, in.HOUR) : 1.0) *
+    u.QL = a->ABHQM * (a->JGGID > 0 ? tal_annual_factor(a->JGGID, in.MONTH, in.DAY, in.HOUR) : 1.0) *
            (a->WGGID > 0 ? WGG_GETFACTOR(a->WGGID, in.WEEKDAY) : 1.0) *
            (a->TGGID > 0 ? TGG_GETFACTOR(a->TGGID, in.HOUR) : 1.0);
     u.VL = static_cast<double>(static_cast<float>(a->ABHWERT)) *
-           (a->ABHP1 > 0 ? JGG_GETFACTOR(a->ABHP1, in.MONTH, in.DAY, in.HOUR) : 1.0) *
+           (a->ABHP1 > 0 ? tal_annual_factor(a->ABHP1, in.MONTH, in.DAY, in.HOUR) : 1.0) *
            (a->ABHP2 > 0 ? WGG_GETFACTOR(a->ABHP2, in.WEEKDAY) : 1.0);
   }
 

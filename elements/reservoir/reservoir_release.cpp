@@ -87,7 +87,7 @@ bool evaluated(TFKT_RECORD& f, const TalStepInput& in) {
       const int32_t dtmin = static_cast<int32_t>(in.DT / 60.0);
       const double tgg = f.QABTGG > 0 ? TGG_GETFACTOR(f.QABTGG, in.HOUR) : 1.0;
       const double wgg = f.QABWGG > 0 ? WGG_GETFACTOR(f.QABWGG, in.WEEKDAY) : 1.0;
-      const double jgg = f.QABJGG > 0 ? JGG_GETFACTOR(f.QABJGG, in.MONTH, in.DAY, in.HOUR) : 1.0;
+      const double jgg = f.QABJGG > 0 ? tal_annual_factor(f.QABJGG, in.MONTH, in.DAY, in.HOUR) : 1.0;
       double factor = jgg;
       if (dtmin < 1440)
         factor = tgg * wgg * jgg;
@@ -144,6 +144,37 @@ void fill_entries(const TAL_RECORD& r, const TalStepInput& in, TalWork& w, int32
 }
 
 }  // namespace
+
+float tal_annual_factor(int32_t number, int32_t month, int32_t day, int32_t hour) {
+  ReservoirState::CycleFactors& c = reservoir_state().cycle_factors;
+  const uint64_t generation = cycles_generation();
+  if (c.generation != generation || c.month != month || c.day != day || c.hour != hour) {
+    c.generation = generation;
+    c.month = month;
+    c.day = day;
+    c.hour = hour;
+    c.n = 0;
+  }
+  for (size_t k = 0; k < c.n; ++k)
+    if (c.number[k] == number) return c.factor[k];
+  const float v = JGG_GETFACTOR(number, month, day, hour);
+  if (c.n < c.SLOTS) {
+    c.number[c.n] = number;
+    c.factor[c.n] = v;
+    ++c.n;
+  }
+  return v;
+}
+
+float tal_cycle_value(float value, int32_t month, int32_t day, int32_t weekday, int32_t hour, int32_t jgg, int32_t wgg,
+                      int32_t tgg) {
+  // As JGG_GETVALUE: each factor in turn, a missing cycle left out.
+  float v = value;
+  if (jgg != 0) v *= tal_annual_factor(jgg, month, day, hour);
+  if (wgg != 0) v *= WGG_GETFACTOR(wgg, weekday);
+  if (tgg != 0) v *= TGG_GETFACTOR(tgg, hour);
+  return v;
+}
 
 bool TAL_FKTDUE(int32_t id, int32_t DT, std::string_view AKTDATUM, int32_t month, int32_t day, int32_t hour,
                 int32_t weekday) {
@@ -269,7 +300,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
         // Without a cycle the value is the mean itself.
         const bool cycles = f->JGGID != 0 || f->WGGID != 0 || f->TGGID != 0;
         const float v =
-            cycles ? JGG_GETVALUE(f->QM, in.MONTH, in.DAY, in.WEEKDAY, in.HOUR, f->JGGID, f->WGGID, f->TGGID) : f->QM;
+            cycles ? tal_cycle_value(f->QM, in.MONTH, in.DAY, in.WEEKDAY, in.HOUR, f->JGGID, f->WGGID, f->TGGID) : f->QM;
         w.FAKFUN[j] = v * control;
         break;
       }

@@ -190,6 +190,12 @@ class TalPulsMode {
   int32_t& mode_;
   int32_t before_ = 0;
 };
+// JGG_GETFACTOR(number, month, day, hour), read once per date and cycle
+// for every reservoir of the run.
+float tal_annual_factor(int32_t number, int32_t month, int32_t day, int32_t hour);
+// JGG_GETVALUE(value, ...) with the annual factor of tal_annual_factor.
+float tal_cycle_value(float value, int32_t month, int32_t day, int32_t weekday, int32_t hour, int32_t jgg, int32_t wgg,
+                      int32_t tgg);
 // A log ERROR of reservoir r (and of function j, 0-based, when j >= 0).
 void tal_failed(const TAL_RECORD& r, int32_t j, std::string_view cause);
 // What this program cannot do for a reservoir: on the console and as a log
