@@ -48,10 +48,9 @@ bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
   // Only the first npre + un entries and un functions are used: the rest
   // of each list stays unset.
   std::array<double, TAL_NBELA> BELA2;
-  std::array<bool, TAL_NFUN_MAX> LFIX, LBELA, is_surface;
+  std::array<bool, TAL_NFUN_MAX> LFIX, LBELA;
   std::array<double, TAL_NFUN_MAX> Q, QNEU;
-  for (size_t i = 0; i < un; ++i) is_surface[i] = w.F[i] != nullptr && w.F[i]->FKTTYP == TAL_FKTTYP_SURFACE;
-  auto surface = [&](size_t i) { return is_surface[i]; };
+  auto surface = [&](size_t i) { return w.surface[i]; };
   auto vorz = [&](size_t i) { return static_cast<double>(w.VORZFUN[i]); };
 
   // The rules that take part, with their controlling release and their

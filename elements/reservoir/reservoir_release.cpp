@@ -137,9 +137,7 @@ void fill_entries(const TAL_RECORD& r, const TalStepInput& in, TalWork& w, int32
   const size_t npre = static_cast<size_t>(r.NPRE);
   for (size_t k = 0; k < npre; ++k) w.BELA[k] = in.QIN;
   for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
-    const TFKT_RECORD* f = w.F[j];
-    const bool surface = f != nullptr && f->FKTTYP == TAL_FKTTYP_SURFACE;
-    w.BELA[npre + j] = surface && !surface_factor ? 0.0 : w.FAKFUN[j];
+    w.BELA[npre + j] = w.surface[j] && !surface_factor ? 0.0 : w.FAKFUN[j];
   }
 }
 
@@ -276,7 +274,9 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
   for (size_t k = 0; k < npre + un; ++k) w.BELA[k] = w.BELAX[k] = 1.0;
   bool structures = false;
 
-  // The factor of each function and its current table.
+  // The factor of each function, its current table and whether it is
+  // evaluated at this date or holds its previous discharge.
+  const double x2 = r.VOLMAX * static_cast<double>(0.001f);
   for (size_t j = 0; j < un; ++j) {
     w.FAKFUN[j] = 1.0;
     w.VORZFUN[j] = r.VORZ[j];
@@ -284,6 +284,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
     w.ANZSTZ[j] = 0;
     w.tables.size[j] = 0;
     w.table_generation[j] = 0;
+    w.surface[j] = f != nullptr && f->FKTTYP == TAL_FKTTYP_SURFACE;
     if (f == nullptr) continue;
     if (f->HYAID > 0) structures = true;
     const double control = f->KTRID > 0 ? static_cast<double>(KTR_GETFAKTOR(f->KTRID, 1)) : 1.0;
@@ -320,6 +321,26 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
       w.tables.size[j] = static_cast<int32_t>(t->XAKT.size());
       w.table_generation[j] = t->AKTGEN;
     }
+    // Evaluation dates: on the first step every function counts as
+    // evaluated; one evaluated at every step takes the step's date.
+    if (in.FIRST) continue;
+    if (f->QABMODE == TAL_EVAL_EVERY_STEP) {
+      f->LastUpDate[1] = in.date;
+      continue;
+    }
+    if (evaluated(*f, in)) continue;
+    // A held function keeps releasing its previous discharge above 0.1 %
+    // of the capacity, less in proportion below.
+    w.XHOLD[j] = {0.0, x2, r.VOLMAX};
+    w.YHOLD[j] = {0.0, 1.0, 1.0};
+    w.MHOLD[j] = {0.0, x2 > 0.0 ? 1.0 / x2 : 0.0, 0.0};
+    w.ANZSTZ[j] = 3;
+    w.tables.X[j] = w.XHOLD[j].data();
+    w.tables.Y[j] = w.YHOLD[j].data();
+    w.tables.M[j] = w.MHOLD[j].data();
+    w.tables.size[j] = 3;
+    w.table_generation[j] = fkt_next_generation();
+    w.FAKFUN[j] = f->QFKT[2];
   }
   for (size_t k = 0; k < static_cast<size_t>(ngrz); ++k) {
     const TGRZ_RECORD* z = TGRZ_GET(r.GRZID[k]);
@@ -328,33 +349,6 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
     w.XGRZ[k] = t != nullptr ? t->XAKT.data() : nullptr;
     w.YGRZ[k] = t != nullptr ? t->YAKT.data() : nullptr;
     w.MGRZ[k] = t != nullptr ? t->MAKT.data() : nullptr;
-  }
-
-  // Evaluation dates: on the first step every function counts as evaluated.
-  if (!in.FIRST) {
-    const double x2 = r.VOLMAX * static_cast<double>(0.001f);
-    for (size_t j = 0; j < un; ++j) {
-      TFKT_RECORD* f = w.F[j];
-      if (f == nullptr) continue;
-      if (f->QABMODE == TAL_EVAL_EVERY_STEP) {
-        // Evaluated at every step: its date is the step's.
-        f->LastUpDate[1] = in.date;
-        continue;
-      }
-      if (evaluated(*f, in)) continue;
-      // A held function keeps releasing its previous discharge above 0.1 %
-      // of the capacity, less in proportion below.
-      w.XHOLD[j] = {0.0, x2, r.VOLMAX};
-      w.YHOLD[j] = {0.0, 1.0, 1.0};
-      w.MHOLD[j] = {0.0, x2 > 0.0 ? 1.0 / x2 : 0.0, 0.0};
-      w.ANZSTZ[j] = 3;
-      w.tables.X[j] = w.XHOLD[j].data();
-      w.tables.Y[j] = w.YHOLD[j].data();
-      w.tables.M[j] = w.MHOLD[j].data();
-      w.tables.size[j] = 3;
-      w.table_generation[j] = fkt_next_generation();
-      w.FAKFUN[j] = f->QFKT[2];
-    }
   }
 
   // The solver entries are filled where a solve needs them (the minimum
@@ -367,8 +361,10 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
     const TFKT_RECORD* f = w.F[j];
     if (f == nullptr) continue;
     if (f->IGRZ < 1) {
-      header(test_out, f->HYAID > 0 ? "hya fkt" : "fkt", r, j);
-      points(test_out, w, j);
+      if (test_out) [[unlikely]] {
+        header_line(f->HYAID > 0 ? "hya fkt" : "fkt", r, j);
+        points_lines(w, j);
+      }
       continue;
     }
     const int32_t k = TAL_GRZPOS(r, f->IGRZ);

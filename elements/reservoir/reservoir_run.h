@@ -92,8 +92,11 @@ struct TalStepInput {
 // The module's work arrays. Function j of the reservoir at hand is [j - 1];
 // solver entry k (inflow entries first) is [k - 1].
 struct TalWork {
-  // The records of the reservoir's functions, looked up once per pass.
+  // The records of the reservoir's functions, looked up once per pass, and
+  // whether each is a surface function (a record of FKTTYP
+  // TAL_FKTTYP_SURFACE).
   std::array<TFKT_RECORD*, TAL_NFUN_MAX> F{};
+  std::array<bool, TAL_NFUN_MAX> surface{};
   std::array<double, TAL_NBELA> BELA{}, BELAX{}, MYBELA{};
   std::array<double, TAL_NFUN_MAX> FAKFUN{}, PROZMIT{}, PROZMITSPE{}, YFUNE{}, trial{}, FAKSPO{};
   std::array<int32_t, TAL_NFUN_MAX> ANZSTZ{}, VORZFUN{};
@@ -138,8 +141,9 @@ double TAL_VOLUME(double VOL, double inflow, int32_t nfun, std::span<const doubl
 // rules hold; false when a re-solve fails. Nothing changes without rules.
 bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w);
 // The balance section of the step: the solver entries from the release
-// evaluation's (w.BELA), the surface functions applied ahead, the solve,
-// and the content after the step in r.VOLTAL[0] from the start content,
+// evaluation's (w.BELA, with w.F and w.surface as TAL_SKAL set them), the
+// surface functions applied ahead, the solve, and the content after the
+// step in r.VOLTAL[0] from the start content,
 // the inflow and every function's signed discharge (w.PROZMIT). False
 // (message 2241 for a table without points) when the solve cannot be made.
 bool TAL_STEPSOLVE(TAL_RECORD& r, const TalStepInput& in, TalWork& w);
@@ -245,8 +249,8 @@ int32_t TAL_MERGETABLE(double F, int32_t n, const double* XFUN, const double* YF
 // them and the signed discharge of every surface function.
 void TAL_SURFACE(const TAL_RECORD& r, int32_t DT, std::span<const double> FAKFUN, double V, double& VNEU,
                  std::span<double> PROZMIT);
-// TAL_SURFACE over the function records the pass looked up (w.F, which
-// TAL_SKAL set for r).
+// TAL_SURFACE over the function records the pass looked up and their
+// surface flags (w.F and w.surface, which TAL_SKAL set for r).
 void tal_surface(const TAL_RECORD& r, const TalWork& w, int32_t DT, std::span<const double> FAKFUN, double V,
                  double& VNEU, std::span<double> PROZMIT);
 

@@ -308,13 +308,14 @@ const TalMergedTable* tal_merged_table(const TFKT_RECORD& f, double F, int32_t n
 namespace {
 
 // The surface functions of the step from content V over the reservoir's
-// function records F (F[j] of function j, nullptr where there is none).
-void tal_surface_of(const TAL_RECORD& r, std::span<const TFKT_RECORD* const> F, int32_t DT,
-                    std::span<const double> FAKFUN, double V, double& VNEU, std::span<double> PROZMIT) {
+// function records F (F[j] of function j, nullptr where there is none) and
+// whether each is a surface function.
+void tal_surface_of(const TAL_RECORD& r, std::span<const TFKT_RECORD* const> F, std::span<const bool> surface,
+                    int32_t DT, std::span<const double> FAKFUN, double V, double& VNEU, std::span<double> PROZMIT) {
   TalWork& w = tal_work();
   VNEU = V;
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
-  const auto surface_at = [&](size_t j) { return F[j] != nullptr && F[j]->FKTTYP == TAL_FKTTYP_SURFACE; };
+  const auto surface_at = [&](size_t j) { return surface[j]; };
   bool any = false;
   for (size_t j = 0; j < static_cast<size_t>(nfun) && !any; ++j) any = surface_at(j);
   if (!any) {
@@ -405,14 +406,19 @@ void tal_surface_of(const TAL_RECORD& r, std::span<const TFKT_RECORD* const> F, 
 void TAL_SURFACE(const TAL_RECORD& r, int32_t DT, std::span<const double> FAKFUN, double V, double& VNEU,
                  std::span<double> PROZMIT) {
   std::array<const TFKT_RECORD*, TAL_NFUN_MAX> F{};
+  std::array<bool, TAL_NFUN_MAX> surface{};
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
-  for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) F[j] = TFKT_GET(r.FUNID[j]);
-  tal_surface_of(r, F, DT, FAKFUN, V, VNEU, PROZMIT);
+  for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
+    F[j] = TFKT_GET(r.FUNID[j]);
+    surface[j] = F[j] != nullptr && F[j]->FKTTYP == TAL_FKTTYP_SURFACE;
+  }
+  tal_surface_of(r, F, surface, DT, FAKFUN, V, VNEU, PROZMIT);
 }
 
 void tal_surface(const TAL_RECORD& r, const TalWork& w, int32_t DT, std::span<const double> FAKFUN, double V,
                  double& VNEU, std::span<double> PROZMIT) {
-  tal_surface_of(r, std::span<const TFKT_RECORD* const>(w.F.data(), w.F.size()), DT, FAKFUN, V, VNEU, PROZMIT);
+  tal_surface_of(r, std::span<const TFKT_RECORD* const>(w.F.data(), w.F.size()),
+                 std::span<const bool>(w.surface.data(), w.surface.size()), DT, FAKFUN, V, VNEU, PROZMIT);
 }
 
 void TAL_GETFUNQR(int32_t id, float& q1, float& q2, float& qr1, float& qr2) {
