@@ -56,8 +56,10 @@ void hya_index_add(int32_t id, int32_t slot) {
 }
 
 int32_t HYA_FIND(int32_t id) {
+  // The index first; the map holds every id (also one filed there alone).
   const std::vector<int32_t>& d = g_structures.slot_by_id;
-  if (id >= 0 && id < HYA_DENSE_IDS) return static_cast<size_t>(id) < d.size() ? d[static_cast<size_t>(id)] : 0;
+  if (id >= 0 && static_cast<size_t>(id) < d.size() && d[static_cast<size_t>(id)] != 0)
+    return d[static_cast<size_t>(id)];
   const auto& m = g_structures.slot_of_id;
   const auto it = m.find(id);
   return it == m.end() ? 0 : it->second;

@@ -92,8 +92,9 @@ struct StructuresState {
   ObjectContainer<HROR_RECORD> HRORCONT;
   ObjectContainer<HPOW_RECORD> HPOWCONT;
   std::unordered_map<int32_t, int32_t> slot_of_id;  // id -> first slot bearing it
-  // The same for the ids 0..HYA_DENSE_IDS - 1, indexed by id (0: none), up
-  // to the largest such id stored: the time loop's look-ups take it.
+  // The same for the ids 0..HYA_DENSE_IDS - 1 filed by hya_index_add,
+  // indexed by id (0: none), up to the largest such id: the look-ups of the
+  // time loop find them there; the map holds every id.
   std::vector<int32_t> slot_by_id;
   std::string file_name;                            // the structures file as the log names it
 };
