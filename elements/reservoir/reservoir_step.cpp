@@ -136,7 +136,8 @@ bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::spa
   if (!TAL_STEPSOLVE(r, in, w)) return false;
   if (!TAL_DEPRELEASE(r, in, w)) return false;
 
-  for (size_t k = 0; k < nab; ++k) QQAB[k] = QTAB[k] = 0.0f;
+  std::fill_n(QQAB.begin(), nab, 0.0f);
+  std::fill_n(QTAB.begin(), nab, 0.0f);
   r.QOUT = {0.0f, 0.0f, 0.0f};
   const double DT = in.DT;
   tal_limit_releases(r, w, un, DT, in.QIN);
