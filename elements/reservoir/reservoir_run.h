@@ -216,6 +216,8 @@ double TAL_GETVOL(int32_t i, float L);
 // Level [mNN] at content V (a negative V becomes 1e-6 in the caller's
 // variable); 0 when i is not a reservoir.
 float TAL_GETWSP(int32_t i, double& V);
+// TAL_GETWSP of reservoir r.
+float tal_level_at(const TAL_RECORD& r, double& V);
 // Surface area [ha] at content V.
 double TAL_GETAREA(int32_t i, double V);
 // The area [ha] of r's storage curve at content V >= 0, read again only

@@ -44,13 +44,16 @@ bool tal_kept_at(const TAL_RECORD::CurvePoint& p, int32_t id, double V) {
 
 }  // namespace
 
+float tal_level_at(const TAL_RECORD& r, double& V) {
+  if (V < 0.0) V = 1e-6;
+  TAL_RECORD::CurvePoint& p = r.level_at;
+  if (!tal_kept_at(p, r.FKNLID, V)) p = {r.FKNLID, V, FKNL_WSP_AT_VOL(r.FKNLID, V)};
+  return static_cast<float>(p.value);
+}
+
 float TAL_GETWSP(int32_t i, double& V) {
   const TAL_RECORD* r = TAL_GET(i);
-  if (r == nullptr) return 0.0f;
-  if (V < 0.0) V = 1e-6;
-  TAL_RECORD::CurvePoint& p = r->level_at;
-  if (!tal_kept_at(p, r->FKNLID, V)) p = {r->FKNLID, V, FKNL_WSP_AT_VOL(r->FKNLID, V)};
-  return static_cast<float>(p.value);
+  return r != nullptr ? tal_level_at(*r, V) : 0.0f;
 }
 
 double tal_area_at(const TAL_RECORD& r, double V) {
