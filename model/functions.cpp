@@ -26,8 +26,12 @@ void functions_reset() {
   FKT_CLOSEUNITS();
   g_fkt.FKTCONT.FREE();
   g_fkt.FKTTMPCONT.FREE();
+  const uint64_t generation = g_fkt.akt_generation;
   g_fkt = FunctionState{};
+  g_fkt.akt_generation = generation;
 }
+
+uint64_t fkt_next_generation() { return ++g_fkt.akt_generation; }
 
 // --- Containers -------------------------------------------------------------
 
@@ -78,6 +82,7 @@ bool FKT_NEW(int32_t slot, int32_t IDFKTTMP, int32_t IDREF, int32_t IDFKNL, bool
     r->XAKT.assign(1, 0.0);
     r->YAKT.assign(1, 0.0);
     r->MAKT.assign(1, 0.0);
+    r->AKTGEN = fkt_next_generation();
   } catch (const std::bad_alloc&) {
     *r = FKTRecord{};
     MSG_ERROR(MSG_NO_MEMORY, kFunctionsModule, "    ", 0);

@@ -54,6 +54,11 @@ struct FKTRecord {
   std::vector<double> XAKT;
   std::vector<double> YAKT;
   std::vector<double> MAKT;
+  // Generation of the current table: a new number from the module's one
+  // count at every write of XAKT, YAKT, MAKT or NAKT, so a reader that keeps
+  // what it derived from a table (with the table's place) knows it is
+  // still the same table without reading it again.
+  uint64_t AKTGEN = 0;
   double XFAKTOR = 0.0;                    // scale of the X axis (e.g. a capacity) [1000 m3]
   int32_t IDFKTTMP = 0;                    // request the function was made from
   int32_t IDREF = 0;
@@ -119,8 +124,13 @@ struct FunctionState {
   std::vector<FktSetupCopy> setup;   // per function, after FKT_KEEP_SETUP
   std::vector<int32_t> debug_units;  // unit of each function's debug file (0 none)
   std::array<double, FKT_NSTZ_MAX> XTMP{}, YTMP{};
+  // The last generation given to a current table; it only ever rises, also
+  // over functions_reset, so no two writes share one.
+  uint64_t akt_generation = 0;
 };
 FunctionState& function_state();
+// A new generation for a current table (FKTRecord::AKTGEN) written now.
+uint64_t fkt_next_generation();
 // Releases everything and clears the counts (the state of process start).
 void functions_reset();
 

@@ -105,6 +105,7 @@ void FKT_SETAKT(int32_t id, DATE_VALUE date) {
   FKTRecord* fp = FKT_GETREC(id);
   if (fp == nullptr) return;
   FKTRecord& f = *fp;
+  f.AKTGEN = fkt_next_generation();
   const int32_t t = f.IVARAKT;
   if (t < 1 || t > f.NVAR || t > static_cast<int32_t>(f.VAR.size())) {
     f.NAKT = 0;

@@ -59,6 +59,18 @@ struct TAL_RECORD {
   // Per function the upper point of the interval its table had in the last
   // balance: where the next one starts looking.
   mutable std::array<int32_t, TAL_NFUN_MAX> route_hint{};
+  // The tables whose axes the last balance found rising throughout (or
+  // not), with their places, lengths and generations: a table with the same
+  // three is the same table, so the axes are checked again only after one
+  // of them changed (at every balance for a table of generation 0).
+  struct AxesChecked {
+    std::array<const double*, TAL_NFUN_MAX> X{};
+    std::array<int32_t, TAL_NFUN_MAX> n{};
+    std::array<uint64_t, TAL_NFUN_MAX> generation{};
+    int32_t nf = -1;  // none checked
+    bool rise = false;
+  };
+  mutable AxesChecked route_axes;
   // Readings of the storage curve (which stays as read within a run) kept
   // with what they were read for: the levels of the empty and of the full
   // reservoir, and the area at the upper reference level.
@@ -175,6 +187,7 @@ struct TalStructureTable {
   std::array<double, POINTS> X{}, Y{}, M{};
   int32_t n = 0;
   bool valid = false;
+  uint64_t generation = 0;  // of the last build (fkt_next_generation)
   // Inputs of the last build.
   float Lmin = 0.0f, Lmax = 0.0f, Lcur = 0.0f, downstream = 0.0f, crest = 0.0f;
   double factor = 0.0, content = 0.0, VOLMAX = 0.0;
@@ -190,6 +203,7 @@ struct TalMergedTable {
   int32_t n = 0, m = 0;  // points of the function's and of the limit's table
   std::array<double, POINTS> X{}, Y{}, XGRZ{}, YGRZ{}, MGRZ{};
   int32_t c = 0;  // points of the merge
+  uint64_t generation = 0;  // of the last merge (fkt_next_generation)
   std::array<double, POINTS> XNEU{}, YNEU{}, MNEU{};
 };
 
@@ -210,6 +224,19 @@ struct ReservoirState {
   // deque, as the work tables point into them while slots are added.
   std::deque<TalMergedTable> merged_tables;
   std::shared_ptr<TalWork> work;  // the work arrays of the start and the step
+  // The annual-cycle factors of the date last asked, by cycle number, with
+  // the cycles' generation and the month, day and hour they were read for:
+  // the reservoirs of a network mostly share their cycles, and a cycle's
+  // factor is the same for all of them at one date.
+  struct CycleFactors {
+    static constexpr size_t SLOTS = 16;
+    uint64_t generation = 0;
+    int32_t month = -1, day = -1, hour = -1;  // month -1: none kept
+    size_t n = 0;
+    std::array<int32_t, SLOTS> number{};
+    std::array<float, SLOTS> factor{};
+  };
+  CycleFactors cycle_factors;
   // Shared by every reservoir: the slot of each result key in the state
   // vector (0: not there) and whether the run writes it (TAL_RESULT_KEYS).
   std::array<int32_t, 10> state_slot{};

@@ -48,10 +48,9 @@ bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
   // Only the first npre + un entries and un functions are used: the rest
   // of each list stays unset.
   std::array<double, TAL_NBELA> BELA2;
-  std::array<bool, TAL_NFUN_MAX> LFIX, LBELA, is_surface;
+  std::array<bool, TAL_NFUN_MAX> LFIX, LBELA;
   std::array<double, TAL_NFUN_MAX> Q, QNEU;
-  for (size_t i = 0; i < un; ++i) is_surface[i] = w.F[i] != nullptr && w.F[i]->FKTTYP == TAL_FKTTYP_SURFACE;
-  auto surface = [&](size_t i) { return is_surface[i]; };
+  auto surface = [&](size_t i) { return w.surface[i]; };
   auto vorz = [&](size_t i) { return static_cast<double>(w.VORZFUN[i]); };
 
   // The rules that take part, with their controlling release and their
@@ -73,11 +72,11 @@ bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
     u.a = a;
     u.f = f;
     if (a->ABHP3 != 0) continue;
-    u.QL = a->ABHQM * (a->JGGID > 0 ? JGG_GETFACTOR(a->JGGID, in.MONTH, in.DAY, in.HOUR) : 1.0) *
+    u.QL = a->ABHQM * (a->JGGID > 0 ? tal_annual_factor(a->JGGID, in.MONTH, in.DAY, in.HOUR) : 1.0) *
            (a->WGGID > 0 ? WGG_GETFACTOR(a->WGGID, in.WEEKDAY) : 1.0) *
            (a->TGGID > 0 ? TGG_GETFACTOR(a->TGGID, in.HOUR) : 1.0);
     u.VL = static_cast<double>(static_cast<float>(a->ABHWERT)) *
-           (a->ABHP1 > 0 ? JGG_GETFACTOR(a->ABHP1, in.MONTH, in.DAY, in.HOUR) : 1.0) *
+           (a->ABHP1 > 0 ? tal_annual_factor(a->ABHP1, in.MONTH, in.DAY, in.HOUR) : 1.0) *
            (a->ABHP2 > 0 ? WGG_GETFACTOR(a->ABHP2, in.WEEKDAY) : 1.0);
   }
 

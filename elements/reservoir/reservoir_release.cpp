@@ -87,7 +87,7 @@ bool evaluated(TFKT_RECORD& f, const TalStepInput& in) {
       const int32_t dtmin = static_cast<int32_t>(in.DT / 60.0);
       const double tgg = f.QABTGG > 0 ? TGG_GETFACTOR(f.QABTGG, in.HOUR) : 1.0;
       const double wgg = f.QABWGG > 0 ? WGG_GETFACTOR(f.QABWGG, in.WEEKDAY) : 1.0;
-      const double jgg = f.QABJGG > 0 ? JGG_GETFACTOR(f.QABJGG, in.MONTH, in.DAY, in.HOUR) : 1.0;
+      const double jgg = f.QABJGG > 0 ? tal_annual_factor(f.QABJGG, in.MONTH, in.DAY, in.HOUR) : 1.0;
       double factor = jgg;
       if (dtmin < 1440)
         factor = tgg * wgg * jgg;
@@ -137,13 +137,42 @@ void fill_entries(const TAL_RECORD& r, const TalStepInput& in, TalWork& w, int32
   const size_t npre = static_cast<size_t>(r.NPRE);
   for (size_t k = 0; k < npre; ++k) w.BELA[k] = in.QIN;
   for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
-    const TFKT_RECORD* f = w.F[j];
-    const bool surface = f != nullptr && f->FKTTYP == TAL_FKTTYP_SURFACE;
-    w.BELA[npre + j] = surface && !surface_factor ? 0.0 : w.FAKFUN[j];
+    w.BELA[npre + j] = w.surface[j] && !surface_factor ? 0.0 : w.FAKFUN[j];
   }
 }
 
 }  // namespace
+
+float tal_annual_factor(int32_t number, int32_t month, int32_t day, int32_t hour) {
+  ReservoirState::CycleFactors& c = reservoir_state().cycle_factors;
+  const uint64_t generation = cycles_generation();
+  if (c.generation != generation || c.month != month || c.day != day || c.hour != hour) {
+    c.generation = generation;
+    c.month = month;
+    c.day = day;
+    c.hour = hour;
+    c.n = 0;
+  }
+  for (size_t k = 0; k < c.n; ++k)
+    if (c.number[k] == number) return c.factor[k];
+  const float v = JGG_GETFACTOR(number, month, day, hour);
+  if (c.n < c.SLOTS) {
+    c.number[c.n] = number;
+    c.factor[c.n] = v;
+    ++c.n;
+  }
+  return v;
+}
+
+float tal_cycle_value(float value, int32_t month, int32_t day, int32_t weekday, int32_t hour, int32_t jgg, int32_t wgg,
+                      int32_t tgg) {
+  // As JGG_GETVALUE: each factor in turn, a missing cycle left out.
+  float v = value;
+  if (jgg != 0) v *= tal_annual_factor(jgg, month, day, hour);
+  if (wgg != 0) v *= WGG_GETFACTOR(wgg, weekday);
+  if (tgg != 0) v *= TGG_GETFACTOR(tgg, hour);
+  return v;
+}
 
 bool TAL_FKTDUE(int32_t id, int32_t DT, std::string_view AKTDATUM, int32_t month, int32_t day, int32_t hour,
                 int32_t weekday) {
@@ -245,13 +274,17 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
   for (size_t k = 0; k < npre + un; ++k) w.BELA[k] = w.BELAX[k] = 1.0;
   bool structures = false;
 
-  // The factor of each function and its current table.
+  // The factor of each function, its current table and whether it is
+  // evaluated at this date or holds its previous discharge.
+  const double x2 = r.VOLMAX * static_cast<double>(0.001f);
   for (size_t j = 0; j < un; ++j) {
     w.FAKFUN[j] = 1.0;
     w.VORZFUN[j] = r.VORZ[j];
     TFKT_RECORD* f = w.F[j] = TFKT_GET(r.FUNID[j]);
     w.ANZSTZ[j] = 0;
     w.tables.size[j] = 0;
+    w.table_generation[j] = 0;
+    w.surface[j] = f != nullptr && f->FKTTYP == TAL_FKTTYP_SURFACE;
     if (f == nullptr) continue;
     if (f->HYAID > 0) structures = true;
     const double control = f->KTRID > 0 ? static_cast<double>(KTR_GETFAKTOR(f->KTRID, 1)) : 1.0;
@@ -268,7 +301,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
         // Without a cycle the value is the mean itself.
         const bool cycles = f->JGGID != 0 || f->WGGID != 0 || f->TGGID != 0;
         const float v =
-            cycles ? JGG_GETVALUE(f->QM, in.MONTH, in.DAY, in.WEEKDAY, in.HOUR, f->JGGID, f->WGGID, f->TGGID) : f->QM;
+            cycles ? tal_cycle_value(f->QM, in.MONTH, in.DAY, in.WEEKDAY, in.HOUR, f->JGGID, f->WGGID, f->TGGID) : f->QM;
         w.FAKFUN[j] = v * control;
         break;
       }
@@ -286,7 +319,28 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
       w.tables.Y[j] = t->YAKT.data();
       w.tables.M[j] = t->MAKT.data();
       w.tables.size[j] = static_cast<int32_t>(t->XAKT.size());
+      w.table_generation[j] = t->AKTGEN;
     }
+    // Evaluation dates: on the first step every function counts as
+    // evaluated; one evaluated at every step takes the step's date.
+    if (in.FIRST) continue;
+    if (f->QABMODE == TAL_EVAL_EVERY_STEP) {
+      f->LastUpDate[1] = in.date;
+      continue;
+    }
+    if (evaluated(*f, in)) continue;
+    // A held function keeps releasing its previous discharge above 0.1 %
+    // of the capacity, less in proportion below.
+    w.XHOLD[j] = {0.0, x2, r.VOLMAX};
+    w.YHOLD[j] = {0.0, 1.0, 1.0};
+    w.MHOLD[j] = {0.0, x2 > 0.0 ? 1.0 / x2 : 0.0, 0.0};
+    w.ANZSTZ[j] = 3;
+    w.tables.X[j] = w.XHOLD[j].data();
+    w.tables.Y[j] = w.YHOLD[j].data();
+    w.tables.M[j] = w.MHOLD[j].data();
+    w.tables.size[j] = 3;
+    w.table_generation[j] = fkt_next_generation();
+    w.FAKFUN[j] = f->QFKT[2];
   }
   for (size_t k = 0; k < static_cast<size_t>(ngrz); ++k) {
     const TGRZ_RECORD* z = TGRZ_GET(r.GRZID[k]);
@@ -295,32 +349,6 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
     w.XGRZ[k] = t != nullptr ? t->XAKT.data() : nullptr;
     w.YGRZ[k] = t != nullptr ? t->YAKT.data() : nullptr;
     w.MGRZ[k] = t != nullptr ? t->MAKT.data() : nullptr;
-  }
-
-  // Evaluation dates: on the first step every function counts as evaluated.
-  if (!in.FIRST) {
-    const double x2 = r.VOLMAX * static_cast<double>(0.001f);
-    for (size_t j = 0; j < un; ++j) {
-      TFKT_RECORD* f = w.F[j];
-      if (f == nullptr) continue;
-      if (f->QABMODE == TAL_EVAL_EVERY_STEP) {
-        // Evaluated at every step: its date is the step's.
-        f->LastUpDate[1] = in.date;
-        continue;
-      }
-      if (evaluated(*f, in)) continue;
-      // A held function keeps releasing its previous discharge above 0.1 %
-      // of the capacity, less in proportion below.
-      w.XHOLD[j] = {0.0, x2, r.VOLMAX};
-      w.YHOLD[j] = {0.0, 1.0, 1.0};
-      w.MHOLD[j] = {0.0, x2 > 0.0 ? 1.0 / x2 : 0.0, 0.0};
-      w.ANZSTZ[j] = 3;
-      w.tables.X[j] = w.XHOLD[j].data();
-      w.tables.Y[j] = w.YHOLD[j].data();
-      w.tables.M[j] = w.MHOLD[j].data();
-      w.tables.size[j] = 3;
-      w.FAKFUN[j] = f->QFKT[2];
-    }
   }
 
   // The solver entries are filled where a solve needs them (the minimum
@@ -333,8 +361,10 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
     const TFKT_RECORD* f = w.F[j];
     if (f == nullptr) continue;
     if (f->IGRZ < 1) {
-      header(test_out, f->HYAID > 0 ? "hya fkt" : "fkt", r, j);
-      points(test_out, w, j);
+      if (test_out) [[unlikely]] {
+        header_line(f->HYAID > 0 ? "hya fkt" : "fkt", r, j);
+        points_lines(w, j);
+      }
       continue;
     }
     const int32_t k = TAL_GRZPOS(r, f->IGRZ);
@@ -359,12 +389,14 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
       w.tables.X[j] = merged->XNEU.data();
       w.tables.Y[j] = merged->YNEU.data();
       w.tables.M[j] = merged->MNEU.data();
+      w.table_generation[j] = merged->generation;
     } else {
       n = TAL_MERGETABLE(w.FAKFUN[j], w.ANZSTZ[j], w.tables.X[j], w.tables.Y[j], w.ANZSTZGRZ[g], w.XGRZ[g],
                          w.YGRZ[g], w.MGRZ[g], w.XFUN[j].data(), w.YFUN[j].data(), w.MFUN[j].data());
       w.tables.X[j] = w.XFUN[j].data();
       w.tables.Y[j] = w.YFUN[j].data();
       w.tables.M[j] = w.MFUN[j].data();
+      w.table_generation[j] = fkt_next_generation();
     }
     if (n < 1) {
       tal_failed(r, static_cast<int32_t>(j), "the table merged with the limit would have more than 400 points");

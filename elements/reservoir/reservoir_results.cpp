@@ -115,8 +115,8 @@ int32_t TAL_OUTVALUES(int32_t i, std::span<float> values) {
     ++at;
   };
   if (out(K_VOL)) put(static_cast<float>(r->VOLTAL[0] / 1000.0));
-  if (out(K_WSP)) put(TAL_GETWSP(i, r->VOLTAL[0]));
-  if (out(K_WSA)) put(TAL_GETAREA_R4(i, r->VOLTAL[0]));
+  if (out(K_WSP)) put(tal_level_at(*r, r->VOLTAL[0]));
+  if (out(K_WSA)) put(static_cast<float>(TAL_GETAREA_REC(*r, r->VOLTAL[0])));
   if (out(K_1ZU)) put(r->QZU);
   for (size_t j = 0; j < nfun; ++j) put(static_cast<float>(function_q(*r, j)));
   return static_cast<int32_t>(at);
@@ -156,8 +156,8 @@ int32_t TAL_STATEVALUES(int32_t i, std::span<float> values) {
   int32_t n = 0;
   auto put = [&](TalKey k, float v) { n += put_state(k, v, values) ? 1 : 0; };
   put(K_VOL, static_cast<float>(r->VOLTAL[0]));
-  if (slot_of(K_WSP) >= 1) put(K_WSP, TAL_GETWSP(i, r->VOLTAL[0]));
-  if (slot_of(K_WSA) >= 1) put(K_WSA, TAL_GETAREA_R4(i, r->VOLTAL[0]));
+  if (slot_of(K_WSP) >= 1) put(K_WSP, tal_level_at(*r, r->VOLTAL[0]));
+  if (slot_of(K_WSA) >= 1) put(K_WSA, static_cast<float>(TAL_GETAREA_REC(*r, r->VOLTAL[0])));
   put(K_1ZU, r->QZU);
   put(K_1AB, r->QOUT[0]);
   put(K_2AB, r->QOUT[1]);

@@ -13,6 +13,7 @@
 // the route then reports that it did not route and has set nothing.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -108,21 +109,31 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
   for (size_t k = 0; k < nb + nf; ++k)
     if (!(w.BELAX[k] == 1.0)) return false;
   // Every table usable and ascending without a vertical step (a reservoir's
-  // vertical step is shared out by the solver).
-  for (size_t i = 0; i < nf; ++i) {
-    const int32_t n = w.ANZSTZ[i];
-    if (!t.usable(static_cast<int32_t>(i) + 1, n) || t.X[i] == nullptr || t.Y[i] == nullptr || t.M[i] == nullptr)
-      return false;
-  }
-  TalWork::AxesChecked& checked = w.axes;
+  // vertical step is shared out by the solver). A table of the same place,
+  // length and generation (not 0) as one checked before is that table, with
+  // the same room and columns: the check made holds for it.
+  TAL_RECORD::AxesChecked& checked = r.route_axes;
   bool same = checked.nf == static_cast<int32_t>(nf);
-  for (size_t i = 0; same && i < nf; ++i) same = checked.X[i] == t.X[i] && checked.n[i] == w.ANZSTZ[i];
+  if (same) {
+    uint64_t differ = 0;
+    for (size_t i = 0; i < nf; ++i)
+      differ |= (reinterpret_cast<uintptr_t>(checked.X[i]) ^ reinterpret_cast<uintptr_t>(t.X[i])) |
+                static_cast<uint32_t>(checked.n[i] ^ w.ANZSTZ[i]) | (checked.generation[i] ^ w.table_generation[i]) |
+                static_cast<uint64_t>(w.table_generation[i] == 0);
+    same = differ == 0;
+  }
   if (!same) {
+    for (size_t i = 0; i < nf; ++i) {
+      const int32_t n = w.ANZSTZ[i];
+      if (!t.usable(static_cast<int32_t>(i) + 1, n) || t.X[i] == nullptr || t.Y[i] == nullptr || t.M[i] == nullptr)
+        return false;
+    }
     checked.nf = static_cast<int32_t>(nf);
     checked.rise = true;
     for (size_t i = 0; i < nf; ++i) {
       checked.X[i] = t.X[i];
       checked.n[i] = w.ANZSTZ[i];
+      checked.generation[i] = w.table_generation[i];
       if (checked.rise && !tal_axis_rises(t.X[i], w.ANZSTZ[i])) checked.rise = false;
     }
   }
@@ -295,9 +306,14 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
     abs_sum += std::fabs(VOLFUN[i]);
   }
   const double err = (S0 - S_end) + V_L + sum;
-  if (abs_sum > kStorageRouteEps)
-    for (size_t i = 0; i < nf; ++i) VOLFUN[i] -= std::fabs(VOLFUN[i] / abs_sum) * err;
-  for (size_t i = 0; i < nf; ++i) PROZMIT[i] = VOLFUN[i] / dt;
+  if (abs_sum > kStorageRouteEps) {
+    for (size_t i = 0; i < nf; ++i) {
+      VOLFUN[i] -= std::fabs(VOLFUN[i] / abs_sum) * err;
+      PROZMIT[i] = VOLFUN[i] / dt;
+    }
+  } else {
+    for (size_t i = 0; i < nf; ++i) PROZMIT[i] = VOLFUN[i] / dt;
+  }
   VOL1 = S_end;
   solver.substeps = substeps;
   return true;

@@ -92,15 +92,22 @@ struct TalStepInput {
 // The module's work arrays. Function j of the reservoir at hand is [j - 1];
 // solver entry k (inflow entries first) is [k - 1].
 struct TalWork {
-  // The records of the reservoir's functions, looked up once per pass.
+  // The records of the reservoir's functions, looked up once per pass, and
+  // whether each is a surface function (a record of FKTTYP
+  // TAL_FKTTYP_SURFACE).
   std::array<TFKT_RECORD*, TAL_NFUN_MAX> F{};
+  std::array<bool, TAL_NFUN_MAX> surface{};
   std::array<double, TAL_NBELA> BELA{}, BELAX{}, MYBELA{};
   std::array<double, TAL_NFUN_MAX> FAKFUN{}, PROZMIT{}, PROZMITSPE{}, YFUNE{}, trial{}, FAKSPO{};
   std::array<int32_t, TAL_NFUN_MAX> ANZSTZ{}, VORZFUN{};
   std::array<int32_t, TAL_NPRE_MAX> VORZZREI{1, 1, 1, 1, 1};
   std::array<float, TAL_NFUN_MAX> R4QAB{};
-  // The current table of every function (a view) and of every limit.
+  // The current table of every function (a view) and of every limit, and
+  // the generation of each function's table: the function module's
+  // (FKTRecord::AKTGEN), or one the step gave a table it built
+  // (fkt_next_generation); 0 where none is known.
   StorageTables tables;
+  std::array<uint64_t, TAL_NFUN_MAX> table_generation{};
   std::array<const double*, TAL_NGRZ_MAX> XGRZ{}, YGRZ{}, MGRZ{};
   std::array<int32_t, TAL_NGRZ_MAX> ANZSTZGRZ{};
   // Tables the step builds: a held function's constant release and a
@@ -111,16 +118,6 @@ struct TalWork {
   // The last structure table's levels and discharges.
   std::array<float, TAL_HYA_ROWS> H{};
   std::array<double, TAL_HYA_ROWS> Q{};
-  // The tables whose axes the balance's own route last found rising
-  // throughout (or not): the re-solves of a pass route over the same
-  // tables, so the first solve of the pass checks them and forgets this.
-  struct AxesChecked {
-    std::array<const double*, TAL_NFUN_MAX> X{};
-    std::array<int32_t, TAL_NFUN_MAX> n{};
-    int32_t nf = -1;  // none checked
-    bool rise = false;
-  };
-  mutable AxesChecked axes;
 };
 // The module's work arrays (made on first use, at a start or a step).
 TalWork& tal_work();
@@ -144,8 +141,9 @@ double TAL_VOLUME(double VOL, double inflow, int32_t nfun, std::span<const doubl
 // rules hold; false when a re-solve fails. Nothing changes without rules.
 bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w);
 // The balance section of the step: the solver entries from the release
-// evaluation's (w.BELA), the surface functions applied ahead, the solve,
-// and the content after the step in r.VOLTAL[0] from the start content,
+// evaluation's (w.BELA, with w.F and w.surface as TAL_SKAL set them), the
+// surface functions applied ahead, the solve, and the content after the
+// step in r.VOLTAL[0] from the start content,
 // the inflow and every function's signed discharge (w.PROZMIT). False
 // (message 2241 for a table without points) when the solve cannot be made.
 bool TAL_STEPSOLVE(TAL_RECORD& r, const TalStepInput& in, TalWork& w);
@@ -196,6 +194,12 @@ class TalPulsMode {
   int32_t& mode_;
   int32_t before_ = 0;
 };
+// JGG_GETFACTOR(number, month, day, hour), read once per date and cycle
+// for every reservoir of the run.
+float tal_annual_factor(int32_t number, int32_t month, int32_t day, int32_t hour);
+// JGG_GETVALUE(value, ...) with the annual factor of tal_annual_factor.
+float tal_cycle_value(float value, int32_t month, int32_t day, int32_t weekday, int32_t hour, int32_t jgg, int32_t wgg,
+                      int32_t tgg);
 // A log ERROR of reservoir r (and of function j, 0-based, when j >= 0).
 void tal_failed(const TAL_RECORD& r, int32_t j, std::string_view cause);
 // What this program cannot do for a reservoir: on the console and as a log
@@ -212,6 +216,8 @@ double TAL_GETVOL(int32_t i, float L);
 // Level [mNN] at content V (a negative V becomes 1e-6 in the caller's
 // variable); 0 when i is not a reservoir.
 float TAL_GETWSP(int32_t i, double& V);
+// TAL_GETWSP of reservoir r.
+float tal_level_at(const TAL_RECORD& r, double& V);
 // Surface area [ha] at content V.
 double TAL_GETAREA(int32_t i, double V);
 // The area [ha] of r's storage curve at content V >= 0, read again only
@@ -232,8 +238,9 @@ const TalMergedTable* tal_merged_table(const TFKT_RECORD& f, double F, int32_t n
 // The balance of tal_route by the solver's closed form written out for the
 // reservoir: the same content VOL1 and rates PROZMIT to the last bit. False,
 // with nothing set, where the solver has to solve it. The axes' check is
-// kept in w.axes for the tables it was made on: whoever changes a table in
-// place before routing again sets w.axes.nf to -1, as TAL_STEPSOLVE does.
+// kept in r.route_axes for the tables it was made on (their places,
+// lengths and generations in w.table_generation): whoever changes a table
+// in place gives it a new generation (or sets r.route_axes.nf to -1).
 bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w, std::span<const double> bela,
                    double VOL0, double& VOL1, std::span<double> PROZMIT);
 // The lower envelope of a function table times F and a limit table, into
@@ -244,8 +251,8 @@ int32_t TAL_MERGETABLE(double F, int32_t n, const double* XFUN, const double* YF
 // them and the signed discharge of every surface function.
 void TAL_SURFACE(const TAL_RECORD& r, int32_t DT, std::span<const double> FAKFUN, double V, double& VNEU,
                  std::span<double> PROZMIT);
-// TAL_SURFACE over the function records the pass looked up (w.F, which
-// TAL_SKAL set for r).
+// TAL_SURFACE over the function records the pass looked up and their
+// surface flags (w.F and w.surface, which TAL_SKAL set for r).
 void tal_surface(const TAL_RECORD& r, const TalWork& w, int32_t DT, std::span<const double> FAKFUN, double V,
                  double& VNEU, std::span<double> PROZMIT);
 

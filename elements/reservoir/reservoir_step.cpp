@@ -51,8 +51,7 @@ void tal_limit_releases(const TAL_RECORD& r, TalWork& w, size_t un, double DT, d
   double held = DT * QIN + r.VOLTAL[1];  // [m3]
   double out = 0.0;                      // [m3]
   for (size_t j = 0; j < un; ++j) {
-    const TFKT_RECORD* f = w.F[j];
-    if (f != nullptr && f->FKTTYP == TAL_FKTTYP_SURFACE) {
+    if (w.surface[j]) {
       held += DT * w.PROZMIT[j];
       continue;
     }
@@ -63,8 +62,7 @@ void tal_limit_releases(const TAL_RECORD& r, TalWork& w, size_t un, double DT, d
   if (!(out > held) || !(out > 0.0)) return;
   const double share = held > 0.0 ? held / out : 0.0;
   for (size_t j = 0; j < un; ++j) {
-    const TFKT_RECORD* f = w.F[j];
-    if ((f != nullptr && f->FKTTYP == TAL_FKTTYP_SURFACE) || r.VORZ[j] >= 0) continue;
+    if (w.surface[j] || r.VORZ[j] >= 0) continue;
     w.PROZMIT[j] *= share;
   }
 }
@@ -73,8 +71,6 @@ void tal_limit_releases(const TAL_RECORD& r, TalWork& w, size_t un, double DT, d
 
 bool TAL_STEPSOLVE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
   const TalPulsMode puls(r);
-  // The pass's tables are set: their axes are checked anew by the first solve.
-  w.axes.nf = -1;
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
   const size_t un = static_cast<size_t>(nfun);
   const size_t npre = static_cast<size_t>(std::clamp(r.NPRE, 0, TAL_NPRE_MAX));
@@ -83,10 +79,8 @@ bool TAL_STEPSOLVE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
     w.MYBELA[k] = w.BELA[k];
   }
   for (size_t j = 0; j < un; ++j) {
-    const TFKT_RECORD* f = w.F[j];
     w.VORZFUN[j] = r.VORZ[j];
-    const bool surface = f != nullptr && f->FKTTYP == TAL_FKTTYP_SURFACE;
-    w.MYBELA[npre + j] = surface ? 0.0 : w.BELA[npre + j];
+    w.MYBELA[npre + j] = w.surface[j] ? 0.0 : w.BELA[npre + j];
     w.PROZMIT[j] = 0.0;
     w.PROZMITSPE[j] = 0.0;
     if (w.ANZSTZ[j] <= 0) {
@@ -104,10 +98,8 @@ bool TAL_STEPSOLVE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
   VOL0 = VOL1;
   const int32_t rc = tal_route(r, in, w, w.MYBELA, VOL0, VOL1, w.PROZMIT);
   if ((rc & 1) != 0) return false;
-  for (size_t j = 0; j < un; ++j) {
-    const TFKT_RECORD* f = w.F[j];
-    if (f != nullptr && f->FKTTYP == TAL_FKTTYP_SURFACE) w.PROZMIT[j] = w.PROZMITSPE[j];
-  }
+  for (size_t j = 0; j < un; ++j)
+    if (w.surface[j]) w.PROZMIT[j] = w.PROZMITSPE[j];
   // The content after the step from the content at its start: the surface
   // functions are among the discharges and count once.
   r.VOLTAL[0] = TAL_VOLUME(r.VOLTAL[1], npre > 0 ? w.BELA[0] : 0.0, nfun, w.PROZMIT, in.DT);
@@ -144,7 +136,8 @@ bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::spa
   if (!TAL_STEPSOLVE(r, in, w)) return false;
   if (!TAL_DEPRELEASE(r, in, w)) return false;
 
-  for (size_t k = 0; k < nab; ++k) QQAB[k] = QTAB[k] = 0.0f;
+  std::fill_n(QQAB.begin(), nab, 0.0f);
+  std::fill_n(QTAB.begin(), nab, 0.0f);
   r.QOUT = {0.0f, 0.0f, 0.0f};
   const double DT = in.DT;
   tal_limit_releases(r, w, un, DT, in.QIN);
@@ -166,7 +159,7 @@ bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::spa
     }
     const double v = DT * w.PROZMIT[j];
     VOLFUN += v;
-    if (f != nullptr && f->FKTTYP == TAL_FKTTYP_SURFACE)
+    if (w.surface[j])
       surface += v;
     else
       released += v;

@@ -13,6 +13,7 @@
 #include "elements/reservoir/reservoir_run.h"
 #include "elements/structures/structures.h"
 #include "model/controls.h"
+#include "model/functions.h"
 #include "model/release_tables.h"
 #include "model/run_error.h"
 #include "model/storage_curves.h"
@@ -43,13 +44,16 @@ bool tal_kept_at(const TAL_RECORD::CurvePoint& p, int32_t id, double V) {
 
 }  // namespace
 
+float tal_level_at(const TAL_RECORD& r, double& V) {
+  if (V < 0.0) V = 1e-6;
+  TAL_RECORD::CurvePoint& p = r.level_at;
+  if (!tal_kept_at(p, r.FKNLID, V)) p = {r.FKNLID, V, FKNL_WSP_AT_VOL(r.FKNLID, V)};
+  return static_cast<float>(p.value);
+}
+
 float TAL_GETWSP(int32_t i, double& V) {
   const TAL_RECORD* r = TAL_GET(i);
-  if (r == nullptr) return 0.0f;
-  if (V < 0.0) V = 1e-6;
-  TAL_RECORD::CurvePoint& p = r->level_at;
-  if (!tal_kept_at(p, r->FKNLID, V)) p = {r->FKNLID, V, FKNL_WSP_AT_VOL(r->FKNLID, V)};
-  return static_cast<float>(p.value);
+  return r != nullptr ? tal_level_at(*r, V) : 0.0f;
 }
 
 double tal_area_at(const TAL_RECORD& r, double V) {
@@ -169,6 +173,7 @@ bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w) {
       t.content = content;
       t.VOLMAX = r.VOLMAX;
       t.rows = N;
+      t.generation = fkt_next_generation();
       t.valid = true;
     }
     w.ANZSTZ[j] = t.n;
@@ -176,6 +181,7 @@ bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w) {
     w.tables.Y[j] = t.Y.data();
     w.tables.M[j] = t.M.data();
     w.tables.size[j] = static_cast<int32_t>(TalStructureTable::POINTS);
+    w.table_generation[j] = t.generation;
     w.BELA[npre + j] = w.FAKFUN[j];
   }
   return true;
@@ -297,6 +303,7 @@ const TalMergedTable* tal_merged_table(const TFKT_RECORD& f, double F, int32_t n
   t.n = n;
   t.m = m;
   t.c = c;
+  t.generation = fkt_next_generation();
   t.valid = true;
   return &t;
 }
@@ -304,13 +311,14 @@ const TalMergedTable* tal_merged_table(const TFKT_RECORD& f, double F, int32_t n
 namespace {
 
 // The surface functions of the step from content V over the reservoir's
-// function records F (F[j] of function j, nullptr where there is none).
-void tal_surface_of(const TAL_RECORD& r, std::span<const TFKT_RECORD* const> F, int32_t DT,
-                    std::span<const double> FAKFUN, double V, double& VNEU, std::span<double> PROZMIT) {
+// function records F (F[j] of function j, nullptr where there is none) and
+// whether each is a surface function.
+void tal_surface_of(const TAL_RECORD& r, std::span<const TFKT_RECORD* const> F, std::span<const bool> surface,
+                    int32_t DT, std::span<const double> FAKFUN, double V, double& VNEU, std::span<double> PROZMIT) {
   TalWork& w = tal_work();
   VNEU = V;
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
-  const auto surface_at = [&](size_t j) { return F[j] != nullptr && F[j]->FKTTYP == TAL_FKTTYP_SURFACE; };
+  const auto surface_at = [&](size_t j) { return surface[j]; };
   bool any = false;
   for (size_t j = 0; j < static_cast<size_t>(nfun) && !any; ++j) any = surface_at(j);
   if (!any) {
@@ -401,14 +409,19 @@ void tal_surface_of(const TAL_RECORD& r, std::span<const TFKT_RECORD* const> F, 
 void TAL_SURFACE(const TAL_RECORD& r, int32_t DT, std::span<const double> FAKFUN, double V, double& VNEU,
                  std::span<double> PROZMIT) {
   std::array<const TFKT_RECORD*, TAL_NFUN_MAX> F{};
+  std::array<bool, TAL_NFUN_MAX> surface{};
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
-  for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) F[j] = TFKT_GET(r.FUNID[j]);
-  tal_surface_of(r, F, DT, FAKFUN, V, VNEU, PROZMIT);
+  for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
+    F[j] = TFKT_GET(r.FUNID[j]);
+    surface[j] = F[j] != nullptr && F[j]->FKTTYP == TAL_FKTTYP_SURFACE;
+  }
+  tal_surface_of(r, F, surface, DT, FAKFUN, V, VNEU, PROZMIT);
 }
 
 void tal_surface(const TAL_RECORD& r, const TalWork& w, int32_t DT, std::span<const double> FAKFUN, double V,
                  double& VNEU, std::span<double> PROZMIT) {
-  tal_surface_of(r, std::span<const TFKT_RECORD* const>(w.F.data(), w.F.size()), DT, FAKFUN, V, VNEU, PROZMIT);
+  tal_surface_of(r, std::span<const TFKT_RECORD* const>(w.F.data(), w.F.size()),
+                 std::span<const bool>(w.surface.data(), w.surface.size()), DT, FAKFUN, V, VNEU, PROZMIT);
 }
 
 void TAL_GETFUNQR(int32_t id, float& q1, float& q2, float& qr1, float& qr2) {

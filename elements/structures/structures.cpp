@@ -26,6 +26,7 @@ void structures_reset() { g_structures = StructuresState(); }
 
 bool HYA_ALLOCATE(int32_t n) {
   g_structures.slot_of_id.clear();
+  g_structures.slot_by_id.clear();
   return g_structures.HYACONT.ALLOCATE(n, HYA_TEXT);
 }
 bool HWER_ALLOCATE(int32_t n) { return g_structures.HWERCONT.ALLOCATE(n, HYA_TEXT); }
@@ -39,12 +40,26 @@ void HYA_FREE() {
   s.HRORCONT.FREE();
   s.HPOWCONT.FREE();
   s.slot_of_id.clear();
+  s.slot_by_id.clear();
   s.file_name.clear();
 }
 
 int32_t HYA_NUMBER() { return g_structures.HYACONT.count(); }
 
+void hya_index_add(int32_t id, int32_t slot) {
+  StructuresState& s = g_structures;
+  s.slot_of_id.try_emplace(id, slot);
+  if (id < 0 || id >= HYA_DENSE_IDS) return;
+  const size_t k = static_cast<size_t>(id);
+  if (s.slot_by_id.size() <= k) s.slot_by_id.resize(k + 1, 0);
+  if (s.slot_by_id[k] == 0) s.slot_by_id[k] = slot;
+}
+
 int32_t HYA_FIND(int32_t id) {
+  // The index first; the map holds every id (also one filed there alone).
+  const std::vector<int32_t>& d = g_structures.slot_by_id;
+  if (id >= 0 && static_cast<size_t>(id) < d.size() && d[static_cast<size_t>(id)] != 0)
+    return d[static_cast<size_t>(id)];
   const auto& m = g_structures.slot_of_id;
   const auto it = m.find(id);
   return it == m.end() ? 0 : it->second;

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/object_container.h"
 
@@ -91,10 +92,19 @@ struct StructuresState {
   ObjectContainer<HROR_RECORD> HRORCONT;
   ObjectContainer<HPOW_RECORD> HPOWCONT;
   std::unordered_map<int32_t, int32_t> slot_of_id;  // id -> first slot bearing it
+  // The same for the ids 0..HYA_DENSE_IDS - 1 filed by hya_index_add,
+  // indexed by id (0: none), up to the largest such id: the look-ups of the
+  // time loop find them there; the map holds every id.
+  std::vector<int32_t> slot_by_id;
   std::string file_name;                            // the structures file as the log names it
 };
 
+// Ids below this are also found through StructuresState::slot_by_id.
+inline constexpr int32_t HYA_DENSE_IDS = 1 << 16;
+
 StructuresState& structures_state();
+// Files `slot` as the slot of structure `id` unless an earlier slot bears it.
+void hya_index_add(int32_t id, int32_t slot);
 void structures_reset();
 
 // --- Containers and look-ups ---------------------------------------------------

@@ -148,7 +148,7 @@ bool hya_store(const HyaLine& r, int32_t n, std::span<HyaSectionIn> sections, st
   h.KTRID = r.ktr;
   h.KIND = r.kind;
   h.POSITION = 0;
-  s.slot_of_id.try_emplace(r.id, slot);
+  hya_index_add(r.id, slot);
   int32_t position = 0;
   switch (r.kind) {
     case HYA_KIND_WEIR: {

@@ -1,4 +1,6 @@
 // Containers, current tables, evaluation and look-ups of the functions.
+#include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <sstream>
 
@@ -86,6 +88,32 @@ TEST_F(FunctionsTest, StepRebuildsOnlyOnAChangeOfVariant) {
   ASSERT_TRUE(FKT_STEP("", day1990(7, 1), dir_.path().string() + "/"));
   EXPECT_EQ(rec(1).IVARAKT, 2);
   EXPECT_EQ(rec(1).YAKT[0], 5.0);
+}
+
+// Every write of a current table gives it a generation no table had
+// before, also after a reset of the module; a step that keeps the table
+// keeps its generation.
+TEST_F(FunctionsTest, EveryWriteOfACurrentTableGivesItANewGeneration) {
+  const std::vector<TestFunction> two = {{.variants = {{1, 1, {0, 10}, {0, 1}}, {7, 1, {0, 10}, {5, 6}}}},
+                                         {.variants = {{1, 1, {0, 10}, {0, 2}}}}};
+  make(two);
+  ASSERT_TRUE(FKT_START(day1990(6, 30)));
+  const uint64_t g1 = rec(1).AKTGEN, g2 = rec(2).AKTGEN;
+  EXPECT_NE(g1, 0u);
+  EXPECT_NE(g2, 0u);
+  EXPECT_NE(g1, g2);
+  ASSERT_TRUE(FKT_STEP("", day1990(6, 30, 1), dir_.path().string() + "/"));
+  EXPECT_EQ(rec(1).AKTGEN, g1);
+  EXPECT_EQ(rec(2).AKTGEN, g2);
+  ASSERT_TRUE(FKT_STEP("", day1990(7, 1), dir_.path().string() + "/"));
+  const uint64_t g3 = rec(1).AKTGEN;
+  EXPECT_GT(g3, std::max(g1, g2));
+  EXPECT_EQ(rec(2).AKTGEN, g2);
+  functions_reset();
+  make(two);
+  ASSERT_TRUE(FKT_START(day1990(6, 30)));
+  EXPECT_GT(rec(1).AKTGEN, g3);
+  EXPECT_GT(rec(2).AKTGEN, g3);
 }
 
 // The current table grows with the variant that needs more points and keeps

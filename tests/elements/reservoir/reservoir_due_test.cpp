@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "elements/reservoir/reservoir_run_fixture.h"
+#include "model/cycles.h"
 
 namespace qx::test {
 namespace {
@@ -60,6 +62,48 @@ TEST_F(ReservoirDue, OtherModes) {
   f.LastUpDate[1] = 1.0;
   EXPECT_TRUE(TAL_FKTDUE(id(), 3600, "20010301 07:00:00", 3, 1, 7, 4));
   EXPECT_DOUBLE_EQ(f.LastUpDate[1], 1.0);
+}
+
+// The cycle values of the release functions are those of the cycles at
+// every date, read once per date and cycle for all reservoirs: other dates,
+// cycles asked in turn, more cycles than are kept, and a cycle changed at
+// the same date.
+TEST_F(ReservoirDue, CycleValuesAreThoseOfTheCyclesAtEveryDate) {
+  cycles_reset();
+  ASSERT_TRUE(GG_ALLOCATE(GG_KIND_JGG(), 20));
+  ASSERT_TRUE(GG_ALLOCATE(GG_KIND_WGG(), 1));
+  const std::vector<int32_t> days{1, 1}, months{1, 5};
+  // Cycle n: n from 1 January, n + 0.5 from 1 May (step cycles).
+  for (int32_t n = 1; n <= 20; ++n)
+    ASSERT_TRUE(JGG_CREATE(GG_FREESLOT(GG_KIND_JGG()), n, 2, JGG_TYP_STEP, days, months,
+                           std::vector<float>{static_cast<float>(n), n + 0.5f}));
+  const std::vector<float> week{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.5f, 0.25f};
+  ASSERT_TRUE(WGG_CREATE(GG_FREESLOT(GG_KIND_WGG()), 1, 7, week));
+  struct Ask {
+    int32_t month, day, weekday, hour, jgg, wgg;
+    float want;  // 0.02 times the cycles' factors
+  };
+  const std::vector<Ask> asks = {
+      {3, 1, 2, 5, 4, 0, 0.02f * 4.0f},         {3, 1, 2, 5, 5, 0, 0.02f * 5.0f},
+      {3, 1, 2, 5, 4, 0, 0.02f * 4.0f},         {3, 1, 2, 5, 4, 1, 0.02f * 4.0f * 1.0f},
+      {5, 2, 7, 5, 4, 1, 0.02f * 4.5f * 0.25f}, {5, 2, 7, 6, 5, 0, 0.02f * 5.5f},
+      {3, 1, 2, 6, 5, 0, 0.02f * 5.0f},
+  };
+  for (const Ask& a : asks) {
+    EXPECT_FLOAT_EQ(tal_cycle_value(0.02f, a.month, a.day, a.weekday, a.hour, a.jgg, a.wgg, 0), a.want)
+        << a.month << "/" << a.day << " " << a.hour << "h cycle " << a.jgg;
+    EXPECT_EQ(tal_cycle_value(0.02f, a.month, a.day, a.weekday, a.hour, a.jgg, a.wgg, 0),
+              JGG_GETVALUE(0.02f, a.month, a.day, a.weekday, a.hour, a.jgg, a.wgg, 0));
+  }
+  // Twenty cycles at one date, twice over.
+  for (int32_t round = 0; round < 2; ++round)
+    for (int32_t n = 1; n <= 20; ++n) EXPECT_EQ(tal_annual_factor(n, 6, 1, 0), n + 0.5f) << n;
+  // Cycle 4 changed: the same date gives its new value.
+  EXPECT_EQ(tal_annual_factor(4, 6, 1, 0), 4.5f);
+  JGG_SETPOINT(4, "Y", 2, 0, 0, 9.0f);
+  EXPECT_EQ(tal_annual_factor(4, 6, 1, 0), 9.0f);
+  EXPECT_EQ(tal_annual_factor(5, 6, 1, 0), 5.5f);
+  cycles_reset();
 }
 
 // The factor test: 1.00 -> 1.02 has not moved, 1.0 -> 1.1 has; a structure

@@ -199,20 +199,43 @@ TEST_F(ReservoirRoute, FindsAVerticalStepAtEveryPointOfTheAxis) {
   }
 }
 
-TEST_F(ReservoirRoute, ChecksATableChangedInPlaceOnceTheCheckIsForgotten) {
+TEST_F(ReservoirRoute, ChecksATableChangedInPlaceUnlessItsGenerationIsKept) {
   std::mt19937_64 rng(5);
-  RouteFunctions f(3, rng);
-  RouteSetup s(f, 10.0, rng);
   TalStepInput in;
   in.DT = 3600;
   double VOL1 = 0.0;
   std::vector<double> rates(3, 0.0);
-  EXPECT_TRUE(tal_route_own(s.r, in, *s.w, s.bela, 5e6, VOL1, rates));
-  // A vertical step made in the same table, the check forgotten as a new
-  // pass forgets it: the balance is left to the solver.
-  f.X[0][2] = f.X[0][1];
-  s.w->axes.nf = -1;
-  EXPECT_FALSE(tal_route_own(s.r, in, *s.w, s.bela, 5e6, VOL1, rates));
+  {
+    // Tables without a generation are checked at every balance: a vertical
+    // step made in the same table leaves the balance to the solver.
+    RouteFunctions f(3, rng);
+    RouteSetup s(f, 10.0, rng);
+    EXPECT_TRUE(tal_route_own(s.r, in, *s.w, s.bela, 5e6, VOL1, rates));
+    f.X[0][2] = f.X[0][1];
+    EXPECT_FALSE(tal_route_own(s.r, in, *s.w, s.bela, 5e6, VOL1, rates));
+  }
+  {
+    // With generations the check made once holds for the same tables; the
+    // table with a new generation is checked again and its step found.
+    RouteFunctions f(3, rng);
+    RouteSetup s(f, 10.0, rng);
+    for (size_t i = 0; i < 3; ++i) s.w->table_generation[i] = 100 + i;
+    EXPECT_TRUE(tal_route_own(s.r, in, *s.w, s.bela, 5e6, VOL1, rates));
+    const double kept = f.X[0][2];
+    f.X[0][2] = f.X[0][1];
+    EXPECT_TRUE(tal_route_own(s.r, in, *s.w, s.bela, 5e6, VOL1, rates)) << "the check made holds under the same generation";
+    s.w->table_generation[0] = 200;
+    EXPECT_FALSE(tal_route_own(s.r, in, *s.w, s.bela, 5e6, VOL1, rates));
+    // The same place and generation in another reservoir's record is no
+    // check of its own.
+    f.X[0][2] = kept;
+    s.w->table_generation[0] = 201;
+    EXPECT_TRUE(tal_route_own(s.r, in, *s.w, s.bela, 5e6, VOL1, rates));
+    f.X[0][2] = f.X[0][1];
+    TAL_RECORD other = s.r;
+    other.route_axes = {};
+    EXPECT_FALSE(tal_route_own(other, in, *s.w, s.bela, 5e6, VOL1, rates));
+  }
 }
 
 }  // namespace

@@ -262,6 +262,26 @@ TEST_F(StructuresRead, TwoEqualIdsAreStoredAndTheFirstIsFound) {
   EXPECT_FLOAT_EQ(HWER_GET(2)->HYA_WEHRKANTE, 102.0f);
 }
 
+// Structures are found by id through an index of the ids: the first of two
+// equal ids, the largest id the file holds, ids not stored and ids beyond
+// the index (filed directly, as the file cannot hold them).
+TEST_F(StructuresRead, IdsAreFoundThroughTheIndex) {
+  hya_file({test::hya_weir({.id = "999", .crest = "101.0"}), test::hya_weir({.id = "7", .crest = "102.0"}),
+            test::hya_weir({.id = "1", .crest = "103.0"}), test::hya_weir({.id = "7", .crest = "104.0"})});
+  ASSERT_TRUE(read_all());
+  ASSERT_EQ(HYA_NUMBER(), 4);
+  hya_index_add(HYA_DENSE_IDS, 2);
+  hya_index_add(HYA_DENSE_IDS, 3);
+  const std::vector<std::pair<int32_t, int32_t>> found = {{999, 1}, {7, 2}, {1, 3}, {HYA_DENSE_IDS, 2},
+                                                          {6, 0},   {8, 0}, {998, 0}, {1000, 0},
+                                                          {0, 0},   {-7, 0}, {HYA_DENSE_IDS - 1, 0}, {HYA_DENSE_IDS + 1, 0}};
+  for (const auto& [id, slot] : found) EXPECT_EQ(HYA_FIND(id), slot) << id;
+  EXPECT_FLOAT_EQ(HYA_WEIR(7)->HYA_WEHRKANTE, 102.0f);
+  HYA_FREE();
+  EXPECT_EQ(HYA_FIND(7), 0);
+  EXPECT_EQ(HYA_FIND(HYA_DENSE_IDS), 0);
+}
+
 TEST_F(StructuresRead, FailingStructureEndsTheReadingAndKeepsThoseBefore) {
   hya_file({test::hya_weir({.id = "1"}), test::hya_weir({.id = "2", .width = "0"}), test::hya_weir({.id = "3"})});
   EXPECT_FALSE(read_all());
