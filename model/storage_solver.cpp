@@ -1271,27 +1271,34 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
         const bool finite_slope = std::isfinite(C2);
         const bool empty_start = std::fabs(a) < kEps;
         const double rest = dt - T;
+        // The bound and the quotient of each way (0 up, 1 down) taken by
+        // index: which way a layer moves varies from call to call and
+        // cannot be predicted, so that no jump depends on it.
+        float way_quotient[4];
+        std::memcpy(way_quotient, &quotients, sizeof way_quotient);
+        const double way_bound[2] = {RANDOB, RANDUN};
+        size_t way = static_cast<size_t>(direction < 0);
         {
           // The first attempt, where it turns (the path moves away from
-          // its bound), turned before the loop without a jump: which way
-          // a layer moves varies from call to call and cannot be
-          // predicted. The loop then begins with the second attempt.
-          const float q = direction > 0 ? quotients[0] : quotients[1];
+          // its bound), turned before the loop: the loop then begins with
+          // the second attempt.
+          const float q = way_quotient[way];
           const bool turn = !empty_start & (q > 0.0f) & (q != 1.0f) & finite_slope & ((C2 > 0.0) == (q > 1.0f));
-          direction *= 1 - 2 * static_cast<int32_t>(turn);
+          way ^= static_cast<size_t>(turn);
           reversed |= turn;
           attempts = static_cast<int32_t>(turn);
         }
         for (;;) {
+          direction = 1 - 2 * static_cast<int32_t>(way);
           if (attempts > 3 * L) {
             tau = 0.0;
             reached = false;
             break;
           }
-          B = direction > 0 ? RANDOB : RANDUN;
+          B = way_bound[way];
           int32_t fail = 0;
           double tb;
-          const float q = direction > 0 ? quotients[0] : quotients[1];
+          const float q = way_quotient[way];
           if (empty_start || q <= 0.0f) {
             tb = STORAGE_BOUNDTIME(C1, C2, B, S, dt, fail);
           } else {
@@ -1311,6 +1318,7 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
             break;
           }
           if (tb <= 0.0) {
+            way ^= 1;
             direction = -direction;
             reversed = true;
             ++attempts;
