@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -209,10 +210,44 @@ int32_t side_a_step_back(double C1, double C2, double S0, double step) {
   return (S0 > q) == (e > 0.0) ? 1 : -1;
 }
 
+// Whether STORAGE_BOUNDTIME(C1, C2, B, S0, dt) surely answers dt without a
+// failure, so that its probes need not be formed; false where it may not
+// (it is then to be asked). Two paths answer dt:
+// - the path comes from B's side (the volume a step back lies on it) and
+//   goes on away from B (the volume a step ahead does not): both sides
+//   taken where side_a_step_back is sure of them (a step ahead is a step
+//   back with the step negated, the same exponent to the bit);
+// - the path does not come from B's side and settles (C2 > 0): every
+//   volume of the step is then q (1 − x) + S0 x with x = exp(−C2 t) in
+//   (0, 1], between S0 and q = C1/C2, and its three roundings move it by
+//   less than 2^-50 (|q| + |S0|) (four times 3u); where B lies beyond
+//   both S0 and q by more than that, neither the volume at the step's end
+//   nor the one the search tests next (at 0 or at dt) passes B, and the
+//   answer is dt.
+// A bound within 1e-15 of S0 answers 1, never dt.
+bool boundtime_surely_step(double C1, double C2, double B, double S0, int32_t dt) {
+  const double D = B - S0;
+  if (!(std::fabs(D) >= kEps)) return false;
+  const double step = dt;
+  const int32_t back = side_a_step_back(C1, C2, S0, step);
+  if (back == 0) return false;
+  const bool from_b_side = (D > 0.0 && back > 0) || (D < 0.0 && back < 0);
+  if (from_b_side) {
+    const int32_t ahead = side_a_step_back(C1, C2, S0, -step);
+    return ahead != 0 && !((D > 0.0 && ahead > 0) || (D < 0.0 && ahead < 0));
+  }
+  if (!(C2 > 0.0)) return false;
+  const double q = C1 / C2;
+  const double reach = 0x1p-50 * (std::fabs(q) + std::fabs(S0));
+  if (!std::isfinite(reach)) return false;
+  return D > 0.0 ? B - std::max(S0, q) > reach : std::min(S0, q) - B > reach;
+}
+
 }  // namespace
 
 double STORAGE_BOUNDTIME(double C1, double C2, double B, double S0, int32_t dt, int32_t& fail) {
   fail = 0;
+  if (boundtime_surely_step(C1, C2, B, S0, dt)) return dt;
   const double D = B - S0;
   if (std::fabs(D) < kEps) return 1.0;
   const double tol = std::max(B / 1e6, STORAGE_EPS6);
@@ -318,6 +353,41 @@ int32_t FUN_HASJUMP(int32_t NFUN, std::span<const int32_t> ANZSTZ, const Storage
   return 0;
 }
 
+namespace {
+
+// The direct index of a layout's entries: the fewest cells (a power of two
+// from 16 to 4096) that hold at most two points each, the cell of every
+// point found as a call finds the cell of a volume.
+void storage_layout_index(StorageLayout& layout) {
+  const std::vector<double>& points = layout.points;
+  const size_t K = points.size();
+  if (K < 2 || K > 250 || !(points[K - 1] > points[0])) return;
+  const double width = points[K - 1] - points[0];
+  for (size_t G = 16; G <= 4096; G *= 2) {
+    layout.cell_origin = points[0];
+    layout.cell_scale = static_cast<double>(G) / width;
+    layout.cell_top = static_cast<double>(G - 1);
+    if (!std::isfinite(layout.cell_scale)) break;
+    std::vector<uint8_t> in_cell(G, 0);
+    bool fits = true;
+    for (const double p : points) fits &= ++in_cell[storage_layout_cell(layout, p)] <= 2;
+    if (!fits) continue;
+    layout.cells.assign(G, 0);
+    uint8_t below = 0;
+    for (size_t c = 0; c < G; ++c) {
+      layout.cells[c] = below;
+      below = static_cast<uint8_t>(below + in_cell[c]);
+    }
+    layout.cell_points = points;
+    layout.cell_points.push_back(std::numeric_limits<double>::quiet_NaN());
+    layout.cell_points.push_back(std::numeric_limits<double>::quiet_NaN());
+    return;
+  }
+  layout.cell_origin = layout.cell_scale = layout.cell_top = 0.0;
+}
+
+}  // namespace
+
 bool storage_layout_make(StorageLayout& layout, int32_t NFUN, std::span<const int32_t> ANZSTZ,
                          const StorageTables& tables) {
   layout = StorageLayout{};
@@ -368,6 +438,7 @@ bool storage_layout_make(StorageLayout& layout, int32_t NFUN, std::span<const in
   for (size_t i = 0; i < nf; ++i) layout.counts[i] = ANZSTZ[i];
   layout.points = std::move(points);
   layout.entries = std::move(entries);
+  storage_layout_index(layout);
   return true;
 }
 
@@ -905,6 +976,15 @@ int32_t route_body(Route& r) {
 // empty volume.
 inline size_t layout_entry(const StorageLayout& layout, double S) {
   if (!(S > kEmpty)) return layout.entries.size() - 1;
+  if (!layout.cells.empty()) {
+    // The direct index: the points below the cell and those of the cell
+    // at or below S (a NaN behind the points answers no).
+    const double* points = layout.cell_points.data();
+    size_t at = layout.cells[storage_layout_cell(layout, S)];
+    at += points[at] <= S ? 1 : 0;
+    at += points[at] <= S ? 1 : 0;
+    return at;
+  }
   const double* points = layout.points.data();
   const double* base = points;
   size_t len = layout.points.size();
@@ -915,6 +995,12 @@ inline size_t layout_entry(const StorageLayout& layout, double S) {
   }
   return static_cast<size_t>(base - points) + (*base <= S ? 1 : 0);
 }
+
+}  // namespace
+
+size_t storage_layout_entry(const StorageLayout& layout, double S) { return layout_entry(layout, S); }
+
+namespace {
 
 // Whether the boundary time -ln(q)/C2 of the logarithmic form, with the
 // single-precision logarithm of q, lies at or beyond the rest of the step
@@ -1185,16 +1271,34 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
         const bool finite_slope = std::isfinite(C2);
         const bool empty_start = std::fabs(a) < kEps;
         const double rest = dt - T;
+        // The bound and the quotient of each way (0 up, 1 down) taken by
+        // index: which way a layer moves varies from call to call and
+        // cannot be predicted, so that no jump depends on it.
+        float way_quotient[4];
+        std::memcpy(way_quotient, &quotients, sizeof way_quotient);
+        const double way_bound[2] = {RANDOB, RANDUN};
+        size_t way = static_cast<size_t>(direction < 0);
+        {
+          // The first attempt, where it turns (the path moves away from
+          // its bound), turned before the loop: the loop then begins with
+          // the second attempt.
+          const float q = way_quotient[way];
+          const bool turn = !empty_start & (q > 0.0f) & (q != 1.0f) & finite_slope & ((C2 > 0.0) == (q > 1.0f));
+          way ^= static_cast<size_t>(turn);
+          reversed |= turn;
+          attempts = static_cast<int32_t>(turn);
+        }
         for (;;) {
+          direction = 1 - 2 * static_cast<int32_t>(way);
           if (attempts > 3 * L) {
             tau = 0.0;
             reached = false;
             break;
           }
-          B = direction > 0 ? RANDOB : RANDUN;
+          B = way_bound[way];
           int32_t fail = 0;
           double tb;
-          const float q = direction > 0 ? quotients[0] : quotients[1];
+          const float q = way_quotient[way];
           if (empty_start || q <= 0.0f) {
             tb = STORAGE_BOUNDTIME(C1, C2, B, S, dt, fail);
           } else {
@@ -1214,6 +1318,7 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
             break;
           }
           if (tb <= 0.0) {
+            way ^= 1;
             direction = -direction;
             reversed = true;
             ++attempts;

@@ -17,6 +17,7 @@
 // to itself and finds its intervals in the layout, with the same results
 // to the bit.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -94,6 +95,15 @@ struct StorageLayout {
   std::array<int32_t, kMaxFunctions> counts{};  // the points of each function it was made of
   std::vector<double> points;                   // every function's points, ascending, each once
   std::vector<std::array<uint8_t, 8>> entries;  // points.size() + 2 entries
+  // A direct index of the entries: the axis from the first to the last
+  // point cut into equal cells (storage_layout_cell), each holding the
+  // number of points in the cells below it and at most two points of its
+  // own; the entry of a volume is that number and one for each of the
+  // cell's points at or below it. None (a search of the points) where no
+  // such cutting into at most 4096 cells exists.
+  double cell_origin = 0.0, cell_scale = 0.0, cell_top = 0.0;
+  std::vector<uint8_t> cells;
+  std::vector<double> cell_points;  // the points and two NaN behind them
   // The values of the tables at every entry, where they were added
   // (storage_layout_add_values): the common interval and the segment of
   // each function in one block of three cache lines, read in place of the
@@ -108,6 +118,15 @@ struct StorageLayout {
   };
   std::vector<Segments> values;  // none, or one per entry
 };
+// The cell of the layout's direct index that holds volume S (S > 0, not
+// NaN); the cells grow with the volume.
+inline size_t storage_layout_cell(const StorageLayout& layout, double S) {
+  const double x = std::min(std::max((S - layout.cell_origin) * layout.cell_scale, 0.0), layout.cell_top);
+  return static_cast<size_t>(static_cast<int32_t>(x));
+}
+// The entry of the layout for volume S: the number of its points at or
+// below S, the empty storage's entry (the last) for S at or below 1e-6.
+size_t storage_layout_entry(const StorageLayout& layout, double S);
 // Makes the layout of the NFUN functions of the tables; false (and an
 // empty layout) where they do not fit one.
 bool storage_layout_make(StorageLayout& layout, int32_t NFUN, std::span<const int32_t> ANZSTZ,

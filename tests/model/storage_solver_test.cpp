@@ -387,6 +387,39 @@ std::vector<Fun> soil_layer_functions() {
           Fun{{0, 0.0}, {499, 0.0}, {500, 1.0}, {600, 10.0}}};
 }
 
+// The soil layer's functions with the first one's points crowded near the
+// empty storage: four points within 1/4096 of the axis.
+std::vector<Fun> crowded_layer_functions() {
+  std::vector<Fun> f = soil_layer_functions();
+  f[0] = Fun{{0, 1.0}, {0.01, 0.95}, {0.02, 0.9}, {0.03, 0.85}, {300, 0.2}, {500, 0.0}};
+  return f;
+}
+
+// The entry of a volume is the number of the layout's points at or below
+// it (the empty storage's at or below 1e-6), whether the layout finds it by
+// its direct index or by a search: volumes on every point, a double either
+// side, half-way between, below the first and beyond the last.
+TEST_F(StorageSolver, TheLayoutsEntryOfAVolumeCountsThePointsAtOrBelowIt) {
+  const std::vector<int32_t> signs = {1, -1, -1, 1, -1, -1, -1};
+  for (const auto& funs : {soil_layer_functions(), crowded_layer_functions()}) {
+    Storage s({}, funs, signs);
+    StorageLayout layout;
+    ASSERT_TRUE(storage_layout_make(layout, 7, s.ANZSTZ, s.tables));
+    const std::vector<double>& p = layout.points;
+    std::vector<double> volumes = {1e-7, 1e-6, 2e-6, p.back() * 2.0, std::numeric_limits<double>::infinity()};
+    for (size_t j = 0; j < p.size(); ++j) {
+      volumes.insert(volumes.end(), {p[j], std::nextafter(p[j], -1e300), std::nextafter(p[j], 1e300)});
+      if (j + 1 < p.size()) volumes.push_back(p[j] + (p[j + 1] - p[j]) / 2.0);
+    }
+    for (const double S : volumes) {
+      const size_t expected = S <= static_cast<double>(1e-6f)
+                                  ? layout.entries.size() - 1
+                                  : static_cast<size_t>(std::upper_bound(p.begin(), p.end(), S) - p.begin());
+      EXPECT_EQ(storage_layout_entry(layout, S), expected) << S << (layout.cells.empty() ? " searched" : " indexed");
+    }
+  }
+}
+
 // The seven functions of a soil layer are solved by a form of their own
 // (the count fixed, the rates in pairs, a path that moves away from its
 // bound turned without its logarithm). A function that is zero everywhere
@@ -440,7 +473,10 @@ TEST_F(StorageSolver, ALayoutOfTheIntervalsGivesTheSearchsBits) {
        Fun{{0, 0.0}, {5, 0.0005}, {55, 0.0}},
        Fun{{0, 0.0}, {12, 0.003}, {80, 0.01}},
        Fun{{0, 0.0}, {33, 0.004}, {66, 0.008}},
-       Fun{{0, 0.0}, {95, 0.0}, {100, 3.0}}}};
+       Fun{{0, 0.0}, {95, 0.0}, {100, 3.0}}},
+      // Points crowded at the empty end, so that the layout has no direct
+      // index and its entries are searched.
+      crowded_layer_functions()};
   const std::vector<int32_t> signs = {1, -1, -1, 1, -1, -1, -1};
   const auto bits = [](double v) {
     uint64_t u = 0;
@@ -467,6 +503,7 @@ TEST_F(StorageSolver, ALayoutOfTheIntervalsGivesTheSearchsBits) {
               a.capacity = b.capacity = capacity;
               StorageLayout layout;
               ASSERT_TRUE(storage_layout_make(layout, 7, b.ANZSTZ, b.tables));
+              ASSERT_EQ(layout.cells.empty(), set == 3) << set;
               if (values) {
                 ASSERT_TRUE(storage_layout_add_values(layout, b.tables));
               }
