@@ -32,6 +32,15 @@ bool TRS_START(int32_t i, float f);
 // linear between the rows around v, the last segment extended above the
 // table, 0 below its first row.
 float TRS_GETWSP(double v, int32_t n, std::span<const double> VSAM, std::span<const float> WSP);
+// The width and the cross-section area of a channel at level x, read off
+// its width and area tables over the one level axis with a single search of
+// the interval: each equal to the table interpolation of its table alone.
+struct TrsWidthArea {
+  float width;
+  float area;
+};
+TrsWidthArea TRS_WIDTH_AREA(int32_t n, std::span<const float> width, std::span<const float> area,
+                            std::span<const float> level, float x);
 
 // --- Step ---------------------------------------------------------------------
 
