@@ -17,12 +17,10 @@ namespace {
 
 constexpr float TRS_NO_LEVEL = -9999.999f;
 
-}  // namespace
-
 // Each value by the same single-precision operations in the same order as
 // the table interpolation takes for its table alone.
-TrsWidthArea TRS_WIDTH_AREA(int32_t n, std::span<const float> width, std::span<const float> area,
-                            std::span<const float> level, float x) {
+inline TrsWidthArea width_area_at(int32_t n, std::span<const float> width, std::span<const float> area,
+                                  std::span<const float> level, float x) {
   const int64_t size = std::min<int64_t>(
       {static_cast<int64_t>(width.size()), static_cast<int64_t>(area.size()), static_cast<int64_t>(level.size())});
   // Tables of unequal lengths are bounded each by its own: leave them to the
@@ -60,6 +58,13 @@ TrsWidthArea TRS_WIDTH_AREA(int32_t n, std::span<const float> width, std::span<c
   return {at(width, last - 1, last, w, d, true) + width[u], at(area, last - 1, last, w, d, true) + area[u]};
 }
 
+}  // namespace
+
+TrsWidthArea TRS_WIDTH_AREA(int32_t n, std::span<const float> width, std::span<const float> area,
+                            std::span<const float> level, float x) {
+  return width_area_at(n, width, area, level, x);
+}
+
 float TRS_EFFSLOPE(const TRS_RECORD& r, float slope, float own_first, float own_later, int32_t pass,
                    std::span<const int32_t> downstream) {
   float best = TRS_NO_LEVEL;
@@ -93,8 +98,8 @@ bool TRS_STEP_TGER(TRS_RECORD& r, TGER_RECORD& g, const TrsStepInput& in, std::a
   const std::span<const float> wsp(g.WSP.data(), n);
   const float h = TRS_GETWSP(res.last_volume / static_cast<double>(g.DX), g.NROWS, g.VSAM.v[0], g.WSP);
   g.WSPAKT[0] = h;
-  const TrsWidthArea at_h = TRS_WIDTH_AREA(g.NROWS, std::span<const float>(g.BREITE.data(), n),
-                                                    std::span<const float>(g.AQUER.data(), n), wsp, h);
+  const TrsWidthArea at_h = width_area_at(g.NROWS, std::span<const float>(g.BREITE.data(), n),
+                                                   std::span<const float>(g.AQUER.data(), n), wsp, h);
   r.OBF = at_h.width * r.LENGTH;
   // The share of the loss: half below the second level, else the width
   // there over the width at h.

@@ -59,6 +59,8 @@ struct TrsStepInput {
 // solver's status) when the storage solver fails, a quality call fails or
 // the kind is unknown.
 bool TRS_STEP(int32_t i, const TrsStepInput& in, std::array<float, 2>& outflows, std::array<float, 2>& copy);
+// The same for the record of a reach at hand.
+bool TRS_STEP_OF(TRS_RECORD& r, const TrsStepInput& in, std::array<float, 2>& outflows, std::array<float, 2>& copy);
 // The channel's cascade step (kind 3), as TRS_STEP calls it.
 bool TRS_STEP_TGER(TRS_RECORD& r, TGER_RECORD& g, const TrsStepInput& in, std::array<float, 2>& outflows,
                    std::array<float, 2>& copy, int32_t& status);
