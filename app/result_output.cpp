@@ -242,8 +242,11 @@ bool SYS_OUTSTEP(int32_t sysidx, std::string_view date_text, DATE_VALUE date) {
       log_error("More result values than result columns at element " + std::string(e->KENSYS.view()));
       return false;
     }
-    if (!step_values_finite(e->KENSYS.view(), "result value",
-                            std::span<const float>(s.values.data(), static_cast<size_t>(c)), date_text))
+    // One comparison per value; the named check only when one fails, for its log entry.
+    bool finite = true;
+    for (int32_t k = 0; k < c; ++k) finite &= std::isfinite(s.values[static_cast<size_t>(k)]);
+    if (!finite && !step_values_finite(e->KENSYS.view(), "result value",
+                                       std::span<const float>(s.values.data(), static_cast<size_t>(c)), date_text))
       return false;
     if (c > 0 && obj != nullptr && static_cast<int32_t>(obj->R4VALEXTERN.size()) >= n + c) {
       std::copy_n(s.values.begin(), c, obj->R4VALEXTERN.begin() + n);

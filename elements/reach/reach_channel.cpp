@@ -1,8 +1,10 @@
 // The channel's step: a Kalinin-Miljukov cascade over the channel's level
 // tables, with the discharge on the effective slope towards the reach
 // below it.
+#include <algorithm>
 #include <cmath>
 
+#include "core/missing_values.h"
 #include "elements/reach/reach_cascade.h"
 #include "elements/reach/reach_run.h"
 #include "model/table_interpolation.h"
@@ -15,7 +17,53 @@ namespace {
 
 constexpr float TRS_NO_LEVEL = -9999.999f;
 
+// Each value by the same single-precision operations in the same order as
+// the table interpolation takes for its table alone.
+inline TrsWidthArea width_area_at(int32_t n, std::span<const float> width, std::span<const float> area,
+                                  std::span<const float> level, float x) {
+  const int64_t size = std::min<int64_t>(
+      {static_cast<int64_t>(width.size()), static_cast<int64_t>(area.size()), static_cast<int64_t>(level.size())});
+  // Tables of unequal lengths are bounded each by its own: leave them to the
+  // general interpolation.
+  if (static_cast<int64_t>(width.size()) != static_cast<int64_t>(area.size()) || size < 2 || n < 2)
+    return {TAB_INTERPOL_R4(n, width, level, x), TAB_INTERPOL_R4(n, area, level, x)};
+  const int64_t last = std::min<int64_t>(n, size) - 1;
+  const auto at = [&](std::span<const float> y, int64_t lo, int64_t hi, float w, float d, bool dy_first) {
+    const float dy = y[static_cast<size_t>(hi)] - y[static_cast<size_t>(lo)];
+    return dy_first ? dy / w * d : dy * d / w;
+  };
+  if (x < level[0]) {
+    const float w = level[1] - level[0];
+    const float d = x - level[0];
+    float b = w == 0.0f ? width[0] : at(width, 0, 1, w, d, true) + width[0];
+    float a = w == 0.0f ? area[0] : at(area, 0, 1, w, d, true) + area[0];
+    if (b < static_cast<float>(TOL_REAL)) b = 0.0f;
+    if (a < static_cast<float>(TOL_REAL)) a = 0.0f;
+    return {b, a};
+  }
+  if (!(x >= level[static_cast<size_t>(last)])) {
+    for (int64_t k = 1; k <= last; ++k) {
+      const size_t u = static_cast<size_t>(k), l = u - 1;
+      if (level[u] > x) {
+        const float w = level[u] - level[l];
+        const float d = x - level[l];
+        return {at(width, k - 1, k, w, d, false) + width[l], at(area, k - 1, k, w, d, false) + area[l]};
+      }
+    }
+  }
+  const size_t u = static_cast<size_t>(last), l = u - 1;
+  const float w = level[u] - level[l];
+  if (w == 0.0f) return {width[u], area[u]};
+  const float d = x - level[u];
+  return {at(width, last - 1, last, w, d, true) + width[u], at(area, last - 1, last, w, d, true) + area[u]};
+}
+
 }  // namespace
+
+TrsWidthArea TRS_WIDTH_AREA(int32_t n, std::span<const float> width, std::span<const float> area,
+                            std::span<const float> level, float x) {
+  return width_area_at(n, width, area, level, x);
+}
 
 float TRS_EFFSLOPE(const TRS_RECORD& r, float slope, float own_first, float own_later, int32_t pass,
                    std::span<const int32_t> downstream) {
@@ -50,7 +98,9 @@ bool TRS_STEP_TGER(TRS_RECORD& r, TGER_RECORD& g, const TrsStepInput& in, std::a
   const std::span<const float> wsp(g.WSP.data(), n);
   const float h = TRS_GETWSP(res.last_volume / static_cast<double>(g.DX), g.NROWS, g.VSAM.v[0], g.WSP);
   g.WSPAKT[0] = h;
-  r.OBF = TAB_INTERPOL_R4(g.NROWS, std::span<const float>(g.BREITE.data(), n), wsp, h) * r.LENGTH;
+  const TrsWidthArea at_h = width_area_at(g.NROWS, std::span<const float>(g.BREITE.data(), n),
+                                                   std::span<const float>(g.AQUER.data(), n), wsp, h);
+  r.OBF = at_h.width * r.LENGTH;
   // The share of the loss: half below the second level, else the width
   // there over the width at h.
   float share = 0.5f;
@@ -58,7 +108,7 @@ bool TRS_STEP_TGER(TRS_RECORD& r, TGER_RECORD& g, const TrsStepInput& in, std::a
     const float S2 = TAB_INTERPOL_R4(g.NROWS, std::span<const float>(g.BREITE.data(), n), wsp, g.WSP[1]) * r.LENGTH;
     share = S2 / r.OBF;
   }
-  const float A = TAB_INTERPOL_R4(g.NROWS, std::span<const float>(g.AQUER.data(), n), wsp, h);
+  const float A = at_h.area;
   r.VEL = A > 1e-6f ? res.q1 / A : 0.0f;
   r.r4Vol[0] = static_cast<float>(res.total / static_cast<double>(g.NSECT));
   r.r4Volg[0] = static_cast<float>(res.total);

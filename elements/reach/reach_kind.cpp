@@ -23,12 +23,12 @@ bool step(int32_t idobj, ElementStepArgs& args) {
   in.downstream = args.reach_list;
   in.pass = ctx.pass;
   std::array<float, 2> out{}, copy{};
-  const bool ok = TRS_STEP(idobj, in, out, copy);
+  TRS_RECORD* r = TRS_GET(idobj);
+  const bool ok = r != nullptr && TRS_STEP_OF(*r, in, out, copy);
   args.outflows = {out[0], out[1], 0.0f};
   StepBudget& b = args.budget;
   b.inflow = args.inflow;
   b.outflows = args.outflows;
-  const TRS_RECORD* r = TRS_GET(idobj);
   b.has_volume = r != nullptr;
   if (r != nullptr) {
     b.volume_start = static_cast<double>(r->r4Volg[1]);

@@ -96,16 +96,26 @@ int32_t TRS_OUTPUT(int32_t /*i*/, std::string_view key, int32_t room, std::span<
 }
 
 int32_t TRS_OUTVALUES(int32_t i, std::span<float> values) {
-  const TRS_RECORD* r = TRS_GET(i);
+  const ReachState& st = reach_state();
+  const TRS_RECORD* r = st.TRSCONT.GET(i);
   if (r == nullptr) return 0;
-  int32_t m = 0;
-  for (const Key k : OUTPUT_ORDER) {
-    if (!in_output(k)) continue;
-    const float v = key_value(*r, k);
-    const size_t at = static_cast<size_t>(m++);
-    if (at < values.size()) values[at] = k == KVOL ? v / 1000.0f : v;
+  // The level is the only value kept in the kind's own record: read it once.
+  float level = 0.0f;
+  if (st.state_slot[KWSP] > 0 && st.out_flag[KWSP]) {
+    if (r->KIND == TRS_KIND_TGER) {
+      if (const TGER_RECORD* g = st.TGERCONT.GET(r->KINDIDX)) level = g->WSPAKT[0];
+    } else if (r->KIND == TRS_KIND_TKNL) {
+      if (const TKNL_RECORD* c = st.TKNLCONT.GET(r->KINDIDX)) level = c->WSPAKT[0];
+    }
   }
-  return m;
+  const std::array<float, 7> by_key = {r->Q1ZU, r->Q1AB, r->Q2AB, level, r->VEL, r->r4Volg[0] / 1000.0f, r->OBF};
+  size_t m = 0;
+  for (const Key k : OUTPUT_ORDER) {
+    if (!(st.state_slot[k] > 0 && st.out_flag[k])) continue;
+    if (m < values.size()) values[m] = by_key[k];
+    ++m;
+  }
+  return static_cast<int32_t>(m);
 }
 
 int32_t TRS_NSTATE(int32_t /*i*/) {

@@ -32,6 +32,15 @@ bool TRS_START(int32_t i, float f);
 // linear between the rows around v, the last segment extended above the
 // table, 0 below its first row.
 float TRS_GETWSP(double v, int32_t n, std::span<const double> VSAM, std::span<const float> WSP);
+// The width and the cross-section area of a channel at level x, read off
+// its width and area tables over the one level axis with a single search of
+// the interval: each equal to the table interpolation of its table alone.
+struct TrsWidthArea {
+  float width;
+  float area;
+};
+TrsWidthArea TRS_WIDTH_AREA(int32_t n, std::span<const float> width, std::span<const float> area,
+                            std::span<const float> level, float x);
 
 // --- Step ---------------------------------------------------------------------
 
@@ -50,6 +59,8 @@ struct TrsStepInput {
 // solver's status) when the storage solver fails, a quality call fails or
 // the kind is unknown.
 bool TRS_STEP(int32_t i, const TrsStepInput& in, std::array<float, 2>& outflows, std::array<float, 2>& copy);
+// The same for the record of a reach at hand.
+bool TRS_STEP_OF(TRS_RECORD& r, const TrsStepInput& in, std::array<float, 2>& outflows, std::array<float, 2>& copy);
 // The channel's cascade step (kind 3), as TRS_STEP calls it.
 bool TRS_STEP_TGER(TRS_RECORD& r, TGER_RECORD& g, const TrsStepInput& in, std::array<float, 2>& outflows,
                    std::array<float, 2>& copy, int32_t& status);

@@ -109,10 +109,12 @@ bool step_tknl(TRS_RECORD& r, TKNL_RECORD& c, const TrsStepInput& in, std::array
 }  // namespace
 
 bool TRS_STEP(int32_t i, const TrsStepInput& in, std::array<float, 2>& outflows, std::array<float, 2>& copy) {
+  TRS_RECORD* r = TRS_GET(i);
+  return r != nullptr && TRS_STEP_OF(*r, in, outflows, copy);
+}
+
+bool TRS_STEP_OF(TRS_RECORD& r, const TrsStepInput& in, std::array<float, 2>& outflows, std::array<float, 2>& copy) {
   ReachState& st = reach_state();
-  TRS_RECORD* rp = TRS_GET(i);
-  if (rp == nullptr) return false;
-  TRS_RECORD& r = *rp;
   r.Q1ZU = in.inflow[0];
   bool ok = false;
   int32_t status = 0;

@@ -2,10 +2,13 @@
 // pass by pass, and the cascade's level, surface, losses and volumes.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "elements/reach/reach_run_fixture.h"
+#include "model/table_interpolation.h"
 
 namespace {
 
@@ -117,6 +120,49 @@ TEST_F(ReachChannelLoss, OnlyTheLastSectionsLossReachesOutletTwo) {
   ASSERT_LT(tger()->WSPAKT[0], 2.0f);
   EXPECT_GT(out[1], 0.0f);
   EXPECT_NEAR(out[1], 0.5f * 0.1f * out[0], 0.05f * out[1]);
+}
+
+// Width and area at one level from one interval search: each bit for bit the
+// interpolation of its own table, below, inside, on rows, on a level row
+// given twice, beyond the table, at NaN, and for tables shorter than n.
+TEST(ReachWidthArea, EqualsTheInterpolationOfEachTable) {
+  // Between rows 1 and 3 m: width 4 + 4*(2-1)/2 = 6 m, area 3 + 12*(2-1)/2 = 9 m2.
+  const std::vector<float> lv = {0.0f, 1.0f, 3.0f}, wd = {2.0f, 4.0f, 8.0f}, ar = {0.0f, 3.0f, 15.0f};
+  const TrsWidthArea mid = TRS_WIDTH_AREA(3, wd, ar, lv, 2.0f);
+  EXPECT_EQ(mid.width, 6.0f);
+  EXPECT_EQ(mid.area, 9.0f);
+
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Table {
+    std::vector<float> level, width, area;
+    int32_t n;
+  };
+  const std::vector<Table> tables = {
+      {{0.1f, 0.7f, 1.3f, 2.9f, 4.0f}, {3.3f, 5.1f, 9.7f, 12.2f, 20.5f}, {0.2f, 2.9f, 7.7f, 24.1f, 40.3f}, 5},
+      {{0.0f, 0.5f, 0.5f, 2.0f}, {1.0f, 1.5f, 2.5f, 3.0f}, {0.0f, 0.6f, 0.9f, 4.4f}, 4},  // a level twice
+      {{0.0f, 1.0f, 1.0f}, {1.0f, 2.0f, 3.0f}, {0.0f, 1.0f, 2.0f}, 3},                    // last segment of no width
+      {{1.0f, 1.0f, 2.0f}, {5.0f, 6.0f, 7.0f}, {0.5f, 1.0f, 2.0f}, 3},                    // first segment of no width
+      {{0.0f, 1.0f, 3.0f, 7.0f}, {2.0f, 4.0f, 8.0f, 9.0f}, {1e-7f, 3.0f, 15.0f, 40.0f}, 9},  // n beyond the rows
+      {{0.0f, 1.0f, 3.0f, 7.0f}, {2.0f, 4.0f, 8.0f, 9.0f}, {0.0f, 3.0f, 15.0f, 40.0f}, 2},   // n below the rows
+  };
+  for (size_t t = 0; t < tables.size(); ++t) {
+    const Table& tb = tables[t];
+    std::vector<float> xs = {nan, -5.0f, -0.3f, 1e-8f};
+    for (const float l : tb.level) xs.insert(xs.end(), {l, std::nextafter(l, -1e9f), std::nextafter(l, 1e9f)});
+    for (float x = -1.0f; x < 9.0f; x += 0.37f) xs.push_back(x);
+    for (const float x : xs) {
+      const TrsWidthArea got = TRS_WIDTH_AREA(tb.n, tb.width, tb.area, tb.level, x);
+      const float w = TAB_INTERPOL_R4(tb.n, tb.width, tb.level, x);
+      const float a = TAB_INTERPOL_R4(tb.n, tb.area, tb.level, x);
+      EXPECT_EQ(std::bit_cast<uint32_t>(got.width), std::bit_cast<uint32_t>(w)) << "table " << t << " at " << x;
+      EXPECT_EQ(std::bit_cast<uint32_t>(got.area), std::bit_cast<uint32_t>(a)) << "table " << t << " at " << x;
+    }
+  }
+  // Tables of unequal lengths: each bounded by its own rows.
+  const std::vector<float> ar2 = {0.0f, 3.0f};
+  const TrsWidthArea uneq = TRS_WIDTH_AREA(3, wd, ar2, lv, 2.0f);
+  EXPECT_EQ(uneq.width, 6.0f);
+  EXPECT_EQ(uneq.area, TAB_INTERPOL_R4(3, ar2, lv, 2.0f));
 }
 
 }  // namespace
