@@ -60,13 +60,22 @@ void soil_input(const EflStepArgs& a, EFL_RECORD& h, int32_t k, const std::array
 // start made one, else the land use as the run holds it.
 bool land_use_values(const HydrotopeRunState& run, int32_t ih, const EFL_RECORD& h, const EflStepArgs& a, float& maxintc,
                      float& lai, float& bedgrad, float& kc, float& kc2, float& ptaw, float& rd, float& kst) {
-  int32_t bd_shift = 0;
   const size_t i = at(ih);
-  if (i < run.land_use_record.size() && i < run.land_use.size() && run.land_use_record[i] != nullptr) {
-    LNZ_GETPARAMS(*run.land_use_record[i], run.land_use[i], a.month, a.day, a.weekday, maxintc, lai, bedgrad, kc, kc2,
-                  bd_shift, ptaw, rd, &kst);
+  if (i < run.land_use_record.size() && i < run.land_use.size() && run.land_use_record[i].record != nullptr) {
+    LnzDateParams p;
+    LNZ_GETPARAMS(*run.land_use_record[i].record, run.land_use_record[i].slot, run.land_use[i],
+                  LnzDate{a.month, a.day, a.weekday}, p);
+    maxintc = p.maxintc;
+    lai = p.lai;
+    bedgrad = p.bedgrad;
+    kc = p.faktor1;
+    kc2 = p.faktor2;
+    ptaw = p.ptaw;
+    rd = p.we;
+    kst = p.kst;
     return true;
   }
+  int32_t bd_shift = 0;
   return LNZ_GETPARAMS(h.ILNZ, a.month, a.day, a.weekday, maxintc, lai, bedgrad, kc, kc2, bd_shift, ptaw, rd, &kst);
 }
 
