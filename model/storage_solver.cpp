@@ -1493,4 +1493,27 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
   return route_general(step, terms, S, S_end, results, test);
 }
 
+bool storage_layout_form_fits(const StorageStep& step, const StorageTerms& terms, const StorageResults& results) {
+  return terms.tables != nullptr &&
+         counts_fit(terms.NB, terms.NFUN, terms.VORZZREI, terms.ANZSTZ, terms.VORZFUN, terms.BELA, terms.BELAX,
+                    results.PROZMIT) &&
+         layout_form_fits<kLayerFunctions>(step, terms, false);
+}
+
+namespace {
+// The call with the test table on, kept out of the checked form's code.
+[[gnu::cold, gnu::noinline]] int32_t route_checked(const StorageStep& step, const StorageTerms& terms, double& S,
+                                                   double& S_end, StorageResults& results) {
+  return STORAGE_ROUTE(step, terms, S, S_end, results);
+}
+}  // namespace
+
+[[gnu::flatten]] int32_t STORAGE_ROUTE_LAYOUT(const StorageStep& step, const StorageTerms& terms, double& S,
+                                              double& S_end, StorageResults& results) {
+  StorageSolverState& st = g_solver;
+  if (st.SPEIOUT) return route_checked(step, terms, S, S_end, results);
+  st.substeps = 0;
+  return route_with_layout<kLayerFunctions>(step, terms, S, S_end, results);
+}
+
 }  // namespace qx

@@ -189,6 +189,19 @@ struct StorageResults {
 int32_t STORAGE_ROUTE(const StorageStep& step, const StorageTerms& terms, double& S, double& S_end,
                       StorageResults& results);
 
+// Whether a call with step, terms and results takes the form with a layout
+// of seven functions, the test table aside: the checks STORAGE_ROUTE makes
+// on every call (counts, views, signs, axis scales, the layout's shape, the
+// kind and the explicit flag). A caller that solves terms whose counts,
+// scales and layout stay as they are step after step checks them once and
+// then calls STORAGE_ROUTE_LAYOUT.
+bool storage_layout_form_fits(const StorageStep& step, const StorageTerms& terms, const StorageResults& results);
+// STORAGE_ROUTE for a call for which storage_layout_form_fits holds, with
+// the same results and without its checks; with the test table on it is
+// STORAGE_ROUTE.
+int32_t STORAGE_ROUTE_LAYOUT(const StorageStep& step, const StorageTerms& terms, double& S, double& S_end,
+                             StorageResults& results);
+
 // The sub-step's interval of every function at volume S: LAM, GRENUN,
 // GRENOB, MAKFUN and the common interval RANDUN..RANDOB (at least 1e-6
 // wide) in the solver state. limit_flag becomes −1 when S lies below a

@@ -174,8 +174,13 @@ struct HydrotopeRunState {
     float QINT1 = 0.0f, QINT2 = 0.0f, QBAS1 = 0.0f, QBAS2 = 0.0f, QINF = 0.0f;
   };
   std::vector<Committed> committed;  // index = container slot
-  // Each computed record's land use, resolved at the start of the run.
-  std::vector<LNZ_RECORD*> land_use_record;  // index = container slot
+  // Each computed record's land use, resolved at the start of the run: the
+  // record and its slot in the land-use container (0-based).
+  struct LandUseOf {
+    LNZ_RECORD* record = nullptr;
+    size_t slot = 0;
+  };
+  std::vector<LandUseOf> land_use_record;  // index = container slot
   // Work arrays of the crop-water output, kept between calls.
   std::vector<FixedText<15>> work_txt, work_units;
   std::vector<float> work_values;

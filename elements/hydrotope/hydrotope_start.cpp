@@ -172,7 +172,8 @@ void start_values(EflStartArgs& a, EFL_RECORD& r, int32_t ir) {
   if (r.CSPTR) r.CSPTR->QOUT = r.CSPTR->QINF = r.CSPTR->QEVAP = 0.0f;
   g_run.committed[at(ir)] = HydrotopeRunState::Committed{};
   // The land use is looked up once here; the step reads the record.
-  g_run.land_use_record[at(ir)] = LNZ_BYINDEX(LNZ_INDEX(r.ILNZ));
+  const int32_t land_use = LNZ_INDEX(r.ILNZ);
+  g_run.land_use_record[at(ir)] = {LNZ_BYINDEX(land_use), static_cast<size_t>(std::max(land_use - 1, 0))};
   r.RUNOFF = r.EXCESS = r.ETACT = r.EVASOIL = r.TRANSP = 0.0;
   r.DINT1 = r.DINT2 = r.DBAS1 = r.DBAS2 = 0.0;
   r.DICKESUM = 0.0f;

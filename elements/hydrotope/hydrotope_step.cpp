@@ -28,12 +28,21 @@ double ratio01(double x, float lo, float hi) {
   return std::clamp((x - lo) / static_cast<double>(span), 0.0, 1.0);
 }
 
-// The soil step's input for record h: everything but the water of the step.
-void soil_input(const EflStepArgs& a, EFL_RECORD& h, int32_t k, const std::array<float, 3>& f, BfStepInput& in) {
+// The soil step's input that every hydrotope of the catchment's step
+// shares: the date, the step, the key, the switches and the temperature.
+void soil_step_input(const EflStepArgs& a, BfStepInput& in) {
   in.AKTDATUM = a.aktdatum;
   in.month = a.month;
   in.step = a.dt;
   in.KENSYS = a.kensys;
+  in.interflow_by_kind = a.lsoila;
+  in.layer2_interflow = a.lint2;
+  in.fixed_input = false;
+  in.T = a.tair;
+}
+
+// The rest of the soil step's input for record h but the water of the step.
+void soil_input(EFL_RECORD& h, int32_t k, const std::array<float, 3>& f, BfStepInput& in) {
   in.hydrotope = k;
   in.BODSCHID = h.BODSCHID;
   in.NL = h.NLAYER;
@@ -46,13 +55,9 @@ void soil_input(const EflStepArgs& a, EFL_RECORD& h, int32_t k, const std::array
   in.INMAXINF = h.MAXINF;
   in.INKF = h.KF;
   in.INMAXKAP = h.MAXKAP;
-  in.interflow_by_kind = a.lsoila;
-  in.layer2_interflow = a.lint2;
-  in.fixed_input = false;
   in.kfint1_factor = f[0];
   in.kfint2_factor = f[1];
   in.kf3_factor = f[2];
-  in.T = a.tair;
   in.p = h.PTAW;
 }
 
@@ -60,13 +65,22 @@ void soil_input(const EflStepArgs& a, EFL_RECORD& h, int32_t k, const std::array
 // start made one, else the land use as the run holds it.
 bool land_use_values(const HydrotopeRunState& run, int32_t ih, const EFL_RECORD& h, const EflStepArgs& a, float& maxintc,
                      float& lai, float& bedgrad, float& kc, float& kc2, float& ptaw, float& rd, float& kst) {
-  int32_t bd_shift = 0;
   const size_t i = at(ih);
-  if (i < run.land_use_record.size() && i < run.land_use.size() && run.land_use_record[i] != nullptr) {
-    LNZ_GETPARAMS(*run.land_use_record[i], run.land_use[i], a.month, a.day, a.weekday, maxintc, lai, bedgrad, kc, kc2,
-                  bd_shift, ptaw, rd, &kst);
+  if (i < run.land_use_record.size() && i < run.land_use.size() && run.land_use_record[i].record != nullptr) {
+    LnzDateParams p;
+    LNZ_GETPARAMS(*run.land_use_record[i].record, run.land_use_record[i].slot, run.land_use[i],
+                  LnzDate{a.month, a.day, a.weekday}, p);
+    maxintc = p.maxintc;
+    lai = p.lai;
+    bedgrad = p.bedgrad;
+    kc = p.faktor1;
+    kc2 = p.faktor2;
+    ptaw = p.ptaw;
+    rd = p.we;
+    kst = p.kst;
     return true;
   }
+  int32_t bd_shift = 0;
   return LNZ_GETPARAMS(h.ILNZ, a.month, a.day, a.weekday, maxintc, lai, bedgrad, kc, kc2, bd_shift, ptaw, rd, &kst);
 }
 
@@ -420,6 +434,7 @@ void hand_over(EflStepArgs& a, int32_t iefl, EFL_RECORD& h, const HydrotopeWork&
   if (a.network) restore_committed(a, hydrotope_run_state());
 
   BfStepInput in;
+  soil_step_input(a, in);
   BfStepResult out;
   // A failing hydrotope ends the step; the depressions of the hydrotopes
   // after it are still brought up to date, as a sweep before the step
@@ -445,7 +460,7 @@ void hand_over(EflStepArgs& a, int32_t iefl, EFL_RECORD& h, const HydrotopeWork&
     HydrotopeWork w;
     hydrotope_inputs(a, iefl, h, w);
     if (!hydrotope_land_use(a, q, iefl, h, w)) return fail(k);
-    soil_input(a, h, k, w.f, in);
+    soil_input(h, k, w.f, in);
     // The layer inflows from outside the hydrotope count as its input only
     // where its layers take them: share of the hydrotope that took them.
     w.lateral_in = w.dup[0] + w.dup[1] + w.dup[2] + a.quplayer[0] + a.quplayer[1] + a.quplayer[2];

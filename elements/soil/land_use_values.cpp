@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "core/messages.h"
@@ -119,52 +120,69 @@ bool LNZ_GETPARAMS(int32_t id, int32_t month, int32_t day, int32_t weekday, floa
 void LNZ_GETPARAMS(LNZ_RECORD& r, const LnzRunValues& v, int32_t month, int32_t day, int32_t weekday, float& maxintc,
                    float& lai, float& bedgrad, float& faktor1, float& faktor2, int32_t& bd_shift, float& ptaw,
                    float& we, float* kst) {
-  // The values depend on the date, the run values, the land use's cycle
-  // numbers and the cycles alone, and the cycles move their generation on
-  // at every change: the hydrotopes of one land use share its values, and
-  // the other steps of a day take them again, evaluated once.
-  const RunContext& rc = run_context();
-  // The kept values of r's slot (r is a record of the container).
+  // r's slot (r is a record of the container).
   const std::span<const LNZ_RECORD> records = soil_state_detail::state.LNZCONT.records();
   const uintptr_t base = reinterpret_cast<uintptr_t>(records.data()), at = reinterpret_cast<uintptr_t>(&r);
   const size_t slot = at >= base ? (at - base) / sizeof(LNZ_RECORD) : records.size();
-  LnzDateValues* c = g_lnz.run_started && rc.step_no > 0 && slot < records.size() && &records[slot] == &r &&
-                             slot < g_lnz.date_values.size()
+  LnzDateParams p;
+  LNZ_GETPARAMS(r, slot, v, LnzDate{month, day, weekday}, p);
+  maxintc = p.maxintc;
+  lai = p.lai;
+  bedgrad = p.bedgrad;
+  faktor1 = p.faktor1;
+  faktor2 = p.faktor2;
+  we = p.we;
+  bd_shift = p.bd_shift;
+  ptaw = p.ptaw;
+  if (kst != nullptr) *kst = p.kst;
+}
+
+void LNZ_GETPARAMS(LNZ_RECORD& r, size_t slot, const LnzRunValues& v, LnzDate date, LnzDateParams& out) {
+  // The values depend on the date, the run values, the land use's cycle
+  // numbers and the cycles alone, and the cycles move their generation on
+  // at every change: the hydrotopes of one land use share its values, and
+  // the other steps of a day take them again, evaluated once. A slot that
+  // is not r's keeps nothing.
+  const std::span<const LNZ_RECORD> records = soil_state_detail::state.LNZCONT.records();
+  LnzDateValues* c = g_lnz.run_started && run_context().step_no > 0 && slot < records.size() &&
+                             &records[slot] == &r && slot < g_lnz.date_values.size()
                          ? &g_lnz.date_values[slot]
                          : nullptr;
   const uint64_t generation = cycles_generation();
-  if (c != nullptr && c->kept && c->cycles_generation == generation && c->month == month && c->day == day &&
-      c->weekday == weekday && c->in_we == v.WE && c->in_lai == v.LAI && c->in_bedgrad == v.BEDGRAD &&
+  // The date and the run values compared as their bytes, three values at
+  // a time (the run values by their bits: a value kept for the same bits
+  // is the one an evaluation gives).
+  static_assert(sizeof(LnzDate) == 12 && sizeof(LnzRunValues) == 12, "the keys are three values each");
+  if (c != nullptr && c->kept && c->cycles_generation == generation &&
+      std::memcmp(&c->date, &date, sizeof date) == 0 && std::memcmp(&c->in, &v, sizeof v) == 0 &&
       c->cycles[0] == r.LAI_JGG && c->cycles[1] == r.BEDGRAD_JGG && c->cycles[2] == r.FAKTOR1_JGG &&
       c->cycles[3] == r.FAKTOR2_JGG && c->cycles[4] == r.WE_JGG) {
     // Taken again: the outputs and the current values straight from the
     // kept ones.
-    if (r.FAKTOR1_JGG > 0) r.FAKTOR1_AKT = c->faktor1;
-    if (r.FAKTOR2_JGG > 0) r.FAKTOR2_AKT = c->faktor2;
-    if (r.WE_JGG > 0) r.WE_AKT = c->we;
-    maxintc = c->maxintc;
-    lai = c->lai;
-    bedgrad = c->bedgrad;
-    faktor1 = c->faktor1;
-    faktor2 = c->faktor2;
-    we = c->we;
+    if (r.FAKTOR1_JGG > 0) r.FAKTOR1_AKT = c->values.faktor1;
+    if (r.FAKTOR2_JGG > 0) r.FAKTOR2_AKT = c->values.faktor2;
+    if (r.WE_JGG > 0) r.WE_AKT = c->values.we;
+    out = c->values;
   } else {
-    const DateValues d = evaluate_values(v, r, month, day, weekday);
+    const DateValues d = evaluate_values(v, r, date.month, date.day, date.weekday);
+    out.maxintc = d.maxintc;
+    out.lai = d.lai;
+    out.bedgrad = d.bedgrad;
+    out.faktor1 = d.faktor1;
+    out.faktor2 = d.faktor2;
+    out.we = d.we;
     if (c != nullptr) {
-      *c = LnzDateValues{true, generation, month, day, weekday, v.WE, v.LAI, v.BEDGRAD,
-                         {r.LAI_JGG, r.BEDGRAD_JGG, r.FAKTOR1_JGG, r.FAKTOR2_JGG, r.WE_JGG},
-                         d.maxintc, d.lai, d.bedgrad, d.faktor1, d.faktor2, d.we};
+      c->kept = true;
+      c->cycles_generation = generation;
+      c->date = date;
+      c->in = v;
+      c->cycles = {r.LAI_JGG, r.BEDGRAD_JGG, r.FAKTOR1_JGG, r.FAKTOR2_JGG, r.WE_JGG};
+      c->values = out;
     }
-    maxintc = d.maxintc;
-    lai = d.lai;
-    bedgrad = d.bedgrad;
-    faktor1 = d.faktor1;
-    faktor2 = d.faktor2;
-    we = d.we;
   }
-  bd_shift = r.BD_SHIFT;
-  ptaw = r.PTAW;
-  if (kst != nullptr) *kst = r.KST;
+  out.bd_shift = r.BD_SHIFT;
+  out.ptaw = r.PTAW;
+  out.kst = r.KST;
 }
 
 bool LNZ_RUNVALUES(int32_t id, LnzRunValues& v) {

@@ -24,17 +24,29 @@ struct LnzRunValues {
   float BEDGRAD = 0.0f;  // coverage [%]
 };
 
+// The date a land use's cycle values are asked for.
+struct LnzDate {
+  int32_t month = 1, day = 1, weekday = 1;
+};
+
+// The values of a land use at a date that a hydrotope step reads.
+struct LnzDateParams {
+  float maxintc = 0.0f, lai = 0.0f, bedgrad = 0.0f, faktor1 = 1.0f, faktor2 = 1.0f, we = 0.0f;
+  float ptaw = 0.0f, kst = 0.0f;
+  int32_t bd_shift = 0;
+};
+
 // The cycle values of a land use at the date of one pass of a step, kept
 // for the next hydrotope of the same land use in the same pass (see
 // LNZ_GETPARAMS): the key is the pass, the date asked and every input of
-// the evaluation.
+// the evaluation (the run values by their bits).
 struct LnzDateValues {
   bool kept = false;
   uint64_t cycles_generation = 0;  // cycles_generation() of the evaluation
-  int32_t month = 0, day = 0, weekday = 0;
-  float in_we = 0.0f, in_lai = 0.0f, in_bedgrad = 0.0f;
+  LnzDate date{};
+  LnzRunValues in{};
   std::array<int32_t, 5> cycles{};  // LAI, BEDGRAD, FAKTOR1, FAKTOR2, WE cycles
-  float maxintc = 0.0f, lai = 0.0f, bedgrad = 0.0f, faktor1 = 1.0f, faktor2 = 1.0f, we = 0.0f;
+  LnzDateParams values{};           // the date's values (ptaw, kst and bd_shift not kept)
 };
 
 struct LandUseValuesState {
@@ -59,6 +71,9 @@ bool LNZ_GETPARAMS(int32_t id, int32_t month, int32_t day, int32_t weekday, floa
 void LNZ_GETPARAMS(LNZ_RECORD& r, const LnzRunValues& v, int32_t month, int32_t day, int32_t weekday, float& maxintc,
                    float& lai, float& bedgrad, float& faktor1, float& faktor2, int32_t& bd_shift, float& ptaw,
                    float& we, float* kst = nullptr);
+// The same for land use r at slot `slot` of the container (0-based), which
+// the caller keeps; the values land in out.
+void LNZ_GETPARAMS(LNZ_RECORD& r, size_t slot, const LnzRunValues& v, LnzDate date, LnzDateParams& out);
 // The run's values of a land use (the per-run copy once made, the values
 // as read before). False when no land use has the id.
 bool LNZ_RUNVALUES(int32_t id, LnzRunValues& v);

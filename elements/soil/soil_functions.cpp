@@ -219,6 +219,7 @@ int32_t BF_FKT_YNODES(int32_t layer, bool interflow_by_kind, bool layer2_interfl
   o.NSTZ.fill(0);
   o.NSTZ_CALC.fill(0);
   o.layout.reset();
+  o.layout_form = false;
   // The tables are built here and then shared; the set the object had
   // stays as it is for whoever else reads it.
   BfFunctionTables built;
@@ -251,6 +252,13 @@ int32_t BF_FKT_YNODES(int32_t layer, bool interflow_by_kind, bool layer2_interfl
   }
   o.functions = bf_shared_functions(built, o.NSTZ_CALC);
   o.layout = o.functions->layout;
+  // Counts, scales and layout change only here: whether the solver's form
+  // with a layout fits the object is settled once for every step.
+  const StorageTables views = bf_layer_tables(o);
+  BfRates rates{};
+  const StorageStep call{.kind = 20};
+  const StorageResults results{.PROZMIT = rates, .sums = false};
+  o.layout_form = storage_layout_form_fits(call, bf_layer_terms(o, views), results);
   return true;
 }
 
@@ -293,6 +301,17 @@ bool bf_solve_layer(std::string_view kensys, std::string_view aktdatum, int32_t 
   const int32_t rc = STORAGE_ROUTE(call, terms, s, s_end, results);
   if ((rc & 1) != 0) return false;
   end = s_end;
+  return true;
+}
+
+bool bf_solve_layer(StorageStep& call, const StorageTerms& terms, StorageResults& results, const BODSCH_RECORD& o,
+                    double& v) {
+  call.capacity = o.capacity;
+  double s = v, s_end = v;
+  const int32_t rc = o.layout_form ? STORAGE_ROUTE_LAYOUT(call, terms, s, s_end, results)
+                                   : STORAGE_ROUTE(call, terms, s, s_end, results);
+  if ((rc & 1) != 0) return false;
+  v = s_end;
   return true;
 }
 

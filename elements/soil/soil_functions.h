@@ -66,6 +66,13 @@ void bf_layer_terms_of(StorageTerms& terms, const BODSCH_RECORD& o);
 // BF_SOLVE_STORAGE with the object's terms made by bf_layer_terms.
 bool bf_solve_layer(std::string_view kensys, std::string_view aktdatum, int32_t step, const BODSCH_RECORD& o,
                     const StorageTerms& terms, double start, double& end, BfRates& proz);
+// The same with the caller's call and results, kept from step to step:
+// call holds the key, date and step length (kind 20, no explicit flag),
+// results the rates' view (sums off); the capacity is set here. terms are
+// o's (bf_layer_terms or bf_layer_terms_of for o); v is the start storage
+// and, on success, the end storage.
+bool bf_solve_layer(StorageStep& call, const StorageTerms& terms, StorageResults& results, const BODSCH_RECORD& o,
+                    double& v);
 // The layer over one step by the explicit two-stage method. Above the
 // capacity limit the storage stays at the limit and the excess leaves as
 // overflow, PROZ(7) = excess/step, so that the balance closes.

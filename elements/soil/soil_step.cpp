@@ -105,7 +105,7 @@ bool solve(const Pass& p, int32_t L, bool use_explicit) {
     }
     s.tables_of[at(L)] = &o;
   }
-  return bf_solve_layer(p.in.KENSYS, p.in.AKTDATUM, p.in.step, o, s.terms[at(L)], v, v, s.PROZ);
+  return bf_solve_layer(s.call, s.terms[at(L)], s.results, o, v);
 }
 
 // Overflow turned into less infiltration, then the signed rates of layer L.
@@ -556,6 +556,10 @@ bool layers_step(const BfStepInput& in, BfStepResult& out) {
   if (NL < 1 || NL > BF_STEP_MAX_LAYERS) return refuse(in, "number of soil layers " + std::to_string(NL) + " not 1..3");
   if (in.step <= 0) return refuse(in, "time step not above 0");
   if (in.BF == nullptr) return refuse(in, "no soil-moisture table");
+  s.call.KENSYS = in.KENSYS;
+  s.call.AKTDATUM = in.AKTDATUM;
+  s.call.dt = in.step;
+  s.results.PROZMIT = s.PROZ;
   switch (NL) {
     case 1: return layers_step<1>(in, out);
     case 2: return layers_step<2>(in, out);

@@ -78,6 +78,11 @@ struct SoilStepState {
   std::array<StorageTables, BOD_MAX_LAYERS> tables{};
   std::array<StorageTerms, BOD_MAX_LAYERS> terms{};
   std::array<const BODSCH_RECORD*, BOD_MAX_LAYERS> tables_of{};
+  // The solver's call and results, filled per call with what changes (the
+  // key, the date, the step length and the rates' view, then each layer's
+  // capacity).
+  StorageStep call{.kind = 20};
+  StorageResults results{.sums = false};
   bool upward_pass = false;  // the last call ran the upward pass
 };
 

@@ -119,6 +119,9 @@ struct alignas(64) BODSCH_RECORD {
   // The function tables, shared; none before the functions are built.
   std::shared_ptr<const BfFunctionTables> functions;
   bool ISRECALC = false;     // the functions must be built before the next solution
+  // The build found the object's counts, axis scales and layout fit for the
+  // solver's form with a layout: the time step calls it without its checks.
+  bool layout_form = false;
   std::array<int32_t, BF_NTERMS> NSTZ_CALC{};
   int32_t layer = 0;         // layer number within the hydrotope
   int32_t hydrotope = 0;     // slot of the owning hydrotope

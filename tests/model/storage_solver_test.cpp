@@ -736,3 +736,84 @@ TEST_F(StorageSolver, DirectionChangesAndBalanceFix) {
 
 }  // namespace
 }  // namespace qx
+
+namespace qx {
+namespace {
+
+// The checks the layout form needs, made once by the caller: what
+// STORAGE_ROUTE would decide call by call, and the unchecked call then
+// gives STORAGE_ROUTE's results to the bit.
+TEST_F(StorageSolver, TheLayoutFormCheckedOnceDecidesAndSolvesAsEveryCall) {
+  const std::vector<int32_t> signs = {1, -1, -1, 1, -1, -1, -1};
+  Storage s({0.003}, soil_layer_functions(), signs);
+  s.kind = 20;
+  s.capacity = 1e6;
+  StorageLayout layout;
+  ASSERT_TRUE(storage_layout_make(layout, 7, s.ANZSTZ, s.tables));
+  ASSERT_TRUE(storage_layout_add_values(layout, s.tables));
+  const auto bits = [](double v) {
+    uint64_t u = 0;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+  };
+  const StorageStep step{.KENSYS = "S001", .kind = 20, .dt = 3600, .capacity = s.capacity};
+  std::array<int32_t, 20> counts = s.ANZSTZ, spoiled_signs = s.VORZFUN;
+  std::array<double, 25> axis = s.BELAX;
+  StorageTerms terms{.load_flag = true, .NB = 1, .VORZZREI = s.VORZZREI, .NFUN = 7, .ANZSTZ = counts,
+                     .VORZFUN = spoiled_signs, .tables = &s.tables, .BELA = s.BELA, .BELAX = axis, .layout = &layout};
+  std::array<double, 7> rates{};
+  StorageResults results{.PROZMIT = rates, .sums = false};
+  EXPECT_TRUE(storage_layout_form_fits(step, terms, results));
+  for (const double s0 : {0.0, 37.5, 120.0, 260.0, 499.0, 620.0}) {
+    s.limit = 0;
+    const int32_t rc = s.route(s0);
+    double S = s0, S_end = s0;
+    results.limit_flag = 0;
+    EXPECT_EQ(STORAGE_ROUTE_LAYOUT(step, terms, S, S_end, results), rc) << s0;
+    EXPECT_EQ(bits(S_end), bits(s.S_end)) << s0;
+    EXPECT_EQ(S, s0);
+    EXPECT_EQ(results.limit_flag, s.limit) << s0;
+    for (size_t i = 0; i < 7; ++i) EXPECT_EQ(bits(rates[i]), bits(s.PROZMIT[i])) << s0 << " function " << i + 1;
+  }
+  // Each of these leaves the layout form to STORAGE_ROUTE's general form.
+  StorageLayout other;
+  ASSERT_TRUE(storage_layout_make(other, 2, s.ANZSTZ, s.tables));
+  struct Case {
+    const char* what;
+    void (*spoil)(StorageStep&, StorageTerms&, std::array<int32_t, 20>&, std::array<int32_t, 20>&,
+                  std::array<double, 25>&, const StorageLayout*);
+  };
+  const Case cases[] = {
+      {"no layout", [](StorageStep&, StorageTerms& t, auto&, auto&, auto&, const StorageLayout*) { t.layout = nullptr; }},
+      {"a layout of two functions",
+       [](StorageStep&, StorageTerms& t, auto&, auto&, auto&, const StorageLayout* o) { t.layout = o; }},
+      {"six functions", [](StorageStep&, StorageTerms& t, auto&, auto&, auto&, const StorageLayout*) { t.NFUN = 6; }},
+      {"a count the layout was not made of",
+       [](StorageStep&, StorageTerms&, auto& c, auto&, auto&, const StorageLayout*) { c[6] -= 1; }},
+      {"a sign 0", [](StorageStep&, StorageTerms&, auto&, auto& g, auto&, const StorageLayout*) { g[4] = 0; }},
+      {"an axis scale 2", [](StorageStep&, StorageTerms&, auto&, auto&, auto& x, const StorageLayout*) { x[3] = 2.0; }},
+      {"the explicit flag", [](StorageStep& st, StorageTerms&, auto&, auto&, auto&, const StorageLayout*) {
+         st.explicit_flag = true;
+       }},
+      {"a reservoir", [](StorageStep& st, StorageTerms&, auto&, auto&, auto&, const StorageLayout*) { st.kind = 10; }},
+      {"no tables", [](StorageStep&, StorageTerms& t, auto&, auto&, auto&, const StorageLayout*) { t.tables = nullptr; }},
+  };
+  for (const Case& c : cases) {
+    StorageStep st = step;
+    StorageTerms t = terms;
+    counts = s.ANZSTZ;
+    spoiled_signs = s.VORZFUN;
+    axis = s.BELAX;
+    c.spoil(st, t, counts, spoiled_signs, axis, &other);
+    EXPECT_FALSE(storage_layout_form_fits(st, t, results)) << c.what;
+  }
+  // Fewer rates than functions.
+  counts = s.ANZSTZ;
+  spoiled_signs = s.VORZFUN;
+  axis = s.BELAX;
+  const StorageResults short_rates{.PROZMIT = std::span<double>(rates.data(), 6), .sums = false};
+  EXPECT_FALSE(storage_layout_form_fits(step, terms, short_rates));
+}
+
+}  // namespace
+}  // namespace qx

@@ -216,6 +216,52 @@ TEST_F(LandUseValues, ValuesSharedWithinAPassFollowInputsDateAndStep) {
   run_context_reset();
 }
 
+// The step's form names the land use's slot, which it keeps from the run's
+// start: the values are those of the date, the slot of another land use or
+// none keeps nothing and gives them as well.
+TEST_F(LandUseValues, TheSlotFormGivesTheDatesValuesWhateverTheSlot) {
+  cycle(7, 0.5f, 0.5f);  // coverage factor
+  cycle(9, 0.6f, 1.2f);  // crop coefficient: 0.6 from January, 1.2 from May
+  land_uses({{1, 1.0, 80.0, 2.0, 7, 0, 9}, {2, 3.0, 50.0, 4.0}});
+  ASSERT_TRUE(LNZ_RUN_START());
+  RunContext& ctx = run_context_fill();
+  ctx.step_no = 1;
+  ctx.pass = 1;
+  LNZ_RECORD& r = *LNZ_BYINDEX(1);
+  r.KST = 25.0f;
+  r.PTAW = 0.4f;
+  const struct {
+    size_t slot;
+    int32_t month;
+    float bedgrad, f1;
+  } cases[] = {
+      {0, 5, 40.0f, 1.2f},    // its own slot: 80 * 0.5, May
+      {0, 5, 40.0f, 1.2f},    // taken again
+      {0, 3, 40.0f, 0.6f},    // another date
+      {1, 5, 40.0f, 1.2f},    // the other land use's slot
+      {1, 5, 40.0f, 1.2f},
+      {1000, 3, 40.0f, 0.6f},  // beyond the container
+  };
+  for (const auto& c : cases) {
+    LnzDateParams p;
+    LNZ_GETPARAMS(r, c.slot, LnzRunValues{1.0f, 2.0f, 80.0f}, LnzDate{c.month, 15, 3}, p);
+    EXPECT_FLOAT_EQ(p.bedgrad, c.bedgrad) << c.slot << " " << c.month;
+    EXPECT_FLOAT_EQ(p.faktor1, c.f1) << c.slot << " " << c.month;
+    EXPECT_FLOAT_EQ(r.FAKTOR1_AKT, c.f1) << c.slot << " " << c.month;
+    EXPECT_FLOAT_EQ(p.lai, 2.0f);
+    EXPECT_FLOAT_EQ(p.we, 1.0f);
+    EXPECT_FLOAT_EQ(p.kst, 25.0f);
+    EXPECT_FLOAT_EQ(p.ptaw, 0.4f);
+  }
+  // The other land use's own values are its own after a foreign ask.
+  LnzDateParams q;
+  LNZ_GETPARAMS(*LNZ_BYINDEX(2), 1, LnzRunValues{3.0f, 4.0f, 50.0f}, LnzDate{5, 15, 3}, q);
+  EXPECT_FLOAT_EQ(q.bedgrad, 50.0f);
+  EXPECT_FLOAT_EQ(q.faktor1, 1.0f);
+  EXPECT_FLOAT_EQ(q.lai, 4.0f);
+  run_context_reset();
+}
+
 TEST_F(LandUseValues, KfFactorsOfLayerAndMonth) {
   SoilCalibrationState& c = soil_calibration_state();
   c.BF_FAKTOR_KF = {2.0f, 0.5f, 3.0f};

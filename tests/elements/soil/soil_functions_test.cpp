@@ -159,7 +159,13 @@ TEST_F(SoilFunctions, TheLayoutMadeWithTheFunctionsGivesTheSolversBits) {
     const StorageTables tables = bf_layer_tables(o_);
     StorageTerms with = bf_layer_terms(o_, tables), without = with;
     ASSERT_EQ(with.layout, o_.layout.get());
+    EXPECT_TRUE(o_.layout_form) << L;
     without.layout = nullptr;
+    // The time step's form: call and results kept from one solve to the
+    // next, the layout form without the per-call checks.
+    StorageStep call{.KENSYS = "K001", .kind = 20, .dt = 3600};
+    BfRates kept{};
+    StorageResults results{.PROZMIT = kept, .sums = false};
     // From the wilting point to above the pore volume, with inflows from
     // none to heavy rain [um/s].
     for (const double fill : {0.0, 0.2, 0.5, 0.75, 0.9, 1.0, 1.02}) {
@@ -171,11 +177,16 @@ TEST_F(SoilFunctions, TheLayoutMadeWithTheFunctionsGivesTheSolversBits) {
         BfRates a{}, b{};
         const bool ok_a = bf_solve_layer("K001", "", 3600, o_, with, start, end_a, a);
         const bool ok_b = bf_solve_layer("K001", "", 3600, o_, without, start, end_b, b);
+        double end_c = start;
+        const bool ok_c = bf_solve_layer(call, with, results, o_, end_c);
         const std::string at = "layer " + std::to_string(L) + " fill " + std::to_string(fill) + " inflow " +
                                std::to_string(inflow);
         ASSERT_EQ(ok_a, ok_b) << at;
         EXPECT_EQ(bits(end_a), bits(end_b)) << at;
         for (size_t f = 0; f < a.size(); ++f) EXPECT_EQ(bits(a[f]), bits(b[f])) << at << " function " << f + 1;
+        ASSERT_EQ(ok_c, ok_b) << at;
+        EXPECT_EQ(bits(end_c), bits(end_b)) << at;
+        for (size_t f = 0; f < a.size(); ++f) EXPECT_EQ(bits(kept[f]), bits(b[f])) << at << " function " << f + 1;
       }
     }
   }
@@ -198,11 +209,14 @@ TEST_F(SoilFunctions, TheLayoutMadeWithTheFunctionsGivesTheSolversBits) {
   EXPECT_EQ(quicker.layout->points, o_.layout->points);
   EXPECT_NE(quicker.layout, o_.layout);
   EXPECT_EQ(o_.layout->values.size(), o_.layout->entries.size());
-  // A build that fails leaves no layout.
+  // A build that fails leaves no layout, and the time step then takes the
+  // solver's checked call.
   BfLayerFunctionInput bad = layer(1);
   bad.gpv = bad.wp;
+  ASSERT_TRUE(o_.layout_form);
   EXPECT_FALSE(bf_build_layer_functions(o_, bad));
   EXPECT_EQ(o_.layout, nullptr);
+  EXPECT_FALSE(o_.layout_form);
   EXPECT_EQ(bf_layer_terms(o_, bf_layer_tables(o_)).layout, nullptr);
 }
 
