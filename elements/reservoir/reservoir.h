@@ -22,6 +22,7 @@
 
 #include "core/fixed_text.h"
 #include "core/object_container.h"
+#include "elements/structures/structures.h"
 #include "network/element_kinds.h"
 
 namespace qx {
@@ -192,6 +193,7 @@ struct TalStructureTable {
   float Lmin = 0.0f, Lmax = 0.0f, Lcur = 0.0f, downstream = 0.0f, crest = 0.0f;
   double factor = 0.0, content = 0.0, VOLMAX = 0.0;
   int32_t rows = 0;
+  HyaLink link;  // the function's structure, kept while the structures stay as they are
 };
 
 // A limited function's table merged with its limit's, with the inputs it

@@ -197,10 +197,16 @@ bool TAL_HYAFKT_CHANGED(int32_t i) {
   const TAL_RECORD* r = TAL_GET(i);
   if (r == nullptr) return false;
   const int32_t nfun = std::clamp(r->NFUN, 0, TAL_NFUN_MAX);
+  std::vector<TalStructureTable>& tables = reservoir_state().structure_tables;
   for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
     const TFKT_RECORD* f = TFKT_GET(r->FUNID[j]);
     if (f == nullptr || f->HYAID <= 0) continue;
-    if (tal_factor_moved(f->HYAFAK, static_cast<float>(HYA_GETFAKTOR(f->HYAID)))) return true;
+    // The control is read anew (the controls' post-step may have moved it);
+    // the structure is found through the slot its table keeps.
+    const bool kept = f->structure_slot >= 1 && f->structure_slot <= static_cast<int32_t>(tables.size());
+    const HYA_RECORD* h = kept ? hya_linked_entry(tables[static_cast<size_t>(f->structure_slot - 1)].link, f->HYAID)
+                               : HYA_GET(HYA_FIND(f->HYAID));
+    if (tal_factor_moved(f->HYAFAK, static_cast<float>(hya_faktor_of(h)))) return true;
   }
   return false;
 }

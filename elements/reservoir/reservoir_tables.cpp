@@ -97,6 +97,9 @@ bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w) {
       tal_failed(r, static_cast<int32_t>(j), "the structure function has no table of its own");
       return false;
     }
+    TalStructureTable& t = s.structure_tables[static_cast<size_t>(f->structure_slot - 1)];
+    // The structure's values read through its kept slot, each control once.
+    const HyaControlled hc = hya_controlled(hya_linked_entry(t.link, id));
     // The levels of the empty and of the full reservoir, read once for the
     // curve and the capacity.
     TAL_RECORD::CurveReadings& c = r.curve_readings;
@@ -109,10 +112,10 @@ bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w) {
       c.VOLMAX = r.VOLMAX;
     }
     const float L0 = c.empty_level;
-    float Lmin = HYA_GETLEVEL(id);
+    float Lmin = hc.level;
     // A pipe outlet's table starts at its own lowest level.
     if (kind != TAL_SOURCE_PIPE && Lmin < L0) Lmin = L0;
-    f->HYAFAK = static_cast<float>(HYA_GETFAKTOR(id));
+    f->HYAFAK = static_cast<float>(hc.faktor);
     double vcur = r.VOLTAL[0];
     const float Lmax = c.full_level;
     if (kind == TAL_SOURCE_WEIR) {
@@ -122,19 +125,13 @@ bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w) {
         return false;
       }
     }
-    TalStructureTable& t = s.structure_tables[static_cast<size_t>(f->structure_slot - 1)];
     // The rows follow from the levels on the storage curve, which is fixed
     // within a run: the levels of the last build give its rows.
     const int32_t N = t.valid && t.Lmin == Lmin && t.Lmax == Lmax ? t.rows
                                                                   : std::min(TAL_TABLESTEPS(i, Lmin, Lmax), TAL_HYA_ROWS);
     // What the structure's discharges depend on beside the levels.
-    const int32_t ktr = HYA_GETKTRID(id);
-    const float downstream = ktr >= 1 ? KTR_GETFAKTOR(ktr, 1) : 0.0f;
-    float crest = 0.0f;
-    if (const HWER_RECORD* wr = kind == TAL_SOURCE_WEIR ? HYA_WEIR(id) : nullptr) {
-      crest = wr->HYA_WEHRKANTE;
-      if (wr->KTRID >= 1) crest -= KTR_GETFAKTOR(wr->KTRID, 1);
-    }
+    const float downstream = hc.downstream;
+    const float crest = kind == TAL_SOURCE_WEIR ? hc.crest : 0.0f;
     const double content = Lmin <= 0.0f ? r.VOLTAL[0] : 0.0;
     // The current level enters only the structures' test output, which
     // rebuilds every table.

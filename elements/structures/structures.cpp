@@ -18,23 +18,39 @@ namespace {
 
 
 StructuresState g_structures;  // the module's one state
+uint64_t g_hya_generations = 0;  // the last generation given out
 
 }  // namespace
 
 StructuresState& structures_state() { return g_structures; }
-void structures_reset() { g_structures = StructuresState(); }
+void hya_touch() { g_structures.generation = ++g_hya_generations; }
+void structures_reset() {
+  g_structures = StructuresState();
+  hya_touch();
+}
 
 bool HYA_ALLOCATE(int32_t n) {
+  hya_touch();
   g_structures.slot_of_id.clear();
   g_structures.slot_by_id.clear();
   return g_structures.HYACONT.ALLOCATE(n, HYA_TEXT);
 }
-bool HWER_ALLOCATE(int32_t n) { return g_structures.HWERCONT.ALLOCATE(n, HYA_TEXT); }
-bool HROR_ALLOCATE(int32_t n) { return g_structures.HRORCONT.ALLOCATE(n, HYA_TEXT); }
-bool HPOW_ALLOCATE(int32_t n) { return g_structures.HPOWCONT.ALLOCATE(n, HYA_TEXT); }
+bool HWER_ALLOCATE(int32_t n) {
+  hya_touch();
+  return g_structures.HWERCONT.ALLOCATE(n, HYA_TEXT);
+}
+bool HROR_ALLOCATE(int32_t n) {
+  hya_touch();
+  return g_structures.HRORCONT.ALLOCATE(n, HYA_TEXT);
+}
+bool HPOW_ALLOCATE(int32_t n) {
+  hya_touch();
+  return g_structures.HPOWCONT.ALLOCATE(n, HYA_TEXT);
+}
 
 void HYA_FREE() {
   StructuresState& s = g_structures;
+  hya_touch();
   s.HYACONT.FREE();
   s.HWERCONT.FREE();
   s.HRORCONT.FREE();
@@ -48,6 +64,7 @@ int32_t HYA_NUMBER() { return g_structures.HYACONT.count(); }
 
 void hya_index_add(int32_t id, int32_t slot) {
   StructuresState& s = g_structures;
+  hya_touch();
   s.slot_of_id.try_emplace(id, slot);
   if (id < 0 || id >= HYA_DENSE_IDS) return;
   const size_t k = static_cast<size_t>(id);
@@ -109,16 +126,7 @@ float HYA_GETQ(int32_t id) {
   return p != nullptr ? p->Q : 0.0f;
 }
 
-int32_t HYA_GETFAKTOR(int32_t id) {
-  const HYA_RECORD* h = HYA_GET(HYA_FIND(id));
-  if (h == nullptr || h->KTRID < 1) return HYA_NO_FAKTOR;
-  const float v = std::trunc(KTR_GETFAKTOR(h->KTRID, 1));
-  // A control value beyond the integers is held at their ends.
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483520.0f) return std::numeric_limits<int32_t>::max();
-  if (v <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);
-}
+int32_t HYA_GETFAKTOR(int32_t id) { return hya_faktor_of(HYA_GET(HYA_FIND(id))); }
 
 float HYA_GETLEVEL(int32_t id) {
   const HYA_RECORD* h = HYA_GET(HYA_FIND(id));
@@ -149,7 +157,73 @@ bool HYA_SETWEHRKANTE(int32_t id, std::string_view key, float value) {
   HWER_RECORD* w = h != nullptr ? g_structures.HWERCONT.GET(h->POSITION) : nullptr;
   if (w == nullptr) return false;
   w->HYA_WEHRKANTE = value;
+  hya_touch();
   return true;
+}
+
+const HYA_RECORD* hya_linked_entry(HyaLink& link, int32_t id) {
+  if (link.generation != g_structures.generation || link.id != id || link.generation == 0) {
+    link.generation = g_structures.generation;
+    link.id = id;
+    link.slot = HYA_FIND(id);
+  }
+  return HYA_GET(link.slot);
+}
+
+namespace {
+
+// A control value as a whole number toward zero, held at the ends of the
+// integers.
+int32_t hya_whole_faktor(float control) {
+  const float v = std::trunc(control);
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483520.0f) return std::numeric_limits<int32_t>::max();
+  if (v <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+int32_t hya_faktor_of(const HYA_RECORD* h) {
+  if (h == nullptr || h->KTRID < 1) return HYA_NO_FAKTOR;
+  return hya_whole_faktor(KTR_GETFAKTOR(h->KTRID, 1));
+}
+
+HyaControlled hya_controlled(const HYA_RECORD* h) {
+  HyaControlled c;
+  if (h == nullptr) {
+    c.level = 0.0f;
+    return c;
+  }
+  if (h->KTRID >= 1) {
+    c.downstream = KTR_GETFAKTOR(h->KTRID, 1);
+    c.faktor = hya_whole_faktor(c.downstream);
+  }
+  switch (h->KIND) {
+    case HYA_KIND_WEIR: {
+      const HWER_RECORD* w = HWER_GET(h->POSITION);
+      if (w == nullptr) break;
+      c.level = c.crest = w->HYA_WEHRKANTE;
+      if (w->KTRID >= 1) {
+        const float lowered = KTR_GETFAKTOR(w->KTRID, 1);
+        c.level = w->HYA_WEHRKANTE - std::max(0.0f, lowered);
+        c.crest -= lowered;
+      }
+      break;
+    }
+    case HYA_KIND_PIPE: {
+      const HROR_RECORD* p = HROR_GET(h->POSITION);
+      c.level = p != nullptr ? p->EINLAUFHOEHE[0] : 0.0f;
+      break;
+    }
+    case HYA_KIND_POWER: {
+      const HPOW_RECORD* p = HPOW_GET(h->POSITION);
+      c.level = p != nullptr ? p->WSPMIN : 0.0f;
+      break;
+    }
+    default: break;
+  }
+  return c;
 }
 
 bool HYA_CHECK_CONTROLS() {

@@ -97,6 +97,11 @@ struct StructuresState {
   // time loop find them there; the map holds every id.
   std::vector<int32_t> slot_by_id;
   std::string file_name;                            // the structures file as the log names it
+  // Changes whenever the containers, the id index or a structure's values
+  // are written through this module (never repeats within a process, also
+  // across structures_reset): a caller that keeps a structure's slot keeps
+  // it only while this stays the same.
+  uint64_t generation = 0;
 };
 
 // Ids below this are also found through StructuresState::slot_by_id.
@@ -106,6 +111,34 @@ StructuresState& structures_state();
 // Files `slot` as the slot of structure `id` unless an earlier slot bears it.
 void hya_index_add(int32_t id, int32_t slot);
 void structures_reset();
+// A new generation of the structures (StructuresState::generation).
+void hya_touch();
+
+// A structure's slot kept by a caller, with the id and the generation of
+// the structures it was found for.
+struct HyaLink {
+  uint64_t generation = 0;
+  int32_t id = 0;
+  int32_t slot = 0;
+};
+// The structure entry of the id (nullptr when none), found through `link`
+// while the link is of this id and generation, else found anew and kept
+// there.
+const HYA_RECORD* hya_linked_entry(HyaLink& link, int32_t id);
+// What a structure's table and its reservoir read of the controls, formed
+// from one read of each control: the lowest level as HYA_GETLEVEL, the
+// downstream control's value (0 without one) and the whole number of
+// HYA_GETFAKTOR, and a weir's crest less its crest control's value (0 for
+// any other kind).
+struct HyaControlled {
+  float level = 0.0f;
+  float downstream = 0.0f;
+  int32_t faktor = HYA_NO_FAKTOR;
+  float crest = 0.0f;
+};
+HyaControlled hya_controlled(const HYA_RECORD* h);
+// HYA_GETFAKTOR's whole number of the downstream control of entry h.
+int32_t hya_faktor_of(const HYA_RECORD* h);
 
 // --- Containers and look-ups ---------------------------------------------------
 

@@ -217,6 +217,36 @@ TEST_F(ReservoirStep, AWeirSpillwayReleasesByItsTable) {
   EXPECT_EQ(q_, first);
 }
 
+// The weir's crest lowered between passes, by the crest update and by a
+// structures file read again: each pass builds its table from the crest it
+// finds (the storage curve rises linearly from 100 mNN, empty, to 110 mNN at
+// 1e7 m3, so the crest's row lies at 7e6 and 6e6 m3), and the lower crest
+// releases more.
+TEST_F(ReservoirStep, AWeirTableFollowsItsCrestBetweenPasses) {
+  hya_weir_file();
+  reservoir(kCap, 0.9 * kCap, 1);
+  TalFunctionInput f = release(1, "QUE", 0.0f, 0);
+  f.SKALTYP = TAL_SOURCE_WEIR;
+  f.HYAID = 1;
+  TFKT_RECORD& fk = function(f);
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(step(1, 0.0f));
+  const float at_108 = q_[0];
+  ASSERT_GT(fk.structure_slot, 0);
+  const TalStructureTable& t = reservoir_state().structure_tables[static_cast<size_t>(fk.structure_slot - 1)];
+  ASSERT_TRUE(HYA_SETWEHRKANTE(1, "HYA_WEHRKANTE", 107.0f));
+  ASSERT_TRUE(step(1, 0.0f, true));
+  EXPECT_NEAR(t.X[1], 0.7 * kCap, 1.0);
+  const float at_107 = q_[0];
+  EXPECT_GT(at_107, at_108);
+  HYA_FREE();
+  unit_disconnect(HYA_FILE_UNIT);
+  hya_weir_file("106.0");
+  ASSERT_TRUE(step(1, 0.0f, true));
+  EXPECT_NEAR(t.X[1], 0.6 * kCap, 1.0);
+  EXPECT_GT(q_[0], at_107);
+}
+
 // A weir whose crest is not below the level at the capacity cannot release
 // within the reservoir: the step fails with the run error -40 and a log
 // ERROR naming the reservoir and the function.

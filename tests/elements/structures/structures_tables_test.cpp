@@ -273,4 +273,53 @@ TEST_F(StructureTables, WeirTestOutputBlock) {
             "  2        102.000         50.113\n");
 }
 
+struct ControlledCase {
+  int32_t id;
+  float level, downstream, crest;
+  int32_t faktor;
+};
+
+TEST_F(StructureTables, ControlledValuesFromOneReadOfEachControl) {
+  read({test::hya_weir({.id = "1", .ktr = "5", .crest = "100.0", .crest_ktr = "6"}),
+        test::hya_weir({.id = "2", .ktr = "", .crest = "100.0", .crest_ktr = "7"}),
+        test::hya_pipe("3", "5", {.inlet = "98.5"}), test::hya_power({.id = "4", .ktr = "", .wspmin = "97.0"})});
+  controls({{5, 54.97f}, {6, 1.5f}, {7, -2.0f}});
+  // The crest control lowers the lowest level only when positive (100 - 1.5,
+  // 100 - max(0, -2)) but the crest by its value (100 - 1.5, 100 + 2); the
+  // whole number of 54.97 is 54, without a downstream control -490.
+  const ControlledCase cases[] = {{1, 98.5f, 54.97f, 98.5f, 54},  {2, 100.0f, 0.0f, 102.0f, -490},
+                                  {3, 98.5f, 54.97f, 0.0f, 54},   {4, 97.0f, 0.0f, 0.0f, -490},
+                                  {99, 0.0f, 0.0f, 0.0f, -490}};
+  for (const ControlledCase& c : cases) {
+    SCOPED_TRACE(c.id);
+    const HyaControlled v = hya_controlled(HYA_GET(HYA_FIND(c.id)));
+    EXPECT_EQ(v.level, c.level);
+    EXPECT_EQ(v.downstream, c.downstream);
+    EXPECT_EQ(v.crest, c.crest);
+    EXPECT_EQ(v.faktor, c.faktor);
+    EXPECT_EQ(v.level, HYA_GETLEVEL(c.id));
+    EXPECT_EQ(v.faktor, HYA_GETFAKTOR(c.id));
+  }
+}
+
+TEST_F(StructureTables, KeptLinkFollowsTheStructuresWhenTheyAreReadAgain) {
+  read({test::hya_weir({.id = "1", .ktr = ""}), test::hya_pipe("2", "", {})});
+  HyaLink link;
+  EXPECT_EQ(hya_linked_entry(link, 1)->KIND, HYA_KIND_WEIR);
+  ASSERT_NE(hya_linked_entry(link, 2), nullptr);
+  EXPECT_EQ(hya_linked_entry(link, 2)->KIND, HYA_KIND_PIPE);
+  // Read again with structure 2 in the first slot (the link kept slot 2);
+  // then after a reset with 2 a power plant in slot 2 (the link kept 1).
+  HYA_FREE();
+  unit_disconnect(HYA_FILE_UNIT);
+  read({test::hya_pipe("2", "", {})});
+  ASSERT_NE(hya_linked_entry(link, 2), nullptr);
+  EXPECT_EQ(hya_linked_entry(link, 2), HYA_GET(HYA_FIND(2)));
+  structures_reset();
+  unit_disconnect(HYA_FILE_UNIT);
+  read({test::hya_weir({.id = "1", .ktr = ""}), test::hya_power({.id = "2", .ktr = ""})});
+  ASSERT_NE(hya_linked_entry(link, 2), nullptr);
+  EXPECT_EQ(hya_linked_entry(link, 2)->KIND, HYA_KIND_POWER);
+}
+
 }  // namespace
