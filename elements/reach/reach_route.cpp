@@ -385,11 +385,14 @@ namespace {
         }
         // Past the step's start the exponential of its rest, which the end
         // volume takes where the sub-step ends the step.
-        double x_rest = NAN, y_rest = NAN;
+        // It is kept beside the line's, which still holds the whole step's
+        // exponential that the bound search takes a step on.
+        double x_rest = NAN, y_rest = NAN, e_rest = NAN;
         if (T > 0.0) {
           double E = -C2 * (dt - T);
           if (E > kStorageRouteMaxExponent) E = kStorageRouteMaxExponent;
-          x_rest = line.exp_of(E);
+          x_rest = E == 0.0 ? 1.0 : std::exp(E);
+          e_rest = E;
           y_rest = std::fabs(E);
         }
         int32_t attempts = 0;
@@ -440,6 +443,11 @@ namespace {
           continue;
         }
         double x = 1.0;
+        // A sub-step to the step's end takes the exponential of the rest.
+        if (!reached && T > 0.0) {
+          line.exp_arg = e_rest;
+          line.exp_value = x_rest;
+        }
         S_end = storage_route_end_volume(line, S, tau, reached, B, x);
         // A sub-step of the whole step took the exponential that the next
         // step in this interval takes again.
