@@ -270,7 +270,8 @@ namespace {
 // place of the mean (no rates' shape, and no exponential where it ends on
 // a bound), and the step's rate is the balance over the step. Unless exact
 // is set: a balance below 1e-14, where the solver keeps the uncorrected
-// mean, is routed again with it.
+// mean, and a step that also crosses an interval of two functions, where
+// the means give the shares of the error, are routed again with it.
 [[gnu::noinline]] bool route_substeps(const TrsRouteTerms& terms, double S_start, double& S_end_out, double rates[2],
                                       int32_t& hint, StorageSolverState& solver, bool exact = false) {
   const double* Xs = terms.Xs;
@@ -283,6 +284,7 @@ namespace {
   const double V_L = dt * L0;
 
   double S = S_start, S_end = S_start;
+  bool balanced = false;  // a sub-step added the balance of its volumes
   double VOLFUN0 = 0.0, VOLFUN1 = 0.0;
   double T = 0.0;
   int32_t direction = 1, reversals = 0, substeps = 0;
@@ -426,6 +428,7 @@ namespace {
             }
           }
           if (tau > kStorageRouteEps) VOLFUN0 -= (S - S_end) + tau * L0;
+          balanced = true;
           continue;
         }
         double x = 1.0;
@@ -475,6 +478,9 @@ namespace {
     solver.substeps = substeps;
     return true;
   }
+
+  // A balance in place of a mean would move the shares of two functions.
+  if (balanced) return route_substeps(terms, S_start, S_end_out, rates, hint, solver, true);
 
   // The balance closed over both functions, and their mean rates.
   const double sum = (0.0 + VOLFUN0) + VOLFUN1;
