@@ -266,9 +266,11 @@ namespace {
 // With one function (the other's slope and rate 0) the balance gives the
 // function the whole error of the mean volumes, so that its volume is the
 // balance -(S0 - S_end + dt L0) itself, whatever the mean along the path:
-// a sub-step in such an interval adds the balance of its own volumes in
-// place of the mean (no rates' shape, and no exponential where it ends on
-// a bound), and the step's rate is the balance over the step. Unless exact
+// a sub-step in such an interval forms no mean (no rates' shape, and no
+// exponential where it ends on a bound), and the step's rate is the
+// balance over the step. Where the solver's mean lies more than a factor 2
+// from the balance, its subtraction rounds the balance away; here the
+// balance of the end volume holds. Unless exact
 // is set: a balance below 1e-14, where the solver keeps the uncorrected
 // mean, and a step that also crosses an interval of two functions, where
 // the means give the shares of the error, are routed again with it.
@@ -284,7 +286,7 @@ namespace {
   const double V_L = dt * L0;
 
   double S = S_start, S_end = S_start;
-  bool balanced = false;  // a sub-step added the balance of its volumes
+  bool balanced = false;  // a sub-step of one function formed no mean
   double VOLFUN0 = 0.0, VOLFUN1 = 0.0;
   double T = 0.0;
   int32_t direction = 1, reversals = 0, substeps = 0;
@@ -427,7 +429,6 @@ namespace {
               it.has_exp = true;
             }
           }
-          if (tau > kStorageRouteEps) VOLFUN0 -= (S - S_end) + tau * L0;
           balanced = true;
           continue;
         }
