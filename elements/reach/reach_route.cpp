@@ -156,14 +156,10 @@ int32_t route_interval_of(const TrsRouteTerms& terms, double S, int32_t hint) {
 // another case (steady, constant rate, empty, a bound reached, a reversal
 // found twice, the search's failure, an overflow) may arise.
 //
-// With one function (the other's slope and rate 0) the balance leaves the
-// outflow volume V0 = V - ((S0 - S_end + V_L) + V): with d = S0 - S_end +
-// V_L and V within a factor of 2 of -d, d + V is exact (Sterbenz) and so is
-// V - (d + V) = -d. The rates' shape is then formed without its divisions
-// in an algebraically equal form, (1 - x) (S - C1/C2) / (C2 dt), only to
-// show that V (as the solver forms it, at most a few hundred units of
-// the last place away) lies that close to -d; else V is formed as the
-// solver forms it.
+// With one function (the other's slope and rate 0) the balance gives it
+// the whole error of the mean volume V, V - ((S0 - S_end + V_L) + V), which
+// is -(S0 - S_end + V_L) whatever V: the step's rate is the balance over
+// the step without the mean.
 bool route_whole_step(const TrsRouteTerms& terms, double S, double& S_end_out, double rates[2], int32_t& hint) {
   const int32_t dt = terms.dt;
   if (!(S >= 0.0) || dt <= 0) return false;
@@ -204,26 +200,17 @@ bool route_whole_step(const TrsRouteTerms& terms, double S, double& S_end_out, d
   if (S_end >= 100.0 * terms.capacity) return false;  // an overflow: the solver's message
   const double V_L = dt * L0;
   const double d = (S - S_end) + V_L;
-  const double mak0 = it.mak0, fun0 = it.fun0;
   if (it.mak1 == 0.0 && it.fun1 == 0.0 && std::fabs(d) > 1e-14 && std::fabs(d) < 1e100) {
-    const double spread = (1.0 - x) * ((S - line.q) * it.inverse_c2dt);
-    const double V = kRouteSign * (mak0 * ((line.q - it.lower) + spread) + fun0) * tau;
-    // The size of the shape's terms, which bounds the rounding of either form.
-    const double size = std::fabs(line.q) + std::fabs(it.lower) +
-                        std::fabs(1.0 - x) * (S + std::fabs(line.q)) * std::fabs(it.inverse_c2dt);
-    const double bound = 0x1p-44 * tau * (std::fabs(mak0) * size + std::fabs(fun0));
-    if (size < 1e250 && std::fabs(V + d) + bound <= 0.5 * std::fabs(d)) {
-      rates[0] = -d / dt;
-      rates[1] = 0.0;
-      S_end_out = S_end;
-      hint = lam;
-      return true;
-    }
+    rates[0] = -d / dt;
+    rates[1] = 0.0;
+    S_end_out = S_end;
+    hint = lam;
+    return true;
   }
   const double K = storage_route_shape_divisor(C2, tau);
   const double shape = line.q - it.lower + (1.0 - x) * (S / (tau * C2) - C1 / K);
   double VOLFUN0 = 0.0, VOLFUN1 = 0.0;
-  VOLFUN0 += kRouteSign * (mak0 * shape + fun0) * tau;
+  VOLFUN0 += kRouteSign * (it.mak0 * shape + it.fun0) * tau;
   VOLFUN1 += kRouteSign * (it.mak1 * shape + it.fun1) * tau;
   const double sum = (0.0 + VOLFUN0) + VOLFUN1;
   const double abs_sum = (0.0 + std::fabs(VOLFUN0)) + std::fabs(VOLFUN1);
@@ -276,18 +263,17 @@ namespace {
 
 // The route of a step in its sub-steps, as the solver takes them.
 //
-// A sub-step that reaches a bound of an interval of one function (the
-// other's slope and rate 0) on a decay is not given its exponential unless
-// exact is set: the outflow volume of the step comes from the balance
-// alone where the volumes the solver forms lie within a factor of 2 of it
-// (see route_whole_step), so the sub-step adds the balance of its own
-// volumes, -(S - B + tau L0), where the solver adds the mean of the
-// outflow along the path, and the slack collects how far apart the two may
-// lie: with x the exponential of the logarithm's time, x (S - q) differs
-// from B - q by less than 2^-20 (|S| + |B| + |q|) (the quotient's and
-// the logarithm's single precision; |ln u| u <= 1/e), the rest by the
-// rounding of terms of the sizes below. Where the balance cannot show it
-// the step is routed again with exact set.
+// With one function (the other's slope and rate 0) the balance gives the
+// function the whole error of the mean volumes, so that its volume is the
+// balance -(S0 - S_end + dt L0) itself, whatever the mean along the path:
+// a sub-step in such an interval forms no mean (no rates' shape, and no
+// exponential where it ends on a bound), and the step's rate is the
+// balance over the step. Where the solver's mean lies more than a factor 2
+// from the balance, its subtraction rounds the balance away; here the
+// balance of the end volume holds. Unless exact
+// is set: a balance below 1e-14, where the solver keeps the uncorrected
+// mean, and a step that also crosses an interval of two functions, where
+// the means give the shares of the error, are routed again with it.
 [[gnu::noinline]] bool route_substeps(const TrsRouteTerms& terms, double S_start, double& S_end_out, double rates[2],
                                       int32_t& hint, StorageSolverState& solver, bool exact = false) {
   const double* Xs = terms.Xs;
@@ -300,9 +286,8 @@ namespace {
   const double V_L = dt * L0;
 
   double S = S_start, S_end = S_start;
+  bool balanced = false;  // a sub-step of one function formed no mean
   double VOLFUN0 = 0.0, VOLFUN1 = 0.0;
-  bool from_balance = false;         // a sub-step added the balance of its volumes
-  double slack = 0.0, moved = 0.0;  // the bound of the difference; the sizes added
   double T = 0.0;
   int32_t direction = 1, reversals = 0, substeps = 0;
   bool reversed = false;
@@ -351,7 +336,6 @@ namespace {
         // Steady: inflow equals outflow.
         tau = dt - T;
         VOLFUN0 += tau * (kRouteSign * fun0);
-        moved += std::fabs(tau * fun0);
         VOLFUN1 += tau * (kRouteSign * fun1);
         S_end = S;
       } else if (C2 == 0.0) {
@@ -374,7 +358,6 @@ namespace {
           S_end = S + (std::fabs(C1) * D) / C1;
         }
         VOLFUN0 += tau * (kRouteSign * fun0);
-        moved += std::fabs(tau * fun0);
         VOLFUN1 += tau * (kRouteSign * fun1);
       } else {
         // The exponential path towards the boundary ahead.
@@ -385,11 +368,14 @@ namespace {
         }
         // Past the step's start the exponential of its rest, which the end
         // volume takes where the sub-step ends the step.
-        double x_rest = NAN, y_rest = NAN;
+        // It is kept beside the line's, which still holds the whole step's
+        // exponential that the bound search takes a step on.
+        double x_rest = NAN, y_rest = NAN, e_rest = NAN;
         if (T > 0.0) {
           double E = -C2 * (dt - T);
           if (E > kStorageRouteMaxExponent) E = kStorageRouteMaxExponent;
-          x_rest = line.exp_of(E);
+          x_rest = E == 0.0 ? 1.0 : std::exp(E);
+          e_rest = E;
           y_rest = std::fabs(E);
         }
         int32_t attempts = 0;
@@ -428,18 +414,30 @@ namespace {
           break;
         }
         if (!selected) continue;
-        if (!exact && reached && C2 > 0.0 && mak1 == 0.0 && fun1 == 0.0 && tau > kStorageRouteEps) {
-          S_end = B;
-          const double v = -((S - B) + tau * L0);
-          VOLFUN0 += v;
-          moved += std::fabs(v);
-          slack += 0x1p-18 * (std::fabs(S) + std::fabs(B) + std::fabs(line.q)) +
-                   0x1p-40 * tau * (std::fabs(mak0) * (std::fabs(line.q) + std::fabs(RANDUN)) + 2.0 * std::fabs(fun0) +
-                                    std::fabs(L0));
-          from_balance = true;
+        if (!exact && mak1 == 0.0 && fun1 == 0.0) {
+          if (reached) {
+            S_end = B;
+          } else {
+            double x = 1.0;
+            if (T > 0.0) {
+              line.exp_arg = e_rest;
+              line.exp_value = x_rest;
+            }
+            S_end = storage_route_end_volume(line, S, tau, reached, B, x);
+            if (!it.has_exp && line.exp_arg == it.exp_arg) {
+              it.exp_value = line.exp_value;
+              it.has_exp = true;
+            }
+          }
+          balanced = true;
           continue;
         }
         double x = 1.0;
+        // A sub-step to the step's end takes the exponential of the rest.
+        if (!reached && T > 0.0) {
+          line.exp_arg = e_rest;
+          line.exp_value = x_rest;
+        }
         S_end = storage_route_end_volume(line, S, tau, reached, B, x);
         // A sub-step of the whole step took the exponential that the next
         // step in this interval takes again.
@@ -452,7 +450,6 @@ namespace {
           const double shape = line.q - RANDUN + (1.0 - x) * (S / (tau * C2) - C1 / K);
           const double v = kRouteSign * (mak0 * shape + fun0) * tau;
           VOLFUN0 += v;
-          moved += std::fabs(v);
           VOLFUN1 += kRouteSign * (mak1 * shape + fun1) * tau;
         }
       }
@@ -471,11 +468,9 @@ namespace {
     }
   }
 
-  if (from_balance) {
+  if (!exact && VOLFUN1 == 0.0 && !std::signbit(VOLFUN1)) {
     const double d = (S0 - S_end) + V_L;
-    const double apart = slack + 0x1p-50 * substeps * (moved + std::fabs(d));
-    if (!(VOLFUN1 == 0.0 && !std::signbit(VOLFUN1) && std::fabs(d) > 1e-14 && std::fabs(d) < 1e100 &&
-          std::fabs(VOLFUN0 + d) + apart <= 0.5 * std::fabs(d)))
+    if (!(std::fabs(d) > 1e-14 && std::fabs(d) < 1e100))
       return route_substeps(terms, S_start, S_end_out, rates, hint, solver, true);
     rates[0] = -d / dt;
     rates[1] = 0.0;
@@ -484,6 +479,9 @@ namespace {
     solver.substeps = substeps;
     return true;
   }
+
+  // A balance in place of a mean would move the shares of two functions.
+  if (balanced) return route_substeps(terms, S_start, S_end_out, rates, hint, solver, true);
 
   // The balance closed over both functions, and their mean rates.
   const double sum = (0.0 + VOLFUN0) + VOLFUN1;

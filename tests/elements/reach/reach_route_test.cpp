@@ -223,6 +223,35 @@ TEST_F(ReachRoute, SameBitsWhereTheStepJustReachesABound) {
   EXPECT_GT(borders, 50);
 }
 
+TEST_F(ReachRoute, LossOnlyInTheUpperRowsAlongAFloodWave) {
+  // The loss function is 0 up to row 5 and rises above it, so that a step
+  // crossing row 5 has sub-steps of one function and of two: the shares of
+  // the balance's error then come from the means along the path, and the
+  // route gives the solver's bits.
+  Tables tb(0.05);
+  for (size_t j = 0; j < kRows; ++j) tb.Y[1][j] = std::max(0.0, 0.05 * (tb.Y[0][j] - tb.Y[0][4]));
+  for (size_t j = 1; j < kRows; ++j) tb.M[1][j] = (tb.Y[1][j] - tb.Y[1][j - 1]) / (tb.X[1][j] - tb.X[1][j - 1]);
+  double S = 0.0;
+  int32_t hint = 0, highest = 0, mixed = 0;
+  for (int32_t k = 0; k < 400; ++k) {
+    const double inflow = 2500.0 * std::pow(std::sin(static_cast<double>(k) * 0.0157), 4.0);
+    const Routed want = by_solver(tb, S, inflow, 0.03, 0.03, 1000.0, 3600, 1e30);
+    const int32_t want_substeps = storage_solver_state().substeps;
+    Routed got;
+    const int32_t before = hint;
+    ASSERT_TRUE(by_route(tb, S, inflow, 0.03, 0.03, 1000.0, 3600, 1e30, hint, got)) << k;
+    ASSERT_TRUE(same_bits(got.S_end, want.S_end)) << k;
+    ASSERT_TRUE(same_bits(got.rates[0], want.rates[0])) << k;
+    ASSERT_TRUE(same_bits(got.rates[1], want.rates[1])) << k;
+    if (want_substeps > 1 && std::min(before, hint) <= 6 && std::max(before, hint) >= 7) ++mixed;
+    S = got.S_end;
+    highest = std::max(highest, hint);
+  }
+  // The wave crossed row 5 rising and falling, in steps of several sub-steps.
+  EXPECT_GE(mixed, 2);
+  EXPECT_EQ(highest, kRows);
+}
+
 TEST_F(ReachRoute, EverySectionsBalanceClosesThroughAWave) {
   // Five sections, each one's outflow the next one's inflow, through a wave
   // that fills them past several table points and drains them: over every
