@@ -77,6 +77,35 @@ constexpr std::array<MainColumn, 29> MAIN_COLUMNS = {{
     {EzgKey::Q3AB, "    m3/s", When::FurtherOutlet},
 }};
 
+// The main columns fall into three runs in that order: 24 written when
+// selected, 2 on the flag alone, 3 when selected and the record has them.
+constexpr size_t SELECTED_COLUMNS = 24;
+constexpr size_t FLAG_ONLY_COLUMNS = 2;
+constexpr bool columns_in_runs() {
+  for (size_t c = 0; c < MAIN_COLUMNS.size(); ++c) {
+    const When w = c < SELECTED_COLUMNS                       ? When::Selected
+                   : c < SELECTED_COLUMNS + FLAG_ONLY_COLUMNS ? When::FlagOnly
+                   : c == SELECTED_COLUMNS + FLAG_ONLY_COLUMNS ? When::SnowSeries
+                                                               : When::FurtherOutlet;
+    if (MAIN_COLUMNS[c].when != w) return false;
+  }
+  return MAIN_COLUMNS[27].key == EzgKey::Q2AB && MAIN_COLUMNS[28].key == EzgKey::Q3AB;
+}
+static_assert(columns_in_runs());
+
+// The key of each main column in order, as EZG_OUTVALUES fills its values.
+constexpr std::array<EzgKey, 29> VALUE_ORDER = {
+    EzgKey::Q1ZU, EzgKey::NIE, EzgKey::NEF, EzgKey::TEM, EzgKey::ETP, EzgKey::ETA, EzgKey::INC, EzgKey::DEL,
+    EzgKey::SCH, EzgKey::BOF, EzgKey::EXC, EzgKey::INF, EzgKey::UIS, EzgKey::INT, EzgKey::ITT, EzgKey::EXX,
+    EzgKey::QOB, EzgKey::QUO, EzgKey::QNO, EzgKey::QIN, EzgKey::QIT, EzgKey::QBA, EzgKey::QGW, EzgKey::Q1AB,
+    EzgKey::SNA, EzgKey::SNE, EzgKey::STA, EzgKey::Q2AB, EzgKey::Q3AB};
+constexpr bool values_in_column_order() {
+  for (size_t c = 0; c < MAIN_COLUMNS.size(); ++c)
+    if (MAIN_COLUMNS[c].key != VALUE_ORDER[c]) return false;
+  return true;
+}
+static_assert(values_in_column_order());
+
 bool selected(EzgKey k) { return g_results.out_flag[at(k)] && g_results.state_slot[at(k)] > 0; }
 
 bool written(const MainColumn& c, const EZG_RECORD& r) {
@@ -102,51 +131,6 @@ int32_t each_main_column(const EZG_RECORD& r, Visit visit) {
     ++n;
   }
   return n;
-}
-
-float snow_release(const EZG_RECORD& r) {
-  const SNOW_RECORD* s = SNOW_GET(r.SNOWID);
-  return s != nullptr ? s->SNOWABG[0] : 0.0f;
-}
-float snow_water(const EZG_RECORD& r) {
-  const SNOW_RECORD* s = SNOW_GET(r.SNOWID);
-  return s != nullptr ? s->WASSERGEHALT[0] : 0.0f;
-}
-
-float main_value(EzgKey k, const EZG_RECORD& r) {
-  const auto f = [](double v) { return static_cast<float>(v); };
-  switch (k) {
-    case EzgKey::Q1ZU: return r.Q1ZU;
-    case EzgKey::NIE: return r.HN[0];
-    case EzgKey::NEF: return r.NEF;
-    case EzgKey::TEM: return r.TEM;
-    case EzgKey::ETP: return r.ETpot[0];
-    case EzgKey::ETA: return f(r.ETa[0]);
-    case EzgKey::INC: return f(r.Inc[0]);
-    case EzgKey::DEL: return r.Del[0];
-    case EzgKey::SCH: return SNOW_GETVALUE(r.SNOWID);
-    case EzgKey::BOF: return f(r.Bof[0]);
-    case EzgKey::EXC: return f(r.Runoff[0]);
-    case EzgKey::INF: return f(r.Inf[0]);
-    case EzgKey::UIS: return f(r.UiS[0]);
-    case EzgKey::INT: return f(r.Int[0]);
-    case EzgKey::ITT: return f(r.Int2[0]);
-    case EzgKey::EXX: return f(r.Exx[0]);
-    case EzgKey::QOB: return r.QOB;
-    case EzgKey::QUO: return r.QUO;
-    case EzgKey::QNO: return r.QNO;
-    case EzgKey::QIN: return r.QIN;
-    case EzgKey::QIT: return r.QIT;
-    case EzgKey::QBA: return r.QBA;
-    case EzgKey::QGW: return r.QGW;
-    case EzgKey::Q1AB: return r.QEZG[0][0];
-    case EzgKey::Q2AB: return r.QEZG[1][0];
-    case EzgKey::Q3AB: return r.QEZG[2][0];
-    case EzgKey::SNA: return snow_release(r);
-    case EzgKey::SNE: return snow_water(r);
-    case EzgKey::STA: return r.STA ? 1.0f : 0.0f;
-    default: return 0.0f;
-  }
 }
 
 // The 15-character name: 7 blanks, the 4-character key, "_", the code.
@@ -252,7 +236,34 @@ int32_t EZG_NOUTVALUES(int32_t idx) {
 int32_t EZG_OUTVALUES(int32_t idx, std::span<float> values) {
   const EZG_RECORD* r = EZG_GET(idx);
   if (r == nullptr) return 0;
-  return each_main_column(*r, [&](int32_t k, const MainColumn& c) { put_value(k, main_value(c.key, *r), values); });
+  // The record and the snow record are fetched once; the values stand in
+  // column order, and each column's test is a flag and a slot.
+  const SNOW_RECORD* s = SNOW_GET(r->SNOWID);
+  const auto f = [](double v) { return static_cast<float>(v); };
+  const std::array<float, MAIN_COLUMNS.size()> by_column = {
+      r->Q1ZU, r->HN[0], r->NEF, r->TEM, r->ETpot[0], f(r->ETa[0]), f(r->Inc[0]), r->Del[0],
+      s != nullptr ? s->SCHNEEH[0] : 0.0f, f(r->Bof[0]), f(r->Runoff[0]), f(r->Inf[0]), f(r->UiS[0]),
+      f(r->Int[0]), f(r->Int2[0]), f(r->Exx[0]), r->QOB, r->QUO, r->QNO, r->QIN, r->QIT, r->QBA, r->QGW,
+      r->QEZG[0][0], s != nullptr ? s->SNOWABG[0] : 0.0f, s != nullptr ? s->WASSERGEHALT[0] : 0.0f,
+      r->STA ? 1.0f : 0.0f, r->QEZG[1][0], r->QEZG[2][0]};
+  // Whether each column is written apart from its key's flag: the slot test
+  // (not for the two flag-only columns) and the record's own condition (the
+  // snow series, further outlets 1 and 2).
+  const bool snow = r->IZRESNOW > 0, outlet1 = r->NQAB >= 1, outlet2 = r->NQAB >= 2;
+  const auto& flag = g_results.out_flag;
+  const auto& slot = g_results.state_slot;
+  size_t n = 0;
+  for (size_t c = 0; c < VALUE_ORDER.size(); ++c) {
+    const size_t k = at(VALUE_ORDER[c]);
+    bool on = flag[k] && (slot[k] > 0 || (c >= SELECTED_COLUMNS && c < SELECTED_COLUMNS + FLAG_ONLY_COLUMNS));
+    if (c == 26) on = on && snow;
+    if (c == 27) on = on && outlet1;
+    if (c == 28) on = on && outlet2;
+    if (!on) continue;
+    if (n < values.size()) values[n] = by_column[c];
+    ++n;
+  }
+  return static_cast<int32_t>(n);
 }
 
 int32_t EZG_NOUTVALUES_SOIL(int32_t level) { return 3 * level; }
