@@ -204,10 +204,43 @@ constexpr std::array<StorageColumn, 4> STORAGE_COLUMNS = {{
 constexpr std::string_view STORAGE_UNIT = "  Tsd.m3";
 constexpr int32_t STORAGE_ROOM = 26;
 
+// The main columns written for the current flags and slots, apart from the
+// record's own conditions: made once, and again whenever the flags or slots
+// differ from those it was made from, so that a step only walks the list.
+constexpr size_t RECORD_COLUMNS = SELECTED_COLUMNS + FLAG_ONLY_COLUMNS;  // first column with a record condition
+struct SelectedColumns {
+  bool made = false;
+  std::array<bool, EZG_NKEYS> out_flag{};
+  std::array<int32_t, EZG_NKEYS> state_slot{};
+  std::array<uint8_t, VALUE_ORDER.size()> column{};  // positions in VALUE_ORDER
+  size_t count = 0;
+  size_t fixed = 0;  // the first entries, which have no record condition
+};
+SelectedColumns g_selected;
+
+const SelectedColumns& selected_columns() {
+  SelectedColumns& sel = g_selected;
+  if (sel.made && sel.out_flag == g_results.out_flag && sel.state_slot == g_results.state_slot) return sel;
+  sel.made = true;
+  sel.out_flag = g_results.out_flag;
+  sel.state_slot = g_results.state_slot;
+  sel.count = 0;
+  for (size_t c = 0; c < VALUE_ORDER.size(); ++c) {
+    const size_t k = at(VALUE_ORDER[c]);
+    const bool flag_only = c >= SELECTED_COLUMNS && c < RECORD_COLUMNS;
+    if (sel.out_flag[k] && (flag_only || sel.state_slot[k] > 0)) sel.column[sel.count++] = static_cast<uint8_t>(c);
+    if (c < RECORD_COLUMNS) sel.fixed = sel.count;
+  }
+  return sel;
+}
+
 }  // namespace
 
 CatchmentResultState& catchment_result_state() { return g_results; }
-void catchment_results_reset() { g_results = CatchmentResultState(); }
+void catchment_results_reset() {
+  g_results = CatchmentResultState();
+  g_selected = SelectedColumns();
+}
 
 void EZG_OUTFLAGS(const ResultSelectionQuery& kind_has_state) {
   for (EzgKey k : FLAG_KEYS) g_results.out_flag[at(k)] = kind_has_state && kind_has_state("EZG", EZG_KEY_CODES[at(k)]);
@@ -237,7 +270,7 @@ int32_t EZG_OUTVALUES(int32_t idx, std::span<float> values) {
   const EZG_RECORD* r = EZG_GET(idx);
   if (r == nullptr) return 0;
   // The record and the snow record are fetched once; the values stand in
-  // column order, and each column's test is a flag and a slot.
+  // column order and are taken for the columns the selection writes.
   const SNOW_RECORD* s = SNOW_GET(r->SNOWID);
   const auto f = [](double v) { return static_cast<float>(v); };
   const std::array<float, MAIN_COLUMNS.size()> by_column = {
@@ -246,20 +279,16 @@ int32_t EZG_OUTVALUES(int32_t idx, std::span<float> values) {
       f(r->Int[0]), f(r->Int2[0]), f(r->Exx[0]), r->QOB, r->QUO, r->QNO, r->QIN, r->QIT, r->QBA, r->QGW,
       r->QEZG[0][0], s != nullptr ? s->SNOWABG[0] : 0.0f, s != nullptr ? s->WASSERGEHALT[0] : 0.0f,
       r->STA ? 1.0f : 0.0f, r->QEZG[1][0], r->QEZG[2][0]};
-  // Whether each column is written apart from its key's flag: the slot test
-  // (not for the two flag-only columns) and the record's own condition (the
-  // snow series, further outlets 1 and 2).
-  const bool snow = r->IZRESNOW > 0, outlet1 = r->NQAB >= 1, outlet2 = r->NQAB >= 2;
-  const auto& flag = g_results.out_flag;
-  const auto& slot = g_results.state_slot;
-  size_t n = 0;
-  for (size_t c = 0; c < VALUE_ORDER.size(); ++c) {
-    const size_t k = at(VALUE_ORDER[c]);
-    bool on = flag[k] && (slot[k] > 0 || (c >= SELECTED_COLUMNS && c < SELECTED_COLUMNS + FLAG_ONLY_COLUMNS));
-    if (c == 26) on = on && snow;
-    if (c == 27) on = on && outlet1;
-    if (c == 28) on = on && outlet2;
-    if (!on) continue;
+  const SelectedColumns& sel = selected_columns();
+  // The record's own condition of the last three columns: the snow series,
+  // further outlets 1 and 2.
+  const std::array<bool, 3> record_has = {r->IZRESNOW > 0, r->NQAB >= 1, r->NQAB >= 2};
+  const size_t fixed = std::min(sel.fixed, values.size());
+  for (size_t i = 0; i < fixed; ++i) values[i] = by_column[sel.column[i]];
+  size_t n = sel.fixed;
+  for (size_t i = sel.fixed; i < sel.count; ++i) {
+    const size_t c = sel.column[i];
+    if (!record_has[c - RECORD_COLUMNS]) continue;
     if (n < values.size()) values[n] = by_column[c];
     ++n;
   }
