@@ -77,6 +77,35 @@ constexpr std::array<MainColumn, 29> MAIN_COLUMNS = {{
     {EzgKey::Q3AB, "    m3/s", When::FurtherOutlet},
 }};
 
+// The main columns fall into three runs in that order: 24 written when
+// selected, 2 on the flag alone, 3 when selected and the record has them.
+constexpr size_t SELECTED_COLUMNS = 24;
+constexpr size_t FLAG_ONLY_COLUMNS = 2;
+constexpr bool columns_in_runs() {
+  for (size_t c = 0; c < MAIN_COLUMNS.size(); ++c) {
+    const When w = c < SELECTED_COLUMNS                       ? When::Selected
+                   : c < SELECTED_COLUMNS + FLAG_ONLY_COLUMNS ? When::FlagOnly
+                   : c == SELECTED_COLUMNS + FLAG_ONLY_COLUMNS ? When::SnowSeries
+                                                               : When::FurtherOutlet;
+    if (MAIN_COLUMNS[c].when != w) return false;
+  }
+  return MAIN_COLUMNS[27].key == EzgKey::Q2AB && MAIN_COLUMNS[28].key == EzgKey::Q3AB;
+}
+static_assert(columns_in_runs());
+
+// The key of each main column in order, as EZG_OUTVALUES fills its values.
+constexpr std::array<EzgKey, 29> VALUE_ORDER = {
+    EzgKey::Q1ZU, EzgKey::NIE, EzgKey::NEF, EzgKey::TEM, EzgKey::ETP, EzgKey::ETA, EzgKey::INC, EzgKey::DEL,
+    EzgKey::SCH, EzgKey::BOF, EzgKey::EXC, EzgKey::INF, EzgKey::UIS, EzgKey::INT, EzgKey::ITT, EzgKey::EXX,
+    EzgKey::QOB, EzgKey::QUO, EzgKey::QNO, EzgKey::QIN, EzgKey::QIT, EzgKey::QBA, EzgKey::QGW, EzgKey::Q1AB,
+    EzgKey::SNA, EzgKey::SNE, EzgKey::STA, EzgKey::Q2AB, EzgKey::Q3AB};
+constexpr bool values_in_column_order() {
+  for (size_t c = 0; c < MAIN_COLUMNS.size(); ++c)
+    if (MAIN_COLUMNS[c].key != VALUE_ORDER[c]) return false;
+  return true;
+}
+static_assert(values_in_column_order());
+
 bool selected(EzgKey k) { return g_results.out_flag[at(k)] && g_results.state_slot[at(k)] > 0; }
 
 bool written(const MainColumn& c, const EZG_RECORD& r) {
@@ -102,51 +131,6 @@ int32_t each_main_column(const EZG_RECORD& r, Visit visit) {
     ++n;
   }
   return n;
-}
-
-float snow_release(const EZG_RECORD& r) {
-  const SNOW_RECORD* s = SNOW_GET(r.SNOWID);
-  return s != nullptr ? s->SNOWABG[0] : 0.0f;
-}
-float snow_water(const EZG_RECORD& r) {
-  const SNOW_RECORD* s = SNOW_GET(r.SNOWID);
-  return s != nullptr ? s->WASSERGEHALT[0] : 0.0f;
-}
-
-float main_value(EzgKey k, const EZG_RECORD& r) {
-  const auto f = [](double v) { return static_cast<float>(v); };
-  switch (k) {
-    case EzgKey::Q1ZU: return r.Q1ZU;
-    case EzgKey::NIE: return r.HN[0];
-    case EzgKey::NEF: return r.NEF;
-    case EzgKey::TEM: return r.TEM;
-    case EzgKey::ETP: return r.ETpot[0];
-    case EzgKey::ETA: return f(r.ETa[0]);
-    case EzgKey::INC: return f(r.Inc[0]);
-    case EzgKey::DEL: return r.Del[0];
-    case EzgKey::SCH: return SNOW_GETVALUE(r.SNOWID);
-    case EzgKey::BOF: return f(r.Bof[0]);
-    case EzgKey::EXC: return f(r.Runoff[0]);
-    case EzgKey::INF: return f(r.Inf[0]);
-    case EzgKey::UIS: return f(r.UiS[0]);
-    case EzgKey::INT: return f(r.Int[0]);
-    case EzgKey::ITT: return f(r.Int2[0]);
-    case EzgKey::EXX: return f(r.Exx[0]);
-    case EzgKey::QOB: return r.QOB;
-    case EzgKey::QUO: return r.QUO;
-    case EzgKey::QNO: return r.QNO;
-    case EzgKey::QIN: return r.QIN;
-    case EzgKey::QIT: return r.QIT;
-    case EzgKey::QBA: return r.QBA;
-    case EzgKey::QGW: return r.QGW;
-    case EzgKey::Q1AB: return r.QEZG[0][0];
-    case EzgKey::Q2AB: return r.QEZG[1][0];
-    case EzgKey::Q3AB: return r.QEZG[2][0];
-    case EzgKey::SNA: return snow_release(r);
-    case EzgKey::SNE: return snow_water(r);
-    case EzgKey::STA: return r.STA ? 1.0f : 0.0f;
-    default: return 0.0f;
-  }
 }
 
 // The 15-character name: 7 blanks, the 4-character key, "_", the code.
@@ -220,10 +204,43 @@ constexpr std::array<StorageColumn, 4> STORAGE_COLUMNS = {{
 constexpr std::string_view STORAGE_UNIT = "  Tsd.m3";
 constexpr int32_t STORAGE_ROOM = 26;
 
+// The main columns written for the current flags and slots, apart from the
+// record's own conditions: made once, and again whenever the flags or slots
+// differ from those it was made from, so that a step only walks the list.
+constexpr size_t RECORD_COLUMNS = SELECTED_COLUMNS + FLAG_ONLY_COLUMNS;  // first column with a record condition
+struct SelectedColumns {
+  bool made = false;
+  std::array<bool, EZG_NKEYS> out_flag{};
+  std::array<int32_t, EZG_NKEYS> state_slot{};
+  std::array<uint8_t, VALUE_ORDER.size()> column{};  // positions in VALUE_ORDER
+  size_t count = 0;
+  size_t fixed = 0;  // the first entries, which have no record condition
+};
+SelectedColumns g_selected;
+
+const SelectedColumns& selected_columns() {
+  SelectedColumns& sel = g_selected;
+  if (sel.made && sel.out_flag == g_results.out_flag && sel.state_slot == g_results.state_slot) return sel;
+  sel.made = true;
+  sel.out_flag = g_results.out_flag;
+  sel.state_slot = g_results.state_slot;
+  sel.count = 0;
+  for (size_t c = 0; c < VALUE_ORDER.size(); ++c) {
+    const size_t k = at(VALUE_ORDER[c]);
+    const bool flag_only = c >= SELECTED_COLUMNS && c < RECORD_COLUMNS;
+    if (sel.out_flag[k] && (flag_only || sel.state_slot[k] > 0)) sel.column[sel.count++] = static_cast<uint8_t>(c);
+    if (c < RECORD_COLUMNS) sel.fixed = sel.count;
+  }
+  return sel;
+}
+
 }  // namespace
 
 CatchmentResultState& catchment_result_state() { return g_results; }
-void catchment_results_reset() { g_results = CatchmentResultState(); }
+void catchment_results_reset() {
+  g_results = CatchmentResultState();
+  g_selected = SelectedColumns();
+}
 
 void EZG_OUTFLAGS(const ResultSelectionQuery& kind_has_state) {
   for (EzgKey k : FLAG_KEYS) g_results.out_flag[at(k)] = kind_has_state && kind_has_state("EZG", EZG_KEY_CODES[at(k)]);
@@ -252,7 +269,30 @@ int32_t EZG_NOUTVALUES(int32_t idx) {
 int32_t EZG_OUTVALUES(int32_t idx, std::span<float> values) {
   const EZG_RECORD* r = EZG_GET(idx);
   if (r == nullptr) return 0;
-  return each_main_column(*r, [&](int32_t k, const MainColumn& c) { put_value(k, main_value(c.key, *r), values); });
+  // The record and the snow record are fetched once; the values stand in
+  // column order and are taken for the columns the selection writes.
+  const SNOW_RECORD* s = SNOW_GET(r->SNOWID);
+  const auto f = [](double v) { return static_cast<float>(v); };
+  const std::array<float, MAIN_COLUMNS.size()> by_column = {
+      r->Q1ZU, r->HN[0], r->NEF, r->TEM, r->ETpot[0], f(r->ETa[0]), f(r->Inc[0]), r->Del[0],
+      s != nullptr ? s->SCHNEEH[0] : 0.0f, f(r->Bof[0]), f(r->Runoff[0]), f(r->Inf[0]), f(r->UiS[0]),
+      f(r->Int[0]), f(r->Int2[0]), f(r->Exx[0]), r->QOB, r->QUO, r->QNO, r->QIN, r->QIT, r->QBA, r->QGW,
+      r->QEZG[0][0], s != nullptr ? s->SNOWABG[0] : 0.0f, s != nullptr ? s->WASSERGEHALT[0] : 0.0f,
+      r->STA ? 1.0f : 0.0f, r->QEZG[1][0], r->QEZG[2][0]};
+  const SelectedColumns& sel = selected_columns();
+  // The record's own condition of the last three columns: the snow series,
+  // further outlets 1 and 2.
+  const std::array<bool, 3> record_has = {r->IZRESNOW > 0, r->NQAB >= 1, r->NQAB >= 2};
+  const size_t fixed = std::min(sel.fixed, values.size());
+  for (size_t i = 0; i < fixed; ++i) values[i] = by_column[sel.column[i]];
+  size_t n = sel.fixed;
+  for (size_t i = sel.fixed; i < sel.count; ++i) {
+    const size_t c = sel.column[i];
+    if (!record_has[c - RECORD_COLUMNS]) continue;
+    if (n < values.size()) values[n] = by_column[c];
+    ++n;
+  }
+  return static_cast<int32_t>(n);
 }
 
 int32_t EZG_NOUTVALUES_SOIL(int32_t level) { return 3 * level; }

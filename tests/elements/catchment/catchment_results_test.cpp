@@ -191,6 +191,59 @@ TEST_F(CatchmentResults, ValuesOfTheStepInColumnOrder) {
   EXPECT_EQ(v[26], 0.0f);
 }
 
+TEST_F(CatchmentResults, ValuesFollowTheSelectionAsItChangesBetweenSteps) {
+  // Every column's value is its position in ALL_CODES plus one (STA, true,
+  // gives 1), so the values name the columns written.
+  EZG_RECORD& r = make();
+  r.Q1ZU = 1, r.HN = {2, 0}, r.NEF = 3, r.TEM = 4, r.ETpot = {5, 0}, r.ETa = {6, 0}, r.Inc = {7, 0}, r.Del = {8, 0};
+  r.Bof = {10, 0}, r.Runoff = {11, 0}, r.Inf = {12, 0}, r.UiS = {13, 0}, r.Int = {14, 0}, r.Int2 = {15, 0};
+  r.Exx = {16, 0}, r.QOB = 17, r.QUO = 18, r.QNO = 19, r.QIN = 20, r.QIT = 21, r.QBA = 22, r.QGW = 23;
+  r.QEZG = {{{24, 0}, {28, 0}, {29, 0}}};
+  r.STA = true;
+  SNOW_RECORD& s = *SNOW_GET(1);
+  s.SCHNEEH = {9, 0}, s.SNOWABG = {25, 0}, s.WASSERGEHALT = {26, 0};
+
+  struct Case {
+    std::vector<std::string> flagged;  // empty: every key
+    std::vector<std::string> slotted;  // empty: every key has a slot
+    int32_t nqab, izresnow;
+    std::vector<float> want;
+  };
+  std::vector<float> first26(26);
+  for (size_t i = 0; i < 26; ++i) first26[i] = static_cast<float>(i + 1);
+  const Case cases[] = {
+      {{"NIE", "SNA", "2AB", "STA"}, {}, 1, 1, {2, 25, 1, 28}},
+      // SNA and SNE need no slot; STA, 2AB and 3AB do.
+      {{}, {"QOB", "DEL"}, 2, 1, {8, 17, 25, 26}},
+      {{}, {}, 0, 0, first26},
+      {{"NIE", "3AB"}, {}, 2, 0, {2, 29}},
+      {{"QGW"}, {"NIE"}, 2, 1, {}},
+  };
+  const auto has = [](const std::vector<std::string>& list, std::string_view code) {
+    return list.empty() || std::find(list.begin(), list.end(), code) != list.end();
+  };
+  for (const Case& c : cases) {
+    EZG_OUTFLAGS([&](std::string_view, std::string_view key) { return has(c.flagged, key); });
+    for (size_t k = 0; k < EZG_KEY_CODES.size(); ++k)
+      catchment_result_state().state_slot[k] = has(c.slotted, EZG_KEY_CODES[k]) ? static_cast<int32_t>(k + 1) : 0;
+    r.NQAB = c.nqab;
+    r.IZRESNOW = c.izresnow;
+    const int32_t n = static_cast<int32_t>(c.want.size());
+    std::vector<float> v(30, -1.0f);
+    ASSERT_EQ(EZG_OUTVALUES(1, v), n) << c.want.size();
+    EXPECT_EQ(std::vector<float>(v.begin(), v.begin() + n), c.want);
+    EXPECT_EQ(v[static_cast<size_t>(n)], -1.0f);
+    EXPECT_EQ(EZG_NOUTVALUES(1), n);
+
+    // Room for fewer values than the columns: the count stays, nothing is
+    // written past the room.
+    std::vector<float> small(4, -1.0f);
+    EXPECT_EQ(EZG_OUTVALUES(1, std::span<float>(small).first(1)), n);
+    EXPECT_EQ(small[0], n > 0 ? c.want[0] : -1.0f);
+    EXPECT_EQ(small[1], -1.0f);
+  }
+}
+
 TEST_F(CatchmentResults, SoilColumnsFollowTheOutputLevel) {
   struct Case {
     int32_t level;
