@@ -588,47 +588,62 @@ struct ExtremBlock {
   int32_t row = 0;
 };
 
-// The blocks of the table passed in order from the thread that lays out the
-// lines to the one that writes them, through three buffers: the kernel
-// copies one block into the file while the next ones are laid out.
-class ExtremPipe {
+// A cell of a row that gives a line: its column (from 0), value and
+// direction.
+struct ExtremCell {
+  uint32_t col = 0;
+  float value = 0.0f;
+  float direction = 0.0f;
+};
+
+// The cells of row `row` that give lines, the first `used` of `cells`.
+struct ExtremRow {
+  std::unique_ptr<ExtremCell[]> cells;
+  size_t used = 0;
+  int32_t row = 0;
+};
+
+// Slots passed in order from the thread that fills them to the one that
+// uses them, through a ring of N: the one fills the next slots while the
+// other uses the earlier ones.
+template <class Slot, size_t N>
+class ExtremRing {
  public:
-  static constexpr size_t kCount = 3;
-  explicit ExtremPipe(size_t capacity) {
-    for (ExtremBlock& b : blocks_) b.text = std::make_unique_for_overwrite<char[]>(capacity);
-  }
-  ExtremBlock& first() { return blocks_[0]; }
-  // The layout's full block goes to the writer; the next empty block, or
-  // nullptr once the writer has stopped.
-  ExtremBlock* hand_on() {
+  Slot& slot(size_t i) { return slots_[i]; }
+  // The filled slot goes on; the next empty one, or nullptr once the user
+  // has stopped.
+  Slot* hand_on() {
     std::unique_lock lock(mutex_);
     ++made_;
     changed_.notify_all();
-    changed_.wait(lock, [&] { return stopped_ || made_ - written_ < kCount; });
-    if (stopped_) return nullptr;
-    ExtremBlock& b = blocks_[made_ % kCount];
-    b.used = 0;
-    return &b;
+    changed_.wait(lock, [&] { return stopped_ || made_ - used_ < N; });
+    return stopped_ ? nullptr : &slots_[made_ % N];
   }
-  // The layout's last block goes to the writer.
+  // The filler's last slot goes on.
   void finish() {
     const std::lock_guard lock(mutex_);
     ++made_;
     finished_ = true;
     changed_.notify_all();
   }
-  // The next full block for the writer, or nullptr after the last.
-  ExtremBlock* next() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return written_ < made_ || finished_; });
-    return written_ < made_ ? &blocks_[written_ % kCount] : nullptr;
-  }
-  void written() {
+  // The filler ends without a further slot.
+  void end() {
     const std::lock_guard lock(mutex_);
-    ++written_;
+    finished_ = true;
     changed_.notify_all();
   }
-  // The writer wants no further block.
+  // The next filled slot, or nullptr after the last or once stopped.
+  Slot* next() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return used_ < made_ || finished_ || stopped_; });
+    return used_ < made_ && !stopped_ ? &slots_[used_ % N] : nullptr;
+  }
+  void used() {
+    const std::lock_guard lock(mutex_);
+    ++used_;
+    changed_.notify_all();
+  }
+  // The user wants no further slot.
   void stop() {
     const std::lock_guard lock(mutex_);
     stopped_ = true;
@@ -636,23 +651,25 @@ class ExtremPipe {
   }
 
  private:
-  std::array<ExtremBlock, kCount> blocks_;
+  std::array<Slot, N> slots_;
   std::mutex mutex_;
   std::condition_variable changed_;
   size_t made_ = 0;
-  size_t written_ = 0;
+  size_t used_ = 0;
   bool stopped_ = false;
   bool finished_ = false;
 };
 
-// The layout thread of the table, stopped and joined on every way out.
-class ExtremLayout {
+// A thread that fills the slots of a ring, stopped and joined on every way
+// out.
+template <class Ring>
+class ExtremStage {
  public:
-  explicit ExtremLayout(ExtremPipe& pipe) : pipe_(pipe) {}
-  ExtremLayout(const ExtremLayout&) = delete;
-  ExtremLayout& operator=(const ExtremLayout&) = delete;
-  ~ExtremLayout() { join(); }
-  // False when no thread can be had: the caller lays out the table itself.
+  explicit ExtremStage(Ring& ring) : ring_(ring) {}
+  ExtremStage(const ExtremStage&) = delete;
+  ExtremStage& operator=(const ExtremStage&) = delete;
+  ~ExtremStage() { join(); }
+  // False when no thread can be had.
   template <class F>
   bool start(F&& f) {
     try {
@@ -664,12 +681,12 @@ class ExtremLayout {
   }
   void join() {
     if (!thread_.joinable()) return;
-    pipe_.stop();
+    ring_.stop();
     thread_.join();
   }
 
  private:
-  ExtremPipe& pipe_;
+  Ring& ring_;
   std::thread thread_;
 };
 
@@ -732,78 +749,93 @@ bool TEXTREM_PROCESS_WRITE(TEXTREM& job) {
   }
   const size_t line_width = xyz ? 61 : 48;  // the fields, their tabs and the line feed
   const size_t width = static_cast<size_t>(ncols > 0 ? ncols : 0);
-  // One row's extremes, winners and the values to write.
+  // One row's extremes, winners and values, for the cells stage.
   std::vector<float> best(width), out_values(width), out_directions(width);
   std::vector<int32_t> winners(width);
-  // The table is laid out in blocks of about kBlock bytes.
+  // With point files: the next point of each file, rows visited in order.
+  std::array<size_t, TEXTREM_MAX_GRIDS> next_point{};
+  // The cells of row k that give lines, with their values.
+  const auto cells_of = [&](int32_t k, ExtremRow& r) {
+    const size_t row0 = static_cast<size_t>(k - 1) * width;
+    if (use_min) {
+      extrem_row_winners<true>(source, n, row0, width, test, best.data(), winners.data());
+    } else {
+      extrem_row_winners<false>(source, n, row0, width, test, best.data(), winners.data());
+    }
+    if (with_direction) {
+      std::fill(out_values.begin(), out_values.end(), nodata);
+      std::fill(out_directions.begin(), out_directions.end(), nodata);
+      for (int32_t i = 0; i < n; ++i) {
+        extrem_pick_points(w.extrem_points[static_cast<size_t>(i)], next_point[static_cast<size_t>(i)], row0, width,
+                           i + 1, winners.data(), out_values.data(), out_directions.data());
+      }
+    } else if (related) {
+      extrem_row_pick(value, n, row0, width, winners.data(), out_values.data());
+    } else {
+      std::copy(best.begin(), best.end(), out_values.begin());
+    }
+    ExtremCell* c = r.cells.get();
+    size_t used = 0;
+    for (size_t j = 0; j < width; ++j) {
+      if (winners[j] == 0) continue;
+      const float out_value = out_values[j];
+      const float out_direction = with_direction ? out_directions[j] : nodata;
+      if (!(std::fabs(out_value - nodata) >= 1e-6f)) continue;
+      if (with_direction && !(std::fabs(out_direction - nodata) >= 1e-6f)) continue;
+      c[used++] = {static_cast<uint32_t>(j), out_value, out_direction};
+    }
+    r.used = used;
+    r.row = k;
+  };
+  // The lines of a row's cells into blocks of about kBlock bytes handed on
+  // by `hand` (which gives the next block to fill, or nullptr to stop);
+  // the block being filled, or nullptr.
   constexpr size_t kBlock = size_t{1} << 20;
-  ExtremPipe pipe(kBlock + 128);
-  ExtremBlock& first = pipe.first();
-  std::copy(head.begin(), head.end(), first.text.get());
-  first.used = head.size();
-  // The lines of every row into blocks handed on by `hand` (which gives the
-  // next block to fill, or nullptr to stop); the last block is returned.
-  const auto lay_out = [&](ExtremBlock* b, const auto& hand) -> ExtremBlock* {
-    ExtremCounter number;
-    // With point files: the next point of each file, rows visited in order.
-    std::array<size_t, TEXTREM_MAX_GRIDS> next_point{};
+  ExtremCounter number;
+  const auto lines_of = [&](const ExtremRow& r, ExtremBlock* b, const auto& hand) -> ExtremBlock* {
     char y_field[12];
-    for (int32_t k = 1; k <= nrows; ++k) {
-      const double y =
-          job.YLLCORNER + static_cast<double>(half) + static_cast<double>(static_cast<float>(nrows - k) * cs);
-      put_F_at(y_field, y, 12, 1);
-      const size_t row0 = static_cast<size_t>(k - 1) * width;
-      if (use_min) {
-        extrem_row_winners<true>(source, n, row0, width, test, best.data(), winners.data());
-      } else {
-        extrem_row_winners<false>(source, n, row0, width, test, best.data(), winners.data());
+    const double y =
+        job.YLLCORNER + static_cast<double>(half) + static_cast<double>(static_cast<float>(nrows - r.row) * cs);
+    put_F_at(y_field, y, 12, 1);
+    for (size_t m = 0; m < r.used; ++m) {
+      const ExtremCell& c = r.cells[m];
+      char* p = b->text.get() + b->used;
+      p[0] = ' ';
+      std::copy_n(number.text(), 7, p + 1);
+      p[8] = '\t';
+      std::copy_n(x_fields.data() + static_cast<size_t>(c.col) * 12, 12, p + 9);
+      p[21] = '\t';
+      std::copy_n(y_field, 12, p + 22);
+      p[34] = '\t';
+      put_F_at(p + 35, c.value, 12, 4);
+      if (xyz) {
+        p[47] = '\t';
+        put_F_at(p + 48, c.direction, 12, 4);
       }
-      if (with_direction) {
-        std::fill(out_values.begin(), out_values.end(), nodata);
-        std::fill(out_directions.begin(), out_directions.end(), nodata);
-        for (int32_t i = 0; i < n; ++i) {
-          extrem_pick_points(w.extrem_points[static_cast<size_t>(i)], next_point[static_cast<size_t>(i)], row0,
-                             width, i + 1, winners.data(), out_values.data(), out_directions.data());
-        }
-      } else if (related) {
-        extrem_row_pick(value, n, row0, width, winners.data(), out_values.data());
-      } else {
-        std::copy(best.begin(), best.end(), out_values.begin());
-      }
-      for (size_t j = 0; j < width; ++j) {
-        if (winners[j] == 0) continue;
-        const float out_value = out_values[j];
-        const float out_direction = with_direction ? out_directions[j] : nodata;
-        if (!(std::fabs(out_value - nodata) >= 1e-6f)) continue;
-        if (with_direction && !(std::fabs(out_direction - nodata) >= 1e-6f)) continue;
-        char* p = b->text.get() + b->used;
-        p[0] = ' ';
-        std::copy_n(number.text(), 7, p + 1);
-        p[8] = '\t';
-        std::copy_n(x_fields.data() + j * 12, 12, p + 9);
-        p[21] = '\t';
-        std::copy_n(y_field, 12, p + 22);
-        p[34] = '\t';
-        put_F_at(p + 35, out_value, 12, 4);
-        if (xyz) {
-          p[47] = '\t';
-          put_F_at(p + 48, out_direction, 12, 4);
-        }
-        p[line_width - 1] = '\n';
-        b->used += line_width;
-        number.next();
-        if (b->used >= kBlock) {
-          b->row = k;
-          b = hand(b);
-          if (b == nullptr) return nullptr;
-        }
+      p[line_width - 1] = '\n';
+      b->used += line_width;
+      number.next();
+      if (b->used >= kBlock) {
+        b->row = r.row;
+        b = hand(b);
+        if (b == nullptr) return nullptr;
       }
     }
-    b->row = nrows;
     return b;
   };
-  // Blocks are written in order, the console naming the rows they reach;
-  // after a failed write nothing further is written.
+  // The rows' cells go from the cells stage to the lines stage, the blocks
+  // from the lines stage to this thread, which writes them in order, the
+  // console naming the rows they reach; after a failed write nothing
+  // further is written.
+  using Rows = ExtremRing<ExtremRow, 8>;
+  using Blocks = ExtremRing<ExtremBlock, 3>;
+  Rows rows;
+  Blocks blocks;
+  for (size_t i = 0; i < 8; ++i) rows.slot(i).cells = std::make_unique_for_overwrite<ExtremCell[]>(width);
+  for (size_t i = 0; i < 3; ++i) blocks.slot(i).text = std::make_unique_for_overwrite<char[]>(kBlock + 128);
+  ExtremBlock& first = blocks.slot(0);
+  std::copy(head.begin(), head.end(), first.text.get());
+  first.used = head.size();
   bool ok = true;
   int32_t shown = 0;
   const auto show = [&](int32_t row) {
@@ -818,23 +850,54 @@ bool TEXTREM_PROCESS_WRITE(TEXTREM& job) {
     ok = ok && unit_write_text(unit, std::string_view(b.text.get(), b.used)) == UnitError::None;
   };
   {
-    ExtremLayout layout(pipe);
-    const bool threaded = layout.start([&] {
-      if (lay_out(&first, [&](ExtremBlock*) { return pipe.hand_on(); }) != nullptr) pipe.finish();
-    });
+    ExtremStage<Blocks> line_stage(blocks);
+    ExtremStage<Rows> cell_stage(rows);
+    const bool threaded =
+        cell_stage.start([&] {
+          ExtremRow* r = nrows > 0 ? &rows.slot(0) : nullptr;
+          for (int32_t k = 1; k <= nrows && r != nullptr; ++k) {
+            cells_of(k, *r);
+            r = k < nrows ? rows.hand_on() : (rows.finish(), nullptr);
+          }
+          if (nrows == 0) rows.end();
+        }) &&
+        line_stage.start([&] {
+          ExtremBlock* b = &first;
+          while (ExtremRow* r = rows.next()) {
+            b = lines_of(*r, b, [&](ExtremBlock*) { return blocks.hand_on(); });
+            if (b == nullptr) {
+              rows.stop();
+              return;
+            }
+            rows.used();
+          }
+          b->row = nrows;
+          blocks.finish();
+        });
     if (threaded) {
-      while (ExtremBlock* b = pipe.next()) {
+      while (ExtremBlock* b = blocks.next()) {
         write(*b);
         if (!ok) break;
-        pipe.written();
+        blocks.used();
       }
-      layout.join();
+      line_stage.join();
+      cell_stage.join();
     } else {
-      write(*lay_out(&first, [&](ExtremBlock* b) {
-        write(*b);
-        b->used = 0;
-        return b;
-      }));
+      // Without threads: row by row here, block by block.
+      cell_stage.join();
+      next_point = {};
+      ExtremRow& r = rows.slot(0);
+      ExtremBlock* b = &first;
+      for (int32_t k = 1; k <= nrows; ++k) {
+        cells_of(k, r);
+        b = lines_of(r, b, [&](ExtremBlock* full) {
+          write(*full);
+          full->used = 0;
+          return full;
+        });
+      }
+      b->row = nrows;
+      write(*b);
     }
   }
   show(nrows);
