@@ -610,8 +610,8 @@ template <class Slot, size_t N>
 class ExtremRing {
  public:
   Slot& slot(size_t i) { return slots_[i]; }
-  // The filled slot goes on; the next empty one, or nullptr once the user
-  // has stopped.
+  // The filled slot goes on; the next empty one (as its user left it), or
+  // nullptr once the user has stopped.
   Slot* hand_on() {
     std::unique_lock lock(mutex_);
     ++made_;
@@ -864,7 +864,11 @@ bool TEXTREM_PROCESS_WRITE(TEXTREM& job) {
         line_stage.start([&] {
           ExtremBlock* b = &first;
           while (ExtremRow* r = rows.next()) {
-            b = lines_of(*r, b, [&](ExtremBlock*) { return blocks.hand_on(); });
+            b = lines_of(*r, b, [&](ExtremBlock*) {
+              ExtremBlock* empty = blocks.hand_on();
+              if (empty != nullptr) empty->used = 0;
+              return empty;
+            });
             if (b == nullptr) {
               rows.stop();
               return;

@@ -297,11 +297,11 @@ TEST_F(ExtremRunTest, RunningNumbersCarryIntoNewColumns) {
 // order, the console naming every row once, and a write that fails is
 // reported after the rows while the file keeps what was written before.
 TEST_F(ExtremRunTest, LargeTablesInBlocksAndAFailedWrite) {
-  // 300 columns x 250 rows, cell size 1, corner (0, 0): cell (r, c) holds
-  // 1 + (r * 300 + c) % 1000, every seventh cell no-data. 75,000 cells of
-  // 48 bytes, about 3.4 MiB: more blocks than the writer holds at once.
-  constexpr int kCols = 300, kRows = 250;
-  std::vector<std::string> l = {"ncols 300", "nrows 250", "xllcorner 0", "yllcorner 0", "cellsize 1",
+  // 300 columns x 300 rows, cell size 1, corner (0, 0): cell (r, c) holds
+  // 1 + (r * 300 + c) % 1000, every seventh cell no-data. 77,143 lines of
+  // 48 bytes, about 3.5 MiB: four blocks, more than the writer holds at once.
+  constexpr int kCols = 300, kRows = 300;
+  std::vector<std::string> l = {"ncols 300", "nrows 300", "xllcorner 0", "yllcorner 0", "cellsize 1",
                                 "NODATA_value -9999"};
   std::string expected = kGrdHead + "\n";
   int number = 0;
@@ -313,7 +313,7 @@ TEST_F(ExtremRunTest, LargeTablesInBlocksAndAFailedWrite) {
       const int v = 1 + cell % 1000;
       row += (c > 0 ? " " : "") + (empty ? std::string("-9999") : std::to_string(v));
       if (empty) continue;
-      // The centre: x = c + 0.5, y = (249 - r) + 0.5, each with one decimal.
+      // The centre: x = c + 0.5, y = (299 - r) + 0.5, each with one decimal.
       char x[16], y[16], value[16];
       std::snprintf(x, sizeof x, "%d.5", c);
       std::snprintf(y, sizeof y, "%d.5", kRows - 1 - r);
@@ -327,6 +327,7 @@ TEST_F(ExtremRunTest, LargeTablesInBlocksAndAFailedWrite) {
   run();
   const std::string console = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(ok_);
+  EXPECT_EQ(expected.size(), size_t{48} * (1 + 77143));  // the head line and the lines, 48 bytes each
   EXPECT_EQ(TempDir::read(output_), expected);
   // Each row once, in order.
   size_t at = 0;
@@ -355,7 +356,7 @@ TEST_F(ExtremRunTest, LargeTablesInBlocksAndAFailedWrite) {
   EXPECT_FALSE(ok_);
   EXPECT_EQ(errors(), std::vector<std::string>{utf8_to_cp1252("Fehler beim Öffnen der Datei \"") + output_ +
                                                "\" {TEXTREM_PROCESS_WRITE}!"});
-  EXPECT_NE(failed_console.find(" Verarbeitung von Zeile:      250\n"), std::string::npos);
+  EXPECT_NE(failed_console.find(" Verarbeitung von Zeile:      300\n"), std::string::npos);
   const std::string kept = TempDir::read(output_);
   EXPECT_LE(kept.size(), size_t{3} << 19);
   EXPECT_EQ(kept, expected.substr(0, kept.size()));
