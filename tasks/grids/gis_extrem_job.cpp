@@ -4,9 +4,9 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <limits>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -557,10 +557,12 @@ bool TEXTREM_PROCESS_READ_XYZ(TEXTREM& job) {
       if (col < 1 || col > job.NCOLS) return outside("X-Koordinate", "(Zeile: ", col);
       if (row < 1 || row > job.NROWS) return outside("Y-Koordinate", "(Spalte: ", row);
       const size_t at = static_cast<size_t>(row - 1) * static_cast<size_t>(job.NCOLS) + static_cast<size_t>(col - 1);
-      // Many points in few cells: the list never holds much more than a
-      // point per cell.
+      // Many points in few cells: the list is cut down to a point per cell
+      // whenever it has grown by as many points as there are cells, so it
+      // never holds more than two per cell and each point is sorted but a
+      // few times.
       try {
-        if (points.size() > cells + 4096) extrem_points_by_cell(points);
+        if (points.size() >= 2 * cells + 4096) extrem_points_by_cell(points);
         points.push_back({static_cast<uint32_t>(at), value, direction});
       } catch (const std::bad_alloc&) {
         extrem_no_room(file, "TEXTREM_PROCESS_READ_XYZ");
