@@ -4,14 +4,10 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
-#include <condition_variable>
 #include <filesystem>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -605,93 +601,6 @@ struct ExtremRow {
   int32_t row = 0;
 };
 
-// Slots passed in order from the thread that fills them to the one that
-// uses them, through a ring of N: the one fills the next slots while the
-// other uses the earlier ones.
-template <class Slot, size_t N>
-class ExtremRing {
- public:
-  Slot& slot(size_t i) { return slots_[i]; }
-  // The filled slot goes on; the next empty one (as its user left it), or
-  // nullptr once the user has stopped.
-  Slot* hand_on() {
-    std::unique_lock lock(mutex_);
-    ++made_;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return stopped_ || made_ - used_ < N; });
-    return stopped_ ? nullptr : &slots_[made_ % N];
-  }
-  // The filler's last slot goes on.
-  void finish() {
-    const std::lock_guard lock(mutex_);
-    ++made_;
-    finished_ = true;
-    changed_.notify_all();
-  }
-  // The filler ends without a further slot.
-  void end() {
-    const std::lock_guard lock(mutex_);
-    finished_ = true;
-    changed_.notify_all();
-  }
-  // The next filled slot, or nullptr after the last or once stopped.
-  Slot* next() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return used_ < made_ || finished_ || stopped_; });
-    return used_ < made_ && !stopped_ ? &slots_[used_ % N] : nullptr;
-  }
-  void used() {
-    const std::lock_guard lock(mutex_);
-    ++used_;
-    changed_.notify_all();
-  }
-  // The user wants no further slot.
-  void stop() {
-    const std::lock_guard lock(mutex_);
-    stopped_ = true;
-    changed_.notify_all();
-  }
-
- private:
-  std::array<Slot, N> slots_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  size_t made_ = 0;
-  size_t used_ = 0;
-  bool stopped_ = false;
-  bool finished_ = false;
-};
-
-// A thread that fills the slots of a ring, stopped and joined on every way
-// out.
-template <class Ring>
-class ExtremStage {
- public:
-  explicit ExtremStage(Ring& ring) : ring_(ring) {}
-  ExtremStage(const ExtremStage&) = delete;
-  ExtremStage& operator=(const ExtremStage&) = delete;
-  ~ExtremStage() { join(); }
-  // False when no thread can be had.
-  template <class F>
-  bool start(F&& f) {
-    try {
-      thread_ = std::thread(std::forward<F>(f));
-    } catch (const std::system_error&) {
-      return false;
-    }
-    return true;
-  }
-  void join() {
-    if (!thread_.joinable()) return;
-    ring_.stop();
-    thread_.join();
-  }
-
- private:
-  Ring& ring_;
-  std::thread thread_;
-};
-
 }  // namespace
 
 bool TEXTREM_PROCESS_WRITE(TEXTREM& job) {
@@ -751,7 +660,7 @@ bool TEXTREM_PROCESS_WRITE(TEXTREM& job) {
   }
   const size_t line_width = xyz ? 61 : 48;  // the fields, their tabs and the line feed
   const size_t width = static_cast<size_t>(ncols > 0 ? ncols : 0);
-  // One row's extremes, winners and values, for the cells stage.
+  // One row's extremes, winners and values.
   std::vector<float> best(width), out_values(width), out_directions(width);
   std::vector<int32_t> winners(width);
   // With point files: the next point of each file, rows visited in order.
@@ -825,23 +734,19 @@ bool TEXTREM_PROCESS_WRITE(TEXTREM& job) {
     }
     return b;
   };
-  // The rows' cells go from the cells stage to the lines stage, the blocks
-  // from the lines stage to this thread, which writes them in order, the
-  // console naming the rows they reach; after a failed write nothing
-  // further is written.
-  using Rows = ExtremRing<ExtremRow, 8>;
-  using Blocks = ExtremRing<ExtremBlock, 3>;
-  Rows rows;
-  Blocks blocks;
-  for (size_t i = 0; i < 8; ++i) rows.slot(i).cells = std::make_unique_for_overwrite<ExtremCell[]>(width);
-  for (size_t i = 0; i < 3; ++i) blocks.slot(i).text = std::make_unique_for_overwrite<char[]>(kBlock + 128);
-  ExtremBlock& first = blocks.slot(0);
+  // Row by row: a row's cells, then their lines into the block, which is
+  // written whenever it is full; after a failed write nothing further is
+  // written, the console still naming every row.
+  ExtremRow row;
+  row.cells = std::make_unique_for_overwrite<ExtremCell[]>(width);
+  ExtremBlock first;
+  first.text = std::make_unique_for_overwrite<char[]>(kBlock + 128);
   std::copy(head.begin(), head.end(), first.text.get());
   first.used = head.size();
   bool ok = true;
   int32_t shown = 0;
-  const auto show = [&](int32_t row) {
-    for (; shown < row; ++shown) {
+  const auto show = [&](int32_t upto) {
+    for (; shown < upto; ++shown) {
       std::string t = " Verarbeitung von Zeile: ";
       put_I(t, shown + 1, 8);
       extrem_console(t, 0);
@@ -851,61 +756,17 @@ bool TEXTREM_PROCESS_WRITE(TEXTREM& job) {
     show(b.row);
     ok = ok && unit_write_text(unit, std::string_view(b.text.get(), b.used)) == UnitError::None;
   };
-  {
-    ExtremStage<Blocks> line_stage(blocks);
-    ExtremStage<Rows> cell_stage(rows);
-    const bool threaded =
-        cell_stage.start([&] {
-          ExtremRow* r = nrows > 0 ? &rows.slot(0) : nullptr;
-          for (int32_t k = 1; k <= nrows && r != nullptr; ++k) {
-            cells_of(k, *r);
-            r = k < nrows ? rows.hand_on() : (rows.finish(), nullptr);
-          }
-          if (nrows == 0) rows.end();
-        }) &&
-        line_stage.start([&] {
-          ExtremBlock* b = &first;
-          while (ExtremRow* r = rows.next()) {
-            b = lines_of(*r, b, [&](ExtremBlock*) {
-              ExtremBlock* empty = blocks.hand_on();
-              if (empty != nullptr) empty->used = 0;
-              return empty;
-            });
-            if (b == nullptr) {
-              rows.stop();
-              return;
-            }
-            rows.used();
-          }
-          b->row = nrows;
-          blocks.finish();
-        });
-    if (threaded) {
-      while (ExtremBlock* b = blocks.next()) {
-        write(*b);
-        if (!ok) break;
-        blocks.used();
-      }
-      line_stage.join();
-      cell_stage.join();
-    } else {
-      // Without threads: row by row here, block by block.
-      cell_stage.join();
-      next_point = {};
-      ExtremRow& r = rows.slot(0);
-      ExtremBlock* b = &first;
-      for (int32_t k = 1; k <= nrows; ++k) {
-        cells_of(k, r);
-        b = lines_of(r, b, [&](ExtremBlock* full) {
-          write(*full);
-          full->used = 0;
-          return full;
-        });
-      }
-      b->row = nrows;
-      write(*b);
-    }
+  ExtremBlock* b = &first;
+  for (int32_t k = 1; k <= nrows; ++k) {
+    cells_of(k, row);
+    b = lines_of(row, b, [&](ExtremBlock* full) {
+      write(*full);
+      full->used = 0;
+      return full;
+    });
   }
+  b->row = nrows;
+  write(*b);
   show(nrows);
   FILE_CLOSE(unit);
   if (!ok) {
