@@ -6,7 +6,8 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
-#include <optional>
+#include <memory>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -221,25 +222,29 @@ bool extrem_header(TEXTREM& job, std::string_view file, int32_t unit, bool first
   return false;
 }
 
+bool extrem_no_room(std::string_view file, std::string_view routine) {
+  ExtremMessage m;
+  m << extrem_quoted(file) << " konnte nicht allokiert" << " werden {" + std::string(routine) + "}!";
+  task_log_error(m.str());
+  return false;
+}
+
 // Room for (nrows, ncols, CountGrids) cells, after the first file's size
-// has shown that it can hold its grid: every cell `fill` when one is given,
-// else left for the grid reader, which writes every cell of a grid it reads.
+// has shown that it can hold its grid, left for the grid reader, which
+// writes every cell of a grid it reads; without arrays the check of the
+// extents alone.
 bool extrem_allocate(const TEXTREM& job, std::string_view file, std::string_view routine,
-                     std::initializer_list<Grid3D<float>*> arrays, std::optional<float> fill = std::nullopt) {
+                     std::initializer_list<Grid3D<float>*> arrays) {
   const int64_t cells = static_cast<int64_t>(job.NROWS > 0 ? job.NROWS : 0) * (job.NCOLS > 0 ? job.NCOLS : 0);
   const int64_t total = cells * job.CountGrids;
   bool ok = cells <= std::numeric_limits<int32_t>::max() && total <= std::numeric_limits<int32_t>::max();
   for (Grid3D<float>* a : arrays) {
     if (!ok) break;
-    ok = fill ? a->allocate(job.NROWS, job.NCOLS, job.CountGrids, *fill)
-              : a->allocate_for_overwrite(job.NROWS, job.NCOLS, job.CountGrids);
+    ok = a->allocate_for_overwrite(job.NROWS, job.NCOLS, job.CountGrids);
   }
   if (ok) return true;
   for (Grid3D<float>* a : arrays) a->release();
-  ExtremMessage m;
-  m << extrem_quoted(file) << " konnte nicht allokiert" << " werden {" + std::string(routine) + "}!";
-  task_log_error(m.str());
-  return false;
+  return extrem_no_room(file, routine);
 }
 
 // A grid body that cannot hold nrows x ncols values ends the run before
@@ -433,6 +438,39 @@ void extrem_row_pick(const std::array<std::span<float>, TEXTREM_MAX_GRIDS>& grid
   for (int32_t i = 0; i < n; ++i) extrem_pick_row(grids[static_cast<size_t>(i)].data() + row0, ncols, i + 1, winner, out);
 }
 
+// The points of a file ordered by cell, of several points in one cell the
+// last of the file alone: the one whose value the cell holds.
+void extrem_points_by_cell(std::vector<GisCellPoint>& points) {
+  std::stable_sort(points.begin(), points.end(),
+                   [](const GisCellPoint& a, const GisCellPoint& b) { return a.cell < b.cell; });
+  size_t kept = 0;
+  for (size_t m = 0; m < points.size(); ++m) {
+    if (kept > 0 && points[kept - 1].cell == points[m].cell) {
+      points[kept - 1] = points[m];
+    } else {
+      points[kept++] = points[m];
+    }
+  }
+  points.resize(kept);
+}
+
+// The values and directions of the cells of one row (cells row0 to
+// row0 + ncols - 1) that grid `number` won, from its points from `next` on;
+// `next` moves past the row.
+void extrem_pick_points(const std::vector<GisCellPoint>& points, size_t& next, size_t row0, size_t ncols,
+                        int32_t number, const int32_t* winner, float* values, float* directions) {
+  const size_t end = row0 + ncols;
+  size_t m = next;
+  for (; m < points.size() && points[m].cell < end; ++m) {
+    const size_t j = points[m].cell - row0;
+    if (winner[j] == number) {
+      values[j] = points[m].value;
+      directions[j] = points[m].direction;
+    }
+  }
+  next = m;
+}
+
 }  // namespace
 
 bool TEXTREM_PROCESS_READ(TEXTREM& job) {
@@ -475,15 +513,12 @@ bool TEXTREM_PROCESS_READ_XYZ(TEXTREM& job) {
     };
     std::string_view line;
     if (!unit_read_line_view(unit, line)) return unreadable();
-    if (i == 1) {
-      // Every cell of both arrays starts as the no-data value.
-      if (!extrem_allocate(job, file, "TEXTREM_PROCESS_READ_XYZ", {&w.M_R4RELATEDGRID3D, &w.M_R4RELATEDGRID3DDIR},
-                           job.NODATA)) {
-        return done(false);
-      }
-    }
-    const std::span<float> values = w.M_R4RELATEDGRID3D.slice(i);
-    const std::span<float> directions = w.M_R4RELATEDGRID3DDIR.slice(i);
+    // The grids of the job must fit the cell numbering; a cell without a
+    // point keeps the no-data value, so no cell array is needed.
+    if (i == 1 && !extrem_allocate(job, file, "TEXTREM_PROCESS_READ_XYZ", {})) return done(false);
+    std::vector<GisCellPoint>& points = w.extrem_points[k];
+    points.clear();
+    const size_t cells = static_cast<size_t>(job.NROWS) * static_cast<size_t>(job.NCOLS);
     int32_t count = 0;
     while (unit_read_line_view(unit, line)) {
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -518,8 +553,17 @@ bool TEXTREM_PROCESS_READ_XYZ(TEXTREM& job) {
       if (col < 1 || col > job.NCOLS) return outside("X-Koordinate", "(Zeile: ", col);
       if (row < 1 || row > job.NROWS) return outside("Y-Koordinate", "(Spalte: ", row);
       const size_t at = static_cast<size_t>(row - 1) * static_cast<size_t>(job.NCOLS) + static_cast<size_t>(col - 1);
-      values[at] = value;
-      directions[at] = direction;
+      // Many points in few cells: the list is cut down to a point per cell
+      // whenever it has grown by as many points as there are cells, so it
+      // never holds more than two per cell and each point is sorted but a
+      // few times.
+      try {
+        if (points.size() >= 2 * cells + 4096) extrem_points_by_cell(points);
+        points.push_back({static_cast<uint32_t>(at), value, direction});
+      } catch (const std::bad_alloc&) {
+        extrem_no_room(file, "TEXTREM_PROCESS_READ_XYZ");
+        return done(false);
+      }
       if (++count % 100 == 0) {
         std::string t = " XYZ-Zeile gelesen: ";
         put_I(t, id, 7);
@@ -527,9 +571,37 @@ bool TEXTREM_PROCESS_READ_XYZ(TEXTREM& job) {
       }
     }
     FILE_CLOSE(unit);
+    extrem_points_by_cell(points);
   }
   return done(true);
 }
+
+namespace {
+
+// A block of the table: its text up to `used`, and the row whose lines were
+// being laid out when it was handed on.
+struct ExtremBlock {
+  std::unique_ptr<char[]> text;
+  size_t used = 0;
+  int32_t row = 0;
+};
+
+// A cell of a row that gives a line: its column (from 0), value and
+// direction.
+struct ExtremCell {
+  uint32_t col = 0;
+  float value = 0.0f;
+  float direction = 0.0f;
+};
+
+// The cells of row `row` that give lines, the first `used` of `cells`.
+struct ExtremRow {
+  std::unique_ptr<ExtremCell[]> cells;
+  size_t used = 0;
+  int32_t row = 0;
+};
+
+}  // namespace
 
 bool TEXTREM_PROCESS_WRITE(TEXTREM& job) {
   GisWorkArrays& w = grids_state().work;
@@ -546,24 +618,24 @@ bool TEXTREM_PROCESS_WRITE(TEXTREM& job) {
   const bool related = job.UseRelatedGrid;
   // Directions exist only when related point files were read.
   const bool with_direction = xyz && related;
-  std::string buffer;
+  std::string head;
   const auto right = [&](std::string_view t, size_t w12) {
-    if (t.size() < w12) buffer.append(w12 - t.size(), ' ');
-    buffer += t;
+    if (t.size() < w12) head.append(w12 - t.size(), ' ');
+    head += t;
   };
-  buffer += ' ';
+  head += ' ';
   right("ID", 7);
-  buffer += '\t';
+  head += '\t';
   right("X", 12);
-  buffer += '\t';
+  head += '\t';
   right("Y", 12);
-  buffer += '\t';
+  head += '\t';
   right(xyz ? "GRID_CODE" : "Extrem", 12);
   if (xyz) {
-    buffer += '\t';
+    head += '\t';
     right("Direction", 12);
   }
-  buffer += '\n';
+  head += '\n';
   // The test value of the source cells: the no-data value rounded to a
   // whole number, kept as a real so that no value is beyond its range.
   const float test = static_cast<float>(std::round(static_cast<double>(job.NODATA)));
@@ -573,11 +645,10 @@ bool TEXTREM_PROCESS_WRITE(TEXTREM& job) {
   const int32_t n = job.CountGrids > 0 ? job.CountGrids : 0;
   // Without grids there is no cell to visit.
   const int32_t nrows = n > 0 ? job.NROWS : 0, ncols = job.NCOLS;
-  std::array<std::span<float>, TEXTREM_MAX_GRIDS> source{}, value{}, direction{};
+  std::array<std::span<float>, TEXTREM_MAX_GRIDS> source{}, value{};
   for (int32_t i = 1; i <= n; ++i) {
     source[static_cast<size_t>(i - 1)] = w.M_R4SOURCEGRID3D.slice(i);
-    if (related) value[static_cast<size_t>(i - 1)] = w.M_R4RELATEDGRID3D.slice(i);
-    if (with_direction) direction[static_cast<size_t>(i - 1)] = w.M_R4RELATEDGRID3DDIR.slice(i);
+    if (related && !xyz) value[static_cast<size_t>(i - 1)] = w.M_R4RELATEDGRID3D.slice(i);
   }
   const bool use_min = job.UseMin;
   // The x fields of the columns, made once per run: a line copies its x
@@ -587,66 +658,116 @@ bool TEXTREM_PROCESS_WRITE(TEXTREM& job) {
     const double x = job.XLLCORNER + static_cast<double>(half) + static_cast<double>(static_cast<float>(j - 1) * cs);
     put_F_at(x_fields.data() + static_cast<size_t>(j - 1) * 12, x, 12, 1);
   }
-  char y_field[12];
   const size_t line_width = xyz ? 61 : 48;  // the fields, their tabs and the line feed
   const size_t width = static_cast<size_t>(ncols > 0 ? ncols : 0);
-  // One row's extremes, winners and the values to write.
+  // One row's extremes, winners and values.
   std::vector<float> best(width), out_values(width), out_directions(width);
   std::vector<int32_t> winners(width);
-  // The table is laid out in `buffer` up to `used` and handed on in blocks.
-  constexpr size_t kBlock = size_t{1} << 20;
-  size_t used = buffer.size();  // the header line
-  buffer.resize(kBlock + 128);
-  ExtremCounter number;
-  bool ok = true;
-  const auto flush = [&] {
-    ok = ok && unit_write_text(unit, std::string_view(buffer.data(), used)) == UnitError::None;
-    used = 0;
-  };
-  for (int32_t k = 1; k <= nrows; ++k) {
-    std::string t = " Verarbeitung von Zeile: ";
-    put_I(t, k, 8);
-    extrem_console(t, 0);
-    const double y = job.YLLCORNER + static_cast<double>(half) + static_cast<double>(static_cast<float>(nrows - k) * cs);
-    put_F_at(y_field, y, 12, 1);
+  // With point files: the next point of each file, rows visited in order.
+  std::array<size_t, TEXTREM_MAX_GRIDS> next_point{};
+  // The cells of row k that give lines, with their values.
+  const auto cells_of = [&](int32_t k, ExtremRow& r) {
     const size_t row0 = static_cast<size_t>(k - 1) * width;
     if (use_min) {
       extrem_row_winners<true>(source, n, row0, width, test, best.data(), winners.data());
     } else {
       extrem_row_winners<false>(source, n, row0, width, test, best.data(), winners.data());
     }
-    if (related) {
+    if (with_direction) {
+      std::fill(out_values.begin(), out_values.end(), nodata);
+      std::fill(out_directions.begin(), out_directions.end(), nodata);
+      for (int32_t i = 0; i < n; ++i) {
+        extrem_pick_points(w.extrem_points[static_cast<size_t>(i)], next_point[static_cast<size_t>(i)], row0, width,
+                           i + 1, winners.data(), out_values.data(), out_directions.data());
+      }
+    } else if (related) {
       extrem_row_pick(value, n, row0, width, winners.data(), out_values.data());
     } else {
       std::copy(best.begin(), best.end(), out_values.begin());
     }
-    if (with_direction) extrem_row_pick(direction, n, row0, width, winners.data(), out_directions.data());
+    ExtremCell* c = r.cells.get();
+    size_t used = 0;
     for (size_t j = 0; j < width; ++j) {
       if (winners[j] == 0) continue;
       const float out_value = out_values[j];
       const float out_direction = with_direction ? out_directions[j] : nodata;
       if (!(std::fabs(out_value - nodata) >= 1e-6f)) continue;
       if (with_direction && !(std::fabs(out_direction - nodata) >= 1e-6f)) continue;
-      char* p = buffer.data() + used;
+      c[used++] = {static_cast<uint32_t>(j), out_value, out_direction};
+    }
+    r.used = used;
+    r.row = k;
+  };
+  // The lines of a row's cells into blocks of about kBlock bytes handed on
+  // by `hand` (which gives the next block to fill, or nullptr to stop);
+  // the block being filled, or nullptr.
+  constexpr size_t kBlock = size_t{1} << 20;
+  ExtremCounter number;
+  const auto lines_of = [&](const ExtremRow& r, ExtremBlock* b, const auto& hand) -> ExtremBlock* {
+    char y_field[12];
+    const double y =
+        job.YLLCORNER + static_cast<double>(half) + static_cast<double>(static_cast<float>(nrows - r.row) * cs);
+    put_F_at(y_field, y, 12, 1);
+    for (size_t m = 0; m < r.used; ++m) {
+      const ExtremCell& c = r.cells[m];
+      char* p = b->text.get() + b->used;
       p[0] = ' ';
       std::copy_n(number.text(), 7, p + 1);
       p[8] = '\t';
-      std::copy_n(x_fields.data() + j * 12, 12, p + 9);
+      std::copy_n(x_fields.data() + static_cast<size_t>(c.col) * 12, 12, p + 9);
       p[21] = '\t';
       std::copy_n(y_field, 12, p + 22);
       p[34] = '\t';
-      put_F_at(p + 35, out_value, 12, 4);
+      put_F_at(p + 35, c.value, 12, 4);
       if (xyz) {
         p[47] = '\t';
-        put_F_at(p + 48, out_direction, 12, 4);
+        put_F_at(p + 48, c.direction, 12, 4);
       }
       p[line_width - 1] = '\n';
-      used += line_width;
+      b->used += line_width;
       number.next();
-      if (used >= kBlock) flush();
+      if (b->used >= kBlock) {
+        b->row = r.row;
+        b = hand(b);
+        if (b == nullptr) return nullptr;
+      }
     }
+    return b;
+  };
+  // Row by row: a row's cells, then their lines into the block, which is
+  // written whenever it is full; after a failed write nothing further is
+  // written, the console still naming every row.
+  ExtremRow row;
+  row.cells = std::make_unique_for_overwrite<ExtremCell[]>(width);
+  ExtremBlock first;
+  first.text = std::make_unique_for_overwrite<char[]>(kBlock + 128);
+  std::copy(head.begin(), head.end(), first.text.get());
+  first.used = head.size();
+  bool ok = true;
+  int32_t shown = 0;
+  const auto show = [&](int32_t upto) {
+    for (; shown < upto; ++shown) {
+      std::string t = " Verarbeitung von Zeile: ";
+      put_I(t, shown + 1, 8);
+      extrem_console(t, 0);
+    }
+  };
+  const auto write = [&](const ExtremBlock& b) {
+    show(b.row);
+    ok = ok && unit_write_text(unit, std::string_view(b.text.get(), b.used)) == UnitError::None;
+  };
+  ExtremBlock* b = &first;
+  for (int32_t k = 1; k <= nrows; ++k) {
+    cells_of(k, row);
+    b = lines_of(row, b, [&](ExtremBlock* full) {
+      write(*full);
+      full->used = 0;
+      return full;
+    });
   }
-  flush();
+  b->row = nrows;
+  write(*b);
+  show(nrows);
   FILE_CLOSE(unit);
   if (!ok) {
     task_log_error(extrem_cp("Fehler beim Öffnen der Datei \"") + out + "\" {TEXTREM_PROCESS_WRITE}!");

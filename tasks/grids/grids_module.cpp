@@ -167,6 +167,8 @@ void TEXTREM_RELEASE() {
   GisWorkArrays& w = g_grids.work;
   w.M_R4SOURCEGRID3D.release();
   w.M_R4RELATEDGRID3D.release();
+  w.M_R4RELATEDGRID3DDIR.release();
+  for (auto& points : w.extrem_points) std::vector<GisCellPoint>().swap(points);
   gis_release(g_grids.extrem);
 }
 void TMUSLE_RELEASE() {
@@ -205,6 +207,7 @@ void TGIS_FREE_GRIDS() {
   w.M_R4SOURCEGRID3D.release();
   w.M_R4RELATEDGRID3D.release();
   w.M_R4RELATEDGRID3DDIR.release();
+  for (auto& points : w.extrem_points) std::vector<GisCellPoint>().swap(points);
   w.M_I4EZGNODES2D.release();
   w.M_R4FLOWTIME2D.release();
   w.M_I4SYSELEMID2D.release();

@@ -3,6 +3,7 @@
 // INI, CREATE, look-up and release, the module's file units and its shared
 // work arrays, its terminate, its version and its registration.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -63,6 +64,14 @@ struct GisContainer {
   }
 };
 
+// A point of a related point file of GIS_EXTREM: the cell it lies in (row
+// by row from 0) and its value and direction.
+struct GisCellPoint {
+  uint32_t cell = 0;
+  float value = 0.0f;
+  float direction = 0.0f;
+};
+
 // The shared arrays of the module, allocated on demand by the job types'
 // readers and released by TGIS_FREE_GRIDS.
 struct GisWorkArrays {
@@ -73,6 +82,10 @@ struct GisWorkArrays {
   Grid3D<float> M_R4SOURCEGRID3D;  // GIS_EXTREM
   Grid3D<float> M_R4RELATEDGRID3D;
   Grid3D<float> M_R4RELATEDGRID3DDIR;
+  // The points of each related point file by cell, in file order within a
+  // cell: a cell without a point holds the no-data value, so the related
+  // values of point files need no cell arrays.
+  std::array<std::vector<GisCellPoint>, TEXTREM_MAX_GRIDS> extrem_points;
   Grid2D<int32_t> M_I4EZGNODES2D;  // GIS_FLOWTIME
   Grid2D<float> M_R4FLOWTIME2D;
   Grid2D<int32_t> M_I4SYSELEMID2D;

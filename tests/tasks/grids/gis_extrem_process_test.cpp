@@ -3,7 +3,11 @@
 // and its layouts, the header checks, the point positions and the refusals.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <bit>
+#include <csignal>
+#include <cstdio>
 
 #include "core/cp1252.h"
 #include "core/edit_descriptor.h"
@@ -287,6 +291,101 @@ TEST_F(ExtremRunTest, RunningNumbersCarryIntoNewColumns) {
     EXPECT_EQ(out[static_cast<size_t>(n) + 1], ext_line(n, x.c_str(), n < 600 ? "15.0" : "5.0",
                                                         n < 600 ? "1.0000" : "2.0000"));
   }
+}
+
+// A table of several megabytes goes to the file in blocks: every line in
+// order, the console naming every row once, and a write that fails is
+// reported after the rows while the file keeps what was written before.
+TEST_F(ExtremRunTest, LargeTablesInBlocksAndAFailedWrite) {
+  // 300 columns x 300 rows, cell size 1, corner (0, 0): cell (r, c) holds
+  // 1 + (r * 300 + c) % 1000, every seventh cell no-data. 77,143 lines of
+  // 48 bytes, about 3.5 MiB: four blocks, more than the writer holds at once.
+  constexpr int kCols = 300, kRows = 300;
+  std::vector<std::string> l = {"ncols 300", "nrows 300", "xllcorner 0", "yllcorner 0", "cellsize 1",
+                                "NODATA_value -9999"};
+  std::string expected = kGrdHead + "\n";
+  int number = 0;
+  for (int r = 0; r < kRows; ++r) {
+    std::string row;
+    for (int c = 0; c < kCols; ++c) {
+      const int cell = r * kCols + c;
+      const bool empty = cell % 7 == 3;
+      const int v = 1 + cell % 1000;
+      row += (c > 0 ? " " : "") + (empty ? std::string("-9999") : std::to_string(v));
+      if (empty) continue;
+      // The centre: x = c + 0.5, y = (299 - r) + 0.5, each with one decimal.
+      char x[16], y[16], value[16];
+      std::snprintf(x, sizeof x, "%d.5", c);
+      std::snprintf(y, sizeof y, "%d.5", kRows - 1 - r);
+      std::snprintf(value, sizeof value, "%d.0000", v);
+      expected += ext_line(number++, x, y, value) + "\n";
+    }
+    l.push_back(row);
+  }
+  sources({grid_file("big.asc", l)});
+  testing::internal::CaptureStdout();
+  run();
+  const std::string console = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(ok_);
+  EXPECT_EQ(expected.size(), size_t{48} * (1 + 77143));  // the head line and the lines, 48 bytes each
+  EXPECT_EQ(TempDir::read(output_), expected);
+  // Each row once, in order.
+  size_t at = 0;
+  for (int r = 1; r <= kRows; ++r) {
+    std::string t = " Verarbeitung von Zeile: ";
+    put_I(t, r, 8);
+    const size_t found = console.find(t + "\n", at);
+    ASSERT_NE(found, std::string::npos) << r;
+    at = found + t.size();
+  }
+  EXPECT_EQ(console.find("Verarbeitung von Zeile:", at), std::string::npos);
+
+  // Files may grow to 1.5 MiB only: the second block fails (EFBIG, the
+  // signal ignored), the rest is not written, the job fails.
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto old_signal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 3 << 19;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  testing::internal::CaptureStdout();
+  run();
+  const std::string failed_console = testing::internal::GetCapturedStdout();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_signal);
+  EXPECT_FALSE(ok_);
+  EXPECT_EQ(errors(), std::vector<std::string>{utf8_to_cp1252("Fehler beim Öffnen der Datei \"") + output_ +
+                                               "\" {TEXTREM_PROCESS_WRITE}!"});
+  EXPECT_NE(failed_console.find(" Verarbeitung von Zeile:      300\n"), std::string::npos);
+  const std::string kept = TempDir::read(output_);
+  EXPECT_LE(kept.size(), size_t{3} << 19);
+  EXPECT_EQ(kept, expected.substr(0, kept.size()));
+}
+
+// Many points in few cells: of all the points of a cell the last counts,
+// however many came before.
+TEST_F(ExtremRunTest, ManyPointsInFewCells) {
+  job_->RelatedFormat = "XYZ";
+  // Point p (1..5000) lies in cell (p - 1) % 6, value p, direction p - 4000.
+  // The last point of cell k is the largest p with p - 1 = k (mod 6):
+  // 4999 (cell 0), 5000 (1), 4995 (2), 4996 (3), 4997 (4), 4998 (5). Grid 1
+  // has values in cells 0, 1, 3 and 5 only.
+  const char* xs[] = {"105", "115", "125"};
+  const char* ys[] = {"215", "205"};
+  std::vector<std::string> lines;
+  for (int p = 1; p <= 5000; ++p) {
+    const int cell = (p - 1) % 6;
+    lines.push_back(std::to_string(p) + " " + xs[cell % 3] + " " + ys[cell / 3] + " " + std::to_string(p) + " " +
+                    std::to_string(p - 4000));
+  }
+  sources({s1_}, {points("many.xyz", lines)});
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(run(), (std::vector<std::string>{kXyzHead, ext_line(0, "105.0", "215.0", "4999.0000", "999.0000"),
+                                             ext_line(1, "115.0", "215.0", "5000.0000", "1000.0000"),
+                                             ext_line(2, "105.0", "205.0", "4996.0000", "996.0000"),
+                                             ext_line(3, "125.0", "205.0", "4998.0000", "998.0000")}));
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(ok_);
 }
 
 // The point lines read without the list reader give every value exactly as
