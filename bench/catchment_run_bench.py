@@ -89,6 +89,21 @@ def run_timed(quelix, cwd):
     return p.returncode, seconds, peak
 
 
+def interleaved_runs(a, cases, works):
+    """--repetitions rounds over the cases' projects, one run of each a round: the seconds of every run, the
+    largest peak memory and the first stop code other than 0 of each case."""
+    runs = {label: [] for label, _ in cases}
+    peaks = {label: 0 for label, _ in cases}
+    codes = {label: 0 for label, _ in cases}
+    for _ in range(a.repetitions):
+        for label, _ in cases:
+            rc, seconds, peak = run_timed(os.path.abspath(a.quelix), works[label])
+            runs[label].append(seconds)
+            peaks[label] = max(peaks[label], peak)
+            codes[label] = codes[label] or rc
+    return runs, peaks, codes
+
+
 def generate(work, args):
     shutil.rmtree(work, ignore_errors=True)
     subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "make_catchment_project.py"), work] + args,
@@ -277,15 +292,7 @@ def main():
                         "--steps", str(a.steps), "--no-soil", "--no-storage"] + flags, check=True)
         works[label] = work
     # The three projects interleaved, --repetitions rounds; medians.
-    runs = {label: [] for label, _ in cases}
-    peaks = {label: 0 for label, _ in cases}
-    codes = {label: 0 for label, _ in cases}
-    for _ in range(a.repetitions):
-        for label, _ in cases:
-            rc, seconds, peak = run_timed(os.path.abspath(a.quelix), works[label])
-            runs[label].append(seconds)
-            peaks[label] = max(peaks[label], peak)
-            codes[label] = codes[label] or rc
+    runs, peaks, codes = interleaved_runs(a, cases, works)
     for label, flags in cases:
         seconds = statistics.median(runs[label])
         rc = codes[label]
@@ -326,15 +333,7 @@ def main():
                         "--no-storage", "--binary", "--no-reaches"] + flags, check=True)
         works[label] = work
     # The three networks interleaved, --repetitions rounds; medians.
-    runs = {label: [] for label, _ in cases}
-    peaks = {label: 0 for label, _ in cases}
-    codes = {label: 0 for label, _ in cases}
-    for _ in range(a.repetitions):
-        for label, _ in cases:
-            rc, seconds, peak = run_timed(os.path.abspath(a.quelix), works[label])
-            runs[label].append(seconds)
-            peaks[label] = max(peaks[label], peak)
-            codes[label] = codes[label] or rc
+    runs, peaks, codes = interleaved_runs(a, cases, works)
     for label, flags in cases:
         seconds = statistics.median(runs[label])
         rc = codes[label]
