@@ -39,6 +39,22 @@ int32_t route_upper_point(const double* Xs, int32_t rows, double S, int32_t hint
 // of r, of y and of the time; the terms 2^-50 the rounding of x and of the
 // test; ln(1 - u) <= -u, and ln(1 + u) >= u (1 - u/2) for the u below 2^-10
 // that y < 200 gives.
+// The balance of a step closed over both functions' volumes: its error,
+// `d` (the start less the end volume, plus the inflow's volume) plus their
+// sum, shared out by each function's share, and their mean rates over `dt`.
+inline void route_close_balance(double VOLFUN0, double VOLFUN1, double d, int32_t dt, double rates[2]) {
+  const double sum = (0.0 + VOLFUN0) + VOLFUN1;
+  const double abs_sum = (0.0 + std::fabs(VOLFUN0)) + std::fabs(VOLFUN1);
+  const double err = d + sum;
+  if (abs_sum > kStorageRouteEps) {
+    // Without the second function VOLFUN0 / abs_sum is exactly +-1.
+    VOLFUN0 -= VOLFUN1 == 0.0 && abs_sum < kRouteInfinity ? err : std::fabs(VOLFUN0 / abs_sum) * err;
+    VOLFUN1 -= std::fabs(VOLFUN1 / abs_sum) * err;
+  }
+  rates[0] = VOLFUN0 / dt;
+  rates[1] = VOLFUN1 / dt;
+}
+
 bool route_bound_beyond_step(float qb, double inverse, double x, double y) {
   const double q = qb;
   if (inverse > 0.0) return q < 1.0 && q <= x * (1.0 - (y * 0x1p-20 + 0x1p-50));
@@ -212,15 +228,7 @@ bool route_whole_step(const TrsRouteTerms& terms, double S, double& S_end_out, d
   double VOLFUN0 = 0.0, VOLFUN1 = 0.0;
   VOLFUN0 += kRouteSign * (it.mak0 * shape + it.fun0) * tau;
   VOLFUN1 += kRouteSign * (it.mak1 * shape + it.fun1) * tau;
-  const double sum = (0.0 + VOLFUN0) + VOLFUN1;
-  const double abs_sum = (0.0 + std::fabs(VOLFUN0)) + std::fabs(VOLFUN1);
-  const double err = d + sum;
-  if (abs_sum > kStorageRouteEps) {
-    VOLFUN0 -= VOLFUN1 == 0.0 && abs_sum < kRouteInfinity ? err : std::fabs(VOLFUN0 / abs_sum) * err;
-    VOLFUN1 -= std::fabs(VOLFUN1 / abs_sum) * err;
-  }
-  rates[0] = VOLFUN0 / dt;
-  rates[1] = VOLFUN1 / dt;
+  route_close_balance(VOLFUN0, VOLFUN1, d, dt, rates);
   S_end_out = S_end;
   hint = lam;
   return true;
@@ -484,16 +492,7 @@ namespace {
   if (balanced) return route_substeps(terms, S_start, S_end_out, rates, hint, solver, true);
 
   // The balance closed over both functions, and their mean rates.
-  const double sum = (0.0 + VOLFUN0) + VOLFUN1;
-  const double abs_sum = (0.0 + std::fabs(VOLFUN0)) + std::fabs(VOLFUN1);
-  const double err = (S0 - S_end) + V_L + sum;
-  if (abs_sum > kStorageRouteEps) {
-    // Without the second function VOLFUN0 / abs_sum is exactly +-1.
-    VOLFUN0 -= VOLFUN1 == 0.0 && abs_sum < kRouteInfinity ? err : std::fabs(VOLFUN0 / abs_sum) * err;
-    VOLFUN1 -= std::fabs(VOLFUN1 / abs_sum) * err;
-  }
-  rates[0] = VOLFUN0 / dt;
-  rates[1] = VOLFUN1 / dt;
+  route_close_balance(VOLFUN0, VOLFUN1, (S0 - S_end) + V_L, dt, rates);
   S_end_out = S_end;
   hint = lam;
   solver.substeps = substeps;
