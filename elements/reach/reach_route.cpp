@@ -422,21 +422,11 @@ namespace {
           break;
         }
         if (!selected) continue;
-        if (!exact && mak1 == 0.0 && fun1 == 0.0) {
-          if (reached) {
-            S_end = B;
-          } else {
-            double x = 1.0;
-            if (T > 0.0) {
-              line.exp_arg = e_rest;
-              line.exp_value = x_rest;
-            }
-            S_end = storage_route_end_volume(line, S, tau, reached, B, x);
-            if (!it.has_exp && line.exp_arg == it.exp_arg) {
-              it.exp_value = line.exp_value;
-              it.has_exp = true;
-            }
-          }
+        // One function: the step's balance gives its rate, so a sub-step
+        // needs only its end volume, and none on reaching the bound.
+        const bool one_function = !exact && mak1 == 0.0 && fun1 == 0.0;
+        if (one_function && reached) {
+          S_end = B;
           balanced = true;
           continue;
         }
@@ -452,6 +442,10 @@ namespace {
         if (!it.has_exp && line.exp_arg == it.exp_arg) {
           it.exp_value = line.exp_value;
           it.has_exp = true;
+        }
+        if (one_function) {
+          balanced = true;
+          continue;
         }
         const double K = storage_route_shape_divisor(C2, tau);
         if (tau > kStorageRouteEps) {

@@ -31,6 +31,15 @@ class ReservoirStep : public test::ReservoirRunTest {
     bool error = false, warning = false;
     ASSERT_TRUE(HYA_READ(HYA_FILE_UNIT, error, warning));
   }
+  // A reservoir filled to 90 % whose one release is that weir.
+  TFKT_RECORD& weir_spillway() {
+    hya_weir_file();
+    reservoir(kCap, 0.9 * kCap, 1);
+    TalFunctionInput f = release(1, "QUE", 0.0f, 0);
+    f.SKALTYP = TAL_SOURCE_WEIR;
+    f.HYAID = 1;
+    return function(f);
+  }
 };
 
 TEST_F(ReservoirStep, AReservoirNotComputedPassesItsInflow) {
@@ -195,12 +204,7 @@ TEST_F(ReservoirStep, AFunctionOfCyclesHoldsAtNight) {
 // 2/3 mu b sqrt(2g) h^1.5 at h = 1 m; the content falls in the hour, so the
 // mean lies a little below.
 TEST_F(ReservoirStep, AWeirSpillwayReleasesByItsTable) {
-  hya_weir_file();
-  reservoir(kCap, 0.9 * kCap, 1);
-  TalFunctionInput f = release(1, "QUE", 0.0f, 0);
-  f.SKALTYP = TAL_SOURCE_WEIR;
-  f.HYAID = 1;
-  TFKT_RECORD& fk = function(f);
+  TFKT_RECORD& fk = weir_spillway();
   ASSERT_TRUE(start());
   ASSERT_TRUE(step(1, 0.0f));
   ASSERT_GT(fk.structure_slot, 0);
@@ -223,12 +227,7 @@ TEST_F(ReservoirStep, AWeirSpillwayReleasesByItsTable) {
 // 1e7 m3, so the crest's row lies at 7e6 and 6e6 m3), and the lower crest
 // releases more.
 TEST_F(ReservoirStep, AWeirTableFollowsItsCrestBetweenPasses) {
-  hya_weir_file();
-  reservoir(kCap, 0.9 * kCap, 1);
-  TalFunctionInput f = release(1, "QUE", 0.0f, 0);
-  f.SKALTYP = TAL_SOURCE_WEIR;
-  f.HYAID = 1;
-  TFKT_RECORD& fk = function(f);
+  TFKT_RECORD& fk = weir_spillway();
   ASSERT_TRUE(start());
   ASSERT_TRUE(step(1, 0.0f));
   const float at_108 = q_[0];
