@@ -16,8 +16,6 @@ namespace {
 
 constexpr std::string_view TAL_KIND_TEXT = "TAL ";
 
-ReservoirState g_reservoir;  // the module's one state, reached through reservoir_state()
-
 bool set_code_list(std::vector<char>& list, int32_t n, std::string_view text, int32_t width) {
   list.clear();
   if (n <= 0) return true;
@@ -37,8 +35,9 @@ bool set_code_list(std::vector<char>& list, int32_t n, std::string_view text, in
 
 }  // namespace
 
-ReservoirState& reservoir_state() { return g_reservoir; }
-void reservoir_reset() { g_reservoir = ReservoirState{}; }
+ReservoirState g_reservoir_state;
+
+void reservoir_reset() { g_reservoir_state = ReservoirState{}; }
 
 bool TAL_ALLOCATE(int32_t n) {
   ReservoirState& s = reservoir_state();
@@ -85,12 +84,6 @@ int32_t TAL_FREE() {
   return 0;
 }
 
-TAL_RECORD* TAL_GET(int32_t i) {
-  ReservoirState& s = reservoir_state();
-  if (i < 1 || i > s.NTALUSED) return nullptr;
-  return s.TALCONT.GET(i);
-}
-TFKT_RECORD* TFKT_GET(int32_t id) { return reservoir_state().TFKTCONT.GET(id); }
 TGRZ_RECORD* TGRZ_GET(int32_t id) { return reservoir_state().TGRZCONT.GET(id); }
 TABH_RECORD* TAL_GETABHREC(int32_t id) { return reservoir_state().TABHCONT.GET(id); }
 

@@ -72,6 +72,19 @@ struct TAL_RECORD {
     bool rise = false;
   };
   mutable AxesChecked route_axes;
+  // The intervals of the last sub-step of a balance that sought them
+  // (content above the empty mark): while the tables stay those of
+  // route_axes (a new check forgets them) and the content lies in [lower,
+  // upper), every function is in the same interval.
+  struct RouteIntervals {
+    bool valid = false;
+    int32_t nf = 0;
+    double lower = 0.0, upper = 0.0;  // the common interval before its least width
+    double RANDOB = 0.0;              // its upper end after it
+    std::array<int32_t, TAL_NFUN_MAX> LAM{};
+    std::array<double, TAL_NFUN_MAX> GRENUN{};
+  };
+  mutable RouteIntervals route_intervals;
   // Readings of the storage curve (which stays as read within a run) kept
   // with what they were read for: the levels of the empty and of the full
   // reservoir, and the area at the upper reference level.
@@ -266,7 +279,11 @@ struct ReservoirState {
   size_t tal_lines_read = 0;
 };
 
-ReservoirState& reservoir_state();
+// The module's one state (reservoir.cpp), reached through reservoir_state():
+// its accessors are inline, as the time loop asks for records many times a
+// step.
+extern ReservoirState g_reservoir_state;
+inline ReservoirState& reservoir_state() { return g_reservoir_state; }
 void reservoir_reset();
 
 // The four containers for n reservoirs (20 n functions, 5 n limits and
@@ -286,8 +303,12 @@ int32_t TAL_FREE();
 
 // Records by number: nullptr outside 1..NTALUSED (reservoirs), outside the
 // pool or for a slot not created.
-TAL_RECORD* TAL_GET(int32_t i);
-TFKT_RECORD* TFKT_GET(int32_t id);
+inline TAL_RECORD* TAL_GET(int32_t i) {
+  ReservoirState& s = reservoir_state();
+  if (i < 1 || i > s.NTALUSED) return nullptr;
+  return s.TALCONT.GET(i);
+}
+inline TFKT_RECORD* TFKT_GET(int32_t id) { return reservoir_state().TFKTCONT.GET(id); }
 TGRZ_RECORD* TGRZ_GET(int32_t id);
 TABH_RECORD* TAL_GETABHREC(int32_t id);
 // Value look-ups of reservoir i, 0 outside 1..NTALUSED.

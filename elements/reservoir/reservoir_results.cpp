@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/missing_values.h"
 #include "elements/reservoir/reservoir_run.h"
 #include "elements/reservoir/reservoir_temperature.h"
 #include "model/storage_curves.h"
@@ -131,6 +132,53 @@ float TAL_GETAREA_R4(int32_t i, double& V) {
 double TAL_GETAREA_REC(const TAL_RECORD& r, double& V) {
   if (V < 0.0) V = 1e-6;
   return tal_area_at(r, V);
+}
+
+bool tal_keep_level_area(const TAL_RECORD& r, double V) {
+  if (r.FKNLID == 0 || !(V >= 0.0)) return false;
+  const FKNLRecord* c = FKNL_GETPTR(r.FKNLID);
+  if (c == nullptr) return false;
+  // The points both look-ups read: NPKT bounded by the columns.
+  const int64_t n = c->NPKT;
+  const int64_t nw = std::min<int64_t>({n, static_cast<int64_t>(c->WSP.size()), static_cast<int64_t>(c->VOLF.size())});
+  const int64_t na = std::min<int64_t>({n, static_cast<int64_t>(c->A.size()), static_cast<int64_t>(c->VOLF.size())});
+  if (nw != na || nw < 2) return false;
+  const double* X = c->VOLF.data();
+  const float* L = c->WSP.data();
+  const double* A = c->A.data();
+  const size_t last = static_cast<size_t>(nw - 1);
+  // Each value by the operations, in the order, of its own table
+  // interpolation: the level's difference of two points formed in single
+  // precision, the area's in double.
+  double level = 0.0, area = 0.0;
+  size_t k = 1;  // inside: the upper point is the first whose volume exceeds V
+  if (!(V < X[0]) && !(V >= X[last]))
+    while (k < last && !(X[k] > V)) ++k;
+  if (V < X[0]) {
+    // The first segment extended, never below the tolerance.
+    const double w = X[1] - X[0];
+    const double d = V - X[0];
+    level = w == 0.0 ? static_cast<double>(L[0])
+                     : static_cast<double>(L[1] - L[0]) / w * d + static_cast<double>(L[0]);
+    area = w == 0.0 ? A[0] : (A[1] - A[0]) / w * d + A[0];
+    if (level < static_cast<double>(TOL_REAL)) level = 0.0;
+    if (area < static_cast<double>(TOL_REAL)) area = 0.0;
+  } else if (!(V >= X[last]) && X[k] > V) {
+    const double w = X[k] - X[k - 1];
+    const double d = V - X[k - 1];
+    level = static_cast<double>(L[k] - L[k - 1]) * d / w + static_cast<double>(L[k - 1]);
+    area = (A[k] - A[k - 1]) * d / w + A[k - 1];
+  } else {
+    // At or beyond the last point: the last segment extended.
+    const double w = X[last] - X[last - 1];
+    const double d = V - X[last];
+    level = w == 0.0 ? static_cast<double>(L[last])
+                     : static_cast<double>(L[last] - L[last - 1]) / w * d + static_cast<double>(L[last]);
+    area = w == 0.0 ? A[last] : (A[last] - A[last - 1]) / w * d + A[last];
+  }
+  r.level_at = {r.FKNLID, V, static_cast<double>(static_cast<float>(level))};
+  r.area_at = {r.FKNLID, V, area};
+  return true;
 }
 
 // --- State vector -----------------------------------------------------------------

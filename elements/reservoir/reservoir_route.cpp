@@ -122,7 +122,9 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
                 static_cast<uint64_t>(w.table_generation[i] == 0);
     same = differ == 0;
   }
+  TAL_RECORD::RouteIntervals& kept = r.route_intervals;
   if (!same) {
+    kept.valid = false;
     for (size_t i = 0; i < nf; ++i) {
       const int32_t n = w.ANZSTZ[i];
       if (!t.usable(static_cast<int32_t>(i) + 1, n) || t.X[i] == nullptr || t.Y[i] == nullptr || t.M[i] == nullptr)
@@ -149,8 +151,11 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
   const double S0 = VOL0;
 
   // Only the volumes start from 0; the rest is set in every sub-step.
-  std::array<double, TAL_NFUN_MAX> VOLFUN, GRENUN, MAKFUN, FUNGUN;
-  std::array<int32_t, TAL_NFUN_MAX> LAM;
+  // The intervals are sought into the kept ones.
+  std::array<double, TAL_NFUN_MAX> VOLFUN, MAKFUN, FUNGUN;
+  std::array<double, TAL_NFUN_MAX>& GRENUN = kept.GRENUN;
+  std::array<int32_t, TAL_NFUN_MAX>& LAM = kept.LAM;
+  if (kept.nf != static_cast<int32_t>(nf)) kept.valid = false;
   std::fill_n(VOLFUN.begin(), nf, 0.0);
   std::array<int32_t, TAL_NFUN_MAX>& hint = r.route_hint;
   double S = VOL0, S_end = VOL0;
@@ -165,43 +170,61 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
     reversed = false;
     if (reversals >= L || substeps > M * L) return false;  // the explicit evaluation: the solver's
 
-    // The interval of every function and the common one.
-    double upper = kTalFar, lower = -kTalFar;
-    for (size_t i = 0; i < nf; ++i) {
-      const int32_t n = w.ANZSTZ[i];
-      const double b = bela[nb + i];
-      if (n == 1) {
-        LAM[i] = 1;
-        GRENUN[i] = -kTalFar;
-        MAKFUN[i] = 0.0;
-        upper = std::min(upper, kTalFar);
+    // The interval of every function and the common one: those of the last
+    // sub-step while the content lies in them.
+    double RANDUN, RANDOB;
+    if (kept.valid && S > kTalEmpty && kept.lower <= S && S < kept.upper) {
+      RANDUN = kept.lower;
+      RANDOB = kept.RANDOB;
+    } else {
+      double upper = kTalFar, lower = -kTalFar;
+      for (size_t i = 0; i < nf; ++i) {
+        const int32_t n = w.ANZSTZ[i];
+        if (n == 1) {
+          LAM[i] = 1;
+          GRENUN[i] = -kTalFar;
+          upper = std::min(upper, kTalFar);
+          lower = std::max(lower, GRENUN[i]);
+          continue;
+        }
+        const double* X = t.X[i];
+        int32_t lam = 2;
+        if (S > kTalEmpty) {
+          lam = tal_upper_point(X, n, S, hint[i]);
+          if (lam > n) lam = n;
+          if (lam == 1) lam = 2;
+        }
+        LAM[i] = lam;
+        hint[i] = lam;
+        GRENUN[i] = X[lam - 2] * 1.0;
+        upper = std::min(upper, X[lam - 1] * 1.0);
         lower = std::max(lower, GRENUN[i]);
-        continue;
       }
-      const double* X = t.X[i];
-      int32_t lam = 2;
-      if (S > kTalEmpty) {
-        lam = tal_upper_point(X, n, S, hint[i]);
-        if (lam > n) lam = n;
-        if (lam == 1) lam = 2;
-      }
-      LAM[i] = lam;
-      hint[i] = lam;
-      GRENUN[i] = X[lam - 2] * 1.0;
-      MAKFUN[i] = b / 1.0 * t.M[i][lam - 1];
-      upper = std::min(upper, X[lam - 1] * 1.0);
-      lower = std::max(lower, GRENUN[i]);
+      // Kept where they were sought (the empty reservoir takes the first
+      // interval of every table).
+      kept.valid = S > kTalEmpty;
+      kept.nf = static_cast<int32_t>(nf);
+      kept.lower = lower;
+      kept.upper = upper;
+      if (upper - lower < kTalMinWidth) upper = lower + kTalMinWidth;
+      kept.RANDOB = upper;
+      RANDUN = lower;
+      RANDOB = upper;
     }
-    if (upper - lower < kTalMinWidth) upper = lower + kTalMinWidth;
-    const double RANDUN = lower, RANDOB = upper;
 
     // The line within it.
     double C1 = L0, C2 = 0.0;
     for (size_t i = 0; i < nf; ++i) {
       const double b = bela[nb + i];
       const int32_t n = w.ANZSTZ[i];
-      const double base = n == 1 ? t.Y[i][0] * b : t.Y[i][LAM[i] - 2] * b;
-      FUNGUN[i] = n == 1 ? base : base + (RANDUN - GRENUN[i]) * MAKFUN[i];
+      if (n == 1) {
+        MAKFUN[i] = 0.0;
+        FUNGUN[i] = t.Y[i][0] * b;
+      } else {
+        const size_t lam = static_cast<size_t>(LAM[i]);
+        MAKFUN[i] = b / 1.0 * t.M[i][lam - 1];
+        FUNGUN[i] = t.Y[i][lam - 2] * b + (RANDUN - GRENUN[i]) * MAKFUN[i];
+      }
       C1 += w.VORZFUN[i] * (FUNGUN[i] - MAKFUN[i] * RANDUN);
       C2 -= w.VORZFUN[i] * MAKFUN[i];
     }

@@ -223,6 +223,12 @@ double TAL_GETAREA(int32_t i, double V);
 // The area [ha] of r's storage curve at content V >= 0, read again only
 // for another content or curve than the last.
 double tal_area_at(const TAL_RECORD& r, double V);
+// The level and the area of r's storage curve at content V >= 0 read with
+// one interval search into r.level_at and r.area_at, each with the bits
+// FKNL_WSP_AT_VOL and FKNL_AREA_AT_VOL give; whether they were read
+// (nothing is kept for a curve of fewer than two points, of unequal columns
+// or none, or for V below 0 or not a number: the readers read it alone).
+bool tal_keep_level_area(const TAL_RECORD& r, double V);
 // Rows of a structure table for the content between two levels, 1..18.
 int32_t TAL_TABLESTEPS(int32_t i, float L1, float L2);
 // The tables of the structure functions of the reservoir, whose function

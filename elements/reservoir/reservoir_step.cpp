@@ -191,6 +191,9 @@ bool TAL_STATE_WRITE(int32_t i, bool state_file) {
     r.QOUTLAST[j] = static_cast<float>(f->QFKT[1]);
     tfkt_commit(*f);
   }
+  // The step's results and the network read the level at the end content,
+  // the results and the next step's surface functions the area there.
+  tal_keep_level_area(r, r.VOLTAL[0]);
   if (state_file && !TAL_STATE_IO(i)) return false;
   const TalTemperatureOps& t = tal_temperature_ops();
   if (run_context().temperature_on && r.LHYPO && t.TEMP_HYPO_STEPEND && !t.TEMP_HYPO_STEPEND(r.ELEMNR, r))
