@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/file_units.h"
 #include "elements/reservoir/reservoir_results.h"
@@ -276,6 +280,59 @@ TEST_F(ReservoirResults, Accessors) {
   EXPECT_EQ(TAL_FREE(), 0);
   EXPECT_EQ(TAL_FIND("T001"), 0);
   EXPECT_EQ(TAL_NFUN(1), 0);
+}
+
+// The level and the area at a content read with one search of the storage
+// curve. By hand on 300/303/306/309/310 mNN at 0/10/35/75/100 % of
+// 400 000 m3 with 0/4/9/14/16 ha: 90 000 m3 lies half-way from 40 000 to
+// 140 000 m3, so 304.5 mNN and 6.5 ha; 420 000 m3 extends the last segment
+// by a fifth, so 310.2 mNN and 16.4 ha. On that curve and on curves with a
+// first point above 0, a point given twice, a last segment of no width and
+// points out of order, below, on, between and beyond the points, both
+// equal the curve's own look-ups bit for bit and the level is what
+// TAL_GETWSP then gives; nothing is kept for one point, a negative content
+// or one not a number.
+TEST_F(ReservoirResults, LevelAndAreaFromOneSearchOfTheCurve) {
+  TAL_RECORD& r = reservoir(400000.0, 100000.0, 0);
+  struct Curve {
+    std::vector<float> wsp;
+    std::vector<double> share, area;
+  };
+  const Curve curves[] = {
+      {{300, 303, 306, 309, 310}, {0, 0.1, 0.35, 0.75, 1}, {0, 4, 9, 14, 16}},
+      {{300, 303, 306}, {0.2, 0.5, 1}, {1, 5, 9}},
+      {{300, 303, 303.5f, 306}, {0, 0.4, 0.4, 1}, {0, 4, 4.5, 9}},
+      {{300, 303, 306}, {0, 0.5, 0.5}, {0, 4, 9}},
+      {{300, 306, 303, 310}, {0, 0.6, 0.3, 1}, {0, 9, 4, 16}},
+  };
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  for (size_t c = 0; c < std::size(curves); ++c) {
+    const Curve& k = curves[c];
+    ASSERT_TRUE(FKNL_CREATE(1, true, 400000.0, static_cast<int32_t>(k.wsp.size()), k.wsp, k.share, k.area));
+    for (const double V : {0.0, 1e-6, 30000.0, 40000.0, 80000.0, 90000.0, 120000.0, 160000.0, 200000.0, 399999.9,
+                           400000.0, 420000.0, 2e6}) {
+      r.level_at = r.area_at = TAL_RECORD::CurvePoint{};
+      ASSERT_TRUE(tal_keep_level_area(r, V)) << c << " " << V;
+      EXPECT_EQ(bits(r.level_at.value), bits(FKNL_WSP_AT_VOL(1, V))) << c << " " << V;
+      EXPECT_EQ(bits(r.area_at.value), bits(FKNL_AREA_AT_VOL(1, V))) << c << " " << V;
+      double v = V;
+      EXPECT_EQ(bits(TAL_GETWSP(1, v)), bits(FKNL_WSP_AT_VOL(1, V))) << c << " " << V;
+      if (c == 0 && V == 90000.0) {
+        EXPECT_FLOAT_EQ(static_cast<float>(r.level_at.value), 304.5f);
+        EXPECT_NEAR(r.area_at.value, 6.5, 1e-12);
+      }
+      if (c == 0 && V == 420000.0) {
+        EXPECT_FLOAT_EQ(static_cast<float>(r.level_at.value), 310.2f);
+        EXPECT_NEAR(r.area_at.value, 16.4, 1e-12);
+      }
+    }
+  }
+  EXPECT_FALSE(tal_keep_level_area(r, -1.0));
+  EXPECT_FALSE(tal_keep_level_area(r, std::nan("")));
+  const std::array<float, 1> one_level{300.0f};
+  const std::array<double, 1> one_share{0.5}, one_area{3.0};
+  ASSERT_TRUE(FKNL_CREATE(1, true, 400000.0, 1, one_level, one_share, one_area));
+  EXPECT_FALSE(tal_keep_level_area(r, 1000.0));
 }
 
 }  // namespace

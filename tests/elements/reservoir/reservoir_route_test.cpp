@@ -238,4 +238,47 @@ TEST_F(ReservoirRoute, ChecksATableChangedInPlaceUnlessItsGenerationIsKept) {
   }
 }
 
+// A run of steps on tables with generations, each starting from the
+// content the last one left: the intervals of one balance serve the next
+// while the content stays in them. Every step has the solver's bits while
+// the content rises through several intervals and falls back, the factors
+// change now and then, and a table is given other points in place under a
+// new generation (its intervals are sought anew).
+TEST_F(ReservoirRoute, KeptIntervalsGiveTheSolversBitsStepAfterStep) {
+  std::mt19937_64 rng(17);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  RouteFunctions f(5, rng);
+  RouteSetup s(f, 0.0, rng);
+  for (size_t i = 0; i < 5; ++i) s.w->table_generation[i] = 300 + i;
+  TalStepInput in;
+  in.DT = 3600;
+  double VOL = 0.3 * kCapacity;
+  int32_t routed = 0;
+  for (int32_t k = 0; k < 300; ++k) {
+    // Phases of 100 steps with much inflow, then little, then much.
+    s.bela[0] = (k / 100) % 2 == 0 ? 40.0 * unit(rng) : 2.0 * unit(rng);
+    if (k % 7 == 0)
+      for (size_t i = 0; i < 5; ++i) s.bela[1 + i] = 10.0 * unit(rng);
+    if (k == 150 || k == 250) {
+      std::vector<double>& x = f.X[1];
+      for (size_t j = 1; j < x.size(); ++j) x[j] *= k == 150 ? 0.93 : 1.05;
+      for (size_t j = 1; j < x.size(); ++j) f.M[1][j] = (f.Y[1][j] - f.Y[1][j - 1]) / (x[j] - x[j - 1]);
+      s.w->table_generation[1] = 400 + static_cast<uint64_t>(k);
+    }
+    const Balance want = by_solver(s, in.DT, VOL);
+    double VOL1 = -1.0;
+    std::vector<double> rates(5, -1.0);
+    if (!tal_route_own(s.r, in, *s.w, s.bela, VOL, VOL1, rates)) {
+      VOL = want.VOL1;
+      continue;
+    }
+    ++routed;
+    EXPECT_TRUE(same_bits(VOL1, want.VOL1)) << k << ": " << VOL1 << " " << want.VOL1;
+    for (size_t i = 0; i < 5; ++i)
+      EXPECT_TRUE(same_bits(rates[i], want.rates[i])) << k << " " << i << ": " << rates[i] << " " << want.rates[i];
+    VOL = VOL1;
+  }
+  EXPECT_GT(routed, 290);
+}
+
 }  // namespace
