@@ -81,8 +81,10 @@ struct TAL_RECORD {
     int32_t nf = 0;
     double lower = 0.0, upper = 0.0;  // the common interval before its least width
     double RANDOB = 0.0;              // its upper end after it
-    std::array<int32_t, TAL_NFUN_MAX> LAM{};
     std::array<double, TAL_NFUN_MAX> GRENUN{};
+    // Per function the table's value at the lower point of its interval
+    // and the slope of the interval, unscaled.
+    std::array<double, TAL_NFUN_MAX> Ylow{}, slope{};
   };
   mutable RouteIntervals route_intervals;
   // Readings of the storage curve (which stays as read within a run) kept

@@ -3,6 +3,8 @@
 #include "elements/reservoir/reservoir_results.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <string>
 
 #include "core/missing_values.h"
@@ -53,6 +55,18 @@ bool put_state(TalKey k, float v, std::span<float> values) {
   if (slot < 1) return false;
   if (static_cast<size_t>(slot) <= values.size()) values[static_cast<size_t>(slot - 1)] = v;
   return true;
+}
+
+// The value kept in p when it was read on r's curve at r's content (V at
+// least 0, the same bits), else read(): the step's end keeps the level and
+// the area there for the results.
+template <typename Read>
+double kept_or(const TAL_RECORD::CurvePoint& p, const TAL_RECORD& r, Read read) {
+  const double V = r.VOLTAL[0];
+  if (p.FKNLID == r.FKNLID && p.FKNLID != 0 && V >= 0.0 &&
+      std::bit_cast<uint64_t>(p.V) == std::bit_cast<uint64_t>(V))
+    return p.value;
+  return read();
 }
 
 }  // namespace
@@ -116,8 +130,9 @@ int32_t TAL_OUTVALUES(int32_t i, std::span<float> values) {
     ++at;
   };
   if (out(K_VOL)) put(static_cast<float>(r->VOLTAL[0] / 1000.0));
-  if (out(K_WSP)) put(tal_level_at(*r, r->VOLTAL[0]));
-  if (out(K_WSA)) put(static_cast<float>(TAL_GETAREA_REC(*r, r->VOLTAL[0])));
+  if (out(K_WSP)) put(static_cast<float>(kept_or(r->level_at, *r, [r] { return tal_level_at(*r, r->VOLTAL[0]); })));
+  if (out(K_WSA))
+    put(static_cast<float>(kept_or(r->area_at, *r, [r] { return TAL_GETAREA_REC(*r, r->VOLTAL[0]); })));
   if (out(K_1ZU)) put(r->QZU);
   for (size_t j = 0; j < nfun; ++j) put(static_cast<float>(function_q(*r, j)));
   return static_cast<int32_t>(at);

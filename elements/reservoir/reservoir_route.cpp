@@ -96,6 +96,22 @@ bool tal_axis_rises(const double* X, int32_t n) {
   return !steps;
 }
 
+// Whether the first n entries of x are all 1 (not a number is not), two at
+// a time.
+bool tal_all_ones(const double* x, size_t n) {
+  const TalPair one = {1.0, 1.0};
+  TalPairMask other = {0, 0};
+  size_t k = 0;
+  for (; k + 1 < n; k += 2) {
+    TalPair v;
+    std::memcpy(&v, x + k, sizeof v);
+    other |= v != one;
+  }
+  bool differ = (other[0] | other[1]) != 0;
+  if (k < n) differ |= !(x[k] == 1.0);
+  return !differ;
+}
+
 }  // namespace
 
 bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w, std::span<const double> bela,
@@ -106,8 +122,7 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
   const size_t nf = static_cast<size_t>(r.NFUN), nb = static_cast<size_t>(r.NPRE);
   if (bela.size() < nb + nf || PROZMIT.size() < nf) return false;
   const StorageTables& t = w.tables;
-  for (size_t k = 0; k < nb + nf; ++k)
-    if (!(w.BELAX[k] == 1.0)) return false;
+  if (!tal_all_ones(w.BELAX.data(), nb + nf)) return false;
   // Every table usable and ascending without a vertical step (a reservoir's
   // vertical step is shared out by the solver). A table of the same place,
   // length and generation (not 0) as one checked before is that table, with
@@ -154,7 +169,6 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
   // The intervals are sought into the kept ones.
   std::array<double, TAL_NFUN_MAX> VOLFUN, MAKFUN, FUNGUN;
   std::array<double, TAL_NFUN_MAX>& GRENUN = kept.GRENUN;
-  std::array<int32_t, TAL_NFUN_MAX>& LAM = kept.LAM;
   if (kept.nf != static_cast<int32_t>(nf)) kept.valid = false;
   std::fill_n(VOLFUN.begin(), nf, 0.0);
   std::array<int32_t, TAL_NFUN_MAX>& hint = r.route_hint;
@@ -181,8 +195,8 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
       for (size_t i = 0; i < nf; ++i) {
         const int32_t n = w.ANZSTZ[i];
         if (n == 1) {
-          LAM[i] = 1;
           GRENUN[i] = -kTalFar;
+          kept.Ylow[i] = t.Y[i][0];
           upper = std::min(upper, kTalFar);
           lower = std::max(lower, GRENUN[i]);
           continue;
@@ -194,9 +208,10 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
           if (lam > n) lam = n;
           if (lam == 1) lam = 2;
         }
-        LAM[i] = lam;
         hint[i] = lam;
         GRENUN[i] = X[lam - 2] * 1.0;
+        kept.Ylow[i] = t.Y[i][lam - 2];
+        kept.slope[i] = t.M[i][lam - 1];
         upper = std::min(upper, X[lam - 1] * 1.0);
         lower = std::max(lower, GRENUN[i]);
       }
@@ -219,11 +234,10 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
       const int32_t n = w.ANZSTZ[i];
       if (n == 1) {
         MAKFUN[i] = 0.0;
-        FUNGUN[i] = t.Y[i][0] * b;
+        FUNGUN[i] = kept.Ylow[i] * b;
       } else {
-        const size_t lam = static_cast<size_t>(LAM[i]);
-        MAKFUN[i] = b / 1.0 * t.M[i][lam - 1];
-        FUNGUN[i] = t.Y[i][lam - 2] * b + (RANDUN - GRENUN[i]) * MAKFUN[i];
+        MAKFUN[i] = b / 1.0 * kept.slope[i];
+        FUNGUN[i] = kept.Ylow[i] * b + (RANDUN - GRENUN[i]) * MAKFUN[i];
       }
       C1 += w.VORZFUN[i] * (FUNGUN[i] - MAKFUN[i] * RANDUN);
       C2 -= w.VORZFUN[i] * MAKFUN[i];

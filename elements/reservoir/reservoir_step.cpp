@@ -79,8 +79,10 @@ bool TAL_STEPSOLVE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
     w.MYBELA[k] = w.BELA[k];
   }
   for (size_t j = 0; j < un; ++j) {
+    const double b = w.BELA[npre + j];
     w.VORZFUN[j] = r.VORZ[j];
-    w.MYBELA[npre + j] = w.surface[j] ? 0.0 : w.BELA[npre + j];
+    w.MYBELA[npre + j] = w.surface[j] ? 0.0 : b;
+    w.FAKFUN[j] = b;
     w.PROZMIT[j] = 0.0;
     w.PROZMITSPE[j] = 0.0;
     if (w.ANZSTZ[j] <= 0) {
@@ -92,7 +94,6 @@ bool TAL_STEPSOLVE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
   // content they leave.
   double VOL0 = r.VOLTAL[1];
   double VOL1 = VOL0;
-  for (size_t j = 0; j < un; ++j) w.FAKFUN[j] = w.BELA[npre + j];
   tal_surface(r, w, in.DT, std::span<const double>(w.FAKFUN.data(), un), VOL0, VOL1,
               std::span<double>(w.PROZMITSPE.data(), un));
   VOL0 = VOL1;
