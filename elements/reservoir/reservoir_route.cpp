@@ -3,7 +3,9 @@
 // surface functions, each on its own volume axis at scale 1. The
 // arithmetic and its order are the solver's, so that the content and the
 // rates are the same to the last bit; the interval of each function is
-// sought from the one it had last, the quotients and the exponential of a
+// sought from the one it had last, and not at all while the content stays
+// in the intervals of the last sub-step (of this balance or the one
+// before, on the same tables), the quotients and the exponential of a
 // sub-step are formed once, and nothing the reservoir does not read is
 // formed.
 //
@@ -165,8 +167,8 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
   const double V_L = dt * L0;
   const double S0 = VOL0;
 
-  // Only the volumes start from 0; the rest is set in every sub-step.
-  // The intervals are sought into the kept ones.
+  // Only the volumes start from 0; the rest is set in every sub-step, the
+  // intervals' lower points, table values and slopes into the kept ones.
   std::array<double, TAL_NFUN_MAX> VOLFUN, MAKFUN, FUNGUN;
   std::array<double, TAL_NFUN_MAX>& GRENUN = kept.GRENUN;
   if (kept.nf != static_cast<int32_t>(nf)) kept.valid = false;

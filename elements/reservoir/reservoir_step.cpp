@@ -123,10 +123,8 @@ bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::spa
   TalWork& w = tal_work();
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
   const size_t un = static_cast<size_t>(nfun);
-  // The release evaluation sets every solver entry of the reservoir's
-  // functions and inflows (the rest of the lists is not read); the first
-  // stands at 1 for the test output before it.
-  w.BELA[0] = 1.0;
+  w.BELA.fill(1.0);
+  w.BELAX.fill(1.0);
   r.QZU = in.QIN;
 
   const bool test_out = run_context().tal_test_unit > 0;
