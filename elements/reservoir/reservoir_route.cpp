@@ -131,14 +131,9 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
   // the same room and columns: the check made holds for it.
   TAL_RECORD::AxesChecked& checked = r.route_axes;
   bool same = checked.nf == static_cast<int32_t>(nf);
-  if (same) {
-    uint64_t differ = 0;
-    for (size_t i = 0; i < nf; ++i)
-      differ |= (reinterpret_cast<uintptr_t>(checked.X[i]) ^ reinterpret_cast<uintptr_t>(t.X[i])) |
-                static_cast<uint32_t>(checked.n[i] ^ w.ANZSTZ[i]) | (checked.generation[i] ^ w.table_generation[i]) |
-                static_cast<uint64_t>(w.table_generation[i] == 0);
-    same = differ == 0;
-  }
+  for (size_t i = 0; i < nf && same; ++i)
+    same = checked.generation[i] == w.table_generation[i] && w.table_generation[i] != 0 && checked.X[i] == t.X[i] &&
+           checked.n[i] == w.ANZSTZ[i];
   TAL_RECORD::RouteIntervals& kept = r.route_intervals;
   if (!same) {
     kept.valid = false;
