@@ -245,8 +245,10 @@ const TalMergedTable* tal_merged_table(const TFKT_RECORD& f, double F, int32_t n
 // reservoir: the same content VOL1 and rates PROZMIT to the last bit. False,
 // with nothing set, where the solver has to solve it. The axes' check is
 // kept in r.route_axes for the tables it was made on (their places,
-// lengths and generations in w.table_generation): whoever changes a table
-// in place gives it a new generation (or sets r.route_axes.nf to -1).
+// lengths and generations in w.table_generation), and with it the
+// intervals of the last sub-step (r.route_intervals: their points, values
+// and slopes): whoever changes a table in place gives it a new generation
+// (or sets r.route_axes.nf to -1).
 bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w, std::span<const double> bela,
                    double VOL0, double& VOL1, std::span<double> PROZMIT);
 // The lower envelope of a function table times F and a limit table, into
