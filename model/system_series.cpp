@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 #include <new>
 #include <optional>
 #include <string>
@@ -103,7 +106,7 @@ void build_plan() {
 
 float* table_row(int64_t row) {
   SystemSeriesState& st = g_series;
-  return zre_table_cells() + (row - 1) * st.NCOLS;
+  return zre_table_cells() + (row - 1) * st.STRIDE;
 }
 
 
@@ -366,8 +369,17 @@ std::optional<int32_t> read_period_on_grid(const SeriesImage& image, const DateP
 class ColumnBatch {
  public:
   static constexpr int32_t kWidth = 16;
-  ColumnBatch(float* table, int64_t rows, int64_t ncols, SystemSeriesState& state)
-      : table_(table), rows_(rows), ncols_(ncols), state_(state) {}
+  // A table at least this large is written past the caches where its rows
+  // are whole cache lines: nothing reads its lines again while it is
+  // prepared, so that a line is written without being read first.
+  static constexpr int64_t kStreamBytes = int64_t{16} << 20;
+  ColumnBatch(float* table, int64_t rows, int64_t stride, SystemSeriesState& state)
+      : table_(table),
+        rows_(rows),
+        stride_(stride),
+        lines_(stride % kWidth == 0 && reinterpret_cast<uintptr_t>(table) % (kWidth * sizeof(float)) == 0),
+        stream_(lines_ && rows * stride * static_cast<int64_t>(sizeof(float)) >= kStreamBytes),
+        state_(state) {}
   ColumnBatch(const ColumnBatch&) = delete;
   ColumnBatch& operator=(const ColumnBatch&) = delete;
   // Every return of the preparation that wrote a column leaves a complete
@@ -394,7 +406,7 @@ class ColumnBatch {
     // write the members, which would be read again after every store.
     const float* __restrict values = values_.get();
     float* __restrict table = table_;
-    const int64_t rows = rows_, ncols = ncols_;
+    const int64_t rows = rows_, ncols = stride_;
     const int32_t count = count_;
     int32_t columns[kWidth];
     std::copy_n(columns_, count, columns);
@@ -404,7 +416,11 @@ class ColumnBatch {
     bool adjacent = count == kWidth;
     for (int32_t c = 1; adjacent && c < count; ++c) adjacent = columns[c] == columns[0] + c;
     int64_t k = 0;
-    if (adjacent) {
+    // The batch's cells of a row are one whole cache line.
+    const bool line = adjacent && lines_ && (columns[0] - 1) % kWidth == 0;
+    if (line && stream_) {
+      k = write_lines_streaming(values, table + (columns[0] - 1), rows, ncols);
+    } else if (adjacent) {
       using Four = float __attribute__((vector_size(16)));
       using Lanes = int32_t __attribute__((vector_size(16)));
       const int64_t base = columns[0] - 1;
@@ -446,8 +462,38 @@ class ColumnBatch {
   }
 
  private:
+  // The full batch's rows, four at a time, into the cache lines from `to`
+  // (one a row, `stride` cells apart) past the caches: four values of each
+  // of four columns turned into four values of each of four rows, as the
+  // batch's general form does. The rows written.
+  static int64_t write_lines_streaming(const float* __restrict values, float* __restrict to, int64_t rows,
+                                       int64_t stride) {
+    int64_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= rows; k += 4) {
+      float* r0 = to + k * stride;
+      for (int32_t g = 0; g < kWidth; g += 4) {
+        __m128 a = _mm_loadu_ps(values + static_cast<size_t>(g * rows + k));
+        __m128 b = _mm_loadu_ps(values + static_cast<size_t>((g + 1) * rows + k));
+        __m128 c = _mm_loadu_ps(values + static_cast<size_t>((g + 2) * rows + k));
+        __m128 d = _mm_loadu_ps(values + static_cast<size_t>((g + 3) * rows + k));
+        _MM_TRANSPOSE4_PS(a, b, c, d);
+        _mm_stream_ps(r0 + g, a);
+        _mm_stream_ps(r0 + stride + g, b);
+        _mm_stream_ps(r0 + 2 * stride + g, c);
+        _mm_stream_ps(r0 + 3 * stride + g, d);
+      }
+    }
+    _mm_sfence();
+#else
+    (void)values, (void)to, (void)rows, (void)stride;
+#endif
+    return k;
+  }
+
   float* table_;
-  int64_t rows_, ncols_;
+  int64_t rows_, stride_;
+  bool lines_, stream_;
   SystemSeriesState& state_;
   std::unique_ptr<float[]> values_;
   int32_t columns_[kWidth] = {};
@@ -471,7 +517,7 @@ float* zre_table_cells() {
     } else if (!open.empty()) {
       float* cells = st.ZRE_VALALLOC.data();
       for (int64_t k = 0; k < st.NROWS; ++k)
-        for (int64_t c : open) cells[k * st.NCOLS + c] = MISSING_VALUE;
+        for (int64_t c : open) cells[k * st.STRIDE + c] = MISSING_VALUE;
     }
     st.table_unwritten = false;
     st.column_written.clear();
@@ -563,7 +609,11 @@ int32_t ZRE_GROUPFILES(int32_t nsteps, int32_t nmin, bool dogroup) {
   st.table_exists = false;
   st.table_unwritten = false;
   st.column_written.clear();
-  const int64_t cells = st.NROWS * st.NCOLS;
+  // A wide table's rows are whole cache lines where that adds at most an
+  // eighth.
+  const int64_t lines = (st.NCOLS + 15) / 16 * 16;
+  st.STRIDE = (lines - st.NCOLS) * 8 <= st.NCOLS ? lines : st.NCOLS;
+  const int64_t cells = st.NROWS * st.STRIDE;
   try {
     if (cells > VALUE_TABLE_MAX) throw std::bad_alloc();
     // Large pages: a run fills the table once, and its first touch of a
@@ -578,7 +628,7 @@ int32_t ZRE_GROUPFILES(int32_t nsteps, int32_t nmin, bool dogroup) {
     st.table_unwritten = true;
   } catch (const std::bad_alloc&) {
     MSG_ERROR(MSG_NO_MEMORY, "ZRE ", "    ", 0);
-    st.NROWS = st.NCOLS = 0;
+    st.NROWS = st.NCOLS = st.STRIDE = 0;
     return 0;
   }
   st.table_exists = true;
@@ -602,7 +652,7 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
     st.system_status = -5;
     return false;
   }
-  ColumnBatch batch(st.ZRE_VALALLOC.data(), st.NROWS, st.NCOLS, st);
+  ColumnBatch batch(st.ZRE_VALALLOC.data(), st.NROWS, st.STRIDE, st);
   SeriesImage image;
   GridFacts grid_facts;
   try {
@@ -1107,7 +1157,7 @@ void ZRE_DEALLOCATE() {
   st.table_exists = false;
   st.table_unwritten = false;
   st.column_written.clear();
-  st.NROWS = st.NCOLS = 0;
+  st.NROWS = st.NCOLS = st.STRIDE = 0;
   st.plan.clear();
   st.zero_slots.clear();
   st.ZRECONT.FREE();
@@ -1159,7 +1209,7 @@ int32_t ZRE_STOREVALUES(int32_t column, int32_t n, std::span<const float> R4VALU
     return 0;
   }
   float* cells = zre_table_cells();
-  for (int64_t k = 0; k < n; ++k) cells[k * st.NCOLS + column - 1] = R4VALUE[static_cast<size_t>(k)];
+  for (int64_t k = 0; k < n; ++k) cells[zre_cell_index(st, k + 1, column)] = R4VALUE[static_cast<size_t>(k)];
   return 1;
 }
 
