@@ -185,6 +185,69 @@ using GridDoubleBits = int64_t __attribute__((vector_size(16)));
 using GridFloats = float __attribute__((vector_size(16)));
 using GridFloatBits = int32_t __attribute__((vector_size(16)));
 
+#if defined(__x86_64__)
+// What the rounds of sixteen records found: the first record not yet
+// looked at, and whether a date lay off the grid or a value was out of
+// range or missing.
+struct GridRounds {
+  int32_t next = 0;
+  bool off = false;
+};
+
+// The magnitudes of sixteen values.
+__attribute__((target("avx512f"))) inline __m512 grid_abs16(__m512 x) {
+  return _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(x), _mm512_set1_epi32(0x7fffffff)));
+}
+
+// The rounds of sixteen records of scan_on_grid (same tests, same values
+// put) in 512-bit registers: three loads hold sixteen records, from which
+// one permutation each gathers eight dates and two the sixteen values.
+// Rounds from record 0 below `put16` put their values; after them, where
+// `check_rest`, the rounds that m holds only check.
+__attribute__((target("avx512f"))) GridRounds scan_rounds_avx512(const char* __restrict rec, int32_t m, double S0,
+                                                                 double h, float minutes, int32_t put16,
+                                                                 bool check_rest, float* __restrict to) {
+  const __m512i dates_lo = _mm512_setr_epi32(0, 1, 3, 4, 6, 7, 9, 10, 12, 13, 15, 16, 18, 19, 21, 22);
+  const __m512i dates_hi = _mm512_setr_epi32(8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 23, 24, 26, 27, 29, 30);
+  const __m512i values_ab = _mm512_setr_epi32(2, 5, 8, 11, 14, 17, 20, 23, 26, 29, 0, 0, 0, 0, 0, 0);
+  const __m512i values_c = _mm512_setr_epi32(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 6, 9, 12, 15);
+  const __m512d base = _mm512_set1_pd(S0), step = _mm512_set1_pd(h), sixteen = _mm512_set1_pd(16.0);
+  const __m512 missing = _mm512_set1_ps(MISSING_VALUE), mins = _mm512_set1_ps(minutes);
+  const __m512 largest = _mm512_set1_ps(FLT_MAX), tol = _mm512_set1_ps(TOL_REAL);
+  const __m512 tol_mixed = _mm512_set1_ps(TOL_MIXED), zero = _mm512_setzero_ps();
+  __m512d ia = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7), ib = _mm512_setr_pd(8, 9, 10, 11, 12, 13, 14, 15);
+  __m512i off_date = _mm512_setzero_si512();
+  uint32_t off_value = 0;
+  int32_t i = 0;
+  const int32_t end = check_rest ? m / 16 * 16 : put16;
+  for (; i < end; i += 16, rec += 16 * BIN_RECL) {
+    const __m512i a = _mm512_loadu_si512(rec), b = _mm512_loadu_si512(rec + 64), c = _mm512_loadu_si512(rec + 128);
+    const __m512i da = _mm512_permutex2var_epi32(a, dates_lo, b), db = _mm512_permutex2var_epi32(b, dates_hi, c);
+    const __m512 v = _mm512_castsi512_ps(
+        _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(a, values_ab, b), 0xFC00, values_c, c));
+    const __m512d ea = _mm512_add_pd(base, _mm512_mul_pd(ia, step));
+    const __m512d eb = _mm512_add_pd(base, _mm512_mul_pd(ib, step));
+    off_date = _mm512_or_si512(off_date, _mm512_or_si512(_mm512_xor_si512(da, _mm512_castpd_si512(ea)),
+                                                         _mm512_xor_si512(db, _mm512_castpd_si512(eb))));
+    ia = _mm512_add_pd(ia, sixteen);
+    ib = _mm512_add_pd(ib, sixteen);
+    off_value |= static_cast<uint32_t>(static_cast<__mmask16>(~_mm512_cmp_ps_mask(grid_abs16(v), largest, _CMP_LE_OQ)) |
+                                       _mm512_cmp_ps_mask(grid_abs16(_mm512_sub_ps(v, missing)), tol, _CMP_LE_OQ));
+    if (i < put16) {
+      const __mmask16 gone =
+          _mm512_cmp_ps_mask(grid_abs16(_mm512_sub_ps(_mm512_mul_ps(v, mins), missing)), tol_mixed, _CMP_LT_OQ);
+      _mm512_storeu_ps(to + i, _mm512_mask_blend_ps(gone, _mm512_add_ps(v, zero), missing));
+    }
+  }
+  return GridRounds{i, _mm512_test_epi64_mask(off_date, off_date) != 0 || off_value != 0};
+}
+
+bool grid_rounds_avx512() {
+  static const bool on = __builtin_cpu_supports("avx512f");
+  return on;
+}
+#endif
+
 // Whether records first..first + m - 1 of the image lie on the grid
 // S0 + i * h, hold no missing value and none beyond the single-precision
 // range; on the way, the values of the first `put_to` records into `to`:
@@ -213,7 +276,19 @@ using GridFloatBits = int32_t __attribute__((vector_size(16)));
     };
     GridDoubleBits off_date = {0, 0};
     GridFloatBits off_value = {0, 0, 0, 0};
-    GridDoubles ia = {0.0, 1.0}, ib = {2.0, 3.0};
+#if defined(__x86_64__)
+    // Sixteen records a round first where the processor can.
+    if (grid_rounds_avx512()) {
+      const int32_t put16 = std::min(put_to, m) / 16 * 16;
+      const GridRounds rounds =
+          scan_rounds_avx512(rec, m, S0, h, minutes, put16, put16 >= put_to, to);
+      i = rounds.next;
+      rec += static_cast<size_t>(i) * BIN_RECL;
+      if (rounds.off) off_date[0] = 1;
+    }
+#endif
+    GridDoubles ia = {static_cast<double>(i), static_cast<double>(i) + 1.0},
+                ib = {static_cast<double>(i) + 2.0, static_cast<double>(i) + 3.0};
     // Four records: their dates as two pairs, their values side by side.
     const auto check = [&](const char* r4) {
       GridDoubles da, db;

@@ -416,6 +416,47 @@ TEST_F(SeriesLoadTest, LargeTableRowsHoldWhatThePeriodReaderGives) {
   EXPECT_EQ(at(nsteps + 1, 2), static_cast<float>(nsteps));
 }
 
+// A file of hourly records but one that lies half an hour off its hour, or
+// one whose value is missing, not a number or infinite, at places that fall
+// into every part of the rounds of several records the preparation checks
+// at once: the rows still hold, to the bit, what the period reader gives
+// (were such a file taken for one on the grid, the steps around the record
+// would hold its value alone).
+TEST_F(SeriesLoadTest, OneRecordOffTheGridOrInvalidAnywhereInTheFile) {
+  enum What { kLate, kMissing, kNotANumber, kInfinite };
+  const struct {
+    What what;
+    int at;  // 0-based record
+  } cases[] = {{kLate, 3},      {kLate, 7},         {kLate, 12},         {kLate, 20}, {kLate, 29},
+               {kMissing, 21},  {kNotANumber, 26},  {kInfinite, 18},     {kInfinite, 5}};
+  for (const auto& c : cases) {
+    SetUp();
+    std::vector<std::pair<double, float>> recs = ramp(40);
+    if (c.what == kLate) recs[static_cast<size_t>(c.at)].first += 0.5;
+    if (c.what == kMissing) recs[static_cast<size_t>(c.at)].second = MISSING_VALUE;
+    if (c.what == kNotANumber) recs[static_cast<size_t>(c.at)].second = std::numeric_limits<float>::quiet_NaN();
+    if (c.what == kInfinite) recs[static_cast<size_t>(c.at)].second = std::numeric_limits<float>::infinity();
+    const std::string f = file("f.bin", recs);
+    create({{1, f}});
+    constexpr int32_t nsteps = 31;  // 30 hours
+    ASSERT_EQ(ZRE_GROUPFILES(nsteps, 0, true), 1);
+    ASSERT_TRUE(ZRE_PREPARE(0, 60, false, nsteps, START, "20010102 06:00:00")) << error_text();
+    const SystemSeriesState& st = system_series_state();
+    std::vector<double> dates(static_cast<size_t>(st.NROWS));
+    std::vector<float> want(static_cast<size_t>(st.NROWS));
+    ASSERT_GE(BIN_READPERIOD2(9900, 2001, 1, 1, 0, 0, 2001, 1, 2, 7, 0, f, 6, 60, 0, 2, true,
+                              static_cast<int32_t>(st.NROWS), dates, want),
+              st.NROWS);
+    for (int64_t k = 1; k <= st.NROWS; ++k) {
+      const float got = st.ZRE_VALALLOC[static_cast<size_t>(zre_cell_index(st, k, 1))];
+      EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want[static_cast<size_t>(k - 1)]))
+          << "case " << c.what << " at " << c.at << ", row " << k << ": " << got << " against "
+          << want[static_cast<size_t>(k - 1)];
+    }
+    TearDown();
+  }
+}
+
 TEST_F(SeriesLoadTest, TableTooLargeForMemoryIsError50) {
   ASSERT_TRUE(ZRE_ALLOCATE(0));
   // 2^31 rows of 16 columns: the size is formed in 64 bits and refused.
