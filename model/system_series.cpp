@@ -488,13 +488,17 @@ class ColumnBatch {
     // A full batch of adjacent columns is written four rows at a time: four
     // values of each of four columns, turned into four values of each of
     // four rows, one store of a row's four cells.
-    bool adjacent = count == kWidth;
-    for (int32_t c = 1; adjacent && c < count; ++c) adjacent = columns[c] == columns[0] + c;
+    bool run = true;
+    for (int32_t c = 1; run && c < count; ++c) run = columns[c] == columns[0] + c;
+    const bool adjacent = run && count == kWidth;
     int64_t k = 0;
-    // The batch's cells of a row are one whole cache line.
-    const bool line = adjacent && lines_ && (columns[0] - 1) % kWidth == 0;
+    // The batch's cells of a row are one whole cache line; a last batch of
+    // fewer columns fills its line with the cells past NCOLS, which nobody
+    // reads, as the missing value.
+    const bool line = run && lines_ && (columns[0] - 1) % kWidth == 0 &&
+                      (count == kWidth || columns[count - 1] == state_.NCOLS);
     if (line && stream_) {
-      k = write_lines_streaming(values, table + (columns[0] - 1), rows, ncols);
+      k = write_lines_streaming(values, count, table + (columns[0] - 1), rows, ncols);
     } else if (adjacent) {
       using Four = float __attribute__((vector_size(16)));
       using Lanes = int32_t __attribute__((vector_size(16)));
@@ -537,21 +541,23 @@ class ColumnBatch {
   }
 
  private:
-  // The full batch's rows, four at a time, into the cache lines from `to`
-  // (one a row, `stride` cells apart) past the caches: four values of each
-  // of four columns turned into four values of each of four rows, as the
-  // batch's general form does. The rows written.
-  static int64_t write_lines_streaming(const float* __restrict values, float* __restrict to, int64_t rows,
-                                       int64_t stride) {
+  // The batch's rows, four at a time, into the cache lines from `to` (one a
+  // row, `stride` cells apart) past the caches: four values of each of four
+  // columns turned into four values of each of four rows, as the batch's
+  // general form does; the cells of the columns past `count` the missing
+  // value. The rows written.
+  static int64_t write_lines_streaming(const float* __restrict values, int32_t count, float* __restrict to,
+                                       int64_t rows, int64_t stride) {
     int64_t k = 0;
 #if defined(__SSE2__)
+    const __m128 missing = _mm_set1_ps(MISSING_VALUE);
+    const auto four = [values, count, rows, missing](int32_t c, int64_t row) {
+      return c < count ? _mm_loadu_ps(values + static_cast<size_t>(c * rows + row)) : missing;
+    };
     for (; k + 4 <= rows; k += 4) {
       float* r0 = to + k * stride;
       for (int32_t g = 0; g < kWidth; g += 4) {
-        __m128 a = _mm_loadu_ps(values + static_cast<size_t>(g * rows + k));
-        __m128 b = _mm_loadu_ps(values + static_cast<size_t>((g + 1) * rows + k));
-        __m128 c = _mm_loadu_ps(values + static_cast<size_t>((g + 2) * rows + k));
-        __m128 d = _mm_loadu_ps(values + static_cast<size_t>((g + 3) * rows + k));
+        __m128 a = four(g, k), b = four(g + 1, k), c = four(g + 2, k), d = four(g + 3, k);
         _MM_TRANSPOSE4_PS(a, b, c, d);
         _mm_stream_ps(r0 + g, a);
         _mm_stream_ps(r0 + stride + g, b);
@@ -561,7 +567,7 @@ class ColumnBatch {
     }
     _mm_sfence();
 #else
-    (void)values, (void)to, (void)rows, (void)stride;
+    (void)values, (void)count, (void)to, (void)rows, (void)stride;
 #endif
     return k;
   }

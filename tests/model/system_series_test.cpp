@@ -366,33 +366,35 @@ TEST_F(SeriesLoadTest, EveryRowHoldsWhatThePeriodReaderGives) {
   }
 }
 
-// A table large enough (131,102 rows of 32 columns, 16.8 MB) to be written
-// past the caches: sixteen series of one file (five interpretations, four
-// gap modes) fill a full batch of adjacent columns, whose rows hold, to the
-// bit, what the period reader gives; the 16 columns no series reads hold the
-// missing value, and a step reads each series' cell (the file's value k lies
-// at hour k - 1, which block to the right gives step k; the row after the
-// last step closes the period with that step's value).
+// A table large enough (131,102 rows of 30 columns, each row 32 cells, 16.8
+// MB) to be written past the caches: thirty series of two files (five
+// interpretations, four gap modes) fill a full batch of adjacent columns and
+// a last batch of fourteen, whose rows hold, to the bit, what the period
+// reader gives, and a step reads each series' cell (a.bin's value k lies at
+// hour k - 1, which block to the right gives step k; b.bin starts an hour
+// earlier; the row after the last step closes the period with that step's
+// value).
 TEST_F(SeriesLoadTest, LargeTableRowsHoldWhatThePeriodReaderGives) {
   constexpr int32_t hours = 131'100, nsteps = hours + 1;  // the steps from the start to the end
-  const std::string f = file("a.bin", ramp(hours + 10));
+  const std::string a = file("a.bin", ramp(hours + 10)), b = file("b.bin", ramp(hours + 10, T0 - 1.0));
   std::vector<Def> defs;
-  for (int16_t gap = 0; gap < 4; ++gap)
-    for (int32_t interpretation = 1; interpretation <= 5 && defs.size() < 16; ++interpretation)
-      defs.push_back({static_cast<int32_t>(defs.size()) + 1, f, 1.0f, interpretation, gap});
+  for (const std::string& f : {a, b})
+    for (int16_t gap = 0; gap < 4; ++gap)
+      for (int32_t interpretation = 1; interpretation <= 5 && defs.size() < 30; ++interpretation)
+        defs.push_back({static_cast<int32_t>(defs.size()) + 1, f, 1.0f, interpretation, gap});
   create(defs);
   FixedText<17> end;
   DATE_R82TEXT17(T0 + hours, end);
-  ASSERT_EQ(ZRE_GROUPFILES(nsteps, 32, true), 1);
+  ASSERT_EQ(ZRE_GROUPFILES(nsteps, 0, true), 1);
   ASSERT_TRUE(ZRE_PREPARE(0, 60, false, nsteps, START, end.full())) << error_text();
   const SystemSeriesState& st = system_series_state();
   ASSERT_EQ(st.NROWS, nsteps + 1);
-  ASSERT_EQ(st.NCOLS, 32);
+  ASSERT_EQ(st.NCOLS, 30);
   const DateParts z = date_parts(T0 + hours + 1.0);
   std::vector<double> dates(static_cast<size_t>(st.NROWS));
   std::vector<float> want(static_cast<size_t>(st.NROWS));
   for (const Def& d : defs) {
-    ASSERT_GE(BIN_READPERIOD2(9900, 2001, 1, 1, 0, 0, z.year, z.month, z.day, z.hour, z.minute, f, 6, 60,
+    ASSERT_GE(BIN_READPERIOD2(9900, 2001, 1, 1, 0, 0, z.year, z.month, z.day, z.hour, z.minute, d.file, 6, 60,
                               d.gap_mode, static_cast<int16_t>(d.interpretation), true,
                               static_cast<int32_t>(st.NROWS), dates, want),
               st.NROWS);
@@ -403,17 +405,14 @@ TEST_F(SeriesLoadTest, LargeTableRowsHoldWhatThePeriodReaderGives) {
       if (std::bit_cast<uint32_t>(got) != std::bit_cast<uint32_t>(want[static_cast<size_t>(k - 1)]) && differ++ == 0)
         first = k;
     }
-    EXPECT_EQ(differ, 0) << "interpretation " << d.interpretation << ", gap mode " << d.gap_mode
-                         << ", first at row " << first;
+    EXPECT_EQ(differ, 0) << "series " << d.number << ", first at row " << first;
   }
-  int64_t not_missing = 0;
-  for (int64_t c = 17; c <= st.NCOLS; ++c)
-    for (int64_t k = 1; k <= st.NROWS; ++k)
-      not_missing += st.ZRE_VALALLOC[static_cast<size_t>(zre_cell_index(st, k, c))] != MISSING_VALUE;
-  EXPECT_EQ(not_missing, 0);
-  for (const int32_t k : {1, 2, 3, 4, 5, 65'536, nsteps}) EXPECT_EQ(at(k, 2), static_cast<float>(k));
-  // The closing row repeats the last step's value.
+  for (const int32_t k : {1, 2, 3, 4, 5, 65'536, nsteps}) {
+    EXPECT_EQ(at(k, 2), static_cast<float>(k));
+    EXPECT_EQ(ZRE_GETVALUE(22), static_cast<float>(k + 1));
+  }
   EXPECT_EQ(at(nsteps + 1, 2), static_cast<float>(nsteps));
+  EXPECT_EQ(ZRE_GETVALUE(22), static_cast<float>(nsteps + 1));
 }
 
 // A file of hourly records but one that lies half an hour off its hour, or
