@@ -483,7 +483,7 @@ class ColumnBatch {
     float* __restrict table = table_;
     const int64_t rows = rows_, ncols = stride_;
     const int32_t count = count_;
-    int32_t columns[kWidth];
+    int32_t columns[kWidth] = {};
     std::copy_n(columns_, count, columns);
     // A full batch of adjacent columns is written four rows at a time: four
     // values of each of four columns, turned into four values of each of
