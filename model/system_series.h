@@ -68,19 +68,24 @@ struct ZRE_RECORD;
 
 // The value table's allocator: a new cell is left as the memory holds it, so
 // that a table of some hundred megabytes is touched once, when its rows are
-// written, rather than filled first; the cells start on a cache line.
+// written, rather than filled first. The cells start on a cache line, and a
+// table of a large page or more on a large page, so that the large pages
+// that the preparation asks for cover it from its start.
 template <typename T>
 struct TableAllocator : std::allocator<T> {
   template <typename U>
   struct rebind {
     using other = TableAllocator<U>;
   };
-  static constexpr std::align_val_t kAlign{64};
+  static constexpr size_t kLargePage = size_t{2} << 20;
+  static std::align_val_t alignment(size_t n) {
+    return std::align_val_t{n * sizeof(T) >= kLargePage ? kLargePage : 64};
+  }
   TableAllocator() = default;
   template <typename U>
   TableAllocator(const TableAllocator<U>&) noexcept {}
-  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlign)); }
-  void deallocate(T* p, size_t) noexcept { ::operator delete(p, kAlign); }
+  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), alignment(n))); }
+  void deallocate(T* p, size_t n) noexcept { ::operator delete(p, alignment(n)); }
   template <typename U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;

@@ -511,8 +511,10 @@ TEST_F(SeriesLoadTest, ColumnsNoSeriesReadsHoldTheMissingValue) {
   for (int64_t k = 0; k + 1 < NSTEPS; ++k) {
     // Row k + 1 is step k + 1: the ramp's value k + 1, one more for b.bin,
     // which starts an hour earlier.
-    EXPECT_EQ(st.ZRE_VALALLOC[static_cast<size_t>(zre_cell_index(st, k + 1, 1))], static_cast<float>(k + 1)) << "row " << k + 1;
-    EXPECT_EQ(st.ZRE_VALALLOC[static_cast<size_t>(zre_cell_index(st, k + 1, 2))], static_cast<float>(k + 2)) << "row " << k + 1;
+    EXPECT_EQ(st.ZRE_VALALLOC[static_cast<size_t>(zre_cell_index(st, k + 1, 1))], static_cast<float>(k + 1))
+        << "row " << k + 1;
+    EXPECT_EQ(st.ZRE_VALALLOC[static_cast<size_t>(zre_cell_index(st, k + 1, 2))], static_cast<float>(k + 2))
+        << "row " << k + 1;
   }
   for (int64_t k = 0; k < st.NROWS; ++k)
     EXPECT_EQ(st.ZRE_VALALLOC[static_cast<size_t>(zre_cell_index(st, k + 1, 3))], MISSING_VALUE) << "row " << k + 1;
