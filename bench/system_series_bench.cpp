@@ -5,7 +5,8 @@
 // Counters: "ratio" is the plain read's time over the preparation's (both
 // measured in each iteration); "ns_per_series_step" the time of one step
 // divided by the number of series; "table_MB" the size of the value table;
-// "peak_RSS_MB" the process's peak resident size.
+// "peak_RSS_MB" the process's peak resident size; "page_faults" the minor
+// page faults of one preparation (its table's first touch among them).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -121,6 +122,12 @@ double prepare_ns() {
   return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
 }
 
+long minor_faults() {
+  struct rusage ru {};
+  getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_minflt;
+}
+
 double peak_rss_mb() {
   struct rusage ru {};
   getrusage(RUSAGE_SELF, &ru);
@@ -130,9 +137,12 @@ double peak_rss_mb() {
 // ZRE_GROUPFILES and ZRE_PREPARE of the 300 series.
 void BM_zre_prepare(benchmark::State& state) {
   double plain = 0, prep = 0;
+  long faults = 0;
   for (auto _ : state) {
     plain += plain_read_ns();
+    const long faults_before = minor_faults();
     const double p = prepare_ns();
+    faults += minor_faults() - faults_before;
     prep += p;
     state.SetIterationTime(p * 1e-9);
   }
@@ -140,6 +150,7 @@ void BM_zre_prepare(benchmark::State& state) {
   state.counters["table_MB"] =
       static_cast<double>(qx::system_series_state().ZRE_VALALLOC.size()) * sizeof(float) / 1e6;
   state.counters["peak_RSS_MB"] = peak_rss_mb();
+  state.counters["page_faults"] = static_cast<double>(faults) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_zre_prepare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

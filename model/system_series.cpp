@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 #include <new>
 #include <optional>
 #include <string>
@@ -103,7 +106,7 @@ void build_plan() {
 
 float* table_row(int64_t row) {
   SystemSeriesState& st = g_series;
-  return zre_table_cells() + (row - 1) * st.NCOLS;
+  return zre_table_cells() + (row - 1) * st.STRIDE;
 }
 
 
@@ -182,6 +185,69 @@ using GridDoubleBits = int64_t __attribute__((vector_size(16)));
 using GridFloats = float __attribute__((vector_size(16)));
 using GridFloatBits = int32_t __attribute__((vector_size(16)));
 
+#if defined(__x86_64__)
+// What the rounds of sixteen records found: the first record not yet
+// looked at, and whether a date lay off the grid or a value was out of
+// range or missing.
+struct GridRounds {
+  int32_t next = 0;
+  bool off = false;
+};
+
+// The magnitudes of sixteen values.
+__attribute__((target("avx512f"))) inline __m512 grid_abs16(__m512 x) {
+  return _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(x), _mm512_set1_epi32(0x7fffffff)));
+}
+
+// The rounds of sixteen records of scan_on_grid (same tests, same values
+// put) in 512-bit registers: three loads hold sixteen records, from which
+// one permutation each gathers eight dates and two the sixteen values.
+// Rounds from record 0 below `put16` put their values; after them, where
+// `check_rest`, the rounds that m holds only check.
+__attribute__((target("avx512f"))) GridRounds scan_rounds_avx512(const char* __restrict rec, int32_t m, double S0,
+                                                                 double h, float minutes, int32_t put16,
+                                                                 bool check_rest, float* __restrict to) {
+  const __m512i dates_lo = _mm512_setr_epi32(0, 1, 3, 4, 6, 7, 9, 10, 12, 13, 15, 16, 18, 19, 21, 22);
+  const __m512i dates_hi = _mm512_setr_epi32(8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 23, 24, 26, 27, 29, 30);
+  const __m512i values_ab = _mm512_setr_epi32(2, 5, 8, 11, 14, 17, 20, 23, 26, 29, 0, 0, 0, 0, 0, 0);
+  const __m512i values_c = _mm512_setr_epi32(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 6, 9, 12, 15);
+  const __m512d base = _mm512_set1_pd(S0), step = _mm512_set1_pd(h), sixteen = _mm512_set1_pd(16.0);
+  const __m512 missing = _mm512_set1_ps(MISSING_VALUE), mins = _mm512_set1_ps(minutes);
+  const __m512 largest = _mm512_set1_ps(FLT_MAX), tol = _mm512_set1_ps(TOL_REAL);
+  const __m512 tol_mixed = _mm512_set1_ps(TOL_MIXED), zero = _mm512_setzero_ps();
+  __m512d ia = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7), ib = _mm512_setr_pd(8, 9, 10, 11, 12, 13, 14, 15);
+  __m512i off_date = _mm512_setzero_si512();
+  uint32_t off_value = 0;
+  int32_t i = 0;
+  const int32_t end = check_rest ? m / 16 * 16 : put16;
+  for (; i < end; i += 16, rec += 16 * BIN_RECL) {
+    const __m512i a = _mm512_loadu_si512(rec), b = _mm512_loadu_si512(rec + 64), c = _mm512_loadu_si512(rec + 128);
+    const __m512i da = _mm512_permutex2var_epi32(a, dates_lo, b), db = _mm512_permutex2var_epi32(b, dates_hi, c);
+    const __m512 v = _mm512_castsi512_ps(
+        _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(a, values_ab, b), 0xFC00, values_c, c));
+    const __m512d ea = _mm512_add_pd(base, _mm512_mul_pd(ia, step));
+    const __m512d eb = _mm512_add_pd(base, _mm512_mul_pd(ib, step));
+    off_date = _mm512_or_si512(off_date, _mm512_or_si512(_mm512_xor_si512(da, _mm512_castpd_si512(ea)),
+                                                         _mm512_xor_si512(db, _mm512_castpd_si512(eb))));
+    ia = _mm512_add_pd(ia, sixteen);
+    ib = _mm512_add_pd(ib, sixteen);
+    off_value |= static_cast<uint32_t>(static_cast<__mmask16>(~_mm512_cmp_ps_mask(grid_abs16(v), largest, _CMP_LE_OQ)) |
+                                       _mm512_cmp_ps_mask(grid_abs16(_mm512_sub_ps(v, missing)), tol, _CMP_LE_OQ));
+    if (i < put16) {
+      const __mmask16 gone =
+          _mm512_cmp_ps_mask(grid_abs16(_mm512_sub_ps(_mm512_mul_ps(v, mins), missing)), tol_mixed, _CMP_LT_OQ);
+      _mm512_storeu_ps(to + i, _mm512_mask_blend_ps(gone, _mm512_add_ps(v, zero), missing));
+    }
+  }
+  return GridRounds{i, _mm512_test_epi64_mask(off_date, off_date) != 0 || off_value != 0};
+}
+
+bool grid_rounds_avx512() {
+  static const bool on = __builtin_cpu_supports("avx512f");
+  return on;
+}
+#endif
+
 // Whether records first..first + m - 1 of the image lie on the grid
 // S0 + i * h, hold no missing value and none beyond the single-precision
 // range; on the way, the values of the first `put_to` records into `to`:
@@ -210,7 +276,19 @@ using GridFloatBits = int32_t __attribute__((vector_size(16)));
     };
     GridDoubleBits off_date = {0, 0};
     GridFloatBits off_value = {0, 0, 0, 0};
-    GridDoubles ia = {0.0, 1.0}, ib = {2.0, 3.0};
+#if defined(__x86_64__)
+    // Sixteen records a round first where the processor can.
+    if (grid_rounds_avx512()) {
+      const int32_t put16 = std::min(put_to, m) / 16 * 16;
+      const GridRounds rounds =
+          scan_rounds_avx512(rec, m, S0, h, minutes, put16, put16 >= put_to, to);
+      i = rounds.next;
+      rec += static_cast<size_t>(i) * BIN_RECL;
+      if (rounds.off) off_date[0] = 1;
+    }
+#endif
+    GridDoubles ia = {static_cast<double>(i), static_cast<double>(i) + 1.0},
+                ib = {static_cast<double>(i) + 2.0, static_cast<double>(i) + 3.0};
     // Four records: their dates as two pairs, their values side by side.
     const auto check = [&](const char* r4) {
       GridDoubles da, db;
@@ -366,8 +444,17 @@ std::optional<int32_t> read_period_on_grid(const SeriesImage& image, const DateP
 class ColumnBatch {
  public:
   static constexpr int32_t kWidth = 16;
-  ColumnBatch(float* table, int64_t rows, int64_t ncols, SystemSeriesState& state)
-      : table_(table), rows_(rows), ncols_(ncols), state_(state) {}
+  // A table at least this large is written past the caches where its rows
+  // are whole cache lines: nothing reads its lines again while it is
+  // prepared, so that a line is written without being read first.
+  static constexpr int64_t kStreamBytes = int64_t{16} << 20;
+  ColumnBatch(float* table, int64_t rows, int64_t stride, SystemSeriesState& state)
+      : table_(table),
+        rows_(rows),
+        stride_(stride),
+        lines_(stride % kWidth == 0 && reinterpret_cast<uintptr_t>(table) % (kWidth * sizeof(float)) == 0),
+        stream_(lines_ && rows * stride * static_cast<int64_t>(sizeof(float)) >= kStreamBytes),
+        state_(state) {}
   ColumnBatch(const ColumnBatch&) = delete;
   ColumnBatch& operator=(const ColumnBatch&) = delete;
   // Every return of the preparation that wrote a column leaves a complete
@@ -394,17 +481,25 @@ class ColumnBatch {
     // write the members, which would be read again after every store.
     const float* __restrict values = values_.get();
     float* __restrict table = table_;
-    const int64_t rows = rows_, ncols = ncols_;
+    const int64_t rows = rows_, ncols = stride_;
     const int32_t count = count_;
-    int32_t columns[kWidth];
+    int32_t columns[kWidth] = {};
     std::copy_n(columns_, count, columns);
     // A full batch of adjacent columns is written four rows at a time: four
     // values of each of four columns, turned into four values of each of
     // four rows, one store of a row's four cells.
-    bool adjacent = count == kWidth;
-    for (int32_t c = 1; adjacent && c < count; ++c) adjacent = columns[c] == columns[0] + c;
+    bool run = true;
+    for (int32_t c = 1; run && c < count; ++c) run = columns[c] == columns[0] + c;
+    const bool adjacent = run && count == kWidth;
     int64_t k = 0;
-    if (adjacent) {
+    // The batch's cells of a row are one whole cache line; a last batch of
+    // fewer columns fills its line with the cells past NCOLS, which nobody
+    // reads, as the missing value.
+    const bool line = run && lines_ && (columns[0] - 1) % kWidth == 0 &&
+                      (count == kWidth || columns[count - 1] == state_.NCOLS);
+    if (line && stream_) {
+      k = write_lines_streaming(values, count, table + (columns[0] - 1), rows, ncols);
+    } else if (adjacent) {
       using Four = float __attribute__((vector_size(16)));
       using Lanes = int32_t __attribute__((vector_size(16)));
       const int64_t base = columns[0] - 1;
@@ -446,8 +541,40 @@ class ColumnBatch {
   }
 
  private:
+  // The batch's rows, four at a time, into the cache lines from `to` (one a
+  // row, `stride` cells apart) past the caches: four values of each of four
+  // columns turned into four values of each of four rows, as the batch's
+  // general form does; the cells of the columns past `count` the missing
+  // value. The rows written.
+  static int64_t write_lines_streaming(const float* __restrict values, int32_t count, float* __restrict to,
+                                       int64_t rows, int64_t stride) {
+    int64_t k = 0;
+#if defined(__SSE2__)
+    const __m128 missing = _mm_set1_ps(MISSING_VALUE);
+    const auto four = [values, count, rows, missing](int32_t c, int64_t row) {
+      return c < count ? _mm_loadu_ps(values + static_cast<size_t>(c * rows + row)) : missing;
+    };
+    for (; k + 4 <= rows; k += 4) {
+      float* r0 = to + k * stride;
+      for (int32_t g = 0; g < kWidth; g += 4) {
+        __m128 a = four(g, k), b = four(g + 1, k), c = four(g + 2, k), d = four(g + 3, k);
+        _MM_TRANSPOSE4_PS(a, b, c, d);
+        _mm_stream_ps(r0 + g, a);
+        _mm_stream_ps(r0 + stride + g, b);
+        _mm_stream_ps(r0 + 2 * stride + g, c);
+        _mm_stream_ps(r0 + 3 * stride + g, d);
+      }
+    }
+    _mm_sfence();
+#else
+    (void)values, (void)count, (void)to, (void)rows, (void)stride;
+#endif
+    return k;
+  }
+
   float* table_;
-  int64_t rows_, ncols_;
+  int64_t rows_, stride_;
+  bool lines_, stream_;
   SystemSeriesState& state_;
   std::unique_ptr<float[]> values_;
   int32_t columns_[kWidth] = {};
@@ -471,7 +598,7 @@ float* zre_table_cells() {
     } else if (!open.empty()) {
       float* cells = st.ZRE_VALALLOC.data();
       for (int64_t k = 0; k < st.NROWS; ++k)
-        for (int64_t c : open) cells[k * st.NCOLS + c] = MISSING_VALUE;
+        for (int64_t c : open) cells[k * st.STRIDE + c] = MISSING_VALUE;
     }
     st.table_unwritten = false;
     st.column_written.clear();
@@ -563,7 +690,11 @@ int32_t ZRE_GROUPFILES(int32_t nsteps, int32_t nmin, bool dogroup) {
   st.table_exists = false;
   st.table_unwritten = false;
   st.column_written.clear();
-  const int64_t cells = st.NROWS * st.NCOLS;
+  // A wide table's rows are whole cache lines where that adds at most an
+  // eighth.
+  const int64_t lines = (st.NCOLS + 15) / 16 * 16;
+  st.STRIDE = (lines - st.NCOLS) * 8 <= st.NCOLS ? lines : st.NCOLS;
+  const int64_t cells = st.NROWS * st.STRIDE;
   try {
     if (cells > VALUE_TABLE_MAX) throw std::bad_alloc();
     // Large pages: a run fills the table once, and its first touch of a
@@ -578,7 +709,7 @@ int32_t ZRE_GROUPFILES(int32_t nsteps, int32_t nmin, bool dogroup) {
     st.table_unwritten = true;
   } catch (const std::bad_alloc&) {
     MSG_ERROR(MSG_NO_MEMORY, "ZRE ", "    ", 0);
-    st.NROWS = st.NCOLS = 0;
+    st.NROWS = st.NCOLS = st.STRIDE = 0;
     return 0;
   }
   st.table_exists = true;
@@ -602,7 +733,7 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
     st.system_status = -5;
     return false;
   }
-  ColumnBatch batch(st.ZRE_VALALLOC.data(), st.NROWS, st.NCOLS, st);
+  ColumnBatch batch(st.ZRE_VALALLOC.data(), st.NROWS, st.STRIDE, st);
   SeriesImage image;
   GridFacts grid_facts;
   try {
@@ -1107,7 +1238,7 @@ void ZRE_DEALLOCATE() {
   st.table_exists = false;
   st.table_unwritten = false;
   st.column_written.clear();
-  st.NROWS = st.NCOLS = 0;
+  st.NROWS = st.NCOLS = st.STRIDE = 0;
   st.plan.clear();
   st.zero_slots.clear();
   st.ZRECONT.FREE();
@@ -1159,7 +1290,7 @@ int32_t ZRE_STOREVALUES(int32_t column, int32_t n, std::span<const float> R4VALU
     return 0;
   }
   float* cells = zre_table_cells();
-  for (int64_t k = 0; k < n; ++k) cells[k * st.NCOLS + column - 1] = R4VALUE[static_cast<size_t>(k)];
+  for (int64_t k = 0; k < n; ++k) cells[zre_cell_index(st, k + 1, column)] = R4VALUE[static_cast<size_t>(k)];
   return 1;
 }
 

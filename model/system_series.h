@@ -3,8 +3,9 @@
 // for the series period into a value table, and the value of every series in
 // every step with the accessors that the element kinds call.
 //
-// The value table is step-major: row k (one contiguous block of NCOLS
-// values) holds the k-th step of the series period for every distinct file.
+// The value table is step-major: row k (NCOLS contiguous values, STRIDE
+// apart from row to row) holds the k-th step of the series period for every
+// distinct file.
 // Each series' column and factor are resolved once when the table is
 // prepared, so a step reads one row and multiplies.
 #pragma once
@@ -67,16 +68,24 @@ struct ZRE_RECORD;
 
 // The value table's allocator: a new cell is left as the memory holds it, so
 // that a table of some hundred megabytes is touched once, when its rows are
-// written, rather than filled first.
+// written, rather than filled first. The cells start on a cache line, and a
+// table of a large page or more on a large page, so that the large pages
+// that the preparation asks for cover it from its start.
 template <typename T>
 struct TableAllocator : std::allocator<T> {
   template <typename U>
   struct rebind {
     using other = TableAllocator<U>;
   };
+  static constexpr size_t kLargePage = size_t{2} << 20;
+  static std::align_val_t alignment(size_t n) {
+    return std::align_val_t{n * sizeof(T) >= kLargePage ? kLargePage : 64};
+  }
   TableAllocator() = default;
   template <typename U>
   TableAllocator(const TableAllocator<U>&) noexcept {}
+  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), alignment(n))); }
+  void deallocate(T* p, size_t n) noexcept { ::operator delete(p, alignment(n)); }
   template <typename U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;
@@ -97,10 +106,14 @@ struct SystemSeriesState {
   ObjectContainer<ZRE_RECORD> ZRECONT;
   int32_t ZRE_MAX = 0;
   int32_t ZRE_COUNT = 0;
-  // The value table: NROWS x NCOLS, row-major; row k at (k-1)*NCOLS.
+  // The value table: NROWS x NCOLS, row-major; row k at (k-1)*STRIDE. A
+  // wide table's rows are whole cache lines (STRIDE a multiple of 16 cells,
+  // at most an eighth more than NCOLS), so that a batch of 16 columns
+  // writes whole lines; the cells past NCOLS are never read.
   std::vector<float, TableAllocator<float>> ZRE_VALALLOC;
   int64_t NROWS = 0;
   int64_t NCOLS = 0;
+  int64_t STRIDE = 0;
   bool table_exists = false;
   // A new table's cells hold no value yet: they are the missing value, which
   // the preparation writes into the columns it has not written whole when it
@@ -123,6 +136,11 @@ struct SystemSeriesState {
 };
 
 SystemSeriesState& system_series_state();
+// The place in ZRE_VALALLOC of row `row` (1..NROWS) of column `column`
+// (1..NCOLS).
+inline int64_t zre_cell_index(const SystemSeriesState& st, int64_t row, int64_t column) {
+  return (row - 1) * st.STRIDE + (column - 1);
+}
 // The value table's cells, every cell not yet written the missing value.
 float* zre_table_cells();
 void system_series_reset();

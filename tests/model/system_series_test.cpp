@@ -9,6 +9,7 @@
 #include "core/text_util.h"
 #include "core/unit_table.h"
 #include "model/system_series_test_support.h"
+#include "timeseries/date_text.h"
 #include "timeseries/period_reader.h"
 
 namespace qx::test {
@@ -258,8 +259,8 @@ TEST_F(SeriesLoadTest, FurtherAccessorsBySlotAndNumber) {
   // Column 2 (b.bin) rows 1 and 2; a column beyond the table refused.
   EXPECT_EQ(ZRE_STOREVALUES(2, 2, v), 1);
   const SystemSeriesState& st = system_series_state();
-  EXPECT_EQ(st.ZRE_VALALLOC[static_cast<size_t>(1)], 7.0f);
-  EXPECT_EQ(st.ZRE_VALALLOC[static_cast<size_t>(st.NCOLS + 1)], 8.0f);
+  EXPECT_EQ(st.ZRE_VALALLOC[static_cast<size_t>(zre_cell_index(st, 1, 2))], 7.0f);
+  EXPECT_EQ(st.ZRE_VALALLOC[static_cast<size_t>(zre_cell_index(st, 2, 2))], 8.0f);
   EXPECT_FLOAT_EQ(at(1, 2), 7.0f);
   EXPECT_EQ(ZRE_STOREVALUES(4, 2, v), 0);
   EXPECT_EQ(st.system_status, -5);
@@ -355,11 +356,101 @@ TEST_F(SeriesLoadTest, EveryRowHoldsWhatThePeriodReaderGives) {
                 st.NROWS);
       const ZRE_RECORD& r = series(d.number);
       for (int64_t k = 0; k < st.NROWS; ++k) {
-        const float got = st.ZRE_VALALLOC[static_cast<size_t>(k * st.NCOLS + r.COLUMN - 1)];
+        const float got = st.ZRE_VALALLOC[static_cast<size_t>(zre_cell_index(st, k + 1, r.COLUMN))];
         EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want[static_cast<size_t>(k)]))
             << minutes << " min, " << d.file << ", interpretation " << d.interpretation << ", row " << k + 1
             << ": " << got << " against " << want[static_cast<size_t>(k)];
       }
+    }
+    TearDown();
+  }
+}
+
+// A table large enough (131,102 rows of 30 columns, each row 32 cells, 16.8
+// MB) to be written past the caches: thirty series of two files (five
+// interpretations, four gap modes) fill a full batch of adjacent columns and
+// a last batch of fourteen, whose rows hold, to the bit, what the period
+// reader gives, and a step reads each series' cell (a.bin's value k lies at
+// hour k - 1, which block to the right gives step k; b.bin starts an hour
+// earlier; the row after the last step closes the period with that step's
+// value).
+TEST_F(SeriesLoadTest, LargeTableRowsHoldWhatThePeriodReaderGives) {
+  constexpr int32_t hours = 131'100, nsteps = hours + 1;  // the steps from the start to the end
+  const std::string a = file("a.bin", ramp(hours + 10)), b = file("b.bin", ramp(hours + 10, T0 - 1.0));
+  std::vector<Def> defs;
+  for (const std::string& f : {a, b})
+    for (int16_t gap = 0; gap < 4; ++gap)
+      for (int32_t interpretation = 1; interpretation <= 5 && defs.size() < 30; ++interpretation)
+        defs.push_back({static_cast<int32_t>(defs.size()) + 1, f, 1.0f, interpretation, gap});
+  create(defs);
+  FixedText<17> end;
+  DATE_R82TEXT17(T0 + hours, end);
+  ASSERT_EQ(ZRE_GROUPFILES(nsteps, 0, true), 1);
+  ASSERT_TRUE(ZRE_PREPARE(0, 60, false, nsteps, START, end.full())) << error_text();
+  const SystemSeriesState& st = system_series_state();
+  ASSERT_EQ(st.NROWS, nsteps + 1);
+  ASSERT_EQ(st.NCOLS, 30);
+  const DateParts z = date_parts(T0 + hours + 1.0);
+  std::vector<double> dates(static_cast<size_t>(st.NROWS));
+  std::vector<float> want(static_cast<size_t>(st.NROWS));
+  for (const Def& d : defs) {
+    ASSERT_GE(BIN_READPERIOD2(9900, 2001, 1, 1, 0, 0, z.year, z.month, z.day, z.hour, z.minute, d.file, 6, 60,
+                              d.gap_mode, static_cast<int16_t>(d.interpretation), true,
+                              static_cast<int32_t>(st.NROWS), dates, want),
+              st.NROWS);
+    ASSERT_EQ(series(d.number).COLUMN, d.number);
+    int64_t differ = 0, first = 0;
+    for (int64_t k = 1; k <= st.NROWS; ++k) {
+      const float got = st.ZRE_VALALLOC[static_cast<size_t>(zre_cell_index(st, k, d.number))];
+      if (std::bit_cast<uint32_t>(got) != std::bit_cast<uint32_t>(want[static_cast<size_t>(k - 1)]) && differ++ == 0)
+        first = k;
+    }
+    EXPECT_EQ(differ, 0) << "series " << d.number << ", first at row " << first;
+  }
+  for (const int32_t k : {1, 2, 3, 4, 5, 65'536, nsteps}) {
+    EXPECT_EQ(at(k, 2), static_cast<float>(k));
+    EXPECT_EQ(ZRE_GETVALUE(22), static_cast<float>(k + 1));
+  }
+  EXPECT_EQ(at(nsteps + 1, 2), static_cast<float>(nsteps));
+  EXPECT_EQ(ZRE_GETVALUE(22), static_cast<float>(nsteps + 1));
+}
+
+// A file of hourly records but one that lies half an hour off its hour, or
+// one whose value is missing, not a number or infinite, at places that fall
+// into every part of the rounds of several records the preparation checks
+// at once: the rows still hold, to the bit, what the period reader gives
+// (were such a file taken for one on the grid, the steps around the record
+// would hold its value alone).
+TEST_F(SeriesLoadTest, OneRecordOffTheGridOrInvalidAnywhereInTheFile) {
+  enum What { kLate, kMissing, kNotANumber, kInfinite };
+  const struct {
+    What what;
+    int at;  // 0-based record
+  } cases[] = {{kLate, 3},      {kLate, 7},         {kLate, 12},         {kLate, 20}, {kLate, 29},
+               {kMissing, 21},  {kNotANumber, 26},  {kInfinite, 18},     {kInfinite, 5}};
+  for (const auto& c : cases) {
+    SetUp();
+    std::vector<std::pair<double, float>> recs = ramp(40);
+    if (c.what == kLate) recs[static_cast<size_t>(c.at)].first += 0.5;
+    if (c.what == kMissing) recs[static_cast<size_t>(c.at)].second = MISSING_VALUE;
+    if (c.what == kNotANumber) recs[static_cast<size_t>(c.at)].second = std::numeric_limits<float>::quiet_NaN();
+    if (c.what == kInfinite) recs[static_cast<size_t>(c.at)].second = std::numeric_limits<float>::infinity();
+    const std::string f = file("f.bin", recs);
+    create({{1, f}});
+    constexpr int32_t nsteps = 31;  // 30 hours
+    ASSERT_EQ(ZRE_GROUPFILES(nsteps, 0, true), 1);
+    ASSERT_TRUE(ZRE_PREPARE(0, 60, false, nsteps, START, "20010102 06:00:00")) << error_text();
+    const SystemSeriesState& st = system_series_state();
+    std::vector<double> dates(static_cast<size_t>(st.NROWS));
+    std::vector<float> want(static_cast<size_t>(st.NROWS));
+    ASSERT_GE(BIN_READPERIOD2(9900, 2001, 1, 1, 0, 0, 2001, 1, 2, 7, 0, f, 6, 60, 0, 2, true,
+                              static_cast<int32_t>(st.NROWS), dates, want),
+              st.NROWS);
+    for (int64_t k = 1; k <= st.NROWS; ++k) {
+      const float got = st.ZRE_VALALLOC[static_cast<size_t>(zre_cell_index(st, k, 1))];
+      EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want[static_cast<size_t>(k - 1)]))
+          << "case " << c.what << " at " << c.at << ", row " << k << ": " << got << " against "
+          << want[static_cast<size_t>(k - 1)];
     }
     TearDown();
   }
@@ -400,7 +491,7 @@ TEST_F(SeriesLoadTest, CellsNotWrittenHoldTheMissingValue) {
           if (k + 1 >= NSTEPS) continue;
           want = static_cast<float>(k + 1);
         }
-        EXPECT_EQ(st.ZRE_VALALLOC[static_cast<size_t>(k * st.NCOLS + c)], want)
+        EXPECT_EQ(st.ZRE_VALALLOC[static_cast<size_t>(zre_cell_index(st, k + 1, c + 1))], want)
             << what << " row " << k + 1 << " column " << c + 1;
       }
     }
@@ -420,11 +511,13 @@ TEST_F(SeriesLoadTest, ColumnsNoSeriesReadsHoldTheMissingValue) {
   for (int64_t k = 0; k + 1 < NSTEPS; ++k) {
     // Row k + 1 is step k + 1: the ramp's value k + 1, one more for b.bin,
     // which starts an hour earlier.
-    EXPECT_EQ(st.ZRE_VALALLOC[static_cast<size_t>(k * 3)], static_cast<float>(k + 1)) << "row " << k + 1;
-    EXPECT_EQ(st.ZRE_VALALLOC[static_cast<size_t>(k * 3 + 1)], static_cast<float>(k + 2)) << "row " << k + 1;
+    EXPECT_EQ(st.ZRE_VALALLOC[static_cast<size_t>(zre_cell_index(st, k + 1, 1))], static_cast<float>(k + 1))
+        << "row " << k + 1;
+    EXPECT_EQ(st.ZRE_VALALLOC[static_cast<size_t>(zre_cell_index(st, k + 1, 2))], static_cast<float>(k + 2))
+        << "row " << k + 1;
   }
   for (int64_t k = 0; k < st.NROWS; ++k)
-    EXPECT_EQ(st.ZRE_VALALLOC[static_cast<size_t>(k * 3 + 2)], MISSING_VALUE) << "row " << k + 1;
+    EXPECT_EQ(st.ZRE_VALALLOC[static_cast<size_t>(zre_cell_index(st, k + 1, 3))], MISSING_VALUE) << "row " << k + 1;
 }
 
 TEST_F(SeriesLoadTest, CancelModeMeetingAMissingValueFailsThePreparation) {
