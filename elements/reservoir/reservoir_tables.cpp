@@ -81,9 +81,14 @@ int32_t TAL_TABLESTEPS(int32_t i, float L1, float L2) {
 }
 
 bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w) {
+  if (r.NFUN < 1) return true;
+  const TalPulsMode puls(r);
+  return tal_structure_tables(r, i, w);
+}
+
+bool tal_structure_tables(TAL_RECORD& r, int32_t i, TalWork& w) {
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
   if (nfun < 1) return true;
-  const TalPulsMode puls(r);
   ReservoirState& s = reservoir_state();
   const bool test_output = run_context().hya_test_unit > 0;
   const size_t npre = static_cast<size_t>(r.NPRE);
