@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "core/edit_descriptor.h"
@@ -39,7 +40,6 @@ double TAL_VOLUME(double VOL, double inflow, int32_t nfun, std::span<const doubl
 
 bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
   if (r.NABH <= 0) return true;
-  const TalPulsMode puls(r);
   const size_t un = static_cast<size_t>(std::clamp(r.NFUN, 0, TAL_NFUN_MAX));
   const size_t npre = static_cast<size_t>(std::clamp(r.NPRE, 1, TAL_NPRE_MAX));
   const size_t nabh = static_cast<size_t>(std::clamp(r.NABH, 0, TAL_NABH_MAX));
@@ -98,6 +98,9 @@ bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
     acts = u.a->ABHP3 != 0 || (u.VL > VOL && std::fabs(QORG[u.f]) > u.QL);
   }
   int32_t restarts = 0;
+  // The re-solves' method (the guard lives until the function returns).
+  std::optional<TalPulsMode> puls;
+  if (acts) puls.emplace(r);
   for (; acts;) {
     for (size_t i = 0; i < un; ++i) {
       LFIX[i] = surface(i);

@@ -166,6 +166,30 @@ void fill_entries(const TAL_RECORD& r, const TalStepInput& in, TalWork& w, int32
   return std::span<TFKT_RECORD* const>(L.F.data(), static_cast<size_t>(nfun));
 }
 
+// tal_function_table for a function of r (j below TAL_NFUN_MAX) looked up
+// afresh into its links.
+[[gnu::noinline]] const FKTRecord* link_function_table(const TAL_RECORD& r, size_t j, int32_t id) {
+  TAL_RECORD::FunctionLinks& L = r.function_links;
+  const uint64_t generation = fkt_records_generation();
+  if (L.tables_generation != generation) {
+    L.FKTID.fill(0);
+    L.tables_generation = generation;
+  }
+  FKTRecord* t = FKT_GETREC(id);
+  L.FKTID[j] = t != nullptr ? id : 0;
+  L.T[j] = t;
+  return t;
+}
+
+// tal_function_table for a function of r (j below TAL_NFUN_MAX).
+[[gnu::always_inline]] inline const FKTRecord* kept_function_table(const TAL_RECORD& r, size_t j, int32_t id) {
+  const TAL_RECORD::FunctionLinks& L = r.function_links;
+  if (id < 1) return nullptr;
+  if (L.FKTID[j] == id && L.tables_generation == fkt_records_generation()) [[likely]]
+    return L.T[j];
+  return link_function_table(r, j, id);
+}
+
 }  // namespace
 
 float tal_annual_factor(int32_t number, int32_t month, int32_t day, int32_t hour) {
@@ -221,18 +245,8 @@ bool tal_factor_moved(float built, float now) {
 std::span<TFKT_RECORD* const> tal_function_records(const TAL_RECORD& r) { return kept_function_records(r); }
 
 const FKTRecord* tal_function_table(const TAL_RECORD& r, size_t j, int32_t id) {
-  TAL_RECORD::FunctionLinks& L = r.function_links;
-  if (j >= L.T.size() || id < 1) return nullptr;
-  const uint64_t generation = fkt_records_generation();
-  if (L.FKTID[j] == id && L.tables_generation == generation) return L.T[j];
-  if (L.tables_generation != generation) {
-    L.FKTID.fill(0);
-    L.tables_generation = generation;
-  }
-  FKTRecord* t = FKT_GETREC(id);
-  L.FKTID[j] = t != nullptr ? id : 0;
-  L.T[j] = t;
-  return t;
+  if (j >= r.function_links.T.size()) return nullptr;
+  return kept_function_table(r, j, id);
 }
 
 bool TAL_HYAFKT_CHANGED(int32_t i) {
@@ -362,7 +376,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
       default: break;
     }
     if (in.REPEAT && f->QR[1] > 0.0f) w.FAKFUN[j] += f->QR[1];
-    const FKTRecord* t = tal_function_table(r, j, f->FKTID);
+    const FKTRecord* t = kept_function_table(r, j, f->FKTID);
     if (t != nullptr) {
       w.ANZSTZ[j] = std::clamp(t->NAKT, 0, FKT_AKT_MAX);
       w.tables.X[j] = t->XAKT.data();

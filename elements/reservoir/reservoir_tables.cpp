@@ -104,7 +104,7 @@ bool tal_structure_tables(TAL_RECORD& r, int32_t i, TalWork& w) {
     }
     TalStructureTable& t = s.structure_tables[static_cast<size_t>(f->structure_slot - 1)];
     // The structure's values read through its kept slot, each control once.
-    const HyaControlled hc = hya_controlled(hya_linked_entry(t.link, id));
+    const HyaControlled hc = hya_linked_controlled(t.link, id);
     // The levels of the empty and of the full reservoir, read once for the
     // curve and the capacity.
     TAL_RECORD::CurveReadings& c = r.curve_readings;
