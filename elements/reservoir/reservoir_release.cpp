@@ -334,7 +334,8 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
   const size_t un = static_cast<size_t>(nfun);
   const bool test_out = run_context().tal_test_unit > 0;
   for (size_t k = 0; k < npre + un; ++k) w.BELA[k] = w.BELAX[k] = 1.0;
-  bool structures = false, limited = false;
+  uint32_t structures = 0;  // the functions with a structure, by bit
+  bool limited = false;
 
   // The factor of each function, its current table and whether it is
   // evaluated at this date or holds its previous discharge.
@@ -349,7 +350,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
     w.table_generation[j] = 0;
     w.surface[j] = f != nullptr && f->FKTTYP == TAL_FKTTYP_SURFACE;
     if (f == nullptr) continue;
-    if (f->HYAID > 0) structures = true;
+    if (f->HYAID > 0) structures |= uint32_t{1} << j;
     if (f->IGRZ >= 1) limited = true;
     const double control = f->KTRID > 0 ? static_cast<double>(KTR_GETFAKTOR(f->KTRID, 1)) : 1.0;
     switch (f->SKALTYP) {
@@ -417,7 +418,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
 
   // The solver entries are filled where a solve needs them (the minimum
   // test, the repeated pass) and last for the step's own solve.
-  if (structures && !tal_structure_tables(r, i, w)) return false;
+  if (structures != 0 && !tal_structure_tables(r, i, w, structures)) return false;
 
   // Limits: the function's table times its factor bounded by the limit's.
   // Without limits the loop has only the test output to write.

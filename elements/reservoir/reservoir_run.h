@@ -237,8 +237,10 @@ int32_t TAL_TABLESTEPS(int32_t i, float L1, float L2);
 // records are w.F as TAL_SKAL looked them up for the pass; false after a log
 // ERROR (a weir below its range sets the run error -40).
 bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w);
-// TAL_HYATABLE within the caller's TalPulsMode for r.
-bool tal_structure_tables(TAL_RECORD& r, int32_t i, TalWork& w);
+// TAL_HYATABLE within the caller's TalPulsMode for r, over the functions
+// whose bits (1 << j for function j, 0-based) `functions` sets: those of
+// w.F with a structure.
+bool tal_structure_tables(TAL_RECORD& r, int32_t i, TalWork& w, uint32_t functions);
 // The merge of TAL_MERGETABLE kept in the limited function f's own table:
 // merged afresh only when F or a point of either table differs from the
 // last merge. None when f has no such table or the merge fails.
