@@ -168,6 +168,7 @@ const HYA_RECORD* hya_linked_entry(HyaLink& link, int32_t id) {
     link.generation = g_structures.generation;
     link.id = id;
     link.slot = HYA_FIND(id);
+    link.controlled_generation = 0;  // of another structure or generation
   }
   // A slot without an entry is asked again on the next call.
   link.entry = HYA_GET(link.slot);

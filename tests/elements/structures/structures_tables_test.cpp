@@ -338,6 +338,9 @@ TEST_F(StructureTables, LinkedControlledValuesFollowControlsAndStructures) {
   EXPECT_EQ(hya_linked_controlled(links[2], 5).level, 103.0f);
   EXPECT_EQ(hya_linked_controlled(links[2], 5).crest, 103.0f);
   EXPECT_EQ(hya_linked_controlled(links[1], 4).level, 97.0f);
+  // One link asked for another structure gives that one's values.
+  EXPECT_EQ(hya_linked_controlled(links[1], 5).crest, 103.0f);
+  EXPECT_EQ(hya_linked_controlled(links[1], 4).level, 97.0f);
 }
 
 TEST_F(StructureTables, KeptLinkFollowsTheStructuresWhenTheyAreReadAgain) {
