@@ -29,9 +29,11 @@ void functions_reset() {
   const uint64_t generation = g_fkt.akt_generation;
   g_fkt = FunctionState{};
   g_fkt.akt_generation = generation;
+  g_fkt.records_generation = g_fkt.step_generation = fkt_next_generation();
 }
 
 uint64_t fkt_next_generation() { return ++g_fkt.akt_generation; }
+uint64_t fkt_records_generation() { return g_fkt.records_generation; }
 
 // --- Containers -------------------------------------------------------------
 
@@ -39,6 +41,7 @@ bool FKT_ALLOCATE(int32_t n) {
   g_fkt.NFKT = n;
   g_fkt.setup.clear();
   g_fkt.debug_units.clear();
+  g_fkt.records_generation = g_fkt.step_generation = fkt_next_generation();
   return g_fkt.FKTCONT.ALLOCATE(std::max(n, 0), kFunctionsModule);
 }
 
@@ -100,6 +103,7 @@ bool FKT_NEW(int32_t slot, int32_t IDFKTTMP, int32_t IDREF, int32_t IDFKNL, bool
   r->LINTERPOLTIME = LINTERPOLTIME;
   r->NVAR = NVAR;
   r->LAKTOUT = LAKTOUT;
+  g_fkt.step_generation = fkt_next_generation();
   r->KENSYS = KENSYS;
   r->FKTKNG = FKTKNG;
   r->FKTKIND = (!FKTKNG.empty() && FKTKNG[0] == 'Y') ? 2 : 1;
@@ -169,6 +173,7 @@ void FKTTMP_FREE() {
 
 void FKT_FREE() {
   g_fkt.FKTCONT.FREE();
+  g_fkt.records_generation = g_fkt.step_generation = fkt_next_generation();
   FKTTMP_FREE();
   storage_curve_reset();
   g_fkt.NFKT = 0;
@@ -251,6 +256,7 @@ void FKT_SETNVARIANTS(int32_t id, int32_t n) {
   FKTRecord* f = FKT_GETREC(id);
   if (f == nullptr) return;
   f->NVAR = n;
+  g_fkt.step_generation = fkt_next_generation();
   const size_t held = static_cast<size_t>(std::clamp(n, 0, FKT_VAR_MAX));
   if (f->VAR.size() < held) {
     f->VAR.resize(held);
@@ -403,6 +409,7 @@ void FKT_RESTORE() {
     f->MMTT.assign(c.MMTT.begin(), c.MMTT.end());
     f->NSTZ.assign(c.NSTZ.begin(), c.NSTZ.end());
     f->NVAR = c.NVAR;
+    g_fkt.step_generation = fkt_next_generation();
     f->XFAKTOR = c.XFAKTOR;
     f->FKTTYP = c.FKTTYP;
     f->LINTERPOLSTZ = c.LINTERPOLSTZ;

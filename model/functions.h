@@ -127,10 +127,24 @@ struct FunctionState {
   // The last generation given to a current table; it only ever rises, also
   // over functions_reset, so no two writes share one.
   uint64_t akt_generation = 0;
+  // Changed whenever the container of the function records is made, freed
+  // or reset, from the same count: a reader that keeps a record's address
+  // (with its number) may use it while this stays the same.
+  uint64_t records_generation = 0;
+  // The functions a step has work for (more than one variant, or the
+  // current table written to a file each step), by number, as the records
+  // were when step_ids_generation was step_generation; every write of a
+  // record's NVAR or LAKTOUT, and of the container, moves step_generation on.
+  uint64_t step_generation = 0;
+  uint64_t step_ids_generation = 0;
+  std::vector<int32_t> step_ids;
 };
 FunctionState& function_state();
 // A new generation for a current table (FKTRecord::AKTGEN) written now.
 uint64_t fkt_next_generation();
+// The generation of the function records' container
+// (FunctionState::records_generation).
+uint64_t fkt_records_generation();
 // Releases everything and clears the counts (the state of process start).
 void functions_reset();
 

@@ -194,7 +194,15 @@ bool FKT_START(DATE_VALUE date) {
 
 bool FKT_STEP(std::string_view date16, DATE_VALUE date, std::string_view path) {
   FunctionState& s = function_state();
-  for (int32_t id = 1; id <= s.NFKT; ++id) {
+  if (s.step_ids_generation != s.step_generation || s.step_generation == 0) {
+    s.step_ids.clear();
+    for (int32_t id = 1; id <= s.NFKT; ++id) {
+      const FKTRecord* f = s.FKTCONT.GET(id);
+      if (f != nullptr && (f->NVAR > 1 || f->LAKTOUT)) s.step_ids.push_back(id);
+    }
+    s.step_ids_generation = s.step_generation;
+  }
+  for (const int32_t id : s.step_ids) {
     FKTRecord* f = s.FKTCONT.GET(id);
     if (f == nullptr) continue;
     if (f->NVAR > 1) {

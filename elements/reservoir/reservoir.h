@@ -40,6 +40,9 @@ inline constexpr float TAL_QAB_MISSING = -9999.999f;
 
 inline constexpr int32_t TAL_HYA_ROWS = 18;   // rows of a structure table at most
 
+struct TFKT_RECORD;
+struct FKTRecord;  // model/functions.h
+
 inline constexpr int32_t TAL_FKTTYP_SURFACE = 1;
 inline constexpr int32_t TAL_FKTTYP_RELEASE = 2;
 
@@ -134,6 +137,21 @@ struct TAL_RECORD {
   std::array<FixedText<3>, TAL_NFUN_MAX> KENFUN{};
   FixedText<4> KENSYS;
   std::array<FixedText<4>, TAL_NQUAL_MAX> CQUAL{};
+  // The records of the reservoir's functions and of their tables, looked up
+  // once and kept with the numbers they were found by: a function record
+  // for its FUNID (the function pool is made together with the reservoirs'
+  // own, so its records stay where they are while this record lives), a
+  // table's record for its FKTID and the function module's record
+  // generation (fkt_records_generation). Only records found are kept.
+  struct FunctionLinks {
+    int32_t nfun = -1;  // -1: none kept
+    std::array<int32_t, TAL_NFUN_MAX> FUNID{};
+    std::array<TFKT_RECORD*, TAL_NFUN_MAX> F{};
+    uint64_t tables_generation = 0;
+    std::array<int32_t, TAL_NFUN_MAX> FKTID{};  // 0: none kept
+    std::array<FKTRecord*, TAL_NFUN_MAX> T{};
+  };
+  mutable FunctionLinks function_links;
 
   TAL_RECORD() { VORZ.fill(-1); }
 };

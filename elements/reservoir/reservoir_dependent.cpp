@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "core/edit_descriptor.h"
@@ -32,14 +33,13 @@ std::string entry_head(const TAL_RECORD& r, const TalStepInput& in, size_t m) {
 double TAL_VOLUME(double VOL, double inflow, int32_t nfun, std::span<const double> VOLFUN, int32_t DT) {
   const double dt = static_cast<double>(static_cast<float>(DT));
   double v = VOL + dt * inflow;
-  for (size_t i = 0; i < static_cast<size_t>(std::clamp(nfun, 0, static_cast<int32_t>(VOLFUN.size()))); ++i)
-    v += dt * VOLFUN[i];
+  const size_t n = static_cast<size_t>(std::clamp(nfun, 0, static_cast<int32_t>(VOLFUN.size())));
+  for (size_t i = 0; i < n; ++i) v += dt * VOLFUN[i];
   return v;
 }
 
 bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
   if (r.NABH <= 0) return true;
-  const TalPulsMode puls(r);
   const size_t un = static_cast<size_t>(std::clamp(r.NFUN, 0, TAL_NFUN_MAX));
   const size_t npre = static_cast<size_t>(std::clamp(r.NPRE, 1, TAL_NPRE_MAX));
   const size_t nabh = static_cast<size_t>(std::clamp(r.NABH, 0, TAL_NABH_MAX));
@@ -90,8 +90,18 @@ bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
   bool solved = false;
 
   double VOL = r.VOLTAL[0];
+  // Where no rule acts on the releases of the solve, the loop below would
+  // change nothing in its first round: only the signs are set as it leaves.
+  bool acts = false;
+  for (size_t k = 0; k < nrules && !acts; ++k) {
+    const Rule& u = rules[k];
+    acts = u.a->ABHP3 != 0 || (u.VL > VOL && std::fabs(QORG[u.f]) > u.QL);
+  }
   int32_t restarts = 0;
-  for (;;) {
+  // The re-solves' method (the guard lives until the function returns).
+  std::optional<TalPulsMode> puls;
+  if (acts) puls.emplace(r);
+  for (; acts;) {
     for (size_t i = 0; i < un; ++i) {
       LFIX[i] = surface(i);
       LBELA[i] = false;
@@ -188,8 +198,12 @@ bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
     }
     if (!restart) break;
   }
-  for (size_t i = 0; i < un; ++i)
-    QORG[i] = surface(i) ? vorz(i) * std::fabs(QORG[i]) : vorz(i) * std::fabs(QNEU[i]);
+  if (!acts) {
+    for (size_t i = 0; i < un; ++i) QORG[i] = vorz(i) * std::fabs(QORG[i]);
+  } else {
+    for (size_t i = 0; i < un; ++i)
+      QORG[i] = surface(i) ? vorz(i) * std::fabs(QORG[i]) : vorz(i) * std::fabs(QNEU[i]);
+  }
   r.VOLTAL[0] = TAL_VOLUME(r.VOLTAL[1], w.BELA[0], static_cast<int32_t>(un), QORG, in.DT);
   return true;
 }

@@ -141,6 +141,55 @@ void fill_entries(const TAL_RECORD& r, const TalStepInput& in, TalWork& w, int32
   }
 }
 
+// The function records of r looked up afresh into its links; a record not
+// found is looked for again on the next call.
+[[gnu::noinline]] void link_function_records(const TAL_RECORD& r, int32_t nfun) {
+  TAL_RECORD::FunctionLinks& L = r.function_links;
+  L.FUNID = r.FUNID;
+  bool all = true;
+  for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
+    L.F[j] = TFKT_GET(r.FUNID[j]);
+    all = all && L.F[j] != nullptr;
+  }
+  L.nfun = all ? nfun : -1;
+}
+
+// tal_function_records: one comparison of the whole FUNID list with the
+// one the links were made for.
+[[gnu::always_inline]] inline std::span<TFKT_RECORD* const> kept_function_records(const TAL_RECORD& r) {
+  TAL_RECORD::FunctionLinks& L = r.function_links;
+  const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
+  int32_t differ = L.nfun ^ nfun;
+  for (size_t j = 0; j < L.FUNID.size(); ++j) differ |= L.FUNID[j] ^ r.FUNID[j];
+  if (differ != 0) [[unlikely]]
+    link_function_records(r, nfun);
+  return std::span<TFKT_RECORD* const>(L.F.data(), static_cast<size_t>(nfun));
+}
+
+// tal_function_table for a function of r (j below TAL_NFUN_MAX) looked up
+// afresh into its links.
+[[gnu::noinline]] const FKTRecord* link_function_table(const TAL_RECORD& r, size_t j, int32_t id) {
+  TAL_RECORD::FunctionLinks& L = r.function_links;
+  const uint64_t generation = fkt_records_generation();
+  if (L.tables_generation != generation) {
+    L.FKTID.fill(0);
+    L.tables_generation = generation;
+  }
+  FKTRecord* t = FKT_GETREC(id);
+  L.FKTID[j] = t != nullptr ? id : 0;
+  L.T[j] = t;
+  return t;
+}
+
+// tal_function_table for a function of r (j below TAL_NFUN_MAX).
+[[gnu::always_inline]] inline const FKTRecord* kept_function_table(const TAL_RECORD& r, size_t j, int32_t id) {
+  const TAL_RECORD::FunctionLinks& L = r.function_links;
+  if (id < 1) return nullptr;
+  if (L.FKTID[j] == id && L.tables_generation == fkt_records_generation()) [[likely]]
+    return L.T[j];
+  return link_function_table(r, j, id);
+}
+
 }  // namespace
 
 float tal_annual_factor(int32_t number, int32_t month, int32_t day, int32_t hour) {
@@ -193,13 +242,20 @@ bool tal_factor_moved(float built, float now) {
   return std::fabs(static_cast<double>(built) - static_cast<double>(now)) > static_cast<double>(0.03f);
 }
 
+std::span<TFKT_RECORD* const> tal_function_records(const TAL_RECORD& r) { return kept_function_records(r); }
+
+const FKTRecord* tal_function_table(const TAL_RECORD& r, size_t j, int32_t id) {
+  if (j >= r.function_links.T.size()) return nullptr;
+  return kept_function_table(r, j, id);
+}
+
 bool TAL_HYAFKT_CHANGED(int32_t i) {
   const TAL_RECORD* r = TAL_GET(i);
   if (r == nullptr) return false;
-  const int32_t nfun = std::clamp(r->NFUN, 0, TAL_NFUN_MAX);
+  const std::span<TFKT_RECORD* const> F = kept_function_records(*r);
   std::vector<TalStructureTable>& tables = reservoir_state().structure_tables;
-  for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
-    const TFKT_RECORD* f = TFKT_GET(r->FUNID[j]);
+  for (size_t j = 0; j < F.size(); ++j) {
+    const TFKT_RECORD* f = F[j];
     if (f == nullptr || f->HYAID <= 0) continue;
     // The control is read anew (the controls' post-step may have moved it);
     // the structure is found through the slot its table keeps.
@@ -278,21 +334,24 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
   const size_t un = static_cast<size_t>(nfun);
   const bool test_out = run_context().tal_test_unit > 0;
   for (size_t k = 0; k < npre + un; ++k) w.BELA[k] = w.BELAX[k] = 1.0;
-  bool structures = false;
+  uint32_t structures = 0;  // the functions with a structure, by bit
+  bool limited = false;
 
   // The factor of each function, its current table and whether it is
   // evaluated at this date or holds its previous discharge.
   const double x2 = r.VOLMAX * static_cast<double>(0.001f);
+  const std::span<TFKT_RECORD* const> F = kept_function_records(r);
   for (size_t j = 0; j < un; ++j) {
     w.FAKFUN[j] = 1.0;
     w.VORZFUN[j] = r.VORZ[j];
-    TFKT_RECORD* f = w.F[j] = TFKT_GET(r.FUNID[j]);
+    TFKT_RECORD* f = w.F[j] = F[j];
     w.ANZSTZ[j] = 0;
     w.tables.size[j] = 0;
     w.table_generation[j] = 0;
     w.surface[j] = f != nullptr && f->FKTTYP == TAL_FKTTYP_SURFACE;
     if (f == nullptr) continue;
-    if (f->HYAID > 0) structures = true;
+    if (f->HYAID > 0) structures |= uint32_t{1} << j;
+    if (f->IGRZ >= 1) limited = true;
     const double control = f->KTRID > 0 ? static_cast<double>(KTR_GETFAKTOR(f->KTRID, 1)) : 1.0;
     switch (f->SKALTYP) {
       case TAL_SOURCE_SEQUENCE: {
@@ -318,7 +377,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
       default: break;
     }
     if (in.REPEAT && f->QR[1] > 0.0f) w.FAKFUN[j] += f->QR[1];
-    const FKTRecord* t = f->FKTID >= 1 ? FKT_GETREC(f->FKTID) : nullptr;
+    const FKTRecord* t = kept_function_table(r, j, f->FKTID);
     if (t != nullptr) {
       w.ANZSTZ[j] = std::clamp(t->NAKT, 0, FKT_AKT_MAX);
       w.tables.X[j] = t->XAKT.data();
@@ -359,11 +418,12 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
 
   // The solver entries are filled where a solve needs them (the minimum
   // test, the repeated pass) and last for the step's own solve.
-  if (structures && !TAL_HYATABLE(r, i, w)) return false;
+  if (structures != 0 && !tal_structure_tables(r, i, w, structures)) return false;
 
   // Limits: the function's table times its factor bounded by the limit's.
+  // Without limits the loop has only the test output to write.
   bool min_test = false;
-  for (size_t j = 0; j < un; ++j) {
+  for (size_t j = 0; j < (limited || test_out ? un : 0); ++j) {
     const TFKT_RECORD* f = w.F[j];
     if (f == nullptr) continue;
     if (f->IGRZ < 1) {

@@ -200,6 +200,14 @@ float tal_annual_factor(int32_t number, int32_t month, int32_t day, int32_t hour
 // JGG_GETVALUE(value, ...) with the annual factor of tal_annual_factor.
 float tal_cycle_value(float value, int32_t month, int32_t day, int32_t weekday, int32_t hour, int32_t jgg, int32_t wgg,
                       int32_t tgg);
+// The function records of reservoir r in the order of its functions, as
+// TFKT_GET(r.FUNID[j]) gives them (nullptr where there is none), kept in
+// r.function_links and looked up again only for another FUNID or NFUN.
+std::span<TFKT_RECORD* const> tal_function_records(const TAL_RECORD& r);
+// FKT_GETREC(id) for function j (0-based) of reservoir r, kept in
+// r.function_links while id and the function module's record generation
+// stay the same.
+const FKTRecord* tal_function_table(const TAL_RECORD& r, size_t j, int32_t id);
 // A log ERROR of reservoir r (and of function j, 0-based, when j >= 0).
 void tal_failed(const TAL_RECORD& r, int32_t j, std::string_view cause);
 // What this program cannot do for a reservoir: on the console and as a log
@@ -235,6 +243,10 @@ int32_t TAL_TABLESTEPS(int32_t i, float L1, float L2);
 // records are w.F as TAL_SKAL looked them up for the pass; false after a log
 // ERROR (a weir below its range sets the run error -40).
 bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w);
+// TAL_HYATABLE within the caller's TalPulsMode for r, over the functions
+// whose bits (1 << j for function j, 0-based) `functions` sets: those of
+// w.F with a structure.
+bool tal_structure_tables(TAL_RECORD& r, int32_t i, TalWork& w, uint32_t functions);
 // The merge of TAL_MERGETABLE kept in the limited function f's own table:
 // merged afresh only when F or a point of either table differs from the
 // last merge. None when f has no such table or the merge fails.

@@ -81,13 +81,25 @@ int32_t TAL_TABLESTEPS(int32_t i, float L1, float L2) {
 }
 
 bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w) {
+  if (r.NFUN < 1) return true;
+  const TalPulsMode puls(r);
+  const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
+  uint32_t functions = 0;
+  for (size_t j = 0; j < static_cast<size_t>(nfun); ++j)
+    if (w.F[j] != nullptr && w.F[j]->HYAID > 0) functions |= uint32_t{1} << j;
+  return tal_structure_tables(r, i, w, functions);
+}
+
+bool tal_structure_tables(TAL_RECORD& r, int32_t i, TalWork& w, uint32_t functions) {
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
   if (nfun < 1) return true;
-  const TalPulsMode puls(r);
   ReservoirState& s = reservoir_state();
   const bool test_output = run_context().hya_test_unit > 0;
   const size_t npre = static_cast<size_t>(r.NPRE);
-  for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
+  // Functions in their order, as a loop over all of them would take them.
+  functions &= (uint32_t{1} << nfun) - 1;
+  for (uint32_t left = functions; left != 0; left &= left - 1) {
+    const size_t j = static_cast<size_t>(std::countr_zero(left));
     TFKT_RECORD* f = w.F[j];
     if (f == nullptr || f->HYAID <= 0) continue;
     const int32_t id = f->HYAID;
@@ -99,7 +111,7 @@ bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w) {
     }
     TalStructureTable& t = s.structure_tables[static_cast<size_t>(f->structure_slot - 1)];
     // The structure's values read through its kept slot, each control once.
-    const HyaControlled hc = hya_controlled(hya_linked_entry(t.link, id));
+    const HyaControlled hc = hya_linked_controlled(t.link, id);
     // The levels of the empty and of the full reservoir, read once for the
     // curve and the capacity.
     TAL_RECORD::CurveReadings& c = r.curve_readings;

@@ -162,12 +162,17 @@ bool HYA_SETWEHRKANTE(int32_t id, std::string_view key, float value) {
 }
 
 const HYA_RECORD* hya_linked_entry(HyaLink& link, int32_t id) {
-  if (link.generation != g_structures.generation || link.id != id || link.generation == 0) {
+  const bool same = link.generation == g_structures.generation && link.id == id && link.generation != 0;
+  if (same && link.entry != nullptr) return link.entry;
+  if (!same) {
     link.generation = g_structures.generation;
     link.id = id;
     link.slot = HYA_FIND(id);
+    link.controlled_generation = 0;  // of another structure or generation
   }
-  return HYA_GET(link.slot);
+  // A slot without an entry is asked again on the next call.
+  link.entry = HYA_GET(link.slot);
+  return link.entry;
 }
 
 namespace {
@@ -223,6 +228,20 @@ HyaControlled hya_controlled(const HYA_RECORD* h) {
     }
     default: break;
   }
+  return c;
+}
+
+HyaControlled hya_linked_controlled(HyaLink& link, int32_t id) {
+  const HYA_RECORD* h = hya_linked_entry(link, id);
+  if (h != nullptr && link.controlled_generation == link.generation && link.generation != 0) return link.controlled;
+  const HyaControlled c = hya_controlled(h);
+  bool plain = h != nullptr && h->KTRID < 1;
+  if (plain && h->KIND == HYA_KIND_WEIR) {
+    const HWER_RECORD* w = HWER_GET(h->POSITION);
+    plain = w == nullptr || w->KTRID < 1;
+  }
+  link.controlled_generation = plain ? link.generation : 0;
+  link.controlled = c;
   return c;
 }
 

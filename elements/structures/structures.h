@@ -114,17 +114,6 @@ void structures_reset();
 // A new generation of the structures (StructuresState::generation).
 void hya_touch();
 
-// A structure's slot kept by a caller, with the id and the generation of
-// the structures it was found for.
-struct HyaLink {
-  uint64_t generation = 0;
-  int32_t id = 0;
-  int32_t slot = 0;
-};
-// The structure entry of the id (nullptr when none), found through `link`
-// while the link is of this id and generation, else found anew and kept
-// there.
-const HYA_RECORD* hya_linked_entry(HyaLink& link, int32_t id);
 // What a structure's table and its reservoir read of the controls, formed
 // from one read of each control: the lowest level as HYA_GETLEVEL, the
 // downstream control's value (0 without one) and the whole number of
@@ -136,7 +125,28 @@ struct HyaControlled {
   int32_t faktor = HYA_NO_FAKTOR;
   float crest = 0.0f;
 };
+// A structure's slot kept by a caller, with the id and the generation of
+// the structures it was found for, and its entry where there was one (the
+// containers stay where they are within a generation); for a structure
+// without controls also what hya_controlled read of it, which only a
+// write of the structures (a new generation) can change.
+struct HyaLink {
+  uint64_t generation = 0;
+  int32_t id = 0;
+  int32_t slot = 0;
+  const HYA_RECORD* entry = nullptr;
+  uint64_t controlled_generation = 0;  // 0: nothing kept
+  HyaControlled controlled;
+};
+// The structure entry of the id (nullptr when none), found through `link`
+// while the link is of this id and generation, else found anew and kept
+// there.
+const HYA_RECORD* hya_linked_entry(HyaLink& link, int32_t id);
 HyaControlled hya_controlled(const HYA_RECORD* h);
+// hya_controlled(hya_linked_entry(link, id)), read again for a structure
+// with a control at every call and for one without only after the
+// structures changed.
+HyaControlled hya_linked_controlled(HyaLink& link, int32_t id);
 // HYA_GETFAKTOR's whole number of the downstream control of entry h.
 int32_t hya_faktor_of(const HYA_RECORD* h);
 

@@ -201,6 +201,8 @@ bool hya_store(const HyaLine& r, int32_t n, std::span<HyaSectionIn> sections, st
       return false;
   }
   h.POSITION = position;
+  // Its values are all written now.
+  hya_touch();
   return true;
 }
 
@@ -327,7 +329,10 @@ bool HYA_READ_PIPE(int32_t slot, int32_t n, std::span<const float> inlet, std::s
                              roughness_mm.size(), loss.size(), static_cast<size_t>(HYA_MAXSECT)});
   const int32_t count = std::clamp<int32_t>(n, 0, static_cast<int32_t>(m));
   p->N = count;
-  if (count == 0) return true;
+  if (count == 0) {
+    hya_touch();
+    return true;
+  }
   // The outlet is the last section.
   const size_t last = static_cast<size_t>(count - 1);
   const float dlast = diameter_mm[last] / 1000.0f;
@@ -357,6 +362,7 @@ bool HYA_READ_PIPE(int32_t slot, int32_t n, std::span<const float> inlet, std::s
     p->SUMLOSS += loss[k] * ratio * ratio;
   }
   p->Q = 0.0f;
+  hya_touch();
   return true;
 }
 

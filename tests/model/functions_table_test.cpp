@@ -116,6 +116,43 @@ TEST_F(FunctionsTest, EveryWriteOfACurrentTableGivesItANewGeneration) {
   EXPECT_GT(rec(2).AKTGEN, g3);
 }
 
+// The record container's generation moves on, to a number it never had,
+// whenever the container is made, freed or reset; tables written into its
+// records leave it as it is.
+TEST_F(FunctionsTest, TheRecordGenerationMovesWithTheContainerOnly) {
+  const std::vector<TestFunction> one = {{.variants = {{1, 1, {0, 10}, {0, 1}}}}};
+  std::vector<uint64_t> seen{fkt_records_generation()};
+  make(one);  // FKT_ALLOCATE
+  seen.push_back(fkt_records_generation());
+  ASSERT_TRUE(FKT_START(day1990(6, 30)));
+  ASSERT_TRUE(FKT_STEP("", day1990(7, 1), dir_.path().string() + "/"));
+  EXPECT_EQ(fkt_records_generation(), seen.back());
+  FKT_FREE();
+  seen.push_back(fkt_records_generation());
+  functions_reset();
+  seen.push_back(fkt_records_generation());
+  make(one);
+  seen.push_back(fkt_records_generation());
+  for (size_t k = 1; k < seen.size(); ++k) EXPECT_GT(seen[k], seen[k - 1]) << k;
+}
+
+// The step switches the variant of a function that got its second one
+// after an earlier step (the first variant's Y 1 at X 10, the second's 6
+// from 1 July).
+TEST_F(FunctionsTest, TheStepFollowsAFunctionGivenVariantsLater) {
+  make({{.variants = {{1, 1, {0, 10}, {0, 1}}}}});
+  const std::string path = dir_.path().string() + "/";
+  ASSERT_TRUE(FKT_START(day1990(6, 30)));
+  ASSERT_TRUE(FKT_STEP("", day1990(6, 30, 1), path));
+  EXPECT_EQ(rec(1).YAKT[1], 1.0);
+  FKT_SETNVARIANTS(1, 2);
+  FKT_SETMMTT(1, 2, day1990(7, 1));
+  const std::vector<double> x{0, 10}, y{5, 6};
+  ASSERT_TRUE(FKT_SETTABLE(1, 2, 2, x, y));
+  ASSERT_TRUE(FKT_STEP("", day1990(7, 1, 1), path));
+  EXPECT_EQ(rec(1).YAKT[1], 6.0);
+}
+
 // The current table grows with the variant that needs more points and keeps
 // its places when a shorter one follows; the readers of the table (the
 // reservoirs and basins) take its size as the number of places they may read.

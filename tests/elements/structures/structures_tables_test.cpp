@@ -302,6 +302,47 @@ TEST_F(StructureTables, ControlledValuesFromOneReadOfEachControl) {
   }
 }
 
+// Through a link a structure with a control reads it at every call; one
+// without keeps its values until the structures change: control 5 (slot
+// 1) from 54.97 to 20.5 gives structure 1 the downstream value 20.5 and the
+// whole number 20, the crest of weir 5 without controls raised from 100 to
+// 103 gives its level and crest 103.
+TEST_F(StructureTables, LinkedControlledValuesFollowControlsAndStructures) {
+  read({test::hya_weir({.id = "1", .ktr = "5", .crest = "100.0", .crest_ktr = "6"}),
+        test::hya_power({.id = "4", .ktr = "", .wspmin = "97.0"}),
+        test::hya_weir({.id = "5", .ktr = "", .crest = "100.0"})});
+  controls({{5, 54.97f}, {6, 1.5f}});
+  std::array<HyaLink, 3> links;
+  const std::array<int32_t, 3> ids{1, 4, 5};
+  const auto expect_fresh = [&](const char* when) {
+    for (size_t k = 0; k < ids.size(); ++k) {
+      SCOPED_TRACE(std::string(when) + " " + std::to_string(ids[k]));
+      for (int round = 0; round < 2; ++round) {
+        const HyaControlled v = hya_linked_controlled(links[k], ids[k]);
+        const HyaControlled w = hya_controlled(HYA_GET(HYA_FIND(ids[k])));
+        EXPECT_EQ(v.level, w.level);
+        EXPECT_EQ(v.downstream, w.downstream);
+        EXPECT_EQ(v.crest, w.crest);
+        EXPECT_EQ(v.faktor, w.faktor);
+      }
+    }
+  };
+  expect_fresh("as read");
+  EXPECT_EQ(hya_linked_controlled(links[0], 1).faktor, 54);
+  KTR_SETFAKTOR(1, 20.5f);
+  expect_fresh("control moved");
+  EXPECT_EQ(hya_linked_controlled(links[0], 1).downstream, 20.5f);
+  EXPECT_EQ(hya_linked_controlled(links[0], 1).faktor, 20);
+  ASSERT_TRUE(HYA_SETWEHRKANTE(5, "HYA_WEHRKANTE", 103.0f));
+  expect_fresh("crest raised");
+  EXPECT_EQ(hya_linked_controlled(links[2], 5).level, 103.0f);
+  EXPECT_EQ(hya_linked_controlled(links[2], 5).crest, 103.0f);
+  EXPECT_EQ(hya_linked_controlled(links[1], 4).level, 97.0f);
+  // One link asked for another structure gives that one's values.
+  EXPECT_EQ(hya_linked_controlled(links[1], 5).crest, 103.0f);
+  EXPECT_EQ(hya_linked_controlled(links[1], 4).level, 97.0f);
+}
+
 TEST_F(StructureTables, KeptLinkFollowsTheStructuresWhenTheyAreReadAgain) {
   read({test::hya_weir({.id = "1", .ktr = ""}), test::hya_pipe("2", "", {})});
   HyaLink link;
