@@ -125,15 +125,12 @@ void settle_rates(int32_t L, int32_t d) {
   }
   BfRates& r = s.PROZRATE[at(L)];
   r[0] = L >= 2 && d == 4 ? q[0] : std::fabs(q[0]) * SIGN[0];
-  // The signs of functions 2..7 are fixed: -1, -1, +1, -1, -1, -1.
+  // Functions 2..7 take the magnitude with their fixed signs (-1, -1, +1,
+  // -1, -1, -1): the sign bit set or cleared, as -|q| and |q| give it.
   static_assert(SIGN[1] == -1.0 && SIGN[2] == -1.0 && SIGN[3] == 1.0 && SIGN[4] == -1.0 && SIGN[5] == -1.0 &&
                 SIGN[6] == -1.0);
-  r[1] = -std::fabs(q[1]);
-  r[2] = -std::fabs(q[2]);
-  r[3] = std::fabs(q[3]);
-  r[4] = -std::fabs(q[4]);
-  r[5] = -std::fabs(q[5]);
-  r[6] = -std::fabs(q[6]);
+#pragma GCC unroll 6
+  for (size_t f = 1; f < static_cast<size_t>(BF_NFKT); ++f) r[f] = std::copysign(q[f], SIGN[f]);
 }
 
 [[gnu::cold, gnu::noinline]] void write_tables(const Pass& p, int32_t L) {
@@ -249,16 +246,21 @@ bool layer_parameters(const BfStepInput& in, double& maxinf) {
   SoilStepState& s = g_step;
   const SoilCalibrationState& cal = soil_calibration_state();
   const BfMoistureTable& bf = *in.BF;
+  // The switches and the month of the step, read once: the stores into the
+  // scratch state and the layer objects below cannot change them.
+  const bool use_dicke_factor = cal.BF_USE_DICKE_FACTOR;
+  const bool inf_plus_kf = cal.BF_INF_PLUS_KF;
+  const int32_t month = in.month;
   const double g = in.slope;
   const double slope_share = g / std::sqrt(g * g + 1.0);
-  maxinf = 0.0;
+  double mx = 0.0;
 #pragma GCC unroll 3
   for (int32_t L = 1; L <= NL; ++L) {
     const size_t k = at(L);
     double kf = static_cast<double>(in.INKF[k] * cal.BF_FAKTOR_KF[k]);
     double ki = 0.0;
     if (L == 1) {
-      kf *= pattern(cal.BF_FAKTOR_KF1JGG, in.month);
+      kf *= pattern(cal.BF_FAKTOR_KF1JGG, month);
       const double T = static_cast<double>(in.T);
       double r = 0.0;
       bool frozen = true;
@@ -274,36 +276,47 @@ bool layer_parameters(const BfStepInput& in, double& maxinf) {
       double mi = static_cast<double>(in.INMAXINF[0] * cal.BF_FAKTOR_MAXINF);
       if (mi < kf || frozen) mi = kf;
       ki = static_cast<double>(in.INKF[0]) * slope_share * static_cast<double>(cal.BF_FAKTOR_KFINT[0]) *
-           pattern(cal.BF_FAKTOR_KF1INTJGG, in.month) * static_cast<double>(in.kfint1_factor);
+           pattern(cal.BF_FAKTOR_KF1INTJGG, month) * static_cast<double>(in.kfint1_factor);
       if (cal.BF_KFINT1_TIMES_KF1) ki *= static_cast<double>(cal.BF_FAKTOR_KF[0]);
       if (frozen) ki *= 1.0 - r;
-      maxinf = mi * 1000.0 / 3600.0;
+      mx = mi * 1000.0 / 3600.0;
     } else if (L == 2) {
-      kf *= pattern(cal.BF_FAKTOR_KF2JGG, in.month);
+      kf *= pattern(cal.BF_FAKTOR_KF2JGG, month);
       if (in.layer2_interflow)
         ki = static_cast<double>(in.INKF[1]) * slope_share * static_cast<double>(cal.BF_FAKTOR_KFINT[1]) *
-             pattern(cal.BF_FAKTOR_KF2INTJGG, in.month) * static_cast<double>(in.kfint2_factor);
+             pattern(cal.BF_FAKTOR_KF2INTJGG, month) * static_cast<double>(in.kfint2_factor);
     } else {
-      kf *= pattern(cal.BF_FAKTOR_KF3JGG, in.month) * static_cast<double>(in.kf3_factor);
+      kf *= pattern(cal.BF_FAKTOR_KF3JGG, month) * static_cast<double>(in.kf3_factor);
     }
-    s.KFEXX[k] = kf * 1000.0 / 3600.0;
-    s.KFINT[k] = ki * 1000.0 / 3600.0;
+    const double kfexx = kf * 1000.0 / 3600.0;
+    const double kfint = ki * 1000.0 / 3600.0;
+    s.KFEXX[k] = kfexx;
+    s.KFINT[k] = kfint;
     if constexpr (kBuildValues) build_values(in, k);
-    s.DICKE[k] = static_cast<double>(in.INDICKE[k]);
-    if (cal.BF_USE_DICKE_FACTOR) s.DICKE[k] *= static_cast<double>(cal.BF_FAKTOR_DICKE[k]);
-    if (!(s.DICKE[k] > 0.0)) return refuse(in, "layer " + std::to_string(L) + " has no thickness");
-    s.BFAKT[k] = bf[k][1] * s.DICKE[k] * 1000.0;
-    s.BFTMP[k] = s.BFAKT[k];
+    double dicke = static_cast<double>(in.INDICKE[k]);
+    if (use_dicke_factor) dicke *= static_cast<double>(cal.BF_FAKTOR_DICKE[k]);
+    s.DICKE[k] = dicke;
+    if (!(dicke > 0.0)) {
+      maxinf = mx;
+      return refuse(in, "layer " + std::to_string(L) + " has no thickness");
+    }
+    const double v = bf[k][1] * dicke * 1000.0;
+    s.BFAKT[k] = v;
+    s.BFTMP[k] = v;
     BODSCH_RECORD* o = BODSCH_GET(in.BODSCHID[k]);
-    if (o == nullptr) return refuse(in, "layer " + std::to_string(L) + " has no soil-layer object");
+    if (o == nullptr) {
+      maxinf = mx;
+      return refuse(in, "layer " + std::to_string(L) + " has no soil-layer object");
+    }
     s.objects[k] = o;
     // The infiltration table of the top layer is relative to the scale its
     // build gave it: the maximum infiltration, plus kf where infiltration
     // adds the kf.
-    o->SKALY_BASIC[0] = L == 1 && cal.BF_INF_PLUS_KF ? maxinf + s.KFEXX[0] : maxinf;
-    o->SKALY_BASIC[1] = s.KFEXX[k];
-    o->SKALY_BASIC[2] = s.KFINT[k];
+    o->SKALY_BASIC[0] = L == 1 && inf_plus_kf ? mx + kfexx : mx;
+    o->SKALY_BASIC[1] = kfexx;
+    o->SKALY_BASIC[2] = kfint;
   }
+  maxinf = mx;
   return true;
 }
 
