@@ -125,12 +125,15 @@ void settle_rates(int32_t L, int32_t d) {
   }
   BfRates& r = s.PROZRATE[at(L)];
   r[0] = L >= 2 && d == 4 ? q[0] : std::fabs(q[0]) * SIGN[0];
-  // Functions 2..7 take the magnitude with their fixed signs (-1, -1, +1,
-  // -1, -1, -1): the sign bit set or cleared, as -|q| and |q| give it.
+  // The signs of functions 2..7 are fixed: -1, -1, +1, -1, -1, -1.
   static_assert(SIGN[1] == -1.0 && SIGN[2] == -1.0 && SIGN[3] == 1.0 && SIGN[4] == -1.0 && SIGN[5] == -1.0 &&
                 SIGN[6] == -1.0);
-#pragma GCC unroll 6
-  for (size_t f = 1; f < static_cast<size_t>(BF_NFKT); ++f) r[f] = std::copysign(q[f], SIGN[f]);
+  r[1] = -std::fabs(q[1]);
+  r[2] = -std::fabs(q[2]);
+  r[3] = std::fabs(q[3]);
+  r[4] = -std::fabs(q[4]);
+  r[5] = -std::fabs(q[5]);
+  r[6] = -std::fabs(q[6]);
 }
 
 [[gnu::cold, gnu::noinline]] void write_tables(const Pass& p, int32_t L) {
