@@ -64,11 +64,11 @@ void soil_input(EFL_RECORD& h, int32_t k, const std::array<float, 3>& f, BfStepI
 // The land-use values of the date for record h: its own run copy when the
 // start made one, else the land use as the run holds it.
 bool land_use_values(const HydrotopeRunState& run, int32_t ih, const EFL_RECORD& h, const EflStepArgs& a,
-                     LnzDateParams& p) {
+                     const LnzStepKey& key, LnzDateParams& p) {
   const size_t i = at(ih);
   if (i < run.land_use_record.size() && i < run.land_use.size() && run.land_use_record[i].record != nullptr) {
     LNZ_GETPARAMS(*run.land_use_record[i].record, run.land_use_record[i].slot, run.land_use[i],
-                  LnzDate{a.month, a.day, a.weekday}, p);
+                  LnzDate{a.month, a.day, a.weekday}, key, p);
     return true;
   }
   int32_t bd_shift = 0;
@@ -161,6 +161,7 @@ struct StepRates {
   double EPR = 0.0;  // [mm/h] the same as a rate
   double PR = 0.0;   // [mm/h] the water reaching the ground as a rate
   bool testout = false;
+  LnzStepKey land_use;  // the land uses' kept values of the step
 };
 
 // The values of one hydrotope's step that pass between its phases.
@@ -204,7 +205,7 @@ void hydrotope_inputs(const EflStepArgs& a, int32_t iefl, EFL_RECORD& h, Hydroto
 // use cannot be read.
 bool hydrotope_land_use(const EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD& h, HydrotopeWork& w) {
   const HydrotopeState& hs = hydrotope_state();
-  if (!land_use_values(hydrotope_run_state(), iefl, h, a, w.lu)) return false;
+  if (!land_use_values(hydrotope_run_state(), iefl, h, a, q.land_use, w.lu)) return false;
   h.PTAW = w.lu.ptaw;
   w.EPC = CWR_TIMES(q.EP, w.lu.faktor1);
   w.ECR = CWR_TIMES(q.EPR, w.lu.faktor1);
@@ -422,6 +423,8 @@ void hand_over(EflStepArgs& a, int32_t iefl, EFL_RECORD& h, const HydrotopeWork&
   q.EPR = q.EP * (3600.0 / a.dt);
   q.PR = static_cast<double>(a.pnet) * (3600.0 / a.dt);
   q.testout = hs.sys.eflout;
+  // No cycle changes within the catchment's step.
+  q.land_use = lnz_step_key();
   if (q.testout) EFL_TESTOUT(EFL_TESTUNIT);
   if (a.nslot < 1) return true;
   if (a.network) restore_committed(a, hydrotope_run_state());

@@ -162,18 +162,24 @@ namespace {
 
 }  // namespace
 
+LnzStepKey lnz_step_key() { return {g_lnz.run_started && run_context().step_no > 0, cycles_generation()}; }
+
 void LNZ_GETPARAMS(LNZ_RECORD& r, size_t slot, const LnzRunValues& v, LnzDate date, LnzDateParams& out) {
+  LNZ_GETPARAMS(r, slot, v, date, lnz_step_key(), out);
+}
+
+void LNZ_GETPARAMS(LNZ_RECORD& r, size_t slot, const LnzRunValues& v, LnzDate date, const LnzStepKey& key,
+                   LnzDateParams& out) {
   // The values depend on the date, the run values, the land use's cycle
   // numbers and the cycles alone, and the cycles move their generation on
   // at every change: the hydrotopes of one land use share its values, and
   // the other steps of a day take them again, evaluated once. A slot that
   // is not r's keeps nothing.
   const std::span<const LNZ_RECORD> records = soil_state_detail::state.LNZCONT.records();
-  LnzDateValues* c = g_lnz.run_started && run_context().step_no > 0 && slot < records.size() &&
-                             &records[slot] == &r && slot < g_lnz.date_values.size()
+  LnzDateValues* c = key.keep && slot < records.size() && &records[slot] == &r && slot < g_lnz.date_values.size()
                          ? &g_lnz.date_values[slot]
                          : nullptr;
-  const uint64_t generation = cycles_generation();
+  const uint64_t generation = key.generation;
   // The date and the run values compared as their bytes, three values at
   // a time (the run values by their bits: a value kept for the same bits
   // is the one an evaluation gives).
