@@ -3,6 +3,7 @@
 // it passes on, what it evaporates and how much evaporation demand is left.
 // No state of its own: every result depends on the arguments only.
 #pragma once
+#include <algorithm>
 
 namespace qx {
 
@@ -17,7 +18,48 @@ double HYO_STORAGE_BALANCE(double k, float C, float c, double P, double E, doubl
                            double& U);
 // The same with e = exp(-k) formed by the caller: a caller that balances
 // many storages over steps of one length takes the exponential once.
-double hyo_storage_balance_e(double k, double e, float C, float c, double P, double E, double S0, double& D,
-                             double& S, double& U);
+// Inline: the hydrotope step balances every hydrotope's storage with it.
+// The storage moves towards the content (C - x)(1 - e) + S0 e that a
+// storage fed without limit would reach, but only with water it has: the
+// input it retains is what that content needs beyond its start and its
+// evaporation, at most the input on the covered share. The content changes
+// by exactly what it retains minus what it evaporates and never exceeds the
+// capacity.
+inline double hyo_storage_balance_e(double k, double e, float C, float c, double P, double E, double S0,
+                                    double& D, double& S, double& U) {
+  const double cap = static_cast<double>(C);
+  const double f = static_cast<double>(c) / 100.0;
+  // Demand and input on the covered share, formed as the whole minus the
+  // uncovered part.
+  double x = E - (1.0 - f) * E;
+  const double y = P - (1.0 - f) * P;
+  S = S0;
+  // The storage cannot evaporate more than its capacity within one step.
+  if (x * k > cap) x = cap / k;
+  // z / k: the input per time unit that takes the content to the target
+  // while x evaporates.
+  const double z = x * k + (cap - x - S0) * (1.0 - e);
+  double m = std::max(0.0, z / k);  // input retained
+  double u = x;                     // evaporation
+  if (m > y) m = std::max(0.0, y);
+  double s = S0 + (m - u) * k;
+  if (s > cap) {
+    // A content above the capacity (a capacity that fell with the season)
+    // spills the excess with the input it passes on.
+    m -= (s - cap) / k;
+    s = cap;
+  }
+  if (s < 0.0) {
+    // The content and the retained input evaporate; the store empties.
+    u = S0 / k + m;
+    S = 0.0;
+  } else {
+    S = s;
+  }
+  U = std::max(0.0, u);
+  D = std::max(0.0, E - U);
+  return std::max(0.0, P - m);
+}
+
 
 }  // namespace qx

@@ -63,25 +63,17 @@ void soil_input(EFL_RECORD& h, int32_t k, const std::array<float, 3>& f, BfStepI
 
 // The land-use values of the date for record h: its own run copy when the
 // start made one, else the land use as the run holds it.
-bool land_use_values(const HydrotopeRunState& run, int32_t ih, const EFL_RECORD& h, const EflStepArgs& a, float& maxintc,
-                     float& lai, float& bedgrad, float& kc, float& kc2, float& ptaw, float& rd, float& kst) {
+bool land_use_values(const HydrotopeRunState& run, int32_t ih, const EFL_RECORD& h, const EflStepArgs& a,
+                     const LnzStepKey& key, LnzDateParams& p) {
   const size_t i = at(ih);
   if (i < run.land_use_record.size() && i < run.land_use.size() && run.land_use_record[i].record != nullptr) {
-    LnzDateParams p;
     LNZ_GETPARAMS(*run.land_use_record[i].record, run.land_use_record[i].slot, run.land_use[i],
-                  LnzDate{a.month, a.day, a.weekday}, p);
-    maxintc = p.maxintc;
-    lai = p.lai;
-    bedgrad = p.bedgrad;
-    kc = p.faktor1;
-    kc2 = p.faktor2;
-    ptaw = p.ptaw;
-    rd = p.we;
-    kst = p.kst;
+                  LnzDate{a.month, a.day, a.weekday}, key, p);
     return true;
   }
   int32_t bd_shift = 0;
-  return LNZ_GETPARAMS(h.ILNZ, a.month, a.day, a.weekday, maxintc, lai, bedgrad, kc, kc2, bd_shift, ptaw, rd, &kst);
+  return LNZ_GETPARAMS(h.ILNZ, a.month, a.day, a.weekday, p.maxintc, p.lai, p.bedgrad, p.faktor1, p.faktor2, bd_shift,
+                       p.ptaw, p.we, &p.kst);
 }
 
 // The console line of a hydrotope computed: "+", 17 blanks, the key in 8
@@ -169,6 +161,7 @@ struct StepRates {
   double EPR = 0.0;  // [mm/h] the same as a rate
   double PR = 0.0;   // [mm/h] the water reaching the ground as a rate
   bool testout = false;
+  LnzStepKey land_use;  // the land uses' kept values of the step
 };
 
 // The values of one hydrotope's step that pass between its phases.
@@ -176,7 +169,10 @@ struct HydrotopeWork {
   std::array<float, 3> f{};       // [-] the layers' uptake factors
   std::array<double, 3> dup{};    // [mm] layer inflows of the upstream hydrotopes
   float qsurfup = 0.0f;           // [m3/s] surface inflow of the upstream hydrotopes
-  float maxintc = 0, lai = 0, bedgrad = 0, kc = 0, kc2 = 0, ptaw = 0, rd = 0, kst = 0;  // land use of the date
+  // The land use of the date: interception capacity, leaf-area index,
+  // coverage, crop coefficients (faktor1, faktor2), depletion fraction,
+  // root depth (we) and kst.
+  LnzDateParams lu{};
   double EPC = 0.0, ECR = 0.0;    // [mm], [mm/h] crop evapotranspiration
   size_t nl = 0;                  // layers
   float frac_bas2 = 0.0f;         // [-] deep share of percolation
@@ -209,12 +205,10 @@ void hydrotope_inputs(const EflStepArgs& a, int32_t iefl, EFL_RECORD& h, Hydroto
 // use cannot be read.
 bool hydrotope_land_use(const EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD& h, HydrotopeWork& w) {
   const HydrotopeState& hs = hydrotope_state();
-  if (!land_use_values(hydrotope_run_state(), iefl, h, a, w.maxintc, w.lai, w.bedgrad, w.kc, w.kc2, w.ptaw, w.rd,
-                       w.kst))
-    return false;
-  h.PTAW = w.ptaw;
-  w.EPC = CWR_TIMES(q.EP, w.kc);
-  w.ECR = CWR_TIMES(q.EPR, w.kc);
+  if (!land_use_values(hydrotope_run_state(), iefl, h, a, q.land_use, w.lu)) return false;
+  h.PTAW = w.lu.ptaw;
+  w.EPC = CWR_TIMES(q.EP, w.lu.faktor1);
+  w.ECR = CWR_TIMES(q.EPR, w.lu.faktor1);
   w.nl = at(std::clamp(h.NLAYER, 0, EFL_MAXLAYER));
   // The per-catchment arrays hold catchment i at [i - 1].
   w.frac_bas2 =
@@ -233,7 +227,7 @@ bool soil_water(EflStepArgs& a, const StepRates& q, EFL_RECORD& h, HydrotopeWork
   in.lateral_switch = a.soil_interconnected || a.network;
   if (in.lateral_switch) w.lateral_taken = 1.0;
   double er = 0.0, s1 = 0.0, u = 0.0;
-  const double th = hyo_storage_balance_e(q.T, q.ET, w.maxintc, w.bedgrad, q.PR, w.ECR, h.INTC[1], er, s1, u);
+  const double th = hyo_storage_balance_e(q.T, q.ET, w.lu.maxintc, w.lu.bedgrad, q.PR, w.ECR, h.INTC[1], er, s1, u);
   h.INTC[0] = s1;
   w.thd = th * q.T;
   h.ETINTC = u * q.T;
@@ -244,8 +238,8 @@ bool soil_water(EflStepArgs& a, const StepRates& q, EFL_RECORD& h, HydrotopeWork
   in.P = a.dexcess;
   in.Q = std::max(0.0, q.T * q.EPR - h.ETINTC);
   in.R = q.T * er;
-  in.coverage = std::max(10.0f, w.bedgrad);
-  in.lai = w.lai;
+  in.coverage = std::max(10.0f, w.lu.bedgrad);
+  in.lai = w.lu.lai;
   in.BF = &h.BF;
   if (!BF_STEP(in, out)) return false;
   h.RUNOFF = out.surface_excess;
@@ -285,7 +279,7 @@ bool sub_area_water(EflStepArgs& a, const StepRates& q, EFL_RECORD& h, Hydrotope
     if (in.lateral_switch) w.lateral_taken += g.SHARE;
     double er = 0.0, s1 = 0.0, u = 0.0;
     const double th =
-        hyo_storage_balance_e(q.T, q.ET, w.maxintc, w.bedgrad, q.PR + irrr, w.ECR, g.INTSTORE[1], er, s1, u);
+        hyo_storage_balance_e(q.T, q.ET, w.lu.maxintc, w.lu.bedgrad, q.PR + irrr, w.ECR, g.INTSTORE[1], er, s1, u);
     g.INTSTORE[0] = s1;
     w.thd = th * q.T;
     g.INC = u * q.T;
@@ -301,8 +295,8 @@ bool sub_area_water(EflStepArgs& a, const StepRates& q, EFL_RECORD& h, Hydrotope
     in.P = a.dexcess;
     in.Q = std::max(0.0, q.T * q.EPR - g.INC);
     in.R = erest;
-    in.coverage = std::max(10.0f, w.bedgrad);
-    in.lai = w.lai;
+    in.coverage = std::max(10.0f, w.lu.bedgrad);
+    in.lai = w.lu.lai;
     in.BF = &bf;
     if (!BF_STEP(in, out)) return false;
     for (size_t l = 0; l < nl && l < g.BF.size(); ++l) g.BF[l][0] = bf[l][0];
@@ -324,8 +318,8 @@ bool sub_area_water(EflStepArgs& a, const StepRates& q, EFL_RECORD& h, Hydrotope
     h.DBAS2 += ws * g.OUT[5] * static_cast<double>(w.frac_bas2);
     if (irrigate) {
       if (j == h.ICWR) {
-        IRR_THRESHOLDS(*h.IRRPTR, g, a.pbrutto, q.EP, w.EPC, w.kc, w.kc2, h.PTAW, w.rd, first3(h.DICKE),
-                       first3(h.WP), first3(h.FK), first3(h.GPV));
+        IRR_THRESHOLDS(*h.IRRPTR, g, a.pbrutto, q.EP, w.EPC, w.lu.faktor1, w.lu.faktor2, h.PTAW, w.lu.we,
+                       first3(h.DICKE), first3(h.WP), first3(h.FK), first3(h.GPV));
       } else {
         CWR_CLEARDEMAND(g);
       }
@@ -393,7 +387,7 @@ void hydrotope_sums(EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD
 void hand_over(EflStepArgs& a, int32_t iefl, EFL_RECORD& h, const HydrotopeWork& w, double& runoff_sum) {
   const double share = h.AEFRAC;
   if (a.network) {
-    EFL_ROUTE(h, a.kensys, a.aktdatum, w.kst, static_cast<float>(w.EPC), a.qzuexternal, w.qsurfup);
+    EFL_ROUTE(h, a.kensys, a.aktdatum, w.lu.kst, static_cast<float>(w.EPC), a.qzuexternal, w.qsurfup);
     if (h.LOUTLET) {
       const float uf = EFL_UNITFACTOR(iefl, 1);
       a.qoutsurf = h.SURFACEFLOW[0];
@@ -429,6 +423,8 @@ void hand_over(EflStepArgs& a, int32_t iefl, EFL_RECORD& h, const HydrotopeWork&
   q.EPR = q.EP * (3600.0 / a.dt);
   q.PR = static_cast<double>(a.pnet) * (3600.0 / a.dt);
   q.testout = hs.sys.eflout;
+  // No cycle changes within the catchment's step.
+  q.land_use = lnz_step_key();
   if (q.testout) EFL_TESTOUT(EFL_TESTUNIT);
   if (a.nslot < 1) return true;
   if (a.network) restore_committed(a, hydrotope_run_state());
@@ -447,6 +443,10 @@ void hand_over(EflStepArgs& a, int32_t iefl, EFL_RECORD& h, const HydrotopeWork&
   const bool depressions = a.depressions;
   const float depression_water = a.depression_water, depression_evap = a.depression_evap;
   const std::array<float, 3> smuld = a.smuld;
+  // Without a flow network no upstream hydrotope adds to the layer inflows:
+  // their sum is the same for every hydrotope of the step (formed as the
+  // loop forms it, from the zero upstream inflows).
+  const double lateral_plain = 0.0 + 0.0 + 0.0 + a.quplayer[0] + a.quplayer[1] + a.quplayer[2];
   for (int32_t k = 1; k <= a.nslot; ++k) {
     prefetch_next(a, k + 2);
     if (a.simstepmsg) step_message(a, k);
@@ -463,7 +463,8 @@ void hand_over(EflStepArgs& a, int32_t iefl, EFL_RECORD& h, const HydrotopeWork&
     soil_input(h, k, w.f, in);
     // The layer inflows from outside the hydrotope count as its input only
     // where its layers take them: share of the hydrotope that took them.
-    w.lateral_in = w.dup[0] + w.dup[1] + w.dup[2] + a.quplayer[0] + a.quplayer[1] + a.quplayer[2];
+    w.lateral_in = a.network ? w.dup[0] + w.dup[1] + w.dup[2] + a.quplayer[0] + a.quplayer[1] + a.quplayer[2]
+                             : lateral_plain;
     const bool soil_ok =
         h.NCWR < 1 || h.PTRCWR.empty() ? soil_water(a, q, h, w, in, out) : sub_area_water(a, q, h, w, in, out);
     if (!soil_ok) return fail(k);

@@ -137,18 +137,49 @@ void LNZ_GETPARAMS(LNZ_RECORD& r, const LnzRunValues& v, int32_t month, int32_t 
   if (kst != nullptr) *kst = p.kst;
 }
 
+namespace {
+
+// The values of the date evaluated, kept in c where there is one. Off the
+// path of the other steps of a day, which take the kept values.
+[[gnu::noinline]] void evaluate_and_keep(LNZ_RECORD& r, LnzDateValues* c, uint64_t generation, const LnzRunValues& v,
+                                         LnzDate date, LnzDateParams& out) {
+  const DateValues d = evaluate_values(v, r, date.month, date.day, date.weekday);
+  out.maxintc = d.maxintc;
+  out.lai = d.lai;
+  out.bedgrad = d.bedgrad;
+  out.faktor1 = d.faktor1;
+  out.faktor2 = d.faktor2;
+  out.we = d.we;
+  if (c != nullptr) {
+    c->kept = true;
+    c->cycles_generation = generation;
+    c->date = date;
+    c->in = v;
+    c->cycles = {r.LAI_JGG, r.BEDGRAD_JGG, r.FAKTOR1_JGG, r.FAKTOR2_JGG, r.WE_JGG};
+    c->values = out;
+  }
+}
+
+}  // namespace
+
+LnzStepKey lnz_step_key() { return {g_lnz.run_started && run_context().step_no > 0, cycles_generation()}; }
+
 void LNZ_GETPARAMS(LNZ_RECORD& r, size_t slot, const LnzRunValues& v, LnzDate date, LnzDateParams& out) {
+  LNZ_GETPARAMS(r, slot, v, date, lnz_step_key(), out);
+}
+
+void LNZ_GETPARAMS(LNZ_RECORD& r, size_t slot, const LnzRunValues& v, LnzDate date, const LnzStepKey& key,
+                   LnzDateParams& out) {
   // The values depend on the date, the run values, the land use's cycle
   // numbers and the cycles alone, and the cycles move their generation on
   // at every change: the hydrotopes of one land use share its values, and
   // the other steps of a day take them again, evaluated once. A slot that
   // is not r's keeps nothing.
   const std::span<const LNZ_RECORD> records = soil_state_detail::state.LNZCONT.records();
-  LnzDateValues* c = g_lnz.run_started && run_context().step_no > 0 && slot < records.size() &&
-                             &records[slot] == &r && slot < g_lnz.date_values.size()
+  LnzDateValues* c = key.keep && slot < records.size() && &records[slot] == &r && slot < g_lnz.date_values.size()
                          ? &g_lnz.date_values[slot]
                          : nullptr;
-  const uint64_t generation = cycles_generation();
+  const uint64_t generation = key.generation;
   // The date and the run values compared as their bytes, three values at
   // a time (the run values by their bits: a value kept for the same bits
   // is the one an evaluation gives).
@@ -162,23 +193,15 @@ void LNZ_GETPARAMS(LNZ_RECORD& r, size_t slot, const LnzRunValues& v, LnzDate da
     if (r.FAKTOR1_JGG > 0) r.FAKTOR1_AKT = c->values.faktor1;
     if (r.FAKTOR2_JGG > 0) r.FAKTOR2_AKT = c->values.faktor2;
     if (r.WE_JGG > 0) r.WE_AKT = c->values.we;
-    out = c->values;
+    const LnzDateParams& k = c->values;
+    out.maxintc = k.maxintc;
+    out.lai = k.lai;
+    out.bedgrad = k.bedgrad;
+    out.faktor1 = k.faktor1;
+    out.faktor2 = k.faktor2;
+    out.we = k.we;
   } else {
-    const DateValues d = evaluate_values(v, r, date.month, date.day, date.weekday);
-    out.maxintc = d.maxintc;
-    out.lai = d.lai;
-    out.bedgrad = d.bedgrad;
-    out.faktor1 = d.faktor1;
-    out.faktor2 = d.faktor2;
-    out.we = d.we;
-    if (c != nullptr) {
-      c->kept = true;
-      c->cycles_generation = generation;
-      c->date = date;
-      c->in = v;
-      c->cycles = {r.LAI_JGG, r.BEDGRAD_JGG, r.FAKTOR1_JGG, r.FAKTOR2_JGG, r.WE_JGG};
-      c->values = out;
-    }
+    evaluate_and_keep(r, c, generation, v, date, out);
   }
   out.bd_shift = r.BD_SHIFT;
   out.ptaw = r.PTAW;

@@ -74,6 +74,17 @@ void LNZ_GETPARAMS(LNZ_RECORD& r, const LnzRunValues& v, int32_t month, int32_t 
 // The same for land use r at slot `slot` of the container (0-based), which
 // the caller keeps; the values land in out.
 void LNZ_GETPARAMS(LNZ_RECORD& r, size_t slot, const LnzRunValues& v, LnzDate date, LnzDateParams& out);
+// What the kept values of a step are valid for: whether a step of a
+// started run keeps them at all, and the cycles' generation. A caller that
+// asks for many land uses within one step (where no cycle changes) forms it
+// once and hands it to the form below.
+struct LnzStepKey {
+  bool keep = false;
+  uint64_t generation = 0;
+};
+LnzStepKey lnz_step_key();
+void LNZ_GETPARAMS(LNZ_RECORD& r, size_t slot, const LnzRunValues& v, LnzDate date, const LnzStepKey& key,
+                   LnzDateParams& out);
 // The run's values of a land use (the per-run copy once made, the values
 // as read before). False when no land use has the id.
 bool LNZ_RUNVALUES(int32_t id, LnzRunValues& v);

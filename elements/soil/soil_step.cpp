@@ -80,7 +80,9 @@ bool solve(const Pass& p, int32_t L, bool use_explicit) {
     BF_SOLVE_EXPLICIT(p.in.step, o, v, v, s.PROZ);
     return true;
   }
-  const BfFunctionTables& ft = o.tables();
+  // The tables straight from the object where it has them (the steps of
+  // a run), the empty set otherwise.
+  const BfFunctionTables& ft = o.functions != nullptr ? *o.functions : o.tables();
   if (s.tables_of[at(L)] != &o || s.terms[at(L)].layout != o.layout.get() || s.tables[at(L)].X[0] != ft.X[0].data()) {
     // Every hydrotope layer has its own object: only the seven functions'
     // views are pointed at its tables (the others stay empty), and the
@@ -247,16 +249,21 @@ bool layer_parameters(const BfStepInput& in, double& maxinf) {
   SoilStepState& s = g_step;
   const SoilCalibrationState& cal = soil_calibration_state();
   const BfMoistureTable& bf = *in.BF;
+  // The switches and the month of the step, read once: the stores into the
+  // scratch state and the layer objects below cannot change them.
+  const bool use_dicke_factor = cal.BF_USE_DICKE_FACTOR;
+  const bool inf_plus_kf = cal.BF_INF_PLUS_KF;
+  const int32_t month = in.month;
   const double g = in.slope;
   const double slope_share = g / std::sqrt(g * g + 1.0);
-  maxinf = 0.0;
+  double mx = 0.0;
 #pragma GCC unroll 3
   for (int32_t L = 1; L <= NL; ++L) {
     const size_t k = at(L);
     double kf = static_cast<double>(in.INKF[k] * cal.BF_FAKTOR_KF[k]);
     double ki = 0.0;
     if (L == 1) {
-      kf *= pattern(cal.BF_FAKTOR_KF1JGG, in.month);
+      kf *= pattern(cal.BF_FAKTOR_KF1JGG, month);
       const double T = static_cast<double>(in.T);
       double r = 0.0;
       bool frozen = true;
@@ -272,36 +279,47 @@ bool layer_parameters(const BfStepInput& in, double& maxinf) {
       double mi = static_cast<double>(in.INMAXINF[0] * cal.BF_FAKTOR_MAXINF);
       if (mi < kf || frozen) mi = kf;
       ki = static_cast<double>(in.INKF[0]) * slope_share * static_cast<double>(cal.BF_FAKTOR_KFINT[0]) *
-           pattern(cal.BF_FAKTOR_KF1INTJGG, in.month) * static_cast<double>(in.kfint1_factor);
+           pattern(cal.BF_FAKTOR_KF1INTJGG, month) * static_cast<double>(in.kfint1_factor);
       if (cal.BF_KFINT1_TIMES_KF1) ki *= static_cast<double>(cal.BF_FAKTOR_KF[0]);
       if (frozen) ki *= 1.0 - r;
-      maxinf = mi * 1000.0 / 3600.0;
+      mx = mi * 1000.0 / 3600.0;
     } else if (L == 2) {
-      kf *= pattern(cal.BF_FAKTOR_KF2JGG, in.month);
+      kf *= pattern(cal.BF_FAKTOR_KF2JGG, month);
       if (in.layer2_interflow)
         ki = static_cast<double>(in.INKF[1]) * slope_share * static_cast<double>(cal.BF_FAKTOR_KFINT[1]) *
-             pattern(cal.BF_FAKTOR_KF2INTJGG, in.month) * static_cast<double>(in.kfint2_factor);
+             pattern(cal.BF_FAKTOR_KF2INTJGG, month) * static_cast<double>(in.kfint2_factor);
     } else {
-      kf *= pattern(cal.BF_FAKTOR_KF3JGG, in.month) * static_cast<double>(in.kf3_factor);
+      kf *= pattern(cal.BF_FAKTOR_KF3JGG, month) * static_cast<double>(in.kf3_factor);
     }
-    s.KFEXX[k] = kf * 1000.0 / 3600.0;
-    s.KFINT[k] = ki * 1000.0 / 3600.0;
+    const double kfexx = kf * 1000.0 / 3600.0;
+    const double kfint = ki * 1000.0 / 3600.0;
+    s.KFEXX[k] = kfexx;
+    s.KFINT[k] = kfint;
     if constexpr (kBuildValues) build_values(in, k);
-    s.DICKE[k] = static_cast<double>(in.INDICKE[k]);
-    if (cal.BF_USE_DICKE_FACTOR) s.DICKE[k] *= static_cast<double>(cal.BF_FAKTOR_DICKE[k]);
-    if (!(s.DICKE[k] > 0.0)) return refuse(in, "layer " + std::to_string(L) + " has no thickness");
-    s.BFAKT[k] = bf[k][1] * s.DICKE[k] * 1000.0;
-    s.BFTMP[k] = s.BFAKT[k];
+    double dicke = static_cast<double>(in.INDICKE[k]);
+    if (use_dicke_factor) dicke *= static_cast<double>(cal.BF_FAKTOR_DICKE[k]);
+    s.DICKE[k] = dicke;
+    if (!(dicke > 0.0)) {
+      maxinf = mx;
+      return refuse(in, "layer " + std::to_string(L) + " has no thickness");
+    }
+    const double v = bf[k][1] * dicke * 1000.0;
+    s.BFAKT[k] = v;
+    s.BFTMP[k] = v;
     BODSCH_RECORD* o = BODSCH_GET(in.BODSCHID[k]);
-    if (o == nullptr) return refuse(in, "layer " + std::to_string(L) + " has no soil-layer object");
+    if (o == nullptr) {
+      maxinf = mx;
+      return refuse(in, "layer " + std::to_string(L) + " has no soil-layer object");
+    }
     s.objects[k] = o;
     // The infiltration table of the top layer is relative to the scale its
     // build gave it: the maximum infiltration, plus kf where infiltration
     // adds the kf.
-    o->SKALY_BASIC[0] = L == 1 && cal.BF_INF_PLUS_KF ? maxinf + s.KFEXX[0] : maxinf;
-    o->SKALY_BASIC[1] = s.KFEXX[k];
-    o->SKALY_BASIC[2] = s.KFINT[k];
+    o->SKALY_BASIC[0] = L == 1 && inf_plus_kf ? mx + kfexx : mx;
+    o->SKALY_BASIC[1] = kfexx;
+    o->SKALY_BASIC[2] = kfint;
   }
+  maxinf = mx;
   return true;
 }
 
@@ -356,7 +374,8 @@ bool build_functions(const Pass& p) {
 
 // The downward pass: each layer from the top with what the layer above
 // passed on; marks the pass restricted where a layer could not take it.
-template <int32_t NL>
+// kPlain: the solver throughout, no test output (the run's usual form).
+template <int32_t NL, bool kPlain>
 bool downward_pass(Pass& p) {
   SoilStepState& s = g_step;
   const BfStepInput& in = p.in;
@@ -397,15 +416,15 @@ bool downward_pass(Pass& p) {
     } else if (L == 3) {
       o.SKALY_CALC[0] += p.QL[2];
     }
-    if (p.bffktout) write_tables(p, L);
-    if (!solve(p, L, explicit_down(option, L, restricted, p))) return false;
+    if (!kPlain && p.bffktout) write_tables(p, L);
+    if (!solve(p, L, !kPlain && explicit_down(option, L, restricted, p))) return false;
     if (L == 1 && p.limited && (std::fabs(s.PROZ[0]) > p.Pr || in.fixed_input)) {
       if (!restart_layer1(p, p.Pr + p.QL[0])) return false;
     }
     if (s.ISSETPROZRATE[0]) s.PROZ[0] = (L == 1 ? p.Pr : o.SKALY_CALC[0]) * SIGN[0];
     if (std::fabs(s.PROZ[6]) > 0.0) restricted = true;
     settle_rates(L, d);
-    if (p.bfout) {
+    if (!kPlain && p.bfout) {
       const bool top = L == 1;
       if (!test_record(p, top ? in.AKTDATUM : std::string_view(), "o_u", L, top ? in.P : 0.0, p.QL[k],
                        top ? p.Pr - std::fabs(s.PROZRATE[0][0]) : 0.0))
@@ -417,7 +436,7 @@ bool downward_pass(Pass& p) {
 
 // The upward pass: a layer whose water the layer below did not take is
 // computed again with that exchange fixed.
-template <int32_t NL>
+template <int32_t NL, bool kPlain>
 bool upward_pass(const Pass& p) {
   SoilStepState& s = g_step;
   const BfStepInput& in = p.in;
@@ -463,10 +482,10 @@ bool upward_pass(const Pass& p) {
     s.ISSETPROZRATE[1] = d == 2;
     s.ISSETPROZRATE[3] = d == 4;
     if (L == 2) o.SKALY_CALC[6] = std::max(0.0, p.Tp - std::fabs(s.PROZRATE[0][4])) * o.SKALY_BASIC[5];
-    if (p.bffktout) write_tables(p, L);
+    if (!kPlain && p.bffktout) write_tables(p, L);
     const double returned = std::fabs(below[6]);
     o.SKALY_CALC[0] += returned + (L == 2 ? p.QL[1] : 0.0) + (L == 3 ? p.QL[2] : 0.0);
-    if (!solve(p, L, explicit_up(option, L, p))) return false;
+    if (!solve(p, L, !kPlain && explicit_up(option, L, p))) return false;
     if (L == 1 && limited_up && (std::fabs(s.PROZ[0]) > p.Pr || in.fixed_input)) {
       double inflow = p.Pr + std::fabs(s.PROZRATE[1][6]);
       if (s.ISSETPROZRATE[1]) inflow -= s.PROZRATE[1][0];
@@ -477,7 +496,7 @@ bool upward_pass(const Pass& p) {
     if (s.ISSETPROZRATE[1]) s.PROZ[1] = std::fabs(exchange) * SIGN[1];
     if (s.ISSETPROZRATE[3]) s.PROZ[3] = std::fabs(exchange) * SIGN[3];
     settle_rates(L, d);
-    if (p.bfout) {
+    if (!kPlain && p.bfout) {
       const bool top = L == 1;
       if (!test_record(p, std::string_view(), "u_o", L, top ? in.P : 0.0, p.QL[k],
                        top ? p.Pr - std::fabs(s.PROZRATE[0][0]) : 0.0))
@@ -488,7 +507,7 @@ bool upward_pass(const Pass& p) {
 }
 
 // The layers' moisture at the end of the step and the step's amounts [mm].
-template <int32_t NL>
+template <int32_t NL, bool kPlain>
 bool results(const Pass& p, BfMoistureTable& bf, BfStepResult& out) {
   const SoilStepState& s = g_step;
   const BfStepInput& in = p.in;
@@ -510,7 +529,7 @@ bool results(const Pass& p, BfMoistureTable& bf, BfStepResult& out) {
   out.infiltration = std::fabs(top[0]) * mm;
   out.interflow1 = std::fabs(top[2]) * mm;
   out.interflow2 = NL >= 2 ? std::fabs(s.PROZRATE[1][2]) * mm : 0.0;
-  if (p.bfout) {
+  if (!kPlain && p.bfout) {
     for (int32_t L = 1; L <= NL; ++L) {
       const double a = L == 1 ? in.P : 0.0;
       const double b = L <= 2 ? p.QL[at(L)] : 0.0;
@@ -522,6 +541,15 @@ bool results(const Pass& p, BfMoistureTable& bf, BfStepResult& out) {
 }
 
 // The step of NL layers: every loop over the layers has a known length.
+template <int32_t NL, bool kPlain>
+bool layers_step_form(Pass& p, BfStepResult& out) {
+  if (!downward_pass<NL, kPlain>(p)) return false;
+  if constexpr (NL > 1) {
+    if (p.restricted && !upward_pass<NL, kPlain>(p)) return false;
+  }
+  return results<NL, kPlain>(p, *p.in.BF, out);
+}
+
 template <int32_t NL>
 bool layers_step(const BfStepInput& in, BfStepResult& out) {
   const SoilLayersState& sw = soil_layers_state();
@@ -537,11 +565,11 @@ bool layers_step(const BfStepInput& in, BfStepResult& out) {
   p.limited = rates.limited;
   if (!layer_parameters<NL, false>(in, p.maxinf)) return false;
   if (!build_functions<NL>(p)) return false;
-  if (!downward_pass<NL>(p)) return false;
-  if constexpr (NL > 1) {
-    if (p.restricted && !upward_pass<NL>(p)) return false;
-  }
-  return results<NL>(p, *in.BF, out);
+  // The calculation option and the test switches are fixed for the run:
+  // the usual run (the solver throughout, no test output) takes the form
+  // without their branches.
+  if (p.cal.BF_CALC_OPTION == 0 && !p.bfout && !p.bffktout) return layers_step_form<NL, true>(p, out);
+  return layers_step_form<NL, false>(p, out);
 }
 
 }  // namespace

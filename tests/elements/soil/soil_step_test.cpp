@@ -199,6 +199,47 @@ TEST_F(SoilStep, ARepeatedPassGivesTheSameResults) {
   }
 }
 
+// The usual run (the solver throughout, no test output) takes a form of
+// the step without those branches: with the test output on, the same
+// layers must give the same bits, through the downward pass alone and
+// through the upward pass (layer 2 blocked), for one to three layers.
+TEST_F(SoilStep, TheTestOutputLeavesTheResultsAsTheyAre) {
+  struct Case {
+    int32_t nl;
+    double moisture, P;
+    float kf2;
+    bool upward;
+  };
+  for (const Case& c : {Case{1, 330.0, 12.0, 10.0f, false}, Case{2, 250.0, 2.0, 10.0f, false},
+                        Case{3, 330.0, 12.0, 10.0f, false}, Case{2, 390.0, 0.0, 0.01f, true},
+                        Case{3, 390.0, 0.0, 0.01f, true}}) {
+    BfMoistureTable bf[2]{};
+    BfStepResult r[2];
+    for (int32_t on = 0; on <= 1; ++on) {
+      BfStepInput in = input(c.nl, c.moisture);
+      in.P = c.P;
+      in.INKF[1] = c.kf2;
+      soil_set_debug_switches(on == 1, false);
+      const std::filesystem::path was = std::filesystem::current_path();
+      std::filesystem::current_path(dir_.path());
+      const bool ok = BF_STEP(in, r[on]);
+      if (on == 1) FILE_CLOSE(BF_TESTOUT_UNIT);
+      std::filesystem::current_path(was);
+      soil_set_debug_switches(false, false);
+      ASSERT_TRUE(ok) << c.nl;
+      EXPECT_EQ(soil_step_state().upward_pass, c.upward) << c.nl;
+      bf[on] = bf_;
+    }
+    EXPECT_EQ(bf[0], bf[1]) << c.nl << " " << c.moisture;
+    const auto same = [&](double BfStepResult::*m) { EXPECT_EQ(r[0].*m, r[1].*m) << c.nl << " " << c.moisture; };
+    for (double BfStepResult::*m : {&BfStepResult::surface_excess, &BfStepResult::overflow,
+                                    &BfStepResult::evaporation, &BfStepResult::transpiration,
+                                    &BfStepResult::infiltration, &BfStepResult::interflow1,
+                                    &BfStepResult::interflow2, &BfStepResult::percolation})
+      same(m);
+  }
+}
+
 TEST_F(SoilStep, FunctionsBuiltAnewAreSolvedWithTheirOwnIntervals) {
   // A step, then the layers' functions built anew from a wider pore volume
   // in the same objects: the next step must give what a fresh start with
