@@ -62,6 +62,11 @@ struct TrsIntervalTerms {
   double inverse;             // 1 / C2
   double inverse_c2dt;        // 1 / (C2 dt), 0 where C2 is 0
   double exp_arg, exp_value;  // the exponent of a whole step and, once taken, its exponential
+  // The sure decision whether a whole step stays in the interval: the
+  // larger size of its bounds, and the factors of the volumes' size that
+  // give the least distance from a bound and from the volume the path
+  // tends to (elements/reach/reach_route.h).
+  double bound_size, edge_factor, rest_factor;
 };
 
 // Whether a channel's or curve's tables have the shape of the sections' own

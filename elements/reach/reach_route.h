@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "elements/reach/reach.h"
+#include "model/storage_route_line.h"
 #include "model/storage_solver.h"
 
 namespace qx {
@@ -49,5 +50,70 @@ void trs_route_keep_intervals(TrsRouteCheck& c, TrsRouteTerms& terms);
 // both functions (signed as the solver's), hint moved to the interval
 // reached. False, with nothing set, where the solver has to route.
 bool trs_route_section(const TrsRouteTerms& terms, double S, double& S_end, double rates[2], int32_t& hint);
+
+// A settling section of one function whose whole-step path from S0
+// towards q surely crosses the bound above (up) or below its interval, the
+// one below the upper point lam with its terms kept: the sub-step to that
+// bound and the rest of the step in the next interval, with the general
+// route's operations in its order (the bound's time by the
+// single-precision logarithm, the end volume on the bound, the nudge past
+// it, the rest's exponential), and the rate from the balance. 0, with
+// nothing set, wherever the general route would go on otherwise (a bound
+// behind or not within the step, a search, a third sub-step, two
+// functions, an empty, growing or overflowing section); else the sub-steps
+// taken, 2, with hint moved to the interval reached.
+int32_t trs_route_across_row(const TrsRouteTerms& terms, int32_t lam, bool up, double S0, double q, double& S_end_out,
+                             double& rate, int32_t& hint);
+
+// The common step of a section of one function, inline: its volume S
+// (above the empty test) in the interval below its hint, whose terms and
+// whole-step exponential are kept, on a settling path (C2 > 0). The path
+// runs monotonically from S towards q = C1/C2, so it stays inside exactly
+// where its end volume does and crosses the bound that the end volume lies
+// beyond. The sub-step takes the time of a bound from single-precision
+// quotients and their logarithm: their roundings (each below 2^-23 of the
+// volumes' size |S| + |q| + the larger bound) and the logarithm's error
+// (below 2^-22 of the time, which moves the volume a step on by at most
+// |C2| dt times its distance from q) stay far below a distance of the end
+// volume from either bound of 2^-16 (1 + |C2| dt) times the size, so that
+// beyond it both decide alike; a path within 2^-30 of the size from q
+// (over min(|C2| dt, 1)) is left to the full decision. Inside, the end
+// volume and the rate (the balance over the step) are the general route's;
+// across a bound, trs_route_across_row's. The sub-steps taken, or 0, with
+// nothing set, where trs_route_section has to route.
+inline int32_t trs_route_common(const TrsRouteTerms& terms, double S, double& S_end_out, double& rate,
+                                int32_t& hint) {
+  const int32_t lam = hint;
+  if (terms.interval == nullptr || lam < 2 || lam > terms.rows || !(S > STORAGE_EPS6)) return 0;
+  if (!(S >= terms.Xs[lam - 2] && S < terms.Xs[lam - 1])) return 0;
+  const TrsIntervalTerms& it = terms.interval[lam];
+  if (!it.formed || !it.has_exp || it.mak1 != 0.0 || it.fun1 != 0.0) return 0;
+  const double L0 = 0.0 + terms.inflow;
+  double C1 = L0;
+  C1 += it.c1_part0;
+  C1 += it.c1_part1;
+  if (std::fabs(C1) < kStorageRouteEps) C1 = 0.0;
+  const double C2 = it.C2;
+  if (!(C2 > 0.0)) return 0;
+  const double q = C1 / C2;
+  const double x = it.exp_value;
+  double S_end = q * (1.0 - x) + S * x;
+  const double size = (std::fabs(S) + std::fabs(q)) + it.bound_size;
+  if (!(std::fabs(S - q) * it.rest_factor > size)) return 0;  // NaN too
+  const double margin = it.edge_factor * size;
+  if (!(S_end >= it.lower + margin && S_end <= it.upper - margin)) {
+    if (S_end > it.upper + margin) return trs_route_across_row(terms, lam, true, S, q, S_end_out, rate, hint);
+    if (S_end < it.lower - margin) return trs_route_across_row(terms, lam, false, S, q, S_end_out, rate, hint);
+    return 0;
+  }
+  if (S_end < kStorageRouteEps) S_end = 0.0;
+  if (S_end >= 100.0 * terms.capacity) return 0;  // an overflow: the solver's message
+  const int32_t dt = terms.dt;
+  const double d = (S - S_end) + dt * L0;
+  if (!(std::fabs(d) > 1e-14 && std::fabs(d) < 1e100)) return 0;
+  rate = -d / dt;
+  S_end_out = S_end;
+  return 1;
+}
 
 }  // namespace qx
