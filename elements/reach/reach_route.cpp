@@ -122,12 +122,27 @@ void route_form_interval(const TrsRouteTerms& terms, int32_t lam, TrsIntervalTer
   double e = -C2 * (terms.dt - 0.0);
   if (e > kStorageRouteMaxExponent) e = kStorageRouteMaxExponent;
   it.exp_arg = e;
-  it.has_exp = false;
+  it.has_exp = it.ready = false;
   const double y = std::fabs(e);
   it.bound_size = std::max(std::fabs(lower), std::fabs(upper));
   it.edge_factor = 0x1p-16 * (1.0 + y);
   it.rest_factor = std::min(y, 1.0) * 0x1p30;
   it.formed = true;
+}
+
+// Marks the interval it, its whole-step exponential kept, for the
+// cascade's inline step where it holds one function on a settling path,
+// with the terms of its rate. The rate of a whole step is the balance
+// -((S - S_end) + dt L0) / dt with S_end = q (1 - x) + S x and
+// q = (L0 + p) / C2 (p the functions' share of C1): algebraically
+// ((1 - x) / dt) (p / C2 - S) + ((1 - x) / (C2 dt) - 1) L0, whose terms
+// hold for the interval, so that the inflow enters with one multiplication.
+void route_make_ready(TrsIntervalTerms& it, int32_t dt) {
+  it.ready = it.mak1 == 0.0 && it.fun1 == 0.0 && it.C2 > 0.0;
+  const double one_less_x = 1.0 - it.exp_value;
+  it.rate_F = one_less_x / dt;
+  it.rate_P = (it.c1_part0 + it.c1_part1) / it.C2;
+  it.rate_G = one_less_x / it.C2 / dt - 1.0;
 }
 
 // How the first sub-step of a step, starting at S0, meets the bound B of
@@ -216,6 +231,7 @@ int32_t route_whole_step(const TrsRouteTerms& terms, double S, double& S_end_out
   if (!it.has_exp) {
     it.exp_value = line.exp_of(it.exp_arg);
     it.has_exp = true;
+    route_make_ready(it, terms.dt);
   }
   line.exp_arg = it.exp_arg;
   line.exp_value = it.exp_value;
@@ -265,7 +281,8 @@ int32_t route_whole_step(const TrsRouteTerms& terms, double S, double& S_end_out
 
 bool trs_route_fits(const StorageTables& t, int32_t rows, float dx, TrsRouteCheck& c) {
   c.fits = false;
-  for (TrsIntervalTerms& it : c.interval) it.formed = false;
+  c.width2_kept = false;
+  for (TrsIntervalTerms& it : c.interval) it.formed = it.ready = false;
   c.interval_dt = 0;
   if (!(dx > 0.0f) || !std::isfinite(dx) || rows < 2 || rows > TRS_NROWS_MAX) return false;
   for (size_t i = 0; i < 2; ++i) {
@@ -373,7 +390,7 @@ int32_t trs_route_across_row(const TrsRouteTerms& terms, int32_t lam, bool up, d
 void trs_route_keep_intervals(TrsRouteCheck& c, TrsRouteTerms& terms) {
   if (c.interval_dt == 0 || c.interval_dt != terms.dt || c.interval_b != terms.b ||
       c.interval_b_per_dx != terms.b_per_dx) {
-    for (TrsIntervalTerms& it : c.interval) it.formed = false;
+    for (TrsIntervalTerms& it : c.interval) it.formed = it.ready = false;
     c.interval_b = terms.b;
     c.interval_b_per_dx = terms.b_per_dx;
     c.interval_dt = terms.dt;
@@ -556,6 +573,7 @@ namespace {
         if (!it.has_exp && line.exp_arg == it.exp_arg) {
           it.exp_value = line.exp_value;
           it.has_exp = true;
+          route_make_ready(it, terms.dt);
         }
         if (one_function) {
           balanced = true;

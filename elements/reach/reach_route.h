@@ -65,7 +65,8 @@ bool trs_route_section(const TrsRouteTerms& terms, double S, double& S_end, doub
 int32_t trs_route_across_row(const TrsRouteTerms& terms, int32_t lam, bool up, double S0, double q, double& S_end_out,
                              double& rate, int32_t& hint);
 
-// The common step of a section of one function, inline: its volume S
+// The common step of a section of one function, inline (terms.interval
+// set, as the cascade keeps them): its volume S
 // (above the empty test) in the interval below its hint, whose terms and
 // whole-step exponential are kept, on a settling path (C2 > 0). The path
 // runs monotonically from S towards q = C1/C2, so it stays inside exactly
@@ -78,24 +79,24 @@ int32_t trs_route_across_row(const TrsRouteTerms& terms, int32_t lam, bool up, d
 // volume from either bound of 2^-16 (1 + |C2| dt) times the size, so that
 // beyond it both decide alike; a path within 2^-30 of the size from q
 // (over min(|C2| dt, 1)) is left to the full decision. Inside, the end
-// volume and the rate (the balance over the step) are the general route's;
-// across a bound, trs_route_across_row's. The sub-steps taken, or 0, with
+// volume is the general route's and the rate its balance over the step in
+// an algebraically equal arrangement (route_make_ready), equal to a few
+// units of the last place of the volumes' size over dt; across a bound,
+// trs_route_across_row's. The sub-steps taken, or 0, with
 // nothing set, where trs_route_section has to route.
 inline int32_t trs_route_common(const TrsRouteTerms& terms, double S, double& S_end_out, double& rate,
                                 int32_t& hint) {
   const int32_t lam = hint;
-  if (terms.interval == nullptr || lam < 2 || lam > terms.rows || !(S > STORAGE_EPS6)) return 0;
+  if (static_cast<uint32_t>(lam - 2) > static_cast<uint32_t>(terms.rows - 2) || !(S > STORAGE_EPS6)) return 0;
   if (!(S >= terms.Xs[lam - 2] && S < terms.Xs[lam - 1])) return 0;
   const TrsIntervalTerms& it = terms.interval[lam];
-  if (!it.formed || !it.has_exp || it.mak1 != 0.0 || it.fun1 != 0.0) return 0;
+  if (!it.ready) return 0;
   const double L0 = 0.0 + terms.inflow;
   double C1 = L0;
   C1 += it.c1_part0;
   C1 += it.c1_part1;
-  if (std::fabs(C1) < kStorageRouteEps) C1 = 0.0;
-  const double C2 = it.C2;
-  if (!(C2 > 0.0)) return 0;
-  const double q = C1 / C2;
+  if (std::fabs(C1) < kStorageRouteEps) return 0;  // the zero test: the general route's
+  const double q = C1 / it.C2;
   const double x = it.exp_value;
   double S_end = q * (1.0 - x) + S * x;
   const double size = (std::fabs(S) + std::fabs(q)) + it.bound_size;
@@ -111,7 +112,10 @@ inline int32_t trs_route_common(const TrsRouteTerms& terms, double S, double& S_
   const int32_t dt = terms.dt;
   const double d = (S - S_end) + dt * L0;
   if (!(std::fabs(d) > 1e-14 && std::fabs(d) < 1e100)) return 0;
-  rate = -d / dt;
+  // The balance -d / dt in the arrangement whose terms the interval keeps:
+  // the inflow enters it with one multiplication and one addition, where
+  // -d / dt waits for the end volume and a division.
+  rate = it.rate_F * (it.rate_P - S) + it.rate_G * L0;
   S_end_out = S_end;
   return 1;
 }
