@@ -71,6 +71,7 @@ struct TrsIntervalTerms {
   // The rate of a whole step of one function from S with the inflow L0,
   // the balance over the step arranged as rate_F (rate_P - S) + rate_G L0.
   double rate_F, rate_P, rate_G;
+  double upper_past, lower_past;  // [m3] the bounds nudged past, as a sub-step ending on them is
 };
 
 // Whether a channel's or curve's tables have the shape of the sections' own

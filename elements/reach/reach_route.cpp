@@ -108,6 +108,8 @@ void route_form_interval(const TrsRouteTerms& terms, int32_t lam, TrsIntervalTer
   if (std::fabs(C2) <= kStorageRouteEps) C2 = 0.0;
   it.lower = lower;
   it.upper = upper;
+  it.upper_past = STORAGE_NUDGE_UP(upper, kRouteEmpty);
+  it.lower_past = STORAGE_NUDGE_DOWN(lower, kRouteEmpty);
   it.mak0 = mak0;
   it.mak1 = mak1;
   it.fun0 = fun0;
@@ -337,9 +339,9 @@ int32_t trs_route_across_row(const TrsRouteTerms& terms, int32_t lam, bool up, d
   const double T = 0.0 + tb;
   if (S >= 100.0 * terms.capacity) return 0;  // an overflow: the solver's message
   if (!up && std::fabs(S - it.lower) < kStorageRouteEps) {
-    S = STORAGE_NUDGE_DOWN(it.lower, kRouteEmpty);
+    S = it.lower_past;
   } else if (up && std::fabs(it.upper - S) < kStorageRouteEps) {
-    S = STORAGE_NUDGE_UP(it.upper, kRouteEmpty);
+    S = it.upper_past;
   }
   if (!(S > kRouteEmpty)) return 0;
   // The rest of the step in the next interval.
@@ -387,16 +389,6 @@ int32_t trs_route_across_row(const TrsRouteTerms& terms, int32_t lam, bool up, d
   return 2;
 }
 
-void trs_route_keep_intervals(TrsRouteCheck& c, TrsRouteTerms& terms) {
-  if (c.interval_dt == 0 || c.interval_dt != terms.dt || c.interval_b != terms.b ||
-      c.interval_b_per_dx != terms.b_per_dx) {
-    for (TrsIntervalTerms& it : c.interval) it.formed = it.ready = false;
-    c.interval_b = terms.b;
-    c.interval_b_per_dx = terms.b_per_dx;
-    c.interval_dt = terms.dt;
-  }
-  terms.interval = c.interval.data();
-}
 
 namespace {
 

@@ -44,7 +44,16 @@ bool trs_route_fits(const StorageTables& t, int32_t rows, float dx, TrsRouteChec
 // Gives terms the interval terms kept in c, first cleared when the flow
 // scales or the step length of terms differ from those they were formed
 // for. The tables and the check must be those the terms route over.
-void trs_route_keep_intervals(TrsRouteCheck& c, TrsRouteTerms& terms);
+inline void trs_route_keep_intervals(TrsRouteCheck& c, TrsRouteTerms& terms) {
+  if (c.interval_dt == 0 || c.interval_dt != terms.dt || c.interval_b != terms.b ||
+      c.interval_b_per_dx != terms.b_per_dx) {
+    for (TrsIntervalTerms& it : c.interval) it.formed = it.ready = false;
+    c.interval_b = terms.b;
+    c.interval_b_per_dx = terms.b_per_dx;
+    c.interval_dt = terms.dt;
+  }
+  terms.interval = c.interval.data();
+}
 
 // Routes one section from volume S: the end volume and the mean rates of
 // both functions (signed as the solver's), hint moved to the interval
