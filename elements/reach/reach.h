@@ -54,7 +54,8 @@ struct TrsTable {
 struct TrsIntervalTerms {
   bool formed;
   bool has_exp;               // the exponential of a whole step is kept
-  bool ready;                 // kept, of one function, settling: the cascade's inline step may take it
+  bool one_settling;          // one function (the other's slope and rate 0), C2 > 0 with a usable 1 / C2
+  bool ready;                 // one_settling and kept: the cascade's inline step may take it
   double lower, upper;        // [m3] the interval's bounds
   double mak0, mak1;          // slopes of both functions
   double fun0, fun1;          // rates of both functions at the lower bound

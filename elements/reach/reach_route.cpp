@@ -118,6 +118,7 @@ void route_form_interval(const TrsRouteTerms& terms, int32_t lam, TrsIntervalTer
   it.c1_part1 = kRouteSign * (fun1 - mak1 * lower);
   it.C2 = C2;
   it.inverse = C2 != 0.0 ? 1.0 / C2 : 0.0;
+  it.one_settling = mak1 == 0.0 && fun1 == 0.0 && C2 > 0.0 && it.inverse > 0x1p-900 && std::isfinite(it.inverse);
   it.inverse_c2dt = C2 != 0.0 ? 1.0 / (C2 * terms.dt) : 0.0;
   // The exponent of a sub-step of the whole step, as the end volume forms
   // it; its exponential is kept once a sub-step has taken it.
@@ -140,7 +141,7 @@ void route_form_interval(const TrsRouteTerms& terms, int32_t lam, TrsIntervalTer
 // ((1 - x) / dt) (p / C2 - S) + ((1 - x) / (C2 dt) - 1) L0, whose terms
 // hold for the interval, so that the inflow enters with one multiplication.
 void route_make_ready(TrsIntervalTerms& it, int32_t dt) {
-  it.ready = it.mak1 == 0.0 && it.fun1 == 0.0 && it.C2 > 0.0;
+  it.ready = it.one_settling;
   const double one_less_x = 1.0 - it.exp_value;
   it.rate_F = one_less_x / dt;
   it.rate_P = (it.c1_part0 + it.c1_part1) / it.C2;
@@ -309,7 +310,7 @@ int32_t trs_route_across_row(const TrsRouteTerms& terms, int32_t lam, bool up, d
   formed_here[0].formed = formed_here[1].formed = false;
   TrsIntervalTerms& it = terms.interval != nullptr ? terms.interval[lam] : formed_here[0];
   if (!it.formed) route_form_interval(terms, lam, it);
-  if (it.mak1 != 0.0 || it.fun1 != 0.0) return 0;
+  if (!it.one_settling) return 0;
   const int32_t dt = terms.dt;
   const double L0 = 0.0 + terms.inflow;
   // The bound's time as route_boundtime forms it on this path, q beyond
@@ -321,8 +322,6 @@ int32_t trs_route_across_row(const TrsRouteTerms& terms, int32_t lam, bool up, d
   const float a = static_cast<float>(S0) - c;
   if (!(std::fabs(a) >= kStorageRouteEps)) return 0;
   const double inverse = it.inverse;
-  const bool inverse_usable = std::fabs(inverse) > 0x1p-900 && std::isfinite(inverse) && inverse > 0.0;
-  if (!inverse_usable) return 0;
   if (!up) {
     const float qa = (static_cast<float>(it.upper) - c) / a;
     if (!(qa > 1.0f)) return 0;
@@ -345,17 +344,26 @@ int32_t trs_route_across_row(const TrsRouteTerms& terms, int32_t lam, bool up, d
   }
   if (!(S > kRouteEmpty)) return 0;
   // The rest of the step in the next interval.
-  const int32_t lam2 = route_interval_of(terms, S, lam);
+  // The interval past the bound, where the search from lam ends: the
+  // neighbour when S lies in it.
+  const double* Xs = terms.Xs;
+  int32_t lam2;
+  if (up && lam < terms.rows && S >= Xs[lam - 1] && S < Xs[lam]) {
+    lam2 = lam + 1;
+  } else if (!up && lam > 2 && S >= Xs[lam - 3] && S < Xs[lam - 2]) {
+    lam2 = lam - 1;
+  } else {
+    lam2 = route_interval_of(terms, S, lam);
+  }
   if (lam2 == lam) return 0;
   TrsIntervalTerms& it2 = terms.interval != nullptr ? terms.interval[lam2] : formed_here[1];
   if (!it2.formed) route_form_interval(terms, lam2, it2);
-  if (it2.mak1 != 0.0 || it2.fun1 != 0.0) return 0;
+  if (!it2.one_settling) return 0;
   double C1b = L0;
   C1b += it2.c1_part0;
   C1b += it2.c1_part1;
   const double C2 = it2.C2;
   if (std::fabs(C1b) < kStorageRouteEps) C1b = 0.0;
-  if (!(C2 > 0.0)) return 0;
   StorageRouteLine l2{.C1 = C1b, .C2 = C2, .q = C1b / C2, .inverse = it2.inverse};
   const double tau = dt - T;
   double E = -C2 * tau;

@@ -124,7 +124,8 @@ inline int32_t trs_route_common(const TrsRouteTerms& terms, double S, double& S_
   // The balance -d / dt in the arrangement whose terms the interval keeps:
   // the inflow enters it with one multiplication and one addition, where
   // -d / dt waits for the end volume and a division.
-  rate = it.rate_F * (it.rate_P - S) + it.rate_G * L0;
+  // The inflow as given (L0 is it, up to the sign of a zero).
+  rate = it.rate_F * (it.rate_P - S) + it.rate_G * terms.inflow;
   S_end_out = S_end;
   return 1;
 }
