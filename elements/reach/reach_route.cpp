@@ -190,8 +190,8 @@ int32_t route_interval_of(const TrsRouteTerms& terms, double S, int32_t hint) {
 constexpr int32_t kRouteUnsure = 0, kRouteStaysInside = 1, kRouteCrossesUp = 2, kRouteCrossesDown = 3;
 
 // Where the whole step's path ends against the interval it (see
-// trs_route_stays_inside): inside, beyond the bound above or below, or
-// unsure.
+// trs_route_common, whose margins it takes): inside, beyond the bound
+// above or below, or unsure.
 inline int32_t route_whole_step_fate(const StorageRouteLine& l, const TrsIntervalTerms& it, double S, double S_end) {
   if (!(l.C2 > 0.0)) return kRouteUnsure;
   const double size = (std::fabs(S) + std::fabs(l.q)) + it.bound_size;
@@ -205,8 +205,12 @@ inline int32_t route_whole_step_fate(const StorageRouteLine& l, const TrsInterva
 
 // The step as the general route below takes it where its first sub-step
 // runs to the step's end on the exponential path without reaching a bound
-// of its interval, the common case: the same operations in the same order
-// for everything the results read, and false, with nothing set, wherever
+// of its interval, the common case, or (one function, trs_route_across_row)
+// crosses one bound and ends in the next interval: the same operations in
+// the same order for everything the results read. Whether the path stays
+// inside is decided up front where the end volume lies surely inside or
+// beyond a bound (trs_route_common's margins), else as the sub-step's bound
+// time decides it. The sub-steps taken, or 0, with nothing set, wherever
 // another case (steady, constant rate, empty, a bound reached, a reversal
 // found twice, the search's failure, an overflow) may arise.
 //

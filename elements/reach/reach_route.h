@@ -2,7 +2,8 @@
 // closed-form route written out for the shape every section has, one load
 // (the inflow) and two functions (outflow and loss) on one volume axis at
 // the section length's scale. The arithmetic and its order are the
-// solver's, so that the volumes and rates are the same to the last bit;
+// solver's, so that the volumes and rates are the same to the last bit
+// (but for the inline step's rate, the same balance arranged otherwise);
 // only what the shape makes common is formed once (the interval of both
 // functions, the exponential of a sub-step), the interval is sought from
 // the section's last one, and nothing the cascade does not read is formed.
@@ -75,9 +76,9 @@ int32_t trs_route_across_row(const TrsRouteTerms& terms, int32_t lam, bool up, d
                              double& rate, int32_t& hint);
 
 // The common step of a section of one function, inline (terms.interval
-// set, as the cascade keeps them): its volume S
-// (above the empty test) in the interval below its hint, whose terms and
-// whole-step exponential are kept, on a settling path (C2 > 0). The path
+// set, as the cascade keeps them): its volume S (above the empty test) in
+// the interval below its hint, whose terms and whole-step exponential are
+// kept, on a settling path (C2 > 0). The path
 // runs monotonically from S towards q = C1/C2, so it stays inside exactly
 // where its end volume does and crosses the bound that the end volume lies
 // beyond. The sub-step takes the time of a bound from single-precision
@@ -91,8 +92,8 @@ int32_t trs_route_across_row(const TrsRouteTerms& terms, int32_t lam, bool up, d
 // volume is the general route's and the rate its balance over the step in
 // an algebraically equal arrangement (route_make_ready), equal to a few
 // units of the last place of the volumes' size over dt; across a bound,
-// trs_route_across_row's. The sub-steps taken, or 0, with
-// nothing set, where trs_route_section has to route.
+// trs_route_across_row's. The sub-steps taken, or 0, with nothing set,
+// where trs_route_section has to route.
 inline int32_t trs_route_common(const TrsRouteTerms& terms, double S, double& S_end_out, double& rate,
                                 int32_t& hint) {
   const int32_t lam = hint;
@@ -122,9 +123,9 @@ inline int32_t trs_route_common(const TrsRouteTerms& terms, double S, double& S_
   const double d = (S - S_end) + dt * L0;
   if (!(std::fabs(d) > 1e-14 && std::fabs(d) < 1e100)) return 0;
   // The balance -d / dt in the arrangement whose terms the interval keeps:
-  // the inflow enters it with one multiplication and one addition, where
-  // -d / dt waits for the end volume and a division.
-  // The inflow as given (L0 is it, up to the sign of a zero).
+  // the inflow (as given; L0 is it up to the sign of a zero) enters it
+  // with one multiplication and one addition, where -d / dt waits for the
+  // end volume and a division.
   rate = it.rate_F * (it.rate_P - S) + it.rate_G * terms.inflow;
   S_end_out = S_end;
   return 1;
