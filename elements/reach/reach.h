@@ -54,6 +54,8 @@ struct TrsTable {
 struct TrsIntervalTerms {
   bool formed;
   bool has_exp;               // the exponential of a whole step is kept
+  bool one_settling;          // one function (the other's slope and rate 0), C2 > 0 with a usable 1 / C2
+  bool ready;                 // one_settling and kept: the cascade's inline step may take it
   double lower, upper;        // [m3] the interval's bounds
   double mak0, mak1;          // slopes of both functions
   double fun0, fun1;          // rates of both functions at the lower bound
@@ -62,6 +64,15 @@ struct TrsIntervalTerms {
   double inverse;             // 1 / C2
   double inverse_c2dt;        // 1 / (C2 dt), 0 where C2 is 0
   double exp_arg, exp_value;  // the exponent of a whole step and, once taken, its exponential
+  // The sure decision whether a whole step stays in the interval: the
+  // larger size of its bounds, and the factors of the volumes' size that
+  // give the least distance from a bound and from the volume the path
+  // tends to (elements/reach/reach_route.h).
+  double bound_size, edge_factor, rest_factor;
+  // The rate of a whole step of one function from S with the inflow L0,
+  // the balance over the step arranged as rate_F (rate_P - S) + rate_G L0.
+  double rate_F, rate_P, rate_G;
+  double upper_past, lower_past;  // [m3] the bounds nudged past, as a sub-step ending on them is
 };
 
 // Whether a channel's or curve's tables have the shape of the sections' own
@@ -76,6 +87,9 @@ struct TrsRouteCheck {
   bool fits = false;
   std::array<double, TRS_NROWS_MAX> Xs{};      // [m3] the volume axis times the section length
   std::array<int32_t, TRS_NSECT_MAX> hint{};  // per section: the upper point of its last interval
+  int32_t level_hint = 0;                     // the row above the last section's level
+  bool width2_kept = false;                   // a channel's width at its second level is kept
+  float width2 = 0.0f;                        // [m] that width
   // Per upper point 2..rows of an interval: its terms at the flow scales
   // and step length below, cleared by the check and when those change.
   std::array<TrsIntervalTerms, TRS_NROWS_MAX + 1> interval{};

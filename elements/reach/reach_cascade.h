@@ -47,7 +47,11 @@ int32_t trs_cascade(const TRS_RECORD& r, Rec& t, const TrsStepInput& in, double 
   TrsRouteTerms route{.Xs = t.route.Xs.data(), .Y = {t.solver_tables.Y[0], t.solver_tables.Y[1]},
                       .M = {t.solver_tables.M[0], t.solver_tables.M[1]}, .rows = t.NROWS, .b = {f1, f2},
                       .b_per_dx = {f1 / dx, f2 / dx}, .inflow = bela[0], .dt = in.dt, .capacity = t.VMAX};
-  if (t.route.fits) trs_route_keep_intervals(t.route, route);
+  StorageSolverState& solver = storage_solver_state();
+  // The sections' own route where the tables fit it and no test table is
+  // written, else the solver.
+  const bool own_route = t.route.fits && !solver.SPEIOUT;
+  if (own_route) trs_route_keep_intervals(t.route, route);
   res = TrsCascadeResult{};
   const int32_t nsect = std::min(t.NSECT, TRS_NSECT_MAX);
   for (int32_t k = 0; k < nsect; ++k) {
@@ -56,9 +60,10 @@ int32_t trs_cascade(const TRS_RECORD& r, Rec& t, const TrsStepInput& in, double 
     double v_end = v;
     // An overflow returns before the rates are set: they are cleared first.
     double rates[2] = {0.0, 0.0};
-    // The sections' own route where the tables fit it, else the solver.
     route.inflow = bela[0];
-    if (!t.route.fits || !trs_route_section(route, v, v_end, rates, t.route.hint[s])) {
+    if (const int32_t substeps = own_route ? trs_route_common(route, v, v_end, rates[0], t.route.hint[s]) : 0) {
+      solver.substeps = substeps;
+    } else if (!own_route || !trs_route_section(route, v, v_end, rates, t.route.hint[s])) {
       const int32_t counts[2] = {t.NROWS, t.NROWS};
       const double belax[3] = {1.0, dx, dx};
       const StorageStep step{.KENSYS = r.KENSYS.view(), .kind = 3, .AKTDATUM = in.date_text, .dt = in.dt,

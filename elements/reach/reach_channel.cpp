@@ -96,7 +96,11 @@ bool TRS_STEP_TGER(TRS_RECORD& r, TGER_RECORD& g, const TrsStepInput& in, std::a
   if (status != 0) return false;
   const size_t n = static_cast<size_t>(g.NROWS);
   const std::span<const float> wsp(g.WSP.data(), n);
-  const float h = TRS_GETWSP(res.last_volume / static_cast<double>(g.DX), g.NROWS, g.VSAM.v[0], g.WSP);
+  // Tables that fit the sections' route ascend: their level is sought from
+  // the last step's rows.
+  const double v_per_m = res.last_volume / static_cast<double>(g.DX);
+  const float h = g.route.fits ? TRS_GETWSP_FROM(v_per_m, g.NROWS, g.VSAM.v[0], g.WSP, g.route.level_hint)
+                               : TRS_GETWSP(v_per_m, g.NROWS, g.VSAM.v[0], g.WSP);
   g.WSPAKT[0] = h;
   const TrsWidthArea at_h = width_area_at(g.NROWS, std::span<const float>(g.BREITE.data(), n),
                                                    std::span<const float>(g.AQUER.data(), n), wsp, h);
@@ -105,7 +109,13 @@ bool TRS_STEP_TGER(TRS_RECORD& r, TGER_RECORD& g, const TrsStepInput& in, std::a
   // there over the width at h.
   float share = 0.5f;
   if (!(g.WSP[1] > h)) {
-    const float S2 = TAB_INTERPOL_R4(g.NROWS, std::span<const float>(g.BREITE.data(), n), wsp, g.WSP[1]) * r.LENGTH;
+    // The width at the second level depends on the tables alone: kept
+    // until the tables are checked anew.
+    if (!g.route.width2_kept) {
+      g.route.width2 = TAB_INTERPOL_R4(g.NROWS, std::span<const float>(g.BREITE.data(), n), wsp, g.WSP[1]);
+      g.route.width2_kept = true;
+    }
+    const float S2 = g.route.width2 * r.LENGTH;
     share = S2 / r.OBF;
   }
   const float A = at_h.area;

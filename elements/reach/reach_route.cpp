@@ -108,6 +108,8 @@ void route_form_interval(const TrsRouteTerms& terms, int32_t lam, TrsIntervalTer
   if (std::fabs(C2) <= kStorageRouteEps) C2 = 0.0;
   it.lower = lower;
   it.upper = upper;
+  it.upper_past = STORAGE_NUDGE_UP(upper, kRouteEmpty);
+  it.lower_past = STORAGE_NUDGE_DOWN(lower, kRouteEmpty);
   it.mak0 = mak0;
   it.mak1 = mak1;
   it.fun0 = fun0;
@@ -116,14 +118,34 @@ void route_form_interval(const TrsRouteTerms& terms, int32_t lam, TrsIntervalTer
   it.c1_part1 = kRouteSign * (fun1 - mak1 * lower);
   it.C2 = C2;
   it.inverse = C2 != 0.0 ? 1.0 / C2 : 0.0;
+  it.one_settling = mak1 == 0.0 && fun1 == 0.0 && C2 > 0.0 && it.inverse > 0x1p-900 && std::isfinite(it.inverse);
   it.inverse_c2dt = C2 != 0.0 ? 1.0 / (C2 * terms.dt) : 0.0;
   // The exponent of a sub-step of the whole step, as the end volume forms
   // it; its exponential is kept once a sub-step has taken it.
   double e = -C2 * (terms.dt - 0.0);
   if (e > kStorageRouteMaxExponent) e = kStorageRouteMaxExponent;
   it.exp_arg = e;
-  it.has_exp = false;
+  it.has_exp = it.ready = false;
+  const double y = std::fabs(e);
+  it.bound_size = std::max(std::fabs(lower), std::fabs(upper));
+  it.edge_factor = 0x1p-16 * (1.0 + y);
+  it.rest_factor = std::min(y, 1.0) * 0x1p30;
   it.formed = true;
+}
+
+// Marks the interval it, its whole-step exponential kept, for the
+// cascade's inline step where it holds one function on a settling path,
+// with the terms of its rate. The rate of a whole step is the balance
+// -((S - S_end) + dt L0) / dt with S_end = q (1 - x) + S x and
+// q = (L0 + p) / C2 (p the functions' share of C1): algebraically
+// ((1 - x) / dt) (p / C2 - S) + ((1 - x) / (C2 dt) - 1) L0, whose terms
+// hold for the interval, so that the inflow enters with one multiplication.
+void route_make_ready(TrsIntervalTerms& it, int32_t dt) {
+  it.ready = it.one_settling;
+  const double one_less_x = 1.0 - it.exp_value;
+  it.rate_F = one_less_x / dt;
+  it.rate_P = (it.c1_part0 + it.c1_part1) / it.C2;
+  it.rate_G = one_less_x / it.C2 / dt - 1.0;
 }
 
 // How the first sub-step of a step, starting at S0, meets the bound B of
@@ -165,10 +187,30 @@ int32_t route_interval_of(const TrsRouteTerms& terms, double S, int32_t hint) {
   return lam;
 }
 
+constexpr int32_t kRouteUnsure = 0, kRouteStaysInside = 1, kRouteCrossesUp = 2, kRouteCrossesDown = 3;
+
+// Where the whole step's path ends against the interval it (see
+// trs_route_common, whose margins it takes): inside, beyond the bound
+// above or below, or unsure.
+inline int32_t route_whole_step_fate(const StorageRouteLine& l, const TrsIntervalTerms& it, double S, double S_end) {
+  if (!(l.C2 > 0.0)) return kRouteUnsure;
+  const double size = (std::fabs(S) + std::fabs(l.q)) + it.bound_size;
+  if (!(std::fabs(S - l.q) * it.rest_factor > size)) return kRouteUnsure;  // NaN too
+  const double margin = it.edge_factor * size;
+  if (S_end >= it.lower + margin && S_end <= it.upper - margin) return kRouteStaysInside;
+  if (S_end > it.upper + margin) return kRouteCrossesUp;
+  if (S_end < it.lower - margin) return kRouteCrossesDown;
+  return kRouteUnsure;
+}
+
 // The step as the general route below takes it where its first sub-step
 // runs to the step's end on the exponential path without reaching a bound
-// of its interval, the common case: the same operations in the same order
-// for everything the results read, and false, with nothing set, wherever
+// of its interval, the common case, or (one function, trs_route_across_row)
+// crosses one bound and ends in the next interval: the same operations in
+// the same order for everything the results read. Whether the path stays
+// inside is decided up front where the end volume lies surely inside or
+// beyond a bound (trs_route_common's margins), else as the sub-step's bound
+// time decides it. The sub-steps taken, or 0, with nothing set, wherever
 // another case (steady, constant rate, empty, a bound reached, a reversal
 // found twice, the search's failure, an overflow) may arise.
 //
@@ -176,9 +218,9 @@ int32_t route_interval_of(const TrsRouteTerms& terms, double S, int32_t hint) {
 // the whole error of the mean volume V, V - ((S0 - S_end + V_L) + V), which
 // is -(S0 - S_end + V_L) whatever V: the step's rate is the balance over
 // the step without the mean.
-bool route_whole_step(const TrsRouteTerms& terms, double S, double& S_end_out, double rates[2], int32_t& hint) {
+int32_t route_whole_step(const TrsRouteTerms& terms, double S, double& S_end_out, double rates[2], int32_t& hint) {
   const int32_t dt = terms.dt;
-  if (!(S >= 0.0) || dt <= 0) return false;
+  if (!(S >= 0.0) || dt <= 0) return 0;
   const int32_t lam = route_interval_of(terms, S, hint);
   TrsIntervalTerms formed_here;
   formed_here.formed = false;
@@ -190,12 +232,13 @@ bool route_whole_step(const TrsRouteTerms& terms, double S, double& S_end_out, d
   C1 += it.c1_part1;
   const double C2 = it.C2;
   if (std::fabs(C1) < kStorageRouteEps) C1 = 0.0;
-  if (C2 == 0.0 || (std::fabs(S) < kStorageRouteEps && C1 < 0.0)) return false;
+  if (C2 == 0.0 || (std::fabs(S) < kStorageRouteEps && C1 < 0.0)) return 0;
   StorageRouteLine line{.C1 = C1, .C2 = C2, .q = C1 / C2, .inverse = it.inverse};
   // The exponential of the whole step, which the end volume takes.
   if (!it.has_exp) {
     it.exp_value = line.exp_of(it.exp_arg);
     it.has_exp = true;
+    route_make_ready(it, terms.dt);
   }
   line.exp_arg = it.exp_arg;
   line.exp_value = it.exp_value;
@@ -205,15 +248,22 @@ bool route_whole_step(const TrsRouteTerms& terms, double S, double& S_end_out, d
   // The end volume after the whole step, where the step ends before a bound.
   const double tau = dt - 0.0;
   double S_end = line.q * (1.0 - x) + S * x;
-  // Upwards first; a bound behind turns the path downwards once.
-  const float c = static_cast<float>(line.q);
-  const float a = static_cast<float>(S) - c;
-  int32_t ahead = route_first_bound(line, dt, it.upper, S, a, static_cast<float>(it.upper) - c, x, y, S_end);
-  if (ahead < 0)
-    ahead = route_first_bound(line, dt, it.lower, S, a, static_cast<float>(it.lower) - c, x, y, S_end);
-  if (ahead != 1) return false;
+  const int32_t fate = route_whole_step_fate(line, it, S, S_end);
+  if (fate == kRouteCrossesUp || fate == kRouteCrossesDown)
+    return trs_route_across_row(terms, lam, fate == kRouteCrossesUp, S, line.q, S_end_out, rates[0], hint);
+  if (fate != kRouteStaysInside) {
+    // Too near a bound for the sure decision: the bound time as the
+    // sub-step forms it. Upwards first; a bound behind turns the path
+    // downwards once.
+    const float c = static_cast<float>(line.q);
+    const float a = static_cast<float>(S) - c;
+    int32_t ahead = route_first_bound(line, dt, it.upper, S, a, static_cast<float>(it.upper) - c, x, y, S_end);
+    if (ahead < 0)
+      ahead = route_first_bound(line, dt, it.lower, S, a, static_cast<float>(it.lower) - c, x, y, S_end);
+    if (ahead != 1) return 0;
+  }
   if (S_end < kStorageRouteEps) S_end = 0.0;
-  if (S_end >= 100.0 * terms.capacity) return false;  // an overflow: the solver's message
+  if (S_end >= 100.0 * terms.capacity) return 0;  // an overflow: the solver's message
   const double V_L = dt * L0;
   const double d = (S - S_end) + V_L;
   if (it.mak1 == 0.0 && it.fun1 == 0.0 && std::fabs(d) > 1e-14 && std::fabs(d) < 1e100) {
@@ -221,7 +271,7 @@ bool route_whole_step(const TrsRouteTerms& terms, double S, double& S_end_out, d
     rates[1] = 0.0;
     S_end_out = S_end;
     hint = lam;
-    return true;
+    return 1;
   }
   const double K = storage_route_shape_divisor(C2, tau);
   const double shape = line.q - it.lower + (1.0 - x) * (S / (tau * C2) - C1 / K);
@@ -231,14 +281,15 @@ bool route_whole_step(const TrsRouteTerms& terms, double S, double& S_end_out, d
   route_close_balance(VOLFUN0, VOLFUN1, d, dt, rates);
   S_end_out = S_end;
   hint = lam;
-  return true;
+  return 1;
 }
 
 }  // namespace
 
 bool trs_route_fits(const StorageTables& t, int32_t rows, float dx, TrsRouteCheck& c) {
   c.fits = false;
-  for (TrsIntervalTerms& it : c.interval) it.formed = false;
+  c.width2_kept = false;
+  for (TrsIntervalTerms& it : c.interval) it.formed = it.ready = false;
   c.interval_dt = 0;
   if (!(dx > 0.0f) || !std::isfinite(dx) || rows < 2 || rows > TRS_NROWS_MAX) return false;
   for (size_t i = 0; i < 2; ++i) {
@@ -256,16 +307,100 @@ bool trs_route_fits(const StorageTables& t, int32_t rows, float dx, TrsRouteChec
   return true;
 }
 
-void trs_route_keep_intervals(TrsRouteCheck& c, TrsRouteTerms& terms) {
-  if (c.interval_dt == 0 || c.interval_dt != terms.dt || c.interval_b != terms.b ||
-      c.interval_b_per_dx != terms.b_per_dx) {
-    for (TrsIntervalTerms& it : c.interval) it.formed = false;
-    c.interval_b = terms.b;
-    c.interval_b_per_dx = terms.b_per_dx;
-    c.interval_dt = terms.dt;
+int32_t trs_route_across_row(const TrsRouteTerms& terms, int32_t lam, bool up, double S0, double q, double& S_end_out,
+                             double& rate, int32_t& hint) {
+  // Without kept terms each interval's are formed here.
+  TrsIntervalTerms formed_here[2];
+  formed_here[0].formed = formed_here[1].formed = false;
+  TrsIntervalTerms& it = terms.interval != nullptr ? terms.interval[lam] : formed_here[0];
+  if (!it.formed) route_form_interval(terms, lam, it);
+  if (!it.one_settling) return 0;
+  const int32_t dt = terms.dt;
+  const double L0 = 0.0 + terms.inflow;
+  // The bound's time as route_boundtime forms it on this path, q beyond
+  // the bound crossed: the single-precision quotient of the distances
+  // from q, in (0, 1), and its logarithm; downwards after the bound above
+  // turned out to lie behind (a quotient above 1), as the sub-step tries
+  // them. Any other branch is the general route's.
+  const float c = static_cast<float>(q);
+  const float a = static_cast<float>(S0) - c;
+  if (!(std::fabs(a) >= kStorageRouteEps)) return 0;
+  const double inverse = it.inverse;
+  if (!up) {
+    const float qa = (static_cast<float>(it.upper) - c) / a;
+    if (!(qa > 1.0f)) return 0;
   }
-  terms.interval = c.interval.data();
+  const float qb = (static_cast<float>(up ? it.upper : it.lower) - c) / a;
+  if (!(qb > 0.0f && qb < 1.0f)) return 0;
+  const float g = std::log(qb);
+  if (std::fabs(g) < kStorageRouteEps) return 0;
+  const double tb = -inverse * g;
+  if (!(tb > 0.0) || !(tb + 0.0 < dt)) return 0;
+  // The first sub-step ends on the bound, nudged past it.
+  double S = up ? it.upper : it.lower;
+  if (S < kStorageRouteEps) S = 0.0;
+  const double T = 0.0 + tb;
+  if (S >= 100.0 * terms.capacity) return 0;  // an overflow: the solver's message
+  if (!up && std::fabs(S - it.lower) < kStorageRouteEps) {
+    S = it.lower_past;
+  } else if (up && std::fabs(it.upper - S) < kStorageRouteEps) {
+    S = it.upper_past;
+  }
+  if (!(S > kRouteEmpty)) return 0;
+  // The rest of the step in the next interval.
+  // The interval past the bound, where the search from lam ends: the
+  // neighbour when S lies in it.
+  const double* Xs = terms.Xs;
+  int32_t lam2;
+  if (up && lam < terms.rows && S >= Xs[lam - 1] && S < Xs[lam]) {
+    lam2 = lam + 1;
+  } else if (!up && lam > 2 && S >= Xs[lam - 3] && S < Xs[lam - 2]) {
+    lam2 = lam - 1;
+  } else {
+    lam2 = route_interval_of(terms, S, lam);
+  }
+  if (lam2 == lam) return 0;
+  TrsIntervalTerms& it2 = terms.interval != nullptr ? terms.interval[lam2] : formed_here[1];
+  if (!it2.formed) route_form_interval(terms, lam2, it2);
+  if (!it2.one_settling) return 0;
+  double C1b = L0;
+  C1b += it2.c1_part0;
+  C1b += it2.c1_part1;
+  const double C2 = it2.C2;
+  if (std::fabs(C1b) < kStorageRouteEps) C1b = 0.0;
+  StorageRouteLine l2{.C1 = C1b, .C2 = C2, .q = C1b / C2, .inverse = it2.inverse};
+  const double tau = dt - T;
+  double E = -C2 * tau;
+  if (E > kStorageRouteMaxExponent) E = kStorageRouteMaxExponent;
+  const double x_rest = E == 0.0 ? 1.0 : std::exp(E);
+  double S_end = l2.q * (1.0 - x_rest) + S * x_rest;
+  // The rest surely ends inside the next interval by the same margins as
+  // a whole step, its exponent in place of the step's; else the bound's
+  // time as the sub-step forms it.
+  const double y_rest = std::fabs(E);
+  const double size = (std::fabs(S) + std::fabs(l2.q)) + it2.bound_size;
+  const double margin = 0x1p-16 * (1.0 + y_rest) * size;
+  const bool inside = std::fabs(S - l2.q) * (std::min(y_rest, 1.0) * 0x1p30) > size &&
+                      S_end >= it2.lower + margin && S_end <= it2.upper - margin;
+  if (!inside) {
+    if (it2.has_exp) {
+      l2.exp_arg = it2.exp_arg;
+      l2.exp_value = it2.exp_value;
+    }
+    int32_t fail = 0;
+    const double tb2 = route_boundtime(l2, dt, up ? it2.upper : it2.lower, S, fail, x_rest, y_rest);
+    if (fail != 0 || !(tb2 > 0.0) || !(tb2 + T >= dt)) return 0;
+  }
+  if (S_end < kStorageRouteEps) S_end = 0.0;
+  if (S_end >= 100.0 * terms.capacity) return 0;  // an overflow: the solver's message
+  const double d = (S0 - S_end) + dt * L0;
+  if (!(std::fabs(d) > 1e-14 && std::fabs(d) < 1e100)) return 0;
+  rate = -d / dt;
+  S_end_out = S_end;
+  hint = lam2;
+  return 2;
 }
+
 
 namespace {
 
@@ -442,6 +577,7 @@ namespace {
         if (!it.has_exp && line.exp_arg == it.exp_arg) {
           it.exp_value = line.exp_value;
           it.has_exp = true;
+          route_make_ready(it, terms.dt);
         }
         if (one_function) {
           balanced = true;
@@ -498,8 +634,8 @@ namespace {
 bool trs_route_section(const TrsRouteTerms& terms, double S_start, double& S_end_out, double rates[2], int32_t& hint) {
   StorageSolverState& solver = storage_solver_state();
   if (solver.SPEIOUT) return false;
-  if (route_whole_step(terms, S_start, S_end_out, rates, hint)) {
-    solver.substeps = 1;
+  if (const int32_t substeps = route_whole_step(terms, S_start, S_end_out, rates, hint)) {
+    solver.substeps = substeps;
     return true;
   }
   return route_substeps(terms, S_start, S_end_out, rates, hint, solver);

@@ -32,6 +32,9 @@ bool TRS_START(int32_t i, float f);
 // linear between the rows around v, the last segment extended above the
 // table, 0 below its first row.
 float TRS_GETWSP(double v, int32_t n, std::span<const double> VSAM, std::span<const float> WSP);
+// The same level where VSAM ascends over its n rows, the rows around v
+// sought from the last ones (hint, moved to those found).
+float TRS_GETWSP_FROM(double v, int32_t n, std::span<const double> VSAM, std::span<const float> WSP, int32_t& hint);
 // The width and the cross-section area of a channel at level x, read off
 // its width and area tables over the one level axis with a single search of
 // the interval: each equal to the table interpolation of its table alone.

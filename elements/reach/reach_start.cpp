@@ -63,6 +63,21 @@ float TRS_GETWSP(double v, int32_t n, std::span<const double> VSAM, std::span<co
                                                                static_cast<double>(WSP[hi] - WSP[lo]));
 }
 
+float TRS_GETWSP_FROM(double v, int32_t n, std::span<const double> VSAM, std::span<const float> WSP, int32_t& hint) {
+  const int32_t rows = std::min<int32_t>(n, static_cast<int32_t>(std::min(VSAM.size(), WSP.size())));
+  // The first row j (1-based, at most rows) whose volume is not at or below
+  // v: on an ascending axis the test changes once along it, so the walk
+  // from the hint ends where the search from the first row does.
+  int32_t j = std::clamp(hint, 1, std::max(rows, 1));
+  while (j > 1 && !(VSAM[static_cast<size_t>(j - 2)] <= v)) --j;
+  while (j < rows && VSAM[static_cast<size_t>(j - 1)] <= v) ++j;
+  hint = j;
+  if (j < 2) return 0.0f;
+  const size_t lo = static_cast<size_t>(j - 2), hi = static_cast<size_t>(j - 1);
+  return static_cast<float>(static_cast<double>(WSP[lo]) + (v - VSAM[lo]) / (VSAM[hi] - VSAM[lo]) *
+                                                               static_cast<double>(WSP[hi] - WSP[lo]));
+}
+
 bool TRS_START(int32_t i, float f) {
   ReachState& st = reach_state();
   if (st.NTRSREC != st.NTRS) return false;

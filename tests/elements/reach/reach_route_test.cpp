@@ -284,6 +284,58 @@ TEST_F(ReachRoute, EverySectionsBalanceClosesThroughAWave) {
   }
 }
 
+TEST_F(ReachRoute, TheCascadesInlineStepGivesTheSolversVolumesAndRates) {
+  // Five sections of one function, each one's outflow the next one's
+  // inflow, through a wave that crosses table rows upwards and downwards;
+  // each step is taken first by the cascade's inline step, else by the
+  // route. The end volume and the sub-step count are the solver's bits. A
+  // step that crosses a row gives the solver's rate too; one that stays in
+  // its interval gives the balance -((S - S_end) + dt I) / dt in another
+  // arrangement of the same terms: each form rounds operands of the size of
+  // |S| + |S_end| + dt |I| a few times, so that both agree to 1e-13 of that
+  // size over dt.
+  const Tables tb(0.0);
+  const double dx = 800.0;
+  const int32_t dt = 3600;
+  TrsRouteCheck check;
+  ASSERT_TRUE(trs_route_fits(tb.t, kRows, static_cast<float>(dx), check));
+  std::array<double, 5> S{};
+  std::array<int32_t, 5> hint{};
+  int32_t inside = 0, across = 0;
+  for (int32_t k = 0; k < 400; ++k) {
+    double inflow = 1800.0 * std::pow(std::sin(static_cast<double>(k) * 0.021), 2.0);
+    for (size_t s = 0; s < S.size(); ++s) {
+      const Routed want = by_solver(tb, S[s], inflow, 0.03, 0.03, dx, dt, 1e30);
+      const int32_t want_substeps = storage_solver_state().substeps;
+      TrsRouteTerms terms{.Xs = check.Xs.data(), .Y = {tb.t.Y[0], tb.t.Y[1]}, .M = {tb.t.M[0], tb.t.M[1]},
+                          .rows = kRows, .b = {0.03, 0.03}, .b_per_dx = {0.03 / dx, 0.03 / dx},
+                          .inflow = inflow, .dt = dt, .capacity = 1e30};
+      trs_route_keep_intervals(check, terms);
+      Routed got;
+      const int32_t substeps = trs_route_common(terms, S[s], got.S_end, got.rates[0], hint[s]);
+      if (substeps == 0) {
+        ASSERT_TRUE(trs_route_section(terms, S[s], got.S_end, got.rates, hint[s]));
+      } else {
+        ASSERT_EQ(substeps, want_substeps) << k << " " << s;
+        ASSERT_EQ(got.rates[1], 0.0);
+        (substeps == 1 ? inside : across) += 1;
+      }
+      ASSERT_TRUE(same_bits(got.S_end, want.S_end)) << k << " " << s;
+      if (substeps == 1) {
+        const double size = std::fabs(S[s]) + std::fabs(want.S_end) + dt * std::fabs(inflow);
+        ASSERT_NEAR(got.rates[0], want.rates[0], 1e-13 * size / dt) << k << " " << s;
+      } else {
+        ASSERT_TRUE(same_bits(got.rates[0], want.rates[0])) << k << " " << s;
+      }
+      S[s] = want.S_end;
+      inflow = -want.rates[0];
+    }
+  }
+  // Most steps stay inline, and some of them cross a row.
+  EXPECT_GT(inside, 1000);
+  EXPECT_GT(across, 20);
+}
+
 TEST_F(ReachRoute, LeavesTheSolversOwnCasesToIt) {
   const Tables tb(0.0);
   int32_t hint = 3;

@@ -30,6 +30,30 @@ TEST_F(ReachStartStep, LevelLookUpInterpolatesAndExtendsTheLastSegment) {
   EXPECT_EQ(TRS_GETWSP(5.0, 1, v, h), 0.0f);     // a table of one row
 }
 
+TEST_F(ReachStartStep, LevelLookUpFromTheLastRowsEqualsTheSearchFromTheFirst) {
+  // Every hint (below, inside and beyond the rows) gives the level of the
+  // search from row 1: on rows, between them, below and above the table,
+  // on a row given twice, NaN; the hint then names the row found.
+  const std::array<double, 6> v = {0.0, 10.0, 30.0, 30.0, 60.0, 100.0};
+  const std::array<float, 6> h = {0.0f, 1.0f, 2.0f, 2.5f, 4.0f, 5.0f};
+  for (const double at : {-1.0, 0.0, 5.0, 10.0, 20.0, 30.0, 45.0, 60.0, 99.0, 100.0, 150.0, std::nan("")}) {
+    for (const int32_t n : {1, 2, 6}) {
+      const float want = TRS_GETWSP(at, n, v, h);
+      for (int32_t hint = -1; hint <= 8; ++hint) {
+        int32_t kept = hint;
+        const float got = TRS_GETWSP_FROM(at, n, v, h, kept);
+        EXPECT_TRUE(got == want || (std::isnan(got) && std::isnan(want))) << at << " " << n << " " << hint;
+        int32_t again = kept;
+        EXPECT_EQ(TRS_GETWSP_FROM(at, n, v, h, again), got) << at << " " << n << " " << hint;
+        EXPECT_EQ(again, kept);
+      }
+    }
+  }
+  int32_t hint = 6;
+  EXPECT_EQ(TRS_GETWSP_FROM(20.0, 6, v, h, hint), 1.5f);  // halfway between rows 2 and 3, by hand
+  EXPECT_EQ(hint, 3);
+}
+
 TEST_F(ReachStartStep, ChannelWithoutFlowStartsWithTheSmallestVolumeInEverySection) {
   reaches({test::rect_channel("S001", "0")}, {"S001"});
   ASSERT_TRUE(TRS_START(1, 1.0f));
