@@ -30,8 +30,8 @@ ElementPassState g_pass;
 // The kind's step, then, while anything reads the state buffer, its state
 // values.
 // The kind reads the record; the pass stores what the kind returned.
-[[gnu::always_inline]] inline bool kind_step(ElementKindOps& ops, ELEMENT_RECORD& e, const KindTraits& kind, ElementStepArgs& args,
-               bool repeated, bool state_read) {
+[[gnu::always_inline]] inline bool kind_step(ElementKindOps& ops, ELEMENT_RECORD& e, const KindTraits& kind,
+                                             ElementStepArgs& args, bool repeated, bool state_read) {
   const int32_t obj = e.IDOBJ;
   const RepeatedPass policy = kind.repeated;
   if (repeated && policy == RepeatedPass::keep_outflow) {

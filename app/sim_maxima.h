@@ -62,36 +62,40 @@ MaxMain max_main_of(const MAXRECORD& r);
 // with it stays valid while the number does.
 uint64_t max_layout();
 
+// The outflows of k outlets and the inflow against the committed maxima, no
+// date (parts of max_update_main).
+[[gnu::always_inline]] inline void max_update_outflows(MAXRECORD& r, int32_t k,
+                                                     const std::array<float, 3>& outflows) {
+  for (int32_t j = 0; j < k; ++j) {
+    if (outflows[j] > r.QAB[j][1]) {
+      r.QAB[j][0] = outflows[j];
+      r.pending = true;
+    }
+    if (outflows[j] > r.QAB_DATEBLOCK[j][1]) {
+      r.QAB_DATEBLOCK[j][0] = outflows[j];
+      r.pending = true;
+    }
+  }
+}
+[[gnu::always_inline]] inline void max_update_inflow(MAXRECORD& r, float inflow) {
+  if (inflow > r.QZU[1]) {
+    r.QZU[0] = inflow;
+    r.pending = true;
+  }
+  if (inflow > r.QZU_DATEBLOCK[1]) {
+    r.QZU_DATEBLOCK[0] = inflow;
+    r.pending = true;
+  }
+}
+
 // The update with the record's main value and whether its flood volume is
 // summed decided beforehand (`flood` only with the inflow as main value):
 // what MAX_UPDATE does with them.
-[[gnu::always_inline]] inline void max_update_main(MAXRECORD& r, MaxMain main, bool flood, int32_t step_seconds, std::string_view date,
-                            float inflow, int32_t k, const std::array<float, 3>& outflows, int32_t main_outlet,
-                            double volume, float level) {
+[[gnu::always_inline]] inline void max_update_main(MAXRECORD& r, MaxMain main, bool flood, int32_t step_seconds,
+                                                 std::string_view date, float inflow, int32_t k,
+                                                 const std::array<float, 3>& outflows, int32_t main_outlet,
+                                                 double volume, float level) {
   k = k < 0 ? 0 : (k > 3 ? 3 : k);
-  // The outflows and then the inflow against the committed maxima, no date.
-  auto update_outflows = [&r, k, &outflows]() {
-    for (int32_t j = 0; j < k; ++j) {
-      if (outflows[j] > r.QAB[j][1]) {
-        r.QAB[j][0] = outflows[j];
-        r.pending = true;
-      }
-      if (outflows[j] > r.QAB_DATEBLOCK[j][1]) {
-        r.QAB_DATEBLOCK[j][0] = outflows[j];
-        r.pending = true;
-      }
-    }
-  };
-  auto update_inflow = [&r, inflow]() {
-    if (inflow > r.QZU[1]) {
-      r.QZU[0] = inflow;
-      r.pending = true;
-    }
-    if (inflow > r.QZU_DATEBLOCK[1]) {
-      r.QZU_DATEBLOCK[0] = inflow;
-      r.pending = true;
-    }
-  };
   switch (main) {
     case MaxMain::inflow:
       if (flood) {
@@ -111,7 +115,7 @@ uint64_t max_layout();
         r.QZU_DATEBLOCK[0] = inflow;
         r.pending = true;
       }
-      update_outflows();
+      max_update_outflows(r, k, outflows);
       break;
     case MaxMain::outflow:
       for (int32_t j = 0; j < k; ++j) {
@@ -127,7 +131,7 @@ uint64_t max_layout();
           r.pending = true;
         }
       }
-      update_inflow();
+      max_update_inflow(r, inflow);
       break;
     case MaxMain::volume:
       if (volume > static_cast<double>(r.VOL[1])) {
@@ -142,8 +146,8 @@ uint64_t max_layout();
         r.WSP_DATEBLOCK[0] = level;
         r.pending = true;
       }
-      update_outflows();
-      update_inflow();
+      max_update_outflows(r, k, outflows);
+      max_update_inflow(r, inflow);
       break;
     case MaxMain::none:
       break;

@@ -112,9 +112,9 @@ const std::vector<StepCloseEntry>* step_close_plan() {
 // The close of one element's step: its flows carried over, its kind's state
 // block, the step's magnitude check and its maxima. False when the kind's
 // state block failed or a value is not fit for the results.
-[[gnu::always_inline]] inline bool close_element(const SYSCONT& sys, ELEMENT_RECORD& e, const KindTraits& kind, ElementKindOps* ops,
-                          bool state_file, double state_value1, double state_value2, MAXRECORD* max, MaxMain main,
-                          bool flood) {
+[[gnu::always_inline]] inline bool close_element(const SYSCONT& sys, ELEMENT_RECORD& e, const KindTraits& kind,
+                                                 ElementKindOps* ops, bool state_file, double state_value1,
+                                                 double state_value2, MAXRECORD* max, MaxMain main, bool flood) {
   e.QQAB[1] = e.QQAB[0];
   e.QTAB[1] = e.QTAB[0];
   e.QQZU[1] = e.QQZU[0];
