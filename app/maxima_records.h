@@ -40,8 +40,11 @@ struct MAXRECORD {
   std::array<DateText17, 2> MAXDAT_DATEBLOCK;
   FixedText<3> MAINCODE;
   // Set by every write of a current value that may leave it unlike its
-  // committed one; the commit copies only such records and clears it.
+  // committed one (`flood_pending` where only the flood volume was
+  // written); the commit copies only such records, or only their flood
+  // volume, and clears them.
   bool pending = false;
+  bool flood_pending = false;
 };
 
 struct MaximaState {

@@ -208,8 +208,13 @@ void MAX_UPDATEBLOCK(MAXRECORD* rec, std::string_view date, float inflow, int32_
 bool MAX_COMMIT() {
   // A record without a pending write holds its committed values already.
   g_maxima.MAXCONT.for_each([](MAXRECORD& r) {
-    if (!r.pending) return;
+    if (!r.pending) {
+      if (r.flood_pending) r.FLOODVOL[1] = r.FLOODVOL[0];
+      r.flood_pending = false;
+      return;
+    }
     r.pending = false;
+    r.flood_pending = false;
     for (MaxPair* v : {&r.QZU, &r.VOL, &r.WSP, &r.QBAS, &r.PSIM, &r.FLOODVOL, &r.QZU_DATEBLOCK,
                        &r.VOL_DATEBLOCK, &r.WSP_DATEBLOCK}) {
       (*v)[1] = (*v)[0];

@@ -103,7 +103,7 @@ uint64_t max_layout();
             r.FLOODVOL[1] + static_cast<float>(step_seconds) * std::max(inflow - r.FLOODQBASE, 0.0f) / 1000.0f;
         r.FLOODVOL[0] = v;
         // Bit for bit: -0 and +0 differ, NaN differs from itself.
-        if (std::bit_cast<uint32_t>(v) != std::bit_cast<uint32_t>(r.FLOODVOL[1])) r.pending = true;
+        if (std::bit_cast<uint32_t>(v) != std::bit_cast<uint32_t>(r.FLOODVOL[1])) r.flood_pending = true;
       }
       if (inflow > r.QZU[1]) {
         r.MAXDAT[0] = date;

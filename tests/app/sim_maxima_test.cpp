@@ -238,6 +238,7 @@ TEST_F(Maxima, EveryCommitLeavesCommittedValuesEqualToCurrentOnes) {
       {"20000315 01:00:00", 1.0f, {0.5f, 0.0f, 0.0f}, 500.0, 0.5f},  // nothing new, below the base
       {"20000315 02:00:00", 6.0f, {3.0f, 2.0f, 0.0f}, 2000.0, 2.0f},
       {"20000315 03:00:00", 1.0f, {0.5f, 3.0f, 0.0f}, 100.0, 0.1f},  // only outlet 2 grows
+      {"20000315 04:00:00", 3.0f, {0.0f, 0.0f, 0.0f}, 50.0, 0.0f},   // only the flood volume grows
   };
   for (const auto& st : steps) {
     for (int32_t i = 1; i <= 4; ++i) step(i, st.date, st.inflow, st.q, st.vol, st.level);
@@ -249,10 +250,11 @@ TEST_F(Maxima, EveryCommitLeavesCommittedValuesEqualToCurrentOnes) {
   EXPECT_EQ(a.QAB[0][1], 4.0f);
   EXPECT_EQ(a.QAB[1][1], 3.0f);
   EXPECT_EQ(a.MAXDAT[1].view(), "20000315 00:00:00");
-  // Reach: (5 - 2) m3/s and then (6 - 2) m3/s above the base for 3600 s, in
-  // 1000 m3: 10.8, 10.8 (1 m3/s is below the base), 10.8 + 14.4 = 25.2.
+  // Reach: (5 - 2), (6 - 2) and (3 - 2) m3/s above the base for 3600 s, in
+  // 1000 m3: 10.8, 10.8 (1 m3/s is below the base), 10.8 + 14.4 = 25.2,
+  // 25.2 again, 25.2 + 3.6 = 28.8.
   const MAXRECORD& s = *MAX_GET(2);
-  EXPECT_FLOAT_EQ(s.FLOODVOL[1], 25.2f);
+  EXPECT_FLOAT_EQ(s.FLOODVOL[1], 28.8f);
   EXPECT_EQ(s.QZU[1], 6.0f);
   EXPECT_EQ(s.MAXDAT[1].view(), "20000315 02:00:00");
   EXPECT_EQ(s.QAB[1][1], 3.0f);
@@ -265,7 +267,7 @@ TEST_F(Maxima, EveryCommitLeavesCommittedValuesEqualToCurrentOnes) {
   EXPECT_EQ(MAX_GET(4)->QAB[0][1], 0.0f);  // no outlets: none compared
   // A restore after an update brings back the committed values; the commit
   // after it keeps them.
-  step(1, "20000315 04:00:00", 9.0f, {9.0f, 0.0f, 0.0f});
+  step(1, "20000315 05:00:00", 9.0f, {9.0f, 0.0f, 0.0f});
   ASSERT_TRUE(MAX_RESTORE());
   MAX_COMMIT();
   EXPECT_EQ(MAX_GET(1)->QAB[0][1], 4.0f);
