@@ -41,7 +41,7 @@ void log_error(std::string_view text) { LOG_WRITE(text, LOG_KIND_ERROR()); }
 // Whether every one of the c values is finite: an exponent of all ones
 // (infinite or NaN) carries into the sign bit when its lowest exponent bit
 // is added, any other does not.
-bool values_finite(const float* v, int32_t c) {
+bool result_values_finite(const float* v, int32_t c) {
   uint32_t carry = 0;
   for (int32_t k = 0; k < c; ++k) {
     uint32_t bits;
@@ -278,7 +278,7 @@ bool SYS_OUTSTEP(int32_t sysidx, std::string_view date_text, DATE_VALUE date) {
     }
     // One test of the exponent bits per value; the named check only when
     // one is not finite, for its log entry.
-    if (!values_finite(values, c) &&
+    if (!result_values_finite(values, c) &&
         !step_values_finite(e->KENSYS.view(), "result value",
                             std::span<const float>(values, static_cast<size_t>(c)), date_text))
       return false;

@@ -52,10 +52,6 @@ bool fits_results_f(float v) { return std::fabs(v) < kResultMagnitudeLimitF; }
   return false;
 }
 
-}  // namespace
-
-namespace {
-
 // What the close of a step needs of one element, made when the element
 // records or the maxima records change: its record, its kind's row, the
 // kind's operations where its states are its own, and its maxima record
