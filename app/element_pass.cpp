@@ -30,8 +30,8 @@ ElementPassState g_pass;
 // The kind's step, then, while anything reads the state buffer, its state
 // values.
 // The kind reads the record; the pass stores what the kind returned.
-bool kind_step(ElementKindOps& ops, ELEMENT_RECORD& e, const KindTraits& kind, ElementStepArgs& args,
-               bool repeated, bool state_read) {
+[[gnu::always_inline]] inline bool kind_step(ElementKindOps& ops, ELEMENT_RECORD& e, const KindTraits& kind,
+                                             ElementStepArgs& args, bool repeated, bool state_read) {
   const int32_t obj = e.IDOBJ;
   const RepeatedPass policy = kind.repeated;
   if (repeated && policy == RepeatedPass::keep_outflow) {
@@ -93,6 +93,7 @@ bool update_entries() {
       entry.record = e;
       entry.kind = &kind_traits(e->KSYS);
       entry.ops = pass_ops(e->KSYS);
+      entry.kind_ops = element_kind_ops(e->KSYS);
       if (entry.kind->gets_reach_list)
         entry.n_reaches = ELEM_PASSDOWN(static_cast<int32_t>(k + 1), entry.kind->code, entry.reaches);
       entry.first_link = plan.first[k];
@@ -262,6 +263,10 @@ void tempqual_outflow(const TempQualPass& tq, const KindTraits& kind, int32_t i,
 ElementPassState& element_pass_state() { return g_pass; }
 void element_pass_reset() { g_pass = ElementPassState{}; }
 
+const std::vector<ElementPassEntry>* element_pass_entries() {
+  return update_entries() ? &g_pass.entries : nullptr;
+}
+
 bool SYS_REMIXKIND(int32_t ksys) { return kind_traits(ksys).remixed; }
 
 bool SYS_ITERREQUEST(int32_t system, bool& reservoir, bool& objective, bool& catchment) {
@@ -401,6 +406,29 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
         inflow_sum_links(first, first + entry.n_links, entry.clamp_first, *e, nullptr, 0.0f);
         e->QQAB[0] = {};
         e->QTAB[0] = {};
+        continue;
+      }
+      if (plain) {
+        // Nothing reads the state buffer and nothing runs around the kind's
+        // step: the flows carried over, the inflow summed, the step, its
+        // outflows stored.
+        if (!repeated) {
+          e->QTAB[0] = e->QTAB[1];
+          e->QQAB[0] = e->QQAB[1];
+        }
+        inflow_sum_links(first, first + entry.n_links, entry.clamp_first, *e, &parts, 0.0f);
+        args.element_index = i;
+        args.element = e;
+        args.inflow = e->QQZU[0];
+        args.inflow2 = e->QTZU[0];
+        args.component_inflows = e->RKOMPZU;
+        args.n_outlets = entry.kind->n_outlets;
+        args.outflows = {};
+        args.outflows2 = {};
+        args.reach_list = std::span<const int32_t>(entry.reaches.data(), static_cast<size_t>(entry.n_reaches));
+        if (!kind_step(*entry.ops, *e, *entry.kind, args, repeated, false)) return false;
+        e->QQAB[0] = args.outflows;
+        e->QTAB[0] = args.outflows2;
         continue;
       }
       // Only a kind or a control writes the buffer: clear it when one may

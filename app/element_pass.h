@@ -27,6 +27,7 @@ struct ElementPassEntry {
   ELEMENT_RECORD* record = nullptr;
   const KindTraits* kind = nullptr;
   ElementKindOps* ops = nullptr;
+  ElementKindOps* kind_ops = nullptr;  // the kind's operations, also where the pass computes none
   uint32_t first_link = 0;
   uint32_t n_links = 0;
   ElementKey key;
@@ -47,6 +48,12 @@ struct ElementPassState : PublicationBuffers {
 };
 ElementPassState& element_pass_state();
 void element_pass_reset();
+
+// The resolved network brought up to date with the element records (entry
+// i-1 belongs to element i, up to the count of element records); nullptr
+// when it cannot be built. Its generation (ElementPassState::generation)
+// changes whenever the entries are built again.
+const std::vector<ElementPassEntry>* element_pass_entries();
 
 // iteration: in/out (false on entry to the step; on return whether the last
 // pass asked for another). False when a routine of the pass failed.

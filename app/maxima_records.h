@@ -3,7 +3,8 @@
 // writes.
 //
 // Slot i belongs to element i. Every value pair holds the current value at
-// index 0 and the committed value at index 1.
+// index 0 and the committed value at index 1. Whatever writes a current
+// value sets `pending`.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -38,6 +39,12 @@ struct MAXRECORD {
   std::array<DateText17, 2> MAXDAT;
   std::array<DateText17, 2> MAXDAT_DATEBLOCK;
   FixedText<3> MAINCODE;
+  // Set by every write of a current value that may leave it unlike its
+  // committed one (`flood_pending` where only the flood volume was
+  // written); the commit copies only such records, or only their flood
+  // volume, and clears them.
+  bool pending = false;
+  bool flood_pending = false;
 };
 
 struct MaximaState {
@@ -53,6 +60,7 @@ struct MaximaState {
   bool block_valid = false;
   DateText17 closed_block_date;  // the block just closed
   bool started = false;          // MAX_START has run in this job
+  uint64_t layout = 0;           // number of the records' layout (app/sim_maxima.h: max_layout)
   bool wmx_switch = false;
 
   // The maxima file.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <string>
 
+#include "app/element_pass.h"
 #include "app/extra_outputs.h"
 #include "app/report_header.h"
 #include "network/result_output_hooks.h"
@@ -35,6 +37,19 @@ namespace {
 ResultOutputState g_result_output;  // the module's one state
 
 void log_error(std::string_view text) { LOG_WRITE(text, LOG_KIND_ERROR()); }
+
+// Whether every one of the c values is finite: an exponent of all ones
+// (infinite or NaN) carries into the sign bit when its lowest exponent bit
+// is added, any other does not.
+bool result_values_finite(const float* v, int32_t c) {
+  uint32_t carry = 0;
+  for (int32_t k = 0; k < c; ++k) {
+    uint32_t bits;
+    std::memcpy(&bits, v + k, sizeof bits);
+    carry |= (bits & 0x7f800000u) + 0x00800000u;
+  }
+  return (carry & 0x80000000u) == 0;
+}
 
 // Closes the description unit on every way out.
 struct CloseOnExit {
@@ -225,16 +240,35 @@ bool SYS_OUTSTEP(int32_t sysidx, std::string_view date_text, DATE_VALUE date) {
     unit_write_line(TSTOUT_UNIT, line);
   }
 
-  // Main series.
+  // Main series: the elements within the pass's entries by them, any beyond
+  // (and all when there are none) by their records.
   RESULT* obj = RESULT_FIND(WEL_UNIT);
   const int32_t nelem = std::min(sys.NELEM, ELEM_COUNT());
+  float* external = obj != nullptr ? obj->R4VALEXTERN.data() : nullptr;
+  const int32_t external_size = obj != nullptr ? static_cast<int32_t>(obj->R4VALEXTERN.size()) : 0;
+  const std::vector<ElementPassEntry>* entries = element_pass_entries();
+  const int32_t n_planned = entries != nullptr ? std::min<int32_t>(nelem, static_cast<int32_t>(entries->size())) : 0;
   int32_t n = 0;
   for (int32_t i = 1; i <= nelem; ++i) {
-    const ELEMENT_RECORD* e = ELEM_GET(i);
-    if (e == nullptr || !e->LKNGWEL) continue;
-    ElementKindOps* ops = element_kind_ops(e->KSYS);
+    const ELEMENT_RECORD* e;
+    ElementKindOps* ops;
+    if (i <= n_planned) {
+      const ElementPassEntry& entry = (*entries)[static_cast<size_t>(i - 1)];
+      e = entry.record;
+      if (e == nullptr || !e->LKNGWEL) continue;
+      ops = entry.kind_ops;
+    } else {
+      e = ELEM_GET(i);
+      if (e == nullptr || !e->LKNGWEL) continue;
+      ops = element_kind_ops(e->KSYS);
+    }
     if (ops == nullptr || !ops->OUTVALUES) continue;
-    const int32_t c = ops->OUTVALUES(e->IDOBJ, s.values);
+    // The kind writes into the series' own values where they have room for
+    // as many values as any element gives (a kind writes only the values it
+    // counts), otherwise into the work list, which is copied.
+    const bool in_place = external != nullptr && external_size - n >= RESULT_NAMES_LIMIT;
+    float* values = in_place ? external + n : s.values.data();
+    const int32_t c = ops->OUTVALUES(e->IDOBJ, std::span<float>(values, RESULT_NAMES_LIMIT));
     if (c < 0) return false;
     if (c > RESULT_NAMES_LIMIT || n + c > s.NCOL) {
       // More values than the element's columns: the step cannot be written.
@@ -242,15 +276,13 @@ bool SYS_OUTSTEP(int32_t sysidx, std::string_view date_text, DATE_VALUE date) {
       log_error("More result values than result columns at element " + std::string(e->KENSYS.view()));
       return false;
     }
-    // One comparison per value; the named check only when one fails, for its log entry.
-    bool finite = true;
-    for (int32_t k = 0; k < c; ++k) finite &= std::isfinite(s.values[static_cast<size_t>(k)]);
-    if (!finite && !step_values_finite(e->KENSYS.view(), "result value",
-                                       std::span<const float>(s.values.data(), static_cast<size_t>(c)), date_text))
+    // One test of the exponent bits per value; the named check only when
+    // one is not finite, for its log entry.
+    if (!result_values_finite(values, c) &&
+        !step_values_finite(e->KENSYS.view(), "result value",
+                            std::span<const float>(values, static_cast<size_t>(c)), date_text))
       return false;
-    if (c > 0 && obj != nullptr && static_cast<int32_t>(obj->R4VALEXTERN.size()) >= n + c) {
-      std::copy_n(s.values.begin(), c, obj->R4VALEXTERN.begin() + n);
-    }
+    if (!in_place && c > 0 && external_size >= n + c) std::copy_n(values, c, external + n);
     n += c;
   }
   if (sys.IsWEL && n > 0) RESULT_WRITESTEP(0, WEL_UNIT, date, date_text, n);

@@ -17,6 +17,11 @@ namespace {
 
 MaximaState g_maxima;  // the module's one state, reached through maxima_state()
 
+// Numbers the layouts of the records: a new one on every allocation,
+// creation, release and reset, never going back (also over a reset).
+uint64_t g_max_layout_count = 0;
+void max_new_layout() { g_maxima.layout = ++g_max_layout_count; }
+
 std::string_view main_code_of_kind(int32_t kind) { return kind_traits(kind).max_main_code; }
 
 void reset_block_values(MAXRECORD& r, const DateText17& start) {
@@ -25,18 +30,6 @@ void reset_block_values(MAXRECORD& r, const DateText17& start) {
   r.WSP_DATEBLOCK = {};
   r.QAB_DATEBLOCK = {};
   r.MAXDAT_DATEBLOCK = {start, start};
-}
-
-// The outflows and then the inflow against the committed maxima, no date.
-void update_outflows(MAXRECORD& r, int32_t k, const std::array<float, 3>& q) {
-  for (int32_t j = 0; j < k; ++j) {
-    if (q[j] > r.QAB[j][1]) r.QAB[j][0] = q[j];
-    if (q[j] > r.QAB_DATEBLOCK[j][1]) r.QAB_DATEBLOCK[j][0] = q[j];
-  }
-}
-void update_inflow(MAXRECORD& r, float inflow) {
-  if (inflow > r.QZU[1]) r.QZU[0] = inflow;
-  if (inflow > r.QZU_DATEBLOCK[1]) r.QZU_DATEBLOCK[0] = inflow;
 }
 
 // Sets the block date with its value.
@@ -77,7 +70,19 @@ DateText17 first_block_date(std::string_view simbeginn, int32_t simblock) {
 }  // namespace
 
 MaximaState& maxima_state() { return g_maxima; }
-void maxima_reset() { g_maxima = MaximaState(); }
+void maxima_reset() {
+  g_maxima = MaximaState();
+  max_new_layout();
+}
+uint64_t max_layout() { return g_maxima.layout; }
+
+MaxMain max_main_of(const MAXRECORD& r) {
+  const std::string_view code = r.MAINCODE.view();
+  if (code == "1ZU") return MaxMain::inflow;
+  if (code == "QAB") return MaxMain::outflow;
+  if (code == "VOL") return MaxMain::volume;
+  return MaxMain::none;
+}
 
 int32_t max_outlets_of_kind(int32_t ksys) { return kind_traits(ksys).n_outlets; }
 
@@ -85,6 +90,7 @@ bool MAX_ALLOCATE(int32_t n) {
   MaximaState& s = g_maxima;
   s.MAXCONT.FREE();
   s.n = 0;
+  max_new_layout();
   if (n < 1) return true;
   if (!s.MAXCONT.ALLOCATE(n, "MAX ")) return false;
   s.n = n;
@@ -100,6 +106,7 @@ int32_t MAX_NEWID() {
 
 bool MAX_CREATE(int32_t slot, std::string_view key, int32_t kind) {
   MAXRECORD* r = g_maxima.MAXCONT.CREATE(slot);
+  max_new_layout();
   if (r == nullptr) return false;
   r->ELEMKEY = key.substr(0, std::min<size_t>(4, key.size()));
   r->ELEMKIND = kind;
@@ -134,6 +141,7 @@ bool MAX_START(int32_t variation_id, int32_t simulation_id, std::string_view sta
     r.FLOODVOL = {};
     r.QAB = {};
     r.MAXDAT = {s.STARTTEXT, s.STARTTEXT};
+    r.pending = true;
   });
   set_block_date(s, first_block_date(SIMBEGINN, s.SIMBLOCK));
   MAX_RESETBLOCK();
@@ -153,50 +161,9 @@ void max_update_record(MAXRECORD* rec, int32_t step_seconds, std::string_view da
                        const std::array<float, 3>& outflows, int32_t main_outlet, double volume, float level,
                        bool floods_everywhere) {
   if (rec == nullptr) return;
-  MAXRECORD& r = *rec;
-  k = std::clamp<int32_t>(k, 0, 3);
-  const std::string_view code = r.MAINCODE.view();
-  if (code == "1ZU") {
-    if (floods_everywhere || kind_traits(r.ELEMKIND).max_flood_volume) {
-      r.FLOODVOL[0] =
-          r.FLOODVOL[1] + static_cast<float>(step_seconds) * std::max(inflow - r.FLOODQBASE, 0.0f) / 1000.0f;
-    }
-    if (inflow > r.QZU[1]) {
-      r.MAXDAT[0] = date;
-      r.QZU[0] = inflow;
-    }
-    if (inflow > r.QZU_DATEBLOCK[1]) {
-      r.MAXDAT_DATEBLOCK[0] = date;
-      r.QZU_DATEBLOCK[0] = inflow;
-    }
-    update_outflows(r, k, outflows);
-  } else if (code == "QAB") {
-    for (int32_t j = 0; j < k; ++j) {
-      const bool main = j + 1 == main_outlet;
-      if (outflows[j] > r.QAB[j][1]) {
-        r.QAB[j][0] = outflows[j];
-        if (main) r.MAXDAT[0] = date;
-      }
-      if (outflows[j] > r.QAB_DATEBLOCK[j][1]) {
-        r.QAB_DATEBLOCK[j][0] = outflows[j];
-        if (main) r.MAXDAT_DATEBLOCK[0] = date;
-      }
-    }
-    update_inflow(r, inflow);
-  } else if (code == "VOL") {
-    if (volume > static_cast<double>(r.VOL[1])) {
-      r.MAXDAT[0] = date;
-      r.VOL[0] = static_cast<float>(volume);
-      r.WSP[0] = level;
-    }
-    if (volume > static_cast<double>(r.VOL_DATEBLOCK[1])) {
-      r.MAXDAT_DATEBLOCK[0] = date;
-      r.VOL_DATEBLOCK[0] = static_cast<float>(volume);
-      r.WSP_DATEBLOCK[0] = level;
-    }
-    update_outflows(r, k, outflows);
-    update_inflow(r, inflow);
-  }
+  const MaxMain main = max_main_of(*rec);
+  const bool flood = main == MaxMain::inflow && (floods_everywhere || kind_traits(rec->ELEMKIND).max_flood_volume);
+  max_update_main(*rec, main, flood, step_seconds, date, inflow, k, outflows, main_outlet, volume, level);
 }
 
 }  // namespace
@@ -220,23 +187,34 @@ void MAX_UPDATEBLOCK(MAXRECORD* rec, std::string_view date, float inflow, int32_
   const std::string_view code = r.MAINCODE.view();
   if (inflow > r.QZU_DATEBLOCK[1]) {
     r.QZU_DATEBLOCK[0] = inflow;
+    r.pending = true;
     if (code == "1ZU") r.MAXDAT_DATEBLOCK[0] = date;
   }
   for (int32_t j = 0; j < k; ++j) {
     if (outflows[j] > r.QAB_DATEBLOCK[j][1]) {
       r.QAB_DATEBLOCK[j][0] = outflows[j];
+      r.pending = true;
       if (code == "QAB" && j + 1 == main_outlet) r.MAXDAT_DATEBLOCK[0] = date;
     }
   }
   if (volume > static_cast<double>(r.VOL_DATEBLOCK[1])) {
     r.VOL_DATEBLOCK[0] = static_cast<float>(volume);
     r.WSP_DATEBLOCK[0] = level;
+    r.pending = true;
     if (code == "VOL") r.MAXDAT_DATEBLOCK[0] = date;
   }
 }
 
 bool MAX_COMMIT() {
+  // A record without a pending write holds its committed values already.
   g_maxima.MAXCONT.for_each([](MAXRECORD& r) {
+    if (!r.pending) {
+      if (r.flood_pending) r.FLOODVOL[1] = r.FLOODVOL[0];
+      r.flood_pending = false;
+      return;
+    }
+    r.pending = false;
+    r.flood_pending = false;
     for (MaxPair* v : {&r.QZU, &r.VOL, &r.WSP, &r.QBAS, &r.PSIM, &r.FLOODVOL, &r.QZU_DATEBLOCK,
                        &r.VOL_DATEBLOCK, &r.WSP_DATEBLOCK}) {
       (*v)[1] = (*v)[0];
@@ -279,6 +257,7 @@ void max_stepdate_at(std::optional<DATE_VALUE> next) {
 void MAX_FREE() {
   MaximaState& s = g_maxima;
   s.MAXCONT.FREE();
+  max_new_layout();
   s.MAX_CHEAD_ALLOC.clear();
   s.MAX_CUNIT_ALLOC.clear();
   s.MAX_R4VAL_ALLOC.clear();

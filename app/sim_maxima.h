@@ -8,7 +8,9 @@
 // maximum and writes the current one, the commit of the step copies current
 // into committed.
 #pragma once
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -51,6 +53,107 @@ void max_update_floods_everywhere(MAXRECORD* rec, int32_t step_seconds, std::str
 // Only the block comparisons of an update.
 void MAX_UPDATEBLOCK(MAXRECORD* rec, std::string_view date, float inflow, int32_t k,
                      const std::array<float, 3>& outflows, int32_t main_outlet, double volume, float level);
+// The main value of a record, decided by its code ("1ZU", "QAB", "VOL").
+enum class MaxMain : uint8_t { none, inflow, outflow, volume };
+MaxMain max_main_of(const MAXRECORD& r);
+
+// The number of the records' layout: it changes whenever records are
+// allocated, created, released or reset, so that a pointer to a record kept
+// with it stays valid while the number does.
+uint64_t max_layout();
+
+// The outflows of k outlets and the inflow against the committed maxima, no
+// date (parts of max_update_main).
+[[gnu::always_inline]] inline void max_update_outflows(MAXRECORD& r, int32_t k,
+                                                     const std::array<float, 3>& outflows) {
+  for (int32_t j = 0; j < k; ++j) {
+    if (outflows[j] > r.QAB[j][1]) {
+      r.QAB[j][0] = outflows[j];
+      r.pending = true;
+    }
+    if (outflows[j] > r.QAB_DATEBLOCK[j][1]) {
+      r.QAB_DATEBLOCK[j][0] = outflows[j];
+      r.pending = true;
+    }
+  }
+}
+[[gnu::always_inline]] inline void max_update_inflow(MAXRECORD& r, float inflow) {
+  if (inflow > r.QZU[1]) {
+    r.QZU[0] = inflow;
+    r.pending = true;
+  }
+  if (inflow > r.QZU_DATEBLOCK[1]) {
+    r.QZU_DATEBLOCK[0] = inflow;
+    r.pending = true;
+  }
+}
+
+// The update with the record's main value and whether its flood volume is
+// summed decided beforehand (`flood` only with the inflow as main value):
+// what MAX_UPDATE does with them.
+[[gnu::always_inline]] inline void max_update_main(MAXRECORD& r, MaxMain main, bool flood, int32_t step_seconds,
+                                                 std::string_view date, float inflow, int32_t k,
+                                                 const std::array<float, 3>& outflows, int32_t main_outlet,
+                                                 double volume, float level) {
+  k = k < 0 ? 0 : (k > 3 ? 3 : k);
+  switch (main) {
+    case MaxMain::inflow:
+      if (flood) {
+        const float v =
+            r.FLOODVOL[1] + static_cast<float>(step_seconds) * std::max(inflow - r.FLOODQBASE, 0.0f) / 1000.0f;
+        r.FLOODVOL[0] = v;
+        // Bit for bit: -0 and +0 differ, NaN differs from itself.
+        if (std::bit_cast<uint32_t>(v) != std::bit_cast<uint32_t>(r.FLOODVOL[1])) r.flood_pending = true;
+      }
+      if (inflow > r.QZU[1]) {
+        r.MAXDAT[0] = date;
+        r.QZU[0] = inflow;
+        r.pending = true;
+      }
+      if (inflow > r.QZU_DATEBLOCK[1]) {
+        r.MAXDAT_DATEBLOCK[0] = date;
+        r.QZU_DATEBLOCK[0] = inflow;
+        r.pending = true;
+      }
+      max_update_outflows(r, k, outflows);
+      break;
+    case MaxMain::outflow:
+      for (int32_t j = 0; j < k; ++j) {
+        const bool is_main = j + 1 == main_outlet;
+        if (outflows[j] > r.QAB[j][1]) {
+          r.QAB[j][0] = outflows[j];
+          if (is_main) r.MAXDAT[0] = date;
+          r.pending = true;
+        }
+        if (outflows[j] > r.QAB_DATEBLOCK[j][1]) {
+          r.QAB_DATEBLOCK[j][0] = outflows[j];
+          if (is_main) r.MAXDAT_DATEBLOCK[0] = date;
+          r.pending = true;
+        }
+      }
+      max_update_inflow(r, inflow);
+      break;
+    case MaxMain::volume:
+      if (volume > static_cast<double>(r.VOL[1])) {
+        r.MAXDAT[0] = date;
+        r.VOL[0] = static_cast<float>(volume);
+        r.WSP[0] = level;
+        r.pending = true;
+      }
+      if (volume > static_cast<double>(r.VOL_DATEBLOCK[1])) {
+        r.MAXDAT_DATEBLOCK[0] = date;
+        r.VOL_DATEBLOCK[0] = static_cast<float>(volume);
+        r.WSP_DATEBLOCK[0] = level;
+        r.pending = true;
+      }
+      max_update_outflows(r, k, outflows);
+      max_update_inflow(r, inflow);
+      break;
+    case MaxMain::none:
+      break;
+  }
+}
+
 bool MAX_COMMIT();
 bool MAX_RESTORE();
 // Checks, with the date of the next step, whether the current block closes.

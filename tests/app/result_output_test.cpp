@@ -4,7 +4,11 @@
 
 #include "app/run_state.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <limits>
+#include <vector>
 
 #include "app/extra_outputs.h"
 #include "app/maxima_report.h"
@@ -143,6 +147,77 @@ TEST_F(ResultOutput, MoreValuesThanColumnsFailTheStep) {
   element_kind_table().of(KSYS_EZG).OUTVALUES = [](int32_t, std::span<float>) { return -1; };
   EXPECT_FALSE(step("01.01.2020 00:00"));
   EXPECT_TRUE(exists("Sys.err"));
+}
+
+// An element of as many values as any element gives (150) between two of
+// two values: every value reaches its column whether the kind writes into
+// the series' values or into the work list, and a value that is not finite
+// fails the step with its position in the log, either way.
+float g_wide_bad = 0.0f;     // the value at `g_wide_at` (0: none)
+int32_t g_wide_at = 0;       // 1-based position in the wide element
+TEST_F(ResultOutput, EveryValueReachesItsColumnAndIsChecked) {
+  ElementKindOps tal = element_kind_table().tal;
+  tal.NOUTVALUES = [](int32_t) { return RESULT_NAMES_LIMIT; };
+  tal.OUTPUT = [](int32_t, std::string_view key, int32_t, std::span<ResultName> n, std::span<ResultName> u) {
+    for (int32_t k = 0; k < RESULT_NAMES_LIMIT; ++k) {
+      char code[4];
+      std::snprintf(code, sizeof code, "%03d", k);
+      n[static_cast<size_t>(k)] = "       " + std::string(key.substr(0, 4)) + "_" + code;
+      u[static_cast<size_t>(k)] = "";
+    }
+    return RESULT_NAMES_LIMIT;
+  };
+  tal.OUTVALUES = [](int32_t, std::span<float> v) {
+    for (int32_t k = 0; k < RESULT_NAMES_LIMIT; ++k) v[static_cast<size_t>(k)] = static_cast<float>(k) + 0.25f;
+    if (g_wide_at > 0) v[static_cast<size_t>(g_wide_at - 1)] = g_wide_bad;
+    return RESULT_NAMES_LIMIT;
+  };
+  const struct {
+    std::vector<OutElem> elems;
+    int32_t wide_first;  // 0-based column of the wide element's first value
+  } cases[] = {
+      {{{"A001", 2, true}, {"T001", 10, true}, {"S001", 3, true}}, 2},  // two, 150, two
+      {{{"S001", 3, true}, {"A001", 2, true}, {"T001", 10, true}}, 4},  // the wide element last
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wide_first);
+    TearDown();
+    SetUp();
+    element_kind_table().tal = tal;
+    out_network({c.elems[0], c.elems[1], c.elems[2]});
+    ASSERT_TRUE(SYS_OUTINIT(1, 0));
+    ASSERT_EQ(result_output_state().NCOL, RESULT_NAMES_LIMIT + 4);
+    g_wide_at = 0;
+    ASSERT_TRUE(step("01.01.2020 00:00"));
+    // The element of object index i gives i and 0.5, the wide one k + 0.25.
+    std::string want = ";01.01.2020 00:00";
+    auto cell = [&want](double v) {
+      char text[32];
+      std::snprintf(text, sizeof text, ";%15.3f", v);
+      want += text;
+    };
+    int32_t obj = 0;
+    for (const OutElem& e : c.elems) {
+      ++obj;
+      if (e.ksys == 10) {
+        for (int32_t k = 0; k < RESULT_NAMES_LIMIT; ++k) cell(k + 0.25);
+      } else {
+        cell(obj);
+        cell(0.5);
+      }
+    }
+    g_wide_at = 8;
+    g_wide_bad = std::numeric_limits<float>::quiet_NaN();
+    open_log();
+    EXPECT_FALSE(step("01.01.2020 01:00"));
+    g_wide_at = 0;
+    EXPECT_NE(log_text().find("ERROR;Element T001: result value 8 is not a number (NaN) at 01.01.2020 01:00"),
+              std::string::npos)
+        << log_text();
+    const std::string text = read("Sys.WEL");
+    ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 4);  // the failed step is not written
+    EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 1), want + "\n");
+  }
 }
 
 TEST_F(ResultOutput, SeriesThatCannotBeOpenedFailsTheSetUp) {

@@ -21,6 +21,7 @@
 #include "app/sim_hooks.h"
 #include "app/sim_maxima.h"
 #include "app/start_conditions.h"
+#include "app/step_results.h"
 #include "app/sys_release.h"
 #include "app/time_loop.h"
 #include "network/element_kinds.h"
@@ -189,6 +190,37 @@ TEST_F(RunWiring, OneStepOnItsOwnDoesTheLoopsWork) {
   sys().AKTDATUM = "20010101 01:00:00";
   ASSERT_TRUE(SYS_TIMESTEP(1, DATE_TEXT2R8(sys().AKTDATUM.full()), "01.01.2001 01:00", 62, 1));
   EXPECT_EQ(g_reach.first_steps, (std::vector<bool>{true, false}));
+}
+
+// The step's close keeps what it needs of each element between steps: maxima
+// records made anew after a step are the ones the next step updates, and a
+// network made anew is closed by its new records.
+TEST_F(RunWiring, RecordsMadeAnewBetweenStepsAreTheOnesTheNextStepCloses) {
+  ASSERT_TRUE(SYS_STARTCOND(1));
+  ASSERT_TRUE(SYS_OUTINIT(1, 0));
+  sys().AKTDATUM = sys().SIMBEGINN;
+  ASSERT_TRUE(SYS_TIMESTEP(1, DATE_TEXT2R8(sys().AKTDATUM.full()), "01.01.2001 00:00", 62, 1));
+  EXPECT_FLOAT_EQ(MAX_GET(1)->QAB[0][1], 1.0f);
+  // New maxima records, the reach's at slot 1 again: the second step's
+  // outflow 2 is its first maximum.
+  ASSERT_TRUE(MAX_ALLOCATE(2));
+  for (int32_t i = 1; i <= 2; ++i) ASSERT_TRUE(MAX_CREATE(MAX_NEWID(), ELEM_KEY(i).full(), ELEM_GET(i)->KSYS));
+  sys().AKTDATUM = "20010101 01:00:00";
+  ASSERT_TRUE(SYS_TIMESTEP(1, DATE_TEXT2R8(sys().AKTDATUM.full()), "01.01.2001 01:00", 62, 1));
+  EXPECT_FLOAT_EQ(MAX_GET(1)->QAB[0][0], 2.0f);
+  EXPECT_FLOAT_EQ(MAX_GET(1)->QAB[0][1], 2.0f);
+  // The network made anew (the reach alone, its flows cleared): its
+  // flows are carried over by the next step.
+  ELEM_FREE();
+  network({{"S001", false, true}});
+  ELEM_GET(1)->KSYS = KSYS_TRS;
+  ELEM_GET(1)->IDOBJ = 1;
+  sys().NELEM = 1;
+  ASSERT_TRUE(SYS_STEPRESULTS(1));
+  ELEM_GET(1)->QQAB[0][0] = 5.0f;
+  ASSERT_TRUE(SYS_STEPRESULTS(1));
+  EXPECT_FLOAT_EQ(ELEM_GET(1)->QQAB[1][0], 5.0f);
+  EXPECT_FLOAT_EQ(MAX_GET(1)->QAB[0][1], 5.0f);
 }
 
 TEST_F(RunWiring, AStepWithAValueThatIsNotANumberFailsNamingElementValueAndDate) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include "app/maxima_file.h"
 #include "core/unit_table.h"
 #include "support/fresh_job.h"
@@ -207,6 +209,69 @@ TEST_F(Maxima, NextDateAsValueClosesAsTheText) {
   EXPECT_EQ(maxima_state().BLOCKDATE.view(), "20021101 00:00:00");
   MAX_STEPDATE("");
   EXPECT_EQ(maxima_state().BLOCKDATE.view(), "20031101 00:00:00");
+}
+
+// Every committed value equals its current one.
+void expect_committed(const MAXRECORD& r, const char* when) {
+  for (const MaxPair* v : {&r.QZU, &r.VOL, &r.WSP, &r.QBAS, &r.PSIM, &r.FLOODVOL, &r.QZU_DATEBLOCK,
+                           &r.VOL_DATEBLOCK, &r.WSP_DATEBLOCK, &r.QAB[0], &r.QAB[1], &r.QAB[2],
+                           &r.QAB_DATEBLOCK[0], &r.QAB_DATEBLOCK[1], &r.QAB_DATEBLOCK[2]})
+    EXPECT_EQ(std::bit_cast<uint32_t>((*v)[1]), std::bit_cast<uint32_t>((*v)[0])) << r.ELEMKEY.view() << " " << when;
+  EXPECT_EQ(r.MAXDAT[1].view(), r.MAXDAT[0].view()) << r.ELEMKEY.view() << " " << when;
+}
+
+// Steps where some records change and others do not: after every commit
+// each record holds its current values as committed ones, and the maxima
+// are those worked by hand.
+TEST_F(Maxima, EveryCommitLeavesCommittedValuesEqualToCurrentOnes) {
+  build({{"A001", 2}, {"S001", 3}, {"T001", 10}, {"R001", 4}});
+  ASSERT_TRUE(MAX_SETFLOODQBASE(2, "FloodQBase", 2.0f));
+  start("20000315 00:00:00", false);
+  const struct {
+    const char* date;
+    float inflow;
+    std::array<float, 3> q;
+    double vol;
+    float level;
+  } steps[] = {
+      {"20000315 00:00:00", 5.0f, {4.0f, 1.0f, 0.0f}, 1000.0, 1.0f},
+      {"20000315 01:00:00", 1.0f, {0.5f, 0.0f, 0.0f}, 500.0, 0.5f},  // nothing new, below the base
+      {"20000315 02:00:00", 6.0f, {3.0f, 2.0f, 0.0f}, 2000.0, 2.0f},
+      {"20000315 03:00:00", 1.0f, {0.5f, 3.0f, 0.0f}, 100.0, 0.1f},  // only outlet 2 grows
+      {"20000315 04:00:00", 3.0f, {0.0f, 0.0f, 0.0f}, 50.0, 0.0f},   // only the flood volume grows
+  };
+  for (const auto& st : steps) {
+    for (int32_t i = 1; i <= 4; ++i) step(i, st.date, st.inflow, st.q, st.vol, st.level);
+    MAX_COMMIT();
+    for (int32_t i = 1; i <= 4; ++i) expect_committed(*MAX_GET(i), st.date);
+  }
+  const MAXRECORD& a = *MAX_GET(1);  // catchment: the date follows outlet 1
+  EXPECT_EQ(a.QZU[1], 6.0f);
+  EXPECT_EQ(a.QAB[0][1], 4.0f);
+  EXPECT_EQ(a.QAB[1][1], 3.0f);
+  EXPECT_EQ(a.MAXDAT[1].view(), "20000315 00:00:00");
+  // Reach: (5 - 2), (6 - 2) and (3 - 2) m3/s above the base for 3600 s, in
+  // 1000 m3: 10.8, 10.8 (1 m3/s is below the base), 10.8 + 14.4 = 25.2,
+  // 25.2 again, 25.2 + 3.6 = 28.8.
+  const MAXRECORD& s = *MAX_GET(2);
+  EXPECT_FLOAT_EQ(s.FLOODVOL[1], 28.8f);
+  EXPECT_EQ(s.QZU[1], 6.0f);
+  EXPECT_EQ(s.MAXDAT[1].view(), "20000315 02:00:00");
+  EXPECT_EQ(s.QAB[1][1], 3.0f);
+  const MAXRECORD& t = *MAX_GET(3);  // reservoir: the date follows the volume
+  EXPECT_EQ(t.VOL[1], 2000.0f);
+  EXPECT_EQ(t.WSP[1], 2.0f);
+  EXPECT_EQ(t.QAB[0][1], 4.0f);
+  EXPECT_EQ(t.QAB[1][1], 3.0f);
+  EXPECT_EQ(t.MAXDAT[1].view(), "20000315 02:00:00");
+  EXPECT_EQ(MAX_GET(4)->QAB[0][1], 0.0f);  // no outlets: none compared
+  // A restore after an update brings back the committed values; the commit
+  // after it keeps them.
+  step(1, "20000315 05:00:00", 9.0f, {9.0f, 0.0f, 0.0f});
+  ASSERT_TRUE(MAX_RESTORE());
+  MAX_COMMIT();
+  EXPECT_EQ(MAX_GET(1)->QAB[0][1], 4.0f);
+  EXPECT_EQ(MAX_GET(1)->MAXDAT[1].view(), "20000315 00:00:00");
 }
 
 TEST_F(Maxima, SlotsAndRestore) {
