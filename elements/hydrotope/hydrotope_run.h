@@ -274,8 +274,11 @@ namespace qx {
 // ICWR passes to the next one. With `write` on, the state blocks follow.
 bool EFL_STATE_WRITE(int32_t iezg, std::string_view key, bool network, bool write, int32_t first, int32_t count);
 // The commit of EFL_STATE_WRITE alone: the same end of a step for the
-// catchment's active slots, without the state blocks.
-void EFL_COMMIT(int32_t iezg, bool network, int32_t first, int32_t count);
+// catchment's active slots, without the state blocks. A caller that knows
+// that the linear storages have not changed (only a flow network's routing
+// changes them) leaves them out with `linear_storages` off, so that the
+// commit does not touch their part of the records.
+void EFL_COMMIT(int32_t iezg, bool network, int32_t first, int32_t count, bool linear_storages = true);
 // One block per slot of the range, right after the catchment's own, in the
 // direction of the state file. False on a block line of another name, a
 // failing crop-water block or once the state routines report a fault.

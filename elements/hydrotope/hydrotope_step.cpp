@@ -119,7 +119,9 @@ void test_line(const EflStepArgs& a, int32_t k, const EFL_RECORD& h, double w0, 
 // scales, counts, switch and pointers); the solve takes the tables' values
 // from the set and layout the layers share.
 void prefetch_next(const EflStepArgs& a, int32_t k) {
-  if (k > a.nslot) return;
+  if (k + 1 <= a.nslot + 3)
+    if (const EFL_RECORD* later = EFL_GET(a.ifirst + k)) prefetch_lines(later, efl_step_bytes());
+  if (k > a.nslot + 2) return;
   const EFL_RECORD* slot = EFL_GET(a.ifirst + k - 1);
   if (slot == nullptr) return;
   const EFL_RECORD* h = EFL_GET(slot->IEFLVAL);

@@ -92,7 +92,6 @@ struct EFL_RECORD {
   Sums2 SUMMENIED{}, SUMMEDURCHNIED{}, SUMMEETP{}, SUMMEETA{}, SUMMEETA_INTC{}, SUMMERUNOFF{}, SUMMEEXCESS{},
       SUMMEINFIL{}, SUMMEINT{}, SUMMEEXX{}, SUMMEHNBRUTTO{}, SUMMEHNSCHNEEAKK{}, SUMMEHNSCHNEEAB{}, SUMMEIRR{},
       SUMMEUPSTREAM{}, SUMMEUIS{};  // running sums [mm]
-  Linear5x2 UF_NAT{}, UF_INT1{}, UF_INT2{}, UF_BAS1{}, UF_BAS2{};
   // What the step reads beyond them: the soil layers, the land use and
   // the share, then the step's amounts.
   std::array<int32_t, EFL_MAXLAYER> BODSCHID{};
@@ -120,7 +119,10 @@ struct EFL_RECORD {
   double BFSUM0 = 0.0, BFSUM = 0.0;                                         // soil water [mm]
   double QSURFIN = 0.0;                                                     // [m3/s]
   float IRRDEMAND = 0.0f, IRRAPPLIED = 0.0f, ETCROP = 0.0f;                 // [mm]
-  // The flow network's flows, the set-up's values and the output's.
+  // The flow network's linear storages (two-level values that only the
+  // flow network's routing changes), its flows, the set-up's values and
+  // the output's.
+  Linear5x2 UF_NAT{}, UF_INT1{}, UF_INT2{}, UF_BAS1{}, UF_BAS2{};
   float QINT1 = 0.0f, QINT2 = 0.0f, QBAS1 = 0.0f, QBAS2 = 0.0f;  // [mm]
   std::array<float, 9> SURFACEFLOW{};                            // [m3/s] (0) downstream, (j) to BRANCHID(j)
   float TCONC = 1.0f;                                            // concentration time [h]
@@ -147,21 +149,27 @@ struct EFL_RECORD {
   static void operator delete(void* p, const std::nothrow_t&) noexcept;
 };
 
-// The bytes from the start of a record to the end of its two-level values.
-inline constexpr size_t efl_state_bytes() { return offsetof(EFL_RECORD, UF_BAS2) + sizeof(Linear5x2); }
+// The bytes from the start of a record to the end of the two-level values
+// that every step moves on (the flow network's linear storages lie behind
+// the step's amounts).
+inline constexpr size_t efl_state_bytes() { return offsetof(EFL_RECORD, SUMMEUIS) + sizeof(Sums2); }
+// The bytes of the flow network's linear storages, from UF_NAT on.
+inline constexpr size_t efl_storage_bytes() {
+  return offsetof(EFL_RECORD, UF_BAS2) + sizeof(Linear5x2) - offsetof(EFL_RECORD, UF_NAT);
+}
 // The bytes from the start of a record to the end of what a step without a
 // flow network reads and writes.
 inline constexpr size_t efl_step_bytes() { return offsetof(EFL_RECORD, ETCROP) + sizeof(float); }
 // The commit reads the flags and moves the two-level values of that front
-// block only.
+// block only, and without a flow network nothing else.
 static_assert(offsetof(EFL_RECORD, SUNVAB) < offsetof(EFL_RECORD, DEPIN) &&
                   offsetof(EFL_RECORD, DEPIN) < offsetof(EFL_RECORD, WL_M) &&
                   offsetof(EFL_RECORD, WL_M) < offsetof(EFL_RECORD, INTC) &&
                   offsetof(EFL_RECORD, INTC) < offsetof(EFL_RECORD, BF) &&
                   offsetof(EFL_RECORD, BF) < offsetof(EFL_RECORD, SUMMENIED) &&
-                  offsetof(EFL_RECORD, SUMMEUIS) < offsetof(EFL_RECORD, UF_NAT) &&
                   offsetof(EFL_RECORD, CSPTR) < offsetof(EFL_RECORD, SUNVAB) &&
-                  offsetof(EFL_RECORD, UF_BAS2) < offsetof(EFL_RECORD, BODSCHID),
+                  offsetof(EFL_RECORD, SUMMEUIS) < offsetof(EFL_RECORD, BODSCHID) &&
+                  offsetof(EFL_RECORD, UF_NAT) >= efl_step_bytes(),
               "the two-level values of a hydrotope lie together at the front of its record");
 
 // Hydrotope settings of one catchment.
