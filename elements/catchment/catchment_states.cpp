@@ -39,7 +39,8 @@ bool EZG_STATE_WRITE(int32_t idobj, bool state_file, double /*value1*/, double /
   // commit leaves them alone.
   const bool committed = r->EFLCOMMITTED;
   r->EFLCOMMITTED = false;
-  if (with_hydrotopes(*r) && !committed) EFL_COMMIT(r->EZGNR, r->HRUNETWORK, r->EFLFIRST, r->NEFL, r->HRUNETWORK);
+  if (with_hydrotopes(*r) && !committed)
+    EFL_COMMIT(r->EZGNR, r->HRUNETWORK, r->EFLFIRST, r->NEFL, {.linear_storages = r->HRUNETWORK});
   if (state_file && !EZG_STATE_IO(idobj)) return false;
   return true;
 }

@@ -245,7 +245,7 @@ TEST_F(HydrotopeStates, ACommitWithoutTheLinearStoragesMovesEverythingElse) {
     h.WL_M = {static_cast<float>(++k), -1.0f};
     for (Linear5x2* uf : {&h.UF_NAT, &h.UF_INT1, &h.UF_INT2, &h.UF_BAS1, &h.UF_BAS2})
       for (auto& p : *uf) p = {static_cast<float>(++k), -1.0f};
-    EFL_COMMIT(1, false, 1, 1, storages);
+    EFL_COMMIT(1, false, 1, 1, {.linear_storages = storages});
     for (size_t l = 0; l < 3; ++l) EXPECT_EQ(h.BF[l][1], h.BF[l][0]) << l;
     EXPECT_EQ(h.INTC[1], h.INTC[0]);
     for (auto sum : BLOCK_SUMS) EXPECT_EQ((h.*sum)[1], (h.*sum)[0]) << (h.*sum)[0];
