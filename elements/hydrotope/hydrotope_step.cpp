@@ -140,10 +140,7 @@ void prefetch_next(const EflStepArgs& a, int32_t k) {
   else if (h != slot)
     prefetch_lines(h, efl_step_bytes());
   for (int32_t l = 0; l < std::clamp(h->NLAYER, 0, BF_STEP_MAX_LAYERS); ++l)
-    if (const BODSCH_RECORD* o = BODSCH_GET(h->BODSCHID[at(l)])) {
-      const char* from = reinterpret_cast<const char*>(o);
-      for (const BodschStepLines& part : bodsch_step_lines()) prefetch_lines(from + part.offset, part.bytes);
-    }
+    if (const BODSCH_RECORD* o = BODSCH_GET(h->BODSCHID[at(l)])) bodsch_prefetch_step_lines(o);
   // The rating table of a flow-network hydrotope's surface storage.
   if (const EFL_CSTABLE* t = a.network ? h->CSPTR.get() : nullptr) {
     prefetch_lines(t, sizeof(EFL_CSTABLE));
