@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "elements/catchment/catchment.h"
 #include "network/state_pairs.h"
@@ -78,8 +79,11 @@ struct EzgStatePairs {
     f.pairs("UFZUBAS", r.UFZUBAS, {.commit = 3, .start = !r.QBASSET});
     f.pairs("UFBAS2", r.UFBAS2, {.start = !r.QBAS2SET});
     f.pairs("UFZUBAS2", r.UFZUBAS2, {.commit = 3, .start = !r.QBAS2SET});
-    for (size_t k = 0; k < EZG_BLOCK_BALANCE.size(); ++k)
-      f.pair(EZG_BLOCK_BALANCE_ORDER[k], r.BALANCE[EZG_BLOCK_BALANCE[k]]);
+    // One call per sum with its position a constant, so that the commit
+    // moves each pair with a load and a store.
+    [&]<size_t... K>(std::index_sequence<K...>) {
+      (f.pair(EZG_BLOCK_BALANCE_ORDER[K], r.BALANCE[EZG_BLOCK_BALANCE[K]]), ...);
+    }(std::make_index_sequence<EZG_NBALANCE>{});
     f.pair("r4Irr", r.r4Irr);
     // The liquid water of the step feeds the depressions in the next one.
     f.pair("WIN", r.WIN, {.optional = true});

@@ -34,12 +34,13 @@ bool EZG_STATE_WRITE(int32_t idobj, bool state_file, double /*value1*/, double /
   if (r == nullptr) return true;
   EZG_COMMIT(*r);
   // Hydrotopes that moved on right after the catchment's step are not moved
-  // again (the crop-water sub-areas' turn would pass twice).
+  // again (the crop-water sub-areas' turn would pass twice). Only a flow
+  // network's routing changes their linear storages: without one the
+  // commit leaves them alone.
   const bool committed = r->EFLCOMMITTED;
   r->EFLCOMMITTED = false;
-  if (with_hydrotopes(*r) && !committed &&
-      !EFL_STATE_WRITE(r->EZGNR, r->KENSYS.view(), r->HRUNETWORK, false, r->EFLFIRST, r->NEFL))
-    return false;
+  if (with_hydrotopes(*r) && !committed)
+    EFL_COMMIT(r->EZGNR, r->HRUNETWORK, r->EFLFIRST, r->NEFL, {.linear_storages = r->HRUNETWORK});
   if (state_file && !EZG_STATE_IO(idobj)) return false;
   return true;
 }

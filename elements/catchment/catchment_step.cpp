@@ -368,7 +368,11 @@ bool hydrotope_step(EZG_RECORD& r, const RunContext& ctx, std::span<const float>
   // demand), so with irrigation the hydrotopes move on at the end of the
   // step, as does a failed step's.
   r.EFLCOMMITTED = ok && ctx.commit_after_step && !h.irrigation;
-  if (r.EFLCOMMITTED) EFL_COMMIT(r.EZGNR, r.HRUNETWORK, r.EFLFIRST, r.NEFL);
+  // Without a flow network the linear storages of the hydrotopes keep
+  // their start values: the commit leaves them alone. The records are
+  // still in cache from the step.
+  if (r.EFLCOMMITTED)
+    EFL_COMMIT(r.EZGNR, r.HRUNETWORK, r.EFLFIRST, r.NEFL, {.linear_storages = r.HRUNETWORK, .fetch_ahead = false});
   w.t = h.dexcess;
   w.en = static_cast<float>(h.dexcess2);
   w.fn = static_cast<float>(h.dretain);

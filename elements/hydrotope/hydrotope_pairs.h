@@ -50,7 +50,7 @@ struct EflCropWaterSubareas {
 
 struct EflStatePairs {
   template <typename Fields>
-  static void fields(EFL_RECORD& r, Fields& f, bool network = false) {
+  static void fields(EFL_RECORD& r, Fields& f, bool network = false, bool linear_storages = true) {
     const size_t nl = static_cast<size_t>(std::clamp(r.NLAYER, 0, EFL_MAXLAYER));
     // The soil moisture of the hydrotope's layers and of every sub-area; the
     // start sets it from the start moisture, and the sub-areas' move on with
@@ -82,14 +82,16 @@ struct EflStatePairs {
     f.pair("DEPIN", r.DEPIN, {.optional = true, .absent = std::numeric_limits<float>::max()});
     f.hook(EflCropWaterSubareas{r, nl});
     // Outside the block: the surface water level (set by the start from the
-    // ground level), the flow path's storage and the linear storages.
+    // ground level), the flow path's storage and the linear storages, which
+    // a commit leaves alone with `linear_storages` off.
     f.pair("WL_M", r.WL_M, {.block = false, .start = false});
     if (network && r.CSPTR) f.pair("STORAGE", r.CSPTR->STORAGE, {.block = false});
-    f.pairs("UF_NAT", r.UF_NAT, {.block = false});
-    f.pairs("UF_INT1", r.UF_INT1, {.block = false});
-    f.pairs("UF_INT2", r.UF_INT2, {.block = false});
-    f.pairs("UF_BAS1", r.UF_BAS1, {.block = false});
-    f.pairs("UF_BAS2", r.UF_BAS2, {.block = false});
+    const PairUse storages{.commit = linear_storages ? std::numeric_limits<size_t>::max() : 0, .block = false};
+    f.pairs("UF_NAT", r.UF_NAT, storages);
+    f.pairs("UF_INT1", r.UF_INT1, storages);
+    f.pairs("UF_INT2", r.UF_INT2, storages);
+    f.pairs("UF_BAS1", r.UF_BAS1, storages);
+    f.pairs("UF_BAS2", r.UF_BAS2, storages);
   }
 };
 

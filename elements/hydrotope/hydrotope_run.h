@@ -55,19 +55,14 @@ class SlotSweep {
   std::array<EFL_RECORD*, 8> slots_{}, records_{};
 };
 
-// Asks the memory for the cache lines of the `bytes` bytes from p, as
-// core/prefetch.h does, four hints a round: the hydrotope sweeps ask for
-// whole records, and the loop's own work was as large as the hints.
+// Asks the memory for the cache lines of the `bytes` bytes from p, one
+// hint a line, as core/prefetch.h does; the sizes the hydrotope sweeps ask
+// for are constants, for which the compiler writes the hints out without a
+// loop. (A loop of four hints a round with a second loop for the rest was
+// taken by the optimiser for dead code and left no hint at all.)
 inline void prefetch_lines(const void* p, size_t bytes) {
   const char* c = static_cast<const char*>(p);
-  size_t o = 0;
-  for (; o + 192 < bytes; o += 256) {
-    __builtin_prefetch(c + o);
-    __builtin_prefetch(c + o + 64);
-    __builtin_prefetch(c + o + 128);
-    __builtin_prefetch(c + o + 192);
-  }
-  for (; o < bytes; o += 64) __builtin_prefetch(c + o);
+  for (size_t o = 0; o < bytes; o += 64) __builtin_prefetch(c + o);
 }
 
 // Brings the three depression classes of every computed hydrotope of the
@@ -273,9 +268,18 @@ namespace qx {
 // the hydrotope's layers), the crop-water sub-areas move on and the turn
 // ICWR passes to the next one. With `write` on, the state blocks follow.
 bool EFL_STATE_WRITE(int32_t iezg, std::string_view key, bool network, bool write, int32_t first, int32_t count);
+// How a commit walks the records: a caller that knows that the linear
+// storages have not changed (only a flow network's routing changes them)
+// leaves them out, so that the commit does not touch their part of the
+// records; a caller right after the catchment's step, whose records are
+// still in cache, does not fetch the records ahead.
+struct EflCommitUse {
+  bool linear_storages = true;
+  bool fetch_ahead = true;
+};
 // The commit of EFL_STATE_WRITE alone: the same end of a step for the
 // catchment's active slots, without the state blocks.
-void EFL_COMMIT(int32_t iezg, bool network, int32_t first, int32_t count);
+void EFL_COMMIT(int32_t iezg, bool network, int32_t first, int32_t count, EflCommitUse use = {});
 // One block per slot of the range, right after the catchment's own, in the
 // direction of the state file. False on a block line of another name, a
 // failing crop-water block or once the state routines report a fault.

@@ -1,6 +1,7 @@
 // The end-of-step commit of the hydrotopes, their blocks in the
 // system-state file, the start-moisture update and the crop-water values a
 // catchment asks for.
+#include <cstddef>
 #include <string>
 
 #include "core/edit_descriptor.h"
@@ -21,24 +22,28 @@ using zero_based::at;
 
 }  // namespace
 
-void EFL_COMMIT(int32_t iezg, bool network, int32_t first, int32_t count) {
+void EFL_COMMIT(int32_t iezg, bool network, int32_t first, int32_t count, EflCommitUse use) {
   std::vector<HydrotopeRunState::Committed>& committed = hydrotope_run_state().committed;
   for (int32_t s = first; s < first + count; ++s) {
     // The commit reads the slot's flags and moves the two-level values on,
-    // which lie together at the front of the record: the slot four on and
-    // those values of the record two on are fetched while this one is
-    // moved on.
-    if (s + 4 < first + count)
+    // which lie together at the front of the record (the linear storages
+    // behind the step's amounts): the slot four on and those values of the
+    // record two on are fetched while this one is moved on.
+    if (use.fetch_ahead && s + 4 < first + count)
       if (const EFL_RECORD* ahead = EFL_GET(s + 4)) __builtin_prefetch(&ahead->IEFLVAL);
-    if (s + 2 < first + count)
+    if (use.fetch_ahead && s + 2 < first + count)
       if (const EFL_RECORD* ahead = EFL_GET(s + 2))
-        if (const EFL_RECORD* r = EFL_GET(ahead->IEFLVAL)) prefetch_lines(r, efl_state_bytes());
-    const EFL_RECORD* slot = EFL_GET(s);
+        if (const EFL_RECORD* r = EFL_GET(ahead->IEFLVAL)) {
+          prefetch_lines(r, efl_state_bytes());
+          if (use.linear_storages) prefetch_lines(&r->UF_NAT, efl_storage_bytes());
+        }
+    EFL_RECORD* slot = EFL_GET(s);
     if (slot == nullptr || slot->IEZG != iezg || !slot->LACTIVE) continue;
-    EFL_RECORD* rp = EFL_GET(slot->IEFLVAL);
+    // A computed slot holds its own values: no second look-up.
+    EFL_RECORD* rp = slot->IEFLVAL == s ? slot : EFL_GET(slot->IEFLVAL);
     if (rp == nullptr) continue;
     EFL_RECORD& r = *rp;
-    state_pairs_commit<EflStatePairs>(r, network);
+    state_pairs_commit<EflStatePairs>(r, network, use.linear_storages);
     // The flows a repeated pass of the next step starts from.
     if (network && at(slot->IEFLVAL) < committed.size()) {
       HydrotopeRunState::Committed& c = committed[at(slot->IEFLVAL)];

@@ -104,27 +104,35 @@ void test_line(const EflStepArgs& a, int32_t k, const EFL_RECORD& h, double w0, 
   unit_write_line(EFL_TESTUNIT, line);
 }
 
-// Asks the memory for what the next hydrotope's step reads: its soil-layer
-// objects and its record. The step of one hydrotope is long enough for
-// them to arrive; without this the soil step waits for each object in
-// turn. Of a soil-layer object the step reads four cache lines (its
-// scales, counts, switch and pointers); the solve takes the tables' values
-// from the set and layout the layers share.
+// Asks the memory for what the step of the hydrotope in position k reads:
+// its soil-layer objects and its record, and for the record of the one
+// after it, so that finding the objects of the next call does not wait for
+// that record. The step of one hydrotope is long enough for them to
+// arrive; without this the soil step waits for each object in turn. Of a
+// soil-layer object the step reads four cache lines (its scales, counts,
+// switch and pointers); the solve takes the tables' values from the set
+// and layout the layers share. The positions run on past the catchment's
+// range into the slots after it, which are the next catchment's where
+// the network steps the catchments in the order of their hydrotopes.
 void prefetch_next(const EflStepArgs& a, int32_t k) {
-  if (k > a.nslot) return;
-  const EFL_RECORD* slot = EFL_GET(a.ifirst + k - 1);
+  if (k + 1 <= a.nslot + 3)
+    if (const EFL_RECORD* later = EFL_GET(a.ifirst + k)) prefetch_lines(later, efl_step_bytes());
+  if (k > a.nslot + 2) return;
+  const int32_t s = a.ifirst + k - 1;
+  const EFL_RECORD* slot = EFL_GET(s);
   if (slot == nullptr) return;
-  const EFL_RECORD* h = EFL_GET(slot->IEFLVAL);
+  const EFL_RECORD* h = slot->IEFLVAL == s ? slot : EFL_GET(slot->IEFLVAL);
   if (h == nullptr) return;
   // Without a flow network the step reads the record up to its amounts
-  // of the step; the flows, the set-up's and the output's values after
-  // them only the flow network reads.
-  prefetch_lines(h, a.network ? sizeof(EFL_RECORD) : efl_step_bytes());
+  // of the step, which the call before asked for where the slot holds its
+  // own values; the flows, the set-up's and the output's values after them
+  // only the flow network reads.
+  if (a.network)
+    prefetch_lines(h, sizeof(EFL_RECORD));
+  else if (h != slot)
+    prefetch_lines(h, efl_step_bytes());
   for (int32_t l = 0; l < std::clamp(h->NLAYER, 0, BF_STEP_MAX_LAYERS); ++l)
-    if (const BODSCH_RECORD* o = BODSCH_GET(h->BODSCHID[at(l)])) {
-      const char* from = reinterpret_cast<const char*>(o);
-      for (const BodschStepLines& part : bodsch_step_lines()) prefetch_lines(from + part.offset, part.bytes);
-    }
+    if (const BODSCH_RECORD* o = BODSCH_GET(h->BODSCHID[at(l)])) bodsch_prefetch_step_lines(o);
   // The rating table of a flow-network hydrotope's surface storage.
   if (const EFL_CSTABLE* t = a.network ? h->CSPTR.get() : nullptr) {
     prefetch_lines(t, sizeof(EFL_CSTABLE));
@@ -466,7 +474,7 @@ void hand_over(EflStepArgs& a, int32_t iefl, EFL_RECORD& h, const HydrotopeWork&
     w.lateral_in = a.network ? w.dup[0] + w.dup[1] + w.dup[2] + a.quplayer[0] + a.quplayer[1] + a.quplayer[2]
                              : lateral_plain;
     const bool soil_ok =
-        h.NCWR < 1 || h.PTRCWR.empty() ? soil_water(a, q, h, w, in, out) : sub_area_water(a, q, h, w, in, out);
+        h.PTRCWR.empty() || h.NCWR < 1 ? soil_water(a, q, h, w, in, out) : sub_area_water(a, q, h, w, in, out);
     if (!soil_ok) return fail(k);
     hydrotope_sums(a, q, iefl, h, w);
     if (q.testout) test_line(a, k, h, w.w0, w.dup);

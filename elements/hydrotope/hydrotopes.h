@@ -68,9 +68,10 @@ using Layers = std::array<float, EFL_MAXLAYER>;
 // depression update and the end-of-step commit read and write (the slot's
 // flags, then every two-level state value, one after the other), then what
 // the hydrotope step reads and writes beyond them, and last what only the
-// set-up, the flow network or the output read. A step and a commit then
-// touch as few cache lines of the record as they can.
-struct EFL_RECORD {
+// crop-water sub-areas, the set-up, the flow network or the output read. A
+// step and a commit then touch as few cache lines of the record as they
+// can; a record starts on a cache line.
+struct alignas(64) EFL_RECORD {
   // The slot's flags and links.
   int32_t IEZG = 0;
   int32_t IEFLVAL = 0;
@@ -82,7 +83,6 @@ struct EFL_RECORD {
   bool LCHANNEL = false;
   bool LEFLM = false;
   std::vector<std::unique_ptr<CWR_RECORD>> PTRCWR;  // crop-water objects of the sub-areas
-  std::unique_ptr<EFL_CSTABLE> CSPTR;               // rating table of the flow path
   // The two-level state values.
   std::array<std::array<float, 2>, 3> SUNVAB{};  // depression contents [mm]
   std::array<float, 2> DEPIN{};                  // [mm] water the interception passed on to the depressions
@@ -92,7 +92,6 @@ struct EFL_RECORD {
   Sums2 SUMMENIED{}, SUMMEDURCHNIED{}, SUMMEETP{}, SUMMEETA{}, SUMMEETA_INTC{}, SUMMERUNOFF{}, SUMMEEXCESS{},
       SUMMEINFIL{}, SUMMEINT{}, SUMMEEXX{}, SUMMEHNBRUTTO{}, SUMMEHNSCHNEEAKK{}, SUMMEHNSCHNEEAB{}, SUMMEIRR{},
       SUMMEUPSTREAM{}, SUMMEUIS{};  // running sums [mm]
-  Linear5x2 UF_NAT{}, UF_INT1{}, UF_INT2{}, UF_BAS1{}, UF_BAS2{};
   // What the step reads beyond them: the soil layers, the land use and
   // the share, then the step's amounts.
   std::array<int32_t, EFL_MAXLAYER> BODSCHID{};
@@ -108,11 +107,6 @@ struct EFL_RECORD {
   float PTAW = 0.0f;
   float AEFRAC = 0.0f;    // area share [-]
   float DICKESUM = 0.0f;  // [m]
-  int32_t ILNZ = 0;
-  int32_t IDOWN = 0;
-  int32_t NCWR = 0;
-  int32_t ICWR = 0;
-  IRR_RECORD* IRRPTR = nullptr;                                             // irrigation object (shared, not owned)
   double ETINTC = 0.0;                                                      // [mm]
   double RUNOFF = 0.0, EXCESS = 0.0, NIED = 0.0, ETPOT = 0.0, ETACT = 0.0;  // [mm]
   double EVASOIL = 0.0, TRANSP = 0.0, INFIL = 0.0;                          // [mm]
@@ -120,7 +114,19 @@ struct EFL_RECORD {
   double BFSUM0 = 0.0, BFSUM = 0.0;                                         // soil water [mm]
   double QSURFIN = 0.0;                                                     // [m3/s]
   float IRRDEMAND = 0.0f, IRRAPPLIED = 0.0f, ETCROP = 0.0f;                 // [mm]
-  // The flow network's flows, the set-up's values and the output's.
+  // What only the crop-water sub-areas (NCWR is read where the record has
+  // sub-areas), the land use's look-up without a run copy and the flow
+  // network read.
+  int32_t ILNZ = 0;
+  int32_t IDOWN = 0;
+  int32_t NCWR = 0;
+  int32_t ICWR = 0;
+  IRR_RECORD* IRRPTR = nullptr;        // irrigation object (shared, not owned)
+  std::unique_ptr<EFL_CSTABLE> CSPTR;  // rating table of the flow path
+  // The flow network's linear storages (two-level values that only the
+  // flow network's routing changes), its flows, the set-up's values and
+  // the output's.
+  Linear5x2 UF_NAT{}, UF_INT1{}, UF_INT2{}, UF_BAS1{}, UF_BAS2{};
   float QINT1 = 0.0f, QINT2 = 0.0f, QBAS1 = 0.0f, QBAS2 = 0.0f;  // [mm]
   std::array<float, 9> SURFACEFLOW{};                            // [m3/s] (0) downstream, (j) to BRANCHID(j)
   float TCONC = 1.0f;                                            // concentration time [h]
@@ -147,21 +153,28 @@ struct EFL_RECORD {
   static void operator delete(void* p, const std::nothrow_t&) noexcept;
 };
 
-// The bytes from the start of a record to the end of its two-level values.
-inline constexpr size_t efl_state_bytes() { return offsetof(EFL_RECORD, UF_BAS2) + sizeof(Linear5x2); }
+// The bytes from the start of a record to the end of the two-level values
+// that every step moves on (the flow network's linear storages lie behind
+// the step's amounts).
+inline constexpr size_t efl_state_bytes() { return offsetof(EFL_RECORD, SUMMEUIS) + sizeof(Sums2); }
+// The bytes of the flow network's linear storages, from UF_NAT on.
+inline constexpr size_t efl_storage_bytes() {
+  return offsetof(EFL_RECORD, UF_BAS2) + sizeof(Linear5x2) - offsetof(EFL_RECORD, UF_NAT);
+}
 // The bytes from the start of a record to the end of what a step without a
 // flow network reads and writes.
 inline constexpr size_t efl_step_bytes() { return offsetof(EFL_RECORD, ETCROP) + sizeof(float); }
+static_assert(efl_step_bytes() <= 13 * 64, "a step without a flow network touches 13 cache lines of a record");
 // The commit reads the flags and moves the two-level values of that front
-// block only.
+// block only, and without a flow network nothing else.
 static_assert(offsetof(EFL_RECORD, SUNVAB) < offsetof(EFL_RECORD, DEPIN) &&
                   offsetof(EFL_RECORD, DEPIN) < offsetof(EFL_RECORD, WL_M) &&
                   offsetof(EFL_RECORD, WL_M) < offsetof(EFL_RECORD, INTC) &&
                   offsetof(EFL_RECORD, INTC) < offsetof(EFL_RECORD, BF) &&
                   offsetof(EFL_RECORD, BF) < offsetof(EFL_RECORD, SUMMENIED) &&
-                  offsetof(EFL_RECORD, SUMMEUIS) < offsetof(EFL_RECORD, UF_NAT) &&
-                  offsetof(EFL_RECORD, CSPTR) < offsetof(EFL_RECORD, SUNVAB) &&
-                  offsetof(EFL_RECORD, UF_BAS2) < offsetof(EFL_RECORD, BODSCHID),
+                  offsetof(EFL_RECORD, SUMMEUIS) < offsetof(EFL_RECORD, BODSCHID) &&
+                  offsetof(EFL_RECORD, UF_NAT) >= efl_step_bytes() &&
+                  offsetof(EFL_RECORD, CSPTR) >= efl_step_bytes(),
               "the two-level values of a hydrotope lie together at the front of its record");
 
 // Hydrotope settings of one catchment.

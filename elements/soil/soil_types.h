@@ -22,6 +22,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "core/fixed_text.h"
 #include "core/object_container.h"
@@ -108,7 +109,7 @@ struct BfFunctionTables {
 // inflow and the seven functions). The other terms, the counts of the
 // build and the owner are read at set-up and when the functions are
 // built. The hydrotope step asks for exactly these lines ahead
-// (bodsch_step_lines).
+// (bodsch_prefetch_step_lines).
 struct alignas(64) BODSCH_RECORD {
   using FunctionTable = BfFunctionTables::FunctionTable;
   std::array<double, BF_NFKT> SKALY_BASIC{};
@@ -151,18 +152,19 @@ struct alignas(64) BODSCH_RECORD {
 // offsets from its start: two from the start, then the first line of each
 // of the two scale arrays (the inflow and the seven functions' terms).
 inline constexpr size_t BODSCH_STEP_TERMS = 1 + BF_NFKT;
-struct BodschStepLines {
-  size_t offset, bytes;
-};
-inline constexpr std::array<BodschStepLines, 3> bodsch_step_lines() {
-  return {BodschStepLines{0, offsetof(BODSCH_RECORD, NSTZ_CALC) + BF_NFKT * sizeof(int32_t)},
-          BodschStepLines{offsetof(BODSCH_RECORD, SKALX_CALC), BODSCH_STEP_TERMS * sizeof(double)},
-          BodschStepLines{offsetof(BODSCH_RECORD, SKALY_CALC), BODSCH_STEP_TERMS * sizeof(double)}};
-}
+inline constexpr std::array<size_t, 4> BODSCH_STEP_LINES = {0, 64, offsetof(BODSCH_RECORD, SKALX_CALC),
+                                                            offsetof(BODSCH_RECORD, SKALY_CALC)};
 static_assert(offsetof(BODSCH_RECORD, NSTZ_CALC) + BF_NFKT * sizeof(int32_t) <= 128 &&
                   offsetof(BODSCH_RECORD, SKALX_CALC) % 64 == 0 && offsetof(BODSCH_RECORD, SKALY_CALC) % 64 == 0 &&
                   BODSCH_STEP_TERMS * sizeof(double) <= 64,
               "the step's members of a soil-layer object lie in four cache lines");
+// Asks the memory for those four lines: four hints at constant offsets.
+inline void bodsch_prefetch_step_lines(const BODSCH_RECORD* o) {
+  const char* from = reinterpret_cast<const char*>(o);
+  [from]<size_t... I>(std::index_sequence<I...>) {
+    (__builtin_prefetch(from + BODSCH_STEP_LINES[I]), ...);
+  }(std::make_index_sequence<BODSCH_STEP_LINES.size()>{});
+}
 
 // The arena of the hydrotope records and their soil-layer objects: the
 // set-up makes each hydrotope's record and then its layers' objects, so

@@ -230,6 +230,32 @@ TEST_F(HydrotopeStates, CommitMovesEveryStateValueOfTheRecord) {
   }
 }
 
+TEST_F(HydrotopeStates, ACommitWithoutTheLinearStoragesMovesEverythingElse) {
+  // The catchment's commit of hydrotopes without a flow network leaves the
+  // linear storages out (only the network's routing changes them): their
+  // halves stay as they were, every other value moves on as with them.
+  records(1, 3);
+  EFL_RECORD& h = *EFL_GET(1);
+  for (bool storages : {false, true}) {
+    double k = 0.0;
+    for (auto& p : h.BF) p = {++k, -1.0};
+    h.INTC = {++k, -1.0};
+    for (auto sum : BLOCK_SUMS) h.*sum = {++k, -1.0};
+    h.DEPIN = {static_cast<float>(++k), -1.0f};
+    h.WL_M = {static_cast<float>(++k), -1.0f};
+    for (Linear5x2* uf : {&h.UF_NAT, &h.UF_INT1, &h.UF_INT2, &h.UF_BAS1, &h.UF_BAS2})
+      for (auto& p : *uf) p = {static_cast<float>(++k), -1.0f};
+    EFL_COMMIT(1, false, 1, 1, {.linear_storages = storages});
+    for (size_t l = 0; l < 3; ++l) EXPECT_EQ(h.BF[l][1], h.BF[l][0]) << l;
+    EXPECT_EQ(h.INTC[1], h.INTC[0]);
+    for (auto sum : BLOCK_SUMS) EXPECT_EQ((h.*sum)[1], (h.*sum)[0]) << (h.*sum)[0];
+    EXPECT_EQ(h.DEPIN[1], h.DEPIN[0]);
+    EXPECT_EQ(h.WL_M[1], h.WL_M[0]);
+    for (const Linear5x2* uf : {&h.UF_NAT, &h.UF_INT1, &h.UF_INT2, &h.UF_BAS1, &h.UF_BAS2})
+      for (const auto& p : *uf) EXPECT_EQ(p[1], storages ? p[0] : -1.0f) << storages << " " << p[0];
+  }
+}
+
 TEST_F(HydrotopeStates, TheStartEmptiesTheStateValuesAndFillsTheDepressions) {
   records(1, 3);
   EFL_RECORD& h = *EFL_GET(1);
