@@ -96,6 +96,27 @@ std::string working_name(std::string_view name) {
   return work.str();
 }
 
+// Opening an existing file for reading on a free unit when no unit holds
+// the file: the unit is connected once with the connection the open asks
+// for, and the kind check peeks the header's bytes through it without the
+// read-ahead, where the general path connects it a second time for the
+// peek. The outcome is the general path's: OK with the unit connected, or
+// CANNOT_OPEN with it free. Empty when the general path must decide (a name
+// the cleaning changes, a file another unit holds).
+std::optional<int32_t> open_binary_for_reading(int32_t unit, std::string_view name) {
+  const std::string work = working_name(name);
+  if (work.empty() || work != trim_right_blanks(name)) return std::nullopt;
+  if (unit_of_file(work)) return std::nullopt;
+  if (unit_connect_keywords(unit, work, "OLD", "READ", "DIRECT", "DENYWR", "", FILE_DEFAULT_RECL) !=
+      UnitError::None)
+    return FILE_RC_CANNOT_OPEN;
+  unsigned char b[kPeekBytes] = {0, 0, 0};
+  const int64_t got = unit_peek_bytes(unit, 1, std::span<char>(reinterpret_cast<char*>(b), kPeekBytes));
+  if (file_header_length(b, got < 0 ? 0 : static_cast<int>(got)) > 0) return FILE_RC_OK;
+  unit_disconnect(unit);
+  return FILE_RC_CANNOT_OPEN;
+}
+
 }  // namespace
 
 int32_t file_header_length(const unsigned char* bytes, int available) {
@@ -235,6 +256,9 @@ int32_t FILE_QUERY(int32_t unit, std::string_view name, bool want_direct, int32_
 }
 
 int32_t FILE_OPEN_BINARY(int32_t unit, std::string_view name, int32_t mode) {
+  if (mode == 1 && !unit_is_connected(unit)) {
+    if (const std::optional<int32_t> rc = open_binary_for_reading(unit, name)) return *rc;
+  }
   if (mode == 3) FILE_DELETE(name);
   bool was_open = false;
   if (FILE_QUERY(unit, name, true, mode, was_open) < 0) return FILE_RC_CANNOT_OPEN;

@@ -789,6 +789,14 @@ int64_t unit_stream_read(int32_t unit, int64_t pos, std::span<char> out) {
   return read_bytes(*c, pos - 1, out.data(), out.size());
 }
 
+int64_t unit_peek_bytes(int32_t unit, int64_t pos, std::span<char> out) {
+  Connection* c = find(unit);
+  if (c == nullptr || c->sequential() || !c->reads() || pos < 1) return -1;
+  if (!c->pend.empty() && !flush_connection(*c)) return -1;
+  if (out.empty()) return 0;
+  return read_at(c->fd, out.data(), out.size(), pos - 1);
+}
+
 UnitError unit_stream_write(int32_t unit, int64_t pos, std::string_view data) {
   Connection* c = find(unit);
   if (c == nullptr) return UnitError::NotConnected;

@@ -40,7 +40,8 @@
 //                   unit_read_line, unit_read_line_view, unit_read_char,
 //                   unit_write_line, unit_write_text
 //   direct          unit_read_record, unit_write_record, unit_record_count
-//   stream          unit_stream_read, unit_stream_write, unit_file_size
+//   stream          unit_stream_read, unit_peek_bytes, unit_stream_write,
+//                   unit_file_size
 //   all             unit_flush, unit_flush_file, unit_table_reset,
 //                   unit_table_set_streaming
 #pragma once
@@ -200,6 +201,11 @@ int64_t unit_record_count(int32_t unit);
 // Reads up to out.size() bytes from position `pos`; the number read, 0 at or
 // beyond the end, -1 when the unit cannot be read.
 int64_t unit_stream_read(int32_t unit, int64_t pos, std::span<char> out);
+// The same straight from the file, past the connection's read-ahead, which
+// neither serves nor keeps these bytes: for a few bytes that are read once
+// (a header peek) before the caller reads elsewhere. Pending writes are
+// written out first. The number read or -1.
+int64_t unit_peek_bytes(int32_t unit, int64_t pos, std::span<char> out);
 UnitError unit_stream_write(int32_t unit, int64_t pos, std::string_view data);
 // Size in bytes of the connected file, pending writes included; -1 when the
 // unit is not connected.

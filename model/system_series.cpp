@@ -110,11 +110,39 @@ float* table_row(int64_t row) {
 }
 
 
+// The dates of the last few date parts joined: the series of one
+// preparation share the period's ends, whose joining would otherwise be
+// repeated for every file.
+class JoinedDates {
+ public:
+  DATE_VALUE of(const DateParts& p) {
+    for (int k = 0; k < used_; ++k) {
+      const DateParts& q = parts_[k];
+      if (q.year == p.year && q.month == p.month && q.day == p.day && q.hour == p.hour && q.minute == p.minute &&
+          q.second == p.second)
+        return values_[k];
+    }
+    const DATE_VALUE v = p.value();
+    parts_[next_] = p;
+    values_[next_] = v;
+    next_ = (next_ + 1) % kSlots;
+    used_ = std::min(used_ + 1, kSlots);
+    return v;
+  }
+
+ private:
+  static constexpr int kSlots = 4;
+  DateParts parts_[kSlots];
+  DATE_VALUE values_[kSlots] = {};
+  int used_ = 0, next_ = 0;
+};
+
 // The data records of one series file, read whole into memory, so that the
 // searches and the period read of the preparation cost no further reads.
 struct SeriesImage {
   std::vector<char> bytes;  // data records 1..n, 12 bytes each
   int32_t n = 0;
+  mutable JoinedDates joined;
   const char* at(int32_t i) const { return bytes.data() + static_cast<size_t>(i - 1) * BIN_RECL; }
   DATE_VALUE date(int32_t i) const {
     double d;
@@ -130,10 +158,10 @@ struct SeriesImage {
   }
   // The record search of the file (BIN_FINDREC) at the date's second.
   int32_t find(DATE_VALUE t, bool next = false) const {
-    return bin_find_in_records(bytes.data(), n, date_parts(t).value(), next);
+    return bin_find_in_records(bytes.data(), n, joined.of(date_parts(t)), next);
   }
   int32_t find(const DateParts& p, bool next = false) const {
-    return bin_find_in_records(bytes.data(), n, p.value(), next);
+    return bin_find_in_records(bytes.data(), n, joined.of(p), next);
   }
 };
 
@@ -347,13 +375,13 @@ std::optional<int32_t> read_period_on_grid(const SeriesImage& image, const DateP
                                            int32_t minutes, int16_t interpretation, int64_t capacity,
                                            std::span<float> out, GridFacts& facts) {
   if (minutes < 1 || a.year == 0 || z.year == 0) return std::nullopt;
-  const double f = DATE_JOIN(a.year, a.month, a.day, a.hour, a.minute, 0);
-  const double t = DATE_JOIN(z.year, z.month, z.day, z.hour, z.minute, 0);
+  const double f = image.joined.of(DateParts{a.year, a.month, a.day, a.hour, a.minute, 0});
+  const double t = image.joined.of(DateParts{z.year, z.month, z.day, z.hour, z.minute, 0});
   const DateParts from_parts = date_parts(f), to_parts = date_parts(t);
   const int32_t n = image.n;
   if (n < 1) return std::nullopt;
   // The records of the period, located as BIN_OPEN locates them.
-  const double t0 = from_parts.value(), t1 = to_parts.value();
+  const double t0 = image.joined.of(from_parts), t1 = image.joined.of(to_parts);
   if (t0 > image.date(n) || image.date(1) > std::min(t1, image.date(n))) return std::nullopt;
   int32_t first = 1;
   if (t0 > 0.0) {
@@ -756,11 +784,13 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
     return false;
   };
 
+  // The period's ends as dates once; each series narrows its own copies.
+  const DATE_VALUE period_start = DATE_TEXT2R8(csimstart), period_end = DATE_TEXT2R8(csimend);
   for (int32_t i = first; i <= last; ++i) {
     ZRE_RECORD* r = st.ZRECONT.GET(i);
     if (r == nullptr) continue;
-    DATE_VALUE t0 = DATE_TEXT2R8(csimstart);
-    DATE_VALUE t1 = DATE_TEXT2R8(csimend);
+    DATE_VALUE t0 = period_start;
+    DATE_VALUE t1 = period_end;
     CONSOLE_PROGRESS("TS - Preparing TimeSeries: ", i, st.ZRE_COUNT, 15, 0, false, false);
     const std::string_view name = r->NAME.view();
     const bool load = r->ACTIVE && r->SAMEFILE == 0 && r->READVALUES && r->COLUMN > 0;

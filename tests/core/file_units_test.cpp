@@ -108,6 +108,73 @@ TEST_F(FileUnits, RecognitionRuleByFirstBytes) {
   EXPECT_TRUE(unit_is_connected(21));  // not connected by this call: stays
 }
 
+// Opening for reading connects the unit only for a file the rule finds
+// direct, with the connection of a reader of records of 12 bytes, and the
+// first data record reads from the file after the header's peek.
+TEST_F(FileUnits, OpenBinaryForReadingFollowsTheRecognitionRule) {
+  const std::string record = "DATA-RECORD1";
+  struct Case {
+    std::string head;
+    bool direct;
+  } cases[] = {
+      {header12(), true},
+      {std::string("\xF7\x00\x00", 3) + std::string(9, '\0'), false},  // length 0
+      {"ABC" + std::string(9, ' '), false},
+      {"\xF4" + std::string(11, 'x'), false},  // k = 0
+      {"\xF5" + std::string(11, 'x'), true},   // k = 1
+      {"\xF9" + std::string(11, 'x'), true},   // the other marker, k = 1
+      {"", false},
+      {"\xF7", false},
+      {"\xF7\x05", false},
+      {"\xF5", true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const bool whole = c.head.size() == 12;
+    std::string p = dir.write("o" + std::to_string(n++), whole ? c.head + record : c.head);
+    EXPECT_EQ(FILE_OPEN_BINARY(20, p, 1), c.direct ? FILE_RC_OK : FILE_RC_CANNOT_OPEN) << n;
+    ASSERT_EQ(unit_is_connected(20), c.direct) << n;
+    if (!c.direct) continue;
+    const UnitInfo* info = unit_connection(20);
+    EXPECT_EQ(info->props.access, UnitAccess::Direct);
+    EXPECT_EQ(info->props.action, UnitAction::Read);
+    EXPECT_EQ(info->props.share, UnitShare::DenyWR);
+    EXPECT_EQ(info->props.recl, 12);
+    if (whole) {
+      char got[12] = {};
+      ASSERT_EQ(unit_read_record(20, 2, std::span<char>(got, 12)), UnitError::None);
+      EXPECT_EQ(std::string(got, 12), record);
+      EXPECT_EQ(unit_read_record(20, 3, std::span<char>(got, 12)), UnitError::OutOfRange);
+    }
+    FILE_CLOSE(20);
+  }
+  EXPECT_EQ(FILE_OPEN_BINARY(20, dir.file("none.bin"), 1), FILE_RC_CANNOT_OPEN);
+  EXPECT_EQ(FILE_OPEN_BINARY(20, dir.path().string(), 1), FILE_RC_CANNOT_OPEN);
+  EXPECT_EQ(FILE_OPEN_BINARY(-1, dir.write("neg.bin", header12()), 1), FILE_RC_CANNOT_OPEN);
+  EXPECT_FALSE(unit_is_connected(20));
+}
+
+// A file another unit holds takes its kind from that connection; a unit
+// that holds another file is moved to this one.
+TEST_F(FileUnits, OpenBinaryForReadingOfHeldFilesAndTakenUnits) {
+  std::string bin = dir.write("h.bin", header12());
+  std::string txt = dir.write("h.txt", "t\n");
+  ASSERT_EQ(unit_connect_keywords(30, bin, "OLD", "READ", "STREAM", "DENYNONE", ""), UnitError::None);
+  EXPECT_EQ(FILE_OPEN_BINARY(31, bin, 1), FILE_RC_CANNOT_OPEN);  // held by a stream
+  EXPECT_FALSE(unit_is_connected(31));
+  FILE_CLOSE(30);
+  ASSERT_EQ(unit_connect_keywords(30, bin, "OLD", "READ", "SEQUENTIAL", "DENYNONE", ""), UnitError::None);
+  EXPECT_EQ(FILE_OPEN_BINARY(31, bin, 1), FILE_RC_CANNOT_OPEN);  // held as text
+  EXPECT_FALSE(unit_is_connected(31));
+  FILE_CLOSE(30);
+  ASSERT_EQ(FILE_OPEN_TEXT(40, txt, 1), FILE_RC_OK);
+  ASSERT_EQ(FILE_OPEN_BINARY(40, bin, 1), FILE_RC_OK);
+  EXPECT_EQ(unit_connection(40)->props.access, UnitAccess::Direct);
+  EXPECT_EQ(unit_of_file(txt), std::nullopt);
+  EXPECT_EQ(FILE_OPEN_BINARY(40, bin, 1), FILE_RC_OK);  // again on its own file: as it is
+  EXPECT_EQ(FILE_OPEN_BINARY(40, txt, 1), FILE_RC_CANNOT_OPEN);
+}
+
 TEST_F(FileUnits, KindOfAConnectedFileComesFromItsConnection) {
   std::string p = dir.write("s.bin", "abc");
   ASSERT_EQ(unit_connect_keywords(30, p, "OLD", "READ", "STREAM", "DENYNONE", ""), UnitError::None);
