@@ -1108,8 +1108,10 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
   const StorageLayout& layout = *terms.layout;
   const StorageLayout::Segments* values = layout.values.size() == layout.entries.size() ? layout.values.data() : nullptr;
   const size_t nb = static_cast<size_t>(terms.NB);
-  const int32_t dt = step.dt, kind = step.kind;
-  const int32_t L = kind == 20 ? 5 : 75;
+  // A soil layer's call (layout_form_fits): its limits and thresholds are
+  // those of kind 20.
+  const int32_t dt = step.dt;
+  constexpr int32_t L = 5;
   const int32_t M = std::max(1, st.NLESolverMaxLoops);
   const double S0 = S_io;
   double S = S_io, S_end = S_end_io;
@@ -1117,7 +1119,11 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
 
   double L0 = 0.0;
   if (terms.load_flag) {
-    for (size_t k = 0; k < nb; ++k) L0 += terms.VORZZREI[k] * terms.BELA[k];
+    if (nb == 1) {
+      L0 += terms.VORZZREI[0] * terms.BELA[0];  // a soil layer's one inflow
+    } else {
+      for (size_t k = 0; k < nb; ++k) L0 += terms.VORZZREI[k] * terms.BELA[k];
+    }
   }
   double V_L = dt * L0;
 
@@ -1243,7 +1249,6 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
     }
     if (std::fabs(C1) < kEps) C1 = 0.0;
     if (std::fabs(C2) <= kEps) C2 = 0.0;
-    if (kind != 3 && kind != 20 && C2 * C2 <= kEps) C2 = 0.0;
     if (std::fabs(S) < kEps && C1 < 0.0) {
       // Empty under a net outflow: the step ends here.
       limit_flag = -1;
@@ -1397,14 +1402,14 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
     V_L = dt * L0;
     T += tau;
     S = S_end;
-    if (S >= (kind == 3 ? 100.0 : 2.0) * step.capacity) {
-      const int32_t code = kind == 3 ? -3 : -1;
+    if (S >= 2.0 * step.capacity) {
+      const int32_t code = -1;
       report_overflow(step.KENSYS, code);
       st.substeps = substeps;
       S_io = S;
       S_end_io = S_end;
       out.limit_flag = limit_flag;
-      return kind == 3 ? 0 : -1;
+      return -1;
     }
     if (T >= dt) break;
     if (direction < 0 && std::fabs(S - RANDUN) < kEps) {
