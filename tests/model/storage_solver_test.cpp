@@ -426,10 +426,9 @@ TEST_F(StorageSolver, TheLayoutsEntryOfAVolumeCountsThePointsAtOrBelowIt) {
 // adds nothing to the balance, so the same layer with an eighth such
 // function, solved by the general form, must give the same path, the same
 // end volume to the bit and the same rates: filling and draining, from
-// nearly empty to beyond the last point. The form of seven gathers the
-// mean rate's bracket over tau C2, sums the volumes in pairs and shares
-// the balance error as |v| (err / ΣA), where the general one divides three
-// times, adds the volumes one by one and shares |v / ΣA| err; each rate
+// nearly empty to beyond the last point. The form of seven sums the
+// volumes in pairs and shares the balance error as |v| (err / ΣA), where
+// the general one adds them one by one and shares |v / ΣA| err; each rate
 // then lies within a few roundings of the largest term it is formed from,
 // so the two agree to 1e-13 of the largest rate of the step, and the
 // residuals to 1e-13 of the step's volumes.
