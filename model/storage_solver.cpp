@@ -529,7 +529,7 @@ inline double layer_sum(const Pair (&v)[4]) {
   const Pair s = (v[0] + v[1]) + (v[2] + v[3]);
   return s[0] + s[1];
 }
-// The same of seven values one by one, to the bit.
+// The same sum of seven values held one by one, to the bit.
 inline double layer_sum(const double* v) {
   return ((v[0] + v[2]) + (v[4] + v[6])) + ((v[1] + v[3]) + (v[5] + 0.0));
 }
@@ -1499,8 +1499,8 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
   r.nf = static_cast<size_t>(terms.NFUN);
   // Every volume axis at scale 1 (the soil layers' and most single
   // storages'): the forms without the scale; the form of seven functions
-  // is a soil layer's, with its own arrangement of the mean rates and of
-  // the balance (advance, route_results).
+  // is a soil layer's, with its own arrangement of the balance
+  // (route_results).
   const double* axis_scale = terms.BELAX.data() + terms.NB;
   int32_t rc = 0;
   if (r.nf == static_cast<size_t>(kLayerFunctions) && step.kind == 20 && unit_scales<kLayerFunctions>(axis_scale)) {
