@@ -6,7 +6,9 @@
 // and the soil layers as a run calls them: the seven soil-water functions
 // of each layer of the example's soil profiles, built by the soil module,
 // solved from start volumes and inflows that change from call to call,
-// with the layers' interval layouts and, for reference, without them.
+// with the layers' interval layouts and, for reference, without them, and
+// in the form the soil step calls (its call and results kept from one
+// solve to the next, the layout form without the per-call checks).
 // Allocations per call are counted; each case is repeated and reported by
 // its median.
 #include <benchmark/benchmark.h>
@@ -194,8 +196,9 @@ std::vector<LayerSpec> example_layers() {
 // from none to heavy rain, changing from call to call. With `layouts`
 // false the layers' interval layouts are dropped, so that every call
 // searches the tables: the reference the layouts are measured against in
-// the same run.
-void soil_layer_calls(benchmark::State& state, bool layouts) {
+// the same run. With `kept` the layers are solved as the soil step solves
+// them (bf_solve_layer with the kept call and results).
+void soil_layer_calls(benchmark::State& state, bool layouts, bool kept = false) {
   qx::storage_solver_reset();
   const std::vector<LayerSpec> specs = example_layers();
   std::vector<qx::BODSCH_RECORD> layers(specs.size());
@@ -230,6 +233,10 @@ void soil_layer_calls(benchmark::State& state, bool layouts) {
     inflow[k] = (k % 3 == 0) ? 0.0 : 12.0 * static_cast<double>((k * 29) % 97) / 96.0;  // [mm/h]
   }
   qx::BfRates proz{};
+  std::vector<qx::StorageTerms> terms;
+  for (size_t j = 0; j < layers.size(); ++j) terms.push_back(qx::bf_layer_terms(layers[j], views[j]));
+  qx::StorageStep call{.KENSYS = "K001", .kind = 20, .AKTDATUM = "01.06.2001 12:00 ", .dt = 3600};
+  qx::StorageResults results{.PROZMIT = proz, .sums = false};
   size_t k = 0, i = 0;
   const AllocationCount allocs;
   for (auto _ : state) {
@@ -241,7 +248,11 @@ void soil_layer_calls(benchmark::State& state, bool layouts) {
     o.SKALY_CALC[1] = 0.0;
     o.SKALY_CALC[5] = 0.1 * 1000.0 / 3600.0;
     double end = start;
-    qx::BF_SOLVE_STORAGE("K001", "01.06.2001 12:00 ", 3600, o, start, end, proz, &views[i]);
+    if (kept) {
+      qx::bf_solve_layer(call, terms[i], results, o, end);
+    } else {
+      qx::BF_SOLVE_STORAGE("K001", "01.06.2001 12:00 ", 3600, o, start, end, proz, &views[i]);
+    }
     benchmark::DoNotOptimize(end);
     k = (k + 1) % fill.size();
     i = (i + 1) % layers.size();
@@ -253,6 +264,8 @@ void BM_STORAGE_ROUTE_soil_layer(benchmark::State& state) { soil_layer_calls(sta
 BENCHMARK(BM_STORAGE_ROUTE_soil_layer);
 void BM_STORAGE_ROUTE_soil_layer_searched(benchmark::State& state) { soil_layer_calls(state, false); }
 BENCHMARK(BM_STORAGE_ROUTE_soil_layer_searched);
+void BM_STORAGE_ROUTE_soil_layer_kept(benchmark::State& state) { soil_layer_calls(state, true, true); }
+BENCHMARK(BM_STORAGE_ROUTE_soil_layer_kept);
 
 // Storage indication, first calls: each call changes a release factor, so
 // that the merged tables are built in every call.

@@ -521,6 +521,19 @@ inline Quad load_quad(const int32_t* p) {
   return v;
 }
 
+// The sum of seven volumes of the functions of a soil layer, in pairs
+// (functions 1 and 2, 3 and 4, 5 and 6, 7 and a zero): the pairs added
+// two by two and the two lanes last, so that no addition waits for more
+// than two before it.
+inline double layer_sum(const Pair (&v)[4]) {
+  const Pair s = (v[0] + v[1]) + (v[2] + v[3]);
+  return s[0] + s[1];
+}
+// The same sum of seven values held one by one, to the bit.
+inline double layer_sum(const double* v) {
+  return ((v[0] + v[2]) + (v[4] + v[6])) + ((v[1] + v[3]) + (v[5] + 0.0));
+}
+
 inline Pair pair_abs(Pair v) {
   constexpr int64_t kMagnitude = 0x7fffffffffffffffLL;
   return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(v) & PairBits{kMagnitude, kMagnitude});
@@ -882,7 +895,23 @@ void route_results(Route& r) {
   const int32_t dt = r.step.dt;
   const size_t nf = r.count<NF>();
   double V_F = 0.0;
-  if constexpr (NF > 0) {
+  if constexpr (NF == kLayerFunctions) {
+    // Seven functions: the balance and the rates as the form with a layout
+    // forms them (the sums by layer_sum, the error shared as |v| (err/ΣA)
+    // with the share formed once).
+    double magnitude[kLayerFunctions];
+    for (size_t i = 0; i < nf; ++i) magnitude[i] = std::fabs(st.VOLFUN[i]);
+    const double sum = layer_sum(st.VOLFUN.data()), abs_sum = layer_sum(magnitude);
+    const double err = (r.S0 - r.S_end) + r.V_L + sum;
+    const bool fix = abs_sum > kEps;
+    const double share = err / abs_sum;
+    const double step_length = dt;
+    for (size_t i = 0; i < nf; ++i) {
+      if (fix) st.VOLFUN[i] -= std::fabs(st.VOLFUN[i]) * share;
+      out.PROZMIT[i] = st.VOLFUN[i] / step_length;
+      V_F += st.VOLFUN[i];
+    }
+  } else if constexpr (NF > 0) {
     // STORAGE_BALANCE_FIX over the call's functions, the count fixed, and
     // the rates: the functions two at a time, so that their divisions, each
     // rounded as alone, go in pairs.
@@ -1012,17 +1041,21 @@ namespace {
 // product with it round by 2^-53 each, so the time is at least
 // |ln q|/|C2| (1 - 2^-21); it reaches the rest where |ln q| exceeds
 // |C2| rest (1 + 2^-20). The bound taken for |ln q| is made smaller by
-// 2^-40 and |C2| rest larger by 2^-19, more than their own roundings
-// (a few 2^-53) can undo; NaN answers no.
+// 2^-40 and |C2| rest larger by 2^-18, more than their own roundings
+// (a few 2^-53) can undo. Above 1 the quotient (q - 1)/q is compared as
+// q - 1 against q |C2| rest (q > 0 there), without a division; NaN
+// answers no.
 inline bool bound_beyond_rest(float q, double C2, double rest) {
   const double qd = q;
-  const double low = (C2 > 0.0 ? 1.0 - qd : (qd - 1.0) / qd) * (1.0 - 0x1p-40);
-  return low > std::fabs(C2 * rest) * (1.0 + 0x1p-19);
+  const bool settles = C2 > 0.0;
+  const double low = (settles ? 1.0 - qd : qd - 1.0) * (1.0 - 0x1p-40);
+  return low > std::fabs(C2 * rest) * (1.0 + 0x1p-18) * (settles ? 1.0 : qd);
 }
 
-// Whether a call takes the form with a layout: one of NF functions, each
-// axis at scale 1, no explicit evaluation, no test table and no reservoir
-// (whose vertical steps and storage indication the form leaves out).
+// Whether a call takes the form with a layout: a soil layer's of NF
+// functions, each axis at scale 1, no explicit evaluation and no test
+// table (the arithmetic is the one of the general form of seven functions,
+// which serves soil layers only).
 template <int NF>
 bool layout_form_fits(const StorageStep& step, const StorageTerms& terms, bool test) {
   const StorageLayout* layout = terms.layout;
@@ -1056,7 +1089,7 @@ bool layout_form_fits(const StorageStep& step, const StorageTerms& terms, bool t
     std::memcpy(&x, scale + at, sizeof x);
     all &= x == Pair{1.0, 1.0};
   }
-  const bool shape = (layout->nfun == NF) & !step.explicit_flag & !test & (step.kind != 10);
+  const bool shape = (layout->nfun == NF) & !step.explicit_flag & !test & (step.kind == 20);
   return shape & ((all[0] & all[1]) == -1);
 }
 
@@ -1075,8 +1108,10 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
   const StorageLayout& layout = *terms.layout;
   const StorageLayout::Segments* values = layout.values.size() == layout.entries.size() ? layout.values.data() : nullptr;
   const size_t nb = static_cast<size_t>(terms.NB);
-  const int32_t dt = step.dt, kind = step.kind;
-  const int32_t L = kind == 20 ? 5 : 75;
+  // A soil layer's call (layout_form_fits): its limits and thresholds are
+  // those of kind 20.
+  const int32_t dt = step.dt;
+  constexpr int32_t L = 5;
   const int32_t M = std::max(1, st.NLESolverMaxLoops);
   const double S0 = S_io;
   double S = S_io, S_end = S_end_io;
@@ -1084,7 +1119,11 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
 
   double L0 = 0.0;
   if (terms.load_flag) {
-    for (size_t k = 0; k < nb; ++k) L0 += terms.VORZZREI[k] * terms.BELA[k];
+    if (nb == 1) {
+      L0 += terms.VORZZREI[0] * terms.BELA[0];  // a soil layer's one inflow
+    } else {
+      for (size_t k = 0; k < nb; ++k) L0 += terms.VORZZREI[k] * terms.BELA[k];
+    }
   }
   double V_L = dt * L0;
 
@@ -1210,7 +1249,6 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
     }
     if (std::fabs(C1) < kEps) C1 = 0.0;
     if (std::fabs(C2) <= kEps) C2 = 0.0;
-    if (kind != 3 && kind != 20 && C2 * C2 <= kEps) C2 = 0.0;
     if (std::fabs(S) < kEps && C1 < 0.0) {
       // Empty under a net outflow: the step ends here.
       limit_flag = -1;
@@ -1342,17 +1380,15 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
         const double x = std::exp(E);
         S_end = C1 / C2 * (1.0 - x) + S * x;
         if (S_end < kEps) S_end = 0.0;
-        if (reached) {
-          S_end = B;
-        } else if (S_end < RANDUN || S_end > RANDOB) {
-          limit_flag = -1;
-        }
-        double K = C2 * C2 * tau;
-        if (std::fabs(C2) < kEps) {
-          K = static_cast<double>(static_cast<float>(tau) * 1e-30f);
-          if (C2 < 0.0) K = -K;
-        }
+        // Reached or not selects without a jump.
+        const bool left = (!reached) & ((S_end < RANDUN) | (S_end > RANDOB));
+        S_end = reached ? B : S_end;
+        limit_flag = left ? -1 : limit_flag;
         if (tau > kEps) {
+          // |C2| exceeds 1e-15 here (the zero test made it 0 else, which
+          // is not this case): the divisor C2^2 tau is never replaced by
+          // its single-precision stand-in.
+          const double K = C2 * C2 * tau;
           const double shape = C1 / C2 - RANDUN + (1.0 - x) * (S / (tau * C2) - C1 / K);
           const Pair sp = {shape, shape}, tp = {tau, tau};
 #pragma GCC unroll 4
@@ -1366,14 +1402,14 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
     V_L = dt * L0;
     T += tau;
     S = S_end;
-    if (S >= (kind == 3 ? 100.0 : 2.0) * step.capacity) {
-      const int32_t code = kind == 3 ? -3 : -1;
+    if (S >= 2.0 * step.capacity) {
+      const int32_t code = -1;
       report_overflow(step.KENSYS, code);
       st.substeps = substeps;
       S_io = S;
       S_end_io = S_end;
       out.limit_flag = limit_flag;
-      return kind == 3 ? 0 : -1;
+      return -1;
     }
     if (T >= dt) break;
     if (direction < 0 && std::fabs(S - RANDUN) < kEps) {
@@ -1393,24 +1429,24 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
   }
 
   // The balance closed over the functions (STORAGE_BALANCE_FIX) and the
-  // rates, the functions two at a time (the sums one by one).
+  // rates, the functions two at a time: the sums by layer_sum and the error
+  // shared out as |v| (err / ΣA), which is |v / ΣA| err with the share
+  // formed once. The end volume is formed before and is not touched here.
   const auto lanes = [](size_t p) { return 2 * p + 1 < static_cast<size_t>(NF) ? 2 : 1; };
-  double sum = 0.0, abs_sum = 0.0;
+  if constexpr (NF % 2 != 0) VOLFUN[NP - 1] = Pair{VOLFUN[NP - 1][0], 0.0};
+  Pair magnitude[NP];
 #pragma GCC unroll 4
-  for (size_t p = 0; p < NP; ++p) {
-    const Pair magnitude = pair_abs(VOLFUN[p]);
-    for (int k = 0; k < lanes(p); ++k) {
-      sum += VOLFUN[p][k];
-      abs_sum += magnitude[k];
-    }
-  }
+  for (size_t p = 0; p < NP; ++p) magnitude[p] = pair_abs(VOLFUN[p]);
+  const double sum = layer_sum(VOLFUN), abs_sum = layer_sum(magnitude);
   const double err = (S0 - S_end) + V_L + sum;
   const bool fix = abs_sum > kEps;
+  const double share = err / abs_sum;
+  const Pair share2 = {share, share};
   const double step_length = dt;
 #pragma GCC unroll 4
   for (size_t p = 0; p < NP; ++p) {
     Pair v = VOLFUN[p];
-    if (fix) v -= pair_abs(v / abs_sum) * err;
+    if (fix) v -= pair_abs(v) * share2;
     VOLFUN[p] = v;
     const Pair q = v / step_length;
     for (int k = 0; k < lanes(p); ++k) out.PROZMIT[2 * p + static_cast<size_t>(k)] = q[k];
@@ -1462,10 +1498,12 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
   r.S0 = S;
   r.nf = static_cast<size_t>(terms.NFUN);
   // Every volume axis at scale 1 (the soil layers' and most single
-  // storages'): the forms without the scale.
+  // storages'): the forms without the scale; the form of seven functions
+  // is a soil layer's, with its own arrangement of the balance
+  // (route_results).
   const double* axis_scale = terms.BELAX.data() + terms.NB;
   int32_t rc = 0;
-  if (r.nf == static_cast<size_t>(kLayerFunctions) && unit_scales<kLayerFunctions>(axis_scale)) {
+  if (r.nf == static_cast<size_t>(kLayerFunctions) && step.kind == 20 && unit_scales<kLayerFunctions>(axis_scale)) {
     rc = route_body<kLayerFunctions, true>(r);
   } else if (r.nf == 1 && unit_scales<1>(axis_scale)) {
     rc = route_body<1, true>(r);

@@ -152,9 +152,9 @@ struct StorageTerms {
   std::span<const double> BELA{}, BELAX{};
   // The layout of these tables and counts (made by storage_layout_make,
   // and its values added, after the tables were last changed), or none. With a layout of the
-  // call's NFUN functions and every axis scale 1, a call that is no
-  // reservoir's, without the explicit flag and the test table, searches
-  // its intervals in it.
+  // call's NFUN functions and every axis scale 1, a soil layer's call
+  // (kind 20), without the explicit flag and the test table, searches its
+  // intervals in it.
   const StorageLayout* layout = nullptr;
   float last_inflow = 0.0f;
   std::span<const float> last_outflows{};

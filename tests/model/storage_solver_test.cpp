@@ -423,9 +423,15 @@ TEST_F(StorageSolver, TheLayoutsEntryOfAVolumeCountsThePointsAtOrBelowIt) {
 // The seven functions of a soil layer are solved by a form of their own
 // (the count fixed, the rates in pairs, a path that moves away from its
 // bound turned without its logarithm). A function that is zero everywhere
-// changes none of the arithmetic, so the same layer with an eighth such
-// function, solved by the general form, must give the same bits: filling
-// and draining, from nearly empty to beyond the last point.
+// adds nothing to the balance, so the same layer with an eighth such
+// function, solved by the general form, must give the same path, the same
+// end volume to the bit and the same rates: filling and draining, from
+// nearly empty to beyond the last point. The form of seven sums the
+// volumes in pairs and shares the balance error as |v| (err / ΣA), where
+// the general one adds them one by one and shares |v / ΣA| err; each rate
+// then lies within a few roundings of the largest term it is formed from,
+// so the two agree to 1e-13 of the largest rate of the step, and the
+// residuals to 1e-13 of the step's volumes.
 TEST_F(StorageSolver, TheSoilLayerFormGivesTheGeneralFormsBits) {
   const std::vector<Fun> layer = soil_layer_functions();
   const std::vector<int32_t> signs = {1, -1, -1, 1, -1, -1, -1};
@@ -445,10 +451,13 @@ TEST_F(StorageSolver, TheSoilLayerFormGivesTheGeneralFormsBits) {
         return u;
       };
       const std::string at = "load " + std::to_string(load) + " start " + std::to_string(s0);
+      double largest = 0.0;
+      for (size_t i = 0; i < 7; ++i) largest = std::max(largest, std::fabs(b.PROZMIT[i]));
+      const double volumes = std::max({1.0, std::fabs(s0), std::fabs(b.S_end), largest * b.dt});
       EXPECT_EQ(bits(a.S_end), bits(b.S_end)) << at;
-      EXPECT_EQ(bits(a.residual), bits(b.residual)) << at;
+      EXPECT_NEAR(a.residual, b.residual, 1e-13 * volumes) << at;
       EXPECT_EQ(a.limit, b.limit) << at;
-      for (size_t i = 0; i < 7; ++i) EXPECT_EQ(bits(a.PROZMIT[i]), bits(b.PROZMIT[i])) << at << " function " << i + 1;
+      for (size_t i = 0; i < 7; ++i) EXPECT_NEAR(a.PROZMIT[i], b.PROZMIT[i], 1e-13 * largest) << at << " function " << i + 1;
     }
   }
 }
@@ -520,7 +529,9 @@ TEST_F(StorageSolver, ALayoutOfTheIntervalsGivesTheSearchsBits) {
               EXPECT_EQ(a.limit, b.limit) << at;
               for (const auto& [x, y] : {std::pair{a.S_end, b.S_end}, {a.S, b.S}})
                 EXPECT_EQ(bits(x), bits(y)) << at;
-              if (b.sums) {
+              // Kinds other than a soil layer's do not take the layout: they
+              // are solved as without it, the sums written.
+              if (b.sums || kind != 20) {
                 for (const auto& [x, y] : {std::pair{a.residual, b.residual}, {a.fun_sum, b.fun_sum}, {a.load_sum, b.load_sum}})
                   EXPECT_EQ(bits(x), bits(y)) << at;
               } else {
