@@ -118,6 +118,10 @@ struct TalWork {
   // The last structure table's levels and discharges.
   std::array<float, TAL_HYA_ROWS> H{};
   std::array<double, TAL_HYA_ROWS> Q{};
+  // The capacity each held function's table was formed for (its only
+  // input) and the generation it was given; generation 0: none formed.
+  std::array<double, TAL_NFUN_MAX> hold_volmax{};
+  std::array<uint64_t, TAL_NFUN_MAX> hold_generation{};
 };
 // The module's work arrays (made on first use, at a start or a step).
 TalWork& tal_work();
