@@ -429,6 +429,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
     w.XGRZ[k] = t != nullptr ? t->XAKT.data() : nullptr;
     w.YGRZ[k] = t != nullptr ? t->YAKT.data() : nullptr;
     w.MGRZ[k] = t != nullptr ? t->MAKT.data() : nullptr;
+    w.grz_generation[k] = t != nullptr ? t->AKTGEN : 0;
   }
 
   // The solver entries are filled where a solve needs them (the minimum
@@ -463,7 +464,8 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
       return false;
     }
     const TalMergedTable* merged = tal_merged_table(*f, w.FAKFUN[j], w.ANZSTZ[j], w.tables.X[j], w.tables.Y[j],
-                                                    w.ANZSTZGRZ[g], w.XGRZ[g], w.YGRZ[g], w.MGRZ[g]);
+                                                    w.ANZSTZGRZ[g], w.XGRZ[g], w.YGRZ[g], w.MGRZ[g],
+                                                    w.table_generation[j], w.grz_generation[g]);
     int32_t n = 0;
     if (merged != nullptr) {
       n = merged->c;

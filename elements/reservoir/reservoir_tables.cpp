@@ -291,14 +291,36 @@ bool same_points(const double* a, const double* b, int32_t n) {
 const TalMergedTable* tal_merged_table(const TFKT_RECORD& f, double F, int32_t n, const double* XFUN,
                                        const double* YFUN, int32_t m, const double* XGRZ, const double* YGRZ,
                                        const double* MGRZ) {
+  return tal_merged_table(f, F, n, XFUN, YFUN, m, XGRZ, YGRZ, MGRZ, 0, 0);
+}
+
+const TalMergedTable* tal_merged_table(const TFKT_RECORD& f, double F, int32_t n, const double* XFUN,
+                                       const double* YFUN, int32_t m, const double* XGRZ, const double* YGRZ,
+                                       const double* MGRZ, uint64_t fun_generation, uint64_t grz_generation) {
   ReservoirState& s = reservoir_state();
   if (f.merge_slot < 1 || f.merge_slot > static_cast<int32_t>(s.merged_tables.size())) return nullptr;
   if (n < 2 || m < 1 || n > TAL_TABLE_MAX || m > TAL_TABLE_MAX) return nullptr;
   TalMergedTable& t = s.merged_tables[static_cast<size_t>(f.merge_slot - 1)];
-  if (t.valid && std::memcmp(&t.factor, &F, sizeof F) == 0 && t.n == n && t.m == m && same_points(t.X.data(), XFUN, n) &&
-      same_points(t.Y.data(), YFUN, n) && same_points(t.XGRZ.data(), XGRZ, m) && same_points(t.YGRZ.data(), YGRZ, m) &&
-      same_points(t.MGRZ.data(), MGRZ, m))
+  const bool known = fun_generation != 0 && grz_generation != 0;
+  const auto keep_sources = [&] {
+    t.fun_X = known ? XFUN : nullptr;
+    t.fun_Y = known ? YFUN : nullptr;
+    t.grz_X = known ? XGRZ : nullptr;
+    t.grz_Y = known ? YGRZ : nullptr;
+    t.grz_M = known ? MGRZ : nullptr;
+    t.fun_generation = known ? fun_generation : 0;
+    t.grz_generation = known ? grz_generation : 0;
+  };
+  const bool same_inputs = t.valid && std::memcmp(&t.factor, &F, sizeof F) == 0 && t.n == n && t.m == m;
+  // Tables at the same places and generations hold the same points.
+  if (same_inputs && known && t.fun_generation == fun_generation && t.grz_generation == grz_generation &&
+      t.fun_X == XFUN && t.fun_Y == YFUN && t.grz_X == XGRZ && t.grz_Y == YGRZ && t.grz_M == MGRZ)
     return &t;
+  if (same_inputs && same_points(t.X.data(), XFUN, n) && same_points(t.Y.data(), YFUN, n) &&
+      same_points(t.XGRZ.data(), XGRZ, m) && same_points(t.YGRZ.data(), YGRZ, m) && same_points(t.MGRZ.data(), MGRZ, m)) {
+    keep_sources();
+    return &t;
+  }
   t.valid = false;
   const int32_t c = TAL_MERGETABLE(F, n, XFUN, YFUN, m, XGRZ, YGRZ, MGRZ, t.XNEU.data(), t.YNEU.data(), t.MNEU.data());
   if (c < 1) return nullptr;
@@ -313,6 +335,7 @@ const TalMergedTable* tal_merged_table(const TFKT_RECORD& f, double F, int32_t n
   t.m = m;
   t.c = c;
   t.generation = fkt_next_generation();
+  keep_sources();
   t.valid = true;
   return &t;
 }
