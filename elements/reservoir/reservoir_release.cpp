@@ -196,18 +196,12 @@ void fill_entries(const TAL_RECORD& r, const TalStepInput& in, TalWork& w, int32
 
 }  // namespace
 
-float tal_annual_factor(int32_t number, int32_t month, int32_t day, int32_t hour) {
-  ReservoirState::CycleFactors& c = reservoir_state().cycle_factors;
-  const uint64_t generation = cycles_generation();
-  if (c.generation != generation || c.month != month || c.day != day || c.hour != hour) {
-    c.generation = generation;
-    c.month = month;
-    c.day = day;
-    c.hour = hour;
-    c.n = 0;
-  }
-  for (size_t k = 0; k < c.n; ++k)
-    if (c.number[k] == number) return c.factor[k];
+namespace {
+
+// The factor of cycle `number` not among the kept ones of the date: read and
+// kept while a slot is free.
+[[gnu::noinline]] float read_annual_factor(ReservoirState::CycleFactors& c, int32_t number, int32_t month, int32_t day,
+                                           int32_t hour) {
   const float v = JGG_GETFACTOR(number, month, day, hour);
   if (c.n < c.SLOTS) {
     c.number[c.n] = number;
@@ -217,11 +211,32 @@ float tal_annual_factor(int32_t number, int32_t month, int32_t day, int32_t hour
   return v;
 }
 
+[[gnu::always_inline]] inline float kept_annual_factor(int32_t number, int32_t month, int32_t day, int32_t hour) {
+  ReservoirState::CycleFactors& c = reservoir_state().cycle_factors;
+  const uint64_t generation = cycles_generation();
+  if (c.generation != generation || c.month != month || c.day != day || c.hour != hour) [[unlikely]] {
+    c.generation = generation;
+    c.month = month;
+    c.day = day;
+    c.hour = hour;
+    c.n = 0;
+  }
+  for (size_t k = 0; k < c.n; ++k)
+    if (c.number[k] == number) return c.factor[k];
+  return read_annual_factor(c, number, month, day, hour);
+}
+
+}  // namespace
+
+float tal_annual_factor(int32_t number, int32_t month, int32_t day, int32_t hour) {
+  return kept_annual_factor(number, month, day, hour);
+}
+
 float tal_cycle_value(float value, int32_t month, int32_t day, int32_t weekday, int32_t hour, int32_t jgg, int32_t wgg,
                       int32_t tgg) {
   // As JGG_GETVALUE: each factor in turn, a missing cycle left out.
   float v = value;
-  if (jgg != 0) v *= tal_annual_factor(jgg, month, day, hour);
+  if (jgg != 0) v *= kept_annual_factor(jgg, month, day, hour);
   if (wgg != 0) v *= WGG_GETFACTOR(wgg, weekday);
   if (tgg != 0) v *= TGG_GETFACTOR(tgg, hour);
   return v;

@@ -22,9 +22,19 @@
 
 namespace qx {
 
+namespace {
+
+[[gnu::noinline]] TalWork& make_tal_work(ReservoirState& s) {
+  s.work = std::make_shared<TalWork>();
+  return *s.work;
+}
+
+}  // namespace
+
 TalWork& tal_work() {
   ReservoirState& s = reservoir_state();
-  if (!s.work) s.work = std::make_shared<TalWork>();
+  if (!s.work) [[unlikely]]
+    return make_tal_work(s);
   return *s.work;
 }
 
@@ -350,18 +360,21 @@ void tal_surface_of(const TAL_RECORD& r, std::span<const TFKT_RECORD* const> F, 
   TalWork& w = tal_work();
   VNEU = V;
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
-  const auto surface_at = [&](size_t j) { return surface[j]; };
-  bool any = false;
-  for (size_t j = 0; j < static_cast<size_t>(nfun) && !any; ++j) any = surface_at(j);
-  if (!any) {
-    // Without a surface function the areas are not needed: every factor
-    // stays as it is.
-    for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) w.FAKSPO[j] = j < FAKFUN.size() ? FAKFUN[j] : 0.0;
-    return;
-  }
+  // The surface functions by bit, visited in their order below; only their
+  // factors are formed (FAKSPO of the others is not read).
+  uint32_t surfaces = 0;
+  for (size_t j = 0; j < static_cast<size_t>(nfun); ++j)
+    if (surface[j]) surfaces |= uint32_t{1} << j;
+  // Without a surface function the areas are not needed.
+  if (surfaces == 0) return;
+  const auto each_surface = [surfaces](auto&& visit) {
+    for (uint32_t left = surfaces; left != 0; left &= left - 1) visit(static_cast<size_t>(std::countr_zero(left)));
+  };
   const double V1 = V < 0.0 ? 1e-6 : V;
   const int32_t i = r.TALNR;
-  const double A1 = TAL_GETAREA(i, V1);
+  // TAL_GETAREA's look-up: V1 is not below 0.
+  const TAL_RECORD* ri = TAL_GET(i);
+  const double A1 = ri != nullptr ? tal_area_at(*ri, V1) : 0.0;
   double A2 = 0.0;
   TAL_RECORD::CurveReadings& c = r.curve_readings;
   if (r.WSPMAX > 0.0f && c.area_slot == i && c.area_FKNLID == r.FKNLID && c.area_level == r.WSPMAX) {
@@ -386,21 +399,20 @@ void tal_surface_of(const TAL_RECORD& r, std::span<const TFKT_RECORD* const> F, 
   int32_t K = 0;
   double E = 0.0, I = 0.0, SUM = 0.0;
   int32_t P = 0;
-  for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
+  each_surface([&](size_t j) {
     const double fak = j < FAKFUN.size() ? FAKFUN[j] : 0.0;
     w.FAKSPO[j] = fak;
-    if (!surface_at(j)) continue;
     ++K;
     const std::string_view code = r.KENFUN[j].view();
     if (code == "EPQ") E = fak;
     if (code == "INQ") I = fak;
     if (code == "NIQ") {
       P = static_cast<int32_t>(j) + 1;
-      continue;
+      return;
     }
     w.FAKSPO[j] = A1 * fak;
     SUM += r.VORZ[j] * w.FAKSPO[j];
-  }
+  });
   if (P > 0) {
     const size_t p = static_cast<size_t>(P - 1);
     const TFKT_RECORD* f = F[p];
@@ -420,20 +432,22 @@ void tal_surface_of(const TAL_RECORD& r, std::span<const TFKT_RECORD* const> F, 
   double deficit = T < 0.0 ? std::fabs(T) / DT : 0.0;
   for (int32_t round = 0; round < K && deficit > 0.0; ++round) {
     int32_t n = 0;
-    for (size_t j = 0; j < static_cast<size_t>(nfun); ++j)
-      if (surface_at(j) && r.VORZ[j] < 0 && w.FAKSPO[j] > 0.0) ++n;
+    each_surface([&](size_t j) {
+      if (r.VORZ[j] < 0 && w.FAKSPO[j] > 0.0) ++n;
+    });
     if (n == 0) break;
     const double d = deficit / n;
     deficit = 0.0;
-    for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
-      if (!surface_at(j) || r.VORZ[j] >= 0 || !(w.FAKSPO[j] > 0.0)) continue;
+    each_surface([&](size_t j) {
+      if (r.VORZ[j] >= 0 || !(w.FAKSPO[j] > 0.0)) return;
       const double take = std::min(w.FAKSPO[j], d);
       w.FAKSPO[j] -= take;
       deficit += d - take;
-    }
+    });
   }
-  for (size_t j = 0; j < static_cast<size_t>(nfun); ++j)
-    if (surface_at(j) && j < PROZMIT.size()) PROZMIT[j] = r.VORZ[j] * w.FAKSPO[j];
+  each_surface([&](size_t j) {
+    if (j < PROZMIT.size()) PROZMIT[j] = r.VORZ[j] * w.FAKSPO[j];
+  });
 }
 
 }  // namespace
