@@ -240,6 +240,11 @@ struct TalMergedTable {
   int32_t c = 0;  // points of the merge
   uint64_t generation = 0;  // of the last merge (fkt_next_generation)
   std::array<double, POINTS> XNEU{}, YNEU{}, MNEU{};
+  // Where both inputs came with a generation: the places and generations
+  // of the function's and of the limit's table it was merged (or last
+  // found the same) from; 0: none known.
+  const double *fun_X = nullptr, *fun_Y = nullptr, *grz_X = nullptr, *grz_Y = nullptr, *grz_M = nullptr;
+  uint64_t fun_generation = 0, grz_generation = 0;
 };
 
 struct TalWork;  // elements/reservoir/reservoir_run.h

@@ -4,7 +4,9 @@
 // structure's or the merge with its limit), the minimum test of limited
 // releases and the correction of a repeated pass.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "core/console.h"
@@ -181,29 +183,25 @@ void fill_entries(const TAL_RECORD& r, const TalStepInput& in, TalWork& w, int32
   return t;
 }
 
-// tal_function_table for a function of r (j below TAL_NFUN_MAX).
-[[gnu::always_inline]] inline const FKTRecord* kept_function_table(const TAL_RECORD& r, size_t j, int32_t id) {
+// tal_function_table for a function of r (j below TAL_NFUN_MAX), with the
+// function module's records generation as the caller read it.
+[[gnu::always_inline]] inline const FKTRecord* kept_function_table(const TAL_RECORD& r, size_t j, int32_t id,
+                                                                   uint64_t generation) {
   const TAL_RECORD::FunctionLinks& L = r.function_links;
   if (id < 1) return nullptr;
-  if (L.FKTID[j] == id && L.tables_generation == fkt_records_generation()) [[likely]]
+  if (L.FKTID[j] == id && L.tables_generation == generation) [[likely]]
     return L.T[j];
   return link_function_table(r, j, id);
 }
 
 }  // namespace
 
-float tal_annual_factor(int32_t number, int32_t month, int32_t day, int32_t hour) {
-  ReservoirState::CycleFactors& c = reservoir_state().cycle_factors;
-  const uint64_t generation = cycles_generation();
-  if (c.generation != generation || c.month != month || c.day != day || c.hour != hour) {
-    c.generation = generation;
-    c.month = month;
-    c.day = day;
-    c.hour = hour;
-    c.n = 0;
-  }
-  for (size_t k = 0; k < c.n; ++k)
-    if (c.number[k] == number) return c.factor[k];
+namespace {
+
+// The factor of cycle `number` not among the kept ones of the date: read and
+// kept while a slot is free.
+[[gnu::noinline]] float read_annual_factor(ReservoirState::CycleFactors& c, int32_t number, int32_t month, int32_t day,
+                                           int32_t hour) {
   const float v = JGG_GETFACTOR(number, month, day, hour);
   if (c.n < c.SLOTS) {
     c.number[c.n] = number;
@@ -213,11 +211,32 @@ float tal_annual_factor(int32_t number, int32_t month, int32_t day, int32_t hour
   return v;
 }
 
+[[gnu::always_inline]] inline float kept_annual_factor(int32_t number, int32_t month, int32_t day, int32_t hour) {
+  ReservoirState::CycleFactors& c = reservoir_state().cycle_factors;
+  const uint64_t generation = cycles_generation();
+  if (c.generation != generation || c.month != month || c.day != day || c.hour != hour) [[unlikely]] {
+    c.generation = generation;
+    c.month = month;
+    c.day = day;
+    c.hour = hour;
+    c.n = 0;
+  }
+  for (size_t k = 0; k < c.n; ++k)
+    if (c.number[k] == number) return c.factor[k];
+  return read_annual_factor(c, number, month, day, hour);
+}
+
+}  // namespace
+
+float tal_annual_factor(int32_t number, int32_t month, int32_t day, int32_t hour) {
+  return kept_annual_factor(number, month, day, hour);
+}
+
 float tal_cycle_value(float value, int32_t month, int32_t day, int32_t weekday, int32_t hour, int32_t jgg, int32_t wgg,
                       int32_t tgg) {
   // As JGG_GETVALUE: each factor in turn, a missing cycle left out.
   float v = value;
-  if (jgg != 0) v *= tal_annual_factor(jgg, month, day, hour);
+  if (jgg != 0) v *= kept_annual_factor(jgg, month, day, hour);
   if (wgg != 0) v *= WGG_GETFACTOR(wgg, weekday);
   if (tgg != 0) v *= TGG_GETFACTOR(tgg, hour);
   return v;
@@ -246,7 +265,7 @@ std::span<TFKT_RECORD* const> tal_function_records(const TAL_RECORD& r) { return
 
 const FKTRecord* tal_function_table(const TAL_RECORD& r, size_t j, int32_t id) {
   if (j >= r.function_links.T.size()) return nullptr;
-  return kept_function_table(r, j, id);
+  return kept_function_table(r, j, id, fkt_records_generation());
 }
 
 bool TAL_HYAFKT_CHANGED(int32_t i) {
@@ -327,7 +346,9 @@ int32_t tal_route(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w,
 }
 
 bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
-  const TalPulsMode puls(r);
+  // The trial solves' method, set before the first of them (the guard lives
+  // until the function returns); nothing before them reads it.
+  std::optional<TalPulsMode> puls;
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
   const int32_t ngrz = std::clamp(r.NGRZ, 0, TAL_NGRZ_MAX);
   const size_t npre = static_cast<size_t>(r.NPRE);
@@ -341,6 +362,8 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
   // evaluated at this date or holds its previous discharge.
   const double x2 = r.VOLMAX * static_cast<double>(0.001f);
   const std::span<TFKT_RECORD* const> F = kept_function_records(r);
+  // No function's table look-up below moves the records generation.
+  const uint64_t tables_generation = fkt_records_generation();
   for (size_t j = 0; j < un; ++j) {
     w.FAKFUN[j] = 1.0;
     w.VORZFUN[j] = r.VORZ[j];
@@ -377,7 +400,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
       default: break;
     }
     if (in.REPEAT && f->QR[1] > 0.0f) w.FAKFUN[j] += f->QR[1];
-    const FKTRecord* t = kept_function_table(r, j, f->FKTID);
+    const FKTRecord* t = kept_function_table(r, j, f->FKTID, tables_generation);
     if (t != nullptr) {
       w.ANZSTZ[j] = std::clamp(t->NAKT, 0, FKT_AKT_MAX);
       w.tables.X[j] = t->XAKT.data();
@@ -396,15 +419,22 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
     if (evaluated(*f, in)) continue;
     // A held function keeps releasing its previous discharge above 0.1 %
     // of the capacity, less in proportion below.
-    w.XHOLD[j] = {0.0, x2, r.VOLMAX};
-    w.YHOLD[j] = {0.0, 1.0, 1.0};
-    w.MHOLD[j] = {0.0, x2 > 0.0 ? 1.0 / x2 : 0.0, 0.0};
+    // The table follows from the capacity alone: formed again (with a new
+    // generation) only when the capacity differs in its bits from the one
+    // it was formed for.
+    if (w.hold_generation[j] == 0 || std::bit_cast<uint64_t>(w.hold_volmax[j]) != std::bit_cast<uint64_t>(r.VOLMAX)) {
+      w.XHOLD[j] = {0.0, x2, r.VOLMAX};
+      w.YHOLD[j] = {0.0, 1.0, 1.0};
+      w.MHOLD[j] = {0.0, x2 > 0.0 ? 1.0 / x2 : 0.0, 0.0};
+      w.hold_volmax[j] = r.VOLMAX;
+      w.hold_generation[j] = fkt_next_generation();
+    }
     w.ANZSTZ[j] = 3;
     w.tables.X[j] = w.XHOLD[j].data();
     w.tables.Y[j] = w.YHOLD[j].data();
     w.tables.M[j] = w.MHOLD[j].data();
     w.tables.size[j] = 3;
-    w.table_generation[j] = fkt_next_generation();
+    w.table_generation[j] = w.hold_generation[j];
     w.FAKFUN[j] = f->QFKT[2];
   }
   for (size_t k = 0; k < static_cast<size_t>(ngrz); ++k) {
@@ -414,6 +444,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
     w.XGRZ[k] = t != nullptr ? t->XAKT.data() : nullptr;
     w.YGRZ[k] = t != nullptr ? t->YAKT.data() : nullptr;
     w.MGRZ[k] = t != nullptr ? t->MAKT.data() : nullptr;
+    w.grz_generation[k] = t != nullptr ? t->AKTGEN : 0;
   }
 
   // The solver entries are filled where a solve needs them (the minimum
@@ -448,7 +479,8 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
       return false;
     }
     const TalMergedTable* merged = tal_merged_table(*f, w.FAKFUN[j], w.ANZSTZ[j], w.tables.X[j], w.tables.Y[j],
-                                                    w.ANZSTZGRZ[g], w.XGRZ[g], w.YGRZ[g], w.MGRZ[g]);
+                                                    w.ANZSTZGRZ[g], w.XGRZ[g], w.YGRZ[g], w.MGRZ[g],
+                                                    w.table_generation[j], w.grz_generation[g]);
     int32_t n = 0;
     if (merged != nullptr) {
       n = merged->c;
@@ -478,6 +510,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
   // Minimum test: a limited release whose trial mean stays below the
   // limit's value does not run in this step.
   if (min_test) {
+    puls.emplace(r);
     fill_entries(r, in, w, nfun, false);
     double VOLB = r.VOLTAL[1];
     const int32_t rc = tal_route(r, in, w, w.BELA, r.VOLTAL[1], VOLB, w.trial);
@@ -500,6 +533,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
   // A repeated pass brings a function with a negative additional discharge
   // to its target.
   if (in.REPEAT) {
+    if (!puls) puls.emplace(r);
     for (size_t j = 0; j < un; ++j) {
       const TFKT_RECORD* f = w.F[j];
       if (f == nullptr || f->HYAID > 0 || !(f->QR[1] < 0.0f)) continue;

@@ -118,6 +118,12 @@ struct TalWork {
   // The last structure table's levels and discharges.
   std::array<float, TAL_HYA_ROWS> H{};
   std::array<double, TAL_HYA_ROWS> Q{};
+  // The capacity each held function's table was formed for (its only
+  // input) and the generation it was given; generation 0: none formed.
+  std::array<double, TAL_NFUN_MAX> hold_volmax{};
+  std::array<uint64_t, TAL_NFUN_MAX> hold_generation{};
+  // The generation of each limit's table (FKTRecord::AKTGEN); 0: none.
+  std::array<uint64_t, TAL_NGRZ_MAX> grz_generation{};
 };
 // The module's work arrays (made on first use, at a start or a step).
 TalWork& tal_work();
@@ -253,6 +259,13 @@ bool tal_structure_tables(TAL_RECORD& r, int32_t i, TalWork& w, uint32_t functio
 const TalMergedTable* tal_merged_table(const TFKT_RECORD& f, double F, int32_t n, const double* XFUN,
                                        const double* YFUN, int32_t m, const double* XGRZ, const double* YGRZ,
                                        const double* MGRZ);
+// The same with the generations of both tables (0 where one is unknown):
+// while both tables are at the places and generations of the kept merge,
+// and factor and counts are the same, the merge is the kept one without
+// comparing the points.
+const TalMergedTable* tal_merged_table(const TFKT_RECORD& f, double F, int32_t n, const double* XFUN,
+                                       const double* YFUN, int32_t m, const double* XGRZ, const double* YGRZ,
+                                       const double* MGRZ, uint64_t fun_generation, uint64_t grz_generation);
 // The balance of tal_route by the solver's closed form written out for the
 // reservoir: the same content VOL1 and rates PROZMIT to the last bit. False,
 // with nothing set, where the solver has to solve it. The axes' check is

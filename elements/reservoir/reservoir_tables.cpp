@@ -22,9 +22,19 @@
 
 namespace qx {
 
+namespace {
+
+[[gnu::noinline]] TalWork& make_tal_work(ReservoirState& s) {
+  s.work = std::make_shared<TalWork>();
+  return *s.work;
+}
+
+}  // namespace
+
 TalWork& tal_work() {
   ReservoirState& s = reservoir_state();
-  if (!s.work) s.work = std::make_shared<TalWork>();
+  if (!s.work) [[unlikely]]
+    return make_tal_work(s);
   return *s.work;
 }
 
@@ -291,14 +301,36 @@ bool same_points(const double* a, const double* b, int32_t n) {
 const TalMergedTable* tal_merged_table(const TFKT_RECORD& f, double F, int32_t n, const double* XFUN,
                                        const double* YFUN, int32_t m, const double* XGRZ, const double* YGRZ,
                                        const double* MGRZ) {
+  return tal_merged_table(f, F, n, XFUN, YFUN, m, XGRZ, YGRZ, MGRZ, 0, 0);
+}
+
+const TalMergedTable* tal_merged_table(const TFKT_RECORD& f, double F, int32_t n, const double* XFUN,
+                                       const double* YFUN, int32_t m, const double* XGRZ, const double* YGRZ,
+                                       const double* MGRZ, uint64_t fun_generation, uint64_t grz_generation) {
   ReservoirState& s = reservoir_state();
   if (f.merge_slot < 1 || f.merge_slot > static_cast<int32_t>(s.merged_tables.size())) return nullptr;
   if (n < 2 || m < 1 || n > TAL_TABLE_MAX || m > TAL_TABLE_MAX) return nullptr;
   TalMergedTable& t = s.merged_tables[static_cast<size_t>(f.merge_slot - 1)];
-  if (t.valid && std::memcmp(&t.factor, &F, sizeof F) == 0 && t.n == n && t.m == m && same_points(t.X.data(), XFUN, n) &&
-      same_points(t.Y.data(), YFUN, n) && same_points(t.XGRZ.data(), XGRZ, m) && same_points(t.YGRZ.data(), YGRZ, m) &&
-      same_points(t.MGRZ.data(), MGRZ, m))
+  const bool known = fun_generation != 0 && grz_generation != 0;
+  const auto keep_sources = [&] {
+    t.fun_X = known ? XFUN : nullptr;
+    t.fun_Y = known ? YFUN : nullptr;
+    t.grz_X = known ? XGRZ : nullptr;
+    t.grz_Y = known ? YGRZ : nullptr;
+    t.grz_M = known ? MGRZ : nullptr;
+    t.fun_generation = known ? fun_generation : 0;
+    t.grz_generation = known ? grz_generation : 0;
+  };
+  const bool same_inputs = t.valid && std::memcmp(&t.factor, &F, sizeof F) == 0 && t.n == n && t.m == m;
+  // Tables at the same places and generations hold the same points.
+  if (same_inputs && known && t.fun_generation == fun_generation && t.grz_generation == grz_generation &&
+      t.fun_X == XFUN && t.fun_Y == YFUN && t.grz_X == XGRZ && t.grz_Y == YGRZ && t.grz_M == MGRZ)
     return &t;
+  if (same_inputs && same_points(t.X.data(), XFUN, n) && same_points(t.Y.data(), YFUN, n) &&
+      same_points(t.XGRZ.data(), XGRZ, m) && same_points(t.YGRZ.data(), YGRZ, m) && same_points(t.MGRZ.data(), MGRZ, m)) {
+    keep_sources();
+    return &t;
+  }
   t.valid = false;
   const int32_t c = TAL_MERGETABLE(F, n, XFUN, YFUN, m, XGRZ, YGRZ, MGRZ, t.XNEU.data(), t.YNEU.data(), t.MNEU.data());
   if (c < 1) return nullptr;
@@ -313,6 +345,7 @@ const TalMergedTable* tal_merged_table(const TFKT_RECORD& f, double F, int32_t n
   t.m = m;
   t.c = c;
   t.generation = fkt_next_generation();
+  keep_sources();
   t.valid = true;
   return &t;
 }
@@ -327,18 +360,21 @@ void tal_surface_of(const TAL_RECORD& r, std::span<const TFKT_RECORD* const> F, 
   TalWork& w = tal_work();
   VNEU = V;
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
-  const auto surface_at = [&](size_t j) { return surface[j]; };
-  bool any = false;
-  for (size_t j = 0; j < static_cast<size_t>(nfun) && !any; ++j) any = surface_at(j);
-  if (!any) {
-    // Without a surface function the areas are not needed: every factor
-    // stays as it is.
-    for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) w.FAKSPO[j] = j < FAKFUN.size() ? FAKFUN[j] : 0.0;
-    return;
-  }
+  // The surface functions by bit, visited in their order below; only their
+  // factors are formed (FAKSPO of the others is not read).
+  uint32_t surfaces = 0;
+  for (size_t j = 0; j < static_cast<size_t>(nfun); ++j)
+    if (surface[j]) surfaces |= uint32_t{1} << j;
+  // Without a surface function the areas are not needed.
+  if (surfaces == 0) return;
+  const auto each_surface = [surfaces](auto&& visit) {
+    for (uint32_t left = surfaces; left != 0; left &= left - 1) visit(static_cast<size_t>(std::countr_zero(left)));
+  };
   const double V1 = V < 0.0 ? 1e-6 : V;
   const int32_t i = r.TALNR;
-  const double A1 = TAL_GETAREA(i, V1);
+  // TAL_GETAREA's look-up: V1 is not below 0.
+  const TAL_RECORD* ri = TAL_GET(i);
+  const double A1 = ri != nullptr ? tal_area_at(*ri, V1) : 0.0;
   double A2 = 0.0;
   TAL_RECORD::CurveReadings& c = r.curve_readings;
   if (r.WSPMAX > 0.0f && c.area_slot == i && c.area_FKNLID == r.FKNLID && c.area_level == r.WSPMAX) {
@@ -363,21 +399,20 @@ void tal_surface_of(const TAL_RECORD& r, std::span<const TFKT_RECORD* const> F, 
   int32_t K = 0;
   double E = 0.0, I = 0.0, SUM = 0.0;
   int32_t P = 0;
-  for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
+  each_surface([&](size_t j) {
     const double fak = j < FAKFUN.size() ? FAKFUN[j] : 0.0;
     w.FAKSPO[j] = fak;
-    if (!surface_at(j)) continue;
     ++K;
     const std::string_view code = r.KENFUN[j].view();
     if (code == "EPQ") E = fak;
     if (code == "INQ") I = fak;
     if (code == "NIQ") {
       P = static_cast<int32_t>(j) + 1;
-      continue;
+      return;
     }
     w.FAKSPO[j] = A1 * fak;
     SUM += r.VORZ[j] * w.FAKSPO[j];
-  }
+  });
   if (P > 0) {
     const size_t p = static_cast<size_t>(P - 1);
     const TFKT_RECORD* f = F[p];
@@ -397,20 +432,22 @@ void tal_surface_of(const TAL_RECORD& r, std::span<const TFKT_RECORD* const> F, 
   double deficit = T < 0.0 ? std::fabs(T) / DT : 0.0;
   for (int32_t round = 0; round < K && deficit > 0.0; ++round) {
     int32_t n = 0;
-    for (size_t j = 0; j < static_cast<size_t>(nfun); ++j)
-      if (surface_at(j) && r.VORZ[j] < 0 && w.FAKSPO[j] > 0.0) ++n;
+    each_surface([&](size_t j) {
+      if (r.VORZ[j] < 0 && w.FAKSPO[j] > 0.0) ++n;
+    });
     if (n == 0) break;
     const double d = deficit / n;
     deficit = 0.0;
-    for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
-      if (!surface_at(j) || r.VORZ[j] >= 0 || !(w.FAKSPO[j] > 0.0)) continue;
+    each_surface([&](size_t j) {
+      if (r.VORZ[j] >= 0 || !(w.FAKSPO[j] > 0.0)) return;
       const double take = std::min(w.FAKSPO[j], d);
       w.FAKSPO[j] -= take;
       deficit += d - take;
-    }
+    });
   }
-  for (size_t j = 0; j < static_cast<size_t>(nfun); ++j)
-    if (surface_at(j) && j < PROZMIT.size()) PROZMIT[j] = r.VORZ[j] * w.FAKSPO[j];
+  each_surface([&](size_t j) {
+    if (j < PROZMIT.size()) PROZMIT[j] = r.VORZ[j] * w.FAKSPO[j];
+  });
 }
 
 }  // namespace

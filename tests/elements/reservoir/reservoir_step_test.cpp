@@ -163,6 +163,41 @@ TEST_F(ReservoirStep, AHeldFunctionScalesWithTheContentBelowATenthPercent) {
   EXPECT_NEAR(r.VOLTAL[0], 5000.0 - 3600.0 * mean, 0.5);
 }
 
+// The held table follows from the capacity alone: kept (with its
+// generation) while the capacity stays, formed anew when it changes. From
+// 5000 m3 a previous discharge of 1 m3/s drains dS/dt = -S / x2 with x2 =
+// 0.1 % of the capacity: a mean of 5000 (1 - exp(-3600 / x2)) / 3600 m3/s,
+// x2 = 1e4 and then 2e4 m3.
+TEST_F(ReservoirStep, AHeldFunctionsTableFollowsTheCapacity) {
+  TAL_RECORD& r = reservoir(kCap, 5000.0, 1);
+  tables({constant(kCap)});
+  TalFunctionInput f = release(1, "QAA", 3.0f, 1);
+  f.QABMODE = TAL_EVAL_INTERVAL;
+  f.QABUNIT = 4;
+  f.QABNSTEP = 10;
+  f.date = "01.01.1990 00:00";
+  TFKT_RECORD& fk = function(f);
+  ASSERT_TRUE(start());
+  fk.QFKT[2] = 1.0;
+  const auto mean = [](double cap) {
+    return 5000.0 * (1.0 - std::exp(-3600.0 / (cap * static_cast<double>(0.001f)))) / 3600.0;
+  };
+  const TalWork& w = tal_work();
+  ASSERT_TRUE(step(2, 0.0f));
+  EXPECT_NEAR(q_[0], mean(kCap), 1e-4 * mean(kCap));
+  const uint64_t kept = w.table_generation[0];
+  EXPECT_NE(kept, 0u);
+  ASSERT_TRUE(step(2, 0.0f));
+  EXPECT_NEAR(q_[0], mean(kCap), 1e-4 * mean(kCap));
+  EXPECT_EQ(w.table_generation[0], kept);
+  r.VOLMAX = 2.0 * kCap;
+  ASSERT_TRUE(step(2, 0.0f));
+  EXPECT_NEAR(q_[0], mean(2.0 * kCap), 1e-4 * mean(2.0 * kCap));
+  EXPECT_NE(w.table_generation[0], kept);
+  EXPECT_EQ(w.XHOLD[0][1], 2.0 * kCap * static_cast<double>(0.001f));
+  EXPECT_EQ(w.XHOLD[0][2], 2.0 * kCap);
+}
+
 // Evaluated by a daily cycle that is 0 from 0 to 5 o'clock: at night the
 // release holds its previous discharge (1, the value of the first step,
 // held until 06:00, when step 7 gives 7); on daily steps the daily cycle

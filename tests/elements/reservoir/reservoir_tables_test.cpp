@@ -132,6 +132,55 @@ TEST_F(ReservoirTables, MergedTableKeptUntilAnInputMoves) {
   EXPECT_EQ(tal_merged_table(f, 1.0, 2, xf.data(), yf.data(), 0, xg.data(), yg.data(), mg.data()), nullptr);
 }
 
+// With the tables' generations the merge is kept while both tables stay at
+// their places and generations; a new generation, another place or an
+// unknown generation (0) has the points compared or merged afresh.
+// (0, 0), (100, 10) under 5 crosses at 50; (0, 0), (100, 16) under 5 at
+// 31.25 and under 4 at 25.
+TEST_F(ReservoirTables, MergedTableKeptByTheTablesGenerations) {
+  ReservoirState& s = reservoir_state();
+  s.merged_tables.emplace_back();
+  TFKT_RECORD f;
+  f.merge_slot = 1;
+  std::vector<double> xf{0, 100}, yf{0, 10}, xg{0, 100}, yg{5, 5}, mg{0, 0};
+  std::vector<double> xf2 = xf, yf2 = yf;
+  const auto merged = [&](const std::vector<double>& x, const std::vector<double>& y, uint64_t gf, uint64_t gg) {
+    return tal_merged_table(f, 1.0, 2, x.data(), y.data(), 2, xg.data(), yg.data(), mg.data(), gf, gg);
+  };
+  const TalMergedTable* t = merged(xf, yf, 7, 9);
+  ASSERT_NE(t, nullptr);
+  EXPECT_DOUBLE_EQ(t->XNEU[1], 50.0);
+  const uint64_t g = t->generation;
+  struct Case {
+    const char* what;
+    const std::vector<double>* x;
+    const std::vector<double>* y;
+    uint64_t gf, gg;
+    std::vector<double> yf, yg;  // the points before the call
+    double crossing;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"same places and generations", &xf, &yf, 7, 9, {0, 10}, {5, 5}, 50.0, true},
+      {"the function's table at another place, same points", &xf2, &yf2, 7, 9, {0, 10}, {5, 5}, 50.0, true},
+      {"the function raised under a new generation", &xf, &yf, 8, 9, {0, 16}, {5, 5}, 31.25, false},
+      {"the limit lowered under a new generation", &xf, &yf, 8, 10, {0, 16}, {4, 4}, 25.0, false},
+      {"another place of other points, the same generation", &xf2, &yf2, 8, 10, {0, 10}, {4, 4}, 40.0, false},
+      {"no generation known, the same points", &xf2, &yf2, 0, 0, {0, 10}, {4, 4}, 40.0, true},
+      {"no generation known, other points", &xf, &yf, 0, 0, {0, 16}, {5, 5}, 31.25, false},
+  };
+  uint64_t last = g;
+  for (const Case& c : cases) {
+    (c.x == &xf ? yf : yf2) = c.yf;
+    yg = c.yg;
+    const TalMergedTable* u = merged(*c.x, *c.y, c.gf, c.gg);
+    ASSERT_EQ(u, t) << c.what;
+    EXPECT_DOUBLE_EQ(u->XNEU[1], c.crossing) << c.what;
+    EXPECT_EQ(u->generation == last, c.kept) << c.what;
+    last = u->generation;
+  }
+}
+
 // Evaporation "EPQ" of 0.001 m3/s per hectare on 100 ha over 3600 s takes
 // 360 m3: 1000 m3 leave 640 m3; of 100 m3 the deficit of 260 m3 lowers the
 // rate by 260/3600 m3/s and the content ends at 0.
