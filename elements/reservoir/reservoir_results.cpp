@@ -134,7 +134,9 @@ int32_t TAL_OUTVALUES(int32_t i, std::span<float> values) {
   if (out(K_WSA))
     put(static_cast<float>(kept_or(r->area_at, *r, [r] { return TAL_GETAREA_REC(*r, r->VOLTAL[0]); })));
   if (out(K_1ZU)) put(r->QZU);
-  for (size_t j = 0; j < nfun; ++j) put(static_cast<float>(function_q(*r, j)));
+  // The function records as kept from the pass.
+  const std::span<TFKT_RECORD* const> F = tal_function_records(*r);
+  for (size_t j = 0; j < nfun; ++j) put(F[j] != nullptr ? static_cast<float>(F[j]->QFKT[1]) : 0.0f);
   return static_cast<int32_t>(at);
 }
 

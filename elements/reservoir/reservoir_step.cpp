@@ -74,13 +74,10 @@ bool TAL_STEPSOLVE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
   const size_t un = static_cast<size_t>(nfun);
   const size_t npre = static_cast<size_t>(std::clamp(r.NPRE, 0, TAL_NPRE_MAX));
-  for (size_t k = 0; k < npre; ++k) {
-    w.VORZZREI[k] = 1;
-    w.MYBELA[k] = w.BELA[k];
-  }
+  // The inflow signs stay 1 and the functions' signs are TAL_SKAL's.
+  for (size_t k = 0; k < npre; ++k) w.MYBELA[k] = w.BELA[k];
   for (size_t j = 0; j < un; ++j) {
     const double b = w.BELA[npre + j];
-    w.VORZFUN[j] = r.VORZ[j];
     w.MYBELA[npre + j] = w.surface[j] ? 0.0 : b;
     w.FAKFUN[j] = b;
     w.PROZMIT[j] = 0.0;
@@ -123,8 +120,9 @@ bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::spa
   TalWork& w = tal_work();
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
   const size_t un = static_cast<size_t>(nfun);
-  w.BELA.fill(1.0);
-  w.BELAX.fill(1.0);
+  // TAL_SKAL sets the solver entries of the pass's inflows and functions;
+  // the first is shown before it.
+  w.BELA[0] = 1.0;
   r.QZU = in.QIN;
 
   const bool test_out = run_context().tal_test_unit > 0;
@@ -136,27 +134,26 @@ bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::spa
   if (!TAL_STEPSOLVE(r, in, w)) return false;
   if (!TAL_DEPRELEASE(r, in, w)) return false;
 
-  std::fill_n(QQAB.begin(), nab, 0.0f);
-  std::fill_n(QTAB.begin(), nab, 0.0f);
   r.QOUT = {0.0f, 0.0f, 0.0f};
   const double DT = in.DT;
   tal_limit_releases(r, w, un, DT, in.QIN);
+  // The outlets summed in r.QOUT (the first nab of them handed on after);
+  // the single-precision discharges only for the layered model, their one
+  // reader.
+  const bool layers = run_context().temperature_on && r.LHYPO;
   double released = 0.0, surface = 0.0, VOLFUN = 0.0;
   for (size_t j = 0; j < un; ++j) {
-    TFKT_RECORD* f = w.F[j];
     const double q = r.VORZ[j] * w.PROZMIT[j];
-    const int32_t outlet = f != nullptr ? f->IABNR : 0;
-    if (f != nullptr) {
+    if (TFKT_RECORD* f = w.F[j]; f != nullptr) {
       f->QFKT[0] = f->QFKT[1];
       f->QFKT[1] = q;
+      const int32_t outlet = f->IABNR;
+      if (outlet >= 1 && outlet <= 3) {
+        float& sum = r.QOUT[static_cast<size_t>(outlet - 1)];
+        sum = sum + static_cast<float>(q);
+      }
     }
-    w.R4QAB[j] = static_cast<float>(q);
-    if (outlet >= 1 && outlet <= 3) {
-      const size_t o = static_cast<size_t>(outlet - 1);
-      const float sum = (o < nab ? QQAB[o] : r.QOUT[o]) + static_cast<float>(q);
-      if (o < nab) QQAB[o] = sum;
-      r.QOUT[o] = sum;
-    }
+    if (layers) w.R4QAB[j] = static_cast<float>(q);
     const double v = DT * w.PROZMIT[j];
     VOLFUN += v;
     if (w.surface[j])
@@ -164,13 +161,17 @@ bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::spa
     else
       released += v;
   }
+  for (size_t k = 0; k < nab; ++k) {
+    QTAB[k] = 0.0f;
+    QQAB[k] = r.QOUT[k];
+  }
   r.VOLTAL[0] = DT * in.QIN + r.VOLTAL[1] + VOLFUN;
   r.VOLZU[0] = static_cast<double>(static_cast<float>(in.DT) * in.QIN / 1000.0f) + r.VOLZU[1];
   r.VOLAB[0] = released / 1000.0 + r.VOLAB[1];
   r.VOLSURFACE[0] = surface / 1000.0 + r.VOLSURFACE[1];
 
   const TalTemperatureOps& t = tal_temperature_ops();
-  if (run_context().temperature_on && r.LHYPO) {
+  if (layers) {
     if (t.TEMP_HYPO_INFLOW) t.TEMP_HYPO_INFLOW(r.ELEMNR, in.QIN, std::span<const float>(w.R4QAB.data(), un));
     if (t.TEMP_HYPO_STEP &&
         !t.TEMP_HYPO_STEP(r.ELEMNR, in.AKTDATUM, in.DT, in.MONTH, in.DAY, in.WEEKDAY, in.HOUR))
@@ -184,9 +185,11 @@ bool TAL_STATE_WRITE(int32_t i, bool state_file) {
   if (rp == nullptr) return false;
   TAL_RECORD& r = *rp;
   state_pairs_commit<TalPairs>(r);
-  const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
-  for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
-    TFKT_RECORD* f = TFKT_GET(r.FUNID[j]);
+  // The function records as kept from the pass (TFKT_GET's, one
+  // comparison of the identifiers).
+  const std::span<TFKT_RECORD* const> F = tal_function_records(r);
+  for (size_t j = 0; j < F.size(); ++j) {
+    TFKT_RECORD* f = F[j];
     if (f == nullptr) continue;
     r.QOUTLAST[j] = static_cast<float>(f->QFKT[1]);
     tfkt_commit(*f);

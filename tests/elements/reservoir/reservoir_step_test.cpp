@@ -89,6 +89,38 @@ TEST_F(ReservoirStep, OutletsAddTheirFunctionsAndTheSumsKeepTheirKinds) {
   EXPECT_NEAR(r.VOLSURFACE[0], 0.36, 1e-7);
 }
 
+// 1.0 m3/s to outlet 1, 0.5 to outlet 2, 0.25 and 0.125 to outlet 3: the
+// record holds all three sums, a hand-over of two entries takes the first
+// two, and the second list stays 0.
+TEST_F(ReservoirStep, EachOutletSumsItsFunctionsAndAShortHandOverTakesTheFirst) {
+  TAL_RECORD& r = reservoir(kCap, 5e6, 4);
+  tables({constant(kCap)});
+  const std::array<std::pair<float, int32_t>, 4> releases = {{{1.0f, 1}, {0.5f, 2}, {0.25f, 3}, {0.125f, 3}}};
+  for (size_t k = 0; k < releases.size(); ++k) {
+    TalFunctionInput f = release(static_cast<int32_t>(k) + 1, "QA" + std::string(1, static_cast<char>('A' + k)),
+                                 releases[k].first, 1);
+    f.IABNR = releases[k].second;
+    function(f);
+  }
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(step(1, 1.0f));
+  for (size_t o = 0; o < 3; ++o) {
+    const float expected = std::array<float, 3>{1.0f, 0.5f, 0.375f}[o];
+    EXPECT_FLOAT_EQ(q_[o], expected) << o;
+    EXPECT_FLOAT_EQ(r.QOUT[o], expected) << o;
+  }
+  EXPECT_EQ(qt_, (std::array<float, 3>{}));
+  std::array<float, 2> q2 = {-1.0f, -1.0f}, qt2 = {-1.0f, -1.0f};
+  in_.REPEAT = true;
+  ASSERT_TRUE(TAL_STEP(1, in_, q2, qt2));
+  EXPECT_FLOAT_EQ(q2[0], 1.0f);
+  EXPECT_FLOAT_EQ(q2[1], 0.5f);
+  EXPECT_EQ(qt2, (std::array<float, 2>{}));
+  EXPECT_FLOAT_EQ(r.QOUT[2], 0.375f);
+  // 3600 (1 - 1.875) m3.
+  EXPECT_NEAR(r.VOLTAL[0], 5e6 - 3600.0 * 0.875, 1e-4);
+}
+
 TEST_F(ReservoirStep, AFunctionWithoutTableStopsTheStepBeforeTheSolver) {
   TAL_RECORD& r = reservoir(kCap, 5e6, 1);
   function(release(1, "QAA", 1.0f, 0));
