@@ -66,6 +66,9 @@ void run(benchmark::State& state, bool wet, bool blocked, int32_t option) {
   qx::soil_calibration_state().BF_CALC_OPTION = option;
   qx::soil_options().evaporation_mode = 3;
   Hydrotope h(wet, blocked);
+  // The calibration's values of the month, formed once as the catchment's
+  // step forms them for its hydrotopes.
+  h.in.month_values = qx::bf_step_month_values(h.in);
   qx::BfStepResult r;
   h.step(0, r);  // the functions are built in the first call
   size_t i = 1;

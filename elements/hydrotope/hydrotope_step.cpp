@@ -439,6 +439,7 @@ void hand_over(EflStepArgs& a, int32_t iefl, EFL_RECORD& h, const HydrotopeWork&
 
   BfStepInput in;
   soil_step_input(a, in);
+  in.month_values = bf_step_month_values(in);
   BfStepResult out;
   // A failing hydrotope ends the step; the depressions of the hydrotopes
   // after it are still brought up to date, as a sweep before the step

@@ -1,6 +1,7 @@
 #include "elements/soil/soil_step.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -247,57 +248,46 @@ void build_values(const BfStepInput& in, size_t k) {
 template <int32_t NL, bool kBuildValues>
 bool layer_parameters(const BfStepInput& in, double& maxinf) {
   SoilStepState& s = g_step;
-  const SoilCalibrationState& cal = soil_calibration_state();
   const BfMoistureTable& bf = *in.BF;
-  // The switches and the month of the step, read once: the stores into the
-  // scratch state and the layer objects below cannot change them.
-  const bool use_dicke_factor = cal.BF_USE_DICKE_FACTOR;
-  const bool inf_plus_kf = cal.BF_INF_PLUS_KF;
-  const int32_t month = in.month;
+  BfStepInput::MonthValues own;
+  const BfStepInput::MonthValues* mv = &in.month_values;
+  if (!mv->formed || mv->month != in.month || std::bit_cast<uint32_t>(mv->T) != std::bit_cast<uint32_t>(in.T)) {
+    own = bf_step_month_values(in);
+    mv = &own;
+  }
+  const BfStepInput::MonthValues& m = *mv;
   const double g = in.slope;
   const double slope_share = g / std::sqrt(g * g + 1.0);
   double mx = 0.0;
 #pragma GCC unroll 3
   for (int32_t L = 1; L <= NL; ++L) {
     const size_t k = at(L);
-    double kf = static_cast<double>(in.INKF[k] * cal.BF_FAKTOR_KF[k]);
+    double kf = static_cast<double>(in.INKF[k] * m.faktor_kf[k]);
     double ki = 0.0;
     if (L == 1) {
-      kf *= pattern(cal.BF_FAKTOR_KF1JGG, month);
-      const double T = static_cast<double>(in.T);
-      double r = 0.0;
-      bool frozen = true;
-      if (T <= cal.BF_KFTEMP_E) {
-        r = 0.995;
-        kf *= static_cast<double>(1.0f - 0.995f);
-      } else if (T <= cal.BF_KFTEMP_A) {
-        r = std::min(0.995, (T - cal.BF_KFTEMP_A) / (cal.BF_KFTEMP_E - cal.BF_KFTEMP_A));
-        kf *= 1.0 - r;
-      } else {
-        frozen = false;
-      }
-      double mi = static_cast<double>(in.INMAXINF[0] * cal.BF_FAKTOR_MAXINF);
-      if (mi < kf || frozen) mi = kf;
-      ki = static_cast<double>(in.INKF[0]) * slope_share * static_cast<double>(cal.BF_FAKTOR_KFINT[0]) *
-           pattern(cal.BF_FAKTOR_KF1INTJGG, month) * static_cast<double>(in.kfint1_factor);
-      if (cal.BF_KFINT1_TIMES_KF1) ki *= static_cast<double>(cal.BF_FAKTOR_KF[0]);
-      if (frozen) ki *= 1.0 - r;
+      kf *= m.kf1;
+      kf *= m.kf1_frozen;
+      double mi = static_cast<double>(in.INMAXINF[0] * m.faktor_maxinf);
+      if (mi < kf || m.frozen) mi = kf;
+      ki = static_cast<double>(in.INKF[0]) * slope_share * static_cast<double>(m.faktor_kfint[0]) * m.kf1int *
+           static_cast<double>(in.kfint1_factor);
+      ki *= m.kfint1_kf1;
+      ki *= m.kfint1_frozen;
       mx = mi * 1000.0 / 3600.0;
     } else if (L == 2) {
-      kf *= pattern(cal.BF_FAKTOR_KF2JGG, month);
+      kf *= m.kf2;
       if (in.layer2_interflow)
-        ki = static_cast<double>(in.INKF[1]) * slope_share * static_cast<double>(cal.BF_FAKTOR_KFINT[1]) *
-             pattern(cal.BF_FAKTOR_KF2INTJGG, month) * static_cast<double>(in.kfint2_factor);
+        ki = static_cast<double>(in.INKF[1]) * slope_share * static_cast<double>(m.faktor_kfint[1]) * m.kf2int *
+             static_cast<double>(in.kfint2_factor);
     } else {
-      kf *= pattern(cal.BF_FAKTOR_KF3JGG, month) * static_cast<double>(in.kf3_factor);
+      kf *= m.kf3 * static_cast<double>(in.kf3_factor);
     }
     const double kfexx = kf * 1000.0 / 3600.0;
     const double kfint = ki * 1000.0 / 3600.0;
     s.KFEXX[k] = kfexx;
     s.KFINT[k] = kfint;
     if constexpr (kBuildValues) build_values(in, k);
-    double dicke = static_cast<double>(in.INDICKE[k]);
-    if (use_dicke_factor) dicke *= static_cast<double>(cal.BF_FAKTOR_DICKE[k]);
+    const double dicke = static_cast<double>(in.INDICKE[k]) * m.dicke[k];
     s.DICKE[k] = dicke;
     if (!(dicke > 0.0)) {
       maxinf = mx;
@@ -315,7 +305,7 @@ bool layer_parameters(const BfStepInput& in, double& maxinf) {
     // The infiltration table of the top layer is relative to the scale its
     // build gave it: the maximum infiltration, plus kf where infiltration
     // adds the kf.
-    o->SKALY_BASIC[0] = L == 1 && inf_plus_kf ? mx + kfexx : mx;
+    o->SKALY_BASIC[0] = L == 1 && m.inf_plus_kf ? mx + kfexx : mx;
     o->SKALY_BASIC[1] = kfexx;
     o->SKALY_BASIC[2] = kfint;
   }
@@ -324,6 +314,42 @@ bool layer_parameters(const BfStepInput& in, double& maxinf) {
 }
 
 }  // namespace
+
+BfStepInput::MonthValues bf_step_month_values(const BfStepInput& in) {
+  const SoilCalibrationState& cal = soil_calibration_state();
+  BfStepInput::MonthValues m;
+  m.formed = true;
+  m.month = in.month;
+  m.T = in.T;
+  m.inf_plus_kf = cal.BF_INF_PLUS_KF;
+  m.faktor_maxinf = cal.BF_FAKTOR_MAXINF;
+  m.faktor_kf = cal.BF_FAKTOR_KF;
+  m.faktor_kfint = {cal.BF_FAKTOR_KFINT[0], cal.BF_FAKTOR_KFINT[1]};
+  m.kf1 = pattern(cal.BF_FAKTOR_KF1JGG, in.month);
+  m.kf2 = pattern(cal.BF_FAKTOR_KF2JGG, in.month);
+  m.kf3 = pattern(cal.BF_FAKTOR_KF3JGG, in.month);
+  m.kf1int = pattern(cal.BF_FAKTOR_KF1INTJGG, in.month);
+  m.kf2int = pattern(cal.BF_FAKTOR_KF2INTJGG, in.month);
+  if (cal.BF_KFINT1_TIMES_KF1) m.kfint1_kf1 = static_cast<double>(cal.BF_FAKTOR_KF[0]);
+  // The frozen top layer: at or below the end temperature kf keeps 0.5 %,
+  // between the two temperatures it falls linearly.
+  const double T = static_cast<double>(in.T);
+  double r = 0.0;
+  m.frozen = true;
+  if (T <= cal.BF_KFTEMP_E) {
+    r = 0.995;
+    m.kf1_frozen = static_cast<double>(1.0f - 0.995f);
+  } else if (T <= cal.BF_KFTEMP_A) {
+    r = std::min(0.995, (T - cal.BF_KFTEMP_A) / (cal.BF_KFTEMP_E - cal.BF_KFTEMP_A));
+    m.kf1_frozen = 1.0 - r;
+  } else {
+    m.frozen = false;
+  }
+  if (m.frozen) m.kfint1_frozen = 1.0 - r;
+  if (cal.BF_USE_DICKE_FACTOR)
+    for (size_t k = 0; k < m.dicke.size(); ++k) m.dicke[k] = static_cast<double>(cal.BF_FAKTOR_DICKE[k]);
+  return m;
+}
 
 bool bf_layer_parameters(const BfStepInput& in, double& maxinf) {
   switch (in.NL) {

@@ -48,7 +48,29 @@ struct BfStepInput {
   float lai = 0.0f;                                                  // [-]
   float p = 0.0f;                                                    // depletion fraction [-]
   std::array<float, BOD_MAX_LAYERS> INMAXINF{}, INKF{}, INMAXKAP{};  // [mm/h]
+  // The calibration's values of the month and air temperature, which every
+  // hydrotope of a catchment's step shares (bf_step_month_values); the
+  // step forms its own where these are not of its month and temperature.
+  struct MonthValues {
+    bool formed = false;
+    int32_t month = 0;
+    float T = 0.0f;
+    bool frozen = false;       // the top layer is (partly) frozen
+    bool inf_plus_kf = false;  // infiltration adds the kf
+    float faktor_maxinf = 1.0f;
+    std::array<float, BF_STEP_MAX_LAYERS> faktor_kf{};
+    std::array<float, 2> faktor_kfint{};
+    // Factors of kf: the monthly patterns, the frozen top layer's
+    // reduction of kf and of the interflow kf, kf1 on the interflow kf;
+    // 1.0 where the calibration applies none (a product with 1.0 is exact).
+    double kf1 = 1.0, kf2 = 1.0, kf3 = 1.0, kf1int = 1.0, kf2int = 1.0;
+    double kf1_frozen = 1.0, kfint1_frozen = 1.0, kfint1_kf1 = 1.0;
+    std::array<double, BF_STEP_MAX_LAYERS> dicke{1.0, 1.0, 1.0};  // thickness factors
+  } month_values;
 };
+
+// The month values of the input's month and air temperature.
+BfStepInput::MonthValues bf_step_month_values(const BfStepInput& in);
 
 // The step's amounts [mm].
 struct BfStepResult {

@@ -148,5 +148,52 @@ TEST_F(SoilStepPhases, LayerParametersWithTheTopLayerFrozenOrNot) {
   EXPECT_FALSE(bf_layer_parameters(in, maxinf));
 }
 
+TEST_F(SoilStepPhases, MonthValuesOfTheCatchmentStepOnlyForTheirMonthAndTemperature) {
+  // A June kf pattern of 2 for the top layer: 10 2 mm/h = 5.555556 um/s; in
+  // July (pattern 1) 2.777778; frozen at -700 degC in July 10 0.005 mm/h =
+  // 0.0138889 um/s. Values formed for one month and temperature serve only
+  // that month and temperature; where they serve, the parameters are the
+  // same bits as those the step forms itself (thickness factor 1.5 and the
+  // interflow kf times kf1 on, so that every factor is not 1).
+  struct Case {
+    int32_t formed_month;
+    float formed_t;
+    int32_t month;
+    float t;
+    double kfexx1;
+  };
+  for (const Case& c : {Case{6, 10.0f, 6, 10.0f, 5.555556}, Case{6, 10.0f, 7, 10.0f, 2.777778},
+                        Case{7, 10.0f, 7, -700.0f, 0.0138889}, Case{7, -550.0f, 7, -550.0f, 1.388889}}) {
+    BfStepInput in = layers();
+    SoilCalibrationState& cal = soil_calibration_state();
+    cal.BF_FAKTOR_KF1JGG[5] = 2.0;
+    cal.BF_FAKTOR_DICKE = {1.5f, 1.5f, 1.5f};
+    cal.BF_KFINT1_TIMES_KF1 = true;
+    in.month = c.formed_month;
+    in.T = c.formed_t;
+    in.month_values = bf_step_month_values(in);
+    in.month = c.month;
+    in.T = c.t;
+    double maxinf = 0.0;
+    ASSERT_TRUE(bf_layer_parameters(in, maxinf));
+    const SoilStepState formed = soil_step_state();
+    const std::array<double, 3> basic = {formed.objects[0]->SKALY_BASIC[0], formed.objects[0]->SKALY_BASIC[1],
+                                         formed.objects[0]->SKALY_BASIC[2]};
+    EXPECT_NEAR(formed.KFEXX[0], c.kfexx1, 1e-6) << c.month << " " << c.t;
+    in.month_values = {};
+    double own_maxinf = 0.0;
+    ASSERT_TRUE(bf_layer_parameters(in, own_maxinf));
+    const SoilStepState& own = soil_step_state();
+    EXPECT_EQ(maxinf, own_maxinf);
+    EXPECT_EQ(formed.KFEXX, own.KFEXX);
+    EXPECT_EQ(formed.KFINT, own.KFINT);
+    EXPECT_EQ(formed.DICKE, own.DICKE);
+    EXPECT_EQ(formed.BFAKT, own.BFAKT);
+    for (size_t f = 0; f < basic.size(); ++f) EXPECT_EQ(basic[f], own.objects[0]->SKALY_BASIC[f]);
+    // 250 mm/m in 0.2 1.5 m: 75000 um (0.2 m in single precision).
+    EXPECT_NEAR(own.BFAKT[0], 75000.0, 1e-2);
+  }
+}
+
 }  // namespace
 }  // namespace qx
