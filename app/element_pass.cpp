@@ -372,6 +372,17 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
   // element.
   ElementStepArgs args;
   args.inflow_parts = parts;
+  const auto set_args = [&args](const ElementPassEntry& entry, int32_t i, ELEMENT_RECORD* e, float inflow) {
+    args.element_index = i;
+    args.element = e;
+    args.inflow = inflow;
+    args.inflow2 = e->QTZU[0];
+    args.component_inflows = e->RKOMPZU;
+    args.n_outlets = entry.kind->n_outlets;
+    args.outflows = {};
+    args.outflows2 = {};
+    args.reach_list = std::span<const int32_t>(entry.reaches.data(), static_cast<size_t>(entry.n_reaches));
+  };
 
   while (true) {
     job.STEP_PASS += 1;
@@ -417,15 +428,7 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
           e->QQAB[0] = e->QQAB[1];
         }
         inflow_sum_links(first, first + entry.n_links, entry.clamp_first, *e, &parts, 0.0f);
-        args.element_index = i;
-        args.element = e;
-        args.inflow = e->QQZU[0];
-        args.inflow2 = e->QTZU[0];
-        args.component_inflows = e->RKOMPZU;
-        args.n_outlets = entry.kind->n_outlets;
-        args.outflows = {};
-        args.outflows2 = {};
-        args.reach_list = std::span<const int32_t>(entry.reaches.data(), static_cast<size_t>(entry.n_reaches));
+        set_args(entry, i, e, e->QQZU[0]);
         if (!kind_step(*entry.ops, *e, *entry.kind, args, repeated, false)) return false;
         e->QQAB[0] = args.outflows;
         e->QTAB[0] = args.outflows2;
@@ -455,15 +458,7 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
       }
 
       if (has_step) {
-        args.element_index = i;
-        args.element = e;
-        args.inflow = inflow;
-        args.inflow2 = e->QTZU[0];
-        args.component_inflows = e->RKOMPZU;
-        args.n_outlets = entry.kind->n_outlets;
-        args.outflows = {};
-        args.outflows2 = {};
-        args.reach_list = std::span<const int32_t>(entry.reaches.data(), static_cast<size_t>(entry.n_reaches));
+        set_args(entry, i, e, inflow);
         if (state_read) g_pass.dirty = true;
         if (!kind_step(*entry.ops, *e, *entry.kind, args, repeated, state_read)) return false;
         out = args.outflows;
