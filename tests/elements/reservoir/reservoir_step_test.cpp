@@ -40,6 +40,17 @@ class ReservoirStep : public test::ReservoirRunTest {
     f.HYAID = 1;
     return function(f);
   }
+  // A constant release of 3 m3/s evaluated every 10 days from 1 January
+  // 1990, so that it holds its previous discharge between evaluations.
+  TFKT_RECORD& held_release() {
+    tables({constant(kCap)});
+    TalFunctionInput f = release(1, "QAA", 3.0f, 1);
+    f.QABMODE = TAL_EVAL_INTERVAL;
+    f.QABUNIT = 4;
+    f.QABNSTEP = 10;
+    f.date = "01.01.1990 00:00";
+    return function(f);
+  }
 };
 
 TEST_F(ReservoirStep, AReservoirNotComputedPassesItsInflow) {
@@ -180,13 +191,7 @@ TEST_F(ReservoirStep, AFunctionOfADailyIntervalHoldsFor23Steps) {
 // mean of 5000 (1 - exp(-0.36)) / 3600 m3/s.
 TEST_F(ReservoirStep, AHeldFunctionScalesWithTheContentBelowATenthPercent) {
   TAL_RECORD& r = reservoir(kCap, 5000.0, 1);
-  tables({constant(kCap)});
-  TalFunctionInput f = release(1, "QAA", 3.0f, 1);
-  f.QABMODE = TAL_EVAL_INTERVAL;
-  f.QABUNIT = 4;
-  f.QABNSTEP = 10;
-  f.date = "01.01.1990 00:00";
-  TFKT_RECORD& fk = function(f);
+  TFKT_RECORD& fk = held_release();
   ASSERT_TRUE(start());
   fk.QFKT[2] = 1.0;  // the discharge of the step before
   ASSERT_TRUE(step(2, 0.0f));
@@ -202,13 +207,7 @@ TEST_F(ReservoirStep, AHeldFunctionScalesWithTheContentBelowATenthPercent) {
 // x2 = 1e4 and then 2e4 m3.
 TEST_F(ReservoirStep, AHeldFunctionsTableFollowsTheCapacity) {
   TAL_RECORD& r = reservoir(kCap, 5000.0, 1);
-  tables({constant(kCap)});
-  TalFunctionInput f = release(1, "QAA", 3.0f, 1);
-  f.QABMODE = TAL_EVAL_INTERVAL;
-  f.QABUNIT = 4;
-  f.QABNSTEP = 10;
-  f.date = "01.01.1990 00:00";
-  TFKT_RECORD& fk = function(f);
+  TFKT_RECORD& fk = held_release();
   ASSERT_TRUE(start());
   fk.QFKT[2] = 1.0;
   const auto mean = [](double cap) {
