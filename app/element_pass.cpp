@@ -131,12 +131,21 @@ bool any_objective_request() {
 // Whether a pass of the step may be repeated: the controls, the objectives,
 // interconnected soils and the crop-water iteration repeat it, and so may a
 // request of an element other than a catchment (a catchment asks only in
-// the crop-water iteration).
-bool pass_may_repeat(bool controls, bool objectives, bool soil, int32_t crop) {
+// the crop-water iteration). Without these only an element's request after
+// the first pass can repeat it; an element whose kind has no request
+// operation never asks, and one whose kind tells that it cannot ask in
+// such a step (its step runs in the first pass: it is among the first
+// `computed` elements) does not either.
+bool pass_may_repeat(bool controls, bool objectives, bool soil, int32_t crop, int32_t computed) {
   if (controls || objectives || soil || crop > 0) return true;
   for (const int32_t i : g_pass.request_elements) {
-    const ELEMENT_RECORD* e = g_pass.entries[static_cast<size_t>(i - 1)].record;
-    if (e != nullptr && kind_traits(e->KSYS).pass_request != PassRequest::catchment) return true;
+    const ElementPassEntry& entry = g_pass.entries[static_cast<size_t>(i - 1)];
+    const ELEMENT_RECORD* e = entry.record;
+    if (e == nullptr || entry.kind->pass_request == PassRequest::catchment) continue;
+    const ElementKindOps* ops = entry.ops;
+    if (ops == nullptr || !ops->PASS_WANTED) continue;
+    if (i <= computed && ops->STEP && ops->PASS_POSSIBLE && !ops->PASS_POSSIBLE(e->IDOBJ)) continue;
+    return true;
   }
   return false;
 }
@@ -341,10 +350,10 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
   std::array<float, ELEM_NZU_MAX> parts{};
   if (!update_entries()) return false;
   const InflowPlan& plan = inflow_plan();
-  // A catchment asks by the run's crop-water setting, the pass by the system's.
-  ctx.commit_after_step = !pass_may_repeat(controls, objectives, soil, std::max(crop, ctx.crop));
   // Elements beyond the records have none (ELEM_GET gives nullptr for them).
   const int32_t n_planned = std::min<int32_t>(n, static_cast<int32_t>(plan.records.size()));
+  // A catchment asks by the run's crop-water setting, the pass by the system's.
+  ctx.commit_after_step = !pass_may_repeat(controls, objectives, soil, std::max(crop, ctx.crop), n_planned);
   const ModuleObjectOps& grw = module_object_ops(ModuleObject::GRW);
   const bool grw_inflow = groundwater && grw.INFLOW;
   const bool ziel_eval = objectives && hooks.ZIEL_EVAL;

@@ -320,6 +320,10 @@ struct ElementKindOps {
   float (*GETQ)(int32_t idobj, int32_t outlet, int32_t which) = nullptr;
   // True when the element asks for another pass of the step.
   bool (*PASS_WANTED)(int32_t idobj) = nullptr;
+  // Whether the element can ask for another pass in a step in which no
+  // control moves a value and its step runs in the first pass; nullptr:
+  // it may.
+  bool (*PASS_POSSIBLE)(int32_t idobj) = nullptr;
   // --- Results and states -----------------------------------------------
   int32_t (*NOUTVALUES)(int32_t idobj) = nullptr;
   // Names and units of the result values; returns their number.

@@ -7,6 +7,7 @@
 #include "elements/reservoir/reservoir.h"
 #include "elements/reservoir/reservoir_results.h"
 #include "elements/reservoir/reservoir_run.h"
+#include "elements/reservoir/reservoir_wants_pass.h"
 #include "network/run_context.h"
 
 namespace qx {
@@ -85,6 +86,7 @@ void register_reservoir_kind(ElementKindTable& kinds) {
   tal.STATE_READ = TAL_STATE_READ;
   tal.FIND = TAL_FIND;
   tal.PASS_WANTED = TAL_HYAFKT_CHANGED;
+  tal.PASS_POSSIBLE = tal_pass_possible;
   tal.OUTFLAGS = [] {
     const auto selected = run_context().result_selected;
     TAL_OUTFLAGS(selected);

@@ -165,7 +165,9 @@ std::vector<bool>* g_element_pass_commit = nullptr;
 // A kind may move its two-level values on right after its own step only in
 // a step whose pass is not repeated: not with controls or objectives, nor
 // where a reservoir may ask for a further pass; a catchment asks only in
-// the crop-water iteration, which is off here.
+// the crop-water iteration, which is off here. A reservoir whose kind tells
+// that it cannot ask leaves the commit after the step, except with controls
+// (which may move what it would compare).
 TEST_F(ElementPass, CommitAfterTheStepOnlyWhereNoPassIsRepeated) {
   std::vector<bool> commit;
   g_element_pass_commit = &commit;
@@ -178,17 +180,26 @@ TEST_F(ElementPass, CommitAfterTheStepOnlyWhereNoPassIsRepeated) {
     };
     k->PASS_WANTED = [](int32_t) { return false; };
   }
+  using Possible = bool (*)(int32_t);
+  const Possible cannot = [](int32_t) { return false; };
+  const Possible can = [](int32_t) { return true; };
   struct Case {
     const char* what;
     int32_t second_kind;
+    Possible possible;
     bool controls, objectives, commit;
   };
-  for (const Case& c : {Case{"inflows alone", KSYS_EIN, false, false, true},
-                        Case{"with a catchment", KSYS_EZG, false, false, true},
-                        Case{"with a reservoir", KSYS_TAL, false, false, false},
-                        Case{"with controls", KSYS_EIN, true, false, false},
-                        Case{"with objectives", KSYS_EIN, false, true, false}}) {
+  for (const Case& c : {Case{"inflows alone", KSYS_EIN, nullptr, false, false, true},
+                        Case{"with a catchment", KSYS_EZG, nullptr, false, false, true},
+                        Case{"with a reservoir", KSYS_TAL, nullptr, false, false, false},
+                        Case{"with a reservoir that can ask", KSYS_TAL, can, false, false, false},
+                        Case{"with a reservoir that cannot ask", KSYS_TAL, cannot, false, false, true},
+                        Case{"the same with controls", KSYS_TAL, cannot, true, false, false},
+                        Case{"the same with objectives", KSYS_TAL, cannot, false, true, false},
+                        Case{"with controls", KSYS_EIN, nullptr, true, false, false},
+                        Case{"with objectives", KSYS_EIN, nullptr, false, true, false}}) {
     network({{"E1", KSYS_EIN, {}, {}}, {"X1", c.second_kind, {}, {}}});
+    t.tal.PASS_POSSIBLE = c.possible;
     sys().DO_CONTROL = c.controls;
     sys().DO_OBJECTIVE = c.objectives;
     commit.clear();
@@ -196,6 +207,7 @@ TEST_F(ElementPass, CommitAfterTheStepOnlyWhereNoPassIsRepeated) {
     ASSERT_FALSE(commit.empty()) << c.what;
     for (bool b : commit) EXPECT_EQ(b, c.commit) << c.what;
   }
+  t.tal.PASS_POSSIBLE = nullptr;
   sys().DO_CONTROL = sys().DO_OBJECTIVE = false;
   g_element_pass_commit = nullptr;
 }
