@@ -20,40 +20,67 @@ namespace {
 
 using zero_based::at;
 
+// One slot's commit: a slot of the catchment that is active moves the
+// two-level values of its record on.
+[[gnu::always_inline]] inline void efl_commit_slot(EFL_RECORD* slot, int32_t s, int32_t iezg, bool network,
+                                                   bool linear_storages,
+                                                   std::vector<HydrotopeRunState::Committed>& committed) {
+  if (slot == nullptr || slot->IEZG != iezg || !slot->LACTIVE) return;
+  // A computed slot holds its own values: no second look-up.
+  EFL_RECORD* rp = slot->IEFLVAL == s ? slot : EFL_GET(slot->IEFLVAL);
+  if (rp == nullptr) return;
+  EFL_RECORD& r = *rp;
+  state_pairs_commit<EflStatePairs>(r, network, linear_storages);
+  // The flows a repeated pass of the next step starts from.
+  if (network && at(slot->IEFLVAL) < committed.size()) {
+    HydrotopeRunState::Committed& c = committed[at(slot->IEFLVAL)];
+    c.SURFACEFLOW = r.SURFACEFLOW;
+    c.QINT1 = r.QINT1;
+    c.QINT2 = r.QINT2;
+    c.QBAS1 = r.QBAS1;
+    c.QBAS2 = r.QBAS2;
+    c.QINF = r.CSPTR ? r.CSPTR->QINF : 0.0f;
+  }
+}
+
 }  // namespace
 
 void EFL_COMMIT(int32_t iezg, bool network, int32_t first, int32_t count, EflCommitUse use) {
   std::vector<HydrotopeRunState::Committed>& committed = hydrotope_run_state().committed;
-  for (int32_t s = first; s < first + count; ++s) {
-    // The commit reads the slot's flags and moves the two-level values on,
-    // which lie together at the front of the record (the linear storages
-    // behind the step's amounts): the slot four on and those values of the
-    // record two on are fetched while this one is moved on.
-    if (use.fetch_ahead && s + 4 < first + count)
-      if (const EFL_RECORD* ahead = EFL_GET(s + 4)) __builtin_prefetch(&ahead->IEFLVAL);
-    if (use.fetch_ahead && s + 2 < first + count)
-      if (const EFL_RECORD* ahead = EFL_GET(s + 2))
-        if (const EFL_RECORD* r = EFL_GET(ahead->IEFLVAL)) {
-          prefetch_lines(r, efl_state_bytes());
-          if (use.linear_storages) prefetch_lines(&r->UF_NAT, efl_storage_bytes());
-        }
-    EFL_RECORD* slot = EFL_GET(s);
-    if (slot == nullptr || slot->IEZG != iezg || !slot->LACTIVE) continue;
-    // A computed slot holds its own values: no second look-up.
-    EFL_RECORD* rp = slot->IEFLVAL == s ? slot : EFL_GET(slot->IEFLVAL);
-    if (rp == nullptr) continue;
-    EFL_RECORD& r = *rp;
-    state_pairs_commit<EflStatePairs>(r, network, use.linear_storages);
-    // The flows a repeated pass of the next step starts from.
-    if (network && at(slot->IEFLVAL) < committed.size()) {
-      HydrotopeRunState::Committed& c = committed[at(slot->IEFLVAL)];
-      c.SURFACEFLOW = r.SURFACEFLOW;
-      c.QINT1 = r.QINT1;
-      c.QINT2 = r.QINT2;
-      c.QBAS1 = r.QBAS1;
-      c.QBAS2 = r.QBAS2;
-      c.QINF = r.CSPTR ? r.CSPTR->QINF : 0.0f;
-    }
+  const int32_t end = first + count;
+  if (!use.fetch_ahead) {
+    for (int32_t s = first; s < end; ++s) efl_commit_slot(EFL_GET(s), s, iezg, network, use.linear_storages, committed);
+    return;
+  }
+  // The commit reads the slot's flags and moves the two-level values on,
+  // which lie together at the front of the record (the linear storages
+  // behind the step's amounts): the slot four on and those values of the
+  // record two on are fetched while this one is moved on. Each slot is
+  // looked up once, four ahead of its commit.
+  ObjectContainer<std::unique_ptr<EFL_RECORD>>& records = hydrotope_state_detail::state.EFLCONT;
+  const int32_t n = records.count();
+  const auto slot_at = [&records, n, end](int32_t s) -> EFL_RECORD* {
+    if (s >= end || s < 1 || s > n) return nullptr;
+    std::unique_ptr<EFL_RECORD>* p = records.GET(s);
+    return p != nullptr ? p->get() : nullptr;
+  };
+  EFL_RECORD* slot = slot_at(first);
+  EFL_RECORD* next1 = slot_at(first + 1);
+  EFL_RECORD* next2 = slot_at(first + 2);
+  EFL_RECORD* next3 = slot_at(first + 3);
+  for (int32_t s = first; s < end; ++s) {
+    EFL_RECORD* const next4 = slot_at(s + 4);
+    if (next4 != nullptr) __builtin_prefetch(&next4->IEFLVAL);
+    if (next2 != nullptr)
+      if (const EFL_RECORD* r = next2->IEFLVAL == s + 2 ? next2 : EFL_GET(next2->IEFLVAL)) {
+        prefetch_lines(r, efl_state_bytes());
+        if (use.linear_storages) prefetch_lines(&r->UF_NAT, efl_storage_bytes());
+      }
+    efl_commit_slot(slot, s, iezg, network, use.linear_storages, committed);
+    slot = next1;
+    next1 = next2;
+    next2 = next3;
+    next3 = next4;
   }
 }
 

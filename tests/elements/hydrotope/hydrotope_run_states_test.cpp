@@ -2,6 +2,8 @@
 // start-moisture update and the crop-water values of a catchment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <limits>
 
@@ -254,6 +256,32 @@ TEST_F(HydrotopeStates, ACommitWithoutTheLinearStoragesMovesEverythingElse) {
     for (const Linear5x2* uf : {&h.UF_NAT, &h.UF_INT1, &h.UF_INT2, &h.UF_BAS1, &h.UF_BAS2})
       for (const auto& p : *uf) EXPECT_EQ(p[1], storages ? p[0] : -1.0f) << storages << " " << p[0];
   }
+}
+
+// The commit of a slot range, with and without looking ahead, moves on the
+// records of the range's active slots of the catchment and no other: of
+// seven slots, 3 belongs to another catchment, 5 is inactive and 6 keeps
+// its values in record 7 (whose own slot is inactive). By hand: the range
+// 1..7 moves records 1, 2, 4 and 7; the range 2..6 moves 2, 4 and 7.
+TEST_F(HydrotopeStates, ACommitMovesTheActiveSlotsOfItsRangeOnly) {
+  records(7);
+  EFL_GET(3)->IEZG = 2;
+  EFL_GET(5)->LACTIVE = false;
+  EFL_GET(6)->IEFLVAL = 7;
+  EFL_GET(7)->LACTIVE = false;
+  struct Case {
+    int32_t first, count;
+    std::vector<int32_t> moved;
+  };
+  for (const Case& c : {Case{1, 7, {1, 2, 4, 7}}, Case{2, 5, {2, 4, 7}}})
+    for (const bool ahead : {false, true}) {
+      for (int32_t i = 1; i <= 7; ++i) EFL_GET(i)->BF[0] = {static_cast<double>(i), -1.0};
+      EFL_COMMIT(1, false, c.first, c.count, {.linear_storages = false, .fetch_ahead = ahead});
+      for (int32_t i = 1; i <= 7; ++i) {
+        const bool moved = std::find(c.moved.begin(), c.moved.end(), i) != c.moved.end();
+        EXPECT_EQ(EFL_GET(i)->BF[0][1], moved ? i : -1.0) << c.first << " " << ahead << " record " << i;
+      }
+    }
 }
 
 TEST_F(HydrotopeStates, TheStartEmptiesTheStateValuesAndFillsTheDepressions) {
