@@ -82,8 +82,9 @@ std::shared_ptr<const BfFunctionTables> bf_shared_functions(const BfFunctionTabl
   auto& sets = soil.function_sets;
   if (const auto found = sets.find(key); found != sets.end() && found->second != nullptr) return found->second;
   auto made = std::make_shared<BfFunctionTables>(built);
+  made->views = bf_tables_of(*made);
   auto layout = std::make_shared<StorageLayout>();
-  const StorageTables tables = bf_tables_of(*made);
+  const StorageTables& tables = made->views;
   if (storage_layout_make(*layout, BF_NFKT, std::span<const int32_t>(n.data(), BF_NFKT), tables) &&
       storage_layout_add_values(*layout, tables))
     made->layout = std::move(layout);
@@ -239,7 +240,9 @@ int32_t BF_FKT_YNODES(int32_t layer, bool interflow_by_kind, bool layer2_interfl
                 "ERROR");
       o.ISRECALC = true;
       // The object keeps what was built so far, as its own set.
-      o.functions = std::make_shared<const BfFunctionTables>(built);
+      auto own = std::make_shared<BfFunctionTables>(built);
+      own->views = bf_tables_of(*own);
+      o.functions = std::move(own);
       return false;
     }
     o.NSTZ[fi] = n;
@@ -254,11 +257,10 @@ int32_t BF_FKT_YNODES(int32_t layer, bool interflow_by_kind, bool layer2_interfl
   o.layout = o.functions->layout;
   // Counts, scales and layout change only here: whether the solver's form
   // with a layout fits the object is settled once for every step.
-  const StorageTables views = bf_layer_tables(o);
   BfRates rates{};
   const StorageStep call{.kind = 20};
   const StorageResults results{.PROZMIT = rates, .sums = false};
-  o.layout_form = storage_layout_form_fits(call, bf_layer_terms(o, views), results);
+  o.layout_form = storage_layout_form_fits(call, bf_layer_terms(o, o.functions->views), results);
   return true;
 }
 
@@ -286,11 +288,16 @@ StorageTerms bf_layer_terms(const BODSCH_RECORD& o, const StorageTables& tables)
                       .layout = o.layout.get()};
 }
 
-void bf_layer_terms_of(StorageTerms& terms, const BODSCH_RECORD& o) {
+void bf_layer_terms_step(StorageTerms& terms, const BODSCH_RECORD& o) {
   terms.ANZSTZ = std::span<const int32_t>(o.NSTZ_CALC.data(), BF_NFKT);
-  terms.BELA = o.SKALY_CALC;
+  terms.tables = &o.tables().views;
   terms.BELAX = o.SKALX_CALC;
   terms.layout = o.layout.get();
+}
+
+void bf_layer_terms_of(StorageTerms& terms, const BODSCH_RECORD& o) {
+  bf_layer_terms_step(terms, o);
+  terms.BELA = o.SKALY_CALC;
 }
 
 bool bf_solve_layer(std::string_view kensys, std::string_view aktdatum, int32_t step, const BODSCH_RECORD& o,
@@ -315,20 +322,20 @@ bool bf_solve_layer(StorageStep& call, const StorageTerms& terms, StorageResults
   return true;
 }
 
-StorageTables bf_layer_tables(const BODSCH_RECORD& o) {
-  return bf_tables_of(o.tables());
-}
+StorageTables bf_layer_tables(const BODSCH_RECORD& o) { return o.tables().views; }
 
-void BF_SOLVE_EXPLICIT(int32_t step, const BODSCH_RECORD& o, double start, double& end, BfRates& proz) {
+void BF_SOLVE_EXPLICIT(int32_t step, const BODSCH_RECORD& o, double start, double& end, BfRates& proz,
+                       std::span<const double> scales) {
   constexpr int32_t nzrei = 1;
   const BfFunctionTables& t = o.tables();
+  const std::span<const double> c = scales.size() >= BODSCH_STEP_TERMS ? scales : o.SKALY_CALC;
   const auto q = [&](int32_t f, double v) {
     const size_t fi = at(f);
     return static_cast<double>(SIGNS[fi]) * TAB_INTERPOL_R8(o.NSTZ_CALC[fi], t.Y[fi], t.X[fi], v) *
-           o.SKALY_CALC[static_cast<size_t>(nzrei) + fi];
+           c[static_cast<size_t>(nzrei) + fi];
   };
   double inflow = 0.0;
-  for (int32_t k = 0; k < nzrei; ++k) inflow += o.SKALY_CALC[static_cast<size_t>(k)];
+  for (int32_t k = 0; k < nzrei; ++k) inflow += c[static_cast<size_t>(k)];
   const double dt = static_cast<double>(step);
   BfRates q1{};
   double sum1 = 0.0;
@@ -350,8 +357,9 @@ void BF_SOLVE_EXPLICIT(int32_t step, const BODSCH_RECORD& o, double start, doubl
 [[gnu::cold, gnu::noinline]] bool BF_FKT_WRITETABLE(int32_t unit, std::string_view aktdatum, int32_t f,
                                                     std::string_view kensys, int32_t hydrotope, int32_t layer,
                                                     float inwp, float infk, float ingpv, double dicke,
-                                                    const BODSCH_RECORD& o) {
+                                                    const BODSCH_RECORD& o, std::span<const double> scales) {
   if (f < 1 || f > BF_NFKT) return false;
+  const std::span<const double> c = scales.size() >= BODSCH_STEP_TERMS ? scales : o.SKALY_CALC;
   const std::string name = std::string(trim_right_blanks(BF_FKTNAME(f))) + ".FKT";
   if (FILE_OPEN_TEXT(unit, name, 4) != 1) return false;
   unit_write_line(unit, "KENSYS EFLID Schicht  WP    FK   GPV   Dicke");
@@ -377,7 +385,7 @@ void BF_SOLVE_EXPLICIT(int32_t step, const BODSCH_RECORD& o, double start, doubl
     put_X(line, 1);
     put_F(line, t.X[fi][at(i)] / (dicke * 1000.0), 35, 10);
     put_X(line, 1);
-    put_F(line, t.Y[fi][at(i)] * 3600.0 / 1000.0 * o.SKALY_CALC[1 + fi] * BF_VORZEICHEN(f), 35, 10);
+    put_F(line, t.Y[fi][at(i)] * 3600.0 / 1000.0 * c[1 + fi] * BF_VORZEICHEN(f), 35, 10);
     unit_write_line(unit, line);
   }
   FILE_CLOSE(unit);

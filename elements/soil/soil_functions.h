@@ -17,6 +17,9 @@ namespace qx {
 
 // Signed mean rate of each function over the step [um/s].
 using BfRates = std::array<double, BF_NFKT>;
+// The scales of a layer's solve as the step forms them: the inflow
+// [um/s], then the ordinate scale of each function.
+using BfLayerScales = std::array<double, BODSCH_STEP_TERMS>;
 
 // What a layer's functions are built from. Soil moistures in um per m of
 // thickness, rates in um/s.
@@ -61,8 +64,11 @@ StorageTables bf_layer_tables(const BODSCH_RECORD& o);
 // that solves the same object step after step makes them once.
 StorageTerms bf_layer_terms(const BODSCH_RECORD& o, const StorageTables& tables);
 // Terms made by bf_layer_terms for another object of the same layer kept
-// as they are, their views of the counts and scales pointed at o.
+// as they are, their views of the counts, scales and tables and the
+// layout pointed at o's.
 void bf_layer_terms_of(StorageTerms& terms, const BODSCH_RECORD& o);
+// The same with the terms' scales left where they are (the step's own).
+void bf_layer_terms_step(StorageTerms& terms, const BODSCH_RECORD& o);
 // BF_SOLVE_STORAGE with the object's terms made by bf_layer_terms.
 bool bf_solve_layer(std::string_view kensys, std::string_view aktdatum, int32_t step, const BODSCH_RECORD& o,
                     const StorageTerms& terms, double start, double& end, BfRates& proz);
@@ -75,13 +81,17 @@ bool bf_solve_layer(StorageStep& call, const StorageTerms& terms, StorageResults
                     double& v);
 // The layer over one step by the explicit two-stage method. Above the
 // capacity limit the storage stays at the limit and the excess leaves as
-// overflow, PROZ(7) = excess/step, so that the balance closes.
-void BF_SOLVE_EXPLICIT(int32_t step, const BODSCH_RECORD& o, double start, double& end, BfRates& proz);
+// overflow, PROZ(7) = excess/step, so that the balance closes. The
+// inflow and function scales are `scales` where given, else the object's.
+void BF_SOLVE_EXPLICIT(int32_t step, const BODSCH_RECORD& o, double start, double& end, BfRates& proz,
+                       std::span<const double> scales = {});
 
 // Appends the table of function f of the layer to "<name>.FKT" (unit
-// 9948); false when the file cannot be opened.
+// 9948), with the function's scale from `scales` where given, else the
+// object's; false when the file cannot be opened.
 bool BF_FKT_WRITETABLE(int32_t unit, std::string_view aktdatum, int32_t f, std::string_view kensys, int32_t hydrotope,
-                       int32_t layer, float inwp, float infk, float ingpv, double dicke, const BODSCH_RECORD& o);
+                       int32_t layer, float inwp, float infk, float ingpv, double dicke, const BODSCH_RECORD& o,
+                       std::span<const double> scales = {});
 
 // end = start + step * sum of the rates (all n, or all but the seventh),
 // plus step * |extra|.

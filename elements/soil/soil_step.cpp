@@ -78,37 +78,19 @@ bool solve(const Pass& p, int32_t L, bool use_explicit) {
   const BODSCH_RECORD& o = *s.objects[at(L)];
   double& v = s.BFAKT[at(L)];
   if (use_explicit) {
-    BF_SOLVE_EXPLICIT(p.in.step, o, v, v, s.PROZ);
+    BF_SOLVE_EXPLICIT(p.in.step, o, v, v, s.PROZ, s.scales[at(L)]);
     return true;
   }
-  // The tables straight from the object where it has them (the steps of
-  // a run), the empty set otherwise.
-  const BfFunctionTables& ft = o.functions != nullptr ? *o.functions : o.tables();
-  if (s.tables_of[at(L)] != &o || s.terms[at(L)].layout != o.layout.get() || s.tables[at(L)].X[0] != ft.X[0].data()) {
-    // Every hydrotope layer has its own object: only the seven functions'
-    // views are pointed at its tables (the others stay empty), and the
-    // terms are made once for the layer and then only pointed at the
-    // object and its layout (functions built anew have other tables and
-    // may have another layout). Layers of the same tables share one set,
-    // and every view lies at a fixed place in the set: the views change
-    // only with the set.
-    StorageTables& t = s.tables[at(L)];
-    if (t.X[0] != ft.X[0].data()) {
-      for (size_t f = 0; f < static_cast<size_t>(BF_NFKT); ++f) {
-        t.X[f] = ft.X[f].data();
-        t.Y[f] = ft.Y[f].data();
-        t.M[f] = ft.M[f].data();
-      }
-    }
-    if (s.tables_of[at(L)] == nullptr) {
-      for (size_t f = 0; f < static_cast<size_t>(BF_NFKT); ++f) t.size[f] = BF_NSTZ_MAX;
-      s.terms[at(L)] = bf_layer_terms(o, t);
-    } else {
-      bf_layer_terms_of(s.terms[at(L)], o);
-    }
-    s.tables_of[at(L)] = &o;
+  // The layer's terms are made once, with the step's scales of the layer,
+  // and then pointed at the object of each call: its counts and axis
+  // scales, its layout and the views kept with its set of tables.
+  StorageTerms& terms = s.terms[at(L)];
+  if (terms.NFUN == 0) {
+    terms = bf_layer_terms(o, o.tables().views);
+    terms.BELA = s.scales[at(L)];
   }
-  return bf_solve_layer(s.call, s.terms[at(L)], s.results, o, v);
+  bf_layer_terms_step(terms, o);
+  return bf_solve_layer(s.call, terms, s.results, o, v);
 }
 
 // Overflow turned into less infiltration, then the signed rates of layer L.
@@ -141,7 +123,7 @@ void settle_rates(int32_t L, int32_t d) {
   const SoilStepState& s = g_step;
   for (int32_t f = 1; f <= BF_NFKT; ++f)
     BF_FKT_WRITETABLE(BF_FKTTABLE_UNIT, p.in.AKTDATUM, f, p.in.KENSYS, p.in.hydrotope, L, p.in.INWP[at(L)],
-                      p.in.INFK[at(L)], p.in.INGPV[at(L)], s.DICKE[at(L)], *s.objects[at(L)]);
+                      p.in.INFK[at(L)], p.in.INGPV[at(L)], s.DICKE[at(L)], *s.objects[at(L)], s.scales[at(L)]);
 }
 
 [[gnu::cold, gnu::noinline]] bool test_record(const Pass& p, std::string_view text, std::string_view label, int32_t L,
@@ -155,10 +137,10 @@ void settle_rates(int32_t L, int32_t d) {
 // start of the step, by the solver.
 bool restart_layer1(const Pass& p, double inflow) {
   SoilStepState& s = g_step;
-  BODSCH_RECORD& o = *s.objects[0];
+  BfLayerScales& c = s.scales[0];
   s.BFAKT[0] = s.BFTMP[0];
-  o.SKALY_CALC[0] = inflow;
-  o.SKALY_CALC[1] = 0.0;
+  c[0] = inflow;
+  c[1] = 0.0;
   s.ISSETPROZRATE[0] = true;
   return solve(p, 1, false);
 }
@@ -411,21 +393,22 @@ bool downward_pass(Pass& p) {
 #pragma GCC unroll 3
   for (int32_t L = 1; L <= NL; ++L) {
     const size_t k = at(L);
-    BODSCH_RECORD& o = *s.objects[k];
-    o.SKALY_CALC[0] = 0.0;
-    std::copy_n(o.SKALY_BASIC.begin(), BF_NFKT, o.SKALY_CALC.begin() + 1);
+    const BODSCH_RECORD& o = *s.objects[k];
+    BfLayerScales& c = s.scales[k];
+    const std::array<double, BF_NFKT>& b = o.SKALY_BASIC;
+    c = BfLayerScales{0.0, b[0], b[1], b[2], b[3], b[4], b[5], b[6]};
     s.ISSETPROZRATE.fill(false);
     int32_t d = 2;
     if (L == 1) {
       if (p.limited) {
-        o.SKALY_CALC[1] = o.SKALY_BASIC[0];
+        c[1] = o.SKALY_BASIC[0];
       } else {
-        o.SKALY_CALC[0] = p.Pr;
-        o.SKALY_CALC[1] = 0.0;
+        c[0] = p.Pr;
+        c[1] = 0.0;
         s.ISSETPROZRATE[0] = true;
       }
-      o.SKALY_CALC[0] += p.QL[0];
-      o.SKALY_CALC[5] = p.Ep;
+      c[0] += p.QL[0];
+      c[5] = p.Ep;
     } else {
       const BfRates& above = s.PROZRATE[at(L - 1)];
       double x = std::fabs(above[1]) - std::fabs(above[3]);
@@ -434,20 +417,20 @@ bool downward_pass(Pass& p) {
         x = s.KFEXX[k];
         restricted = true;
       }
-      o.SKALY_CALC[1] = x;
+      c[1] = x;
     }
     if (L == 2) {
-      o.SKALY_CALC[6] = std::max(0.0, p.Tp - std::fabs(s.PROZRATE[0][4]));
-      o.SKALY_CALC[0] += p.QL[1];
+      c[6] = std::max(0.0, p.Tp - std::fabs(s.PROZRATE[0][4]));
+      c[0] += p.QL[1];
     } else if (L == 3) {
-      o.SKALY_CALC[0] += p.QL[2];
+      c[0] += p.QL[2];
     }
     if (!kPlain && p.bffktout) write_tables(p, L);
     if (!solve(p, L, !kPlain && explicit_down(option, L, restricted, p))) return false;
     if (L == 1 && p.limited && (std::fabs(s.PROZ[0]) > p.Pr || in.fixed_input)) {
       if (!restart_layer1(p, p.Pr + p.QL[0])) return false;
     }
-    if (s.ISSETPROZRATE[0]) s.PROZ[0] = (L == 1 ? p.Pr : o.SKALY_CALC[0]) * SIGN[0];
+    if (s.ISSETPROZRATE[0]) s.PROZ[0] = (L == 1 ? p.Pr : c[0]) * SIGN[0];
     if (std::fabs(s.PROZ[6]) > 0.0) restricted = true;
     settle_rates(L, d);
     if (!kPlain && p.bfout) {
@@ -473,44 +456,45 @@ bool upward_pass(const Pass& p) {
 #pragma GCC unroll 3
   for (int32_t L = NL - 1; L >= 1; --L) {
     const size_t k = at(L);
-    BODSCH_RECORD& o = *s.objects[k];
+    const BODSCH_RECORD& o = *s.objects[k];
+    BfLayerScales& c = s.scales[k];
     const BfRates& below = s.PROZRATE[at(L + 1)];
     const BfRates& own = s.PROZRATE[k];
     const double x = std::fabs(own[1]) - std::fabs(own[3]);
     if (!(std::fabs(below[0] - x) * dt > 0.001 || std::fabs(below[6]) > 0.0)) continue;
     s.BFAKT[k] = s.BFTMP[k];
-    o.SKALY_CALC[0] = 0.0;
+    c[0] = 0.0;
     s.ISSETPROZRATE.fill(false);
     int32_t d = x >= 0.0 ? 2 : 4;
     bool limited_up = false;
     if (L == 1) {
       if (cal.BF_CALC_POTINF == 0 && !(s.KFEXX[0] < p.Pr)) {
-        o.SKALY_CALC[0] = p.Pr;
-        o.SKALY_CALC[1] = 0.0;
+        c[0] = p.Pr;
+        c[1] = 0.0;
         s.ISSETPROZRATE[0] = true;
       } else {
         limited_up = true;
-        o.SKALY_CALC[1] = o.SKALY_BASIC[0];
+        c[1] = o.SKALY_BASIC[0];
       }
-      o.SKALY_CALC[0] += p.QL[0];
-      o.SKALY_CALC[5] = o.SKALY_BASIC[4] * std::max(0.0, p.Ep - std::fabs(s.PROZRATE[1][5]));
+      c[0] += p.QL[0];
+      c[5] = o.SKALY_BASIC[4] * std::max(0.0, p.Ep - std::fabs(s.PROZRATE[1][5]));
     } else {
       const BfRates& above = s.PROZRATE[at(L - 1)];
       double y = std::fabs(above[1]) - std::fabs(above[3]);
       d = y >= 0.0 ? 2 : 4;
       if (cal.BF_CALC_STAU == 0 && s.KFEXX[k] <= y) y = s.KFEXX[k];
-      o.SKALY_CALC[1] = y;
+      c[1] = y;
     }
     const double exchange = below[0];  // taken by the layer below (signed)
-    o.SKALY_CALC[0] -= exchange;
-    o.SKALY_CALC[2] = 0.0;
-    o.SKALY_CALC[4] = 0.0;
+    c[0] -= exchange;
+    c[2] = 0.0;
+    c[4] = 0.0;
     s.ISSETPROZRATE[1] = d == 2;
     s.ISSETPROZRATE[3] = d == 4;
-    if (L == 2) o.SKALY_CALC[6] = std::max(0.0, p.Tp - std::fabs(s.PROZRATE[0][4])) * o.SKALY_BASIC[5];
+    if (L == 2) c[6] = std::max(0.0, p.Tp - std::fabs(s.PROZRATE[0][4])) * o.SKALY_BASIC[5];
     if (!kPlain && p.bffktout) write_tables(p, L);
     const double returned = std::fabs(below[6]);
-    o.SKALY_CALC[0] += returned + (L == 2 ? p.QL[1] : 0.0) + (L == 3 ? p.QL[2] : 0.0);
+    c[0] += returned + (L == 2 ? p.QL[1] : 0.0) + (L == 3 ? p.QL[2] : 0.0);
     if (!solve(p, L, !kPlain && explicit_up(option, L, p))) return false;
     if (L == 1 && limited_up && (std::fabs(s.PROZ[0]) > p.Pr || in.fixed_input)) {
       double inflow = p.Pr + std::fabs(s.PROZRATE[1][6]);
@@ -518,7 +502,7 @@ bool upward_pass(const Pass& p) {
       if (s.ISSETPROZRATE[3]) inflow -= s.PROZRATE[1][0];
       if (!restart_layer1(p, inflow + p.QL[0])) return false;
     }
-    if (s.ISSETPROZRATE[0]) s.PROZ[0] = (L == 1 ? p.Pr : o.SKALY_CALC[0]) * SIGN[0];
+    if (s.ISSETPROZRATE[0]) s.PROZ[0] = (L == 1 ? p.Pr : c[0]) * SIGN[0];
     if (s.ISSETPROZRATE[1]) s.PROZ[1] = std::fabs(exchange) * SIGN[1];
     if (s.ISSETPROZRATE[3]) s.PROZ[3] = std::fabs(exchange) * SIGN[3];
     settle_rates(L, d);

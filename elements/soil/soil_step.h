@@ -95,11 +95,14 @@ struct SoilStepState {
   BfRates PROZ{};                                                 // [um/s]
   std::array<bool, BF_NFKT> ISSETPROZRATE{};
   std::array<BODSCH_RECORD*, BOD_MAX_LAYERS> objects{};
-  // The solver's views of each layer's tables and its terms, made once
-  // per object.
-  std::array<StorageTables, BOD_MAX_LAYERS> tables{};
+  // Each layer's scales of the step, the solver's loads and function
+  // scales (the inflow, then the seven functions), formed by the passes;
+  // the layer object's own scales are left as its build made them.
+  std::array<BfLayerScales, BOD_MAX_LAYERS> scales{};
+  // The solver's terms of each layer, made once with the layer's scales
+  // and pointed at the object of each call (the views of the tables are
+  // kept with the set).
   std::array<StorageTerms, BOD_MAX_LAYERS> terms{};
-  std::array<const BODSCH_RECORD*, BOD_MAX_LAYERS> tables_of{};
   // The solver's call and results, filled per call with what changes (the
   // key, the date, the step length and the rates' view, then each layer's
   // capacity).

@@ -128,6 +128,16 @@ RecordArena& hydrotope_record_arena() {
   return *arena;
 }
 
+const BfFunctionTables& bf_no_functions() {
+  // Made once and never destroyed, like the arena.
+  static const BfFunctionTables* none = [] {
+    auto* t = new BfFunctionTables();
+    t->views = StorageTables::block(t->X[0].data(), t->Y[0].data(), t->M[0].data(), BF_NSTZ_MAX, BF_NFKT);
+    return t;
+  }();
+  return *none;
+}
+
 void* BODSCH_RECORD::operator new(size_t bytes) {
   void* p = hydrotope_record_arena().allocate(bytes, alignof(BODSCH_RECORD));
   if (p == nullptr) throw std::bad_alloc();

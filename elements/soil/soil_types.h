@@ -95,21 +95,27 @@ struct BfFunctionTables {
   // The intervals of the seven functions and their values, made with the
   // tables; none where the tables do not fit one.
   std::shared_ptr<const StorageLayout> layout;
+  // The solver's views of these tables (seven functions of BF_NSTZ_MAX
+  // points), made where the set is made: the layers of a set hand them to
+  // the solver as they are. A copy of a set has the views of the original.
+  StorageTables views{};
 };
+
+// The empty set of function tables, with its views.
+const BfFunctionTables& bf_no_functions();
 
 // Soil-layer object of one layer of a hydrotope, with function f's count
 // at NSTZ[f-1] and its tables in the shared set (all zero before the
 // functions are first built).
 //
-// The members are laid out for the time step, which reads four cache
-// lines of the object: line 0 the ordinate scales of the functions and
-// the capacity; line 1 the layout and tables pointers, the build switch
-// and the first counts of the solver; line 3 the first terms of the axis
-// scales and line 7 the first terms of the ordinate scales (the fixed
-// inflow and the seven functions). The other terms, the counts of the
-// build and the owner are read at set-up and when the functions are
-// built. The hydrotope step asks for exactly these lines ahead
-// (bodsch_prefetch_step_lines).
+// The members are laid out for the time step, which reads the first two
+// cache lines of the object: line 0 the basic scales of the functions and
+// the capacity, line 1 the layout and tables pointers and the build
+// switches. The step forms the solver's scales of a layer in its own
+// state (SoilStepState::scales); the object's ordinate scales, counts,
+// axis scales and owner are read at set-up, when the functions are built
+// and by callers that solve the object alone. The hydrotope step asks for
+// exactly these lines ahead (bodsch_prefetch_step_lines).
 struct alignas(64) BODSCH_RECORD {
   using FunctionTable = BfFunctionTables::FunctionTable;
   std::array<double, BF_NFKT> SKALY_BASIC{};
@@ -123,13 +129,13 @@ struct alignas(64) BODSCH_RECORD {
   // The build found the object's counts, axis scales and layout fit for the
   // solver's form with a layout: the time step calls it without its checks.
   bool layout_form = false;
-  std::array<int32_t, BF_NTERMS> NSTZ_CALC{};
   int32_t layer = 0;         // layer number within the hydrotope
   int32_t hydrotope = 0;     // slot of the owning hydrotope
+  std::array<double, BF_NSCALE> SKALY_CALC{};  // term 1 the fixed inflow, term 1+f function f
+  std::array<int32_t, BF_NTERMS> NSTZ_CALC{};
   std::array<double, BF_NSCALE> SKALX_CALC{};  // term 1 the fixed inflow, term 1+f function f
   std::array<int32_t, BF_NFKT> NSTZ{};
   std::array<bool, BF_NFKT> ISSETFKT{};
-  alignas(64) std::array<double, BF_NSCALE> SKALY_CALC{};
   std::array<double, BF_NSCALE> SKALX{};
 
   // The objects lie in the arena of the hydrotope records, one after the
@@ -138,10 +144,7 @@ struct alignas(64) BODSCH_RECORD {
   static void operator delete(void* p) noexcept;
 
   // The function tables (all zero when none are built).
-  const BfFunctionTables& tables() const {
-    static const BfFunctionTables none{};
-    return functions != nullptr ? *functions : none;
-  }
+  const BfFunctionTables& tables() const { return functions != nullptr ? *functions : bf_no_functions(); }
   // The points of function f (1..7) as the solver reads them.
   std::span<const double> x(int32_t f) const { return tables().X[static_cast<size_t>(f - 1)]; }
   std::span<const double> y(int32_t f) const { return tables().Y[static_cast<size_t>(f - 1)]; }
@@ -149,16 +152,13 @@ struct alignas(64) BODSCH_RECORD {
 };
 
 // The cache lines of a soil-layer object that the time step reads, as
-// offsets from its start: two from the start, then the first line of each
-// of the two scale arrays (the inflow and the seven functions' terms).
+// offsets from its start, and the terms of a layer's solve (the inflow
+// and the seven functions).
 inline constexpr size_t BODSCH_STEP_TERMS = 1 + BF_NFKT;
-inline constexpr std::array<size_t, 4> BODSCH_STEP_LINES = {0, 64, offsetof(BODSCH_RECORD, SKALX_CALC),
-                                                            offsetof(BODSCH_RECORD, SKALY_CALC)};
-static_assert(offsetof(BODSCH_RECORD, NSTZ_CALC) + BF_NFKT * sizeof(int32_t) <= 128 &&
-                  offsetof(BODSCH_RECORD, SKALX_CALC) % 64 == 0 && offsetof(BODSCH_RECORD, SKALY_CALC) % 64 == 0 &&
-                  BODSCH_STEP_TERMS * sizeof(double) <= 64,
-              "the step's members of a soil-layer object lie in four cache lines");
-// Asks the memory for those four lines: four hints at constant offsets.
+inline constexpr std::array<size_t, 2> BODSCH_STEP_LINES = {0, 64};
+static_assert(offsetof(BODSCH_RECORD, hydrotope) + sizeof(int32_t) <= 128,
+              "the step's members of a soil-layer object lie in two cache lines");
+// Asks the memory for those two lines: two hints at constant offsets.
 inline void bodsch_prefetch_step_lines(const BODSCH_RECORD* o) {
   const char* from = reinterpret_cast<const char*>(o);
   [from]<size_t... I>(std::index_sequence<I...>) {

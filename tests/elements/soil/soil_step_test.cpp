@@ -413,6 +413,12 @@ TEST_F(SoilStep, DebugSwitchesWriteTheTestRecordsAndTheFunctionTables) {
     EXPECT_NE(table.find("KENSYS EFLID Schicht  WP    FK   GPV   Dicke\n"), std::string::npos) << name;
     EXPECT_NE(table.find("K001   7    2  100.000  300.000  400.000    0.800"), std::string::npos) << name << table;
   }
+  // The tables carry the step's scales: the top layer's evaporation ends
+  // at the step's demand, max(R, Q) = 0.2 mm in the hour, as -0.2 mm/h
+  // (the scale its build gives it, 1 um/s, would print -3.6).
+  const std::string evaporation = test::TempDir::read(dir_.file("  Evap.FKT"));
+  EXPECT_NE(evaporation.find("  -0.2000000000\n"), std::string::npos) << evaporation;
+  EXPECT_EQ(evaporation.find("-3.6000000000"), std::string::npos) << evaporation;
 }
 
 }  // namespace
