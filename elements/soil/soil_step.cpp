@@ -112,8 +112,9 @@ bool solve(const Pass& p, int32_t L, bool use_explicit) {
   return bf_solve_layer(s.call, s.terms[at(L)], s.results, o, v);
 }
 
-// Two rates' bit patterns.
+// Two rates' bit patterns, and two rates.
 using SignPair = uint64_t __attribute__((vector_size(16)));
+using RatePair = double __attribute__((vector_size(16)));
 
 // Overflow turned into less infiltration, then the signed rates of layer L.
 void settle_rates(int32_t L, int32_t d) {
@@ -564,13 +565,19 @@ bool results(const Pass& p, BfMoistureTable& bf, BfStepResult& out) {
   out.overflow = std::fabs(top[6]) * mm;
   const BfRates& bottom = s.PROZRATE[at(NL)];
   out.percolation = (std::fabs(bottom[1]) - std::fabs(bottom[3])) * mm;
+  // Evaporation and transpiration (functions 5 and 6, side by side) summed
+  // over the layers from 0 in the layers' order, each lane as alone.
+  constexpr uint64_t magnitude = ~(uint64_t{1} << 63);
+  RatePair et = {0.0, 0.0};
 #pragma GCC unroll 3
   for (int32_t L = 1; L <= NL; ++L) {
-    out.evaporation += std::fabs(s.PROZRATE[at(L)][4]);
-    out.transpiration += std::fabs(s.PROZRATE[at(L)][5]);
+    SignPair bits;
+    std::memcpy(&bits, &s.PROZRATE[at(L)][4], sizeof bits);
+    et += reinterpret_cast<RatePair>(bits & SignPair{magnitude, magnitude});
   }
-  out.evaporation *= mm;
-  out.transpiration *= mm;
+  et *= mm;
+  out.evaporation = et[0];
+  out.transpiration = et[1];
   out.infiltration = std::fabs(top[0]) * mm;
   out.interflow1 = std::fabs(top[2]) * mm;
   out.interflow2 = NL >= 2 ? std::fabs(s.PROZRATE[1][2]) * mm : 0.0;
