@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "core/edit_descriptor.h"
@@ -93,6 +94,10 @@ bool solve(const Pass& p, int32_t L, bool use_explicit) {
   return bf_solve_layer(s.call, terms, s.results, o, v);
 }
 
+// Two rates' bit patterns, and two rates.
+using SignPair = uint64_t __attribute__((vector_size(16)));
+using RatePair = double __attribute__((vector_size(16)));
+
 // Overflow turned into less infiltration, then the signed rates of layer L.
 void settle_rates(int32_t L, int32_t d) {
   SoilStepState& s = g_step;
@@ -111,12 +116,21 @@ void settle_rates(int32_t L, int32_t d) {
   // The signs of functions 2..7 are fixed: -1, -1, +1, -1, -1, -1.
   static_assert(SIGN[1] == -1.0 && SIGN[2] == -1.0 && SIGN[3] == 1.0 && SIGN[4] == -1.0 && SIGN[5] == -1.0 &&
                 SIGN[6] == -1.0);
-  r[1] = -std::fabs(q[1]);
-  r[2] = -std::fabs(q[2]);
-  r[3] = std::fabs(q[3]);
-  r[4] = -std::fabs(q[4]);
-  r[5] = -std::fabs(q[5]);
-  r[6] = -std::fabs(q[6]);
+  // A magnitude with a sign is the value with its sign bit set (-) or
+  // cleared (+): the same bits, formed two by two on the bit patterns.
+  constexpr uint64_t sign_bit = uint64_t{1} << 63;
+  const auto pair = [](const double* from) {
+    SignPair v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+  };
+  const SignPair minus = {sign_bit, sign_bit};
+  const SignPair r23 = pair(&q[1]) | minus;
+  const SignPair r45 = (pair(&q[3]) & SignPair{~sign_bit, ~uint64_t{0}}) | SignPair{0, sign_bit};
+  const SignPair r67 = pair(&q[5]) | minus;
+  std::memcpy(&r[1], &r23, sizeof r23);
+  std::memcpy(&r[3], &r45, sizeof r45);
+  std::memcpy(&r[5], &r67, sizeof r67);
 }
 
 [[gnu::cold, gnu::noinline]] void write_tables(const Pass& p, int32_t L) {
@@ -224,6 +238,14 @@ void build_values(const BfStepInput& in, size_t k) {
   s.GPV[k] = static_cast<double>(in.INGPV[k]) * 1000.0;
 }
 
+// The step's own month values, where the input's are not of its month and
+// temperature: off the step's path, kept until the next such call.
+[[gnu::cold, gnu::noinline]] const BfStepInput::MonthValues& own_month_values(const BfStepInput& in) {
+  static BfStepInput::MonthValues own;
+  own = bf_step_month_values(in);
+  return own;
+}
+
 // The layer parameters of NL layers; with kBuildValues also those only the
 // build of the functions reads (the step forms them for the layers it
 // builds).
@@ -231,13 +253,11 @@ template <int32_t NL, bool kBuildValues>
 bool layer_parameters(const BfStepInput& in, double& maxinf) {
   SoilStepState& s = g_step;
   const BfMoistureTable& bf = *in.BF;
-  BfStepInput::MonthValues own;
-  const BfStepInput::MonthValues* mv = &in.month_values;
-  if (!mv->formed || mv->month != in.month || std::bit_cast<uint32_t>(mv->T) != std::bit_cast<uint32_t>(in.T)) {
-    own = bf_step_month_values(in);
-    mv = &own;
-  }
-  const BfStepInput::MonthValues& m = *mv;
+  const BfStepInput::MonthValues& given = in.month_values;
+  const BfStepInput::MonthValues& m =
+      given.formed && given.month == in.month && std::bit_cast<uint32_t>(given.T) == std::bit_cast<uint32_t>(in.T)
+          ? given
+          : own_month_values(in);
   const double g = in.slope;
   const double slope_share = g / std::sqrt(g * g + 1.0);
   double mx = 0.0;
@@ -529,13 +549,19 @@ bool results(const Pass& p, BfMoistureTable& bf, BfStepResult& out) {
   out.overflow = std::fabs(top[6]) * mm;
   const BfRates& bottom = s.PROZRATE[at(NL)];
   out.percolation = (std::fabs(bottom[1]) - std::fabs(bottom[3])) * mm;
+  // Evaporation and transpiration (functions 5 and 6, side by side) summed
+  // over the layers from 0 in the layers' order, each lane as alone.
+  constexpr uint64_t magnitude = ~(uint64_t{1} << 63);
+  RatePair et = {0.0, 0.0};
 #pragma GCC unroll 3
   for (int32_t L = 1; L <= NL; ++L) {
-    out.evaporation += std::fabs(s.PROZRATE[at(L)][4]);
-    out.transpiration += std::fabs(s.PROZRATE[at(L)][5]);
+    SignPair bits;
+    std::memcpy(&bits, &s.PROZRATE[at(L)][4], sizeof bits);
+    et += reinterpret_cast<RatePair>(bits & SignPair{magnitude, magnitude});
   }
-  out.evaporation *= mm;
-  out.transpiration *= mm;
+  et *= mm;
+  out.evaporation = et[0];
+  out.transpiration = et[1];
   out.infiltration = std::fabs(top[0]) * mm;
   out.interflow1 = std::fabs(top[2]) * mm;
   out.interflow2 = NL >= 2 ? std::fabs(s.PROZRATE[1][2]) * mm : 0.0;

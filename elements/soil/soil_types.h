@@ -226,10 +226,12 @@ bool LNZ_CREATE(int32_t slot, int32_t id, double we, double bedgrad, int32_t bed
 // `hydrotope`: its slot, or 0 after message 50 ("BSCH").
 int32_t BODSCH_FIND(int32_t hydrotope, int32_t layer);
 // The soil-layer object of slot i; nullptr when none.
-// Inline: the soil step asks for every layer's object.
+// Inline: the soil step asks for every layer's object. A slot holds an
+// object only once created (free and released slots hold none), so the
+// slot's pointer is the answer without the container's created mark.
 inline BODSCH_RECORD* BODSCH_GET(int32_t i) {
-  std::unique_ptr<BODSCH_RECORD>* p = soil_state_detail::state.BODSCHCONT.GET(i);
-  return p != nullptr ? p->get() : nullptr;
+  const std::span<std::unique_ptr<BODSCH_RECORD>> slots = soil_state_detail::state.BODSCHCONT.records();
+  return i >= 1 && static_cast<size_t>(i) <= slots.size() ? slots[static_cast<size_t>(i - 1)].get() : nullptr;
 }
 
 // Look-ups by identifier (first record with it) and by position 1..count.

@@ -172,6 +172,29 @@ TEST_F(SoilStep, ALowerLayerThatCannotTakeThePercolationSendsItBack) {
   EXPECT_FALSE(soil_step_state().upward_pass);
 }
 
+TEST_F(SoilStep, EveryLayerRateCarriesTheSignOfItsFunction) {
+  // Functions 2..7 of every layer: percolation, interflow, evaporation,
+  // transpiration and overflow remove water (sign bit set, also for a rate
+  // of 0), capillary rise adds it (sign bit clear); wet, dry and with the
+  // upward pass (layer 2 blocked).
+  const struct {
+    double moisture, P;
+    float kf2;
+  } cases[] = {{250.0, 20.0, 10.0f}, {150.0, 0.0, 10.0f}, {390.0, 5.0, 0.01f}};
+  for (const auto& c : cases) {
+    soil_calibration_reset();
+    BfStepInput in = input(3, c.moisture);
+    in.P = c.P;
+    in.INKF[1] = c.kf2;
+    BfStepResult r;
+    ASSERT_TRUE(BF_STEP(in, r));
+    for (size_t k = 0; k < 3; ++k)
+      for (size_t f = 1; f < 7; ++f)
+        EXPECT_EQ(std::signbit(soil_step_state().PROZRATE[k][f]), f != 3)
+            << c.moisture << " layer " << k + 1 << " function " << f + 1;
+  }
+}
+
 TEST_F(SoilStep, OneLayerHandsItsExchangeToTheResult) {
   BfStepInput in = input(1, 395.0);
   BfStepResult r;
