@@ -226,6 +226,17 @@ namespace {
   return read_annual_factor(c, number, month, day, hour);
 }
 
+// The value of a function of cycles (its mean QM times its cycles' factors,
+// as tal_cycle_value forms them): a function with an annual cycle alone,
+// the common case, takes its kept factor here without a call.
+[[gnu::always_inline]] inline float function_cycle_value(const TFKT_RECORD& f, const TalStepInput& in) {
+  if (f.WGGID == 0 && f.TGGID == 0) {
+    if (f.JGGID == 0) return f.QM;  // without a cycle the value is the mean itself
+    return f.QM * kept_annual_factor(f.JGGID, in.MONTH, in.DAY, in.HOUR);
+  }
+  return tal_cycle_value(f.QM, in.MONTH, in.DAY, in.WEEKDAY, in.HOUR, f.JGGID, f.WGGID, f.TGGID);
+}
+
 }  // namespace
 
 float tal_annual_factor(int32_t number, int32_t month, int32_t day, int32_t hour) {
@@ -386,10 +397,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
         break;
       }
       case TAL_SOURCE_CYCLES: {
-        // Without a cycle the value is the mean itself.
-        const bool cycles = f->JGGID != 0 || f->WGGID != 0 || f->TGGID != 0;
-        const float v =
-            cycles ? tal_cycle_value(f->QM, in.MONTH, in.DAY, in.WEEKDAY, in.HOUR, f->JGGID, f->WGGID, f->TGGID) : f->QM;
+        const float v = function_cycle_value(*f, in);
         w.FAKFUN[j] = v * control;
         break;
       }
