@@ -156,13 +156,19 @@ void fill_entries(const TAL_RECORD& r, const TalStepInput& in, TalWork& w, int32
   L.nfun = all ? nfun : -1;
 }
 
-// tal_function_records: one comparison of the whole FUNID list with the
-// one the links were made for.
+// tal_function_records: the count and the FUNID entries of the functions
+// compared with those the links were made for (entries beyond the count
+// name no function of the links); the first eight in one go, the others
+// only for more functions.
 [[gnu::always_inline]] inline std::span<TFKT_RECORD* const> kept_function_records(const TAL_RECORD& r) {
   TAL_RECORD::FunctionLinks& L = r.function_links;
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
+  constexpr size_t FIRST = 8;
+  static_assert(FIRST <= TAL_NFUN_MAX);
   int32_t differ = L.nfun ^ nfun;
-  for (size_t j = 0; j < L.FUNID.size(); ++j) differ |= L.FUNID[j] ^ r.FUNID[j];
+  for (size_t j = 0; j < FIRST; ++j) differ |= L.FUNID[j] ^ r.FUNID[j];
+  if (nfun > static_cast<int32_t>(FIRST)) [[unlikely]]
+    for (size_t j = FIRST; j < static_cast<size_t>(nfun); ++j) differ |= L.FUNID[j] ^ r.FUNID[j];
   if (differ != 0) [[unlikely]]
     link_function_records(r, nfun);
   return std::span<TFKT_RECORD* const>(L.F.data(), static_cast<size_t>(nfun));
