@@ -149,17 +149,17 @@ bool tal_structure_tables(TAL_RECORD& r, int32_t i, TalWork& w, uint32_t functio
     }
     // The rows follow from the levels on the storage curve, which is fixed
     // within a run: the levels of the last build give its rows.
-    const int32_t N = t.valid && t.Lmin == Lmin && t.Lmax == Lmax ? t.rows
-                                                                  : std::min(TAL_TABLESTEPS(i, Lmin, Lmax), TAL_HYA_ROWS);
+    const bool levels_kept = t.valid && t.Lmin == Lmin && t.Lmax == Lmax;
+    const int32_t N = levels_kept ? t.rows : std::min(TAL_TABLESTEPS(i, Lmin, Lmax), TAL_HYA_ROWS);
     // What the structure's discharges depend on beside the levels.
     const float downstream = hc.downstream;
     const float crest = kind == TAL_SOURCE_WEIR ? hc.crest : 0.0f;
     const double content = Lmin <= 0.0f ? r.VOLTAL[0] : 0.0;
     // The current level enters only the structures' test output, which
     // rebuilds every table.
-    const bool same = t.valid && !test_output && t.Lmin == Lmin && t.Lmax == Lmax &&
-                      t.downstream == downstream && t.crest == crest && t.factor == w.FAKFUN[j] &&
-                      t.content == content && t.VOLMAX == r.VOLMAX && t.rows == N;
+    // With the levels kept, so are the rows.
+    const bool same = levels_kept && !test_output && t.downstream == downstream && t.crest == crest &&
+                      t.factor == w.FAKFUN[j] && t.content == content && t.VOLMAX == r.VOLMAX;
     if (!same) {
       t.valid = false;
       const float Lcur = kind == TAL_SOURCE_WEIR ? TAL_GETWSP(i, vcur) : 0.0f;
