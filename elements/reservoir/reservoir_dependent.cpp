@@ -198,13 +198,23 @@ bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
     }
     if (!restart) break;
   }
+  // The signed discharges and, in the same loop, the content after the
+  // step as TAL_VOLUME forms it (the inflow first, then each function in
+  // its order).
+  const double dt = static_cast<double>(static_cast<float>(in.DT));
+  double v = r.VOLTAL[1] + dt * w.BELA[0];
   if (!acts) {
-    for (size_t i = 0; i < un; ++i) QORG[i] = vorz(i) * std::fabs(QORG[i]);
+    for (size_t i = 0; i < un; ++i) {
+      QORG[i] = vorz(i) * std::fabs(QORG[i]);
+      v += dt * QORG[i];
+    }
   } else {
-    for (size_t i = 0; i < un; ++i)
+    for (size_t i = 0; i < un; ++i) {
       QORG[i] = surface(i) ? vorz(i) * std::fabs(QORG[i]) : vorz(i) * std::fabs(QNEU[i]);
+      v += dt * QORG[i];
+    }
   }
-  r.VOLTAL[0] = TAL_VOLUME(r.VOLTAL[1], w.BELA[0], static_cast<int32_t>(un), QORG, in.DT);
+  r.VOLTAL[0] = v;
   return true;
 }
 

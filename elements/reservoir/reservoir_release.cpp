@@ -156,13 +156,19 @@ void fill_entries(const TAL_RECORD& r, const TalStepInput& in, TalWork& w, int32
   L.nfun = all ? nfun : -1;
 }
 
-// tal_function_records: one comparison of the whole FUNID list with the
-// one the links were made for.
+// tal_function_records: the count and the FUNID entries of the functions
+// compared with those the links were made for (entries beyond the count
+// name no function of the links); the first eight in one go, the others
+// only for more functions.
 [[gnu::always_inline]] inline std::span<TFKT_RECORD* const> kept_function_records(const TAL_RECORD& r) {
   TAL_RECORD::FunctionLinks& L = r.function_links;
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
+  constexpr size_t FIRST = 8;
+  static_assert(FIRST <= TAL_NFUN_MAX);
   int32_t differ = L.nfun ^ nfun;
-  for (size_t j = 0; j < L.FUNID.size(); ++j) differ |= L.FUNID[j] ^ r.FUNID[j];
+  for (size_t j = 0; j < FIRST; ++j) differ |= L.FUNID[j] ^ r.FUNID[j];
+  if (nfun > static_cast<int32_t>(FIRST)) [[unlikely]]
+    for (size_t j = FIRST; j < static_cast<size_t>(nfun); ++j) differ |= L.FUNID[j] ^ r.FUNID[j];
   if (differ != 0) [[unlikely]]
     link_function_records(r, nfun);
   return std::span<TFKT_RECORD* const>(L.F.data(), static_cast<size_t>(nfun));
@@ -211,7 +217,10 @@ namespace {
   return v;
 }
 
-[[gnu::always_inline]] inline float kept_annual_factor(int32_t number, int32_t month, int32_t day, int32_t hour) {
+// The kept annual factors, forgotten when the date or the cycles'
+// generation moved since they were kept.
+[[gnu::always_inline]] inline ReservoirState::CycleFactors& current_cycle_factors(int32_t month, int32_t day,
+                                                                                 int32_t hour) {
   ReservoirState::CycleFactors& c = reservoir_state().cycle_factors;
   const uint64_t generation = cycles_generation();
   if (c.generation != generation || c.month != month || c.day != day || c.hour != hour) [[unlikely]] {
@@ -221,9 +230,32 @@ namespace {
     c.hour = hour;
     c.n = 0;
   }
+  return c;
+}
+
+// The factor of cycle `number` at the date c is current for.
+[[gnu::always_inline]] inline float kept_factor_in(ReservoirState::CycleFactors& c, int32_t number, int32_t month,
+                                                   int32_t day, int32_t hour) {
   for (size_t k = 0; k < c.n; ++k)
     if (c.number[k] == number) return c.factor[k];
   return read_annual_factor(c, number, month, day, hour);
+}
+
+[[gnu::always_inline]] inline float kept_annual_factor(int32_t number, int32_t month, int32_t day, int32_t hour) {
+  return kept_factor_in(current_cycle_factors(month, day, hour), number, month, day, hour);
+}
+
+// The value of a function of cycles (its mean QM times its cycles' factors,
+// as tal_cycle_value forms them) with the annual factors c made current for
+// the pass's date: a function with an annual cycle alone, the common case,
+// takes its kept factor here without a call.
+[[gnu::always_inline]] inline float function_cycle_value(const TFKT_RECORD& f, const TalStepInput& in,
+                                                         ReservoirState::CycleFactors& c) {
+  if (f.WGGID == 0 && f.TGGID == 0) {
+    if (f.JGGID == 0) return f.QM;  // without a cycle the value is the mean itself
+    return f.QM * kept_factor_in(c, f.JGGID, in.MONTH, in.DAY, in.HOUR);
+  }
+  return tal_cycle_value(f.QM, in.MONTH, in.DAY, in.WEEKDAY, in.HOUR, f.JGGID, f.WGGID, f.TGGID);
 }
 
 }  // namespace
@@ -364,15 +396,22 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
   const std::span<TFKT_RECORD* const> F = kept_function_records(r);
   // No function's table look-up below moves the records generation.
   const uint64_t tables_generation = fkt_records_generation();
+  // Nor does anything below change a cycle: the annual factors are made
+  // current for the date once.
+  ReservoirState::CycleFactors& cycle_factors = current_cycle_factors(in.MONTH, in.DAY, in.HOUR);
   for (size_t j = 0; j < un; ++j) {
-    w.FAKFUN[j] = 1.0;
     w.VORZFUN[j] = r.VORZ[j];
     TFKT_RECORD* f = w.F[j] = F[j];
-    w.ANZSTZ[j] = 0;
-    w.tables.size[j] = 0;
-    w.table_generation[j] = 0;
     w.surface[j] = f != nullptr && f->FKTTYP == TAL_FKTTYP_SURFACE;
-    if (f == nullptr) continue;
+    // Each entry is written once: a function without a record or without
+    // a table has factor 1 and no points.
+    if (f == nullptr) {
+      w.FAKFUN[j] = 1.0;
+      w.ANZSTZ[j] = 0;
+      w.tables.size[j] = 0;
+      w.table_generation[j] = 0;
+      continue;
+    }
     if (f->HYAID > 0) structures |= uint32_t{1} << j;
     if (f->IGRZ >= 1) limited = true;
     const double control = f->KTRID > 0 ? static_cast<double>(KTR_GETFAKTOR(f->KTRID, 1)) : 1.0;
@@ -386,10 +425,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
         break;
       }
       case TAL_SOURCE_CYCLES: {
-        // Without a cycle the value is the mean itself.
-        const bool cycles = f->JGGID != 0 || f->WGGID != 0 || f->TGGID != 0;
-        const float v =
-            cycles ? tal_cycle_value(f->QM, in.MONTH, in.DAY, in.WEEKDAY, in.HOUR, f->JGGID, f->WGGID, f->TGGID) : f->QM;
+        const float v = function_cycle_value(*f, in, cycle_factors);
         w.FAKFUN[j] = v * control;
         break;
       }
@@ -397,7 +433,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
       case TAL_SOURCE_WEIR:
       case TAL_SOURCE_PIPE:
       case TAL_SOURCE_POWER: w.FAKFUN[j] = control; break;
-      default: break;
+      default: w.FAKFUN[j] = 1.0; break;
     }
     if (in.REPEAT && f->QR[1] > 0.0f) w.FAKFUN[j] += f->QR[1];
     const FKTRecord* t = kept_function_table(r, j, f->FKTID, tables_generation);
@@ -408,6 +444,10 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
       w.tables.M[j] = t->MAKT.data();
       w.tables.size[j] = static_cast<int32_t>(t->XAKT.size());
       w.table_generation[j] = t->AKTGEN;
+    } else {
+      w.ANZSTZ[j] = 0;
+      w.tables.size[j] = 0;
+      w.table_generation[j] = 0;
     }
     // Evaluation dates: on the first step every function counts as
     // evaluated; one evaluated at every step takes the step's date.

@@ -208,7 +208,8 @@ float tal_cycle_value(float value, int32_t month, int32_t day, int32_t weekday, 
                       int32_t tgg);
 // The function records of reservoir r in the order of its functions, as
 // TFKT_GET(r.FUNID[j]) gives them (nullptr where there is none), kept in
-// r.function_links and looked up again only for another FUNID or NFUN.
+// r.function_links and looked up again only for another NFUN or another
+// FUNID among the first NFUN.
 std::span<TFKT_RECORD* const> tal_function_records(const TAL_RECORD& r);
 // FKT_GETREC(id) for function j (0-based) of reservoir r, kept in
 // r.function_links while id and the function module's record generation

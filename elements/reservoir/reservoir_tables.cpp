@@ -149,17 +149,17 @@ bool tal_structure_tables(TAL_RECORD& r, int32_t i, TalWork& w, uint32_t functio
     }
     // The rows follow from the levels on the storage curve, which is fixed
     // within a run: the levels of the last build give its rows.
-    const int32_t N = t.valid && t.Lmin == Lmin && t.Lmax == Lmax ? t.rows
-                                                                  : std::min(TAL_TABLESTEPS(i, Lmin, Lmax), TAL_HYA_ROWS);
+    const bool levels_kept = t.valid && t.Lmin == Lmin && t.Lmax == Lmax;
+    const int32_t N = levels_kept ? t.rows : std::min(TAL_TABLESTEPS(i, Lmin, Lmax), TAL_HYA_ROWS);
     // What the structure's discharges depend on beside the levels.
     const float downstream = hc.downstream;
     const float crest = kind == TAL_SOURCE_WEIR ? hc.crest : 0.0f;
     const double content = Lmin <= 0.0f ? r.VOLTAL[0] : 0.0;
     // The current level enters only the structures' test output, which
     // rebuilds every table.
-    const bool same = t.valid && !test_output && t.Lmin == Lmin && t.Lmax == Lmax &&
-                      t.downstream == downstream && t.crest == crest && t.factor == w.FAKFUN[j] &&
-                      t.content == content && t.VOLMAX == r.VOLMAX && t.rows == N;
+    // With the levels kept, so are the rows.
+    const bool same = levels_kept && !test_output && t.downstream == downstream && t.crest == crest &&
+                      t.factor == w.FAKFUN[j] && t.content == content && t.VOLMAX == r.VOLMAX;
     if (!same) {
       t.valid = false;
       const float Lcur = kind == TAL_SOURCE_WEIR ? TAL_GETWSP(i, vcur) : 0.0f;
@@ -363,8 +363,17 @@ void tal_surface_of(const TAL_RECORD& r, std::span<const TFKT_RECORD* const> F, 
   // The surface functions by bit, visited in their order below; only their
   // factors are formed (FAKSPO of the others is not read).
   uint32_t surfaces = 0;
-  for (size_t j = 0; j < static_cast<size_t>(nfun); ++j)
-    if (surface[j]) surfaces |= uint32_t{1} << j;
+  if (std::endian::native == std::endian::little && surface.size() >= TAL_NFUN_MAX) {
+    // Eight flags (bytes of 0 or 1) at a time: the product's top byte holds
+    // flag k of the eight in its bit k.
+    std::array<uint64_t, 3> bytes{};
+    std::memcpy(bytes.data(), surface.data(), TAL_NFUN_MAX);
+    constexpr uint64_t gather = 0x0102040810204080ULL;
+    const uint64_t all = (bytes[0] * gather >> 56) | (bytes[1] * gather >> 56) << 8 | (bytes[2] * gather >> 56) << 16;
+    surfaces = static_cast<uint32_t>(all) & ((uint32_t{1} << nfun) - 1);
+  } else {
+    for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) surfaces |= uint32_t{surface[j]} << j;
+  }
   // Without a surface function the areas are not needed.
   if (surfaces == 0) return;
   const auto each_surface = [surfaces](auto&& visit) {
@@ -403,7 +412,8 @@ void tal_surface_of(const TAL_RECORD& r, std::span<const TFKT_RECORD* const> F, 
     const double fak = j < FAKFUN.size() ? FAKFUN[j] : 0.0;
     w.FAKSPO[j] = fak;
     ++K;
-    const std::string_view code = r.KENFUN[j].view();
+    // A code of three letters fills its field: no blanks to trim.
+    const std::string_view code = r.KENFUN[j].full();
     if (code == "EPQ") E = fak;
     if (code == "INQ") I = fak;
     if (code == "NIQ") {

@@ -106,6 +106,54 @@ TEST_F(ReservoirDue, CycleValuesAreThoseOfTheCyclesAtEveryDate) {
   cycles_reset();
 }
 
+// The factor of a function of cycles in the pass follows each of its inputs:
+// the mean, the annual cycle, the date, a weekly cycle added and taken
+// away, no cycle at all, and a point of the cycle changed at the same date.
+// Cycle n gives n from 1 January and n + 0.5 from 1 May; the weekly cycle
+// 0.25 on day 7.
+TEST_F(ReservoirDue, FactorOfAFunctionOfCyclesFollowsItsInputs) {
+  cycles_reset();
+  ASSERT_TRUE(GG_ALLOCATE(GG_KIND_JGG(), 5));
+  ASSERT_TRUE(GG_ALLOCATE(GG_KIND_WGG(), 1));
+  const std::vector<int32_t> days{1, 1}, months{1, 5};
+  for (int32_t n = 1; n <= 5; ++n)
+    ASSERT_TRUE(JGG_CREATE(GG_FREESLOT(GG_KIND_JGG()), n, 2, JGG_TYP_STEP, days, months,
+                           std::vector<float>{static_cast<float>(n), n + 0.5f}));
+  const std::vector<float> week{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.5f, 0.25f};
+  ASSERT_TRUE(WGG_CREATE(GG_FREESLOT(GG_KIND_WGG()), 1, 7, week));
+  TAL_RECORD& r = reservoir(1e6, 1e5, 1);
+  TFKT_RECORD& f = function(release(1, "QAA", 0.02f, 0));
+  TalWork& w = tal_work();
+  in_ = TalStepInput{};
+  in_.FIRST = true;
+  in_.DT = 3600;
+  const auto at = [&](int32_t month, int32_t day, int32_t weekday) {
+    in_.MONTH = month;
+    in_.DAY = day;
+    in_.WEEKDAY = weekday;
+    in_.HOUR = 5;
+    EXPECT_TRUE(TAL_SKAL(r, 1, in_, w));
+    return w.FAKFUN[0];
+  };
+  f.JGGID = 4;
+  EXPECT_EQ(at(3, 1, 2), static_cast<double>(0.02f * 4.0f));
+  f.QM = 0.03f;
+  EXPECT_EQ(at(3, 1, 2), static_cast<double>(0.03f * 4.0f));
+  f.JGGID = 5;
+  EXPECT_EQ(at(3, 1, 2), static_cast<double>(0.03f * 5.0f));
+  EXPECT_EQ(at(5, 2, 7), static_cast<double>(0.03f * 5.5f));
+  f.WGGID = 1;
+  EXPECT_EQ(at(5, 2, 7), static_cast<double>(0.03f * 5.5f * 0.25f));
+  f.WGGID = 0;
+  EXPECT_EQ(at(5, 2, 7), static_cast<double>(0.03f * 5.5f));
+  f.JGGID = 0;
+  EXPECT_EQ(at(5, 2, 7), static_cast<double>(0.03f));
+  f.JGGID = 5;
+  JGG_SETPOINT(5, "Y", 2, 0, 0, 9.0f);
+  EXPECT_EQ(at(5, 2, 7), static_cast<double>(0.03f * 9.0f));
+  cycles_reset();
+}
+
 // The factor test: 1.00 -> 1.02 has not moved, 1.0 -> 1.1 has; a structure
 // without control (-490) matches a table built without control.
 TEST_F(ReservoirDue, ControlFactorMoved) {

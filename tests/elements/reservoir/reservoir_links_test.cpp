@@ -3,6 +3,7 @@
 // the function module's container.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 
 #include "elements/reservoir/reservoir_run_fixture.h"
@@ -54,6 +55,34 @@ TEST_F(ReservoirLinks, TheFunctionRecordsFollowTheirNumbers) {
 
   r.NFUN = 1;
   EXPECT_EQ(tal_function_records(r).size(), 1u);
+}
+
+// Each of twelve functions follows its number, beyond the first eight as
+// well; a number beyond the count is not one of the links until the count
+// takes it in.
+TEST_F(ReservoirLinks, TheRecordsOfTwelveFunctionsFollowTheirNumbers) {
+  TAL_RECORD& r = reservoir(kLinkCap, 5e5, 12);
+  for (int32_t j = 1; j <= 12; ++j) function(release(j, "R" + std::to_string(j + 10), static_cast<float>(j), 0));
+  const int32_t other = reservoir_state().TFKTCONT.capacity();
+  ASSERT_EQ(TFKT_GET(other), nullptr);
+  reservoir_state().TFKTCONT.CREATE(other)->QM = 99.0f;
+  for (const size_t k : {0, 7, 8, 11}) {
+    const int32_t was = r.FUNID[k];
+    r.FUNID[k] = other;
+    std::span<TFKT_RECORD* const> F = tal_function_records(r);
+    ASSERT_EQ(F.size(), 12u);
+    EXPECT_EQ(F[k]->QM, 99.0f) << k;
+    r.FUNID[k] = was;
+    F = tal_function_records(r);
+    EXPECT_EQ(F[k]->QM, static_cast<float>(k + 1)) << k;
+  }
+  r.FUNID[12] = other;
+  EXPECT_EQ(tal_function_records(r).size(), 12u);
+  r.NFUN = 13;
+  const std::span<TFKT_RECORD* const> F = tal_function_records(r);
+  ASSERT_EQ(F.size(), 13u);
+  EXPECT_EQ(F[11]->QM, 12.0f);
+  EXPECT_EQ(F[12]->QM, 99.0f);
 }
 
 // A table record is kept per function for its number while the function

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "elements/reservoir/reservoir_run_fixture.h"
@@ -197,6 +198,37 @@ TEST_F(ReservoirTables, SurfaceEvaporationAndItsDeficit) {
     TAL_SURFACE(r, 3600, fak, c.V, VNEU, p);
     EXPECT_NEAR(VNEU, c.VNEU, 1e-9) << c.V;
     EXPECT_NEAR(p[0], c.prozmit, 1e-12) << c.V;
+  }
+}
+
+// The surface functions are those whose flags are set, at places across
+// the flags' bytes (functions 1, 9, 17 and 20 of 20): each takes 100 ha
+// times its factor 0.001 j m3/s for function j, the others nothing. Of 20
+// functions: 5e6 - 3600 * 0.1 * (1 + 9 + 17 + 20) = 4,983,080 m3; of 17 the
+// flag of function 20 lies beyond them: 5e6 - 3600 * 0.1 * 27 = 4,990,280.
+TEST_F(ReservoirTables, SurfaceFunctionsAreThoseFlagged) {
+  TAL_RECORD& r = reservoir(1e7, 5e6, 0, 100.0);
+  const auto w = std::make_unique<TalWork>();
+  std::vector<double> fak(TAL_NFUN_MAX);
+  for (size_t j = 0; j < fak.size(); ++j) {
+    fak[j] = 0.001 * static_cast<double>(j + 1);
+    r.KENFUN[j] = "EPQ";
+  }
+  for (const size_t j : {0, 8, 16, 19}) w->surface[j] = true;
+  struct Case {
+    int32_t nfun;
+    double VNEU;
+  } cases[] = {{20, 4983080.0}, {17, 4990280.0}};
+  for (const Case& c : cases) {
+    r.NFUN = c.nfun;
+    std::vector<double> p(TAL_NFUN_MAX, 99.0);
+    double VNEU = -1.0;
+    tal_surface(r, *w, 3600, fak, 5e6, VNEU, p);
+    EXPECT_NEAR(VNEU, c.VNEU, 1e-6) << c.nfun;
+    for (size_t j = 0; j < p.size(); ++j) {
+      const bool taken = w->surface[j] && static_cast<int32_t>(j) < c.nfun;
+      EXPECT_NEAR(p[j], taken ? -100.0 * fak[j] : 99.0, 1e-12) << c.nfun << " " << j;
+    }
   }
 }
 
