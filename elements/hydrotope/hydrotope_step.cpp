@@ -104,6 +104,15 @@ void test_line(const EflStepArgs& a, int32_t k, const EFL_RECORD& h, double w0, 
   unit_write_line(EFL_TESTUNIT, line);
 }
 
+// The slots of the positions the step is at and reads ahead of, with the
+// record of each slot once it was looked up: the look-ups made for reading
+// ahead serve the position when its turn comes (the step changes no slot's
+// record number). Position p lies at [p & 3].
+struct StepRing {
+  std::array<EFL_RECORD*, 4> slot{}, record{};
+  static size_t at(int32_t p) { return static_cast<size_t>(p) & 3u; }
+};
+
 // Asks the memory for what the step of the hydrotope in position k reads:
 // its soil-layer objects and its record, and for the record of the one
 // after it, so that finding the objects of the next call does not wait for
@@ -113,15 +122,17 @@ void test_line(const EflStepArgs& a, int32_t k, const EFL_RECORD& h, double w0, 
 // switch and pointers); the solve takes the tables' values from the set
 // and layout the layers share. The positions run on past the catchment's
 // range into the slots after it, which are the next catchment's where
-// the network steps the catchments in the order of their hydrotopes.
-void prefetch_next(const EflStepArgs& a, int32_t k) {
-  if (k + 1 <= a.nslot + 3)
-    if (const EFL_RECORD* later = EFL_GET(a.ifirst + k)) prefetch_lines(later, efl_step_bytes());
-  if (k > a.nslot + 2) return;
-  const int32_t s = a.ifirst + k - 1;
-  const EFL_RECORD* slot = EFL_GET(s);
-  if (slot == nullptr) return;
-  const EFL_RECORD* h = slot->IEFLVAL == s ? slot : EFL_GET(slot->IEFLVAL);
+// the network steps the catchments in the order of their hydrotopes. The
+// slot of position k is in the ring from the call before; the slot of
+// position k + 1 and the record of position k go into it.
+void prefetch_next(const EflStepArgs& a, int32_t k, StepRing& ring) {
+  EFL_RECORD* later = k + 1 <= a.nslot + 3 ? EFL_GET(a.ifirst + k) : nullptr;
+  ring.slot[StepRing::at(k + 1)] = later;
+  if (later != nullptr) prefetch_lines(later, efl_step_bytes());
+  EFL_RECORD* slot = ring.slot[StepRing::at(k)];
+  EFL_RECORD* h = nullptr;
+  if (slot != nullptr) h = slot->IEFLVAL == a.ifirst + k - 1 ? slot : EFL_GET(slot->IEFLVAL);
+  ring.record[StepRing::at(k)] = h;
   if (h == nullptr) return;
   // Without a flow network the step reads the record up to its amounts
   // of the step, which the call before asked for where the slot holds its
@@ -172,23 +183,24 @@ struct StepRates {
   LnzStepKey land_use;  // the land uses' kept values of the step
 };
 
-// The values of one hydrotope's step that pass between its phases.
+// The values of one hydrotope's step that pass between its phases. Left
+// unset but the land use's: the step sets each before it reads it.
 struct HydrotopeWork {
-  std::array<float, 3> f{};       // [-] the layers' uptake factors
-  std::array<double, 3> dup{};    // [mm] layer inflows of the upstream hydrotopes
-  float qsurfup = 0.0f;           // [m3/s] surface inflow of the upstream hydrotopes
+  std::array<float, 3> f;         // [-] the layers' uptake factors
+  std::array<double, 3> dup;      // [mm] layer inflows of the upstream hydrotopes
+  float qsurfup;                  // [m3/s] surface inflow of the upstream hydrotopes
   // The land use of the date: interception capacity, leaf-area index,
   // coverage, crop coefficients (faktor1, faktor2), depletion fraction,
   // root depth (we) and kst.
   LnzDateParams lu{};
-  double EPC = 0.0, ECR = 0.0;    // [mm], [mm/h] crop evapotranspiration
-  size_t nl = 0;                  // layers
-  float frac_bas2 = 0.0f;         // [-] deep share of percolation
-  double thd = 0.0;               // [mm] throughfall
-  double w0 = 0.0;                // [mm] soil water at the start of the step
-  double lateral_in = 0.0;        // [mm] layer inflows from outside the hydrotope
-  double lateral_taken = 0.0;     // [-] share of the hydrotope whose layers took them
-  double retained = 0.0;          // [mm] water the depressions retained
+  double EPC, ECR;                // [mm], [mm/h] crop evapotranspiration
+  size_t nl;                      // layers
+  float frac_bas2;                // [-] deep share of percolation
+  double thd;                     // [mm] throughfall
+  double w0;                      // [mm] soil water at the start of the step
+  double lateral_in;              // [mm] layer inflows from outside the hydrotope
+  double lateral_taken;           // [-] share of the hydrotope whose layers took them
+  double retained;                // [mm] water the depressions retained
 };
 
 // The hydrotope's inputs of the step: the catchment's water and, in a flow
@@ -456,17 +468,30 @@ void hand_over(EflStepArgs& a, int32_t iefl, EFL_RECORD& h, const HydrotopeWork&
   // their sum is the same for every hydrotope of the step (formed as the
   // loop forms it, from the zero upstream inflows).
   const double lateral_plain = 0.0 + 0.0 + 0.0 + a.quplayer[0] + a.quplayer[1] + a.quplayer[2];
+  // The slots of the first three positions and the records of the first
+  // two; each call ahead adds a slot and a record.
+  StepRing ring;
+  for (int32_t p = 1; p <= 3; ++p) ring.slot[StepRing::at(p)] = EFL_GET(a.ifirst + p - 1);
+  for (int32_t p = 1; p <= 2; ++p) {
+    EFL_RECORD* slot = ring.slot[StepRing::at(p)];
+    ring.record[StepRing::at(p)] =
+        slot == nullptr ? nullptr : slot->IEFLVAL == a.ifirst + p - 1 ? slot : EFL_GET(slot->IEFLVAL);
+  }
   for (int32_t k = 1; k <= a.nslot; ++k) {
-    prefetch_next(a, k + 2);
+    prefetch_next(a, k + 2, ring);
     if (a.simstepmsg) step_message(a, k);
-    const EFL_RECORD* slot = EFL_GET(a.ifirst + k - 1);
+    const EFL_RECORD* slot = ring.slot[StepRing::at(k)];
     if (slot == nullptr || !slot->LACTIVE || slot->HRUKIND != 2) continue;
     const int32_t iefl = slot->IEFLVAL;
-    EFL_RECORD* hp = EFL_GET(iefl);
+    EFL_RECORD* hp = ring.record[StepRing::at(k)];
     if (hp == nullptr) continue;
     EFL_RECORD& h = *hp;
     if (depressions) efl_depression_update(h, depression_water, depression_evap, smuld);
+    // Only what a path may leave unwritten starts at zero.
     HydrotopeWork w;
+    w.dup = {0.0, 0.0, 0.0};
+    w.qsurfup = 0.0f;
+    w.w0 = w.lateral_taken = w.retained = w.thd = 0.0;
     hydrotope_inputs(a, iefl, h, w);
     if (!hydrotope_land_use(a, q, iefl, h, w)) return fail(k);
     soil_input(h, k, w.f, in);
