@@ -61,14 +61,35 @@ void soil_input(EFL_RECORD& h, int32_t k, const std::array<float, 3>& f, BfStepI
   in.p = h.PTAW;
 }
 
+// The hydrotopes' land uses resolved at the start of the run and their
+// own run values, as the catchment's step finds them: the records that
+// have both.
+struct StepLandUse {
+  const HydrotopeRunState::LandUseOf* of = nullptr;
+  const LnzRunValues* values = nullptr;
+  size_t n = 0;
+  LnzDate date{};
+  LnzStepKey key;  // the land uses' kept values of the step
+};
+
+StepLandUse step_land_use(const EflStepArgs& a) {
+  const HydrotopeRunState& run = hydrotope_run_state();
+  StepLandUse u;
+  u.of = run.land_use_record.data();
+  u.values = run.land_use.data();
+  u.n = std::min(run.land_use_record.size(), run.land_use.size());
+  u.date = LnzDate{a.month, a.day, a.weekday};
+  // No cycle changes within the catchment's step.
+  u.key = lnz_step_key();
+  return u;
+}
+
 // The land-use values of the date for record h: its own run copy when the
 // start made one, else the land use as the run holds it.
-bool land_use_values(const HydrotopeRunState& run, int32_t ih, const EFL_RECORD& h, const EflStepArgs& a,
-                     const LnzStepKey& key, LnzDateParams& p) {
+bool land_use_values(const StepLandUse& u, int32_t ih, const EFL_RECORD& h, const EflStepArgs& a, LnzDateParams& p) {
   const size_t i = at(ih);
-  if (i < run.land_use_record.size() && i < run.land_use.size() && run.land_use_record[i].record != nullptr) {
-    LNZ_GETPARAMS(*run.land_use_record[i].record, run.land_use_record[i].slot, run.land_use[i],
-                  LnzDate{a.month, a.day, a.weekday}, key, p);
+  if (i < u.n && u.of[i].record != nullptr) {
+    LNZ_GETPARAMS(*u.of[i].record, u.of[i].slot, u.values[i], u.date, u.key, p);
     return true;
   }
   int32_t bd_shift = 0;
@@ -189,7 +210,10 @@ struct StepRates {
   double EPR = 0.0;  // [mm/h] the same as a rate
   double PR = 0.0;   // [mm/h] the water reaching the ground as a rate
   bool testout = false;
-  LnzStepKey land_use;  // the land uses' kept values of the step
+  StepLandUse land_use;
+  // [-] the deep share of percolation of catchment i at [i - 1]
+  const float* bas2_fraction = nullptr;
+  size_t bas2_n = 0;
 };
 
 // The values of one hydrotope's step that pass between its phases. Left
@@ -235,15 +259,13 @@ void hydrotope_inputs(const EflStepArgs& a, int32_t iefl, EFL_RECORD& h, Hydroto
 // use cannot be read.
 template <bool Plain>
 bool hydrotope_land_use(const EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD& h, HydrotopeWork& w) {
-  const HydrotopeState& hs = hydrotope_state();
-  if (!land_use_values(hydrotope_run_state(), iefl, h, a, q.land_use, w.lu)) return false;
+  if (!land_use_values(q.land_use, iefl, h, a, w.lu)) return false;
   h.PTAW = w.lu.ptaw;
   w.EPC = CWR_TIMES(q.EP, w.lu.faktor1);
   w.ECR = CWR_TIMES(q.EPR, w.lu.faktor1);
   w.nl = at(std::clamp(h.NLAYER, 0, EFL_MAXLAYER));
   // The per-catchment arrays hold catchment i at [i - 1].
-  w.frac_bas2 =
-      h.IEZG >= 1 && at(h.IEZG) <= hs.EFL_BAS2_FRACTION.size() ? hs.EFL_BAS2_FRACTION[at(h.IEZG - 1)] : 0.0f;
+  w.frac_bas2 = h.IEZG >= 1 && at(h.IEZG) <= q.bas2_n ? q.bas2_fraction[at(h.IEZG - 1)] : 0.0f;
   if (!Plain && q.testout)
     for (size_t l = 0; l < w.nl; ++l) w.w0 += static_cast<double>(h.DICKE[l]) * h.BF[l][1];
   return true;
@@ -518,8 +540,9 @@ bool step_slots(EflStepArgs& a, const StepRates& q, BfStepInput& in, BfStepResul
   q.EPR = q.EP * (3600.0 / a.dt);
   q.PR = static_cast<double>(a.pnet) * (3600.0 / a.dt);
   q.testout = hs.sys.eflout;
-  // No cycle changes within the catchment's step.
-  q.land_use = lnz_step_key();
+  q.land_use = step_land_use(a);
+  q.bas2_fraction = hs.EFL_BAS2_FRACTION.data();
+  q.bas2_n = hs.EFL_BAS2_FRACTION.size();
   if (q.testout) EFL_TESTOUT(EFL_TESTUNIT);
   if (a.nslot < 1) return true;
   if (a.network) restore_committed(a, hydrotope_run_state());
