@@ -261,11 +261,8 @@ template <bool Plain>
 bool hydrotope_land_use(const EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD& h, HydrotopeWork& w) {
   if (!land_use_values(q.land_use, iefl, h, a, w.lu)) return false;
   h.PTAW = w.lu.ptaw;
-  // The crop evapotranspiration as CWR_TIMES forms it: the product in
-  // double precision, rounded to single (the build contracts no products
-  // into sums).
-  w.EPC = static_cast<float>(q.EP * static_cast<double>(w.lu.faktor1));
-  w.ECR = static_cast<float>(q.EPR * static_cast<double>(w.lu.faktor1));
+  w.EPC = CWR_TIMES(q.EP, w.lu.faktor1);
+  w.ECR = CWR_TIMES(q.EPR, w.lu.faktor1);
   w.nl = at(std::clamp(h.NLAYER, 0, EFL_MAXLAYER));
   // The per-catchment arrays hold catchment i at [i - 1].
   w.frac_bas2 = h.IEZG >= 1 && at(h.IEZG) <= q.bas2_n ? q.bas2_fraction[at(h.IEZG - 1)] : 0.0f;
