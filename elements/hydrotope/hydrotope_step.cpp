@@ -4,6 +4,8 @@
 // area-weighted hand-over of the runoff depths to the catchment.
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <span>
 
 #include "core/console.h"
 #include "core/edit_descriptor.h"
@@ -129,8 +131,12 @@ void test_line(const EflStepArgs& a, int32_t k, const EFL_RECORD& h, double w0, 
 // record of each slot once it was looked up: the look-ups made for reading
 // ahead serve the position when its turn comes (the step changes no slot's
 // record number). Position p lies at [p & 3].
+// With them the soil-layer objects by slot, for the hints alone: a hint
+// on an object of a slot that is no longer taken asks for memory the
+// soil step then does not read, and no more.
 struct StepRing {
   std::array<EFL_RECORD*, 4> slot{}, record{};
+  std::span<const std::unique_ptr<BODSCH_RECORD>> layer_objects;
   static size_t at(int32_t p) { return static_cast<size_t>(p) & 3u; }
 };
 
@@ -172,8 +178,12 @@ void prefetch_next(const EflStepArgs& a, int32_t k, StepRing& ring) {
     prefetch_lines(h, sizeof(EFL_RECORD));
   else if (h != slot)
     prefetch_lines(h, efl_step_bytes());
-  for (int32_t l = 0; l < std::clamp(h->NLAYER, 0, BF_STEP_MAX_LAYERS); ++l)
-    if (const BODSCH_RECORD* o = BODSCH_GET(h->BODSCHID[at(l)])) bodsch_prefetch_step_lines(o);
+  for (int32_t l = 0; l < std::clamp(h->NLAYER, 0, BF_STEP_MAX_LAYERS); ++l) {
+    // Slot 0 and below wrap past the end.
+    const size_t i = static_cast<size_t>(h->BODSCHID[at(l)]) - 1;
+    if (i < ring.layer_objects.size())
+      if (const BODSCH_RECORD* o = ring.layer_objects[i].get()) bodsch_prefetch_step_lines(o);
+  }
   // The rating table of a flow-network hydrotope's surface storage.
   if (const EFL_CSTABLE* t = with_network<Plain>(a) ? h->CSPTR.get() : nullptr) {
     prefetch_lines(t, sizeof(EFL_CSTABLE));
@@ -485,6 +495,7 @@ bool step_slots(EflStepArgs& a, const StepRates& q, BfStepInput& in, BfStepResul
   // The slots of the first three positions and the records of the first
   // two; each call ahead adds a slot and a record.
   StepRing ring;
+  ring.layer_objects = soil_state_detail::state.BODSCHCONT.records();
   for (int32_t p = 1; p <= 3; ++p) ring.slot[StepRing::at(p)] = EFL_GET(a.ifirst + p - 1);
   for (int32_t p = 1; p <= 2; ++p) {
     EFL_RECORD* slot = ring.slot[StepRing::at(p)];
