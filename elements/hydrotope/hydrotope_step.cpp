@@ -4,6 +4,8 @@
 // area-weighted hand-over of the runoff depths to the catchment.
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <span>
 
 #include "core/console.h"
 #include "core/edit_descriptor.h"
@@ -61,14 +63,35 @@ void soil_input(EFL_RECORD& h, int32_t k, const std::array<float, 3>& f, BfStepI
   in.p = h.PTAW;
 }
 
+// The hydrotopes' land uses resolved at the start of the run and their
+// own run values, as the catchment's step finds them: the records that
+// have both.
+struct StepLandUse {
+  const HydrotopeRunState::LandUseOf* of = nullptr;
+  const LnzRunValues* values = nullptr;
+  size_t n = 0;
+  LnzDate date{};
+  LnzStepKey key;  // the land uses' kept values of the step
+};
+
+StepLandUse step_land_use(const EflStepArgs& a) {
+  const HydrotopeRunState& run = hydrotope_run_state();
+  StepLandUse u;
+  u.of = run.land_use_record.data();
+  u.values = run.land_use.data();
+  u.n = std::min(run.land_use_record.size(), run.land_use.size());
+  u.date = LnzDate{a.month, a.day, a.weekday};
+  // No cycle changes within the catchment's step.
+  u.key = lnz_step_key();
+  return u;
+}
+
 // The land-use values of the date for record h: its own run copy when the
 // start made one, else the land use as the run holds it.
-bool land_use_values(const HydrotopeRunState& run, int32_t ih, const EFL_RECORD& h, const EflStepArgs& a,
-                     const LnzStepKey& key, LnzDateParams& p) {
+bool land_use_values(const StepLandUse& u, int32_t ih, const EFL_RECORD& h, const EflStepArgs& a, LnzDateParams& p) {
   const size_t i = at(ih);
-  if (i < run.land_use_record.size() && i < run.land_use.size() && run.land_use_record[i].record != nullptr) {
-    LNZ_GETPARAMS(*run.land_use_record[i].record, run.land_use_record[i].slot, run.land_use[i],
-                  LnzDate{a.month, a.day, a.weekday}, key, p);
+  if (i < u.n && u.of[i].record != nullptr) {
+    LNZ_GETPARAMS(*u.of[i].record, u.of[i].slot, u.values[i], u.date, u.key, p);
     return true;
   }
   int32_t bd_shift = 0;
@@ -104,6 +127,27 @@ void test_line(const EflStepArgs& a, int32_t k, const EFL_RECORD& h, double w0, 
   unit_write_line(EFL_TESTUNIT, line);
 }
 
+// The slots of the positions the step is at and reads ahead of, with the
+// record of each slot once it was looked up: the look-ups made for reading
+// ahead serve the position when its turn comes (the step changes no slot's
+// record number). Position p lies at [p & 3].
+// With them the soil-layer objects by slot, for the hints alone: a hint
+// on an object of a slot that is no longer taken asks for memory the
+// soil step then does not read, and no more.
+struct StepRing {
+  std::array<EFL_RECORD*, 4> slot{}, record{};
+  std::span<const std::unique_ptr<BODSCH_RECORD>> layer_objects;
+  static size_t at(int32_t p) { return static_cast<size_t>(p) & 3u; }
+};
+
+// The step's two forms: the plain one, of a catchment without a flow
+// network, test output or console lines (all fixed for the run), has no
+// branches on them; the other asks each.
+template <bool Plain>
+bool with_network(const EflStepArgs& a) {
+  return !Plain && a.network;
+}
+
 // Asks the memory for what the step of the hydrotope in position k reads:
 // its soil-layer objects and its record, and for the record of the one
 // after it, so that finding the objects of the next call does not wait for
@@ -113,28 +157,35 @@ void test_line(const EflStepArgs& a, int32_t k, const EFL_RECORD& h, double w0, 
 // switch and pointers); the solve takes the tables' values from the set
 // and layout the layers share. The positions run on past the catchment's
 // range into the slots after it, which are the next catchment's where
-// the network steps the catchments in the order of their hydrotopes.
-void prefetch_next(const EflStepArgs& a, int32_t k) {
-  if (k + 1 <= a.nslot + 3)
-    if (const EFL_RECORD* later = EFL_GET(a.ifirst + k)) prefetch_lines(later, efl_step_bytes());
-  if (k > a.nslot + 2) return;
-  const int32_t s = a.ifirst + k - 1;
-  const EFL_RECORD* slot = EFL_GET(s);
-  if (slot == nullptr) return;
-  const EFL_RECORD* h = slot->IEFLVAL == s ? slot : EFL_GET(slot->IEFLVAL);
+// the network steps the catchments in the order of their hydrotopes. The
+// slot of position k is in the ring from the call before; the slot of
+// position k + 1 and the record of position k go into it.
+template <bool Plain>
+void prefetch_next(const EflStepArgs& a, int32_t k, StepRing& ring) {
+  EFL_RECORD* later = k + 1 <= a.nslot + 3 ? EFL_GET(a.ifirst + k) : nullptr;
+  ring.slot[StepRing::at(k + 1)] = later;
+  if (later != nullptr) prefetch_lines(later, efl_step_bytes());
+  EFL_RECORD* slot = ring.slot[StepRing::at(k)];
+  EFL_RECORD* h = nullptr;
+  if (slot != nullptr) h = slot->IEFLVAL == a.ifirst + k - 1 ? slot : EFL_GET(slot->IEFLVAL);
+  ring.record[StepRing::at(k)] = h;
   if (h == nullptr) return;
   // Without a flow network the step reads the record up to its amounts
   // of the step, which the call before asked for where the slot holds its
   // own values; the flows, the set-up's and the output's values after them
   // only the flow network reads.
-  if (a.network)
+  if (with_network<Plain>(a))
     prefetch_lines(h, sizeof(EFL_RECORD));
   else if (h != slot)
     prefetch_lines(h, efl_step_bytes());
-  for (int32_t l = 0; l < std::clamp(h->NLAYER, 0, BF_STEP_MAX_LAYERS); ++l)
-    if (const BODSCH_RECORD* o = BODSCH_GET(h->BODSCHID[at(l)])) bodsch_prefetch_step_lines(o);
+  for (int32_t l = 0; l < std::clamp(h->NLAYER, 0, BF_STEP_MAX_LAYERS); ++l) {
+    // Slot 0 and below wrap past the end.
+    const size_t i = static_cast<size_t>(h->BODSCHID[at(l)]) - 1;
+    if (i < ring.layer_objects.size())
+      if (const BODSCH_RECORD* o = ring.layer_objects[i].get()) bodsch_prefetch_step_lines(o);
+  }
   // The rating table of a flow-network hydrotope's surface storage.
-  if (const EFL_CSTABLE* t = a.network ? h->CSPTR.get() : nullptr) {
+  if (const EFL_CSTABLE* t = with_network<Plain>(a) ? h->CSPTR.get() : nullptr) {
     prefetch_lines(t, sizeof(EFL_CSTABLE));
     prefetch_lines(t->S.data(), t->S.size() * sizeof(double));
     prefetch_lines(t->Y.data(), t->Y.size() * sizeof(double));
@@ -169,38 +220,43 @@ struct StepRates {
   double EPR = 0.0;  // [mm/h] the same as a rate
   double PR = 0.0;   // [mm/h] the water reaching the ground as a rate
   bool testout = false;
-  LnzStepKey land_use;  // the land uses' kept values of the step
+  StepLandUse land_use;
+  // [-] the deep share of percolation of catchment i at [i - 1]
+  const float* bas2_fraction = nullptr;
+  size_t bas2_n = 0;
 };
 
-// The values of one hydrotope's step that pass between its phases.
+// The values of one hydrotope's step that pass between its phases. Left
+// unset but the land use's: the step sets each before it reads it.
 struct HydrotopeWork {
-  std::array<float, 3> f{};       // [-] the layers' uptake factors
-  std::array<double, 3> dup{};    // [mm] layer inflows of the upstream hydrotopes
-  float qsurfup = 0.0f;           // [m3/s] surface inflow of the upstream hydrotopes
+  std::array<float, 3> f;     // [-] the layers' uptake factors
+  std::array<double, 3> dup;  // [mm] layer inflows of the upstream hydrotopes
+  float qsurfup;              // [m3/s] surface inflow of the upstream hydrotopes
   // The land use of the date: interception capacity, leaf-area index,
   // coverage, crop coefficients (faktor1, faktor2), depletion fraction,
   // root depth (we) and kst.
   LnzDateParams lu{};
-  double EPC = 0.0, ECR = 0.0;    // [mm], [mm/h] crop evapotranspiration
-  size_t nl = 0;                  // layers
-  float frac_bas2 = 0.0f;         // [-] deep share of percolation
-  double thd = 0.0;               // [mm] throughfall
-  double w0 = 0.0;                // [mm] soil water at the start of the step
-  double lateral_in = 0.0;        // [mm] layer inflows from outside the hydrotope
-  double lateral_taken = 0.0;     // [-] share of the hydrotope whose layers took them
-  double retained = 0.0;          // [mm] water the depressions retained
+  double EPC, ECR;       // [mm], [mm/h] crop evapotranspiration
+  size_t nl;             // layers
+  float frac_bas2;       // [-] deep share of percolation
+  double thd;            // [mm] throughfall
+  double w0;             // [mm] soil water at the start of the step
+  double lateral_in;     // [mm] layer inflows from outside the hydrotope
+  double lateral_taken;  // [-] share of the hydrotope whose layers took them
+  double retained;       // [mm] water the depressions retained
 };
 
 // The hydrotope's inputs of the step: the catchment's water and, in a flow
 // network, the upstream hydrotopes' flows and the uptake of the hydrotope
 // below.
+template <bool Plain>
 void hydrotope_inputs(const EflStepArgs& a, int32_t iefl, EFL_RECORD& h, HydrotopeWork& w) {
   h.ETPOT = a.epot;
   h.NIED = a.pbrutto;
   h.ETCROP = a.epot;
   h.IRRDEMAND = h.IRRAPPLIED = 0.0f;
   w.f = a.flayer;
-  if (a.network) {
+  if (with_network<Plain>(a)) {
     EFL_UPSTREAMINFLOW(iefl, w.qsurfup, w.dup[0], w.dup[1], w.dup[2]);
     for (int32_t l = 1; l <= 3; ++l) {
       const float fl = h.IDOWN > 0 ? EFL_LAYERVALUES(h.IDOWN, l, a.first_pass) : 1.0f;
@@ -211,28 +267,28 @@ void hydrotope_inputs(const EflStepArgs& a, int32_t iefl, EFL_RECORD& h, Hydroto
 
 // The land use of the date and what follows from it. False when the land
 // use cannot be read.
+template <bool Plain>
 bool hydrotope_land_use(const EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD& h, HydrotopeWork& w) {
-  const HydrotopeState& hs = hydrotope_state();
-  if (!land_use_values(hydrotope_run_state(), iefl, h, a, q.land_use, w.lu)) return false;
+  if (!land_use_values(q.land_use, iefl, h, a, w.lu)) return false;
   h.PTAW = w.lu.ptaw;
   w.EPC = CWR_TIMES(q.EP, w.lu.faktor1);
   w.ECR = CWR_TIMES(q.EPR, w.lu.faktor1);
   w.nl = at(std::clamp(h.NLAYER, 0, EFL_MAXLAYER));
   // The per-catchment arrays hold catchment i at [i - 1].
-  w.frac_bas2 =
-      h.IEZG >= 1 && at(h.IEZG) <= hs.EFL_BAS2_FRACTION.size() ? hs.EFL_BAS2_FRACTION[at(h.IEZG - 1)] : 0.0f;
-  if (q.testout)
+  w.frac_bas2 = h.IEZG >= 1 && at(h.IEZG) <= q.bas2_n ? q.bas2_fraction[at(h.IEZG - 1)] : 0.0f;
+  if (!Plain && q.testout)
     for (size_t l = 0; l < w.nl; ++l) w.w0 += static_cast<double>(h.DICKE[l]) * h.BF[l][1];
   return true;
 }
 
 // Interception, depressions and the soil layers of a hydrotope without
 // crop-water sub-areas. False when the soil step fails.
+template <bool Plain>
 bool soil_water(EflStepArgs& a, const StepRates& q, EFL_RECORD& h, HydrotopeWork& w, BfStepInput& in,
                 BfStepResult& out) {
   in.lateral = {w.dup[0] + a.quplayer[0], w.dup[1] + a.quplayer[1], w.dup[2] + a.quplayer[2]};
   // No irrigation reaches a hydrotope without sub-areas.
-  in.lateral_switch = a.soil_interconnected || a.network;
+  in.lateral_switch = a.soil_interconnected || with_network<Plain>(a);
   if (in.lateral_switch) w.lateral_taken = 1.0;
   double er = 0.0, s1 = 0.0, u = 0.0;
   const double th = hyo_storage_balance_e(q.T, q.ET, w.lu.maxintc, w.lu.bedgrad, q.PR, w.ECR, h.INTC[1], er, s1, u);
@@ -356,6 +412,7 @@ void layer_sums(EflStepArgs& a, EFL_RECORD& h, size_t nl_any, double share) {
 
 // The hydrotope's soil statistics, its share of the catchment's sums and
 // its balance sums of the run.
+template <bool Plain>
 void hydrotope_sums(EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD& h, const HydrotopeWork& w) {
   const double share = h.AEFRAC;
   // Three layers are the usual soil: their loops unrolled.
@@ -377,7 +434,7 @@ void hydrotope_sums(EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD
   add(h.SUMMENIED, a.pnet);
   add(h.SUMMEETP, q.EP);
   add(h.SUMMEIRR, a.pinflow);
-  add(h.SUMMEUPSTREAM, a.network ? a.qupsurf + static_cast<double>(w.qsurfup * EFL_UNITFACTOR(iefl, 0)) : a.qupsurf);
+  add(h.SUMMEUPSTREAM, with_network<Plain>(a) ? a.qupsurf + static_cast<double>(w.qsurfup * EFL_UNITFACTOR(iefl, 0)) : a.qupsurf);
   add(h.SUMMEUIS, w.lateral_taken * w.lateral_in);
   add(h.SUMMEDURCHNIED, w.thd);
   add(h.SUMMEETA, h.EVASOIL + h.TRANSP);
@@ -392,9 +449,10 @@ void hydrotope_sums(EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD
 // The hand-over: in a flow network the hydrotope routes its runoff and the
 // outlet's flows are the catchment's; otherwise its depths join the
 // catchment's area-weighted sums.
+template <bool Plain>
 void hand_over(EflStepArgs& a, int32_t iefl, EFL_RECORD& h, const HydrotopeWork& w, double& runoff_sum) {
   const double share = h.AEFRAC;
-  if (a.network) {
+  if (with_network<Plain>(a)) {
     EFL_ROUTE(h, a.kensys, a.aktdatum, w.lu.kst, static_cast<float>(w.EPC), a.qzuexternal, w.qsurfup);
     if (h.LOUTLET) {
       const float uf = EFL_UNITFACTOR(iefl, 1);
@@ -415,32 +473,10 @@ void hand_over(EflStepArgs& a, int32_t iefl, EFL_RECORD& h, const HydrotopeWork&
   }
 }
 
-}  // namespace
-
-// The phases are inlined into the step, as one routine would be.
-[[gnu::flatten]] bool EFL_STEP(EflStepArgs& a) {
-  a.dexcess = a.sumexcess = a.sumeta = a.sumetintc = a.sumbf = a.suminfil = a.sumretain = 0.0;
-  a.sumint1 = a.sumint2 = a.sumbas = 0.0;
-  a.qoutsurf = a.qoutint1 = a.qoutint2 = a.qoutbas1 = a.qoutbas2 = 0.0f;
+// The hydrotopes of the step in their order, in one of the step's forms.
+template <bool Plain>
+bool step_slots(EflStepArgs& a, const StepRates& q, BfStepInput& in, BfStepResult& out) {
   double runoff_sum = 0.0;
-  const HydrotopeState& hs = hydrotope_state();
-  StepRates q;
-  q.T = a.dt / 3600.0;
-  q.ET = std::exp(-q.T);
-  q.EP = static_cast<double>(a.epot) * static_cast<double>(hs.cal.EFL_FACTORETP);
-  q.EPR = q.EP * (3600.0 / a.dt);
-  q.PR = static_cast<double>(a.pnet) * (3600.0 / a.dt);
-  q.testout = hs.sys.eflout;
-  // No cycle changes within the catchment's step.
-  q.land_use = lnz_step_key();
-  if (q.testout) EFL_TESTOUT(EFL_TESTUNIT);
-  if (a.nslot < 1) return true;
-  if (a.network) restore_committed(a, hydrotope_run_state());
-
-  BfStepInput in;
-  soil_step_input(a, in);
-  in.month_values = bf_step_month_values(in);
-  BfStepResult out;
   // A failing hydrotope ends the step; the depressions of the hydrotopes
   // after it are still brought up to date, as a sweep before the step
   // would have done.
@@ -456,33 +492,77 @@ void hand_over(EflStepArgs& a, int32_t iefl, EFL_RECORD& h, const HydrotopeWork&
   // their sum is the same for every hydrotope of the step (formed as the
   // loop forms it, from the zero upstream inflows).
   const double lateral_plain = 0.0 + 0.0 + 0.0 + a.quplayer[0] + a.quplayer[1] + a.quplayer[2];
+  // The slots of the first three positions and the records of the first
+  // two; each call ahead adds a slot and a record.
+  StepRing ring;
+  ring.layer_objects = soil_state_detail::state.BODSCHCONT.records();
+  for (int32_t p = 1; p <= 3; ++p) ring.slot[StepRing::at(p)] = EFL_GET(a.ifirst + p - 1);
+  for (int32_t p = 1; p <= 2; ++p) {
+    EFL_RECORD* slot = ring.slot[StepRing::at(p)];
+    ring.record[StepRing::at(p)] =
+        slot == nullptr ? nullptr : slot->IEFLVAL == a.ifirst + p - 1 ? slot
+                                                                      : EFL_GET(slot->IEFLVAL);
+  }
   for (int32_t k = 1; k <= a.nslot; ++k) {
-    prefetch_next(a, k + 2);
-    if (a.simstepmsg) step_message(a, k);
-    const EFL_RECORD* slot = EFL_GET(a.ifirst + k - 1);
+    prefetch_next<Plain>(a, k + 2, ring);
+    if (!Plain && a.simstepmsg) step_message(a, k);
+    const EFL_RECORD* slot = ring.slot[StepRing::at(k)];
     if (slot == nullptr || !slot->LACTIVE || slot->HRUKIND != 2) continue;
     const int32_t iefl = slot->IEFLVAL;
-    EFL_RECORD* hp = EFL_GET(iefl);
+    EFL_RECORD* hp = ring.record[StepRing::at(k)];
     if (hp == nullptr) continue;
     EFL_RECORD& h = *hp;
     if (depressions) efl_depression_update(h, depression_water, depression_evap, smuld);
+    // Only what a path may leave unwritten starts at zero.
     HydrotopeWork w;
-    hydrotope_inputs(a, iefl, h, w);
-    if (!hydrotope_land_use(a, q, iefl, h, w)) return fail(k);
+    w.dup = {0.0, 0.0, 0.0};
+    w.qsurfup = 0.0f;
+    w.w0 = w.lateral_taken = w.retained = w.thd = 0.0;
+    hydrotope_inputs<Plain>(a, iefl, h, w);
+    if (!hydrotope_land_use<Plain>(a, q, iefl, h, w)) return fail(k);
     soil_input(h, k, w.f, in);
     // The layer inflows from outside the hydrotope count as its input only
     // where its layers take them: share of the hydrotope that took them.
-    w.lateral_in = a.network ? w.dup[0] + w.dup[1] + w.dup[2] + a.quplayer[0] + a.quplayer[1] + a.quplayer[2]
-                             : lateral_plain;
+    w.lateral_in = with_network<Plain>(a) ? w.dup[0] + w.dup[1] + w.dup[2] + a.quplayer[0] + a.quplayer[1] + a.quplayer[2]
+                                          : lateral_plain;
     const bool soil_ok =
-        h.PTRCWR.empty() || h.NCWR < 1 ? soil_water(a, q, h, w, in, out) : sub_area_water(a, q, h, w, in, out);
+        h.PTRCWR.empty() || h.NCWR < 1 ? soil_water<Plain>(a, q, h, w, in, out) : sub_area_water(a, q, h, w, in, out);
     if (!soil_ok) return fail(k);
-    hydrotope_sums(a, q, iefl, h, w);
-    if (q.testout) test_line(a, k, h, w.w0, w.dup);
-    hand_over(a, iefl, h, w, runoff_sum);
+    hydrotope_sums<Plain>(a, q, iefl, h, w);
+    if (!Plain && q.testout) test_line(a, k, h, w.w0, w.dup);
+    hand_over<Plain>(a, iefl, h, w, runoff_sum);
     a.sumrunoff = runoff_sum;
   }
   return true;
+}
+
+}  // namespace
+
+// The phases are inlined into the step, as one routine would be.
+[[gnu::flatten]] bool EFL_STEP(EflStepArgs& a) {
+  a.dexcess = a.sumexcess = a.sumeta = a.sumetintc = a.sumbf = a.suminfil = a.sumretain = 0.0;
+  a.sumint1 = a.sumint2 = a.sumbas = 0.0;
+  a.qoutsurf = a.qoutint1 = a.qoutint2 = a.qoutbas1 = a.qoutbas2 = 0.0f;
+  const HydrotopeState& hs = hydrotope_state();
+  StepRates q;
+  q.T = a.dt / 3600.0;
+  q.ET = std::exp(-q.T);
+  q.EP = static_cast<double>(a.epot) * static_cast<double>(hs.cal.EFL_FACTORETP);
+  q.EPR = q.EP * (3600.0 / a.dt);
+  q.PR = static_cast<double>(a.pnet) * (3600.0 / a.dt);
+  q.testout = hs.sys.eflout;
+  q.land_use = step_land_use(a);
+  q.bas2_fraction = hs.EFL_BAS2_FRACTION.data();
+  q.bas2_n = hs.EFL_BAS2_FRACTION.size();
+  if (q.testout) EFL_TESTOUT(EFL_TESTUNIT);
+  if (a.nslot < 1) return true;
+  if (a.network) restore_committed(a, hydrotope_run_state());
+
+  BfStepInput in;
+  soil_step_input(a, in);
+  in.month_values = bf_step_month_values(in);
+  BfStepResult out;
+  return a.network || q.testout || a.simstepmsg ? step_slots<false>(a, q, in, out) : step_slots<true>(a, q, in, out);
 }
 
 }  // namespace qx

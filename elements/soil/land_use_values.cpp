@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <new>
 
 #include "core/messages.h"
@@ -137,12 +136,9 @@ void LNZ_GETPARAMS(LNZ_RECORD& r, const LnzRunValues& v, int32_t month, int32_t 
   if (kst != nullptr) *kst = p.kst;
 }
 
-namespace {
-
-// The values of the date evaluated, kept in c where there is one. Off the
-// path of the other steps of a day, which take the kept values.
-[[gnu::noinline]] void evaluate_and_keep(LNZ_RECORD& r, LnzDateValues* c, uint64_t generation, const LnzRunValues& v,
-                                         LnzDate date, LnzDateParams& out) {
+// Off the path of the other steps of a day, which take the kept values.
+[[gnu::noinline]] void lnz_evaluate_and_keep(LNZ_RECORD& r, LnzDateValues* c, uint64_t generation,
+                                             const LnzRunValues& v, LnzDate date, LnzDateParams& out) {
   const DateValues d = evaluate_values(v, r, date.month, date.day, date.weekday);
   out.maxintc = d.maxintc;
   out.lai = d.lai;
@@ -160,52 +156,19 @@ namespace {
   }
 }
 
-}  // namespace
-
-LnzStepKey lnz_step_key() { return {g_lnz.run_started && run_context().step_no > 0, cycles_generation()}; }
+LnzStepKey lnz_step_key() {
+  LnzStepKey key{g_lnz.run_started && run_context().step_no > 0, cycles_generation()};
+  if (key.keep) {
+    const std::span<const LNZ_RECORD> records = soil_state_detail::state.LNZCONT.records();
+    key.records = records.data();
+    key.values = g_lnz.date_values.data();
+    key.n = std::min(records.size(), g_lnz.date_values.size());
+  }
+  return key;
+}
 
 void LNZ_GETPARAMS(LNZ_RECORD& r, size_t slot, const LnzRunValues& v, LnzDate date, LnzDateParams& out) {
   LNZ_GETPARAMS(r, slot, v, date, lnz_step_key(), out);
-}
-
-void LNZ_GETPARAMS(LNZ_RECORD& r, size_t slot, const LnzRunValues& v, LnzDate date, const LnzStepKey& key,
-                   LnzDateParams& out) {
-  // The values depend on the date, the run values, the land use's cycle
-  // numbers and the cycles alone, and the cycles move their generation on
-  // at every change: the hydrotopes of one land use share its values, and
-  // the other steps of a day take them again, evaluated once. A slot that
-  // is not r's keeps nothing.
-  const std::span<const LNZ_RECORD> records = soil_state_detail::state.LNZCONT.records();
-  LnzDateValues* c = key.keep && slot < records.size() && &records[slot] == &r && slot < g_lnz.date_values.size()
-                         ? &g_lnz.date_values[slot]
-                         : nullptr;
-  const uint64_t generation = key.generation;
-  // The date and the run values compared as their bytes, three values at
-  // a time (the run values by their bits: a value kept for the same bits
-  // is the one an evaluation gives).
-  static_assert(sizeof(LnzDate) == 12 && sizeof(LnzRunValues) == 12, "the keys are three values each");
-  if (c != nullptr && c->kept && c->cycles_generation == generation &&
-      std::memcmp(&c->date, &date, sizeof date) == 0 && std::memcmp(&c->in, &v, sizeof v) == 0 &&
-      c->cycles[0] == r.LAI_JGG && c->cycles[1] == r.BEDGRAD_JGG && c->cycles[2] == r.FAKTOR1_JGG &&
-      c->cycles[3] == r.FAKTOR2_JGG && c->cycles[4] == r.WE_JGG) {
-    // Taken again: the outputs and the current values straight from the
-    // kept ones.
-    if (r.FAKTOR1_JGG > 0) r.FAKTOR1_AKT = c->values.faktor1;
-    if (r.FAKTOR2_JGG > 0) r.FAKTOR2_AKT = c->values.faktor2;
-    if (r.WE_JGG > 0) r.WE_AKT = c->values.we;
-    const LnzDateParams& k = c->values;
-    out.maxintc = k.maxintc;
-    out.lai = k.lai;
-    out.bedgrad = k.bedgrad;
-    out.faktor1 = k.faktor1;
-    out.faktor2 = k.faktor2;
-    out.we = k.we;
-  } else {
-    evaluate_and_keep(r, c, generation, v, date, out);
-  }
-  out.bd_shift = r.BD_SHIFT;
-  out.ptaw = r.PTAW;
-  out.kst = r.KST;
 }
 
 bool LNZ_RUNVALUES(int32_t id, LnzRunValues& v) {

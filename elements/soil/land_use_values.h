@@ -9,8 +9,10 @@
 // `LNZ_MERGE` changes only that copy, so a second run that starts with
 // `LNZ_RUN_START` sees the values as read again.
 #pragma once
-#include <cstdint>
 #include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "elements/soil/soil_types.h"
@@ -50,7 +52,7 @@ struct LnzDateValues {
 };
 
 struct LandUseValuesState {
-  std::vector<LnzRunValues> run;  // per land-use slot (1-based at [slot-1])
+  std::vector<LnzRunValues> run;           // per land-use slot (1-based at [slot-1])
   std::vector<LnzDateValues> date_values;  // per land-use slot; emptied at every run start
   bool run_started = false;
 };
@@ -76,15 +78,59 @@ void LNZ_GETPARAMS(LNZ_RECORD& r, const LnzRunValues& v, int32_t month, int32_t 
 void LNZ_GETPARAMS(LNZ_RECORD& r, size_t slot, const LnzRunValues& v, LnzDate date, LnzDateParams& out);
 // What the kept values of a step are valid for: whether a step of a
 // started run keeps them at all, and the cycles' generation. A caller that
-// asks for many land uses within one step (where no cycle changes) forms it
-// once and hands it to the form below.
+// asks for many land uses within one step (where no cycle changes, and no
+// land use or kept value is added or removed) forms it once and hands it
+// to the form below. With them, where the land uses and their kept values
+// lie: the first n slots have both (none where nothing is kept).
 struct LnzStepKey {
   bool keep = false;
   uint64_t generation = 0;
+  const LNZ_RECORD* records = nullptr;
+  LnzDateValues* values = nullptr;
+  size_t n = 0;
 };
 LnzStepKey lnz_step_key();
-void LNZ_GETPARAMS(LNZ_RECORD& r, size_t slot, const LnzRunValues& v, LnzDate date, const LnzStepKey& key,
-                   LnzDateParams& out);
+// The values of the date evaluated, kept in c where there is one: the
+// form below off the path of the other steps of a day.
+void lnz_evaluate_and_keep(LNZ_RECORD& r, LnzDateValues* c, uint64_t generation, const LnzRunValues& v, LnzDate date,
+                           LnzDateParams& out);
+// Inline: the hydrotope step asks for every hydrotope's land use.
+inline void LNZ_GETPARAMS(LNZ_RECORD& r, size_t slot, const LnzRunValues& v, LnzDate date, const LnzStepKey& key,
+                          LnzDateParams& out) {
+  // The values depend on the date, the run values, the land use's cycle
+  // numbers and the cycles alone, and the cycles move their generation on
+  // at every change: the hydrotopes of one land use share its values, and
+  // the other steps of a day take them again, evaluated once. A slot that
+  // is not r's keeps nothing.
+  LnzDateValues* c = key.keep && slot < key.n && key.records + slot == &r ? key.values + slot : nullptr;
+  // The date and the run values compared by their bits: a value kept for
+  // the same bits is the one an evaluation gives.
+  if (c != nullptr && c->kept && c->cycles_generation == key.generation && c->date.month == date.month &&
+      c->date.day == date.day && c->date.weekday == date.weekday &&
+      std::bit_cast<uint32_t>(c->in.WE) == std::bit_cast<uint32_t>(v.WE) &&
+      std::bit_cast<uint32_t>(c->in.LAI) == std::bit_cast<uint32_t>(v.LAI) &&
+      std::bit_cast<uint32_t>(c->in.BEDGRAD) == std::bit_cast<uint32_t>(v.BEDGRAD) && c->cycles[0] == r.LAI_JGG &&
+      c->cycles[1] == r.BEDGRAD_JGG && c->cycles[2] == r.FAKTOR1_JGG && c->cycles[3] == r.FAKTOR2_JGG &&
+      c->cycles[4] == r.WE_JGG) {
+    // Taken again: the outputs and the current values straight from the
+    // kept ones.
+    if (r.FAKTOR1_JGG > 0) r.FAKTOR1_AKT = c->values.faktor1;
+    if (r.FAKTOR2_JGG > 0) r.FAKTOR2_AKT = c->values.faktor2;
+    if (r.WE_JGG > 0) r.WE_AKT = c->values.we;
+    const LnzDateParams& k = c->values;
+    out.maxintc = k.maxintc;
+    out.lai = k.lai;
+    out.bedgrad = k.bedgrad;
+    out.faktor1 = k.faktor1;
+    out.faktor2 = k.faktor2;
+    out.we = k.we;
+  } else {
+    lnz_evaluate_and_keep(r, c, key.generation, v, date, out);
+  }
+  out.bd_shift = r.BD_SHIFT;
+  out.ptaw = r.PTAW;
+  out.kst = r.KST;
+}
 // The run's values of a land use (the per-run copy once made, the values
 // as read before). False when no land use has the id.
 bool LNZ_RUNVALUES(int32_t id, LnzRunValues& v);

@@ -11,8 +11,8 @@
 #include "core/console.h"
 #include "core/file_units.h"
 
-#include "elements/hydrotope/hydrotope_run.h"
 #include "elements/hydrotope/hydrotope_fixture.h"
+#include "elements/hydrotope/hydrotope_run.h"
 #include "elements/soil/soil_types.h"
 #include "model/cycles.h"
 #include "network/run_context.h"
@@ -167,6 +167,39 @@ TEST_F(HydrotopeStep, UpstreamLayerWaterCountsOnlyWhereTheLayersTakeIt) {
     const double out = h.EVASOIL + h.TRANSP + h.DINT1 + h.DINT2 + h.DBAS1 + h.DBAS2 + h.EXCESS;
     EXPECT_NEAR(w0 + in - out, h.BFSUM, 1e-3);
   }
+}
+
+// A catchment without a flow network, test output or console lines takes
+// the step's plain form; console lines take the general one. Both give the
+// same bits, with the depressions brought up to date in the step and with
+// the first slot skipped.
+TEST_F(HydrotopeStep, ThePlainAndTheGeneralFormGiveTheSameBits) {
+  catchment();
+  for (const bool skip_first : {false, true}) {
+    EFL_GET(first_)->LACTIVE = !skip_first;
+    std::array<std::vector<std::vector<double>>, 2> v;
+    std::array<std::vector<double>, 2> sums;
+    for (const bool general : {false, true}) {
+      std::ostringstream console;
+      console_redirect(console, false);
+      EflStepArgs a = step();
+      a.simstepmsg = general;
+      a.depressions = true;
+      a.depression_water = 1.0f;
+      a.depression_evap = 0.1f;
+      const bool ok = EFL_STEP(a);
+      console_reset();
+      ASSERT_TRUE(ok);
+      EXPECT_EQ(console.str().size(), general ? 2u * 36 : 0u);
+      for (int32_t s = first_; s < first_ + 2; ++s) v[general].push_back(values(*EFL_GET(s)));
+      sums[general] = {a.sumrunoff, a.sumexcess, a.sumeta, a.sumetintc, a.sumbf, a.suminfil, a.sumretain,
+                       a.sumint1, a.sumint2, a.sumbas, a.dexcess, a.bflayer[0][2], a.bflayer[2][3]};
+    }
+    for (size_t i = 0; i < 2; ++i)
+      EXPECT_EQ(std::memcmp(v[0][i].data(), v[1][i].data(), v[0][i].size() * sizeof(double)), 0) << i;
+    EXPECT_EQ(std::memcmp(sums[0].data(), sums[1].data(), sums[0].size() * sizeof(double)), 0) << skip_first;
+  }
+  EFL_GET(first_)->LACTIVE = true;
 }
 
 TEST_F(HydrotopeStep, InactiveAndOtherKindSlotsAreSkipped) {
