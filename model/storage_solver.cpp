@@ -1106,7 +1106,8 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
   StorageSolverState& st = g_solver;
   const StorageTables& t = *terms.tables;
   const StorageLayout& layout = *terms.layout;
-  const StorageLayout::Segments* values = layout.values.size() == layout.entries.size() ? layout.values.data() : nullptr;
+  // The values are none or one per entry (storage_layout_add_values).
+  const StorageLayout::Segments* values = layout.values.empty() ? nullptr : layout.values.data();
   const size_t nb = static_cast<size_t>(terms.NB);
   // A soil layer's call (layout_form_fits): its limits and thresholds are
   // those of kind 20.
@@ -1279,8 +1280,13 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
     const bool turn = (q_up > 0.0f) & (q_up != 1.0f) & finite_slope & (settles == (q_up > 1.0f));
     const float q = turn ? q_down : q_up;
     const double rest = static_cast<double>(dt);
-    if (!(std::fabs(a) < kEps) && q > 0.0f && !(q != 1.0f && finite_slope && settles == (q > 1.0f)) &&
-        bound_beyond_rest(q, C2, rest)) {
+    // The bound of the way lies beyond the step's end: by the quotient's
+    // test where the logarithmic form would be taken, else (the bound on
+    // the far side of the equilibrium) where the search of the boundary
+    // time surely answers the step.
+    const bool beyond = q > 0.0f ? !(q != 1.0f && finite_slope && settles == (q > 1.0f)) && bound_beyond_rest(q, C2, rest)
+                                 : q <= 0.0f && boundtime_surely_step(C1, C2, turn ? RANDUN : RANDOB, S, dt);
+    if (!(std::fabs(a) < kEps) && beyond) {
       // Not reached: the sub-step runs to the step's end.
       const double tau = rest;
       double E = -C2 * tau;
