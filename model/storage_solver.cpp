@@ -1288,24 +1288,21 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
     const bool beyond = q > 0.0f ? !away && bound_beyond_rest(q, C2, rest)
                                  : q <= 0.0f && boundtime_surely_step(C1, C2, turn ? RANDUN : RANDOB, S, dt);
     if (!(std::fabs(a) < kEps) && beyond) {
-      // Not reached: the sub-step runs to the step's end, tau = dt (at
-      // least 1 s, so that the rates' bracket is formed). The parts of the
-      // bracket that do not need the exponential are formed before it, so
-      // that their divisions run beside it.
+      // Not reached: the sub-step runs to the step's end.
       const double tau = rest;
       double E = -C2 * tau;
       if (E > kMaxExponent) E = kMaxExponent;
-      const double K = C2 * C2 * tau;
-      const double equilibrium = C1 / C2;
-      const double lead = equilibrium - RANDUN, spread = S / (tau * C2) - C1 / K;
       const double x = std::exp(E);
-      S_end = equilibrium * (1.0 - x) + S * x;
+      S_end = C1 / C2 * (1.0 - x) + S * x;
       if (S_end < kEps) S_end = 0.0;
       limit_flag = (S_end < RANDUN) | (S_end > RANDOB) ? -1 : limit_flag;
-      const double shape = lead + (1.0 - x) * spread;
-      const Pair sp = {shape, shape}, tp = {tau, tau};
+      if (tau > kEps) {
+        const double K = C2 * C2 * tau;
+        const double shape = C1 / C2 - RANDUN + (1.0 - x) * (S / (tau * C2) - C1 / K);
+        const Pair sp = {shape, shape}, tp = {tau, tau};
 #pragma GCC unroll 4
-      for (size_t p = 0; p < NP; ++p) VOLFUN[p] += (MAKFUN[p] * sp + FUNGUN[p]) * tp;
+        for (size_t p = 0; p < NP; ++p) VOLFUN[p] += (MAKFUN[p] * sp + FUNGUN[p]) * tp;
+      }
       V_L = dt * L0;
       T += tau;
       S = S_end;
