@@ -1284,9 +1284,9 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
     // test where the logarithmic form would be taken, else (the bound on
     // the far side of the equilibrium) where the search of the boundary
     // time surely answers the step.
-    const bool away = q != 1.0f && finite_slope && settles == (q > 1.0f);
-    const bool beyond = q > 0.0f ? !away && bound_beyond_rest(q, C2, rest)
-                                 : q <= 0.0f && boundtime_surely_step(C1, C2, turn ? RANDUN : RANDOB, S, dt);
+    const bool beyond =
+        q > 0.0f ? !(q != 1.0f && finite_slope && settles == (q > 1.0f)) && bound_beyond_rest(q, C2, rest)
+                 : q <= 0.0f && boundtime_surely_step(C1, C2, turn ? RANDUN : RANDOB, S, dt);
     if (!(std::fabs(a) < kEps) && beyond) {
       // Not reached: the sub-step runs to the step's end.
       const double tau = rest;
