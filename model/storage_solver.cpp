@@ -1106,7 +1106,8 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
   StorageSolverState& st = g_solver;
   const StorageTables& t = *terms.tables;
   const StorageLayout& layout = *terms.layout;
-  const StorageLayout::Segments* values = layout.values.size() == layout.entries.size() ? layout.values.data() : nullptr;
+  // The values are none or one per entry (storage_layout_add_values).
+  const StorageLayout::Segments* values = layout.values.empty() ? nullptr : layout.values.data();
   const size_t nb = static_cast<size_t>(terms.NB);
   // A soil layer's call (layout_form_fits): its limits and thresholds are
   // those of kind 20.
@@ -1159,18 +1160,11 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
   double T = 0.0, RANDUN = 0.0, RANDOB = 0.0;
   int32_t direction = 1, reversals = 0, substeps = 0;  // the previous direction serves the jump test only
   bool reversed = false, ended_empty = false, explicit_end = false;
+  double C1 = 0.0, C2 = 0.0;
 
-  for (;;) {
-    // Start of a sub-step.
-    if (S < 0.0) S = 0.0;
-    ++substeps;
-    if (reversed) ++reversals;
-    reversed = false;
-    if (reversals >= L || substeps > M * L) {
-      explicit_end = true;
-      break;
-    }
-    // The interval of every function and the common one.
+  // The interval of every function at S, the common one and the line
+  // dS/dt = C1 - C2 S within it.
+  const auto form_line = [&]() __attribute__((always_inline)) {
     const size_t at = layout_entry(layout, S);
     // Below a function's first point: its first segment.
     if ((values != nullptr ? values[at].below : layout.entries[at][7]) != 0) limit_flag = -1;
@@ -1230,7 +1224,8 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
       for (size_t p = 0; p < NP; ++p) offset[p] = R - lo[p];
     }
     // The line dS/dt = C1 - C2 S within it.
-    double C1 = L0, C2 = 0.0;
+    C1 = L0;
+    C2 = 0.0;
     const Pair R = {RANDUN, RANDUN};
 #pragma GCC unroll 4
     for (size_t p = 0; p < NP; ++p) {
@@ -1249,6 +1244,86 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
     }
     if (std::fabs(C1) < kEps) C1 = 0.0;
     if (std::fabs(C2) <= kEps) C2 = 0.0;
+  };
+  // The end of a call at an overflow.
+  const auto overflow_end = [&]() {
+    const int32_t code = -1;
+    report_overflow(step.KENSYS, code);
+    st.substeps = substeps;
+    S_io = S;
+    S_end_io = S_end;
+    out.limit_flag = limit_flag;
+    return -1;
+  };
+
+  // The first sub-step.
+  if (S < 0.0) S = 0.0;
+  substeps = 1;
+  form_line();
+  // Most calls end in their first sub-step on the exponential path with
+  // the bound of their way beyond the step's end (bound_beyond_rest), where
+  // the loop below would take its first attempt's turn, find the bound
+  // beyond the rest and run to the step's end: that sub-step is taken here
+  // with the same operations, and the loop is left out. Every other call
+  // goes into the loop with the line just formed.
+  bool first_done = false;
+  if (C2 != 0.0 && !(std::fabs(S) < kEps && C1 < 0.0) && dt > 0) {
+    const float c = static_cast<float>(C1 / C2);
+    const float a = static_cast<float>(S) - c;
+    const Floats quotients = Floats{static_cast<float>(RANDOB) - c, static_cast<float>(RANDUN) - c, 1.0f, 1.0f} /
+                             Floats{a, a, 1.0f, 1.0f};
+    const bool finite_slope = std::isfinite(C2);
+    const bool settles = C2 > 0.0;
+    const float q_up = quotients[0], q_down = quotients[1];
+    // The first attempt goes up; it turns where the path moves away from
+    // the upper bound.
+    const bool turn = (q_up > 0.0f) & (q_up != 1.0f) & finite_slope & (settles == (q_up > 1.0f));
+    const float q = turn ? q_down : q_up;
+    const double rest = static_cast<double>(dt);
+    // The bound of the way lies beyond the step's end: by the quotient's
+    // test where the logarithmic form would be taken, else (the bound on
+    // the far side of the equilibrium) where the search of the boundary
+    // time surely answers the step.
+    const bool beyond =
+        q > 0.0f ? !(q != 1.0f && finite_slope && settles == (q > 1.0f)) && bound_beyond_rest(q, C2, rest)
+                 : q <= 0.0f && boundtime_surely_step(C1, C2, turn ? RANDUN : RANDOB, S, dt);
+    if (!(std::fabs(a) < kEps) && beyond) {
+      // Not reached: the sub-step runs to the step's end.
+      const double tau = rest;
+      double E = -C2 * tau;
+      if (E > kMaxExponent) E = kMaxExponent;
+      const double x = std::exp(E);
+      S_end = C1 / C2 * (1.0 - x) + S * x;
+      if (S_end < kEps) S_end = 0.0;
+      limit_flag = (S_end < RANDUN) | (S_end > RANDOB) ? -1 : limit_flag;
+      if (tau > kEps) {
+        const double K = C2 * C2 * tau;
+        const double shape = C1 / C2 - RANDUN + (1.0 - x) * (S / (tau * C2) - C1 / K);
+        const Pair sp = {shape, shape}, tp = {tau, tau};
+#pragma GCC unroll 4
+        for (size_t p = 0; p < NP; ++p) VOLFUN[p] += (MAKFUN[p] * sp + FUNGUN[p]) * tp;
+      }
+      V_L = dt * L0;
+      T += tau;
+      S = S_end;
+      if (S >= 2.0 * step.capacity) return overflow_end();
+      first_done = true;
+    }
+  }
+
+  for (bool have_line = true; !first_done; have_line = false) {
+    if (!have_line) {
+      // Start of a sub-step.
+      if (S < 0.0) S = 0.0;
+      ++substeps;
+      if (reversed) ++reversals;
+      reversed = false;
+      if (reversals >= L || substeps > M * L) {
+        explicit_end = true;
+        break;
+      }
+      form_line();
+    }
     if (std::fabs(S) < kEps && C1 < 0.0) {
       // Empty under a net outflow: the step ends here.
       limit_flag = -1;
@@ -1402,15 +1477,7 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
     V_L = dt * L0;
     T += tau;
     S = S_end;
-    if (S >= 2.0 * step.capacity) {
-      const int32_t code = -1;
-      report_overflow(step.KENSYS, code);
-      st.substeps = substeps;
-      S_io = S;
-      S_end_io = S_end;
-      out.limit_flag = limit_flag;
-      return -1;
-    }
+    if (S >= 2.0 * step.capacity) return overflow_end();
     if (T >= dt) break;
     if (direction < 0 && std::fabs(S - RANDUN) < kEps) {
       S = STORAGE_NUDGE_DOWN(RANDUN, kEmpty);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "model_fixture.h"
@@ -702,6 +703,44 @@ TEST_F(StorageSolver, LayoutEntriesAndTheTablesThatHaveNone) {
     EXPECT_FALSE(storage_layout_make(l, r.nfun(), r.ANZSTZ, r.tables)) << c.what;
     EXPECT_EQ(l.nfun, 0) << c.what;
     EXPECT_TRUE(l.points.empty()) << c.what;
+  }
+}
+
+// A layer whose line settles at an equilibrium inside its interval ends in
+// one sub-step at the closed form's volume, whether it drains or fills
+// towards it: the bound of its way lies beyond the equilibrium (draining)
+// or ahead of a path that never reaches it (filling). One outflow k·S
+// (k = 1e-4/s) against an inflow of 0.01/s settles at c = 100; over an
+// hour S = c + (S0 − c)·e^−0.36 with e^−0.36 = 0.697676326 and the
+// outflow's mean rate (k·c·dt + (S0 − c)(1 − e^−0.36))/dt:
+//   S0 = 300: 100 + 200·0.697676326 = 239.5352652, (36 + 60.4647348)/3600 = 0.0267957597
+//   S0 = 20:  100 − 80·0.697676326  =  44.1858939, (36 − 24.1858939)/3600 = 0.0032816961
+// The form with a layout gives the general form's bits.
+TEST_F(StorageSolver, ALayerSettlingInsideItsIntervalEndsAtTheClosedForm) {
+  const std::vector<int32_t> signs = {1, -1, -1, 1, -1, -1, -1};
+  std::vector<Fun> funs(7, Fun{{0, 0.0}, {1000, 0.0}});
+  funs[1] = Fun{{0, 0.0}, {1000, 0.1}};
+  const auto bits = [](double v) {
+    uint64_t u = 0;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+  };
+  for (const auto& [s0, end, rate] : {std::tuple{300.0, 239.5352652, 0.0267957597}, {20.0, 44.1858939, 0.0032816961}}) {
+    Storage general({0.01}, funs, signs), with_layout({0.01}, funs, signs);
+    general.kind = with_layout.kind = 20;
+    general.capacity = with_layout.capacity = 1e6;
+    StorageLayout layout;
+    ASSERT_TRUE(storage_layout_make(layout, 7, with_layout.ANZSTZ, with_layout.tables));
+    ASSERT_TRUE(storage_layout_add_values(layout, with_layout.tables));
+    with_layout.layout = &layout;
+    ASSERT_EQ(with_layout.route(s0), 0);
+    EXPECT_EQ(storage_solver_state().substeps, 1) << s0;
+    EXPECT_NEAR(with_layout.S_end, end, 1e-7) << s0;
+    EXPECT_NEAR(with_layout.PROZMIT[1], -rate, 1e-10) << s0;
+    EXPECT_EQ(with_layout.limit, 0) << s0;
+    ASSERT_EQ(general.route(s0), 0);
+    EXPECT_EQ(bits(with_layout.S_end), bits(general.S_end)) << s0;
+    for (size_t i = 0; i < 7; ++i) EXPECT_EQ(bits(with_layout.PROZMIT[i]), bits(general.PROZMIT[i])) << s0 << " " << i;
   }
 }
 
