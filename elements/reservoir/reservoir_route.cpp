@@ -144,7 +144,9 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
     }
     checked.nf = static_cast<int32_t>(nf);
     checked.rise = true;
+    checked.single = false;
     for (size_t i = 0; i < nf; ++i) {
+      checked.single |= w.ANZSTZ[i] == 1;
       checked.X[i] = t.X[i];
       checked.n[i] = w.ANZSTZ[i];
       checked.generation[i] = w.table_generation[i];
@@ -226,18 +228,29 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
 
     // The line within it.
     double C1 = L0, C2 = 0.0;
-    for (size_t i = 0; i < nf; ++i) {
-      const double b = bela[nb + i];
-      const int32_t n = w.ANZSTZ[i];
-      if (n == 1) {
-        MAKFUN[i] = 0.0;
-        FUNGUN[i] = kept.Ylow[i] * b;
-      } else {
+    if (!checked.single) {
+      // No table of one point: every function on its interval's line.
+      for (size_t i = 0; i < nf; ++i) {
+        const double b = bela[nb + i];
         MAKFUN[i] = b / 1.0 * kept.slope[i];
         FUNGUN[i] = kept.Ylow[i] * b + (RANDUN - GRENUN[i]) * MAKFUN[i];
+        C1 += w.VORZFUN[i] * (FUNGUN[i] - MAKFUN[i] * RANDUN);
+        C2 -= w.VORZFUN[i] * MAKFUN[i];
       }
-      C1 += w.VORZFUN[i] * (FUNGUN[i] - MAKFUN[i] * RANDUN);
-      C2 -= w.VORZFUN[i] * MAKFUN[i];
+    } else {
+      for (size_t i = 0; i < nf; ++i) {
+        const double b = bela[nb + i];
+        const int32_t n = w.ANZSTZ[i];
+        if (n == 1) {
+          MAKFUN[i] = 0.0;
+          FUNGUN[i] = kept.Ylow[i] * b;
+        } else {
+          MAKFUN[i] = b / 1.0 * kept.slope[i];
+          FUNGUN[i] = kept.Ylow[i] * b + (RANDUN - GRENUN[i]) * MAKFUN[i];
+        }
+        C1 += w.VORZFUN[i] * (FUNGUN[i] - MAKFUN[i] * RANDUN);
+        C2 -= w.VORZFUN[i] * MAKFUN[i];
+      }
     }
     if (std::fabs(C1) < kStorageRouteEps) C1 = 0.0;
     if (std::fabs(C2) <= kStorageRouteEps) C2 = 0.0;
