@@ -130,10 +130,9 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
   // length and generation (not 0) as one checked before is that table, with
   // the same room and columns: the check made holds for it.
   TAL_RECORD::AxesChecked& checked = r.route_axes;
-  bool same = checked.nf == static_cast<int32_t>(nf);
+  bool same = checked.nf == static_cast<int32_t>(nf) && !checked.unknown;
   for (size_t i = 0; i < nf && same; ++i)
-    same = checked.generation[i] == w.table_generation[i] && w.table_generation[i] != 0 && checked.X[i] == t.X[i] &&
-           checked.n[i] == w.ANZSTZ[i];
+    same = checked.generation[i] == w.table_generation[i] && checked.X[i] == t.X[i] && checked.n[i] == w.ANZSTZ[i];
   TAL_RECORD::RouteIntervals& kept = r.route_intervals;
   if (!same) {
     kept.valid = false;
@@ -145,8 +144,10 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
     checked.nf = static_cast<int32_t>(nf);
     checked.rise = true;
     checked.single = false;
+    checked.unknown = false;
     for (size_t i = 0; i < nf; ++i) {
       checked.single |= w.ANZSTZ[i] == 1;
+      checked.unknown |= w.table_generation[i] == 0;
       checked.X[i] = t.X[i];
       checked.n[i] = w.ANZSTZ[i];
       checked.generation[i] = w.table_generation[i];
