@@ -73,6 +73,8 @@ struct TAL_RECORD {
     std::array<uint64_t, TAL_NFUN_MAX> generation{};
     int32_t nf = -1;  // none checked
     bool rise = false;
+    bool single = false;   // a table of one point among them
+    bool unknown = false;  // a table of generation 0 among them: no check holds
   };
   mutable AxesChecked route_axes;
   // The intervals of the last sub-step of a balance that sought them

@@ -136,6 +136,12 @@ int32_t TAL_OUTVALUES(int32_t i, std::span<float> values) {
   if (out(K_1ZU)) put(r->QZU);
   // The function records as kept from the pass.
   const std::span<TFKT_RECORD* const> F = tal_function_records(*r);
+  if (at <= values.size() && nfun <= values.size() - at) {
+    // Room for all: written without a test per value.
+    float* to = values.data() + at;
+    for (size_t j = 0; j < nfun; ++j) to[j] = F[j] != nullptr ? static_cast<float>(F[j]->QFKT[1]) : 0.0f;
+    return static_cast<int32_t>(at + nfun);
+  }
   for (size_t j = 0; j < nfun; ++j) put(F[j] != nullptr ? static_cast<float>(F[j]->QFKT[1]) : 0.0f);
   return static_cast<int32_t>(at);
 }

@@ -130,10 +130,9 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
   // length and generation (not 0) as one checked before is that table, with
   // the same room and columns: the check made holds for it.
   TAL_RECORD::AxesChecked& checked = r.route_axes;
-  bool same = checked.nf == static_cast<int32_t>(nf);
+  bool same = checked.nf == static_cast<int32_t>(nf) && !checked.unknown;
   for (size_t i = 0; i < nf && same; ++i)
-    same = checked.generation[i] == w.table_generation[i] && w.table_generation[i] != 0 && checked.X[i] == t.X[i] &&
-           checked.n[i] == w.ANZSTZ[i];
+    same = checked.generation[i] == w.table_generation[i] && checked.X[i] == t.X[i] && checked.n[i] == w.ANZSTZ[i];
   TAL_RECORD::RouteIntervals& kept = r.route_intervals;
   if (!same) {
     kept.valid = false;
@@ -144,7 +143,11 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
     }
     checked.nf = static_cast<int32_t>(nf);
     checked.rise = true;
+    checked.single = false;
+    checked.unknown = false;
     for (size_t i = 0; i < nf; ++i) {
+      checked.single |= w.ANZSTZ[i] == 1;
+      checked.unknown |= w.table_generation[i] == 0;
       checked.X[i] = t.X[i];
       checked.n[i] = w.ANZSTZ[i];
       checked.generation[i] = w.table_generation[i];
@@ -226,18 +229,29 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
 
     // The line within it.
     double C1 = L0, C2 = 0.0;
-    for (size_t i = 0; i < nf; ++i) {
-      const double b = bela[nb + i];
-      const int32_t n = w.ANZSTZ[i];
-      if (n == 1) {
-        MAKFUN[i] = 0.0;
-        FUNGUN[i] = kept.Ylow[i] * b;
-      } else {
+    if (!checked.single) {
+      // No table of one point: every function on its interval's line.
+      for (size_t i = 0; i < nf; ++i) {
+        const double b = bela[nb + i];
         MAKFUN[i] = b / 1.0 * kept.slope[i];
         FUNGUN[i] = kept.Ylow[i] * b + (RANDUN - GRENUN[i]) * MAKFUN[i];
+        C1 += w.VORZFUN[i] * (FUNGUN[i] - MAKFUN[i] * RANDUN);
+        C2 -= w.VORZFUN[i] * MAKFUN[i];
       }
-      C1 += w.VORZFUN[i] * (FUNGUN[i] - MAKFUN[i] * RANDUN);
-      C2 -= w.VORZFUN[i] * MAKFUN[i];
+    } else {
+      for (size_t i = 0; i < nf; ++i) {
+        const double b = bela[nb + i];
+        const int32_t n = w.ANZSTZ[i];
+        if (n == 1) {
+          MAKFUN[i] = 0.0;
+          FUNGUN[i] = kept.Ylow[i] * b;
+        } else {
+          MAKFUN[i] = b / 1.0 * kept.slope[i];
+          FUNGUN[i] = kept.Ylow[i] * b + (RANDUN - GRENUN[i]) * MAKFUN[i];
+        }
+        C1 += w.VORZFUN[i] * (FUNGUN[i] - MAKFUN[i] * RANDUN);
+        C2 -= w.VORZFUN[i] * MAKFUN[i];
+      }
     }
     if (std::fabs(C1) < kStorageRouteEps) C1 = 0.0;
     if (std::fabs(C2) <= kStorageRouteEps) C2 = 0.0;

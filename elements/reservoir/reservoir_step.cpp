@@ -125,7 +125,8 @@ bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::spa
   w.BELA[0] = 1.0;
   r.QZU = in.QIN;
 
-  const bool test_out = run_context().tal_test_unit > 0;
+  const RunContext& ctx = run_context();
+  const bool test_out = ctx.tal_test_unit > 0;
   test_bela(test_out, r, " vor TAL_SKAL", w.BELA[0]);
   if (!TAL_SKAL(r, i, in, w)) return false;
   test_bela(test_out, r, " nach TAL_SKAL", w.BELA[0]);
@@ -140,7 +141,7 @@ bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::spa
   // The outlets summed in r.QOUT (the first nab of them handed on after);
   // the single-precision discharges only for the layered model, their one
   // reader.
-  const bool layers = run_context().temperature_on && r.LHYPO;
+  const bool layers = ctx.temperature_on && r.LHYPO;
   double released = 0.0, surface = 0.0, VOLFUN = 0.0;
   for (size_t j = 0; j < un; ++j) {
     const double q = r.VORZ[j] * w.PROZMIT[j];

@@ -281,4 +281,44 @@ TEST_F(ReservoirRoute, KeptIntervalsGiveTheSolversBitsStepAfterStep) {
   EXPECT_GT(routed, 290);
 }
 
+// One record routed step after step while one of its tables changes
+// between several points and one point (a constant) under new
+// generations: each balance has the solver's bits, so the record's note
+// of a one-point table follows the tables it checked.
+TEST_F(ReservoirRoute, FollowsATableBetweenOnePointAndSeveral) {
+  std::mt19937_64 rng(23);
+  RouteFunctions f(3, rng);  // the third a constant of one point
+  RouteFunctions many(1, rng);
+  RouteSetup s(f, 20.0, rng);
+  for (size_t i = 0; i < 3; ++i) s.w->table_generation[i] = 500 + i;
+  const auto use_table = [&](const RouteFunctions& from, size_t j, size_t i, uint64_t generation) {
+    s.w->ANZSTZ[i] = static_cast<int32_t>(from.X[j].size());
+    s.w->tables.X[i] = from.X[j].data();
+    s.w->tables.Y[i] = from.Y[j].data();
+    s.w->tables.M[i] = from.M[j].data();
+    s.w->tables.size[i] = s.w->ANZSTZ[i];
+    s.w->table_generation[i] = generation;
+  };
+  TalStepInput in;
+  in.DT = 3600;
+  double VOL = 0.4 * kCapacity;
+  for (int32_t k = 0; k < 6; ++k) {
+    // Steps 0, 2, 4 with the one-point table; 1, 3, 5 with several points
+    // (another function's table of 3 to 50).
+    if (k % 2 == 0)
+      use_table(f, 2, 2, 600 + static_cast<uint64_t>(k));
+    else
+      use_table(many, 0, 2, 600 + static_cast<uint64_t>(k));
+    ASSERT_EQ(s.w->ANZSTZ[2] == 1, k % 2 == 0);
+    const Balance want = by_solver(s, in.DT, VOL);
+    double VOL1 = -1.0;
+    std::vector<double> rates(3, -1.0);
+    ASSERT_TRUE(tal_route_own(s.r, in, *s.w, s.bela, VOL, VOL1, rates)) << k;
+    EXPECT_TRUE(same_bits(VOL1, want.VOL1)) << k << ": " << VOL1 << " " << want.VOL1;
+    for (size_t i = 0; i < 3; ++i)
+      EXPECT_TRUE(same_bits(rates[i], want.rates[i])) << k << " " << i << ": " << rates[i] << " " << want.rates[i];
+    VOL = VOL1;
+  }
+}
+
 }  // namespace
