@@ -153,9 +153,9 @@ bool with_network(const EflStepArgs& a) {
 // after it, so that finding the objects of the next call does not wait for
 // that record. The step of one hydrotope is long enough for them to
 // arrive; without this the soil step waits for each object in turn. Of a
-// soil-layer object the step reads four cache lines (its scales, counts,
-// switch and pointers); the solve takes the tables' values from the set
-// and layout the layers share. The positions run on past the catchment's
+// soil-layer object the step reads two cache lines (its basic scales and
+// capacity, and its tables' pointers, counts and switches); the solve
+// takes the tables' values from the set and layout the layers share. The positions run on past the catchment's
 // range into the slots after it, which are the next catchment's where
 // the network steps the catchments in the order of their hydrotopes. The
 // slot of position k is in the ring from the call before; the slot of
