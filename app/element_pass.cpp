@@ -136,8 +136,7 @@ bool any_objective_request() {
 // operation never asks, and one whose kind tells that it cannot ask in
 // such a step (its step runs in the first pass: it is among the first
 // `computed` elements) does not either.
-bool pass_may_repeat(bool controls, bool objectives, bool soil, int32_t crop, int32_t computed) {
-  if (controls || objectives || soil || crop > 0) return true;
+bool pass_may_repeat_walk(int32_t computed) {
   for (const int32_t i : g_pass.request_elements) {
     const ElementPassEntry& entry = g_pass.entries[static_cast<size_t>(i - 1)];
     const ELEMENT_RECORD* e = entry.record;
@@ -148,6 +147,84 @@ bool pass_may_repeat(bool controls, bool objectives, bool soil, int32_t crop, in
     return true;
   }
   return false;
+}
+
+// What the walk depends on besides the element records: the operations of
+// each kind it asked, and the number that kind gives for its facts.
+struct PassFactsOfKind {
+  const ElementKindOps* ops = nullptr;
+  bool (*wanted)(int32_t) = nullptr;
+  bool (*step)(int32_t, ElementStepArgs&) = nullptr;
+  bool (*possible)(int32_t) = nullptr;
+  uint64_t (*facts)() = nullptr;
+  uint64_t value = 0;
+};
+
+// The walk's answer, kept for the element records of `generation`, the
+// first `computed` elements and the kinds' facts as they were.
+struct KeptRepeatDecision {
+  uint64_t generation = 0;  // 0: none kept
+  int32_t computed = 0;
+  bool repeat = false;
+  int32_t n_kinds = 0;
+  std::array<PassFactsOfKind, 4> kinds{};
+};
+
+KeptRepeatDecision g_kept_repeat;
+
+bool kept_repeat_holds(int32_t computed) {
+  const KeptRepeatDecision& k = g_kept_repeat;
+  if (k.generation == 0 || k.generation != g_pass.generation || k.computed != computed) return false;
+  for (int32_t m = 0; m < k.n_kinds; ++m) {
+    const PassFactsOfKind& f = k.kinds[static_cast<size_t>(m)];
+    const ElementKindOps& o = *f.ops;
+    if (o.PASS_WANTED != f.wanted || o.STEP != f.step || o.PASS_POSSIBLE != f.possible || o.PASS_FACTS != f.facts)
+      return false;
+    if (f.facts != nullptr && f.facts() != f.value) return false;
+  }
+  return true;
+}
+
+// Walks the request elements and keeps the answer where every kind that
+// tells whether its elements can ask also gives a number for its facts;
+// otherwise nothing is kept and the next step walks again.
+bool pass_may_repeat_keep(int32_t computed) {
+  KeptRepeatDecision& k = g_kept_repeat;
+  k.generation = 0;
+  k.n_kinds = 0;
+  bool keep = g_pass.generation != 0;
+  for (const int32_t i : g_pass.request_elements) {
+    const ElementPassEntry& entry = g_pass.entries[static_cast<size_t>(i - 1)];
+    const ElementKindOps* ops = entry.ops;
+    if (!keep) break;
+    if (entry.record == nullptr || entry.kind->pass_request == PassRequest::catchment || ops == nullptr) continue;
+    bool known = false;
+    for (int32_t m = 0; m < k.n_kinds && !known; ++m) known = k.kinds[static_cast<size_t>(m)].ops == ops;
+    if (known) continue;
+    if ((ops->PASS_POSSIBLE && !ops->PASS_FACTS) || k.n_kinds == static_cast<int32_t>(k.kinds.size())) {
+      keep = false;
+      continue;
+    }
+    // The number is taken before the walk reads what it counts.
+    k.kinds[static_cast<size_t>(k.n_kinds++)] = PassFactsOfKind{
+        ops, ops->PASS_WANTED, ops->STEP, ops->PASS_POSSIBLE, ops->PASS_FACTS, ops->PASS_FACTS ? ops->PASS_FACTS() : 0};
+  }
+  const bool repeat = pass_may_repeat_walk(computed);
+  if (keep) {
+    k.generation = g_pass.generation;
+    k.computed = computed;
+    k.repeat = repeat;
+  }
+  return repeat;
+}
+
+// The walk's answer, formed again only when the element records, the
+// number of elements computed or a kind's facts have changed since it was
+// kept.
+bool pass_may_repeat(bool controls, bool objectives, bool soil, int32_t crop, int32_t computed) {
+  if (controls || objectives || soil || crop > 0) return true;
+  if (kept_repeat_holds(computed)) return g_kept_repeat.repeat;
+  return pass_may_repeat_keep(computed);
 }
 
 // SYS_ITERREQUEST over the reservoirs and catchments of the resolved network.

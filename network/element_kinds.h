@@ -324,6 +324,10 @@ struct ElementKindOps {
   // control moves a value and its step runs in the first pass; nullptr:
   // it may.
   bool (*PASS_POSSIBLE)(int32_t idobj) = nullptr;
+  // A number that changes whenever what PASS_POSSIBLE tells of any object
+  // of the kind may have changed; the pass keeps its decision while it
+  // stays. nullptr: PASS_POSSIBLE is asked every step.
+  uint64_t (*PASS_FACTS)() = nullptr;
   // --- Results and states -----------------------------------------------
   int32_t (*NOUTVALUES)(int32_t idobj) = nullptr;
   // Names and units of the result values; returns their number.

@@ -7,6 +7,7 @@
 
 #include "core/message_numbers.h"
 #include "core/messages.h"
+#include "elements/reservoir/reservoir_wants_pass.h"
 #include "timeseries/date_text.h"
 #include "timeseries/date_value.h"
 
@@ -37,10 +38,14 @@ bool set_code_list(std::vector<char>& list, int32_t n, std::string_view text, in
 
 ReservoirState g_reservoir_state;
 
-void reservoir_reset() { g_reservoir_state = ReservoirState{}; }
+void reservoir_reset() {
+  g_reservoir_state = ReservoirState{};
+  tal_pass_facts_changed();
+}
 
 bool TAL_ALLOCATE(int32_t n) {
   ReservoirState& s = reservoir_state();
+  tal_pass_facts_changed();
   if (n < 0) n = 0;
   s.NTAL = n;
   s.NTALUSED = 0;
@@ -59,6 +64,7 @@ bool TAL_ALLOCATE(int32_t n) {
 
 int32_t TAL_NEWID() {
   const int32_t id = reservoir_state().TALCONT.NEWID();
+  tal_pass_facts_changed();
   if (id == 0) MSG_ERROR(MSG_NO_MEMORY, TAL_KIND_TEXT, "    ", 0);
   return id;
 }
@@ -98,6 +104,7 @@ double TAL_GETVOLMAX(int32_t i) {
 
 bool TAL_CREATE(bool create, int32_t ital, int32_t ielem, const TalCreateInput& in, std::string_view key) {
   ReservoirState& s = reservoir_state();
+  tal_pass_facts_changed();
   TAL_RECORD* r = nullptr;
   if (create) {
     r = s.TALCONT.CREATE(ital);
@@ -134,6 +141,7 @@ int32_t TAL_CREATE_FKT(int32_t ital, const TalFunctionInput& in) {
   ReservoirState& s = reservoir_state();
   TAL_RECORD* t = s.TALCONT.GET(ital);
   if (t == nullptr || in.j < 1 || in.j > TAL_NFUN_MAX) return 0;
+  tal_pass_facts_changed();
   const int32_t id = s.TFKTCONT.NEWID_CREATE();
   if (id == 0) return 0;
   TFKT_RECORD& f = *s.TFKTCONT.GET(id);

@@ -10,6 +10,7 @@
 #include "core/unit_table.h"
 #include "elements/reservoir/reservoir_results.h"
 #include "elements/reservoir/reservoir_run.h"
+#include "elements/reservoir/reservoir_wants_pass.h"
 #include "model/storage_curves.h"
 
 namespace qx {
@@ -45,6 +46,7 @@ void TAL_SETFUN(int32_t id, int32_t FKTTYP, int32_t SKALTYP, int32_t IABNR, int3
                 int32_t HYAID) {
   TFKT_RECORD* f = TFKT_GET(id);
   if (f == nullptr) return;
+  tal_pass_facts_changed();
   f->FKTTYP = FKTTYP;
   f->SKALTYP = SKALTYP;
   f->IABNR = IABNR;

@@ -87,6 +87,7 @@ void register_reservoir_kind(ElementKindTable& kinds) {
   tal.FIND = TAL_FIND;
   tal.PASS_WANTED = TAL_HYAFKT_CHANGED;
   tal.PASS_POSSIBLE = tal_pass_possible;
+  tal.PASS_FACTS = tal_pass_facts;
   tal.OUTFLAGS = [] {
     const auto selected = run_context().result_selected;
     TAL_OUTFLAGS(selected);

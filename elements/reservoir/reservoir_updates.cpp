@@ -7,6 +7,7 @@
 #include "core/log_file.h"
 #include "elements/reservoir/reservoir_results.h"
 #include "elements/reservoir/reservoir_run.h"
+#include "elements/reservoir/reservoir_wants_pass.h"
 #include "elements/structures/structures.h"
 
 namespace qx {
@@ -29,6 +30,7 @@ int32_t for_each_with_code(const TAL_RECORD& r, std::string_view code, F f) {
 
 // A function switched off as the reader stores an inactive one.
 void deactivate(TFKT_RECORD& f) {
+  tal_pass_facts_changed();
   f.LAKTIV = false;
   f.SKALTYP = TAL_SOURCE_CYCLES;
   f.QM = 0.0f;

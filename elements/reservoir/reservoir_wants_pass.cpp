@@ -7,6 +7,13 @@
 
 namespace qx {
 
+namespace {
+uint64_t g_tal_pass_facts = 1;
+}  // namespace
+
+uint64_t tal_pass_facts() { return g_tal_pass_facts; }
+void tal_pass_facts_changed() { ++g_tal_pass_facts; }
+
 // An active reservoir's step builds, in every pass, the table of each of
 // its weir, pipe-outlet and power-plant functions with a structure and
 // stores the structure's control factor of that moment in the function's

@@ -11,4 +11,16 @@ namespace qx {
 // computed). False for a reservoir that does not exist.
 bool tal_pass_possible(int32_t i);
 
+// A number that changes with everything tal_pass_possible reads: the
+// reservoir records and their function list and active flag, and the
+// function records' source and structure link. It only grows, also across
+// a reset of the module, so that a decision kept from before a reset is
+// never taken for one of after it.
+uint64_t tal_pass_facts();
+
+// Tells that something tal_pass_possible reads has changed. Every writer of
+// a reservoir's NFUN, FUNID or LAKTIV, of a function record's SKALTYP or
+// HYAID, or of the containers calls it.
+void tal_pass_facts_changed();
+
 }  // namespace qx

@@ -7,6 +7,10 @@
 
 #include "app/sim_hooks.h"
 #include "app_fixture.h"
+#include "elements/reservoir/reservoir.h"
+#include "elements/reservoir/reservoir_results.h"
+#include "elements/reservoir/reservoir_run.h"
+#include "elements/reservoir/reservoir_wants_pass.h"
 #include "network/element_inflow.h"
 #include "network/run_context.h"
 
@@ -209,6 +213,106 @@ TEST_F(ElementPass, CommitAfterTheStepOnlyWhereNoPassIsRepeated) {
   }
   t.tal.PASS_POSSIBLE = nullptr;
   sys().DO_CONTROL = sys().DO_OBJECTIVE = false;
+  g_element_pass_commit = nullptr;
+}
+
+// Times the reservoirs' check was asked in a test's steps.
+int32_t g_element_pass_checks = 0;
+
+// The pass keeps its decision between steps and forms it again only when
+// a reservoir's facts change: a function's source or structure link
+// (TAL_SETFUN), a function switched off by an update, a reservoir made
+// again as not computed or computed. Each change shows in the next step's
+// commit placement; a step without change asks no reservoir.
+TEST_F(ElementPass, TheKeptCommitDecisionFollowsEveryChangeOfAReservoir) {
+  std::vector<bool> commit;
+  g_element_pass_commit = &commit;
+  ElementKindTable& t = element_kind_table();
+  for (ElementKindOps* k : {&t.ein, &t.tal}) {
+    k->STEP = [](int32_t, ElementStepArgs& a) {
+      g_element_pass_commit->push_back(run_context().commit_after_step);
+      a.outflows = {};
+      return true;
+    };
+    k->PASS_WANTED = [](int32_t) { return false; };
+  }
+  t.tal.PASS_POSSIBLE = [](int32_t i) {
+    ++g_element_pass_checks;
+    return tal_pass_possible(i);
+  };
+  t.tal.PASS_FACTS = tal_pass_facts;
+  network({{"E1", KSYS_EIN, {}, {2, 0, 0}}, {"T1", KSYS_TAL, {1}, {}}});
+  ELEM_GET(2)->IDOBJ = 1;
+  // Reservoir 1 with one release "QUE", a weir on structure 1.
+  const auto make = [](int32_t active) {
+    TalCreateInput c;
+    c.active_digit = active;
+    c.NFUN = 1;
+    TalFunctionInput f;
+    f.j = 1;
+    f.code = "QUE";
+    f.FKTTYP = 2;
+    f.SKALTYP = TAL_SOURCE_WEIR;
+    f.HYAID = 1;
+    return TAL_CREATE(false, 1, 2, c, "T1") ? TAL_CREATE_FKT(1, f) : 0;
+  };
+  ASSERT_TRUE(TAL_ALLOCATE(1));
+  ASSERT_EQ(TAL_NEWID(), 1);
+  ASSERT_TRUE(TAL_CREATE(true, 1, 2, TalCreateInput{}, "T1"));
+  const int32_t weir = make(1);
+  ASSERT_GT(weir, 0);
+  // The commit right after the step (true) holds where the reservoir
+  // cannot ask; checks: times the reservoir was asked in the step.
+  const auto expect_step = [&](const char* what, bool after_step, int32_t checks) {
+    commit.clear();
+    g_element_pass_checks = 0;
+    ASSERT_TRUE(step()) << what;
+    ASSERT_EQ(commit.size(), 2u) << what;
+    for (bool b : commit) EXPECT_EQ(b, after_step) << what;
+    EXPECT_EQ(g_element_pass_checks, checks) << what;
+  };
+  expect_step("a computed weir", true, 1);
+  expect_step("nothing changed", true, 0);
+  TAL_SETFUN(weir, 2, TAL_SOURCE_CYCLES, 0, 0, 0, 1);
+  expect_step("the structure on a function of cycles", false, 1);
+  expect_step("nothing changed again", false, 0);
+  TAL_SETFUN(weir, 2, TAL_SOURCE_PIPE, 0, 0, 0, 1);
+  expect_step("a pipe outlet", true, 1);
+  // An update switches the function off: it then names no structure.
+  TAL_SETFUN(weir, 2, TAL_SOURCE_SERIES, 0, 0, 0, 1);
+  expect_step("the structure on a function of a series", false, 1);
+  const std::vector<double> off{0.0};
+  EXPECT_TRUE(TAL_UPDATE(1, "QACTIVE", "QUE", 1, off));
+  expect_step("the function switched off", true, 1);
+  // The reservoir made again, not computed, then computed; then made again
+  // without its functions.
+  ASSERT_GT(make(0), 0);
+  expect_step("a weir of a reservoir not computed", false, 1);
+  const int32_t again = make(1);
+  ASSERT_GT(again, 0);
+  expect_step("computed again", true, 1);
+  TAL_SETFUN(again, 2, TAL_SOURCE_CYCLES, 0, 0, 0, 1);
+  expect_step("the structure on a function of cycles again", false, 1);
+  TalCreateInput bare;
+  bare.NFUN = 1;
+  ASSERT_TRUE(TAL_CREATE(false, 1, 2, bare, "T1"));
+  expect_step("no function", true, 1);
+  TalFunctionInput late;
+  late.j = 1;
+  late.code = "QUE";
+  late.SKALTYP = TAL_SOURCE_CYCLES;
+  late.HYAID = 1;
+  ASSERT_GT(TAL_CREATE_FKT(1, late), 0);
+  expect_step("a function of cycles with a structure entered", false, 1);
+  // A reset of the module leaves no reservoir; set anew after it with the
+  // same slots and values.
+  TAL_FREE();
+  expect_step("no reservoir", true, 1);
+  ASSERT_TRUE(TAL_ALLOCATE(1));
+  ASSERT_EQ(TAL_NEWID(), 1);
+  ASSERT_TRUE(TAL_CREATE(true, 1, 2, TalCreateInput{}, "T1"));
+  ASSERT_GT(make(0), 0);
+  expect_step("not computed after the reset", false, 1);
   g_element_pass_commit = nullptr;
 }
 
