@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <span>
 
@@ -45,20 +46,30 @@ void soil_step_input(const EflStepArgs& a, BfStepInput& in) {
   in.T = a.tair;
 }
 
+// The layer tables of the soil step's input from the record's: the step
+// reads the first NL <= BF_STEP_MAX_LAYERS values of each, so the first
+// four are moved as one 16-byte block (the rest keep what an earlier
+// hydrotope of the step left, read by nothing).
+template <typename T>
+void layers_into(std::array<T, BOD_MAX_LAYERS>& to, const std::array<T, EFL_MAXLAYER>& from) {
+  static_assert(sizeof(T) == 4 && EFL_MAXLAYER >= 4 && BOD_MAX_LAYERS >= 4 && BF_STEP_MAX_LAYERS <= 4);
+  std::memcpy(to.data(), from.data(), 4 * sizeof(T));
+}
+
 // The rest of the soil step's input for record h but the water of the step.
 void soil_input(EFL_RECORD& h, int32_t k, const std::array<float, 3>& f, BfStepInput& in) {
   in.hydrotope = k;
-  in.BODSCHID = h.BODSCHID;
+  layers_into(in.BODSCHID, h.BODSCHID);
   in.NL = h.NLAYER;
   in.slope = static_cast<double>(h.SLOPE * 100.0f);
-  in.INDICKE = h.DICKE;
-  in.BOART = h.BOART;
-  in.INWP = h.WP;
-  in.INFK = h.FK;
-  in.INGPV = h.GPV;
-  in.INMAXINF = h.MAXINF;
-  in.INKF = h.KF;
-  in.INMAXKAP = h.MAXKAP;
+  layers_into(in.INDICKE, h.DICKE);
+  layers_into(in.BOART, h.BOART);
+  layers_into(in.INWP, h.WP);
+  layers_into(in.INFK, h.FK);
+  layers_into(in.INGPV, h.GPV);
+  layers_into(in.INMAXINF, h.MAXINF);
+  layers_into(in.INKF, h.KF);
+  layers_into(in.INMAXKAP, h.MAXKAP);
   in.kfint1_factor = f[0];
   in.kfint2_factor = f[1];
   in.kf3_factor = f[2];
