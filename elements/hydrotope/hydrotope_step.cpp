@@ -2,8 +2,11 @@
 // interception, depressions, the soil layers and the crop-water sub-areas,
 // then either the routing through the hydrotope flow network or the
 // area-weighted hand-over of the runoff depths to the catchment.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <span>
 
@@ -43,20 +46,30 @@ void soil_step_input(const EflStepArgs& a, BfStepInput& in) {
   in.T = a.tair;
 }
 
+// The layer tables of the soil step's input from the record's: the step
+// reads the first NL <= BF_STEP_MAX_LAYERS values of each, so the first
+// four are moved as one 16-byte block (the rest keep what an earlier
+// hydrotope of the step left, read by nothing).
+template <typename T>
+void layers_into(std::array<T, BOD_MAX_LAYERS>& to, const std::array<T, EFL_MAXLAYER>& from) {
+  static_assert(sizeof(T) == 4 && EFL_MAXLAYER >= 4 && BOD_MAX_LAYERS >= 4 && BF_STEP_MAX_LAYERS <= 4);
+  std::memcpy(to.data(), from.data(), 4 * sizeof(T));
+}
+
 // The rest of the soil step's input for record h but the water of the step.
 void soil_input(EFL_RECORD& h, int32_t k, const std::array<float, 3>& f, BfStepInput& in) {
   in.hydrotope = k;
-  in.BODSCHID = h.BODSCHID;
+  layers_into(in.BODSCHID, h.BODSCHID);
   in.NL = h.NLAYER;
   in.slope = static_cast<double>(h.SLOPE * 100.0f);
-  in.INDICKE = h.DICKE;
-  in.BOART = h.BOART;
-  in.INWP = h.WP;
-  in.INFK = h.FK;
-  in.INGPV = h.GPV;
-  in.INMAXINF = h.MAXINF;
-  in.INKF = h.KF;
-  in.INMAXKAP = h.MAXKAP;
+  layers_into(in.INDICKE, h.DICKE);
+  layers_into(in.BOART, h.BOART);
+  layers_into(in.INWP, h.WP);
+  layers_into(in.INFK, h.FK);
+  layers_into(in.INGPV, h.GPV);
+  layers_into(in.INMAXINF, h.MAXINF);
+  layers_into(in.INKF, h.KF);
+  layers_into(in.INMAXKAP, h.MAXKAP);
   in.kfint1_factor = f[0];
   in.kfint2_factor = f[1];
   in.kf3_factor = f[2];
@@ -394,6 +407,39 @@ bool sub_area_water(EflStepArgs& a, const StepRates& q, EFL_RECORD& h, Hydrotope
   return true;
 }
 
+// The catchment's layer statistics of a three-layer hydrotope, each
+// layer's four values two at a time: the share of the moisture and of the
+// water [mm], then the two ratios of ratio01 with the same operations per
+// value (float spans, the double difference over the span, the clamp to
+// 0..1 that keeps a -0.0 or a NaN as std::clamp does). False, with nothing
+// added, when a span is zero: the general form then answers for the layer.
+bool layer_statistics3(EflStepArgs& a, const EFL_RECORD& h, double share) {
+  static_assert(EFL_MAXLAYER >= 4, "four floats of each layer table are read");
+  const __m128 wp = _mm_loadu_ps(h.WP.data());
+  const __m128 fk = _mm_sub_ps(_mm_loadu_ps(h.FK.data()), wp);
+  const __m128 gpv = _mm_sub_ps(_mm_loadu_ps(h.GPV.data()), wp);
+  const __m128 zf = _mm_setzero_ps();
+  if ((_mm_movemask_ps(_mm_or_ps(_mm_cmpeq_ps(fk, zf), _mm_cmpeq_ps(gpv, zf))) & 7) != 0) return false;
+  const __m128 spans01 = _mm_unpacklo_ps(fk, gpv);  // FK-WP, GPV-WP of layers 1 and 2
+  const __m128 spans23 = _mm_unpackhi_ps(fk, gpv);  // of layer 3 (and a fourth not used)
+  const __m128d span[3] = {_mm_cvtps_pd(spans01), _mm_cvtps_pd(_mm_movehl_ps(spans01, spans01)),
+                           _mm_cvtps_pd(spans23)};
+  const __m128d zero = _mm_setzero_pd();
+  const __m128d one = _mm_set1_pd(1.0);
+  const __m128d s = _mm_set1_pd(share);
+  for (size_t l = 0; l < 3; ++l) {
+    const double bf = h.BF[l][0];
+    const double sb = share * bf;
+    const __m128d d = _mm_set1_pd(bf - static_cast<double>(h.WP[l]));
+    // max(0, v) keeps v unless 0 > v; min(1, m) keeps m unless 1 < m.
+    const __m128d r = _mm_min_pd(one, _mm_max_pd(zero, _mm_div_pd(d, span[l])));
+    double* row = a.bflayer[l].data();
+    _mm_storeu_pd(row, _mm_add_pd(_mm_loadu_pd(row), _mm_set_pd(sb * static_cast<double>(h.DICKE[l]), sb)));
+    _mm_storeu_pd(row + 2, _mm_add_pd(_mm_loadu_pd(row + 2), _mm_mul_pd(s, r)));
+  }
+  return true;
+}
+
 // The hydrotope's soil water and its share of the catchment's layer
 // statistics; N layers, or nl of them for N = 0.
 template <size_t N>
@@ -401,6 +447,9 @@ void layer_sums(EflStepArgs& a, EFL_RECORD& h, size_t nl_any, double share) {
   const size_t nl = N > 0 ? N : nl_any;
   h.BFSUM = 0.0;
   for (size_t l = 0; l < nl; ++l) h.BFSUM += static_cast<double>(h.DICKE[l]) * h.BF[l][0];
+  if constexpr (N == 3) {
+    if (layer_statistics3(a, h, share)) return;
+  }
   for (size_t l = 0; l < std::min<size_t>(3, nl); ++l) {
     const double bf = h.BF[l][0];
     a.bflayer[l][0] += share * bf;

@@ -332,5 +332,58 @@ TEST_F(HydrotopeStep, LandUseValuesOfTheDayFollowEveryChange) {
   cycles_reset();
 }
 
+// The catchment's layer statistics after a step: per layer the area-weighted
+// moisture, water (moisture times thickness), (BF - WP) / (FK - WP) and
+// (BF - WP) / (GPV - WP), each ratio clamped to 0..1 and 1 or 0 by BF > WP
+// where its span is zero. The first hydrotope's third layer has FK = WP, the
+// second's first layer a GPV below its moisture (ratio 1 of GPV) and its
+// second layer a WP above it (ratio 0 of both): formed here from the
+// records' moisture at the end of the step.
+TEST_F(HydrotopeStep, TheLayerStatisticsWeightEachRatioByTheShare) {
+  catchment();
+  EFL_RECORD& h1 = *EFL_GET(first_);
+  EFL_RECORD& h2 = *EFL_GET(first_ + 1);
+  ASSERT_EQ(h1.NLAYER, 3);
+  ASSERT_EQ(h2.NLAYER, 3);
+  EflStepArgs a = step();
+  ASSERT_TRUE(EFL_STEP(a));
+  h1.FK[2] = h1.WP[2];
+  h2.GPV[0] = static_cast<float>(h2.BF[0][0]) - 5.0f;
+  h2.WP[1] = static_cast<float>(h2.BF[1][0]) + 5.0f;
+  for (auto& row : a.bflayer) row = {0.0, 0.0, 0.0, 0.0};
+  for (EFL_RECORD* h : {&h1, &h2}) {
+    h->BF[0][1] = h->BF[0][0];
+    h->BF[1][1] = h->BF[1][0];
+    h->BF[2][1] = h->BF[2][0];
+  }
+  // The step of the records as they are now: a dry hour keeps the moisture
+  // but for the evaporation; the sums use the moisture the step ends with.
+  a.pbrutto = 0.0;
+  a.pnet = 0.0f;
+  a.epot = 0.0f;
+  ASSERT_TRUE(EFL_STEP(a));
+  const auto ratio = [](double bf, float lo, float hi) {
+    if (hi == lo) return bf > lo ? 1.0 : 0.0;
+    const double r = (bf - lo) / static_cast<double>(hi - lo);
+    return r < 0.0 ? 0.0 : r > 1.0 ? 1.0 : r;
+  };
+  std::array<std::array<double, 4>, 3> expected{};
+  for (const EFL_RECORD* h : {&h1, &h2}) {
+    const double share = h->AEFRAC;
+    for (size_t l = 0; l < 3; ++l) {
+      const double bf = h->BF[l][0];
+      expected[l][0] += share * bf;
+      expected[l][1] += share * bf * h->DICKE[l];
+      expected[l][2] += share * ratio(bf, h->WP[l], h->FK[l]);
+      expected[l][3] += share * ratio(bf, h->WP[l], h->GPV[l]);
+    }
+  }
+  EXPECT_EQ(ratio(h1.BF[2][0], h1.WP[2], h1.FK[2]), h1.BF[2][0] > h1.WP[2] ? 1.0 : 0.0);
+  EXPECT_EQ(ratio(h2.BF[0][0], h2.WP[0], h2.GPV[0]), 1.0);
+  EXPECT_EQ(ratio(h2.BF[1][0], h2.WP[1], h2.FK[1]), 0.0);
+  for (size_t l = 0; l < 3; ++l)
+    for (size_t k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(a.bflayer[l][k], expected[l][k]) << l << " " << k;
+}
+
 }  // namespace
 }  // namespace qx::test
