@@ -497,7 +497,13 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
     }
 
     bool reservoir = false, objective = false, catchment = false;
-    if (any_requests) pass_requests(reservoir, objective, catchment);
+    // When the pass cannot repeat, no element asks: only the objectives
+    // are asked then.
+    if (any_requests && !ctx.commit_after_step) {
+      pass_requests(reservoir, objective, catchment);
+    } else if (any_requests) {
+      objective = any_objective_request();
+    }
     if ((job.STEP_PASS <= 1 && controls) || soil || crop > 0) {
       iteration = true;
     } else {
