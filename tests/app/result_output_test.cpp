@@ -216,6 +216,7 @@ TEST_F(ResultOutput, EveryValueReachesItsColumnAndIsChecked) {
         {8, std::numeric_limits<float>::quiet_NaN(), "result value 8 is not a number (NaN)"},
         {7, std::numeric_limits<float>::infinity(), "result value 7 is infinite (+Inf)"},
         {1, -std::numeric_limits<float>::infinity(), "result value 1 is infinite (-Inf)"},
+        {149, std::numeric_limits<float>::infinity(), "result value 149 is infinite (+Inf)"},
         {150, -std::numeric_limits<float>::quiet_NaN(), "result value 150 is not a number (NaN)"},
     };
     open_log();
