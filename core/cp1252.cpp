@@ -1,6 +1,7 @@
 #include "core/cp1252.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace qx {
 namespace {
@@ -37,6 +38,11 @@ void append_cp1252_as_utf8(std::string_view in, std::string& out) {
   const size_t n = in.size();
   while (i < n) {
     size_t j = i;
+    // Eight bytes at a time while none has its high bit set.
+    for (uint64_t w; j + 8 <= n; j += 8) {
+      std::memcpy(&w, in.data() + j, sizeof w);
+      if ((w & 0x8080808080808080u) != 0) break;
+    }
     while (j < n && static_cast<unsigned char>(in[j]) < 0x80) ++j;
     out.append(in.data() + i, j - i);
     if (j == n) break;
