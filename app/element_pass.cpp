@@ -227,11 +227,13 @@ bool pass_may_repeat(bool controls, bool objectives, bool soil, int32_t crop, in
   return pass_may_repeat_keep(computed);
 }
 
-// SYS_ITERREQUEST over the reservoirs and catchments of the resolved network.
-void pass_requests(bool& reservoir, bool& objective, bool& catchment) {
+// SYS_ITERREQUEST over the reservoirs and catchments of the resolved network;
+// over its catchments alone when every other element is known not to ask.
+void pass_requests(bool& reservoir, bool& objective, bool& catchment, bool catchments_only) {
   reservoir = objective = catchment = false;
   for (const int32_t i : g_pass.request_elements) {
     const ElementPassEntry& entry = g_pass.entries[static_cast<size_t>(i - 1)];
+    if (catchments_only && entry.kind->pass_request != PassRequest::catchment) continue;
     note_request(entry.record, entry.ops, reservoir, catchment);
   }
   objective = any_objective_request();
@@ -574,7 +576,9 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
     }
 
     bool reservoir = false, objective = false, catchment = false;
-    if (any_requests) pass_requests(reservoir, objective, catchment);
+    // Where the kinds commit after their step, no element but a catchment
+    // can ask: the others are not asked.
+    if (any_requests) pass_requests(reservoir, objective, catchment, ctx.commit_after_step);
     if ((job.STEP_PASS <= 1 && controls) || soil || crop > 0) {
       iteration = true;
     } else {

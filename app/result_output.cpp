@@ -40,15 +40,25 @@ void log_error(std::string_view text) { LOG_WRITE(text, LOG_KIND_ERROR()); }
 
 // Whether every one of the c values is finite: an exponent of all ones
 // (infinite or NaN) carries into the sign bit when its lowest exponent bit
-// is added, any other does not.
+// is added, any other does not. Two values are tested in one 64-bit word:
+// the sum in the lower half reaches at most its sign bit and never carries
+// into the upper half.
 bool result_values_finite(const float* v, int32_t c) {
-  uint32_t carry = 0;
-  for (int32_t k = 0; k < c; ++k) {
+  constexpr uint64_t exponents = 0x7f8000007f800000u;
+  constexpr uint64_t lowest = 0x0080000000800000u;
+  uint64_t carry = 0;
+  int32_t k = 0;
+  for (; k + 2 <= c; k += 2) {
+    uint64_t bits;
+    std::memcpy(&bits, v + k, sizeof bits);
+    carry |= (bits & exponents) + lowest;
+  }
+  if (k < c) {
     uint32_t bits;
     std::memcpy(&bits, v + k, sizeof bits);
     carry |= (bits & 0x7f800000u) + 0x00800000u;
   }
-  return (carry & 0x80000000u) == 0;
+  return (carry & 0x8000000080000000u) == 0;
 }
 
 // Closes the description unit on every way out.

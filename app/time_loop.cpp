@@ -47,20 +47,42 @@ DATE_VALUE value_of(const ClockDate& d) {
 
 void text17_of(const DateSplit& f, DateText17& out) { date_fields_to_text17(f, out.data()); }
 
+// A field of two columns with its leading zero: the digits of 0 to 99
+// directly, any other value as the general writer gives it (blanks become
+// zeros below).
+void two_columns(char* p, int32_t v) {
+  if (v >= 0 && v <= 99) {
+    p[0] = static_cast<char>('0' + v / 10);
+    p[1] = static_cast<char>('0' + v % 10);
+  } else {
+    date_write_int(p, 2, v);
+  }
+}
+
 // DD.MM.YYYY HH:MM
 void text16_of(const DateSplit& f, FixedText<16>& out) {
   char* p = out.data();
-  date_write_int(p, 2, f.day);
+  two_columns(p, f.day);
   p[2] = '.';
-  date_write_int(p + 3, 2, f.month);
+  two_columns(p + 3, f.month);
   p[5] = '.';
   date_write_int(p + 6, 4, f.year);
   p[10] = ' ';
-  date_write_int(p + 11, 2, f.hour);
+  two_columns(p + 11, f.hour);
   p[13] = ':';
-  date_write_int(p + 14, 2, f.minute);
+  two_columns(p + 14, f.minute);
   for (int i = 0; i < 16; ++i)
     if (p[i] == ' ' && i != 10) p[i] = '0';
+}
+
+// The whole days of a clock date, as the weekday counts them: the weekday
+// takes the whole part of the date in days, which for a date of whole
+// seconds is the seconds divided by 86,400 rounded down (an exact multiple
+// gives an exact quotient, any other lies far more than a rounding step
+// from the next whole day).
+int64_t days_of(const ClockDate& d) {
+  const int64_t q = d.sec / SECONDS_PER_DAY;
+  return d.sec < 0 && q * SECONDS_PER_DAY != d.sec ? q - 1 : q;
 }
 
 // Why a monthly step from a day cannot be made.
@@ -225,6 +247,16 @@ bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end
   std::string progress_text;
   progress_text.reserve(64);
   DateSplit f{};
+  // The fields of the next date, split for the day change, are those of the
+  // step that follows.
+  DateSplit next_fields{};
+  bool next_split = false;
+  // The day numbers of the step's day, kept while the day stays.
+  DateFields numbered_day{-1, -1, -1, -1, -1};
+  int32_t hydro_day_kept = 0, day_of_year_kept = 0;
+  // The weekday of the last day it was computed for.
+  int64_t weekday_days = 0;
+  bool weekday_known = false;
   bool regular_end = false;
   bool ok = true;
 
@@ -233,7 +265,8 @@ bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end
     job.SIM_STEPCOUNT += 1;
     sys->NSTEP += 1;
     const DATE_VALUE date_value = value_of(cur);
-    f = cur.valid ? date_split_fields(date_value) : DateSplit{0, 0, 0, 0, 0, 0};
+    f = cur.valid ? (next_split ? next_fields : date_split_fields(date_value)) : DateSplit{0, 0, 0, 0, 0, 0};
+    next_split = false;
     const bool progress_due = progress_counter >= view_step;
     const bool texts = texts_every_step || progress_due;
     if (texts) {
@@ -295,8 +328,14 @@ bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end
     // 4. Step length and calendar of the step.
     sys->DTMIN = static_cast<int32_t>(round_half_away(sys->DTSEC / 60.0));
     const DateFields fields = {f.minute, f.hour, f.day, f.month, f.year};
-    const int32_t hydro_day = cur.valid ? DATE_DAYOFYEAR_N(fields) : 0;
-    const int32_t day_of_year = cur.valid ? DATE_DAYOFYEAR(fields) : 0;
+    // Both numbers depend on the day, month and year alone.
+    if (cur.valid && (fields[2] != numbered_day[2] || fields[3] != numbered_day[3] || fields[4] != numbered_day[4])) {
+      hydro_day_kept = DATE_DAYOFYEAR_N(fields);
+      day_of_year_kept = DATE_DAYOFYEAR(fields);
+      numbered_day = fields;
+    }
+    const int32_t hydro_day = cur.valid ? hydro_day_kept : 0;
+    const int32_t day_of_year = cur.valid ? day_of_year_kept : 0;
     progress_counter += 1;
     if (f.month >= 1 && f.month <= 12) sys->MONTHTAB[static_cast<size_t>(f.month - 1)] += sys->DTMIN;
     const bool first_step = cur.valid && begin.valid && cur.sec == begin.sec;
@@ -345,9 +384,18 @@ bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end
       const int64_t step = static_cast<int64_t>(sys->DTMIN) * 60;
       next = cur.valid ? ClockDate{cur.sec + step, true} : cur;
       next_zre = zre.valid ? ClockDate{zre.sec + step, true} : zre;
-      if (next.valid) sys->DAYCHANGED = date_split_fields(value_of(next)).day != f.day;
+      if (next.valid) {
+        next_fields = date_split_fields(value_of(next));
+        next_split = true;
+        sys->DAYCHANGED = next_fields.day != f.day;
+      }
     }
-    if (next.valid) sys->WEEKDAY = date_weekday(value_of(next));
+    // The weekday is a function of the whole days of the date.
+    if (next.valid && (!weekday_known || days_of(next) != weekday_days)) {
+      sys->WEEKDAY = date_weekday(value_of(next));
+      weekday_days = days_of(next);
+      weekday_known = true;
+    }
     // The maxima learn the next date, so that they can close their block.
     max_stepdate_at(next.valid ? std::optional<DATE_VALUE>(value_of(next)) : std::nullopt);
 

@@ -1,6 +1,7 @@
 #include "core/cp1252.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace qx {
 namespace {
@@ -30,6 +31,26 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
+// Appends the UTF-8 form of `in`: each run of ASCII bytes, which are the
+// same in both, at once, every other byte by its code point.
+void append_cp1252_as_utf8(std::string_view in, std::string& out) {
+  size_t i = 0;
+  const size_t n = in.size();
+  while (i < n) {
+    size_t j = i;
+    // Eight bytes at a time while none has its high bit set.
+    for (uint64_t w; j + 8 <= n; j += 8) {
+      std::memcpy(&w, in.data() + j, sizeof w);
+      if ((w & 0x8080808080808080u) != 0) break;
+    }
+    while (j < n && static_cast<unsigned char>(in[j]) < 0x80) ++j;
+    out.append(in.data() + i, j - i);
+    if (j == n) break;
+    append_utf8(out, cp_of_byte(static_cast<unsigned char>(in[j])));
+    i = j + 1;
+  }
+}
+
 int byte_of_cp(char32_t cp) {
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
   for (int i = 0; i < 32; ++i)
@@ -42,13 +63,13 @@ int byte_of_cp(char32_t cp) {
 std::string cp1252_to_utf8(std::string_view in) {
   std::string out;
   out.reserve(in.size() + in.size() / 8);
-  for (char c : in) append_utf8(out, cp_of_byte(static_cast<unsigned char>(c)));
+  append_cp1252_as_utf8(in, out);
   return out;
 }
 
 void cp1252_to_utf8_into(std::string_view in, std::string& out) {
   out.clear();
-  for (char c : in) append_utf8(out, cp_of_byte(static_cast<unsigned char>(c)));
+  append_cp1252_as_utf8(in, out);
 }
 
 std::string utf8_to_cp1252(std::string_view in) {

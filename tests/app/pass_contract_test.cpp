@@ -114,6 +114,35 @@ TEST_F(PassContract, PassesAndFinalPassFollowRequestsAndLimits) {
   }
 }
 
+// A reservoir that tells that it cannot ask for another pass (and no
+// control, objective or crop-water iteration being on) is not asked after
+// the pass, and the kinds commit after their step; one that can ask is
+// asked and gets its second pass.
+int32_t g_contract_asked = 0;
+bool g_contract_possible = false;
+TEST_F(PassContract, AReservoirThatCannotAskIsNotAsked) {
+  settings().max_iteration = 3;
+  for (const bool possible : {false, true}) {
+    SCOPED_TRACE(possible);
+    element_kind_table_reset();
+    ElementKindTable& t = element_kind_table();
+    t.tal.STEP = [](int32_t, ElementStepArgs&) { return true; };
+    t.tal.PASS_POSSIBLE = [](int32_t) { return g_contract_possible; };
+    t.tal.PASS_WANTED = [](int32_t) {
+      ++g_contract_asked;
+      return pass() <= 1;
+    };
+    g_contract_possible = possible;
+    g_contract_asked = 0;
+    bool iteration = false;
+    ASSERT_TRUE(SYS_STEP(1, 0.0, "01.01.2001 00:00", 1, 1, false, iteration));
+    EXPECT_EQ(run_context().commit_after_step, !possible);
+    // Asked after passes 1 and 2, the second answer ends the step.
+    EXPECT_EQ(g_contract_asked, possible ? 2 : 0);
+    EXPECT_EQ(pass(), possible ? 2 : 1);
+  }
+}
+
 // A repeated pass hands a catchment its own outflows as the start of its
 // step and does not compute an inflow element again: the inflow keeps the
 // outflow it reports. The kinds see the pass in the run context.

@@ -206,16 +206,32 @@ TEST_F(ResultOutput, EveryValueReachesItsColumnAndIsChecked) {
         cell(0.5);
       }
     }
-    g_wide_at = 8;
-    g_wide_bad = std::numeric_limits<float>::quiet_NaN();
+    // Values are tested two at a time: a bad value in either half of a
+    // pair, the first and the last, fails the step.
+    const struct {
+      int32_t at;
+      float bad;
+      const char* log;
+    } bad_values[] = {
+        {8, std::numeric_limits<float>::quiet_NaN(), "result value 8 is not a number (NaN)"},
+        {7, std::numeric_limits<float>::infinity(), "result value 7 is infinite (+Inf)"},
+        {1, -std::numeric_limits<float>::infinity(), "result value 1 is infinite (-Inf)"},
+        {149, std::numeric_limits<float>::infinity(), "result value 149 is infinite (+Inf)"},
+        {150, -std::numeric_limits<float>::quiet_NaN(), "result value 150 is not a number (NaN)"},
+    };
     open_log();
-    EXPECT_FALSE(step("01.01.2020 01:00"));
-    g_wide_at = 0;
-    EXPECT_NE(log_text().find("ERROR;Element T001: result value 8 is not a number (NaN) at 01.01.2020 01:00"),
-              std::string::npos)
-        << log_text();
+    for (const auto& b : bad_values) {
+      SCOPED_TRACE(b.at);
+      g_wide_at = b.at;
+      g_wide_bad = b.bad;
+      EXPECT_FALSE(step("01.01.2020 01:00"));
+      g_wide_at = 0;
+      EXPECT_NE(log_text().find(std::string("ERROR;Element T001: ") + b.log + " at 01.01.2020 01:00"),
+                std::string::npos)
+          << log_text();
+    }
     const std::string text = read("Sys.WEL");
-    ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 4);  // the failed step is not written
+    ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 4);  // the failed steps are not written
     EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 1), want + "\n");
   }
 }

@@ -54,6 +54,11 @@ TEST(Cp1252, TheBufferFormReplacesWhatTheBufferHeld) {
   std::string out = "an earlier, longer record of the console";
   cp1252_to_utf8_into(std::string("Gr\xF6\xDF" "e \x80"), out);
   EXPECT_EQ(out, "Größe €");
+  // ASCII runs before, between and after the high bytes.
+  cp1252_to_utf8_into(std::string("\xC4rger ist gro\xDF, \x80 5 und \x84x\x93 ok"), out);
+  EXPECT_EQ(out, "Ärger ist groß, € 5 und „x“ ok");
+  cp1252_to_utf8_into(std::string("a run of more than sixteen ASCII bytes, then \xE9"), out);
+  EXPECT_EQ(out, "a run of more than sixteen ASCII bytes, then é");
   cp1252_to_utf8_into("", out);
   EXPECT_EQ(out, "");
 }
