@@ -30,14 +30,6 @@ std::string entry_head(const TAL_RECORD& r, const TalStepInput& in, size_t m) {
 
 }  // namespace
 
-double TAL_VOLUME(double VOL, double inflow, int32_t nfun, std::span<const double> VOLFUN, int32_t DT) {
-  const double dt = static_cast<double>(static_cast<float>(DT));
-  double v = VOL + dt * inflow;
-  const size_t n = static_cast<size_t>(std::clamp(nfun, 0, static_cast<int32_t>(VOLFUN.size())));
-  for (size_t i = 0; i < n; ++i) v += dt * VOLFUN[i];
-  return v;
-}
-
 bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
   if (r.NABH <= 0) return true;
   const size_t un = static_cast<size_t>(std::clamp(r.NFUN, 0, TAL_NFUN_MAX));

@@ -105,9 +105,11 @@ bool TAL_STEPSOLVE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
 }
 
 bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::span<float> QTAB) {
-  TAL_RECORD* rp = TAL_GET(i);
-  if (rp == nullptr) return false;
-  TAL_RECORD& r = *rp;
+  TAL_RECORD* r = TAL_GET(i);
+  return r != nullptr && tal_step_record(*r, i, in, QQAB, QTAB);
+}
+
+bool tal_step_record(TAL_RECORD& r, int32_t i, const TalStepInput& in, std::span<float> QQAB, std::span<float> QTAB) {
   const size_t nab = std::min({QQAB.size(), QTAB.size(), size_t{3}});
   if (!r.LAKTIV) {
     // A reservoir not computed passes its inflow on.
