@@ -157,6 +157,9 @@ inline double TAL_VOLUME(double VOL, double inflow, int32_t nfun, std::span<cons
 // ahead of the solve) and the content r.VOLTAL[0] are changed until the
 // rules hold; false when a re-solve fails. Nothing changes without rules.
 bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w);
+// TAL_DEPRELEASE; r.VOLTAL[0] after the rules only when `content` asks for
+// it (the step forms its own), while the rules' re-solves still test theirs.
+bool tal_deprelease(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool content);
 // The balance section of the step: the solver entries from the release
 // evaluation's (w.BELA, with w.F and w.surface as TAL_SKAL set them), the
 // surface functions applied ahead, the solve, and the content after the

@@ -69,7 +69,12 @@ void tal_limit_releases(const TAL_RECORD& r, TalWork& w, size_t un, double DT, d
 
 }  // namespace
 
-bool TAL_STEPSOLVE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
+namespace {
+
+// TAL_STEPSOLVE; the content after the step only when `content` asks for
+// it (the step's own sum replaces it where no rule between releases reads
+// it first).
+bool stepsolve(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool content) {
   const TalPulsMode puls(r);
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
   const size_t un = static_cast<size_t>(nfun);
@@ -96,13 +101,22 @@ bool TAL_STEPSOLVE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
   VOL0 = VOL1;
   const int32_t rc = tal_route(r, in, w, w.MYBELA, VOL0, VOL1, w.PROZMIT);
   if ((rc & 1) != 0) return false;
-  for (size_t j = 0; j < un; ++j)
+  // The content after the step from the content at its start, as
+  // TAL_VOLUME forms it (the inflow, then each function in its order): the
+  // surface functions are among the discharges and count once.
+  const double dt = static_cast<double>(static_cast<float>(in.DT));
+  double v = r.VOLTAL[1] + dt * (npre > 0 ? w.BELA[0] : 0.0);
+  for (size_t j = 0; j < un; ++j) {
     if (w.surface[j]) w.PROZMIT[j] = w.PROZMITSPE[j];
-  // The content after the step from the content at its start: the surface
-  // functions are among the discharges and count once.
-  r.VOLTAL[0] = TAL_VOLUME(r.VOLTAL[1], npre > 0 ? w.BELA[0] : 0.0, nfun, w.PROZMIT, in.DT);
+    v += dt * w.PROZMIT[j];
+  }
+  if (content) r.VOLTAL[0] = v;
   return true;
 }
+
+}  // namespace
+
+bool TAL_STEPSOLVE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) { return stepsolve(r, in, w, true); }
 
 bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::span<float> QTAB) {
   TAL_RECORD* r = TAL_GET(i);
@@ -133,9 +147,10 @@ bool tal_step_record(TAL_RECORD& r, int32_t i, const TalStepInput& in, std::span
   if (!TAL_SKAL(r, i, in, w)) return false;
   test_bela(test_out, r, " nach TAL_SKAL", w.BELA[0]);
 
-  // The rules between releases test the content the solve leaves.
-  if (!TAL_STEPSOLVE(r, in, w)) return false;
-  if (!TAL_DEPRELEASE(r, in, w)) return false;
+  // The rules between releases test the content the solve leaves; the
+  // content after them is the step's own sum below.
+  if (!stepsolve(r, in, w, r.NABH > 0)) return false;
+  if (!tal_deprelease(r, in, w, false)) return false;
 
   r.QOUT = {0.0f, 0.0f, 0.0f};
   const double DT = in.DT;
@@ -164,9 +179,14 @@ bool tal_step_record(TAL_RECORD& r, int32_t i, const TalStepInput& in, std::span
     else
       released += v;
   }
-  for (size_t k = 0; k < nab; ++k) {
-    QTAB[k] = 0.0f;
-    QQAB[k] = r.QOUT[k];
+  if (nab == 3) {
+    std::fill_n(QTAB.data(), 3, 0.0f);
+    std::copy_n(r.QOUT.data(), 3, QQAB.data());
+  } else {
+    for (size_t k = 0; k < nab; ++k) {
+      QTAB[k] = 0.0f;
+      QQAB[k] = r.QOUT[k];
+    }
   }
   r.VOLTAL[0] = DT * in.QIN + r.VOLTAL[1] + VOLFUN;
   r.VOLZU[0] = static_cast<double>(static_cast<float>(in.DT) * in.QIN / 1000.0f) + r.VOLZU[1];
