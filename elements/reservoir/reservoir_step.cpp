@@ -180,8 +180,10 @@ bool tal_step_record(TAL_RECORD& r, int32_t i, const TalStepInput& in, std::span
       released += v;
   }
   if (nab == 3) {
-    std::fill_n(QTAB.data(), 3, 0.0f);
-    std::copy_n(r.QOUT.data(), 3, QQAB.data());
+    QTAB[0] = QTAB[1] = QTAB[2] = 0.0f;
+    QQAB[0] = r.QOUT[0];
+    QQAB[1] = r.QOUT[1];
+    QQAB[2] = r.QOUT[2];
   } else {
     for (size_t k = 0; k < nab; ++k) {
       QTAB[k] = 0.0f;
