@@ -30,15 +30,9 @@ std::string entry_head(const TAL_RECORD& r, const TalStepInput& in, size_t m) {
 
 }  // namespace
 
-double TAL_VOLUME(double VOL, double inflow, int32_t nfun, std::span<const double> VOLFUN, int32_t DT) {
-  const double dt = static_cast<double>(static_cast<float>(DT));
-  double v = VOL + dt * inflow;
-  const size_t n = static_cast<size_t>(std::clamp(nfun, 0, static_cast<int32_t>(VOLFUN.size())));
-  for (size_t i = 0; i < n; ++i) v += dt * VOLFUN[i];
-  return v;
-}
+bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) { return tal_deprelease(r, in, w, true); }
 
-bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
+bool tal_deprelease(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool content) {
   if (r.NABH <= 0) return true;
   const size_t un = static_cast<size_t>(std::clamp(r.NFUN, 0, TAL_NFUN_MAX));
   const size_t npre = static_cast<size_t>(std::clamp(r.NPRE, 1, TAL_NPRE_MAX));
@@ -204,6 +198,10 @@ bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
   const double dt = static_cast<double>(static_cast<float>(in.DT));
   double v = r.VOLTAL[1] + dt * w.BELA[0];
   if (!acts) {
+    if (!content) {
+      for (size_t i = 0; i < un; ++i) QORG[i] = vorz(i) * std::fabs(QORG[i]);
+      return true;
+    }
     for (size_t i = 0; i < un; ++i) {
       QORG[i] = vorz(i) * std::fabs(QORG[i]);
       v += dt * QORG[i];
@@ -214,7 +212,7 @@ bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
       v += dt * QORG[i];
     }
   }
-  r.VOLTAL[0] = v;
+  if (content) r.VOLTAL[0] = v;
   return true;
 }
 

@@ -32,11 +32,12 @@ bool step(int32_t idobj, ElementStepArgs& args) {
   in.DT = c.dtsec;
   in.QIN = args.inflow;
   args.outflows2 = {0.0f, 0.0f, 0.0f};
-  const bool ok = TAL_STEP(idobj, in, args.outflows, args.outflows2);
+  // The record looked up once for the pass and its budget.
+  TAL_RECORD* r = TAL_GET(idobj);
+  const bool ok = r != nullptr && tal_step_record(*r, idobj, in, args.outflows, args.outflows2);
   StepBudget& b = args.budget;
   b.inflow = args.inflow;
   b.outflows = args.outflows;
-  const TAL_RECORD* r = TAL_GET(idobj);
   b.has_volume = r != nullptr;
   b.volume_start = r != nullptr ? r->VOLTAL[1] : 0.0;
   b.volume_end = r != nullptr ? r->VOLTAL[0] : 0.0;

@@ -143,37 +143,6 @@ void fill_entries(const TAL_RECORD& r, const TalStepInput& in, TalWork& w, int32
   }
 }
 
-// The function records of r looked up afresh into its links; a record not
-// found is looked for again on the next call.
-[[gnu::noinline]] void link_function_records(const TAL_RECORD& r, int32_t nfun) {
-  TAL_RECORD::FunctionLinks& L = r.function_links;
-  L.FUNID = r.FUNID;
-  bool all = true;
-  for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
-    L.F[j] = TFKT_GET(r.FUNID[j]);
-    all = all && L.F[j] != nullptr;
-  }
-  L.nfun = all ? nfun : -1;
-}
-
-// tal_function_records: the count and the FUNID entries of the functions
-// compared with those the links were made for (entries beyond the count
-// name no function of the links); the first eight in one go, the others
-// only for more functions.
-[[gnu::always_inline]] inline std::span<TFKT_RECORD* const> kept_function_records(const TAL_RECORD& r) {
-  TAL_RECORD::FunctionLinks& L = r.function_links;
-  const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
-  constexpr size_t FIRST = 8;
-  static_assert(FIRST <= TAL_NFUN_MAX);
-  int32_t differ = L.nfun ^ nfun;
-  for (size_t j = 0; j < FIRST; ++j) differ |= L.FUNID[j] ^ r.FUNID[j];
-  if (nfun > static_cast<int32_t>(FIRST)) [[unlikely]]
-    for (size_t j = FIRST; j < static_cast<size_t>(nfun); ++j) differ |= L.FUNID[j] ^ r.FUNID[j];
-  if (differ != 0) [[unlikely]]
-    link_function_records(r, nfun);
-  return std::span<TFKT_RECORD* const>(L.F.data(), static_cast<size_t>(nfun));
-}
-
 // tal_function_table for a function of r (j below TAL_NFUN_MAX) looked up
 // afresh into its links.
 [[gnu::noinline]] const FKTRecord* link_function_table(const TAL_RECORD& r, size_t j, int32_t id) {
@@ -260,6 +229,17 @@ namespace {
 
 }  // namespace
 
+[[gnu::noinline]] void tal_link_function_records(const TAL_RECORD& r, int32_t nfun) {
+  TAL_RECORD::FunctionLinks& L = r.function_links;
+  L.FUNID = r.FUNID;
+  bool all = true;
+  for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
+    L.F[j] = TFKT_GET(r.FUNID[j]);
+    all = all && L.F[j] != nullptr;
+  }
+  L.nfun = all ? nfun : -1;
+}
+
 float tal_annual_factor(int32_t number, int32_t month, int32_t day, int32_t hour) {
   return kept_annual_factor(number, month, day, hour);
 }
@@ -293,8 +273,6 @@ bool tal_factor_moved(float built, float now) {
   return std::fabs(static_cast<double>(built) - static_cast<double>(now)) > static_cast<double>(0.03f);
 }
 
-std::span<TFKT_RECORD* const> tal_function_records(const TAL_RECORD& r) { return kept_function_records(r); }
-
 const FKTRecord* tal_function_table(const TAL_RECORD& r, size_t j, int32_t id) {
   if (j >= r.function_links.T.size()) return nullptr;
   return kept_function_table(r, j, id, fkt_records_generation());
@@ -303,7 +281,7 @@ const FKTRecord* tal_function_table(const TAL_RECORD& r, size_t j, int32_t id) {
 bool TAL_HYAFKT_CHANGED(int32_t i) {
   const TAL_RECORD* r = TAL_GET(i);
   if (r == nullptr) return false;
-  const std::span<TFKT_RECORD* const> F = kept_function_records(*r);
+  const std::span<TFKT_RECORD* const> F = tal_function_records(*r);
   std::vector<TalStructureTable>& tables = reservoir_state().structure_tables;
   for (size_t j = 0; j < F.size(); ++j) {
     const TFKT_RECORD* f = F[j];
@@ -317,11 +295,6 @@ bool TAL_HYAFKT_CHANGED(int32_t i) {
   }
   return false;
 }
-
-TalPulsMode::TalPulsMode(const TAL_RECORD& r) : mode_(storage_solver_state().TAL_PULSMODE), before_(mode_) {
-  mode_ = r.ISOLVER == 1 ? 1 : 0;
-}
-TalPulsMode::~TalPulsMode() { mode_ = before_; }
 
 void tal_failed(const TAL_RECORD& r, int32_t j, std::string_view cause) {
   std::string t = "Reservoir " + std::string(r.KENSYS.view());
@@ -393,7 +366,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
   // The factor of each function, its current table and whether it is
   // evaluated at this date or holds its previous discharge.
   const double x2 = r.VOLMAX * static_cast<double>(0.001f);
-  const std::span<TFKT_RECORD* const> F = kept_function_records(r);
+  const std::span<TFKT_RECORD* const> F = tal_function_records(r);
   // No function's table look-up below moves the records generation.
   const uint64_t tables_generation = fkt_records_generation();
   // Nor does anything below change a cycle: the annual factors are made

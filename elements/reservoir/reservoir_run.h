@@ -10,12 +10,15 @@
 // the step builds it, and a structure's table is rebuilt only when one of
 // its inputs changed.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
 #include "elements/reservoir/reservoir.h"
+#include "model/storage_solver.h"
 #include "model/table_interpolation.h"
 #include "network/state_pairs.h"
 #include "timeseries/date_value.h"
@@ -135,17 +138,28 @@ TalWork& tal_work();
 bool TAL_START(int32_t i, std::string_view CSIMBEGINN);
 // One pass of reservoir i: its outflow to the three outlets (QTAB 0).
 bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::span<float> QTAB);
+// TAL_STEP of reservoir i's record r, for a caller that holds it.
+bool tal_step_record(TAL_RECORD& r, int32_t i, const TalStepInput& in, std::span<float> QQAB, std::span<float> QTAB);
 // The factors, tables and solver entries of every function for the pass,
 // into the work arrays.
 bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w);
 // The content after the step from VOL: DT times the inflow and the nfun
 // signed discharges VOLFUN added.
-double TAL_VOLUME(double VOL, double inflow, int32_t nfun, std::span<const double> VOLFUN, int32_t DT = 1);
+inline double TAL_VOLUME(double VOL, double inflow, int32_t nfun, std::span<const double> VOLFUN, int32_t DT = 1) {
+  const double dt = static_cast<double>(static_cast<float>(DT));
+  double v = VOL + dt * inflow;
+  const size_t n = static_cast<size_t>(std::clamp(nfun, 0, static_cast<int32_t>(VOLFUN.size())));
+  for (size_t i = 0; i < n; ++i) v += dt * VOLFUN[i];
+  return v;
+}
 // The reservoir's dependent releases over the step's solve: the signed
 // discharges of the functions in w.PROZMIT (surface functions as applied
 // ahead of the solve) and the content r.VOLTAL[0] are changed until the
 // rules hold; false when a re-solve fails. Nothing changes without rules.
 bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w);
+// TAL_DEPRELEASE; r.VOLTAL[0] after the rules only when `content` asks for
+// it (the step forms its own), while the rules' re-solves still test theirs.
+bool tal_deprelease(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool content);
 // The balance section of the step: the solver entries from the release
 // evaluation's (w.BELA, with w.F and w.surface as TAL_SKAL set them), the
 // surface functions applied ahead, the solve, and the content after the
@@ -191,12 +205,18 @@ int32_t tal_route(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w,
 // guard found it.
 class TalPulsMode {
  public:
-  explicit TalPulsMode(const TAL_RECORD& r);
-  ~TalPulsMode();
+  explicit TalPulsMode(const TAL_RECORD& r) : mode_(solver_mode()), before_(mode_) { mode_ = r.ISOLVER == 1 ? 1 : 0; }
+  ~TalPulsMode() { mode_ = before_; }
   TalPulsMode(const TalPulsMode&) = delete;
   TalPulsMode& operator=(const TalPulsMode&) = delete;
 
  private:
+  // The solver's switch, whose state lives as long as the program: found
+  // once.
+  static int32_t& solver_mode() {
+    static int32_t& mode = storage_solver_state().TAL_PULSMODE;
+    return mode;
+  }
   int32_t& mode_;
   int32_t before_ = 0;
 };
@@ -206,11 +226,28 @@ float tal_annual_factor(int32_t number, int32_t month, int32_t day, int32_t hour
 // JGG_GETVALUE(value, ...) with the annual factor of tal_annual_factor.
 float tal_cycle_value(float value, int32_t month, int32_t day, int32_t weekday, int32_t hour, int32_t jgg, int32_t wgg,
                       int32_t tgg);
+// The function records of reservoir r looked up afresh into its links; a
+// record not found is looked for again on the next call.
+void tal_link_function_records(const TAL_RECORD& r, int32_t nfun);
 // The function records of reservoir r in the order of its functions, as
 // TFKT_GET(r.FUNID[j]) gives them (nullptr where there is none), kept in
 // r.function_links and looked up again only for another NFUN or another
-// FUNID among the first NFUN.
-std::span<TFKT_RECORD* const> tal_function_records(const TAL_RECORD& r);
+// FUNID among the first NFUN: the count and the first eight identifiers
+// compared in one go, the others only for more functions.
+[[gnu::always_inline]] inline std::span<TFKT_RECORD* const> tal_function_records(const TAL_RECORD& r) {
+  TAL_RECORD::FunctionLinks& L = r.function_links;
+  const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
+  constexpr size_t FIRST = 8;
+  static_assert(FIRST <= TAL_NFUN_MAX);
+  // A comparison of a constant 32 bytes becomes two vector compares.
+  bool differ = (L.nfun != nfun) | (std::memcmp(L.FUNID.data(), r.FUNID.data(), FIRST * sizeof(int32_t)) != 0);
+  if (nfun > static_cast<int32_t>(FIRST)) [[unlikely]]
+    differ = differ || std::memcmp(L.FUNID.data() + FIRST, r.FUNID.data() + FIRST,
+                                   (static_cast<size_t>(nfun) - FIRST) * sizeof(int32_t)) != 0;
+  if (differ) [[unlikely]]
+    tal_link_function_records(r, nfun);
+  return std::span<TFKT_RECORD* const>(L.F.data(), static_cast<size_t>(nfun));
+}
 // FKT_GETREC(id) for function j (0-based) of reservoir r, kept in
 // r.function_links while id and the function module's record generation
 // stay the same.

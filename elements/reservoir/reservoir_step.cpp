@@ -69,7 +69,12 @@ void tal_limit_releases(const TAL_RECORD& r, TalWork& w, size_t un, double DT, d
 
 }  // namespace
 
-bool TAL_STEPSOLVE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
+namespace {
+
+// TAL_STEPSOLVE; the content after the step only when `content` asks for
+// it (the step's own sum replaces it where no rule between releases reads
+// it first).
+bool stepsolve(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool content) {
   const TalPulsMode puls(r);
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
   const size_t un = static_cast<size_t>(nfun);
@@ -96,18 +101,29 @@ bool TAL_STEPSOLVE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) {
   VOL0 = VOL1;
   const int32_t rc = tal_route(r, in, w, w.MYBELA, VOL0, VOL1, w.PROZMIT);
   if ((rc & 1) != 0) return false;
-  for (size_t j = 0; j < un; ++j)
+  // The content after the step from the content at its start, as
+  // TAL_VOLUME forms it (the inflow, then each function in its order): the
+  // surface functions are among the discharges and count once.
+  const double dt = static_cast<double>(static_cast<float>(in.DT));
+  double v = r.VOLTAL[1] + dt * (npre > 0 ? w.BELA[0] : 0.0);
+  for (size_t j = 0; j < un; ++j) {
     if (w.surface[j]) w.PROZMIT[j] = w.PROZMITSPE[j];
-  // The content after the step from the content at its start: the surface
-  // functions are among the discharges and count once.
-  r.VOLTAL[0] = TAL_VOLUME(r.VOLTAL[1], npre > 0 ? w.BELA[0] : 0.0, nfun, w.PROZMIT, in.DT);
+    v += dt * w.PROZMIT[j];
+  }
+  if (content) r.VOLTAL[0] = v;
   return true;
 }
 
+}  // namespace
+
+bool TAL_STEPSOLVE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) { return stepsolve(r, in, w, true); }
+
 bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::span<float> QTAB) {
-  TAL_RECORD* rp = TAL_GET(i);
-  if (rp == nullptr) return false;
-  TAL_RECORD& r = *rp;
+  TAL_RECORD* r = TAL_GET(i);
+  return r != nullptr && tal_step_record(*r, i, in, QQAB, QTAB);
+}
+
+bool tal_step_record(TAL_RECORD& r, int32_t i, const TalStepInput& in, std::span<float> QQAB, std::span<float> QTAB) {
   const size_t nab = std::min({QQAB.size(), QTAB.size(), size_t{3}});
   if (!r.LAKTIV) {
     // A reservoir not computed passes its inflow on.
@@ -131,9 +147,10 @@ bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::spa
   if (!TAL_SKAL(r, i, in, w)) return false;
   test_bela(test_out, r, " nach TAL_SKAL", w.BELA[0]);
 
-  // The rules between releases test the content the solve leaves.
-  if (!TAL_STEPSOLVE(r, in, w)) return false;
-  if (!TAL_DEPRELEASE(r, in, w)) return false;
+  // The rules between releases test the content the solve leaves; the
+  // content after them is the step's own sum below.
+  if (!stepsolve(r, in, w, r.NABH > 0)) return false;
+  if (!tal_deprelease(r, in, w, false)) return false;
 
   r.QOUT = {0.0f, 0.0f, 0.0f};
   const double DT = in.DT;
@@ -162,9 +179,16 @@ bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::spa
     else
       released += v;
   }
-  for (size_t k = 0; k < nab; ++k) {
-    QTAB[k] = 0.0f;
-    QQAB[k] = r.QOUT[k];
+  if (nab == 3) {
+    QTAB[0] = QTAB[1] = QTAB[2] = 0.0f;
+    QQAB[0] = r.QOUT[0];
+    QQAB[1] = r.QOUT[1];
+    QQAB[2] = r.QOUT[2];
+  } else {
+    for (size_t k = 0; k < nab; ++k) {
+      QTAB[k] = 0.0f;
+      QQAB[k] = r.QOUT[k];
+    }
   }
   r.VOLTAL[0] = DT * in.QIN + r.VOLTAL[1] + VOLFUN;
   r.VOLZU[0] = static_cast<double>(static_cast<float>(in.DT) * in.QIN / 1000.0f) + r.VOLZU[1];

@@ -355,8 +355,10 @@ namespace {
 // The surface functions of the step from content V over the reservoir's
 // function records F (F[j] of function j, nullptr where there is none) and
 // whether each is a surface function.
-void tal_surface_of(const TAL_RECORD& r, std::span<const TFKT_RECORD* const> F, std::span<const bool> surface,
-                    int32_t DT, std::span<const double> FAKFUN, double V, double& VNEU, std::span<double> PROZMIT) {
+[[gnu::always_inline]] inline void tal_surface_of(const TAL_RECORD& r, std::span<const TFKT_RECORD* const> F,
+                                                  std::span<const bool> surface, int32_t DT,
+                                                  std::span<const double> FAKFUN, double V, double& VNEU,
+                                                  std::span<double> PROZMIT) {
   TalWork& w = tal_work();
   VNEU = V;
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);

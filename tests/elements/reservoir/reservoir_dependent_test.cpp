@@ -120,6 +120,23 @@ TEST_F(ReservoirDependent, TheRuleTestsTheContentOfTheStepsSolve) {
   EXPECT_NEAR(r.VOLTAL[0], 5e5 - 3600.0 * 10.5, 1e-3);
 }
 
+// The step forms the content after the rules itself; the solve and the
+// rules called on their own still leave theirs: 5e5 + 3600 (5 - 17.5) =
+// 455,000 m3 after the solve, 5e5 + 3600 (5 - 15.5) = 462,200 m3 once the
+// rule has cut QAB and QAC by 2.
+TEST_F(ReservoirDependent, TheSolveAndTheRulesAloneLeaveTheirContents) {
+  TAL_RECORD& r = held(false, 10.0f, 4.99e5);
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(step(1, 5.0f));
+  TalWork& w = tal_work();
+  ASSERT_TRUE(TAL_SKAL(r, 1, in_, w));
+  r.VOLTAL[0] = -1.0;
+  ASSERT_TRUE(TAL_STEPSOLVE(r, in_, w));
+  EXPECT_NEAR(r.VOLTAL[0], 455000.0, 1e-3);
+  ASSERT_TRUE(TAL_DEPRELEASE(r, in_, w));
+  EXPECT_NEAR(r.VOLTAL[0], 462200.0, 1e-3);
+}
+
 // Releases that rise with the content (each of its amount at the capacity,
 // in proportion below): a rule's re-solve moves the controlling release,
 // so the rules are tested again, and in switch-off mode the next re-solve
