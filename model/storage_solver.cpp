@@ -1178,9 +1178,10 @@ bool quads_supported() {
 bool quads_supported() { return false; }
 #endif
 
-// Whether the soil layers' calls take the form in groups of four: fixed
-// when the program starts.
-const bool g_layer_quads = quads_supported();
+// Whether the processor has the form in groups of four, and whether the
+// soil layers' calls take it: chosen when the program starts.
+const bool g_quads_supported = quads_supported();
+bool g_layer_quads = g_quads_supported;
 
 [[gnu::noinline]] int32_t route_layer_pairs(const StorageStep& step, const StorageTerms& terms, double& S,
                                            double& S_end, StorageResults& results) {
@@ -1239,17 +1240,35 @@ inline int32_t route_layer(const StorageStep& step, const StorageTerms& terms, d
 
 }  // namespace
 
-[[gnu::flatten]] int32_t STORAGE_ROUTE(const StorageStep& step, const StorageTerms& terms, double& S, double& S_end,
-                                       StorageResults& results) {
-  StorageSolverState& st = g_solver;
-  st.substeps = 0;
+namespace {
+// The checked call: the counts and views, the test table, then the form
+// with a layout or the general form.
+[[gnu::flatten, gnu::noinline]] int32_t route_checked_any(const StorageStep& step, const StorageTerms& terms,
+                                                          double& S, double& S_end, StorageResults& results) {
   if (terms.tables == nullptr || !counts_fit(terms.NB, terms.NFUN, terms.VORZZREI, terms.ANZSTZ, terms.VORZFUN,
                                              terms.BELA, terms.BELAX, results.PROZMIT))
     return -1;
-  const bool test = test_table_open(st);
+  const bool test = test_table_open(g_solver);
   if (layout_form_fits<kLayerFunctions>(step, terms, test))
     return route_layer(step, terms, S, S_end, results);
   return route_general(step, terms, S, S_end, results, test);
+}
+}  // namespace
+
+int32_t STORAGE_ROUTE(const StorageStep& step, const StorageTerms& terms, double& S, double& S_end,
+                      StorageResults& results) {
+  StorageSolverState& st = g_solver;
+  st.substeps = 0;
+  // A soil layer's call with the test table off (then the table is not
+  // open for it): the same checks, made without a call on the way, so that
+  // the way to the form with a layout keeps no registers of its own. Every
+  // other call takes the checked call, which makes them again.
+  if (!st.SPEIOUT && terms.tables != nullptr &&
+      counts_fit(terms.NB, terms.NFUN, terms.VORZZREI, terms.ANZSTZ, terms.VORZFUN, terms.BELA, terms.BELAX,
+                 results.PROZMIT) &&
+      layout_form_fits<kLayerFunctions>(step, terms, false))
+    return route_layer(step, terms, S, S_end, results);
+  return route_checked_any(step, terms, S, S_end, results);
 }
 
 bool storage_layout_form_fits(const StorageStep& step, const StorageTerms& terms, const StorageResults& results) {
@@ -1275,7 +1294,9 @@ namespace {
   return route_layer(step, terms, S, S_end, results);
 }
 
-bool storage_layer_width_available(int32_t width) { return width == 2 || (width == 4 && g_layer_quads); }
+bool storage_layer_width_available(int32_t width) { return width == 2 || (width == 4 && g_quads_supported); }
+
+void storage_layer_width_use(int32_t width) { g_layer_quads = g_quads_supported && width != 2; }
 
 int32_t storage_route_layer_width(int32_t width, const StorageStep& step, const StorageTerms& terms, double& S,
                                   double& S_end, StorageResults& results) {

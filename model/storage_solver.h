@@ -209,6 +209,9 @@ int32_t STORAGE_ROUTE_LAYOUT(const StorageStep& step, const StorageTerms& terms,
 // form of `width` doubles (2 or 4) without the test table; -1 where the
 // processor lacks that form (storage_layer_width_available).
 bool storage_layer_width_available(int32_t width);
+// The form the soil layers' calls take from now on: 2 the pairs, any other
+// width the widest the processor has (as at start). For benchmarks.
+void storage_layer_width_use(int32_t width);
 int32_t storage_route_layer_width(int32_t width, const StorageStep& step, const StorageTerms& terms, double& S,
                                   double& S_end, StorageResults& results);
 
