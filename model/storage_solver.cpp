@@ -521,15 +521,11 @@ inline Quad load_quad(const int32_t* p) {
   return v;
 }
 
-// The sum of seven volumes of the functions of a soil layer, in pairs
-// (functions 1 and 2, 3 and 4, 5 and 6, 7 and a zero): the pairs added
-// two by two and the two lanes last, so that no addition waits for more
-// than two before it.
-inline double layer_sum(const Pair (&v)[4]) {
-  const Pair s = (v[0] + v[1]) + (v[2] + v[3]);
-  return s[0] + s[1];
-}
-// The same sum of seven values held one by one, to the bit.
+// The sum of seven volumes of the functions of a soil layer as the form
+// with a layout forms it in lanes (lanes_layer_sum): functions 1 and 2,
+// 3 and 4, 5 and 6, 7 and a zero side by side, the pairs added two by two
+// and the two lanes last, so that no addition waits for more than two
+// before it.
 inline double layer_sum(const double* v) {
   return ((v[0] + v[2]) + (v[4] + v[6])) + ((v[1] + v[3]) + (v[5] + 0.0));
 }
