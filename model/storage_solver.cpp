@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "core/calibration_file.h"
@@ -1105,6 +1107,11 @@ constexpr size_t W = 2;
 [[gnu::always_inline]] inline Lanes lanes_signs(const int32_t* p, size_t n) {
   return n == 2 ? two_signs(p) : Pair{static_cast<double>(p[0]), 0.0};
 }
+[[gnu::always_inline]] inline Lanes lanes_load_in(const StorageLayout::Segments& v, size_t at, size_t n) {
+  double x[2];
+  std::memcpy(x, reinterpret_cast<const unsigned char*>(&v) + at, n * sizeof(double));
+  return n == 2 ? Pair{x[0], x[1]} : Pair{x[0], 0.0};
+}
 [[gnu::always_inline]] inline void lanes_store(double* p, Lanes v, size_t n) {
   p[0] = v[0];
   if (n == 2) p[1] = v[1];
@@ -1139,10 +1146,32 @@ using Half = double __attribute__((vector_size(16)));
   for (size_t k = 0; k < n; ++k) v[k] = p[k];
   return v;
 }
+// Three or four of a layout's values: four read at once (the values of
+// every group of a Segments record lie within the record, the last
+// group's fourth lane the next value or the record's padding), and a
+// lane beyond n made +0.
+static_assert(offsetof(StorageLayout::Segments, base) + 8 * sizeof(double) <= sizeof(StorageLayout::Segments),
+              "a group of four of the last values lies within the record");
+[[gnu::always_inline]] inline Lanes lanes_load_in(const StorageLayout::Segments& v, size_t at, size_t n) {
+  if (n < 3) return lanes_load(reinterpret_cast<const double*>(reinterpret_cast<const unsigned char*>(&v) + at), n);
+  Lanes x;
+  std::memcpy(&x, reinterpret_cast<const unsigned char*>(&v) + at, sizeof x);
+  if (n == 4) return x;
+  return reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(x) & LaneBits{-1, -1, -1, 0});
+}
+// The signs read as four (or three and a zero) counts and converted at
+// once.
 [[gnu::always_inline]] inline Lanes lanes_signs(const int32_t* p, size_t n) {
-  if (n == 4) return __builtin_convertvector(load_quad(p), Lanes);
-  LaneInts s = {p[0], n > 1 ? p[1] : 0, n > 2 ? p[2] : 0, 0};
-  return __builtin_convertvector(s, Lanes);
+  __m128i s;
+  if (n == 4) {
+    s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  } else if (n == 3) {
+    s = _mm_insert_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), p[2], 2);
+  } else {
+    const LaneInts q = {p[0], n > 1 ? p[1] : 0, 0, 0};
+    s = reinterpret_cast<__m128i>(q);
+  }
+  return reinterpret_cast<Lanes>(_mm256_cvtepi32_pd(s));
 }
 [[gnu::always_inline]] inline void lanes_store(double* p, Lanes v, size_t n) {
   if (n == 4) {
