@@ -266,6 +266,15 @@ void BM_STORAGE_ROUTE_soil_layer_searched(benchmark::State& state) { soil_layer_
 BENCHMARK(BM_STORAGE_ROUTE_soil_layer_searched);
 void BM_STORAGE_ROUTE_soil_layer_kept(benchmark::State& state) { soil_layer_calls(state, true, true); }
 BENCHMARK(BM_STORAGE_ROUTE_soil_layer_kept);
+// The soil layer's calls in the form of pairs of doubles, which a
+// processor without the wider registers takes (the cases above take the
+// widest form the processor has).
+void BM_STORAGE_ROUTE_soil_layer_pairs(benchmark::State& state) {
+  qx::storage_layer_width_use(2);
+  soil_layer_calls(state, true);
+  qx::storage_layer_width_use(0);
+}
+BENCHMARK(BM_STORAGE_ROUTE_soil_layer_pairs);
 
 // Storage indication, first calls: each call changes a release factor, so
 // that the merged tables are built in every call.

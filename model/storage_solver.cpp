@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "core/calibration_file.h"
@@ -521,15 +523,11 @@ inline Quad load_quad(const int32_t* p) {
   return v;
 }
 
-// The sum of seven volumes of the functions of a soil layer, in pairs
-// (functions 1 and 2, 3 and 4, 5 and 6, 7 and a zero): the pairs added
-// two by two and the two lanes last, so that no addition waits for more
-// than two before it.
-inline double layer_sum(const Pair (&v)[4]) {
-  const Pair s = (v[0] + v[1]) + (v[2] + v[3]);
-  return s[0] + s[1];
-}
-// The same sum of seven values held one by one, to the bit.
+// The sum of seven volumes of the functions of a soil layer as the form
+// with a layout forms it in lanes (lanes_layer_sum): functions 1 and 2,
+// 3 and 4, 5 and 6, 7 and a zero side by side, the pairs added two by two
+// and the two lanes last, so that no addition waits for more than two
+// before it.
 inline double layer_sum(const double* v) {
   return ((v[0] + v[2]) + (v[4] + v[6])) + ((v[1] + v[3]) + (v[5] + 0.0));
 }
@@ -1093,453 +1091,135 @@ bool layout_form_fits(const StorageStep& step, const StorageTerms& terms, bool t
   return shape & ((all[0] & all[1]) == -1);
 }
 
-// The call with a layout: the phases of route_body with the working values
-// of the call in its own variables, the intervals from the layout, and the
-// arithmetic in the same operations and order, so that every result has
-// the general form's bits (where the general form takes a logarithm only
-// to find the bound beyond the rest of the step, this one knows it without,
-// bound_beyond_rest). A call that ends in the explicit evaluation goes on
-// in the module state as the general form.
-template <int NF>
-int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, double& S_io, double& S_end_io,
-                          StorageResults& out) {
-  StorageSolverState& st = g_solver;
-  const StorageTables& t = *terms.tables;
-  const StorageLayout& layout = *terms.layout;
-  // The values are none or one per entry (storage_layout_add_values).
-  const StorageLayout::Segments* values = layout.values.empty() ? nullptr : layout.values.data();
-  const size_t nb = static_cast<size_t>(terms.NB);
-  // A soil layer's call (layout_form_fits): its limits and thresholds are
-  // those of kind 20.
-  const int32_t dt = step.dt;
-  constexpr int32_t L = 5;
-  const int32_t M = std::max(1, st.NLESolverMaxLoops);
-  const double S0 = S_io;
-  double S = S_io, S_end = S_end_io;
-  int32_t limit_flag = out.limit_flag;
+// The soil layer's call with a layout (storage_solver_layer.inc), in pairs
+// of doubles for any x86-64 processor and, where the processor has them,
+// in groups of four in the wider registers: seven functions' values then
+// fit two registers each in place of four. The wider form is chosen once,
+// when the program starts; both give the same bits.
+namespace layer_pairs {
+using Lanes = Pair;
+using LaneBits = PairBits;
+using LaneInts = Duo;
+constexpr size_t W = 2;
+[[gnu::always_inline]] inline Lanes lanes_load(const double* p, size_t n) {
+  return n == 2 ? Pair{p[0], p[1]} : Pair{p[0], 0.0};
+}
+[[gnu::always_inline]] inline Lanes lanes_signs(const int32_t* p, size_t n) {
+  return n == 2 ? two_signs(p) : Pair{static_cast<double>(p[0]), 0.0};
+}
+[[gnu::always_inline]] inline Lanes lanes_load_in(const StorageLayout::Segments& v, size_t at, size_t n) {
+  double x[2];
+  std::memcpy(x, reinterpret_cast<const unsigned char*>(&v) + at, n * sizeof(double));
+  return n == 2 ? Pair{x[0], x[1]} : Pair{x[0], 0.0};
+}
+[[gnu::always_inline]] inline void lanes_store(double* p, Lanes v, size_t n) {
+  p[0] = v[0];
+  if (n == 2) p[1] = v[1];
+}
+#include "model/storage_solver_layer.inc"
+}  // namespace layer_pairs
 
-  double L0 = 0.0;
-  if (terms.load_flag) {
-    if (nb == 1) {
-      L0 += terms.VORZZREI[0] * terms.BELA[0];  // a soil layer's one inflow
-    } else {
-      for (size_t k = 0; k < nb; ++k) L0 += terms.VORZZREI[k] * terms.BELA[k];
-    }
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QX_LAYER_QUADS 1
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace layer_quads {
+using Lanes = double __attribute__((vector_size(32)));
+using LaneBits = int64_t __attribute__((vector_size(32)));
+using LaneInts = int32_t __attribute__((vector_size(16)));
+constexpr size_t W = 4;
+using Half = double __attribute__((vector_size(16)));
+// Four values, or three and a zero (a group of two read and the third
+// put in the upper half, without a store and a read back).
+[[gnu::always_inline]] inline Lanes lanes_load(const double* p, size_t n) {
+  if (n == 4) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
   }
-  double V_L = dt * L0;
-
-  // The functions' values side by side in pairs (the last pair of an odd
-  // count filled with zeros); each operation on a pair is the one on
-  // either value, rounded alone, and the sums are formed one by one.
-  // The signs (+1 or -1 in this form) are carried by the scales: a
-  // product or sum of negated terms is the negated result to the bit, so
-  // the signed slopes and values are the general form's sign times its
-  // slopes and values, and its signed terms of the balance and of the
-  // volumes are the ones formed here. (They can differ in the sign of a
-  // zero only, where two terms cancel; every such term is added to a sum
-  // that starts at +0 or at the load rate, which is never -0, and so
-  // leaves the sum's bits as they are.)
-  constexpr size_t NP = (static_cast<size_t>(NF) + 1) / 2;
-  Pair scale[NP], VOLFUN[NP], MAKFUN[NP], FUNGUN[NP];
-#pragma GCC unroll 4
-  for (size_t p = 0; p < NP; ++p) {
-    const size_t i = 2 * p;
-    // Each scale times its sign, as two values (the last pair of an odd
-    // count its one value and a zero).
-    Pair sign, value;
-    if (i + 1 < static_cast<size_t>(NF)) {
-      sign = two_signs(terms.VORZFUN.data() + i);
-      std::memcpy(&value, terms.BELA.data() + nb + i, sizeof value);
-    } else {
-      sign = Pair{static_cast<double>(terms.VORZFUN[i]), 0.0};
-      value = Pair{terms.BELA[nb + i], 0.0};
-    }
-    scale[p] = sign * value;
-    VOLFUN[p] = Pair{0.0, 0.0};
+  if (n == 3) {
+    Half lo;
+    std::memcpy(&lo, p, sizeof lo);
+    return __builtin_shufflevector(lo, Half{p[2], 0.0}, 0, 1, 2, 3);
   }
-  double T = 0.0, RANDUN = 0.0, RANDOB = 0.0;
-  int32_t direction = 1, reversals = 0, substeps = 0;  // the previous direction serves the jump test only
-  bool reversed = false, ended_empty = false, explicit_end = false;
-  double C1 = 0.0, C2 = 0.0;
-
-  // The interval of every function at S, the common one and the line
-  // dS/dt = C1 - C2 S within it.
-  const auto form_line = [&]() __attribute__((always_inline)) {
-    const size_t at = layout_entry(layout, S);
-    // Below a function's first point: its first segment.
-    if ((values != nullptr ? values[at].below : layout.entries[at][7]) != 0) limit_flag = -1;
-    // Each pair is formed in registers (a pair read back from two values
-    // just stored would wait for the stores): RANDUN less the lower
-    // points, the slopes and the values at the lower points.
-    Pair offset[NP], slope[NP], base[NP];
-    if (values != nullptr) {
-      // The layout's values: the same numbers the tables give below.
-      const StorageLayout::Segments& v = values[at];
-#pragma GCC unroll 4
-      for (size_t p = 0; p < NP; ++p) {
-        const size_t i = 2 * p;
-        if (i + 1 < static_cast<size_t>(NF)) {
-          offset[p] = Pair{v.offset[i], v.offset[i + 1]};
-          slope[p] = Pair{v.slope[i], v.slope[i + 1]};
-          base[p] = Pair{v.base[i], v.base[i + 1]};
-        } else {
-          offset[p] = Pair{v.offset[i], 0.0};
-          slope[p] = Pair{v.slope[i], 0.0};
-          base[p] = Pair{v.base[i], 0.0};
-        }
-      }
-      RANDOB = v.upper;
-      RANDUN = v.lower;
-    } else {
-      const std::array<uint8_t, 8>& entry = layout.entries[at];
-      Pair lo[NP];
-      Pair lower2{}, upper2{};
-#pragma GCC unroll 4
-      for (size_t p = 0; p < NP; ++p) {
-        const size_t i = 2 * p, j = i + 1 < static_cast<size_t>(NF) ? i + 1 : i;
-        const size_t li = entry[i], lj = entry[j];
-        const double* Xi = t.X[i];
-        const double* Xj = t.X[j];
-        lo[p] = Pair{Xi[li - 2], Xj[lj - 2]};
-        const Pair hi = {Xi[li - 1], Xj[lj - 1]};
-        slope[p] = i == j ? Pair{t.M[i][li - 1], 0.0} : Pair{t.M[i][li - 1], t.M[j][lj - 1]};
-        base[p] = i == j ? Pair{t.Y[i][li - 2], 0.0} : Pair{t.Y[i][li - 2], t.Y[j][lj - 2]};
-        // The layout's points are finite numbers: the largest and the
-        // smallest of them are the same in any order, here two at a time.
-        if (p == 0) {
-          lower2 = lo[p];
-          upper2 = hi;
-        } else {
-          lower2 = lower2 < lo[p] ? lo[p] : lower2;
-          upper2 = hi < upper2 ? hi : upper2;
-        }
-      }
-      double upper = std::min(kFar, std::min(upper2[0], upper2[1]));
-      double lower = std::max(-kFar, std::max(lower2[0], lower2[1]));
-      if (upper - lower < kMinWidth) upper = lower + kMinWidth;
-      RANDOB = upper;
-      RANDUN = lower;
-      const Pair R = {RANDUN, RANDUN};
-#pragma GCC unroll 4
-      for (size_t p = 0; p < NP; ++p) offset[p] = R - lo[p];
-    }
-    // The line dS/dt = C1 - C2 S within it.
-    C1 = L0;
-    C2 = 0.0;
-    const Pair R = {RANDUN, RANDUN};
-#pragma GCC unroll 4
-    for (size_t p = 0; p < NP; ++p) {
-      const Pair m = scale[p] * slope[p];
-      const Pair f = base[p] * scale[p] + offset[p] * m;
-      MAKFUN[p] = m;
-      FUNGUN[p] = f;
-      const Pair a = f - m * R;
-      C1 += a[0];
-      if (2 * p + 1 < static_cast<size_t>(NF)) C1 += a[1];
-    }
-#pragma GCC unroll 4
-    for (size_t p = 0; p < NP; ++p) {
-      C2 -= MAKFUN[p][0];
-      if (2 * p + 1 < static_cast<size_t>(NF)) C2 -= MAKFUN[p][1];
-    }
-    if (std::fabs(C1) < kEps) C1 = 0.0;
-    if (std::fabs(C2) <= kEps) C2 = 0.0;
-  };
-  // The end of a call at an overflow.
-  const auto overflow_end = [&]() {
-    const int32_t code = -1;
-    report_overflow(step.KENSYS, code);
-    st.substeps = substeps;
-    S_io = S;
-    S_end_io = S_end;
-    out.limit_flag = limit_flag;
-    return -1;
-  };
-
-  // The first sub-step.
-  if (S < 0.0) S = 0.0;
-  substeps = 1;
-  form_line();
-  // Most calls end in their first sub-step on the exponential path with
-  // the bound of their way beyond the step's end (bound_beyond_rest), where
-  // the loop below would take its first attempt's turn, find the bound
-  // beyond the rest and run to the step's end: that sub-step is taken here
-  // with the same operations, and the loop is left out. Every other call
-  // goes into the loop with the line just formed.
-  bool first_done = false;
-  if (C2 != 0.0 && !(std::fabs(S) < kEps && C1 < 0.0) && dt > 0) {
-    const float c = static_cast<float>(C1 / C2);
-    const float a = static_cast<float>(S) - c;
-    const Floats quotients = Floats{static_cast<float>(RANDOB) - c, static_cast<float>(RANDUN) - c, 1.0f, 1.0f} /
-                             Floats{a, a, 1.0f, 1.0f};
-    const bool finite_slope = std::isfinite(C2);
-    const bool settles = C2 > 0.0;
-    const float q_up = quotients[0], q_down = quotients[1];
-    // The first attempt goes up; it turns where the path moves away from
-    // the upper bound.
-    const bool turn = (q_up > 0.0f) & (q_up != 1.0f) & finite_slope & (settles == (q_up > 1.0f));
-    const float q = turn ? q_down : q_up;
-    const double rest = static_cast<double>(dt);
-    // The bound of the way lies beyond the step's end: by the quotient's
-    // test where the logarithmic form would be taken, else (the bound on
-    // the far side of the equilibrium) where the search of the boundary
-    // time surely answers the step.
-    const bool beyond =
-        q > 0.0f ? !(q != 1.0f && finite_slope && settles == (q > 1.0f)) && bound_beyond_rest(q, C2, rest)
-                 : q <= 0.0f && boundtime_surely_step(C1, C2, turn ? RANDUN : RANDOB, S, dt);
-    if (!(std::fabs(a) < kEps) && beyond) {
-      // Not reached: the sub-step runs to the step's end.
-      const double tau = rest;
-      double E = -C2 * tau;
-      if (E > kMaxExponent) E = kMaxExponent;
-      const double x = std::exp(E);
-      S_end = C1 / C2 * (1.0 - x) + S * x;
-      if (S_end < kEps) S_end = 0.0;
-      limit_flag = (S_end < RANDUN) | (S_end > RANDOB) ? -1 : limit_flag;
-      if (tau > kEps) {
-        const double K = C2 * C2 * tau;
-        const double shape = C1 / C2 - RANDUN + (1.0 - x) * (S / (tau * C2) - C1 / K);
-        const Pair sp = {shape, shape}, tp = {tau, tau};
-#pragma GCC unroll 4
-        for (size_t p = 0; p < NP; ++p) VOLFUN[p] += (MAKFUN[p] * sp + FUNGUN[p]) * tp;
-      }
-      V_L = dt * L0;
-      T += tau;
-      S = S_end;
-      if (S >= 2.0 * step.capacity) return overflow_end();
-      first_done = true;
-    }
+  Lanes v{};
+  for (size_t k = 0; k < n; ++k) v[k] = p[k];
+  return v;
+}
+// Three or four of a layout's values: four read at once (the values of
+// every group of a Segments record lie within the record, the last
+// group's fourth lane the next value or the record's padding), and a
+// lane beyond n made +0.
+static_assert(offsetof(StorageLayout::Segments, base) + 8 * sizeof(double) <= sizeof(StorageLayout::Segments),
+              "a group of four of the last values lies within the record");
+[[gnu::always_inline]] inline Lanes lanes_load_in(const StorageLayout::Segments& v, size_t at, size_t n) {
+  if (n < 3) return lanes_load(reinterpret_cast<const double*>(reinterpret_cast<const unsigned char*>(&v) + at), n);
+  Lanes x;
+  std::memcpy(&x, reinterpret_cast<const unsigned char*>(&v) + at, sizeof x);
+  if (n == 4) return x;
+  return reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(x) & LaneBits{-1, -1, -1, 0});
+}
+// The signs read as four (or three and a zero) counts and converted at
+// once.
+[[gnu::always_inline]] inline Lanes lanes_signs(const int32_t* p, size_t n) {
+  __m128i s;
+  if (n == 4) {
+    s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  } else if (n == 3) {
+    s = _mm_insert_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), p[2], 2);
+  } else {
+    const LaneInts q = {p[0], n > 1 ? p[1] : 0, 0, 0};
+    s = reinterpret_cast<__m128i>(q);
   }
-
-  for (bool have_line = true; !first_done; have_line = false) {
-    if (!have_line) {
-      // Start of a sub-step.
-      if (S < 0.0) S = 0.0;
-      ++substeps;
-      if (reversed) ++reversals;
-      reversed = false;
-      if (reversals >= L || substeps > M * L) {
-        explicit_end = true;
-        break;
-      }
-      form_line();
-    }
-    if (std::fabs(S) < kEps && C1 < 0.0) {
-      // Empty under a net outflow: the step ends here.
-      limit_flag = -1;
-      ended_empty = true;
-      break;
-    }
-
-    // The advance to the end of the step or the bound ahead.
-    double tau = 0.0;
-    bool selected = false;
-    while (!selected) {
-      selected = true;
-      if (C1 == 0.0 && C2 == 0.0) {
-        // Steady: inflow equals outflow.
-        tau = dt - T;
-        const Pair tp = {tau, tau};
-#pragma GCC unroll 4
-        for (size_t p = 0; p < NP; ++p) VOLFUN[p] += tp * FUNGUN[p];
-        S_end = S;
-      } else if (C2 == 0.0) {
-        // Constant rate up or down to the next boundary.
-        double B;
-        if (C1 > 0.0) {
-          direction = 1;
-          B = RANDOB;
-        } else {
-          direction = -1;
-          B = RANDUN;
-        }
-        const double D = std::fabs(B - S);
-        const double tb = std::fabs(D / C1);
-        if (tb >= dt - T) {
-          tau = dt - T;
-          S_end = S + C1 * tau;
-        } else {
-          tau = tb;
-          S_end = S + (std::fabs(C1) * D) / C1;
-        }
-        const Pair tp = {tau, tau};
-#pragma GCC unroll 4
-        for (size_t p = 0; p < NP; ++p) VOLFUN[p] += tp * FUNGUN[p];
-      } else {
-        // The exponential path towards the boundary ahead, by the
-        // logarithmic form of the boundary time with the turn
-        // (boundtime_log): its equilibrium, the start's distance from it
-        // and the quotients of both bounds formed once (the two quotients
-        // side by side, each rounded alone as in single precision). 1/C2
-        // is formed only for the logarithm: the turn asks for its sign,
-        // which is C2's, and whether it is not zero, which holds where C2
-        // is finite (C2 is not zero here).
-        int32_t attempts = 0;
-        bool reached = false;
-        double B = 0.0;
-        const float c = static_cast<float>(C1 / C2);
-        const float a = static_cast<float>(S) - c;
-        const Floats quotients = Floats{static_cast<float>(RANDOB) - c, static_cast<float>(RANDUN) - c, 1.0f, 1.0f} /
-                                 Floats{a, a, 1.0f, 1.0f};
-        const bool finite_slope = std::isfinite(C2);
-        const bool empty_start = std::fabs(a) < kEps;
-        const double rest = dt - T;
-        // The bound and the quotient of each way (0 up, 1 down) taken by
-        // index: which way a layer moves varies from call to call and
-        // cannot be predicted, so that no jump depends on it.
-        float way_quotient[4];
-        std::memcpy(way_quotient, &quotients, sizeof way_quotient);
-        const double way_bound[2] = {RANDOB, RANDUN};
-        size_t way = static_cast<size_t>(direction < 0);
-        {
-          // The first attempt, where it turns (the path moves away from
-          // its bound), turned before the loop: the loop then begins with
-          // the second attempt.
-          const float q = way_quotient[way];
-          const bool turn = !empty_start & (q > 0.0f) & (q != 1.0f) & finite_slope & ((C2 > 0.0) == (q > 1.0f));
-          way ^= static_cast<size_t>(turn);
-          reversed |= turn;
-          attempts = static_cast<int32_t>(turn);
-        }
-        for (;;) {
-          direction = 1 - 2 * static_cast<int32_t>(way);
-          if (attempts > 3 * L) {
-            tau = 0.0;
-            reached = false;
-            break;
-          }
-          B = way_bound[way];
-          int32_t fail = 0;
-          double tb;
-          const float q = way_quotient[way];
-          if (empty_start || q <= 0.0f) {
-            tb = STORAGE_BOUNDTIME(C1, C2, B, S, dt, fail);
-          } else {
-            if (q > 0.0f && q != 1.0f && finite_slope && (C2 > 0.0) == (q > 1.0f)) {
-              tb = -1.0;  // the path moves away from B
-            } else if (bound_beyond_rest(q, C2, rest)) {
-              tb = dt;  // what counts of it: at or beyond the rest of the step
-            } else {
-              const float g = std::log(q);
-              const double inverse = 1.0 / C2;
-              tb = std::fabs(g) < kEps ? STORAGE_BOUNDTIME(C1, C2, B, S, dt, fail) : -inverse * g;
-            }
-          }
-          if (fail != 0) {
-            C2 = 0.0;
-            selected = false;
-            break;
-          }
-          if (tb <= 0.0) {
-            way ^= 1;
-            direction = -direction;
-            reversed = true;
-            ++attempts;
-            tau = 0.0;
-            if (tb < 0.0) continue;
-            reached = false;
-            break;
-          }
-          if (tb + T >= dt) {
-            tau = dt - T;
-            reached = false;
-          } else {
-            tau = tb;
-            reached = true;
-          }
-          break;
-        }
-        if (!selected) continue;
-        double E = -C2 * tau;
-        if (E > kMaxExponent) E = kMaxExponent;
-        const double x = std::exp(E);
-        S_end = C1 / C2 * (1.0 - x) + S * x;
-        if (S_end < kEps) S_end = 0.0;
-        // Reached or not selects without a jump.
-        const bool left = (!reached) & ((S_end < RANDUN) | (S_end > RANDOB));
-        S_end = reached ? B : S_end;
-        limit_flag = left ? -1 : limit_flag;
-        if (tau > kEps) {
-          // |C2| exceeds 1e-15 here (the zero test made it 0 else, which
-          // is not this case): the divisor C2^2 tau is never replaced by
-          // its single-precision stand-in.
-          const double K = C2 * C2 * tau;
-          const double shape = C1 / C2 - RANDUN + (1.0 - x) * (S / (tau * C2) - C1 / K);
-          const Pair sp = {shape, shape}, tp = {tau, tau};
-#pragma GCC unroll 4
-          for (size_t p = 0; p < NP; ++p) VOLFUN[p] += (MAKFUN[p] * sp + FUNGUN[p]) * tp;
-        }
-      }
-    }
-
-    // The end of the sub-step.
-    if (S_end < kEps) S_end = 0.0;
-    V_L = dt * L0;
-    T += tau;
-    S = S_end;
-    if (S >= 2.0 * step.capacity) return overflow_end();
-    if (T >= dt) break;
-    if (direction < 0 && std::fabs(S - RANDUN) < kEps) {
-      S = STORAGE_NUDGE_DOWN(RANDUN, kEmpty);
-    } else if (direction > 0 && std::fabs(RANDOB - S) < kEps) {
-      S = STORAGE_NUDGE_UP(RANDOB, kEmpty);
-    }
+  return reinterpret_cast<Lanes>(_mm256_cvtepi32_pd(s));
+}
+[[gnu::always_inline]] inline void lanes_store(double* p, Lanes v, size_t n) {
+  if (n == 4) {
+    std::memcpy(p, &v, sizeof v);
+    return;
   }
-  st.substeps = substeps;
+  const Half lo = __builtin_shufflevector(v, v, 0, 1);
+  if (n >= 2) {
+    std::memcpy(p, &lo, sizeof lo);
+  } else {
+    p[0] = v[0];
+  }
+  if (n >= 3) p[2] = v[2];
+}
+#include "model/storage_solver_layer.inc"
 
-  if (explicit_end) {
-    explicit_volumes(st, S, dt, terms.NB, terms.NFUN, terms.ANZSTZ, t, terms.BELA, terms.BELAX);
-#pragma GCC unroll 4
-    for (size_t p = 0; p < NP; ++p)
-      VOLFUN[p] = Pair{st.VOLFUN[2 * p], 2 * p + 1 < static_cast<size_t>(NF) ? st.VOLFUN[2 * p + 1] : 0.0};
-    V_L = dt * L0;
-  }
+[[gnu::noinline]] int32_t route_layer(const StorageStep& step, const StorageTerms& terms, double& S, double& S_end,
+                                      StorageResults& results) {
+  return route_with_layout<kLayerFunctions>(step, terms, S, S_end, results);
+}
+}  // namespace layer_quads
+#pragma GCC pop_options
 
-  // The balance closed over the functions (STORAGE_BALANCE_FIX) and the
-  // rates, the functions two at a time: the sums by layer_sum and the error
-  // shared out as |v| (err / ΣA), which is |v / ΣA| err with the share
-  // formed once. The end volume is formed before and is not touched here.
-  const auto lanes = [](size_t p) { return 2 * p + 1 < static_cast<size_t>(NF) ? 2 : 1; };
-  if constexpr (NF % 2 != 0) VOLFUN[NP - 1] = Pair{VOLFUN[NP - 1][0], 0.0};
-  Pair magnitude[NP];
-#pragma GCC unroll 4
-  for (size_t p = 0; p < NP; ++p) magnitude[p] = pair_abs(VOLFUN[p]);
-  const double sum = layer_sum(VOLFUN), abs_sum = layer_sum(magnitude);
-  const double err = (S0 - S_end) + V_L + sum;
-  const bool fix = abs_sum > kEps;
-  const double share = err / abs_sum;
-  const Pair share2 = {share, share};
-  const double step_length = dt;
-#pragma GCC unroll 4
-  for (size_t p = 0; p < NP; ++p) {
-    Pair v = VOLFUN[p];
-    if (fix) v -= pair_abs(v) * share2;
-    VOLFUN[p] = v;
-    const Pair q = v / step_length;
-    for (int k = 0; k < lanes(p); ++k) out.PROZMIT[2 * p + static_cast<size_t>(k)] = q[k];
-  }
-  if (out.sums) {
-    double V_F = 0.0;
-#pragma GCC unroll 4
-    for (size_t p = 0; p < NP; ++p) {
-      for (int k = 0; k < lanes(p); ++k) V_F += VOLFUN[p][k];
-    }
-    double V_Lp = 0.0;
-    if (terms.load_flag) {
-      const double Tp = ended_empty ? T : static_cast<double>(dt);
-      for (size_t k = 0; k < nb; ++k) {
-        const double v = terms.BELA[k] * Tp * terms.VORZZREI[k];
-        out.load_volume_sum += v;
-        V_Lp += v;
-      }
-    }
-    out.fun_volume_sum += V_F;
-    out.residual = S_end - (S0 + V_Lp + V_F);
-  }
-  S_io = S0;
-  S_end_io = S_end;
-  out.limit_flag = limit_flag;
-  return 0;
+bool quads_supported() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+#else
+bool quads_supported() { return false; }
+#endif
+
+// Whether the processor has the form in groups of four, and whether the
+// soil layers' calls take it: chosen when the program starts.
+const bool g_quads_supported = quads_supported();
+bool g_layer_quads = g_quads_supported;
+
+[[gnu::noinline]] int32_t route_layer_pairs(const StorageStep& step, const StorageTerms& terms, double& S,
+                                           double& S_end, StorageResults& results) {
+  return layer_pairs::route_with_layout<kLayerFunctions>(step, terms, S, S_end, results);
+}
+
+// The soil layer's call with a layout in the form the processor takes.
+inline int32_t route_layer(const StorageStep& step, const StorageTerms& terms, double& S, double& S_end,
+                           StorageResults& results) {
+#ifdef QX_LAYER_QUADS
+  if (g_layer_quads) return layer_quads::route_layer(step, terms, S, S_end, results);
+#endif
+  return route_layer_pairs(step, terms, S, S_end, results);
 }
 
 // The call in the general form, after its checks: the phases inlined into
@@ -1585,17 +1265,35 @@ int32_t route_with_layout(const StorageStep& step, const StorageTerms& terms, do
 
 }  // namespace
 
-[[gnu::flatten]] int32_t STORAGE_ROUTE(const StorageStep& step, const StorageTerms& terms, double& S, double& S_end,
-                                       StorageResults& results) {
-  StorageSolverState& st = g_solver;
-  st.substeps = 0;
+namespace {
+// The checked call: the counts and views, the test table, then the form
+// with a layout or the general form.
+[[gnu::flatten, gnu::noinline]] int32_t route_checked_any(const StorageStep& step, const StorageTerms& terms,
+                                                          double& S, double& S_end, StorageResults& results) {
   if (terms.tables == nullptr || !counts_fit(terms.NB, terms.NFUN, terms.VORZZREI, terms.ANZSTZ, terms.VORZFUN,
                                              terms.BELA, terms.BELAX, results.PROZMIT))
     return -1;
-  const bool test = test_table_open(st);
+  const bool test = test_table_open(g_solver);
   if (layout_form_fits<kLayerFunctions>(step, terms, test))
-    return route_with_layout<kLayerFunctions>(step, terms, S, S_end, results);
+    return route_layer(step, terms, S, S_end, results);
   return route_general(step, terms, S, S_end, results, test);
+}
+}  // namespace
+
+int32_t STORAGE_ROUTE(const StorageStep& step, const StorageTerms& terms, double& S, double& S_end,
+                      StorageResults& results) {
+  StorageSolverState& st = g_solver;
+  st.substeps = 0;
+  // A soil layer's call with the test table off (then the table is not
+  // open for it): the same checks, made without a call on the way, so that
+  // the way to the form with a layout keeps no registers of its own. Every
+  // other call takes the checked call, which makes them again.
+  if (!st.SPEIOUT && terms.tables != nullptr &&
+      counts_fit(terms.NB, terms.NFUN, terms.VORZZREI, terms.ANZSTZ, terms.VORZFUN, terms.BELA, terms.BELAX,
+                 results.PROZMIT) &&
+      layout_form_fits<kLayerFunctions>(step, terms, false))
+    return route_layer(step, terms, S, S_end, results);
+  return route_checked_any(step, terms, S, S_end, results);
 }
 
 bool storage_layout_form_fits(const StorageStep& step, const StorageTerms& terms, const StorageResults& results) {
@@ -1618,7 +1316,21 @@ namespace {
   StorageSolverState& st = g_solver;
   if (st.SPEIOUT) return route_checked(step, terms, S, S_end, results);
   st.substeps = 0;
-  return route_with_layout<kLayerFunctions>(step, terms, S, S_end, results);
+  return route_layer(step, terms, S, S_end, results);
+}
+
+bool storage_layer_width_available(int32_t width) { return width == 2 || (width == 4 && g_quads_supported); }
+
+void storage_layer_width_use(int32_t width) { g_layer_quads = g_quads_supported && width != 2; }
+
+int32_t storage_route_layer_width(int32_t width, const StorageStep& step, const StorageTerms& terms, double& S,
+                                  double& S_end, StorageResults& results) {
+  if (!storage_layer_width_available(width)) return -1;
+  g_solver.substeps = 0;
+#ifdef QX_LAYER_QUADS
+  if (width == 4) return layer_quads::route_layer(step, terms, S, S_end, results);
+#endif
+  return route_layer_pairs(step, terms, S, S_end, results);
 }
 
 }  // namespace qx

@@ -202,6 +202,19 @@ bool storage_layout_form_fits(const StorageStep& step, const StorageTerms& terms
 int32_t STORAGE_ROUTE_LAYOUT(const StorageStep& step, const StorageTerms& terms, double& S, double& S_end,
                              StorageResults& results);
 
+// The form with a layout is built for two doubles side by side (any x86-64
+// processor) and for four (where the processor has the wider registers,
+// chosen when the program starts); both give the same bits. For a call
+// for which storage_layout_form_fits holds: STORAGE_ROUTE_LAYOUT in the
+// form of `width` doubles (2 or 4) without the test table; -1 where the
+// processor lacks that form (storage_layer_width_available).
+bool storage_layer_width_available(int32_t width);
+// The form the soil layers' calls take from now on: 2 the pairs, any other
+// width the widest the processor has (as at start). For benchmarks.
+void storage_layer_width_use(int32_t width);
+int32_t storage_route_layer_width(int32_t width, const StorageStep& step, const StorageTerms& terms, double& S,
+                                  double& S_end, StorageResults& results);
+
 // The sub-step's interval of every function at volume S: LAM, GRENUN,
 // GRENOB, MAKFUN and the common interval RANDUN..RANDOB (at least 1e-6
 // wide) in the solver state. limit_flag becomes −1 when S lies below a

@@ -463,30 +463,33 @@ TEST_F(StorageSolver, TheSoilLayerFormGivesTheGeneralFormsBits) {
   }
 }
 
+// The soil-layer tables of the layout tests: those of a soil layer, a set
+// whose first points lie above 0 (volumes below them leave the tables)
+// with a vertical step in the second function, a set of steep tables that
+// a large inflow crosses in many sub-steps, and one with points crowded at
+// the empty end, so that the layout has no direct index and its entries
+// are searched.
+std::vector<std::vector<Fun>> layout_test_sets() {
+  return {soil_layer_functions(),
+          {Fun{{10, 0.5}, {100, 0.8}, {300, 0.1}},
+           Fun{{30, 0.0}, {150, 0.01}, {150, 0.05}, {400, 0.3}},
+           Fun{{5, 0.0}, {200, 0.02}, {600, 0.09}},
+           Fun{{0, 0.01}, {600, 0.0}},
+           Fun{{20, 0.0}, {250, 0.04}, {500, 0.04}},
+           Fun{{0, 0.0}, {100, 0.002}, {200, 0.006}, {300, 0.012}, {400, 0.02}, {500, 0.03}},
+           Fun{{50, 0.0}, {450, 0.0}, {500, 0.5}}},
+          {Fun{{0, 0.0}, {10, 0.001}, {20, 0.01}, {30, 0.05}, {40, 0.2}, {60, 1.0}, {100, 5.0}},
+           Fun{{0, 0.0}, {15, 0.002}, {35, 0.03}, {70, 0.6}},
+           Fun{{0, 0.0}, {25, 0.0}, {45, 0.1}, {90, 2.0}},
+           Fun{{0, 0.0}, {5, 0.0005}, {55, 0.0}},
+           Fun{{0, 0.0}, {12, 0.003}, {80, 0.01}},
+           Fun{{0, 0.0}, {33, 0.004}, {66, 0.008}},
+           Fun{{0, 0.0}, {95, 0.0}, {100, 3.0}}},
+          crowded_layer_functions()};
+}
+
 TEST_F(StorageSolver, ALayoutOfTheIntervalsGivesTheSearchsBits) {
-  // The soil-layer tables of the test above, a set whose first points lie
-  // above 0 (volumes below them leave the tables) with a vertical step in
-  // the second function, and a set of steep tables that a large inflow
-  // crosses in many sub-steps.
-  const std::vector<std::vector<Fun>> sets = {
-      soil_layer_functions(),
-      {Fun{{10, 0.5}, {100, 0.8}, {300, 0.1}},
-       Fun{{30, 0.0}, {150, 0.01}, {150, 0.05}, {400, 0.3}},
-       Fun{{5, 0.0}, {200, 0.02}, {600, 0.09}},
-       Fun{{0, 0.01}, {600, 0.0}},
-       Fun{{20, 0.0}, {250, 0.04}, {500, 0.04}},
-       Fun{{0, 0.0}, {100, 0.002}, {200, 0.006}, {300, 0.012}, {400, 0.02}, {500, 0.03}},
-       Fun{{50, 0.0}, {450, 0.0}, {500, 0.5}}},
-      {Fun{{0, 0.0}, {10, 0.001}, {20, 0.01}, {30, 0.05}, {40, 0.2}, {60, 1.0}, {100, 5.0}},
-       Fun{{0, 0.0}, {15, 0.002}, {35, 0.03}, {70, 0.6}},
-       Fun{{0, 0.0}, {25, 0.0}, {45, 0.1}, {90, 2.0}},
-       Fun{{0, 0.0}, {5, 0.0005}, {55, 0.0}},
-       Fun{{0, 0.0}, {12, 0.003}, {80, 0.01}},
-       Fun{{0, 0.0}, {33, 0.004}, {66, 0.008}},
-       Fun{{0, 0.0}, {95, 0.0}, {100, 3.0}}},
-      // Points crowded at the empty end, so that the layout has no direct
-      // index and its entries are searched.
-      crowded_layer_functions()};
+  const std::vector<std::vector<Fun>> sets = layout_test_sets();
   const std::vector<int32_t> signs = {1, -1, -1, 1, -1, -1, -1};
   const auto bits = [](double v) {
     uint64_t u = 0;
@@ -562,6 +565,107 @@ TEST_F(StorageSolver, ALayoutOfTheIntervalsGivesTheSearchsBits) {
   ASSERT_EQ(other.route(42.0), alone.route(42.0));
   EXPECT_EQ(bits(other.S_end), bits(alone.S_end));
   for (size_t i = 0; i < 7; ++i) EXPECT_EQ(bits(other.PROZMIT[i]), bits(alone.PROZMIT[i])) << i + 1;
+}
+
+// The soil layer's form with a layout in four lanes (where the processor
+// has them) against the form in two, on the same calls: every layout set,
+// inflows from none to one that crosses many intervals, starts empty, on
+// and between support points, below the first and beyond the last, the
+// functions' values scaled unevenly and signed both ways, with and
+// without the layout's values and the sums, after the sub-step limit
+// (the explicit evaluation) and at an overflow. Every operation on a lane
+// is the scalar one and every sum keeps its order, so every result keeps
+// its bits.
+TEST_F(StorageSolver, TheSoilLayerFormInFourLanesGivesTheBitsOfTheFormInTwo) {
+  if (!storage_layer_width_available(4)) GTEST_SKIP() << "the processor has no form in four lanes";
+  ASSERT_TRUE(storage_layer_width_available(2));
+  const auto bits = [](double v) {
+    uint64_t u = 0;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+  };
+  const std::vector<std::vector<Fun>> sets = layout_test_sets();
+  const std::vector<std::vector<int32_t>> sign_sets = {{1, -1, -1, 1, -1, -1, -1}, {-1, 1, 1, -1, 1, -1, 1}};
+  const std::array<double, 7> scales = {1.0, 0.5, 2.0, 1.0, 0.25, 1.0, 3.0};
+  int32_t calls = 0, crossed = 0, limited = 0, overflowed = 0, emptied = 0;
+  for (const auto& [loops, capacity] : {std::pair{3, 1e6}, {1, 1e6}, {3, 260.0}}) {
+    storage_solver_state().NLESolverMaxLoops = loops;
+    for (size_t set = 0; set < sets.size(); ++set) {
+      for (const auto& signs : sign_sets) {
+        for (const bool scaled : {false, true}) {
+          for (const double load : {0.0, 0.002, 0.03, 0.3, 3.0}) {
+            for (const double s0 : {0.0, 1e-7, 7.0, 10.0, 20.0, 99.5, 100.0, 150.0, 333.3, 499.9, 500.0, 650.0}) {
+              for (const int form : {0, 1, 2}) {
+                Storage layer({load}, sets[set], signs);
+                layer.kind = 20;
+                layer.capacity = capacity;
+                if (scaled) {
+                  for (size_t i = 0; i < 7; ++i) layer.BELA[1 + i] = scales[i];
+                }
+                StorageLayout layout;
+                ASSERT_TRUE(storage_layout_make(layout, 7, layer.ANZSTZ, layer.tables));
+                if (form > 0) {
+                  ASSERT_TRUE(storage_layout_add_values(layout, layer.tables));
+                }
+                layer.layout = &layout;
+                layer.sums = form < 2;
+                const StorageStep step{.KENSYS = "S001", .kind = 20, .AKTDATUM = "01.01.2001 00:00 ", .dt = 3600,
+                                       .capacity = capacity};
+                const StorageTerms terms{.load_flag = true,
+                                         .NB = 1,
+                                         .VORZZREI = layer.VORZZREI,
+                                         .NFUN = 7,
+                                         .ANZSTZ = layer.ANZSTZ,
+                                         .VORZFUN = layer.VORZFUN,
+                                         .tables = &layer.tables,
+                                         .BELA = layer.BELA,
+                                         .BELAX = layer.BELAX,
+                                         .layout = &layout};
+                struct Out {
+                  double S = 0.0, S_end = 0.0;
+                  std::array<double, 20> rates{};
+                  StorageResults r;
+                  int32_t rc = 0, substeps = 0;
+                } two, four;
+                for (auto& [width, out] : {std::pair<int32_t, Out*>{2, &two}, {4, &four}}) {
+                  out->S = out->S_end = s0;
+                  out->r = StorageResults{.limit_flag = 0, .PROZMIT = out->rates, .sums = layer.sums};
+                  ASSERT_TRUE(storage_layout_form_fits(step, terms, out->r));
+                  out->rc = storage_route_layer_width(width, step, terms, out->S, out->S_end, out->r);
+                  out->substeps = storage_solver_state().substeps;
+                }
+                const std::string at = "set " + std::to_string(set) + " signs " + std::to_string(signs[0]) +
+                                       (scaled ? " scaled" : "") + " load " + std::to_string(load) + " start " +
+                                       std::to_string(s0) + " form " + std::to_string(form) + " loops " +
+                                       std::to_string(loops) + " capacity " + std::to_string(capacity);
+                ASSERT_EQ(two.rc, four.rc) << at;
+                EXPECT_EQ(two.substeps, four.substeps) << at;
+                EXPECT_EQ(two.r.limit_flag, four.r.limit_flag) << at;
+                EXPECT_EQ(bits(two.S), bits(four.S)) << at;
+                EXPECT_EQ(bits(two.S_end), bits(four.S_end)) << at;
+                for (size_t i = 0; i < 7; ++i)
+                  EXPECT_EQ(bits(two.rates[i]), bits(four.rates[i])) << at << " function " << i + 1;
+                EXPECT_EQ(bits(two.r.residual), bits(four.r.residual)) << at;
+                EXPECT_EQ(bits(two.r.fun_volume_sum), bits(four.r.fun_volume_sum)) << at;
+                EXPECT_EQ(bits(two.r.load_volume_sum), bits(four.r.load_volume_sum)) << at;
+                ++calls;
+                if (two.substeps > 1) ++crossed;
+                if (two.substeps > loops * 5) ++limited;
+                if (two.rc != 0) ++overflowed;
+                if (two.S_end == 0.0 && s0 > 0.0) ++emptied;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  storage_solver_state().NLESolverMaxLoops = 3;
+  // The calls reached every way out of the loop.
+  EXPECT_GT(crossed, calls / 10);
+  EXPECT_GT(limited, 0);
+  EXPECT_GT(overflowed, 0);
+  EXPECT_GT(emptied, 0);
 }
 
 // The form with a layout decides without the logarithm that a path's bound
