@@ -1,7 +1,10 @@
 // The end-of-step commit of the hydrotopes, their blocks in the
 // system-state file, the start-moisture update and the crop-water values a
 // catchment asks for.
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "core/edit_descriptor.h"
@@ -48,8 +51,22 @@ using zero_based::at;
 void EFL_COMMIT(int32_t iezg, bool network, int32_t first, int32_t count, EflCommitUse use) {
   std::vector<HydrotopeRunState::Committed>& committed = hydrotope_run_state().committed;
   const int32_t end = first + count;
+  // A slot's record pointer is set only while the slot is created (the
+  // container empties it on release), so a slot in range needs no look-up:
+  // the range (before the end, and as EFL_GET within the created count and
+  // the slots) is bounded once, and each slot costs one comparison and one
+  // load.
+  ObjectContainer<std::unique_ptr<EFL_RECORD>>& records = hydrotope_state_detail::state.EFLCONT;
+  const std::span<std::unique_ptr<EFL_RECORD>> all = records.records();
+  const int32_t last = std::min({end - 1, records.count(), static_cast<int32_t>(all.size())});
+  const uint32_t in_range = last > 0 ? static_cast<uint32_t>(last) : 0u;
+  std::unique_ptr<EFL_RECORD>* const base = all.data();
+  const auto slot_at = [base, in_range](int32_t s) -> EFL_RECORD* {
+    const uint32_t k = static_cast<uint32_t>(s) - 1u;
+    return k < in_range ? base[k].get() : nullptr;
+  };
   if (!use.fetch_ahead) {
-    for (int32_t s = first; s < end; ++s) efl_commit_slot(EFL_GET(s), s, iezg, network, use.linear_storages, committed);
+    for (int32_t s = first; s < end; ++s) efl_commit_slot(slot_at(s), s, iezg, network, use.linear_storages, committed);
     return;
   }
   // The commit reads the slot's flags and moves the two-level values on,
@@ -57,13 +74,6 @@ void EFL_COMMIT(int32_t iezg, bool network, int32_t first, int32_t count, EflCom
   // behind the step's amounts): the slot four on and those values of the
   // record two on are fetched while this one is moved on. Each slot is
   // looked up once, four ahead of its commit.
-  ObjectContainer<std::unique_ptr<EFL_RECORD>>& records = hydrotope_state_detail::state.EFLCONT;
-  const int32_t n = records.count();
-  const auto slot_at = [&records, n, end](int32_t s) -> EFL_RECORD* {
-    if (s >= end || s < 1 || s > n) return nullptr;
-    std::unique_ptr<EFL_RECORD>* p = records.GET(s);
-    return p != nullptr ? p->get() : nullptr;
-  };
   EFL_RECORD* slot = slot_at(first);
   EFL_RECORD* next1 = slot_at(first + 1);
   EFL_RECORD* next2 = slot_at(first + 2);
