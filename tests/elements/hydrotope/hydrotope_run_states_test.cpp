@@ -262,7 +262,9 @@ TEST_F(HydrotopeStates, ACommitWithoutTheLinearStoragesMovesEverythingElse) {
 // records of the range's active slots of the catchment and no other: of
 // seven slots, 3 belongs to another catchment, 5 is inactive and 6 keeps
 // its values in record 7 (whose own slot is inactive). By hand: the range
-// 1..7 moves records 1, 2, 4 and 7; the range 2..6 moves 2, 4 and 7.
+// 1..7 moves records 1, 2, 4 and 7; the range 2..6 moves 2, 4 and 7. A
+// range reaching past the slots moves what lies inside them: 0..8 as 1..7,
+// 6..10 record 7 only (slot 6), 8..10 nothing.
 TEST_F(HydrotopeStates, ACommitMovesTheActiveSlotsOfItsRangeOnly) {
   records(7);
   EFL_GET(3)->IEZG = 2;
@@ -273,7 +275,8 @@ TEST_F(HydrotopeStates, ACommitMovesTheActiveSlotsOfItsRangeOnly) {
     int32_t first, count;
     std::vector<int32_t> moved;
   };
-  for (const Case& c : {Case{1, 7, {1, 2, 4, 7}}, Case{2, 5, {2, 4, 7}}})
+  for (const Case& c : {Case{1, 7, {1, 2, 4, 7}}, Case{2, 5, {2, 4, 7}}, Case{0, 9, {1, 2, 4, 7}},
+                        Case{6, 5, {7}}, Case{8, 3, {}}})
     for (const bool ahead : {false, true}) {
       for (int32_t i = 1; i <= 7; ++i) EFL_GET(i)->BF[0] = {static_cast<double>(i), -1.0};
       EFL_COMMIT(1, false, c.first, c.count, {.linear_storages = false, .fetch_ahead = ahead});
