@@ -55,7 +55,12 @@ struct EflStatePairs {
     // The soil moisture of the hydrotope's layers and of every sub-area; the
     // start sets it from the start moisture, and the sub-areas' move on with
     // their crop-water state.
-    f.pairs("BF", r.BF, {.commit = nl, .start = false});
+    // A hydrotope of three layers, the usual one, names its bound as a
+    // constant: the commit then moves the three pairs without a test each.
+    if (r.NLAYER == 3)
+      f.pairs("BF", r.BF, {.commit = 3, .start = false});
+    else
+      f.pairs("BF", r.BF, {.commit = nl, .start = false});
     for (auto& cw : r.PTRCWR)
       if (cw) f.pairs("BFcwr", cw->BF, {.commit = 0, .start = false});
     f.pair("Intc", r.INTC);
