@@ -50,13 +50,17 @@ struct EflCropWaterSubareas {
 
 struct EflStatePairs {
   template <typename Fields>
-  static void fields(EFL_RECORD& r, Fields& f, bool network = false, bool linear_storages = true) {
+  // `front_moved`: the commit has moved the depressions, the water passed
+  // on to them, the surface level and the running sums on already (a
+  // commit that moves them several at a time; see hydrotope_commit.inc).
+  static void fields(EFL_RECORD& r, Fields& f, bool network = false, bool linear_storages = true,
+                     bool front_moved = false) {
     const size_t nl = static_cast<size_t>(std::clamp(r.NLAYER, 0, EFL_MAXLAYER));
     // The soil moisture of the hydrotope's layers and of every sub-area; the
     // start sets it from the start moisture, and the sub-areas' move on with
-    // their crop-water state.
-    // A hydrotope of three layers, the usual one, names its bound as a
-    // constant: the commit then moves the three pairs without a test each.
+    // their crop-water state. A hydrotope of three layers, the usual one,
+    // names its bound as a constant: the commit then moves the three pairs
+    // without a test each.
     if (r.NLAYER == 3)
       f.pairs("BF", r.BF, {.commit = 3, .start = false});
     else
@@ -64,32 +68,34 @@ struct EflStatePairs {
     for (auto& cw : r.PTRCWR)
       if (cw) f.pairs("BFcwr", cw->BF, {.commit = 0, .start = false});
     f.pair("Intc", r.INTC);
-    f.pair("SumNied", r.SUMMENIED);
-    f.pair("SumDurchNied", r.SUMMEDURCHNIED);
-    f.pair("SumEtp", r.SUMMEETP);
-    f.pair("SumEta", r.SUMMEETA);
-    f.pair("SumETa_INTC", r.SUMMEETA_INTC);
-    f.pair("SumInfil", r.SUMMEINFIL);
-    f.pair("SumRunoff", r.SUMMERUNOFF);
-    f.pair("SumExcess", r.SUMMEEXCESS);
-    f.pair("SumInt", r.SUMMEINT);
-    f.pair("SumExx", r.SUMMEEXX);
-    f.pair("SumNBrutto", r.SUMMEHNBRUTTO);
-    f.pair("SumhNSnowAkk", r.SUMMEHNSCHNEEAKK);
-    f.pair("SumhNSnowAb", r.SUMMEHNSCHNEEAB);
-    f.pair("SumIrrig", r.SUMMEIRR);
-    f.pair("SumUpstream", r.SUMMEUPSTREAM);
-    f.pair("SumUiS", r.SUMMEUIS);
-    // The start fills the depressions from their capacities.
-    f.pairs("SUNVAB", r.SUNVAB, {.start = false});
-    // Files written before the water reaching the depressions was kept lack
-    // its line: they then take what reaches them in the step, as they did.
-    f.pair("DEPIN", r.DEPIN, {.optional = true, .absent = std::numeric_limits<float>::max()});
+    if (!front_moved) {
+      f.pair("SumNied", r.SUMMENIED);
+      f.pair("SumDurchNied", r.SUMMEDURCHNIED);
+      f.pair("SumEtp", r.SUMMEETP);
+      f.pair("SumEta", r.SUMMEETA);
+      f.pair("SumETa_INTC", r.SUMMEETA_INTC);
+      f.pair("SumInfil", r.SUMMEINFIL);
+      f.pair("SumRunoff", r.SUMMERUNOFF);
+      f.pair("SumExcess", r.SUMMEEXCESS);
+      f.pair("SumInt", r.SUMMEINT);
+      f.pair("SumExx", r.SUMMEEXX);
+      f.pair("SumNBrutto", r.SUMMEHNBRUTTO);
+      f.pair("SumhNSnowAkk", r.SUMMEHNSCHNEEAKK);
+      f.pair("SumhNSnowAb", r.SUMMEHNSCHNEEAB);
+      f.pair("SumIrrig", r.SUMMEIRR);
+      f.pair("SumUpstream", r.SUMMEUPSTREAM);
+      f.pair("SumUiS", r.SUMMEUIS);
+      // The start fills the depressions from their capacities.
+      f.pairs("SUNVAB", r.SUNVAB, {.start = false});
+      // Files written before the water reaching the depressions was kept lack
+      // its line: they then take what reaches them in the step, as they did.
+      f.pair("DEPIN", r.DEPIN, {.optional = true, .absent = std::numeric_limits<float>::max()});
+    }
     f.hook(EflCropWaterSubareas{r, nl});
     // Outside the block: the surface water level (set by the start from the
     // ground level), the flow path's storage and the linear storages, which
     // a commit leaves alone with `linear_storages` off.
-    f.pair("WL_M", r.WL_M, {.block = false, .start = false});
+    if (!front_moved) f.pair("WL_M", r.WL_M, {.block = false, .start = false});
     if (network && r.CSPTR) f.pair("STORAGE", r.CSPTR->STORAGE, {.block = false});
     const PairUse storages{.commit = linear_storages ? std::numeric_limits<size_t>::max() : 0, .block = false};
     f.pairs("UF_NAT", r.UF_NAT, storages);

@@ -280,6 +280,11 @@ struct EflCommitUse {
 // The commit of EFL_STATE_WRITE alone: the same end of a step for the
 // catchment's active slots, without the state blocks.
 void EFL_COMMIT(int32_t iezg, bool network, int32_t first, int32_t count, EflCommitUse use = {});
+// The commit has a form for processors with AVX, chosen where the processor
+// has it, and a pair-by-pair form: `wide` false makes every commit take the
+// latter, true the former where the processor has it (so that a test can
+// compare them). Returns whether the commit now takes the wide form.
+bool efl_commit_use_wide(bool wide);
 // One block per slot of the range, right after the catchment's own, in the
 // direction of the state file. False on a block line of another name, a
 // failing crop-water block or once the state routines report a fault.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <immintrin.h>
 #include <span>
 #include <string>
 
@@ -23,75 +24,42 @@ namespace {
 
 using zero_based::at;
 
-// One slot's commit: a slot of the catchment that is active moves the
-// two-level values of its record on.
-[[gnu::always_inline]] inline void efl_commit_slot(EFL_RECORD* slot, int32_t s, int32_t iezg, bool network,
-                                                   bool linear_storages,
-                                                   std::vector<HydrotopeRunState::Committed>& committed) {
-  if (slot == nullptr || slot->IEZG != iezg || !slot->LACTIVE) return;
-  // A computed slot holds its own values: no second look-up.
-  EFL_RECORD* rp = slot->IEFLVAL == s ? slot : EFL_GET(slot->IEFLVAL);
-  if (rp == nullptr) return;
-  EFL_RECORD& r = *rp;
-  state_pairs_commit<EflStatePairs>(r, network, linear_storages);
-  // The flows a repeated pass of the next step starts from.
-  if (network && at(slot->IEFLVAL) < committed.size()) {
-    HydrotopeRunState::Committed& c = committed[at(slot->IEFLVAL)];
-    c.SURFACEFLOW = r.SURFACEFLOW;
-    c.QINT1 = r.QINT1;
-    c.QINT2 = r.QINT2;
-    c.QBAS1 = r.QBAS1;
-    c.QBAS2 = r.QBAS2;
-    c.QINF = r.CSPTR ? r.CSPTR->QINF : 0.0f;
-  }
+// The commit in two forms (see hydrotope_commit.inc); the processor's
+// form is chosen once.
+#define QX_COMMIT_NS efl_commit_narrow
+#define QX_COMMIT_WIDE 0
+#include "elements/hydrotope/hydrotope_commit.inc"
+#undef QX_COMMIT_NS
+#undef QX_COMMIT_WIDE
+#pragma GCC push_options
+#pragma GCC target("avx")
+#define QX_COMMIT_NS efl_commit_wide
+#define QX_COMMIT_WIDE 1
+#include "elements/hydrotope/hydrotope_commit.inc"
+#undef QX_COMMIT_NS
+#undef QX_COMMIT_WIDE
+#pragma GCC pop_options
+
+bool efl_commit_wide_available() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx");
 }
+
+bool g_efl_commit_wide = efl_commit_wide_available();
 
 }  // namespace
 
+bool efl_commit_use_wide(bool wide) {
+  g_efl_commit_wide = wide && efl_commit_wide_available();
+  return g_efl_commit_wide;
+}
+
 void EFL_COMMIT(int32_t iezg, bool network, int32_t first, int32_t count, EflCommitUse use) {
   std::vector<HydrotopeRunState::Committed>& committed = hydrotope_run_state().committed;
-  const int32_t end = first + count;
-  // A slot's record pointer is set only while the slot is created (the
-  // container empties it on release), so a slot in range needs no look-up:
-  // the range (before the end, and as EFL_GET within the created count and
-  // the slots) is bounded once, and each slot costs one comparison and one
-  // load.
-  ObjectContainer<std::unique_ptr<EFL_RECORD>>& records = hydrotope_state_detail::state.EFLCONT;
-  const std::span<std::unique_ptr<EFL_RECORD>> all = records.records();
-  const int32_t last = std::min({end - 1, records.count(), static_cast<int32_t>(all.size())});
-  const uint32_t in_range = last > 0 ? static_cast<uint32_t>(last) : 0u;
-  std::unique_ptr<EFL_RECORD>* const base = all.data();
-  const auto slot_at = [base, in_range](int32_t s) -> EFL_RECORD* {
-    const uint32_t k = static_cast<uint32_t>(s) - 1u;
-    return k < in_range ? base[k].get() : nullptr;
-  };
-  if (!use.fetch_ahead) {
-    for (int32_t s = first; s < end; ++s) efl_commit_slot(slot_at(s), s, iezg, network, use.linear_storages, committed);
-    return;
-  }
-  // The commit reads the slot's flags and moves the two-level values on,
-  // which lie together at the front of the record (the linear storages
-  // behind the step's amounts): the slot four on and those values of the
-  // record two on are fetched while this one is moved on. Each slot is
-  // looked up once, four ahead of its commit.
-  EFL_RECORD* slot = slot_at(first);
-  EFL_RECORD* next1 = slot_at(first + 1);
-  EFL_RECORD* next2 = slot_at(first + 2);
-  EFL_RECORD* next3 = slot_at(first + 3);
-  for (int32_t s = first; s < end; ++s) {
-    EFL_RECORD* const next4 = slot_at(s + 4);
-    if (next4 != nullptr) __builtin_prefetch(&next4->IEFLVAL);
-    if (next2 != nullptr)
-      if (const EFL_RECORD* r = next2->IEFLVAL == s + 2 ? next2 : EFL_GET(next2->IEFLVAL)) {
-        prefetch_lines(r, efl_state_bytes());
-        if (use.linear_storages) prefetch_lines(&r->UF_NAT, efl_storage_bytes());
-      }
-    efl_commit_slot(slot, s, iezg, network, use.linear_storages, committed);
-    slot = next1;
-    next1 = next2;
-    next2 = next3;
-    next3 = next4;
-  }
+  if (g_efl_commit_wide)
+    efl_commit_wide::run(iezg, network, first, count, use, committed);
+  else
+    efl_commit_narrow::run(iezg, network, first, count, use, committed);
 }
 
 bool EFL_STATE_WRITE(int32_t iezg, std::string_view key, bool network, bool write, int32_t first, int32_t count) {

@@ -195,41 +195,47 @@ constexpr std::array<Sums2 EFL_RECORD::*, 16> BLOCK_SUMS = {
     &EFL_RECORD::SUMMEHNSCHNEEAB, &EFL_RECORD::SUMMEIRR,         &EFL_RECORD::SUMMEUPSTREAM,
     &EFL_RECORD::SUMMEUIS};
 
+// In both forms of the commit (the wide one where the processor has it).
 TEST_F(HydrotopeStates, CommitMovesEveryStateValueOfTheRecord) {
   records(1, 4);
   EFL_RECORD& h = *EFL_GET(1);
-  h.CSPTR = std::make_unique<EFL_CSTABLE>();
-  hydrotope_run_state().committed.resize(2);
-  // Current halves k = 1, 2, ... in turn, committed halves -1.
-  double k = 0.0;
-  for (auto& p : h.BF) p = {++k, -1.0};
-  h.INTC = {++k, -1.0};
-  for (auto sum : BLOCK_SUMS) h.*sum = {++k, -1.0};
-  for (auto& p : h.SUNVAB) p = {static_cast<float>(++k), -1.0f};
-  h.DEPIN = {static_cast<float>(++k), -1.0f};
-  h.WL_M = {static_cast<float>(++k), -1.0f};
-  for (Linear5x2* uf : {&h.UF_NAT, &h.UF_INT1, &h.UF_INT2, &h.UF_BAS1, &h.UF_BAS2})
-    for (auto& p : *uf) p = {static_cast<float>(++k), -1.0f};
-  h.CSPTR->STORAGE = {++k, -1.0};
-  h.QINT1 = 2.5f;
-  h.CSPTR->QINF = 0.25f;
+  for (const bool wide : {false, true}) {
+    const bool wide_taken = efl_commit_use_wide(wide);
+    SCOPED_TRACE(wide_taken ? "wide" : "pair by pair");
+    h.CSPTR = std::make_unique<EFL_CSTABLE>();
+    hydrotope_run_state().committed.assign(2, {});
+    // Current halves k = 1, 2, ... in turn, committed halves -1.
+    double k = 0.0;
+    for (auto& p : h.BF) p = {++k, -1.0};
+    h.INTC = {++k, -1.0};
+    for (auto sum : BLOCK_SUMS) h.*sum = {++k, -1.0};
+    for (auto& p : h.SUNVAB) p = {static_cast<float>(++k), -1.0f};
+    h.DEPIN = {static_cast<float>(++k), -1.0f};
+    h.WL_M = {static_cast<float>(++k), -1.0f};
+    for (Linear5x2* uf : {&h.UF_NAT, &h.UF_INT1, &h.UF_INT2, &h.UF_BAS1, &h.UF_BAS2})
+      for (auto& p : *uf) p = {static_cast<float>(++k), -1.0f};
+    h.CSPTR->STORAGE = {++k, -1.0};
+    h.QINT1 = 2.5f;
+    h.CSPTR->QINF = 0.25f;
 
-  // Without a flow network the flow path's storage and the flows of a
-  // repeated pass stay; with one they move on too.
-  for (bool network : {false, true}) {
-    ASSERT_TRUE(EFL_STATE_WRITE(1, "A001", network, false, 1, 1));
-    for (size_t l = 0; l < 6; ++l) EXPECT_EQ(h.BF[l][1], l < 4 ? h.BF[l][0] : -1.0) << l;  // 4 layers
-    EXPECT_EQ(h.INTC[1], h.INTC[0]);
-    for (auto sum : BLOCK_SUMS) EXPECT_EQ((h.*sum)[1], (h.*sum)[0]) << (h.*sum)[0];
-    for (const auto& p : h.SUNVAB) EXPECT_EQ(p[1], p[0]);
-    EXPECT_EQ(h.DEPIN[1], h.DEPIN[0]);
-    EXPECT_EQ(h.WL_M[1], h.WL_M[0]);
-    for (const Linear5x2* uf : {&h.UF_NAT, &h.UF_INT1, &h.UF_INT2, &h.UF_BAS1, &h.UF_BAS2})
-      for (const auto& p : *uf) EXPECT_EQ(p[1], p[0]) << p[0];
-    EXPECT_EQ(h.CSPTR->STORAGE[1], network ? h.CSPTR->STORAGE[0] : -1.0) << network;
-    EXPECT_EQ(hydrotope_run_state().committed[1].QINT1, network ? 2.5f : 0.0f) << network;
-    EXPECT_EQ(hydrotope_run_state().committed[1].QINF, network ? 0.25f : 0.0f) << network;
+    // Without a flow network the flow path's storage and the flows of a
+    // repeated pass stay; with one they move on too.
+    for (bool network : {false, true}) {
+      ASSERT_TRUE(EFL_STATE_WRITE(1, "A001", network, false, 1, 1));
+      for (size_t l = 0; l < 6; ++l) EXPECT_EQ(h.BF[l][1], l < 4 ? h.BF[l][0] : -1.0) << l;  // 4 layers
+      EXPECT_EQ(h.INTC[1], h.INTC[0]);
+      for (auto sum : BLOCK_SUMS) EXPECT_EQ((h.*sum)[1], (h.*sum)[0]) << (h.*sum)[0];
+      for (const auto& p : h.SUNVAB) EXPECT_EQ(p[1], p[0]);
+      EXPECT_EQ(h.DEPIN[1], h.DEPIN[0]);
+      EXPECT_EQ(h.WL_M[1], h.WL_M[0]);
+      for (const Linear5x2* uf : {&h.UF_NAT, &h.UF_INT1, &h.UF_INT2, &h.UF_BAS1, &h.UF_BAS2})
+        for (const auto& p : *uf) EXPECT_EQ(p[1], p[0]) << p[0];
+      EXPECT_EQ(h.CSPTR->STORAGE[1], network ? h.CSPTR->STORAGE[0] : -1.0) << network;
+      EXPECT_EQ(hydrotope_run_state().committed[1].QINT1, network ? 2.5f : 0.0f) << network;
+      EXPECT_EQ(hydrotope_run_state().committed[1].QINF, network ? 0.25f : 0.0f) << network;
+    }
   }
+  efl_commit_use_wide(true);
 }
 
 TEST_F(HydrotopeStates, ACommitWithoutTheLinearStoragesMovesEverythingElse) {
