@@ -152,8 +152,25 @@ struct TAL_RECORD {
     uint64_t tables_generation = 0;
     std::array<int32_t, TAL_NFUN_MAX> FKTID{};  // 0: none kept
     std::array<FKTRecord*, TAL_NFUN_MAX> T{};
+    uint64_t relinks = 0;  // counts the looks-up of F, so a keeper of F's facts sees them go
   };
   mutable FunctionLinks function_links;
+  // What the release evaluation takes from the function records alone, per
+  // function: which case of its factor's source applies, whether it is a
+  // surface function, has a control, is evaluated at every step; and which
+  // functions have a structure or a limit. Formed again when
+  // tal_pass_facts() or the function links moved since (formed false:
+  // never formed).
+  struct ReleasePlan {
+    bool formed = false;
+    uint64_t facts = 0, relinks = 0;
+    int32_t nfun = 0;
+    std::array<uint8_t, TAL_NFUN_MAX> source{};
+    std::array<bool, TAL_NFUN_MAX> surface{}, control{}, every_step{};
+    uint32_t structures = 0;
+    bool limited = false;
+  };
+  mutable ReleasePlan release_plan;
 
   TAL_RECORD() { VORZ.fill(-1); }
 };

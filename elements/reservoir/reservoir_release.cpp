@@ -14,6 +14,7 @@
 #include "core/log_file.h"
 #include "core/unit_table.h"
 #include "elements/reservoir/reservoir_run.h"
+#include "elements/reservoir/reservoir_wants_pass.h"
 #include "elements/structures/structures.h"
 #include "model/controls.h"
 #include "model/cycles.h"
@@ -133,13 +134,13 @@ inline void points(bool on, const TalWork& w, size_t j) {
   if (on) points_lines(w, j);
 }
 
-// The solver entries: the inflow, 0 for a surface function, the factor of
-// a release function.
-void fill_entries(const TAL_RECORD& r, const TalStepInput& in, TalWork& w, int32_t nfun, bool surface_factor) {
+// The solver entries of a trial solve: the inflow, 0 for a surface
+// function, the factor of a release function.
+void fill_entries(const TAL_RECORD& r, const TalStepInput& in, TalWork& w, int32_t nfun) {
   const size_t npre = static_cast<size_t>(r.NPRE);
   for (size_t k = 0; k < npre; ++k) w.BELA[k] = in.QIN;
   for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
-    w.BELA[npre + j] = w.surface[j] && !surface_factor ? 0.0 : w.FAKFUN[j];
+    w.BELA[npre + j] = w.surface[j] ? 0.0 : w.FAKFUN[j];
   }
 }
 
@@ -229,9 +230,63 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// The cases of a function's factor in the release plan.
+constexpr uint8_t PLAN_NO_RECORD = 0, PLAN_SEQUENCE = 1, PLAN_CYCLES = 2, PLAN_SERIES = 3, PLAN_CONTROL = 4,
+                  PLAN_OTHER = 5;
+
+uint8_t plan_source(int32_t SKALTYP) {
+  switch (SKALTYP) {
+    case TAL_SOURCE_SEQUENCE: return PLAN_SEQUENCE;
+    case TAL_SOURCE_CYCLES: return PLAN_CYCLES;
+    case TAL_SOURCE_SERIES: return PLAN_SERIES;
+    case TAL_SOURCE_WEIR:
+    case TAL_SOURCE_PIPE:
+    case TAL_SOURCE_POWER: return PLAN_CONTROL;
+    default: return PLAN_OTHER;
+  }
+}
+
+// r's release plan formed from its function records F.
+[[gnu::noinline]] void form_release_plan(const TAL_RECORD& r, std::span<TFKT_RECORD* const> F, uint64_t facts) {
+  TAL_RECORD::ReleasePlan& P = r.release_plan;
+  P = {};
+  for (size_t j = 0; j < F.size(); ++j) {
+    const TFKT_RECORD* f = F[j];
+    if (f == nullptr) continue;
+    P.source[j] = plan_source(f->SKALTYP);
+    P.surface[j] = f->FKTTYP == TAL_FKTTYP_SURFACE;
+    P.control[j] = f->KTRID > 0;
+    P.every_step[j] = f->QABMODE == TAL_EVAL_EVERY_STEP;
+    if (f->HYAID > 0) P.structures |= uint32_t{1} << j;
+    if (f->IGRZ >= 1) P.limited = true;
+  }
+  P.nfun = static_cast<int32_t>(F.size());
+  P.facts = facts;
+  P.relinks = r.function_links.relinks;
+  P.formed = true;
+}
+
+// r's release plan for its function records F (as tal_function_records
+// gave them), formed again when a writer of the records told a change
+// (tal_pass_facts) or the records were looked up again.
+[[gnu::always_inline]] inline const TAL_RECORD::ReleasePlan& current_release_plan(const TAL_RECORD& r,
+                                                                               std::span<TFKT_RECORD* const> F) {
+  const TAL_RECORD::ReleasePlan& P = r.release_plan;
+  const uint64_t facts = tal_pass_facts();
+  if (!P.formed || P.facts != facts || P.relinks != r.function_links.relinks ||
+      P.nfun != static_cast<int32_t>(F.size())) [[unlikely]]
+    form_release_plan(r, F, facts);
+  return P;
+}
+
+}  // namespace
+
 [[gnu::noinline]] void tal_link_function_records(const TAL_RECORD& r, int32_t nfun) {
   TAL_RECORD::FunctionLinks& L = r.function_links;
   L.FUNID = r.FUNID;
+  ++L.relinks;
   bool all = true;
   for (size_t j = 0; j < static_cast<size_t>(nfun); ++j) {
     L.F[j] = TFKT_GET(r.FUNID[j]);
@@ -359,9 +414,9 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
   const size_t npre = static_cast<size_t>(r.NPRE);
   const size_t un = static_cast<size_t>(nfun);
   const bool test_out = run_context().tal_test_unit > 0;
-  for (size_t k = 0; k < npre + un; ++k) w.BELA[k] = w.BELAX[k] = 1.0;
-  uint32_t structures = 0;  // the functions with a structure, by bit
-  bool limited = false;
+  // The axis scales are 1; the entries themselves are all written at the
+  // end (and where a trial solve needs them before).
+  std::fill_n(w.BELAX.data(), npre + un, 1.0);
 
   // The factor of each function, its current table and whether it is
   // evaluated at this date or holds its previous discharge.
@@ -372,24 +427,28 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
   // Nor does anything below change a cycle: the annual factors are made
   // current for the date once.
   ReservoirState::CycleFactors& cycle_factors = current_cycle_factors(in.MONTH, in.DAY, in.HOUR);
+  const TAL_RECORD::ReleasePlan& P = current_release_plan(r, F);
+  const uint32_t structures = P.structures;  // the functions with a structure, by bit
+  const bool limited = P.limited;
+  // The loop in one form for each of the pass's first-step and repeat
+  // switches, so that no function tests them.
+  const auto evaluate_functions = [&]<bool First, bool Repeat>() __attribute__((always_inline)) {
   for (size_t j = 0; j < un; ++j) {
     w.VORZFUN[j] = r.VORZ[j];
     TFKT_RECORD* f = w.F[j] = F[j];
-    w.surface[j] = f != nullptr && f->FKTTYP == TAL_FKTTYP_SURFACE;
+    w.surface[j] = P.surface[j];
     // Each entry is written once: a function without a record or without
     // a table has factor 1 and no points.
-    if (f == nullptr) {
+    if (P.source[j] == PLAN_NO_RECORD) {
       w.FAKFUN[j] = 1.0;
       w.ANZSTZ[j] = 0;
       w.tables.size[j] = 0;
       w.table_generation[j] = 0;
       continue;
     }
-    if (f->HYAID > 0) structures |= uint32_t{1} << j;
-    if (f->IGRZ >= 1) limited = true;
-    const double control = f->KTRID > 0 ? static_cast<double>(KTR_GETFAKTOR(f->KTRID, 1)) : 1.0;
-    switch (f->SKALTYP) {
-      case TAL_SOURCE_SEQUENCE: {
+    const double control = P.control[j] ? static_cast<double>(KTR_GETFAKTOR(f->KTRID, 1)) : 1.0;
+    switch (P.source[j]) {
+      case PLAN_SEQUENCE: {
         // The last value holds after the end of the sequence; an empty
         // sequence releases nothing.
         const int32_t nq = std::min(f->NQAB, static_cast<int32_t>(f->QAB.size()));
@@ -397,18 +456,16 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
         w.FAKFUN[j] = n >= 1 ? f->QAB[static_cast<size_t>(n - 1)] * control : 0.0;
         break;
       }
-      case TAL_SOURCE_CYCLES: {
+      case PLAN_CYCLES: {
         const float v = function_cycle_value(*f, in, cycle_factors);
         w.FAKFUN[j] = v * control;
         break;
       }
-      case TAL_SOURCE_SERIES: w.FAKFUN[j] = ZRE_GETVALUE(f->ZREID) * static_cast<double>(f->QM) * control; break;
-      case TAL_SOURCE_WEIR:
-      case TAL_SOURCE_PIPE:
-      case TAL_SOURCE_POWER: w.FAKFUN[j] = control; break;
+      case PLAN_SERIES: w.FAKFUN[j] = ZRE_GETVALUE(f->ZREID) * static_cast<double>(f->QM) * control; break;
+      case PLAN_CONTROL: w.FAKFUN[j] = control; break;
       default: w.FAKFUN[j] = 1.0; break;
     }
-    if (in.REPEAT && f->QR[1] > 0.0f) w.FAKFUN[j] += f->QR[1];
+    if (Repeat && f->QR[1] > 0.0f) w.FAKFUN[j] += f->QR[1];
     const FKTRecord* t = kept_function_table(r, j, f->FKTID, tables_generation);
     if (t != nullptr) {
       w.ANZSTZ[j] = std::clamp(t->NAKT, 0, FKT_AKT_MAX);
@@ -424,8 +481,8 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
     }
     // Evaluation dates: on the first step every function counts as
     // evaluated; one evaluated at every step takes the step's date.
-    if (in.FIRST) continue;
-    if (f->QABMODE == TAL_EVAL_EVERY_STEP) {
+    if (First) continue;
+    if (P.every_step[j]) {
       f->LastUpDate[1] = in.date;
       continue;
     }
@@ -449,6 +506,17 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
     w.tables.size[j] = 3;
     w.table_generation[j] = w.hold_generation[j];
     w.FAKFUN[j] = f->QFKT[2];
+  }
+  };
+  if (in.FIRST) {
+    if (in.REPEAT)
+      evaluate_functions.template operator()<true, true>();
+    else
+      evaluate_functions.template operator()<true, false>();
+  } else if (in.REPEAT) {
+    evaluate_functions.template operator()<false, true>();
+  } else {
+    evaluate_functions.template operator()<false, false>();
   }
   for (size_t k = 0; k < static_cast<size_t>(ngrz); ++k) {
     const TGRZ_RECORD* z = TGRZ_GET(r.GRZID[k]);
@@ -524,7 +592,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
   // limit's value does not run in this step.
   if (min_test) {
     puls.emplace(r);
-    fill_entries(r, in, w, nfun, false);
+    fill_entries(r, in, w, nfun);
     double VOLB = r.VOLTAL[1];
     const int32_t rc = tal_route(r, in, w, w.BELA, r.VOLTAL[1], VOLB, w.trial);
     if ((rc & 1) != 0) {
@@ -580,7 +648,9 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
     }
   }
 
-  fill_entries(r, in, w, nfun, true);
+  // The step's own entries: the inflow and every function's factor.
+  std::fill_n(w.BELA.data(), npre, static_cast<double>(in.QIN));
+  std::copy_n(w.FAKFUN.data(), un, w.BELA.data() + npre);
   return true;
 }
 
