@@ -416,7 +416,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
   const bool test_out = run_context().tal_test_unit > 0;
   // The axis scales are 1; the entries themselves are all written at the
   // end (and where a trial solve needs them before).
-  std::fill_n(w.BELAX.data(), npre + un, 1.0);
+  for (size_t k = 0; k < npre + un; ++k) w.BELAX[k] = 1.0;
 
   // The factor of each function, its current table and whether it is
   // evaluated at this date or holds its previous discharge.
@@ -649,8 +649,8 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
   }
 
   // The step's own entries: the inflow and every function's factor.
-  std::fill_n(w.BELA.data(), npre, static_cast<double>(in.QIN));
-  std::copy_n(w.FAKFUN.data(), un, w.BELA.data() + npre);
+  for (size_t k = 0; k < npre; ++k) w.BELA[k] = in.QIN;
+  for (size_t j = 0; j < un; ++j) w.BELA[npre + j] = w.FAKFUN[j];
   return true;
 }
 

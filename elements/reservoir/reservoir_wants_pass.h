@@ -18,9 +18,10 @@ bool tal_pass_possible(int32_t i);
 // never taken for one of after it.
 uint64_t tal_pass_facts();
 
-// Tells that something tal_pass_possible reads has changed. Every writer of
-// a reservoir's NFUN, FUNID or LAKTIV, of a function record's SKALTYP or
-// HYAID, or of the containers calls it.
+// Tells that something tal_pass_possible or the release evaluation's kept
+// facts read has changed. Every writer of a reservoir's NFUN, FUNID or
+// LAKTIV, of a function record's SKALTYP, HYAID, FKTTYP, IGRZ, KTRID or
+// QABMODE, or of the containers calls it.
 void tal_pass_facts_changed();
 
 }  // namespace qx
