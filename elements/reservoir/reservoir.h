@@ -169,6 +169,9 @@ struct TAL_RECORD {
     std::array<bool, TAL_NFUN_MAX> surface{}, control{}, every_step{};
     uint32_t structures = 0;
     bool limited = false;
+    // Where each function's annual factor was last found among the kept
+    // factors of the date (a hint, checked at every use).
+    std::array<uint8_t, TAL_NFUN_MAX> cycle_slot{};
   };
   mutable ReleasePlan release_plan;
 

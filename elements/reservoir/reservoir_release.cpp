@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -219,11 +221,26 @@ namespace {
 // as tal_cycle_value forms them) with the annual factors c made current for
 // the pass's date: a function with an annual cycle alone, the common case,
 // takes its kept factor here without a call.
+// `slot`: where the function's annual factor was found last; a hint only,
+// taken where that slot of c holds the function's cycle.
 [[gnu::always_inline]] inline float function_cycle_value(const TFKT_RECORD& f, const TalStepInput& in,
-                                                         ReservoirState::CycleFactors& c) {
-  if (f.WGGID == 0 && f.TGGID == 0) {
-    if (f.JGGID == 0) return f.QM;  // without a cycle the value is the mean itself
-    return f.QM * kept_factor_in(c, f.JGGID, in.MONTH, in.DAY, in.HOUR);
+                                                         ReservoirState::CycleFactors& c, uint8_t& slot) {
+  // The weekly and the daily cycle side by side: both 0 in one test.
+  static_assert(offsetof(TFKT_RECORD, TGGID) == offsetof(TFKT_RECORD, WGGID) + sizeof(int32_t));
+  uint64_t weekly_daily = 0;
+  std::memcpy(&weekly_daily, &f.WGGID, sizeof weekly_daily);
+  if (weekly_daily == 0) {
+    const int32_t number = f.JGGID;
+    if (number == 0) return f.QM;  // without a cycle the value is the mean itself
+    if (slot < c.n && c.number[slot] == number) return f.QM * c.factor[slot];
+    for (size_t k = 0; k < c.n; ++k)
+      if (c.number[k] == number) {
+        slot = static_cast<uint8_t>(k);
+        return f.QM * c.factor[k];
+      }
+    const float v = read_annual_factor(c, number, in.MONTH, in.DAY, in.HOUR);
+    if (c.n > 0 && c.number[c.n - 1] == number) slot = static_cast<uint8_t>(c.n - 1);
+    return f.QM * v;
   }
   return tal_cycle_value(f.QM, in.MONTH, in.DAY, in.WEEKDAY, in.HOUR, f.JGGID, f.WGGID, f.TGGID);
 }
@@ -271,9 +288,9 @@ uint8_t plan_source(int32_t SKALTYP) {
 // r's release plan for its function records F (as tal_function_records
 // gave them), formed again when a writer of the records told a change
 // (tal_pass_facts) or the records were looked up again.
-[[gnu::always_inline]] inline const TAL_RECORD::ReleasePlan& current_release_plan(const TAL_RECORD& r,
-                                                                               std::span<TFKT_RECORD* const> F) {
-  const TAL_RECORD::ReleasePlan& P = r.release_plan;
+[[gnu::always_inline]] inline TAL_RECORD::ReleasePlan& current_release_plan(const TAL_RECORD& r,
+                                                                         std::span<TFKT_RECORD* const> F) {
+  TAL_RECORD::ReleasePlan& P = r.release_plan;
   const uint64_t facts = tal_pass_facts();
   if (!P.formed || P.facts != facts || P.relinks != r.function_links.relinks ||
       P.nfun != static_cast<int32_t>(F.size())) [[unlikely]]
@@ -427,7 +444,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
   // Nor does anything below change a cycle: the annual factors are made
   // current for the date once.
   ReservoirState::CycleFactors& cycle_factors = current_cycle_factors(in.MONTH, in.DAY, in.HOUR);
-  const TAL_RECORD::ReleasePlan& P = current_release_plan(r, F);
+  TAL_RECORD::ReleasePlan& P = current_release_plan(r, F);
   const uint32_t structures = P.structures;  // the functions with a structure, by bit
   const bool limited = P.limited;
   // The loop in one form for each of the pass's first-step and repeat
@@ -457,7 +474,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
         break;
       }
       case PLAN_CYCLES: {
-        const float v = function_cycle_value(*f, in, cycle_factors);
+        const float v = function_cycle_value(*f, in, cycle_factors, P.cycle_slot[j]);
         w.FAKFUN[j] = v * control;
         break;
       }

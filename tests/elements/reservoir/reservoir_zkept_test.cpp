@@ -7,6 +7,7 @@
 #include "elements/reservoir/reservoir_results.h"
 #include "elements/reservoir/reservoir_run.h"
 #include "model/controls.h"
+#include "model/cycles.h"
 #include "reservoir_run_fixture.h"
 
 namespace qx::test {
@@ -120,6 +121,49 @@ TEST_F(ReservoirKeptPlan, RecordsLinkedAnewAreTakenAsTheyAre) {
   r.FUNID[1] = r.FUNID[0];
   ASSERT_TRUE(step(2, 0.0f));
   EXPECT_NEAR(q_[0], 4.0, 1e-6);
+}
+
+// Two functions of annual cycles 2 and 3 (factors 2 and 3 all year) whose
+// cycles are swapped directly between two passes at the same date: each
+// takes the other's factor, 0.5 * 3 and 0.25 * 2, although the place each
+// found its factor at before now holds the other cycle.
+TEST_F(ReservoirKeptPlan, AFunctionsAnnualFactorFollowsItsCycleAtTheSameDate) {
+  cycles_reset();
+  ASSERT_TRUE(GG_ALLOCATE(GG_KIND_JGG(), 3));
+  const std::vector<int32_t> days{1}, months{1};
+  for (int32_t n = 1; n <= 3; ++n)
+    ASSERT_TRUE(JGG_CREATE(GG_FREESLOT(GG_KIND_JGG()), n, 1, JGG_TYP_STEP, days, months,
+                           std::vector<float>{static_cast<float>(n)}));
+  TAL_RECORD& r = reservoir(1e6, 1e5, 2);
+  TFKT_RECORD& a = function(release(1, "QAA", 0.5f, 0));
+  TFKT_RECORD& b = function(release(2, "QAB", 0.25f, 0));
+  a.JGGID = 2;
+  b.JGGID = 3;
+  TalWork& w = tal_work();
+  in_ = TalStepInput{};
+  in_.FIRST = true;
+  in_.DT = 3600;
+  in_.MONTH = 3;
+  in_.DAY = 1;
+  in_.HOUR = 5;
+  ASSERT_TRUE(TAL_SKAL(r, 1, in_, w));
+  EXPECT_EQ(w.FAKFUN[0], 1.0);
+  EXPECT_EQ(w.FAKFUN[1], 0.75);
+  a.JGGID = 3;
+  b.JGGID = 2;
+  ASSERT_TRUE(TAL_SKAL(r, 1, in_, w));
+  EXPECT_EQ(w.FAKFUN[0], 1.5);
+  EXPECT_EQ(w.FAKFUN[1], 0.5);
+  // A cycle not kept yet at this date (1), then both back.
+  a.JGGID = 1;
+  ASSERT_TRUE(TAL_SKAL(r, 1, in_, w));
+  EXPECT_EQ(w.FAKFUN[0], 0.5);
+  a.JGGID = 2;
+  b.JGGID = 3;
+  ASSERT_TRUE(TAL_SKAL(r, 1, in_, w));
+  EXPECT_EQ(w.FAKFUN[0], 1.0);
+  EXPECT_EQ(w.FAKFUN[1], 0.75);
+  cycles_reset();
 }
 
 }  // namespace
