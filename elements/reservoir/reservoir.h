@@ -156,17 +156,17 @@ struct TAL_RECORD {
   };
   mutable FunctionLinks function_links;
   // What the release evaluation takes from the function records alone, per
-  // function: which case of its factor's source applies, whether it is a
-  // surface function, has a control, is evaluated at every step; and which
-  // functions have a structure or a limit. Formed again when
-  // tal_pass_facts() or the function links moved since (formed false:
+  // function: which case of its factor's source applies and whether it has
+  // a control, whether it is a surface function and is evaluated at every
+  // step; and which functions have a structure or a limit. Formed again
+  // when tal_pass_facts() or the function links moved since (formed false:
   // never formed).
   struct ReleasePlan {
     bool formed = false;
     uint64_t facts = 0, relinks = 0;
     int32_t nfun = 0;
     std::array<uint8_t, TAL_NFUN_MAX> source{};
-    std::array<bool, TAL_NFUN_MAX> surface{}, control{}, every_step{};
+    std::array<bool, TAL_NFUN_MAX> surface{}, every_step{};
     uint32_t structures = 0;
     bool limited = false;
     // Where each function's annual factor was last found among the kept

@@ -252,6 +252,8 @@ namespace {
 // The cases of a function's factor in the release plan.
 constexpr uint8_t PLAN_NO_RECORD = 0, PLAN_SEQUENCE = 1, PLAN_CYCLES = 2, PLAN_SERIES = 3, PLAN_CONTROL = 4,
                   PLAN_OTHER = 5;
+// Added to the case of a function with a control.
+constexpr uint8_t PLAN_CONTROLLED = 8;
 
 uint8_t plan_source(int32_t SKALTYP) {
   switch (SKALTYP) {
@@ -272,9 +274,8 @@ uint8_t plan_source(int32_t SKALTYP) {
   for (size_t j = 0; j < F.size(); ++j) {
     const TFKT_RECORD* f = F[j];
     if (f == nullptr) continue;
-    P.source[j] = plan_source(f->SKALTYP);
+    P.source[j] = static_cast<uint8_t>(plan_source(f->SKALTYP) + (f->KTRID > 0 ? PLAN_CONTROLLED : 0));
     P.surface[j] = f->FKTTYP == TAL_FKTTYP_SURFACE;
-    P.control[j] = f->KTRID > 0;
     P.every_step[j] = f->QABMODE == TAL_EVAL_EVERY_STEP;
     if (f->HYAID > 0) P.structures |= uint32_t{1} << j;
     if (f->IGRZ >= 1) P.limited = true;
@@ -456,32 +457,38 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
     w.surface[j] = P.surface[j];
     // Each entry is written once: a function without a record or without
     // a table has factor 1 and no points.
-    if (P.source[j] == PLAN_NO_RECORD) {
+    // The factor of the function's source times its control, if any (the
+    // case without a control takes the product by 1 as it stands).
+    const auto factor = [&](uint8_t source, double control) __attribute__((always_inline)) -> double {
+      switch (source) {
+        case PLAN_SEQUENCE: {
+          // The last value holds after the end of the sequence; an empty
+          // sequence releases nothing.
+          const int32_t nq = std::min(f->NQAB, static_cast<int32_t>(f->QAB.size()));
+          const int32_t n = in.STEPNO >= 1 && in.STEPNO <= nq ? in.STEPNO : nq;
+          return n >= 1 ? f->QAB[static_cast<size_t>(n - 1)] * control : 0.0;
+        }
+        case PLAN_CYCLES: {
+          const float v = function_cycle_value(*f, in, cycle_factors, P.cycle_slot[j]);
+          return v * control;
+        }
+        case PLAN_SERIES: return ZRE_GETVALUE(f->ZREID) * static_cast<double>(f->QM) * control;
+        case PLAN_CONTROL: return control;
+        default: return 1.0;
+      }
+    };
+    const uint8_t source = P.source[j];
+    if (source == PLAN_NO_RECORD) {
       w.FAKFUN[j] = 1.0;
       w.ANZSTZ[j] = 0;
       w.tables.size[j] = 0;
       w.table_generation[j] = 0;
       continue;
     }
-    const double control = P.control[j] ? static_cast<double>(KTR_GETFAKTOR(f->KTRID, 1)) : 1.0;
-    switch (P.source[j]) {
-      case PLAN_SEQUENCE: {
-        // The last value holds after the end of the sequence; an empty
-        // sequence releases nothing.
-        const int32_t nq = std::min(f->NQAB, static_cast<int32_t>(f->QAB.size()));
-        const int32_t n = in.STEPNO >= 1 && in.STEPNO <= nq ? in.STEPNO : nq;
-        w.FAKFUN[j] = n >= 1 ? f->QAB[static_cast<size_t>(n - 1)] * control : 0.0;
-        break;
-      }
-      case PLAN_CYCLES: {
-        const float v = function_cycle_value(*f, in, cycle_factors, P.cycle_slot[j]);
-        w.FAKFUN[j] = v * control;
-        break;
-      }
-      case PLAN_SERIES: w.FAKFUN[j] = ZRE_GETVALUE(f->ZREID) * static_cast<double>(f->QM) * control; break;
-      case PLAN_CONTROL: w.FAKFUN[j] = control; break;
-      default: w.FAKFUN[j] = 1.0; break;
-    }
+    if (source < PLAN_CONTROLLED) [[likely]]
+      w.FAKFUN[j] = factor(source, 1.0);
+    else
+      w.FAKFUN[j] = factor(source - PLAN_CONTROLLED, static_cast<double>(KTR_GETFAKTOR(f->KTRID, 1)));
     if (Repeat && f->QR[1] > 0.0f) w.FAKFUN[j] += f->QR[1];
     const FKTRecord* t = kept_function_table(r, j, f->FKTID, tables_generation);
     if (t != nullptr) {
