@@ -442,6 +442,13 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
   const std::span<TFKT_RECORD* const> F = tal_function_records(r);
   // No function's table look-up below moves the records generation.
   const uint64_t tables_generation = fkt_records_generation();
+  // The kept table links of another records generation are forgotten once
+  // here, so that each function compares its table's number alone.
+  TAL_RECORD::FunctionLinks& links = r.function_links;
+  if (links.tables_generation != tables_generation) [[unlikely]] {
+    links.FKTID.fill(0);
+    links.tables_generation = tables_generation;
+  }
   // Nor does anything below change a cycle: the annual factors are made
   // current for the date once.
   ReservoirState::CycleFactors& cycle_factors = current_cycle_factors(in.MONTH, in.DAY, in.HOUR);
@@ -490,7 +497,10 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
     else
       w.FAKFUN[j] = factor(source - PLAN_CONTROLLED, static_cast<double>(KTR_GETFAKTOR(f->KTRID, 1)));
     if (Repeat && f->QR[1] > 0.0f) w.FAKFUN[j] += f->QR[1];
-    const FKTRecord* t = kept_function_table(r, j, f->FKTID, tables_generation);
+    const int32_t table_id = f->FKTID;
+    const FKTRecord* t = table_id < 1                  ? nullptr
+                         : links.FKTID[j] == table_id ? links.T[j]
+                                                      : link_function_table(r, j, table_id);
     if (t != nullptr) {
       w.ANZSTZ[j] = std::clamp(t->NAKT, 0, FKT_AKT_MAX);
       w.tables.X[j] = t->XAKT.data();

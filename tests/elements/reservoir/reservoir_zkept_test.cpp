@@ -166,5 +166,21 @@ TEST_F(ReservoirKeptPlan, AFunctionsAnnualFactorFollowsItsCycleAtTheSameDate) {
   cycles_reset();
 }
 
+// The function module made anew between steps (its records moved): the
+// function's table 1 is found again, now 0.5 above 0.1 % of the capacity;
+// the release of 2 m3/s goes from 2 * 1 to 2 * 0.5.
+TEST_F(ReservoirKeptPlan, AFunctionFindsItsTableAgainWhenTheTablesAreMadeAnew) {
+  reservoir(kKeptCap, 5e6, 1);
+  tables({constant(kKeptCap)});
+  function(release(1, "QAA", 2.0f, 1));
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(step(1, 0.0f));
+  EXPECT_NEAR(q_[0], 2.0, 1e-6);
+  functions_reset();
+  tables({{{0.0, 0.001 * kKeptCap, kKeptCap}, {0.0, 0.5, 0.5}}});
+  ASSERT_TRUE(step(2, 0.0f));
+  EXPECT_NEAR(q_[0], 1.0, 1e-6);
+}
+
 }  // namespace
 }  // namespace qx::test
