@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 #include <limits>
 
 #include "elements/reservoir/reservoir_run.h"
@@ -114,6 +115,70 @@ bool tal_all_ones(const double* x, size_t n) {
   return !differ;
 }
 
+// The signs of functions i and i + 1 as doubles.
+TalPair tal_sign_pair(const int32_t* sign) {
+  const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sign));
+  return reinterpret_cast<TalPair>(_mm_cvtepi32_pd(two));
+}
+
+// The volumes of a sub-step of length tau added to each function's: at
+// its constant rate sign * FUNGUN, or along its line, two functions at a
+// time (each operation on either alone, in the scalar form's order).
+void tal_add_constant_volumes(double* VOLFUN, const double* FUNGUN, const int32_t* sign, size_t nf, double tau) {
+  const TalPair tau2 = {tau, tau};
+  size_t i = 0;
+  for (; i + 1 < nf; i += 2) {
+    TalPair v, f;
+    std::memcpy(&v, VOLFUN + i, sizeof v);
+    std::memcpy(&f, FUNGUN + i, sizeof f);
+    v += tau2 * (tal_sign_pair(sign + i) * f);
+    std::memcpy(VOLFUN + i, &v, sizeof v);
+  }
+  if (i < nf) VOLFUN[i] += tau * (sign[i] * FUNGUN[i]);
+}
+
+void tal_add_line_volumes(double* VOLFUN, const double* MAKFUN, const double* FUNGUN, const int32_t* sign, size_t nf,
+                          double shape, double tau) {
+  const TalPair tau2 = {tau, tau}, shape2 = {shape, shape};
+  size_t i = 0;
+  for (; i + 1 < nf; i += 2) {
+    TalPair v, m, f;
+    std::memcpy(&v, VOLFUN + i, sizeof v);
+    std::memcpy(&m, MAKFUN + i, sizeof m);
+    std::memcpy(&f, FUNGUN + i, sizeof f);
+    v += tal_sign_pair(sign + i) * (m * shape2 + f) * tau2;
+    std::memcpy(VOLFUN + i, &v, sizeof v);
+  }
+  if (i < nf) VOLFUN[i] += sign[i] * (MAKFUN[i] * shape + FUNGUN[i]) * tau;
+}
+
+// Whether the checked tables are those of the work: for each of the nf
+// functions the same place, length and generation, compared on their bits
+// two functions at a time without a branch per function.
+bool tal_same_tables(const TAL_RECORD::AxesChecked& c, const TalWork& w, size_t nf) {
+  TalPairMask differ = {0, 0};
+  int64_t rest = 0;
+  size_t i = 0;
+  for (; i + 1 < nf; i += 2) {
+    TalPairMask x0, x1, g0, g1;
+    int64_t n0, n1;
+    std::memcpy(&x0, c.X.data() + i, sizeof x0);
+    std::memcpy(&x1, w.tables.X.data() + i, sizeof x1);
+    std::memcpy(&g0, c.generation.data() + i, sizeof g0);
+    std::memcpy(&g1, w.table_generation.data() + i, sizeof g1);
+    std::memcpy(&n0, c.n.data() + i, sizeof n0);
+    std::memcpy(&n1, w.ANZSTZ.data() + i, sizeof n1);
+    differ |= (x0 ^ x1) | (g0 ^ g1);
+    rest |= n0 ^ n1;
+  }
+  if (i < nf) {
+    rest |= static_cast<int64_t>(c.generation[i] ^ w.table_generation[i]);
+    rest |= c.X[i] != w.tables.X[i];
+    rest |= c.n[i] ^ w.ANZSTZ[i];
+  }
+  return ((differ[0] | differ[1]) | rest) == 0;
+}
+
 }  // namespace
 
 bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w, std::span<const double> bela,
@@ -130,9 +195,7 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
   // length and generation (not 0) as one checked before is that table, with
   // the same room and columns: the check made holds for it.
   TAL_RECORD::AxesChecked& checked = r.route_axes;
-  bool same = checked.nf == static_cast<int32_t>(nf) && !checked.unknown;
-  for (size_t i = 0; i < nf && same; ++i)
-    same = checked.generation[i] == w.table_generation[i] && checked.X[i] == t.X[i] && checked.n[i] == w.ANZSTZ[i];
+  const bool same = checked.nf == static_cast<int32_t>(nf) && !checked.unknown && tal_same_tables(checked, w, nf);
   TAL_RECORD::RouteIntervals& kept = r.route_intervals;
   if (!same) {
     kept.valid = false;
@@ -230,10 +293,32 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
     // The line within it.
     double C1 = L0, C2 = 0.0;
     if (!checked.single) {
-      // No table of one point: every function on its interval's line.
-      for (size_t i = 0; i < nf; ++i) {
+      // No table of one point: every function on its interval's line, two
+      // functions at a time; C1 and C2 still take their terms one by one in
+      // the functions' order.
+      const TalPair lower2 = {RANDUN, RANDUN};
+      size_t i = 0;
+      for (; i + 1 < nf; i += 2) {
+        TalPair b, slope, ylow, gren;
+        std::memcpy(&b, bela.data() + nb + i, sizeof b);
+        std::memcpy(&slope, kept.slope.data() + i, sizeof slope);
+        std::memcpy(&ylow, kept.Ylow.data() + i, sizeof ylow);
+        std::memcpy(&gren, GRENUN.data() + i, sizeof gren);
+        const TalPair sign = tal_sign_pair(w.VORZFUN.data() + i);
+        const TalPair mak = b * slope;
+        const TalPair fun = ylow * b + (lower2 - gren) * mak;
+        std::memcpy(MAKFUN.data() + i, &mak, sizeof mak);
+        std::memcpy(FUNGUN.data() + i, &fun, sizeof fun);
+        const TalPair c1 = sign * (fun - mak * lower2);
+        const TalPair c2 = sign * mak;
+        C1 += c1[0];
+        C1 += c1[1];
+        C2 -= c2[0];
+        C2 -= c2[1];
+      }
+      if (i < nf) {
         const double b = bela[nb + i];
-        MAKFUN[i] = b / 1.0 * kept.slope[i];
+        MAKFUN[i] = b * kept.slope[i];
         FUNGUN[i] = kept.Ylow[i] * b + (RANDUN - GRENUN[i]) * MAKFUN[i];
         C1 += w.VORZFUN[i] * (FUNGUN[i] - MAKFUN[i] * RANDUN);
         C2 -= w.VORZFUN[i] * MAKFUN[i];
@@ -265,7 +350,7 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
       selected = true;
       if (C1 == 0.0 && C2 == 0.0) {
         tau = dt - T;
-        for (size_t i = 0; i < nf; ++i) VOLFUN[i] += tau * (w.VORZFUN[i] * FUNGUN[i]);
+        tal_add_constant_volumes(VOLFUN.data(), FUNGUN.data(), w.VORZFUN.data(), nf, tau);
         S_end = S;
       } else if (C2 == 0.0) {
         double B;
@@ -285,7 +370,7 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
           tau = tb;
           S_end = S + (std::fabs(C1) * D) / C1;
         }
-        for (size_t i = 0; i < nf; ++i) VOLFUN[i] += tau * (w.VORZFUN[i] * FUNGUN[i]);
+        tal_add_constant_volumes(VOLFUN.data(), FUNGUN.data(), w.VORZFUN.data(), nf, tau);
       } else {
         StorageRouteLine line{.C1 = C1, .C2 = C2, .q = C1 / C2, .inverse = 1.0 / C2};
         int32_t attempts = 0;
@@ -329,7 +414,7 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
         const double K = storage_route_shape_divisor(C2, tau);
         if (tau > kStorageRouteEps) {
           const double shape = line.q - RANDUN + (1.0 - x) * (S / (tau * C2) - C1 / K);
-          for (size_t i = 0; i < nf; ++i) VOLFUN[i] += w.VORZFUN[i] * (MAKFUN[i] * shape + FUNGUN[i]) * tau;
+          tal_add_line_volumes(VOLFUN.data(), MAKFUN.data(), FUNGUN.data(), w.VORZFUN.data(), nf, shape, tau);
         }
       }
     }
@@ -348,19 +433,48 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
   }
 
   // The balance closed over the functions, and their mean rates.
+  // Both sums in the functions' order, the absolute values taken two at a
+  // time.
   double sum = 0.0, abs_sum = 0.0;
-  for (size_t i = 0; i < nf; ++i) {
-    sum += VOLFUN[i];
-    abs_sum += std::fabs(VOLFUN[i]);
+  {
+    const TalPairMask magnitude = {std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max()};
+    size_t i = 0;
+    for (; i + 1 < nf; i += 2) {
+      TalPair v;
+      std::memcpy(&v, VOLFUN.data() + i, sizeof v);
+      const TalPair a = reinterpret_cast<TalPair>(reinterpret_cast<TalPairMask>(v) & magnitude);
+      sum += v[0];
+      sum += v[1];
+      abs_sum += a[0];
+      abs_sum += a[1];
+    }
+    if (i < nf) {
+      sum += VOLFUN[i];
+      abs_sum += std::fabs(VOLFUN[i]);
+    }
   }
   const double err = (S0 - S_end) + V_L + sum;
-  if (abs_sum > kStorageRouteEps) {
-    for (size_t i = 0; i < nf; ++i) {
-      VOLFUN[i] -= std::fabs(VOLFUN[i] / abs_sum) * err;
-      PROZMIT[i] = VOLFUN[i] / dt;
+  // Each function's share of the error taken off its volume, and the mean
+  // rates, two functions at a time (each operation on either alone).
+  const bool share = abs_sum > kStorageRouteEps;
+  {
+    const TalPairMask magnitude = {std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max()};
+    const TalPair abs2 = {abs_sum, abs_sum}, err2 = {err, err};
+    const double step = dt;
+    const TalPair dt2 = {step, step};
+    size_t i = 0;
+    for (; i + 1 < nf; i += 2) {
+      TalPair v;
+      std::memcpy(&v, VOLFUN.data() + i, sizeof v);
+      if (share) v -= reinterpret_cast<TalPair>(reinterpret_cast<TalPairMask>(v / abs2) & magnitude) * err2;
+      const TalPair rate = v / dt2;
+      std::memcpy(PROZMIT.data() + i, &rate, sizeof rate);
     }
-  } else {
-    for (size_t i = 0; i < nf; ++i) PROZMIT[i] = VOLFUN[i] / dt;
+    if (i < nf) {
+      double v = VOLFUN[i];
+      if (share) v -= std::fabs(v / abs_sum) * err;
+      PROZMIT[i] = v / dt;
+    }
   }
   VOL1 = S_end;
   solver.substeps = substeps;
