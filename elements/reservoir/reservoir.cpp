@@ -46,6 +46,7 @@ void reservoir_reset() {
 bool TAL_ALLOCATE(int32_t n) {
   ReservoirState& s = reservoir_state();
   tal_pass_facts_changed();
+  tal_forget_record();
   if (n < 0) n = 0;
   s.NTAL = n;
   s.NTALUSED = 0;
@@ -105,6 +106,7 @@ double TAL_GETVOLMAX(int32_t i) {
 bool TAL_CREATE(bool create, int32_t ital, int32_t ielem, const TalCreateInput& in, std::string_view key) {
   ReservoirState& s = reservoir_state();
   tal_pass_facts_changed();
+  tal_forget_record();
   TAL_RECORD* r = nullptr;
   if (create) {
     r = s.TALCONT.CREATE(ital);
