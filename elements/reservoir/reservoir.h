@@ -304,12 +304,11 @@ struct ReservoirState {
   uint64_t tal_serial = 0;
   std::unordered_map<std::string, std::vector<size_t>> tal_key_lines;
   size_t tal_lines_read = 0;
-  // The record TAL_GET gave last with its number (0: none kept, and then
-  // got is nullptr): the system asks for one reservoir several times in a
-  // row. Only TAL_ALLOCATE and TAL_CREATE change TALCONT or NTALUSED, and
-  // both forget it (tal_forget_record), as a reset does.
-  int32_t got_id = 0;
-  TAL_RECORD* got = nullptr;
+  // The records TAL_GET gives, by number 1..NTALUSED at [i - 1] (nullptr
+  // for a slot not created), so that a look-up is one bounds test and one
+  // load: only TAL_ALLOCATE (which empties it) and TAL_CREATE change
+  // TALCONT or NTALUSED, and a reset empties it with the rest.
+  std::vector<TAL_RECORD*> by_number;
 };
 
 // The module's one state (reservoir.cpp), reached through reservoir_state():
@@ -337,22 +336,10 @@ int32_t TAL_FREE();
 // Records by number: nullptr outside 1..NTALUSED (reservoirs), outside the
 // pool or for a slot not created.
 inline TAL_RECORD* TAL_GET(int32_t i) {
-  ReservoirState& s = reservoir_state();
-  if (i == s.got_id) [[likely]]
-    return s.got;
-  if (i < 1 || i > s.NTALUSED) return nullptr;
-  TAL_RECORD* r = s.TALCONT.GET(i);
-  if (r != nullptr) {
-    s.got_id = i;
-    s.got = r;
-  }
-  return r;
-}
-// Forgets the record TAL_GET kept: after any change of TALCONT or NTALUSED.
-inline void tal_forget_record() {
-  ReservoirState& s = reservoir_state();
-  s.got_id = 0;
-  s.got = nullptr;
+  const std::vector<TAL_RECORD*>& b = reservoir_state().by_number;
+  // 0 and negative numbers wrap to beyond any size.
+  const size_t k = static_cast<uint32_t>(i) - 1u;
+  return k < b.size() ? b[k] : nullptr;
 }
 inline TFKT_RECORD* TFKT_GET(int32_t id) { return reservoir_state().TFKTCONT.GET(id); }
 TGRZ_RECORD* TGRZ_GET(int32_t id);

@@ -115,7 +115,9 @@ TEST_F(ReservoirLookUps, ResultValuesInEveryRoomAndAfterEachChange) {
       ASSERT_EQ(TAL_OUTVALUES(1, std::span<float>(v.data(), room)), static_cast<int32_t>(n)) << what << room;
       size_t k = 0;
       for (float w : want) {
-        if (k < room) EXPECT_FLOAT_EQ(v[k], w) << what << " room " << room << " value " << k;
+        if (k < room) {
+          EXPECT_FLOAT_EQ(v[k], w) << what << " room " << room << " value " << k;
+        }
         ++k;
       }
       for (k = std::min(room, n); k < v.size(); ++k) EXPECT_EQ(v[k], -7.0f) << what << room << " " << k;
