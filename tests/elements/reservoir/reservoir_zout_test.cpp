@@ -52,6 +52,7 @@ TEST_F(ReservoirLookUps, RecordByNumberFollowsAllocationCreationAndRelease) {
   EXPECT_EQ(TAL_GET(1), TAL_GET(1));
   EXPECT_EQ(TAL_GET(3), nullptr);
   ASSERT_TRUE(make(true, 2, 1e6, 200000.0));
+  TAL_INITVOL(3);  // not seen when it was made
   for (int32_t round = 0; round < 2; ++round)
     for (int32_t i : {3, 1, 2, 2, 3}) {
       EXPECT_EQ(TAL_GETVOL(i, 0.0f), 100000.0 * i) << i;
