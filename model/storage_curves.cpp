@@ -10,9 +10,11 @@
 
 namespace qx {
 
+StorageCurveState g_storage_curves;
+
 namespace {
 
-StorageCurveState g_curves;
+StorageCurveState& g_curves = g_storage_curves;
 
 constexpr std::string_view kCurvesModule = "FKT ";
 
@@ -240,7 +242,6 @@ int32_t FKNLTMP_GET(int32_t slot, bool& LVOLFAKTOR, double& VOLFAKTOR, std::span
   return r->NPKT;
 }
 
-const FKNLRecord* FKNL_GETPTR(int32_t id) { return curve(id); }
 const FKNLRecord* FKNLTMP_GETPTR(int32_t slot) { return g_curves.FKNLTMPCONT.GET(slot); }
 
 }  // namespace qx

@@ -43,6 +43,8 @@ struct StorageCurveState {
   bool LTMPALLOC = false;                   // the definition list is allocated
 };
 StorageCurveState& storage_curve_state();
+// The state itself, for the inline look-up below.
+extern StorageCurveState g_storage_curves;
 // Releases both containers and clears the counts (the curve share of FKT_FREE).
 void storage_curve_reset();
 
@@ -92,7 +94,9 @@ void FKT_EXTEND_TABLE(int32_t& n, int32_t& m, std::span<double> X, std::span<dou
 // hold); its NPKT, 0 for an empty slot.
 int32_t FKNLTMP_GET(int32_t slot, bool& LVOLFAKTOR, double& VOLFAKTOR, std::span<float> WSP,
                     std::span<double> VOL, std::span<double> A);
-const FKNLRecord* FKNL_GETPTR(int32_t id);
+// The storage curve of id (nullptr for an id that holds none); inline, as
+// a reservoir reads its curve every step.
+inline const FKNLRecord* FKNL_GETPTR(int32_t id) { return g_storage_curves.FKNLCONT.GET(id); }
 const FKNLRecord* FKNLTMP_GETPTR(int32_t slot);
 
 }  // namespace qx

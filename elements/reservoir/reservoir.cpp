@@ -46,6 +46,7 @@ void reservoir_reset() {
 bool TAL_ALLOCATE(int32_t n) {
   ReservoirState& s = reservoir_state();
   tal_pass_facts_changed();
+  s.by_number.clear();
   if (n < 0) n = 0;
   s.NTAL = n;
   s.NTALUSED = 0;
@@ -108,7 +109,19 @@ bool TAL_CREATE(bool create, int32_t ital, int32_t ielem, const TalCreateInput& 
   TAL_RECORD* r = nullptr;
   if (create) {
     r = s.TALCONT.CREATE(ital);
-    if (r != nullptr) ++s.NTALUSED;
+    if (r != nullptr) {
+      // Reservoir NTALUSED becomes visible, and slot ital when it lies
+      // within.
+      try {
+        s.by_number.push_back(nullptr);
+      } catch (const std::bad_alloc&) {
+        MSG_ERROR(MSG_NO_MEMORY, TAL_KIND_TEXT, "    ", 0);
+        return false;
+      }
+      ++s.NTALUSED;
+      s.by_number.back() = s.TALCONT.GET(s.NTALUSED);
+      if (ital <= s.NTALUSED) s.by_number[static_cast<size_t>(ital - 1)] = r;
+    }
   } else {
     r = s.TALCONT.GET(ital);
     if (r != nullptr) *r = TAL_RECORD{};

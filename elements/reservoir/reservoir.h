@@ -324,6 +324,11 @@ struct ReservoirState {
   uint64_t tal_serial = 0;
   std::unordered_map<std::string, std::vector<size_t>> tal_key_lines;
   size_t tal_lines_read = 0;
+  // The records TAL_GET gives, by number 1..NTALUSED at [i - 1] (nullptr
+  // for a slot not created), so that a look-up is one bounds test and one
+  // load: only TAL_ALLOCATE (which empties it) and TAL_CREATE change
+  // TALCONT or NTALUSED, and a reset empties it with the rest.
+  std::vector<TAL_RECORD*> by_number;
 };
 
 // The module's one state (reservoir.cpp), reached through reservoir_state():
@@ -351,9 +356,10 @@ int32_t TAL_FREE();
 // Records by number: nullptr outside 1..NTALUSED (reservoirs), outside the
 // pool or for a slot not created.
 inline TAL_RECORD* TAL_GET(int32_t i) {
-  ReservoirState& s = reservoir_state();
-  if (i < 1 || i > s.NTALUSED) return nullptr;
-  return s.TALCONT.GET(i);
+  const std::vector<TAL_RECORD*>& b = reservoir_state().by_number;
+  // 0 and negative numbers wrap to beyond any size.
+  const size_t k = static_cast<uint32_t>(i) - 1u;
+  return k < b.size() ? b[k] : nullptr;
 }
 inline TFKT_RECORD* TFKT_GET(int32_t id) { return reservoir_state().TFKTCONT.GET(id); }
 TGRZ_RECORD* TGRZ_GET(int32_t id);

@@ -3,6 +3,7 @@
 #include "elements/reservoir/reservoir_results.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -117,33 +118,47 @@ int32_t TAL_OUTPUT(int32_t i, std::string_view key, int32_t room, std::span<Resu
   return static_cast<int32_t>(at);
 }
 
-int32_t TAL_OUTVALUES(int32_t i, std::span<float> values) {
-  TAL_RECORD* r = TAL_GET(i);
-  if (r == nullptr) return 0;
-  const size_t nfun = static_cast<size_t>(nfun_of(*r));
+namespace {
+
+// The values of the series keys the run writes, in their order, from
+// `to` on; their number (at most SERIES_KEYS.size()).
+[[gnu::always_inline]] inline size_t series_values(TAL_RECORD& r, float* to) {
   // The keys written are the same for every reservoir of the run.
   const ReservoirState& s = reservoir_state();
   const auto out = [&s](TalKey k) { return s.state_slot[k] >= 1 && s.out_flag[k]; };
-  size_t at = 0;
-  auto put = [&](float v) {
-    if (at < values.size()) values[at] = v;
-    ++at;
-  };
-  if (out(K_VOL)) put(static_cast<float>(r->VOLTAL[0] / 1000.0));
-  if (out(K_WSP)) put(static_cast<float>(kept_or(r->level_at, *r, [r] { return tal_level_at(*r, r->VOLTAL[0]); })));
-  if (out(K_WSA))
-    put(static_cast<float>(kept_or(r->area_at, *r, [r] { return TAL_GETAREA_REC(*r, r->VOLTAL[0]); })));
-  if (out(K_1ZU)) put(r->QZU);
+  float* const from = to;
+  if (out(K_VOL)) *to++ = static_cast<float>(r.VOLTAL[0] / 1000.0);
+  if (out(K_WSP)) *to++ = static_cast<float>(kept_or(r.level_at, r, [&r] { return tal_level_at(r, r.VOLTAL[0]); }));
+  if (out(K_WSA)) *to++ = static_cast<float>(kept_or(r.area_at, r, [&r] { return TAL_GETAREA_REC(r, r.VOLTAL[0]); }));
+  if (out(K_1ZU)) *to++ = r.QZU;
+  return static_cast<size_t>(to - from);
+}
+
+// The functions' current discharges from `to` on.
+[[gnu::always_inline]] inline void function_values(std::span<TFKT_RECORD* const> F, float* to) {
+  for (size_t j = 0; j < F.size(); ++j) to[j] = F[j] != nullptr ? static_cast<float>(F[j]->QFKT[1]) : 0.0f;
+}
+
+}  // namespace
+
+int32_t TAL_OUTVALUES(int32_t i, std::span<float> values) {
+  TAL_RECORD* r = TAL_GET(i);
+  if (r == nullptr) return 0;
   // The function records as kept from the pass.
   const std::span<TFKT_RECORD* const> F = tal_function_records(*r);
-  if (at <= values.size() && nfun <= values.size() - at) {
+  const size_t nfun = F.size();
+  if (values.size() >= SERIES_KEYS.size() + nfun) [[likely]] {
     // Room for all: written without a test per value.
-    float* to = values.data() + at;
-    for (size_t j = 0; j < nfun; ++j) to[j] = F[j] != nullptr ? static_cast<float>(F[j]->QFKT[1]) : 0.0f;
+    const size_t at = series_values(*r, values.data());
+    function_values(F, values.data() + at);
     return static_cast<int32_t>(at + nfun);
   }
-  for (size_t j = 0; j < nfun; ++j) put(F[j] != nullptr ? static_cast<float>(F[j]->QFKT[1]) : 0.0f);
-  return static_cast<int32_t>(at);
+  // Too little room: what fits is written, the count is of all.
+  std::array<float, SERIES_KEYS.size() + TAL_NFUN_MAX> all{};
+  const size_t at = series_values(*r, all.data());
+  function_values(F, all.data() + at);
+  std::copy_n(all.data(), std::min(values.size(), at + nfun), values.data());
+  return static_cast<int32_t>(at + nfun);
 }
 
 float TAL_GETAREA_R4(int32_t i, double& V) {
