@@ -293,8 +293,10 @@ bool SYS_OUTSTEP(int32_t sysidx, std::string_view date_text, DATE_VALUE date) {
   float* const row = s.row.data();
   ResultOutputState::PendingValues* const pending = s.pending.data();
   int32_t n_pending = 0;
-  int32_t split = -1;    // the first column written into the row; -1 none
-  int32_t copy_end = 0;  // the end of the row's elements that fit the series' values
+  int32_t split = -1;         // the first column written into the row; -1 none
+  int32_t first_in_row = 0;   // the first pending element in the row
+  // The last column at which an element writes into the series' values.
+  const int32_t place_end = external != nullptr ? external_size - RESULT_NAMES_LIMIT : -1;
   int32_t n = 0;
   const auto test_pending = [&]() -> bool {
     const int32_t own_end = split < 0 ? n : split;
@@ -326,12 +328,15 @@ bool SYS_OUTSTEP(int32_t sysidx, std::string_view date_text, DATE_VALUE date) {
       ops = element_kind_ops(e->KSYS);
     }
     if (ops == nullptr || !ops->OUTVALUES) continue;
-    const bool in_place = external != nullptr && external_size - n >= RESULT_NAMES_LIMIT;
+    const bool in_place = n <= place_end;
     float* values;
     if (in_place) {
       values = external + n;
     } else if (use_row) {
-      if (split < 0) split = n;
+      if (split < 0) {
+        split = n;
+        first_in_row = n_pending;
+      }
       values = row + n;
     } else {
       values = s.values.data();
@@ -350,7 +355,6 @@ bool SYS_OUTSTEP(int32_t sysidx, std::string_view date_text, DATE_VALUE date) {
     }
     if (use_row) {
       pending[n_pending++] = {e, values, c};
-      if (!in_place && external_size >= n + c) copy_end = n + c;
       n += c;
       continue;
     }
@@ -364,6 +368,16 @@ bool SYS_OUTSTEP(int32_t sysidx, std::string_view date_text, DATE_VALUE date) {
     n += c;
   }
   if (use_row) {
+    // The row's elements are copied as far as each fits whole.
+    int32_t copy_end = n;
+    if (split >= 0 && external_size < n) {
+      copy_end = split;
+      for (int32_t k = first_in_row; k < n_pending; ++k) {
+        const int32_t end = static_cast<int32_t>(pending[k].values - row) + pending[k].count;
+        if (end > external_size) break;
+        copy_end = end;
+      }
+    }
     if (!test_pending()) return false;
     if (split >= 0 && copy_end > split)
       std::memcpy(external + split, row + split, sizeof(float) * static_cast<size_t>(copy_end - split));
