@@ -86,6 +86,7 @@ bool update_entries() {
   try {
     g_pass.entries.assign(plan.records.size(), ElementPassEntry{});
     g_pass.request_elements.clear();
+    g_pass.request_catchments.clear();
     for (size_t k = 0; k < plan.records.size(); ++k) {
       ELEMENT_RECORD* e = plan.records[k];
       if (e == nullptr) continue;
@@ -104,10 +105,13 @@ bool update_entries() {
       entry.key = e->KENSYS;
       if (entry.kind->pass_request != PassRequest::none)
         g_pass.request_elements.push_back(static_cast<int32_t>(k + 1));
+      if (entry.kind->pass_request == PassRequest::catchment)
+        g_pass.request_catchments.push_back(static_cast<int32_t>(k + 1));
     }
   } catch (const std::bad_alloc&) {
     g_pass.entries.clear();
     g_pass.request_elements.clear();
+    g_pass.request_catchments.clear();
     return false;
   }
   g_pass.generation = plan.generation;
@@ -228,12 +232,12 @@ bool pass_may_repeat(bool controls, bool objectives, bool soil, int32_t crop, in
 }
 
 // SYS_ITERREQUEST over the reservoirs and catchments of the resolved network;
-// over its catchments alone when every other element is known not to ask.
+// over its catchments alone (their own list) when every other element is
+// known not to ask.
 void pass_requests(bool& reservoir, bool& objective, bool& catchment, bool catchments_only) {
   reservoir = objective = catchment = false;
-  for (const int32_t i : g_pass.request_elements) {
+  for (const int32_t i : catchments_only ? g_pass.request_catchments : g_pass.request_elements) {
     const ElementPassEntry& entry = g_pass.entries[static_cast<size_t>(i - 1)];
-    if (catchments_only && entry.kind->pass_request != PassRequest::catchment) continue;
     note_request(entry.record, entry.ops, reservoir, catchment);
   }
   objective = any_objective_request();

@@ -45,6 +45,7 @@ struct ElementPassState : PublicationBuffers {
   uint64_t generation = 0;  // of the element records the entries belong to; 0 none
   std::vector<ElementPassEntry> entries;  // element i at [i-1]
   std::vector<int32_t> request_elements;  // reservoirs and catchments, in stored order
+  std::vector<int32_t> request_catchments;  // the catchments among them, in stored order
 };
 ElementPassState& element_pass_state();
 void element_pass_reset();

@@ -61,6 +61,18 @@ bool result_values_finite(const float* v, int32_t c) {
   return (carry & 0x8000000080000000u) == 0;
 }
 
+// The same test over a whole row of values, one value at a time, which the
+// compiler forms several values wide.
+bool result_row_finite(const float* v, int32_t c) {
+  uint32_t carry = 0;
+  for (int32_t k = 0; k < c; ++k) {
+    uint32_t bits;
+    std::memcpy(&bits, v + k, sizeof bits);
+    carry |= (bits & 0x7f800000u) + 0x00800000u;
+  }
+  return (carry & 0x80000000u) == 0;
+}
+
 // Closes the description unit on every way out.
 struct CloseOnExit {
   int32_t unit;
@@ -75,6 +87,8 @@ void result_output_reset() {
   g_result_output.CUNITS_ALLOC.clear();
   g_result_output.columns_allocated = false;
   g_result_output.NCOL = 0;
+  g_result_output.row.clear();
+  g_result_output.pending.clear();
 }
 
 bool submodel_switch_on(SubmodelSwitch on, const SYSCONT& sys) {
@@ -258,7 +272,48 @@ bool SYS_OUTSTEP(int32_t sysidx, std::string_view date_text, DATE_VALUE date) {
   const int32_t external_size = obj != nullptr ? static_cast<int32_t>(obj->R4VALEXTERN.size()) : 0;
   const std::vector<ElementPassEntry>* entries = element_pass_entries();
   const int32_t n_planned = entries != nullptr ? std::min<int32_t>(nelem, static_cast<int32_t>(entries->size())) : 0;
+  // The kinds write into the series' own values where they have room for as
+  // many values as any element gives (a kind writes only the values it
+  // counts), beyond that into the row at the same columns, which is copied
+  // into the series' values after the walk. Every value is tested for
+  // finiteness after the walk, the series' values and the row each in one
+  // pass; where one is not finite, the elements are tested in their order,
+  // so that the first gives its log entry, as when each is tested after its
+  // values. Any other way out of the walk tests the values before it first.
+  // Without the row (it cannot be made) every element writes into the work
+  // list, which is tested and copied at once.
+  const size_t row_size = static_cast<size_t>(std::max(s.NCOL, 0)) + RESULT_NAMES_LIMIT;
+  bool use_row = true;
+  try {
+    if (s.row.size() < row_size) s.row.resize(row_size);
+    if (s.pending.size() < static_cast<size_t>(nelem)) s.pending.resize(static_cast<size_t>(nelem));
+  } catch (const std::bad_alloc&) {
+    use_row = false;
+  }
+  float* const row = s.row.data();
+  ResultOutputState::PendingValues* const pending = s.pending.data();
+  int32_t n_pending = 0;
+  int32_t split = -1;         // the first column written into the row; -1 none
+  int32_t first_in_row = 0;   // the first pending element in the row
+  // The last column at which an element writes into the series' values.
+  const int32_t place_end = external != nullptr ? external_size - RESULT_NAMES_LIMIT : -1;
   int32_t n = 0;
+  const auto test_pending = [&]() -> bool {
+    const int32_t own_end = split < 0 ? n : split;
+    const bool finite = (external == nullptr || result_row_finite(external, own_end)) &&
+                        (split < 0 || result_row_finite(row + split, n - split));
+    if (!finite) {
+      for (int32_t k = 0; k < n_pending; ++k) {
+        const ResultOutputState::PendingValues& p = pending[k];
+        if (!result_values_finite(p.values, p.count) &&
+            !step_values_finite(p.element->KENSYS.view(), "result value",
+                                std::span<const float>(p.values, static_cast<size_t>(p.count)), date_text))
+          return false;
+      }
+    }
+    n_pending = 0;
+    return true;
+  };
   for (int32_t i = 1; i <= nelem; ++i) {
     const ELEMENT_RECORD* e;
     ElementKindOps* ops;
@@ -273,18 +328,35 @@ bool SYS_OUTSTEP(int32_t sysidx, std::string_view date_text, DATE_VALUE date) {
       ops = element_kind_ops(e->KSYS);
     }
     if (ops == nullptr || !ops->OUTVALUES) continue;
-    // The kind writes into the series' own values where they have room for
-    // as many values as any element gives (a kind writes only the values it
-    // counts), otherwise into the work list, which is copied.
-    const bool in_place = external != nullptr && external_size - n >= RESULT_NAMES_LIMIT;
-    float* values = in_place ? external + n : s.values.data();
+    const bool in_place = n <= place_end;
+    float* values;
+    if (in_place) {
+      values = external + n;
+    } else if (use_row) {
+      if (split < 0) {
+        split = n;
+        first_in_row = n_pending;
+      }
+      values = row + n;
+    } else {
+      values = s.values.data();
+    }
     const int32_t c = ops->OUTVALUES(e->IDOBJ, std::span<float>(values, RESULT_NAMES_LIMIT));
-    if (c < 0) return false;
+    if (c < 0) {
+      test_pending();
+      return false;
+    }
     if (c > RESULT_NAMES_LIMIT || n + c > s.NCOL) {
+      if (!test_pending()) return false;
       // More values than the element's columns: the step cannot be written.
       MSG_ERROR(MSG_TOO_MANY_OF_KIND, e->KENSYS.full(), "WEL ", s.NCOL);
       log_error("More result values than result columns at element " + std::string(e->KENSYS.view()));
       return false;
+    }
+    if (use_row) {
+      pending[n_pending++] = {e, values, c};
+      n += c;
+      continue;
     }
     // One test of the exponent bits per value; the named check only when
     // one is not finite, for its log entry.
@@ -294,6 +366,21 @@ bool SYS_OUTSTEP(int32_t sysidx, std::string_view date_text, DATE_VALUE date) {
       return false;
     if (!in_place && c > 0 && external_size >= n + c) std::copy_n(values, c, external + n);
     n += c;
+  }
+  if (use_row) {
+    // The row's elements are copied as far as each fits whole.
+    int32_t copy_end = n;
+    if (split >= 0 && external_size < n) {
+      copy_end = split;
+      for (int32_t k = first_in_row; k < n_pending; ++k) {
+        const int32_t end = static_cast<int32_t>(pending[k].values - row) + pending[k].count;
+        if (end > external_size) break;
+        copy_end = end;
+      }
+    }
+    if (!test_pending()) return false;
+    if (split >= 0 && copy_end > split)
+      std::memcpy(external + split, row + split, sizeof(float) * static_cast<size_t>(copy_end - split));
   }
   if (sys.IsWEL && n > 0) RESULT_WRITESTEP(0, WEL_UNIT, date, date_text, n);
 

@@ -20,6 +20,8 @@
 
 namespace qx {
 
+struct ELEMENT_RECORD;
+
 inline constexpr int32_t WELINFO_UNIT = 161;
 inline constexpr int32_t WEL_UNIT = 163;
 
@@ -32,6 +34,17 @@ struct ResultOutputState {
   std::array<ResultText15, RESULT_NAMES_LIMIT> TXT;
   std::array<ResultText15, RESULT_NAMES_LIMIT> TXTUNITS;
   std::array<float, RESULT_NAMES_LIMIT> values{};
+  // The values of a step's elements beyond the room of the series' own
+  // values (as many as any element gives): at the same column, NCOL plus
+  // that room long, copied into the series' values after the step's walk.
+  std::vector<float> row;
+  // The elements of the step whose values wait for their finiteness test.
+  struct PendingValues {
+    const ELEMENT_RECORD* element = nullptr;
+    const float* values = nullptr;
+    int32_t count = 0;
+  };
+  std::vector<PendingValues> pending;
 };
 
 ResultOutputState& result_output_state();

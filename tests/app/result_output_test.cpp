@@ -236,6 +236,87 @@ TEST_F(ResultOutput, EveryValueReachesItsColumnAndIsChecked) {
   }
 }
 
+// Four elements of 2, 150, 2 and 2 values (156 columns): the last two lie
+// beyond the room the series' values keep for a whole element, so their
+// values are written apart and copied after the walk. They reach their
+// columns, and of several elements with a value that is not finite the
+// first in the network's order is named, wherever their values lie; a later
+// element's failure does not hide it.
+float g_row_bad[5] = {};     // by object index: the value put first (0: none)
+int32_t g_row_count[5] = {};  // by object index: the count given (0: 2)
+TEST_F(ResultOutput, ValuesBeyondTheRoomReachTheirColumnsAndTheFirstBadElementIsNamed) {
+  ElementKindOps& tal = element_kind_table().tal;
+  tal.NOUTVALUES = [](int32_t) { return RESULT_NAMES_LIMIT; };
+  tal.OUTPUT = [](int32_t, std::string_view key, int32_t, std::span<ResultName> n, std::span<ResultName> u) {
+    for (int32_t k = 0; k < RESULT_NAMES_LIMIT; ++k) {
+      char code[4];
+      std::snprintf(code, sizeof code, "%03d", k);
+      n[static_cast<size_t>(k)] = "       " + std::string(key.substr(0, 4)) + "_" + code;
+      u[static_cast<size_t>(k)] = "";
+    }
+    return RESULT_NAMES_LIMIT;
+  };
+  // The wide element gives k + 0.25 at position k + 1, the bad value at 150.
+  tal.OUTVALUES = [](int32_t idobj, std::span<float> v) {
+    for (int32_t k = 0; k < RESULT_NAMES_LIMIT; ++k) v[static_cast<size_t>(k)] = static_cast<float>(k) + 0.25f;
+    if (g_row_bad[idobj] != 0.0f) v[RESULT_NAMES_LIMIT - 1] = g_row_bad[idobj];
+    return RESULT_NAMES_LIMIT;
+  };
+  // The reaches give their object index and 0.5, the bad value second.
+  element_kind_table().trs.OUTVALUES = [](int32_t idobj, std::span<float> v) {
+    v[0] = static_cast<float>(idobj);
+    v[1] = g_row_bad[idobj] != 0.0f ? g_row_bad[idobj] : 0.5f;
+    return g_row_count[idobj] != 0 ? g_row_count[idobj] : 2;
+  };
+  out_network({{"A001", 2, true}, {"T001", 10, true}, {"S001", 3, true}, {"S002", 3, true}});
+  ASSERT_TRUE(SYS_OUTINIT(1, 0));
+  ASSERT_EQ(result_output_state().NCOL, RESULT_NAMES_LIMIT + 6);
+  open_log();
+  constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    std::array<float, 5> bad;    // by object index
+    std::array<int32_t, 5> count;
+    const char* named;           // the entry expected
+    const char* not_named;       // an entry that must not be there
+  } cases[] = {
+      {{0, 0, 0, 0, inf}, {}, "Element S002: result value 2 is infinite (+Inf)", "Element S001"},
+      {{0, 0, 0, nan, -inf}, {}, "Element S001: result value 2 is not a number (NaN)", "Element S002"},
+      {{0, 0, -inf, nan, 0}, {}, "Element T001: result value 150 is infinite (-Inf)", "Element S001"},
+      {{0, 0, inf, 0, 0}, {0, 0, 0, 0, 151}, "Element T001: result value 150 is infinite (+Inf)",
+       "More result values"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    std::copy(c.bad.begin(), c.bad.end(), g_row_bad);
+    std::copy(c.count.begin(), c.count.end(), g_row_count);
+    const size_t before = log_text().size();
+    EXPECT_FALSE(step("01.01.2020 01:00"));
+    const std::string entries = log_text().substr(before);
+    EXPECT_NE(entries.find(std::string("ERROR;") + c.named + " at 01.01.2020 01:00"), std::string::npos) << entries;
+    EXPECT_EQ(entries.find(c.not_named), std::string::npos) << entries;
+  }
+  std::fill(std::begin(g_row_bad), std::end(g_row_bad), 0.0f);
+  std::fill(std::begin(g_row_count), std::end(g_row_count), 0);
+  ASSERT_TRUE(step("01.01.2020 02:00"));
+  std::string want = ";01.01.2020 02:00";
+  auto cell = [&want](double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, ";%15.3f", v);
+    want += text;
+  };
+  cell(1);
+  cell(0.5);
+  for (int32_t k = 0; k < RESULT_NAMES_LIMIT; ++k) cell(k + 0.25);
+  cell(3);
+  cell(0.5);
+  cell(4);
+  cell(0.5);
+  const std::string text = read("Sys.WEL");
+  ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 4);  // header, units, heads and the one step written
+  EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 1), want + "\n");
+}
+
 TEST_F(ResultOutput, SeriesThatCannotBeOpenedFailsTheSetUp) {
   std::filesystem::create_directory(path_ + "Sys.WEL");
   out_network({{"A001", 2, true}});
