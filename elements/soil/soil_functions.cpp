@@ -269,8 +269,8 @@ namespace {
 // Whether views hold every function of the object with the points the
 // solver reads (its counts, which are the layout's where the build settled
 // the form with a layout): the one test of the solver's checks that a
-// caller's own copy of the views can fail.
-// Four counts at a time, the second group overlapping the first.
+// caller's own copy of the views can fail. Four counts at a time, the
+// second group overlapping the first.
 bool bf_views_hold_counts(const StorageTables& views, const BODSCH_RECORD& o) {
   using Counts = int32_t __attribute__((vector_size(16)));
   static_assert(BF_NFKT == 7 && sizeof views.size >= 7 * sizeof(int32_t) && sizeof o.NSTZ_CALC >= 7 * sizeof(int32_t));
