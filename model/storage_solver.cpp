@@ -1287,8 +1287,9 @@ int32_t STORAGE_ROUTE(const StorageStep& step, const StorageTerms& terms, double
   // A soil layer's call with the test table off (then the table is not
   // open for it): the same checks, made without a call on the way, so that
   // the way to the form with a layout keeps no registers of its own. Every
-  // other call takes the checked call, which makes them again.
-  if (!st.SPEIOUT && terms.tables != nullptr &&
+  // other call takes the checked call, which makes them again; a call
+  // without a layout goes there at once.
+  if (terms.layout != nullptr && !st.SPEIOUT && terms.tables != nullptr &&
       counts_fit(terms.NB, terms.NFUN, terms.VORZZREI, terms.ANZSTZ, terms.VORZFUN, terms.BELA, terms.BELAX,
                  results.PROZMIT) &&
       layout_form_fits<kLayerFunctions>(step, terms, false))

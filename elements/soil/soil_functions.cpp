@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -264,15 +265,52 @@ int32_t BF_FKT_YNODES(int32_t layer, bool interflow_by_kind, bool layer2_interfl
   return true;
 }
 
+namespace {
+// Whether views hold every function of the object with the points the
+// solver reads (its counts, which are the layout's where the build settled
+// the form with a layout): the one test of the solver's checks that a
+// caller's own copy of the views can fail. Four counts at a time, the
+// second group overlapping the first.
+bool bf_views_hold_counts(const StorageTables& views, const BODSCH_RECORD& o) {
+  using Counts = int32_t __attribute__((vector_size(16)));
+  static_assert(BF_NFKT == 7 && sizeof views.size >= 7 * sizeof(int32_t) && sizeof o.NSTZ_CALC >= 7 * sizeof(int32_t));
+  Counts v0, v1, c0, c1;
+  std::memcpy(&v0, views.size.data(), sizeof v0);
+  std::memcpy(&v1, views.size.data() + 3, sizeof v1);
+  std::memcpy(&c0, o.NSTZ_CALC.data(), sizeof c0);
+  std::memcpy(&c1, o.NSTZ_CALC.data() + 3, sizeof c1);
+  const Counts short_of = (v0 < c0) | (v1 < c1);
+  uint64_t half[2];
+  std::memcpy(half, &short_of, sizeof half);
+  return (half[0] | half[1]) == 0;
+}
+}  // namespace
+
 bool BF_SOLVE_STORAGE(std::string_view kensys, std::string_view aktdatum, int32_t step, const BODSCH_RECORD& o,
                       double start, double& end, BfRates& proz, const StorageTables* views) {
-  // The caller's views when it keeps them; otherwise made here (the views
-  // are large enough that making them for nothing shows in the step).
-  if (views == nullptr) {
-    const StorageTables own = bf_layer_tables(o);
-    return BF_SOLVE_STORAGE(kensys, aktdatum, step, o, start, end, proz, &own);
-  }
-  return bf_solve_layer(kensys, aktdatum, step, o, bf_layer_terms(o, *views), start, end, proz);
+  // The caller's views when it keeps them, else the object's own (the
+  // views are large enough that copying them shows in the step).
+  const StorageTables& tables = views != nullptr ? *views : o.tables().views;
+  const StorageTerms terms = bf_layer_terms(o, tables);
+  const StorageStep call{.KENSYS = kensys, .kind = 20, .AKTDATUM = aktdatum, .dt = step, .capacity = o.capacity};
+  StorageResults results{.PROZMIT = proz, .sums = false};
+  double s = start, s_end = start;
+  // The object's counts and axis scales change only when its functions are
+  // built, which settles whether the form with a layout fits them
+  // (o.layout_form). What a caller may change after that is checked here:
+  // the layout, which must still be the one of the built set (a caller may
+  // drop it to have the tables searched), and the views where they are the
+  // caller's. STORAGE_ROUTE_LAYOUT takes the test table to the checked call
+  // itself.
+  const BfFunctionTables& set = o.tables();
+  const StorageLayout* layout = o.layout.get();
+  const bool settled = o.layout_form & (layout != nullptr) & (layout == set.layout.get()) &&
+                       (&tables == &set.views || bf_views_hold_counts(tables, o));
+  const int32_t rc = settled ? STORAGE_ROUTE_LAYOUT(call, terms, s, s_end, results)
+                             : STORAGE_ROUTE(call, terms, s, s_end, results);
+  if ((rc & 1) != 0) return false;
+  end = s_end;
+  return true;
 }
 
 StorageTerms bf_layer_terms(const BODSCH_RECORD& o, const StorageTables& tables) {

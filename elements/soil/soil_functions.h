@@ -54,7 +54,11 @@ bool bf_build_layer_functions(BODSCH_RECORD& o, const BfLayerFunctionInput& in);
 
 // The layer over one step by the storage solver (kind 20). True on success
 // with the end storage and the mean rates; false leaves the end unchanged.
-// `tables`: the object's views when the caller keeps them.
+// `tables`: the object's views when the caller keeps them. The call takes
+// the solver's form with a layout where the build settled it
+// (o.layout_form), the object still has the built set's layout and the
+// views hold the object's counts; else STORAGE_ROUTE with every check.
+// The counts and axis scales are the build's (only the build writes them).
 bool BF_SOLVE_STORAGE(std::string_view kensys, std::string_view aktdatum, int32_t step, const BODSCH_RECORD& o,
                       double start, double& end, BfRates& proz, const StorageTables* tables = nullptr);
 // The solver's views of the layer object's seven function tables.
