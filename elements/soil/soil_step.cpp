@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <string>
 
 #include "core/edit_descriptor.h"
@@ -260,6 +262,8 @@ bool layer_parameters(const BfStepInput& in, double& maxinf) {
           : own_month_values(in);
   const double g = in.slope;
   const double slope_share = g / std::sqrt(g * g + 1.0);
+  // The layer objects by slot, as BODSCH_GET finds them, bounded once.
+  const std::span<const std::unique_ptr<BODSCH_RECORD>> objects = soil_state_detail::state.BODSCHCONT.records();
   double mx = 0.0;
 #pragma GCC unroll 3
   for (int32_t L = 1; L <= NL; ++L) {
@@ -298,7 +302,9 @@ bool layer_parameters(const BfStepInput& in, double& maxinf) {
     const double v = bf[k][1] * dicke * 1000.0;
     s.BFAKT[k] = v;
     s.BFTMP[k] = v;
-    BODSCH_RECORD* o = BODSCH_GET(in.BODSCHID[k]);
+    // Slot 0 and below wrap past the end.
+    const size_t slot = static_cast<size_t>(in.BODSCHID[k]) - 1;
+    BODSCH_RECORD* o = slot < objects.size() ? objects[slot].get() : nullptr;
     if (o == nullptr) {
       maxinf = mx;
       return refuse(in, "layer " + std::to_string(L) + " has no soil-layer object");
