@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -619,9 +620,16 @@ bool step_slots(EflStepArgs& a, const StepRates& q, BfStepInput& in, BfStepResul
   a.sumint1 = a.sumint2 = a.sumbas = 0.0;
   a.qoutsurf = a.qoutint1 = a.qoutint2 = a.qoutbas1 = a.qoutbas2 = 0.0f;
   const HydrotopeState& hs = hydrotope_state();
+  HydrotopeRunState& run = hydrotope_run_state();
   StepRates q;
   q.T = a.dt / 3600.0;
-  q.ET = std::exp(-q.T);
+  // The decay of the step length as last formed, by the bits of T.
+  if (!run.decay_formed || std::bit_cast<uint64_t>(run.decay_T) != std::bit_cast<uint64_t>(q.T)) {
+    run.decay = std::exp(-q.T);
+    run.decay_T = q.T;
+    run.decay_formed = true;
+  }
+  q.ET = run.decay;
   q.EP = static_cast<double>(a.epot) * static_cast<double>(hs.cal.EFL_FACTORETP);
   q.EPR = q.EP * (3600.0 / a.dt);
   q.PR = static_cast<double>(a.pnet) * (3600.0 / a.dt);
@@ -631,9 +639,9 @@ bool step_slots(EflStepArgs& a, const StepRates& q, BfStepInput& in, BfStepResul
   q.bas2_n = hs.EFL_BAS2_FRACTION.size();
   if (q.testout) EFL_TESTOUT(EFL_TESTUNIT);
   if (a.nslot < 1) return true;
-  if (a.network) restore_committed(a, hydrotope_run_state());
+  if (a.network) restore_committed(a, run);
 
-  BfStepInput in;
+  BfStepInput& in = run.soil_input;
   soil_step_input(a, in);
   in.month_values = bf_step_month_values(in);
   BfStepResult out;
