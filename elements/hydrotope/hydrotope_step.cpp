@@ -308,8 +308,9 @@ template <bool Plain>
 bool hydrotope_land_use(const EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD& h, HydrotopeWork& w) {
   if (!land_use_values(q.land_use, iefl, h, a, w.lu)) return false;
   h.PTAW = w.lu.ptaw;
-  w.EPC = CWR_TIMES(q.EP, w.lu.faktor1);
-  w.ECR = CWR_TIMES(q.EPR, w.lu.faktor1);
+  const std::array<float, 2> crop = CWR_TIMES2(q.EP, q.EPR, w.lu.faktor1);
+  w.EPC = crop[0];
+  w.ECR = crop[1];
   w.nl = at(std::clamp(h.NLAYER, 0, EFL_MAXLAYER));
   // The per-catchment arrays hold catchment i at [i - 1].
   // (An IEZG of 0 or below wraps past the end.)
