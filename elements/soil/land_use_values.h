@@ -102,6 +102,12 @@ inline uint64_t lnz_pair(const void* p) {
   std::memcpy(&x, p, sizeof x);
   return x;
 }
+// The pair at byte `offset` of object o, where the two are members side
+// by side.
+template <typename T>
+inline uint64_t lnz_pair_at(const T& o, size_t offset) {
+  return lnz_pair(reinterpret_cast<const unsigned char*>(&o) + offset);
+}
 inline uint64_t lnz_join(uint32_t a, uint32_t b) {
   const std::array<uint32_t, 2> ab = {a, b};
   return lnz_pair(ab.data());
@@ -127,12 +133,14 @@ inline void LNZ_GETPARAMS(LNZ_RECORD& r, size_t slot, const LnzRunValues& v, Lnz
   // the same bits is the one an evaluation gives. The key's eleven 32-bit
   // values are compared two at a time where they lie side by side, all
   // differences joined before the one test.
+  constexpr size_t weekday_and_we = offsetof(LnzDateValues, date) + offsetof(LnzDate, weekday);
   if (c != nullptr && c->kept && c->cycles_generation == key.generation &&
       ((lnz_pair(&c->date.month) ^ lnz_pair(&date.month)) |
-       (lnz_pair(&c->date.weekday) ^ lnz_join(std::bit_cast<uint32_t>(date.weekday), std::bit_cast<uint32_t>(v.WE))) |
+       (lnz_pair_at(*c, weekday_and_we) ^
+        lnz_join(std::bit_cast<uint32_t>(date.weekday), std::bit_cast<uint32_t>(v.WE))) |
        (lnz_pair(&c->in.LAI) ^ lnz_pair(&v.LAI)) |
        (lnz_pair(&c->cycles[0]) ^ lnz_join(std::bit_cast<uint32_t>(r.LAI_JGG), std::bit_cast<uint32_t>(r.BEDGRAD_JGG))) |
-       (lnz_pair(&c->cycles[2]) ^ lnz_pair(&r.FAKTOR1_JGG)) |
+       (lnz_pair(&c->cycles[2]) ^ lnz_pair_at(r, offsetof(LNZ_RECORD, FAKTOR1_JGG))) |
        static_cast<uint64_t>(std::bit_cast<uint32_t>(c->cycles[4]) ^ std::bit_cast<uint32_t>(r.WE_JGG))) == 0) {
     // Taken again: the outputs and the current values straight from the
     // kept ones.
