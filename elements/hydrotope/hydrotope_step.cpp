@@ -214,12 +214,14 @@ void prefetch_next(const EflStepArgs& a, int32_t k, StepRing& ring) {
   // layer beyond it names slot 0 or an object the step does not read,
   // and a hint asks for memory and no more.
   static_assert(BF_STEP_MAX_LAYERS == 3 && EFL_MAXLAYER >= 3);
+  const std::unique_ptr<BODSCH_RECORD>* const objects = ring.layer_objects.data();
+  const size_t nobjects = ring.layer_objects.size();
 #pragma GCC unroll 3
   for (size_t l = 0; l < 3; ++l) {
     // Slot 0 and below wrap past the end.
     const size_t i = static_cast<size_t>(h->BODSCHID[l]) - 1;
-    if (i < ring.layer_objects.size())
-      if (const BODSCH_RECORD* o = ring.layer_objects[i].get()) bodsch_prefetch_step_lines(o);
+    if (i < nobjects)
+      if (const BODSCH_RECORD* o = objects[i].get()) bodsch_prefetch_step_lines(o);
   }
   // The rating table of a flow-network hydrotope's surface storage.
   if (const EFL_CSTABLE* t = with_network<Plain>(a) ? h->CSPTR.get() : nullptr) {
