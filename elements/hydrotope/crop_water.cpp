@@ -291,6 +291,8 @@ bool CWR_READY(const CWR_RECORD& cw, int32_t type) {
 
 float CWR_TIMES(double a, double b) { return static_cast<float>(a * b); }
 
+std::array<float, 2> CWR_TIMES2(double a1, double a2, double b) { return {CWR_TIMES(a1, b), CWR_TIMES(a2, b)}; }
+
 float CWR_ONE() { return 1.0f; }
 
 }  // namespace qx

@@ -155,6 +155,8 @@ void CWR_CLEARBACKLOG(CWR_RECORD& cw);
 // the last losses were at most 0.01 mm).
 bool CWR_READY(const CWR_RECORD& cw, int32_t type);
 float CWR_TIMES(double a, double b);
+// CWR_TIMES(a1, b) and CWR_TIMES(a2, b) in one call.
+std::array<float, 2> CWR_TIMES2(double a1, double a2, double b);
 // The constant 1.
 float CWR_ONE();
 

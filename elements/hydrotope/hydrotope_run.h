@@ -11,6 +11,7 @@
 
 #include "core/fixed_text.h"
 #include "elements/soil/land_use_values.h"
+#include "elements/soil/soil_step.h"
 
 namespace qx {
 
@@ -179,6 +180,14 @@ struct HydrotopeRunState {
   // Work arrays of the crop-water output, kept between calls.
   std::vector<FixedText<15>> work_txt, work_units;
   std::vector<float> work_values;
+  // The soil step's input of the hydrotope step, kept between catchment
+  // steps so that no step clears it: each step sets every value of it
+  // that the soil step reads before the soil step reads it.
+  BfStepInput soil_input;
+  // The interception storage's decay exp(-T) over a step of T hours, for
+  // the T it was formed for (the step length rarely changes).
+  bool decay_formed = false;
+  double decay_T = 0.0, decay = 0.0;
 };
 HydrotopeRunState& hydrotope_run_state();
 void hydrotope_run_reset();

@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -147,10 +148,28 @@ void test_line(const EflStepArgs& a, int32_t k, const EFL_RECORD& h, double w0, 
 // With them the soil-layer objects by slot, for the hints alone: a hint
 // on an object of a slot that is no longer taken asks for memory the
 // soil step then does not read, and no more.
+// The records by slot are bounded once per step, as EFL_GET bounds them
+// (within the created count and the slots): a slot's record pointer is
+// set only while the slot is created (the container empties it on
+// release), and the step creates and releases none, so a slot within the
+// bound costs one comparison and one load.
 struct StepRing {
   std::array<EFL_RECORD*, 4> slot{}, record{};
   std::span<const std::unique_ptr<BODSCH_RECORD>> layer_objects;
+  const std::unique_ptr<EFL_RECORD>* records = nullptr;
+  uint32_t records_n = 0;
   static size_t at(int32_t p) { return static_cast<size_t>(p) & 3u; }
+  void bound_records() {
+    ObjectContainer<std::unique_ptr<EFL_RECORD>>& c = hydrotope_state_detail::state.EFLCONT;
+    const std::span<std::unique_ptr<EFL_RECORD>> all = c.records();
+    records = all.data();
+    records_n = static_cast<uint32_t>(std::max<int64_t>(0, std::min<int64_t>(c.count(), std::ssize(all))));
+  }
+  // EFL_GET(i) without its checks, for slots 1..records_n.
+  EFL_RECORD* get(int32_t i) const {
+    const uint32_t k = static_cast<uint32_t>(i) - 1u;
+    return k < records_n ? records[k].get() : nullptr;
+  }
 };
 
 // The step's two forms: the plain one, of a catchment without a flow
@@ -175,12 +194,12 @@ bool with_network(const EflStepArgs& a) {
 // position k + 1 and the record of position k go into it.
 template <bool Plain>
 void prefetch_next(const EflStepArgs& a, int32_t k, StepRing& ring) {
-  EFL_RECORD* later = k + 1 <= a.nslot + 3 ? EFL_GET(a.ifirst + k) : nullptr;
+  EFL_RECORD* later = k + 1 <= a.nslot + 3 ? ring.get(a.ifirst + k) : nullptr;
   ring.slot[StepRing::at(k + 1)] = later;
   if (later != nullptr) prefetch_lines(later, efl_step_bytes());
   EFL_RECORD* slot = ring.slot[StepRing::at(k)];
   EFL_RECORD* h = nullptr;
-  if (slot != nullptr) h = slot->IEFLVAL == a.ifirst + k - 1 ? slot : EFL_GET(slot->IEFLVAL);
+  if (slot != nullptr) h = slot->IEFLVAL == a.ifirst + k - 1 ? slot : ring.get(slot->IEFLVAL);
   ring.record[StepRing::at(k)] = h;
   if (h == nullptr) return;
   // Without a flow network the step reads the record up to its amounts
@@ -191,11 +210,18 @@ void prefetch_next(const EflStepArgs& a, int32_t k, StepRing& ring) {
     prefetch_lines(h, sizeof(EFL_RECORD));
   else if (h != slot)
     prefetch_lines(h, efl_step_bytes());
-  for (int32_t l = 0; l < std::clamp(h->NLAYER, 0, BF_STEP_MAX_LAYERS); ++l) {
+  // The first three layers' objects whatever the count of layers: a
+  // layer beyond it names slot 0 or an object the step does not read,
+  // and a hint asks for memory and no more.
+  static_assert(BF_STEP_MAX_LAYERS == 3 && EFL_MAXLAYER >= 3);
+  const std::unique_ptr<BODSCH_RECORD>* const objects = ring.layer_objects.data();
+  const size_t nobjects = ring.layer_objects.size();
+#pragma GCC unroll 3
+  for (size_t l = 0; l < 3; ++l) {
     // Slot 0 and below wrap past the end.
-    const size_t i = static_cast<size_t>(h->BODSCHID[at(l)]) - 1;
-    if (i < ring.layer_objects.size())
-      if (const BODSCH_RECORD* o = ring.layer_objects[i].get()) bodsch_prefetch_step_lines(o);
+    const size_t i = static_cast<size_t>(h->BODSCHID[l]) - 1;
+    if (i < nobjects)
+      if (const BODSCH_RECORD* o = objects[i].get()) bodsch_prefetch_step_lines(o);
   }
   // The rating table of a flow-network hydrotope's surface storage.
   if (const EFL_CSTABLE* t = with_network<Plain>(a) ? h->CSPTR.get() : nullptr) {
@@ -284,11 +310,14 @@ template <bool Plain>
 bool hydrotope_land_use(const EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD& h, HydrotopeWork& w) {
   if (!land_use_values(q.land_use, iefl, h, a, w.lu)) return false;
   h.PTAW = w.lu.ptaw;
-  w.EPC = CWR_TIMES(q.EP, w.lu.faktor1);
-  w.ECR = CWR_TIMES(q.EPR, w.lu.faktor1);
+  const std::array<float, 2> crop = CWR_TIMES2(q.EP, q.EPR, w.lu.faktor1);
+  w.EPC = crop[0];
+  w.ECR = crop[1];
   w.nl = at(std::clamp(h.NLAYER, 0, EFL_MAXLAYER));
   // The per-catchment arrays hold catchment i at [i - 1].
-  w.frac_bas2 = h.IEZG >= 1 && at(h.IEZG) <= q.bas2_n ? q.bas2_fraction[at(h.IEZG - 1)] : 0.0f;
+  // (An IEZG of 0 or below wraps past the end.)
+  const size_t iezg = static_cast<size_t>(h.IEZG) - 1;
+  w.frac_bas2 = iezg < q.bas2_n ? q.bas2_fraction[iezg] : 0.0f;
   if (!Plain && q.testout)
     for (size_t l = 0; l < w.nl; ++l) w.w0 += static_cast<double>(h.DICKE[l]) * h.BF[l][1];
   return true;
@@ -545,12 +574,13 @@ bool step_slots(EflStepArgs& a, const StepRates& q, BfStepInput& in, BfStepResul
   // two; each call ahead adds a slot and a record.
   StepRing ring;
   ring.layer_objects = soil_state_detail::state.BODSCHCONT.records();
-  for (int32_t p = 1; p <= 3; ++p) ring.slot[StepRing::at(p)] = EFL_GET(a.ifirst + p - 1);
+  ring.bound_records();
+  for (int32_t p = 1; p <= 3; ++p) ring.slot[StepRing::at(p)] = ring.get(a.ifirst + p - 1);
   for (int32_t p = 1; p <= 2; ++p) {
     EFL_RECORD* slot = ring.slot[StepRing::at(p)];
     ring.record[StepRing::at(p)] =
         slot == nullptr ? nullptr : slot->IEFLVAL == a.ifirst + p - 1 ? slot
-                                                                      : EFL_GET(slot->IEFLVAL);
+                                                                      : ring.get(slot->IEFLVAL);
   }
   for (int32_t k = 1; k <= a.nslot; ++k) {
     prefetch_next<Plain>(a, k + 2, ring);
@@ -593,9 +623,16 @@ bool step_slots(EflStepArgs& a, const StepRates& q, BfStepInput& in, BfStepResul
   a.sumint1 = a.sumint2 = a.sumbas = 0.0;
   a.qoutsurf = a.qoutint1 = a.qoutint2 = a.qoutbas1 = a.qoutbas2 = 0.0f;
   const HydrotopeState& hs = hydrotope_state();
+  HydrotopeRunState& run = hydrotope_run_state();
   StepRates q;
   q.T = a.dt / 3600.0;
-  q.ET = std::exp(-q.T);
+  // The decay of the step length as last formed, by the bits of T.
+  if (!run.decay_formed || std::bit_cast<uint64_t>(run.decay_T) != std::bit_cast<uint64_t>(q.T)) {
+    run.decay = std::exp(-q.T);
+    run.decay_T = q.T;
+    run.decay_formed = true;
+  }
+  q.ET = run.decay;
   q.EP = static_cast<double>(a.epot) * static_cast<double>(hs.cal.EFL_FACTORETP);
   q.EPR = q.EP * (3600.0 / a.dt);
   q.PR = static_cast<double>(a.pnet) * (3600.0 / a.dt);
@@ -605,9 +642,9 @@ bool step_slots(EflStepArgs& a, const StepRates& q, BfStepInput& in, BfStepResul
   q.bas2_n = hs.EFL_BAS2_FRACTION.size();
   if (q.testout) EFL_TESTOUT(EFL_TESTUNIT);
   if (a.nslot < 1) return true;
-  if (a.network) restore_committed(a, hydrotope_run_state());
+  if (a.network) restore_committed(a, run);
 
-  BfStepInput in;
+  BfStepInput& in = run.soil_input;
   soil_step_input(a, in);
   in.month_values = bf_step_month_values(in);
   BfStepResult out;

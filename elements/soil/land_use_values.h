@@ -13,6 +13,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "elements/soil/soil_types.h"
@@ -94,6 +95,31 @@ LnzStepKey lnz_step_key();
 // form below off the path of the other steps of a day.
 void lnz_evaluate_and_keep(LNZ_RECORD& r, LnzDateValues* c, uint64_t generation, const LnzRunValues& v, LnzDate date,
                            LnzDateParams& out);
+// Two 32-bit values that lie side by side, as one 64-bit word; and two
+// values joined in the same order (a first, b after it).
+inline uint64_t lnz_pair(const void* p) {
+  uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  return x;
+}
+// The pair at byte `offset` of object o, where the two are members side
+// by side.
+template <typename T>
+inline uint64_t lnz_pair_at(const T& o, size_t offset) {
+  return lnz_pair(reinterpret_cast<const unsigned char*>(&o) + offset);
+}
+inline uint64_t lnz_join(uint32_t a, uint32_t b) {
+  const std::array<uint32_t, 2> ab = {a, b};
+  return lnz_pair(ab.data());
+}
+// The pairs that lnz_pair reads lie side by side.
+static_assert(offsetof(LnzDate, day) == offsetof(LnzDate, month) + 4 &&
+                  offsetof(LnzDateValues, in) == offsetof(LnzDateValues, date) + offsetof(LnzDate, weekday) + 4 &&
+                  offsetof(LnzRunValues, BEDGRAD) == offsetof(LnzRunValues, LAI) + 4 &&
+                  offsetof(LNZ_RECORD, FAKTOR2_JGG) == offsetof(LNZ_RECORD, FAKTOR1_JGG) + 4 &&
+                  sizeof(LnzDate) == 12 && sizeof(LnzRunValues) == 12,
+              "the land-use key's pairs lie side by side");
+
 // Inline: the hydrotope step asks for every hydrotope's land use.
 inline void LNZ_GETPARAMS(LNZ_RECORD& r, size_t slot, const LnzRunValues& v, LnzDate date, const LnzStepKey& key,
                           LnzDateParams& out) {
@@ -104,14 +130,18 @@ inline void LNZ_GETPARAMS(LNZ_RECORD& r, size_t slot, const LnzRunValues& v, Lnz
   // is not r's keeps nothing.
   LnzDateValues* c = key.keep && slot < key.n && key.records + slot == &r ? key.values + slot : nullptr;
   // The date and the run values compared by their bits: a value kept for
-  // the same bits is the one an evaluation gives.
-  if (c != nullptr && c->kept && c->cycles_generation == key.generation && c->date.month == date.month &&
-      c->date.day == date.day && c->date.weekday == date.weekday &&
-      std::bit_cast<uint32_t>(c->in.WE) == std::bit_cast<uint32_t>(v.WE) &&
-      std::bit_cast<uint32_t>(c->in.LAI) == std::bit_cast<uint32_t>(v.LAI) &&
-      std::bit_cast<uint32_t>(c->in.BEDGRAD) == std::bit_cast<uint32_t>(v.BEDGRAD) && c->cycles[0] == r.LAI_JGG &&
-      c->cycles[1] == r.BEDGRAD_JGG && c->cycles[2] == r.FAKTOR1_JGG && c->cycles[3] == r.FAKTOR2_JGG &&
-      c->cycles[4] == r.WE_JGG) {
+  // the same bits is the one an evaluation gives. The key's eleven 32-bit
+  // values are compared two at a time where they lie side by side, all
+  // differences joined before the one test.
+  constexpr size_t weekday_and_we = offsetof(LnzDateValues, date) + offsetof(LnzDate, weekday);
+  if (c != nullptr && c->kept && c->cycles_generation == key.generation &&
+      ((lnz_pair(&c->date.month) ^ lnz_pair(&date.month)) |
+       (lnz_pair_at(*c, weekday_and_we) ^
+        lnz_join(std::bit_cast<uint32_t>(date.weekday), std::bit_cast<uint32_t>(v.WE))) |
+       (lnz_pair(&c->in.LAI) ^ lnz_pair(&v.LAI)) |
+       (lnz_pair(&c->cycles[0]) ^ lnz_join(std::bit_cast<uint32_t>(r.LAI_JGG), std::bit_cast<uint32_t>(r.BEDGRAD_JGG))) |
+       (lnz_pair(&c->cycles[2]) ^ lnz_pair_at(r, offsetof(LNZ_RECORD, FAKTOR1_JGG))) |
+       static_cast<uint64_t>(std::bit_cast<uint32_t>(c->cycles[4]) ^ std::bit_cast<uint32_t>(r.WE_JGG))) == 0) {
     // Taken again: the outputs and the current values straight from the
     // kept ones.
     if (r.FAKTOR1_JGG > 0) r.FAKTOR1_AKT = c->values.faktor1;

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <string>
 
 #include "core/edit_descriptor.h"
@@ -260,6 +262,8 @@ bool layer_parameters(const BfStepInput& in, double& maxinf) {
           : own_month_values(in);
   const double g = in.slope;
   const double slope_share = g / std::sqrt(g * g + 1.0);
+  // The layer objects by slot, as BODSCH_GET finds them, bounded once.
+  const std::span<const std::unique_ptr<BODSCH_RECORD>> objects = soil_state_detail::state.BODSCHCONT.records();
   double mx = 0.0;
 #pragma GCC unroll 3
   for (int32_t L = 1; L <= NL; ++L) {
@@ -298,7 +302,9 @@ bool layer_parameters(const BfStepInput& in, double& maxinf) {
     const double v = bf[k][1] * dicke * 1000.0;
     s.BFAKT[k] = v;
     s.BFTMP[k] = v;
-    BODSCH_RECORD* o = BODSCH_GET(in.BODSCHID[k]);
+    // Slot 0 and below wrap past the end.
+    const size_t slot = static_cast<size_t>(in.BODSCHID[k]) - 1;
+    BODSCH_RECORD* o = slot < objects.size() ? objects[slot].get() : nullptr;
     if (o == nullptr) {
       maxinf = mx;
       return refuse(in, "layer " + std::to_string(L) + " has no soil-layer object");
@@ -611,24 +617,32 @@ bool layers_step(const BfStepInput& in, BfStepResult& out) {
 }  // namespace
 
 // The phases are inlined into the step, as one routine would be.
+// A step that fails leaves its amounts at zero; one that succeeds writes
+// every one of them.
 [[gnu::flatten]] bool BF_STEP(const BfStepInput& in, BfStepResult& out) {
-  out = BfStepResult{};
   SoilStepState& s = g_step;
   s.upward_pass = false;
   const int32_t NL = in.NL;
+  const auto refused = [&out](bool) {
+    out = BfStepResult{};
+    return false;
+  };
   // The calibration, the lateral inflows and the factors know three layers.
-  if (NL < 1 || NL > BF_STEP_MAX_LAYERS) return refuse(in, "number of soil layers " + std::to_string(NL) + " not 1..3");
-  if (in.step <= 0) return refuse(in, "time step not above 0");
-  if (in.BF == nullptr) return refuse(in, "no soil-moisture table");
+  if (NL < 1 || NL > BF_STEP_MAX_LAYERS)
+    return refused(refuse(in, "number of soil layers " + std::to_string(NL) + " not 1..3"));
+  if (in.step <= 0) return refused(refuse(in, "time step not above 0"));
+  if (in.BF == nullptr) return refused(refuse(in, "no soil-moisture table"));
   s.call.KENSYS = in.KENSYS;
   s.call.AKTDATUM = in.AKTDATUM;
   s.call.dt = in.step;
   s.results.PROZMIT = s.PROZ;
+  bool ok = false;
   switch (NL) {
-    case 1: return layers_step<1>(in, out);
-    case 2: return layers_step<2>(in, out);
-    default: return layers_step<3>(in, out);
+    case 1: ok = layers_step<1>(in, out); break;
+    case 2: ok = layers_step<2>(in, out); break;
+    default: ok = layers_step<3>(in, out); break;
   }
+  return ok || refused(false);
 }
 
 }  // namespace qx

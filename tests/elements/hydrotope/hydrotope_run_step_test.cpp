@@ -87,6 +87,33 @@ TEST_F(HydrotopeStep, ARepeatedPassGivesTheSameResult) {
   EXPECT_GT(a.sumbf, 0.0);
 }
 
+// A step of two hours after a step of one hour (its repeated pass, which
+// starts from the same state) gives the bits of a two-hour step alone: the
+// interception storage's decay over the step is that of its own length.
+// The one-hour step leaves other values (its decay is e^-1, not e^-2).
+TEST_F(HydrotopeStep, AStepAfterOneOfAnotherLengthGivesWhatItGivesAlone) {
+  catchment();
+  EflStepArgs alone = step();
+  alone.dt = 7200;
+  ASSERT_TRUE(EFL_STEP(alone));
+  const auto a1 = values(*EFL_GET(first_)), a2 = values(*EFL_GET(first_ + 1));
+  fresh();
+  catchment();
+  EflStepArgs hour = step();
+  ASSERT_TRUE(EFL_STEP(hour));
+  const auto h1 = values(*EFL_GET(first_));
+  EflStepArgs two = step();
+  two.dt = 7200;
+  two.first_pass = false;
+  ASSERT_TRUE(EFL_STEP(two));
+  EXPECT_NE(h1[0], a1[0]);  // the interception storage
+  EXPECT_EQ(std::memcmp(values(*EFL_GET(first_)).data(), a1.data(), a1.size() * sizeof(double)), 0);
+  EXPECT_EQ(std::memcmp(values(*EFL_GET(first_ + 1)).data(), a2.data(), a2.size() * sizeof(double)), 0);
+  EXPECT_EQ(two.sumrunoff, alone.sumrunoff);
+  EXPECT_EQ(two.sumetintc, alone.sumetintc);
+  EXPECT_EQ(two.sumbf, alone.sumbf);
+}
+
 // The step that brings each hydrotope's depressions up to date in its turn
 // gives what the sweep over the range before it gives: the depressions
 // hold min(capacity, max(0, 0.5 + min(1.0, 0.8) - 0.1)) = 1, 1.2 and 1.2 mm

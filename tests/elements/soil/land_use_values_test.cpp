@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "model/cycles.h"
@@ -259,6 +260,60 @@ TEST_F(LandUseValues, TheSlotFormGivesTheDatesValuesWhateverTheSlot) {
   EXPECT_FLOAT_EQ(q.bedgrad, 50.0f);
   EXPECT_FLOAT_EQ(q.faktor1, 1.0f);
   EXPECT_FLOAT_EQ(q.lai, 4.0f);
+  run_context_reset();
+}
+
+// The kept values of a land use's slot are taken again only for the same
+// key: a change of any one of its eleven parts (the date's month, day and
+// weekday, the run values' bits, the five cycle numbers) evaluates again.
+// The kept coverage is marked -7 before each ask; the evaluation gives
+// 80 * 0.5 = 40.
+TEST_F(LandUseValues, AnyPartOfTheKeptKeyChangedEvaluatesAgain) {
+  cycle(7, 0.5f, 0.5f);
+  cycle(9, 0.6f, 1.2f);
+  land_uses({{1, 1.0, 80.0, 2.0, 7, 0, 9}});
+  ASSERT_TRUE(LNZ_RUN_START());
+  RunContext& ctx = run_context_fill();
+  ctx.step_no = 1;
+  ctx.pass = 1;
+  LNZ_RECORD& r = *LNZ_BYINDEX(1);
+  const LnzRunValues v{1.0f, 2.0f, 80.0f};
+  const LnzDate date{5, 15, 3};
+  LnzDateParams p;
+  LNZ_GETPARAMS(r, 0, v, date, p);
+  ASSERT_FLOAT_EQ(p.bedgrad, 40.0f);
+  ASSERT_FALSE(land_use_values_state().date_values.empty());
+  LnzDateValues& kept = land_use_values_state().date_values[0];
+  ASSERT_TRUE(kept.kept);
+  const auto next = [](float x) { return std::nextafter(x, 1e9f); };
+  const struct {
+    const char* part;
+    void (*change)(LnzDateValues&, float (*)(float));
+  } parts[] = {
+      {"none", [](LnzDateValues&, float (*)(float)) {}},
+      {"month", [](LnzDateValues& k, float (*)(float)) { ++k.date.month; }},
+      {"day", [](LnzDateValues& k, float (*)(float)) { ++k.date.day; }},
+      {"weekday", [](LnzDateValues& k, float (*)(float)) { ++k.date.weekday; }},
+      {"WE", [](LnzDateValues& k, float (*n)(float)) { k.in.WE = n(k.in.WE); }},
+      {"LAI", [](LnzDateValues& k, float (*n)(float)) { k.in.LAI = n(k.in.LAI); }},
+      {"BEDGRAD", [](LnzDateValues& k, float (*n)(float)) { k.in.BEDGRAD = n(k.in.BEDGRAD); }},
+      {"LAI cycle", [](LnzDateValues& k, float (*)(float)) { ++k.cycles[0]; }},
+      {"BEDGRAD cycle", [](LnzDateValues& k, float (*)(float)) { ++k.cycles[1]; }},
+      {"FAKTOR1 cycle", [](LnzDateValues& k, float (*)(float)) { ++k.cycles[2]; }},
+      {"FAKTOR2 cycle", [](LnzDateValues& k, float (*)(float)) { ++k.cycles[3]; }},
+      {"WE cycle", [](LnzDateValues& k, float (*)(float)) { ++k.cycles[4]; }},
+  };
+  for (const auto& c : parts) {
+    kept.values.bedgrad = -7.0f;
+    c.change(kept, next);
+    LNZ_GETPARAMS(r, 0, v, date, p);
+    EXPECT_FLOAT_EQ(p.bedgrad, c.change == parts[0].change ? -7.0f : 40.0f) << c.part;
+    EXPECT_FLOAT_EQ(p.faktor1, 1.2f) << c.part;
+    // Taken again now: the key is that of the ask once more.
+    kept.values.bedgrad = -7.0f;
+    LNZ_GETPARAMS(r, 0, v, date, p);
+    EXPECT_FLOAT_EQ(p.bedgrad, -7.0f) << c.part;
+  }
   run_context_reset();
 }
 
