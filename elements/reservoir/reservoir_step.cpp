@@ -130,7 +130,7 @@ namespace {
 // TAL_STEPSOLVE; the content after the step only when `content` asks for
 // it (the step's own sum replaces it where no rule between releases reads
 // it first).
-bool stepsolve(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool content) {
+[[gnu::always_inline]] inline bool stepsolve(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool content) {
   const TalPulsMode puls(r);
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
   const size_t un = static_cast<size_t>(nfun);
@@ -142,14 +142,14 @@ bool stepsolve(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool content) 
     w.MYBELA[npre + j] = w.surface[j] ? 0.0 : b;
     w.FAKFUN[j] = b;
     w.PROZMIT[j] = 0.0;
-    w.PROZMITSPE[j] = 0.0;
     if (w.ANZSTZ[j] <= 0) {
       MSG_ERROR(MSG_TAL_TABLE_NODES, r.KENSYS.view(), r.KENFUN[j].view(), w.ANZSTZ[j]);
       return false;
     }
   }
   // The surface functions act ahead of the solve, which starts from the
-  // content they leave.
+  // content they leave; their discharges are written for every surface
+  // function, the only ones read from w.PROZMITSPE.
   double VOL0 = r.VOLTAL[1];
   double VOL1 = VOL0;
   tal_surface(r, w, in.DT, std::span<const double>(w.FAKFUN.data(), un), VOL0, VOL1,
