@@ -96,8 +96,10 @@ inline void tal_function_outflow(TAL_RECORD& r, TalWork& w, size_t j, double q, 
 
 // The limit on the releases and, in the same loop, every function's
 // outflow and the sums; only where the releases are scaled down are the
-// outflows and sums formed again.
-inline TalOutletSums tal_limited_outflows(TAL_RECORD& r, TalWork& w, size_t un, double DT, double QIN, bool layers) {
+// outflows and sums formed again. `Layers`: whether the layered model
+// takes the discharges.
+template <bool Layers>
+TalOutletSums tal_limited_outflows(TAL_RECORD& r, TalWork& w, size_t un, double DT, double QIN) {
   double held = DT * QIN + r.VOLTAL[1];  // [m3]
   double out = 0.0;                      // [m3]
   double released = 0.0, surface_sum = 0.0, VOLFUN = 0.0;
@@ -107,7 +109,7 @@ inline TalOutletSums tal_limited_outflows(TAL_RECORD& r, TalWork& w, size_t un, 
     const bool release = !surface && r.VORZ[j] < 0;
     if (release && w.PROZMIT[j] > 0.0) w.PROZMIT[j] = 0.0;
     const double p = w.PROZMIT[j];
-    tal_function_outflow(r, w, j, r.VORZ[j] * p, true, layers);
+    tal_function_outflow(r, w, j, r.VORZ[j] * p, true, Layers);
     const double v = DT * p;
     VOLFUN += v;
     if (surface) {
@@ -119,7 +121,7 @@ inline TalOutletSums tal_limited_outflows(TAL_RECORD& r, TalWork& w, size_t un, 
     }
   }
   if (out > held && out > 0.0) [[unlikely]]
-    return tal_scale_releases(r, w, un, DT, held, out, layers);
+    return tal_scale_releases(r, w, un, DT, held, out, Layers);
   return TalOutletSums{released, surface_sum, VOLFUN};
 }
 
@@ -213,7 +215,8 @@ bool tal_step_record(TAL_RECORD& r, int32_t i, const TalStepInput& in, std::span
   // the single-precision discharges only for the layered model, their one
   // reader.
   const bool layers = ctx.temperature_on && r.LHYPO;
-  const TalOutletSums s = tal_limited_outflows(r, w, un, DT, in.QIN, layers);
+  const TalOutletSums s = layers ? tal_limited_outflows<true>(r, w, un, DT, in.QIN)
+                                 : tal_limited_outflows<false>(r, w, un, DT, in.QIN);
   if (nab == 3) {
     QTAB[0] = QTAB[1] = QTAB[2] = 0.0f;
     QQAB[0] = r.QOUT[0];
