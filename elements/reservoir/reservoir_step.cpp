@@ -132,7 +132,7 @@ namespace {
 // TAL_STEPSOLVE; the content after the step only when `content` asks for
 // it (the step's own sum replaces it where no rule between releases reads
 // it first).
-[[gnu::always_inline]] inline bool stepsolve(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool content) {
+bool stepsolve(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool content) {
   const TalPulsMode puls(r);
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
   const size_t un = static_cast<size_t>(nfun);
