@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <optional>
 #include <string>
 
 #include "core/edit_descriptor.h"
@@ -32,11 +31,25 @@ std::string entry_head(const TAL_RECORD& r, const TalStepInput& in, size_t m) {
 
 bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w) { return tal_deprelease(r, in, w, true); }
 
-bool tal_deprelease(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool content) {
-  if (r.NABH <= 0) return true;
+namespace {
+
+// A rule that takes part, with its controlling release and its thresholds:
+// neither the records nor the date change while the rules are solved, so
+// the cycle factors are taken once.
+struct DepRule {
+  const TABH_RECORD* a;
+  size_t f;
+  double QL, VL;
+};
+using DepRules = std::array<DepRule, TAL_NABH_MAX>;
+
+// The rules acting on the step's solve: the releases they switch off or
+// cut, re-solved until they hold; then the signed discharges and the
+// content after the step (only when `content` asks for it).
+[[gnu::noinline]] bool deprelease_solve(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool content,
+                                        const DepRules& rules, size_t nrules) {
   const size_t un = static_cast<size_t>(std::clamp(r.NFUN, 0, TAL_NFUN_MAX));
   const size_t npre = static_cast<size_t>(std::clamp(r.NPRE, 1, TAL_NPRE_MAX));
-  const size_t nabh = static_cast<size_t>(std::clamp(r.NABH, 0, TAL_NABH_MAX));
   const size_t nbela = npre + un;
   std::array<double, TAL_NFUN_MAX>& QORG = w.PROZMIT;
   // Only the first npre + un entries and un functions are used: the rest
@@ -46,33 +59,6 @@ bool tal_deprelease(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool cont
   std::array<double, TAL_NFUN_MAX> Q, QNEU;
   auto surface = [&](size_t i) { return w.surface[i]; };
   auto vorz = [&](size_t i) { return static_cast<double>(w.VORZFUN[i]); };
-
-  // The rules that take part, with their controlling release and their
-  // thresholds: neither the records nor the date change while the rules are
-  // solved, so the cycle factors are taken once.
-  struct Rule {
-    const TABH_RECORD* a;
-    size_t f;
-    double QL, VL;
-  };
-  std::array<Rule, TAL_NABH_MAX> rules;
-  size_t nrules = 0;
-  for (size_t k = 0; k < nabh; ++k) {
-    const TABH_RECORD* a = TAL_GETABHREC(r.ABHID[k]);
-    if (a == nullptr || a->FUNNR < 1 || a->FUNNR > static_cast<int32_t>(un)) continue;
-    const size_t f = static_cast<size_t>(a->FUNNR - 1);
-    if (w.F[f] == nullptr || !w.F[f]->LAKTIV) continue;
-    Rule& u = rules[nrules++];
-    u.a = a;
-    u.f = f;
-    if (a->ABHP3 != 0) continue;
-    u.QL = a->ABHQM * (a->JGGID > 0 ? tal_annual_factor(a->JGGID, in.MONTH, in.DAY, in.HOUR) : 1.0) *
-           (a->WGGID > 0 ? WGG_GETFACTOR(a->WGGID, in.WEEKDAY) : 1.0) *
-           (a->TGGID > 0 ? TGG_GETFACTOR(a->TGGID, in.HOUR) : 1.0);
-    u.VL = static_cast<double>(static_cast<float>(a->ABHWERT)) *
-           (a->ABHP1 > 0 ? tal_annual_factor(a->ABHP1, in.MONTH, in.DAY, in.HOUR) : 1.0) *
-           (a->ABHP2 > 0 ? WGG_GETFACTOR(a->ABHP2, in.WEEKDAY) : 1.0);
-  }
 
   // The last re-solve by the reservoir's own route: every re-solve starts
   // from the content at the start of the step over the same tables, so one
@@ -84,18 +70,10 @@ bool tal_deprelease(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool cont
   bool solved = false;
 
   double VOL = r.VOLTAL[0];
-  // Where no rule acts on the releases of the solve, the loop below would
-  // change nothing in its first round: only the signs are set as it leaves.
-  bool acts = false;
-  for (size_t k = 0; k < nrules && !acts; ++k) {
-    const Rule& u = rules[k];
-    acts = u.a->ABHP3 != 0 || (u.VL > VOL && std::fabs(QORG[u.f]) > u.QL);
-  }
   int32_t restarts = 0;
   // The re-solves' method (the guard lives until the function returns).
-  std::optional<TalPulsMode> puls;
-  if (acts) puls.emplace(r);
-  for (; acts;) {
+  const TalPulsMode puls(r);
+  for (;;) {
     for (size_t i = 0; i < un; ++i) {
       LFIX[i] = surface(i);
       LBELA[i] = false;
@@ -103,7 +81,7 @@ bool tal_deprelease(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool cont
     }
     bool changed = false;
     for (size_t k = 0; k < nrules; ++k) {
-      const Rule& u = rules[k];
+      const DepRule& u = rules[k];
       const TABH_RECORD* a = u.a;
       const size_t f = u.f;
       LFIX[f] = true;
@@ -197,22 +175,67 @@ bool tal_deprelease(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool cont
   // its order).
   const double dt = static_cast<double>(static_cast<float>(in.DT));
   double v = r.VOLTAL[1] + dt * w.BELA[0];
-  if (!acts) {
-    if (!content) {
-      for (size_t i = 0; i < un; ++i) QORG[i] = vorz(i) * std::fabs(QORG[i]);
-      return true;
-    }
-    for (size_t i = 0; i < un; ++i) {
-      QORG[i] = vorz(i) * std::fabs(QORG[i]);
-      v += dt * QORG[i];
-    }
-  } else {
-    for (size_t i = 0; i < un; ++i) {
-      QORG[i] = surface(i) ? vorz(i) * std::fabs(QORG[i]) : vorz(i) * std::fabs(QNEU[i]);
-      v += dt * QORG[i];
-    }
+  for (size_t i = 0; i < un; ++i) {
+    QORG[i] = surface(i) ? vorz(i) * std::fabs(QORG[i]) : vorz(i) * std::fabs(QNEU[i]);
+    v += dt * QORG[i];
   }
   if (content) r.VOLTAL[0] = v;
+  return true;
+}
+
+}  // namespace
+
+bool tal_deprelease(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool content) {
+  if (r.NABH <= 0) return true;
+  const size_t un = static_cast<size_t>(std::clamp(r.NFUN, 0, TAL_NFUN_MAX));
+  const size_t nabh = static_cast<size_t>(std::clamp(r.NABH, 0, TAL_NABH_MAX));
+  std::array<double, TAL_NFUN_MAX>& QORG = w.PROZMIT;
+  auto vorz = [&](size_t i) { return static_cast<double>(w.VORZFUN[i]); };
+
+  // The rules that take part, with their controlling release and their
+  // thresholds.
+  DepRules rules;
+  size_t nrules = 0;
+  for (size_t k = 0; k < nabh; ++k) {
+    const TABH_RECORD* a = TAL_GETABHREC(r.ABHID[k]);
+    if (a == nullptr || a->FUNNR < 1 || a->FUNNR > static_cast<int32_t>(un)) continue;
+    const size_t f = static_cast<size_t>(a->FUNNR - 1);
+    if (w.F[f] == nullptr || !w.F[f]->LAKTIV) continue;
+    DepRule& u = rules[nrules++];
+    u.a = a;
+    u.f = f;
+    if (a->ABHP3 != 0) continue;
+    u.QL = a->ABHQM * (a->JGGID > 0 ? tal_annual_factor(a->JGGID, in.MONTH, in.DAY, in.HOUR) : 1.0) *
+           (a->WGGID > 0 ? WGG_GETFACTOR(a->WGGID, in.WEEKDAY) : 1.0) *
+           (a->TGGID > 0 ? TGG_GETFACTOR(a->TGGID, in.HOUR) : 1.0);
+    u.VL = static_cast<double>(static_cast<float>(a->ABHWERT)) *
+           (a->ABHP1 > 0 ? tal_annual_factor(a->ABHP1, in.MONTH, in.DAY, in.HOUR) : 1.0) *
+           (a->ABHP2 > 0 ? WGG_GETFACTOR(a->ABHP2, in.WEEKDAY) : 1.0);
+  }
+
+  double VOL = r.VOLTAL[0];
+  // Where no rule acts on the releases of the solve, the re-solves would
+  // change nothing in their first round: only the signs are set.
+  bool acts = false;
+  for (size_t k = 0; k < nrules && !acts; ++k) {
+    const DepRule& u = rules[k];
+    acts = u.a->ABHP3 != 0 || (u.VL > VOL && std::fabs(QORG[u.f]) > u.QL);
+  }
+  if (acts) return deprelease_solve(r, in, w, content, rules, nrules);
+  // The signed discharges and, in the same loop, the content after the
+  // step as TAL_VOLUME forms it (the inflow first, then each function in
+  // its order).
+  if (!content) {
+    for (size_t i = 0; i < un; ++i) QORG[i] = vorz(i) * std::fabs(QORG[i]);
+    return true;
+  }
+  const double dt = static_cast<double>(static_cast<float>(in.DT));
+  double v = r.VOLTAL[1] + dt * w.BELA[0];
+  for (size_t i = 0; i < un; ++i) {
+    QORG[i] = vorz(i) * std::fabs(QORG[i]);
+    v += dt * QORG[i];
+  }
+  r.VOLTAL[0] = v;
   return true;
 }
 

@@ -47,24 +47,82 @@ namespace {
 // leave a negative content are scaled down so that the content ends at 0.
 // The surface functions (precipitation on and evaporation from the surface)
 // stay as computed; they vanish with the surface.
-void tal_limit_releases(const TAL_RECORD& r, TalWork& w, size_t un, double DT, double QIN) {
-  double held = DT * QIN + r.VOLTAL[1];  // [m3]
-  double out = 0.0;                      // [m3]
-  for (size_t j = 0; j < un; ++j) {
-    if (w.surface[j]) {
-      held += DT * w.PROZMIT[j];
-      continue;
+//
+// The step's sums of the functions' discharges: each outlet's in r.QOUT,
+// the volumes of all functions, of the surface functions and of the
+// releases [m3].
+struct TalOutletSums {
+  double released = 0.0, surface = 0.0, VOLFUN = 0.0;
+};
+
+// The discharge q of function j handed to its record (the previous one
+// moved on when `shift`) and its outlet's sum, and to the layered model.
+inline void tal_function_outflow(TAL_RECORD& r, TalWork& w, size_t j, double q, bool shift, bool layers) {
+  if (TFKT_RECORD* f = w.F[j]; f != nullptr) {
+    if (shift) f->QFKT[0] = f->QFKT[1];
+    f->QFKT[1] = q;
+    const int32_t outlet = f->IABNR;
+    if (outlet >= 1 && outlet <= 3) {
+      float& sum = r.QOUT[static_cast<size_t>(outlet - 1)];
+      sum = sum + static_cast<float>(q);
     }
-    if (r.VORZ[j] >= 0) continue;
-    if (w.PROZMIT[j] > 0.0) w.PROZMIT[j] = 0.0;
-    out -= DT * w.PROZMIT[j];
   }
-  if (!(out > held) || !(out > 0.0)) return;
+  if (layers) w.R4QAB[j] = static_cast<float>(q);
+}
+
+// The releases scaled down by held / out and every function's outflow and
+// sums formed again from them (each record's previous discharge already
+// moved on).
+[[gnu::noinline]] TalOutletSums tal_scale_releases(TAL_RECORD& r, TalWork& w, size_t un, double DT, double held,
+                                                   double out, bool layers) {
   const double share = held > 0.0 ? held / out : 0.0;
   for (size_t j = 0; j < un; ++j) {
     if (w.surface[j] || r.VORZ[j] >= 0) continue;
     w.PROZMIT[j] *= share;
   }
+  r.QOUT = {0.0f, 0.0f, 0.0f};
+  TalOutletSums s;
+  for (size_t j = 0; j < un; ++j) {
+    tal_function_outflow(r, w, j, r.VORZ[j] * w.PROZMIT[j], false, layers);
+    const double v = DT * w.PROZMIT[j];
+    s.VOLFUN += v;
+    if (w.surface[j])
+      s.surface += v;
+    else
+      s.released += v;
+  }
+  return s;
+}
+
+// The limit on the releases and, in the same loop, every function's
+// outflow and the sums; only where the releases are scaled down are the
+// outflows and sums formed again. `Layers`: whether the layered model
+// takes the discharges.
+template <bool Layers>
+TalOutletSums tal_limited_outflows(TAL_RECORD& r, TalWork& w, size_t un, double DT, double QIN) {
+  double held = DT * QIN + r.VOLTAL[1];  // [m3]
+  double out = 0.0;                      // [m3]
+  double released = 0.0, surface_sum = 0.0, VOLFUN = 0.0;
+  r.QOUT = {0.0f, 0.0f, 0.0f};
+  for (size_t j = 0; j < un; ++j) {
+    const bool surface = w.surface[j];
+    const bool release = !surface && r.VORZ[j] < 0;
+    if (release && w.PROZMIT[j] > 0.0) w.PROZMIT[j] = 0.0;
+    const double p = w.PROZMIT[j];
+    tal_function_outflow(r, w, j, r.VORZ[j] * p, true, Layers);
+    const double v = DT * p;
+    VOLFUN += v;
+    if (surface) {
+      held += v;
+      surface_sum += v;
+    } else {
+      released += v;
+      if (release) out -= v;
+    }
+  }
+  if (out > held && out > 0.0) [[unlikely]]
+    return tal_scale_releases(r, w, un, DT, held, out, Layers);
+  return TalOutletSums{released, surface_sum, VOLFUN};
 }
 
 }  // namespace
@@ -86,14 +144,14 @@ bool stepsolve(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool content) 
     w.MYBELA[npre + j] = w.surface[j] ? 0.0 : b;
     w.FAKFUN[j] = b;
     w.PROZMIT[j] = 0.0;
-    w.PROZMITSPE[j] = 0.0;
     if (w.ANZSTZ[j] <= 0) {
       MSG_ERROR(MSG_TAL_TABLE_NODES, r.KENSYS.view(), r.KENFUN[j].view(), w.ANZSTZ[j]);
       return false;
     }
   }
   // The surface functions act ahead of the solve, which starts from the
-  // content they leave.
+  // content they leave; their discharges are written for every surface
+  // function, the only ones read from w.PROZMITSPE.
   double VOL0 = r.VOLTAL[1];
   double VOL1 = VOL0;
   tal_surface(r, w, in.DT, std::span<const double>(w.FAKFUN.data(), un), VOL0, VOL1,
@@ -152,33 +210,13 @@ bool tal_step_record(TAL_RECORD& r, int32_t i, const TalStepInput& in, std::span
   if (!stepsolve(r, in, w, r.NABH > 0)) return false;
   if (!tal_deprelease(r, in, w, false)) return false;
 
-  r.QOUT = {0.0f, 0.0f, 0.0f};
   const double DT = in.DT;
-  tal_limit_releases(r, w, un, DT, in.QIN);
   // The outlets summed in r.QOUT (the first nab of them handed on after);
   // the single-precision discharges only for the layered model, their one
   // reader.
   const bool layers = ctx.temperature_on && r.LHYPO;
-  double released = 0.0, surface = 0.0, VOLFUN = 0.0;
-  for (size_t j = 0; j < un; ++j) {
-    const double q = r.VORZ[j] * w.PROZMIT[j];
-    if (TFKT_RECORD* f = w.F[j]; f != nullptr) {
-      f->QFKT[0] = f->QFKT[1];
-      f->QFKT[1] = q;
-      const int32_t outlet = f->IABNR;
-      if (outlet >= 1 && outlet <= 3) {
-        float& sum = r.QOUT[static_cast<size_t>(outlet - 1)];
-        sum = sum + static_cast<float>(q);
-      }
-    }
-    if (layers) w.R4QAB[j] = static_cast<float>(q);
-    const double v = DT * w.PROZMIT[j];
-    VOLFUN += v;
-    if (w.surface[j])
-      surface += v;
-    else
-      released += v;
-  }
+  const TalOutletSums s = layers ? tal_limited_outflows<true>(r, w, un, DT, in.QIN)
+                                 : tal_limited_outflows<false>(r, w, un, DT, in.QIN);
   if (nab == 3) {
     QTAB[0] = QTAB[1] = QTAB[2] = 0.0f;
     QQAB[0] = r.QOUT[0];
@@ -190,10 +228,10 @@ bool tal_step_record(TAL_RECORD& r, int32_t i, const TalStepInput& in, std::span
       QQAB[k] = r.QOUT[k];
     }
   }
-  r.VOLTAL[0] = DT * in.QIN + r.VOLTAL[1] + VOLFUN;
+  r.VOLTAL[0] = DT * in.QIN + r.VOLTAL[1] + s.VOLFUN;
   r.VOLZU[0] = static_cast<double>(static_cast<float>(in.DT) * in.QIN / 1000.0f) + r.VOLZU[1];
-  r.VOLAB[0] = released / 1000.0 + r.VOLAB[1];
-  r.VOLSURFACE[0] = surface / 1000.0 + r.VOLSURFACE[1];
+  r.VOLAB[0] = s.released / 1000.0 + r.VOLAB[1];
+  r.VOLSURFACE[0] = s.surface / 1000.0 + r.VOLSURFACE[1];
 
   const TalTemperatureOps& t = tal_temperature_ops();
   if (layers) {
