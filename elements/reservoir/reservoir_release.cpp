@@ -435,6 +435,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
   // The axis scales are 1; the entries themselves are all written at the
   // end (and where a trial solve needs them before).
   for (size_t k = 0; k < npre + un; ++k) w.BELAX[k] = 1.0;
+  w.belax_ones = npre + un;
 
   // The factor of each function, its current table and whether it is
   // evaluated at this date or holds its previous discharge.

@@ -189,7 +189,8 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
   const size_t nf = static_cast<size_t>(r.NFUN), nb = static_cast<size_t>(r.NPRE);
   if (bela.size() < nb + nf || PROZMIT.size() < nf) return false;
   const StorageTables& t = w.tables;
-  if (!tal_all_ones(w.BELAX.data(), nb + nf)) return false;
+  // The pass that wrote the scales says how many are 1; else they are read.
+  if (w.belax_ones < nb + nf && !tal_all_ones(w.BELAX.data(), nb + nf)) return false;
   // Every table usable and ascending without a vertical step (a reservoir's
   // vertical step is shared out by the solver). A table of the same place,
   // length and generation (not 0) as one checked before is that table, with
