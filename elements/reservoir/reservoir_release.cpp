@@ -689,7 +689,10 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
   // The step's own entries: the inflow and every function's factor (two
   // at a time; a loop this short costs more in the vector form's set-up).
   const double qin = in.QIN;
-  for (size_t k = 0; k < npre; ++k) w.BELA[k] = qin;
+  if (npre == 1) [[likely]]
+    w.BELA[0] = qin;  // the one inflow entry of nearly every reservoir
+  else
+    for (size_t k = 0; k < npre; ++k) w.BELA[k] = qin;
   double* entry = w.BELA.data() + npre;
   size_t j = 0;
   for (; j + 1 < un; j += 2) std::memcpy(entry + j, w.FAKFUN.data() + j, 2 * sizeof(double));
