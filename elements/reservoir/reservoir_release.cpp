@@ -432,9 +432,13 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
   const size_t npre = static_cast<size_t>(r.NPRE);
   const size_t un = static_cast<size_t>(nfun);
   const bool test_out = run_context().tal_test_unit > 0;
-  // The axis scales are 1; the entries themselves are all written at the
-  // end (and where a trial solve needs them before).
-  for (size_t k = 0; k < npre + un; ++k) w.BELAX[k] = 1.0;
+  // The axis scales are 1 (written only where the work does not already
+  // know them to be); the entries themselves are all written at the end
+  // (and where a trial solve needs them before).
+  if (w.belax_ones < npre + un) [[unlikely]] {
+    for (size_t k = 0; k < npre + un; ++k) w.BELAX[k] = 1.0;
+    w.belax_ones = npre + un;
+  }
 
   // The factor of each function, its current table and whether it is
   // evaluated at this date or holds its previous discharge.
@@ -682,9 +686,17 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
     }
   }
 
-  // The step's own entries: the inflow and every function's factor.
-  for (size_t k = 0; k < npre; ++k) w.BELA[k] = in.QIN;
-  for (size_t j = 0; j < un; ++j) w.BELA[npre + j] = w.FAKFUN[j];
+  // The step's own entries: the inflow and every function's factor (two
+  // at a time; a loop this short costs more in the vector form's set-up).
+  const double qin = in.QIN;
+  if (npre == 1) [[likely]]
+    w.BELA[0] = qin;  // the one inflow entry of nearly every reservoir
+  else
+    for (size_t k = 0; k < npre; ++k) w.BELA[k] = qin;
+  double* entry = w.BELA.data() + npre;
+  size_t j = 0;
+  for (; j + 1 < un; j += 2) std::memcpy(entry + j, w.FAKFUN.data() + j, 2 * sizeof(double));
+  if (j < un) entry[j] = w.FAKFUN[j];
   return true;
 }
 

@@ -189,7 +189,8 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
   const size_t nf = static_cast<size_t>(r.NFUN), nb = static_cast<size_t>(r.NPRE);
   if (bela.size() < nb + nf || PROZMIT.size() < nf) return false;
   const StorageTables& t = w.tables;
-  if (!tal_all_ones(w.BELAX.data(), nb + nf)) return false;
+  // The pass that wrote the scales says how many are 1; else they are read.
+  if (w.belax_ones < nb + nf && !tal_all_ones(w.BELAX.data(), nb + nf)) return false;
   // Every table usable and ascending without a vertical step (a reservoir's
   // vertical step is shared out by the solver). A table of the same place,
   // length and generation (not 0) as one checked before is that table, with
@@ -223,7 +224,9 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
   const int32_t L = kTalReversals;
   const int32_t M = std::max(1, solver.NLESolverMaxLoops);
   double L0 = 0.0;
-  if (r.NPRE > 0)
+  if (nb == 1) [[likely]]
+    L0 += w.VORZZREI[0] * bela[0];  // the one inflow entry of nearly every reservoir
+  else if (r.NPRE > 0)
     for (size_t k = 0; k < nb; ++k) L0 += w.VORZZREI[k] * bela[k];
   const double V_L = dt * L0;
   const double S0 = VOL0;
@@ -233,7 +236,12 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
   std::array<double, TAL_NFUN_MAX> VOLFUN, MAKFUN, FUNGUN;
   std::array<double, TAL_NFUN_MAX>& GRENUN = kept.GRENUN;
   if (kept.nf != static_cast<int32_t>(nf)) kept.valid = false;
-  std::fill_n(VOLFUN.begin(), nf, 0.0);
+  {
+    const TalPair zero = {0.0, 0.0};
+    size_t i = 0;
+    for (; i + 1 < nf; i += 2) std::memcpy(VOLFUN.data() + i, &zero, sizeof zero);
+    if (i < nf) VOLFUN[i] = 0.0;
+  }
   std::array<int32_t, TAL_NFUN_MAX>& hint = r.route_hint;
   double S = VOL0, S_end = VOL0;
   double T = 0.0;

@@ -127,6 +127,11 @@ struct TalWork {
   std::array<uint64_t, TAL_NFUN_MAX> hold_generation{};
   // The generation of each limit's table (FKTRecord::AKTGEN); 0: none.
   std::array<uint64_t, TAL_NGRZ_MAX> grz_generation{};
+  // How many of the first entries of BELAX are known to be 1: raised by
+  // TAL_SKAL where it writes them, so that neither it nor the balance
+  // writes or reads them again. Every other writer of BELAX sets it to 0
+  // (TAL_SKAL then writes the scales again, and the balance reads them).
+  size_t belax_ones = 0;
 };
 // The module's work arrays (made on first use, at a start or a step).
 TalWork& tal_work();
