@@ -62,6 +62,30 @@ MaxMain max_main_of(const MAXRECORD& r);
 // with it stays valid while the number does.
 uint64_t max_layout();
 
+// Lists a record of the maxima (one of MAX_GET) for the commit.
+[[gnu::always_inline]] inline void max_pending_add(MAXRECORD& r) {
+  MaxPendingList& l = g_max_pending;
+  if (l.n < l.at.size()) {
+    l.at[l.n++] = &r;
+  } else {
+    l.all = true;
+  }
+}
+// What every write of a current value does: marks the record, listing it
+// for the commit once.
+[[gnu::always_inline]] inline void max_mark_pending(MAXRECORD& r) {
+  if (!r.pending) {
+    if (!r.flood_pending) max_pending_add(r);
+    r.pending = true;
+  }
+}
+[[gnu::always_inline]] inline void max_mark_flood_pending(MAXRECORD& r) {
+  if (!r.flood_pending) {
+    if (!r.pending) max_pending_add(r);
+    r.flood_pending = true;
+  }
+}
+
 // The outflows of k outlets and the inflow against the committed maxima, no
 // date (parts of max_update_main).
 [[gnu::always_inline]] inline void max_update_outflows(MAXRECORD& r, int32_t k,
@@ -69,22 +93,22 @@ uint64_t max_layout();
   for (int32_t j = 0; j < k; ++j) {
     if (outflows[j] > r.QAB[j][1]) {
       r.QAB[j][0] = outflows[j];
-      r.pending = true;
+      max_mark_pending(r);
     }
     if (outflows[j] > r.QAB_DATEBLOCK[j][1]) {
       r.QAB_DATEBLOCK[j][0] = outflows[j];
-      r.pending = true;
+      max_mark_pending(r);
     }
   }
 }
 [[gnu::always_inline]] inline void max_update_inflow(MAXRECORD& r, float inflow) {
   if (inflow > r.QZU[1]) {
     r.QZU[0] = inflow;
-    r.pending = true;
+    max_mark_pending(r);
   }
   if (inflow > r.QZU_DATEBLOCK[1]) {
     r.QZU_DATEBLOCK[0] = inflow;
-    r.pending = true;
+    max_mark_pending(r);
   }
 }
 
@@ -103,17 +127,18 @@ uint64_t max_layout();
             r.FLOODVOL[1] + static_cast<float>(step_seconds) * std::max(inflow - r.FLOODQBASE, 0.0f) / 1000.0f;
         r.FLOODVOL[0] = v;
         // Bit for bit: -0 and +0 differ, NaN differs from itself.
-        if (std::bit_cast<uint32_t>(v) != std::bit_cast<uint32_t>(r.FLOODVOL[1])) r.flood_pending = true;
+        if (!r.flood_listed && std::bit_cast<uint32_t>(v) != std::bit_cast<uint32_t>(r.FLOODVOL[1]))
+          max_mark_flood_pending(r);
       }
       if (inflow > r.QZU[1]) {
         r.MAXDAT[0] = date;
         r.QZU[0] = inflow;
-        r.pending = true;
+        max_mark_pending(r);
       }
       if (inflow > r.QZU_DATEBLOCK[1]) {
         r.MAXDAT_DATEBLOCK[0] = date;
         r.QZU_DATEBLOCK[0] = inflow;
-        r.pending = true;
+        max_mark_pending(r);
       }
       max_update_outflows(r, k, outflows);
       break;
@@ -123,12 +148,12 @@ uint64_t max_layout();
         if (outflows[j] > r.QAB[j][1]) {
           r.QAB[j][0] = outflows[j];
           if (is_main) r.MAXDAT[0] = date;
-          r.pending = true;
+          max_mark_pending(r);
         }
         if (outflows[j] > r.QAB_DATEBLOCK[j][1]) {
           r.QAB_DATEBLOCK[j][0] = outflows[j];
           if (is_main) r.MAXDAT_DATEBLOCK[0] = date;
-          r.pending = true;
+          max_mark_pending(r);
         }
       }
       max_update_inflow(r, inflow);
@@ -138,13 +163,13 @@ uint64_t max_layout();
         r.MAXDAT[0] = date;
         r.VOL[0] = static_cast<float>(volume);
         r.WSP[0] = level;
-        r.pending = true;
+        max_mark_pending(r);
       }
       if (volume > static_cast<double>(r.VOL_DATEBLOCK[1])) {
         r.MAXDAT_DATEBLOCK[0] = date;
         r.VOL_DATEBLOCK[0] = static_cast<float>(volume);
         r.WSP_DATEBLOCK[0] = level;
-        r.pending = true;
+        max_mark_pending(r);
       }
       max_update_outflows(r, k, outflows);
       max_update_inflow(r, inflow);
