@@ -88,17 +88,37 @@ uint64_t max_layout();
 
 // The outflows of k outlets and the inflow against the committed maxima, no
 // date (parts of max_update_main).
+[[gnu::always_inline]] inline void max_update_outlet(MAXRECORD& r, size_t j, float q) {
+  if (q > r.QAB[j][1]) {
+    r.QAB[j][0] = q;
+    max_mark_pending(r);
+  }
+  if (q > r.QAB_DATEBLOCK[j][1]) {
+    r.QAB_DATEBLOCK[j][0] = q;
+    max_mark_pending(r);
+  }
+}
+// The outlets one by one, each with its own fields (k below 0 compares none,
+// above 3 all three).
 [[gnu::always_inline]] inline void max_update_outflows(MAXRECORD& r, int32_t k,
                                                      const std::array<float, 3>& outflows) {
-  for (int32_t j = 0; j < k; ++j) {
-    if (outflows[j] > r.QAB[j][1]) {
-      r.QAB[j][0] = outflows[j];
-      max_mark_pending(r);
-    }
-    if (outflows[j] > r.QAB_DATEBLOCK[j][1]) {
-      r.QAB_DATEBLOCK[j][0] = outflows[j];
-      max_mark_pending(r);
-    }
+  if (k >= 1) max_update_outlet(r, 0, outflows[0]);
+  if (k >= 2) max_update_outlet(r, 1, outflows[1]);
+  if (k >= 3) max_update_outlet(r, 2, outflows[2]);
+}
+// The same where outlet `main_outlet` is the main value: its new maxima
+// also take the date.
+[[gnu::always_inline]] inline void max_update_main_outlet(MAXRECORD& r, size_t j, float q, bool is_main,
+                                                        std::string_view date) {
+  if (q > r.QAB[j][1]) {
+    r.QAB[j][0] = q;
+    if (is_main) r.MAXDAT[0] = date;
+    max_mark_pending(r);
+  }
+  if (q > r.QAB_DATEBLOCK[j][1]) {
+    r.QAB_DATEBLOCK[j][0] = q;
+    if (is_main) r.MAXDAT_DATEBLOCK[0] = date;
+    max_mark_pending(r);
   }
 }
 [[gnu::always_inline]] inline void max_update_inflow(MAXRECORD& r, float inflow) {
@@ -119,7 +139,6 @@ uint64_t max_layout();
                                                  std::string_view date, float inflow, int32_t k,
                                                  const std::array<float, 3>& outflows, int32_t main_outlet,
                                                  double volume, float level) {
-  k = k < 0 ? 0 : (k > 3 ? 3 : k);
   switch (main) {
     case MaxMain::inflow:
       if (flood) {
@@ -143,19 +162,9 @@ uint64_t max_layout();
       max_update_outflows(r, k, outflows);
       break;
     case MaxMain::outflow:
-      for (int32_t j = 0; j < k; ++j) {
-        const bool is_main = j + 1 == main_outlet;
-        if (outflows[j] > r.QAB[j][1]) {
-          r.QAB[j][0] = outflows[j];
-          if (is_main) r.MAXDAT[0] = date;
-          max_mark_pending(r);
-        }
-        if (outflows[j] > r.QAB_DATEBLOCK[j][1]) {
-          r.QAB_DATEBLOCK[j][0] = outflows[j];
-          if (is_main) r.MAXDAT_DATEBLOCK[0] = date;
-          max_mark_pending(r);
-        }
-      }
+      if (k >= 1) max_update_main_outlet(r, 0, outflows[0], main_outlet == 1, date);
+      if (k >= 2) max_update_main_outlet(r, 1, outflows[1], main_outlet == 2, date);
+      if (k >= 3) max_update_main_outlet(r, 2, outflows[2], main_outlet == 3, date);
       max_update_inflow(r, inflow);
       break;
     case MaxMain::volume:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 
 #include "app/maxima_file.h"
@@ -338,6 +339,36 @@ TEST_F(Maxima, CommitsWhatEachStepWroteWhicheverRecordsItUpdated) {
   EXPECT_EQ(MAX_GET(1)->FLOODVOL[1], 0.0f);
   EXPECT_FLOAT_EQ(MAX_GET(2)->FLOODVOL[1], 14.4f);
   EXPECT_FLOAT_EQ(MAX_GET(2)->FLOODVOL[0], 14.4f);
+}
+
+// Of the outflows handed over, the first k are compared: k below 0 none, above
+// 3 all three; with the outflow as main value (a catchment, main outlet 1)
+// and with the volume (a reservoir).
+TEST_F(Maxima, TheFirstKOutletsAreCompared) {
+  const int32_t ks[] = {-1, 0, 1, 2, 3, 4};
+  build({{"A001", 2}, {"A002", 2}, {"A003", 2}, {"A004", 2}, {"A005", 2}, {"A006", 2},
+         {"T001", 10}, {"T002", 10}, {"T003", 10}, {"T004", 10}, {"T005", 10}, {"T006", 10}});
+  start("20000315 00:00:00", false);
+  for (int32_t n = 0; n < 6; ++n) {
+    for (int32_t kind = 0; kind < 2; ++kind)
+      MAX_UPDATE(MAX_GET(n + 1 + 6 * kind), 3600, "20000315 01:00:00", 0.0f, ks[n], {1.0f, 2.0f, 3.0f}, 1, 0.0,
+                 0.0f);
+  }
+  MAX_COMMIT();
+  for (int32_t n = 0; n < 6; ++n) {
+    const int32_t compared = std::clamp(ks[n], 0, 3);
+    for (int32_t kind = 0; kind < 2; ++kind) {
+      const MAXRECORD& r = *MAX_GET(n + 1 + 6 * kind);
+      SCOPED_TRACE(r.ELEMKEY.view());
+      for (int32_t j = 0; j < 3; ++j) {
+        const float want = j < compared ? static_cast<float>(j + 1) : 0.0f;
+        EXPECT_EQ(r.QAB[static_cast<size_t>(j)][1], want) << j;
+        EXPECT_EQ(r.QAB_DATEBLOCK[static_cast<size_t>(j)][1], want) << j;
+      }
+      // Only outlet 1 of a catchment dates its maximum.
+      EXPECT_EQ(r.MAXDAT[1].view(), kind == 0 && compared >= 1 ? "20000315 01:00:00" : "20000315 00:00:00");
+    }
+  }
 }
 
 TEST_F(Maxima, SlotsAndRestore) {
