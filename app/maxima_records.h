@@ -4,7 +4,8 @@
 //
 // Slot i belongs to element i. Every value pair holds the current value at
 // index 0 and the committed value at index 1. Whatever writes a current
-// value sets `pending`.
+// value marks the record pending (app/sim_maxima.h: max_mark_pending), which
+// also lists it for the commit.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -45,7 +46,27 @@ struct MAXRECORD {
   // volume, and clears them.
   bool pending = false;
   bool flood_pending = false;
+  // In the list of flood records (MaxPendingList::flood): the commit copies
+  // its flood volume every step, so a write of it needs no mark.
+  bool flood_listed = false;
 };
+
+// The records to commit: those that became pending since the last commit,
+// each once (a record is listed while `pending` or `flood_pending` is set).
+// With `all` the commit walks every record instead (after a change of the
+// layout, a start, or a list without room); the list is then never read,
+// so it never holds a record of an earlier layout.
+// The records whose flood volume the step results sum (main value the
+// inflow, kind with a flood volume) are kept apart in `flood`, made by the
+// commit that walks every record.
+struct MaxPendingList {
+  std::vector<MAXRECORD*> at;  // room for every record
+  size_t n = 0;
+  bool all = true;
+  std::vector<MAXRECORD*> flood;  // room for every record
+  size_t n_flood = 0;
+};
+inline MaxPendingList g_max_pending;
 
 struct MaximaState {
   int32_t n = 0;

@@ -20,7 +20,10 @@ MaximaState g_maxima;  // the module's one state, reached through maxima_state()
 // Numbers the layouts of the records: a new one on every allocation,
 // creation, release and reset, never going back (also over a reset).
 uint64_t g_max_layout_count = 0;
-void max_new_layout() { g_maxima.layout = ++g_max_layout_count; }
+void max_new_layout() {
+  g_maxima.layout = ++g_max_layout_count;
+  g_max_pending.all = true;
+}
 
 std::string_view main_code_of_kind(int32_t kind) { return kind_traits(kind).max_main_code; }
 
@@ -72,6 +75,7 @@ DateText17 first_block_date(std::string_view simbeginn, int32_t simblock) {
 MaximaState& maxima_state() { return g_maxima; }
 void maxima_reset() {
   g_maxima = MaximaState();
+  g_max_pending = MaxPendingList();
   max_new_layout();
 }
 uint64_t max_layout() { return g_maxima.layout; }
@@ -90,10 +94,22 @@ bool MAX_ALLOCATE(int32_t n) {
   MaximaState& s = g_maxima;
   s.MAXCONT.FREE();
   s.n = 0;
+  g_max_pending.at.clear();
+  g_max_pending.flood.clear();
+  g_max_pending.n = 0;
+  g_max_pending.n_flood = 0;
   max_new_layout();
   if (n < 1) return true;
   if (!s.MAXCONT.ALLOCATE(n, "MAX ")) return false;
   s.n = n;
+  // Room for every record in the list; without it every commit walks them all.
+  try {
+    g_max_pending.at.resize(static_cast<size_t>(n));
+    g_max_pending.flood.resize(static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    g_max_pending.at.clear();
+    g_max_pending.flood.clear();
+  }
   return true;
 }
 
@@ -143,6 +159,7 @@ bool MAX_START(int32_t variation_id, int32_t simulation_id, std::string_view sta
     r.MAXDAT = {s.STARTTEXT, s.STARTTEXT};
     r.pending = true;
   });
+  g_max_pending.all = true;
   set_block_date(s, first_block_date(SIMBEGINN, s.SIMBLOCK));
   MAX_RESETBLOCK();
   s.started = true;
@@ -187,44 +204,70 @@ void MAX_UPDATEBLOCK(MAXRECORD* rec, std::string_view date, float inflow, int32_
   const std::string_view code = r.MAINCODE.view();
   if (inflow > r.QZU_DATEBLOCK[1]) {
     r.QZU_DATEBLOCK[0] = inflow;
-    r.pending = true;
+    max_mark_pending(r);
     if (code == "1ZU") r.MAXDAT_DATEBLOCK[0] = date;
   }
   for (int32_t j = 0; j < k; ++j) {
     if (outflows[j] > r.QAB_DATEBLOCK[j][1]) {
       r.QAB_DATEBLOCK[j][0] = outflows[j];
-      r.pending = true;
+      max_mark_pending(r);
       if (code == "QAB" && j + 1 == main_outlet) r.MAXDAT_DATEBLOCK[0] = date;
     }
   }
   if (volume > static_cast<double>(r.VOL_DATEBLOCK[1])) {
     r.VOL_DATEBLOCK[0] = static_cast<float>(volume);
     r.WSP_DATEBLOCK[0] = level;
-    r.pending = true;
+    max_mark_pending(r);
     if (code == "VOL") r.MAXDAT_DATEBLOCK[0] = date;
   }
 }
 
-bool MAX_COMMIT() {
-  // A record without a pending write holds its committed values already.
-  g_maxima.MAXCONT.for_each([](MAXRECORD& r) {
-    if (!r.pending) {
-      if (r.flood_pending) r.FLOODVOL[1] = r.FLOODVOL[0];
-      r.flood_pending = false;
-      return;
-    }
-    r.pending = false;
+namespace {
+
+void max_commit_record(MAXRECORD& r) {
+  if (!r.pending) {
+    if (r.flood_pending || r.flood_listed) r.FLOODVOL[1] = r.FLOODVOL[0];
     r.flood_pending = false;
-    for (MaxPair* v : {&r.QZU, &r.VOL, &r.WSP, &r.QBAS, &r.PSIM, &r.FLOODVOL, &r.QZU_DATEBLOCK,
-                       &r.VOL_DATEBLOCK, &r.WSP_DATEBLOCK}) {
-      (*v)[1] = (*v)[0];
-    }
-    for (int j = 0; j < 3; ++j) {
-      r.QAB[j][1] = r.QAB[j][0];
-      r.QAB_DATEBLOCK[j][1] = r.QAB_DATEBLOCK[j][0];
-    }
-    r.MAXDAT[1] = r.MAXDAT[0];
-  });
+    return;
+  }
+  r.pending = false;
+  r.flood_pending = false;
+  for (MaxPair* v : {&r.QZU, &r.VOL, &r.WSP, &r.QBAS, &r.PSIM, &r.FLOODVOL, &r.QZU_DATEBLOCK,
+                     &r.VOL_DATEBLOCK, &r.WSP_DATEBLOCK}) {
+    (*v)[1] = (*v)[0];
+  }
+  for (int j = 0; j < 3; ++j) {
+    r.QAB[j][1] = r.QAB[j][0];
+    r.QAB_DATEBLOCK[j][1] = r.QAB_DATEBLOCK[j][0];
+  }
+  r.MAXDAT[1] = r.MAXDAT[0];
+}
+
+}  // namespace
+
+bool MAX_COMMIT() {
+  // A record without a pending write holds its committed values already:
+  // only the listed ones are copied (all of them when the list cannot tell).
+  MaxPendingList& l = g_max_pending;
+  if (l.all) {
+    // Every record, the list of flood records made anew.
+    l.n_flood = 0;
+    g_maxima.MAXCONT.for_each([&l](MAXRECORD& r) {
+      max_commit_record(r);
+      r.flood_listed = false;
+      if (l.n_flood < l.flood.size() && max_main_of(r) == MaxMain::inflow &&
+          kind_traits(r.ELEMKIND).max_flood_volume) {
+        l.flood[l.n_flood++] = &r;
+        r.flood_listed = true;
+      }
+    });
+    l.all = false;
+  } else {
+    for (size_t k = 0; k < l.n; ++k) max_commit_record(*l.at[k]);
+    // Their flood volume was written unmarked (unlike its committed one or not).
+    for (size_t k = 0; k < l.n_flood; ++k) l.flood[k]->FLOODVOL[1] = l.flood[k]->FLOODVOL[0];
+  }
+  l.n = 0;
   return true;
 }
 
@@ -261,6 +304,10 @@ void MAX_FREE() {
   s.MAX_CHEAD_ALLOC.clear();
   s.MAX_CUNIT_ALLOC.clear();
   s.MAX_R4VAL_ALLOC.clear();
+  g_max_pending.at.clear();
+  g_max_pending.flood.clear();
+  g_max_pending.n = 0;
+  g_max_pending.n_flood = 0;
   s.n = 0;
   s.WMX_NCOL = 0;
   s.wmx_open = false;

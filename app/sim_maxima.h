@@ -62,29 +62,73 @@ MaxMain max_main_of(const MAXRECORD& r);
 // with it stays valid while the number does.
 uint64_t max_layout();
 
+// Lists a record of the maxima (one of MAX_GET) for the commit.
+[[gnu::always_inline]] inline void max_pending_add(MAXRECORD& r) {
+  MaxPendingList& l = g_max_pending;
+  if (l.n < l.at.size()) {
+    l.at[l.n++] = &r;
+  } else {
+    l.all = true;
+  }
+}
+// What every write of a current value does: marks the record, listing it
+// for the commit once.
+[[gnu::always_inline]] inline void max_mark_pending(MAXRECORD& r) {
+  if (!r.pending) {
+    if (!r.flood_pending) max_pending_add(r);
+    r.pending = true;
+  }
+}
+[[gnu::always_inline]] inline void max_mark_flood_pending(MAXRECORD& r) {
+  if (!r.flood_pending) {
+    if (!r.pending) max_pending_add(r);
+    r.flood_pending = true;
+  }
+}
+
 // The outflows of k outlets and the inflow against the committed maxima, no
 // date (parts of max_update_main).
+[[gnu::always_inline]] inline void max_update_outlet(MAXRECORD& r, size_t j, float q) {
+  if (q > r.QAB[j][1]) {
+    r.QAB[j][0] = q;
+    max_mark_pending(r);
+  }
+  if (q > r.QAB_DATEBLOCK[j][1]) {
+    r.QAB_DATEBLOCK[j][0] = q;
+    max_mark_pending(r);
+  }
+}
+// The outlets one by one, each with its own fields (k below 0 compares none,
+// above 3 all three).
 [[gnu::always_inline]] inline void max_update_outflows(MAXRECORD& r, int32_t k,
                                                      const std::array<float, 3>& outflows) {
-  for (int32_t j = 0; j < k; ++j) {
-    if (outflows[j] > r.QAB[j][1]) {
-      r.QAB[j][0] = outflows[j];
-      r.pending = true;
-    }
-    if (outflows[j] > r.QAB_DATEBLOCK[j][1]) {
-      r.QAB_DATEBLOCK[j][0] = outflows[j];
-      r.pending = true;
-    }
+  if (k >= 1) max_update_outlet(r, 0, outflows[0]);
+  if (k >= 2) max_update_outlet(r, 1, outflows[1]);
+  if (k >= 3) max_update_outlet(r, 2, outflows[2]);
+}
+// The same where outlet `main_outlet` is the main value: its new maxima
+// also take the date.
+[[gnu::always_inline]] inline void max_update_main_outlet(MAXRECORD& r, size_t j, float q, bool is_main,
+                                                        std::string_view date) {
+  if (q > r.QAB[j][1]) {
+    r.QAB[j][0] = q;
+    if (is_main) r.MAXDAT[0] = date;
+    max_mark_pending(r);
+  }
+  if (q > r.QAB_DATEBLOCK[j][1]) {
+    r.QAB_DATEBLOCK[j][0] = q;
+    if (is_main) r.MAXDAT_DATEBLOCK[0] = date;
+    max_mark_pending(r);
   }
 }
 [[gnu::always_inline]] inline void max_update_inflow(MAXRECORD& r, float inflow) {
   if (inflow > r.QZU[1]) {
     r.QZU[0] = inflow;
-    r.pending = true;
+    max_mark_pending(r);
   }
   if (inflow > r.QZU_DATEBLOCK[1]) {
     r.QZU_DATEBLOCK[0] = inflow;
-    r.pending = true;
+    max_mark_pending(r);
   }
 }
 
@@ -95,7 +139,6 @@ uint64_t max_layout();
                                                  std::string_view date, float inflow, int32_t k,
                                                  const std::array<float, 3>& outflows, int32_t main_outlet,
                                                  double volume, float level) {
-  k = k < 0 ? 0 : (k > 3 ? 3 : k);
   switch (main) {
     case MaxMain::inflow:
       if (flood) {
@@ -103,34 +146,25 @@ uint64_t max_layout();
             r.FLOODVOL[1] + static_cast<float>(step_seconds) * std::max(inflow - r.FLOODQBASE, 0.0f) / 1000.0f;
         r.FLOODVOL[0] = v;
         // Bit for bit: -0 and +0 differ, NaN differs from itself.
-        if (std::bit_cast<uint32_t>(v) != std::bit_cast<uint32_t>(r.FLOODVOL[1])) r.flood_pending = true;
+        if (!r.flood_listed && std::bit_cast<uint32_t>(v) != std::bit_cast<uint32_t>(r.FLOODVOL[1]))
+          max_mark_flood_pending(r);
       }
       if (inflow > r.QZU[1]) {
         r.MAXDAT[0] = date;
         r.QZU[0] = inflow;
-        r.pending = true;
+        max_mark_pending(r);
       }
       if (inflow > r.QZU_DATEBLOCK[1]) {
         r.MAXDAT_DATEBLOCK[0] = date;
         r.QZU_DATEBLOCK[0] = inflow;
-        r.pending = true;
+        max_mark_pending(r);
       }
       max_update_outflows(r, k, outflows);
       break;
     case MaxMain::outflow:
-      for (int32_t j = 0; j < k; ++j) {
-        const bool is_main = j + 1 == main_outlet;
-        if (outflows[j] > r.QAB[j][1]) {
-          r.QAB[j][0] = outflows[j];
-          if (is_main) r.MAXDAT[0] = date;
-          r.pending = true;
-        }
-        if (outflows[j] > r.QAB_DATEBLOCK[j][1]) {
-          r.QAB_DATEBLOCK[j][0] = outflows[j];
-          if (is_main) r.MAXDAT_DATEBLOCK[0] = date;
-          r.pending = true;
-        }
-      }
+      if (k >= 1) max_update_main_outlet(r, 0, outflows[0], main_outlet == 1, date);
+      if (k >= 2) max_update_main_outlet(r, 1, outflows[1], main_outlet == 2, date);
+      if (k >= 3) max_update_main_outlet(r, 2, outflows[2], main_outlet == 3, date);
       max_update_inflow(r, inflow);
       break;
     case MaxMain::volume:
@@ -138,13 +172,13 @@ uint64_t max_layout();
         r.MAXDAT[0] = date;
         r.VOL[0] = static_cast<float>(volume);
         r.WSP[0] = level;
-        r.pending = true;
+        max_mark_pending(r);
       }
       if (volume > static_cast<double>(r.VOL_DATEBLOCK[1])) {
         r.MAXDAT_DATEBLOCK[0] = date;
         r.VOL_DATEBLOCK[0] = static_cast<float>(volume);
         r.WSP_DATEBLOCK[0] = level;
-        r.pending = true;
+        max_mark_pending(r);
       }
       max_update_outflows(r, k, outflows);
       max_update_inflow(r, inflow);

@@ -7,6 +7,9 @@
 #include <span>
 #include <string>
 #include <vector>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "app/element_pass.h"
 #include "app/run_state.h"
@@ -37,7 +40,19 @@ bool fits_results(double v) { return std::fabs(v) < kResultMagnitudeLimit; }
 // limits (NaN fails both).
 constexpr float kResultMagnitudeLimitF = 1e14f;
 static_assert(static_cast<double>(kResultMagnitudeLimitF) > kResultMagnitudeLimit);
-bool fits_results_f(float v) { return std::fabs(v) < kResultMagnitudeLimitF; }
+[[maybe_unused]] bool fits_results_f(float v) { return std::fabs(v) < kResultMagnitudeLimitF; }
+// fits_results_f of the inflow and the three outflows together (where the
+// processor has four float lanes, one comparison of their magnitudes).
+[[gnu::always_inline]] inline bool fit_results_flows(float inflow, const std::array<float, 3>& outflows) {
+#if defined(__SSE2__)
+  const __m128 v = _mm_setr_ps(inflow, outflows[0], outflows[1], outflows[2]);
+  const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), v);
+  return _mm_movemask_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(kResultMagnitudeLimitF))) == 0xF;
+#else
+  return fits_results_f(inflow) && fits_results_f(outflows[0]) && fits_results_f(outflows[1]) &&
+         fits_results_f(outflows[2]);
+#endif
+}
 
 // The ERROR entry of a finite value too large for the results; false.
 [[gnu::cold]] bool report_too_large(std::string_view name, std::string_view what, size_t position, size_t count,
@@ -127,8 +142,7 @@ const std::vector<StepCloseEntry>* step_close_plan() {
   }
   // No step ends with a flow or volume that is not a number, or one too
   // large for the results (a comparison with NaN fails too).
-  if (!fits_results_f(e.QQZU[0]) || !fits_results(volume) || !fits_results_f(e.QQAB[0][0]) ||
-      !fits_results_f(e.QQAB[0][1]) || !fits_results_f(e.QQAB[0][2])) [[unlikely]] {
+  if (!fit_results_flows(e.QQZU[0], e.QQAB[0]) || !fits_results(volume)) [[unlikely]] {
     const std::string date = date_german_text(sys.AKTDATUM.full());
     const std::string_view key = e.KENSYS.view();
     step_values_finite(key, "inflow", e.QQZU[0], date);

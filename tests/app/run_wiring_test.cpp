@@ -6,6 +6,7 @@
 
 #include "network/run_context.h"
 
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -248,6 +249,52 @@ TEST_F(RunWiring, AStepWithAValueThatIsNotANumberFailsNamingElementValueAndDate)
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
     // Nothing of the step is written: the two steps before.
     EXPECT_EQ(lines_of("Sys.WEL").size(), 5u);
+  }
+}
+
+// The close of a step tests the inflow and each outflow of an element on
+// its own: a value that is not a number, infinite, or of magnitude 1e14 or
+// more in any one of them fails the step naming it; the largest floats below
+// 1e14 in all of them at once pass. (1e14 as a float is 100000000376832,
+// "1.000000E+14" in the entry; the float below it is 99999991988224.)
+TEST_F(RunWiring, EachFlowOfAnElementIsTestedForTheResultsOnItsOwn) {
+  const float limit = 1e14f;
+  const float below = std::nextafter(limit, 0.0f);
+  ASSERT_EQ(static_cast<double>(below), 99999991988224.0);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float value;
+    const char* what;
+  } bad[] = {
+      {nan, " is not a number (NaN)"},
+      {-inf, " is infinite (-Inf)"},
+      {limit, " is too large for any result column (1.000000E+14)"},
+      {-limit, " is too large for any result column (-1.000000E+14)"},
+  };
+  // lane 0 the inflow, 1 to 3 the outflows of outlets 1 to 3
+  const auto set_flows = [](float fill, int32_t lane, float value) {
+    ELEMENT_RECORD& e = *ELEM_GET(1);
+    e.QQZU[0] = lane == 0 ? value : fill;
+    for (int32_t k = 0; k < 3; ++k) e.QQAB[0][static_cast<size_t>(k)] = lane == k + 1 ? value : fill;
+  };
+  for (int32_t lane = 0; lane <= 3; ++lane) {
+    for (const auto& c : bad) {
+      const std::string name = lane == 0 ? "inflow" : "outflow " + std::to_string(lane);
+      SCOPED_TRACE(name + c.what);
+      TearDown();
+      SetUp();
+      open_log();
+      ASSERT_TRUE(SYS_STARTCOND(1));
+      sys().AKTDATUM = sys().SIMBEGINN;
+      set_flows(below, -1, 0.0f);
+      ASSERT_TRUE(SYS_STEPRESULTS(1));
+      set_flows(-below, lane, c.value);
+      EXPECT_FALSE(SYS_STEPRESULTS(1));
+      const std::string log = log_text();
+      EXPECT_NE(log.find("ERROR;Element S001: " + name + c.what + " at 01.01.2001 00:00"), std::string::npos)
+          << log;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 
 #include "app/maxima_file.h"
@@ -272,6 +273,102 @@ TEST_F(Maxima, EveryCommitLeavesCommittedValuesEqualToCurrentOnes) {
   MAX_COMMIT();
   EXPECT_EQ(MAX_GET(1)->QAB[0][1], 4.0f);
   EXPECT_EQ(MAX_GET(1)->MAXDAT[1].view(), "20000315 00:00:00");
+}
+
+// Steps that update some records only: each commit carries exactly what was
+// written since the last one into the committed values, for every record and
+// either form of the update, also after the records were made anew with the
+// reach in another slot.
+TEST_F(Maxima, CommitsWhatEachStepWroteWhicheverRecordsItUpdated) {
+  build({{"S001", 3}, {"U001", 8}, {"T001", 10}, {"S002", 3}});
+  start("20000315 00:00:00", false);
+  const std::array<float, 3> q0{0, 0, 0};
+  // Step 1: every record. Flood volumes (base 0, 3600 s, in 1000 m3): the
+  // reaches 3600 x 2 / 1000 = 7.2 and 3600 x 4 / 1000 = 14.4; none for the
+  // urban area with this form.
+  step(1, "20000315 00:00:00", 2.0f, {1.0f, 0, 0});
+  step(2, "20000315 00:00:00", 5.0f, {5.0f, 0, 0});
+  step(3, "20000315 00:00:00", 1.0f, {1.0f, 0.5f, 0}, 1000.0, 10.0f);
+  step(4, "20000315 00:00:00", 4.0f, q0);
+  MAX_COMMIT();
+  EXPECT_FLOAT_EQ(MAX_GET(1)->FLOODVOL[1], 7.2f);
+  EXPECT_FLOAT_EQ(MAX_GET(4)->FLOODVOL[1], 14.4f);
+  EXPECT_EQ(MAX_GET(2)->FLOODVOL[1], 0.0f);
+  // Step 2: the reservoir's volume rises, reach 1 adds 3600 x 1 / 1000 =
+  // 3.6 without a new maximum; reach 2 and the urban area are not updated.
+  step(3, "20000315 01:00:00", 0.5f, q0, 3000.0, 30.0f);
+  step(1, "20000315 01:00:00", 1.0f, {0.5f, 0, 0});
+  MAX_COMMIT();
+  const MAXRECORD& t = *MAX_GET(3);
+  EXPECT_EQ(t.VOL[1], 3000.0f);
+  EXPECT_EQ(t.WSP[1], 30.0f);
+  EXPECT_EQ(t.VOL_DATEBLOCK[1], 3000.0f);
+  EXPECT_EQ(t.MAXDAT[1].view(), "20000315 01:00:00");
+  EXPECT_EQ(t.QZU[1], 1.0f);
+  EXPECT_FLOAT_EQ(MAX_GET(1)->FLOODVOL[1], 10.8f);
+  EXPECT_EQ(MAX_GET(1)->QZU[1], 2.0f);
+  EXPECT_FLOAT_EQ(MAX_GET(4)->FLOODVOL[1], 14.4f);
+  // Step 3: the other form sums the urban area's flood volume, 3600 x 1.5 /
+  // 1000 = 5.4, below its inflow maximum of 5; reach 2 gets a new outflow
+  // maximum with 3600 x 0.5 / 1000 = 1.8 more flood volume (16.2).
+  max_update_floods_everywhere(MAX_GET(2), 3600, "20000315 02:00:00", 1.5f, 1, q0, 1, 0.0, 0.0f);
+  step(4, "20000315 02:00:00", 0.5f, {2.0f, 0, 0});
+  MAX_COMMIT();
+  EXPECT_FLOAT_EQ(MAX_GET(2)->FLOODVOL[1], 5.4f);
+  EXPECT_EQ(MAX_GET(2)->QZU[1], 5.0f);
+  EXPECT_FLOAT_EQ(MAX_GET(4)->FLOODVOL[1], 16.2f);
+  EXPECT_EQ(MAX_GET(4)->QAB[0][1], 2.0f);
+  EXPECT_FLOAT_EQ(MAX_GET(1)->FLOODVOL[1], 10.8f);
+  EXPECT_EQ(t.VOL[1], 3000.0f);
+  for (int32_t i = 1; i <= 4; ++i) {
+    const MAXRECORD& r = *MAX_GET(i);
+    EXPECT_EQ(std::bit_cast<uint32_t>(r.FLOODVOL[0]), std::bit_cast<uint32_t>(r.FLOODVOL[1])) << i;
+    EXPECT_EQ(r.QZU[0], r.QZU[1]) << i;
+  }
+  // Records made anew: the urban area now in slot 1, the reach in slot 2.
+  // Two steps of 2 m3/s give the reach 7.2 and 14.4; the urban area sums
+  // none with this form.
+  MAX_FREE();
+  build({{"U001", 8}, {"S001", 3}});
+  start("20000315 00:00:00", false);
+  for (const char* date : {"20000315 00:00:00", "20000315 01:00:00"}) {
+    step(1, date, 2.0f, q0);
+    step(2, date, 2.0f, q0);
+    MAX_COMMIT();
+  }
+  EXPECT_EQ(MAX_GET(1)->FLOODVOL[1], 0.0f);
+  EXPECT_FLOAT_EQ(MAX_GET(2)->FLOODVOL[1], 14.4f);
+  EXPECT_FLOAT_EQ(MAX_GET(2)->FLOODVOL[0], 14.4f);
+}
+
+// Of the outflows handed over, the first k are compared: k below 0 none, above
+// 3 all three; with the outflow as main value (a catchment, main outlet 1)
+// and with the volume (a reservoir).
+TEST_F(Maxima, TheFirstKOutletsAreCompared) {
+  const int32_t ks[] = {-1, 0, 1, 2, 3, 4};
+  build({{"A001", 2}, {"A002", 2}, {"A003", 2}, {"A004", 2}, {"A005", 2}, {"A006", 2},
+         {"T001", 10}, {"T002", 10}, {"T003", 10}, {"T004", 10}, {"T005", 10}, {"T006", 10}});
+  start("20000315 00:00:00", false);
+  for (int32_t n = 0; n < 6; ++n) {
+    for (int32_t kind = 0; kind < 2; ++kind)
+      MAX_UPDATE(MAX_GET(n + 1 + 6 * kind), 3600, "20000315 01:00:00", 0.0f, ks[n], {1.0f, 2.0f, 3.0f}, 1, 0.0,
+                 0.0f);
+  }
+  MAX_COMMIT();
+  for (int32_t n = 0; n < 6; ++n) {
+    const int32_t compared = std::clamp(ks[n], 0, 3);
+    for (int32_t kind = 0; kind < 2; ++kind) {
+      const MAXRECORD& r = *MAX_GET(n + 1 + 6 * kind);
+      SCOPED_TRACE(r.ELEMKEY.view());
+      for (int32_t j = 0; j < 3; ++j) {
+        const float want = j < compared ? static_cast<float>(j + 1) : 0.0f;
+        EXPECT_EQ(r.QAB[static_cast<size_t>(j)][1], want) << j;
+        EXPECT_EQ(r.QAB_DATEBLOCK[static_cast<size_t>(j)][1], want) << j;
+      }
+      // Only outlet 1 of a catchment dates its maximum.
+      EXPECT_EQ(r.MAXDAT[1].view(), kind == 0 && compared >= 1 ? "20000315 01:00:00" : "20000315 00:00:00");
+    }
+  }
 }
 
 TEST_F(Maxima, SlotsAndRestore) {
