@@ -11,6 +11,7 @@
 #include "core/edit_descriptor.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
+#include "elements/reservoir/reservoir_links_checked.h"
 #include "elements/reservoir/reservoir_results.h"
 #include "elements/reservoir/reservoir_run.h"
 #include "elements/reservoir/reservoir_temperature.h"
@@ -248,9 +249,10 @@ bool TAL_STATE_WRITE(int32_t i, bool state_file) {
   if (rp == nullptr) return false;
   TAL_RECORD& r = *rp;
   state_pairs_commit<TalPairs>(r);
-  // The function records as kept from the pass (TFKT_GET's, one
-  // comparison of the identifiers).
-  const std::span<TFKT_RECORD* const> F = tal_function_records(r);
+  // The function records as the kind's step of this step found them, else
+  // as kept from the pass (TFKT_GET's, one comparison of the identifiers).
+  const RunContext& ctx = run_context();
+  const std::span<TFKT_RECORD* const> F = tal_function_records_of_step(r, ctx.step_no);
   for (size_t j = 0; j < F.size(); ++j) {
     TFKT_RECORD* f = F[j];
     if (f == nullptr) continue;
@@ -262,7 +264,7 @@ bool TAL_STATE_WRITE(int32_t i, bool state_file) {
   tal_keep_level_area(r, r.VOLTAL[0]);
   if (state_file && !TAL_STATE_IO(i)) return false;
   const TalTemperatureOps& t = tal_temperature_ops();
-  if (run_context().temperature_on && r.LHYPO && t.TEMP_HYPO_STEPEND && !t.TEMP_HYPO_STEPEND(r.ELEMNR, r))
+  if (ctx.temperature_on && r.LHYPO && t.TEMP_HYPO_STEPEND && !t.TEMP_HYPO_STEPEND(r.ELEMNR, r))
     return false;
   return true;
 }
