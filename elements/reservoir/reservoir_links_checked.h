@@ -17,14 +17,15 @@ inline uint64_t tal_links_mark(int32_t step_no) {
   return (tal_pass_facts() << 32) | static_cast<uint32_t>(step_no);
 }
 
-// The function records of r for step `step_no`: the links as the kind's
-// step left them when it marked them at this step and no writer of NFUN or
-// FUNID moved tal_pass_facts() since, else tal_function_records(r).
-[[gnu::always_inline]] inline std::span<TFKT_RECORD* const> tal_function_records_of_step(const TAL_RECORD& r,
-                                                                                        int32_t step_no) {
-  if (r.links_marked == tal_links_mark(step_no)) [[likely]]
-    return std::span<TFKT_RECORD* const>(r.function_links.F.data(), static_cast<size_t>(r.function_links.nfun));
-  return tal_function_records(r);
+// Whether the kind's step marked r's function links at step `step_no` and
+// no writer of NFUN or FUNID moved tal_pass_facts() since: then every one
+// of the first function_links.nfun links is a record, as found for FUNID.
+[[gnu::always_inline]] inline bool tal_links_marked(const TAL_RECORD& r, int32_t step_no) {
+  return r.links_marked == tal_links_mark(step_no);
+}
+// The marked links (tal_links_marked true).
+[[gnu::always_inline]] inline std::span<TFKT_RECORD* const> tal_marked_records(const TAL_RECORD& r) {
+  return std::span<TFKT_RECORD* const>(r.function_links.F.data(), static_cast<size_t>(r.function_links.nfun));
 }
 
 }  // namespace qx

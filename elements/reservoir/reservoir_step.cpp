@@ -244,6 +244,22 @@ bool tal_step_record(TAL_RECORD& r, int32_t i, const TalStepInput& in, std::span
   return true;
 }
 
+namespace {
+
+// Moves the step's discharges of r's functions F to the previous step's;
+// `complete`: every F[j] is a record.
+template <bool complete>
+[[gnu::always_inline]] inline void tal_commit_functions(TAL_RECORD& r, std::span<TFKT_RECORD* const> F) {
+  for (size_t j = 0; j < F.size(); ++j) {
+    TFKT_RECORD* f = F[j];
+    if (!complete && f == nullptr) continue;
+    r.QOUTLAST[j] = static_cast<float>(f->QFKT[1]);
+    tfkt_commit(*f);
+  }
+}
+
+}  // namespace
+
 bool TAL_STATE_WRITE(int32_t i, bool state_file) {
   TAL_RECORD* rp = TAL_GET(i);
   if (rp == nullptr) return false;
@@ -252,13 +268,10 @@ bool TAL_STATE_WRITE(int32_t i, bool state_file) {
   // The function records as the kind's step of this step found them, else
   // as kept from the pass (TFKT_GET's, one comparison of the identifiers).
   const RunContext& ctx = run_context();
-  const std::span<TFKT_RECORD* const> F = tal_function_records_of_step(r, ctx.step_no);
-  for (size_t j = 0; j < F.size(); ++j) {
-    TFKT_RECORD* f = F[j];
-    if (f == nullptr) continue;
-    r.QOUTLAST[j] = static_cast<float>(f->QFKT[1]);
-    tfkt_commit(*f);
-  }
+  if (tal_links_marked(r, ctx.step_no)) [[likely]]
+    tal_commit_functions<true>(r, tal_marked_records(r));
+  else
+    tal_commit_functions<false>(r, tal_function_records(r));
   // The step's results and the network read the level at the end content,
   // the results and the next step's surface functions the area there.
   tal_keep_level_area(r, r.VOLTAL[0]);
