@@ -258,6 +258,12 @@ template <bool complete>
   }
 }
 
+// The same for links not marked: compared (and linked again) first, out
+// of the common path.
+[[gnu::noinline]] void tal_commit_functions_unmarked(TAL_RECORD& r) {
+  tal_commit_functions<false>(r, tal_function_records(r));
+}
+
 }  // namespace
 
 bool TAL_STATE_WRITE(int32_t i, bool state_file) {
@@ -271,7 +277,7 @@ bool TAL_STATE_WRITE(int32_t i, bool state_file) {
   if (tal_links_marked(r, ctx.step_no)) [[likely]]
     tal_commit_functions<true>(r, tal_marked_records(r));
   else
-    tal_commit_functions<false>(r, tal_function_records(r));
+    tal_commit_functions_unmarked(r);
   // The step's results and the network read the level at the end content,
   // the results and the next step's surface functions the area there.
   tal_keep_level_area(r, r.VOLTAL[0]);
