@@ -174,6 +174,11 @@ struct TAL_RECORD {
     std::array<uint8_t, TAL_NFUN_MAX> cycle_slot{};
   };
   mutable ReleasePlan release_plan;
+  // tal_links_mark() of the step whose kind's step found function_links
+  // complete and the same as NFUN and FUNID (0: none). Code that writes NFUN
+  // or FUNID directly must call tal_pass_facts_changed(), as for the pass's
+  // kept decision.
+  uint64_t links_marked = 0;
 
   TAL_RECORD() { VORZ.fill(-1); }
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "elements/reservoir/reservoir.h"
+#include "elements/reservoir/reservoir_links_checked.h"
 #include "elements/reservoir/reservoir_results.h"
 #include "elements/reservoir/reservoir_run.h"
 #include "elements/reservoir/reservoir_wants_pass.h"
@@ -34,7 +35,14 @@ bool step(int32_t idobj, ElementStepArgs& args) {
   args.outflows2 = {0.0f, 0.0f, 0.0f};
   // The record looked up once for the pass and its budget.
   TAL_RECORD* r = TAL_GET(idobj);
+  const uint64_t mark = tal_links_mark(c.step_no);
   const bool ok = r != nullptr && tal_step_record(*r, idobj, in, args.outflows, args.outflows2);
+  // A computed reservoir's successful step compared its function links with
+  // NFUN and FUNID: marked for this step's end and results when complete.
+  if (r != nullptr) {
+    const bool checked = ok & r->LAKTIV & (r->function_links.nfun >= 0);
+    r->links_marked = checked ? mark : 0;
+  }
   StepBudget& b = args.budget;
   b.inflow = args.inflow;
   b.outflows = args.outflows;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/missing_values.h"
+#include "elements/reservoir/reservoir_links_checked.h"
 #include "elements/reservoir/reservoir_run.h"
 #include "elements/reservoir/reservoir_temperature.h"
 #include "model/storage_curves.h"
@@ -134,9 +135,23 @@ namespace {
   return static_cast<size_t>(to - from);
 }
 
-// The functions' current discharges from `to` on.
+// The functions' current discharges from `to` on; `complete`: every F[j]
+// is a record.
+template <bool complete = false>
 [[gnu::always_inline]] inline void function_values(std::span<TFKT_RECORD* const> F, float* to) {
-  for (size_t j = 0; j < F.size(); ++j) to[j] = F[j] != nullptr ? static_cast<float>(F[j]->QFKT[1]) : 0.0f;
+  for (size_t j = 0; j < F.size(); ++j)
+    to[j] = complete || F[j] != nullptr ? static_cast<float>(F[j]->QFKT[1]) : 0.0f;
+}
+
+// Too little room for all of r's values: what fits is written; the count
+// of all. Out of the common path, which then keeps no list of its own.
+[[gnu::noinline]] int32_t outvalues_cut(TAL_RECORD& r, std::span<TFKT_RECORD* const> F, std::span<float> values) {
+  const size_t nfun = F.size();
+  std::array<float, SERIES_KEYS.size() + TAL_NFUN_MAX> all{};
+  const size_t at = series_values(r, all.data());
+  function_values(F, all.data() + at);
+  std::copy_n(all.data(), std::min(values.size(), at + nfun), values.data());
+  return static_cast<int32_t>(at + nfun);
 }
 
 }  // namespace
@@ -144,21 +159,21 @@ namespace {
 int32_t TAL_OUTVALUES(int32_t i, std::span<float> values) {
   TAL_RECORD* r = TAL_GET(i);
   if (r == nullptr) return 0;
-  // The function records as kept from the pass.
-  const std::span<TFKT_RECORD* const> F = tal_function_records(*r);
+  // The function records as the kind's step of this step found them, else
+  // as kept from the pass.
+  const bool marked = tal_links_marked(*r, run_context().step_no);
+  const std::span<TFKT_RECORD* const> F = marked ? tal_marked_records(*r) : tal_function_records(*r);
   const size_t nfun = F.size();
   if (values.size() >= SERIES_KEYS.size() + nfun) [[likely]] {
     // Room for all: written without a test per value.
     const size_t at = series_values(*r, values.data());
-    function_values(F, values.data() + at);
+    if (marked) [[likely]]
+      function_values<true>(F, values.data() + at);
+    else
+      function_values(F, values.data() + at);
     return static_cast<int32_t>(at + nfun);
   }
-  // Too little room: what fits is written, the count is of all.
-  std::array<float, SERIES_KEYS.size() + TAL_NFUN_MAX> all{};
-  const size_t at = series_values(*r, all.data());
-  function_values(F, all.data() + at);
-  std::copy_n(all.data(), std::min(values.size(), at + nfun), values.data());
-  return static_cast<int32_t>(at + nfun);
+  return outvalues_cut(*r, F, values);
 }
 
 float TAL_GETAREA_R4(int32_t i, double& V) {

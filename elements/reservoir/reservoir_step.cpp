@@ -11,6 +11,7 @@
 #include "core/edit_descriptor.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
+#include "elements/reservoir/reservoir_links_checked.h"
 #include "elements/reservoir/reservoir_results.h"
 #include "elements/reservoir/reservoir_run.h"
 #include "elements/reservoir/reservoir_temperature.h"
@@ -243,26 +244,46 @@ bool tal_step_record(TAL_RECORD& r, int32_t i, const TalStepInput& in, std::span
   return true;
 }
 
+namespace {
+
+// Moves the step's discharges of r's functions F to the previous step's;
+// `complete`: every F[j] is a record.
+template <bool complete>
+[[gnu::always_inline]] inline void tal_commit_functions(TAL_RECORD& r, std::span<TFKT_RECORD* const> F) {
+  for (size_t j = 0; j < F.size(); ++j) {
+    TFKT_RECORD* f = F[j];
+    if (!complete && f == nullptr) continue;
+    r.QOUTLAST[j] = static_cast<float>(f->QFKT[1]);
+    tfkt_commit(*f);
+  }
+}
+
+// The same for links not marked: compared (and linked again) first, out
+// of the common path.
+[[gnu::noinline]] void tal_commit_functions_unmarked(TAL_RECORD& r) {
+  tal_commit_functions<false>(r, tal_function_records(r));
+}
+
+}  // namespace
+
 bool TAL_STATE_WRITE(int32_t i, bool state_file) {
   TAL_RECORD* rp = TAL_GET(i);
   if (rp == nullptr) return false;
   TAL_RECORD& r = *rp;
   state_pairs_commit<TalPairs>(r);
-  // The function records as kept from the pass (TFKT_GET's, one
-  // comparison of the identifiers).
-  const std::span<TFKT_RECORD* const> F = tal_function_records(r);
-  for (size_t j = 0; j < F.size(); ++j) {
-    TFKT_RECORD* f = F[j];
-    if (f == nullptr) continue;
-    r.QOUTLAST[j] = static_cast<float>(f->QFKT[1]);
-    tfkt_commit(*f);
-  }
+  // The function records as the kind's step of this step found them, else
+  // as kept from the pass (TFKT_GET's, one comparison of the identifiers).
+  const RunContext& ctx = run_context();
+  if (tal_links_marked(r, ctx.step_no)) [[likely]]
+    tal_commit_functions<true>(r, tal_marked_records(r));
+  else
+    tal_commit_functions_unmarked(r);
   // The step's results and the network read the level at the end content,
   // the results and the next step's surface functions the area there.
   tal_keep_level_area(r, r.VOLTAL[0]);
   if (state_file && !TAL_STATE_IO(i)) return false;
   const TalTemperatureOps& t = tal_temperature_ops();
-  if (run_context().temperature_on && r.LHYPO && t.TEMP_HYPO_STEPEND && !t.TEMP_HYPO_STEPEND(r.ELEMNR, r))
+  if (ctx.temperature_on && r.LHYPO && t.TEMP_HYPO_STEPEND && !t.TEMP_HYPO_STEPEND(r.ELEMNR, r))
     return false;
   return true;
 }
