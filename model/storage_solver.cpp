@@ -1010,7 +1010,10 @@ inline size_t layout_entry(const StorageLayout& layout, double S) {
     // at or below S only where the first does.
     const double* points = layout.cell_points.data();
     const size_t at = layout.cells[storage_layout_cell(layout, S)];
-    return at + (points[at] <= S ? 1 : 0) + (points[at + 1] <= S ? 1 : 0);
+    size_t entry = at;
+    entry += points[at] <= S ? 1 : 0;
+    entry += points[at + 1] <= S ? 1 : 0;
+    return entry;
   }
   const double* points = layout.points.data();
   const double* base = points;
