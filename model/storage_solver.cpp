@@ -1005,12 +1005,15 @@ inline size_t layout_entry(const StorageLayout& layout, double S) {
   if (!(S > kEmpty)) return layout.entries.size() - 1;
   if (!layout.cells.empty()) {
     // The direct index: the points below the cell and those of the cell
-    // at or below S (a NaN behind the points answers no).
+    // at or below S (a NaN behind the points answers no). The cell's two
+    // points are tested side by side: they ascend, so that the second lies
+    // at or below S only where the first does.
     const double* points = layout.cell_points.data();
-    size_t at = layout.cells[storage_layout_cell(layout, S)];
-    at += points[at] <= S ? 1 : 0;
-    at += points[at] <= S ? 1 : 0;
-    return at;
+    const size_t at = layout.cells[storage_layout_cell(layout, S)];
+    size_t entry = at;
+    entry += points[at] <= S ? 1 : 0;
+    entry += points[at + 1] <= S ? 1 : 0;
+    return entry;
   }
   const double* points = layout.points.data();
   const double* base = points;

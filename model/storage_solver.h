@@ -122,7 +122,8 @@ struct StorageLayout {
 // NaN); the cells grow with the volume.
 inline size_t storage_layout_cell(const StorageLayout& layout, double S) {
   const double x = std::min(std::max((S - layout.cell_origin) * layout.cell_scale, 0.0), layout.cell_top);
-  return static_cast<size_t>(static_cast<int32_t>(x));
+  // x lies in [0, cell_top]: converted to the index's width at once.
+  return static_cast<size_t>(static_cast<int64_t>(x));
 }
 // The entry of the layout for volume S: the number of its points at or
 // below S, the empty storage's entry (the last) for S at or below 1e-6.
