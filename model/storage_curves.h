@@ -31,6 +31,9 @@ struct FKNLRecord {
   int32_t NPKT = 0;          // number of points, at most 8000
   bool LVOLFAKTOR = false;   // the look-ups use VOL · VOLFAKTOR
   std::vector<double> VOLF;  // VOL · f, the volumes the look-ups read
+  // VOLF non-decreasing and free of NaN, as found when the points were
+  // written (they are written only where this is formed again).
+  bool ordered = false;
 };
 
 // The curve share of the function module's state: the storage curves and
@@ -45,6 +48,10 @@ struct StorageCurveState {
 StorageCurveState& storage_curve_state();
 // The state itself, for the inline look-up below.
 extern StorageCurveState g_storage_curves;
+// Grows at every write of the storage curves (a curve created, the
+// container allocated or reset); never repeats within a process.
+extern uint64_t g_storage_curve_writes;
+inline uint64_t fknl_writes() { return g_storage_curve_writes; }
 // Releases both containers and clears the counts (the curve share of FKT_FREE).
 void storage_curve_reset();
 
