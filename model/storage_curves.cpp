@@ -23,7 +23,6 @@ bool fill(FKNLRecord& r, bool LVOLFAKTOR, double VOLFAKTOR, int32_t n, std::span
           std::span<const double> VOL, std::span<const double> A) {
   const size_t un = static_cast<size_t>(n);
   ++g_storage_curve_writes;
-  r.ordered = false;
   try {
     r.WSP.assign(WSP.begin(), WSP.begin() + static_cast<ptrdiff_t>(un));
     r.VOL.assign(VOL.begin(), VOL.begin() + static_cast<ptrdiff_t>(un));
@@ -38,9 +37,6 @@ bool fill(FKNLRecord& r, bool LVOLFAKTOR, double VOLFAKTOR, int32_t n, std::span
   r.VOLFAKTOR = VOLFAKTOR;
   const double f = LVOLFAKTOR ? VOLFAKTOR : 1.0;
   for (size_t i = 0; i < un; ++i) r.VOLF[i] = r.VOL[i] * f;
-  bool ordered = un == 0 || !std::isnan(r.VOLF[0]);
-  for (size_t i = 1; i < un && ordered; ++i) ordered = r.VOLF[i - 1] <= r.VOLF[i];
-  r.ordered = ordered;
   return true;
 }
 

@@ -31,9 +31,6 @@ struct FKNLRecord {
   int32_t NPKT = 0;          // number of points, at most 8000
   bool LVOLFAKTOR = false;   // the look-ups use VOL · VOLFAKTOR
   std::vector<double> VOLF;  // VOL · f, the volumes the look-ups read
-  // VOLF non-decreasing and free of NaN, as found when the points were
-  // written (they are written only where this is formed again).
-  bool ordered = false;
 };
 
 // The curve share of the function module's state: the storage curves and
