@@ -11,6 +11,7 @@
 namespace qx {
 
 StorageCurveState g_storage_curves;
+uint64_t g_storage_curve_writes = 1;
 
 namespace {
 
@@ -21,6 +22,7 @@ constexpr std::string_view kCurvesModule = "FKT ";
 bool fill(FKNLRecord& r, bool LVOLFAKTOR, double VOLFAKTOR, int32_t n, std::span<const float> WSP,
           std::span<const double> VOL, std::span<const double> A) {
   const size_t un = static_cast<size_t>(n);
+  ++g_storage_curve_writes;
   try {
     r.WSP.assign(WSP.begin(), WSP.begin() + static_cast<ptrdiff_t>(un));
     r.VOL.assign(VOL.begin(), VOL.begin() + static_cast<ptrdiff_t>(un));
@@ -64,12 +66,14 @@ double look_up_volume(double V) { return V < 0.0 ? STORAGE_EPS6 : V; }
 StorageCurveState& storage_curve_state() { return g_curves; }
 
 void storage_curve_reset() {
+  ++g_storage_curve_writes;
   g_curves.FKNLCONT.FREE();
   g_curves.FKNLTMPCONT.FREE();
   g_curves = StorageCurveState{};
 }
 
 bool FKNL_ALLOCATE(int32_t n) {
+  ++g_storage_curve_writes;
   g_curves.NFKNL = n;
   return g_curves.FKNLCONT.ALLOCATE(std::max(n, 0), kCurvesModule);
 }

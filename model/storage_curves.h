@@ -45,6 +45,10 @@ struct StorageCurveState {
 StorageCurveState& storage_curve_state();
 // The state itself, for the inline look-up below.
 extern StorageCurveState g_storage_curves;
+// Grows at every write of the storage curves (a curve created, the
+// container allocated or reset); never repeats within a process.
+extern uint64_t g_storage_curve_writes;
+inline uint64_t fknl_writes() { return g_storage_curve_writes; }
 // Releases both containers and clears the counts (the curve share of FKT_FREE).
 void storage_curve_reset();
 

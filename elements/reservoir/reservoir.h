@@ -102,6 +102,7 @@ struct TAL_RECORD {
     int32_t area_slot = 0, area_FKNLID = 0;  // area_slot 0: no area kept
     float area_level = 0.0f;
     double area = 0.0;
+    uint64_t curves = 0;  // the storage curves' write count the levels were read at
   };
   mutable CurveReadings curve_readings;
   // The last level and the last area read on the storage curve, with the
@@ -254,6 +255,21 @@ struct TalStructureTable {
   double factor = 0.0, content = 0.0, VOLMAX = 0.0;
   int32_t rows = 0;
   HyaLink link;  // the function's structure, kept while the structures stay as they are
+  // What the last pass that left this table current read, for a structure
+  // without a control (record nullptr: nothing kept). While each of these
+  // stays the same bit for bit, with the storage curves' write count, and
+  // the link keeps the structure's values (no write of the structures
+  // since), a pass finds the same levels and the same inputs and takes the
+  // table as it is.
+  struct Pass {
+    const TAL_RECORD* record = nullptr;
+    const TFKT_RECORD* function = nullptr;
+    int32_t slot = 0, id = 0, kind = 0, FKNLID = 0;
+    uint64_t curves = 0;
+    uint64_t VOLMAX = 0, factor = 0, content = 0;  // bits; content only where the table reads it
+    bool reads_content = false;
+  } pass;
+  uint64_t curves = 0;  // the storage curves' write count (fknl_writes) of the last build
 };
 
 // A limited function's table merged with its limit's, with the inputs it

@@ -100,6 +100,12 @@ bool TAL_HYATABLE(TAL_RECORD& r, int32_t i, TalWork& w) {
   return tal_structure_tables(r, i, w, functions);
 }
 
+namespace {
+[[gnu::noinline]] bool structure_table_pass(TAL_RECORD& r, int32_t i, TalWork& w, size_t j, TFKT_RECORD& f,
+                                            TalStructureTable& t,
+                                            bool test_output);
+}  // namespace
+
 bool tal_structure_tables(TAL_RECORD& r, int32_t i, TalWork& w, uint32_t functions) {
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
   if (nfun < 1) return true;
@@ -120,80 +126,19 @@ bool tal_structure_tables(TAL_RECORD& r, int32_t i, TalWork& w, uint32_t functio
       return false;
     }
     TalStructureTable& t = s.structure_tables[static_cast<size_t>(f->structure_slot - 1)];
-    // The structure's values read through its kept slot, each control once.
-    const HyaControlled hc = hya_linked_controlled(t.link, id);
-    // The levels of the empty and of the full reservoir, read once for the
-    // curve and the capacity.
-    TAL_RECORD::CurveReadings& c = r.curve_readings;
-    if (i < 1 || c.slot != i || c.FKNLID != r.FKNLID || !(c.VOLMAX == r.VOLMAX)) {
-      double empty = 0.0, vmax = r.VOLMAX;
-      c.empty_level = TAL_GETWSP(i, empty);
-      c.full_level = TAL_GETWSP(i, vmax);
-      c.slot = i;
-      c.FKNLID = r.FKNLID;
-      c.VOLMAX = r.VOLMAX;
-    }
-    const float L0 = c.empty_level;
-    float Lmin = hc.level;
-    // A pipe outlet's table starts at its own lowest level.
-    if (kind != TAL_SOURCE_PIPE && Lmin < L0) Lmin = L0;
-    f->HYAFAK = static_cast<float>(hc.faktor);
-    double vcur = r.VOLTAL[0];
-    const float Lmax = c.full_level;
-    if (kind == TAL_SOURCE_WEIR) {
-      if (Lmax <= Lmin) {
-        SIM_ERRCODE() = TAL_ERR_WEIR_LEVELS;
-        tal_failed(r, static_cast<int32_t>(j), "the level at the capacity is not above the weir's lowest level (-40)");
-        return false;
-      }
-    }
-    // The rows follow from the levels on the storage curve, which is fixed
-    // within a run: the levels of the last build give its rows.
-    const bool levels_kept = t.valid && t.Lmin == Lmin && t.Lmax == Lmax;
-    const int32_t N = levels_kept ? t.rows : std::min(TAL_TABLESTEPS(i, Lmin, Lmax), TAL_HYA_ROWS);
-    // What the structure's discharges depend on beside the levels.
-    const float downstream = hc.downstream;
-    const float crest = kind == TAL_SOURCE_WEIR ? hc.crest : 0.0f;
-    const double content = Lmin <= 0.0f ? r.VOLTAL[0] : 0.0;
-    // The current level enters only the structures' test output, which
-    // rebuilds every table.
-    // With the levels kept, so are the rows.
-    const bool same = levels_kept && !test_output && t.downstream == downstream && t.crest == crest &&
-                      t.factor == w.FAKFUN[j] && t.content == content && t.VOLMAX == r.VOLMAX;
-    if (!same) {
-      t.valid = false;
-      const float Lcur = kind == TAL_SOURCE_WEIR ? TAL_GETWSP(i, vcur) : 0.0f;
-      const std::span<float> H(w.H.data(), static_cast<size_t>(N));
-      const std::span<double> Q(w.Q.data(), static_cast<size_t>(N));
-      bool ok = false;
-      if (kind == TAL_SOURCE_WEIR)
-        ok = HYA_WEIRTABLE(id, Lmin, Lmax, Lcur, w.FAKFUN[j], N, H, Q);
-      else if (kind == TAL_SOURCE_PIPE)
-        ok = HYA_PIPETABLE(id, Lmin, Lmax, w.FAKFUN[j], N, H, Q);
-      else
-        ok = HYA_POWERTABLE(id, Lmin, Lmax, w.FAKFUN[j], N, H, Q);
-      if (!ok) {
-        tal_failed(r, static_cast<int32_t>(j), "the structure's discharge table cannot be built");
-        return false;
-      }
-      const auto volume_at = [i](float level) { return TAL_GETVOL(i, level); };
-      int32_t n = 0;
-      if (!structure_table_points(N, Lmin, H, Q, volume_at, t.X, t.Y, t.M, n)) {
-        tal_failed(r, static_cast<int32_t>(j), "the slopes of the structure table cannot be formed");
-        return false;
-      }
-      t.n = n;
-      t.Lmin = Lmin;
-      t.Lmax = Lmax;
-      t.Lcur = Lcur;
-      t.downstream = downstream;
-      t.crest = crest;
-      t.factor = w.FAKFUN[j];
-      t.content = content;
-      t.VOLMAX = r.VOLMAX;
-      t.rows = N;
-      t.generation = fkt_next_generation();
-      t.valid = true;
+    // Nothing the table or the levels came from has moved since the last
+    // pass: the structure has no control and was not written, the curve was
+    // not written, and the record's curve, capacity, the function's factor
+    // and (where the table starts at the bottom) the content are the same.
+    const TalStructureTable::Pass& kept = t.pass;
+    if (kept.record == &r && kept.function == f && kept.slot == i && kept.id == id && kept.kind == kind &&
+        kept.FKNLID == r.FKNLID && kept.curves == fknl_writes() &&
+        kept.VOLMAX == std::bit_cast<uint64_t>(r.VOLMAX) && kept.factor == std::bit_cast<uint64_t>(w.FAKFUN[j]) &&
+        (!kept.reads_content || kept.content == std::bit_cast<uint64_t>(r.VOLTAL[0])) && t.valid && !test_output &&
+        hya_link_kept(t.link, id)) [[likely]] {
+      f->HYAFAK = static_cast<float>(t.link.controlled.faktor);
+    } else if (!structure_table_pass(r, i, w, j, *f, t, test_output)) {
+      return false;
     }
     w.ANZSTZ[j] = t.n;
     w.tables.X[j] = t.X.data();
@@ -205,6 +150,114 @@ bool tal_structure_tables(TAL_RECORD& r, int32_t i, TalWork& w, uint32_t functio
   }
   return true;
 }
+
+namespace {
+
+// The table of function j checked against its inputs, built again where
+// one moved; what it read kept in t.pass where the structure has no
+// control.
+bool structure_table_pass(TAL_RECORD& r, int32_t i, TalWork& w, size_t j, TFKT_RECORD& fr, TalStructureTable& t,
+                          bool test_output) {
+  TFKT_RECORD* f = &fr;
+  const int32_t id = f->HYAID;
+  const int32_t kind = f->SKALTYP;
+  t.pass.record = nullptr;
+  // The structure's values read through its kept slot, each control once.
+  const HyaControlled hc = hya_linked_controlled(t.link, id);
+  // The levels of the empty and of the full reservoir, read once for the
+  // curve and the capacity.
+  TAL_RECORD::CurveReadings& c = r.curve_readings;
+  if (i < 1 || c.slot != i || c.FKNLID != r.FKNLID || !(c.VOLMAX == r.VOLMAX) || c.curves != fknl_writes()) {
+    double empty = 0.0, vmax = r.VOLMAX;
+    c.empty_level = TAL_GETWSP(i, empty);
+    c.full_level = TAL_GETWSP(i, vmax);
+    c.slot = i;
+    c.FKNLID = r.FKNLID;
+    c.VOLMAX = r.VOLMAX;
+    c.curves = fknl_writes();
+  }
+  const float L0 = c.empty_level;
+  float Lmin = hc.level;
+  // A pipe outlet's table starts at its own lowest level.
+  if (kind != TAL_SOURCE_PIPE && Lmin < L0) Lmin = L0;
+  f->HYAFAK = static_cast<float>(hc.faktor);
+  double vcur = r.VOLTAL[0];
+  const float Lmax = c.full_level;
+  if (kind == TAL_SOURCE_WEIR) {
+    if (Lmax <= Lmin) {
+      SIM_ERRCODE() = TAL_ERR_WEIR_LEVELS;
+      tal_failed(r, static_cast<int32_t>(j), "the level at the capacity is not above the weir's lowest level (-40)");
+      return false;
+    }
+  }
+  // The rows follow from the levels on the storage curve: while the curve
+  // is not written, the levels of the last build give its rows.
+  const bool levels_kept = t.valid && t.Lmin == Lmin && t.Lmax == Lmax && t.curves == fknl_writes();
+  const int32_t N = levels_kept ? t.rows : std::min(TAL_TABLESTEPS(i, Lmin, Lmax), TAL_HYA_ROWS);
+  // What the structure's discharges depend on beside the levels.
+  const float downstream = hc.downstream;
+  const float crest = kind == TAL_SOURCE_WEIR ? hc.crest : 0.0f;
+  const double content = Lmin <= 0.0f ? r.VOLTAL[0] : 0.0;
+  // The current level enters only the structures' test output, which
+  // rebuilds every table.
+  // With the levels kept, so are the rows.
+  const bool same = levels_kept && !test_output && t.downstream == downstream && t.crest == crest &&
+                    t.factor == w.FAKFUN[j] && t.content == content && t.VOLMAX == r.VOLMAX;
+  if (!same) {
+    t.valid = false;
+    const float Lcur = kind == TAL_SOURCE_WEIR ? TAL_GETWSP(i, vcur) : 0.0f;
+    const std::span<float> H(w.H.data(), static_cast<size_t>(N));
+    const std::span<double> Q(w.Q.data(), static_cast<size_t>(N));
+    bool ok = false;
+    if (kind == TAL_SOURCE_WEIR)
+      ok = HYA_WEIRTABLE(id, Lmin, Lmax, Lcur, w.FAKFUN[j], N, H, Q);
+    else if (kind == TAL_SOURCE_PIPE)
+      ok = HYA_PIPETABLE(id, Lmin, Lmax, w.FAKFUN[j], N, H, Q);
+    else
+      ok = HYA_POWERTABLE(id, Lmin, Lmax, w.FAKFUN[j], N, H, Q);
+    if (!ok) {
+      tal_failed(r, static_cast<int32_t>(j), "the structure's discharge table cannot be built");
+      return false;
+    }
+    const auto volume_at = [i](float level) { return TAL_GETVOL(i, level); };
+    int32_t n = 0;
+    if (!structure_table_points(N, Lmin, H, Q, volume_at, t.X, t.Y, t.M, n)) {
+      tal_failed(r, static_cast<int32_t>(j), "the slopes of the structure table cannot be formed");
+      return false;
+    }
+    t.n = n;
+    t.Lmin = Lmin;
+    t.Lmax = Lmax;
+    t.Lcur = Lcur;
+    t.downstream = downstream;
+    t.crest = crest;
+    t.factor = w.FAKFUN[j];
+    t.content = content;
+    t.VOLMAX = r.VOLMAX;
+    t.rows = N;
+    t.curves = fknl_writes();
+    t.generation = fkt_next_generation();
+    t.valid = true;
+  }
+  // The link keeps the structure's values only while it has no control.
+  if (i >= 1 && !test_output && hya_link_kept(t.link, id)) {
+    TalStructureTable::Pass& p = t.pass;
+    p.record = &r;
+    p.function = f;
+    p.slot = i;
+    p.id = id;
+    p.kind = kind;
+    p.FKNLID = r.FKNLID;
+    p.curves = fknl_writes();
+    p.VOLMAX = std::bit_cast<uint64_t>(r.VOLMAX);
+    p.factor = std::bit_cast<uint64_t>(w.FAKFUN[j]);
+    p.reads_content = Lmin <= 0.0f;
+    p.content = std::bit_cast<uint64_t>(content);
+  }
+  return true;
+}
+
+}  // namespace
 
 namespace {
 
@@ -359,7 +412,10 @@ namespace {
                                                   std::span<const bool> surface, int32_t DT,
                                                   std::span<const double> FAKFUN, double V, double& VNEU,
                                                   std::span<double> PROZMIT) {
-  TalWork& w = tal_work();
+  // The surface functions' factors, formed and used here alone.
+  struct {
+    std::array<double, TAL_NFUN_MAX> FAKSPO;
+  } w;
   VNEU = V;
   const int32_t nfun = std::clamp(r.NFUN, 0, TAL_NFUN_MAX);
   // The surface functions by bit, visited in their order below; only their

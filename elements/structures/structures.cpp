@@ -14,10 +14,11 @@
 
 namespace qx {
 
+StructuresState g_structures_state;  // the module's one state
+
 namespace {
 
-
-StructuresState g_structures;  // the module's one state
+StructuresState& g_structures = g_structures_state;
 uint64_t g_hya_generations = 0;  // the last generation given out
 
 }  // namespace

@@ -147,6 +147,14 @@ HyaControlled hya_controlled(const HYA_RECORD* h);
 // with a control at every call and for one without only after the
 // structures changed.
 HyaControlled hya_linked_controlled(HyaLink& link, int32_t id);
+// The module's state, for the inline test below.
+extern StructuresState g_structures_state;
+// Whether hya_linked_controlled(link, id) would return link.controlled as
+// kept, reading neither the structures nor a control.
+inline bool hya_link_kept(const HyaLink& link, int32_t id) {
+  return link.generation == g_structures_state.generation && link.generation != 0 && link.id == id &&
+         link.entry != nullptr && link.controlled_generation == link.generation;
+}
 // HYA_GETFAKTOR's whole number of the downstream control of entry h.
 int32_t hya_faktor_of(const HYA_RECORD* h);
 
