@@ -503,7 +503,6 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
       ELEMENT_RECORD* e = entry.record;
       if (e == nullptr) continue;
       g_pass.AKTELEM = entry.key;
-      if (tstout) tst_element(entry.key);
       const InflowLink* first = links + entry.first_link;
       // The table may change between steps: its slot decides, not the entry.
       const bool has_step = entry.ops != nullptr && entry.ops->STEP;
@@ -534,6 +533,8 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
         e->QTAB[0] = args.outflows2;
         continue;
       }
+      // Test output is off in the plain passes above.
+      if (tstout) tst_element(entry.key);
       // Only a kind or a control writes the buffer: clear it when one may
       // have and something reads it.
       if (state_read && g_pass.dirty) {
