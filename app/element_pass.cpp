@@ -33,18 +33,26 @@ ElementPassState g_pass;
 [[gnu::always_inline]] inline bool kind_step(ElementKindOps& ops, ELEMENT_RECORD& e, const KindTraits& kind,
                                              ElementStepArgs& args, bool repeated, bool state_read) {
   const int32_t obj = e.IDOBJ;
-  const RepeatedPass policy = kind.repeated;
-  if (repeated && policy == RepeatedPass::keep_outflow) {
-    // Not computed again: outlet 1 keeps the outflow of the pass before.
-    args.outflows = {ops.GETQ ? ops.GETQ(obj, 1, 1) : 0.0f, 0.0f, 0.0f};
-  } else {
-    if (repeated && policy == RepeatedPass::seed_from_outflows && ops.GETQ) {
+  // The pass's policy matters only when it is repeated.
+  if (repeated) [[unlikely]] {
+    const RepeatedPass policy = kind.repeated;
+    if (policy == RepeatedPass::keep_outflow) {
+      // Not computed again: outlet 1 keeps the outflow of the pass before.
+      args.outflows = {ops.GETQ ? ops.GETQ(obj, 1, 1) : 0.0f, 0.0f, 0.0f};
+      if (state_read && ops.STATEVALUES) ops.STATEVALUES(obj, std::span<float>(g_pass.VARSNGL));
+      return true;
+    }
+    if (policy == RepeatedPass::seed_from_outflows && ops.GETQ) {
       for (int32_t k = 1; k <= 3; ++k) args.outflows[static_cast<size_t>(k - 1)] = ops.GETQ(obj, k, 1);
     }
-    args.budget = StepBudget{};
-    if (kind.gives_components) args.component_outflows = {};
+  }
+  args.budget = StepBudget{};
+  if (kind.gives_components) {
+    args.component_outflows = {};
     if (!ops.STEP(obj, args)) return false;
-    if (kind.gives_components) e.RKOMPAB = args.component_outflows;
+    e.RKOMPAB = args.component_outflows;
+  } else if (!ops.STEP(obj, args)) {
+    return false;
   }
   if (state_read && ops.STATEVALUES) ops.STATEVALUES(obj, std::span<float>(g_pass.VARSNGL));
   return true;
@@ -101,7 +109,7 @@ bool update_entries() {
       entry.n_links = plan.first[k + 1] - plan.first[k];
       entry.clamp_first = plan.clamp_first[k] != 0;
       for (uint32_t l = plan.first[k]; l < plan.first[k + 1]; ++l)
-        if (plan.links[l].up == e) entry.own_inflow = true;
+        if (plan.links[l].up() == e) entry.own_inflow = true;
       entry.key = e->KENSYS;
       if (entry.kind->pass_request != PassRequest::none)
         g_pass.request_elements.push_back(static_cast<int32_t>(k + 1));
@@ -495,7 +503,6 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
       ELEMENT_RECORD* e = entry.record;
       if (e == nullptr) continue;
       g_pass.AKTELEM = entry.key;
-      if (tstout) tst_element(entry.key);
       const InflowLink* first = links + entry.first_link;
       // The table may change between steps: its slot decides, not the entry.
       const bool has_step = entry.ops != nullptr && entry.ops->STEP;
@@ -526,6 +533,8 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
         e->QTAB[0] = args.outflows2;
         continue;
       }
+      // Test output is off in the plain passes above.
+      if (tstout) tst_element(entry.key);
       // Only a kind or a control writes the buffer: clear it when one may
       // have and something reads it.
       if (state_read && g_pass.dirty) {

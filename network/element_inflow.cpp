@@ -64,7 +64,7 @@ bool inflow_plan_update() {
         const size_t before = p.links.size();
         for (size_t k = 0; k < static_cast<size_t>(ELEM_NAB_MAX); ++k) {
           if (up->IAB[k] == i)
-            p.links.push_back({up, static_cast<int8_t>(m), static_cast<int8_t>(k), false});
+            p.links.push_back(inflow_link(up, static_cast<int8_t>(m), static_cast<int8_t>(k)));
         }
         if (p.links.size() > before) {
           p.links.back().last = true;

@@ -2,7 +2,10 @@
 // summed from the current outflows of its upstream elements.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "network/element_container.h"
@@ -24,11 +27,41 @@ void ELEM_SUMINFLOW(ELEMENT_RECORD& element, int32_t i, std::array<float, ELEM_N
 // that lead to it, in the order ELEM_SUMINFLOW visits them, so that the
 // element pass sums the inflows without looking records up.
 struct InflowLink {
-  const ELEMENT_RECORD* up = nullptr;
+  // The bytes of the upstream record from its outlet's column on: QQAB[0][k]
+  // at once, QTAB[0][k] and RKOMPAB[c][k] at fixed distances (below), so
+  // that the sum reads them without forming the outlet's address.
+  const char* column = nullptr;
   int8_t slot = 0;    // inflow slot m (0-based)
   int8_t outlet = 0;  // outlet k of the upstream element (0-based)
   bool last = false;  // the last link of this upstream element: the sum is clamped after it
+
+  const ELEMENT_RECORD* up() const {
+    return reinterpret_cast<const ELEMENT_RECORD*>(column - static_cast<ptrdiff_t>(outlet) * sizeof(float));
+  }
 };
+
+// Where the summed values of outlet k lie from QQAB[0][k].
+static_assert(std::is_standard_layout_v<ELEMENT_RECORD>);
+static_assert(sizeof(std::array<float, 3>) == 3 * sizeof(float));
+inline constexpr size_t INFLOW_AT_QQ = offsetof(ELEMENT_RECORD, QQAB);
+inline constexpr size_t INFLOW_AT_QT = offsetof(ELEMENT_RECORD, QTAB);
+inline constexpr size_t INFLOW_AT_RKOMP = offsetof(ELEMENT_RECORD, RKOMPAB);
+inline constexpr size_t INFLOW_RKOMP_STRIDE = sizeof(std::array<float, 3>);
+
+inline InflowLink inflow_link(const ELEMENT_RECORD* up, int8_t slot, int8_t outlet) {
+  InflowLink link;
+  link.column = reinterpret_cast<const char*>(up) + static_cast<size_t>(outlet) * sizeof(float);
+  link.slot = slot;
+  link.outlet = outlet;
+  return link;
+}
+
+// The float at byte distance `at` from a link's column.
+[[gnu::always_inline]] inline float inflow_value(const InflowLink& link, size_t at) {
+  float v;
+  std::memcpy(&v, link.column + at, sizeof v);
+  return v;
+}
 
 // An upstream element none of whose outlets leads to the element only
 // clamps the sum; since clamping twice changes nothing, that matters only
@@ -68,13 +101,12 @@ inline void inflow_sum_links(const InflowLink* begin, const InflowLink* end, boo
   // Summed apart from the record: the upstream record may be this one.
   std::array<float, 7> components{};
   for (const InflowLink* link = begin; link != end; ++link) {
-    const size_t k = static_cast<size_t>(link->outlet);
-    const ELEMENT_RECORD& up = *link->up;
-    const float q = up.QQAB[0][k];
+    const float q = inflow_value(*link, INFLOW_AT_QQ);
     inflow += q;
     if (parts != nullptr) (*parts)[static_cast<size_t>(link->slot)] = q;
-    inflow2 += up.QTAB[0][k];
-    for (size_t c = 0; c < components.size(); ++c) components[c] += up.RKOMPAB[c][k];
+    inflow2 += inflow_value(*link, INFLOW_AT_QT);
+    for (size_t c = 0; c < components.size(); ++c)
+      components[c] += inflow_value(*link, INFLOW_AT_RKOMP + c * INFLOW_RKOMP_STRIDE);
     if (link->last && inflow < 0.0f) inflow = 0.0f;
   }
   element.RKOMPZU = components;

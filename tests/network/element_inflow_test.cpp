@@ -120,6 +120,46 @@ TEST_F(ElementInflow, PlanIsRebuiltWhenTheNetworkChanges) {
   EXPECT_TRUE(inflow_plan().records.empty());
 }
 
+// The plan keeps where each link's values lie, not the values: a change of
+// any summed value of a linked outlet after the plan was built shows in the
+// next sum, and the outlets not linked and the previous step's values never
+// do. Element 3 takes outlet 2 of element 1 and outlet 1 of element 2; the
+// values not linked are 100, so any of them read shows.
+TEST_F(ElementInflow, EachValueOfALinkedOutletIsReadAtEverySum) {
+  build({{{}, {0, 3, 0}, {100.0f, 0, 100.0f}}, {{}, {3, 0, 0}, {0, 100.0f, 100.0f}}, {{1, 2}, {}, {}}});
+  for (int32_t u : {1, 2}) {
+    ELEMENT_RECORD& r = *ELEM_GET(u);
+    r.QQAB[1] = r.QTAB[1] = {100.0f, 100.0f, 100.0f};
+    for (auto& c : r.RKOMPAB) c = {100.0f, 100.0f, 100.0f};
+  }
+  ELEM_GET(1)->QTAB[0][1] = 0.0f;
+  ELEM_GET(2)->QTAB[0][0] = 0.0f;
+  for (auto& c : ELEM_GET(1)->RKOMPAB) c[1] = 0.0f;
+  for (auto& c : ELEM_GET(2)->RKOMPAB) c[0] = 0.0f;
+  ASSERT_TRUE(inflow_plan_update());
+  ELEMENT_RECORD& e = *ELEM_GET(3);
+  const struct {
+    int32_t up;
+    size_t k;
+  } links[] = {{1, 1}, {2, 0}};
+  for (const auto& l : links) {
+    ELEMENT_RECORD& r = *ELEM_GET(l.up);
+    // Value 0: the inflow; 1: the second inflow; 2..8: the components.
+    for (size_t v = 0; v < 9; ++v) {
+      SCOPED_TRACE(testing::Message() << "element " << l.up << " value " << v);
+      float& in = v == 0 ? r.QQAB[0][l.k] : v == 1 ? r.QTAB[0][l.k] : r.RKOMPAB[v - 2][l.k];
+      in = 2.5f;
+      std::array<float, ELEM_NZU_MAX> parts{};
+      inflow_sum_planned(inflow_plan(), e, 3, &parts, 0.0f);
+      EXPECT_EQ(e.QQZU[0], v == 0 ? 2.5f : 0.0f);
+      EXPECT_EQ(parts[static_cast<size_t>(l.up - 1)], v == 0 ? 2.5f : 0.0f);
+      EXPECT_EQ(e.QTZU[0], v == 1 ? 2.5f : 0.0f);
+      for (size_t c = 0; c < 7; ++c) EXPECT_EQ(e.RKOMPZU[c], v == c + 2 ? 2.5f : 0.0f) << "component " << c;
+      in = 0.0f;
+    }
+  }
+}
+
 // The cases of the hand-over, each through ELEM_SUMINFLOW and the plan.
 TEST_F(ElementInflow, GroundwaterClampTwoOutletsAndTheEndOfTheInflowList) {
   const struct {
