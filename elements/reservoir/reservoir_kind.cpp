@@ -32,11 +32,12 @@ bool step(int32_t idobj, ElementStepArgs& args) {
   in.HOUR = c.hour;
   in.DT = c.dtsec;
   in.QIN = args.inflow;
-  args.outflows2 = {0.0f, 0.0f, 0.0f};
   // The record looked up once for the pass and its budget.
   TAL_RECORD* r = TAL_GET(idobj);
   const uint64_t mark = tal_links_mark(c.step_no);
-  const bool ok = r != nullptr && tal_step_record(*r, idobj, in, args.outflows, args.outflows2);
+  const bool ok = r != nullptr && tal_step_outlets(*r, idobj, in, c, args.outflows, args.outflows2);
+  // The step's second outflows are 0: a step that ends well wrote them.
+  if (!ok) args.outflows2 = {0.0f, 0.0f, 0.0f};
   // A computed reservoir's successful step compared its function links with
   // NFUN and FUNID: marked for this step's end and results when complete.
   if (r != nullptr) {
