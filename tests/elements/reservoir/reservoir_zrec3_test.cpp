@@ -22,13 +22,13 @@ constexpr double kRec3Cap = 1e6;  // [m3]
 class ReservoirKindRule : public ReservoirRunTest {
  protected:
   // T001 of 1e6 m3 holding 5e5 m3 with the constant releases QAA 12,
-  // QAB 1.5 and QAC 4 m3/s (all to outlet 1) and one rule: QAA above 10
+  // QAB `qab` and QAC 4 m3/s (all to outlet 1) and one rule: QAA above 10
   // m3/s while the content is below VL cuts QAB and QAC.
-  void held(double VL) {
+  void held(double VL, float qab = 1.5f) {
     TAL_RECORD& r = reservoir(kRec3Cap, 5e5, 3);
     tables({constant(kRec3Cap)});
     function(release(1, "QAA", 12.0f, 1));
-    function(release(2, "QAB", 1.5f, 1));
+    function(release(2, "QAB", qab, 1));
     function(release(3, "QAC", 4.0f, 1));
     const std::array<int32_t, 4> on{2, 3, 0, 0};
     const int32_t id = TAL_CREATE_ABH(1, 10.0f, 0, 0, 0, VL, 0, 0, 0, 4, on);
@@ -69,13 +69,21 @@ class ReservoirKindRule : public ReservoirRunTest {
 // outlet 1 and the content is 455,000 m3. With VL 4.99e5 it acts: the
 // excess 2 of QAA over 10 takes QAB to 0 and QAC to 3.5, 15.5 m3/s leave
 // and the content is 5e5 + 3600 (5 - 15.5) = 462,200 m3.
+// A value of -1.5 for QAB: the solve takes it in (5e5 + 3600 (5 - 12 + 1.5
+// - 4) = 465,800 m3, above VL 4e5: the rule does not act), and with a rule
+// each discharge takes its function's sign with its magnitude, so QAB
+// releases 1.5 as in the first case (unsigned it would release nothing:
+// 16 m3/s and 460,400 m3).
 TEST_F(ReservoirKindRule, TheStepSignsTheDischargesWhereTheRuleDoesNotAct) {
   struct Case {
-    double VL, q2, q3, out, content;
+    double VL;
+    float qab;
+    double q2, q3, out, content;
   };
-  for (const Case c : {Case{4e5, 1.5, 4.0, 17.5, 455000.0}, Case{4.99e5, 0.0, 3.5, 15.5, 462200.0}}) {
+  for (const Case c : {Case{4e5, 1.5f, 1.5, 4.0, 17.5, 455000.0}, Case{4.99e5, 1.5f, 0.0, 3.5, 15.5, 462200.0},
+                       Case{4e5, -1.5f, 1.5, 4.0, 17.5, 455000.0}}) {
     fresh_case();
-    held(c.VL);
+    held(c.VL, c.qab);
     ASSERT_TRUE(kind_step(1)) << c.VL;
     EXPECT_NEAR(q(1), 12.0, 1e-9) << c.VL;
     EXPECT_NEAR(q(2), c.q2, 1e-6) << c.VL;
