@@ -57,9 +57,11 @@ struct TalOutletSums {
 };
 
 // The discharge q of function j handed to its record (the previous one
-// moved on when `shift`) and its outlet's sum, and to the layered model.
-inline void tal_function_outflow(TAL_RECORD& r, TalWork& w, size_t j, double q, bool shift, bool layers) {
-  if (TFKT_RECORD* f = w.F[j]; f != nullptr) {
+// moved on when `shift`) and its outlet's sum, and to the layered model;
+// `complete`: w.F[j] is a record.
+inline void tal_function_outflow(TAL_RECORD& r, TalWork& w, size_t j, double q, bool shift, bool layers,
+                                 bool complete = false) {
+  if (TFKT_RECORD* f = w.F[j]; complete || f != nullptr) {
     if (shift) f->QFKT[0] = f->QFKT[1];
     f->QFKT[1] = q;
     const int32_t outlet = f->IABNR;
@@ -99,8 +101,9 @@ inline void tal_function_outflow(TAL_RECORD& r, TalWork& w, size_t j, double q, 
 // outflow and the sums; only where the releases are scaled down are the
 // outflows and sums formed again. `Layers`: whether the layered model
 // takes the discharges; `Signs`: whether each discharge takes its sign
-// (VORZFUN) first, as the rules between releases leave it to the step.
-template <bool Layers, bool Signs>
+// (VORZFUN) first, as the rules between releases leave it to the step;
+// `Complete`: each of the un entries of w.F is a record.
+template <bool Layers, bool Signs, bool Complete>
 TalOutletSums tal_limited_outflows(TAL_RECORD& r, TalWork& w, size_t un, double DT, double QIN) {
   double held = DT * QIN + r.VOLTAL[1];  // [m3]
   double out = 0.0;                      // [m3]
@@ -112,7 +115,7 @@ TalOutletSums tal_limited_outflows(TAL_RECORD& r, TalWork& w, size_t un, double 
     const bool release = !surface && r.VORZ[j] < 0;
     if (release && w.PROZMIT[j] > 0.0) w.PROZMIT[j] = 0.0;
     const double p = w.PROZMIT[j];
-    tal_function_outflow(r, w, j, r.VORZ[j] * p, true, Layers);
+    tal_function_outflow(r, w, j, r.VORZ[j] * p, true, Layers, Complete);
     const double v = DT * p;
     VOLFUN += v;
     if (surface) {
@@ -126,6 +129,15 @@ TalOutletSums tal_limited_outflows(TAL_RECORD& r, TalWork& w, size_t un, double 
   if (out > held && out > 0.0) [[unlikely]]
     return tal_scale_releases(r, w, un, DT, held, out, Layers);
   return TalOutletSums{released, surface_sum, VOLFUN};
+}
+
+template <bool Layers>
+TalOutletSums tal_outflows_of(TAL_RECORD& r, TalWork& w, size_t un, double DT, double QIN, bool signs, bool complete) {
+  if (complete)
+    return signs ? tal_limited_outflows<Layers, true, true>(r, w, un, DT, QIN)
+                 : tal_limited_outflows<Layers, false, true>(r, w, un, DT, QIN);
+  return signs ? tal_limited_outflows<Layers, true, false>(r, w, un, DT, QIN)
+               : tal_limited_outflows<Layers, false, false>(r, w, un, DT, QIN);
 }
 
 }  // namespace
@@ -208,6 +220,9 @@ namespace {
   const bool test_out = ctx.tal_test_unit > 0;
   test_bela(test_out, r, " vor TAL_SKAL", w.BELA[0]);
   if (!TAL_SKAL(r, i, in, w)) return false;
+  // TAL_SKAL took w.F from the function links; these are records all
+  // where their count is the function count. Nothing below writes w.F.
+  const bool complete = r.function_links.nfun == nfun;
   test_bela(test_out, r, " nach TAL_SKAL", w.BELA[0]);
 
   // The rules between releases test the content the solve leaves; the
@@ -221,10 +236,8 @@ namespace {
   // the single-precision discharges only for the layered model, their one
   // reader.
   const bool layers = ctx.temperature_on && r.LHYPO;
-  const TalOutletSums s = layers ? (signs ? tal_limited_outflows<true, true>(r, w, un, DT, in.QIN)
-                                          : tal_limited_outflows<true, false>(r, w, un, DT, in.QIN))
-                        : (signs ? tal_limited_outflows<false, true>(r, w, un, DT, in.QIN)
-                                 : tal_limited_outflows<false, false>(r, w, un, DT, in.QIN));
+  const TalOutletSums s = layers ? tal_outflows_of<true>(r, w, un, DT, in.QIN, signs, complete)
+                                 : tal_outflows_of<false>(r, w, un, DT, in.QIN, signs, complete);
   if (nab == 3) {
     QTAB[0] = QTAB[1] = QTAB[2] = 0.0f;
     QQAB[0] = r.QOUT[0];
