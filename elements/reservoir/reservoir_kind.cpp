@@ -1,6 +1,8 @@
 #include "elements/reservoir/reservoir_kind.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -15,6 +17,16 @@ namespace qx {
 
 namespace {
 
+// The calendar fields of the step, as four adjacent numbers in the run
+// context and in the step input alike.
+constexpr size_t kCalendarBytes = 4 * sizeof(int32_t);
+static_assert(offsetof(RunContext, day) == offsetof(RunContext, month) + 4 &&
+              offsetof(RunContext, weekday) == offsetof(RunContext, month) + 8 &&
+              offsetof(RunContext, hour) == offsetof(RunContext, month) + 12);
+static_assert(offsetof(TalStepInput, DAY) == offsetof(TalStepInput, MONTH) + 4 &&
+              offsetof(TalStepInput, WEEKDAY) == offsetof(TalStepInput, MONTH) + 8 &&
+              offsetof(TalStepInput, HOUR) == offsetof(TalStepInput, MONTH) + 12);
+
 // The step of one pass, and its budget: the inflow of the pass, the
 // outflow of each outlet and the content at the start and the end of the
 // step.
@@ -26,10 +38,9 @@ bool step(int32_t idobj, ElementStepArgs& args) {
   in.AKTDATUM = c.date_text;
   in.date = c.date;
   in.STEPNO = c.step_no;
-  in.MONTH = c.month;
-  in.DAY = c.day;
-  in.WEEKDAY = c.weekday;
-  in.HOUR = c.hour;
+  // The month, day, weekday and hour lie in the same order in both: one
+  // move of the four.
+  std::memcpy(&in.MONTH, &c.month, kCalendarBytes);
   in.DT = c.dtsec;
   in.QIN = args.inflow;
   // The record looked up once for the pass and its budget.

@@ -10,6 +10,7 @@
 #include "elements/reservoir/reservoir_kind.h"
 #include "elements/reservoir/reservoir_run.h"
 #include "elements/reservoir/reservoir_wants_pass.h"
+#include "model/cycles.h"
 #include "network/element_kinds.h"
 #include "network/run_context.h"
 #include "reservoir_run_fixture.h"
@@ -51,6 +52,10 @@ class ReservoirKindRule : public ReservoirRunTest {
     c.hour = 0;
     c.weekday = date_weekday(c.date);
     c.dtsec = 3600;
+    return kind_pass(idobj);
+  }
+  // A pass through the kind's step with the run context as it stands.
+  bool kind_pass(int32_t idobj) {
     args_ = ElementStepArgs{};
     args_.inflow = 5.0f;
     args_.outflows = {9.0f, 9.0f, 9.0f};
@@ -116,6 +121,53 @@ TEST_F(ReservoirKindRule, AFailedStepHandsOnNoSecondOutflows) {
   EXPECT_FALSE(kind_step(7));
   EXPECT_EQ(args_.outflows2, (std::array<float, 3>{0.0f, 0.0f, 0.0f}));
   EXPECT_FALSE(args_.budget.has_volume);
+}
+
+// The calendar of the run context reaches the step through the kind: QAA
+// of 1 m3/s times an annual step cycle (1 from 1 January, 2 from 2 January,
+// 4 from 1 May), a weekly cycle (0.25 on day 7, else 1) and a daily cycle
+// (3 at 5 o'clock, else 1), over a table that releases the value as it is
+// (the content of 5e6 m3 of 1e7 stays far from empty). On 2 March, day 1
+// of the week, 0 o'clock it releases 2; each field changed alone moves it.
+TEST_F(ReservoirKindRule, TheCalendarOfTheRunReachesTheStep) {
+  cycles_reset();
+  ASSERT_TRUE(GG_ALLOCATE(GG_KIND_JGG(), 1));
+  ASSERT_TRUE(GG_ALLOCATE(GG_KIND_WGG(), 1));
+  ASSERT_TRUE(GG_ALLOCATE(GG_KIND_TGG(), 1));
+  ASSERT_TRUE(JGG_CREATE(GG_FREESLOT(GG_KIND_JGG()), 1, 3, JGG_TYP_STEP, std::vector<int32_t>{1, 2, 1},
+                         std::vector<int32_t>{1, 1, 5}, std::vector<float>{1.0f, 2.0f, 4.0f}));
+  ASSERT_TRUE(WGG_CREATE(GG_FREESLOT(GG_KIND_WGG()), 1, 7,
+                         std::vector<float>{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.25f}));
+  std::vector<float> hours(24, 1.0f);
+  hours[5] = 3.0f;
+  ASSERT_TRUE(TGG_CREATE(GG_FREESLOT(GG_KIND_TGG()), 1, 23, hours));
+  reservoir(1e7, 5e6, 1);
+  tables({constant(1e7)});
+  TalFunctionInput f = release(1, "QAA", 1.0f, 1);
+  f.JGGID = 1;
+  f.WGGID = 1;
+  f.TGGID = 1;
+  function(f);
+  ASSERT_TRUE(start());
+  register_reservoir_kind(kinds_);
+  struct Case {
+    int32_t month, day, weekday, hour;
+    float want;
+  };
+  for (const Case c : {Case{3, 2, 1, 0, 2.0f}, Case{5, 2, 1, 0, 4.0f}, Case{1, 1, 1, 0, 1.0f}, Case{3, 2, 7, 0, 0.5f},
+                       Case{3, 2, 1, 5, 6.0f}, Case{3, 2, 1, 0, 2.0f}}) {
+    RunContext& ctx = run_context_fill();
+    ctx.step_no = 1;
+    ctx.first_step = true;
+    ctx.dtsec = 3600;
+    ctx.month = c.month;
+    ctx.day = c.day;
+    ctx.weekday = c.weekday;
+    ctx.hour = c.hour;
+    ASSERT_TRUE(kind_pass(1)) << c.month << "/" << c.day << " " << c.weekday << " " << c.hour;
+    EXPECT_NEAR(args_.outflows[0], c.want, 1e-5f * c.want)
+        << c.month << "/" << c.day << " " << c.weekday << " " << c.hour;
+  }
 }
 
 }  // namespace
