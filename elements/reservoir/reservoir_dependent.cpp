@@ -185,7 +185,13 @@ using DepRules = std::array<DepRule, TAL_NABH_MAX>;
 
 }  // namespace
 
-bool tal_deprelease(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool content) {
+namespace {
+
+// tal_deprelease; `LeaveSigns`: without the content, and where no rule acts
+// the signs are left to the caller (`signs` set).
+template <bool LeaveSigns>
+[[gnu::always_inline]] inline bool deprelease_body(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool content,
+                                                   bool& signs) {
   if (r.NABH <= 0) return true;
   const size_t un = static_cast<size_t>(std::clamp(r.NFUN, 0, TAL_NFUN_MAX));
   const size_t nabh = static_cast<size_t>(std::clamp(r.NABH, 0, TAL_NABH_MAX));
@@ -225,6 +231,10 @@ bool tal_deprelease(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool cont
   // The signed discharges and, in the same loop, the content after the
   // step as TAL_VOLUME forms it (the inflow first, then each function in
   // its order).
+  if (LeaveSigns) {
+    signs = true;
+    return true;
+  }
   if (!content) {
     for (size_t i = 0; i < un; ++i) QORG[i] = vorz(i) * std::fabs(QORG[i]);
     return true;
@@ -237,6 +247,18 @@ bool tal_deprelease(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool cont
   }
   r.VOLTAL[0] = v;
   return true;
+}
+
+}  // namespace
+
+bool tal_deprelease(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool content) {
+  bool signs = false;
+  return deprelease_body<false>(r, in, w, content, signs);
+}
+
+bool tal_deprelease_signs_left(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool& signs) {
+  signs = false;
+  return deprelease_body<true>(r, in, w, false, signs);
 }
 
 }  // namespace qx

@@ -1,6 +1,8 @@
 #include "elements/reservoir/reservoir_kind.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -15,6 +17,16 @@ namespace qx {
 
 namespace {
 
+// The calendar fields of the step, as four adjacent numbers in the run
+// context and in the step input alike.
+constexpr size_t kCalendarBytes = 4 * sizeof(int32_t);
+static_assert(offsetof(RunContext, day) == offsetof(RunContext, month) + 4 &&
+              offsetof(RunContext, weekday) == offsetof(RunContext, month) + 8 &&
+              offsetof(RunContext, hour) == offsetof(RunContext, month) + 12);
+static_assert(offsetof(TalStepInput, DAY) == offsetof(TalStepInput, MONTH) + 4 &&
+              offsetof(TalStepInput, WEEKDAY) == offsetof(TalStepInput, MONTH) + 8 &&
+              offsetof(TalStepInput, HOUR) == offsetof(TalStepInput, MONTH) + 12);
+
 // The step of one pass, and its budget: the inflow of the pass, the
 // outflow of each outlet and the content at the start and the end of the
 // step.
@@ -26,17 +38,17 @@ bool step(int32_t idobj, ElementStepArgs& args) {
   in.AKTDATUM = c.date_text;
   in.date = c.date;
   in.STEPNO = c.step_no;
-  in.MONTH = c.month;
-  in.DAY = c.day;
-  in.WEEKDAY = c.weekday;
-  in.HOUR = c.hour;
+  // The month, day, weekday and hour lie in the same order in both: one
+  // move of the four.
+  std::memcpy(&in.MONTH, &c.month, kCalendarBytes);
   in.DT = c.dtsec;
   in.QIN = args.inflow;
-  args.outflows2 = {0.0f, 0.0f, 0.0f};
   // The record looked up once for the pass and its budget.
   TAL_RECORD* r = TAL_GET(idobj);
   const uint64_t mark = tal_links_mark(c.step_no);
-  const bool ok = r != nullptr && tal_step_record(*r, idobj, in, args.outflows, args.outflows2);
+  const bool ok = r != nullptr && tal_step_outlets(*r, idobj, in, c, args.outflows, args.outflows2);
+  // The step's second outflows are 0: a step that ends well wrote them.
+  if (!ok) args.outflows2 = {0.0f, 0.0f, 0.0f};
   // A computed reservoir's successful step compared its function links with
   // NFUN and FUNID: marked for this step's end and results when complete.
   if (r != nullptr) {

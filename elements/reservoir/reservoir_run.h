@@ -25,6 +25,8 @@
 
 namespace qx {
 
+struct RunContext;
+
 // The reservoir's values that the end of a step moves on and its block in
 // the system-state file holds, listed once: the content (the one pair in
 // the block), the summed volumes and the inflow of the previous step. A
@@ -145,6 +147,11 @@ bool TAL_START(int32_t i, std::string_view CSIMBEGINN);
 bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::span<float> QTAB);
 // TAL_STEP of reservoir i's record r, for a caller that holds it.
 bool tal_step_record(TAL_RECORD& r, int32_t i, const TalStepInput& in, std::span<float> QQAB, std::span<float> QTAB);
+// The same for a caller that also holds the run context ctx (the run's:
+// the step reads its test output and temperature switches) and all three
+// outlets.
+bool tal_step_outlets(TAL_RECORD& r, int32_t i, const TalStepInput& in, const RunContext& ctx,
+                      std::array<float, 3>& QQAB, std::array<float, 3>& QTAB);
 // The factors, tables and solver entries of every function for the pass,
 // into the work arrays.
 bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w);
@@ -165,6 +172,11 @@ bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w);
 // TAL_DEPRELEASE; r.VOLTAL[0] after the rules only when `content` asks for
 // it (the step forms its own), while the rules' re-solves still test theirs.
 bool tal_deprelease(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool content);
+// tal_deprelease without the content, for a caller that applies the signs
+// itself: where no rule acts it leaves w.PROZMIT as the solve left it and
+// sets `signs` (each w.PROZMIT[i] is then to be VORZFUN[i] times its
+// magnitude); otherwise signs stays false and w.PROZMIT is signed.
+bool tal_deprelease_signs_left(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool& signs);
 // The balance section of the step: the solver entries from the release
 // evaluation's (w.BELA, with w.F and w.surface as TAL_SKAL set them), the
 // surface functions applied ahead, the solve, and the content after the

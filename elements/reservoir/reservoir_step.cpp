@@ -57,9 +57,11 @@ struct TalOutletSums {
 };
 
 // The discharge q of function j handed to its record (the previous one
-// moved on when `shift`) and its outlet's sum, and to the layered model.
-inline void tal_function_outflow(TAL_RECORD& r, TalWork& w, size_t j, double q, bool shift, bool layers) {
-  if (TFKT_RECORD* f = w.F[j]; f != nullptr) {
+// moved on when `shift`) and its outlet's sum, and to the layered model;
+// `complete`: w.F[j] is a record.
+inline void tal_function_outflow(TAL_RECORD& r, TalWork& w, size_t j, double q, bool shift, bool layers,
+                                 bool complete = false) {
+  if (TFKT_RECORD* f = w.F[j]; complete || f != nullptr) {
     if (shift) f->QFKT[0] = f->QFKT[1];
     f->QFKT[1] = q;
     const int32_t outlet = f->IABNR;
@@ -98,19 +100,22 @@ inline void tal_function_outflow(TAL_RECORD& r, TalWork& w, size_t j, double q, 
 // The limit on the releases and, in the same loop, every function's
 // outflow and the sums; only where the releases are scaled down are the
 // outflows and sums formed again. `Layers`: whether the layered model
-// takes the discharges.
-template <bool Layers>
+// takes the discharges; `Signs`: whether each discharge takes its sign
+// (VORZFUN) first, as the rules between releases leave it to the step;
+// `Complete`: each of the un entries of w.F is a record.
+template <bool Layers, bool Signs, bool Complete>
 TalOutletSums tal_limited_outflows(TAL_RECORD& r, TalWork& w, size_t un, double DT, double QIN) {
   double held = DT * QIN + r.VOLTAL[1];  // [m3]
   double out = 0.0;                      // [m3]
   double released = 0.0, surface_sum = 0.0, VOLFUN = 0.0;
   r.QOUT = {0.0f, 0.0f, 0.0f};
   for (size_t j = 0; j < un; ++j) {
+    if (Signs) w.PROZMIT[j] = static_cast<double>(w.VORZFUN[j]) * std::fabs(w.PROZMIT[j]);
     const bool surface = w.surface[j];
     const bool release = !surface && r.VORZ[j] < 0;
     if (release && w.PROZMIT[j] > 0.0) w.PROZMIT[j] = 0.0;
     const double p = w.PROZMIT[j];
-    tal_function_outflow(r, w, j, r.VORZ[j] * p, true, Layers);
+    tal_function_outflow(r, w, j, r.VORZ[j] * p, true, Layers, Complete);
     const double v = DT * p;
     VOLFUN += v;
     if (surface) {
@@ -124,6 +129,15 @@ TalOutletSums tal_limited_outflows(TAL_RECORD& r, TalWork& w, size_t un, double 
   if (out > held && out > 0.0) [[unlikely]]
     return tal_scale_releases(r, w, un, DT, held, out, Layers);
   return TalOutletSums{released, surface_sum, VOLFUN};
+}
+
+template <bool Layers>
+TalOutletSums tal_outflows_of(TAL_RECORD& r, TalWork& w, size_t un, double DT, double QIN, bool signs, bool complete) {
+  if (complete)
+    return signs ? tal_limited_outflows<Layers, true, true>(r, w, un, DT, QIN)
+                 : tal_limited_outflows<Layers, false, true>(r, w, un, DT, QIN);
+  return signs ? tal_limited_outflows<Layers, true, false>(r, w, un, DT, QIN)
+               : tal_limited_outflows<Layers, false, false>(r, w, un, DT, QIN);
 }
 
 }  // namespace
@@ -182,8 +196,11 @@ bool TAL_STEP(int32_t i, const TalStepInput& in, std::span<float> QQAB, std::spa
   return r != nullptr && tal_step_record(*r, i, in, QQAB, QTAB);
 }
 
-bool tal_step_record(TAL_RECORD& r, int32_t i, const TalStepInput& in, std::span<float> QQAB, std::span<float> QTAB) {
-  const size_t nab = std::min({QQAB.size(), QTAB.size(), size_t{3}});
+namespace {
+
+// The step of r into the first nab (at most 3) outlets of QQAB and QTAB.
+[[gnu::always_inline]] inline bool tal_step_body(TAL_RECORD& r, int32_t i, const TalStepInput& in,
+                                                 const RunContext& ctx, float* QQAB, float* QTAB, size_t nab) {
   if (!r.LAKTIV) {
     // A reservoir not computed passes its inflow on.
     for (size_t k = 0; k < nab; ++k) QQAB[k] = QTAB[k] = 0.0f;
@@ -200,24 +217,27 @@ bool tal_step_record(TAL_RECORD& r, int32_t i, const TalStepInput& in, std::span
   w.BELA[0] = 1.0;
   r.QZU = in.QIN;
 
-  const RunContext& ctx = run_context();
   const bool test_out = ctx.tal_test_unit > 0;
   test_bela(test_out, r, " vor TAL_SKAL", w.BELA[0]);
   if (!TAL_SKAL(r, i, in, w)) return false;
+  // TAL_SKAL took w.F from the function links; these are records all
+  // where their count is the function count. Nothing below writes w.F.
+  const bool complete = r.function_links.nfun == nfun;
   test_bela(test_out, r, " nach TAL_SKAL", w.BELA[0]);
 
   // The rules between releases test the content the solve leaves; the
   // content after them is the step's own sum below.
   if (!stepsolve(r, in, w, r.NABH > 0)) return false;
-  if (!tal_deprelease(r, in, w, false)) return false;
+  bool signs = false;
+  if (!tal_deprelease_signs_left(r, in, w, signs)) return false;
 
   const double DT = in.DT;
   // The outlets summed in r.QOUT (the first nab of them handed on after);
   // the single-precision discharges only for the layered model, their one
   // reader.
   const bool layers = ctx.temperature_on && r.LHYPO;
-  const TalOutletSums s = layers ? tal_limited_outflows<true>(r, w, un, DT, in.QIN)
-                                 : tal_limited_outflows<false>(r, w, un, DT, in.QIN);
+  const TalOutletSums s = layers ? tal_outflows_of<true>(r, w, un, DT, in.QIN, signs, complete)
+                                 : tal_outflows_of<false>(r, w, un, DT, in.QIN, signs, complete);
   if (nab == 3) {
     QTAB[0] = QTAB[1] = QTAB[2] = 0.0f;
     QQAB[0] = r.QOUT[0];
@@ -242,6 +262,18 @@ bool tal_step_record(TAL_RECORD& r, int32_t i, const TalStepInput& in, std::span
       return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool tal_step_record(TAL_RECORD& r, int32_t i, const TalStepInput& in, std::span<float> QQAB, std::span<float> QTAB) {
+  const size_t nab = std::min({QQAB.size(), QTAB.size(), size_t{3}});
+  return tal_step_body(r, i, in, run_context(), QQAB.data(), QTAB.data(), nab);
+}
+
+bool tal_step_outlets(TAL_RECORD& r, int32_t i, const TalStepInput& in, const RunContext& ctx,
+                      std::array<float, 3>& QQAB, std::array<float, 3>& QTAB) {
+  return tal_step_body(r, i, in, ctx, QQAB.data(), QTAB.data(), 3);
 }
 
 namespace {
