@@ -8,7 +8,9 @@
 // solved from start volumes and inflows that change from call to call,
 // with the layers' interval layouts and, for reference, without them, and
 // in the form the soil step calls (its call and results kept from one
-// solve to the next, the layout form without the per-call checks).
+// solve to the next, the layout form without the per-call checks), and the
+// mix's calls that end in their first sub-step and those that cross a
+// bound, each apart.
 // Allocations per call are counted; each case is repeated and reported by
 // its median.
 #include <benchmark/benchmark.h>
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "bench/allocation_count.h"
@@ -198,7 +201,14 @@ std::vector<LayerSpec> example_layers() {
 // searches the tables: the reference the layouts are measured against in
 // the same run. With `kept` the layers are solved as the soil step solves
 // them (bf_solve_layer with the kept call and results).
-void soil_layer_calls(benchmark::State& state, bool layouts, bool kept = false) {
+// Which of the mix's calls a case runs: all of them in turn, or only those
+// that end in their first sub-step, or only those that cross a bound of
+// their interval (more than one sub-step): the parts the mix's time is
+// made of, measured apart.
+enum class LayerCalls { all, one_substep, crossing };
+
+void soil_layer_calls(benchmark::State& state, bool layouts, bool kept = false,
+                      LayerCalls which = LayerCalls::all) {
   qx::storage_solver_reset();
   const std::vector<LayerSpec> specs = example_layers();
   std::vector<qx::BODSCH_RECORD> layers(specs.size());
@@ -237,9 +247,8 @@ void soil_layer_calls(benchmark::State& state, bool layouts, bool kept = false) 
   for (size_t j = 0; j < layers.size(); ++j) terms.push_back(qx::bf_layer_terms(layers[j], views[j]));
   qx::StorageStep call{.KENSYS = "K001", .kind = 20, .AKTDATUM = "01.06.2001 12:00 ", .dt = 3600};
   qx::StorageResults results{.PROZMIT = proz, .sums = false};
-  size_t k = 0, i = 0;
-  const AllocationCount allocs;
-  for (auto _ : state) {
+  // One call of layer i from state k.
+  const auto solve = [&](size_t i, size_t k) {
     qx::BODSCH_RECORD& o = layers[i];
     const LayerSpec& l = specs[i];
     const double start = (l.wp + fill[k] * (l.gpv - l.wp)) * l.dicke * 1000.0;  // [um]
@@ -254,6 +263,36 @@ void soil_layer_calls(benchmark::State& state, bool layouts, bool kept = false) 
       qx::BF_SOLVE_STORAGE("K001", "01.06.2001 12:00 ", 3600, o, start, end, proz, &views[i]);
     }
     benchmark::DoNotOptimize(end);
+  };
+  if (which != LayerCalls::all) {
+    // The pairs of the mix's cycle (every layer meets every state once in
+    // 97 times the layers' count) that the case runs, in the mix's order.
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    double substeps = 0.0;
+    for (size_t n = 0; n < fill.size() * layers.size(); ++n) {
+      const size_t i = n % layers.size(), k = n % fill.size();
+      solve(i, k);
+      const bool one = qx::storage_solver_state().substeps == 1;
+      if (one == (which == LayerCalls::one_substep)) {
+        pairs.emplace_back(static_cast<uint32_t>(i), static_cast<uint32_t>(k));
+        substeps += qx::storage_solver_state().substeps;
+      }
+    }
+    size_t n = 0;
+    const AllocationCount allocs;
+    for (auto _ : state) {
+      solve(pairs[n].first, pairs[n].second);
+      n = n + 1 == pairs.size() ? 0 : n + 1;
+    }
+    allocs.report(state);
+    state.counters["share"] = static_cast<double>(pairs.size()) / static_cast<double>(fill.size() * layers.size());
+    state.counters["substeps"] = substeps / static_cast<double>(pairs.size());
+    return;
+  }
+  size_t k = 0, i = 0;
+  const AllocationCount allocs;
+  for (auto _ : state) {
+    solve(i, k);
     k = (k + 1) % fill.size();
     i = (i + 1) % layers.size();
   }
@@ -266,6 +305,16 @@ void BM_STORAGE_ROUTE_soil_layer_searched(benchmark::State& state) { soil_layer_
 BENCHMARK(BM_STORAGE_ROUTE_soil_layer_searched);
 void BM_STORAGE_ROUTE_soil_layer_kept(benchmark::State& state) { soil_layer_calls(state, true, true); }
 BENCHMARK(BM_STORAGE_ROUTE_soil_layer_kept);
+// The mix's calls apart: those that end in their first sub-step and those
+// that cross a bound (with their share of the mix).
+void BM_STORAGE_ROUTE_soil_layer_one_substep(benchmark::State& state) {
+  soil_layer_calls(state, true, false, LayerCalls::one_substep);
+}
+BENCHMARK(BM_STORAGE_ROUTE_soil_layer_one_substep);
+void BM_STORAGE_ROUTE_soil_layer_crossing(benchmark::State& state) {
+  soil_layer_calls(state, true, false, LayerCalls::crossing);
+}
+BENCHMARK(BM_STORAGE_ROUTE_soil_layer_crossing);
 // The soil layer's calls in the form of pairs of doubles, which a
 // processor without the wider registers takes (the cases above take the
 // widest form the processor has).
