@@ -149,6 +149,18 @@ TEST_F(ResultOutput, MoreValuesThanColumnsFailTheStep) {
   EXPECT_TRUE(exists("Sys.err"));
 }
 
+// As many result names as any element gives, numbered after the key:
+// "       K001_000" and on, without units.
+int32_t numbered_names(int32_t, std::string_view key, int32_t, std::span<ResultName> n, std::span<ResultName> u) {
+  for (int32_t k = 0; k < RESULT_NAMES_LIMIT; ++k) {
+    char code[4];
+    std::snprintf(code, sizeof code, "%03d", k);
+    n[static_cast<size_t>(k)] = "       " + std::string(key.substr(0, 4)) + "_" + code;
+    u[static_cast<size_t>(k)] = "";
+  }
+  return RESULT_NAMES_LIMIT;
+}
+
 // An element of as many values as any element gives (150) between two of
 // two values: every value reaches its column whether the kind writes into
 // the series' values or into the work list, and a value that is not finite
@@ -158,15 +170,7 @@ int32_t g_wide_at = 0;       // 1-based position in the wide element
 TEST_F(ResultOutput, EveryValueReachesItsColumnAndIsChecked) {
   ElementKindOps tal = element_kind_table().tal;
   tal.NOUTVALUES = [](int32_t) { return RESULT_NAMES_LIMIT; };
-  tal.OUTPUT = [](int32_t, std::string_view key, int32_t, std::span<ResultName> n, std::span<ResultName> u) {
-    for (int32_t k = 0; k < RESULT_NAMES_LIMIT; ++k) {
-      char code[4];
-      std::snprintf(code, sizeof code, "%03d", k);
-      n[static_cast<size_t>(k)] = "       " + std::string(key.substr(0, 4)) + "_" + code;
-      u[static_cast<size_t>(k)] = "";
-    }
-    return RESULT_NAMES_LIMIT;
-  };
+  tal.OUTPUT = numbered_names;
   tal.OUTVALUES = [](int32_t, std::span<float> v) {
     for (int32_t k = 0; k < RESULT_NAMES_LIMIT; ++k) v[static_cast<size_t>(k)] = static_cast<float>(k) + 0.25f;
     if (g_wide_at > 0) v[static_cast<size_t>(g_wide_at - 1)] = g_wide_bad;
@@ -247,15 +251,7 @@ int32_t g_row_count[5] = {};  // by object index: the count given (0: 2)
 TEST_F(ResultOutput, ValuesBeyondTheRoomReachTheirColumnsAndTheFirstBadElementIsNamed) {
   ElementKindOps& tal = element_kind_table().tal;
   tal.NOUTVALUES = [](int32_t) { return RESULT_NAMES_LIMIT; };
-  tal.OUTPUT = [](int32_t, std::string_view key, int32_t, std::span<ResultName> n, std::span<ResultName> u) {
-    for (int32_t k = 0; k < RESULT_NAMES_LIMIT; ++k) {
-      char code[4];
-      std::snprintf(code, sizeof code, "%03d", k);
-      n[static_cast<size_t>(k)] = "       " + std::string(key.substr(0, 4)) + "_" + code;
-      u[static_cast<size_t>(k)] = "";
-    }
-    return RESULT_NAMES_LIMIT;
-  };
+  tal.OUTPUT = numbered_names;
   // The wide element gives k + 0.25 at position k + 1, the bad value at 150.
   tal.OUTVALUES = [](int32_t idobj, std::span<float> v) {
     for (int32_t k = 0; k < RESULT_NAMES_LIMIT; ++k) v[static_cast<size_t>(k)] = static_cast<float>(k) + 0.25f;
