@@ -2,7 +2,7 @@
 NPROC := $(shell nproc 2>/dev/null || echo 2)
 GEN   := -G Ninja
 
-.PHONY: all setup build test bench demo fuzz clean
+.PHONY: all setup build test bench demo fuzz install clean
 
 # make fuzz FUZZ_SECONDS=60 FUZZ_JOBS=1 [FUZZ_ONLY="name ..."]
 FUZZ_SECONDS ?= 60
@@ -51,6 +51,12 @@ fuzz:
 
 demo: build
 	@scripts/demo
+
+# make install [PREFIX=/usr/local] [DESTDIR=staging folder]: quelix in
+# PREFIX/bin, the domain catalogue in PREFIX/share/quelix.
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
 
 clean:
 	rm -rf build

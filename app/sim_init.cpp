@@ -24,6 +24,7 @@
 #include "app/system_record.h"
 #include "core/console.h"
 #include "core/domain_catalogue.h"
+#include "core/platform/file_names.h"
 #include "core/file_units.h"
 #include "core/log_file.h"
 #include "core/messages.h"
@@ -111,7 +112,12 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
   const std::string catalogue_step =
       std::string(trim_right_blanks(LOG_DASH())) + "Reading " + "OrvelDomain.ini";
   LOG_WRITE(catalogue_step);
-  if (!DOMAIN_READ("OrvelDomain.ini")) return fail(catalogue_step, run_state);
+  if (!DOMAIN_READ("OrvelDomain.ini")) {
+    // A catalogue that is nowhere gets the places looked in; one that is
+    // there but does not read keeps the step's own line.
+    const bool nowhere = !resolve_existing_path("OrvelDomain.ini") && !domain_installed_copy("OrvelDomain.ini");
+    return fail(nowhere ? domain_not_found_text("OrvelDomain.ini") : catalogue_step, run_state);
+  }
 
   run_state = 103;
   names.kal_file = job.base_name.str() + ".KAL";

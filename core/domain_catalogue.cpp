@@ -271,28 +271,42 @@ bool DOMAIN_READ_SOILTEXTURE(int32_t unit) {
                                 g_catalogue.SOILTEXTURECONT);
 }
 
+std::vector<std::string> domain_install_folders() {
+  std::vector<std::string> folders;
+  if (!g_catalogue.installed_folder.empty()) {
+    folders.push_back(g_catalogue.installed_folder);
+    return folders;
+  }
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) return folders;
+  std::filesystem::path dir = exe.parent_path();
+  if (!dir.empty() && dir != dir.parent_path()) folders.push_back((dir.parent_path() / "share" / "quelix").string());
+  for (int level = 0; level < 4 && !dir.empty(); ++level) {
+    folders.push_back((dir / "data").string());
+    if (dir == dir.parent_path()) break;
+    dir = dir.parent_path();
+  }
+  return folders;
+}
+
 std::optional<std::string> domain_installed_copy(std::string_view name) {
   std::error_code ec;
-  if (!g_catalogue.installed_folder.empty()) {
-    const std::string candidate = g_catalogue.installed_folder + "/" + std::string(name);
-    std::optional<std::string> found = resolve_existing_path(candidate);
-    if (found && std::filesystem::is_regular_file(*found, ec)) return candidate;
-    return std::nullopt;
-  }
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec || exe.empty()) return std::nullopt;
-  std::filesystem::path dir = exe.parent_path();
-  for (int level = 0; level < 4 && !dir.empty(); ++level) {
-    std::string candidate = (dir / "data").string();
+  for (const std::string& folder : domain_install_folders()) {
+    std::string candidate = folder;
     candidate += '/';
     candidate += name;
     if (std::optional<std::string> found = resolve_existing_path(candidate)) {
       if (std::filesystem::is_regular_file(*found, ec)) return candidate;
     }
-    if (dir == dir.parent_path()) break;
-    dir = dir.parent_path();
   }
   return std::nullopt;
+}
+
+std::string domain_not_found_text(std::string_view name) {
+  std::string text = "The domain catalogue " + std::string(name) + " was not found; searched: the working folder";
+  for (const std::string& folder : domain_install_folders()) text += ", " + folder;
+  return text;
 }
 
 bool DOMAIN_READ(std::string_view file_name, std::optional<int32_t> unit) {

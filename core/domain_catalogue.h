@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/catalogue_table.h"
 #include "core/fixed_text.h"
@@ -214,9 +215,19 @@ std::string_view DOMAIN_VERSION();
 float DOMAIN_VERSION_NUM();
 
 // The copy of a catalogue file installed with the program: `name` in the
-// folder "data" beside the executable or beside one of its first three
-// parent folders (or in the installed_folder of the state when it is named),
-// letter case ignored. Empty when there is none.
+// first of the folders of domain_install_folders() that holds it, letter
+// case ignored. Empty when there is none.
 std::optional<std::string> domain_installed_copy(std::string_view name);
+
+// The folders searched for an installed catalogue, in order: the
+// installed_folder of the state when it is named; otherwise "share/quelix"
+// beside the executable's parent folder (the layout of `make install`), then
+// "data" beside the executable and beside each of its first three parent
+// folders (a build tree inside the source tree).
+std::vector<std::string> domain_install_folders();
+
+// One line for the log when the catalogue `name` is in none of the places
+// DOMAIN_READ looks: the working folder, then the folders above.
+std::string domain_not_found_text(std::string_view name);
 
 }  // namespace qx

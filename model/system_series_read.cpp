@@ -284,6 +284,15 @@ bool ZRE_READ(int32_t unit, int32_t step_seconds, std::string_view /*sim_start_z
           path = net_path;
         } else {
           error = MSG_ERROR(MSG_ZRE_NOT_OPENED, d.name, "", d.number);
+          // The folders as the definitions name them, the project folder
+          // where they name none.
+          const std::string here = local.empty() ? std::string("the project folder") : local;
+          std::string searched = here + " (PATHLocal)";
+          if (net != local) searched += ", " + (net.empty() ? std::string("the project folder") : net) + " (PATHNet)";
+          const std::string file_name = local_path.substr(local.size());
+          LOG_WRITE("Time series " + std::to_string(d.number) + ": the file " + file_name +
+                        " was not found; searched: " + searched,
+                    "ERROR");
           return finish_early();
         }
       }
@@ -337,6 +346,7 @@ bool ZRE_READ(int32_t unit, int32_t step_seconds, std::string_view /*sim_start_z
         FILE_CLOSE(file_unit);
         if (!opened) {
           error = MSG_ERROR(MSG_ZRE_NOT_OPENED, d.name, "", d.number);
+          LOG_WRITE("Time series " + std::to_string(d.number) + ": the file " + path + " cannot be opened", "ERROR");
           continue;
         }
         if (is_blank_text(path)) {

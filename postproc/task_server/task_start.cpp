@@ -6,6 +6,7 @@
 
 #include "core/console.h"
 #include "core/domain_catalogue.h"
+#include "core/platform/file_names.h"
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
 #include "core/result_codes.h"
@@ -218,7 +219,11 @@ bool TASK_INIT(std::string_view folder, std::string_view name) {
   task_delete_work_files();
   s.M_CTASKFILENAME = trim_right_blanks(name);
   LOG_WRITE(task_dash_text("{TASK_INIT}"));
-  if (!DOMAIN_READ("OrvelDomain.ini")) return false;
+  if (!DOMAIN_READ("OrvelDomain.ini")) {
+    if (!resolve_existing_path("OrvelDomain.ini") && !domain_installed_copy("OrvelDomain.ini"))
+      LOG_WRITE(domain_not_found_text("OrvelDomain.ini"), "ERROR");
+    return false;
+  }
   CONSOLE_TITLE("Task-Srv", TASK_SERVER_VERSION);
 
   const std::string file = task_file_name(folder, name);

@@ -19,7 +19,9 @@ struct QuelixJob {
   std::string out;  // the console output
 };
 
-inline QuelixJob run_quelix_process(const std::filesystem::path& cwd, const std::vector<std::string>& args = {}) {
+// `program` names another copy of quelix (an installed one); empty: the build's.
+inline QuelixJob run_quelix_process(const std::filesystem::path& cwd, const std::vector<std::string>& args = {},
+                                    const std::string& program = {}) {
   const std::string out_file = (cwd / "console.out").string();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -29,7 +31,7 @@ inline QuelixJob run_quelix_process(const std::filesystem::path& cwd, const std:
     dup2(fd, 1);
     dup2(fd, 2);
     std::vector<char*> argv;
-    std::string bin = QX_QUELIX_BIN;
+    std::string bin = program.empty() ? std::string(QX_QUELIX_BIN) : program;
     argv.push_back(bin.data());
     std::vector<std::string> copy = args;
     for (std::string& a : copy) argv.push_back(a.data());
