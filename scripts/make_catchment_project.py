@@ -1181,7 +1181,9 @@ class PostProcessing:
             "<p>Figures of the run's maxima report %s.MAX and water-balance report %s.BLZ.</p>" % (s, s),
             "<table border=\"1\" cellpadding=\"4\">",
             "<tr><th>Figure</th><th>Value</th></tr>",
-            "", "[HTMLFOOTER]", "CountRows=2", "Start=", "</table>", "</body></html>",
+            "", "[HTMLFOOTER]", "CountRows=3", "Start=", "</table>",
+            "<p><img src=\"" + s + ".Results.png\" width=\"640\" alt=\"Precipitation, hydrographs, the reservoir's"
+            " content and the water balance of the run\"></p>", "</body></html>",
             "", "[ITEMLIST]", "Start="] + names + item_lines(True))
 
     def write_tasks(self, project):

@@ -5,9 +5,13 @@
                             [--reservoir T001] [--describe]
 
 RESULTS is a result series of a run, text (.WEL) or binary (.WBL, with its
-.WELINFO beside it). The figure has up to three panels, one above the other:
-the hydrographs (the outflows <key>_1AB) of the chosen elements (default:
-every element with an outflow column); the content <key>_VOL of a reservoir
+.WELINFO beside it). The figure has up to four panels, one above the other:
+the daily precipitation of the catchments (<key>_NIE summed per day and
+averaged over the catchments weighted by their areas, drawn as bars hanging
+from the top as hydrographs show rain); the hydrographs (the outflows
+<key>_1AB) of the chosen elements (default: every element with an outflow
+column), each named in the legend by its key and its name from <System>.SYS;
+the content <key>_VOL of a reservoir
 (default: the first one, its key beginning with T) with its capacity and the contents of its dependent
 releases from <System>.TAL; and the water balance of every catchment over the
 steps after the first row, in mm over its area (area and sealed share from
@@ -75,6 +79,31 @@ def data_lines(path):
 def number(line, first, last):
     text = line[first - 1:last].strip()
     return float(text) if text else 0.0
+
+
+def element_names(sys_file):
+    """Key -> name of every element line of the flow network (.SYS)."""
+    names = {}
+    if not sys_file:
+        return names
+    with open(sys_file, encoding="cp1252") as f:
+        for l in f:
+            if l[:1] == "*" or not l.strip():
+                continue
+            name, key = l[2:26].strip(), l[26:50].strip().upper()
+            if key:
+                names[key] = name
+    return names
+
+
+def daily_precipitation(df, areas):
+    """The catchments' precipitation [mm] summed per day, weighted by area."""
+    keys = [k for k in areas if k + "_NIE" in df and areas[k][0] > 0]
+    if not keys:
+        return None
+    total = sum(areas[k][0] for k in keys)
+    mean = sum(df[k + "_NIE"].iloc[1:] * areas[k][0] for k in keys) / total
+    return mean.resample("D").sum(min_count=1)
 
 
 def catchment_areas(ezg):
@@ -161,16 +190,28 @@ def main():
     reservoir = a.reservoir.upper() if a.reservoir else (reservoirs[0] if reservoirs else None)
     if reservoir is not None and reservoir + "_VOL" not in df:
         sys.exit("no content column " + reservoir + "_VOL")
-    balance = water_balance(df, catchment_areas(project_file(a.results, ".EZG")))
+    areas = catchment_areas(project_file(a.results, ".EZG"))
+    balance = water_balance(df, areas)
+    rain = daily_precipitation(df, areas)
+    names = element_names(project_file(a.results, ".SYS"))
 
-    panels = 1 + (reservoir is not None) + (not balance.empty)
+    panels = (rain is not None) + 1 + (reservoir is not None) + (not balance.empty)
     fig, axes = plt.subplots(panels, 1, figsize=(WIDTH_IN, PANEL_IN * panels), squeeze=False)
     axes = list(axes[:, 0])
+    if rain is not None:
+        ax = axes.pop(0)
+        ax.bar(rain.index, rain.values, width=1.0, align="edge", color="tab:blue", label="precipitation")
+        ax.invert_yaxis()
+        ax.set_title("Precipitation of the catchments (daily, area-weighted)")
+        ax.set_ylabel("mm/d")
+        ax.set_xlabel("date")
     ax = axes.pop(0)
     for k in elements:
-        ax.plot(df.index, df[k + "_1AB"], label=k + "_1AB", linewidth=0.8)
+        label = k + "_1AB" + (" " + names[k] if names.get(k) else "")
+        ax.plot(df.index, df[k + "_1AB"], label=label, linewidth=0.8)
     ax.set_title("Hydrographs")
     ax.set_ylabel("m3/s")
+    ax.set_xlabel("date")
     ax.legend(loc="upper right", fontsize="small")
     if reservoir is not None:
         ax = axes.pop(0)
@@ -178,8 +219,9 @@ def main():
         for (label, content), style in zip(reservoir_limits(project_file(a.results, ".TAL"), reservoir),
                                            ["--", ":", "-.", ":", ":", ":"]):
             ax.axhline(content, linestyle=style, color="grey", label=f"{label} {content:g}")
-        ax.set_title("Reservoir " + reservoir)
+        ax.set_title("Reservoir " + reservoir + (" " + names[reservoir] if names.get(reservoir) else ""))
         ax.set_ylabel("1000 m3")
+        ax.set_xlabel("date")
         ax.legend(loc="lower left", fontsize="small")
     if not balance.empty:
         ax = axes.pop(0)
@@ -187,6 +229,7 @@ def main():
         ax.axhline(0, color="black", linewidth=0.5)
         ax.set_title("Water balance of the catchments")
         ax.set_ylabel("mm")
+        ax.set_xlabel("term of the balance over the run")
         ax.tick_params(axis="x", labelsize="small")
     fig.tight_layout()
     output = a.output or os.path.join(os.path.dirname(a.results) or ".",
@@ -198,6 +241,8 @@ def main():
         print(f"figure {output} {width}x{height}")
         for n, ax in enumerate(fig.axes, start=1):
             labels = [x.get_label() for x in ax.get_lines() + ax.containers]
+            if ax.yaxis_inverted():
+                labels.append("y inverted")
             labels = [label for label in labels if not label.startswith("_")]
             print(f"axes {n} {ax.get_title()}: " + "; ".join(labels))
         for key, t in balance.iterrows():

@@ -263,12 +263,15 @@ TEST_F(ResultScriptsRun, ThePlotScriptDrawsTheTextAndTheBinaryResults) {
     const auto [width, height] = png_size(TempDir::read(png.string()));
     EXPECT_EQ(described(run.out, "figure")[png.string()], std::to_string(width) + "x" + std::to_string(height));
     EXPECT_GE(width, 600u);
-    EXPECT_GT(height, width);  // three panels one above the other
+    EXPECT_GT(height, width);  // four panels one above the other
     const std::map<std::string, std::string> axes = described(run.out, "axes");
-    ASSERT_EQ(axes.size(), 3u) << run.out;
-    EXPECT_EQ(axes.at("1"), "Hydrographs: A001_1AB; A002_1AB; A003_1AB; S001_1AB");
-    EXPECT_EQ(axes.at("2"), "Reservoir T001: T001_VOL; capacity 400; rule QAW on QAA 250");
-    EXPECT_EQ(axes.at("3"), "Water balance of the catchments: A001; A002; A003");
+    ASSERT_EQ(axes.size(), 4u) << run.out;
+    EXPECT_EQ(axes.at("1"), "Precipitation of the catchments (daily, area-weighted): precipitation; y inverted");
+    // The names are those of Demo.SYS.
+    EXPECT_EQ(axes.at("2"),
+              "Hydrographs: A001_1AB Catchment 1; A002_1AB Catchment 2; A003_1AB Catchment 3; S001_1AB Channel 1");
+    EXPECT_EQ(axes.at("3"), "Reservoir T001 Reservoir 1: T001_VOL; capacity 400; rule QAW on QAA 250");
+    EXPECT_EQ(axes.at("4"), "Water balance of the catchments: A001; A002; A003");
     binary_description = run.out;
   }
 
@@ -297,7 +300,7 @@ TEST_F(ResultScriptsRun, ThePlotScriptDrawsTheChosenElements) {
                                   "--elements", "s001", "--describe"},
                                  text("chosen.out"));
   ASSERT_EQ(one.code, 0) << one.out;
-  EXPECT_EQ(described(one.out, "axes")["1"], "Hydrographs: S001_1AB");
+  EXPECT_EQ(described(one.out, "axes")["2"], "Hydrographs: S001_1AB Channel 1");
   const Outcome bad = run_python({script("plot_results.py"), text("Demo.WEL").string(), "-o", png.string(),
                                   "--elements", "A001,X999"},
                                  text("bad.out"));
@@ -307,8 +310,8 @@ TEST_F(ResultScriptsRun, ThePlotScriptDrawsTheChosenElements) {
 
 // A generated system "Basin" of two catchments and a channel, binary
 // results, no reservoir: the figure beside the results under the system's
-// name, with the hydrographs and the water balance only (the channel's
-// volume column is no reservoir's content).
+// name, with the precipitation, the hydrographs and the water balance only
+// (the channel's volume column is no reservoir's content).
 TEST_F(ResultScriptsRun, ThePlotScriptDrawsASystemWithoutAReservoir) {
   TempDir dir;
   const fs::path proj = dir.path() / "basin";
@@ -325,8 +328,11 @@ TEST_F(ResultScriptsRun, ThePlotScriptDrawsASystemWithoutAReservoir) {
   EXPECT_EQ(described(run.out, "figure")[(proj / "Basin.Results.png").string()],
             std::to_string(width) + "x" + std::to_string(height));
   const std::map<std::string, std::string> axes = described(run.out, "axes");
-  EXPECT_EQ(axes, (std::map<std::string, std::string>{{"1", "Hydrographs: A001_1AB; A002_1AB; S001_1AB"},
-                                                      {"2", "Water balance of the catchments: A001; A002"}}));
+  EXPECT_EQ(axes,
+            (std::map<std::string, std::string>{
+                {"1", "Precipitation of the catchments (daily, area-weighted): precipitation; y inverted"},
+                {"2", "Hydrographs: A001_1AB Catchment 1; A002_1AB Catchment 2; S001_1AB Channel 1"},
+                {"3", "Water balance of the catchments: A001; A002"}}));
 }
 
 }  // namespace result_scripts
