@@ -111,7 +111,10 @@ def page(keywords, jobs, lists, examples):
            "taken as written; its data type; its default (what a job that leaves the key out gets); the list of",
            "values it takes (below the table); its description and group as the program names them. A job type",
            "that does not describe itself is listed with its working example only. Each example is a job of a",
-           "task file that the end-to-end tests run, copied from the file it names.", ""]
+           "task file that the end-to-end tests run, copied from the file it names. The header information of",
+           "a binary series that several jobs read and write (`.BININFO`) is described in",
+           "[header-information](input-files/header-information.md), the format words of EXPORT's",
+           "`OutputFormat` in [export-formats](export-formats.md).", ""]
     out.append("| job type | describes itself | example from |")
     out.append("|---|---|---|")
     for k in keywords:
