@@ -12,6 +12,7 @@
 // rain of 10 l/(s*ha) from 02:00 to 07:00 of the first day.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bin_records.h"
 #include "support/project_copy.h"
 #include "support/quelix_process.h"
 #include "support/result_series.h"
@@ -77,17 +79,20 @@ std::string docs_binary_series(double first_hour, const std::vector<float>& valu
 
 // Writes the marked files of the pages, the rain series and the run-control
 // file into `dir`. The optimisation functions are switched on by their file's
-// presence: without `optimised` it is left out.
-void docs_write_project(const TempDir& dir, bool optimised = false) {
+// presence: without `optimised` it is left out; the post-processing file and
+// its task file only with `tasks`.
+void docs_write_project(const TempDir& dir, bool optimised = false, bool tasks = false) {
   std::vector<std::string> duplicates;
   const std::map<std::string, std::string> files = docs_marked_blocks(duplicates);
   EXPECT_TRUE(duplicates.empty()) << duplicates.front() << " is marked on two pages";
   for (const char* name : {"Small.SYS", "Small.ALL", "Small.EZG", "Small.VER", "Small.TAL", "Small.FKT",
-                           "Small.TRS", "Small.EXT", "Small.KTR", "Small.PEG", "Small.opf"})
+                           "Small.TRS", "Small.EXT", "Small.KTR", "Small.PEG", "Small.opf", "Small.pop",
+                           "Small.tsk"})
     ASSERT_EQ(files.count(name), 1u) << name << " has no marked example";
   for (const auto& [name, text] : files) {
     ASSERT_FALSE(text.empty()) << name;
     if (name == "Small.opf" && !optimised) continue;
+    if ((name == "Small.pop" || name == "Small.tsk") && !tasks) continue;
     qx::test::write_text_file(dir.path() / name, text);
   }
   // The first stamp, 1 June 2001 00:00, in hours since 1 January 1601:
@@ -189,6 +194,47 @@ TEST(DocsProjectRun, TheOptimisationFunctionReplacesTheReleaseTable) {
   EXPECT_TRUE(fs::exists(dir.path() / "Small.T001.QAA.fkt"));
   const qx::test::Series s = qx::test::series_of(docs_file(dir, "Small.WEL"));
   EXPECT_NEAR(s["T001_QAA"].at(0), 0.0077986, 2e-6);
+}
+
+// The task file of the pages after the run: IMPORT takes the column S001_1AB
+// of the result series into S001.bin, DURATION sorts its 49 values (the
+// last row, non-exceedance 1, is the largest), EXPORT writes them as ZRE
+// lines ("YYYYMMDD HH:MM" and F14.5), and EXTREMSTAT has no sample of years
+// in two days (its matrix holds the missing value). The result series has
+// 6 decimals, the ZRE lines 5, the duration table 3.
+TEST(DocsProjectRun, TheTaskFileOfThePagesTakesTheChannelsOutflowThroughFourJobs) {
+  TempDir dir;
+  docs_write_project(dir, false, true);
+  if (HasFatalFailure()) return;
+  docs_run_cleanly(dir);
+  if (HasFatalFailure()) return;
+  const std::string task_log = docs_file(dir, "tasksrv.Small.tsk.log");
+  EXPECT_EQ(task_log.find(";ERROR;"), std::string::npos) << task_log;
+  const qx::test::Series s = qx::test::series_of(docs_file(dir, "Small.WEL"));
+  const std::vector<double>& q = s["S001_1AB"];
+  ASSERT_EQ(q.size(), 49u);
+
+  const qx::test::BinRecords bin = qx::test::bin_file_records((dir.path() / "S001.bin").string());
+  ASSERT_EQ(bin.size(), 49u);
+  EXPECT_EQ(bin.front().first, 3509952.0);  // 1 June 2001 00:00 (see docs_write_project)
+  for (size_t k = 0; k < bin.size(); ++k) EXPECT_NEAR(bin[k].second, q[k], 1e-6) << k;
+
+  const std::vector<std::string> zre = qx::test::lines_of(docs_file(dir, "S001.zre"));
+  ASSERT_EQ(zre.size(), 49u);
+  EXPECT_EQ(zre.front().substr(0, 14), "20010601 00:00");
+  EXPECT_EQ(zre.back().substr(0, 14), "20010603 00:00");
+  for (size_t k = 0; k < zre.size(); ++k) EXPECT_NEAR(std::stod(zre[k].substr(15)), q[k], 6e-6) << zre[k];
+
+  const std::vector<std::string> dur = qx::test::lines_of(docs_file(dir, "S001.dur"));
+  ASSERT_FALSE(dur.empty());
+  const std::string last = dur.back();
+  const double largest = *std::max_element(q.begin(), q.end());
+  EXPECT_EQ(last.substr(0, last.find('\t')).find("49"), last.find_first_not_of(' ')) << last;
+  EXPECT_NEAR(std::stod(last.substr(last.rfind('\t') + 1)), largest, 5e-4) << last;
+
+  const std::string extrem = docs_file(dir, "S001.extrem");
+  EXPECT_NE(extrem.find("Job=EXTREMSTAT"), std::string::npos);
+  EXPECT_NE(extrem.find("          Normal\t -9999.999\t -9999.999"), std::string::npos) << extrem;
 }
 
 }  // namespace
