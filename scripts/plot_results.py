@@ -10,7 +10,10 @@ the daily precipitation of the catchments (<key>_NIE summed per day and
 averaged over the catchments weighted by their areas, drawn as bars hanging
 from the top as hydrographs show rain); the hydrographs (the outflows
 <key>_1AB) of the chosen elements (default: every element with an outflow
-column), each named in the legend by its key and its name from <System>.SYS;
+column), each named in the legend by its key and its name from <System>.SYS, and
+the flow that reaches each point and outlet of the network (keys P... and Z...,
+which write no results: the sum of the outflows above it, a reservoir's releases
+by the receivers of <System>.TAL), dashed;
 the content <key>_VOL of a reservoir
 (default: the first one, its key beginning with T) with its capacity and the contents of its dependent
 releases from <System>.TAL; and the water balance of every catchment over the
@@ -94,6 +97,71 @@ def element_names(sys_file):
             if key:
                 names[key] = name
     return names
+
+
+def flow_network(sys_file):
+    """Key -> the keys of its outflows, in the order of its outlets (.SYS)."""
+    net = {}
+    if not sys_file:
+        return net
+    with open(sys_file, encoding="cp1252") as f:
+        for l in f:
+            if l[:1] == "*" or not l.strip():
+                continue
+            key = l[26:50].strip().upper()
+            if key:
+                net[key] = l[50:67].upper().split()
+    return net
+
+
+def release_receivers(tal, key):
+    """Code -> the key of the element that receives each release function of a reservoir (.TAL)."""
+    lines = data_lines(tal) if tal else []
+    at = next((i for i, l in enumerate(lines) if l[3:7].strip().upper() == key), None)
+    if at is None or at + 1 >= len(lines):
+        return {}
+    counts = lines[at + 1]
+    try:
+        surface, release, limits = (int(number(counts, a, b)) for a, b in ((42, 44), (47, 49), (52, 54)))
+    except ValueError:
+        return {}
+    i = at + 2
+    while i < len(lines) and not lines[i][34:38].strip():  # the storage curve up to its end mark
+        i += 1
+    first = i + 1 + limits + surface
+    return {l[41:44].strip().upper(): l[30:34].strip().upper() for l in lines[first:first + release]}
+
+
+def point_flows(df, net, tal):
+    """Key -> the result columns whose sum is the flow that reaches each point of the network (its
+    keys beginning with P or Z, which write no results of their own): what the elements above it
+    send to it, a reservoir's releases by their receivers. A point above which a flow is not in
+    the results is left out."""
+    points = [k for k in net if k[:1] in ("P", "Z")]
+    receivers = {}
+    memo = {}
+
+    def sent(upper, point):
+        """The result columns of what `upper` sends to `point`, or None."""
+        if upper in points:
+            return reaching(upper)
+        if upper.startswith("T"):
+            if upper not in receivers:
+                receivers[upper] = release_receivers(tal, upper)
+            columns = [upper + "_" + c for c, r in receivers[upper].items() if r == point]
+            return columns if columns and all(c in df for c in columns) else None
+        column = upper + "_%dAB" % (net[upper].index(point) + 1)
+        return [column] if column in df else None
+
+    def reaching(point):
+        if point not in memo:
+            memo[point] = None
+            parts = [sent(u, point) for u, outs in net.items() if point in outs]
+            if parts and all(p is not None for p in parts):
+                memo[point] = [c for p in parts for c in p]
+        return memo[point]
+
+    return {p: reaching(p) for p in points if reaching(p) is not None}
 
 
 def daily_precipitation(df, areas):
@@ -194,6 +262,8 @@ def main():
     balance = water_balance(df, areas)
     rain = daily_precipitation(df, areas)
     names = element_names(project_file(a.results, ".SYS"))
+    points = {} if a.elements else point_flows(df, flow_network(project_file(a.results, ".SYS")),
+                                                  project_file(a.results, ".TAL"))
 
     panels = (rain is not None) + 1 + (reservoir is not None) + (not balance.empty)
     fig, axes = plt.subplots(panels, 1, figsize=(WIDTH_IN, PANEL_IN * panels), squeeze=False)
@@ -209,6 +279,9 @@ def main():
     for k in elements:
         label = k + "_1AB" + (" " + names[k] if names.get(k) else "")
         ax.plot(df.index, df[k + "_1AB"], label=label, linewidth=0.8)
+    for k, columns in points.items():
+        label = k + " (inflow)" + (" " + names[k] if names.get(k) else "")
+        ax.plot(df.index, sum(df[c] for c in columns), label=label, linewidth=0.8, linestyle="--")
     ax.set_title("Hydrographs")
     ax.set_ylabel("m3/s")
     ax.set_xlabel("date")
@@ -245,6 +318,8 @@ def main():
                 labels.append("y inverted")
             labels = [label for label in labels if not label.startswith("_")]
             print(f"axes {n} {ax.get_title()}: " + "; ".join(labels))
+        for key, columns in points.items():
+            print(f"point {key} " + " + ".join(columns))
         for key, t in balance.iterrows():
             print(f"balance {key} " + "; ".join(f"{k} {v:.1f}" for k, v in t.items()))
     plt.close(fig)

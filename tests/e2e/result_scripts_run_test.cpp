@@ -269,7 +269,14 @@ TEST_F(ResultScriptsRun, ThePlotScriptDrawsTheTextAndTheBinaryResults) {
     EXPECT_EQ(axes.at("1"), "Precipitation of the catchments (daily, area-weighted): precipitation; y inverted");
     // The names are those of Demo.SYS.
     EXPECT_EQ(axes.at("2"),
-              "Hydrographs: A001_1AB Catchment 1; A002_1AB Catchment 2; A003_1AB Catchment 3; S001_1AB Channel 1");
+              "Hydrographs: A001_1AB Catchment 1; A002_1AB Catchment 2; A003_1AB Catchment 3; S001_1AB Channel 1; "
+              "P001 (inflow) Gauge; ZPG1 (inflow) Basin outlet");
+    // The gauge P001 receives the channel (Demo.SYS: S001 -> P001) and the
+    // reservoir's supply QAW (Demo.TAL: receiver P001); the outlet takes
+    // what passes the gauge.
+    const std::map<std::string, std::string> points = described(run.out, "point");
+    EXPECT_EQ(points, (std::map<std::string, std::string>{{"P001", "T001_QAW + S001_1AB"},
+                                                          {"ZPG1", "T001_QAW + S001_1AB"}}));
     EXPECT_EQ(axes.at("3"), "Reservoir T001 Reservoir 1: T001_VOL; capacity 400; rule QAW on QAA 250");
     EXPECT_EQ(axes.at("4"), "Water balance of the catchments: A001; A002; A003");
     binary_description = run.out;
@@ -331,7 +338,8 @@ TEST_F(ResultScriptsRun, ThePlotScriptDrawsASystemWithoutAReservoir) {
   EXPECT_EQ(axes,
             (std::map<std::string, std::string>{
                 {"1", "Precipitation of the catchments (daily, area-weighted): precipitation; y inverted"},
-                {"2", "Hydrographs: A001_1AB Catchment 1; A002_1AB Catchment 2; S001_1AB Channel 1"},
+                {"2", "Hydrographs: A001_1AB Catchment 1; A002_1AB Catchment 2; S001_1AB Channel 1; "
+                      "P001 (inflow) Gauge; ZPG1 (inflow) Basin outlet"},
                 {"3", "Water balance of the catchments: A001; A002"}}));
 }
 
