@@ -336,6 +336,42 @@ TEST_F(NmatrixJobTest, TenYearsWithDefaults) {
   }
 }
 
+TEST_F(NmatrixJobTest, MaxIntervallAppliesNoCorrectionFactor) {
+  // Two years of 5-minute values, zero but for 1 July: 0.1 mm in every step
+  // of that day in 1991 (28.8 mm in the day, 2.4 mm in any two hours of it),
+  // 0.2 mm in 1992 (57.6 and 4.8 mm). The sliding windows of the 5-minute
+  // series are no maxima of fixed intervals: the depths stand as they are,
+  // each with the factor 1.000.
+  std::vector<double> dates;
+  std::vector<float> values;
+  const DATE_VALUE a = DATE_JOIN(1991, 1, 1, 0, 0, 0);
+  const DATE_VALUE z = DATE_JOIN(1992, 12, 31, 23, 55, 0);
+  const size_t n = static_cast<size_t>(std::llround((z - a) / kStep)) + 1;
+  for (size_t i = 0; i < n; ++i) dates.push_back(a + kStep * static_cast<double>(i));
+  values.assign(n, 0.0f);
+  for (int y = 0; y < 2; ++y) {
+    const size_t first = static_cast<size_t>(std::llround((DATE_JOIN(1991 + y, 7, 1, 0, 0, 0) - a) / kStep));
+    for (size_t k = 0; k < 288; ++k) values[first + k] = 0.1f * static_cast<float>(y + 1);
+  }
+  const std::string in = write_series_at("day.bin", dates, values);
+  ASSERT_TRUE(start({"DVWK124=0"}));
+  ASSERT_TRUE(process(1, in, out()));
+  const std::vector<std::string> r = lines_of(report());
+  EXPECT_EQ(r[7], "Evaluation type    =max. Intervall");
+  struct Block {
+    const char* head;
+    const char* rows[2];
+  };
+  const Block blocks[] = {{" Duration   [min] :  1440", {"    57.6000 1.000", "    28.8000 1.000"}},
+                          {" Duration   [min] :   120", {"     4.8000 1.000", "     2.4000 1.000"}},
+                          {" Duration   [min] :     5", {"     0.2000 1.000", "     0.1000 1.000"}}};
+  for (const Block& b : blocks) {
+    const int at = find(r, b.head);
+    ASSERT_GE(at, 0) << b.head;
+    for (int j = 0; j < 2; ++j) EXPECT_EQ(r[at + 3 + j].substr(17), b.rows[j]) << b.head;
+  }
+}
+
 TEST_F(NmatrixJobTest, ThresholdPartialSeriesAndValuesRaisedToTheYears) {
   const std::string in = ten_years(3);
   ASSERT_TRUE(start({"PartielleSerie=1", "Threshold=11.5", "Values=30"}));
