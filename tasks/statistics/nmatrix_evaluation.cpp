@@ -126,8 +126,8 @@ int32_t TNSTAT_NMATRIX(NmatrixJob& job, int32_t M) {
   if (FILE_OPEN_TEXT(matrix, job.Output.view(), 3) != 1) {
     return fail("Error while trying to open the file \"" + std::string(job.Output.view()) + "\"!");
   }
-  MATRIX_WRITE_HEADER(matrix, "NMATRIX", job.Key.view(), " ", 1, 1, NMATRIX_DURATIONS, NMATRIX_PERIODS, "INT",
-                      "SNGL", "SNGL", 2);
+  MATRIX_WRITE_HEADER(matrix, "NMATRIX", job.Key.view(), " ", 1, 1, nmatrix_row_count(job.SkipDay), NMATRIX_PERIODS,
+                      "INT", "SNGL", "SNGL", 2);
 
   NmatrixDurations& dur = s.nmx_durations;
   const int32_t first = job.SkipDay ? 16 : job.Skip5min ? 9 : 1;
