@@ -174,7 +174,11 @@ int32_t resample_moving_average(int16_t interp_out, int32_t n, std::span<const D
   if (std::fabs(static_cast<double>(w_sum)) < 1e-15) return STAT_RC_BAD_ARGUMENT;
   const int32_t windows = n - m + 1;
   if (windows > room) return STAT_RC_NO_ROOM;
+  // Every spacing of the series must equal the first one.
   const double step0 = t[1] - t[0];
+  for (int32_t i = 1; i + 1 < n; ++i) {
+    if (std::fabs((t[i + 1] - t[i]) - step0) > kTolHours) return STAT_RC_UNEVEN_STEP;
+  }
   for (int32_t j = 0; j < windows; ++j) {
     float y = 0.0f;
     bool gap = false;
@@ -191,8 +195,6 @@ int32_t resample_moving_average(int16_t interp_out, int32_t n, std::span<const D
     if (interp_out == TS_BLOCKL || interp_out == TS_SUMDT) at = j + m - 1;
     tout[j] = t[at];
     vout[j] = gap ? MISSING_VALUE : y;
-    if (j + 1 < windows && std::fabs((t[j + 1] - t[j]) - step0) > kTolHours)
-      return STAT_RC_UNEVEN_STEP;
   }
   return windows;
 }

@@ -31,7 +31,7 @@ int32_t family_quantiles(int32_t family, int16_t mode, float factor, int32_t n, 
 }  // namespace
 
 int32_t STAT_EXTREM_CALC(int16_t NPROBFUNCTION, std::span<const int16_t> IPROBFUNCTION, int16_t IPROBMODE,
-                         float RTNFACTOR, int32_t NTN, std::span<const float> TN, int32_t NSAMPLE, int32_t NYEARS,
+                         float RTNFACTOR, int32_t NTN, std::span<const float> TN, int32_t NSAMPLE, int32_t /*NYEARS*/,
                          std::span<const float> RWERT, std::span<int16_t> IPROBFUNCTIONCALC, int32_t NRESULT,
                          std::span<float> RRESULT) {
   constexpr size_t kLists = static_cast<size_t>(STAT_DIST_COUNT);
@@ -54,7 +54,7 @@ int32_t STAT_EXTREM_CALC(int16_t NPROBFUNCTION, std::span<const int16_t> IPROBFU
     if (rc == STAT_RC_NO_RESULT) continue;  // a value outside the variant's domain
     if (rc < 0) return rc;
     const std::span<const double> sample(work.sample);
-    if (const int32_t est = STAT_DIST_ESTIMATE(NSAMPLE, NYEARS, sample, fit); est < 0) return est;
+    if (const int32_t est = STAT_DIST_ESTIMATE(NSAMPLE, sample, fit); est < 0) return est;
     for (int32_t family = STAT_FAMILY_NORMAL; family <= STAT_FAMILY_WEIBULL; ++family) {
       const int32_t id = family + 4 * variant;
       const size_t b = static_cast<size_t>(id - 1);

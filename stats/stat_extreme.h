@@ -19,6 +19,10 @@ namespace qx {
 // period of 1 (with at least three) takes the line through the second and
 // third quantile. Blocks not written keep the caller's content.
 //
+// The parameters are the moments of the NSAMPLE values themselves; NYEARS,
+// the years the sample covers, plays no part in the fit: a partial series
+// states its return periods in sample events before it comes here.
+//
 // Returns 1; STAT_RC_EMPTY_LIST (12) when NPROBFUNCTION is 0 (nothing
 // touched); after the flags are cleared: -301 when NRESULT < 12 (NTN + 1) or
 // a count exceeds its array, -145 for a negative NTN or NSAMPLE, -136 when no

@@ -33,12 +33,12 @@ bool weibull_skew(double c, double& skew) {
 
 }  // namespace
 
-int32_t STAT_DIST_ESTIMATE(int32_t NSAMPLE, int32_t NYEARS, std::span<const double> DBLEX, STAT_DIST_FIT& fit) {
+int32_t STAT_DIST_ESTIMATE(int32_t NSAMPLE, std::span<const double> DBLEX, STAT_DIST_FIT& fit) {
   fit = STAT_DIST_FIT{};
   if (NSAMPLE < 0) return STAT_RC_BAD_ARGUMENT;
   if (static_cast<size_t>(NSAMPLE) > DBLEX.size()) return STAT_RC_NO_ROOM;
   const size_t n = static_cast<size_t>(NSAMPLE);
-  const double N = (NYEARS > 0 && NYEARS != NSAMPLE) ? static_cast<double>(NYEARS) : static_cast<double>(NSAMPLE);
+  const double N = static_cast<double>(NSAMPLE);
 
   double S1 = 0.0;
   double minimum = 1e15;
@@ -56,7 +56,7 @@ int32_t STAT_DIST_ESTIMATE(int32_t NSAMPLE, int32_t NYEARS, std::span<const doub
       S3 += d * d * d;
     }
   }
-  // One year (or one value) has no spread.
+  // One value has no spread.
   const double s = (n > 1 && N > 1.0) ? std::sqrt(S2 / (N - 1.0)) : 0.0;
   fit.mean = m;
   fit.std = s;
@@ -80,10 +80,15 @@ int32_t STAT_DIST_ESTIMATE(int32_t NSAMPLE, int32_t NYEARS, std::span<const doub
     xo_ok = true;
   }
 
+  // A skew of practically 0 is that of the normal distribution, which has no
+  // bound: the Pearson-III distribution is then the normal one.
   bool bound_ok = false;
   if (skew_ok && std::fabs(g) > kTol) {
     const double m_star = std::fabs(m) <= kTol ? kSubstituteMean : m;
     fit.grenzwert = m_star * (1.0 - 2.0 * (s / m_star) / g);
+    bound_ok = true;
+  } else if (skew_ok) {
+    fit.grenzwert = MISSING_VALUE_WIDE;
     bound_ok = true;
   }
 

@@ -30,11 +30,12 @@ struct STAT_DIST_FIT {
 };
 
 // Fits the four families to the first NSAMPLE values by the method of
-// moments. The moments divide by NYEARS when it is above 0 and differs from
-// NSAMPLE (a partial-duration series over that many years), else by
-// NSAMPLE. Returns 1; -145 for a negative NSAMPLE, -301 for one above the
-// array's size (the record then cleared).
-int32_t STAT_DIST_ESTIMATE(int32_t NSAMPLE, int32_t NYEARS, std::span<const double> DBLEX, STAT_DIST_FIT& fit);
+// moments: mean, standard deviation and skew are those of the NSAMPLE values,
+// whatever span of years they cover (turning the events of a partial series
+// into return periods is the caller's business). Returns 1; -145 for a
+// negative NSAMPLE, -301 for one above the array's size (the record then
+// cleared).
+int32_t STAT_DIST_ESTIMATE(int32_t NSAMPLE, std::span<const double> DBLEX, STAT_DIST_FIT& fit);
 
 // The Weibull exponent c whose distribution has the skew g, and the factors
 // N = 1/sqrt(Gamma(1+2c) - Gamma(1+c)^2) and M = (1 - Gamma(1+c)) N that turn

@@ -1,6 +1,7 @@
 #include "stats/stat_functions.h"
 
 #include <cmath>
+#include <limits>
 
 #include "core/missing_values.h"
 #include "core/result_codes.h"
@@ -159,6 +160,52 @@ double STAT_CDF_NORMAL(double z) {
       std::exp(-d * d);
   if (z >= stat_sp(-0.0001f)) return 0.5 + 0.5 * (1.0 - e);
   return 0.5 - 0.5 * (1.0 - e);
+}
+
+double stat_normal_quantile(double P) {
+  if (!(P > 0.0)) return -std::numeric_limits<double>::infinity();
+  if (!(P < 1.0)) return std::numeric_limits<double>::infinity();
+  // Polynomial p(r) with coefficients c[0] + c[1] r + ... + c[7] r^7.
+  auto poly = [](const double (&c)[8], double r) {
+    double v = c[7];
+    for (int k = 6; k >= 0; --k) v = v * r + c[k];
+    return v;
+  };
+  const double q = P - 0.5;
+  if (std::fabs(q) <= 0.425) {
+    // Central region: z = q A(r) / B(r) with r = 0.180625 - q^2.
+    static constexpr double A[8] = {3.3871328727963666080e0, 1.3314166789178437745e+2, 1.9715909503065514427e+3,
+                                    1.3731693765509461125e+4, 4.5921953931549871457e+4, 6.7265770927008700853e+4,
+                                    3.3430575583588128105e+4, 2.5090809287301226727e+3};
+    static constexpr double B[8] = {1.0, 4.2313330701600911252e+1, 6.8718700749205790830e+2,
+                                    5.3941960214247511077e+3, 2.1213794301586595867e+4, 3.9307895800092710610e+4,
+                                    2.8729085735721942674e+4, 5.2264952788528545610e+3};
+    const double r = 0.180625 - q * q;
+    return q * poly(A, r) / poly(B, r);
+  }
+  // Tails: r = sqrt(-ln(min(P, 1 - P))), the intermediate tail up to r = 5.
+  static constexpr double C[8] = {1.42343711074968357734e0, 4.63033784615654529590e0, 5.76949722146069140550e0,
+                                  3.64784832476320460504e0, 1.27045825245236838258e0, 2.41780725177450611770e-1,
+                                  2.27238449892691845833e-2, 7.74545014278341407640e-4};
+  static constexpr double D[8] = {1.0, 2.05319162663775882187e0, 1.67638483018380384940e0,
+                                  6.89767334985100004550e-1, 1.48103976427480074590e-1, 1.51986665636164571966e-2,
+                                  5.47593808499534494600e-4, 1.05075007164441684324e-9};
+  static constexpr double E[8] = {6.65790464350110377720e0, 5.46378491116411436990e0, 1.78482653991729133580e0,
+                                  2.96560571828504891230e-1, 2.65321895265761230930e-2, 1.24266094738807843860e-3,
+                                  2.71155556874348757815e-5, 2.01033439929228813265e-7};
+  static constexpr double F[8] = {1.0, 5.99832206555887937690e-1, 1.36929880922735805310e-1,
+                                  1.48753612908506148525e-2, 7.86869131145613259100e-4, 1.84631831751005468180e-5,
+                                  1.42151175831644588870e-7, 2.04426310338993978564e-15};
+  double r = std::sqrt(-std::log(q < 0.0 ? P : 1.0 - P));
+  double z = 0.0;
+  if (r <= 5.0) {
+    r -= 1.6;
+    z = poly(C, r) / poly(D, r);
+  } else {
+    r -= 5.0;
+    z = poly(E, r) / poly(F, r);
+  }
+  return q < 0.0 ? -z : z;
 }
 
 double STAT_CDF_PEARSON3(double mean, double std, double skew, double x, int32_t& status) {

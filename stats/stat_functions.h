@@ -42,6 +42,11 @@ double STAT_GAMMA_P(double x, double a, int32_t& status);
 // approximation of the complementary error function.
 double STAT_CDF_NORMAL(double z);
 
+// The standard normal quantile z with Phi(z) = P for 0 < P < 1, by the
+// rational approximations of Wichura's algorithm AS 241 (relative error
+// about 1e-16). P outside (0, 1) gives -infinity or +infinity.
+double stat_normal_quantile(double P);
+
 // The Pearson-III distribution function of mean, standard deviation and skew
 // at x; a skew below 0.085 in magnitude interpolates between the normal
 // distribution and the Pearson-III distribution of skew +-0.085. status is

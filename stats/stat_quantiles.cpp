@@ -32,8 +32,10 @@ constexpr double kNormalTol = stat_sp(5e-5f);
 constexpr double kPearsonTol = stat_sp(1e-7f);
 constexpr int kPearsonMaxEvaluations = 1000;
 
-// The normal quantile of P by stepping from the mean and then halving.
-double normal_quantile(double P, double mean, double std) {
+// The normal quantile of P by stepping from the mean and then halving, to
+// within 5e-5 of P; only P = 0 and P = 1 (a return period of exactly 1) come
+// here, where it stops about four standard deviations out.
+double normal_search(double P, double mean, double std) {
   double x = mean;
   double h = std / 5.0;
   double D = P - STAT_CDF_NORMAL((x - mean) / std);
@@ -54,6 +56,15 @@ double normal_quantile(double P, double mean, double std) {
     if (std::fabs(D) <= kNormalTol) return x;
   }
 }
+
+// The normal quantile of P: mean + std z(P) to full precision inside (0, 1).
+double normal_quantile(double P, double mean, double std) {
+  if (P > 0.0 && P < 1.0) return mean + std * stat_normal_quantile(P);
+  return normal_search(P, mean, std);
+}
+
+// A skew this small in magnitude is that of the normal distribution.
+constexpr double kNormalSkew = TOL_DBLE;
 
 enum class SearchEnd { Found, Failed, FailedUp, Limit };
 
@@ -130,6 +141,10 @@ int32_t STAT_XEXTREM_PEARSON3(int16_t mode, float factor, int32_t n, std::span<c
     double& out = XEXTREM[static_cast<size_t>(i)];
     if (T < 1.0) {
       out = 0.0;
+      continue;
+    }
+    if (std::fabs(skew) <= kNormalSkew) {
+      out = normal_quantile(probability(mode, T), mean, std);
       continue;
     }
     double x = 0.0;

@@ -18,9 +18,11 @@ namespace qx {
 inline constexpr int16_t STAT_PROBMODE_MAXIMA = 0;
 inline constexpr int16_t STAT_PROBMODE_MINIMA = 1;
 
-// Normal quantiles by a search on the normal distribution function (to 5e-5
-// in probability); 0 for T < 1. A standard deviation <= 0 or a non-finite
-// parameter gives -145 with XEXTREM unchanged.
+// Normal quantiles mean + std z(P), z the standard normal quantile to full
+// double precision; 0 for T < 1. A return period of exactly 1 (P = 0 or 1)
+// takes the point about four standard deviations out where a search on the
+// normal distribution function comes within 5e-5 of P. A standard deviation
+// <= 0 or a non-finite parameter gives -145 with XEXTREM unchanged.
 int32_t STAT_XEXTREM_NORMAL(int16_t mode, float factor, int32_t n, std::span<const float> TN, double mean,
                             double std, std::span<double> XEXTREM);
 
@@ -30,7 +32,9 @@ int32_t STAT_XEXTREM_NORMAL(int16_t mode, float factor, int32_t n, std::span<con
 // evaluation takes the distribution's bound (-9999.999 when the skew is
 // practically 0, then -305); one whose upward steps fail takes -9999.999
 // (result 0 unless worse); one whose search does not converge takes
-// -9999.999 (result -305). Parameters as for the normal quantiles.
+// -9999.999 (result -305). A skew of at most 1e-6 in magnitude is that of
+// the normal distribution: such a Pearson-III distribution takes the normal
+// quantiles. Parameters as for the normal quantiles.
 int32_t STAT_XEXTREM_PEARSON3(int16_t mode, float factor, int32_t n, std::span<const float> TN, double mean,
                               double std, double skew, std::span<double> XEXTREM);
 

@@ -25,18 +25,18 @@ int32_t fit_count(int32_t n, size_t size) {
 
 // The sample of id's variant, its fit and the parameter vector; 1 when the
 // fit is valid for id.
-int32_t fit_one(int32_t id, int32_t NSAMPLE, int32_t NYEARS, std::span<const float> RWERT, int32_t NPARA,
-                std::span<double> PARA, STAT_DIST_FIT& fit) {
+int32_t fit_one(int32_t id, int32_t NSAMPLE, std::span<const float> RWERT, int32_t NPARA, std::span<double> PARA,
+                STAT_DIST_FIT& fit) {
   StatWork& work = stat_work();
   if (const int32_t rc = stat_variant_sample(stat_dist_variant(id), NSAMPLE, RWERT, work.sample); rc < 0) return rc;
-  if (const int32_t rc = STAT_DIST_ESTIMATE(NSAMPLE, NYEARS, work.sample, fit); rc < 0) return rc;
+  if (const int32_t rc = STAT_DIST_ESTIMATE(NSAMPLE, work.sample, fit); rc < 0) return rc;
   if (const int32_t rc = STAT_DIST_PARA(id, fit, NPARA, PARA); rc < 0) return rc;
   return fit.ISVERTLGPARAOK[static_cast<size_t>(id - 1)] ? STAT_RC_OK : STAT_RC_NO_RESULT;
 }
 
 }  // namespace
 
-int32_t STAT_DIST_FIT_PROB(int32_t id, int32_t NSAMPLE, int32_t NYEARS, std::span<const float> RWERT,
+int32_t STAT_DIST_FIT_PROB(int32_t id, int32_t NSAMPLE, int32_t /*NYEARS*/, std::span<const float> RWERT,
                            int32_t NPARA, std::span<double> PARA, int32_t NX, std::span<float> RXRESULT,
                            std::span<float> RPROB) {
   const int32_t k = STAT_DIST_NPARAM(id);
@@ -51,7 +51,7 @@ int32_t STAT_DIST_FIT_PROB(int32_t id, int32_t NSAMPLE, int32_t NYEARS, std::spa
   std::fill_n(RXRESULT.begin(), NX, 0.0f);
 
   STAT_DIST_FIT fit;
-  if (const int32_t rc = fit_one(id, NSAMPLE, NYEARS, RWERT, NPARA, PARA, fit); rc < 0) return rc;
+  if (const int32_t rc = fit_one(id, NSAMPLE, RWERT, NPARA, PARA, fit); rc < 0) return rc;
   const int32_t family = stat_dist_family(id);
   const int16_t back = static_cast<int16_t>(stat_dist_variant(id) + 1);
   for (int32_t i = 1; i <= NX; ++i) {
@@ -91,7 +91,7 @@ int32_t STAT_DIST_FIT_PROB(int32_t id, int32_t NSAMPLE, int32_t NYEARS, std::spa
   return STAT_RC_OK;
 }
 
-int32_t STAT_DIST_CDF_GRID(int32_t id, float RSTEP, int32_t NSAMPLE, int32_t NYEARS, std::span<const float> RWERT,
+int32_t STAT_DIST_CDF_GRID(int32_t id, float RSTEP, int32_t NSAMPLE, int32_t /*NYEARS*/, std::span<const float> RWERT,
                            int32_t NPARA, std::span<double> PARA, int32_t NX, std::span<float> RXOUT,
                            std::span<float> RPROB) {
   if (!stat_dist_valid(id)) return STAT_RC_NO_RESULT;
@@ -113,7 +113,7 @@ int32_t STAT_DIST_CDF_GRID(int32_t id, float RSTEP, int32_t NSAMPLE, int32_t NYE
     if (rc != STAT_RC_OK) return rc;
 
   STAT_DIST_FIT fit;
-  if (const int32_t rc = fit_one(id, NSAMPLE, NYEARS, RWERT, NPARA, PARA, fit); rc < 0) return rc;
+  if (const int32_t rc = fit_one(id, NSAMPLE, RWERT, NPARA, PARA, fit); rc < 0) return rc;
   const int32_t family = stat_dist_family(id);
   const int32_t variant = stat_dist_variant(id);
   for (int32_t i = 1; i <= NX; ++i) {
@@ -142,7 +142,7 @@ int32_t STAT_DIST_CDF_GRID(int32_t id, float RSTEP, int32_t NSAMPLE, int32_t NYE
   return STAT_RC_OK;
 }
 
-bool STAT_DISTPARAM(int32_t id, int32_t NSAMPLE, int32_t NYEARS, std::span<const float> R4WERT, int32_t NPARA,
+bool STAT_DISTPARAM(int32_t id, int32_t NSAMPLE, int32_t /*NYEARS*/, std::span<const float> R4WERT, int32_t NPARA,
                     std::span<double> PARA, std::span<const TextOut> CPARA) {
   const int32_t k = STAT_DIST_NPARAM(id);
   if (k < 0 || k > NPARA) return false;
@@ -151,7 +151,7 @@ bool STAT_DISTPARAM(int32_t id, int32_t NSAMPLE, int32_t NYEARS, std::span<const
   StatWork& work = stat_work();
   if (stat_variant_sample(stat_dist_variant(id), NSAMPLE, R4WERT, work.sample) < 0) return false;
   STAT_DIST_FIT fit;
-  if (STAT_DIST_ESTIMATE(NSAMPLE, NYEARS, work.sample, fit) < 0) return false;
+  if (STAT_DIST_ESTIMATE(NSAMPLE, work.sample, fit) < 0) return false;
   if (!fit.ISVERTLGPARAOK[static_cast<size_t>(id - 1)]) return false;
   if (STAT_DIST_PARA(id, fit, k, PARA) < 0) return false;
   for (int32_t i = 1; i <= k; ++i) {

@@ -10,6 +10,9 @@
 
 namespace qx {
 
+// The fits take the moments of the NSAMPLE values themselves; the count of
+// years NYEARS that the routines accept plays no part in them.
+
 // Fits distribution id to the first NSAMPLE values and gives, for the NX
 // probabilities P = i/(NX + 1), the fitted quantiles RXRESULT (in the units of
 // the sample; -9999.999 where none can be formed) and the probabilities

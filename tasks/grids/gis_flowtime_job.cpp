@@ -21,12 +21,12 @@ std::string flowtime_not_variable(std::string_view section, std::string_view key
 std::string flowtime_count(std::string_view section, std::string_view, double) {
   return gis_msg_attribut(section, "CountEzg", " ist nicht angegeben.");
 }
-// The default in F10.3 with its leading blanks after the trimmed text.
+// The default in F10.3 with its leading blanks, joined to the text with its
+// trailing blank: ":     15.000".
 std::string flowtime_default(std::string_view section, std::string_view key, double value) {
-  std::string number;
-  put_F(number, static_cast<float>(value), 10, 3);
-  return task_msg({gis_msg_attribut(section, key, " ist nicht angegeben. Wird auf (default): "), number,
-                   " gesetzt!"});
+  std::string text = gis_msg_attribut(section, key, " ist nicht angegeben. Wird auf (default): ");
+  put_F(text, static_cast<float>(value), 10, 3);
+  return text + " gesetzt!";
 }
 std::string flowtime_zfl(std::string_view section, std::string_view, double) {
   return gis_msg_attribut(section, "OutputZfl", " ist nicht gesetzt!");

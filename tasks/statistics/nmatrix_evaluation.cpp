@@ -126,8 +126,8 @@ int32_t TNSTAT_NMATRIX(NmatrixJob& job, int32_t M) {
   if (FILE_OPEN_TEXT(matrix, job.Output.view(), 3) != 1) {
     return fail("Error while trying to open the file \"" + std::string(job.Output.view()) + "\"!");
   }
-  MATRIX_WRITE_HEADER(matrix, "NMATRIX", job.Key.view(), " ", 1, 1, NMATRIX_DURATIONS, NMATRIX_PERIODS, "INT",
-                      "SNGL", "SNGL", 2);
+  MATRIX_WRITE_HEADER(matrix, "NMATRIX", job.Key.view(), " ", 1, 1, nmatrix_row_count(job.SkipDay), NMATRIX_PERIODS,
+                      "INT", "SNGL", "SNGL", 2);
 
   NmatrixDurations& dur = s.nmx_durations;
   const int32_t first = job.SkipDay ? 16 : job.Skip5min ? 9 : 1;
@@ -206,7 +206,9 @@ int32_t TNSTAT_NMATRIX(NmatrixJob& job, int32_t M) {
       return fail("Fewer than 2 values in the extreme series of duration " + stat_int_text(D) +
                   " min! {TNSTAT_NMATRIX}");
     }
-    const float factor = R4KORREKT[std::min(k, 7) - 1];
+    // The factors correct maxima of fixed clock intervals of the base series;
+    // the sliding windows of the 5-minute series ("max. Intervall") need none.
+    const float factor = job.DVWK124 ? R4KORREKT[std::min(k, 7) - 1] : 1.0f;
     for (int32_t j = 0; j < count; ++j) work.M_R4ARR2[static_cast<size_t>(j)] *= factor;
     // Rank j (1 = largest): its depth and date.
     auto rank_pos = [&](int32_t j) { return annual ? count - j : j - 1; };

@@ -12,11 +12,10 @@ namespace qx {
 
 namespace {
 
-// The range of a duration: up to 3 h, up to 48 h, longer; with Skip5min the
-// first two are range 2, with Skip<DAY every duration is range 3.
+// The range of a duration: up to 3 h, up to 48 h, longer; with Skip5min or
+// Skip<DAY (which has no range 1) the first two are range 2.
 int32_t range_of_duration(float D, bool skip5min, bool skipday) {
-  if (skipday) return 3;
-  if (skip5min) return D <= 2880.0f ? 2 : 3;
+  if (skip5min || skipday) return D <= 2880.0f ? 2 : 3;
   if (D <= 180.0f) return 1;
   return D <= 2880.0f ? 2 : 3;
 }
@@ -47,6 +46,8 @@ float nmatrix_depth(const NmatrixFits& fits, bool skip5min, bool skipday, int32_
 
 bool TNSTAT_NMATRIX_IDF(bool skip5min, bool skipday, int32_t matrix_unit, int32_t report_unit,
                         const NmatrixFits& fits) {
+  // Skip<DAY evaluates no duration below a day: those rows are left out.
+  const int32_t first = NMATRIX_DURATIONS - nmatrix_row_count(skipday);
   float hn[NMATRIX_PERIODS][NMATRIX_DURATIONS];
   float rr[NMATRIX_PERIODS][NMATRIX_DURATIONS];
   for (int32_t k = 0; k < NMATRIX_PERIODS; ++k) {
@@ -66,7 +67,7 @@ bool TNSTAT_NMATRIX_IDF(bool skip5min, bool skipday, int32_t matrix_unit, int32_
   put_I(line, 0, 5);
   for (float T : R4T) put_f61(line, T);
   if (unit_write_line(matrix_unit, line) != UnitError::None) return fail("Error writing column headers!");
-  for (int32_t i = 0; i < NMATRIX_DURATIONS; ++i) {
+  for (int32_t i = first; i < NMATRIX_DURATIONS; ++i) {
     line = " ";
     put_I(line, static_cast<int64_t>(R4D[i]), 5);
     for (int32_t k = 0; k < NMATRIX_PERIODS; ++k) put_f61(line, hn[k][i]);
@@ -85,7 +86,7 @@ bool TNSTAT_NMATRIX_IDF(bool skip5min, bool skipday, int32_t matrix_unit, int32_
   line += "     I";
   table.push_back(line);
   table.push_back(" I" + std::string(14, ' ') + "I" + std::string(100, ' ') + "I");
-  for (int32_t i = 0; i < NMATRIX_DURATIONS; ++i) {
+  for (int32_t i = first; i < NMATRIX_DURATIONS; ++i) {
     int64_t shown = static_cast<int64_t>(R4D[i]);
     if (R4D[i] > 180.0f) {
       shown = static_cast<int64_t>(R4D[i] / 60.0f);

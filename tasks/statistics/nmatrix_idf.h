@@ -19,12 +19,17 @@ inline constexpr const char* CWORT[NMATRIX_DURATIONS] = {"min", "min", "min", "m
                                                          "min", "min", "min", "  h", "  h", "  h", "  h",
                                                          "  h", "  d", "  d", "  d", "  d", "  d", "  d"};
 
+// The rows of the tables: every duration, or with Skip<DAY the six from 1440
+// minutes on (the shorter ones are not evaluated).
+inline int32_t nmatrix_row_count(bool skipday) { return skipday ? 6 : NMATRIX_DURATIONS; }
+
 // The depth of duration index i (1..21) and return period T by the range the
-// skip flags give it; 0 for a negative or undefined depth.
+// skip flags give it (Skip5min and Skip<DAY: range 2 up to 2880 minutes,
+// range 3 beyond); 0 for a negative or undefined depth.
 float nmatrix_depth(const NmatrixFits& fits, bool skip5min, bool skipday, int32_t i, float T);
 
 // Writes the matrix rows (the header written before) and the report's IDF
-// table. False after a failed write (ERROR entry), the rest unwritten.
+// table, each with nmatrix_row_count rows. False after a failed write (ERROR entry), the rest unwritten.
 bool TNSTAT_NMATRIX_IDF(bool skip5min, bool skipday, int32_t matrix_unit, int32_t report_unit,
                         const NmatrixFits& fits);
 

@@ -74,18 +74,13 @@ void forced_fit(const NmatrixDurations& d, int32_t first, int32_t last, float Dr
 }
 
 // A limit value: the mean of the two neighbouring ranges in their chosen
-// forms, the one range's value when only it is fitted; kept otherwise.
+// forms; kept (unset after the reset) when either range is not fitted, as
+// the 3 h limit of an evaluation without durations below a day.
 void limit_value(const NmatrixFits& fits, bool of_u, int32_t left, int32_t right, float D, float& value) {
   const int32_t* forms = of_u ? fits.ITYP_RSU : fits.ITYP_RSW;
-  const bool l = fitted(forms[left - 1]);
-  const bool r = fitted(forms[right - 1]);
-  if (l && r) {
+  if (fitted(forms[left - 1]) && fitted(forms[right - 1])) {
     value = 0.5f * (nmatrix_fit_value(fits, of_u, left, forms[left - 1], D) +
                     nmatrix_fit_value(fits, of_u, right, forms[right - 1], D));
-  } else if (l) {
-    value = nmatrix_fit_value(fits, of_u, left, forms[left - 1], D);
-  } else if (r) {
-    value = nmatrix_fit_value(fits, of_u, right, forms[right - 1], D);
   }
 }
 
@@ -284,20 +279,31 @@ void TNSTAT_NMATRIX_LIMITS(int32_t unit, const NmatrixDurations& durations, int3
                  fits.R4BW_END[k]);
     }
   }
-  // Range 2: the line between its two limit points.
-  const float l180 = std::log(180.0f), l2880 = std::log(2880.0f);
-  const float L = l180 - l2880;
-  auto line = [&](int32_t form, float v3, float v48, float& a, float& b) {
+  // Range 2: the line between its two limit points. Without range 1 (no
+  // duration below a day) the range begins at 1440 minutes, where its own fit
+  // gives the lower point.
+  const float l2880 = std::log(2880.0f);
+  auto line = [&](bool of_u, float v3, float v48, float& a, float& b) {
+    const int32_t* forms = of_u ? fits.ITYP_RSU : fits.ITYP_RSW;
+    const int32_t form = forms[1];
+    if (!fitted(form)) return;
+    float D0 = 180.0f, v0 = v3;
+    if (!fitted(forms[0])) {
+      D0 = 1440.0f;
+      v0 = nmatrix_fit_value(fits, of_u, 2, form, D0);
+    }
+    const float l0 = std::log(D0);
+    const float L = l0 - l2880;
     if (form == 1) {
-      b = (v3 - v48) / L;
+      b = (v0 - v48) / L;
       a = v48 - b * l2880;
-    } else if (form == 2) {
-      b = (std::log(v3) - std::log(v48)) / L;
-      a = std::log(v3) - b * l180;
+    } else {
+      b = (std::log(v0) - std::log(v48)) / L;
+      a = std::log(v0) - b * l0;
     }
   };
-  line(fits.ITYP_RSU[1], fits.u3h, fits.u48h, fits.R4AU_END[1], fits.R4BU_END[1]);
-  line(fits.ITYP_RSW[1], fits.w3h, fits.w48h, fits.R4AW_END[1], fits.R4BW_END[1]);
+  line(true, fits.u3h, fits.u48h, fits.R4AU_END[1], fits.R4BU_END[1]);
+  line(false, fits.w3h, fits.w48h, fits.R4AW_END[1], fits.R4BW_END[1]);
   status = TNSTAT_NMATRIX_RESULTS(unit, fits);
 }
 

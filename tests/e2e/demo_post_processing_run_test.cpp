@@ -122,9 +122,11 @@ TEST_F(DemoPostProcessing, TheRunEndsWithPostProcessingWithoutAnError) {
 }
 
 // Step 1: the outlet's flow and the reservoir's content have their blocks of
-// fitted distributions; the Normal quantile of 2 years is the column's mean
-// (to the 5e-5 of probability of the quantile search, 1.25e-4 standard
-// deviations, and half the last of three decimals).
+// fitted distributions; the Normal quantiles are the column's mean m plus its
+// standard deviation s times the standard normal quantile: 0 at 2 years,
+// 3.090232306167813 at 1000 and 3.719016485455709 at 10000 years
+// (scipy.special.ndtri of 0.999 and 0.9999), to 1e-5 and half the last of
+// three decimals.
 TEST_F(DemoPostProcessing, TheStatisticsHoldTheDistributionsOfTheOutletAndTheReservoir) {
   const std::vector<std::string> names = {"Normal",     "Gumbel",     "Pearson3",     "Weibull",
                                           "LogNormal",  "LogGumbel",  "LogPearson3",  "LogWeibull",
@@ -153,7 +155,12 @@ TEST_F(DemoPostProcessing, TheStatisticsHoldTheDistributionsOfTheOutletAndTheRes
     const std::vector<std::string> normal = demo_fields(d[b + 2], ';');
     ASSERT_EQ(normal[0], "Normal");
     const std::vector<double>& v = series_[key];
-    EXPECT_NEAR(std::atof(normal[1].c_str()), demo_mean(v), 1.25e-4 * demo_sd(v) + 0.0005 + 1e-4);
+    const double m = demo_mean(v), sd = demo_sd(v);
+    for (const auto& [field, z] : {std::pair{1, 0.0}, std::pair{9, 3.090232306167813}, std::pair{12, 3.719016485455709}}) {
+      const double q = m + sd * z;
+      EXPECT_NEAR(std::atof(normal[static_cast<size_t>(field)].c_str()), q, 1e-5 * std::fabs(q) + 0.0005 + 1e-6)
+          << field;
+    }
   }
   // The summary holds the flows of the first outlets, the outlet's among them.
   const std::string sum = file("Demo.EXTREM.csv");

@@ -137,6 +137,12 @@ TEST(NmatrixRun, DefaultsThenSkipDayOnThreeYearsOfFiveMinuteRain) {
   const int at = find(d, blocks[1].head);
   ASSERT_GE(at, 0);
   for (int j = 0; j < 3; ++j) EXPECT_EQ(d[at + 3 + j], blocks[1].rows[j]);
+  // Its matrix holds the six durations it evaluated, 1440 to 8640 minutes.
+  const std::vector<std::string> dm = qx::test::lines_of(TempDir::read((proj / "days.txt").string()));
+  ASSERT_EQ(dm.size(), 25u);
+  EXPECT_EQ(dm[7], "CountRow=         6");
+  EXPECT_EQ(dm[19].substr(0, 6), "  1440");
+  EXPECT_EQ(dm[24].substr(0, 6), "  8640");
 }
 
 }  // namespace nmatrix_run

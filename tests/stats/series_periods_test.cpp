@@ -164,15 +164,16 @@ TEST(SeriesResample, MovingAverage) {
   EXPECT_EQ(run(t, v, {1, 1, 1, 1, 1, 1, 1}, 1, 5, out), STAT_RC_UNKNOWN_NAME);
   EXPECT_EQ(run(t, v, {1, -2, 1}, 1, 5, out), STAT_RC_BAD_ARGUMENT);
   EXPECT_EQ(run(t, v, w, 1, 2, out), STAT_RC_NO_ROOM);
-  // A longer step between window starts 2 and 3: two pairs stay written.
-  PeriodsOut uneven(5);
-  const std::vector<DATE_VALUE> tu = {t0, t0 + 1, t0 + 3, t0 + 4, t0 + 5};
-  EXPECT_EQ(run(tu, v, w, 1, 5, uneven), STAT_RC_UNEVEN_STEP);
-  EXPECT_EQ(uneven.v[0], 8.0f);
-  EXPECT_EQ(uneven.v[1], 12.0f);
-  EXPECT_EQ(uneven.v[2], -1.0f);
-  // After the last window start a different step is not looked at.
-  EXPECT_EQ(run({t0, t0 + 1, t0 + 2, t0 + 3, t0 + 5}, v, w, 1, 5, out), 3);
+  // A series that is not equidistant, wherever its odd step lies (the third
+  // to the fourth date is the case of the weights 1, 2, 1 over five values
+  // whose window starts alone would miss): -303.
+  const std::vector<std::vector<DATE_VALUE>> uneven = {{t0, t0 + 1, t0 + 3, t0 + 4, t0 + 5},
+                                                       {t0, t0 + 1, t0 + 2, t0 + 4, t0 + 5},
+                                                       {t0, t0 + 1, t0 + 2, t0 + 3, t0 + 5}};
+  for (const std::vector<DATE_VALUE>& tu : uneven) {
+    PeriodsOut u(5);
+    EXPECT_EQ(run(tu, v, w, 1, 5, u), STAT_RC_UNEVEN_STEP) << tu[3] - t0 << " " << tu[4] - t0;
+  }
 }
 
 TEST(SeriesResample, LagShiftsStampsAndKeepsGaps) {

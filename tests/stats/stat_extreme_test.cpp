@@ -57,23 +57,54 @@ TEST(StatExtremCalc, ThirtyAnnualMaximaAgainstScipy) {
   EXPECT_NEAR(run.at(4, 1), 307.24542517, 5e-3);
   EXPECT_NEAR(run.at(4, 2), 410.28004264, 5e-3);
   // LogNormal: 10^norm.ppf(P, 2.1133158903, 0.1326922414) (mean and SD of
-  // log10 x, ddof=1) = 129.81231361, 264.24343355, 333.70732627. The normal
-  // search stops within 5e-5 in probability: checked on the exact
-  // distribution function, and against scipy within 5e-5/density in z.
-  const double lm = 2.11331589030666, ls = 0.13269224136016636;
-  const double P[3] = {0.5, 0.99, 0.999};
-  for (size_t k = 0; k < 3; ++k) {
-    EXPECT_NEAR(stat_test::exact_phi((std::log10(run.at(5, k)) - lm) / ls), P[k], 5e-5 + 3e-7) << k;
-  }
-  EXPECT_NEAR(run.at(5, 0), 129.81231361, 0.005);
-  EXPECT_NEAR(run.at(5, 1), 264.24343355, 0.15);
-  EXPECT_NEAR(run.at(5, 2), 333.70732627, 2.0);
+  // log10 x, ddof=1) = 129.81231361, 264.24343355, 333.70732627.
+  EXPECT_NEAR(run.at(5, 0), 129.81231361, 1e-5 * 129.8);
+  EXPECT_NEAR(run.at(5, 1), 264.24343355, 1e-5 * 264.2);
+  EXPECT_NEAR(run.at(5, 2), 333.70732627, 1e-5 * 333.7);
   // The statistic after the quantiles: Gumbel against scipy.stats.kstest 0.1269471351.
   EXPECT_NEAR(run.at(2, 3), 0.1269471351, 1e-5);
   // Every flagged block is written, every other one keeps the preset.
   for (int32_t id = 1; id <= 12; ++id) {
     const bool written = run.at(id, 0) != 123.0f;
     EXPECT_EQ(written, run.calc[static_cast<size_t>(id - 1)] == 1) << id;
+  }
+}
+
+TEST(StatExtremCalc, NormalFamilyQuantilesOfTheTwelveReturnPeriodsAgainstScipy) {
+  // The return periods of the post-processing step. References from
+  // /usr/bin/python3 with scipy 1.10: scipy.stats.norm.ppf(1 - 1/T, m, s)
+  // with m and s the mean and SD (numpy, ddof=1) of the values (Normal), of
+  // their log10 (LogNormal, then 10^q) and of their single-precision square
+  // roots (SqrtNormal, then q^2).
+  const std::vector<float> tn = {2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000};
+  struct Row {
+    int32_t id;
+    std::array<double, 12> q;
+  };
+  const Row rows[] = {
+      {1, {136.4, 177.3595891, 198.7698921, 216.4508899, 236.3507952, 249.6175013, 261.7591351, 276.4728945,
+           286.7938357, 296.5416618, 308.6869767, 317.3951806}},
+      {5, {129.8123136, 167.8775019, 192.0294508, 214.573065, 243.1265774, 264.2434336, 285.1730325, 312.7703834,
+           333.7073263, 354.7670344, 382.8754711, 404.3901079}},
+      {9, {132.9185453, 172.297879, 194.9126602, 214.6393141, 237.9787665, 254.2075903, 269.5292358, 288.6975153,
+           302.5359594, 315.9034279, 332.9629587, 345.4707912}},
+  };
+  const ExtremeRun run(tn, kMaxima);
+  ASSERT_EQ(run.rc, STAT_RC_OK);
+  for (const Row& r : rows) {
+    ASSERT_EQ(run.calc[static_cast<size_t>(r.id - 1)], 1) << r.id;
+    for (size_t k = 0; k < 12; ++k) EXPECT_NEAR(run.at(r.id, k), r.q[k], 1e-5 * r.q[k]) << r.id << " T=" << tn[k];
+  }
+  // A symmetric sample: 10, 20, ..., 60 (mean 35, SD 18.7082869, skew 0).
+  // Its Pearson-III distribution is the normal one, norm.ppf(1 - 1/T, 35,
+  // 18.708286933869708).
+  const std::array<double, 12> sym = {35,          50.74529153, 58.97563441, 65.77239362, 73.42212391, 78.52198354,
+                                      83.1893537,  88.84547566, 92.81295268, 96.56011826, 101.2289035, 104.5764275};
+  const ExtremeRun even(tn, {10, 20, 30, 40, 50, 60});
+  ASSERT_EQ(even.rc, STAT_RC_OK);
+  for (const int32_t id : {1, 3}) {
+    ASSERT_EQ(even.calc[static_cast<size_t>(id - 1)], 1) << id;
+    for (size_t k = 0; k < 12; ++k) EXPECT_NEAR(even.at(id, k), sym[k], 1e-5 * sym[k]) << id << " T=" << tn[k];
   }
 }
 

@@ -13,9 +13,9 @@
 namespace qx {
 namespace {
 
-STAT_DIST_FIT fit_of(const std::vector<double>& x, int32_t nyears = 0) {
+STAT_DIST_FIT fit_of(const std::vector<double>& x) {
   STAT_DIST_FIT fit;
-  EXPECT_EQ(STAT_DIST_ESTIMATE(static_cast<int32_t>(x.size()), nyears, x, fit), STAT_RC_OK);
+  EXPECT_EQ(STAT_DIST_ESTIMATE(static_cast<int32_t>(x.size()), x, fit), STAT_RC_OK);
   return fit;
 }
 
@@ -47,33 +47,34 @@ TEST(StatDistEstimate, OneToFive) {
   EXPECT_NEAR(fit.weibull_alpha, 3.6023494, 1e-4);
   EXPECT_NEAR(fit.weibull_beta, 3.5625551, 1e-5);
   EXPECT_NEAR(fit.weibull_gamma, -2.1277222, 1e-4);
-  EXPECT_EQ(fit.grenzwert, 0);
-  EXPECT_EQ(family_flags(fit), (std::array<bool, 4>{true, true, false, true}));
+  EXPECT_EQ(fit.grenzwert, MISSING_VALUE_WIDE);
+  EXPECT_EQ(family_flags(fit), (std::array<bool, 4>{true, true, true, true}));
 }
 
-TEST(StatDistEstimate, YearsOtherThanTheCountDivideTheMoments) {
-  // NYEARS 10: mean 15/10 = 1.5, SD sqrt(sum (x - 1.5)^2 / 9) = 1.5365907.
-  const STAT_DIST_FIT ten = fit_of({1, 2, 3, 4, 5}, 10);
-  EXPECT_DOUBLE_EQ(ten.mean, 1.5);
-  EXPECT_NEAR(ten.std, 1.5365907, 1e-7);
-  const STAT_DIST_FIT five = fit_of({1, 2, 3, 4, 5}, 5);
-  EXPECT_DOUBLE_EQ(five.mean, 3);
-  EXPECT_NEAR(five.std, 1.5811388, 1e-7);
+TEST(StatDistEstimate, ASymmetricSampleIsNormalForPearsonThree) {
+  // 10, 20, ..., 60: mean 35, SD sqrt(1750 / 5) = 18.7082869, skew 0. The
+  // Pearson-III distribution of skew 0 is the normal one: usable, without a
+  // bound.
+  const STAT_DIST_FIT fit = fit_of({10, 20, 30, 40, 50, 60});
+  EXPECT_DOUBLE_EQ(fit.mean, 35);
+  EXPECT_NEAR(fit.std, 18.7082869, 1e-7);
+  EXPECT_NEAR(fit.skew, 0, 1e-12);
+  EXPECT_EQ(fit.grenzwert, MISSING_VALUE_WIDE);
+  EXPECT_EQ(family_flags(fit), (std::array<bool, 4>{true, true, true, true}));
 }
 
 TEST(StatDistEstimate, SamplesThatFitNothingOrOnlySome) {
-  struct Case { std::vector<double> x; int32_t nyears; std::array<bool, 4> flags; };
+  struct Case { std::vector<double> x; std::array<bool, 4> flags; };
   const Case cases[] = {
-      {{1, 1, 1, 5}, 0, {false, false, false, false}},  // mean 2 = SD 2
-      {{7}, 0, {false, false, false, false}},
-      {{4, 4}, 0, {false, false, false, false}},
-      {{}, 0, {false, false, false, false}},
-      {{1, 2, 3}, 1, {false, false, false, false}},  // one year has no spread
+      {{1, 1, 1, 5}, {false, false, false, false}},  // mean 2 = SD 2
+      {{7}, {false, false, false, false}},
+      {{4, 4}, {false, false, false, false}},
+      {{}, {false, false, false, false}},
       // Skew -2.8284 (scipy.stats.skew(bias=False)): no Weibull below -1.
-      {{0, 10, 10, 10, 10, 10, 10, 10}, 0, {true, true, true, false}},
+      {{0, 10, 10, 10, 10, 10, 10, 10}, {true, true, true, false}},
   };
   for (const Case& c : cases) {
-    const STAT_DIST_FIT fit = fit_of(c.x, c.nyears);
+    const STAT_DIST_FIT fit = fit_of(c.x);
     EXPECT_EQ(family_flags(fit), c.flags) << c.x.size();
   }
   EXPECT_NEAR(fit_of({0, 10, 10, 10, 10, 10, 10, 10}).skew, -2.82842712474619, 1e-9);
@@ -103,8 +104,8 @@ TEST(StatDistEstimate, ThirtyAnnualMaximaWeibullAgainstScipy) {
 TEST(StatDistEstimate, CountsAgainstTheArray) {
   const std::vector<double> x = {1, 2};
   STAT_DIST_FIT fit;
-  EXPECT_EQ(STAT_DIST_ESTIMATE(3, 0, x, fit), STAT_RC_NO_ROOM);
-  EXPECT_EQ(STAT_DIST_ESTIMATE(-1, 0, x, fit), STAT_RC_BAD_ARGUMENT);
+  EXPECT_EQ(STAT_DIST_ESTIMATE(3, x, fit), STAT_RC_NO_ROOM);
+  EXPECT_EQ(STAT_DIST_ESTIMATE(-1, x, fit), STAT_RC_BAD_ARGUMENT);
 }
 
 TEST(StatWeibullShape, SkewZeroAndTwo) {

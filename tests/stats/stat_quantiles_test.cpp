@@ -16,24 +16,46 @@
 namespace qx {
 namespace {
 
-TEST(StatXextremNormal, QuantileWithinTheSearchTolerance) {
-  // T = 100, maxima: P = 0.99, z = 2.3263478740 (scipy.stats.norm.ppf). The
-  // search stops within 5e-5 in probability of the approximated function
-  // (itself within 1.5e-7 of the exact one).
+TEST(StatXextremNormal, QuantileToFullPrecision) {
+  // T = 100, maxima: P = 0.99, z = 2.3263478740408408 (scipy.stats.norm.ppf).
   const std::array<float, 2> TN = {100.0f, 100.0f};
   std::array<double, 2> x{};
   EXPECT_EQ(STAT_XEXTREM_NORMAL(0, 1.0f, 1, TN, 10.0, 2.0, x), STAT_RC_OK);
-  EXPECT_NEAR(stat_test::exact_phi((x[0] - 10.0) / 2.0), 0.99, 5e-5 + 2e-7);
-  EXPECT_NEAR(x[0], 10.0 + 2.0 * 2.3263478740, 0.01);
+  EXPECT_NEAR(x[0], 10.0 + 2.0 * 2.3263478740408408, 1e-12);
   EXPECT_EQ(x[1], 0.0);  // only n entries are written
   // Minima: the lower tail, P = 0.01.
   EXPECT_EQ(STAT_XEXTREM_NORMAL(1, 1.0f, 1, TN, 10.0, 2.0, x), STAT_RC_OK);
-  EXPECT_NEAR(stat_test::exact_phi((x[0] - 10.0) / 2.0), 0.01, 5e-5 + 2e-7);
+  EXPECT_NEAR(x[0], 10.0 - 2.0 * 2.3263478740408408, 1e-12);
   // The factor multiplies the return period: 50 x 2 is 100.
   const std::array<float, 1> half = {50.0f};
   std::array<double, 1> y{};
   EXPECT_EQ(STAT_XEXTREM_NORMAL(0, 2.0f, 1, half, 10.0, 2.0, y), STAT_RC_OK);
-  EXPECT_NEAR(stat_test::exact_phi((y[0] - 10.0) / 2.0), 0.99, 5e-5 + 2e-7);
+  EXPECT_NEAR(y[0], 10.0 + 2.0 * 2.3263478740408408, 1e-12);
+  // A return period of exactly 1 (P = 0) has no finite quantile: the search
+  // stops where the distribution function comes within 5e-5 of 0, about 3.9
+  // standard deviations below the mean.
+  const std::array<float, 1> one = {1.0f};
+  EXPECT_EQ(STAT_XEXTREM_NORMAL(0, 1.0f, 1, one, 10.0, 2.0, y), STAT_RC_OK);
+  EXPECT_LT(stat_test::exact_phi((y[0] - 10.0) / 2.0), 5e-5 + 2e-7);
+  EXPECT_GT(y[0], 10.0 - 2.0 * 4.5);
+}
+
+TEST(StatNormalQuantile, AgainstScipy) {
+  // scipy.special.ndtri(P); the three regions of the approximation: the
+  // centre |P - 0.5| <= 0.425, the tails up to sqrt(-ln P) = 5 and beyond.
+  const std::pair<double, double> cases[] = {
+      {0.5, 0.0},
+      {0.975, 1.959963984540054},
+      {0.02425, -1.972961051311885},
+      {0.97575, 1.972961051311885},
+      {1e-4, -3.7190164854556804},
+      {0.9999, 3.719016485455709},
+      {1e-10, -6.361340902404056},
+      {1.0 - 1e-12, 7.0344869100478356},
+  };
+  for (const auto& [P, z] : cases) EXPECT_NEAR(stat_normal_quantile(P), z, 1e-14 * (1.0 + std::fabs(z))) << P;
+  EXPECT_EQ(stat_normal_quantile(0.0), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(stat_normal_quantile(1.0), std::numeric_limits<double>::infinity());
 }
 
 TEST(StatXextrem, ReturnPeriodBelowOne) {
@@ -106,9 +128,8 @@ TEST(StatXextremPearson3, SkewZeroIsTheNormalAndSmallSkewsLieBetween) {
   EXPECT_EQ(STAT_XEXTREM_PEARSON3(0, 1.0f, 3, TN, 10.0, 2.0, -0.05, m5), STAT_RC_OK);
   EXPECT_EQ(STAT_XEXTREM_PEARSON3(0, 1.0f, 3, TN, 10.0, 2.0, -0.085, m85), STAT_RC_OK);
   for (size_t i = 0; i < 3; ++i) {
-    // The normal search stops within 5e-5 in probability: at T = 1000
-    // (density 0.00337 at z = 3.09) that is 0.015 in z, 0.03 in x.
-    EXPECT_NEAR(p0[i], pn[i], 0.03) << i;
+    // Skew 0 is the normal distribution itself.
+    EXPECT_EQ(p0[i], pn[i]) << i;
     for (const auto& [small, limit] : {std::pair{p5[i], p85[i]}, std::pair{m5[i], m85[i]}}) {
       EXPECT_GE(small, std::min(p0[i], limit) - 1e-6) << i;
       EXPECT_LE(small, std::max(p0[i], limit) + 1e-6) << i;

@@ -4,6 +4,7 @@
 
 #include "calc_fixture.h"
 #include "core/cp1252.h"
+#include "support/test_paths.h"
 
 namespace qx::test {
 namespace {
@@ -212,6 +213,55 @@ TEST_F(CalculateJobTest, MeanAndIntegralOfOneDay) {
   EXPECT_EQ(s.dates, std::vector<double>{d0 + 24});
 }
 
+TEST_F(CalculateJobTest, IntegralsOfTheShippedUnits) {
+  // One day of hourly values v (interpretation 2, so each holds for its
+  // hour), integrated to one daily value with the shipped unit table. A rate
+  // (ISTIME TRUE) gives the sum of v x 3600 s / TIMEFACTOR_N over the 24
+  // hours; any other unit the plain sum of the 24 shares, each multiplied by
+  // its TIMEFACTOR_N.
+  struct Case {
+    const char* unit;
+    float v;
+    float integral;
+  };
+  const Case cases[] = {
+      {"mm/h", 1.0f, 24.0f},          // 24 x 1 x 3600 / 3600 = 24 mm
+      {"mm/d", 12.0f, 12.0f},         // 24 x 12 x 3600 / 86400 = 12 mm
+      {"mm/min", 0.5f, 720.0f},       // 24 x 0.5 x 3600 / 60 = 720 mm
+      {"m3/s", 2.0f, 48.0f},          // ISTIME FALSE: 24 x 2 x 1
+      {"l/s", 2.0f, 48.0f},           // 24 x 2 x 1
+      {"m3/h", 2.0f, 172800.0f},      // 24 x 2 x 3600
+      {"m3/d", 2.0f, 4147200.0f},     // 24 x 2 x 86400
+  };
+  const DATE_VALUE d0 = DATE_JOIN(2001, 3, 5, 0, 0);
+  std::vector<double> hours;
+  for (int h = 0; h <= 24; ++h) hours.push_back(d0 + h);
+  for (const Case& c : cases) {
+    fresh_job();
+    SetUp();
+    ASSERT_TRUE(DOMAIN_READ(std::string(QX_SOURCE_DIR) + "/data/OrvelDomain.ini"));
+    ASSERT_TRUE(run({"CalcMode=INTEGRATION", "TimeStep=d", "Interpretation=2", "InterpretationTarget=1",
+                     std::string("Unit=") + c.unit},
+                    hours, std::vector<float>(hours.size(), c.v)))
+        << c.unit;
+    const Series s = read_series(out());
+    ASSERT_EQ(s.values.size(), 1u) << c.unit;
+    EXPECT_NEAR(s.values[0], c.integral, 1e-6 * c.integral) << c.unit;
+    EXPECT_EQ(s.dates[0], d0 + 24) << c.unit;
+  }
+  // The running sum of a rate is its integral so far: 1 mm/h reaches 24 mm
+  // at 24:00.
+  fresh_job();
+  SetUp();
+  ASSERT_TRUE(DOMAIN_READ(std::string(QX_SOURCE_DIR) + "/data/OrvelDomain.ini"));
+  ASSERT_TRUE(run({"CalcMode=SUM", "TimeStep=d", "Interpretation=2", "InterpretationTarget=1", "Unit=mm/h"}, hours,
+                  std::vector<float>(hours.size(), 1.0f)));
+  const Series s = read_series(out());
+  ASSERT_FALSE(s.values.empty());
+  EXPECT_EQ(s.dates.back(), d0 + 24);
+  EXPECT_NEAR(s.values.back(), 24.0f, 24e-6);
+}
+
 TEST_F(CalculateJobTest, MovingAverageAndShift) {
   ASSERT_TRUE(run(given({"CalcMode=MOVINGAVG", "Weight=3", "StartWeight=", "1", "2", "1"}), days(5), {1, 2, 3, 4, 5}));
   Series s = read_series(out());
@@ -220,13 +270,19 @@ TEST_F(CalculateJobTest, MovingAverageAndShift) {
   const std::vector<double> d = days(5);
   EXPECT_EQ(s.dates, (std::vector<double>{d[1], d[2], d[3]}));
 
-  fresh_job();
-  SetUp();
-  std::vector<double> uneven = days(5);
-  uneven[2] += 6.0;
-  EXPECT_FALSE(run(given({"CalcMode=MOVINGAVG", "Weight=3", "StartWeight=", "1", "2", "1"}), uneven, {1, 2, 3, 4, 5}));
-  EXPECT_EQ(errors(), std::vector<std::string>{
-                          "MOVINGAVG (Berechnung) fehlgeschlagen. Errorcode:  -303\" {TCALC_PROCESS_CALC}!"});
+  // Uneven spacing: the third date 6 hours late; and the fourth and fifth
+  // date 6 hours late, so that only the spacing from the third to the fourth
+  // date differs from the first.
+  for (const size_t late : {size_t{2}, size_t{3}}) {
+    fresh_job();
+    SetUp();
+    std::vector<double> uneven = days(5);
+    for (size_t i = late; i < (late == 2 ? 3 : 5); ++i) uneven[i] += 6.0;
+    EXPECT_FALSE(run(given({"CalcMode=MOVINGAVG", "Weight=3", "StartWeight=", "1", "2", "1"}), uneven, {1, 2, 3, 4, 5}));
+    EXPECT_EQ(errors(), std::vector<std::string>{
+                            "MOVINGAVG (Berechnung) fehlgeschlagen. Errorcode:  -303\" {TCALC_PROCESS_CALC}!"})
+        << late;
+  }
 
   fresh_job();
   SetUp();

@@ -119,14 +119,15 @@ TEST_F(GridJobsTest, FlowtimeVariablesDefaultsAndRefusals) {
   EXPECT_EQ(j.IVAR_OutputZfl, 13);
   EXPECT_EQ(j.kst, 0.0f);
 
-  // kst, rhy and deltaT_h absent: the defaults in F10.3 after the colon.
+  // kst, rhy and deltaT_h absent: the defaults in F10.3 after the text's own
+  // blank, so 15.0 stands after five blanks (one of the text, four of F10.3).
   std::vector<std::string> plain(all.begin(), all.begin() + 6);
   plain.insert(plain.end(), {"CountEzg=12", "OutputFlowTime=%11", "OutputEzgNodes=%12", "OutputZfl=zfl.txt"});
   ASSERT_TRUE(flowtime(plain));
   EXPECT_EQ(warnings(), (std::vector<std::string>{
-                            "S:Attribut \"kst\" ist nicht angegeben. Wird auf (default):    15.000 gesetzt!",
-                            "S:Attribut \"rhy\" ist nicht angegeben. Wird auf (default):     0.010 gesetzt!",
-                            "S:Attribut \"deltaT_h\" ist nicht angegeben. Wird auf (default):     0.250 gesetzt!"}));
+                            "S:Attribut \"kst\" ist nicht angegeben. Wird auf (default):     15.000 gesetzt!",
+                            "S:Attribut \"rhy\" ist nicht angegeben. Wird auf (default):      0.010 gesetzt!",
+                            "S:Attribut \"deltaT_h\" ist nicht angegeben. Wird auf (default):      0.250 gesetzt!"}));
   EXPECT_EQ(TFLOWTIME_GET(1)->CountEzg, 12);
   EXPECT_EQ(TFLOWTIME_GET(1)->kst, 15.0f);
   EXPECT_EQ(TFLOWTIME_GET(1)->rhy, 0.01f);

@@ -147,6 +147,15 @@ TEST_F(ExtremstatJobTest, YearlyMaximaOfHydrologicalAndCalendarYears) {
     EXPECT_EQ(sample[k], expected) << k;
   }
   EXPECT_TRUE(errors().empty());
+  // CountYears (10 here) plays no part in the moments of the maxima: with 4
+  // the fit is the same, the mean (8 x 365 + 2 x 366) / 10 = 365.2 and the
+  // SD sqrt((8 x 0.2^2 + 2 x 0.8^2) / 9) = 0.42164.
+  const std::vector<std::string> normal = {"Mittelwert=      365.20000", "StdAbw=        0.42164"};
+  EXPECT_EQ(section_of(" [Normal]"), normal);
+  fresh_job();
+  SetUp();
+  ASSERT_TRUE(run_on(input, keys_with({"SimBlock=13", "CountYears=4"}, {"Tn=1", "StartTn=", "10"})));
+  EXPECT_EQ(section_of(" [Normal]"), normal);
 
   fresh_job();
   SetUp();
@@ -203,6 +212,31 @@ TEST_F(ExtremstatJobTest, APartialSeriesCountsItsReturnPeriodsInEvents) {
     EXPECT_EQ(errors(), std::vector<std::string>{error});
     EXPECT_TRUE(TempDir::read(out()).empty());
   }
+}
+
+TEST_F(ExtremstatJobTest, APartialSeriesIsFittedToItsOwnEvents) {
+  // Six events 10, 20, ..., 60 in two years. The fit takes their own
+  // moments: mean 35, SD sqrt(1750 / 5) = 18.70829, skew 0. The years only
+  // turn the return periods into events: 3 events a year, so T = 2 and 10
+  // years are 6 and 30 events, P = 5/6 and 29/30. By hand (scipy.stats.norm
+  // for z): Normal 35 + 18.70829 z = 53.099 (z 0.967422) and 69.309
+  // (z 1.833915); Pearson III of skew 0 the same; Gumbel a = 3.1415927 /
+  // (2.4494898 x 18.70829) = 0.06856, xo = 35 - 0.57721 / a = 26.58036,
+  // xo - ln(-ln P) / a = 51.407 and 75.946. Weibull of skew 0 (scipy brentq
+  // on the exact gamma function): c = 0.2775966, beta = 35 + s 0.3557911 =
+  // 41.656242, gamma = beta - s 3.5988474 = -25.672028, so gamma + (beta -
+  // gamma) (ln T_events)^c = 53.488 and 68.903.
+  const std::string in = write_series("events.bin", {10, 20, 30, 40, 50, 60}, DATE_JOIN(2001, 1, 1, 0, 0, 0));
+  ASSERT_TRUE(run_on(in, keys_with({"FilterMinMax=0", "TnPartielleSerie=1", "CountYears=2"},
+                                   {"Tn=2", "StartTn=", "2", "10"})));
+  const std::vector<std::string> lines = lines_of(out());
+  ASSERT_GT(lines.size(), 20u);
+  EXPECT_EQ(lines[18], "          Normal\t    53.099\t    69.309");
+  EXPECT_EQ(lines[19], "          Gumbel\t    51.407\t    75.946");
+  EXPECT_EQ(lines[20], "        Pearson3\t    53.099\t    69.309");
+  EXPECT_EQ(lines[21], "         Weibull\t    53.488\t    68.903");
+  EXPECT_EQ(section_of(" [Normal]"), (std::vector<std::string>{"Mittelwert=       35.00000", "StdAbw=       18.70829"}));
+  EXPECT_EQ(section_of(" [Gumbel]"), (std::vector<std::string>{"Gumbel_a=        0.06856", "Gumbel_xo=       26.58036"}));
 }
 
 TEST_F(ExtremstatJobTest, ModeAndFormatOutsideTheirValuesAreRefused) {

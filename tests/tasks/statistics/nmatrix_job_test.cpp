@@ -336,6 +336,90 @@ TEST_F(NmatrixJobTest, TenYearsWithDefaults) {
   }
 }
 
+TEST_F(NmatrixJobTest, MaxIntervallAppliesNoCorrectionFactor) {
+  // Two years of 5-minute values, zero but for 1 July: 0.1 mm in every step
+  // of that day in 1991 (28.8 mm in the day, 2.4 mm in any two hours of it),
+  // 0.2 mm in 1992 (57.6 and 4.8 mm). The sliding windows of the 5-minute
+  // series are no maxima of fixed intervals: the depths stand as they are,
+  // each with the factor 1.000.
+  std::vector<double> dates;
+  std::vector<float> values;
+  const DATE_VALUE a = DATE_JOIN(1991, 1, 1, 0, 0, 0);
+  const DATE_VALUE z = DATE_JOIN(1992, 12, 31, 23, 55, 0);
+  const size_t n = static_cast<size_t>(std::llround((z - a) / kStep)) + 1;
+  for (size_t i = 0; i < n; ++i) dates.push_back(a + kStep * static_cast<double>(i));
+  values.assign(n, 0.0f);
+  for (int y = 0; y < 2; ++y) {
+    const size_t first = static_cast<size_t>(std::llround((DATE_JOIN(1991 + y, 7, 1, 0, 0, 0) - a) / kStep));
+    for (size_t k = 0; k < 288; ++k) values[first + k] = 0.1f * static_cast<float>(y + 1);
+  }
+  const std::string in = write_series_at("day.bin", dates, values);
+  ASSERT_TRUE(start({"DVWK124=0"}));
+  ASSERT_TRUE(process(1, in, out()));
+  const std::vector<std::string> r = lines_of(report());
+  EXPECT_EQ(r[7], "Evaluation type    =max. Intervall");
+  struct Block {
+    const char* head;
+    const char* rows[2];
+  };
+  const Block blocks[] = {{" Duration   [min] :  1440", {"    57.6000 1.000", "    28.8000 1.000"}},
+                          {" Duration   [min] :   120", {"     4.8000 1.000", "     2.4000 1.000"}},
+                          {" Duration   [min] :     5", {"     0.2000 1.000", "     0.1000 1.000"}}};
+  for (const Block& b : blocks) {
+    const int at = find(r, b.head);
+    ASSERT_GE(at, 0) << b.head;
+    for (int j = 0; j < 2; ++j) EXPECT_EQ(r[at + 3 + j].substr(17), b.rows[j]) << b.head;
+  }
+}
+
+TEST_F(NmatrixJobTest, SkipDayWritesOnlyTheEvaluatedDurations) {
+  // Skip<DAY evaluates 1440 to 8640 minutes: the matrix and the report's IDF
+  // table hold those six rows only, and 1440 minutes lies in range 2 in both.
+  // With no range 1 there is no 3 h limit, and range 2 begins at 1440
+  // minutes with its own fit, which runs through both of its durations: at
+  // T = 1 (ln T = 0) the depth at 1440 minutes is u(1440) = 14.140242 x 1.14
+  // = 16.12 (the ten bursts 11 to 20 mm, see TenYearsWithDefaults).
+  ASSERT_TRUE(start({"Skip<DAY=1"}));
+  ASSERT_TRUE(process(1, ten_years(), out()));
+  EXPECT_TRUE(errors().empty());
+  const std::vector<std::string> m = lines_of(out());
+  ASSERT_EQ(m.size(), 25u);
+  EXPECT_EQ(m[7], "CountRow=         6");
+  const char* kept[] = {"  1440", "  2880", "  4320", "  5760", "  7200", "  8640"};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(m[19 + i].substr(0, 6), kept[i]);
+  EXPECT_EQ(m[19].substr(13, 7), "   16.1");
+
+  const std::vector<std::string> r = lines_of(report());
+  const int lim = find(r, " Parameter u und w an den Bereichsgrenzen ");
+  ASSERT_GE(lim, 0);
+  EXPECT_EQ(r[lim + 1], " D =  3 h  :   u = -9999.999  ;  w = -9999.999");
+  EXPECT_LT(find(r, "BEREICH 1    [ 5 min  <  D  <   3 h ]  - dd"), 0);
+  // The matrix against the report's final formulas of ranges 2 and 3.
+  double fin[2][4];
+  const char* heads[] = {"BEREICH 2    [ 3 h    <  D  <  48 h ]  - dd", "BEREICH 3    [ 48 h   <  D  <   6 d ]  - dd"};
+  for (int k = 0; k < 2; ++k) {
+    const int h = find(r, heads[k]);
+    ASSERT_GE(h, 0) << heads[k];
+    const size_t at[4] = {15, 27, 51, 63};
+    for (int c = 0; c < 4; ++c) fin[k][c] = std::atof(r[h + 1].substr(at[c], 9).c_str());
+  }
+  const double periods[] = {0.5, 1, 2, 5, 10, 20, 50, 100};
+  for (int i = 0; i < 6; ++i) {
+    const double D = std::atof(kept[i]);
+    const int k = D <= 2880 ? 0 : 1;
+    for (int t = 0; t < 8; ++t) {
+      const double h = std::exp(fin[k][0] + fin[k][1] * std::log(D)) +
+                       std::exp(fin[k][2] + fin[k][3] * std::log(D)) * std::log(periods[t]);
+      EXPECT_NEAR(std::atof(m[19 + i].substr(6 + 7 * t, 7).c_str()), h, 0.06 + 0.005 * h) << D << " T=" << periods[t];
+    }
+  }
+  // The IDF table: the same six durations, 1 to 6 days.
+  const int idf = find(r, " I    Durat     I     N    R      N    R      N    R      N    R      N    R      N    R      N    R      N    R     I");
+  ASSERT_GE(idf, 0);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(r[idf + 2 + i].substr(0, 17), " I     " + std::to_string(i + 1) + "   d    I");
+  EXPECT_EQ(r[idf + 8].substr(0, 3), " I-");
+}
+
 TEST_F(NmatrixJobTest, ThresholdPartialSeriesAndValuesRaisedToTheYears) {
   const std::string in = ten_years(3);
   ASSERT_TRUE(start({"PartielleSerie=1", "Threshold=11.5", "Values=30"}));

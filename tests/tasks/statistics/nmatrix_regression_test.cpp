@@ -279,8 +279,18 @@ TEST_F(NmatrixIdfTest, SkipFlagsChooseTheRanges) {
   flat(2, 20.0f, 0.0f);
   flat(3, 7.0f, 0.0f);
   std::vector<std::string> m;
-  tables(false, true, m);
-  for (int i = 2; i < 23; ++i) EXPECT_EQ(m[i].substr(6, 7), "    7.0") << m[i];
+  // Skip<DAY: only the durations from a day on, 1440 and 2880 minutes from
+  // range 2, the longer ones from range 3; the same rows in the report.
+  const std::vector<std::string> r = tables(false, true, m);
+  ASSERT_EQ(m.size(), 8u);
+  const char* kept[] = {"  1440", "  2880", "  4320", "  5760", "  7200", "  8640"};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(m[2 + i].substr(0, 6), kept[i]);
+    EXPECT_EQ(m[2 + i].substr(6, 7), i < 2 ? "   20.0" : "    7.0") << m[2 + i];
+  }
+  ASSERT_EQ(r.size(), 13u);
+  EXPECT_EQ(r[6].substr(0, 24), " I     1   d    I   20.0");
+  EXPECT_EQ(r[11].substr(0, 24), " I     6   d    I    7.0");
   ASSERT_EQ(FILE_OPEN_TEXT(kReport, path(), 3), 1);
   tables(true, false, m);
   for (int i = 2; i < 23; ++i) EXPECT_EQ(m[i].substr(6, 7), i < 19 ? "   20.0" : "    7.0") << m[i];
