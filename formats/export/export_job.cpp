@@ -439,7 +439,11 @@ bool export_series(ExportJob& job) {
     // in a binary series.
     if (job.HeaderLines > 0)
       log_warning("Headerzeilen werden im Format BIN nicht geschrieben {TEXPORT_PROCESS_EXPORT}!");
-  } else {
+  }
+  // A file this export begins is removed again when the export fails: no
+  // export leaves a document behind that its format does not complete.
+  const bool begins_file = !job.Append || !unit_file_exists(output);
+  if (code != TS_FORMAT_BIN) {
     if (FILE_OPEN_TEXT_ONCE(unit, output, job.Append ? 4 : 3) < 0) {
       log_error("Datei \"" + output + "\"" +
                 utf8_to_cp1252(job.Append ? " kann nicht erweitert werden{TEXPORT_PROCESS_EXPORT}!"
@@ -448,12 +452,14 @@ bool export_series(ExportJob& job) {
     }
     if (!write_header_lines(job, unit)) {
       FILE_CLOSE(unit);
+      if (begins_file) FILE_DELETE(output);
       return false;
     }
   }
   const auto fail = [&](std::string_view text) {
     if (!text.empty()) log_error(text);
     FILE_CLOSE(unit);
+    if (begins_file && code != TS_FORMAT_BIN) FILE_DELETE(output);
     return false;
   };
   if (TEXPORT_PROCESS_HEADER(first, last, code, true, job) < 0) return fail({});

@@ -83,6 +83,7 @@ void fewspi_header_from_info(const BININFO& info, FEWSPI_HEADER& header) {
   header.type = interp == "SUMME" || interp == "SUMDT" ? "accumulative" : "instantaneous";
   header.units = info.Unit.view();
   header.station_name = info.Station.view();
+  header.time_zone = info.TimeZone.view();
   DateText17 intern;
   DATE_GER2INTERN(info.StartDate.full(), intern);
   DATE_INTERN2ISO(intern.full(), header.start_date);
@@ -116,7 +117,8 @@ int32_t ZRE_WRITE_FEWSPI(int32_t unit, std::string_view name, bool check, bool a
     root.append("\" xsi:schemaLocation=\"").append(kPiNamespace).append(" ").append(kPiSchemaLocation);
     root.append("\" version=\"1.2\">");
     pi_line(0, root);
-    pi_line(4, "<timeZone>0.0</timeZone>");
+    const std::string zone = pi_text(header.time_zone.full());
+    pi_line(4, "<timeZone>" + (zone.empty() ? std::string("0.0") : zone) + "</timeZone>");
   }
   pi_line(4, "<series>");
   pi_line(8, "<header>");
@@ -129,24 +131,33 @@ int32_t ZRE_WRITE_FEWSPI(int32_t unit, std::string_view name, bool check, bool a
                     parameter = pi_text(header.parameter_id.full()), station = pi_text(header.station_name.full()),
                     units = pi_text(header.units.full());
   const std::string_view miss = export_trimmed(missing), multiplier = export_trimmed(step);
-  // Each field's texts are tested before its line is written; an empty one
-  // ends the header there.
+  // Each required field's texts are tested before its line is written; an
+  // empty one ends the header there. The station name and the units are
+  // optional in the schema: without a text their line is left out.
   auto field = [](std::initializer_list<std::string_view> texts, const std::string& line) {
     for (std::string_view t : texts)
       if (t.empty()) return false;
     pi_line(12, line);
     return true;
   };
+  auto optional_field = [](std::string_view text, const std::string& line) {
+    if (!text.empty()) pi_line(12, line);
+    return true;
+  };
+  // A series without a time step (steps that differ) is nonequidistant.
+  const std::string step_line = header.time_step == 0
+                                    ? std::string("<timeStep unit=\"nonequidistant\"/>")
+                                    : "<timeStep unit=\"second\" multiplier=\"" + std::string(multiplier) + "\"/>";
   const bool complete =
       field({type}, "<type>" + type + "</type>") &&
       field({location}, "<locationId>" + location + "</locationId>") &&
       field({parameter}, "<parameterId>" + parameter + "</parameterId>") &&
-      field({multiplier}, "<timeStep unit=\"second\" multiplier=\"" + std::string(multiplier) + "\"/>") &&
+      field({multiplier}, step_line) &&
       field({iso_date(start_iso), iso_time(start_iso)}, quoted_date("startDate", start_iso)) &&
       field({iso_date(end_iso), iso_time(end_iso)}, quoted_date("endDate", end_iso)) &&
       field({miss}, "<missVal>" + std::string(miss) + "</missVal>") &&
-      field({station}, "<stationName>" + station + "</stationName>") &&
-      field({units}, "<units>" + units + "</units>");
+      optional_field(station, "<stationName>" + station + "</stationName>") &&
+      optional_field(units, "<units>" + units + "</units>");
   // The events of this series carry its missing-value text.
   export_state().fews_missing_text = miss;
   const int32_t rc = complete ? FILE_RC_OK : EXPORT_RC_EMPTY_FIELD;
