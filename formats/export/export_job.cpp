@@ -375,11 +375,19 @@ bool read_series(ExportJob& job) {
                                    "\" {TEXPORT_PROCESS_READBIN}!");
   }
   int32_t gaps = 0;
-  const int32_t m = BIN_READRANGE(u.read, file, first, last, TS_INTERPOL, 0, MISSING_VALUE, MISSING_VALUE, gaps, n,
+  int32_t m = BIN_READRANGE(u.read, file, first, last, TS_INTERPOL, 0, MISSING_VALUE, MISSING_VALUE, gaps, n,
                                   st.M_R8ARR, st.M_R4ARR);
   // A negative count is the reader's failure, not a number of values.
   if (m < 0) return reading_failed(job, read_error);
   if (m > n) return reading_failed(job, "Mehr Werte gelesen als allokiert! {TEXPORT_PROCESS_READBIN}!");
+  // The search for the end gives the record after the last one at or before
+  // EndDate: values after EndDate are not exported.
+  if (!job.EndDate.empty()) {
+    const double end = to.value();
+    int32_t kept = m;
+    while (kept > 1 && st.M_R8ARR[static_cast<size_t>(kept - 1)] > end + BIN_DATE_TOL) --kept;
+    m = kept;
+  }
   st.N = m;
   return true;
 }
