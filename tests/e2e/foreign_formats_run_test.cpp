@@ -3,8 +3,9 @@
 // its unit and its declared missing value; ZRXP without CMW and SNAME, by
 // SANR and by file name, with a LAYOUT, RINVAL and TZ; the refusals that name
 // the item they miss; the PI documents written from the imported series; an
-// export that ends at its EndDate; and an export to a format without
-// writer, which leaves no file.
+// export that ends at its EndDate; REG written and read again with its
+// dates; IGQ from the year 2000; and an export to a format without writer,
+// which leaves no file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,8 +32,8 @@ double at(int y, int mo, int d, int h = 0, int mi = 0) { return qx::DATE_JOIN(y,
 
 constexpr float kMissing = -9999.999f;
 
-TEST(ForeignFormatsRun, FilesOfOtherToolsImportAndExportAgain) {
-  TempDir dir;
+// The project copied into the folder and run; its project folder.
+fs::path run_project(const TempDir& dir) {
   const fs::path proj = qx::test::copy_minimal_project(dir);
   for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "foreign_formats")) {
     std::string t = TempDir::read(f.path().string());
@@ -41,9 +42,17 @@ TEST(ForeignFormatsRun, FilesOfOtherToolsImportAndExportAgain) {
   }
   dir.write("QUELIX.RUN", "[QUELIX]\r\nPath=" + proj.string() + "\r\nSystem=Demo\r\n");
   fs::copy_file(fs::path(QX_SOURCE_DIR) / "data" / "OrvelDomain.ini", dir.path() / "OrvelDomain.ini");
-
   const qx::test::QuelixJob job = qx::test::run_quelix_process(dir.path());
   EXPECT_EQ(job.exit_code, 0) << job.out;
+  return proj;
+}
+
+// The PI documents the run writes.
+constexpr const char* kPiDocuments[] = {"prefixed_out.xml", "uneven_out.xml"};
+
+TEST(ForeignFormatsRun, FilesOfOtherToolsImportAndExportAgain) {
+  TempDir dir;
+  const fs::path proj = run_project(dir);
   const std::string log = TempDir::read(dir.file("tasksrv.Foreign.tsk.log"));
   const auto logged = [&](const std::string& e) { return log.find(e) != std::string::npos; };
   const auto out = [&](const std::string& name) { return qx::test::bin_file_records((proj / name).string()); };
@@ -113,22 +122,45 @@ TEST(ForeignFormatsRun, FilesOfOtherToolsImportAndExportAgain) {
   EXPECT_TRUE(zre[0].starts_with("20200301 00:00")) << zre[0];
   EXPECT_TRUE(zre[2].starts_with("20200301 02:00")) << zre[2];
 
+  // REG written and read again: twelve values dated 07:05 to 08:00 are the
+  // line of hour 7 and come back with their dates (value k is k/10).
+  Records rain;
+  for (int k = 1; k <= 12; ++k) rain.push_back({at(2020, 3, 1, 7, 0) + 5.0 * k / 60.0, 0.1f * static_cast<float>(k)});
+  EXPECT_TRUE(has_line("rain.reg", "RA01  1  3 2020    7  100  200  300  400  500  600  700  800  900 1000 1100 1200"))
+      << text("rain.reg");
+  const Records back = out("rain_back.bin");
+  ASSERT_EQ(back.size(), rain.size()) << log;
+  for (size_t i = 0; i < rain.size(); ++i) {
+    EXPECT_NEAR(back[i].first, rain[i].first, 1e-6) << i;
+    EXPECT_NEAR(back[i].second, rain[i].second, 0.5e-3) << i;  // thousandths written
+  }
+  // IGQ whose first line lies in the year 00: 2000.
+  EXPECT_EQ(out("y2000.bin"), (Records{{at(2000, 1, 1, 0), 2.5f}, {at(2000, 1, 1, 1), 3.0f}})) << log;
+
   // ZRX has no writer: the export fails and leaves no file.
   EXPECT_TRUE(logged("ERROR;Fehler beim Schreiben der Werte in Datei \"" + (proj / "gauge_out.zrx").string())) << log;
   EXPECT_FALSE(fs::exists(proj / "gauge_out.zrx"));
 
-  // Every document is well-formed, and valid against the published schema
-  // where the checkout has it beside it.
-  const fs::path xsd = fs::path(QX_SOURCE_DIR) / ".." / "shared" / "foreign" / "xsd" / "pi_timeseries.xsd";
-  for (const char* xml : {"prefixed_out.xml", "uneven_out.xml"}) {
-    std::vector<std::string> args{"--noout"};
-    if (fs::exists(xsd)) args.insert(args.end(), {"--schema", xsd.string()});
-    args.push_back((proj / xml).string());
-    const qx::ProcessOutcome o = qx::process_run("xmllint", args);
+  // Every document is well-formed.
+  for (const char* xml : kPiDocuments) {
+    const qx::ProcessOutcome o = qx::process_run("xmllint", {"--noout", (proj / xml).string()});
     EXPECT_EQ(o.kind, qx::ProcessOutcome::Kind::Exited);
     EXPECT_EQ(o.code, 0) << xml << "\n" << text(xml);
   }
-  if (!fs::exists(xsd)) GTEST_SKIP() << "no PI schema at " << xsd.string() << ": well-formedness checked only";
+}
+
+// The published PI time-series schema, where the checkout has it beside it.
+TEST(ForeignFormatsRun, ThePiDocumentsAreValidAgainstThePublishedSchema) {
+  const fs::path xsd = fs::path(QX_SOURCE_DIR) / ".." / "shared" / "foreign" / "xsd" / "pi_timeseries.xsd";
+  if (!fs::exists(xsd)) GTEST_SKIP() << "no PI schema at " << xsd.string();
+  TempDir dir;
+  const fs::path proj = run_project(dir);
+  for (const char* xml : kPiDocuments) {
+    const qx::ProcessOutcome o =
+        qx::process_run("xmllint", {"--noout", "--schema", xsd.string(), (proj / xml).string()});
+    EXPECT_EQ(o.kind, qx::ProcessOutcome::Kind::Exited);
+    EXPECT_EQ(o.code, 0) << xml << "\n" << TempDir::read((proj / xml).string());
+  }
 }
 
 }  // namespace
