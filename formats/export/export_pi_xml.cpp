@@ -1,5 +1,7 @@
 #include "formats/export/export_pi_xml.h"
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "core/unit_table.h"
 #include "formats/export/export_dispatch.h"
 #include "timeseries/date_text.h"
+#include "timeseries/ts_constants.h"
 
 namespace qx {
 
@@ -196,6 +199,38 @@ int32_t ZRE_WRITE_FEWSEVENTS(int32_t unit, const ZRE_EXPORT_OPTS& options, int32
   pi_line(4, "</series>");
   if (options.finalize) pi_line(0, "</TimeSeries>");
   return export_drain(unit, true) ? last : EXPORT_RC_WRITE_FAILED;
+}
+
+int32_t export_conversion_write(std::string_view key, std::string_view name, int32_t first, int32_t& last,
+                                int32_t unit, int32_t code, int32_t n, std::span<const double> RDATUM,
+                                std::span<const float> WERT) {
+  ZRE_EXPORT_OPTS options{};
+  const int32_t count = std::min<int32_t>(n, static_cast<int32_t>(std::min(RDATUM.size(), WERT.size())));
+  if (code == TS_FORMAT_FEWS && count >= 1) {
+    FEWSPI_HEADER header;
+    const std::string_view k = export_trimmed(key);
+    const size_t cut = k.rfind('_');
+    header.location_id = cut == std::string_view::npos || cut == 0 ? k : k.substr(0, cut);
+    header.parameter_id = cut == std::string_view::npos || cut + 1 >= k.size() ? k : k.substr(cut + 1);
+    header.type = "instantaneous";
+    header.missing = MISSING_VALUE;
+    // The step when every step is the same whole number of seconds.
+    int64_t step = 0;
+    for (int32_t i = 1; i < count; ++i) {
+      const int64_t s = std::llround((RDATUM[static_cast<size_t>(i)] - RDATUM[static_cast<size_t>(i - 1)]) * 3600.0);
+      if (i == 1) step = s;
+      if (s != step || s <= 0) {
+        step = 0;
+        break;
+      }
+    }
+    header.time_step = step <= INT32_MAX ? static_cast<int32_t>(step) : 0;
+    const int32_t rc = ZRE_WRITE_FEWSPI(unit, name, true, false, header, RDATUM.front(),
+                                        RDATUM[static_cast<size_t>(count - 1)]);
+    if (rc < 0) return rc;
+    options.finalize = true;
+  }
+  return ZRE_EXPORT_WRITE(options, false, first, last, unit, code, n, RDATUM, WERT);
 }
 
 }  // namespace qx

@@ -46,6 +46,17 @@ int32_t ZRE_WRITE_FEWSPI(int32_t unit, std::string_view name, bool check, bool a
 int32_t ZRE_WRITE_FEWSEVENTS(int32_t unit, const ZRE_EXPORT_OPTS& options, int32_t first, int32_t last, int32_t n,
                              std::span<const double> RDATUM, std::span<const float> WERT);
 
+// The conversion step of post-processing: the values of one result column
+// (key "element_state") into the open file of `name` in the format of
+// `code`. A PI XML document gets its head (location the element, parameter
+// the state code, the step of the dates in seconds, nonequidistant when
+// they differ, the system's missing value) and its closing tags; any other
+// format is written as ZRE_EXPORT_WRITE writes it with empty options. The
+// writer's result (-145 or an open's code from the PI head).
+int32_t export_conversion_write(std::string_view key, std::string_view name, int32_t first, int32_t& last,
+                                int32_t unit, int32_t code, int32_t n, std::span<const double> RDATUM,
+                                std::span<const float> WERT);
+
 // --- Shared with the section XML ------------------------------------------------
 
 // Opens the file of a document on the unit (FILE_OPEN_TEXT_ONCE with

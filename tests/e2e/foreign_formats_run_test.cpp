@@ -4,8 +4,8 @@
 // SANR and by file name, with a LAYOUT, RINVAL and TZ; the refusals that name
 // the item they miss; the PI documents written from the imported series; an
 // export that ends at its EndDate; REG written and read again with its
-// dates; IGQ from the year 2000; and an export to a format without writer,
-// which leaves no file.
+// dates; BINHEADER's exchange id and step exported to PI XML; IGQ from the
+// year 2000; and an export to a format without writer, which leaves no file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,7 +48,7 @@ fs::path run_project(const TempDir& dir) {
 }
 
 // The PI documents the run writes.
-constexpr const char* kPiDocuments[] = {"prefixed_out.xml", "uneven_out.xml"};
+constexpr const char* kPiDocuments[] = {"prefixed_out.xml", "uneven_out.xml", "rain_out.xml"};
 
 TEST(ForeignFormatsRun, FilesOfOtherToolsImportAndExportAgain) {
   TempDir dir;
@@ -134,6 +134,13 @@ TEST(ForeignFormatsRun, FilesOfOtherToolsImportAndExportAgain) {
     EXPECT_NEAR(back[i].first, rain[i].first, 1e-6) << i;
     EXPECT_NEAR(back[i].second, rain[i].second, 0.5e-3) << i;  // thousandths written
   }
+  // BINHEADER writes the exchange id and the step it is given, so that the
+  // series exports to PI XML without a hand-written header file.
+  EXPECT_TRUE(has_line("rain.BININFO", "ExchangeId=Rain gauge|P")) << text("rain.BININFO");
+  EXPECT_TRUE(has_line("rain.BININFO", "TimeStepMin=              5")) << text("rain.BININFO");
+  EXPECT_TRUE(has_line("rain_out.xml", "            <locationId>Rain gauge</locationId>")) << text("rain_out.xml");
+  EXPECT_TRUE(has_line("rain_out.xml", "            <timeStep unit=\"second\" multiplier=\"300\"/>"));
+  EXPECT_EQ(qx::test::lines_of(text("rain_out.xml")).back(), "</TimeSeries>");
   // IGQ whose first line lies in the year 00: 2000.
   EXPECT_EQ(out("y2000.bin"), (Records{{at(2000, 1, 1, 0), 2.5f}, {at(2000, 1, 1, 1), 3.0f}})) << log;
 
