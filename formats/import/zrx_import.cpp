@@ -207,8 +207,8 @@ int32_t zrxp_block_line(std::string_view line, ZrxpBlock& b) {
   r = zrx_keyword_value(line, "RINVAL", v);
   if (r < 0 || (r > 0 && read_F(v, 0, h.RINVAL) != EDIT_OK)) return -107;
   if (r > 0) h.RINVAL_read = true;
-  // "TZ" also ends "CTZ"-like keywords of other tools: only a TZ at the
-  // start of the line or after a separator counts.
+  // "TZ" also stands inside other keywords and values: only a TZ at the
+  // start of the line or right after a separator is the keyword.
   for (size_t p = line.find("TZ"); p != std::string_view::npos; p = line.find("TZ", p + 2)) {
     if (p != 1 && (p < 3 || line.substr(p - 3, 3) != "|*|")) continue;
     const size_t sep = line.find("|*|", p + 2);

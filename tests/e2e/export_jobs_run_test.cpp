@@ -126,6 +126,15 @@ TEST(ExportJobsRun, TheTaskServerWritesEveryFormat) {
     EXPECT_EQ(o.kind, qx::ProcessOutcome::Kind::Exited);
     EXPECT_EQ(o.code, 0) << xml;
   }
+  // The PI document against the published schema, where the checkout has it
+  // beside it.
+  const fs::path xsd = fs::path(QX_SOURCE_DIR) / ".." / "shared" / "foreign" / "xsd" / "pi_timeseries.xsd";
+  if (fs::exists(xsd)) {
+    const qx::ProcessOutcome o =
+        qx::process_run("xmllint", {"--noout", "--schema", xsd.string(), (proj / "fews.xml").string()});
+    EXPECT_EQ(o.kind, qx::ProcessOutcome::Kind::Exited);
+    EXPECT_EQ(o.code, 0) << fews;
+  }
 }
 
 }  // namespace
