@@ -57,6 +57,7 @@
 #include "elements/urban/urban_kind.h"
 #include "elements/temperature/temperature_register.h"
 #include "formats/export/export_dispatch.h"
+#include "formats/export/export_pi_xml.h"
 #include "formats/export/export_module.h"
 #include "formats/import/import_job.h"
 #include "formats/import/import_module.h"
@@ -357,12 +358,12 @@ void register_modules() {
     return POST_RUN(48, pop, counter, run_state);
   };
   // The steps of post-processing that lie in higher layers: the conversion
-  // writes through the export writer with an empty options record, the
-  // reports through the report server.
+  // writes through the export writer (a PI XML document with its head and
+  // closing tags), the reports through the report server.
   post_step_ops().ZRE_EXPORT_WRITE = [](int32_t first, int32_t& last, int32_t unit, int32_t code, int32_t n,
                                         std::span<const DATE_VALUE> dates, std::span<const float> values) {
-    ZRE_EXPORT_OPTS options{};
-    return ZRE_EXPORT_WRITE(options, false, first, last, unit, code, n, dates, values);
+    const PostConvertSettings& c = post_state().convert;
+    return export_conversion_write(c.key.view(), c.output.view(), first, last, unit, code, n, dates, values);
   };
   post_step_ops().REPORT_SERVER = REPORT_SERVER;
   post_step_ops().TASK_RUN = TASK_RUN;

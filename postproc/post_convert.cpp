@@ -207,8 +207,12 @@ int32_t POST_ZRE_CONVERT(int32_t counter, int32_t& run_state) {
   // Rows without a valid date store nothing: the series is what was stored.
   int32_t last = stored;
   const size_t n = static_cast<size_t>(stored);
-  if (ops.ZRE_EXPORT_WRITE(1, last, POST_UNIT_3, c.code, stored, dates.first(n), values.first(n)) < 1)
+  // A file the writer could not complete is not left behind.
+  if (ops.ZRE_EXPORT_WRITE(1, last, POST_UNIT_3, c.code, stored, dates.first(n), values.first(n)) < 1) {
+    FILE_CLOSE(POST_UNIT_3);
+    FILE_DELETE(c.output.view());
     return element_error(POST_RC_EXPORT_FAILED);
+  }
   FILE_CLOSE(POST_UNIT_3);
   if (counter >= s.conversion_count) {
     post_console("Finished ZRE_CONVERT", 1);

@@ -112,6 +112,8 @@ void BININFO_SETTEXT(BININFO& info, std::string_view key, std::string_view value
     info.TimeSeriesType = TSTYPE_EXISTS(0, trimmed) ? value : std::string_view("?");
   } else if (key_is(key, "Systemzustand")) {
     info.Systemzustand = SYSZUST_EXISTS(trimmed) ? value : std::string_view("?");
+  } else if (key_is(key, "TimeZone")) {
+    info.TimeZone = trimmed;
   }
 }
 
@@ -159,6 +161,7 @@ Text512 BININFO_GETTEXT(const BININFO& info, std::string_view key) {
   if (key_is(key, "Station")) return Text512(info.Station.view());
   if (key_is(key, "TimeSeriesType")) return Text512(info.TimeSeriesType.view());
   if (key_is(key, "Systemzustand")) return Text512(info.Systemzustand.view());
+  if (key_is(key, "TimeZone")) return Text512(info.TimeZone.view());
   return Text512();
 }
 
@@ -239,8 +242,17 @@ int32_t BININFO_READ(int32_t unit, std::string_view name, BININFO& info, std::op
       info.Systemzustand.clear();
     }
     if (!get_text(k.key, k.dflt)) return finish(FILE_RC_LOOKUP_FAILED);
-    if (k.always || !text.empty()) BININFO_SETTEXT(info, k.key, text.view());
+    // The unit stands as written: the writer checked it, or it is the
+    // unit of a foreign file kept as that file gave it.
+    if (k.key == "Unit") {
+      info.Unit = text.view();
+    } else if (k.always || !text.empty()) {
+      BININFO_SETTEXT(info, k.key, text.view());
+    }
   }
+  info.TimeZone.clear();
+  if (!get_text("TimeZone", "")) return finish(FILE_RC_LOOKUP_FAILED);
+  BININFO_SETTEXT(info, "TimeZone", text.view());
 
   info.DataPoints = 0;
   const int32_t points = INI_GET_INT(unit, "", kSection, "DataPoints", 0, status);
@@ -289,6 +301,7 @@ int32_t BININFO_WRITE(int32_t unit, std::string_view name, const BININFO& info, 
   l = "Max=";
   put_real_fitting(l, info.Max, 20, 8);
   lines.push_back(l);
+  if (!info.TimeZone.empty()) lines.push_back("TimeZone=" + info.TimeZone.str());
 
   int32_t result = FILE_RC_OK;
   for (const std::string& line : lines) {

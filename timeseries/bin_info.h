@@ -2,12 +2,14 @@
 // "<series name without extension>.BININFO": one section [ORVELHEADERINFO]
 // with the keys ErrorValue, StartDate, EndDate, TimeStepMin, ExchangeId,
 // Interpretation, Description, Unit, Key, Origin, Station, TimeSeriesType,
-// Systemzustand, DataPoints, Min and Max, written in this order.
+// Systemzustand, DataPoints, Min and Max, written in this order, and
+// TimeZone (hours east of UTC, "1.0") after them only when a zone is known.
 //
 // Dates are held, set, read and written as German date text with seconds,
 // DD.MM.YYYY hh:mm:ss. Unit, origin, series type and system-state variable
 // are keys of the domain catalogue; while the catalogue is not loaded none
-// is found and the fallbacks are stored.
+// is found and the fallbacks are stored. A sidecar read back keeps its unit
+// as written (an imported series' unit as its file gave it).
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -37,6 +39,7 @@ struct BININFO {
   FixedText<101> Station;
   FixedText<101> TimeSeriesType{"?"};
   FixedText<5> Systemzustand{"?"};
+  FixedText<16> TimeZone;  // empty: no zone known
 };
 
 // What a scan of a series file finds.

@@ -375,11 +375,19 @@ bool read_series(ExportJob& job) {
                                    "\" {TEXPORT_PROCESS_READBIN}!");
   }
   int32_t gaps = 0;
-  const int32_t m = BIN_READRANGE(u.read, file, first, last, TS_INTERPOL, 0, MISSING_VALUE, MISSING_VALUE, gaps, n,
+  int32_t m = BIN_READRANGE(u.read, file, first, last, TS_INTERPOL, 0, MISSING_VALUE, MISSING_VALUE, gaps, n,
                                   st.M_R8ARR, st.M_R4ARR);
   // A negative count is the reader's failure, not a number of values.
   if (m < 0) return reading_failed(job, read_error);
   if (m > n) return reading_failed(job, "Mehr Werte gelesen als allokiert! {TEXPORT_PROCESS_READBIN}!");
+  // The search for the end gives the record after the last one at or before
+  // EndDate: values after EndDate are not exported.
+  if (!job.EndDate.empty()) {
+    const double end = to.value();
+    int32_t kept = m;
+    while (kept > 1 && st.M_R8ARR[static_cast<size_t>(kept - 1)] > end + BIN_DATE_TOL) --kept;
+    m = kept;
+  }
   st.N = m;
   return true;
 }
@@ -439,7 +447,11 @@ bool export_series(ExportJob& job) {
     // in a binary series.
     if (job.HeaderLines > 0)
       log_warning("Headerzeilen werden im Format BIN nicht geschrieben {TEXPORT_PROCESS_EXPORT}!");
-  } else {
+  }
+  // A file this export begins is removed again when the export fails: no
+  // export leaves a document behind that its format does not complete.
+  const bool begins_file = !job.Append || !unit_file_exists(output);
+  if (code != TS_FORMAT_BIN) {
     if (FILE_OPEN_TEXT_ONCE(unit, output, job.Append ? 4 : 3) < 0) {
       log_error("Datei \"" + output + "\"" +
                 utf8_to_cp1252(job.Append ? " kann nicht erweitert werden{TEXPORT_PROCESS_EXPORT}!"
@@ -448,12 +460,14 @@ bool export_series(ExportJob& job) {
     }
     if (!write_header_lines(job, unit)) {
       FILE_CLOSE(unit);
+      if (begins_file) FILE_DELETE(output);
       return false;
     }
   }
   const auto fail = [&](std::string_view text) {
     if (!text.empty()) log_error(text);
     FILE_CLOSE(unit);
+    if (begins_file && code != TS_FORMAT_BIN) FILE_DELETE(output);
     return false;
   };
   if (TEXPORT_PROCESS_HEADER(first, last, code, true, job) < 0) return fail({});

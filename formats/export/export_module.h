@@ -58,6 +58,7 @@ struct FEWSPI_HEADER {
   FixedText<256> units;
   FixedText<20> start_date;  // YYYY-MM-DDTHH:MM:SS
   FixedText<20> end_date;
+  FixedText<16> time_zone;   // hours east of UTC; empty: none known
 };
 
 // The head of a section of the section XML (format word "QUELIXVAR").

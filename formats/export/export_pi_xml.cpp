@@ -1,5 +1,7 @@
 #include "formats/export/export_pi_xml.h"
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "core/unit_table.h"
 #include "formats/export/export_dispatch.h"
 #include "timeseries/date_text.h"
+#include "timeseries/ts_constants.h"
 
 namespace qx {
 
@@ -83,6 +86,7 @@ void fewspi_header_from_info(const BININFO& info, FEWSPI_HEADER& header) {
   header.type = interp == "SUMME" || interp == "SUMDT" ? "accumulative" : "instantaneous";
   header.units = info.Unit.view();
   header.station_name = info.Station.view();
+  header.time_zone = info.TimeZone.view();
   DateText17 intern;
   DATE_GER2INTERN(info.StartDate.full(), intern);
   DATE_INTERN2ISO(intern.full(), header.start_date);
@@ -116,7 +120,8 @@ int32_t ZRE_WRITE_FEWSPI(int32_t unit, std::string_view name, bool check, bool a
     root.append("\" xsi:schemaLocation=\"").append(kPiNamespace).append(" ").append(kPiSchemaLocation);
     root.append("\" version=\"1.2\">");
     pi_line(0, root);
-    pi_line(4, "<timeZone>0.0</timeZone>");
+    const std::string zone = pi_text(header.time_zone.full());
+    pi_line(4, "<timeZone>" + (zone.empty() ? std::string("0.0") : zone) + "</timeZone>");
   }
   pi_line(4, "<series>");
   pi_line(8, "<header>");
@@ -129,24 +134,33 @@ int32_t ZRE_WRITE_FEWSPI(int32_t unit, std::string_view name, bool check, bool a
                     parameter = pi_text(header.parameter_id.full()), station = pi_text(header.station_name.full()),
                     units = pi_text(header.units.full());
   const std::string_view miss = export_trimmed(missing), multiplier = export_trimmed(step);
-  // Each field's texts are tested before its line is written; an empty one
-  // ends the header there.
+  // Each required field's texts are tested before its line is written; an
+  // empty one ends the header there. The station name and the units are
+  // optional in the schema: without a text their line is left out.
   auto field = [](std::initializer_list<std::string_view> texts, const std::string& line) {
     for (std::string_view t : texts)
       if (t.empty()) return false;
     pi_line(12, line);
     return true;
   };
+  auto optional_field = [](std::string_view text, const std::string& line) {
+    if (!text.empty()) pi_line(12, line);
+    return true;
+  };
+  // A series without a time step (steps that differ) is nonequidistant.
+  const std::string step_line = header.time_step == 0
+                                    ? std::string("<timeStep unit=\"nonequidistant\"/>")
+                                    : "<timeStep unit=\"second\" multiplier=\"" + std::string(multiplier) + "\"/>";
   const bool complete =
       field({type}, "<type>" + type + "</type>") &&
       field({location}, "<locationId>" + location + "</locationId>") &&
       field({parameter}, "<parameterId>" + parameter + "</parameterId>") &&
-      field({multiplier}, "<timeStep unit=\"second\" multiplier=\"" + std::string(multiplier) + "\"/>") &&
+      field({multiplier}, step_line) &&
       field({iso_date(start_iso), iso_time(start_iso)}, quoted_date("startDate", start_iso)) &&
       field({iso_date(end_iso), iso_time(end_iso)}, quoted_date("endDate", end_iso)) &&
       field({miss}, "<missVal>" + std::string(miss) + "</missVal>") &&
-      field({station}, "<stationName>" + station + "</stationName>") &&
-      field({units}, "<units>" + units + "</units>");
+      optional_field(station, "<stationName>" + station + "</stationName>") &&
+      optional_field(units, "<units>" + units + "</units>");
   // The events of this series carry its missing-value text.
   export_state().fews_missing_text = miss;
   const int32_t rc = complete ? FILE_RC_OK : EXPORT_RC_EMPTY_FIELD;
@@ -185,6 +199,38 @@ int32_t ZRE_WRITE_FEWSEVENTS(int32_t unit, const ZRE_EXPORT_OPTS& options, int32
   pi_line(4, "</series>");
   if (options.finalize) pi_line(0, "</TimeSeries>");
   return export_drain(unit, true) ? last : EXPORT_RC_WRITE_FAILED;
+}
+
+int32_t export_conversion_write(std::string_view key, std::string_view name, int32_t first, int32_t& last,
+                                int32_t unit, int32_t code, int32_t n, std::span<const double> RDATUM,
+                                std::span<const float> WERT) {
+  ZRE_EXPORT_OPTS options{};
+  const int32_t count = std::min<int32_t>(n, static_cast<int32_t>(std::min(RDATUM.size(), WERT.size())));
+  if (code == TS_FORMAT_FEWS && count >= 1) {
+    FEWSPI_HEADER header;
+    const std::string_view k = export_trimmed(key);
+    const size_t cut = k.rfind('_');
+    header.location_id = cut == std::string_view::npos || cut == 0 ? k : k.substr(0, cut);
+    header.parameter_id = cut == std::string_view::npos || cut + 1 >= k.size() ? k : k.substr(cut + 1);
+    header.type = "instantaneous";
+    header.missing = MISSING_VALUE;
+    // The step when every step is the same whole number of seconds.
+    int64_t step = 0;
+    for (int32_t i = 1; i < count; ++i) {
+      const int64_t s = std::llround((RDATUM[static_cast<size_t>(i)] - RDATUM[static_cast<size_t>(i - 1)]) * 3600.0);
+      if (i == 1) step = s;
+      if (s != step || s <= 0) {
+        step = 0;
+        break;
+      }
+    }
+    header.time_step = step <= INT32_MAX ? static_cast<int32_t>(step) : 0;
+    const int32_t rc = ZRE_WRITE_FEWSPI(unit, name, true, false, header, RDATUM.front(),
+                                        RDATUM[static_cast<size_t>(count - 1)]);
+    if (rc < 0) return rc;
+    options.finalize = true;
+  }
+  return ZRE_EXPORT_WRITE(options, false, first, last, unit, code, n, RDATUM, WERT);
 }
 
 }  // namespace qx

@@ -9,6 +9,11 @@
 // into any file that is not appended to; the root is closed by the series
 // written with the finalize flag. A missing value among the events is
 // written as the missing-value text of its series' header.
+//
+// The document's timeZone is the zone of its first series' sidecar (hours
+// east of UTC), 0.0 when it names none. A series without a step (steps that
+// differ) has the time step unit "nonequidistant". The station name and the
+// units are optional: without a text their element is left out.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -36,8 +41,8 @@ int32_t ZRE_FEWSPI_FROMINFO(int32_t unit, std::string_view name, FEWSPI_HEADER& 
 // Opens the file (FILE_OPEN_TEXT_ONCE with `check`; mode 4 with `append`,
 // else 3), writes the document head where it belongs and the series header
 // with the dates of start and end. 1; the open's negative code; -145 when a
-// field is empty (the lines before it stay); -124 when a line cannot be
-// written.
+// required field (type, ids, step, dates, missing value) is empty (the lines
+// before it stay); -124 when a line cannot be written.
 int32_t ZRE_WRITE_FEWSPI(int32_t unit, std::string_view name, bool check, bool append, FEWSPI_HEADER& header,
                          DATE_VALUE start, DATE_VALUE end);
 
@@ -45,6 +50,17 @@ int32_t ZRE_WRITE_FEWSPI(int32_t unit, std::string_view name, bool check, bool a
 // flag "</TimeSeries>". last, or -124 when a line cannot be written.
 int32_t ZRE_WRITE_FEWSEVENTS(int32_t unit, const ZRE_EXPORT_OPTS& options, int32_t first, int32_t last, int32_t n,
                              std::span<const double> RDATUM, std::span<const float> WERT);
+
+// The conversion step of post-processing: the values of one result column
+// (key "element_state") into the open file of `name` in the format of
+// `code`. A PI XML document gets its head (location the element, parameter
+// the state code, the step of the dates in seconds, nonequidistant when
+// they differ, the system's missing value) and its closing tags; any other
+// format is written as ZRE_EXPORT_WRITE writes it with empty options. The
+// writer's result (-145 or an open's code from the PI head).
+int32_t export_conversion_write(std::string_view key, std::string_view name, int32_t first, int32_t& last,
+                                int32_t unit, int32_t code, int32_t n, std::span<const double> RDATUM,
+                                std::span<const float> WERT);
 
 // --- Shared with the section XML ------------------------------------------------
 

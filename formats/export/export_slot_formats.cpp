@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/edit_descriptor.h"
 #include "core/log_file.h"
@@ -130,10 +131,21 @@ void md_mark_line(std::string& b, const ZRE_EXPORT_OPTS& options, double date, c
   b.push_back('\n');
 }
 
+// A value closes its five minutes: the one dated 07:05 fills slot 1 of hour
+// 7, the one dated 08:00 slot 12 of hour 7, as the REG and M_D readers date
+// them. The slots and hours are taken from the dates five minutes earlier.
+std::vector<double> slot_starts(std::span<const double> dates) {
+  std::vector<double> starts(dates.begin(), dates.end());
+  for (double& d : starts) d -= 300.0 / 3600.0;
+  return starts;
+}
+
 }  // namespace
 
 int32_t ZRE_WRITE_REG(int32_t unit, int32_t first, int32_t& last, const ZRE_EXPORT_OPTS& options, int32_t n,
-                      std::span<const double> RDATUM, std::span<const float> WERT) {
+                      std::span<const double> dates, std::span<const float> WERT) {
+  const std::vector<double> starts = slot_starts(dates);
+  const std::span<const double> RDATUM(starts);
   const int32_t size = readable(n, RDATUM, WERT);
   if (n < 1 || size < 1) return 0;
   first = std::max(first, 1);
@@ -175,7 +187,9 @@ int32_t ZRE_WRITE_REG(int32_t unit, int32_t first, int32_t& last, const ZRE_EXPO
 }
 
 int32_t ZRE_WRITE_MD(int32_t unit, ZRE_EXPORT_OPTS& options, int32_t first, int32_t& last, int32_t n,
-                     std::span<const double> RDATUM, std::span<const float> WERT) {
+                     std::span<const double> dates, std::span<const float> WERT) {
+  const std::vector<double> starts = slot_starts(dates);
+  const std::span<const double> RDATUM(starts);
   const int32_t size = readable(n, RDATUM, WERT);
   if (n < 1 || size < 1) return 0;
   first = std::max(first, 1);

@@ -2,6 +2,10 @@
 // 5-minute slots (short-step rainfall), SET one block of 24 hourly cells per
 // day.
 //
+// REG and M_D date a value at the end of its five minutes, as their readers
+// do: the value dated 07:05 is slot 1 of hour 7, the one dated 08:00 slot 12
+// of hour 7, so that a series written and read again keeps its dates.
+//
 // Values are gathered by their full clock hour (date and hour) or day, so a
 // series with gaps never puts a value into another hour's line or another
 // day's block. A slot no value covers holds 0; a later value of a slot

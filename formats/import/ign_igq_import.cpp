@@ -76,7 +76,9 @@ int32_t TIMPORT_IGN_IGQ_HEADER(int32_t unit, int32_t /*mode*/, int32_t /*lines*/
   for (;; ++before) {
     if (!unit_read_line_view(unit, line)) return result(-106);
     IgqLine q;
-    if (igq_line(line, q) && q.day > 0 && q.month > 0 && q.year > 0) {
+    // The year 00 (2000) is written as two zeros; a blank year field reads
+    // as 0 too and marks no data line.
+    if (igq_line(line, q) && q.day > 0 && q.month > 0 && (q.year > 0 || field_at(line, 7, 2) == "00")) {
       header.kind = 1;
       header.unit = "l/s";
       break;

@@ -65,6 +65,7 @@ int32_t zrx_header_of(IMPORT_CONTROL& control, int32_t unit, std::string_view so
   const int32_t r = by_name ? TIMPORT_ZRXP_HEADER(unit, 0, 0, h, true, source)
                             : TIMPORT_ZRX_HEADER(unit, 0, 0, h, true, source);
   control.zrx.text = h.key.text.view();
+  control.zrx_header = h;
   return r;
 }
 
@@ -273,6 +274,15 @@ bool TIMPORT_PROCESS_IMPORT(TIMPORT& job, bool direct) {
   FILE_CLOSE(target_unit);
   if (r > 0) {
     LOG_WRITE("Ende Schleife Import", LOG_KIND_INFO());
+    // ZRX and ZRXP: the header information of the series written.
+    if ((control.format_code == 3 || control.format_code == 31) && job.WriteHeaderInfo) {
+      const float missing = control.format_code == 31 ? control.zrxp.missing : -777.0f;
+      if (TIMPORT_ZRX_HEADERINFO_WRITE(info_unit, info_file, control.zrx_header, missing, target) < 0) {
+        LOG_WRITE("Header-Info konnte nicht geschrieben werden!", LOG_KIND_WARNING());
+      } else {
+        LOG_WRITE("Header-Info geschrieben: " + info_file);
+      }
+    }
     return true;
   }
   std::string message = r == 0 ? "Es konnten keine Werte gelesen werden aus Datei " : "Fehler beim Lesen der Werte aus Datei ";
@@ -299,11 +309,18 @@ int32_t TIMPORT_HEADERINFO_WRITE(int32_t unit, std::string_view file, const PIHE
   BININFO_SETTEXT(info, "StartDate", std::string_view(german, 19));
   DATE_INTERN2GER(DATE_ISO2INTERN(header.end_iso.full()).view(), MutableText(german, 19));
   BININFO_SETTEXT(info, "EndDate", std::string_view(german, 19));
-  BININFO_SETTEXT(info, "ExchangeId", header.selection.text.view());
+  // Without a selection the series read names itself, so that an export
+  // finds its location and parameter again.
+  const std::string read_id = trimmed(header.location_id.view()) + "|" + trimmed(header.parameter_id.view());
+  BININFO_SETTEXT(info, "ExchangeId", header.selection.text.empty() ? std::string_view(read_id)
+                                                                     : header.selection.text.view());
   BININFO_SETTEXT(info, "Interpretation", header.series_type.view() == "accumulative" ? "SUMDT" : "INTERPOL");
   BININFO_SETTEXT(info, "Description", trimmed(header.location_id.view()) + ", " + trimmed(header.parameter_id.view()) +
                                            ", " + trimmed(header.station_name.view()));
+  // The unit as the file gave it; "?" without one.
   BININFO_SETTEXT(info, "Unit", header.units.view());
+  if (!trimmed(header.units.view()).empty()) info.Unit = trimmed(header.units.view());
+  BININFO_SETTEXT(info, "TimeZone", header.time_zone.view());
   BININFO_SETTEXT(info, "Key", header.selection.text.view());
   BININFO_SETTEXT(info, "Origin", "IMP");
   BININFO_SETTEXT(info, "Station", header.station_name.view());

@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/fixed_text.h"
@@ -23,6 +24,7 @@
 #include "formats/import/set_import.h"
 #include "formats/import/tsp_import.h"
 #include "formats/import/uvf_import.h"
+#include "formats/import/zrx_import.h"
 #include "core/object_container.h"
 #include "timeseries/bin_info.h"
 
@@ -99,6 +101,7 @@ struct PIHEADER {
   FixedText<256> parameter_id;
   FixedText<256> station_name;
   FixedText<256> units;
+  FixedText<16> time_zone;       // "<timeZone>" in hours, "1.0"; empty without one
 };
 
 // The control values of one import.
@@ -113,6 +116,8 @@ struct IMPORT_CONTROL {
   ZREHEADER zre;
   BINHEADER bin;
   ImportSelection zrx;       // ZRX and ZRXP
+  ZRXHEADER zrx_header;      // the header the ZRX or ZRXP header reader found
+  ZRXP_COLUMNS zrxp;         // how the ZRXP value reader reads the series
   PIHEADER fews;
   ImportSelection fewspara;
   AQZHEADER aqz;
@@ -128,6 +133,11 @@ struct IMPORT_CONTROL {
   // The parameter id that the PI parameter search looks for: set from the
   // selection when there is one, blank at the start of every import.
   Text512 pi_wanted_parameter;
+  // The PI prefixes of the document being read, the last line read with
+  // them dropped, and the missing value of the series chosen.
+  std::vector<std::string> pi_prefixes;
+  std::string pi_line;
+  double pi_missing = -999.0;
 };
 
 // The running values of the binary-series reader: the file the header check

@@ -1,6 +1,9 @@
 #include "formats/import/pi_xml_import.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/cp1252.h"
 #include "core/edit_descriptor.h"
@@ -18,8 +21,10 @@ namespace qx {
 
 namespace {
 
-// The marker of a missing event value.
+// The missing value of a series whose header declares none.
 constexpr double kPiEventMissing = -999.0;
+// The namespace of the PI schemas.
+constexpr std::string_view kPiNamespace = "http://www.wldelft.nl/fews/PI";
 // The tag searches look at the first 512 characters of a line.
 constexpr size_t kPiLineMax = 512;
 
@@ -99,6 +104,59 @@ bool pi_valid_utf8(std::string_view s) {
   return true;
 }
 
+// The prefixes that the document binds to the PI namespace: an element
+// "<pi:series>" is read as "<series>" when "pi" is one of them.
+std::vector<std::string>& pi_prefixes() { return import_state().control.pi_prefixes; }
+
+// Notes every "xmlns:P=" declaration of the line whose value is the PI
+// namespace.
+void pi_note_prefixes(std::string_view line) {
+  for (size_t p = line.find("xmlns:"); p != std::string_view::npos; p = line.find("xmlns:", p + 6)) {
+    const size_t name = p + 6;
+    const size_t eq = line.find('=', name);
+    if (eq == std::string_view::npos || eq + 1 >= line.size()) return;
+    const char quote = line[eq + 1];
+    if (quote != '"' && quote != '\'') continue;
+    const size_t end = line.find(quote, eq + 2);
+    if (end == std::string_view::npos) return;
+    if (line.substr(eq + 2, end - eq - 2) != kPiNamespace) continue;
+    const std::string prefix(trim_right_blanks(line.substr(name, eq - name)));
+    if (prefix.empty()) continue;
+    std::vector<std::string>& known = pi_prefixes();
+    if (std::find(known.begin(), known.end(), prefix) == known.end()) known.push_back(prefix);
+  }
+}
+
+// Reads the next line; with PI prefixes known, the line comes back with
+// "<P:" and "</P:" of each of them turned into "<" and "</", so that every
+// search below finds an element by its local name.
+bool pi_read_line(int32_t unit, std::string_view& line) {
+  if (!unit_read_line_view(unit, line)) return false;
+  if (line.find("xmlns:") != std::string_view::npos) pi_note_prefixes(line);
+  const std::vector<std::string>& known = pi_prefixes();
+  if (known.empty() || line.find(':') == std::string_view::npos) return true;
+  std::string& out = import_state().control.pi_line;
+  out.clear();
+  for (size_t i = 0; i < line.size();) {
+    bool dropped = false;
+    if (line[i] == '<') {
+      const size_t name = i + 1 < line.size() && line[i + 1] == '/' ? i + 2 : i + 1;
+      for (const std::string& prefix : known) {
+        if (line.substr(name).starts_with(prefix) && name + prefix.size() < line.size() &&
+            line[name + prefix.size()] == ':') {
+          out.append(line.substr(i, name - i));
+          i = name + prefix.size() + 1;
+          dropped = true;
+          break;
+        }
+      }
+    }
+    if (!dropped) out.push_back(line[i++]);
+  }
+  line = out;
+  return true;
+}
+
 // Positions the unit for a scan: mode 1 rewinds and skips `start` lines,
 // mode 2 stays, any other mode rewinds. False at the end of the file.
 bool pi_position(int32_t unit, int32_t mode, int32_t start) {
@@ -107,7 +165,7 @@ bool pi_position(int32_t unit, int32_t mode, int32_t start) {
   if (mode != 1) return true;
   std::string_view line;
   for (int32_t i = 0; i < start; ++i)
-    if (!unit_read_line_view(unit, line)) return false;
+    if (!pi_read_line(unit, line)) return false;
   return true;
 }
 
@@ -115,7 +173,7 @@ bool pi_position(int32_t unit, int32_t mode, int32_t start) {
 // end of the file.
 bool pi_read_until(int32_t unit, std::string_view text, int32_t& count, std::string_view& line) {
   for (;;) {
-    if (!unit_read_line_view(unit, line)) return false;
+    if (!pi_read_line(unit, line)) return false;
     ++count;
     if (pi_passed_over(line)) continue;
     if (pi_has(line, text)) return true;
@@ -146,6 +204,9 @@ int32_t pi_header_scan(int32_t unit, int32_t mode, int32_t start, PIHEADER& h) {
   } else {
     h.selection.text = "";
   }
+  // A scan from the top reads the document's prefixes and zone anew.
+  if (mode != 2) pi_prefixes().clear();
+  if (mode != 2) h.time_zone = "";
   if (!pi_position(unit, mode, start)) return -106;
   int32_t count = start;
   PiAttributes a;
@@ -157,10 +218,19 @@ int32_t pi_header_scan(int32_t unit, int32_t mode, int32_t start, PIHEADER& h) {
     h.parameter_id = "";
     h.station_name = "";
     h.units = "";
-    if (!pi_read_until(unit, "<series>", count, line)) return -106;
+    // The document's "<timeZone>" stands before its first series.
+    for (;;) {
+      if (!pi_read_until(unit, "<", count, line)) return -106;
+      if (pi_has(line, "<series>")) break;
+      if (pi_has(line, "<timeZone>")) {
+        double hours = 0.0;
+        if (read_F(field_at(pi_element(line, "<timeZone>", "</timeZone>"), 1, 10), 0, hours) == EDIT_OK)
+          h.time_zone = pi_zone_text(hours);
+      }
+    }
     if (!pi_read_until(unit, "<header>", count, line)) return -106;
     for (;;) {
-      if (!unit_read_line_view(unit, line)) return -106;
+      if (!pi_read_line(unit, line)) return -106;
       ++count;
       if (pi_passed_over(line)) continue;
       if (pi_has(line, "</header>")) break;
@@ -171,8 +241,10 @@ int32_t pi_header_scan(int32_t unit, int32_t mode, int32_t start, PIHEADER& h) {
       } else if (pi_has(line, "<parameterId>")) {
         h.parameter_id = pi_element(line, "<parameterId>", "</parameterId>");
       } else if (pi_has(line, "<missVal>")) {
+        // "NaN" (the schema's default) keeps the preset: an event that is
+        // not a number marks no value in any case.
         const std::string text = pi_element(line, "<missVal>", "</missVal>");
-        if (read_F(field_at(text, 1, 10), 0, h.missing) != EDIT_OK) return -107;
+        if (trim_right_blanks(text) != "NaN" && read_F(field_at(text, 1, 10), 0, h.missing) != EDIT_OK) return -107;
       } else if (pi_has(line, "<stationName>")) {
         h.station_name = pi_element(line, "<stationName>", "</stationName>");
       } else if (pi_has(line, "<units>")) {
@@ -201,8 +273,11 @@ int32_t pi_header_scan(int32_t unit, int32_t mode, int32_t start, PIHEADER& h) {
       h.start_iso = a.start_date + " " + a.start_time;
       h.end_iso = a.end_date + " " + a.end_time;
     }
-    if (h.selection.flag == 0) return count;
-    if (h.location_id.view() == wanted_location && h.parameter_id.view() == wanted_parameter) return count;
+    if (h.selection.flag == 0 ||
+        (h.location_id.view() == wanted_location && h.parameter_id.view() == wanted_parameter)) {
+      import_state().control.pi_missing = h.missing;
+      return count;
+    }
   }
 }
 
@@ -217,6 +292,7 @@ int32_t pi_parameter_scan(int32_t unit, int32_t mode, int32_t start, PIPARAMETER
   p.value_text = "";
   p.type = "";
   p.parameter_id = "";
+  if (mode != 2) pi_prefixes().clear();
   if (!pi_position(unit, mode, start)) return -106;
   int32_t count = 0;
   std::string_view line;
@@ -224,7 +300,7 @@ int32_t pi_parameter_scan(int32_t unit, int32_t mode, int32_t start, PIPARAMETER
   if (!pi_read_until(unit, "<group", count, line)) return -106;
   bool seen = false;
   for (;;) {
-    if (!unit_read_line_view(unit, line)) return -106;
+    if (!pi_read_line(unit, line)) return -106;
     if (pi_passed_over(line)) continue;
     if (pi_has(line, "<parameter")) {
       p.parameter_id = pi_attribute_text(line, "<parameter", "id=\"");
@@ -277,6 +353,14 @@ std::string_view pi_line_again(ImportCall& c, std::string_view line) {
 
 }  // namespace
 
+std::string pi_zone_text(double hours) {
+  std::string s;
+  const double tenths = hours * 10.0;
+  put_F(s, hours, 12, std::fabs(tenths - std::round(tenths)) < 1e-6 ? 1 : 2);
+  const size_t b = s.find_first_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(b);
+}
+
 std::string pi_import_text(std::string_view raw) {
   std::string s;
   s.reserve(raw.size());
@@ -319,7 +403,7 @@ int32_t TIMPORT_PI_EVENTS(ImportCall& c) {
   int32_t handled = 0;
   std::string_view line;
   for (;;) {
-    if (!unit_read_line_view(c.source_unit, line)) {
+    if (!pi_read_line(c.source_unit, line)) {
       LOG_WRITE("Unerwartetes Ende der Datei erreicht!", LOG_KIND_ERROR());
       s.finished = 1;
       return -107;
@@ -340,7 +424,10 @@ int32_t TIMPORT_PI_EVENTS(ImportCall& c) {
       double v = 0.0;
       const bool read = read_F(field_at(value, 1, 20), 0, v) == EDIT_OK;
       ++s.count;
-      const float stored = !read || REAL_DBLE_EQUAL(static_cast<float>(v), kPiEventMissing)
+      // The series' declared missing value (-999.0 without one), a value
+      // that does not read and one that is not a number mark no value.
+      const float stored = !read || std::isnan(v) ||
+                                   REAL_DBLE_EQUAL(static_cast<float>(v), import_state().control.pi_missing)
                                ? MISSING_VALUE
                                : static_cast<float>(v);
       const DATE_VALUE d = pi_event_date(text);

@@ -14,10 +14,15 @@
 // written on one line (or elements spread over several lines) is not
 // read: its series header is not found (-106).
 //
+// Elements are found by their local name in the PI namespace: a document
+// that binds a prefix to it ("<pi:series>", "<ns0:event") reads as one
+// without. The document's "<timeZone>" goes into the header record.
+//
 // Texts and attribute values taken from the file lose their five predefined
 // entities (&amp; &lt; &gt; &quot; &apos;); a text that is valid UTF-8 (the
 // XML default) is then turned into Windows-1252, any other is kept byte for
-// byte. Only -999.0 marks a missing event value, whatever "<missVal>" says.
+// byte. An event value equal to the series' "<missVal>" (-999.0 without
+// one), "NaN" or a value that does not read marks a missing value.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -68,6 +73,10 @@ int32_t TIMPORT_PI_PARAMETER(int32_t unit, int32_t mode, int32_t start, PIPARAME
 // becomes data record 1 (1.0 true, 0.0 false) dated now. 1; -124 when now
 // lies outside the valid dates; the search's code.
 int32_t TIMPORT_PI_PARAMETER_READ(ImportCall& c);
+
+// A zone offset in hours as the header information holds it: one decimal
+// ("1.0", "-7.0"), two where the offset needs them ("5.75").
+std::string pi_zone_text(double hours);
 
 // A text taken from a PI file as the system holds it: entities decoded,
 // UTF-8 turned into Windows-1252.

@@ -1,6 +1,9 @@
 #include "formats/import/zrx_import.h"
 
+#include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
@@ -10,7 +13,11 @@
 #include "core/result_codes.h"
 #include "core/text_util.h"
 #include "core/unit_table.h"
+#include "formats/import/import_module.h"
+#include "formats/import/pi_xml_import.h"
 #include "timeseries/bin_file.h"
+#include "timeseries/bin_info.h"
+#include "timeseries/date_text.h"
 #include "timeseries/date_value.h"
 
 namespace qx {
@@ -50,6 +57,13 @@ bool zrx_data_line(std::string_view line) {
 }
 
 std::string zrx_upper_trimmed(std::string_view s) { return STR_UPPER_COPY(trim_right_blanks(s)); }
+
+// The header check refuses the series for a missing (or unusable) item,
+// named in the ERROR entry.
+int32_t zrx_refused(std::string_view item) {
+  LOG_WRITE("ZRX header without usable " + std::string(item) + ": the series is not imported", LOG_KIND_ERROR());
+  return -122;
+}
 
 int32_t zrx_scan(int32_t unit, int32_t mode, int32_t start, ZRXHEADER& h, std::string_view key_keyword) {
   std::string_view line;
@@ -123,12 +137,165 @@ int32_t zrx_scan(int32_t unit, int32_t mode, int32_t start, ZRXHEADER& h, std::s
   unit_backspace(unit);
   const int32_t result = counter - 1;
   if (!keyed) {
-    if (h.RINVAL == 0.0f || h.CMW <= 0 || zrx_blank(h.SANR.view()) || zrx_blank(h.SNAME.view()) || zrx_blank(h.CNAME.view()))
-      return -122;
-  } else if (h.RINVAL == 0.0f || !matched) {
+    // The first item the check misses is named.
+    const char* missing = h.RINVAL == 0.0f           ? "RINVAL"
+                          : h.CMW <= 0                ? "CMW"
+                          : zrx_blank(h.SANR.view())  ? "SANR"
+                          : zrx_blank(h.SNAME.view()) ? "SNAME"
+                          : zrx_blank(h.CNAME.view()) ? "CNAME"
+                                                      : nullptr;
+    if (missing != nullptr) return zrx_refused(missing);
+  } else if (h.RINVAL == 0.0f) {
+    return zrx_refused("RINVAL");
+  } else if (!matched) {
     return -122;
   }
   return result;
+}
+
+// The value of a keyword of a ZRXP header line into its field: 0 the line
+// lacks it, 1 read, -107 no separator.
+template <size_t N>
+int32_t zrxp_text(std::string_view line, std::string_view keyword, FixedText<N>& out) {
+  std::string_view v;
+  const int32_t r = zrx_keyword_value(line, keyword, v);
+  if (r < 0) return -107;
+  if (r > 0) out = trim_right_blanks(v.substr(0, N - 1));
+  return r;
+}
+
+// The 1-based columns of timestamp and value that a LAYOUT text names (0
+// for one it does not name).
+void zrxp_layout_columns(std::string_view layout, int32_t& timestamp, int32_t& value) {
+  timestamp = value = 0;
+  int32_t column = 0;
+  size_t from = 0;
+  while (from <= layout.size()) {
+    size_t comma = layout.find(',', from);
+    if (comma == std::string_view::npos) comma = layout.size();
+    std::string_view name = layout.substr(from, comma - from);
+    while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
+    name = trim_right_blanks(name);
+    ++column;
+    const std::string word = STR_UPPER_COPY(name);
+    if (word == "TIMESTAMP" && timestamp == 0) timestamp = column;
+    if (word == "VALUE" && value == 0) value = column;
+    from = comma + 1;
+  }
+}
+
+// The header block of one ZRXP series: the "#" lines in front of its data.
+struct ZrxpBlock {
+  ZRXHEADER h;
+  FixedText<101> rexchange;
+  bool has_sname = false;
+  bool has_header = false;
+};
+
+int32_t zrxp_block_line(std::string_view line, ZrxpBlock& b) {
+  ZRXHEADER& h = b.h;
+  b.has_header = true;
+  const int32_t sname = zrxp_text(line, "SNAME", h.SNAME);
+  if (sname < 0) return -107;
+  if (sname > 0) b.has_sname = true;
+  if (zrxp_text(line, "SANR", h.SANR) < 0 || zrxp_text(line, "CNAME", h.CNAME) < 0 ||
+      zrxp_text(line, "CUNIT", h.CUNIT) < 0 || zrxp_text(line, "REXCHANGE", b.rexchange) < 0)
+    return -107;
+  std::string_view v;
+  int32_t r = zrx_keyword_value(line, "CMW", v);
+  if (r < 0 || (r > 0 && read_I(v, h.CMW) != EDIT_OK)) return -107;
+  r = zrx_keyword_value(line, "RINVAL", v);
+  if (r < 0 || (r > 0 && read_F(v, 0, h.RINVAL) != EDIT_OK)) return -107;
+  if (r > 0) h.RINVAL_read = true;
+  // "TZ" also stands inside other keywords and values: only a TZ at the
+  // start of the line or right after a separator is the keyword.
+  for (size_t p = line.find("TZ"); p != std::string_view::npos; p = line.find("TZ", p + 2)) {
+    if (p != 1 && (p < 3 || line.substr(p - 3, 3) != "|*|")) continue;
+    const size_t sep = line.find("|*|", p + 2);
+    if (sep == std::string_view::npos) return -107;
+    h.TZ = trim_right_blanks(line.substr(p + 2, sep - p - 2));
+    double hours = 0.0;
+    h.time_zone = zrxp_zone_hours(h.TZ.view(), hours) ? std::string_view(pi_zone_text(hours)) : std::string_view();
+    break;
+  }
+  const size_t l = line.find("LAYOUT(");
+  if (l != std::string_view::npos) {
+    const size_t close = line.find(')', l + 7);
+    if (close == std::string_view::npos) return -107;
+    h.LAYOUT = line.substr(l + 7, close - l - 7);
+  }
+  return 1;
+}
+
+int32_t zrxp_scan(int32_t unit, int32_t mode, int32_t start, ZRXHEADER& h, std::string_view file_key) {
+  std::string_view line;
+  if (mode == 1) {
+    unit_rewind(unit);
+    for (int32_t i = 0; i < start; ++i)
+      if (!unit_read_line_view(unit, line)) return -107;
+  } else if (mode != 2) {
+    unit_rewind(unit);
+  }
+  const bool keyed = h.key.flag != 0;
+  ZrxpBlock b;
+  b.h.key = h.key;
+  bool after_data = false;  // the last line of substance was a data line
+  int32_t counter = start;
+  int32_t counted = 0;
+  const auto new_block = [&]() {
+    b = ZrxpBlock{};
+    b.h.key = h.key;
+  };
+  // The key of the block: SNAME, else SANR, else the file's name.
+  const auto block_key = [&]() -> std::string_view {
+    if (!zrx_blank(b.h.SNAME.view())) return b.h.SNAME.view();
+    if (!zrx_blank(b.h.SANR.view())) return b.h.SANR.view();
+    return file_key;
+  };
+  for (;;) {
+    if (!unit_read_line_view(unit, line)) return keyed ? -122 : -107;
+    ++counter;
+    if (line.size() > 512) line = line.substr(0, 512);
+    if (line.starts_with("##")) continue;
+    ++counted;
+    if (zrx_blank(line)) continue;
+    if (!keyed && counted > 100 && start < 1) return -122;
+    if (line[0] == '#') {
+      // A header line after data, or a second SNAME, begins the next series.
+      if (after_data || (b.has_sname && line.find("SNAME") != std::string_view::npos)) {
+        if (!after_data && keyed && zrx_upper_trimmed(h.key.text.view()) == zrx_upper_trimmed(block_key()))
+          return -130;
+        new_block();
+        after_data = false;
+      }
+      if (zrxp_block_line(line, b) < 0) return keyed ? -122 : -107;
+      continue;
+    }
+    if (!zrx_data_line(line)) continue;
+    if (b.has_header &&
+        (!keyed || zrx_upper_trimmed(h.key.text.view()) == zrx_upper_trimmed(block_key())))
+      break;
+    after_data = true;
+  }
+  unit_backspace(unit);
+  const ImportSelection key = h.key;
+  h = b.h;
+  h.key = key;
+  if (!keyed) h.key.text = zrx_blank(b.rexchange.view()) ? block_key() : b.rexchange.view();
+  if (h.RINVAL_read && h.RINVAL == 0.0f) return zrx_refused("RINVAL");
+  ZRXP_COLUMNS columns;
+  if (h.RINVAL_read) columns.missing = h.RINVAL;
+  if (!h.LAYOUT.empty()) {
+    zrxp_layout_columns(h.LAYOUT.view(), columns.timestamp, columns.value);
+    if (columns.timestamp == 0 || columns.value == 0) {
+      LOG_WRITE("ZRXP LAYOUT(" + std::string(h.LAYOUT.view()) + ") without " +
+                    (columns.value == 0 ? "value" : "timestamp") + " column: the series is not imported",
+                LOG_KIND_ERROR());
+      return -122;
+    }
+  }
+  import_state().control.zrxp = columns;
+  return counter - 1;
 }
 
 int32_t zrx_header_read(int32_t unit, int32_t mode, int32_t start, ZRXHEADER& h, std::optional<bool> close,
@@ -164,6 +331,69 @@ bool zrx_line_again(ImportCall& c, std::string_view& line) {
   return true;
 }
 
+// The fields of a data line, split at runs of blanks and tabs.
+std::vector<std::string_view> zrxp_fields(std::string_view line) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    const size_t b = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+    if (i > b) out.push_back(line.substr(b, i - b));
+  }
+  return out;
+}
+
+// One data line read by the columns of a LAYOUT, stored as a line of date
+// and value is: 0 (the line is done), or the negative code that ends the
+// import.
+int32_t zrxp_columns_line(ImportCall& c, std::string_view trimmed, const ZRXP_COLUMNS& columns) {
+  TIMPORT_STATE& s = c.state;
+  const std::vector<std::string_view> f = zrxp_fields(trimmed);
+  float value = 0.0f;
+  const auto ts = static_cast<size_t>(columns.timestamp), vc = static_cast<size_t>(columns.value);
+  if (f.size() < ts || f.size() < vc || read_F(f[vc - 1], 0, value) != EDIT_OK) {
+    std::string_view again;
+    if (!zrx_line_again(c, again)) {
+      s.finished = 1;
+      return -107;
+    }
+    return c.format_error("Error in format in line:", trim_right_blanks(again));
+  }
+  const bool missing = REAL_DBLE_EQUAL(value, columns.missing);
+  if (s.count == 0 && missing) return 0;
+  ++s.count;
+  if (missing) value = MISSING_VALUE;
+  const DATE_VALUE date = zrx_date(f[ts - 1]);
+  if (date < 0.0) {
+    --s.count;
+    s.finished = 1;
+    return -107;
+  }
+  if (s.count > 1 && date <= s.last_date) {
+    if (!c.error_equal_date) {
+      const std::string text = "Date not ascending in line: " + std::string(trimmed);
+      LOG_WRITE(trim_right_blanks(std::string_view(text).substr(0, 512)), LOG_KIND_WARNING());
+      --s.count;
+      return 0;
+    }
+    --s.count;
+    s.finished = 1;
+    std::string_view again;
+    if (zrx_line_again(c, again)) {
+      const std::string text = "Date not ascending [ABORT]! Line: " + std::string(trim_right_blanks(again));
+      LOG_WRITE(trim_right_blanks(std::string_view(text).substr(0, 512)), LOG_KIND_ERROR());
+    }
+    return -120;
+  }
+  if ((s.range_start > 0.0 && date < s.range_start) || (s.range_end > 0.0 && date > s.range_end)) {
+    --s.count;
+    return 0;
+  }
+  c.write_record(date, value);
+  return 0;
+}
+
 }  // namespace
 
 int32_t TIMPORT_ZRX_HEADER(int32_t unit, int32_t mode, int32_t start, ZRXHEADER& h, std::optional<bool> close,
@@ -173,7 +403,54 @@ int32_t TIMPORT_ZRX_HEADER(int32_t unit, int32_t mode, int32_t start, ZRXHEADER&
 
 int32_t TIMPORT_ZRXP_HEADER(int32_t unit, int32_t mode, int32_t start, ZRXHEADER& h, std::optional<bool> close,
                             std::optional<std::string_view> file) {
-  return zrx_header_read(unit, mode, start, h, close, file, "SNAME");
+  import_state().control.zrxp = ZRXP_COLUMNS{};
+  std::string name;
+  if (file) {
+    const int32_t r = FILE_OPEN_TEXT_ONCE(unit, bin_clean_name(*file), 1);
+    if (r < 0) return r;
+    name = PATH_FILE(bin_clean_name(*file), true).str();
+  }
+  const int32_t r = zrxp_scan(unit, mode, start, h, name);
+  if (file && close.value_or(false)) FILE_CLOSE(unit);
+  return r;
+}
+
+bool zrxp_zone_hours(std::string_view tz, double& hours) {
+  std::string t = STR_UPPER_COPY(trim_right_blanks(tz));
+  while (!t.empty() && t.front() == ' ') t.erase(0, 1);
+  if (t == "MEZ" || t == "CET" || t == "WEZ+1") {
+    hours = 1.0;
+    return true;
+  }
+  if (t == "MESZ" || t == "CEST") {
+    hours = 2.0;
+    return true;
+  }
+  if (t.starts_with("UTC") || t.starts_with("GMT")) {
+    t.erase(0, 3);
+  } else {
+    return false;
+  }
+  if (t.empty()) {
+    hours = 0.0;
+    return true;
+  }
+  if (t[0] != '+' && t[0] != '-') return false;
+  const double sign = t[0] == '-' ? -1.0 : 1.0;
+  // h, hh, h:mm or hh:mm
+  const size_t colon = t.find(':');
+  int32_t h = 0, m = 0;
+  const std::string hh = t.substr(1, colon == std::string::npos ? std::string::npos : colon - 1);
+  if (hh.empty() || hh.size() > 2 || hh.find_first_not_of("0123456789") != std::string::npos) return false;
+  h = std::stoi(hh);
+  if (colon != std::string::npos) {
+    const std::string mm = t.substr(colon + 1);
+    if (mm.size() != 2 || mm.find_first_not_of("0123456789") != std::string::npos) return false;
+    m = std::stoi(mm);
+  }
+  if (h > 14 || m >= 60) return false;
+  hours = sign * (h + m / 60.0);
+  return true;
 }
 
 int32_t TIMPORT_ZRX_OPEN(int32_t unit, std::string_view file, int32_t code, ZRXHEADER& h) {
@@ -191,7 +468,10 @@ int32_t TIMPORT_ZRX_READ(ImportCall& c) {
     s.count = 0;
     s.last_date = 0.0;
   }
-  constexpr float kMissing = -777.0f;
+  // ZRXP reads by the columns and the marker of its header; ZRX by date,
+  // blank, value, -777 the marker.
+  const ZRXP_COLUMNS columns = c.format_code == 31 ? import_state().control.zrxp : ZRXP_COLUMNS{};
+  const float kMissing = columns.missing;
   std::string_view line;
   for (;;) {
     const ImportLine got = c.next_line(line);
@@ -206,6 +486,11 @@ int32_t TIMPORT_ZRX_READ(ImportCall& c) {
     if (line[0] == '#') {
       s.finished = 1;
       break;
+    }
+    if (columns.value > 0) {
+      const int32_t r = zrxp_columns_line(c, trimmed, columns);
+      if (r < 0) return r;
+      continue;
     }
     // Positions are 1-based: t the first blank, e the next blank after it.
     const size_t t0 = line.find(' ');
@@ -263,6 +548,41 @@ int32_t TIMPORT_ZRX_READ(ImportCall& c) {
     c.write_record(date, value);
   }
   return s.count;
+}
+
+int32_t TIMPORT_ZRX_HEADERINFO_WRITE(int32_t unit, std::string_view file, const ZRXHEADER& h, float missing,
+                                     std::string_view series) {
+  BININFO info;
+  BININFO_DEFAULTS(info);
+  BININFO_SETREAL(info, "ErrorValue", missing);
+  if (h.CMW > 0) BININFO_SETINT(info, "TimeStepMin", static_cast<int32_t>(std::lround(1440.0 / h.CMW)));
+  const std::string key(trim_right_blanks(h.key.text.view()));
+  const std::string station(trim_right_blanks(!zrx_blank(h.SNAME.view()) ? h.SNAME.view() : std::string_view(key)));
+  const std::string parameter(trim_right_blanks(h.CNAME.view()));
+  BININFO_SETTEXT(info, "ExchangeId", parameter.empty() ? key : station + "|" + parameter);
+  BININFO_SETTEXT(info, "Description", std::string(trim_right_blanks(h.SANR.view())) + ", " + parameter + ", " + station);
+  BININFO_SETTEXT(info, "Unit", h.CUNIT.view());
+  if (!zrx_blank(h.CUNIT.view())) info.Unit = trim_right_blanks(h.CUNIT.view());
+  BININFO_SETTEXT(info, "Key", key);
+  BININFO_SETTEXT(info, "Origin", "IMP");
+  BININFO_SETTEXT(info, "Station", station);
+  BININFO_SETTEXT(info, "TimeZone", h.time_zone.view());
+  BIN_SCANINFO scan;
+  if (BIN_SCAN(series, unit, scan) >= 0) {
+    for (const auto& [key_name, date] : {std::pair<std::string_view, DATE_VALUE>{"StartDate", scan.first_date},
+                                         {"EndDate", scan.last_date}}) {
+      DateText17 intern;
+      DATE_R82TEXT17(date, MutableText(intern));
+      FixedText<19> ger;
+      DATE_INTERN2GER(intern.full(), MutableText(ger));
+      BININFO_SETTEXT(info, key_name, ger.view());
+    }
+    info.DataPoints = scan.count;
+    info.Min = scan.min;
+    info.Max = scan.max;
+  }
+  FILE_CLOSE(unit);
+  return BININFO_WRITE(unit, file, info, true, true);
 }
 
 }  // namespace qx

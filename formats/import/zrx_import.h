@@ -3,6 +3,17 @@
 // a date YYYYMMDDHHMM[SS], one blank and a value. "##" lines are comments.
 // One series is chosen by its key: the "REXCHANGE" value for ZRX, the
 // "SNAME" value for ZRXP.
+//
+// ZRXP takes a series' header as the block of "#" lines in front of its
+// data and asks of it only what the format requires: without SNAME the key
+// is SANR, without both the file's name (without folder and extension);
+// CMW and CNAME may be left out. "LAYOUT(...)" names the columns of the
+// data lines (timestamp, value, status, forecast, member, ...; blank
+// separated): the date is read from the timestamp column and the value from
+// the value column, the others are passed over; without a LAYOUT the
+// columns are timestamp and value. A value equal to the series' RINVAL
+// (-777 without one) marks a missing value. "TZ" (UTC+1, UTC-7, UTC, MEZ,
+// MESZ, ...) gives the zone of the dates, which are kept as written.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -23,7 +34,24 @@ struct ZRXHEADER {
   FixedText<101> SNAME;
   FixedText<101> CNAME;
   FixedText<101> CUNIT;
+  bool RINVAL_read = false;   // the header gives RINVAL
+  FixedText<101> TZ;          // as written
+  FixedText<16> time_zone;    // TZ in hours east of UTC ("1.0"); empty when none or unknown
+  FixedText<101> LAYOUT;      // the bracket's text, "timestamp,value"
 };
+
+// How the value reader reads the data lines of the series a ZRXP header
+// scan chose: the 1-based columns of date and value (0: the plain layout
+// of date, blank, value) and the missing-value marker.
+struct ZRXP_COLUMNS {
+  int32_t timestamp = 0;
+  int32_t value = 0;
+  float missing = -777.0f;
+};
+
+// The zone of a ZRXP "TZ" text in hours east of UTC; false for a text that
+// names no zone this reader knows.
+bool zrxp_zone_hours(std::string_view tz, double& hours);
 
 // Finds the header of the wanted (or the first) series and returns the
 // number of lines in front of its first data line, counted from `start`,
@@ -35,7 +63,11 @@ struct ZRXHEADER {
 int32_t TIMPORT_ZRX_HEADER(int32_t unit, int32_t mode, int32_t start, ZRXHEADER& header,
                            std::optional<bool> close = std::nullopt,
                            std::optional<std::string_view> file = std::nullopt);
-// As TIMPORT_ZRX_HEADER with the key compared with the "SNAME" value.
+// The header of the wanted (or the first) ZRXP series, its key compared
+// with the "SNAME" value (or what stands in for it); results as for
+// TIMPORT_ZRX_HEADER, and -122 (after an ERROR entry naming it) for a
+// RINVAL of 0 or a LAYOUT without timestamp or value column. The columns
+// and the marker of the series go to the value reader.
 int32_t TIMPORT_ZRXP_HEADER(int32_t unit, int32_t mode, int32_t start, ZRXHEADER& header,
                             std::optional<bool> close = std::nullopt,
                             std::optional<std::string_view> file = std::nullopt);
@@ -45,5 +77,13 @@ int32_t TIMPORT_ZRX_READ(ImportCall& c);
 
 // Opens the file, reads its ZRX header (code 3 only, else -101) and closes it.
 int32_t TIMPORT_ZRX_OPEN(int32_t unit, std::string_view file, int32_t code, ZRXHEADER& header);
+
+// Writes the header information of a series imported from a ZRX or ZRXP
+// header: the file's missing value, the step of CMW (values per day), its
+// key, station, parameter (CNAME) and unit (as the file gave it), the zone
+// of TZ, and the range, count, minimum and maximum of the series written.
+// BININFO_WRITE's result.
+int32_t TIMPORT_ZRX_HEADERINFO_WRITE(int32_t unit, std::string_view file, const ZRXHEADER& h, float missing,
+                                     std::string_view series);
 
 }  // namespace qx

@@ -234,6 +234,11 @@ bool TZHEADER_PROCESS_CALC(const BinHeaderJob& job, std::string_view series) {
   BININFO_SETTEXT(info, "Station", job.Station.view());
   BININFO_SETTEXT(info, "TimeSeriesType", job.TimeSeriesType.view());
   BININFO_SETTEXT(info, "Systemzustand", job.SystemState.view());
+  // The exchange id ("location|parameter") and the step that an export in
+  // PI XML needs, when the job gives them.
+  if (!trim_right_blanks(job.ExchangeKey.view()).empty())
+    BININFO_SETTEXT(info, "ExchangeId", trim_right_blanks(job.ExchangeKey.view()));
+  BININFO_SETINT(info, "TimeStepMin", job.TimeStepMin);
   if (BININFO_CREATE(series_state().read_unit, info, folder.view(), name.view())) return true;
   series_warning("Error while updat\xEDng ORVEL binary file " + std::string(trim_right_blanks(series)) +
                  " ! {TZHEADER_PROCESS_CALC}");

@@ -76,13 +76,17 @@ TEST(ExportJobsRun, TheTaskServerWritesEveryFormat) {
   EXPECT_EQ(zre[13], "20010306 08:00        0.40000");
   EXPECT_EQ(zre[24], "20010306 08:55        0.40000");
 
-  // REG: the twelve 5-minute slots of an hour in thousandths; M_D in units
-  // of 10^-DecimalOut (hundredths) and the end line of the hour after;
-  // SET: the last value of every hour in its cell of the day.
-  EXPECT_EQ(lines("G1.reg"), (std::vector<std::string>{"ST01  5  3 2001    7" + repeat("  100", 12),
-                                                       "ST01  5  3 2001    8" + repeat("  200", 12)}));
-  EXPECT_EQ(lines("G1.md"), (std::vector<std::string>{"ST001 5 32001 7 0 0 " + repeat("   10", 12),
-                                                      "ST001 5 32001 8 0 0 " + repeat("   20", 12),
+  // REG: the twelve 5-minute slots of an hour in thousandths, a value dated
+  // at the end of its five minutes (07:00 closes slot 12 of hour 6, 08:00
+  // slot 12 of hour 7); M_D in units of 10^-DecimalOut (hundredths) and the
+  // end line of the hour after; SET: the last value of every hour in its
+  // cell of the day.
+  EXPECT_EQ(lines("G1.reg"), (std::vector<std::string>{"ST01  5  3 2001    6" + repeat("    0", 11) + "  100",
+                                                       "ST01  5  3 2001    7" + repeat("  100", 11) + "  200",
+                                                       "ST01  5  3 2001    8" + repeat("  200", 11) + "    0"}));
+  EXPECT_EQ(lines("G1.md"), (std::vector<std::string>{"ST001 5 32001 6 0 0 " + repeat("    0", 11) + "   10",
+                                                      "ST001 5 32001 7 0 0 " + repeat("   10", 11) + "   20",
+                                                      "ST001 5 32001 8 0 0 " + repeat("   20", 11) + "    0",
                                                       "ST001 5 32001 9 0 0E"}));
   const std::string miss = "    *.***";
   EXPECT_EQ(lines("G2.set"), (std::vector<std::string>{"ABCD4711" + std::string(24, ' ') + "20010306",
@@ -121,6 +125,15 @@ TEST(ExportJobsRun, TheTaskServerWritesEveryFormat) {
     const qx::ProcessOutcome o = qx::process_run("xmllint", {"--noout", (proj / xml).string()});
     EXPECT_EQ(o.kind, qx::ProcessOutcome::Kind::Exited);
     EXPECT_EQ(o.code, 0) << xml;
+  }
+  // The PI document against the published schema, where the checkout has it
+  // beside it.
+  const fs::path xsd = fs::path(QX_SOURCE_DIR) / ".." / "shared" / "foreign" / "xsd" / "pi_timeseries.xsd";
+  if (fs::exists(xsd)) {
+    const qx::ProcessOutcome o =
+        qx::process_run("xmllint", {"--noout", "--schema", xsd.string(), (proj / "fews.xml").string()});
+    EXPECT_EQ(o.kind, qx::ProcessOutcome::Kind::Exited);
+    EXPECT_EQ(o.code, 0) << fews;
   }
 }
 

@@ -1,6 +1,7 @@
 // A whole job of the example over ten days with a post-processing file of
 // the steps 1|2: the return-period statistics of every column of Demo.WEL,
-// then the conversion of A001_1AB into a ZRE file.
+// then the conversion of A001_1AB into a ZRE file; and the conversion into a
+// PI XML document.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/process.h"
 #include "support/project_copy.h"
 #include "support/quelix_process.h"
 #include "support/result_series.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 #include "support/text_lines.h"
 
 namespace {
@@ -109,6 +112,35 @@ TEST_F(PostProcessingRun, StatisticsOfTheResultFileThenTheConversion) {
   EXPECT_GE(lines_of(file("A001.zre")).size(), q.size());
   // One call: the statistics ran once.
   EXPECT_EQ(job.out.find("Finished CALC_EXTREM"), job.out.rfind("Finished CALC_EXTREM"));
+}
+
+// The conversion in the PI XML format: a whole document of the column, its
+// head before the events and its root closed after them.
+TEST_F(PostProcessingRun, TheConversionWritesAWholePiDocument) {
+  const std::string p = proj_.string() + "/";
+  qx::test::write_text_file(proj_ / "Demo.pop",
+                            "[SETTINGS]\r\nMode=2\r\n[ZRE_CONVERT]\r\nInputfile=" + p +
+                                "Demo.WEL\r\nCount=1\r\n[ZRE_CONVERT1]\r\nQuelix_Kng=A001_1AB\r\n"
+                                "Quelix_Descript=Abfluss A001\r\nOutputfile=" + p + "A001.xml\r\nExportKng=FEWS\r\n");
+  const qx::test::QuelixJob job = qx::test::run_quelix_process(proj_);
+  EXPECT_EQ(job.exit_code, 0) << job.out;
+  EXPECT_NE(job.out.find("Finished ZRE_CONVERT"), std::string::npos) << job.out;
+  const std::vector<std::string> xml = lines_of(file("A001.xml"));
+  ASSERT_GT(xml.size(), 12u);
+  EXPECT_EQ(xml[0], "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+  EXPECT_EQ(xml.back(), "</TimeSeries>");
+  const std::string text = file("A001.xml");
+  // The column's element and state code name the series.
+  EXPECT_NE(text.find("<locationId>A001</locationId>"), std::string::npos) << text;
+  EXPECT_NE(text.find("<parameterId>1AB</parameterId>"), std::string::npos) << text;
+  EXPECT_NE(text.find("<event date=\""), std::string::npos) << text;
+  std::vector<std::string> args{"--noout"};
+  const fs::path xsd = fs::path(QX_SOURCE_DIR) / ".." / "shared" / "foreign" / "xsd" / "pi_timeseries.xsd";
+  if (fs::exists(xsd)) args.insert(args.end(), {"--schema", xsd.string()});
+  args.push_back((proj_ / "A001.xml").string());
+  const qx::ProcessOutcome o = qx::process_run("xmllint", args);
+  EXPECT_EQ(o.kind, qx::ProcessOutcome::Kind::Exited);
+  EXPECT_EQ(o.code, 0) << text.substr(0, 2000);
 }
 
 }  // namespace

@@ -203,11 +203,11 @@ TEST_F(PostConvert, FailuresOfASection) {
   EXPECT_NE(console().find("Error - with Element: A001_1AB"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir_.file("O1.txt")));
 
-  // A failing writer: -124; what was written before stays.
+  // A failing writer: -124; the file it could not complete is removed.
   fresh();
   install_writer(-101);
   EXPECT_EQ(call(single({"ExportType=2", "HeaderLines=1", "head"}), 1, run_state), POST_RC_EXPORT_FAILED);
-  EXPECT_EQ(lines("O1.txt"), std::vector<std::string>{"head"});
+  EXPECT_FALSE(fs::exists(dir_.file("O1.txt")));
   EXPECT_NE(console().find("Error - with Element: A001_1AB"), std::string::npos);
 
   // The post-processing file gone between the calls: -101.

@@ -110,7 +110,9 @@ TEST_F(BinInfoTest, ValuesAsRead) {
       {"Interpretation=FOO", "Interpretation", "?"},
       {"Interpretation=SUMDT", "Interpretation", "SUMDT"},
       {"Origin=XYZ", "Origin", "SONST"},
-      {"Unit=m3/s", "Unit", "?"},
+      {"Unit=m3/s", "Unit", "m3/s"},  // as written, known to the catalogue or not
+      {"TimeZone=1.0", "TimeZone", "1.0"},
+      {"ErrorValue=1", "TimeZone", ""},
       {"Unit=", "Unit", ""},
       {"StartDate=24.12.2020 24:00", "StartDate", "25.12.2020 00:00:00"},
       {"StartDate=31.02.2020 00:00", "StartDate", "01.01.1900 00:00:00"},

@@ -401,8 +401,8 @@ TEST_F(ExportJobTest, PeriodFromTheDates) {
   // 31 February is no date: the series from its start.
   ASSERT_TRUE(allocate(with({"OutputFormat=ZRE", "StartDate=31.02.2001 00:00", "EndDate=01.01.2001 02:00"})));
   ASSERT_TRUE(run(in, out));
-  // The period ends with the record after the last one up to the end date.
-  EXPECT_EQ(zre_values(out), (std::vector<float>{1, 2, 3, 4}));
+  // The period ends with the last record up to the end date: 00:00 to 02:00.
+  EXPECT_EQ(zre_values(out), (std::vector<float>{1, 2, 3}));
   EXPECT_TRUE(has(of_kind("WARNING"),
                   {"WARNING",
                    "Attribut \"StartDate\" ist unzulaessig! Einlesen ab Beginn der Zeitreihe\" {TEXPORT_PROCESS}!"}));

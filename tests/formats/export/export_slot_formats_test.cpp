@@ -50,11 +50,19 @@ std::string repeat(const std::string& s, int k) {
 class ExportSlotTest : public test::FreshJobTest {
  protected:
   // One dispatcher call over first..last; the lines of the file once it is closed.
+  // REG and M_D date a value at the end of its five minutes: the series' slot
+  // 07:00 to 07:05 is handed to them dated 07:05.
   int32_t write(int32_t code, const Series& s, int32_t& last, int32_t first = 1) {
     if (!unit_is_connected(kSlotUnit)) {
       EXPECT_EQ(FILE_OPEN_TEXT(kSlotUnit, path, 3), 1);
     }
-    return ZRE_EXPORT_WRITE(opts, false, first, last, kSlotUnit, code, s.n(), s.d, s.v);
+    return ZRE_EXPORT_WRITE(opts, false, first, last, kSlotUnit, code, s.n(), dates_for(code, s), s.v);
+  }
+  static std::vector<double> dates_for(int32_t code, const Series& s) {
+    std::vector<double> d = s.d;
+    if (code == TS_FORMAT_REG || code == TS_FORMAT_M_D)
+      for (double& t : d) t += 5.0 / 60.0;
+    return d;
   }
   SlotLines lines() {
     FILE_CLOSE(kSlotUnit);
@@ -180,7 +188,7 @@ TEST_F(ExportSlotTest, IndicesOutsideTheArraysAreCut) {
     ASSERT_EQ(FILE_OPEN_TEXT(kSlotUnit, path, 3), 1);
     // first 0, last 99 and n 99 for arrays of twelve: the twelve values only.
     int32_t last = 99;
-    EXPECT_EQ(ZRE_EXPORT_WRITE(opts, false, 0, last, kSlotUnit, code, 99, s.d, s.v), 12);
+    EXPECT_EQ(ZRE_EXPORT_WRITE(opts, false, 0, last, kSlotUnit, code, 99, dates_for(code, s), s.v), 12);
     EXPECT_EQ(lines().size(), code == TS_FORMAT_SET ? 4u : 1u);
   }
 }

@@ -170,7 +170,8 @@ TEST_F(PiXmlImportTest, WithoutKeyTheFirstSeriesIsTaken) {
   EXPECT_EQ(r[0].value, 1.5f);
   EXPECT_EQ(r[1].value, 2.5f);
   const BININFO info = header_info();
-  EXPECT_EQ(info.ExchangeId.view(), "");
+  // Without a key the series read names itself.
+  EXPECT_EQ(info.ExchangeId.view(), "A|Q");
   EXPECT_EQ(info.Interpretation.view(), "INTERPOL");
   EXPECT_EQ(info.TimeStepMin, 60);
   // A key that names no series: the end of the file.
@@ -208,17 +209,18 @@ TEST_F(PiXmlImportTest, TimeStepOfUnitAndMultiplier) {
   }
 }
 
-TEST_F(PiXmlImportTest, OnlyMinus999MarksAMissingEvent) {
-  PiSeries s{"L", "P", pi_event("2001-01-01", "00:00:00", "-9999") + pi_event("2001-01-01", "01:00:00", "-999.0005") +
-                           pi_event("2001-01-01", "02:00:00", "1e2")};
+TEST_F(PiXmlImportTest, TheDeclaredMissValMarksAMissingEvent) {
+  PiSeries s{"L", "P", pi_event("2001-01-01", "00:00:00", "-9999.0005") + pi_event("2001-01-01", "01:00:00", "-999") +
+                           pi_event("2001-01-01", "02:00:00", "1e2") + pi_event("2001-01-01", "03:00:00", "NaN")};
   s.missval = "-9999";
-  EXPECT_EQ(import(pi_document({s})), (std::vector<int32_t>{3}));
+  EXPECT_EQ(import(pi_document({s})), (std::vector<int32_t>{4}));
   EXPECT_EQ(header_.missing, -9999.0);
   const auto r = import_records(out_);
-  ASSERT_EQ(r.size(), 3u);
-  EXPECT_EQ(r[0].value, -9999.0f);
-  EXPECT_EQ(r[1].value, kPiMissingValue);  // within 0.001 of -999
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[0].value, kPiMissingValue);  // within 0.001 of the declared -9999
+  EXPECT_EQ(r[1].value, -999.0f);          // a value of this series
   EXPECT_EQ(r[2].value, 100.0f);
+  EXPECT_EQ(r[3].value, kPiMissingValue);  // not a number
   // A "<missVal>" that does not read ends the header scan.
   s.missval = "none";
   EXPECT_EQ(TIMPORT_PI_HEADER(111, 0, 0, header_, true, dir_.write("bad.xml", pi_document({s}))), -107);
@@ -424,14 +426,14 @@ TEST_F(PiXmlImportTest, FewsJobWritesTheHeaderInformation) {
   ASSERT_EQ(BININFO_READ(113, dir_.file("b.info"), info, true, true), 1);
   EXPECT_EQ(info.ExchangeId.view(), "B|Q");
   EXPECT_EQ(info.Description.view(), "B, Q, A & B");
-  // The next run without Exchange takes the first series, its ExchangeId blank.
+  // The next run without Exchange takes the first series, which names itself.
   j.Exchange = "";
   j.Output = dir_.file("a.bin");
   ASSERT_TRUE(TIMPORT_PROCESS_IMPORT(j, true)) << log();
   EXPECT_EQ(import_records(dir_.file("a.bin")).size(), 2u);
   info = BININFO{};
   ASSERT_EQ(BININFO_READ(113, dir_.file("b.info"), info, true, true), 1);
-  EXPECT_EQ(info.ExchangeId.view(), "");
+  EXPECT_EQ(info.ExchangeId.view(), "A|Q");
   EXPECT_EQ(info.Description.view(), "A, Q, Upper");
 }
 

@@ -1,9 +1,9 @@
 // Series written by the export as UVF, REG and M_D (head and value lines)
 // come back through the import with their values to the written decimals.
 // UVF keeps the dates across the turn of a century and drops leading missing
-// values. REG and M_D file a value by the five minutes it begins in (07:00 to
-// 07:55 make the line of hour 7), while their readers date value k of an hour
-// at the hour plus 5k minutes: every date comes back five minutes later.
+// values. REG and M_D file a value by the five minutes it ends (07:05 to
+// 08:00 make the line of hour 7), as their readers date value k of an hour at
+// the hour plus 5k minutes: every date comes back as it was written.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -41,10 +41,11 @@ class SlotRoundTripTest : public test::ReaderTest {
     ASSERT_EQ(ZRE_EXPORT_WRITE(opts, false, 1, last, kUnit, code, last, d, v), static_cast<int32_t>(d.size()));
     FILE_CLOSE(kUnit);
   }
-  // Twelve five-minute values of each hour from `from`, hh:00 to hh:55.
+  // Twelve five-minute values of each hour from `from`, dated at the end of
+  // their five minutes: hh:05 to hh+1:00.
   static void hours(double from, int count, std::vector<double>& d, std::vector<float>& v) {
     for (int i = 0; i < 12 * count; ++i) {
-      d.push_back(at_minutes(from, 5 * i));
+      d.push_back(at_minutes(from, 5 * i + 5));
       v.push_back(0.1f * static_cast<float>(i % 7 + 1));
     }
   }
@@ -75,7 +76,7 @@ TEST_F(SlotRoundTripTest, UvfAcrossTheTurnOfTheCentury) {
   EXPECT_EQ(r[4].value, 7.0f);
 }
 
-TEST_F(SlotRoundTripTest, RegHoursComeBackFiveMinutesLater) {
+TEST_F(SlotRoundTripTest, RegHoursComeBackWithTheirDates) {
   std::vector<double> d;
   std::vector<float> v;
   hours(at(2001, 5, 3, 7), 2, d, v);
@@ -92,12 +93,12 @@ TEST_F(SlotRoundTripTest, RegHoursComeBackFiveMinutesLater) {
   const auto r = records();
   ASSERT_EQ(r.size(), 24u);
   for (size_t i = 0; i < 24; ++i) {
-    EXPECT_EQ(r[i].date, at_minutes(d[i], 5)) << i;
+    EXPECT_EQ(r[i].date, d[i]) << i;
     EXPECT_NEAR(r[i].value, v[i], 0.5e-3) << i;  // thousandths written
   }
 }
 
-TEST_F(SlotRoundTripTest, MdHoursComeBackFiveMinutesLater) {
+TEST_F(SlotRoundTripTest, MdHoursComeBackWithTheirDates) {
   std::vector<double> d;
   std::vector<float> v;
   hours(at(2001, 5, 3, 7), 2, d, v);
@@ -119,7 +120,7 @@ TEST_F(SlotRoundTripTest, MdHoursComeBackFiveMinutesLater) {
   const auto r = records();
   ASSERT_EQ(r.size(), 24u);
   for (size_t i = 0; i < 24; ++i) {
-    EXPECT_EQ(r[i].date, at_minutes(d[i], 5)) << i;
+    EXPECT_EQ(r[i].date, d[i]) << i;
     EXPECT_NEAR(r[i].value, v[i], 0.5e-2) << i;  // hundredths written
   }
 }

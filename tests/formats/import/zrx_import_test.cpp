@@ -180,5 +180,35 @@ TEST_F(ZrxImportTest, OpenReadsTheZrxHeaderOnly) {
   EXPECT_FALSE(unit_is_connected(120));
 }
 
+TEST(ZrxpZone, TzTextsInHoursEastOfUtc) {
+  struct Case {
+    std::string tz;
+    bool known;
+    double hours;
+  };
+  const std::vector<Case> cases = {
+      {"UTC", true, 0.0},     {"GMT", true, 0.0},      {"UTC+1", true, 1.0},   {"UTC-7", true, -7.0},
+      {"utc+01:00", true, 1.0}, {"UTC+05:30", true, 5.5}, {"MEZ", true, 1.0},     {"MESZ", true, 2.0},
+      {"CET", true, 1.0},     {"UTC+15", false, 0.0},  {"UTC1", false, 0.0},   {"Europe/Berlin", false, 0.0},
+  };
+  for (const Case& c : cases) {
+    double h = -99.0;
+    EXPECT_EQ(zrxp_zone_hours(c.tz, h), c.known) << c.tz;
+    if (c.known) {
+      EXPECT_EQ(h, c.hours) << c.tz;
+    }
+  }
+}
+
+TEST_F(ZrxImportTest, ZrxpTakesSanrThenTheFileNameAsTheKey) {
+  // No SNAME: the series of SANR 7; no SNAME and no SANR: the file's name.
+  const std::string text = "#SANR5|*|\n200101010000 1\n#SANR7|*|RINVAL-1|*|\n200101010000 2\n200101020000 -1\n";
+  EXPECT_EQ(import(text, 31, "7"), (std::vector<int32_t>{2}));
+  EXPECT_EQ(values(), (std::vector<float>{2.0f, MISSING_VALUE}));  // -1 is this series' RINVAL
+  state_ = TIMPORT_STATE{};
+  EXPECT_EQ(import("#CUNITm|*|\n200101010000 3\n", 31, "IN"), (std::vector<int32_t>{1}));  // in.zrx
+  EXPECT_EQ(values(), (std::vector<float>{3.0f}));
+}
+
 }  // namespace
 }  // namespace qx
