@@ -19,6 +19,7 @@
 #include "core/text_util.h"
 #include "core/unit_table.h"
 #include "core/file_units.h"
+#include "core/log_file.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/missing_values.h"
@@ -1038,6 +1039,9 @@ void zre_set_debug_unit(int32_t unit) { g_series.debug_unit = unit > 0 ? unit : 
 bool ZRE_SIMSTART(std::string_view csimstart, std::string_view csimstartzre) {
   SystemSeriesState& st = g_series;
   bool ok = true;
+  st.step_date = csimstartzre;
+  st.period_start = csimstartzre;
+  st.missing_slot = 0;
   if (st.table_exists) {
     const double date[1] = {DATE_TEXT2R8(csimstart)};
     for (int32_t i = 1; i <= st.ZRE_COUNT; ++i) {
@@ -1215,6 +1219,7 @@ bool step_directly(std::string_view aktdatum, int32_t dtsec) {
 
 bool ZRE_STEP(int32_t nstep, std::string_view aktdatum, int32_t dtsec) {
   SystemSeriesState& st = g_series;
+  st.step_date = aktdatum;
   if (!st.table_exists) return step_directly(aktdatum, dtsec);
   for (int32_t slot : st.zero_slots) st.ZRECONT.records()[static_cast<size_t>(slot - 1)].VALUE = 0.0f;
   if (st.plan.empty()) return true;
@@ -1279,6 +1284,43 @@ void ZRE_DEALLOCATE() {
 float ZRE_GETVALUE(int32_t slot) {
   const ZRE_RECORD* r = rec(slot);
   return r != nullptr ? r->VALUE : 0.0f;
+}
+
+float ZRE_STEPVALUE(int32_t slot) {
+  const ZRE_RECORD* r = rec(slot);
+  if (r == nullptr) return 0.0f;
+  if (!is_missing_real(r->VALUE)) return r->VALUE;
+  SystemSeriesState& st = g_series;
+  if (st.missing_slot == 0) {
+    st.missing_slot = slot;
+    st.missing_date = st.step_date.view();
+  }
+  return 0.0f;
+}
+
+bool ZRE_CHECKSTEP() {
+  SystemSeriesState& st = g_series;
+  if (st.missing_slot == 0) return true;
+  const ZRE_RECORD* r = rec(st.missing_slot);
+  st.missing_slot = 0;
+  if (r == nullptr) return true;
+  MSG_ERROR(MSG_ZRE_ERROR_VALUES, r->NAME.view(), "", r->NUMBER);
+  // The file's own first missing date from the series period on: a rate
+  // held from its stamp makes the step before a missing record missing too.
+  const ZRE_RECORD* owner = r->SAMEFILE > 0 ? rec(r->SAMEFILE) : r;
+  if (owner == nullptr) owner = r;
+  const std::optional<DATE_VALUE> first =
+      bin_first_missing(owner->FILEUNIT, owner->FILENAME.view(), DATE_TEXT2R8(st.period_start.full()));
+  DateText17 first_text;
+  if (first) DATE_R82TEXT17(*first, first_text);
+  LOG_WRITE("Time series " + std::to_string(r->NUMBER) + " " + std::string(trim_right_blanks(r->NAME.view())) +
+                ", file " + std::string(trim_right_blanks(owner->FILENAME.view())) +
+                (first ? ": first missing value at " + date_german_text(first_text.full()) : std::string()) +
+                "; the step of " + date_german_text(st.missing_date.full()) +
+                " would compute with a missing value, the run ends. Fill the gap or choose a treatment of "
+                "missing values (item 7 of the .EXT) from 1 to 4.",
+            LOG_KIND_ERROR());
+  return false;
 }
 
 float ZRE_GETPARAM(int32_t slot) {
