@@ -13,6 +13,7 @@
 #include <string>
 #include <tuple>
 
+#include "core/catalogue_lookups.h"
 #include "core/console.h"
 #include "core/edit_descriptor.h"
 #include "core/settings_file.h"
@@ -679,6 +680,7 @@ bool ZRE_CREATE(int32_t slot, const ZRE_DEFINITION& d) {
   r->FILENAME = d.file_name;
   r->NAME = trim_right_blanks(d.name);
   r->UNITKEY = d.unit_text.substr(0, std::min<size_t>(5, d.unit_text.size()));
+  r->UNITPOS = d.unit_position;
   return true;
 }
 
@@ -1217,9 +1219,30 @@ bool step_directly(std::string_view aktdatum, int32_t dtsec) {
 
 }  // namespace
 
+namespace {
+
+// The factors of the series for a step of `dtsec` seconds: a unit that the
+// catalogue marks as depending on the step gets the factor of that length.
+void step_factors(int32_t dtsec) {
+  SystemSeriesState& st = g_series;
+  for (ZreStepEntry& e : st.plan) {
+    ZRE_RECORD& r = *e.record;
+    if (r.UNITPOS <= 0) continue;
+    int32_t position = r.UNITPOS;
+    const float f = UNIT_SIMFACTOR(position, "", dtsec);
+    if (position != r.UNITPOS || std::fabs(f + 9999.0f) <= 1e-6f) continue;
+    e.factor = f;
+    r.FACTOR = f;
+  }
+  st.factor_dtsec = dtsec;
+}
+
+}  // namespace
+
 bool ZRE_STEP(int32_t nstep, std::string_view aktdatum, int32_t dtsec) {
   SystemSeriesState& st = g_series;
   st.step_date = aktdatum;
+  if (dtsec > 0 && dtsec != st.factor_dtsec) step_factors(dtsec);
   if (!st.table_exists) return step_directly(aktdatum, dtsec);
   for (int32_t slot : st.zero_slots) st.ZRECONT.records()[static_cast<size_t>(slot - 1)].VALUE = 0.0f;
   if (st.plan.empty()) return true;

@@ -45,6 +45,7 @@ struct ZRE_RECORD {
   Text512 FILENAME;
   Text512 NAME;
   FixedText<5> UNITKEY;
+  int32_t UNITPOS = 0;       // the unit's position in the catalogue, 0 when none
 };
 
 // What a definition of the definitions file hands to ZRE_CREATE.
@@ -60,6 +61,7 @@ struct ZRE_DEFINITION {
   std::string_view file_name;
   std::string_view name;
   std::string_view unit_text;
+  int32_t unit_position = 0;  // the unit's position in the catalogue
 };
 
 // One entry of the per-step plan: the series, the offset of its column in a
@@ -136,6 +138,10 @@ struct SystemSeriesState {
   // The series date of the step in hand (ZRE_STEP), and the first series
   // whose missing value a step's computation asked for (ZRE_STEPVALUE) with
   // the date of that step; 0 while none did.
+  // The step length [s] that the factors of the series hold for: a unit
+  // that depends on the step (mm per step, ...) is converted with the length
+  // of the step being computed, which in monthly steps is its month's.
+  int32_t factor_dtsec = 0;
   DateText17 step_date, period_start;
   int32_t missing_slot = 0;
   DateText17 missing_date;
