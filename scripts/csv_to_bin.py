@@ -133,7 +133,7 @@ def main():
     if unread:
         lines = ", ".join(str(n) for n in unread[:10]) + (", ..." if len(unread) > 10 else "")
         print(f"{a.csv}: {len(unread)} value fields empty or unreadable, written as the missing value "
-              f"{MISSING} (lines {lines})")
+              f"{MISSING} ({'line' if len(unread) == 1 else 'lines'} {lines})")
     step = regular_step(rows)
     gaps = find_gaps(rows, step) if step else []
     for _, first, n in gaps:
