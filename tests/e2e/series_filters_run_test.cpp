@@ -184,9 +184,9 @@ TEST(SeriesFiltersRun, WindowsEventsAndCrossingsOfTwoElements) {
 }
 
 // SEARCH over element 1 whose first record (hour 1) is missing: every
-// return mode leaves it out. Windows [1, 3] hold 2 and 5 (hours 2 and 3),
+// return mode leaves it out, as the event and threshold filters do. Windows [1, 3] hold 2 and 5 (hours 2 and 3),
 // [6, 8] hold 1, 2 and 6 (hours 6 to 8).
-TEST(SeriesFiltersRun, SearchLeavesAMissingValueOutOfEveryReturnMode) {
+TEST(SeriesFiltersRun, AMissingValueIsLeftOutOfEveryReturnModeAndFilter) {
   const struct {
     const char* mode;
     std::vector<double> hours;
@@ -222,6 +222,12 @@ TEST(SeriesFiltersRun, SearchLeavesAMissingValueOutOfEveryReturnMode) {
     const qx::test::QuelixJob job = qx::test::run_quelix_process(dir.path());
     EXPECT_EQ(job.exit_code, 0) << job.out;
     expect_series(read_at(proj / "max1.bin", day1), c.hours, c.values, c.mode);
+    if (std::string(c.mode) != "MAX") continue;
+    // FLT_PEAKLOW and FLT_THRESHOLD leave it out as well: the events
+    // (2, 3, 5) and (6, 8, 10), and the crossings of 4.5 from hour 2 on.
+    expect_series(read_at(proj / "ev1.bin", day1), {2, 3, 5, 6, 8, 10}, {2, 5, 1, 1, 6, 2}, "ev1");
+    expect_series(read_at(proj / "thr1.bin", day1), {2, 2 + 2.5 / 3, 3.25, 7.625, 8.75},
+                  {0, 0, static_cast<float>(3.25 - (2 + 2.5 / 3)), 0, 1.125f}, "thr1");
   }
 }
 
