@@ -432,15 +432,7 @@ DATE_VALUE bin_step_align(DATE_VALUE from, int32_t unit_code) {
 
 // --- Period reader with options ---------------------------------------------------
 
-namespace {
-
-// The gap mode on records held in memory, as BIN_GAPVALUE treats a record
-// of the missing value: ORIGINAL keeps it, IGNORE drops it (an amount per
-// step, SUMDT, becomes 0), REPLACE takes the replacement, INTERPOLATION the
-// linear course between the valid records around it in time (the previous
-// valid value when none follows; dropped when none precedes), CANCEL ends
-// with -304. The number of records kept, 0 for any other mode.
-int32_t gap_mode_in_memory(int16_t interpretation, int16_t gap_mode, float replacement, std::vector<double>& dates,
+int32_t bin_gap_mode_in_memory(int16_t interpretation, int16_t gap_mode, float replacement, std::vector<double>& dates,
                            std::vector<float>& values) {
   const size_t n = dates.size();
   if (gap_mode == GAP_MODE_CANCEL) {
@@ -487,6 +479,8 @@ int32_t gap_mode_in_memory(int16_t interpretation, int16_t gap_mode, float repla
   values.resize(kept);
   return static_cast<int32_t>(kept);
 }
+
+namespace {
 
 // The value of the step [S, E] aggregated from the records (1-based `b` is
 // the record pointer, moved on to the first record after S).
@@ -544,7 +538,7 @@ int32_t BIN_READREGULAR(int32_t unit, std::string_view name, int32_t unit_code, 
     } catch (const std::bad_alloc&) {
       return finish(FILE_RC_NO_MEMORY);
     }
-    m = gap_mode_in_memory(interpretation, gap_mode, 0.0f, filled_dates, filled_values);
+    m = bin_gap_mode_in_memory(interpretation, gap_mode, 0.0f, filled_dates, filled_values);
     if (m <= 0) return finish(m);
     dates = std::span<const double>(filled_dates.data(), filled_dates.size());
     values = std::span<const float>(filled_values.data(), filled_values.size());

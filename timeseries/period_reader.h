@@ -128,6 +128,15 @@ void bin_fill_date_gaps(std::span<const double> dates, std::span<const float> va
                         const std::vector<BinDateGap>& gaps, std::vector<double>& out_dates,
                         std::vector<float>& out_values);
 
+// The gap mode on records held in memory, as BIN_GAPVALUE treats a record
+// of the missing value: ORIGINAL keeps it, IGNORE drops it (an amount per
+// step, SUMDT, becomes 0), REPLACE takes the replacement, INTERPOLATION the
+// linear course between the valid records around it in time (the previous
+// valid value when none follows; dropped when none precedes), CANCEL ends
+// with -304. The number of records kept, 0 for any other mode.
+int32_t bin_gap_mode_in_memory(int16_t interpretation, int16_t gap_mode, float replacement,
+                               std::vector<double>& dates, std::vector<float>& values);
+
 // The first date from `from` on at which the series file holds the missing
 // value or lacks the record of its regular step; nullopt when there is none
 // or the file cannot be read.
