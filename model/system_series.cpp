@@ -1341,7 +1341,7 @@ bool ZRE_CHECKSTEP() {
                 (first ? ": first missing value at " + date_german_text(first_text.full()) : std::string()) +
                 "; the step of " + date_german_text(st.missing_date.full()) +
                 " would compute with a missing value, the run ends. Fill the gap or choose a treatment of "
-                "missing values (item 7 of the .EXT) from 1 to 4.",
+                "missing values (item 7 of the .EXT) from 1 to 3.",
             LOG_KIND_ERROR());
   return false;
 }
