@@ -520,14 +520,15 @@ int32_t BIN_READREGULAR(int32_t unit, std::string_view name, int32_t unit_code, 
   };
   if (!BIN_WORKALLOC(n, "M")) return finish(FILE_RC_NO_MEMORY);
   int32_t gaps = 0;
-  // The records as stored first: a regular series with stretches that no
-  // record covers gets records of the missing value there, and the gap mode
-  // treats them with the stored ones.
-  int32_t m = BIN_READRANGE(unit, name, first, last, interpretation, GAP_MODE_ORIGINAL, MISSING_VALUE_WIDE, 0.0f,
-                            gaps, n, w.M_R8DATUMARR, w.M_R4WERTARR);
+  int32_t m = BIN_READRANGE(unit, name, first, last, interpretation, gap_mode, MISSING_VALUE_WIDE, 0.0f, gaps, n,
+                            w.M_R8DATUMARR, w.M_R4WERTARR);
   if (m <= 0) return finish(m);
   std::span<const double> dates(w.M_R8DATUMARR.data(), static_cast<size_t>(m));
   std::span<const float> values(w.M_R4WERTARR.data(), static_cast<size_t>(m));
+  // A regular series with stretches that no record covers gets records of
+  // the missing value there, which the gap mode then treats as it has
+  // treated the stored ones (records it left out make such stretches too;
+  // filling them and leaving them out again changes nothing).
   std::vector<double> filled_dates;
   std::vector<float> filled_values;
   const double file_step = bin_regular_step(dates);
@@ -542,12 +543,6 @@ int32_t BIN_READREGULAR(int32_t unit, std::string_view name, int32_t unit_code, 
     if (m <= 0) return finish(m);
     dates = std::span<const double>(filled_dates.data(), filled_dates.size());
     values = std::span<const float>(filled_values.data(), filled_values.size());
-  } else if (gap_mode != GAP_MODE_ORIGINAL) {
-    m = BIN_READRANGE(unit, name, first, last, interpretation, gap_mode, MISSING_VALUE_WIDE, 0.0f, gaps, n,
-                      w.M_R8DATUMARR, w.M_R4WERTARR);
-    if (m <= 0) return finish(m);
-    dates = std::span<const double>(w.M_R8DATUMARR.data(), static_cast<size_t>(m));
-    values = std::span<const float>(w.M_R4WERTARR.data(), static_cast<size_t>(m));
   }
   const double f = from.value_or(dates[0]);
   if (f > dates[m - 1]) return finish(FILE_RC_AFTER_LAST);
