@@ -78,6 +78,23 @@ float scaled_value(float v, float factor) {
   return std::isfinite(s) ? s : MISSING_VALUE;
 }
 
+// The log ERROR on a series that holds a missing value where a value is
+// needed: its number and name, the file (of `file_of`, the series that
+// loads it) and the file's first missing date from `from` on, and what
+// follows.
+void log_first_missing(const ZRE_RECORD& r, const ZRE_RECORD& file_of, DATE_VALUE from, std::string_view what) {
+  if (file_of.FILEUNIT != 0) FILE_CLOSE(file_of.FILEUNIT);
+  const std::optional<DATE_VALUE> first = bin_first_missing(file_of.FILEUNIT, file_of.FILENAME.view(), from);
+  DateText17 first_text;
+  if (first) DATE_R82TEXT17(*first, first_text);
+  LOG_WRITE("Time series " + std::to_string(r.NUMBER) + " " + std::string(trim_right_blanks(r.NAME.view())) +
+                ", file " + std::string(trim_right_blanks(file_of.FILENAME.view())) +
+                (first ? ": first missing value at " + date_german_text(first_text.full()) : std::string()) + "; " +
+                std::string(what) +
+                ". Fill the gap or choose a treatment of missing values (item 7 of the .EXT) from 1 to 3.",
+            LOG_KIND_ERROR());
+}
+
 // Whether the series takes its values from the table.
 bool loads(const ZRE_RECORD& r) { return r.ACTIVE && r.READVALUES; }
 
@@ -941,6 +958,7 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
             MSG_ERROR(MSG_ZRE_END_OUTSIDE, name, "", 0);
           } else if (got == GAP_RC_CANCEL) {
             MSG_ERROR(MSG_ZRE_ERROR_VALUES, name, "", i);
+            log_first_missing(*r, *r, period_start, "the treatment of missing values 4 refuses the series");
           } else {
             MSG_ERROR(MSG_ZRE_NOT_EQUIDISTANT, name, "", 0);
           }
@@ -1328,21 +1346,12 @@ bool ZRE_CHECKSTEP() {
   st.missing_slot = 0;
   if (r == nullptr) return true;
   MSG_ERROR(MSG_ZRE_ERROR_VALUES, r->NAME.view(), "", r->NUMBER);
-  // The file's own first missing date from the series period on: a rate
-  // held from its stamp makes the step before a missing record missing too.
+  // The file's own first missing date from the series period on: a value
+  // held until a missing one counts as missing, so the step can come first.
   const ZRE_RECORD* owner = r->SAMEFILE > 0 ? rec(r->SAMEFILE) : r;
-  if (owner == nullptr) owner = r;
-  const std::optional<DATE_VALUE> first =
-      bin_first_missing(owner->FILEUNIT, owner->FILENAME.view(), DATE_TEXT2R8(st.period_start.full()));
-  DateText17 first_text;
-  if (first) DATE_R82TEXT17(*first, first_text);
-  LOG_WRITE("Time series " + std::to_string(r->NUMBER) + " " + std::string(trim_right_blanks(r->NAME.view())) +
-                ", file " + std::string(trim_right_blanks(owner->FILENAME.view())) +
-                (first ? ": first missing value at " + date_german_text(first_text.full()) : std::string()) +
-                "; the step of " + date_german_text(st.missing_date.full()) +
-                " would compute with a missing value, the run ends. Fill the gap or choose a treatment of "
-                "missing values (item 7 of the .EXT) from 1 to 3.",
-            LOG_KIND_ERROR());
+  log_first_missing(*r, owner != nullptr ? *owner : *r, DATE_TEXT2R8(st.period_start.full()),
+                    "the step of " + date_german_text(st.missing_date.full()) +
+                        " would compute with a missing value, the run ends");
   return false;
 }
 

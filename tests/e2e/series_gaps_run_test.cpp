@@ -55,8 +55,10 @@ double day_sum(const qx::test::Series& s, const std::string& day) {
 
 TEST(SeriesGaps, MissingDataEndsTheRunUnderModesZeroAndFour) {
   // Mode 0 keeps the missing value in the series; the catchment's step is
-  // refused. Mode 4 refuses the series at set-up. The log names the file and
-  // the first date that has no value.
+  // refused: the first, 23 October 22:00, whose hour touches 23:00, whose
+  // value is held until the missing 24 October 00:00. Mode 4 refuses the
+  // series at set-up. The log names the file and the first date that has no
+  // value.
   for (Gap gap : {Gap::MissingValues, Gap::NoRecords}) {
     for (int mode : {0, 4}) {
       TempDir dir;
@@ -68,13 +70,13 @@ TEST(SeriesGaps, MissingDataEndsTheRunUnderModesZeroAndFour) {
       EXPECT_NE(err.find(" 2830 The time series no"), std::string::npos) << what << err;
       EXPECT_NE(err.find("Precipitation 1"), std::string::npos) << what << err;
       EXPECT_EQ(TempDir::read((proj / "Demo.SIMEND").string()).find("Simulation-End with Error"), 0u) << what;
-      if (mode == 0) {
-        const std::string log = TempDir::read((proj / "Demo.log").string());
-        EXPECT_NE(log.find("ERROR;Time series 1 Precipitation 1, file .\\precip01.bin: first missing value at "
-                           "24.10.2000 00:00"),
-                  std::string::npos)
-            << what << log;
-      }
+      const std::string log = TempDir::read((proj / "Demo.log").string());
+      EXPECT_NE(log.find("ERROR;Time series 1 Precipitation 1, file .\\precip01.bin: first missing value at "
+                         "24.10.2000 00:00; " +
+                         std::string(mode == 0 ? "the step of 23.10.2000 22:00 would compute with a missing value"
+                                               : "the treatment of missing values 4 refuses the series")),
+                std::string::npos)
+          << what << log;
     }
   }
 }
