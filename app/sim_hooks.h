@@ -59,6 +59,9 @@ struct SimHooks {
 
   // --- Time loop (every step) ------------------------------------------
   std::function<bool(int32_t nstep, std::string_view zre_date, int32_t dtsec)> ZRE_STEP;
+  // After the element pass: false when a computation of the step met a
+  // missing series value.
+  std::function<bool()> ZRE_CHECKSTEP;
   // The date text is formed only while some function writes its current table.
   std::function<bool(std::string_view date16, DATE_VALUE refyear_date)> FKT_STEP;
   std::function<bool()> FKT_TEXT_NEEDED;

@@ -76,6 +76,7 @@ void register_system_series(SimHooks& hooks) {
   hooks.ZRE_STEP = [](int32_t nstep, std::string_view zre_date, int32_t dtsec) {
     return ZRE_STEP(nstep, zre_date, dtsec);
   };
+  hooks.ZRE_CHECKSTEP = [] { return ZRE_CHECKSTEP(); };
   // The series save their values first; whatever the step close held before runs after.
   hooks.STEP_CLOSE = [rest = hooks.STEP_CLOSE](bool state_file) {
     if (!ZRE_SAVEPREV(state_file)) return false;

@@ -145,9 +145,12 @@ bool step_work(int32_t system, SYSCONT& sys, const StepInputs& in) {
   sys.ELAPSEDMIN += sys.DTMIN;
   if (hooks.KTR_SAVEFAKTOR && !hooks.KTR_SAVEFAKTOR()) return false;
 
-  // Element pass.
-  if (!SYS_STEP(system, in.date_value, in.date16, in.hydro_day, in.day_of_year, in.first_step, iteration, &cal))
-    return false;
+  // Element pass. A missing series value that the pass met ends the run
+  // before the step's results are kept.
+  const bool passed =
+      SYS_STEP(system, in.date_value, in.date16, in.hydro_day, in.day_of_year, in.first_step, iteration, &cal);
+  if (hooks.ZRE_CHECKSTEP && !hooks.ZRE_CHECKSTEP()) return false;
+  if (!passed) return false;
   tst_label_if_on(in.date16, "STEP vorWEL");
   if (sim_simstepmsg()) console_write_record("+" + std::string(17, ' ') + "WEL/UPDATE");
 

@@ -13,12 +13,14 @@
 #include <string>
 #include <tuple>
 
+#include "core/catalogue_lookups.h"
 #include "core/console.h"
 #include "core/edit_descriptor.h"
 #include "core/settings_file.h"
 #include "core/text_util.h"
 #include "core/unit_table.h"
 #include "core/file_units.h"
+#include "core/log_file.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/missing_values.h"
@@ -74,6 +76,23 @@ float scaled_value(float v, float factor) {
   if (REAL_EQUAL(v, MISSING_VALUE)) return v;
   const float s = v * factor;
   return std::isfinite(s) ? s : MISSING_VALUE;
+}
+
+// The log ERROR on a series that holds a missing value where a value is
+// needed: its number and name, the file (of `file_of`, the series that
+// loads it) and the file's first missing date from `from` on, and what
+// follows.
+void log_first_missing(const ZRE_RECORD& r, const ZRE_RECORD& file_of, DATE_VALUE from, std::string_view what) {
+  if (file_of.FILEUNIT != 0) FILE_CLOSE(file_of.FILEUNIT);
+  const std::optional<DATE_VALUE> first = bin_first_missing(file_of.FILEUNIT, file_of.FILENAME.view(), from);
+  DateText17 first_text;
+  if (first) DATE_R82TEXT17(*first, first_text);
+  LOG_WRITE("Time series " + std::to_string(r.NUMBER) + " " + std::string(trim_right_blanks(r.NAME.view())) +
+                ", file " + std::string(trim_right_blanks(file_of.FILENAME.view())) +
+                (first ? ": first missing value at " + date_german_text(first_text.full()) : std::string()) + "; " +
+                std::string(what) +
+                ". Fill the gap or choose a treatment of missing values (item 7 of the .EXT) from 1 to 3.",
+            LOG_KIND_ERROR());
 }
 
 // Whether the series takes its values from the table.
@@ -678,6 +697,7 @@ bool ZRE_CREATE(int32_t slot, const ZRE_DEFINITION& d) {
   r->FILENAME = d.file_name;
   r->NAME = trim_right_blanks(d.name);
   r->UNITKEY = d.unit_text.substr(0, std::min<size_t>(5, d.unit_text.size()));
+  r->UNITPOS = d.unit_position;
   return true;
 }
 
@@ -938,6 +958,7 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
             MSG_ERROR(MSG_ZRE_END_OUTSIDE, name, "", 0);
           } else if (got == GAP_RC_CANCEL) {
             MSG_ERROR(MSG_ZRE_ERROR_VALUES, name, "", i);
+            log_first_missing(*r, *r, period_start, "the treatment of missing values 4 refuses the series");
           } else {
             MSG_ERROR(MSG_ZRE_NOT_EQUIDISTANT, name, "", 0);
           }
@@ -1038,6 +1059,9 @@ void zre_set_debug_unit(int32_t unit) { g_series.debug_unit = unit > 0 ? unit : 
 bool ZRE_SIMSTART(std::string_view csimstart, std::string_view csimstartzre) {
   SystemSeriesState& st = g_series;
   bool ok = true;
+  st.step_date = csimstartzre;
+  st.period_start = csimstartzre;
+  st.missing_slot = 0;
   if (st.table_exists) {
     const double date[1] = {DATE_TEXT2R8(csimstart)};
     for (int32_t i = 1; i <= st.ZRE_COUNT; ++i) {
@@ -1213,8 +1237,30 @@ bool step_directly(std::string_view aktdatum, int32_t dtsec) {
 
 }  // namespace
 
+namespace {
+
+// The factors of the series for a step of `dtsec` seconds: a unit that the
+// catalogue marks as depending on the step gets the factor of that length.
+void step_factors(int32_t dtsec) {
+  SystemSeriesState& st = g_series;
+  for (ZreStepEntry& e : st.plan) {
+    ZRE_RECORD& r = *e.record;
+    if (r.UNITPOS <= 0) continue;
+    int32_t position = r.UNITPOS;
+    const float f = UNIT_SIMFACTOR(position, "", dtsec);
+    if (position != r.UNITPOS || std::fabs(f + 9999.0f) <= 1e-6f) continue;
+    e.factor = f;
+    r.FACTOR = f;
+  }
+  st.factor_dtsec = dtsec;
+}
+
+}  // namespace
+
 bool ZRE_STEP(int32_t nstep, std::string_view aktdatum, int32_t dtsec) {
   SystemSeriesState& st = g_series;
+  st.step_date = aktdatum;
+  if (dtsec > 0 && dtsec != st.factor_dtsec) step_factors(dtsec);
   if (!st.table_exists) return step_directly(aktdatum, dtsec);
   for (int32_t slot : st.zero_slots) st.ZRECONT.records()[static_cast<size_t>(slot - 1)].VALUE = 0.0f;
   if (st.plan.empty()) return true;
@@ -1279,6 +1325,34 @@ void ZRE_DEALLOCATE() {
 float ZRE_GETVALUE(int32_t slot) {
   const ZRE_RECORD* r = rec(slot);
   return r != nullptr ? r->VALUE : 0.0f;
+}
+
+float ZRE_STEPVALUE(int32_t slot) {
+  const ZRE_RECORD* r = rec(slot);
+  if (r == nullptr) return 0.0f;
+  if (!is_missing_real(r->VALUE)) return r->VALUE;
+  SystemSeriesState& st = g_series;
+  if (st.missing_slot == 0) {
+    st.missing_slot = slot;
+    st.missing_date = st.step_date.view();
+  }
+  return 0.0f;
+}
+
+bool ZRE_CHECKSTEP() {
+  SystemSeriesState& st = g_series;
+  if (st.missing_slot == 0) return true;
+  const ZRE_RECORD* r = rec(st.missing_slot);
+  st.missing_slot = 0;
+  if (r == nullptr) return true;
+  MSG_ERROR(MSG_ZRE_ERROR_VALUES, r->NAME.view(), "", r->NUMBER);
+  // The file's own first missing date from the series period on: a value
+  // held until a missing one counts as missing, so the step can come first.
+  const ZRE_RECORD* owner = r->SAMEFILE > 0 ? rec(r->SAMEFILE) : r;
+  log_first_missing(*r, owner != nullptr ? *owner : *r, DATE_TEXT2R8(st.period_start.full()),
+                    "the step of " + date_german_text(st.missing_date.full()) +
+                        " would compute with a missing value, the run ends");
+  return false;
 }
 
 float ZRE_GETPARAM(int32_t slot) {

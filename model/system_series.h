@@ -45,6 +45,7 @@ struct ZRE_RECORD {
   Text512 FILENAME;
   Text512 NAME;
   FixedText<5> UNITKEY;
+  int32_t UNITPOS = 0;       // the unit's position in the catalogue, 0 when none
 };
 
 // What a definition of the definitions file hands to ZRE_CREATE.
@@ -60,6 +61,7 @@ struct ZRE_DEFINITION {
   std::string_view file_name;
   std::string_view name;
   std::string_view unit_text;
+  int32_t unit_position = 0;  // the unit's position in the catalogue
 };
 
 // One entry of the per-step plan: the series, the offset of its column in a
@@ -133,6 +135,16 @@ struct SystemSeriesState {
   std::vector<int32_t> zero_slots;
   // The unit of the run's debug file while its switch is on, 0 otherwise.
   int32_t debug_unit = 0;
+  // The series date of the step in hand (ZRE_STEP), and the first series
+  // whose missing value a step's computation asked for (ZRE_STEPVALUE) with
+  // the date of that step; 0 while none did.
+  // The step length [s] that the factors of the series hold for: a unit
+  // that depends on the step (mm per step, ...) is converted with the length
+  // of the step being computed, which in monthly steps is its month's.
+  int32_t factor_dtsec = 0;
+  DateText17 step_date, period_start;
+  int32_t missing_slot = 0;
+  DateText17 missing_date;
 };
 
 SystemSeriesState& system_series_state();
@@ -204,6 +216,15 @@ bool ZRE_SAVEPREV(bool state_file = false);
 void ZRE_RESET();
 void ZRE_DEALLOCATE();
 float ZRE_GETVALUE(int32_t slot);
+// The step's value of a series that enters a computation as a number (a
+// catchment's precipitation, temperature or evapotranspiration, an inflow, a
+// release series). A missing value gives 0 and is noted, the first one of
+// the run with its step's date, so that ZRE_CHECKSTEP ends the run after the
+// step's computation instead of letting it compute with the missing value.
+float ZRE_STEPVALUE(int32_t slot);
+// False once ZRE_STEPVALUE has met a missing value: error 2830 with the
+// series' number and name, and a log ERROR with its file and the date.
+bool ZRE_CHECKSTEP();
 float ZRE_GETPARAM(int32_t slot);
 void ZRE_GETNAME(int32_t slot, Text512& CRESULT);
 bool ZRE_CHECKACTIVE(int32_t number);

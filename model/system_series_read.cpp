@@ -194,6 +194,7 @@ bool ZRE_READ(int32_t unit, int32_t step_seconds, std::string_view /*sim_start_z
   }
 
   // Folders.
+  st.factor_dtsec = step_seconds;
   st.PATHLocal.clear();
   st.PATHNet.clear();
   if (!st.zre_path.empty()) {
@@ -340,6 +341,7 @@ bool ZRE_READ(int32_t unit, int32_t step_seconds, std::string_view /*sim_start_z
       if (error) continue;
 
       float factor = 1.0f;
+      int32_t position = 0;  // the unit in the catalogue
       int32_t interpretation = 2;
       if (active) {
         const bool opened = FILE_OPEN_BINARY(file_unit, path, 1) == FILE_RC_OK;
@@ -357,7 +359,6 @@ bool ZRE_READ(int32_t unit, int32_t step_seconds, std::string_view /*sim_start_z
           error = MSG_ERROR(MSG_ZRE_UNIT_INVALID, d.name, "", 0);
           continue;
         }
-        int32_t position = 0;
         factor = UNIT_SIMFACTOR(position, d.unit, step_seconds);
         if (position == 0 || std::fabs(factor + 9999.0f) <= 1e-6f) error = MSG_ERROR(MSG_ZRE_UNIT_UNSUITABLE, d.name, "", 0);
         interpretation = d.interpretation >= 1 && d.interpretation <= 5 ? d.interpretation : 2;
@@ -375,6 +376,7 @@ bool ZRE_READ(int32_t unit, int32_t step_seconds, std::string_view /*sim_start_z
       def.file_name = path;
       def.name = d.name;
       def.unit_text = d.unit;
+      def.unit_position = position;
       if (!ZRE_CREATE(slot, def)) {
         error = true;
         return finish_early();

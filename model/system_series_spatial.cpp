@@ -269,18 +269,18 @@ float ZRED_TEMPOBJVALUE(int32_t object, float elevation, float& wind) {
 
 float ZRED_RAINVALUE(int32_t own_slot, int32_t object) {
   if (kind_state(ZredKind::Rain).present && object > 0) return plain_object_value(ZredKind::Rain, object);
-  return own_slot >= 1 && own_slot <= series_count() ? ZRE_GETVALUE(own_slot) : 0.0f;
+  return own_slot >= 1 && own_slot <= series_count() ? ZRE_STEPVALUE(own_slot) : 0.0f;
 }
 
 float ZRED_ETPVALUE(int32_t own_slot, int32_t object) {
   if (kind_state(ZredKind::Etp).present && object > 0) return plain_object_value(ZredKind::Etp, object);
-  return own_slot >= 1 && own_slot <= series_count() ? ZRE_GETVALUE(own_slot) : 0.0f;
+  return own_slot >= 1 && own_slot <= series_count() ? ZRE_STEPVALUE(own_slot) : 0.0f;
 }
 
 float ZRED_TEMPVALUE(int32_t own_slot, float elevation, float& wind, int32_t object) {
   if (kind_state(ZredKind::Temp).present && object > 0) return temp_object_value(object, elevation, wind);
   if (own_slot < 1 || own_slot > series_count()) return 0.0f;
-  return ZRED_TEMPCORRECT(ZRE_GETVALUE(own_slot), ZRE_GETPARAM(own_slot), elevation, wind);
+  return ZRED_TEMPCORRECT(ZRE_STEPVALUE(own_slot), ZRE_GETPARAM(own_slot), elevation, wind);
 }
 
 float ZRED_TEMPCORRECT(float value, float station_elevation, float target_elevation, float& wind) {

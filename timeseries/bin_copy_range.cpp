@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/file_units.h"
 #include "core/missing_values.h"
@@ -110,12 +112,32 @@ int32_t BIN_COPYRANGE(int32_t source_unit, int32_t target_unit, std::string_view
   if (n <= 0) return finish(n);
   if (!BIN_WORKALLOC(n, "Z")) return finish(FILE_RC_NO_MEMORY);
   BinWorkArrays& w = bin_series_state().work;
-  const int32_t m = BIN_READRANGE_ERRVAL(source_unit, source, first, last, interpretation, gap_mode, error_value,
+  int32_t m = BIN_READRANGE_ERRVAL(source_unit, source, first, last, interpretation, gap_mode, error_value,
                                          replacement, gap_count, n, w.ZRE_DBLE_ALLOC, w.ZRE_SNGL_ALLOC);
   if (m < 0) return finish(FILE_RC_NO_MEMORY);
   if (m == 0) return finish(0);
-  const std::span<const double> d(w.ZRE_DBLE_ALLOC.data(), static_cast<size_t>(m));
-  const std::span<const float> v(w.ZRE_SNGL_ALLOC.data(), static_cast<size_t>(m));
+  std::span<const double> d(w.ZRE_DBLE_ALLOC.data(), static_cast<size_t>(m));
+  std::span<const float> v(w.ZRE_SNGL_ALLOC.data(), static_cast<size_t>(m));
+  // A stretch of a regular series without records is missing data, which
+  // the gap mode treats as it treats a record of the missing value.
+  std::vector<double> filled_dates;
+  std::vector<float> filled_values;
+  const double file_step = bin_regular_step(d);
+  const std::vector<BinDateGap> holes = bin_date_gaps(d, file_step);
+  if (!holes.empty() && interpretation >= TS_INTERPOL && interpretation <= TS_SUMDT) {
+    try {
+      bin_fill_date_gaps(d, v, file_step, holes, filled_dates, filled_values);
+    } catch (const std::bad_alloc&) {
+      return finish(FILE_RC_NO_MEMORY);
+    }
+    const int32_t kept = bin_gap_mode_in_memory(interpretation, gap_mode, replacement, filled_dates, filled_values);
+    // A refusal by the gap mode ends the copy as a failed read does.
+    if (kept < 0) return finish(FILE_RC_NO_MEMORY);
+    if (kept == 0) return finish(0);
+    m = kept;
+    d = std::span<const double>(filled_dates.data(), filled_dates.size());
+    v = std::span<const float>(filled_values.data(), filled_values.size());
+  }
   if (m == 1) {
     write(d[0], v[0]);
     return finish(written);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -321,6 +322,80 @@ int32_t BIN_READRANGE_COMPACT2(int32_t unit, std::string_view name, int32_t firs
                                gap_count, capacity, RDATUM, WERT);
 }
 
+// --- Stretches without a record -----------------------------------------------------
+
+namespace {
+
+int64_t whole_seconds(double hours) { return std::llround(hours * 3600.0); }
+
+}  // namespace
+
+double bin_regular_step(std::span<const double> dates) {
+  if (dates.size() < 2) return 0.0;
+  std::map<int64_t, int64_t> counts;
+  for (size_t i = 1; i < dates.size(); ++i) ++counts[whole_seconds(dates[i] - dates[i - 1])];
+  const int64_t intervals = static_cast<int64_t>(dates.size()) - 1;
+  for (const auto& [seconds, count] : counts)
+    if (seconds > 0 && 2 * count > intervals) return static_cast<double>(seconds) / 3600.0;
+  return 0.0;
+}
+
+std::vector<BinDateGap> bin_date_gaps(std::span<const double> dates, double step) {
+  std::vector<BinDateGap> gaps;
+  const int64_t h = whole_seconds(step);
+  if (h <= 0) return gaps;
+  for (size_t i = 1; i < dates.size(); ++i) {
+    const int64_t interval = whole_seconds(dates[i] - dates[i - 1]);
+    if (interval <= h || interval % h != 0) continue;
+    gaps.push_back(BinDateGap{i - 1, dates[i - 1] + step, interval / h - 1});
+  }
+  return gaps;
+}
+
+void bin_fill_date_gaps(std::span<const double> dates, std::span<const float> values, double step,
+                        const std::vector<BinDateGap>& gaps, std::vector<double>& out_dates,
+                        std::vector<float>& out_values) {
+  size_t extra = 0;
+  for (const BinDateGap& g : gaps) extra += static_cast<size_t>(g.steps);
+  out_dates.clear();
+  out_values.clear();
+  out_dates.reserve(dates.size() + extra);
+  out_values.reserve(dates.size() + extra);
+  size_t next = 0;
+  for (size_t i = 0; i < dates.size(); ++i) {
+    out_dates.push_back(dates[i]);
+    out_values.push_back(values[i]);
+    if (next < gaps.size() && gaps[next].after == i) {
+      for (int64_t j = 1; j <= gaps[next].steps; ++j) {
+        out_dates.push_back(dates[i] + static_cast<double>(j) * step);
+        out_values.push_back(MISSING_VALUE);
+      }
+      ++next;
+    }
+  }
+}
+
+std::optional<DATE_VALUE> bin_first_missing(int32_t unit, std::string_view name, DATE_VALUE from) {
+  int32_t first = 0, last = 0;
+  const int32_t n = BIN_OPEN(unit, name, DateParts{}, DateParts{}, first, last);
+  if (n <= 0) return std::nullopt;
+  std::vector<double> dates(static_cast<size_t>(n));
+  std::vector<float> values(static_cast<size_t>(n));
+  int32_t gaps = 0;
+  const int32_t m = BIN_READRANGE(unit, name, first, last, TS_BLOCKR, GAP_MODE_ORIGINAL, MISSING_VALUE_WIDE, 0.0f,
+                                  gaps, n, dates, values);
+  if (m <= 0) return std::nullopt;
+  dates.resize(static_cast<size_t>(m));
+  values.resize(static_cast<size_t>(m));
+  std::vector<double> all_dates;
+  std::vector<float> all_values;
+  const double step = bin_regular_step(dates);
+  bin_fill_date_gaps(dates, values, step, bin_date_gaps(dates, step), all_dates, all_values);
+  for (size_t i = 0; i < all_dates.size(); ++i)
+    if (all_dates[i] >= from && is_missing_real(all_values[i])) return all_dates[i];
+  return std::nullopt;
+}
+
 // --- The step grid ----------------------------------------------------------------
 
 char bin_step_letter(int32_t unit_code) {
@@ -356,6 +431,54 @@ DATE_VALUE bin_step_align(DATE_VALUE from, int32_t unit_code) {
 }
 
 // --- Period reader with options ---------------------------------------------------
+
+int32_t bin_gap_mode_in_memory(int16_t interpretation, int16_t gap_mode, float replacement, std::vector<double>& dates,
+                           std::vector<float>& values) {
+  const size_t n = dates.size();
+  if (gap_mode == GAP_MODE_CANCEL) {
+    for (float v : values)
+      if (is_missing_real(v)) return GAP_RC_CANCEL;
+  }
+  if (gap_mode < GAP_MODE_ORIGINAL || gap_mode > GAP_MODE_CANCEL) return 0;
+  if (gap_mode == GAP_MODE_IGNORE && !(interpretation >= TS_INTERPOL && interpretation <= TS_SUMDT)) {
+    for (float v : values)
+      if (is_missing_real(v)) return 0;
+  }
+  // The next valid record after each place, searched once from the end.
+  std::vector<size_t> next_valid(n + 1, n);
+  for (size_t i = n; i-- > 0;) next_valid[i] = is_missing_real(values[i]) ? next_valid[i + 1] : i;
+  size_t kept = 0;
+  bool any_valid = false;
+  double pd = 0.0;
+  float pv = 0.0f;
+  for (size_t i = 0; i < n; ++i) {
+    double d = dates[i];
+    float v = values[i];
+    if (!is_missing_real(v)) {
+      any_valid = true;
+      pd = d;
+      pv = v;
+    } else if (gap_mode == GAP_MODE_IGNORE) {
+      if (interpretation != TS_SUMDT) continue;
+      v = 0.0f;
+    } else if (gap_mode == GAP_MODE_REPLACE) {
+      v = replacement;
+    } else if (gap_mode == GAP_MODE_INTERPOLATION) {
+      if (!any_valid) continue;
+      const size_t q = next_valid[i + 1];
+      const double nd = q < n ? dates[q] : d;
+      const float nv = q < n ? values[q] : pv;
+      v = TS_STEP_VALUE(false, TS_INTERPOL, false, pv, nv, DATE_DIFF(pd, d, "n"), DATE_DIFF(d, nd, "n"),
+                        DATE_DIFF(pd, nd, "n"));
+    }
+    dates[kept] = d;
+    values[kept] = v;
+    ++kept;
+  }
+  dates.resize(kept);
+  values.resize(kept);
+  return static_cast<int32_t>(kept);
+}
 
 namespace {
 
@@ -397,11 +520,30 @@ int32_t BIN_READREGULAR(int32_t unit, std::string_view name, int32_t unit_code, 
   };
   if (!BIN_WORKALLOC(n, "M")) return finish(FILE_RC_NO_MEMORY);
   int32_t gaps = 0;
-  const int32_t m = BIN_READRANGE(unit, name, first, last, interpretation, gap_mode, MISSING_VALUE_WIDE, 0.0f,
-                                  gaps, n, w.M_R8DATUMARR, w.M_R4WERTARR);
+  int32_t m = BIN_READRANGE(unit, name, first, last, interpretation, gap_mode, MISSING_VALUE_WIDE, 0.0f, gaps, n,
+                            w.M_R8DATUMARR, w.M_R4WERTARR);
   if (m <= 0) return finish(m);
-  const std::span<const double> dates(w.M_R8DATUMARR.data(), static_cast<size_t>(m));
-  const std::span<const float> values(w.M_R4WERTARR.data(), static_cast<size_t>(m));
+  std::span<const double> dates(w.M_R8DATUMARR.data(), static_cast<size_t>(m));
+  std::span<const float> values(w.M_R4WERTARR.data(), static_cast<size_t>(m));
+  // A regular series with stretches that no record covers gets records of
+  // the missing value there, which the gap mode then treats as it has
+  // treated the stored ones (records it left out make such stretches too;
+  // filling them and leaving them out again changes nothing).
+  std::vector<double> filled_dates;
+  std::vector<float> filled_values;
+  const double file_step = bin_regular_step(dates);
+  const std::vector<BinDateGap> holes = bin_date_gaps(dates, file_step);
+  if (!holes.empty()) {
+    try {
+      bin_fill_date_gaps(dates, values, file_step, holes, filled_dates, filled_values);
+    } catch (const std::bad_alloc&) {
+      return finish(FILE_RC_NO_MEMORY);
+    }
+    m = bin_gap_mode_in_memory(interpretation, gap_mode, 0.0f, filled_dates, filled_values);
+    if (m <= 0) return finish(m);
+    dates = std::span<const double>(filled_dates.data(), filled_dates.size());
+    values = std::span<const float>(filled_values.data(), filled_values.size());
+  }
   const double f = from.value_or(dates[0]);
   if (f > dates[m - 1]) return finish(FILE_RC_AFTER_LAST);
   const double t = to.value_or(dates[m - 1]);

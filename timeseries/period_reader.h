@@ -105,6 +105,43 @@ int32_t BIN_READRANGE_COMPACT2(int32_t unit, std::string_view name, int32_t firs
                                float replacement, int32_t& gap_count, int32_t capacity,
                                std::span<double> RDATUM, std::span<float> WERT);
 
+// --- Stretches without a record -----------------------------------------------------
+
+// The regular step of a series in hours: the interval between consecutive
+// dates (compared in whole seconds) that more than half of its intervals
+// have; 0 when no interval has that share (a series of irregular stamps).
+double bin_regular_step(std::span<const double> dates);
+
+// A stretch of a regular series that no record covers: an interval between
+// two consecutive records that is a whole number n >= 2 of steps lacks the
+// n - 1 dates of the step between them.
+struct BinDateGap {
+  size_t after = 0;  // the index of the record that the stretch follows
+  DATE_VALUE first = 0.0;  // the first date without a record
+  int64_t steps = 0;  // how many dates of the step lack a record
+};
+std::vector<BinDateGap> bin_date_gaps(std::span<const double> dates, double step);
+
+// The dates and values with a record of the missing value at every date
+// that a stretch without a record lacks.
+void bin_fill_date_gaps(std::span<const double> dates, std::span<const float> values, double step,
+                        const std::vector<BinDateGap>& gaps, std::vector<double>& out_dates,
+                        std::vector<float>& out_values);
+
+// The gap mode on records held in memory, as BIN_GAPVALUE treats a record
+// of the missing value: ORIGINAL keeps it, IGNORE drops it (an amount per
+// step, SUMDT, becomes 0), REPLACE takes the replacement, INTERPOLATION the
+// linear course between the valid records around it in time (the previous
+// valid value when none follows; dropped when none precedes), CANCEL ends
+// with -304. The number of records kept, 0 for any other mode.
+int32_t bin_gap_mode_in_memory(int16_t interpretation, int16_t gap_mode, float replacement,
+                               std::vector<double>& dates, std::vector<float>& values);
+
+// The first date from `from` on at which the series file holds the missing
+// value or lacks the record of its regular step; nullopt when there is none
+// or the file cannot be read.
+std::optional<DATE_VALUE> bin_first_missing(int32_t unit, std::string_view name, DATE_VALUE from);
+
 // --- The step grid ----------------------------------------------------------------
 
 // The start of the first step for a from date: codes 1-4 the day (seconds
@@ -120,7 +157,9 @@ DATE_VALUE bin_date_add(DATE_VALUE date, int32_t n, char letter);
 // Reads the period of the file onto steps of `unit_count` units of
 // `unit_code` (DATE_UNIT 1..7, any other code a day of 24 hours), each step
 // aggregated by the interpretation and stored by its rule (the start-stamp
-// flag stores every step at its start). The number of records counted,
+// flag stores every step at its start). A stretch of a regular series that
+// no record covers is missing data and goes through the gap mode as a
+// record of the missing value would. The number of records counted,
 // 0, or a negative code (-104, -105, -136, -200 for a step that cannot move
 // on, -301, and the codes of BIN_OPEN and BIN_READRANGE).
 int32_t BIN_READREGULAR(int32_t unit, std::string_view name, int32_t unit_code, int32_t unit_count,

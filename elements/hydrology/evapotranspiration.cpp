@@ -128,7 +128,7 @@ bool fail(int32_t unit, bool& error) {
 
 float quantity_value(const ETP_RECORD& r, int32_t slot, size_t q, int32_t month, int32_t day, int32_t weekday,
                      int32_t hour) {
-  if (r.ZREID[q] != 0) return ZRE_GETVALUE(slot);
+  if (r.ZREID[q] != 0) return ZRE_STEPVALUE(slot);
   const auto& c = r.CYCLES[q];
   return JGG_GETVALUE(r.MEAN[q], month, day, weekday, hour, c[0], c[1], c[2]);
 }

@@ -101,7 +101,7 @@ bool EIN_STEP(int32_t i, int32_t step, int32_t dt, int32_t month, int32_t day, i
   } else if (r->IsPROG) {
     q = wave_value(*r, step, dt);
   } else if (r->IZRE >= 1) {
-    q = ZRE_GETVALUE(r->IZRE) * r->FAKTOR;
+    q = ZRE_STEPVALUE(r->IZRE) * r->FAKTOR;
   } else {
     q = JGG_GETVALUE(r->QM, month, day, weekday, hour, r->JGG, r->WGG, r->TGG);
   }
@@ -120,7 +120,7 @@ bool EIN_STEP(int32_t i, int32_t step, int32_t dt, int32_t month, int32_t day, i
     if (r->IsSCE || r->IsPROG) {
       v = 0.0f;
     } else if (e.DATEIID > 0) {
-      v = ZRE_GETVALUE(e.izre) * e.FAKTOR;
+      v = ZRE_STEPVALUE(e.izre) * e.FAKTOR;
     } else {
       v = JGG_GETVALUE(e.QM, month, day, weekday, hour, e.JGG, e.WGG, e.TGG);
     }

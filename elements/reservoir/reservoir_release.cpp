@@ -483,7 +483,7 @@ bool TAL_SKAL(TAL_RECORD& r, int32_t i, const TalStepInput& in, TalWork& w) {
           const float v = function_cycle_value(*f, in, cycle_factors, P.cycle_slot[j]);
           return v * control;
         }
-        case PLAN_SERIES: return ZRE_GETVALUE(f->ZREID) * static_cast<double>(f->QM) * control;
+        case PLAN_SERIES: return ZRE_STEPVALUE(f->ZREID) * static_cast<double>(f->QM) * control;
         case PLAN_CONTROL: return control;
         default: return 1.0;
       }

@@ -390,7 +390,7 @@ bool TEMP_HYPO_STEP(int32_t element, const HypoStepDate& date, int32_t dt, int32
     air = static_cast<double>(JGG_GETVALUE(static_cast<float>(m.R8TLUFTKONST), month, day, weekday, hour,
                                            m.IJGGLUFT, 0, m.ITGGLUFT));
   } else {
-    air = static_cast<double>(ZRE_GETVALUE(m.zre_slot));
+    air = static_cast<double>(ZRE_STEPVALUE(m.zre_slot));
     if (m.IZRELUFT > 0) {
       const float P = ZRE_GETPARAM(m.zre_slot);
       if (std::fabs(static_cast<double>(P) - (-777.0)) > HS_LIMIT)

@@ -73,7 +73,7 @@ double relation_value(const Relation& r, int32_t month, int32_t day, int32_t wee
   if (r.IZRE == 0)
     return static_cast<double>(
         JGG_GETVALUE(static_cast<float>(r.R8TVAL), month, day, weekday, hour, r.IJGG, 0, r.ITGG));
-  double v = static_cast<double>(ZRE_GETVALUE(r.zre_slot));
+  double v = static_cast<double>(ZRE_STEPVALUE(r.zre_slot));
   if (r.IZRE > 0) {
     // A series without a station elevation (none, or the missing value) is
     // taken as it is, as it is while the relation's own elevation is missing.

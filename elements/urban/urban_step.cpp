@@ -115,9 +115,9 @@ bool begin(int32_t i, int32_t month, int32_t day, int32_t weekday, int32_t hour,
   r->ZGW = 0.0f;
   r->DEF = 0.0f;
   out.F = z->IZRE == 0 ? JGG_GETVALUE(z->ZUMEAN, month, day, weekday, hour, z->IJGG, z->IWGG, 0)
-                       : ZRE_GETVALUE(z->IZRE);
+                       : ZRE_STEPVALUE(z->IZRE);
   r->BED = d->IZRE == 0 ? JGG_GETVALUE(d->QM, month, day, weekday, hour, d->IJGG, d->IWGG, 0)
-                        : ZRE_GETVALUE(d->IZRE) * d->ZREFACTOR;
+                        : ZRE_STEPVALUE(d->IZRE) * d->ZREFACTOR;
   out.r = r;
   return true;
 }

@@ -179,6 +179,7 @@ int32_t TIMPORT_HMZ_READ(ImportCall& c) {
   // ends.
   DATE_VALUE counted = 0.0;
   bool any = false;
+  int32_t unread = 0;  // value fields of this call that do not read
   const auto set_parts = [&] {
     if (!any) return;
     const DateParts p = date_parts(counted);
@@ -224,7 +225,10 @@ int32_t TIMPORT_HMZ_READ(ImportCall& c) {
     // A field that holds no number reads as the missing code.
     float value = h.missing;
     const std::string_view item = first_item(value_field);
-    if (item.empty() || read_F(item, 0, value) != EDIT_OK) value = h.missing;
+    if (item.empty() || read_F(item, 0, value) != EDIT_OK) {
+      value = h.missing;
+      ++unread;
+    }
     if (REAL_DBLE_EQUAL(value, h.missing)) value = MISSING_VALUE;
     ++s.count;
     counted = date;
@@ -246,6 +250,7 @@ int32_t TIMPORT_HMZ_READ(ImportCall& c) {
     }
   }
   set_parts();
+  import_log_unread_values(unread);
   if (s.finished == 1 && run.descending && s.count > 0) {
     const int32_t r = hmz_reverse(c.target_unit, s.count);
     if (r < 0) return r;

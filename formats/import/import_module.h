@@ -213,4 +213,8 @@ struct ImportState {
 ImportState& import_state();
 void import_reset();
 
+// The log's count of value fields that were empty or did not read and were
+// written as the missing value; nothing when there were none.
+void import_log_unread_values(int32_t count);
+
 }  // namespace qx

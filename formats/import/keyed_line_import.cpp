@@ -10,6 +10,7 @@
 #include "core/result_codes.h"
 #include "core/settings_file.h"
 #include "core/unit_table.h"
+#include "formats/import/import_module.h"
 #include "timeseries/bin_file.h"
 #include "timeseries/date_value.h"
 
@@ -43,13 +44,13 @@ DATE_VALUE keyed_date(std::string_view line) {
   return date_value_of_fields(y, mo, d, h, mi, 0);
 }
 
-// The value text of columns 34-53 in free decimal form; all blank reads 0.
-// A text that is no number is the missing value.
-float keyed_value(std::string_view line, float missing) {
+// The value text of columns 34-53 in free decimal form. A text that is
+// empty or no number is the missing value (`unread` then true).
+float keyed_value(std::string_view line, float missing, bool& unread) {
   const std::string_view item = first_item(field_at(line, 34, 20));
-  if (item.empty()) return 0.0f;
   float v = 0.0f;
-  return read_F(item, 0, v) == EDIT_OK ? v : missing;
+  unread = item.empty() || read_F(item, 0, v) != EDIT_OK;
+  return unread ? missing : v;
 }
 
 int32_t keyed_search(int32_t unit, KEYEDHEADER& h) {
@@ -129,6 +130,7 @@ int32_t TIMPORT_KEYED_READ(ImportCall& c) {
   const int32_t count_in = s.count;
   const DATE_VALUE last_in = s.last_date;
   bool first_line = c.first_call;
+  int32_t unread = 0;  // value fields of this call empty or unreadable
   std::string_view line;
   for (;;) {
     const ImportLine got = c.next_line(line);
@@ -146,9 +148,11 @@ int32_t TIMPORT_KEYED_READ(ImportCall& c) {
       s.TYPRESP = key;
       first_line = false;
     }
-    float value = keyed_value(line, missing);
+    bool field_unread = false;
+    float value = keyed_value(line, missing, field_unread);
     if (!INI_TEXT_EQUAL(key, run.series_key.view(), false)) continue;
     ++s.count;
+    if (field_unread) ++unread;
     if (std::fabs(value - missing) <= 1e-6f) value = MISSING_VALUE;
     if (date < 0.0) {
       s.count = count_in;
@@ -171,6 +175,7 @@ int32_t TIMPORT_KEYED_READ(ImportCall& c) {
     }
     c.write_record(date, value);
   }
+  import_log_unread_values(unread);
   return s.count;
 }
 

@@ -91,6 +91,7 @@ int32_t read_columns(int32_t in_unit, int32_t out_unit, bool has_marker, int32_t
     if (!next_line(in_unit, has_marker, buffer, line)) return 0;
   int32_t counted = 0;
   int32_t written = 0;
+  int32_t unread = 0;  // value fields empty or unreadable
   while (next_line(in_unit, has_marker, buffer, line)) {
     if (line.find_first_not_of(' ') == std::string_view::npos) continue;
     ++counted;
@@ -120,16 +121,24 @@ int32_t read_columns(int32_t in_unit, int32_t out_unit, bool has_marker, int32_t
       continue;
     }
     previous = date;
+    // A value field that is empty or does not read is the missing value at
+    // its date: neither a 0 nor a stretch without a record.
     float value = 0.0f;
-    if (read_F(field_at(line, static_cast<size_t>(c.value_start), static_cast<size_t>(c.value_end - c.value_start + 1)),
-               0, value) != EDIT_OK) {
+    const std::string_view field =
+        field_at(line, static_cast<size_t>(c.value_start), static_cast<size_t>(c.value_end - c.value_start + 1));
+    if (field.find_first_not_of(' ') == std::string_view::npos) {
+      value = MISSING_VALUE;
+      ++unread;
+    } else if (read_F(field, 0, value) != EDIT_OK) {
       log_line("Invalid value in row: ", line);
-      continue;
+      value = MISSING_VALUE;
+      ++unread;
     }
     ++written;
     if (REAL_EQUAL(value, error_value)) value = MISSING_VALUE;
     BIN_WRITEREC(out_unit, written, date, value);
   }
+  import_log_unread_values(unread);
   return written;
 }
 

@@ -123,6 +123,8 @@ bool TFLTEXT_READ(int32_t id, std::string_view section, int32_t unit, std::strin
 }
 
 bool TFLTEXT_PROCESS_CALC(PeakLowJob& job) {
+  // A missing value is no trough nor peak: the events are sought across it.
+  series_drop_missing_values();
   SeriesModuleState& s = series_state();
   PeakLowWork& w = s.peaklow;
   const int32_t n = s.value_count;

@@ -54,7 +54,9 @@ void put_right(std::string& out, std::string_view text, size_t w) {
   out += text;
 }
 
-bool search_missing(float v) { return v > kSearchMissing - 1e-6f && v < kSearchMissing + 1e-6f; }
+// A tolerance of 1e-6 is below the spacing of single-precision numbers near
+// the missing value: only the missing value itself matches.
+bool search_missing(float v) { return std::fabs(v - kSearchMissing) <= 1e-6f; }
 
 // One text attribute: false after a read ERROR.
 bool search_read_text(int32_t unit, std::string_view file, std::string_view sec, std::string_view key, Text512& text,

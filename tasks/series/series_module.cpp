@@ -4,6 +4,7 @@
 #include "tasks/series/search_job.h"
 #include "tasks/series/threshold_job.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/file_units.h"
@@ -144,6 +145,19 @@ void TZRE_FREEWORK() {
   g_series.M_R4ARR = {};
   g_series.M_I4ARR = {};
   g_series.M_R4ARR2 = {};
+}
+
+void series_drop_missing_values() {
+  SeriesModuleState& s = g_series;
+  const size_t n = std::min({static_cast<size_t>(std::max(s.value_count, 0)), s.M_R8ARR.size(), s.M_R4ARR.size()});
+  size_t kept = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (is_missing_real(s.M_R4ARR[i])) continue;
+    s.M_R8ARR[kept] = s.M_R8ARR[i];
+    s.M_R4ARR[kept] = s.M_R4ARR[i];
+    ++kept;
+  }
+  s.value_count = static_cast<int32_t>(kept);
 }
 
 void TZRE_TERMINATE() {

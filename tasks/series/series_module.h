@@ -123,6 +123,9 @@ void TZHEADER_SETSECTION(int32_t id, std::string_view text);
 
 // Count 0, the four shared arrays released.
 void TZRE_FREEWORK();
+// Leaves the missing values out of the series in memory (M_R8ARR, M_R4ARR,
+// value_count): the evaluations that compare values read across a gap.
+void series_drop_missing_values();
 // Closes the module's units, releases the five containers with their work
 // arrays, then TZRE_FREEWORK. Harmless when there is nothing left.
 void TZRE_TERMINATE();

@@ -128,6 +128,8 @@ bool TFLTTHD_READ(int32_t id, std::string_view section, int32_t unit, std::strin
 
 bool TFLTTHD_PROCESS_CALC(ThresholdJob& job) {
   SeriesModuleState& s = series_state();
+  // A missing value is no value to compare: the crossings are sought across it.
+  series_drop_missing_values();
   ThresholdWork& w = s.threshold;
   const int32_t n = s.value_count;
   // At most three candidates per value ("<>" across both thresholds).

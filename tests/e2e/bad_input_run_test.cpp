@@ -57,15 +57,21 @@ class BadInputRun : public ::testing::Test {
 };
 
 TEST_F(BadInputRun, AnInfiniteSeriesValueIsAMissingValue) {
-  // Record 549 is the hour from 23.10.2000 19:00 with 1.08 mm.
+  // Record 549 is the hour from 23.10.2000 19:00 with 1.08 mm. The series
+  // keeps missing values (item 7 = 0), so the catchment's step refuses it:
+  // an infinite value ends the run as the missing value does.
   precipitation_record(549, -9999.999f);
-  ASSERT_EQ(run(), 0) << file("Demo.log");
+  ASSERT_EQ(run(), 1) << file("Demo.log");
   const std::string missing = results();
+  EXPECT_NE(file("Demo.err").find(" 2830 The time series no"), std::string::npos);
   for (float v : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()}) {
     SCOPED_TRACE(v);
     precipitation_record(549, v);
-    ASSERT_EQ(run(), 0) << file("Demo.log");
-    EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End\n");
+    ASSERT_EQ(run(), 1) << file("Demo.log");
+    EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End with Error\n");
+    EXPECT_NE(file("Demo.err").find(" 2830 The time series no"), std::string::npos);
+    EXPECT_NE(file("Demo.log").find("first missing value at 23.10.2000 19:00"), std::string::npos)
+        << file("Demo.log");
     EXPECT_EQ(results(), missing);
     EXPECT_EQ(results().find("NaN"), std::string::npos);
   }

@@ -96,4 +96,35 @@ TEST(CalcTasksRun, DailyMeansAndAnnualMaximaOfTwoSeries) {
   }
 }
 
+// Gauge 1 with 10:00 of the first day and 06:00 of the second missing: the
+// jobs read with interpolation, so each gap takes its day's value between
+// equal neighbours and the means stay 1 and 3, the maximum 5.
+TEST(CalcTasksRun, AMissingValueDoesNotEnterTheMeansOrTheMaxima) {
+  TempDir dir;
+  const fs::path proj = qx::test::copy_minimal_project(dir);
+  for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "calc_tasks")) {
+    std::string t = TempDir::read(f.path().string());
+    for (size_t p = t.find("@DIR@"); p != std::string::npos; p = t.find("@DIR@", p)) t.replace(p, 5, proj.string());
+    std::ofstream((proj / f.path().filename()).string(), std::ios::binary) << t;
+  }
+  write_hourly((proj / "g1.bin").string(), 1.0f, 3.0f, 5.0f);
+  write_hourly((proj / "g2.bin").string(), 2.0f, 4.0f, 6.0f);
+  {
+    Records g1 = read_records((proj / "g1.bin").string());
+    g1.values[10] = -9999.999f;
+    g1.values[30] = -9999.999f;
+    ASSERT_EQ(qx::BIN_WRITESERIES(kUnit, (proj / "g1.bin").string(), false, 49, g1.dates, g1.values), 49);
+    qx::FILE_CLOSE(kUnit);
+  }
+  dir.write("QUELIX.RUN", "[QUELIX]\r\nPath=" + proj.string() + "\r\nSystem=Demo\r\nPostProcessing=1\r\n");
+  fs::copy_file(fs::path(QX_SOURCE_DIR) / "data" / "OrvelDomain.ini", dir.path() / "OrvelDomain.ini");
+  const qx::test::QuelixJob job = qx::test::run_quelix_process(dir.path());
+  EXPECT_EQ(job.exit_code, 0) << job.out;
+  const Records means = read_records((proj / "g1_mean.bin").string());
+  ASSERT_GE(means.values.size(), 2u) << TempDir::read(dir.file("tasksrv.Calc.tsk.log"));
+  EXPECT_EQ(means.values[0], 1.0f);
+  EXPECT_EQ(means.values[1], 3.0f);
+  EXPECT_EQ(read_records((proj / "g1_max.bin").string()).values, std::vector<float>{5.0f});
+}
+
 }  // namespace

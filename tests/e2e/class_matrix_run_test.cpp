@@ -126,4 +126,41 @@ TEST(ClassMatrixRun, OneJobOverAHandMadeSeries) {
             (std::vector<std::pair<double, float>>{{day1, 5.0f}, {day1 + 24.0, 5.0f}, {day1 + 48.0, 8.0f}}));
 }
 
+// The same series with hour 8 (a 10 between two 10s) missing: left out, the
+// line from hour 7 to hour 9 is 10 throughout, so every crossing, class and
+// per-class series stays that of the whole series.
+TEST(ClassMatrixRun, AMissingValueIsLeftOut) {
+  std::vector<std::vector<std::string>> listings;
+  std::vector<std::string> probabilities;
+  for (bool missing : {false, true}) {
+    TempDir dir;
+    const fs::path proj = qx::test::copy_minimal_project(dir);
+    for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "class_matrix")) {
+      std::string t = TempDir::read(f.path().string());
+      for (size_t p = t.find("@DIR@"); p != std::string::npos; p = t.find("@DIR@", p)) t.replace(p, 5, proj.string());
+      std::ofstream((proj / f.path().filename()).string(), std::ios::binary) << t;
+    }
+    const double t0 = qx::DATE_JOIN(2000, 1, 1, 0, 0, 0);
+    std::vector<float> values = {0, 10, 10, 0, 0, 0, 0, 10, 10, 10, 0};
+    if (missing) values[8] = -9999.999f;
+    std::vector<double> dates;
+    for (size_t i = 0; i < values.size(); ++i) dates.push_back(t0 + static_cast<double>(i));
+    write_bin((proj / "zre.bin").string(), dates, values);
+    write_bin((proj / "ev.bin").string(), {t0, t0 + 10.0}, {1.0f, -1.0f});
+    dir.write("QUELIX.RUN", "[QUELIX]\r\nPath=" + proj.string() + "\r\nSystem=Demo\r\nPostProcessing=1\r\n");
+    fs::copy_file(fs::path(QX_SOURCE_DIR) / "data" / "OrvelDomain.ini", dir.path() / "OrvelDomain.ini");
+    const qx::test::QuelixJob job = qx::test::run_quelix_process(dir.path());
+    EXPECT_EQ(job.exit_code, 0) << job.out;
+    std::vector<std::string> listing = qx::test::lines_of(TempDir::read((proj / "res").string()));
+    for (std::string& l : listing)
+      for (size_t p = l.find(proj.string()); p != std::string::npos; p = l.find(proj.string()))
+        l.replace(p, proj.string().size(), "@DIR@");
+    listings.push_back(listing);
+    probabilities.push_back(TempDir::read((proj / "prob.txt").string()));
+  }
+  ASSERT_FALSE(listings[0].empty());
+  EXPECT_EQ(listings[1], listings[0]);
+  EXPECT_EQ(probabilities[1], probabilities[0]);
+}
+
 }  // namespace

@@ -93,10 +93,13 @@ TEST(ImportJobsRun, TheTaskServerImportsEveryFormat) {
   // The second task's job has a literal Input: refused when the task starts.
   EXPECT_TRUE(logged("ERROR;LITERAL: Attribut {Input} ist nicht als Variable gesetzt!")) << log;
   EXPECT_FALSE(fs::exists(proj / "literal.bin"));
-  // TXT from row 2, dated daily from 1 January 2000: "x.x" is skipped but
-  // uses up 2 January, so 3.5 is dated 3 January.
+  // TXT from row 2, dated daily from 1 January 2000: "x.x" is the missing
+  // value of 2 January, and 3.5 is dated 3 January.
   EXPECT_TRUE(logged("Invalid value in row: ")) << log;
-  EXPECT_EQ(out("txt.bin"), (Records{{at(2000, 1, 1), 1.0f}, {at(2000, 1, 3), 3.5f}})) << log;
+  EXPECT_TRUE(logged("WARNING;1 value fields empty or unreadable: written as the missing value -9999.999")) << log;
+  EXPECT_EQ(out("txt.bin"),
+            (Records{{at(2000, 1, 1), 1.0f}, {at(2000, 1, 2), -9999.999f}, {at(2000, 1, 3), 3.5f}}))
+      << log;
   // ZRX: series ABC (key given in lower case) ends at the second series' "#"
   // line; series XYZ has -777 after a value, so it is missing.
   EXPECT_EQ(out("zrx_abc.bin"), (Records{{at(2001, 1, 1, 0), 1.0f}, {at(2001, 1, 1, 1), 2.0f}})) << log;

@@ -73,4 +73,32 @@ TEST(MergeTasksRun, MomentsOfTwoGaugesMergedAndTheirSeriesSideBySide) {
   EXPECT_EQ(s[21], "04.01.2001 00:00:00,     4.0,    40.0");
 }
 
+// One missing value in gauge 1 (3 January): MOMENT leaves it out, mean
+// (1 + 2 + 4) / 3 = 2.33; MERGE copies it into the table as it stands, the
+// missing value -9999.999 in F8.1.
+TEST(MergeTasksRun, AMissingValueIsLeftOutOfTheMomentsAndCopiedByTheMerge) {
+  TempDir dir;
+  const fs::path proj = qx::test::copy_minimal_project(dir);
+  for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "merge_tasks")) {
+    std::string t = TempDir::read(f.path().string());
+    for (size_t p = t.find("@DIR@"); p != std::string::npos; p = t.find("@DIR@", p)) t.replace(p, 5, proj.string());
+    std::ofstream((proj / f.path().filename()).string(), std::ios::binary) << t;
+  }
+  fs::rename(proj / "Merge.pop", proj / "Demo.pop");
+  write_series((proj / "g1.bin").string(), {1, 2, -9999.999f, 4});
+  write_series((proj / "g2.bin").string(), {10, 20, 30, 40});
+  dir.write("QUELIX.RUN", "[QUELIX]\r\nPath=" + proj.string() + "\r\nSystem=Demo\r\nPostProcessing=1\r\n");
+  fs::copy_file(fs::path(QX_SOURCE_DIR) / "data" / "OrvelDomain.ini", dir.path() / "OrvelDomain.ini");
+
+  const qx::test::QuelixJob job = qx::test::run_quelix_process(dir.path());
+  EXPECT_EQ(job.exit_code, 0) << job.out;
+  const std::vector<std::string> m = qx::test::lines_of(TempDir::read((proj / "moments.txt").string()));
+  ASSERT_GE(m.size(), 20u) << TempDir::read((proj / "moments.txt").string());
+  EXPECT_EQ(m[18], "    1, " + (proj / "g1.bin").string() + ",Mittel,       0,,    1.00,    2.33");
+  EXPECT_EQ(m[19], "    2, " + (proj / "g2.bin").string() + ",Mittel,       0,,    1.00,   25.00");
+  const std::vector<std::string> s = qx::test::lines_of(TempDir::read((proj / "series.txt").string()));
+  ASSERT_EQ(s.size(), 22u) << TempDir::read((proj / "series.txt").string());
+  EXPECT_EQ(s[20], "03.01.2001 00:00:00,-10000.0,    30.0");
+}
+
 }  // namespace

@@ -183,4 +183,52 @@ TEST(SeriesFiltersRun, WindowsEventsAndCrossingsOfTwoElements) {
                 {0, 0, static_cast<float>(4.375 - (2 + 0.5 / 6)), 0, 2.8125f}, "thr2");
 }
 
+// SEARCH over element 1 whose first record (hour 1) is missing: every
+// return mode leaves it out, as the event and threshold filters do. Windows [1, 3] hold 2 and 5 (hours 2 and 3),
+// [6, 8] hold 1, 2 and 6 (hours 6 to 8).
+TEST(SeriesFiltersRun, AMissingValueIsLeftOutOfEveryReturnModeAndFilter) {
+  const struct {
+    const char* mode;
+    std::vector<double> hours;
+    std::vector<float> values;
+  } cases[] = {
+      {"MIN", {2, 6}, {2, 1}},      {"MAX", {3, 8}, {5, 6}},    {"MEAN", {2, 6}, {3.5f, 3}},
+      {"SUM", {3, 8}, {7, 9}},      {"FIRST", {2, 6}, {2, 1}},  {"LAST", {3, 8}, {5, 6}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const fs::path proj = qx::test::copy_minimal_project(dir);
+    for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "series_filters")) {
+      std::string t = TempDir::read(f.path().string());
+      for (size_t p = t.find("@DIR@"); p != std::string::npos; p = t.find("@DIR@", p)) t.replace(p, 5, proj.string());
+      const std::string from = "ReturnMode=MAX";
+      if (size_t p = t.find(from); p != std::string::npos) t.replace(p, from.size(), std::string("ReturnMode=") + c.mode);
+      std::ofstream((proj / f.path().filename()).string(), std::ios::binary) << t;
+    }
+    const std::vector<float> q1 = {qx::MISSING_VALUE, 2, 5, 3, 1, 1, 2, 6, 4, 2, 1};
+    const double day1 = qx::DATE_JOIN(2000, 1, 1, 0, 0);
+    const double day2 = qx::DATE_JOIN(2000, 1, 2, 0, 0);
+    std::vector<double> d1, d2;
+    for (size_t i = 0; i < q1.size(); ++i) {
+      d1.push_back(day1 + 1.0 + static_cast<double>(i));
+      d2.push_back(day2 + 1.0 + static_cast<double>(i));
+    }
+    write_at(proj / "q1.bin", d1, q1);
+    write_at(proj / "q2.bin", d2, std::vector<float>(q1.size(), 1.0f));
+    write_at(proj / "s1.bin", {day1 + 1, day1 + 6}, {0.5f, 1.5f});
+    write_at(proj / "s2.bin", {day2 + 2, day2 + 7}, {0.25f, 0.75f});
+    dir.write("QUELIX.RUN", "[QUELIX]\r\nPath=" + proj.string() + "\r\nSystem=Demo\r\nPostProcessing=1\r\n");
+    fs::copy_file(fs::path(QX_SOURCE_DIR) / "data" / "OrvelDomain.ini", dir.path() / "OrvelDomain.ini");
+    const qx::test::QuelixJob job = qx::test::run_quelix_process(dir.path());
+    EXPECT_EQ(job.exit_code, 0) << job.out;
+    expect_series(read_at(proj / "max1.bin", day1), c.hours, c.values, c.mode);
+    if (std::string(c.mode) != "MAX") continue;
+    // FLT_PEAKLOW and FLT_THRESHOLD leave it out as well: the events
+    // (2, 3, 5) and (6, 8, 10), and the crossings of 4.5 from hour 2 on.
+    expect_series(read_at(proj / "ev1.bin", day1), {2, 3, 5, 6, 8, 10}, {2, 5, 1, 1, 6, 2}, "ev1");
+    expect_series(read_at(proj / "thr1.bin", day1), {2, 2 + 2.5 / 3, 3.25, 7.625, 8.75},
+                  {0, 0, static_cast<float>(3.25 - (2 + 2.5 / 3)), 0, 1.125f}, "thr1");
+  }
+}
+
 }  // namespace series_filters_run

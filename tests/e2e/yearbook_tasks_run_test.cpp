@@ -163,4 +163,29 @@ TEST_F(YearbookTasksRun, ThreeJobTypesOfOneTask) {
   for (size_t i = 0; i < penman.size(); ++i) EXPECT_NEAR(etp.values[i + 1], penman[i], 1e-4f) << i;
 }
 
+// The air temperature of 4 July missing: ETPCALC gives that day the
+// missing value and the other days their Penman values (as above), and
+// warns of the missing climate value.
+TEST_F(YearbookTasksRun, AMissingClimateValueGivesAMissingEvapotranspiration) {
+  std::vector<float> t;
+  for (int32_t i = 0; i < 10; ++i) t.push_back(i == 3 ? -9999.999f : 14.0f + static_cast<float>(i));
+  write_daily("t.bin", t, qx::DATE_JOIN(2002, 7, 1, 0, 0, 0));
+  const qx::test::QuelixJob job = qx::test::run_quelix_process(dir_.path());
+  ASSERT_EQ(job.exit_code, 0) << job.out;
+  const std::vector<float> penman = {2.06113f, 2.35785f, 2.64919f, 2.93350f, 3.20909f,
+                                     3.47431f, 3.72754f, 3.96715f, 4.19156f, 4.39922f};
+  const Series etp = read_series("etp.bin");
+  ASSERT_EQ(etp.values.size(), 11u);
+  for (size_t i = 0; i < penman.size(); ++i) {
+    if (i == 3) EXPECT_EQ(etp.values[i + 1], -9999.999f);
+    else EXPECT_NEAR(etp.values[i + 1], penman[i], 1e-4f) << i;
+  }
+  bool warned = false;
+  for (const auto& f : fs::directory_iterator(dir_.path()))
+    if (f.path().filename().string().starts_with("tasksrv.") &&
+        TempDir::read(f.path().string()).find("Fehlende Klimawerte") != std::string::npos)
+      warned = true;
+  EXPECT_TRUE(warned);
+}
+
 }  // namespace

@@ -174,6 +174,26 @@ TEST_F(SpatialTest, InverseDistanceWeights) {
   }
 }
 
+TEST_F(SpatialTest, AMissingStationEntersTheWeightsAndAMissingOwnSeriesEndsTheStep) {
+  // Stations 8, missing, 2 at distances 1, 2, 4 (power 2): the distribution
+  // takes every station's value as it stands,
+  // (8/1 - 9999.999/4 + 2/16) / (1/1 + 1/4 + 1/16) = -2491.8748 / 1.3125.
+  series_with({{8, 0}, {MISSING_VALUE, 0}, {2, 0}});
+  ASSERT_TRUE(read_file(ZredKind::Rain, matrix("A001 1 1\nA001 2 2\nA001 3 4\n")));
+  ASSERT_TRUE(ZRED_ALLOCATE(1));
+  int32_t status = 0;
+  ASSERT_EQ(ZRED_LINKRAIN("A001", status), 1);
+  EXPECT_NEAR(ZRED_RAINVALUE(2, 1), -2491.8748f / 1.3125f, 0.01f);
+  EXPECT_TRUE(ZRE_CHECKSTEP());
+  // The catchment's own series 2 is missing: 0 reaches the computation and
+  // the step is refused with error 2830 for series 2.
+  EXPECT_FLOAT_EQ(ZRED_RAINVALUE(2, 0), 0.0f);
+  EXPECT_FALSE(ZRE_CHECKSTEP());
+  EXPECT_EQ(errors(), std::vector<int>{2830});
+  // The refusal is reported once.
+  EXPECT_TRUE(ZRE_CHECKSTEP());
+}
+
 TEST_F(SpatialTest, TemperatureIsCorrectedToTheCatchmentElevation) {
   series_with({{10.0f, 300.0f}, {10.0f, MISSING_VALUE}});
   const struct {

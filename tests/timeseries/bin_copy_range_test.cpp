@@ -103,6 +103,28 @@ TEST_F(BinCopyRangeTest, MissingValuesMarkTheStep) {
   EXPECT_EQ(copy(lead, {}, {}, 5, 2, TS_SUMDT, GAP_MODE_CANCEL), FILE_RC_NO_MEMORY);
 }
 
+TEST_F(BinCopyRangeTest, AStretchWithoutRecordsIsMissingData) {
+  // The hourly file without its record of 03:00 copies as the file whose
+  // 03:00 is the missing value, under every gap mode. With 0 in its place
+  // (REPLACE) the BLOCKL steps [0, 2] and [2, 4] take (2 + 3) / 2 and
+  // (0 + 5) / 2.
+  const std::string hole = dir.write("h.bin", bin_bytes({{t, 1}, {t + 1, 2}, {t + 2, 3}, {t + 4, 5}, {t + 5, 6}, {t + 6, 7}}));
+  const std::string marked = dir.write("m.bin", bin_bytes(hourly(t, {1, 2, 3, M, 5, 6, 7})));
+  for (int16_t gap : {GAP_MODE_ORIGINAL, GAP_MODE_IGNORE, GAP_MODE_REPLACE, GAP_MODE_INTERPOLATION}) {
+    const int32_t n = copy(marked, {}, {}, 5, 2, TS_BLOCKL, gap);
+    const Recs expect = out();
+    EXPECT_EQ(copy(hole, {}, {}, 5, 2, TS_BLOCKL, gap), n) << gap;
+    EXPECT_EQ(out(), expect) << gap;
+  }
+  EXPECT_EQ(copy(hole, {}, {}, 5, 2, TS_BLOCKL, GAP_MODE_REPLACE), 4);
+  EXPECT_EQ(out(), (Recs{{t, 0}, {t + 2, 2.5f}, {t + 4, 2.5f}, {t + 6, 6.5f}}));
+  EXPECT_EQ(copy(hole, {}, {}, 5, 2, TS_BLOCKL, GAP_MODE_CANCEL), FILE_RC_NO_MEMORY);
+  // Irregular stamps have no stretch to fill: two-hour and five-hour
+  // intervals copy as they stand.
+  const std::string irregular = dir.write("i.bin", bin_bytes({{t, 1}, {t + 2, 3}, {t + 7, 5}}));
+  EXPECT_EQ(copy(irregular, {}, {}, 5, 1, TS_BLOCKR, GAP_MODE_CANCEL), 7);
+}
+
 TEST_F(BinCopyRangeTest, Refusals) {
   const std::string src = dir.write("s.bin", bin_bytes(hourly(t, {1, 2, 3})));
   const std::string before = TempDir::read(src);

@@ -265,5 +265,44 @@ TEST_F(PeriodReaderTest, GapModesOnTheGrid) {
   EXPECT_EQ(std::vector<float>(r.v.begin(), r.v.begin() + 4), (std::vector<float>{0, 2, 4, 6}));
 }
 
+TEST_F(PeriodReaderTest, AStretchWithoutRecordsIsMissingData) {
+  const double t = day0();
+  // Hourly 2, -, -, -, 6, 6 (no records at 01:00 to 03:00) reads as the file
+  // of GapModesOnTheGrid whose records there hold the missing value.
+  const std::string hole = dir.write("h.bin", bin_bytes({{t, 2}, {t + 4, 6}, {t + 5, 6}, {t + 6, 6}, {t + 7, 6},
+                                                         {t + 8, 6}}));
+  const std::string marked = dir.write("m.bin", bin_bytes(hourly(t, {2, M, M, M, 6, 6, 6, 6, 6})));
+  for (int16_t gap : {GAP_MODE_ORIGINAL, GAP_MODE_IGNORE, GAP_MODE_REPLACE, GAP_MODE_INTERPOLATION}) {
+    for (int16_t interp : {TS_INTERPOL, TS_BLOCKR, TS_SUMDT}) {
+      const Read a = regular(marked, 5, 2, gap, interp, false);
+      const Read b = regular(hole, 5, 2, gap, interp, false);
+      ASSERT_EQ(b.rc, a.rc) << gap << " " << interp;
+      EXPECT_EQ(std::vector<float>(b.v.begin(), b.v.begin() + b.rc), std::vector<float>(a.v.begin(), a.v.begin() + a.rc))
+          << gap << " " << interp;
+    }
+  }
+  // Interpolated: 2 + 4 * (h / 4) at hour h; the two-hour means 2.5, 4.5.
+  const Read i = regular(hole, 5, 2, GAP_MODE_INTERPOLATION, TS_INTERPOL, false);
+  ASSERT_GE(i.rc, 2);
+  EXPECT_EQ(i.v[0], 2.5f);
+  EXPECT_EQ(i.v[1], 4.5f);
+  EXPECT_EQ(regular(hole, 5, 2, GAP_MODE_CANCEL, TS_INTERPOL, false).rc, GAP_RC_CANCEL);
+  // The regular step is the interval of more than half the intervals.
+  const std::vector<double> d = {t, t + 1, t + 2, t + 5, t + 6};
+  EXPECT_EQ(bin_regular_step(d), 1.0);
+  const std::vector<BinDateGap> g = bin_date_gaps(d, 1.0);
+  ASSERT_EQ(g.size(), 1u);
+  EXPECT_EQ(g[0].after, 2u);
+  EXPECT_EQ(g[0].first, t + 3);
+  EXPECT_EQ(g[0].steps, 2);
+  // Two intervals of 2 h and one of 5 h: no step, no stretch.
+  EXPECT_EQ(bin_regular_step(std::vector<double>{t, t + 2, t + 4, t + 9}), 2.0);
+  EXPECT_TRUE(bin_date_gaps(std::vector<double>{t, t + 2, t + 4, t + 9}, 2.0).empty());
+  EXPECT_EQ(bin_regular_step(std::vector<double>{t, t + 2, t + 7}), 0.0);
+  // The first missing date of a file from a date on.
+  EXPECT_EQ(bin_first_missing(unit, hole, t), t + 1);
+  EXPECT_EQ(bin_first_missing(unit, hole, t + 3.5), std::nullopt);
+}
+
 }  // namespace
 }  // namespace qx

@@ -56,6 +56,9 @@ TEST_F(HmzImportTest, TextAndMinus777AreMissing) {
             (std::vector<int32_t>{4}));
   EXPECT_EQ(values(), (std::vector<float>{MISSING_VALUE, MISSING_VALUE, MISSING_VALUE, 2.25f}));
   EXPECT_EQ(dates()[3], at(2001, 1, 1, 3));
+  // The text field, not the -777s, counts as unreadable.
+  EXPECT_TRUE(logged(";WARNING;1 value fields empty or unreadable: written as the missing value -9999.999"))
+      << log();
 }
 
 TEST_F(HmzImportTest, PeriodLimitsTheWrittenValues) {

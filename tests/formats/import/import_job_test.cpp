@@ -8,6 +8,7 @@
 
 #include "core/cp1252.h"
 #include "core/file_units.h"
+#include "core/missing_values.h"
 #include "formats/import/import_dispatch.h"
 #include "formats/import/import_job.h"
 #include "formats/import/import_post.h"
@@ -274,11 +275,13 @@ TEST_F(ImportJobTest, TxtWithGeneratedDatesKeepsTheDateOfAnUnreadableLine) {
   const std::string out = dir_.file("txt.bin");
   ASSERT_TRUE(run(1, out)) << log();
   const auto r = import_records(out);
-  ASSERT_EQ(r.size(), 2u);
+  ASSERT_EQ(r.size(), 3u);
   EXPECT_EQ(r[0].date, at(2000, 1, 1));
   EXPECT_EQ(r[0].value, 2.0f);
-  EXPECT_EQ(r[1].date, at(2000, 1, 3));  // the unreadable line used up 2000-01-02
-  EXPECT_EQ(r[1].value, 6.0f);
+  EXPECT_EQ(r[1].date, at(2000, 1, 2));  // the unreadable line: missing at its date,
+  EXPECT_EQ(r[1].value, MISSING_VALUE);  // which the factor leaves missing
+  EXPECT_EQ(r[2].date, at(2000, 1, 3));
+  EXPECT_EQ(r[2].value, 6.0f);
 }
 
 TEST_F(ImportJobTest, ZrxByExchangeAndZrxpByStationName) {

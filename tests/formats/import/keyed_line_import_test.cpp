@@ -60,6 +60,21 @@ TEST_F(KeyedImportTest, SeriesOfTheFirstValueLineWithoutRegardToCase) {
   EXPECT_EQ(r[1].date, at(2000, 1, 2, 6, 30));
   EXPECT_EQ(r[1].value, 2.5f);
   EXPECT_EQ(r[2].value, MISSING_VALUE);  // a value text that is no number
+  EXPECT_TRUE(logged(";WARNING;1 value fields empty or unreadable: written as the missing value -9999.999"))
+      << log();
+}
+
+TEST_F(KeyedImportTest, AnEmptyValueIsMissing) {
+  const std::string text = keyed("abc", "Q", "01.01.2000 00:00", "1.5") + keyed("abc", "Q", "02.01.2000 00:00", "") +
+                           keyed("abc", "Q", "03.01.2000 00:00", "2");
+  EXPECT_EQ(import(text), (std::vector<int32_t>{3}));
+  const auto r = import_records(out_);
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[1].date, at(2000, 1, 2));
+  EXPECT_EQ(r[1].value, MISSING_VALUE);
+  EXPECT_EQ(r[2].value, 2.0f);
+  EXPECT_TRUE(logged(";WARNING;1 value fields empty or unreadable: written as the missing value -9999.999"))
+      << log();
 }
 
 TEST_F(KeyedImportTest, DateNotLaterAborts) {

@@ -43,17 +43,21 @@ TEST_F(TxtColumnImportTest, ColumnsStartRowGapsAndMissingValues) {
                            row("02.01.2000 06:30", "-777.0") + "\r\n" + row("03.01.2000 24:00", "") + "\r\n" +
                            row("05.01.2000 06:30", "1,5") + "\r\n" + row("31.02.2000 06:30", "1.0") + "\r\n" +
                            row("06.01.2000 06:30", "125") + "\r\n";
-  EXPECT_EQ(import(text, 3), 4);
+  EXPECT_EQ(import(text, 3), 5);
   const auto r = import_records(out_);
-  ASSERT_EQ(r.size(), 4u);
+  ASSERT_EQ(r.size(), 5u);
   EXPECT_EQ(r[0].date, at(2000, 1, 1, 6, 30));
   EXPECT_EQ(r[0].value, 12.5f);
   EXPECT_EQ(r[1].value, MISSING_VALUE);        // the ErrorValue -777.0
   EXPECT_EQ(r[2].date, at(2000, 1, 4));        // hour 24 is midnight of the next day
-  EXPECT_EQ(r[2].value, 0.0f);                 // a blank field
-  EXPECT_EQ(r[3].value, 125.0f);               // no implied decimals
+  EXPECT_EQ(r[2].value, MISSING_VALUE);        // a blank field
+  EXPECT_EQ(r[3].date, at(2000, 1, 5, 6, 30));
+  EXPECT_EQ(r[3].value, MISSING_VALUE);        // a field that does not read
+  EXPECT_EQ(r[4].value, 125.0f);               // no implied decimals
   EXPECT_TRUE(logged(";ERROR;Invalid value in row: 05.01.2000 06:30           1,5")) << log();
   EXPECT_TRUE(logged(";ERROR;Invalid date in row: 31.02.2000 06:30           1.0"));
+  EXPECT_TRUE(logged(";WARNING;2 value fields empty or unreadable: written as the missing value -9999.999"))
+      << log();
   // Width 6: "  12.5" and "   125".
   const TxtColumns narrow{7, 10, 4, 5, 1, 2, 0, 0, 0, 0, 0, 0, 12, 17};
   EXPECT_EQ(import("01.01.2000   12.5\n02.01.2000    125\n", 1, narrow), 2);
@@ -77,11 +81,13 @@ TEST_F(TxtColumnImportTest, OrderTestWithTheSwitch) {
 TEST_F(TxtColumnImportTest, GeneratedDates) {
   const std::string text = "x    " + std::string(16, ' ') + "       1.0\nx" + std::string(20, ' ') + "       abc\n" +
                            std::string(21, ' ') + "       3.0\n";
-  EXPECT_EQ(import(text, 1, kGerman, true), 2);
+  EXPECT_EQ(import(text, 1, kGerman, true), 3);
   const auto r = import_records(out_);
-  ASSERT_EQ(r.size(), 2u);
+  ASSERT_EQ(r.size(), 3u);
   EXPECT_EQ(r[0].date, at(2000, 1, 1));
-  EXPECT_EQ(r[1].date, at(2000, 1, 3));  // the unreadable line used up 2000-01-02
+  EXPECT_EQ(r[1].date, at(2000, 1, 2));  // the unreadable line: missing at its date
+  EXPECT_EQ(r[1].value, MISSING_VALUE);
+  EXPECT_EQ(r[2].date, at(2000, 1, 3));
   // A step of 0 units puts every line after the first out of order.
   TIMPORT_SET_ERROREQUALDATE(1);
   EXPECT_EQ(import(text, 1, kGerman, true, 0), -120);

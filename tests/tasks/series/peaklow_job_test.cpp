@@ -48,8 +48,9 @@ TEST_F(PeakLowJobTest, EventsAsPeakTroughSeries) {
       {{1, 2, 5, 2.8f, 6, 5, 1, 1}, {}, {4, 5, 7}, 0},
       {{1, 2, 5, 2.8f, 6, 5, 1, 1}, {"FactorPeakPeak=2"}, {1, 5, 7}, 0},
       {{1, 5, 5, 1, 1}, {}, {1, 2, 4}, 0},
-      // The right trough of the first event is the left of the second.
-      {{1, 2, 5, M, 6, 2, 1, 1}, {}, {1, 3, 4, 5, 7}, 0},
+      // A missing value is left out: hour 3's 5 rises on to hour 5's 6, one
+      // event from hour 1 to hour 7.
+      {{1, 2, 5, M, 6, 2, 1, 1}, {}, {1, 5, 7}, 0},
       // Overlapping events: the left trough of the next serves as the point
       // between two peaks, so the dates keep their order.
       {{1, 3, 1, 3, 1, 3, 1, 3, 1}, {}, {1, 2, 3, 4, 5, 6, 9}, 2},
