@@ -75,15 +75,6 @@ DATE_VALUE work_text_value(char work[17], bool* leap_year) {
   return value_of_fields(f);
 }
 
-// One field of the internal text of a date, 0 when it cannot be read.
-int32_t text_field(DATE_VALUE date, size_t pos, size_t width) {
-  char text[17];
-  date_fields_to_text17(date_split_fields(date), text);
-  int32_t v = 0;
-  if (!date_read_field_at(std::string_view(text, 17), pos, width, v)) return 0;
-  return v;
-}
-
 void month_lengths(int32_t year, int32_t mon[12]) {
   for (int i = 0; i < 12; ++i) mon[i] = MON[i];
   mon[1] = date_is_leap_year(year) ? 29 : 28;
@@ -260,30 +251,36 @@ DATE_VALUE DATE_JOIN(int32_t year, int32_t month, int32_t day, int32_t hour, int
   return work_text_value(work, nullptr);
 }
 
-void DATE_SPLIT(DATE_VALUE date, int32_t& year, int32_t& month, int32_t& day, int32_t& hour,
-                int32_t& minute, int32_t* second) {
-  char text[17];
-  date_fields_to_text17(date_split_fields(date), text);
-  const std::string_view t(text, 17);
-  int32_t v = 0;
-  if (!date_read_field_at(t, 1, 4, v)) {
-    log_split_error(t);
-    return;
-  }
-  year = v;
-  date_read_field_at(t, 5, 2, month);
-  date_read_field_at(t, 7, 2, day);
-  date_read_field_at(t, 10, 2, hour);
-  date_read_field_at(t, 13, 2, minute);
-  if (second) date_read_field_at(t, 16, 2, *second);
+DateSplit date_calendar_fields(DATE_VALUE date) {
+  DateSplit f = date_split_fields(date);
+  // The internal text has four places for the year: a later year is no year.
+  if (f.year > 9999) f.year = 0;
+  return f;
 }
 
-int32_t DATE_YEAR(DATE_VALUE date) { return text_field(date, 1, 4); }
-int32_t DATE_MONTH(DATE_VALUE date) { return text_field(date, 5, 2); }
-int32_t DATE_DAY(DATE_VALUE date) { return text_field(date, 7, 2); }
-int32_t DATE_HOUR(DATE_VALUE date) { return text_field(date, 10, 2); }
-int32_t DATE_MINUTE(DATE_VALUE date) { return text_field(date, 13, 2); }
-int32_t DATE_SECOND(DATE_VALUE date) { return text_field(date, 16, 2); }
+void DATE_SPLIT(DATE_VALUE date, int32_t& year, int32_t& month, int32_t& day, int32_t& hour,
+                int32_t& minute, int32_t* second) {
+  const DateSplit f = date_split_fields(date);
+  if (f.year > 9999) {
+    char text[17];
+    date_fields_to_text17(f, text);
+    log_split_error(std::string_view(text, 17));
+    return;
+  }
+  year = f.year;
+  month = f.month;
+  day = f.day;
+  hour = f.hour;
+  minute = f.minute;
+  if (second) *second = f.second;
+}
+
+int32_t DATE_YEAR(DATE_VALUE date) { return date_calendar_fields(date).year; }
+int32_t DATE_MONTH(DATE_VALUE date) { return date_calendar_fields(date).month; }
+int32_t DATE_DAY(DATE_VALUE date) { return date_calendar_fields(date).day; }
+int32_t DATE_HOUR(DATE_VALUE date) { return date_calendar_fields(date).hour; }
+int32_t DATE_MINUTE(DATE_VALUE date) { return date_calendar_fields(date).minute; }
+int32_t DATE_SECOND(DATE_VALUE date) { return date_calendar_fields(date).second; }
 
 int32_t DATE_MONTHDAYS(int32_t year, int32_t month) {
   if (month < 1 || month > 12) return 0;
