@@ -141,29 +141,39 @@ DateSplit date_split_fields(DATE_VALUE date) {
   // 0.4 seconds formed in single precision, the nudge that passes the carry
   // of a second rounded up to 60 on to the minute.
   const float nudge = (1.0f / 3600.0f) * 0.4f;
-  double hw = 0.0;
+  // Every value below is at least 0 and at most 1e9: a conversion to an
+  // integer truncates as std::trunc does, and a second is rounded half away
+  // from zero, as std::round does, from its whole part and its fraction
+  // (which the subtraction forms exactly).
+  int64_t hwi = 0;
   int32_t minute = 0, second = 0;
   for (int pass = 0; pass < 8; ++pass) {
-    hw = std::trunc(h);
-    const double s = (h - hw) * 3600.0;
-    minute = static_cast<int32_t>(std::trunc(s / 60.0));
-    second = static_cast<int32_t>(std::round(s - 60.0 * minute));
+    hwi = static_cast<int64_t>(h);
+    const double s = (h - static_cast<double>(hwi)) * 3600.0;
+    minute = static_cast<int32_t>(s / 60.0);
+    const double rest = s - 60.0 * minute;
+    const auto whole = static_cast<int32_t>(rest);
+    second = whole + (rest - static_cast<double>(whole) >= 0.5 ? 1 : 0);
     if (second != 60 && minute != 60) break;
     h += static_cast<double>(nudge);
   }
-  const int64_t hwi = static_cast<int64_t>(hw);
   DateSplit f{};
   f.hour = static_cast<int32_t>(hwi - 24 * (hwi / 24));
   f.minute = minute;
   f.second = second;
-  const int64_t n = static_cast<int64_t>(std::trunc(h / 24.0));
-  int64_t y = n / 365 + 1;
+  const auto n = static_cast<int64_t>(h / 24.0);
+  // The year whose first day is the last at or before day n: from an
+  // estimate by the mean year of 146097 / 400 days, moved to it.
+  int64_t y = n * 400 / 146097 + 1;
   while (y > 1 && days_before_year(y) > n) --y;
+  while (days_before_year(y + 1) <= n) ++y;
   const int64_t t = n - days_before_year(y);
   f.year = static_cast<int32_t>(y);
   const int c = date_is_leap_year(f.year) ? 1 : 0;
-  int m = 12;
-  while (m > 1 && t < MM[m - 1][c]) --m;
+  // The month whose first day is the last at or before day t of the year;
+  // no month is longer than 32 days, so t / 32 + 1 is not beyond it.
+  int m = static_cast<int>(t / 32) + 1;
+  while (m < 12 && t >= MM[m][c]) ++m;
   f.month = m;
   f.day = static_cast<int32_t>(t - MM[m - 1][c] + 1);
   return f;

@@ -237,6 +237,23 @@ TEST(DateValue, FieldsFromTheNumberAreThoseOfTheText) {
       }
     }
   }
+  // The fields a date is joined from come back from its number: the first
+  // and the last day of every month of every year at a time of day that
+  // moves with the year and the month.
+  for (int32_t year = 1; year <= 9999; ++year) {
+    for (int32_t month = 1; month <= 12; ++month) {
+      for (const int32_t day : {1, DATE_MONTHDAYS(year, month)}) {
+        const int32_t hour = (year * 7 + month) % 24, minute = (year * 13 + day) % 60, second = (month * 17) % 60;
+        const DateSplit f = date_calendar_fields(DATE_JOIN(year, month, day, hour, minute, second));
+        ASSERT_EQ(f.year, year);
+        ASSERT_EQ(f.month, month);
+        ASSERT_EQ(f.day, day);
+        ASSERT_EQ(f.hour, hour);
+        ASSERT_EQ(f.minute, minute);
+        ASSERT_EQ(f.second, second) << year << "-" << month << "-" << day;
+      }
+    }
+  }
   // Every second of a leap day, and of the day a century year has no 29 February.
   for (const char* day : {"20000229 00:00:00", "19000228 00:00:00", "21000301 00:00:00"})
     for (int32_t s = 0; s < 86400; ++s) expect_fields_as_text(DATE_TEXT2R8(day) + s * sec);
