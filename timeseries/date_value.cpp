@@ -88,6 +88,14 @@ void write2(char* out, int v) {
 }
 
 void write4(char* out, int v) {
+  if (v >= 0 && v <= 9999) {
+    // Four digits with leading zeros, as the general form below gives them.
+    out[0] = static_cast<char>('0' + v / 1000);
+    out[1] = static_cast<char>('0' + v / 100 % 10);
+    out[2] = static_cast<char>('0' + v / 10 % 10);
+    out[3] = static_cast<char>('0' + v % 10);
+    return;
+  }
   date_write_int(out, 4, v);
   for (int i = 0; i < 3; ++i)
     if (out[i] == ' ') out[i] = '0';
