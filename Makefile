@@ -41,6 +41,8 @@ bench: build
 	@for b in build/release/bench_*; do echo "== $$b"; \
 	  $$b $(BENCH_FLAGS) --benchmark_out=$(BENCH_RESULTS)/$$(basename $$b).json --benchmark_out_format=json || exit 1; done
 	@echo "== bench/catchment_run_bench.py"; python3 bench/catchment_run_bench.py --json $(BENCH_RESULTS)/catchment_run.json
+	@echo "== bench/statistics_numpy_bench.py"; env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE \
+	  /usr/bin/python3 bench/statistics_numpy_bench.py --json $(BENCH_RESULTS)/statistics_numpy.json
 	@python3 bench/bench_table.py $(BENCH_RESULTS)
 
 fuzz:

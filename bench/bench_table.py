@@ -3,7 +3,9 @@
 
 Reads the goals of bench/goals and the results of one `make bench` in a
 folder: one JSON file per benchmark program (its --benchmark_out, named
-after the program) and catchment_run.json of bench/catchment_run_bench.py.
+after the program), catchment_run.json of bench/catchment_run_bench.py and
+the JSON files of the other benchmark scripts (statistics_numpy.json of
+bench/statistics_numpy_bench.py).
 A figure whose results are not in the folder is shown as not measured.
 
 Usage:
@@ -44,6 +46,7 @@ class Results:
     def __init__(self, folder):
         self.programs = {}
         self.run = {}
+        self.scripts = {}
         if not os.path.isdir(folder):
             return
         for name in sorted(os.listdir(folder)):
@@ -57,8 +60,10 @@ class Results:
                 continue
             if name == "catchment_run.json":
                 self.run = data
+            elif "benchmarks" in data:
+                self.programs[name[:-5]] = data["benchmarks"]
             else:
-                self.programs[name[:-5]] = data.get("benchmarks", [])
+                self.scripts[name[:-5]] = data
 
     def _entries(self, program, bench):
         rows = [b for b in self.programs.get(program, []) if b.get("run_name", b.get("name")) == bench]
@@ -118,6 +123,10 @@ def measure(goal, res):
     if kind == "run":
         v = res.run.get(src[1])
         return (float(v), res.run.get(src[1] + "_note", "")) if v is not None else (None, "")
+    if kind == "script":
+        figures = res.scripts.get(src[1], {})
+        v = figures.get(src[2])
+        return (float(v), figures.get(src[2] + "_note", "")) if v is not None else (None, "")
     return None, "unknown source " + kind
 
 

@@ -5,6 +5,13 @@
 // result file. Beside them the plain read of the same file into arrays and
 // one std::sort of its values, the references the jobs are measured against.
 // Allocations per PROCESS are reported (a fixed few, none per value).
+//
+// BM_MOMENT_PERCENTILE_1M_hourly runs MOMENT and then PERCENTILE (five
+// levels, twelve month columns) on a series of 1,000,000 hourly values, whose
+// dates (hours since 1601, 8-byte reals) and values (4-byte reals) are also
+// left as raw arrays beside it, hourly_dates.f8 and hourly_values.f4 in the
+// folder qx_statistics_jobs_bench of the temporary folder: the numpy
+// reference of bench/statistics_numpy_bench.py reads them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -32,11 +39,22 @@ namespace {
 constexpr int32_t kTaskUnit = 12;
 constexpr int32_t kBinUnit = 77;
 
+// Writes n values to a raw file of native 4- or 8-byte reals.
+template <class T>
+void write_raw(const std::filesystem::path& path, const std::vector<T>& v) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(v.data()), static_cast<std::streamsize>(v.size() * sizeof(T)));
+}
+
 struct Fixture {
   std::filesystem::path dir;
   std::string input;
   std::string output;
+  std::string hourly_input;
+  std::string hourly_moments;
+  std::string hourly_percentiles;
   int32_t n = 0;
+  int32_t hourly_n = 1000000;
 
   Fixture() {
     dir = std::filesystem::temp_directory_path() / "qx_statistics_jobs_bench";
@@ -58,6 +76,22 @@ struct Fixture {
     }
     qx::BIN_WRITESERIES(kBinUnit, input, false, n, dates, values);
     qx::FILE_CLOSE(kBinUnit);
+    // 1,000,000 hours from 1900 on (114 years): a seasonal flow with noise.
+    hourly_input = (dir / "hourly.bin").string();
+    hourly_moments = (dir / "hourly_moments.txt").string();
+    hourly_percentiles = (dir / "hourly_percentiles.txt").string();
+    const qx::DATE_VALUE h0 = qx::DATE_JOIN(1900, 1, 1, 0, 0);
+    std::vector<double> hdates(static_cast<size_t>(hourly_n));
+    std::vector<float> hvalues(static_cast<size_t>(hourly_n));
+    for (int32_t i = 0; i < hourly_n; ++i) {
+      hdates[static_cast<size_t>(i)] = h0 + i;
+      const double season = std::sin(static_cast<double>(i) * 2.0 * 3.14159265 / 8766.0);
+      hvalues[static_cast<size_t>(i)] = static_cast<float>(20.0 + 15.0 * season + noise(gen));
+    }
+    qx::BIN_WRITESERIES(kBinUnit, hourly_input, false, hourly_n, hdates, hvalues);
+    qx::FILE_CLOSE(kBinUnit);
+    write_raw(dir / "hourly_dates.f8", hdates);
+    write_raw(dir / "hourly_values.f4", hvalues);
     const std::string task = (dir / "task.tpl").string();
     std::ofstream(task) << "[M]\nInput=%1\nOutput=%2\nKey=K\nValueMode=\nTimeMode=ALL\nThreshold1=0\n"
                            "Threshold2=0\nLog=0\n"
@@ -65,19 +99,28 @@ struct Fixture {
                            "[L]\nCount=5\n0.1\n0.25\n0.5\n0.75\n0.9\n"
                            "[MO]\nCount=12\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n"
                            "[PP]\nInput=%1\nOutput=%2\nKey=K\nCountYears=50\nWriteFunctions=0\nTn=2\nStartTn=\n"
-                           "10\n100\n";
+                           "10\n100\n"
+                           "[MH]\nInput=%3\nOutput=%4\nKey=K\nValueMode=\nTimeMode=ALL\nThreshold1=0\n"
+                           "Threshold2=0\nLog=0\n"
+                           "[PH]\nInput=%3\nOutput=%5\nKey=K\nPercentiles={L}\nMonth={MO}\n";
     qx::FILE_OPEN_TEXT(kTaskUnit, task, 1);
-    qx::TVARIA_INI(2);
-    qx::TVARIA_CREATE();
-    qx::TVARIA_CREATE();
+    qx::TVARIA_INI(5);
+    for (int k = 0; k < 5; ++k) qx::TVARIA_CREATE();
     qx::TVARIA_LET_STRING(1, input);
     qx::TVARIA_LET_STRING(2, output);
-    qx::TMOM_INI(1);
+    qx::TVARIA_LET_STRING(3, hourly_input);
+    qx::TVARIA_LET_STRING(4, hourly_moments);
+    qx::TVARIA_LET_STRING(5, hourly_percentiles);
+    qx::TMOM_INI(2);
+    qx::TMOM_CREATE();
     qx::TMOM_CREATE();
     qx::TMOM_READ(1, "M", kTaskUnit, task);
-    qx::TPERC_INI(1);
+    qx::TMOM_READ(2, "MH", kTaskUnit, task);
+    qx::TPERC_INI(2);
+    qx::TPERC_CREATE();
     qx::TPERC_CREATE();
     qx::TPERC_READ(1, "P", kTaskUnit, task);
+    qx::TPERC_READ(2, "PH", kTaskUnit, task);
     qx::TPLOTPOS_INI(1);
     qx::TPLOTPOS_CREATE();
     qx::TPLOTPOS_READ(1, "PP", kTaskUnit, task);
@@ -143,12 +186,25 @@ void BM_Job(benchmark::State& state) {
   count.report_per_job(state);
 }
 
+// MOMENT and PERCENTILE of the hourly series, the pair timed against numpy.
+void BM_MomentPercentileHourly(benchmark::State& state) {
+  Fixture& f = fixture();
+  AllocationCount count;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(qx::TMOM_PROCESS(2));
+    benchmark::DoNotOptimize(qx::TPERC_PROCESS(2));
+  }
+  count.report_per_job(state);
+  state.counters["values"] = f.hourly_n;
+}
+
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBin)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Job<qx::TMOM_PROCESS>)->Name("BM_MOMENT")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Job<qx::TPERC_PROCESS>)->Name("BM_PERCENTILE_12_months")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Job<qx::TPLOTPOS_PROCESS>)->Name("BM_PLOTPOS")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MomentPercentileHourly)->Name("BM_MOMENT_PERCENTILE_1M_hourly")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -293,6 +293,67 @@ bool grid_rounds_avx512() {
   static const bool on = __builtin_cpu_supports("avx512f");
   return on;
 }
+
+// The magnitudes of eight values.
+__attribute__((target("avx2"))) inline __m256 grid_abs8(__m256 x) {
+  return _mm256_castsi256_ps(_mm256_and_si256(_mm256_castps_si256(x), _mm256_set1_epi32(0x7fffffff)));
+}
+
+// The rounds of eight records of scan_on_grid (same tests, same values
+// put) in 256-bit registers, for processors without 512-bit ones: three
+// loads hold eight records (24 words: the dates in words 3k and 3k + 1, the
+// values in words 3k + 2), from which two permutations and a blend gather
+// each four dates, and three permutations and two blends the eight values.
+__attribute__((target("avx2"))) GridRounds scan_rounds_avx2(const char* __restrict rec, int32_t m, double S0,
+                                                             double h, float minutes, int32_t put8, bool check_rest,
+                                                             float* __restrict to) {
+  const __m256i dates_a = _mm256_setr_epi32(0, 1, 3, 4, 6, 7, 1, 2);  // lanes 6, 7 from the second load
+  const __m256i dates_b = _mm256_setr_epi32(4, 5, 7, 0, 2, 3, 5, 6);  // lanes 3 to 7 from the third load
+  const __m256i values = _mm256_setr_epi32(2, 5, 0, 3, 6, 1, 4, 7);   // lanes 0, 1 | 2 to 4 | 5 to 7
+  const __m256d base = _mm256_set1_pd(S0), step = _mm256_set1_pd(h), eight = _mm256_set1_pd(8.0);
+  const __m256 missing = _mm256_set1_ps(MISSING_VALUE), mins = _mm256_set1_ps(minutes);
+  const __m256 largest = _mm256_set1_ps(FLT_MAX), tol = _mm256_set1_ps(TOL_REAL);
+  const __m256 tol_mixed = _mm256_set1_ps(TOL_MIXED), zero = _mm256_setzero_ps();
+  __m256d ia = _mm256_setr_pd(0, 1, 2, 3), ib = _mm256_setr_pd(4, 5, 6, 7);
+  __m256i off_date = _mm256_setzero_si256();
+  __m256 off_value = _mm256_setzero_ps();
+  int32_t i = 0;
+  const int32_t end = check_rest ? m / 8 * 8 : put8;
+  for (; i < end; i += 8, rec += 8 * BIN_RECL) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec + 32));
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec + 64));
+    const __m256i da =
+        _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, dates_a), _mm256_permutevar8x32_epi32(b, dates_a), 0xC0);
+    const __m256i db =
+        _mm256_blend_epi32(_mm256_permutevar8x32_epi32(b, dates_b), _mm256_permutevar8x32_epi32(c, dates_b), 0xF8);
+    const __m256 v = _mm256_castsi256_ps(_mm256_blend_epi32(
+        _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, values), _mm256_permutevar8x32_epi32(b, values), 0x1C),
+        _mm256_permutevar8x32_epi32(c, values), 0xE0));
+    const __m256d ea = _mm256_add_pd(base, _mm256_mul_pd(ia, step));
+    const __m256d eb = _mm256_add_pd(base, _mm256_mul_pd(ib, step));
+    off_date = _mm256_or_si256(off_date, _mm256_or_si256(_mm256_xor_si256(da, _mm256_castpd_si256(ea)),
+                                                         _mm256_xor_si256(db, _mm256_castpd_si256(eb))));
+    ia = _mm256_add_pd(ia, eight);
+    ib = _mm256_add_pd(ib, eight);
+    // Not within the range (a not-a-number included), or the missing value.
+    const __m256 beyond = _mm256_cmp_ps(grid_abs8(v), largest, _CMP_NLE_UQ);
+    const __m256 gap = _mm256_cmp_ps(grid_abs8(_mm256_sub_ps(v, missing)), tol, _CMP_LE_OQ);
+    off_value = _mm256_or_ps(off_value, _mm256_or_ps(beyond, gap));
+    if (i < put8) {
+      const __m256 gone = _mm256_cmp_ps(grid_abs8(_mm256_sub_ps(_mm256_mul_ps(v, mins), missing)), tol_mixed,
+                                        _CMP_LT_OQ);
+      _mm256_storeu_ps(to + i, _mm256_blendv_ps(_mm256_add_ps(v, zero), missing, gone));
+    }
+  }
+  return GridRounds{i, !_mm256_testz_si256(off_date, off_date) ||
+                           !_mm256_testz_si256(_mm256_castps_si256(off_value), _mm256_castps_si256(off_value))};
+}
+
+bool grid_rounds_avx2() {
+  static const bool on = __builtin_cpu_supports("avx2");
+  return on;
+}
 #endif
 
 // Whether records first..first + m - 1 of the image lie on the grid
@@ -324,11 +385,17 @@ bool grid_rounds_avx512() {
     GridDoubleBits off_date = {0, 0};
     GridFloatBits off_value = {0, 0, 0, 0};
 #if defined(__x86_64__)
-    // Sixteen records a round first where the processor can.
+    // Sixteen or eight records a round first where the processor can.
     if (grid_rounds_avx512()) {
       const int32_t put16 = std::min(put_to, m) / 16 * 16;
       const GridRounds rounds =
           scan_rounds_avx512(rec, m, S0, h, minutes, put16, put16 >= put_to, to);
+      i = rounds.next;
+      rec += static_cast<size_t>(i) * BIN_RECL;
+      if (rounds.off) off_date[0] = 1;
+    } else if (grid_rounds_avx2()) {
+      const int32_t put8 = std::min(put_to, m) / 8 * 8;
+      const GridRounds rounds = scan_rounds_avx2(rec, m, S0, h, minutes, put8, put8 >= put_to, to);
       i = rounds.next;
       rec += static_cast<size_t>(i) * BIN_RECL;
       if (rounds.off) off_date[0] = 1;

@@ -1,7 +1,9 @@
 #include "stats/series_periods.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "core/missing_values.h"
@@ -23,7 +25,8 @@ constexpr double kJustAfter = static_cast<double>(0.0002777f);  // [h] the zero 
 constexpr float kStartMin = 1e15f;
 constexpr float kStartMax = -1e15f;
 
-double minutes(DATE_VALUE from, DATE_VALUE to) { return DATE_DIFF(from, to, "n"); }
+// DATE_DIFF in minutes, spelt out for the loops that take it per value.
+double minutes(DATE_VALUE from, DATE_VALUE to) { return (to - from) * 60.0; }
 
 // x rounded to 7 decimals exactly as ROUND_DECIMALS does it, without the
 // text round trip where the decimal digits are not in doubt: the scaled value
@@ -289,6 +292,10 @@ int32_t TSALGO_AGGREGATE(int16_t operation, int16_t reset_code, bool& rate_flag,
   int32_t k = 0;
   bool first_period = true;
   bool first_mean = true;
+  // The bits of the last step length and its rounding.
+  bool have_step = false;
+  uint64_t last_step = 0;
+  double last_d = 0.0;
   for (;;) {
     double sum = 0.0, durations = 0.0;  // durations [s]
     bool missing = false;
@@ -330,7 +337,15 @@ int32_t TSALGO_AGGREGATE(int16_t operation, int16_t reset_code, bool& rate_flag,
         missing = true;
         vq = 0.0f;
       }
-      const double d = round7(minutes(e, tq));
+      // An equidistant series gives the same step length again and again:
+      // its rounding is kept for the next step of that length.
+      const double step = minutes(e, tq);
+      if (!have_step || std::bit_cast<uint64_t>(step) != last_step) {
+        have_step = true;
+        last_step = std::bit_cast<uint64_t>(step);
+        last_d = round7(step);
+      }
+      const double d = last_d;
       const double o = round7(minutes(end, tq));
       const StepPart part = step_part(r, d, o);
       const float x = static_cast<float>(

@@ -190,10 +190,28 @@ DateTextIso DATE_R82ISO(DATE_VALUE date) {
 }
 
 void DATE_INTERN2GER(std::string_view datum, MutableText neudatum) {
-  if (neudatum.size() < 19)
-    relayout(neudatum, through(kGerman, kMinute), datum, kIntern);
-  else
-    relayout(neudatum, kGerman, datum, kIntern, trim_right_blanks(datum).size() < 17);
+  // The relayout of kIntern into kGerman (through the minute for a text
+  // shorter than 19) spelt out, as the reports write it for every line: the
+  // 1-based place in the internal text of each character, 0 for a literal of
+  // the German layout; the seconds are "00" for an internal text without them.
+  static constexpr unsigned char kFrom[19] = {7, 8, 0, 5, 6, 0, 1, 2, 3, 4, 0, 10, 11, 0, 13, 14, 0, 16, 17};
+  const bool seconds = neudatum.size() >= 19;
+  if (datum.size() >= 17 && datum[16] != ' ' && neudatum.size() >= 16) {
+    // A full internal text (its last character no blank, so its seconds are
+    // there): every character at hand, none beyond either text.
+    char* o = neudatum.data();
+    const char* d = datum.data();
+    const size_t n = seconds ? kGerman.size() : through(kGerman, kMinute).size();
+    for (size_t i = 0; i < n; ++i) o[i] = kFrom[i] == 0 ? kGerman[i] : d[kFrom[i] - 1];
+    return;
+  }
+  const bool zero_seconds = seconds && trim_right_blanks(datum).size() < 17;
+  const size_t n = seconds ? kGerman.size() : through(kGerman, kMinute).size();
+  for (size_t i = 0; i < n; ++i) {
+    char c = kFrom[i] == 0 ? kGerman[i] : at(datum, kFrom[i]);
+    if (zero_seconds && i >= 17) c = '0';
+    neudatum.put(i + 1, c);
+  }
 }
 
 void DATE_GER2INTERN(std::string_view datum, MutableText neudatum) {

@@ -75,15 +75,6 @@ DATE_VALUE work_text_value(char work[17], bool* leap_year) {
   return value_of_fields(f);
 }
 
-// One field of the internal text of a date, 0 when it cannot be read.
-int32_t text_field(DATE_VALUE date, size_t pos, size_t width) {
-  char text[17];
-  date_fields_to_text17(date_split_fields(date), text);
-  int32_t v = 0;
-  if (!date_read_field_at(std::string_view(text, 17), pos, width, v)) return 0;
-  return v;
-}
-
 void month_lengths(int32_t year, int32_t mon[12]) {
   for (int i = 0; i < 12; ++i) mon[i] = MON[i];
   mon[1] = date_is_leap_year(year) ? 29 : 28;
@@ -97,6 +88,14 @@ void write2(char* out, int v) {
 }
 
 void write4(char* out, int v) {
+  if (v >= 0 && v <= 9999) {
+    // Four digits with leading zeros, as the general form below gives them.
+    out[0] = static_cast<char>('0' + v / 1000);
+    out[1] = static_cast<char>('0' + v / 100 % 10);
+    out[2] = static_cast<char>('0' + v / 10 % 10);
+    out[3] = static_cast<char>('0' + v % 10);
+    return;
+  }
   date_write_int(out, 4, v);
   for (int i = 0; i < 3; ++i)
     if (out[i] == ' ') out[i] = '0';
@@ -150,29 +149,39 @@ DateSplit date_split_fields(DATE_VALUE date) {
   // 0.4 seconds formed in single precision, the nudge that passes the carry
   // of a second rounded up to 60 on to the minute.
   const float nudge = (1.0f / 3600.0f) * 0.4f;
-  double hw = 0.0;
+  // Every value below is at least 0 and at most 1e9: a conversion to an
+  // integer truncates as std::trunc does, and a second is rounded half away
+  // from zero, as std::round does, from its whole part and its fraction
+  // (which the subtraction forms exactly).
+  int64_t hwi = 0;
   int32_t minute = 0, second = 0;
   for (int pass = 0; pass < 8; ++pass) {
-    hw = std::trunc(h);
-    const double s = (h - hw) * 3600.0;
-    minute = static_cast<int32_t>(std::trunc(s / 60.0));
-    second = static_cast<int32_t>(std::round(s - 60.0 * minute));
+    hwi = static_cast<int64_t>(h);
+    const double s = (h - static_cast<double>(hwi)) * 3600.0;
+    minute = static_cast<int32_t>(s / 60.0);
+    const double rest = s - 60.0 * minute;
+    const auto whole = static_cast<int32_t>(rest);
+    second = whole + (rest - static_cast<double>(whole) >= 0.5 ? 1 : 0);
     if (second != 60 && minute != 60) break;
     h += static_cast<double>(nudge);
   }
-  const int64_t hwi = static_cast<int64_t>(hw);
   DateSplit f{};
   f.hour = static_cast<int32_t>(hwi - 24 * (hwi / 24));
   f.minute = minute;
   f.second = second;
-  const int64_t n = static_cast<int64_t>(std::trunc(h / 24.0));
-  int64_t y = n / 365 + 1;
+  const auto n = static_cast<int64_t>(h / 24.0);
+  // The year whose first day is the last at or before day n: from an
+  // estimate by the mean year of 146097 / 400 days, moved to it.
+  int64_t y = n * 400 / 146097 + 1;
   while (y > 1 && days_before_year(y) > n) --y;
+  while (days_before_year(y + 1) <= n) ++y;
   const int64_t t = n - days_before_year(y);
   f.year = static_cast<int32_t>(y);
   const int c = date_is_leap_year(f.year) ? 1 : 0;
-  int m = 12;
-  while (m > 1 && t < MM[m - 1][c]) --m;
+  // The month whose first day is the last at or before day t of the year;
+  // no month is longer than 32 days, so t / 32 + 1 is not beyond it.
+  int m = static_cast<int>(t / 32) + 1;
+  while (m < 12 && t >= MM[m][c]) ++m;
   f.month = m;
   f.day = static_cast<int32_t>(t - MM[m - 1][c] + 1);
   return f;
@@ -260,30 +269,36 @@ DATE_VALUE DATE_JOIN(int32_t year, int32_t month, int32_t day, int32_t hour, int
   return work_text_value(work, nullptr);
 }
 
-void DATE_SPLIT(DATE_VALUE date, int32_t& year, int32_t& month, int32_t& day, int32_t& hour,
-                int32_t& minute, int32_t* second) {
-  char text[17];
-  date_fields_to_text17(date_split_fields(date), text);
-  const std::string_view t(text, 17);
-  int32_t v = 0;
-  if (!date_read_field_at(t, 1, 4, v)) {
-    log_split_error(t);
-    return;
-  }
-  year = v;
-  date_read_field_at(t, 5, 2, month);
-  date_read_field_at(t, 7, 2, day);
-  date_read_field_at(t, 10, 2, hour);
-  date_read_field_at(t, 13, 2, minute);
-  if (second) date_read_field_at(t, 16, 2, *second);
+DateSplit date_calendar_fields(DATE_VALUE date) {
+  DateSplit f = date_split_fields(date);
+  // The internal text has four places for the year: a later year is no year.
+  if (f.year > 9999) f.year = 0;
+  return f;
 }
 
-int32_t DATE_YEAR(DATE_VALUE date) { return text_field(date, 1, 4); }
-int32_t DATE_MONTH(DATE_VALUE date) { return text_field(date, 5, 2); }
-int32_t DATE_DAY(DATE_VALUE date) { return text_field(date, 7, 2); }
-int32_t DATE_HOUR(DATE_VALUE date) { return text_field(date, 10, 2); }
-int32_t DATE_MINUTE(DATE_VALUE date) { return text_field(date, 13, 2); }
-int32_t DATE_SECOND(DATE_VALUE date) { return text_field(date, 16, 2); }
+void DATE_SPLIT(DATE_VALUE date, int32_t& year, int32_t& month, int32_t& day, int32_t& hour,
+                int32_t& minute, int32_t* second) {
+  const DateSplit f = date_split_fields(date);
+  if (f.year > 9999) {
+    char text[17];
+    date_fields_to_text17(f, text);
+    log_split_error(std::string_view(text, 17));
+    return;
+  }
+  year = f.year;
+  month = f.month;
+  day = f.day;
+  hour = f.hour;
+  minute = f.minute;
+  if (second) *second = f.second;
+}
+
+int32_t DATE_YEAR(DATE_VALUE date) { return date_calendar_fields(date).year; }
+int32_t DATE_MONTH(DATE_VALUE date) { return date_calendar_fields(date).month; }
+int32_t DATE_DAY(DATE_VALUE date) { return date_calendar_fields(date).day; }
+int32_t DATE_HOUR(DATE_VALUE date) { return date_calendar_fields(date).hour; }
+int32_t DATE_MINUTE(DATE_VALUE date) { return date_calendar_fields(date).minute; }
+int32_t DATE_SECOND(DATE_VALUE date) { return date_calendar_fields(date).second; }
 
 int32_t DATE_MONTHDAYS(int32_t year, int32_t month) {
   if (month < 1 || month > 12) return 0;

@@ -124,6 +124,10 @@ struct DateSplit {
   int32_t year, month, day, hour, minute, second;
 };
 DateSplit date_split_fields(DATE_VALUE date);
+// The calendar fields of a date as DATE_YEAR ... DATE_SECOND give them, all
+// at once and without forming its text: those of date_split_fields, with a
+// year beyond 9999 (which has no internal text) given as 0.
+DateSplit date_calendar_fields(DATE_VALUE date);
 
 // The full internal text of split fields: every field with its leading zeros,
 // a year beyond 9999 as "****".

@@ -14,7 +14,6 @@
 #include "stats/stat_keywords.h"
 #include "tasks/series/series_module.h"
 #include "timeseries/bin_file.h"
-#include "timeseries/date_arithmetic.h"
 #include "timeseries/date_text.h"
 #include "timeseries/date_value.h"
 
@@ -53,6 +52,10 @@ void put_right(std::string& out, std::string_view text, size_t w) {
   if (text.size() < w) out.append(w - text.size(), ' ');
   out += text;
 }
+
+// The end of a window of `hours` hours from its start: DATE_ADD by hours,
+// without the weekday that DATE_ADD also forms.
+DATE_VALUE search_window_end(DATE_VALUE start, int32_t hours) { return start + static_cast<double>(hours); }
 
 // A tolerance of 1e-6 is below the spacing of single-precision numbers near
 // the missing value: only the missing value itself matches.
@@ -274,8 +277,7 @@ bool TZSEARCH_PROCESS_CALC(SearchJob& job) {
       s.M_I4ARR[i] = r < 0 ? r : 1;
       s.M_R4ARR[i] = kSearchMissing;
     } else {
-      int32_t wd = 0;
-      const DATE_VALUE end = starttime ? DATE_ADD(start, job.DeltaTime_h, "h", wd) : s.search.dates[i + 1];
+      const DATE_VALUE end = starttime ? search_window_end(start, job.DeltaTime_h) : s.search.dates[i + 1];
       int32_t count = 0;
       float sum = 0.0f, x = 0.0f;
       float extreme = kind == SearchKind::max ? -kSearchHuge : kind == SearchKind::min ? kSearchHuge : 0.0f;
@@ -377,12 +379,19 @@ bool TZSEARCH_PROCESS_WRITE(SearchJob& job) {
   out += "\n";
   const int32_t n = job.date_count;
   const int32_t last = starttime ? n : n - 1;
+  // The lines go to the file a block at a time, so that the report is
+  // never held whole.
+  constexpr size_t kBlock = size_t{1} << 16;
+  bool written = true;
   for (int32_t p = 1; p <= last; ++p) {
     const size_t i = static_cast<size_t>(p - 1);
     if (!starttime && s.M_I4ARR[i] != 0) continue;
-    int32_t wd = 0;
+    if (out.size() >= kBlock) {
+      written = written && std::fwrite(out.data(), 1, out.size(), f) == out.size();
+      out.clear();
+    }
     const DATE_VALUE start = s.search.dates[i];
-    const DATE_VALUE end = starttime ? DATE_ADD(start, job.DeltaTime_h, "h", wd) : s.search.dates[i + 1];
+    const DATE_VALUE end = starttime ? search_window_end(start, job.DeltaTime_h) : s.search.dates[i + 1];
     out += ' ';
     search_append_german(out, start);
     out += ';';
@@ -397,7 +406,7 @@ bool TZSEARCH_PROCESS_WRITE(SearchJob& job) {
     put_I(out, s.M_I4ARR[i], 10);
     out += "\n";
   }
-  const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  written = written && std::fwrite(out.data(), 1, out.size(), f) == out.size();
   std::fclose(f);
   if (!written) {
     series_error("Fehler beim Schreiben des Reports in Datei \"" + report + "{TZSEARCH_PROCESS_WRITE}!");

@@ -1,6 +1,7 @@
 #include "tasks/statistics/percentile_job.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <span>
 #include <string>
@@ -204,25 +205,38 @@ bool TPERC_PROCESS(int32_t id) {
     if (job.key_var > 0) job.Key = TVARIA_GET_STRING(job.key_var);
   }
   if (job.Input.len() > 0 && TSTATIST_PROCESS_READBIN(job.Input.view(), true)) {
-    // The series is read once; each month column takes its month's values
-    // from the arrays (the month of every value found once).
+    // The series is read once; its values are grouped by month, in series
+    // order within each month, in one pass (the month of every value found
+    // once), and each month column takes its month's group.
     StatisticsWork& w = statistics_state().work;
     const size_t n = static_cast<size_t>(w.value_count);
     const int32_t columns = std::max(job.month_count, 1);
     const bool by_month = job.month_count > 0;
+    // Group m (1 to 12, 0 for a date without a month) is M_R4ARR2[start[m], start[m + 1]).
+    std::array<size_t, 14> start{};
     if (by_month) {
       w.M_I2ARR.resize(n);
-      for (size_t k = 0; k < n; ++k) w.M_I2ARR[k] = static_cast<int16_t>(DATE_MONTH(w.M_R8ARR[k]));
+      std::array<size_t, 13> count{};
+      for (size_t k = 0; k < n; ++k) {
+        const int32_t m = DATE_MONTH(w.M_R8ARR[k]);
+        const int16_t g = static_cast<int16_t>(m >= 1 && m <= 12 ? m : 0);
+        w.M_I2ARR[k] = g;
+        ++count[static_cast<size_t>(g)];
+      }
+      for (size_t g = 0; g < 13; ++g) start[g + 1] = start[g] + count[g];
+      std::array<size_t, 13> next{};
+      std::copy_n(start.begin(), 13, next.begin());
+      for (size_t k = 0; k < n; ++k) w.M_R4ARR2[next[static_cast<size_t>(w.M_I2ARR[k])]++] = w.M_R4ARR[k];
     }
     const std::span<const float> levels(job.R4P, static_cast<size_t>(job.level_count));
     for (int32_t j = 0; j < columns; ++j) {
       std::span<const float> values(w.M_R4ARR.data(), n);
       if (by_month) {
-        size_t m = 0;
-        for (size_t k = 0; k < n; ++k) {
-          if (w.M_I2ARR[k] == job.IMONTH[j]) w.M_R4ARR2[m++] = w.M_R4ARR[k];
-        }
-        values = std::span<const float>(w.M_R4ARR2.data(), m);
+        // A month outside 1 to 12 (0 is left by a run without months) has
+        // no value, as group 0.
+        const int32_t month = job.IMONTH[j];
+        const auto g = static_cast<size_t>(month >= 1 && month <= 12 ? month : 0);
+        values = std::span<const float>(w.M_R4ARR2.data() + start[g], start[g + 1] - start[g]);
       }
       const std::span<float> result(job.R4PRESULT[j], TPERC_MAX_LEVELS);
       const int32_t r = TSALGO_PERCENTILE(static_cast<int32_t>(values.size()), values, job.level_count, levels,

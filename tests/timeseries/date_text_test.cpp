@@ -38,6 +38,13 @@ TEST(DateText, GermanBothWays) {
             "01.02.2020 10:30:00");
   EXPECT_EQ(into(18, [](MutableText t) { DATE_INTERN2GER("20200201 10:30", t); }, 'x'),
             "01.02.2020 10:30xx");
+  // Each character moved by its place: blanks beyond a short text, a year
+  // without digits as it is, the target's characters past 19 untouched.
+  EXPECT_EQ(into(16, [](MutableText t) { DATE_INTERN2GER("202002", t); }), "  .02.2020   :  ");
+  EXPECT_EQ(into(10, [](MutableText t) { DATE_INTERN2GER("20200201 10:30:45", t); }), "01.02.2020");
+  EXPECT_EQ(into(21, [](MutableText t) { DATE_INTERN2GER("****0102 00:00:59", t); }, 'x'),
+            "02.01.**** 00:00:59xx");
+  EXPECT_EQ(into(19, [](MutableText t) { DATE_INTERN2GER("20200201 10:30:4", t); }), "01.02.2020 10:30:00");
   EXPECT_EQ(into(17, [](MutableText t) { DATE_GER2INTERN("01.02.2020 10:30", t); }, 'x'),
             "20200201 10:30:00");
   EXPECT_EQ(into(14, [](MutableText t) { DATE_GER2INTERN("01.02.2020 10:30", t); }),

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "core/log_file.h"
@@ -187,6 +188,96 @@ TEST(DateValue, OutOfDomainValuesDoNotBreakTheSplit) {
   for (double v : {-1.0e300, 1.0e300, std::nan(""), -1.0e12})
     EXPECT_EQ(text17(v).size(), 17u);
   EXPECT_EQ(DATE_YEAR(std::nan("")), 1);
+}
+
+// The fields as the internal text shows them: the text written, each field
+// read back, 0 for one that cannot be read (a year beyond 9999).
+DateSplit fields_through_text(DATE_VALUE v) {
+  const std::string t = text17(v);
+  DateSplit f{};
+  int32_t* out[6] = {&f.year, &f.month, &f.day, &f.hour, &f.minute, &f.second};
+  const size_t pos[6] = {1, 5, 7, 10, 13, 16}, width[6] = {4, 2, 2, 2, 2, 2};
+  for (int i = 0; i < 6; ++i)
+    if (!date_read_field_at(t, pos[i], width[i], *out[i])) *out[i] = 0;
+  return f;
+}
+
+void expect_fields_as_text(DATE_VALUE v) {
+  const DateSplit want = fields_through_text(v);
+  const DateSplit got = date_calendar_fields(v);
+  ASSERT_EQ(got.year, want.year) << text17(v) << " " << v;
+  ASSERT_EQ(got.month, want.month) << text17(v) << " " << v;
+  ASSERT_EQ(got.day, want.day) << text17(v) << " " << v;
+  ASSERT_EQ(got.hour, want.hour) << text17(v) << " " << v;
+  ASSERT_EQ(got.minute, want.minute) << text17(v) << " " << v;
+  ASSERT_EQ(got.second, want.second) << text17(v) << " " << v;
+  ASSERT_EQ(DATE_YEAR(v), want.year);
+  ASSERT_EQ(DATE_MONTH(v), want.month);
+  ASSERT_EQ(DATE_DAY(v), want.day);
+  ASSERT_EQ(DATE_HOUR(v), want.hour);
+  ASSERT_EQ(DATE_MINUTE(v), want.minute);
+  ASSERT_EQ(DATE_SECOND(v), want.second);
+}
+
+TEST(DateValue, FieldsFromTheNumberAreThoseOfTheText) {
+  // Every month end and month start of every year 1 to 9999 (leap years and
+  // century years among them), each at midnight, just before the next day
+  // and at the half-second edges where the rounding carries or not.
+  const double sec = 1.0 / 3600.0;
+  const double nudges[] = {0.0,        -0.5 * sec,  0.5 * sec,   -0.4999 * sec, 0.4999 * sec, -1e-9,
+                           1e-9,       -sec,        sec,         23.0 + 59.0 / 60 + 59.5 * sec,
+                           12.0 + 29.5 / 60, 6.0 + 59.0 / 60 + 59.49 * sec};
+  for (int32_t year = 1; year <= 9999; ++year) {
+    for (int32_t month = 1; month <= 12; ++month) {
+      const DATE_VALUE first = DATE_JOIN(year, month, 1, 0, 0);
+      const DATE_VALUE last = DATE_JOIN(year, month, DATE_MONTHDAYS(year, month), 0, 0);
+      for (double d : nudges) {
+        expect_fields_as_text(first + d);
+        expect_fields_as_text(last + d);
+      }
+    }
+  }
+  // The fields a date is joined from come back from its number: the first
+  // and the last day of every month of every year at a time of day that
+  // moves with the year and the month.
+  for (int32_t year = 1; year <= 9999; ++year) {
+    for (int32_t month = 1; month <= 12; ++month) {
+      for (const int32_t day : {1, DATE_MONTHDAYS(year, month)}) {
+        const int32_t hour = (year * 7 + month) % 24, minute = (year * 13 + day) % 60, second = (month * 17) % 60;
+        const DateSplit f = date_calendar_fields(DATE_JOIN(year, month, day, hour, minute, second));
+        ASSERT_EQ(f.year, year);
+        ASSERT_EQ(f.month, month);
+        ASSERT_EQ(f.day, day);
+        ASSERT_EQ(f.hour, hour);
+        ASSERT_EQ(f.minute, minute);
+        ASSERT_EQ(f.second, second) << year << "-" << month << "-" << day;
+      }
+    }
+  }
+  // Every second of a leap day, and of the day a century year has no 29 February.
+  for (const char* day : {"20000229 00:00:00", "19000228 00:00:00", "21000301 00:00:00"})
+    for (int32_t s = 0; s < 86400; ++s) expect_fields_as_text(DATE_TEXT2R8(day) + s * sec);
+  // Fractions of a minute over one hour in steps of 1/7 second, and values a
+  // little off every hundredth of an hour, as fractional hourly steps give them.
+  const DATE_VALUE noon = DATE_TEXT2R8("20240615 12:00:00");
+  for (int32_t k = 0; k < 7 * 3600; ++k) expect_fields_as_text(noon + k * sec / 7.0);
+  for (int32_t k = 0; k < 2400; ++k) {
+    expect_fields_as_text(noon + k * 0.01);
+    expect_fields_as_text(std::nextafter(noon + k * 0.01, 0.0));
+    expect_fields_as_text(std::nextafter(noon + k * 0.01, 1e300));
+  }
+  // Dates anywhere from the year 1 to 9999, whole hours and any fraction.
+  std::mt19937_64 gen(144u);
+  std::uniform_real_distribution<double> anywhere(DATE_ERROR_VALUE, DATE_MAX() + 24.0);
+  for (int32_t k = 0; k < 200000; ++k) {
+    const double v = anywhere(gen);
+    expect_fields_as_text(v);
+    expect_fields_as_text(std::floor(v));
+  }
+  // Values beyond the calendar's texts and out of its domain.
+  for (DATE_VALUE v : {DATE_MAX() + 48.0, DATE_MAX() + 24.0 * 366 * 90000, DATE_ERROR_VALUE, DATE_ERROR_VALUE - 1.0,
+                       -1.0e300, 1.0e300, std::nan(""), HUGE_VAL, -HUGE_VAL})
+    expect_fields_as_text(v);
 }
 
 TEST(DateValue, DayOfYearAndHydrologicalYear) {
