@@ -314,13 +314,14 @@ bool TalReader::find_reservoir(TalMainRecord& rec) {
   }
   const std::string_view line = file.line(at);
   FieldReader fields{line, FieldReader::Numbers::finite};
+  // A record that is there but does not read is reported as unreadable
+  // (file, line, columns, reservoir); only a missing record is message 150.
   if (!parse_main(line, layout, rec, &fields)) {
     log_error(file_name, unreadable_field_text(line, at + 1, fields.fault_column(), fields.fault_width()));
-    E(MSG_RECORD_NOT_FOUND);
     return false;
   }
   if (layout >= 17 && rec.active != ' ' && (rec.active < '0' || rec.active > '9')) {
-    E(MSG_RECORD_NOT_FOUND);
+    log_error(file_name, unreadable_field_text(line, at + 1, 120, 1));
     return false;
   }
   return true;

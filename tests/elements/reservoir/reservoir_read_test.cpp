@@ -83,7 +83,8 @@ TEST_F(ReservoirRead, SolverDigitsAndActiveMark) {
       EXPECT_EQ(tal()->ISOLVER, c.expected_isolver);
       EXPECT_EQ(tal()->LAKTIV, c.expected_active);
     } else {
-      EXPECT_EQ(errors(), std::vector<int>{150});
+      // The record is there but does not read: not message 150.
+      EXPECT_TRUE(errors().empty());
     }
     TearDown();
   }
