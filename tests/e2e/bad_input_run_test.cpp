@@ -1,7 +1,8 @@
 // Whole jobs of the example on bad input: values that are not finite numbers
 // in a series, series values that overflow the computation, an unreadable
-// calibration value, a soil layer too thick to compute with, and the results
-// of an earlier job that must not outlive a failed rerun.
+// calibration value, a soil layer too thick to compute with, the results
+// of an earlier job that must not outlive a failed rerun, and a disk too
+// small for the results.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -170,6 +171,22 @@ TEST_F(BadInputRun, ErrorsNameTheElementAndTheUnreadableValue) {
     }
     write(c.file, original);
   }
+}
+
+// The job on a disk that holds no file above 300,000 bytes: the main series
+// of the 24 days (about 880,000 bytes) is cut short. The job does not end
+// as a success: it names the file in the log and on the console, stops
+// with code 1 and writes "Simulation-End with Error". Every other file of
+// the job stays below the limit.
+TEST_F(BadInputRun, AResultFileCutShortByAFullDiskFailsTheJob) {
+  const qx::test::QuelixJob job = qx::test::run_quelix_process(proj_, {}, 300000);
+  EXPECT_EQ(job.exit_code, 1) << job.out;
+  EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End with Error\n");
+  const std::string entry = "Demo.WEL failed: the file is incomplete";
+  EXPECT_NE(file("Demo.log").find("ERROR;Writing the file "), std::string::npos) << file("Demo.log");
+  EXPECT_NE(file("Demo.log").find(entry), std::string::npos) << file("Demo.log");
+  EXPECT_NE(job.out.find(entry), std::string::npos) << job.out;
+  EXPECT_LE(fs::file_size(proj_ / "Demo.WEL"), 300000u);
 }
 
 }  // namespace
