@@ -195,6 +195,7 @@ struct ControlsState {
   std::unordered_map<int32_t, int32_t> id_index;
   // The layout version of the control file, blank while none is known.
   FixedText<3> version;
+  bool version_reported = false;  // an unknown version was logged
   // Set by a numeric item that does not read and by the end of the file.
   bool end_of_file = false;
   // The last line read had too few items.
