@@ -122,4 +122,20 @@ TEST_F(ControlRun, TheIntervalIsCheckedOnlyWhereItIsUsed) {
   }
 }
 
+// A reference date that is no date (31 February) of a control evaluated at
+// intervals: message 2124, and the log names the file, the line (6: after
+// the settings, the section line, Fields and Start) and the field.
+TEST_F(ControlRun, AReferenceDateThatIsNoDateIsNamedWithItsLine) {
+  for (const char* name : {"Demo.SYS", "Demo.EIN", "Demo.TRS"})
+    fs::copy_file(fs::path(QX_TEST_DIR) / "pipe" / name, proj_ / name, fs::copy_options::overwrite_existing);
+  write_ktr({"E001|J|1|J| |1|A|1ZU|J| |0|0|1|1|01.01|31.12|1|0|0| |m3/s|1|4|1|31.02.2001 00:00|0|0|0|inflow"});
+  const qx::test::QuelixJob job = qx::test::run_quelix_process(dir_.path());
+  EXPECT_EQ(job.exit_code, 1) << job.out;
+  EXPECT_EQ(qx::test::message_numbers((proj_ / "Demo.err").string()), std::vector<int>{2124});
+  const std::string log = file("Demo.log");
+  EXPECT_NE(log.find("Demo.KTR: line 6: control E001: the date CALCINTDATUM \"31.02.2001 00:00\" cannot be read"),
+            std::string::npos)
+      << log;
+}
+
 }  // namespace
