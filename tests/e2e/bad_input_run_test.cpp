@@ -150,6 +150,8 @@ TEST_F(BadInputRun, ErrorsNameTheElementAndTheUnreadableValue) {
        "Demo.EZG: element A002: line 5: the value in columns 16 to 21 cannot be read: \"2x4.0\""},
       {"Demo.TAL", "   T001          250  ", "   T001          2S0  ", 0, "",
        "Demo.TAL: reservoir T001: line 4: the value in columns 11 to 20 cannot be read: \"2S0\""},
+      {"Demo.TRS", "   S001     3    2159", "   S001     3    21s9", 0, "",
+       "Demo.TRS: reach S001: line 4: the value in columns 16 to 21 cannot be read: \"21s9\""},
       {"Demo.EFL", "   A002    8.0   75.0", "   A002    8.0   7g.0", 259,
        "  259 At sub-basin ...........................  A002",
        "Hydrotope file Demo.EFL, sub-basin A002, line 13: the hydrotope line cannot be read"},
