@@ -129,6 +129,23 @@ TEST(BadNetworkInputRun, ANegativeReleaseSequenceReleasesWhatASequenceOfZeroRele
   EXPECT_EQ(blz[0], blz[1]);
 }
 
+// An inflow record that is there but whose mean discharge does not read
+// ("0.x") is reported as unreadable in the log (file, line, field,
+// element), and not as a missing record (message 150).
+TEST(BadNetworkInputRun, AnUnreadableInflowRecordIsNoMissingOne) {
+  TempDir dir;
+  const fs::path proj = minimal_with(dir, "pipe");
+  std::string ein = read_file(proj / "Demo.EIN");
+  replace_first(ein, "E001|1|0.5|", "E001|1|0.x|");
+  qx::test::write_text_file(proj / "Demo.EIN", ein);
+  const qx::test::QuelixJob job = qx::test::run_quelix_process(dir.path());
+  EXPECT_EQ(job.exit_code, 1) << job.out;
+  EXPECT_EQ(qx::test::message_numbers((proj / "Demo.err").string()), std::vector<int>{});
+  EXPECT_NE(read_file(proj / "Demo.log").find("Demo.EIN: inflow E001: line 7: the value of QM cannot be read: \"0.x\""),
+            std::string::npos)
+      << read_file(proj / "Demo.log");
+}
+
 // A groundwater storage whose bottom lies above its initial level, or
 // above the initial level that warning 300 makes of a spill level below it,
 // is refused with error 300.
