@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/run_state.h"
+#include "core/console.h"
 #include "core/file_units.h"
 #include "core/log_file.h"
 #include "core/messages.h"
@@ -15,7 +16,17 @@ int32_t SIM_ENDMARKER(int32_t run_result, int32_t run_state) {
   FILE_CLOSE(7);
   FILE_CLOSE(8);
   msg_log_left_out();
+  // A message file that could not be written in full is a failed job; the
+  // log, still open, names it.
+  const std::string fault = unit_write_fault();
+  if (!fault.empty() && !job.write_fault_reported) {
+    job.write_fault_reported = true;
+    const std::string text = "Writing the file " + fault + " failed: the file is incomplete";
+    LOG_WRITE(text, LOG_KIND_ERROR());
+    console_write_record("  " + text);
+  }
   LOG_CLOSE();
+  if (!unit_write_fault().empty()) run_result = 0;
   // The marker belongs to the job that holds the run marker.
   if (!job.end_marker.empty() && !job.run_marker_held) return ENDMARKER_FAILED;
 

@@ -55,6 +55,22 @@ int32_t simulation_pass(int32_t& run_state, int32_t& error_code) {
   return 1;
 }
 
+// A write of a result, state, report or other file that failed or was cut
+// short (a full disk) leaves that file incomplete: the job ends with an
+// error that names the file. True when there is such a fault.
+bool write_fault_ends_job() {
+  const std::string file = unit_write_fault();
+  if (file.empty()) return false;
+  SimJobState& job = sim_job_state();
+  if (!job.write_fault_reported) {
+    job.write_fault_reported = true;
+    const std::string text = "Writing the file " + file + " failed: the file is incomplete";
+    LOG_WRITE(text, LOG_KIND_ERROR());
+    console_write_record("  " + text);
+  }
+  return true;
+}
+
 }  // namespace
 
 int32_t SIM_RUN(std::string_view path, std::string_view system, int32_t variation) {
@@ -89,6 +105,10 @@ int32_t SIM_RUN(std::string_view path, std::string_view system, int32_t variatio
         failed = true;
         break;
       }
+      if (write_fault_ends_job()) {
+        failed = true;
+        break;
+      }
       if (job.SIM_NEXTRUN <= 0) {
         terminate = true;
         break;
@@ -102,7 +122,9 @@ int32_t SIM_RUN(std::string_view path, std::string_view system, int32_t variatio
   }
 
   SIM_CLEANUP();
+  if (write_fault_ends_job()) failed = true;
   if (SIM_POSTPROCESS_ON()) post_processing(run_state);
+  if (write_fault_ends_job()) failed = true;
   return failed ? 0 : 1;
 }
 

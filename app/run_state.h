@@ -36,6 +36,7 @@ struct SimJobState {
   int32_t SIM_NEXTRUN = NEXTRUN_NONE;
   int32_t system_index = 0;
   int32_t scenario_last = 0;  // SCENR_LAST: last scenario number of the series
+  bool write_fault_reported = false;  // the failed write of a file was reported
 
   // File names of the job (<Path><System> plus an ending).
   Text512 Path, System;  // the project folder (ending with "\") and system name

@@ -37,16 +37,17 @@ namespace qx {
 
 namespace {
 
-void framed(std::string_view step) {
+void framed(std::string_view step, std::string_view why = {}) {
   console_write_indented(15, "   -------------------------------");
   console_write_indented(15, "   " + std::string(trim_right_blanks(step)));
+  if (!why.empty()) console_write_indented(15, "   " + std::string(why));
   console_write_indented(15, "   -------------------------------");
 }
 
-int32_t fail(std::string_view step, int32_t& run_state) {
+int32_t fail(std::string_view step, int32_t& run_state, std::string_view why = {}) {
   LOG_WRITE(trim_right_blanks(step), LOG_KIND_ERROR());
   run_state = RUNSTATE_INIT_FAILED;
-  framed(step);
+  framed(step, why);
   return 0;
 }
 
@@ -86,8 +87,12 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
 
   // The run marker, held with a lock for the whole job.
   const std::string marker_step = "Unable to Open *.SIMRUN ...";
-  if (file_lock_acquire(job.run_marker.view(), job.run_marker_lock) != FileLockResult::Held)
-    return fail(marker_step, run_state);
+  // A marker locked by another process belongs to a job that runs on the
+  // same system: the console says so and names the marker.
+  const FileLockResult marker = file_lock_acquire(job.run_marker.view(), job.run_marker_lock);
+  if (marker == FileLockResult::Busy)
+    return fail(marker_step, run_state, "Another job holds the run marker " + std::string(job.run_marker.view()));
+  if (marker != FileLockResult::Held) return fail(marker_step, run_state);
   job.run_marker_held = true;
   if (FILE_OPEN_UNIT(UNIT_RUN_MARKER, job.run_marker.view(), 2, 1, 1) < 0)
     return fail(marker_step, run_state);

@@ -422,6 +422,8 @@ constexpr MessageSource k_error_texts_de[] = {
 
 constexpr MessageSource k_warning_texts_de[] = {
     {1, R"qx(" In der Datei zu den allg. Angaben .....*  " {1} / " ist die Berechnung der Wahrscheinl. aktiv," / " dazu muss aber auch die Bilanz und die    " / " Ganglinienausgabe aktiv sein!")qx"},
+    {8, R"qx(" In der Datei zu den allg. Angaben .....*  " {1} / " ist der Wert des Schlüsselworts ........  " {2} / " ausserhalb 0 bis 1000 %! Ein negativer Wert wurde zu 0 gesetzt.")qx"},
+    {9, R"qx(" In der Datei zu den allg. Angaben .....*  " {1} / " ist der Wert des Schlüsselworts ........  " {2} / " negativ!")qx"},
     {10, R"qx(" In der Datei zu den allg. Angaben .....*  " {1} / " ist die Berechnung der Zielfunktion aktiv " / " es fehlt jedoch die *.ZIE Datei")qx"},
     {200, R"qx(" Beim Element ...........................  " {1} / " ist der Basisabfluss qB <= Null! .......  " / " Er wurde auf Null gesetzt.")qx"},
     {201, R"qx(" Beim Element ...........................  " {1} / " ist die Retentionskonstante für ........  " / " Interflow > als die für den Basisabfluss!")qx"},
@@ -466,6 +468,8 @@ constexpr MessageSource k_warning_texts_de[] = {
     {2210, R"qx(" Beim Element ............................ " {1} / " und der Funktion ........... ............ " {2} / " wurde die Kontrollfunktion temporaer  " / " ausgeschaltet.")qx"},
     {2211, R"qx(" Beim Element ............................ " {1t} / " konnte für das Datum .................... " {2t} / " kein Anfangsinhalt aus der zugeordneten . " / " Zeitreihe gelesen werden.")qx"},
     {2212, R"qx(" Beim Element ...........................  " {1} / " bei Funktion ...........................  " {2} / " ist der erste Eintrag <> 0! Wert wird zu 0 gesetzt.")qx"},
+    {2221, R"qx(" Beim Element ...........................  " {1} / " ist bei den Werten der Funktion ........  " {2} / " der erste Eintrag nicht Null! Er muss 0 sein!")qx"},
+    {2228, R"qx(" Beim Element ...........................  " {1} / " ist bei den Werten der Funktion ........  " {2} / " der erste Eintrag nicht Null! Er muss 0 sein!")qx"},
     {2400, R"qx(" In der Datei (*.ZIE) beim Element ......  " {1} / " und der Funktion .......................  " {2} / " ist ein Sollwert kleiner Null!            " / " Er wurde positiv gesetzt.")qx"},
     {2401, R"qx(" In der Datei (*.ZIE) beim Element ......  " {1} / " und der Funktion .......................  " {2} / " ist eine Gewichtung gleich Null!")qx"},
     {2500, R"qx(" Die Anteilsumme der Tagesgang-Nr. ........" {4:8} / " weicht um mehr als 1 % vom Mittel ab !")qx"},

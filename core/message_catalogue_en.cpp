@@ -423,6 +423,8 @@ constexpr MessageSource k_error_texts_en[] = {
 
 constexpr MessageSource k_warning_texts_en[] = {
     {1, R"qx(" Output of Probabilities is active in the simulation properties " {1} / " but balances and time series output not!" / " Out of balances and time series must be switched on.")qx"},
+    {8, R"qx(" In the simulation properties ...........  " {1} / " is the value of the keyword ............  " {2} / " outside 0 to 1000 %! A negative value was set to 0.")qx"},
+    {9, R"qx(" In the simulation properties ...........  " {1} / " is the value of the keyword ............  " {2} / " negative!")qx"},
     {10, R"qx(" In the simulation properties ...........  " {1} / " are objective functions activated but no objective function exists!")qx"},
     {200, R"qx(" At elememt .............................  " {1} / " is the baseflow qB <= Null! Was set to Null.")qx"},
     {201, R"qx(" At element .............................  " {1} / " is the storage coefficient for  ........  " / " Interflow > baseflow storage coefficient!")qx"},
@@ -467,6 +469,8 @@ constexpr MessageSource k_warning_texts_en[] = {
     {2210, R"qx(" At element .............................. " {1} / " with the function/release ............... " {2} / " was the associated state/control cluster temporarily switched off!")qx"},
     {2211, R"qx(" At element .............................. " {1t} / " and date ................................ " {2t} / " no value from a time series could be found!")qx"},
     {2212, R"qx(" At element .............................  " {1} / " with the values in function ............  " {2} / " is the first entry not zero! Value was set to 0!")qx"},
+    {2221, R"qx(" At element .............................  " {1} / " with the values in function ............  " {2} / " is the first entry not zero! Must be 0!")qx"},
+    {2228, R"qx(" At element .............................  " {1} / " with the values in function ............  " {2} / " is the first entry not zero! Must be 0!")qx"},
     {2400, R"qx(" The objective function at element ......  " {1} / " with the function ......................  " {2} / " is the target value < Null! Was set to >= Null.")qx"},
     {2401, R"qx(" The objective function at element ......  " {1} / " with the function ......................  " {2} / " is a weight Null and therefore not accounted for!")qx"},
     {2500, R"qx(" The daily pattern value .........." {4:8} / " differs more than 1 % from the mean !")qx"},

@@ -82,6 +82,7 @@ struct Connection {
 
 struct UnitTableState {
   std::map<int32_t, std::unique_ptr<Connection>> units;
+  std::string write_fault;  // the first file a write to which failed, "" for none
   int64_t hold_limit = kDefaultHoldLimit;
   size_t window_size = kDefaultWindowSize;
   uint64_t last_serial = 0;  // kept by the reset, so that a serial is never given twice
@@ -111,6 +112,20 @@ bool write_all(int fd, const char* p, size_t n, int64_t off) {
     off += w;
   }
   return true;
+}
+
+// The first failed write of the table is kept with its file's name.
+void note_write_fault(const Connection& c) {
+  std::string& fault = unit_table_state().write_fault;
+  if (fault.empty()) fault = c.info.path.empty() ? std::string("?") : c.info.path;
+}
+
+// write_all on the connection's file; a failure or a write cut short (a
+// full disk, a file-size limit) is noted as the table's write fault.
+bool write_out(Connection& c, const char* p, size_t n, int64_t off) {
+  if (write_all(c.fd, p, n, off)) return true;
+  note_write_fault(c);
+  return false;
 }
 
 // Reads up to n bytes at off; the number read, -1 on error.
@@ -238,12 +253,12 @@ bool hold_whole_file(Connection& c) {
 bool flush_connection(Connection& c) {
   bool ok = true;
   if (!c.out.empty()) {
-    ok = write_all(c.fd, c.out.data(), c.out.size(), c.write_base);
+    ok = write_out(c, c.out.data(), c.out.size(), c.write_base);
     c.write_base += static_cast<int64_t>(c.out.size());
     c.out.clear();
   }
   if (!c.pend.empty()) {
-    ok = write_all(c.fd, c.pend.data(), c.pend.size(), c.pend_base) && ok;
+    ok = write_out(c, c.pend.data(), c.pend.size(), c.pend_base) && ok;
     c.pend.clear();
   }
   return ok;
@@ -259,7 +274,7 @@ bool flush_whole_blocks(Connection& c) {
   const int64_t end = c.write_base + static_cast<int64_t>(c.out.size());
   const auto n = static_cast<size_t>(end / block * block - c.write_base);
   if (n == 0 || n > c.out.size()) return flush_connection(c);
-  const bool ok = write_all(c.fd, c.out.data(), n, c.write_base);
+  const bool ok = write_out(c, c.out.data(), n, c.write_base);
   c.write_base += static_cast<int64_t>(n);
   c.out.erase(0, n);
   return ok;
@@ -295,7 +310,8 @@ bool sharing_conflict(const UnitRequest& a, const UnitRequest& b) {
 
 void close_connection(Connection& c) {
   flush_connection(c);
-  if (c.fd >= 0) ::close(c.fd);
+  // A file system may report a failed write only at the close.
+  if (c.fd >= 0 && ::close(c.fd) != 0 && c.written && errno != EINTR) note_write_fault(c);
   c.fd = -1;
 }
 
@@ -309,8 +325,10 @@ bool start_sequential_write(Connection& c) {
     size_t p = std::min(c.line_pos + (c.col > 0 ? 1 : 0), c.line_count());
     size_t base = c.line_count() == 0 ? 0 : c.starts[p];
     c.need_lf = base > 0 && base == c.text_size && c.text[base - 1] != '\n';
-    if (static_cast<int64_t>(base) < file_size && ::ftruncate(c.fd, static_cast<off_t>(base)) != 0)
+    if (static_cast<int64_t>(base) < file_size && ::ftruncate(c.fd, static_cast<off_t>(base)) != 0) {
+      note_write_fault(c);
       return false;
+    }
     if (!c.starts.empty()) c.starts.resize(p + 1);
     c.text_size = base;
     c.lines_view.reset();
@@ -330,7 +348,10 @@ bool start_sequential_write(Connection& c) {
     }
     c.need_lf = last != '\n';
   } else {
-    if (file_size > 0 && ::ftruncate(c.fd, 0) != 0) return false;
+    if (file_size > 0 && ::ftruncate(c.fd, 0) != 0) {
+      note_write_fault(c);
+      return false;
+    }
     c.write_base = 0;
   }
   c.write_started = true;
@@ -831,10 +852,13 @@ void unit_flush_file(std::string_view name) {
   }
 }
 
+std::string unit_write_fault() { return unit_table_state().write_fault; }
+
 void unit_table_reset() {
   auto& units = unit_table_state().units;
   for (auto& [unit, c] : units) close_connection(*c);
   units.clear();
+  unit_table_state().write_fault.clear();
   unit_table_state().hold_limit = kDefaultHoldLimit;
   unit_table_state().window_size = kDefaultWindowSize;
 }

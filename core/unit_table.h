@@ -43,7 +43,7 @@
 //   stream          unit_stream_read, unit_peek_bytes, unit_stream_write,
 //                   unit_file_size
 //   all             unit_flush, unit_flush_file, unit_table_reset,
-//                   unit_table_set_streaming
+//                   unit_write_fault, unit_table_set_streaming
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -220,6 +220,10 @@ void unit_flush_file(std::string_view name);
 // Flushes and disconnects every unit (files kept); the table is empty after
 // and the streaming settings are back at their defaults.
 void unit_table_reset();
+// The file of the first write that failed or was cut short (a full disk, a
+// file-size limit, an error the close reports) since the last reset; empty
+// when every write went through.
+std::string unit_write_fault();
 // Text files larger than `hold_limit` bytes (default 8 MiB) are read through
 // a window of `window_size` bytes (default 256 KiB) instead of being held
 // whole at the connect. Applies to later connects.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/edit_descriptor.h"
+#include "core/log_file.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/settings_file.h"
@@ -470,13 +471,22 @@ void check_control(KTR_LINE& line, std::string_view E, bool fixed, bool annual, 
   if (line.FKTART < 0 || line.FKTART > 5) err(MSG_KTR_FUNCTION_MODE, E, second);
   if (line.SOLLJGG > 0 && !annual) err(MSG_SECTION_MISSING, E, "JGG ");
   if (line.CALCINTMODE < 0 || line.CALCINTMODE > 3) err(MSG_KTR_CALCINTMODE, E, second, line.CALCINTMODE);
-  if (line.CALCINTTYP < 1 || line.CALCINTTYP > 6) err(MSG_KTR_CALCINTTYP, E, second, line.CALCINTTYP);
-  if (line.CALCINTFAKTOR < 1) err(MSG_KTR_CALCINTFAKTOR, E, second);
-  {
+  // The interval's unit, count and reference date are used only by the
+  // evaluation at intervals (mode 1): only there must they be sound.
+  if (line.CALCINTMODE == 1) {
+    if (line.CALCINTTYP < 1 || line.CALCINTTYP > 6) err(MSG_KTR_CALCINTTYP, E, second, line.CALCINTTYP);
+    if (line.CALCINTFAKTOR < 1) err(MSG_KTR_CALCINTFAKTOR, E, second);
     FixedText<17> intern;
     DATE_GER2INTERN(line.CALCINTDATUM.full(), intern);
-    // A text that is no date becomes the error date, which is no reference.
-    if (!DATE_CHECK(intern) || DATE_TEXT2R8(intern.full()) == DATE_ERROR_VALUE) err(MSG_KTR_CALCINTDATUM, E, second);
+    // A text that is no date becomes the error date, which is no reference;
+    // the log names the file, the line and the field.
+    if (!DATE_CHECK(intern) || DATE_TEXT2R8(intern.full()) == DATE_ERROR_VALUE) {
+      LOG_WRITE(controls_state().file_name + ": line " + std::to_string(line.FILE_LINE) + ": control " +
+                    std::string(trim_right_blanks(E)) + ": the date CALCINTDATUM \"" +
+                    std::string(trim(line.CALCINTDATUM.view())) + "\" cannot be read",
+                LOG_KIND_ERROR());
+      err(MSG_KTR_CALCINTDATUM, E, second);
+    }
   }
   if (line.CALCINTJGG > 0 && !annual) err(MSG_SECTION_MISSING, E, "JGG");
   if (line.CALCINTWGG > 0 && !weekly) err(MSG_SECTION_MISSING, E, "WGG");
@@ -548,6 +558,7 @@ void parse_section(int32_t unit) {
     if (LINE_IS_COMMENT(raw)) continue;
     KtrParsedLine p;
     if (parse_table(raw, false, 1, p.line) != Parse::Ok) break;
+    p.line.FILE_LINE = static_cast<int32_t>(unit_line_pos(unit));
     const std::string key(trim(p.line.KEY.view()));
     if (!key.empty()) s.first_line_of_key.try_emplace(key, static_cast<int32_t>(s.section_lines.size()));
     s.section_lines.push_back(std::move(p));
@@ -561,6 +572,11 @@ int32_t KTR_READ(int32_t unit, int32_t& nkakt, int32_t& nkbil, int32_t& nkpeg, i
   nkakt = nkbil = nkpeg = ngroup = 0;
   int32_t n = 0;
   s.section_parsed = false;
+  s.version_reported = false;
+  {
+    const UnitInfo* u = unit_connection(unit);
+    s.file_name = u != nullptr ? u->name : std::string(".KTR");
+  }
   s.version.assign("1.0");
   {
     int32_t status = 0;
@@ -633,7 +649,18 @@ bool KTR_READELEM(int32_t unit, std::string_view key, int32_t ielem, bool annual
     }
     return true;
   }
-  if (!fixed_layout()) return false;
+  if (!fixed_layout()) {
+    // A layout the reader does not know: the log names the file and the
+    // version found, once for the file.
+    if (!s.version_reported) {
+      s.version_reported = true;
+      const UnitInfo* u = unit_connection(unit);
+      LOG_WRITE("Controls file " + (u != nullptr ? u->name : s.file_name) + ": the version \"" +
+                    std::string(trim_right_blanks(s.version.view())) + "\" is not read (versions 1.2, 1.3 and 1.4)",
+                LOG_KIND_ERROR());
+    }
+    return false;
+  }
   unit_rewind(unit);
   std::string raw;
   KTR_LINE line;
@@ -645,6 +672,7 @@ bool KTR_READELEM(int32_t unit, std::string_view key, int32_t ielem, bool annual
     if (!fixed_record_line(raw)) continue;
     if (STR_UPPER_COPY(trim_right_blanks(field_at(raw, 4, 4))) != upper) continue;
     if (!parse_fixed(raw, false, line)) continue;
+    line.FILE_LINE = static_cast<int32_t>(unit_line_pos(unit));
     found = true;
     if (STR_UPPER_COPY(field_at(raw, 12, 1)) != "Y") {
       error = MSG_ERROR(MSG_KTR_MARKER, E, "Y   ", 0) || error;

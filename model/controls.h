@@ -42,6 +42,7 @@ inline constexpr int32_t KGRP_COLUMNS = 32;
 // One parsed line of the control file: a control, or a group's first line
 // or member line, with the values the readers derive before KTR_CREATE.
 struct KTR_LINE {
+  int32_t FILE_LINE = 0;  // the line's number in the controls file, for the log
   FixedText<4> KEY;
   bool AKTIV = true;
   int32_t ID = 0;
@@ -195,6 +196,8 @@ struct ControlsState {
   std::unordered_map<int32_t, int32_t> id_index;
   // The layout version of the control file, blank while none is known.
   FixedText<3> version;
+  std::string file_name;  // the controls file, for the log
+  bool version_reported = false;  // an unknown version was logged
   // Set by a numeric item that does not read and by the end of the file.
   bool end_of_file = false;
   // The last line read had too few items.

@@ -846,14 +846,17 @@ int32_t UPD_READ_DATES(UPD_DEF& d, bool& reject) {
   std::string line;
   int32_t variation = 0;
   std::vector<std::string> dates(static_cast<size_t>(n));
+  std::vector<size_t> lines(static_cast<size_t>(n), 0);  // the file's line of each date
   if (!d.MultiLine) {
     for (;;) {
       if (!UPD_NEXT_VALUE_LINE(d, line)) return -1;
       const std::vector<std::string_view> items = tab_items(line);
       if (items.empty() || !parse_variation5(items[0], variation)) continue;
       if (variation == v || variation <= 0) {
-        for (int32_t k = 0; k < n && static_cast<size_t>(k) + 1 < items.size(); ++k)
+        for (int32_t k = 0; k < n && static_cast<size_t>(k) + 1 < items.size(); ++k) {
           dates[static_cast<size_t>(k)] = std::string(items[static_cast<size_t>(k) + 1]);
+          lines[static_cast<size_t>(k)] = unit_line_pos(d.input_unit);
+        }
         break;
       }
     }
@@ -868,6 +871,7 @@ int32_t UPD_READ_DATES(UPD_DEF& d, bool& reject) {
             if (c != ' ') number += c;
         if (!parse_int(number, variation)) variation = 0;
         dates[static_cast<size_t>(k)] = items.size() > 1 ? std::string(items[1]) : std::string();
+        lines[static_cast<size_t>(k)] = unit_line_pos(d.input_unit);
       }
       if (variation == v || variation <= 0) break;
     }
@@ -875,6 +879,11 @@ int32_t UPD_READ_DATES(UPD_DEF& d, bool& reject) {
   for (int32_t k = 0; k < n; ++k) {
     UpdText16 date;
     if (!date_of(dates[static_cast<size_t>(k)], date)) {
+      // The log names the file, the line and the date that does not read.
+      LOG_WRITE(d.InputFile + ": line " + std::to_string(lines[static_cast<size_t>(k)]) + ": update " +
+                    d.Identifier + ": the date \"" + std::string(trim(dates[static_cast<size_t>(k)])) +
+                    "\" (date " + std::to_string(k + 1) + ") cannot be read",
+                LOG_KIND_ERROR());
       upd_error(MSG_UPD_DATE, d.Identifier, d.ParType, variation);
       return -1;
     }

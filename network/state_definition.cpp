@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/file_units.h"
+#include "core/log_file.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
 #include "core/settings_file.h"
@@ -113,9 +114,14 @@ int32_t read_dates(STATE_DEFINITION& d) {
       MSG_ERROR(MSG_DATES_UNREADABLE, ".ABZ", "", 0);
       return STATE_RC_UNREADABLE;
     }
-    // A line that is no date would pass every step: it is refused.
+    // A line that is no date would pass every step: it is refused, and the
+    // log names the file, the line and the text.
     const DATE_VALUE date = DATE_TEXT2R8(DATE_GER2INTERN_F(line.substr(0, 16)).full());
     if (date == DATE_ERROR_VALUE) {
+      LOG_WRITE(std::string(d.FILENAMEDEF.view()) + ": line " + std::to_string(unit_line_pos(d.IUNITDEF)) +
+                    ": the state date \"" + std::string(trim_right_blanks(line.substr(0, 16))) +
+                    "\" (NDate date " + std::to_string(i) + ") cannot be read",
+                LOG_KIND_ERROR());
       MSG_ERROR(MSG_DATES_UNREADABLE, ".ABZ", "", 0);
       return STATE_RC_UNREADABLE;
     }

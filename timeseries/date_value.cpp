@@ -230,6 +230,9 @@ bool DATE_CHECK(MutableText cdatum) {
       f.day > DATE_MONTHDAYS(f.year, f.month) || f.hour < 0 || f.hour > 24 || f.minute < 0 ||
       f.minute > 60 || f.second < 0 || f.second > 60)
     return false;
+  // 0001-01-01 00:00:00 is the error date (its value is the error value):
+  // the text that the conversions give for a text that is no date.
+  if (f.year == 1 && f.month == 1 && f.day == 1 && f.hour == 0 && f.minute == 0 && f.second == 0) return false;
   for (size_t i = 17; i < cdatum.size(); ++i) cdatum[i] = ' ';
   if (f.hour == 24) date_text_roll_hour24(cdatum);
   return true;

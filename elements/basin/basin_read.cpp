@@ -59,7 +59,7 @@ struct BasinLine {
   double capacity = 0.0, start = 0.0;  // [1000 m3]
 };
 
-bool basin_parse_line(std::string_view line, BasinLine& out) {
+bool basin_parse_line(std::string_view line, BasinLine& out, std::array<size_t, 2>* fault = nullptr) {
   BasinLine r;
   FieldReader f{line, FieldReader::Numbers::finite};
   r.key = field_at(line, 4, 4);
@@ -67,7 +67,10 @@ bool basin_parse_line(std::string_view line, BasinLine& out) {
   f.F(17, 8, r.capacity);
   f.I(26, 3, r.nfun);
   f.F(41, 10, r.start);
-  if (!f.ok()) return false;
+  if (!f.ok()) {
+    if (fault != nullptr) *fault = {f.fault_column(), f.fault_width()};
+    return false;
+  }
   out = r;
   return true;
 }
@@ -264,13 +267,33 @@ bool read_basin(int32_t unit, std::string_view key, std::span<const FixedText<4>
                 bool& status, bool& warning) {
   std::string_view line;
   BasinLine b;
+  const std::string wanted(FixedText<4>(key).full());
+  // The first line of the key that does not read: a record that is there
+  // is reported as unreadable (file, line, columns, basin), not as missing.
+  std::string unreadable;
   while (true) {
     if (!unit_read_line_view(unit, line)) {
+      if (!unreadable.empty()) {
+        const UnitInfo* u = unit_connection(unit);
+        std::string name = u != nullptr ? u->name : std::string(".BEK");
+        if (const size_t p = name.find_last_of("/\\"); p != std::string::npos) name = name.substr(p + 1);
+        LOG_WRITE(std::string(LOG_SEPARATOR()) + name + ": basin " + std::string(trim_right_blanks(key)) + ": " +
+                      unreadable,
+                  LOG_KIND_ERROR());
+        status = true;
+        return false;
+      }
       status = MSG_ERROR(MSG_RECORD_NOT_FOUND, key, "    ", 0);
       return false;
     }
-    if (basin_comment(line) || !basin_parse_line(line, b)) continue;
-    if (basin_upper(b.key.full()) == std::string(FixedText<4>(key).full())) break;
+    if (basin_comment(line)) continue;
+    std::array<size_t, 2> fault{};
+    if (!basin_parse_line(line, b, &fault)) {
+      if (unreadable.empty() && basin_upper(field_at(line, 4, 4)) == wanted)
+        unreadable = unreadable_field_text(line, unit_line_pos(unit), fault[0], fault[1]);
+      continue;
+    }
+    if (basin_upper(b.key.full()) == wanted) break;
   }
   if (b.mode != 1 && b.mode != 2) status = MSG_ERROR(MSG_BEK_MODE, key, "    ", 0);
   if (status) return false;

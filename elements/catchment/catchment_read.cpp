@@ -115,13 +115,14 @@ bool EZG_READ(const ElementReadArgs& args) {
   if (!st.file.built || st.file.unit != unit) build_index(unit, st.file);
   const auto found = st.file.records.find(upper(args.key.view()));
   if (found == st.file.records.end()) {
-    // A record that is there but does not read is reported as such, beside
-    // the message of the element without a record.
+    // A record that is there but does not read is reported as unreadable
+    // (file, line, columns, element); only a missing record is message 150.
     if (const auto bad = st.file.unreadable.find(upper(args.key.view())); bad != st.file.unreadable.end())
       LOG_WRITE(std::string(LOG_SEPARATOR()) + data_file_name(unit) + ": element " +
                     std::string(trim_right_blanks(args.key.view())) + ": " + bad->second,
                 LOG_KIND_ERROR());
-    MSG_ERROR(MSG_RECORD_NOT_FOUND, element_key, element_key, 0);
+    else
+      MSG_ERROR(MSG_RECORD_NOT_FOUND, element_key, element_key, 0);
     return false;
   }
   EzgFileRecord r = found->second;

@@ -85,6 +85,8 @@ struct VerFileIndex {
   bool built = false;
   std::vector<std::string> lines;
   std::unordered_map<std::string, size_t> first_line;
+  // Keys whose first diversion line does not read, with what does not.
+  std::unordered_map<std::string, std::string> unreadable;
   std::string name;  // the file's name for the log
 };
 

@@ -38,7 +38,7 @@ struct VerLine {
   int32_t control = 0, outlet = 0, jgg = 0, wgg = 0, tgg = 0;
 };
 
-bool parse_diversion(std::string_view line, VerLine& out) {
+bool parse_diversion(std::string_view line, VerLine& out, std::array<size_t, 2>* fault = nullptr) {
   VerLine v;
   FieldReader f{line, FieldReader::Numbers::finite};
   f.A(4, v.key);
@@ -55,7 +55,10 @@ bool parse_diversion(std::string_view line, VerLine& out) {
   f.I(83, 3, v.jgg);
   f.I(87, 3, v.wgg);
   f.I(91, 3, v.tgg);
-  if (!f.ok()) return false;
+  if (!f.ok()) {
+    if (fault != nullptr) *fault = {f.fault_column(), f.fault_width()};
+    return false;
+  }
   out = v;
   return true;
 }
@@ -90,11 +93,23 @@ void build_index(int32_t unit, VerFileIndex& ix) {
     ix.lines.emplace_back(line);
     if (comment_line(line)) continue;
     VerLine v;
-    if (!parse_diversion(line, v)) continue;
+    std::array<size_t, 2> fault{};
+    if (!parse_diversion(line, v, &fault)) {
+      const std::string key = upper(text_at(line, 4, 4));
+      if (!key.empty())
+        ix.unreadable.try_emplace(key, unreadable_field_text(line, ix.lines.size(), fault[0], fault[1]));
+      continue;
+    }
     const std::string key = upper(v.key.full());
     if (!key.empty()) ix.first_line.try_emplace(key, ix.lines.size() - 1);
   }
   unit_rewind(unit);
+}
+
+void log_error(const VerFileIndex& ix, std::string_view key, const std::string& text) {
+  LOG_WRITE(std::string(LOG_SEPARATOR()) + ix.name + ": diversion " + std::string(trim_right_blanks(key)) + ": " +
+                text,
+            LOG_KIND_ERROR());
 }
 
 void log_warning(const VerFileIndex& ix, std::string_view key, const std::string& text) {
@@ -115,7 +130,13 @@ bool VER_READ(const ElementReadArgs& args) {
 
   const auto found = ix.first_line.find(upper(args.key.view()));
   if (found == ix.first_line.end()) {
-    MSG_ERROR(MSG_RECORD_NOT_FOUND, key, VER_KIND_TEXT, 0);
+    // A diversion line that is there but does not read is reported as
+    // unreadable (file, line, columns, diversion); only a missing one is
+    // message 150.
+    if (const auto bad = ix.unreadable.find(upper(args.key.view())); bad != ix.unreadable.end())
+      log_error(ix, key, bad->second);
+    else
+      MSG_ERROR(MSG_RECORD_NOT_FOUND, key, VER_KIND_TEXT, 0);
     return false;
   }
   VerLine v;
@@ -153,7 +174,7 @@ bool VER_READ(const ElementReadArgs& args) {
   // The active column: blank or one digit, 0 inactive.
   if (v.active != ' ') {
     if (v.active < '0' || v.active > '9') {
-      MSG_ERROR(MSG_RECORD_NOT_FOUND, key, VER_KIND_TEXT, 0);
+      log_error(ix, key, unreadable_field_text(ix.lines[found->second], found->second + 1, 10, 1));
       return false;
     }
     in.active = v.active != '0';

@@ -12,12 +12,12 @@ namespace qx {
 namespace {
 
 // The diversion's one pair: a curve's flag that it was evaluated above its
-// last point, as it stands at the end of the step and at its start. The
-// run's start keeps it (the flag holds from run to run of a job).
+// last point, as it stands at the end of the step and at its start (the
+// run's start clears it, VER_START).
 struct VerPairs {
   template <typename Fields>
   static void fields(VKNL_RECORD& k, Fields& f) {
-    f.pair("LKNLExpol", k.LKNLExpol, {.start = false});
+    f.pair("LKNLExpol", k.LKNLExpol);
   }
 };
 

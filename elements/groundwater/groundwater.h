@@ -70,6 +70,7 @@ struct GrwFileIndex {
   std::string name;  // the file's name for the log
   std::vector<std::string> lines;
   std::unordered_map<std::string, size_t> first_line;
+  std::unordered_map<std::string, std::string> unreadable;  // key -> what of its line does not read
 };
 
 // The lists of the step, formed at every run's start: the order in which

@@ -1,6 +1,7 @@
 // The groundwater file <System>.GRW: its layout, the record of an element
 // with its checks and messages, and the links of the storages to their
 // downstream storages.
+#include <array>
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -27,7 +28,7 @@ struct GrwLine {
   FixedText<50> name;
 };
 
-bool grw_parse_line(std::string_view line, GrwLine& out) {
+bool grw_parse_line(std::string_view line, GrwLine& out, std::array<size_t, 2>* fault = nullptr) {
   GrwLine r;
   FieldReader f{line, FieldReader::Numbers::finite};
   f.A(1, r.mark);
@@ -39,7 +40,10 @@ bool grw_parse_line(std::string_view line, GrwLine& out) {
   f.F(64, 6, r.spill);
   f.F(71, 6, r.kf);
   f.A(78, r.name);
-  if (!f.ok()) return false;
+  if (!f.ok()) {
+    if (fault != nullptr) *fault = {f.fault_column(), f.fault_width()};
+    return false;
+  }
   out = r;
   return true;
 }
@@ -83,7 +87,15 @@ void grw_build_index(int32_t unit, GrwFileIndex& ix) {
   while (unit_read_line_view(unit, line)) {
     ix.lines.emplace_back(line);
     GrwLine r;
-    if (!grw_parse_line(line, r) || r.mark == '*' || r.key.empty()) continue;
+    std::array<size_t, 2> fault{};
+    if (!grw_parse_line(line, r, &fault)) {
+      // A data line of a key that does not read: kept to report it as such.
+      const std::string key = grw_upper(trim_right_blanks(text_at(line, 3, 10)));
+      if (char_at(line, 1) == ' ' && !key.empty())
+        ix.unreadable.try_emplace(key, unreadable_field_text(line, ix.lines.size(), fault[0], fault[1]));
+      continue;
+    }
+    if (r.mark == '*' || r.key.empty()) continue;
     ix.first_line.try_emplace(grw_upper(r.key.view()), ix.lines.size() - 1);
   }
   unit_rewind(unit);
@@ -145,7 +157,14 @@ bool grw_read_line(int32_t number, std::string_view key, int32_t unit, bool& err
   }
   const auto found = ix.first_line.find(std::string(trim_right_blanks(key)));
   if (found == ix.first_line.end()) {
-    MSG_ERROR(MSG_RECORD_NOT_FOUND, key, GRW_TEXT, 0);
+    // A record that is there but does not read is reported as unreadable
+    // (file, line, columns, storage); only a missing record is message 150.
+    if (const auto bad = ix.unreadable.find(grw_upper(trim_right_blanks(key))); bad != ix.unreadable.end())
+      LOG_WRITE(std::string(LOG_SEPARATOR()) + ix.name + ": groundwater " + std::string(trim_right_blanks(key)) +
+                    ": " + bad->second,
+                LOG_KIND_ERROR());
+    else
+      MSG_ERROR(MSG_RECORD_NOT_FOUND, key, GRW_TEXT, 0);
     error = true;
     return false;
   }

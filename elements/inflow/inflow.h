@@ -111,11 +111,13 @@ struct InflowState {
   bool fields_read = false;
   bool error = false;     // an allocation failed or no free slot
   bool end_mark = false;  // the line reader ran past the last line or could not read one (per element)
+  std::string read_fault;  // what of the last line the record reader took does not read, "" for none
   // The held lines indexed once: per key the first line that begins the
   // element (table forms: by the line's first item; layout 1.1: by the
   // upper-cased key of a record line after the VERSION line).
   bool index_built = false;
   std::unordered_map<std::string, size_t> first_line;
+  std::unordered_map<std::string, std::string> unreadable;  // layout 1.1: key -> what of its line does not read
   size_t line_ptr = 0;  // next line the record reader takes (0-based)
   // The forecast table: rows 1..m+1 per element, column by column.
   std::vector<float> EIN_PROG_Q_SNGLALLOC;

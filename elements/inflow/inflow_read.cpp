@@ -4,6 +4,7 @@
 // message, the normalisation and the storing of the key line and of the
 // substance lines.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
 #include <string>
@@ -38,7 +39,7 @@ bool blank_line(std::string_view line) { return is_blank_text(line); }
 
 // The record of a line in the fixed columns of layouts 1.1 and 1.3; false
 // when a number field does not read (or reads as no finite number).
-bool parse_fixed(std::string_view line, EINDATA& d) {
+bool parse_fixed(std::string_view line, EINDATA& d, std::array<size_t, 2>* fault = nullptr) {
   FieldReader f{line, FieldReader::Numbers::finite};
   f.A(4, d.KENSYS);
   f.I(11, 3, d.CALCMODE);
@@ -52,6 +53,7 @@ bool parse_fixed(std::string_view line, EINDATA& d) {
   f.A(63, d.STOFFTYP);
   f.A(66, d.STOFFSYSVERWEIS);
   f.I(71, 3, d.STOFFQABVERWEIS);
+  if (!f.ok() && fault != nullptr) *fault = {f.fault_column(), f.fault_width()};
   return f.ok();
 }
 
@@ -83,6 +85,7 @@ bool fill_item(std::string_view name, std::string_view item, EINDATA& d) {
 // The held lines indexed once per run: the first line of every key.
 void build_index(InflowState& s, size_t from, bool v11) {
   s.first_line.clear();
+  s.unreadable.clear();
   s.index_built = true;
   for (size_t k = from; k < s.EIN_DATASET.size(); ++k) {
     const std::string_view line = s.EIN_DATASET[k];
@@ -90,7 +93,14 @@ void build_index(InflowState& s, size_t from, bool v11) {
     if (v11) {
       if (!line.empty() && line[0] == '*') continue;
       EINDATA d;
-      if (!parse_fixed(line, d)) continue;
+      std::array<size_t, 2> fault{};
+      if (!parse_fixed(line, d, &fault)) {
+        // A data line of a key that does not read: kept to report it as such.
+        const std::string bad = upper(text_at(line, 4, 4));
+        if (char_at(line, 1) == ' ' && !bad.empty())
+          s.unreadable.try_emplace(bad, unreadable_field_text(line, k + 1, fault[0], fault[1]));
+        continue;
+      }
       key = upper(d.KENSYS.full());
     } else {
       const Text512 item = STR_ITEM(line, "|", 1);
@@ -142,6 +152,17 @@ void normalise(EINDATA& d) {
   if (d.CALCMODE == 1) d.DATEIID = 0;
   d.FAKTOR = d.FAKTOR / 100.0f;
   d.QM = std::fabs(d.QM);
+}
+
+// A record of the element that is there but does not read, in the log.
+void log_unreadable(int32_t unit, std::string_view key, const std::string& what) {
+  std::string name = ".EIN";
+  if (const UnitInfo* u = unit_connection(unit)) {
+    const size_t p = u->name.find_last_of("/\\");
+    name = p == std::string::npos ? u->name : u->name.substr(p + 1);
+  }
+  LOG_WRITE(std::string(LOG_SEPARATOR()) + name + ": inflow " + std::string(trim_right_blanks(key)) + ": " + what,
+            LOG_KIND_ERROR());
 }
 
 void record_not_found(std::string_view key, bool& error) {
@@ -198,7 +219,9 @@ bool EIN_PARSERECORD(int32_t /*unit*/, std::string_view key, int32_t accepted, b
     const std::string_view text = s.EIN_DATASET[line++];
     if (blank_line(text) || text[0] == '#') return false;
     if (fixed) {
-      if (!parse_fixed(text, data)) {
+      std::array<size_t, 2> fault{};
+      if (!parse_fixed(text, data, &fault)) {
+        s.read_fault = unreadable_field_text(text, line, fault[0], fault[1]);
         s.end_mark = true;
         return false;
       }
@@ -210,6 +233,8 @@ bool EIN_PARSERECORD(int32_t /*unit*/, std::string_view key, int32_t accepted, b
         const std::string name = upper(s.EIN_FIELDS[static_cast<size_t>(n - 1)].view());
         const std::string_view value = item.view();
         if (!fill_item(name, value, data)) {
+          s.read_fault = "line " + std::to_string(line) + ": the value of " + name + " cannot be read: \"" +
+                         std::string(trim_right_blanks(value)) + "\"";
           s.end_mark = true;
           return false;
         }
@@ -311,9 +336,17 @@ bool EIN_READ_FIELDS(int32_t i, int32_t element, std::string_view key, int32_t u
   int32_t count = 0;
   EINDATA d;
   size_t line = first;
+  s.read_fault.clear();
   while (!s.end_mark && EIN_PARSERECORD(unit, key, count, count > 0, d, line)) ++count;
   if (count == 0) {
-    record_not_found(key, error);
+    // The element's line is there but does not read: reported as
+    // unreadable (file, line, field, element); only a missing one is 150.
+    if (found != s.first_line.end() && !s.read_fault.empty()) {
+      log_unreadable(unit, key, s.read_fault);
+      error = true;
+    } else {
+      record_not_found(key, error);
+    }
     return false;
   }
   EIN_RECORD* r = EIN_GET(i);
@@ -351,7 +384,7 @@ bool EIN_READ_FIELDS(int32_t i, int32_t element, std::string_view key, int32_t u
   return !s.error;
 }
 
-bool EIN_READ_V11(int32_t i, int32_t element, std::string_view key, int32_t /*unit*/, bool& error, bool& warning,
+bool EIN_READ_V11(int32_t i, int32_t element, std::string_view key, int32_t unit, bool& error, bool& warning,
                   bool /*has_jgg*/, bool /*has_wgg*/, bool /*has_tgg*/) {
   InflowState& s = inflow_state();
   if (!s.index_built) {
@@ -363,7 +396,12 @@ bool EIN_READ_V11(int32_t i, int32_t element, std::string_view key, int32_t /*un
   }
   const auto found = s.first_line.find(upper(key));
   if (found == s.first_line.end()) {
-    record_not_found(key, error);
+    if (const auto bad = s.unreadable.find(upper(key)); bad != s.unreadable.end()) {
+      log_unreadable(unit, key, bad->second);
+      error = true;
+    } else {
+      record_not_found(key, error);
+    }
     return false;
   }
   EINDATA d;

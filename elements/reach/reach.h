@@ -185,6 +185,7 @@ struct TrsFileIndex {
   std::string layout;                                  // VERSION of [SETTINGS]
   std::vector<std::string> lines;                      // every line of the file
   std::unordered_map<std::string, size_t> first_line;  // tag -> line
+  std::unordered_map<std::string, std::string> unreadable;  // tag -> what of its line does not read
   std::string name;                                    // the file's name for the log
 };
 

@@ -16,10 +16,10 @@ bool step(int32_t idobj, ElementStepArgs& args) {
   TrsStepInput in;
   in.dt = ctx.dtsec;
   in.date_text = ctx.date_text;
-  // The reach starts steady: before its first step nothing has entered it
-  // that its inflow of the step does not carry on.
+  // Before its first step a pipe's inflow is the discharge it started at;
+  // the other kinds take the step's own inflow.
   const bool previous = args.element != nullptr && !ctx.first_step;
-  in.inflow = {args.inflow, previous ? args.element->QQZU[1] : args.inflow};
+  in.inflow = {args.inflow, previous ? args.element->QQZU[1] : TRS_INFLOW_BEFORE_START(idobj, args.inflow)};
   in.downstream = args.reach_list;
   in.pass = ctx.pass;
   std::array<float, 2> out{}, copy{};

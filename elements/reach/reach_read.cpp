@@ -1,6 +1,7 @@
 // The reach file <System>.TRS: its layouts, the search of an element's
 // record, the tables of channels and curves, every check with its numbered
 // message, and the creation of the reach with its kind record.
+#include <array>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -46,7 +47,8 @@ struct TrsFirstLine {
   float level_b = 0.0f, a1 = 0.0f, q1 = 0.0f, loss_tknl = 0.0f, MQ = 0.0f, zbase = 0.0f, floodq = 0.0f;
 };
 
-bool reach_parse_first(std::string_view line, TrsLayout layout, TrsFirstLine& out) {
+bool reach_parse_first(std::string_view line, TrsLayout layout, TrsFirstLine& out,
+                       std::array<size_t, 2>* fault = nullptr) {
   TrsFirstLine r;
   FieldReader f{line, FieldReader::Numbers::finite};
   r.tag = field_at(line, 4, 4);
@@ -94,7 +96,10 @@ bool reach_parse_first(std::string_view line, TrsLayout layout, TrsFirstLine& ou
     if (layout != TrsLayout::V10) f.F(124, 6, r.zbase);
     if (layout == TrsLayout::V12) f.F(133, 6, r.floodq);
   }
-  if (!f.ok()) return false;
+  if (!f.ok()) {
+    if (fault != nullptr) *fault = {f.fault_column(), f.fault_width()};
+    return false;
+  }
   out = r;
   return true;
 }
@@ -158,7 +163,14 @@ void reach_build_index(int32_t unit, TrsFileIndex& ix) {
   while (unit_read_line_view(unit, line)) {
     ix.lines.emplace_back(line);
     TrsFirstLine r;
-    if (!reach_parse_first(line, layout, r)) continue;
+    std::array<size_t, 2> fault{};
+    if (!reach_parse_first(line, layout, r, &fault)) {
+      // A data line of a key that does not read: kept to report it as such.
+      const std::string key = reach_upper(text_at(line, 4, 4));
+      if (char_at(line, 1) == ' ' && !key.empty())
+        ix.unreadable.try_emplace(key, unreadable_field_text(line, ix.lines.size(), fault[0], fault[1]));
+      continue;
+    }
     const std::string key = reach_upper(r.tag.view());
     if (!key.empty()) ix.first_line.try_emplace(key, ix.lines.size() - 1);
   }
@@ -253,7 +265,14 @@ bool TRS_READ(const ElementReadArgs& args) {
   // The record.
   const auto found = ix.first_line.find(reach_upper(args.key.view()));
   if (found == ix.first_line.end()) {
-    MSG_ERROR(MSG_RECORD_NOT_FOUND, args.key.full(), TRS_TEXT, 0);
+    // A record that is there but does not read is reported as unreadable
+    // (file, line, columns, reach); only a missing record is message 150.
+    if (const auto bad = ix.unreadable.find(reach_upper(args.key.view())); bad != ix.unreadable.end())
+      LOG_WRITE(std::string(LOG_SEPARATOR()) + ix.name + ": reach " +
+                    std::string(trim_right_blanks(args.key.view())) + ": " + bad->second,
+                LOG_KIND_ERROR());
+    else
+      MSG_ERROR(MSG_RECORD_NOT_FOUND, args.key.full(), TRS_TEXT, 0);
     return false;
   }
   TrsFirstLine f;

@@ -64,6 +64,11 @@ struct TrsStepInput {
 bool TRS_STEP(int32_t i, const TrsStepInput& in, std::array<float, 2>& outflows, std::array<float, 2>& copy);
 // The same for the record of a reach at hand.
 bool TRS_STEP_OF(TRS_RECORD& r, const TrsStepInput& in, std::array<float, 2>& outflows, std::array<float, 2>& copy);
+// The inflow before the first step of a run: a pipe takes the discharge
+// its first section started at (its start discharge, or what a system-state
+// file gave it), so an empty pipe starts with no inflow behind it; the other
+// kinds take the step's own inflow.
+float TRS_INFLOW_BEFORE_START(int32_t i, float inflow);
 // The channel's cascade step (kind 3), as TRS_STEP calls it.
 bool TRS_STEP_TGER(TRS_RECORD& r, TGER_RECORD& g, const TrsStepInput& in, std::array<float, 2>& outflows,
                    std::array<float, 2>& copy, int32_t& status);

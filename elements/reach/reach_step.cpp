@@ -108,6 +108,14 @@ bool step_tknl(TRS_RECORD& r, TKNL_RECORD& c, const TrsStepInput& in, std::array
 
 }  // namespace
 
+float TRS_INFLOW_BEFORE_START(int32_t i, float inflow) {
+  const TRS_RECORD* r = TRS_GET(i);
+  if (r == nullptr || r->KIND != TRS_KIND_TROR) return inflow;
+  const TROR_RECORD* p = reach_state().TRORCONT.GET(r->KINDIDX);
+  if (p == nullptr || p->NSECT < 1) return inflow;
+  return p->UFKT[0][1];
+}
+
 bool TRS_STEP(int32_t i, const TrsStepInput& in, std::array<float, 2>& outflows, std::array<float, 2>& copy) {
   TRS_RECORD* r = TRS_GET(i);
   return r != nullptr && TRS_STEP_OF(*r, in, outflows, copy);

@@ -47,7 +47,8 @@ using DepRules = std::array<DepRule, TAL_NABH_MAX>;
 // cut, re-solved until they hold; then the signed discharges and the
 // content after the step (only when `content` asks for it).
 [[gnu::noinline]] bool deprelease_solve(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool content,
-                                        const DepRules& rules, size_t nrules) {
+                                        const DepRules& rules, size_t nrules,
+                                        const std::array<bool, TAL_NFUN_MAX>& idle) {
   const size_t un = static_cast<size_t>(std::clamp(r.NFUN, 0, TAL_NFUN_MAX));
   const size_t npre = static_cast<size_t>(std::clamp(r.NPRE, 1, TAL_NPRE_MAX));
   const size_t nbela = npre + un;
@@ -74,9 +75,10 @@ using DepRules = std::array<DepRule, TAL_NABH_MAX>;
   // The re-solves' method (the guard lives until the function returns).
   const TalPulsMode puls(r);
   for (;;) {
+    // A release that releases nothing is held at 0 in every re-solve.
     for (size_t i = 0; i < un; ++i) {
       LFIX[i] = surface(i);
-      LBELA[i] = false;
+      LBELA[i] = idle[i];
       Q[i] = QNEU[i] = QORG[i];
     }
     bool changed = false;
@@ -219,6 +221,15 @@ template <bool LeaveSigns>
            (a->ABHP2 > 0 ? WGG_GETFACTOR(a->ABHP2, in.WEEKDAY) : 1.0);
   }
 
+  // A release whose solved discharge would add water (a negative release
+  // value) releases nothing, as it does without rules: it neither takes
+  // part in a rule nor keeps the magnitude of its value.
+  std::array<bool, TAL_NFUN_MAX> idle;
+  for (size_t i = 0; i < un; ++i) {
+    idle[i] = !w.surface[i] && w.VORZFUN[i] < 0 && QORG[i] > 0.0;
+    if (idle[i]) QORG[i] = 0.0;
+  }
+
   double VOL = r.VOLTAL[0];
   // Where no rule acts on the releases of the solve, the re-solves would
   // change nothing in their first round: only the signs are set.
@@ -227,7 +238,7 @@ template <bool LeaveSigns>
     const DepRule& u = rules[k];
     acts = u.a->ABHP3 != 0 || (u.VL > VOL && std::fabs(QORG[u.f]) > u.QL);
   }
-  if (acts) return deprelease_solve(r, in, w, content, rules, nrules);
+  if (acts) return deprelease_solve(r, in, w, content, rules, nrules, idle);
   // The signed discharges and, in the same loop, the content after the
   // step as TAL_VOLUME forms it (the inflow first, then each function in
   // its order).

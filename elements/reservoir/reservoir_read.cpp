@@ -314,13 +314,14 @@ bool TalReader::find_reservoir(TalMainRecord& rec) {
   }
   const std::string_view line = file.line(at);
   FieldReader fields{line, FieldReader::Numbers::finite};
+  // A record that is there but does not read is reported as unreadable
+  // (file, line, columns, reservoir); only a missing record is message 150.
   if (!parse_main(line, layout, rec, &fields)) {
     log_error(file_name, unreadable_field_text(line, at + 1, fields.fault_column(), fields.fault_width()));
-    E(MSG_RECORD_NOT_FOUND);
     return false;
   }
   if (layout >= 17 && rec.active != ' ' && (rec.active < '0' || rec.active > '9')) {
-    E(MSG_RECORD_NOT_FOUND);
+    log_error(file_name, unreadable_field_text(line, at + 1, 120, 1));
     return false;
   }
   return true;
@@ -679,7 +680,12 @@ bool TalReader::read_release_functions() {
       if (r.nstep < 1) E(MSG_TAL_SEQUENCE_FACTOR, text);
       FixedText<17> intern;
       DATE_GER2INTERN(r.date.full(), intern);
-      if (!DATE_CHECK(intern) || DATE_TEXT2R8(intern.full()) == DATE_ERROR_VALUE) E(MSG_TAL_SEQUENCE_DATE, text);
+      // A text that is no date: the log names the file, the line and the field.
+      if (!DATE_CHECK(intern) || DATE_TEXT2R8(intern.full()) == DATE_ERROR_VALUE) {
+        log_error(file_name, "line " + std::to_string(file.pos) + ": function " + code3 + ": the date \"" +
+                                 std::string(trim_right_blanks(r.date.full())) + "\" cannot be read");
+        E(MSG_TAL_SEQUENCE_DATE, text);
+      }
       if (r.qjgg > 0 && !in.has_jgg) E(MSG_SECTION_MISSING, "JGG ");
       if (r.qwgg > 0 && !in.has_wgg) E(MSG_SECTION_MISSING, "WGG ");
       if (r.qtgg > 0 && !in.has_tgg) E(MSG_SECTION_MISSING, "TGG ");

@@ -131,6 +131,7 @@ struct UrbFileIndex {
   std::string VERSION;  // the first three characters of [SETTINGS] VERSION
   std::vector<std::string> lines;
   std::unordered_map<std::string, size_t> first_line;
+  std::unordered_map<std::string, std::string> unreadable;  // key -> what of its line does not read
 };
 
 // The record layouts: A "2.1", B "2.0", C any other text.

@@ -2,6 +2,7 @@
 // the curve lines below a curve record, every check with its numbered
 // message, the completion of the values, the groundwater link and the
 // creation.
+#include <array>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -48,7 +49,8 @@ struct UrbLine {
   float zrefactor = 1.0f, gwshare = 0.0f;
 };
 
-bool urb_parse_record(std::string_view line, UrbLayout layout, UrbLine& out) {
+bool urb_parse_record(std::string_view line, UrbLayout layout, UrbLine& out,
+                      std::array<size_t, 2>* fault = nullptr) {
   UrbLine v;
   FieldReader f{line, FieldReader::Numbers::finite};
   const bool ab = layout != UrbLayout::C;
@@ -79,7 +81,10 @@ bool urb_parse_record(std::string_view line, UrbLayout layout, UrbLine& out) {
     f.F(128, 6, v.zrefactor);
     f.F(134, 6, v.gwshare);
   }
-  if (!f.ok()) return false;
+  if (!f.ok()) {
+    if (fault != nullptr) *fault = {f.fault_column(), f.fault_width()};
+    return false;
+  }
   out = v;
   return true;
 }
@@ -114,7 +119,14 @@ void urb_build_index(int32_t unit, UrbFileIndex& ix) {
   while (unit_read_line_view(unit, line)) {
     ix.lines.emplace_back(line);
     UrbLine v;
-    if (!urb_parse_record(line, layout, v)) continue;
+    std::array<size_t, 2> fault{};
+    if (!urb_parse_record(line, layout, v, &fault)) {
+      // A data line of a key that does not read: kept to report it as such.
+      const std::string key = urb_upper(text_at(line, 4, 4));
+      if (char_at(line, 1) == ' ' && !key.empty())
+        ix.unreadable.try_emplace(key, unreadable_field_text(line, ix.lines.size(), fault[0], fault[1]));
+      continue;
+    }
     if (v.key.empty()) continue;
     ix.first_line.try_emplace(urb_upper(v.key.full()), ix.lines.size() - 1);
   }
@@ -162,7 +174,19 @@ bool URB_READ(const ElementReadArgs& args, bool& error) {
 
   const auto found = ix.first_line.find(urb_upper(key));
   if (found == ix.first_line.end()) {
-    MSG_ERROR(MSG_RECORD_NOT_FOUND, key, key, 0);
+    // A record that is there but does not read is reported as unreadable
+    // (file, line, columns, urban area); only a missing record is message 150.
+    if (const auto bad = ix.unreadable.find(urb_upper(key)); bad != ix.unreadable.end()) {
+      const UnitInfo* u = unit_connection(unit);
+      std::string name = u != nullptr ? u->name : std::string(".URB");
+      if (const size_t p = name.find_last_of("/\\"); p != std::string::npos) name = name.substr(p + 1);
+      LOG_WRITE(std::string(LOG_SEPARATOR()) + name + ": urban area " + std::string(trim_right_blanks(key)) + ": " +
+                    bad->second,
+                LOG_KIND_ERROR());
+      error = true;
+    } else {
+      MSG_ERROR(MSG_RECORD_NOT_FOUND, key, key, 0);
+    }
     return false;
   }
   UrbLine v;

@@ -129,7 +129,7 @@ TEST_F(SimEnvironment, MonteCarloWithoutGeneratorFails) {
 
 TEST_F(SimEnvironment, WarningsOfTheOutputSwitches) {
   ASSERT_EQ(read_all(ini("1.3", kPlain, "[CALC]\r\nExpo=-1\r\nErrGauge=-5\r\n[FILES]\r\nWel=N\r\nProb=J\r\n")), 1);
-  EXPECT_EQ(warnings(), (std::vector<int>{1}));  // warnings 8 and 9 have no text
+  EXPECT_EQ(warnings(), (std::vector<int>{9, 8, 1}));  // Expo, ErrGauge, Prob
   EXPECT_TRUE(warning_);
   EXPECT_FALSE(sys().OUT_PRB);
   EXPECT_FLOAT_EQ(sys().ERRGAUGE, 0.0f);

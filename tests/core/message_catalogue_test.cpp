@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/test_paths.h"
 
 namespace qx {
 namespace {
@@ -38,11 +44,11 @@ constexpr int32_t k_error_numbers[] = {
     9104, 9105, 9106
 };
 
-// Every warning number (62).
+// Every warning number (66).
 constexpr int32_t k_warning_numbers[] = {
-    1, 10, 200, 201, 202, 203, 204, 205, 206, 207, 300, 301, 302, 303, 1301, 1302, 1600, 1700, 1701,
+    1, 8, 9, 10, 200, 201, 202, 203, 204, 205, 206, 207, 300, 301, 302, 303, 1301, 1302, 1600, 1700, 1701,
     1702, 1800, 1801, 1802, 1803, 1804, 1805, 1900, 1901, 1902, 2100, 2101, 2110, 2200, 2201, 2202,
-    2203, 2204, 2205, 2206, 2207, 2208, 2209, 2210, 2211, 2212, 2400, 2401, 2500, 2600, 2700, 2801,
+    2203, 2204, 2205, 2206, 2207, 2208, 2209, 2210, 2211, 2212, 2221, 2228, 2400, 2401, 2500, 2600, 2700, 2801,
     2819, 3200, 3301, 3302, 6000, 6001, 6002, 7000, 7001, 7002, 8001
 };
 
@@ -283,13 +289,47 @@ TEST(MessageCatalogue, LayoutOfEachKindOfPlace) {
   }
 }
 
+// Every message number the program names, as a constant of its sources
+// (WRN_... and kWrn... are warnings, MSG_... and kMsg... errors), has a text
+// in both languages, so that nothing it raises is lost on the way to the
+// message files.
+TEST(MessageCatalogue, EveryNumberTheProgramRaisesHasATextInBothLanguages) {
+  namespace fs = std::filesystem;
+  const Catalogues cat;
+  const std::regex constant(R"(constexpr\s+int32_t\s+((MSG_|WRN_|kMsg|kWrn)\w*)\s*=\s*(\d+)\s*;)");
+  size_t seen = 0;
+  for (const char* folder : {"app", "core", "elements", "formats", "model", "network", "postproc", "runs", "stats",
+                             "tasks", "timeseries"}) {
+    for (const auto& f : fs::recursive_directory_iterator(fs::path(QX_SOURCE_DIR) / folder)) {
+      const std::string ext = f.path().extension().string();
+      if (ext != ".h" && ext != ".cpp") continue;
+      std::ifstream in(f.path());
+      std::stringstream text;
+      text << in.rdbuf();
+      const std::string all = text.str();
+      for (std::sregex_iterator m(all.begin(), all.end(), constant), end; m != end; ++m) {
+        const std::string name = (*m)[1];
+        const int32_t n = std::stoi((*m)[3]);
+        const bool warning = name.rfind("WRN_", 0) == 0 || name.rfind("kWrn", 0) == 0;
+        const MessageCatalogue& en = warning ? cat.warnings_en : cat.errors_en;
+        const MessageCatalogue& de = warning ? cat.warnings_de : cat.errors_de;
+        EXPECT_NE(en.find(n), nullptr) << name << " = " << n << " (" << f.path().filename().string() << ")";
+        EXPECT_NE(de.find(n), nullptr) << name << " = " << n << " (" << f.path().filename().string() << ")";
+        ++seen;
+      }
+    }
+  }
+  // The scan found the program's constants at all.
+  EXPECT_GT(seen, 0u);
+}
+
 TEST(MessageCatalogue, NumbersWithoutTextHaveNone) {
   const Catalogues cat;
   for (int32_t n : {1, 12, 9107, 9999}) {
     EXPECT_EQ(render(cat.errors_en, n, {}), "") << n;
     EXPECT_EQ(render(cat.errors_de, n, {}), "") << n;
   }
-  for (int32_t n : {2, 8, 9, 2221, 2228, 9999}) {
+  for (int32_t n : {2, 9999}) {
     EXPECT_EQ(render(cat.warnings_en, n, {}), "") << n;
     EXPECT_EQ(render(cat.warnings_de, n, {}), "") << n;
   }

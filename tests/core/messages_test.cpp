@@ -63,9 +63,9 @@ TEST_F(Messages, LanguageSwitchBetweenTwoWarnings) {
 TEST_F(Messages, AlwaysTrueEvenWhenNothingIsWritten) {
   // A number without a text: the file is opened, nothing is written.
   EXPECT_TRUE(MSG_ERROR(9999, "X", "Y", 1));
-  EXPECT_TRUE(MSG_WARNING(2221, "X", "Y", 1));
+  EXPECT_TRUE(MSG_WARNING(9999, "X", "Y", 1));
   MSG_SET_LANGUAGE(false);
-  EXPECT_TRUE(MSG_WARNING(8, "X", "Y", 1));
+  EXPECT_TRUE(MSG_WARNING(2, "X", "Y", 1));
   unit_table_reset();
   EXPECT_EQ(test::TempDir::read(err_), "");
   EXPECT_EQ(test::TempDir::read(wrn_), "");

@@ -1,8 +1,13 @@
 #include "core/unit_table.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <string>
 
 #include "core/platform/file_names.h"
 #include "support/fresh_job.h"
@@ -144,6 +149,39 @@ TEST_F(UnitTable, WritingFromTheStartReplacesTheOldTextButOpeningAloneKeepsIt) {
   EXPECT_EQ(*unit_text_lines(13), (std::vector<std::string>{"old1", "new"}));
   unit_disconnect(13);
   EXPECT_EQ(test::TempDir::read(p), "old1\nnew\n");
+}
+
+// On a disk that holds no file above 1,000 bytes (a file-size limit in a
+// child process), 2,000 bytes written to a.txt are cut short: the flush
+// fails, and the table keeps a.txt as its write fault, the first file whose
+// write failed, also after a later write to b.txt that goes through. A
+// reset clears it. The child's exit code tells which check failed.
+TEST_F(UnitTable, AWriteCutShortIsKeptAsTheFault) {
+  const std::string a = dir.file("a.txt"), b = dir.file("b.txt");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1000, 1000};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+    const UnitRequest w = props(UnitStatus::Unknown, UnitAction::Write, UnitAccess::Sequential);
+    if (unit_connect(12, a, w) != UnitError::None || !unit_write_fault().empty()) _exit(11);
+    for (int k = 0; k < 20; ++k)
+      if (unit_write_line(12, std::string(99, 'x')) != UnitError::None) _exit(12);
+    if (unit_flush(12) == UnitError::None) _exit(13);
+    if (unit_write_fault() != a) _exit(14);
+    if (unit_connect(13, b, w) != UnitError::None || unit_write_line(13, "small") != UnitError::None ||
+        unit_flush(13) != UnitError::None)
+      _exit(15);
+    if (unit_write_fault() != a) _exit(16);
+    unit_table_reset();
+    _exit(unit_write_fault().empty() ? 0 : 17);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_LE(std::filesystem::file_size(a), 1000u);
+  EXPECT_EQ(test::TempDir::read(b), "small\n");
 }
 
 TEST_F(UnitTable, AppendStartsANewLineAfterAnUnterminatedLastLine) {

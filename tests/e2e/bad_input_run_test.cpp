@@ -1,7 +1,8 @@
 // Whole jobs of the example on bad input: values that are not finite numbers
 // in a series, series values that overflow the computation, an unreadable
-// calibration value, a soil layer too thick to compute with, and the results
-// of an earlier job that must not outlive a failed rerun.
+// calibration value, a soil layer too thick to compute with, the results
+// of an earlier job that must not outlive a failed rerun, and a disk too
+// small for the results.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -135,14 +136,15 @@ TEST_F(BadInputRun, AFailedRerunLeavesNoResultsOfTheRunBefore) {
 
 // Deliberate mistakes in the example's files: each error names the element
 // it concerns, and a value that does not read is reported as unreadable in
-// the log (file, line and columns), not as a missing or negative value.
+// the log (file, line, columns and element), not as a missing record
+// (message 150, only where the record is missing) or a negative value.
 TEST_F(BadInputRun, ErrorsNameTheElementAndTheUnreadableValue) {
   const struct {
     const char* file;
     const char* what;
     const char* by;
-    int message;
-    const char* err;  // the message's line naming the element
+    int message;      // 0: no numbered message
+    const char* err;  // the message's line naming the element, "" for none
     const char* log;  // the log's ERROR entry, "" for none
   } cases[] = {
       // A004 in the flow network has no record in Demo.EZG.
@@ -150,12 +152,12 @@ TEST_F(BadInputRun, ErrorsNameTheElementAndTheUnreadableValue) {
        "  Catchment 3               A003                    T001             J   J     10.0    20.0 1\r\n"
        "  Catchment 4               A004                    T001             J   J     10.0    20.0 1",
        150, "  150 Element ................................. A004", ""},
-      {"Demo.EZG", "   A002     30  224.0", "   A002     30  2x4.0", 150,
-       "  150 Element ................................. A002",
+      {"Demo.EZG", "   A002     30  224.0", "   A002     30  2x4.0", 0, "",
        "Demo.EZG: element A002: line 5: the value in columns 16 to 21 cannot be read: \"2x4.0\""},
-      {"Demo.TAL", "   T001          250  ", "   T001          2S0  ", 150,
-       "  150 Element ................................. T001",
+      {"Demo.TAL", "   T001          250  ", "   T001          2S0  ", 0, "",
        "Demo.TAL: reservoir T001: line 4: the value in columns 11 to 20 cannot be read: \"2S0\""},
+      {"Demo.TRS", "   S001     3    2159", "   S001     3    21s9", 0, "",
+       "Demo.TRS: reach S001: line 4: the value in columns 16 to 21 cannot be read: \"21s9\""},
       {"Demo.EFL", "   A002    8.0   75.0", "   A002    8.0   7g.0", 259,
        "  259 At sub-basin ...........................  A002",
        "Hydrotope file Demo.EFL, sub-basin A002, line 13: the hydrotope line cannot be read"},
@@ -167,13 +169,32 @@ TEST_F(BadInputRun, ErrorsNameTheElementAndTheUnreadableValue) {
     qx::test::replace_first(edited, c.what, c.by);
     write(c.file, edited);
     EXPECT_EQ(run(), 1);
-    EXPECT_EQ(qx::test::message_numbers((proj_ / "Demo.err").string()), std::vector<int>{c.message});
-    EXPECT_NE(file("Demo.err").find(c.err), std::string::npos) << file("Demo.err");
+    EXPECT_EQ(qx::test::message_numbers((proj_ / "Demo.err").string()),
+              c.message == 0 ? std::vector<int>{} : std::vector<int>{c.message});
+    if (*c.err != '\0') {
+      EXPECT_NE(file("Demo.err").find(c.err), std::string::npos) << file("Demo.err");
+    }
     if (*c.log != '\0') {
       EXPECT_NE(file("Demo.log").find(c.log), std::string::npos) << file("Demo.log");
     }
     write(c.file, original);
   }
+}
+
+// The job on a disk that holds no file above 300,000 bytes: the main series
+// of the 24 days (about 880,000 bytes) is cut short. The job does not end
+// as a success: it names the file in the log and on the console, stops
+// with code 1 and writes "Simulation-End with Error". Every other file of
+// the job stays below the limit.
+TEST_F(BadInputRun, AResultFileCutShortByAFullDiskFailsTheJob) {
+  const qx::test::QuelixJob job = qx::test::run_quelix_process(proj_, {}, 300000);
+  EXPECT_EQ(job.exit_code, 1) << job.out;
+  EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End with Error\n");
+  const std::string entry = "Demo.WEL failed: the file is incomplete";
+  EXPECT_NE(file("Demo.log").find("ERROR;Writing the file "), std::string::npos) << file("Demo.log");
+  EXPECT_NE(file("Demo.log").find(entry), std::string::npos) << file("Demo.log");
+  EXPECT_NE(job.out.find(entry), std::string::npos) << job.out;
+  EXPECT_LE(fs::file_size(proj_ / "Demo.WEL"), 300000u);
 }
 
 }  // namespace

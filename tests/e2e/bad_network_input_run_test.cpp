@@ -99,6 +99,53 @@ TEST(BadNetworkInputRun, ANegativeReleaseSequenceCreatesNoWater) {
   EXPECT_LE(std::fabs(std::atof(balance[5].c_str())), 0.1) << blz;
 }
 
+// The release sequence of T001 passes through the example's rule between
+// releases. A sequence of -1 m3/s releases nothing there, as it does
+// without rules: every result series and the balance report come out as
+// with a sequence of 0.
+TEST(BadNetworkInputRun, ANegativeReleaseSequenceReleasesWhatASequenceOfZeroReleases) {
+  std::vector<std::string> wel, blz;
+  for (const char* value : {"     -1", "      0"}) {
+    SCOPED_TRACE(value);
+    TempDir dir;
+    const fs::path proj = short_demo(dir);
+    std::string qab = read_file(proj / "Demo.QAB");
+    for (size_t p = qab.find("  0.005"); p != std::string::npos; p = qab.find("  0.005", p)) qab.replace(p, 7, value);
+    qx::test::write_text_file(proj / "Demo.QAB", qab);
+    const qx::test::QuelixJob job = qx::test::run_quelix_process(proj);
+    ASSERT_EQ(job.exit_code, 0) << job.out;
+    // The first line of the series carries the run's stamp.
+    const std::vector<std::string> rows = qx::test::lines_of(read_file(proj / "Demo.WEL"));
+    ASSERT_GT(rows.size(), 3u);
+    wel.push_back("");
+    for (size_t k = 1; k < rows.size(); ++k) wel.back() += rows[k] + "\n";
+    blz.push_back("");
+    for (const std::string& l : qx::test::lines_of(read_file(proj / "Demo.BLZ")))
+      if (l.rfind("+| T001", 0) == 0) blz.back() += l + "\n";
+  }
+  ASSERT_EQ(wel.size(), 2u);
+  EXPECT_FALSE(blz[1].empty());
+  EXPECT_EQ(wel[0], wel[1]);
+  EXPECT_EQ(blz[0], blz[1]);
+}
+
+// An inflow record that is there but whose mean discharge does not read
+// ("0.x") is reported as unreadable in the log (file, line, field,
+// element), and not as a missing record (message 150).
+TEST(BadNetworkInputRun, AnUnreadableInflowRecordIsNoMissingOne) {
+  TempDir dir;
+  const fs::path proj = minimal_with(dir, "pipe");
+  std::string ein = read_file(proj / "Demo.EIN");
+  replace_first(ein, "E001|1|0.5|", "E001|1|0.x|");
+  qx::test::write_text_file(proj / "Demo.EIN", ein);
+  const qx::test::QuelixJob job = qx::test::run_quelix_process(dir.path());
+  EXPECT_EQ(job.exit_code, 1) << job.out;
+  EXPECT_EQ(qx::test::message_numbers((proj / "Demo.err").string()), std::vector<int>{});
+  EXPECT_NE(read_file(proj / "Demo.log").find("Demo.EIN: inflow E001: line 7: the value of QM cannot be read: \"0.x\""),
+            std::string::npos)
+      << read_file(proj / "Demo.log");
+}
+
 // A groundwater storage whose bottom lies above its initial level, or
 // above the initial level that warning 300 makes of a spill level below it,
 // is refused with error 300.

@@ -93,14 +93,15 @@ class CatchmentJobsRun : public ::testing::Test {
     ASSERT_EQ(whole.exit_code, 0) << whole.out << file("Demo.err");
     ASSERT_TRUE(fs::exists(proj_ / "States" / "Base.20010401"));
   }
-  // The rest of the year from 01.04.2001 01:00, started from that state.
-  qx::test::QuelixJob run_from_spring_state() {
+  // The rest of the year from 01.04.2001 01:00, started from that state;
+  // `more` is added to the state definition.
+  qx::test::QuelixJob run_from_spring_state(const std::string& more = "") {
     std::string all = file("Demo.ALL");
     const size_t p = all.find("SimStart=01.10.2000 00:00");
-    EXPECT_NE(p, std::string::npos);
     if (p != std::string::npos) all.replace(p, 25, "SimStart=01.04.2001 01:00");
+    EXPECT_NE(all.find("SimStart=01.04.2001 01:00"), std::string::npos);
     write("Demo.ALL", all);
-    write("Demo.abz", "[SETTINGS]\r\nOption=2\r\nFilenameRead=States\\Base.20010401\r\n");
+    write("Demo.abz", "[SETTINGS]\r\nOption=2\r\nFilenameRead=States\\Base.20010401\r\n" + more);
     return qx::test::run_quelix_process(proj_);
   }
   TempDir dir_;
@@ -199,6 +200,16 @@ TEST_F(CatchmentJobsRun, AJobFromASavedStateContinuesTheYear) {
   ASSERT_EQ(second[1], first[1]);
   const size_t offset = first.size() - (second.size() - 3);
   for (size_t i = 3; i < second.size(); ++i) ASSERT_EQ(second[i], first[offset + i - 3]) << "row " << i;
+
+  // The marks of [READ] select nothing: with every kind unmarked the whole
+  // state is read all the same, and the year goes on as before.
+  const qx::test::QuelixJob unmarked = run_from_spring_state(
+      "[READ]\r\nRunoff=0\r\nTimeofConcentration=0\r\nTransport=0\r\nRainHistory=0\r\nSnow=0\r\n"
+      "InitVolume=0\r\nCntrl=0\r\nOrdinarySysState=0\r\n");
+  ASSERT_EQ(unmarked.exit_code, 0) << unmarked.out << file("Demo.err");
+  const std::vector<std::string> third = lines_of(file("Demo.WEL"));
+  ASSERT_EQ(third.size(), second.size());
+  for (size_t i = 1; i < third.size(); ++i) ASSERT_EQ(third[i], second[i]) << "row " << i;
 }
 
 // A state file written before the blocks held the liquid water of the step

@@ -80,4 +80,62 @@ TEST_F(ControlRun, EmptyControlFileRuns) {
   EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End\n");
 }
 
+// A control file of a layout the reader does not know stops the set-up of
+// the pipe project's inflow E001 (tests/e2e/pipe), and the log names the
+// file and the version it found.
+TEST_F(ControlRun, AnUnknownVersionIsNamedInTheLog) {
+  for (const char* name : {"Demo.SYS", "Demo.EIN", "Demo.TRS"})
+    fs::copy_file(fs::path(QX_TEST_DIR) / "pipe" / name, proj_ / name, fs::copy_options::overwrite_existing);
+  // A line in fixed columns with the key E001 in columns 4-7, its other
+  // fields blank.
+  std::ofstream((proj_ / "Demo.KTR").string(), std::ios::binary) << "[SETTINGS]\r\nVERSION=2.0\r\n   E001\r\n";
+  const qx::test::QuelixJob job = qx::test::run_quelix_process(dir_.path());
+  EXPECT_EQ(job.exit_code, 1) << job.out;
+  const std::string log = file("Demo.log");
+  EXPECT_NE(log.find("ERROR;Controls file "), std::string::npos) << log;
+  EXPECT_NE(log.find("Demo.KTR: the version \"2.0\" is not read (versions 1.2, 1.3 and 1.4)"), std::string::npos)
+      << log;
+  EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End with Error\n");
+}
+
+// A control of the inflow E001 (the pipe project of tests/e2e/pipe) that
+// is evaluated every step (CALCINTMODE 0, 2 or 3) needs no interval: unit 0,
+// count 0 and a blank reference date are not checked, and the run ends;
+// evaluated at intervals (mode 1) the same line fails with 2122, 2123 and
+// 2124.
+TEST_F(ControlRun, TheIntervalIsCheckedOnlyWhereItIsUsed) {
+  for (const char* name : {"Demo.SYS", "Demo.EIN", "Demo.TRS"})
+    fs::copy_file(fs::path(QX_TEST_DIR) / "pipe" / name, proj_ / name, fs::copy_options::overwrite_existing);
+  const struct {
+    const char* mode;
+    int exit_code;
+    std::vector<int> errors;
+  } cases[] = {{"0", 0, {}}, {"2", 0, {}}, {"3", 0, {}}, {"1", 1, {2122, 2123, 2124}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    fs::remove(proj_ / "Demo.err");
+    write_ktr({std::string("E001|J|1|J| |1|A|1ZU|J| |0|0|1|1|01.01|31.12|1|0|0| |m3/s|") + c.mode +
+               "|0|0| |0|0|0|inflow"});
+    const qx::test::QuelixJob job = qx::test::run_quelix_process(dir_.path());
+    EXPECT_EQ(job.exit_code, c.exit_code) << job.out << file("Demo.err");
+    EXPECT_EQ(qx::test::message_numbers((proj_ / "Demo.err").string()), c.errors);
+  }
+}
+
+// A reference date that is no date (31 February) of a control evaluated at
+// intervals: message 2124, and the log names the file, the line (6: after
+// the settings, the section line, Fields and Start) and the field.
+TEST_F(ControlRun, AReferenceDateThatIsNoDateIsNamedWithItsLine) {
+  for (const char* name : {"Demo.SYS", "Demo.EIN", "Demo.TRS"})
+    fs::copy_file(fs::path(QX_TEST_DIR) / "pipe" / name, proj_ / name, fs::copy_options::overwrite_existing);
+  write_ktr({"E001|J|1|J| |1|A|1ZU|J| |0|0|1|1|01.01|31.12|1|0|0| |m3/s|1|4|1|31.02.2001 00:00|0|0|0|inflow"});
+  const qx::test::QuelixJob job = qx::test::run_quelix_process(dir_.path());
+  EXPECT_EQ(job.exit_code, 1) << job.out;
+  EXPECT_EQ(qx::test::message_numbers((proj_ / "Demo.err").string()), std::vector<int>{2124});
+  const std::string log = file("Demo.log");
+  EXPECT_NE(log.find("Demo.KTR: line 6: control E001: the date CALCINTDATUM \"31.02.2001 00:00\" cannot be read"),
+            std::string::npos)
+      << log;
+}
+
 }  // namespace

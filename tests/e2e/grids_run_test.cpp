@@ -75,12 +75,13 @@ TEST(GridsRun, OneJobOfEachTypeReadsAndNamesItsProcessing) {
       // The second task: its one job cannot be read, and the next task runs.
       {"ERROR;RASBAD:Attribute {Input} must be a variable!", 1},
       {"ERROR;Job   1 konnte nicht eingelesen werden!", 1},
-      // The integer runs of GRID_TO_TIMESERIES and RASTER cannot read the
-      // real grids: both dates are missing, the RASTER jobs fail.
+      // The integer runs of GRID_TO_TIMESERIES cannot read the real grids:
+      // both dates are missing. The RASTER jobs' date "2021-03-05 08:15" is
+      // no date of any form the job reads: they fail on it.
       {"values.asc  All values are set to NoData {TGRDTOTS_PROCESS_READ}!", 1},
       {"values2.asc  All values are set to NoData {TGRDTOTS_PROCESS_READ}!", 1},
       {"GRID_TO_TIMESERIES;(    2 of     2) Point/Time Series pairs processed ...", 1},
-      {"values.asc\" {TASCGRD_PROCESS_READ}!", 2},
+      {"ERROR;Variable \"Date\" is not a valid format! {TASCGRD_PROCESS}", 2},
       // The GIS_EXTREM entries name files, no variables.
       {"ERROR;Input f\xfcr Variable \"%0\" nicht gesetzt! {TEXTREM_PROCESS}", 1},
       // GIS_FLOWTIME and GIS_MUSLE run and find their FlowDir variable unset.

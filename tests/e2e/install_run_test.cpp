@@ -47,7 +47,7 @@ TEST(InstallRun, TheInstalledProgramRunsTheExampleFromAnotherFolder) {
   // beside the installed program.
   const fs::path proj = qx::test::copy_demo_project(dir);
   ASSERT_FALSE(fs::exists(proj / "OrvelDomain.ini"));
-  const qx::test::QuelixJob job = qx::test::run_quelix_process(proj, {}, bin.string());
+  const qx::test::QuelixJob job = qx::test::run_quelix_process(proj, {}, 0, bin.string());
   EXPECT_EQ(job.exit_code, 0) << job.out;
   EXPECT_TRUE(fs::exists(proj / "Demo.SIMEND"));
   EXPECT_TRUE(fs::exists(proj / "Demo.WEL"));
@@ -61,7 +61,7 @@ TEST(InstallRun, AProgramWithoutItsCatalogueNamesTheFoldersItSearched) {
   fs::permissions(lone / "bin/quelix", fs::perms::owner_all);
   const fs::path proj = qx::test::copy_demo_project(dir);
 
-  const qx::test::QuelixJob job = qx::test::run_quelix_process(proj, {}, (lone / "bin/quelix").string());
+  const qx::test::QuelixJob job = qx::test::run_quelix_process(proj, {}, 0, (lone / "bin/quelix").string());
   EXPECT_EQ(job.exit_code, 1);
   const std::string log = TempDir::read((proj / "Demo.log").string());
   const std::string expected = "The domain catalogue OrvelDomain.ini was not found; searched: the working folder, " +

@@ -392,6 +392,8 @@ TEST_F(QuelixRun, SecondJobOnARunningSystemStopsAtTheRunMarker) {
   const Job job = run_quelix(dir_.path(), {});
   EXPECT_EQ(job.exit_code, 1);
   EXPECT_NE(job.out.find("Unable to Open *.SIMRUN ..."), std::string::npos) << job.out;
+  EXPECT_NE(job.out.find("Another job holds the run marker "), std::string::npos) << job.out;
+  EXPECT_NE(job.out.find("Demo.SIMRUN\n"), std::string::npos) << job.out;
   EXPECT_FALSE(fs::exists(proj_ / "Demo.log"));
   EXPECT_FALSE(fs::exists(proj_ / "Demo.SIMEND"));
   EXPECT_TRUE(fs::exists(proj_ / "Demo.SIMRUN"));

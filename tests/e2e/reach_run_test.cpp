@@ -169,28 +169,55 @@ std::map<std::string, std::vector<double>> pipe_columns(const std::string& text)
 }
 
 // A pipe reach S001 (circular, 1.2 m, 1000 m long, tests/e2e/pipe/) fed
-// by the inflow E001 with a constant 0.5 m3/s, its reference discharge,
-// over one day of the minimal project. The pipe starts steady at that
-// discharge, so it gives 0.5 m3/s from its first step on and its volume
-// stays what it started with: what enters leaves, at hourly and at
+// by the inflow E001 over one day of the minimal project at a step of
+// `minutes`, its results with 6 decimals; `inflow` and `mq` replace the
+// inflow's 0.5 m3/s and the pipe's reference discharge 0.5 m3/s when given.
+struct PipeJob {
+  qx::test::QuelixJob job;
+  std::map<std::string, std::vector<double>> columns;
+};
+
+PipeJob run_pipe(int minutes, const std::string& inflow = "", const std::string& mq = "") {
+  TempDir dir;
+  const fs::path proj = qx::test::copy_minimal_project(dir);
+  for (const char* name : {"Demo.SYS", "Demo.EIN", "Demo.TRS"})
+    fs::copy_file(fs::path(QX_TEST_DIR) / "pipe" / name, proj / name, fs::copy_options::overwrite_existing);
+  if (!inflow.empty()) {
+    std::string ein = TempDir::read((proj / "Demo.EIN").string());
+    replace_first(ein, "E001|1|0.5|", "E001|1|" + inflow + "|");
+    qx::test::write_text_file(proj / "Demo.EIN", ein);
+  }
+  if (!mq.empty()) {
+    // The reference discharge is the last field of the reach's line.
+    std::string trs = TempDir::read((proj / "Demo.TRS").string());
+    const size_t at = trs.rfind("0.5");
+    trs.replace(at, 3, mq);
+    qx::test::write_text_file(proj / "Demo.TRS", trs);
+  }
+  std::string all = TempDir::read((proj / "Demo.ALL").string());
+  replace_first(all, "TimeStep_min=60", "TimeStep_min=" + std::to_string(minutes));
+  replace_first(all, "Wel=0", "Wel=1");
+  all += "Decimals=6\r\n";
+  qx::test::write_text_file(proj / "Demo.ALL", all);
+  qx::test::write_run_file(dir, proj, "en");
+  fs::copy_file(fs::path(QX_SOURCE_DIR) / "data" / "OrvelDomain.ini", dir.path() / "OrvelDomain.ini");
+  PipeJob r;
+  r.job = qx::test::run_quelix_process(dir.path());
+  r.job.out += TempDir::read((proj / "Demo.err").string());
+  r.columns = pipe_columns(TempDir::read((proj / "Demo.WEL").string()));
+  return r;
+}
+
+// Fed a constant 0.5 m3/s, its reference discharge, the pipe starts steady
+// at that discharge, so it gives 0.5 m3/s from its first step on and its
+// volume stays what it started with: what enters leaves, at hourly and at
 // quarter-hourly steps alike.
 TEST(PipeRun, APipeFedItsReferenceDischargeStartsSteady) {
   for (const int minutes : {60, 15}) {
     SCOPED_TRACE(minutes);
-    TempDir dir;
-    const fs::path proj = qx::test::copy_minimal_project(dir);
-    for (const char* name : {"Demo.SYS", "Demo.EIN", "Demo.TRS"})
-      fs::copy_file(fs::path(QX_TEST_DIR) / "pipe" / name, proj / name, fs::copy_options::overwrite_existing);
-    std::string all = TempDir::read((proj / "Demo.ALL").string());
-    replace_first(all, "TimeStep_min=60", "TimeStep_min=" + std::to_string(minutes));
-    replace_first(all, "Wel=0", "Wel=1");
-    all += "Decimals=6\r\n";
-    qx::test::write_text_file(proj / "Demo.ALL", all);
-    qx::test::write_run_file(dir, proj, "en");
-    fs::copy_file(fs::path(QX_SOURCE_DIR) / "data" / "OrvelDomain.ini", dir.path() / "OrvelDomain.ini");
-    const qx::test::QuelixJob job = qx::test::run_quelix_process(dir.path());
-    ASSERT_EQ(job.exit_code, 0) << job.out << TempDir::read((proj / "Demo.err").string());
-    auto c = pipe_columns(TempDir::read((proj / "Demo.WEL").string()));
+    PipeJob r = run_pipe(minutes);
+    ASSERT_EQ(r.job.exit_code, 0) << r.job.out;
+    auto& c = r.columns;
     const size_t rows = 24 * 60 / static_cast<size_t>(minutes) + 1;
     ASSERT_EQ(c["S001_1ZU"].size(), rows);
     ASSERT_EQ(c["S001_1AB"].size(), rows);
@@ -203,6 +230,45 @@ TEST(PipeRun, APipeFedItsReferenceDischargeStartsSteady) {
       EXPECT_DOUBLE_EQ(c["S001_1AB"][k], 0.5);
       EXPECT_DOUBLE_EQ(c["S001_VOL"][k], volume);
     }
+  }
+}
+
+// The same pipe empty (reference discharge 0: every section outflow and
+// volume 0) fed 0.3 m3/s. Before the start nothing flowed in, so over the
+// first step the inflow rises linearly from 0 to 0.3 m3/s.
+// By hand: full-flow discharge (Prandtl-Colebrook, D 1.2, I 0.005, ks
+// 0.001) 2.81930 m3/s; characteristic length 0.4 D / I = 96 m, so 10
+// sections of 100 m; storage constant 100 x 0.64 x 1.44 / 2.81930 / 60 =
+// 0.544817 min. Both steps are at least 15 storage constants, so c1 = 1 and
+// c2 = 1 - 0.544817 / dtm, and every section k passes on its inflow's end
+// value times c2: out = 0.3 c2^10. What stays is what came in less what
+// went out, each the mean of its start and end value times the step:
+//   60 min: c2 0.990920, out 0.273846, in 0.15 x 3600 = 540 m3,
+//           out 492.922 m3, stored 47.078 m3;
+//   15 min: c2 0.963679, out 0.207226, in 0.15 x 900 = 135 m3,
+//           out 93.252 m3, stored 41.748 m3.
+TEST(PipeRun, AnEmptyPipeStoresWhatCameInLessWhatWentOutInItsFirstStep) {
+  struct Case {
+    int minutes;
+    double out;     // [m3/s]
+    double stored;  // [1000 m3]
+  };
+  for (const Case& k : {Case{60, 0.273846, 0.047078}, Case{15, 0.207226, 0.041748}}) {
+    SCOPED_TRACE(k.minutes);
+    PipeJob r = run_pipe(k.minutes, "0.3", "0.0");
+    ASSERT_EQ(r.job.exit_code, 0) << r.job.out;
+    auto& c = r.columns;
+    // The first row is the end of the first step.
+    ASSERT_FALSE(c["S001_VOL"].empty());
+    ASSERT_FALSE(c["S001_1AB"].empty());
+    ASSERT_FALSE(c["S001_1ZU"].empty());
+    EXPECT_NEAR(c["S001_1ZU"][0], 0.3, 1e-6);
+    EXPECT_NEAR(c["S001_1AB"][0], k.out, 2e-6);
+    EXPECT_NEAR(c["S001_VOL"][0], k.stored, 2e-6);
+    // The balance of the step in the reported values themselves.
+    const double dt = 60.0 * k.minutes;
+    EXPECT_NEAR(c["S001_VOL"][0] * 1000.0, (0.0 + c["S001_1ZU"][0]) / 2 * dt - (0.0 + c["S001_1AB"][0]) / 2 * dt,
+                0.01);
   }
 }
 

@@ -213,6 +213,47 @@ TEST_F(ScenarioRun, SeriesWithoutObjectsRunsEveryStep) {
   EXPECT_EQ(lines_of(file(proj, "Demo.SCO")).size(), 4u);
 }
 
+// E002 passes through a curve diversion V001 ((0, 0) to (80, 80) m3/s, both
+// outlets on to T001) before T001. Scenario 2 brings E002 to its peak of
+// 90 m3/s, above the curve's last point, scenario 3 to 72 m3/s, within it.
+// The maxima report of the series' last run, scenario 3, notes no
+// extrapolation of V001: the flag of scenario 2 does not outlive its run.
+// Scenario 2 alone notes it.
+TEST_F(ScenarioRun, AnExtrapolationIsReportedOnlyByTheRunThatMadeIt) {
+  const struct {
+    const char* name;
+    const char* range;
+    bool noted;
+  } cases[] = {{"two-then-three", "SCESTART=2\r\nSCELAST=3", false}, {"two", "SCESTART=2\r\nSCELAST=2", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path proj = copy_project(dir_->path() / c.name);
+    std::string sys = file(proj, "Demo.SYS");
+    const std::string e002 = "  Inflow 2                  E002                    T001             J   J     10.0    20.0 1";
+    const size_t at = sys.find(e002);
+    ASSERT_NE(at, std::string::npos);
+    sys.replace(at, e002.size(),
+                "  Inflow 2                  E002                    V001             J   J     10.0    20.0 1\r\n"
+                "  Curve split               V001                    T001 P001        J   J     10.0    20.0 1\r\n"
+                "  Gauge                     P001                    T001             J   N     10.0    20.0 1");
+    std::ofstream(proj / "Demo.SYS", std::ios::binary) << sys;
+    std::ofstream(proj / "Demo.VER", std::ios::binary)
+        << "* V001: a curve to 80 m3/s\r\n"
+           "   V001     3                                      0.0   0.0\r\n"
+           "                                                  80.0  80.0\r\n";
+    std::string sce = file(proj, "Demo.SCE");
+    const size_t range = sce.find("SCESTART=1\r\nSCELAST=3");
+    ASSERT_NE(range, std::string::npos);
+    sce.replace(range, std::string("SCESTART=1\r\nSCELAST=3").size(), c.range);
+    std::ofstream(proj / "Demo.SCE", std::ios::binary) << sce;
+    ASSERT_EQ(wait_for(start_quelix(proj, {})), 0) << file(proj, "console.out") << file(proj, "Demo.err");
+    const std::string max = file(proj, "Demo.MAX");
+    EXPECT_EQ(max.find("Extrapolation der Kennlinie(n) wegen zu hoher Wasserstaende bei ... V001") != std::string::npos,
+              c.noted)
+        << max;
+  }
+}
+
 // A scenario number the scenario file does not hold (7 of 1 to 3) fails
 // the job with message 3114, instead of running the scenario with the
 // start volume factor of 1 and ending with success.

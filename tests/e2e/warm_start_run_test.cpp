@@ -96,6 +96,20 @@ TEST_F(WarmStart, SavesAtTheStateDatesAndStartsFromASavedState) {
   EXPECT_EQ(file("Demo.SIMEND"), "Simulation-End with Error\n");
 }
 
+// A state date that is no date (31 September) is refused with message 55,
+// and the log names the definition file, the line and the text.
+TEST_F(WarmStart, AStateDateThatIsNoDateIsNamedWithItsLine) {
+  const qx::test::QuelixJob job =
+      run("[SETTINGS]\r\nOption=1\r\nFilenameWrite=States\\Base\r\n[WRITE]\r\nNDate=2\r\n01.10.2001 00:00\r\n"
+          "31.09.2001 00:00\r\n");
+  EXPECT_EQ(job.exit_code, 1) << job.out;
+  EXPECT_EQ(qx::test::message_numbers((proj_ / "Demo.err").string()), std::vector<int>{55});
+  const std::string log = file("Demo.log");
+  EXPECT_NE(log.find("Demo.abz: line 7: the state date \"31.09.2001 00:00\" (NDate date 2) cannot be read"),
+            std::string::npos)
+      << log;
+}
+
 // A state that cannot be saved fails the job instead of being lost.
 TEST_F(WarmStart, StateThatCannotBeSavedFailsTheJob) {
   const qx::test::QuelixJob job =

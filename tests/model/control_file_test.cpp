@@ -84,9 +84,9 @@ TEST_F(ControlFile, LineChecks) {
       {"function mode", {{"FKTART", "6"}}, {2313}},
       {"annual cycle", {{"SOLLJGG", "2"}}, {157}},
       {"calc mode", {{"CALCINTMODE", "4"}}, {2121}},
-      {"interval unit", {{"CALCINTTYP", "7"}}, {2122}},
-      {"interval factor", {{"CALCINTFAKTOR", "0"}}, {2123}},
-      {"reference date", {{"CALCINTDATUM", "31.02.2001 00:00"}}, {2124}},
+      {"interval unit", {{"CALCINTMODE", "1"}, {"CALCINTTYP", "7"}}, {2122}},
+      {"interval factor", {{"CALCINTMODE", "1"}, {"CALCINTFAKTOR", "0"}}, {2123}},
+      {"reference date", {{"CALCINTMODE", "1"}, {"CALCINTDATUM", "31.02.2001 00:00"}}, {2124}},
       {"cycles", {{"CALCINTJGG", "1"}, {"CALCINTTGG", "1"}}, {157, 157}},
       {"substance", {{"STOFFKEY", "NO3"}}, {2125}},
       {"type B mode", {{"TYP", "B"}, {"ISTCALCMODE", "5"}}, {2104}},
@@ -145,11 +145,35 @@ TEST_F(ControlFile, KeyKindAndDuplicateIds) {
   EXPECT_EQ(errors(), std::vector<int>({2116}));
 }
 
-// Without a CALCINTTYP column its default 0 fails, whatever CALCINTMODE says.
+// The interval's unit, count and reference date are checked only where
+// the evaluation at intervals (CALCINTMODE 1) uses them: modes 0, 2 and 3
+// take a line with none of them sound.
+TEST_F(ControlFile, IntervalValuesAreCheckedOnlyForEvaluationAtIntervals) {
+  const struct {
+    const char* mode;
+    std::vector<int> errors;
+  } cases[] = {{"0", {}}, {"1", {2122, 2123, 2124}}, {"2", {}}, {"3", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    reset();
+    open(ktr_file({ktr_line({{"KEY", "A001"},
+                             {"CALCINTMODE", c.mode},
+                             {"CALCINTTYP", "0"},
+                             {"CALCINTFAKTOR", "0"},
+                             {"CALCINTDATUM", "no date"}})}));
+    count_and_allocate();
+    error_ = false;
+    EXPECT_EQ(read_elements({"A001"}), c.errors.empty());
+    EXPECT_EQ(errors(), c.errors);
+  }
+}
+
+// Without a CALCINTTYP column its default 0 fails where the line evaluates
+// at intervals (CALCINTMODE 1).
 TEST_F(ControlFile, MissingIntervalUnitColumn) {
   std::vector<std::string> cols = test::ktr_columns();
   std::erase(cols, "CALCINTTYP");
-  std::string line = "A001|J|1|J| |1|A|1ZU| | |0|0|1|1|01.01|31.12|1|0|0| |m3/s|0|1|01.01.2001 00:00|0|0|0|t|x";
+  std::string line = "A001|J|1|J| |1|A|1ZU| | |0|0|1|1|01.01|31.12|1|0|0| |m3/s|1|1|01.01.2001 00:00|0|0|0|t|x";
   const std::string text = "[SETTINGS]\nVERSION=1.3\n[KTR]\nFields=" + test::fields_of(cols) + "\nStart=\n" +
                            line + "\n";
   open(text);

@@ -2,8 +2,11 @@
 // console output (stdout and stderr together) in console.out there.
 #pragma once
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <string>
@@ -19,13 +22,21 @@ struct QuelixJob {
   std::string out;  // the console output
 };
 
-// `program` names another copy of quelix (an installed one); empty: the build's.
+// With `file_size_limit` (bytes, 0 for none) no file the program writes
+// grows beyond that size: a write past it fails or is cut short, as on a
+// disk that is full. `program` names another copy of quelix (an installed
+// one); empty: the build's.
 inline QuelixJob run_quelix_process(const std::filesystem::path& cwd, const std::vector<std::string>& args = {},
-                                    const std::string& program = {}) {
+                                    rlim_t file_size_limit = 0, const std::string& program = {}) {
   const std::string out_file = (cwd / "console.out").string();
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(cwd.c_str()) != 0) _exit(127);
+    if (file_size_limit > 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{file_size_limit, file_size_limit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
     const int fd = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) _exit(127);
     dup2(fd, 1);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "timeseries/date_text.h"
+#include "timeseries/date_value.h"
 
 namespace qx {
 namespace {
@@ -93,6 +94,19 @@ TEST(DateText, TextsThatAreNoDatesGiveTheErrorDate) {
     EXPECT_EQ(into(14, [&](MutableText t) { DATE_GER2INTERN(c.german, t); }),
               std::string(c.intern).substr(0, 14))
         << c.german;
+    // The check refuses the error date, in its 17- and 14-character forms,
+    // so that a caller needs no test of its own for a text that is no date;
+    // the dates stay valid.
+    const bool date = std::string_view(c.intern) != "00010101 00:00:00";
+    for (const size_t n : {size_t{17}, size_t{14}}) {
+      std::string t = into(n, [&](MutableText m) { DATE_GER2INTERN(c.german, m); });
+      EXPECT_EQ(DATE_CHECK(MutableText(t.data(), t.size())), date) << c.german << " in " << n;
+    }
+  }
+  // Only the first moment of year 1 is the error date.
+  for (const char* valid : {"00010101 00:00:01", "00010101 00:01:00", "00010102 00:00:00", "00020101 00:00:00"}) {
+    std::string t = valid;
+    EXPECT_TRUE(DATE_CHECK(MutableText(t.data(), t.size()))) << valid;
   }
   EXPECT_EQ(DATE_GER2ISO("1111111111111111").full(), "0001-01-01T00:00:00 ");
   EXPECT_EQ(DATE_GER2ISO("1111111111111111", true).full(), "0001-01-01T00:00    ");

@@ -105,8 +105,8 @@ TEST_F(BasinRead, TheRecordSearch) {
   }
 }
 
-// Every fault of the file stops the basin with its message and creates no
-// record.
+// Every fault of the file stops the basin with its message (0: none) and
+// creates no record.
 TEST_F(BasinRead, FaultyRecordsGiveTheirMessages) {
   const std::vector<std::string> curve = bek_curve();
   const auto with_curve = [&](std::vector<std::string> head, std::vector<std::string> tail = {}) {
@@ -120,6 +120,8 @@ TEST_F(BasinRead, FaultyRecordsGiveTheirMessages) {
     int message;
   } cases[] = {
       {"key missing", {bek_line("B002", "1", "10.0", "0", "")}, 150},
+      // There but unreadable: no message 150 (the log names the line and the columns).
+      {"capacity unreadable", with_curve({bek_line("B001", "1", "1x.0", "0", "")}), 0},
       {"mode 0", with_curve({bek_line("B001", "0", "10.0", "0", "")}), 1600},
       {"mode 3", with_curve({bek_line("B001", "3", "10.0", "0", "")}), 1600},
       {"mode blank", with_curve({bek_line("B001", "", "10.0", "0", "")}), 1600},
@@ -157,7 +159,7 @@ TEST_F(BasinRead, FaultyRecordsGiveTheirMessages) {
     bek_file(c.lines);
     EXPECT_FALSE(read_one("B001"));
     EXPECT_TRUE(status_);
-    EXPECT_EQ(errors(), std::vector<int>{c.message});
+    EXPECT_EQ(errors(), c.message == 0 ? std::vector<int>{} : std::vector<int>{c.message});
     EXPECT_EQ(BEK_GETPTR(1), nullptr);
     EXPECT_EQ(basin_state().NBEKUSED, 0);
     FILE_CLOSE(BEK_FILE_UNIT);

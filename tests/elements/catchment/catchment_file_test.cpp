@@ -142,9 +142,10 @@ TEST_F(CatchmentFile, RecordIsFoundByUpperCasedKeyPassingOverCommentsAndUnreadab
   EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(CatchmentFile, NonFiniteTextMakesTheLinePassedOverSoTheRecordIsMissing) {
+TEST_F(CatchmentFile, NonFiniteTextMakesTheRecordUnreadable) {
   // Each of these fields is checked only by comparisons, which a not-a-number
-  // or an infinity would pass; the line must be unreadable instead.
+  // or an infinity would pass; the line must be unreadable instead, and an
+  // unreadable record is no missing one: not message 150.
   const struct {
     const char* field;
     std::string EzgText::*member;
@@ -162,7 +163,7 @@ TEST_F(CatchmentFile, NonFiniteTextMakesTheLinePassedOverSoTheRecordIsMissing) {
     t.*c.member = c.text;
     setup_file({t.line()});
     EXPECT_FALSE(read("E001"));
-    EXPECT_EQ(errors(), std::vector<int>{150});
+    EXPECT_TRUE(errors().empty());
     EXPECT_EQ(EZG_GET(1), nullptr);
     TearDown();
   }

@@ -34,13 +34,21 @@ TEST_F(DiversionRead, FirstLineOfAKeyLowerCaseAndCommentLines) {
   EXPECT_TRUE(VER_START(1));
 }
 
-TEST_F(DiversionRead, MissingKeyAndUnreadableActiveColumnGive150) {
-  for (const char* active : {"", "x"}) {
-    SCOPED_TRACE(active);
+// A key without a diversion line is message 150; a line whose active
+// column is no digit is there but does not read: no message 150 (the log
+// names the line and the column).
+TEST_F(DiversionRead, MissingKeyGives150AndAnUnreadableActiveColumnDoesNot) {
+  const struct {
+    const char* active;
+    const char* key;
+    std::vector<int> messages;
+  } cases[] = {{" ", "V009", {150}}, {"x", "V001", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.active);
     SetUp();
-    ver_file({test::ver_head("V001", 2, *active ? active : " ").num(32, 14, "50").l});
-    EXPECT_FALSE(read(*active ? "V001" : "V009"));
-    EXPECT_EQ(errors(), std::vector<int>{150});
+    ver_file({test::ver_head("V001", 2, c.active).num(32, 14, "50").l});
+    EXPECT_FALSE(read(c.key));
+    EXPECT_EQ(errors(), c.messages);
     EXPECT_EQ(VER_GET(1), nullptr);
     EXPECT_FALSE(VER_START(1));
     TearDown();

@@ -41,13 +41,17 @@ TEST_F(GroundwaterRead, TheLineOfTheKeyIsFoundAnywhereAndTheFirstWins) {
 TEST_F(GroundwaterRead, LinesThatAreSkipped) {
   GrwValues letters;
   letters.width = "5x0";
+  // A line of the key with letters in a number field is there but does not
+  // read: no message 150 (the log names the line and the columns); the
+  // other two lines are no record of G001, which is missing.
   const struct {
     const char* what;
     std::string line;
+    std::vector<int> messages;
   } cases[] = {
-      {"key not in column 3", " " + grw_line("G001")},
-      {"letters in a number field", grw_line("G001", letters)},
-      {"comment marker", grw_line("G001", {}, "Aquifer", "*")},
+      {"key not in column 3", " " + grw_line("G001"), {MSG_RECORD_NOT_FOUND}},
+      {"letters in a number field", grw_line("G001", letters), {}},
+      {"comment marker", grw_line("G001", {}, "Aquifer", "*"), {MSG_RECORD_NOT_FOUND}},
   };
   for (const auto& c : cases) {
     restart();
@@ -55,7 +59,7 @@ TEST_F(GroundwaterRead, LinesThatAreSkipped) {
     ASSERT_TRUE(GRW_ALLOCATE(1));
     EXPECT_FALSE(read("G001")) << c.what;
     EXPECT_TRUE(error_) << c.what;
-    EXPECT_EQ(errors(), std::vector<int>{MSG_RECORD_NOT_FOUND}) << c.what;
+    EXPECT_EQ(errors(), c.messages) << c.what;
     EXPECT_TRUE(obj(1).CKENSYS.empty()) << c.what;
     EXPECT_EQ(obj(1).AREA, 0.0f) << c.what;
     EXPECT_EQ(obj(1).ID, 1) << c.what;

@@ -300,7 +300,9 @@ TEST_F(ReachRead, NonFiniteFieldMakesTheLineUnreadable) {
   allocate(1);
   trs_file("2.0", {test::trs_tror("S001", "NaN", "1", "0", "1", "1")});
   EXPECT_FALSE(read("S001"));
-  EXPECT_EQ(errors(), std::vector<int>{150});
+  // The record is there but does not read: not message 150 (the log names
+  // the line and the columns).
+  EXPECT_TRUE(errors().empty());
 }
 
 TEST_F(ReachRead, GroundwaterOfOutlet2AndNoneWhenUnconnected) {

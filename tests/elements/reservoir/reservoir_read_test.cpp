@@ -83,7 +83,8 @@ TEST_F(ReservoirRead, SolverDigitsAndActiveMark) {
       EXPECT_EQ(tal()->ISOLVER, c.expected_isolver);
       EXPECT_EQ(tal()->LAKTIV, c.expected_active);
     } else {
-      EXPECT_EQ(errors(), std::vector<int>{150});
+      // The record is there but does not read: not message 150.
+      EXPECT_TRUE(errors().empty());
     }
     TearDown();
   }
@@ -207,14 +208,18 @@ TEST_F(ReservoirRead, StorageCurveChecks) {
   }
 }
 
-TEST_F(ReservoirRead, FirstVolumeAndAreaBecomeZeroWithoutAWarningLine) {
+TEST_F(ReservoirRead, FirstVolumeAndAreaBecomeZeroWithWarnings2228And2221) {
   ASSERT_TRUE(TAL_ALLOCATE(1));
   std::vector<std::string> lines = {test::tal_main({}), test::tal_count("T001", 0, 1, 0, 0),
                                     test::tal_point("100", "0.1", "5"), test::tal_point("110", "1", "20"),
                                     test::tal_point("0", "0", "0", "ENDE"), test::tal_release({})};
   tal_file("1.8", lines);
   ASSERT_TRUE(read());
-  EXPECT_TRUE(warning_text().empty());
+  // Each reaches the warning file with its text.
+  const std::string w = warning_text();
+  EXPECT_NE(w.find(" 2228 At element .............................  T001"), std::string::npos) << w;
+  EXPECT_NE(w.find(" 2221 At element .............................  T001"), std::string::npos) << w;
+  EXPECT_LT(w.find(" 2228 "), w.find(" 2221 ")) << w;
   EXPECT_TRUE(errors().empty());
   // The curve's definition: the capacity as its factor, volumes as fractions.
   bool lfactor = false;

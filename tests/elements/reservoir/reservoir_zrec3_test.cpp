@@ -74,11 +74,12 @@ class ReservoirKindRule : public ReservoirRunTest {
 // outlet 1 and the content is 455,000 m3. With VL 4.99e5 it acts: the
 // excess 2 of QAA over 10 takes QAB to 0 and QAC to 3.5, 15.5 m3/s leave
 // and the content is 5e5 + 3600 (5 - 15.5) = 462,200 m3.
-// A value of -1.5 for QAB: the solve takes it in (5e5 + 3600 (5 - 12 + 1.5
-// - 4) = 465,800 m3, above VL 4e5: the rule does not act), and with a rule
-// each discharge takes its function's sign with its magnitude, so QAB
-// releases 1.5 as in the first case (unsigned it would release nothing:
-// 16 m3/s and 460,400 m3).
+// A value of -1.5 for QAB releases nothing, as it does without rules: the
+// solve takes it in (5e5 + 3600 (5 - 12 + 1.5 - 4) = 465,800 m3, above VL
+// 4e5: the rule does not act), QAB gives 0, 16 m3/s leave and the content
+// is 5e5 + 3600 (5 - 16) = 460,400 m3. With VL 4.7e5 the rule acts on
+// QAA's excess 2 over 10: QAB has nothing to give, so QAC drops to 2,
+// 14 m3/s leave and the content is 5e5 + 3600 (5 - 14) = 467,600 m3.
 TEST_F(ReservoirKindRule, TheStepSignsTheDischargesWhereTheRuleDoesNotAct) {
   struct Case {
     double VL;
@@ -86,7 +87,8 @@ TEST_F(ReservoirKindRule, TheStepSignsTheDischargesWhereTheRuleDoesNotAct) {
     double q2, q3, out, content;
   };
   for (const Case c : {Case{4e5, 1.5f, 1.5, 4.0, 17.5, 455000.0}, Case{4.99e5, 1.5f, 0.0, 3.5, 15.5, 462200.0},
-                       Case{4e5, -1.5f, 1.5, 4.0, 17.5, 455000.0}}) {
+                       Case{4e5, -1.5f, 0.0, 4.0, 16.0, 460400.0},
+                       Case{4.7e5, -1.5f, 0.0, 2.0, 14.0, 467600.0}}) {
     fresh_case();
     held(c.VL, c.qab);
     ASSERT_TRUE(kind_step(1)) << c.VL;

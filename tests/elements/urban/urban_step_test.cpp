@@ -275,6 +275,11 @@ TEST_F(UrbanStep, ACurveAboveItsLastPointIsMarkedForGood) {
   rec().SURB0 = 1.0f;
   step(0.0f, 2);
   EXPECT_TRUE(URB_ISEXTRAPOL(last_));
+  // The start of a further run of the job (a scenario or Monte-Carlo run)
+  // clears it: each run reports only its own extrapolation.
+  ASSERT_TRUE(URB_START(last_));
+  EXPECT_FALSE(URB_ISEXTRAPOL(last_));
+  EXPECT_FALSE(URB_GETKNL(last_)->LKNLEXPOL0);
 
   // The extra split operations give both shares; only the first sets the flag.
   URB_GETKNL(last_)->LKNLExpol = false;
