@@ -18,6 +18,7 @@
 #include "core/messages.h"
 #include "core/unit_table.h"
 #include "model/run_error.h"
+#include "network/kind_traits.h"
 #include "model/storage_puls.h"
 
 namespace qx {
@@ -840,10 +841,10 @@ bool end_substep(Route& r, double tau, End& end) {
   r.V_L = step.dt * r.L0;
   r.T += tau;
   r.S = r.S_end;
-  if (r.S >= (step.kind == 3 ? 100.0 : 2.0) * step.capacity) {
-    const int32_t code = step.kind == 3 ? -3 : step.kind == 10 ? -2 : -1;
-    report_overflow(step.KENSYS, code);
-    r.overflow_rc = step.kind == 3 ? 0 : -1;
+  const KindTraits& kind = kind_traits(step.kind);
+  if (r.S >= kind.overflow_capacity_factor * step.capacity) {
+    report_overflow(step.KENSYS, kind.overflow_error_code);
+    r.overflow_rc = kind.overflow_result;
     end = End::Overflow;
     return false;
   }
