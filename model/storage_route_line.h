@@ -116,7 +116,7 @@ struct StorageSubstepPlain {
 // the sub-step has no length. A time within the step's rest ends the
 // sub-step on the bound (reached), a longer one at the step's end.
 template <typename BoundTime, typename Hooks = StorageSubstepPlain>
-[[gnu::always_inline]] inline StorageSubstepEnd storage_substep_bound(BoundTime&& boundtime, int32_t L, double RANDOB,
+inline StorageSubstepEnd storage_substep_bound(BoundTime&& boundtime, int32_t L, double RANDOB,
                                                                       double RANDUN, double T, int32_t dt,
                                                                       int32_t& direction, bool& reversed, double& tau,
                                                                       bool& reached, double& B, Hooks&& hooks = {}) {
