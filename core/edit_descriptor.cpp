@@ -634,95 +634,52 @@ alignas(16) constexpr uint16_t kQuarterDiv[8] = {8389, 5243, 13108, 32768, 8389,
 alignas(16) constexpr uint16_t kQuarterShift[8] = {1 << 7, 1 << 11, 1 << 13, 1 << 15, 1 << 7, 1 << 11, 1 << 13, 1 << 15};
 alignas(16) constexpr signed char kColumnNo[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
-__attribute__((target("avx2"))) inline __m256i lanes_avx2(const void* bytes16) {
+// The vector form of columns16_run (edit_descriptor_columns.inc) four values
+// a round in 256-bit vectors.
+namespace columns_avx2 {
+#define QX_COLUMNS_TARGET __attribute__((target("avx2")))
+#define QX_VEC(op) _mm256_##op
+#define QX_VEC_SI(op) _mm256_##op##_si256
+constexpr int W = 4;
+using Doubles = __m256d;
+using Words = __m256i;
+QX_COLUMNS_TARGET inline Words lanes(const void* bytes16) {
   return _mm256_broadcastsi128_si256(_mm_load_si128(static_cast<const __m128i*>(bytes16)));
 }
-
-// The constants of one row's columns.
-struct ColumnsAvx2 {
-  __m256i spread, div, shift, take, add, column_no, fill, minus;
-};
-
-// Two columns from the words of two values at elements 0 and 2 of `w`.
-__attribute__((target("avx2"))) inline __m256i two_columns_avx2(__m256i w, const ColumnsAvx2& c) {
-  const __m256i quotients = _mm256_mulhi_epu16(_mm256_mulhi_epu16(_mm256_shuffle_epi8(w, c.spread), c.div), c.shift);
-  const __m256i digits =
-      _mm256_sub_epi16(quotients, _mm256_slli_epi64(_mm256_mullo_epi16(quotients, _mm256_set1_epi16(10)), 16));
-  const __m256i cell = _mm256_or_si256(_mm256_shuffle_epi8(digits, c.take), c.add);
-  // The lead's blanks (the separator first), then the sign.
-  const __m256i lead = _mm256_shuffle_epi8(w, _mm256_set1_epi8(4));
-  const __m256i sign_at = _mm256_shuffle_epi8(w, _mm256_set1_epi8(5));
-  const __m256i shown = _mm256_blendv_epi8(c.fill, cell, _mm256_cmpgt_epi8(c.column_no, lead));
-  return _mm256_blendv_epi8(shown, c.minus, _mm256_cmpeq_epi8(c.column_no, sign_at));
+QX_COLUMNS_TARGET inline Words set1_64(int64_t x) { return _mm256_set1_epi64x(x); }
+QX_COLUMNS_TARGET inline Doubles load_values(const float* v) { return _mm256_cvtps_pd(_mm_loadu_ps(v)); }
+QX_COLUMNS_TARGET inline Doubles magnitude(Doubles x) {
+  return _mm256_and_pd(x, _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX)));
 }
-
-// columns16_run for D up to 7, four columns a round in 256-bit vectors: the
-// scaled, rounded magnitudes as in columns16_run (the sum with 2^52), the
-// lead from comparisons with the powers of ten, the columns as in
-// column16_short. A value beyond the short form is written again over its
-// column by the scalar forms.
+QX_COLUMNS_TARGET inline unsigned fits_of(Doubles a, Doubles limit) {
+  return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a, limit, _CMP_LT_OQ)));
+}
+QX_COLUMNS_TARGET inline Words one_less_where_ge(Words lead, Doubles q, double power, Words /*one*/) {
+  return _mm256_add_epi64(lead, _mm256_castpd_si256(_mm256_cmp_pd(q, _mm256_set1_pd(power), _CMP_GE_OQ)));
+}
+QX_COLUMNS_TARGET inline Words blend_lead(Words column_no, Words lead, Words fill, Words cell) {
+  return _mm256_blendv_epi8(fill, cell, _mm256_cmpgt_epi8(column_no, lead));
+}
+QX_COLUMNS_TARGET inline Words blend_sign(Words column_no, Words sign_at, Words shown, Words minus) {
+  return _mm256_blendv_epi8(shown, minus, _mm256_cmpeq_epi8(column_no, sign_at));
+}
+template <bool Second>
+QX_COLUMNS_TARGET inline Words halves_of(Words words) {
+  return Second ? _mm256_permute4x64_epi64(words, 0xFA) : _mm256_permute4x64_epi64(words, 0x50);
+}
+QX_COLUMNS_TARGET inline void store(char* out, Words v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v); }
 template <int D>
-__attribute__((target("avx2"))) void columns16_run_avx2(char* out, std::span<const float> values, char sep) {
-  static_assert(D >= 0 && D <= 7, "the short form's 8 digits");
-  constexpr double kRound = 4503599627370496.0;
-  const float* v = values.data();
-  const size_t n = values.size();
-  const __m256d scale = _mm256_set1_pd(kColumnScale[D]);
-  const __m256d limit = _mm256_set1_pd(99999999.5);
-  const __m256d round = _mm256_set1_pd(kRound);
-  const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
-  const __m256i one = _mm256_set1_epi64x(1);
-  // Blanks, the separator in the first byte of each column.
-  const char b = ' ';
-  const ColumnsAvx2 c = {lanes_avx2(kQuarterSpread),
-                         lanes_avx2(kQuarterDiv),
-                         lanes_avx2(kQuarterShift),
-                         lanes_avx2(kColumnLanes<D>.take),
-                         lanes_avx2(kColumnLanes<D>.add),
-                         lanes_avx2(kColumnNo),
-                         _mm256_setr_epi8(sep, b, b, b, b, b, b, b, b, b, b, b, b, b, b, b, sep, b, b, b, b, b, b, b,
-                                          b, b, b, b, b, b, b, b),
-                         _mm256_set1_epi8('-')};
-  size_t k = 0;
-  for (; k + 4 <= n; k += 4) {
-    const __m256d x = _mm256_cvtps_pd(_mm_loadu_ps(v + k));
-    const __m256i negative = _mm256_srli_epi64(_mm256_castpd_si256(x), 63);
-    const __m256d a = _mm256_mul_pd(_mm256_and_pd(x, magnitude), scale);
-    const int fits = _mm256_movemask_pd(_mm256_cmp_pd(a, limit, _CMP_LT_OQ));
-    const __m256d sum = _mm256_add_pd(a, round);
-    const __m256d q_value = _mm256_sub_pd(sum, round);
-    const __m256i q = _mm256_xor_si256(_mm256_castpd_si256(sum), _mm256_castpd_si256(round));
-    // The last column of the lead: 13 - D, one less for each further
-    // integer digit.
-    __m256i lead = _mm256_set1_epi64x(13 - D);
-    double power = kColumnScale[D] * 10;
-    for (int m = D + 1; m <= 7; ++m, power *= 10) {
-      lead = _mm256_add_epi64(lead, _mm256_castpd_si256(_mm256_cmp_pd(q_value, _mm256_set1_pd(power), _CMP_GE_OQ)));
-    }
-    // The sign's column is the lead's own for a negative value, else 64 on.
-    const __m256i sign_at = _mm256_add_epi64(lead, _mm256_slli_epi64(_mm256_xor_si256(negative, one), 6));
-    // q / 10^4 exactly for every q below 10^8 (a product of 32 by 32 bits).
-    const __m256i high4 = _mm256_srli_epi64(_mm256_mul_epu32(q, _mm256_set1_epi32(static_cast<int>(0xd1b71759u))), 45);
-    const __m256i low4 = _mm256_sub_epi32(q, _mm256_mul_epu32(high4, _mm256_set1_epi32(10000)));
-    const __m256i halves = _mm256_slli_epi64(_mm256_or_si256(high4, _mm256_slli_epi64(low4, 16)), 2);
-    const __m256i words =
-        _mm256_or_si256(halves, _mm256_slli_epi64(_mm256_or_si256(lead, _mm256_slli_epi64(sign_at, 8)), 32));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), two_columns_avx2(_mm256_permute4x64_epi64(words, 0x50), c));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
-                        two_columns_avx2(_mm256_permute4x64_epi64(words, 0xFA), c));
-    if (fits != 0xF) {
-      for (int i = 0; i < 4; ++i) {
-        if ((fits >> i & 1) == 0 && !column16_at<D>(out + 16 * i, v[k + i], sep))
-          column16_general(out + 16 * i, v[k + i], D, sep);
-      }
-    }
-    out += 64;
-  }
-  for (; k < n; ++k) {
-    if (!column16_at<D>(out, v[k], sep)) column16_general(out, v[k], D, sep);
+void rest(char* out, std::span<const float> values, char sep) {
+  for (const float v : values) {
+    if (!column16_at<D>(out, v, sep)) column16_general(out, v, D, sep);
     out += 16;
   }
 }
+#include "core/edit_descriptor_columns.inc"
+#undef QX_COLUMNS_TARGET
+#undef QX_VEC
+#undef QX_VEC_SI
+}  // namespace columns_avx2
 
 // GCC 12's 512-bit intrinsics start from an undefined vector that its
 // warnings take for an uninitialised variable.
@@ -732,81 +689,48 @@ __attribute__((target("avx2"))) void columns16_run_avx2(char* out, std::span<con
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-__attribute__((target("avx512f,avx512bw"))) inline __m512i lanes_avx512(const void* bytes16) {
+// The same eight values a round in 512-bit vectors; the values after the
+// last full round go to the 256-bit form.
+namespace columns_avx512 {
+#define QX_COLUMNS_TARGET __attribute__((target("avx512f,avx512bw")))
+#define QX_VEC(op) _mm512_##op
+#define QX_VEC_SI(op) _mm512_##op##_si512
+constexpr int W = 8;
+using Doubles = __m512d;
+using Words = __m512i;
+QX_COLUMNS_TARGET inline Words lanes(const void* bytes16) {
   return _mm512_broadcast_i32x4(_mm_load_si128(static_cast<const __m128i*>(bytes16)));
 }
-
-struct ColumnsAvx512 {
-  __m512i spread, div, shift, take, add, column_no, fill, minus;
-};
-
-// Four columns from the words of four values at elements 0, 2, 4 and 6 of
-// `w`, as two_columns_avx2 forms two.
-__attribute__((target("avx512f,avx512bw"))) inline __m512i four_columns_avx512(__m512i w, const ColumnsAvx512& c) {
-  const __m512i quotients = _mm512_mulhi_epu16(_mm512_mulhi_epu16(_mm512_shuffle_epi8(w, c.spread), c.div), c.shift);
-  const __m512i digits =
-      _mm512_sub_epi16(quotients, _mm512_slli_epi64(_mm512_mullo_epi16(quotients, _mm512_set1_epi16(10)), 16));
-  const __m512i cell = _mm512_or_si512(_mm512_shuffle_epi8(digits, c.take), c.add);
-  const __m512i lead = _mm512_shuffle_epi8(w, _mm512_set1_epi8(4));
-  const __m512i sign_at = _mm512_shuffle_epi8(w, _mm512_set1_epi8(5));
-  const __m512i shown = _mm512_mask_blend_epi8(_mm512_cmpgt_epu8_mask(c.column_no, lead), c.fill, cell);
-  return _mm512_mask_mov_epi8(shown, _mm512_cmpeq_epi8_mask(c.column_no, sign_at), c.minus);
+QX_COLUMNS_TARGET inline Words set1_64(int64_t x) { return _mm512_set1_epi64(x); }
+QX_COLUMNS_TARGET inline Doubles load_values(const float* v) { return _mm512_cvtps_pd(_mm256_loadu_ps(v)); }
+QX_COLUMNS_TARGET inline Doubles magnitude(Doubles x) {
+  return _mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(x), _mm512_set1_epi64(INT64_MAX)));
 }
-
-// columns16_run_avx2 with eight columns a round in 512-bit vectors.
+QX_COLUMNS_TARGET inline unsigned fits_of(Doubles a, Doubles limit) { return _mm512_cmp_pd_mask(a, limit, _CMP_LT_OQ); }
+QX_COLUMNS_TARGET inline Words one_less_where_ge(Words lead, Doubles q, double power, Words one) {
+  return _mm512_mask_sub_epi64(lead, _mm512_cmp_pd_mask(q, _mm512_set1_pd(power), _CMP_GE_OQ), lead, one);
+}
+QX_COLUMNS_TARGET inline Words blend_lead(Words column_no, Words lead, Words fill, Words cell) {
+  return _mm512_mask_blend_epi8(_mm512_cmpgt_epu8_mask(column_no, lead), fill, cell);
+}
+QX_COLUMNS_TARGET inline Words blend_sign(Words column_no, Words sign_at, Words shown, Words minus) {
+  return _mm512_mask_mov_epi8(shown, _mm512_cmpeq_epi8_mask(column_no, sign_at), minus);
+}
+template <bool Second>
+QX_COLUMNS_TARGET inline Words halves_of(Words words) {
+  return _mm512_permutexvar_epi64(Second ? _mm512_set_epi64(7, 7, 6, 6, 5, 5, 4, 4) : _mm512_set_epi64(3, 3, 2, 2, 1, 1, 0, 0),
+                                  words);
+}
+QX_COLUMNS_TARGET inline void store(char* out, Words v) { _mm512_storeu_si512(out, v); }
 template <int D>
-__attribute__((target("avx512f,avx512bw"))) void columns16_run_avx512(char* out, std::span<const float> values,
-                                                                      char sep) {
-  static_assert(D >= 0 && D <= 7, "the short form's 8 digits");
-  constexpr double kRound = 4503599627370496.0;
-  const float* v = values.data();
-  const size_t n = values.size();
-  const __m512d scale = _mm512_set1_pd(kColumnScale[D]);
-  const __m512d limit = _mm512_set1_pd(99999999.5);
-  const __m512d round = _mm512_set1_pd(kRound);
-  const __m512i magnitude = _mm512_set1_epi64(INT64_MAX);
-  const __m512i one = _mm512_set1_epi64(1);
-  alignas(16) char fill_bytes[16];
-  std::memset(fill_bytes, ' ', 16);
-  fill_bytes[0] = sep;
-  const ColumnsAvx512 c = {lanes_avx512(kQuarterSpread),     lanes_avx512(kQuarterDiv),
-                           lanes_avx512(kQuarterShift),      lanes_avx512(kColumnLanes<D>.take),
-                           lanes_avx512(kColumnLanes<D>.add), lanes_avx512(kColumnNo),
-                           lanes_avx512(fill_bytes),         _mm512_set1_epi8('-')};
-  const __m512i first_four = _mm512_set_epi64(3, 3, 2, 2, 1, 1, 0, 0);
-  const __m512i last_four = _mm512_set_epi64(7, 7, 6, 6, 5, 5, 4, 4);
-  size_t k = 0;
-  for (; k + 8 <= n; k += 8) {
-    const __m512i x = _mm512_castpd_si512(_mm512_cvtps_pd(_mm256_loadu_ps(v + k)));
-    const __m512i negative = _mm512_srli_epi64(x, 63);
-    const __m512d a = _mm512_mul_pd(_mm512_castsi512_pd(_mm512_and_si512(x, magnitude)), scale);
-    const unsigned fits = _mm512_cmp_pd_mask(a, limit, _CMP_LT_OQ);
-    const __m512d sum = _mm512_add_pd(a, round);
-    const __m512d q_value = _mm512_sub_pd(sum, round);
-    const __m512i q = _mm512_xor_si512(_mm512_castpd_si512(sum), _mm512_castpd_si512(round));
-    __m512i lead = _mm512_set1_epi64(13 - D);
-    double power = kColumnScale[D] * 10;
-    for (int m = D + 1; m <= 7; ++m, power *= 10) {
-      lead = _mm512_mask_sub_epi64(lead, _mm512_cmp_pd_mask(q_value, _mm512_set1_pd(power), _CMP_GE_OQ), lead, one);
-    }
-    const __m512i sign_at = _mm512_add_epi64(lead, _mm512_slli_epi64(_mm512_xor_si512(negative, one), 6));
-    const __m512i high4 = _mm512_srli_epi64(_mm512_mul_epu32(q, _mm512_set1_epi32(static_cast<int>(0xd1b71759u))), 45);
-    const __m512i low4 = _mm512_sub_epi32(q, _mm512_mul_epu32(high4, _mm512_set1_epi32(10000)));
-    const __m512i halves = _mm512_slli_epi64(_mm512_or_si512(high4, _mm512_slli_epi64(low4, 16)), 2);
-    const __m512i words =
-        _mm512_or_si512(halves, _mm512_slli_epi64(_mm512_or_si512(lead, _mm512_slli_epi64(sign_at, 8)), 32));
-    _mm512_storeu_si512(out, four_columns_avx512(_mm512_permutexvar_epi64(first_four, words), c));
-    _mm512_storeu_si512(out + 64, four_columns_avx512(_mm512_permutexvar_epi64(last_four, words), c));
-    if (fits != 0xFF) {
-      for (int i = 0; i < 8; ++i) {
-        if ((fits >> i & 1) == 0 && !column16_at<D>(out + 16 * i, v[k + i], sep))
-          column16_general(out + 16 * i, v[k + i], D, sep);
-      }
-    }
-    out += 128;
-  }
-  columns16_run_avx2<D>(out, values.subspan(k), sep);
+void rest(char* out, std::span<const float> values, char sep) {
+  columns_avx2::run<D>(out, values, sep);
 }
+#include "core/edit_descriptor_columns.inc"
+#undef QX_COLUMNS_TARGET
+#undef QX_VEC
+#undef QX_VEC_SI
+}  // namespace columns_avx512
 #if !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -1027,26 +951,26 @@ void put_F_run_using(ColumnInstructions use, char* out, std::span<const float> v
 #ifdef QX_COLUMNS_X86_VECTORS
   if (w == 15 && d >= 0 && d <= 7 && use == ColumnInstructions::kAvx512) {
     switch (d) {
-      case 0: columns16_run_avx512<0>(out, values, sep); return;
-      case 1: columns16_run_avx512<1>(out, values, sep); return;
-      case 2: columns16_run_avx512<2>(out, values, sep); return;
-      case 3: columns16_run_avx512<3>(out, values, sep); return;
-      case 4: columns16_run_avx512<4>(out, values, sep); return;
-      case 5: columns16_run_avx512<5>(out, values, sep); return;
-      case 6: columns16_run_avx512<6>(out, values, sep); return;
-      default: columns16_run_avx512<7>(out, values, sep); return;
+      case 0: columns_avx512::run<0>(out, values, sep); return;
+      case 1: columns_avx512::run<1>(out, values, sep); return;
+      case 2: columns_avx512::run<2>(out, values, sep); return;
+      case 3: columns_avx512::run<3>(out, values, sep); return;
+      case 4: columns_avx512::run<4>(out, values, sep); return;
+      case 5: columns_avx512::run<5>(out, values, sep); return;
+      case 6: columns_avx512::run<6>(out, values, sep); return;
+      default: columns_avx512::run<7>(out, values, sep); return;
     }
   }
   if (w == 15 && d >= 0 && d <= 7 && use == ColumnInstructions::kAvx2) {
     switch (d) {
-      case 0: columns16_run_avx2<0>(out, values, sep); return;
-      case 1: columns16_run_avx2<1>(out, values, sep); return;
-      case 2: columns16_run_avx2<2>(out, values, sep); return;
-      case 3: columns16_run_avx2<3>(out, values, sep); return;
-      case 4: columns16_run_avx2<4>(out, values, sep); return;
-      case 5: columns16_run_avx2<5>(out, values, sep); return;
-      case 6: columns16_run_avx2<6>(out, values, sep); return;
-      default: columns16_run_avx2<7>(out, values, sep); return;
+      case 0: columns_avx2::run<0>(out, values, sep); return;
+      case 1: columns_avx2::run<1>(out, values, sep); return;
+      case 2: columns_avx2::run<2>(out, values, sep); return;
+      case 3: columns_avx2::run<3>(out, values, sep); return;
+      case 4: columns_avx2::run<4>(out, values, sep); return;
+      case 5: columns_avx2::run<5>(out, values, sep); return;
+      case 6: columns_avx2::run<6>(out, values, sep); return;
+      default: columns_avx2::run<7>(out, values, sep); return;
     }
   }
 #endif

@@ -6,6 +6,7 @@
 #include "core/unit_table.h"
 #include "model/balances.h"
 #include "model/objectives.h"
+#include "network/kind_traits.h"
 #include "timeseries/date_text.h"
 
 namespace qx {
@@ -112,7 +113,7 @@ void BIL_REPORT_BALANCE(int32_t bil, int32_t unit, std::string_view key, int32_t
 void BIL_REPORT_LEVEL(int32_t bil, int32_t unit, std::string_view key, int32_t /*n_outlets*/,
                       std::span<const int32_t> /*downstream*/, int64_t minutes, std::string_view sep) {
   const BIL_RECORD* b = BIL_GET(bil);
-  if (b == nullptr || b->KSYS == 2) return;
+  if (b == nullptr || !kind_traits(b->KSYS).balance_level_row) return;
   const double T = static_cast<double>(minutes) * 60.0;
   Row row(sep);
   row.text(key_cell(key, "WSP     "), 14)

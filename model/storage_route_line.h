@@ -86,6 +86,76 @@ inline double storage_route_boundtime_search(StorageRouteLine& l, double B, doub
   return STORAGE_BOUNDTIME(l.C1, l.C2, B, S0, dt, fail);
 }
 
+// What the search for the bound of a sub-step ends in.
+enum class StorageSubstepEnd : uint8_t {
+  found,   // tau, reached and B say how far the sub-step goes
+  failed,  // no time of the bound was found: the caller takes the line as C2 = 0
+  jumped,  // a hook ended the call at a jump of the storage
+};
+
+// What the search does after a bound of time 0 or less turned the
+// direction: the plain rule (a negative time tries the other bound, a time
+// of 0 ends the search on no bound), the other bound at once, or the end of
+// the call at a jump.
+enum class StorageSubstepTurn : uint8_t { plain, retry, jumped };
+
+// The hooks of the plain search: nothing beside it. A hook object has
+//   sides(direction)        before the side of a found time is looked at,
+//   turned(direction, B)    after the direction turned on B,
+//   arrived(direction, B)   after the sub-step is chosen; true: a jump.
+struct StorageSubstepPlain {
+  void sides(int32_t) {}
+  StorageSubstepTurn turned(int32_t, double) { return StorageSubstepTurn::plain; }
+  bool arrived(int32_t, double) { return false; }
+};
+
+// The search for the bound that a sub-step of the exponential path runs to,
+// from T within a step of dt seconds: the bound ahead in `direction`
+// (RANDOB above, RANDUN below) and its time boundtime(B, fail). A time of 0
+// or less turns the direction (`reversed` set); after more than 3 L turns
+// the sub-step has no length. A time within the step's rest ends the
+// sub-step on the bound (reached), a longer one at the step's end.
+template <typename BoundTime, typename Hooks = StorageSubstepPlain>
+inline StorageSubstepEnd storage_substep_bound(BoundTime&& boundtime, int32_t L, double RANDOB,
+                                                                      double RANDUN, double T, int32_t dt,
+                                                                      int32_t& direction, bool& reversed, double& tau,
+                                                                      bool& reached, double& B, Hooks&& hooks = {}) {
+  int32_t attempts = 0;
+  reached = false;
+  for (;;) {
+    if (attempts > 3 * L) {
+      tau = 0.0;
+      reached = false;
+      return StorageSubstepEnd::found;
+    }
+    B = direction > 0 ? RANDOB : RANDUN;
+    int32_t fail = 0;
+    const double tb = boundtime(B, fail);
+    if (fail != 0) return StorageSubstepEnd::failed;
+    hooks.sides(direction);
+    if (tb <= 0.0) {
+      direction = -direction;
+      reversed = true;
+      const StorageSubstepTurn turn = hooks.turned(direction, B);
+      if (turn == StorageSubstepTurn::jumped) return StorageSubstepEnd::jumped;
+      ++attempts;
+      if (turn == StorageSubstepTurn::retry) continue;
+      tau = 0.0;
+      if (tb < 0.0) continue;
+      reached = false;
+      return StorageSubstepEnd::found;
+    }
+    if (tb + T >= dt) {
+      tau = dt - T;
+      reached = false;
+    } else {
+      tau = tb;
+      reached = true;
+    }
+    return hooks.arrived(direction, B) ? StorageSubstepEnd::jumped : StorageSubstepEnd::found;
+  }
+}
+
 // The volume at the end of a sub-step of tau seconds from S: the closed
 // form, 0 below the zero test, B itself when the sub-step ended on the
 // bound B; x is the exponential it took.

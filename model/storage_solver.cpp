@@ -18,7 +18,9 @@
 #include "core/messages.h"
 #include "core/unit_table.h"
 #include "model/run_error.h"
+#include "network/kind_traits.h"
 #include "model/storage_puls.h"
+#include "model/storage_route_line.h"
 
 namespace qx {
 
@@ -691,6 +693,23 @@ bool route_start(Route& r) {
   return true;
 }
 
+// The solver's hooks in the search for a sub-step's bound: the direction
+// a found time came from is kept, and a reservoir whose table has a
+// vertical step asks at every turn and at every bound whether the storage
+// jumps (then the call ends there).
+struct JumpHooks {
+  Route& r;
+  void sides(int32_t direction) { r.previous = direction; }
+  StorageSubstepTurn turned(int32_t direction, double B) {
+    if (!r.jump) return StorageSubstepTurn::plain;
+    return STORAGE_DIRCHANGE(direction, r.previous, r.changes, B, r.jump_volume) ? StorageSubstepTurn::jumped
+                                                                                 : StorageSubstepTurn::retry;
+  }
+  bool arrived(int32_t direction, double B) {
+    return r.jump && STORAGE_DIRCHANGE(direction, r.previous, r.changes, B, r.jump_volume);
+  }
+};
+
 // The advance of one sub-step from S along the line C1, C2 of the solver
 // state: to the end of the step or to the bound of the common interval
 // ahead; tau its length, the functions' volumes added to. True when a
@@ -744,56 +763,22 @@ bool advance(Route& r, double& tau) {
     } else {
       // The exponential path towards the boundary ahead.
       const double S0p = S;
-      int32_t attempts = 0;
-      bool reached = false, jumped = false;
+      bool reached = false;
       double B = 0.0;
-      for (;;) {
-        if (attempts > 3 * r.L) {
-          tau = 0.0;
-          reached = false;
-          break;
-        }
-        B = r.direction > 0 ? st.RANDOB : st.RANDUN;
-        int32_t fail = 0;
-        // A soil layer's path often tries the wrong bound first (a layer
-        // that drains starts upwards): there the turn needs no logarithm.
-        const double tb = boundtime_log<NF == kLayerFunctions>(dt, C1, C2, B, S0p, fail);
-        if (fail != 0) {
-          C2 = 0.0;
-          st.C2 = 0.0;
-          selected = false;
-          break;
-        }
-        r.previous = r.direction;
-        if (tb <= 0.0) {
-          r.direction = -r.direction;
-          r.reversed = true;
-          if (r.jump) {
-            if (STORAGE_DIRCHANGE(r.direction, r.previous, r.changes, B, r.jump_volume)) {
-              jumped = true;
-              break;
-            }
-            ++attempts;
-            continue;
-          }
-          ++attempts;
-          tau = 0.0;
-          if (tb < 0.0) continue;
-          reached = false;
-          break;
-        }
-        if (tb + T >= dt) {
-          tau = dt - T;
-          reached = false;
-        } else {
-          tau = tb;
-          reached = true;
-        }
-        if (r.jump && STORAGE_DIRCHANGE(r.direction, r.previous, r.changes, B, r.jump_volume)) jumped = true;
-        break;
+      // A soil layer's path often tries the wrong bound first (a layer
+      // that drains starts upwards): there the turn needs no logarithm.
+      const auto boundtime = [&](double b, int32_t& fail) {
+        return boundtime_log<NF == kLayerFunctions>(dt, C1, C2, b, S0p, fail);
+      };
+      const StorageSubstepEnd found = storage_substep_bound(boundtime, r.L, st.RANDOB, st.RANDUN, T, dt, r.direction,
+                                                            r.reversed, tau, reached, B, JumpHooks{r});
+      if (found == StorageSubstepEnd::jumped) return true;
+      if (found == StorageSubstepEnd::failed) {
+        C2 = 0.0;
+        st.C2 = 0.0;
+        selected = false;
+        continue;
       }
-      if (jumped) return true;
-      if (!selected) continue;
       r.S_end = STORAGE_VOLUME_AT(tau, C1, C2, S);
       if (r.S_end < kEps) r.S_end = 0.0;
       if (reached) {
@@ -840,10 +825,10 @@ bool end_substep(Route& r, double tau, End& end) {
   r.V_L = step.dt * r.L0;
   r.T += tau;
   r.S = r.S_end;
-  if (r.S >= (step.kind == 3 ? 100.0 : 2.0) * step.capacity) {
-    const int32_t code = step.kind == 3 ? -3 : step.kind == 10 ? -2 : -1;
-    report_overflow(step.KENSYS, code);
-    r.overflow_rc = step.kind == 3 ? 0 : -1;
+  const KindTraits& kind = kind_traits(step.kind);
+  if (r.S >= kind.overflow_capacity_factor * step.capacity) {
+    report_overflow(step.KENSYS, kind.overflow_error_code);
+    r.overflow_rc = kind.overflow_result;
     end = End::Overflow;
     return false;
   }

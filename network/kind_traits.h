@@ -215,6 +215,15 @@ struct KindTraits {
   // asked; 0 none.
   int32_t module_flag_order = 0;
   DisplayValue display = DisplayValue::none;
+  // When the storage solver finds a storage of the kind overflowing: the
+  // multiple of its capacity an end volume reaches, the run's error code
+  // and the solver's result (the same for a soil layer's storage, which has
+  // no kind row).
+  double overflow_capacity_factor = 2.0;
+  int32_t overflow_error_code = -1;
+  int32_t overflow_result = -1;
+  // Its balances have a water-level row in the balance report.
+  bool balance_level_row = true;
 };
 
 namespace kind_rows {
@@ -279,6 +288,7 @@ constexpr KindTraits ezg() {
   t.temperature_flag_keys = kind_columns::TEMP_CATCHMENT;
   t.quality_keys = kind_columns::QUAL_CATCHMENT;
   t.module_flag_order = 2;
+  t.balance_level_row = false;
   return t;
 }
 constexpr KindTraits trs() {
@@ -293,6 +303,9 @@ constexpr KindTraits trs() {
   t.computed = true;
   t.gets_reach_list = true;
   t.temperature_passage = true;
+  t.overflow_capacity_factor = 100.0;
+  t.overflow_error_code = -3;
+  t.overflow_result = 0;
   t.volume_to_temperature = true;
   t.followed_inflows = 8;
   t.count = &ElementCounts::NTRS;
@@ -469,6 +482,7 @@ constexpr KindTraits tal() {
   t.temperature_flag_keys = kind_columns::TEMP_RESERVOIR_FLAGS;
   t.quality_keys = kind_columns::QUAL_RESERVOIR;
   t.module_flag_order = 7;
+  t.overflow_error_code = -2;
   return t;
 }
 constexpr KindTraits grw() {

@@ -9,42 +9,35 @@ namespace {
 
 TsConstantsState g_ts;
 
+// The keywords of export and conversion. The import's keywords are the rows
+// of its format table (formats/import/import_formats.cpp).
 struct Keyword {
   std::string_view word;
   int32_t code;
-  bool in_export;  // known to the look-up of export and conversion
-  bool in_import;  // known to the import's own list
 };
 
 constexpr Keyword KEYWORDS[] = {
-    {"ZRE", TS_FORMAT_ZRE, true, true},
-    {"UVF", TS_FORMAT_UVF, true, true},
-    {"ZRX", TS_FORMAT_ZRX, true, true},
-    {"WEL", TS_FORMAT_WEL, true, true},
-    {"M_D", TS_FORMAT_M_D, true, true},
-    {"REG", TS_FORMAT_REG, true, true},
-    {"MER", TS_FORMAT_MER, true, true},
-    {"DVW", TS_FORMAT_DVW, true, true},
-    {"AQZ", TS_FORMAT_AQZ, true, true},
-    {"GEO", TS_FORMAT_GEO, true, true},
-    {"SET", TS_FORMAT_SET, true, true},
-    {"IGN", TS_FORMAT_IGN, true, true},
-    {"IGQ", TS_FORMAT_IGQ, true, true},
-    {"TSP", TS_FORMAT_TSP, false, true},
-    {"NIE", TS_FORMAT_NIE, false, true},
-    {"KLI", TS_FORMAT_KLI, false, true},
-    {"HMZ", TS_FORMAT_HMZ, true, true},
-    {"WMX", TS_FORMAT_WMX, false, true},
-    {"MR", TS_FORMAT_MR, true, true},
-    {"SCO", TS_FORMAT_SCO, true, true},
-    {"FEWS", TS_FORMAT_FEWS, true, true},
-    {"QUELIXVAR", TS_FORMAT_QUELIXVAR, true, false},
-    {"FEWSPARA", TS_FORMAT_FEWSPARA, false, true},
-    {"URBS", TS_FORMAT_URBS, true, false},
-    {"ZRXP", TS_FORMAT_ZRXP, false, true},
-    {"WEB", TS_FORMAT_WEB, true, false},
-    {"BIN", TS_FORMAT_BIN, false, true},
-    {"HYD", TS_FORMAT_BIN, true, false},
+    {"ZRE", TS_FORMAT_ZRE},
+    {"UVF", TS_FORMAT_UVF},
+    {"ZRX", TS_FORMAT_ZRX},
+    {"WEL", TS_FORMAT_WEL},
+    {"M_D", TS_FORMAT_M_D},
+    {"REG", TS_FORMAT_REG},
+    {"MER", TS_FORMAT_MER},
+    {"DVW", TS_FORMAT_DVW},
+    {"AQZ", TS_FORMAT_AQZ},
+    {"GEO", TS_FORMAT_GEO},
+    {"SET", TS_FORMAT_SET},
+    {"IGN", TS_FORMAT_IGN},
+    {"IGQ", TS_FORMAT_IGQ},
+    {"HMZ", TS_FORMAT_HMZ},
+    {"MR", TS_FORMAT_MR},
+    {"SCO", TS_FORMAT_SCO},
+    {"FEWS", TS_FORMAT_FEWS},
+    {"QUELIXVAR", TS_FORMAT_QUELIXVAR},
+    {"URBS", TS_FORMAT_URBS},
+    {"WEB", TS_FORMAT_WEB},
+    {"HYD", TS_FORMAT_BIN},
 };
 
 constexpr std::string_view GAP_WORDS[] = {"ORIGINAL", "IGNORE", "REPLACE", "INTERPOLATION",
@@ -69,14 +62,7 @@ void ts_constants_reset() { g_ts = TsConstantsState{}; }
 int32_t TS_FILETYPE_CODE(std::string_view keyword) {
   const std::string_view k = trim_right_blanks(keyword);
   for (const Keyword& w : KEYWORDS)
-    if (w.in_export && w.word == k) return w.code;
-  return TS_FORMAT_NONE;
-}
-
-int32_t ts_import_filetype_code(std::string_view keyword) {
-  const std::string_view k = trim_right_blanks(keyword);
-  for (const Keyword& w : KEYWORDS)
-    if (w.in_import && w.word == k) return w.code;
+    if (w.word == k) return w.code;
   return TS_FORMAT_NONE;
 }
 

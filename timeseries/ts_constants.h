@@ -57,9 +57,6 @@ void ts_constants_reset();
 // The format code of a keyword of export and conversion (exact, trailing
 // blanks ignored); 0 for any other word.
 int32_t TS_FILETYPE_CODE(std::string_view keyword);
-// The import's own keyword list: adds "TSP", "NIE", "KLI", "WMX", "FEWSPARA",
-// "ZRXP" and "BIN", lacks "WEB", "HYD", "URBS" and "QUELIXVAR".
-int32_t ts_import_filetype_code(std::string_view keyword);
 
 // True when the line begins with the comment mark of the format (compared in
 // upper case).

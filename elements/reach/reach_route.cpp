@@ -521,42 +521,17 @@ namespace {
           e_rest = E;
           y_rest = std::fabs(E);
         }
-        int32_t attempts = 0;
         bool reached = false;
         double B = 0.0;
-        for (;;) {
-          if (attempts > 3 * L) {
-            tau = 0.0;
-            reached = false;
-            break;
-          }
-          B = direction > 0 ? RANDOB : RANDUN;
-          int32_t fail = 0;
-          const double tb = route_boundtime(line, dt, B, S, fail, x_rest, y_rest);
-          if (fail != 0) {
-            C2 = 0.0;
-            selected = false;
-            break;
-          }
-          if (tb <= 0.0) {
-            direction = -direction;
-            reversed = true;
-            ++attempts;
-            tau = 0.0;
-            if (tb < 0.0) continue;
-            reached = false;
-            break;
-          }
-          if (tb + T >= dt) {
-            tau = dt - T;
-            reached = false;
-          } else {
-            tau = tb;
-            reached = true;
-          }
-          break;
+        const auto boundtime = [&](double b, int32_t& fail) {
+          return route_boundtime(line, dt, b, S, fail, x_rest, y_rest);
+        };
+        if (storage_substep_bound(boundtime, L, RANDOB, RANDUN, T, dt, direction, reversed, tau, reached, B) ==
+            StorageSubstepEnd::failed) {
+          C2 = 0.0;
+          selected = false;
+          continue;
         }
-        if (!selected) continue;
         // One function: the step's balance gives its rate, so a sub-step
         // needs only its end volume, and none on reaching the bound.
         const bool one_function = !exact && mak1 == 0.0 && fun1 == 0.0;

@@ -381,42 +381,15 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
         tal_add_constant_volumes(VOLFUN.data(), FUNGUN.data(), w.VORZFUN.data(), nf, tau);
       } else {
         StorageRouteLine line{.C1 = C1, .C2 = C2, .q = C1 / C2, .inverse = 1.0 / C2};
-        int32_t attempts = 0;
         bool reached = false;
         double B = 0.0;
-        for (;;) {
-          if (attempts > 3 * L) {
-            tau = 0.0;
-            reached = false;
-            break;
-          }
-          B = direction > 0 ? RANDOB : RANDUN;
-          int32_t fail = 0;
-          const double tb = tal_boundtime(line, dt, B, S, turn, fail);
-          if (fail != 0) {
-            C2 = 0.0;
-            selected = false;
-            break;
-          }
-          if (tb <= 0.0) {
-            direction = -direction;
-            reversed = true;
-            ++attempts;
-            tau = 0.0;
-            if (tb < 0.0) continue;
-            reached = false;
-            break;
-          }
-          if (tb + T >= dt) {
-            tau = dt - T;
-            reached = false;
-          } else {
-            tau = tb;
-            reached = true;
-          }
-          break;
+        const auto boundtime = [&](double b, int32_t& fail) { return tal_boundtime(line, dt, b, S, turn, fail); };
+        if (storage_substep_bound(boundtime, L, RANDOB, RANDUN, T, dt, direction, reversed, tau, reached, B) ==
+            StorageSubstepEnd::failed) {
+          C2 = 0.0;
+          selected = false;
+          continue;
         }
-        if (!selected) continue;
         double x = 1.0;
         S_end = storage_route_end_volume(line, S, tau, reached, B, x);
         const double K = storage_route_shape_divisor(C2, tau);

@@ -1,6 +1,5 @@
 #include "formats/import/import_dispatch.h"
 
-#include <array>
 #include <cmath>
 #include <string>
 
@@ -9,20 +8,7 @@
 #include "core/file_units.h"
 #include "core/log_file.h"
 #include "core/text_out.h"
-#include "formats/import/bin_import.h"
-#include "formats/import/dvw_import.h"
-#include "formats/import/hmz_import.h"
-#include "formats/import/ign_igq_import.h"
 #include "formats/import/import_post.h"
-#include "formats/import/md_import.h"
-#include "formats/import/mr_import.h"
-#include "formats/import/nie_kli_import.h"
-#include "formats/import/pi_xml_import.h"
-#include "formats/import/reg_import.h"
-#include "formats/import/set_import.h"
-#include "formats/import/uvf_import.h"
-#include "formats/import/zre_import.h"
-#include "formats/import/zrx_import.h"
 #include "timeseries/bin_info.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_text.h"
@@ -31,76 +17,6 @@
 namespace qx {
 
 namespace {
-
-int32_t bin_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  return TIMPORT_BIN_HEADER(unit, 0, 0, control.bin, true, source);
-}
-
-int32_t zre_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  return TIMPORT_ZRE_HEADER(unit, 0, 0, control.zre, true, source);
-}
-
-int32_t uvf_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  return TIMPORT_UVF_HEADER(unit, 0, 0, control.uvf, true, source);
-}
-
-int32_t md_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  return TIMPORT_MD_HEADER(unit, control.md, source);
-}
-
-int32_t reg_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  return TIMPORT_REG_HEADER(unit, control.reg, source);
-}
-
-// IGN and IGQ share one header reader and one record.
-int32_t ign_igq_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  return TIMPORT_IGN_IGQ_HEADER(unit, 0, 0, control.ign_igq, true, source);
-}
-
-// ZRX and ZRXP: the header record is built around the job's selection; the
-// key read without a selection goes back into it.
-int32_t zrx_header_of(IMPORT_CONTROL& control, int32_t unit, std::string_view source, bool by_name) {
-  ZRXHEADER h;
-  h.key = control.zrx;
-  const int32_t r = by_name ? TIMPORT_ZRXP_HEADER(unit, 0, 0, h, true, source)
-                            : TIMPORT_ZRX_HEADER(unit, 0, 0, h, true, source);
-  control.zrx.text = h.key.text.view();
-  control.zrx_header = h;
-  return r;
-}
-
-int32_t aqz_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  return TIMPORT_AQZ_HEADER(unit, control.aqz, source);
-}
-
-int32_t zrx_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  return zrx_header_of(control, unit, source, false);
-}
-
-int32_t zrxp_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  return zrx_header_of(control, unit, source, true);
-}
-
-int32_t hmz_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  int32_t column = 0;
-  return TIMPORT_HMZ_HEADER(unit, 0, 0, column, control.hmz, true, source);
-}
-
-int32_t mr_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  return TIMPORT_MR_HEADER(unit, 0, 0, control.mr, true, source);
-}
-
-int32_t dvw_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  return TIMPORT_DVW_HEADER(unit, control.dvw, source);
-}
-
-int32_t nie_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  return TIMPORT_NIE_HEADER(unit, control.nie, source);
-}
-
-int32_t set_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  return TIMPORT_SET_HEADER(unit, 0, 0, control.set, true, source);
-}
 
 // The KLI column of a job: its Exchange as a whole number of at least 1, or
 // 0 when it is none.
@@ -114,75 +30,13 @@ int32_t kli_column_of(std::string_view exchange) {
   return n;
 }
 
-int32_t fews_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  return TIMPORT_PI_HEADER(unit, 0, 0, control.fews, true, source);
-}
-
-// FEWSPARA: the parameter record is built around the job's selection.
-int32_t fewspara_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  PIPARAMETER p;
-  p.key = control.fewspara;
-  return TIMPORT_PI_PARAMETER(unit, 0, 0, p, true, source);
-}
-
-constexpr std::array<ImportKeywordRow, 24> kKeywords = {{
-    {"BIN", 99, bin_header, ImportPrep::none},
-    {"ZRE", 1, zre_header, ImportPrep::none},
-    {"UVF", 2, uvf_header, ImportPrep::none},
-    {"WEL", 4, nullptr, ImportPrep::object_key_wel},
-    {"WMX", 24, nullptr, ImportPrep::object_key},
-    {"SCO", 26, nullptr, ImportPrep::object_key_sco},
-    {"ZRX", 3, zrx_header, ImportPrep::selection},
-    {"ZRXP", 31, zrxp_header, ImportPrep::selection},
-    {"FEWS", 27, fews_header, ImportPrep::selection_fews},
-    {"FEWSPARA", 29, fewspara_header, ImportPrep::selection},
-    {"M_D", 6, md_header, ImportPrep::none},
-    {"REG", 7, reg_header, ImportPrep::none},
-    {"MER", 8, nullptr, ImportPrep::none},
-    {"DVW", 9, dvw_header, ImportPrep::none},
-    {"AQZ", 10, aqz_header, ImportPrep::none},
-    {"GEO", 11, nullptr, ImportPrep::none},
-    {"SET", 12, set_header, ImportPrep::exchange_number},
-    {"IGN", 14, ign_igq_header, ImportPrep::none},
-    {"IGQ", 15, ign_igq_header, ImportPrep::none},
-    {"HMZ", 23, hmz_header, ImportPrep::none},
-    {"TSP", 16, nullptr, ImportPrep::none},
-    {"NIE", 17, nie_header, ImportPrep::none},
-    {"KLI", 18, nullptr, ImportPrep::kli_column},
-    {"MR", 25, mr_header, ImportPrep::none},
-}};
-
 std::string trimmed(std::string_view s) {
   s = trim_right_blanks(s);
   const size_t b = s.find_first_not_of(' ');
   return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
 }
 
-// The selection of the row's record.
-ImportSelection* selection_of(IMPORT_CONTROL& control, int32_t code) {
-  switch (code) {
-    case 3:
-    case 31:
-      return &control.zrx;
-    case 27:
-      return &control.fews.selection;
-    case 29:
-      return &control.fewspara;
-    default:
-      return nullptr;
-  }
-}
-
 }  // namespace
-
-std::span<const ImportKeywordRow> import_keyword_rows() { return kKeywords; }
-
-int32_t import_keyword_code(std::string_view keyword) {
-  keyword = trim_right_blanks(keyword);
-  for (const ImportKeywordRow& row : kKeywords)
-    if (row.keyword == keyword) return row.code;
-  return 0;
-}
 
 bool TIMPORT_PROCESS_IMPORT(TIMPORT& job, bool direct) {
   ImportState& st = import_state();
@@ -205,8 +59,8 @@ bool TIMPORT_PROCESS_IMPORT(TIMPORT& job, bool direct) {
   const std::string key = trimmed(job.Key.view());
   const std::string exchange = trimmed(job.Exchange.view());
   const std::string info_file(job.HeaderInfoFile.view());
-  for (const ImportKeywordRow& row : kKeywords) {
-    if (row.keyword != trim_right_blanks(job.InputFormat.view())) continue;
+  if (const ImportFormatRow* found = import_keyword_row(job.InputFormat.view()); found != nullptr) {
+    const ImportFormatRow& row = *found;
     control.format_code = row.code;
     switch (row.prep) {
       case ImportPrep::none:
@@ -240,7 +94,7 @@ bool TIMPORT_PROCESS_IMPORT(TIMPORT& job, bool direct) {
       case ImportPrep::selection:
       case ImportPrep::selection_fews:
         if (!exchange.empty()) {
-          ImportSelection* sel = selection_of(control, row.code);
+          ImportSelection* sel = row.selection(control);
           sel->flag = 1;
           sel->text = exchange;
           TIMPORT_SETFILE(exchange);
@@ -255,7 +109,6 @@ bool TIMPORT_PROCESS_IMPORT(TIMPORT& job, bool direct) {
         LOG_WRITE("Header-Info geschrieben: " + info_file);
       }
     }
-    break;
   }
   TIMPORT_STATE& state = control.state;
   control.first_call = true;
@@ -275,8 +128,8 @@ bool TIMPORT_PROCESS_IMPORT(TIMPORT& job, bool direct) {
   if (r > 0) {
     LOG_WRITE("Ende Schleife Import", LOG_KIND_INFO());
     // ZRX and ZRXP: the header information of the series written.
-    if ((control.format_code == 3 || control.format_code == 31) && job.WriteHeaderInfo) {
-      const float missing = control.format_code == 31 ? control.zrxp.missing : -777.0f;
+    if ((control.format_code == TS_FORMAT_ZRX || control.format_code == TS_FORMAT_ZRXP) && job.WriteHeaderInfo) {
+      const float missing = control.format_code == TS_FORMAT_ZRXP ? control.zrxp.missing : -777.0f;
       if (TIMPORT_ZRX_HEADERINFO_WRITE(info_unit, info_file, control.zrx_header, missing, target) < 0) {
         LOG_WRITE("Header-Info konnte nicht geschrieben werden!", LOG_KIND_WARNING());
       } else {

@@ -6,27 +6,8 @@
 #include "core/file_units.h"
 #include "core/log_file.h"
 #include "core/unit_table.h"
-#include "formats/import/aqz_import.h"
-#include "formats/import/bin_import.h"
-#include "formats/import/dvw_import.h"
-#include "formats/import/geo_import.h"
-#include "formats/import/hmz_import.h"
-#include "formats/import/ign_igq_import.h"
+#include "formats/import/import_formats.h"
 #include "formats/import/import_module.h"
-#include "formats/import/keyed_line_import.h"
-#include "formats/import/md_import.h"
-#include "formats/import/mer_import.h"
-#include "formats/import/mr_import.h"
-#include "formats/import/nie_kli_import.h"
-#include "formats/import/pi_xml_import.h"
-#include "formats/import/reg_import.h"
-#include "formats/import/result_file_import.h"
-#include "formats/import/sco_import.h"
-#include "formats/import/set_import.h"
-#include "formats/import/tsp_import.h"
-#include "formats/import/uvf_import.h"
-#include "formats/import/zre_import.h"
-#include "formats/import/zrx_import.h"
 #include "timeseries/bin_file.h"
 
 namespace qx {
@@ -65,48 +46,10 @@ int32_t ImportCall::format_error(std::string_view message, std::string_view line
 
 namespace {
 
-constexpr ImportFormatRow kNone = {{}, nullptr, ImportSource::text, true, ImportSkip::lines, false};
-
-constexpr ImportFormatRow row_of(std::string_view keyword, ImportReader reader, ImportSource source,
-                                 bool opens_target, ImportSkip skip, bool applies_range) {
-  return {keyword, reader, source, opens_target, skip, applies_range};
-}
-
-// Rows 1..99 (index code - 1).
-constexpr std::array<ImportFormatRow, 99> make_rows() {
-  std::array<ImportFormatRow, 99> r{};
-  for (auto& row : r) row = kNone;
-  const auto T = ImportSource::text;
-  const auto L = ImportSkip::lines;
-  r[0] = row_of("ZRE", TIMPORT_ZRE_READ, T, true, L, true);
-  r[1] = row_of("UVF", TIMPORT_UVF_READ, T, true, ImportSkip::reset_count, true);
-  r[2] = row_of("ZRX", TIMPORT_ZRX_READ, T, true, L, true);
-  r[3] = row_of("WEL", TIMPORT_WEL_READ, ImportSource::none, false, ImportSkip::none, true);
-  r[5] = row_of("M_D", TIMPORT_MD_READ, T, true, ImportSkip::reset_count, true);
-  r[6] = row_of("REG", TIMPORT_REG_READ, T, true, L, true);
-  r[7] = row_of("MER", TIMPORT_MER_READ, T, true, L, true);
-  r[8] = row_of("DVW", TIMPORT_DVW_READ, T, true, ImportSkip::none, true);
-  r[9] = row_of("AQZ", TIMPORT_AQZ_READ, T, true, L, true);
-  r[10] = row_of("GEO", TIMPORT_GEO_READ, ImportSource::none, true, ImportSkip::none, true);
-  r[11] = row_of("SET", TIMPORT_SET_READ, T, true, L, true);
-  r[12] = row_of("*", TIMPORT_KEYED_READ, T, true, L, false);
-  r[13] = row_of("IGN", TIMPORT_IGN_READ, T, true, L, true);
-  r[14] = row_of("IGQ", TIMPORT_IGQ_READ, T, true, L, true);
-  r[15] = row_of("TSP", TIMPORT_TSP_READ, T, true, L, false);
-  r[16] = row_of("NIE", TIMPORT_NIE_READ, T, true, L, false);
-  r[17] = row_of("KLI", TIMPORT_KLI_READ, T, true, L, false);
-  r[22] = row_of("HMZ", TIMPORT_HMZ_READ, T, true, L, true);
-  r[23] = row_of("WMX", TIMPORT_WEL_READ, ImportSource::none, false, ImportSkip::none, true);
-  r[24] = row_of("MR", TIMPORT_MR_READ, T, true, ImportSkip::free_items, true);
-  r[25] = row_of("SCO", TIMPORT_SCO_READ, ImportSource::none, false, ImportSkip::none, true);
-  r[26] = row_of("FEWS", TIMPORT_PI_EVENTS, T, true, L, true);
-  r[28] = row_of("FEWSPARA", TIMPORT_PI_PARAMETER_READ, T, true, L, true);
-  r[30] = row_of("ZRXP", TIMPORT_ZRX_READ, T, true, L, true);
-  r[98] = row_of("BIN", TIMPORT_BIN_READ, ImportSource::binary, true, ImportSkip::records, true);
-  return r;
-}
-
-constexpr std::array<ImportFormatRow, 99> kRows = make_rows();
+// What the first call does for a code without a format: the source read as
+// text, the target opened and the header lines skipped.
+constexpr ImportFormatRow kNone = {{}, 0, nullptr, nullptr, ImportPrep::none, nullptr,
+                                   ImportSource::text, true, ImportSkip::lines, false, false};
 
 // The first call's preparation: 1, or the negative code that ends the import.
 int32_t prepare(int32_t& header_lines, int32_t source_unit, const std::string& source, int32_t format_code,
@@ -164,11 +107,6 @@ int32_t prepare(int32_t& header_lines, int32_t source_unit, const std::string& s
 
 }  // namespace
 
-const ImportFormatRow* import_format_row(int32_t code) {
-  if (code < 1 || code > 99) return nullptr;
-  return &kRows[static_cast<size_t>(code - 1)];
-}
-
 int32_t TIMPORT_DRIVER(bool& first_call, int32_t& header_lines, int32_t block_size,
                        std::array<int32_t, 6>& date_parts, int32_t source_unit, std::string_view source_path,
                        int32_t format_code, int32_t target_unit, std::string_view target_path, bool option,
@@ -184,10 +122,10 @@ int32_t TIMPORT_DRIVER(bool& first_call, int32_t& header_lines, int32_t block_si
     const ImportFormatRow* row = import_format_row(format_code);
     if (row == nullptr || row->reader == nullptr) {
       r = -107;
-    } else if ((format_code == 4 || format_code == 24) && !st.object_flag) {
+    } else if (row->whole_file && !st.object_flag) {
       r = -107;
     } else {
-      const bool driver_count = format_code == 2 || format_code == 6;
+      const bool driver_count = row->skip == ImportSkip::reset_count;
       ImportCall call{first_call,  driver_count ? st.driver_header_count : header_lines,
                       block_size,  date_parts,
                       source_unit, source,
@@ -196,7 +134,7 @@ int32_t TIMPORT_DRIVER(bool& first_call, int32_t& header_lines, int32_t block_si
                       state,       st.object_flag ? st.import_object.view() : std::string_view(),
                       st.error_equal_date != 0};
       r = row->reader(call);
-      if (format_code == 4 || format_code == 24) state.finished = 1;
+      if (row->whole_file) state.finished = 1;
     }
   }
   first_call = false;

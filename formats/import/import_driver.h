@@ -78,24 +78,6 @@ struct ImportCall {
 
 using ImportReader = int32_t (*)(ImportCall&);
 
-// How the driver opens the source on the first call.
-enum class ImportSource : uint8_t { none, text, binary };
-// How the driver skips the header lines.
-enum class ImportSkip : uint8_t { none, lines, records, free_items, reset_count };
-
-// One row of the driver's table per format code 1..99.
-struct ImportFormatRow {
-  std::string_view keyword;  // the format's keyword, empty for a code without format
-  ImportReader reader;       // nullptr: no reader
-  ImportSource source;
-  bool opens_target;
-  ImportSkip skip;
-  bool applies_range;        // the reader keeps to the import's period itself
-};
-
-// The row of a code; nullptr outside 1..99.
-const ImportFormatRow* import_format_row(int32_t code);
-
 int32_t TIMPORT_DRIVER(bool& first_call, int32_t& header_lines, int32_t block_size,
                        std::array<int32_t, 6>& date_parts, int32_t source_unit, std::string_view source_path,
                        int32_t format_code, int32_t target_unit, std::string_view target_path, bool option,

@@ -12,15 +12,22 @@
 
 #include "core/file_units.h"
 #include "formats/import/import_dispatch.h"
+#include "formats/import/import_formats.h"
 #include "formats/import/import_driver.h"
 #include "formats/import/import_module.h"
 #include "fuzz_support.h"
 
 namespace qx::fuzz {
 
-// Every code of the driver's table that has a row, in ascending order.
-inline constexpr int32_t kImportCodes[] = {1,  2,  3,  4,  6,  7,  8,  9,  10, 11, 12, 13, 14,
-                                           15, 16, 17, 18, 23, 24, 25, 26, 27, 29, 31, 99};
+// The i-th of the codes that have a format row, in ascending order (i taken
+// modulo their count).
+inline int32_t import_code_at(size_t i) {
+  std::array<int32_t, 99> codes{};
+  size_t n = 0;
+  for (int32_t code = 1; code <= 99; ++code)
+    if (import_format_row(code) != nullptr) codes[n++] = code;
+  return codes[i % n];
+}
 
 inline void run_import(int32_t code, std::string_view bytes) {
   reset_modules();
@@ -31,11 +38,8 @@ inline void run_import(int32_t code, std::string_view bytes) {
   constexpr int32_t kTarget = 112;
   IMPORT_CONTROL& control = import_state().control;
   int32_t header = 0;
-  for (const ImportKeywordRow& row : import_keyword_rows())
-    if (row.code == code && row.header != nullptr) {
-      header = row.header(control, kSource, source);
-      break;
-    }
+  if (const ImportFormatRow* row = import_format_row(code); row != nullptr && row->header != nullptr)
+    header = row->header(control, kSource, source);
   // A result or scenario file's series is named by the import object.
   if (code == 4 || code == 24 || code == 26) TIMPORT_SETFILE("A001_1AB");
   bool first = true;

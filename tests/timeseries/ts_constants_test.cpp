@@ -9,17 +9,15 @@ namespace {
 class TsConstants : public test::FreshJobTest {};
 
 TEST_F(TsConstants, FormatKeywords) {
+  // The keywords of export and conversion; the import's own list is its
+  // format table (tests/formats/import/import_job_test.cpp).
   struct Case {
     const char* word;
-    int32_t exported, imported;
-  } cases[] = {{"ZRE", 1, 1},        {"ZRX  ", 3, 3},    {"HYD", 99, 0},   {"BIN", 0, 99},
-               {"bin", 0, 0},        {"WMX", 0, 24},     {"FEWSPARA", 0, 29}, {"WEB", 97, 0},
-               {"QUELIXVAR", 28, 0}, {"URBS", 30, 0},    {"ZRXP", 0, 31},  {"MR", 25, 25},
-               {" ZRE", 0, 0},       {"", 0, 0}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(TS_FILETYPE_CODE(c.word), c.exported) << c.word;
-    EXPECT_EQ(ts_import_filetype_code(c.word), c.imported) << c.word;
-  }
+    int32_t exported;
+  } cases[] = {{"ZRE", 1},  {"ZRX  ", 3},    {"HYD", 99},  {"BIN", 0},  {"bin", 0},
+               {"WMX", 0},  {"FEWSPARA", 0}, {"WEB", 97},  {"QUELIXVAR", 28}, {"URBS", 30},
+               {"ZRXP", 0}, {"MR", 25},      {" ZRE", 0},  {"", 0}};
+  for (const Case& c : cases) EXPECT_EQ(TS_FILETYPE_CODE(c.word), c.exported) << c.word;
 }
 
 TEST_F(TsConstants, CommentMarks) {

@@ -170,18 +170,33 @@ TEST_F(ImportJobTest, AttributesDefaultWithTheirWarnings) {
 }
 
 TEST_F(ImportJobTest, KeywordCodesFollowTheImportList) {
-  // The import's own list has TSP, NIE, KLI, WMX, FEWSPARA and ZRXP beside
-  // the general list's keywords; the general one's WEB, HYD, URBS and
+  // The import's own list has TSP, NIE, KLI, WMX, FEWSPARA, ZRXP and BIN
+  // beside the general list's keywords; the general one's WEB, HYD, URBS and
   // QUELIXVAR are no import keyword.
-  for (const ImportKeywordRow& row : import_keyword_rows())
-    EXPECT_EQ(row.code, ts_import_filetype_code(row.keyword)) << row.keyword;
-  EXPECT_EQ(import_keyword_rows().size(), 24u);
+  struct Case {
+    const char* word;
+    int32_t imported;
+  } cases[] = {{"ZRE", 1},    {"ZRX  ", 3},      {"HYD", 0},  {"BIN", 99},       {"bin", 0},
+               {"WMX", 24},   {"FEWSPARA", 29},  {"WEB", 0},  {"QUELIXVAR", 0},  {"URBS", 0},
+               {"ZRXP", 31},  {"MR", 25},        {" ZRE", 0}, {"", 0},           {"TXT", 0},
+               {"zre", 0},    {"*", 0}};
+  for (const Case& c : cases) EXPECT_EQ(import_keyword_code(c.word), c.imported) << c.word;
+  int32_t keywords = 0;
+  for (const ImportFormatRow& row : import_formats()) {
+    if (row.keyword.empty()) continue;
+    ++keywords;
+    EXPECT_EQ(import_keyword_row(row.keyword), &row) << row.keyword;
+    EXPECT_EQ(import_format_row(row.code), &row) << row.keyword;
+  }
+  EXPECT_EQ(keywords, 24);
   for (std::string_view extra : {"TSP", "NIE", "KLI", "WMX", "FEWSPARA", "ZRXP"}) {
     EXPECT_EQ(TS_FILETYPE_CODE(extra), 0) << extra;
     EXPECT_GT(import_keyword_code(extra), 0) << extra;
   }
-  for (std::string_view absent : {"WEB", "HYD", "URBS", "QUELIXVAR", "TXT", "zre", ""})
-    EXPECT_EQ(import_keyword_code(absent), 0) << absent;
+  // The keyed line format is reached by its code alone.
+  ASSERT_NE(import_format_row(13), nullptr);
+  EXPECT_TRUE(import_format_row(13)->keyword.empty());
+  for (const int32_t none : {0, 5, 19, 98, 100}) EXPECT_EQ(import_format_row(none), nullptr) << none;
 }
 
 TEST_F(ImportJobTest, PlaceholderBranchOfTheWriter) {

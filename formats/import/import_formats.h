@@ -1,0 +1,70 @@
+// The import formats: one row per format, from which the IMPORT job's
+// keyword look-up, its preparation before the import and the driver's
+// handling of each format code are all taken. A format is its reader file
+// plus its row here (and, where it has a header reader, the small adapter
+// beside the table that hands the reader its record of the import's control
+// values).
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "formats/import/import_driver.h"
+
+namespace qx {
+
+struct IMPORT_CONTROL;
+
+// What the import prepares before the format's header reader.
+// kli_column: Exchange as the KLI column; exchange_number: Exchange as the
+// wanted key; object_key*: Key as the import object (WEL also writes its
+// header information, SCO takes its time step from AutoDateInc); selection*:
+// Exchange as the wanted series (FEWS also writes its header information).
+enum class ImportPrep : uint8_t {
+  none,
+  object_key,
+  object_key_wel,
+  object_key_sco,
+  selection,
+  selection_fews,
+  kli_column,
+  exchange_number
+};
+
+// How the driver opens the source on the first call.
+enum class ImportSource : uint8_t { none, text, binary };
+// How the driver skips the header lines. reset_count: the driver's own
+// header count starts at 0 and goes to the value reader in place of the
+// header lines.
+enum class ImportSkip : uint8_t { none, lines, records, free_items, reset_count };
+
+using ImportHeaderAdapter = int32_t (*)(IMPORT_CONTROL& control, int32_t unit, std::string_view source);
+using ImportSelectionOf = ImportSelection* (*)(IMPORT_CONTROL& control);
+
+struct ImportFormatRow {
+  std::string_view keyword;    // the InputFormat keyword; empty: reached by its code alone
+  int32_t code;                // TS_FORMAT_CODE, 1..99
+  ImportReader reader;         // the value reader the driver calls
+  ImportHeaderAdapter header;  // nullptr: no header reader before the driver
+  ImportPrep prep;
+  ImportSelectionOf selection;  // the record a selection goes into; nullptr for none
+  ImportSource source;
+  bool opens_target;
+  ImportSkip skip;
+  bool applies_range;  // the reader keeps to the import's period itself
+  // The reader takes the whole file in its one call and only for an import
+  // object (the result and maxima files).
+  bool whole_file;
+};
+
+// Every format in the order the keyword look-up compares them.
+std::span<const ImportFormatRow> import_formats();
+// The row of a code; nullptr for a code without a format.
+const ImportFormatRow* import_format_row(int32_t code);
+// The row of a keyword (trailing blanks ignored, case-sensitive); nullptr
+// when none.
+const ImportFormatRow* import_keyword_row(std::string_view keyword);
+// The code of a keyword; 0 when none.
+int32_t import_keyword_code(std::string_view keyword);
+
+}  // namespace qx
