@@ -1,6 +1,8 @@
 #include "postproc/task_server/task_run.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/console.h"
 #include "core/file_units.h"
@@ -17,6 +19,8 @@
 #include "postproc/task_server/task_server_state.h"
 #include "postproc/task_server/task_start.h"
 #include "postproc/task_server/task_status.h"
+#include "postproc/task_server/task_inputs.h"
+#include "postproc/task_server/task_variables.h"
 #include "timeseries/date_value.h"
 
 namespace qx {
@@ -69,11 +73,42 @@ bool run_tasks(std::string_view folder, std::string_view name, std::string& mess
   }
 }
 
+// The files of the task's OUTPUT variables (text values, every input
+// element's), before any of its jobs writes one: a job that fails leaves no
+// file of an earlier run behind. A file that the task also reads as an
+// INPUT value, or that an earlier task of the task file has written, stays.
+void delete_task_outputs() {
+  TaskServerState& s = tasksrv_state();
+  std::vector<std::string> inputs, outputs;
+  const int32_t c = tvaria_state().created;
+  for (int32_t n = 1; n <= c; ++n) {
+    const TVARIA_REC* v = TVARIA_GETPTR(n);
+    const TINPUT_REC* r = TINPUT_GETPTR(n);
+    if (v == nullptr || r == nullptr || trim_right_blanks(v->DataType.view()) != "STRING") continue;
+    const std::string_view typ = v->Typ.view();
+    std::vector<std::string>* into = typ == "INPUT" ? &inputs : typ == "OUTPUT" ? &outputs : nullptr;
+    if (into == nullptr) continue;
+    for (const Text512& value : r->PTRSTR) {
+      const std::string_view f = trim_right_blanks(value.view());
+      if (!is_blank_text(f) && f != "?") into->emplace_back(f);
+    }
+  }
+  const auto holds = [](const std::vector<std::string>& list, const std::string& f) {
+    return std::find(list.begin(), list.end(), f) != list.end();
+  };
+  for (const std::string& f : outputs) {
+    if (holds(inputs, f) || holds(s.outputs_cleared, f)) continue;
+    s.outputs_cleared.push_back(f);
+    FILE_DELETE(f);
+  }
+}
+
 }  // namespace
 
 bool TASK_RUN_FILE(int32_t log_no_date_time, std::string_view folder, std::string_view name) {
   TaskServerState& s = tasksrv_state();
   s.M_ILOGNODATETIME = log_no_date_time;
+  s.outputs_cleared.clear();
   std::string message;
   LOG_INIT();
   FixedText<15> stamp;
@@ -162,9 +197,47 @@ bool TASK_READ_TASKSRV(int32_t unit, std::string_view file, Text512& folder, Tex
   return !name.empty() && status >= 0;
 }
 
+std::vector<std::string> TASK_OUTPUTS(int32_t unit, std::string_view file) {
+  std::vector<std::string> files;
+  const std::string pop(trim_right_blanks(file));
+  if (FILE_OPEN_TEXT(unit, pop, TASK_OPEN_READ) == FILE_RC_OK) {
+    int32_t count_status = 0, log_status = 0;
+    const int32_t count = INI_GET_INT(unit, pop, "TASKSRV", "CountTask", 0, count_status);
+    const int32_t log_no_date_time = INI_GET_INT(unit, pop, "TASKSRV", "LogNoDateTime", 0, log_status);
+    // Stamped logs and status files are new files each run.
+    if (count_status >= 0 && log_status >= 0 && count >= 1 && log_no_date_time > 0)
+      files.push_back("tasksrv.status.log");
+    std::string line;
+    for (int32_t t = 1; count_status >= 0 && log_status >= 0 && t <= count; ++t) {
+      if (!unit_read_line(unit, line)) break;
+      if (line.size() > kTaskLineLength) line.resize(kTaskLineLength);
+      const std::string folder = marker_value(line, "-tskpath");
+      const std::string name = marker_value(line, "-tskname");
+      if (folder.empty() || name.empty()) break;
+      if (log_no_date_time > 0) files.push_back("tasksrv." + PATH_FILE(name).str() + ".log");
+      // The HTML log that the task file's settings ask for.
+      const std::string task_file = std::string(trim_right_blanks(folder)) + std::string(trim_right_blanks(name));
+      if (FILE_OPEN_TEXT(TASK_FILE_UNIT, task_file, TASK_OPEN_READ) == FILE_RC_OK) {
+        int32_t st = 0;
+        if (INI_GET_BOOL(TASK_FILE_UNIT, task_file, "SETTINGS", "CreateHtmlLog", false, st)) {
+          Text512 path;
+          INI_GET_STRING(TASK_FILE_UNIT, task_file, "SETTINGS", "HtmlLogPath", " ", path, st);
+          std::string dir(trim_right_blanks(path.view()));
+          if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
+          files.push_back(dir + PATH_FILE(name, true).str() + ".html");
+        }
+      }
+      FILE_CLOSE(TASK_FILE_UNIT);
+    }
+  }
+  FILE_CLOSE(unit);
+  return files;
+}
+
 bool TASK_PRERUN() {
   TaskServerState& s = tasksrv_state();
   LOG_WRITE(task_dash_text("{TASK_PRERUN}"));
+  delete_task_outputs();
   if (int32_t* c = tasksrv_input_success(s.M_ITASK)) *c = 0;
   if (int32_t* c = tasksrv_input_error(s.M_ITASK)) *c = 0;
   s.M_LTASKDONE = false;

@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/fixed_text.h"
@@ -39,6 +40,9 @@ struct TaskServerState {
   Text512 M_CTASKHTMLLOGPATH;
   Text512 M_CTASKHTMLLOGHEADER;
   Text512 M_CTASKHTMLLOGFOOTER;
+  // The output files of the task file's OUTPUT variables deleted so far in
+  // its run: a later task that names one again writes on after the first.
+  std::vector<std::string> outputs_cleared;
   // Per task 1..M_ICOUNTTASK (at [task - 1]): the input elements whose jobs all
   // succeeded, and those with a failed job.
   std::vector<int32_t> M_ICOUNTINPUTSUCCESS;
