@@ -1,6 +1,5 @@
 #include "postproc/task_server/task_run.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,8 +18,6 @@
 #include "postproc/task_server/task_server_state.h"
 #include "postproc/task_server/task_start.h"
 #include "postproc/task_server/task_status.h"
-#include "postproc/task_server/task_inputs.h"
-#include "postproc/task_server/task_variables.h"
 #include "timeseries/date_value.h"
 
 namespace qx {
@@ -70,36 +67,6 @@ bool run_tasks(std::string_view folder, std::string_view name, std::string& mess
     }
     if (s.M_ITASK >= s.M_ICOUNTTASK) return true;
     TASK_TERMINATE();
-  }
-}
-
-// The files of the task's OUTPUT variables (text values, every input
-// element's), before any of its jobs writes one: a job that fails leaves no
-// file of an earlier run behind. A file that the task also reads as an
-// INPUT value, or that an earlier task of the task file has written, stays.
-void delete_task_outputs() {
-  TaskServerState& s = tasksrv_state();
-  std::vector<std::string> inputs, outputs;
-  const int32_t c = tvaria_state().created;
-  for (int32_t n = 1; n <= c; ++n) {
-    const TVARIA_REC* v = TVARIA_GETPTR(n);
-    const TINPUT_REC* r = TINPUT_GETPTR(n);
-    if (v == nullptr || r == nullptr || trim_right_blanks(v->DataType.view()) != "STRING") continue;
-    const std::string_view typ = v->Typ.view();
-    std::vector<std::string>* into = typ == "INPUT" ? &inputs : typ == "OUTPUT" ? &outputs : nullptr;
-    if (into == nullptr) continue;
-    for (const Text512& value : r->PTRSTR) {
-      const std::string_view f = trim_right_blanks(value.view());
-      if (!is_blank_text(f) && f != "?") into->emplace_back(f);
-    }
-  }
-  const auto holds = [](const std::vector<std::string>& list, const std::string& f) {
-    return std::find(list.begin(), list.end(), f) != list.end();
-  };
-  for (const std::string& f : outputs) {
-    if (holds(inputs, f) || holds(s.outputs_cleared, f)) continue;
-    s.outputs_cleared.push_back(f);
-    FILE_DELETE(f);
   }
 }
 
@@ -237,7 +204,6 @@ std::vector<std::string> TASK_OUTPUTS(int32_t unit, std::string_view file) {
 bool TASK_PRERUN() {
   TaskServerState& s = tasksrv_state();
   LOG_WRITE(task_dash_text("{TASK_PRERUN}"));
-  delete_task_outputs();
   if (int32_t* c = tasksrv_input_success(s.M_ITASK)) *c = 0;
   if (int32_t* c = tasksrv_input_error(s.M_ITASK)) *c = 0;
   s.M_LTASKDONE = false;

@@ -299,16 +299,6 @@ bool TFLOWTIME_PROCESS_CALCFLOWTIME(TFLOWTIME& job) {
       continue;
     }
     out[c] = static_cast<float>(hours[c]);
-    // A time beyond single precision has no value to write: the inputs of
-    // the cell's path are refused.
-    if (!std::isfinite(out[c])) {
-      std::string m = "Die Fliesszeit der Zelle (Zeile ";
-      put_I(m, static_cast<int64_t>(c) / ncols + 1, 0);
-      m += ", Spalte ";
-      put_I(m, static_cast<int64_t>(c) % ncols + 1, 0);
-      return ft_fail(m + ") übersteigt den Zahlenbereich einfacher Genauigkeit: Zellgröße, Gefälle, kst oder rhy "
-                         "sind zu groß {TFLOWTIME_PROCESS_CALCFLOWTIME}!");
-    }
     if (ids[c] != nd) g_flowtime_entries.emplace_back(ids[c], out[c]);
   }
   return true;
