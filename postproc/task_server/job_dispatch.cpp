@@ -1,18 +1,14 @@
 #include "postproc/task_server/job_dispatch.h"
 
-#include <algorithm>
 #include <string>
 
 #include "core/fixed_text.h"
-#include "core/file_units.h"
 #include "core/settings_file.h"
-#include "core/text_util.h"
 #include "core/unit_table.h"
 #include "postproc/task_server/job_list.h"
 #include "postproc/task_server/job_types.h"
 #include "postproc/task_server/task_messages.h"
 #include "postproc/task_server/task_server_state.h"
-#include "postproc/task_server/task_variables.h"
 
 namespace qx {
 
@@ -39,67 +35,6 @@ JobCall job_call(JobCallForm form, int32_t mode, int32_t input) {
     call.n_inputs = call.first = call.last = input;
   }
   return call;
-}
-
-// The text without blanks and tabs at either end.
-std::string_view trim_blanks(std::string_view t) {
-  const size_t a = t.find_first_not_of(" \t\r");
-  if (a == std::string_view::npos) return {};
-  return t.substr(a, t.find_last_not_of(" \t\r") - a + 1);
-}
-
-// The variables that the job's section names (attribute values "%n"), by
-// whether the key begins with "Out"; the section's lines as the template
-// file open on the unit holds them, up to the next section.
-void note_job_variables(JobRecord& r, int32_t unit) {
-  r.output_variables.clear();
-  r.other_variables.clear();
-  const std::string head = "[" + STR_UPPER_COPY(trim_right_blanks(r.Identifier.view())) + "]";
-  const size_t n = unit_line_count(unit);
-  size_t i = 0;
-  while (i < n && STR_UPPER_COPY(trim_blanks(unit_line(unit, i))) != head) ++i;
-  for (++i; i < n; ++i) {
-    const std::string_view line = trim_blanks(unit_line(unit, i));
-    if (line.starts_with("[")) break;
-    const size_t eq = line.find('=');
-    if (eq == std::string_view::npos) continue;
-    const int32_t v = TASK_PARAM_NUMBER(trim_blanks(line.substr(eq + 1)));
-    if (v < 1) continue;
-    const bool out = STR_UPPER_COPY(trim_blanks(line.substr(0, eq))).starts_with("OUT");
-    (out ? r.output_variables : r.other_variables).push_back(v);
-  }
-}
-
-// The text value of an OUTPUT variable of data type STRING (a file name),
-// blank for any other.
-std::string output_file_of(int32_t v) {
-  const TVARIA_REC* rec = TVARIA_GETPTR(v);
-  if (rec == nullptr || rec->Typ.view() != "OUTPUT" || trim_right_blanks(rec->DataType.view()) != "STRING") return {};
-  return std::string(trim_blanks(TVARIA_GET_STRING(v).view()));
-}
-
-// Before a job runs, the files its output attributes name through OUTPUT
-// variables go, so that a job that fails leaves none of an earlier run's:
-// each file once in a run of the task file (a later job that names it
-// writes on after the first), and none that the job also reads through one
-// of its other attributes.
-void clear_job_outputs(const JobRecord& r) {
-  TaskServerState& s = tasksrv_state();
-  for (const int32_t v : r.output_variables) {
-    const std::string file = output_file_of(v);
-    if (file.empty() || std::find(s.outputs_cleared.begin(), s.outputs_cleared.end(), file) != s.outputs_cleared.end())
-      continue;
-    bool read_too = false;
-    for (const int32_t u : r.other_variables) {
-      const TVARIA_REC* rec = TVARIA_GETPTR(u);
-      if (u == v || (rec != nullptr && trim_right_blanks(rec->DataType.view()) == "STRING" &&
-                     trim_blanks(TVARIA_GET_STRING(u).view()) == file))
-        read_too = true;
-    }
-    if (read_too) continue;
-    s.outputs_cleared.push_back(file);
-    FILE_DELETE(file);
-  }
 }
 
 }  // namespace
@@ -163,8 +98,6 @@ bool TASK_JOB_ALLOCATE(int32_t unit, std::string_view file) {
     if (r->TypeSlot < 1 ||
         !TASK_JOB_READPARA(r->JobType.view(), r->TypeSlot, unit, file, r->Identifier.view()))
       last_failed = j;
-    else
-      note_job_variables(*r, unit);
   }
   if (last_failed > 0) {
     task_log_error(task_msg_number("Job XXX konnte nicht eingelesen werden!", last_failed));
@@ -190,7 +123,6 @@ bool TASK_JOB_PROCESS(int32_t mode, int32_t job, int32_t input) {
   const int32_t k = job_type_number(r->JobType.view());
   const JobTypeOps* ops = built_row(r->JobType.view());
   if (ops == nullptr) return false;
-  clear_job_outputs(*r);
   return ops->PROCESS(r->TypeSlot, job_call(job_type_traits(k).call, mode, input));
 }
 

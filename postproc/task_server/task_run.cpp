@@ -75,7 +75,6 @@ bool run_tasks(std::string_view folder, std::string_view name, std::string& mess
 bool TASK_RUN_FILE(int32_t log_no_date_time, std::string_view folder, std::string_view name) {
   TaskServerState& s = tasksrv_state();
   s.M_ILOGNODATETIME = log_no_date_time;
-  s.outputs_cleared.clear();
   std::string message;
   LOG_INIT();
   FixedText<15> stamp;

@@ -6,7 +6,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "core/fixed_text.h"
@@ -25,10 +24,6 @@ struct JobRecord {
   Text512 Identifier;     // the section holding its attributes
   Text512 JobType;        // its job-type keyword
   Text512 Beschreibung;   // description
-  // The task variables its section's attributes name: those of the keys
-  // that begin with "Out" (its output files) and those of the other keys.
-  std::vector<int32_t> output_variables;
-  std::vector<int32_t> other_variables;
 };
 
 struct TaskServerState {
@@ -44,10 +39,6 @@ struct TaskServerState {
   Text512 M_CTASKHTMLLOGPATH;
   Text512 M_CTASKHTMLLOGHEADER;
   Text512 M_CTASKHTMLLOGFOOTER;
-  // The output files that jobs' OUTPUT variables named and that were
-  // deleted before the first of those jobs ran, in this run of the task
-  // file: a later job that names one again writes on after the first.
-  std::vector<std::string> outputs_cleared;
   // Per task 1..M_ICOUNTTASK (at [task - 1]): the input elements whose jobs all
   // succeeded, and those with a failed job.
   std::vector<int32_t> M_ICOUNTINPUTSUCCESS;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -203,58 +202,6 @@ TEST_F(TaskRunServerTest, WorkFilesOfTheWorkingFolderAreDeletedAndNothingElse) {
   EXPECT_FALSE(exists("x.tmp$"));
   EXPECT_FALSE(exists("Y.TMP$"));
   for (const char* f : {"keep.tmp", "held.tmp$", "sub/z.tmp$", "folder.tmp$"}) EXPECT_TRUE(exists(f)) << f;
-}
-
-// A job that appends its section's name to the file of variable 2 unless
-// it fails for the input element (FailAt as the stand-in's).
-bool appending_process(int32_t slot, const JobCall& call) {
-  const StandInJob& j = g_stand_in.jobs[static_cast<size_t>(slot - 1)];
-  if (j.fail_at == call.input) return false;
-  std::ofstream(TVARIA_GET_STRING(2).str(), std::ios::app) << j.identifier << "\n";
-  return true;
-}
-
-TEST_F(TaskRunServerTest, OutputFilesOfTheVariablesGoBeforeTheirFirstJobWrites) {
-  job_type_table().at("CMD").PROCESS = appending_process;
-  // The job writes variable 2 (OUTPUT: out1.txt, out2.txt); its output
-  // attribute OutputMore names variable 3 (OUTPUT: in1.txt, which its Input
-  // attribute reads for input 1, and shared.txt). Task A's job fails for
-  // input 1; task file b runs two tasks whose jobs write the same files.
-  const std::vector<std::string> vars = {"[INPUT]", "Count=2", "First=1", "Last=2",
-                                         "[1]", "Name=inputs", "in1.txt", "in2.txt",
-                                         "[2]", "Name=outputs", "out1.txt", "out2.txt",
-                                         "[3]", "Name=more", "in1.txt", "shared.txt",
-                                         "[VARIABLES]", "CountVariables=3", "1;INPUT;FILE;input",
-                                         "2;OUTPUT;FILE;output", "3;OUTPUT;STRING;more"};
-  std::vector<std::string> a = {"[TASK]", "Key=A", "Name=A", "TemplateFile=a.tsk", "Template=JOBS",
-                                "VariablesFile=a.tsk"};
-  a.insert(a.end(), vars.begin(), vars.end());
-  a.insert(a.end(), {"[JA]", "FailAt=1", "Input=%1", "Output=%2", "OutputMore=%3", "[JOBS]", "CountJobs=1",
-                     "1;1;0;JA;CMD;"});
-  write("a.tsk", a);
-  for (const char* f : {"in1.txt", "in2.txt", "out1.txt", "out2.txt", "shared.txt"}) dir_.write(f, "earlier run\n");
-  EXPECT_TRUE(TASK_RUN_FILE(1, folder_, "a.tsk"));
-  // Input 1 failed: its output is gone, and the file it read stays; input
-  // 2's output holds its job's line only.
-  EXPECT_FALSE(exists("out1.txt"));
-  EXPECT_EQ(TempDir::read(dir_.file("out2.txt")), "JA\n");
-  EXPECT_FALSE(exists("shared.txt"));
-  EXPECT_EQ(TempDir::read(dir_.file("in1.txt")), "earlier run\n");
-  EXPECT_EQ(TempDir::read(dir_.file("in2.txt")), "earlier run\n");
-
-  // Two tasks naming the same outputs: the second writes on after the first.
-  std::vector<std::string> b = {"[SETTINGS]", "CountTask=2"};
-  for (const char* t : {"1", "2"})
-    b.insert(b.end(), {std::string("[TASK") + t + "]", std::string("Key=T") + t, "Name=T", "TemplateFile=b.tsk",
-                       std::string("Template=JOBS") + t, "VariablesFile=b.tsk"});
-  b.insert(b.end(), vars.begin(), vars.end());
-  b.insert(b.end(), {"[J1]", "Output=%2", "[J2]", "Output=%2", "[JOBS1]", "CountJobs=1", "1;1;0;J1;CMD;",
-                     "[JOBS2]", "CountJobs=1", "1;1;0;J2;CMD;"});
-  write("b.tsk", b);
-  dir_.write("out1.txt", "earlier run\n");
-  EXPECT_TRUE(TASK_RUN_FILE(1, folder_, "b.tsk"));
-  EXPECT_EQ(TempDir::read(dir_.file("out1.txt")), "J1\nJ2\n");
-  EXPECT_EQ(TempDir::read(dir_.file("out2.txt")), "J1\nJ2\n");
 }
 
 TEST_F(TaskRunServerTest, TheTasksrvReaderAndThePostRun) {
