@@ -367,6 +367,8 @@ void register_modules() {
   };
   post_step_ops().REPORT_SERVER = REPORT_SERVER;
   post_step_ops().TASK_RUN = TASK_RUN;
+  post_step_ops().REPORT_OUTPUTS = REPORT_OUTPUTS;
+  post_step_ops().TASK_OUTPUTS = TASK_OUTPUTS;
   // The task server's job types: one line per job-type module, each filling
   // its own rows from its own folder.
   job_type_table_reset();

@@ -81,6 +81,13 @@ int32_t SIM_RUN(std::string_view path, std::string_view system, int32_t variatio
   bool terminate = false;
   job.SIM_NEXTRUN = NEXTRUN_NONE;
 
+  // The outputs that the post-processing file's steps name go before the
+  // run: a run that fails before its post-processing, or in it, leaves none
+  // of an earlier run's (the folder as SIM_INIT forms it).
+  std::string folder(trim_right_blanks(path));
+  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  POST_DELETE_OUTPUTS(48, folder + std::string(trim_right_blanks(system)) + ".pop");
+
   const int32_t idx = SIM_INIT(path, system, variation, run_state);
   if (idx <= 0) {
     failed = true;

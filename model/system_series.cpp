@@ -405,11 +405,12 @@ bool grid_rounds_avx2() {
                 ib = {static_cast<double>(i) + 2.0, static_cast<double>(i) + 3.0};
     // Four records: their dates as two pairs, their values side by side.
     const auto check = [&](const char* r4) {
-      GridDoubles da, db;
-      std::memcpy(&da[0], r4, 8);
-      std::memcpy(&da[1], r4 + BIN_RECL, 8);
-      std::memcpy(&db[0], r4 + 2 * BIN_RECL, 8);
-      std::memcpy(&db[1], r4 + 3 * BIN_RECL, 8);
+      double d0, d1, d2, d3;
+      std::memcpy(&d0, r4, 8);
+      std::memcpy(&d1, r4 + BIN_RECL, 8);
+      std::memcpy(&d2, r4 + 2 * BIN_RECL, 8);
+      std::memcpy(&d3, r4 + 3 * BIN_RECL, 8);
+      const GridDoubles da = {d0, d1}, db = {d2, d3};
       float v0, v1, v2, v3;
       std::memcpy(&v0, r4 + 8, 4);
       std::memcpy(&v1, r4 + BIN_RECL + 8, 4);
@@ -615,7 +616,6 @@ class ColumnBatch {
       k = write_lines_streaming(values, count, table + (columns[0] - 1), rows, ncols);
     } else if (adjacent) {
       using Four = float __attribute__((vector_size(16)));
-      using Lanes = int32_t __attribute__((vector_size(16)));
       const int64_t base = columns[0] - 1;
       for (; k + 4 <= rows; k += 4) {
         float* r0 = table + k * ncols + base;
@@ -625,14 +625,14 @@ class ColumnBatch {
           std::memcpy(&b, values + static_cast<size_t>((g + 1) * rows + k), sizeof b);
           std::memcpy(&c, values + static_cast<size_t>((g + 2) * rows + k), sizeof c);
           std::memcpy(&d, values + static_cast<size_t>((g + 3) * rows + k), sizeof d);
-          const Four lo_ab = __builtin_shuffle(a, b, Lanes{0, 4, 1, 5});
-          const Four hi_ab = __builtin_shuffle(a, b, Lanes{2, 6, 3, 7});
-          const Four lo_cd = __builtin_shuffle(c, d, Lanes{0, 4, 1, 5});
-          const Four hi_cd = __builtin_shuffle(c, d, Lanes{2, 6, 3, 7});
-          const Four w0 = __builtin_shuffle(lo_ab, lo_cd, Lanes{0, 1, 4, 5});
-          const Four w1 = __builtin_shuffle(lo_ab, lo_cd, Lanes{2, 3, 6, 7});
-          const Four w2 = __builtin_shuffle(hi_ab, hi_cd, Lanes{0, 1, 4, 5});
-          const Four w3 = __builtin_shuffle(hi_ab, hi_cd, Lanes{2, 3, 6, 7});
+          const Four lo_ab = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+          const Four hi_ab = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+          const Four lo_cd = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+          const Four hi_cd = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+          const Four w0 = __builtin_shufflevector(lo_ab, lo_cd, 0, 1, 4, 5);
+          const Four w1 = __builtin_shufflevector(lo_ab, lo_cd, 2, 3, 6, 7);
+          const Four w2 = __builtin_shufflevector(hi_ab, hi_cd, 0, 1, 4, 5);
+          const Four w3 = __builtin_shufflevector(hi_ab, hi_cd, 2, 3, 6, 7);
           std::memcpy(r0 + g, &w0, sizeof w0);
           std::memcpy(r0 + ncols + g, &w1, sizeof w1);
           std::memcpy(r0 + 2 * ncols + g, &w2, sizeof w2);

@@ -1,5 +1,6 @@
 #include "postproc/post_driver.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "core/result_codes.h"
 #include "core/settings_file.h"
 #include "core/text_items.h"
+#include "core/unit_table.h"
 #include "postproc/post_convert.h"
 #include "postproc/post_extreme.h"
 
@@ -169,6 +171,57 @@ int32_t POST_RUN(int32_t unit, std::string_view file_name, int32_t counter, int3
   }
   POST_FREE_WORK();
   return status;
+}
+
+std::vector<std::string> POST_OUTPUT_FILES(int32_t unit, std::string_view file_name) {
+  std::vector<std::string> files;
+  const std::string pop(trim_right_blanks(file_name));
+  if (FILE_OPEN_TEXT(unit, pop, 1) < 0) {
+    FILE_CLOSE(unit);
+    return files;
+  }
+  int32_t status = 0;
+  Text512 steps;
+  INI_GET_STRING(unit, pop, kSettings, "Mode", "", steps, status);
+  const auto add = [&](std::string_view section, std::string_view key) {
+    Text512 value;
+    int32_t st = 0;
+    INI_GET_STRING(unit, pop, section, key, " ", value, st);
+    if (st >= 0 && !is_blank_text(value.view())) files.emplace_back(trim_right_blanks(value.view()));
+  };
+  bool reports = false, tasks = false;
+  for (int32_t n = 1; status >= 0; ++n) {
+    const Text512 item = STR_ITEM(steps.view(), "|", n);
+    if (item.empty()) break;
+    switch (step_number(item.view())) {
+      case kStepStatistics:
+        add("STAT_EXTREM", "OutputfileDetail");
+        add("STAT_EXTREM", "OutputfileSum");
+        break;
+      case kStepConvert: {
+        int32_t st = 0;
+        const int32_t count = INI_GET_INT(unit, pop, kConvertSettings, "Count", 0, st);
+        // Every section needs lines of its own in the file.
+        const int32_t sections = st < 0 ? 0 : static_cast<int32_t>(std::min<int64_t>(count, static_cast<int64_t>(unit_line_count(unit))));
+        for (int32_t k = 1; k <= sections; ++k) add(std::string(kConvertSettings) + std::to_string(k), "Outputfile");
+        break;
+      }
+      case kStepReports: reports = true; break;
+      case kStepTasks: tasks = true; break;
+      default: break;
+    }
+  }
+  FILE_CLOSE(unit);
+  for (const auto& [wanted, ops] : {std::pair{reports, &g_post.ops.REPORT_OUTPUTS}, {tasks, &g_post.ops.TASK_OUTPUTS}}) {
+    if (!wanted || !*ops) continue;
+    const std::vector<std::string> more = (*ops)(unit, pop);
+    files.insert(files.end(), more.begin(), more.end());
+  }
+  return files;
+}
+
+void POST_DELETE_OUTPUTS(int32_t unit, std::string_view file_name) {
+  for (const std::string& f : POST_OUTPUT_FILES(unit, file_name)) FILE_DELETE(f);
 }
 
 }  // namespace qx

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,6 +52,11 @@ struct PostStepOps {
   // returns its status (0 or less for failure).
   std::function<int32_t(int32_t unit, std::string_view pop_file)> REPORT_SERVER;
   std::function<int32_t(int32_t unit, std::string_view pop_file)> TASK_RUN;
+  // The files that the report server and the task server would write for
+  // the post-processing file (reports and their logs; the task files' logs,
+  // status files and HTML logs), read the same way.
+  std::function<std::vector<std::string>(int32_t unit, std::string_view pop_file)> REPORT_OUTPUTS;
+  std::function<std::vector<std::string>(int32_t unit, std::string_view pop_file)> TASK_OUTPUTS;
 };
 
 // One section of the conversion, kept between calls.
@@ -128,6 +134,16 @@ PostStepOps& post_step_ops();
 // cannot be read, -145 a step number outside 1 to 5 (or no number), or the
 // failing step's own result.
 int32_t POST_RUN(int32_t unit, std::string_view file_name, int32_t counter, int32_t& run_state);
+
+// The files that the steps of the post-processing file name as their
+// outputs: the statistics' detail and summary files, every conversion's
+// output file, and what the report and task servers name (their slots of
+// the step operations). Steps of the list only; none when the file cannot
+// be read.
+std::vector<std::string> POST_OUTPUT_FILES(int32_t unit, std::string_view file_name);
+// Deletes those files, so that a run whose post-processing fails or does
+// not come leaves none of an earlier run's outputs.
+void POST_DELETE_OUTPUTS(int32_t unit, std::string_view file_name);
 
 // Whether the last call of POST_RUN left elements to convert.
 bool post_conversion_pending();

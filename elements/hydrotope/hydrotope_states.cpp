@@ -31,14 +31,24 @@ using zero_based::at;
 #include "elements/hydrotope/hydrotope_commit.inc"
 #undef QX_COMMIT_NS
 #undef QX_COMMIT_WIDE
+// The wide form's functions are compiled for AVX: gcc takes the target
+// pragma, clang an attribute applied to every function of the region.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx")
+#endif
 #define QX_COMMIT_NS efl_commit_wide
 #define QX_COMMIT_WIDE 1
 #include "elements/hydrotope/hydrotope_commit.inc"
 #undef QX_COMMIT_NS
 #undef QX_COMMIT_WIDE
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 bool efl_commit_wide_available() {
   __builtin_cpu_init();

@@ -1,6 +1,7 @@
 #include "formats/export/export_pi_xml.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -72,7 +73,9 @@ int32_t export_open_document(int32_t unit, std::string_view name, bool check, bo
 
 void fewspi_header_from_info(const BININFO& info, FEWSPI_HEADER& header) {
   header.missing = info.ErrorValue;
-  header.time_step = info.TimeStepMin * 60;
+  // A step of more minutes than a 32-bit count of seconds holds has no
+  // multiplier: -1, which the header writer refuses as an empty field.
+  header.time_step = info.TimeStepMin >= 0 && info.TimeStepMin <= INT32_MAX / 60 ? info.TimeStepMin * 60 : -1;
   header.exchange_id = info.ExchangeId.view();
   const std::string_view id = info.ExchangeId.view();
   if (id.find('|') != std::string_view::npos) {
@@ -128,7 +131,7 @@ int32_t ZRE_WRITE_FEWSPI(int32_t unit, std::string_view name, bool check, bool a
   std::string missing;
   put_F(missing, header.missing, 10, 4);
   std::string step;
-  put_I(step, header.time_step, 10);
+  if (header.time_step >= 0) put_I(step, header.time_step, 10);
   const std::string start_iso(header.start_date.full()), end_iso(header.end_date.full());
   const std::string type = pi_text(header.type.full()), location = pi_text(header.location_id.full()),
                     parameter = pi_text(header.parameter_id.full()), station = pi_text(header.station_name.full()),

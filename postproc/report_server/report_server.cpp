@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "core/console.h"
 #include "core/file_units.h"
@@ -108,6 +109,41 @@ int32_t REPORT_SERVER(int32_t unit, std::string_view path) {
   FILE_CLOSE(unit);
   log_state() = run_log;
   return done;
+}
+
+std::vector<std::string> REPORT_OUTPUTS(int32_t unit, std::string_view path) {
+  std::vector<std::string> files;
+  const std::string p(trim_right_blanks(path));
+  if (FILE_OPEN_TEXT(unit, p, 1) == FILE_RC_OK) {
+    int32_t status = 0;
+    const int32_t n = INI_GET_INT(unit, p, "REPORT", "CountReports", 0, status);
+    std::string line;
+    for (int32_t i = 1; status == 0 && i <= n && unit_read_line(unit, line); ++i) {
+      if (line.size() > k_report_line_max) line.resize(k_report_line_max);
+      const std::string input = input_path(line);
+      if (input.empty()) break;
+      // The log beside the report-input file, then the outputs its settings name.
+      files.push_back(std::string(trim_right_blanks(PATH_DIR(input).view())) +
+                      std::string(trim_right_blanks(PATH_FILE(input, true).view())) + ".log");
+      if (FILE_OPEN_TEXT(RPT_UNIT_INPUT, input, 1) != FILE_RC_OK) {
+        FILE_CLOSE(RPT_UNIT_INPUT);
+        continue;
+      }
+      const auto add = [&](std::string_view key) {
+        Text512 value;
+        int32_t st = 0;
+        INI_GET_STRING(RPT_UNIT_INPUT, input, "SETTINGS", key, " ", value, st);
+        if (st >= 0 && !is_blank_text(value.view())) files.emplace_back(trim_right_blanks(value.view()));
+      };
+      add("OutputFile");
+      add("ReportFile");
+      int32_t st = 0;
+      if (INI_GET_BOOL(RPT_UNIT_INPUT, input, "SETTINGS", "CreatePdf", false, st)) add("OutputPdf");
+      FILE_CLOSE(RPT_UNIT_INPUT);
+    }
+  }
+  FILE_CLOSE(unit);
+  return files;
 }
 
 }  // namespace qx

@@ -5,7 +5,9 @@
 // its report-input file.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace qx {
 
@@ -13,6 +15,9 @@ namespace qx {
 // number of reports generated. The log that was open before is open again
 // afterwards, its entries going on where they stood.
 int32_t REPORT_SERVER(int32_t unit, std::string_view path);
+// The files the reports of the post-processing file `path` write: each
+// report's log and the output, result and PDF files its settings name.
+std::vector<std::string> REPORT_OUTPUTS(int32_t unit, std::string_view path);
 // One report for one report line; 1 when it was generated, else 0.
 int32_t REPORT_SERVER_LINE(std::string_view line);
 // "1.0".

@@ -1,6 +1,7 @@
 #include "postproc/task_server/task_run.h"
 
 #include <string>
+#include <vector>
 
 #include "core/console.h"
 #include "core/file_units.h"
@@ -160,6 +161,43 @@ bool TASK_READ_TASKSRV(int32_t unit, std::string_view file, Text512& folder, Tex
   }
   FILE_CLOSE(unit);
   return !name.empty() && status >= 0;
+}
+
+std::vector<std::string> TASK_OUTPUTS(int32_t unit, std::string_view file) {
+  std::vector<std::string> files;
+  const std::string pop(trim_right_blanks(file));
+  if (FILE_OPEN_TEXT(unit, pop, TASK_OPEN_READ) == FILE_RC_OK) {
+    int32_t count_status = 0, log_status = 0;
+    const int32_t count = INI_GET_INT(unit, pop, "TASKSRV", "CountTask", 0, count_status);
+    const int32_t log_no_date_time = INI_GET_INT(unit, pop, "TASKSRV", "LogNoDateTime", 0, log_status);
+    // Stamped logs and status files are new files each run.
+    if (count_status >= 0 && log_status >= 0 && count >= 1 && log_no_date_time > 0)
+      files.push_back("tasksrv.status.log");
+    std::string line;
+    for (int32_t t = 1; count_status >= 0 && log_status >= 0 && t <= count; ++t) {
+      if (!unit_read_line(unit, line)) break;
+      if (line.size() > kTaskLineLength) line.resize(kTaskLineLength);
+      const std::string folder = marker_value(line, "-tskpath");
+      const std::string name = marker_value(line, "-tskname");
+      if (folder.empty() || name.empty()) break;
+      if (log_no_date_time > 0) files.push_back("tasksrv." + PATH_FILE(name).str() + ".log");
+      // The HTML log that the task file's settings ask for.
+      const std::string task_file = std::string(trim_right_blanks(folder)) + std::string(trim_right_blanks(name));
+      if (FILE_OPEN_TEXT(TASK_FILE_UNIT, task_file, TASK_OPEN_READ) == FILE_RC_OK) {
+        int32_t st = 0;
+        if (INI_GET_BOOL(TASK_FILE_UNIT, task_file, "SETTINGS", "CreateHtmlLog", false, st)) {
+          Text512 path;
+          INI_GET_STRING(TASK_FILE_UNIT, task_file, "SETTINGS", "HtmlLogPath", " ", path, st);
+          std::string dir(trim_right_blanks(path.view()));
+          if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
+          files.push_back(dir + PATH_FILE(name, true).str() + ".html");
+        }
+      }
+      FILE_CLOSE(TASK_FILE_UNIT);
+    }
+  }
+  FILE_CLOSE(unit);
+  return files;
 }
 
 bool TASK_PRERUN() {

@@ -13,7 +13,9 @@
 // start, pre-run, process (the job list in blocks) and terminate.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/fixed_text.h"
 
@@ -28,6 +30,10 @@ inline constexpr int32_t TASK_LOG_UNIT = 9;
 // cannot be opened or read or names none). The log service's state is the
 // caller's again afterwards.
 int32_t TASK_RUN(int32_t unit, std::string_view file);
+// The files that TASK_RUN would write for the post-processing file, read on
+// `unit`: with LogNoDateTime the status file and each task file's log, and
+// the HTML log of every task file whose settings ask for one.
+std::vector<std::string> TASK_OUTPUTS(int32_t unit, std::string_view file);
 // Runs one task file (folder and name joined) as one pass of TASK_RUN; true
 // when it reached its last task.
 bool TASK_RUN_FILE(int32_t log_no_date_time, std::string_view folder, std::string_view name);

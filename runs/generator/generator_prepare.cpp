@@ -152,6 +152,11 @@ int32_t GEN_CHECK(int32_t gen) {
   if ((mode == 4 || mode == 5) && (g->NCountProg < 1 || g->NCountProg > 12))
     fail("Der Parameter NCountProg muss zwischen 1 bis 12 sein!");
   if ((mode == 4 || mode == 5) && g->NCount < 1) fail("Der Parameter NCount muss > 0 sein  !");
+  // The set numbers fill five columns of a forecast line (sets up to 99999)
+  // and seven, a rejected one with its minus sign, of a flood wave's line.
+  if ((mode == 4 || mode == 5) && g->NCount > 99999)
+    fail(gen_text("Der Parameter NCount darf höchstens 99999 sein!"));
+  if (mode == 1 && g->NCount > 999999) fail(gen_text("Der Parameter NCount darf höchstens 999999 sein!"));
   if (g->SimStart.empty()) fail("Der Parameter SimStart darf nicht leer sein!");
   if (mode != 4 && g->SimEnd.empty()) fail("Der Parameter SimEnd darf nicht leer sein!");
   for (int32_t r = 1; r <= g->NRegression; ++r) {

@@ -41,6 +41,23 @@ bool mu_file(int32_t variable, Text512& name) {
 int32_t mu_nodata_int(const GRIDHEADER& h) { return static_cast<int32_t>(std::lround(h.NODATA)); }
 bool mu_missing(float nodata, float v) { return std::abs(nodata - v) < 0.0001f; }
 
+// " (row r, column c)" of a cell, both 1-based.
+std::string mu_cell(int64_t r, int64_t c) {
+  std::string m = " (row ";
+  put_I(m, r, 0);
+  m += ", column ";
+  put_I(m, c, 0);
+  return m + ")";
+}
+
+// A result beyond the range of single precision has no value to write: the
+// inputs of its cell are refused.
+bool mu_too_large(std::string_view what, int64_t r, int64_t c, std::string_view where) {
+  return mu_fail("The " + std::string(what) + " of cell" + mu_cell(r, c) +
+                 " exceeds the range of single-precision numbers: the input grids' values there are too large " +
+                 std::string(where) + "!");
+}
+
 bool mu_run(TMUSLE& job) {
   GisWorkArrays& w = grids_state().work;
   const bool has_grid_attribute = job.IVAR_RainfallErosivityGrid > 0 || !is_blank_text(job.RainfallErosivityGrid.view());
@@ -202,10 +219,19 @@ bool TMUSLE_PROCESS_CALC(TMUSLE& job, const GRIDHEADER& header) {
         w.M_R4LS2D(r, c) = nodata;
         continue;
       }
+      // A cell cannot drain a negative number of cells: its slope length
+      // would have no real power.
+      if (acc < 0) {
+        return mu_fail("Negative flow accumulation in cell" + mu_cell(r, c) + " of file \"" +
+                       std::string(trim_right_blanks(job.FlowAcc.view())) + "\" {TMUSLE_PROCESS_CALC}!");
+      }
       const float ls = musle_ls(acc, s, cs);
       const float a = rf * k * ls * cf * p;
+      const float loss = static_cast<float>(static_cast<double>(a) * area_ha);
+      if (!std::isfinite(ls)) return mu_too_large("LS factor", r, c, "{TMUSLE_PROCESS_CALC}");
+      if (!std::isfinite(loss)) return mu_too_large("soil loss", r, c, "{TMUSLE_PROCESS_CALC}");
       w.M_R4LS2D(r, c) = ls;
-      w.M_R4EROS2D(r, c) = static_cast<float>(static_cast<double>(a) * area_ha);
+      w.M_R4EROS2D(r, c) = loss;
     }
   }
   return true;
@@ -328,6 +354,10 @@ bool TMUSLE_PROCESS_CALC_ACC(TMUSLE& job, const GRIDHEADER& header) {
   const std::span<float> out = w.M_R4ACCEROS2D.cells();
   for (size_t c = 0; c < cells; ++c) {
     out[c] = mu_missing(nodata, eros[c]) ? nodata : static_cast<float>(static_cast<double>(eros[c]) + arrived[c]);
+    if (!std::isfinite(out[c])) {
+      const int64_t cell = static_cast<int64_t>(c);
+      return mu_too_large("accumulated soil load", cell / ncols + 1, cell % ncols + 1, "{TMUSLE_PROCESS_CALC_ACC}");
+    }
   }
   return true;
 }

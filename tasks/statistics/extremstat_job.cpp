@@ -1,7 +1,9 @@
 #include "tasks/statistics/extremstat_job.h"
 
 #include <algorithm>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <new>
 #include <span>
 #include <string>
@@ -178,6 +180,13 @@ bool TSTAT_PROCESS_CALC(ExtremstatJob& job) {
     stat_error("Fehler bei der Extremwertberechnung! Fehlernr:" + stat_i5(r));
     return false;
   }
+  // A distribution whose quantiles or test value lie beyond single
+  // precision (a sample of too large values) counts as not computed: its
+  // results are written as the missing value.
+  for (int32_t t = 1; t <= TSTAT_DIST_COUNT; ++t) {
+    for (int32_t i = 1; i <= job.tn_count + 1; ++i)
+      if (!std::isfinite(result_of(job, t, i))) job.I2PROBFUNCTIONCALC[t - 1] = 0;
+  }
   return true;
 }
 
@@ -236,7 +245,8 @@ bool TSTAT_PROCESS_WRITE(ExtremstatJob& job) {
     write("");
     write(" [" + std::string(stat_dist_name_text(t)) + "]");
     const int32_t k = STAT_DIST_NPARAM(t);
-    if (!STAT_DISTPARAM(t, w.sample_count, job.CountYears, sample, k, params, name_out)) {
+    if (!STAT_DISTPARAM(t, w.sample_count, job.CountYears, sample, k, params, name_out) ||
+        !std::all_of(params.begin(), params.begin() + k, [](double v) { return std::isfinite(v); })) {
       write("keine Berechnung moeglich!");
       continue;
     }

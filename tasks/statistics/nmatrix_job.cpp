@@ -1,5 +1,6 @@
 #include "tasks/statistics/nmatrix_job.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
@@ -320,9 +321,29 @@ bool TNSTAT_PROCESS_READBIN(NmatrixJob& job, int32_t time_unit, int32_t step) {
   while (count > 1 && work.M_R8ARR[static_cast<size_t>(count - 1)] > p.end + 1e-6) --count;
   work.value_count = count;
   const float factor = job.factor_z / job.factor_n * 1000.0f;
+  // The depths of every duration are sums of these values and the
+  // statistics take their squares: with the values' magnitudes summing to
+  // at most 1e18, no sum and no square leaves single precision.
+  constexpr double kLargestTotal = 1e18;
+  double total = 0.0;
+  int32_t largest = -1;
   for (int32_t i = 0; i < count; ++i) {
     float& v = work.M_R4ARR[static_cast<size_t>(i)];
-    if (!REAL_EQUAL(v, MISSING_VALUE)) v = v * factor;
+    if (REAL_EQUAL(v, MISSING_VALUE)) continue;
+    v = v * factor;
+    total += std::fabs(static_cast<double>(v));
+    if (largest < 0 || std::fabs(v) > std::fabs(work.M_R4ARR[static_cast<size_t>(largest)])) largest = i;
+  }
+  if (!(total <= kLargestTotal)) {
+    std::string m = "Die Werte aus Datei \"" + input + "\" sind zu gross fuer die Auswertung (Summe der Betraege ueber 1e18";
+    if (largest >= 0) {
+      std::string v;
+      put_E(v, work.M_R4ARR[static_cast<size_t>(largest)], 12, 4);
+      m += ", groesster Wert " + v.substr(std::min(v.find_first_not_of(' '), v.size()));
+      m += " am " + start_text(work.M_R8ARR[static_cast<size_t>(largest)]);
+    }
+    stat_error(m + ") {TNSTAT_PROCESS_READBIN}!");
+    return false;
   }
   return true;
 }

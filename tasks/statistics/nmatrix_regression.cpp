@@ -160,12 +160,16 @@ void TNSTAT_NMATRIX_REGRESSION(int32_t unit, const NmatrixDurations& durations, 
   fits.R4AW[k][1] = w_pos ? lwm - fits.R4BW[k][1] * xm : kUnset;
   // Form 3: the hyperbola of u through 15 and 60 minutes in range 1 (when
   // both were evaluated); otherwise form 2.
-  const bool hyperbolic = r == 1 && durations.computed[2] && durations.computed[6];
+  // A hyperbola whose coefficients are not finite (u at 60 minutes four
+  // times that at 15) is no fit either.
+  bool hyperbolic = r == 1 && durations.computed[2] && durations.computed[6];
   if (hyperbolic) {
     const float u3 = durations.R4UP[2], u7 = durations.R4UP[6];
     fits.R4BU[k][2] = static_cast<float>(IDAUER[6]) * (u7 - u3) / (4.0f * u3 - u7);
     fits.R4AU[k][2] = (fits.R4BU[k][2] + 15.0f) / 15.0f * u3;
-  } else {
+    hyperbolic = std::isfinite(fits.R4BU[k][2]) && std::isfinite(fits.R4AU[k][2]);
+  }
+  if (!hyperbolic) {
     fits.R4AU[k][2] = fits.R4AU[k][1];
     fits.R4BU[k][2] = fits.R4BU[k][1];
   }
@@ -190,10 +194,13 @@ void TNSTAT_NMATRIX_REGRESSION(int32_t unit, const NmatrixDurations& durations, 
     }
   }
   const float dof = n - 1.0f;
-  const float su1 = std::sqrt(ssu1 / dof) / um;
-  const float sw1 = std::sqrt(ssw1 / dof) / wm;
-  const float su2 = u_pos ? std::sqrt(ssu2 / dof) / um : kUnset;
-  const float sw2 = w_pos ? std::sqrt(ssw2 / dof) / wm : kUnset;
+  // A coefficient of variation of a mean 0 (or of sums beyond single
+  // precision) has no value: unset, as for a form that cannot be fitted.
+  const auto variation = [](float v) { return std::isfinite(v) ? v : kUnset; };
+  const float su1 = variation(std::sqrt(ssu1 / dof) / um);
+  const float sw1 = variation(std::sqrt(ssw1 / dof) / wm);
+  const float su2 = u_pos ? variation(std::sqrt(ssu2 / dof) / um) : kUnset;
+  const float sw2 = w_pos ? variation(std::sqrt(ssw2 / dof) / wm) : kUnset;
 
   const std::string dd_u = " * ln(D)]";
   const std::vector<std::string> block1 = {

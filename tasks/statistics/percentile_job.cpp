@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <new>
 #include <span>
 #include <string>
@@ -253,7 +254,18 @@ bool TPERC_PROCESS(int32_t id) {
       job.month_count = 1;
       job.IMONTH[0] = 0;
     }
-    ok = TPERC_PROCESS_WRITE(job);
+    // Between two values of opposite sign near the largest single-precision
+    // numbers a percentile is beyond single precision: such a series has no
+    // percentiles to write.
+    bool finite = true;
+    for (int32_t j = 0; j < columns; ++j)
+      for (int32_t i = 0; i < job.level_count; ++i) finite = finite && std::isfinite(job.R4PRESULT[j][i]);
+    if (!finite) {
+      stat_error("The percentiles of the values of \"" + std::string(trim_right_blanks(job.Input.view())) +
+                 "\" exceed the range of single-precision numbers: its values are too large {TPERC_PROCESS}!");
+    } else {
+      ok = TPERC_PROCESS_WRITE(job);
+    }
   }
   TSTATIST_FREEWORK();
   return ok;

@@ -1,6 +1,7 @@
 #include "tasks/yearbook/hypolimgrz_job.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 #include <string>
 
@@ -301,7 +302,9 @@ bool THYPOGRZ_PROCESS_CALC(THYPOGRZ& job) {
     previous = date;
     w.M_R8ARR[static_cast<size_t>(i)] = date;
     for (int32_t l = 0; l < n; ++l) {
-      const Text512 t = STR_ITEM(line, delimiter, start + l);
+      // A column past the largest item number is no item of any line.
+      const int32_t column = static_cast<int32_t>(std::min<int64_t>(int64_t{start} + l, INT32_MAX));
+      const Text512 t = STR_ITEM(line, delimiter, column);
       if (!hypo_item_number(t.view(), job.R4TPROFILE[static_cast<size_t>(l)])) return bad_row();
     }
     w.M_R4ARR[static_cast<size_t>(i)] = THYPOGRZ_BOUNDARY(job.THypolimnion, n, job.R4TPROFILE, job.R4WSPPROFILE);

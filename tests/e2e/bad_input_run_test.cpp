@@ -134,6 +134,27 @@ TEST_F(BadInputRun, AFailedRerunLeavesNoResultsOfTheRunBefore) {
   for (const std::string& f : results) EXPECT_FALSE(fs::exists(proj_ / f)) << f;
 }
 
+TEST_F(BadInputRun, AFailedRerunLeavesNoneOfTheFilesThePostProcessingStepsName) {
+  fs::copy_file(fs::path(QX_SOURCE_DIR) / "examples" / "demo" / "Demo.pop", proj_ / "Demo.pop");
+  // What the steps of Demo.pop name: the statistics' two files, the two
+  // conversions, the two reports with their logs and the PDF that
+  // YearHtml.ini asks for, the task server's log and status file, and the
+  // HTML log that Demo.tsk asks for. As left by an earlier run.
+  const std::vector<std::string> named = {
+      "Demo.EXTREM.txt", "Demo.EXTREM.csv", "S001_1AB.zre",         "T001_VOL.zre",       "Year.log",
+      "Demo.Year.txt",   "YearHtml.log",    "Demo.Year.html",       "Demo.Year.pdf",      "tasksrv.Demo.tsk.log",
+      "tasksrv.status.log", "Demo.html"};
+  for (const std::string& f : named) write(f, "earlier run\n");
+  std::string ezg = file("Demo.EZG");
+  qx::test::replace_first(ezg, "   A001", "   X001");
+  write("Demo.EZG", ezg);
+  EXPECT_EQ(run(), 1);
+  for (const std::string& f : named) EXPECT_FALSE(fs::exists(proj_ / f)) << f;
+  // The inputs the steps read stay.
+  for (const char* f : {"Demo.pop", "Year.ini", "YearHtml.ini", "Demo.tsk", "Rain.csv", "S001_PI.BININFO"})
+    EXPECT_TRUE(fs::exists(proj_ / f)) << f;
+}
+
 // Deliberate mistakes in the example's files: each error names the element
 // it concerns, and a value that does not read is reported as unreadable in
 // the log (file, line, columns and element), not as a missing record

@@ -7,12 +7,17 @@
 // is written into the scratch folder as the file the reader expects, the
 // reader runs, and the folder is checked and emptied.
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -85,6 +90,81 @@ inline void finish() {
   }
   for (const auto& e : std::filesystem::directory_iterator(scratch().dir, ec))
     std::filesystem::remove_all(e.path(), ec);
+}
+
+// The files of a folder with their sizes and change times, to tell the
+// files a run wrote from those it found.
+using FolderState = std::map<std::string, std::pair<uintmax_t, std::filesystem::file_time_type>>;
+
+inline FolderState folder_state(const std::filesystem::path& dir) {
+  FolderState state;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir, ec))
+    if (e.is_regular_file(ec)) state[e.path().string()] = {e.file_size(ec), e.last_write_time(ec)};
+  return state;
+}
+
+// A non-finite number as the number writers spell it, standing as a field
+// of its own (between blanks, separators, quotes or the line's ends); the
+// line that holds it goes to `where`.
+inline bool holds_non_finite_text(std::string_view text, std::string& where) {
+  const auto is_edge = [](char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ';' || c == ',' || c == '"' || c == '=' ||
+           c == '<' || c == '>' || c == '|';
+  };
+  for (std::string_view word : {"NaN", "Infinity", "Inf"}) {
+    for (size_t p = text.find(word); p != std::string_view::npos; p = text.find(word, p + 1)) {
+      size_t a = p;
+      if (a > 0 && text[a - 1] == '-') --a;
+      const size_t b = p + word.size();
+      if ((a == 0 || is_edge(text[a - 1])) && (b == text.size() || is_edge(text[b]))) {
+        const size_t from = text.rfind('\n', a);
+        const size_t start = from == std::string_view::npos ? 0 : from + 1;
+        where = std::string(text.substr(start, std::min<size_t>(text.find('\n', b), text.size()) - start));
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// A binary series (a 12-byte head, then a double date and a single value
+// per record) with a record that is not finite; its number goes to `where`.
+inline bool holds_non_finite_record(std::string_view bytes, std::string& where) {
+  if (bytes.size() < 12 || bytes.size() % 12 != 0) return false;
+  for (size_t p = 12; p + 12 <= bytes.size(); p += 12) {
+    double date = 0.0;
+    float value = 0.0f;
+    std::memcpy(&date, bytes.data() + p, sizeof date);
+    std::memcpy(&value, bytes.data() + p + 8, sizeof value);
+    if (!std::isfinite(date) || !std::isfinite(value)) {
+      where = "record " + std::to_string(p / 12);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Fails on a result file that the run wrote (new or changed since `before`)
+// holding a non-finite number: no job writes one as a result. The logs,
+// which may quote a refused input, and the input under test are left out.
+inline void check_results(const std::filesystem::path& dir, const FolderState& before, std::string_view input) {
+  for (const auto& [path, size_time] : folder_state(dir)) {
+    const auto found = before.find(path);
+    if (found != before.end() && found->second == size_time) continue;
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (name == input || name.find(".log") != std::string::npos || name.ends_with(".html") ||
+        name.ends_with(".tmp$"))
+      continue;
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const bool series = name.ends_with(".bin") || name.ends_with(".BIN");
+    std::string where;
+    if (series ? holds_non_finite_record(bytes, where) : holds_non_finite_text(bytes, where)) {
+      std::fprintf(stderr, "fuzz: the result file %s holds a non-finite number: %s\n", name.c_str(), where.c_str());
+      std::abort();
+    }
+  }
 }
 
 // Splits the input at the first occurrence of `mark` into two files' bytes.

@@ -23,8 +23,10 @@ bool counts_in_range(std::string_view text) {
     const std::string_view k(key);
     for (size_t p = text.find(k); p != std::string_view::npos; p = text.find(k, p + 1)) {
       std::string digits;
-      for (size_t q = p + k.size(); q < text.size() && text[q] != '\n' && text[q] != '\r'; ++q)
-        if (text[q] != ' ' && text[q] != '\t') digits += text[q];
+      // The line runs to its line feed; the reader drops a carriage return
+      // and the other control characters within it like the blanks.
+      for (size_t q = p + k.size(); q < text.size() && text[q] != '\n'; ++q)
+        if (text[q] != ' ' && static_cast<unsigned char>(text[q]) >= 32) digits += text[q];
       if (digits.size() > 4 || std::atoll(digits.c_str()) > 1000) return false;
     }
   }

@@ -19,8 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // out ("9 10" is 910), so the count is judged the same way.
   for (size_t p = lop.find("NElemente="); p != std::string_view::npos; p = lop.find("NElemente=", p + 1)) {
     std::string digits;
-    for (size_t q = p + 10; q < lop.size() && lop[q] != '\n' && lop[q] != '\r'; ++q)
-      if (lop[q] != ' ' && lop[q] != '\t') digits += lop[q];
+    // The line runs to its line feed; the reader drops a carriage return
+    // and the other control characters within it like the blanks.
+    for (size_t q = p + 10; q < lop.size() && lop[q] != '\n'; ++q)
+      if (lop[q] != ' ' && static_cast<unsigned char>(lop[q]) >= 32) digits += lop[q];
     if (digits.size() > 4 || std::atoll(digits.c_str()) > 1000) return 0;
   }
   fuzz::reset_modules();

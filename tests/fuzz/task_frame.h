@@ -5,7 +5,8 @@
 // file under test. The task file runs in this process as the post-processing
 // step runs it, with every job type of the program registered except CMD,
 // whose jobs would run outside commands. The folder is the working folder of
-// the run, so the task's logs and status file are written there too.
+// the run, so the task's logs and status file are written there too. A
+// result file that the run writes with a non-finite number is a failure.
 #pragma once
 #include <filesystem>
 #include <fstream>
@@ -62,10 +63,12 @@ void run_task(std::string_view project, std::string_view task, std::string_view 
   }
   prepare();
   write_file("task/" + std::string(file), bytes);
+  const FolderState found = folder_state(dir);
   const fs::path before = fs::current_path();
   fs::current_path(dir);
   TASK_RUN_FILE(1, dir.string(), task);
   fs::current_path(before);
+  check_results(dir, found, file);
   finish();
 }
 

@@ -151,6 +151,31 @@ TEST_F(ExportXmlTest, PiIdWithoutBarStopsAfterTheTypeLine) {
   EXPECT_EQ(l[5], "            <type>accumulative</type>");
 }
 
+TEST_F(ExportXmlTest, PiTimeStepBeyondTheSecondsCount) {
+  // 35791394 min * 60 = 2147483640 s is the largest step a 32-bit count of
+  // seconds holds; one minute more (and the largest minutes) has no
+  // multiplier: the header stops before the time-step line.
+  struct Case {
+    const char* minutes;
+    const char* multiplier;  // nullptr: refused
+  } cases[] = {{"35791394", "2147483640"}, {"35791395", nullptr}, {"2147483647", nullptr}};
+  for (const Case& c : cases) {
+    dir.write("q.BININFO", std::string("[ORVELHEADERINFO]\nExchangeId=GaugeA|Q\nTimeStepMin=") + c.minutes +
+                               "\nInterpretation=SUMDT\nUnit=m3/s\nStation=Pegel A\n");
+    const int32_t rc = pi_series(false, true, {t0715}, {1.0f});
+    const XmlLines l = lines();
+    if (c.multiplier != nullptr) {
+      EXPECT_EQ(rc, 1) << c.minutes;
+      ASSERT_GT(l.size(), 8u);
+      EXPECT_EQ(l[8], std::string("            <timeStep unit=\"second\" multiplier=\"") + c.multiplier + "\"/>");
+    } else {
+      EXPECT_EQ(rc, EXPORT_RC_EMPTY_FIELD) << c.minutes;
+      ASSERT_EQ(l.size(), 8u) << c.minutes;
+      EXPECT_EQ(l[7], "            <parameterId>Q</parameterId>");
+    }
+  }
+}
+
 TEST_F(ExportXmlTest, PiDocumentHeadOnlyInANewDocument) {
   sidecar("GaugeA|Q");
   // Appending to a new file begins the document; further series join it.

@@ -115,6 +115,40 @@ TEST_F(GenPrepare, MonthlyObjects) {
                                       w("Beim Monatsobjekt     1 bei Monat     5 ist AutoKor(t-1) > 1 unzulässig!")}));
 }
 
+TEST_F(GenPrepare, TheSetCountFitsTheColumnsOfItsLines) {
+  // A forecast line numbers its set in five columns, a flood wave's line
+  // in seven with a minus sign for a rejected set.
+  mode1(1);
+  for (const auto& [count, error] : std::vector<std::pair<int32_t, std::string>>{
+           {999999, ""}, {1000000, "Der Parameter NCount darf h\xF6" "chstens 999999 sein!"},
+           {2147483647, "Der Parameter NCount darf h\xF6" "chstens 999999 sein!"}}) {
+    gen().NCount = count;
+    new_entries();
+    EXPECT_EQ(GEN_CHECK(1), error.empty() ? 1 : GEN_RC_INVALID) << count;
+    EXPECT_EQ(new_texts("ERROR"), error.empty() ? std::vector<std::string>{} : std::vector<std::string>{error});
+  }
+  GenRecord& g = gen();
+  g.Mode = 4;
+  g.NCountProg = 6;
+  g.NQMonat = 1;
+  g.NParameter = 12;
+  ASSERT_EQ(PAR_INI(12), 1);
+  for (int k = 1; k <= 12; ++k) ASSERT_EQ(PAR_CREATE(), k);
+  ASSERT_EQ(QMON_INI(1), 1);
+  ASSERT_EQ(QMON_CREATE(), 1);
+  for (const int16_t mode : {int16_t{4}, int16_t{5}}) {
+    g.Mode = mode;
+    for (const auto& [count, error] : std::vector<std::pair<int32_t, std::string>>{
+             {99999, ""}, {100000, "Der Parameter NCount darf h\xF6" "chstens 99999 sein!"},
+             {2147483647, "Der Parameter NCount darf h\xF6" "chstens 99999 sein!"}}) {
+      g.NCount = count;
+      new_entries();
+      EXPECT_EQ(GEN_CHECK(1), error.empty() ? 1 : GEN_RC_INVALID) << mode << " " << count;
+      EXPECT_EQ(new_texts("ERROR"), error.empty() ? std::vector<std::string>{} : std::vector<std::string>{error});
+    }
+  }
+}
+
 TEST_F(GenPrepare, EachModeNeedsItsDischargeObject) {
   GenRecord& g = gen();
   g.SimStart = "01.01.2000 00:00";

@@ -327,6 +327,42 @@ TEST_F(MusleRunTest, MissingCellsRecodingAndWideValues) {
   EXPECT_EQ(lines_of("ls.asc")[7], " **********       1.28");
 }
 
+TEST_F(MusleRunTest, CellsWithoutAFiniteResultAreRefused) {
+  // The example's cells (2,1) and (2,2) have LS 0.827230 and 1.283732 and
+  // 1 ha each, so with R 100 the soil loss is 100 K LS.
+  const std::string where = " exceeds the range of single-precision numbers: the input grids' values there are too large ";
+  struct Case {
+    std::string name;
+    std::vector<std::string> acc, slope, k;
+    std::string error;
+  } cases[] = {
+      {"negative accumulation", {"0 0", "-1 3"}, {"5 5", "5 5"}, {"0.5 0.5", "0.5 0.5"},
+       "Negative flow accumulation in cell (row 2, column 1) of file \"" + dir_.file("acc.asc") +
+           "\" {TMUSLE_PROCESS_CALC}!"},
+      // 0.0065 s s with s = 1e21 is 6.5e39, beyond 3.4e38.
+      {"slope", {"0 0", "1 3"}, {"5 5", "5 1e21"}, {"0.5 0.5", "0.5 0.5"},
+       "The LS factor of cell (row 2, column 2)" + where + "{TMUSLE_PROCESS_CALC}!"},
+      // R K = 100 * 3e38.
+      {"K factor", {"0 0", "1 3"}, {"5 5", "5 5"}, {"0.5 0.5", "0.5 3e38"},
+       "The soil loss of cell (row 2, column 2)" + where + "{TMUSLE_PROCESS_CALC}!"},
+      // K 2.5e36: soil losses 2.07e38 and 3.21e38, each finite; the sink's
+      // load 3.21e38 + 0.5 * 2.07e38 = 4.24e38 is not.
+      {"accumulated load", {"0 0", "1 3"}, {"5 5", "5 5"}, {"2.5e36 2.5e36", "2.5e36 2.5e36"},
+       "The accumulated soil load of cell (row 2, column 2)" + where + "{TMUSLE_PROCESS_CALC_ACC}!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    example_grids();
+    grid("acc.asc", c.acc);
+    grid("slope.asc", c.slope);
+    grid("k.asc", c.k);
+    for (const char* out : {"ls.asc", "eros.asc", "accum.asc"}) std::filesystem::remove(dir_.file(out));
+    EXPECT_FALSE(run());
+    EXPECT_EQ(errors(), std::vector<std::string>{c.error});
+    for (const char* out : {"ls.asc", "eros.asc", "accum.asc"}) EXPECT_FALSE(std::filesystem::exists(dir_.file(out)));
+  }
+}
+
 TEST_F(MusleRunTest, RefusalsOfTheRun) {
   example_grids();
   // No R factor and no R grid: refused before any grid is read.

@@ -312,6 +312,23 @@ TEST_F(ExtremstatJobTest, ASampleHoldingZeroRefusesTheLogDistributions) {
   }
 }
 
+TEST_F(ExtremstatJobTest, ADistributionBeyondSinglePrecisionIsNotComputed) {
+  // Ten values from 2.1e38 to 3.0e38: Pearson3's quantiles lie beyond
+  // 3.4e38, so it counts as not computed; no cell holds a non-finite number.
+  std::vector<float> v;
+  for (int k = 0; k < 10; ++k) v.push_back((2.1f + 0.1f * static_cast<float>(k)) * 1e38f);
+  const std::string in = write_series("huge.bin", v, DATE_JOIN(2001, 1, 1, 0, 0, 0));
+  ASSERT_TRUE(run_on(in, keys_with({"FilterMinMax=0"}, {"Tn=2", "StartTn=", "10", "100"})));
+  const std::vector<std::string> lines = lines_of(out());
+  for (const std::string& l : lines) {
+    EXPECT_EQ(l.find("Inf"), std::string::npos) << l;
+    EXPECT_EQ(l.find("NaN"), std::string::npos) << l;
+  }
+  const std::string name(stat_dist_name_text(3));
+  ASSERT_EQ(name, "Pearson3");
+  EXPECT_EQ(lines[20], "        Pearson3\t -9999.999\t -9999.999");
+}
+
 TEST_F(ExtremstatJobTest, WithoutReturnPeriodsTheFileHoldsNamesOnly) {
   const std::string in = write_series("s.bin", {4, 2, 7, 5, 3, 6}, DATE_JOIN(2001, 1, 1, 0, 0, 0));
   ASSERT_TRUE(run_on(in, keys_with({"FilterMinMax=0"}, {"Tn=0"})));

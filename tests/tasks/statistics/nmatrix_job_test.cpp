@@ -2,6 +2,8 @@
 // years of 5-minute rainfall into the report and the matrix result file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 
 #include "core/cp1252.h"
@@ -33,8 +35,9 @@ class NmatrixJobTest : public StatisticsTest {
   std::string out() const { return dir_.file("nmx.txt"); }
   std::string report() const { return dir_.file("nmx_Report.txt"); }
   // Ten (or `years`) complete years of 5-minute values from 01.01.1991, zero
-  // but for one 5-minute burst of 10 + y mm on 1 July 12:00 of year y.
-  std::string ten_years(int years = 10, int first_year = 1991) {
+  // but for one 5-minute burst of 10 + y mm on 1 July 12:00 of year y (of
+  // `last_burst` mm in the last year when that is given).
+  std::string ten_years(int years = 10, int first_year = 1991, float last_burst = 0.0f) {
     std::vector<double> dates;
     std::vector<float> values;
     const DATE_VALUE a = DATE_JOIN(first_year, 1, 1, 0, 0, 0);
@@ -45,7 +48,7 @@ class NmatrixJobTest : public StatisticsTest {
     for (size_t i = 0; i < n; ++i) dates.push_back(a + kStep * static_cast<double>(i));
     for (int y = 1; y <= years; ++y) {
       const size_t i = static_cast<size_t>(std::llround((DATE_JOIN(first_year + y - 1, 7, 1, 12, 0, 0) - a) / kStep));
-      values[i] = static_cast<float>(10 + y);
+      values[i] = y == years && last_burst > 0.0f ? last_burst : static_cast<float>(10 + y);
     }
     return write_series_at("rain.bin", dates, values);
   }
@@ -470,6 +473,18 @@ TEST_F(NmatrixJobTest, Refusals) {
   EXPECT_EQ(errors(), (std::vector<std::string>{"Fewer than 2 values in the extreme series of duration 5 min! "
                                                 "{TNSTAT_NMATRIX}",
                                                 " N-Matrix Calculation without results!"}));
+  // Bursts whose magnitudes sum to more than 1e18 mm: the depths' sums and
+  // squares would leave single precision.
+  fresh_job();
+  SetUp();
+  ASSERT_TRUE(start({}));
+  const std::string huge = ten_years(2, 1991, 2e18f);
+  std::filesystem::remove(report());
+  EXPECT_FALSE(process(1, huge, out()));
+  EXPECT_EQ(errors(), std::vector<std::string>{"Die Werte aus Datei \"" + huge +
+                                               "\" sind zu gross fuer die Auswertung (Summe der Betraege ueber 1e18, "
+                                               "groesster Wert 0.2000E+19 am 01.07.1992 12:00) {TNSTAT_PROCESS_READBIN}!"});
+  EXPECT_FALSE(std::filesystem::exists(report()));
   // A report in a folder that does not exist.
   fresh_job();
   SetUp();

@@ -121,6 +121,21 @@ TEST_F(NmatrixRegressionTest, RangeTwoHyperbolaAndTwoDurations) {
   EXPECT_EQ(fits_.R4AU[0][2], fits_.R4AU[0][1]);
 }
 
+TEST_F(NmatrixRegressionTest, AMeanOfZeroAndADegenerateHyperbolaHaveNoValues) {
+  fill(lin_u, exp_w);
+  // w = 0 at every duration: its coefficient of variation divides by a
+  // mean of 0; u(60) = 4 u(15) puts 0 under the hyperbola's fraction.
+  for (int i = 0; i < 21; ++i) d_.R4WP[i] = 0.0f;
+  d_.R4UP[6] = 4.0f * d_.R4UP[2];
+  EXPECT_EQ(regress(5, 180), 0);
+  const std::vector<std::string> r = report();
+  EXPECT_EQ(r[3].substr(38), "  Sw = ********");  // -9999.999 is too wide for F8.3
+  EXPECT_EQ(r[4].substr(38), "  Sw = ********");
+  // Without a hyperbola form 3 is form 2.
+  EXPECT_EQ(fits_.R4AU[0][2], fits_.R4AU[0][1]);
+  EXPECT_EQ(fits_.R4BU[0][2], fits_.R4BU[0][1]);
+}
+
 TEST_F(NmatrixRegressionTest, NonPositiveValuesTakeTheSingleLogarithmicForm) {
   fill(wavy_u, wavy_w);
   d_.R4WP[16] = -0.5f;  // 2880 minutes, ranges 2 and 3

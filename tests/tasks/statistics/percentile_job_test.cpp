@@ -2,6 +2,8 @@
 // columns, the result file, and READ's refusals.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/missing_values.h"
 #include "statistics_fixture.h"
 #include "tasks/statistics/percentile_job.h"
@@ -69,6 +71,16 @@ TEST_F(PercentileJobTest, AllMissingGivesMissingLevels) {
   ASSERT_EQ(lines.size(), 19u);
   EXPECT_EQ(lines[17], "             Key\t Perc\t\t         0");
   EXPECT_EQ(lines[18], " K              \t 0.50\t\t -9999.999");
+}
+
+TEST_F(PercentileJobTest, PercentilesBeyondSinglePrecisionRefuseTheSeries) {
+  // h = 0.5: x1 + 0.5 (x2 - x1), where x2 - x1 = 6e38 has no single value.
+  EXPECT_FALSE(run({3e38f, -3e38f}, {"[P]", "Input=%1", "Output=%2", "Key=K", "Percentiles={L}", "Month=0", "[L]",
+                                     "Count=1", "0.5"}));
+  EXPECT_EQ(errors(), std::vector<std::string>{"The percentiles of the values of \"" + dir_.file("in.bin") +
+                                               "\" exceed the range of single-precision numbers: its values are too "
+                                               "large {TPERC_PROCESS}!"});
+  EXPECT_FALSE(std::filesystem::exists(out()));
 }
 
 TEST_F(PercentileJobTest, ReadRefusals) {

@@ -80,10 +80,10 @@ class HypolimgrzTest : public YearbookTest {
   }
   // A matrix of the rows (each "date;t1;t2;..."), as the task server writes them.
   std::string matrix(const std::vector<std::string>& rows, int32_t cols, int32_t count_rows = -1,
-                     const std::string& name = "profiles.txt") {
+                     const std::string& name = "profiles.txt", const std::string& start = "  2") {
     std::string text = "[TASK-SERVER]\r\nVersion=2.1.0\r\n[MatrixHeader]\r\nJob=X\r\nRowHeader=  0\r\nColHeader=  1\r\n";
     text += "CountRow=" + std::to_string(count_rows < 0 ? static_cast<int32_t>(rows.size()) : count_rows) + "\r\n";
-    text += "CountCol=" + std::to_string(cols) + "\r\nDelimiter=;\r\n\r\n[MATRIX]\r\nStart=  2\r\n#date;heads\r\n";
+    text += "CountCol=" + std::to_string(cols) + "\r\nDelimiter=;\r\n\r\n[MATRIX]\r\nStart=" + start + "\r\n#date;heads\r\n";
     for (const std::string& r : rows) text += r + "\r\n";
     return dir_.write(name, text);
   }
@@ -168,6 +168,7 @@ TEST_F(HypolimgrzTest, FaultyMatrices) {
     int32_t cols;
     int32_t count_rows;
     std::string error;  // after the file name
+    std::string start = "  2";
   };
   const std::string eof = " wurde das Dateiende \xFC" "berraschend erreicht!";
   const std::vector<Case> cases = {
@@ -181,7 +182,7 @@ TEST_F(HypolimgrzTest, FaultyMatrices) {
       {{"01.06.2001 00:00;8;warm"}, 2, -1, "01.06.2001 00:00;8;warm"},
   };
   for (const Case& c : cases) {
-    const std::string in = matrix(c.rows, c.cols, c.count_rows);
+    const std::string in = matrix(c.rows, c.cols, c.count_rows, "profiles.txt", c.start);
     EXPECT_FALSE(process(1, in, out()));
     std::string expected;
     if (c.error == "cols")
@@ -195,6 +196,12 @@ TEST_F(HypolimgrzTest, FaultyMatrices) {
     EXPECT_EQ(errors(), std::vector<std::string>{expected + tail}) << c.error;
     EXPECT_FALSE(std::filesystem::exists(out()));
   }
+  // Columns from the largest item number on lie past every line: like the
+  // missing items of a short row they read 0, none warmer than 10 degrees,
+  // so the boundary is the last profile point, 4.
+  const std::string far = matrix({"01.06.2001 00:00;8;12"}, 2, -1, "profiles.txt", "2147483647");
+  ASSERT_TRUE(process(1, far, out()));
+  EXPECT_EQ(read_series(out()).values, std::vector<float>{4.0f});
   EXPECT_FALSE(process(1, dir_.file("none.txt"), out()));
   EXPECT_EQ(errors(), std::vector<std::string>{"Datei \"" + dir_.file("none.txt") + "\" kann nicht ge\xF6" "ffnet werden!"});
 }
