@@ -313,10 +313,13 @@ TEST_F(ExtremstatJobTest, ASampleHoldingZeroRefusesTheLogDistributions) {
 }
 
 TEST_F(ExtremstatJobTest, ADistributionBeyondSinglePrecisionIsNotComputed) {
-  // Ten values from 2.1e38 to 3.0e38: Pearson3's quantiles lie beyond
-  // 3.4e38, so it counts as not computed; no cell holds a non-finite number.
+  // Ten values from 1.0e38 to 3.25e38 in even steps: mean 2.125e38, standard
+  // deviation 0.757e38, skew 0, so Pearson3 is the Normal; its quantile for
+  // 100 years, 2.125e38 + 2.326 * 0.757e38 = 3.89e38, lies beyond single
+  // precision (3.4e38), so the distribution counts as not computed and no
+  // cell holds a non-finite number.
   std::vector<float> v;
-  for (int k = 0; k < 10; ++k) v.push_back((2.1f + 0.1f * static_cast<float>(k)) * 1e38f);
+  for (int k = 0; k < 10; ++k) v.push_back((1.0f + 0.25f * static_cast<float>(k)) * 1e38f);
   const std::string in = write_series("huge.bin", v, DATE_JOIN(2001, 1, 1, 0, 0, 0));
   ASSERT_TRUE(run_on(in, keys_with({"FilterMinMax=0"}, {"Tn=2", "StartTn=", "10", "100"})));
   const std::vector<std::string> lines = lines_of(out());
