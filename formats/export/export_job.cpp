@@ -20,6 +20,7 @@
 #include "formats/export/export_pi_xml.h"
 #include "formats/export/export_section_xml.h"
 #include "postproc/task_server/job_attributes.h"
+#include "postproc/task_server/series_input.h"
 #include "postproc/task_server/task_info.h"
 #include "postproc/task_server/task_messages.h"
 #include "postproc/task_server/task_variables.h"
@@ -334,6 +335,12 @@ bool read_series(ExportJob& job) {
   const DateParts from = german_date_parts(job.StartDate);
   const DateParts to = german_date_parts(job.EndDate);
   std::string file(job.Input.view());
+  // The input's dates are checked before anything is computed from them; a
+  // file that cannot be located is the read error below.
+  int32_t located_first = 0, located_last = 0;
+  if (BIN_OPEN(u.read, file, from, to, located_first, located_last) > 0 &&
+      TASK_CHECK_SERIES_DATES(u.read, file, located_first, located_last, log_error) > 0)
+    return false;
 
   const int32_t unit_code = DATE_UNIT_CODE(job.TimeStep.view());
   if (unit_code > 0 && job.TimeStepCount > 0) {

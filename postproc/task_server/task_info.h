@@ -56,7 +56,8 @@ std::string_view task_info_type(AttrKind kind);
 template <class Job>
 void task_info_attributes(int32_t unit, std::span<const JobAttribute<Job>> table) {
   for (const JobAttribute<Job>& a : table)
-    TASK_INFO_ATTR(unit, a.key, a.info_mark, a.info_type.empty() ? task_info_type(a.kind) : a.info_type,
+    if (a.described)
+      TASK_INFO_ATTR(unit, a.key, a.info_mark, a.info_type.empty() ? task_info_type(a.kind) : a.info_type,
                    a.info_default, a.info_list, a.info_description, a.info_group);
 }
 

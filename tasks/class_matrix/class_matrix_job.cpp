@@ -22,14 +22,14 @@ using Row = JobAttribute<J>;
 
 // The not-found message extended by pieces, each appended after the text's
 // trailing blanks are cut.
-Text512 extended(std::string_view section, std::string_view key, std::initializer_list<std::string_view> pieces) {
-  return Text512(clm_text(clm_join(std::string(TASK_MSG_NOTFOUND(section, key).view()), pieces)));
+std::string extended(std::string_view section, std::string_view key, std::initializer_list<std::string_view> pieces) {
+  return clm_text(clm_join(std::string(TASK_MSG_NOTFOUND(section, key).view()), pieces));
 }
 
 // The warning of an event attribute, built by the job itself.
-Text512 event_attr(std::string_view section, std::string_view key, std::initializer_list<std::string_view> pieces) {
+std::string event_attr(std::string_view section, std::string_view key, std::initializer_list<std::string_view> pieces) {
   std::string m = clm_join(std::string(trim_right_blanks(section)), {": ", "Attribut \"", key, "\" ist nicht angegeben."});
-  return Text512(clm_text(clm_join(m, pieces)));
+  return clm_text(clm_join(m, pieces));
 }
 
 #define CLM_TEXT(member) [](J& j) { return TextOut(j.member); }
@@ -40,106 +40,106 @@ constexpr Row kAttributes[] = {
     {.key = "QualKey", .target = {.text = CLM_TEXT(QualKey), .variable = &J::IVAR_3}},
     {.key = "EventKey",
      .target = {.text = CLM_TEXT(EventKey), .variable = &J::IVAR_4},
-     .not_found = [](std::string_view s, std::string_view k) {
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return extended(s, k, {" Wird gesetzt auf:", " ", "ElementKey", "."});
      }},
     {.key = "InputFileEvents",
      .target = {.text = CLM_TEXT(InputFileEvents), .variable = &J::IVAR_5},
-     .not_found = [](std::string_view s, std::string_view k) {
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return event_attr(s, k, {" Ereignisbeginn/-ende", " sind Zeitreihen Anfang/Ende!"});
      }},
     {.key = "InputFileZre", .target = {.text = CLM_TEXT(InputFileZre), .variable = &J::IVAR_8}},
     {.key = "InputFormatEvents",
      .target = {.text = CLM_TEXT(InputFormatEvents), .variable = &J::IVAR_6},
-     .not_found = [](std::string_view s, std::string_view k) {
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return event_attr(s, k, {" Wert wird zu ", " ", "BIN", " (Binär-Format) gesetzt!"});
      }},
     {.key = "OutputFileEvents",
      .target = {.text = CLM_TEXT(OutputFileEvents), .variable = &J::IVAR_7},
-     .not_found = [](std::string_view, std::string_view) { return Text512(); }},
+     .not_found = attr_head_none},
     {.key = "OutputClsResults", .target = {.text = CLM_TEXT(OutputClsResults), .variable = &J::IVAR_9}},
     {.key = "OutputClsProbability", .target = {.text = CLM_TEXT(OutputClsProbability), .variable = &J::IVAR_10}},
     {.key = "OutputWithClsZre",
      .kind = AttrKind::BOOL,
      .target = {.boolean = &J::OutputWithClsZre, .variable = &J::IVAR_16},
-     .not_found = [](std::string_view s, std::string_view k) { return extended(s, k, {" Wird auf 1=TRUE gesetzt"}); }},
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) { return extended(s, k, {" Wird auf 1=TRUE gesetzt"}); }},
     {.key = "IndependentTime_min",
      .kind = AttrKind::INT,
      .target = {.int4 = &J::IndependentTime_min, .variable = &J::IVAR_12},
-     .not_found = [](std::string_view s, std::string_view k) { return extended(s, k, {" Wird auf 360 min gesetzt"}); }},
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) { return extended(s, k, {" Wird auf 360 min gesetzt"}); }},
     {.key = "Interpretation",
      .kind = AttrKind::INT2,
      .target = {.int2 = &J::Interpretation, .variable = &J::IVAR_11},
-     .not_found = [](std::string_view s, std::string_view k) {
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return extended(s, k, {" Wird zu 1 (Interpolieren) gesetzt!"});
      }},
     {.key = "QualTarget",
      .target = {.text = CLM_TEXT(QualTarget), .variable = &J::IVAR_13},
-     .not_found = [](std::string_view s, std::string_view k) {
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return extended(s, k, {" Wird zu <", "HIGH", "> gesetzt!"});
      }},
     {.key = "Prob(i+A)/(N+b)_A",
      .kind = AttrKind::SNGL,
      .target = {.sngl = &J::PROB_A, .variable = &J::IVAR_14},
-     .not_read = [](std::string_view s, std::string_view k) {
+     .not_read = [](std::string_view s, std::string_view k, std::string_view) {
        std::string m(TASK_MSG_NOTREAD(s, k).view());
        task_msg_append(m, " Wird zu auf 0 gesetzt!");
-       return Text512(m);
+       return m;
      },
-     .not_found = [](std::string_view s, std::string_view k) { return extended(s, k, {" Wird zu auf 0 gesetzt!"}); }},
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) { return extended(s, k, {" Wird zu auf 0 gesetzt!"}); }},
     {.key = "Prob(i+a)/(N+B)_B",
      .kind = AttrKind::SNGL,
      .target = {.sngl = &J::PROB_B, .variable = &J::IVAR_15},
-     .not_read = [](std::string_view s, std::string_view k) {
+     .not_read = [](std::string_view s, std::string_view k, std::string_view) {
        std::string m(TASK_MSG_NOTREAD(s, k).view());
        task_msg_append(m, " Wird zu auf 1 gesetzt!");
-       return Text512(m);
+       return m;
      },
-     .not_found = [](std::string_view s, std::string_view k) { return extended(s, k, {" Wird zu auf 1 gesetzt!"}); }},
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) { return extended(s, k, {" Wird zu auf 1 gesetzt!"}); }},
     {.key = "AutoClassDelta",
      .kind = AttrKind::SNGL,
      .target = {.sngl = &J::AutoClassDelta, .variable = &J::IVAR_20},
-     .not_found = [](std::string_view s, std::string_view k) {
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return extended(s, k, {" Es werden die Klassen gemaess Template ", " ", "ClassDefValue", " benutzt!"});
      }},
     {.key = "FixClassDef",
      .kind = AttrKind::BOOL,
      .target = {.boolean = &J::FixClassDef, .variable = &J::IVAR_19},
-     .not_found = [](std::string_view s, std::string_view k) {
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return extended(s, k, {" Wird auf 0 (=Anpassung bei GSU Format erlaubt) gesetzt  !"});
      }},
     {.key = "AutoMinMax",
      .kind = AttrKind::BOOL,
      .target = {.boolean = &J::AutoMinMax, .variable = &J::IVAR_21},
-     .not_found = [](std::string_view s, std::string_view k) {
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return extended(s, k, {" Wird auf 1 (=Min/Max aus Zeitreihe) gesetzt!"});
      }},
     {.key = "MinValue",
      .kind = AttrKind::SNGL,
      .target = {.sngl = &J::MinValue, .variable = &J::IVAR_22},
-     .not_found = [](std::string_view s, std::string_view k) { return extended(s, k, {" Wird auf 0 gesetzt  !"}); }},
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) { return extended(s, k, {" Wird auf 0 gesetzt  !"}); }},
     {.key = "MaxValue",
      .kind = AttrKind::SNGL,
      .target = {.sngl = &J::MaxValue, .variable = &J::IVAR_23},
-     .not_found = [](std::string_view s, std::string_view k) { return extended(s, k, {" Wird auf 0 gesetzt  !"}); }},
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) { return extended(s, k, {" Wird auf 0 gesetzt  !"}); }},
     {.key = "DecimalOut",
      .kind = AttrKind::INT,
      .target = {.int4 = &J::DecimalOut, .variable = &J::IVAR_25},
-     .not_found = [](std::string_view s, std::string_view k) { return extended(s, k, {" Wird auf 3 gesetzt"}); }},
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) { return extended(s, k, {" Wird auf 3 gesetzt"}); }},
     {.key = "CountYears",
      .kind = AttrKind::INT,
      .target = {.int4 = &J::CountYears, .variable = &J::IVAR_26},
-     .not_found = [](std::string_view s, std::string_view k) {
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return extended(s, k, {" Wird aus Zeitreihe ermittelt!"});
      }},
     {.key = "MaxNumberProbEvents",
      .kind = AttrKind::INT,
      .target = {.int4 = &J::MaxNumberProbEvents, .variable = &J::IVAR_18},
-     .not_found = [](std::string_view s, std::string_view k) { return extended(s, k, {" Wird auf 10 gesetzt  !"}); }},
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) { return extended(s, k, {" Wird auf 10 gesetzt  !"}); }},
     {.key = "UseAllEvents",
      .kind = AttrKind::BOOL,
      .target = {.boolean = &J::UseAllEvents, .variable = &J::IVAR_24},
-     .not_found = [](std::string_view s, std::string_view k) {
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return extended(s, k, {" Wird auf 0 (=nur max. Event) gesetzt!"});
      }},
     {.key = "ClassDefValue",

@@ -26,31 +26,53 @@ namespace {
 
 using G2T = TGRDTOTS;
 
-std::string grdtots_empty(std::string_view section, std::string_view key, double) {
+std::string grdtots_empty(std::string_view section, std::string_view key, std::string_view) {
   return std::string(trim_right_blanks(section)) + ":Attribute \"" + std::string(key) + "\" is empty!";
 }
-std::string grdtots_integer(std::string_view section, std::string_view key, double) {
+std::string grdtots_integer(std::string_view section, std::string_view key, std::string_view) {
   return gis_msg_notfound(section, key, " Set to 0=INTEGER  !");
 }
-std::string grdtots_scaling(std::string_view section, std::string_view key, double) {
+std::string grdtots_scaling(std::string_view section, std::string_view key, std::string_view) {
   return gis_msg_notfound(section, key, " Set to 1.0  !");
 }
 
-constexpr GisReaderRow<G2T> kG2TAttributes[] = {
-    {.key = "Key", .variable = &G2T::IVAR_Key, .text = [](G2T& j) { return TextOut(j.Key); },
-     .not_found = gis_msg_notfound_plain},
-    {.key = "PointToTimeSeriesList", .variable = &G2T::IVAR_PointToTimeSeriesList,
-     .text = [](G2T& j) { return TextOut(j.PointToTimeSeriesList); }, .not_found = gis_msg_notfound_plain,
-     .absent = GisAbsent::fail_with_error, .absent_error = grdtots_empty},
-    {.key = "InputGridFile", .variable = &G2T::IVAR_InputGridFile,
-     .text = [](G2T& j) { return TextOut(j.InputGridFile); }, .not_found = gis_msg_notfound_plain,
-     .absent = GisAbsent::fail_with_error, .absent_error = grdtots_empty},
-    {.key = "RememberInputGridFile", .reader = GisReader::BOOL, .variable = &G2T::IVAR_RememberInputGridFile,
-     .boolean = &G2T::RememberInputGridFile, .not_found = gis_msg_notfound_plain, .default_number = 1.0},
-    {.key = "RasterType", .reader = GisReader::INT, .variable = &G2T::IVAR_RasterType, .int4 = &G2T::RasterType,
-     .not_found = grdtots_integer},
-    {.key = "Scaling", .reader = GisReader::SNGL, .variable = &G2T::IVAR_Scaling, .sngl = &G2T::Scaling,
-     .not_found = grdtots_scaling, .default_number = 1.0},
+constexpr JobAttribute<G2T> kG2TAttributes[] = {
+    {.key = "Key",
+     .kind = AttrKind::STRING,
+     .target = {.text = [](G2T& j) { return TextOut(j.Key); }, .variable = &G2T::IVAR_Key},
+     .not_found = gis_msg_notfound_plain,
+     .absent_sets = true},
+    {.key = "PointToTimeSeriesList",
+     .kind = AttrKind::STRING,
+     .target = {.text = [](G2T& j) { return TextOut(j.PointToTimeSeriesList); }, .variable = &G2T::IVAR_PointToTimeSeriesList},
+     .not_found = gis_msg_notfound_plain,
+     .absent = AttrAbsent::fail_error,
+     .absent_sets = true,
+     .absent_error = grdtots_empty},
+    {.key = "InputGridFile",
+     .kind = AttrKind::STRING,
+     .target = {.text = [](G2T& j) { return TextOut(j.InputGridFile); }, .variable = &G2T::IVAR_InputGridFile},
+     .not_found = gis_msg_notfound_plain,
+     .absent = AttrAbsent::fail_error,
+     .absent_sets = true,
+     .absent_error = grdtots_empty},
+    {.key = "RememberInputGridFile",
+     .kind = AttrKind::BOOL,
+     .target = {.boolean = &G2T::RememberInputGridFile, .variable = &G2T::IVAR_RememberInputGridFile},
+     .not_found = gis_msg_notfound_plain,
+     .absent_value = "1",
+     .absent_sets = true},
+    {.key = "RasterType",
+     .kind = AttrKind::INT,
+     .target = {.int4 = &G2T::RasterType, .variable = &G2T::IVAR_RasterType},
+     .not_found = grdtots_integer,
+     .absent_sets = true},
+    {.key = "Scaling",
+     .kind = AttrKind::SNGL,
+     .target = {.sngl = &G2T::Scaling, .variable = &G2T::IVAR_Scaling},
+     .not_found = grdtots_scaling,
+     .absent_value = "1.0",
+     .absent_sets = true},
 };
 
 }  // namespace
@@ -64,7 +86,7 @@ bool TGRDtoTS_READ(int32_t id, std::string_view section, int32_t unit, std::stri
     return false;
   }
   job->SECTION = section;
-  return gis_read_with_readers<G2T>(kG2TAttributes, *job, unit, section, file);
+  return read_job_attributes<G2T>(kG2TAttributes, *job, unit, section, file);
 }
 
 bool GRID_GETCELL_R4(const GRID& grid, int32_t row, int32_t col, float& value) {

@@ -14,26 +14,21 @@ namespace qx {
 
 namespace {
 
-using MaxRow = MeshAttribute<TSMSMAX>;
-
-constexpr MaxRow kMaxAttributes[] = {
-    {.key = "Input", .variable = &TSMSMAX::IVAR_INPUT},
-    {.key = "Output", .variable = &TSMSMAX::IVAR_OUTPUT},
-    {.key = "StartTS",
-     .kind = MeshAttrKind::START,
-     .variable = &TSMSMAX::IVAR_STARTTS,
-     .real = &TSMSMAX::StartTS,
-     .if_empty = MeshIfEmpty::DEFAULT,
-     .empty_value = "0.0",
-     .empty_tail = SMS_START_TAIL},
-    {.key = "EndTS",
-     .kind = MeshAttrKind::END,
-     .variable = &TSMSMAX::IVAR_ENDTS,
-     .real = &TSMSMAX::EndTS,
-     .if_empty = MeshIfEmpty::DEFAULT,
-     .empty_tail = SMS_END_TAIL},
+constexpr JobAttribute<TSMSMAX> kMaxAttributes[] = {
+    mesh_row<TSMSMAX>({.key = "Input", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSMAX::IVAR_INPUT}}),
+    mesh_row<TSMSMAX>({.key = "Output", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSMAX::IVAR_OUTPUT}}),
+    mesh_row<TSMSMAX>({.key = "StartTS",
+                       .kind = AttrKind::SNGL,
+                       .target = {.sngl = &TSMSMAX::StartTS, .variable = &TSMSMAX::IVAR_STARTTS},
+                       .not_found = AttrText(attr_head_none, SMS_START_TAIL),
+                       .absent_value = "0.0"}, MeshIfEmpty::DEFAULT),
+    mesh_row<TSMSMAX>({.key = "EndTS",
+                       .kind = AttrKind::SNGL,
+                       .target = {.sngl = &TSMSMAX::EndTS, .variable = &TSMSMAX::IVAR_ENDTS},
+                       .not_found = AttrText(attr_head_none, SMS_END_TAIL),
+                       .check = mesh_end_check<TSMSMAX, &TSMSMAX::EndTS>}, MeshIfEmpty::DEFAULT),
 };
-static_assert(mesh_attributes_valid<TSMSMAX>(kMaxAttributes));
+static_assert(job_attributes_valid<TSMSMAX>(kMaxAttributes));
 
 // A node that no step of the window reached.
 constexpr double kNoMaximum = -1.0e15;
@@ -100,7 +95,7 @@ bool TSMSMAX_READ(int32_t id, std::string_view section, int32_t unit, std::strin
   if (job == nullptr) return true;
   if (!sms_open_task_file(unit, file)) return false;
   job->SECTION = Text512(section);
-  return read_mesh_attributes<TSMSMAX>(kMaxAttributes, *job, unit, job->SECTION.view(), file);
+  return read_job_attributes<TSMSMAX>(kMaxAttributes, *job, unit, job->SECTION.view(), file);
 }
 
 bool TSMSMAX_PROCESS(int32_t id) {

@@ -23,33 +23,26 @@ namespace qx {
 
 namespace {
 
-using ZreRow = MeshAttribute<TSMSZRE>;
-
-constexpr ZreRow kZreAttributes[] = {
-    {.key = "Input", .variable = &TSMSZRE::IVAR_INPUT},
-    {.key = "Output", .variable = &TSMSZRE::IVAR_OUTPUT},
-    {.key = "TimeStep",
-     .kind = MeshAttrKind::LETTER,
-     .variable = &TSMSZRE::IVAR_TIMESTEP,
-     .letter = &TSMSZRE::TimeStep,
-     .if_empty = MeshIfEmpty::DEFAULT,
-     .empty_value = "d",
-     .empty_tail = " ist nicht angegeben. Er wird auf \"d=Tag\" gesetzt!"},
-    {.key = "StartTS",
-     .kind = MeshAttrKind::START,
-     .variable = &TSMSZRE::IVAR_STARTTS,
-     .real = &TSMSZRE::StartTS,
-     .if_empty = MeshIfEmpty::DEFAULT,
-     .empty_value = "0.0",
-     .empty_tail = SMS_START_TAIL},
-    {.key = "EndTS",
-     .kind = MeshAttrKind::END,
-     .variable = &TSMSZRE::IVAR_ENDTS,
-     .real = &TSMSZRE::EndTS,
-     .if_empty = MeshIfEmpty::DEFAULT,
-     .empty_tail = SMS_END_TAIL},
+constexpr JobAttribute<TSMSZRE> kZreAttributes[] = {
+    mesh_row<TSMSZRE>({.key = "Input", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSZRE::IVAR_INPUT}}),
+    mesh_row<TSMSZRE>({.key = "Output", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSZRE::IVAR_OUTPUT}}),
+    mesh_row<TSMSZRE>({.key = "TimeStep",
+                       .kind = AttrKind::LETTER,
+                       .target = {.letter = &TSMSZRE::TimeStep, .variable = &TSMSZRE::IVAR_TIMESTEP},
+                       .not_found = AttrText(attr_head_none, " ist nicht angegeben. Er wird auf \"d=Tag\" gesetzt!"),
+                       .absent_value = "d"}, MeshIfEmpty::DEFAULT),
+    mesh_row<TSMSZRE>({.key = "StartTS",
+                       .kind = AttrKind::SNGL,
+                       .target = {.sngl = &TSMSZRE::StartTS, .variable = &TSMSZRE::IVAR_STARTTS},
+                       .not_found = AttrText(attr_head_none, SMS_START_TAIL),
+                       .absent_value = "0.0"}, MeshIfEmpty::DEFAULT),
+    mesh_row<TSMSZRE>({.key = "EndTS",
+                       .kind = AttrKind::SNGL,
+                       .target = {.sngl = &TSMSZRE::EndTS, .variable = &TSMSZRE::IVAR_ENDTS},
+                       .not_found = AttrText(attr_head_none, SMS_END_TAIL),
+                       .check = mesh_end_check<TSMSZRE, &TSMSZRE::EndTS>}, MeshIfEmpty::DEFAULT),
 };
-static_assert(mesh_attributes_valid<TSMSZRE>(kZreAttributes));
+static_assert(job_attributes_valid<TSMSZRE>(kZreAttributes));
 
 std::string zre_not_set(int32_t variable) {
   return sms_text("Input für Variable \"%" + sms_int(variable) + "\" nicht gesetzt! {TSMSZRE_PROCESS}");
@@ -217,7 +210,7 @@ bool TSMSZRE_READ(int32_t id, std::string_view section, int32_t unit, std::strin
   if (job == nullptr) return true;
   if (!sms_open_task_file(unit, file)) return false;
   job->SECTION = Text512(section);
-  return read_mesh_attributes<TSMSZRE>(kZreAttributes, *job, unit, job->SECTION.view(), file);
+  return read_job_attributes<TSMSZRE>(kZreAttributes, *job, unit, job->SECTION.view(), file);
 }
 
 bool TSMSZRE_PROCESS(int32_t id, int32_t count, int32_t first, int32_t last) {

@@ -18,56 +18,41 @@ namespace qx {
 
 namespace {
 
-using ZrrRow = MeshAttribute<TSMSZRER>;
-
-constexpr ZrrRow kZrrAttributes[] = {
-    {.key = "Input", .variable = &TSMSZRER::IVAR_INPUT},
-    {.key = "Output", .variable = &TSMSZRER::IVAR_OUTPUT},
-    {.key = "Key",
-     .kind = MeshAttrKind::TEXT,
-     .variable = &TSMSZRER::IVAR_KEY,
-     .text = &TSMSZRER::Key,
-     .if_empty = MeshIfEmpty::DEFAULT,
-     .empty_tail = " ist nicht angegeben. Wird auf \"\" gesetzt!"},
-    {.key = "StartTS",
-     .kind = MeshAttrKind::START,
-     .variable = &TSMSZRER::IVAR_STARTTS,
-     .real = &TSMSZRER::StartTS,
-     .if_empty = MeshIfEmpty::DEFAULT,
-     .empty_value = "0.0",
-     .empty_tail = SMS_START_TAIL},
-    {.key = "EndTS",
-     .kind = MeshAttrKind::END,
-     .variable = &TSMSZRER::IVAR_ENDTS,
-     .real = &TSMSZRER::EndTS,
-     .if_empty = MeshIfEmpty::DEFAULT,
-     .empty_tail = SMS_END_TAIL},
-    {.key = "Node",
-     .kind = MeshAttrKind::INT,
-     .variable = &TSMSZRER::IVAR_NODE,
-     .integer = &TSMSZRER::Node,
-     .if_empty = MeshIfEmpty::REQUIRED},
-    {.key = "TimeStep",
-     .kind = MeshAttrKind::LETTER,
-     .variable = &TSMSZRER::IVAR_TIMESTEP,
-     .letter = &TSMSZRER::TimeStep,
-     .if_empty = MeshIfEmpty::DEFAULT,
-     .empty_value = "d",
-     .empty_tail = " ist nicht angegeben. Er wird auf \"d=Tag\" gesetzt!"},
-    {.key = "StartDate",
-     .kind = MeshAttrKind::TEXT,
-     .variable = &TSMSZRER::IVAR_STARTDATE,
-     .text = &TSMSZRER::StartDate,
-     .if_empty = MeshIfEmpty::DEFAULT,
-     .empty_value = "01.01.1990 00:00",
-     .empty_tail = " ist nicht angegeben. Wert wird auf \"01.01.1990 00:00\" gesetzt!"},
-    {.key = "DirectionXY",
-     .kind = MeshAttrKind::LETTER,
-     .variable = &TSMSZRER::IVAR_DIRECTIONXY,
-     .letter = &TSMSZRER::DirectionXY,
-     .if_empty = MeshIfEmpty::REQUIRED},
+constexpr JobAttribute<TSMSZRER> kZrrAttributes[] = {
+    mesh_row<TSMSZRER>({.key = "Input", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSZRER::IVAR_INPUT}}),
+    mesh_row<TSMSZRER>({.key = "Output", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSZRER::IVAR_OUTPUT}}),
+    mesh_row<TSMSZRER>({.key = "Key",
+                        .kind = AttrKind::STRING,
+                        .target = {.text = [](TSMSZRER& j) { return TextOut(j.Key); }, .variable = &TSMSZRER::IVAR_KEY},
+                        .not_found = AttrText(attr_head_none, " ist nicht angegeben. Wird auf \"\" gesetzt!")}, MeshIfEmpty::DEFAULT),
+    mesh_row<TSMSZRER>({.key = "StartTS",
+                        .kind = AttrKind::SNGL,
+                        .target = {.sngl = &TSMSZRER::StartTS, .variable = &TSMSZRER::IVAR_STARTTS},
+                        .not_found = AttrText(attr_head_none, SMS_START_TAIL),
+                        .absent_value = "0.0"}, MeshIfEmpty::DEFAULT),
+    mesh_row<TSMSZRER>({.key = "EndTS",
+                        .kind = AttrKind::SNGL,
+                        .target = {.sngl = &TSMSZRER::EndTS, .variable = &TSMSZRER::IVAR_ENDTS},
+                        .not_found = AttrText(attr_head_none, SMS_END_TAIL),
+                        .check = mesh_end_check<TSMSZRER, &TSMSZRER::EndTS>}, MeshIfEmpty::DEFAULT),
+    mesh_row<TSMSZRER>({.key = "Node",
+                        .kind = AttrKind::INT,
+                        .target = {.int4 = &TSMSZRER::Node, .variable = &TSMSZRER::IVAR_NODE}}, MeshIfEmpty::REQUIRED),
+    mesh_row<TSMSZRER>({.key = "TimeStep",
+                        .kind = AttrKind::LETTER,
+                        .target = {.letter = &TSMSZRER::TimeStep, .variable = &TSMSZRER::IVAR_TIMESTEP},
+                        .not_found = AttrText(attr_head_none, " ist nicht angegeben. Er wird auf \"d=Tag\" gesetzt!"),
+                        .absent_value = "d"}, MeshIfEmpty::DEFAULT),
+    mesh_row<TSMSZRER>({.key = "StartDate",
+                        .kind = AttrKind::STRING,
+                        .target = {.text = [](TSMSZRER& j) { return TextOut(j.StartDate); }, .variable = &TSMSZRER::IVAR_STARTDATE},
+                        .not_found = AttrText(attr_head_none, " ist nicht angegeben. Wert wird auf \"01.01.1990 00:00\" gesetzt!"),
+                        .absent_value = "01.01.1990 00:00"}, MeshIfEmpty::DEFAULT),
+    mesh_row<TSMSZRER>({.key = "DirectionXY",
+                        .kind = AttrKind::LETTER,
+                        .target = {.letter = &TSMSZRER::DirectionXY, .variable = &TSMSZRER::IVAR_DIRECTIONXY}}, MeshIfEmpty::REQUIRED),
 };
-static_assert(mesh_attributes_valid<TSMSZRER>(kZrrAttributes));
+static_assert(job_attributes_valid<TSMSZRER>(kZrrAttributes));
 
 char zrr_first_letter(int32_t variable) {
   const Text512 t = TVARIA_GET_STRING(variable);
@@ -189,7 +174,7 @@ bool TSMSZREREAD_READ(int32_t id, std::string_view section, int32_t unit, std::s
   if (job == nullptr) return true;
   if (!sms_open_task_file(unit, file)) return false;
   job->SECTION = Text512(section);
-  return read_mesh_attributes<TSMSZRER>(kZrrAttributes, *job, unit, job->SECTION.view(), file);
+  return read_job_attributes<TSMSZRER>(kZrrAttributes, *job, unit, job->SECTION.view(), file);
 }
 
 bool TSMSZREREAD_PROCESS(int32_t id) {
