@@ -335,12 +335,8 @@ bool read_series(ExportJob& job) {
   const DateParts from = german_date_parts(job.StartDate);
   const DateParts to = german_date_parts(job.EndDate);
   std::string file(job.Input.view());
-  // The input's dates are checked before anything is computed from them; a
-  // file that cannot be located is the read error below.
-  int32_t located_first = 0, located_last = 0;
-  if (BIN_OPEN(u.read, file, from, to, located_first, located_last) > 0 &&
-      TASK_CHECK_SERIES_DATES(u.read, file, located_first, located_last, log_error) > 0)
-    return false;
+  // The input's dates are checked before anything is computed from them.
+  if (!TASK_SERIES_DATES_SOUND(u.read, file, log_error)) return false;
 
   const int32_t unit_code = DATE_UNIT_CODE(job.TimeStep.view());
   if (unit_code > 0 && job.TimeStepCount > 0) {

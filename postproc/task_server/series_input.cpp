@@ -74,6 +74,13 @@ int32_t TASK_CHECK_SERIES_DATES(int32_t unit, std::string_view file, int32_t fir
   return result;
 }
 
+bool TASK_SERIES_DATES_SOUND(int32_t unit, std::string_view file, void (*error)(std::string_view text)) {
+  int32_t first = 0;
+  int32_t last = 0;
+  if (BIN_OPEN(unit, file, DateParts{}, DateParts{}, first, last) <= 0) return true;
+  return TASK_CHECK_SERIES_DATES(unit, file, first, last, error) <= 0;
+}
+
 int32_t TASK_READ_SERIES(int32_t unit, std::string_view file, const SeriesReadOptions& options,
                          const SeriesReadTexts& texts, std::vector<double>& dates, std::vector<float>& values) {
   const auto fail = [&](std::string_view head) {

@@ -60,6 +60,12 @@ int32_t TASK_READ_SERIES(int32_t unit, std::string_view file, const SeriesReadOp
 int32_t TASK_CHECK_SERIES_DATES(int32_t unit, std::string_view file, int32_t first, int32_t last,
                                 void (*error)(std::string_view text), bool ascending = true);
 
+// The check over all records of a file, for a job type that computes with
+// the file's dates before it reads them: true when they are sound or when the
+// file cannot be located (the job's own read reports that); false after the
+// ERROR entry.
+bool TASK_SERIES_DATES_SOUND(int32_t unit, std::string_view file, void (*error)(std::string_view text));
+
 // The same check over dates held in memory, numbered from `first_record`.
 int32_t task_check_dates(std::string_view file, const double* dates, int64_t count, int64_t first_record,
                          void (*error)(std::string_view text), bool ascending = true);

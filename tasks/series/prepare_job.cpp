@@ -17,6 +17,7 @@
 #include "core/text_util.h"
 #include "postproc/task_server/attribute_readers.h"
 #include "postproc/task_server/job_attributes.h"
+#include "postproc/task_server/series_input.h"
 #include "postproc/task_server/task_info.h"
 #include "postproc/task_server/task_variables.h"
 #include "stats/stat_keywords.h"
@@ -234,6 +235,8 @@ bool readbin(const PrepareJob& job, std::string_view file_in, int16_t interpreta
   DateParts grid_parts;
   series_window_end(job.TimeStepDate.view(), grid_parts);
   const DATE_VALUE R = grid_parts.value();
+  // The file's dates are checked before the window is computed from them.
+  if (!TASK_SERIES_DATES_SOUND(unit, name, series_error)) return false;
   if (FILE_OPEN_BINARY(unit, name, 1) < 1) {
     series_error("Datei \"" + name + "\" kann nicht ge\xF6" "ffnet werden!");
     return false;

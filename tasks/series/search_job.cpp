@@ -10,6 +10,7 @@
 #include "core/settings_file.h"
 #include "core/text_util.h"
 #include "postproc/task_server/attribute_readers.h"
+#include "postproc/task_server/series_input.h"
 #include "postproc/task_server/task_variables.h"
 #include "stats/stat_keywords.h"
 #include "tasks/series/series_module.h"
@@ -242,6 +243,8 @@ bool TZSEARCH_PROCESS_CALC(SearchJob& job) {
   SeriesModuleState& s = series_state();
   if (search_trimmed(job.DateSource.view()).empty()) return true;
   const std::string file(trim_right_blanks(job.input.view()));
+  // The target's dates are checked before the search computes with them.
+  if (!TASK_SERIES_DATES_SOUND(s.read_unit, file, series_error)) return false;
   if (FILE_OPEN_BINARY(s.read_unit, file, 1) < 1) {
     series_error("F\xFCr das Attribut \"Input\" kann die Datei \"" + file + "\" nicht ge\xF6" "ffnet werden!");
     return false;

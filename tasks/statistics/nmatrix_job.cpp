@@ -12,6 +12,7 @@
 #include "core/numeric.h"
 #include "core/text_util.h"
 #include "postproc/task_server/job_attributes.h"
+#include "postproc/task_server/series_input.h"
 #include "tasks/statistics/nmatrix_evaluation.h"
 #include "tasks/statistics/statistics_attributes.h"
 #include "tasks/statistics/statistics_module.h"
@@ -237,6 +238,8 @@ bool TNSTAT_PROCESS_READBIN(NmatrixJob& job, int32_t time_unit, int32_t step) {
   const int32_t unit = s.input_unit;
   const std::string input(job.Input.view());
   p = NmatrixPeriod{};
+  // The file's dates are checked before the period is computed from them.
+  if (!TASK_SERIES_DATES_SOUND(unit, input, stat_error)) return false;
   if (FILE_OPEN_BINARY(unit, input, 1) != 1) {
     FILE_CLOSE(unit);
     stat_error(stat_text("Datei \"" + input + "\" kann nicht geöffnet werden!"));

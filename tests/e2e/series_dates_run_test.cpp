@@ -1,7 +1,7 @@
 // A whole job whose post-processing reads a binary series with dates that
-// cannot be computed with in SERIE, EXTREMSTAT and DURATION: each job refuses
-// the series with an ERROR naming the file and the record, writes no result
-// and the run ends.
+// cannot be computed with in SERIE, EXTREMSTAT, DURATION, CHK_GRADIENT and
+// FLT_THRESHOLD: each job refuses the series with an ERROR naming the file and
+// the record, writes no result and the run ends.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -63,7 +63,7 @@ TEST(SeriesDatesRun, EveryJobRefusesASeriesWithDatesItCannotComputeWith) {
     EXPECT_EQ(job.exit_code, 0) << c.reason << job.out;
     const std::string message = "ERROR;Ungueltiges Datum in Binaerdatei \"" + series + "\", " + c.reason;
     // Each job type in a task file of its own: the first ERROR of each log.
-    for (const char* type : {"SERIE", "EXTREMSTAT", "DURATION"}) {
+    for (const char* type : {"SERIE", "EXTREMSTAT", "DURATION", "CHK_GRADIENT", "FLT_THRESHOLD"}) {
       std::string first;
       for (const std::string& l : qx::test::lines_of(TempDir::read(dir.file(std::string("tasksrv.") + type + ".tsk.log"))))
         if (first.empty() && l.size() > 26 && l.substr(26).rfind("ERROR;", 0) == 0) first = l.substr(26);
