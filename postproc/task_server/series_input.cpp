@@ -74,11 +74,12 @@ int32_t TASK_CHECK_SERIES_DATES(int32_t unit, std::string_view file, int32_t fir
   return result;
 }
 
-bool TASK_SERIES_DATES_SOUND(int32_t unit, std::string_view file, void (*error)(std::string_view text)) {
+bool TASK_SERIES_DATES_SOUND(int32_t unit, std::string_view file, void (*error)(std::string_view text),
+                             bool ascending) {
   int32_t first = 0;
   int32_t last = 0;
   if (BIN_OPEN(unit, file, DateParts{}, DateParts{}, first, last) <= 0) return true;
-  return TASK_CHECK_SERIES_DATES(unit, file, first, last, error) <= 0;
+  return TASK_CHECK_SERIES_DATES(unit, file, first, last, error, ascending) <= 0;
 }
 
 int32_t TASK_READ_SERIES(int32_t unit, std::string_view file, const SeriesReadOptions& options,
@@ -112,7 +113,8 @@ int32_t TASK_READ_SERIES(int32_t unit, std::string_view file, const SeriesReadOp
     texts.error(texts.no_memory_text);
     return -1;
   }
-  const int32_t bad = TASK_CHECK_SERIES_DATES(unit, file, first, last, texts.error, options.ascending);
+  const int32_t bad =
+      options.dates_checked ? 0 : TASK_CHECK_SERIES_DATES(unit, file, first, last, texts.error, options.ascending);
   if (bad < 0) return fail(texts.read_failed);
   if (bad > 0) {
     FILE_CLOSE(unit);

@@ -32,6 +32,7 @@ struct SeriesReadOptions {
   std::optional<int32_t> month = std::nullopt;  // only the values of this calendar month
   bool empty_is_error = true;                   // a period without a record is the no-values ERROR
   bool ascending = true;  // false: a list of dates whose order is its own (an event list); only finite, in range
+  bool dates_checked = false;  // the caller checked the file's dates before
 };
 
 // The job type's messages: its ERROR entry, its form of a message that names
@@ -64,7 +65,8 @@ int32_t TASK_CHECK_SERIES_DATES(int32_t unit, std::string_view file, int32_t fir
 // the file's dates before it reads them: true when they are sound or when the
 // file cannot be located (the job's own read reports that); false after the
 // ERROR entry.
-bool TASK_SERIES_DATES_SOUND(int32_t unit, std::string_view file, void (*error)(std::string_view text));
+bool TASK_SERIES_DATES_SOUND(int32_t unit, std::string_view file, void (*error)(std::string_view text),
+                             bool ascending = true);
 
 // The same check over dates held in memory, numbered from `first_record`.
 int32_t task_check_dates(std::string_view file, const double* dates, int64_t count, int64_t first_record,

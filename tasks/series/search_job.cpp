@@ -473,7 +473,8 @@ bool TZSEARCH_PROCESS(int32_t id) {
   }
   job->date_count = 0;
   if (!search_trimmed(job->DateSource.view()).empty()) {
-    if (!TZRE_PROCESS_READBIN(" ", " ", job->DateSource.view(), 1, 2)) return done(false);
+    // The date source is a list of its own order.
+    if (!TZRE_PROCESS_READBIN(" ", " ", job->DateSource.view(), 1, 2, false)) return done(false);
     const int32_t n = s.value_count;
     job->date_count = n;
     try {

@@ -165,7 +165,7 @@ float TZRE_VERSION(std::string& text) {
 }
 
 bool TZRE_PROCESS_READBIN(std::string_view start, std::string_view end, std::string_view file,
-                          int16_t interpretation, int16_t gap_mode) {
+                          int16_t interpretation, int16_t gap_mode, bool ascending) {
   SeriesModuleState& s = g_series;
   const int32_t unit = s.read_unit;
   const std::string_view name = trim_right_blanks(file);
@@ -180,7 +180,8 @@ bool TZRE_PROCESS_READBIN(std::string_view start, std::string_view end, std::str
     const SeriesReadTexts texts{.error = [](std::string_view t) { series_error(t); },
                                 .named = zre_readbin_message,
                                 .overflow = "Mehr Werte gelesen als allokiert! {TZRE_PROCESS_READBIN}!"};
-    const SeriesReadOptions options{.from = from, .to = to, .interpretation = interpretation, .gap_mode = gap_mode};
+    const SeriesReadOptions options{
+        .from = from, .to = to, .interpretation = interpretation, .gap_mode = gap_mode, .ascending = ascending};
     const int32_t m = TASK_READ_SERIES(unit, name, options, texts, s.M_R8ARR, s.M_R4ARR);
     s.value_count = m;
     ok = m >= 0;
