@@ -363,7 +363,8 @@ bool TCLSMATRIX_PROCESS_READEVENTS(ClassMatrixJob& job) {
 }
 
 void TCLSMATRIX_GSU_WORKNAME(const ClassMatrixJob& job, Text512& name) {
-  name = Text512("%" + clm_int(job.IVAR_7) + "gsu" + "taskstatOut" + ".tmp$");
+  const std::string text = "%" + clm_int(job.IVAR_7) + "gsu" + "taskstatOut" + ".tmp$";
+  name.assign(text);
 }
 
 bool TCLSMATRIX_EXTREM(ClassMatrixJob& job) {
