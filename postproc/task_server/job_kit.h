@@ -68,13 +68,14 @@ struct JobInfo {
   std::string_view keyword = {};
   std::string_view description = {};
   void (*lists)(int32_t unit) = nullptr;
+  std::span<const uint8_t> order = {};  // the rows in the description's order (empty: table order)
 };
 
 template <class Job>
 void job_info_block(int32_t unit, const JobInfo& info, std::span<const JobAttribute<Job>> table) {
   TASK_INFO_JOBSTART(unit, info.keyword);
   TASK_INFO_KEYVALUE(unit, "Description", info.description);
-  task_info_attributes<Job>(unit, table);
+  task_info_attributes<Job>(unit, table, info.order);
   if (info.lists != nullptr) {
     TASK_INFO_STOP(unit);
     info.lists(unit);
