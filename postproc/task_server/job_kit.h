@@ -87,12 +87,19 @@ void job_info_block(int32_t unit, const JobInfo& info, std::span<const JobAttrib
 template <class Job>
 struct JobKit {
   JobContainer<Job>& (*jobs)() = nullptr;  // the job type's container
+  // A job type whose container works otherwise gives its own INI, CREATE and
+  // look-up of a job by the number the job list holds.
+  bool (*ini)(int32_t n) = nullptr;
+  int32_t (*create)() = nullptr;
+  Job* (*find)(int32_t slot) = nullptr;
   void (*terminate)() = nullptr;           // the module's one terminate
   bool ini_terminates = false;             // INI runs the terminate first
   void (*created)(Job& job, int32_t slot) = nullptr;  // start values that depend on the slot
   ReadPreamble preamble = {};
   std::string_view read_mark = {};  // the progress mark of READ ("{TMOM_READ}")
   void (*set_section)(Job& job, std::string_view section) = nullptr;
+  // The section the table is read from, as the job stored it (nullptr: as given).
+  std::string_view (*stored_section)(const Job& job) = nullptr;
   std::span<const JobAttribute<Job>> attributes = {};
   // What no row can say, after the table (false after the reason was logged).
   bool (*read_rest)(Job& job, int32_t unit, std::string_view section, std::string_view file) = nullptr;
@@ -103,10 +110,12 @@ struct JobKit {
 template <class Job, const JobKit<Job>& Kit>
 struct JobLife {
   static bool INI(int32_t n) {
+    if (Kit.ini != nullptr) return Kit.ini(n);
     if (Kit.ini_terminates) Kit.terminate();
     return Kit.jobs().INI(n > 0 ? n : 0);
   }
   static int32_t CREATE() {
+    if (Kit.create != nullptr) return Kit.create();
     JobContainer<Job>& jobs = Kit.jobs();
     const int32_t slot = jobs.CREATE();
     if (slot < 1) return slot;
@@ -116,6 +125,7 @@ struct JobLife {
   // The job of a slot (slots are taken in order, so a created job's slot lies
   // in 1..count); nullptr, without an entry, when there is none.
   static Job* FIND(int32_t slot) {
+    if (Kit.find != nullptr) return Kit.find(slot);
     JobContainer<Job>& jobs = Kit.jobs();
     return slot >= 1 && slot <= jobs.count() ? jobs.find(slot) : nullptr;
   }
@@ -124,7 +134,8 @@ struct JobLife {
     Job* job = job_read_preamble<Job>(Kit.preamble, Kit.read_mark, FIND, slot, unit, file, ok);
     if (job == nullptr) return ok;
     if (Kit.set_section != nullptr) Kit.set_section(*job, section);
-    if (!read_job_attributes<Job>(Kit.attributes, *job, unit, section, file)) return false;
+    const std::string_view from = Kit.stored_section != nullptr ? Kit.stored_section(*job) : section;
+    if (!read_job_attributes<Job>(Kit.attributes, *job, unit, from, file)) return false;
     return Kit.read_rest == nullptr || Kit.read_rest(*job, unit, section, file);
   }
   static void INFO(int32_t unit) { job_info_block<Job>(unit, Kit.info, Kit.attributes); }

@@ -140,19 +140,33 @@ bool imp_run(TSMSIMPULS& job) {
 
 }  // namespace
 
-bool TSMSIMPULS_INI(int32_t n) { return mesh_jobs_ini(mesh_state().M_IDSMSIMPULS, n); }
-int32_t TSMSIMPULS_CREATE() { return mesh_jobs_create(mesh_state().M_IDSMSIMPULS); }
+namespace {
+
+constexpr JobKit<TSMSIMPULS> kImpulsKit = {
+    .ini = [](int32_t n) { return mesh_jobs_ini(mesh_state().M_IDSMSIMPULS, n); },
+    .create = []() { return mesh_jobs_create(mesh_state().M_IDSMSIMPULS); },
+    .find = [](int32_t id) { return mesh_jobs_get(mesh_state().M_IDSMSIMPULS, id); },
+    .terminate = TSMS_TERMINATE,
+    .preamble = kMeshReadPreamble,
+    .read_mark = "{TSMSIMPULS_READ}",
+    .set_section = mesh_set_section<TSMSIMPULS>,
+    .stored_section = mesh_stored_section<TSMSIMPULS>,
+    .attributes = kImpAttributes,
+    .process = [](int32_t id, const JobCall&) { return TSMSIMPULS_PROCESS(id); },
+};
+using ImpulsLife = JobLife<TSMSIMPULS, kImpulsKit>;
+
+}  // namespace
+
+JobTypeOps TSMSIMPULS_OPS() { return ImpulsLife::ops(); }
+bool TSMSIMPULS_INI(int32_t n) { return ImpulsLife::INI(n); }
+int32_t TSMSIMPULS_CREATE() { return ImpulsLife::CREATE(); }
 void TSMSIMPULS_RELEASE_ALL() { mesh_jobs_release_all(mesh_state().M_IDSMSIMPULS); }
 TSMSIMPULS* TSMSIMPULS_GETBYINDEX(int32_t slot) { return mesh_jobs_by_index(mesh_state().M_IDSMSIMPULS, slot); }
 TSMSIMPULS* TSMSIMPULS_GET(int32_t id) { return mesh_jobs_get(mesh_state().M_IDSMSIMPULS, id); }
 
 bool TSMSIMPULS_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  sms_progress("{TSMSIMPULS_READ}");
-  TSMSIMPULS* job = TSMSIMPULS_GET(id);
-  if (job == nullptr) return true;
-  if (!sms_open_task_file(unit, file)) return false;
-  job->SECTION = Text512(section);
-  return read_job_attributes<TSMSIMPULS>(kImpAttributes, *job, unit, job->SECTION.view(), file);
+  return ImpulsLife::READ(id, section, unit, file);
 }
 
 bool TSMSIMPULS_PROCESS(int32_t id) {

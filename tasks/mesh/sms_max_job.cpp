@@ -80,8 +80,27 @@ bool max_write_dataset(int32_t unit, bool times) {
 
 }  // namespace
 
-bool TSMSMAX_INI(int32_t n) { return mesh_jobs_ini(mesh_state().M_IDSMSMAX, n); }
-int32_t TSMSMAX_CREATE() { return mesh_jobs_create(mesh_state().M_IDSMSMAX); }
+namespace {
+
+constexpr JobKit<TSMSMAX> kMaxKit = {
+    .ini = [](int32_t n) { return mesh_jobs_ini(mesh_state().M_IDSMSMAX, n); },
+    .create = []() { return mesh_jobs_create(mesh_state().M_IDSMSMAX); },
+    .find = [](int32_t id) { return mesh_jobs_get(mesh_state().M_IDSMSMAX, id); },
+    .terminate = TSMS_TERMINATE,
+    .preamble = kMeshReadPreamble,
+    .read_mark = "{TSMSMAX_READ}",
+    .set_section = mesh_set_section<TSMSMAX>,
+    .stored_section = mesh_stored_section<TSMSMAX>,
+    .attributes = kMaxAttributes,
+    .process = [](int32_t id, const JobCall&) { return TSMSMAX_PROCESS(id); },
+};
+using MaxLife = JobLife<TSMSMAX, kMaxKit>;
+
+}  // namespace
+
+JobTypeOps TSMSMAX_OPS() { return MaxLife::ops(); }
+bool TSMSMAX_INI(int32_t n) { return MaxLife::INI(n); }
+int32_t TSMSMAX_CREATE() { return MaxLife::CREATE(); }
 void TSMSMAX_RELEASE_ALL() { mesh_jobs_release_all(mesh_state().M_IDSMSMAX); }
 TSMSMAX* TSMSMAX_GETBYINDEX(int32_t slot) { return mesh_jobs_by_index(mesh_state().M_IDSMSMAX, slot); }
 TSMSMAX* TSMSMAX_GET(int32_t id) { return mesh_jobs_get(mesh_state().M_IDSMSMAX, id); }
@@ -90,12 +109,7 @@ void TSMSMAX_SETSECTION(int32_t id, std::string_view text) {
 }
 
 bool TSMSMAX_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  sms_progress("{TSMSMAX_READ}");
-  TSMSMAX* job = TSMSMAX_GET(id);
-  if (job == nullptr) return true;
-  if (!sms_open_task_file(unit, file)) return false;
-  job->SECTION = Text512(section);
-  return read_job_attributes<TSMSMAX>(kMaxAttributes, *job, unit, job->SECTION.view(), file);
+  return MaxLife::READ(id, section, unit, file);
 }
 
 bool TSMSMAX_PROCESS(int32_t id) {

@@ -195,8 +195,29 @@ bool zre_run(TSMSZRE& job, int32_t count, int32_t first, int32_t last) {
 
 }  // namespace
 
-bool TSMSZRE_INI(int32_t n) { return mesh_jobs_ini(mesh_state().M_IDSMSZRE, n); }
-int32_t TSMSZRE_CREATE() { return mesh_jobs_create(mesh_state().M_IDSMSZRE); }
+namespace {
+
+constexpr JobKit<TSMSZRE> kZreKit = {
+    .ini = [](int32_t n) { return mesh_jobs_ini(mesh_state().M_IDSMSZRE, n); },
+    .create = []() { return mesh_jobs_create(mesh_state().M_IDSMSZRE); },
+    .find = [](int32_t id) { return mesh_jobs_get(mesh_state().M_IDSMSZRE, id); },
+    .terminate = TSMS_TERMINATE,
+    .preamble = kMeshReadPreamble,
+    .read_mark = "{TSMSZRE_READ}",
+    .set_section = mesh_set_section<TSMSZRE>,
+    .stored_section = mesh_stored_section<TSMSZRE>,
+    .attributes = kZreAttributes,
+    .process = [](int32_t id, const JobCall& call) {
+      return TSMSZRE_PROCESS(id, call.n_inputs, call.first, call.last);
+    },
+};
+using ZreLife = JobLife<TSMSZRE, kZreKit>;
+
+}  // namespace
+
+JobTypeOps TSMSZRE_OPS() { return ZreLife::ops(); }
+bool TSMSZRE_INI(int32_t n) { return ZreLife::INI(n); }
+int32_t TSMSZRE_CREATE() { return ZreLife::CREATE(); }
 void TSMSZRE_RELEASE_ALL() { mesh_jobs_release_all(mesh_state().M_IDSMSZRE); }
 TSMSZRE* TSMSZRE_GETBYINDEX(int32_t slot) { return mesh_jobs_by_index(mesh_state().M_IDSMSZRE, slot); }
 TSMSZRE* TSMSZRE_GET(int32_t id) { return mesh_jobs_get(mesh_state().M_IDSMSZRE, id); }
@@ -205,12 +226,7 @@ void TSMSZRE_SETSECTION(int32_t id, std::string_view text) {
 }
 
 bool TSMSZRE_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  sms_progress("{TSMSZRE_READ}");
-  TSMSZRE* job = TSMSZRE_GET(id);
-  if (job == nullptr) return true;
-  if (!sms_open_task_file(unit, file)) return false;
-  job->SECTION = Text512(section);
-  return read_job_attributes<TSMSZRE>(kZreAttributes, *job, unit, job->SECTION.view(), file);
+  return ZreLife::READ(id, section, unit, file);
 }
 
 bool TSMSZRE_PROCESS(int32_t id, int32_t count, int32_t first, int32_t last) {

@@ -159,8 +159,27 @@ bool zrr_read_steps(TSMSZRER& job, int32_t in, int32_t out) {
 
 }  // namespace
 
-bool TSMSZREREAD_INI(int32_t n) { return mesh_jobs_ini(mesh_state().M_IDSMSZRER, n); }
-int32_t TSMSZREREAD_CREATE() { return mesh_jobs_create(mesh_state().M_IDSMSZRER); }
+namespace {
+
+constexpr JobKit<TSMSZRER> kZrrKit = {
+    .ini = [](int32_t n) { return mesh_jobs_ini(mesh_state().M_IDSMSZRER, n); },
+    .create = []() { return mesh_jobs_create(mesh_state().M_IDSMSZRER); },
+    .find = [](int32_t id) { return mesh_jobs_get(mesh_state().M_IDSMSZRER, id); },
+    .terminate = TSMS_TERMINATE,
+    .preamble = kMeshReadPreamble,
+    .read_mark = "{TSMSZREREAD_READ}",
+    .set_section = mesh_set_section<TSMSZRER>,
+    .stored_section = mesh_stored_section<TSMSZRER>,
+    .attributes = kZrrAttributes,
+    .process = [](int32_t id, const JobCall&) { return TSMSZREREAD_PROCESS(id); },
+};
+using ZrrLife = JobLife<TSMSZRER, kZrrKit>;
+
+}  // namespace
+
+JobTypeOps TSMSZREREAD_OPS() { return ZrrLife::ops(); }
+bool TSMSZREREAD_INI(int32_t n) { return ZrrLife::INI(n); }
+int32_t TSMSZREREAD_CREATE() { return ZrrLife::CREATE(); }
 void TSMSZREREAD_RELEASE_ALL() { mesh_jobs_release_all(mesh_state().M_IDSMSZRER); }
 TSMSZRER* TSMSZREREAD_GETBYINDEX(int32_t slot) { return mesh_jobs_by_index(mesh_state().M_IDSMSZRER, slot); }
 TSMSZRER* TSMSZREREAD_GET(int32_t id) { return mesh_jobs_get(mesh_state().M_IDSMSZRER, id); }
@@ -169,12 +188,7 @@ void TSMSZREREAD_SETSECTION(int32_t id, std::string_view text) {
 }
 
 bool TSMSZREREAD_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  sms_progress("{TSMSZREREAD_READ}");
-  TSMSZRER* job = TSMSZREREAD_GET(id);
-  if (job == nullptr) return true;
-  if (!sms_open_task_file(unit, file)) return false;
-  job->SECTION = Text512(section);
-  return read_job_attributes<TSMSZRER>(kZrrAttributes, *job, unit, job->SECTION.view(), file);
+  return ZrrLife::READ(id, section, unit, file);
 }
 
 bool TSMSZREREAD_PROCESS(int32_t id) {
