@@ -2,6 +2,7 @@
 
 #include "core/cp1252.h"
 #include "core/file_units.h"
+#include "postproc/task_server/job_kit.h"
 #include "tasks/grids/grid_attributes.h"
 #include "tasks/grids/grids_module.h"
 
@@ -88,16 +89,30 @@ constexpr JobAttribute<FLT> kFLTAttributes[] = {
 
 }  // namespace
 
+namespace {
+
+constexpr JobKit<TFLOWTIME> kFlowtimeKit = {
+    .ini = TFLOWTIME_INI,
+    .create = TFLOWTIME_CREATE,
+    .find = [](int32_t id) {
+      TFLOWTIME* job = nullptr;
+      return TFLOWTIME_FIND(id, job) ? job : nullptr;
+    },
+    .terminate = TGIS_TERMINATE,
+    .preamble = {gis_progress, [](std::string_view file) { return std::string(utf8_to_cp1252("\"" + std::string(trim_right_blanks(file)) + " kann nicht geöffnet werden!")); }, task_log_error},
+    .read_mark = "{TFLOWTIME_READ}",
+    .set_section = [](TFLOWTIME& job, std::string_view section) { job.SECTION = section; },
+    .attributes = kFLTAttributes,
+    .process = [](int32_t id, const JobCall&) { return TFLOWTIME_PROCESS(id); },
+};
+using FlowtimeLife = JobLife<TFLOWTIME, kFlowtimeKit>;
+
+}  // namespace
+
+JobTypeOps TFLOWTIME_OPS() { return FlowtimeLife::ops(); }
+
 bool TFLOWTIME_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  gis_progress("{TFLOWTIME_READ}");
-  TFLOWTIME* job = nullptr;
-  if (!TFLOWTIME_FIND(id, job)) return true;
-  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) != 1) {
-    task_log_error(utf8_to_cp1252("\"" + std::string(trim_right_blanks(file)) + " kann nicht geöffnet werden!"));
-    return false;
-  }
-  job->SECTION = trim_right_blanks(section);
-  return read_job_attributes<FLT>(kFLTAttributes, *job, unit, section, file);
+  return FlowtimeLife::READ(id, section, unit, file);
 }
 
 }  // namespace qx

@@ -1,6 +1,7 @@
 #include "tasks/grids/gis_musle_job.h"
 
 #include "core/file_units.h"
+#include "postproc/task_server/job_kit.h"
 #include "tasks/grids/grid_attributes.h"
 #include "tasks/grids/grids_module.h"
 
@@ -73,16 +74,30 @@ constexpr JobAttribute<MUS> kMUSAttributes[] = {
 
 }  // namespace
 
+namespace {
+
+constexpr JobKit<TMUSLE> kMusleKit = {
+    .ini = TMUSLE_INI,
+    .create = TMUSLE_CREATE,
+    .find = [](int32_t id) {
+      TMUSLE* job = nullptr;
+      return TMUSLE_FIND(id, job) ? job : nullptr;
+    },
+    .terminate = TGIS_TERMINATE,
+    .preamble = {gis_progress, [](std::string_view file) { return std::string("Unable to open \"" + std::string(trim_right_blanks(file))); }, task_log_error},
+    .read_mark = "{TMUSLE_READ}",
+    .set_section = [](TMUSLE& job, std::string_view section) { job.SECTION = section; },
+    .attributes = kMUSAttributes,
+    .process = [](int32_t id, const JobCall&) { return TMUSLE_PROCESS(id); },
+};
+using MusleLife = JobLife<TMUSLE, kMusleKit>;
+
+}  // namespace
+
+JobTypeOps TMUSLE_OPS() { return MusleLife::ops(); }
+
 bool TMUSLE_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  gis_progress("{TMUSLE_READ}");
-  TMUSLE* job = nullptr;
-  if (!TMUSLE_FIND(id, job)) return true;
-  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) != 1) {
-    task_log_error("Unable to open \"" + std::string(trim_right_blanks(file)));
-    return false;
-  }
-  job->SECTION = trim_right_blanks(section);
-  return read_job_attributes<MUS>(kMUSAttributes, *job, unit, section, file);
+  return MusleLife::READ(id, section, unit, file);
 }
 
 }  // namespace qx

@@ -17,6 +17,7 @@
 #include "timeseries/bin_merge.h"
 #include "timeseries/date_text.h"
 #include "timeseries/date_value.h"
+#include "postproc/task_server/job_kit.h"
 #include "tasks/grids/grid_attributes.h"
 #include "tasks/grids/grids_module.h"
 
@@ -77,16 +78,30 @@ constexpr JobAttribute<G2T> kG2TAttributes[] = {
 
 }  // namespace
 
+namespace {
+
+constexpr JobKit<TGRDTOTS> kGridSeriesKit = {
+    .ini = TGRDTOTS_INI,
+    .create = TGRDTOTS_CREATE,
+    .find = [](int32_t id) {
+      TGRDTOTS* job = nullptr;
+      return TGRDTOTS_FIND(id, job) ? job : nullptr;
+    },
+    .terminate = TGIS_TERMINATE,
+    .preamble = {gis_progress, [](std::string_view file) { return std::string("Unable to open \"" + std::string(trim_right_blanks(file)) + "!"); }, task_log_error},
+    .read_mark = "{TGRDtoTS_READ}",
+    .set_section = [](TGRDTOTS& job, std::string_view section) { job.SECTION = section; },
+    .attributes = kG2TAttributes,
+    .process = [](int32_t id, const JobCall&) { return TGRDTOTS_PROCESS(id); },
+};
+using GridSeriesLife = JobLife<TGRDTOTS, kGridSeriesKit>;
+
+}  // namespace
+
+JobTypeOps TGRDTOTS_OPS() { return GridSeriesLife::ops(); }
+
 bool TGRDtoTS_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  gis_progress("{TGRDtoTS_READ}");
-  TGRDTOTS* job = nullptr;
-  if (!TGRDTOTS_FIND(id, job)) return true;
-  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) != 1) {
-    task_log_error("Unable to open \"" + std::string(trim_right_blanks(file)) + "!");
-    return false;
-  }
-  job->SECTION = section;
-  return read_job_attributes<G2T>(kG2TAttributes, *job, unit, section, file);
+  return GridSeriesLife::READ(id, section, unit, file);
 }
 
 bool GRID_GETCELL_R4(const GRID& grid, int32_t row, int32_t col, float& value) {

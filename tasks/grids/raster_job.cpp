@@ -16,6 +16,7 @@
 #include "postproc/task_server/task_variables.h"
 #include "timeseries/date_text.h"
 #include "timeseries/date_value.h"
+#include "postproc/task_server/job_kit.h"
 #include "tasks/grids/grid_attributes.h"
 #include "tasks/grids/grids_module.h"
 
@@ -107,16 +108,30 @@ constexpr JobAttribute<ASC> kASCAttributes[] = {
 
 }  // namespace
 
+namespace {
+
+constexpr JobKit<TASCGRD> kRasterKit = {
+    .ini = TASCGRD_INI,
+    .create = TASCGRD_CREATE,
+    .find = [](int32_t id) {
+      TASCGRD* job = nullptr;
+      return TASCGRD_FIND(id, job) ? job : nullptr;
+    },
+    .terminate = TGIS_TERMINATE,
+    .preamble = {gis_progress, [](std::string_view file) { return std::string("Unable to open \"" + std::string(trim_right_blanks(file)) + "!"); }, task_log_error},
+    .read_mark = "{TASCGRD_READ}",
+    .set_section = [](TASCGRD& job, std::string_view section) { job.SECTION = section; },
+    .attributes = kASCAttributes,
+    .process = [](int32_t id, const JobCall&) { return TASCGRD_PROCESS(id); },
+};
+using RasterLife = JobLife<TASCGRD, kRasterKit>;
+
+}  // namespace
+
+JobTypeOps TASCGRD_OPS() { return RasterLife::ops(); }
+
 bool TASCGRD_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  gis_progress("{TASCGRD_READ}");
-  TASCGRD* job = nullptr;
-  if (!TASCGRD_FIND(id, job)) return true;
-  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) != 1) {
-    task_log_error("Unable to open \"" + std::string(trim_right_blanks(file)) + "!");
-    return false;
-  }
-  job->SECTION = section;
-  return read_job_attributes<ASC>(kASCAttributes, *job, unit, section, file);
+  return RasterLife::READ(id, section, unit, file);
 }
 
 bool TASCGRD_PROCESS_HEADER(const TASCGRD& job) {
