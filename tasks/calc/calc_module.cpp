@@ -254,10 +254,8 @@ bool TCALC_PROCESS_WRITE(const CalcJob& job) {
 void register_calc_jobs(JobTypeTable& table) {
   table.at("CALCULATE") = {TCALC_INI, TCALC_CREATE, TCALC_READ,
                            [](int32_t id, const JobCall&) { return TCALC_PROCESS(id); }, TCALC_TERMINATE, nullptr};
-  table.at("SERIE") = {TSERIE_INI, TSERIE_CREATE, TSERIE_READ,
-                       [](int32_t id, const JobCall&) { return TSERIE_PROCESS(id); }, TCALC_TERMINATE, nullptr};
-  table.at("REGRESSION") = {TREG_INI, TREG_CREATE, TREG_READ,
-                            [](int32_t id, const JobCall&) { return TREG_PROCESS(id); }, TCALC_TERMINATE, TREG_INFO};
+  table.at("SERIE") = TSERIE_OPS();
+  table.at("REGRESSION") = TREG_OPS();
   table.at("TRANSFORMATION") = {TTRANS_INI, TTRANS_CREATE, TTRANS_READ,
                                 [](int32_t id, const JobCall&) { return TTRANS_PROCESS(id); }, TCALC_TERMINATE,
                                 nullptr};
@@ -273,6 +271,10 @@ bool calc_date_intern(std::string_view german, DateText17& intern) {
 }
 
 void calc_error(std::string_view text) { LOG_WRITE(text, LOG_KIND_ERROR()); }
+
+std::string calc_not_opened(std::string_view file) {
+  return "\"" + std::string(trim_right_blanks(file)) + utf8_to_cp1252(" kann nicht geöffnet werden!");
+}
 void calc_warning(std::string_view text) { LOG_WRITE(text, LOG_KIND_WARNING()); }
 void calc_info(std::string_view text) {
   std::string m(trim_right_blanks(LOG_SEPARATOR()));

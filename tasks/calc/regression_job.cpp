@@ -15,6 +15,7 @@
 #include "core/settings_file.h"
 #include "postproc/task_server/attribute_readers.h"
 #include "postproc/task_server/job_attributes.h"
+#include "postproc/task_server/job_kit.h"
 #include "postproc/task_server/task_info.h"
 #include "postproc/task_server/task_variables.h"
 #include "stats/stat_regression.h"
@@ -242,16 +243,34 @@ void reg_residual_table(const RegressionJob& job) {
 
 }  // namespace
 
+// The value lists of the self-description.
+void reg_info_lists(int32_t unit);
+
+namespace {
+
+constexpr JobKit<RegressionJob> kRegressionKit = {
+    .ini = TREG_INI,
+    .create = TREG_CREATE,
+    .find = TREG_FIND,
+    .terminate = TCALC_TERMINATE,
+    .preamble = {stat_progress, calc_not_opened, calc_error},
+    .read_mark = "{TREG_READ}",
+    .set_section = [](RegressionJob& job, std::string_view section) { job.section = Text512(section); },
+    .attributes = kRegRows,
+    .process = [](int32_t id, const JobCall&) { return TREG_PROCESS(id); },
+    .info = {.keyword = "REGRESSION",
+             .description = "Regression zwischen zwei Zeitreihen (Orvel-Binaer-Format)",
+             .lists = reg_info_lists,
+             .order = kRegInfoOrder},
+};
+using RegressionLife = JobLife<RegressionJob, kRegressionKit>;
+
+}  // namespace
+
+JobTypeOps TREG_OPS() { return RegressionLife::ops(); }
+
 bool TREG_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  stat_progress("{TREG_READ}");
-  RegressionJob* job = TREG_FIND(id);
-  if (job == nullptr) return true;
-  if (!stat_open_task_file(unit, file)) {
-    calc_error("\"" + std::string(trim_right_blanks(file)) + utf8_to_cp1252(" kann nicht geöffnet werden!"));
-    return false;
-  }
-  job->section = Text512(section);
-  return read_job_attributes<RJ>(kRegRows, *job, unit, section, file);
+  return RegressionLife::READ(id, section, unit, file);
 }
 
 void TREG_PROCESS_FREE() {
@@ -432,11 +451,7 @@ bool TREG_PROCESS(int32_t id) {
   return ok;
 }
 
-void TREG_INFO(int32_t unit) {
-  TASK_INFO_JOBSTART(unit, "REGRESSION");
-  TASK_INFO_KEYVALUE(unit, "Description", "Regression zwischen zwei Zeitreihen (Orvel-Binaer-Format)");
-  task_info_attributes<RJ>(unit, kRegRows, kRegInfoOrder);
-  TASK_INFO_STOP(unit);
+void reg_info_lists(int32_t unit) {
   TASK_INFO_SECTION(unit, "REGRESSION+CalcMode");
   TASK_INFO_LINE(unit, "y = m*x + b|Linear");
   TASK_INFO_LINE(unit, "LOG(y) = m*x + b|Exponentiell");
@@ -445,8 +460,8 @@ void TREG_INFO(int32_t unit) {
   TASK_INFO_SECTION(unit, "REGRESSION+TimeMode");
   TASK_INFO_LIST_PERIOD(unit);
   TASK_INFO_STOP(unit);
-  TASK_INFO_JOBEND(unit);
-  TASK_INFO_BLANK(unit);
 }
+
+void TREG_INFO(int32_t unit) { RegressionLife::INFO(unit); }
 
 }  // namespace qx

@@ -9,6 +9,7 @@
 #include "core/edit_descriptor.h"
 #include "core/sorting.h"
 #include "postproc/task_server/job_attributes.h"
+#include "postproc/task_server/job_kit.h"
 #include "stats/series_events.h"
 #include "stats/stat_keywords.h"
 #include "tasks/statistics/statistics_attributes.h"
@@ -122,16 +123,27 @@ bool make_room(std::vector<T>& v, int32_t n) {
 
 }  // namespace
 
+namespace {
+
+constexpr JobKit<SerieJob> kSerieKit = {
+    .ini = TSERIE_INI,
+    .create = TSERIE_CREATE,
+    .find = TSERIE_FIND,
+    .terminate = TCALC_TERMINATE,
+    .preamble = {stat_progress, calc_not_opened, calc_error},
+    .read_mark = "{TSERIE_READ}",
+    .set_section = [](SerieJob& job, std::string_view section) { job.section = Text512(section); },
+    .attributes = kSerieRows,
+    .process = [](int32_t id, const JobCall&) { return TSERIE_PROCESS(id); },
+};
+using SerieLife = JobLife<SerieJob, kSerieKit>;
+
+}  // namespace
+
+JobTypeOps TSERIE_OPS() { return SerieLife::ops(); }
+
 bool TSERIE_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  stat_progress("{TSERIE_READ}");
-  SerieJob* job = TSERIE_FIND(id);
-  if (job == nullptr) return true;
-  if (!stat_open_task_file(unit, file)) {
-    calc_error("\"" + std::string(trim_right_blanks(file)) + utf8_to_cp1252(" kann nicht geöffnet werden!"));
-    return false;
-  }
-  job->section = Text512(section);
-  return read_job_attributes<SerieJob>(kSerieRows, *job, unit, section, file);
+  return SerieLife::READ(id, section, unit, file);
 }
 
 bool TSERIE_PROCESS_CALC(SerieJob& job) {
