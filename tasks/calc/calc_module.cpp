@@ -252,8 +252,7 @@ bool TCALC_PROCESS_WRITE(const CalcJob& job) {
 }
 
 void register_calc_jobs(JobTypeTable& table) {
-  table.at("CALCULATE") = {TCALC_INI, TCALC_CREATE, TCALC_READ,
-                           [](int32_t id, const JobCall&) { return TCALC_PROCESS(id); }, TCALC_TERMINATE, nullptr};
+  table.at("CALCULATE") = TCALC_OPS();
   table.at("SERIE") = TSERIE_OPS();
   table.at("REGRESSION") = TREG_OPS();
   table.at("TRANSFORMATION") = {TTRANS_INI, TTRANS_CREATE, TTRANS_READ,

@@ -10,6 +10,7 @@
 #include "core/settings_file.h"
 #include "core/unit_table.h"
 #include "postproc/task_server/job_attributes.h"
+#include "postproc/task_server/job_kit.h"
 #include "stats/series_periods.h"
 #include "stats/stat_keywords.h"
 #include "tasks/statistics/statistics_attributes.h"
@@ -221,18 +222,35 @@ bool size_result(CalcModuleState& s, int32_t n) {
 
 }  // namespace
 
-bool TCALC_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  stat_progress("{TCALC_READ}");
-  CalcJob* found = TCALC_FIND(id);
-  if (found == nullptr) return true;
-  CalcJob& job = *found;
-  if (!stat_open_task_file(unit, file)) {
-    calc_error("\"" + std::string(trim_right_blanks(file)) + utf8_to_cp1252(" kann nicht geöffnet werden!"));
-    return false;
-  }
-  job.section = Text512(section);
-  if (!read_job_attributes<CalcJob>(kHeadRows, job, unit, section, file)) return false;
+// CalcMode, the rows after it and the weights of a moving average: the rest
+// of READ after the head rows.
+bool calc_read_rest(CalcJob& job, int32_t unit, std::string_view section, std::string_view file);
 
+namespace {
+
+constexpr JobKit<CalcJob> kCalcKit = {
+    .ini = TCALC_INI,
+    .create = TCALC_CREATE,
+    .find = TCALC_FIND,
+    .terminate = TCALC_TERMINATE,
+    .preamble = {stat_progress, calc_not_opened, calc_error},
+    .read_mark = "{TCALC_READ}",
+    .set_section = [](CalcJob& job, std::string_view section) { job.section = Text512(section); },
+    .attributes = kHeadRows,
+    .read_rest = calc_read_rest,
+    .process = [](int32_t id, const JobCall&) { return TCALC_PROCESS(id); },
+};
+using CalcLife = JobLife<CalcJob, kCalcKit>;
+
+}  // namespace
+
+JobTypeOps TCALC_OPS() { return CalcLife::ops(); }
+
+bool TCALC_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
+  return CalcLife::READ(id, section, unit, file);
+}
+
+bool calc_read_rest(CalcJob& job, int32_t unit, std::string_view section, std::string_view file) {
   // CalcMode must be given; its code is known at once for a literal keyword.
   Text512 value;
   int32_t status = 0;

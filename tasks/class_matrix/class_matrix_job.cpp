@@ -7,6 +7,7 @@
 #include "core/file_units.h"
 #include "core/log_file.h"
 #include "postproc/task_server/job_attributes.h"
+#include "postproc/task_server/job_kit.h"
 #include "postproc/task_server/task_messages.h"
 #include "tasks/class_matrix/class_matrix_evaluate.h"
 #include "tasks/class_matrix/class_matrix_input.h"
@@ -307,20 +308,37 @@ void TCLSMATRIX_RELEASE_ALL() {
   s.CLSMATRIX_NJOB = 0;
 }
 
+namespace {
+
+constexpr JobKit<ClassMatrixJob> kClassMatrixKit = {
+    .ini = TCLSMATRIX_INI,
+    .create = TCLSMATRIX_CREATE,
+    .find = TCLSMATRIX_GET,
+    .terminate = TCLSMATRIX_TERMINATE,
+    .preamble = {[](std::string_view text) { progress(text, false); },
+                 [](std::string_view file) {
+                   return clm_text("\"" + std::string(trim_right_blanks(file)) + " kann nicht geöffnet werden!");
+                 },
+                 clm_error},
+    .read_mark = "{TCLSMATRIX_READ}",
+    // What an absent attribute stands for where it differs from a new job's value.
+    .set_section =
+        [](ClassMatrixJob& job, std::string_view section) {
+          job.SECTION = Text512(section);
+          job.InputFormatEvents = Text512("BIN");
+          job.MaxNumberProbEvents = 10;
+        },
+    .attributes = kAttributes,
+    .process = [](int32_t id, const JobCall&) { return TCLSMATRIX_PROCESS(id); },
+};
+using ClassMatrixLife = JobLife<ClassMatrixJob, kClassMatrixKit>;
+
+}  // namespace
+
+JobTypeOps TCLSMATRIX_OPS() { return ClassMatrixLife::ops(); }
+
 bool TCLSMATRIX_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  progress("{TCLSMATRIX_READ}", false);
-  ClassMatrixJob* job = TCLSMATRIX_GET(id);
-  if (job == nullptr) return true;
-  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) != 1) {
-    clm_error(clm_text("\"" + std::string(trim_right_blanks(file)) + " kann nicht geöffnet werden!"));
-    return false;
-  }
-  job->SECTION = Text512(section);
-  // What an absent attribute stands for where it differs from a new job's value.
-  job->InputFormatEvents = Text512("BIN");
-  job->MaxNumberProbEvents = 10;
-  if (!read_job_attributes<J>(kAttributes, *job, unit, section, file)) return false;
-  return true;
+  return ClassMatrixLife::READ(id, section, unit, file);
 }
 
 bool TCLSMATRIX_PROCESS(int32_t id) {
