@@ -20,6 +20,7 @@
 #include "formats/export/export_pi_xml.h"
 #include "formats/export/export_section_xml.h"
 #include "postproc/task_server/job_attributes.h"
+#include "postproc/task_server/series_input.h"
 #include "postproc/task_server/task_info.h"
 #include "postproc/task_server/task_messages.h"
 #include "postproc/task_server/task_variables.h"
@@ -65,134 +66,219 @@ Text512 not_a_variable(std::string_view section, std::string_view key) {
   return Text512(task_msg({section, ":Attribut {", key, "} ist nicht als Variable gesetzt!"}));
 }
 
-// What READ checks right after an attribute.
-enum class ExportCheck : uint8_t { none, variable, factor, expo };
-
-struct ExportAttribute {
-  JobAttribute<ExportJob> attribute;
-  bool read_error_fails = true;  // otherwise the start value stays
-  ExportCheck check = ExportCheck::none;
-  // The value an absent attribute leaves, where it is not the start value.
-  void (*absent)(ExportJob&) = nullptr;
-};
-
-// The attributes in the order READ takes them.
-constexpr ExportAttribute kExportAttributes[] = {
-    {.attribute = {.key = "Key",
-                   .kind = AttrKind::STRING,
-                   .target = {.text = [](ExportJob& j) { return TextOut(j.Key); }, .variable = &ExportJob::Key_var}}},
-    {.attribute = {.key = "Input",
-                   .kind = AttrKind::STRING,
-                   .target = {.text = [](ExportJob& j) { return TextOut(j.Input); }, .variable = &ExportJob::Input_var},
-                   .not_found = not_a_variable},
-     .check = ExportCheck::variable},
-    {.attribute = {.key = "Output",
-                   .kind = AttrKind::STRING,
-                   .target = {.text = [](ExportJob& j) { return TextOut(j.Output); },
-                              .variable = &ExportJob::Output_var},
-                   .not_found = not_a_variable},
-     .check = ExportCheck::variable},
-    {.attribute = {.key = "OutputFormat",
-                   .kind = AttrKind::STRING,
-                   .target = {.text = [](ExportJob& j) { return TextOut(j.OutputFormat); },
-                              .variable = &ExportJob::OutputFormat_var}}},
-    {.attribute = {.key = "UseHeaderInfo",
-                   .kind = AttrKind::BOOL,
-                   .target = {.boolean = &ExportJob::UseHeaderInfo, .variable = &ExportJob::UseHeaderInfo_var},
-                   .not_found = not_found_and<kSetFalse>}},
-    {.attribute = {.key = "HeaderInfoFile",
-                   .kind = AttrKind::STRING,
-                   .target = {.text = [](ExportJob& j) { return TextOut(j.HeaderInfoFile); },
-                              .variable = &ExportJob::HeaderInfoFile_var}}},
-    {.attribute = {.key = "StartDate",
-                   .kind = AttrKind::STRING,
-                   .target = {.text = [](ExportJob& j) { return TextOut(j.StartDate); },
-                              .variable = &ExportJob::StartDate_var}}},
-    {.attribute = {.key = "EndDate",
-                   .kind = AttrKind::STRING,
-                   .target = {.text = [](ExportJob& j) { return TextOut(j.EndDate); },
-                              .variable = &ExportJob::EndDate_var}}},
-    {.attribute = {.key = "Factor",
-                   .kind = AttrKind::SNGL,
-                   .target = {.sngl = &ExportJob::Factor, .variable = &ExportJob::Factor_var},
-                   .not_read = not_read_and<kSetOne>,
-                   .not_found = not_found_and<kSetOne>},
-     .read_error_fails = false,
-     .check = ExportCheck::factor},
-    {.attribute = {.key = "AddValue",
-                   .kind = AttrKind::SNGL,
-                   .target = {.sngl = &ExportJob::AddValue, .variable = &ExportJob::AddValue_var},
-                   .not_read = not_read_and<kSetZero>,
-                   .not_found = not_found_and<kSetZero>},
-     .read_error_fails = false},
-    {.attribute = {.key = "Expo",
-                   .kind = AttrKind::SNGL,
-                   .target = {.sngl = &ExportJob::Expo, .variable = &ExportJob::Expo_var},
-                   .not_read = not_read_and<kSetOne>,
-                   .not_found = not_found_and<kSetOne>},
-     .read_error_fails = false,
-     .check = ExportCheck::expo},
-    {.attribute = {.key = "TimeStep",
-                   .kind = AttrKind::STRING,
-                   .target = {.text = [](ExportJob& j) { return TextOut(j.TimeStep); },
-                              .variable = &ExportJob::TimeStep_var},
-                   .not_found = not_found_and<kOriginal>}},
-    {.attribute = {.key = "TimeStepCount",
-                   .kind = AttrKind::INT,
-                   .target = {.int4 = &ExportJob::TimeStepCount, .variable = &ExportJob::TimeStepCount_var},
-                   .not_found = not_found_and<kSetOne>},
-     .read_error_fails = false},
-    {.attribute = {.key = "DecimalOut",
-                   .kind = AttrKind::INT,
-                   .target = {.int4 = &ExportJob::DecimalOut, .variable = &ExportJob::DecimalOut_var},
-                   .not_found = not_found_and<kSetTwo>},
-     .absent = [](ExportJob& j) { j.DecimalOut = 2; }},
-    {.attribute = {.key = "Append",
-                   .kind = AttrKind::BOOL,
-                   .target = {.boolean = &ExportJob::Append, .variable = &ExportJob::Append_var},
-                   .not_found = not_found_and<kSetFalse>}},
-    {.attribute = {.key = "Finalize",
-                   .kind = AttrKind::BOOL,
-                   .target = {.boolean = &ExportJob::Finalize, .variable = &ExportJob::Finalize_var},
-                   .not_found = not_found_and<kSetTrue>}},
-    {.attribute = {.key = "ErrorWhenNoInput",
-                   .kind = AttrKind::BOOL,
-                   .target = {.boolean = &ExportJob::ErrorWhenNoInput, .variable = &ExportJob::ErrorWhenNoInput_var},
-                   .not_found = not_found_and<kSetTrue>}},
-    {.attribute = {.key = "MultiVariant",
-                   .kind = AttrKind::BOOL,
-                   .target = {.boolean = &ExportJob::MultiVariant, .variable = &ExportJob::MultiVariant_var},
-                   .not_found = not_found_and<kSetFalse>}},
-    {.attribute = {.key = "Interpretation",
-                   .kind = AttrKind::INT,
-                   .target = {.int4 = &ExportJob::Interpretation, .variable = &ExportJob::Interpretation_var},
-                   .not_found = not_found_and<kInterpol>},
-     .read_error_fails = false},
-    {.attribute = {.key = "InterpretationTarget",
-                   .kind = AttrKind::INT,
-                   .target = {.int4 = &ExportJob::InterpretationTarget,
-                              .variable = &ExportJob::InterpretationTarget_var},
-                   .not_found = not_found_and<kInterpol>},
-     .read_error_fails = false},
-    {.attribute = {.key = "HeaderLines",
-                   .kind = AttrKind::INT,
-                   .target = {.int4 = &ExportJob::HeaderLines, .variable = &ExportJob::HeaderLines_var},
-                   .not_found = not_found_and<kSetNone>},
-     .absent = [](ExportJob& j) { j.HeaderLines = 0; }},
-};
-
-constexpr bool export_attributes_valid() {
-  for (const ExportAttribute& a : kExportAttributes)
-    if (!job_attributes_valid<ExportJob>(std::span<const JobAttribute<ExportJob>>(&a.attribute, 1))) return false;
-  return true;
-}
-static_assert(std::size(kExportAttributes) == 21, "the job reads 21 attributes");
-static_assert(export_attributes_valid());
-
-// --- Messages -----------------------------------------------------------------------
-
 void log_error(std::string_view text) { LOG_WRITE(text, LOG_KIND_ERROR()); }
 void log_warning(std::string_view text) { LOG_WRITE(text, LOG_KIND_WARNING()); }
+
+// The checks right after an attribute: a Factor near 0 is warned, an Expo
+// below 0 refused; DecimalOut and HeaderLines left out take 2 and 0.
+bool export_factor_check(ExportJob& job, const AttrContext& at) {
+  if (std::fabs(job.Factor) < 1e-6f) log_warning(task_msg({at.section, ":Attribut: Factor setzt alle Werte auf 0!"}));
+  return true;
+}
+bool export_expo_check(ExportJob& job, const AttrContext& at) {
+  if (job.Expo >= 0.0f) return true;
+  log_error(task_msg({at.section, utf8_to_cp1252(":Attribut: Expo < 0 ist unzulässig!")}));
+  return false;
+}
+bool export_decimalout_absent(ExportJob& job, const AttrContext& at) {
+  if (at.outcome == AttrOutcome::absent) job.DecimalOut = 2;
+  return true;
+}
+bool export_headerlines_absent(ExportJob& job, const AttrContext& at) {
+  if (at.outcome == AttrOutcome::absent) job.HeaderLines = 0;
+  return true;
+}
+
+// The attributes in the order READ takes them.
+constexpr JobAttribute<ExportJob> kExportAttributes[] = {
+    {.key = "Key",
+     .kind = AttrKind::STRING,
+     .target = {.text = [](ExportJob& j) { return TextOut(j.Key); }, .variable = &ExportJob::Key_var},
+     .info_mark = "%",
+     .info_type = "STRING",
+     .info_description = "Schluesselwort zum Einlesen und zur Identifikation",
+     .info_group = "Allgemein"},
+    {.key = "Input",
+     .kind = AttrKind::VARIABLE,
+     .target = {.text = [](ExportJob& j) { return TextOut(j.Input); }, .variable = &ExportJob::Input_var},
+     .not_found = not_a_variable,
+     .absent = AttrAbsent::fail_error,
+     .info_mark = "%",
+     .info_type = "FILE",
+     .info_description = "Datei, die importiert werden soll",
+     .info_group = "Ein-/Ausgabe"},
+    {.key = "Output",
+     .kind = AttrKind::VARIABLE,
+     .target = {.text = [](ExportJob& j) { return TextOut(j.Output); },
+                              .variable = &ExportJob::Output_var},
+     .not_found = not_a_variable,
+     .absent = AttrAbsent::fail_error,
+     .info_mark = "%",
+     .info_type = "FILE",
+     .info_description = "Ausgabe-Datei im Fremd-Format",
+     .info_group = "Ein-/Ausgabe"},
+    {.key = "OutputFormat",
+     .kind = AttrKind::STRING,
+     .target = {.text = [](ExportJob& j) { return TextOut(j.OutputFormat); },
+                              .variable = &ExportJob::OutputFormat_var},
+     .info_mark = "N",
+     .info_type = "STRING",
+     .info_description = "Format fuer die Ausgabe",
+     .info_group = "Ein-/Ausgabe"},
+    {.key = "UseHeaderInfo",
+     .kind = AttrKind::BOOL,
+     .target = {.boolean = &ExportJob::UseHeaderInfo, .variable = &ExportJob::UseHeaderInfo_var},
+     .not_found = not_found_and<kSetFalse>,
+     .info_mark = "N",
+     .info_type = "BOOL",
+     .info_default = "0",
+     .info_description = "Soll eine HeaderInfo-Datei verwendet werden [0/1]",
+     .info_group = "Ein-/Ausgabe"},
+    {.key = "HeaderInfoFile",
+     .kind = AttrKind::STRING,
+     .target = {.text = [](ExportJob& j) { return TextOut(j.HeaderInfoFile); },
+                              .variable = &ExportJob::HeaderInfoFile_var},
+     .info_mark = "N",
+     .info_type = "STRING",
+     .info_description = "HeaderInfo-Datei",
+     .info_group = "Ein-/Ausgabe"},
+    {.key = "StartDate",
+     .kind = AttrKind::STRING,
+     .target = {.text = [](ExportJob& j) { return TextOut(j.StartDate); },
+                              .variable = &ExportJob::StartDate_var},
+     .info_mark = "N",
+     .info_type = "DATE",
+     .info_default = "01.01.1901 00:00",
+     .info_description = "Datum fuer Beginn des Exports (leer=ab Anfang)",
+     .info_group = "Berechnung"},
+    {.key = "EndDate",
+     .kind = AttrKind::STRING,
+     .target = {.text = [](ExportJob& j) { return TextOut(j.EndDate); },
+                              .variable = &ExportJob::EndDate_var},
+     .info_mark = "N",
+     .info_type = "DATE",
+     .info_default = "01.01.2099 00:00",
+     .info_description = "Datum fuer Ende des Exports (leer=bis Ende)",
+     .info_group = "Berechnung"},
+    {.key = "Factor",
+     .kind = AttrKind::SNGL,
+     .target = {.sngl = &ExportJob::Factor, .variable = &ExportJob::Factor_var},
+     .not_read = not_read_and<kSetOne>,
+     .not_found = not_found_and<kSetOne>,
+     .read_error_goes_on = true,
+     .check = export_factor_check,
+     .info_mark = "N",
+     .info_type = "SNGL",
+     .info_default = "1.0",
+     .info_description = "Faktor mit dem die Werte multipliziert werden",
+     .info_group = "Berechnung"},
+    {.key = "AddValue",
+     .kind = AttrKind::SNGL,
+     .target = {.sngl = &ExportJob::AddValue, .variable = &ExportJob::AddValue_var},
+     .not_read = not_read_and<kSetZero>,
+     .not_found = not_found_and<kSetZero>,
+     .read_error_goes_on = true,
+     .info_mark = "N",
+     .info_type = "SNGL",
+     .info_default = "0.0",
+     .info_description = "Faktor mit dem die Werte addiert werden",
+     .info_group = "Ein-/Ausgabe"},
+    {.key = "Expo",
+     .kind = AttrKind::SNGL,
+     .target = {.sngl = &ExportJob::Expo, .variable = &ExportJob::Expo_var},
+     .not_read = not_read_and<kSetOne>,
+     .not_found = not_found_and<kSetOne>,
+     .read_error_goes_on = true,
+     .check = export_expo_check,
+     .info_mark = "N",
+     .info_type = "SNGL",
+     .info_default = "1.0",
+     .info_description = "Exponent mit dem die Werte veraendert werden",
+     .info_group = "Ein-/Ausgabe"},
+    {.key = "TimeStep",
+     .kind = AttrKind::STRING,
+     .target = {.text = [](ExportJob& j) { return TextOut(j.TimeStep); },
+                              .variable = &ExportJob::TimeStep_var},
+     .not_found = not_found_and<kOriginal>,
+     .info_mark = "N",
+     .info_type = "STRING",
+     .info_default = "Tag(e)",
+     .info_list = "EXPORT+TimeStep",
+     .info_description = "Zeitschrittweite bei Umwandlung in konstante Zeitschritte",
+     .info_group = "Berechnung"},
+    {.key = "TimeStepCount",
+     .kind = AttrKind::INT,
+     .target = {.int4 = &ExportJob::TimeStepCount, .variable = &ExportJob::TimeStepCount_var},
+     .not_found = not_found_and<kSetOne>,
+     .read_error_goes_on = true,
+     .info_mark = "N",
+     .info_type = "INT",
+     .info_default = "1",
+     .info_description = "Anzahl der Zeitschrittweiten f\xFCr konstante Zeitschritte",
+     .info_group = "Berechnung"},
+    {.key = "DecimalOut",
+     .kind = AttrKind::INT,
+     .target = {.int4 = &ExportJob::DecimalOut, .variable = &ExportJob::DecimalOut_var},
+     .not_found = not_found_and<kSetTwo>,
+     .check = export_decimalout_absent,
+     .info_mark = "N",
+     .info_type = "INT",
+     .info_default = "3",
+     .info_description = "Anzahl der Dezimalstellen bei der Ausgabe",
+     .info_group = "Ein-/Ausgabe"},
+    {.key = "Append",
+     .kind = AttrKind::BOOL,
+     .target = {.boolean = &ExportJob::Append, .variable = &ExportJob::Append_var},
+     .not_found = not_found_and<kSetFalse>},
+    {.key = "Finalize",
+     .kind = AttrKind::BOOL,
+     .target = {.boolean = &ExportJob::Finalize, .variable = &ExportJob::Finalize_var},
+     .not_found = not_found_and<kSetTrue>},
+    {.key = "ErrorWhenNoInput",
+     .kind = AttrKind::BOOL,
+     .target = {.boolean = &ExportJob::ErrorWhenNoInput, .variable = &ExportJob::ErrorWhenNoInput_var},
+     .not_found = not_found_and<kSetTrue>},
+    {.key = "MultiVariant",
+     .kind = AttrKind::BOOL,
+     .target = {.boolean = &ExportJob::MultiVariant, .variable = &ExportJob::MultiVariant_var},
+     .not_found = not_found_and<kSetFalse>},
+    {.key = "Interpretation",
+     .kind = AttrKind::INT,
+     .target = {.int4 = &ExportJob::Interpretation, .variable = &ExportJob::Interpretation_var},
+     .not_found = not_found_and<kInterpol>,
+     .read_error_goes_on = true},
+    {.key = "InterpretationTarget",
+     .kind = AttrKind::INT,
+     .target = {.int4 = &ExportJob::InterpretationTarget,
+                              .variable = &ExportJob::InterpretationTarget_var},
+     .not_found = not_found_and<kInterpol>,
+     .read_error_goes_on = true},
+    {.key = "HeaderLines",
+     .kind = AttrKind::INT,
+     .target = {.int4 = &ExportJob::HeaderLines, .variable = &ExportJob::HeaderLines_var},
+     .not_found = not_found_and<kSetNone>,
+     .check = export_headerlines_absent,
+     .info_mark = "N",
+     .info_type = "INT",
+     .info_default = "1",
+     .info_description = "Anzahl der Kopfzeilen",
+     .info_group = "Ein-/Ausgabe"},
+    // Read with the header block after the table.
+    {.key = "StartHeader",
+     .read = false,
+     .info_type = "STRING",
+     .info_description = "Eintrag der Kopfzeile(n)",
+     .info_group = "Ein-/Ausgabe"},
+};
+
+static_assert(job_attributes_valid<ExportJob>(kExportAttributes));
+static_assert(std::size(kExportAttributes) == 22, "the job reads 21 attributes and describes StartHeader");
+// Key, Input, Output, OutputFormat, UseHeaderInfo, HeaderInfoFile, StartDate,
+// EndDate, TimeStep, TimeStepCount, DecimalOut, Factor, AddValue, Expo,
+// HeaderLines, StartHeader.
+constexpr uint8_t kInfoOrder[] = {0, 1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 8, 9, 10, 20, 21};
+
+// --- Messages -----------------------------------------------------------------------
 
 std::string header_count_message(std::string_view section, bool corrected) {
   return task_msg({section,
@@ -334,6 +420,8 @@ bool read_series(ExportJob& job) {
   const DateParts from = german_date_parts(job.StartDate);
   const DateParts to = german_date_parts(job.EndDate);
   std::string file(job.Input.view());
+  // The input's dates are checked before anything is computed from them.
+  if (!TASK_SERIES_DATES_SOUND(u.read, file, log_error)) return false;
 
   const int32_t unit_code = DATE_UNIT_CODE(job.TimeStep.view());
   if (unit_code > 0 && job.TimeStepCount > 0) {
@@ -531,31 +619,6 @@ bool process(ExportJob& job) {
 
 // --- The self-description ----------------------------------------------------------
 
-struct InfoLine {
-  std::string_view name, mark, type, default_value, list, description, group;
-};
-// UTF-8 here; written in the files' code page.
-constexpr InfoLine kInfoLines[] = {
-    {"Key", "%", "STRING", "", "", "Schluesselwort zum Einlesen und zur Identifikation", "Allgemein"},
-    {"Input", "%", "FILE", "", "", "Datei, die importiert werden soll", "Ein-/Ausgabe"},
-    {"Output", "%", "FILE", "", "", "Ausgabe-Datei im Fremd-Format", "Ein-/Ausgabe"},
-    {"OutputFormat", "N", "STRING", "", "", "Format fuer die Ausgabe", "Ein-/Ausgabe"},
-    {"UseHeaderInfo", "N", "BOOL", "0", "", "Soll eine HeaderInfo-Datei verwendet werden [0/1]", "Ein-/Ausgabe"},
-    {"HeaderInfoFile", "N", "STRING", "", "", "HeaderInfo-Datei", "Ein-/Ausgabe"},
-    {"StartDate", "N", "DATE", "01.01.1901 00:00", "", "Datum fuer Beginn des Exports (leer=ab Anfang)",
-     "Berechnung"},
-    {"EndDate", "N", "DATE", "01.01.2099 00:00", "", "Datum fuer Ende des Exports (leer=bis Ende)", "Berechnung"},
-    {"TimeStep", "N", "STRING", "Tag(e)", "EXPORT+TimeStep",
-     "Zeitschrittweite bei Umwandlung in konstante Zeitschritte", "Berechnung"},
-    {"TimeStepCount", "N", "INT", "1", "", "Anzahl der Zeitschrittweiten für konstante Zeitschritte", "Berechnung"},
-    {"DecimalOut", "N", "INT", "3", "", "Anzahl der Dezimalstellen bei der Ausgabe", "Ein-/Ausgabe"},
-    {"Factor", "N", "SNGL", "1.0", "", "Faktor mit dem die Werte multipliziert werden", "Berechnung"},
-    {"AddValue", "N", "SNGL", "0.0", "", "Faktor mit dem die Werte addiert werden", "Ein-/Ausgabe"},
-    {"Expo", "N", "SNGL", "1.0", "", "Exponent mit dem die Werte veraendert werden", "Ein-/Ausgabe"},
-    {"HeaderLines", "N", "INT", "1", "", "Anzahl der Kopfzeilen", "Ein-/Ausgabe"},
-    {"StartHeader", "N", "STRING", "", "", "Eintrag der Kopfzeile(n)", "Ein-/Ausgabe"},
-};
-
 constexpr std::string_view kFormatList[] = {
     "Orvel-Binaer Format|BIN", "Orvel-Ascii Format|ZRE", "UVF-Ascii Format|UVF", "Regenreihe 5-Minuten-Werte|REG",
     "AQZ-Ascii Format|AQZ",
@@ -574,30 +637,7 @@ bool TEXPORT_READ(int32_t id, std::string_view section, int32_t unit, std::strin
   }
   job.section = section;
   const std::string_view name = job.section.view();
-  for (const ExportAttribute& a : kExportAttributes) {
-    if (a.absent != nullptr) a.absent(job);
-    const bool read = read_job_attributes<ExportJob>(std::span<const JobAttribute<ExportJob>>(&a.attribute, 1), job,
-                                                     unit, name, file);
-    if (!read && a.read_error_fails) return false;
-    switch (a.check) {
-      case ExportCheck::none: break;
-      case ExportCheck::variable:
-        if ((a.attribute.key == "Input" ? job.Input_var : job.Output_var) <= 0) {
-          log_error(not_a_variable(name, a.attribute.key).view());
-          return false;
-        }
-        break;
-      case ExportCheck::factor:
-        if (std::fabs(job.Factor) < 1e-6f) log_warning(task_msg({name, ":Attribut: Factor setzt alle Werte auf 0!"}));
-        break;
-      case ExportCheck::expo:
-        if (job.Expo < 0.0f) {
-          log_error(task_msg({name, utf8_to_cp1252(":Attribut: Expo < 0 ist unzulässig!")}));
-          return false;
-        }
-        break;
-    }
-  }
+  if (!read_job_attributes<ExportJob>(kExportAttributes, job, unit, name, file)) return false;
   if (!read_header_block(job, unit, file)) return false;
   // A count that a variable gives is limited when the job runs.
   if (job.HeaderLines_var == 0) limit_header_lines(job);
@@ -710,8 +750,7 @@ int32_t TEXPORT_PROCESS_HEADER(int32_t first, int32_t last, int32_t code, bool c
 void TEXPORT_INFO(int32_t unit) {
   TASK_INFO_JOBSTART(unit, "EXPORT");
   TASK_INFO_KEYVALUE(unit, "Description", "Exportiert Orvel-Binaer-Format in verschiedene ASCII-Formate");
-  for (const InfoLine& l : kInfoLines)
-    TASK_INFO_ATTR(unit, l.name, l.mark, l.type, l.default_value, l.list, utf8_to_cp1252(l.description), l.group);
+  task_info_attributes<ExportJob>(unit, kExportAttributes, kInfoOrder);
   TASK_INFO_STOP(unit);
   TASK_INFO_SECTION(unit, "EXPORT+OutputFormat");
   for (std::string_view line : kFormatList) TASK_INFO_LINE(unit, line);

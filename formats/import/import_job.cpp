@@ -85,58 +85,86 @@ constexpr Row boolean(std::string_view key, bool Job::*m, int32_t Job::*var, Att
   return {.key = key, .kind = AttrKind::BOOL, .target = {.boolean = m, .variable = var}, .not_found = found};
 }
 
+// The columns of a row's line in the self-description.
+struct InfoColumns {
+  std::string_view mark, type, default_value, list, group;
+};
+constexpr Row described(Row row, InfoColumns info) {
+  row.info_mark = info.mark;
+  row.info_type = info.type;
+  row.info_default = info.default_value;
+  row.info_list = info.list;
+  row.info_group = info.group;
+  return row;
+}
+
 constexpr Row kAttributes[] = {
-    {.key = "Input",
+    described({.key = "Input",
      .kind = AttrKind::STRING,
      .target = {.text = [](Job& j) { return TextOut(j.Input); }, .variable = &Job::v_Input},
      .mandatory = true,
-     .not_found = not_a_variable},
-    {.key = "Output",
+     .not_found = not_a_variable}, {"%", "FILE", "", "", "Ein-/Ausgabe"}),
+    described({.key = "Output",
      .kind = AttrKind::STRING,
      .target = {.text = [](Job& j) { return TextOut(j.Output); }, .variable = &Job::v_Output},
      .mandatory = true,
-     .not_found = not_a_variable},
-    str("InputFormat", [](Job& j) { return TextOut(j.InputFormat); }, &Job::v_InputFormat),
-    str("Key", [](Job& j) { return TextOut(j.Key); }, &Job::v_Key),
-    str("Exchange", [](Job& j) { return TextOut(j.Exchange); }, &Job::v_Exchange),
-    {.key = "Interpretation",
+     .not_found = not_a_variable}, {"%", "FILE", "", "", "Ein-/Ausgabe"}),
+    described(str("InputFormat", [](Job& j) { return TextOut(j.InputFormat); }, &Job::v_InputFormat), {"N", "STRING", "", "IMPORT+InputFormat", "Ein-/Ausgabe"}),
+    described(str("Key", [](Job& j) { return TextOut(j.Key); }, &Job::v_Key), {"%", "STRING", "", "", "Allgemein"}),
+    described(str("Exchange", [](Job& j) { return TextOut(j.Exchange); }, &Job::v_Exchange), {"N", "STRING", "0", "", "Ein-/Ausgabe"}),
+    described({.key = "Interpretation",
      .kind = AttrKind::INT2,
      .target = {.int2 = &Job::Interpretation, .variable = &Job::v_Interpretation},
-     .not_found = not_found_with<kInterpolation>},
-    str("StartDate", [](Job& j) { return TextOut(j.StartDate); }, &Job::v_StartDate, not_found_with<kFromStart>),
-    str("EndDate", [](Job& j) { return TextOut(j.EndDate); }, &Job::v_EndDate, not_found_with<kToEnd>),
-    sngl("Factor", &Job::Factor, &Job::v_Factor, not_read_with<kOne>, not_found_with<kOne>),
-    sngl("AddValue", &Job::AddValue, &Job::v_AddValue, not_read_with<kZero>, not_found_with<kZero>),
+     .not_found = not_found_with<kInterpolation>}, {"N", "INT", "Interpolation", "IMPORT+Interpretation", "Berechnung"}),
+    described(str("StartDate", [](Job& j) { return TextOut(j.StartDate); }, &Job::v_StartDate, not_found_with<kFromStart>), {"N", "DATE", "01.01.1901 00:00", "", "Datum-Zeit"}),
+    described(str("EndDate", [](Job& j) { return TextOut(j.EndDate); }, &Job::v_EndDate, not_found_with<kToEnd>), {"N", "DATE", "01.01.2099 00:00", "", "Datum-Zeit"}),
+    described(sngl("Factor", &Job::Factor, &Job::v_Factor, not_read_with<kOne>, not_found_with<kOne>), {"N", "SNGL", "1.0", "", "Berechnung"}),
+    described(sngl("AddValue", &Job::AddValue, &Job::v_AddValue, not_read_with<kZero>, not_found_with<kZero>), {"N", "SNGL", "0.0", "", "Berechnung"}),
     sngl("ErrorValue", &Job::ErrorValue, &Job::v_ErrorValue, not_read_with<kError>, not_found_with<kError>),
-    sngl("Expo", &Job::Expo, &Job::v_Expo, not_read_with<kOne>, not_found_with<kOne>),
-    str("TimeStep", [](Job& j) { return TextOut(j.TimeStep); }, &Job::v_TimeStep),
-    int4("TimeStepCount", &Job::TimeStepCount, &Job::v_TimeStepCount, not_found_with<kStepCount>),
-    boolean("ErrorEqualDate", &Job::ErrorEqualDate, &Job::v_ErrorEqualDate, not_found_with<kTrueQuote>),
-    int4("ColYearStart", &Job::ColYearStart, &Job::v_ColYearStart, not_found_with<kCol7>),
-    int4("ColYearEnd", &Job::ColYearEnd, &Job::v_ColYearEnd, not_found_with<kCol10>),
-    int4("ColMonthStart", &Job::ColMonthStart, &Job::v_ColMonthStart, not_found_with<kCol4>),
-    int4("ColMonthEnd", &Job::ColMonthEnd, &Job::v_ColMonthEnd, not_found_with<kCol5>),
-    int4("ColDayStart", &Job::ColDayStart, &Job::v_ColDayStart, not_found_with<kCol1>),
-    int4("ColDayEnd", &Job::ColDayEnd, &Job::v_ColDayEnd, not_found_with<kCol2>),
-    int4("ColHourStart", &Job::ColHourStart, &Job::v_ColHourStart, not_found_with<kCol12>),
-    int4("ColHourEnd", &Job::ColHourEnd, &Job::v_ColHourEnd, not_found_with<kCol13>),
-    int4("ColMinStart", &Job::ColMinStart, &Job::v_ColMinStart, not_found_with<kCol15>),
-    int4("ColMinEnd", &Job::ColMinEnd, &Job::v_ColMinEnd, not_found_with<kCol16>),
-    int4("ColSecStart", &Job::ColSecStart, &Job::v_ColSecStart, not_found_with<kAbsent>),
-    int4("ColSecEnd", &Job::ColSecEnd, &Job::v_ColSecEnd, not_found_with<kAbsent>),
-    int4("ColValueStart", &Job::ColValueStart, &Job::v_ColValueStart, not_found_with<kAbsent>),
-    int4("ColValueEnd", &Job::ColValueEnd, &Job::v_ColValueEnd, not_found_with<kAbsent>),
-    int4("StartRow", &Job::StartRow, &Job::v_StartRow, not_found_with<kStartRow>),
-    boolean("AutoDate", &Job::AutoDate, &Job::v_AutoDate, not_found_with<kFalse>),
-    str("AutoDateInc", [](Job& j) { return TextOut(j.AutoDateInc); }, &Job::v_AutoDateInc),
+    described(sngl("Expo", &Job::Expo, &Job::v_Expo, not_read_with<kOne>, not_found_with<kOne>), {"N", "SNGL", "1.0", "", "Berechnung"}),
+    described(str("TimeStep", [](Job& j) { return TextOut(j.TimeStep); }, &Job::v_TimeStep), {"N", "STRING", "Tag(e)", "IMPORT+TimeStep", "Datum-Zeit"}),
+    described(int4("TimeStepCount", &Job::TimeStepCount, &Job::v_TimeStepCount, not_found_with<kStepCount>), {"N", "INT", "1", "", "Datum-Zeit"}),
+    described(boolean("ErrorEqualDate", &Job::ErrorEqualDate, &Job::v_ErrorEqualDate, not_found_with<kTrueQuote>), {"N", "BOOL", "TRUE", "", "Berechnung"}),
+    described(int4("ColYearStart", &Job::ColYearStart, &Job::v_ColYearStart, not_found_with<kCol7>), {"N", "INT", "7", "", "Freies Ascii-Format"}),
+    described(int4("ColYearEnd", &Job::ColYearEnd, &Job::v_ColYearEnd, not_found_with<kCol10>), {"N", "INT", "10", "", "Freies Ascii-Format"}),
+    described(int4("ColMonthStart", &Job::ColMonthStart, &Job::v_ColMonthStart, not_found_with<kCol4>), {"N", "INT", "4", "", "Freies Ascii-Format"}),
+    described(int4("ColMonthEnd", &Job::ColMonthEnd, &Job::v_ColMonthEnd, not_found_with<kCol5>), {"N", "INT", "5", "", "Freies Ascii-Format"}),
+    described(int4("ColDayStart", &Job::ColDayStart, &Job::v_ColDayStart, not_found_with<kCol1>), {"N", "INT", "1", "", "Freies Ascii-Format"}),
+    described(int4("ColDayEnd", &Job::ColDayEnd, &Job::v_ColDayEnd, not_found_with<kCol2>), {"N", "INT", "2", "", "Freies Ascii-Format"}),
+    described(int4("ColHourStart", &Job::ColHourStart, &Job::v_ColHourStart, not_found_with<kCol12>), {"N", "INT", "12", "", "Freies Ascii-Format"}),
+    described(int4("ColHourEnd", &Job::ColHourEnd, &Job::v_ColHourEnd, not_found_with<kCol13>), {"N", "INT", "13", "", "Freies Ascii-Format"}),
+    described(int4("ColMinStart", &Job::ColMinStart, &Job::v_ColMinStart, not_found_with<kCol15>), {"N", "INT", "15", "", "Freies Ascii-Format"}),
+    described(int4("ColMinEnd", &Job::ColMinEnd, &Job::v_ColMinEnd, not_found_with<kCol16>), {"N", "INT", "16", "", "Freies Ascii-Format"}),
+    described(int4("ColSecStart", &Job::ColSecStart, &Job::v_ColSecStart, not_found_with<kAbsent>), {"N", "INT", "0", "", "Freies Ascii-Format"}),
+    described(int4("ColSecEnd", &Job::ColSecEnd, &Job::v_ColSecEnd, not_found_with<kAbsent>), {"N", "INT", "0", "", "Freies Ascii-Format"}),
+    described(int4("ColValueStart", &Job::ColValueStart, &Job::v_ColValueStart, not_found_with<kAbsent>), {"N", "INT", "0", "", "Freies Ascii-Format"}),
+    described(int4("ColValueEnd", &Job::ColValueEnd, &Job::v_ColValueEnd, not_found_with<kAbsent>), {"N", "INT", "0", "", "Freies Ascii-Format"}),
+    described(int4("StartRow", &Job::StartRow, &Job::v_StartRow, not_found_with<kStartRow>), {"N", "INT", "1", "", "Freies Ascii-Format"}),
+    described(boolean("AutoDate", &Job::AutoDate, &Job::v_AutoDate, not_found_with<kFalse>), {"N", "BOOL", "FALSE", "", "Auto-Datum"}),
+    described(str("AutoDateInc", [](Job& j) { return TextOut(j.AutoDateInc); }, &Job::v_AutoDateInc), {"N", "STRING", "Tag(e)", "IMPORT+TimeStep", "Auto-Datum"}),
     int4("AutoDateCount", &Job::AutoDateCount, &Job::v_AutoDateCount, not_found_with<kSetOne>, "1"),
-    str("AutoStartDate", [](Job& j) { return TextOut(j.AutoStartDate); }, &Job::v_AutoStartDate),
-    boolean("WriteHeaderInfo", &Job::WriteHeaderInfo, &Job::v_WriteHeaderInfo, not_found_with<kFalse>),
-    str("HeaderInfoFile", [](Job& j) { return TextOut(j.HeaderInfoFile); }, &Job::v_HeaderInfoFile),
+    described(str("AutoStartDate", [](Job& j) { return TextOut(j.AutoStartDate); }, &Job::v_AutoStartDate), {"N", "DATE", "01.01.1990 00:00", "", "Auto-Datum"}),
+    described(boolean("WriteHeaderInfo", &Job::WriteHeaderInfo, &Job::v_WriteHeaderInfo, not_found_with<kFalse>), {"N", "BOOL", "FALSE", "", "Ein-/Ausgabe"}),
+    described(str("HeaderInfoFile", [](Job& j) { return TextOut(j.HeaderInfoFile); }, &Job::v_HeaderInfoFile), {"N", "STRING", "", "", "Ein-/Ausgabe"}),
     boolean("ErrorWhenEmpty", &Job::ErrorWhenEmpty, &Job::v_ErrorWhenEmpty, not_found_with<kTrue>),
     boolean("HasEndOfLineMarker", &Job::HasEndOfLineMarker, &Job::v_HasEndOfLineMarker, not_found_with<kTrue>),
+    // The description names these two twice: among the files and at the end.
+    {.key = "WriteHeaderInfo",
+     .kind = AttrKind::BOOL,
+     .read = false,
+     .info_type = "BOOL",
+     .info_default = "0",
+     .info_group = "Ein-/Ausgabe"},
+    {.key = "HeaderInfoFile", .read = false, .info_type = "STRING", .info_group = "Ein-/Ausgabe"},
 };
-static_assert(std::size(kAttributes) == 38);
+static_assert(std::size(kAttributes) == 40);
+static_assert(job_attributes_valid<TIMPORT>(kAttributes));
+// The rows in the order of the self-description: Key, Input, Output,
+// InputFormat, the first WriteHeaderInfo and HeaderInfoFile, Exchange ...
+// TimeStepCount, ErrorEqualDate, the columns, StartRow, AutoDate,
+// AutoDateInc, AutoStartDate, WriteHeaderInfo, HeaderInfoFile.
+constexpr uint8_t kInfoOrder[] = {3,  0,  1,  2,  38, 39, 4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15, 16,
+                                  17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 33, 34, 35};
 
 // The values an attribute takes when it is absent, set before the read.
 void set_read_defaults(Job& j) {
@@ -487,47 +515,6 @@ void TIMPORT_SETSECTION(int32_t id, std::string_view text) {
 }
 
 void TIMPORT_INFO(int32_t unit) {
-  struct InfoRow {
-    std::string_view name, mark, type, default_value, list, group;
-  };
-  constexpr InfoRow kInfo[] = {
-      {"Key", "%", "STRING", "", "", "Allgemein"},
-      {"Input", "%", "FILE", "", "", "Ein-/Ausgabe"},
-      {"Output", "%", "FILE", "", "", "Ein-/Ausgabe"},
-      {"InputFormat", "N", "STRING", "", "IMPORT+InputFormat", "Ein-/Ausgabe"},
-      {"WriteHeaderInfo", "N", "BOOL", "0", "", "Ein-/Ausgabe"},
-      {"HeaderInfoFile", "N", "STRING", "", "", "Ein-/Ausgabe"},
-      {"Exchange", "N", "STRING", "0", "", "Ein-/Ausgabe"},
-      {"Interpretation", "N", "INT", "Interpolation", "IMPORT+Interpretation", "Berechnung"},
-      {"StartDate", "N", "DATE", "01.01.1901 00:00", "", "Datum-Zeit"},
-      {"EndDate", "N", "DATE", "01.01.2099 00:00", "", "Datum-Zeit"},
-      {"Factor", "N", "SNGL", "1.0", "", "Berechnung"},
-      {"AddValue", "N", "SNGL", "0.0", "", "Berechnung"},
-      {"Expo", "N", "SNGL", "1.0", "", "Berechnung"},
-      {"TimeStep", "N", "STRING", "Tag(e)", "IMPORT+TimeStep", "Datum-Zeit"},
-      {"TimeStepCount", "N", "INT", "1", "", "Datum-Zeit"},
-      {"ErrorEqualDate", "N", "BOOL", "TRUE", "", "Berechnung"},
-      {"ColYearStart", "N", "INT", "7", "", "Freies Ascii-Format"},
-      {"ColYearEnd", "N", "INT", "10", "", "Freies Ascii-Format"},
-      {"ColMonthStart", "N", "INT", "4", "", "Freies Ascii-Format"},
-      {"ColMonthEnd", "N", "INT", "5", "", "Freies Ascii-Format"},
-      {"ColDayStart", "N", "INT", "1", "", "Freies Ascii-Format"},
-      {"ColDayEnd", "N", "INT", "2", "", "Freies Ascii-Format"},
-      {"ColHourStart", "N", "INT", "12", "", "Freies Ascii-Format"},
-      {"ColHourEnd", "N", "INT", "13", "", "Freies Ascii-Format"},
-      {"ColMinStart", "N", "INT", "15", "", "Freies Ascii-Format"},
-      {"ColMinEnd", "N", "INT", "16", "", "Freies Ascii-Format"},
-      {"ColSecStart", "N", "INT", "0", "", "Freies Ascii-Format"},
-      {"ColSecEnd", "N", "INT", "0", "", "Freies Ascii-Format"},
-      {"ColValueStart", "N", "INT", "0", "", "Freies Ascii-Format"},
-      {"ColValueEnd", "N", "INT", "0", "", "Freies Ascii-Format"},
-      {"StartRow", "N", "INT", "1", "", "Freies Ascii-Format"},
-      {"AutoDate", "N", "BOOL", "FALSE", "", "Auto-Datum"},
-      {"AutoDateInc", "N", "STRING", "Tag(e)", "IMPORT+TimeStep", "Auto-Datum"},
-      {"AutoStartDate", "N", "DATE", "01.01.1990 00:00", "", "Auto-Datum"},
-      {"WriteHeaderInfo", "N", "BOOL", "FALSE", "", "Ein-/Ausgabe"},
-      {"HeaderInfoFile", "N", "STRING", "", "", "Ein-/Ausgabe"},
-  };
   constexpr std::string_view kFormats[] = {
       "Orvel-Binaer Format|BIN", "Orvel-Ascii Format|ZRE",   "UVF-Ascii Format|UVF",     "Quelix Ergebnisse|WEL",
       "Quelix Max-Werte|WMX",    "Kisters WISKI|ZRX",        "DWD Massendaten|M_D",      "SMUSI Regenreihe|REG",
@@ -536,7 +523,7 @@ void TIMPORT_INFO(int32_t unit) {
       "Aquaplan TSTP|TSP",       "WEREX Niederschlag|NIE",   "WEREX Klima|KLI",          "MR Ascii Format|MR"};
   TASK_INFO_JOBSTART(unit, "IMPORT");
   TASK_INFO_KEYVALUE(unit, "Description", "Importiert Fremd-Format in Orvel-Binaer-Format");
-  for (const InfoRow& r : kInfo) TASK_INFO_ATTR(unit, r.name, r.mark, r.type, r.default_value, r.list, "", r.group);
+  task_info_attributes<TIMPORT>(unit, kAttributes, kInfoOrder);
   TASK_INFO_STOP(unit);
   TASK_INFO_SECTION(unit, "IMPORT+InputFormat");
   for (std::string_view f : kFormats) TASK_INFO_LINE(unit, f);

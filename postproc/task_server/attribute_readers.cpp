@@ -17,6 +17,9 @@ namespace qx {
 namespace {
 
 constexpr size_t kNumberField = 100;
+
+// Whether the last reader found its key (or a list's Count) absent or empty.
+bool g_last_absent = false;
 constexpr size_t kRowNumberText = 50;
 
 // The number field of a text: its first 100 characters, up to a comma.
@@ -42,6 +45,7 @@ int32_t look_up(int32_t unit, std::string_view section, std::string_view key, st
                 std::string_view default_text, std::string_view not_read, std::string_view not_found,
                 bool forbidden, int32_t& variable, Text512& text, bool& plain) {
   plain = false;
+  g_last_absent = false;
   int32_t status = 0;
   INI_GET_STRING(unit, file, section, key, default_text, text, status);
   if (status < 0) {
@@ -51,6 +55,7 @@ int32_t look_up(int32_t unit, std::string_view section, std::string_view key, st
   const int32_t length = static_cast<int32_t>(text.len());
   if (length == 0) {
     task_log_warning(trim_right_blanks(not_found));
+    g_last_absent = true;
     return 0;
   }
   const int32_t n = TASK_PARAM_NUMBER(text.view());
@@ -123,6 +128,7 @@ int32_t read_rows(int32_t unit, std::string_view section, std::string_view key, 
   }
   if (count_text.len() == 0) {
     task_log_warning(trim_right_blanks(not_found));
+    g_last_absent = true;
     return 0;
   }
   if (TASK_PARAM_NUMBER(count_text.view()) >= 1) {
@@ -188,6 +194,8 @@ int32_t numeric_array(int32_t unit, std::string_view section, std::string_view k
 }
 
 }  // namespace
+
+bool attr_last_absent() { return g_last_absent; }
 
 bool attr_read_real(std::string_view text, double& value) {
   return read_F(number_field(text), 0, value) == EDIT_OK;

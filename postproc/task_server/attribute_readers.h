@@ -106,6 +106,10 @@ int32_t TASK_GETATTR_BARR(int32_t unit, std::string_view section, std::string_vi
                           std::string_view default_text, std::string_view not_read, std::string_view not_found,
                           int32_t max, int32_t& count, std::span<bool> values);
 
+// Whether the reader called last returned 0 because its key (or a list's
+// Count) was absent or empty, rather than unreadable or of a bad format.
+bool attr_last_absent();
+
 // The number rules of the readers on one text: false on a format error (the
 // value is then unchanged).
 bool attr_read_real(std::string_view text, double& value);

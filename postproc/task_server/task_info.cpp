@@ -154,10 +154,14 @@ std::string_view task_info_type(AttrKind kind) {
       return "INT";
     case AttrKind::BOOL:
     case AttrKind::BARR:
+    case AttrKind::BOOL_ONE:
+    case AttrKind::FLAG:
       return "BOOL";
     case AttrKind::STRING:
     case AttrKind::STRING_NOVAR:
     case AttrKind::CARR:
+    case AttrKind::VARIABLE:
+    case AttrKind::LETTER:
       return "STRING";
   }
   return "STRING";

@@ -51,13 +51,25 @@ void TASK_INFO_LIST_ERRORMODE(int32_t unit);  // missing-value handling
 // ("STRING" for the texts and the lists).
 std::string_view task_info_type(AttrKind kind);
 
-// The attribute lines of an attribute table, from the rows' self-description
-// columns, in table order.
+// The attribute line of a row, from its self-description columns.
 template <class Job>
-void task_info_attributes(int32_t unit, std::span<const JobAttribute<Job>> table) {
+void task_info_attribute(int32_t unit, const JobAttribute<Job>& a) {
+  TASK_INFO_ATTR(unit, a.key, a.info_mark, a.info_type.empty() ? task_info_type(a.kind) : a.info_type,
+                 a.info_default, a.info_list, a.info_description, a.info_group);
+}
+
+// The attribute lines of an attribute table: the described rows in table
+// order, or the rows in the order of `order` (indices into the table) where
+// the description lists them otherwise than READ reads them.
+template <class Job>
+void task_info_attributes(int32_t unit, std::span<const JobAttribute<Job>> table,
+                          std::span<const uint8_t> order = {}) {
+  if (!order.empty()) {
+    for (const uint8_t i : order) task_info_attribute(unit, table[i]);
+    return;
+  }
   for (const JobAttribute<Job>& a : table)
-    TASK_INFO_ATTR(unit, a.key, a.info_mark, a.info_type.empty() ? task_info_type(a.kind) : a.info_type,
-                   a.info_default, a.info_list, a.info_description, a.info_group);
+    if (a.described) task_info_attribute(unit, a);
 }
 
 }  // namespace qx

@@ -7,6 +7,7 @@
 #include "core/file_units.h"
 #include "core/log_file.h"
 #include "core/unit_table.h"
+#include "postproc/task_server/series_input.h"
 #include "postproc/task_server/task_variables.h"
 #include "tasks/calc/calculate_job.h"
 #include "tasks/calc/serie_job.h"
@@ -188,42 +189,21 @@ bool TCALC_PROCESS_READBIN(std::string_view start, std::string_view end, std::st
     calc_error("Attribut \"EndDate\" ist unzulaessig!");
     return false;
   }
-  const int32_t unit = s.M_IUNITIN;
-  int32_t first = 0;
-  int32_t last = 0;
-  const int32_t n = BIN_OPEN(unit, file, from, to, first, last);
-  bool ok = false;
-  if (n < 0) {
-    calc_error(readbin_message("Fehler beim Lesen der Werte aus Binaerdatei", file));
-  } else if (n == 0) {
-    calc_error(readbin_message(utf8_to_cp1252("Keine Werte gelesen aus Binärdatei"), file));
-  } else {
-    bool allocated = true;
-    try {
-      s.M_R8ARR.assign(static_cast<size_t>(n), 0.0);
-      s.M_R4ARR.assign(static_cast<size_t>(n), 0.0f);
-    } catch (const std::bad_alloc&) {
-      allocated = false;
-    }
-    if (!allocated) {
-      calc_error(readbin_message("Fehler beim Allokieren der Zeitreihenwerte aus Datei", file));
-    } else {
-      int32_t gaps = 0;
-      const int32_t c = BIN_READRANGE(unit, file, first, last, 1, 3, static_cast<double>(TCALC_MISSING),
-                                      TCALC_MISSING, gaps, n, s.M_R8ARR, s.M_R4ARR);
-      if (c > n) {
-        calc_error("Mehr Werte gelesen als allokiert! {TCALC_PROCESS_READBIN}!");
-      } else if (c < 0) {
-        // A failed range read is a failed read, never a count.
-        calc_error(readbin_message("Fehler beim Lesen der Werte aus Binaerdatei", file));
-      } else {
-        s.M_NARR = c;
-        ok = true;
-      }
-    }
-  }
-  FILE_CLOSE(unit);
-  return ok;
+  static const std::string no_values = utf8_to_cp1252("Keine Werte gelesen aus Binärdatei");
+  const SeriesReadTexts texts{.error = calc_error,
+                              .named = readbin_message,
+                              .no_values = no_values,
+                              .overflow = "Mehr Werte gelesen als allokiert! {TCALC_PROCESS_READBIN}!"};
+  const SeriesReadOptions options{.from = from,
+                                  .to = to,
+                                  .interpretation = 1,
+                                  .gap_mode = 3,
+                                  .error_value = static_cast<double>(TCALC_MISSING),
+                                  .replacement = TCALC_MISSING};
+  const int32_t c = TASK_READ_SERIES(s.M_IUNITIN, file, options, texts, s.M_R8ARR, s.M_R4ARR);
+  if (c < 0) return false;
+  s.M_NARR = c;
+  return true;
 }
 
 bool TCALC_PROCESS_WRITEBIN(std::string_view file, int32_t n, std::span<const DATE_VALUE> dates,
@@ -272,12 +252,9 @@ bool TCALC_PROCESS_WRITE(const CalcJob& job) {
 }
 
 void register_calc_jobs(JobTypeTable& table) {
-  table.at("CALCULATE") = {TCALC_INI, TCALC_CREATE, TCALC_READ,
-                           [](int32_t id, const JobCall&) { return TCALC_PROCESS(id); }, TCALC_TERMINATE, nullptr};
-  table.at("SERIE") = {TSERIE_INI, TSERIE_CREATE, TSERIE_READ,
-                       [](int32_t id, const JobCall&) { return TSERIE_PROCESS(id); }, TCALC_TERMINATE, nullptr};
-  table.at("REGRESSION") = {TREG_INI, TREG_CREATE, TREG_READ,
-                            [](int32_t id, const JobCall&) { return TREG_PROCESS(id); }, TCALC_TERMINATE, TREG_INFO};
+  table.at("CALCULATE") = TCALC_OPS();
+  table.at("SERIE") = TSERIE_OPS();
+  table.at("REGRESSION") = TREG_OPS();
   table.at("TRANSFORMATION") = {TTRANS_INI, TTRANS_CREATE, TTRANS_READ,
                                 [](int32_t id, const JobCall&) { return TTRANS_PROCESS(id); }, TCALC_TERMINATE,
                                 nullptr};
@@ -293,6 +270,10 @@ bool calc_date_intern(std::string_view german, DateText17& intern) {
 }
 
 void calc_error(std::string_view text) { LOG_WRITE(text, LOG_KIND_ERROR()); }
+
+std::string calc_not_opened(std::string_view file) {
+  return "\"" + std::string(trim_right_blanks(file)) + utf8_to_cp1252(" kann nicht geöffnet werden!");
+}
 void calc_warning(std::string_view text) { LOG_WRITE(text, LOG_KIND_WARNING()); }
 void calc_info(std::string_view text) {
   std::string m(trim_right_blanks(LOG_SEPARATOR()));

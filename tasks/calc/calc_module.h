@@ -180,6 +180,12 @@ void calc_reset();
 
 // --- Life cycle ---------------------------------------------------------------
 
+// The READ preamble of the calculation types and the rows of operations of
+// those built on the life-cycle template.
+std::string calc_not_opened(std::string_view file);
+JobTypeOps TCALC_OPS();
+JobTypeOps TSERIE_OPS();
+JobTypeOps TREG_OPS();
 bool TCALC_INI(int32_t n);
 bool TSERIE_INI(int32_t n);
 bool TREG_INI(int32_t n);

@@ -10,6 +10,7 @@
 #include "core/settings_file.h"
 #include "core/unit_table.h"
 #include "postproc/task_server/job_attributes.h"
+#include "postproc/task_server/job_kit.h"
 #include "stats/series_periods.h"
 #include "stats/stat_keywords.h"
 #include "tasks/statistics/statistics_attributes.h"
@@ -21,61 +22,63 @@ namespace qx {
 
 namespace {
 
-using CalcRow = StatAttribute<CalcJob>;
-
 constexpr std::string_view kStartTail = " ist nicht angegeben. Einlesen erfolgt ab Beginn der Zeitreihe";
 constexpr std::string_view kEndTail = " ist nicht angegeben. Einlesen erfolgt bis Ende der Zeitreihe";
 
 // Input .. TimeStepCount, before CalcMode.
-constexpr CalcRow kHeadRows[] = {
-    {.key = "Input", .kind = StatAttrKind::VARIABLE, .target = {.variable = &CalcJob::input_var}},
-    {.key = "Output", .kind = StatAttrKind::VARIABLE, .target = {.variable = &CalcJob::output_var}},
-    {.key = "Unit",
-     .kind = StatAttrKind::TEXT,
-     .target = {.text = [](CalcJob& j) { return TextOut(j.Unit); }, .variable = &CalcJob::unit_var},
-     .empty_tail = " ist nicht angegeben. Faktor-Einheit wird zu 1 gesetzt!"},
-    {.key = "StartDate",
-     .kind = StatAttrKind::TEXT,
-     .target = {.text = [](CalcJob& j) { return TextOut(j.StartDate); }, .variable = &CalcJob::startdate_var},
-     .empty_tail = kStartTail},
-    {.key = "EndDate",
-     .kind = StatAttrKind::TEXT,
-     .target = {.text = [](CalcJob& j) { return TextOut(j.EndDate); }, .variable = &CalcJob::enddate_var},
-     .empty_tail = kEndTail},
-    {.key = "TimeStepDate",
-     .kind = StatAttrKind::TEXT,
-     .target = {.text = [](CalcJob& j) { return TextOut(j.TimeStepDate); },
-                .variable = &CalcJob::timestepdate_var},
-     .empty_value = "01.11.1990 00:00",
-     .empty_tail = " ist nicht angegeben. Bezugsdatum wird gesetzt auf:01.11.1990 00:00"},
-    {.key = "TimeStep",
-     .kind = StatAttrKind::TEXT,
-     .target = {.text = [](CalcJob& j) { return TextOut(j.TimeStep); }, .variable = &CalcJob::timestep_var},
-     .empty_tail = " ist nicht gesetzt! Original Reihe wird eingelesen."},
-    {.key = "TimeStepCount",
-     .kind = StatAttrKind::INT,
-     .target = {.int4 = &CalcJob::TimeStepCount, .variable = &CalcJob::timestepcount_var},
-     .empty_value = "1",
-     .empty_tail = " ist nicht angegeben. Wird auf 1 gesetzt!"},
+constexpr JobAttribute<CalcJob> kHeadRows[] = {
+    stat_row<CalcJob>({.key = "Input",
+                       .kind = AttrKind::VARIABLE,
+                       .target = {.variable = &CalcJob::input_var}}),
+    stat_row<CalcJob>({.key = "Output",
+                       .kind = AttrKind::VARIABLE,
+                       .target = {.variable = &CalcJob::output_var}}),
+    stat_row<CalcJob>({.key = "Unit",
+                       .kind = AttrKind::STRING,
+                       .target = {.text = [](CalcJob& j) { return TextOut(j.Unit); }, .variable = &CalcJob::unit_var},
+                       .not_found = stat_tail(" ist nicht angegeben. Faktor-Einheit wird zu 1 gesetzt!")}),
+    stat_row<CalcJob>({.key = "StartDate",
+                       .kind = AttrKind::STRING,
+                       .target = {.text = [](CalcJob& j) { return TextOut(j.StartDate); }, .variable = &CalcJob::startdate_var},
+                       .not_found = stat_tail(kStartTail)}),
+    stat_row<CalcJob>({.key = "EndDate",
+                       .kind = AttrKind::STRING,
+                       .target = {.text = [](CalcJob& j) { return TextOut(j.EndDate); }, .variable = &CalcJob::enddate_var},
+                       .not_found = stat_tail(kEndTail)}),
+    stat_row<CalcJob>({.key = "TimeStepDate",
+                       .kind = AttrKind::STRING,
+                       .target = {.text = [](CalcJob& j) { return TextOut(j.TimeStepDate); },
+                                  .variable = &CalcJob::timestepdate_var},
+                       .not_found = stat_tail(" ist nicht angegeben. Bezugsdatum wird gesetzt auf:01.11.1990 00:00"),
+                       .absent_value = "01.11.1990 00:00"}),
+    stat_row<CalcJob>({.key = "TimeStep",
+                       .kind = AttrKind::STRING,
+                       .target = {.text = [](CalcJob& j) { return TextOut(j.TimeStep); }, .variable = &CalcJob::timestep_var},
+                       .not_found = stat_tail(" ist nicht gesetzt! Original Reihe wird eingelesen.")}),
+    stat_row<CalcJob>({.key = "TimeStepCount",
+                       .kind = AttrKind::INT,
+                       .target = {.int4 = &CalcJob::TimeStepCount, .variable = &CalcJob::timestepcount_var},
+                       .not_found = stat_tail(" ist nicht angegeben. Wird auf 1 gesetzt!"),
+                       .absent_value = "1"}),
 };
 
 // TimeMode .. InterpretationTarget, after CalcMode.
-constexpr CalcRow kTailRows[] = {
-    {.key = "TimeMode",
-     .kind = StatAttrKind::TEXT,
-     .target = {.text = [](CalcJob& j) { return TextOut(j.TimeMode); }, .variable = &CalcJob::timemode_var},
-     .empty_value = "HYO",
-     .empty_tail = " ist nicht gesetzt! Wird gesetzt auf: \"HYO\""},
-    {.key = "Interpretation",
-     .kind = StatAttrKind::INT2,
-     .target = {.int2 = &CalcJob::Interpretation, .variable = &CalcJob::interp_var},
-     .empty_value = "1",
-     .empty_tail = " ist nicht angegeben. Wird gesetzt zu \"Interpolieren\""},
-    {.key = "InterpretationTarget",
-     .kind = StatAttrKind::INT2,
-     .target = {.int2 = &CalcJob::InterpretationTarget, .variable = &CalcJob::interptarget_var},
-     .empty_value = "5",
-     .empty_tail = " ist nicht angegeben. Wird gesetzt zu \"Summe/dt\""},
+constexpr JobAttribute<CalcJob> kTailRows[] = {
+    stat_row<CalcJob>({.key = "TimeMode",
+                       .kind = AttrKind::STRING,
+                       .target = {.text = [](CalcJob& j) { return TextOut(j.TimeMode); }, .variable = &CalcJob::timemode_var},
+                       .not_found = stat_tail(" ist nicht gesetzt! Wird gesetzt auf: \"HYO\""),
+                       .absent_value = "HYO"}),
+    stat_row<CalcJob>({.key = "Interpretation",
+                       .kind = AttrKind::INT2,
+                       .target = {.int2 = &CalcJob::Interpretation, .variable = &CalcJob::interp_var},
+                       .not_found = stat_tail(" ist nicht angegeben. Wird gesetzt zu \"Interpolieren\""),
+                       .absent_value = "1"}),
+    stat_row<CalcJob>({.key = "InterpretationTarget",
+                       .kind = AttrKind::INT2,
+                       .target = {.int2 = &CalcJob::InterpretationTarget, .variable = &CalcJob::interptarget_var},
+                       .not_found = stat_tail(" ist nicht angegeben. Wird gesetzt zu \"Summe/dt\""),
+                       .absent_value = "5"}),
 };
 
 std::string attr(std::string_view section, std::string_view key, std::string_view tail) {
@@ -219,18 +222,35 @@ bool size_result(CalcModuleState& s, int32_t n) {
 
 }  // namespace
 
-bool TCALC_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  stat_progress("{TCALC_READ}");
-  CalcJob* found = TCALC_FIND(id);
-  if (found == nullptr) return true;
-  CalcJob& job = *found;
-  if (!stat_open_task_file(unit, file)) {
-    calc_error("\"" + std::string(trim_right_blanks(file)) + utf8_to_cp1252(" kann nicht geöffnet werden!"));
-    return false;
-  }
-  job.section = Text512(section);
-  if (!read_stat_attributes<CalcJob>(kHeadRows, job, unit, section, file)) return false;
+// CalcMode, the rows after it and the weights of a moving average: the rest
+// of READ after the head rows.
+bool calc_read_rest(CalcJob& job, int32_t unit, std::string_view section, std::string_view file);
 
+namespace {
+
+constexpr JobKit<CalcJob> kCalcKit = {
+    .ini = TCALC_INI,
+    .create = TCALC_CREATE,
+    .find = TCALC_FIND,
+    .terminate = TCALC_TERMINATE,
+    .preamble = {stat_progress, calc_not_opened, calc_error},
+    .read_mark = "{TCALC_READ}",
+    .set_section = [](CalcJob& job, std::string_view section) { job.section = Text512(section); },
+    .attributes = kHeadRows,
+    .read_rest = calc_read_rest,
+    .process = [](int32_t id, const JobCall&) { return TCALC_PROCESS(id); },
+};
+using CalcLife = JobLife<CalcJob, kCalcKit>;
+
+}  // namespace
+
+JobTypeOps TCALC_OPS() { return CalcLife::ops(); }
+
+bool TCALC_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
+  return CalcLife::READ(id, section, unit, file);
+}
+
+bool calc_read_rest(CalcJob& job, int32_t unit, std::string_view section, std::string_view file) {
   // CalcMode must be given; its code is known at once for a literal keyword.
   Text512 value;
   int32_t status = 0;
@@ -250,7 +270,7 @@ bool TCALC_READ(int32_t id, std::string_view section, int32_t unit, std::string_
     job.CalcMode = value;
     job.calc_code = static_cast<int16_t>(TSALGO_OPCODE(job.CalcMode.view()));
   }
-  if (!read_stat_attributes<CalcJob>(kTailRows, job, unit, section, file)) return false;
+  if (!read_job_attributes<CalcJob>(kTailRows, job, unit, section, file)) return false;
 
   if (job.calc_code != TSALGO_OP_MOVINGAVG || job.calcmode_var > 0) {
     job.weight_count = 0;
@@ -286,8 +306,7 @@ bool TCALC_PROCESS_CALC(CalcJob& job) {
   int32_t id_integ = 0, id_diff = 0;
   bool is_time = false, sim_step = false;
   const std::string_view unit_key = job.Unit.view();
-  if (unit_key.empty() || !UNIT_GET(position, unit_key, unit_id, type, key, integ, diff, f1, f2, f3, time_factor,
-                                    id_integ, id_diff, sim_factor, is_time, sim_step) || unit_id == 0) {
+  if (unit_key.empty() || !UNIT_GET(position, unit_key, unit_id, type, key, integ, diff, f1, f2, f3, time_factor, id_integ, id_diff, sim_factor, is_time, sim_step) || unit_id == 0) {
     time_factor = 1.0f;
     id_integ = 0;
     is_time = false;

@@ -15,6 +15,7 @@
 #include "core/settings_file.h"
 #include "postproc/task_server/attribute_readers.h"
 #include "postproc/task_server/job_attributes.h"
+#include "postproc/task_server/job_kit.h"
 #include "postproc/task_server/task_info.h"
 #include "postproc/task_server/task_variables.h"
 #include "stats/stat_regression.h"
@@ -26,113 +27,162 @@ namespace qx {
 
 namespace {
 
-enum class RegKind : uint8_t { VARIABLE, TEXT, INT2, INT, SWITCH, DBLE };
+using RJ = RegressionJob;
 
-// One attribute of the section: how it converts, where it lands, and what
-// an empty value or a read failure does. An empty read_error_tail makes a
-// read failure an ERROR with " kann nicht gelesen werden!".
-struct RegRow {
-  std::string_view key;
-  RegKind kind;
-  int32_t RegressionJob::*variable;
-  std::string_view empty_tail = {};
-  std::string_view read_error_tail = {};
-  bool read_error_fails = true;
-};
-
-constexpr std::string_view kRegFalseTail = " ist nicht angegeben. Wird auf 0=FALSE\" gesetzt!";
-
-constexpr RegRow kRegRows[] = {
-    {"Key", RegKind::TEXT, &RegressionJob::key_var, " ist nicht angegeben."},
-    {"InputX", RegKind::VARIABLE, &RegressionJob::inputx_var},
-    {"InputY", RegKind::VARIABLE, &RegressionJob::inputy_var},
-    {"Output", RegKind::VARIABLE, &RegressionJob::output_var},
-    // The last piece ends in a blank, which the trimmed entry does not show.
-    {"CalcMode", RegKind::INT2, &RegressionJob::calcmode_var, " ist nicht angegeben. Wird auf 0=\"Linear\" gesetzt!"},
-    {"TimeMode", RegKind::INT2, &RegressionJob::timemode_var,
-     " ist nicht angegeben. Wird auf 0=\"alle Werte\" gesetzt!"},
-    {"KoordTrans", RegKind::SWITCH, &RegressionJob::koordtrans_var, kRegFalseTail},
-    {"WriteInput", RegKind::SWITCH, &RegressionJob::writeinput_var, kRegFalseTail},
-    {"Residuen", RegKind::SWITCH, &RegressionJob::residuen_var, kRegFalseTail},
-    {"X0", RegKind::DBLE, &RegressionJob::x0_var, " ist nicht angegeben. Es wird auf 0.0 gesetzt!",
-     " kann nicht gelesen werden! Es wird auf 0.0 gesetzt!", false},
-    {"Y0", RegKind::DBLE, &RegressionJob::y0_var, " ist nicht angegeben. Es wird auf 0.0 gesetzt!",
-     " kann nicht gelesen werden! Es wird auf 0.0 gesetzt!", false},
-    {"Xvon", RegKind::DBLE, &RegressionJob::xvon_var, " ist nicht angegeben. Es wird auf 0.0 gesetzt!",
-     " kann nicht gelesen werden! Es wird auf 0.0 gesetzt!", false},
-    {"Xbis", RegKind::DBLE, &RegressionJob::xbis_var, " ist nicht angegeben. Es wird auf \"Unendlich\" gesetzt!",
-     " kann nicht gelesen werden! Es wird auf \"Unendlich\" gesetzt!", false},
-    {"Lag", RegKind::INT, &RegressionJob::lag_var, " ist nicht angegeben. Wird auf 0 gesetzt!",
-     " kann nicht gelesen werden! Es wird auf 0 gesetzt!", true},
-};
-
-struct RegInfoRow {
-  std::string_view name, mark, type, def, list, description, group;
-};
-constexpr RegInfoRow kRegInfo[] = {
-    {"Key", "%", "STRING", "", "", "Schluesselwort zur Identifikation", "Allgemein"},
-    {"InputX", "%", "FILE", "", "", "Zeitreihe fuer X-Werte", "Ein-/Ausgabe"},
-    {"InputY", "%", "FILE", "", "", "Zeitreihe fuer Y-Werte", "Ein-/Ausgabe"},
-    {"Output", "%", "FILE", "", "", "Ausgabe-Datei im Orvel-Binaer-Format", "Ein-/Ausgabe"},
-    {"CalcMode", "N", "INT", "y = m*x + b", "REGRESSION+CalcMode", "Art der Regression", "Berechnung"},
-    {"TimeMode", "N", "STRING", "Hydrologisches Jahr", "REGRESSION+TimeMode", "Zeitintervall der Verarbeitung",
-     "Berechnung"},
-    {"Lag", "N", "INT", "0", "", "Verschiebung um i-Zeitschritte der Y-Zeitreihe(+ = nach vorne, - = zurueck)",
-     "Berechnung"},
-    {"Xvon", "N", "SNGL", "-9000.0", "", "Untere Begrenzung der X-Werte", "Berechnung"},
-    {"Xbis", "N", "SNGL", "9000.0", "", "Obere Begrenzung der X-Werte", "Berechnung"},
-    {"KoordTrans", "N", "BOOL", "FALSE", "", "Koordinatentransformation", "Berechnung"},
-    {"X0", "N", "DBLE", "0.0", "", "X-Wert Verschiebung bei Koordinatentransformation", "Berechnung"},
-    {"Y0", "N", "DBLE", "0.0", "", "Y-Wert Verschiebung bei Koordinatentransformation", "Berechnung"},
-    {"Residuen", "N", "BOOL", "FALSE", "", "Ausgabe der Residuen", "Ein-/Ausgabe"},
-    {"WriteInput", "N", "BOOL", "FALSE", "", "Input (mit Residuen) ausgeben", "Ein-/Ausgabe"},
-};
 constexpr double kRegUnendlich = 1.7976931348623157e308;
+constexpr std::string_view kRegFalseTail = " ist nicht angegeben. Wird auf 0=FALSE\" gesetzt!";
+constexpr std::string_view kRegZeroTail = " ist nicht angegeben. Es wird auf 0.0 gesetzt!";
+constexpr std::string_view kRegZeroReadTail = " kann nicht gelesen werden! Es wird auf 0.0 gesetzt!";
 
-// The default of an attribute that is empty or cannot be read.
-void reg_default(RegressionJob& job, std::string_view key) {
-  if (key == "Key") job.Key = Text512("");
-  else if (key == "CalcMode") job.calc_code = 0;
-  else if (key == "TimeMode") job.time_code = 0;
-  else if (key == "KoordTrans") job.KoordTrans = false;
-  else if (key == "WriteInput") job.WriteInput = false;
-  else if (key == "Residuen") job.Residuen = false;
-  else if (key == "X0") job.X0 = 0.0;
-  else if (key == "Y0") job.Y0 = 0.0;
-  else if (key == "Xvon") job.Xvon = 0.0;
-  else if (key == "Xbis") job.Xbis = kRegUnendlich;
-  else if (key == "Lag") job.Lag = 0;
+// A row whose unreadable value fails READ with its own tail.
+constexpr JobAttribute<RJ> reg_fails(JobAttribute<RJ> row) {
+  row.unreadable_warns = false;
+  return row;
 }
 
-// The literal value of an attribute; false when it does not convert.
-bool reg_assign(RegressionJob& job, std::string_view key, RegKind kind, std::string_view text) {
-  int32_t i = 0;
-  double x = 0.0;
-  switch (kind) {
-    case RegKind::VARIABLE:
-      return true;
-    case RegKind::TEXT:
-      job.Key = Text512(text);
-      return true;
-    case RegKind::INT2:
-      if (!attr_read_int(text, i) || i < -32768 || i > 32767) return false;
-      (key == "CalcMode" ? job.calc_code : job.time_code) = static_cast<int16_t>(i);
-      return true;
-    case RegKind::INT:
-      if (!attr_read_int(text, i)) return false;
-      job.Lag = i;
-      return true;
-    case RegKind::SWITCH:
-      if (!attr_read_int(text, i)) return false;
-      (key == "KoordTrans" ? job.KoordTrans : key == "WriteInput" ? job.WriteInput : job.Residuen) = i > 0;
-      return true;
-    case RegKind::DBLE:
-      if (!attr_read_real(text, x)) return false;
-      (key == "X0" ? job.X0 : key == "Y0" ? job.Y0 : key == "Xvon" ? job.Xvon : job.Xbis) = x;
-      return true;
-  }
-  return false;
+// Xbis left out or unreadable: no upper bound.
+bool reg_unbounded(RJ& job, const AttrContext& at) {
+  if (at.outcome == AttrOutcome::absent) job.Xbis = kRegUnendlich;
+  return true;
 }
+
+// The attributes as READ takes them, with the columns of the
+// self-description, which lists them in the order of kRegInfoOrder.
+constexpr JobAttribute<RJ> kRegRows[] = {
+    stat_row<RJ>({.key = "Key",
+                  .kind = AttrKind::STRING,
+                  .target = {.text = [](RJ& j) { return TextOut(j.Key); }, .variable = &RJ::key_var},
+                  .not_found = stat_tail(" ist nicht angegeben."),
+                  .info_mark = "%",
+                  .info_type = "STRING",
+                  .info_description = "Schluesselwort zur Identifikation",
+                  .info_group = "Allgemein"}),
+    stat_row<RJ>({.key = "InputX",
+                  .kind = AttrKind::VARIABLE,
+                  .target = {.variable = &RJ::inputx_var},
+                  .info_mark = "%",
+                  .info_type = "FILE",
+                  .info_description = "Zeitreihe fuer X-Werte",
+                  .info_group = "Ein-/Ausgabe"}),
+    stat_row<RJ>({.key = "InputY",
+                  .kind = AttrKind::VARIABLE,
+                  .target = {.variable = &RJ::inputy_var},
+                  .info_mark = "%",
+                  .info_type = "FILE",
+                  .info_description = "Zeitreihe fuer Y-Werte",
+                  .info_group = "Ein-/Ausgabe"}),
+    stat_row<RJ>({.key = "Output",
+                  .kind = AttrKind::VARIABLE,
+                  .target = {.variable = &RJ::output_var},
+                  .info_mark = "%",
+                  .info_type = "FILE",
+                  .info_description = "Ausgabe-Datei im Orvel-Binaer-Format",
+                  .info_group = "Ein-/Ausgabe"}),
+    // The last piece ends in a blank, which the trimmed entry does not show.
+    stat_row<RJ>({.key = "CalcMode",
+                  .kind = AttrKind::INT2,
+                  .target = {.int2 = &RJ::calc_code, .variable = &RJ::calcmode_var},
+                  .not_found = stat_tail(" ist nicht angegeben. Wird auf 0=\"Linear\" gesetzt!"),
+                  .absent_value = "0",
+                  .info_type = "INT",
+                  .info_default = "y = m*x + b",
+                  .info_list = "REGRESSION+CalcMode",
+                  .info_description = "Art der Regression",
+                  .info_group = "Berechnung"}),
+    stat_row<RJ>({.key = "TimeMode",
+                  .kind = AttrKind::INT2,
+                  .target = {.int2 = &RJ::time_code, .variable = &RJ::timemode_var},
+                  .not_found = stat_tail(" ist nicht angegeben. Wird auf 0=\"alle Werte\" gesetzt!"),
+                  .absent_value = "0",
+                  .info_type = "STRING",
+                  .info_default = "Hydrologisches Jahr",
+                  .info_list = "REGRESSION+TimeMode",
+                  .info_description = "Zeitintervall der Verarbeitung",
+                  .info_group = "Berechnung"}),
+    stat_row<RJ>({.key = "KoordTrans",
+                  .kind = AttrKind::BOOL,
+                  .target = {.boolean = &RJ::KoordTrans, .variable = &RJ::koordtrans_var},
+                  .not_found = stat_tail(kRegFalseTail),
+                  .absent_value = "0",
+                  .info_type = "BOOL",
+                  .info_default = "FALSE",
+                  .info_description = "Koordinatentransformation",
+                  .info_group = "Berechnung"}),
+    stat_row<RJ>({.key = "WriteInput",
+                  .kind = AttrKind::BOOL,
+                  .target = {.boolean = &RJ::WriteInput, .variable = &RJ::writeinput_var},
+                  .not_found = stat_tail(kRegFalseTail),
+                  .absent_value = "0",
+                  .info_type = "BOOL",
+                  .info_default = "FALSE",
+                  .info_description = "Input (mit Residuen) ausgeben",
+                  .info_group = "Ein-/Ausgabe"}),
+    stat_row<RJ>({.key = "Residuen",
+                  .kind = AttrKind::BOOL,
+                  .target = {.boolean = &RJ::Residuen, .variable = &RJ::residuen_var},
+                  .not_found = stat_tail(kRegFalseTail),
+                  .absent_value = "0",
+                  .info_type = "BOOL",
+                  .info_default = "FALSE",
+                  .info_description = "Ausgabe der Residuen",
+                  .info_group = "Ein-/Ausgabe"}),
+    stat_row<RJ>({.key = "X0",
+                  .kind = AttrKind::DBLE,
+                  .target = {.dble = &RJ::X0, .variable = &RJ::x0_var},
+                  .not_read = stat_tail(kRegZeroReadTail),
+                  .not_found = stat_tail(kRegZeroTail),
+                  .absent_value = "0",
+                  .info_type = "DBLE",
+                  .info_default = "0.0",
+                  .info_description = "X-Wert Verschiebung bei Koordinatentransformation",
+                  .info_group = "Berechnung"}),
+    stat_row<RJ>({.key = "Y0",
+                  .kind = AttrKind::DBLE,
+                  .target = {.dble = &RJ::Y0, .variable = &RJ::y0_var},
+                  .not_read = stat_tail(kRegZeroReadTail),
+                  .not_found = stat_tail(kRegZeroTail),
+                  .absent_value = "0",
+                  .info_type = "DBLE",
+                  .info_default = "0.0",
+                  .info_description = "Y-Wert Verschiebung bei Koordinatentransformation",
+                  .info_group = "Berechnung"}),
+    stat_row<RJ>({.key = "Xvon",
+                  .kind = AttrKind::DBLE,
+                  .target = {.dble = &RJ::Xvon, .variable = &RJ::xvon_var},
+                  .not_read = stat_tail(kRegZeroReadTail),
+                  .not_found = stat_tail(kRegZeroTail),
+                  .absent_value = "0",
+                  .info_type = "SNGL",
+                  .info_default = "-9000.0",
+                  .info_description = "Untere Begrenzung der X-Werte",
+                  .info_group = "Berechnung"}),
+    stat_row<RJ>({.key = "Xbis",
+                  .kind = AttrKind::DBLE,
+                  .target = {.dble = &RJ::Xbis, .variable = &RJ::xbis_var},
+                  .not_read = stat_tail(" kann nicht gelesen werden! Es wird auf \"Unendlich\" gesetzt!"),
+                  .not_found = stat_tail(" ist nicht angegeben. Es wird auf \"Unendlich\" gesetzt!"),
+                  .check = reg_unbounded,
+                  .info_type = "SNGL",
+                  .info_default = "9000.0",
+                  .info_description = "Obere Begrenzung der X-Werte",
+                  .info_group = "Berechnung"}),
+    reg_fails(stat_row<RJ>({.key = "Lag",
+                            .kind = AttrKind::INT,
+                            .target = {.int4 = &RJ::Lag, .variable = &RJ::lag_var},
+                            .not_read = stat_tail(" kann nicht gelesen werden! Es wird auf 0 gesetzt!"),
+                            .not_found = stat_tail(" ist nicht angegeben. Wird auf 0 gesetzt!"),
+                            .absent_value = "0",
+                            .info_type = "INT",
+                            .info_default = "0",
+                            .info_description =
+                                "Verschiebung um i-Zeitschritte der Y-Zeitreihe(+ = nach vorne, - = zurueck)",
+                            .info_group = "Berechnung"})),
+};
+static_assert(job_attributes_valid<RJ>(kRegRows));
+// Key, InputX, InputY, Output, CalcMode, TimeMode, Lag, Xvon, Xbis,
+// KoordTrans, X0, Y0, Residuen, WriteInput.
+constexpr uint8_t kRegInfoOrder[] = {0, 1, 2, 3, 4, 5, 13, 11, 12, 6, 9, 10, 8, 7};
+static_assert(std::size(kRegInfoOrder) == std::size(kRegRows));
 
 template <class T>
 bool reg_room(std::vector<T>& v, int32_t n) {
@@ -193,56 +243,34 @@ void reg_residual_table(const RegressionJob& job) {
 
 }  // namespace
 
+// The value lists of the self-description.
+void reg_info_lists(int32_t unit);
+
+namespace {
+
+constexpr JobKit<RegressionJob> kRegressionKit = {
+    .ini = TREG_INI,
+    .create = TREG_CREATE,
+    .find = TREG_FIND,
+    .terminate = TCALC_TERMINATE,
+    .preamble = {stat_progress, calc_not_opened, calc_error},
+    .read_mark = "{TREG_READ}",
+    .set_section = [](RegressionJob& job, std::string_view section) { job.section = Text512(section); },
+    .attributes = kRegRows,
+    .process = [](int32_t id, const JobCall&) { return TREG_PROCESS(id); },
+    .info = {.keyword = "REGRESSION",
+             .description = "Regression zwischen zwei Zeitreihen (Orvel-Binaer-Format)",
+             .lists = reg_info_lists,
+             .order = kRegInfoOrder},
+};
+using RegressionLife = JobLife<RegressionJob, kRegressionKit>;
+
+}  // namespace
+
+JobTypeOps TREG_OPS() { return RegressionLife::ops(); }
+
 bool TREG_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  stat_progress("{TREG_READ}");
-  RegressionJob* job = TREG_FIND(id);
-  if (job == nullptr) return true;
-  if (!stat_open_task_file(unit, file)) {
-    calc_error("\"" + std::string(trim_right_blanks(file)) + utf8_to_cp1252(" kann nicht geöffnet werden!"));
-    return false;
-  }
-  job->section = Text512(section);
-  for (const RegRow& row : kRegRows) {
-    Text512 value;
-    int32_t status = 0;
-    INI_GET_STRING(unit, file, section, row.key, "", value, status);
-    if (status < 0) {
-      if (row.read_error_tail.empty()) {
-        calc_error(stat_attr_msg(section, row.key, " kann nicht gelesen werden!"));
-        return false;
-      }
-      reg_default(*job, row.key);
-      if (row.read_error_fails) {
-        calc_error(stat_attr_msg(section, row.key, row.read_error_tail));
-        return false;
-      }
-      calc_warning(stat_attr_msg(section, row.key, row.read_error_tail));
-      continue;
-    }
-    const int32_t var = TASK_PARAM_NUMBER(value.view());
-    if (row.kind == RegKind::VARIABLE) {
-      if (var < 1) {
-        calc_error(stat_attr_msg(section, row.key, " ist nicht als Variable gesetzt!"));
-        return false;
-      }
-      (*job).*(row.variable) = var;
-      continue;
-    }
-    if (value.len() == 0) {
-      reg_default(*job, row.key);
-      calc_warning(stat_attr_msg(section, row.key, row.empty_tail));
-      continue;
-    }
-    if (var >= 1) {
-      (*job).*(row.variable) = var;
-      continue;
-    }
-    if (!reg_assign(*job, row.key, row.kind, value.view())) {
-      calc_error("Falsches Format bei \"" + std::string(row.key));
-      return false;
-    }
-  }
-  return true;
+  return RegressionLife::READ(id, section, unit, file);
 }
 
 void TREG_PROCESS_FREE() {
@@ -423,11 +451,7 @@ bool TREG_PROCESS(int32_t id) {
   return ok;
 }
 
-void TREG_INFO(int32_t unit) {
-  TASK_INFO_JOBSTART(unit, "REGRESSION");
-  TASK_INFO_KEYVALUE(unit, "Description", "Regression zwischen zwei Zeitreihen (Orvel-Binaer-Format)");
-  for (const RegInfoRow& r : kRegInfo) TASK_INFO_ATTR(unit, r.name, r.mark, r.type, r.def, r.list, r.description, r.group);
-  TASK_INFO_STOP(unit);
+void reg_info_lists(int32_t unit) {
   TASK_INFO_SECTION(unit, "REGRESSION+CalcMode");
   TASK_INFO_LINE(unit, "y = m*x + b|Linear");
   TASK_INFO_LINE(unit, "LOG(y) = m*x + b|Exponentiell");
@@ -436,8 +460,8 @@ void TREG_INFO(int32_t unit) {
   TASK_INFO_SECTION(unit, "REGRESSION+TimeMode");
   TASK_INFO_LIST_PERIOD(unit);
   TASK_INFO_STOP(unit);
-  TASK_INFO_JOBEND(unit);
-  TASK_INFO_BLANK(unit);
 }
+
+void TREG_INFO(int32_t unit) { RegressionLife::INFO(unit); }
 
 }  // namespace qx

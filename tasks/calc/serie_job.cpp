@@ -9,6 +9,7 @@
 #include "core/edit_descriptor.h"
 #include "core/sorting.h"
 #include "postproc/task_server/job_attributes.h"
+#include "postproc/task_server/job_kit.h"
 #include "stats/series_events.h"
 #include "stats/stat_keywords.h"
 #include "tasks/statistics/statistics_attributes.h"
@@ -18,77 +19,79 @@ namespace qx {
 
 namespace {
 
-using SerieRow = StatAttribute<SerieJob>;
-
 constexpr std::string_view kDeltaTail = " kann nicht gelesen werden! Wert wird auf 50% gesetzt.";
 
-constexpr SerieRow kSerieRows[] = {
-    {.key = "Input", .kind = StatAttrKind::VARIABLE, .target = {.variable = &SerieJob::input_var}},
-    {.key = "Output", .kind = StatAttrKind::VARIABLE, .target = {.variable = &SerieJob::output_var}},
-    {.key = "StartDate",
-     .kind = StatAttrKind::TEXT,
-     .target = {.text = [](SerieJob& j) { return TextOut(j.StartDate); }, .variable = &SerieJob::startdate_var},
-     .empty_tail = " ist nicht angegeben. Einlesen erfolgt ab Beginn der Zeitreihe"},
-    {.key = "EndDate",
-     .kind = StatAttrKind::TEXT,
-     .target = {.text = [](SerieJob& j) { return TextOut(j.EndDate); }, .variable = &SerieJob::enddate_var},
-     .empty_tail = " ist nicht angegeben. Einlesen erfolgt bis Ende der Zeitreihe"},
-    {.key = "Values",
-     .kind = StatAttrKind::INT,
-     .target = {.int4 = &SerieJob::Values, .variable = &SerieJob::values_var},
-     .empty_value = "0",
-     .empty_tail = " ist nicht angegeben. Wird auf \"Anzahl Jahre (j\xE4hrliche Serie)\" gesetzt!"},
-    {.key = "PartielleSerie",
-     .kind = StatAttrKind::BOOL_ABOVE0,
-     .target = {.boolean = &SerieJob::PartielleSerie, .variable = &SerieJob::partial_var},
-     .empty_value = "0",
-     .empty_tail = " ist nicht angegeben. Wird auf 0=FALSE\" gesetzt!"},
-    {.key = "Threshold",
-     .kind = StatAttrKind::SNGL,
-     .target = {.sngl = &SerieJob::Threshold, .variable = &SerieJob::threshold_var},
-     .empty_value = "-9999.999",
-     .empty_tail = " ist nicht angegeben. Es wird das Attribut \"Values\" verwendet.",
-     .read_error_tail = " kann nicht gelesen werden! Es wird das Attribut \"Values\" verwendet."},
-    {.key = "ReturnMean",
-     .kind = StatAttrKind::BOOL_ABOVE0,
-     .target = {.boolean = &SerieJob::ReturnMean, .variable = &SerieJob::returnmean_var},
-     .empty_value = "0",
-     .empty_tail = " ist nicht angegeben. Wird zu 0=FALSE gesetzt!",
-     .read_error_tail = " kann nicht gelesen werden. Wird zu 0=FALSE gesetzt!"},
-    {.key = "TimeStepCount",
-     .kind = StatAttrKind::INT,
-     .target = {.int4 = &SerieJob::TimeStepCount, .variable = &SerieJob::timestepcount_var},
-     .empty_value = "1",
-     .empty_tail = " ist nicht angegeben. Wird auf 1 gesetzt!",
-     .read_error_tail = " kann nicht gelesen werden! Wird auf 1 gesetzt!"},
-    {.key = "IndependentCount",
-     .kind = StatAttrKind::INT,
-     .target = {.int4 = &SerieJob::IndependentCount, .variable = &SerieJob::indcount_var},
-     .empty_value = "0",
-     .empty_tail = " ist nicht angegeben. Statt dessen wird IndependentHour benutzt.",
-     .read_error_tail = " kann nicht gelesen werden! Statt dessen wird IndependentHour benutzt."},
-    {.key = "IndependentHour",
-     .kind = StatAttrKind::INT,
-     .target = {.int4 = &SerieJob::IndependentHour, .variable = &SerieJob::indhour_var},
-     .empty_value = "0",
-     .empty_tail = " ist nicht angegeben. Statt dessen wird IndependentCount benutzt.",
-     .read_error_tail = " kann nicht gelesen werden! Statt dessen wird IndependentCount benutzt."},
-    {.key = "SerieMode",
-     .kind = StatAttrKind::TEXT,
-     .target = {.text = [](SerieJob& j) { return TextOut(j.SerieMode); }, .variable = &SerieJob::seriemode_var},
-     .empty_value = "MAX",
-     .empty_tail = " ist nicht angegeben. Wird auf \"MAX\" gesetzt!"},
-    {.key = "TimeMode",
-     .kind = StatAttrKind::TEXT,
-     .target = {.text = [](SerieJob& j) { return TextOut(j.TimeMode); }, .variable = &SerieJob::timemode_var},
-     .empty_value = "HYO",
-     .empty_tail = " ist nicht gesetzt! Wird gesetzt auf: \"HYO\""},
-    {.key = "IndependentDeltaQProz",
-     .kind = StatAttrKind::SNGL,
-     .target = {.sngl = &SerieJob::IndependentDeltaQProz, .variable = &SerieJob::deltaq_var},
-     .empty_value = "50.0",
-     .empty_tail = kDeltaTail,
-     .read_error_tail = kDeltaTail},
+constexpr JobAttribute<SerieJob> kSerieRows[] = {
+    stat_row<SerieJob>({.key = "Input",
+                        .kind = AttrKind::VARIABLE,
+                        .target = {.variable = &SerieJob::input_var}}),
+    stat_row<SerieJob>({.key = "Output",
+                        .kind = AttrKind::VARIABLE,
+                        .target = {.variable = &SerieJob::output_var}}),
+    stat_row<SerieJob>({.key = "StartDate",
+                        .kind = AttrKind::STRING,
+                        .target = {.text = [](SerieJob& j) { return TextOut(j.StartDate); }, .variable = &SerieJob::startdate_var},
+                        .not_found = stat_tail(" ist nicht angegeben. Einlesen erfolgt ab Beginn der Zeitreihe")}),
+    stat_row<SerieJob>({.key = "EndDate",
+                        .kind = AttrKind::STRING,
+                        .target = {.text = [](SerieJob& j) { return TextOut(j.EndDate); }, .variable = &SerieJob::enddate_var},
+                        .not_found = stat_tail(" ist nicht angegeben. Einlesen erfolgt bis Ende der Zeitreihe")}),
+    stat_row<SerieJob>({.key = "Values",
+                        .kind = AttrKind::INT,
+                        .target = {.int4 = &SerieJob::Values, .variable = &SerieJob::values_var},
+                        .not_found = stat_tail(" ist nicht angegeben. Wird auf \"Anzahl Jahre (j\xE4hrliche Serie)\" gesetzt!"),
+                        .absent_value = "0"}),
+    stat_row<SerieJob>({.key = "PartielleSerie",
+                        .kind = AttrKind::BOOL,
+                        .target = {.boolean = &SerieJob::PartielleSerie, .variable = &SerieJob::partial_var},
+                        .not_found = stat_tail(" ist nicht angegeben. Wird auf 0=FALSE\" gesetzt!"),
+                        .absent_value = "0"}),
+    stat_row<SerieJob>({.key = "Threshold",
+                        .kind = AttrKind::SNGL,
+                        .target = {.sngl = &SerieJob::Threshold, .variable = &SerieJob::threshold_var},
+                        .not_read = stat_tail(" kann nicht gelesen werden! Es wird das Attribut \"Values\" verwendet."),
+                        .not_found = stat_tail(" ist nicht angegeben. Es wird das Attribut \"Values\" verwendet."),
+                        .absent_value = "-9999.999"}),
+    stat_row<SerieJob>({.key = "ReturnMean",
+                        .kind = AttrKind::BOOL,
+                        .target = {.boolean = &SerieJob::ReturnMean, .variable = &SerieJob::returnmean_var},
+                        .not_read = stat_tail(" kann nicht gelesen werden. Wird zu 0=FALSE gesetzt!"),
+                        .not_found = stat_tail(" ist nicht angegeben. Wird zu 0=FALSE gesetzt!"),
+                        .absent_value = "0"}),
+    stat_row<SerieJob>({.key = "TimeStepCount",
+                        .kind = AttrKind::INT,
+                        .target = {.int4 = &SerieJob::TimeStepCount, .variable = &SerieJob::timestepcount_var},
+                        .not_read = stat_tail(" kann nicht gelesen werden! Wird auf 1 gesetzt!"),
+                        .not_found = stat_tail(" ist nicht angegeben. Wird auf 1 gesetzt!"),
+                        .absent_value = "1"}),
+    stat_row<SerieJob>({.key = "IndependentCount",
+                        .kind = AttrKind::INT,
+                        .target = {.int4 = &SerieJob::IndependentCount, .variable = &SerieJob::indcount_var},
+                        .not_read = stat_tail(" kann nicht gelesen werden! Statt dessen wird IndependentHour benutzt."),
+                        .not_found = stat_tail(" ist nicht angegeben. Statt dessen wird IndependentHour benutzt."),
+                        .absent_value = "0"}),
+    stat_row<SerieJob>({.key = "IndependentHour",
+                        .kind = AttrKind::INT,
+                        .target = {.int4 = &SerieJob::IndependentHour, .variable = &SerieJob::indhour_var},
+                        .not_read = stat_tail(" kann nicht gelesen werden! Statt dessen wird IndependentCount benutzt."),
+                        .not_found = stat_tail(" ist nicht angegeben. Statt dessen wird IndependentCount benutzt."),
+                        .absent_value = "0"}),
+    stat_row<SerieJob>({.key = "SerieMode",
+                        .kind = AttrKind::STRING,
+                        .target = {.text = [](SerieJob& j) { return TextOut(j.SerieMode); }, .variable = &SerieJob::seriemode_var},
+                        .not_found = stat_tail(" ist nicht angegeben. Wird auf \"MAX\" gesetzt!"),
+                        .absent_value = "MAX"}),
+    stat_row<SerieJob>({.key = "TimeMode",
+                        .kind = AttrKind::STRING,
+                        .target = {.text = [](SerieJob& j) { return TextOut(j.TimeMode); }, .variable = &SerieJob::timemode_var},
+                        .not_found = stat_tail(" ist nicht gesetzt! Wird gesetzt auf: \"HYO\""),
+                        .absent_value = "HYO"}),
+    stat_row<SerieJob>({.key = "IndependentDeltaQProz",
+                        .kind = AttrKind::SNGL,
+                        .target = {.sngl = &SerieJob::IndependentDeltaQProz, .variable = &SerieJob::deltaq_var},
+                        .not_read = stat_tail(kDeltaTail),
+                        .not_found = stat_tail(kDeltaTail),
+                        .absent_value = "50.0"}),
 };
 
 std::string attr(std::string_view section, std::string_view tail) {
@@ -120,16 +123,27 @@ bool make_room(std::vector<T>& v, int32_t n) {
 
 }  // namespace
 
+namespace {
+
+constexpr JobKit<SerieJob> kSerieKit = {
+    .ini = TSERIE_INI,
+    .create = TSERIE_CREATE,
+    .find = TSERIE_FIND,
+    .terminate = TCALC_TERMINATE,
+    .preamble = {stat_progress, calc_not_opened, calc_error},
+    .read_mark = "{TSERIE_READ}",
+    .set_section = [](SerieJob& job, std::string_view section) { job.section = Text512(section); },
+    .attributes = kSerieRows,
+    .process = [](int32_t id, const JobCall&) { return TSERIE_PROCESS(id); },
+};
+using SerieLife = JobLife<SerieJob, kSerieKit>;
+
+}  // namespace
+
+JobTypeOps TSERIE_OPS() { return SerieLife::ops(); }
+
 bool TSERIE_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  stat_progress("{TSERIE_READ}");
-  SerieJob* job = TSERIE_FIND(id);
-  if (job == nullptr) return true;
-  if (!stat_open_task_file(unit, file)) {
-    calc_error("\"" + std::string(trim_right_blanks(file)) + utf8_to_cp1252(" kann nicht geöffnet werden!"));
-    return false;
-  }
-  job->section = Text512(section);
-  return read_stat_attributes<SerieJob>(kSerieRows, *job, unit, section, file);
+  return SerieLife::READ(id, section, unit, file);
 }
 
 bool TSERIE_PROCESS_CALC(SerieJob& job) {
@@ -151,8 +165,9 @@ bool TSERIE_PROCESS_CALC(SerieJob& job) {
   } else {
     capacity = job.Values;
     if (capacity < 1) {
-      calc_error("Fehler beim Erstellen der partiellen Serie: Weder Attribut <Values> noch Attribut <Threshold> "
-                 "angegeben {TSERIE_PROCESS_CALC}!");
+      calc_error(
+          "Fehler beim Erstellen der partiellen Serie: Weder Attribut <Values> noch Attribut <Threshold> "
+          "angegeben {TSERIE_PROCESS_CALC}!");
       return false;
     }
   }
@@ -253,8 +268,9 @@ bool TSERIE_PROCESS(int32_t id) {
   if (!job.PartielleSerie) {
     job.Threshold = TCALC_MISSING;
     job.Values = 0;
-    calc_warning(attr(sec, "\"PartielleSerie\" ist nicht gesetzt! Die Attribute \"Values\" und \"Threshold\" "
-                           "werden nicht verwendet."));
+    calc_warning(attr(sec,
+                      "\"PartielleSerie\" ist nicht gesetzt! Die Attribute \"Values\" und \"Threshold\" "
+                      "werden nicht verwendet."));
   }
   const std::string_view mode = job.SerieMode.view();
   if (mode != "MAX" && mode != "MIN") {
@@ -271,8 +287,9 @@ bool TSERIE_PROCESS(int32_t id) {
     failed = true;
   } else if (job.IndependentCount >= 1 && job.IndependentHour >= 1) {
     job.IndependentCount = 0;
-    calc_warning(attr(sec, "<IndependentCount> und Attribut <IndependentHour> sind gesetzt! Es wird "
-                           "<IndependentHour< benutzt!"));
+    calc_warning(attr(sec,
+                      "<IndependentCount> und Attribut <IndependentHour> sind gesetzt! Es wird "
+                      "<IndependentHour< benutzt!"));
   }
   job.drop_fraction = job.IndependentDeltaQProz / 100.0f;
   if (job.drop_fraction < 0.01f || job.drop_fraction > 0.99f) {

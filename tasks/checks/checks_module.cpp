@@ -5,6 +5,7 @@
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
 #include "core/missing_values.h"
+#include "postproc/task_server/series_input.h"
 #include "postproc/task_server/task_variables.h"
 #include "tasks/checks/gradient_job.h"
 #include "tasks/checks/minmax_job.h"
@@ -88,41 +89,14 @@ bool TCHK_PROCESS_READBIN(std::string_view file) {
   ChecksModuleState& s = g_checks;
   const int32_t unit = s.input_unit;
   const std::string_view name = trim_right_blanks(file);
-  bool ok = false;
-  int32_t first = 0;
-  int32_t last = 0;
-  const int32_t n = BIN_OPEN(unit, name, DateParts{}, DateParts{}, first, last);
-  const std::string_view tag = "{TCHK_PROCESS_READBIN}!";
-  if (n < 0) {
-    series_error(chk_file_message("Fehler beim Lesen der Werte aus Binaerdatei", name, tag));
-  } else if (n == 0) {
-    series_error(chk_file_message("Keine Werte gelesen aus Bin\xE4rdatei", name, tag));
-  } else {
-    bool allocated = true;
-    try {
-      s.M_R8ARR.assign(static_cast<size_t>(n), 0.0);
-      s.M_R4ARR.assign(static_cast<size_t>(n), 0.0f);
-    } catch (const std::bad_alloc&) {
-      allocated = false;
-    }
-    if (!allocated) {
-      series_error(chk_file_message("Fehler beim Allokieren der Zeitreihenwerte aus Datei", name, tag));
-    } else {
-      int32_t gaps = 0;
-      const int32_t m = BIN_READRANGE(unit, name, first, last, 1, 0, MISSING_VALUE_WIDE, MISSING_VALUE, gaps, n,
-                                      s.M_R8ARR, s.M_R4ARR);
-      if (m < 0) {
-        series_error(chk_file_message("Fehler beim Lesen der Werte aus Binaerdatei", name, tag));
-      } else if (m > n) {
-        series_error("Mehr Werte gelesen als allokiert! {TCHK_PROCESS_READBIN}!");
-      } else {
-        s.value_count = m;
-        ok = true;
-      }
-    }
-  }
-  if (unit > 0) FILE_CLOSE(unit);
-  return ok;
+  const SeriesReadTexts texts{
+      .error = [](std::string_view t) { series_error(t); },
+      .named = [](std::string_view head, std::string_view f) { return chk_file_message(head, f, "{TCHK_PROCESS_READBIN}!"); },
+      .overflow = "Mehr Werte gelesen als allokiert! {TCHK_PROCESS_READBIN}!"};
+  const int32_t m = TASK_READ_SERIES(unit, name, SeriesReadOptions{}, texts, s.M_R8ARR, s.M_R4ARR);
+  if (m < 0) return false;
+  s.value_count = m;
+  return true;
 }
 
 bool TMINMAX_PROCESS_WRITEBIN(std::string_view file) {

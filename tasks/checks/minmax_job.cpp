@@ -14,15 +14,14 @@ namespace qx {
 namespace {
 
 // The standard not-found text followed by the job type's own tail.
-Text512 minmax_not_found(std::string_view section, std::string_view key, std::string_view tail) {
+std::string minmax_not_found(std::string_view section, std::string_view key, std::string_view tail) {
   std::string m(TASK_MSG_NOTFOUND(section, key).view());
   m += tail;
-  return Text512(m);
+  return m;
 }
 
-Text512 minmax_must_be_variable(std::string_view section, std::string_view key) {
-  return Text512(std::string(trim_right_blanks(section)) + ":Attribute {" + std::string(key) +
-                 "} must be a variable!");
+std::string minmax_must_be_variable(std::string_view section, std::string_view key, std::string_view) {
+  return std::string(trim_right_blanks(section)) + ":Attribute {" + std::string(key) + "} must be a variable!";
 }
 
 
@@ -40,33 +39,33 @@ constexpr JobAttribute<MinmaxJob> kMinmaxAttributes[] = {
     {.key = "Key",
      .kind = AttrKind::STRING,
      .target = {.text = [](MinmaxJob& j) { return TextOut(j.Key); }, .variable = &MinmaxJob::key_var},
-     .not_found = [](std::string_view s, std::string_view k) {
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return minmax_not_found(s, k, "Attribute {Key} is set to empty (\" \")!");
      }},
     {.key = "Min",
      .kind = AttrKind::SNGL,
      .target = {.sngl = &MinmaxJob::Min, .variable = &MinmaxJob::min_var},
      .mandatory = true,
-     .not_found = [](std::string_view s, std::string_view k) {
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return minmax_not_found(s, k, "Attribute {Min} must not be empty!");
      }},
     {.key = "Max",
      .kind = AttrKind::SNGL,
      .target = {.sngl = &MinmaxJob::Max, .variable = &MinmaxJob::max_var},
      .mandatory = true,
-     .not_found = [](std::string_view s, std::string_view k) {
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return minmax_not_found(s, k, "Attribute {Max} must not be empty!");
      }},
     {.key = "LenOut",
      .kind = AttrKind::INT,
      .target = {.int4 = &MinmaxJob::LenOut, .variable = &MinmaxJob::lenout_var},
-     .not_found = [](std::string_view s, std::string_view k) {
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return minmax_not_found(s, k, "Attribute {LenOut} not given. Is set to 8.");
      }},
     {.key = "DecimalOut",
      .kind = AttrKind::INT,
      .target = {.int4 = &MinmaxJob::DecimalOut, .variable = &MinmaxJob::decimalout_var},
-     .not_found = [](std::string_view s, std::string_view k) {
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return minmax_not_found(s, k, "Attribute {DecimalOut} not given. Is set to 3.");
      }},
 };
@@ -167,7 +166,7 @@ bool TMINMAX_READ(int32_t id, std::string_view section, int32_t unit, std::strin
     if (!read_job_attributes<MinmaxJob>(std::span(&row, 1), *job, unit, sec, file)) return false;
     // Input and Output must be references.
     if (row.mandatory && row.kind == AttrKind::STRING && job->*(row.target.variable) <= 0) {
-      series_error(row.not_found(sec, row.key).view());
+      series_error(trim_right_blanks(row.not_found.build(sec, row.key, {})));
       return false;
     }
   }

@@ -11,6 +11,7 @@
 #include "core/file_units.h"
 #include "core/missing_values.h"
 #include "core/unit_table.h"
+#include "postproc/task_server/series_input.h"
 #include "stats/stat_extreme.h"
 #include "tasks/class_matrix/class_matrix_module.h"
 #include "timeseries/bin_file.h"
@@ -67,7 +68,7 @@ bool read_whole_series(ClassMatrixJob& job) {
 
 bool read_binary_events(ClassMatrixJob& job) {
   ClassMatrixWork& w = class_matrix_state().work;
-  if (!TMATRIX_PROCESS_READBIN(job.InputFileEvents.view())) return false;
+  if (!TMATRIX_PROCESS_READBIN(job.InputFileEvents.view(), true)) return false;
   if (!TCLSMATRIX_ALLOCATE_EVENTS(w.NVALUES)) return false;
   int32_t k = 0;
   for (int32_t m = 0; m + 1 < w.NVALUES; ++m) {
@@ -201,7 +202,7 @@ bool read_gsu_events(ClassMatrixJob& job) {
               " in Datei: " + in_name + " gefunden!");
     return false;
   }
-  return TMATRIX_PROCESS_READBIN(out_name) && complete_events(job);
+  return TMATRIX_PROCESS_READBIN(out_name, true) && complete_events(job);
 }
 
 }  // namespace
@@ -277,31 +278,22 @@ bool TCLSMATRIX_ALLOCATE_EVENTS(int32_t n) {
   return true;
 }
 
-bool TMATRIX_PROCESS_READBIN(std::string_view name) {
+bool TMATRIX_PROCESS_READBIN(std::string_view name, bool events) {
   ClassMatrixModuleState& s = class_matrix_state();
   ClassMatrixWork& w = s.work;
-  int32_t first = 0;
-  int32_t last = 0;
-  const int32_t n = BIN_OPEN(s.IUNIT_IN, trim_right_blanks(name), DateParts{}, DateParts{}, first, last);
-  if (n < 0) {
-    clm_error(readbin_message("Fehler beim Lesen der Werte aus Binaerdatei", name));
-    return false;
-  }
-  if (n == 0) {
-    clm_error(readbin_message(clm_text("Keine Werte gelesen aus Binärdatei"), name));
-    return false;
-  }
-  if (!TCLSMATRIX_ALLOCATE_DEFAULT(n)) return false;
-  int32_t gaps = 0;
-  const int32_t m = BIN_READRANGE(s.IUNIT_IN, trim_right_blanks(name), first, last, 1, 0, MISSING_VALUE_WIDE,
-                                  MISSING_VALUE, gaps, w.NVALUES, w.M_R8ARR, w.M_R4ARR);
-  if (m > w.NVALUES) {
-    clm_error("Mehr Werte gelesen als allokiert! {TMATRIX_PROCESS_READBIN}!");
-    return false;
-  }
-  if (m < 0) {
-    // A failed range read is a failed read, not a count.
-    clm_error(readbin_message("Fehler beim Lesen der Werte aus Binaerdatei", name));
+  static const std::string no_values = clm_text("Keine Werte gelesen aus Binärdatei");
+  const SeriesReadTexts texts{.error = [](std::string_view t) { clm_error(t); },
+                              .named = readbin_message,
+                              .no_values = no_values,
+                              .overflow = "Mehr Werte gelesen als allokiert! {TMATRIX_PROCESS_READBIN}!",
+                              .no_memory_text = "Fehler beim Allokieren der Events {TCLSMATRIX_ALLOCATE_DEFAULT}"};
+  const int32_t m = TASK_READ_SERIES(s.IUNIT_IN, trim_right_blanks(name), SeriesReadOptions{.ascending = !events}, texts, w.M_R8ARR,
+                                     w.M_R4ARR);
+  if (m < 0) return false;
+  try {
+    w.M_I4ARR.assign(w.M_R8ARR.size(), 0);
+  } catch (const std::bad_alloc&) {
+    clm_error("Fehler beim Allokieren der Events {TCLSMATRIX_ALLOCATE_DEFAULT}");
     return false;
   }
   w.NVALUES = m;
@@ -371,7 +363,8 @@ bool TCLSMATRIX_PROCESS_READEVENTS(ClassMatrixJob& job) {
 }
 
 void TCLSMATRIX_GSU_WORKNAME(const ClassMatrixJob& job, Text512& name) {
-  name = Text512("%" + clm_int(job.IVAR_7) + "gsu" + "taskstatOut" + ".tmp$");
+  const std::string text = "%" + clm_int(job.IVAR_7) + "gsu" + "taskstatOut" + ".tmp$";
+  name.assign(text);
 }
 
 bool TCLSMATRIX_EXTREM(ClassMatrixJob& job) {

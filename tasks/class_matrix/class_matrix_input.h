@@ -11,8 +11,9 @@
 namespace qx {
 
 bool TCLSMATRIX_CHECK(ClassMatrixJob& job);
-// A whole binary series into the read buffers.
-bool TMATRIX_PROCESS_READBIN(std::string_view name);
+// A whole binary series into the read buffers; `events`: an event list of
+// begin and end dates, whose dates need not ascend.
+bool TMATRIX_PROCESS_READBIN(std::string_view name, bool events = false);
 bool TCLSMATRIX_PROCESS_READZRE(ClassMatrixJob& job);
 bool TCLSMATRIX_PROCESS_READEVENTS(ClassMatrixJob& job);
 bool TCLSMATRIX_ALLOCATE_DEFAULT(int32_t n);

@@ -7,6 +7,7 @@
 #include "core/file_units.h"
 #include "core/log_file.h"
 #include "postproc/task_server/job_attributes.h"
+#include "postproc/task_server/job_kit.h"
 #include "postproc/task_server/task_messages.h"
 #include "tasks/class_matrix/class_matrix_evaluate.h"
 #include "tasks/class_matrix/class_matrix_input.h"
@@ -22,14 +23,14 @@ using Row = JobAttribute<J>;
 
 // The not-found message extended by pieces, each appended after the text's
 // trailing blanks are cut.
-Text512 extended(std::string_view section, std::string_view key, std::initializer_list<std::string_view> pieces) {
-  return Text512(clm_text(clm_join(std::string(TASK_MSG_NOTFOUND(section, key).view()), pieces)));
+std::string extended(std::string_view section, std::string_view key, std::initializer_list<std::string_view> pieces) {
+  return clm_text(clm_join(std::string(TASK_MSG_NOTFOUND(section, key).view()), pieces));
 }
 
 // The warning of an event attribute, built by the job itself.
-Text512 event_attr(std::string_view section, std::string_view key, std::initializer_list<std::string_view> pieces) {
+std::string event_attr(std::string_view section, std::string_view key, std::initializer_list<std::string_view> pieces) {
   std::string m = clm_join(std::string(trim_right_blanks(section)), {": ", "Attribut \"", key, "\" ist nicht angegeben."});
-  return Text512(clm_text(clm_join(m, pieces)));
+  return clm_text(clm_join(m, pieces));
 }
 
 #define CLM_TEXT(member) [](J& j) { return TextOut(j.member); }
@@ -40,106 +41,106 @@ constexpr Row kAttributes[] = {
     {.key = "QualKey", .target = {.text = CLM_TEXT(QualKey), .variable = &J::IVAR_3}},
     {.key = "EventKey",
      .target = {.text = CLM_TEXT(EventKey), .variable = &J::IVAR_4},
-     .not_found = [](std::string_view s, std::string_view k) {
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return extended(s, k, {" Wird gesetzt auf:", " ", "ElementKey", "."});
      }},
     {.key = "InputFileEvents",
      .target = {.text = CLM_TEXT(InputFileEvents), .variable = &J::IVAR_5},
-     .not_found = [](std::string_view s, std::string_view k) {
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return event_attr(s, k, {" Ereignisbeginn/-ende", " sind Zeitreihen Anfang/Ende!"});
      }},
     {.key = "InputFileZre", .target = {.text = CLM_TEXT(InputFileZre), .variable = &J::IVAR_8}},
     {.key = "InputFormatEvents",
      .target = {.text = CLM_TEXT(InputFormatEvents), .variable = &J::IVAR_6},
-     .not_found = [](std::string_view s, std::string_view k) {
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return event_attr(s, k, {" Wert wird zu ", " ", "BIN", " (Binär-Format) gesetzt!"});
      }},
     {.key = "OutputFileEvents",
      .target = {.text = CLM_TEXT(OutputFileEvents), .variable = &J::IVAR_7},
-     .not_found = [](std::string_view, std::string_view) { return Text512(); }},
+     .not_found = attr_head_none},
     {.key = "OutputClsResults", .target = {.text = CLM_TEXT(OutputClsResults), .variable = &J::IVAR_9}},
     {.key = "OutputClsProbability", .target = {.text = CLM_TEXT(OutputClsProbability), .variable = &J::IVAR_10}},
     {.key = "OutputWithClsZre",
      .kind = AttrKind::BOOL,
      .target = {.boolean = &J::OutputWithClsZre, .variable = &J::IVAR_16},
-     .not_found = [](std::string_view s, std::string_view k) { return extended(s, k, {" Wird auf 1=TRUE gesetzt"}); }},
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) { return extended(s, k, {" Wird auf 1=TRUE gesetzt"}); }},
     {.key = "IndependentTime_min",
      .kind = AttrKind::INT,
      .target = {.int4 = &J::IndependentTime_min, .variable = &J::IVAR_12},
-     .not_found = [](std::string_view s, std::string_view k) { return extended(s, k, {" Wird auf 360 min gesetzt"}); }},
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) { return extended(s, k, {" Wird auf 360 min gesetzt"}); }},
     {.key = "Interpretation",
      .kind = AttrKind::INT2,
      .target = {.int2 = &J::Interpretation, .variable = &J::IVAR_11},
-     .not_found = [](std::string_view s, std::string_view k) {
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return extended(s, k, {" Wird zu 1 (Interpolieren) gesetzt!"});
      }},
     {.key = "QualTarget",
      .target = {.text = CLM_TEXT(QualTarget), .variable = &J::IVAR_13},
-     .not_found = [](std::string_view s, std::string_view k) {
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return extended(s, k, {" Wird zu <", "HIGH", "> gesetzt!"});
      }},
     {.key = "Prob(i+A)/(N+b)_A",
      .kind = AttrKind::SNGL,
      .target = {.sngl = &J::PROB_A, .variable = &J::IVAR_14},
-     .not_read = [](std::string_view s, std::string_view k) {
+     .not_read = [](std::string_view s, std::string_view k, std::string_view) {
        std::string m(TASK_MSG_NOTREAD(s, k).view());
        task_msg_append(m, " Wird zu auf 0 gesetzt!");
-       return Text512(m);
+       return m;
      },
-     .not_found = [](std::string_view s, std::string_view k) { return extended(s, k, {" Wird zu auf 0 gesetzt!"}); }},
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) { return extended(s, k, {" Wird zu auf 0 gesetzt!"}); }},
     {.key = "Prob(i+a)/(N+B)_B",
      .kind = AttrKind::SNGL,
      .target = {.sngl = &J::PROB_B, .variable = &J::IVAR_15},
-     .not_read = [](std::string_view s, std::string_view k) {
+     .not_read = [](std::string_view s, std::string_view k, std::string_view) {
        std::string m(TASK_MSG_NOTREAD(s, k).view());
        task_msg_append(m, " Wird zu auf 1 gesetzt!");
-       return Text512(m);
+       return m;
      },
-     .not_found = [](std::string_view s, std::string_view k) { return extended(s, k, {" Wird zu auf 1 gesetzt!"}); }},
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) { return extended(s, k, {" Wird zu auf 1 gesetzt!"}); }},
     {.key = "AutoClassDelta",
      .kind = AttrKind::SNGL,
      .target = {.sngl = &J::AutoClassDelta, .variable = &J::IVAR_20},
-     .not_found = [](std::string_view s, std::string_view k) {
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return extended(s, k, {" Es werden die Klassen gemaess Template ", " ", "ClassDefValue", " benutzt!"});
      }},
     {.key = "FixClassDef",
      .kind = AttrKind::BOOL,
      .target = {.boolean = &J::FixClassDef, .variable = &J::IVAR_19},
-     .not_found = [](std::string_view s, std::string_view k) {
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return extended(s, k, {" Wird auf 0 (=Anpassung bei GSU Format erlaubt) gesetzt  !"});
      }},
     {.key = "AutoMinMax",
      .kind = AttrKind::BOOL,
      .target = {.boolean = &J::AutoMinMax, .variable = &J::IVAR_21},
-     .not_found = [](std::string_view s, std::string_view k) {
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return extended(s, k, {" Wird auf 1 (=Min/Max aus Zeitreihe) gesetzt!"});
      }},
     {.key = "MinValue",
      .kind = AttrKind::SNGL,
      .target = {.sngl = &J::MinValue, .variable = &J::IVAR_22},
-     .not_found = [](std::string_view s, std::string_view k) { return extended(s, k, {" Wird auf 0 gesetzt  !"}); }},
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) { return extended(s, k, {" Wird auf 0 gesetzt  !"}); }},
     {.key = "MaxValue",
      .kind = AttrKind::SNGL,
      .target = {.sngl = &J::MaxValue, .variable = &J::IVAR_23},
-     .not_found = [](std::string_view s, std::string_view k) { return extended(s, k, {" Wird auf 0 gesetzt  !"}); }},
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) { return extended(s, k, {" Wird auf 0 gesetzt  !"}); }},
     {.key = "DecimalOut",
      .kind = AttrKind::INT,
      .target = {.int4 = &J::DecimalOut, .variable = &J::IVAR_25},
-     .not_found = [](std::string_view s, std::string_view k) { return extended(s, k, {" Wird auf 3 gesetzt"}); }},
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) { return extended(s, k, {" Wird auf 3 gesetzt"}); }},
     {.key = "CountYears",
      .kind = AttrKind::INT,
      .target = {.int4 = &J::CountYears, .variable = &J::IVAR_26},
-     .not_found = [](std::string_view s, std::string_view k) {
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return extended(s, k, {" Wird aus Zeitreihe ermittelt!"});
      }},
     {.key = "MaxNumberProbEvents",
      .kind = AttrKind::INT,
      .target = {.int4 = &J::MaxNumberProbEvents, .variable = &J::IVAR_18},
-     .not_found = [](std::string_view s, std::string_view k) { return extended(s, k, {" Wird auf 10 gesetzt  !"}); }},
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) { return extended(s, k, {" Wird auf 10 gesetzt  !"}); }},
     {.key = "UseAllEvents",
      .kind = AttrKind::BOOL,
      .target = {.boolean = &J::UseAllEvents, .variable = &J::IVAR_24},
-     .not_found = [](std::string_view s, std::string_view k) {
+     .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return extended(s, k, {" Wird auf 0 (=nur max. Event) gesetzt!"});
      }},
     {.key = "ClassDefValue",
@@ -307,20 +308,37 @@ void TCLSMATRIX_RELEASE_ALL() {
   s.CLSMATRIX_NJOB = 0;
 }
 
+namespace {
+
+constexpr JobKit<ClassMatrixJob> kClassMatrixKit = {
+    .ini = TCLSMATRIX_INI,
+    .create = TCLSMATRIX_CREATE,
+    .find = TCLSMATRIX_GET,
+    .terminate = TCLSMATRIX_TERMINATE,
+    .preamble = {[](std::string_view text) { progress(text, false); },
+                 [](std::string_view file) {
+                   return clm_text("\"" + std::string(trim_right_blanks(file)) + " kann nicht geöffnet werden!");
+                 },
+                 clm_error},
+    .read_mark = "{TCLSMATRIX_READ}",
+    // What an absent attribute stands for where it differs from a new job's value.
+    .set_section =
+        [](ClassMatrixJob& job, std::string_view section) {
+          job.SECTION = Text512(section);
+          job.InputFormatEvents = Text512("BIN");
+          job.MaxNumberProbEvents = 10;
+        },
+    .attributes = kAttributes,
+    .process = [](int32_t id, const JobCall&) { return TCLSMATRIX_PROCESS(id); },
+};
+using ClassMatrixLife = JobLife<ClassMatrixJob, kClassMatrixKit>;
+
+}  // namespace
+
+JobTypeOps TCLSMATRIX_OPS() { return ClassMatrixLife::ops(); }
+
 bool TCLSMATRIX_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  progress("{TCLSMATRIX_READ}", false);
-  ClassMatrixJob* job = TCLSMATRIX_GET(id);
-  if (job == nullptr) return true;
-  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) != 1) {
-    clm_error(clm_text("\"" + std::string(trim_right_blanks(file)) + " kann nicht geöffnet werden!"));
-    return false;
-  }
-  job->SECTION = Text512(section);
-  // What an absent attribute stands for where it differs from a new job's value.
-  job->InputFormatEvents = Text512("BIN");
-  job->MaxNumberProbEvents = 10;
-  if (!read_job_attributes<J>(kAttributes, *job, unit, section, file)) return false;
-  return true;
+  return ClassMatrixLife::READ(id, section, unit, file);
 }
 
 bool TCLSMATRIX_PROCESS(int32_t id) {

@@ -36,12 +36,7 @@ float TCLSMATRIX_VERSION(std::string& text) {
 }
 
 void register_class_matrix_jobs(JobTypeTable& table) {
-  table.at("CLASSMATRIX") = {TCLSMATRIX_INI,
-                             TCLSMATRIX_CREATE,
-                             TCLSMATRIX_READ,
-                             [](int32_t id, const JobCall&) { return TCLSMATRIX_PROCESS(id); },
-                             TCLSMATRIX_TERMINATE,
-                             nullptr};
+  table.at("CLASSMATRIX") = TCLSMATRIX_OPS();
 }
 
 std::string clm_text(std::string_view utf8) { return utf8_to_cp1252(utf8); }

@@ -1,5 +1,6 @@
 #include "tasks/drought/spi_job.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
@@ -11,6 +12,7 @@
 #include "core/settings_file.h"
 #include "core/unit_table.h"
 #include "postproc/task_server/attribute_readers.h"
+#include "postproc/task_server/series_input.h"
 #include "postproc/task_server/task_messages.h"
 #include "postproc/task_server/task_variables.h"
 #include "tasks/drought/drought_module.h"
@@ -367,27 +369,24 @@ bool TDRO_PROCESS_READBIN(int32_t unit, std::string_view start, std::string_view
   } else if (!date_fields(end, to)) {
     dro_error("Attribute <EndDate> is invalid!");
   } else {
-    int32_t first = 0;
-    int32_t last = 0;
-    const int32_t n = BIN_OPEN(unit, name, from, to, first, last);
-    if (n < 0) {
-      dro_error("Error while readin value from binary file <" + name + "> {TDRO_PROCESS_READBIN}!");
-    } else if (n == 0) {
-      dro_error("No values found in binary file <" + name + "> {TDRO_PROCESS_READBIN}!");
-    } else if (TDRO_ALLOC_VALUES(1, n)) {
-      int32_t gaps = 0;
-      const int32_t got = BIN_READRANGE(unit, name, first, last, 1, 3, kErrorValue, static_cast<float>(kErrorValue),
-                                        gaps, n, w.M_R8ARR, w.M_R4ARR);
-      if (got > w.value_count) {
-        dro_error("More values read than allocated! {TDRO_PROCESS_READBIN}!");
-      } else if (got < 0) {
-        // A failed range read is a failed read, not a count.
-        dro_error("Error while readin value from binary file <" + name + "> {TDRO_PROCESS_READBIN}!");
-      } else {
-        w.value_count = got;
-        ok = true;
-      }
-    }
+    const SeriesReadTexts texts{
+        .error = [](std::string_view t) { dro_error(t); },
+        .named = [](std::string_view head, std::string_view f) {
+          return std::string(head) + " <" + std::string(f) + "> {TDRO_PROCESS_READBIN}!";
+        },
+        .read_failed = "Error while readin value from binary file",
+        .no_values = "No values found in binary file",
+        .overflow = "More values read than allocated! {TDRO_PROCESS_READBIN}!",
+        .no_memory_text = "Error while allocating values {TDRO_PROCESS_READBIN}!"};
+    const SeriesReadOptions options{.from = from,
+                                    .to = to,
+                                    .interpretation = 1,
+                                    .gap_mode = 3,
+                                    .error_value = kErrorValue,
+                                    .replacement = static_cast<float>(kErrorValue)};
+    const int32_t got = TASK_READ_SERIES(unit, name, options, texts, w.M_R8ARR, w.M_R4ARR);
+    w.value_count = std::max(got, 0);
+    ok = got >= 0;
   }
   FILE_CLOSE(unit);
   return ok;

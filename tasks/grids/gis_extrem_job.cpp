@@ -28,36 +28,47 @@ namespace {
 
 using EXT = TEXTREM;
 
-std::string extrem_not_read(std::string_view section, std::string_view key, double) {
+std::string extrem_not_read(std::string_view section, std::string_view key, std::string_view) {
   return gis_msg_attribut(section, key, " kann nicht gelesen werden!");
 }
-std::string extrem_count(std::string_view section, std::string_view, double) {
+std::string extrem_count(std::string_view section, std::string_view, std::string_view) {
   return gis_msg_attribut(section, "CountGrids", " ist nicht angegeben. Wird auf \"1\" gesetzt!");
 }
-std::string extrem_false(std::string_view section, std::string_view key, double) {
+std::string extrem_false(std::string_view section, std::string_view key, std::string_view) {
   return gis_msg_attribut(section, key, " ist nicht angegeben. Wird auf 0=FALSE\" gesetzt!");
 }
-std::string extrem_output(std::string_view section, std::string_view, double) {
+std::string extrem_output(std::string_view section, std::string_view, std::string_view) {
   return gis_msg_attribut(section, "Output", " ist nicht gesetzt!");
 }
-std::string extrem_grd(std::string_view section, std::string_view, double) {
+std::string extrem_grd(std::string_view section, std::string_view, std::string_view) {
   return gis_msg_attribut(section, "RelatedFormat", " ist nicht gesetzt. Wird zu \"GRD\" gesetzt!");
 }
 
 constexpr GisLookupTexts kEXTTexts = {extrem_not_read, extrem_not_read, gis_msg_format};
 
-constexpr GisLookupRow<EXT> kEXTAttributes[] = {
-    {.key = "CountGrids", .form = GisForm::integer, .variable = &EXT::IVAR_CountGrids, .int4 = &EXT::CountGrids,
-     .absent = GisAbsent::go_on, .absent_message = extrem_count, .default_number = 1.0},
-    {.key = "UseRelatedGrid", .form = GisForm::flag, .variable = &EXT::IVAR_UseRelatedGrid,
-     .boolean = &EXT::UseRelatedGrid, .absent = GisAbsent::go_on, .absent_message = extrem_false},
-    {.key = "UseMin", .form = GisForm::flag, .variable = &EXT::IVAR_UseMin, .boolean = &EXT::UseMin,
-     .absent = GisAbsent::go_on, .absent_message = extrem_false},
-    {.key = "Output", .form = GisForm::text, .variable = &EXT::IVAR_Output,
-     .text = [](EXT& j) { return TextOut(j.Output); }, .absent_message = extrem_output},
-    {.key = "RelatedFormat", .form = GisForm::text, .variable = &EXT::IVAR_RelatedFormat,
-     .text = [](EXT& j) { return TextOut(j.RelatedFormat); }, .absent = GisAbsent::go_on,
-     .absent_message = extrem_grd, .default_text = "GRD"},
+constexpr JobAttribute<EXT> kEXTAttributes[] = {
+    gis_lookup_row<EXT>({.key = "CountGrids",
+         .kind = AttrKind::INT,
+         .target = {.int4 = &EXT::CountGrids, .variable = &EXT::IVAR_CountGrids},
+         .not_found = extrem_count,
+         .absent_value = "1"}, kEXTTexts, AttrAbsent::go_on),
+    gis_lookup_row<EXT>({.key = "UseRelatedGrid",
+         .kind = AttrKind::FLAG,
+         .target = {.boolean = &EXT::UseRelatedGrid, .variable = &EXT::IVAR_UseRelatedGrid},
+         .not_found = extrem_false}, kEXTTexts, AttrAbsent::go_on),
+    gis_lookup_row<EXT>({.key = "UseMin",
+         .kind = AttrKind::FLAG,
+         .target = {.boolean = &EXT::UseMin, .variable = &EXT::IVAR_UseMin},
+         .not_found = extrem_false}, kEXTTexts, AttrAbsent::go_on),
+    gis_lookup_row<EXT>({.key = "Output",
+         .kind = AttrKind::STRING,
+         .target = {.text = [](EXT& j) { return TextOut(j.Output); }, .variable = &EXT::IVAR_Output},
+         .not_found = extrem_output}, kEXTTexts),
+    gis_lookup_row<EXT>({.key = "RelatedFormat",
+         .kind = AttrKind::STRING,
+         .target = {.text = [](EXT& j) { return TextOut(j.RelatedFormat); }, .variable = &EXT::IVAR_RelatedFormat},
+         .not_found = extrem_grd,
+         .absent_value = "GRD"}, kEXTTexts, AttrAbsent::go_on),
 };
 
 bool extrem_fail(const std::string& message) {
@@ -78,7 +89,7 @@ bool TEXTREM_READ(int32_t id, std::string_view section, int32_t unit, std::strin
     return extrem_fail(utf8_to_cp1252("\"" + std::string(trim_right_blanks(file)) + " kann nicht geöffnet werden!"));
   }
   job->SECTION = trim_right_blanks(section);
-  if (!gis_read_by_lookup<EXT>(kEXTAttributes, kEXTTexts, *job, unit, section, file)) return false;
+  if (!read_job_attributes<EXT>(kEXTAttributes, *job, unit, section, file)) return false;
   if (job->CountGrids > TEXTREM_MAX_GRIDS) {
     // The last two pieces are joined in one step: the blank before the
     // limit stays.
@@ -121,7 +132,7 @@ bool TEXTREM_READ_GRID(TEXTREM& job, int32_t unit, std::string_view mode) {
     const size_t k = static_cast<size_t>(i - 1);
     Text512 value;
     if (!gis_lookup(unit, "", job.SECTION.view(), key, value)) {
-      task_log_error(extrem_not_read(job.SECTION.view(), key, 0.0));
+      task_log_error(extrem_not_read(job.SECTION.view(), key, {}));
       ok = false;
       continue;
     }

@@ -1,6 +1,7 @@
 #include "tasks/grids/gis_musle_job.h"
 
 #include "core/file_units.h"
+#include "postproc/task_server/job_kit.h"
 #include "tasks/grids/grid_attributes.h"
 #include "tasks/grids/grids_module.h"
 
@@ -11,32 +12,39 @@ namespace {
 using MUS = TMUSLE;
 
 // M-VAR: the key must name a task variable.
-std::string musle_variable(std::string_view section, std::string_view key, double) {
+std::string musle_variable(std::string_view section, std::string_view key, std::string_view) {
   return std::string(trim_right_blanks(section)) + ": Attribute {" + std::string(key) +
          "} is not set as variable!";
 }
-std::string musle_false(std::string_view section, std::string_view key, double) {
+std::string musle_false(std::string_view section, std::string_view key, std::string_view) {
   return gis_msg_notfound(section, key, " Set to 0=FALSE!");
 }
-std::string musle_ha(std::string_view section, std::string_view, double) {
+std::string musle_ha(std::string_view section, std::string_view, std::string_view) {
   return gis_msg_notfound(section, "OutUnitOfArea", " Set to ha!");
 }
 
 // A key that must name a task variable: its file name.
-#define MUSLE_GRID(name)                                                                                \
-  GisReaderRow<MUS> {                                                                                    \
-    .key = #name, .variable = &MUS::IVAR_##name, .text = [](MUS& j) { return TextOut(j.name); },          \
-    .not_found = musle_variable, .absent = GisAbsent::fail_with_error, .variable_only = true          \
+#define MUSLE_GRID(name)                                                                              \
+  JobAttribute<MUS> {                                                                                 \
+    .key = #name, .kind = AttrKind::VARIABLE,                                                         \
+    .target = {.text = [](MUS& j) { return TextOut(j.name); }, .variable = &MUS::IVAR_##name},        \
+    .not_found = musle_variable, .absent = AttrAbsent::fail_error, .absent_sets = true                \
   }
 
-constexpr GisReaderRow<MUS> kMUSAttributes[] = {
+constexpr JobAttribute<MUS> kMUSAttributes[] = {
     MUSLE_GRID(FlowDir),
     MUSLE_GRID(FlowAcc),
     MUSLE_GRID(Slope),
-    {.key = "RainfallErosivityFactor", .reader = GisReader::SNGL, .variable = &MUS::IVAR_RainfallErosivityFactor,
-     .sngl = &MUS::RainfallErosivityFactor, .not_found = musle_variable},
-    {.key = "RainfallErosivityGrid", .variable = &MUS::IVAR_RainfallErosivityGrid,
-     .text = [](MUS& j) { return TextOut(j.RainfallErosivityGrid); }, .not_found = musle_variable},
+    {.key = "RainfallErosivityFactor",
+     .kind = AttrKind::SNGL,
+     .target = {.sngl = &MUS::RainfallErosivityFactor, .variable = &MUS::IVAR_RainfallErosivityFactor},
+     .not_found = musle_variable,
+     .absent_sets = true},
+    {.key = "RainfallErosivityGrid",
+     .kind = AttrKind::STRING,
+     .target = {.text = [](MUS& j) { return TextOut(j.RainfallErosivityGrid); }, .variable = &MUS::IVAR_RainfallErosivityGrid},
+     .not_found = musle_variable,
+     .absent_sets = true},
     MUSLE_GRID(SoilErodibilityGrid),
     MUSLE_GRID(LanduseCoverGrid),
     MUSLE_GRID(PracticeGrid),
@@ -44,28 +52,52 @@ constexpr GisReaderRow<MUS> kMUSAttributes[] = {
     MUSLE_GRID(OutLSGrid),
     MUSLE_GRID(OutErosionGrid),
     MUSLE_GRID(OutAccumulatedErosionGrid),
-    {.key = "FlowDirToArcGis", .reader = GisReader::BOOL, .variable = &MUS::IVAR_FlowDirToArcGis,
-     .boolean = &MUS::FlowDirToArcGis, .not_found = musle_false},
-    {.key = "IgnoreHeaderCoord", .reader = GisReader::BOOL, .variable = &MUS::IVAR_IgnoreHeaderCoord,
-     .boolean = &MUS::IgnoreHeaderCoord, .not_found = musle_false},
-    {.key = "OutUnitOfArea", .variable = &MUS::IVAR_OutUnitOfArea, .text = [](MUS& j) { return TextOut(j.OutUnitOfArea); },
-     .not_found = musle_ha, .default_text = "ha"},
+    {.key = "FlowDirToArcGis",
+     .kind = AttrKind::BOOL,
+     .target = {.boolean = &MUS::FlowDirToArcGis, .variable = &MUS::IVAR_FlowDirToArcGis},
+     .not_found = musle_false,
+     .absent_sets = true},
+    {.key = "IgnoreHeaderCoord",
+     .kind = AttrKind::BOOL,
+     .target = {.boolean = &MUS::IgnoreHeaderCoord, .variable = &MUS::IVAR_IgnoreHeaderCoord},
+     .not_found = musle_false,
+     .absent_sets = true},
+    {.key = "OutUnitOfArea",
+     .kind = AttrKind::STRING,
+     .target = {.text = [](MUS& j) { return TextOut(j.OutUnitOfArea); }, .variable = &MUS::IVAR_OutUnitOfArea},
+     .not_found = musle_ha,
+     .absent_value = "ha",
+     .absent_sets = true},
 };
 
 #undef MUSLE_GRID
 
 }  // namespace
 
+namespace {
+
+constexpr JobKit<TMUSLE> kMusleKit = {
+    .ini = TMUSLE_INI,
+    .create = TMUSLE_CREATE,
+    .find = [](int32_t id) {
+      TMUSLE* job = nullptr;
+      return TMUSLE_FIND(id, job) ? job : nullptr;
+    },
+    .terminate = TGIS_TERMINATE,
+    .preamble = {gis_progress, [](std::string_view file) { return std::string("Unable to open \"" + std::string(trim_right_blanks(file))); }, task_log_error},
+    .read_mark = "{TMUSLE_READ}",
+    .set_section = [](TMUSLE& job, std::string_view section) { job.SECTION = section; },
+    .attributes = kMUSAttributes,
+    .process = [](int32_t id, const JobCall&) { return TMUSLE_PROCESS(id); },
+};
+using MusleLife = JobLife<TMUSLE, kMusleKit>;
+
+}  // namespace
+
+JobTypeOps TMUSLE_OPS() { return MusleLife::ops(); }
+
 bool TMUSLE_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  gis_progress("{TMUSLE_READ}");
-  TMUSLE* job = nullptr;
-  if (!TMUSLE_FIND(id, job)) return true;
-  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) != 1) {
-    task_log_error("Unable to open \"" + std::string(trim_right_blanks(file)));
-    return false;
-  }
-  job->SECTION = trim_right_blanks(section);
-  return gis_read_with_readers<MUS>(kMUSAttributes, *job, unit, section, file);
+  return MusleLife::READ(id, section, unit, file);
 }
 
 }  // namespace qx

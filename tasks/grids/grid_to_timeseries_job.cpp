@@ -17,6 +17,7 @@
 #include "timeseries/bin_merge.h"
 #include "timeseries/date_text.h"
 #include "timeseries/date_value.h"
+#include "postproc/task_server/job_kit.h"
 #include "tasks/grids/grid_attributes.h"
 #include "tasks/grids/grids_module.h"
 
@@ -26,45 +27,81 @@ namespace {
 
 using G2T = TGRDTOTS;
 
-std::string grdtots_empty(std::string_view section, std::string_view key, double) {
+std::string grdtots_empty(std::string_view section, std::string_view key, std::string_view) {
   return std::string(trim_right_blanks(section)) + ":Attribute \"" + std::string(key) + "\" is empty!";
 }
-std::string grdtots_integer(std::string_view section, std::string_view key, double) {
+std::string grdtots_integer(std::string_view section, std::string_view key, std::string_view) {
   return gis_msg_notfound(section, key, " Set to 0=INTEGER  !");
 }
-std::string grdtots_scaling(std::string_view section, std::string_view key, double) {
+std::string grdtots_scaling(std::string_view section, std::string_view key, std::string_view) {
   return gis_msg_notfound(section, key, " Set to 1.0  !");
 }
 
-constexpr GisReaderRow<G2T> kG2TAttributes[] = {
-    {.key = "Key", .variable = &G2T::IVAR_Key, .text = [](G2T& j) { return TextOut(j.Key); },
-     .not_found = gis_msg_notfound_plain},
-    {.key = "PointToTimeSeriesList", .variable = &G2T::IVAR_PointToTimeSeriesList,
-     .text = [](G2T& j) { return TextOut(j.PointToTimeSeriesList); }, .not_found = gis_msg_notfound_plain,
-     .absent = GisAbsent::fail_with_error, .absent_error = grdtots_empty},
-    {.key = "InputGridFile", .variable = &G2T::IVAR_InputGridFile,
-     .text = [](G2T& j) { return TextOut(j.InputGridFile); }, .not_found = gis_msg_notfound_plain,
-     .absent = GisAbsent::fail_with_error, .absent_error = grdtots_empty},
-    {.key = "RememberInputGridFile", .reader = GisReader::BOOL, .variable = &G2T::IVAR_RememberInputGridFile,
-     .boolean = &G2T::RememberInputGridFile, .not_found = gis_msg_notfound_plain, .default_number = 1.0},
-    {.key = "RasterType", .reader = GisReader::INT, .variable = &G2T::IVAR_RasterType, .int4 = &G2T::RasterType,
-     .not_found = grdtots_integer},
-    {.key = "Scaling", .reader = GisReader::SNGL, .variable = &G2T::IVAR_Scaling, .sngl = &G2T::Scaling,
-     .not_found = grdtots_scaling, .default_number = 1.0},
+constexpr JobAttribute<G2T> kG2TAttributes[] = {
+    {.key = "Key",
+     .kind = AttrKind::STRING,
+     .target = {.text = [](G2T& j) { return TextOut(j.Key); }, .variable = &G2T::IVAR_Key},
+     .not_found = gis_msg_notfound_plain,
+     .absent_sets = true},
+    {.key = "PointToTimeSeriesList",
+     .kind = AttrKind::STRING,
+     .target = {.text = [](G2T& j) { return TextOut(j.PointToTimeSeriesList); }, .variable = &G2T::IVAR_PointToTimeSeriesList},
+     .not_found = gis_msg_notfound_plain,
+     .absent = AttrAbsent::fail_error,
+     .absent_sets = true,
+     .absent_error = grdtots_empty},
+    {.key = "InputGridFile",
+     .kind = AttrKind::STRING,
+     .target = {.text = [](G2T& j) { return TextOut(j.InputGridFile); }, .variable = &G2T::IVAR_InputGridFile},
+     .not_found = gis_msg_notfound_plain,
+     .absent = AttrAbsent::fail_error,
+     .absent_sets = true,
+     .absent_error = grdtots_empty},
+    {.key = "RememberInputGridFile",
+     .kind = AttrKind::BOOL,
+     .target = {.boolean = &G2T::RememberInputGridFile, .variable = &G2T::IVAR_RememberInputGridFile},
+     .not_found = gis_msg_notfound_plain,
+     .absent_value = "1",
+     .absent_sets = true},
+    {.key = "RasterType",
+     .kind = AttrKind::INT,
+     .target = {.int4 = &G2T::RasterType, .variable = &G2T::IVAR_RasterType},
+     .not_found = grdtots_integer,
+     .absent_sets = true},
+    {.key = "Scaling",
+     .kind = AttrKind::SNGL,
+     .target = {.sngl = &G2T::Scaling, .variable = &G2T::IVAR_Scaling},
+     .not_found = grdtots_scaling,
+     .absent_value = "1.0",
+     .absent_sets = true},
 };
 
 }  // namespace
 
+namespace {
+
+constexpr JobKit<TGRDTOTS> kGridSeriesKit = {
+    .ini = TGRDTOTS_INI,
+    .create = TGRDTOTS_CREATE,
+    .find = [](int32_t id) {
+      TGRDTOTS* job = nullptr;
+      return TGRDTOTS_FIND(id, job) ? job : nullptr;
+    },
+    .terminate = TGIS_TERMINATE,
+    .preamble = {gis_progress, [](std::string_view file) { return std::string("Unable to open \"" + std::string(trim_right_blanks(file)) + "!"); }, task_log_error},
+    .read_mark = "{TGRDtoTS_READ}",
+    .set_section = [](TGRDTOTS& job, std::string_view section) { job.SECTION = section; },
+    .attributes = kG2TAttributes,
+    .process = [](int32_t id, const JobCall&) { return TGRDTOTS_PROCESS(id); },
+};
+using GridSeriesLife = JobLife<TGRDTOTS, kGridSeriesKit>;
+
+}  // namespace
+
+JobTypeOps TGRDTOTS_OPS() { return GridSeriesLife::ops(); }
+
 bool TGRDtoTS_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  gis_progress("{TGRDtoTS_READ}");
-  TGRDTOTS* job = nullptr;
-  if (!TGRDTOTS_FIND(id, job)) return true;
-  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) != 1) {
-    task_log_error("Unable to open \"" + std::string(trim_right_blanks(file)) + "!");
-    return false;
-  }
-  job->SECTION = section;
-  return gis_read_with_readers<G2T>(kG2TAttributes, *job, unit, section, file);
+  return GridSeriesLife::READ(id, section, unit, file);
 }
 
 bool GRID_GETCELL_R4(const GRID& grid, int32_t row, int32_t col, float& value) {

@@ -263,19 +263,13 @@ void gis_progress(std::string_view text) {
 }
 
 void register_grids_jobs(JobTypeTable& table) {
-  table.at("GRID_TO_TIMESERIES") = {TGRDTOTS_INI, TGRDTOTS_CREATE, TGRDtoTS_READ,
-                                    [](int32_t id, const JobCall&) { return TGRDTOTS_PROCESS(id); },
-                                    TGIS_TERMINATE, nullptr};
-  table.at("RASTER") = {TASCGRD_INI, TASCGRD_CREATE, TASCGRD_READ,
-                        [](int32_t id, const JobCall&) { return TASCGRD_PROCESS(id); }, TGIS_TERMINATE, nullptr};
-  table.at("GIS_FLOWTIME") = {TFLOWTIME_INI, TFLOWTIME_CREATE, TFLOWTIME_READ,
-                              [](int32_t id, const JobCall&) { return TFLOWTIME_PROCESS(id); }, TGIS_TERMINATE,
-                              nullptr};
+  table.at("GRID_TO_TIMESERIES") = TGRDTOTS_OPS();
+  table.at("RASTER") = TASCGRD_OPS();
+  table.at("GIS_FLOWTIME") = TFLOWTIME_OPS();
   table.at("GIS_EXTREM") = {TEXTREM_INI, TEXTREM_CREATE, TEXTREM_READ,
                             [](int32_t id, const JobCall&) { return TEXTREM_PROCESS(id); }, TGIS_TERMINATE,
                             nullptr};
-  table.at("GIS_MUSLE") = {TMUSLE_INI, TMUSLE_CREATE, TMUSLE_READ,
-                           [](int32_t id, const JobCall&) { return TMUSLE_PROCESS(id); }, TGIS_TERMINATE, nullptr};
+  table.at("GIS_MUSLE") = TMUSLE_OPS();
 }
 
 }  // namespace qx

@@ -140,6 +140,11 @@ GridsModuleState& grids_state();
 void grids_reset();
 
 // INI, CREATE, look-ups and release of the five types.
+// The rows of operations of the job types built on the life-cycle template.
+JobTypeOps TGRDTOTS_OPS();
+JobTypeOps TASCGRD_OPS();
+JobTypeOps TFLOWTIME_OPS();
+JobTypeOps TMUSLE_OPS();
 bool TGRDTOTS_INI(int32_t n);
 bool TASCGRD_INI(int32_t n);
 bool TFLOWTIME_INI(int32_t n);

@@ -16,6 +16,7 @@
 #include "postproc/task_server/task_variables.h"
 #include "timeseries/date_text.h"
 #include "timeseries/date_value.h"
+#include "postproc/task_server/job_kit.h"
 #include "tasks/grids/grid_attributes.h"
 #include "tasks/grids/grids_module.h"
 
@@ -26,11 +27,11 @@ namespace {
 using ASC = TASCGRD;
 
 // V: the key must name a task variable.
-std::string ascgrd_variable(std::string_view section, std::string_view key, double) {
+std::string ascgrd_variable(std::string_view section, std::string_view key, std::string_view) {
   return std::string(trim_right_blanks(section)) + ":Attribute {" + std::string(key) + "} must be a variable!";
 }
 template <const char* Tail>
-std::string ascgrd_set_to(std::string_view section, std::string_view key, double) {
+std::string ascgrd_set_to(std::string_view section, std::string_view key, std::string_view) {
   return gis_msg_notfound(section, key, Tail);
 }
 constexpr char kInteger[] = " Set to 0=INTEGER  !";
@@ -39,43 +40,98 @@ constexpr char kValuesOnly[] = " Set to 0=Values only!";
 constexpr char kFalse[] = " Set to FALSE  !";
 constexpr char kScaling[] = " Set to 1.0  !";
 
-constexpr GisReaderRow<ASC> kASCAttributes[] = {
-    {.key = "Key", .variable = &ASC::IVAR_Key, .text = [](ASC& j) { return TextOut(j.Key); },
-     .not_found = gis_msg_notfound_plain},
-    {.key = "Input", .variable = &ASC::IVAR_Input, .text = [](ASC& j) { return TextOut(j.Input); },
-     .not_found = ascgrd_variable, .absent = GisAbsent::fail_with_error, .variable_only = true},
-    {.key = "Output", .variable = &ASC::IVAR_Output, .text = [](ASC& j) { return TextOut(j.Output); },
-     .not_found = ascgrd_variable, .absent = GisAbsent::fail_with_error, .variable_only = true},
-    {.key = "ReadCols", .variable = &ASC::IVAR_ReadCols, .text = [](ASC& j) { return TextOut(j.ReadCols); },
-     .not_found = gis_msg_notfound_plain, .absent = GisAbsent::fail, .default_text = "ALL"},
-    {.key = "ReadRows", .variable = &ASC::IVAR_ReadRows, .text = [](ASC& j) { return TextOut(j.ReadRows); },
-     .not_found = gis_msg_notfound_plain, .absent = GisAbsent::fail, .default_text = "ALL"},
-    {.key = "RasterType", .reader = GisReader::INT, .variable = &ASC::IVAR_RasterType, .int4 = &ASC::RasterType,
-     .not_found = ascgrd_set_to<kInteger>},
-    {.key = "CalcMode", .reader = GisReader::INT, .variable = &ASC::IVAR_CalcMode, .int4 = &ASC::CalcMode,
-     .not_found = ascgrd_set_to<kAverage>},
-    {.key = "OutMode", .reader = GisReader::INT, .variable = &ASC::IVAR_OutMode, .int4 = &ASC::OutMode,
-     .not_found = ascgrd_set_to<kValuesOnly>},
-    {.key = "Date", .variable = &ASC::IVAR_Date, .text = [](ASC& j) { return TextOut(j.Date); },
-     .not_found = gis_msg_notfound_plain, .absent = GisAbsent::fail},
-    {.key = "CommentHeader", .reader = GisReader::BOOL, .variable = &ASC::IVAR_CommentHeader,
-     .boolean = &ASC::CommentHeader, .not_found = ascgrd_set_to<kFalse>},
-    {.key = "Scaling", .reader = GisReader::SNGL, .variable = &ASC::IVAR_Scaling, .sngl = &ASC::Scaling,
-     .not_found = ascgrd_set_to<kScaling>, .default_number = 1.0},
+constexpr JobAttribute<ASC> kASCAttributes[] = {
+    {.key = "Key",
+     .kind = AttrKind::STRING,
+     .target = {.text = [](ASC& j) { return TextOut(j.Key); }, .variable = &ASC::IVAR_Key},
+     .not_found = gis_msg_notfound_plain,
+     .absent_sets = true},
+    {.key = "Input",
+     .kind = AttrKind::VARIABLE,
+     .target = {.text = [](ASC& j) { return TextOut(j.Input); }, .variable = &ASC::IVAR_Input},
+     .not_found = ascgrd_variable,
+     .absent = AttrAbsent::fail_error,
+     .absent_sets = true},
+    {.key = "Output",
+     .kind = AttrKind::VARIABLE,
+     .target = {.text = [](ASC& j) { return TextOut(j.Output); }, .variable = &ASC::IVAR_Output},
+     .not_found = ascgrd_variable,
+     .absent = AttrAbsent::fail_error,
+     .absent_sets = true},
+    {.key = "ReadCols",
+     .kind = AttrKind::STRING,
+     .target = {.text = [](ASC& j) { return TextOut(j.ReadCols); }, .variable = &ASC::IVAR_ReadCols},
+     .not_found = gis_msg_notfound_plain,
+     .absent = AttrAbsent::fail,
+     .absent_value = "ALL",
+     .absent_sets = true},
+    {.key = "ReadRows",
+     .kind = AttrKind::STRING,
+     .target = {.text = [](ASC& j) { return TextOut(j.ReadRows); }, .variable = &ASC::IVAR_ReadRows},
+     .not_found = gis_msg_notfound_plain,
+     .absent = AttrAbsent::fail,
+     .absent_value = "ALL",
+     .absent_sets = true},
+    {.key = "RasterType",
+     .kind = AttrKind::INT,
+     .target = {.int4 = &ASC::RasterType, .variable = &ASC::IVAR_RasterType},
+     .not_found = ascgrd_set_to<kInteger>,
+     .absent_sets = true},
+    {.key = "CalcMode",
+     .kind = AttrKind::INT,
+     .target = {.int4 = &ASC::CalcMode, .variable = &ASC::IVAR_CalcMode},
+     .not_found = ascgrd_set_to<kAverage>,
+     .absent_sets = true},
+    {.key = "OutMode",
+     .kind = AttrKind::INT,
+     .target = {.int4 = &ASC::OutMode, .variable = &ASC::IVAR_OutMode},
+     .not_found = ascgrd_set_to<kValuesOnly>,
+     .absent_sets = true},
+    {.key = "Date",
+     .kind = AttrKind::STRING,
+     .target = {.text = [](ASC& j) { return TextOut(j.Date); }, .variable = &ASC::IVAR_Date},
+     .not_found = gis_msg_notfound_plain,
+     .absent = AttrAbsent::fail,
+     .absent_sets = true},
+    {.key = "CommentHeader",
+     .kind = AttrKind::BOOL,
+     .target = {.boolean = &ASC::CommentHeader, .variable = &ASC::IVAR_CommentHeader},
+     .not_found = ascgrd_set_to<kFalse>,
+     .absent_sets = true},
+    {.key = "Scaling",
+     .kind = AttrKind::SNGL,
+     .target = {.sngl = &ASC::Scaling, .variable = &ASC::IVAR_Scaling},
+     .not_found = ascgrd_set_to<kScaling>,
+     .absent_value = "1.0",
+     .absent_sets = true},
 };
 
 }  // namespace
 
+namespace {
+
+constexpr JobKit<TASCGRD> kRasterKit = {
+    .ini = TASCGRD_INI,
+    .create = TASCGRD_CREATE,
+    .find = [](int32_t id) {
+      TASCGRD* job = nullptr;
+      return TASCGRD_FIND(id, job) ? job : nullptr;
+    },
+    .terminate = TGIS_TERMINATE,
+    .preamble = {gis_progress, [](std::string_view file) { return std::string("Unable to open \"" + std::string(trim_right_blanks(file)) + "!"); }, task_log_error},
+    .read_mark = "{TASCGRD_READ}",
+    .set_section = [](TASCGRD& job, std::string_view section) { job.SECTION = section; },
+    .attributes = kASCAttributes,
+    .process = [](int32_t id, const JobCall&) { return TASCGRD_PROCESS(id); },
+};
+using RasterLife = JobLife<TASCGRD, kRasterKit>;
+
+}  // namespace
+
+JobTypeOps TASCGRD_OPS() { return RasterLife::ops(); }
+
 bool TASCGRD_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  gis_progress("{TASCGRD_READ}");
-  TASCGRD* job = nullptr;
-  if (!TASCGRD_FIND(id, job)) return true;
-  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) != 1) {
-    task_log_error("Unable to open \"" + std::string(trim_right_blanks(file)) + "!");
-    return false;
-  }
-  job->SECTION = section;
-  return gis_read_with_readers<ASC>(kASCAttributes, *job, unit, section, file);
+  return RasterLife::READ(id, section, unit, file);
 }
 
 bool TASCGRD_PROCESS_HEADER(const TASCGRD& job) {

@@ -6,6 +6,7 @@
 #include "core/file_units.h"
 #include "core/log_file.h"
 #include "core/missing_values.h"
+#include "postproc/task_server/series_input.h"
 #include "postproc/task_server/task_inputs.h"
 #include "postproc/task_server/task_variables.h"
 #include "tasks/merge/matrix_reader.h"
@@ -105,6 +106,11 @@ bool read_bin(MergeJob& job, int32_t i, int32_t k, int32_t first, int32_t last) 
   }
   if (n == 0) {
     merge_error("No values read from Orvel Binary file \"" + file + tail);
+    return false;
+  }
+  const int32_t bad = TASK_CHECK_SERIES_DATES(s.M_I4ALLOC[k - 1], file, first_rec, last_rec, merge_error);
+  if (bad != 0) {
+    if (bad < 0) merge_error("Error while reading Orvel Binary file \"" + file + tail);
     return false;
   }
   if (i == first) {

@@ -70,32 +70,10 @@ void mesh_close(int32_t unit) {
 }
 
 void register_mesh_jobs(JobTypeTable& table) {
-  table.at("SMS_MAX") = {TSMSMAX_INI,
-                         TSMSMAX_CREATE,
-                         TSMSMAX_READ,
-                         [](int32_t id, const JobCall&) { return TSMSMAX_PROCESS(id); },
-                         TSMS_TERMINATE,
-                         nullptr};
-  table.at("SMS_ZRE") = {TSMSZRE_INI,
-                         TSMSZRE_CREATE,
-                         TSMSZRE_READ,
-                         [](int32_t id, const JobCall& call) {
-                           return TSMSZRE_PROCESS(id, call.n_inputs, call.first, call.last);
-                         },
-                         TSMS_TERMINATE,
-                         nullptr};
-  table.at("SMS_ZREREAD") = {TSMSZREREAD_INI,
-                             TSMSZREREAD_CREATE,
-                             TSMSZREREAD_READ,
-                             [](int32_t id, const JobCall&) { return TSMSZREREAD_PROCESS(id); },
-                             TSMS_TERMINATE,
-                             nullptr};
-  table.at("SMS_IMPULS") = {TSMSIMPULS_INI,
-                            TSMSIMPULS_CREATE,
-                            TSMSIMPULS_READ,
-                            [](int32_t id, const JobCall&) { return TSMSIMPULS_PROCESS(id); },
-                            TSMS_TERMINATE,
-                            nullptr};
+  table.at("SMS_MAX") = TSMSMAX_OPS();
+  table.at("SMS_ZRE") = TSMSZRE_OPS();
+  table.at("SMS_ZREREAD") = TSMSZREREAD_OPS();
+  table.at("SMS_IMPULS") = TSMSIMPULS_OPS();
 }
 
 std::string sms_text(std::string_view utf8) { return utf8_to_cp1252(utf8); }
@@ -127,9 +105,13 @@ std::string sms_attr_msg(std::string_view section, std::string_view key, std::st
   return m;
 }
 
+std::string sms_not_opened(std::string_view file) {
+  return "\"" + std::string(trim_right_blanks(file)) + sms_text(" kann nicht geöffnet werden!");
+}
+
 bool sms_open_task_file(int32_t unit, std::string_view file) {
   if (FILE_OPEN_TEXT_ONCE(unit, file, 1) == 1) return true;
-  sms_error("\"" + std::string(trim_right_blanks(file)) + sms_text(" kann nicht geöffnet werden!"));
+  sms_error(sms_not_opened(file));
   return false;
 }
 

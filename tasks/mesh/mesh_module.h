@@ -12,6 +12,7 @@
 
 #include "core/fixed_text.h"
 #include "postproc/task_server/job_container.h"
+#include "postproc/task_server/job_kit.h"
 #include "postproc/task_server/job_types.h"
 
 namespace qx {
@@ -195,6 +196,21 @@ void mesh_jobs_release_all(MeshJobs<Job>& c) {
 template <class Job>
 void mesh_jobs_set_section(MeshJobs<Job>& c, int32_t id, std::string_view text) {
   if (Job* job = mesh_jobs_get(c, id)) job->SECTION = Text512(text);
+}
+
+// The kit's pieces shared by the four types: the READ preamble, the section a
+// job stores and reads its table from.
+std::string sms_not_opened(std::string_view file);
+void sms_progress(std::string_view text);
+void sms_error(std::string_view text);
+inline constexpr ReadPreamble kMeshReadPreamble{sms_progress, sms_not_opened, sms_error};
+template <class Job>
+void mesh_set_section(Job& job, std::string_view section) {
+  job.SECTION = Text512(section);
+}
+template <class Job>
+std::string_view mesh_stored_section(const Job& job) {
+  return job.SECTION.view();
 }
 
 // --- Units ----------------------------------------------------------------------

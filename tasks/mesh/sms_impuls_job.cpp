@@ -13,34 +13,33 @@ namespace qx {
 
 namespace {
 
-using ImpRow = MeshAttribute<TSMSIMPULS>;
-
-constexpr ImpRow kImpAttributes[] = {
-    {.key = "DepthFile", .variable = &TSMSIMPULS::IVAR_DEPTH},
-    {.key = "VelocFile", .variable = &TSMSIMPULS::IVAR_VELOC},
-    {.key = "Output", .variable = &TSMSIMPULS::IVAR_OUTPUT},
-    {.key = "StartTS",
-     .kind = MeshAttrKind::START,
-     .variable = &TSMSIMPULS::IVAR_STARTTS,
-     .real = &TSMSIMPULS::StartTS,
-     .if_empty = MeshIfEmpty::DEFAULT,
-     .empty_value = "0.0",
-     .empty_tail = SMS_START_TAIL},
-    {.key = "EndTS",
-     .kind = MeshAttrKind::END,
-     .variable = &TSMSIMPULS::IVAR_ENDTS,
-     .real = &TSMSIMPULS::EndTS,
-     .if_empty = MeshIfEmpty::DEFAULT,
-     .empty_tail = SMS_END_TAIL},
-    {.key = "CalcMode",
-     .kind = MeshAttrKind::INT,
-     .variable = &TSMSIMPULS::IVAR_CALCMODE,
-     .integer = &TSMSIMPULS::CalcMode,
-     .if_empty = MeshIfEmpty::DEFAULT,
-     .empty_value = "1",
-     .empty_tail = " ist nicht angegeben. Wird zu (1=IMPULS) gesetzt."},
+constexpr JobAttribute<TSMSIMPULS> kImpAttributes[] = {
+    mesh_row<TSMSIMPULS>({.key = "DepthFile",
+                          .kind = AttrKind::VARIABLE,
+                          .target = {.variable = &TSMSIMPULS::IVAR_DEPTH}}),
+    mesh_row<TSMSIMPULS>({.key = "VelocFile",
+                          .kind = AttrKind::VARIABLE,
+                          .target = {.variable = &TSMSIMPULS::IVAR_VELOC}}),
+    mesh_row<TSMSIMPULS>({.key = "Output",
+                          .kind = AttrKind::VARIABLE,
+                          .target = {.variable = &TSMSIMPULS::IVAR_OUTPUT}}),
+    mesh_row<TSMSIMPULS>({.key = "StartTS",
+                          .kind = AttrKind::SNGL,
+                          .target = {.sngl = &TSMSIMPULS::StartTS, .variable = &TSMSIMPULS::IVAR_STARTTS},
+                          .not_found = AttrText(attr_head_none, SMS_START_TAIL),
+                          .absent_value = "0.0"}, MeshIfEmpty::DEFAULT),
+    mesh_row<TSMSIMPULS>({.key = "EndTS",
+                          .kind = AttrKind::SNGL,
+                          .target = {.sngl = &TSMSIMPULS::EndTS, .variable = &TSMSIMPULS::IVAR_ENDTS},
+                          .not_found = AttrText(attr_head_none, SMS_END_TAIL),
+                          .check = mesh_end_check<TSMSIMPULS, &TSMSIMPULS::EndTS>}, MeshIfEmpty::DEFAULT),
+    mesh_row<TSMSIMPULS>({.key = "CalcMode",
+                          .kind = AttrKind::INT,
+                          .target = {.int4 = &TSMSIMPULS::CalcMode, .variable = &TSMSIMPULS::IVAR_CALCMODE},
+                          .not_found = AttrText(attr_head_none, " ist nicht angegeben. Wird zu (1=IMPULS) gesetzt."),
+                          .absent_value = "1"}, MeshIfEmpty::DEFAULT),
 };
-static_assert(mesh_attributes_valid<TSMSIMPULS>(kImpAttributes));
+static_assert(job_attributes_valid<TSMSIMPULS>(kImpAttributes));
 
 constexpr double kWaterDensity = 1000.0;  // [kg/m3]
 // Depth and velocity steps are one step when their times differ by no more.
@@ -100,9 +99,9 @@ bool imp_steps(TSMSIMPULS& job) {
     if (!TSMS_READ_VALUES(s.SMS_UNIT_VELOC, SMS_TYPE_VECTOR, d.time, n, s.M_R8VELOC)) return false;
     if (!(job.StartTS <= d.time && d.time <= job.EndTS)) continue;
     for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
-      const double h = s.M_R8DEPTH[i];  // [m]
-      const double u = s.M_R8VELOC[i];  // [m/s]
-      const double force = kWaterDensity * h * u * u;  // [N/m]
+      const double h = s.M_R8DEPTH[i];                               // [m]
+      const double u = s.M_R8VELOC[i];                               // [m/s]
+      const double force = kWaterDensity * h * u * u;                // [N/m]
       s.M_R8ALLOC[i] = job.CalcMode == 1 ? force : force * 0.5 * h;  // [N/m] or [Nm/m]
     }
     if (!TSMS_WRITE_HEADER(s.SMS_UNIT_OUT, job.Output.view(), d.time, n) ||
@@ -141,19 +140,33 @@ bool imp_run(TSMSIMPULS& job) {
 
 }  // namespace
 
-bool TSMSIMPULS_INI(int32_t n) { return mesh_jobs_ini(mesh_state().M_IDSMSIMPULS, n); }
-int32_t TSMSIMPULS_CREATE() { return mesh_jobs_create(mesh_state().M_IDSMSIMPULS); }
+namespace {
+
+constexpr JobKit<TSMSIMPULS> kImpulsKit = {
+    .ini = [](int32_t n) { return mesh_jobs_ini(mesh_state().M_IDSMSIMPULS, n); },
+    .create = []() { return mesh_jobs_create(mesh_state().M_IDSMSIMPULS); },
+    .find = [](int32_t id) { return mesh_jobs_get(mesh_state().M_IDSMSIMPULS, id); },
+    .terminate = TSMS_TERMINATE,
+    .preamble = kMeshReadPreamble,
+    .read_mark = "{TSMSIMPULS_READ}",
+    .set_section = mesh_set_section<TSMSIMPULS>,
+    .stored_section = mesh_stored_section<TSMSIMPULS>,
+    .attributes = kImpAttributes,
+    .process = [](int32_t id, const JobCall&) { return TSMSIMPULS_PROCESS(id); },
+};
+using ImpulsLife = JobLife<TSMSIMPULS, kImpulsKit>;
+
+}  // namespace
+
+JobTypeOps TSMSIMPULS_OPS() { return ImpulsLife::ops(); }
+bool TSMSIMPULS_INI(int32_t n) { return ImpulsLife::INI(n); }
+int32_t TSMSIMPULS_CREATE() { return ImpulsLife::CREATE(); }
 void TSMSIMPULS_RELEASE_ALL() { mesh_jobs_release_all(mesh_state().M_IDSMSIMPULS); }
 TSMSIMPULS* TSMSIMPULS_GETBYINDEX(int32_t slot) { return mesh_jobs_by_index(mesh_state().M_IDSMSIMPULS, slot); }
 TSMSIMPULS* TSMSIMPULS_GET(int32_t id) { return mesh_jobs_get(mesh_state().M_IDSMSIMPULS, id); }
 
 bool TSMSIMPULS_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  sms_progress("{TSMSIMPULS_READ}");
-  TSMSIMPULS* job = TSMSIMPULS_GET(id);
-  if (job == nullptr) return true;
-  if (!sms_open_task_file(unit, file)) return false;
-  job->SECTION = Text512(section);
-  return read_mesh_attributes<TSMSIMPULS>(kImpAttributes, *job, unit, job->SECTION.view(), file);
+  return ImpulsLife::READ(id, section, unit, file);
 }
 
 bool TSMSIMPULS_PROCESS(int32_t id) {

@@ -10,6 +10,8 @@
 
 namespace qx {
 
+// The row of operations of the job type.
+JobTypeOps TSMSIMPULS_OPS();
 bool TSMSIMPULS_INI(int32_t n);
 int32_t TSMSIMPULS_CREATE();
 bool TSMSIMPULS_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);

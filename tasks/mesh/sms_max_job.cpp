@@ -14,26 +14,21 @@ namespace qx {
 
 namespace {
 
-using MaxRow = MeshAttribute<TSMSMAX>;
-
-constexpr MaxRow kMaxAttributes[] = {
-    {.key = "Input", .variable = &TSMSMAX::IVAR_INPUT},
-    {.key = "Output", .variable = &TSMSMAX::IVAR_OUTPUT},
-    {.key = "StartTS",
-     .kind = MeshAttrKind::START,
-     .variable = &TSMSMAX::IVAR_STARTTS,
-     .real = &TSMSMAX::StartTS,
-     .if_empty = MeshIfEmpty::DEFAULT,
-     .empty_value = "0.0",
-     .empty_tail = SMS_START_TAIL},
-    {.key = "EndTS",
-     .kind = MeshAttrKind::END,
-     .variable = &TSMSMAX::IVAR_ENDTS,
-     .real = &TSMSMAX::EndTS,
-     .if_empty = MeshIfEmpty::DEFAULT,
-     .empty_tail = SMS_END_TAIL},
+constexpr JobAttribute<TSMSMAX> kMaxAttributes[] = {
+    mesh_row<TSMSMAX>({.key = "Input", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSMAX::IVAR_INPUT}}),
+    mesh_row<TSMSMAX>({.key = "Output", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSMAX::IVAR_OUTPUT}}),
+    mesh_row<TSMSMAX>({.key = "StartTS",
+                       .kind = AttrKind::SNGL,
+                       .target = {.sngl = &TSMSMAX::StartTS, .variable = &TSMSMAX::IVAR_STARTTS},
+                       .not_found = AttrText(attr_head_none, SMS_START_TAIL),
+                       .absent_value = "0.0"}, MeshIfEmpty::DEFAULT),
+    mesh_row<TSMSMAX>({.key = "EndTS",
+                       .kind = AttrKind::SNGL,
+                       .target = {.sngl = &TSMSMAX::EndTS, .variable = &TSMSMAX::IVAR_ENDTS},
+                       .not_found = AttrText(attr_head_none, SMS_END_TAIL),
+                       .check = mesh_end_check<TSMSMAX, &TSMSMAX::EndTS>}, MeshIfEmpty::DEFAULT),
 };
-static_assert(mesh_attributes_valid<TSMSMAX>(kMaxAttributes));
+static_assert(job_attributes_valid<TSMSMAX>(kMaxAttributes));
 
 // A node that no step of the window reached.
 constexpr double kNoMaximum = -1.0e15;
@@ -85,8 +80,27 @@ bool max_write_dataset(int32_t unit, bool times) {
 
 }  // namespace
 
-bool TSMSMAX_INI(int32_t n) { return mesh_jobs_ini(mesh_state().M_IDSMSMAX, n); }
-int32_t TSMSMAX_CREATE() { return mesh_jobs_create(mesh_state().M_IDSMSMAX); }
+namespace {
+
+constexpr JobKit<TSMSMAX> kMaxKit = {
+    .ini = [](int32_t n) { return mesh_jobs_ini(mesh_state().M_IDSMSMAX, n); },
+    .create = []() { return mesh_jobs_create(mesh_state().M_IDSMSMAX); },
+    .find = [](int32_t id) { return mesh_jobs_get(mesh_state().M_IDSMSMAX, id); },
+    .terminate = TSMS_TERMINATE,
+    .preamble = kMeshReadPreamble,
+    .read_mark = "{TSMSMAX_READ}",
+    .set_section = mesh_set_section<TSMSMAX>,
+    .stored_section = mesh_stored_section<TSMSMAX>,
+    .attributes = kMaxAttributes,
+    .process = [](int32_t id, const JobCall&) { return TSMSMAX_PROCESS(id); },
+};
+using MaxLife = JobLife<TSMSMAX, kMaxKit>;
+
+}  // namespace
+
+JobTypeOps TSMSMAX_OPS() { return MaxLife::ops(); }
+bool TSMSMAX_INI(int32_t n) { return MaxLife::INI(n); }
+int32_t TSMSMAX_CREATE() { return MaxLife::CREATE(); }
 void TSMSMAX_RELEASE_ALL() { mesh_jobs_release_all(mesh_state().M_IDSMSMAX); }
 TSMSMAX* TSMSMAX_GETBYINDEX(int32_t slot) { return mesh_jobs_by_index(mesh_state().M_IDSMSMAX, slot); }
 TSMSMAX* TSMSMAX_GET(int32_t id) { return mesh_jobs_get(mesh_state().M_IDSMSMAX, id); }
@@ -95,12 +109,7 @@ void TSMSMAX_SETSECTION(int32_t id, std::string_view text) {
 }
 
 bool TSMSMAX_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  sms_progress("{TSMSMAX_READ}");
-  TSMSMAX* job = TSMSMAX_GET(id);
-  if (job == nullptr) return true;
-  if (!sms_open_task_file(unit, file)) return false;
-  job->SECTION = Text512(section);
-  return read_mesh_attributes<TSMSMAX>(kMaxAttributes, *job, unit, job->SECTION.view(), file);
+  return MaxLife::READ(id, section, unit, file);
 }
 
 bool TSMSMAX_PROCESS(int32_t id) {

@@ -23,33 +23,26 @@ namespace qx {
 
 namespace {
 
-using ZreRow = MeshAttribute<TSMSZRE>;
-
-constexpr ZreRow kZreAttributes[] = {
-    {.key = "Input", .variable = &TSMSZRE::IVAR_INPUT},
-    {.key = "Output", .variable = &TSMSZRE::IVAR_OUTPUT},
-    {.key = "TimeStep",
-     .kind = MeshAttrKind::LETTER,
-     .variable = &TSMSZRE::IVAR_TIMESTEP,
-     .letter = &TSMSZRE::TimeStep,
-     .if_empty = MeshIfEmpty::DEFAULT,
-     .empty_value = "d",
-     .empty_tail = " ist nicht angegeben. Er wird auf \"d=Tag\" gesetzt!"},
-    {.key = "StartTS",
-     .kind = MeshAttrKind::START,
-     .variable = &TSMSZRE::IVAR_STARTTS,
-     .real = &TSMSZRE::StartTS,
-     .if_empty = MeshIfEmpty::DEFAULT,
-     .empty_value = "0.0",
-     .empty_tail = SMS_START_TAIL},
-    {.key = "EndTS",
-     .kind = MeshAttrKind::END,
-     .variable = &TSMSZRE::IVAR_ENDTS,
-     .real = &TSMSZRE::EndTS,
-     .if_empty = MeshIfEmpty::DEFAULT,
-     .empty_tail = SMS_END_TAIL},
+constexpr JobAttribute<TSMSZRE> kZreAttributes[] = {
+    mesh_row<TSMSZRE>({.key = "Input", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSZRE::IVAR_INPUT}}),
+    mesh_row<TSMSZRE>({.key = "Output", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSZRE::IVAR_OUTPUT}}),
+    mesh_row<TSMSZRE>({.key = "TimeStep",
+                       .kind = AttrKind::LETTER,
+                       .target = {.letter = &TSMSZRE::TimeStep, .variable = &TSMSZRE::IVAR_TIMESTEP},
+                       .not_found = AttrText(attr_head_none, " ist nicht angegeben. Er wird auf \"d=Tag\" gesetzt!"),
+                       .absent_value = "d"}, MeshIfEmpty::DEFAULT),
+    mesh_row<TSMSZRE>({.key = "StartTS",
+                       .kind = AttrKind::SNGL,
+                       .target = {.sngl = &TSMSZRE::StartTS, .variable = &TSMSZRE::IVAR_STARTTS},
+                       .not_found = AttrText(attr_head_none, SMS_START_TAIL),
+                       .absent_value = "0.0"}, MeshIfEmpty::DEFAULT),
+    mesh_row<TSMSZRE>({.key = "EndTS",
+                       .kind = AttrKind::SNGL,
+                       .target = {.sngl = &TSMSZRE::EndTS, .variable = &TSMSZRE::IVAR_ENDTS},
+                       .not_found = AttrText(attr_head_none, SMS_END_TAIL),
+                       .check = mesh_end_check<TSMSZRE, &TSMSZRE::EndTS>}, MeshIfEmpty::DEFAULT),
 };
-static_assert(mesh_attributes_valid<TSMSZRE>(kZreAttributes));
+static_assert(job_attributes_valid<TSMSZRE>(kZreAttributes));
 
 std::string zre_not_set(int32_t variable) {
   return sms_text("Input für Variable \"%" + sms_int(variable) + "\" nicht gesetzt! {TSMSZRE_PROCESS}");
@@ -202,8 +195,29 @@ bool zre_run(TSMSZRE& job, int32_t count, int32_t first, int32_t last) {
 
 }  // namespace
 
-bool TSMSZRE_INI(int32_t n) { return mesh_jobs_ini(mesh_state().M_IDSMSZRE, n); }
-int32_t TSMSZRE_CREATE() { return mesh_jobs_create(mesh_state().M_IDSMSZRE); }
+namespace {
+
+constexpr JobKit<TSMSZRE> kZreKit = {
+    .ini = [](int32_t n) { return mesh_jobs_ini(mesh_state().M_IDSMSZRE, n); },
+    .create = []() { return mesh_jobs_create(mesh_state().M_IDSMSZRE); },
+    .find = [](int32_t id) { return mesh_jobs_get(mesh_state().M_IDSMSZRE, id); },
+    .terminate = TSMS_TERMINATE,
+    .preamble = kMeshReadPreamble,
+    .read_mark = "{TSMSZRE_READ}",
+    .set_section = mesh_set_section<TSMSZRE>,
+    .stored_section = mesh_stored_section<TSMSZRE>,
+    .attributes = kZreAttributes,
+    .process = [](int32_t id, const JobCall& call) {
+      return TSMSZRE_PROCESS(id, call.n_inputs, call.first, call.last);
+    },
+};
+using ZreLife = JobLife<TSMSZRE, kZreKit>;
+
+}  // namespace
+
+JobTypeOps TSMSZRE_OPS() { return ZreLife::ops(); }
+bool TSMSZRE_INI(int32_t n) { return ZreLife::INI(n); }
+int32_t TSMSZRE_CREATE() { return ZreLife::CREATE(); }
 void TSMSZRE_RELEASE_ALL() { mesh_jobs_release_all(mesh_state().M_IDSMSZRE); }
 TSMSZRE* TSMSZRE_GETBYINDEX(int32_t slot) { return mesh_jobs_by_index(mesh_state().M_IDSMSZRE, slot); }
 TSMSZRE* TSMSZRE_GET(int32_t id) { return mesh_jobs_get(mesh_state().M_IDSMSZRE, id); }
@@ -212,12 +226,7 @@ void TSMSZRE_SETSECTION(int32_t id, std::string_view text) {
 }
 
 bool TSMSZRE_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  sms_progress("{TSMSZRE_READ}");
-  TSMSZRE* job = TSMSZRE_GET(id);
-  if (job == nullptr) return true;
-  if (!sms_open_task_file(unit, file)) return false;
-  job->SECTION = Text512(section);
-  return read_mesh_attributes<TSMSZRE>(kZreAttributes, *job, unit, job->SECTION.view(), file);
+  return ZreLife::READ(id, section, unit, file);
 }
 
 bool TSMSZRE_PROCESS(int32_t id, int32_t count, int32_t first, int32_t last) {

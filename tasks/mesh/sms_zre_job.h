@@ -15,6 +15,8 @@ inline constexpr int64_t SMS_ZRE_FILE_MARGIN = 32;
 // Bytes of the record blocks read from all series at once.
 inline constexpr int64_t SMS_ZRE_BLOCK_BYTES = 4 << 20;
 
+// The row of operations of the job type.
+JobTypeOps TSMSZRE_OPS();
 bool TSMSZRE_INI(int32_t n);
 int32_t TSMSZRE_CREATE();
 bool TSMSZRE_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);

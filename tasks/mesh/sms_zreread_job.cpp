@@ -18,56 +18,41 @@ namespace qx {
 
 namespace {
 
-using ZrrRow = MeshAttribute<TSMSZRER>;
-
-constexpr ZrrRow kZrrAttributes[] = {
-    {.key = "Input", .variable = &TSMSZRER::IVAR_INPUT},
-    {.key = "Output", .variable = &TSMSZRER::IVAR_OUTPUT},
-    {.key = "Key",
-     .kind = MeshAttrKind::TEXT,
-     .variable = &TSMSZRER::IVAR_KEY,
-     .text = &TSMSZRER::Key,
-     .if_empty = MeshIfEmpty::DEFAULT,
-     .empty_tail = " ist nicht angegeben. Wird auf \"\" gesetzt!"},
-    {.key = "StartTS",
-     .kind = MeshAttrKind::START,
-     .variable = &TSMSZRER::IVAR_STARTTS,
-     .real = &TSMSZRER::StartTS,
-     .if_empty = MeshIfEmpty::DEFAULT,
-     .empty_value = "0.0",
-     .empty_tail = SMS_START_TAIL},
-    {.key = "EndTS",
-     .kind = MeshAttrKind::END,
-     .variable = &TSMSZRER::IVAR_ENDTS,
-     .real = &TSMSZRER::EndTS,
-     .if_empty = MeshIfEmpty::DEFAULT,
-     .empty_tail = SMS_END_TAIL},
-    {.key = "Node",
-     .kind = MeshAttrKind::INT,
-     .variable = &TSMSZRER::IVAR_NODE,
-     .integer = &TSMSZRER::Node,
-     .if_empty = MeshIfEmpty::REQUIRED},
-    {.key = "TimeStep",
-     .kind = MeshAttrKind::LETTER,
-     .variable = &TSMSZRER::IVAR_TIMESTEP,
-     .letter = &TSMSZRER::TimeStep,
-     .if_empty = MeshIfEmpty::DEFAULT,
-     .empty_value = "d",
-     .empty_tail = " ist nicht angegeben. Er wird auf \"d=Tag\" gesetzt!"},
-    {.key = "StartDate",
-     .kind = MeshAttrKind::TEXT,
-     .variable = &TSMSZRER::IVAR_STARTDATE,
-     .text = &TSMSZRER::StartDate,
-     .if_empty = MeshIfEmpty::DEFAULT,
-     .empty_value = "01.01.1990 00:00",
-     .empty_tail = " ist nicht angegeben. Wert wird auf \"01.01.1990 00:00\" gesetzt!"},
-    {.key = "DirectionXY",
-     .kind = MeshAttrKind::LETTER,
-     .variable = &TSMSZRER::IVAR_DIRECTIONXY,
-     .letter = &TSMSZRER::DirectionXY,
-     .if_empty = MeshIfEmpty::REQUIRED},
+constexpr JobAttribute<TSMSZRER> kZrrAttributes[] = {
+    mesh_row<TSMSZRER>({.key = "Input", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSZRER::IVAR_INPUT}}),
+    mesh_row<TSMSZRER>({.key = "Output", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSZRER::IVAR_OUTPUT}}),
+    mesh_row<TSMSZRER>({.key = "Key",
+                        .kind = AttrKind::STRING,
+                        .target = {.text = [](TSMSZRER& j) { return TextOut(j.Key); }, .variable = &TSMSZRER::IVAR_KEY},
+                        .not_found = AttrText(attr_head_none, " ist nicht angegeben. Wird auf \"\" gesetzt!")}, MeshIfEmpty::DEFAULT),
+    mesh_row<TSMSZRER>({.key = "StartTS",
+                        .kind = AttrKind::SNGL,
+                        .target = {.sngl = &TSMSZRER::StartTS, .variable = &TSMSZRER::IVAR_STARTTS},
+                        .not_found = AttrText(attr_head_none, SMS_START_TAIL),
+                        .absent_value = "0.0"}, MeshIfEmpty::DEFAULT),
+    mesh_row<TSMSZRER>({.key = "EndTS",
+                        .kind = AttrKind::SNGL,
+                        .target = {.sngl = &TSMSZRER::EndTS, .variable = &TSMSZRER::IVAR_ENDTS},
+                        .not_found = AttrText(attr_head_none, SMS_END_TAIL),
+                        .check = mesh_end_check<TSMSZRER, &TSMSZRER::EndTS>}, MeshIfEmpty::DEFAULT),
+    mesh_row<TSMSZRER>({.key = "Node",
+                        .kind = AttrKind::INT,
+                        .target = {.int4 = &TSMSZRER::Node, .variable = &TSMSZRER::IVAR_NODE}}, MeshIfEmpty::REQUIRED),
+    mesh_row<TSMSZRER>({.key = "TimeStep",
+                        .kind = AttrKind::LETTER,
+                        .target = {.letter = &TSMSZRER::TimeStep, .variable = &TSMSZRER::IVAR_TIMESTEP},
+                        .not_found = AttrText(attr_head_none, " ist nicht angegeben. Er wird auf \"d=Tag\" gesetzt!"),
+                        .absent_value = "d"}, MeshIfEmpty::DEFAULT),
+    mesh_row<TSMSZRER>({.key = "StartDate",
+                        .kind = AttrKind::STRING,
+                        .target = {.text = [](TSMSZRER& j) { return TextOut(j.StartDate); }, .variable = &TSMSZRER::IVAR_STARTDATE},
+                        .not_found = AttrText(attr_head_none, " ist nicht angegeben. Wert wird auf \"01.01.1990 00:00\" gesetzt!"),
+                        .absent_value = "01.01.1990 00:00"}, MeshIfEmpty::DEFAULT),
+    mesh_row<TSMSZRER>({.key = "DirectionXY",
+                        .kind = AttrKind::LETTER,
+                        .target = {.letter = &TSMSZRER::DirectionXY, .variable = &TSMSZRER::IVAR_DIRECTIONXY}}, MeshIfEmpty::REQUIRED),
 };
-static_assert(mesh_attributes_valid<TSMSZRER>(kZrrAttributes));
+static_assert(job_attributes_valid<TSMSZRER>(kZrrAttributes));
 
 char zrr_first_letter(int32_t variable) {
   const Text512 t = TVARIA_GET_STRING(variable);
@@ -174,8 +159,27 @@ bool zrr_read_steps(TSMSZRER& job, int32_t in, int32_t out) {
 
 }  // namespace
 
-bool TSMSZREREAD_INI(int32_t n) { return mesh_jobs_ini(mesh_state().M_IDSMSZRER, n); }
-int32_t TSMSZREREAD_CREATE() { return mesh_jobs_create(mesh_state().M_IDSMSZRER); }
+namespace {
+
+constexpr JobKit<TSMSZRER> kZrrKit = {
+    .ini = [](int32_t n) { return mesh_jobs_ini(mesh_state().M_IDSMSZRER, n); },
+    .create = []() { return mesh_jobs_create(mesh_state().M_IDSMSZRER); },
+    .find = [](int32_t id) { return mesh_jobs_get(mesh_state().M_IDSMSZRER, id); },
+    .terminate = TSMS_TERMINATE,
+    .preamble = kMeshReadPreamble,
+    .read_mark = "{TSMSZREREAD_READ}",
+    .set_section = mesh_set_section<TSMSZRER>,
+    .stored_section = mesh_stored_section<TSMSZRER>,
+    .attributes = kZrrAttributes,
+    .process = [](int32_t id, const JobCall&) { return TSMSZREREAD_PROCESS(id); },
+};
+using ZrrLife = JobLife<TSMSZRER, kZrrKit>;
+
+}  // namespace
+
+JobTypeOps TSMSZREREAD_OPS() { return ZrrLife::ops(); }
+bool TSMSZREREAD_INI(int32_t n) { return ZrrLife::INI(n); }
+int32_t TSMSZREREAD_CREATE() { return ZrrLife::CREATE(); }
 void TSMSZREREAD_RELEASE_ALL() { mesh_jobs_release_all(mesh_state().M_IDSMSZRER); }
 TSMSZRER* TSMSZREREAD_GETBYINDEX(int32_t slot) { return mesh_jobs_by_index(mesh_state().M_IDSMSZRER, slot); }
 TSMSZRER* TSMSZREREAD_GET(int32_t id) { return mesh_jobs_get(mesh_state().M_IDSMSZRER, id); }
@@ -184,12 +188,7 @@ void TSMSZREREAD_SETSECTION(int32_t id, std::string_view text) {
 }
 
 bool TSMSZREREAD_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  sms_progress("{TSMSZREREAD_READ}");
-  TSMSZRER* job = TSMSZREREAD_GET(id);
-  if (job == nullptr) return true;
-  if (!sms_open_task_file(unit, file)) return false;
-  job->SECTION = Text512(section);
-  return read_mesh_attributes<TSMSZRER>(kZrrAttributes, *job, unit, job->SECTION.view(), file);
+  return ZrrLife::READ(id, section, unit, file);
 }
 
 bool TSMSZREREAD_PROCESS(int32_t id) {

@@ -9,6 +9,8 @@
 
 namespace qx {
 
+// The row of operations of the job type.
+JobTypeOps TSMSZREREAD_OPS();
 bool TSMSZREREAD_INI(int32_t n);
 int32_t TSMSZREREAD_CREATE();
 bool TSMSZREREAD_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);

@@ -6,6 +6,7 @@
 #include "core/file_units.h"
 #include "core/missing_values.h"
 #include "core/settings_file.h"
+#include "postproc/task_server/series_input.h"
 #include "postproc/task_server/task_variables.h"
 #include "tasks/save/save_module.h"
 #include "timeseries/bin_file.h"
@@ -98,40 +99,13 @@ std::string save_writebin_message(std::string_view head, std::string_view file) 
 bool save_read_input(std::string_view file) {
   SaveModuleState& s = save_state();
   const int32_t unit = s.input_unit;
-  bool ok = false;
-  int32_t first = 0;
-  int32_t last = 0;
-  const int32_t n = BIN_OPEN(unit, file, DateParts{}, DateParts{}, first, last);
-  if (n < 0) {
-    series_error(save_readbin_message("Fehler beim Lesen der Werte aus Binaerdatei", file));
-  } else if (n == 0) {
-    series_error(save_readbin_message("Keine Werte gelesen aus Bin\xE4rdatei", file));
-  } else {
-    bool allocated = true;
-    try {
-      s.dates.assign(static_cast<size_t>(n), 0.0);
-      s.values.assign(static_cast<size_t>(n), 0.0f);
-    } catch (const std::bad_alloc&) {
-      allocated = false;
-    }
-    if (!allocated) {
-      series_error(save_readbin_message("Fehler beim Allokieren der Zeitreihenwerte aus Datei", file));
-    } else {
-      int32_t gaps = 0;
-      const int32_t got = BIN_READRANGE(unit, file, first, last, 1, 0, MISSING_VALUE_WIDE, MISSING_VALUE, gaps, n,
-                                        s.dates, s.values);
-      if (got < 0) {
-        series_error(save_readbin_message("Fehler beim Lesen der Werte aus Binaerdatei", file));
-      } else if (got > n) {
-        series_error("Mehr Werte gelesen als allokiert! {TSAVE_PROCESS_READBIN}!");
-      } else {
-        s.value_count = got;
-        ok = true;
-      }
-    }
-  }
-  FILE_CLOSE(unit);
-  return ok;
+  const SeriesReadTexts texts{.error = [](std::string_view t) { series_error(t); },
+                              .named = save_readbin_message,
+                              .overflow = "Mehr Werte gelesen als allokiert! {TSAVE_PROCESS_READBIN}!"};
+  const int32_t got = TASK_READ_SERIES(unit, file, SeriesReadOptions{}, texts, s.dates, s.values);
+  if (got < 0) return false;
+  s.value_count = got;
+  return true;
 }
 
 // The work arrays written to the output: rewritten for "WRITE", merged by

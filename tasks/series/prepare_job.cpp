@@ -17,6 +17,7 @@
 #include "core/text_util.h"
 #include "postproc/task_server/attribute_readers.h"
 #include "postproc/task_server/job_attributes.h"
+#include "postproc/task_server/series_input.h"
 #include "postproc/task_server/task_info.h"
 #include "postproc/task_server/task_variables.h"
 #include "stats/stat_keywords.h"
@@ -234,6 +235,9 @@ bool readbin(const PrepareJob& job, std::string_view file_in, int16_t interpreta
   DateParts grid_parts;
   series_window_end(job.TimeStepDate.view(), grid_parts);
   const DATE_VALUE R = grid_parts.value();
+  // The file's dates are checked before the window is computed from them (a
+  // list of start and end dates need not ascend).
+  if (!TASK_SERIES_DATES_SOUND(unit, name, series_error, !single)) return false;
   if (FILE_OPEN_BINARY(unit, name, 1) < 1) {
     series_error("Datei \"" + name + "\" kann nicht ge\xF6" "ffnet werden!");
     return false;
@@ -293,29 +297,20 @@ bool readbin(const PrepareJob& job, std::string_view file_in, int16_t interpreta
   FILE_CLOSE(unit);
   bool ok = false;
   if (step_unit == 0 || job.TimeStepCount < 1 || single) {
-    int32_t first = 0;
-    int32_t last = 0;
-    const int32_t n = BIN_OPEN(unit, name, start, end, first, last);
-    if (n == 0) {
-      series_error(readbin_text("Keine Werte gelesen aus Bin\xE4rdatei", name));
-    } else if (n < 0) {
-      // A read error fails here, before anything is written.
-      series_error(readbin_text("Fehler beim Lesen der Werte aus Binaerdatei", name));
-    } else if (!allocate(s.M_R8ARR, s.M_R4ARR, n)) {
-      series_error(readbin_text("Fehler beim Allokieren der Zeitreihenwerte aus", name));
-    } else {
-      int32_t gaps = 0;
-      const int32_t m = BIN_READRANGE(unit, name, first, last, interpretation,
-                                      job.gap_mode, MISSING_VALUE_WIDE, job.ErrorSubstitute, gaps, n, s.M_R8ARR,
-                                      s.M_R4ARR);
-      if (m < 0) {
-        series_error(readbin_text("Fehler beim Lesen der Werte aus Binaerdatei", name));
-      } else if (m > n) {
-        series_error("Mehr Werte gelesen als allokiert! {TZPREP_PROCESS_READBIN}!");
-      } else {
-        s.value_count = m;
-        ok = true;
-      }
+    const SeriesReadTexts texts{.error = series_error,
+                                .named = readbin_text,
+                                .no_memory = "Fehler beim Allokieren der Zeitreihenwerte aus",
+                                .overflow = "Mehr Werte gelesen als allokiert! {TZPREP_PROCESS_READBIN}!"};
+    const SeriesReadOptions options{.from = start,
+                                    .to = end,
+                                    .interpretation = interpretation,
+                                    .gap_mode = job.gap_mode,
+                                    .replacement = job.ErrorSubstitute,
+                                    .dates_checked = true};
+    const int32_t m = TASK_READ_SERIES(unit, name, options, texts, s.M_R8ARR, s.M_R4ARR);
+    if (m >= 0) {
+      s.value_count = m;
+      ok = true;
     }
   } else {
     const double size = std::nearbyint(DATE_DIFF(S, E, job.TimeStep.view()) / job.TimeStepCount) + 10.0;

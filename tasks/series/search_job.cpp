@@ -10,6 +10,7 @@
 #include "core/settings_file.h"
 #include "core/text_util.h"
 #include "postproc/task_server/attribute_readers.h"
+#include "postproc/task_server/series_input.h"
 #include "postproc/task_server/task_variables.h"
 #include "stats/stat_keywords.h"
 #include "tasks/series/series_module.h"
@@ -247,6 +248,8 @@ bool TZSEARCH_PROCESS_CALC(SearchJob& job) {
   SeriesModuleState& s = series_state();
   if (search_trimmed(job.DateSource.view()).empty()) return true;
   const std::string file(trim_right_blanks(job.input.view()));
+  // The target's dates are checked before the search computes with them.
+  if (!TASK_SERIES_DATES_SOUND(s.read_unit, file, series_error)) return false;
   if (FILE_OPEN_BINARY(s.read_unit, file, 1) < 1) {
     series_error("F\xFCr das Attribut \"Input\" kann die Datei \"" + file + "\" nicht ge\xF6" "ffnet werden!");
     return false;
@@ -481,7 +484,8 @@ bool TZSEARCH_PROCESS(int32_t id) {
   }
   job->date_count = 0;
   if (!search_trimmed(job->DateSource.view()).empty()) {
-    if (!TZRE_PROCESS_READBIN(" ", " ", job->DateSource.view(), 1, 2)) return done(false);
+    // The date source is a list of its own order.
+    if (!TZRE_PROCESS_READBIN(" ", " ", job->DateSource.view(), 1, 2, false)) return done(false);
     const int32_t n = s.value_count;
     job->date_count = n;
     try {

@@ -1,4 +1,5 @@
 #include "tasks/series/series_module.h"
+#include "postproc/task_server/series_input.h"
 #include "tasks/series/prepare_job.h"
 #include "tasks/series/peaklow_job.h"
 #include "tasks/series/search_job.h"
@@ -178,7 +179,7 @@ float TZRE_VERSION(std::string& text) {
 }
 
 bool TZRE_PROCESS_READBIN(std::string_view start, std::string_view end, std::string_view file,
-                          int16_t interpretation, int16_t gap_mode) {
+                          int16_t interpretation, int16_t gap_mode, bool ascending) {
   SeriesModuleState& s = g_series;
   const int32_t unit = s.read_unit;
   const std::string_view name = trim_right_blanks(file);
@@ -190,38 +191,14 @@ bool TZRE_PROCESS_READBIN(std::string_view start, std::string_view end, std::str
   } else if (!zre_window_end(end, to)) {
     series_error("Attribut \"EndDate\" ist unzulaessig!");
   } else {
-    int32_t first = 0;
-    int32_t last = 0;
-    const int32_t n = BIN_OPEN(unit, name, from, to, first, last);
-    s.value_count = n;
-    if (n < 0) {
-      series_error(zre_readbin_message("Fehler beim Lesen der Werte aus Binaerdatei", name));
-    } else if (n == 0) {
-      series_error(zre_readbin_message("Keine Werte gelesen aus Bin\xE4rdatei", name));
-    } else {
-      bool allocated = true;
-      try {
-        s.M_R8ARR.assign(static_cast<size_t>(n), 0.0);
-        s.M_R4ARR.assign(static_cast<size_t>(n), 0.0f);
-      } catch (const std::bad_alloc&) {
-        allocated = false;
-      }
-      if (!allocated) {
-        series_error(zre_readbin_message("Fehler beim Allokieren der Zeitreihenwerte aus Datei", name));
-      } else {
-        int32_t gaps = 0;
-        const int32_t m = BIN_READRANGE(unit, name, first, last, interpretation, gap_mode, MISSING_VALUE_WIDE,
-                                        MISSING_VALUE, gaps, n, s.M_R8ARR, s.M_R4ARR);
-        if (m < 0) {
-          series_error(zre_readbin_message("Fehler beim Lesen der Werte aus Binaerdatei", name));
-        } else if (m > n) {
-          series_error("Mehr Werte gelesen als allokiert! {TZRE_PROCESS_READBIN}!");
-        } else {
-          s.value_count = m;
-          ok = true;
-        }
-      }
-    }
+    const SeriesReadTexts texts{.error = [](std::string_view t) { series_error(t); },
+                                .named = zre_readbin_message,
+                                .overflow = "Mehr Werte gelesen als allokiert! {TZRE_PROCESS_READBIN}!"};
+    const SeriesReadOptions options{
+        .from = from, .to = to, .interpretation = interpretation, .gap_mode = gap_mode, .ascending = ascending};
+    const int32_t m = TASK_READ_SERIES(unit, name, options, texts, s.M_R8ARR, s.M_R4ARR);
+    s.value_count = m;
+    ok = m >= 0;
   }
   if (unit > 0) FILE_CLOSE(unit);
   return ok;

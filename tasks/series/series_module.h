@@ -135,9 +135,10 @@ float TZRE_VERSION(std::string& text);
 // The records of the file that fall into the window (German date texts; a
 // blank one leaves that end open) into M_R8ARR, M_R4ARR and the count, read
 // on the read unit, which is closed on every way out. False after the ERROR
-// entry.
+// entry. `ascending` false: a list of dates of its own order (only finite
+// dates in the years 1 to 9999 are asked for).
 bool TZRE_PROCESS_READBIN(std::string_view start, std::string_view end, std::string_view file,
-                          int16_t interpretation, int16_t gap_mode);
+                          int16_t interpretation, int16_t gap_mode, bool ascending = true);
 // The series as the file's new content (an older file of the name deleted
 // first), written on the write unit, which is closed on every way out. True
 // when at least one record was written; false after the ERROR entry.

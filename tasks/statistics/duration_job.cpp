@@ -18,45 +18,65 @@ namespace qx {
 
 namespace {
 
-using DurationAttrRow = StatAttribute<DurationJob>;
-
-constexpr DurationAttrRow kDurationAttributes[] = {
-    {.key = "Input", .kind = StatAttrKind::VARIABLE, .target = {.variable = &DurationJob::input_var}},
-    {.key = "Output", .kind = StatAttrKind::VARIABLE, .target = {.variable = &DurationJob::output_var}},
-    {.key = "Key",
-     .kind = StatAttrKind::TEXT,
-     .target = {.text = [](DurationJob& j) { return TextOut(j.Key); }, .variable = &DurationJob::key_var},
-     .empty_tail = " ist nicht angegeben."},
-    {.key = "CalcMode",
-     .kind = StatAttrKind::INT2,
-     .target = {.int2 = &DurationJob::CalcMode, .variable = &DurationJob::calcmode_var},
-     .empty_value = "0",
-     .empty_tail = " ist nicht angegeben. Wird auf (0=alle Werte) gesetzt!"},
-    {.key = "TimeMode",
-     .kind = StatAttrKind::TEXT,
-     .target = {.text = [](DurationJob& j) { return TextOut(j.TimeMode); }, .variable = &DurationJob::timemode_var},
-     .empty_value = "HYO",
-     .empty_tail = " ist nicht gesetzt! Wird gesetzt auf: \"HYO\""},
-    {.key = "Interpretation",
-     .kind = StatAttrKind::INT2,
-     .target = {.int2 = &DurationJob::Interpretation, .variable = &DurationJob::interpretation_var},
-     .empty_value = "1",
-     .empty_tail = " ist nicht angegeben. Wird auf \"1=linear Interpolieren\" gesetzt!"},
-    {.key = "Values",
-     .kind = StatAttrKind::INT,
-     .target = {.int4 = &DurationJob::Values, .variable = &DurationJob::values_var},
-     .empty_value = "0",
-     .empty_tail = " ist nicht angegeben. Gesamte Zeitreihe wird ausgegeben!"},
+constexpr JobAttribute<DurationJob> kDurationAttributes[] = {
+    stat_row<DurationJob>({.key = "Input",
+                           .kind = AttrKind::VARIABLE,
+                           .target = {.variable = &DurationJob::input_var}}),
+    stat_row<DurationJob>({.key = "Output",
+                           .kind = AttrKind::VARIABLE,
+                           .target = {.variable = &DurationJob::output_var}}),
+    stat_row<DurationJob>({.key = "Key",
+                           .kind = AttrKind::STRING,
+                           .target = {.text = [](DurationJob& j) { return TextOut(j.Key); }, .variable = &DurationJob::key_var},
+                           .not_found = stat_tail(" ist nicht angegeben.")}),
+    stat_row<DurationJob>({.key = "CalcMode",
+                           .kind = AttrKind::INT2,
+                           .target = {.int2 = &DurationJob::CalcMode, .variable = &DurationJob::calcmode_var},
+                           .not_found = stat_tail(" ist nicht angegeben. Wird auf (0=alle Werte) gesetzt!"),
+                           .absent_value = "0"}),
+    stat_row<DurationJob>({.key = "TimeMode",
+                           .kind = AttrKind::STRING,
+                           .target = {.text = [](DurationJob& j) { return TextOut(j.TimeMode); }, .variable = &DurationJob::timemode_var},
+                           .not_found = stat_tail(" ist nicht gesetzt! Wird gesetzt auf: \"HYO\""),
+                           .absent_value = "HYO"}),
+    stat_row<DurationJob>({.key = "Interpretation",
+                           .kind = AttrKind::INT2,
+                           .target = {.int2 = &DurationJob::Interpretation, .variable = &DurationJob::interpretation_var},
+                           .not_found = stat_tail(" ist nicht angegeben. Wird auf \"1=linear Interpolieren\" gesetzt!"),
+                           .absent_value = "1"}),
+    stat_row<DurationJob>({.key = "Values",
+                           .kind = AttrKind::INT,
+                           .target = {.int4 = &DurationJob::Values, .variable = &DurationJob::values_var},
+                           .not_found = stat_tail(" ist nicht angegeben. Gesamte Zeitreihe wird ausgegeben!"),
+                           .absent_value = "0"}),
 };
 
 std::string quoted(std::string_view file) { return "\"" + std::string(trim_right_blanks(file)) + "\""; }
 
 }  // namespace
 
-bool TDAUER_INI(int32_t n) { return stat_ini(statistics_state().TDAUER, n); }
-int32_t TDAUER_CREATE() { return stat_create(statistics_state().TDAUER); }
-DurationJob* TDAUER_FIND(int32_t id) { return stat_find(statistics_state().TDAUER, id); }
-DurationJob* TDAUER_GETOBJ(int32_t slot) { return stat_find(statistics_state().TDAUER, slot); }
+namespace {
+
+constexpr JobKit<DurationJob> kDurationKit = {
+    .jobs = []() -> JobContainer<DurationJob>& { return statistics_state().TDAUER; },
+    .terminate = TSTATIST_TERMINATE,
+    .ini_terminates = true,
+    .created = stat_created<DurationJob>,
+    .preamble = kStatReadPreamble,
+    .read_mark = "{TDAUER_READ}",
+    .set_section = stat_set_section<DurationJob>,
+    .attributes = kDurationAttributes,
+    .process = [](int32_t id, const JobCall&) { return TDAUER_PROCESS(id); },
+};
+using DurationLife = JobLife<DurationJob, kDurationKit>;
+
+}  // namespace
+
+JobTypeOps TDAUER_OPS() { return DurationLife::ops(); }
+bool TDAUER_INI(int32_t n) { return DurationLife::INI(n); }
+int32_t TDAUER_CREATE() { return DurationLife::CREATE(); }
+DurationJob* TDAUER_FIND(int32_t id) { return DurationLife::FIND(id); }
+DurationJob* TDAUER_GETOBJ(int32_t slot) { return DurationLife::FIND(slot); }
 void TDAUER_FREE() { stat_free(statistics_state().TDAUER); }
 
 void TDAUER_SETSECTION(int32_t id, std::string_view section) {
@@ -64,15 +84,7 @@ void TDAUER_SETSECTION(int32_t id, std::string_view section) {
 }
 
 bool TDAUER_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  stat_progress("{TDAUER_READ}");
-  DurationJob* job = TDAUER_FIND(id);
-  if (job == nullptr) return true;
-  if (!stat_open_task_file(unit, file)) {
-    stat_error("\"" + std::string(trim_right_blanks(file)) + stat_text(" kann nicht geöffnet werden!"));
-    return false;
-  }
-  job->section = Text512(section);
-  return read_stat_attributes<DurationJob>(kDurationAttributes, *job, unit, section, file);
+  return DurationLife::READ(id, section, unit, file);
 }
 
 bool TDAUER_PROCESS_CALC(DurationJob& job, int32_t values) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_types.h"
 
 namespace qx {
 
@@ -30,6 +31,8 @@ struct DurationJob {
   Text512 TimeMode;  // period keyword
 };
 
+// The row of operations of the job type.
+JobTypeOps TDAUER_OPS();
 bool TDAUER_INI(int32_t n);
 int32_t TDAUER_CREATE();
 DurationJob* TDAUER_FIND(int32_t id);

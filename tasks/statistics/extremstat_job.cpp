@@ -27,51 +27,53 @@ namespace qx {
 
 namespace {
 
-using ExtremstatAttrRow = StatAttribute<ExtremstatJob>;
-
-constexpr ExtremstatAttrRow kExtremstatAttributes[] = {
-    {.key = "Input", .kind = StatAttrKind::VARIABLE, .target = {.variable = &ExtremstatJob::input_var}},
-    {.key = "Output", .kind = StatAttrKind::VARIABLE, .target = {.variable = &ExtremstatJob::output_var}},
-    {.key = "Key",
-     .kind = StatAttrKind::TEXT,
-     .target = {.text = [](ExtremstatJob& j) { return TextOut(j.Key); }, .variable = &ExtremstatJob::key_var},
-     .empty_tail = " ist nicht angegeben."},
-    {.key = "InputFormat",
-     .kind = StatAttrKind::TEXT,
-     .target = {.text = [](ExtremstatJob& j) { return TextOut(j.InputFormat); },
-                .variable = &ExtremstatJob::inputformat_var},
-     .empty_value = "BIN",
-     .empty_tail = " ist nicht angegeben. Wird gesetzt zu \"BIN\"."},
-    {.key = "FilterMinMax",
-     .kind = StatAttrKind::BOOL_ONE,
-     .target = {.boolean = &ExtremstatJob::FilterMinMax, .variable = &ExtremstatJob::filterminmax_var},
-     .empty_value = "1",
-     .empty_tail = " ist nicht angegeben und wird auf 1=TRUE gesetzt"},
-    {.key = "TnPartielleSerie",
-     .kind = StatAttrKind::BOOL_ONE,
-     .target = {.boolean = &ExtremstatJob::TnPartielleSerie, .variable = &ExtremstatJob::tnpartielleserie_var},
-     .empty_value = "0",
-     .empty_tail = " ist nicht angegeben und wird auf 0=FALSE  (keine Tn Anpassung) gesetzt"},
-    {.key = "SimBlock",
-     .kind = StatAttrKind::INT2,
-     .target = {.int2 = &ExtremstatJob::SimBlock, .variable = &ExtremstatJob::simblock_var},
-     .empty_value = "13",
-     .empty_tail = " ist nicht angegeben. Wird zu 13 (hydrol. Jahr) gesetzt!"},
-    {.key = "Interpretation",
-     .kind = StatAttrKind::INT2,
-     .target = {.int2 = &ExtremstatJob::Interpretation, .variable = &ExtremstatJob::interpretation_var},
-     .empty_value = "1",
-     .empty_tail = " ist nicht angegeben. Wird zu 1 (Interpolieren) gesetzt!"},
-    {.key = "ProbabilityMode",
-     .kind = StatAttrKind::INT,
-     .target = {.int4 = &ExtremstatJob::ProbabilityMode, .variable = &ExtremstatJob::probabilitymode_var},
-     .empty_value = "0",
-     .empty_tail = " ist nicht angegeben. Wird zu 0 (Ueberschreitg.) gesetzt!"},
-    {.key = "CountYears",
-     .kind = StatAttrKind::INT,
-     .target = {.int4 = &ExtremstatJob::CountYears, .variable = &ExtremstatJob::countyears_var},
-     .empty_value = "0",
-     .empty_tail = " ist nicht angegeben. Wird zu 0 gesetzt!"},
+constexpr JobAttribute<ExtremstatJob> kExtremstatAttributes[] = {
+    stat_row<ExtremstatJob>({.key = "Input",
+                             .kind = AttrKind::VARIABLE,
+                             .target = {.variable = &ExtremstatJob::input_var}}),
+    stat_row<ExtremstatJob>({.key = "Output",
+                             .kind = AttrKind::VARIABLE,
+                             .target = {.variable = &ExtremstatJob::output_var}}),
+    stat_row<ExtremstatJob>({.key = "Key",
+                             .kind = AttrKind::STRING,
+                             .target = {.text = [](ExtremstatJob& j) { return TextOut(j.Key); }, .variable = &ExtremstatJob::key_var},
+                             .not_found = stat_tail(" ist nicht angegeben.")}),
+    stat_row<ExtremstatJob>({.key = "InputFormat",
+                             .kind = AttrKind::STRING,
+                             .target = {.text = [](ExtremstatJob& j) { return TextOut(j.InputFormat); },
+                                        .variable = &ExtremstatJob::inputformat_var},
+                             .not_found = stat_tail(" ist nicht angegeben. Wird gesetzt zu \"BIN\"."),
+                             .absent_value = "BIN"}),
+    stat_row<ExtremstatJob>({.key = "FilterMinMax",
+                             .kind = AttrKind::BOOL_ONE,
+                             .target = {.boolean = &ExtremstatJob::FilterMinMax, .variable = &ExtremstatJob::filterminmax_var},
+                             .not_found = stat_tail(" ist nicht angegeben und wird auf 1=TRUE gesetzt"),
+                             .absent_value = "1"}),
+    stat_row<ExtremstatJob>({.key = "TnPartielleSerie",
+                             .kind = AttrKind::BOOL_ONE,
+                             .target = {.boolean = &ExtremstatJob::TnPartielleSerie, .variable = &ExtremstatJob::tnpartielleserie_var},
+                             .not_found = stat_tail(" ist nicht angegeben und wird auf 0=FALSE  (keine Tn Anpassung) gesetzt"),
+                             .absent_value = "0"}),
+    stat_row<ExtremstatJob>({.key = "SimBlock",
+                             .kind = AttrKind::INT2,
+                             .target = {.int2 = &ExtremstatJob::SimBlock, .variable = &ExtremstatJob::simblock_var},
+                             .not_found = stat_tail(" ist nicht angegeben. Wird zu 13 (hydrol. Jahr) gesetzt!"),
+                             .absent_value = "13"}),
+    stat_row<ExtremstatJob>({.key = "Interpretation",
+                             .kind = AttrKind::INT2,
+                             .target = {.int2 = &ExtremstatJob::Interpretation, .variable = &ExtremstatJob::interpretation_var},
+                             .not_found = stat_tail(" ist nicht angegeben. Wird zu 1 (Interpolieren) gesetzt!"),
+                             .absent_value = "1"}),
+    stat_row<ExtremstatJob>({.key = "ProbabilityMode",
+                             .kind = AttrKind::INT,
+                             .target = {.int4 = &ExtremstatJob::ProbabilityMode, .variable = &ExtremstatJob::probabilitymode_var},
+                             .not_found = stat_tail(" ist nicht angegeben. Wird zu 0 (Ueberschreitg.) gesetzt!"),
+                             .absent_value = "0"}),
+    stat_row<ExtremstatJob>({.key = "CountYears",
+                             .kind = AttrKind::INT,
+                             .target = {.int4 = &ExtremstatJob::CountYears, .variable = &ExtremstatJob::countyears_var},
+                             .not_found = stat_tail(" ist nicht angegeben. Wird zu 0 gesetzt!"),
+                             .absent_value = "0"}),
 };
 
 // Largest number of parameters of a distribution (the Weibull family).
@@ -86,10 +88,29 @@ float result_of(const ExtremstatJob& job, int32_t t, int32_t i) {
 
 }  // namespace
 
-bool TSTAT_INI(int32_t n) { return stat_ini(statistics_state().TSTAT, n); }
-int32_t TSTAT_CREATE() { return stat_create(statistics_state().TSTAT); }
-ExtremstatJob* TSTAT_FIND(int32_t id) { return stat_find(statistics_state().TSTAT, id); }
-ExtremstatJob* TSTAT_GETOBJ(int32_t slot) { return stat_find(statistics_state().TSTAT, slot); }
+namespace {
+
+constexpr JobKit<ExtremstatJob> kExtremstatKit = {
+    .jobs = []() -> JobContainer<ExtremstatJob>& { return statistics_state().TSTAT; },
+    .terminate = TSTATIST_TERMINATE,
+    .ini_terminates = true,
+    .created = stat_created<ExtremstatJob>,
+    .preamble = kStatReadPreamble,
+    .read_mark = "{TSTAT_READ}",
+    .set_section = stat_set_section<ExtremstatJob>,
+    .attributes = kExtremstatAttributes,
+    .read_rest = read_tn_rows<ExtremstatJob>,
+    .process = [](int32_t id, const JobCall&) { return TSTAT_PROCESS(id); },
+};
+using ExtremstatLife = JobLife<ExtremstatJob, kExtremstatKit>;
+
+}  // namespace
+
+JobTypeOps TSTAT_OPS() { return ExtremstatLife::ops(); }
+bool TSTAT_INI(int32_t n) { return ExtremstatLife::INI(n); }
+int32_t TSTAT_CREATE() { return ExtremstatLife::CREATE(); }
+ExtremstatJob* TSTAT_FIND(int32_t id) { return ExtremstatLife::FIND(id); }
+ExtremstatJob* TSTAT_GETOBJ(int32_t slot) { return ExtremstatLife::FIND(slot); }
 void TSTAT_FREE() { stat_free(statistics_state().TSTAT); }
 
 void TSTAT_SETSECTION(int32_t id, std::string_view section) {
@@ -97,16 +118,7 @@ void TSTAT_SETSECTION(int32_t id, std::string_view section) {
 }
 
 bool TSTAT_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  stat_progress("{TSTAT_READ}");
-  ExtremstatJob* job = TSTAT_FIND(id);
-  if (job == nullptr) return true;
-  if (!stat_open_task_file(unit, file)) {
-    stat_error("\"" + std::string(trim_right_blanks(file)) + stat_text(" kann nicht geöffnet werden!"));
-    return false;
-  }
-  job->section = Text512(section);
-  return read_stat_attributes<ExtremstatJob>(kExtremstatAttributes, *job, unit, section, file) &&
-         stat_read_tn_rows(unit, section, file, job->R4TN, job->tn_count);
+  return ExtremstatLife::READ(id, section, unit, file);
 }
 
 bool TSTAT_PROCESS_FILTER(ExtremstatJob& job) {
@@ -307,8 +319,9 @@ bool TSTAT_PROCESS(int32_t id) {
     stat_error(stat_attr_msg(s, "InputFormat", " ist unzulaessig! {TSTAT_PROCESS}"));
   } else if (TSTATIST_PROCESS_READBIN(job.Input.view(), true) && TSTAT_PROCESS_FILTER(job)) {
     if (job.TnPartielleSerie && job.CountYears >= w.sample_count) {
-      stat_error("Anzahl der Werte ist kleiner als Anzahl der Jahre! Bei partieller Serie dadurch keine "
-                 "Auswertung sinnvoll {TSTAT_PROCESS}.");
+      stat_error(
+          "Anzahl der Werte ist kleiner als Anzahl der Jahre! Bei partieller Serie dadurch keine "
+          "Auswertung sinnvoll {TSTAT_PROCESS}.");
     } else {
       ok = TSTAT_PROCESS_CALC(job) && TSTAT_PROCESS_WRITE(job);
     }

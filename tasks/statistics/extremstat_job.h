@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_types.h"
 #include "stats/stat_names.h"
 
 namespace qx {
@@ -48,6 +49,8 @@ struct ExtremstatJob {
   Text512 Output;
 };
 
+// The row of operations of the job type.
+JobTypeOps TSTAT_OPS();
 bool TSTAT_INI(int32_t n);
 int32_t TSTAT_CREATE();
 ExtremstatJob* TSTAT_FIND(int32_t id);

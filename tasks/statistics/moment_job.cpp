@@ -18,45 +18,47 @@ namespace qx {
 
 namespace {
 
-using MomentAttrRow = StatAttribute<MomentJob>;
-
 constexpr std::string_view kNotGiven = " ist nicht angegeben.";
 constexpr std::string_view kZeroTail = " ist nicht angegeben. Wert wird auf 0.0 gesetzt!";
 constexpr std::string_view kZeroReadTail = " kann nicht gelesen werden! Wert wird auf 0.0 gesetzt!";
 
-constexpr MomentAttrRow kMomentAttributes[] = {
-    {.key = "Input", .kind = StatAttrKind::VARIABLE, .target = {.variable = &MomentJob::input_var}},
-    {.key = "Output", .kind = StatAttrKind::VARIABLE, .target = {.variable = &MomentJob::output_var}},
-    {.key = "Key",
-     .kind = StatAttrKind::TEXT,
-     .target = {.text = [](MomentJob& j) { return TextOut(j.Key); }, .variable = &MomentJob::key_var},
-     .empty_tail = kNotGiven},
-    {.key = "ValueMode",
-     .kind = StatAttrKind::TEXT,
-     .target = {.text = [](MomentJob& j) { return TextOut(j.ValueMode); }, .variable = &MomentJob::valuemode_var},
-     .empty_tail = " ist nicht angegeben. Wird auf (\" \"=alle Werte) gesetzt!"},
-    {.key = "TimeMode",
-     .kind = StatAttrKind::TEXT,
-     .target = {.text = [](MomentJob& j) { return TextOut(j.TimeMode); }, .variable = &MomentJob::timemode_var},
-     .empty_value = "HYO",
-     .empty_tail = " ist nicht gesetzt! Wird gesetzt auf: \"HYO\""},
-    {.key = "Threshold1",
-     .kind = StatAttrKind::SNGL,
-     .target = {.sngl = &MomentJob::Threshold1, .variable = &MomentJob::threshold1_var},
-     .empty_value = "0.0",
-     .empty_tail = kZeroTail,
-     .read_error_tail = kZeroReadTail},
-    {.key = "Threshold2",
-     .kind = StatAttrKind::SNGL,
-     .target = {.sngl = &MomentJob::Threshold2, .variable = &MomentJob::threshold2_var},
-     .empty_value = "0.0",
-     .empty_tail = kZeroTail,
-     .read_error_tail = kZeroReadTail},
-    {.key = "Log",
-     .kind = StatAttrKind::BOOL_ABOVE0,
-     .target = {.boolean = &MomentJob::Log, .variable = &MomentJob::log_var},
-     .empty_value = "0",
-     .empty_tail = " ist nicht angegeben. Wird auf 0=FALSE\" gesetzt!"},
+constexpr JobAttribute<MomentJob> kMomentAttributes[] = {
+    stat_row<MomentJob>({.key = "Input",
+                         .kind = AttrKind::VARIABLE,
+                         .target = {.variable = &MomentJob::input_var}}),
+    stat_row<MomentJob>({.key = "Output",
+                         .kind = AttrKind::VARIABLE,
+                         .target = {.variable = &MomentJob::output_var}}),
+    stat_row<MomentJob>({.key = "Key",
+                         .kind = AttrKind::STRING,
+                         .target = {.text = [](MomentJob& j) { return TextOut(j.Key); }, .variable = &MomentJob::key_var},
+                         .not_found = stat_tail(kNotGiven)}),
+    stat_row<MomentJob>({.key = "ValueMode",
+                         .kind = AttrKind::STRING,
+                         .target = {.text = [](MomentJob& j) { return TextOut(j.ValueMode); }, .variable = &MomentJob::valuemode_var},
+                         .not_found = stat_tail(" ist nicht angegeben. Wird auf (\" \"=alle Werte) gesetzt!")}),
+    stat_row<MomentJob>({.key = "TimeMode",
+                         .kind = AttrKind::STRING,
+                         .target = {.text = [](MomentJob& j) { return TextOut(j.TimeMode); }, .variable = &MomentJob::timemode_var},
+                         .not_found = stat_tail(" ist nicht gesetzt! Wird gesetzt auf: \"HYO\""),
+                         .absent_value = "HYO"}),
+    stat_row<MomentJob>({.key = "Threshold1",
+                         .kind = AttrKind::SNGL,
+                         .target = {.sngl = &MomentJob::Threshold1, .variable = &MomentJob::threshold1_var},
+                         .not_read = stat_tail(kZeroReadTail),
+                         .not_found = stat_tail(kZeroTail),
+                         .absent_value = "0.0"}),
+    stat_row<MomentJob>({.key = "Threshold2",
+                         .kind = AttrKind::SNGL,
+                         .target = {.sngl = &MomentJob::Threshold2, .variable = &MomentJob::threshold2_var},
+                         .not_read = stat_tail(kZeroReadTail),
+                         .not_found = stat_tail(kZeroTail),
+                         .absent_value = "0.0"}),
+    stat_row<MomentJob>({.key = "Log",
+                         .kind = AttrKind::BOOL,
+                         .target = {.boolean = &MomentJob::Log, .variable = &MomentJob::log_var},
+                         .not_found = stat_tail(" ist nicht angegeben. Wird auf 0=FALSE\" gesetzt!"),
+                         .absent_value = "0"}),
 };
 
 // The nine rows of the result file: name and value.
@@ -65,9 +67,14 @@ struct MomentRow {
   double MomentJob::*value;
 };
 constexpr MomentRow kMomentRows[8] = {
-    {"Mittel", &MomentJob::mean},    {"StdAbw", &MomentJob::std},       {"Summe", &MomentJob::sum},
-    {"Varianz", &MomentJob::variance}, {"VarKoeff", &MomentJob::cv},    {"Schiefe", &MomentJob::skew},
-    {"Min", &MomentJob::minimum},    {"Max", &MomentJob::maximum},
+    {"Mittel", &MomentJob::mean},
+    {"StdAbw", &MomentJob::std},
+    {"Summe", &MomentJob::sum},
+    {"Varianz", &MomentJob::variance},
+    {"VarKoeff", &MomentJob::cv},
+    {"Schiefe", &MomentJob::skew},
+    {"Min", &MomentJob::minimum},
+    {"Max", &MomentJob::maximum},
 };
 
 void put_row(std::string& line, std::string_view name, int32_t number, double value) {
@@ -81,10 +88,28 @@ void put_row(std::string& line, std::string_view name, int32_t number, double va
 
 }  // namespace
 
-bool TMOM_INI(int32_t n) { return stat_ini(statistics_state().TMOM, n); }
-int32_t TMOM_CREATE() { return stat_create(statistics_state().TMOM); }
-MomentJob* TMOM_FIND(int32_t id) { return stat_find(statistics_state().TMOM, id); }
-MomentJob* TMOM_GETOBJ(int32_t slot) { return stat_find(statistics_state().TMOM, slot); }
+namespace {
+
+constexpr JobKit<MomentJob> kMomentKit = {
+    .jobs = []() -> JobContainer<MomentJob>& { return statistics_state().TMOM; },
+    .terminate = TSTATIST_TERMINATE,
+    .ini_terminates = true,
+    .created = stat_created<MomentJob>,
+    .preamble = kStatReadPreamble,
+    .read_mark = "{TMOM_READ}",
+    .set_section = stat_set_section<MomentJob>,
+    .attributes = kMomentAttributes,
+    .process = [](int32_t id, const JobCall&) { return TMOM_PROCESS(id); },
+};
+using MomentLife = JobLife<MomentJob, kMomentKit>;
+
+}  // namespace
+
+JobTypeOps TMOM_OPS() { return MomentLife::ops(); }
+bool TMOM_INI(int32_t n) { return MomentLife::INI(n); }
+int32_t TMOM_CREATE() { return MomentLife::CREATE(); }
+MomentJob* TMOM_FIND(int32_t id) { return MomentLife::FIND(id); }
+MomentJob* TMOM_GETOBJ(int32_t slot) { return MomentLife::FIND(slot); }
 void TMOM_FREE() { stat_free(statistics_state().TMOM); }
 
 void TMOM_SETSECTION(int32_t id, std::string_view section) {
@@ -92,15 +117,7 @@ void TMOM_SETSECTION(int32_t id, std::string_view section) {
 }
 
 bool TMOM_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  stat_progress("{TMOM_READ}");
-  MomentJob* job = TMOM_FIND(id);
-  if (job == nullptr) return true;
-  if (!stat_open_task_file(unit, file)) {
-    stat_error("\"" + std::string(trim_right_blanks(file)) + stat_text(" kann nicht geöffnet werden!"));
-    return false;
-  }
-  job->section = Text512(section);
-  return read_stat_attributes<MomentJob>(kMomentAttributes, *job, unit, section, file);
+  return MomentLife::READ(id, section, unit, file);
 }
 
 bool TMOM_PROCESS_CALC(MomentJob& job) {
@@ -161,13 +178,9 @@ bool TMOM_PROCESS(int32_t id) {
     stat_error(stat_text("Input für Variable \"%") + stat_int_text(job.input_var) + "\" nicht gesetzt! {TMOM_PROCESS}");
   } else {
     job.Output = stat_output_name(job.output_var);
-    if (job.key_var > 0) job.Key = TVARIA_GET_STRING(job.key_var);
-    if (job.timemode_var > 0) job.TimeMode = TVARIA_GET_STRING(job.timemode_var);
-    job.Threshold1 = attr_sngl(job.Threshold1, job.threshold1_var);
-    job.Threshold2 = attr_sngl(job.Threshold2, job.threshold2_var);
-    job.Log = attr_bool(job.Log, job.log_var);
-    // A ValueMode variable holds an operator text, coded as a literal one is.
-    if (job.valuemode_var > 0) job.ValueMode = TVARIA_GET_STRING(job.valuemode_var);
+    // Every attribute a variable stands for takes its value; a ValueMode
+    // variable holds an operator text, coded as a literal one is.
+    bind_job_attributes<MomentJob>(kMomentAttributes, job);
     const int32_t period = TSALGO_PERIODCODE(job.TimeMode.view());
     if (period < 0) {
       stat_error(stat_text("Input für \"TimeMode\" unbekannt! {TMOM_PROCESS}"));

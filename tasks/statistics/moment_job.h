@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_types.h"
 
 namespace qx {
 
@@ -45,6 +46,8 @@ struct MomentJob {
   int32_t count = 0;
 };
 
+// The row of operations of the job type.
+JobTypeOps TMOM_OPS();
 bool TMOM_INI(int32_t n);
 int32_t TMOM_CREATE();
 // The job object of an id; nullptr when there is none.

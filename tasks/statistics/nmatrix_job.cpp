@@ -13,6 +13,7 @@
 #include "core/numeric.h"
 #include "core/text_util.h"
 #include "postproc/task_server/job_attributes.h"
+#include "postproc/task_server/series_input.h"
 #include "tasks/statistics/nmatrix_evaluation.h"
 #include "tasks/statistics/statistics_attributes.h"
 #include "tasks/statistics/statistics_module.h"
@@ -26,87 +27,105 @@ namespace qx {
 
 namespace {
 
-using NmatrixAttrRow = StatAttribute<NmatrixJob>;
-
 constexpr std::string_view kTrue = " ist nicht angegeben. Wird auf 1=TRUE\" gesetzt!";
 constexpr std::string_view kFalse = " ist nicht angegeben. Wird auf 0=FALSE\" gesetzt!";
 constexpr std::string_view kBlank = " ist nicht angegeben. Es wird \" \" gesetzt.";
 
 // The attributes before Skip<DAY, whose messages are English (read apart).
-constexpr NmatrixAttrRow kNmatrixAttributes[] = {
-    {.key = "Input", .kind = StatAttrKind::VARIABLE, .target = {.variable = &NmatrixJob::input_var}},
-    {.key = "Output", .kind = StatAttrKind::VARIABLE, .target = {.variable = &NmatrixJob::output_var}},
-    {.key = "Key",
-     .kind = StatAttrKind::TEXT,
-     .target = {.text = [](NmatrixJob& j) { return TextOut(j.Key); }, .variable = &NmatrixJob::key_var},
-     .empty_tail = " ist nicht angegeben. Es wird der Input gesetzt."},
-    {.key = "DVWK124",
-     .kind = StatAttrKind::BOOL_ABOVE0,
-     .target = {.boolean = &NmatrixJob::DVWK124, .variable = &NmatrixJob::dvwk_var},
-     .empty_value = "1",
-     .empty_tail = kTrue},
-    {.key = "Unit",
-     .kind = StatAttrKind::TEXT,
-     .target = {.text = [](NmatrixJob& j) { return TextOut(j.Unit); }, .variable = &NmatrixJob::unit_var},
-     .empty_value = "mm",
-     .empty_tail = " ist nicht angegeben. Wird auf \"mm\" gesetzt!"},
-    {.key = "Interpretation",
-     .kind = StatAttrKind::INT2,
-     .target = {.int2 = &NmatrixJob::Interpretation, .variable = &NmatrixJob::interpretation_var},
-     .empty_value = "5",
-     .empty_tail = " ist nicht angegeben. Wird auf \"Summe/dt\" gesetzt!"},
-    {.key = "MakeSerie",
-     .kind = StatAttrKind::BOOL_ABOVE0,
-     .target = {.boolean = &NmatrixJob::MakeSerie, .variable = &NmatrixJob::makeserie_var},
-     .empty_value = "1",
-     .empty_tail = kTrue},
-    {.key = "Serie_5min",
-     .kind = StatAttrKind::TEXT,
-     .target = {.text = [](NmatrixJob& j) { return TextOut(j.Serie_5min); }, .variable = &NmatrixJob::serie5_var},
-     .empty_tail = kBlank},
-    {.key = "Serie_1h",
-     .kind = StatAttrKind::TEXT,
-     .target = {.text = [](NmatrixJob& j) { return TextOut(j.Serie_1h); }, .variable = &NmatrixJob::serie1h_var},
-     .empty_tail = kBlank},
-    {.key = "Serie_1d",
-     .kind = StatAttrKind::TEXT,
-     .target = {.text = [](NmatrixJob& j) { return TextOut(j.Serie_1d); }, .variable = &NmatrixJob::serie1d_var},
-     .empty_tail = kBlank},
-    {.key = "Values",
-     .kind = StatAttrKind::INT,
-     .target = {.int4 = &NmatrixJob::Values, .variable = &NmatrixJob::values_var},
-     .empty_value = "0",
-     .empty_tail = " ist nicht angegeben. Wird auf \"Anzahl Jahre (j\xE4hrliche Serie)\" gesetzt!"},
-    {.key = "StartDate",
-     .kind = StatAttrKind::TEXT,
-     .target = {.text = [](NmatrixJob& j) { return TextOut(j.StartDate); }, .variable = &NmatrixJob::startdate_var},
-     .empty_tail = " ist nicht angegeben. Einlesen erfolgt ab Beginn der Zeitreihe"},
-    {.key = "EndDate",
-     .kind = StatAttrKind::TEXT,
-     .target = {.text = [](NmatrixJob& j) { return TextOut(j.EndDate); }, .variable = &NmatrixJob::enddate_var},
-     .empty_tail = " ist nicht angegeben. Einlesen erfolgt bis Ende der Zeitreihe"},
-    {.key = "RegressionType",
-     .kind = StatAttrKind::TEXT,
-     .target = {.text = [](NmatrixJob& j) { return TextOut(j.RegressionType); },
-                .variable = &NmatrixJob::regression_var},
-     .empty_value = "KOSTRA",
-     .empty_tail = " ist nicht angegeben. Wird auf \"KOSTRA\" gesetzt."},
-    {.key = "PartielleSerie",
-     .kind = StatAttrKind::BOOL_ABOVE0,
-     .target = {.boolean = &NmatrixJob::PartielleSerie, .variable = &NmatrixJob::partial_var},
-     .empty_value = "0",
-     .empty_tail = kFalse},
-    {.key = "Threshold",
-     .kind = StatAttrKind::SNGL,
-     .target = {.sngl = &NmatrixJob::Threshold, .variable = &NmatrixJob::threshold_var},
-     .empty_value = "-9999.999",
-     .empty_tail = " ist nicht angegeben. Es wird das Attribut \"Values\" verwendet.",
-     .read_error_tail = " kann nicht gelesen werden! Es wird das Attribut \"Values\" verwendet."},
-    {.key = "Skip5min",
-     .kind = StatAttrKind::BOOL_ABOVE0,
-     .target = {.boolean = &NmatrixJob::Skip5min, .variable = &NmatrixJob::skip5_var},
-     .empty_value = "0",
-     .empty_tail = kFalse},
+constexpr JobAttribute<NmatrixJob> kNmatrixAttributes[] = {
+    stat_row<NmatrixJob>({.key = "Input",
+                          .kind = AttrKind::VARIABLE,
+                          .target = {.variable = &NmatrixJob::input_var}}),
+    stat_row<NmatrixJob>({.key = "Output",
+                          .kind = AttrKind::VARIABLE,
+                          .target = {.variable = &NmatrixJob::output_var}}),
+    stat_row<NmatrixJob>({.key = "Key",
+                          .kind = AttrKind::STRING,
+                          .target = {.text = [](NmatrixJob& j) { return TextOut(j.Key); }, .variable = &NmatrixJob::key_var},
+                          .not_found = stat_tail(" ist nicht angegeben. Es wird der Input gesetzt.")}),
+    stat_row<NmatrixJob>({.key = "DVWK124",
+                          .kind = AttrKind::BOOL,
+                          .target = {.boolean = &NmatrixJob::DVWK124, .variable = &NmatrixJob::dvwk_var},
+                          .not_found = stat_tail(kTrue),
+                          .absent_value = "1"}),
+    stat_row<NmatrixJob>({.key = "Unit",
+                          .kind = AttrKind::STRING,
+                          .target = {.text = [](NmatrixJob& j) { return TextOut(j.Unit); }, .variable = &NmatrixJob::unit_var},
+                          .not_found = stat_tail(" ist nicht angegeben. Wird auf \"mm\" gesetzt!"),
+                          .absent_value = "mm"}),
+    stat_row<NmatrixJob>({.key = "Interpretation",
+                          .kind = AttrKind::INT2,
+                          .target = {.int2 = &NmatrixJob::Interpretation, .variable = &NmatrixJob::interpretation_var},
+                          .not_found = stat_tail(" ist nicht angegeben. Wird auf \"Summe/dt\" gesetzt!"),
+                          .absent_value = "5"}),
+    stat_row<NmatrixJob>({.key = "MakeSerie",
+                          .kind = AttrKind::BOOL,
+                          .target = {.boolean = &NmatrixJob::MakeSerie, .variable = &NmatrixJob::makeserie_var},
+                          .not_found = stat_tail(kTrue),
+                          .absent_value = "1"}),
+    stat_row<NmatrixJob>({.key = "Serie_5min",
+                          .kind = AttrKind::STRING,
+                          .target = {.text = [](NmatrixJob& j) { return TextOut(j.Serie_5min); }, .variable = &NmatrixJob::serie5_var},
+                          .not_found = stat_tail(kBlank)}),
+    stat_row<NmatrixJob>({.key = "Serie_1h",
+                          .kind = AttrKind::STRING,
+                          .target = {.text = [](NmatrixJob& j) { return TextOut(j.Serie_1h); }, .variable = &NmatrixJob::serie1h_var},
+                          .not_found = stat_tail(kBlank)}),
+    stat_row<NmatrixJob>({.key = "Serie_1d",
+                          .kind = AttrKind::STRING,
+                          .target = {.text = [](NmatrixJob& j) { return TextOut(j.Serie_1d); }, .variable = &NmatrixJob::serie1d_var},
+                          .not_found = stat_tail(kBlank)}),
+    stat_row<NmatrixJob>({.key = "Values",
+                          .kind = AttrKind::INT,
+                          .target = {.int4 = &NmatrixJob::Values, .variable = &NmatrixJob::values_var},
+                          .not_found = stat_tail(" ist nicht angegeben. Wird auf \"Anzahl Jahre (j\xE4hrliche Serie)\" gesetzt!"),
+                          .absent_value = "0"}),
+    stat_row<NmatrixJob>({.key = "StartDate",
+                          .kind = AttrKind::STRING,
+                          .target = {.text = [](NmatrixJob& j) { return TextOut(j.StartDate); }, .variable = &NmatrixJob::startdate_var},
+                          .not_found = stat_tail(" ist nicht angegeben. Einlesen erfolgt ab Beginn der Zeitreihe")}),
+    stat_row<NmatrixJob>({.key = "EndDate",
+                          .kind = AttrKind::STRING,
+                          .target = {.text = [](NmatrixJob& j) { return TextOut(j.EndDate); }, .variable = &NmatrixJob::enddate_var},
+                          .not_found = stat_tail(" ist nicht angegeben. Einlesen erfolgt bis Ende der Zeitreihe")}),
+    stat_row<NmatrixJob>({.key = "RegressionType",
+                          .kind = AttrKind::STRING,
+                          .target = {.text = [](NmatrixJob& j) { return TextOut(j.RegressionType); },
+                                     .variable = &NmatrixJob::regression_var},
+                          .not_found = stat_tail(" ist nicht angegeben. Wird auf \"KOSTRA\" gesetzt."),
+                          .absent_value = "KOSTRA"}),
+    stat_row<NmatrixJob>({.key = "PartielleSerie",
+                          .kind = AttrKind::BOOL,
+                          .target = {.boolean = &NmatrixJob::PartielleSerie, .variable = &NmatrixJob::partial_var},
+                          .not_found = stat_tail(kFalse),
+                          .absent_value = "0"}),
+    stat_row<NmatrixJob>({.key = "Threshold",
+                          .kind = AttrKind::SNGL,
+                          .target = {.sngl = &NmatrixJob::Threshold, .variable = &NmatrixJob::threshold_var},
+                          .not_read = stat_tail(" kann nicht gelesen werden! Es wird das Attribut \"Values\" verwendet."),
+                          .not_found = stat_tail(" ist nicht angegeben. Es wird das Attribut \"Values\" verwendet."),
+                          .absent_value = "-9999.999"}),
+    stat_row<NmatrixJob>({.key = "Skip5min",
+                          .kind = AttrKind::BOOL,
+                          .target = {.boolean = &NmatrixJob::Skip5min, .variable = &NmatrixJob::skip5_var},
+                          .not_found = stat_tail(kFalse),
+                          .absent_value = "0"}),
+    // Skip<DAY: its own texts.
+    {.key = "Skip<DAY",
+     .kind = AttrKind::BOOL,
+     .target = {.boolean = &NmatrixJob::SkipDay, .variable = &NmatrixJob::skipday_var},
+     .not_read = [](std::string_view s, std::string_view, std::string_view) {
+       return std::string(trim_right_blanks(s)) + ":Attribute \"Skip<DAY\" not found!";
+     },
+     .not_found = [](std::string_view s, std::string_view, std::string_view) {
+       return std::string(trim_right_blanks(s)) + ":Attribute \"Skip<DAY\" is not given. Will be set to 0=FALSE !";
+     },
+     .lookup = AttrLookup::plain,
+     .absent_value = "0",
+     .bad_format = [](std::string_view, std::string_view, std::string_view) {
+       return std::string("Wrong format at \"Skip<DAY");
+     }},
+
 };
 
 std::string section_of(const NmatrixJob& job) { return std::string(trim_right_blanks(job.section.view())); }
@@ -169,10 +188,32 @@ void set_parts(DATE_VALUE date, int32_t parts[5]) {
 
 }  // namespace
 
-bool TNSTAT_INI(int32_t n) { return stat_ini(statistics_state().TNSTAT, n); }
-int32_t TNSTAT_CREATE() { return stat_create(statistics_state().TNSTAT); }
-NmatrixJob* TNSTAT_FIND(int32_t id) { return stat_find(statistics_state().TNSTAT, id); }
-NmatrixJob* TNSTAT_GETOBJ(int32_t slot) { return stat_find(statistics_state().TNSTAT, slot); }
+// A unit named by a variable is looked up when its value is known.
+bool nmatrix_read_rest(NmatrixJob& job, int32_t, std::string_view, std::string_view);
+
+namespace {
+
+constexpr JobKit<NmatrixJob> kNmatrixKit = {
+    .jobs = []() -> JobContainer<NmatrixJob>& { return statistics_state().TNSTAT; },
+    .terminate = TSTATIST_TERMINATE,
+    .ini_terminates = true,
+    .created = stat_created<NmatrixJob>,
+    .preamble = kStatReadPreamble,
+    .read_mark = "{TNSTAT_READ}",
+    .set_section = stat_set_section<NmatrixJob>,
+    .attributes = kNmatrixAttributes,
+    .read_rest = nmatrix_read_rest,
+    .process = [](int32_t id, const JobCall&) { return TNSTAT_PROCESS(id); },
+};
+using NmatrixLife = JobLife<NmatrixJob, kNmatrixKit>;
+
+}  // namespace
+
+JobTypeOps TNSTAT_OPS() { return NmatrixLife::ops(); }
+bool TNSTAT_INI(int32_t n) { return NmatrixLife::INI(n); }
+int32_t TNSTAT_CREATE() { return NmatrixLife::CREATE(); }
+NmatrixJob* TNSTAT_FIND(int32_t id) { return NmatrixLife::FIND(id); }
+NmatrixJob* TNSTAT_GETOBJ(int32_t slot) { return NmatrixLife::FIND(slot); }
 void TNSTAT_FREE() { stat_free(statistics_state().TNSTAT); }
 
 void TNSTAT_SETSECTION(int32_t id, std::string_view section) {
@@ -180,38 +221,10 @@ void TNSTAT_SETSECTION(int32_t id, std::string_view section) {
 }
 
 bool TNSTAT_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  stat_progress("{TNSTAT_READ}");
-  NmatrixJob* found = TNSTAT_FIND(id);
-  if (found == nullptr) return true;
-  NmatrixJob& job = *found;
-  if (!stat_open_task_file(unit, file)) {
-    stat_error("\"" + std::string(trim_right_blanks(file)) + stat_text(" kann nicht geöffnet werden!"));
-    return false;
-  }
-  job.section = Text512(section);
-  if (!read_stat_attributes<NmatrixJob>(kNmatrixAttributes, job, unit, section, file)) return false;
-  Text512 value;
-  int32_t status = 0;
-  INI_GET_STRING(unit, file, section, "Skip<DAY", "", value, status);
-  const std::string sec(trim_right_blanks(section));
-  if (status < 0) {
-    stat_error(sec + ":Attribute \"Skip<DAY\" not found!");
-    return false;
-  }
-  if (value.len() == 0) {
-    job.SkipDay = false;
-    stat_warning(sec + ":Attribute \"Skip<DAY\" is not given. Will be set to 0=FALSE !");
-  } else if (const int32_t var = TASK_PARAM_NUMBER(value.view()); var >= 1) {
-    job.skipday_var = var;
-  } else {
-    int32_t i = 0;
-    if (!attr_read_int(value.view(), i)) {
-      stat_error("Wrong format at \"Skip<DAY");
-      return false;
-    }
-    job.SkipDay = i > 0;
-  }
-  // A unit named by a variable is looked up when its value is known.
+  return NmatrixLife::READ(id, section, unit, file);
+}
+
+bool nmatrix_read_rest(NmatrixJob& job, int32_t, std::string_view, std::string_view) {
   if (job.unit_var == 0 && !take_unit(job, job.Unit.view())) {
     stat_error(unknown_unit(job));
     return false;
@@ -226,6 +239,8 @@ bool TNSTAT_PROCESS_READBIN(NmatrixJob& job, int32_t time_unit, int32_t step) {
   const int32_t unit = s.input_unit;
   const std::string input(job.Input.view());
   p = NmatrixPeriod{};
+  // The file's dates are checked before the period is computed from them.
+  if (!TASK_SERIES_DATES_SOUND(unit, input, stat_error)) return false;
   if (FILE_OPEN_BINARY(unit, input, 1) != 1) {
     FILE_CLOSE(unit);
     stat_error(stat_text("Datei \"" + input + "\" kann nicht geöffnet werden!"));
@@ -288,7 +303,8 @@ bool TNSTAT_PROCESS_READBIN(NmatrixJob& job, int32_t time_unit, int32_t step) {
     return false;
   }
   std::string line = "Einlesen der Werte im " + stat_i5(step);
-  line += time_unit == 6 ? "-min Intervall ..." : time_unit == 5 ? "-h Intervall ..." : "-d Intervall ...";
+  line += time_unit == 6 ? "-min Intervall ..." : time_unit == 5 ? "-h Intervall ..."
+                                                                 : "-d Intervall ...";
   if (period_only) line += " is skipped!";
   CONSOLE_WRITE(line, 20, 0, false, true);
   if (period_only) {
@@ -434,7 +450,9 @@ bool TNSTAT_PROCESS(int32_t id) {
   }
   // "max. Intervall" takes every duration from the 5-minute series; the skip
   // flags then only leave durations out.
-  const int32_t step = !job.DVWK124 ? 5 : job.SkipDay ? 1440 : job.Skip5min ? 120 : 5;
+  const int32_t step = !job.DVWK124 ? 5 : job.SkipDay ? 1440
+                                      : job.Skip5min  ? 120
+                                                      : 5;
   if (!TNSTAT_PROCESS_READBIN(job, 6, step)) return finish(false);
   return finish(TNSTAT_PROCESS_CALC(job));
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_types.h"
 #include "timeseries/date_value.h"
 
 namespace qx {
@@ -67,6 +68,8 @@ struct NmatrixPeriod {
   int32_t end_parts[5] = {0, 0, 0, 0, 0};
 };
 
+// The row of operations of the job type.
+JobTypeOps TNSTAT_OPS();
 bool TNSTAT_INI(int32_t n);
 int32_t TNSTAT_CREATE();
 NmatrixJob* TNSTAT_FIND(int32_t id);

@@ -28,21 +28,6 @@ namespace {
 
 std::string perc_section(std::string_view section) { return std::string(trim_right_blanks(section)); }
 
-// Input or Output: a task-variable reference only.
-bool read_reference(int32_t unit, std::string_view section, std::string_view file, std::string_view key,
-                    std::string_view message, int32_t& variable) {
-  Text512 text;
-  int32_t var = 0;
-  const int32_t r = TASK_GETATTR_STRING(unit, section, key, file, "", TASK_MSG_NOTREAD(section, key).view(),
-                                        message, var, text);
-  if (r <= 0 || var < 1) {
-    stat_error(message);
-    return false;
-  }
-  variable = var;
-  return true;
-}
-
 // Percentiles or Month: a count, or "{name}" with a Count and as many rows,
 // each through `take`. A negative count is 0.
 template <class Take>
@@ -99,40 +84,66 @@ bool read_perc_rows(int32_t unit, std::string_view section, std::string_view fil
 
 }  // namespace
 
-bool TPERC_INI(int32_t n) { return stat_ini(statistics_state().TPERC, n); }
-int32_t TPERC_CREATE() { return stat_create(statistics_state().TPERC); }
-PercentileJob* TPERC_FIND(int32_t id) { return stat_find(statistics_state().TPERC, id); }
-PercentileJob* TPERC_GETOBJ(int32_t slot) { return stat_find(statistics_state().TPERC, slot); }
+// Percentiles and Month: the rows after the table.
+bool perc_read_rest(PercentileJob& job, int32_t unit, std::string_view section, std::string_view file);
+std::string perc_not_opened(std::string_view file);
+
+namespace {
+
+// Input and Output: a task-variable reference only, each with its own text.
+constexpr JobAttribute<PercentileJob> kPercentileAttributes[] = {
+    {.key = "Input",
+     .kind = AttrKind::VARIABLE,
+     .target = {.variable = &PercentileJob::input_var},
+     .not_found = [](std::string_view s, std::string_view, std::string_view) {
+       return perc_section(s) + ":Attribute {Input} is not set as variable!";
+     },
+     .absent = AttrAbsent::fail_error},
+    {.key = "Output",
+     .kind = AttrKind::VARIABLE,
+     .target = {.variable = &PercentileJob::output_var},
+     .not_found = [](std::string_view s, std::string_view, std::string_view) {
+       return perc_section(s) + ":Attribute {Output} not set as variable!";
+     },
+     .absent = AttrAbsent::fail_error},
+    {.key = "Key",
+     .kind = AttrKind::STRING,
+     .target = {.text = [](PercentileJob& j) { return TextOut(j.Key); }, .variable = &PercentileJob::key_var}},
+};
+static_assert(job_attributes_valid<PercentileJob>(kPercentileAttributes));
+
+constexpr JobKit<PercentileJob> kPercentileKit = {
+    .jobs = []() -> JobContainer<PercentileJob>& { return statistics_state().TPERC; },
+    .terminate = TSTATIST_TERMINATE,
+    .ini_terminates = true,
+    .created = stat_created<PercentileJob>,
+    .preamble = {stat_progress, perc_not_opened, stat_error},
+    .read_mark = "{TPERC_READ}",
+    .set_section = stat_set_section<PercentileJob>,
+    .attributes = kPercentileAttributes,
+    .read_rest = perc_read_rest,
+    .process = [](int32_t id, const JobCall&) { return TPERC_PROCESS(id); },
+};
+using PercentileLife = JobLife<PercentileJob, kPercentileKit>;
+
+}  // namespace
+
+std::string perc_not_opened(std::string_view file) {
+  return "Unable to open file \"" + std::string(trim_right_blanks(file)) + "\" !";
+}
+
+JobTypeOps TPERC_OPS() { return PercentileLife::ops(); }
+bool TPERC_INI(int32_t n) { return PercentileLife::INI(n); }
+int32_t TPERC_CREATE() { return PercentileLife::CREATE(); }
+PercentileJob* TPERC_FIND(int32_t id) { return PercentileLife::FIND(id); }
+PercentileJob* TPERC_GETOBJ(int32_t slot) { return PercentileLife::FIND(slot); }
 void TPERC_FREE() { stat_free(statistics_state().TPERC); }
 
 bool TPERC_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  stat_progress("{TPERC_READ}");
-  PercentileJob* found = TPERC_FIND(id);
-  if (found == nullptr) return true;
-  PercentileJob& job = *found;
-  if (!stat_open_task_file(unit, file)) {
-    stat_error("Unable to open file \"" + std::string(trim_right_blanks(file)) + "\" !");
-    return false;
-  }
-  job.section = Text512(section);
-  const std::string s = perc_section(section);
-  if (!read_reference(unit, section, file, "Input", s + ":Attribute {Input} is not set as variable!",
-                      job.input_var) ||
-      !read_reference(unit, section, file, "Output", s + ":Attribute {Output} not set as variable!",
-                      job.output_var)) {
-    return false;
-  }
-  int32_t var = 0;
-  Text512 key;
-  if (TASK_GETATTR_STRING(unit, section, "Key", file, "", TASK_MSG_NOTREAD(section, "Key").view(),
-                          TASK_MSG_NOTFOUND(section, "Key").view(), var, key) < 0) {
-    return false;
-  }
-  if (var > 0) {
-    job.key_var = var;
-  } else {
-    job.Key = key;
-  }
+  return PercentileLife::READ(id, section, unit, file);
+}
+
+bool perc_read_rest(PercentileJob& job, int32_t unit, std::string_view section, std::string_view file) {
   const bool levels = read_perc_rows(unit, section, file, "Percentiles", TPERC_MAX_LEVELS, job.level_count,
                                 [&job](int32_t i, const std::string& item) {
                                   return attr_read_real(item, job.R4P[i]);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_types.h"
 
 namespace qx {
 
@@ -29,6 +30,8 @@ struct PercentileJob {
   Text512 Output;
 };
 
+// The row of operations of the job type.
+JobTypeOps TPERC_OPS();
 bool TPERC_INI(int32_t n);
 int32_t TPERC_CREATE();
 PercentileJob* TPERC_FIND(int32_t id);

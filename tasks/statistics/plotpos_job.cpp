@@ -20,25 +20,27 @@ namespace qx {
 
 namespace {
 
-using PlotposAttrRow = StatAttribute<PlotposJob>;
-
-constexpr PlotposAttrRow kPlotposAttributes[] = {
-    {.key = "Input", .kind = StatAttrKind::VARIABLE, .target = {.variable = &PlotposJob::input_var}},
-    {.key = "Output", .kind = StatAttrKind::VARIABLE, .target = {.variable = &PlotposJob::output_var}},
-    {.key = "Key",
-     .kind = StatAttrKind::TEXT,
-     .target = {.text = [](PlotposJob& j) { return TextOut(j.Key); }, .variable = &PlotposJob::key_var},
-     .empty_tail = " ist nicht angegeben."},
-    {.key = "CountYears",
-     .kind = StatAttrKind::INT,
-     .target = {.int4 = &PlotposJob::CountYears, .variable = &PlotposJob::countyears_var},
-     .empty_value = "0",
-     .empty_tail = " ist nicht angegeben. Wird auf Anzahl Werte gesetzt!"},
-    {.key = "WriteFunctions",
-     .kind = StatAttrKind::BOOL_ABOVE0,
-     .target = {.boolean = &PlotposJob::WriteFunctions, .variable = &PlotposJob::writefunctions_var},
-     .empty_value = "0",
-     .empty_tail = " ist nicht angegeben. Verteilungen werden nicht geschrieben!"},
+constexpr JobAttribute<PlotposJob> kPlotposAttributes[] = {
+    stat_row<PlotposJob>({.key = "Input",
+                          .kind = AttrKind::VARIABLE,
+                          .target = {.variable = &PlotposJob::input_var}}),
+    stat_row<PlotposJob>({.key = "Output",
+                          .kind = AttrKind::VARIABLE,
+                          .target = {.variable = &PlotposJob::output_var}}),
+    stat_row<PlotposJob>({.key = "Key",
+                          .kind = AttrKind::STRING,
+                          .target = {.text = [](PlotposJob& j) { return TextOut(j.Key); }, .variable = &PlotposJob::key_var},
+                          .not_found = stat_tail(" ist nicht angegeben.")}),
+    stat_row<PlotposJob>({.key = "CountYears",
+                          .kind = AttrKind::INT,
+                          .target = {.int4 = &PlotposJob::CountYears, .variable = &PlotposJob::countyears_var},
+                          .not_found = stat_tail(" ist nicht angegeben. Wird auf Anzahl Werte gesetzt!"),
+                          .absent_value = "0"}),
+    stat_row<PlotposJob>({.key = "WriteFunctions",
+                          .kind = AttrKind::BOOL,
+                          .target = {.boolean = &PlotposJob::WriteFunctions, .variable = &PlotposJob::writefunctions_var},
+                          .not_found = stat_tail(" ist nicht angegeben. Verteilungen werden nicht geschrieben!"),
+                          .absent_value = "0"}),
 };
 
 // The number of valid values of the run (the first ones of M_R4ARR).
@@ -56,10 +58,29 @@ int32_t years_of(const PlotposJob& job) { return job.CountYears >= 1 ? job.Count
 
 }  // namespace
 
-bool TPLOTPOS_INI(int32_t n) { return stat_ini(statistics_state().TPLOTPOS, n); }
-int32_t TPLOTPOS_CREATE() { return stat_create(statistics_state().TPLOTPOS); }
-PlotposJob* TPLOTPOS_FIND(int32_t id) { return stat_find(statistics_state().TPLOTPOS, id); }
-PlotposJob* TPLOTPOS_GETOBJ(int32_t slot) { return stat_find(statistics_state().TPLOTPOS, slot); }
+namespace {
+
+constexpr JobKit<PlotposJob> kPlotposKit = {
+    .jobs = []() -> JobContainer<PlotposJob>& { return statistics_state().TPLOTPOS; },
+    .terminate = TSTATIST_TERMINATE,
+    .ini_terminates = true,
+    .created = stat_created<PlotposJob>,
+    .preamble = kStatReadPreamble,
+    .read_mark = "{TPLOTPOS_READ}",
+    .set_section = stat_set_section<PlotposJob>,
+    .attributes = kPlotposAttributes,
+    .read_rest = read_tn_rows<PlotposJob>,
+    .process = [](int32_t id, const JobCall&) { return TPLOTPOS_PROCESS(id); },
+};
+using PlotposLife = JobLife<PlotposJob, kPlotposKit>;
+
+}  // namespace
+
+JobTypeOps TPLOTPOS_OPS() { return PlotposLife::ops(); }
+bool TPLOTPOS_INI(int32_t n) { return PlotposLife::INI(n); }
+int32_t TPLOTPOS_CREATE() { return PlotposLife::CREATE(); }
+PlotposJob* TPLOTPOS_FIND(int32_t id) { return PlotposLife::FIND(id); }
+PlotposJob* TPLOTPOS_GETOBJ(int32_t slot) { return PlotposLife::FIND(slot); }
 void TPLOTPOS_FREE() { stat_free(statistics_state().TPLOTPOS); }
 
 void TPLOTPOS_SETSECTION(int32_t id, std::string_view section) {
@@ -67,16 +88,7 @@ void TPLOTPOS_SETSECTION(int32_t id, std::string_view section) {
 }
 
 bool TPLOTPOS_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  stat_progress("{TPLOTPOS_READ}");
-  PlotposJob* job = TPLOTPOS_FIND(id);
-  if (job == nullptr) return true;
-  if (!stat_open_task_file(unit, file)) {
-    stat_error("\"" + std::string(trim_right_blanks(file)) + stat_text(" kann nicht geöffnet werden!"));
-    return false;
-  }
-  job->section = Text512(section);
-  return read_stat_attributes<PlotposJob>(kPlotposAttributes, *job, unit, section, file) &&
-         stat_read_tn_rows(unit, section, file, job->R4TN, job->tn_count);
+  return PlotposLife::READ(id, section, unit, file);
 }
 
 bool TPLOTPOS_PROCESS_CALC(PlotposJob& job) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_types.h"
 #include "stats/stat_names.h"
 
 namespace qx {
@@ -33,6 +34,8 @@ struct PlotposJob {
   Text512 Output;
 };
 
+// The row of operations of the job type.
+JobTypeOps TPLOTPOS_OPS();
 bool TPLOTPOS_INI(int32_t n);
 int32_t TPLOTPOS_CREATE();
 PlotposJob* TPLOTPOS_FIND(int32_t id);

@@ -69,42 +69,12 @@ float TSTATIST_VERSION(std::string& text) {
 }
 
 void register_statistics_jobs(JobTypeTable& table) {
-  table.at("MOMENT") = {TMOM_INI,
-                        TMOM_CREATE,
-                        TMOM_READ,
-                        [](int32_t id, const JobCall&) { return TMOM_PROCESS(id); },
-                        TSTATIST_TERMINATE,
-                        nullptr};
-  table.at("EXTREMSTAT") = {TSTAT_INI,
-                            TSTAT_CREATE,
-                            TSTAT_READ,
-                            [](int32_t id, const JobCall&) { return TSTAT_PROCESS(id); },
-                            TSTATIST_TERMINATE,
-                            nullptr};
-  table.at("DURATION") = {TDAUER_INI,
-                          TDAUER_CREATE,
-                          TDAUER_READ,
-                          [](int32_t id, const JobCall&) { return TDAUER_PROCESS(id); },
-                          TSTATIST_TERMINATE,
-                          nullptr};
-  table.at("NMATRIX") = {TNSTAT_INI,
-                         TNSTAT_CREATE,
-                         TNSTAT_READ,
-                         [](int32_t id, const JobCall&) { return TNSTAT_PROCESS(id); },
-                         TSTATIST_TERMINATE,
-                         nullptr};
-  table.at("PERCENTILE") = {TPERC_INI,
-                            TPERC_CREATE,
-                            TPERC_READ,
-                            [](int32_t id, const JobCall&) { return TPERC_PROCESS(id); },
-                            TSTATIST_TERMINATE,
-                            nullptr};
-  table.at("PLOTPOS") = {TPLOTPOS_INI,
-                         TPLOTPOS_CREATE,
-                         TPLOTPOS_READ,
-                         [](int32_t id, const JobCall&) { return TPLOTPOS_PROCESS(id); },
-                         TSTATIST_TERMINATE,
-                         nullptr};
+  table.at("MOMENT") = TMOM_OPS();
+  table.at("EXTREMSTAT") = TSTAT_OPS();
+  table.at("DURATION") = TDAUER_OPS();
+  table.at("NMATRIX") = TNSTAT_OPS();
+  table.at("PERCENTILE") = TPERC_OPS();
+  table.at("PLOTPOS") = TPLOTPOS_OPS();
 }
 
 std::string stat_text(std::string_view utf8) { return utf8_to_cp1252(utf8); }
@@ -161,6 +131,10 @@ void stat_put_right(std::string& out, std::string_view s, int w) {
     out.append(width - s.size(), ' ');
     out.append(s);
   }
+}
+
+std::string stat_not_opened(std::string_view file) {
+  return "\"" + std::string(trim_right_blanks(file)) + stat_text(" kann nicht geöffnet werden!");
 }
 
 bool stat_open_task_file(int32_t unit, std::string_view file) { return FILE_OPEN_TEXT_ONCE(unit, file, 1) == 1; }

@@ -11,6 +11,7 @@
 
 #include "core/fixed_text.h"
 #include "postproc/task_server/job_container.h"
+#include "postproc/task_server/job_kit.h"
 #include "postproc/task_server/job_types.h"
 #include "tasks/statistics/duration_job.h"
 #include "tasks/statistics/extremstat_job.h"
@@ -128,6 +129,22 @@ template <class Job>
 void stat_free(JobContainer<Job>& jobs) {
   TSTATIST_TERMINATE();
   jobs.FREE();
+}
+
+// The kit's pieces shared by the six types: the READ preamble, the start
+// values a job takes from its slot and the section it stores.
+std::string stat_not_opened(std::string_view file);
+void stat_progress(std::string_view text);
+void stat_error(std::string_view text);
+inline constexpr ReadPreamble kStatReadPreamble{stat_progress, stat_not_opened, stat_error};
+template <class Job>
+void stat_created(Job& job, int32_t slot) {
+  job.slot = slot;
+  job.id = slot;
+}
+template <class Job>
+void stat_set_section(Job& job, std::string_view section) {
+  job.section = Text512(section);
 }
 
 // --- Helpers of the types' READ and PROCESS -----------------------------------

@@ -11,6 +11,7 @@
 #include "core/log_file.h"
 #include "core/missing_values.h"
 #include "postproc/task_server/attribute_readers.h"
+#include "postproc/task_server/series_input.h"
 #include "postproc/task_server/task_messages.h"
 #include "postproc/task_server/task_variables.h"
 #include "tasks/yearbook/etp_formulas.h"
@@ -196,6 +197,8 @@ bool TETP_PROCESS_READBIN(int32_t unit, std::string_view start, std::string_view
     hyo_error(read_failed);
   } else if (n == 0) {
     hyo_error(hyo_text("Keine Werte gelesen aus Binärdatei \"") + name + "\" {TETP_PROCESS_READBIN}!");
+  } else if (const int32_t bad = TASK_CHECK_SERIES_DATES(unit, name, first, last, hyo_error); bad != 0) {
+    if (bad < 0) hyo_error(read_failed);
   } else {
     bool ready = true;
     if (columns >= 1) {

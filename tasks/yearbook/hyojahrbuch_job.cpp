@@ -8,6 +8,7 @@
 #include "core/log_file.h"
 #include "core/text_util.h"
 #include "postproc/task_server/attribute_readers.h"
+#include "postproc/task_server/series_input.h"
 #include "postproc/task_server/task_messages.h"
 #include "postproc/task_server/task_variables.h"
 #include "stats/stat_hydro_year.h"
@@ -134,43 +135,25 @@ bool THYO_PROCESS_READBIN(int32_t unit, std::string_view start, std::string_view
   const std::string name(trim_right_blanks(file));
   const DateParts from = hyobuch_date_parts(start);
   const DateParts to = hyobuch_date_parts(end);
-  const std::string read_failed = "Fehler beim Lesen der Werte aus Binaerdatei \"" + name + "\" {TYHO_PROCESS_READBIN}!";
-  bool ok = false;
-  int32_t first = 0;
-  int32_t last = 0;
-  const int32_t n = BIN_OPEN(unit, name, from, to, first, last);
-  if (n < 0) {
-    hyo_error(read_failed);
-  } else if (n == 0) {
-    hyo_error(hyo_text("Keine Werte gelesen aus Binärdatei \"") + name + "\" {TYHO_PROCESS_READBIN}!");
-  } else {
-    w.M_R8ARR.clear();
-    w.M_R4ARR.clear();
-    w.value_count = 0;
-    bool allocated = true;
-    try {
-      w.M_R8ARR.assign(static_cast<size_t>(n), 0.0);
-      w.M_R4ARR.assign(static_cast<size_t>(n), 0.0f);
-    } catch (const std::bad_alloc&) {
-      allocated = false;
-      hyo_error("Fehler beim Allokieren der Zeitreihenwerte aus Datei \"" + name + "\" {TYHO_PROCESS_READBIN}!");
-    }
-    if (allocated) {
-      int32_t gaps = 0;
-      const int32_t got = BIN_READRANGE(unit, name, first, last, 1, 3, kHyobuchMissing,
-                                        static_cast<float>(kHyobuchMissing), gaps, n, w.M_R8ARR, w.M_R4ARR);
-      if (got < 0) {
-        hyo_error(read_failed);
-      } else if (got > n) {
-        hyo_error("Mehr Werte gelesen als allokiert! {THYO_PROCESS_READBIN}!");
-      } else {
-        w.value_count = got;
-        ok = true;
-      }
-    }
-  }
-  FILE_CLOSE(unit);
-  return ok;
+  static const std::string no_values = hyo_text("Keine Werte gelesen aus Binärdatei");
+  const SeriesReadTexts texts{
+      .error = [](std::string_view t) { hyo_error(t); },
+      .named = [](std::string_view head, std::string_view f) {
+        return std::string(head) + " \"" + std::string(f) + "\" {TYHO_PROCESS_READBIN}!";
+      },
+      .no_values = no_values,
+      .overflow = "Mehr Werte gelesen als allokiert! {THYO_PROCESS_READBIN}!"};
+  const SeriesReadOptions options{.from = from,
+                                  .to = to,
+                                  .interpretation = 1,
+                                  .gap_mode = 3,
+                                  .error_value = kHyobuchMissing,
+                                  .replacement = static_cast<float>(kHyobuchMissing)};
+  w.value_count = 0;
+  const int32_t got = TASK_READ_SERIES(unit, name, options, texts, w.M_R8ARR, w.M_R4ARR);
+  if (got < 0) return false;
+  w.value_count = got;
+  return true;
 }
 
 bool THYOBUCH_PROCESS_CALC(THYOBUCH& job) {

@@ -61,16 +61,14 @@ TEST(TaskServerRun, PostProcessingStepFiveRunsTheTaskFile) {
   std::vector<std::string> expected = {"INFO;TASK-SERVER 2.1.2", "PROGRESS; -{TASK_RUN}", "PROGRESS; - -{TASK_INIT}",
                                        "PROGRESS; - -open " + proj.string() + "/Demo.tsk"};
   // Each task reads its two jobs (an empty ValueMode, HeaderInfoFile and
-  // TimeStep are each reported as not given; the EXPORT job's attributes
-  // through both readers, so twice), then runs both for every element.
+  // TimeStep are each reported once as not given), then runs both for every
+  // element.
   const std::string zre = "WARNING;In section ZRE:Attribute <";
   for (int task = 1; task <= 2; ++task) {
     expected.insert(expected.end(),
                     {"PROGRESS; - -{TASK_START}", "PROGRESS; - ---{TMOM_READ}",
                      "WARNING;MOM:Attribut \"ValueMode\" ist nicht angegeben. Wird auf (\" \"=alle Werte) gesetzt!",
                      "PROGRESS; - ---{TEXPORT_READ}", zre + "HeaderInfoFile> could not be found.",
-                     zre + "HeaderInfoFile> could not be found.",
-                     zre + "TimeStep> could not be found. Original Reihe wird verwendet!",
                      zre + "TimeStep> could not be found. Original Reihe wird verwendet!",
                      "PROGRESS; - -{TASK_PRERUN}", "PROGRESS; - -{TASK_PROCESS}",
                      "PROGRESS; - -{TASK_PROCESS_LOOPINPUT}"});
@@ -93,7 +91,7 @@ TEST(TaskServerRun, PostProcessingStepFiveRunsTheTaskFile) {
   EXPECT_EQ(status[3], "Task-Key=Reaches");
   const std::vector<std::string> rest(status.begin() + 4, status.end());
   // PROGRESS: 3 before the tasks, 19 per task (6 + 4 per element + 1), 1 after.
-  EXPECT_EQ(rest, (std::vector<std::string>{"PROGRESS=    42", "INFO=     1", "WARNING=    10", "ERROR=     0",
+  EXPECT_EQ(rest, (std::vector<std::string>{"PROGRESS=    42", "INFO=     1", "WARNING=     6", "ERROR=     0",
                                             "INPUT=     6", "DEBUG=     0", "", "TASK - RESULT:", "Task\t1",
                                             "\tINPUT\tSUCCESS\t3", "\tINPUT\tERROR\t0", "Task\t2",
                                             "\tINPUT\tSUCCESS\t3", "\tINPUT\tERROR\t0"}));
@@ -142,7 +140,7 @@ TEST(TaskServerRun, PostProcessingStepFiveRunsTheTaskFile) {
   // The HTML log: header, select box, identity, counts, two tables, footer.
   const std::string page = (proj / "Demo.html").string();
   const std::string html = TempDir::read(page);
-  EXPECT_NE(html.find("Anzahl an Eintragungen: Alles:   59 | ERROR:    0 |"), std::string::npos) << html;
+  EXPECT_NE(html.find("Anzahl an Eintragungen: Alles:   55 | ERROR:    0 |"), std::string::npos) << html;
   EXPECT_NE(html.find("<p>Task-Server 2.1.0</p>"), std::string::npos) << html;
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--noout", page},
                                                std::vector<std::string>{"--html", "--noout", page}}) {

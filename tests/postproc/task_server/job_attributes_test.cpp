@@ -78,10 +78,10 @@ TEST_F(JobAttributesTest, AnOptionalAttributeKeepsItsStartValue) {
   Probe p;
   ASSERT_TRUE(read({"Steps=4", "Classes={C}"}, p));
   EXPECT_EQ(p.weight, 3.0f);
-  // The reader's entry and the table's second one, for Weight and Name.
+  // One entry each for Weight and Name: the reader's, not repeated by the table.
   const LogEntry weight{"WARNING", "In section P:Attribute <Weight> could not be found."};
   const LogEntry name{"WARNING", "In section P:Attribute <Name> could not be found."};
-  EXPECT_EQ(entries(), (std::vector<LogEntry>{weight, weight, name, name}));
+  EXPECT_EQ(entries(), (std::vector<LogEntry>{weight, name}));
 }
 
 TEST_F(JobAttributesTest, FailuresEndTheRead) {

@@ -124,11 +124,10 @@ TEST_F(MinmaxJobTest, ReadsTexts) {
   const std::vector<std::string> w = of_kind(lines(), "WARNING");
   const std::string key = "In section M1:Attribute <Key> could not be found.Attribute {Key} is set to empty (\" \")!";
   const std::string len = "In section M1:Attribute <LenOut> could not be found.Attribute {LenOut} not given. Is set to 8.";
-  EXPECT_EQ(w, (std::vector<std::string>{key, key, len, len,
-                                         "In section M1:Attribute <DecimalOut> could not be found.Attribute "
-                                         "{DecimalOut} not given. Is set to 3.",
-                                         "In section M1:Attribute <DecimalOut> could not be found.Attribute "
-                                         "{DecimalOut} not given. Is set to 3."}));
+  const std::string decimal =
+      "In section M1:Attribute <DecimalOut> could not be found.Attribute {DecimalOut} not given. Is set to 3.";
+  // Each absent attribute is warned once.
+  EXPECT_EQ(w, (std::vector<std::string>{key, len, decimal}));
   EXPECT_EQ(checks_state().TMINMAX.GETPTR(1)->LenOut, 8);
   terminate();
   EXPECT_FALSE(allocate({{"M1", "CHK_MINMAX"}}, {"[M1]", "Input=in.bin", "Output=%2", "Min=0", "Max=1"}));

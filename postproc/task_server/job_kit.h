@@ -1,0 +1,147 @@
+// The life cycle of a job type, written once: a job type describes itself by
+// one constant JobKit (its container, its module's terminate, the texts and
+// the progress mark of its READ, its attribute table and what no row can say,
+// its process and its self-description) and takes its row of operations from
+// JobLife<Job, Kit>::ops():
+//   INI(n)      the module's terminate when the kit asks for it, then room for
+//               n jobs (none for n <= 0) in the container;
+//   CREATE()    a job with its start values in the first free slot, told its
+//               slot; the slot, or -301 after the container's entry;
+//   READ(...)   the READ preamble (the progress entry, the job of the slot
+//               (none: nothing to read), the template file opened once on the
+//               unit (else the kit's ERROR), the section stored), then the
+//               attribute table through the one reader, then the kit's rest;
+//   PROCESS     the kit's process;
+//   TERMINATE   the module's terminate;
+//   INFO        the self-description block from the same table (only with a
+//               description).
+//
+//   constexpr JobKit<MomentJob> kMomentKit = {...};
+//   table.at("MOMENT") = JobLife<MomentJob, kMomentKit>::ops();
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/file_units.h"
+#include "core/fixed_text.h"
+#include "postproc/task_server/job_attributes.h"
+#include "postproc/task_server/job_container.h"
+#include "postproc/task_server/job_types.h"
+#include "postproc/task_server/task_info.h"
+#include "postproc/task_server/task_messages.h"
+
+namespace qx {
+
+// What READ does before the table: the module's progress entry of the mark,
+// and the ERROR when the template file does not open.
+struct ReadPreamble {
+  void (*progress)(std::string_view text) = nullptr;
+  std::string (*not_opened)(std::string_view file) = nullptr;
+  void (*error)(std::string_view text) = task_log_error;
+};
+
+// The READ preamble: the progress entry, the look-up of the slot's job, the
+// template file opened once on the unit. The job to read, or nullptr with
+// `ok` telling whether READ succeeds (true: the slot holds no job, nothing to
+// read; false: the file did not open, the ERROR logged).
+template <class Job, class Find>
+Job* job_read_preamble(const ReadPreamble& p, std::string_view mark, Find find, int32_t slot, int32_t unit,
+                       std::string_view file, bool& ok) {
+  if (p.progress != nullptr) p.progress(mark);
+  ok = true;
+  Job* job = find(slot);
+  if (job == nullptr) return nullptr;
+  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) != 1) {
+    p.error(p.not_opened(file));
+    ok = false;
+    return nullptr;
+  }
+  return job;
+}
+
+// The self-description block of a job type: its keyword, its description,
+// the attribute lines of its table and, when it has them, its value lists
+// (written by `lists`, after the STOP that closes the attribute lines).
+struct JobInfo {
+  std::string_view keyword = {};
+  std::string_view description = {};
+  void (*lists)(int32_t unit) = nullptr;
+  std::span<const uint8_t> order = {};  // the rows in the description's order (empty: table order)
+};
+
+template <class Job>
+void job_info_block(int32_t unit, const JobInfo& info, std::span<const JobAttribute<Job>> table) {
+  TASK_INFO_JOBSTART(unit, info.keyword);
+  TASK_INFO_KEYVALUE(unit, "Description", info.description);
+  task_info_attributes<Job>(unit, table, info.order);
+  if (info.lists != nullptr) {
+    TASK_INFO_STOP(unit);
+    info.lists(unit);
+  }
+  TASK_INFO_JOBEND(unit);
+  TASK_INFO_BLANK(unit);
+}
+
+template <class Job>
+struct JobKit {
+  JobContainer<Job>& (*jobs)() = nullptr;  // the job type's container
+  // A job type whose container works otherwise gives its own INI, CREATE and
+  // look-up of a job by the number the job list holds.
+  bool (*ini)(int32_t n) = nullptr;
+  int32_t (*create)() = nullptr;
+  Job* (*find)(int32_t slot) = nullptr;
+  void (*terminate)() = nullptr;           // the module's one terminate
+  bool ini_terminates = false;             // INI runs the terminate first
+  void (*created)(Job& job, int32_t slot) = nullptr;  // start values that depend on the slot
+  ReadPreamble preamble = {};
+  std::string_view read_mark = {};  // the progress mark of READ ("{TMOM_READ}")
+  void (*set_section)(Job& job, std::string_view section) = nullptr;
+  // The section the table is read from, as the job stored it (nullptr: as given).
+  std::string_view (*stored_section)(const Job& job) = nullptr;
+  std::span<const JobAttribute<Job>> attributes = {};
+  // What no row can say, after the table (false after the reason was logged).
+  bool (*read_rest)(Job& job, int32_t unit, std::string_view section, std::string_view file) = nullptr;
+  bool (*process)(int32_t slot, const JobCall& call) = nullptr;
+  JobInfo info = {};  // a keyword: the job type describes itself
+};
+
+template <class Job, const JobKit<Job>& Kit>
+struct JobLife {
+  static bool INI(int32_t n) {
+    if (Kit.ini != nullptr) return Kit.ini(n);
+    if (Kit.ini_terminates) Kit.terminate();
+    return Kit.jobs().INI(n > 0 ? n : 0);
+  }
+  static int32_t CREATE() {
+    if (Kit.create != nullptr) return Kit.create();
+    JobContainer<Job>& jobs = Kit.jobs();
+    const int32_t slot = jobs.CREATE();
+    if (slot < 1) return slot;
+    if (Kit.created != nullptr) Kit.created(*jobs.find(slot), slot);
+    return slot;
+  }
+  // The job of a slot (slots are taken in order, so a created job's slot lies
+  // in 1..count); nullptr, without an entry, when there is none.
+  static Job* FIND(int32_t slot) {
+    if (Kit.find != nullptr) return Kit.find(slot);
+    JobContainer<Job>& jobs = Kit.jobs();
+    return slot >= 1 && slot <= jobs.count() ? jobs.find(slot) : nullptr;
+  }
+  static bool READ(int32_t slot, std::string_view section, int32_t unit, std::string_view file) {
+    bool ok = true;
+    Job* job = job_read_preamble<Job>(Kit.preamble, Kit.read_mark, FIND, slot, unit, file, ok);
+    if (job == nullptr) return ok;
+    if (Kit.set_section != nullptr) Kit.set_section(*job, section);
+    const std::string_view from = Kit.stored_section != nullptr ? Kit.stored_section(*job) : section;
+    if (!read_job_attributes<Job>(Kit.attributes, *job, unit, from, file)) return false;
+    return Kit.read_rest == nullptr || Kit.read_rest(*job, unit, section, file);
+  }
+  static void INFO(int32_t unit) { job_info_block<Job>(unit, Kit.info, Kit.attributes); }
+  static JobTypeOps ops() {
+    return {INI, CREATE, READ, Kit.process, Kit.terminate, Kit.info.keyword.empty() ? nullptr : INFO};
+  }
+};
+
+}  // namespace qx

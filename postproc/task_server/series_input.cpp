@@ -1,0 +1,136 @@
+#include "postproc/task_server/series_input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "core/file_units.h"
+#include "core/fixed_text.h"
+#include "postproc/task_server/task_messages.h"
+#include "timeseries/period_reader.h"
+
+namespace qx {
+
+namespace {
+
+constexpr int64_t kBlock = 4096;
+
+std::string bad_date(std::string_view file, int64_t record, std::string_view reason) {
+  return "Ungueltiges Datum in Binaerdatei \"" + std::string(trim_right_blanks(file)) + "\", Datensatz " +
+         std::to_string(record) + ": " + std::string(reason) + "!";
+}
+
+}  // namespace
+
+int32_t task_check_dates(std::string_view file, const double* dates, int64_t count, int64_t first_record,
+                         void (*error)(std::string_view text), bool ascending) {
+  static const DATE_VALUE kLow = DATE_JOIN(1, 1, 1, 0, 0, 0);
+  static const DATE_VALUE kHigh = DATE_JOIN(9999, 12, 31, 23, 59, 59);
+  for (int64_t i = 0; i < count; ++i) {
+    const double d = dates[i];
+    std::string_view reason;
+    if (!std::isfinite(d)) {
+      reason = "nicht endlich";
+    } else if (d < kLow || d > kHigh) {
+      reason = "ausserhalb der Jahre 1 bis 9999";
+    } else if (ascending && i > 0 && !(d > dates[i - 1])) {
+      reason = "nicht aufsteigend";
+    } else {
+      continue;
+    }
+    const int64_t record = first_record + i;
+    (error != nullptr ? error : task_log_error)(bad_date(file, record, reason));
+    return static_cast<int32_t>(std::max<int64_t>(record, 1));
+  }
+  return 0;
+}
+
+int32_t TASK_CHECK_SERIES_DATES(int32_t unit, std::string_view file, int32_t first, int32_t last,
+                                void (*error)(std::string_view text), bool ascending) {
+  if (first < 1 || last < first) return 0;
+  if (FILE_OPEN_BINARY(unit, trim_right_blanks(file), 1) != 1) return -1;
+  std::vector<double> dates(static_cast<size_t>(std::min<int64_t>(kBlock, last - first + 1) + 1));
+  std::vector<float> values(dates.size());
+  int32_t result = 0;
+  double before = 0.0;
+  bool has_before = false;
+  for (int64_t k = first; k <= last && result == 0;) {
+    const int64_t want = std::min<int64_t>(kBlock, last - k + 1);
+    // The block starts with the record before it, so the order is checked across blocks.
+    const int64_t off = has_before ? 1 : 0;
+    if (has_before) dates[0] = before;
+    const int64_t got = bin_read_block(unit, k, want, dates.data() + off, values.data() + off);
+    if (got < want) {
+      result = -1;
+      break;
+    }
+    const int32_t bad = task_check_dates(file, dates.data(), got + off, k - off, error, ascending);
+    if (bad != 0) result = bad;
+    before = dates[static_cast<size_t>(got + off - 1)];
+    has_before = true;
+    k += got;
+  }
+  FILE_CLOSE(unit);
+  return result;
+}
+
+bool TASK_SERIES_DATES_SOUND(int32_t unit, std::string_view file, void (*error)(std::string_view text),
+                             bool ascending) {
+  int32_t first = 0;
+  int32_t last = 0;
+  if (BIN_OPEN(unit, file, DateParts{}, DateParts{}, first, last) <= 0) return true;
+  return TASK_CHECK_SERIES_DATES(unit, file, first, last, error, ascending) <= 0;
+}
+
+int32_t TASK_READ_SERIES(int32_t unit, std::string_view file, const SeriesReadOptions& options,
+                         const SeriesReadTexts& texts, std::vector<double>& dates, std::vector<float>& values) {
+  const auto fail = [&](std::string_view head) {
+    FILE_CLOSE(unit);
+    texts.error(texts.named(head, file));
+    return -1;
+  };
+  dates.clear();
+  dates.shrink_to_fit();
+  values.clear();
+  values.shrink_to_fit();
+  int32_t first = 0;
+  int32_t last = 0;
+  const int32_t n = BIN_OPEN(unit, file, options.from, options.to, first, last);
+  if (n < 0) return fail(texts.read_failed);
+  if (n == 0) {
+    if (!options.empty_is_error) {
+      FILE_CLOSE(unit);
+      return 0;
+    }
+    return fail(texts.no_values);
+  }
+  try {
+    dates.assign(static_cast<size_t>(n), 0.0);
+    values.assign(static_cast<size_t>(n), 0.0f);
+  } catch (const std::bad_alloc&) {
+    if (texts.no_memory_text.empty()) return fail(texts.no_memory);
+    FILE_CLOSE(unit);
+    texts.error(texts.no_memory_text);
+    return -1;
+  }
+  const int32_t bad =
+      options.dates_checked ? 0 : TASK_CHECK_SERIES_DATES(unit, file, first, last, texts.error, options.ascending);
+  if (bad < 0) return fail(texts.read_failed);
+  if (bad > 0) {
+    FILE_CLOSE(unit);
+    return -1;
+  }
+  int32_t gaps = 0;
+  const int32_t got = BIN_READRANGE(unit, file, first, last, options.interpretation, options.gap_mode,
+                                    options.error_value, options.replacement, gaps, n, dates, values, options.month);
+  FILE_CLOSE(unit);
+  if (got > n) {
+    texts.error(texts.overflow);
+    return -1;
+  }
+  // A failed range read is a failed read, not a count.
+  if (got < 0) return fail(texts.read_failed);
+  return got;
+}
+
+}  // namespace qx

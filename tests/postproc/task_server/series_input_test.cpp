@@ -1,0 +1,120 @@
+// The one reader of a binary series into a job's work arrays and its check
+// of the dates.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/file_units.h"
+#include "postproc/task_server/series_input.h"
+#include "postproc/task_server/task_messages.h"
+#include "task_fixture.h"
+#include "timeseries/bin_file.h"
+#include "timeseries/date_value.h"
+
+namespace qx::test {
+namespace {
+
+constexpr int32_t kSeriesUnit = 61;
+
+std::string series_named(std::string_view head, std::string_view file) {
+  return std::string(head) + " \"" + std::string(file) + "\" {TEST}!";
+}
+
+class SeriesInputTest : public TaskServerTest {
+ protected:
+  // A series of hourly dates from 2001-01-01 with the values 1, 2, 3, ...
+  std::string write(const std::string& name, std::vector<double> dates) {
+    std::vector<float> values;
+    for (size_t i = 0; i < dates.size(); ++i) values.push_back(static_cast<float>(i + 1));
+    const std::string path = dir_.file(name);
+    EXPECT_EQ(BIN_WRITESERIES(kSeriesUnit, path, false, static_cast<int32_t>(dates.size()), dates, values),
+              static_cast<int32_t>(dates.size()));
+    FILE_CLOSE(kSeriesUnit);
+    return path;
+  }
+  static std::vector<double> hourly(size_t n) {
+    std::vector<double> d;
+    for (size_t i = 0; i < n; ++i) d.push_back(DATE_JOIN(2001, 1, 1, 0, 0) + static_cast<double>(i));
+    return d;
+  }
+  int32_t read(const std::string& path, std::vector<double>& d, std::vector<float>& v) {
+    const SeriesReadTexts texts{.error = task_log_error, .named = series_named, .overflow = "overflow"};
+    return TASK_READ_SERIES(kSeriesUnit, path, SeriesReadOptions{}, texts, d, v);
+  }
+};
+
+TEST_F(SeriesInputTest, ASoundSeriesFillsTheArrays) {
+  const std::string path = write("good.bin", hourly(3));
+  std::vector<double> d;
+  std::vector<float> v;
+  EXPECT_EQ(read(path, d, v), 3);
+  EXPECT_EQ(d[2], DATE_JOIN(2001, 1, 1, 2, 0));
+  EXPECT_EQ(v, (std::vector<float>{1, 2, 3}));
+  EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(SeriesInputTest, DatesThatCannotBeComputedWithAreRefused) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double t0 = DATE_JOIN(2001, 1, 1, 0, 0);
+  struct Case {
+    std::vector<double> dates;
+    std::string tail;  // the record and the reason
+  };
+  const std::vector<Case> cases = {
+      {{t0, inf, t0 + 2}, "Datensatz 2: nicht endlich!"},
+      {{t0, t0 + 1, nan}, "Datensatz 3: nicht endlich!"},
+      {{t0, -inf, t0 + 2}, "Datensatz 2: nicht endlich!"},
+      {{-1e15, t0, t0 + 1}, "Datensatz 1: ausserhalb der Jahre 1 bis 9999!"},
+      {{t0, t0 + 1, 1e15}, "Datensatz 3: ausserhalb der Jahre 1 bis 9999!"},
+      {{t0, t0 + 1, 1e300}, "Datensatz 3: ausserhalb der Jahre 1 bis 9999!"},
+      // 10001-01-01 lies 21 Gregorian cycles of 146097 days after 1601-01-01;
+      // 10000-01-01 00:00, the first date after 9999, is the leap year 10000's
+      // 366 days before: 3067671 days = 73624104 h.
+      {{t0, 73624104.0}, "Datensatz 2: ausserhalb der Jahre 1 bis 9999!"},
+      {{t0, 73624104.0 - 1.0}, ""},
+      {{t0, t0 + 2, t0 + 1}, "Datensatz 3: nicht aufsteigend!"},
+      {{t0, t0 + 1, t0 + 1}, "Datensatz 3: nicht aufsteigend!"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = write("bad.bin", c.dates);
+    std::vector<double> d;
+    std::vector<float> v;
+    if (c.tail.empty()) {
+      // 9999-12-31 23:00 is still a date.
+      EXPECT_EQ(read(path, d, v), static_cast<int32_t>(c.dates.size()));
+      EXPECT_TRUE(errors().empty());
+      continue;
+    }
+    EXPECT_EQ(read(path, d, v), -1) << c.tail;
+    EXPECT_EQ(errors(), std::vector<std::string>{"Ungueltiges Datum in Binaerdatei \"" + path + "\", " + c.tail})
+        << c.tail;
+  }
+}
+
+TEST_F(SeriesInputTest, TheOrderIsCheckedAcrossTheReadBlocks) {
+  // 5000 records, the 4097th (the first of the second block of 4096) dated
+  // before the 4096th.
+  std::vector<double> dates = hourly(5000);
+  dates[4096] = dates[4095] - 0.5;
+  const std::string path = write("long.bin", dates);
+  EXPECT_EQ(TASK_CHECK_SERIES_DATES(kSeriesUnit, path, 1, 5000, task_log_error), 4097);
+  EXPECT_EQ(errors(),
+            std::vector<std::string>{"Ungueltiges Datum in Binaerdatei \"" + path + "\", Datensatz 4097: nicht aufsteigend!"});
+  // The records before the bad one are sound.
+  EXPECT_EQ(TASK_CHECK_SERIES_DATES(kSeriesUnit, path, 1, 4096, task_log_error), 0);
+}
+
+TEST_F(SeriesInputTest, AnEmptyPeriodOrAMissingFileIsTheJobTypesMessage) {
+  std::vector<double> d;
+  std::vector<float> v;
+  const std::string missing = dir_.file("none.bin");
+  EXPECT_EQ(read(missing, d, v), -1);
+  EXPECT_EQ(errors(), std::vector<std::string>{series_named("Fehler beim Lesen der Werte aus Binaerdatei", missing)});
+}
+
+}  // namespace
+}  // namespace qx::test
