@@ -63,10 +63,17 @@ def read_info(path):
     return jobs, lists
 
 
+# Folders whose task files run their jobs on faulty input on purpose: no
+# working example comes from them.
+FAULTY_INPUT = ("tests/e2e/series_dates",)
+
+
 def task_files():
     for top in ("examples", "tests/e2e"):
         for folder, dirs, files in sorted(os.walk(os.path.join(ROOT, top))):
             dirs.sort()
+            if os.path.relpath(folder, ROOT) in FAULTY_INPUT:
+                continue
             for name in sorted(files):
                 if name.lower().endswith(".tsk"):
                     yield os.path.join(folder, name)
