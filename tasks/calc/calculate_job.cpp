@@ -306,7 +306,8 @@ bool TCALC_PROCESS_CALC(CalcJob& job) {
   int32_t id_integ = 0, id_diff = 0;
   bool is_time = false, sim_step = false;
   const std::string_view unit_key = job.Unit.view();
-  if (unit_key.empty() || !UNIT_GET(position, unit_key, unit_id, type, key, integ, diff, f1, f2, f3, time_factor, id_integ, id_diff, sim_factor, is_time, sim_step) || unit_id == 0) {
+  if (unit_key.empty() || !UNIT_GET(position, unit_key, unit_id, type, key, integ, diff, f1, f2, f3, time_factor,
+                                    id_integ, id_diff, sim_factor, is_time, sim_step) || unit_id == 0) {
     time_factor = 1.0f;
     id_integ = 0;
     is_time = false;

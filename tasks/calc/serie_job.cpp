@@ -165,9 +165,8 @@ bool TSERIE_PROCESS_CALC(SerieJob& job) {
   } else {
     capacity = job.Values;
     if (capacity < 1) {
-      calc_error(
-          "Fehler beim Erstellen der partiellen Serie: Weder Attribut <Values> noch Attribut <Threshold> "
-          "angegeben {TSERIE_PROCESS_CALC}!");
+      calc_error("Fehler beim Erstellen der partiellen Serie: Weder Attribut <Values> noch Attribut <Threshold> "
+                 "angegeben {TSERIE_PROCESS_CALC}!");
       return false;
     }
   }
@@ -268,9 +267,8 @@ bool TSERIE_PROCESS(int32_t id) {
   if (!job.PartielleSerie) {
     job.Threshold = TCALC_MISSING;
     job.Values = 0;
-    calc_warning(attr(sec,
-                      "\"PartielleSerie\" ist nicht gesetzt! Die Attribute \"Values\" und \"Threshold\" "
-                      "werden nicht verwendet."));
+    calc_warning(attr(sec, "\"PartielleSerie\" ist nicht gesetzt! Die Attribute \"Values\" und \"Threshold\" "
+                           "werden nicht verwendet."));
   }
   const std::string_view mode = job.SerieMode.view();
   if (mode != "MAX" && mode != "MIN") {
@@ -287,9 +285,8 @@ bool TSERIE_PROCESS(int32_t id) {
     failed = true;
   } else if (job.IndependentCount >= 1 && job.IndependentHour >= 1) {
     job.IndependentCount = 0;
-    calc_warning(attr(sec,
-                      "<IndependentCount> und Attribut <IndependentHour> sind gesetzt! Es wird "
-                      "<IndependentHour< benutzt!"));
+    calc_warning(attr(sec, "<IndependentCount> und Attribut <IndependentHour> sind gesetzt! Es wird "
+                           "<IndependentHour< benutzt!"));
   }
   job.drop_fraction = job.IndependentDeltaQProz / 100.0f;
   if (job.drop_fraction < 0.01f || job.drop_fraction > 0.99f) {

@@ -169,8 +169,7 @@ bool SmsLineWriter::flush() {
 bool TSMS_WRITE_VALUES(int32_t unit, std::string_view file, int32_t n, std::span<const double> values) {
   SmsLineWriter out(unit);
   bool ok = true;
-  const size_t count = n < 1 ? 0 : static_cast<size_t>(n) < values.size() ? static_cast<size_t>(n)
-                                                                          : values.size();
+  const size_t count = n < 1 ? 0 : static_cast<size_t>(n) < values.size() ? static_cast<size_t>(n) : values.size();
   for (size_t i = 0; ok && i < count; ++i) {
     put_F(out.line(), values[i], 10, 4);
     ok = out.end_line();

@@ -99,9 +99,9 @@ bool imp_steps(TSMSIMPULS& job) {
     if (!TSMS_READ_VALUES(s.SMS_UNIT_VELOC, SMS_TYPE_VECTOR, d.time, n, s.M_R8VELOC)) return false;
     if (!(job.StartTS <= d.time && d.time <= job.EndTS)) continue;
     for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
-      const double h = s.M_R8DEPTH[i];                               // [m]
-      const double u = s.M_R8VELOC[i];                               // [m/s]
-      const double force = kWaterDensity * h * u * u;                // [N/m]
+      const double h = s.M_R8DEPTH[i];  // [m]
+      const double u = s.M_R8VELOC[i];  // [m/s]
+      const double force = kWaterDensity * h * u * u;  // [N/m]
       s.M_R8ALLOC[i] = job.CalcMode == 1 ? force : force * 0.5 * h;  // [N/m] or [Nm/m]
     }
     if (!TSMS_WRITE_HEADER(s.SMS_UNIT_OUT, job.Output.view(), d.time, n) ||

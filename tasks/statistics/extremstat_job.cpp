@@ -319,9 +319,8 @@ bool TSTAT_PROCESS(int32_t id) {
     stat_error(stat_attr_msg(s, "InputFormat", " ist unzulaessig! {TSTAT_PROCESS}"));
   } else if (TSTATIST_PROCESS_READBIN(job.Input.view(), true) && TSTAT_PROCESS_FILTER(job)) {
     if (job.TnPartielleSerie && job.CountYears >= w.sample_count) {
-      stat_error(
-          "Anzahl der Werte ist kleiner als Anzahl der Jahre! Bei partieller Serie dadurch keine "
-          "Auswertung sinnvoll {TSTAT_PROCESS}.");
+      stat_error("Anzahl der Werte ist kleiner als Anzahl der Jahre! Bei partieller Serie dadurch keine "
+                 "Auswertung sinnvoll {TSTAT_PROCESS}.");
     } else {
       ok = TSTAT_PROCESS_CALC(job) && TSTAT_PROCESS_WRITE(job);
     }

@@ -67,14 +67,9 @@ struct MomentRow {
   double MomentJob::*value;
 };
 constexpr MomentRow kMomentRows[8] = {
-    {"Mittel", &MomentJob::mean},
-    {"StdAbw", &MomentJob::std},
-    {"Summe", &MomentJob::sum},
-    {"Varianz", &MomentJob::variance},
-    {"VarKoeff", &MomentJob::cv},
-    {"Schiefe", &MomentJob::skew},
-    {"Min", &MomentJob::minimum},
-    {"Max", &MomentJob::maximum},
+    {"Mittel", &MomentJob::mean},    {"StdAbw", &MomentJob::std},       {"Summe", &MomentJob::sum},
+    {"Varianz", &MomentJob::variance}, {"VarKoeff", &MomentJob::cv},    {"Schiefe", &MomentJob::skew},
+    {"Min", &MomentJob::minimum},    {"Max", &MomentJob::maximum},
 };
 
 void put_row(std::string& line, std::string_view name, int32_t number, double value) {

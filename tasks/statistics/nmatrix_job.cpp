@@ -303,8 +303,7 @@ bool TNSTAT_PROCESS_READBIN(NmatrixJob& job, int32_t time_unit, int32_t step) {
     return false;
   }
   std::string line = "Einlesen der Werte im " + stat_i5(step);
-  line += time_unit == 6 ? "-min Intervall ..." : time_unit == 5 ? "-h Intervall ..."
-                                                                 : "-d Intervall ...";
+  line += time_unit == 6 ? "-min Intervall ..." : time_unit == 5 ? "-h Intervall ..." : "-d Intervall ...";
   if (period_only) line += " is skipped!";
   CONSOLE_WRITE(line, 20, 0, false, true);
   if (period_only) {
@@ -450,9 +449,7 @@ bool TNSTAT_PROCESS(int32_t id) {
   }
   // "max. Intervall" takes every duration from the 5-minute series; the skip
   // flags then only leave durations out.
-  const int32_t step = !job.DVWK124 ? 5 : job.SkipDay ? 1440
-                                      : job.Skip5min  ? 120
-                                                      : 5;
+  const int32_t step = !job.DVWK124 ? 5 : job.SkipDay ? 1440 : job.Skip5min ? 120 : 5;
   if (!TNSTAT_PROCESS_READBIN(job, 6, step)) return finish(false);
   return finish(TNSTAT_PROCESS_CALC(job));
 }
