@@ -332,6 +332,34 @@ bool zrx_line_again(ImportCall& c, std::string_view& line) {
 }
 
 // The fields of a data line, split at runs of blanks and tabs.
+// The date of a counted line against the one before and the job's range:
+// 1 the value is taken; 0 the line is passed over (its count taken back);
+// -120 a date that does not ascend ends the import, as the job asks.
+int32_t zrx_date_fits(ImportCall& c, DATE_VALUE date, std::string_view trimmed) {
+  TIMPORT_STATE& s = c.state;
+  if (s.count > 1 && date <= s.last_date) {
+    if (!c.error_equal_date) {
+      const std::string text = "Date not ascending in line: " + std::string(trimmed);
+      LOG_WRITE(trim_right_blanks(std::string_view(text).substr(0, 512)), LOG_KIND_WARNING());
+      --s.count;
+      return 0;
+    }
+    --s.count;
+    s.finished = 1;
+    std::string_view again;
+    if (zrx_line_again(c, again)) {
+      const std::string text = "Date not ascending [ABORT]! Line: " + std::string(trim_right_blanks(again));
+      LOG_WRITE(trim_right_blanks(std::string_view(text).substr(0, 512)), LOG_KIND_ERROR());
+    }
+    return -120;
+  }
+  if ((s.range_start > 0.0 && date < s.range_start) || (s.range_end > 0.0 && date > s.range_end)) {
+    --s.count;
+    return 0;
+  }
+  return 1;
+}
+
 std::vector<std::string_view> zrxp_fields(std::string_view line) {
   std::vector<std::string_view> out;
   size_t i = 0;
@@ -370,26 +398,8 @@ int32_t zrxp_columns_line(ImportCall& c, std::string_view trimmed, const ZRXP_CO
     s.finished = 1;
     return -107;
   }
-  if (s.count > 1 && date <= s.last_date) {
-    if (!c.error_equal_date) {
-      const std::string text = "Date not ascending in line: " + std::string(trimmed);
-      LOG_WRITE(trim_right_blanks(std::string_view(text).substr(0, 512)), LOG_KIND_WARNING());
-      --s.count;
-      return 0;
-    }
-    --s.count;
-    s.finished = 1;
-    std::string_view again;
-    if (zrx_line_again(c, again)) {
-      const std::string text = "Date not ascending [ABORT]! Line: " + std::string(trim_right_blanks(again));
-      LOG_WRITE(trim_right_blanks(std::string_view(text).substr(0, 512)), LOG_KIND_ERROR());
-    }
-    return -120;
-  }
-  if ((s.range_start > 0.0 && date < s.range_start) || (s.range_end > 0.0 && date > s.range_end)) {
-    --s.count;
-    return 0;
-  }
+  const int32_t fits = zrx_date_fits(c, date, trimmed);
+  if (fits < 1) return fits;
   c.write_record(date, value);
   return 0;
 }
@@ -525,26 +535,9 @@ int32_t TIMPORT_ZRX_READ(ImportCall& c) {
       s.finished = 1;
       return -107;
     }
-    if (s.count > 1 && date <= s.last_date) {
-      if (!c.error_equal_date) {
-        const std::string text = "Date not ascending in line: " + std::string(trimmed);
-        LOG_WRITE(trim_right_blanks(std::string_view(text).substr(0, 512)), LOG_KIND_WARNING());
-        --s.count;
-        continue;
-      }
-      --s.count;
-      s.finished = 1;
-      std::string_view again;
-      if (zrx_line_again(c, again)) {
-        const std::string text = "Date not ascending [ABORT]! Line: " + std::string(trim_right_blanks(again));
-        LOG_WRITE(trim_right_blanks(std::string_view(text).substr(0, 512)), LOG_KIND_ERROR());
-      }
-      return -120;
-    }
-    if ((s.range_start > 0.0 && date < s.range_start) || (s.range_end > 0.0 && date > s.range_end)) {
-      --s.count;
-      continue;
-    }
+    const int32_t fits = zrx_date_fits(c, date, trimmed);
+    if (fits < 0) return fits;
+    if (fits == 0) continue;
     c.write_record(date, value);
   }
   return s.count;
