@@ -65,15 +65,22 @@ int32_t zrx_refused(std::string_view item) {
   return -122;
 }
 
+// Where a header scan begins: mode 1 after the first `start` lines, mode 2
+// where the unit stands, any other mode at the file's start. False when the
+// file ends before.
+bool zrx_position(int32_t unit, int32_t mode, int32_t start) {
+  if (mode == 2) return true;
+  unit_rewind(unit);
+  std::string_view line;
+  if (mode == 1)
+    for (int32_t i = 0; i < start; ++i)
+      if (!unit_read_line_view(unit, line)) return false;
+  return true;
+}
+
 int32_t zrx_scan(int32_t unit, int32_t mode, int32_t start, ZRXHEADER& h, std::string_view key_keyword) {
   std::string_view line;
-  if (mode == 1) {
-    unit_rewind(unit);
-    for (int32_t i = 0; i < start; ++i)
-      if (!unit_read_line_view(unit, line)) return -107;
-  } else if (mode != 2) {
-    unit_rewind(unit);
-  }
+  if (!zrx_position(unit, mode, start)) return -107;
   h.RINVAL = -9999.999f;
   h.CMW = 0;
   h.SANR = "";
@@ -229,13 +236,7 @@ int32_t zrxp_block_line(std::string_view line, ZrxpBlock& b) {
 
 int32_t zrxp_scan(int32_t unit, int32_t mode, int32_t start, ZRXHEADER& h, std::string_view file_key) {
   std::string_view line;
-  if (mode == 1) {
-    unit_rewind(unit);
-    for (int32_t i = 0; i < start; ++i)
-      if (!unit_read_line_view(unit, line)) return -107;
-  } else if (mode != 2) {
-    unit_rewind(unit);
-  }
+  if (!zrx_position(unit, mode, start)) return -107;
   const bool keyed = h.key.flag != 0;
   ZrxpBlock b;
   b.h.key = h.key;

@@ -41,11 +41,7 @@ TEST(SeriesDatesRun, EveryJobRefusesASeriesWithDatesItCannotComputeWith) {
   for (const Case& c : cases) {
     TempDir dir;
     const fs::path proj = qx::test::copy_minimal_project(dir);
-    for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "series_dates")) {
-      std::string t = TempDir::read(f.path().string());
-      for (size_t p = t.find("@DIR@"); p != std::string::npos; p = t.find("@DIR@", p)) t.replace(p, 5, proj.string());
-      std::ofstream((proj / f.path().filename()).string(), std::ios::binary) << t;
-    }
+    qx::test::copy_test_folder("series_dates", proj);
     std::vector<double> dates;
     std::vector<float> values;
     for (int i = 0; i < 60; ++i) {

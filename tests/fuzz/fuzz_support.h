@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -165,6 +166,22 @@ inline void check_results(const std::filesystem::path& dir, const FolderState& b
       std::abort();
     }
   }
+}
+
+// Whether every number after one of the count `keys` stays at most `most`
+// (four digits at most), read as the settings reader reads it: the line runs
+// to its line feed, and the reader drops the blanks and the other control
+// characters within it (a carriage return among them), so "9 10" is 910.
+inline bool counts_at_most(std::string_view text, std::initializer_list<std::string_view> keys, long long most = 1000) {
+  for (const std::string_view k : keys) {
+    for (size_t p = text.find(k); p != std::string_view::npos; p = text.find(k, p + 1)) {
+      std::string digits;
+      for (size_t q = p + k.size(); q < text.size() && text[q] != '\n'; ++q)
+        if (text[q] != ' ' && static_cast<unsigned char>(text[q]) >= 32) digits += text[q];
+      if (digits.size() > 4 || std::atoll(digits.c_str()) > most) return false;
+    }
+  }
+  return true;
 }
 
 // Splits the input at the first occurrence of `mark` into two files' bytes.

@@ -10,6 +10,7 @@
 // many records or sets, each set a line of output), are not run.
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -22,31 +23,18 @@
 
 namespace {
 
-// The largest number after any of the count keys, with the blanks left out
-// as the settings reader reads it.
-bool counts_in_range(std::string_view text) {
-  for (const char* key : {"NParameter=", "NRegression=", "NRegressionObj=", "NFunktion=", "NFunktionObj=",
-                          "NWellen=", "NPafReader=", "NQMonat=", "NQJahr=", "NValues=", "NOBJ=", "NStz=",
-                          "NCount=", "MaxIteration="}) {
-    const std::string_view k(key);
-    for (size_t p = text.find(k); p != std::string_view::npos; p = text.find(k, p + 1)) {
-      std::string digits;
-      // The line runs to its line feed; the reader drops a carriage return
-      // and the other control characters within it like the blanks.
-      for (size_t q = p + k.size(); q < text.size() && text[q] != '\n'; ++q)
-        if (text[q] != ' ' && static_cast<unsigned char>(text[q]) >= 32) digits += text[q];
-      if (digits.size() > 4 || std::atoll(digits.c_str()) > 1000) return false;
-    }
-  }
-  return true;
-}
+// The count keys of the settings file; a larger count only makes the run
+// long, so the harness leaves such an input out.
+constexpr std::initializer_list<std::string_view> kCountKeys = {
+    "NParameter=", "NRegression=", "NRegressionObj=", "NFunktion=", "NFunktionObj=", "NWellen=", "NPafReader=",
+    "NQMonat=", "NQJahr=", "NValues=", "NOBJ=", "NStz=", "NCount=", "MaxIteration="};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qx;
   const auto [mcs, input] = fuzz::split(fuzz::as_text(data, size), "\n=====\n");
-  if (mcs.find_first_of("/\\") != std::string_view::npos || !counts_in_range(mcs)) return 0;
+  if (mcs.find_first_of("/\\") != std::string_view::npos || !fuzz::counts_at_most(mcs, kCountKeys)) return 0;
   fuzz::reset_modules();
   std::filesystem::current_path(fuzz::scratch().dir);
   const std::string path = fuzz::folder();

@@ -15,16 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qx;
   const auto [lop, input] = fuzz::split(fuzz::as_text(data, size), "\n=====\n");
   if (lop.find_first_of("/\\") != std::string_view::npos) return 0;
-  // The settings reader takes the number of its line with the blanks left
-  // out ("9 10" is 910), so the count is judged the same way.
-  for (size_t p = lop.find("NElemente="); p != std::string_view::npos; p = lop.find("NElemente=", p + 1)) {
-    std::string digits;
-    // The line runs to its line feed; the reader drops a carriage return
-    // and the other control characters within it like the blanks.
-    for (size_t q = p + 10; q < lop.size() && lop[q] != '\n'; ++q)
-      if (lop[q] != ' ' && static_cast<unsigned char>(lop[q]) >= 32) digits += lop[q];
-    if (digits.size() > 4 || std::atoll(digits.c_str()) > 1000) return 0;
-  }
+  if (!fuzz::counts_at_most(lop, {"NElemente="})) return 0;
   fuzz::reset_modules();
   std::filesystem::current_path(fuzz::scratch().dir);
   const std::string path = fuzz::folder();

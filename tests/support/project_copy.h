@@ -23,6 +23,16 @@ inline std::filesystem::path copy_minimal_project(const TempDir& dir) {
   return proj;
 }
 
+// Copies the files of the test program's folder `name` into the project
+// folder, every "@DIR@" in them replaced by the project folder's path.
+inline void copy_test_folder(const std::string& name, const std::filesystem::path& proj) {
+  for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(QX_TEST_DIR) / name)) {
+    std::string t = TempDir::read(f.path().string());
+    for (size_t p = t.find("@DIR@"); p != std::string::npos; p = t.find("@DIR@", p)) t.replace(p, 5, proj.string());
+    std::ofstream((proj / f.path().filename()).string(), std::ios::binary) << t;
+  }
+}
+
 // Drops the example's post-processing file from a copy, so that a job on it
 // ends with its runs (tests of the runs need not wait for the reports and
 // the task server).
