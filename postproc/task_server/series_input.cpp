@@ -24,8 +24,8 @@ std::string bad_date(std::string_view file, int64_t record, std::string_view rea
 
 int32_t task_check_dates(std::string_view file, const double* dates, int64_t count, int64_t first_record,
                          void (*error)(std::string_view text), bool ascending) {
-  static const DATE_VALUE kLow = DATE_JOIN(1, 1, 1, 0, 0, 0);
-  static const DATE_VALUE kHigh = DATE_JOIN(9999, 12, 31, 23, 59, 59);
+  const DATE_VALUE kLow = DATE_JOIN(1, 1, 1, 0, 0, 0);
+  const DATE_VALUE kHigh = DATE_JOIN(9999, 12, 31, 23, 59, 59);
   for (int64_t i = 0; i < count; ++i) {
     const double d = dates[i];
     std::string_view reason;

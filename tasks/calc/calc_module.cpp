@@ -189,7 +189,7 @@ bool TCALC_PROCESS_READBIN(std::string_view start, std::string_view end, std::st
     calc_error("Attribut \"EndDate\" ist unzulaessig!");
     return false;
   }
-  static const std::string no_values = utf8_to_cp1252("Keine Werte gelesen aus Binärdatei");
+  const std::string no_values = utf8_to_cp1252("Keine Werte gelesen aus Binärdatei");
   const SeriesReadTexts texts{.error = calc_error,
                               .named = readbin_message,
                               .no_values = no_values,

@@ -281,7 +281,7 @@ bool TCLSMATRIX_ALLOCATE_EVENTS(int32_t n) {
 bool TMATRIX_PROCESS_READBIN(std::string_view name, bool events) {
   ClassMatrixModuleState& s = class_matrix_state();
   ClassMatrixWork& w = s.work;
-  static const std::string no_values = clm_text("Keine Werte gelesen aus Binärdatei");
+  const std::string no_values = clm_text("Keine Werte gelesen aus Binärdatei");
   const SeriesReadTexts texts{.error = [](std::string_view t) { clm_error(t); },
                               .named = readbin_message,
                               .no_values = no_values,

@@ -36,7 +36,7 @@ bool TSTATIST_PROCESS_READBIN(std::string_view file, bool second_pair, int32_t m
     w.M_R4ARR2.shrink_to_fit();
   }
   w.value_count = 0;
-  static const std::string no_values = stat_text("Keine Werte gelesen aus Binärdatei");
+  const std::string no_values = stat_text("Keine Werte gelesen aus Binärdatei");
   const SeriesReadTexts texts{.error = [](std::string_view t) { stat_error(t); },
                               .named = readbin_message,
                               .no_values = no_values,

@@ -135,7 +135,7 @@ bool THYO_PROCESS_READBIN(int32_t unit, std::string_view start, std::string_view
   const std::string name(trim_right_blanks(file));
   const DateParts from = hyobuch_date_parts(start);
   const DateParts to = hyobuch_date_parts(end);
-  static const std::string no_values = hyo_text("Keine Werte gelesen aus Binärdatei");
+  const std::string no_values = hyo_text("Keine Werte gelesen aus Binärdatei");
   const SeriesReadTexts texts{
       .error = [](std::string_view t) { hyo_error(t); },
       .named = [](std::string_view head, std::string_view f) {
