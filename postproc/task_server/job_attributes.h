@@ -193,6 +193,10 @@ struct JobAttribute {
   AttrText not_variable = {};          // VARIABLE: a plain value (empty head: not_found)
   AttrText bad_format = AttrText(attr_head_format);
   bool (*check)(Job& job, const AttrContext& at) = nullptr;
+  // The file this attribute names is one the job writes anew (not appended
+  // to, not read): it is removed before the job runs, so a failed job leaves
+  // no output of an earlier run behind.
+  bool output = false;
   // The columns of the self-description file (a job type that describes itself).
   bool described = true;               // the row has an attribute line
   bool read = true;                    // the row is read (false: a line of the description only)
