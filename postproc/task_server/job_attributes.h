@@ -32,7 +32,8 @@
 //             does not convert is the bad-format ERROR. In the plain lookup a
 //             BOOL is an integer, true above 0; plain_fixed reads a number from
 //             the whole first 100 characters (a comma does not end it).
-// A row may let READ go on after its reader failed (read_error_goes_on). A
+// A row may log an ERROR of its own after its reader failed (read_error) and
+// may let READ go on after it (read_error_goes_on). A
 // literal number outside the row's limits is the limit ERROR. A row's check
 // runs after the row was read and may fail the READ (it logs why).
 //
@@ -189,6 +190,7 @@ struct JobAttribute {
   bool absent_sets = false;            // readers: an absent key takes the absent value
   bool unreadable_warns = false;       // plain: a read error warns with not_read and takes the absent value
   bool read_error_goes_on = false;     // readers: READ goes on after the reader's failure, the member unchanged
+  AttrText read_error = {};            // readers: an ERROR logged after the reader's failure (not given: none)
   AttrText absent_error = {};          // readers, fail_error: the ERROR (empty head: not_found)
   AttrText not_variable = {};          // VARIABLE: a plain value (empty head: not_found)
   AttrText bad_format = AttrText(attr_head_format);
@@ -429,7 +431,11 @@ std::optional<AttrOutcome> read_by_readers(const JobAttribute<Job>& row, Job& jo
   const std::string_view found = trim_right_blanks(not_found);
   int32_t var = 0;
   const int32_t r = through_reader(row, job, unit, section, file, not_read, not_found, var);
-  if (r < 0) return row.read_error_goes_on ? std::optional<AttrOutcome>(AttrOutcome::absent) : std::nullopt;
+  if (r < 0) {
+    if (row.read_error.given())
+      task_log_error(trim_right_blanks(row.read_error.build(section, row.key, row.absent_value)));
+    return row.read_error_goes_on ? std::optional<AttrOutcome>(AttrOutcome::absent) : std::nullopt;
+  }
   if (r == 0) {
     const bool left_out = attr_last_absent();
     if (row.absent_sets) {
