@@ -35,15 +35,19 @@ std::string cmd_not_used(std::string_view section, std::string_view key, std::st
   return m;
 }
 
-// A held text read whole: the reader writes into a field of kValueRoom
-// blanks, and the check keeps the value trimmed (empty for a variable or an
-// absent key).
-TextOut cmd_field(std::string& text) {
-  text.assign(kValueRoom, ' ');
-  return TextOut(text);
+// A held text read whole: the reader writes into a room of kValueRoom
+// blanks, and the row's check takes the value from it trimmed (empty for a
+// variable or an absent key).
+std::string& cmd_room() {
+  static std::string room;
+  return room;
+}
+TextOut cmd_field(CmdJob&) {
+  cmd_room().assign(kValueRoom, ' ');
+  return TextOut(cmd_room());
 }
 void cmd_keep(std::string& text, const AttrContext& at) {
-  text = at.outcome == AttrOutcome::value ? std::string(trim_right_blanks(text)) : std::string();
+  text = at.outcome == AttrOutcome::value ? std::string(trim_right_blanks(cmd_room())) : std::string();
 }
 template <size_t K>
 bool cmd_arg_trimmed(CmdJob& job, const AttrContext& at) {
@@ -58,7 +62,7 @@ bool cmd_key_trimmed(CmdJob& job, const AttrContext& at) {
 template <size_t K>
 constexpr JobAttribute<CmdJob> cmd_arg_row(std::string_view key) {
   return {.key = key,
-          .target = {.text = [](CmdJob& j) { return cmd_field(j.CARG[K]); }, .variable = TCMD_ARG_VARS[K]},
+          .target = {.text = cmd_field, .variable = TCMD_ARG_VARS[K]},
           .not_found = cmd_not_used,
           .read_error = cmd_not_readable,
           .check = cmd_arg_trimmed<K>,
@@ -75,7 +79,7 @@ constexpr JobAttribute<CmdJob> kCmdAttributes[] = {
      .info_description = "name of the job",
      .info_group = "Identification"},
     {.key = "Command",
-     .target = {.text = [](CmdJob& j) { return cmd_field(j.Command); }, .variable = &CmdJob::command_var},
+     .target = {.text = cmd_field, .variable = &CmdJob::command_var},
      .absent = AttrAbsent::fail_error,
      .read_error = cmd_not_readable,
      .absent_error = cmd_not_given,
