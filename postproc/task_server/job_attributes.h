@@ -27,7 +27,7 @@
 //             unreadable key only warns, the not-read WARNING and the absent
 //             value); a VARIABLE row without "%n" is the not-variable ERROR;
 //             an empty key takes the absent value, then the not-found WARNING
-//             (go_on) or ERROR (fail, fail_error); "%n" stores the variable
+//             (go_on), nothing (quiet) or ERROR (fail, fail_error); "%n" stores the variable
 //             number; any other text is converted by the kind, and a text that
 //             does not convert is the bad-format ERROR. In the plain lookup a
 //             BOOL is an integer, true above 0; plain_fixed reads a number from
@@ -79,8 +79,10 @@ enum class AttrKind : uint8_t {
 
 enum class AttrLookup : uint8_t { readers, plain, plain_fixed };
 
-// What an absent or empty key does after its absent value was taken.
-enum class AttrAbsent : uint8_t { go_on, fail, fail_error };
+// What an absent or empty key does after its absent value was taken (quiet:
+// goes on without the plain lookup's not-found WARNING; the readers, which
+// warn themselves, go on as for go_on).
+enum class AttrAbsent : uint8_t { go_on, fail, fail_error, quiet };
 
 // The range of a numeric value read as a literal (a bound that is absent does
 // not limit), with the message logged as ERROR when the value lies outside;
@@ -490,6 +492,7 @@ std::optional<AttrOutcome> read_plain(const JobAttribute<Job>& row, Job& job, in
   }
   if (value.len() == 0) {
     assign(row, job, row.absent_value, fixed, true);
+    if (row.absent == AttrAbsent::quiet) return AttrOutcome::absent;
     if (row.absent != AttrAbsent::go_on) return fail(message(not_found));
     task_log_warning(message(not_found));
     return AttrOutcome::absent;

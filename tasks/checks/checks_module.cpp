@@ -149,12 +149,7 @@ void register_checks_jobs(JobTypeTable& table) {
                             [](int32_t id, const JobCall&) { return TMINMAX_PROCESS(id); },
                             TCHK_TERMINATE,
                             nullptr};
-  table.at("CHK_GRADIENT") = {TCHKSLOPE_INI,
-                              TCHKSLOPE_CREATE,
-                              TCHKSLOPE_READ,
-                              [](int32_t id, const JobCall&) { return TCHKSLOPE_PROCESS(id); },
-                              TCHK_TERMINATE,
-                              nullptr};
+  table.at("CHK_GRADIENT") = TCHKSLOPE_OPS();
 }
 
 }  // namespace qx
