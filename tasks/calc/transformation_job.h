@@ -11,8 +11,6 @@ namespace qx {
 
 // The code of a CalcMode word: 0 "TRANSFORM", 1 "SCALE", -1 any other text.
 int16_t TTRANS_CALCMODE(std::string_view text);
-// The TRANSFORMATION row of the job-type table.
-JobTypeOps TTRANS_OPS();
 bool TTRANS_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);
 // The function (or the twelve monthly functions) of the job from its function
 // file, read on the unit and closed again. False after the ERROR entry.
