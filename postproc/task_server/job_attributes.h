@@ -27,12 +27,11 @@
 //             unreadable key only warns, the not-read WARNING and the absent
 //             value); a VARIABLE row without "%n" is the not-variable ERROR;
 //             an empty key takes the absent value, then the not-found WARNING
-//             (go_on; none for a quiet row) or ERROR (fail, fail_error); "%n"
-//             stores the variable number; any other text is converted by the
-//             kind, and a text that does not convert is the bad-format ERROR.
-//             In the plain lookup a BOOL is an integer, true above 0;
-//             plain_fixed reads a number from the whole first 100 characters
-//             (a comma does not end it).
+//             (go_on), nothing (quiet) or ERROR (fail, fail_error); "%n" stores the variable
+//             number; any other text is converted by the kind, and a text that
+//             does not convert is the bad-format ERROR. In the plain lookup a
+//             BOOL is an integer, true above 0; plain_fixed reads a number from
+//             the whole first 100 characters (a comma does not end it).
 // A row may log an ERROR of its own after its reader failed (read_error) and
 // may let READ go on after it (read_error_goes_on). A literal number outside
 // the row's limits is the limit ERROR. A row's check
@@ -82,8 +81,10 @@ enum class AttrKind : uint8_t {
 
 enum class AttrLookup : uint8_t { readers, plain, plain_fixed };
 
-// What an absent or empty key does after its absent value was taken.
-enum class AttrAbsent : uint8_t { go_on, fail, fail_error };
+// What an absent or empty key does after its absent value was taken (quiet:
+// goes on without the plain lookup's not-found WARNING; the readers, which
+// warn themselves, go on as for go_on).
+enum class AttrAbsent : uint8_t { go_on, fail, fail_error, quiet };
 
 // The range of a numeric value read as a literal (a bound that is absent does
 // not limit), with the message logged as ERROR when the value lies outside;
@@ -191,7 +192,6 @@ struct JobAttribute {
   std::string_view absent_value = {};  // the value an absent key leaves (plain always; readers with absent_sets)
   bool absent_sets = false;            // readers: an absent key takes the absent value
   bool unreadable_warns = false;       // plain: a read error warns with not_read and takes the absent value
-  bool absent_quiet = false;           // plain, go_on: an empty key takes the absent value without a WARNING
   bool read_error_goes_on = false;     // readers: READ goes on after the reader's failure, the member unchanged
   AttrText read_error = {};            // readers: an ERROR logged after the reader's failure (not given: none)
   AttrText absent_error = {};          // readers, fail_error: the ERROR (empty head: not_found)
@@ -542,8 +542,9 @@ std::optional<AttrOutcome> read_plain(const JobAttribute<Job>& row, Job& job, in
   }
   if (value.len() == 0) {
     assign(row, job, row.absent_value, fixed, true);
+    if (row.absent == AttrAbsent::quiet) return AttrOutcome::absent;
     if (row.absent != AttrAbsent::go_on) return fail(message(not_found));
-    if (!row.absent_quiet) task_log_warning(message(not_found));
+    task_log_warning(message(not_found));
     return AttrOutcome::absent;
   }
   if (var >= 1) {
