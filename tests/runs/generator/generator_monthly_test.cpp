@@ -240,6 +240,36 @@ TEST_F(GenStages, StatisticsListingHasItsThreeTablesAndSmallClasses) {
   EXPECT_EQ(l[37], "");
 }
 
+// The squares and cubes are formed in single precision: values of 1e13 have
+// cubes beyond its range (3.4e38), values of 1e20 squares too. A moment that
+// is then no number is the missing value, never Infinity or NaN in the listing.
+TEST_F(GenStages, StatisticsOfValuesBeyondSinglePrecisionKeepTheMissingValue) {
+  GenStatClass cubes{0, 1.0e30f, -1.0e30f, 0.0, 0.0, 0.0};
+  for (const float x : {1.0e13f, 2.0e13f, 6.0e13f}) GEN_STAT_ADD(x, cubes);
+  double mean = 0.0, s = 0.0, skew = 0.0;
+  gen_class_moments(cubes, mean, s, skew);
+  // As 1, 2, 6 above, scaled by 1e13: mean 3e13, s = 2.6458e13.
+  EXPECT_NEAR(mean, 3.0e13, 1.0e7);
+  EXPECT_NEAR(s, 2.6458e13, 1.0e9);
+  EXPECT_EQ(skew, GEN_MISSING);
+  GenStatClass squares{0, 1.0e30f, -1.0e30f, 0.0, 0.0, 0.0};
+  for (const float x : {1.0e20f, 2.0e20f, -6.0e20f}) GEN_STAT_ADD(x, squares);
+  gen_class_moments(squares, mean, s, skew);
+  EXPECT_NEAR(mean, -1.0e20, 1.0e14);
+  EXPECT_EQ(s, GEN_MISSING);
+  EXPECT_EQ(skew, GEN_MISSING);
+  GenStatTables t;
+  t.yearly = true;
+  t.year = squares;
+  ASSERT_EQ(FILE_OPEN_TEXT(912, dir_.file("big.txt"), 3), 1);
+  EXPECT_EQ(GEN_PRINT_STATS(912, "", t), 1);
+  FILE_CLOSE(912);
+  const std::vector<std::string> l = file_lines(dir_.file("big.txt"));
+  ASSERT_EQ(l.size(), 5u);
+  EXPECT_EQ(l[3].find("Inf"), std::string::npos) << l[3];
+  EXPECT_EQ(l[3].find("NaN"), std::string::npos) << l[3];
+}
+
 TEST_F(GenStages, StatisticsOfANamedFileNeedItToExist) {
   GenStatTables t;
   t.yearly = true;
