@@ -414,6 +414,39 @@ TEST_F(GenStages, MonthlySeriesFailures) {
   EXPECT_EQ(l.back(), dir_.file("missing/series.bin") + w(" kann nicht geöffnet werden!"));
 }
 
+// Logarithmic means 10 m with StdAbw 0 give e^(10 m): e^80 = 5.5e34 still
+// fits single precision (3.4e38), e^90 = 1.2e39 of September does not. Mode 2
+// stops there with an ERROR naming the object, the date and the parameter
+// file; mode 3 with the logarithmic mean 100 (e^100 = 2.7e43) in its first year.
+TEST_F(GenStages, AGeneratedValueBeyondSinglePrecisionStopsTheSeries) {
+  QmonRecord& q = object();
+  q.IsLog = true;
+  q.InputFile = "qmon.txt";
+  g_->SimStart = "01.01.2000 00:00";
+  g_->NCount = 11;
+  q.OutputFile = dir_.file("series.bin");
+  new_entries();
+  EXPECT_EQ(GEN_MONTHLY_SERIES(*g_, false), GEN_RC_INVALID);
+  EXPECT_EQ(new_texts("ERROR"), std::vector<std::string>{"QMONAT1: Der generierte Wert am 01.09.2000 00:00 liegt "
+                                                         "ausserhalb des Zahlenbereichs (Parameter aus qmon.txt)!"});
+  EXPECT_FALSE(unit_is_connected(gen_channel_unit(q.Unit)));
+  std::vector<double> dates;
+  std::vector<float> values;
+  read_series(dir_.file("series.bin"), dates, values);
+  ASSERT_EQ(values.size(), 8u);
+  EXPECT_FLOAT_EQ(values[7], std::exp(80.0f));
+
+  g_->NCount = 2;
+  g_->NQJahr = 1;
+  g_->OutputFile = dir_.file("table.txt");
+  par(1).Mittel = 100.0;
+  EXPECT_EQ(GEN_YEARLY_SERIES(*g_, false), GEN_RC_INVALID);
+  EXPECT_EQ(new_texts("ERROR"), std::vector<std::string>{"QJAHR1: Der generierte Wert am 01.01.2000 00:00 liegt "
+                                                         "ausserhalb des Zahlenbereichs (Parameter aus qmon.txt)!"});
+  for (const std::string& line : file_lines(dir_.file("table.txt")))
+    EXPECT_EQ(line.find("Inf"), std::string::npos) << line;
+}
+
 // --- Mode 3 ----------------------------------------------------------------------
 
 TEST_F(GenStages, YearlySeriesTableAndStatistics) {
