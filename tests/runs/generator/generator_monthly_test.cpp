@@ -415,9 +415,10 @@ TEST_F(GenStages, MonthlySeriesFailures) {
 }
 
 // Logarithmic means 10 m with StdAbw 0 give e^(10 m): e^80 = 5.5e34 still
-// fits single precision (3.4e38), e^90 = 1.2e39 of September does not. Mode 2
-// stops there with an ERROR naming the object, the date and the parameter
-// file; mode 3 with the logarithmic mean 100 (e^100 = 2.7e43) in its first year.
+// fits single precision (3.4e38), e^90 = 1.2e39 of September does not. Modes
+// 2 and 4 stop there with an ERROR naming the object, the date or the set and
+// month, and the parameter file; mode 3 with the logarithmic mean 100
+// (e^100 = 2.7e43) in its first year.
 TEST_F(GenStages, AGeneratedValueBeyondSinglePrecisionStopsTheSeries) {
   QmonRecord& q = object();
   q.IsLog = true;
@@ -435,6 +436,16 @@ TEST_F(GenStages, AGeneratedValueBeyondSinglePrecisionStopsTheSeries) {
   read_series(dir_.file("series.bin"), dates, values);
   ASSERT_EQ(values.size(), 8u);
   EXPECT_FLOAT_EQ(values[7], std::exp(80.0f));
+
+  // Mode 4: one set of twelve months from January, September again.
+  g_->NCount = 1;
+  g_->NCountProg = 12;
+  int32_t first = 0, last = 0;
+  bool first_call = true;
+  EXPECT_EQ(GEN_MONTHLY_FORECAST(*g_, first, last, first_call, false, false), GEN_RC_INVALID);
+  EXPECT_EQ(new_texts("ERROR"), std::vector<std::string>{"QMONAT1: Der generierte Wert in Satz 1, Monat 9 liegt "
+                                                         "ausserhalb des Zahlenbereichs (Parameter aus qmon.txt)!"});
+  EXPECT_FALSE(unit_is_connected(gen_channel_unit(q.Unit)));
 
   g_->NCount = 2;
   g_->NQJahr = 1;
