@@ -7,12 +7,11 @@
 
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
-#include "core/settings_file.h"
 #include "core/text_util.h"
-#include "postproc/task_server/attribute_readers.h"
 #include "postproc/task_server/series_input.h"
 #include "postproc/task_server/task_variables.h"
 #include "stats/stat_keywords.h"
+#include "tasks/series/filter_attributes.h"
 #include "tasks/series/series_module.h"
 #include "timeseries/bin_file.h"
 #include "timeseries/date_text.h"
@@ -34,18 +33,16 @@ std::string_view search_trimmed(std::string_view v) {
 std::string search_head(const SearchJob& j) { return std::string(trim_right_blanks(j.section.view())) + ":"; }
 
 std::string search_german(DATE_VALUE d) {
-  FixedText<17> intern;
-  DATE_R82TEXT(d, MutableText(intern));
-  return date_german_text(intern.full());
+  char german[16];
+  date_german_text16(d, german);
+  return std::string(german, 16);
 }
 
-// The German date text appended, without a text of its own.
+// The German date text appended.
 void search_append_german(std::string& out, DATE_VALUE d) {
-  FixedText<17> intern;
-  DATE_R82TEXT(d, MutableText(intern));
-  FixedText<16> german;
-  DATE_INTERN2GER(intern.full(), german);
-  out += german.full();
+  char german[16];
+  date_german_text16(d, german);
+  out.append(german, 16);
 }
 
 // The text right-aligned in w columns.
@@ -62,105 +59,68 @@ DATE_VALUE search_window_end(DATE_VALUE start, int32_t hours) { return start + s
 // the missing value: only the missing value itself matches.
 bool search_missing(float v) { return std::fabs(v - kSearchMissing) <= 1e-6f; }
 
-// One text attribute: false after a read ERROR.
-bool search_read_text(int32_t unit, std::string_view file, std::string_view sec, std::string_view key, Text512& text,
-               int32_t& ref, bool& given) {
-  Text512 value;
-  int32_t status = 0;
-  INI_GET_STRING(unit, file, sec, key, "", TextOut(value), status);
-  if (status < 0 && status != -125) {
-    series_error(std::string(sec) + ":Attribut \"" + std::string(key) + "\" kann nicht gelesen werden!");
-    return false;
-  }
-  const std::string_view v = search_trimmed(value.view());
-  given = !v.empty();
-  if (!given) return true;
-  const int32_t n = TASK_PARAM_NUMBER(v);
-  if (n > 0) ref = n;
-  else text = Text512(trim_right_blanks(value.view()));
-  return true;
+// A text attribute with its default and the WARNING of a key left out.
+constexpr JobAttribute<SearchJob> search_text_row(std::string_view key, TextOut (*text)(SearchJob&),
+                                                  int32_t SearchJob::*variable, AttrText not_found,
+                                                  std::string_view absent) {
+  return filter_row<SearchJob>({.key = key,
+                                .kind = AttrKind::STRING,
+                                .target = {.text = text, .variable = variable},
+                                .not_found = not_found,
+                                .absent_value = absent});
 }
+
+// The head "<s>:Attribut {<k>}" of two of its WARNINGs.
+std::string search_head_braced(std::string_view s, std::string_view k, std::string_view) {
+  return std::string(trim_right_blanks(s)) + ":Attribut {" + std::string(k) + "}";
+}
+
+constexpr JobAttribute<SearchJob> kSearchRows[] = {
+    filter_series_row<SearchJob>("Input", [](SearchJob& j) { return TextOut(j.input); }, &SearchJob::input_var, false),
+    filter_series_row<SearchJob>("Output", [](SearchJob& j) { return TextOut(j.output); }, &SearchJob::output_var, true),
+    search_text_row("Key", [](SearchJob& j) { return TextOut(j.Key); }, &SearchJob::key_var,
+                    filter_tail(" ist nicht angegeben."), ""),
+    search_text_row("DateSource", [](SearchJob& j) { return TextOut(j.DateSource); }, &SearchJob::datesource_var,
+                    filter_tail(" ist nicht angegeben und wird nicht verwendet!"), ""),
+    search_text_row("ReturnMode", [](SearchJob& j) { return TextOut(j.ReturnMode); }, &SearchJob::returnmode_var,
+                    filter_tail(" ist nicht angegeben und wird zu \"MEAN\" gesetzt!"), "MEAN"),
+    search_text_row("DateMode", [](SearchJob& j) { return TextOut(j.DateMode); }, &SearchJob::datemode_var,
+                    AttrText(search_head_braced, " ist nicht angegeben und wird zu {STARTTIME} gesetzt!"),
+                    "STARTTIME"),
+    search_text_row("ValueMode", [](SearchJob& j) { return TextOut(j.ValueMode); }, &SearchJob::valuemode_var,
+                    AttrText(search_head_braced, " ist nicht angegeben und wird zu {>} gesetzt!"), ">"),
+    filter_row<SearchJob>({.key = "DeltaTime_h",
+                           .kind = AttrKind::INT,
+                           .target = {.int4 = &SearchJob::DeltaTime_h, .variable = &SearchJob::deltatime_var},
+                           .not_found = filter_tail(" ist nicht angegeben. Wird auf 1 gesetzt!"),
+                           .absent_value = "1"}),
+};
+static_assert(job_attributes_valid<SearchJob>(kSearchRows));
 
 }  // namespace
 
+namespace {
+
+constexpr JobKit<SearchJob> kSearchKit = {
+    .ini = TZSEARCH_INI,
+    .create = TZSEARCH_CREATE,
+    .find = TZSEARCH_FIND,
+    .terminate = TZRE_TERMINATE,
+    .preamble = kFilterPreamble,
+    .read_mark = "{TZSEARCH_READ}",
+    .set_section = filter_set_section<SearchJob>,
+    .stored_section = filter_section<SearchJob>,
+    .attributes = kSearchRows,
+    .process = [](int32_t id, const JobCall&) { return TZSEARCH_PROCESS(id); },
+};
+using SearchLife = JobLife<SearchJob, kSearchKit>;
+
+}  // namespace
+
+JobTypeOps TZSEARCH_OPS() { return SearchLife::ops(); }
+
 bool TZSEARCH_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  series_progress("{TZSEARCH_READ}");
-  SearchJob* job = TZSEARCH_FIND(id);
-  if (job == nullptr) return true;
-  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) != 1) {
-    series_error("\"" + std::string(trim_right_blanks(file)) + " kann nicht ge\xF6" "ffnet werden!");
-    return false;
-  }
-  job->section = Text512(trim_right_blanks(section));
-  const std::string sec(trim_right_blanks(section));
-  const std::string h = sec + ":";
-  for (int k = 0; k < 2; ++k) {
-    const std::string_view key = k == 0 ? "Input" : "Output";
-    Text512 text;
-    int32_t ref = 0;
-    bool given = false;
-    if (!search_read_text(unit, file, sec, key, text, ref, given)) return false;
-    if (!given) {
-      series_error(h + "Attribut \"" + std::string(key) + "\" kann nicht gelesen werden!");
-      return false;
-    }
-    if (ref < 1) {
-      series_error(h + "Attribute {" + std::string(key) + "} must be a variable!");
-      return false;
-    }
-    (k == 0 ? job->input_var : job->output_var) = ref;
-  }
-  struct Row {
-    std::string_view key;
-    Text512 SearchJob::*text;
-    int32_t SearchJob::*ref;
-    std::string_view def;
-    std::string_view warning;
-  };
-  const Row rows[] = {
-      {"Key", &SearchJob::Key, &SearchJob::key_var, "", "Attribut \"Key\" ist nicht angegeben."},
-      {"DateSource", &SearchJob::DateSource, &SearchJob::datesource_var, "",
-       "Attribut \"DateSource\" ist nicht angegeben und wird nicht verwendet!"},
-      {"ReturnMode", &SearchJob::ReturnMode, &SearchJob::returnmode_var, "MEAN",
-       "Attribut \"ReturnMode\" ist nicht angegeben und wird zu \"MEAN\" gesetzt!"},
-      {"DateMode", &SearchJob::DateMode, &SearchJob::datemode_var, "STARTTIME",
-       "Attribut {DateMode} ist nicht angegeben und wird zu {STARTTIME} gesetzt!"},
-      {"ValueMode", &SearchJob::ValueMode, &SearchJob::valuemode_var, ">",
-       "Attribut {ValueMode} ist nicht angegeben und wird zu {>} gesetzt!"},
-  };
-  for (const Row& r : rows) {
-    bool given = false;
-    if (!search_read_text(unit, file, sec, r.key, job->*r.text, job->*r.ref, given)) return false;
-    if (!given) {
-      job->*r.text = Text512(r.def);
-      series_warning(h + std::string(r.warning));
-    }
-  }
-  Text512 value;
-  int32_t status = 0;
-  INI_GET_STRING(unit, file, sec, "DeltaTime_h", "", TextOut(value), status);
-  if (status < 0 && status != -125) {
-    series_error(h + "Attribut \"DeltaTime_h\" kann nicht gelesen werden!");
-    return false;
-  }
-  const std::string_view v = search_trimmed(value.view());
-  if (v.empty()) {
-    job->DeltaTime_h = 1;
-    series_warning(h + "Attribut \"DeltaTime_h\" ist nicht angegeben. Wird auf 1 gesetzt!");
-    return true;
-  }
-  const int32_t n = TASK_PARAM_NUMBER(v);
-  if (n > 0) {
-    job->deltatime_var = n;
-    return true;
-  }
-  int32_t number = 0;
-  if (read_I(v.substr(0, 100), number) != EDIT_OK) {
-    series_error("Falsches Format bei \"DeltaTime_h");
-    return false;
-  }
-  job->DeltaTime_h = number;
-  return true;
+  return SearchLife::READ(id, section, unit, file);
 }
 
 namespace {
@@ -461,12 +421,12 @@ bool TZSEARCH_PROCESS(int32_t id) {
     job->report = Text512(dir + name + "_Report.txt");
     series_progress(step + "." + o);
   }
-  if (job->key_var > 0) job->Key = TVARIA_GET_STRING(job->key_var);
-  if (job->datesource_var > 0) job->DateSource = TVARIA_GET_STRING(job->datesource_var);
-  if (job->returnmode_var > 0) job->ReturnMode = TVARIA_GET_STRING(job->returnmode_var);
-  if (job->deltatime_var > 0) job->DeltaTime_h = TVARIA_GET_INT(job->deltatime_var);
-  if (job->datemode_var > 0) job->DateMode = TVARIA_GET_STRING(job->datemode_var);
-  if (job->valuemode_var > 0) job->ValueMode = TVARIA_GET_STRING(job->valuemode_var);
+  job->Key = attr_string(job->Key.view(), job->key_var);
+  job->DateSource = attr_string(job->DateSource.view(), job->datesource_var);
+  job->ReturnMode = attr_string(job->ReturnMode.view(), job->returnmode_var);
+  job->DeltaTime_h = attr_int(job->DeltaTime_h, job->deltatime_var);
+  job->DateMode = attr_string(job->DateMode.view(), job->datemode_var);
+  job->ValueMode = attr_string(job->ValueMode.view(), job->valuemode_var);
   const std::string h = search_head(*job);
   const std::string_view rm = trim_right_blanks(job->ReturnMode.view());
   if (rm != "MAX" && rm != "MEAN" && rm != "SUM" && rm != "MIN" && rm != "FIRST" && rm != "LAST") {

@@ -239,24 +239,9 @@ void register_series_jobs(JobTypeTable& table) {
                          [](int32_t id, const JobCall& call) { return TZPREP_PROCESS(id, call.input); },
                          TZRE_TERMINATE,
                          TZPREP_INFO};
-  table.at("SEARCH") = {TZSEARCH_INI,
-                        TZSEARCH_CREATE,
-                        TZSEARCH_READ,
-                        [](int32_t id, const JobCall&) { return TZSEARCH_PROCESS(id); },
-                        TZRE_TERMINATE,
-                        nullptr};
-  table.at("FLT_PEAKLOW") = {TFLTEXT_INI,
-                             TFLTEXT_CREATE,
-                             TFLTEXT_READ,
-                             [](int32_t id, const JobCall&) { return TFLTEXT_PROCESS(id); },
-                             TZRE_TERMINATE,
-                             nullptr};
-  table.at("FLT_THRESHOLD") = {TFLTTHD_INI,
-                               TFLTTHD_CREATE,
-                               TFLTTHD_READ,
-                               [](int32_t id, const JobCall&) { return TFLTTHD_PROCESS(id); },
-                               TZRE_TERMINATE,
-                               nullptr};
+  table.at("SEARCH") = TZSEARCH_OPS();
+  table.at("FLT_PEAKLOW") = TFLTEXT_OPS();
+  table.at("FLT_THRESHOLD") = TFLTTHD_OPS();
 }
 
 }  // namespace qx
