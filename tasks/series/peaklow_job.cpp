@@ -1,6 +1,8 @@
 #include "tasks/series/peaklow_job.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <span>
 #include <string>
@@ -141,18 +143,65 @@ bool TFLTEXT_PROCESS_CALC(PeakLowJob& job) {
     }
     return true;
   };
-  if (!allocate(1)) return false;
+  // Two events lie at least two values apart (a peak is higher than the
+  // value before it and not lower than the one after it), so n / 2 + 1
+  // places hold every event and one pass finds and stores them. Only the
+  // places written are touched; the events are then copied to the job's arrays.
+  const size_t room = static_cast<size_t>(std::max(n, 0)) / 2 + 1;
   w.count = 0;
-  const int32_t c = run(0);
-  if (c < 1) {
-    series_error("Fehler beim ersten Aufruf {TFLTEXT_PROCESS_CALC}");
-    return false;
+  std::unique_ptr<double[]> found_dates[3];
+  std::unique_ptr<float[]> found_values[3];
+  try {
+    for (int k = 0; k < 3; ++k) {
+      found_dates[k] = std::make_unique_for_overwrite<double[]>(room);
+      found_values[k] = std::make_unique_for_overwrite<float[]>(room);
+    }
+  } catch (const std::bad_alloc&) {
+    for (int k = 0; k < 3; ++k) {
+      found_dates[k].reset();
+      found_values[k].reset();
+    }
   }
-  if (!allocate(c)) return false;
-  w.count = c;
-  if (run(c) < 1) {
-    series_error("Fehler beim zweiten Aufruf {TFLTEXT_PROCESS_CALC}");
-    return false;
+  int32_t c = 0;
+  if (found_values[2] != nullptr) {
+    c = TSALGO_EXTREMES(job.Threshold, n, s.M_R8ARR, s.M_R4ARR, job.FactorLowerRight, job.FactorLowerLeft,
+                        job.FactorPeakLower, job.FactorPeakPeak, static_cast<int32_t>(room),
+                        std::span(found_dates[0].get(), room), std::span(found_values[0].get(), room),
+                        std::span(found_dates[1].get(), room), std::span(found_values[1].get(), room),
+                        std::span(found_dates[2].get(), room), std::span(found_values[2].get(), room));
+    if (c < 1) {
+      series_error("Fehler beim ersten Aufruf {TFLTEXT_PROCESS_CALC}");
+      return false;
+    }
+    try {
+      for (int k = 0; k < 3; ++k) {
+        w.dates[k].assign(found_dates[k].get(), found_dates[k].get() + c);
+        w.values[k].assign(found_values[k].get(), found_values[k].get() + c);
+      }
+    } catch (const std::bad_alloc&) {
+      series_error("Fehler beim Allokieren der Ereignis-Arrays {TFLTEXT_PROCESS_CALC}!");
+      return false;
+    }
+    w.count = c;
+  } else {
+    // Without room for every event: the events counted first, then stored.
+    if (!allocate(1)) return false;
+    w.count = 0;
+    c = run(0);
+    if (c < 1) {
+      series_error("Fehler beim ersten Aufruf {TFLTEXT_PROCESS_CALC}");
+      return false;
+    }
+    if (!allocate(c)) return false;
+    w.count = c;
+    if (run(c) < 1) {
+      series_error("Fehler beim zweiten Aufruf {TFLTEXT_PROCESS_CALC}");
+      return false;
+    }
+  }
+  for (int k = 0; k < 3; ++k) {
+    found_dates[k].reset();
+    found_values[k].reset();
   }
   // The peak-trough series in arrays of its own (3 points per event at most).
   std::vector<double> d;

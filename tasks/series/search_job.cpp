@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -128,40 +129,56 @@ namespace {
 enum class SearchKind : uint8_t { max, min, mean, sum, first, last };
 
 // A run of the target's records in memory: records first .. first + count - 1,
-// read in one call each time the windows leave it.
+// read in one call each time the windows leave it; or the whole file, read
+// once, when there is room for it.
 class SearchBlock {
  public:
   static constexpr int64_t kRoom = 4096;
-  SearchBlock(int32_t unit, SearchWork& w) : unit_(unit), d_(w.block_dates), v_(w.block_values) {
-    d_.resize(kRoom);
-    v_.resize(kRoom);
+  SearchBlock(int32_t unit, SearchWork& w) : unit_(unit), w_(w) {}
+  // Room for `room` records; false when there is none.
+  bool reserve(int64_t room) {
+    try {
+      w_.block_dates = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(room));
+      w_.block_values = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(room));
+    } catch (const std::bad_alloc&) {
+      w_.block_dates.reset();
+      w_.block_values.reset();
+      return false;
+    }
+    room_ = room;
+    first_ = 0;
+    count_ = 0;
+    return true;
   }
   // Records from k on; false when the file cannot be read there.
   bool load(int64_t k) {
     first_ = k;
-    count_ = std::max<int64_t>(bin_read_block(unit_, k, kRoom, d_.data(), v_.data()), 0);
+    count_ = std::max<int64_t>(bin_read_block(unit_, k, room_, w_.block_dates.get(), w_.block_values.get()), 0);
     return count_ > 0;
   }
   bool holds(int64_t k) const { return k >= first_ && k < first_ + count_; }
-  double date(int64_t k) const { return d_[static_cast<size_t>(k - first_)]; }
-  float value(int64_t k) const { return v_[static_cast<size_t>(k - first_)]; }
+  int64_t count() const { return count_; }
+  const double* dates() const { return w_.block_dates.get(); }
+  double date(int64_t k) const { return w_.block_dates[static_cast<size_t>(k - first_)]; }
+  float value(int64_t k) const { return w_.block_values[static_cast<size_t>(k - first_)]; }
   // The record that the file search gives for t, when the block shows it:
   // the last of its records dated at or before t, with a later one in the
   // block at least the date tolerance after t (so t lies neither before the
   // file's first record nor at or after its last). 0 when the block cannot
   // tell.
   int32_t find(double t) const {
-    if (count_ < 2 || !(d_[0] <= t)) return 0;
-    const double* end = d_.data() + count_;
-    const double* after = std::upper_bound(static_cast<const double*>(d_.data()), end, t);
+    const double* d = dates();
+    if (count_ < 2 || !(d[0] <= t)) return 0;
+    const double* end = d + count_;
+    const double* after = std::upper_bound(d, end, t);
     if (after == end || *after - t < BIN_DATE_TOL) return 0;
-    return static_cast<int32_t>(first_ + (after - d_.data()) - 1);
+    return static_cast<int32_t>(first_ + (after - d) - 1);
   }
 
  private:
   int32_t unit_;
-  std::vector<double>& d_;
-  std::vector<float>& v_;
+  SearchWork& w_;
+  int64_t room_ = 0;
   int64_t first_ = 0;
   int64_t count_ = 0;
 };
@@ -208,13 +225,37 @@ bool TZSEARCH_PROCESS_CALC(SearchJob& job) {
   SeriesModuleState& s = series_state();
   if (search_trimmed(job.DateSource.view()).empty()) return true;
   const std::string file(trim_right_blanks(job.input.view()));
-  // The target's dates are checked before the search computes with them.
-  if (!TASK_SERIES_DATES_SOUND(s.read_unit, file, series_error)) return false;
-  if (FILE_OPEN_BINARY(s.read_unit, file, 1) < 1) {
-    series_error("F\xFCr das Attribut \"Input\" kann die Datei \"" + file + "\" nicht ge\xF6" "ffnet werden!");
-    return false;
+  // The target's dates are checked before the search computes with them:
+  // the whole file read once and checked in memory, or, where it cannot be
+  // held, checked in a pass of its own and then read a block at a time.
+  SearchBlock block(s.read_unit, s.search);
+  int32_t first = 0;
+  int32_t last = 0;
+  int32_t records = -1;
+  bool whole = false;
+  if (BIN_OPEN(s.read_unit, file, DateParts{}, DateParts{}, first, last) > 0) {
+    if (FILE_OPEN_BINARY(s.read_unit, file, 1) >= 1) {
+      records = bin_count_open(s.read_unit, file);
+      whole = records >= 1 && first >= 1 && last <= records && block.reserve(records) && block.load(1) &&
+              block.count() == records;
+    }
+    if (whole) {
+      if (task_check_dates(file, block.dates() + (first - 1), last - first + 1, first, series_error) != 0) {
+        FILE_CLOSE(s.read_unit);
+        return false;
+      }
+    } else if (TASK_CHECK_SERIES_DATES(s.read_unit, file, first, last, series_error) > 0) {
+      return false;
+    }
   }
-  const int32_t records = bin_count_open(s.read_unit, file);
+  if (!whole) {
+    if (FILE_OPEN_BINARY(s.read_unit, file, 1) < 1) {
+      series_error("F\xFCr das Attribut \"Input\" kann die Datei \"" + file + "\" nicht ge\xF6" "ffnet werden!");
+      return false;
+    }
+    records = bin_count_open(s.read_unit, file);
+    if (!block.reserve(SearchBlock::kRoom)) throw std::bad_alloc();
+  }
   const bool starttime = search_trimmed(job.DateMode.view()) == "STARTTIME";
   const std::string_view mode = search_trimmed(job.ReturnMode.view());
   // Any other word takes the last value, as "LAST" (PROCESS has made it "MEAN").
@@ -226,7 +267,6 @@ bool TZSEARCH_PROCESS_CALC(SearchJob& job) {
                                             : SearchKind::last;
   const int32_t n = job.date_count;
   const int32_t w = starttime ? 1 : 2;
-  SearchBlock block(s.read_unit, s.search);
   int32_t p = 0;
   while (n >= w && p <= n - w) {
     ++p;
@@ -403,6 +443,8 @@ bool TZSEARCH_PROCESS(int32_t id) {
   s.extra_unit = s.read_unit + 2;
   auto done = [&](bool ok) {
     TZRE_FREEWORK();
+    s.search.block_dates.reset();
+    s.search.block_values.reset();
     return ok;
   };
   job->input = TVARIA_GET_STRING(job->input_var);

@@ -1,5 +1,6 @@
 #include "tasks/series/threshold_job.h"
 
+#include <memory>
 #include <new>
 #include <span>
 #include <string>
@@ -118,23 +119,24 @@ bool TFLTTHD_PROCESS_CALC(ThresholdJob& job) {
   // A missing value is no value to compare: the crossings are sought across it.
   series_drop_missing_values();
   ThresholdWork& w = s.threshold;
+  w = ThresholdWork{};
   const int32_t n = s.value_count;
-  // At most three candidates per value ("<>" across both thresholds).
-  const int32_t room = n > 0 ? 3 * n : 0;
+  // At most three candidates per value ("<>" across both thresholds); the
+  // filter writes each place before it reads it.
+  const size_t room = n > 0 ? 3 * static_cast<size_t>(n) : 0;
   try {
-    w.dates.assign(static_cast<size_t>(room), 0.0);
-    w.values.assign(static_cast<size_t>(room), 0.0f);
+    w.dates = std::make_unique_for_overwrite<double[]>(room);
+    w.values = std::make_unique_for_overwrite<float[]>(room);
   } catch (const std::bad_alloc&) {
     series_error("Fehler beim Allokieren der Filterwerte\" {TFLTTHD_PROCESS_CALC}!");
     return false;
   }
-  w.count = room;
   const int32_t m = TSALGO_THRESHOLD(job.valuemode_code, job.Interpretation, job.KeepOriginalValues,
                                      job.ShowDirection, job.KeepValidOnly, job.ThresholdLow, job.ThresholdHigh,
-                                     trim_right_blanks(job.ReturnMode.view()), "h", n, s.M_R8ARR, s.M_R4ARR, w.dates,
-                                     w.values);
+                                     trim_right_blanks(job.ReturnMode.view()), "h", n, s.M_R8ARR, s.M_R4ARR,
+                                     std::span(w.dates.get(), room), std::span(w.values.get(), room));
   const std::string file(trim_right_blanks(job.input.view()));
-  if (m == -301 || m > room) {
+  if (m == -301 || (m > 0 && static_cast<size_t>(m) > room)) {
     series_error("Zu viele Filterwerte in Zeitreihe " + file + " {TFLTTHD_PROCESS_CALC}!");
     return false;
   }
@@ -142,25 +144,19 @@ bool TFLTTHD_PROCESS_CALC(ThresholdJob& job) {
     series_warning("Keine Werte in Zeitreihe " + file + " fuer die Filter-Eigenschaften gefunden! {TFLTTHD_PROCESS_CALC}");
     return false;
   }
+  // The series read is done with; the filtered one is the job's result.
+  TZRE_FREEWORK();
   w.count = m;
-  s.value_count = 0;
-  try {
-    s.M_R8ARR.assign(static_cast<size_t>(m), 0.0);
-    s.M_R4ARR.assign(static_cast<size_t>(m), 0.0f);
-  } catch (const std::bad_alloc&) {
-    series_error("Fehler beim Allokieren der Ausgabereihe\" {TFLTTHD_PROCESS_CALC}!");
-    return false;
-  }
-  for (int32_t i = 0; i < m; ++i) {
-    const size_t k = static_cast<size_t>(i);
-    DATE_VALUE d = w.dates[k];
-    if (job.DateIncreasing && i > 0 && DATE_DIFF(s.M_R8ARR[k - 1], d, "s") < 1.0) {
-      int32_t wd = 0;
-      d = DATE_ADD(s.M_R8ARR[k - 1], 1, "s", wd);
+  double* d = w.dates.get();
+  if (job.DateIncreasing) {
+    // A date less than a second after the one before moves to one second after it.
+    for (int32_t i = 1; i < m; ++i) {
+      const size_t k = static_cast<size_t>(i);
+      if ((d[k] - d[k - 1]) * 3600.0 < 1.0) {
+        int32_t wd = 0;
+        d[k] = DATE_ADD(d[k - 1], 1, "s", wd);
+      }
     }
-    s.M_R8ARR[k] = d;
-    s.M_R4ARR[k] = w.values[k];
-    s.value_count = i + 1;
   }
   return true;
 }
@@ -175,6 +171,7 @@ bool TFLTTHD_PROCESS(int32_t id) {
   s.write_unit = s.read_unit + 1;
   auto done = [&](bool ok) {
     TZRE_FREEWORK();
+    s.threshold = ThresholdWork{};
     return ok;
   };
   job->input = TVARIA_GET_STRING(job->input_var);
@@ -195,7 +192,10 @@ bool TFLTTHD_PROCESS(int32_t id) {
   }
   if (!TZRE_PROCESS_READBIN("", "", trim_right_blanks(job->input.view()), 1, 0)) return done(false);
   if (!TFLTTHD_PROCESS_CALC(*job)) return done(false);
-  return done(TZRE_PROCESS_WRITEBIN(trim_right_blanks(job->output.view()), s.value_count, s.M_R8ARR, s.M_R4ARR));
+  const ThresholdWork& w = s.threshold;
+  const size_t m = static_cast<size_t>(w.count);
+  return done(TZRE_PROCESS_WRITEBIN(trim_right_blanks(job->output.view()), w.count,
+                                    std::span<const double>(w.dates.get(), m), std::span<const float>(w.values.get(), m)));
 }
 
 }  // namespace qx
