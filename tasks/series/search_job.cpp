@@ -39,12 +39,34 @@ std::string search_german(DATE_VALUE d) {
   return std::string(german, 16);
 }
 
-// The German date text appended.
-void search_append_german(std::string& out, DATE_VALUE d) {
-  char german[16];
-  date_german_text16(d, german);
-  out.append(german, 16);
-}
+// The German texts of the report's dates: a window's end is mostly the next
+// window's start, so the last two texts are kept.
+class SearchGermanDates {
+ public:
+  void append(std::string& out, DATE_VALUE d) {
+    for (const Entry& e : kept_) {
+      if (e.set && e.date == d) {
+        out.append(e.text, 16);
+        return;
+      }
+    }
+    Entry& e = kept_[next_];
+    next_ = 1 - next_;
+    e.set = true;
+    e.date = d;
+    date_german_text16(d, e.text);
+    out.append(e.text, 16);
+  }
+
+ private:
+  struct Entry {
+    bool set = false;
+    DATE_VALUE date = 0.0;
+    char text[16] = {};
+  };
+  Entry kept_[2];
+  int next_ = 0;
+};
 
 // The text right-aligned in w columns.
 void put_right(std::string& out, std::string_view text, size_t w) {
@@ -128,6 +150,59 @@ namespace {
 
 enum class SearchKind : uint8_t { max, min, mean, sum, first, last };
 
+// What a window has taken so far: the values counted, their sum, the first
+// or last value, the extreme, and the date of the value the result names.
+struct SearchWindow {
+  int32_t count = 0;
+  float sum = 0.0f;
+  float x = 0.0f;
+  float extreme = 0.0f;
+  DATE_VALUE found = 0.0;
+
+  template <SearchKind K>
+  void add(DATE_VALUE dk, float val) {
+    ++count;
+    if constexpr (K == SearchKind::max) {
+      if (val > extreme) {
+        extreme = val;
+        found = dk;
+      }
+    } else if constexpr (K == SearchKind::min) {
+      if (val < extreme) {
+        extreme = val;
+        found = dk;
+      }
+    } else if constexpr (K == SearchKind::mean) {
+      sum += val;
+      if (count == 1) found = dk;
+    } else if constexpr (K == SearchKind::sum) {
+      sum += val;
+      found = dk;
+    } else if constexpr (K == SearchKind::first) {
+      if (count == 1) {
+        x = val;
+        found = dk;
+      }
+    } else {
+      x = val;
+      found = dk;
+    }
+  }
+};
+
+// The window over m records in memory from its first one on: the values
+// dated from start to end that are not missing; the first record after the
+// end, or the end of the records, ends it.
+template <SearchKind K>
+void search_scan(const double* d, const float* v, int64_t m, DATE_VALUE start, DATE_VALUE end, SearchWindow& a) {
+  for (int64_t k = 0; k < m; ++k) {
+    const DATE_VALUE dk = d[k];
+    if (dk > end) return;
+    const float val = v[k];
+    if (!search_missing(val) && dk >= start) a.add<K>(dk, val);
+  }
+}
+
 // A run of the target's records in memory: records first .. first + count - 1,
 // read in one call each time the windows leave it; or the whole file, read
 // once, when there is room for it.
@@ -159,6 +234,7 @@ class SearchBlock {
   bool holds(int64_t k) const { return k >= first_ && k < first_ + count_; }
   int64_t count() const { return count_; }
   const double* dates() const { return w_.block_dates.get(); }
+  const float* values() const { return w_.block_values.get(); }
   double date(int64_t k) const { return w_.block_dates[static_cast<size_t>(k - first_)]; }
   float value(int64_t k) const { return w_.block_values[static_cast<size_t>(k - first_)]; }
   // The record that the file search gives for t, when the block shows it:
@@ -281,62 +357,53 @@ bool TZSEARCH_PROCESS_CALC(SearchJob& job) {
       s.M_R4ARR[i] = kSearchMissing;
     } else {
       const DATE_VALUE end = starttime ? search_window_end(start, job.DeltaTime_h) : s.search.dates[i + 1];
-      int32_t count = 0;
-      float sum = 0.0f, x = 0.0f;
-      float extreme = kind == SearchKind::max ? -kSearchHuge : kind == SearchKind::min ? kSearchHuge : 0.0f;
-      DATE_VALUE found = start;
-      for (int64_t k = r;; ++k) {
-        // The end of the file ends the window like a record after its end.
-        if (records >= 0 && k > records) break;
-        if (!block.holds(k) && !block.load(k)) {
-          series_error("Lesefehler in Datei {" + file + "} bei Auswertung von Datum" + search_german(start));
-          FILE_CLOSE(s.read_unit);
-          return false;
+      SearchWindow a;
+      a.extreme = kind == SearchKind::max ? -kSearchHuge : kind == SearchKind::min ? kSearchHuge : 0.0f;
+      a.found = start;
+      if (whole) {
+        // The records r .. records in memory, the kind's loop of its own.
+        const double* d = block.dates() + (r - 1);
+        const float* v = block.values() + (r - 1);
+        const int64_t m = records - r + 1;
+        switch (kind) {
+          case SearchKind::max: search_scan<SearchKind::max>(d, v, m, start, end, a); break;
+          case SearchKind::min: search_scan<SearchKind::min>(d, v, m, start, end, a); break;
+          case SearchKind::mean: search_scan<SearchKind::mean>(d, v, m, start, end, a); break;
+          case SearchKind::sum: search_scan<SearchKind::sum>(d, v, m, start, end, a); break;
+          case SearchKind::first: search_scan<SearchKind::first>(d, v, m, start, end, a); break;
+          case SearchKind::last: search_scan<SearchKind::last>(d, v, m, start, end, a); break;
         }
-        const DATE_VALUE dk = block.date(k);
-        const float val = block.value(k);
-        if (!search_missing(val) && dk >= start && dk <= end) {
-          ++count;
-          switch (kind) {
-            case SearchKind::max:
-              if (val > extreme) {
-                extreme = val;
-                found = dk;
-              }
-              break;
-            case SearchKind::min:
-              if (val < extreme) {
-                extreme = val;
-                found = dk;
-              }
-              break;
-            case SearchKind::mean:
-              sum += val;
-              if (count == 1) found = dk;
-              break;
-            case SearchKind::sum:
-              sum += val;
-              found = dk;
-              break;
-            case SearchKind::first:
-              if (count == 1) {
-                x = val;
-                found = dk;
-              }
-              break;
-            case SearchKind::last:
-              x = val;
-              found = dk;
-              break;
+      } else {
+        for (int64_t k = r;; ++k) {
+          // The end of the file ends the window like a record after its end.
+          if (records >= 0 && k > records) break;
+          if (!block.holds(k) && !block.load(k)) {
+            series_error("Lesefehler in Datei {" + file + "} bei Auswertung von Datum" + search_german(start));
+            FILE_CLOSE(s.read_unit);
+            return false;
+          }
+          const DATE_VALUE dk = block.date(k);
+          if (dk > end) break;
+          const float val = block.value(k);
+          if (!search_missing(val) && dk >= start) {
+            switch (kind) {
+              case SearchKind::max: a.add<SearchKind::max>(dk, val); break;
+              case SearchKind::min: a.add<SearchKind::min>(dk, val); break;
+              case SearchKind::mean: a.add<SearchKind::mean>(dk, val); break;
+              case SearchKind::sum: a.add<SearchKind::sum>(dk, val); break;
+              case SearchKind::first: a.add<SearchKind::first>(dk, val); break;
+              case SearchKind::last: a.add<SearchKind::last>(dk, val); break;
+            }
           }
         }
-        if (dk > end) break;
       }
+      const int32_t count = a.count;
+      const DATE_VALUE found = a.found;
       float result = 0.0f;
-      if (kind == SearchKind::max || kind == SearchKind::min) result = count > 0 ? extreme : kSearchMissing;
-      else if (kind == SearchKind::mean) result = count > 0 ? sum / static_cast<float>(count) : 0.0f;
-      else if (kind == SearchKind::sum) result = sum;
-      else result = x;
+      if (kind == SearchKind::max || kind == SearchKind::min) result = count > 0 ? a.extreme : kSearchMissing;
+      else if (kind == SearchKind::mean) result = count > 0 ? a.sum / static_cast<float>(count) : 0.0f;
+      else if (kind == SearchKind::sum) result = a.sum;
+      else result = a.x;
       s.M_R8ARR[i] = found;
       s.M_R4ARR[i] = result;
       s.M_I4ARR[i] = 0;
@@ -386,6 +453,7 @@ bool TZSEARCH_PROCESS_WRITE(SearchJob& job) {
   // never held whole.
   constexpr size_t kBlock = size_t{1} << 16;
   bool written = true;
+  SearchGermanDates german;
   for (int32_t p = 1; p <= last; ++p) {
     const size_t i = static_cast<size_t>(p - 1);
     if (!starttime && s.M_I4ARR[i] != 0) continue;
@@ -396,13 +464,13 @@ bool TZSEARCH_PROCESS_WRITE(SearchJob& job) {
     const DATE_VALUE start = s.search.dates[i];
     const DATE_VALUE end = starttime ? search_window_end(start, job.DeltaTime_h) : s.search.dates[i + 1];
     out += ' ';
-    search_append_german(out, start);
+    german.append(out, start);
     out += ';';
-    search_append_german(out, end);
+    german.append(out, end);
     out += ';';
     put_F(out, s.search.values[i], 16, 3);
     out += ';';
-    search_append_german(out, s.M_R8ARR[i]);
+    german.append(out, s.M_R8ARR[i]);
     out += ';';
     put_F(out, s.M_R4ARR[i], 16, 3);
     out += ";";
