@@ -67,8 +67,10 @@ constexpr JobAttribute<PeakLowJob> peak_number_row(std::string_view key, float P
 }
 
 constexpr JobAttribute<PeakLowJob> kPeakLowRows[] = {
-    filter_series_row<PeakLowJob>("Input", [](PeakLowJob& j) { return TextOut(j.input); }, &PeakLowJob::input_var, false),
-    filter_series_row<PeakLowJob>("Output", [](PeakLowJob& j) { return TextOut(j.output); }, &PeakLowJob::output_var, true),
+    filter_series_row<PeakLowJob>("Input", [](PeakLowJob& j) { return TextOut(j.input); },
+                               &PeakLowJob::input_var, false),
+    filter_series_row<PeakLowJob>("Output", [](PeakLowJob& j) { return TextOut(j.output); },
+                               &PeakLowJob::output_var, true),
     peak_series_row("OutputPeak", [](PeakLowJob& j) { return TextOut(j.OutputPeak); }, &PeakLowJob::peak_var),
     peak_series_row("OutputdtAn", [](PeakLowJob& j) { return TextOut(j.OutputdtAn); }, &PeakLowJob::dtan_var),
     peak_series_row("OutputdtAb", [](PeakLowJob& j) { return TextOut(j.OutputdtAb); }, &PeakLowJob::dtab_var),

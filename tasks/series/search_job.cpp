@@ -99,8 +99,10 @@ std::string search_head_braced(std::string_view s, std::string_view k, std::stri
 }
 
 constexpr JobAttribute<SearchJob> kSearchRows[] = {
-    filter_series_row<SearchJob>("Input", [](SearchJob& j) { return TextOut(j.input); }, &SearchJob::input_var, false),
-    filter_series_row<SearchJob>("Output", [](SearchJob& j) { return TextOut(j.output); }, &SearchJob::output_var, true),
+    filter_series_row<SearchJob>("Input", [](SearchJob& j) { return TextOut(j.input); },
+                               &SearchJob::input_var, false),
+    filter_series_row<SearchJob>("Output", [](SearchJob& j) { return TextOut(j.output); },
+                               &SearchJob::output_var, true),
     search_text_row("Key", [](SearchJob& j) { return TextOut(j.Key); }, &SearchJob::key_var,
                     filter_tail(" ist nicht angegeben."), ""),
     search_text_row("DateSource", [](SearchJob& j) { return TextOut(j.DateSource); }, &SearchJob::datesource_var,
@@ -223,11 +225,13 @@ class SearchBlock {
     room_ = room;
     first_ = 0;
     count_ = 0;
+    hint_ = 0;
     return true;
   }
   // Records from k on; false when the file cannot be read there.
   bool load(int64_t k) {
     first_ = k;
+    hint_ = 0;
     count_ = std::max<int64_t>(bin_read_block(unit_, k, room_, w_.block_dates.get(), w_.block_values.get()), 0);
     return count_ > 0;
   }
@@ -245,8 +249,21 @@ class SearchBlock {
   int32_t find(double t) const {
     const double* d = dates();
     if (count_ < 2 || !(d[0] <= t)) return 0;
+    // The windows mostly follow each other: the search starts from the last
+    // record found and widens its step until it has passed t (the dates
+    // ascend, so the first date after t is the same as from the start).
+    int64_t lo = hint_ < count_ && d[hint_] <= t ? hint_ : 0;
+    int64_t hi = count_;
+    for (int64_t step = 1; lo + step < count_; step *= 2) {
+      if (d[lo + step] > t) {
+        hi = lo + step;
+        break;
+      }
+      lo += step;
+    }
     const double* end = d + count_;
-    const double* after = std::upper_bound(d, end, t);
+    const double* after = std::upper_bound(d + lo, d + hi, t);
+    hint_ = after - d - 1;
     if (after == end || *after - t < BIN_DATE_TOL) return 0;
     return static_cast<int32_t>(first_ + (after - d) - 1);
   }
@@ -257,6 +274,7 @@ class SearchBlock {
   int64_t room_ = 0;
   int64_t first_ = 0;
   int64_t count_ = 0;
+  mutable int64_t hint_ = 0;
 };
 
 int32_t search_findrec(SearchJob& job, int32_t& p, const SearchBlock* block, bool starttime) {

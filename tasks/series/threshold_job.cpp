@@ -43,8 +43,10 @@ constexpr std::string_view kHighNotRead = " kann nicht gelesen werden! Wird auf 
 constexpr std::string_view kHighNotFound = " ist nicht angegeben. Wird auf unendlich gesetzt!";
 
 constexpr JobAttribute<ThresholdJob> kThresholdRows[] = {
-    filter_series_row<ThresholdJob>("Input", [](ThresholdJob& j) { return TextOut(j.input); }, &ThresholdJob::input_var, false),
-    filter_series_row<ThresholdJob>("Output", [](ThresholdJob& j) { return TextOut(j.output); }, &ThresholdJob::output_var, true),
+    filter_series_row<ThresholdJob>("Input", [](ThresholdJob& j) { return TextOut(j.input); },
+                               &ThresholdJob::input_var, false),
+    filter_series_row<ThresholdJob>("Output", [](ThresholdJob& j) { return TextOut(j.output); },
+                               &ThresholdJob::output_var, true),
     filter_row<ThresholdJob>({.key = "Key",
                               .kind = AttrKind::STRING,
                               .target = {.text = [](ThresholdJob& j) { return TextOut(j.Key); },
