@@ -70,12 +70,13 @@
 namespace qx {
 
 // The value kind of an attribute: the TASK_GETATTR_* reader of the same name,
-// and four kinds of the plain lookup.
+// and five kinds of the plain lookup.
 enum class AttrKind : uint8_t {
   DBLE, SNGL, INT, INT2, BOOL, STRING, STRING_NOVAR, R4ARR, R8ARR, I4ARR, CARR, BARR,
   VARIABLE,  // a variable reference only (both lookups)
   BOOL_ONE,  // plain: an integer, true when 1
   FLAG,      // plain: an integer that sets the flag when 1 or more (a smaller one leaves it)
+  BOOL_NONZERO,  // plain: an integer, true when not 0
   LETTER,    // plain: the text's first character
 };
 
@@ -104,7 +105,7 @@ struct AttrTarget {
   float Job::*sngl = nullptr;
   int32_t Job::*int4 = nullptr;
   int16_t Job::*int2 = nullptr;
-  bool Job::*boolean = nullptr;  // BOOL, BOOL_ONE, FLAG
+  bool Job::*boolean = nullptr;  // BOOL, BOOL_ONE, FLAG, BOOL_NONZERO
   char Job::*letter = nullptr;   // LETTER
   TextOut (*text)(Job&) = nullptr;  // STRING, STRING_NOVAR
   std::span<float> (*r4)(Job&) = nullptr;
@@ -238,7 +239,8 @@ constexpr bool job_attributes_valid(std::span<const JobAttribute<Job>> table) {
       case AttrKind::BARR: set = !plain && t.b != nullptr; break;
       case AttrKind::VARIABLE: set = t.variable != nullptr; break;
       case AttrKind::BOOL_ONE:
-      case AttrKind::FLAG: set = plain && t.boolean != nullptr; break;
+      case AttrKind::FLAG:
+      case AttrKind::BOOL_NONZERO: set = plain && t.boolean != nullptr; break;
       case AttrKind::LETTER: set = plain && t.letter != nullptr; break;
     }
     if (!set) return false;
@@ -290,7 +292,8 @@ void bind_job_attributes(std::span<const JobAttribute<Job>> table, Job& job) {
       case AttrKind::INT2: job.*(t.int2) = static_cast<int16_t>(TVARIA_GET_INT(var)); break;
       case AttrKind::BOOL:
       case AttrKind::BOOL_ONE:
-      case AttrKind::FLAG: job.*(t.boolean) = TVARIA_GET_BOOL(var); break;
+      case AttrKind::FLAG:
+      case AttrKind::BOOL_NONZERO: job.*(t.boolean) = TVARIA_GET_BOOL(var); break;
       case AttrKind::STRING:
       case AttrKind::STRING_NOVAR: t.text(job).assign(TVARIA_GET_STRING(var).view()); break;
       default: break;  // lists, letters and pure references keep what they hold
@@ -396,6 +399,10 @@ bool assign(const JobAttribute<Job>& row, Job& job, std::string_view text, bool 
     case AttrKind::FLAG:
       if (!read_int(i)) return false;
       if (i >= 1) job.*(t.boolean) = true;
+      return true;
+    case AttrKind::BOOL_NONZERO:
+      if (!read_int(i)) return false;
+      job.*(t.boolean) = i != 0;
       return true;
     case AttrKind::LETTER: job.*(t.letter) = text.empty() ? ' ' : text[0]; return true;
     default: return false;
