@@ -173,7 +173,7 @@ int32_t TASK_READ_SERIES(int32_t unit, std::string_view file, const SeriesReadOp
   // only what is stored, never what is checked.
   DateWatch watch;
   watch.file = file;
-  watch.error = texts.error;
+  watch.error = texts.date_error != nullptr ? texts.date_error : texts.error;
   watch.ascending = options.ascending;
   watch.next = first;
   const BinBlockWatch see{.see = options.dates_checked ? nullptr : DateWatch::see, .context = &watch};
@@ -188,7 +188,7 @@ int32_t TASK_READ_SERIES(int32_t unit, std::string_view file, const SeriesReadOp
   FILE_CLOSE(unit);
   if (!options.dates_checked && watch.bad == 0 && watch.next <= last) {
     // The records the read did not show, checked as the check before a read would have.
-    const int32_t bad = check_records(unit, file, watch.next, last, watch.has_before, watch.before, texts.error,
+    const int32_t bad = check_records(unit, file, watch.next, last, watch.has_before, watch.before, watch.error,
                                       options.ascending);
     if (bad < 0) return fail(texts.read_failed);
     watch.bad = bad;
