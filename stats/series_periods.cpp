@@ -35,8 +35,8 @@ double minutes(DATE_VALUE from, DATE_VALUE to) { return (to - from) * 60.0; }
 // off the exact one by at most half its last place (|p| * 2^-53), so the
 // margin to the half grows with |p|; minute counts of long series (decades of
 // 5-minute steps) reach 10^7 and more and still take the short way.
-// The number of 1e-7 units that round7 divides by 1e7, when the short way
-// decides it (false: the text round trip must).
+// round7_units gives that rounded integer (the number of 1e-7 units) when the
+// short way decides it, false when the text round trip must.
 bool round7_units(double x, double& units) {
   if (!(std::fabs(x) < 4.0e8)) return false;
   const double p = x * 1.0e7;
