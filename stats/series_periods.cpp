@@ -35,16 +35,29 @@ double minutes(DATE_VALUE from, DATE_VALUE to) { return (to - from) * 60.0; }
 // off the exact one by at most half its last place (|p| * 2^-53), so the
 // margin to the half grows with |p|; minute counts of long series (decades of
 // 5-minute steps) reach 10^7 and more and still take the short way.
-double round7(double x) {
-  if (std::fabs(x) < 4.0e8) {
-    const double p = x * 1.0e7;
-    const double fl = std::floor(p);
-    const double frac = p - fl;
-    const double margin = 0.01 + std::fabs(p) * 0x1p-51;
-    if (std::fabs(frac - 0.5) > margin) return (frac > 0.5 ? fl + 1.0 : fl) / 1.0e7;
-  }
-  return ROUND_DECIMALS(x, 7);
+// round7_units gives that rounded integer (the number of 1e-7 units) when the
+// short way decides it, false when the text round trip must.
+bool round7_units(double x, double& units) {
+  if (!(std::fabs(x) < 4.0e8)) return false;
+  const double p = x * 1.0e7;
+  const double fl = std::floor(p);
+  const double frac = p - fl;
+  const double margin = 0.01 + std::fabs(p) * 0x1p-51;
+  if (!(std::fabs(frac - 0.5) > margin)) return false;
+  // Without a branch: the side of the half is as likely one way as the
+  // other for the stamps of a long series.
+  units = fl + static_cast<double>(frac > 0.5);
+  return true;
 }
+
+double round7(double x) {
+  double units = 0.0;
+  return round7_units(x, units) ? units / 1.0e7 : ROUND_DECIMALS(x, 7);
+}
+
+// An offset below this many minutes rounds to a negative number at 7
+// decimals; the loops only ask the sign of such an offset.
+constexpr double kClearlyBefore = -1.0e-3;
 
 // True when every period end of the grid from start up to the first end not
 // before last_stamp exists. Only month steps can meet a day the target month
@@ -292,9 +305,9 @@ int32_t TSALGO_AGGREGATE(int16_t operation, int16_t reset_code, bool& rate_flag,
   int32_t k = 0;
   bool first_period = true;
   bool first_mean = true;
-  // The bits of the last step length and its rounding.
+  // The last step length in 1e-7 minutes (its bits) and its rounding.
   bool have_step = false;
-  uint64_t last_step = 0;
+  uint64_t last_units = 0;
   double last_d = 0.0;
   for (;;) {
     double sum = 0.0, durations = 0.0;  // durations [s]
@@ -337,16 +350,26 @@ int32_t TSALGO_AGGREGATE(int16_t operation, int16_t reset_code, bool& rate_flag,
         missing = true;
         vq = 0.0f;
       }
-      // An equidistant series gives the same step length again and again:
-      // its rounding is kept for the next step of that length.
+      // An equidistant series gives the same rounded step length again and
+      // again (its stamps differ in their last bits): the quotient is kept
+      // for the next step of that many 1e-7 minutes.
       const double step = minutes(e, tq);
-      if (!have_step || std::bit_cast<uint64_t>(step) != last_step) {
-        have_step = true;
-        last_step = std::bit_cast<uint64_t>(step);
-        last_d = round7(step);
+      double units = 0.0;
+      double d = 0.0;
+      if (round7_units(step, units)) {
+        if (!have_step || std::bit_cast<uint64_t>(units) != last_units) {
+          have_step = true;
+          last_units = std::bit_cast<uint64_t>(units);
+          last_d = units / 1.0e7;
+        }
+        d = last_d;
+      } else {
+        d = ROUND_DECIMALS(step, 7);
       }
-      const double d = last_d;
-      const double o = round7(minutes(end, tq));
+      // The overrun past the period end: only its sign matters while the
+      // stamp lies clearly before the end.
+      const double before_end = minutes(end, tq);
+      const double o = before_end < kClearlyBefore ? before_end : round7(before_end);
       const StepPart part = step_part(r, d, o);
       const float x = static_cast<float>(
           static_cast<double>(TS_STEP_VALUE(false, interp_in, part_mean, u, vq, part.from,

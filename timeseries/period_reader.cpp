@@ -196,7 +196,8 @@ enum class MissingTest { MissingValue, ErrorValue };
 int32_t read_range(int32_t unit, std::string_view name, int32_t first, int32_t last,
                    int16_t interpretation, int16_t gap_mode, double error_value, float replacement,
                    int32_t& gap_count, int32_t capacity, std::span<double> RDATUM, std::span<float> WERT,
-                   std::optional<int32_t> month_filter, MissingTest test, bool compact) {
+                   std::optional<int32_t> month_filter, MissingTest test, bool compact,
+                   const BinBlockWatch* watch = nullptr) {
   gap_count = 0;
   int32_t month = month_filter.value_or(0);
   if (month > 12) month = 12;
@@ -233,6 +234,9 @@ int32_t read_range(int32_t unit, std::string_view name, int32_t first, int32_t l
       block_first = p;
       block_count = got < 0 ? 0 : got / BIN_RECL;
       if (block_count < 1) return finish(FILE_RC_READ_FAILED);
+      if (watch != nullptr && block_count == want && !watch->see(watch->context, p, block_count, raw.data())) {
+        return finish(stored);
+      }
     }
     const char* rec = raw.data() + (p - block_first) * BIN_RECL;
     double d;
@@ -296,6 +300,14 @@ int32_t BIN_READRANGE(int32_t unit, std::string_view name, int32_t first, int32_
                       std::optional<int32_t> month) {
   return read_range(unit, name, first, last, interpretation, gap_mode, error_value, replacement, gap_count,
                     capacity, RDATUM, WERT, month, MissingTest::MissingValue, false);
+}
+
+int32_t BIN_READRANGE_WATCHED(int32_t unit, std::string_view name, int32_t first, int32_t last,
+                              int16_t interpretation, int16_t gap_mode, double error_value, float replacement,
+                              int32_t& gap_count, int32_t capacity, std::span<double> RDATUM,
+                              std::span<float> WERT, std::optional<int32_t> month, const BinBlockWatch& watch) {
+  return read_range(unit, name, first, last, interpretation, gap_mode, error_value, replacement, gap_count,
+                    capacity, RDATUM, WERT, month, MissingTest::MissingValue, false, &watch);
 }
 
 int32_t BIN_READRANGE_ERRVAL(int32_t unit, std::string_view name, int32_t first, int32_t last,

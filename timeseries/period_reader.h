@@ -87,6 +87,23 @@ int32_t BIN_READRANGE(int32_t unit, std::string_view name, int32_t first, int32_
                       int16_t interpretation, int16_t gap_mode, double error_value, float replacement,
                       int32_t& gap_count, int32_t capacity, std::span<double> RDATUM,
                       std::span<float> WERT, std::optional<int32_t> month = std::nullopt);
+// Sees each block of records that a range reader loads whole from the file,
+// before any record of it is read into the arrays: `first` is the number of
+// the block's first data record, `records` its `count` records of BIN_RECL
+// bytes as stored. A block the file delivers short is not shown. False ends
+// the read there (the reader returns the values stored so far). The reader
+// loads its blocks in ascending order, except that a range started again
+// after a leading gap loads its first records once more.
+struct BinBlockWatch {
+  bool (*see)(void* context, int64_t first, int64_t count, const char* records) = nullptr;
+  void* context = nullptr;
+};
+
+// BIN_READRANGE with a watch over the records it loads.
+int32_t BIN_READRANGE_WATCHED(int32_t unit, std::string_view name, int32_t first, int32_t last,
+                              int16_t interpretation, int16_t gap_mode, double error_value, float replacement,
+                              int32_t& gap_count, int32_t capacity, std::span<double> RDATUM,
+                              std::span<float> WERT, std::optional<int32_t> month, const BinBlockWatch& watch);
 // As BIN_READRANGE, a value within 0.001 of the error value counting as missing.
 int32_t BIN_READRANGE_ERRVAL(int32_t unit, std::string_view name, int32_t first, int32_t last,
                              int16_t interpretation, int16_t gap_mode, double error_value,

@@ -414,6 +414,10 @@ bool reading_failed(const ExportJob& job, std::string_view text) {
   return false;
 }
 
+std::string export_named(std::string_view head, std::string_view file) {
+  return std::string(head) + " \"" + std::string(file) + "{TEXPORT_PROCESS_READBIN}!";
+}
+
 bool read_series(ExportJob& job) {
   ExportState& st = export_state();
   const ExportJobUnits& u = st.units;
@@ -422,11 +426,15 @@ bool read_series(ExportJob& job) {
   const DateParts from = german_date_parts(job.StartDate);
   const DateParts to = german_date_parts(job.EndDate);
   std::string file(job.Input.view());
-  // The input's dates are checked before anything is computed from them.
-  if (!TASK_SERIES_DATES_SOUND(u.read, file, log_error)) return false;
-
   const int32_t unit_code = DATE_UNIT_CODE(job.TimeStep.view());
-  if (unit_code > 0 && job.TimeStepCount > 0) {
+  const bool constant_steps = unit_code > 0 && job.TimeStepCount > 0;
+  // The copy on constant steps and the search of a period compute with the
+  // input's dates before it is read: then all of them are checked first.
+  // A plain read of the whole series checks them as it reads.
+  const bool checked_before = constant_steps || !from.all_zero() || !to.all_zero();
+  if (checked_before && !TASK_SERIES_DATES_SOUND(u.read, file, log_error)) return false;
+
+  if (constant_steps) {
     int16_t interpretation = static_cast<int16_t>(job.Interpretation);
     if (job.Interpretation < TS_INTERPOL || job.Interpretation > TS_SUMDT) {
       log_warning(
@@ -448,28 +456,22 @@ bool read_series(ExportJob& job) {
     file = temp;
   }
 
-  int32_t first = 0, last = 0;
-  const int32_t n = BIN_OPEN(u.read, file, from, to, first, last);
-  const std::string read_error = "Fehler beim Lesen der Werte aus Binaerdatei \"" + file + "{TEXPORT_PROCESS_READBIN}!";
-  if (n < 0) return reading_failed(job, read_error);
-  if (n == 0) {
-    return reading_failed(job, utf8_to_cp1252("Keine Werte gelesen aus Binärdatei \"") + file +
-                                   "{TEXPORT_PROCESS_READBIN}!");
-  }
-  try {
-    st.M_R8ARR.assign(static_cast<size_t>(n), 0.0);
-    st.M_R4ARR.assign(static_cast<size_t>(n), 0.0f);
-  } catch (const std::bad_alloc&) {
-    TEXPORT_FREEWORK();
-    return reading_failed(job, "Fehler beim Allokieren der Zeitreihenwerte aus Datei \"" + file +
-                                   "\" {TEXPORT_PROCESS_READBIN}!");
-  }
-  int32_t gaps = 0;
-  int32_t m = BIN_READRANGE(u.read, file, first, last, TS_INTERPOL, 0, MISSING_VALUE, MISSING_VALUE, gaps, n,
-                                  st.M_R8ARR, st.M_R4ARR);
-  // A negative count is the reader's failure, not a number of values.
-  if (m < 0) return reading_failed(job, read_error);
-  if (m > n) return reading_failed(job, "Mehr Werte gelesen als allokiert! {TEXPORT_PROCESS_READBIN}!");
+  const std::string no_memory =
+      "Fehler beim Allokieren der Zeitreihenwerte aus Datei \"" + file + "\" {TEXPORT_PROCESS_READBIN}!";
+  const SeriesReadTexts texts{.error = job.ErrorWhenNoInput ? log_error : log_warning,
+                              .named = export_named,
+                              .overflow = "Mehr Werte gelesen als allokiert! {TEXPORT_PROCESS_READBIN}!",
+                              .no_memory_text = no_memory,
+                              .date_error = log_error};
+  const SeriesReadOptions options{.from = from,
+                                  .to = to,
+                                  .interpretation = TS_INTERPOL,
+                                  .gap_mode = 0,
+                                  .error_value = MISSING_VALUE,
+                                  .replacement = MISSING_VALUE,
+                                  .dates_checked = checked_before};
+  int32_t m = TASK_READ_SERIES(u.read, file, options, texts, st.M_R8ARR, st.M_R4ARR);
+  if (m < 0) return false;
   // The search for the end gives the record after the last one at or before
   // EndDate: values after EndDate are not exported.
   if (!job.EndDate.empty()) {

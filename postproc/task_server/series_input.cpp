@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "core/file_units.h"
@@ -45,15 +46,18 @@ int32_t task_check_dates(std::string_view file, const double* dates, int64_t cou
   return 0;
 }
 
-int32_t TASK_CHECK_SERIES_DATES(int32_t unit, std::string_view file, int32_t first, int32_t last,
-                                void (*error)(std::string_view text), bool ascending) {
+namespace {
+
+// The check of data records first..last read from the file in blocks; with
+// `has_before` the record before `first` is dated `before`, so that the
+// order is checked across it. As TASK_CHECK_SERIES_DATES.
+int32_t check_records(int32_t unit, std::string_view file, int64_t first, int64_t last, bool has_before,
+                      double before, void (*error)(std::string_view text), bool ascending) {
   if (first < 1 || last < first) return 0;
   if (FILE_OPEN_BINARY(unit, trim_right_blanks(file), 1) != 1) return -1;
   std::vector<double> dates(static_cast<size_t>(std::min<int64_t>(kBlock, last - first + 1) + 1));
   std::vector<float> values(dates.size());
   int32_t result = 0;
-  double before = 0.0;
-  bool has_before = false;
   for (int64_t k = first; k <= last && result == 0;) {
     const int64_t want = std::min<int64_t>(kBlock, last - k + 1);
     // The block starts with the record before it, so the order is checked across blocks.
@@ -72,6 +76,57 @@ int32_t TASK_CHECK_SERIES_DATES(int32_t unit, std::string_view file, int32_t fir
   }
   FILE_CLOSE(unit);
   return result;
+}
+
+// The date check riding on the range read: each block the reader loads is
+// checked from the first record not yet checked, with the same record
+// numbers and texts as the check over the file. What the read leaves
+// unchecked (it stopped early, or a block came short) is checked after it.
+struct DateWatch {
+  std::string_view file;
+  void (*error)(std::string_view text) = nullptr;
+  bool ascending = true;
+  int64_t next = 0;  // the first record not yet checked
+  double before = 0.0;  // the date of record next - 1 once one is checked
+  bool has_before = false;
+  bool lost = false;  // a block was not shown: the rest is checked after the read
+  int32_t bad = 0;    // the record of the first unsound date, after its ERROR entry
+  std::vector<double> dates;  // the block's dates, after the one before it
+
+  static bool see(void* context, int64_t first, int64_t count, const char* records) {
+    DateWatch& w = *static_cast<DateWatch*>(context);
+    if (w.lost) return true;
+    if (first > w.next) {
+      w.lost = true;
+      return true;
+    }
+    const int64_t from = w.next - first;  // the block's first record not yet checked
+    if (from >= count) return true;
+    const int64_t off = w.has_before ? 1 : 0;
+    w.dates.resize(static_cast<size_t>(count - from + off));
+    if (w.has_before) w.dates[0] = w.before;
+    const char* rec = records + from * BIN_RECL;
+    for (int64_t i = off; i < static_cast<int64_t>(w.dates.size()); ++i, rec += BIN_RECL) {
+      std::memcpy(&w.dates[static_cast<size_t>(i)], rec, sizeof(double));
+    }
+    const int32_t bad = task_check_dates(w.file, w.dates.data(), static_cast<int64_t>(w.dates.size()),
+                                         w.next - off, w.error, w.ascending);
+    if (bad != 0) {
+      w.bad = bad;
+      return false;
+    }
+    w.before = w.dates.back();
+    w.has_before = true;
+    w.next = first + count;
+    return true;
+  }
+};
+
+}  // namespace
+
+int32_t TASK_CHECK_SERIES_DATES(int32_t unit, std::string_view file, int32_t first, int32_t last,
+                                void (*error)(std::string_view text), bool ascending) {
+  return check_records(unit, file, first, last, false, 0.0, error, ascending);
 }
 
 bool TASK_SERIES_DATES_SOUND(int32_t unit, std::string_view file, void (*error)(std::string_view text),
@@ -113,17 +168,32 @@ int32_t TASK_READ_SERIES(int32_t unit, std::string_view file, const SeriesReadOp
     texts.error(texts.no_memory_text);
     return -1;
   }
-  const int32_t bad =
-      options.dates_checked ? 0 : TASK_CHECK_SERIES_DATES(unit, file, first, last, texts.error, options.ascending);
-  if (bad < 0) return fail(texts.read_failed);
-  if (bad > 0) {
-    FILE_CLOSE(unit);
-    return -1;
-  }
+  // The dates are checked on the records as the read loads them, so that
+  // the file is read once; the gap handling and the interpretation change
+  // only what is stored, never what is checked.
+  DateWatch watch;
+  watch.file = file;
+  watch.error = texts.date_error != nullptr ? texts.date_error : texts.error;
+  watch.ascending = options.ascending;
+  watch.next = first;
+  const BinBlockWatch see{.see = options.dates_checked ? nullptr : DateWatch::see, .context = &watch};
   int32_t gaps = 0;
-  const int32_t got = BIN_READRANGE(unit, file, first, last, options.interpretation, options.gap_mode,
-                                    options.error_value, options.replacement, gaps, n, dates, values, options.month);
+  const int32_t got =
+      options.dates_checked
+          ? BIN_READRANGE(unit, file, first, last, options.interpretation, options.gap_mode, options.error_value,
+                          options.replacement, gaps, n, dates, values, options.month)
+          : BIN_READRANGE_WATCHED(unit, file, first, last, options.interpretation, options.gap_mode,
+                                  options.error_value, options.replacement, gaps, n, dates, values, options.month,
+                                  see);
   FILE_CLOSE(unit);
+  if (!options.dates_checked && watch.bad == 0 && watch.next <= last) {
+    // The records the read did not show, checked as the check before a read would have.
+    const int32_t bad = check_records(unit, file, watch.next, last, watch.has_before, watch.before, watch.error,
+                                      options.ascending);
+    if (bad < 0) return fail(texts.read_failed);
+    watch.bad = bad;
+  }
+  if (watch.bad > 0) return -1;
   if (got > n) {
     texts.error(texts.overflow);
     return -1;

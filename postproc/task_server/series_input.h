@@ -45,6 +45,9 @@ struct SeriesReadTexts {
   std::string_view no_memory = "Fehler beim Allokieren der Zeitreihenwerte aus Datei";
   std::string_view overflow = {};  // the whole text when more values came than were allocated
   std::string_view no_memory_text = {};  // not empty: the whole text when the arrays cannot be allocated
+  // The entry of an unsound date when it is not `error` (a job type whose
+  // failed reads are warnings still refuses such a series as an ERROR).
+  void (*date_error)(std::string_view text) = nullptr;
 };
 
 // Reads the file on the unit (the unit is closed again) into the arrays,

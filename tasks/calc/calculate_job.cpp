@@ -206,15 +206,25 @@ std::string fail_message(std::string_view mode, std::string_view pass, int32_t c
   return m;
 }
 
-// Releases the result and makes room for n values; false when it cannot.
+// Makes room for the n values of a result; false when it cannot. The room
+// of the last result is used again when it suffices (the job runs once per
+// input element, its results alike in length), so that its memory is not
+// handed back and taken anew for every element; a larger result, or one of
+// less than half the room, gets room of its own, the old room released
+// first. Only the values a calculation stores are read. n = 0 keeps the room
+// for the result to come.
 bool size_result(CalcModuleState& s, int32_t n) {
-  s.M_R8CALC.clear();
-  s.M_R8CALC.shrink_to_fit();
-  s.M_R4CALC.clear();
-  s.M_R4CALC.shrink_to_fit();
+  const size_t want = static_cast<size_t>(std::max(n, 0));
+  const size_t room = std::min(s.M_R8CALC.capacity(), s.M_R4CALC.capacity());
+  if (want > room || (want > 0 && want < room / 2)) {
+    s.M_R8CALC.clear();
+    s.M_R8CALC.shrink_to_fit();
+    s.M_R4CALC.clear();
+    s.M_R4CALC.shrink_to_fit();
+  }
   try {
-    s.M_R8CALC.assign(static_cast<size_t>(n), 0.0);
-    s.M_R4CALC.assign(static_cast<size_t>(n), 0.0f);
+    s.M_R8CALC.resize(want);
+    s.M_R4CALC.resize(want);
   } catch (const std::bad_alloc&) {
     return false;
   }

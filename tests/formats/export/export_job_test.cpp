@@ -516,6 +516,31 @@ TEST_F(ExportJobTest, FailuresOfTheExport) {
                                                 cp(" kann nicht geöffnet werden{TEXPORT_PROCESS_EXPORT}!")}));
 }
 
+TEST_F(ExportJobTest, AnUnsoundDateIsAnErrorAlsoWhenMissingInputIsOnlyWarned) {
+  // Hourly dates from 01.01.2001, the fourth record dated like the third.
+  std::vector<double> d;
+  for (int i = 0; i < 6; ++i) d.push_back(DATE_JOIN(2001, 1, 1, 0, 0) + i);
+  d[3] = d[2];
+  const std::vector<float> v = {1, 2, 3, 4, 5, 6};
+  const std::string in = dir_.file("bad.bin");
+  ASSERT_EQ(BIN_WRITESERIES(kBinUnit, in, false, 6, d, v), 6);
+  FILE_CLOSE(kBinUnit);
+  // The whole series as read, a period, and the copy on constant steps.
+  ASSERT_TRUE(allocate(std::vector<Lines>{
+      with({"OutputFormat=ZRE", "ErrorWhenNoInput=0"}),
+      with({"OutputFormat=ZRE", "ErrorWhenNoInput=0", "StartDate=01.01.2001 04:00"}),
+      with({"OutputFormat=ZRE", "ErrorWhenNoInput=0", "TimeStep=h", "TimeStepCount=2"}),
+  }));
+  const std::string bad = "Ungueltiges Datum in Binaerdatei \"" + in + "\", Datensatz 4: nicht aufsteigend!";
+  const std::string out = dir_.file("o.zre");
+  const std::string none = "Keine Werte geschrieben in Datei \"" + out + "{TEXPORT_PROCESS_EXPORT}!";
+  for (int32_t job = 1; job <= 3; ++job) {
+    entries();
+    EXPECT_FALSE(run(in, out, job)) << job;
+    EXPECT_EQ(errors(), (std::vector<std::string>{bad, none})) << job;
+  }
+}
+
 TEST_F(ExportJobTest, AppendOrReplace) {
   const std::string out = dir_.write("o.zre", "old line\n");
   ASSERT_TRUE(allocate(std::vector<Lines>{with({"OutputFormat=ZRE", "Append=%3"})}, {"BOOL"}));

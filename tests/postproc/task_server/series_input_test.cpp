@@ -108,6 +108,60 @@ TEST_F(SeriesInputTest, TheOrderIsCheckedAcrossTheReadBlocks) {
   EXPECT_EQ(TASK_CHECK_SERIES_DATES(kSeriesUnit, path, 1, 4096, task_log_error), 0);
 }
 
+TEST_F(SeriesInputTest, TheReadChecksEveryRecordOfThePeriodWhateverItStores) {
+  // The dates are checked on the records the read loads: a read that stores
+  // only some of them (a month), stops at a gap or spans several of its
+  // blocks of 65536 records still refuses the first unsound record, once.
+  const double t0 = DATE_JOIN(2001, 1, 1, 0, 0);
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    std::string what;
+    std::vector<double> dates;
+    size_t missing;  // the record (0-based) holding the missing value; dates.size(): none
+    SeriesReadOptions options;
+    int32_t bad;  // the record refused
+    std::string reason;
+  };
+  std::vector<double> across = hourly(70000);
+  across[65536] = across[65535] - 0.5;  // the first record of the read's second block
+  std::vector<double> cancelled = hourly(70000);
+  cancelled.back() = inf;  // after the read has ended at the gap of its first block
+  // Hourly from 31 Jan 20:00: the January records are not stored with the
+  // month filter of February, the third repeats the second.
+  std::vector<double> january = {t0 + 30 * 24 + 20, t0 + 30 * 24 + 21, t0 + 30 * 24 + 21};
+  for (int i = 0; i < 5; ++i) january.push_back(t0 + 31 * 24 + i);
+  const std::vector<Case> cases = {
+      {"second block", across, across.size(), {}, 65537, "nicht aufsteigend"},
+      {"after a cancelling gap, in a later block", cancelled, 1, {.gap_mode = GAP_MODE_CANCEL}, 70000,
+       "nicht endlich"},
+      {"after a stopping gap", {t0, t0 + 1, t0 + 2, t0 + 2}, 1,
+       {.interpretation = 12, .gap_mode = GAP_MODE_IGNORE}, 4, "nicht aufsteigend"},  // 12: no interpretation, the gap ends the read
+      {"outside the month read", january, january.size(), {.month = 2}, 3, "nicht aufsteigend"},
+  };
+  const SeriesReadTexts texts{.error = task_log_error, .named = series_named, .overflow = "overflow"};
+  for (const Case& c : cases) {
+    std::vector<float> values(c.dates.size(), 1.0f);
+    if (c.missing < values.size()) values[c.missing] = MISSING_VALUE;
+    const std::string path = dir_.file("checked.bin");
+    ASSERT_EQ(BIN_WRITESERIES(kSeriesUnit, path, false, static_cast<int32_t>(c.dates.size()), c.dates, values),
+              static_cast<int32_t>(c.dates.size()));
+    FILE_CLOSE(kSeriesUnit);
+    std::vector<double> d;
+    std::vector<float> v;
+    EXPECT_EQ(TASK_READ_SERIES(kSeriesUnit, path, c.options, texts, d, v), -1) << c.what;
+    EXPECT_EQ(errors(), std::vector<std::string>{"Ungueltiges Datum in Binaerdatei \"" + path + "\", Datensatz " +
+                                                 std::to_string(c.bad) + ": " + c.reason + "!"})
+        << c.what;
+  }
+  // The same long series, sound, is read whole.
+  const std::string path = write("long.bin", hourly(70000));
+  std::vector<double> d;
+  std::vector<float> v;
+  EXPECT_EQ(read(path, d, v), 70000);
+  EXPECT_EQ(d[65536], t0 + 65536.0);
+  EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(SeriesInputTest, AnEmptyPeriodOrAMissingFileIsTheJobTypesMessage) {
   std::vector<double> d;
   std::vector<float> v;
