@@ -32,9 +32,11 @@
 //             does not convert is the bad-format ERROR. In the plain lookup a
 //             BOOL is an integer, true above 0; plain_fixed reads a number from
 //             the whole first 100 characters (a comma does not end it).
-// A row may let READ go on after its reader failed (read_error_goes_on). A
-// literal number outside the row's limits is the limit ERROR. A row's check
-// runs after the row was read and may fail the READ (it logs why).
+// A row may let READ go on after its reader failed (read_error_goes_on) or
+// add its own ERROR to the reader's (read_error); it may be read only when
+// the rows before it left the job so (when). A literal number outside the
+// row's limits is the limit ERROR. A row's check runs after the row was read
+// and may fail the READ (it logs why).
 //
 //   struct MyJob { float factor = 1.0f; int32_t factor_var = 0; ... };
 //   constexpr JobAttribute<MyJob> MY_ATTRIBUTES[] = {
@@ -189,9 +191,13 @@ struct JobAttribute {
   bool absent_sets = false;            // readers: an absent key takes the absent value
   bool unreadable_warns = false;       // plain: a read error warns with not_read and takes the absent value
   bool read_error_goes_on = false;     // readers: READ goes on after the reader's failure, the member unchanged
+  AttrText read_error = {};            // readers: an ERROR logged after the reader's own when it fails
   AttrText absent_error = {};          // readers, fail_error: the ERROR (empty head: not_found)
   AttrText not_variable = {};          // VARIABLE: a plain value (empty head: not_found)
   AttrText bad_format = AttrText(attr_head_format);
+  // The row is read only when this holds for what the rows before it read
+  // (nullptr: always); a row left unread keeps its member and binds nothing.
+  bool (*when)(const Job& job) = nullptr;
   bool (*check)(Job& job, const AttrContext& at) = nullptr;
   // The file this attribute names is one the job writes anew (not appended
   // to, not read): it is removed before the job runs, so a failed job leaves
@@ -429,7 +435,11 @@ std::optional<AttrOutcome> read_by_readers(const JobAttribute<Job>& row, Job& jo
   const std::string_view found = trim_right_blanks(not_found);
   int32_t var = 0;
   const int32_t r = through_reader(row, job, unit, section, file, not_read, not_found, var);
-  if (r < 0) return row.read_error_goes_on ? std::optional<AttrOutcome>(AttrOutcome::absent) : std::nullopt;
+  if (r < 0) {
+    if (row.read_error_goes_on) return AttrOutcome::absent;
+    if (row.read_error.given()) task_log_error(trim_right_blanks(row.read_error.build(section, row.key, row.absent_value)));
+    return std::nullopt;
+  }
   if (r == 0) {
     const bool left_out = attr_last_absent();
     if (row.absent_sets) {
@@ -510,7 +520,7 @@ template <class Job>
 bool read_job_attributes(std::span<const JobAttribute<Job>> table, Job& job, int32_t unit,
                          std::string_view section, std::string_view file) {
   for (const JobAttribute<Job>& row : table) {
-    if (!row.read) continue;
+    if (!row.read || (row.when != nullptr && !row.when(job))) continue;
     const std::optional<AttrOutcome> outcome =
         row.lookup == AttrLookup::readers ? job_attr_detail::read_by_readers(row, job, unit, section, file)
                                           : job_attr_detail::read_plain(row, job, unit, section, file);
