@@ -79,6 +79,12 @@ TEST_F(PrepareJobTest, TheAttributeCasesOfASection) {
       {{"MathZre=m.bin"}, true, "WARNING;P1:Attribut \"MathInterpretation\" ist nicht angegeben. Wird gesetzt zu: 2=BLOCK_RECHTS", ""},
       {{"MathZre=m.bin", "MathMode=+"}, true, "WARNING;P1:Attribut \"MathZreLag\" ist nicht angegeben. Wird auf 0 gesetzt!", ""},
       {{"MathZre=m.bin", "MathZreLag=1.5"}, false, "ERROR;Falsches Format bei \"MathZreLag", ""},
+      // "?" is no linked series: its three attributes are not read.
+      {{"MathZre=?", "MathZreLag=1.5"}, true, "", "ERROR;Falsches Format bei \"MathZreLag"},
+      // A value of control characters only is one the template readers cannot
+      // read: a text fails READ, a real takes its default and READ goes on.
+      {{"TimeMode=\t"}, false, "ERROR;P1:Attribute {TimeMode} could not be read {TZPREP_READ}!", ""},
+      {{"Factor=\t"}, true, "ERROR;In section P1: Attribute <Factor> could not be read! Is set to 1.0!", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines.front());
