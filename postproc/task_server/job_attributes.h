@@ -27,13 +27,14 @@
 //             unreadable key only warns, the not-read WARNING and the absent
 //             value); a VARIABLE row without "%n" is the not-variable ERROR;
 //             an empty key takes the absent value, then the not-found WARNING
-//             (go_on) or ERROR (fail, fail_error); "%n" stores the variable
-//             number; any other text is converted by the kind, and a text that
-//             does not convert is the bad-format ERROR. In the plain lookup a
-//             BOOL is an integer, true above 0; plain_fixed reads a number from
-//             the whole first 100 characters (a comma does not end it).
-// A row may let READ go on after its reader failed (read_error_goes_on) or
-// add its own ERROR to the reader's (read_error); it may be read only when
+//             (go_on; none for a quiet row) or ERROR (fail, fail_error); "%n"
+//             stores the variable number; any other text is converted by the
+//             kind, and a text that does not convert is the bad-format ERROR.
+//             In the plain lookup a BOOL is an integer, true above 0;
+//             plain_fixed reads a number from the whole first 100 characters
+//             (a comma does not end it).
+// A row may log an ERROR of its own after its reader failed (read_error) and
+// may let READ go on after it (read_error_goes_on); it may be read only when
 // the rows before it left the job so (when). A literal number outside the
 // row's limits is the limit ERROR. A row's check runs after the row was read
 // and may fail the READ (it logs why).
@@ -190,8 +191,9 @@ struct JobAttribute {
   std::string_view absent_value = {};  // the value an absent key leaves (plain always; readers with absent_sets)
   bool absent_sets = false;            // readers: an absent key takes the absent value
   bool unreadable_warns = false;       // plain: a read error warns with not_read and takes the absent value
+  bool absent_quiet = false;           // plain, go_on: an empty key takes the absent value without a WARNING
   bool read_error_goes_on = false;     // readers: READ goes on after the reader's failure, the member unchanged
-  AttrText read_error = {};            // readers: an ERROR logged after the reader's own when it fails
+  AttrText read_error = {};            // readers: an ERROR logged after the reader's failure (not given: none)
   AttrText absent_error = {};          // readers, fail_error: the ERROR (empty head: not_found)
   AttrText not_variable = {};          // VARIABLE: a plain value (empty head: not_found)
   AttrText bad_format = AttrText(attr_head_format);
@@ -436,9 +438,9 @@ std::optional<AttrOutcome> read_by_readers(const JobAttribute<Job>& row, Job& jo
   int32_t var = 0;
   const int32_t r = through_reader(row, job, unit, section, file, not_read, not_found, var);
   if (r < 0) {
-    if (row.read_error_goes_on) return AttrOutcome::absent;
-    if (row.read_error.given()) task_log_error(trim_right_blanks(row.read_error.build(section, row.key, row.absent_value)));
-    return std::nullopt;
+    if (row.read_error.given())
+      task_log_error(trim_right_blanks(row.read_error.build(section, row.key, row.absent_value)));
+    return row.read_error_goes_on ? std::optional<AttrOutcome>(AttrOutcome::absent) : std::nullopt;
   }
   if (r == 0) {
     const bool left_out = attr_last_absent();
@@ -501,7 +503,7 @@ std::optional<AttrOutcome> read_plain(const JobAttribute<Job>& row, Job& job, in
   if (value.len() == 0) {
     assign(row, job, row.absent_value, fixed, true);
     if (row.absent != AttrAbsent::go_on) return fail(message(not_found));
-    task_log_warning(message(not_found));
+    if (!row.absent_quiet) task_log_warning(message(not_found));
     return AttrOutcome::absent;
   }
   if (var >= 1) {

@@ -5,6 +5,7 @@
 #include "core/file_units.h"
 #include "core/shell_command.h"
 #include "postproc/task_server/attribute_readers.h"
+#include "postproc/task_server/job_kit.h"
 #include "postproc/task_server/task_info.h"
 #include "postproc/task_server/task_variables.h"
 #include "tasks/command/command_module.h"
@@ -13,75 +14,133 @@ namespace qx {
 
 namespace {
 
-// The attributes' lines of the self-description file.
-struct CmdInfoRow {
-  std::string_view key;
-  std::string_view description;
-  std::string_view group;
-};
-constexpr CmdInfoRow kCmdInfo[] = {
-    {"Key", "name of the job", "Identification"},
-    {"Command", "program or command to run", "Command line"},
-    {"Arg", "argument of the command (Arg1 to Arg10)", "Command line"},
-};
-
 // Room for an attribute's value: more than a line of the task file holds, so
 // that nothing read is cut.
 constexpr size_t kValueRoom = 2048;
 
-std::string cmd_arg_key(int32_t i) { return "Arg" + std::to_string(i); }
-
-// One attribute: the reader's status, the text (trimmed) or the variable.
-int32_t cmd_read_attr(int32_t unit, std::string_view section, std::string_view key, std::string_view file,
-                  std::string_view not_found_tail, std::string& text, int32_t& var) {
-  std::string not_found(TASK_MSG_NOTFOUND(section, key).view());
-  not_found += not_found_tail;
-  std::string value(kValueRoom, ' ');
-  const int32_t r = TASK_GETATTR_STRING(unit, section, key, file, "", TASK_MSG_NOTREAD(section, key).view(),
-                                        not_found, var, TextOut(value));
-  text = r > 0 && var == 0 ? std::string(trim_right_blanks(value)) : std::string();
-  return r;
+// "<section>:Attribute <key><why> {TCMD_READ}!"
+std::string cmd_read_failed(std::string_view section, std::string_view key, std::string_view why) {
+  return std::string(trim_right_blanks(section)) + ":Attribute " + std::string(key) + std::string(why) +
+         " {TCMD_READ}!";
+}
+std::string cmd_not_readable(std::string_view section, std::string_view key, std::string_view) {
+  return cmd_read_failed(section, key, " could not be read");
+}
+std::string cmd_not_given(std::string_view section, std::string_view key, std::string_view) {
+  return cmd_read_failed(section, key, " must be given");
+}
+std::string cmd_not_used(std::string_view section, std::string_view key, std::string_view) {
+  std::string m(TASK_MSG_NOTFOUND(section, key).view());
+  m += " is not used  !";
+  return m;
 }
 
-void cmd_read_failed(std::string_view section, std::string_view key, std::string_view why) {
-  series_error(std::string(trim_right_blanks(section)) + ":Attribute " + std::string(key) + std::string(why) + " {TCMD_READ}!");
+// A held text read whole: the reader writes into a room of kValueRoom
+// blanks, and the row's check takes the value from it trimmed (empty for a
+// variable or an absent key).
+std::string& cmd_room() {
+  static std::string room;
+  return room;
 }
+TextOut cmd_field(CmdJob&) {
+  cmd_room().assign(kValueRoom, ' ');
+  return TextOut(cmd_room());
+}
+void cmd_keep(std::string& text, const AttrContext& at) {
+  text = at.outcome == AttrOutcome::value ? std::string(trim_right_blanks(cmd_room())) : std::string();
+}
+template <size_t K>
+bool cmd_arg_trimmed(CmdJob& job, const AttrContext& at) {
+  cmd_keep(job.CARG[K], at);
+  return true;
+}
+bool cmd_key_trimmed(CmdJob& job, const AttrContext& at) {
+  if (at.outcome != AttrOutcome::value) job.Key = Text512();
+  return true;
+}
+
+template <size_t K>
+constexpr JobAttribute<CmdJob> cmd_arg_row(std::string_view key) {
+  return {.key = key,
+          .target = {.text = cmd_field, .variable = TCMD_ARG_VARS[K]},
+          .not_found = cmd_not_used,
+          .read_error = cmd_not_readable,
+          .check = cmd_arg_trimmed<K>,
+          .described = false};
+}
+
+constexpr JobAttribute<CmdJob> kCmdAttributes[] = {
+    {.key = "Key",
+     .target = {.text = [](CmdJob& j) { return TextOut(j.Key); }, .variable = &CmdJob::key_var},
+     .read_error = cmd_not_readable,
+     .check = cmd_key_trimmed,
+     .info_mark = "%",
+     .info_type = "STRING",
+     .info_description = "name of the job",
+     .info_group = "Identification"},
+    {.key = "Command",
+     .target = {.text = cmd_field, .variable = &CmdJob::command_var},
+     .absent = AttrAbsent::fail_error,
+     .read_error = cmd_not_readable,
+     .absent_error = cmd_not_given,
+     .check = [](CmdJob& job, const AttrContext& at) {
+       cmd_keep(job.Command, at);
+       return true;
+     },
+     .info_mark = "%",
+     .info_type = "STRING",
+     .info_description = "program or command to run",
+     .info_group = "Command line"},
+    // One line of the description stands for Arg1 to Arg10.
+    {.key = "Arg",
+     .read = false,
+     .info_mark = "%",
+     .info_type = "STRING",
+     .info_description = "argument of the command (Arg1 to Arg10)",
+     .info_group = "Command line"},
+    cmd_arg_row<0>("Arg1"),
+    cmd_arg_row<1>("Arg2"),
+    cmd_arg_row<2>("Arg3"),
+    cmd_arg_row<3>("Arg4"),
+    cmd_arg_row<4>("Arg5"),
+    cmd_arg_row<5>("Arg6"),
+    cmd_arg_row<6>("Arg7"),
+    cmd_arg_row<7>("Arg8"),
+    cmd_arg_row<8>("Arg9"),
+    cmd_arg_row<9>("Arg10"),
+};
+static_assert(job_attributes_valid<CmdJob>(kCmdAttributes));
+static_assert(std::size(kCmdAttributes) == 3 + TCMD_ARG_COUNT);
 
 std::string cmd_resolved(const std::string& text, int32_t var) {
   return var > 0 ? std::string(TVARIA_GET_STRING(var).view()) : text;
 }
 
+std::string cmd_not_opened(std::string_view file) {
+  return "Unable to open \"" + std::string(trim_right_blanks(file)) + "!";
+}
+
+constexpr JobKit<CmdJob> kCmdKit = {
+    .ini = TCMD_INI,
+    .create = TCMD_CREATE,
+    .find = TCMD_FIND,
+    .terminate = TCMD_TERMINATE,
+    .preamble = {.progress = series_progress, .not_opened = cmd_not_opened, .error = series_error},
+    .read_mark = "{TCMD_READ}",
+    .set_section = [](CmdJob& job, std::string_view section) { job.section = Text512(trim_right_blanks(section)); },
+    .stored_section = [](const CmdJob& job) { return job.section.view(); },
+    .attributes = kCmdAttributes,
+    .process = [](int32_t id, const JobCall&) { return TCMD_PROCESS(id); },
+    .info = {.keyword = "CMD", .description = "Executes a command line"},
+};
+using CmdLife = JobLife<CmdJob, kCmdKit>;
+
 }  // namespace
 
+JobTypeOps TCMD_OPS() { return CmdLife::ops(); }
+
 bool TCMD_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  series_progress("{TCMD_READ}");
-  CmdJob* job = TCMD_FIND(id);
-  if (job == nullptr) return true;
-  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) != 1) {
-    series_error("Unable to open \"" + std::string(trim_right_blanks(file)) + "!");
-    return false;
-  }
-  job->section = Text512(trim_right_blanks(section));
-  const std::string_view sec = job->section.view();
-  std::string key;
-  if (cmd_read_attr(unit, sec, "Key", file, "", key, job->key_var) < 0) {
-    cmd_read_failed(sec, "Key", " could not be read");
-    return false;
-  }
-  job->Key = Text512(key);
-  const int32_t r = cmd_read_attr(unit, sec, "Command", file, "", job->Command, job->command_var);
-  if (r <= 0) {
-    cmd_read_failed(sec, "Command", r < 0 ? " could not be read" : " must be given");
-    return false;
-  }
-  for (int32_t i = 1; i <= TCMD_ARG_COUNT; ++i) {
-    const size_t k = static_cast<size_t>(i - 1);
-    if (cmd_read_attr(unit, sec, cmd_arg_key(i), file, " is not used  !", job->CARG[k], job->arg_var[k]) < 0) {
-      cmd_read_failed(sec, cmd_arg_key(i), " could not be read");
-      return false;
-    }
-  }
-  return true;
+  return CmdLife::READ(id, section, unit, file);
 }
 
 bool TCMD_PROCESS(int32_t id) {
@@ -91,7 +150,7 @@ bool TCMD_PROCESS(int32_t id) {
   if (job->key_var > 0) job->Key = TVARIA_GET_STRING(job->key_var);
   const std::string command = cmd_resolved(job->Command, job->command_var);
   std::array<std::string, TCMD_ARG_COUNT> args;
-  for (size_t k = 0; k < args.size(); ++k) args[k] = cmd_resolved(job->CARG[k], job->arg_var[k]);
+  for (size_t k = 0; k < args.size(); ++k) args[k] = cmd_resolved(job->CARG[k], job->*TCMD_ARG_VARS[k]);
   if (is_blank_text(command)) {
     series_error("Attribut \"Command\" must not be empty!\" {TCMD_PROCESS}!");
     return false;
@@ -128,12 +187,6 @@ bool TCMD_PROCESS(int32_t id) {
   return ok;
 }
 
-void TCMD_INFO(int32_t unit) {
-  TASK_INFO_JOBSTART(unit, "CMD");
-  TASK_INFO_KEYVALUE(unit, "Description", "Executes a command line");
-  for (const CmdInfoRow& r : kCmdInfo) TASK_INFO_ATTR(unit, r.key, "%", "STRING", "", "", r.description, r.group);
-  TASK_INFO_JOBEND(unit);
-  TASK_INFO_BLANK(unit);
-}
+void TCMD_INFO(int32_t unit) { CmdLife::INFO(unit); }
 
 }  // namespace qx

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_types.h"
 
 namespace qx {
 
@@ -22,7 +23,9 @@ struct CmdJob {
   Text512 section;
   int32_t key_var = 0;
   int32_t command_var = 0;
-  std::array<int32_t, TCMD_ARG_COUNT> arg_var{};
+  // The variables of Arg1..Arg10 (TCMD_ARG_VARS lists them in order).
+  int32_t arg1_var = 0, arg2_var = 0, arg3_var = 0, arg4_var = 0, arg5_var = 0;
+  int32_t arg6_var = 0, arg7_var = 0, arg8_var = 0, arg9_var = 0, arg10_var = 0;
   Text512 Key;
   // The command and the arguments are held whole, so that a line that would
   // be too long is refused rather than cut.
@@ -31,9 +34,15 @@ struct CmdJob {
   std::string command_line;
 };
 
+inline constexpr std::array<int32_t CmdJob::*, TCMD_ARG_COUNT> TCMD_ARG_VARS = {
+    &CmdJob::arg1_var, &CmdJob::arg2_var, &CmdJob::arg3_var, &CmdJob::arg4_var, &CmdJob::arg5_var,
+    &CmdJob::arg6_var, &CmdJob::arg7_var, &CmdJob::arg8_var, &CmdJob::arg9_var, &CmdJob::arg10_var};
+
 bool TCMD_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);
 bool TCMD_PROCESS(int32_t id);
 // The job type's block of the self-description file.
 void TCMD_INFO(int32_t unit);
+// The job type's row of operations.
+JobTypeOps TCMD_OPS();
 
 }  // namespace qx

@@ -28,13 +28,6 @@ float TCMD_VERSION(std::string& text) {
   return 1.0f;
 }
 
-void register_command_jobs(JobTypeTable& table) {
-  table.at("CMD") = {TCMD_INI,
-                     TCMD_CREATE,
-                     TCMD_READ,
-                     [](int32_t id, const JobCall&) { return TCMD_PROCESS(id); },
-                     TCMD_TERMINATE,
-                     TCMD_INFO};
-}
+void register_command_jobs(JobTypeTable& table) { table.at("CMD") = TCMD_OPS(); }
 
 }  // namespace qx

@@ -85,13 +85,6 @@ bool TDRO_PROCESS_WRITEBIN(std::string_view file) {
   return true;
 }
 
-void register_drought_jobs(JobTypeTable& table) {
-  table.at("DROUGHTINDEX_SPI") = {TDROSPI_INI,
-                                  TDROSPI_CREATE,
-                                  TDROSPI_READ,
-                                  [](int32_t id, const JobCall&) { return TDROSPI_PROCESS(id); },
-                                  TDRO_TERMINATE,
-                                  nullptr};
-}
+void register_drought_jobs(JobTypeTable& table) { table.at("DROUGHTINDEX_SPI") = TDROSPI_OPS(); }
 
 }  // namespace qx

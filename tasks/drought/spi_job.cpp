@@ -12,6 +12,7 @@
 #include "core/settings_file.h"
 #include "core/unit_table.h"
 #include "postproc/task_server/attribute_readers.h"
+#include "postproc/task_server/job_kit.h"
 #include "postproc/task_server/series_input.h"
 #include "postproc/task_server/task_messages.h"
 #include "postproc/task_server/task_variables.h"
@@ -218,12 +219,6 @@ bool read_statistic(SpiJob& job, int32_t unit, std::string_view file, std::strin
   return true;
 }
 
-// "<S>:Attribute {<key>} is not a variable!"
-bool not_a_variable(std::string_view section, std::string_view key) {
-  dro_error(task_msg({section, ":Attribute {", key, "} is not a variable!"}));
-  return false;
-}
-
 // A value of the binary reader that stands for no value (no valid neighbour).
 bool is_error_value(float v) { return std::fabs(static_cast<double>(v) - kErrorValue) <= 0.001; }
 
@@ -299,55 +294,51 @@ void TDROSPI_FREE() {
   s.created = 0;
 }
 
-bool TDROSPI_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  LOG_WRITE(std::string(trim_right_blanks(LOG_SEPARATOR())) + "{TDROSPI_READ}");
-  SpiJob* found = TDROSPI_FIND(id);
-  if (found == nullptr) return true;
-  SpiJob& job = *found;
-  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) != 1) {
-    dro_error("<" + std::string(trim_right_blanks(file)) + "> unable to open!");
-    return false;
-  }
-  job.section = Text512(section);
+namespace {
+
+// Input and Output must be task variables.
+bool spi_is_variable(int32_t var, const AttrContext& at) {
+  if (var >= 1) return true;
+  dro_error(task_msg({at.section, ":Attribute {", at.key, "} is not a variable!"}));
+  return false;
+}
+
+constexpr JobAttribute<SpiJob> kSpiAttributes[] = {
+    {.key = "Input",
+     .target = {.text = [](SpiJob& j) { return TextOut(j.Input); }, .variable = &SpiJob::input_var},
+     .check = [](SpiJob& job, const AttrContext& at) { return spi_is_variable(job.input_var, at); }},
+    {.key = "Output",
+     .target = {.text = [](SpiJob& j) { return TextOut(j.Output); }, .variable = &SpiJob::output_var},
+     .check = [](SpiJob& job, const AttrContext& at) { return spi_is_variable(job.output_var, at); },
+     .output = true},
+    {.key = "Key", .target = {.text = [](SpiJob& j) { return TextOut(j.Key); }, .variable = &SpiJob::key_var}},
+    // Absent or not a truth value: calibrated from the series. A variable is
+    // bound at PROCESS, the value staying as it was.
+    {.key = "Calibration",
+     .kind = AttrKind::BOOL,
+     .target = {.boolean = &SpiJob::Calibration, .variable = &SpiJob::calibration_var},
+     .not_found = {TASK_MSG_NOTFOUND, " Wird auf 1=TRUE\" gesetzt!"},
+     .absent_value = "TRUE",
+     .absent_sets = true},
+    // Only a literal format stays; absent or a variable, none until PROCESS.
+    {.key = "InputFormat",
+     .target = {.text = [](SpiJob& j) { return TextOut(j.InputFormat); }, .variable = &SpiJob::inputformat_var},
+     .absent_sets = true,
+     .check =
+         [](SpiJob& job, const AttrContext& at) {
+           if (at.outcome == AttrOutcome::variable) job.InputFormat = Text512{};
+           return true;
+         }},
+};
+static_assert(job_attributes_valid<SpiJob>(kSpiAttributes));
+
+// The three lists, and the statistics only where they are needed: when the
+// job is not calibrated, or when a variable decides and they are given.
+bool spi_read_rest(SpiJob& job, int32_t unit, std::string_view, std::string_view file) {
   const std::string_view s = job.section.view();
-  const auto text_attr = [&](std::string_view key, Text512& value, int32_t& var, std::string_view not_found) {
-    int32_t v = 0;
-    const int32_t r = TASK_GETATTR_STRING(unit, s, key, file, "", TASK_MSG_NOTREAD(s, key).view(), not_found, v,
-                                          TextOut(value));
-    if (v > 0) var = v;
-    return r;
-  };
-  if (text_attr("Input", job.Input, job.input_var, TASK_MSG_NOTFOUND(s, "Input").view()) < 0) return false;
-  if (job.input_var < 1) return not_a_variable(s, "Input");
-  if (text_attr("Output", job.Output, job.output_var, TASK_MSG_NOTFOUND(s, "Output").view()) < 0) return false;
-  if (job.output_var < 1) return not_a_variable(s, "Output");
-  if (text_attr("Key", job.Key, job.key_var, TASK_MSG_NOTFOUND(s, "Key").view()) < 0) return false;
-
-  const std::string calib_absent = task_msg({TASK_MSG_NOTFOUND(s, "Calibration").view(), " Wird auf 1=TRUE", "\"",
-                                             " gesetzt!"});
-  bool calibration = job.Calibration;
-  int32_t calib_var = 0;
-  const int32_t rc = TASK_GETATTR_BOOL(unit, s, "Calibration", file, "", TASK_MSG_NOTREAD(s, "Calibration").view(),
-                                       calib_absent, calib_var, calibration);
-  if (rc < 0) return false;
-  if (rc == 0) {
-    job.Calibration = true;
-  } else if (calib_var > 0) {
-    // Bound at PROCESS; the value stays as it was.
-    job.calibration_var = calib_var;
-  } else {
-    job.Calibration = calibration;
-  }
-
-  Text512 format;
-  const int32_t rf = text_attr("InputFormat", format, job.inputformat_var, TASK_MSG_NOTFOUND(s, "InputFormat").view());
-  if (rf < 0) return false;
-  job.InputFormat = rf == 0 ? Text512{} : format;
-
   if (!read_aggregate_month(job, unit, file, s)) return false;
   if (!read_weights(job, unit, file, s)) return false;
   if (job.calibration_var > 0) {
-    // The value is known only when the job runs: the statistics are read when given.
     Text512 text;
     int32_t status = 0;
     INI_GET_STRING(unit, file, s, "Statistic", "", TextOut(text), status);
@@ -356,6 +347,36 @@ bool TDROSPI_READ(int32_t id, std::string_view section, int32_t unit, std::strin
   }
   if (job.Calibration) return true;
   return read_statistic(job, unit, file, s);
+}
+
+void spi_progress(std::string_view mark) {
+  LOG_WRITE(std::string(trim_right_blanks(LOG_SEPARATOR())) + std::string(mark));
+}
+std::string spi_not_opened(std::string_view file) {
+  return "<" + std::string(trim_right_blanks(file)) + "> unable to open!";
+}
+
+constexpr JobKit<SpiJob> kSpiKit = {
+    .ini = TDROSPI_INI,
+    .create = TDROSPI_CREATE,
+    .find = TDROSPI_FIND,
+    .terminate = TDRO_TERMINATE,
+    .preamble = {.progress = spi_progress, .not_opened = spi_not_opened, .error = dro_error},
+    .read_mark = "{TDROSPI_READ}",
+    .set_section = [](SpiJob& job, std::string_view section) { job.section = Text512(section); },
+    .stored_section = [](const SpiJob& job) { return job.section.view(); },
+    .attributes = kSpiAttributes,
+    .read_rest = spi_read_rest,
+    .process = [](int32_t id, const JobCall&) { return TDROSPI_PROCESS(id); },
+};
+using SpiLife = JobLife<SpiJob, kSpiKit>;
+
+}  // namespace
+
+JobTypeOps TDROSPI_OPS() { return SpiLife::ops(); }
+
+bool TDROSPI_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
+  return SpiLife::READ(id, section, unit, file);
 }
 
 bool TDRO_PROCESS_READBIN(int32_t unit, std::string_view start, std::string_view end, std::string_view file) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_types.h"
 
 namespace qx {
 
@@ -57,6 +58,8 @@ bool TDROSPI_INI(int32_t n);
 int32_t TDROSPI_CREATE();
 bool TDROSPI_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);
 bool TDROSPI_PROCESS(int32_t id);
+// The job type's row of operations.
+JobTypeOps TDROSPI_OPS();
 // The job of an id; nullptr when there is none.
 SpiJob* TDROSPI_FIND(int32_t id);
 // The job of slot 1..created count; nullptr outside.

@@ -6,6 +6,7 @@
 #include "core/file_units.h"
 #include "core/missing_values.h"
 #include "core/settings_file.h"
+#include "postproc/task_server/job_kit.h"
 #include "postproc/task_server/series_input.h"
 #include "postproc/task_server/task_variables.h"
 #include "tasks/save/save_module.h"
@@ -17,66 +18,67 @@ namespace qx {
 
 namespace {
 
-// "<section>:Attribut "<key>"" and the tail.
-std::string save_attr_msg(std::string_view section, std::string_view key, std::string_view tail) {
-  std::string m(trim_right_blanks(section));
-  m += ":Attribut \"";
-  m += key;
-  m += '"';
-  m += tail;
-  return m;
+// The tail of "<section>:Attribut "<key>"" when the key cannot be read.
+constexpr std::string_view kSaveNotRead = " kann nicht gelesen werden!";
+
+bool save_must_be_variable(SaveJob&, const AttrContext& at) {
+  if (at.outcome == AttrOutcome::variable) return true;
+  std::string m(trim_right_blanks(at.section));
+  m += ":Attribute {";
+  m += at.key;
+  m += "} must be a variable!";
+  series_error(m);
+  return false;
 }
 
-// One attribute of the section: the status of the look-up (below 0: the file
-// cannot be read), the value's length in `len`.
-int32_t save_look_up(int32_t unit, std::string_view file, std::string_view section, std::string_view key,
-                Text512& value, int32_t& len) {
-  int32_t status = 0;
-  value = Text512();
-  len = INI_GET_STRING(unit, file, section, key, "", TextOut(value), status);
-  return status;
+// Input or Output: a task-variable reference that must be given; OutputMode
+// and SourceDir: a word or a reference, an absent one warned.
+constexpr JobAttribute<SaveJob> save_variable_row(std::string_view key, TextOut (*text)(SaveJob&),
+                                                  int32_t SaveJob::*variable) {
+  return {.key = key,
+          .target = {.text = text, .variable = variable},
+          .not_read = {attr_head_attribut, kSaveNotRead},
+          .not_found = {attr_head_attribut, kSaveNotRead},
+          .lookup = AttrLookup::plain,
+          .absent = AttrAbsent::fail,
+          .check = save_must_be_variable};
+}
+constexpr JobAttribute<SaveJob> save_optional_row(std::string_view key, TextOut (*text)(SaveJob&),
+                                                  int32_t SaveJob::*variable, std::string_view absent_value,
+                                                  std::string_view not_given) {
+  return {.key = key,
+          .target = {.text = text, .variable = variable},
+          .not_read = {attr_head_attribut, kSaveNotRead},
+          .not_found = {attr_head_attribut, not_given},
+          .lookup = AttrLookup::plain,
+          .absent_value = absent_value};
 }
 
-// Input or Output: a task-variable reference; its number, or 0 after the
-// ERROR entry.
-int32_t save_read_variable(int32_t unit, std::string_view file, std::string_view section, std::string_view key) {
-  Text512 value;
-  int32_t len = 0;
-  if (save_look_up(unit, file, section, key, value, len) < 0 || len <= 0) {
-    series_error(save_attr_msg(section, key, " kann nicht gelesen werden!"));
-    return 0;
-  }
-  const int32_t var = TASK_PARAM_NUMBER(value.view());
-  if (var <= 0) {
-    std::string m(trim_right_blanks(section));
-    m += ":Attribute {";
-    m += key;
-    m += "} must be a variable!";
-    series_error(m);
-    return 0;
-  }
-  return var;
-}
+constexpr JobAttribute<SaveJob> kSaveAttributes[] = {
+    save_variable_row("Input", [](SaveJob& j) { return TextOut(j.input); }, &SaveJob::input_var),
+    save_variable_row("Output", [](SaveJob& j) { return TextOut(j.output); }, &SaveJob::output_var),
+    save_optional_row("OutputMode", [](SaveJob& j) { return TextOut(j.OutputMode); }, &SaveJob::outputmode_var,
+                      "APPEND", " ist nicht angegeben. Wird gesetzt auf:APPEND"),
+    save_optional_row("SourceDir", [](SaveJob& j) { return TextOut(j.SourceDir); }, &SaveJob::sourcedir_var, "",
+                      " ist nicht angegeben."),
+};
+static_assert(job_attributes_valid<SaveJob>(kSaveAttributes));
 
-// An optional word or reference: false after the ERROR entry of a file that
-// cannot be read; `given` false when it is absent or empty.
-bool save_read_optional(int32_t unit, std::string_view file, std::string_view section, std::string_view key,
-                   Text512& text, int32_t& var, bool& given) {
-  Text512 value;
-  int32_t len = 0;
-  if (save_look_up(unit, file, section, key, value, len) < 0) {
-    series_error(save_attr_msg(section, key, " kann nicht gelesen werden!"));
-    return false;
-  }
-  given = len > 0;
-  if (!given) return true;
-  const int32_t n = TASK_PARAM_NUMBER(value.view());
-  if (n > 0) {
-    var = n;
-  } else {
-    text = value;
-  }
-  return true;
+// SourceMode: an absent one moves the file when SourceDir names a folder and
+// leaves it otherwise, each with its warning.
+constexpr JobAttribute<SaveJob> kSourceModeMove[] = {
+    save_optional_row("SourceMode", [](SaveJob& j) { return TextOut(j.SourceMode); }, &SaveJob::sourcemode_var,
+                      "MOVE", " ist nicht angegeben. Wird gesetzt auf:MOVE"),
+};
+constexpr JobAttribute<SaveJob> kSourceModeKeep[] = {
+    save_optional_row("SourceMode", [](SaveJob& j) { return TextOut(j.SourceMode); }, &SaveJob::sourcemode_var, "",
+                      " ist nicht angegeben. Datei wird nicht verschoben:"),
+};
+static_assert(job_attributes_valid<SaveJob>(kSourceModeMove) && job_attributes_valid<SaveJob>(kSourceModeKeep));
+
+bool save_read_rest(SaveJob& job, int32_t unit, std::string_view, std::string_view file) {
+  return read_job_attributes<SaveJob>(job.SourceDir.len() > 0 ? kSourceModeMove : kSourceModeKeep, job, unit,
+                                      job.section.view(), file);
 }
 
 std::string save_readbin_message(std::string_view head, std::string_view file) {
@@ -160,38 +162,33 @@ bool save_process(SaveJob& job) {
 
 }  // namespace
 
+namespace {
+
+std::string save_not_opened(std::string_view file) {
+  return "\"" + std::string(trim_right_blanks(file)) + " kann nicht ge\xF6" "ffnet werden!";
+}
+
+constexpr JobKit<SaveJob> kSaveKit = {
+    .ini = TSAVE_INI,
+    .create = TSAVE_CREATE,
+    .find = TSAVE_FIND,
+    .terminate = TSAVE_TERMINATE,
+    .preamble = {.progress = series_progress, .not_opened = save_not_opened, .error = series_error},
+    .read_mark = "{TSAVE_READ}",
+    .set_section = [](SaveJob& job, std::string_view section) { job.section = Text512(trim_right_blanks(section)); },
+    .stored_section = [](const SaveJob& job) { return job.section.view(); },
+    .attributes = kSaveAttributes,
+    .read_rest = save_read_rest,
+    .process = [](int32_t id, const JobCall&) { return TSAVE_PROCESS(id); },
+};
+using SaveLife = JobLife<SaveJob, kSaveKit>;
+
+}  // namespace
+
+JobTypeOps TSAVE_OPS() { return SaveLife::ops(); }
+
 bool TSAVE_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  series_progress("{TSAVE_READ}");
-  SaveJob* job = TSAVE_FIND(id);
-  if (job == nullptr) return true;
-  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) != 1) {
-    series_error("\"" + std::string(trim_right_blanks(file)) + " kann nicht ge\xF6" "ffnet werden!");
-    return false;
-  }
-  job->section = Text512(trim_right_blanks(section));
-  const std::string_view sec = job->section.view();
-  job->input_var = save_read_variable(unit, file, sec, "Input");
-  if (job->input_var <= 0) return false;
-  job->output_var = save_read_variable(unit, file, sec, "Output");
-  if (job->output_var <= 0) return false;
-  bool given = false;
-  if (!save_read_optional(unit, file, sec, "OutputMode", job->OutputMode, job->outputmode_var, given)) return false;
-  if (!given) {
-    job->OutputMode = Text512("APPEND");
-    series_warning(save_attr_msg(sec, "OutputMode", " ist nicht angegeben. Wird gesetzt auf:APPEND"));
-  }
-  if (!save_read_optional(unit, file, sec, "SourceDir", job->SourceDir, job->sourcedir_var, given)) return false;
-  if (!given) series_warning(save_attr_msg(sec, "SourceDir", " ist nicht angegeben."));
-  if (!save_read_optional(unit, file, sec, "SourceMode", job->SourceMode, job->sourcemode_var, given)) return false;
-  if (!given) {
-    if (job->SourceDir.len() > 0) {
-      job->SourceMode = Text512("MOVE");
-      series_warning(save_attr_msg(sec, "SourceMode", " ist nicht angegeben. Wird gesetzt auf:MOVE"));
-    } else {
-      series_warning(save_attr_msg(sec, "SourceMode", " ist nicht angegeben. Datei wird nicht verschoben:"));
-    }
-  }
-  return true;
+  return SaveLife::READ(id, section, unit, file);
 }
 
 bool TSAVE_PROCESS(int32_t id) {

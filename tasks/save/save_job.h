@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_types.h"
 
 namespace qx {
 
@@ -30,5 +31,7 @@ struct SaveJob {
 
 bool TSAVE_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);
 bool TSAVE_PROCESS(int32_t id);
+// The job type's row of operations.
+JobTypeOps TSAVE_OPS();
 
 }  // namespace qx

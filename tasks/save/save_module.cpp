@@ -41,13 +41,6 @@ float TSAVE_VERSION(std::string& text) {
   return 1.1f;
 }
 
-void register_save_jobs(JobTypeTable& table) {
-  table.at("SAVE") = {TSAVE_INI,
-                      TSAVE_CREATE,
-                      TSAVE_READ,
-                      [](int32_t id, const JobCall&) { return TSAVE_PROCESS(id); },
-                      TSAVE_TERMINATE,
-                      nullptr};
-}
+void register_save_jobs(JobTypeTable& table) { table.at("SAVE") = TSAVE_OPS(); }
 
 }  // namespace qx

@@ -6,6 +6,7 @@
 #include <new>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/file_units.h"
 #include "core/log_file.h"
@@ -30,13 +31,13 @@ constexpr int32_t kEtpDay = 86400;  // [s]
 
 struct EtpSeriesKey {
   std::string_view key;
-  int32_t var;
+  int32_t TETPCALC::*var;
 };
 // The four series attributes, in the order of the columns.
-constexpr std::array<EtpSeriesKey, ETPC_COLUMNS> kEtpSeries = {{{"TemperaturZre", ETPV_TEMPERATURE},
-                                                                {"FeuchteZre", ETPV_HUMIDITY},
-                                                                {"SonnenscheinZre", ETPV_SUNSHINE},
-                                                                {"WindZre", ETPV_WIND}}};
+constexpr std::array<EtpSeriesKey, ETPC_COLUMNS> kEtpSeries = {{{"TemperaturZre", &TETPCALC::temperature_var},
+                                                                {"FeuchteZre", &TETPCALC::humidity_var},
+                                                                {"SonnenscheinZre", &TETPCALC::sunshine_var},
+                                                                {"WindZre", &TETPCALC::wind_var}}};
 
 // The name of the formula in the messages and the series it needs, by CalcMode 1..4.
 struct EtpMode {
@@ -61,192 +62,189 @@ DateParts etpj_date_parts(std::string_view german) {
   return parts;
 }
 
+// A series attribute: a task variable; absent or unreadable it only warns.
+template <size_t K>
+constexpr JobAttribute<TETPCALC> etpj_series_row() {
+  return {.key = kEtpSeries[K].key,
+          .target = {.text = [](TETPCALC& j) { return TextOut(j.files[K]); }, .variable = kEtpSeries[K].var},
+          .not_read = {hyo_attr_head, " kann nicht gelesen werden!"},
+          .not_found = {hyo_attr_head, " ist nicht gesetzt!"},
+          .lookup = AttrLookup::plain,
+          .unreadable_warns = true,
+          .check = [](TETPCALC&, const AttrContext& at) {
+            if (at.outcome != AttrOutcome::value) return true;
+            hyo_error(hyo_attr_msg(at.section, at.key, " nicht als Variable gesetzt!"));
+            return false;
+          }};
+}
+
+// "<S>:Attribut<key><what><set to>" (the pieces joined as the task server
+// joins them).
+std::string etpj_set_to(std::string_view s, std::string_view k, std::string_view what, std::string_view set) {
+  return task_msg({s, ":", "Attribut ", k, what, set});
+}
+
+// A real with its value when absent or unreadable.
+template <float TETPCALC::*Value, int32_t TETPCALC::*Var>
+constexpr JobAttribute<TETPCALC> etpj_real_row(std::string_view key, std::string_view absent_value, AttrHead not_read,
+                                               AttrHead not_found) {
+  return {.key = key,
+          .kind = AttrKind::SNGL,
+          .target = {.sngl = Value, .variable = Var},
+          .not_read = not_read,
+          .not_found = not_found,
+          .lookup = AttrLookup::plain,
+          .absent_value = absent_value,
+          .unreadable_warns = true};
+}
+
+constexpr std::string_view kEtpLatitudeSet = " Wird auf 53\xB0 gesetzt (~Deutschland)!";
+constexpr std::string_view kEtpHeightSet = " Wird auf 3m gesetzt!";
+
+constexpr JobAttribute<TETPCALC> kEtpAttributes[] = {
+    etpj_series_row<0>(),
+    etpj_series_row<1>(),
+    etpj_series_row<2>(),
+    etpj_series_row<3>(),
+    hyo_variable_row<TETPCALC>("Output", &TETPCALC::output_var, true),
+    hyo_text_row<TETPCALC>("Key", [](TETPCALC& j) { return TextOut(j.Key); }, &TETPCALC::key_var),
+    hyo_text_row<TETPCALC>("StartDate", [](TETPCALC& j) { return TextOut(j.StartDate); }, &TETPCALC::startdate_var,
+                           kHyoStartAbsent),
+    hyo_text_row<TETPCALC>("EndDate", [](TETPCALC& j) { return TextOut(j.EndDate); }, &TETPCALC::enddate_var,
+                           kHyoEndAbsent),
+    etpj_real_row<&TETPCALC::latitude, &TETPCALC::latitude_var>(
+        "Breitengrad", "53.0",
+        [](std::string_view s, std::string_view k, std::string_view) {
+          return etpj_set_to(s, k, " kann nicht gelesen werden!", kEtpLatitudeSet);
+        },
+        [](std::string_view s, std::string_view k, std::string_view) {
+          return etpj_set_to(s, k, "\" ist nicht angegeben.", kEtpLatitudeSet);
+        }),
+    etpj_real_row<&TETPCALC::wind_height, &TETPCALC::windheight_var>(
+        "WindMessHoehe", "3.0",
+        [](std::string_view s, std::string_view k, std::string_view) {
+          return etpj_set_to(s, k, " kann nicht gelesen werden!", kEtpHeightSet);
+        },
+        [](std::string_view s, std::string_view k, std::string_view) {
+          return etpj_set_to(s, k, "\" ist nicht angegeben.", kEtpHeightSet);
+        }),
+    // Minutes, held as seconds; one day when absent or unreadable.
+    {.key = "Zschr_min",
+     .kind = AttrKind::INT,
+     .target = {.int4 = &TETPCALC::step_seconds, .variable = &TETPCALC::step_var},
+     .not_read = {hyo_attr_head, " kann nicht gelesen werden! Wird auf 1 Tag gesetzt!"},
+     .not_found = {hyo_attr_head, " ist nicht angegeben. Wird auf 1 Tag gesetzt!"},
+     .lookup = AttrLookup::plain,
+     .absent_value = "86400",
+     .unreadable_warns = true,
+     .check =
+         [](TETPCALC& job, const AttrContext& at) {
+           if (at.outcome != AttrOutcome::value) return true;
+           // A step whose seconds do not fit an integer is no step length.
+           const int32_t minutes = job.step_seconds;
+           if (minutes > std::numeric_limits<int32_t>::max() / 60 ||
+               minutes < std::numeric_limits<int32_t>::min() / 60) {
+             hyo_error("Falsches Format bei \"" + std::string(at.key));
+             return false;
+           }
+           job.step_seconds = minutes * 60;
+           return true;
+         }},
+    {.key = "CalcMode",
+     .kind = AttrKind::INT,
+     .target = {.int4 = &TETPCALC::CalcMode, .variable = &TETPCALC::calcmode_var},
+     .not_read = {hyo_attr_head, " kann nicht gelesen werden!"},
+     .lookup = AttrLookup::plain,
+     .absent_value = "0",
+     .absent_quiet = true},
+};
+static_assert(job_attributes_valid<TETPCALC>(kEtpAttributes));
+
+constexpr JobKit<TETPCALC> kEtpKit = {
+    .ini = [](int32_t n) { return hyo_ini(tetpcalc_container(), n); },
+    .create = []() { return hyo_create(tetpcalc_container()); },
+    .find = [](int32_t number) { return hyo_find(tetpcalc_container(), number); },
+    .terminate = THYO_TERMINATE,
+    .preamble = kHyoReadPreamble,
+    .read_mark = "{TETPCALC_READ}",
+    .set_section = [](TETPCALC& job, std::string_view section) { job.section = Text512(section); },
+    .stored_section = [](const TETPCALC& job) { return job.section.view(); },
+    .attributes = kEtpAttributes,
+    .process = [](int32_t id, const JobCall&) { return TETPCALC_PROCESS(id); },
+};
+using EtpLife = JobLife<TETPCALC, kEtpKit>;
+
 }  // namespace
 
-bool TETPCALC_INI(int32_t n) { return hyo_ini(tetpcalc_container(), n); }
-int32_t TETPCALC_CREATE() { return hyo_create(tetpcalc_container()); }
-TETPCALC* TETPCALC_FIND(int32_t number) { return hyo_find(tetpcalc_container(), number); }
+JobTypeOps TETPCALC_OPS() { return EtpLife::ops(); }
+bool TETPCALC_INI(int32_t n) { return EtpLife::INI(n); }
+int32_t TETPCALC_CREATE() { return EtpLife::CREATE(); }
+TETPCALC* TETPCALC_FIND(int32_t number) { return EtpLife::FIND(number); }
 TETPCALC* TETPCALC_GET(int32_t slot) { return hyo_get(tetpcalc_container(), slot); }
 void TETPCALC_DELETE() { hyo_delete(tetpcalc_container()); }
 
 bool TETPCALC_READ(int32_t number, std::string_view section, int32_t unit, std::string_view file) {
-  LOG_WRITE(std::string(trim_right_blanks(LOG_SEPARATOR())) + "{TETPCALC_READ}");
-  TETPCALC* found = TETPCALC_FIND(number);
-  if (found == nullptr) return true;
-  TETPCALC& job = *found;
-  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) != 1) {
-    hyo_error("\"" + std::string(trim_right_blanks(file)) + hyo_text(" kann nicht geöffnet werden!"));
-    return false;
-  }
-  job.section = Text512(section);
-  const std::string_view s = job.section.view();
-  Text512 value;
-  const auto look = [&](std::string_view key, int32_t var) {
-    return hyo_attribute(unit, file, s, key, value, job.vars[static_cast<size_t>(var)]);
-  };
-  const auto not_read = [&](std::string_view key) { return hyo_attr_msg(s, key, " kann nicht gelesen werden!"); };
-  const auto format_error = [&](std::string_view key) {
-    hyo_error("Falsches Format bei \"" + std::string(key));
-    return false;
-  };
-
-  for (const EtpSeriesKey& series : kEtpSeries) {
-    switch (look(series.key, series.var)) {
-      case HyoAttr::failed: hyo_warning(not_read(series.key)); break;
-      case HyoAttr::empty: hyo_warning(hyo_attr_msg(s, series.key, " ist nicht gesetzt!")); break;
-      case HyoAttr::reference: break;
-      case HyoAttr::text: return hyo_not_a_variable(s, series.key);
-    }
-  }
-
-  switch (look("Output", ETPV_OUTPUT)) {
-    case HyoAttr::failed: hyo_error(not_read("Output")); return false;
-    case HyoAttr::reference: break;
-    default: return hyo_not_a_variable(s, "Output");
-  }
-
-  switch (look("Key", ETPV_KEY)) {
-    case HyoAttr::failed: hyo_error(not_read("Key")); return false;
-    case HyoAttr::empty:
-      job.Key = Text512{};
-      hyo_warning(hyo_attr_msg(s, "Key", " ist nicht angegeben."));
-      break;
-    case HyoAttr::text: job.Key = value; break;
-    case HyoAttr::reference: break;
-  }
-
-  const auto date_attr = [&](std::string_view key, int32_t var, FixedText<16>& date, std::string_view tail) {
-    switch (look(key, var)) {
-      case HyoAttr::failed: hyo_error(not_read(key)); return false;
-      case HyoAttr::empty:
-        date = FixedText<16>{};
-        hyo_warning(task_msg({hyo_attr_msg(s, key, " ist nicht angegeben."), tail, " der Zeitreihe"}));
-        break;
-      case HyoAttr::text: date = FixedText<16>(value.view()); break;
-      case HyoAttr::reference: break;
-    }
-    return true;
-  };
-  if (!date_attr("StartDate", ETPV_STARTDATE, job.StartDate, " Einlesen erfolgt ab Beginn")) return false;
-  if (!date_attr("EndDate", ETPV_ENDDATE, job.EndDate, " Einlesen erfolgt bis Ende")) return false;
-
-  const auto real_attr = [&](std::string_view key, int32_t var, float& target, float fallback,
-                             std::string_view set_to) {
-    switch (look(key, var)) {
-      case HyoAttr::failed:
-        target = fallback;
-        hyo_warning(task_msg({s, ":", "Attribut ", key, " kann nicht gelesen werden!", set_to}));
-        break;
-      case HyoAttr::empty:
-        target = fallback;
-        hyo_warning(task_msg({s, ":", "Attribut ", key, "\"", " ist nicht angegeben.", set_to}));
-        break;
-      case HyoAttr::text:
-        if (!attr_read_real(value.view(), target)) return format_error(key);
-        break;
-      case HyoAttr::reference: break;
-    }
-    return true;
-  };
-  if (!real_attr("Breitengrad", ETPV_LATITUDE, job.latitude, 53.0f, hyo_text(" Wird auf 53° gesetzt (~Deutschland)!")))
-    return false;
-  if (!real_attr("WindMessHoehe", ETPV_WINDHEIGHT, job.wind_height, 3.0f, " Wird auf 3m gesetzt!")) return false;
-
-  switch (look("Zschr_min", ETPV_STEP)) {
-    case HyoAttr::failed:
-      job.step_seconds = kEtpDay;
-      hyo_warning(task_msg({not_read("Zschr_min"), " Wird auf 1 Tag gesetzt!"}));
-      break;
-    case HyoAttr::empty:
-      job.step_seconds = kEtpDay;
-      hyo_warning(task_msg({hyo_attr_msg(s, "Zschr_min", " ist nicht angegeben."), " Wird auf 1 Tag gesetzt!"}));
-      break;
-    case HyoAttr::text: {
-      int32_t minutes = 0;
-      // A step whose seconds do not fit an integer is no step length.
-      if (!attr_read_int(value.view(), minutes) || minutes > std::numeric_limits<int32_t>::max() / 60 ||
-          minutes < std::numeric_limits<int32_t>::min() / 60)
-        return format_error("Zschr_min");
-      job.step_seconds = minutes * 60;
-      break;
-    }
-    case HyoAttr::reference: break;
-  }
-
-  switch (look("CalcMode", ETPV_CALCMODE)) {
-    case HyoAttr::failed: hyo_error(not_read("CalcMode")); return false;
-    case HyoAttr::empty: job.CalcMode = 0; break;
-    case HyoAttr::text:
-      if (!attr_read_int(value.view(), job.CalcMode)) return format_error("CalcMode");
-      break;
-    case HyoAttr::reference: break;
-  }
-  return true;
+  return EtpLife::READ(number, section, unit, file);
 }
 
 bool TETP_PROCESS_READBIN(int32_t unit, std::string_view start, std::string_view end, std::string_view file,
                           int32_t columns, int32_t column) {
   HyoWork& w = hyo_work();
   const std::string name(trim_right_blanks(file));
-  const std::string read_failed = "Fehler beim Lesen der Werte aus Binaerdatei \"" + name + "\" {TETP_PROCESS_READBIN}!";
-  bool ok = false;
-  int32_t first = 0;
-  int32_t last = 0;
-  const int32_t n = BIN_OPEN(unit, name, etpj_date_parts(start), etpj_date_parts(end), first, last);
-  if (n < 0) {
-    hyo_error(read_failed);
-  } else if (n == 0) {
-    hyo_error(hyo_text("Keine Werte gelesen aus Binärdatei \"") + name + "\" {TETP_PROCESS_READBIN}!");
-  } else if (const int32_t bad = TASK_CHECK_SERIES_DATES(unit, name, first, last, hyo_error); bad != 0) {
-    if (bad < 0) hyo_error(read_failed);
-  } else {
-    bool ready = true;
-    if (columns >= 1) {
+  const std::string no_memory =
+      "Fehler beim Allokieren der Zeitreihenwerte aus Datei <" + name + "> {TETP_PROCESS_READBIN}!";
+  const SeriesReadTexts texts{
+      .error = hyo_error,
+      .named = [](std::string_view head, std::string_view f) {
+        return std::string(head) + " \"" + std::string(f) + "\" {TETP_PROCESS_READBIN}!";
+      },
+      .overflow = "Mehr Werte gelesen als allokiert! {TETP_PROCESS_READBIN}!",
+      .no_memory_text = no_memory};
+  const SeriesReadOptions options{.from = etpj_date_parts(start),
+                                  .to = etpj_date_parts(end),
+                                  .interpretation = 1,
+                                  .gap_mode = 0,
+                                  .error_value = kEtpMissing,
+                                  .replacement = static_cast<float>(kEtpMissing)};
+  std::vector<double> dates;
+  std::vector<float> values;
+  const int32_t got = TASK_READ_SERIES(unit, name, options, texts, dates, values);
+  if (got < 0) return false;
+  // The records located, one entry more for the closing date of the result.
+  const size_t n = dates.size();
+  if (columns >= 1) {
+    THYO_FREE_ARRAYS();
+    try {
+      w.M_R8ARR.assign(n + 1, 0.0);
+      w.M_R4ARR.assign(n + 1, 0.0f);
+      w.M_R4ARRETP2D.assign((n + 1) * static_cast<size_t>(columns), 0.0f);
+      w.etp_rows = static_cast<int32_t>(n) + 1;
+      w.etp_columns = columns;
+      w.value_count = static_cast<int32_t>(n) + 1;
+    } catch (const std::bad_alloc&) {
       THYO_FREE_ARRAYS();
-      try {
-        const size_t rows = static_cast<size_t>(n) + 1;
-        w.M_R8ARR.assign(rows, 0.0);
-        w.M_R4ARR.assign(rows, 0.0f);
-        w.M_R4ARRETP2D.assign(rows * static_cast<size_t>(columns), 0.0f);
-        w.etp_rows = n + 1;
-        w.etp_columns = columns;
-        w.value_count = n + 1;
-      } catch (const std::bad_alloc&) {
-        THYO_FREE_ARRAYS();
-        hyo_error("Fehler beim Allokieren der Zeitreihenwerte aus Datei <" + name + "> {TETP_PROCESS_READBIN}!");
-        ready = false;
-      }
-    } else {
-      // A later series: its dates apart, to be compared with the first's.
-      try {
-        w.etp_dates.assign(static_cast<size_t>(w.etp_rows), 0.0);
-      } catch (const std::bad_alloc&) {
-        hyo_error("Fehler beim Allokieren der Zeitreihenwerte aus Datei <" + name + "> {TETP_PROCESS_READBIN}!");
-        ready = false;
-      }
+      hyo_error(no_memory);
+      return false;
     }
-    if (ready && (column < 1 || column > w.etp_columns)) ready = false;
-    if (ready) {
-      const size_t rows = static_cast<size_t>(w.etp_rows);
-      const std::span<float> values(w.M_R4ARRETP2D.data() + static_cast<size_t>(column - 1) * rows, rows);
-      const std::span<double> dates = columns >= 1 ? std::span<double>(w.M_R8ARR) : std::span<double>(w.etp_dates);
-      // A later series stores no more than the room the first one made.
-      const int32_t capacity = std::min(n, w.etp_rows);
-      int32_t gaps = 0;
-      const int32_t got = BIN_READRANGE(unit, name, first, last, 1, 0, kEtpMissing, static_cast<float>(kEtpMissing),
-                                        gaps, capacity, dates, values);
-      if (got < 0) {
-        hyo_error(read_failed);
-      } else if (got > n) {
-        hyo_error("Mehr Werte gelesen als allokiert! {TETP_PROCESS_READBIN}!");
-      } else {
-        w.etp_count = got;
-        ok = true;
-      }
+  } else {
+    // A later series: its dates apart, to be compared with the first's.
+    try {
+      w.etp_dates.assign(static_cast<size_t>(w.etp_rows), 0.0);
+    } catch (const std::bad_alloc&) {
+      hyo_error(no_memory);
+      return false;
     }
   }
-  FILE_CLOSE(unit);
-  return ok;
+  if (column < 1 || column > w.etp_columns) return false;
+  const size_t rows = static_cast<size_t>(w.etp_rows);
+  float* const into = w.M_R4ARRETP2D.data() + static_cast<size_t>(column - 1) * rows;
+  double* const dates_into = columns >= 1 ? w.M_R8ARR.data() : w.etp_dates.data();
+  // A later series stores no more than the room the first one made.
+  const size_t stored = std::min(static_cast<size_t>(got), rows);
+  std::copy_n(dates.begin(), stored, dates_into);
+  std::copy_n(values.begin(), stored, into);
+  w.etp_count = static_cast<int32_t>(stored);
+  return true;
 }
 
 bool TETPCALC_PROCESS_SERIES(TETPCALC& job) {
@@ -325,25 +323,24 @@ bool TETPCALC_PROCESS(int32_t number) {
   const std::string_view s = job.section.view();
   LOG_WRITE(std::string(trim_right_blanks(LOG_SEPARATOR())) + "HYO_ETPCALC;" + std::string(s), LOG_KIND_INFO());
   hyo_output_unit() = TETPCALC_UNIT_BASE + job.slot;
-  const auto var = [&](int32_t v) { return job.vars[static_cast<size_t>(v)]; };
   for (size_t k = 0; k < kEtpSeries.size(); ++k) {
-    const int32_t v = var(kEtpSeries[k].var);
+    const int32_t v = job.*kEtpSeries[k].var;
     job.files[k] = v > 0 ? TVARIA_GET_STRING(v) : Text512{};
     job.units[k] = job.files[k].len() > 0 ? TETPCALC_UNIT_BASE + 1 + static_cast<int32_t>(k) + job.slot : 0;
   }
-  job.Output = TVARIA_GET_STRING(var(ETPV_OUTPUT));
+  job.Output = TVARIA_GET_STRING(job.output_var);
   if (job.Output.len() == 0) {
-    job.Output = Text512(hyo_work_file(var(ETPV_OUTPUT)));
-    TVARIA_LET_STRING(var(ETPV_OUTPUT), job.Output.view());
+    job.Output = Text512(hyo_work_file(job.output_var));
+    TVARIA_LET_STRING(job.output_var, job.Output.view());
   }
-  if (var(ETPV_KEY) > 0) job.Key = TVARIA_GET_STRING(var(ETPV_KEY));
-  if (var(ETPV_CALCMODE) > 0) job.CalcMode = TVARIA_GET_INT(var(ETPV_CALCMODE));
-  if (var(ETPV_LATITUDE) > 0) job.latitude = TVARIA_GET_SNGL(var(ETPV_LATITUDE));
-  if (var(ETPV_WINDHEIGHT) > 0) job.wind_height = TVARIA_GET_SNGL(var(ETPV_WINDHEIGHT));
-  if (var(ETPV_STARTDATE) > 0) job.StartDate = FixedText<16>(TVARIA_GET_STRING(var(ETPV_STARTDATE)).view());
-  if (var(ETPV_ENDDATE) > 0) job.EndDate = FixedText<16>(TVARIA_GET_STRING(var(ETPV_ENDDATE)).view());
-  if (var(ETPV_STEP) > 0) {
-    const int32_t minutes = TVARIA_GET_INT(var(ETPV_STEP));
+  if (job.key_var > 0) job.Key = TVARIA_GET_STRING(job.key_var);
+  if (job.calcmode_var > 0) job.CalcMode = TVARIA_GET_INT(job.calcmode_var);
+  if (job.latitude_var > 0) job.latitude = TVARIA_GET_SNGL(job.latitude_var);
+  if (job.windheight_var > 0) job.wind_height = TVARIA_GET_SNGL(job.windheight_var);
+  if (job.startdate_var > 0) job.StartDate = FixedText<16>(TVARIA_GET_STRING(job.startdate_var).view());
+  if (job.enddate_var > 0) job.EndDate = FixedText<16>(TVARIA_GET_STRING(job.enddate_var).view());
+  if (job.step_var > 0) {
+    const int32_t minutes = TVARIA_GET_INT(job.step_var);
     job.step_seconds = std::abs(minutes) <= std::numeric_limits<int32_t>::max() / 60 ? minutes * 60 : kEtpDay;
   }
 

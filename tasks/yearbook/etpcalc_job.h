@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_types.h"
 #include "timeseries/date_value.h"
 
 namespace qx {
@@ -14,12 +15,6 @@ namespace qx {
 // The climate series of the job, in their order as columns.
 inline constexpr int32_t ETPC_TEMPERATURE = 0, ETPC_HUMIDITY = 1, ETPC_SUNSHINE = 2, ETPC_WIND = 3;
 inline constexpr int32_t ETPC_COLUMNS = 4;
-
-// The task variables of the attributes, in their order.
-enum EtpcVar : int32_t {
-  ETPV_OUTPUT, ETPV_KEY, ETPV_STARTDATE, ETPV_ENDDATE, ETPV_CALCMODE, ETPV_TEMPERATURE, ETPV_HUMIDITY,
-  ETPV_SUNSHINE, ETPV_WIND, ETPV_LATITUDE, ETPV_WINDHEIGHT, ETPV_STEP, ETPV_COUNT
-};
 
 struct TETPCALC {
   DATE_VALUE date = 0.0;     // of the step being computed
@@ -40,7 +35,19 @@ struct TETPCALC {
   int32_t value_count = 0;                    // time steps of the first series
   int32_t month = 0;
   int32_t day_of_year = 0;
-  std::array<int32_t, ETPV_COUNT> vars{};
+  // The task variables of the attributes.
+  int32_t output_var = 0;
+  int32_t key_var = 0;
+  int32_t startdate_var = 0;
+  int32_t enddate_var = 0;
+  int32_t calcmode_var = 0;
+  int32_t temperature_var = 0;  // the four series
+  int32_t humidity_var = 0;
+  int32_t sunshine_var = 0;
+  int32_t wind_var = 0;
+  int32_t latitude_var = 0;
+  int32_t windheight_var = 0;
+  int32_t step_var = 0;
   Text512 section;
   Text512 Key;
   FixedText<16> StartDate;
@@ -49,6 +56,8 @@ struct TETPCALC {
   std::array<Text512, ETPC_COLUMNS> files;
 };
 
+// The job type's row of operations.
+JobTypeOps TETPCALC_OPS();
 bool TETPCALC_INI(int32_t n);
 int32_t TETPCALC_CREATE();
 TETPCALC* TETPCALC_FIND(int32_t number);

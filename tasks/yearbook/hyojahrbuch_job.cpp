@@ -53,81 +53,51 @@ bool hyobuch_alloc_results(int32_t n) {
 
 }  // namespace
 
-bool THYOBUCH_INI(int32_t n) { return hyo_ini(thyobuch_container(), n); }
-int32_t THYOBUCH_CREATE() { return hyo_create(thyobuch_container()); }
-THYOBUCH* THYOBUCH_FIND(int32_t number) { return hyo_find(thyobuch_container(), number); }
+namespace {
+
+constexpr JobAttribute<THYOBUCH> kHyobuchAttributes[] = {
+    hyo_variable_row<THYOBUCH>("Input", &THYOBUCH::input_var),
+    hyo_variable_row<THYOBUCH>("Output", &THYOBUCH::output_var, true),
+    hyo_text_row<THYOBUCH>("Key", [](THYOBUCH& j) { return TextOut(j.Key); }, &THYOBUCH::key_var),
+    {.key = "Interpretation",
+     .kind = AttrKind::INT2,
+     .target = {.int2 = &THYOBUCH::interpretation, .variable = &THYOBUCH::interpretation_var},
+     .not_read = {hyo_attr_head, " kann nicht gelesen werden!"},
+     .not_found = {hyo_attr_head, " ist nicht angegeben. Wird gesetzt zu <2=Block Rechts>"},
+     .lookup = AttrLookup::plain,
+     .absent_value = "2"},
+    hyo_text_row<THYOBUCH>("StartDate", [](THYOBUCH& j) { return TextOut(j.StartDate); }, &THYOBUCH::startdate_var,
+                           kHyoStartAbsent),
+    hyo_text_row<THYOBUCH>("EndDate", [](THYOBUCH& j) { return TextOut(j.EndDate); }, &THYOBUCH::enddate_var,
+                           kHyoEndAbsent),
+};
+static_assert(job_attributes_valid<THYOBUCH>(kHyobuchAttributes));
+
+constexpr JobKit<THYOBUCH> kHyobuchKit = {
+    .ini = [](int32_t n) { return hyo_ini(thyobuch_container(), n); },
+    .create = []() { return hyo_create(thyobuch_container()); },
+    .find = [](int32_t number) { return hyo_find(thyobuch_container(), number); },
+    .terminate = THYO_TERMINATE,
+    .preamble = kHyoReadPreamble,
+    .read_mark = "{THYOBUCH_READ}",
+    .set_section = [](THYOBUCH& job, std::string_view section) { job.section = Text512(section); },
+    .stored_section = [](const THYOBUCH& job) { return job.section.view(); },
+    .attributes = kHyobuchAttributes,
+    .process = [](int32_t id, const JobCall&) { return THYOBUCH_PROCESS(id); },
+};
+using HyobuchLife = JobLife<THYOBUCH, kHyobuchKit>;
+
+}  // namespace
+
+JobTypeOps THYOBUCH_OPS() { return HyobuchLife::ops(); }
+bool THYOBUCH_INI(int32_t n) { return HyobuchLife::INI(n); }
+int32_t THYOBUCH_CREATE() { return HyobuchLife::CREATE(); }
+THYOBUCH* THYOBUCH_FIND(int32_t number) { return HyobuchLife::FIND(number); }
 THYOBUCH* THYOBUCH_GET(int32_t slot) { return hyo_get(thyobuch_container(), slot); }
 void THYOBUCH_DELETE() { hyo_delete(thyobuch_container()); }
 
 bool THYOBUCH_READ(int32_t number, std::string_view section, int32_t unit, std::string_view file) {
-  LOG_WRITE(std::string(trim_right_blanks(LOG_SEPARATOR())) + "{THYOBUCH_READ}");
-  THYOBUCH* found = THYOBUCH_FIND(number);
-  if (found == nullptr) return true;
-  THYOBUCH& job = *found;
-  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) != 1) {
-    hyo_error("\"" + std::string(trim_right_blanks(file)) + hyo_text(" kann nicht geöffnet werden!"));
-    return false;
-  }
-  job.section = Text512(section);
-  const std::string_view s = job.section.view();
-  Text512 value;
-  const auto look = [&](std::string_view key, int32_t& var) {
-    const HyoAttr a = hyo_attribute(unit, file, s, key, value, var);
-    if (a == HyoAttr::failed) hyo_error(hyo_attr_msg(s, key, " kann nicht gelesen werden!"));
-    return a;
-  };
-
-  for (const auto& [key, var] : {std::pair<std::string_view, int32_t*>{"Input", &job.input_var},
-                                 std::pair<std::string_view, int32_t*>{"Output", &job.output_var}}) {
-    const HyoAttr a = look(key, *var);
-    if (a == HyoAttr::failed) return false;
-    if (a != HyoAttr::reference) return hyo_not_a_variable(s, key);
-  }
-
-  switch (look("Key", job.key_var)) {
-    case HyoAttr::failed: return false;
-    case HyoAttr::empty:
-      job.Key = Text512{};
-      hyo_warning(hyo_attr_msg(s, "Key", " ist nicht angegeben."));
-      break;
-    case HyoAttr::text: job.Key = value; break;
-    case HyoAttr::reference: break;
-  }
-
-  switch (look("Interpretation", job.interpretation_var)) {
-    case HyoAttr::failed: return false;
-    case HyoAttr::empty:
-      job.interpretation = 2;
-      hyo_warning(task_msg({hyo_attr_msg(s, "Interpretation", " ist nicht angegeben."),
-                            " Wird gesetzt zu <2=Block Rechts>"}));
-      break;
-    case HyoAttr::text: {
-      int32_t code = 0;
-      if (!attr_read_int(value.view(), code) || code < std::numeric_limits<int16_t>::min() ||
-          code > std::numeric_limits<int16_t>::max()) {
-        hyo_error("Falsches Format bei \"Interpretation");
-        return false;
-      }
-      job.interpretation = static_cast<int16_t>(code);
-      break;
-    }
-    case HyoAttr::reference: break;
-  }
-
-  const auto date_attr = [&](std::string_view key, int32_t& var, FixedText<16>& date, std::string_view tail) {
-    switch (look(key, var)) {
-      case HyoAttr::failed: return false;
-      case HyoAttr::empty:
-        date = FixedText<16>{};
-        hyo_warning(task_msg({hyo_attr_msg(s, key, " ist nicht angegeben."), tail, " der Zeitreihe"}));
-        break;
-      case HyoAttr::text: date = FixedText<16>(value.view()); break;
-      case HyoAttr::reference: break;
-    }
-    return true;
-  };
-  if (!date_attr("StartDate", job.startdate_var, job.StartDate, " Einlesen erfolgt ab Beginn")) return false;
-  return date_attr("EndDate", job.enddate_var, job.EndDate, " Einlesen erfolgt bis Ende");
+  return HyobuchLife::READ(number, section, unit, file);
 }
 
 bool THYO_PROCESS_READBIN(int32_t unit, std::string_view start, std::string_view end, std::string_view file) {

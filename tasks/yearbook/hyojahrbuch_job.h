@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_types.h"
 #include "timeseries/date_value.h"
 
 namespace qx {
@@ -34,6 +35,8 @@ struct THYOBUCH {
   FixedText<16> EndDate;
 };
 
+// The job type's row of operations.
+JobTypeOps THYOBUCH_OPS();
 bool THYOBUCH_INI(int32_t n);
 int32_t THYOBUCH_CREATE();
 // The job whose ID is the number; nullptr when none.

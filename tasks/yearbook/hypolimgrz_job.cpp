@@ -103,113 +103,113 @@ bool hypo_read_profile_lines(THYPOGRZ& job, int32_t unit, int32_t n) {
   return true;
 }
 
+// Profile: the positions of the profile's points, from a braces section or
+// as a count of the lines after the StartProfile line; never a variable.
+bool hypo_read_profile(THYPOGRZ& job, const AttrContext& at) {
+  const std::string_view s = at.section;
+  if (at.outcome == AttrOutcome::variable) {
+    hyo_error(task_msg({hyo_attr_msg(s, "Profile", " darf nicht als Variable"), " gesetzt sein!"}));
+    return false;
+  }
+  const std::string_view v = job.Profile.view();
+  if (v[0] == '{') {
+    const std::string name(v.size() >= 2 ? v.substr(1, v.size() - 2) : std::string_view{});
+    return hypo_read_profile_section(job, at.unit, at.file, s, name);
+  }
+  int32_t n = 0;
+  if (!attr_read_int(v, n)) {
+    hyo_error("Falsches Format bei \"Profile");
+    return false;
+  }
+  if (n > THYPOGRZ_PROFILE_MAX) {
+    std::string m = hyo_attr_msg(s, "Profile", " Anzahl zu hoch!");
+    task_msg_append(m, " Erlaubt sind maximal:");
+    put_I(m, THYPOGRZ_PROFILE_MAX, 5);
+    hyo_error(m);
+    return false;
+  }
+  Text512 unused;
+  int32_t status = 0;
+  INI_GET_STRING(at.unit, at.file, s, "StartProfile", "", TextOut(unused), status);
+  if (status < 0) {
+    hyo_error(hyo_attr_msg(s, "StartProfile", " kann nicht gelesen werden!"));
+    return false;
+  }
+  return hypo_read_profile_lines(job, at.unit, std::max(n, 0));
+}
+
+// "<S>:Attribut<key><what> Es wird auf<value> gesetzt!" (the pieces joined as
+// the task server joins them).
+std::string hypo_set_to(std::string_view s, std::string_view k, std::string_view v, std::string_view what,
+                        std::string_view set) {
+  return task_msg({s, ":", "Attribut ", k, what, set, v, " gesetzt!"});
+}
+
+constexpr JobAttribute<THYPOGRZ> kHypoAttributes[] = {
+    hyo_variable_row<THYPOGRZ>("Input", &THYPOGRZ::input_var),
+    hyo_variable_row<THYPOGRZ>("Output", &THYPOGRZ::output_var, true),
+    hyo_text_row<THYPOGRZ>("Key", [](THYPOGRZ& j) { return TextOut(j.Key); }, &THYPOGRZ::key_var),
+    {.key = "THypolimnion",
+     .kind = AttrKind::SNGL,
+     .target = {.sngl = &THYPOGRZ::THypolimnion, .variable = &THYPOGRZ::temperature_var},
+     .not_read = [](std::string_view s, std::string_view k, std::string_view v) {
+       return hypo_set_to(s, k, v, " kann nicht gelesen werden!", " Es wird auf ");
+     },
+     .not_found = [](std::string_view s, std::string_view k, std::string_view v) {
+       return hypo_set_to(s, k, v, "\" ist nicht angegeben.", " Es wird auf ");
+     },
+     .lookup = AttrLookup::plain,
+     .absent_value = "10.0",
+     .unreadable_warns = true},
+    {.key = "Profile",
+     .target = {.text = [](THYPOGRZ& j) { return TextOut(j.Profile); }, .variable = &THYPOGRZ::profile_var},
+     .not_read = {hyo_attr_head, " kann nicht gelesen werden!"},
+     .not_found = {hyo_attr_head, " ist nicht gesetzt!"},
+     .lookup = AttrLookup::plain,
+     .absent = AttrAbsent::fail,
+     .check = hypo_read_profile},
+    {.key = "Delimiter",
+     .target = {.text = [](THYPOGRZ& j) { return TextOut(j.Delimiter); }, .variable = &THYPOGRZ::delimiter_var},
+     .not_read = {hyo_attr_head, " kann nicht gelesen werden!"},
+     .not_found = [](std::string_view s, std::string_view k, std::string_view v) {
+       return hypo_set_to(s, k, v, " ist nicht angegeben.", " Wird auf ");
+     },
+     .lookup = AttrLookup::plain,
+     .absent_value = ";",
+     // A tabulator by name, else the semicolon.
+     .check =
+         [](THYPOGRZ& job, const AttrContext& at) {
+           if (at.outcome == AttrOutcome::value && job.Delimiter.view() != "TAB") job.Delimiter = Text512(";");
+           return true;
+         }},
+};
+static_assert(job_attributes_valid<THYPOGRZ>(kHypoAttributes));
+
+constexpr JobKit<THYPOGRZ> kHypoKit = {
+    .ini = [](int32_t n) { return hyo_ini(thypogrz_container(), n); },
+    .create = []() { return hyo_create(thypogrz_container()); },
+    .find = [](int32_t number) { return hyo_find(thypogrz_container(), number); },
+    .terminate = THYO_TERMINATE,
+    .preamble = kHyoReadPreamble,
+    .read_mark = "{THYPOGRZ_READ}",
+    .set_section = [](THYPOGRZ& job, std::string_view section) { job.section = Text512(section); },
+    .stored_section = [](const THYPOGRZ& job) { return job.section.view(); },
+    .attributes = kHypoAttributes,
+    .process = [](int32_t id, const JobCall&) { return THYPOGRZ_PROCESS(id); },
+};
+using HypoLife = JobLife<THYPOGRZ, kHypoKit>;
+
 }  // namespace
 
-bool THYPOGRZ_INI(int32_t n) { return hyo_ini(thypogrz_container(), n); }
-int32_t THYPOGRZ_CREATE() { return hyo_create(thypogrz_container()); }
-THYPOGRZ* THYPOGRZ_FIND(int32_t number) { return hyo_find(thypogrz_container(), number); }
+JobTypeOps THYPOGRZ_OPS() { return HypoLife::ops(); }
+bool THYPOGRZ_INI(int32_t n) { return HypoLife::INI(n); }
+int32_t THYPOGRZ_CREATE() { return HypoLife::CREATE(); }
+THYPOGRZ* THYPOGRZ_FIND(int32_t number) { return HypoLife::FIND(number); }
 THYPOGRZ* THYPOGRZ_GET(int32_t slot) { return hyo_get(thypogrz_container(), slot); }
 void THYPOGRZ_DELETE() { hyo_delete(thypogrz_container()); }
 
 bool THYPOGRZ_READ(int32_t number, std::string_view section, int32_t unit, std::string_view file) {
-  LOG_WRITE(std::string(trim_right_blanks(LOG_SEPARATOR())) + "{THYPOGRZ_READ}");
-  THYPOGRZ* found = THYPOGRZ_FIND(number);
-  if (found == nullptr) return true;
-  THYPOGRZ& job = *found;
-  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) != 1) {
-    hyo_error("\"" + std::string(trim_right_blanks(file)) + hyo_text(" kann nicht geöffnet werden!"));
-    return false;
-  }
-  job.section = Text512(section);
-  const std::string_view s = job.section.view();
-  Text512 value;
-  const auto not_read = [&](std::string_view key) {
-    hyo_error(hyo_attr_msg(s, key, " kann nicht gelesen werden!"));
-    return false;
-  };
-
-  for (const auto& [key, var] : {std::pair<std::string_view, int32_t*>{"Input", &job.input_var},
-                                 std::pair<std::string_view, int32_t*>{"Output", &job.output_var}}) {
-    const HyoAttr a = hyo_attribute(unit, file, s, key, value, *var);
-    if (a == HyoAttr::failed) return not_read(key);
-    if (a != HyoAttr::reference) return hyo_not_a_variable(s, key);
-  }
-
-  switch (hyo_attribute(unit, file, s, "Key", value, job.key_var)) {
-    case HyoAttr::failed: return not_read("Key");
-    case HyoAttr::empty:
-      job.Key = Text512{};
-      hyo_warning(hyo_attr_msg(s, "Key", " ist nicht angegeben."));
-      break;
-    case HyoAttr::text: job.Key = value; break;
-    case HyoAttr::reference: break;
-  }
-
-  switch (hyo_attribute(unit, file, s, "THypolimnion", value, job.temperature_var)) {
-    case HyoAttr::failed:
-      job.THypolimnion = 10.0f;
-      hyo_warning(task_msg({s, ":", "Attribut ", "THypolimnion", " kann nicht gelesen werden!", " Es wird auf ", "10.0",
-                            " gesetzt!"}));
-      break;
-    case HyoAttr::empty:
-      job.THypolimnion = 10.0f;
-      hyo_warning(task_msg({s, ":", "Attribut ", "THypolimnion", "\"", " ist nicht angegeben.", " Es wird auf ",
-                            "10.0", " gesetzt!"}));
-      break;
-    case HyoAttr::text:
-      if (!attr_read_real(value.view(), job.THypolimnion)) {
-        hyo_error("Falsches Format bei \"THypolimnion");
-        return false;
-      }
-      break;
-    case HyoAttr::reference: break;
-  }
-
-  int32_t profile_var = 0;
-  switch (hyo_attribute(unit, file, s, "Profile", value, profile_var)) {
-    case HyoAttr::failed: return not_read("Profile");
-    case HyoAttr::empty: hyo_error(hyo_attr_msg(s, "Profile", " ist nicht gesetzt!")); return false;
-    case HyoAttr::reference:
-      hyo_error(task_msg({hyo_attr_msg(s, "Profile", " darf nicht als Variable"), " gesetzt sein!"}));
-      return false;
-    case HyoAttr::text: {
-      const std::string_view v = value.view();
-      if (v[0] == '{') {
-        const std::string name(v.size() >= 2 ? v.substr(1, v.size() - 2) : std::string_view{});
-        if (!hypo_read_profile_section(job, unit, file, s, name)) return false;
-        break;
-      }
-      int32_t n = 0;
-      if (!attr_read_int(v, n)) {
-        hyo_error("Falsches Format bei \"Profile");
-        return false;
-      }
-      if (n > THYPOGRZ_PROFILE_MAX) {
-        std::string m = hyo_attr_msg(s, "Profile", " Anzahl zu hoch!");
-        task_msg_append(m, " Erlaubt sind maximal:");
-        put_I(m, THYPOGRZ_PROFILE_MAX, 5);
-        hyo_error(m);
-        return false;
-      }
-      Text512 unused;
-      int32_t status = 0;
-      INI_GET_STRING(unit, file, s, "StartProfile", "", TextOut(unused), status);
-      if (status < 0) return not_read("StartProfile");
-      if (!hypo_read_profile_lines(job, unit, std::max(n, 0))) return false;
-      break;
-    }
-  }
-
-  switch (hyo_attribute(unit, file, s, "Delimiter", value, job.delimiter_var)) {
-    case HyoAttr::failed: return not_read("Delimiter");
-    case HyoAttr::empty:
-      job.Delimiter = Text512(";");
-      hyo_warning(task_msg({s, ":", "Attribut ", "Delimiter", " ist nicht angegeben.", " Wird auf ", ";", " gesetzt!"}));
-      break;
-    case HyoAttr::text: job.Delimiter = value.view() == "TAB" ? value : Text512(";"); break;
-    case HyoAttr::reference: break;
-  }
-  return true;
+  return HypoLife::READ(number, section, unit, file);
 }
 
 float THYPOGRZ_BOUNDARY(float t_boundary, int32_t n, std::span<const float> temperatures,

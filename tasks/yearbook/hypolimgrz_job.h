@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_types.h"
 
 namespace qx {
 
@@ -26,13 +27,17 @@ struct THYPOGRZ {
   int32_t key_var = 0;
   int32_t temperature_var = 0;
   int32_t delimiter_var = 0;
+  int32_t profile_var = 0;  // a variable given for Profile (refused)
   Text512 section;
   Text512 Key;
   Text512 Input;
   Text512 Output;
   Text512 Delimiter;
+  Text512 Profile;  // the Profile attribute as written
 };
 
+// The job type's row of operations.
+JobTypeOps THYPOGRZ_OPS();
 bool THYPOGRZ_INI(int32_t n);
 int32_t THYPOGRZ_CREATE();
 THYPOGRZ* THYPOGRZ_FIND(int32_t number);

@@ -73,28 +73,20 @@ std::string hyo_int_text(int64_t n) {
   return s;
 }
 
-HyoAttr hyo_attribute(int32_t unit, std::string_view file, std::string_view section, std::string_view key,
-                      Text512& value, int32_t& variable) {
-  int32_t status = 0;
-  value = Text512{};
-  INI_GET_STRING(unit, file, section, key, "", TextOut(value), status);
-  if (status < 0) return HyoAttr::failed;
-  if (value.len() == 0) return HyoAttr::empty;
-  const int32_t n = TASK_PARAM_NUMBER(value.view());
-  if (n >= 1) {
-    variable = n;
-    return HyoAttr::reference;
-  }
-  return HyoAttr::text;
-}
-
 std::string hyo_attr_msg(std::string_view section, std::string_view key, std::string_view tail) {
   return task_msg({section, ":Attribut \"", key, "\"", tail});
 }
 
-bool hyo_not_a_variable(std::string_view section, std::string_view key) {
-  hyo_error(hyo_attr_msg(section, key, " nicht als Variable gesetzt!"));
-  return false;
+std::string hyo_attr_head(std::string_view section, std::string_view key, std::string_view) {
+  return hyo_attr_msg(section, key, "");
+}
+
+void hyo_progress(std::string_view mark) {
+  LOG_WRITE(std::string(trim_right_blanks(LOG_SEPARATOR())) + std::string(mark));
+}
+
+std::string hyo_not_opened(std::string_view file) {
+  return "\"" + std::string(trim_right_blanks(file)) + hyo_text(" kann nicht geöffnet werden!");
 }
 
 bool hyo_check_date(FixedText<16>& date) {
@@ -147,13 +139,9 @@ bool THYO_PROCESS_WRITEBIN(std::string_view file) {
 }
 
 void register_yearbook_jobs(JobTypeTable& table) {
-  table.at("HYOJAHRBUCH") = {THYOBUCH_INI, THYOBUCH_CREATE, THYOBUCH_READ,
-                             [](int32_t id, const JobCall&) { return THYOBUCH_PROCESS(id); }, THYO_TERMINATE, nullptr};
-  table.at("HYO_HYPOLIMGRZ") = {THYPOGRZ_INI, THYPOGRZ_CREATE, THYPOGRZ_READ,
-                                [](int32_t id, const JobCall&) { return THYPOGRZ_PROCESS(id); }, THYO_TERMINATE,
-                                nullptr};
-  table.at("HYO_ETPCALC") = {TETPCALC_INI, TETPCALC_CREATE, TETPCALC_READ,
-                             [](int32_t id, const JobCall&) { return TETPCALC_PROCESS(id); }, THYO_TERMINATE, nullptr};
+  table.at("HYOJAHRBUCH") = THYOBUCH_OPS();
+  table.at("HYO_HYPOLIMGRZ") = THYPOGRZ_OPS();
+  table.at("HYO_ETPCALC") = TETPCALC_OPS();
 }
 
 }  // namespace qx

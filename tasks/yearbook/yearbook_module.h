@@ -14,6 +14,7 @@
 
 #include "core/fixed_text.h"
 #include "postproc/task_server/job_container.h"
+#include "postproc/task_server/job_kit.h"
 #include "postproc/task_server/job_types.h"
 
 namespace qx {
@@ -85,17 +86,42 @@ std::string hyo_text(std::string_view utf8);
 // n written without blanks.
 std::string hyo_int_text(int64_t n);
 
-// One attribute looked up in the job's section: the look-up failed, the
-// value is empty, it is a task-variable reference (its number in `variable`)
-// or it is a plain text (in `value`).
-enum class HyoAttr { failed, empty, reference, text };
-HyoAttr hyo_attribute(int32_t unit, std::string_view file, std::string_view section, std::string_view key,
-                      Text512& value, int32_t& variable);
-
 // The pieces "<section>:Attribut \"<key>\"" and the tail.
 std::string hyo_attr_msg(std::string_view section, std::string_view key, std::string_view tail);
-// "<section>:Attribut \"<key>\" nicht als Variable gesetzt!" as ERROR; false.
-bool hyo_not_a_variable(std::string_view section, std::string_view key);
+// The same without a tail: the head of the attribute rows' messages.
+std::string hyo_attr_head(std::string_view section, std::string_view key, std::string_view);
+
+// READ's preamble: the progress entry of the mark and the ERROR of a template
+// file that does not open.
+void hyo_progress(std::string_view mark);
+std::string hyo_not_opened(std::string_view file);
+inline constexpr ReadPreamble kHyoReadPreamble{hyo_progress, hyo_not_opened, hyo_error};
+
+// The attribute rows the three types share, all looked up plainly.
+// Input and Output: a task variable, else "... nicht als Variable gesetzt!".
+template <class Job>
+constexpr JobAttribute<Job> hyo_variable_row(std::string_view key, int32_t Job::*variable, bool output = false) {
+  return {.key = key,
+          .kind = AttrKind::VARIABLE,
+          .target = {.variable = variable},
+          .not_read = {hyo_attr_head, " kann nicht gelesen werden!"},
+          .lookup = AttrLookup::plain,
+          .not_variable = {hyo_attr_head, " nicht als Variable gesetzt!"},
+          .output = output};
+}
+// A text or a variable; an empty one is blank, with the WARNING
+// "... ist nicht angegeben." and the tail.
+template <class Job>
+constexpr JobAttribute<Job> hyo_text_row(std::string_view key, TextOut (*text)(Job&), int32_t Job::*variable,
+                                         std::string_view absent_tail = {}) {
+  return {.key = key,
+          .target = {.text = text, .variable = variable},
+          .not_read = {hyo_attr_head, " kann nicht gelesen werden!"},
+          .not_found = {hyo_attr_head, absent_tail.empty() ? std::string_view(" ist nicht angegeben.") : absent_tail},
+          .lookup = AttrLookup::plain};
+}
+inline constexpr std::string_view kHyoStartAbsent = " ist nicht angegeben. Einlesen erfolgt ab Beginn der Zeitreihe";
+inline constexpr std::string_view kHyoEndAbsent = " ist nicht angegeben. Einlesen erfolgt bis Ende der Zeitreihe";
 
 // A German date text tested: blank when it is not a valid date (a blank one
 // included). True when it stays.
