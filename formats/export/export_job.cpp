@@ -20,6 +20,7 @@
 #include "formats/export/export_pi_xml.h"
 #include "formats/export/export_section_xml.h"
 #include "postproc/task_server/job_attributes.h"
+#include "postproc/task_server/job_kit.h"
 #include "postproc/task_server/series_input.h"
 #include "postproc/task_server/task_info.h"
 #include "postproc/task_server/task_messages.h"
@@ -113,6 +114,7 @@ constexpr JobAttribute<ExportJob> kExportAttributes[] = {
                               .variable = &ExportJob::Output_var},
      .not_found = not_a_variable,
      .absent = AttrAbsent::fail_error,
+     .output = true,
      .info_mark = "%",
      .info_type = "FILE",
      .info_description = "Ausgabe-Datei im Fremd-Format",
@@ -642,6 +644,16 @@ bool TEXPORT_READ(int32_t id, std::string_view section, int32_t unit, std::strin
   // A count that a variable gives is limited when the job runs.
   if (job.HeaderLines_var == 0) limit_header_lines(job);
   return true;
+}
+
+void TEXPORT_CLEAR_OUTPUTS(int32_t id) {
+  ExportJob* job = nullptr;
+  if (!TEXPORT_FIND(id, job)) return;
+  // An appending export writes on after the file it finds.
+  constexpr KeepsOutput<ExportJob> appends = [](ExportJob& j, std::string_view, std::string_view) {
+    return attr_bool(j.Append, j.Append_var);
+  };
+  remove_job_outputs<ExportJob>(kExportAttributes, *job, appends);
 }
 
 bool TEXPORT_PROCESS(int32_t id) {

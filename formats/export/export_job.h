@@ -81,6 +81,9 @@ bool TEXPORT_READ(int32_t id, std::string_view section, int32_t unit, std::strin
 // Runs the job for the current input element. True also when no job bears
 // the identifier. The work arrays are released on every way out.
 bool TEXPORT_PROCESS(int32_t id);
+// Before PROCESS: the job's Output file of an earlier run removed, unless
+// the job appends to it.
+void TEXPORT_CLEAR_OUTPUTS(int32_t id);
 // The steps of a run on their own, on the module's work arrays: the series
 // read over the job's period (false after its entry, an ERROR only with
 // ErrorWhenNoInput), the transform (always true), the output file written.

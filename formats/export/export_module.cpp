@@ -83,7 +83,8 @@ void register_export_jobs(JobTypeTable& table) {
                         TEXPORT_READ,
                         [](int32_t slot, const JobCall&) { return TEXPORT_PROCESS(slot); },
                         TEXPORT_TERMINATE,
-                        TEXPORT_INFO};
+                        TEXPORT_INFO,
+                        TEXPORT_CLEAR_OUTPUTS};
 }
 
 }  // namespace qx

@@ -10,6 +10,7 @@
 #include "formats/import/import_dispatch.h"
 #include "formats/import/import_post.h"
 #include "formats/import/txt_column_import.h"
+#include "postproc/task_server/job_kit.h"
 #include "postproc/task_server/task_info.h"
 #include "postproc/task_server/task_variables.h"
 #include "timeseries/date_text.h"
@@ -108,7 +109,8 @@ constexpr Row kAttributes[] = {
      .kind = AttrKind::STRING,
      .target = {.text = [](Job& j) { return TextOut(j.Output); }, .variable = &Job::v_Output},
      .mandatory = true,
-     .not_found = not_a_variable}, {"%", "FILE", "", "", "Ein-/Ausgabe"}),
+     .not_found = not_a_variable,
+     .output = true}, {"%", "FILE", "", "", "Ein-/Ausgabe"}),
     described(str("InputFormat", [](Job& j) { return TextOut(j.InputFormat); }, &Job::v_InputFormat), {"N", "STRING", "", "IMPORT+InputFormat", "Ein-/Ausgabe"}),
     described(str("Key", [](Job& j) { return TextOut(j.Key); }, &Job::v_Key), {"%", "STRING", "", "", "Allgemein"}),
     described(str("Exchange", [](Job& j) { return TextOut(j.Exchange); }, &Job::v_Exchange), {"N", "STRING", "0", "", "Ein-/Ausgabe"}),
@@ -494,6 +496,10 @@ bool TIMPORT_PROCESS(int32_t id, const JobCall&) {
   return ok;
 }
 
+void TIMPORT_CLEAR_OUTPUTS(int32_t id) {
+  if (TIMPORT* job = TIMPORT_FIND(id)) remove_job_outputs<TIMPORT>(kAttributes, *job);
+}
+
 void TIMPORT_TERMINATE() {
   const int32_t j = import_state().last_job;
   if (j > 0)
@@ -539,7 +545,8 @@ void TIMPORT_INFO(int32_t unit) {
 }
 
 void register_import_jobs(JobTypeTable& table) {
-  table.at("IMPORT") = {TIMPORT_INI, TIMPORT_CREATE, TIMPORT_READ, TIMPORT_PROCESS, TIMPORT_TERMINATE, TIMPORT_INFO};
+  table.at("IMPORT") = {TIMPORT_INI,       TIMPORT_CREATE, TIMPORT_READ,         TIMPORT_PROCESS,
+                        TIMPORT_TERMINATE, TIMPORT_INFO,   TIMPORT_CLEAR_OUTPUTS};
 }
 
 }  // namespace qx

@@ -22,6 +22,8 @@ bool TIMPORT_INI(int32_t n);
 int32_t TIMPORT_CREATE();
 bool TIMPORT_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);
 bool TIMPORT_PROCESS(int32_t id, const JobCall& call = {});
+// Before PROCESS: the job's Output file of an earlier run removed.
+void TIMPORT_CLEAR_OUTPUTS(int32_t id);
 void TIMPORT_TERMINATE();
 // The job whose ObjectId is id; nullptr when there is none.
 TIMPORT* TIMPORT_FIND(int32_t id);

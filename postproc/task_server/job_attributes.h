@@ -58,6 +58,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "core/edit_descriptor.h"
 #include "core/fixed_text.h"
@@ -299,6 +300,49 @@ void bind_job_attributes(std::span<const JobAttribute<Job>> table, Job& job) {
       default: break;  // lists, letters and pure references keep what they hold
     }
   }
+}
+
+// --- Before PROCESS: the files a row names ----------------------------------
+
+// The text of a task variable as the job reads it ("?" is none), without an
+// entry for a number that is no variable.
+inline std::string attr_variable_text(int32_t variable) {
+  const TVARIA_REC* v = TVARIA_GETPTR(variable);
+  if (v == nullptr || v->text.view() == "?") return {};
+  return std::string(v->text.view());
+}
+
+// The text a row names at this input: the current value of the task variable
+// that stands for it, else the row's own text; empty for a row of no text.
+template <class Job>
+std::string attr_named_text(const JobAttribute<Job>& row, Job& job) {
+  const AttrTarget<Job>& t = row.target;
+  if (t.variable != nullptr && job.*(t.variable) > 0) return attr_variable_text(job.*(t.variable));
+  const bool text_kind = row.kind == AttrKind::STRING || row.kind == AttrKind::STRING_NOVAR;
+  if (text_kind && t.text != nullptr) return std::string(t.text(job).view());
+  return {};
+}
+
+// Every text the rows of the table name at this input, the output rows' or
+// the others' (a list row: each of its texts, "%n" the variable's value).
+template <class Job>
+std::vector<std::string> attr_named_texts(std::span<const JobAttribute<Job>> table, Job& job, bool outputs) {
+  std::vector<std::string> texts;
+  for (const JobAttribute<Job>& row : table) {
+    if (!row.read || row.output != outputs) continue;
+    if (row.kind == AttrKind::CARR && row.target.texts != nullptr) {
+      const TextArrayOut list = row.target.texts(job);
+      for (size_t i = 0; i < list.size(); ++i) {
+        const std::string_view text = list.at(i).view();
+        const int32_t var = TASK_PARAM_NUMBER(text);
+        texts.push_back(var > 0 ? attr_variable_text(var) : std::string(text));
+      }
+      continue;
+    }
+    texts.push_back(attr_named_text(row, job));
+  }
+  std::erase_if(texts, [](const std::string& t) { return t.empty(); });
+  return texts;
 }
 
 // --- At READ: the table walked ----------------------------------------------

@@ -11,7 +11,9 @@
 //               (none: nothing to read), the template file opened once on the
 //               unit (else the kit's ERROR), the section stored), then the
 //               attribute table through the one reader, then the kit's rest;
-//   PROCESS     the kit's process;
+//   PROCESS     the kit's process; before it (the server calls
+//               CLEAR_OUTPUTS) the files the job's output rows name at this
+//               input are removed (remove_job_outputs);
 //   TERMINATE   the module's terminate;
 //   INFO        the self-description block from the same table (only with a
 //               description).
@@ -20,12 +22,15 @@
 //   table.at("MOMENT") = JobLife<MomentJob, kMomentKit>::ops();
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/file_units.h"
 #include "core/fixed_text.h"
+#include "core/platform/file_names.h"
 #include "postproc/task_server/job_attributes.h"
 #include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_types.h"
@@ -61,6 +66,37 @@ Job* job_read_preamble(const ReadPreamble& p, std::string_view mark, Find find, 
   return job;
 }
 
+// Whether one of the texts names the existing file at `path` (the same file
+// under another name too).
+bool job_names_file(const std::string& path, const std::vector<std::string>& texts);
+
+// A job's say on one of its output files at this input: true when the job
+// writes on after or into the file (it appends, or rewrites it in place), so
+// that it stays.
+template <class Job>
+using KeepsOutput = bool (*)(Job& job, std::string_view key, std::string_view file);
+
+// Before a job's PROCESS: the file that each of its output rows names at this
+// input (the task variable's current value where one stands for the row) is
+// removed, so that a job that fails leaves none of an earlier run. A file
+// stays that another row of the job names too (one it reads), that the job
+// keeps (`keeps`), or that is open on a unit.
+template <class Job>
+void remove_job_outputs(std::span<const JobAttribute<Job>> table, Job& job, KeepsOutput<Job> keeps = nullptr) {
+  std::optional<std::vector<std::string>> others;
+  for (const JobAttribute<Job>& row : table) {
+    if (!row.read || !row.output) continue;
+    const std::string file = attr_named_text(row, job);
+    if (file.empty()) continue;
+    const std::optional<std::string> path = resolve_existing_path(file);
+    if (!path) continue;
+    if (keeps != nullptr && keeps(job, row.key, file)) continue;
+    if (!others) others = attr_named_texts<Job>(table, job, false);
+    if (job_names_file(*path, *others)) continue;
+    FILE_DELETE(file);
+  }
+}
+
 // The self-description block of a job type: its keyword, its description,
 // the attribute lines of its table and, when it has them, its value lists
 // (written by `lists`, after the STOP that closes the attribute lines).
@@ -84,6 +120,14 @@ void job_info_block(int32_t unit, const JobInfo& info, std::span<const JobAttrib
   TASK_INFO_BLANK(unit);
 }
 
+// Whether a row of the table names a file the job writes anew.
+template <class Job>
+constexpr bool has_output_rows(std::span<const JobAttribute<Job>> table) {
+  for (const JobAttribute<Job>& row : table)
+    if (row.output && row.read) return true;
+  return false;
+}
+
 template <class Job>
 struct JobKit {
   JobContainer<Job>& (*jobs)() = nullptr;  // the job type's container
@@ -105,6 +149,9 @@ struct JobKit {
   bool (*read_rest)(Job& job, int32_t unit, std::string_view section, std::string_view file) = nullptr;
   bool (*process)(int32_t slot, const JobCall& call) = nullptr;
   JobInfo info = {};  // a keyword: the job type describes itself
+  // The job's say on one of its output files (nullptr: every output file
+  // that no other row names is written anew).
+  KeepsOutput<Job> keeps_output = nullptr;
 };
 
 template <class Job, const JobKit<Job>& Kit>
@@ -139,8 +186,12 @@ struct JobLife {
     return Kit.read_rest == nullptr || Kit.read_rest(*job, unit, section, file);
   }
   static void INFO(int32_t unit) { job_info_block<Job>(unit, Kit.info, Kit.attributes); }
+  static void CLEAR_OUTPUTS(int32_t slot) {
+    if (Job* job = FIND(slot)) remove_job_outputs<Job>(Kit.attributes, *job, Kit.keeps_output);
+  }
   static JobTypeOps ops() {
-    return {INI, CREATE, READ, Kit.process, Kit.terminate, Kit.info.keyword.empty() ? nullptr : INFO};
+    return {INI, CREATE, READ, Kit.process, Kit.terminate, Kit.info.keyword.empty() ? nullptr : INFO,
+            has_output_rows<Job>(Kit.attributes) ? CLEAR_OUTPUTS : nullptr};
   }
 };
 

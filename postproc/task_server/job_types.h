@@ -156,6 +156,10 @@ struct JobTypeOps {
   // The job type's block of the self-description file, written to the unit;
   // only the job types that describe themselves have one.
   void (*INFO)(int32_t unit) = nullptr;
+  // Removes the files the job in the slot writes anew at this input; the
+  // server calls it right before PROCESS. Only job types with such files
+  // have one.
+  void (*CLEAR_OUTPUTS)(int32_t slot) = nullptr;
 
   // Every operation a job needs is there.
   bool built() const { return INI && CREATE && READ && PROCESS && TERMINATE; }

@@ -74,6 +74,7 @@ constexpr JobAttribute<RJ> kRegRows[] = {
     stat_row<RJ>({.key = "Output",
                   .kind = AttrKind::VARIABLE,
                   .target = {.variable = &RJ::output_var},
+                  .output = true,
                   .info_mark = "%",
                   .info_type = "FILE",
                   .info_description = "Ausgabe-Datei im Orvel-Binaer-Format",

@@ -148,7 +148,8 @@ void register_checks_jobs(JobTypeTable& table) {
                             TMINMAX_READ,
                             [](int32_t id, const JobCall&) { return TMINMAX_PROCESS(id); },
                             TCHK_TERMINATE,
-                            nullptr};
+                            nullptr,
+                            TMINMAX_CLEAR_OUTPUTS};
   table.at("CHK_GRADIENT") = {TCHKSLOPE_INI,
                               TCHKSLOPE_CREATE,
                               TCHKSLOPE_READ,

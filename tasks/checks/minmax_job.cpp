@@ -6,6 +6,7 @@
 #include "core/file_units.h"
 #include "core/numeric.h"
 #include "postproc/task_server/job_attributes.h"
+#include "postproc/task_server/job_kit.h"
 #include "postproc/task_server/task_variables.h"
 #include "tasks/checks/checks_module.h"
 
@@ -35,7 +36,8 @@ constexpr JobAttribute<MinmaxJob> kMinmaxAttributes[] = {
      .kind = AttrKind::STRING,
      .target = {.text = [](MinmaxJob& j) { return TextOut(j.output); }, .variable = &MinmaxJob::output_var},
      .mandatory = true,
-     .not_found = minmax_must_be_variable},
+     .not_found = minmax_must_be_variable,
+     .output = true},
     {.key = "Key",
      .kind = AttrKind::STRING,
      .target = {.text = [](MinmaxJob& j) { return TextOut(j.Key); }, .variable = &MinmaxJob::key_var},
@@ -176,6 +178,10 @@ bool TMINMAX_READ(int32_t id, std::string_view section, int32_t unit, std::strin
     if (status < 0) return false;
   }
   return true;
+}
+
+void TMINMAX_CLEAR_OUTPUTS(int32_t id) {
+  if (MinmaxJob* job = TMINMAX_FIND(id)) remove_job_outputs<MinmaxJob>(kMinmaxAttributes, *job);
 }
 
 bool TMINMAX_PROCESS(int32_t id) {

@@ -12,6 +12,9 @@ namespace qx {
 
 bool TMINMAX_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);
 bool TMINMAX_PROCESS(int32_t id);
+// Before PROCESS: the job's Output file of an earlier run removed (kept when
+// it is the job's Input too).
+void TMINMAX_CLEAR_OUTPUTS(int32_t id);
 // The values in the work arrays checked and replaced with the job's current
 // limits and replacements; always true.
 bool TMINMAX_CHECK(const MinmaxJob& job);

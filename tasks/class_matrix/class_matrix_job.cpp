@@ -57,9 +57,12 @@ constexpr Row kAttributes[] = {
      }},
     {.key = "OutputFileEvents",
      .target = {.text = CLM_TEXT(OutputFileEvents), .variable = &J::IVAR_7},
-     .not_found = attr_head_none},
-    {.key = "OutputClsResults", .target = {.text = CLM_TEXT(OutputClsResults), .variable = &J::IVAR_9}},
-    {.key = "OutputClsProbability", .target = {.text = CLM_TEXT(OutputClsProbability), .variable = &J::IVAR_10}},
+     .not_found = attr_head_none,
+     .output = true},
+    {.key = "OutputClsResults", .target = {.text = CLM_TEXT(OutputClsResults), .variable = &J::IVAR_9}, .output = true},
+    {.key = "OutputClsProbability",
+     .target = {.text = CLM_TEXT(OutputClsProbability), .variable = &J::IVAR_10},
+     .output = true},
     {.key = "OutputWithClsZre",
      .kind = AttrKind::BOOL,
      .target = {.boolean = &J::OutputWithClsZre, .variable = &J::IVAR_16},
@@ -330,6 +333,13 @@ constexpr JobKit<ClassMatrixJob> kClassMatrixKit = {
         },
     .attributes = kAttributes,
     .process = [](int32_t id, const JobCall&) { return TCLSMATRIX_PROCESS(id); },
+    // The events file is written only for events read from a GSU file.
+    .keeps_output =
+        [](ClassMatrixJob& job, std::string_view key, std::string_view) {
+          if (key != "OutputFileEvents") return false;
+          return attr_string(job.InputFileEvents.view(), job.IVAR_5).len() == 0 ||
+                 attr_string(job.InputFormatEvents.view(), job.IVAR_6).view() != "GSU";
+        },
 };
 using ClassMatrixLife = JobLife<ClassMatrixJob, kClassMatrixKit>;
 

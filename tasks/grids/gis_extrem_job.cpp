@@ -8,6 +8,8 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -15,7 +17,9 @@
 #include "core/cp1252.h"
 #include "core/edit_descriptor.h"
 #include "core/log_file.h"
+#include "core/platform/file_names.h"
 #include "core/result_codes.h"
+#include "postproc/task_server/job_kit.h"
 #include "postproc/task_server/task_variables.h"
 #include "core/file_units.h"
 #include "core/unit_table.h"
@@ -63,7 +67,8 @@ constexpr JobAttribute<EXT> kEXTAttributes[] = {
     gis_lookup_row<EXT>({.key = "Output",
          .kind = AttrKind::STRING,
          .target = {.text = [](EXT& j) { return TextOut(j.Output); }, .variable = &EXT::IVAR_Output},
-         .not_found = extrem_output}, kEXTTexts),
+         .not_found = extrem_output,
+         .output = true}, kEXTTexts),
     gis_lookup_row<EXT>({.key = "RelatedFormat",
          .kind = AttrKind::STRING,
          .target = {.text = [](EXT& j) { return TextOut(j.RelatedFormat); }, .variable = &EXT::IVAR_RelatedFormat},
@@ -109,6 +114,23 @@ bool TEXTREM_READ(int32_t id, std::string_view section, int32_t unit, std::strin
   if (job->CountGrids >= 1 && !TEXTREM_READ_GRID(*job, unit, "SOURCE")) return false;
   if (job->CountGrids >= 1 && job->UseRelatedGrid && !TEXTREM_READ_GRID(*job, unit, "RELATED")) return false;
   return true;
+}
+
+void TEXTREM_CLEAR_OUTPUTS(int32_t id) {
+  TEXTREM* job = nullptr;
+  if (!TEXTREM_FIND(id, job)) return;
+  // The source and related grids are named in lines of their own, not by
+  // rows: an Output that names one of them stays.
+  constexpr KeepsOutput<TEXTREM> reads = [](TEXTREM& j, std::string_view, std::string_view file) {
+    std::vector<std::string> grids;
+    for (size_t k = 0; k < TEXTREM_MAX_GRIDS; ++k) {
+      grids.push_back(j.IDSOURCEGRID[k] > 0 ? attr_variable_text(j.IDSOURCEGRID[k]) : std::string(j.CSOURCEGRID[k].view()));
+      grids.push_back(j.IDRELATEDGRID[k] > 0 ? attr_variable_text(j.IDRELATEDGRID[k]) : std::string(j.CRELATEDGRID[k].view()));
+    }
+    const std::optional<std::string> path = resolve_existing_path(file);
+    return path && job_names_file(*path, grids);
+  };
+  remove_job_outputs<TEXTREM>(kEXTAttributes, *job, reads);
 }
 
 bool TEXTREM_READ_GRID(TEXTREM& job, int32_t unit, std::string_view mode) {

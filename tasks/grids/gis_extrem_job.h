@@ -50,6 +50,9 @@ bool TEXTREM_READ(int32_t id, std::string_view section, int32_t unit, std::strin
 // bad.
 bool TEXTREM_READ_GRID(TEXTREM& job, int32_t unit, std::string_view mode);
 bool TEXTREM_PROCESS(int32_t id);
+// Before PROCESS: the job's Output grid of an earlier run removed, unless
+// it is one of the grids the job reads.
+void TEXTREM_CLEAR_OUTPUTS(int32_t id);
 // The source grids (and with related grids of "GRD" those too) into the
 // module's arrays; the header of source grid 1 into the job.
 bool TEXTREM_PROCESS_READ(TEXTREM& job);

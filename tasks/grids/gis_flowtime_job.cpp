@@ -77,14 +77,17 @@ constexpr JobAttribute<FLT> kFLTAttributes[] = {
          .absent_value = "0.25"}, kFLTTexts, AttrAbsent::go_on),
     gis_lookup_row<FLT>({.key = "OutputFlowTime",
          .kind = AttrKind::VARIABLE,
-         .target = {.variable = &FLT::IVAR_OutputFlowTime}}, kFLTTexts),
+         .target = {.variable = &FLT::IVAR_OutputFlowTime},
+         .output = true}, kFLTTexts),
     gis_lookup_row<FLT>({.key = "OutputEzgNodes",
          .kind = AttrKind::VARIABLE,
-         .target = {.variable = &FLT::IVAR_OutputEzgNodes}}, kFLTTexts),
+         .target = {.variable = &FLT::IVAR_OutputEzgNodes},
+         .output = true}, kFLTTexts),
     gis_lookup_row<FLT>({.key = "OutputZfl",
          .kind = AttrKind::STRING,
          .target = {.text = [](FLT& j) { return TextOut(j.OutputZfl); }, .variable = &FLT::IVAR_OutputZfl},
-         .not_found = flowtime_zfl}, kFLTTexts),
+         .not_found = flowtime_zfl,
+         .output = true}, kFLTTexts),
 };
 
 }  // namespace

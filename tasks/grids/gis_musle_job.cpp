@@ -30,6 +30,13 @@ std::string musle_ha(std::string_view section, std::string_view, std::string_vie
     .target = {.text = [](MUS& j) { return TextOut(j.name); }, .variable = &MUS::IVAR_##name},        \
     .not_found = musle_variable, .absent = AttrAbsent::fail_error, .absent_sets = true                \
   }
+// A grid the job writes anew.
+#define MUSLE_OUTPUT_GRID(name)                                                                       \
+  JobAttribute<MUS> {                                                                                 \
+    .key = #name, .kind = AttrKind::VARIABLE,                                                         \
+    .target = {.text = [](MUS& j) { return TextOut(j.name); }, .variable = &MUS::IVAR_##name},        \
+    .not_found = musle_variable, .absent = AttrAbsent::fail_error, .absent_sets = true, .output = true \
+  }
 
 constexpr JobAttribute<MUS> kMUSAttributes[] = {
     MUSLE_GRID(FlowDir),
@@ -49,9 +56,9 @@ constexpr JobAttribute<MUS> kMUSAttributes[] = {
     MUSLE_GRID(LanduseCoverGrid),
     MUSLE_GRID(PracticeGrid),
     MUSLE_GRID(SedimentTrapsGrid),
-    MUSLE_GRID(OutLSGrid),
-    MUSLE_GRID(OutErosionGrid),
-    MUSLE_GRID(OutAccumulatedErosionGrid),
+    MUSLE_OUTPUT_GRID(OutLSGrid),
+    MUSLE_OUTPUT_GRID(OutErosionGrid),
+    MUSLE_OUTPUT_GRID(OutAccumulatedErosionGrid),
     {.key = "FlowDirToArcGis",
      .kind = AttrKind::BOOL,
      .target = {.boolean = &MUS::FlowDirToArcGis, .variable = &MUS::IVAR_FlowDirToArcGis},
@@ -71,6 +78,7 @@ constexpr JobAttribute<MUS> kMUSAttributes[] = {
 };
 
 #undef MUSLE_GRID
+#undef MUSLE_OUTPUT_GRID
 
 }  // namespace
 

@@ -16,7 +16,10 @@ namespace {
 
 constexpr JobAttribute<TSMSMAX> kMaxAttributes[] = {
     mesh_row<TSMSMAX>({.key = "Input", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSMAX::IVAR_INPUT}}),
-    mesh_row<TSMSMAX>({.key = "Output", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSMAX::IVAR_OUTPUT}}),
+    mesh_row<TSMSMAX>({.key = "Output",
+                       .kind = AttrKind::VARIABLE,
+                       .target = {.variable = &TSMSMAX::IVAR_OUTPUT},
+                       .output = true}),
     mesh_row<TSMSMAX>({.key = "StartTS",
                        .kind = AttrKind::SNGL,
                        .target = {.sngl = &TSMSMAX::StartTS, .variable = &TSMSMAX::IVAR_STARTTS},

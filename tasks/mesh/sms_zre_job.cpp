@@ -25,7 +25,10 @@ namespace {
 
 constexpr JobAttribute<TSMSZRE> kZreAttributes[] = {
     mesh_row<TSMSZRE>({.key = "Input", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSZRE::IVAR_INPUT}}),
-    mesh_row<TSMSZRE>({.key = "Output", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSZRE::IVAR_OUTPUT}}),
+    mesh_row<TSMSZRE>({.key = "Output",
+                       .kind = AttrKind::VARIABLE,
+                       .target = {.variable = &TSMSZRE::IVAR_OUTPUT},
+                       .output = true}),
     mesh_row<TSMSZRE>({.key = "TimeStep",
                        .kind = AttrKind::LETTER,
                        .target = {.letter = &TSMSZRE::TimeStep, .variable = &TSMSZRE::IVAR_TIMESTEP},

@@ -20,7 +20,10 @@ namespace {
 
 constexpr JobAttribute<TSMSZRER> kZrrAttributes[] = {
     mesh_row<TSMSZRER>({.key = "Input", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSZRER::IVAR_INPUT}}),
-    mesh_row<TSMSZRER>({.key = "Output", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSZRER::IVAR_OUTPUT}}),
+    mesh_row<TSMSZRER>({.key = "Output",
+                        .kind = AttrKind::VARIABLE,
+                        .target = {.variable = &TSMSZRER::IVAR_OUTPUT},
+                        .output = true}),
     mesh_row<TSMSZRER>({.key = "Key",
                         .kind = AttrKind::STRING,
                         .target = {.text = [](TSMSZRER& j) { return TextOut(j.Key); }, .variable = &TSMSZRER::IVAR_KEY},

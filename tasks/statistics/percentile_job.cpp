@@ -105,7 +105,8 @@ constexpr JobAttribute<PercentileJob> kPercentileAttributes[] = {
      .not_found = [](std::string_view s, std::string_view, std::string_view) {
        return perc_section(s) + ":Attribute {Output} not set as variable!";
      },
-     .absent = AttrAbsent::fail_error},
+     .absent = AttrAbsent::fail_error,
+     .output = true},
     {.key = "Key",
      .kind = AttrKind::STRING,
      .target = {.text = [](PercentileJob& j) { return TextOut(j.Key); }, .variable = &PercentileJob::key_var}},

@@ -234,6 +234,21 @@ TEST_F(JobDispatchTest, TheCallContextFollowsTheRowsCallForm) {
   }
 }
 
+// A job type's outputs are cleared right before each run of its process.
+void rec_clear(int32_t slot) { g_rec.calls.push_back("MOMENT CLEAR " + std::to_string(slot)); }
+
+TEST_F(JobDispatchTest, TheOutputsAreClearedRightBeforeTheProcess) {
+  job_type_table().at("MOMENT").CLEAR_OUTPUTS = rec_clear;
+  const std::string path = jobs_template("CountJobs=2", {{"P", "PLOTPOS"}, {"M", "MOMENT"}});
+  ASSERT_TRUE(TASK_JOB_ALLOCATE(kTemplateUnit, path));
+  g_rec.calls.clear();
+  ASSERT_TRUE(TASK_JOB_PROCESS(0, 1, 1));
+  ASSERT_TRUE(TASK_JOB_PROCESS(0, 2, 1));
+  ASSERT_TRUE(TASK_JOB_PROCESS(0, 2, 2));
+  EXPECT_EQ(g_rec.calls, (std::vector<std::string>{"PLOTPOS PROCESS 1", "MOMENT CLEAR 1", "MOMENT PROCESS 1",
+                                                   "MOMENT CLEAR 1", "MOMENT PROCESS 1"}));
+}
+
 TEST_F(JobDispatchTest, EveryJobIsReadAndTheLastFailureNamedOnce) {
   const std::string path = jobs_template(
       "CountJobs=5", {{"A", "MOMENT"}, {"FAIL", "MOMENT"}, {"C", "PLOTPOS"}, {"D", "IMPORT"}, {"FAIL", "CMD"}});
