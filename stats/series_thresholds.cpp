@@ -183,6 +183,9 @@ int32_t TSALGO_THRESHOLD(int16_t IVALUEMODE, int16_t IINTERPRETATION, bool LKEEP
   const float tl = R4LOW, th = R4HIGH;
   const bool keep = LKEEPORIGINAL, show = LSHOWDIRECTION;
 
+  // The crossing modes pass only points with a direction: a sample without
+  // one needs no value.
+  const bool samples_pass = !(intersect || up || down);
   int32_t m = 0;
   for (int32_t i = 0; i < N; ++i) {
     const float y = R4Y[i];
@@ -191,11 +194,12 @@ int32_t TSALGO_THRESHOLD(int16_t IVALUEMODE, int16_t IINTERPRETATION, bool LKEEP
     Point pts[3];
     int32_t np = 0;
     if (no_comparison) {
-      pts[np++] = {R8X[i], y, 0.0f};
+      if (samples_pass) pts[np++] = {R8X[i], y, 0.0f};
     } else if (side == Side::neutral || (!inside && LKEEPVALIDONLY)) {
-      pts[np++] = {R8X[i], 0.0f, 0.0f};
+      if (samples_pass) pts[np++] = {R8X[i], 0.0f, 0.0f};
     } else if (IINTERPRETATION != 1) {
-      pts[np++] = {R8X[i], point_value(IVALUEMODE, side, Role::block, keep, show, y, tl, th), 0.0f};
+      if (samples_pass)
+        pts[np++] = {R8X[i], point_value(IVALUEMODE, side, Role::block, keep, show, y, tl, th), 0.0f};
     } else if (i == 0) {
       pts[np++] = {R8X[i], point_value(IVALUEMODE, side, Role::sample, keep, show, y, tl, th),
                    upper_side(IVALUEMODE, side) ? 1.0f : -1.0f};
@@ -210,7 +214,7 @@ int32_t TSALGO_THRESHOLD(int16_t IVALUEMODE, int16_t IINTERPRETATION, bool LKEEP
         pts[np++] = {at, crossing_value(IVALUEMODE, cr[c], keep, show, tl, th), cr[c].direction};
       }
       const Role role = nc > 0 ? Role::after_crossing : Role::sample;
-      pts[np++] = {R8X[i], point_value(IVALUEMODE, side, role, keep, show, y, tl, th), 0.0f};
+      if (samples_pass) pts[np++] = {R8X[i], point_value(IVALUEMODE, side, role, keep, show, y, tl, th), 0.0f};
     }
     for (int32_t j = 0; j < np; ++j) {
       const Point& pt = pts[j];

@@ -362,6 +362,32 @@ void DATE_INTERN2CSV(std::string_view aktdatum, MutableText csvdatum) {
   relayout(csvdatum, through(kGerman, csvdatum.size() > 15 ? kMinute : kYear), aktdatum, kIntern);
 }
 
+void date_german_text16(DATE_VALUE date, char out[16]) {
+  const DateSplit f = date_split_fields(date);
+  if (f.year < 0 || f.year > 9999) {
+    // A year without four digits: the internal text's own form of it.
+    char t[17];
+    date_fields_to_text17(f, t);
+    const char g[16] = {t[6], t[7], '.', t[4], t[5], '.', t[0], t[1], t[2], t[3], ' ', t[9], t[10], ':', t[12], t[13]};
+    std::memcpy(out, g, 16);
+    return;
+  }
+  const auto two = [&](size_t at, int32_t v) {
+    out[at] = static_cast<char>('0' + v / 10 % 10);
+    out[at + 1] = static_cast<char>('0' + v % 10);
+  };
+  two(0, f.day);
+  out[2] = '.';
+  two(3, f.month);
+  out[5] = '.';
+  two(6, f.year / 100);
+  two(8, f.year % 100);
+  out[10] = ' ';
+  two(11, f.hour);
+  out[13] = ':';
+  two(14, f.minute);
+}
+
 std::string date_german_text(std::string_view datum) {
   FixedText<16> g;
   DATE_INTERN2GER(datum, g);

@@ -31,6 +31,10 @@ DateTextIso DATE_R82ISO(DATE_VALUE date);
 void DATE_INTERN2GER(std::string_view datum, MutableText neudatum);
 // DATE_INTERN2GER into a text of 16 characters.
 std::string date_german_text(std::string_view datum);
+// The German text DD.MM.YYYY HH:MM of a date, as DATE_R82TEXT and then
+// DATE_INTERN2GER give it, formed from its calendar fields without the
+// internal text: the report lines that write a date per value.
+void date_german_text16(DATE_VALUE date, char out[16]);
 void DATE_GER2INTERN(std::string_view datum, MutableText neudatum);
 // YYYY-MM-DDThh:mm:00Z; with the flag false a blank for the "T" and the "Z".
 void DATE_INTERN2ISO(std::string_view datumintern, MutableText datumiso, bool flag = true);

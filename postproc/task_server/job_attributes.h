@@ -27,12 +27,11 @@
 //             unreadable key only warns, the not-read WARNING and the absent
 //             value); a VARIABLE row without "%n" is the not-variable ERROR;
 //             an empty key takes the absent value, then the not-found WARNING
-//             (go_on; none for a quiet row) or ERROR (fail, fail_error); "%n"
-//             stores the variable number; any other text is converted by the
-//             kind, and a text that does not convert is the bad-format ERROR.
-//             In the plain lookup a BOOL is an integer, true above 0;
-//             plain_fixed reads a number from the whole first 100 characters
-//             (a comma does not end it).
+//             (go_on), nothing (quiet) or ERROR (fail, fail_error); "%n" stores the variable
+//             number; any other text is converted by the kind, and a text that
+//             does not convert is the bad-format ERROR. In the plain lookup a
+//             BOOL is an integer, true above 0; plain_fixed reads a number from
+//             the whole first 100 characters (a comma does not end it).
 // A row may log an ERROR of its own after its reader failed (read_error) and
 // may let READ go on after it (read_error_goes_on); it may be read only when
 // the rows before it left the job so (when). A literal number outside the
@@ -72,19 +71,22 @@
 namespace qx {
 
 // The value kind of an attribute: the TASK_GETATTR_* reader of the same name,
-// and four kinds of the plain lookup.
+// and five kinds of the plain lookup.
 enum class AttrKind : uint8_t {
   DBLE, SNGL, INT, INT2, BOOL, STRING, STRING_NOVAR, R4ARR, R8ARR, I4ARR, CARR, BARR,
   VARIABLE,  // a variable reference only (both lookups)
   BOOL_ONE,  // plain: an integer, true when 1
   FLAG,      // plain: an integer that sets the flag when 1 or more (a smaller one leaves it)
+  BOOL_NONZERO,  // plain: an integer, true when not 0
   LETTER,    // plain: the text's first character
 };
 
 enum class AttrLookup : uint8_t { readers, plain, plain_fixed };
 
-// What an absent or empty key does after its absent value was taken.
-enum class AttrAbsent : uint8_t { go_on, fail, fail_error };
+// What an absent or empty key does after its absent value was taken (quiet:
+// goes on without the plain lookup's not-found WARNING; the readers, which
+// warn themselves, go on as for go_on).
+enum class AttrAbsent : uint8_t { go_on, fail, fail_error, quiet };
 
 // The range of a numeric value read as a literal (a bound that is absent does
 // not limit), with the message logged as ERROR when the value lies outside;
@@ -104,7 +106,7 @@ struct AttrTarget {
   float Job::*sngl = nullptr;
   int32_t Job::*int4 = nullptr;
   int16_t Job::*int2 = nullptr;
-  bool Job::*boolean = nullptr;  // BOOL, BOOL_ONE, FLAG
+  bool Job::*boolean = nullptr;  // BOOL, BOOL_ONE, FLAG, BOOL_NONZERO
   char Job::*letter = nullptr;   // LETTER
   TextOut (*text)(Job&) = nullptr;  // STRING, STRING_NOVAR
   std::span<float> (*r4)(Job&) = nullptr;
@@ -192,7 +194,6 @@ struct JobAttribute {
   std::string_view absent_value = {};  // the value an absent key leaves (plain always; readers with absent_sets)
   bool absent_sets = false;            // readers: an absent key takes the absent value
   bool unreadable_warns = false;       // plain: a read error warns with not_read and takes the absent value
-  bool absent_quiet = false;           // plain, go_on: an empty key takes the absent value without a WARNING
   bool read_error_goes_on = false;     // readers: READ goes on after the reader's failure, the member unchanged
   AttrText read_error = {};            // readers: an ERROR logged after the reader's failure (not given: none)
   AttrText absent_error = {};          // readers, fail_error: the ERROR (empty head: not_found)
@@ -242,7 +243,8 @@ constexpr bool job_attributes_valid(std::span<const JobAttribute<Job>> table) {
       case AttrKind::BARR: set = !plain && t.b != nullptr; break;
       case AttrKind::VARIABLE: set = t.variable != nullptr; break;
       case AttrKind::BOOL_ONE:
-      case AttrKind::FLAG: set = plain && t.boolean != nullptr; break;
+      case AttrKind::FLAG:
+      case AttrKind::BOOL_NONZERO: set = plain && t.boolean != nullptr; break;
       case AttrKind::LETTER: set = plain && t.letter != nullptr; break;
     }
     if (!set) return false;
@@ -294,7 +296,8 @@ void bind_job_attributes(std::span<const JobAttribute<Job>> table, Job& job) {
       case AttrKind::INT2: job.*(t.int2) = static_cast<int16_t>(TVARIA_GET_INT(var)); break;
       case AttrKind::BOOL:
       case AttrKind::BOOL_ONE:
-      case AttrKind::FLAG: job.*(t.boolean) = TVARIA_GET_BOOL(var); break;
+      case AttrKind::FLAG:
+      case AttrKind::BOOL_NONZERO: job.*(t.boolean) = TVARIA_GET_BOOL(var); break;
       case AttrKind::STRING:
       case AttrKind::STRING_NOVAR: t.text(job).assign(TVARIA_GET_STRING(var).view()); break;
       default: break;  // lists, letters and pure references keep what they hold
@@ -400,6 +403,10 @@ bool assign(const JobAttribute<Job>& row, Job& job, std::string_view text, bool 
     case AttrKind::FLAG:
       if (!read_int(i)) return false;
       if (i >= 1) job.*(t.boolean) = true;
+      return true;
+    case AttrKind::BOOL_NONZERO:
+      if (!read_int(i)) return false;
+      job.*(t.boolean) = i != 0;
       return true;
     case AttrKind::LETTER: job.*(t.letter) = text.empty() ? ' ' : text[0]; return true;
     default: return false;
@@ -546,8 +553,9 @@ std::optional<AttrOutcome> read_plain(const JobAttribute<Job>& row, Job& job, in
   }
   if (value.len() == 0) {
     assign(row, job, row.absent_value, fixed, true);
+    if (row.absent == AttrAbsent::quiet) return AttrOutcome::absent;
     if (row.absent != AttrAbsent::go_on) return fail(message(not_found));
-    if (!row.absent_quiet) task_log_warning(message(not_found));
+    task_log_warning(message(not_found));
     return AttrOutcome::absent;
   }
   if (var >= 1) {

@@ -123,7 +123,10 @@ bool TASK_JOB_PROCESS(int32_t mode, int32_t job, int32_t input) {
   const int32_t k = job_type_number(r->JobType.view());
   const JobTypeOps* ops = built_row(r->JobType.view());
   if (ops == nullptr) return false;
-  if (ops->CLEAR_OUTPUTS != nullptr) ops->CLEAR_OUTPUTS(r->TypeSlot);
+  // A job run for one input element writes what the variables name now; a
+  // merge run sets the inputs itself, so what they name before it belongs to
+  // another element (or job) and stays.
+  if (mode == 0 && ops->CLEAR_OUTPUTS != nullptr) ops->CLEAR_OUTPUTS(r->TypeSlot);
   return ops->PROCESS(r->TypeSlot, job_call(job_type_traits(k).call, mode, input));
 }
 

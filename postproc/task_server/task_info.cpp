@@ -156,6 +156,7 @@ std::string_view task_info_type(AttrKind kind) {
     case AttrKind::BARR:
     case AttrKind::BOOL_ONE:
     case AttrKind::FLAG:
+    case AttrKind::BOOL_NONZERO:
       return "BOOL";
     case AttrKind::STRING:
     case AttrKind::STRING_NOVAR:

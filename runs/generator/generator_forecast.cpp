@@ -120,8 +120,14 @@ int32_t GEN_MONTHLY_FORECAST(GenRecord& g, int32_t& first, int32_t& last, bool& 
       counter = 0;
     }
     q->R4QLAST = q->R4QT;
-    for (int32_t m = 1; m <= months; ++m)
+    for (int32_t m = 1; m <= months; ++m) {
       s.R4QMON[static_cast<size_t>(m)] = GEN_MONTH_STEP(*q, forecast_month(s.forecast_m0, m), s.forecast_switch);
+      if (!gen_value_in_range(s.R4QMON[static_cast<size_t>(m)], "QMONAT1", q->InputFile.view(),
+                              "in Satz " + std::to_string(i) + ", Monat " + std::to_string(m))) {
+        close_both(*q);
+        return GEN_RC_INVALID;
+      }
+    }
     write_set_line(unit, i, s.R4QMON);
   }
   if (last < g.NCount && !finish) return 0;
@@ -215,8 +221,14 @@ int32_t GEN_FORECAST_HINDCAST(GenRecord& g, bool progress) {
         gen_progress_record(10, "Start: " + gen_german_text(t) + " Aktuelle Generierung: " + gen_of_count(i, g.NCount));
       ++shown;
       q->R4QLAST = before;
-      for (int32_t m = 1; m <= months; ++m)
+      for (int32_t m = 1; m <= months; ++m) {
         s.R4QPROG[static_cast<size_t>(m)] = GEN_MONTH_STEP(*q, forecast_month(m0, m), sw);
+        if (!gen_value_in_range(s.R4QPROG[static_cast<size_t>(m)], "QMONAT1", q->InputFile.view(),
+                                "in Satz " + std::to_string(i) + ", Monat " + std::to_string(m))) {
+          close_both(*q);
+          return GEN_RC_INVALID;
+        }
+      }
       std::copy(s.R4QPROG.begin() + 1, s.R4QPROG.end(), result.begin() + static_cast<long>((i - 1) * 12));
     }
     for (size_t m = 1; m <= 12; ++m) {

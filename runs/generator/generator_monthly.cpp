@@ -85,6 +85,13 @@ void gen_listing_line(std::string_view text) {
   if (list > 0) unit_write_line(list, text);
 }
 
+bool gen_value_in_range(float w, std::string_view section, std::string_view input_file, std::string_view where) {
+  if (std::isfinite(w)) return true;
+  gen_error(std::string(section) + ": Der generierte Wert " + std::string(where) +
+            " liegt ausserhalb des Zahlenbereichs (Parameter aus " + std::string(trim_right_blanks(input_file)) + ")!");
+  return false;
+}
+
 void gen_read_error_line(int32_t code) {
   std::string line = gen_text(" Fehler beim Lesen der Werte aus Binär-Datei Fehlernummer: ");
   put_I(line, code, 4);
@@ -178,6 +185,10 @@ int32_t GEN_MONTHLY_SERIES(GenRecord& g, bool progress) {
     // Each date from the start, the day held to the month's length.
     const DATE_VALUE date = gen_add_months(start, k);
     const float w = GEN_MONTH_STEP(*q, DATE_MONTH(date), sw);
+    if (!gen_value_in_range(w, "QMONAT1", q->InputFile.view(), "am " + gen_german_text(date))) {
+      FILE_CLOSE(unit);
+      return GEN_RC_INVALID;
+    }
     BIN_WRITEREC(unit, k + 1, date, w);
   }
   FILE_CLOSE(unit);

@@ -68,11 +68,15 @@ void gen_class_moments(const GenStatClass& c, double& mean, double& std, double&
   const double n = c.n;
   mean = c.S1 / n;
   if (c.n < 2) return;
+  // Squares and cubes of values beyond single precision's range overflow
+  // the sums: a moment that is no finite number stays the missing value.
   const double q = (c.S2 - c.S1 * c.S1 / n) / (n - 1.0);
-  if (!(q >= 0.0)) return;
+  if (!(q >= 0.0) || !std::isfinite(q)) return;
   std = std::sqrt(q);
   if (c.n < 3 || std == 0.0) return;
-  skew = (n * n * c.S3 - 3.0 * n * c.S1 * c.S2 + 2.0 * c.S1 * c.S1 * c.S1) / (n * (n - 1.0) * (n - 2.0) * std * std * std);
+  const double g = (n * n * c.S3 - 3.0 * n * c.S1 * c.S2 + 2.0 * c.S1 * c.S1 * c.S1) /
+                   (n * (n - 1.0) * (n - 2.0) * std * std * std);
+  if (std::isfinite(g)) skew = g;
 }
 
 int32_t GEN_PRINT_STATS(int32_t unit, std::string_view file, const GenStatTables& t) {

@@ -68,6 +68,10 @@ int32_t GEN_YEARLY_SERIES(GenRecord& g, bool progress) {
       } else {
         w = std::exp(q.Wert);
       }
+      if (!gen_value_in_range(w, "QJAHR" + std::to_string(j), q.InputFile.view(), "am " + line.substr(0, 16))) {
+        FILE_CLOSE(table);
+        return GEN_RC_INVALID;
+      }
       put_F(line, w, 10, 3);
       if (!q.IsFirst) GEN_STAT_ADD(q.Wert, q.ANZAHLJ, q.QMINWERTJ, q.QMAXWERTJ, q.SUMME1J, q.SUMME2J, q.SUMME3J);
       q.IsFirst = false;

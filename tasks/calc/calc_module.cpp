@@ -255,9 +255,7 @@ void register_calc_jobs(JobTypeTable& table) {
   table.at("CALCULATE") = TCALC_OPS();
   table.at("SERIE") = TSERIE_OPS();
   table.at("REGRESSION") = TREG_OPS();
-  table.at("TRANSFORMATION") = {TTRANS_INI, TTRANS_CREATE, TTRANS_READ,
-                                [](int32_t id, const JobCall&) { return TTRANS_PROCESS(id); }, TCALC_TERMINATE,
-                                nullptr};
+  table.at("TRANSFORMATION") = TTRANS_OPS();
 }
 
 // --- Helpers ----------------------------------------------------------------------------

@@ -186,6 +186,7 @@ std::string calc_not_opened(std::string_view file);
 JobTypeOps TCALC_OPS();
 JobTypeOps TSERIE_OPS();
 JobTypeOps TREG_OPS();
+JobTypeOps TTRANS_OPS();
 bool TCALC_INI(int32_t n);
 bool TSERIE_INI(int32_t n);
 bool TREG_INI(int32_t n);

@@ -15,8 +15,10 @@
 #include "core/unit_table.h"
 #include "postproc/task_server/attribute_readers.h"
 #include "postproc/task_server/job_attributes.h"
+#include "postproc/task_server/job_kit.h"
 #include "postproc/task_server/task_messages.h"
 #include "postproc/task_server/task_variables.h"
+#include "tasks/statistics/statistics_module.h"
 #include "timeseries/date_value.h"
 
 namespace qx {
@@ -25,11 +27,7 @@ namespace {
 
 constexpr std::string_view kTransLow = "-1.0E15";
 constexpr std::string_view kTransHigh = "1.0E15";
-constexpr float kTransLowValue = -1.0e15f;
-constexpr float kTransHighValue = 1.0e15f;
 constexpr size_t kTransLineLength = 512;
-
-std::string trans_text(const Text512& t) { return std::string(t.view()); }
 
 // The x of points 1..n rise strictly.
 bool trans_rising(const std::vector<float>& x, int32_t n) {
@@ -246,77 +244,122 @@ int16_t TTRANS_CALCMODE(std::string_view text) {
   return -1;
 }
 
-bool TTRANS_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  LOG_WRITE(std::string(trim_right_blanks(LOG_SEPARATOR())) + "{TTRANS_READ}");
-  TransformationJob* found = TTRANS_FIND(id);
-  if (found == nullptr) return true;
-  TransformationJob& job = *found;
-  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) != 1) {
-    calc_error("\"" + std::string(trim_right_blanks(file)) + utf8_to_cp1252(" kann nicht geöffnet werden!"));
-    return false;
-  }
-  job.section = Text512(trim_right_blanks(section));
-  const std::string sec = trans_text(job.section);
-  auto not_read = [&](std::string_view key) { return TASK_MSG_NOTREAD(sec, key); };
+namespace {
 
-  // Input and Output: task-variable references only.
-  struct VarRow {
-    std::string_view key;
-    int32_t TransformationJob::*variable;
-    Text512 TransformationJob::*value;
-  };
-  for (const VarRow& r : {VarRow{"Input", &TransformationJob::input_var, &TransformationJob::Input},
-                          VarRow{"Output", &TransformationJob::output_var, &TransformationJob::Output}}) {
-    const std::string must = task_msg({sec, ":", "Attribute {" + std::string(r.key) + "} must be a variable!"});
-    const int32_t len = TASK_GETATTR_STRING(unit, sec, r.key, file, "", not_read(r.key).view(), must,
-                                            job.*(r.variable), job.*(r.value));
-    if (len <= 0 || job.*(r.variable) < 1) {
-      calc_error(must);
-      return false;
-    }
-  }
-  // Function and FunctionInput: a name or a reference.
-  for (const VarRow& r : {VarRow{"Function", &TransformationJob::function_var, &TransformationJob::Function},
-                          VarRow{"FunctionInput", &TransformationJob::functioninput_var,
-                                 &TransformationJob::FunctionInput}}) {
-    const std::string must = "Attribute {" + std::string(r.key) + "} must be set!";
-    const std::string missing = task_msg({TASK_MSG_NOTFOUND(sec, r.key).view(), must});
-    const int32_t len = TASK_GETATTR_STRING(unit, sec, r.key, file, "", not_read(r.key).view(), missing,
-                                            job.*(r.variable), job.*(r.value));
-    if (len <= 0) {
-      calc_error(task_msg({sec, ":", must}));
-      return false;
-    }
-  }
-  auto not_found = [&](std::string_view key) { return TASK_MSG_NOTFOUND(sec, key); };
-  if (TASK_GETATTR_SNGL(unit, sec, "FunctionFactor", file, "1.0", not_read("FunctionFactor").view(),
-                        not_found("FunctionFactor").view(), job.functionfactor_var, job.FunctionFactor) <= 0)
-    job.FunctionFactor = 1.0f;
-  if (TASK_GETATTR_BOOL(unit, sec, "Monthly", file, "0", not_read("Monthly").view(), not_found("Monthly").view(),
-                        job.monthly_var, job.Monthly) <= 0)
-    job.Monthly = false;
-  const int32_t calc = TASK_GETATTR_STRING(unit, sec, "CalcMode", file, "0", not_read("CalcMode").view(),
-                                           not_found("CalcMode").view(), job.calcmode_var, job.CalcMode);
-  if (calc <= 0) job.calc_code = 0;
-  else if (job.calcmode_var < 1) job.calc_code = TTRANS_CALCMODE(job.CalcMode.view());
-  struct LimitRow {
-    std::string_view key;
-    std::string_view default_text;
-    float default_value;
-    int32_t TransformationJob::*variable;
-    float TransformationJob::*value;
-  };
-  const LimitRow limits[] = {
-      {"MinYFunc", kTransLow, kTransLowValue, &TransformationJob::minyfunc_var, &TransformationJob::MinYFunc},
-      {"Min", kTransLow, kTransLowValue, &TransformationJob::min_var, &TransformationJob::Min},
-      {"MaxYFunc", kTransHigh, kTransHighValue, &TransformationJob::maxyfunc_var, &TransformationJob::MaxYFunc},
-      {"Max", kTransHigh, kTransHighValue, &TransformationJob::max_var, &TransformationJob::Max},
-  };
-  for (const LimitRow& r : limits)
-    if (TASK_GETATTR_SNGL(unit, sec, r.key, file, r.default_text, not_read(r.key).view(), not_found(r.key).view(),
-                          job.*(r.variable), job.*(r.value)) <= 0)
-      job.*(r.value) = r.default_value;
+std::string trans_must_be_variable(std::string_view section, std::string_view key, std::string_view) {
+  return task_msg({section, ":", "Attribute {" + std::string(key) + "} must be a variable!"});
+}
+
+// Input and Output are references: one that is left out or unreadable ends READ.
+bool trans_reference(TransformationJob&, const AttrContext& at) {
+  if (at.outcome != AttrOutcome::absent) return true;
+  calc_error(trans_must_be_variable(at.section, at.key, {}));
+  return false;
+}
+
+// Function and FunctionInput must be given.
+bool trans_given(TransformationJob&, const AttrContext& at) {
+  if (at.outcome != AttrOutcome::absent) return true;
+  calc_error(task_msg({at.section, ":", "Attribute {" + std::string(at.key) + "} must be set!"}));
+  return false;
+}
+
+// The code of a CalcMode written as a word; none given: TRANSFORM.
+bool trans_calc_code(TransformationJob& job, const AttrContext& at) {
+  if (at.outcome == AttrOutcome::value) job.calc_code = TTRANS_CALCMODE(job.CalcMode.view());
+  else if (at.outcome == AttrOutcome::absent) job.calc_code = 0;
   return true;
+}
+
+// A number that is left out, unreadable or no number takes its default.
+constexpr JobAttribute<TransformationJob> trans_number(std::string_view key, std::string_view default_text,
+                                                       float TransformationJob::*value,
+                                                       int32_t TransformationJob::*variable) {
+  return {.key = key,
+          .kind = AttrKind::SNGL,
+          .target = {.sngl = value, .variable = variable},
+          .default_text = default_text,
+          .absent_value = default_text,
+          .absent_sets = true,
+          .read_error_goes_on = true};
+}
+
+constexpr JobAttribute<TransformationJob> kTransAttributes[] = {
+    {.key = "Input",
+     .kind = AttrKind::VARIABLE,
+     .target = {.variable = &TransformationJob::input_var},
+     .not_found = trans_must_be_variable,
+     .read_error_goes_on = true,
+     .check = trans_reference},
+    {.key = "Output",
+     .kind = AttrKind::VARIABLE,
+     .target = {.variable = &TransformationJob::output_var},
+     .not_found = trans_must_be_variable,
+     .read_error_goes_on = true,
+     .check = trans_reference,
+     .output = true},
+    {.key = "Function",
+     .kind = AttrKind::STRING,
+     .target = {.text = [](TransformationJob& j) { return TextOut(j.Function); },
+                .variable = &TransformationJob::function_var},
+     .not_found = AttrText(TASK_MSG_NOTFOUND, "Attribute {Function} must be set!"),
+     .read_error_goes_on = true,
+     .check = trans_given},
+    {.key = "FunctionInput",
+     .kind = AttrKind::STRING,
+     .target = {.text = [](TransformationJob& j) { return TextOut(j.FunctionInput); },
+                .variable = &TransformationJob::functioninput_var},
+     .not_found = AttrText(TASK_MSG_NOTFOUND, "Attribute {FunctionInput} must be set!"),
+     .read_error_goes_on = true,
+     .check = trans_given},
+    trans_number("FunctionFactor", "1.0", &TransformationJob::FunctionFactor,
+                 &TransformationJob::functionfactor_var),
+    {.key = "Monthly",
+     .kind = AttrKind::BOOL,
+     .target = {.boolean = &TransformationJob::Monthly, .variable = &TransformationJob::monthly_var},
+     .default_text = "0",
+     .absent_value = "0",
+     .absent_sets = true,
+     .read_error_goes_on = true},
+    {.key = "CalcMode",
+     .kind = AttrKind::STRING,
+     .target = {.text = [](TransformationJob& j) { return TextOut(j.CalcMode); },
+                .variable = &TransformationJob::calcmode_var},
+     .default_text = "0",
+     .read_error_goes_on = true,
+     .check = trans_calc_code},
+    trans_number("MinYFunc", kTransLow, &TransformationJob::MinYFunc, &TransformationJob::minyfunc_var),
+    trans_number("Min", kTransLow, &TransformationJob::Min, &TransformationJob::min_var),
+    trans_number("MaxYFunc", kTransHigh, &TransformationJob::MaxYFunc, &TransformationJob::maxyfunc_var),
+    trans_number("Max", kTransHigh, &TransformationJob::Max, &TransformationJob::max_var),
+};
+static_assert(job_attributes_valid<TransformationJob>(kTransAttributes));
+
+// The rows a run takes from the task variables, Input and Output aside.
+constexpr std::span<const JobAttribute<TransformationJob>> kTransBound = std::span(kTransAttributes).subspan(2);
+
+constexpr JobKit<TransformationJob> kTransKit = {
+    .ini = TTRANS_INI,
+    .create = TTRANS_CREATE,
+    .find = TTRANS_FIND,
+    .terminate = TCALC_TERMINATE,
+    .preamble = {stat_progress, calc_not_opened, calc_error},
+    .read_mark = "{TTRANS_READ}",
+    .set_section = [](TransformationJob& job, std::string_view section) {
+      job.section = Text512(trim_right_blanks(section));
+    },
+    .stored_section = [](const TransformationJob& job) { return job.section.view(); },
+    .attributes = kTransAttributes,
+    .process = [](int32_t id, const JobCall&) { return TTRANS_PROCESS(id); },
+};
+using TransLife = JobLife<TransformationJob, kTransKit>;
+
+}  // namespace
+
+JobTypeOps TTRANS_OPS() { return TransLife::ops(); }
+
+bool TTRANS_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
+  return TransLife::READ(id, section, unit, file);
 }
 
 bool TTRANS_READFUNC(TransformationJob& job, int32_t unit) {
@@ -375,7 +418,7 @@ bool TTRANS_PROCESS(int32_t id) {
     return true;
   }
   TransformationJob& job = *found;
-  calc_info("TRANSFORMATION;" + trans_text(job.section));
+  calc_info("TRANSFORMATION;" + std::string(job.section.view()));
   CalcModuleState& s = calc_state();
   s.M_IUNITIN = job.slot + TTRANS_UNIT_BASE;
   s.M_IUNITOUT = job.slot + TTRANS_UNIT_BASE + 1;
@@ -387,18 +430,8 @@ bool TTRANS_PROCESS(int32_t id) {
                          " {TCALC_PROCESS}"}));
   } else {
     job.Output = calc_output_name(job.output_var);
-    if (job.function_var > 0) job.Function = TVARIA_GET_STRING(job.function_var);
-    if (job.functioninput_var > 0) job.FunctionInput = TVARIA_GET_STRING(job.functioninput_var);
-    job.FunctionFactor = attr_sngl(job.FunctionFactor, job.functionfactor_var);
-    job.Monthly = attr_bool(job.Monthly, job.monthly_var);
-    if (job.calcmode_var > 0) {
-      job.CalcMode = TVARIA_GET_STRING(job.calcmode_var);
-      job.calc_code = TTRANS_CALCMODE(job.CalcMode.view());
-    }
-    job.MinYFunc = attr_sngl(job.MinYFunc, job.minyfunc_var);
-    job.MaxYFunc = attr_sngl(job.MaxYFunc, job.maxyfunc_var);
-    job.Min = attr_sngl(job.Min, job.min_var);
-    job.Max = attr_sngl(job.Max, job.max_var);
+    bind_job_attributes<TransformationJob>(kTransBound, job);
+    if (job.calcmode_var > 0) job.calc_code = TTRANS_CALCMODE(job.CalcMode.view());
     ok = TTRANS_READFUNC(job, s.M_IUNITFUNC) && TCALC_PROCESS_READBIN("", "", job.Input.view()) &&
          TTRANS_PROCESS_CALC(job) && TCALC_PROCESS_WRITEBIN(job.Output.view(), s.M_NTRANS, s.M_R8ARR, s.M_R4TRANS);
   }

@@ -150,12 +150,7 @@ void register_checks_jobs(JobTypeTable& table) {
                             TCHK_TERMINATE,
                             nullptr,
                             TMINMAX_CLEAR_OUTPUTS};
-  table.at("CHK_GRADIENT") = {TCHKSLOPE_INI,
-                              TCHKSLOPE_CREATE,
-                              TCHKSLOPE_READ,
-                              [](int32_t id, const JobCall&) { return TCHKSLOPE_PROCESS(id); },
-                              TCHK_TERMINATE,
-                              nullptr};
+  table.at("CHK_GRADIENT") = TCHKSLOPE_OPS();
 }
 
 }  // namespace qx

@@ -6,9 +6,8 @@
 #include "core/file_units.h"
 #include "core/missing_values.h"
 #include "core/numeric.h"
-#include "core/settings_file.h"
-#include "postproc/task_server/attribute_readers.h"
 #include "postproc/task_server/job_attributes.h"
+#include "postproc/task_server/job_kit.h"
 #include "postproc/task_server/task_messages.h"
 #include "postproc/task_server/task_variables.h"
 #include "tasks/checks/checks_module.h"
@@ -21,33 +20,67 @@ namespace qx {
 
 namespace {
 
-enum class GradAttr : uint8_t { VARIABLE, TEXT, INT, SNGL };
+std::string grad_must_be_variable(std::string_view section, std::string_view key, std::string_view) {
+  return std::string(trim_right_blanks(section)) + ":Attribute {" + std::string(key) + "} must be a variable!";
+}
 
-struct GradientAttribute {
-  std::string_view key;
-  GradAttr kind;
-  int32_t GradientJob::*variable;
-  Text512 GradientJob::*text;
-  int32_t GradientJob::*int4;
-  float GradientJob::*sngl;
+// A row of the job's section: looked up plainly, an unreadable key ends READ,
+// and an attribute left out takes its absent value (a number's start value:
+// an empty text reads as 0) without a word unless the row says otherwise.
+constexpr JobAttribute<GradientJob> grad_row(JobAttribute<GradientJob> row) {
+  row.lookup = AttrLookup::plain;
+  row.not_read = AttrText(attr_head_attribut, " kann nicht gelesen werden!");
+  if (!row.not_found.given()) row.absent = AttrAbsent::quiet;
+  return row;
+}
+
+constexpr JobAttribute<GradientJob> kGradientAttributes[] = {
+    grad_row({.key = "Input",
+              .kind = AttrKind::VARIABLE,
+              .target = {.variable = &GradientJob::input_var},
+              .not_variable = grad_must_be_variable}),
+    grad_row({.key = "Output",
+              .kind = AttrKind::VARIABLE,
+              .target = {.variable = &GradientJob::output_var},
+              .not_variable = grad_must_be_variable,
+              .output = true}),
+    grad_row({.key = "Key",
+              .kind = AttrKind::STRING,
+              .target = {.text = [](GradientJob& j) { return TextOut(j.Key); }, .variable = &GradientJob::key_var},
+              .not_found = AttrText(attr_head_attribut, " ist nicht angegeben.")}),
+    grad_row({.key = "Source",
+              .kind = AttrKind::STRING,
+              .target = {.text = [](GradientJob& j) { return TextOut(j.Source); },
+                         .variable = &GradientJob::source_var}}),
+    grad_row({.key = "DeltaTime_min",
+              .kind = AttrKind::INT,
+              .target = {.int4 = &GradientJob::DeltaTime_min, .variable = &GradientJob::deltatime_var}}),
+    grad_row({.key = "TimeCheck_min",
+              .kind = AttrKind::INT,
+              .target = {.int4 = &GradientJob::TimeCheck_min, .variable = &GradientJob::timecheck_var}}),
+    grad_row({.key = "DeltaValueUp",
+              .kind = AttrKind::SNGL,
+              .target = {.sngl = &GradientJob::DeltaValueUp, .variable = &GradientJob::up_var}}),
+    grad_row({.key = "DeltaValueDown",
+              .kind = AttrKind::SNGL,
+              .target = {.sngl = &GradientJob::DeltaValueDown, .variable = &GradientJob::down_var}}),
+    grad_row({.key = "ReplaceMode",
+              .kind = AttrKind::STRING,
+              .target = {.text = [](GradientJob& j) { return TextOut(j.ReplaceMode); },
+                         .variable = &GradientJob::replacemode_var}}),
+    grad_row({.key = "LenOut",
+              .kind = AttrKind::INT,
+              .target = {.int4 = &GradientJob::LenOut, .variable = &GradientJob::lenout_var},
+              .absent_value = "15"}),
+    grad_row({.key = "DecimalOut",
+              .kind = AttrKind::INT,
+              .target = {.int4 = &GradientJob::DecimalOut, .variable = &GradientJob::decimalout_var},
+              .absent_value = "3"}),
 };
+static_assert(job_attributes_valid<GradientJob>(kGradientAttributes));
 
-const GradientAttribute kGradientAttributes[] = {
-    {"Input", GradAttr::VARIABLE, &GradientJob::input_var, nullptr, nullptr, nullptr},
-    {"Output", GradAttr::VARIABLE, &GradientJob::output_var, nullptr, nullptr, nullptr},
-    {"Key", GradAttr::TEXT, &GradientJob::key_var, &GradientJob::Key, nullptr, nullptr},
-    {"Source", GradAttr::TEXT, &GradientJob::source_var, &GradientJob::Source, nullptr, nullptr},
-    {"DeltaTime_min", GradAttr::INT, &GradientJob::deltatime_var, nullptr, &GradientJob::DeltaTime_min, nullptr},
-    {"TimeCheck_min", GradAttr::INT, &GradientJob::timecheck_var, nullptr, &GradientJob::TimeCheck_min, nullptr},
-    {"DeltaValueUp", GradAttr::SNGL, &GradientJob::up_var, nullptr, nullptr, &GradientJob::DeltaValueUp},
-    {"DeltaValueDown", GradAttr::SNGL, &GradientJob::down_var, nullptr, nullptr, &GradientJob::DeltaValueDown},
-    {"ReplaceMode", GradAttr::TEXT, &GradientJob::replacemode_var, &GradientJob::ReplaceMode, nullptr, nullptr},
-    {"LenOut", GradAttr::INT, &GradientJob::lenout_var, nullptr, &GradientJob::LenOut, nullptr},
-    {"DecimalOut", GradAttr::INT, &GradientJob::decimalout_var, nullptr, &GradientJob::DecimalOut, nullptr},
-};
-
-std::string grad_attr_msg(std::string_view section, std::string_view key, std::string_view tail) {
-  return std::string(trim_right_blanks(section)) + ":Attribut \"" + std::string(key) + "\"" + std::string(tail);
+std::string grad_not_opened(std::string_view file) {
+  return "\"" + std::string(trim_right_blanks(file)) + " kann nicht ge\xF6" "ffnet werden!";
 }
 
 // The module's work state of one check.
@@ -204,15 +237,7 @@ bool grad_process(GradientJob& job) {
     return false;
   }
   job.output = TCHK_OUTPUT_NAME(job.output_var);
-  if (job.key_var > 0) job.Key = TVARIA_GET_STRING(job.key_var);
-  if (job.source_var > 0) job.Source = TVARIA_GET_STRING(job.source_var);
-  job.DeltaTime_min = attr_int(job.DeltaTime_min, job.deltatime_var);
-  job.TimeCheck_min = attr_int(job.TimeCheck_min, job.timecheck_var);
-  job.DeltaValueUp = attr_sngl(job.DeltaValueUp, job.up_var);
-  job.DeltaValueDown = attr_sngl(job.DeltaValueDown, job.down_var);
-  if (job.replacemode_var > 0) job.ReplaceMode = TVARIA_GET_STRING(job.replacemode_var);
-  job.LenOut = attr_int(job.LenOut, job.lenout_var);
-  job.DecimalOut = attr_int(job.DecimalOut, job.decimalout_var);
+  bind_job_attributes<GradientJob>(kGradientAttributes, job);
   TCHKSLOPE_SPLIT_MODES(job.ReplaceMode.view(), job.CREPLACEMODE);
   const std::string_view sec = job.section.view();
   const auto refuse = [&](std::string_view key, std::string_view tail) {
@@ -278,54 +303,28 @@ void TCHKSLOPE_SPLIT_MODES(std::string_view text, std::array<Text512, TCHKSLOPE_
   }
 }
 
+namespace {
+
+constexpr JobKit<GradientJob> kGradientKit = {
+    .ini = TCHKSLOPE_INI,
+    .create = TCHKSLOPE_CREATE,
+    .find = TCHKSLOPE_FIND,
+    .terminate = TCHK_TERMINATE,
+    .preamble = {series_progress, grad_not_opened, series_error},
+    .read_mark = "{TCHKSLOPE_READ}",
+    .set_section = [](GradientJob& job, std::string_view section) { job.section = Text512(trim_right_blanks(section)); },
+    .stored_section = [](const GradientJob& job) { return job.section.view(); },
+    .attributes = kGradientAttributes,
+    .process = [](int32_t id, const JobCall&) { return TCHKSLOPE_PROCESS(id); },
+};
+using GradientLife = JobLife<GradientJob, kGradientKit>;
+
+}  // namespace
+
+JobTypeOps TCHKSLOPE_OPS() { return GradientLife::ops(); }
+
 bool TCHKSLOPE_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  series_progress("{TCHKSLOPE_READ}");
-  GradientJob* job = TCHKSLOPE_FIND(id);
-  if (job == nullptr) return true;
-  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) != 1) {
-    series_error("\"" + std::string(trim_right_blanks(file)) + " kann nicht ge\xF6" "ffnet werden!");
-    return false;
-  }
-  job->section = Text512(trim_right_blanks(section));
-  const std::string_view sec = job->section.view();
-  for (const GradientAttribute& a : kGradientAttributes) {
-    Text512 value;
-    int32_t status = 0;
-    const int32_t len = INI_GET_STRING(unit, file, sec, a.key, "", TextOut(value), status);
-    if (status < 0) {
-      series_error(grad_attr_msg(sec, a.key, " kann nicht gelesen werden!"));
-      return false;
-    }
-    const int32_t var = len > 0 ? TASK_PARAM_NUMBER(value.view()) : 0;
-    if (a.kind == GradAttr::VARIABLE) {
-      if (var <= 0) {
-        series_error(std::string(sec) + ":Attribute {" + std::string(a.key) + "} must be a variable!");
-        return false;
-      }
-      job->*(a.variable) = var;
-      continue;
-    }
-    if (len <= 0) {
-      if (a.key == "Key") series_warning(grad_attr_msg(sec, "Key", " ist nicht angegeben."));
-      continue;
-    }
-    if (var > 0) {
-      job->*(a.variable) = var;
-      continue;
-    }
-    bool ok = true;
-    switch (a.kind) {
-      case GradAttr::TEXT: job->*(a.text) = value; break;
-      case GradAttr::INT: ok = attr_read_int(value.view(), job->*(a.int4)); break;
-      case GradAttr::SNGL: ok = attr_read_real(value.view(), job->*(a.sngl)); break;
-      case GradAttr::VARIABLE: break;
-    }
-    if (!ok) {
-      series_error("Falsches Format bei \"" + std::string(a.key));
-      return false;
-    }
-  }
-  return true;
+  return GradientLife::READ(id, section, unit, file);
 }
 
 bool TCHKSLOPE_PROCESS(int32_t id) {

@@ -8,10 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "postproc/task_server/job_types.h"
 #include "tasks/checks/checks_records.h"
 
 namespace qx {
 
+// The CHK_GRADIENT row of the job-type table.
+JobTypeOps TCHKSLOPE_OPS();
 bool TCHKSLOPE_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);
 bool TCHKSLOPE_PROCESS(int32_t id);
 

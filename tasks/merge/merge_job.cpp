@@ -1,11 +1,16 @@
 #include "tasks/merge/merge_job.h"
 
+#include <algorithm>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "core/console.h"
 #include "core/file_units.h"
 #include "core/log_file.h"
 #include "core/missing_values.h"
+#include "postproc/task_server/job_attributes.h"
+#include "postproc/task_server/job_kit.h"
 #include "postproc/task_server/series_input.h"
 #include "postproc/task_server/task_inputs.h"
 #include "postproc/task_server/task_variables.h"
@@ -21,6 +26,103 @@ namespace qx {
 namespace {
 
 constexpr int32_t kUnitBase = 22011;
+
+// "<section>:<tail>", the head of the job's own messages.
+constexpr AttrText merge_text(std::string_view tail) {
+  return AttrText([](std::string_view s, std::string_view, std::string_view) {
+    return std::string(trim_right_blanks(s)) + ":";
+  }, tail);
+}
+
+// Input and Output are references (an empty one is unreadable).
+bool merge_reference(MergeJob&, const AttrContext& at) {
+  if (at.outcome != AttrOutcome::value) return true;
+  merge_error(std::string(trim_right_blanks(at.section)) + ":Attribut \"" + std::string(at.key) +
+              "\" muss eine Variable (%n) sein!");
+  return false;
+}
+
+// A delimiter other than "," or "TAB" is ",".
+bool merge_delimiter(MergeJob& job, const AttrContext& at) {
+  if (at.outcome == AttrOutcome::value && job.Delimiter.view() != "," && job.Delimiter.view() != "TAB")
+    job.Delimiter = ",";
+  return true;
+}
+
+// A row of the job's section, looked up plainly; an unreadable key ends READ.
+constexpr JobAttribute<MergeJob> merge_row(JobAttribute<MergeJob> row) {
+  row.lookup = row.kind == AttrKind::INT ? AttrLookup::plain_fixed : AttrLookup::plain;
+  if (!row.not_read.given()) row.not_read = AttrText(attr_head_attribut, " kann nicht gelesen werden!");
+  return row;
+}
+
+constexpr JobAttribute<MergeJob> kMergeAttributes[] = {
+    merge_row({.key = "Input",
+               .kind = AttrKind::STRING,
+               .target = {.text = [](MergeJob& j) { return TextOut(j.Input); }, .variable = &MergeJob::input_var},
+               .not_found = AttrText(attr_head_attribut, " kann nicht gelesen werden!"),
+               .absent = AttrAbsent::fail,
+               .check = merge_reference}),
+    merge_row({.key = "Output",
+               .kind = AttrKind::STRING,
+               .target = {.text = [](MergeJob& j) { return TextOut(j.Output); }, .variable = &MergeJob::output_var},
+               .not_found = AttrText(attr_head_attribut, " kann nicht gelesen werden!"),
+               .absent = AttrAbsent::fail,
+               .check = merge_reference,
+               .output = true}),
+    merge_row({.key = "Key",
+               .kind = AttrKind::STRING,
+               .target = {.text = [](MergeJob& j) { return TextOut(j.Key); }, .variable = &MergeJob::key_var},
+               .not_found = AttrText(attr_head_attribut, " ist nicht angegeben. Wird auf \"???\" gesetzt!"),
+               .absent_value = "???"}),
+    merge_row({.key = "Row",
+               .kind = AttrKind::INT,
+               .target = {.int4 = &MergeJob::Row, .variable = &MergeJob::row_var},
+               .not_found = AttrText(attr_head_attribut, " ist nicht angegeben. Wird auf \"0\" gesetzt!"),
+               .absent_value = "0"}),
+    merge_row({.key = "Col",
+               .kind = AttrKind::INT,
+               .target = {.int4 = &MergeJob::Col, .variable = &MergeJob::col_var},
+               .not_found = AttrText(attr_head_attribut, " ist nicht angegeben. Wird auf \"0\" gesetzt!"),
+               .absent_value = "0"}),
+    merge_row({.key = "LenOut",
+               .kind = AttrKind::STRING,
+               .target = {.text = [](MergeJob& j) { return TextOut(j.LenOut); }, .variable = &MergeJob::lenout_var},
+               .not_found = AttrText(attr_head_attribut, " ist nicht angegeben. Wird auf \"10\" gesetzt!"),
+               .absent_value = "10"}),
+    merge_row({.key = "DecimalOut",
+               .kind = AttrKind::STRING,
+               .target = {.text = [](MergeJob& j) { return TextOut(j.DecimalOut); },
+                          .variable = &MergeJob::decimalout_var},
+               .not_found = AttrText(attr_head_attribut, " ist nicht angegeben. Wird auf \"2\" gesetzt!"),
+               .absent_value = "2"}),
+    merge_row({.key = "Delimiter",
+               .kind = AttrKind::STRING,
+               .target = {.text = [](MergeJob& j) { return TextOut(j.Delimiter); },
+                          .variable = &MergeJob::delimiter_var},
+               .not_found = merge_text("Attribut Delimiter ist nicht angegeben. Wird auf , gesetzt!"),
+               .absent_value = ",",
+               .check = merge_delimiter}),
+    merge_row({.key = "InputFormat",
+               .kind = AttrKind::STRING,
+               .target = {.text = [](MergeJob& j) { return TextOut(j.InputFormat); },
+                          .variable = &MergeJob::inputformat_var},
+               .not_read = merge_text("Attribut InputFormat kann nicht gelesen werden!"),
+               .not_found = merge_text("Attribut InputFormat ist nicht angegeben. Wird auf TXT gesetzt!"),
+               .absent_value = "TXT"}),
+    merge_row({.key = "OutputFormat",
+               .kind = AttrKind::STRING,
+               .target = {.text = [](MergeJob& j) { return TextOut(j.OutputFormat); },
+                          .variable = &MergeJob::outputformat_var},
+               .not_read = merge_text("Attribute OutputFormat not found!"),
+               .absent = AttrAbsent::quiet,
+               .absent_value = "TXT"}),
+};
+static_assert(job_attributes_valid<MergeJob>(kMergeAttributes));
+
+std::string merge_not_opened(std::string_view file) {
+  return "\"" + std::string(trim_right_blanks(file)) + " kann nicht ge\xF6" "ffnet werden!";
+}
 
 std::string not_set(int32_t var) {
   return "Input for variable \"%" + merge_int(var) + "\" not set! {TMERG_PROCESS}";
@@ -44,15 +146,14 @@ bool resolve_output(MergeJob& job) {
   return true;
 }
 
+// The attributes for which task variables stand, in the order a run has
+// always taken them.
 void resolve_attributes(MergeJob& job) {
-  if (job.key_var > 0) job.Key = TVARIA_GET_STRING(job.key_var).view();
-  if (job.lenout_var > 0) job.LenOut = TVARIA_GET_STRING(job.lenout_var).view();
-  if (job.decimalout_var > 0) job.DecimalOut = TVARIA_GET_STRING(job.decimalout_var).view();
-  if (job.delimiter_var > 0) job.Delimiter = TVARIA_GET_STRING(job.delimiter_var).full();
-  if (job.row_var > 0) job.Row = TVARIA_GET_INT(job.row_var);
-  if (job.col_var > 0) job.Col = TVARIA_GET_INT(job.col_var);
-  if (job.inputformat_var > 0) job.InputFormat = TVARIA_GET_STRING(job.inputformat_var).view();
-  if (job.outputformat_var > 0) job.OutputFormat = TVARIA_GET_STRING(job.outputformat_var).view();
+  const std::span<const JobAttribute<MergeJob>> rows(kMergeAttributes);
+  bind_job_attributes<MergeJob>(rows.subspan(2, 1), job);  // Key
+  bind_job_attributes<MergeJob>(rows.subspan(5, 3), job);  // LenOut, DecimalOut, Delimiter
+  bind_job_attributes<MergeJob>(rows.subspan(3, 2), job);  // Row, Col
+  bind_job_attributes<MergeJob>(rows.subspan(8, 2), job);  // InputFormat, OutputFormat
 }
 
 // The checks of the first element: delimiter, input format, and the
@@ -91,49 +192,40 @@ bool check_first(MergeJob& job, int32_t count) {
   return true;
 }
 
+std::string readbin_message(std::string_view head, std::string_view file) {
+  return std::string(head) + " \"" + std::string(file) + "\" {TMERG_PROCESS_READBIN}!";
+}
+
 // The whole binary series of input k (number i, first of the run: first).
+// The first input sets the room of the run's arrays; what a later input does
+// not fill holds the missing value, not an earlier input's.
 bool read_bin(MergeJob& job, int32_t i, int32_t k, int32_t first, int32_t last) {
   MergeModuleState& s = merge_state();
   if (s.M_I4ALLOC[k - 1] == -1) return true;
-  const std::string& file = s.M_CALLOC[k - 1];
-  const std::string tail = "\" {TMERG_PROCESS_READBIN}!";
-  int32_t first_rec = 0, last_rec = 0;
-  const int32_t n = BIN_OPEN(s.M_I4ALLOC[k - 1], file, DateParts{}, DateParts{}, first_rec, last_rec);
-  s.value_count = n;
-  if (n < 0) {
-    merge_error("Error while reading Orvel Binary file \"" + file + tail);
-    return false;
-  }
-  if (n == 0) {
-    merge_error("No values read from Orvel Binary file \"" + file + tail);
-    return false;
-  }
-  const int32_t bad = TASK_CHECK_SERIES_DATES(s.M_I4ALLOC[k - 1], file, first_rec, last_rec, merge_error);
-  if (bad != 0) {
-    if (bad < 0) merge_error("Error while reading Orvel Binary file \"" + file + tail);
-    return false;
-  }
+  const SeriesReadTexts texts{.error = merge_error,
+                              .named = readbin_message,
+                              .read_failed = "Error while reading Orvel Binary file",
+                              .no_values = "No values read from Orvel Binary file",
+                              .overflow = "More values found than allocated! {TMERG_PROCESS_READBIN}!"};
+  std::vector<double> dates;
+  std::vector<float> values;
+  const int32_t got = TASK_READ_SERIES(s.M_I4ALLOC[k - 1], s.M_CALLOC[k - 1], SeriesReadOptions{}, texts, dates, values);
+  if (got < 0) return false;
   if (i == first) {
-    s.capacity = n;
-    s.M_R8ALLOC.assign(static_cast<size_t>(n), 0.0);
-    s.M_R4ALLOC.assign(static_cast<size_t>(n), MISSING_VALUE);
-    s.M_CDATE.assign(static_cast<size_t>(n), std::string());
-    s.M_R4ERGXY2D.allocate(n, last - first + 1, MISSING_VALUE);
+    s.capacity = got;
+    s.M_R8ALLOC.assign(static_cast<size_t>(got), 0.0);
+    s.M_R4ALLOC.assign(static_cast<size_t>(got), MISSING_VALUE);
+    s.M_CDATE.assign(static_cast<size_t>(got), std::string());
+    s.M_R4ERGXY2D.allocate(got, last - first + 1, MISSING_VALUE);
   }
-  if (n > s.capacity) {
-    merge_error("More values found than allocated! {TMERG_PROCESS_READBIN}!");
+  if (got > s.capacity) {
+    merge_error(texts.overflow);
     return false;
   }
-  int32_t gaps = 0;
-  const int32_t got = BIN_READRANGE(s.M_I4ALLOC[k - 1], file, first_rec, last_rec, 1, 0, MISSING_VALUE_WIDE,
-                                    MISSING_VALUE, gaps, s.capacity, s.M_R8ALLOC, s.M_R4ALLOC);
-  if (got < 0) {
-    merge_error("Error while reading Orvel Binary file \"" + file + tail);
-    return false;
-  }
+  std::copy(dates.begin(), dates.end(), s.M_R8ALLOC.begin());
+  std::copy(values.begin(), values.end(), s.M_R4ALLOC.begin());
+  std::fill(s.M_R4ALLOC.begin() + got, s.M_R4ALLOC.end(), MISSING_VALUE);
   s.value_count = got;
-  // What the input does not fill holds the missing value, not an earlier input's.
-  for (size_t j = static_cast<size_t>(got); j < s.M_R4ALLOC.size(); ++j) s.M_R4ALLOC[j] = MISSING_VALUE;
   if (k == 1) job.CountRow = got;
   return true;
 }
@@ -202,6 +294,43 @@ bool run(MergeJob& job, int32_t mode, int32_t count, int32_t first, int32_t last
 }
 
 }  // namespace
+
+namespace {
+
+// A binary output of the whole matrix is written as one file per row, its
+// row number before the file part of the name: the file the attribute names
+// itself is not the job's and stays.
+bool merge_keeps_output(MergeJob& job, std::string_view, std::string_view) {
+  const Text512 format = attr_string(job.OutputFormat.view(), job.outputformat_var);
+  return format.view() != "TXT" && attr_int(job.Row, job.row_var) == 0 &&
+         attr_int(job.Col, job.col_var) == 0;
+}
+
+constexpr JobKit<MergeJob> kMergeKit = {
+    .ini = TMERG_INI,
+    .create = TMERG_CREATE,
+    .find = TMERG_FIND,
+    .terminate = TMERG_TERMINATE,
+    .preamble = {merge_progress, merge_not_opened, merge_error},
+    .read_mark = "{TMERG_READ}",
+    .set_section = [](MergeJob& job, std::string_view section) { job.section = trim_right_blanks(section); },
+    .stored_section = [](const MergeJob& job) { return job.section.view(); },
+    .attributes = kMergeAttributes,
+    .process = [](int32_t id, const JobCall& call) {
+      if (call.mode == 1) return TMERG_PROCESS(id, 1, call.n_inputs, call.first, call.last);
+      return TMERG_PROCESS(id, call.mode, call.input, call.input, call.input);
+    },
+    .keeps_output = merge_keeps_output,
+};
+using MergeLife = JobLife<MergeJob, kMergeKit>;
+
+}  // namespace
+
+JobTypeOps TMERG_OPS() { return MergeLife::ops(); }
+
+bool TMERG_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
+  return MergeLife::READ(id, section, unit, file);
+}
 
 bool TMERG_PROCESS(int32_t id, int32_t mode, int32_t count, int32_t first, int32_t last) {
   MergeModuleState& s = merge_state();

@@ -37,6 +37,7 @@ struct MergeJob {
   int32_t outputformat_var = 0;
   Text512 section;
   Text512 Key;
+  Text512 Input;  // the Input as written when it is no reference
   Text512 Output;
   Text512 LenOut;
   Text512 DecimalOut;
@@ -126,6 +127,8 @@ void TMERG_SETNAME(int32_t id, std::string_view text);
 void register_merge_jobs(JobTypeTable& table);
 
 // --- Helpers shared by the module's files ------------------------------------
+// The entry " ---" followed by the text.
+void merge_progress(std::string_view text);
 void merge_error(std::string_view text);
 void merge_warning(std::string_view text);
 // The integer without blanks.

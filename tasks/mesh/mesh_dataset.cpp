@@ -221,6 +221,11 @@ std::string sms_open_msg(std::string_view file) {
   return sms_text("Fehler beim Öffnen der Datei \"") + std::string(trim_right_blanks(file)) + "\" {TSMS_READ_HEADER}!";
 }
 
+std::string sms_range_msg(std::string_view file, int32_t step, int64_t node, std::string_view mark) {
+  return "Wert an Knoten " + sms_int(node) + " in Datei \"" + std::string(trim_right_blanks(file)) +
+         "\" bei Zeitschritt " + sms_int(step, 7) + " liegt ausserhalb des Zahlenbereichs {" + std::string(mark) + "}!";
+}
+
 bool sms_open_text(int32_t unit, std::string_view file, bool write) {
   const std::string name(trim_right_blanks(file));
   return write ? ds_open_keywords(unit, name, "WRITE", "UNKNOWN") : ds_open_keywords(unit, name, "READ", "OLD");

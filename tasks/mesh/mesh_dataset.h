@@ -47,6 +47,11 @@ bool TSMS_OPEN_FILE(int32_t unit, std::string_view file, std::string_view action
 bool sms_open_text(int32_t unit, std::string_view file, bool write);
 // "Fehler beim Öffnen der Datei "<file>" {TSMS_READ_HEADER}!"
 std::string sms_open_msg(std::string_view file);
+// A node whose value (a VECTOR's magnitude, or a result formed of it) is no
+// number that the job's output can hold: "Wert an Knoten <node> in Datei
+// "<file>" bei Zeitschritt <step, 7 columns> liegt ausserhalb des
+// Zahlenbereichs {<mark>}!"
+std::string sms_range_msg(std::string_view file, int32_t step, int64_t node, std::string_view mark);
 
 // --- Item readers of the free-form layout (EDIT_OK, EDIT_BAD_FIELD or
 // EDIT_END_OF_INPUT) ------------------------------------------------------------

@@ -104,6 +104,12 @@ bool imp_steps(TSMSIMPULS& job) {
       const double u = s.M_R8VELOC[i];  // [m/s]
       const double force = kWaterDensity * h * u * u;  // [N/m]
       s.M_R8ALLOC[i] = job.CalcMode == 1 ? force : force * 0.5 * h;  // [N/m] or [Nm/m]
+      // Depths and velocities far beyond any flow overflow the products.
+      if (!std::isfinite(s.M_R8ALLOC[i])) {
+        const bool velocity = !std::isfinite(u) || std::fabs(u) > std::fabs(h);
+        return imp_fail(sms_range_msg(velocity ? veloc_file : depth_file, k, static_cast<int64_t>(i) + 1,
+                                      "TSMSIMPULS_PROCESS"));
+      }
     }
     if (!TSMS_WRITE_HEADER(s.SMS_UNIT_OUT, job.Output.view(), d.time, n) ||
         !TSMS_WRITE_VALUES(s.SMS_UNIT_OUT, job.Output.view(), n, s.M_R8ALLOC)) {

@@ -196,6 +196,12 @@ bool TSMSMAX_PROCESS_READ(TSMSMAX& job) {
     for (size_t i = 0; i < static_cast<size_t>(s.SMS_NODES); ++i) {
       if (sms_read_reals(unit, xy, kinds) != EDIT_OK) return max_read_fail(kM8, job, k);
       const double v = kinds == 2 ? std::sqrt(xy[0] * xy[0] + xy[1] * xy[1]) : xy[0];
+      // The squares of a vector's components can overflow.
+      if (in_window && !std::isfinite(v)) {
+        sms_error(sms_range_msg(job.Input.view(), k, static_cast<int64_t>(i) + 1, "TSMSMAX_PROCESS_READ"));
+        mesh_close(unit);
+        return false;
+      }
       if (in_window && s.M_R8ALLOC[i] <= v) {
         s.M_R8ALLOC[i] = v;
         s.M_R4ALLOC[i] = t;

@@ -1,6 +1,7 @@
 #include "tasks/mesh/sms_zreread_job.h"
 
 #include <cmath>
+#include <limits>
 #include <new>
 #include <string>
 
@@ -149,6 +150,12 @@ bool zrr_read_steps(TSMSZRER& job, int32_t in, int32_t out) {
         value = xy[1];
       } else if (kinds == 2 && job.DirectionXY != 'X') {
         value = std::sqrt(xy[0] * xy[0] + xy[1] * xy[1]);
+      }
+      // The series holds single precision: a value beyond it would be written
+      // as an infinity.
+      if (!(std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+        sms_error(sms_range_msg(job.Input.view(), k, i, "TSMSZREREAD_PROCESS_READ"));
+        return false;
       }
       int32_t weekday = 0;
       running = DATE_ADD(running, zrr_whole(t), std::string_view(&unit_letter, 1), weekday);

@@ -1,18 +1,20 @@
 #include "tasks/series/peaklow_job.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
-#include "core/settings_file.h"
 #include "core/text_util.h"
-#include "postproc/task_server/attribute_readers.h"
 #include "postproc/task_server/task_variables.h"
 #include "stats/series_peaks.h"
+#include "tasks/series/filter_attributes.h"
 #include "tasks/series/series_module.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_text.h"
@@ -21,22 +23,18 @@ namespace qx {
 
 namespace {
 
-enum PeakRef : size_t { P_INPUT, P_OUTPUT, P_PEAK, P_DTAN, P_DTAB, P_KEY, P_THR, P_FLR, P_FLL, P_FPL, P_FPP };
-
 std::string_view peak_trimmed(std::string_view v) {
   v = trim_right_blanks(v);
   while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
   return v;
 }
 
-// " ", the German date text and " " appended, without a text of their own.
+// " ", the German date text and " " appended.
 void peak_append_german(std::string& out, DATE_VALUE d) {
-  FixedText<17> intern;
-  DATE_R82TEXT(d, MutableText(intern));
-  FixedText<16> german;
-  DATE_INTERN2GER(intern.full(), german);
+  char german[16];
+  date_german_text16(d, german);
   out += ' ';
-  out += german.full();
+  out.append(german, 16);
   out += ' ';
 }
 
@@ -45,81 +43,83 @@ void peak_right(std::string& out, std::string_view text, size_t w) {
   out += text;
 }
 
+// A further series the job writes; none when the key is left out.
+constexpr JobAttribute<PeakLowJob> peak_series_row(std::string_view key, TextOut (*text)(PeakLowJob&),
+                                                   int32_t PeakLowJob::*variable) {
+  return filter_row<PeakLowJob>(
+      {.key = key,
+       .kind = AttrKind::STRING,
+       .target = {.text = text, .variable = variable},
+       .not_found = filter_tail(" ist nicht angegeben. Es wird keine Bin\xE4rdatei erzeugt!"),
+       .output = true});
+}
+
+// A number of the event search: its default when left out or unreadable.
+constexpr JobAttribute<PeakLowJob> peak_number_row(std::string_view key, float PeakLowJob::*value,
+                                                   int32_t PeakLowJob::*variable, std::string_view not_read,
+                                                   std::string_view not_found, std::string_view absent) {
+  return filter_row<PeakLowJob>({.key = key,
+                                 .kind = AttrKind::SNGL,
+                                 .target = {.sngl = value, .variable = variable},
+                                 .not_read = filter_tail(not_read),
+                                 .not_found = filter_tail(not_found),
+                                 .absent_value = absent});
+}
+
+constexpr JobAttribute<PeakLowJob> kPeakLowRows[] = {
+    filter_series_row<PeakLowJob>("Input", [](PeakLowJob& j) { return TextOut(j.input); },
+                               &PeakLowJob::input_var, false),
+    filter_series_row<PeakLowJob>("Output", [](PeakLowJob& j) { return TextOut(j.output); },
+                               &PeakLowJob::output_var, true),
+    peak_series_row("OutputPeak", [](PeakLowJob& j) { return TextOut(j.OutputPeak); }, &PeakLowJob::peak_var),
+    peak_series_row("OutputdtAn", [](PeakLowJob& j) { return TextOut(j.OutputdtAn); }, &PeakLowJob::dtan_var),
+    peak_series_row("OutputdtAb", [](PeakLowJob& j) { return TextOut(j.OutputdtAb); }, &PeakLowJob::dtab_var),
+    filter_row<PeakLowJob>({.key = "Key",
+                            .kind = AttrKind::STRING,
+                            .target = {.text = [](PeakLowJob& j) { return TextOut(j.Key); },
+                                       .variable = &PeakLowJob::key_var}}),
+    peak_number_row("Threshold", &PeakLowJob::Threshold, &PeakLowJob::threshold_var,
+                    " kann nicht gelesen werden! Es wird auf 0.0 gesetzt!",
+                    " ist nicht angegeben. Es wird auf 0.0 gesetzt!", "0.0"),
+    peak_number_row("FactorLowerRight", &PeakLowJob::FactorLowerRight, &PeakLowJob::lower_right_var,
+                    " kann nicht gelesen werden! Es wird auf 0.5 gesetzt!",
+                    " ist nicht angegeben. Es wird auf 0.5 gesetzt!", "0.5"),
+    peak_number_row("FactorLowerLeft", &PeakLowJob::FactorLowerLeft, &PeakLowJob::lower_left_var,
+                    " kann nicht gelesen werden! Es wird auf 0.5 gesetzt!",
+                    " ist nicht angegeben. Es wird auf 0.5 gesetzt!", "0.5"),
+    peak_number_row("FactorPeakLower", &PeakLowJob::FactorPeakLower, &PeakLowJob::peak_lower_var,
+                    " kann nicht gelesen werden! Es wird auf 1.25 gesetzt!",
+                    " ist nicht angegeben. Es wird auf 1.25 gesetzt!", "1.25"),
+    peak_number_row("FactorPeakPeak", &PeakLowJob::FactorPeakPeak, &PeakLowJob::peak_peak_var,
+                    " kann nicht gelesen werden! Es wird auf 1.25 gesetzt!",
+                    " ist nicht angegeben. Es wird auf 1.25 gesetzt!", "1.25"),
+};
+static_assert(job_attributes_valid<PeakLowJob>(kPeakLowRows));
+
+// The rows PROCESS binds: the three further series, then the five numbers.
+constexpr std::span<const JobAttribute<PeakLowJob>> kPeakLowSeries = std::span(kPeakLowRows).subspan(2, 3);
+constexpr std::span<const JobAttribute<PeakLowJob>> kPeakLowNumbers = std::span(kPeakLowRows).subspan(6);
+
+constexpr JobKit<PeakLowJob> kPeakLowKit = {
+    .ini = TFLTEXT_INI,
+    .create = TFLTEXT_CREATE,
+    .find = TFLTEXT_FIND,
+    .terminate = TZRE_TERMINATE,
+    .preamble = kFilterPreamble,
+    .read_mark = "{TFLTEXT_READ}",
+    .set_section = filter_set_section<PeakLowJob>,
+    .stored_section = filter_section<PeakLowJob>,
+    .attributes = kPeakLowRows,
+    .process = [](int32_t id, const JobCall&) { return TFLTEXT_PROCESS(id); },
+};
+using PeakLowLife = JobLife<PeakLowJob, kPeakLowKit>;
+
 }  // namespace
 
+JobTypeOps TFLTEXT_OPS() { return PeakLowLife::ops(); }
+
 bool TFLTEXT_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  series_progress("{TFLTEXT_READ}");
-  PeakLowJob* job = TFLTEXT_FIND(id);
-  if (job == nullptr) return true;
-  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) != 1) {
-    series_error("\"" + std::string(trim_right_blanks(file)) + " kann nicht ge\xF6" "ffnet werden!");
-    return false;
-  }
-  job->section = Text512(trim_right_blanks(section));
-  const std::string sec(trim_right_blanks(section));
-  const std::string h = sec + ":Attribut \"";
-  struct Row {
-    std::string_view key;
-    size_t ref;
-  };
-  const Row rows[] = {{"Input", P_INPUT},         {"Output", P_OUTPUT},         {"OutputPeak", P_PEAK},
-                      {"OutputdtAn", P_DTAN},     {"OutputdtAb", P_DTAB},       {"Key", P_KEY},
-                      {"Threshold", P_THR},       {"FactorLowerRight", P_FLR},  {"FactorLowerLeft", P_FLL},
-                      {"FactorPeakLower", P_FPL}, {"FactorPeakPeak", P_FPP}};
-  float* numbers[] = {&job->Threshold, &job->FactorLowerRight, &job->FactorLowerLeft, &job->FactorPeakLower,
-                      &job->FactorPeakPeak};
-  const float defaults[] = {0.0f, 0.5f, 0.5f, 1.25f, 1.25f};
-  const char* default_texts[] = {"0.0", "0.5", "0.5", "1.25", "1.25"};
-  Text512* texts[] = {nullptr, nullptr, &job->OutputPeak, &job->OutputdtAn, &job->OutputdtAb, &job->Key};
-  for (const Row& r : rows) {
-    Text512 value;
-    int32_t status = 0;
-    INI_GET_STRING(unit, file, sec, r.key, "", TextOut(value), status);
-    const std::string key(r.key);
-    const bool number = r.ref >= P_THR;
-    const bool unreadable = status < 0 && status != -125;
-    const std::string_view v = peak_trimmed(value.view());
-    if (number && (unreadable || v.empty())) {
-      const size_t k = r.ref - P_THR;
-      *numbers[k] = defaults[k];
-      series_warning(h + key + (unreadable ? "\" kann nicht gelesen werden!" : "\" ist nicht angegeben.") +
-                     " Es wird auf " + default_texts[k] + " gesetzt!");
-      continue;
-    }
-    if (unreadable) {
-      series_error(h + key + "\" kann nicht gelesen werden!");
-      return false;
-    }
-    if (v.empty()) {
-      if (r.ref <= P_OUTPUT) {
-        series_error(h + key + "\" kann nicht gelesen werden!");
-        return false;
-      }
-      if (r.ref == P_KEY) series_warning(h + "Key\" ist nicht angegeben.");
-      else series_warning(h + key + "\" ist nicht angegeben. Es wird keine Bin\xE4rdatei erzeugt!");
-      continue;
-    }
-    const int32_t n = TASK_PARAM_NUMBER(v);
-    if (n > 0) {
-      job->refs[r.ref] = n;
-      continue;
-    }
-    if (r.ref <= P_OUTPUT) {
-      series_error(sec + ":Attribute {" + key + "} must be a variable!");
-      return false;
-    }
-    if (!number) {
-      *texts[r.ref] = Text512(v);
-      continue;
-    }
-    float x = 0.0f;
-    if (read_F(v.substr(0, 100), 0, x) != EDIT_OK) {
-      series_error("Falsches Format bei \"" + key);
-      return false;
-    }
-    *numbers[r.ref - P_THR] = x;
-  }
-  return true;
+  return PeakLowLife::READ(id, section, unit, file);
 }
 
 bool TFLTEXT_PROCESS_CALC(PeakLowJob& job) {
@@ -145,18 +145,65 @@ bool TFLTEXT_PROCESS_CALC(PeakLowJob& job) {
     }
     return true;
   };
-  if (!allocate(1)) return false;
+  // Two events lie at least two values apart (a peak is higher than the
+  // value before it and not lower than the one after it), so n / 2 + 1
+  // places hold every event and one pass finds and stores them. Only the
+  // places written are touched; the events are then copied to the job's arrays.
+  const size_t room = static_cast<size_t>(std::max(n, 0)) / 2 + 1;
   w.count = 0;
-  const int32_t c = run(0);
-  if (c < 1) {
-    series_error("Fehler beim ersten Aufruf {TFLTEXT_PROCESS_CALC}");
-    return false;
+  std::unique_ptr<double[]> found_dates[3];
+  std::unique_ptr<float[]> found_values[3];
+  try {
+    for (int k = 0; k < 3; ++k) {
+      found_dates[k] = std::make_unique_for_overwrite<double[]>(room);
+      found_values[k] = std::make_unique_for_overwrite<float[]>(room);
+    }
+  } catch (const std::bad_alloc&) {
+    for (int k = 0; k < 3; ++k) {
+      found_dates[k].reset();
+      found_values[k].reset();
+    }
   }
-  if (!allocate(c)) return false;
-  w.count = c;
-  if (run(c) < 1) {
-    series_error("Fehler beim zweiten Aufruf {TFLTEXT_PROCESS_CALC}");
-    return false;
+  int32_t c = 0;
+  if (found_values[2] != nullptr) {
+    c = TSALGO_EXTREMES(job.Threshold, n, s.M_R8ARR, s.M_R4ARR, job.FactorLowerRight, job.FactorLowerLeft,
+                        job.FactorPeakLower, job.FactorPeakPeak, static_cast<int32_t>(room),
+                        std::span(found_dates[0].get(), room), std::span(found_values[0].get(), room),
+                        std::span(found_dates[1].get(), room), std::span(found_values[1].get(), room),
+                        std::span(found_dates[2].get(), room), std::span(found_values[2].get(), room));
+    if (c < 1) {
+      series_error("Fehler beim ersten Aufruf {TFLTEXT_PROCESS_CALC}");
+      return false;
+    }
+    try {
+      for (int k = 0; k < 3; ++k) {
+        w.dates[k].assign(found_dates[k].get(), found_dates[k].get() + c);
+        w.values[k].assign(found_values[k].get(), found_values[k].get() + c);
+      }
+    } catch (const std::bad_alloc&) {
+      series_error("Fehler beim Allokieren der Ereignis-Arrays {TFLTEXT_PROCESS_CALC}!");
+      return false;
+    }
+    w.count = c;
+  } else {
+    // Without room for every event: the events counted first, then stored.
+    if (!allocate(1)) return false;
+    w.count = 0;
+    c = run(0);
+    if (c < 1) {
+      series_error("Fehler beim ersten Aufruf {TFLTEXT_PROCESS_CALC}");
+      return false;
+    }
+    if (!allocate(c)) return false;
+    w.count = c;
+    if (run(c) < 1) {
+      series_error("Fehler beim zweiten Aufruf {TFLTEXT_PROCESS_CALC}");
+      return false;
+    }
+  }
+  for (int k = 0; k < 3; ++k) {
+    found_dates[k].reset();
+    found_values[k].reset();
   }
   // The peak-trough series in arrays of its own (3 points per event at most).
   std::vector<double> d;
@@ -276,13 +323,13 @@ bool TFLTEXT_PROCESS(int32_t id) {
     TZRE_FREEWORK();
     return ok;
   };
-  job->input = TVARIA_GET_STRING(job->refs[P_INPUT]);
+  job->input = TVARIA_GET_STRING(job->input_var);
   if (peak_trimmed(job->input.view()).empty()) {
-    series_error("Input f\xFCr Variable \"%" + std::to_string(job->refs[P_INPUT]) +
+    series_error("Input f\xFCr Variable \"%" + std::to_string(job->input_var) +
                  "\" nicht gesetzt! {TFLTEXT_PROCESS}");
     return done(false);
   }
-  job->output = TZRE_OUTPUT_NAME(job->refs[P_OUTPUT]);
+  job->output = TZRE_OUTPUT_NAME(job->output_var);
   {
     const std::string o(trim_right_blanks(job->output.view()));
     const size_t slash = o.find_last_of('\\');
@@ -292,16 +339,13 @@ bool TFLTEXT_PROCESS(int32_t id) {
     if (dot != std::string::npos) name = name.substr(0, dot);
     job->report = Text512(dir + name + "_Report.txt");
   }
-  if (job->refs[P_PEAK] > 0) job->OutputPeak = TVARIA_GET_STRING(job->refs[P_PEAK]);
-  if (job->refs[P_DTAN] > 0) job->OutputdtAn = TVARIA_GET_STRING(job->refs[P_DTAN]);
-  if (job->refs[P_DTAB] > 0) job->OutputdtAb = TVARIA_GET_STRING(job->refs[P_DTAB]);
-  float* numbers[] = {&job->Threshold, &job->FactorLowerRight, &job->FactorLowerLeft, &job->FactorPeakLower,
-                      &job->FactorPeakPeak};
-  for (size_t k = 0; k < 5; ++k)
-    if (job->refs[P_THR + k] > 0) *numbers[k] = TVARIA_GET_SNGL(job->refs[P_THR + k]);
+  bind_job_attributes<PeakLowJob>(kPeakLowSeries, *job);
+  bind_job_attributes<PeakLowJob>(kPeakLowNumbers, *job);
+  const float* numbers[] = {&job->FactorLowerRight, &job->FactorLowerLeft, &job->FactorPeakLower,
+                            &job->FactorPeakPeak};
   const char* keys[] = {"FactorLowerRight", "FactorLowerLeft", "FactorPeakLower", "FactorPeakPeak"};
   for (size_t k = 0; k < 4; ++k)
-    if (*numbers[k + 1] < 0.0f)
+    if (*numbers[k] < 0.0f)
       series_warning(std::string(trim_right_blanks(job->section.view())) + ":Attribut \"" + keys[k] +
                      "\" ist < 0!Der Wert muss > 0 sein!");
   if (!TZRE_PROCESS_READBIN("", "", trim_right_blanks(job->input.view()), 1, 0)) return done(false);

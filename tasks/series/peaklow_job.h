@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "postproc/task_server/job_types.h"
 #include "tasks/series/series_records.h"
 
 namespace qx {
 
+// The row of operations of the job type.
+JobTypeOps TFLTEXT_OPS();
 bool TFLTEXT_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);
 bool TFLTEXT_PROCESS(int32_t id);
 bool TFLTEXT_PROCESS_CALC(PeakLowJob& job);

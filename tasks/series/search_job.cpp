@@ -2,17 +2,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
 
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
-#include "core/settings_file.h"
 #include "core/text_util.h"
-#include "postproc/task_server/attribute_readers.h"
 #include "postproc/task_server/series_input.h"
 #include "postproc/task_server/task_variables.h"
 #include "stats/stat_keywords.h"
+#include "tasks/series/filter_attributes.h"
 #include "tasks/series/series_module.h"
 #include "timeseries/bin_file.h"
 #include "timeseries/date_text.h"
@@ -34,19 +34,39 @@ std::string_view search_trimmed(std::string_view v) {
 std::string search_head(const SearchJob& j) { return std::string(trim_right_blanks(j.section.view())) + ":"; }
 
 std::string search_german(DATE_VALUE d) {
-  FixedText<17> intern;
-  DATE_R82TEXT(d, MutableText(intern));
-  return date_german_text(intern.full());
+  char german[16];
+  date_german_text16(d, german);
+  return std::string(german, 16);
 }
 
-// The German date text appended, without a text of its own.
-void search_append_german(std::string& out, DATE_VALUE d) {
-  FixedText<17> intern;
-  DATE_R82TEXT(d, MutableText(intern));
-  FixedText<16> german;
-  DATE_INTERN2GER(intern.full(), german);
-  out += german.full();
-}
+// The German texts of the report's dates: a window's end is mostly the next
+// window's start, so the last two texts are kept.
+class SearchGermanDates {
+ public:
+  void append(std::string& out, DATE_VALUE d) {
+    for (const Entry& e : kept_) {
+      if (e.set && e.date == d) {
+        out.append(e.text, 16);
+        return;
+      }
+    }
+    Entry& e = kept_[next_];
+    next_ = 1 - next_;
+    e.set = true;
+    e.date = d;
+    date_german_text16(d, e.text);
+    out.append(e.text, 16);
+  }
+
+ private:
+  struct Entry {
+    bool set = false;
+    DATE_VALUE date = 0.0;
+    char text[16] = {};
+  };
+  Entry kept_[2];
+  int next_ = 0;
+};
 
 // The text right-aligned in w columns.
 void put_right(std::string& out, std::string_view text, size_t w) {
@@ -62,148 +82,199 @@ DATE_VALUE search_window_end(DATE_VALUE start, int32_t hours) { return start + s
 // the missing value: only the missing value itself matches.
 bool search_missing(float v) { return std::fabs(v - kSearchMissing) <= 1e-6f; }
 
-// One text attribute: false after a read ERROR.
-bool search_read_text(int32_t unit, std::string_view file, std::string_view sec, std::string_view key, Text512& text,
-               int32_t& ref, bool& given) {
-  Text512 value;
-  int32_t status = 0;
-  INI_GET_STRING(unit, file, sec, key, "", TextOut(value), status);
-  if (status < 0 && status != -125) {
-    series_error(std::string(sec) + ":Attribut \"" + std::string(key) + "\" kann nicht gelesen werden!");
-    return false;
-  }
-  const std::string_view v = search_trimmed(value.view());
-  given = !v.empty();
-  if (!given) return true;
-  const int32_t n = TASK_PARAM_NUMBER(v);
-  if (n > 0) ref = n;
-  else text = Text512(trim_right_blanks(value.view()));
-  return true;
+// A text attribute with its default and the WARNING of a key left out.
+constexpr JobAttribute<SearchJob> search_text_row(std::string_view key, TextOut (*text)(SearchJob&),
+                                                  int32_t SearchJob::*variable, AttrText not_found,
+                                                  std::string_view absent) {
+  return filter_row<SearchJob>({.key = key,
+                                .kind = AttrKind::STRING,
+                                .target = {.text = text, .variable = variable},
+                                .not_found = not_found,
+                                .absent_value = absent});
 }
+
+// The head "<s>:Attribut {<k>}" of two of its WARNINGs.
+std::string search_head_braced(std::string_view s, std::string_view k, std::string_view) {
+  return std::string(trim_right_blanks(s)) + ":Attribut {" + std::string(k) + "}";
+}
+
+constexpr JobAttribute<SearchJob> kSearchRows[] = {
+    filter_series_row<SearchJob>("Input", [](SearchJob& j) { return TextOut(j.input); },
+                               &SearchJob::input_var, false),
+    filter_series_row<SearchJob>("Output", [](SearchJob& j) { return TextOut(j.output); },
+                               &SearchJob::output_var, true),
+    search_text_row("Key", [](SearchJob& j) { return TextOut(j.Key); }, &SearchJob::key_var,
+                    filter_tail(" ist nicht angegeben."), ""),
+    search_text_row("DateSource", [](SearchJob& j) { return TextOut(j.DateSource); }, &SearchJob::datesource_var,
+                    filter_tail(" ist nicht angegeben und wird nicht verwendet!"), ""),
+    search_text_row("ReturnMode", [](SearchJob& j) { return TextOut(j.ReturnMode); }, &SearchJob::returnmode_var,
+                    filter_tail(" ist nicht angegeben und wird zu \"MEAN\" gesetzt!"), "MEAN"),
+    search_text_row("DateMode", [](SearchJob& j) { return TextOut(j.DateMode); }, &SearchJob::datemode_var,
+                    AttrText(search_head_braced, " ist nicht angegeben und wird zu {STARTTIME} gesetzt!"),
+                    "STARTTIME"),
+    search_text_row("ValueMode", [](SearchJob& j) { return TextOut(j.ValueMode); }, &SearchJob::valuemode_var,
+                    AttrText(search_head_braced, " ist nicht angegeben und wird zu {>} gesetzt!"), ">"),
+    filter_row<SearchJob>({.key = "DeltaTime_h",
+                           .kind = AttrKind::INT,
+                           .target = {.int4 = &SearchJob::DeltaTime_h, .variable = &SearchJob::deltatime_var},
+                           .not_found = filter_tail(" ist nicht angegeben. Wird auf 1 gesetzt!"),
+                           .absent_value = "1"}),
+};
+static_assert(job_attributes_valid<SearchJob>(kSearchRows));
 
 }  // namespace
 
+namespace {
+
+constexpr JobKit<SearchJob> kSearchKit = {
+    .ini = TZSEARCH_INI,
+    .create = TZSEARCH_CREATE,
+    .find = TZSEARCH_FIND,
+    .terminate = TZRE_TERMINATE,
+    .preamble = kFilterPreamble,
+    .read_mark = "{TZSEARCH_READ}",
+    .set_section = filter_set_section<SearchJob>,
+    .stored_section = filter_section<SearchJob>,
+    .attributes = kSearchRows,
+    .process = [](int32_t id, const JobCall&) { return TZSEARCH_PROCESS(id); },
+};
+using SearchLife = JobLife<SearchJob, kSearchKit>;
+
+}  // namespace
+
+JobTypeOps TZSEARCH_OPS() { return SearchLife::ops(); }
+
 bool TZSEARCH_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  series_progress("{TZSEARCH_READ}");
-  SearchJob* job = TZSEARCH_FIND(id);
-  if (job == nullptr) return true;
-  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) != 1) {
-    series_error("\"" + std::string(trim_right_blanks(file)) + " kann nicht ge\xF6" "ffnet werden!");
-    return false;
-  }
-  job->section = Text512(trim_right_blanks(section));
-  const std::string sec(trim_right_blanks(section));
-  const std::string h = sec + ":";
-  for (int k = 0; k < 2; ++k) {
-    const std::string_view key = k == 0 ? "Input" : "Output";
-    Text512 text;
-    int32_t ref = 0;
-    bool given = false;
-    if (!search_read_text(unit, file, sec, key, text, ref, given)) return false;
-    if (!given) {
-      series_error(h + "Attribut \"" + std::string(key) + "\" kann nicht gelesen werden!");
-      return false;
-    }
-    if (ref < 1) {
-      series_error(h + "Attribute {" + std::string(key) + "} must be a variable!");
-      return false;
-    }
-    (k == 0 ? job->input_var : job->output_var) = ref;
-  }
-  struct Row {
-    std::string_view key;
-    Text512 SearchJob::*text;
-    int32_t SearchJob::*ref;
-    std::string_view def;
-    std::string_view warning;
-  };
-  const Row rows[] = {
-      {"Key", &SearchJob::Key, &SearchJob::key_var, "", "Attribut \"Key\" ist nicht angegeben."},
-      {"DateSource", &SearchJob::DateSource, &SearchJob::datesource_var, "",
-       "Attribut \"DateSource\" ist nicht angegeben und wird nicht verwendet!"},
-      {"ReturnMode", &SearchJob::ReturnMode, &SearchJob::returnmode_var, "MEAN",
-       "Attribut \"ReturnMode\" ist nicht angegeben und wird zu \"MEAN\" gesetzt!"},
-      {"DateMode", &SearchJob::DateMode, &SearchJob::datemode_var, "STARTTIME",
-       "Attribut {DateMode} ist nicht angegeben und wird zu {STARTTIME} gesetzt!"},
-      {"ValueMode", &SearchJob::ValueMode, &SearchJob::valuemode_var, ">",
-       "Attribut {ValueMode} ist nicht angegeben und wird zu {>} gesetzt!"},
-  };
-  for (const Row& r : rows) {
-    bool given = false;
-    if (!search_read_text(unit, file, sec, r.key, job->*r.text, job->*r.ref, given)) return false;
-    if (!given) {
-      job->*r.text = Text512(r.def);
-      series_warning(h + std::string(r.warning));
-    }
-  }
-  Text512 value;
-  int32_t status = 0;
-  INI_GET_STRING(unit, file, sec, "DeltaTime_h", "", TextOut(value), status);
-  if (status < 0 && status != -125) {
-    series_error(h + "Attribut \"DeltaTime_h\" kann nicht gelesen werden!");
-    return false;
-  }
-  const std::string_view v = search_trimmed(value.view());
-  if (v.empty()) {
-    job->DeltaTime_h = 1;
-    series_warning(h + "Attribut \"DeltaTime_h\" ist nicht angegeben. Wird auf 1 gesetzt!");
-    return true;
-  }
-  const int32_t n = TASK_PARAM_NUMBER(v);
-  if (n > 0) {
-    job->deltatime_var = n;
-    return true;
-  }
-  int32_t number = 0;
-  if (read_I(v.substr(0, 100), number) != EDIT_OK) {
-    series_error("Falsches Format bei \"DeltaTime_h");
-    return false;
-  }
-  job->DeltaTime_h = number;
-  return true;
+  return SearchLife::READ(id, section, unit, file);
 }
 
 namespace {
 
 enum class SearchKind : uint8_t { max, min, mean, sum, first, last };
 
+// What a window has taken so far: the values counted, their sum, the first
+// or last value, the extreme, and the date of the value the result names.
+struct SearchWindow {
+  int32_t count = 0;
+  float sum = 0.0f;
+  float x = 0.0f;
+  float extreme = 0.0f;
+  DATE_VALUE found = 0.0;
+
+  template <SearchKind K>
+  void add(DATE_VALUE dk, float val) {
+    ++count;
+    if constexpr (K == SearchKind::max) {
+      if (val > extreme) {
+        extreme = val;
+        found = dk;
+      }
+    } else if constexpr (K == SearchKind::min) {
+      if (val < extreme) {
+        extreme = val;
+        found = dk;
+      }
+    } else if constexpr (K == SearchKind::mean) {
+      sum += val;
+      if (count == 1) found = dk;
+    } else if constexpr (K == SearchKind::sum) {
+      sum += val;
+      found = dk;
+    } else if constexpr (K == SearchKind::first) {
+      if (count == 1) {
+        x = val;
+        found = dk;
+      }
+    } else {
+      x = val;
+      found = dk;
+    }
+  }
+};
+
+// The window over m records in memory from its first one on: the values
+// dated from start to end that are not missing; the first record after the
+// end, or the end of the records, ends it.
+template <SearchKind K>
+void search_scan(const double* d, const float* v, int64_t m, DATE_VALUE start, DATE_VALUE end, SearchWindow& a) {
+  for (int64_t k = 0; k < m; ++k) {
+    const DATE_VALUE dk = d[k];
+    if (dk > end) return;
+    const float val = v[k];
+    if (!search_missing(val) && dk >= start) a.add<K>(dk, val);
+  }
+}
+
 // A run of the target's records in memory: records first .. first + count - 1,
-// read in one call each time the windows leave it.
+// read in one call each time the windows leave it; or the whole file, read
+// once, when there is room for it.
 class SearchBlock {
  public:
   static constexpr int64_t kRoom = 4096;
-  SearchBlock(int32_t unit, SearchWork& w) : unit_(unit), d_(w.block_dates), v_(w.block_values) {
-    d_.resize(kRoom);
-    v_.resize(kRoom);
+  SearchBlock(int32_t unit, SearchWork& w) : unit_(unit), w_(w) {}
+  // Room for `room` records; false when there is none.
+  bool reserve(int64_t room) {
+    try {
+      w_.block_dates = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(room));
+      w_.block_values = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(room));
+    } catch (const std::bad_alloc&) {
+      w_.block_dates.reset();
+      w_.block_values.reset();
+      return false;
+    }
+    room_ = room;
+    first_ = 0;
+    count_ = 0;
+    hint_ = 0;
+    return true;
   }
   // Records from k on; false when the file cannot be read there.
   bool load(int64_t k) {
     first_ = k;
-    count_ = std::max<int64_t>(bin_read_block(unit_, k, kRoom, d_.data(), v_.data()), 0);
+    hint_ = 0;
+    count_ = std::max<int64_t>(bin_read_block(unit_, k, room_, w_.block_dates.get(), w_.block_values.get()), 0);
     return count_ > 0;
   }
   bool holds(int64_t k) const { return k >= first_ && k < first_ + count_; }
-  double date(int64_t k) const { return d_[static_cast<size_t>(k - first_)]; }
-  float value(int64_t k) const { return v_[static_cast<size_t>(k - first_)]; }
+  int64_t count() const { return count_; }
+  const double* dates() const { return w_.block_dates.get(); }
+  const float* values() const { return w_.block_values.get(); }
+  double date(int64_t k) const { return w_.block_dates[static_cast<size_t>(k - first_)]; }
+  float value(int64_t k) const { return w_.block_values[static_cast<size_t>(k - first_)]; }
   // The record that the file search gives for t, when the block shows it:
   // the last of its records dated at or before t, with a later one in the
   // block at least the date tolerance after t (so t lies neither before the
   // file's first record nor at or after its last). 0 when the block cannot
   // tell.
   int32_t find(double t) const {
-    if (count_ < 2 || !(d_[0] <= t)) return 0;
-    const double* end = d_.data() + count_;
-    const double* after = std::upper_bound(static_cast<const double*>(d_.data()), end, t);
+    const double* d = dates();
+    if (count_ < 2 || !(d[0] <= t)) return 0;
+    // The windows mostly follow each other: the search starts from the last
+    // record found and widens its step until it has passed t (the dates
+    // ascend, so the first date after t is the same as from the start).
+    int64_t lo = hint_ < count_ && d[hint_] <= t ? hint_ : 0;
+    int64_t hi = count_;
+    for (int64_t step = 1; lo + step < count_; step *= 2) {
+      if (d[lo + step] > t) {
+        hi = lo + step;
+        break;
+      }
+      lo += step;
+    }
+    const double* end = d + count_;
+    const double* after = std::upper_bound(d + lo, d + hi, t);
+    hint_ = after - d - 1;
     if (after == end || *after - t < BIN_DATE_TOL) return 0;
-    return static_cast<int32_t>(first_ + (after - d_.data()) - 1);
+    return static_cast<int32_t>(first_ + (after - d) - 1);
   }
 
  private:
   int32_t unit_;
-  std::vector<double>& d_;
-  std::vector<float>& v_;
+  SearchWork& w_;
+  int64_t room_ = 0;
   int64_t first_ = 0;
   int64_t count_ = 0;
+  mutable int64_t hint_ = 0;
 };
 
 int32_t search_findrec(SearchJob& job, int32_t& p, const SearchBlock* block, bool starttime) {
@@ -248,13 +319,37 @@ bool TZSEARCH_PROCESS_CALC(SearchJob& job) {
   SeriesModuleState& s = series_state();
   if (search_trimmed(job.DateSource.view()).empty()) return true;
   const std::string file(trim_right_blanks(job.input.view()));
-  // The target's dates are checked before the search computes with them.
-  if (!TASK_SERIES_DATES_SOUND(s.read_unit, file, series_error)) return false;
-  if (FILE_OPEN_BINARY(s.read_unit, file, 1) < 1) {
-    series_error("F\xFCr das Attribut \"Input\" kann die Datei \"" + file + "\" nicht ge\xF6" "ffnet werden!");
-    return false;
+  // The target's dates are checked before the search computes with them:
+  // the whole file read once and checked in memory, or, where it cannot be
+  // held, checked in a pass of its own and then read a block at a time.
+  SearchBlock block(s.read_unit, s.search);
+  int32_t first = 0;
+  int32_t last = 0;
+  int32_t records = -1;
+  bool whole = false;
+  if (BIN_OPEN(s.read_unit, file, DateParts{}, DateParts{}, first, last) > 0) {
+    if (FILE_OPEN_BINARY(s.read_unit, file, 1) >= 1) {
+      records = bin_count_open(s.read_unit, file);
+      whole = records >= 1 && first >= 1 && last <= records && block.reserve(records) && block.load(1) &&
+              block.count() == records;
+    }
+    if (whole) {
+      if (task_check_dates(file, block.dates() + (first - 1), last - first + 1, first, series_error) != 0) {
+        FILE_CLOSE(s.read_unit);
+        return false;
+      }
+    } else if (TASK_CHECK_SERIES_DATES(s.read_unit, file, first, last, series_error) > 0) {
+      return false;
+    }
   }
-  const int32_t records = bin_count_open(s.read_unit, file);
+  if (!whole) {
+    if (FILE_OPEN_BINARY(s.read_unit, file, 1) < 1) {
+      series_error("F\xFCr das Attribut \"Input\" kann die Datei \"" + file + "\" nicht ge\xF6" "ffnet werden!");
+      return false;
+    }
+    records = bin_count_open(s.read_unit, file);
+    if (!block.reserve(SearchBlock::kRoom)) throw std::bad_alloc();
+  }
   const bool starttime = search_trimmed(job.DateMode.view()) == "STARTTIME";
   const std::string_view mode = search_trimmed(job.ReturnMode.view());
   // Any other word takes the last value, as "LAST" (PROCESS has made it "MEAN").
@@ -266,7 +361,6 @@ bool TZSEARCH_PROCESS_CALC(SearchJob& job) {
                                             : SearchKind::last;
   const int32_t n = job.date_count;
   const int32_t w = starttime ? 1 : 2;
-  SearchBlock block(s.read_unit, s.search);
   int32_t p = 0;
   while (n >= w && p <= n - w) {
     ++p;
@@ -281,62 +375,53 @@ bool TZSEARCH_PROCESS_CALC(SearchJob& job) {
       s.M_R4ARR[i] = kSearchMissing;
     } else {
       const DATE_VALUE end = starttime ? search_window_end(start, job.DeltaTime_h) : s.search.dates[i + 1];
-      int32_t count = 0;
-      float sum = 0.0f, x = 0.0f;
-      float extreme = kind == SearchKind::max ? -kSearchHuge : kind == SearchKind::min ? kSearchHuge : 0.0f;
-      DATE_VALUE found = start;
-      for (int64_t k = r;; ++k) {
-        // The end of the file ends the window like a record after its end.
-        if (records >= 0 && k > records) break;
-        if (!block.holds(k) && !block.load(k)) {
-          series_error("Lesefehler in Datei {" + file + "} bei Auswertung von Datum" + search_german(start));
-          FILE_CLOSE(s.read_unit);
-          return false;
+      SearchWindow a;
+      a.extreme = kind == SearchKind::max ? -kSearchHuge : kind == SearchKind::min ? kSearchHuge : 0.0f;
+      a.found = start;
+      if (whole) {
+        // The records r .. records in memory, the kind's loop of its own.
+        const double* d = block.dates() + (r - 1);
+        const float* v = block.values() + (r - 1);
+        const int64_t m = records - r + 1;
+        switch (kind) {
+          case SearchKind::max: search_scan<SearchKind::max>(d, v, m, start, end, a); break;
+          case SearchKind::min: search_scan<SearchKind::min>(d, v, m, start, end, a); break;
+          case SearchKind::mean: search_scan<SearchKind::mean>(d, v, m, start, end, a); break;
+          case SearchKind::sum: search_scan<SearchKind::sum>(d, v, m, start, end, a); break;
+          case SearchKind::first: search_scan<SearchKind::first>(d, v, m, start, end, a); break;
+          case SearchKind::last: search_scan<SearchKind::last>(d, v, m, start, end, a); break;
         }
-        const DATE_VALUE dk = block.date(k);
-        const float val = block.value(k);
-        if (!search_missing(val) && dk >= start && dk <= end) {
-          ++count;
-          switch (kind) {
-            case SearchKind::max:
-              if (val > extreme) {
-                extreme = val;
-                found = dk;
-              }
-              break;
-            case SearchKind::min:
-              if (val < extreme) {
-                extreme = val;
-                found = dk;
-              }
-              break;
-            case SearchKind::mean:
-              sum += val;
-              if (count == 1) found = dk;
-              break;
-            case SearchKind::sum:
-              sum += val;
-              found = dk;
-              break;
-            case SearchKind::first:
-              if (count == 1) {
-                x = val;
-                found = dk;
-              }
-              break;
-            case SearchKind::last:
-              x = val;
-              found = dk;
-              break;
+      } else {
+        for (int64_t k = r;; ++k) {
+          // The end of the file ends the window like a record after its end.
+          if (records >= 0 && k > records) break;
+          if (!block.holds(k) && !block.load(k)) {
+            series_error("Lesefehler in Datei {" + file + "} bei Auswertung von Datum" + search_german(start));
+            FILE_CLOSE(s.read_unit);
+            return false;
+          }
+          const DATE_VALUE dk = block.date(k);
+          if (dk > end) break;
+          const float val = block.value(k);
+          if (!search_missing(val) && dk >= start) {
+            switch (kind) {
+              case SearchKind::max: a.add<SearchKind::max>(dk, val); break;
+              case SearchKind::min: a.add<SearchKind::min>(dk, val); break;
+              case SearchKind::mean: a.add<SearchKind::mean>(dk, val); break;
+              case SearchKind::sum: a.add<SearchKind::sum>(dk, val); break;
+              case SearchKind::first: a.add<SearchKind::first>(dk, val); break;
+              case SearchKind::last: a.add<SearchKind::last>(dk, val); break;
+            }
           }
         }
-        if (dk > end) break;
       }
+      const int32_t count = a.count;
+      const DATE_VALUE found = a.found;
       float result = 0.0f;
-      if (kind == SearchKind::max || kind == SearchKind::min) result = count > 0 ? extreme : kSearchMissing;
-      else if (kind == SearchKind::mean) result = count > 0 ? sum / static_cast<float>(count) : 0.0f;
-      else if (kind == SearchKind::sum) result = sum;
-      else result = x;
+      if (kind == SearchKind::max || kind == SearchKind::min) result = count > 0 ? a.extreme : kSearchMissing;
+      else if (kind == SearchKind::mean) result = count > 0 ? a.sum / static_cast<float>(count) : 0.0f;
+      else if (kind == SearchKind::sum) result = a.sum;
+      else result = a.x;
       s.M_R8ARR[i] = found;
       s.M_R4ARR[i] = result;
       s.M_I4ARR[i] = 0;
@@ -386,6 +471,7 @@ bool TZSEARCH_PROCESS_WRITE(SearchJob& job) {
   // never held whole.
   constexpr size_t kBlock = size_t{1} << 16;
   bool written = true;
+  SearchGermanDates german;
   for (int32_t p = 1; p <= last; ++p) {
     const size_t i = static_cast<size_t>(p - 1);
     if (!starttime && s.M_I4ARR[i] != 0) continue;
@@ -396,13 +482,13 @@ bool TZSEARCH_PROCESS_WRITE(SearchJob& job) {
     const DATE_VALUE start = s.search.dates[i];
     const DATE_VALUE end = starttime ? search_window_end(start, job.DeltaTime_h) : s.search.dates[i + 1];
     out += ' ';
-    search_append_german(out, start);
+    german.append(out, start);
     out += ';';
-    search_append_german(out, end);
+    german.append(out, end);
     out += ';';
     put_F(out, s.search.values[i], 16, 3);
     out += ';';
-    search_append_german(out, s.M_R8ARR[i]);
+    german.append(out, s.M_R8ARR[i]);
     out += ';';
     put_F(out, s.M_R4ARR[i], 16, 3);
     out += ";";
@@ -443,6 +529,8 @@ bool TZSEARCH_PROCESS(int32_t id) {
   s.extra_unit = s.read_unit + 2;
   auto done = [&](bool ok) {
     TZRE_FREEWORK();
+    s.search.block_dates.reset();
+    s.search.block_values.reset();
     return ok;
   };
   job->input = TVARIA_GET_STRING(job->input_var);
@@ -461,12 +549,12 @@ bool TZSEARCH_PROCESS(int32_t id) {
     job->report = Text512(dir + name + "_Report.txt");
     series_progress(step + "." + o);
   }
-  if (job->key_var > 0) job->Key = TVARIA_GET_STRING(job->key_var);
-  if (job->datesource_var > 0) job->DateSource = TVARIA_GET_STRING(job->datesource_var);
-  if (job->returnmode_var > 0) job->ReturnMode = TVARIA_GET_STRING(job->returnmode_var);
-  if (job->deltatime_var > 0) job->DeltaTime_h = TVARIA_GET_INT(job->deltatime_var);
-  if (job->datemode_var > 0) job->DateMode = TVARIA_GET_STRING(job->datemode_var);
-  if (job->valuemode_var > 0) job->ValueMode = TVARIA_GET_STRING(job->valuemode_var);
+  job->Key = attr_string(job->Key.view(), job->key_var);
+  job->DateSource = attr_string(job->DateSource.view(), job->datesource_var);
+  job->ReturnMode = attr_string(job->ReturnMode.view(), job->returnmode_var);
+  job->DeltaTime_h = attr_int(job->DeltaTime_h, job->deltatime_var);
+  job->DateMode = attr_string(job->DateMode.view(), job->datemode_var);
+  job->ValueMode = attr_string(job->ValueMode.view(), job->valuemode_var);
   const std::string h = search_head(*job);
   const std::string_view rm = trim_right_blanks(job->ReturnMode.view());
   if (rm != "MAX" && rm != "MEAN" && rm != "SUM" && rm != "MIN" && rm != "FIRST" && rm != "LAST") {

@@ -151,8 +151,10 @@ void TZRE_FREEWORK() {
 void series_drop_missing_values() {
   SeriesModuleState& s = g_series;
   const size_t n = std::min({static_cast<size_t>(std::max(s.value_count, 0)), s.M_R8ARR.size(), s.M_R4ARR.size()});
+  // The values before the first missing one stay where they are.
   size_t kept = 0;
-  for (size_t i = 0; i < n; ++i) {
+  while (kept < n && !is_missing_real(s.M_R4ARR[kept])) ++kept;
+  for (size_t i = kept; i < n; ++i) {
     if (is_missing_real(s.M_R4ARR[i])) continue;
     s.M_R8ARR[kept] = s.M_R8ARR[i];
     s.M_R4ARR[kept] = s.M_R4ARR[i];
@@ -229,24 +231,9 @@ Text512 TZRE_OUTPUT_NAME(int32_t output_var) {
 void register_series_jobs(JobTypeTable& table) {
   table.at("BINHEADER") = TZHEADER_OPS();
   table.at("PREPARE") = TZPREP_OPS();
-  table.at("SEARCH") = {TZSEARCH_INI,
-                        TZSEARCH_CREATE,
-                        TZSEARCH_READ,
-                        [](int32_t id, const JobCall&) { return TZSEARCH_PROCESS(id); },
-                        TZRE_TERMINATE,
-                        nullptr};
-  table.at("FLT_PEAKLOW") = {TFLTEXT_INI,
-                             TFLTEXT_CREATE,
-                             TFLTEXT_READ,
-                             [](int32_t id, const JobCall&) { return TFLTEXT_PROCESS(id); },
-                             TZRE_TERMINATE,
-                             nullptr};
-  table.at("FLT_THRESHOLD") = {TFLTTHD_INI,
-                               TFLTTHD_CREATE,
-                               TFLTTHD_READ,
-                               [](int32_t id, const JobCall&) { return TFLTTHD_PROCESS(id); },
-                               TZRE_TERMINATE,
-                               nullptr};
+  table.at("SEARCH") = TZSEARCH_OPS();
+  table.at("FLT_PEAKLOW") = TFLTEXT_OPS();
+  table.at("FLT_THRESHOLD") = TFLTTHD_OPS();
 }
 
 }  // namespace qx

@@ -6,6 +6,7 @@
 // Every PROCESS leaves the shared arrays released and its units closed.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,18 +45,19 @@ struct SearchWork {
   std::vector<float> values;
   int32_t count = 0;
   // The run of the target's records that the windows read, one buffer for
-  // every window.
-  std::vector<double> block_dates;
-  std::vector<float> block_values;
+  // every window (written before it is read).
+  std::unique_ptr<double[]> block_dates;
+  std::unique_ptr<float[]> block_values;
 };
 struct PeakLowWork {
   std::vector<double> dates[3];  // peaks, right troughs, left troughs
   std::vector<float> values[3];
   int32_t count = 0;
 };
+// The filtered series: room for every candidate, written before it is read.
 struct ThresholdWork {
-  std::vector<double> dates;
-  std::vector<float> values;
+  std::unique_ptr<double[]> dates;
+  std::unique_ptr<float[]> values;
   int32_t count = 0;
 };
 

@@ -99,9 +99,17 @@ struct PeakLowJob {
   float FactorPeakPeak = 0.0f;
   int32_t object_number = 0;
   int32_t id = 0;
-  // Input, Output, OutputPeak, OutputdtAn, OutputdtAb, Key, Threshold,
-  // FactorLowerRight, FactorLowerLeft, FactorPeakLower, FactorPeakPeak.
-  std::array<int32_t, 11> refs{};
+  int32_t input_var = 0;
+  int32_t output_var = 0;
+  int32_t peak_var = 0;
+  int32_t dtan_var = 0;
+  int32_t dtab_var = 0;
+  int32_t key_var = 0;
+  int32_t threshold_var = 0;
+  int32_t lower_right_var = 0;
+  int32_t lower_left_var = 0;
+  int32_t peak_lower_var = 0;
+  int32_t peak_peak_var = 0;
   Text512 section;
   Text512 further;  // not used by the job
   Text512 Key;
@@ -118,10 +126,18 @@ struct ThresholdJob {
   float ThresholdHigh = 0.0f;
   int32_t object_number = 0;
   int32_t id = 0;
-  // Input, Output, Key, ThresholdLow, ThresholdHigh, ValueMode, ReturnMode,
-  // Interpretation, KeepOriginalValues, ShowDirection, DateIncreasing,
-  // KeepValidOnly.
-  std::array<int32_t, 12> refs{};
+  int32_t input_var = 0;
+  int32_t output_var = 0;
+  int32_t key_var = 0;
+  int32_t low_var = 0;
+  int32_t high_var = 0;
+  int32_t valuemode_var = 0;
+  int32_t returnmode_var = 0;
+  int32_t interpretation_var = 0;
+  int32_t keeporiginal_var = 0;
+  int32_t showdirection_var = 0;
+  int32_t dateincreasing_var = 0;
+  int32_t keepvalid_var = 0;
   int16_t valuemode_code = 0;
   int16_t Interpretation = 0;
   bool KeepOriginalValues = false;

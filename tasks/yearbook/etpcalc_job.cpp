@@ -155,8 +155,8 @@ constexpr JobAttribute<TETPCALC> kEtpAttributes[] = {
      .target = {.int4 = &TETPCALC::CalcMode, .variable = &TETPCALC::calcmode_var},
      .not_read = {hyo_attr_head, " kann nicht gelesen werden!"},
      .lookup = AttrLookup::plain,
-     .absent_value = "0",
-     .absent_quiet = true},
+     .absent = AttrAbsent::quiet,
+     .absent_value = "0"},
 };
 static_assert(job_attributes_valid<TETPCALC>(kEtpAttributes));
 

@@ -62,6 +62,30 @@ TEST(DateText, GermanBothWays) {
             "01.02.2020     ");
 }
 
+// The German text formed from a date's calendar fields is the one its
+// internal text gives: the seconds left out, not rounded into the minute; a
+// value 0.6 s before midnight rounds to the next day's first second.
+TEST(DateText, GermanTextFromTheDateIsThatOfItsInternalText) {
+  const auto german = [](DATE_VALUE d) {
+    char g[16];
+    date_german_text16(d, g);
+    return std::string(g, 16);
+  };
+  EXPECT_EQ(german(DATE_TEXT2R8("20200201 10:30:45")), "01.02.2020 10:30");
+  EXPECT_EQ(german(DATE_TEXT2R8("20201231 23:59:59") + 0.4 / 3600), "31.12.2020 23:59");
+  EXPECT_EQ(german(DATE_TEXT2R8("20201231 23:59:59") + 0.6 / 3600), "01.01.2021 00:00");
+  EXPECT_EQ(german(DATE_TEXT2R8("00010101 00:00:00")), "01.01.0001 00:00");
+  EXPECT_EQ(german(DATE_TEXT2R8("99991231 23:59:00")), "31.12.9999 23:59");
+  // Every hour, minute and odd second over four years against the two-step form.
+  const DATE_VALUE start = DATE_TEXT2R8("19991230 00:00:00");
+  for (int32_t k = 0; k < 4 * 366 * 24 * 7; ++k) {
+    const DATE_VALUE d = start + k / 7.0 + (k % 3) * (0.5 / 3600);
+    FixedText<17> intern;
+    DATE_R82TEXT(d, MutableText(intern));
+    ASSERT_EQ(german(d), date_german_text(intern.full())) << k;
+  }
+}
+
 // The readers of the German and ISO forms check the form and the calendar;
 // a text that fails gives the error date.
 TEST(DateText, TextsThatAreNoDatesGiveTheErrorDate) {

@@ -188,6 +188,44 @@ TEST_F(JobAttributesTest, AtProcessAVariableGivesItsCurrentValue) {
   EXPECT_EQ(errors(), std::vector<std::string>{"Weight ausserhalb 0 bis 10!"});
 }
 
+// In the plain lookup an attribute left out takes its absent value; go_on
+// says so in a WARNING, quiet says nothing, fail ends the read.
+constexpr JobAttribute<Probe> kPlainAbsent[] = {
+    {.key = "Steps",
+     .kind = AttrKind::INT,
+     .target = {.int4 = &Probe::steps, .variable = &Probe::steps_var},
+     .lookup = AttrLookup::plain,
+     .absent = AttrAbsent::quiet,
+     .absent_value = "7"},
+    {.key = "Name",
+     .kind = AttrKind::STRING,
+     .target = {.text = [](Probe& p) { return TextOut(p.name); }, .variable = &Probe::name_var},
+     .not_found = AttrText(attr_head_attribut, " fehlt."),
+     .lookup = AttrLookup::plain,
+     .absent_value = "anon"},
+    {.key = "Weight",
+     .kind = AttrKind::SNGL,
+     .target = {.sngl = &Probe::weight, .variable = &Probe::weight_var},
+     .not_found = AttrText(attr_head_attribut, " muss angegeben sein!"),
+     .lookup = AttrLookup::plain,
+     .absent = AttrAbsent::fail},
+};
+static_assert(job_attributes_valid<Probe>(kPlainAbsent));
+
+TEST_F(JobAttributesTest, APlainAttributeLeftOutWarnsSaysNothingOrFails) {
+  Probe p;
+  const std::string path = open_template({"[P]", "Weight=1.5", "[Q]"});
+  ASSERT_TRUE(read_job_attributes<Probe>(kPlainAbsent, p, kTemplateUnit, "P", path));
+  EXPECT_EQ(p.steps, 7);
+  EXPECT_EQ(p.name.view(), "anon");
+  EXPECT_EQ(p.weight, 1.5f);
+  EXPECT_EQ(entries(), (std::vector<LogEntry>{{"WARNING", "P:Attribut \"Name\" fehlt."}}));
+  Probe q;
+  EXPECT_FALSE(read_job_attributes<Probe>(kPlainAbsent, q, kTemplateUnit, "Q", path));
+  EXPECT_EQ(entries(), (std::vector<LogEntry>{{"WARNING", "Q:Attribut \"Name\" fehlt."},
+                                              {"ERROR", "Q:Attribut \"Weight\" muss angegeben sein!"}}));
+}
+
 // A row without the member of its kind, and one without a key, are refused.
 constexpr JobAttribute<Probe> kNoMember[] = {{.key = "Weight", .kind = AttrKind::SNGL, .target = {.int4 = &Probe::steps}}};
 constexpr JobAttribute<Probe> kNoKey[] = {{.kind = AttrKind::INT, .target = {.int4 = &Probe::steps}}};

@@ -234,7 +234,8 @@ TEST_F(JobDispatchTest, TheCallContextFollowsTheRowsCallForm) {
   }
 }
 
-// A job type's outputs are cleared right before each run of its process.
+// A job type's outputs are cleared right before each run of its process for
+// an input element; a merge run sets its inputs itself and clears nothing.
 void rec_clear(int32_t slot) { g_rec.calls.push_back("MOMENT CLEAR " + std::to_string(slot)); }
 
 TEST_F(JobDispatchTest, TheOutputsAreClearedRightBeforeTheProcess) {
@@ -245,8 +246,9 @@ TEST_F(JobDispatchTest, TheOutputsAreClearedRightBeforeTheProcess) {
   ASSERT_TRUE(TASK_JOB_PROCESS(0, 1, 1));
   ASSERT_TRUE(TASK_JOB_PROCESS(0, 2, 1));
   ASSERT_TRUE(TASK_JOB_PROCESS(0, 2, 2));
+  ASSERT_TRUE(TASK_JOB_PROCESS(1, 2, 0));
   EXPECT_EQ(g_rec.calls, (std::vector<std::string>{"PLOTPOS PROCESS 1", "MOMENT CLEAR 1", "MOMENT PROCESS 1",
-                                                   "MOMENT CLEAR 1", "MOMENT PROCESS 1"}));
+                                                   "MOMENT CLEAR 1", "MOMENT PROCESS 1", "MOMENT PROCESS 1"}));
 }
 
 TEST_F(JobDispatchTest, EveryJobIsReadAndTheLastFailureNamedOnce) {

@@ -240,6 +240,36 @@ TEST_F(GenStages, StatisticsListingHasItsThreeTablesAndSmallClasses) {
   EXPECT_EQ(l[37], "");
 }
 
+// The squares and cubes are formed in single precision: values of 1e13 have
+// cubes beyond its range (3.4e38), values of 1e20 squares too. A moment that
+// is then no number is the missing value, never Infinity or NaN in the listing.
+TEST_F(GenStages, StatisticsOfValuesBeyondSinglePrecisionKeepTheMissingValue) {
+  GenStatClass cubes{0, 1.0e30f, -1.0e30f, 0.0, 0.0, 0.0};
+  for (const float x : {1.0e13f, 2.0e13f, 6.0e13f}) GEN_STAT_ADD(x, cubes);
+  double mean = 0.0, s = 0.0, skew = 0.0;
+  gen_class_moments(cubes, mean, s, skew);
+  // As 1, 2, 6 above, scaled by 1e13: mean 3e13, s = 2.6458e13.
+  EXPECT_NEAR(mean, 3.0e13, 1.0e7);
+  EXPECT_NEAR(s, 2.6458e13, 1.0e9);
+  EXPECT_EQ(skew, GEN_MISSING);
+  GenStatClass squares{0, 1.0e30f, -1.0e30f, 0.0, 0.0, 0.0};
+  for (const float x : {1.0e20f, 2.0e20f, -6.0e20f}) GEN_STAT_ADD(x, squares);
+  gen_class_moments(squares, mean, s, skew);
+  EXPECT_NEAR(mean, -1.0e20, 1.0e14);
+  EXPECT_EQ(s, GEN_MISSING);
+  EXPECT_EQ(skew, GEN_MISSING);
+  GenStatTables t;
+  t.yearly = true;
+  t.year = squares;
+  ASSERT_EQ(FILE_OPEN_TEXT(912, dir_.file("big.txt"), 3), 1);
+  EXPECT_EQ(GEN_PRINT_STATS(912, "", t), 1);
+  FILE_CLOSE(912);
+  const std::vector<std::string> l = file_lines(dir_.file("big.txt"));
+  ASSERT_EQ(l.size(), 5u);
+  EXPECT_EQ(l[3].find("Inf"), std::string::npos) << l[3];
+  EXPECT_EQ(l[3].find("NaN"), std::string::npos) << l[3];
+}
+
 TEST_F(GenStages, StatisticsOfANamedFileNeedItToExist) {
   GenStatTables t;
   t.yearly = true;
@@ -382,6 +412,50 @@ TEST_F(GenStages, MonthlySeriesFailures) {
   const std::vector<std::string> l = log_lines();
   ASSERT_FALSE(l.empty());
   EXPECT_EQ(l.back(), dir_.file("missing/series.bin") + w(" kann nicht geöffnet werden!"));
+}
+
+// Logarithmic means 10 m with StdAbw 0 give e^(10 m): e^80 = 5.5e34 still
+// fits single precision (3.4e38), e^90 = 1.2e39 of September does not. Modes
+// 2 and 4 stop there with an ERROR naming the object, the date or the set and
+// month, and the parameter file; mode 3 with the logarithmic mean 100
+// (e^100 = 2.7e43) in its first year.
+TEST_F(GenStages, AGeneratedValueBeyondSinglePrecisionStopsTheSeries) {
+  QmonRecord& q = object();
+  q.IsLog = true;
+  q.InputFile = "qmon.txt";
+  g_->SimStart = "01.01.2000 00:00";
+  g_->NCount = 11;
+  q.OutputFile = dir_.file("series.bin");
+  new_entries();
+  EXPECT_EQ(GEN_MONTHLY_SERIES(*g_, false), GEN_RC_INVALID);
+  EXPECT_EQ(new_texts("ERROR"), std::vector<std::string>{"QMONAT1: Der generierte Wert am 01.09.2000 00:00 liegt "
+                                                         "ausserhalb des Zahlenbereichs (Parameter aus qmon.txt)!"});
+  EXPECT_FALSE(unit_is_connected(gen_channel_unit(q.Unit)));
+  std::vector<double> dates;
+  std::vector<float> values;
+  read_series(dir_.file("series.bin"), dates, values);
+  ASSERT_EQ(values.size(), 8u);
+  EXPECT_FLOAT_EQ(values[7], std::exp(80.0f));
+
+  // Mode 4: one set of twelve months from January, September again.
+  g_->NCount = 1;
+  g_->NCountProg = 12;
+  int32_t first = 0, last = 0;
+  bool first_call = true;
+  EXPECT_EQ(GEN_MONTHLY_FORECAST(*g_, first, last, first_call, false, false), GEN_RC_INVALID);
+  EXPECT_EQ(new_texts("ERROR"), std::vector<std::string>{"QMONAT1: Der generierte Wert in Satz 1, Monat 9 liegt "
+                                                         "ausserhalb des Zahlenbereichs (Parameter aus qmon.txt)!"});
+  EXPECT_FALSE(unit_is_connected(gen_channel_unit(q.Unit)));
+
+  g_->NCount = 2;
+  g_->NQJahr = 1;
+  g_->OutputFile = dir_.file("table.txt");
+  par(1).Mittel = 100.0;
+  EXPECT_EQ(GEN_YEARLY_SERIES(*g_, false), GEN_RC_INVALID);
+  EXPECT_EQ(new_texts("ERROR"), std::vector<std::string>{"QJAHR1: Der generierte Wert am 01.01.2000 00:00 liegt "
+                                                         "ausserhalb des Zahlenbereichs (Parameter aus qmon.txt)!"});
+  for (const std::string& line : file_lines(dir_.file("table.txt")))
+    EXPECT_EQ(line.find("Inf"), std::string::npos) << line;
 }
 
 // --- Mode 3 ----------------------------------------------------------------------

@@ -267,7 +267,11 @@ TEST_F(MergeTest, BinaryOutputOfAMatrixRowColumnOrEveryRow) {
   };
   ASSERT_TRUE(run({"Input=%1", "Output=%2", "Row=2", "Col=0", "OutputFormat=BIN"}, {"m.txt"}, "r.bin"));
   EXPECT_EQ(read_back("r.bin"), (std::vector<std::string>{"1.2 6:30=4", "2.2 6:30=5", "3.2 6:30=6"}));
+  // Every row goes to a file of its own, the row number before the name: the
+  // file the output names is not the job's and stays.
+  write("w.bin", {"not the job's"});
   ASSERT_TRUE(run({"Input=%1", "Output=%2", "Row=0", "Col=0", "OutputFormat=BIN"}, {"m.txt"}, "w.bin"));
+  EXPECT_TRUE(std::filesystem::exists(dir_.file("w.bin")));
   EXPECT_EQ(read_back("1.w.bin"), (std::vector<std::string>{"1.1 0:0=1", "2.1 0:0=2", "3.1 0:0=3"}));
   EXPECT_EQ(read_back("2.w.bin").size(), 3u);
   ASSERT_TRUE(run({"Input=%1", "Output=%2", "Row=0", "Col=1", "OutputFormat=BIN"}, {"m.txt"}, "c.bin"));
@@ -276,8 +280,11 @@ TEST_F(MergeTest, BinaryOutputOfAMatrixRowColumnOrEveryRow) {
   EXPECT_FALSE(run({"Input=%1", "Output=%2", "Row=2", "Col=0", "OutputFormat=BIN"}, {"m.txt", "m.txt"}, "x.bin"));
   EXPECT_TRUE(has(run_complaints(), "ERROR;M:OutputFormat BIN merges one input per run! {TMERG_PROCESS}"));
   // A header that gives no date writes no file.
+  // and, run for the element, one of an earlier run is gone.
   matrix("n.txt", 1, 2, ",", {"x,a,b", "name,1,2"}, "DATE|STRING|SNGL");
-  EXPECT_FALSE(run({"Input=%1", "Output=%2", "Row=1", "Col=0", "OutputFormat=BIN"}, {"n.txt"}, "n.bin"));
+  write("n.bin", {"an earlier run's"});
+  EXPECT_FALSE(run({"Input=%1", "Output=%2", "Row=1", "Col=0", "OutputFormat=BIN"}, {"n.txt"}, "n.bin", 0));
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("n.bin")));
   EXPECT_TRUE(has(run_complaints(), "ERROR;Invalid date \"name\" for binary series file!"));
 }
 

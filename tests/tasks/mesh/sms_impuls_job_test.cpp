@@ -150,6 +150,25 @@ TEST_F(SmsImpulsTest, WindowAndRunTimeVariables) {
                                                "\" {TSMS_READ_HEADER}!"});
 }
 
+// Finite inputs whose products overflow: h = 1e306 with v = 10 gives
+// 1000 * 1e306 * 100 = 1e311, beyond the doubles (1.8e308); h = 1 with
+// v = |(1e160, 0)| too.
+// The larger factor's file is named with the node and the step.
+TEST_F(SmsImpulsTest, AForceBeyondTheNumbersIsRefused) {
+  const std::string depth_file = dir_.file("depth.dat");
+  const std::string veloc_file = dir_.file("veloc.dat");
+  const auto refusal = [](const std::string& file, int node) {
+    return "Wert an Knoten " + std::to_string(node) + " in Datei \"" + file +
+           "\" bei Zeitschritt       1 liegt ausserhalb des Zahlenbereichs {TSMSIMPULS_PROCESS}!";
+  };
+  EXPECT_FALSE(run(block("SCALAR", "60.0", {"1.0", "1.0e306"}), block("VECTOR", "60.0", {"1 0", "6 8"})));
+  EXPECT_EQ(errors(), std::vector<std::string>{refusal(depth_file, 2)});
+  terminate();
+  EXPECT_FALSE(run(block("SCALAR", "60.0", {"1.0", "1.0"}), block("VECTOR", "60.0", {"1e160 0", "1 0"}),
+                   {"CalcMode=2"}));
+  EXPECT_EQ(errors(), std::vector<std::string>{refusal(veloc_file, 1)});
+}
+
 TEST_F(SmsImpulsTest, ACountTheFileCannotHoldSizesNothing) {
   EXPECT_FALSE(run({"SCALAR", "ND 1500000000", "ST  0", "TS 60.0", "1.0"}, block("VECTOR", "60.0", {"1 0"})));
   // The values message, not the allocation message: nothing was sized.

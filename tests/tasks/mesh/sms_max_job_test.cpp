@@ -142,6 +142,20 @@ TEST_F(SmsMaxRun, DamagedDatasets) {
                                                "\" {TSMSMAX_PROCESS_READ}!"});
 }
 
+// Components of 1e200 are finite, their squares are not: the magnitude of
+// such a vector is refused with its node and step, never written as Infinity.
+// Outside the window the same vector counts for nothing.
+TEST_F(SmsMaxRun, AVectorWhoseMagnitudeOverflowsIsRefused) {
+  const auto dataset = join({block("VECTOR", "0.0", {"1 0", "0 1"}), block("VECTOR", "5.0", {"2 0", "1e200 1e200"})});
+  EXPECT_FALSE(run(dataset, {}));
+  EXPECT_EQ(errors(), std::vector<std::string>{"Wert an Knoten 2 in Datei \"" + in() +
+                                               "\" bei Zeitschritt       2 liegt ausserhalb des Zahlenbereichs "
+                                               "{TSMSMAX_PROCESS_READ}!"});
+  terminate();
+  ASSERT_TRUE(run(dataset, {"StartTS=0", "EndTS=1"}));
+  EXPECT_EQ(maxima(), join({result_head(2), {"    1.0000", "    1.0000"}}));
+}
+
 TEST_F(SmsMaxRun, VariablesAtRunTime) {
   const std::string in = write_lines("in.dat", block("SCALAR", "1.0", {"1.0"}));
   ASSERT_TRUE(allocate_one("SMS_MAX", {"Input=%3", "Output=%4"}));

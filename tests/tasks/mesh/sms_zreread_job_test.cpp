@@ -169,6 +169,44 @@ TEST_F(SmsZrereadTest, Refusals) {
   EXPECT_EQ(values, std::vector<float>{1.0f});
 }
 
+// The series holds single precision (at most 3.4e38): a value beyond it is
+// refused with its node and step, the records before it stay.
+TEST_F(SmsZrereadTest, AValueBeyondSinglePrecisionIsRefused) {
+  const std::string in = dir_.file("in.dat");
+  const auto refusal = [&](int node, int step) {
+    char s[16];
+    std::snprintf(s, sizeof s, "%7d", step);
+    return "Wert an Knoten " + std::to_string(node) + " in Datei \"" + in + "\" bei Zeitschritt " + s +
+           " liegt ausserhalb des Zahlenbereichs {TSMSZREREAD_PROCESS_READ}!";
+  };
+  struct Case {
+    std::vector<std::string> dataset;
+    std::string direction;
+  };
+  const std::vector<Case> cases = {
+      {join({block("SCALAR", "0", {"7", "1.5"}), block("SCALAR", "1", {"7", "-1.0e300"})}), "X"},
+      {join({block("VECTOR", "0", {"7 7", "0 1.5"}), block("VECTOR", "1", {"7 7", "0 4.0e38"})}), "Y"},
+      // |(0.9, 1.2)| = 1.5; the magnitude of (3e38, 3e38) is 4.2e38.
+      {join({block("VECTOR", "0", {"7 7", "0.9 1.2"}), block("VECTOR", "1", {"7 7", "3.0e38 3.0e38"})}), "M"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.direction);
+    EXPECT_FALSE(run(c.dataset, {"Node=2", "DirectionXY=" + c.direction, "TimeStep=h"}));
+    EXPECT_EQ(errors(), std::vector<std::string>{refusal(2, 2)});
+    std::vector<double> dates;
+    std::vector<float> values;
+    series(dates, values);
+    EXPECT_EQ(values, std::vector<float>{1.5f});
+    terminate();
+  }
+  // The largest single value itself is written.
+  ASSERT_TRUE(run(block("SCALAR", "0", {"7", "3.4e38"}), {"Node=2", "DirectionXY=X", "TimeStep=h"}));
+  std::vector<double> dates;
+  std::vector<float> values;
+  series(dates, values);
+  EXPECT_EQ(values, std::vector<float>{3.4e38f});
+}
+
 TEST_F(SmsZrereadTest, VariablesAtRunTime) {
   const std::string in = write_lines("in.dat", steps({"0"}));
   ASSERT_TRUE(allocate_one("SMS_ZREREAD", {"Input=%3", "Output=%7", "Node=%4", "DirectionXY=X", "TimeStep=h"}));
