@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -97,7 +98,9 @@ TEST_F(PeakLowJobTest, TheReportAndTheFurtherSeries) {
   EXPECT_EQ(ab.values, (std::vector<float>{2, 2}));
 }
 
-TEST_F(PeakLowJobTest, SeriesWithoutEventsFailAndLeaveTheOutput) {
+// The output of an earlier run is removed before the job runs, so a failed
+// job leaves none that would look like this run's.
+TEST_F(PeakLowJobTest, SeriesWithoutEventsFailAndLeaveNoOutput) {
   const std::vector<std::vector<float>> cases = {{1, 2, 3, 4}, {4, 3, 2, 1}, {2, 2, 2, 2}, {1, 5}};
   for (const std::vector<float>& v : cases) {
     dir_.write("out.bin", "old");
@@ -105,7 +108,7 @@ TEST_F(PeakLowJobTest, SeriesWithoutEventsFailAndLeaveTheOutput) {
     const std::vector<std::string> e = of_kind(lines(), "ERROR");
     ASSERT_EQ(e.size(), 1u);
     EXPECT_EQ(e[0], "Fehler beim ersten Aufruf {TFLTEXT_PROCESS_CALC}");
-    EXPECT_EQ(TempDir::read(out()), "old");
+    EXPECT_FALSE(std::filesystem::exists(out()));
     terminate();
   }
 }
