@@ -33,9 +33,10 @@
 //             BOOL is an integer, true above 0; plain_fixed reads a number from
 //             the whole first 100 characters (a comma does not end it).
 // A row may log an ERROR of its own after its reader failed (read_error) and
-// may let READ go on after it (read_error_goes_on). A literal number outside
-// the row's limits is the limit ERROR. A row's check
-// runs after the row was read and may fail the READ (it logs why).
+// may let READ go on after it (read_error_goes_on); it may be read only when
+// the rows before it left the job so (when). A literal number outside the
+// row's limits is the limit ERROR. A row's check runs after the row was read
+// and may fail the READ (it logs why).
 //
 //   struct MyJob { float factor = 1.0f; int32_t factor_var = 0; ... };
 //   constexpr JobAttribute<MyJob> MY_ATTRIBUTES[] = {
@@ -198,6 +199,9 @@ struct JobAttribute {
   AttrText absent_error = {};          // readers, fail_error: the ERROR (empty head: not_found)
   AttrText not_variable = {};          // VARIABLE: a plain value (empty head: not_found)
   AttrText bad_format = AttrText(attr_head_format);
+  // The row is read only when this holds for what the rows before it read
+  // (nullptr: always); a row left unread keeps its member and binds nothing.
+  bool (*when)(const Job& job) = nullptr;
   bool (*check)(Job& job, const AttrContext& at) = nullptr;
   // The file this attribute names is one the job writes anew (not appended
   // to, not read): it is removed before the job runs, so a failed job leaves
@@ -570,7 +574,7 @@ template <class Job>
 bool read_job_attributes(std::span<const JobAttribute<Job>> table, Job& job, int32_t unit,
                          std::string_view section, std::string_view file) {
   for (const JobAttribute<Job>& row : table) {
-    if (!row.read) continue;
+    if (!row.read || (row.when != nullptr && !row.when(job))) continue;
     const std::optional<AttrOutcome> outcome =
         row.lookup == AttrLookup::readers ? job_attr_detail::read_by_readers(row, job, unit, section, file)
                                           : job_attr_detail::read_plain(row, job, unit, section, file);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_types.h"
 
 namespace qx {
 
@@ -53,6 +54,8 @@ struct BinHeaderJob {
   FixedText<19> EndDate{"01.01.1901 01:00:00"};
 };
 
+// The row of operations of the job type.
+JobTypeOps TZHEADER_OPS();
 bool TZHEADER_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);
 bool TZHEADER_PROCESS(int32_t id);
 // The header update of a series (the job's input series, or its output

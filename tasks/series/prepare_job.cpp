@@ -17,6 +17,7 @@
 #include "core/text_util.h"
 #include "postproc/task_server/attribute_readers.h"
 #include "postproc/task_server/job_attributes.h"
+#include "postproc/task_server/job_kit.h"
 #include "postproc/task_server/series_input.h"
 #include "postproc/task_server/task_info.h"
 #include "postproc/task_server/task_variables.h"
@@ -37,174 +38,189 @@ std::string_view prep_trim(std::string_view v) {
   return v;
 }
 
-// Positions of the reference fields of the job record.
-enum PrepRef : int {
-  R_INPUT, R_OUTPUT, R_KEY, R_START, R_END, R_STEPDATE, R_INTERP, R_STEP, R_MOVE, R_STEPCOUNT, R_MOVECOUNT,
-  R_FACTOR, R_ADD, R_EXPO, R_ERRMODE, R_ERRSUB, R_MATHZRE, R_MATHMODE, R_LAG, R_MATHINTERP, R_TIMEMODE,
-  R_DATESOURCE
-};
-
-enum class PrepKind : uint8_t { TEXT, DATE, LETTER, INT, INT2, SNGL };
-
-// One attribute of a PREPARE section, in reading order.
-struct PrepAttribute {
-  std::string_view key;
-  PrepKind kind;
-  int ref;
-  std::string_view tail;        // after the not-found text (and not-read for the reals)
-  std::string_view default_text;
-  float default_number;
-  std::string_view info_type;
-};
-
-const PrepAttribute kAttributes[] = {
-    {"Key", PrepKind::TEXT, R_KEY, "", "", 0, "STRING"},
-    {"StartDate", PrepKind::DATE, R_START, " Reading starts at the beginning of the time series!", "", 0, "DATE"},
-    {"EndDate", PrepKind::DATE, R_END, "", "", 0, "DATE"},
-    {"TimeMode", PrepKind::TEXT, R_TIMEMODE, " Is set to {HYO}!", "HYO", 0, "STRING"},
-    {"TimeStepDate", PrepKind::DATE, R_STEPDATE, " Is set to : 01.11.1990 00:00", "01.11.1990 00:00", 0, "DATE"},
-    {"TimeStep", PrepKind::LETTER, R_STEP, " Variable is not used!", "", 0, "STRING"},
-    {"MoveStep", PrepKind::LETTER, R_MOVE, " Variable is not used!", "", 0, "STRING"},
-    {"TimeStepCount", PrepKind::INT, R_STEPCOUNT, " Is set to 1!", "", 1, "INTEGER"},
-    {"MoveStepCount", PrepKind::INT, R_MOVECOUNT, " Is set to 0!", "", 0, "INTEGER"},
-    {"Interpretation", PrepKind::INT2, R_INTERP, " Is set to 1=interpolation!", "", 1, "INTEGER"},
-    {"Factor", PrepKind::SNGL, R_FACTOR, " Is set to 1.0!", "", 1.0f, "REAL"},
-    {"AddValue", PrepKind::SNGL, R_ADD, " Is set to 0.0!", "", 0.0f, "REAL"},
-    {"Expo", PrepKind::SNGL, R_EXPO, " Is set to 1.0!", "", 1.0f, "REAL"},
-    {"ErrorMode", PrepKind::TEXT, R_ERRMODE, " Is set to ORIGINAL", "ORIGINAL", 0, "STRING"},
-    {"ErrorSubstitute", PrepKind::SNGL, R_ERRSUB, " Is set to 0.0!", "", 0.0f, "REAL"},
-    {"DateSource", PrepKind::TEXT, R_DATESOURCE, "", "", 0, "STRING"},
-    {"MathZre", PrepKind::TEXT, R_MATHZRE, "", "", 0, "STRING"},
-};
-
-Text512* text_field(PrepareJob& j, int ref) {
-  switch (ref) {
-    case R_KEY: return &j.Key;
-    case R_TIMEMODE: return &j.TimeMode;
-    case R_ERRMODE: return &j.ErrorMode;
-    case R_DATESOURCE: return &j.DateSource;
-    case R_MATHZRE: return &j.MathZre;
-    case R_MATHMODE: return &j.MathMode;
-    default: return nullptr;
-  }
-}
-FixedText<16>* date_field(PrepareJob& j, int ref) {
-  switch (ref) {
-    case R_START: return &j.StartDate;
-    case R_END: return &j.EndDate;
-    case R_STEPDATE: return &j.TimeStepDate;
-    default: return nullptr;
-  }
-}
-FixedText<1>* letter_field(PrepareJob& j, int ref) { return ref == R_STEP ? &j.TimeStep : &j.MoveStep; }
-int32_t* int_field(PrepareJob& j, int ref) {
-  switch (ref) {
-    case R_STEPCOUNT: return &j.TimeStepCount;
-    case R_MOVECOUNT: return &j.MoveStepCount;
-    default: return &j.MathZreLag;
-  }
-}
-int16_t* int2_field(PrepareJob& j, int ref) { return ref == R_INTERP ? &j.Interpretation : &j.MathInterpretation; }
-float* sngl_field(PrepareJob& j, int ref) {
-  switch (ref) {
-    case R_FACTOR: return &j.Factor;
-    case R_ADD: return &j.AddValue;
-    case R_EXPO: return &j.Expo;
-    default: return &j.ErrorSubstitute;
-  }
-}
-
-// The default of a row put into the job.
-void put_default(PrepareJob& j, const PrepAttribute& a) {
-  switch (a.kind) {
-    case PrepKind::TEXT: *text_field(j, a.ref) = Text512(a.default_text); break;
-    case PrepKind::DATE: *date_field(j, a.ref) = a.default_text; break;
-    case PrepKind::LETTER: *letter_field(j, a.ref) = ""; break;
-    case PrepKind::INT: *int_field(j, a.ref) = static_cast<int32_t>(a.default_number); break;
-    case PrepKind::INT2: *int2_field(j, a.ref) = static_cast<int16_t>(a.default_number); break;
-    case PrepKind::SNGL: *sngl_field(j, a.ref) = a.default_number; break;
-  }
-}
-
-// Reads one row; the reader's status.
-int32_t read_row(PrepareJob& j, const PrepAttribute& a, int32_t unit, std::string_view sec, std::string_view file) {
-  std::string not_read(TASK_MSG_NOTREAD(sec, a.key).view());
-  if (a.kind == PrepKind::SNGL) not_read += a.tail;
-  std::string not_found(TASK_MSG_NOTFOUND(sec, a.key).view());
-  not_found += a.tail;
-  int32_t& var = j.refs[static_cast<size_t>(a.ref)];
-  switch (a.kind) {
-    case PrepKind::TEXT:
-      return TASK_GETATTR_STRING(unit, sec, a.key, file, "", not_read, not_found, var, TextOut(*text_field(j, a.ref)));
-    case PrepKind::DATE:
-    case PrepKind::LETTER: {
-      Text512 value;
-      const int32_t r = TASK_GETATTR_STRING(unit, sec, a.key, file, "", not_read, not_found, var, TextOut(value));
-      if (r > 0 && var == 0) {
-        if (a.kind == PrepKind::DATE) *date_field(j, a.ref) = value.full().substr(0, 16);
-        else *letter_field(j, a.ref) = value.full().substr(0, 1);
-      }
-      return r;
-    }
-    case PrepKind::INT:
-      return TASK_GETATTR_INT(unit, sec, a.key, file, "", not_read, not_found, var, *int_field(j, a.ref));
-    case PrepKind::INT2:
-      return TASK_GETATTR_INT2(unit, sec, a.key, file, "", not_read, not_found, var, *int2_field(j, a.ref));
-    case PrepKind::SNGL:
-      return TASK_GETATTR_SNGL(unit, sec, a.key, file, "", not_read, not_found, var, *sngl_field(j, a.ref));
-  }
-  return 0;
-}
-
 std::string expo_refused(std::string_view sec) {
   return std::string(trim_right_blanks(sec)) + ":Attribute {Expo} = 0 is invalid!";
 }
 
-// MathMode, MathZreLag, MathInterpretation: a settings look-up each.
-bool read_math(PrepareJob& j, int32_t unit, std::string_view sec, std::string_view file) {
-  struct MathRow {
-    std::string_view key;
-    int ref;
-    std::string_view missing;
-  };
-  const MathRow rows[] = {{"MathMode", R_MATHMODE, " Wird zu {leer} gesetzt"},
-                          {"MathZreLag", R_LAG, " Wird auf 0 gesetzt!"},
-                          {"MathInterpretation", R_MATHINTERP, " Wird gesetzt zu: 2=BLOCK_RECHTS"}};
-  for (const MathRow& r : rows) {
-    Text512 value;
-    int32_t status = 0;
-    INI_GET_STRING(unit, file, sec, r.key, "", TextOut(value), status);
-    const std::string head = std::string(sec) + ":Attribut \"" + std::string(r.key) + "\"";
-    if (status < 0 && status != -125) {
-      series_error(head + " kann nicht gelesen werden!");
-      return false;
-    }
-    const std::string_view v = prep_trim(value.view());
-    if (v.empty()) {
-      series_warning(head + " ist nicht angegeben." + std::string(r.missing));
-      if (r.ref == R_LAG) j.MathZreLag = 0;
-      if (r.ref == R_MATHINTERP) j.MathInterpretation = 2;
-      continue;
-    }
-    const int32_t n = TASK_PARAM_NUMBER(v);
-    if (n > 0) {
-      j.refs[static_cast<size_t>(r.ref)] = n;
-      continue;
-    }
-    if (r.ref == R_MATHMODE) {
-      j.MathMode = Text512(v);
-      continue;
-    }
-    int32_t number = 0;
-    if (read_I(v, number) != EDIT_OK || (r.ref == R_MATHINTERP && (number < INT16_MIN || number > INT16_MAX))) {
-      series_error("Falsches Format bei \"" + std::string(r.key));
-      return false;
-    }
-    if (r.ref == R_LAG) j.MathZreLag = number;
-    else j.MathInterpretation = static_cast<int16_t>(number);
-  }
-  return true;
+std::string prep_must_be_variable(std::string_view sec, std::string_view key, std::string_view) {
+  return std::string(trim_right_blanks(sec)) + ":Attribute {" + std::string(key) + "} must be a variable!";
 }
+
+std::string prep_not_read(std::string_view sec, std::string_view key, std::string_view) {
+  return std::string(trim_right_blanks(sec)) + ":Attribute {" + std::string(key) + "} could not be read {TZPREP_READ}!";
+}
+
+std::string prep_not_opened(std::string_view file) {
+  return "\"" + std::string(trim_right_blanks(file)) + " kann nicht ge\xF6" "ffnet werden!";
+}
+
+// Input and Output: a variable each, else the ERROR that says so.
+constexpr JobAttribute<PrepareJob> prep_variable(JobAttribute<PrepareJob> row, std::string_view tail) {
+  row.kind = AttrKind::VARIABLE;
+  row.not_found = AttrText(TASK_MSG_NOTFOUND, tail);
+  row.absent = AttrAbsent::fail_error;
+  row.absent_error = AttrText(prep_must_be_variable);
+  row.not_variable = AttrText(prep_must_be_variable);
+  row.read_error = AttrText(prep_must_be_variable);
+  row.info_mark = "%";
+  row.info_type = "STRING";
+  return row;
+}
+
+// An attribute through the template readers: the tail after its not-found
+// text; an absent value or one that does not convert takes the absent value.
+// A text that cannot be read fails READ with the job's own ERROR; a real
+// (with the tail after its not-read text as well) keeps its start value,
+// which is its absent value, and READ goes on.
+constexpr JobAttribute<PrepareJob> prep_row(JobAttribute<PrepareJob> row, std::string_view tail) {
+  row.not_found = AttrText(TASK_MSG_NOTFOUND, tail);
+  row.absent_sets = true;
+  if (row.kind == AttrKind::SNGL) {
+    row.not_read = AttrText(TASK_MSG_NOTREAD, tail);
+    row.read_error_goes_on = true;
+  } else {
+    row.read_error = AttrText(prep_not_read);
+  }
+  return row;
+}
+
+// The attributes of the linked series, read only when MathZre names one:
+// each a settings look-up whose absent or empty value warns and takes the
+// absent value.
+constexpr JobAttribute<PrepareJob> prep_math(JobAttribute<PrepareJob> row, std::string_view tail) {
+  row.not_read = AttrText(attr_head_attribut, tail);
+  row.not_found = AttrText(attr_head_attribut, tail);
+  row.lookup = AttrLookup::plain_fixed;
+  row.unreadable_warns = true;
+  row.when = [](const PrepareJob& j) { return j.mathzre_var != 0 || j.MathZre.len() != 0; };
+  return row;
+}
+
+using P = PrepareJob;
+
+constexpr JobAttribute<P> kPrepareRows[] = {
+    prep_variable({.key = "Input", .target = {.variable = &P::input_var}, .info_description = "Eingangszeitreihe"},
+                  "Attribute {Input} must be a variable!"),
+    prep_variable({.key = "Output",
+                   .target = {.variable = &P::output_var},
+                   .output = true,
+                   .info_description = "Ergebniszeitreihe"},
+                  "Attribute {Output} must be a variable!"),
+    prep_row({.key = "Key", .target = {.text = [](P& j) { return TextOut(j.Key); }, .variable = &P::key_var}}, ""),
+    prep_row({.key = "StartDate",
+              .target = {.text = [](P& j) { return TextOut(j.StartDate); }, .variable = &P::startdate_var},
+              .info_type = "DATE"},
+             " Reading starts at the beginning of the time series!"),
+    prep_row({.key = "EndDate",
+              .target = {.text = [](P& j) { return TextOut(j.EndDate); }, .variable = &P::enddate_var},
+              .info_type = "DATE"},
+             ""),
+    prep_row({.key = "TimeMode",
+              .target = {.text = [](P& j) { return TextOut(j.TimeMode); }, .variable = &P::timemode_var},
+              .absent_value = "HYO",
+              .info_default = "HYO"},
+             " Is set to {HYO}!"),
+    prep_row({.key = "TimeStepDate",
+              .target = {.text = [](P& j) { return TextOut(j.TimeStepDate); }, .variable = &P::timestepdate_var},
+              .absent_value = "01.11.1990 00:00",
+              .info_type = "DATE",
+              .info_default = "01.11.1990 00:00"},
+             " Is set to : 01.11.1990 00:00"),
+    prep_row({.key = "TimeStep",
+              .target = {.text = [](P& j) { return TextOut(j.TimeStep); }, .variable = &P::timestep_var}},
+             " Variable is not used!"),
+    prep_row({.key = "MoveStep",
+              .target = {.text = [](P& j) { return TextOut(j.MoveStep); }, .variable = &P::movestep_var}},
+             " Variable is not used!"),
+    prep_row({.key = "TimeStepCount",
+              .kind = AttrKind::INT,
+              .target = {.int4 = &P::TimeStepCount, .variable = &P::timestepcount_var},
+              .absent_value = "1",
+              .info_type = "INTEGER"},
+             " Is set to 1!"),
+    prep_row({.key = "MoveStepCount",
+              .kind = AttrKind::INT,
+              .target = {.int4 = &P::MoveStepCount, .variable = &P::movestepcount_var},
+              .absent_value = "0",
+              .info_type = "INTEGER"},
+             " Is set to 0!"),
+    prep_row({.key = "Interpretation",
+              .kind = AttrKind::INT2,
+              .target = {.int2 = &P::Interpretation, .variable = &P::interpretation_var},
+              .absent_value = "1",
+              .info_type = "INTEGER"},
+             " Is set to 1=interpolation!"),
+    prep_row({.key = "Factor",
+              .kind = AttrKind::SNGL,
+              .target = {.sngl = &P::Factor, .variable = &P::factor_var},
+              .absent_value = "1.0",
+              .check = [](P& j, const AttrContext& at) {
+                if (j.factor_var == 0 && std::fabs(j.Factor) < 1e-6f)
+                  series_warning(std::string(at.section) + ":Attribute {Factor} sets all values to 0!");
+                return true;
+              },
+              .info_type = "REAL"},
+             " Is set to 1.0!"),
+    prep_row({.key = "AddValue",
+              .kind = AttrKind::SNGL,
+              .target = {.sngl = &P::AddValue, .variable = &P::addvalue_var},
+              .absent_value = "0.0",
+              .info_type = "REAL"},
+             " Is set to 0.0!"),
+    prep_row({.key = "Expo",
+              .kind = AttrKind::SNGL,
+              .target = {.sngl = &P::Expo, .variable = &P::expo_var},
+              .absent_value = "1.0",
+              .check = [](P& j, const AttrContext& at) {
+                if (j.expo_var != 0 || j.Expo != 0.0f) return true;
+                series_error(expo_refused(at.section));
+                return false;
+              },
+              .info_type = "REAL"},
+             " Is set to 1.0!"),
+    prep_row({.key = "ErrorMode",
+              .target = {.text = [](P& j) { return TextOut(j.ErrorMode); }, .variable = &P::errormode_var},
+              .absent_value = "ORIGINAL",
+              .info_default = "ORIGINAL"},
+             " Is set to ORIGINAL"),
+    prep_row({.key = "ErrorSubstitute",
+              .kind = AttrKind::SNGL,
+              .target = {.sngl = &P::ErrorSubstitute, .variable = &P::errorsubstitute_var},
+              .absent_value = "0.0",
+              .info_type = "REAL"},
+             " Is set to 0.0!"),
+    prep_row({.key = "DateSource",
+              .target = {.text = [](P& j) { return TextOut(j.DateSource); }, .variable = &P::datesource_var}},
+             ""),
+    // "?" stands for no linked series.
+    prep_row({.key = "MathZre",
+              .target = {.text = [](P& j) { return TextOut(j.MathZre); }, .variable = &P::mathzre_var},
+              .check = [](P& j, const AttrContext&) {
+                if (j.mathzre_var == 0 && prep_trim(j.MathZre.view()) == "?") j.MathZre = Text512("");
+                return true;
+              }},
+             ""),
+    prep_math({.key = "MathMode",
+               .target = {.text = [](P& j) { return TextOut(j.MathMode); }, .variable = &P::mathmode_var},
+               .info_list = "MathMode"},
+              " ist nicht angegeben. Wird zu {leer} gesetzt"),
+    prep_math({.key = "MathZreLag",
+               .kind = AttrKind::INT,
+               .target = {.int4 = &P::MathZreLag, .variable = &P::mathzrelag_var},
+               .absent_value = "0",
+               .info_type = "INTEGER",
+               .info_default = "0"},
+              " ist nicht angegeben. Wird auf 0 gesetzt!"),
+    prep_math({.key = "MathInterpretation",
+               .kind = AttrKind::INT2,
+               .target = {.int2 = &P::MathInterpretation, .variable = &P::mathinterpretation_var},
+               .absent_value = "2",
+               .info_type = "INTEGER",
+               .info_default = "2",
+               .info_list = "MathInterpretation"},
+              " ist nicht angegeben. Wird gesetzt zu: 2=BLOCK_RECHTS"),
+};
+static_assert(job_attributes_valid<P>(kPrepareRows));
 
 // Failure texts of the date source, built from their pieces.
 std::string datesource_message(const PrepareJob& j, std::string_view tail) {
@@ -347,35 +363,18 @@ bool prepare_process(PrepareJob& job, int32_t input_number) {
   series_progress("PREPARE." + std::string(job.section.view()));
   s.read_unit = TZPREP_UNIT_BASE + job.object_number;
   s.write_unit = TZPREP_UNIT_BASE + 1 + job.object_number;
-  auto& r = job.refs;
-  job.input = TVARIA_GET_STRING(r[R_INPUT]);
+  job.input = TVARIA_GET_STRING(job.input_var);
   if (job.input.len() == 0) {
-    series_error("Input f\xFCr Variable \"%" + series_number(r[R_INPUT]) + "\" nicht gesetzt! {TZPREP_PROCESS}");
+    series_error("Input f\xFCr Variable \"%" + series_number(job.input_var) + "\" nicht gesetzt! {TZPREP_PROCESS}");
     return false;
   }
-  job.output = TVARIA_GET_STRING(r[R_OUTPUT]);
+  job.output = TVARIA_GET_STRING(job.output_var);
   if (job.output.len() == 0) {
-    job.output = Text512("%" + series_number(r[R_OUTPUT]) + "taskzreOut" + series_number(input_number) + ".tmp$");
-    TVARIA_LET_STRING(r[R_OUTPUT], job.output.view());
+    job.output = Text512("%" + series_number(job.output_var) + "taskzreOut" + series_number(input_number) + ".tmp$");
+    TVARIA_LET_STRING(job.output_var, job.output.view());
   }
-  for (int ref : {R_KEY, R_TIMEMODE, R_ERRMODE, R_MATHZRE, R_MATHMODE, R_DATESOURCE}) {
-    if (r[ref] > 0) *text_field(job, ref) = TVARIA_GET_STRING(r[ref]);
-  }
-  for (int ref : {R_START, R_END, R_STEPDATE}) {
-    if (r[ref] > 0) *date_field(job, ref) = TVARIA_GET_STRING(r[ref]).full().substr(0, 16);
-  }
-  for (int ref : {R_STEP, R_MOVE}) {
-    if (r[ref] > 0) *letter_field(job, ref) = TVARIA_GET_STRING(r[ref]).full().substr(0, 1);
-  }
-  if (r[R_INTERP] > 0) job.Interpretation = static_cast<int16_t>(TVARIA_GET_INT(r[R_INTERP]));
-  if (r[R_MATHINTERP] > 0) job.MathInterpretation = static_cast<int16_t>(TVARIA_GET_INT(r[R_MATHINTERP]));
-  if (r[R_STEPCOUNT] > 0) job.TimeStepCount = TVARIA_GET_INT(r[R_STEPCOUNT]);
-  if (r[R_MOVECOUNT] > 0) job.MoveStepCount = TVARIA_GET_INT(r[R_MOVECOUNT]);
-  if (r[R_LAG] > 0) job.MathZreLag = TVARIA_GET_INT(r[R_LAG]);
-  for (int ref : {R_FACTOR, R_ADD, R_EXPO, R_ERRSUB}) {
-    if (r[ref] > 0) *sngl_field(job, ref) = TVARIA_GET_SNGL(r[ref]);
-  }
-  if (r[R_EXPO] > 0 && job.Expo == 0.0f) {
+  bind_job_attributes<PrepareJob>(kPrepareRows, job);
+  if (job.expo_var > 0 && job.Expo == 0.0f) {
     series_error(expo_refused(job.section.view()));
     return false;
   }
@@ -448,47 +447,45 @@ bool prepare_process(PrepareJob& job, int32_t input_number) {
 
 }  // namespace
 
+namespace {
+
+void prep_info_lists(int32_t unit) {
+  const struct {
+    std::string_view name;
+    void (*write)(int32_t);
+  } lists[] = {{"PREPARE+Interpretation", TASK_INFO_LIST_INTERPOL}, {"PREPARE+TimeStep", TASK_INFO_LIST_TIMEUNIT},
+               {"PREPARE+TimeMode", TASK_INFO_LIST_PERIOD},         {"PREPARE+ErrorMode", TASK_INFO_LIST_ERRORMODE},
+               {"PREPARE+MathMode", TASK_INFO_LIST_MATHMODE},       {"PREPARE+MathInterpretation", TASK_INFO_LIST_INTERPOL}};
+  for (const auto& l : lists) {
+    TASK_INFO_SECTION(unit, l.name);
+    l.write(unit);
+    TASK_INFO_STOP(unit);
+  }
+}
+
+constexpr JobKit<PrepareJob> kPrepareKit = {
+    .ini = TZPREP_INI,
+    .create = TZPREP_CREATE,
+    .find = TZPREP_FIND,
+    .terminate = TZRE_TERMINATE,
+    .preamble = {series_progress, prep_not_opened, series_error},
+    .read_mark = "{TZPREP_READ}",
+    .set_section = [](PrepareJob& job, std::string_view section) { job.section = Text512(trim_right_blanks(section)); },
+    .stored_section = [](const PrepareJob& job) { return job.section.view(); },
+    .attributes = kPrepareRows,
+    .process = [](int32_t id, const JobCall& call) { return TZPREP_PROCESS(id, call.input); },
+    .info = {.keyword = "PREPARE",
+             .description = "Zeitreihe aufbereiten: Zeitfenster, Zeitschritt, Saison, Transformation, Verkn\xFCpfung",
+             .lists = prep_info_lists},
+};
+using PrepareLife = JobLife<PrepareJob, kPrepareKit>;
+
+}  // namespace
+
+JobTypeOps TZPREP_OPS() { return PrepareLife::ops(); }
+
 bool TZPREP_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
-  series_progress("{TZPREP_READ}");
-  PrepareJob* job = TZPREP_FIND(id);
-  if (job == nullptr) return true;
-  if (FILE_OPEN_TEXT_ONCE(unit, file, 1) != 1) {
-    series_error("\"" + std::string(trim_right_blanks(file)) + " kann nicht ge\xF6" "ffnet werden!");
-    return false;
-  }
-  job->section = Text512(trim_right_blanks(section));
-  const std::string_view sec = job->section.view();
-  Text512 unused;
-  for (auto [key, ref] : {std::pair<std::string_view, int>{"Input", R_INPUT}, {"Output", R_OUTPUT}}) {
-    const std::string must = std::string(TASK_MSG_NOTFOUND(sec, key).view()) + "Attribute {" + std::string(key) +
-                             "} must be a variable!";
-    int32_t& number = job->refs[static_cast<size_t>(ref)];
-    const int32_t r =
-        TASK_GETATTR_STRING(unit, sec, key, file, "", TASK_MSG_NOTREAD(sec, key).view(), must, number, TextOut(unused));
-    if (r <= 0 || number <= 0) {
-      number = 0;
-      series_error(std::string(sec) + ":Attribute {" + std::string(key) + "} must be a variable!");
-      return false;
-    }
-  }
-  for (const PrepAttribute& a : kAttributes) {
-    const int32_t r = read_row(*job, a, unit, sec, file);
-    if (r < 0 && a.kind != PrepKind::SNGL) {
-      series_error(std::string(sec) + ":Attribute {" + std::string(a.key) + "} could not be read {TZPREP_READ}!");
-      return false;
-    }
-    if (r <= 0 && job->refs[static_cast<size_t>(a.ref)] == 0) put_default(*job, a);
-    if (a.ref == R_FACTOR && job->refs[R_FACTOR] == 0 && std::fabs(job->Factor) < 1e-6f) {
-      series_warning(std::string(sec) + ":Attribute {Factor} sets all values to 0!");
-    }
-    if (a.ref == R_EXPO && job->refs[R_EXPO] == 0 && job->Expo == 0.0f) {
-      series_error(expo_refused(sec));
-      return false;
-    }
-  }
-  if (job->refs[R_MATHZRE] == 0 && prep_trim(job->MathZre.view()) == "?") job->MathZre = Text512("");
-  if (job->refs[R_MATHZRE] == 0 && job->MathZre.len() == 0) return true;
-  return read_math(*job, unit, sec, file);
+  return PrepareLife::READ(id, section, unit, file);
 }
 
 bool TZPREP_PROCESS(int32_t id, int32_t input_number) {
@@ -676,32 +673,6 @@ bool TZPREP_PROCESS_CALC(PrepareJob& job) {
   }
 }
 
-void TZPREP_INFO(int32_t unit) {
-  TASK_INFO_JOBSTART(unit, "PREPARE");
-  TASK_INFO_KEYVALUE(unit, "Description",
-                     "Zeitreihe aufbereiten: Zeitfenster, Zeitschritt, Saison, Transformation, Verkn\xFCpfung");
-  TASK_INFO_ATTR(unit, "Input", "%", "STRING", "", "", "Eingangszeitreihe", "");
-  TASK_INFO_ATTR(unit, "Output", "%", "STRING", "", "", "Ergebniszeitreihe", "");
-  for (const PrepAttribute& a : kAttributes) {
-    TASK_INFO_ATTR(unit, a.key, "N", a.info_type, a.default_text, "", "", "");
-  }
-  TASK_INFO_ATTR(unit, "MathMode", "N", "STRING", "", "MathMode", "", "");
-  TASK_INFO_ATTR(unit, "MathZreLag", "N", "INTEGER", "0", "", "", "");
-  TASK_INFO_ATTR(unit, "MathInterpretation", "N", "INTEGER", "2", "MathInterpretation", "", "");
-  TASK_INFO_STOP(unit);
-  const struct {
-    std::string_view name;
-    void (*write)(int32_t);
-  } lists[] = {{"PREPARE+Interpretation", TASK_INFO_LIST_INTERPOL}, {"PREPARE+TimeStep", TASK_INFO_LIST_TIMEUNIT},
-               {"PREPARE+TimeMode", TASK_INFO_LIST_PERIOD},         {"PREPARE+ErrorMode", TASK_INFO_LIST_ERRORMODE},
-               {"PREPARE+MathMode", TASK_INFO_LIST_MATHMODE},       {"PREPARE+MathInterpretation", TASK_INFO_LIST_INTERPOL}};
-  for (const auto& l : lists) {
-    TASK_INFO_SECTION(unit, l.name);
-    l.write(unit);
-    TASK_INFO_STOP(unit);
-  }
-  TASK_INFO_JOBEND(unit);
-  TASK_INFO_BLANK(unit);
-}
+void TZPREP_INFO(int32_t unit) { PrepareLife::INFO(unit); }
 
 }  // namespace qx

@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "postproc/task_server/job_types.h"
 #include "tasks/series/series_records.h"
 
 namespace qx {
 
+// The row of operations of the job type.
+JobTypeOps TZPREP_OPS();
 bool TZPREP_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);
 // Runs the job for input element `input_number` (0 for a merge run).
 bool TZPREP_PROCESS(int32_t id, int32_t input_number);

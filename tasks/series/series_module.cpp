@@ -229,18 +229,8 @@ Text512 TZRE_OUTPUT_NAME(int32_t output_var) {
 }
 
 void register_series_jobs(JobTypeTable& table) {
-  table.at("BINHEADER") = {TZHEADER_INI,
-                           TZHEADER_CREATE,
-                           TZHEADER_READ,
-                           [](int32_t id, const JobCall&) { return TZHEADER_PROCESS(id); },
-                           TZRE_TERMINATE,
-                           nullptr};
-  table.at("PREPARE") = {TZPREP_INI,
-                         TZPREP_CREATE,
-                         TZPREP_READ,
-                         [](int32_t id, const JobCall& call) { return TZPREP_PROCESS(id, call.input); },
-                         TZRE_TERMINATE,
-                         TZPREP_INFO};
+  table.at("BINHEADER") = TZHEADER_OPS();
+  table.at("PREPARE") = TZPREP_OPS();
   table.at("SEARCH") = TZSEARCH_OPS();
   table.at("FLT_PEAKLOW") = TFLTEXT_OPS();
   table.at("FLT_THRESHOLD") = TFLTTHD_OPS();

@@ -20,11 +20,29 @@ struct PrepareJob {
   int32_t TimeStepCount = 0;
   int32_t MoveStepCount = 0;
   int32_t MathZreLag = 0;
-  // Input, Output, Key, StartDate, EndDate, TimeStepDate, Interpretation,
-  // TimeStep, MoveStep, TimeStepCount, MoveStepCount, Factor, AddValue, Expo,
-  // ErrorMode, ErrorSubstitute, MathZre, MathMode, MathZreLag,
-  // MathInterpretation, TimeMode, DateSource.
-  std::array<int32_t, 22> refs{};
+  // The variable numbers of Input, Output and of every other attribute.
+  int32_t input_var = 0;
+  int32_t output_var = 0;
+  int32_t key_var = 0;
+  int32_t startdate_var = 0;
+  int32_t enddate_var = 0;
+  int32_t timestepdate_var = 0;
+  int32_t interpretation_var = 0;
+  int32_t timestep_var = 0;
+  int32_t movestep_var = 0;
+  int32_t timestepcount_var = 0;
+  int32_t movestepcount_var = 0;
+  int32_t factor_var = 0;
+  int32_t addvalue_var = 0;
+  int32_t expo_var = 0;
+  int32_t errormode_var = 0;
+  int32_t errorsubstitute_var = 0;
+  int32_t mathzre_var = 0;
+  int32_t mathmode_var = 0;
+  int32_t mathzrelag_var = 0;
+  int32_t mathinterpretation_var = 0;
+  int32_t timemode_var = 0;
+  int32_t datesource_var = 0;
   int16_t Interpretation = 0;
   int16_t gap_mode = 0;
   int16_t operator_code = 0;

@@ -116,6 +116,58 @@ TEST_F(JobAttributesTest, FailuresEndTheRead) {
   }
 }
 
+struct Switched {
+  FixedText<8> mode;
+  int32_t mode_var = 0;
+  int32_t extra = 7;
+  int32_t extra_var = 0;
+};
+
+std::string mode_unreadable(std::string_view section, std::string_view key, std::string_view) {
+  return std::string(section) + ": " + std::string(key) + " unlesbar!";
+}
+
+constexpr JobAttribute<Switched> kSwitchedAttributes[] = {
+    {.key = "Mode",
+     .target = {.text = [](Switched& s) { return TextOut(s.mode); }, .variable = &Switched::mode_var},
+     .read_error = AttrText(mode_unreadable)},
+    {.key = "Extra",
+     .kind = AttrKind::INT,
+     .target = {.int4 = &Switched::extra, .variable = &Switched::extra_var},
+     .when = [](const Switched& s) { return s.mode.view() == "on"; }},
+};
+static_assert(job_attributes_valid<Switched>(kSwitchedAttributes));
+
+TEST_F(JobAttributesTest, ARowReadOnlyWhenTheRowsBeforeSaySoAndAReadErrorOfItsOwn) {
+  struct Case {
+    std::vector<std::string> keys;
+    bool ok;
+    int32_t extra;
+    std::vector<LogEntry> log;
+  };
+  const std::vector<Case> cases = {
+      {{"Mode=on", "Extra=3"}, true, 3, {}},
+      // Not read: no entry, the start value stays.
+      {{"Mode=off", "Extra=3"}, true, 7, {}},
+      {{"Mode=on"}, true, 7, {{"WARNING", "In section P:Attribute <Extra> could not be found."}}},
+      // A value of control characters only cannot be read: the reader's ERROR,
+      // then the row's own.
+      {{"Mode=\t", "Extra=3"},
+       false,
+       7,
+       {{"ERROR", "In section P: Attribute <Mode> could not be read!"}, {"ERROR", "P: Mode unlesbar!"}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = {"[P]"};
+    lines.insert(lines.end(), c.keys.begin(), c.keys.end());
+    const std::string path = open_template(lines);
+    Switched s;
+    EXPECT_EQ(read_job_attributes<Switched>(kSwitchedAttributes, s, kTemplateUnit, "P", path), c.ok) << c.keys[0];
+    EXPECT_EQ(s.extra, c.extra) << c.keys[0];
+    EXPECT_EQ(entries(), c.log) << c.keys[0];
+  }
+}
+
 TEST_F(JobAttributesTest, AtProcessAVariableGivesItsCurrentValue) {
   ASSERT_TRUE(TVARIA_INI(1));
   ASSERT_EQ(TVARIA_CREATE(), 1);

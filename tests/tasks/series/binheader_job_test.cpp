@@ -99,6 +99,22 @@ TEST_F(BinHeaderJobTest, ABareNameWritesItsSidecarInTheWorkingFolder) {
   EXPECT_TRUE(has(sidecar(dir_.file("bare.BININFO")), "DataPoints=    3"));
 }
 
+TEST_F(BinHeaderJobTest, AnUnreadableKeyFailsTheReadAndAnUnreadableOptionalOneKeepsItsDefault) {
+  // A value of control characters only is one the template readers cannot read.
+  EXPECT_FALSE(allocate_header({"Key=\t"}));
+  const std::vector<std::string> e = errors();
+  ASSERT_GE(e.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(e.begin(), e.begin() + 2),
+            (std::vector<std::string>{"In section H1: Attribute <Key> could not be read!",
+                                      "H1:Attribute Key could not be read {TZHEADER_READ}!"}));
+  terminate();
+  series_reset();
+  ASSERT_TRUE(allocate_header({"Min=\t", "Unit=\t"}));
+  EXPECT_EQ(errors(), (std::vector<std::string>{"In section H1: Attribute <Min> could not be read! Set to 0.0 !",
+                                                "In section H1: Attribute <Unit> could not be read!"}));
+  EXPECT_EQ(TZHEADER_FIND(1)->Unit.view(), "?");
+}
+
 TEST_F(BinHeaderJobTest, FailuresOfTheInput) {
   EXPECT_FALSE(allocate({{"H1", "BINHEADER"}}, {"[H1]", "Input=q.bin", "Output=%2"}));
   EXPECT_EQ(errors().front(), "H1:Attribute {Input} must be a variable!");

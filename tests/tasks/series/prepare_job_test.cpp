@@ -79,6 +79,12 @@ TEST_F(PrepareJobTest, TheAttributeCasesOfASection) {
       {{"MathZre=m.bin"}, true, "WARNING;P1:Attribut \"MathInterpretation\" ist nicht angegeben. Wird gesetzt zu: 2=BLOCK_RECHTS", ""},
       {{"MathZre=m.bin", "MathMode=+"}, true, "WARNING;P1:Attribut \"MathZreLag\" ist nicht angegeben. Wird auf 0 gesetzt!", ""},
       {{"MathZre=m.bin", "MathZreLag=1.5"}, false, "ERROR;Falsches Format bei \"MathZreLag", ""},
+      // "?" is no linked series: its three attributes are not read.
+      {{"MathZre=?", "MathZreLag=1.5"}, true, "", "ERROR;Falsches Format bei \"MathZreLag"},
+      // A value of control characters only is one the template readers cannot
+      // read: a text fails READ, a real takes its default and READ goes on.
+      {{"TimeMode=\t"}, false, "ERROR;P1:Attribute {TimeMode} could not be read {TZPREP_READ}!", ""},
+      {{"Factor=\t"}, true, "ERROR;In section P1: Attribute <Factor> could not be read! Is set to 1.0!", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines.front());
@@ -237,9 +243,10 @@ TEST_F(PrepareJobTest, AReversedPairIsNeverEntered) {
   EXPECT_EQ(read_series(out()).values, (std::vector<float>{100, 101, 102, 103, 5, 6, 7, 8}));
 }
 
-TEST_F(PrepareJobTest, AReadErrorLeavesTheOldOutputInPlace) {
+TEST_F(PrepareJobTest, AReadErrorLeavesNoOutputOfAnEarlierRun) {
   // A main series of a header record only, then a linked series that does
-  // not exist: each read fails and the output written before stays.
+  // not exist: each read fails, and the output of an earlier run is gone
+  // (the task server removes the file the Output names before the job runs).
   const std::string old = write_series("out.bin", {9}, t0_, 1.0);
   const std::string bare = dir_.file("bare.bin");
   {
@@ -250,7 +257,8 @@ TEST_F(PrepareJobTest, AReadErrorLeavesTheOldOutputInPlace) {
   lines();
   EXPECT_FALSE(process(1, bare, out()));
   EXPECT_EQ(of_kind(lines(), "ERROR").front(), "Fehler beim Lesen des ersten Wertes aus Datei \"" + bare);
-  EXPECT_EQ(read_series(old).values, (std::vector<float>{9}));
+  EXPECT_FALSE(std::filesystem::exists(old));
+  write_series("out.bin", {9}, t0_, 1.0);
   terminate();
   series_reset();
   const std::string in = write_series("q.bin", {1, 2}, t0_, 1.0);
@@ -259,7 +267,7 @@ TEST_F(PrepareJobTest, AReadErrorLeavesTheOldOutputInPlace) {
   EXPECT_FALSE(process(1, in, out()));
   EXPECT_EQ(of_kind(lines(), "ERROR").front(),
             "Datei \"" + dir_.file("none.bin") + "\" kann nicht ge\xF6" "ffnet werden!");
-  EXPECT_EQ(read_series(old).values, (std::vector<float>{9}));
+  EXPECT_FALSE(std::filesystem::exists(old));
 }
 
 TEST_F(PrepareJobTest, TheWorkFileOfABlankOutput) {
@@ -346,14 +354,14 @@ TEST_F(PrepareJobTest, TheDateShift) {
   EXPECT_DOUBLE_EQ(read_series(out()).dates.front(), DATE_JOIN(2000, 1, 30, 23, 0, 0));
   terminate();
   series_reset();
-  // 31 January moved by one month has no date: the element fails and the
-  // old output stays.
+  // 31 January moved by one month has no date: the element fails and leaves
+  // no output of an earlier run.
   const std::string old = write_series("out.bin", {9}, t0_, 1.0);
   ASSERT_TRUE(allocate_prep({"MoveStep=m", "MoveStepCount=1"}));
   lines();
   EXPECT_FALSE(process(1, in, out()));
   EXPECT_EQ(of_kind(lines(), "ERROR").back(), "Datum \"31.01.2000 00:00\" kann nicht um 1 m verschoben werden! {TZPREP_PROCESS}");
-  EXPECT_EQ(read_series(old).values, (std::vector<float>{9}));
+  EXPECT_FALSE(std::filesystem::exists(old));
 }
 
 TEST_F(PrepareJobTest, TheJobTypeDescribesItself) {
