@@ -223,6 +223,8 @@ int32_t read_range(int32_t unit, std::string_view name, int32_t first, int32_t l
   int32_t stored = 0;
   int32_t candidates = 0;  // values offered for storing (compact readers)
   float prev1 = 0.0f, prev2 = 0.0f;
+  // Without month filter and compaction a valid record is stored as read.
+  const bool plain = month == 0 && !compact;
   const int32_t restart = std::max(first - 1, 0);
   int32_t p = restart;
   for (;;) {
@@ -236,6 +238,37 @@ int32_t read_range(int32_t unit, std::string_view name, int32_t first, int32_t l
       if (block_count < 1) return finish(FILE_RC_READ_FAILED);
       if (watch != nullptr && block_count == want && !watch->see(watch->context, p, block_count, raw.data())) {
         return finish(stored);
+      }
+    }
+    if (plain) {
+      // A run of valid records of the block is stored as it stands; the
+      // record that ends the run (missing, not finite, or no room left) is
+      // taken by the general step below.
+      const int64_t end = std::min<int64_t>({block_first + block_count, int64_t{last_used} + 1,
+                                             int64_t{p} + (cap - stored)});
+      const char* rec = raw.data() + (p - block_first) * BIN_RECL;
+      double* out_d = RDATUM.data() + stored;
+      float* out_v = WERT.data() + stored;
+      int64_t q = p;
+      for (; q < end; ++q, rec += BIN_RECL) {
+        double d;
+        float v;
+        std::memcpy(&d, rec, 8);
+        std::memcpy(&v, rec + 8, 4);
+        if (!std::isfinite(v)) break;
+        if (test == MissingTest::MissingValue ? REAL_EQUAL(v, MISSING_VALUE) : REAL_DBLE_EQUAL(v, error_value)) break;
+        *out_d++ = d;
+        *out_v++ = v;
+      }
+      if (q > p) {
+        const int32_t run = static_cast<int32_t>(q - p);
+        stored += run;
+        ctx.valid_date = RDATUM[static_cast<size_t>(stored - 1)];
+        ctx.valid_value = WERT[static_cast<size_t>(stored - 1)];
+        ctx.no_predecessor = false;
+        if (q > last_used) break;
+        p = static_cast<int32_t>(q) - 1;  // the next pass starts at record q
+        continue;
       }
     }
     const char* rec = raw.data() + (p - block_first) * BIN_RECL;

@@ -27,7 +27,19 @@ int32_t task_check_dates(std::string_view file, const double* dates, int64_t cou
                          void (*error)(std::string_view text), bool ascending) {
   const DATE_VALUE kLow = DATE_JOIN(1, 1, 1, 0, 0, 0);
   const DATE_VALUE kHigh = DATE_JOIN(9999, 12, 31, 23, 59, 59);
-  for (int64_t i = 0; i < count; ++i) {
+  // The sound leading run is passed over in one plain sweep (a date that is
+  // not finite fails the range comparison too); the first date that fails
+  // is then examined for its reason.
+  int64_t start = 0;
+  if (count > 0 && dates[0] >= kLow && dates[0] <= kHigh) {
+    start = 1;
+    if (ascending) {
+      while (start < count && dates[start] <= kHigh && dates[start] > dates[start - 1]) ++start;
+    } else {
+      while (start < count && dates[start] >= kLow && dates[start] <= kHigh) ++start;
+    }
+  }
+  for (int64_t i = start; i < count; ++i) {
     const double d = dates[i];
     std::string_view reason;
     if (!std::isfinite(d)) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "bin_test_support.h"
@@ -137,6 +139,51 @@ TEST_F(PeriodReaderTest, LongGapIsInterpolatedInOnePass) {
             20001);
   EXPECT_EQ(gaps, 19999);
   EXPECT_FLOAT_EQ(w[12345], 12345.0f);
+}
+
+TEST_F(PeriodReaderTest, GapsAtTheEdgeOfALoadedBlock) {
+  // Record i (1-based) holds the value i, one hour apart; records 65536 and
+  // 65537 (the last of the first block the reader loads and the first of
+  // the next) are missing, record 65540 is not finite. Interpolated in time
+  // between the neighbours, each missing record gets its own number again.
+  const double t = day0();
+  const int32_t n = static_cast<int32_t>(BIN_BLOCK_RECORDS) + 8;
+  std::vector<float> v(static_cast<size_t>(n));
+  for (int32_t i = 1; i <= n; ++i) v[static_cast<size_t>(i - 1)] = static_cast<float>(i);
+  const std::vector<int32_t> gap_records = {65536, 65537, 65540};
+  for (int32_t k : gap_records) v[static_cast<size_t>(k - 1)] = M;
+  v[65539] = std::numeric_limits<float>::quiet_NaN();
+  const std::string f = dir.write("e.bin", bin_bytes(hourly(t, v)));
+  struct Case {
+    int16_t gap;
+    int32_t capacity;
+    int32_t rc;
+    float at_gap;  // 0: the record's own number
+  } cases[] = {
+      {GAP_MODE_ORIGINAL, n, n, M},
+      {GAP_MODE_REPLACE, n, n, 7.5f},
+      {GAP_MODE_INTERPOLATION, n, n, 0.0f},
+      {GAP_MODE_INTERPOLATION, 65536, 65536, 0.0f},
+      {GAP_MODE_ORIGINAL, 65537, 65537, M},
+  };
+  for (const auto& c : cases) {
+    std::vector<double> d(static_cast<size_t>(n));
+    std::vector<float> w(static_cast<size_t>(n));
+    int32_t gaps = 0;
+    const int32_t rc = BIN_READRANGE(unit, f, 1, n, TS_INTERPOL, c.gap, MISSING_VALUE_WIDE, 7.5f, gaps, c.capacity,
+                                     d, w);
+    ASSERT_EQ(rc, c.rc) << c.gap << "/" << c.capacity;
+    int32_t wrong = 0;
+    for (int32_t i = 1; i <= rc; ++i) {
+      const bool gap = std::find(gap_records.begin(), gap_records.end(), i) != gap_records.end();
+      const float want = gap && c.at_gap != 0.0f ? c.at_gap : static_cast<float>(i);
+      if (w[static_cast<size_t>(i - 1)] != want || d[static_cast<size_t>(i - 1)] != t + (i - 1)) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0) << c.gap << "/" << c.capacity;
+    if (rc == n) {
+      EXPECT_EQ(gaps, 3) << c.gap;
+    }
+  }
 }
 
 TEST_F(PeriodReaderTest, WorkArrays) {
