@@ -157,9 +157,7 @@ int32_t TASK_READ_SERIES(int32_t unit, std::string_view file, const SeriesReadOp
     return -1;
   };
   dates.clear();
-  dates.shrink_to_fit();
   values.clear();
-  values.shrink_to_fit();
   int32_t first = 0;
   int32_t last = 0;
   const int32_t n = BIN_OPEN(unit, file, options.from, options.to, first, last);
@@ -171,6 +169,11 @@ int32_t TASK_READ_SERIES(int32_t unit, std::string_view file, const SeriesReadOp
     }
     return fail(texts.no_values);
   }
+  // The arrays keep their room from one input to the next when it holds this
+  // series (a job reads series of one length again and again); a room too
+  // small is released before the larger one is taken.
+  if (dates.capacity() < static_cast<size_t>(n)) std::vector<double>().swap(dates);
+  if (values.capacity() < static_cast<size_t>(n)) std::vector<float>().swap(values);
   try {
     dates.assign(static_cast<size_t>(n), 0.0);
     values.assign(static_cast<size_t>(n), 0.0f);
