@@ -371,14 +371,29 @@ int32_t BIN_READRANGE_COMPACT2(int32_t unit, std::string_view name, int32_t firs
 
 namespace {
 
-int64_t whole_seconds(double hours) { return std::llround(hours * 3600.0); }
+// The nearest whole second, halves away from zero (as llround, without its
+// library call, which a per-value loop pays for); a value no 64-bit number
+// holds takes llround's answer.
+int64_t whole_seconds(double hours) {
+  const double x = hours * 3600.0;
+  if (!(std::fabs(x) < 4.0e18)) return std::llround(x);
+  const int64_t whole = static_cast<int64_t>(x);  // toward zero
+  const double part = x - static_cast<double>(whole);  // exact: the fraction of a double
+  return part >= 0.5 ? whole + 1 : part <= -0.5 ? whole - 1 : whole;
+}
 
 }  // namespace
 
 double bin_regular_step(std::span<const double> dates) {
   if (dates.size() < 2) return 0.0;
   std::map<int64_t, int64_t> counts;
-  for (size_t i = 1; i < dates.size(); ++i) ++counts[whole_seconds(dates[i] - dates[i - 1])];
+  // Most intervals equal the one before: the last entry is tried first.
+  auto at = counts.end();
+  for (size_t i = 1; i < dates.size(); ++i) {
+    const int64_t seconds = whole_seconds(dates[i] - dates[i - 1]);
+    if (at == counts.end() || at->first != seconds) at = counts.try_emplace(seconds, 0).first;
+    ++at->second;
+  }
   const int64_t intervals = static_cast<int64_t>(dates.size()) - 1;
   for (const auto& [seconds, count] : counts)
     if (seconds > 0 && 2 * count > intervals) return static_cast<double>(seconds) / 3600.0;
