@@ -9,7 +9,7 @@
 namespace qx {
 namespace {
 
-struct IntCase {
+struct FieldIntCase {
   std::string_view line;
   size_t col, w;
   bool ok;
@@ -17,7 +17,7 @@ struct IntCase {
 };
 
 TEST(FixedFields, IntegerFieldsIgnoreBlanksAndReadAllBlankAsZero) {
-  const IntCase cases[] = {
+  const FieldIntCase cases[] = {
       {"  12", 1, 4, true, 12},    // right-adjusted
       {" 1 2", 1, 4, true, 12},    // blanks inside are ignored
       {"    ", 1, 4, true, 0},     // all blank
@@ -28,14 +28,14 @@ TEST(FixedFields, IntegerFieldsIgnoreBlanksAndReadAllBlankAsZero) {
       {"1X", 1, 2, false, 99},     // malformed: the value stays
       {"1.5", 1, 3, false, 99},    // no decimal point in an integer
   };
-  for (const IntCase& c : cases) {
+  for (const FieldIntCase& c : cases) {
     int32_t v = 99;
     EXPECT_EQ(int_at(c.line, c.col, c.w, v), c.ok) << c.line;
     EXPECT_EQ(v, c.value) << c.line;
   }
 }
 
-struct RealCase {
+struct FieldRealCase {
   std::string_view line;
   size_t col, w;
   int d;
@@ -44,7 +44,7 @@ struct RealCase {
 };
 
 TEST(FixedFields, RealFieldsTakeImpliedDecimalsOnlyWithoutAPoint) {
-  const RealCase cases[] = {
+  const FieldRealCase cases[] = {
       {"  1.5", 1, 5, 0, true, 1.5},
       {"  125", 1, 5, 2, true, 1.25},  // 125 with two implied decimals
       {" 1.25", 1, 5, 1, true, 1.25},  // an explicit point wins
@@ -54,7 +54,7 @@ TEST(FixedFields, RealFieldsTakeImpliedDecimalsOnlyWithoutAPoint) {
       {"1.5E2", 1, 5, 0, true, 150.0},
       {"1,5", 1, 3, 0, false, -1.0},  // malformed: the value stays
   };
-  for (const RealCase& c : cases) {
+  for (const FieldRealCase& c : cases) {
     double v = -1.0;
     EXPECT_EQ(real_at(c.line, c.col, c.w, v, c.d), c.ok) << c.line;
     EXPECT_EQ(v, c.value) << c.line;

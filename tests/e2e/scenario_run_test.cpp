@@ -42,7 +42,7 @@ namespace fs = std::filesystem;
 using qx::test::lines_of;
 using qx::test::TempDir;
 
-constexpr int kSteps = 49;
+constexpr int kScenarioSteps = 49;
 
 // The program started in `cwd` with `args`, its console into console.out;
 // the process id.
@@ -144,15 +144,15 @@ TEST_F(ScenarioRun, CatchmentTakesThePrecipitationOfItsScenario) {
   ASSERT_EQ(series_code_, 0);
   const qx::test::Series wel = qx::test::series_of(file(series_, "Demo.WEL"));
   const std::vector<double>& nie = wel["A001_NIE"];
-  ASSERT_EQ(nie.size(), 3u * kSteps);
+  ASSERT_EQ(nie.size(), 3u * kScenarioSteps);
   for (int k = 1; k <= 3; ++k) {
-    for (int t = 1; t <= kSteps; ++t) {
-      const int h = t < kSteps ? t - 1 : kSteps - 2;
-      const size_t row = static_cast<size_t>((k - 1) * kSteps + t - 1);
+    for (int t = 1; t <= kScenarioSteps; ++t) {
+      const int h = t < kScenarioSteps ? t - 1 : kScenarioSteps - 2;
+      const size_t row = static_cast<size_t>((k - 1) * kScenarioSteps + t - 1);
       EXPECT_NEAR(nie[row], k * 0.25 * (h % 7), 1e-6) << "scenario " << k << " step " << t;
     }
-    EXPECT_EQ(wel.dates[static_cast<size_t>((k - 1) * kSteps)], "01.10.2000 00:00");
-    EXPECT_EQ(wel.dates[static_cast<size_t>(k * kSteps - 1)], "03.10.2000 00:00");
+    EXPECT_EQ(wel.dates[static_cast<size_t>((k - 1) * kScenarioSteps)], "01.10.2000 00:00");
+    EXPECT_EQ(wel.dates[static_cast<size_t>(k * kScenarioSteps - 1)], "03.10.2000 00:00");
   }
 }
 
@@ -164,7 +164,7 @@ TEST_F(ScenarioRun, SeparateJobsPerScenarioEqualTheSeries) {
   const std::vector<std::string> sco = lines_of(file(series_, "Demo.SCO"));
   ASSERT_EQ(sco.size(), 5u);
   const std::vector<std::string> wel = lines_of(file(series_, "Demo.WEL"));
-  ASSERT_EQ(wel.size(), 3u + 3u * kSteps);
+  ASSERT_EQ(wel.size(), 3u + 3u * kScenarioSteps);
   const fs::path jobs = dir_->path() / "jobs";
   fs::create_directories(jobs);
   std::vector<fs::path> copies;
@@ -185,10 +185,10 @@ TEST_F(ScenarioRun, SeparateJobsPerScenarioEqualTheSeries) {
     EXPECT_EQ(own[1], sco[1]);
     EXPECT_EQ(own[2], sco[static_cast<size_t>(1 + n)]);
     const std::vector<std::string> rows = lines_of(file(c, "Demo.WEL." + std::to_string(n)));
-    ASSERT_EQ(rows.size(), 3u + kSteps);
+    ASSERT_EQ(rows.size(), 3u + kScenarioSteps);
     EXPECT_EQ(rows[1], wel[1]);
-    for (int t = 0; t < kSteps; ++t)
-      EXPECT_EQ(rows[static_cast<size_t>(3 + t)], wel[static_cast<size_t>(3 + (n - 1) * kSteps + t)]) << t;
+    for (int t = 0; t < kScenarioSteps; ++t)
+      EXPECT_EQ(rows[static_cast<size_t>(3 + t)], wel[static_cast<size_t>(3 + (n - 1) * kScenarioSteps + t)]) << t;
     EXPECT_FALSE(fs::exists(c / "Demo.WEL"));
   }
   std::vector<std::string> in_jobs;
@@ -206,10 +206,10 @@ TEST_F(ScenarioRun, SeriesWithoutObjectsRunsEveryStep) {
   std::ofstream(proj / "Demo.SCE", std::ios::binary) << "SCESTART=1\r\nSCELAST=2\r\n";
   ASSERT_EQ(wait_for(start_quelix(proj, {})), 0) << file(proj, "console.out");
   const qx::test::Series wel = qx::test::series_of(file(proj, "Demo.WEL"));
-  ASSERT_EQ(wel.dates.size(), 2u * kSteps);
-  EXPECT_EQ(wel.dates[kSteps - 1], "03.10.2000 00:00");
-  EXPECT_EQ(wel.dates[kSteps], "03.10.2000 01:00");
-  EXPECT_EQ(wel.dates[2 * kSteps - 1], "05.10.2000 01:00");
+  ASSERT_EQ(wel.dates.size(), 2u * kScenarioSteps);
+  EXPECT_EQ(wel.dates[kScenarioSteps - 1], "03.10.2000 00:00");
+  EXPECT_EQ(wel.dates[kScenarioSteps], "03.10.2000 01:00");
+  EXPECT_EQ(wel.dates[2 * kScenarioSteps - 1], "05.10.2000 01:00");
   EXPECT_EQ(lines_of(file(proj, "Demo.SCO")).size(), 4u);
 }
 

@@ -6,7 +6,7 @@
 namespace qx::test {
 namespace {
 
-constexpr int32_t kUnit = 70;
+constexpr int32_t kFunctionsUnit = 70;
 
 class FunctionFileReadTest : public FunctionsTest {
  protected:
@@ -17,10 +17,10 @@ class FunctionFileReadTest : public FunctionsTest {
     std::remove(err_.c_str());
     functions_reset();
     make({{.variants = {{1, 1, {0}, {0}}}, .lxfaktor = lxfaktor, .xfaktor = xfaktor}});
-    unit_disconnect(kUnit);
+    unit_disconnect(kFunctionsUnit);
     const std::string p = dir_.write("upd.fkt", "<section name=\"F0\">\nValues=9\n</section>\n<section name=\"F1\">\n" +
                                                     body + "</section>\n");
-    return FKT_READFILE(1, "F1", type, "", word, kUnit, p);
+    return FKT_READFILE(1, "F1", type, "", word, kFunctionsUnit, p);
   }
   std::vector<int> messages() {
     unit_flush(7);

@@ -16,7 +16,7 @@
 namespace qx {
 namespace {
 
-std::string text17(DATE_VALUE v) {
+std::string date_text17(DATE_VALUE v) {
   char t[17];
   DATE_R82TEXT17(v, MutableText(t, 17));
   return std::string(t, 17);
@@ -36,8 +36,8 @@ TEST(DateValue, CalendarAnchorsOverTheWholeRange) {
   EXPECT_EQ(DATE_MIN(), (299.0 * 365 + 72) * 24);
   EXPECT_EQ(DATE_MINTEXT().full(), "19000101 00:00:00");
   EXPECT_EQ(DATE_MAXTEXT().full(), "99991231 00:00:00");
-  EXPECT_EQ(text17(DATE_MAX()), "99991231 00:00:00");
-  EXPECT_EQ(text17(DATE_MAX() + 23.0 + 59.0 / 60 + 59.0 / 3600), "99991231 23:59:59");
+  EXPECT_EQ(date_text17(DATE_MAX()), "99991231 00:00:00");
+  EXPECT_EQ(date_text17(DATE_MAX() + 23.0 + 59.0 / 60 + 59.0 / 3600), "99991231 23:59:59");
   // Every month from the year 1 to 9999: each first day follows the last
   // day of the month before, and the fields come back from the value.
   DATE_VALUE prev_last = DATE_ERROR_VALUE - 24.0;
@@ -66,7 +66,7 @@ TEST(DateValue, ErrorValueReadsAsTheFirstDayOfYearOne) {
   EXPECT_EQ(m, 1);
   EXPECT_EQ(d, 1);
   EXPECT_EQ(h + n + s, 0);
-  EXPECT_EQ(text17(DATE_ERROR_VALUE), "00010101 00:00:00");
+  EXPECT_EQ(date_text17(DATE_ERROR_VALUE), "00010101 00:00:00");
 }
 
 TEST(DateValue, LeapYearsAndMonthLengths) {
@@ -146,15 +146,15 @@ TEST(DateValue, TextFormsTheReaderAccepts) {
 
 TEST(DateValue, SplitRoundsToTheNearestSecondWithCarry) {
   const DATE_VALUE eoy = DATE_TEXT2R8("20201231 23:59:59");
-  EXPECT_EQ(text17(eoy + 0.6 / 3600), "20210101 00:00:00");
-  EXPECT_EQ(text17(eoy + 0.4 / 3600), "20201231 23:59:59");
+  EXPECT_EQ(date_text17(eoy + 0.6 / 3600), "20210101 00:00:00");
+  EXPECT_EQ(date_text17(eoy + 0.4 / 3600), "20201231 23:59:59");
   const DATE_VALUE v = DATE_TEXT2R8("20200101 10:59:59") + 0.7 / 3600;
   EXPECT_EQ(DATE_HOUR(v), 11);
   EXPECT_EQ(DATE_MINUTE(v), 0);
   EXPECT_EQ(DATE_SECOND(v), 0);
   EXPECT_EQ(static_cast<double>((1.0f / 3600.0f) * 0.4f), 0.00011111111234640703);
   // Exactly half a second before a minute also carries.
-  EXPECT_EQ(text17(DATE_TEXT2R8("20200101 10:30:59") + 0.5 / 3600), "20200101 10:31:00");
+  EXPECT_EQ(date_text17(DATE_TEXT2R8("20200101 10:30:59") + 0.5 / 3600), "20200101 10:31:00");
 }
 
 TEST(DateValue, YearsBeyond9999HaveNoText) {
@@ -162,7 +162,7 @@ TEST(DateValue, YearsBeyond9999HaveNoText) {
   EXPECT_EQ(DATE_YEAR(v), 0);
   EXPECT_EQ(DATE_MONTH(v), 1);
   EXPECT_EQ(DATE_DAY(v), 2);
-  EXPECT_EQ(text17(v), "****0102 00:00:00");
+  EXPECT_EQ(date_text17(v), "****0102 00:00:00");
   int32_t y = 7, m = 7, d = 7, h = 7, n = 7, s = 7;
   DATE_SPLIT(v, y, m, d, h, n, &s);
   EXPECT_EQ(y + m + d + h + n + s, 42);
@@ -186,14 +186,14 @@ TEST(DateValue, SplitOfAnUnshowableYearIsAnErrorEntryOfTheLog) {
 
 TEST(DateValue, OutOfDomainValuesDoNotBreakTheSplit) {
   for (double v : {-1.0e300, 1.0e300, std::nan(""), -1.0e12})
-    EXPECT_EQ(text17(v).size(), 17u);
+    EXPECT_EQ(date_text17(v).size(), 17u);
   EXPECT_EQ(DATE_YEAR(std::nan("")), 1);
 }
 
 // The fields as the internal text shows them: the text written, each field
 // read back, 0 for one that cannot be read (a year beyond 9999).
 DateSplit fields_through_text(DATE_VALUE v) {
-  const std::string t = text17(v);
+  const std::string t = date_text17(v);
   DateSplit f{};
   int32_t* out[6] = {&f.year, &f.month, &f.day, &f.hour, &f.minute, &f.second};
   const size_t pos[6] = {1, 5, 7, 10, 13, 16}, width[6] = {4, 2, 2, 2, 2, 2};
@@ -205,12 +205,12 @@ DateSplit fields_through_text(DATE_VALUE v) {
 void expect_fields_as_text(DATE_VALUE v) {
   const DateSplit want = fields_through_text(v);
   const DateSplit got = date_calendar_fields(v);
-  ASSERT_EQ(got.year, want.year) << text17(v) << " " << v;
-  ASSERT_EQ(got.month, want.month) << text17(v) << " " << v;
-  ASSERT_EQ(got.day, want.day) << text17(v) << " " << v;
-  ASSERT_EQ(got.hour, want.hour) << text17(v) << " " << v;
-  ASSERT_EQ(got.minute, want.minute) << text17(v) << " " << v;
-  ASSERT_EQ(got.second, want.second) << text17(v) << " " << v;
+  ASSERT_EQ(got.year, want.year) << date_text17(v) << " " << v;
+  ASSERT_EQ(got.month, want.month) << date_text17(v) << " " << v;
+  ASSERT_EQ(got.day, want.day) << date_text17(v) << " " << v;
+  ASSERT_EQ(got.hour, want.hour) << date_text17(v) << " " << v;
+  ASSERT_EQ(got.minute, want.minute) << date_text17(v) << " " << v;
+  ASSERT_EQ(got.second, want.second) << date_text17(v) << " " << v;
   ASSERT_EQ(DATE_YEAR(v), want.year);
   ASSERT_EQ(DATE_MONTH(v), want.month);
   ASSERT_EQ(DATE_DAY(v), want.day);

@@ -24,7 +24,7 @@ using test::day0;
 using test::hourly;
 using test::TempDir;
 
-constexpr float M = MISSING_VALUE;
+constexpr float kGapMark = MISSING_VALUE;
 
 class PeriodReaderTest : public test::FreshJobTest {
  protected:
@@ -84,13 +84,13 @@ TEST_F(PeriodReaderTest, RangeBoundsCapacityAndMonth) {
 
 TEST_F(PeriodReaderTest, GapModes) {
   const double t = day0();
-  const std::string f = dir.write("g.bin", bin_bytes(hourly(t, {2, M, M, M, 6, M})));
+  const std::string f = dir.write("g.bin", bin_bytes(hourly(t, {2, kGapMark, kGapMark, kGapMark, 6, kGapMark})));
   struct Case {
     int16_t gap, interp;
     int32_t rc;
     std::vector<float> values;
   } cases[] = {
-      {GAP_MODE_ORIGINAL, TS_INTERPOL, 6, {2, M, M, M, 6, M}},
+      {GAP_MODE_ORIGINAL, TS_INTERPOL, 6, {2, kGapMark, kGapMark, kGapMark, 6, kGapMark}},
       {GAP_MODE_IGNORE, TS_INTERPOL, 2, {2, 6}},
       {GAP_MODE_IGNORE, TS_SUMME, 2, {2, 6}},
       {GAP_MODE_IGNORE, TS_SUMDT, 6, {2, 0, 0, 0, 6, 0}},
@@ -113,21 +113,21 @@ TEST_F(PeriodReaderTest, GapModes) {
 TEST_F(PeriodReaderTest, InterpolationAtTheRangeStart) {
   const double t = day0();
   // Valid 1.0 before the range; the range 3..5 begins with missing values.
-  const std::string f = dir.write("s.bin", bin_bytes(hourly(t, {1, M, M, M, 5})));
+  const std::string f = dir.write("s.bin", bin_bytes(hourly(t, {1, kGapMark, kGapMark, kGapMark, 5})));
   Read r = range(f, 3, 5, GAP_MODE_INTERPOLATION);
   EXPECT_EQ(r.v, (std::vector<float>{3, 4, 5}));
   EXPECT_EQ(r.d.front(), t + 2);
   // No valid value before the gap at all: the leading missing records are
   // dropped and reading resumes with the first valid one.
-  const std::string g = dir.write("n.bin", bin_bytes(hourly(t, {M, M, 3, M, 5})));
+  const std::string g = dir.write("n.bin", bin_bytes(hourly(t, {kGapMark, kGapMark, 3, kGapMark, 5})));
   r = range(g, 1, 5, GAP_MODE_INTERPOLATION);
   EXPECT_EQ(r.v, (std::vector<float>{3, 4, 5}));
-  EXPECT_EQ(range(dir.write("m.bin", bin_bytes(hourly(t, {M, M}))), 1, 2, GAP_MODE_INTERPOLATION).rc, 0);
+  EXPECT_EQ(range(dir.write("m.bin", bin_bytes(hourly(t, {kGapMark, kGapMark}))), 1, 2, GAP_MODE_INTERPOLATION).rc, 0);
 }
 
 TEST_F(PeriodReaderTest, LongGapIsInterpolatedInOnePass) {
   const double t = day0();
-  std::vector<float> v(20001, M);
+  std::vector<float> v(20001, kGapMark);
   v.front() = 0.0f;
   v.back() = 20000.0f;
   const std::string f = dir.write("l.bin", bin_bytes(hourly(t, v)));
@@ -151,7 +151,7 @@ TEST_F(PeriodReaderTest, GapsAtTheEdgeOfALoadedBlock) {
   std::vector<float> v(static_cast<size_t>(n));
   for (int32_t i = 1; i <= n; ++i) v[static_cast<size_t>(i - 1)] = static_cast<float>(i);
   const std::vector<int32_t> gap_records = {65536, 65537, 65540};
-  for (int32_t k : gap_records) v[static_cast<size_t>(k - 1)] = M;
+  for (int32_t k : gap_records) v[static_cast<size_t>(k - 1)] = kGapMark;
   v[65539] = std::numeric_limits<float>::quiet_NaN();
   const std::string f = dir.write("e.bin", bin_bytes(hourly(t, v)));
   struct Case {
@@ -160,11 +160,11 @@ TEST_F(PeriodReaderTest, GapsAtTheEdgeOfALoadedBlock) {
     int32_t rc;
     float at_gap;  // 0: the record's own number
   } cases[] = {
-      {GAP_MODE_ORIGINAL, n, n, M},
+      {GAP_MODE_ORIGINAL, n, n, kGapMark},
       {GAP_MODE_REPLACE, n, n, 7.5f},
       {GAP_MODE_INTERPOLATION, n, n, 0.0f},
       {GAP_MODE_INTERPOLATION, 65536, 65536, 0.0f},
-      {GAP_MODE_ORIGINAL, 65537, 65537, M},
+      {GAP_MODE_ORIGINAL, 65537, 65537, kGapMark},
   };
   for (const auto& c : cases) {
     std::vector<double> d(static_cast<size_t>(n));
@@ -277,7 +277,7 @@ TEST_F(PeriodReaderTest, PeriodEdgesAndFailures) {
   EXPECT_EQ(regular(rate, 4, 0, GAP_MODE_ORIGINAL, TS_INTERPOL, false).rc, FILE_RC_BAD_ARGUMENT);
   EXPECT_EQ(regular(rate, 2, -1, GAP_MODE_ORIGINAL, TS_INTERPOL, false).rc, FILE_RC_BAD_ARGUMENT);
   // Trailing values dropped by IGNORE: a from date after the last value kept.
-  const std::string tail = dir.write("t.bin", bin_bytes(hourly(t, {1, 2, M, M})));
+  const std::string tail = dir.write("t.bin", bin_bytes(hourly(t, {1, 2, kGapMark, kGapMark})));
   EXPECT_EQ(regular(tail, 5, 1, GAP_MODE_IGNORE, TS_INTERPOL, false, 100, t + 1.5).rc, FILE_RC_AFTER_LAST);
   EXPECT_EQ(regular(tail, 5, 1, GAP_MODE_CANCEL, TS_INTERPOL, false).rc, GAP_RC_CANCEL);
   // A monthly step from the 31st has no end in February.
@@ -290,7 +290,7 @@ TEST_F(PeriodReaderTest, PeriodEdgesAndFailures) {
 TEST_F(PeriodReaderTest, GapModesOnTheGrid) {
   const double t = day0();
   // Hourly 2, M, M, M, 6, 6: two-hour steps.
-  const std::string f = dir.write("g.bin", bin_bytes(hourly(t, {2, M, M, M, 6, 6})));
+  const std::string f = dir.write("g.bin", bin_bytes(hourly(t, {2, kGapMark, kGapMark, kGapMark, 6, 6})));
   auto values = [&](int16_t gap, int16_t interp) {
     Read r = regular(f, 5, 2, gap, interp, false);
     std::vector<float> v(r.v.begin(), r.v.begin() + std::max(0, r.rc));
@@ -299,15 +299,15 @@ TEST_F(PeriodReaderTest, GapModesOnTheGrid) {
   EXPECT_EQ(values(GAP_MODE_INTERPOLATION, TS_INTERPOL), (std::vector<float>{2.5f, 4.5f, 6, 6}));
   EXPECT_EQ(values(GAP_MODE_IGNORE, TS_INTERPOL), (std::vector<float>{2, 4, 6, 6}));
   EXPECT_EQ(values(GAP_MODE_REPLACE, TS_INTERPOL), (std::vector<float>{1, 0, 6, 6}));  // 0.0 replaces
-  EXPECT_EQ(values(GAP_MODE_ORIGINAL, TS_INTERPOL), (std::vector<float>{M, M, 6, 6}));
+  EXPECT_EQ(values(GAP_MODE_ORIGINAL, TS_INTERPOL), (std::vector<float>{kGapMark, kGapMark, 6, 6}));
   // A cumulative line stays missing after a missing step.
-  const std::string c = dir.write("c.bin", bin_bytes(hourly(t, {0, 1, M, 3, 4, 5, 6})));
+  const std::string c = dir.write("c.bin", bin_bytes(hourly(t, {0, 1, kGapMark, 3, 4, 5, 6})));
   Read r = regular(c, 5, 2, GAP_MODE_ORIGINAL, TS_SUMME, false);
   ASSERT_EQ(r.rc, 4);
   EXPECT_EQ(r.v[0], 0.0f);
-  EXPECT_EQ(r.v[1], M);
-  EXPECT_EQ(r.v[2], M);
-  EXPECT_EQ(r.v[3], M);
+  EXPECT_EQ(r.v[1], kGapMark);
+  EXPECT_EQ(r.v[2], kGapMark);
+  EXPECT_EQ(r.v[3], kGapMark);
   r = regular(c, 5, 2, GAP_MODE_INTERPOLATION, TS_SUMME, false);
   EXPECT_EQ(std::vector<float>(r.v.begin(), r.v.begin() + 4), (std::vector<float>{0, 2, 4, 6}));
 }
@@ -318,7 +318,7 @@ TEST_F(PeriodReaderTest, AStretchWithoutRecordsIsMissingData) {
   // of GapModesOnTheGrid whose records there hold the missing value.
   const std::string hole = dir.write("h.bin", bin_bytes({{t, 2}, {t + 4, 6}, {t + 5, 6}, {t + 6, 6}, {t + 7, 6},
                                                          {t + 8, 6}}));
-  const std::string marked = dir.write("m.bin", bin_bytes(hourly(t, {2, M, M, M, 6, 6, 6, 6, 6})));
+  const std::string marked = dir.write("m.bin", bin_bytes(hourly(t, {2, kGapMark, kGapMark, kGapMark, 6, 6, 6, 6, 6})));
   for (int16_t gap : {GAP_MODE_ORIGINAL, GAP_MODE_IGNORE, GAP_MODE_REPLACE, GAP_MODE_INTERPOLATION}) {
     for (int16_t interp : {TS_INTERPOL, TS_BLOCKR, TS_SUMDT}) {
       const Read a = regular(marked, 5, 2, gap, interp, false);

@@ -54,7 +54,7 @@ class HydrotopeStep : public HydrotopeTest {
 };
 
 // Soil moisture, storages, step values and sums of a record, as bytes.
-std::vector<double> values(const EFL_RECORD& h) {
+std::vector<double> record_values(const EFL_RECORD& h) {
   std::vector<double> v = {h.INTC[0], h.ETINTC, h.RUNOFF, h.EXCESS, h.ETACT, h.EVASOIL, h.TRANSP, h.INFIL,
                            h.DINT1, h.DINT2, h.DBAS1, h.DBAS2, h.BFSUM, h.SUMMENIED[0], h.SUMMEETA[0],
                            h.SUMMERUNOFF[0], h.SUMMEDURCHNIED[0], h.SUMMEINT[0], h.SUMMEEXX[0]};
@@ -66,13 +66,13 @@ TEST_F(HydrotopeStep, ARepeatedPassGivesTheSameResult) {
   catchment();
   EflStepArgs a = step();
   ASSERT_TRUE(EFL_STEP(a));
-  const auto h1 = values(*EFL_GET(first_)), h2 = values(*EFL_GET(first_ + 1));
+  const auto h1 = record_values(*EFL_GET(first_)), h2 = record_values(*EFL_GET(first_ + 1));
   const double runoff = a.sumrunoff, eta = a.sumeta, bf = a.sumbf;
   EflStepArgs b = step();
   b.first_pass = false;
   ASSERT_TRUE(EFL_STEP(b));
-  EXPECT_EQ(std::memcmp(values(*EFL_GET(first_)).data(), h1.data(), h1.size() * sizeof(double)), 0);
-  EXPECT_EQ(std::memcmp(values(*EFL_GET(first_ + 1)).data(), h2.data(), h2.size() * sizeof(double)), 0);
+  EXPECT_EQ(std::memcmp(record_values(*EFL_GET(first_)).data(), h1.data(), h1.size() * sizeof(double)), 0);
+  EXPECT_EQ(std::memcmp(record_values(*EFL_GET(first_ + 1)).data(), h2.data(), h2.size() * sizeof(double)), 0);
   EXPECT_EQ(b.sumrunoff, runoff);
   EXPECT_EQ(b.sumeta, eta);
   EXPECT_EQ(b.sumbf, bf);
@@ -96,19 +96,19 @@ TEST_F(HydrotopeStep, AStepAfterOneOfAnotherLengthGivesWhatItGivesAlone) {
   EflStepArgs alone = step();
   alone.dt = 7200;
   ASSERT_TRUE(EFL_STEP(alone));
-  const auto a1 = values(*EFL_GET(first_)), a2 = values(*EFL_GET(first_ + 1));
+  const auto a1 = record_values(*EFL_GET(first_)), a2 = record_values(*EFL_GET(first_ + 1));
   fresh();
   catchment();
   EflStepArgs hour = step();
   ASSERT_TRUE(EFL_STEP(hour));
-  const auto h1 = values(*EFL_GET(first_));
+  const auto h1 = record_values(*EFL_GET(first_));
   EflStepArgs two = step();
   two.dt = 7200;
   two.first_pass = false;
   ASSERT_TRUE(EFL_STEP(two));
   EXPECT_NE(h1[0], a1[0]);  // the interception storage
-  EXPECT_EQ(std::memcmp(values(*EFL_GET(first_)).data(), a1.data(), a1.size() * sizeof(double)), 0);
-  EXPECT_EQ(std::memcmp(values(*EFL_GET(first_ + 1)).data(), a2.data(), a2.size() * sizeof(double)), 0);
+  EXPECT_EQ(std::memcmp(record_values(*EFL_GET(first_)).data(), a1.data(), a1.size() * sizeof(double)), 0);
+  EXPECT_EQ(std::memcmp(record_values(*EFL_GET(first_ + 1)).data(), a2.data(), a2.size() * sizeof(double)), 0);
   EXPECT_EQ(two.sumrunoff, alone.sumrunoff);
   EXPECT_EQ(two.sumetintc, alone.sumetintc);
   EXPECT_EQ(two.sumbf, alone.sumbf);
@@ -134,7 +134,7 @@ TEST_F(HydrotopeStep, TheStepUpdatesTheDepressionsAsASweepBeforeIt) {
   std::vector<std::vector<double>> swept;
   for (int32_t s = first_; s < first_ + 2; ++s) {
     for (size_t j = 0; j < 3; ++j) EXPECT_FLOAT_EQ(EFL_GET(s)->SUNVAB[j][0], expected[j]) << s << " " << j;
-    swept.push_back(values(*EFL_GET(s)));
+    swept.push_back(record_values(*EFL_GET(s)));
   }
   EXPECT_GT(a.sumretain, 0.0);  // the depressions took some of the step's water
 
@@ -149,7 +149,7 @@ TEST_F(HydrotopeStep, TheStepUpdatesTheDepressionsAsASweepBeforeIt) {
   b.depression_evap = 0.1f;
   ASSERT_TRUE(EFL_STEP(b));
   for (int32_t s = first_; s < first_ + 2; ++s) {
-    const std::vector<double> v = values(*EFL_GET(s));
+    const std::vector<double> v = record_values(*EFL_GET(s));
     const std::vector<double>& w = swept[static_cast<size_t>(s - first_)];
     EXPECT_EQ(std::memcmp(v.data(), w.data(), v.size() * sizeof(double)), 0) << s;
     for (size_t j = 0; j < 3; ++j) EXPECT_FLOAT_EQ(EFL_GET(s)->SUNVAB[j][0], expected[j]) << s << " " << j;
@@ -218,7 +218,7 @@ TEST_F(HydrotopeStep, ThePlainAndTheGeneralFormGiveTheSameBits) {
       console_reset();
       ASSERT_TRUE(ok);
       EXPECT_EQ(console.str().size(), general ? 2u * 36 : 0u);
-      for (int32_t s = first_; s < first_ + 2; ++s) v[general].push_back(values(*EFL_GET(s)));
+      for (int32_t s = first_; s < first_ + 2; ++s) v[general].push_back(record_values(*EFL_GET(s)));
       sums[general] = {a.sumrunoff, a.sumexcess, a.sumeta, a.sumetintc, a.sumbf, a.suminfil, a.sumretain,
                        a.sumint1, a.sumint2, a.sumbas, a.dexcess, a.bflayer[0][2], a.bflayer[2][3]};
     }
@@ -233,11 +233,11 @@ TEST_F(HydrotopeStep, InactiveAndOtherKindSlotsAreSkipped) {
   catchment();
   EFL_RECORD& h2 = *EFL_GET(first_ + 1);
   h2.HRUKIND = 1;
-  const auto before = values(h2);
+  const auto before = record_values(h2);
   EflStepArgs a = step();
   a.sumrunoff = 7.0;
   ASSERT_TRUE(EFL_STEP(a));
-  EXPECT_EQ(values(h2), before);
+  EXPECT_EQ(record_values(h2), before);
   // Both skipped: outputs cleared, SUMRUNOFF and DRETAIN as the caller left them.
   EFL_GET(first_)->LACTIVE = false;
   EflStepArgs b = step();
@@ -256,7 +256,7 @@ TEST_F(HydrotopeStep, TwoEqualSubAreasGiveTheWholeHydrotope) {
   EflStepArgs a = step();
   ASSERT_TRUE(EFL_STEP(a));
   const EFL_RECORD& h = *EFL_GET(first_);
-  const auto whole = values(h);
+  const auto whole = record_values(h);
   const float etcrop_whole = h.ETCROP;
   // The same step again from the same start, computed in two halves.
   EFL_RECORD& r = *EFL_GET(first_);
@@ -270,7 +270,7 @@ TEST_F(HydrotopeStep, TwoEqualSubAreasGiveTheWholeHydrotope) {
   }
   EflStepArgs b = step();
   ASSERT_TRUE(EFL_STEP(b));
-  const auto halves = values(r);
+  const auto halves = record_values(r);
   ASSERT_EQ(halves.size(), whole.size());
   for (size_t i = 0; i < whole.size(); ++i) EXPECT_NEAR(halves[i], whole[i], 1e-9) << i;
   EXPECT_EQ(etcrop_whole, 0.3f);  // the whole hydrotope: EPOT
@@ -324,7 +324,7 @@ TEST_F(HydrotopeStep, LandUseValuesOfTheDayFollowEveryChange) {
   EflStepArgs a = step();
   ASSERT_TRUE(EFL_STEP(a));
   EXPECT_FLOAT_EQ(lnz->FAKTOR1_AKT, 1.2f);
-  const std::vector<double> june = values(*EFL_GET(first_));
+  const std::vector<double> june = record_values(*EFL_GET(first_));
 
   // The next step of the day: the same values, and the current coefficient
   // written again.
@@ -332,7 +332,7 @@ TEST_F(HydrotopeStep, LandUseValuesOfTheDayFollowEveryChange) {
   a = step();
   ASSERT_TRUE(EFL_STEP(a));
   EXPECT_FLOAT_EQ(lnz->FAKTOR1_AKT, 1.2f);
-  EXPECT_EQ(values(*EFL_GET(first_)), june);
+  EXPECT_EQ(record_values(*EFL_GET(first_)), june);
 
   // An update of the cycle within the day: 2.0 from 1 May.
   const std::vector<int32_t> set{0, 1};
@@ -340,7 +340,7 @@ TEST_F(HydrotopeStep, LandUseValuesOfTheDayFollowEveryChange) {
   a = step();
   ASSERT_TRUE(EFL_STEP(a));
   EXPECT_FLOAT_EQ(lnz->FAKTOR1_AKT, 2.0f);
-  EXPECT_NE(values(*EFL_GET(first_)), june);
+  EXPECT_NE(record_values(*EFL_GET(first_)), june);
 
   // Another day (15 April), the land use's cycle taken away, and back.
   a = step();

@@ -16,10 +16,10 @@
 namespace qx {
 namespace {
 
-const CropLayerValues kThick = {0.3f, 0.5f, 1.0f};
-const CropLayerValues kWp = {100.0f, 100.0f, 100.0f};
-const CropLayerValues kFc = {300.0f, 300.0f, 300.0f};
-const CropLayerValues kSat = {400.0f, 400.0f, 400.0f};
+const CropLayerValues kIrrThick = {0.3f, 0.5f, 1.0f};
+const CropLayerValues kIrrWp = {100.0f, 100.0f, 100.0f};
+const CropLayerValues kIrrFc = {300.0f, 300.0f, 300.0f};
+const CropLayerValues kIrrSat = {400.0f, 400.0f, 400.0f};
 
 // What the stand-in groundwater object was asked, and how much of a request
 // it gives.
@@ -59,8 +59,8 @@ class IrrigationStepTest : public test::FreshJobTest {
     IRR_CALC(o_, *cw_, dt, r, grw, a.irrigated, a.intensity, a.d1, a.d2);
     return a;
   }
-  void thresholds(CWR_RECORD& cw, float p = 0.4f, const CropLayerValues& fc = kFc) {
-    IRR_THRESHOLDS(o_, cw, 0.0, 5.0, 4.0, 0.8, 0.8, p, 0.8f, kThick, kWp, fc, kSat);
+  void thresholds(CWR_RECORD& cw, float p = 0.4f, const CropLayerValues& fc = kIrrFc) {
+    IRR_THRESHOLDS(o_, cw, 0.0, 5.0, 4.0, 0.8, 0.8, p, 0.8f, kIrrThick, kIrrWp, fc, kIrrSat);
   }
   IRR_RECORD o_;
   std::unique_ptr<CWR_RECORD> cw_;
