@@ -61,11 +61,7 @@ Records read_records(const std::string& path) {
 TEST(CalcTasksRun, DailyMeansAndAnnualMaximaOfTwoSeries) {
   TempDir dir;
   const fs::path proj = qx::test::copy_minimal_project(dir);
-  for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "calc_tasks")) {
-    std::string t = TempDir::read(f.path().string());
-    for (size_t p = t.find("@DIR@"); p != std::string::npos; p = t.find("@DIR@", p)) t.replace(p, 5, proj.string());
-    std::ofstream((proj / f.path().filename()).string(), std::ios::binary) << t;
-  }
+  qx::test::copy_test_folder("calc_tasks", proj);
   write_hourly((proj / "g1.bin").string(), 1.0f, 3.0f, 5.0f);
   write_hourly((proj / "g2.bin").string(), 2.0f, 4.0f, 6.0f);
   dir.write("QUELIX.RUN", "[QUELIX]\r\nPath=" + proj.string() + "\r\nSystem=Demo\r\nPostProcessing=1\r\n");
@@ -102,11 +98,7 @@ TEST(CalcTasksRun, DailyMeansAndAnnualMaximaOfTwoSeries) {
 TEST(CalcTasksRun, AMissingValueDoesNotEnterTheMeansOrTheMaxima) {
   TempDir dir;
   const fs::path proj = qx::test::copy_minimal_project(dir);
-  for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "calc_tasks")) {
-    std::string t = TempDir::read(f.path().string());
-    for (size_t p = t.find("@DIR@"); p != std::string::npos; p = t.find("@DIR@", p)) t.replace(p, 5, proj.string());
-    std::ofstream((proj / f.path().filename()).string(), std::ios::binary) << t;
-  }
+  qx::test::copy_test_folder("calc_tasks", proj);
   write_hourly((proj / "g1.bin").string(), 1.0f, 3.0f, 5.0f);
   write_hourly((proj / "g2.bin").string(), 2.0f, 4.0f, 6.0f);
   {

@@ -58,11 +58,7 @@ std::vector<std::pair<double, float>> read_bin(const std::string& path) {
 TEST(ClassMatrixRun, OneJobOverAHandMadeSeries) {
   TempDir dir;
   const fs::path proj = qx::test::copy_minimal_project(dir);
-  for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "class_matrix")) {
-    std::string t = TempDir::read(f.path().string());
-    for (size_t p = t.find("@DIR@"); p != std::string::npos; p = t.find("@DIR@", p)) t.replace(p, 5, proj.string());
-    std::ofstream((proj / f.path().filename()).string(), std::ios::binary) << t;
-  }
+  qx::test::copy_test_folder("class_matrix", proj);
   const double t0 = qx::DATE_JOIN(2000, 1, 1, 0, 0, 0);
   const std::vector<float> values = {0, 10, 10, 0, 0, 0, 0, 10, 10, 10, 0};
   std::vector<double> dates;
@@ -135,11 +131,7 @@ TEST(ClassMatrixRun, AMissingValueIsLeftOut) {
   for (bool missing : {false, true}) {
     TempDir dir;
     const fs::path proj = qx::test::copy_minimal_project(dir);
-    for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "class_matrix")) {
-      std::string t = TempDir::read(f.path().string());
-      for (size_t p = t.find("@DIR@"); p != std::string::npos; p = t.find("@DIR@", p)) t.replace(p, 5, proj.string());
-      std::ofstream((proj / f.path().filename()).string(), std::ios::binary) << t;
-    }
+    qx::test::copy_test_folder("class_matrix", proj);
     const double t0 = qx::DATE_JOIN(2000, 1, 1, 0, 0, 0);
     std::vector<float> values = {0, 10, 10, 0, 0, 0, 0, 10, 10, 10, 0};
     if (missing) values[8] = -9999.999f;

@@ -28,11 +28,7 @@ using qx::test::TempDir;
 TEST(ExportJobsRun, TheTaskServerWritesEveryFormat) {
   TempDir dir;
   const fs::path proj = qx::test::copy_minimal_project(dir);
-  for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "export")) {
-    std::string t = TempDir::read(f.path().string());
-    for (size_t p = t.find("@DIR@"); p != std::string::npos; p = t.find("@DIR@", p)) t.replace(p, 5, proj.string());
-    std::ofstream((proj / f.path().filename()).string(), std::ios::binary) << t;
-  }
+  qx::test::copy_test_folder("export", proj);
   // Gauge g (1, 2) on 5 March 2001 + g - 1, 07:00 to 08:55 every 5 minutes:
   // 0.1 g in hour 7, 0.2 g in hour 8.
   std::vector<std::vector<double>> dates(2);

@@ -55,11 +55,7 @@ using qx::test::TempDir;
 TEST(GridsFlowRun, FlowTimesTimeAreaFunctionsAndSoilLossesOfTwoCatchments) {
   TempDir dir;
   const fs::path proj = qx::test::copy_minimal_project(dir);
-  for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "grids_flow")) {
-    std::string t = TempDir::read(f.path().string());
-    for (size_t p = t.find("@DIR@"); p != std::string::npos; p = t.find("@DIR@", p)) t.replace(p, 5, proj.string());
-    std::ofstream((proj / f.path().filename()).string(), std::ios::binary) << t;
-  }
+  qx::test::copy_test_folder("grids_flow", proj);
   dir.write("QUELIX.RUN", "[QUELIX]\r\nPath=" + proj.string() + "\r\nSystem=Demo\r\nPostProcessing=1\r\n");
   fs::copy_file(fs::path(QX_SOURCE_DIR) / "data" / "OrvelDomain.ini", dir.path() / "OrvelDomain.ini");
 

@@ -35,11 +35,7 @@ constexpr float kMissing = -9999.999f;
 TEST(ImportJobsRun, TheTaskServerImportsEveryFormat) {
   TempDir dir;
   const fs::path proj = qx::test::copy_minimal_project(dir);
-  for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "imports")) {
-    std::string t = TempDir::read(f.path().string());
-    for (size_t p = t.find("@DIR@"); p != std::string::npos; p = t.find("@DIR@", p)) t.replace(p, 5, proj.string());
-    std::ofstream((proj / f.path().filename()).string(), std::ios::binary) << t;
-  }
+  qx::test::copy_test_folder("imports", proj);
   // The BIN source: 5 March 2001, 07:00 to 11:00 hourly, the value the hour.
   std::vector<double> dates;
   std::vector<float> values;

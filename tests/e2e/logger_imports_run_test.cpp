@@ -48,11 +48,7 @@ std::string logger_month(int days, int last_day) {
 TEST(LoggerImportsRun, StationAndLoggerFilesBecomeBinarySeries) {
   TempDir dir;
   const fs::path proj = qx::test::copy_minimal_project(dir);
-  for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "logger_imports")) {
-    std::string t = TempDir::read(f.path().string());
-    for (size_t p = t.find("@DIR@"); p != std::string::npos; p = t.find("@DIR@", p)) t.replace(p, 5, proj.string());
-    std::ofstream((proj / f.path().filename()).string(), std::ios::binary) << t;
-  }
+  qx::test::copy_test_folder("logger_imports", proj);
   fs::create_directories(proj / "geo");
   // November: two days with values, then status 0; December: 31 days.
   std::ofstream((proj / "geo" / "J2004-11.M15").string(), std::ios::binary) << logger_month(30, 2);

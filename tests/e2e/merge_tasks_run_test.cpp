@@ -33,11 +33,7 @@ void write_series(const std::string& path, const std::vector<float>& values) {
 TEST(MergeTasksRun, MomentsOfTwoGaugesMergedAndTheirSeriesSideBySide) {
   TempDir dir;
   const fs::path proj = qx::test::copy_minimal_project(dir);
-  for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "merge_tasks")) {
-    std::string t = TempDir::read(f.path().string());
-    for (size_t p = t.find("@DIR@"); p != std::string::npos; p = t.find("@DIR@", p)) t.replace(p, 5, proj.string());
-    std::ofstream((proj / f.path().filename()).string(), std::ios::binary) << t;
-  }
+  qx::test::copy_test_folder("merge_tasks", proj);
   fs::rename(proj / "Merge.pop", proj / "Demo.pop");
   // Means 2.5 and 25.0.
   write_series((proj / "g1.bin").string(), {1, 2, 3, 4});
@@ -79,11 +75,7 @@ TEST(MergeTasksRun, MomentsOfTwoGaugesMergedAndTheirSeriesSideBySide) {
 TEST(MergeTasksRun, AMissingValueIsLeftOutOfTheMomentsAndCopiedByTheMerge) {
   TempDir dir;
   const fs::path proj = qx::test::copy_minimal_project(dir);
-  for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "merge_tasks")) {
-    std::string t = TempDir::read(f.path().string());
-    for (size_t p = t.find("@DIR@"); p != std::string::npos; p = t.find("@DIR@", p)) t.replace(p, 5, proj.string());
-    std::ofstream((proj / f.path().filename()).string(), std::ios::binary) << t;
-  }
+  qx::test::copy_test_folder("merge_tasks", proj);
   fs::rename(proj / "Merge.pop", proj / "Demo.pop");
   write_series((proj / "g1.bin").string(), {1, 2, -9999.999f, 4});
   write_series((proj / "g2.bin").string(), {10, 20, 30, 40});

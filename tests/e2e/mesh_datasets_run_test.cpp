@@ -35,11 +35,7 @@ void write_series(const fs::path& path, const std::vector<float>& values) {
 TEST(MeshDatasetsRun, MaximaForcesMergedSeriesAndANodeReadBack) {
   TempDir dir;
   const fs::path proj = qx::test::copy_minimal_project(dir);
-  for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "mesh")) {
-    std::string t = TempDir::read(f.path().string());
-    for (size_t p = t.find("@DIR@"); p != std::string::npos; p = t.find("@DIR@", p)) t.replace(p, 5, proj.string());
-    std::ofstream((proj / f.path().filename()).string(), std::ios::binary) << t;
-  }
+  qx::test::copy_test_folder("mesh", proj);
   // The third series is one record short.
   write_series(proj / "s1.bin", {1.5f, 2.5f, 3.5f});
   write_series(proj / "s2.bin", {10.0f, 20.0f, 30.0f});

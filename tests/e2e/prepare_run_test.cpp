@@ -43,11 +43,7 @@ void write_daily(const fs::path& path, int n, float value) {
 TEST(PrepareRun, PreparedSeriesFeedTheSaveJobOfEachInput) {
   TempDir dir;
   const fs::path proj = qx::test::copy_minimal_project(dir);
-  for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "prepare")) {
-    std::string t = TempDir::read(f.path().string());
-    for (size_t p = t.find("@DIR@"); p != std::string::npos; p = t.find("@DIR@", p)) t.replace(p, 5, proj.string());
-    std::ofstream((proj / f.path().filename()).string(), std::ios::binary) << t;
-  }
+  qx::test::copy_test_folder("prepare", proj);
   // Constant series, so that every daily step holds the stored value
   // whatever the interpretation.
   write_daily(proj / "Main1.bin", 4, 3.0f);

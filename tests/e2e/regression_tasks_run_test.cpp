@@ -77,11 +77,7 @@ std::vector<std::string> regression_file_lines(const std::string& path) {
 TEST(RegressionTasksRun, TwoElementsGiveTheirLinesAndTransformedSeries) {
   TempDir dir;
   const fs::path proj = qx::test::copy_minimal_project(dir);
-  for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "regression_tasks")) {
-    std::string t = TempDir::read(f.path().string());
-    for (size_t p = t.find("@DIR@"); p != std::string::npos; p = t.find("@DIR@", p)) t.replace(p, 5, proj.string());
-    std::ofstream((proj / f.path().filename()).string(), std::ios::binary) << t;
-  }
+  qx::test::copy_test_folder("regression_tasks", proj);
   // Element 1 on y = 2x + 1, element 2 on y = 3x - 2.
   write_daily((proj / "x1.bin").string(), {1, 2, 3, 4});
   write_daily((proj / "y1.bin").string(), {3, 5, 7, 9});

@@ -23,11 +23,7 @@ TEST(ReportRun, PostProcessingStepFourWritesTheReports) {
   TempDir dir;
   const fs::path proj = qx::test::copy_minimal_project(dir);
   // The reports' files, "@DIR@" standing for the project folder.
-  for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "reports")) {
-    std::string t = TempDir::read(f.path().string());
-    for (size_t p = t.find("@DIR@"); p != std::string::npos; p = t.find("@DIR@", p)) t.replace(p, 5, proj.string());
-    std::ofstream((proj / f.path().filename()).string(), std::ios::binary) << t;
-  }
+  qx::test::copy_test_folder("reports", proj);
   qx::test::write_run_file(dir, proj, "");
   fs::copy_file(fs::path(QX_SOURCE_DIR) / "data" / "OrvelDomain.ini", dir.path() / "OrvelDomain.ini");
 

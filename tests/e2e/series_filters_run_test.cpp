@@ -80,11 +80,7 @@ void expect_series(const FilterSeries& s, const std::vector<double>& hours, cons
 TEST(SeriesFiltersRun, WindowsEventsAndCrossingsOfTwoElements) {
   TempDir dir;
   const fs::path proj = qx::test::copy_minimal_project(dir);
-  for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "series_filters")) {
-    std::string t = TempDir::read(f.path().string());
-    for (size_t p = t.find("@DIR@"); p != std::string::npos; p = t.find("@DIR@", p)) t.replace(p, 5, proj.string());
-    std::ofstream((proj / f.path().filename()).string(), std::ios::binary) << t;
-  }
+  qx::test::copy_test_folder("series_filters", proj);
   // Element 1 hourly from 1 January 2000 01:00, element 2 the same shape
   // doubled from 2 January 01:00; the window starts at hours 1 and 6, and
   // at hours 2 and 7.

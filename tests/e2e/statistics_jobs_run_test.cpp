@@ -46,11 +46,7 @@ std::vector<std::string> lines_after(const std::vector<std::string>& lines, cons
 TEST(StatisticsJobsRun, TheTaskServerWritesTheMatrixFiles) {
   TempDir dir;
   const fs::path proj = qx::test::copy_minimal_project(dir);
-  for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "statistics")) {
-    std::string t = TempDir::read(f.path().string());
-    for (size_t p = t.find("@DIR@"); p != std::string::npos; p = t.find("@DIR@", p)) t.replace(p, 5, proj.string());
-    std::ofstream((proj / f.path().filename()).string(), std::ios::binary) << t;
-  }
+  qx::test::copy_test_folder("statistics", proj);
   // 01.11.2000 to 31.10.2010 (3652 days): 1, 2, 3, 4 repeated, and in every
   // hydrological year y = 0 .. 9 the day 100 after 1 November, 9 February,
   // set to 20 + y, the year's maximum.

@@ -29,11 +29,7 @@ TEST(TaskServerRun, PostProcessingStepFiveRunsTheTaskFile) {
   TempDir dir;
   const fs::path proj = qx::test::copy_minimal_project(dir);
   // The task server's files, "@DIR@" standing for the project folder.
-  for (const auto& f : fs::directory_iterator(fs::path(QX_TEST_DIR) / "tasks")) {
-    std::string t = TempDir::read(f.path().string());
-    for (size_t p = t.find("@DIR@"); p != std::string::npos; p = t.find("@DIR@", p)) t.replace(p, 5, proj.string());
-    std::ofstream((proj / f.path().filename()).string(), std::ios::binary) << t;
-  }
+  qx::test::copy_test_folder("tasks", proj);
   // The daily binary series of the three gauges from 1 January 2001.
   const std::vector<std::vector<float>> series = {{1, 2, 3, 4}, {2, 4, 6, 8}, {5, qx::MISSING_VALUE, 7}};
   for (size_t g = 0; g < series.size(); ++g) {
