@@ -81,6 +81,47 @@ int32_t crossings(int16_t code, Side side, float yp, float tl, float th, Crossin
   }
 }
 
+// Whether the sample y after yp gives a point with a direction: a crossing
+// of a threshold as `crossings` finds it, for a sample that is compared
+// (not neutral, and inside unless outside samples count). The same
+// comparisons as the step itself, without branches, so that the long runs
+// between crossings are passed over quickly.
+template <int32_t kCode>
+bool crosses(float yp, float y, float tl, float th, bool valid_only) {
+  const Side side = classify(kCode, y, tl, th);
+  const bool in = side == Side::inside;
+  const bool out_counts = !in & !valid_only;
+  bool c;
+  if constexpr (kCode == TSALGO_CMP_LT) {
+    c = (in & (yp >= tl)) | (out_counts & (yp < tl));
+  } else if constexpr (kCode == TSALGO_CMP_LE) {
+    c = (in & (yp > tl)) | (out_counts & (yp < tl));
+  } else if constexpr (kCode == TSALGO_CMP_GE || kCode == TSALGO_CMP_GT) {
+    c = (in & (yp < tl)) | (out_counts & (yp > tl));
+  } else {
+    c = (in & ((yp < tl) | (yp > th))) | (!valid_only & (side == Side::below) & (yp > tl)) |
+        (!valid_only & (side == Side::above) & (yp < th));
+  }
+  return c & (yp != y);
+}
+
+// The first sample from i on (i > 0) that gives a crossing; n when none does.
+template <int32_t kCode>
+int32_t next_crossing(const float* y, int32_t i, int32_t n, float tl, float th, bool valid_only) {
+  while (i < n && !crosses<kCode>(y[i - 1], y[i], tl, th, valid_only)) ++i;
+  return i;
+}
+
+int32_t next_crossing(int16_t code, const float* y, int32_t i, int32_t n, float tl, float th, bool valid_only) {
+  switch (code) {
+    case TSALGO_CMP_LT: return next_crossing<TSALGO_CMP_LT>(y, i, n, tl, th, valid_only);
+    case TSALGO_CMP_LE: return next_crossing<TSALGO_CMP_LE>(y, i, n, tl, th, valid_only);
+    case TSALGO_CMP_GE: return next_crossing<TSALGO_CMP_GE>(y, i, n, tl, th, valid_only);
+    case TSALGO_CMP_GT: return next_crossing<TSALGO_CMP_GT>(y, i, n, tl, th, valid_only);
+    default: return next_crossing<TSALGO_CMP_RANGE>(y, i, n, tl, th, valid_only);
+  }
+}
+
 enum class Role { sample, after_crossing, block };
 
 // The value of a point by the switches keep (original values) and show
@@ -186,8 +227,15 @@ int32_t TSALGO_THRESHOLD(int16_t IVALUEMODE, int16_t IINTERPRETATION, bool LKEEP
   // The crossing modes pass only points with a direction: a sample without
   // one needs no value.
   const bool samples_pass = !(intersect || up || down);
+  // Then, on an interpolated series, only a sample with a crossing before
+  // it gives a point after the first: the samples between are passed over.
+  const bool crossings_only = !samples_pass && !no_comparison && IINTERPRETATION == 1;
   int32_t m = 0;
   for (int32_t i = 0; i < N; ++i) {
+    if (crossings_only && i > 0) {
+      i = next_crossing(IVALUEMODE, R4Y.data(), i, N, tl, th, LKEEPVALIDONLY);
+      if (i >= N) break;
+    }
     const float y = R4Y[i];
     const Side side = no_comparison ? Side::inside : classify(IVALUEMODE, y, tl, th);
     const bool inside = side == Side::inside;
