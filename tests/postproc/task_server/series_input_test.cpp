@@ -162,6 +162,28 @@ TEST_F(SeriesInputTest, TheReadChecksEveryRecordOfThePeriodWhateverItStores) {
   EXPECT_TRUE(errors().empty());
 }
 
+TEST_F(SeriesInputTest, WorkVectorsReusedForAShorterReadHoldZeroAfterTheValuesRead) {
+  // Work vectors keep their room and take their size without zeros: a read
+  // that ends early must still leave 0 where the read before left values.
+  const SeriesReadTexts texts{.error = task_log_error, .named = series_named, .overflow = "overflow"};
+  WorkVector<double> d;
+  WorkVector<float> v;
+  EXPECT_EQ(TASK_READ_SERIES(kSeriesUnit, write("eight.bin", hourly(8)), SeriesReadOptions{}, texts, d, v), 8);
+  EXPECT_EQ(std::vector<float>(v.begin(), v.end()), (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8}));
+  // Four records whose second is missing; without an interpretation the gap
+  // ends the read after the first value.
+  const std::vector<double> dates = hourly(4);
+  const std::vector<float> values = {1, MISSING_VALUE, 3, 4};
+  const std::string path = dir_.file("gap.bin");
+  ASSERT_EQ(BIN_WRITESERIES(kSeriesUnit, path, false, 4, dates, values), 4);
+  FILE_CLOSE(kSeriesUnit);
+  const SeriesReadOptions stop{.interpretation = 12, .gap_mode = GAP_MODE_IGNORE};
+  EXPECT_EQ(TASK_READ_SERIES(kSeriesUnit, path, stop, texts, d, v), 1);
+  EXPECT_EQ(std::vector<double>(d.begin(), d.end()), (std::vector<double>{dates[0], 0, 0, 0}));
+  EXPECT_EQ(std::vector<float>(v.begin(), v.end()), (std::vector<float>{1, 0, 0, 0}));
+  EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(SeriesInputTest, AnEmptyPeriodOrAMissingFileIsTheJobTypesMessage) {
   std::vector<double> d;
   std::vector<float> v;
