@@ -83,31 +83,48 @@ int32_t crossings(int16_t code, Side side, float yp, float tl, float th, Crossin
 
 // Whether the sample y after yp gives a point with a direction: a crossing
 // of a threshold as `crossings` finds it, for a sample that is compared
-// (not neutral, and inside unless outside samples count). The same
-// comparisons as the step itself, without branches, so that the long runs
+// (not neutral, and inside unless outside samples count). The comparisons
+// of `classify` and `crossings`, without branches, so that the long runs
 // between crossings are passed over quickly.
 template <int32_t kCode>
 bool crosses(float yp, float y, float tl, float th, bool valid_only) {
-  const Side side = classify(kCode, y, tl, th);
-  const bool in = side == Side::inside;
-  const bool out_counts = !in & !valid_only;
   bool c;
-  if constexpr (kCode == TSALGO_CMP_LT) {
-    c = (in & (yp >= tl)) | (out_counts & (yp < tl));
-  } else if constexpr (kCode == TSALGO_CMP_LE) {
-    c = (in & (yp > tl)) | (out_counts & (yp < tl));
-  } else if constexpr (kCode == TSALGO_CMP_GE || kCode == TSALGO_CMP_GT) {
-    c = (in & (yp < tl)) | (out_counts & (yp > tl));
+  if constexpr (kCode == TSALGO_CMP_RANGE) {
+    const bool all = !valid_only;
+    const bool in = (tl < y) & (y < th);
+    const bool out = !in;
+    const bool low = y < tl;
+    const bool not_low = !low;
+    const bool below = out & low;
+    const bool above = out & not_low & (y > th + kThresholdTol);
+    c = (in & ((yp < tl) | (yp > th))) | (all & ((below & (yp > tl)) | (above & (yp < th))));
   } else {
-    c = (in & ((yp < tl) | (yp > th))) | (!valid_only & (side == Side::below) & (yp > tl)) |
-        (!valid_only & (side == Side::above) & (yp < th));
+    bool in;
+    if constexpr (kCode == TSALGO_CMP_LT) in = y < tl;
+    else if constexpr (kCode == TSALGO_CMP_LE) in = y <= tl + kThresholdTol;
+    else if constexpr (kCode == TSALGO_CMP_GE) in = y >= tl - kThresholdTol;
+    else in = y > tl;
+    const bool out = !in;
+    const bool all = !valid_only;
+    const bool out_counts = out & all;
+    if constexpr (kCode == TSALGO_CMP_LT) c = (in & (yp >= tl)) | (out_counts & (yp < tl));
+    else if constexpr (kCode == TSALGO_CMP_LE) c = (in & (yp > tl)) | (out_counts & (yp < tl));
+    else c = (in & (yp < tl)) | (out_counts & (yp > tl));
   }
   return c & (yp != y);
 }
 
-// The first sample from i on (i > 0) that gives a crossing; n when none does.
+// The first sample from i on (i > 0) that gives a crossing; n when none
+// does. Runs of samples are tested together, the run with a crossing then
+// one by one.
 template <int32_t kCode>
 int32_t next_crossing(const float* y, int32_t i, int32_t n, float tl, float th, bool valid_only) {
+  constexpr int32_t kRun = 32;
+  for (; i + kRun <= n; i += kRun) {
+    uint32_t any = 0;
+    for (int32_t j = 0; j < kRun; ++j) any |= crosses<kCode>(y[i + j - 1], y[i + j], tl, th, valid_only) ? 1u : 0u;
+    if (any != 0) break;
+  }
   while (i < n && !crosses<kCode>(y[i - 1], y[i], tl, th, valid_only)) ++i;
   return i;
 }

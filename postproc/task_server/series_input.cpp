@@ -128,6 +128,22 @@ struct DateWatch {
     }
     if (i > 0 || w.has_before) {
       if (w.ascending) {
+        // Runs of records are tested together, the run with a fault then
+        // record by record.
+        constexpr int64_t kRun = 16;
+        for (; i + kRun <= k; i += kRun) {
+          uint32_t bad = 0;
+          double prev = before;
+          for (int64_t j = 0; j < kRun; ++j) {
+            double d;
+            std::memcpy(&d, rec + (i + j) * BIN_RECL, sizeof(double));
+            const bool good = (d <= kHigh) & (d > prev);
+            bad |= good ? 0u : 1u;
+            prev = d;
+          }
+          if (bad != 0) break;
+          before = prev;
+        }
         for (; i < k; ++i) {
           double d;
           std::memcpy(&d, rec + i * BIN_RECL, sizeof(double));

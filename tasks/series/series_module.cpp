@@ -156,9 +156,9 @@ void series_drop_missing_values() {
   size_t kept = 0;
   const float* v = s.M_R4ARR.data();
   for (; kept + 64 <= n; kept += 64) {
-    bool any = false;
-    for (size_t j = 0; j < 64; ++j) any |= is_missing_real(v[kept + j]);
-    if (any) break;
+    uint32_t any = 0;
+    for (size_t j = 0; j < 64; ++j) any |= is_missing_real(v[kept + j]) ? 1u : 0u;
+    if (any != 0) break;
   }
   while (kept < n && !is_missing_real(v[kept])) ++kept;
   for (size_t i = kept; i < n; ++i) {
