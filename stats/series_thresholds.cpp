@@ -81,6 +81,64 @@ int32_t crossings(int16_t code, Side side, float yp, float tl, float th, Crossin
   }
 }
 
+// Whether the sample y after yp gives a point with a direction: a crossing
+// of a threshold as `crossings` finds it, for a sample that is compared
+// (not neutral, and inside unless outside samples count). The comparisons
+// of `classify` and `crossings`, without branches, so that the long runs
+// between crossings are passed over quickly.
+template <int32_t kCode>
+bool crosses(float yp, float y, float tl, float th, bool valid_only) {
+  bool c;
+  if constexpr (kCode == TSALGO_CMP_RANGE) {
+    const bool all = !valid_only;
+    const bool in = (tl < y) & (y < th);
+    const bool out = !in;
+    const bool low = y < tl;
+    const bool not_low = !low;
+    const bool below = out & low;
+    const bool above = out & not_low & (y > th + kThresholdTol);
+    c = (in & ((yp < tl) | (yp > th))) | (all & ((below & (yp > tl)) | (above & (yp < th))));
+  } else {
+    bool in;
+    if constexpr (kCode == TSALGO_CMP_LT) in = y < tl;
+    else if constexpr (kCode == TSALGO_CMP_LE) in = y <= tl + kThresholdTol;
+    else if constexpr (kCode == TSALGO_CMP_GE) in = y >= tl - kThresholdTol;
+    else in = y > tl;
+    const bool out = !in;
+    const bool all = !valid_only;
+    const bool out_counts = out & all;
+    if constexpr (kCode == TSALGO_CMP_LT) c = (in & (yp >= tl)) | (out_counts & (yp < tl));
+    else if constexpr (kCode == TSALGO_CMP_LE) c = (in & (yp > tl)) | (out_counts & (yp < tl));
+    else c = (in & (yp < tl)) | (out_counts & (yp > tl));
+  }
+  return c & (yp != y);
+}
+
+// The first sample from i on (i > 0) that gives a crossing; n when none
+// does. Runs of samples are tested together, the run with a crossing then
+// one by one.
+template <int32_t kCode>
+int32_t next_crossing(const float* y, int32_t i, int32_t n, float tl, float th, bool valid_only) {
+  constexpr int32_t kRun = 32;
+  for (; i + kRun <= n; i += kRun) {
+    uint32_t any = 0;
+    for (int32_t j = 0; j < kRun; ++j) any |= crosses<kCode>(y[i + j - 1], y[i + j], tl, th, valid_only) ? 1u : 0u;
+    if (any != 0) break;
+  }
+  while (i < n && !crosses<kCode>(y[i - 1], y[i], tl, th, valid_only)) ++i;
+  return i;
+}
+
+int32_t next_crossing(int16_t code, const float* y, int32_t i, int32_t n, float tl, float th, bool valid_only) {
+  switch (code) {
+    case TSALGO_CMP_LT: return next_crossing<TSALGO_CMP_LT>(y, i, n, tl, th, valid_only);
+    case TSALGO_CMP_LE: return next_crossing<TSALGO_CMP_LE>(y, i, n, tl, th, valid_only);
+    case TSALGO_CMP_GE: return next_crossing<TSALGO_CMP_GE>(y, i, n, tl, th, valid_only);
+    case TSALGO_CMP_GT: return next_crossing<TSALGO_CMP_GT>(y, i, n, tl, th, valid_only);
+    default: return next_crossing<TSALGO_CMP_RANGE>(y, i, n, tl, th, valid_only);
+  }
+}
+
 enum class Role { sample, after_crossing, block };
 
 // The value of a point by the switches keep (original values) and show
@@ -186,8 +244,15 @@ int32_t TSALGO_THRESHOLD(int16_t IVALUEMODE, int16_t IINTERPRETATION, bool LKEEP
   // The crossing modes pass only points with a direction: a sample without
   // one needs no value.
   const bool samples_pass = !(intersect || up || down);
+  // Then, on an interpolated series, only a sample with a crossing before
+  // it gives a point after the first: the samples between are passed over.
+  const bool crossings_only = !samples_pass && !no_comparison && IINTERPRETATION == 1;
   int32_t m = 0;
   for (int32_t i = 0; i < N; ++i) {
+    if (crossings_only && i > 0) {
+      i = next_crossing(IVALUEMODE, R4Y.data(), i, N, tl, th, LKEEPVALIDONLY);
+      if (i >= N) break;
+    }
     const float y = R4Y[i];
     const Side side = no_comparison ? Side::inside : classify(IVALUEMODE, y, tl, th);
     const bool inside = side == Side::inside;

@@ -15,6 +15,7 @@
 
 #include "core/fixed_text.h"
 #include "core/text_out.h"
+#include "core/work_vector.h"
 #include "formats/export/export_job.h"
 #include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_types.h"
@@ -106,8 +107,8 @@ struct ExportState {
   // --- The EXPORT job type -------------------------------------------------
   JobContainer<ExportJob> TEXPORT{EXPORT_JOB_TEXTS};
   ExportJobUnits units;          // of the job that ran last
-  std::vector<double> M_R8ARR;   // the dates read (DATE_VALUE)
-  std::vector<float> M_R4ARR;    // the values read
+  WorkVector<double> M_R8ARR;   // the dates read (DATE_VALUE)
+  WorkVector<float> M_R4ARR;    // the values read
   int32_t N = 0;                 // their count
   ZRE_EXPORT_OPTS options;       // handed to the dispatcher; the last day carries on
   FEWSPI_HEADER fews_header;

@@ -114,20 +114,67 @@ struct DateWatch {
     }
     const int64_t from = w.next - first;  // the block's first record not yet checked
     if (from >= count) return true;
-    const int64_t off = w.has_before ? 1 : 0;
-    w.dates.resize(static_cast<size_t>(count - from + off));
-    if (w.has_before) w.dates[0] = w.before;
+    // The records' dates are swept where they lie; only a block with an
+    // unsound date is gathered for the check that names it.
+    static const DATE_VALUE kLow = DATE_JOIN(1, 1, 1, 0, 0, 0);
+    static const DATE_VALUE kHigh = DATE_JOIN(9999, 12, 31, 23, 59, 59);
     const char* rec = records + from * BIN_RECL;
-    for (int64_t i = off; i < static_cast<int64_t>(w.dates.size()); ++i, rec += BIN_RECL) {
-      std::memcpy(&w.dates[static_cast<size_t>(i)], rec, sizeof(double));
+    const int64_t k = count - from;
+    double before = w.before;
+    int64_t i = 0;
+    if (!w.has_before && k > 0) {
+      std::memcpy(&before, rec, sizeof(double));
+      if (before >= kLow && before <= kHigh) i = 1;
     }
-    const int32_t bad = task_check_dates(w.file, w.dates.data(), static_cast<int64_t>(w.dates.size()),
-                                         w.next - off, w.error, w.ascending);
-    if (bad != 0) {
-      w.bad = bad;
-      return false;
+    if (i > 0 || w.has_before) {
+      if (w.ascending) {
+        // Runs of records are tested together, the run with a fault then
+        // record by record.
+        constexpr int64_t kRun = 16;
+        for (; i + kRun <= k; i += kRun) {
+          uint32_t bad = 0;
+          double prev = before;
+          for (int64_t j = 0; j < kRun; ++j) {
+            double d;
+            std::memcpy(&d, rec + (i + j) * BIN_RECL, sizeof(double));
+            const bool good = (d <= kHigh) & (d > prev);
+            bad |= good ? 0u : 1u;
+            prev = d;
+          }
+          if (bad != 0) break;
+          before = prev;
+        }
+        for (; i < k; ++i) {
+          double d;
+          std::memcpy(&d, rec + i * BIN_RECL, sizeof(double));
+          if (!(d <= kHigh && d > before)) break;
+          before = d;
+        }
+      } else {
+        for (; i < k; ++i) {
+          double d;
+          std::memcpy(&d, rec + i * BIN_RECL, sizeof(double));
+          if (!(d >= kLow && d <= kHigh)) break;
+          before = d;
+        }
+      }
     }
-    w.before = w.dates.back();
+    if (i < k) {
+      const int64_t off = w.has_before ? 1 : 0;
+      w.dates.resize(static_cast<size_t>(k + off));
+      if (w.has_before) w.dates[0] = w.before;
+      for (int64_t j = 0; j < k; ++j) {
+        std::memcpy(&w.dates[static_cast<size_t>(j + off)], rec + j * BIN_RECL, sizeof(double));
+      }
+      const int32_t bad = task_check_dates(w.file, w.dates.data(), static_cast<int64_t>(w.dates.size()),
+                                           w.next - off, w.error, w.ascending);
+      if (bad != 0) {
+        w.bad = bad;
+        return false;
+      }
+      before = w.dates.back();
+    }
+    w.before = before;
     w.has_before = true;
     w.next = first + count;
     return true;
@@ -149,8 +196,11 @@ bool TASK_SERIES_DATES_SOUND(int32_t unit, std::string_view file, void (*error)(
   return TASK_CHECK_SERIES_DATES(unit, file, first, last, error, ascending) <= 0;
 }
 
-int32_t TASK_READ_SERIES(int32_t unit, std::string_view file, const SeriesReadOptions& options,
-                         const SeriesReadTexts& texts, std::vector<double>& dates, std::vector<float>& values) {
+namespace {
+
+template <typename Dates, typename Values>
+int32_t read_series(int32_t unit, std::string_view file, const SeriesReadOptions& options,
+                    const SeriesReadTexts& texts, Dates& dates, Values& values) {
   const auto fail = [&](std::string_view head) {
     FILE_CLOSE(unit);
     texts.error(texts.named(head, file));
@@ -172,11 +222,11 @@ int32_t TASK_READ_SERIES(int32_t unit, std::string_view file, const SeriesReadOp
   // The arrays keep their room from one input to the next when it holds this
   // series (a job reads series of one length again and again); a room too
   // small is released before the larger one is taken.
-  if (dates.capacity() < static_cast<size_t>(n)) std::vector<double>().swap(dates);
-  if (values.capacity() < static_cast<size_t>(n)) std::vector<float>().swap(values);
+  if (dates.capacity() < static_cast<size_t>(n)) Dates().swap(dates);
+  if (values.capacity() < static_cast<size_t>(n)) Values().swap(values);
   try {
-    dates.assign(static_cast<size_t>(n), 0.0);
-    values.assign(static_cast<size_t>(n), 0.0f);
+    dates.resize(static_cast<size_t>(n));
+    values.resize(static_cast<size_t>(n));
   } catch (const std::bad_alloc&) {
     if (texts.no_memory_text.empty()) return fail(texts.no_memory);
     FILE_CLOSE(unit);
@@ -201,6 +251,10 @@ int32_t TASK_READ_SERIES(int32_t unit, std::string_view file, const SeriesReadOp
                                   options.error_value, options.replacement, gaps, n, dates, values, options.month,
                                   see);
   FILE_CLOSE(unit);
+  // The places the read did not fill hold 0.
+  const size_t filled = static_cast<size_t>(std::clamp(got, 0, n));
+  std::fill(dates.begin() + static_cast<std::ptrdiff_t>(filled), dates.end(), 0.0);
+  std::fill(values.begin() + static_cast<std::ptrdiff_t>(filled), values.end(), 0.0f);
   if (!options.dates_checked && watch.bad == 0 && watch.next <= last) {
     // The records the read did not show, checked as the check before a read would have.
     const int32_t bad = check_records(unit, file, watch.next, last, watch.has_before, watch.before, watch.error,
@@ -216,6 +270,18 @@ int32_t TASK_READ_SERIES(int32_t unit, std::string_view file, const SeriesReadOp
   // A failed range read is a failed read, not a count.
   if (got < 0) return fail(texts.read_failed);
   return got;
+}
+
+}  // namespace
+
+int32_t TASK_READ_SERIES(int32_t unit, std::string_view file, const SeriesReadOptions& options,
+                         const SeriesReadTexts& texts, std::vector<double>& dates, std::vector<float>& values) {
+  return read_series(unit, file, options, texts, dates, values);
+}
+
+int32_t TASK_READ_SERIES(int32_t unit, std::string_view file, const SeriesReadOptions& options,
+                         const SeriesReadTexts& texts, WorkVector<double>& dates, WorkVector<float>& values) {
+  return read_series(unit, file, options, texts, dates, values);
 }
 
 }  // namespace qx

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/missing_values.h"
+#include "core/work_vector.h"
 #include "timeseries/bin_file.h"
 #include "timeseries/date_value.h"
 
@@ -52,9 +53,13 @@ struct SeriesReadTexts {
 
 // Reads the file on the unit (the unit is closed again) into the arrays,
 // sized here for the located records. The number of values read (0 only for
-// an empty period that is no error); -1 after the ERROR entry.
+// an empty period that is no error); -1 after the ERROR entry. The places
+// of the arrays after the values read hold 0. Work vectors take their size
+// without a pass of zeros over the places the read fills.
 int32_t TASK_READ_SERIES(int32_t unit, std::string_view file, const SeriesReadOptions& options,
                          const SeriesReadTexts& texts, std::vector<double>& dates, std::vector<float>& values);
+int32_t TASK_READ_SERIES(int32_t unit, std::string_view file, const SeriesReadOptions& options,
+                         const SeriesReadTexts& texts, WorkVector<double>& dates, WorkVector<float>& values);
 
 // The dates of data records first..last of the file: 0 when every one is
 // finite, within the years 1 to 9999 and (`ascending`) later than the one

@@ -34,8 +34,8 @@ namespace {
 
 CalcModuleState g_calc;
 
-template <class T>
-void release(std::vector<T>& v) {
+template <class T, class A>
+void release(std::vector<T, A>& v) {
   v.clear();
   v.shrink_to_fit();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/fixed_text.h"
+#include "core/work_vector.h"
 #include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_types.h"
 #include "timeseries/date_value.h"
@@ -151,8 +152,8 @@ struct CalcModuleState {
   JobContainer<RegressionJob> TREG{TREG_TEXTS};
   JobContainer<TransformationJob> TTRANS{TTRANS_TEXTS};
   // The input series of the running job.
-  std::vector<DATE_VALUE> M_R8ARR;
-  std::vector<float> M_R4ARR;
+  WorkVector<DATE_VALUE> M_R8ARR;
+  WorkVector<float> M_R4ARR;
   int32_t M_NARR = 0;
   std::vector<int32_t> M_I4ARR;
   // CALCULATE

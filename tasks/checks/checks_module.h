@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/fixed_text.h"
+#include "core/work_vector.h"
 #include "postproc/task_server/job_types.h"
 #include "tasks/checks/checks_records.h"
 #include "tasks/series/series_tasks.h"
@@ -30,8 +31,8 @@ struct ChecksModuleState {
   int32_t output_unit = 0;
   int32_t source_unit = 0;
   int32_t value_count = 0;
-  std::vector<double> M_R8ARR;  // DATE_VALUE
-  std::vector<float> M_R4ARR;
+  WorkVector<double> M_R8ARR;  // DATE_VALUE
+  WorkVector<float> M_R4ARR;
   std::vector<double> M_R8ARR2;  // the gradient check's source series
   std::vector<float> M_R4ARR2;
   std::vector<int32_t> M_I4ARR;

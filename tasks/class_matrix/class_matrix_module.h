@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/fixed_text.h"
+#include "core/work_vector.h"
 #include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_types.h"
 #include "tasks/class_matrix/class_matrix_job.h"
@@ -37,8 +38,8 @@ struct ClassMatrixWork {
   int32_t NEVENTVAL = 0;
   std::vector<double> M_R8ZRE;
   std::vector<float> M_R4ZRE;
-  std::vector<double> M_R8ARR;
-  std::vector<float> M_R4ARR;
+  WorkVector<double> M_R8ARR;
+  WorkVector<float> M_R4ARR;
   std::vector<int32_t> M_I4ARR;
   std::vector<double> M_R8EVENT;
   std::vector<float> M_R4EVENT;

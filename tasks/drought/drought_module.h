@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/work_vector.h"
 #include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_types.h"
 #include "tasks/drought/spi_job.h"
@@ -20,8 +21,8 @@ inline constexpr int32_t SPI_LIST_MAX = 200;     // values of one calendar month
 extern const JobContainerTexts TDROSPI_TEXTS;
 
 struct DroughtWork {
-  std::vector<double> M_R8ARR;  // dates of the series read
-  std::vector<float> M_R4ARR;   // its values
+  WorkVector<double> M_R8ARR;  // dates of the series read
+  WorkVector<float> M_R4ARR;   // its values
   std::vector<double> M_R8ARR2;
   std::vector<float> M_R4ARR2;
   int32_t value_count = 0;

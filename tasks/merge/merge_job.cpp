@@ -9,6 +9,7 @@
 #include "core/file_units.h"
 #include "core/log_file.h"
 #include "core/missing_values.h"
+#include "core/work_vector.h"
 #include "postproc/task_server/job_attributes.h"
 #include "postproc/task_server/job_kit.h"
 #include "postproc/task_server/series_input.h"
@@ -207,8 +208,8 @@ bool read_bin(MergeJob& job, int32_t i, int32_t k, int32_t first, int32_t last) 
                               .read_failed = "Error while reading Orvel Binary file",
                               .no_values = "No values read from Orvel Binary file",
                               .overflow = "More values found than allocated! {TMERG_PROCESS_READBIN}!"};
-  std::vector<double> dates;
-  std::vector<float> values;
+  WorkVector<double> dates;
+  WorkVector<float> values;
   const int32_t got = TASK_READ_SERIES(s.M_I4ALLOC[k - 1], s.M_CALLOC[k - 1], SeriesReadOptions{}, texts, dates, values);
   if (got < 0) return false;
   if (i == first) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/work_vector.h"
 #include "postproc/task_server/job_types.h"
 #include "tasks/save/save_job.h"
 #include "tasks/series/series_tasks.h"
@@ -22,8 +23,8 @@ struct SaveModuleState {
   int32_t input_unit = 0;
   int32_t output_unit = 0;
   int32_t value_count = 0;
-  std::vector<double> dates;  // DATE_VALUE
-  std::vector<float> values;
+  WorkVector<double> dates;  // DATE_VALUE
+  WorkVector<float> values;
   SeriesAllocFault fault = SeriesAllocFault::none;
 };
 

@@ -206,8 +206,8 @@ bool TFLTEXT_PROCESS_CALC(PeakLowJob& job) {
     found_values[k].reset();
   }
   // The peak-trough series in arrays of its own (3 points per event at most).
-  std::vector<double> d;
-  std::vector<float> v;
+  WorkVector<double> d;
+  WorkVector<float> v;
   try {
     d.reserve(static_cast<size_t>(3 * c));
     v.reserve(static_cast<size_t>(3 * c));

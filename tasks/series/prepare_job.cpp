@@ -228,7 +228,8 @@ std::string datesource_message(const PrepareJob& j, std::string_view tail) {
          "} with attribute {DateSource} does not conform with value-pairs of start- and end dates. " + std::string(tail);
 }
 
-bool allocate(std::vector<double>& d, std::vector<float>& v, int32_t n) {
+template <typename Dates, typename Values>
+bool allocate(Dates& d, Values& v, int32_t n) {
   try {
     d.assign(static_cast<size_t>(n > 0 ? n : 0), 0.0);
     v.assign(static_cast<size_t>(n > 0 ? n : 0), 0.0f);

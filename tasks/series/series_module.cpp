@@ -152,8 +152,15 @@ void series_drop_missing_values() {
   SeriesModuleState& s = g_series;
   const size_t n = std::min({static_cast<size_t>(std::max(s.value_count, 0)), s.M_R8ARR.size(), s.M_R4ARR.size()});
   // The values before the first missing one stay where they are.
+  // They are passed over in runs of 64 tested together, and then one by one.
   size_t kept = 0;
-  while (kept < n && !is_missing_real(s.M_R4ARR[kept])) ++kept;
+  const float* v = s.M_R4ARR.data();
+  for (; kept + 64 <= n; kept += 64) {
+    uint32_t any = 0;
+    for (size_t j = 0; j < 64; ++j) any |= is_missing_real(v[kept + j]) ? 1u : 0u;
+    if (any != 0) break;
+  }
+  while (kept < n && !is_missing_real(v[kept])) ++kept;
   for (size_t i = kept; i < n; ++i) {
     if (is_missing_real(s.M_R4ARR[i])) continue;
     s.M_R8ARR[kept] = s.M_R8ARR[i];

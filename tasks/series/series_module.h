@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/fixed_text.h"
+#include "core/work_vector.h"
 #include "postproc/task_server/job_types.h"
 #include "timeseries/bin_file.h"
 #include "tasks/series/binheader_job.h"
@@ -73,8 +74,8 @@ struct SeriesModuleState {
   int32_t write_unit = 0;
   int32_t extra_unit = 0;
   // The series in memory.
-  std::vector<double> M_R8ARR;  // DATE_VALUE
-  std::vector<float> M_R4ARR;
+  WorkVector<double> M_R8ARR;  // DATE_VALUE
+  WorkVector<float> M_R4ARR;
   std::vector<int32_t> M_I4ARR;  // SEARCH: the status of each window
   std::vector<float> M_R4ARR2;   // released with the others; no job fills it
   int32_t value_count = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/fixed_text.h"
+#include "core/work_vector.h"
 #include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_kit.h"
 #include "postproc/task_server/job_types.h"
@@ -49,8 +50,8 @@ inline constexpr int32_t TDAUER_UNIT_BASE = 1710;
 
 // The module's work arrays (thirteen) and counters (seven).
 struct StatisticsWork {
-  std::vector<double> M_R8ARR;   // dates of the series read (DATE_VALUE)
-  std::vector<float> M_R4ARR;    // its values
+  WorkVector<double> M_R8ARR;   // dates of the series read (DATE_VALUE)
+  WorkVector<float> M_R4ARR;    // its values
   std::vector<double> M_R8ARR2;  // second pair, same length, for the job's own use
   std::vector<float> M_R4ARR2;
   std::vector<double> M_R8ARR3;

@@ -11,6 +11,7 @@
 #include "core/file_units.h"
 #include "core/log_file.h"
 #include "core/missing_values.h"
+#include "core/work_vector.h"
 #include "postproc/task_server/attribute_readers.h"
 #include "postproc/task_server/series_input.h"
 #include "postproc/task_server/task_messages.h"
@@ -206,8 +207,8 @@ bool TETP_PROCESS_READBIN(int32_t unit, std::string_view start, std::string_view
                                   .gap_mode = 0,
                                   .error_value = kEtpMissing,
                                   .replacement = static_cast<float>(kEtpMissing)};
-  std::vector<double> dates;
-  std::vector<float> values;
+  WorkVector<double> dates;
+  WorkVector<float> values;
   const int32_t got = TASK_READ_SERIES(unit, name, options, texts, dates, values);
   if (got < 0) return false;
   // The records located, one entry more for the closing date of the result.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/fixed_text.h"
+#include "core/work_vector.h"
 #include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_kit.h"
 #include "postproc/task_server/job_types.h"
@@ -40,8 +41,8 @@ struct HyoContainer {
 
 // The work storage of the running job.
 struct HyoWork {
-  std::vector<double> M_R8ARR;  // dates of the current result series
-  std::vector<float> M_R4ARR;   // its values
+  WorkVector<double> M_R8ARR;  // dates of the current result series
+  WorkVector<float> M_R4ARR;   // its values
   int32_t value_count = 0;      // entries written of the two
   // The climate values of the evapotranspiration job: etp_rows rows of
   // etp_columns columns (temperature, humidity, sunshine, wind), column by

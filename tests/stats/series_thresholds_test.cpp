@@ -117,6 +117,65 @@ TEST(SeriesThreshold, ToleranceBandAndGaps) {
   EXPECT_EQ(run_filter({"room", 5, 1, false, false, false, 2, 4, "", {5, 1, 5}, 1, {}}, got), STAT_RC_NO_ROOM);
 }
 
+TEST(SeriesThreshold, CrossingModesFindEveryCrossingAndNoOther) {
+  // Only the points with a direction are passed on; COUNT makes every value
+  // 1, so the dates alone show which samples gave crossings. A crossing lies
+  // at f = (t - yp) / (y - yp) of the step after the sample yp.
+  const float nan = std::nanf("");
+  const float band_above = 5.0000005f;  // within the tolerance above 5
+  const float band_below = 4.9999995f;  // within the tolerance below 5
+  const float th_band = 4.0000005f;     // within the tolerance above 4
+  struct Case {
+    const char* what;
+    int16_t code;
+    bool valid_only;
+    float low, high;
+    std::vector<float> v;
+    std::vector<double> hours;  // the dates of the points, the first sample's 0 included
+  };
+  const double fb1 = (5.0 - 6.0) / (static_cast<double>(band_above) - 6.0);
+  const double fb2 = (5.0 - static_cast<double>(band_above)) / (4.0 - static_cast<double>(band_above));
+  const double fg1 = (5.0 - 4.0) / (static_cast<double>(band_below) - 4.0);
+  const double fg2 = (5.0 - static_cast<double>(band_below)) / (6.0 - static_cast<double>(band_below));
+  const Case cases[] = {
+      // "<=" 5: falling into the band above 5 counts as a crossing down, and
+      // so does leaving the band downwards (both samples inside).
+      {"at most, band", 2, false, 5, 0, {6, band_above, 4}, {0, fb1, 1 + fb2}},
+      {"at least, band", 3, false, 5, 0, {4, band_below, 6}, {0, fg1, 1 + fg2}},
+      // "<" 5: a step from or to a value that is not a number crosses nothing;
+      // 4 to 6 crosses at 0.5.
+      {"less, not a number", 1, false, 5, 0, {6, nan, 4, 6}, {0, 2.5}},
+      // ">" 5, valid values only: a sample outside gives no point, neither
+      // the first nor a fall to the outside.
+      {"greater, valid only", 4, true, 5, 0, {1, 9, 1, 9}, {0.5, 2.5}},
+      {"greater, all", 4, false, 5, 0, {1, 9, 1, 9}, {0, 0.5, 1.5, 2.5}},
+      // Equal neighbours at the threshold, then a rise from it: none.
+      {"greater, flat at t", 4, false, 5, 0, {5, 5, 6}, {0}},
+      // "<>" 2..4: neutral at 2 and 4 (and within the band above 4), below,
+      // above, inside; a fall from above into the range crosses 4 at 0.5, from
+      // inside to below 2 at 0.5, from below to above 2 at 0.25 and 4 at 0.75.
+      {"range", 5, false, 2, 4, {3, 2, 1, 4, th_band, 5, 3, 1, 5}, {0, 5.5, 6.5, 7.25, 7.75}},
+      {"range, valid only", 5, true, 2, 4, {3, 2, 1, 4, th_band, 5, 3, 1, 5}, {0, 5.5}},
+  };
+  for (const Case& c : cases) {
+    FilterPoints got;
+    run_filter({c.what, c.code, 1, false, false, c.valid_only, c.low, c.high, "INTERSECT|COUNT", c.v, 1, {}}, got);
+    ASSERT_EQ(got.size(), c.hours.size()) << c.what;
+    for (size_t k = 0; k < got.size(); ++k) {
+      EXPECT_NEAR(got[k].first, c.hours[k], 1e-6) << c.what << " point " << k;
+      EXPECT_EQ(got[k].second, 1.0f) << c.what;
+    }
+  }
+  // A long series with crossings far apart, up and down: rises at i + 0.5
+  // for i = 99, 299, ... and falls at i + 0.5 for i = 199, 399, ...
+  std::vector<float> wave(1000);
+  for (size_t i = 0; i < wave.size(); ++i) wave[i] = (i / 100) % 2 == 0 ? 1.0f : 9.0f;
+  FilterPoints got;
+  run_filter({"wave", 4, 1, false, false, false, 5, 0, "INTERSECT_UP|COUNT", wave, 1, {}}, got);
+  const FilterPoints rises = {{99.5, 1}, {299.5, 1}, {499.5, 1}, {699.5, 1}, {899.5, 1}};
+  EXPECT_EQ(got, rises);
+}
+
 TEST(SeriesCrossings, DatesAndDirections) {
   using Crossings = std::vector<std::pair<double, float>>;
   struct Case { float t; std::vector<float> v; Crossings expected; };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/file_units.h"
@@ -130,7 +131,20 @@ TEST_F(SeriesInputTest, TheReadChecksEveryRecordOfThePeriodWhateverItStores) {
   // month filter of February, the third repeats the second.
   std::vector<double> january = {t0 + 30 * 24 + 20, t0 + 30 * 24 + 21, t0 + 30 * 24 + 21};
   for (int i = 0; i < 5; ++i) january.push_back(t0 + 31 * 24 + i);
+  // Faults amid a block of 40 records: one not a number inside it, and one
+  // repeating the date before it near its end.
+  std::vector<double> amid = hourly(40);
+  amid[20] = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> near_end = hourly(40);
+  near_end[37] = near_end[36];
+  // An event list in an order of its own, one date beyond the year 9999.
+  std::vector<double> events = hourly(40);
+  std::swap(events[5], events[6]);
+  events[25] = 1e15;
   const std::vector<Case> cases = {
+      {"amid a block", amid, amid.size(), {}, 21, "nicht endlich"},
+      {"event list", events, events.size(), {.ascending = false}, 26, "ausserhalb der Jahre 1 bis 9999"},
+      {"near the end of a block", near_end, near_end.size(), {}, 38, "nicht aufsteigend"},
       {"second block", across, across.size(), {}, 65537, "nicht aufsteigend"},
       {"after a cancelling gap, in a later block", cancelled, 1, {.gap_mode = GAP_MODE_CANCEL}, 70000,
        "nicht endlich"},
@@ -159,6 +173,29 @@ TEST_F(SeriesInputTest, TheReadChecksEveryRecordOfThePeriodWhateverItStores) {
   std::vector<float> v;
   EXPECT_EQ(read(path, d, v), 70000);
   EXPECT_EQ(d[65536], t0 + 65536.0);
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(SeriesInputTest, WorkVectorsReusedForAShorterReadHoldZeroAfterTheValuesRead) {
+  // Work vectors keep their room and take their size without zeros: a read
+  // that stores fewer values than records located must still leave 0 where
+  // the read before left values.
+  const SeriesReadTexts texts{.error = task_log_error, .named = series_named, .overflow = "overflow"};
+  WorkVector<double> d;
+  WorkVector<float> v;
+  EXPECT_EQ(TASK_READ_SERIES(kSeriesUnit, write("eight.bin", hourly(8)), SeriesReadOptions{}, texts, d, v), 8);
+  EXPECT_EQ(std::vector<float>(v.begin(), v.end()), (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8}));
+  // Four records from 31 Jan 22:00, read for February: two values of the
+  // four records located.
+  const double feb = DATE_JOIN(2001, 2, 1, 0, 0);
+  const std::vector<double> dates = {feb - 2, feb - 1, feb, feb + 1};
+  const std::vector<float> values = {1, 2, 3, 4};
+  const std::string path = dir_.file("month.bin");
+  ASSERT_EQ(BIN_WRITESERIES(kSeriesUnit, path, false, 4, dates, values), 4);
+  FILE_CLOSE(kSeriesUnit);
+  EXPECT_EQ(TASK_READ_SERIES(kSeriesUnit, path, SeriesReadOptions{.month = 2}, texts, d, v), 2);
+  EXPECT_EQ(std::vector<double>(d.begin(), d.end()), (std::vector<double>{feb, feb + 1, 0, 0}));
+  EXPECT_EQ(std::vector<float>(v.begin(), v.end()), (std::vector<float>{3, 4, 0, 0}));
   EXPECT_TRUE(errors().empty());
 }
 

@@ -94,7 +94,8 @@ TEST_F(StatisticsModuleTest, TheSeriesReaderFillsTheArraysAndKeepsGapsAsMissing)
   ASSERT_TRUE(TSTATIST_PROCESS_READBIN(a, true));
   const StatisticsWork& w = statistics_state().work;
   EXPECT_EQ(w.value_count, 4);
-  EXPECT_EQ(w.M_R4ARR, (std::vector<float>{1.0f, MISSING_VALUE, MISSING_VALUE, 4.0f}));
+  EXPECT_EQ(std::vector<float>(w.M_R4ARR.begin(), w.M_R4ARR.end()),
+            (std::vector<float>{1.0f, MISSING_VALUE, MISSING_VALUE, 4.0f}));
   EXPECT_DOUBLE_EQ(w.M_R8ARR[3], DATE_JOIN(2001, 1, 4, 0, 0, 0));
   EXPECT_EQ(w.M_R4ARR2, std::vector<float>(4, 0.0f));
   EXPECT_EQ(w.M_R8ARR2, std::vector<double>(4, 0.0));
