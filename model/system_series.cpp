@@ -200,6 +200,39 @@ int32_t read_image(int32_t unit, int32_t n, SeriesImage& image) {
   return 1;
 }
 
+// The records that a file on the step grid S0 + i * h holds for i = 0 to
+// count - 1, in the files' own layout: each date where a record holds its
+// date, zero where it holds its value. The files of one preparation mostly
+// share their grid, so that their dates are checked against these records,
+// one exclusive or a word, instead of being gathered from the records and
+// compared with dates computed anew for every file. The last grid asked for
+// is kept.
+struct GridRecords {
+  double S0 = 0, h = 0;
+  int32_t count = 0;
+  std::vector<char> bytes;
+  // The records of at least m steps of the grid; nullptr when there is no
+  // memory for them.
+  const char* cover(double S0_, double h_, int32_t m) {
+    if (count >= m && S0_ == S0 && h_ == h) return bytes.data();
+    count = 0;
+    try {
+      bytes.assign(static_cast<size_t>(m) * BIN_RECL, '\0');
+    } catch (const std::bad_alloc&) {
+      bytes.clear();
+      return nullptr;
+    }
+    S0 = S0_, h = h_;
+    // The dates as the rounds of scan_on_grid compute them.
+    for (int32_t i = 0; i < m; ++i) {
+      const double d = S0 + static_cast<double>(i) * h;
+      std::memcpy(bytes.data() + static_cast<size_t>(i) * BIN_RECL, &d, 8);
+    }
+    count = m;
+    return bytes.data();
+  }
+};
+
 // What a file on the step grid owes to the grid alone: once every record i
 // of the period is known to lie at S0 + i * h, whether every interval is
 // `minutes` long to the bit and how many steps start before the period end
@@ -211,6 +244,7 @@ struct GridFacts {
   int32_t m = 0;
   bool whole = false;
   int32_t steps = 1;
+  GridRecords records;  // the dates of the grid, for the check of each file
   void settle(double S0_, double h_, double minutes_, double t_, int32_t m_) {
     if (known && S0_ == S0 && h_ == h && minutes_ == minutes && t_ == t && m_ == m) return;
     S0 = S0_, h = h_, minutes = minutes_, t = t_, m = m_;
@@ -350,6 +384,57 @@ __attribute__((target("avx2"))) GridRounds scan_rounds_avx2(const char* __restri
                            !_mm256_testz_si256(_mm256_castps_si256(off_value), _mm256_castps_si256(off_value))};
 }
 
+// The rounds of eight records of scan_rounds_avx2 (same tests, same values
+// put) with the dates checked against the grid's records `grid` (of at
+// least m records): the three loads of eight records are compared with the
+// grid's three words by words, and the words that hold a value left out
+// once at the end, where the exclusive ors of each of the three loads are
+// gathered apart.
+__attribute__((target("avx2"))) GridRounds scan_rounds_avx2_grid(const char* __restrict rec,
+                                                                  const char* __restrict grid, int32_t m,
+                                                                  float minutes, int32_t put8, bool check_rest,
+                                                                  float* __restrict to) {
+  const __m256i values = _mm256_setr_epi32(2, 5, 0, 3, 6, 1, 4, 7);  // lanes 0, 1 | 2 to 4 | 5 to 7
+  const __m256 missing = _mm256_set1_ps(MISSING_VALUE), mins = _mm256_set1_ps(minutes);
+  const __m256 largest = _mm256_set1_ps(FLT_MAX), tol = _mm256_set1_ps(TOL_REAL);
+  const __m256 tol_mixed = _mm256_set1_ps(TOL_MIXED), zero = _mm256_setzero_ps();
+  __m256i off_a = _mm256_setzero_si256(), off_b = off_a, off_c = off_a;
+  __m256 off_value = _mm256_setzero_ps();
+  int32_t i = 0;
+  const int32_t end = check_rest ? m / 8 * 8 : put8;
+  for (; i < end; i += 8, rec += 8 * BIN_RECL, grid += 8 * BIN_RECL) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec + 32));
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec + 64));
+    off_a = _mm256_or_si256(off_a, _mm256_xor_si256(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grid))));
+    off_b = _mm256_or_si256(
+        off_b, _mm256_xor_si256(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grid + 32))));
+    off_c = _mm256_or_si256(
+        off_c, _mm256_xor_si256(c, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grid + 64))));
+    const __m256 v = _mm256_castsi256_ps(_mm256_blend_epi32(
+        _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, values), _mm256_permutevar8x32_epi32(b, values), 0x1C),
+        _mm256_permutevar8x32_epi32(c, values), 0xE0));
+    // Not within the range (a not-a-number included), or the missing value.
+    const __m256 beyond = _mm256_cmp_ps(grid_abs8(v), largest, _CMP_NLE_UQ);
+    const __m256 gap = _mm256_cmp_ps(grid_abs8(_mm256_sub_ps(v, missing)), tol, _CMP_LE_OQ);
+    off_value = _mm256_or_ps(off_value, _mm256_or_ps(beyond, gap));
+    if (i < put8) {
+      const __m256 gone = _mm256_cmp_ps(grid_abs8(_mm256_sub_ps(_mm256_mul_ps(v, mins), missing)), tol_mixed,
+                                        _CMP_LT_OQ);
+      _mm256_storeu_ps(to + i, _mm256_blendv_ps(_mm256_add_ps(v, zero), missing, gone));
+    }
+  }
+  // The date words of the three loads: words 3k and 3k + 1 of the 24.
+  const __m256i dates_a = _mm256_setr_epi32(-1, -1, 0, -1, -1, 0, -1, -1);
+  const __m256i dates_b = _mm256_setr_epi32(0, -1, -1, 0, -1, -1, 0, -1);
+  const __m256i dates_c = _mm256_setr_epi32(-1, 0, -1, -1, 0, -1, -1, 0);
+  const __m256i off_date =
+      _mm256_or_si256(_mm256_and_si256(off_a, dates_a),
+                      _mm256_or_si256(_mm256_and_si256(off_b, dates_b), _mm256_and_si256(off_c, dates_c)));
+  return GridRounds{i, !_mm256_testz_si256(off_date, off_date) ||
+                           !_mm256_testz_si256(_mm256_castps_si256(off_value), _mm256_castps_si256(off_value))};
+}
+
 bool grid_rounds_avx2() {
   static const bool on = __builtin_cpu_supports("avx2");
   return on;
@@ -365,7 +450,7 @@ bool grid_rounds_avx2() {
 // equals the sum rounded to single precision, as v * minutes is exact in
 // double precision for minutes below 2^24.
 [[gnu::noinline]] bool scan_on_grid(const SeriesImage& image, int32_t first, int32_t m, double S0, double h,
-                                    float minutes, int32_t put_to, float* __restrict to) {
+                                    float minutes, int32_t put_to, float* __restrict to, GridRecords& grid) {
   const char* __restrict rec = image.at(first);
   int32_t i = 0;
   bool ok = true;
@@ -395,7 +480,11 @@ bool grid_rounds_avx2() {
       if (rounds.off) off_date[0] = 1;
     } else if (grid_rounds_avx2()) {
       const int32_t put8 = std::min(put_to, m) / 8 * 8;
-      const GridRounds rounds = scan_rounds_avx2(rec, m, S0, h, minutes, put8, put8 >= put_to, to);
+      const char* grid_records = grid.cover(S0, h, m);
+      const GridRounds rounds =
+          grid_records != nullptr
+              ? scan_rounds_avx2_grid(rec, grid_records, m, minutes, put8, put8 >= put_to, to)
+              : scan_rounds_avx2(rec, m, S0, h, minutes, put8, put8 >= put_to, to);
       i = rounds.next;
       rec += static_cast<size_t>(i) * BIN_RECL;
       if (rounds.off) off_date[0] = 1;
@@ -495,7 +584,8 @@ std::optional<int32_t> read_period_on_grid(const SeriesImage& image, const DateP
   const bool block = interpretation == TS_BLOCKR && m >= 2;
   const int32_t room = static_cast<int32_t>(std::min<int64_t>(m, cap));  // values `out` takes
   float* to = out.data();
-  if (!scan_on_grid(image, first, m, S0, fixed_hours, static_cast<float>(minutes), block ? room : 0, to))
+  if (!scan_on_grid(image, first, m, S0, fixed_hours, static_cast<float>(minutes), block ? room : 0, to,
+                    facts.records))
     return std::nullopt;
   facts.settle(S0, fixed_hours, step_minutes, t, m);
   const bool whole = facts.whole;
