@@ -159,10 +159,11 @@ class JoinedDates {
 // The data records of one series file, read whole into memory, so that the
 // searches and the period read of the preparation cost no further reads.
 struct SeriesImage {
-  std::vector<char> bytes;  // data records 1..n, 12 bytes each
+  std::vector<char> bytes;  // the records from `skew` on
+  char* records = nullptr;  // data records 1..n, 12 bytes each
   int32_t n = 0;
   mutable JoinedDates joined;
-  const char* at(int32_t i) const { return bytes.data() + static_cast<size_t>(i - 1) * BIN_RECL; }
+  const char* at(int32_t i) const { return records + static_cast<size_t>(i - 1) * BIN_RECL; }
   DATE_VALUE date(int32_t i) const {
     double d;
     std::memcpy(&d, at(i), 8);
@@ -177,10 +178,10 @@ struct SeriesImage {
   }
   // The record search of the file (BIN_FINDREC) at the date's second.
   int32_t find(DATE_VALUE t, bool next = false) const {
-    return bin_find_in_records(bytes.data(), n, joined.of(date_parts(t)), next);
+    return bin_find_in_records(records, n, joined.of(date_parts(t)), next);
   }
   int32_t find(const DateParts& p, bool next = false) const {
-    return bin_find_in_records(bytes.data(), n, joined.of(p), next);
+    return bin_find_in_records(records, n, joined.of(p), next);
   }
 };
 
@@ -190,11 +191,15 @@ int32_t read_image(int32_t unit, int32_t n, SeriesImage& image) {
   image.n = 0;
   const size_t bytes = static_cast<size_t>(n) * BIN_RECL;
   try {
-    if (image.bytes.size() < bytes) image.bytes.resize(bytes);
+    if (image.bytes.size() < bytes + 64) image.bytes.resize(bytes + 64);
   } catch (const std::bad_alloc&) {
     return -1;
   }
-  const int64_t got = unit_stream_read(unit, BIN_RECL + 1, std::span<char>(image.bytes.data(), bytes));
+  // The records lie in memory as in the file from its cache lines' start:
+  // the system's copy from its cache of the file is then line to line.
+  const uintptr_t base = reinterpret_cast<uintptr_t>(image.bytes.data());
+  image.records = image.bytes.data() + ((BIN_RECL - base) & 63);
+  const int64_t got = unit_stream_read(unit, BIN_RECL + 1, std::span<char>(image.records, bytes));
   if (got != static_cast<int64_t>(bytes)) return 0;
   image.n = n;
   return 1;
