@@ -159,7 +159,7 @@ class JoinedDates {
 // The data records of one series file, read whole into memory, so that the
 // searches and the period read of the preparation cost no further reads.
 struct SeriesImage {
-  std::vector<char> bytes;  // the records from `skew` on
+  std::vector<char> bytes;  // the records and up to a cache line before them
   char* records = nullptr;  // data records 1..n, 12 bytes each
   int32_t n = 0;
   mutable JoinedDates joined;
@@ -195,8 +195,9 @@ int32_t read_image(int32_t unit, int32_t n, SeriesImage& image) {
   } catch (const std::bad_alloc&) {
     return -1;
   }
-  // The records lie in memory as in the file from its cache lines' start:
-  // the system's copy from its cache of the file is then line to line.
+  // Each byte of the records lies as far from the start of its cache line
+  // as it lies in the file from a multiple of 64 bytes: the system's copy
+  // of the file from its page cache then moves whole lines.
   const uintptr_t base = reinterpret_cast<uintptr_t>(image.bytes.data());
   image.records = image.bytes.data() + ((BIN_RECL - base) & 63);
   const int64_t got = unit_stream_read(unit, BIN_RECL + 1, std::span<char>(image.records, bytes));
@@ -228,7 +229,8 @@ struct GridRecords {
       return nullptr;
     }
     S0 = S0_, h = h_;
-    // The dates as the rounds of scan_on_grid compute them.
+    // Each date as the checks of scan_on_grid compute it: a product, then
+    // a sum, each rounded (the build fuses no multiply-add).
     for (int32_t i = 0; i < m; ++i) {
       const double d = S0 + static_cast<double>(i) * h;
       std::memcpy(bytes.data() + static_cast<size_t>(i) * BIN_RECL, &d, 8);
@@ -392,9 +394,10 @@ __attribute__((target("avx2"))) GridRounds scan_rounds_avx2(const char* __restri
 // The rounds of eight records of scan_rounds_avx2 (same tests, same values
 // put) with the dates checked against the grid's records `grid` (of at
 // least m records): the three loads of eight records are compared with the
-// grid's three words by words, and the words that hold a value left out
+// grid's three, word by word, and the words that hold a value are left out
 // once at the end, where the exclusive ors of each of the three loads are
-// gathered apart.
+// gathered apart. Loads and exclusive ors take the place of computing and
+// gathering eight dates a round.
 __attribute__((target("avx2"))) GridRounds scan_rounds_avx2_grid(const char* __restrict rec,
                                                                   const char* __restrict grid, int32_t m,
                                                                   float minutes, int32_t put8, bool check_rest,
