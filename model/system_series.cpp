@@ -1,6 +1,7 @@
 #include "model/system_series.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -217,20 +218,39 @@ struct GridRecords {
   double S0 = 0, h = 0;
   int32_t count = 0;
   std::vector<char> bytes;
-  // The records of at least m steps of the grid; nullptr when there is no
-  // memory for them.
+  // Where the bits of every date of the grid are the first date's bits and
+  // i times the step's (a step of whole last bits of the dates, as an hour,
+  // a quarter of an hour or a day gives at the dates of our era), the
+  // dates are checked as those numbers and no records are kept.
+  bool linear = false;
+  uint64_t first_bits = 0, step_bits = 0;
+  // The grid for at least m steps: `linear` with its bits, or its records;
+  // nullptr when neither (no memory for the records).
   const char* cover(double S0_, double h_, int32_t m) {
-    if (count >= m && S0_ == S0 && h_ == h) return bytes.data();
+    if (count >= m && S0_ == S0 && h_ == h) return linear ? this->linear_mark() : bytes.data();
     count = 0;
+    linear = false;
+    S0 = S0_, h = h_;
+    // Each date as the checks of scan_on_grid compute it: a product, then
+    // a sum, each rounded (the build fuses no multiply-add).
+    const auto bits = [this](int32_t i) { return std::bit_cast<uint64_t>(S0 + static_cast<double>(i) * h); };
+    first_bits = bits(0);
+    step_bits = bits(1) - first_bits;
+    bool on_line = true;
+    for (int32_t i = 2; on_line && i < m; ++i) on_line = bits(i) == first_bits + static_cast<uint64_t>(i) * step_bits;
+    if (on_line) {
+      bytes.clear();
+      bytes.shrink_to_fit();
+      linear = true;
+      count = m;
+      return linear_mark();
+    }
     try {
       bytes.assign(static_cast<size_t>(m) * BIN_RECL, '\0');
     } catch (const std::bad_alloc&) {
       bytes.clear();
       return nullptr;
     }
-    S0 = S0_, h = h_;
-    // Each date as the checks of scan_on_grid compute it: a product, then
-    // a sum, each rounded (the build fuses no multiply-add).
     for (int32_t i = 0; i < m; ++i) {
       const double d = S0 + static_cast<double>(i) * h;
       std::memcpy(bytes.data() + static_cast<size_t>(i) * BIN_RECL, &d, 8);
@@ -238,6 +258,10 @@ struct GridRecords {
     count = m;
     return bytes.data();
   }
+
+ private:
+  // What cover returns for a linear grid: not null, and no records.
+  const char* linear_mark() const { return reinterpret_cast<const char*>(this); }
 };
 
 // What a file on the step grid owes to the grid alone: once every record i
@@ -443,6 +467,54 @@ __attribute__((target("avx2"))) GridRounds scan_rounds_avx2_grid(const char* __r
                            !_mm256_testz_si256(_mm256_castps_si256(off_value), _mm256_castps_si256(off_value))};
 }
 
+// The rounds of eight records of scan_rounds_avx2 (same tests, same values
+// put) on a linear grid: each date is compared, as its bits, with the bits
+// of its grid date, which a round adds to by eight steps. Eight loads and
+// integer operations a round take the place of computing and gathering the
+// dates in the vector registers, which then only gather and test the values.
+__attribute__((target("avx2"), optimize("no-tree-vectorize", "no-tree-slp-vectorize"))) GridRounds
+scan_rounds_avx2_linear(const char* __restrict rec, uint64_t first_bits, uint64_t step_bits, int32_t m,
+                        float minutes, int32_t put8, bool check_rest, float* __restrict to) {
+  const __m256i values = _mm256_setr_epi32(2, 5, 0, 3, 6, 1, 4, 7);  // lanes 0, 1 | 2 to 4 | 5 to 7
+  const __m256 missing = _mm256_set1_ps(MISSING_VALUE), mins = _mm256_set1_ps(minutes);
+  const __m256 largest = _mm256_set1_ps(FLT_MAX), tol = _mm256_set1_ps(TOL_REAL);
+  const __m256 tol_mixed = _mm256_set1_ps(TOL_MIXED), zero = _mm256_setzero_ps();
+  __m256 off_value = _mm256_setzero_ps();
+  uint64_t off_date = 0, e0 = first_bits;
+  const uint64_t s1 = step_bits, s2 = 2 * step_bits, s3 = 3 * step_bits, s4 = 4 * step_bits, s5 = 5 * step_bits,
+                 s6 = 6 * step_bits, s7 = 7 * step_bits, s8 = 8 * step_bits;
+  const auto date = [](const char* r) {
+    uint64_t d;
+    std::memcpy(&d, r, 8);
+    return d;
+  };
+  int32_t i = 0;
+  const int32_t end = check_rest ? m / 8 * 8 : put8;
+  for (; i < end; i += 8, rec += 8 * BIN_RECL, e0 += s8) {
+    off_date |= (date(rec) ^ e0) | (date(rec + BIN_RECL) ^ (e0 + s1)) | (date(rec + 2 * BIN_RECL) ^ (e0 + s2)) |
+                (date(rec + 3 * BIN_RECL) ^ (e0 + s3));
+    off_date |= (date(rec + 4 * BIN_RECL) ^ (e0 + s4)) | (date(rec + 5 * BIN_RECL) ^ (e0 + s5)) |
+                (date(rec + 6 * BIN_RECL) ^ (e0 + s6)) | (date(rec + 7 * BIN_RECL) ^ (e0 + s7));
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec + 32));
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec + 64));
+    const __m256 v = _mm256_castsi256_ps(_mm256_blend_epi32(
+        _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, values), _mm256_permutevar8x32_epi32(b, values), 0x1C),
+        _mm256_permutevar8x32_epi32(c, values), 0xE0));
+    // Not within the range (a not-a-number included), or the missing value.
+    const __m256 beyond = _mm256_cmp_ps(grid_abs8(v), largest, _CMP_NLE_UQ);
+    const __m256 gap = _mm256_cmp_ps(grid_abs8(_mm256_sub_ps(v, missing)), tol, _CMP_LE_OQ);
+    off_value = _mm256_or_ps(off_value, _mm256_or_ps(beyond, gap));
+    if (i < put8) {
+      const __m256 gone = _mm256_cmp_ps(grid_abs8(_mm256_sub_ps(_mm256_mul_ps(v, mins), missing)), tol_mixed,
+                                        _CMP_LT_OQ);
+      _mm256_storeu_ps(to + i, _mm256_blendv_ps(_mm256_add_ps(v, zero), missing, gone));
+    }
+  }
+  return GridRounds{i, off_date != 0 ||
+                           !_mm256_testz_si256(_mm256_castps_si256(off_value), _mm256_castps_si256(off_value))};
+}
+
 bool grid_rounds_avx2() {
   static const bool on = __builtin_cpu_supports("avx2");
   return on;
@@ -490,9 +562,10 @@ bool grid_rounds_avx2() {
       const int32_t put8 = std::min(put_to, m) / 8 * 8;
       const char* grid_records = grid.cover(S0, h, m);
       const GridRounds rounds =
-          grid_records != nullptr
-              ? scan_rounds_avx2_grid(rec, grid_records, m, minutes, put8, put8 >= put_to, to)
-              : scan_rounds_avx2(rec, m, S0, h, minutes, put8, put8 >= put_to, to);
+          grid_records == nullptr ? scan_rounds_avx2(rec, m, S0, h, minutes, put8, put8 >= put_to, to)
+          : grid.linear
+              ? scan_rounds_avx2_linear(rec, grid.first_bits, grid.step_bits, m, minutes, put8, put8 >= put_to, to)
+              : scan_rounds_avx2_grid(rec, grid_records, m, minutes, put8, put8 >= put_to, to);
       i = rounds.next;
       rec += static_cast<size_t>(i) * BIN_RECL;
       if (rounds.off) off_date[0] = 1;
