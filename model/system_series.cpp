@@ -472,7 +472,14 @@ __attribute__((target("avx2"))) GridRounds scan_rounds_avx2_grid(const char* __r
 // of its grid date, which a round adds to by eight steps. Eight loads and
 // integer operations a round take the place of computing and gathering the
 // dates in the vector registers, which then only gather and test the values.
-__attribute__((target("avx2"), optimize("no-tree-vectorize", "no-tree-slp-vectorize"))) GridRounds
+// The dates stay eight scalar loads: gathered into vector registers they
+// would cost the shuffles these rounds avoid.
+#if defined(__GNUC__) && !defined(__clang__)
+#define QX_SCALAR_DATES __attribute__((optimize("no-tree-vectorize", "no-tree-slp-vectorize")))
+#else
+#define QX_SCALAR_DATES
+#endif
+QX_SCALAR_DATES __attribute__((target("avx2"))) GridRounds
 scan_rounds_avx2_linear(const char* __restrict rec, uint64_t first_bits, uint64_t step_bits, int32_t m,
                         float minutes, int32_t put8, bool check_rest, float* __restrict to) {
   const __m256i values = _mm256_setr_epi32(2, 5, 0, 3, 6, 1, 4, 7);  // lanes 0, 1 | 2 to 4 | 5 to 7
@@ -514,6 +521,8 @@ scan_rounds_avx2_linear(const char* __restrict rec, uint64_t first_bits, uint64_
   return GridRounds{i, off_date != 0 ||
                            !_mm256_testz_si256(_mm256_castps_si256(off_value), _mm256_castps_si256(off_value))};
 }
+
+#undef QX_SCALAR_DATES
 
 bool grid_rounds_avx2() {
   static const bool on = __builtin_cpu_supports("avx2");
