@@ -1,6 +1,7 @@
 #include "model/system_series.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -159,10 +160,11 @@ class JoinedDates {
 // The data records of one series file, read whole into memory, so that the
 // searches and the period read of the preparation cost no further reads.
 struct SeriesImage {
-  std::vector<char> bytes;  // data records 1..n, 12 bytes each
+  std::vector<char> bytes;  // the records and up to a cache line before them
+  char* records = nullptr;  // data records 1..n, 12 bytes each
   int32_t n = 0;
   mutable JoinedDates joined;
-  const char* at(int32_t i) const { return bytes.data() + static_cast<size_t>(i - 1) * BIN_RECL; }
+  const char* at(int32_t i) const { return records + static_cast<size_t>(i - 1) * BIN_RECL; }
   DATE_VALUE date(int32_t i) const {
     double d;
     std::memcpy(&d, at(i), 8);
@@ -177,10 +179,10 @@ struct SeriesImage {
   }
   // The record search of the file (BIN_FINDREC) at the date's second.
   int32_t find(DATE_VALUE t, bool next = false) const {
-    return bin_find_in_records(bytes.data(), n, joined.of(date_parts(t)), next);
+    return bin_find_in_records(records, n, joined.of(date_parts(t)), next);
   }
   int32_t find(const DateParts& p, bool next = false) const {
-    return bin_find_in_records(bytes.data(), n, joined.of(p), next);
+    return bin_find_in_records(records, n, joined.of(p), next);
   }
 };
 
@@ -190,15 +192,77 @@ int32_t read_image(int32_t unit, int32_t n, SeriesImage& image) {
   image.n = 0;
   const size_t bytes = static_cast<size_t>(n) * BIN_RECL;
   try {
-    if (image.bytes.size() < bytes) image.bytes.resize(bytes);
+    if (image.bytes.size() < bytes + 64) image.bytes.resize(bytes + 64);
   } catch (const std::bad_alloc&) {
     return -1;
   }
-  const int64_t got = unit_stream_read(unit, BIN_RECL + 1, std::span<char>(image.bytes.data(), bytes));
+  // Each byte of the records lies as far from the start of its cache line
+  // as it lies in the file from a multiple of 64 bytes: the system's copy
+  // of the file from its page cache then moves whole lines.
+  const uintptr_t base = reinterpret_cast<uintptr_t>(image.bytes.data());
+  image.records = image.bytes.data() + ((BIN_RECL - base) & 63);
+  const int64_t got = unit_stream_read(unit, BIN_RECL + 1, std::span<char>(image.records, bytes));
   if (got != static_cast<int64_t>(bytes)) return 0;
   image.n = n;
   return 1;
 }
+
+// The records that a file on the step grid S0 + i * h holds for i = 0 to
+// count - 1, in the files' own layout: each date where a record holds its
+// date, zero where it holds its value. The files of one preparation mostly
+// share their grid, so that their dates are checked against these records,
+// one exclusive or a word, instead of being gathered from the records and
+// compared with dates computed anew for every file. The last grid asked for
+// is kept.
+struct GridRecords {
+  double S0 = 0, h = 0;
+  int32_t count = 0;
+  std::vector<char> bytes;
+  // Where the bits of every date of the grid are the first date's bits and
+  // i times the step's (a step of whole last bits of the dates, as an hour,
+  // a quarter of an hour or a day gives at the dates of our era), the
+  // dates are checked as those numbers and no records are kept.
+  bool linear = false;
+  uint64_t first_bits = 0, step_bits = 0;
+  // The grid for at least m steps: `linear` with its bits, or its records;
+  // nullptr when neither (no memory for the records).
+  const char* cover(double S0_, double h_, int32_t m) {
+    if (count >= m && S0_ == S0 && h_ == h) return linear ? this->linear_mark() : bytes.data();
+    count = 0;
+    linear = false;
+    S0 = S0_, h = h_;
+    // Each date as the checks of scan_on_grid compute it: a product, then
+    // a sum, each rounded (the build fuses no multiply-add).
+    const auto bits = [this](int32_t i) { return std::bit_cast<uint64_t>(S0 + static_cast<double>(i) * h); };
+    first_bits = bits(0);
+    step_bits = bits(1) - first_bits;
+    bool on_line = true;
+    for (int32_t i = 2; on_line && i < m; ++i) on_line = bits(i) == first_bits + static_cast<uint64_t>(i) * step_bits;
+    if (on_line) {
+      bytes.clear();
+      bytes.shrink_to_fit();
+      linear = true;
+      count = m;
+      return linear_mark();
+    }
+    try {
+      bytes.assign(static_cast<size_t>(m) * BIN_RECL, '\0');
+    } catch (const std::bad_alloc&) {
+      bytes.clear();
+      return nullptr;
+    }
+    for (int32_t i = 0; i < m; ++i) {
+      const double d = S0 + static_cast<double>(i) * h;
+      std::memcpy(bytes.data() + static_cast<size_t>(i) * BIN_RECL, &d, 8);
+    }
+    count = m;
+    return bytes.data();
+  }
+
+ private:
+  // What cover returns for a linear grid: not null, and no records.
+  const char* linear_mark() const { return reinterpret_cast<const char*>(this); }
+};
 
 // What a file on the step grid owes to the grid alone: once every record i
 // of the period is known to lie at S0 + i * h, whether every interval is
@@ -211,6 +275,7 @@ struct GridFacts {
   int32_t m = 0;
   bool whole = false;
   int32_t steps = 1;
+  GridRecords records;  // the dates of the grid, for the check of each file
   void settle(double S0_, double h_, double minutes_, double t_, int32_t m_) {
     if (known && S0_ == S0 && h_ == h && minutes_ == minutes && t_ == t && m_ == m) return;
     S0 = S0_, h = h_, minutes = minutes_, t = t_, m = m_;
@@ -350,6 +415,115 @@ __attribute__((target("avx2"))) GridRounds scan_rounds_avx2(const char* __restri
                            !_mm256_testz_si256(_mm256_castps_si256(off_value), _mm256_castps_si256(off_value))};
 }
 
+// The rounds of eight records of scan_rounds_avx2 (same tests, same values
+// put) with the dates checked against the grid's records `grid` (of at
+// least m records): the three loads of eight records are compared with the
+// grid's three, word by word, and the words that hold a value are left out
+// once at the end, where the exclusive ors of each of the three loads are
+// gathered apart. Loads and exclusive ors take the place of computing and
+// gathering eight dates a round.
+__attribute__((target("avx2"))) GridRounds scan_rounds_avx2_grid(const char* __restrict rec,
+                                                                  const char* __restrict grid, int32_t m,
+                                                                  float minutes, int32_t put8, bool check_rest,
+                                                                  float* __restrict to) {
+  const __m256i values = _mm256_setr_epi32(2, 5, 0, 3, 6, 1, 4, 7);  // lanes 0, 1 | 2 to 4 | 5 to 7
+  const __m256 missing = _mm256_set1_ps(MISSING_VALUE), mins = _mm256_set1_ps(minutes);
+  const __m256 largest = _mm256_set1_ps(FLT_MAX), tol = _mm256_set1_ps(TOL_REAL);
+  const __m256 tol_mixed = _mm256_set1_ps(TOL_MIXED), zero = _mm256_setzero_ps();
+  __m256i off_a = _mm256_setzero_si256(), off_b = off_a, off_c = off_a;
+  __m256 off_value = _mm256_setzero_ps();
+  int32_t i = 0;
+  const int32_t end = check_rest ? m / 8 * 8 : put8;
+  for (; i < end; i += 8, rec += 8 * BIN_RECL, grid += 8 * BIN_RECL) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec + 32));
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec + 64));
+    off_a = _mm256_or_si256(off_a, _mm256_xor_si256(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grid))));
+    off_b = _mm256_or_si256(
+        off_b, _mm256_xor_si256(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grid + 32))));
+    off_c = _mm256_or_si256(
+        off_c, _mm256_xor_si256(c, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grid + 64))));
+    const __m256 v = _mm256_castsi256_ps(_mm256_blend_epi32(
+        _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, values), _mm256_permutevar8x32_epi32(b, values), 0x1C),
+        _mm256_permutevar8x32_epi32(c, values), 0xE0));
+    // Not within the range (a not-a-number included), or the missing value.
+    const __m256 beyond = _mm256_cmp_ps(grid_abs8(v), largest, _CMP_NLE_UQ);
+    const __m256 gap = _mm256_cmp_ps(grid_abs8(_mm256_sub_ps(v, missing)), tol, _CMP_LE_OQ);
+    off_value = _mm256_or_ps(off_value, _mm256_or_ps(beyond, gap));
+    if (i < put8) {
+      const __m256 gone = _mm256_cmp_ps(grid_abs8(_mm256_sub_ps(_mm256_mul_ps(v, mins), missing)), tol_mixed,
+                                        _CMP_LT_OQ);
+      _mm256_storeu_ps(to + i, _mm256_blendv_ps(_mm256_add_ps(v, zero), missing, gone));
+    }
+  }
+  // The date words of the three loads: words 3k and 3k + 1 of the 24.
+  const __m256i dates_a = _mm256_setr_epi32(-1, -1, 0, -1, -1, 0, -1, -1);
+  const __m256i dates_b = _mm256_setr_epi32(0, -1, -1, 0, -1, -1, 0, -1);
+  const __m256i dates_c = _mm256_setr_epi32(-1, 0, -1, -1, 0, -1, -1, 0);
+  const __m256i off_date =
+      _mm256_or_si256(_mm256_and_si256(off_a, dates_a),
+                      _mm256_or_si256(_mm256_and_si256(off_b, dates_b), _mm256_and_si256(off_c, dates_c)));
+  return GridRounds{i, !_mm256_testz_si256(off_date, off_date) ||
+                           !_mm256_testz_si256(_mm256_castps_si256(off_value), _mm256_castps_si256(off_value))};
+}
+
+// The rounds of eight records of scan_rounds_avx2 (same tests, same values
+// put) on a linear grid: each date is compared, as its bits, with the bits
+// of its grid date, which a round adds to by eight steps. Eight loads and
+// integer operations a round take the place of computing and gathering the
+// dates in the vector registers, which then only gather and test the values.
+// The dates stay eight scalar loads: gathered into vector registers they
+// would cost the shuffles these rounds avoid.
+#if defined(__GNUC__) && !defined(__clang__)
+#define QX_SCALAR_DATES __attribute__((optimize("no-tree-vectorize", "no-tree-slp-vectorize")))
+#else
+#define QX_SCALAR_DATES
+#endif
+QX_SCALAR_DATES __attribute__((target("avx2"))) GridRounds
+scan_rounds_avx2_linear(const char* __restrict rec, uint64_t first_bits, uint64_t step_bits, int32_t m,
+                        float minutes, int32_t put8, bool check_rest, float* __restrict to) {
+  const __m256i values = _mm256_setr_epi32(2, 5, 0, 3, 6, 1, 4, 7);  // lanes 0, 1 | 2 to 4 | 5 to 7
+  const __m256 missing = _mm256_set1_ps(MISSING_VALUE), mins = _mm256_set1_ps(minutes);
+  const __m256 largest = _mm256_set1_ps(FLT_MAX), tol = _mm256_set1_ps(TOL_REAL);
+  const __m256 tol_mixed = _mm256_set1_ps(TOL_MIXED), zero = _mm256_setzero_ps();
+  __m256 off_value = _mm256_setzero_ps();
+  uint64_t off_date = 0, e0 = first_bits;
+  const uint64_t s1 = step_bits, s2 = 2 * step_bits, s3 = 3 * step_bits, s4 = 4 * step_bits, s5 = 5 * step_bits,
+                 s6 = 6 * step_bits, s7 = 7 * step_bits, s8 = 8 * step_bits;
+  const auto date = [](const char* r) {
+    uint64_t d;
+    std::memcpy(&d, r, 8);
+    return d;
+  };
+  int32_t i = 0;
+  const int32_t end = check_rest ? m / 8 * 8 : put8;
+  for (; i < end; i += 8, rec += 8 * BIN_RECL, e0 += s8) {
+    off_date |= (date(rec) ^ e0) | (date(rec + BIN_RECL) ^ (e0 + s1)) | (date(rec + 2 * BIN_RECL) ^ (e0 + s2)) |
+                (date(rec + 3 * BIN_RECL) ^ (e0 + s3));
+    off_date |= (date(rec + 4 * BIN_RECL) ^ (e0 + s4)) | (date(rec + 5 * BIN_RECL) ^ (e0 + s5)) |
+                (date(rec + 6 * BIN_RECL) ^ (e0 + s6)) | (date(rec + 7 * BIN_RECL) ^ (e0 + s7));
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec + 32));
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec + 64));
+    const __m256 v = _mm256_castsi256_ps(_mm256_blend_epi32(
+        _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, values), _mm256_permutevar8x32_epi32(b, values), 0x1C),
+        _mm256_permutevar8x32_epi32(c, values), 0xE0));
+    // Not within the range (a not-a-number included), or the missing value.
+    const __m256 beyond = _mm256_cmp_ps(grid_abs8(v), largest, _CMP_NLE_UQ);
+    const __m256 gap = _mm256_cmp_ps(grid_abs8(_mm256_sub_ps(v, missing)), tol, _CMP_LE_OQ);
+    off_value = _mm256_or_ps(off_value, _mm256_or_ps(beyond, gap));
+    if (i < put8) {
+      const __m256 gone = _mm256_cmp_ps(grid_abs8(_mm256_sub_ps(_mm256_mul_ps(v, mins), missing)), tol_mixed,
+                                        _CMP_LT_OQ);
+      _mm256_storeu_ps(to + i, _mm256_blendv_ps(_mm256_add_ps(v, zero), missing, gone));
+    }
+  }
+  return GridRounds{i, off_date != 0 ||
+                           !_mm256_testz_si256(_mm256_castps_si256(off_value), _mm256_castps_si256(off_value))};
+}
+
+#undef QX_SCALAR_DATES
+
 bool grid_rounds_avx2() {
   static const bool on = __builtin_cpu_supports("avx2");
   return on;
@@ -365,7 +539,7 @@ bool grid_rounds_avx2() {
 // equals the sum rounded to single precision, as v * minutes is exact in
 // double precision for minutes below 2^24.
 [[gnu::noinline]] bool scan_on_grid(const SeriesImage& image, int32_t first, int32_t m, double S0, double h,
-                                    float minutes, int32_t put_to, float* __restrict to) {
+                                    float minutes, int32_t put_to, float* __restrict to, GridRecords& grid) {
   const char* __restrict rec = image.at(first);
   int32_t i = 0;
   bool ok = true;
@@ -395,7 +569,12 @@ bool grid_rounds_avx2() {
       if (rounds.off) off_date[0] = 1;
     } else if (grid_rounds_avx2()) {
       const int32_t put8 = std::min(put_to, m) / 8 * 8;
-      const GridRounds rounds = scan_rounds_avx2(rec, m, S0, h, minutes, put8, put8 >= put_to, to);
+      const char* grid_records = grid.cover(S0, h, m);
+      const GridRounds rounds =
+          grid_records == nullptr ? scan_rounds_avx2(rec, m, S0, h, minutes, put8, put8 >= put_to, to)
+          : grid.linear
+              ? scan_rounds_avx2_linear(rec, grid.first_bits, grid.step_bits, m, minutes, put8, put8 >= put_to, to)
+              : scan_rounds_avx2_grid(rec, grid_records, m, minutes, put8, put8 >= put_to, to);
       i = rounds.next;
       rec += static_cast<size_t>(i) * BIN_RECL;
       if (rounds.off) off_date[0] = 1;
@@ -495,7 +674,8 @@ std::optional<int32_t> read_period_on_grid(const SeriesImage& image, const DateP
   const bool block = interpretation == TS_BLOCKR && m >= 2;
   const int32_t room = static_cast<int32_t>(std::min<int64_t>(m, cap));  // values `out` takes
   float* to = out.data();
-  if (!scan_on_grid(image, first, m, S0, fixed_hours, static_cast<float>(minutes), block ? room : 0, to))
+  if (!scan_on_grid(image, first, m, S0, fixed_hours, static_cast<float>(minutes), block ? room : 0, to,
+                    facts.records))
     return std::nullopt;
   facts.settle(S0, fixed_hours, step_minutes, t, m);
   const bool whole = facts.whole;

@@ -456,6 +456,91 @@ TEST_F(SeriesLoadTest, OneRecordOffTheGridOrInvalidAnywhereInTheFile) {
   }
 }
 
+// Whether every row of the series' column holds, to the bit, what the
+// period reader gives for its file from `from` to `to` (steps of `minutes`,
+// block to the right).
+void expect_rows_of_the_reader(const std::string& f, int32_t column, double from, double to, int32_t minutes,
+                               const std::string& label) {
+  const SystemSeriesState& st = system_series_state();
+  std::vector<double> dates(static_cast<size_t>(st.NROWS));
+  std::vector<float> want(static_cast<size_t>(st.NROWS));
+  const DateParts a = date_parts(from), z = date_parts(to);
+  ASSERT_GE(BIN_READPERIOD2(9900, a.year, a.month, a.day, a.hour, a.minute, z.year, z.month, z.day, z.hour, z.minute,
+                            f, 6, minutes, 0, 2, true, static_cast<int32_t>(st.NROWS), dates, want),
+            st.NROWS)
+      << label;
+  for (int64_t k = 1; k <= st.NROWS; ++k) {
+    const float got = st.ZRE_VALALLOC[static_cast<size_t>(zre_cell_index(st, k, column))];
+    EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want[static_cast<size_t>(k - 1)]))
+        << label << ", row " << k << ": " << got << " against " << want[static_cast<size_t>(k - 1)];
+  }
+}
+
+// Files of one preparation of daily steps on the same grid, each but the
+// first with one date off it: by its last bit (the low word of the date) or
+// by 2^32 of its last bits (the high word alone; the dates count hours, and
+// at some 3.5 to 4.2 million hours a last bit is 2^-31 or 2^-30 hours, so
+// 2^32 of them are 2 or 4 hours, which keeps the dates in order), at each
+// of the places 1 to 16 of the period's records, so that each place of a
+// round of eight records is met twice. On the grid of 2001 the dates' bits
+// grow by the same step from date to date; the other grid crosses 2^22
+// hours (in 2079), where the last bit doubles, on its day 15. A file with a
+// date off the grid taken for one on it would hold the values of whole days
+// where the date moves a value's start; the rows hold what the period
+// reader gives.
+TEST_F(SeriesLoadTest, DatesOffTheGridInEitherWordAtEveryPlaceOfARound) {
+  const double crossing = std::floor((4'194'304.0 - 15 * 24) / 24) * 24;  // a midnight 15 days before 2^22 hours
+  for (const double start : {T0, crossing}) {
+    SetUp();
+    std::vector<float> days;
+    for (int i = 1; i <= 40; ++i) days.push_back(static_cast<float>(i));
+    const std::vector<std::pair<double, float>> daily = records(start, 24.0, days);
+    std::vector<Def> defs;
+    defs.push_back({1, file("clean.bin", daily)});
+    for (int32_t place = 1; place <= 16; ++place) {
+      for (const bool high : {false, true}) {
+        std::vector<std::pair<double, float>> recs = daily;
+        double& d = recs[static_cast<size_t>(place)].first;
+        d = high ? std::bit_cast<double>(std::bit_cast<uint64_t>(d) + (uint64_t{1} << 32)) : std::nextafter(d, 1e300);
+        const std::string name = std::string(high ? "high" : "low") + std::to_string(place) + ".bin";
+        defs.push_back({static_cast<int32_t>(defs.size()) + 1, file(name, recs)});
+      }
+    }
+    create(defs);
+    constexpr int32_t nsteps = 31;  // 30 days
+    FixedText<17> from, to;
+    DATE_R82TEXT17(start, from);
+    DATE_R82TEXT17(start + 30 * 24.0, to);
+    ASSERT_EQ(ZRE_GROUPFILES(nsteps, 0, true), 1);
+    ASSERT_TRUE(ZRE_PREPARE(0, 1440, false, nsteps, from.full(), to.full())) << error_text();
+    for (const Def& d : defs)
+      expect_rows_of_the_reader(d.file, series(d.number).COLUMN, start, start + 31 * 24.0, 1440,
+                                std::string(from.full()) + " " + d.file);
+    // The clean file: block to the right gives day k the value k.
+    for (const int32_t k : {1, 9, 17, 31}) EXPECT_EQ(at(k, 1), static_cast<float>(k));
+    TearDown();
+  }
+}
+
+// The dates of the grid that the files are checked against serve as many
+// records as the file in hand needs: a file that ends at the period end
+// needs fewer (31 records) than the files after it, which reach one step
+// past it (33), and the one of those with its record 32 (0-based 31) a last
+// bit off the grid is checked against dates that cover it.
+TEST_F(SeriesLoadTest, TheGridsDatesServeLongerChecksThanTheFirst) {
+  std::vector<std::pair<double, float>> nudged = ramp(40);
+  nudged[31].first = std::nextafter(nudged[31].first, 1e300);
+  const std::string ends = file("ends.bin", ramp(31)), late = file("late.bin", nudged),
+                    clean = file("clean.bin", ramp(40));
+  create({{1, ends}, {2, late}, {3, clean}});
+  constexpr int32_t nsteps = 31;
+  ASSERT_EQ(ZRE_GROUPFILES(nsteps, 0, true), 1);
+  ASSERT_TRUE(ZRE_PREPARE(0, 60, false, nsteps, START, "20010102 06:00:00")) << error_text();
+  expect_rows_of_the_reader(late, 2, T0, T0 + 31.0, 60, "late.bin");
+  expect_rows_of_the_reader(clean, 3, T0, T0 + 31.0, 60, "clean.bin");
+  for (const int32_t k : {1, 8, 24, 30}) EXPECT_EQ(at(k, 1), static_cast<float>(k));
+}
+
 TEST_F(SeriesLoadTest, TableTooLargeForMemoryIsError50) {
   ASSERT_TRUE(ZRE_ALLOCATE(0));
   // 2^31 rows of 16 columns: the size is formed in 64 bits and refused.
