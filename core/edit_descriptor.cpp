@@ -481,23 +481,39 @@ void fixed_into(char* f, double v, int w, int d) {
 // double precision for up to 9 decimals (24 significant bits times 5^d, at
 // most 21 bits, times 2^d), so rounding it to an integer there (ties to even)
 // rounds the exact binary value as the decimal converter does.
-[[gnu::always_inline]] inline void fixed_into(char* f, float v, int w, int d) {
-  static constexpr double kScale[10] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-  // 2^52: adding and taking it away again rounds a smaller magnitude to an
-  // integer in the current rounding mode (to nearest, ties to even).
-  constexpr double kRound = 4503599627370496.0;
+constexpr double kFloatScale[10] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+// 2^52: adding and taking it away again rounds a smaller magnitude to an
+// integer in the current rounding mode (to nearest, ties to even).
+constexpr double kFloatRound = 4503599627370496.0;
+
+// The fields of fixed_into below that its short form does not take.
+[[gnu::noinline]] void fixed_into_float(char* f, float v, int w, int d) {
   const double a = std::fabs(static_cast<double>(v));
   if (w <= 0 || d < 0 || d > 9 || !std::isfinite(a)) {
     fixed_into(f, static_cast<double>(v), w, d);
     return;
   }
-  const double scaled = a * kScale[d];
+  const double scaled = a * kFloatScale[d];
   if (!(scaled < 1e15)) {
     fixed_into(f, static_cast<double>(v), w, d);
     return;
   }
-  const auto q = static_cast<uint64_t>((scaled + kRound) - kRound);
+  const auto q = static_cast<uint64_t>((scaled + kFloatRound) - kFloatRound);
   fixed_at(f, std::signbit(v), q, w, d);
+}
+
+// The usual fields (10 columns or more, up to 7 decimals, |v| * 10^d below
+// 10^8 once rounded, which is |v| * 10^d below 99999999.5) take the short
+// form straight away; the rest the general one.
+[[gnu::always_inline]] inline void fixed_into(char* f, float v, int w, int d) {
+  if (w >= 10 && d >= 0 && d <= 7) {
+    const double scaled = std::fabs(static_cast<double>(v)) * kFloatScale[d];
+    if (scaled < 99999999.5) {
+      const auto q = static_cast<uint32_t>((scaled + kFloatRound) - kFloatRound);
+      if (fixed_short(f, std::signbit(v), q, w, d)) return;
+    }
+  }
+  fixed_into_float(f, v, w, d);
 }
 
 // 10^D for the decimals of a column.

@@ -200,16 +200,38 @@ struct SearchWindow {
 // dated from start to end that are not missing; the first record after the
 // end, or the end of the records, ends it.
 template <SearchKind K>
-void search_scan(const double* d, const float* v, int64_t m, DATE_VALUE start, DATE_VALUE end, SearchWindow& a) {
-  // The window in a local, which stays in registers over the loop.
-  SearchWindow w = a;
-  for (int64_t k = 0; k < m; ++k) {
-    const DATE_VALUE dk = d[k];
-    if (dk > end) break;
-    const float val = v[k];
-    if (!search_missing(val) && dk >= start) w.add<K>(dk, val);
+[[gnu::noinline]] void search_scan(const double* d, const float* v, int64_t m, DATE_VALUE start, DATE_VALUE end,
+                                   SearchWindow& a) {
+  if constexpr (K == SearchKind::max || K == SearchKind::min) {
+    // The extreme and its record as selections rather than jumps: where a
+    // window has its extreme follows no pattern that a jump could foresee.
+    // The first record of the extreme is the one named, as add() takes it.
+    float extreme = a.extreme;
+    int32_t count = a.count;
+    int64_t at = -1;
+    for (int64_t k = 0; k < m; ++k) {
+      const DATE_VALUE dk = d[k];
+      if (dk > end) break;
+      const float val = v[k];
+      if (search_missing(val) || dk < start) continue;
+      ++count;
+      const bool better = K == SearchKind::max ? val > extreme : val < extreme;
+      extreme = better ? val : extreme;
+      at = better ? k : at;
+    }
+    a.count = count;
+    a.extreme = extreme;
+    if (at >= 0) a.found = d[at];
+  } else {
+    SearchWindow w = a;
+    for (int64_t k = 0; k < m; ++k) {
+      const DATE_VALUE dk = d[k];
+      if (dk > end) break;
+      const float val = v[k];
+      if (!search_missing(val) && dk >= start) w.add<K>(dk, val);
+    }
+    a = w;
   }
-  a = w;
 }
 
 // A run of the target's records in memory: records first .. first + count - 1,
