@@ -1020,6 +1020,12 @@ void put_I(std::string& out, int64_t v, int w, int m) {
 
 void put_I_at(char* field, int64_t v, int w, int m) {
   if (w <= 0) return;
+  if (v >= 0 && v <= 9 && m < 0) {
+    // One digit, the usual status or count.
+    blanks_at(field, w);
+    field[w - 1] = static_cast<char>('0' + v);
+    return;
+  }
   char buf[24];
   char* const end = buf + sizeof buf;
   const char* digits = int_digits(end, v, m);
