@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace qx {
@@ -440,8 +441,25 @@ void GermanDateTexts::text16(DATE_VALUE date, char out[16]) {
     days_[k].day = c.day;
     days_[k].fields = f;
   }
-  std::memcpy(out, days_[k].head, sizeof days_[k].head);
-  german_clock(c, out);
+  const Day& e = days_[k];
+  if constexpr (std::endian::native == std::endian::little) {
+    // The text as two words formed in registers and stored once each: the
+    // day's first eight characters, then its last three and "hh:mm".
+    uint64_t low;
+    uint64_t high;
+    std::memcpy(&low, e.head, 8);
+    std::memcpy(&high, e.head + 8, 8);
+    uint16_t hh;
+    uint16_t mm;
+    std::memcpy(&hh, kDigitPairs + 2 * c.hour, 2);
+    std::memcpy(&mm, kDigitPairs + 2 * c.minute, 2);
+    high = (high & 0xFFFFFFu) | uint64_t{hh} << 24 | uint64_t{':'} << 40 | uint64_t{mm} << 48;
+    std::memcpy(out, &low, 8);
+    std::memcpy(out + 8, &high, 8);
+  } else {
+    std::memcpy(out, e.head, 11);
+    german_clock(c, out);
+  }
 }
 
 std::string date_german_text(std::string_view datum) {

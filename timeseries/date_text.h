@@ -45,7 +45,7 @@ class GermanDateTexts {
   struct Day {
     int64_t day = -2;  // none: no day 0 or later follows it
     DateSplit fields{};
-    char head[11] = {};
+    char head[16] = {};  // "DD.MM.YYYY " and room up to a word's end
   };
   Day days_[2];
   int next_ = 0;

@@ -49,7 +49,8 @@ class SearchGermanDates {
   void write(char* out, DATE_VALUE d) {
     for (const Entry& e : kept_) {
       if (e.set && e.date == d) {
-        std::memcpy(out, e.text, 16);
+        std::memcpy(out, &e.low, 8);
+        std::memcpy(out + 8, &e.high, 8);
         return;
       }
     }
@@ -57,15 +58,20 @@ class SearchGermanDates {
     next_ = 1 - next_;
     e.set = true;
     e.date = d;
-    texts_.text16(d, e.text);
-    std::memcpy(out, e.text, 16);
+    texts_.text16(d, out);
+    // Kept word by word, as the text was stored: one wider load of the two
+    // stores just made would wait for them to reach the cache.
+    std::memcpy(&e.low, out, 8);
+    std::memcpy(&e.high, out + 8, 8);
   }
 
  private:
+  // The two words of a text lie apart, so that no copy joins them.
   struct Entry {
-    bool set = false;
+    uint64_t low = 0;
     DATE_VALUE date = 0.0;
-    char text[16] = {};
+    uint64_t high = 0;
+    bool set = false;
   };
   Entry kept_[2];
   int next_ = 0;
