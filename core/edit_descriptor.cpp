@@ -262,114 +262,6 @@ void special_at(char* f, double v, int w) {
   std::memcpy(f + pad, text.data(), text.size());
 }
 
-// The fixed field of a value whose |v| * 10^d rounds to q (d <= 19): sign,
-// integer digits (a lone 0 before the point only where there is room, except
-// that a field without decimals needs it: "0."), point and d decimals,
-// right-adjusted in the w columns at f, or w asterisks.
-[[gnu::always_inline]] inline void fixed_at(char* f, bool neg, uint64_t q, int w, int d) {
-  const uint64_t ip = div_pow10(q, d);
-  const uint64_t fp = q - ip * kPow10[d];
-  // Columns left for the integer digits; the lone 0 of a value below 1 needs
-  // none when there are decimals.
-  const int room = w - 1 - d - (neg ? 1 : 0);
-  const bool zero_optional = ip == 0 && d > 0;
-  const bool fits = zero_optional ? room >= 0 : room >= 1 && (room >= 20 || ip < kPow10[room]);
-  if (!fits) {
-    stars_at(f, w);
-    return;
-  }
-  blanks_at(f, w);
-  // Right to left, straight into the field.
-  char* p = fp <= UINT32_MAX ? digits_exactly(f + w, static_cast<uint32_t>(fp), d) : digits_exactly(f + w, fp, d);
-  *--p = '.';
-  if (room >= 4 && ip < 10000) {
-    // The usual magnitudes: four columns at once, leading zeros as blanks
-    // (a lone 0 stands, as there is room for it).
-    int shown = 0;
-    const uint32_t word = four_columns(static_cast<uint32_t>(ip), shown);
-    std::memcpy(p - 4, &word, 4);
-    p -= shown;
-  } else if (zero_optional) {
-    if (room >= 1) *--p = '0';
-  } else {
-    p = ip <= UINT32_MAX ? digits_of(p, static_cast<uint32_t>(ip)) : digits_of(p, ip);
-  }
-  if (neg) p[-1] = '-';
-}
-
-// The fixed field of |v| through the decimal converter: for values whose
-// scaled digits do not fit in 64 bits and for more than 19 decimals.
-void fixed_at_general(char* f, bool neg, double a, int w, int d) {
-  const int prec = d < kMaxPrecision ? d : kMaxPrecision;
-  char buf[kDigitBuf];
-  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, prec);
-  const char* dot = static_cast<const char*>(std::memchr(buf, '.', static_cast<size_t>(r.ptr - buf)));
-  const size_t int_len = dot ? static_cast<size_t>(dot - buf) : static_cast<size_t>(r.ptr - buf);
-  const bool int_zero = int_len == 1 && buf[0] == '0';
-  const bool zero_optional = int_zero && d > 0;
-  const int need = (neg ? 1 : 0) + (zero_optional ? 0 : static_cast<int>(int_len)) + 1 + d;
-  if (need > w) {
-    stars_at(f, w);
-    return;
-  }
-  int pad = w - need;
-  const bool with_zero = zero_optional && pad >= 1;
-  if (with_zero) --pad;
-  char* p = f;
-  std::memset(p, ' ', static_cast<size_t>(pad));
-  p += pad;
-  if (neg) *p++ = '-';
-  if (!zero_optional || with_zero) {
-    std::memcpy(p, buf, int_len);
-    p += int_len;
-  }
-  *p++ = '.';
-  if (dot) {
-    const size_t frac_len = static_cast<size_t>(r.ptr - dot - 1);
-    std::memcpy(p, dot + 1, frac_len);
-    p += frac_len;
-  }
-  if (d > prec) std::memset(p, '0', static_cast<size_t>(d - prec));
-}
-
-// Fw.d of a double into the w columns at f.
-void fixed_into(char* f, double v, int w, int d) {
-  if (w <= 0) return;
-  if (d < 0) d = 0;
-  if (!std::isfinite(v)) {
-    special_at(f, v, w);
-    return;
-  }
-  const bool neg = std::signbit(v);
-  const double a = std::fabs(v);
-  uint64_t q = 0;
-  if (!scaled_fixed(a, d, q)) fixed_at_general(f, neg, a, w, d);
-  else fixed_at(f, neg, q, w, d);
-}
-
-// Fw.d of a float into the w columns at f. The float times 10^d is exact in
-// double precision for up to 9 decimals (24 significant bits times 5^d, at
-// most 21 bits, times 2^d), so rounding it to an integer there (ties to even)
-// rounds the exact binary value as the decimal converter does.
-[[gnu::always_inline]] inline void fixed_into(char* f, float v, int w, int d) {
-  constexpr double kScale[10] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-  // 2^52: adding and taking it away again rounds a smaller magnitude to an
-  // integer in the current rounding mode (to nearest, ties to even).
-  constexpr double kRound = 4503599627370496.0;
-  const double a = std::fabs(static_cast<double>(v));
-  if (w <= 0 || d < 0 || d > 9 || !std::isfinite(a)) {
-    fixed_into(f, static_cast<double>(v), w, d);
-    return;
-  }
-  const double scaled = a * kScale[d];
-  if (!(scaled < 1e15)) {
-    fixed_into(f, static_cast<double>(v), w, d);
-    return;
-  }
-  const auto q = static_cast<uint64_t>((scaled + kRound) - kRound);
-  fixed_at(f, std::signbit(v), q, w, d);
-}
-
 // The four decimal digits of every n < 10^4 as the bytes of a word in
 // memory order (most significant first), each byte the digit's value 0 to 9.
 struct FourDigitTable {
@@ -456,6 +348,172 @@ template <int D>
   const uint64_t low = ((ascii << 56) & m.low_keep) | m.low_fill | static_cast<unsigned char>(sep);
   std::memcpy(out, &low, 8);
   std::memcpy(out + 8, &high, 8);
+}
+
+// The fixed field of q = |v| * 10^D rounded, below 10^8, in w >= 10
+// columns: the composed column of column16_short with a blank for its
+// separator. Its text takes at most 10 columns (a sign, 8 - D integer digits
+// or the lone 0, the point, D decimals), so a field of 10 columns or more
+// always holds it: a wider field has further blanks before the column, a
+// narrower one is the column without its first 16 - w blanks.
+template <int D>
+[[gnu::always_inline]] inline void fixed_short_at(char* f, uint32_t q, bool neg, int w) {
+  if (w >= 16) {
+    const auto lead = static_cast<size_t>(w - 16);
+    if (lead > 0) std::memset(f, ' ', lead);
+    column16_short<D>(f + lead, q, neg ? 1 : 0, ' ');
+    return;
+  }
+  char cell[16];
+  column16_short<D>(cell, q, neg ? 1 : 0, ' ');
+  // Columns 16 - w to 15 of the cell, as two words that overlap.
+  std::memcpy(f, cell + 16 - w, 8);
+  std::memcpy(f + w - 8, cell + 8, 8);
+}
+
+// fixed_short_at for the run-time number of decimals; false, with nothing
+// written, where it does not apply.
+[[gnu::always_inline]] inline bool fixed_short(char* f, bool neg, uint64_t q, int w, int d) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  if (q >= 100000000u || w < 10) return false;
+  const auto q32 = static_cast<uint32_t>(q);
+  switch (d) {
+    case 0: fixed_short_at<0>(f, q32, neg, w); return true;
+    case 1: fixed_short_at<1>(f, q32, neg, w); return true;
+    case 2: fixed_short_at<2>(f, q32, neg, w); return true;
+    case 3: fixed_short_at<3>(f, q32, neg, w); return true;
+    case 4: fixed_short_at<4>(f, q32, neg, w); return true;
+    case 5: fixed_short_at<5>(f, q32, neg, w); return true;
+    case 6: fixed_short_at<6>(f, q32, neg, w); return true;
+    case 7: fixed_short_at<7>(f, q32, neg, w); return true;
+    default: return false;
+  }
+}
+
+// The fixed field of a value whose |v| * 10^d rounds to q (d <= 19): sign,
+// integer digits (a lone 0 before the point only where there is room, except
+// that a field without decimals needs it: "0."), point and d decimals,
+// right-adjusted in the w columns at f, or w asterisks.
+[[gnu::always_inline]] inline void fixed_at(char* f, bool neg, uint64_t q, int w, int d) {
+  // The usual fields: composed in registers.
+  if (fixed_short(f, neg, q, w, d)) return;
+  const uint64_t ip = div_pow10(q, d);
+  const uint64_t fp = q - ip * kPow10[d];
+  // Columns left for the integer digits; the lone 0 of a value below 1 needs
+  // none when there are decimals.
+  const int room = w - 1 - d - (neg ? 1 : 0);
+  const bool zero_optional = ip == 0 && d > 0;
+  const bool fits = zero_optional ? room >= 0 : room >= 1 && (room >= 20 || ip < kPow10[room]);
+  if (!fits) {
+    stars_at(f, w);
+    return;
+  }
+  blanks_at(f, w);
+  // Right to left, straight into the field.
+  char* p = fp <= UINT32_MAX ? digits_exactly(f + w, static_cast<uint32_t>(fp), d) : digits_exactly(f + w, fp, d);
+  *--p = '.';
+  if (room >= 4 && ip < 10000) {
+    // The usual magnitudes: four columns at once, leading zeros as blanks
+    // (a lone 0 stands, as there is room for it).
+    int shown = 0;
+    const uint32_t word = four_columns(static_cast<uint32_t>(ip), shown);
+    std::memcpy(p - 4, &word, 4);
+    p -= shown;
+  } else if (zero_optional) {
+    if (room >= 1) *--p = '0';
+  } else {
+    p = ip <= UINT32_MAX ? digits_of(p, static_cast<uint32_t>(ip)) : digits_of(p, ip);
+  }
+  if (neg) p[-1] = '-';
+}
+
+// The fixed field of |v| through the decimal converter: for values whose
+// scaled digits do not fit in 64 bits and for more than 19 decimals.
+void fixed_at_general(char* f, bool neg, double a, int w, int d) {
+  const int prec = d < kMaxPrecision ? d : kMaxPrecision;
+  char buf[kDigitBuf];
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, prec);
+  const char* dot = static_cast<const char*>(std::memchr(buf, '.', static_cast<size_t>(r.ptr - buf)));
+  const size_t int_len = dot ? static_cast<size_t>(dot - buf) : static_cast<size_t>(r.ptr - buf);
+  const bool int_zero = int_len == 1 && buf[0] == '0';
+  const bool zero_optional = int_zero && d > 0;
+  const int need = (neg ? 1 : 0) + (zero_optional ? 0 : static_cast<int>(int_len)) + 1 + d;
+  if (need > w) {
+    stars_at(f, w);
+    return;
+  }
+  int pad = w - need;
+  const bool with_zero = zero_optional && pad >= 1;
+  if (with_zero) --pad;
+  char* p = f;
+  std::memset(p, ' ', static_cast<size_t>(pad));
+  p += pad;
+  if (neg) *p++ = '-';
+  if (!zero_optional || with_zero) {
+    std::memcpy(p, buf, int_len);
+    p += int_len;
+  }
+  *p++ = '.';
+  if (dot) {
+    const size_t frac_len = static_cast<size_t>(r.ptr - dot - 1);
+    std::memcpy(p, dot + 1, frac_len);
+    p += frac_len;
+  }
+  if (d > prec) std::memset(p, '0', static_cast<size_t>(d - prec));
+}
+
+// Fw.d of a double into the w columns at f.
+void fixed_into(char* f, double v, int w, int d) {
+  if (w <= 0) return;
+  if (d < 0) d = 0;
+  if (!std::isfinite(v)) {
+    special_at(f, v, w);
+    return;
+  }
+  const bool neg = std::signbit(v);
+  const double a = std::fabs(v);
+  uint64_t q = 0;
+  if (!scaled_fixed(a, d, q)) fixed_at_general(f, neg, a, w, d);
+  else fixed_at(f, neg, q, w, d);
+}
+
+// Fw.d of a float into the w columns at f. The float times 10^d is exact in
+// double precision for up to 9 decimals (24 significant bits times 5^d, at
+// most 21 bits, times 2^d), so rounding it to an integer there (ties to even)
+// rounds the exact binary value as the decimal converter does.
+constexpr double kFloatScale[10] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+// 2^52: adding and taking it away again rounds a smaller magnitude to an
+// integer in the current rounding mode (to nearest, ties to even).
+constexpr double kFloatRound = 4503599627370496.0;
+
+// The fields of fixed_into below that its short form does not take.
+[[gnu::noinline]] void fixed_into_float(char* f, float v, int w, int d) {
+  const double a = std::fabs(static_cast<double>(v));
+  if (w <= 0 || d < 0 || d > 9 || !std::isfinite(a)) {
+    fixed_into(f, static_cast<double>(v), w, d);
+    return;
+  }
+  const double scaled = a * kFloatScale[d];
+  if (!(scaled < 1e15)) {
+    fixed_into(f, static_cast<double>(v), w, d);
+    return;
+  }
+  const auto q = static_cast<uint64_t>((scaled + kFloatRound) - kFloatRound);
+  fixed_at(f, std::signbit(v), q, w, d);
+}
+
+// The usual fields (10 columns or more, up to 7 decimals, |v| * 10^d below
+// 10^8 once rounded, which is |v| * 10^d below 99999999.5) take the short
+// form straight away; the rest the general one.
+[[gnu::always_inline]] inline void fixed_into(char* f, float v, int w, int d) {
+  if (w >= 10 && d >= 0 && d <= 7) {
+    const double scaled = std::fabs(static_cast<double>(v)) * kFloatScale[d];
+    if (scaled < 99999999.5) {
+      const auto q = static_cast<uint32_t>((scaled + kFloatRound) - kFloatRound);
+      if (fixed_short(f, std::signbit(v), q, w, d)) return;
+    }
+  }
+  fixed_into_float(f, v, w, d);
 }
 
 // 10^D for the decimals of a column.
@@ -911,29 +969,67 @@ void put_X(std::string& out, int n) { append_blanks(out, n); }
 
 void put_slash(std::string& out) { out.push_back('\n'); }
 
-void put_I(std::string& out, int64_t v, int w, int m) {
-  if (w < 0) w = 0;
-  const bool neg = v < 0;
-  uint64_t a = neg ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-  char buf[24];
-  int n = 0;
-  if (!(a == 0 && m == 0)) {
-    do {
-      buf[sizeof buf - 1 - n++] = static_cast<char>('0' + a % 10);
-      a /= 10;
-    } while (a != 0);
-  }
-  const int digits = n > m ? n : m;
-  const int need = (neg ? 1 : 0) + digits;
-  if (w == 0) w = need;
-  if (need > w) {
-    append_stars(out, w);
+namespace {
+
+// The digits of Iw.m's value: |v| leftwards from `end` (none for Iw.0 of 0);
+// returns the first.
+char* int_digits(char* end, int64_t v, int m) {
+  const uint64_t a = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  if (a == 0 && m == 0) return end;
+  return a <= UINT32_MAX ? digits_of(end, static_cast<uint32_t>(a)) : digits_of(end, a);
+}
+
+// Iw.m into the w columns at f (w >= 1) from the n digits at `digits`.
+void int_at(char* f, const char* digits, int n, bool neg, int w, int m) {
+  const int shown = n > m ? n : m;
+  if ((neg ? 1 : 0) + shown > w) {
+    stars_at(f, w);
     return;
   }
-  append_blanks(out, w - need);
-  if (neg) out.push_back('-');
-  if (m > n) out.append(static_cast<size_t>(m - n), '0');
-  out.append(buf + sizeof buf - n, static_cast<size_t>(n));
+  blanks_at(f, w);
+  char* p = f + w - n;
+  std::memcpy(p, digits, static_cast<size_t>(n));
+  if (m > n) {
+    p -= m - n;
+    std::memset(p, '0', static_cast<size_t>(m - n));
+  }
+  if (neg) p[-1] = '-';
+}
+
+}  // namespace
+
+void put_I(std::string& out, int64_t v, int w, int m) {
+  char buf[24];
+  char* const end = buf + sizeof buf;
+  const char* digits = int_digits(end, v, m);
+  const int n = static_cast<int>(end - digits);
+  const bool neg = v < 0;
+  if (w < 0) w = 0;
+  if (w == 0) w = (neg ? 1 : 0) + (n > m ? n : m);
+  if (w == 0) return;
+  char field[32];
+  if (w <= static_cast<int>(sizeof field)) {
+    int_at(field, digits, n, neg, w, m);
+    out.append(field, static_cast<size_t>(w));
+    return;
+  }
+  const size_t start = out.size();
+  out.resize(start + static_cast<size_t>(w));
+  int_at(out.data() + start, digits, n, neg, w, m);
+}
+
+void put_I_at(char* field, int64_t v, int w, int m) {
+  if (w <= 0) return;
+  if (v >= 0 && v <= 9 && m < 0) {
+    // One digit, the usual status or count.
+    blanks_at(field, w);
+    field[w - 1] = static_cast<char>('0' + v);
+    return;
+  }
+  char buf[24];
+  char* const end = buf + sizeof buf;
+  const char* digits = int_digits(end, v, m);
+  int_at(field, digits, static_cast<int>(end - digits), v < 0, w, m);
 }
 
 void put_F(std::string& out, double v, int w, int d) { put_fixed(out, v, w, d); }

@@ -38,6 +38,9 @@ void put_slash(std::string& out);
 // Iw and Iw.m (m < 0: no minimum digit count). w = 0 writes the minimal width.
 // Iw.0 of 0 is w blanks. A value too wide for w is w asterisks.
 void put_I(std::string& out, int64_t v, int w, int m = -1);
+// Iw.m written over the w characters at `field` (nothing for w <= 0), with
+// the bytes that put_I appends.
+void put_I_at(char* field, int64_t v, int w, int m = -1);
 
 // Fw.d of a double or a float (d decimals, right-adjusted in w columns).
 // NaN is "NaN", infinities are "Infinity"/"-Infinity" or "Inf"/"-Inf" as the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace qx {
@@ -362,30 +363,103 @@ void DATE_INTERN2CSV(std::string_view aktdatum, MutableText csvdatum) {
   relayout(csvdatum, through(kGerman, csvdatum.size() > 15 ? kMinute : kYear), aktdatum, kIntern);
 }
 
-void date_german_text16(DATE_VALUE date, char out[16]) {
-  const DateSplit f = date_split_fields(date);
-  if (f.year < 0 || f.year > 9999) {
-    // A year without four digits: the internal text's own form of it.
+namespace {
+
+// Two decimal digits per entry, "00" to "99".
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The two digits of a field below 100.
+void put_two(char* out, int32_t v) { std::memcpy(out, kDigitPairs + 2 * v, 2); }
+
+// "DD.MM.YYYY " of a day: a year without four digits in the internal
+// text's own form of it.
+void german_day(const DateSplit& f, char out[11]) {
+  put_two(out, f.day);
+  out[2] = '.';
+  put_two(out + 3, f.month);
+  out[5] = '.';
+  if (f.year >= 0 && f.year <= 9999) {
+    put_two(out + 6, f.year / 100);
+    put_two(out + 8, f.year % 100);
+  } else {
     char t[17];
     date_fields_to_text17(f, t);
-    const char g[16] = {t[6], t[7], '.', t[4], t[5], '.', t[0], t[1], t[2], t[3], ' ', t[9], t[10], ':', t[12], t[13]};
-    std::memcpy(out, g, 16);
-    return;
+    std::memcpy(out + 6, t, 4);
   }
-  const auto two = [&](size_t at, int32_t v) {
-    out[at] = static_cast<char>('0' + v / 10 % 10);
-    out[at + 1] = static_cast<char>('0' + v % 10);
-  };
-  two(0, f.day);
-  out[2] = '.';
-  two(3, f.month);
-  out[5] = '.';
-  two(6, f.year / 100);
-  two(8, f.year % 100);
   out[10] = ' ';
-  two(11, f.hour);
+}
+
+// "hh:mm" of the clock into columns 12 to 16 of the German text.
+void german_clock(const DateClock& c, char out[16]) {
+  put_two(out + 11, c.hour);
   out[13] = ':';
-  two(14, f.minute);
+  put_two(out + 14, c.minute);
+}
+
+}  // namespace
+
+void date_german_text16(DATE_VALUE date, char out[16]) {
+  const DateClock c = date_split_clock(date);
+  DateSplit f{};
+  f.hour = c.hour;
+  f.minute = c.minute;
+  f.second = c.second;
+  date_split_day(c.day, f);
+  german_day(f, out);
+  german_clock(c, out);
+}
+
+void GermanDateTexts::text16(DATE_VALUE date, char out[16]) {
+  const DateClock c = date_split_clock(date);
+  int k = days_[0].day == c.day ? 0 : days_[1].day == c.day ? 1 : -1;
+  if (k < 0) {
+    // The day after one kept follows from it by the calendar; any other is
+    // split from its number.
+    const int before = days_[0].day == c.day - 1 ? 0 : days_[1].day == c.day - 1 ? 1 : -1;
+    DateSplit f{};
+    if (before >= 0) {
+      f = days_[before].fields;
+      if (f.day < DATE_MONTHDAYS(f.year, f.month)) {
+        ++f.day;
+      } else if (f.month < 12) {
+        ++f.month;
+        f.day = 1;
+      } else {
+        ++f.year;
+        f.month = 1;
+        f.day = 1;
+      }
+    } else {
+      date_split_day(c.day, f);
+    }
+    k = next_;
+    next_ = 1 - next_;
+    german_day(f, days_[k].head);
+    days_[k].day = c.day;
+    days_[k].fields = f;
+  }
+  const Day& e = days_[k];
+  if constexpr (std::endian::native == std::endian::little) {
+    // The text as two words formed in registers and stored once each: the
+    // day's first eight characters, then its last three and "hh:mm".
+    uint64_t low;
+    uint64_t high;
+    std::memcpy(&low, e.head, 8);
+    std::memcpy(&high, e.head + 8, 8);
+    uint16_t hh;
+    uint16_t mm;
+    std::memcpy(&hh, kDigitPairs + 2 * c.hour, 2);
+    std::memcpy(&mm, kDigitPairs + 2 * c.minute, 2);
+    high = (high & 0xFFFFFFu) | uint64_t{hh} << 24 | uint64_t{':'} << 40 | uint64_t{mm} << 48;
+    std::memcpy(out, &low, 8);
+    std::memcpy(out + 8, &high, 8);
+  } else {
+    std::memcpy(out, e.head, 11);
+    german_clock(c, out);
+  }
 }
 
 std::string date_german_text(std::string_view datum) {

@@ -35,6 +35,21 @@ std::string date_german_text(std::string_view datum);
 // DATE_INTERN2GER give it, formed from its calendar fields without the
 // internal text: the report lines that write a date per value.
 void date_german_text16(DATE_VALUE date, char out[16]);
+// date_german_text16 of a run of dates: the day's part of the text
+// ("DD.MM.YYYY ") is kept for the last two days met.
+class GermanDateTexts {
+ public:
+  void text16(DATE_VALUE date, char out[16]);
+
+ private:
+  struct Day {
+    int64_t day = -2;  // none: no day 0 or later follows it
+    DateSplit fields{};
+    char head[16] = {};  // "DD.MM.YYYY " and room up to a word's end
+  };
+  Day days_[2];
+  int next_ = 0;
+};
 void DATE_GER2INTERN(std::string_view datum, MutableText neudatum);
 // YYYY-MM-DDThh:mm:00Z; with the flag false a blank for the "T" and the "Z".
 void DATE_INTERN2ISO(std::string_view datumintern, MutableText datumiso, bool flag = true);

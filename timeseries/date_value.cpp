@@ -140,7 +140,7 @@ void date_write_int(char* out, size_t width, int64_t v) {
   while (n > 0) out[i++] = digits[--n];
 }
 
-DateSplit date_split_fields(DATE_VALUE date) {
+DateClock date_split_clock(DATE_VALUE date) {
   // Hours since 0001-01-01 00:00; values outside the calendar's reach are
   // held to its ends so that no conversion below can overflow.
   double h = date + 14025312.0;
@@ -153,7 +153,17 @@ DateSplit date_split_fields(DATE_VALUE date) {
   // integer truncates as std::trunc does, and a second is rounded half away
   // from zero, as std::round does, from its whole part and its fraction
   // (which the subtraction forms exactly).
-  int64_t hwi = 0;
+  DateClock c{};
+  int64_t hwi = static_cast<int64_t>(h);
+  if (static_cast<double>(hwi) == h) {
+    // A whole hour, the usual date of a series: no minutes or seconds, and
+    // the day's number is that of h / 24 (which no rounding of a quotient
+    // below 2^26 can carry over to the next whole number).
+    const auto hours = static_cast<uint64_t>(hwi);
+    c.hour = static_cast<int32_t>(hours % 24);
+    c.day = static_cast<int64_t>(hours / 24);
+    return c;
+  }
   int32_t minute = 0, second = 0;
   for (int pass = 0; pass < 8; ++pass) {
     hwi = static_cast<int64_t>(h);
@@ -165,11 +175,14 @@ DateSplit date_split_fields(DATE_VALUE date) {
     if (second != 60 && minute != 60) break;
     h += static_cast<double>(nudge);
   }
-  DateSplit f{};
-  f.hour = static_cast<int32_t>(hwi - 24 * (hwi / 24));
-  f.minute = minute;
-  f.second = second;
-  const auto n = static_cast<int64_t>(h / 24.0);
+  c.hour = static_cast<int32_t>(hwi - 24 * (hwi / 24));
+  c.minute = minute;
+  c.second = second;
+  c.day = static_cast<int64_t>(h / 24.0);
+  return c;
+}
+
+void date_split_day(int64_t n, DateSplit& f) {
   // The year whose first day is the last at or before day n: from an
   // estimate by the mean year of 146097 / 400 days, moved to it.
   int64_t y = n * 400 / 146097 + 1;
@@ -184,6 +197,15 @@ DateSplit date_split_fields(DATE_VALUE date) {
   while (m < 12 && t >= MM[m][c]) ++m;
   f.month = m;
   f.day = static_cast<int32_t>(t - MM[m - 1][c] + 1);
+}
+
+DateSplit date_split_fields(DATE_VALUE date) {
+  const DateClock c = date_split_clock(date);
+  DateSplit f{};
+  f.hour = c.hour;
+  f.minute = c.minute;
+  f.second = c.second;
+  date_split_day(c.day, f);
   return f;
 }
 

@@ -124,6 +124,16 @@ struct DateSplit {
   int32_t year, month, day, hour, minute, second;
 };
 DateSplit date_split_fields(DATE_VALUE date);
+// date_split_fields in its two steps, for dates of which many share a day:
+// the clock fields (hour, minute, second, with the carry passed on) and the
+// number of the day since 0001-01-01 (day 0), then the year, month and day
+// of that day.
+struct DateClock {
+  int64_t day;
+  int32_t hour, minute, second;
+};
+DateClock date_split_clock(DATE_VALUE date);
+void date_split_day(int64_t day, DateSplit& f);
 // The calendar fields of a date as DATE_YEAR ... DATE_SECOND give them, all
 // at once and without forming its text: those of date_split_fields, with a
 // year beyond 9999 (which has no internal text) given as 0.

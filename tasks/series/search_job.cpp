@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
+#include "core/platform/memory.h"
 #include "core/text_util.h"
 #include "postproc/task_server/series_input.h"
 #include "postproc/task_server/task_variables.h"
@@ -40,13 +42,15 @@ std::string search_german(DATE_VALUE d) {
 }
 
 // The German texts of the report's dates: a window's end is mostly the next
-// window's start, so the last two texts are kept.
+// window's start, so the last two texts are kept; the others mostly fall on
+// a day just written, whose part of the text is kept as well.
 class SearchGermanDates {
  public:
-  void append(std::string& out, DATE_VALUE d) {
+  void write(char* out, DATE_VALUE d) {
     for (const Entry& e : kept_) {
       if (e.set && e.date == d) {
-        out.append(e.text, 16);
+        std::memcpy(out, &e.low, 8);
+        std::memcpy(out + 8, &e.high, 8);
         return;
       }
     }
@@ -54,18 +58,24 @@ class SearchGermanDates {
     next_ = 1 - next_;
     e.set = true;
     e.date = d;
-    date_german_text16(d, e.text);
-    out.append(e.text, 16);
+    texts_.text16(d, out);
+    // Kept word by word, as the text was stored: one wider load of the two
+    // stores just made would wait for them to reach the cache.
+    std::memcpy(&e.low, out, 8);
+    std::memcpy(&e.high, out + 8, 8);
   }
 
  private:
+  // The two words of a text lie apart, so that no copy joins them.
   struct Entry {
-    bool set = false;
+    uint64_t low = 0;
     DATE_VALUE date = 0.0;
-    char text[16] = {};
+    uint64_t high = 0;
+    bool set = false;
   };
   Entry kept_[2];
   int next_ = 0;
+  GermanDateTexts texts_;
 };
 
 // The text right-aligned in w columns.
@@ -196,12 +206,37 @@ struct SearchWindow {
 // dated from start to end that are not missing; the first record after the
 // end, or the end of the records, ends it.
 template <SearchKind K>
-void search_scan(const double* d, const float* v, int64_t m, DATE_VALUE start, DATE_VALUE end, SearchWindow& a) {
-  for (int64_t k = 0; k < m; ++k) {
-    const DATE_VALUE dk = d[k];
-    if (dk > end) return;
-    const float val = v[k];
-    if (!search_missing(val) && dk >= start) a.add<K>(dk, val);
+[[gnu::noinline]] void search_scan(const double* d, const float* v, int64_t m, DATE_VALUE start, DATE_VALUE end,
+                                   SearchWindow& a) {
+  if constexpr (K == SearchKind::max || K == SearchKind::min) {
+    // The extreme and its record as selections rather than jumps: where a
+    // window has its extreme follows no pattern that a jump could foresee.
+    // The first record of the extreme is the one named, as add() takes it.
+    float extreme = a.extreme;
+    int32_t count = a.count;
+    int64_t at = -1;
+    for (int64_t k = 0; k < m; ++k) {
+      const DATE_VALUE dk = d[k];
+      if (dk > end) break;
+      const float val = v[k];
+      if (search_missing(val) || dk < start) continue;
+      ++count;
+      const bool better = K == SearchKind::max ? val > extreme : val < extreme;
+      extreme = better ? val : extreme;
+      at = better ? k : at;
+    }
+    a.count = count;
+    a.extreme = extreme;
+    if (at >= 0) a.found = d[at];
+  } else {
+    SearchWindow w = a;
+    for (int64_t k = 0; k < m; ++k) {
+      const DATE_VALUE dk = d[k];
+      if (dk > end) break;
+      const float val = v[k];
+      if (!search_missing(val) && dk >= start) w.add<K>(dk, val);
+    }
+    a = w;
   }
 }
 
@@ -217,6 +252,10 @@ class SearchBlock {
     try {
       w_.block_dates = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(room));
       w_.block_values = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(room));
+      // A whole file's records are faulted in a few large pages rather than
+      // page by page as the read fills them.
+      memory_advise_large_pages(w_.block_dates.get(), static_cast<size_t>(room) * sizeof(double));
+      memory_advise_large_pages(w_.block_values.get(), static_cast<size_t>(room) * sizeof(float));
     } catch (const std::bad_alloc&) {
       w_.block_dates.reset();
       w_.block_values.reset();
@@ -467,34 +506,40 @@ bool TZSEARCH_PROCESS_WRITE(SearchJob& job) {
   out += "\n";
   const int32_t n = job.date_count;
   const int32_t last = starttime ? n : n - 1;
-  // The lines go to the file a block at a time, so that the report is
-  // never held whole.
-  constexpr size_t kBlock = size_t{1} << 16;
-  bool written = true;
+  // Each line is laid out in place, field by field, in a block of lines
+  // that goes to the file when it is full, so that the report is never
+  // held whole: " date;date;F16.3;date;F16.3;I10" and its line feed.
+  constexpr size_t kLine = 97;
+  constexpr size_t kLines = 676;
+  bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  out.assign(kLine * kLines, ' ');
+  size_t used = 0;
   SearchGermanDates german;
   for (int32_t p = 1; p <= last; ++p) {
     const size_t i = static_cast<size_t>(p - 1);
     if (!starttime && s.M_I4ARR[i] != 0) continue;
-    if (out.size() >= kBlock) {
-      written = written && std::fwrite(out.data(), 1, out.size(), f) == out.size();
-      out.clear();
+    if (used == kLines) {
+      written = written && std::fwrite(out.data(), 1, kLine * used, f) == kLine * used;
+      used = 0;
     }
     const DATE_VALUE start = s.search.dates[i];
     const DATE_VALUE end = starttime ? search_window_end(start, job.DeltaTime_h) : s.search.dates[i + 1];
-    out += ' ';
-    german.append(out, start);
-    out += ';';
-    german.append(out, end);
-    out += ';';
-    put_F(out, s.search.values[i], 16, 3);
-    out += ';';
-    german.append(out, s.M_R8ARR[i]);
-    out += ';';
-    put_F(out, s.M_R4ARR[i], 16, 3);
-    out += ";";
-    put_I(out, s.M_I4ARR[i], 10);
-    out += "\n";
+    char* line = out.data() + kLine * used++;
+    line[0] = ' ';
+    german.write(line + 1, start);
+    line[17] = ';';
+    german.write(line + 18, end);
+    line[34] = ';';
+    put_F_at(line + 35, s.search.values[i], 16, 3);
+    line[51] = ';';
+    german.write(line + 52, s.M_R8ARR[i]);
+    line[68] = ';';
+    put_F_at(line + 69, s.M_R4ARR[i], 16, 3);
+    line[85] = ';';
+    put_I_at(line + 86, s.M_I4ARR[i], 10);
+    line[96] = '\n';
   }
+  out.resize(kLine * used);
   written = written && std::fwrite(out.data(), 1, out.size(), f) == out.size();
   std::fclose(f);
   if (!written) {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -911,6 +912,113 @@ TEST(EditWrite, IntegerFieldsMatchTheReferenceBytes) {
     std::string out;
     put_I(out, c.v, c.w, c.m);
     EXPECT_EQ(out, c.expected) << "w " << c.w << " m " << c.m << " v " << c.v;
+  }
+}
+
+// The fields of report columns, 10 columns wide and more, where the usual
+// magnitudes (below 10^8 once scaled by 10^d) are composed whole: a million
+// floats and doubles of those magnitudes, around the limit of 10^8 scaled
+// and the ties of their last decimal, each in a width from 8 to 24 with 0 to
+// 9 decimals, against the converter's layout.
+TEST(EditWrite, WideFixedFieldsAgreeWithTheConverterOverAMillionValues) {
+  uint64_t x = 0xD1B54A32D192ED03ull;
+  const auto next = [&x] {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return x;
+  };
+  std::string a, rec;
+  for (int i = 0; i < 1000000; ++i) {
+    const uint64_t r = next();
+    const uint64_t s = next();
+    const int d = static_cast<int>(s % 10);
+    const int w = 8 + static_cast<int>((s >> 8) % 17);
+    const double scale = std::pow(10.0, d);
+    double v;
+    bool is_float = true;
+    switch (i % 4) {
+      case 0: {  // a float below 10^8 / 10^d, short decimals mostly
+        const double q = static_cast<double>((r >> 16) % 100000000ull);
+        v = static_cast<float>(q / scale);
+        break;
+      }
+      case 1: {  // a double below 10^8 / 10^d, any digits
+        v = static_cast<double>(r >> 11) / 9007199254740992.0 * 1e8 / scale;
+        is_float = false;
+        break;
+      }
+      case 2: {  // a float near 10^8 / 10^d, on either side
+        const auto f = static_cast<float>(1e8 / scale);
+        float g = f;
+        for (int k = static_cast<int>(r % 4); k > 0; --k) g = std::nextafter(g, (r >> 8) & 1 ? 0.0f : FLT_MAX);
+        v = g;
+        break;
+      }
+      default:  // a tie: an odd multiple of 2^-(d+1) has the digit 5 just after its last decimal
+        v = std::ldexp(static_cast<double>((r % 20000001) | 1), -(d + 1));
+        is_float = static_cast<double>(static_cast<float>(v)) == v;
+        break;
+    }
+    if ((r >> 60) & 1) v = -v;
+    expect_fixed_writers(v, is_float, w, d, a, rec);
+  }
+}
+
+// Iw.m as printf lays out an integer with a minimum of digits, right-adjusted
+// in w columns (the minimal width for w = 0), or w asterisks when it does
+// not fit.
+std::string printf_I(int64_t v, int w, int m) {
+  char buf[64];
+  const int n = std::snprintf(buf, sizeof buf, "%.*lld", m < 0 ? 1 : m, static_cast<long long>(v));
+  const auto len = static_cast<size_t>(n);
+  if (w == 0) return std::string(buf, len);
+  const auto uw = static_cast<size_t>(w);
+  if (len > uw) return std::string(uw, '*');
+  return std::string(uw - len, ' ') + std::string(buf, len);
+}
+
+// Every integer case of the table in place, then a million random integers
+// of every size, in widths of 0 to 24 with or without a minimum of digits,
+// appended and written in place (whose neighbours stay untouched), against
+// printf's layout.
+TEST(EditWrite, IntegerFieldsAgreeWithPrintfOverAMillionValues) {
+  std::string a, rec;
+  for (const IntCase& c : kIntCases) {
+    if (c.w <= 0) continue;
+    rec.assign(static_cast<size_t>(c.w), '#');
+    put_I_at(rec.data(), c.v, c.w, c.m);
+    EXPECT_EQ(rec, c.expected) << "w " << c.w << " m " << c.m << " v " << c.v;
+  }
+  uint64_t x = 0x94D049BB133111EBull;
+  const auto next = [&x] {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return x;
+  };
+  const int64_t ends[] = {0, -1, 1, INT64_MAX, INT64_MIN, INT32_MAX, INT32_MIN, 4294967295ll, 4294967296ll, -4294967296ll};
+  for (int i = 0; i < 1000000; ++i) {
+    const uint64_t r = next();
+    const uint64_t s = next();
+    int64_t v;
+    switch (i % 3) {
+      case 0: v = static_cast<int64_t>(r); break;                     // any size
+      case 1: v = static_cast<int64_t>(r % 2000001) - 1000000; break;  // short
+      default: v = ends[r % (sizeof ends / sizeof ends[0])]; break;
+    }
+    const int w = static_cast<int>(s % 25);
+    const int m = static_cast<int>((s >> 8) % 14) - 1;
+    const std::string want = printf_I(v, w, m);
+    a.assign(1, '<');
+    put_I(a, v, w, m);
+    ASSERT_EQ(a.substr(1), want) << "v " << v << " w " << w << " m " << m;
+    if (w == 0) continue;
+    const auto uw = static_cast<size_t>(w);
+    rec.assign(uw + 2, '#');
+    put_I_at(rec.data() + 1, v, w, m);
+    ASSERT_TRUE(rec.compare(1, uw, want) == 0 && rec.front() == '#' && rec.back() == '#')
+        << "in place " << v << " w " << w << " m " << m;
   }
 }
 

@@ -86,6 +86,51 @@ TEST(DateText, GermanTextFromTheDateIsThatOfItsInternalText) {
   }
 }
 
+// The texts of a run of dates keep the part of a day already written: runs
+// as reports write them (hour by hour over leap days and year ends, a
+// window's start, end and a date between, dates that jump back and forth,
+// days beyond the year 9999) give the text of each date alone, and that of
+// the two-step form where the year has four digits.
+TEST(DateText, GermanTextsOfARunAreThoseOfEachDate) {
+  const auto alone = [](DATE_VALUE d) {
+    char g[16];
+    date_german_text16(d, g);
+    return std::string(g, 16);
+  };
+  const auto two_step = [](DATE_VALUE d) {
+    FixedText<17> intern;
+    DATE_R82TEXT(d, MutableText(intern));
+    return date_german_text(intern.full());
+  };
+  GermanDateTexts texts;
+  const auto run = [&](DATE_VALUE d) {
+    char g[16];
+    texts.text16(d, g);
+    return std::string(g, 16);
+  };
+  const DATE_VALUE start = DATE_TEXT2R8("19991230 00:00:00");
+  for (int32_t k = 0; k < 3 * 366 * 24; ++k) {
+    const DATE_VALUE d = start + k;
+    ASSERT_EQ(run(d), two_step(d)) << k;
+    ASSERT_EQ(run(d + 24.0), two_step(d + 24.0)) << k;
+    ASSERT_EQ(run(d + (k % 25)), two_step(d + (k % 25))) << k;
+  }
+  EXPECT_EQ(run(DATE_TEXT2R8("20000228 23:00:00") + 1.0), "29.02.2000 00:00");
+  EXPECT_EQ(run(DATE_TEXT2R8("19000228 23:00:00") + 1.0), "01.03.1900 00:00");
+  EXPECT_EQ(run(DATE_TEXT2R8("20201231 23:59:59") + 0.6 / 3600), "01.01.2021 00:00");
+  uint64_t x = 0x2545F4914F6CDD1Dull;
+  for (int32_t k = 0; k < 100000; ++k) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    const DATE_VALUE d = start + static_cast<double>(x % 2000000) / 7.0 - 1000000.0;
+    ASSERT_EQ(run(d), alone(d)) << d;
+  }
+  const DATE_VALUE beyond = DATE_TEXT2R8("99991231 00:00:00");
+  for (int32_t k = 0; k < 800 * 24; k += 5) ASSERT_EQ(run(beyond + k), alone(beyond + k)) << k;
+  EXPECT_EQ(run(beyond + 48.0), "02.01.**** 00:00");
+}
+
 // The readers of the German and ISO forms check the form and the calendar;
 // a text that fails gives the error date.
 TEST(DateText, TextsThatAreNoDatesGiveTheErrorDate) {

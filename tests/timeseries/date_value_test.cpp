@@ -280,6 +280,60 @@ TEST(DateValue, FieldsFromTheNumberAreThoseOfTheText) {
     expect_fields_as_text(v);
 }
 
+// The clock of a date as the split formed it in one piece, by the rounding
+// loop for every value (kept as the reference of the two-step split).
+DateClock reference_clock(DATE_VALUE date) {
+  double h = date + 14025312.0;
+  if (!(h >= 0.0)) h = 0.0;
+  if (h > 1.0e9) h = 1.0e9;
+  const float nudge = (1.0f / 3600.0f) * 0.4f;
+  int64_t hwi = 0;
+  int32_t minute = 0, second = 0;
+  for (int pass = 0; pass < 8; ++pass) {
+    hwi = static_cast<int64_t>(h);
+    const double s = (h - static_cast<double>(hwi)) * 3600.0;
+    minute = static_cast<int32_t>(s / 60.0);
+    const double rest = s - 60.0 * minute;
+    const auto whole = static_cast<int32_t>(rest);
+    second = whole + (rest - static_cast<double>(whole) >= 0.5 ? 1 : 0);
+    if (second != 60 && minute != 60) break;
+    h += static_cast<double>(nudge);
+  }
+  return {static_cast<int64_t>(h / 24.0), static_cast<int32_t>(hwi - 24 * (hwi / 24)), minute, second};
+}
+
+// Whole hours take a shorter way to the clock than other values: every hour
+// of every day from 0001-01-01 to 9999-12-31 comes back as the calendar
+// counts it, and whole hours and their neighbours over the whole reach of
+// the split (clamped beyond it) give the reference clock.
+TEST(DateValue, WholeHoursSplitAsTheCalendarCountsThem) {
+  int64_t day = 0;
+  for (int32_t y = 1; y <= 9999; ++y) {
+    for (int32_t m = 1; m <= 12; ++m) {
+      for (int32_t d = 1; d <= DATE_MONTHDAYS(y, m); ++d, ++day) {
+        const int32_t hour = static_cast<int32_t>(day % 24);
+        const DATE_VALUE v = static_cast<double>(day * 24 + hour) - 14025312.0;
+        const DateClock c = date_split_clock(v);
+        ASSERT_TRUE(c.day == day && c.hour == hour && c.minute == 0 && c.second == 0) << y << "-" << m << "-" << d;
+        DateSplit f{};
+        date_split_day(c.day, f);
+        ASSERT_TRUE(f.year == y && f.month == m && f.day == d) << y << "-" << m << "-" << d;
+      }
+    }
+  }
+  std::mt19937_64 gen(1440u);
+  std::uniform_int_distribution<int64_t> hours(-20000000, 1000000000);
+  for (int32_t k = 0; k < 300000; ++k) {
+    const double whole = static_cast<double>(hours(gen)) - 14025312.0;
+    for (const double v : {whole, std::nextafter(whole, -1e300), std::nextafter(whole, 1e300), whole + 0.5 / 3600.0}) {
+      const DateClock got = date_split_clock(v), want = reference_clock(v);
+      ASSERT_TRUE(got.day == want.day && got.hour == want.hour && got.minute == want.minute &&
+                  got.second == want.second)
+          << v;
+    }
+  }
+}
+
 TEST(DateValue, DayOfYearAndHydrologicalYear) {
   auto f = [](int32_t y, int32_t m, int32_t d) { return DateFields{0, 0, d, m, y}; };
   EXPECT_EQ(DATE_DAYOFYEAR(f(2023, 1, 5)), 5);

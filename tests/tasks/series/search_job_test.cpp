@@ -99,6 +99,45 @@ TEST_F(SearchJobTest, EqualMaximaGiveTheEarliest) {
   EXPECT_FLOAT_EQ(r.values[0], 5.0f);
 }
 
+// One window over the whole target: the extreme is that of the values not
+// missing, dated at the first record that holds it, wherever equal extremes
+// lie (a zero of either sign compares equal); with every value missing the
+// window's result is the missing value at its start.
+TEST_F(SearchJobTest, EqualExtremesGiveTheEarliestRecordAndMissingValuesAreLeftOut) {
+  const struct {
+    const char* mode;
+    std::vector<float> values;  // hourly from hour 0
+    double found;               // hour
+    float value;
+  } cases[] = {
+      {"MAX", {1, 2, 7, 3, 7, 7}, 2, 7},
+      {"MAX", {4, 9, 2, 9}, 1, 9},
+      {"MAX", {4, 2, 9, 9, 1}, 2, 9},
+      {"MAX", {-9999.999f, 3, -9999.999f, 3}, 1, 3},
+      {"MAX", {-1, -0.0f, 0.0f}, 1, 0},
+      {"MAX", {-9999.999f, -9999.999f, -9999.999f}, 0, -9999.999f},
+      {"MIN", {5, 1, 1, 5}, 1, 1},
+      {"MIN", {3, 8, 1, 0.5f, 1}, 3, 0.5f},
+      {"MIN", {2, -9999.999f, 6}, 0, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.found));
+    write_series("t.bin", c.values, t0_, 1.0);
+    const std::string src = source({0}, {0});
+    ASSERT_TRUE(allocate({{"S1", "SEARCH"}},
+                         {"[S1]", "Input=%1", "Output=%2", "Key=K", "DateSource=%3",
+                          std::string("ReturnMode=") + c.mode,
+                          "DeltaTime_h=" + std::to_string(c.values.size() - 1)}));
+    TVARIA_LET_STRING(3, src);
+    ASSERT_TRUE(process(1, dir_.file("t.bin"), out()));
+    const Series r = read_series(out());
+    ASSERT_EQ(r.values.size(), 1u);
+    EXPECT_NEAR(r.dates[0], t0_ + c.found, 1e-6);
+    EXPECT_FLOAT_EQ(r.values[0], c.value);
+    terminate();
+  }
+}
+
 TEST_F(SearchJobTest, DatesOutsideTheTargetWarnAndCarryTheirStatus) {
   const std::string src = source({-1, 20}, {0, 0});
   ASSERT_TRUE(run({"ReturnMode=MAX", "DeltaTime_h=1"}, src));
