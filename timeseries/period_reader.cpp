@@ -386,6 +386,22 @@ int64_t whole_seconds(double hours) {
 
 double bin_regular_step(std::span<const double> dates) {
   if (dates.size() < 2) return 0.0;
+  const int64_t intervals = static_cast<int64_t>(dates.size()) - 1;
+  // No two interval lengths can each have more than half of the intervals:
+  // when the first interval's length has them, it is the step. An interval
+  // rounds to c > 0 seconds exactly when its seconds lie in [c - 0.5, c + 0.5)
+  // (both bounds exact doubles), so the count needs no rounding per value.
+  const int64_t candidate = whole_seconds(dates[1] - dates[0]);
+  if (candidate > 0 && candidate < (int64_t{1} << 52)) {
+    const double low = static_cast<double>(candidate) - 0.5;
+    const double high = static_cast<double>(candidate) + 0.5;
+    int64_t same = 0;
+    for (size_t i = 1; i < dates.size(); ++i) {
+      const double x = (dates[i] - dates[i - 1]) * 3600.0;
+      same += static_cast<int64_t>(x >= low) & static_cast<int64_t>(x < high);
+    }
+    if (2 * same > intervals) return static_cast<double>(candidate) / 3600.0;
+  }
   std::map<int64_t, int64_t> counts;
   // Most intervals equal the one before: the last entry is tried first.
   auto at = counts.end();
@@ -394,7 +410,6 @@ double bin_regular_step(std::span<const double> dates) {
     if (at == counts.end() || at->first != seconds) at = counts.try_emplace(seconds, 0).first;
     ++at->second;
   }
-  const int64_t intervals = static_cast<int64_t>(dates.size()) - 1;
   for (const auto& [seconds, count] : counts)
     if (seconds > 0 && 2 * count > intervals) return static_cast<double>(seconds) / 3600.0;
   return 0.0;
@@ -404,7 +419,12 @@ std::vector<BinDateGap> bin_date_gaps(std::span<const double> dates, double step
   std::vector<BinDateGap> gaps;
   const int64_t h = whole_seconds(step);
   if (h <= 0) return gaps;
+  // An interval of fewer than h + 0.5 seconds rounds to at most h seconds
+  // (h + 0.5 is an exact double for every step a series can have); only the
+  // longer ones are rounded and examined.
+  const double longest_plain = h < (int64_t{1} << 52) ? static_cast<double>(h) + 0.5 : 0.0;
   for (size_t i = 1; i < dates.size(); ++i) {
+    if ((dates[i] - dates[i - 1]) * 3600.0 < longest_plain) continue;
     const int64_t interval = whole_seconds(dates[i] - dates[i - 1]);
     if (interval <= h || interval % h != 0) continue;
     gaps.push_back(BinDateGap{i - 1, dates[i - 1] + step, interval / h - 1});
