@@ -374,12 +374,17 @@ bool TNSTAT_PROCESS_READBIN(NmatrixJob& job, int32_t time_unit, int32_t step) {
   constexpr double kLargestTotal = 1e18;
   double total = 0.0;
   int32_t largest = -1;
+  float largest_magnitude = 0.0f;  // of the value at `largest`
   for (int32_t i = 0; i < count; ++i) {
     float& v = work.M_R4ARR[static_cast<size_t>(i)];
     if (REAL_EQUAL(v, MISSING_VALUE)) continue;
     v = v * factor;
-    total += std::fabs(static_cast<double>(v));
-    if (largest < 0 || std::fabs(v) > std::fabs(work.M_R4ARR[static_cast<size_t>(largest)])) largest = i;
+    const float magnitude = std::fabs(v);
+    total += static_cast<double>(magnitude);
+    if (largest < 0 || magnitude > largest_magnitude) {
+      largest = i;
+      largest_magnitude = magnitude;
+    }
   }
   if (!(total <= kLargestTotal)) {
     std::string m = "Die Werte aus Datei \"" + input + "\" sind zu gross fuer die Auswertung (Summe der Betraege ueber 1e18";
