@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "core/file_units.h"
@@ -107,15 +108,16 @@ bool bin_read(int32_t unit, int64_t i, DATE_VALUE& date, float& value) {
 
 int64_t bin_read_block(int32_t unit, int64_t first, int64_t count, double* dates, float* values) {
   if (first < 1 || count <= 0) return 0;
-  std::vector<char> buf(static_cast<size_t>(std::min(count, BIN_BLOCK_RECORDS) * BIN_RECL));
+  // Only the bytes the read delivers are decoded: the buffer needs no zeroing.
+  const auto buf = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(std::min(count, BIN_BLOCK_RECORDS) * BIN_RECL));
   int64_t done = 0;
   while (done < count) {
     int64_t want = std::min(count - done, BIN_BLOCK_RECORDS);
     int64_t pos = (first + done) * BIN_RECL + 1;  // byte position of data record first + done
-    int64_t got = unit_stream_read(unit, pos, std::span<char>(buf.data(), static_cast<size_t>(want * BIN_RECL)));
+    int64_t got = unit_stream_read(unit, pos, std::span<char>(buf.get(), static_cast<size_t>(want * BIN_RECL)));
     if (got < 0) return done == 0 ? -1 : done;
     int64_t recs = got / BIN_RECL;
-    const char* p = buf.data();
+    const char* p = buf.get();
     for (int64_t r = 0; r < recs; ++r, p += BIN_RECL) decode(p, dates[done + r], values[done + r]);
     done += recs;
     if (recs < want) break;

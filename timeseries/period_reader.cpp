@@ -8,6 +8,10 @@
 #include <stdexcept>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/arrays.h"
 #include "core/file_units.h"
 #include "core/missing_values.h"
@@ -382,10 +386,58 @@ int64_t whole_seconds(double hours) {
   return part >= 0.5 ? whole + 1 : part <= -0.5 ? whole - 1 : whole;
 }
 
-}  // namespace
+// The first interval's length in whole seconds when more than half of the
+// intervals have it (no two lengths can each have that share, so it is
+// then the regular step), else 0; `longer` tells whether any interval is
+// longer. An interval rounds to c > 0 seconds exactly when its seconds lie
+// in [c - 0.5, c + 0.5) (both bounds exact doubles), so the count needs no
+// rounding per value. A first interval beyond 2^40 seconds (far more than
+// the calendar spans) is left to the count of every length.
+int64_t first_interval_step(std::span<const double> dates, bool& longer) {
+  longer = false;
+  if (dates.size() < 2) return 0;
+  const int64_t candidate = whole_seconds(dates[1] - dates[0]);
+  if (candidate <= 0 || candidate >= (int64_t{1} << 40)) return 0;
+  const double low = static_cast<double>(candidate) - 0.5;
+  const double high = static_cast<double>(candidate) + 0.5;
+  int64_t same = 0;
+  int64_t above = 0;
+  size_t i = 1;
+#if defined(__SSE2__)
+  // Two intervals at a time, with the same operations and comparisons (a
+  // comparison with a NaN is false in both forms).
+  {
+    const __m128d lo = _mm_set1_pd(low);
+    const __m128d hi = _mm_set1_pd(high);
+    const __m128d per_hour = _mm_set1_pd(3600.0);
+    __m128i same2 = _mm_setzero_si128();
+    __m128d above2 = _mm_setzero_pd();
+    for (; i + 1 < dates.size(); i += 2) {
+      const __m128d x =
+          _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(dates.data() + i), _mm_loadu_pd(dates.data() + i - 1)), per_hour);
+      const __m128d in = _mm_and_pd(_mm_cmpge_pd(x, lo), _mm_cmplt_pd(x, hi));
+      same2 = _mm_sub_epi64(same2, _mm_castpd_si128(in));  // a true lane is all ones, -1
+      above2 = _mm_or_pd(above2, _mm_cmpge_pd(x, hi));
+    }
+    int64_t lanes[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), same2);
+    same = lanes[0] + lanes[1];
+    above = _mm_movemask_pd(above2);
+  }
+#endif
+  for (; i < dates.size(); ++i) {
+    const double x = (dates[i] - dates[i - 1]) * 3600.0;
+    same += static_cast<int64_t>(x >= low) & static_cast<int64_t>(x < high);
+    above |= static_cast<int64_t>(x >= high);
+  }
+  longer = above != 0;
+  return 2 * same > static_cast<int64_t>(dates.size()) - 1 ? candidate : 0;
+}
 
-double bin_regular_step(std::span<const double> dates) {
+// The regular step in hours from a count of every interval length.
+double counted_step(std::span<const double> dates) {
   if (dates.size() < 2) return 0.0;
+  const int64_t intervals = static_cast<int64_t>(dates.size()) - 1;
   std::map<int64_t, int64_t> counts;
   // Most intervals equal the one before: the last entry is tried first.
   auto at = counts.end();
@@ -394,23 +446,57 @@ double bin_regular_step(std::span<const double> dates) {
     if (at == counts.end() || at->first != seconds) at = counts.try_emplace(seconds, 0).first;
     ++at->second;
   }
-  const int64_t intervals = static_cast<int64_t>(dates.size()) - 1;
   for (const auto& [seconds, count] : counts)
     if (seconds > 0 && 2 * count > intervals) return static_cast<double>(seconds) / 3600.0;
   return 0.0;
+}
+
+}  // namespace
+
+double bin_regular_step(std::span<const double> dates) {
+  bool longer = false;
+  if (const int64_t step = first_interval_step(dates, longer); step > 0) return static_cast<double>(step) / 3600.0;
+  return counted_step(dates);
 }
 
 std::vector<BinDateGap> bin_date_gaps(std::span<const double> dates, double step) {
   std::vector<BinDateGap> gaps;
   const int64_t h = whole_seconds(step);
   if (h <= 0) return gaps;
+  // An interval of fewer than h + 0.5 seconds rounds to at most h seconds
+  // (h + 0.5 is an exact double for every step a series can have); only the
+  // longer ones are rounded and examined.
+  const double longest_plain = h < (int64_t{1} << 52) ? static_cast<double>(h) + 0.5 : 0.0;
   for (size_t i = 1; i < dates.size(); ++i) {
+    if ((dates[i] - dates[i - 1]) * 3600.0 < longest_plain) continue;
     const int64_t interval = whole_seconds(dates[i] - dates[i - 1]);
     if (interval <= h || interval % h != 0) continue;
     gaps.push_back(BinDateGap{i - 1, dates[i - 1] + step, interval / h - 1});
   }
   return gaps;
 }
+
+namespace {
+
+// The regular step of the dates and its stretches without a record, as
+// bin_regular_step and bin_date_gaps find them; a series whose first interval
+// is the step and none longer is passed over once.
+double regular_step_and_gaps(std::span<const double> dates, std::vector<BinDateGap>& gaps) {
+  gaps.clear();
+  bool longer = false;
+  if (const int64_t seconds = first_interval_step(dates, longer); seconds > 0) {
+    // Rounded again, the step is these seconds, and only an interval of at
+    // least seconds + 0.5 can be a stretch.
+    const double step = static_cast<double>(seconds) / 3600.0;
+    if (longer) gaps = bin_date_gaps(dates, step);
+    return step;
+  }
+  const double step = counted_step(dates);
+  gaps = bin_date_gaps(dates, step);
+  return step;
+}
+
+}  // namespace
 
 void bin_fill_date_gaps(std::span<const double> dates, std::span<const float> values, double step,
                         const std::vector<BinDateGap>& gaps, std::vector<double>& out_dates,
@@ -449,8 +535,9 @@ std::optional<DATE_VALUE> bin_first_missing(int32_t unit, std::string_view name,
   values.resize(static_cast<size_t>(m));
   std::vector<double> all_dates;
   std::vector<float> all_values;
-  const double step = bin_regular_step(dates);
-  bin_fill_date_gaps(dates, values, step, bin_date_gaps(dates, step), all_dates, all_values);
+  std::vector<BinDateGap> stretches;
+  const double step = regular_step_and_gaps(dates, stretches);
+  bin_fill_date_gaps(dates, values, step, stretches, all_dates, all_values);
   for (size_t i = 0; i < all_dates.size(); ++i)
     if (all_dates[i] >= from && is_missing_real(all_values[i])) return all_dates[i];
   return std::nullopt;
@@ -591,8 +678,8 @@ int32_t BIN_READREGULAR(int32_t unit, std::string_view name, int32_t unit_code, 
   // filling them and leaving them out again changes nothing).
   std::vector<double> filled_dates;
   std::vector<float> filled_values;
-  const double file_step = bin_regular_step(dates);
-  const std::vector<BinDateGap> holes = bin_date_gaps(dates, file_step);
+  std::vector<BinDateGap> holes;
+  const double file_step = regular_step_and_gaps(dates, holes);
   if (!holes.empty()) {
     try {
       bin_fill_date_gaps(dates, values, file_step, holes, filled_dates, filled_values);

@@ -11,6 +11,7 @@
 #include "core/result_codes.h"
 #include "core/text_util.h"
 #include "core/unit_table.h"
+#include "formats/import/import_fields.h"
 #include "formats/import/import_module.h"
 #include "timeseries/bin_file.h"
 #include "timeseries/date_value.h"
@@ -49,7 +50,7 @@ bool aqz_parse_fast(std::string_view line, AqzLine& a) {
   constexpr size_t width[6] = {4, 2, 2, 2, 2, 2};
   int32_t* f[6] = {&a.year, &a.month, &a.day, &a.hour, &a.minute, &a.second};
   for (size_t i = 0; i < 6; ++i)
-    if (read_I(field_at(line, pos[i], width[i]), *f[i]) != EDIT_OK) return false;
+    if (import_read_short_I(field_at(line, pos[i], width[i]), *f[i]) != EDIT_OK) return false;
   a.value = field_at(line, 15, 15);
   return true;
 }

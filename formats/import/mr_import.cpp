@@ -11,6 +11,7 @@
 #include "core/result_codes.h"
 #include "core/unit_table.h"
 #include "formats/import/hmz_import.h"
+#include "formats/import/import_fields.h"
 #include "formats/import/import_module.h"
 #include "timeseries/bin_file.h"
 
@@ -59,12 +60,12 @@ bool mr_parse(std::string_view line, MrLine& out) {
   for (size_t g = 0; g < 6; ++g) {
     const size_t col = 20 + 81 * g;
     int32_t digit = 0;
-    if (read_I(field_at(line, col + 80, 1), digit) != EDIT_OK) return false;
+    if (import_read_short_I(field_at(line, col + 80, 1), digit) != EDIT_OK) return false;
     for (size_t k = 0; k < 10; ++k) {
       int32_t inwi = 0, intr = 0, ijn = 0;
-      if (read_I(field_at(line, col + 3 * k, 3), inwi) != EDIT_OK ||
-          read_I(field_at(line, col + 30 + 4 * k, 4), intr) != EDIT_OK ||
-          read_I(field_at(line, col + 70 + k, 1), ijn) != EDIT_OK)
+      if (import_read_short_I(field_at(line, col + 3 * k, 3), inwi) != EDIT_OK ||
+          import_read_short_I(field_at(line, col + 30 + 4 * k, 4), intr) != EDIT_OK ||
+          import_read_short_I(field_at(line, col + 70 + k, 1), ijn) != EDIT_OK)
         return false;
       const size_t i = 10 * g + k;
       const float hundredths = static_cast<float>(intr) * 0.01f;

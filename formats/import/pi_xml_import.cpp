@@ -13,6 +13,7 @@
 #include "core/numeric.h"
 #include "core/text_items.h"
 #include "core/unit_table.h"
+#include "formats/import/import_fields.h"
 #include "formats/import/import_module.h"
 #include "timeseries/bin_file.h"
 #include "timeseries/date_value.h"
@@ -38,17 +39,23 @@ bool pi_has(std::string_view line, std::string_view text) { return line.find(tex
 // The value of attribute `name` (given as 'name="') behind `open` (given as
 // "<tag") in the line, without trailing blanks; false when the line has no
 // such attribute or its value is empty.
-bool pi_attribute(std::string_view line, std::string_view open, std::string_view name, std::string_view& value) {
-  if (line.size() > kPiLineMax) line = line.substr(0, kPiLineMax);
-  const size_t p = line.find(open);
-  if (p == std::string_view::npos) return false;
-  const size_t q = line.find(name, p + open.size());
+// The value of attribute `name` searched from column `from` of a line cut
+// to the searched length, as pi_attribute.
+bool pi_attribute_from(std::string_view line, size_t from, std::string_view name, std::string_view& value) {
+  const size_t q = line.find(name, from);
   if (q == std::string_view::npos) return false;
   const size_t r = q + name.size();
   const size_t e = line.find('"', r);
   if (e == std::string_view::npos || e == r) return false;
   value = trim_right_blanks(line.substr(r, e - r));
   return !value.empty();
+}
+
+bool pi_attribute(std::string_view line, std::string_view open, std::string_view name, std::string_view& value) {
+  if (line.size() > kPiLineMax) line = line.substr(0, kPiLineMax);
+  const size_t p = line.find(open);
+  if (p == std::string_view::npos) return false;
+  return pi_attribute_from(line, p + open.size(), name, value);
 }
 
 // The text of an element "<tag>text</tag>" of the line; empty when the
@@ -337,9 +344,12 @@ DATE_VALUE pi_event_date(const char (&text)[17]) {
     if (static_cast<unsigned char>(ch) < 32) return DATE_TEXT2R8(t);  // controls are dropped first
   const size_t length = trim_right_blanks(t).size();
   int32_t y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
-  if (length < 14 || !date_read_field_at(t, 1, 4, y) || !date_read_field_at(t, 5, 2, mo) ||
-      !date_read_field_at(t, 7, 2, d) || !date_read_field_at(t, 10, 2, h) || !date_read_field_at(t, 13, 2, mi) ||
-      (length >= 17 && !date_read_field_at(t, 16, 2, sec)))
+  // Each field lies within the 17 characters, read as a date field is read.
+  const auto field = [&t](size_t col, size_t width, int32_t& v) {
+    return import_read_short_I(t.substr(col - 1, width), v) == EDIT_OK;
+  };
+  if (length < 14 || !field(1, 4, y) || !field(5, 2, mo) || !field(7, 2, d) || !field(10, 2, h) ||
+      !field(13, 2, mi) || (length >= 17 && !field(16, 2, sec)))
     return DATE_ERROR_VALUE;
   return date_value_of_fields(y, mo, d, h, mi, sec);
 }
@@ -410,9 +420,14 @@ int32_t TIMPORT_PI_EVENTS(ImportCall& c) {
     }
     if (pi_passed_over(line)) continue;
     if (pi_has(line, "<event")) {
+      // The three attributes behind the first "<event" of the searched part.
+      const std::string_view searched = line.substr(0, std::min(line.size(), kPiLineMax));
+      const size_t open = searched.find("<event");
+      const size_t from = open == std::string_view::npos ? open : open + 6;
       std::string_view date, time, value;
-      if (!pi_attribute(line, "<event", "date=\"", date) || !pi_attribute(line, "<event", "time=\"", time) ||
-          !pi_attribute(line, "<event", "value=\"", value))
+      if (from == std::string_view::npos || !pi_attribute_from(searched, from, "date=\"", date) ||
+          !pi_attribute_from(searched, from, "time=\"", time) ||
+          !pi_attribute_from(searched, from, "value=\"", value))
         return c.format_error("Formatfehler in Zeile:", pi_line_again(c, line));
       // The internal date text YYYYMMDD hh:mm:ss from YYYY-MM-DD and hh:mm:ss.
       char text[17];

@@ -9,6 +9,7 @@
 #include "core/numeric.h"
 #include "core/raw_file_io.h"
 #include "core/unit_table.h"
+#include "formats/import/import_fields.h"
 #include "formats/import/import_module.h"
 #include "timeseries/bin_file.h"
 #include "timeseries/date_arithmetic.h"
@@ -60,7 +61,8 @@ bool next_line(int32_t unit, bool has_marker, std::string& buffer, std::string_v
 bool field_int(std::string_view line, int32_t start, int32_t end, int32_t& v) {
   v = 0;
   if (start <= 0) return true;
-  return read_I(field_at(line, static_cast<size_t>(start), static_cast<size_t>(end - start + 1)), v) == EDIT_OK;
+  return import_read_short_I(field_at(line, static_cast<size_t>(start), static_cast<size_t>(end - start + 1)), v) ==
+         EDIT_OK;
 }
 
 int32_t read_columns(int32_t in_unit, int32_t out_unit, bool has_marker, int32_t start_row, const TxtColumns& c,

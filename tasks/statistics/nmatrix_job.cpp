@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <new>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "core/catalogue_lookups.h"
 #include "core/console.h"
@@ -187,6 +190,26 @@ void set_parts(DATE_VALUE date, int32_t parts[5]) {
   DATE_SPLIT(date, parts[0], parts[1], parts[2], parts[3], parts[4]);
 }
 
+// The input as its name, size and time of last change show it (not known
+// when the file cannot be looked at).
+NmatrixCheckedInput input_identity(std::string_view name) {
+  NmatrixCheckedInput c;
+  std::error_code ec;
+  const std::filesystem::path path(trim_right_blanks(name));
+  c.bytes = std::filesystem::file_size(path, ec);
+  if (ec) return NmatrixCheckedInput{};
+  const auto stamp = std::filesystem::last_write_time(path, ec);
+  if (ec) return NmatrixCheckedInput{};
+  c.changed = static_cast<int64_t>(stamp.time_since_epoch().count());
+  c.name = std::string(name);
+  c.known = true;
+  return c;
+}
+
+bool same_input(const NmatrixCheckedInput& a, const NmatrixCheckedInput& b) {
+  return a.known && b.known && a.name == b.name && a.bytes == b.bytes && a.changed == b.changed;
+}
+
 }  // namespace
 
 // A unit named by a variable is looked up when its value is known.
@@ -241,7 +264,15 @@ bool TNSTAT_PROCESS_READBIN(NmatrixJob& job, int32_t time_unit, int32_t step) {
   const std::string input(job.Input.view());
   p = NmatrixPeriod{};
   // The file's dates are checked before the period is computed from them.
-  if (!TASK_SERIES_DATES_SOUND(unit, input, stat_error)) return false;
+  // A PROCESS reads its input once for each duration of the hourly and
+  // daily series: the file found sound before, still unchanged, is not
+  // checked again.
+  NmatrixCheckedInput identity = input_identity(input);
+  if (!same_input(identity, s.nmx_checked)) {
+    s.nmx_checked = NmatrixCheckedInput{};
+    if (!TASK_SERIES_DATES_SOUND(unit, input, stat_error)) return false;
+    s.nmx_checked = std::move(identity);
+  }
   if (FILE_OPEN_BINARY(unit, input, 1) != 1) {
     FILE_CLOSE(unit);
     stat_error(stat_text("Datei \"" + input + "\" kann nicht geöffnet werden!"));
@@ -343,12 +374,17 @@ bool TNSTAT_PROCESS_READBIN(NmatrixJob& job, int32_t time_unit, int32_t step) {
   constexpr double kLargestTotal = 1e18;
   double total = 0.0;
   int32_t largest = -1;
+  float largest_magnitude = 0.0f;  // of the value at `largest`
   for (int32_t i = 0; i < count; ++i) {
     float& v = work.M_R4ARR[static_cast<size_t>(i)];
     if (REAL_EQUAL(v, MISSING_VALUE)) continue;
     v = v * factor;
-    total += std::fabs(static_cast<double>(v));
-    if (largest < 0 || std::fabs(v) > std::fabs(work.M_R4ARR[static_cast<size_t>(largest)])) largest = i;
+    const float magnitude = std::fabs(v);
+    total += static_cast<double>(magnitude);
+    if (largest < 0 || magnitude > largest_magnitude) {
+      largest = i;
+      largest_magnitude = magnitude;
+    }
   }
   if (!(total <= kLargestTotal)) {
     std::string m = "Die Werte aus Datei \"" + input + "\" sind zu gross fuer die Auswertung (Summe der Betraege ueber 1e18";
@@ -392,6 +428,7 @@ bool TNSTAT_PROCESS(int32_t id) {
   }
   NmatrixJob& job = *found;
   StatisticsModuleState& s = statistics_state();
+  s.nmx_checked = NmatrixCheckedInput{};
   stat_progress("NMATRIX;" + section_of(job));
   stat_set_units(TNSTAT_UNIT_BASE, job.slot);
   s.report_unit = TNSTAT_UNIT_BASE + job.slot + 2;

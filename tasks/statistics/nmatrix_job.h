@@ -6,6 +6,7 @@
 // file of depths by duration and return period.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/fixed_text.h"
@@ -66,6 +67,16 @@ struct NmatrixPeriod {
   DATE_VALUE end = 0.0;
   int32_t start_parts[5] = {0, 0, 0, 0, 0};
   int32_t end_parts[5] = {0, 0, 0, 0, 0};
+};
+
+// The input whose dates one PROCESS has found sound, known by its name, its
+// size and the time of its last change: the PROCESS reads it once for each
+// duration of the coarser series, and an unchanged file needs no second check.
+struct NmatrixCheckedInput {
+  bool known = false;
+  std::string name;
+  uintmax_t bytes = 0;
+  int64_t changed = 0;
 };
 
 // The row of operations of the job type.

@@ -84,6 +84,7 @@ struct StatisticsModuleState {
   NmatrixDurations nmx_durations;
   NmatrixFits nmx_fits;
   NmatrixPeriod nmx_period;
+  NmatrixCheckedInput nmx_checked;
 };
 
 StatisticsModuleState& statistics_state();

@@ -351,5 +351,44 @@ TEST_F(PeriodReaderTest, AStretchWithoutRecordsIsMissingData) {
   EXPECT_EQ(bin_first_missing(unit, hole, t + 3.5), std::nullopt);
 }
 
+TEST(RegularStepTest, TheIntervalOfMoreThanHalfInWholeSeconds) {
+  struct Case {
+    std::vector<double> dates;
+    double step;
+  };
+  const double t = 1.0e6;  // a date of the 20th century in hours, so that intervals carry rounding noise
+  // 1/32 h is 112.5 s exactly, which rounds to 113 s (halves away from zero).
+  const double eighth = 1.0 / 32.0;
+  const std::vector<Case> cases = {
+      {{0.0, eighth, 2 * eighth, 3 * eighth}, 113.0 / 3600.0},
+      {{t, t + 3, t + 4, t + 5, t + 6}, 1.0},          // the first interval is not the step
+      {{t + 5, t, t + 1, t + 2, t + 3}, 1.0},          // nor is a backward one
+      {{t, t + 3, t + 4, t + 5, t + 8}, 0.0},          // 1 h for half of them only
+      {{t, t + 1, t + 2, t + 4, t + 6}, 0.0},          // two lengths of half each
+      {{t, t, t, t + 1}, 0.0},                         // the majority is no step
+      {{t, t + 1}, 1.0},
+      {{t}, 0.0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(bin_regular_step(c.dates), c.step) << c.dates.size() << " " << c.dates[0];
+  // Five-minute dates of a long series as t + i * 5/60: every interval rounds to 300 s.
+  std::vector<double> five(20000);
+  for (size_t i = 0; i < five.size(); ++i) five[i] = t + static_cast<double>(i) * (5.0 / 60.0);
+  EXPECT_EQ(bin_regular_step(five), 300.0 / 3600.0);
+  EXPECT_TRUE(bin_date_gaps(five, 300.0 / 3600.0).empty());
+  // Records 100..102 and 5000 taken out: stretches of 3 and 1 steps.
+  std::vector<double> holed;
+  for (size_t i = 0; i < five.size(); ++i)
+    if ((i < 100 || i > 102) && i != 5000) holed.push_back(five[i]);
+  EXPECT_EQ(bin_regular_step(holed), 300.0 / 3600.0);
+  const std::vector<BinDateGap> g = bin_date_gaps(holed, 300.0 / 3600.0);
+  ASSERT_EQ(g.size(), 2u);
+  EXPECT_EQ(g[0].after, 99u);
+  EXPECT_EQ(g[0].steps, 3);
+  EXPECT_EQ(g[1].after, 4996u);  // 5000 - the 3 records before it
+  EXPECT_EQ(g[1].steps, 1);
+  // An interval of 1.5 steps is no stretch of whole steps.
+  EXPECT_TRUE(bin_date_gaps(std::vector<double>{t, t + 1, t + 2.5, t + 3.5}, 1.0).empty());
+}
+
 }  // namespace
 }  // namespace qx

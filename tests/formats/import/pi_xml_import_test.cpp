@@ -253,6 +253,22 @@ TEST_F(PiXmlImportTest, MalformedEventsAndTheEndOfTheFile) {
   }
 }
 
+TEST_F(PiXmlImportTest, AnEventsAttributesAreThoseBehindItsTagInTheFirst512Columns) {
+  // A date written before the tag is not the event's.
+  const auto counts = import(pi_document(
+      {PiSeries{"L", "P", "<x date=\"1999-01-01\"/><event date=\"2001-01-01\" time=\"01:00:00\" value=\"2\"/>\n"}}));
+  EXPECT_EQ(counts.back(), 1);
+  const auto r = import_records(out_);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].date, at(2001, 1, 1, 1));
+  EXPECT_EQ(r[0].value, 2.0f);
+  // The closing quote of the value in column 513: beyond the searched part.
+  state_ = TIMPORT_STATE{};
+  const std::string late = std::string(464, ' ') + "<event date=\"2001-01-01\" time=\"01:00:00\" value=\"2\"/>";
+  EXPECT_EQ(import(pi_document({PiSeries{"L", "P", late + "\n"}})).back(), -107);
+  EXPECT_TRUE(logged(";ERROR;Formatfehler in Zeile:")) << log();
+}
+
 TEST_F(PiXmlImportTest, EventTimesReadAsDateTexts) {
   struct Case {
     std::string time;

@@ -497,6 +497,28 @@ TEST_F(NmatrixJobTest, Refusals) {
 }
 
 
+TEST_F(NmatrixJobTest, EveryRunChecksTheDatesOfItsInput) {
+  // A run reads its input for the 5-minute series and again for each hourly
+  // and daily duration; a second run of the job on the same file, now with
+  // record 1000 dated as record 998 (the file's size unchanged), refuses it.
+  const DATE_VALUE a = DATE_JOIN(1991, 1, 1, 0, 0, 0);
+  const size_t n = static_cast<size_t>(std::llround((DATE_JOIN(1992, 12, 31, 23, 55, 0) - a) / kStep)) + 1;
+  std::vector<double> dates(n);
+  std::vector<float> values(n, 0.0f);
+  for (size_t i = 0; i < n; ++i) dates[i] = a + kStep * static_cast<double>(i);
+  values[100] = 11.0f;
+  values[n - 100] = 12.0f;
+  const std::string in = write_series_at("rain.bin", dates, values);
+  ASSERT_TRUE(start({}));
+  ASSERT_TRUE(process(1, in, out()));
+  EXPECT_TRUE(errors().empty());
+  dates[999] = dates[997];
+  ASSERT_EQ(write_series_at("rain.bin", dates, values), in);
+  EXPECT_FALSE(process(1, in, out()));
+  EXPECT_EQ(errors(), std::vector<std::string>{"Ungueltiges Datum in Binaerdatei \"" + in +
+                                               "\", Datensatz 1000: nicht aufsteigend!"});
+}
+
 TEST_F(NmatrixJobTest, AnEarlierJobLeavesNothingBehind) {
   // A Skip<DAY job alone, and after a default job of the same task.
   const std::string in = ten_years(2);
