@@ -364,6 +364,40 @@ __attribute__((target("avx2"))) inline __m256 grid_abs8(__m256 x) {
   return _mm256_castsi256_ps(_mm256_and_si256(_mm256_castps_si256(x), _mm256_set1_epi32(0x7fffffff)));
 }
 
+// The values' part of a round of eight records, the same in every form of
+// the rounds: the eight values gathered from the three loads (24 words, the
+// values in words 3k + 2), each tested for the range and the missing value,
+// and put where the round lies before `put8`.
+struct ValueRound8 {
+  __m256i values;
+  __m256 missing, mins, largest, tol, tol_mixed, zero, off_value;
+  __attribute__((target("avx2"), always_inline)) explicit ValueRound8(float minutes)
+      : values(_mm256_setr_epi32(2, 5, 0, 3, 6, 1, 4, 7)),  // lanes 0, 1 | 2 to 4 | 5 to 7
+        missing(_mm256_set1_ps(MISSING_VALUE)),
+        mins(_mm256_set1_ps(minutes)),
+        largest(_mm256_set1_ps(FLT_MAX)),
+        tol(_mm256_set1_ps(TOL_REAL)),
+        tol_mixed(_mm256_set1_ps(TOL_MIXED)),
+        zero(_mm256_setzero_ps()),
+        off_value(_mm256_setzero_ps()) {}
+  __attribute__((target("avx2"), always_inline)) __m256 gather(__m256i a, __m256i b, __m256i c) const {
+    return _mm256_castsi256_ps(_mm256_blend_epi32(
+        _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, values), _mm256_permutevar8x32_epi32(b, values), 0x1C),
+        _mm256_permutevar8x32_epi32(c, values), 0xE0));
+  }
+  __attribute__((target("avx2"), always_inline)) void test_and_put(__m256 v, bool put, float* __restrict to) {
+    // Not within the range (a not-a-number included), or the missing value.
+    const __m256 beyond = _mm256_cmp_ps(grid_abs8(v), largest, _CMP_NLE_UQ);
+    const __m256 gap = _mm256_cmp_ps(grid_abs8(_mm256_sub_ps(v, missing)), tol, _CMP_LE_OQ);
+    off_value = _mm256_or_ps(off_value, _mm256_or_ps(beyond, gap));
+    if (put) {
+      const __m256 gone = _mm256_cmp_ps(grid_abs8(_mm256_sub_ps(_mm256_mul_ps(v, mins), missing)), tol_mixed,
+                                        _CMP_LT_OQ);
+      _mm256_storeu_ps(to, _mm256_blendv_ps(_mm256_add_ps(v, zero), missing, gone));
+    }
+  }
+};
+
 // The rounds of eight records of scan_on_grid (same tests, same values
 // put) in 256-bit registers, for processors without 512-bit ones: three
 // loads hold eight records (24 words: the dates in words 3k and 3k + 1, the
@@ -374,15 +408,11 @@ __attribute__((target("avx2"))) GridRounds scan_rounds_avx2(const char* __restri
                                                              float* __restrict to) {
   const __m256i dates_a = _mm256_setr_epi32(0, 1, 3, 4, 6, 7, 1, 2);  // lanes 6, 7 from the second load
   const __m256i dates_b = _mm256_setr_epi32(4, 5, 7, 0, 2, 3, 5, 6);  // lanes 3 to 7 from the third load
-  const __m256i values = _mm256_setr_epi32(2, 5, 0, 3, 6, 1, 4, 7);   // lanes 0, 1 | 2 to 4 | 5 to 7
   const __m256d base = _mm256_set1_pd(S0), step = _mm256_set1_pd(h), eight = _mm256_set1_pd(8.0);
-  const __m256 missing = _mm256_set1_ps(MISSING_VALUE), mins = _mm256_set1_ps(minutes);
-  const __m256 largest = _mm256_set1_ps(FLT_MAX), tol = _mm256_set1_ps(TOL_REAL);
-  const __m256 tol_mixed = _mm256_set1_ps(TOL_MIXED), zero = _mm256_setzero_ps();
+  ValueRound8 vr(minutes);
   __m256d ia = _mm256_setr_pd(0, 1, 2, 3), ib = _mm256_setr_pd(4, 5, 6, 7);
   __m256i off_date = _mm256_setzero_si256();
-  __m256 off_value = _mm256_setzero_ps();
-  int32_t i = 0;
+    int32_t i = 0;
   const int32_t end = check_rest ? m / 8 * 8 : put8;
   for (; i < end; i += 8, rec += 8 * BIN_RECL) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec));
@@ -392,27 +422,17 @@ __attribute__((target("avx2"))) GridRounds scan_rounds_avx2(const char* __restri
         _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, dates_a), _mm256_permutevar8x32_epi32(b, dates_a), 0xC0);
     const __m256i db =
         _mm256_blend_epi32(_mm256_permutevar8x32_epi32(b, dates_b), _mm256_permutevar8x32_epi32(c, dates_b), 0xF8);
-    const __m256 v = _mm256_castsi256_ps(_mm256_blend_epi32(
-        _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, values), _mm256_permutevar8x32_epi32(b, values), 0x1C),
-        _mm256_permutevar8x32_epi32(c, values), 0xE0));
+    const __m256 v = vr.gather(a, b, c);
     const __m256d ea = _mm256_add_pd(base, _mm256_mul_pd(ia, step));
     const __m256d eb = _mm256_add_pd(base, _mm256_mul_pd(ib, step));
     off_date = _mm256_or_si256(off_date, _mm256_or_si256(_mm256_xor_si256(da, _mm256_castpd_si256(ea)),
                                                          _mm256_xor_si256(db, _mm256_castpd_si256(eb))));
     ia = _mm256_add_pd(ia, eight);
     ib = _mm256_add_pd(ib, eight);
-    // Not within the range (a not-a-number included), or the missing value.
-    const __m256 beyond = _mm256_cmp_ps(grid_abs8(v), largest, _CMP_NLE_UQ);
-    const __m256 gap = _mm256_cmp_ps(grid_abs8(_mm256_sub_ps(v, missing)), tol, _CMP_LE_OQ);
-    off_value = _mm256_or_ps(off_value, _mm256_or_ps(beyond, gap));
-    if (i < put8) {
-      const __m256 gone = _mm256_cmp_ps(grid_abs8(_mm256_sub_ps(_mm256_mul_ps(v, mins), missing)), tol_mixed,
-                                        _CMP_LT_OQ);
-      _mm256_storeu_ps(to + i, _mm256_blendv_ps(_mm256_add_ps(v, zero), missing, gone));
-    }
+    vr.test_and_put(v, i < put8, to + i);
   }
   return GridRounds{i, !_mm256_testz_si256(off_date, off_date) ||
-                           !_mm256_testz_si256(_mm256_castps_si256(off_value), _mm256_castps_si256(off_value))};
+                           !_mm256_testz_si256(_mm256_castps_si256(vr.off_value), _mm256_castps_si256(vr.off_value))};
 }
 
 // The rounds of eight records of scan_rounds_avx2 (same tests, same values
@@ -426,13 +446,9 @@ __attribute__((target("avx2"))) GridRounds scan_rounds_avx2_grid(const char* __r
                                                                   const char* __restrict grid, int32_t m,
                                                                   float minutes, int32_t put8, bool check_rest,
                                                                   float* __restrict to) {
-  const __m256i values = _mm256_setr_epi32(2, 5, 0, 3, 6, 1, 4, 7);  // lanes 0, 1 | 2 to 4 | 5 to 7
-  const __m256 missing = _mm256_set1_ps(MISSING_VALUE), mins = _mm256_set1_ps(minutes);
-  const __m256 largest = _mm256_set1_ps(FLT_MAX), tol = _mm256_set1_ps(TOL_REAL);
-  const __m256 tol_mixed = _mm256_set1_ps(TOL_MIXED), zero = _mm256_setzero_ps();
+  ValueRound8 vr(minutes);
   __m256i off_a = _mm256_setzero_si256(), off_b = off_a, off_c = off_a;
-  __m256 off_value = _mm256_setzero_ps();
-  int32_t i = 0;
+    int32_t i = 0;
   const int32_t end = check_rest ? m / 8 * 8 : put8;
   for (; i < end; i += 8, rec += 8 * BIN_RECL, grid += 8 * BIN_RECL) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec));
@@ -443,18 +459,8 @@ __attribute__((target("avx2"))) GridRounds scan_rounds_avx2_grid(const char* __r
         off_b, _mm256_xor_si256(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grid + 32))));
     off_c = _mm256_or_si256(
         off_c, _mm256_xor_si256(c, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grid + 64))));
-    const __m256 v = _mm256_castsi256_ps(_mm256_blend_epi32(
-        _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, values), _mm256_permutevar8x32_epi32(b, values), 0x1C),
-        _mm256_permutevar8x32_epi32(c, values), 0xE0));
-    // Not within the range (a not-a-number included), or the missing value.
-    const __m256 beyond = _mm256_cmp_ps(grid_abs8(v), largest, _CMP_NLE_UQ);
-    const __m256 gap = _mm256_cmp_ps(grid_abs8(_mm256_sub_ps(v, missing)), tol, _CMP_LE_OQ);
-    off_value = _mm256_or_ps(off_value, _mm256_or_ps(beyond, gap));
-    if (i < put8) {
-      const __m256 gone = _mm256_cmp_ps(grid_abs8(_mm256_sub_ps(_mm256_mul_ps(v, mins), missing)), tol_mixed,
-                                        _CMP_LT_OQ);
-      _mm256_storeu_ps(to + i, _mm256_blendv_ps(_mm256_add_ps(v, zero), missing, gone));
-    }
+    const __m256 v = vr.gather(a, b, c);
+    vr.test_and_put(v, i < put8, to + i);
   }
   // The date words of the three loads: words 3k and 3k + 1 of the 24.
   const __m256i dates_a = _mm256_setr_epi32(-1, -1, 0, -1, -1, 0, -1, -1);
@@ -464,7 +470,7 @@ __attribute__((target("avx2"))) GridRounds scan_rounds_avx2_grid(const char* __r
       _mm256_or_si256(_mm256_and_si256(off_a, dates_a),
                       _mm256_or_si256(_mm256_and_si256(off_b, dates_b), _mm256_and_si256(off_c, dates_c)));
   return GridRounds{i, !_mm256_testz_si256(off_date, off_date) ||
-                           !_mm256_testz_si256(_mm256_castps_si256(off_value), _mm256_castps_si256(off_value))};
+                           !_mm256_testz_si256(_mm256_castps_si256(vr.off_value), _mm256_castps_si256(vr.off_value))};
 }
 
 // The rounds of eight records of scan_rounds_avx2 (same tests, same values
@@ -482,12 +488,8 @@ __attribute__((target("avx2"))) GridRounds scan_rounds_avx2_grid(const char* __r
 QX_SCALAR_DATES __attribute__((target("avx2"))) GridRounds
 scan_rounds_avx2_linear(const char* __restrict rec, uint64_t first_bits, uint64_t step_bits, int32_t m,
                         float minutes, int32_t put8, bool check_rest, float* __restrict to) {
-  const __m256i values = _mm256_setr_epi32(2, 5, 0, 3, 6, 1, 4, 7);  // lanes 0, 1 | 2 to 4 | 5 to 7
-  const __m256 missing = _mm256_set1_ps(MISSING_VALUE), mins = _mm256_set1_ps(minutes);
-  const __m256 largest = _mm256_set1_ps(FLT_MAX), tol = _mm256_set1_ps(TOL_REAL);
-  const __m256 tol_mixed = _mm256_set1_ps(TOL_MIXED), zero = _mm256_setzero_ps();
-  __m256 off_value = _mm256_setzero_ps();
-  uint64_t off_date = 0, e0 = first_bits;
+  ValueRound8 vr(minutes);
+    uint64_t off_date = 0, e0 = first_bits;
   const uint64_t s1 = step_bits, s2 = 2 * step_bits, s3 = 3 * step_bits, s4 = 4 * step_bits, s5 = 5 * step_bits,
                  s6 = 6 * step_bits, s7 = 7 * step_bits, s8 = 8 * step_bits;
   const auto date = [](const char* r) {
@@ -505,21 +507,11 @@ scan_rounds_avx2_linear(const char* __restrict rec, uint64_t first_bits, uint64_
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec + 32));
     const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec + 64));
-    const __m256 v = _mm256_castsi256_ps(_mm256_blend_epi32(
-        _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, values), _mm256_permutevar8x32_epi32(b, values), 0x1C),
-        _mm256_permutevar8x32_epi32(c, values), 0xE0));
-    // Not within the range (a not-a-number included), or the missing value.
-    const __m256 beyond = _mm256_cmp_ps(grid_abs8(v), largest, _CMP_NLE_UQ);
-    const __m256 gap = _mm256_cmp_ps(grid_abs8(_mm256_sub_ps(v, missing)), tol, _CMP_LE_OQ);
-    off_value = _mm256_or_ps(off_value, _mm256_or_ps(beyond, gap));
-    if (i < put8) {
-      const __m256 gone = _mm256_cmp_ps(grid_abs8(_mm256_sub_ps(_mm256_mul_ps(v, mins), missing)), tol_mixed,
-                                        _CMP_LT_OQ);
-      _mm256_storeu_ps(to + i, _mm256_blendv_ps(_mm256_add_ps(v, zero), missing, gone));
-    }
+    const __m256 v = vr.gather(a, b, c);
+    vr.test_and_put(v, i < put8, to + i);
   }
   return GridRounds{i, off_date != 0 ||
-                           !_mm256_testz_si256(_mm256_castps_si256(off_value), _mm256_castps_si256(off_value))};
+                           !_mm256_testz_si256(_mm256_castps_si256(vr.off_value), _mm256_castps_si256(vr.off_value))};
 }
 
 #undef QX_SCALAR_DATES

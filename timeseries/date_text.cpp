@@ -403,12 +403,7 @@ void german_clock(const DateClock& c, char out[16]) {
 
 void date_german_text16(DATE_VALUE date, char out[16]) {
   const DateClock c = date_split_clock(date);
-  DateSplit f{};
-  f.hour = c.hour;
-  f.minute = c.minute;
-  f.second = c.second;
-  date_split_day(c.day, f);
-  german_day(f, out);
+  german_day(date_split_fields(c), out);
   german_clock(c, out);
 }
 

@@ -199,8 +199,9 @@ void date_split_day(int64_t n, DateSplit& f) {
   f.day = static_cast<int32_t>(t - MM[m - 1][c] + 1);
 }
 
-DateSplit date_split_fields(DATE_VALUE date) {
-  const DateClock c = date_split_clock(date);
+DateSplit date_split_fields(DATE_VALUE date) { return date_split_fields(date_split_clock(date)); }
+
+DateSplit date_split_fields(const DateClock& c) {
   DateSplit f{};
   f.hour = c.hour;
   f.minute = c.minute;

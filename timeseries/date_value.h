@@ -134,6 +134,8 @@ struct DateClock {
 };
 DateClock date_split_clock(DATE_VALUE date);
 void date_split_day(int64_t day, DateSplit& f);
+// All fields of a date whose clock is split already.
+DateSplit date_split_fields(const DateClock& c);
 // The calendar fields of a date as DATE_YEAR ... DATE_SECOND give them, all
 // at once and without forming its text: those of date_split_fields, with a
 // year beyond 9999 (which has no internal text) given as 0.
