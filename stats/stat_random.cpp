@@ -18,7 +18,7 @@ StatRandomState g_stat_random;  // the module's one state, reached through stat_
 
 StatRandomState& stat_random_state() { return g_stat_random; }
 
-constexpr float kPi = 3.1415927f;
+constexpr float kPiSingle = 3.1415927f;
 constexpr float kSmallSkew = 1e-3f;
 
 // A uniform number below 1, for the methods that take ln(1 - u) or ln(u).
@@ -91,13 +91,13 @@ void stat_random_reset() { stat_rand_script({}); }
 float STAT_RAND_NORMAL(int32_t method) {
   switch (method) {
     case STAT_RAND_REJECTION: {
-      const float fmax = std::exp(0.0f) / std::sqrt(kPi + kPi);
+      const float fmax = std::exp(0.0f) / std::sqrt(kPiSingle + kPiSingle);
       const float lo = -256.0f, hi = 256.0f, ufloor = 1e-15f, fmin = 1e-32f;
       for (;;) {
         const float u1 = stat_rand_draw();
         const float u2 = stat_rand_draw();
         const float x = (u1 - ufloor) * (hi - lo) / (1.0f - ufloor) + lo;
-        const float f = std::exp(-0.5f * x * x) / std::sqrt(kPi + kPi);
+        const float f = std::exp(-0.5f * x * x) / std::sqrt(kPiSingle + kPiSingle);
         const float y = (u2 - ufloor) * (fmax - fmin) / (1.0f - ufloor) + fmin;
         if (y <= f) return x;
       }

@@ -23,7 +23,7 @@ constexpr const char* kLabels[13] = {
     "Ablauf zu lang:  ", "tA (Merkmal-NA): ", "Vol(an)/Vol(ab): ", "T90-Anlauf:      ", "T50-Ablauf:      ",
     "Gangl.Spreizung: ", "Ausnahmen (Txx): ", "Max-Iteration: "};
 
-void close_channel(int32_t channel) {
+void close_run_channel(int32_t channel) {
   if (channel > 0) FILE_CLOSE(gen_channel_unit(channel));
 }
 
@@ -31,19 +31,19 @@ void close_channel(int32_t channel) {
 void close_generator_files() {
   GeneratorState& s = generator_state();
   for (int32_t i = 1; i <= s.WELCONT.count(); ++i)
-    if (const WelRecord* w = WEL_GET(i)) close_channel(w->OutputUnit);
+    if (const WelRecord* w = WEL_GET(i)) close_run_channel(w->OutputUnit);
   for (int32_t i = 1; i <= s.PAFCONT.count(); ++i)
     if (PafRecord* p = PAF_GET(i)) {
-      close_channel(p->ReaderChannel);
+      close_run_channel(p->ReaderChannel);
       p->is_open = false;
     }
   for (int32_t i = 1; i <= s.QMONCONT.count(); ++i)
     if (const QmonRecord* q = QMON_GET(i)) {
-      close_channel(q->Unit);
-      close_channel(q->UnitBin);
-      close_channel(q->UnitStatFile);
+      close_run_channel(q->Unit);
+      close_run_channel(q->UnitBin);
+      close_run_channel(q->UnitStatFile);
     }
-  close_channel(s.yearly_channel);
+  close_run_channel(s.yearly_channel);
 }
 
 // A PROGRESS entry, also on the console after 17 blanks.
@@ -179,7 +179,7 @@ void GEN_REJECT_STATS(int32_t gen) {
   WEL_RELEASE();
   PAF_RELEASE();
   QMON_RELEASE();
-  close_channel(s.yearly_channel);
+  close_run_channel(s.yearly_channel);
 }
 
 int32_t GEN_GENERATE(int32_t gen, bool progress, int32_t& first, int32_t& last, bool& first_call, bool finish) {

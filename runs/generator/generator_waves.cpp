@@ -20,7 +20,7 @@ namespace {
 
 // Nearest integer, halves away from zero, of a single-precision value held
 // within the range of the counts it becomes.
-int32_t nint(float v) {
+int32_t nint_single(float v) {
   if (!std::isfinite(v)) return 0;
   return static_cast<int32_t>(std::lround(std::clamp(v, -1.0e9f, 1.0e9f)));
 }
@@ -84,7 +84,7 @@ bool WEL_TEST_T50(int32_t dt, int32_t tA, float HQ, float Qbas, Text512& mark, i
     return false;
   }
   const int32_t n = std::min<int32_t>(m, static_cast<int32_t>(Q.size()));
-  const int32_t k0 = std::max(1, nint(static_cast<float>(tA) / static_cast<float>(dt)));
+  const int32_t k0 = std::max(1, nint_single(static_cast<float>(tA) / static_cast<float>(dt)));
   const float limit = std::max(0.5f * dQ, Qbas);
   int32_t k = k0;
   while (k <= n && Q[static_cast<size_t>(k - 1)] > limit) ++k;
@@ -113,8 +113,8 @@ int32_t WEL_GENERATE(int32_t wave, const GenRecord& g, int32_t /*n_ranks*/, cons
   const int32_t N = g.NSteps;
   if (dt < 1 || N < 1) return GEN_RC_INVALID;
   float HQ = value(w->HQ_Rang);
-  const int32_t tA_min = nint(value(w->tA_Rang)) * 60;
-  int32_t NTP = nint(static_cast<float>(tA_min) / static_cast<float>(dt));
+  const int32_t tA_min = nint_single(value(w->tA_Rang)) * 60;
+  int32_t NTP = nint_single(static_cast<float>(tA_min) / static_cast<float>(dt));
   const float QB = w->Qbas_Rang >= 1 ? value(w->Qbas_Rang) : w->QBasis_m3s;
 
   // The parameter vector afresh: every slot not given is 0.
@@ -197,8 +197,8 @@ int32_t WEL_GENERATE(int32_t wave, const GenRecord& g, int32_t /*n_ranks*/, cons
   if (g.QKritAbCheck) {
     const float Qkrit = (HQ - QB) * g.dQ_HQ_QBasis + QB;
     const auto position = [&](float minutes) {
-      const int32_t m = std::max(nint(minutes), g.tA_MinZeit_min);
-      return std::clamp(nint(static_cast<float>(m) / static_cast<float>(dt)), 1, N);
+      const int32_t m = std::max(nint_single(minutes), g.tA_MinZeit_min);
+      return std::clamp(nint_single(static_cast<float>(m) / static_cast<float>(dt)), 1, N);
     };
     const int32_t p1 = position(static_cast<float>(tA_min) * g.tA_Multiplikator);
     if (Q[static_cast<size_t>(p1 - 1)] > Qkrit) {

@@ -28,9 +28,9 @@ namespace fs = std::filesystem;
 using qx::test::TempDir;
 using Records = qx::test::BinRecords;
 
-double at(int y, int mo, int d, int h = 0, int mi = 0) { return qx::DATE_JOIN(y, mo, d, h, mi, 0); }
+double date_at(int y, int mo, int d, int h = 0, int mi = 0) { return qx::DATE_JOIN(y, mo, d, h, mi, 0); }
 
-constexpr float kMissing = -9999.999f;
+constexpr float kImportMissing = -9999.999f;
 
 TEST(ImportJobsRun, TheTaskServerImportsEveryFormat) {
   TempDir dir;
@@ -40,7 +40,7 @@ TEST(ImportJobsRun, TheTaskServerImportsEveryFormat) {
   std::vector<double> dates;
   std::vector<float> values;
   for (int h = 7; h <= 11; ++h) {
-    dates.push_back(at(2001, 3, 5, h));
+    dates.push_back(date_at(2001, 3, 5, h));
     values.push_back(static_cast<float>(h));
   }
   const std::string src = (proj / "Src.bin").string();
@@ -62,15 +62,15 @@ TEST(ImportJobsRun, TheTaskServerImportsEveryFormat) {
   const auto out = [&](const std::string& name) { return qx::test::bin_file_records((proj / name).string()); };
 
   // ZRE straight: the four values as they stand, the missing one kept.
-  EXPECT_EQ(out("zre_direct.bin"), (Records{{at(2000, 1, 1, 0), 1.0f},
-                                            {at(2000, 1, 1, 1), 3.0f},
-                                            {at(2000, 1, 1, 2), kMissing},
-                                            {at(2000, 1, 1, 3), -2.0f}}))
+  EXPECT_EQ(out("zre_direct.bin"), (Records{{date_at(2000, 1, 1, 0), 1.0f},
+                                            {date_at(2000, 1, 1, 1), 3.0f},
+                                            {date_at(2000, 1, 1, 2), kImportMissing},
+                                            {date_at(2000, 1, 1, 3), -2.0f}}))
       << log;
   // Factor 2 from 01:00 on: 2 * 3 = 6, missing stays, 2 * -2 = -4.
-  EXPECT_EQ(out("zre_calc.bin"), (Records{{at(2000, 1, 1, 1), 6.0f},
-                                          {at(2000, 1, 1, 2), kMissing},
-                                          {at(2000, 1, 1, 3), -4.0f}}))
+  EXPECT_EQ(out("zre_calc.bin"), (Records{{date_at(2000, 1, 1, 1), 6.0f},
+                                          {date_at(2000, 1, 1, 2), kImportMissing},
+                                          {date_at(2000, 1, 1, 3), -4.0f}}))
       << log;
   // Input 1 gives the last job a malformed ZRE (its period line): the import
   // ends with -107, its target is gone, input 1 fails; input 2 gives it A.zre
@@ -94,18 +94,18 @@ TEST(ImportJobsRun, TheTaskServerImportsEveryFormat) {
   EXPECT_TRUE(logged("Invalid value in row: ")) << log;
   EXPECT_TRUE(logged("WARNING;1 value fields empty or unreadable: written as the missing value -9999.999")) << log;
   EXPECT_EQ(out("txt.bin"),
-            (Records{{at(2000, 1, 1), 1.0f}, {at(2000, 1, 2), -9999.999f}, {at(2000, 1, 3), 3.5f}}))
+            (Records{{date_at(2000, 1, 1), 1.0f}, {date_at(2000, 1, 2), -9999.999f}, {date_at(2000, 1, 3), 3.5f}}))
       << log;
   // ZRX: series ABC (key given in lower case) ends at the second series' "#"
   // line; series XYZ has -777 after a value, so it is missing.
-  EXPECT_EQ(out("zrx_abc.bin"), (Records{{at(2001, 1, 1, 0), 1.0f}, {at(2001, 1, 1, 1), 2.0f}})) << log;
+  EXPECT_EQ(out("zrx_abc.bin"), (Records{{date_at(2001, 1, 1, 0), 1.0f}, {date_at(2001, 1, 1, 1), 2.0f}})) << log;
   EXPECT_EQ(out("zrx_xyz.bin"),
-            (Records{{at(2002, 1, 1, 0), 10.0f}, {at(2002, 1, 1, 1), 20.0f}, {at(2002, 1, 1, 2), kMissing}}))
+            (Records{{date_at(2002, 1, 1, 0), 10.0f}, {date_at(2002, 1, 1, 1), 20.0f}, {date_at(2002, 1, 1, 2), kImportMissing}}))
       << log;
   // ZRXP by station name "Pegel B": 24:00 of 2 February is 00:00 of 3 February.
-  EXPECT_EQ(out("zrxp.bin"), (Records{{at(2003, 2, 3, 0), 7.5f}, {at(2003, 2, 3, 1), 8.25f}})) << log;
+  EXPECT_EQ(out("zrxp.bin"), (Records{{date_at(2003, 2, 3, 0), 7.5f}, {date_at(2003, 2, 3, 1), 8.25f}})) << log;
   // BIN from 08:00 to 10:00, both ends included.
-  EXPECT_EQ(out("bin.bin"), (Records{{at(2001, 3, 5, 8), 8.0f}, {at(2001, 3, 5, 9), 9.0f}, {at(2001, 3, 5, 10), 10.0f}}))
+  EXPECT_EQ(out("bin.bin"), (Records{{date_at(2001, 3, 5, 8), 8.0f}, {date_at(2001, 3, 5, 9), 9.0f}, {date_at(2001, 3, 5, 10), 10.0f}}))
       << log;
 }
 

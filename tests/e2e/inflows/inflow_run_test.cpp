@@ -42,7 +42,6 @@ double series_value(int h) { return 1.0 + 0.25 * static_cast<double>((h / 6) % 8
 // Cycle 9: one factor per month from the 1st, a step function.
 double cycle_factor(int month) { return 0.5 + 0.1 * static_cast<double>(month); }
 
-using qx::test::Series;
 using qx::test::series_of;
 
 class InflowRun : public ::testing::Test {
@@ -85,7 +84,7 @@ TEST_F(InflowRun, DischargesOfBothSourcesReachTheReachAndAWarmStartContinues) {
       "[SETTINGS]\r\nName=Inflows\r\nOption=1\r\nFilenameWrite=States\\Base\r\n"
       "[WRITE]\r\nNDate=1\r\n01.12.2000 00:00\r\n");
   ASSERT_EQ(job.exit_code, 0) << job.out << file("Demo.err");
-  const Series s = series_of(file("Demo.WEL"));
+  const qx::test::Series s = series_of(file("Demo.WEL"));
   ASSERT_EQ(s.dates.size(), 92u * 24u + 1u);  // 1 October to 1 January 00:00, hourly
   for (const char* k : {"E001_1AB", "E002_1AB", "A001_1AB", "S001_1ZU"}) ASSERT_EQ(s[k].size(), s.dates.size()) << k;
   // Values of six decimals: a sum of three differs from its terms' sum by
@@ -119,7 +118,7 @@ TEST_F(InflowRun, DischargesOfBothSourcesReachTheReachAndAWarmStartContinues) {
   const qx::test::QuelixJob warm = run("[SETTINGS]\r\nOption=2\r\nFilenameRead=States\\Base.20001201\r\n");
   ASSERT_EQ(warm.exit_code, 0) << warm.out << file("Demo.err");
   EXPECT_NE(file("Demo.log").find("Systemstate file: States\\Base.20001201"), std::string::npos);
-  const Series w = series_of(file("Demo.WEL"));
+  const qx::test::Series w = series_of(file("Demo.WEL"));
   const size_t first = static_cast<size_t>(std::find(s.dates.begin(), s.dates.end(), "01.12.2000 00:00") -
                                            s.dates.begin());
   ASSERT_EQ(w.dates.size(), s.dates.size() - first);

@@ -19,7 +19,7 @@
 
 namespace qx::test {
 
-struct Series {
+struct CalcSeries {
   std::vector<double> dates;
   std::vector<float> values;
 };
@@ -47,8 +47,8 @@ class CalcTest : public StatisticsTest {
     ASSERT_TRUE(UNIT_SET(2, depth));
   }
 
-  static Series read_series(const std::string& path) {
-    Series s;
+  static CalcSeries read_series(const std::string& path) {
+    CalcSeries s;
     int32_t first = 0;
     int32_t last = 0;
     const int32_t n = BIN_OPEN(kBinUnit, path, DateParts{}, DateParts{}, first, last);

@@ -181,7 +181,7 @@ TEST_F(CalculateJobTest, CalcModeFromAVariablePerInputElement) {
   ASSERT_TRUE(read(given({"CalcMode=%5", "TimeStep=y"})));
   TVARIA_LET_STRING(5, "MAX");
   ASSERT_TRUE(process(1, in_, out()));
-  Series s = read_series(out());
+  CalcSeries s = read_series(out());
   EXPECT_EQ(s.values, std::vector<float>{9});
   EXPECT_EQ(s.dates, std::vector<double>{DATE_JOIN(2001, 1, 6, 0, 0)});
   TVARIA_LET_STRING(5, "MIN");
@@ -199,7 +199,7 @@ TEST_F(CalculateJobTest, MeanAndIntegralOfOneDay) {
   // middle of 01:00 and 24:00 (12:30).
   ASSERT_TRUE(run({"CalcMode=Mean", "TimeStep=d", "Interpretation=2", "InterpretationTarget=1", "Unit=m3/s"}, hours,
                   {1, 2, 3, 4}));
-  Series s = read_series(out());
+  CalcSeries s = read_series(out());
   EXPECT_EQ(s.values, std::vector<float>{2.0f});
   EXPECT_EQ(s.dates, std::vector<double>{d0 + 12.5});
 
@@ -244,7 +244,7 @@ TEST_F(CalculateJobTest, IntegralsOfTheShippedUnits) {
                      std::string("Unit=") + c.unit},
                     hours, std::vector<float>(hours.size(), c.v)))
         << c.unit;
-    const Series s = read_series(out());
+    const CalcSeries s = read_series(out());
     ASSERT_EQ(s.values.size(), 1u) << c.unit;
     EXPECT_NEAR(s.values[0], c.integral, 1e-6 * c.integral) << c.unit;
     EXPECT_EQ(s.dates[0], d0 + 24) << c.unit;
@@ -256,7 +256,7 @@ TEST_F(CalculateJobTest, IntegralsOfTheShippedUnits) {
   ASSERT_TRUE(DOMAIN_READ(std::string(QX_SOURCE_DIR) + "/data/OrvelDomain.ini"));
   ASSERT_TRUE(run({"CalcMode=SUM", "TimeStep=d", "Interpretation=2", "InterpretationTarget=1", "Unit=mm/h"}, hours,
                   std::vector<float>(hours.size(), 1.0f)));
-  const Series s = read_series(out());
+  const CalcSeries s = read_series(out());
   ASSERT_FALSE(s.values.empty());
   EXPECT_EQ(s.dates.back(), d0 + 24);
   EXPECT_NEAR(s.values.back(), 24.0f, 24e-6);
@@ -264,7 +264,7 @@ TEST_F(CalculateJobTest, IntegralsOfTheShippedUnits) {
 
 TEST_F(CalculateJobTest, MovingAverageAndShift) {
   ASSERT_TRUE(run(given({"CalcMode=MOVINGAVG", "Weight=3", "StartWeight=", "1", "2", "1"}), days(5), {1, 2, 3, 4, 5}));
-  Series s = read_series(out());
+  CalcSeries s = read_series(out());
   // (1·1 + 2·2 + 1·3) / 4 = 2, and so on.
   EXPECT_EQ(s.values, (std::vector<float>{2, 3, 4}));
   const std::vector<double> d = days(5);
@@ -311,7 +311,7 @@ TEST_F(CalculateJobTest, RunningSumsIntegralsAndShiftsWithoutAPlainGrid) {
   // December; the interval ending 1 January 00:00 starts the sum again.
   const std::vector<double> d = days(5, DATE_JOIN(2000, 12, 30, 0, 0));
   ASSERT_TRUE(run(given_first({"CalcMode=SUM", "TimeStep=y", "TimeMode=KAL", "Interpretation=2"}), d, {1, 1, 1, 1, 1}));
-  Series s = read_series(out());
+  CalcSeries s = read_series(out());
   ASSERT_FALSE(s.values.empty());
   for (size_t i = 0; i < s.values.size(); ++i)
     if (s.dates[i] == DATE_JOIN(2001, 1, 1, 0, 0)) {

@@ -87,7 +87,7 @@ TEST_F(SerieJobTest, InputAndOutputAloneReadWithTwelveWarnings) {
 TEST_F(SerieJobTest, AnnualMaximaOfHydrologicalYears) {
   const std::vector<float> v = rising_decade();
   ASSERT_TRUE(run({"TimeMode=HYO", "SerieMode=MAX", "IndependentCount=1"}, v));
-  const Series s = read_series(out());
+  const CalcSeries s = read_series(out());
   // 1990 (January to October) .. 1998/99, and November and December 1999.
   ASSERT_EQ(s.values.size(), 11u);
   EXPECT_EQ(s.dates.front(), DATE_JOIN(1990, 10, 31, 0, 0));
@@ -103,7 +103,7 @@ TEST_F(SerieJobTest, AnnualMaximaOfHydrologicalYears) {
     fresh_job();
     SetUp();
     ASSERT_TRUE(run({"TimeStepCount=3", "IndependentCount=1", "ReturnMean=" + std::to_string(mean)}, v));
-    const Series t = read_series(out());
+    const CalcSeries t = read_series(out());
     ASSERT_FALSE(t.values.empty());
     EXPECT_EQ(t.dates.front(), DATE_JOIN(1990, 10, 31, 0, 0));
     EXPECT_NEAR(t.values.front(), expected, 1e-3) << mean;
@@ -119,7 +119,7 @@ TEST_F(SerieJobTest, PartialSeriesAboveAThreshold) {
   ASSERT_TRUE(run({"PartielleSerie=1", "IndependentCount=5", "Threshold=100.0", "Values=5"}, v));
   EXPECT_EQ(kinds("WARNING").front(),
             "S:Attribut \"Threshold\" ist gesetzt! Das Attribut \"Values\" wird nicht verwendet.");
-  const Series s = read_series(out());
+  const CalcSeries s = read_series(out());
   const DATE_VALUE d0 = DATE_JOIN(1990, 1, 1, 0, 0);
   EXPECT_EQ(s.dates, (std::vector<double>{d0 + 240, d0 + 720, d0 + 1200}));
   EXPECT_EQ(s.values, (std::vector<float>{150, 120, 200}));

@@ -325,7 +325,7 @@ TEST_F(TransformationJobTest, BlankOutputMakesTheWorkFileName) {
   const std::string cwd = std::filesystem::current_path().string();
   std::filesystem::current_path(dir_.file(""));
   const bool ok = TASK_JOB_PROCESS(0, 1, 1);
-  const Series made = read_series("%12taskcalcOut.tmp$");
+  const CalcSeries made = read_series("%12taskcalcOut.tmp$");
   std::filesystem::current_path(cwd);
   EXPECT_TRUE(ok);
   EXPECT_EQ(made.values, (std::vector<float>{10, 20}));
