@@ -69,8 +69,8 @@ TransFixture& trans_fixture() {
 void load_series() {
   TransFixture& f = trans_fixture();
   qx::CalcModuleState& s = qx::calc_state();
-  s.M_R8ARR = f.dates;
-  s.M_R4ARR = f.values;
+  s.M_R8ARR.assign(f.dates.begin(), f.dates.end());
+  s.M_R4ARR.assign(f.values.begin(), f.values.end());
   s.M_NARR = kValues;
 }
 
