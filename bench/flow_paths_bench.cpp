@@ -78,7 +78,7 @@ struct FlowFiles {
     }, false);
     write_grid(branching.acc, [&](int32_t r, int32_t c) {
       const int32_t m = middle(c);
-      return c == m ? kBlock * r - 1.0 : c < m ? c - (m - kBlock / 2) : (m + kBlock / 2 - 1) - c;
+      return c == m ? kBlock * r - 1.0 : c < m ? c - (m - kBlock / 2) - 1.0 : (m + kBlock / 2) - c;
     }, false);
     write_grid(branching.ezg, [](int32_t, int32_t c) { return (c - 1) / kBlock + 1.0; }, false);
     write_grid(serpentine.dir, [](int32_t r, int32_t c) {
