@@ -412,7 +412,7 @@ __attribute__((target("avx2"))) GridRounds scan_rounds_avx2(const char* __restri
   ValueRound8 vr(minutes);
   __m256d ia = _mm256_setr_pd(0, 1, 2, 3), ib = _mm256_setr_pd(4, 5, 6, 7);
   __m256i off_date = _mm256_setzero_si256();
-    int32_t i = 0;
+  int32_t i = 0;
   const int32_t end = check_rest ? m / 8 * 8 : put8;
   for (; i < end; i += 8, rec += 8 * BIN_RECL) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec));
@@ -448,7 +448,7 @@ __attribute__((target("avx2"))) GridRounds scan_rounds_avx2_grid(const char* __r
                                                                   float* __restrict to) {
   ValueRound8 vr(minutes);
   __m256i off_a = _mm256_setzero_si256(), off_b = off_a, off_c = off_a;
-    int32_t i = 0;
+  int32_t i = 0;
   const int32_t end = check_rest ? m / 8 * 8 : put8;
   for (; i < end; i += 8, rec += 8 * BIN_RECL, grid += 8 * BIN_RECL) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec));
@@ -489,7 +489,7 @@ QX_SCALAR_DATES __attribute__((target("avx2"))) GridRounds
 scan_rounds_avx2_linear(const char* __restrict rec, uint64_t first_bits, uint64_t step_bits, int32_t m,
                         float minutes, int32_t put8, bool check_rest, float* __restrict to) {
   ValueRound8 vr(minutes);
-    uint64_t off_date = 0, e0 = first_bits;
+  uint64_t off_date = 0, e0 = first_bits;
   const uint64_t s1 = step_bits, s2 = 2 * step_bits, s3 = 3 * step_bits, s4 = 4 * step_bits, s5 = 5 * step_bits,
                  s6 = 6 * step_bits, s7 = 7 * step_bits, s8 = 8 * step_bits;
   const auto date = [](const char* r) {

@@ -16,6 +16,17 @@
 namespace qx {
 namespace {
 
+// A xorshift generator of 64-bit words: the same sequence on every run.
+struct XorShift {
+  uint64_t x;
+  uint64_t operator()() {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return x;
+  }
+};
+
 const double NAN_D = std::numeric_limits<double>::quiet_NaN();
 const double INF_D = std::numeric_limits<double>::infinity();
 
@@ -784,13 +795,7 @@ TEST(EditWrite, FixedFieldWritersAgreeWithTheConverterOverAMillionValues) {
     for (int d = 0; d <= 12; ++d)
       for (int w = 0; w <= 26; ++w)
         expect_fixed_writers(v, static_cast<double>(static_cast<float>(v)) == v || std::isnan(v), w, d, a, rec);
-  uint64_t x = 0x9E3779B97F4A7C15ull;
-  const auto next = [&x] {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    return x;
-  };
+  XorShift next{0x9E3779B97F4A7C15ull};
   for (int i = 0; i < 1000000; ++i) {
     const uint64_t r = next();
     const uint64_t s = next();
@@ -855,13 +860,7 @@ TEST(EditWrite, ResultColumnsAgreeWithTheConverterOverAMillionValues) {
       edges.push_back(std::nextafter(f, FLT_MAX));
     }
   }
-  uint64_t x = 0x2545F4914F6CDD1Dull;
-  const auto next = [&x] {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    return x;
-  };
+  XorShift next{0x2545F4914F6CDD1Dull};
   constexpr size_t kRun = 67;  // more than one block of the writer's 64 values
   std::vector<float> run(kRun);
   std::string row;
@@ -921,13 +920,7 @@ TEST(EditWrite, IntegerFieldsMatchTheReferenceBytes) {
 // and the ties of their last decimal, each in a width from 8 to 24 with 0 to
 // 9 decimals, against the converter's layout.
 TEST(EditWrite, WideFixedFieldsAgreeWithTheConverterOverAMillionValues) {
-  uint64_t x = 0xD1B54A32D192ED03ull;
-  const auto next = [&x] {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    return x;
-  };
+  XorShift next{0xD1B54A32D192ED03ull};
   std::string a, rec;
   for (int i = 0; i < 1000000; ++i) {
     const uint64_t r = next();
@@ -990,13 +983,7 @@ TEST(EditWrite, IntegerFieldsAgreeWithPrintfOverAMillionValues) {
     put_I_at(rec.data(), c.v, c.w, c.m);
     EXPECT_EQ(rec, c.expected) << "w " << c.w << " m " << c.m << " v " << c.v;
   }
-  uint64_t x = 0x94D049BB133111EBull;
-  const auto next = [&x] {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    return x;
-  };
+  XorShift next{0x94D049BB133111EBull};
   const int64_t ends[] = {0, -1, 1, INT64_MAX, INT64_MIN, INT32_MAX, INT32_MIN, 4294967295ll, 4294967296ll, -4294967296ll};
   for (int i = 0; i < 1000000; ++i) {
     const uint64_t r = next();
