@@ -350,6 +350,97 @@ template <int D>
   std::memcpy(out + 8, &high, 8);
 }
 
+// How the lead of a column and its point lie over the two words of the long
+// form below, by the leading zeros of its 16 digits and its sign: the bytes
+// of each word that take the integer digits (moved one byte towards the
+// start), the bytes that replace the others (the blanks, the sign, the
+// point), and the blank columns of the F15.D field before its text (sign,
+// digits, point, decimals), negative where the text takes all 16 columns.
+// The separator's byte and the decimals are neither kept nor filled.
+struct LongLead {
+  uint64_t int_lo, int_hi, fill_lo, fill_hi;
+  int32_t free;
+};
+struct LongLeads {
+  LongLead at[17][2];  // [leading zeros of the 16 digits][negative]
+  uint64_t decimals_lo, decimals_hi;
+};
+template <int D>
+constexpr LongLeads make_long_leads() {
+  LongLeads t{};
+  for (int c = 16 - D; c < 16 && D > 0; ++c) {
+    (c < 8 ? t.decimals_lo : t.decimals_hi) |= uint64_t{0xFF} << (8 * (c % 8));
+  }
+  for (int neg = 0; neg < 2; ++neg) {
+    for (int zeros = 0; zeros <= 16; ++zeros) {
+      // At least one integer digit shows; the integer digits lie in columns
+      // lead + 1 to 14 - D, the point in column 15 - D.
+      const int shown = 16 - D - zeros > 1 ? 16 - D - zeros : 1;
+      const int lead = 14 - D - shown;
+      LongLead& e = t.at[zeros][neg];
+      e.free = lead - neg;
+      for (int c = 1; c < 16; ++c) {
+        const uint64_t fill = c == 15 - D ? '.' : c <= lead ? (neg == 1 && c == lead ? '-' : ' ') : 0;
+        const uint64_t keep = c > lead && c < 15 - D ? 0xFF : 0;
+        (c < 8 ? e.fill_lo : e.fill_hi) |= fill << (8 * (c % 8));
+        (c < 8 ? e.int_lo : e.int_hi) |= keep << (8 * (c % 8));
+      }
+    }
+  }
+  return t;
+}
+template <int D>
+constexpr LongLeads kLongLeads = make_long_leads<D>();
+
+// The column of q = |v| * 10^D rounded, below 10^15, as column16_short
+// lays it out (D up to 9): the 16 digits of q in two words, most significant
+// first; the decimals stay where they are, the integer digits move one byte
+// towards the start to make room for the point, and the leading zeros become
+// blanks, down to one digit before the point. Returns the blank columns of
+// the F15.D field before its text, or a negative number, with nothing
+// written, where the text takes all 16 columns.
+template <int D>
+[[gnu::always_inline]] inline int column16_long(char* out, uint64_t q, int neg, char sep) {
+  static_assert(D >= 0 && D <= 9, "the point and the decimals lie in the field's 15 columns");
+  constexpr uint64_t kZeros = 0x3030303030303030ull;
+  const auto hi = static_cast<uint32_t>(q / 100000000u);
+  const auto lo = static_cast<uint32_t>(q - static_cast<uint64_t>(hi) * 100000000u);
+  const uint64_t dh = eight_digit_bytes(hi);
+  const uint64_t dl = eight_digit_bytes(lo);
+  // Leading zero digits of the 16.
+  const int zeros = dh != 0 ? std::countr_zero(dh) / 8 : dl != 0 ? 8 + std::countr_zero(dl) / 8 : 16;
+  const LongLead& m = kLongLeads<D>.at[zeros][neg];
+  if (m.free < 0) return m.free;
+  // Digits 0 to 7 and 8 to 15, and the same one byte towards the start.
+  const uint64_t a_lo = dh + kZeros, a_hi = dl + kZeros;
+  const uint64_t s_lo = (a_lo >> 8) | (a_hi << 56), s_hi = a_hi >> 8;
+  const uint64_t low = (a_lo & kLongLeads<D>.decimals_lo) | (s_lo & m.int_lo) | m.fill_lo |
+                       static_cast<unsigned char>(sep);
+  const uint64_t high = (a_hi & kLongLeads<D>.decimals_hi) | (s_hi & m.int_hi) | m.fill_hi;
+  std::memcpy(out, &low, 8);
+  std::memcpy(out + 8, &high, 8);
+  return m.free;
+}
+
+// The fixed field of q = |v| * 10^D rounded, from 10^8 to below 10^15, in
+// w >= 10 columns, through the column of column16_long; false, with nothing
+// written, where its text does not fit the w columns (the general writer
+// then gives the asterisks).
+template <int D>
+[[gnu::always_inline]] inline bool fixed_long_at(char* f, uint64_t q, bool neg, int w) {
+  if (w >= 16) {
+    if (column16_long<D>(f + (w - 16), q, neg ? 1 : 0, ' ') < 0) return false;
+    std::memset(f, ' ', static_cast<size_t>(w - 16));
+    return true;
+  }
+  char cell[16];
+  const int free = column16_long<D>(cell, q, neg ? 1 : 0, ' ');
+  if (free < 0 || 15 - free > w) return false;
+  std::memcpy(f, cell + 16 - w, 8);
+  std::memcpy(f + w - 8, cell + 8, 8);
+  return true;
+}
+
 // The fixed field of q = |v| * 10^D rounded, below 10^8, in w >= 10
 // columns: the composed column of column16_short with a blank for its
 // separator. Its text takes at most 10 columns (a sign, 8 - D integer digits
@@ -371,11 +462,28 @@ template <int D>
   std::memcpy(f + w - 8, cell + 8, 8);
 }
 
-// fixed_short_at for the run-time number of decimals; false, with nothing
-// written, where it does not apply.
+// fixed_short_at (below 10^8) or fixed_long_at (from 10^8 to below 10^15)
+// for the run-time number of decimals; false, with nothing written, where
+// neither applies.
 [[gnu::always_inline]] inline bool fixed_short(char* f, bool neg, uint64_t q, int w, int d) {
   if constexpr (std::endian::native != std::endian::little) return false;
-  if (q >= 100000000u || w < 10) return false;
+  if (w < 10) return false;
+  if (q >= 100000000u) {
+    if (q >= 1000000000000000ull) return false;
+    switch (d) {
+      case 0: return fixed_long_at<0>(f, q, neg, w);
+      case 1: return fixed_long_at<1>(f, q, neg, w);
+      case 2: return fixed_long_at<2>(f, q, neg, w);
+      case 3: return fixed_long_at<3>(f, q, neg, w);
+      case 4: return fixed_long_at<4>(f, q, neg, w);
+      case 5: return fixed_long_at<5>(f, q, neg, w);
+      case 6: return fixed_long_at<6>(f, q, neg, w);
+      case 7: return fixed_long_at<7>(f, q, neg, w);
+      case 8: return fixed_long_at<8>(f, q, neg, w);
+      case 9: return fixed_long_at<9>(f, q, neg, w);
+      default: return false;
+    }
+  }
   const auto q32 = static_cast<uint32_t>(q);
   switch (d) {
     case 0: fixed_short_at<0>(f, q32, neg, w); return true;
@@ -502,14 +610,15 @@ constexpr double kFloatRound = 4503599627370496.0;
   fixed_at(f, std::signbit(v), q, w, d);
 }
 
-// The usual fields (10 columns or more, up to 7 decimals, |v| * 10^d below
-// 10^8 once rounded, which is |v| * 10^d below 99999999.5) take the short
-// form straight away; the rest the general one.
+// The usual fields (10 columns or more, up to 9 decimals, |v| * 10^d below
+// 10^15) take the composed forms straight away: the short one below 10^8
+// once rounded and up to 7 decimals, the long one above; the rest, and a
+// text that does not fit, the general one.
 [[gnu::always_inline]] inline void fixed_into(char* f, float v, int w, int d) {
-  if (w >= 10 && d >= 0 && d <= 7) {
+  if (w >= 10 && d >= 0 && d <= 9) {
     const double scaled = std::fabs(static_cast<double>(v)) * kFloatScale[d];
-    if (scaled < 99999999.5) {
-      const auto q = static_cast<uint32_t>((scaled + kFloatRound) - kFloatRound);
+    if (scaled < 1e15) {
+      const auto q = static_cast<uint64_t>((scaled + kFloatRound) - kFloatRound);
       if (fixed_short(f, std::signbit(v), q, w, d)) return;
     }
   }
@@ -534,14 +643,10 @@ template <int D>
   constexpr double kScale = kColumnScale[D];
   constexpr double kRound = 4503599627370496.0;  // 2^52, as in fixed_into
   constexpr uint64_t kLimit = 1000000000000000ull;  // 10^15
-  using u128 = unsigned __int128;
   const double scaled = std::fabs(static_cast<double>(v)) * kScale;
   if (!(scaled < 1e15)) return false;
   const auto q = static_cast<uint64_t>((scaled + kRound) - kRound);
-  constexpr uint64_t kZeros = 0x3030303030303030ull;
-  constexpr uint64_t kBlanks = 0x2020202020202020ull;
   const bool neg = std::signbit(v);
-  const uint64_t sign = neg ? static_cast<uint64_t>('-' ^ ' ') : 0;
   if constexpr (D <= 7) {
     if (q < 100000000u) {
       column16_short<D>(out, static_cast<uint32_t>(q), neg ? 1 : 0, sep);
@@ -549,33 +654,10 @@ template <int D>
     }
   }
   if (q >= kLimit) return false;
-  const auto hi = static_cast<uint32_t>(q / 100000000u);
-  const auto lo = static_cast<uint32_t>(q - static_cast<uint64_t>(hi) * 100000000u);
-  const uint64_t dh = eight_digit_bytes(hi);
-  const uint64_t dl = eight_digit_bytes(lo);
-  // Leading zero digits of the 16, and the integer digits shown (at least 1).
-  const int zeros = dh != 0 ? std::countr_zero(dh) / 8 : dl != 0 ? 8 + std::countr_zero(dl) / 8 : 16;
-  const int shown = std::max(16 - D - zeros, 1);
-  // Columns of the field before its digits: the blanks and the sign.
-  const int lead = 14 - D - shown;
-  if (lead < (neg ? 1 : 0)) {
+  if (column16_long<D>(out, q, neg ? 1 : 0, sep) < 0) {
     out[0] = sep;
     std::memset(out + 1, '*', 15);
-    return true;
   }
-  const u128 digits = (static_cast<u128>(dl + kZeros) << 64) | (dh + kZeros);
-  constexpr u128 kDecimals = D == 0 ? u128(0) : ~u128(0) << (8 * (16 - D));
-  constexpr u128 kInteger = (u128(1) << (8 * (15 - D))) - 1;
-  constexpr u128 kPoint = u128('.') << (8 * (15 - D));
-  u128 cell = (digits & kDecimals) | ((digits >> 8) & kInteger) | kPoint;
-  // Blanks over the separator's byte and the lead, then the separator and
-  // the sign in the last column of the lead.
-  const u128 lead_mask = (u128(1) << (8 * (lead + 1))) - 1;
-  const u128 blanks = (static_cast<u128>(kBlanks) << 64) | kBlanks;
-  cell = (cell & ~lead_mask) | (blanks & lead_mask);
-  cell = (cell & ~u128(0xFF)) | static_cast<unsigned char>(sep);
-  cell ^= static_cast<u128>(sign) << (8 * lead);
-  std::memcpy(out, &cell, 16);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -745,11 +746,12 @@ bool TEXTREM_PROCESS_WRITE(TEXTREM& job) {
       const ExtremCell& c = r.cells[m];
       char* p = b->text.get() + b->used;
       p[0] = ' ';
-      std::copy_n(number.text(), 7, p + 1);
+      // Fixed sizes: the copies are a few moves, no call.
+      std::memcpy(p + 1, number.text(), 7);
       p[8] = '\t';
-      std::copy_n(x_fields.data() + static_cast<size_t>(c.col) * 12, 12, p + 9);
+      std::memcpy(p + 9, x_fields.data() + static_cast<size_t>(c.col) * 12, 12);
       p[21] = '\t';
-      std::copy_n(y_field, 12, p + 22);
+      std::memcpy(p + 22, y_field, 12);
       p[34] = '\t';
       put_F_at(p + 35, c.value, 12, 4);
       if (xyz) {

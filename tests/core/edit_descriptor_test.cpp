@@ -958,6 +958,52 @@ TEST(EditWrite, WideFixedFieldsAgreeWithTheConverterOverAMillionValues) {
   }
 }
 
+// Fields of values whose scaled digits run from 9 to 15 (|v| * 10^d from
+// 10^8 to 10^15), in widths of 8 to 24 with 0 to 9 decimals: too wide for
+// some fields (asterisks), a lone 0 before the point for 9 decimals, the
+// edges at 10^8 and 10^15 and ties, as floats and as doubles, against the
+// converter.
+TEST(EditWrite, FieldsOfNineToFifteenDigitsAgreeWithTheConverter) {
+  XorShift next{0x9E3779B97F4A7C15ull};
+  std::string a, rec;
+  for (int i = 0; i < 1000000; ++i) {
+    const uint64_t r = next();
+    const uint64_t s = next();
+    const int d = static_cast<int>(s % 10);
+    const int w = 8 + static_cast<int>((s >> 8) % 17);
+    const double scale = std::pow(10.0, d);
+    // 9 to 15 digits before scaling back.
+    const int digits = 9 + static_cast<int>((s >> 16) % 7);
+    const double top = std::pow(10.0, digits);
+    double v;
+    bool is_float = true;
+    switch (i % 4) {
+      case 0:  // a float of that many scaled digits
+        v = static_cast<float>(static_cast<double>(r >> 11) / 9007199254740992.0 * top / scale);
+        break;
+      case 1:  // a double, any digits
+        v = static_cast<double>(r >> 11) / 9007199254740992.0 * top / scale;
+        is_float = false;
+        break;
+      case 2: {  // a float next to 10^8 / 10^d or 10^15 / 10^d, on either side
+        const auto f = static_cast<float>(((r >> 7) & 1 ? 1e15 : 1e8) / scale);
+        float g = f;
+        for (int k = static_cast<int>(r % 4); k > 0; --k) g = std::nextafter(g, (r >> 8) & 1 ? 0.0f : FLT_MAX);
+        v = g;
+        break;
+      }
+      default: {  // a tie: an odd multiple of 2^-(d+1), up to that many scaled digits
+        const auto odd_limit = static_cast<uint64_t>(2.0 * top / std::pow(5.0, d));
+        v = std::ldexp(static_cast<double>(((r >> 12) % odd_limit) | 1), -(d + 1));
+        is_float = static_cast<double>(static_cast<float>(v)) == v;
+        break;
+      }
+    }
+    if ((r >> 60) & 1) v = -v;
+    expect_fixed_writers(v, is_float, w, d, a, rec);
+  }
+}
+
 // Iw.m as printf lays out an integer with a minimum of digits, right-adjusted
 // in w columns (the minimal width for w = 0), or w asterisks when it does
 // not fit.
