@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/fixed_text.h"
+#include "core/platform/memory.h"
 
 namespace qx {
 
@@ -52,7 +53,12 @@ class Grid2D {
     const int64_t r = nrows > 0 ? nrows : 0;
     const int64_t c = ncols > 0 ? ncols : 0;
     try {
-      cells_.assign(static_cast<size_t>(r * c), T{});
+      // A grid's block on large pages, as the stacks of grids below: it is
+      // faulted in a few steps rather than page by page.
+      const auto n = static_cast<size_t>(r * c);
+      cells_.reserve(n);
+      memory_advise_large_pages(cells_.data(), n * sizeof(T));
+      cells_.assign(n, T{});
     } catch (const std::bad_alloc&) {
       release();
       return false;
@@ -107,6 +113,9 @@ class Grid3D {
     const size_t n = static_cast<size_t>(a * b * c);
     cells_.reset(new (std::nothrow) T[n]);
     if (!cells_) return false;
+    // A job's stack of grids is large and touched once by the reader: on
+    // large pages it is faulted in a few steps rather than page by page.
+    memory_advise_large_pages(cells_.get(), n * sizeof(T));
     size_ = n;
     n_ = {static_cast<int32_t>(a), static_cast<int32_t>(b), static_cast<int32_t>(c)};
     allocated_ = true;
