@@ -914,6 +914,26 @@ TEST(EditWrite, IntegerFieldsMatchTheReferenceBytes) {
   }
 }
 
+// The random parts of one field of the tests below: two random words, the
+// decimals (0 to 9), the width (8 to 24) and 10^decimals.
+struct RandomField {
+  uint64_t r, s;
+  int d, w;
+  double scale;
+};
+RandomField random_field(XorShift& next) {
+  const uint64_t r = next();
+  const uint64_t s = next();
+  const int d = static_cast<int>(s % 10);
+  return {r, s, d, 8 + static_cast<int>((s >> 8) % 17), std::pow(10.0, d)};
+}
+
+// A float 0 to 3 steps from f, towards 0 or away from it as r says.
+float float_next_to(float f, uint64_t r) {
+  for (int k = static_cast<int>(r % 4); k > 0; --k) f = std::nextafter(f, (r >> 8) & 1 ? 0.0f : FLT_MAX);
+  return f;
+}
+
 // The fields of report columns, 10 columns wide and more, where the usual
 // magnitudes (below 10^8 once scaled by 10^d) are composed whole: a million
 // floats and doubles of those magnitudes, around the limit of 10^8 scaled
@@ -923,11 +943,10 @@ TEST(EditWrite, WideFixedFieldsAgreeWithTheConverterOverAMillionValues) {
   XorShift next{0xD1B54A32D192ED03ull};
   std::string a, rec;
   for (int i = 0; i < 1000000; ++i) {
-    const uint64_t r = next();
-    const uint64_t s = next();
-    const int d = static_cast<int>(s % 10);
-    const int w = 8 + static_cast<int>((s >> 8) % 17);
-    const double scale = std::pow(10.0, d);
+    const RandomField f = random_field(next);
+    const uint64_t r = f.r;
+    const int d = f.d;
+    const double scale = f.scale;
     double v;
     bool is_float = true;
     switch (i % 4) {
@@ -941,20 +960,15 @@ TEST(EditWrite, WideFixedFieldsAgreeWithTheConverterOverAMillionValues) {
         is_float = false;
         break;
       }
-      case 2: {  // a float near 10^8 / 10^d, on either side
-        const auto f = static_cast<float>(1e8 / scale);
-        float g = f;
-        for (int k = static_cast<int>(r % 4); k > 0; --k) g = std::nextafter(g, (r >> 8) & 1 ? 0.0f : FLT_MAX);
-        v = g;
+      case 2:  // a float near 10^8 / 10^d, on either side
+        v = float_next_to(static_cast<float>(1e8 / scale), r);
         break;
-      }
       default:  // a tie: an odd multiple of 2^-(d+1) has the digit 5 just after its last decimal
         v = std::ldexp(static_cast<double>((r % 20000001) | 1), -(d + 1));
         is_float = static_cast<double>(static_cast<float>(v)) == v;
         break;
     }
-    if ((r >> 60) & 1) v = -v;
-    expect_fixed_writers(v, is_float, w, d, a, rec);
+    expect_fixed_writers((r >> 60) & 1 ? -v : v, is_float, f.w, d, a, rec);
   }
 }
 
@@ -967,11 +981,10 @@ TEST(EditWrite, FieldsOfNineToFifteenDigitsAgreeWithTheConverter) {
   XorShift next{0x9E3779B97F4A7C15ull};
   std::string a, rec;
   for (int i = 0; i < 1000000; ++i) {
-    const uint64_t r = next();
-    const uint64_t s = next();
-    const int d = static_cast<int>(s % 10);
-    const int w = 8 + static_cast<int>((s >> 8) % 17);
-    const double scale = std::pow(10.0, d);
+    const RandomField f = random_field(next);
+    const uint64_t r = f.r, s = f.s;
+    const int d = f.d;
+    const double scale = f.scale;
     // 9 to 15 digits before scaling back.
     const int digits = 9 + static_cast<int>((s >> 16) % 7);
     const double top = std::pow(10.0, digits);
@@ -985,13 +998,9 @@ TEST(EditWrite, FieldsOfNineToFifteenDigitsAgreeWithTheConverter) {
         v = static_cast<double>(r >> 11) / 9007199254740992.0 * top / scale;
         is_float = false;
         break;
-      case 2: {  // a float next to 10^8 / 10^d or 10^15 / 10^d, on either side
-        const auto f = static_cast<float>(((r >> 7) & 1 ? 1e15 : 1e8) / scale);
-        float g = f;
-        for (int k = static_cast<int>(r % 4); k > 0; --k) g = std::nextafter(g, (r >> 8) & 1 ? 0.0f : FLT_MAX);
-        v = g;
+      case 2:  // a float next to 10^8 / 10^d or 10^15 / 10^d, on either side
+        v = float_next_to(static_cast<float>(((r >> 7) & 1 ? 1e15 : 1e8) / scale), r);
         break;
-      }
       default: {  // a tie: an odd multiple of 2^-(d+1), up to that many scaled digits
         const auto odd_limit = static_cast<uint64_t>(2.0 * top / std::pow(5.0, d));
         v = std::ldexp(static_cast<double>(((r >> 12) % odd_limit) | 1), -(d + 1));
@@ -999,8 +1008,7 @@ TEST(EditWrite, FieldsOfNineToFifteenDigitsAgreeWithTheConverter) {
         break;
       }
     }
-    if ((r >> 60) & 1) v = -v;
-    expect_fixed_writers(v, is_float, w, d, a, rec);
+    expect_fixed_writers((r >> 60) & 1 ? -v : v, is_float, f.w, d, a, rec);
   }
 }
 
