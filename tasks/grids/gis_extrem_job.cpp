@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
