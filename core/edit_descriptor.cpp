@@ -286,37 +286,41 @@ constexpr FourDigitTable kFourDigits = make_four_digit_table();
   return kFourDigits.word[hi] | (static_cast<uint64_t>(kFourDigits.word[lo]) << 32);
 }
 
-// How the lead of a column (its blanks and its sign) and its point lie over
-// the two words of the column, for the short form of column16_at: the bytes
-// of each word to keep from the integer digits and the bytes that replace
-// the others. The separator's byte and the decimals are neither kept nor
-// filled.
+// How the lead of a column and its point lie over the two words of the
+// composed forms below, by the leading zeros of its 16 digits (the short
+// form's 8 digits are the last 8 of 16) and its sign: the bytes of each word
+// that take the integer digits (moved one byte towards the start), the bytes
+// that replace the others (the blanks, the sign, the point), and the blank
+// columns of the F15.D field before its text (sign, digits, point,
+// decimals), negative where the text takes all 16 columns. The separator's
+// byte and the decimals are neither kept nor filled.
 struct ColumnLead {
-  uint64_t low_keep, low_fill, high_keep, high_fill;
+  uint64_t int_lo, int_hi, fill_lo, fill_hi;
+  int32_t free;
 };
 struct ColumnLeads {
-  ColumnLead at[9][2];  // [leading zeros of the 8 digits][negative]
+  ColumnLead at[17][2];  // [leading zeros of the 16 digits][negative]
+  uint64_t decimals_lo, decimals_hi;
 };
 template <int D>
 constexpr ColumnLeads make_column_leads() {
   ColumnLeads t{};
+  for (int c = 16 - D; c < 16 && D > 0; ++c) {
+    (c < 8 ? t.decimals_lo : t.decimals_hi) |= uint64_t{0xFF} << (8 * (c % 8));
+  }
   for (int neg = 0; neg < 2; ++neg) {
-    for (int zeros = 0; zeros <= 8; ++zeros) {
-      const int shown = 8 - D - zeros > 1 ? 8 - D - zeros : 1;
-      const int lead = 14 - D - shown;  // columns 1 to lead are blanks, the sign last
+    for (int zeros = 0; zeros <= 16; ++zeros) {
+      // At least one integer digit shows; the integer digits lie in columns
+      // lead + 1 to 14 - D, the point in column 15 - D.
+      const int shown = 16 - D - zeros > 1 ? 16 - D - zeros : 1;
+      const int lead = 14 - D - shown;
       ColumnLead& e = t.at[zeros][neg];
+      e.free = lead - neg;
       for (int c = 1; c < 16; ++c) {
-        // The integer digits lie in columns lead + 1 to 14 - D, the point in
-        // column 15 - D, the decimals after it.
-        const uint64_t fill = c == 15 - D ? '.' : c > lead ? 0 : (neg == 1 && c == lead ? '-' : ' ');
+        const uint64_t fill = c == 15 - D ? '.' : c <= lead ? (neg == 1 && c == lead ? '-' : ' ') : 0;
         const uint64_t keep = c > lead && c < 15 - D ? 0xFF : 0;
-        if (c < 8) {
-          e.low_fill |= fill << (8 * c);
-          if (c == 7) e.low_keep |= keep << 56;
-        } else {
-          e.high_fill |= fill << (8 * (c - 8));
-          e.high_keep |= keep << (8 * (c - 8));
-        }
+        (c < 8 ? e.fill_lo : e.fill_hi) |= fill << (8 * (c % 8));
+        (c < 8 ? e.int_lo : e.int_hi) |= keep << (8 * (c % 8));
       }
     }
   }
@@ -342,55 +346,14 @@ template <int D>
   // always shows at least one integer digit).
   const int zeros = std::countr_zero(digits | (uint64_t{1} << 63)) >> 3;
   constexpr uint64_t kDecimals = D == 0 ? 0 : ~uint64_t{0} << (8 * (8 - D));
-  // The lead's blanks and sign over both halves, from the leading zeros.
-  const ColumnLead& m = kColumnLeads<D>.at[zeros][neg];
-  const uint64_t high = ((ascii >> 8) & m.high_keep) | (ascii & kDecimals) | m.high_fill;
-  const uint64_t low = ((ascii << 56) & m.low_keep) | m.low_fill | static_cast<unsigned char>(sep);
+  // The lead's blanks and sign over both halves, from the leading zeros of
+  // the 16 digits whose last 8 these are.
+  const ColumnLead& m = kColumnLeads<D>.at[zeros + 8][neg];
+  const uint64_t high = ((ascii >> 8) & m.int_hi) | (ascii & kDecimals) | m.fill_hi;
+  const uint64_t low = ((ascii << 56) & m.int_lo) | m.fill_lo | static_cast<unsigned char>(sep);
   std::memcpy(out, &low, 8);
   std::memcpy(out + 8, &high, 8);
 }
-
-// How the lead of a column and its point lie over the two words of the long
-// form below, by the leading zeros of its 16 digits and its sign: the bytes
-// of each word that take the integer digits (moved one byte towards the
-// start), the bytes that replace the others (the blanks, the sign, the
-// point), and the blank columns of the F15.D field before its text (sign,
-// digits, point, decimals), negative where the text takes all 16 columns.
-// The separator's byte and the decimals are neither kept nor filled.
-struct LongLead {
-  uint64_t int_lo, int_hi, fill_lo, fill_hi;
-  int32_t free;
-};
-struct LongLeads {
-  LongLead at[17][2];  // [leading zeros of the 16 digits][negative]
-  uint64_t decimals_lo, decimals_hi;
-};
-template <int D>
-constexpr LongLeads make_long_leads() {
-  LongLeads t{};
-  for (int c = 16 - D; c < 16 && D > 0; ++c) {
-    (c < 8 ? t.decimals_lo : t.decimals_hi) |= uint64_t{0xFF} << (8 * (c % 8));
-  }
-  for (int neg = 0; neg < 2; ++neg) {
-    for (int zeros = 0; zeros <= 16; ++zeros) {
-      // At least one integer digit shows; the integer digits lie in columns
-      // lead + 1 to 14 - D, the point in column 15 - D.
-      const int shown = 16 - D - zeros > 1 ? 16 - D - zeros : 1;
-      const int lead = 14 - D - shown;
-      LongLead& e = t.at[zeros][neg];
-      e.free = lead - neg;
-      for (int c = 1; c < 16; ++c) {
-        const uint64_t fill = c == 15 - D ? '.' : c <= lead ? (neg == 1 && c == lead ? '-' : ' ') : 0;
-        const uint64_t keep = c > lead && c < 15 - D ? 0xFF : 0;
-        (c < 8 ? e.fill_lo : e.fill_hi) |= fill << (8 * (c % 8));
-        (c < 8 ? e.int_lo : e.int_hi) |= keep << (8 * (c % 8));
-      }
-    }
-  }
-  return t;
-}
-template <int D>
-constexpr LongLeads kLongLeads = make_long_leads<D>();
 
 // The column of q = |v| * 10^D rounded, below 10^15, as column16_short
 // lays it out (D up to 9): the 16 digits of q in two words, most significant
@@ -409,14 +372,14 @@ template <int D>
   const uint64_t dl = eight_digit_bytes(lo);
   // Leading zero digits of the 16.
   const int zeros = dh != 0 ? std::countr_zero(dh) / 8 : dl != 0 ? 8 + std::countr_zero(dl) / 8 : 16;
-  const LongLead& m = kLongLeads<D>.at[zeros][neg];
+  const ColumnLead& m = kColumnLeads<D>.at[zeros][neg];
   if (m.free < 0) return m.free;
   // Digits 0 to 7 and 8 to 15, and the same one byte towards the start.
   const uint64_t a_lo = dh + kZeros, a_hi = dl + kZeros;
   const uint64_t s_lo = (a_lo >> 8) | (a_hi << 56), s_hi = a_hi >> 8;
-  const uint64_t low = (a_lo & kLongLeads<D>.decimals_lo) | (s_lo & m.int_lo) | m.fill_lo |
+  const uint64_t low = (a_lo & kColumnLeads<D>.decimals_lo) | (s_lo & m.int_lo) | m.fill_lo |
                        static_cast<unsigned char>(sep);
-  const uint64_t high = (a_hi & kLongLeads<D>.decimals_hi) | (s_hi & m.int_hi) | m.fill_hi;
+  const uint64_t high = (a_hi & kColumnLeads<D>.decimals_hi) | (s_hi & m.int_hi) | m.fill_hi;
   std::memcpy(out, &low, 8);
   std::memcpy(out + 8, &high, 8);
   return m.free;
