@@ -2,33 +2,44 @@
 // plain pass over the same values in the same program: the mapping of every
 // value through a function of 10,000 points (one for the whole year, and one
 // per month) against one linear formula per value, and the regression of
-// 5 million pairs against the plain sums of x, y, xy and x squared. Times
-// per value and allocations per job are reported (none per value).
+// 5 million pairs against the plain sums of x, y, xy and x squared. Beside
+// both, the plain read of the series files the jobs read (one for the
+// mapping, two for the pairs), the reference the jobs are measured against.
+// Times per value and allocations per job are reported (none per value).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "allocation_count.h"
+#include "core/file_units.h"
 #include "repeated_main.h"
 #include "tasks/calc/calc_module.h"
 #include "tasks/calc/regression_job.h"
 #include "tasks/calc/transformation_job.h"
+#include "timeseries/bin_file.h"
 #include "timeseries/date_value.h"
 
 namespace {
 
 constexpr int32_t kValues = 5'000'000;
 constexpr int32_t kPoints = 10'000;
+constexpr int32_t kBinUnit = 77;
 
 // A discharge-like series: a seasonal wave, a faster one and a little noise,
 // mostly within the function's range of 0 to 100, some values beyond it.
 struct TransFixture {
   std::vector<double> dates;
   std::vector<float> values;
+  std::vector<float> y_values;  // the pairs' y: 0.8 x + 2 with a little scatter
+  std::filesystem::path dir;
+  std::string x_file, y_file;  // the two series as series files
 
-  TransFixture() : dates(kValues), values(kValues) {
+  TransFixture() : dates(kValues), values(kValues), y_values(kValues) {
     const qx::DATE_VALUE t0 = qx::DATE_JOIN(1980, 1, 1, 0, 0);
     uint32_t noise = 12345u;
     for (size_t i = 0; i < static_cast<size_t>(kValues); ++i) {
@@ -37,6 +48,15 @@ struct TransFixture {
       dates[i] = t0 + t;
       values[i] = static_cast<float>(50.0 + 45.0 * std::sin(t * 2.0 * 3.14159265 / 8760.0) +
                                      8.0 * std::sin(t / 37.0) + 2.0 * (static_cast<double>(noise >> 8) / 16777216.0 - 0.5));
+      y_values[i] = static_cast<float>(0.8 * values[i] + 2.0 + 0.1 * std::sin(t));
+    }
+    dir = std::filesystem::temp_directory_path() / "qx_calc_transform_bench";
+    std::filesystem::create_directories(dir);
+    x_file = (dir / "x.bin").string();
+    y_file = (dir / "y.bin").string();
+    for (const auto& [file, v] : {std::pair{&x_file, &values}, std::pair{&y_file, &y_values}}) {
+      if (qx::BIN_WRITESERIES(kBinUnit, *file, false, kValues, dates, *v) != kValues) std::abort();
+      qx::FILE_CLOSE(kBinUnit);
     }
     qx::TTRANS_INI(2);
     for (int32_t id : {qx::TTRANS_CREATE(), qx::TTRANS_CREATE()}) {
@@ -58,6 +78,10 @@ struct TransFixture {
       }
     }
   }
+  ~TransFixture() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
 };
 
 TransFixture& trans_fixture() {
@@ -78,6 +102,29 @@ void per_value(benchmark::State& state) {
   state.counters["time/value"] = benchmark::Counter(static_cast<double>(kValues),
                                                   benchmark::Counter::kIsIterationInvariantRate |
                                                       benchmark::Counter::kInvert);
+}
+
+// The plain read of the series the job reads: each file read in one block,
+// its values summed.
+void BM_PlainRead(benchmark::State& state, int32_t files) {
+  const TransFixture& f = trans_fixture();
+  const std::string* const names[] = {&f.x_file, &f.y_file};
+  std::vector<double> dates(kValues);
+  std::vector<float> values(kValues);
+  for (auto _ : state) {
+    double sum = 0.0;
+    for (int32_t k = 0; k < files; ++k) {
+      const std::string& file = *names[k];
+      qx::FILE_OPEN_CHECKED(kBinUnit, file, 1);
+      const int32_t n = qx::bin_count_open(kBinUnit, file);
+      const int64_t got = qx::bin_read_block(kBinUnit, 1, n, dates.data(), values.data());
+      qx::FILE_CLOSE(kBinUnit);
+      if (got != kValues) std::abort();
+      for (int64_t i = 0; i < got; ++i) sum += values[static_cast<size_t>(i)];
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  per_value(state);
 }
 
 // One linear formula per value, from the input array into a result array.
@@ -112,12 +159,8 @@ void load_pairs() {
   qx::CalcModuleState& s = qx::calc_state();
   const size_t n = static_cast<size_t>(kValues);
   s.M_R8REGDATE = f.dates;
-  s.M_R8REGX.resize(n);
-  s.M_R8REGY.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    s.M_R8REGX[i] = f.values[i];
-    s.M_R8REGY[i] = 0.8 * f.values[i] + 2.0 + 0.1 * std::sin(static_cast<double>(i));
-  }
+  s.M_R8REGX.assign(f.values.begin(), f.values.end());
+  s.M_R8REGY.assign(f.y_values.begin(), f.y_values.end());
   s.M_R8REGDATEOUT.assign(n, 0.0);
   s.M_R8REGXOUT.assign(n, 0.0);
   s.M_R8REGYOUT.assign(n, 0.0);
@@ -159,6 +202,8 @@ void BM_RegressionCalc(benchmark::State& state, bool residuals) {
   per_value(state);
 }
 
+BENCHMARK_CAPTURE(BM_PlainRead, series, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlainRead, pairs, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFormula)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Transformation, yearly, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Transformation, monthly, 2)->Unit(benchmark::kMillisecond);
