@@ -18,10 +18,13 @@ build: setup
 	cmake -S . -B build/release $(GEN) -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF
 	cmake --build build/release -j $(NPROC)
 
-# The sanitizer build of the libraries, the program and every test program.
+# The sanitizer build of the libraries, the program and every test program,
+# by clang, which builds it in half the time gcc takes; the optimised
+# program stays gcc's.
 test: setup
 	scripts/check_layers
-	cmake -S . -B build/asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON
+	cmake -S . -B build/asan $(GEN) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON
 	cmake --build build/asan -j $(NPROC)
 	cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

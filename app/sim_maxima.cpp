@@ -148,7 +148,7 @@ bool MAX_START(int32_t variation_id, int32_t simulation_id, std::string_view sta
   MaximaState& s = g_maxima;
   s.wmx_switch = wmx_switch;
   s.STARTTEXT = start_text;
-  s.MAXCONT.for_each([&s](MAXRECORD& r) {
+  s.MAXCONT.for_each([&](MAXRECORD& r) {
     r.QZU = {};
     r.VOL = {};
     r.WSP = {};
@@ -252,7 +252,7 @@ bool MAX_COMMIT() {
   if (l.all) {
     // Every record, the list of flood records made anew.
     l.n_flood = 0;
-    g_maxima.MAXCONT.for_each([&l](MAXRECORD& r) {
+    g_maxima.MAXCONT.for_each([&](MAXRECORD& r) {
       max_commit_record(r);
       r.flood_listed = false;
       if (l.n_flood < l.flood.size() && max_main_of(r) == MaxMain::inflow &&

@@ -1107,10 +1107,16 @@ constexpr size_t W = 2;
 #include "model/storage_solver_layer.inc"
 }  // namespace layer_pairs
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if defined(__x86_64__) && defined(__GNUC__)
 #define QX_LAYER_QUADS 1
+// The form's functions are compiled for AVX2: gcc takes the target pragma,
+// clang an attribute applied to every function of the region.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 namespace layer_quads {
 using Lanes = double __attribute__((vector_size(32)));
 using LaneBits = int64_t __attribute__((vector_size(32)));
@@ -1181,7 +1187,11 @@ static_assert(offsetof(StorageLayout::Segments, base) + 8 * sizeof(double) <= si
   return route_with_layout<kLayerFunctions>(step, terms, S, S_end, results);
 }
 }  // namespace layer_quads
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 bool quads_supported() {
   __builtin_cpu_init();

@@ -2,7 +2,9 @@
 // source asks for. gcc 12's basic-block vectorizer, packing two such values
 // into one register, stored the double products unrounded; the build turns
 // it off. This file is compiled optimised and without the sanitizers in
-// every build (CMakeLists.txt), so that the test build checks it too.
+// every build (CMakeLists.txt), so that the test build checks it too; where
+// another compiler builds the tests, gcc compiles it once more with the
+// optimised build's flags.
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@ endif()
 add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
                     -fno-omit-frame-pointer -O1 -g)
 add_link_options(-fsanitize=address,undefined)
-# The warning set is the compiler's own business here; the gcc build keeps -Werror.
+# The warning set is the compiler's own business here; the other builds keep -Werror.
 set(QX_WARNINGS -Wall -Wextra)
 
 function(qx_fuzz_harnesses)
