@@ -109,15 +109,24 @@ bool bin_read(int32_t unit, int64_t i, DATE_VALUE& date, float& value) {
 int64_t bin_read_block(int32_t unit, int64_t first, int64_t count, double* dates, float* values) {
   if (first < 1 || count <= 0) return 0;
   // Only the bytes the read delivers are decoded: the buffer needs no zeroing.
-  const auto buf = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(std::min(count, BIN_BLOCK_RECORDS) * BIN_RECL));
+  // Each byte of the records lies as far from the start of its cache line as
+  // it lies in the file from a multiple of 64 bytes (a full block is a
+  // multiple of 64 bytes long, so every block keeps it): the system's copy
+  // of the file from its page cache then moves whole lines, where a copy
+  // between places a part of a line apart runs several times slower.
+  const size_t block = static_cast<size_t>(std::min(count, BIN_BLOCK_RECORDS) * BIN_RECL);
+  const auto room = std::make_unique_for_overwrite<char[]>(block + 64);
+  const intptr_t file_offset = static_cast<intptr_t>(first * BIN_RECL);  // of data record `first`
+  char* const buf = room.get() + ((file_offset - reinterpret_cast<intptr_t>(room.get())) & 63);
+  static_assert(BIN_BLOCK_RECORDS * BIN_RECL % 64 == 0, "a full block keeps the records' places in their lines");
   int64_t done = 0;
   while (done < count) {
     int64_t want = std::min(count - done, BIN_BLOCK_RECORDS);
     int64_t pos = (first + done) * BIN_RECL + 1;  // byte position of data record first + done
-    int64_t got = unit_stream_read(unit, pos, std::span<char>(buf.get(), static_cast<size_t>(want * BIN_RECL)));
+    int64_t got = unit_stream_read(unit, pos, std::span<char>(buf, static_cast<size_t>(want * BIN_RECL)));
     if (got < 0) return done == 0 ? -1 : done;
     int64_t recs = got / BIN_RECL;
-    const char* p = buf.get();
+    const char* p = buf;
     for (int64_t r = 0; r < recs; ++r, p += BIN_RECL) decode(p, dates[done + r], values[done + r]);
     done += recs;
     if (recs < want) break;
