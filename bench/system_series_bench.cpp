@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,6 +65,10 @@ struct BenchFiles {
   }
 };
 
+struct LineFree {
+  void operator()(char* p) const { ::operator delete[](p, std::align_val_t{64}); }
+};
+
 std::unique_ptr<BenchFiles> g_files;
 std::ostringstream g_console;  // the progress lines of the preparation
 
@@ -76,13 +81,16 @@ const BenchFiles& files() {
 }
 
 // The files are written before the clock starts: the first plain read would
-// otherwise count their writing.
+// otherwise count their writing. Each buffer starts a cache line, as the
+// file does a page: the system's copy from its page cache then moves whole
+// lines (a copy to a place a part of a line further runs several times
+// slower, and the place of a plain new in its line is the heap's).
 double plain_read_ns() {
   const BenchFiles& written = files();
   auto t0 = std::chrono::steady_clock::now();
   for (const std::string& name : written.names) {
     const size_t bytes = std::filesystem::file_size(name);
-    std::unique_ptr<char[]> buf(new char[bytes]);
+    std::unique_ptr<char[], LineFree> buf(static_cast<char*>(::operator new[](bytes, std::align_val_t{64})));
     int fd = ::open(name.c_str(), O_RDONLY);
     size_t got = 0;
     while (fd >= 0 && got < bytes) {
