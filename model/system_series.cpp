@@ -196,11 +196,8 @@ int32_t read_image(int32_t unit, int32_t n, SeriesImage& image) {
   } catch (const std::bad_alloc&) {
     return -1;
   }
-  // Each byte of the records lies as far from the start of its cache line
-  // as it lies in the file from a multiple of 64 bytes: the system's copy
-  // of the file from its page cache then moves whole lines.
-  const uintptr_t base = reinterpret_cast<uintptr_t>(image.bytes.data());
-  image.records = image.bytes.data() + ((BIN_RECL - base) & 63);
+  // The records lie in their cache lines as in the file, from byte BIN_RECL.
+  image.records = bin_place_in_lines(image.bytes.data(), BIN_RECL);
   const int64_t got = unit_stream_read(unit, BIN_RECL + 1, std::span<char>(image.records, bytes));
   if (got != static_cast<int64_t>(bytes)) return 0;
   image.n = n;

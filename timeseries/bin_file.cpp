@@ -109,15 +109,11 @@ bool bin_read(int32_t unit, int64_t i, DATE_VALUE& date, float& value) {
 int64_t bin_read_block(int32_t unit, int64_t first, int64_t count, double* dates, float* values) {
   if (first < 1 || count <= 0) return 0;
   // Only the bytes the read delivers are decoded: the buffer needs no zeroing.
-  // Each byte of the records lies as far from the start of its cache line as
-  // it lies in the file from a multiple of 64 bytes (a full block is a
-  // multiple of 64 bytes long, so every block keeps it): the system's copy
-  // of the file from its page cache then moves whole lines, where a copy
-  // between places a part of a line apart runs several times slower.
+  // The records lie in their cache lines as in the file (a full block is a
+  // multiple of 64 bytes long, so every block keeps that).
   const size_t block = static_cast<size_t>(std::min(count, BIN_BLOCK_RECORDS) * BIN_RECL);
   const auto room = std::make_unique_for_overwrite<char[]>(block + 64);
-  const intptr_t file_offset = static_cast<intptr_t>(first * BIN_RECL);  // of data record `first`
-  char* const buf = room.get() + ((file_offset - reinterpret_cast<intptr_t>(room.get())) & 63);
+  char* const buf = bin_place_in_lines(room.get(), first * BIN_RECL);  // data record `first` starts there
   static_assert(BIN_BLOCK_RECORDS * BIN_RECL % 64 == 0, "a full block keeps the records' places in their lines");
   int64_t done = 0;
   while (done < count) {

@@ -138,6 +138,16 @@ bool bin_read(int32_t unit, int64_t i, DATE_VALUE& date, float& value);
 // file ends before, -1 when the unit cannot be read.
 int64_t bin_read_block(int32_t unit, int64_t first, int64_t count, double* dates, float* values);
 
+// The place in `room` (63 bytes longer than what is read into it) where the
+// bytes read from the file's byte `file_offset` on (from 0) lie as far from
+// the start of their cache lines as they lie in the file from a multiple of
+// 64 bytes: the system's copy of the file from its page cache then moves
+// whole lines, where a copy between places a part of a line apart runs
+// several times slower.
+inline char* bin_place_in_lines(char* room, int64_t file_offset) {
+  return room + ((static_cast<intptr_t>(file_offset) - reinterpret_cast<intptr_t>(room)) & 63);
+}
+
 // Closes the unit when `opened` says this routine opened it.
 void bin_close_if(int32_t unit, bool opened);
 
