@@ -16,7 +16,8 @@ bool TTRANS_READ(int32_t id, std::string_view section, int32_t unit, std::string
 // file, read on the unit and closed again. False after the ERROR entry.
 bool TTRANS_READFUNC(TransformationJob& job, int32_t unit);
 bool TTRANS_PROCESS(int32_t id);
-// M_R4TRANS from M_R4ARR and M_R8ARR through the job's function(s).
+// M_R4TRANS from M_R4ARR and M_R8ARR through the job's function(s); the
+// dates of M_R8ARR rise, as the series reader leaves them.
 bool TTRANS_PROCESS_CALC(const TransformationJob& job);
 
 // The value of the function of n points (n >= 2, x[0] != x[1], x[n-2] !=

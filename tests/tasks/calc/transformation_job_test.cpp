@@ -2,9 +2,11 @@
 // mapped through the functions.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -282,11 +284,9 @@ TEST_F(TransformationJobTest, FallingXTakesTheFirstPointBeyondTheValue) {
   EXPECT_FALSE(job().rising[0]);
 }
 
-TEST_F(TransformationJobTest, SearchedSegmentsAreThoseOfTheScan) {
-  // Rising functions of uneven spacing (random steps, and points crowded
-  // towards the first), values in random order, in runs and on the points,
-  // each against the segment that the plain scan finds.
-  std::mt19937 gen(7);
+// The x of two rising functions of 1,000 points: random steps from -50, and
+// points crowded towards the first (x = k^3 / 10^6).
+std::vector<std::vector<float>> rising_functions(std::mt19937& gen) {
   std::uniform_real_distribution<float> step(0.01f, 3.0f);
   std::vector<float> random_x(1000);
   float at = -50.0f;
@@ -296,7 +296,15 @@ TEST_F(TransformationJobTest, SearchedSegmentsAreThoseOfTheScan) {
   }
   std::vector<float> crowded_x(1000);
   for (size_t k = 0; k < crowded_x.size(); ++k) crowded_x[k] = 1e-6f * static_cast<float>(k * k * k);
-  for (const std::vector<float>& x : {random_x, crowded_x}) {
+  return {random_x, crowded_x};
+}
+
+TEST_F(TransformationJobTest, SearchedSegmentsAreThoseOfTheScan) {
+  // Rising functions of uneven spacing (random steps, and points crowded
+  // towards the first), values in random order, in runs and on the points,
+  // each against the segment that the plain scan finds.
+  std::mt19937 gen(7);
+  for (const std::vector<float>& x : rising_functions(gen)) {
     std::vector<float> y(x.size());
     for (size_t k = 0; k < x.size(); ++k) y[k] = std::sin(x[k] / 7.0f) * 100.0f + static_cast<float>(k);
     const int32_t n = static_cast<int32_t>(x.size());
@@ -312,6 +320,81 @@ TEST_F(TransformationJobTest, SearchedSegmentsAreThoseOfTheScan) {
                 ttrans_function_value(x.data(), y.data(), n, nullptr, v))
           << v;
     }
+  }
+}
+
+TEST_F(TransformationJobTest, APassOverASeriesGivesEveryValueTheBitsOfThePlainScan) {
+  // The pass over the work arrays against each value on its own: the
+  // segment by the plain scan, the y bounds, the product of SCALE, the
+  // result bounds. Functions of uneven spacing, crowded towards the first
+  // point (buckets that are searched by halving) and of two points; values
+  // at random, on the points and on both ends, beyond either end, infinite
+  // and no number; hourly dates across month ends; a count that leaves a
+  // rest short of a full group of lanes.
+  std::mt19937 gen(11);
+  std::vector<std::vector<float>> functions = rising_functions(gen);
+  functions.push_back({-3.0f, 7.0f});
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  constexpr size_t kCount = 6007;
+  const DATE_VALUE t0 = DATE_JOIN(2001, 1, 30, 0, 0);
+  for (const std::vector<float>& x : functions) {
+    const auto n = static_cast<int32_t>(x.size());
+    std::uniform_real_distribution<float> value(x.front() - 10.0f, x.back() + 10.0f);
+    std::vector<double> dates(kCount);
+    std::vector<float> values(kCount);
+    for (size_t i = 0; i < kCount; ++i) {
+      dates[i] = t0 + static_cast<double>(i) / 24.0;
+      values[i] = i % 5 == 0 ? x[i % x.size()] : value(gen);
+    }
+    for (const float v : {x.front(), x.back(), nan, inf, -inf, x.front() - 1.0f, x.back() + 1.0f})
+      values[gen() % kCount] = v;
+    // y of function f: f + 1 times a wave on the point's number, so that
+    // every month maps apart; the bounds bite within the function's range.
+    TTRANS_INI(1);
+    TransformationJob& j = *TTRANS_FIND(TTRANS_CREATE());
+    j.Count = n;
+    for (size_t f = 0; f < static_cast<size_t>(TTRANS_FUNCTIONS); ++f) {
+      j.R4X[f] = x;
+      j.R4Y[f].resize(x.size());
+      for (size_t k = 0; k < x.size(); ++k)
+        j.R4Y[f][k] = static_cast<float>(f + 1) * (std::sin(x[k] / 7.0f) * 100.0f + static_cast<float>(k));
+      j.rising[f] = true;
+      ttrans_build_search(j.R4X[f].data(), n, j.search[f]);
+    }
+    struct Bounds {
+      float min_y, max_y, min_r, max_r;
+    };
+    for (const Bounds b : {Bounds{kLow, kHigh, kLow, kHigh}, Bounds{-60.0f, 400.0f, -2000.0f, 3000.0f}})
+      for (const bool monthly : {false, true})
+        for (const int16_t code : {int16_t{0}, int16_t{1}}) {
+          SCOPED_TRACE(testing::Message() << "points " << n << " monthly " << monthly << " scale " << code
+                                          << " max_y " << b.max_y);
+          j.Monthly = monthly;
+          j.calc_code = code;
+          j.MinYFunc = b.min_y;
+          j.MaxYFunc = b.max_y;
+          j.Min = b.min_r;
+          j.Max = b.max_r;
+          CalcModuleState& s = calc_state();
+          s.M_R8ARR.assign(dates.begin(), dates.end());
+          s.M_R4ARR.assign(values.begin(), values.end());
+          s.M_NARR = static_cast<int32_t>(kCount);
+          ASSERT_TRUE(TTRANS_PROCESS_CALC(j));
+          ASSERT_EQ(s.M_R4TRANS.size(), kCount);
+          for (size_t i = 0; i < kCount; ++i) {
+            const size_t f = monthly ? static_cast<size_t>(DATE_MONTH(dates[i])) : 0;
+            const float v = values[i];
+            float y = ttrans_function_value(j.R4X[f].data(), j.R4Y[f].data(), n, nullptr, v);
+            if (y >= b.max_y) y = b.max_y;
+            if (y <= b.min_y) y = b.min_y;
+            float r = code == 1 ? v * y : y;
+            if (r >= b.max_r) r = b.max_r;
+            if (r <= b.min_r) r = b.min_r;
+            ASSERT_EQ(std::bit_cast<uint32_t>(s.M_R4TRANS[i]), std::bit_cast<uint32_t>(r))
+                << "value " << i << ": " << v << " gives " << s.M_R4TRANS[i] << ", the scan " << r;
+          }
+        }
   }
 }
 
