@@ -1,11 +1,13 @@
 #include "core/edit_descriptor.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -1519,13 +1521,16 @@ bool starts_plain_number(const char* p, const char* e) {
   return p < e && ((*p >= '0' && *p <= '9') || *p == '.');
 }
 
-// The common forms go straight through from_chars on the line; everything
-// else ("+", D and bare-sign exponents, values beyond the range, words) takes
-// the converter of ListReader, so that both readers agree on every text.
+// The common forms go straight through from_chars on the line, a short
+// decimal (the usual value of a grid or a table) by its quotient without a
+// call; everything else ("+", D and bare-sign exponents, values beyond the
+// range, words) takes the converter of ListReader, so that both readers
+// agree on every text.
 template <typename Real>
 int32_t scan_real(std::string_view item, Real& v) {
   const char* b = item.data();
   const char* e = b + item.size();
+  if (read_short_decimal(b, e, v)) return EDIT_OK;
   if (starts_plain_number(b, e)) {
     Real r{};
     const auto res = std::from_chars(b, e, r, std::chars_format::general);
@@ -1607,11 +1612,126 @@ int32_t ValueScanner::read_one(T& v) {
   return EDIT_OK;
 }
 
+namespace {
+
+// The count of leading decimal digits among the eight bytes of x, the first
+// byte the lowest: a byte is a digit when its high half is 3 and its low
+// half below 10.
+inline int leading_digits(uint64_t x) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  const uint64_t t = x ^ (kOnes * 0x30);               // digits become 0..9
+  const uint64_t above = (t + kOnes * (0x80 - 10)) | t;  // a byte's top bit set: not 0..9
+  const uint64_t not_digit = above & kHigh;
+  return not_digit == 0 ? 8 : std::countr_zero(not_digit) >> 3;
+}
+
+// The value of the first n (1 to 8) digits of x, the first byte the
+// highest digit: padded with leading zeros to eight, then joined in pairs,
+// fours and eights by three multiplications.
+inline uint64_t digits_value(uint64_t x, int n) {
+  uint64_t v = (x - 0x3030303030303030ull) << (8 * (8 - n));
+  v = (v * 10) + (v >> 8);
+  v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+       (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+      32;
+  return static_cast<uint32_t>(v);  // the bits above are the products' spill
+}
+
+inline bool ends_plain_word(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
+
+// The number of the digits (and a point with digits after it) at p, the
+// text of a word that ends within e: its integer value m and its count of
+// decimals; the end of the word, or nullptr when the word is of another
+// form or the digits are too many for one load of eight.
+inline const char* plain_digits(const char* p, const char* e, uint64_t& m, int& decimals) {
+  if (e - p < 9) return nullptr;
+  uint64_t x;
+  std::memcpy(&x, p, 8);
+  const int n = leading_digits(x);
+  if (n == 0 || n == 8) return nullptr;
+  m = digits_value(x, n);
+  decimals = 0;
+  p += n;
+  if (*p != '.') return p;
+  ++p;
+  if (e - p < 9) return nullptr;
+  std::memcpy(&x, p, 8);
+  const int f = leading_digits(x);
+  if (f == 0 || f == 8) return nullptr;
+  static constexpr uint64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+  m = m * kPow10[f] + digits_value(x, f);
+  decimals = f;
+  return p + f;
+}
+
+// The value of a plain word in the target type, exactly as the general
+// path converts it: integers of up to seven digits convert exactly, eight
+// digits round once; a decimal is the quotient of two exact numbers (see
+// read_short_decimal). False where the general path must decide.
+template <typename T>
+inline bool plain_value(bool negative, uint64_t m, int decimals, T& v) {
+  if constexpr (std::is_integral_v<T>) {
+    if (decimals != 0) return false;
+    const T a = static_cast<T>(m);
+    v = negative ? static_cast<T>(-a) : a;
+    return true;
+  } else {
+    static_assert(FLT_EVAL_METHOD == 0, "the quotient is rounded once, in the type itself");
+    constexpr uint64_t kMost = std::is_same_v<T, double> ? uint64_t{1} << 53 : uint64_t{1} << 24;
+    static constexpr T kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+    T q;
+    if (decimals == 0) {
+      q = static_cast<T>(m);
+    } else {
+      if (m > kMost) return false;
+      q = static_cast<T>(m) / kPow10[decimals];
+    }
+    v = negative ? -q : q;
+    return true;
+  }
+}
+
+}  // namespace
+
+// The usual line of a grid or a table, numbers of a few digits between
+// blanks, without the general path's per-character steps: each word is
+// found and converted by whole eight-byte loads. Whatever else comes (a
+// comma or slash to judge, an exponent, a long number, the last bytes of
+// the line) is left to the general path at the start of its word.
+template <typename T>
+size_t ValueScanner::read_plain(std::span<T> out) {
+  const char* const b = line_.data();
+  const char* const e = b + line_.size();
+  const char* p = b + pos_;
+  size_t k = 0;
+  while (k < out.size()) {
+    while (p < e && (*p == ' ' || *p == '\t')) ++p;
+    if (p == e) break;
+    const bool negative = *p == '-';
+    uint64_t m = 0;
+    int decimals = 0;
+    const char* end = plain_digits(p + (negative ? 1 : 0), e, m, decimals);
+    if (end == nullptr || !ends_plain_word(*end)) break;
+    if (!plain_value(negative, m, decimals, out[k])) break;
+    ++k;
+    p = end;
+    after_comma_ = false;
+  }
+  pos_ = static_cast<size_t>(p - b);
+  taken_ += k;
+  return k;
+}
+
 template <typename T>
 int32_t ValueScanner::read_run(std::span<T> out) {
-  for (T& v : out) {
-    const int32_t rc = read_one(v);
+  size_t k = 0;
+  while (k < out.size()) {
+    if (status_ != EDIT_OK) return status_;
+    k += read_plain(out.subspan(k));
+    if (k == out.size()) break;
+    const int32_t rc = read_one(out[k]);
     if (rc != EDIT_OK) return rc;
+    ++k;
   }
   return EDIT_OK;
 }

@@ -12,11 +12,13 @@
 // No format text is ever built from input data: every descriptor is a typed
 // call with its width and digits as arguments.
 #pragma once
+#include <cfloat>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "core/fixed_text.h"
 #include "core/result_codes.h"
@@ -134,6 +136,47 @@ int32_t read_I(std::string_view field, int64_t& v);
 // unchanged.
 int32_t read_F(std::string_view field, int d, double& v);
 int32_t read_F(std::string_view field, int d, float& v);
+
+// A decimal written plainly: an optional minus, digits, and at most one
+// point with digits on both sides of it. Where its digits fit the
+// significand (below 2^53 for a double, 2^24 for a float) and 10^decimals
+// is exact as well (up to 22 and 10 decimals), the quotient of the two is
+// rounded once and is the correctly rounded value, as from_chars gives it,
+// with no call. False, v unchanged, for every other text.
+template <class T>
+inline bool read_short_decimal(const char* b, const char* e, T& v) {
+  static_assert(FLT_EVAL_METHOD == 0, "the quotient is rounded once, in the type itself");
+  static_assert(std::is_same_v<T, float> || std::is_same_v<T, double>);
+  constexpr bool kDouble = std::is_same_v<T, double>;
+  constexpr uint64_t kMost = kDouble ? uint64_t{1} << 53 : uint64_t{1} << 24;
+  constexpr int kMostDecimals = kDouble ? 22 : 10;
+  static constexpr T kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const bool negative = b < e && *b == '-';
+  if (negative) ++b;
+  uint64_t m = 0;
+  int before = 0, decimals = -1;
+  for (; b < e; ++b) {
+    const char c = *b;
+    if (c >= '0' && c <= '9') {
+      m = m * 10 + static_cast<uint64_t>(c - '0');
+      if (m > kMost) return false;
+      if (decimals >= 0) {
+        ++decimals;
+      } else {
+        ++before;
+      }
+    } else if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      return false;
+    }
+  }
+  if (before == 0 || decimals == 0 || decimals > kMostDecimals) return false;
+  const T q = static_cast<T>(m) / kPow10[decimals < 0 ? 0 : decimals];
+  v = negative ? -q : q;
+  return true;
+}
 
 // --- List-directed reading ---------------------------------------------------
 
@@ -273,6 +316,10 @@ class ValueScanner {
   int32_t read_one(T& v);
   template <typename T>
   int32_t read_run(std::span<T> out);
+  // The plain numbers of the current line from pos_ on into out, as many
+  // as follow one another there; stops before anything else.
+  template <typename T>
+  size_t read_plain(std::span<T> out);
 
   LineSource& source_;
   std::string_view line_;

@@ -1,7 +1,6 @@
 #include "tasks/grids/gis_extrem_job.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -329,41 +328,6 @@ bool extrem_point_word(const char*& p, const char* e, std::string_view& word, bo
   return last || p == e || *p == ' ' || *p == '\t';
 }
 
-// A decimal of digits on both sides of one point, or of digits alone,
-// whose digits fit the significand (at most 2^53 for a double, 2^24 for a
-// float) and whose decimals are few enough that 10^decimals is exact too
-// (22 and 10): the quotient of the two is then the correctly rounded value,
-// the same that from_chars gives. False for every other word.
-template <class T>
-bool extrem_short_decimal(const char* b, const char* e, T& v) {
-  static_assert(FLT_EVAL_METHOD == 0, "the quotient is rounded once, in the type itself");
-  constexpr bool kDouble = std::is_same_v<T, double>;
-  constexpr uint64_t kMost = kDouble ? uint64_t{1} << 53 : uint64_t{1} << 24;
-  constexpr int kMostDecimals = kDouble ? 22 : 10;
-  static constexpr T kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  const bool negative = b < e && *b == '-';
-  if (negative) ++b;
-  uint64_t m = 0;
-  int before = 0, decimals = -1;
-  for (; b < e; ++b) {
-    const char c = *b;
-    if (c >= '0' && c <= '9') {
-      m = m * 10 + static_cast<uint64_t>(c - '0');
-      if (m > kMost) return false;
-      if (decimals >= 0) ++decimals; else ++before;
-    } else if (c == '.' && decimals < 0) {
-      decimals = 0;
-    } else {
-      return false;
-    }
-  }
-  if (before == 0 || decimals == 0 || decimals > kMostDecimals) return false;
-  const T q = static_cast<T>(m) / kPow10[decimals < 0 ? 0 : decimals];
-  v = negative ? -q : q;
-  return true;
-}
-
 // A number written plainly, converted as the list reader converts it: an
 // optional minus and a digit (or, for a real, a point) first, and the whole
 // word read by from_chars (a short decimal by the quotient above, which
@@ -379,7 +343,7 @@ bool extrem_plain_number(std::string_view word, T& v) {
     return r.ec == std::errc() && r.ptr == e;
   } else {
     if (!(d < e && ((*d >= '0' && *d <= '9') || *d == '.'))) return false;
-    if (extrem_short_decimal(b, e, v)) return true;
+    if (read_short_decimal(b, e, v)) return true;
     const auto r = std::from_chars(b, e, v, std::chars_format::general);
     return r.ec == std::errc() && r.ptr == e;
   }

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -1515,6 +1517,62 @@ TEST(EditValueScan, NullsRepeatsSlashesAndQuotesAreReadErrors) {
     double more = -1.0;
     EXPECT_EQ(scan.read(more), EDIT_BAD_FIELD);  // the failure ends the READ
     EXPECT_EQ(more, -1.0);
+  }
+}
+
+// Long lines of words of every form, read as one run of values and value by
+// value: the run takes its plain words by whole loads, the single reads take
+// every word through the general path, and both must agree on each value's
+// bits, on the count taken and on the status that ends the READ.
+template <typename T>
+void expect_run_like_single_reads(const std::string& text, size_t count) {
+  TextLines a(text), b(text);
+  ValueScanner run(a), single(b);
+  run.next_record();
+  single.next_record();
+  std::vector<T> got(count, T(-77)), want(count, T(-77));
+  const int32_t rc_run = run.read_values(std::span<T>(got));
+  int32_t rc_single = EDIT_OK;
+  for (size_t k = 0; k < count && rc_single == EDIT_OK; ++k) rc_single = single.read(want[k]);
+  ASSERT_EQ(rc_run, rc_single);
+  ASSERT_EQ(run.taken(), single.taken());
+  for (size_t k = 0; k < count; ++k) {
+    ASSERT_EQ(std::memcmp(&got[k], &want[k], sizeof(T)), 0) << "value " << k << ": " << got[k] << " / " << want[k];
+  }
+}
+
+TEST(EditValueScan, RunsReadAsSingleValuesDo) {
+  std::mt19937 gen(20261230);
+  const auto digits = [&](int n) {
+    std::string d;
+    for (int i = 0; i < n; ++i) d.push_back(static_cast<char>('0' + gen() % 10));
+    return d;
+  };
+  const char* const odd[] = {"5.", ".5", "-.5", "1e5", "1.5E-3", "1D3", "+7", "--3", "0x10", "abc", "1.2.3",
+                             "-0", "-0.0", "-", ".", "1-2", "2*5", "'5'", "9999999.9999999", "16777217.5"};
+  const char* const gaps[] = {" ", "  ", "\t", ",", " , ", "\n", " \n\n "};
+  for (int line = 0; line < 400; ++line) {
+    std::string text;
+    const size_t words = 5 + gen() % 60;
+    for (size_t w = 0; w < words; ++w) {
+      if (w > 0) text += gaps[gen() % 100 < 85 ? gen() % 3 : gen() % 7];
+      const uint32_t kind = gen() % 100;
+      if (kind < 45) {
+        text += (gen() % 4 == 0 ? "-" : "") + digits(1 + static_cast<int>(gen() % 9));
+      } else if (kind < 90) {
+        text += (gen() % 4 == 0 ? "-" : "") + digits(1 + static_cast<int>(gen() % 8)) + "." +
+                digits(1 + static_cast<int>(gen() % 9));
+      } else if (line % 4 != 0) {  // every fourth line of plain numbers alone
+        text += odd[gen() % std::size(odd)];
+      } else {
+        text += "-9999";
+      }
+    }
+    SCOPED_TRACE("line " + std::to_string(line) + ": '" + text + "'");
+    expect_run_like_single_reads<int32_t>(text, words);
+    expect_run_like_single_reads<int64_t>(text, words);
+    expect_run_like_single_reads<float>(text, words);
+    expect_run_like_single_reads<double>(text, words);
   }
 }
 
