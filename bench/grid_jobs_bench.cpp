@@ -202,7 +202,8 @@ void extrem(benchmark::State& state, bool xyz) {
   job.CountGrids = kGrids;
   job.UseRelatedGrid = true;
   job.RelatedFormat = xyz ? "XYZ" : "GRD";
-  job.Output = (files().dir / "extrem.txt").string();
+  const fs::path table = files().dir / "extrem.txt";
+  job.Output = table.string();
   for (int32_t i = 0; i < kGrids; ++i) {
     job.IDSOURCEGRID[static_cast<size_t>(i)] = 3 + i;
     job.IDRELATEDGRID[static_cast<size_t>(i)] = 12 + i;
@@ -214,7 +215,15 @@ void extrem(benchmark::State& state, bool xyz) {
   double run_seconds = 0.0;
   double read_seconds = 0.0;
   qx::GRID grid;
+  // Each run writes its table into a folder without it, as the first run
+  // of a task does: replacing the table of the repetition before would add
+  // the file system's truncation of its 768 MB, and the write-back it
+  // starts at the close, which depend on how far that write-back has come.
+  std::error_code ec;
   for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(table, ec);
+    state.ResumeTiming();
     const auto r0 = std::chrono::steady_clock::now();
     if (!qx::TEXTREM_PROCESS(1)) state.SkipWithError("GIS_EXTREM failed");
     run_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - r0).count();
@@ -233,6 +242,7 @@ void extrem(benchmark::State& state, bool xyz) {
     }
     qx::TEXTREM_PROCESS_READ(job);
     if (xyz) qx::TEXTREM_PROCESS_READ_XYZ(job);
+    fs::remove(table, ec);
     const auto t0 = std::chrono::steady_clock::now();
     qx::TEXTREM_PROCESS_WRITE(job);
     write_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
