@@ -1,7 +1,6 @@
 #include "core/edit_descriptor.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -1665,9 +1664,8 @@ inline const char* plain_digits(const char* p, const char* e, uint64_t& m, int& 
 }
 
 // The value of a plain word in the target type, exactly as the general
-// path converts it: integers of up to seven digits convert exactly, eight
-// digits round once; a decimal is the quotient of two exact numbers (see
-// read_short_decimal). False where the general path must decide.
+// path converts it: an integer of up to seven digits converts exactly, a
+// decimal by short_decimal_value. False where the general path must decide.
 template <typename T>
 inline bool plain_value(bool negative, uint64_t m, int decimals, T& v) {
   if constexpr (std::is_integral_v<T>) {
@@ -1676,18 +1674,7 @@ inline bool plain_value(bool negative, uint64_t m, int decimals, T& v) {
     v = negative ? static_cast<T>(-a) : a;
     return true;
   } else {
-    static_assert(FLT_EVAL_METHOD == 0, "the quotient is rounded once, in the type itself");
-    constexpr uint64_t kMost = std::is_same_v<T, double> ? uint64_t{1} << 53 : uint64_t{1} << 24;
-    static constexpr T kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
-    T q;
-    if (decimals == 0) {
-      q = static_cast<T>(m);
-    } else {
-      if (m > kMost) return false;
-      q = static_cast<T>(m) / kPow10[decimals];
-    }
-    v = negative ? -q : q;
-    return true;
+    return short_decimal_value(m, decimals, negative, v);
   }
 }
 

@@ -137,14 +137,13 @@ int32_t read_I(std::string_view field, int64_t& v);
 int32_t read_F(std::string_view field, int d, double& v);
 int32_t read_F(std::string_view field, int d, float& v);
 
-// A decimal written plainly: an optional minus, digits, and at most one
-// point with digits on both sides of it. Where its digits fit the
-// significand (below 2^53 for a double, 2^24 for a float) and 10^decimals
-// is exact as well (up to 22 and 10 decimals), the quotient of the two is
-// rounded once and is the correctly rounded value, as from_chars gives it,
-// with no call. False, v unchanged, for every other text.
+// The value of a decimal of m with `decimals` digits after its point, as
+// from_chars rounds its text: where m fits the significand (at most 2^53
+// for a double, 2^24 for a float) and 10^decimals is exact as well (up to
+// 22 and 10 decimals), their quotient is rounded once and is the correctly
+// rounded value. False, v unchanged, beyond those bounds.
 template <class T>
-inline bool read_short_decimal(const char* b, const char* e, T& v) {
+inline bool short_decimal_value(uint64_t m, int decimals, bool negative, T& v) {
   static_assert(FLT_EVAL_METHOD == 0, "the quotient is rounded once, in the type itself");
   static_assert(std::is_same_v<T, float> || std::is_same_v<T, double>);
   constexpr bool kDouble = std::is_same_v<T, double>;
@@ -152,6 +151,18 @@ inline bool read_short_decimal(const char* b, const char* e, T& v) {
   constexpr int kMostDecimals = kDouble ? 22 : 10;
   static constexpr T kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (m > kMost || decimals < 0 || decimals > kMostDecimals) return false;
+  const T q = static_cast<T>(m) / kPow10[decimals];
+  v = negative ? -q : q;
+  return true;
+}
+
+// A decimal written plainly: an optional minus, digits, and at most one
+// point with digits on both sides of it, converted by short_decimal_value
+// with no call. False, v unchanged, for every other text and beyond its
+// bounds.
+template <class T>
+inline bool read_short_decimal(const char* b, const char* e, T& v) {
   const bool negative = b < e && *b == '-';
   if (negative) ++b;
   uint64_t m = 0;
@@ -160,7 +171,7 @@ inline bool read_short_decimal(const char* b, const char* e, T& v) {
     const char c = *b;
     if (c >= '0' && c <= '9') {
       m = m * 10 + static_cast<uint64_t>(c - '0');
-      if (m > kMost) return false;
+      if (m > (uint64_t{1} << 53)) return false;  // beyond either significand
       if (decimals >= 0) {
         ++decimals;
       } else {
@@ -172,10 +183,8 @@ inline bool read_short_decimal(const char* b, const char* e, T& v) {
       return false;
     }
   }
-  if (before == 0 || decimals == 0 || decimals > kMostDecimals) return false;
-  const T q = static_cast<T>(m) / kPow10[decimals < 0 ? 0 : decimals];
-  v = negative ? -q : q;
-  return true;
+  if (before == 0 || decimals == 0) return false;
+  return short_decimal_value(m, decimals < 0 ? 0 : decimals, negative, v);
 }
 
 // --- List-directed reading ---------------------------------------------------
