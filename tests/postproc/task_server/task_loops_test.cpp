@@ -66,7 +66,7 @@ TEST_F(TaskLoopsTest, AFailedJobFailsItsElementAndTheLoopOnlyWhenItIsTheLast) {
                         Case{3, false, {"SUCCESS", "SUCCESS", "ERROR"}, 2, 1}}) {
     SCOPED_TRACE("job 2 fails for input " + std::to_string(c.fail_at));
     g_stand_in.calls.clear();
-    start({"1;1;0;J1;CMD;", "2;1;0;J2;CMD;"}, {"[J2]", "FailAt=" + std::to_string(c.fail_at)});
+    ASSERT_NO_FATAL_FAILURE(start({"1;1;0;J1;CMD;", "2;1;0;J2;CMD;"}, {"[J2]", "FailAt=" + std::to_string(c.fail_at)}));
     int32_t out = 5;
     EXPECT_EQ(TASK_PROCESS_LOOPINPUT(out), c.result);
     EXPECT_EQ(out, 0);
@@ -88,7 +88,7 @@ TEST_F(TaskLoopsTest, AFailedJobFailsItsElementAndTheLoopOnlyWhenItIsTheLast) {
 }
 
 TEST_F(TaskLoopsTest, AFailedJobEndsTheBlockForItsElement) {
-  start({"1;1;0;J1;CMD;", "2;1;0;J2;CMD;", "3;1;1;M;CMD;"}, {"[J1]", "FailAt=2"});
+  ASSERT_NO_FATAL_FAILURE(start({"1;1;0;J1;CMD;", "2;1;0;J2;CMD;", "3;1;1;M;CMD;"}, {"[J1]", "FailAt=2"}));
   int32_t out = 0;
   EXPECT_TRUE(TASK_PROCESS_LOOPINPUT(out));
   EXPECT_EQ(g_stand_in.calls, (std::vector<std::string>{"J1:1", "J2:1", "J1:2", "J1:3", "J2:3"}));
@@ -98,7 +98,7 @@ TEST_F(TaskLoopsTest, AFailedJobEndsTheBlockForItsElement) {
 }
 
 TEST_F(TaskLoopsTest, AnInactiveBlockRunsNothingButBindsAndLogsEveryElement) {
-  start({"1;0;0;J1;CMD;", "2;;0;J2;CMD;"});
+  ASSERT_NO_FATAL_FAILURE(start({"1;0;0;J1;CMD;", "2;;0;J2;CMD;"}));
   int32_t out = 0;
   EXPECT_TRUE(TASK_PROCESS_LOOPINPUT(out));
   EXPECT_TRUE(g_stand_in.calls.empty());
@@ -110,7 +110,7 @@ TEST_F(TaskLoopsTest, AnInactiveBlockRunsNothingButBindsAndLogsEveryElement) {
 }
 
 TEST_F(TaskLoopsTest, MergeJobsRunOnceWhateverTheirActiveSays) {
-  start({"1;0;1;M1;CMD;", "2;1;1;M2;CMD;", "3;1;1;M3;CMD;"}, {"[M2]", "FailAt=-1"});
+  ASSERT_NO_FATAL_FAILURE(start({"1;0;1;M1;CMD;", "2;1;1;M2;CMD;", "3;1;1;M3;CMD;"}, {"[M2]", "FailAt=-1"}));
   int32_t out = 3;
   EXPECT_FALSE(TASK_PROCESS_MERGEINPUT(out));
   EXPECT_EQ(out, 0);
@@ -121,14 +121,14 @@ TEST_F(TaskLoopsTest, MergeJobsRunOnceWhateverTheirActiveSays) {
   EXPECT_EQ(tasksrv_state().M_IJOB, 4);
   EXPECT_FALSE(tasksrv_state().M_LTASKDONE);
 
-  start({"1;0;1;M1;CMD;", "2;1;0;J2;CMD;"});
+  ASSERT_NO_FATAL_FAILURE(start({"1;0;1;M1;CMD;", "2;1;0;J2;CMD;"}));
   EXPECT_TRUE(TASK_PROCESS_MERGEINPUT(out));
   EXPECT_EQ(tasksrv_state().M_IJOB, 2);
   EXPECT_FALSE(tasksrv_state().M_LTASKDONE);
 }
 
 TEST_F(TaskLoopsTest, BothLoopsCloseTheVariablesUnit) {
-  start({"1;1;0;J1;CMD;", "2;1;1;M;CMD;"});
+  ASSERT_NO_FATAL_FAILURE(start({"1;1;0;J1;CMD;", "2;1;1;M;CMD;"}));
   int32_t out = 0;
   const std::string other = write("other.txt", {"x"});
   ASSERT_EQ(FILE_OPEN_TEXT(11, other, 1), 1);
@@ -143,9 +143,9 @@ TEST_F(TaskLoopsTest, BothLoopsCloseTheVariablesUnit) {
 TEST_F(TaskLoopsTest, WhatAJobStoresInAnOutputVariableLastsUntilTheNextBinding) {
   // Variable 2, an OUTPUT whose value for element 2 is "?": job 1 shows it
   // and stores a work-file name into it, job 2 shows what it then holds.
-  start({"1;1;0;J1;CMD;", "2;1;0;J2;CMD;"},
+  ASSERT_NO_FATAL_FAILURE(start({"1;1;0;J1;CMD;", "2;1;0;J2;CMD;"},
         {"[J1]", "Show=%2", "Set=work.tmp$", "[J2]", "Show=%2", "[2]", "Name=results", "o1", "?", "o3"},
-        "2;OUTPUT;STRING;result");
+        "2;OUTPUT;STRING;result"));
   ASSERT_EQ(tvaria_state().created, 2);
   int32_t out = 0;
   EXPECT_TRUE(TASK_PROCESS_LOOPINPUT(out));

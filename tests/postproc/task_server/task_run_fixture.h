@@ -27,6 +27,7 @@
 #include "postproc/task_server/job_types.h"
 #include "postproc/task_server/task_server_state.h"
 #include "postproc/task_server/task_variables.h"
+#include "support/catalogue_text.h"
 #include "support/fresh_job.h"
 #include "support/temp_dir.h"
 
@@ -131,6 +132,10 @@ class TaskRunTest : public FreshJobTest {
     console_redirect(console_, false);
     cwd_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_.path());
+    // The start of every task file reads the domain catalogue of the working
+    // folder; a copy of the shipped one stands there, so that the tests do not
+    // depend on where the build folder lies.
+    dir_.write("OrvelDomain.ini", shipped_catalogue());
     std::tm t{};
     t.tm_year = 2026 - 1900;
     t.tm_mon = 11;

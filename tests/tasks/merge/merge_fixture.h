@@ -86,6 +86,11 @@ class MergeTest : public TaskRunTest {
     FILE_CLOSE(77);
     return name;
   }
+  // The last line of the lines; empty (and the test failed) when there is none.
+  static std::string last(const std::vector<std::string>& lines) {
+    EXPECT_FALSE(lines.empty());
+    return lines.empty() ? std::string() : lines.back();
+  }
   std::string folder_;
 };
 

@@ -60,7 +60,7 @@ TEST_F(MergeTest, ReadGivesTheDefaultsWithAWarningEachAndKeepsReferences) {
   EXPECT_EQ(TMERG_FIND(5)->Delimiter.str(), "TAB");
   complaints();
   EXPECT_FALSE(TMERG_READ(3, "T", 30, dir_.file("r.tpl")));
-  EXPECT_EQ(complaints().back(), "ERROR;Falsches Format bei \"Row");
+  EXPECT_EQ(last(complaints()), "ERROR;Falsches Format bei \"Row");
   EXPECT_FALSE(TMERG_READ(4, "L", 30, dir_.file("r.tpl")));
   EXPECT_EQ(complaints().size(), 1u);
   // An unknown id reads nothing.
@@ -192,7 +192,7 @@ TEST_F(MergeTest, ReadingFaultsOfMatrixInputs) {
     EXPECT_EQ(got, c.complaints);
   }
   // The blank line is data line 1, so row 2 is 7.
-  EXPECT_EQ(body().back(), "    1, k,r2,c1,         7");
+  EXPECT_EQ(last(body()), "    1, k,r2,c1,         7");
 }
 
 TEST_F(MergeTest, SemicolonCellsKeepTheirPlaceAndLaterInputsMustFitTheFirst) {
@@ -228,7 +228,7 @@ TEST_F(MergeTest, BinarySeriesSideBySideAndTheNoFileLine) {
   // A matrix input that is missing: its no-file line, and the run goes on.
   ASSERT_TRUE(run({"Input=%1", "Output=%2", "Row=1", "Col=1", "Delimiter=TAB"}, {"none.txt"}));
   EXPECT_EQ(body(), std::vector<std::string>{"    1\tERROR  Input 1\t no file found!"});
-  EXPECT_EQ(run_complaints().back(), "WARNING;Unable to open file \"none.txt\"!");
+  EXPECT_EQ(last(run_complaints()), "WARNING;Unable to open file \"none.txt\"!");
 }
 
 TEST_F(MergeTest, LongerLaterBinaryInputsAndShorterOnes) {
@@ -313,7 +313,7 @@ TEST_F(MergeTest, LayoutsOfMatrixInputs) {
   write("e.txt", {"[MatrixHeader]", "Key=x"});
   ASSERT_TRUE(run({"Input=%1", "Output=%2", "Row=1", "Col=1"}, {"e.txt", "c.txt"}));
   EXPECT_TRUE(has(run_complaints(), "WARNING;Input number 1 in section TASK-SERVER with Attribute <Version> not found!"));
-  EXPECT_EQ(body().back(), "    2, k,r1,c1,abcdefghijklmnopqrstuvwxy");
+  EXPECT_EQ(last(body()), "    2, k,r1,c1,abcdefghijklmnopqrstuvwxy");
 }
 
 TEST_F(MergeTest, RunsOfTheJob) {
