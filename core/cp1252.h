@@ -26,4 +26,7 @@ std::u16string cp1252_to_utf16(std::string_view in);
 // surrogate pair counts as one character) or a lone surrogate becomes '?'.
 std::string utf16_to_cp1252(std::u16string_view in);
 
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
+std::string utf16_to_utf8(std::u16string_view in);
+
 }  // namespace qx

@@ -10,6 +10,7 @@
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
 #include "core/html_table.h"
+#include "core/log_file.h"
 #include "core/missing_values.h"
 #include "core/numeric.h"
 #include "core/result_codes.h"
@@ -53,6 +54,18 @@ void pi_line(int indent, std::string_view text) {
 // The date part (YYYY-MM-DD) and the time part (HH:MM:SS) of an ISO text.
 std::string_view iso_date(std::string_view iso) { return export_trimmed(iso.substr(0, 10)); }
 std::string_view iso_time(std::string_view iso) { return iso.size() > 11 ? export_trimmed(iso.substr(11, 8)) : ""; }
+
+// The document's zone: the stored one when it is a number of hours from -12
+// to +14, else 0.0 (a stored text that is none with a WARNING).
+std::string pi_zone(std::string_view stored) {
+  const std::string zone = pi_text(stored);
+  if (zone.empty()) return "0.0";
+  double hours = 0.0;
+  if (zone.size() <= 12 && read_F(zone, 0, hours) == EDIT_OK && hours >= -12.0 && hours <= 14.0) return zone;
+  LOG_WRITE(Text512("TimeZone=" + zone + " is no zone of -12 to +14 hours: the document gets 0.0").view(),
+            LOG_KIND_WARNING());
+  return "0.0";
+}
 
 std::string quoted_date(std::string_view element, std::string_view iso) {
   std::string s = "<";
@@ -123,8 +136,7 @@ int32_t ZRE_WRITE_FEWSPI(int32_t unit, std::string_view name, bool check, bool a
     root.append("\" xsi:schemaLocation=\"").append(kPiNamespace).append(" ").append(kPiSchemaLocation);
     root.append("\" version=\"1.2\">");
     pi_line(0, root);
-    const std::string zone = pi_text(header.time_zone.full());
-    pi_line(4, "<timeZone>" + (zone.empty() ? std::string("0.0") : zone) + "</timeZone>");
+    pi_line(4, "<timeZone>" + pi_zone(header.time_zone.full()) + "</timeZone>");
   }
   pi_line(4, "<series>");
   pi_line(8, "<header>");
@@ -135,7 +147,9 @@ int32_t ZRE_WRITE_FEWSPI(int32_t unit, std::string_view name, bool check, bool a
   const std::string start_iso(header.start_date.full()), end_iso(header.end_date.full());
   const std::string type = pi_text(header.type.full()), location = pi_text(header.location_id.full()),
                     parameter = pi_text(header.parameter_id.full()), station = pi_text(header.station_name.full()),
-                    units = pi_text(header.units.full());
+                    stored_units = pi_text(header.units.full());
+  // "?" is the header information's word for a unit not known.
+  const std::string units = stored_units == "?" ? std::string() : stored_units;
   const std::string_view miss = export_trimmed(missing), multiplier = export_trimmed(step);
   // Each required field's texts are tested before its line is written; an
   // empty one ends the header there. The station name and the units are

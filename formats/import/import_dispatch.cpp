@@ -59,6 +59,7 @@ bool TIMPORT_PROCESS_IMPORT(TIMPORT& job, bool direct) {
   const std::string key = trimmed(job.Key.view());
   const std::string exchange = trimmed(job.Exchange.view());
   const std::string info_file(job.HeaderInfoFile.view());
+  bool fews_info_written = false;
   if (const ImportFormatRow* found = import_keyword_row(job.InputFormat.view()); found != nullptr) {
     const ImportFormatRow& row = *found;
     control.format_code = row.code;
@@ -107,6 +108,7 @@ bool TIMPORT_PROCESS_IMPORT(TIMPORT& job, bool direct) {
         LOG_WRITE("Header-Info konnte nicht geschrieben werden!", LOG_KIND_WARNING());
       } else {
         LOG_WRITE("Header-Info geschrieben: " + info_file);
+        fews_info_written = true;
       }
     }
   }
@@ -127,6 +129,10 @@ bool TIMPORT_PROCESS_IMPORT(TIMPORT& job, bool direct) {
   FILE_CLOSE(target_unit);
   if (r > 0) {
     LOG_WRITE("Ende Schleife Import", LOG_KIND_INFO());
+    // PI: the header information written before the values gets the count,
+    // minimum and maximum of the series read.
+    if (fews_info_written && import_headerinfo_counts(info_unit, target, st.headerinfo))
+      BININFO_WRITE(info_unit, info_file, st.headerinfo, true, true);
     // ZRX and ZRXP: the header information of the series written.
     if ((control.format_code == TS_FORMAT_ZRX || control.format_code == TS_FORMAT_ZRXP) && job.WriteHeaderInfo) {
       const float missing = control.format_code == TS_FORMAT_ZRXP ? control.zrxp.missing : -777.0f;

@@ -138,6 +138,13 @@ struct IMPORT_CONTROL {
   std::vector<std::string> pi_prefixes;
   std::string pi_line;
   double pi_missing = -999.0;
+  // The document's encoding, decided once per connection of the source: a
+  // UTF-16 document's lines decoded to UTF-8, served by the unit's line
+  // position; a declared 8-bit code page keeps its texts byte for byte.
+  uint64_t pi_serial = 0;
+  bool pi_wide = false;
+  bool pi_bytes = false;
+  std::vector<std::string> pi_wide_lines;
 };
 
 // The running values of the binary-series reader: the file the header check
@@ -216,5 +223,11 @@ void import_reset();
 // The log's count of value fields that were empty or did not read and were
 // written as the missing value; nothing when there were none.
 void import_log_unread_values(int32_t count);
+
+// The count, minimum and maximum of an imported series into its header
+// information: every record counts; the minimum and the maximum are those of
+// its values, a missing value entering neither (both the missing value when
+// the series holds none). False when the series cannot be read.
+bool import_headerinfo_counts(int32_t unit, std::string_view series, BININFO& info);
 
 }  // namespace qx

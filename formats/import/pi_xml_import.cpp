@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "core/missing_values.h"
 #include "core/numeric.h"
 #include "core/text_items.h"
+#include "core/text_util.h"
 #include "core/unit_table.h"
 #include "formats/import/import_fields.h"
 #include "formats/import/import_module.h"
@@ -21,6 +25,9 @@
 namespace qx {
 
 namespace {
+
+// A number that a single-precision value holds (finite, at most its largest).
+bool pi_single(double v) { return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max(); }
 
 // The missing value of a series whose header declares none.
 constexpr double kPiEventMissing = -999.0;
@@ -134,11 +141,98 @@ void pi_note_prefixes(std::string_view line) {
   }
 }
 
+// The encoding named by the XML declaration at the start of a document
+// (blank without one), upper-cased.
+std::string pi_declared_encoding(std::string_view head) {
+  const size_t decl = head.find("<?xml");
+  if (decl == std::string_view::npos) return std::string();
+  const size_t end = head.find("?>", decl);
+  const std::string_view d = head.substr(decl, end == std::string_view::npos ? std::string_view::npos : end - decl);
+  const size_t p = d.find("encoding=");
+  if (p == std::string_view::npos || p + 10 > d.size()) return std::string();
+  const char quote = d[p + 9];
+  const size_t close = d.find(quote, p + 10);
+  if ((quote != '"' && quote != '\'') || close == std::string_view::npos) return std::string();
+  return STR_UPPER_COPY(d.substr(p + 10, close - p - 10));
+}
+
+// Decides the encoding of the document on the unit, once per connection. A
+// byte-order mark decides: FF FE or FE FF is UTF-16 (as is "<?" written in
+// UTF-16 without one), whose lines are decoded into UTF-8 here. Otherwise
+// the declaration's encoding: ISO-8859-1 or Windows-1252 keeps the texts byte
+// for byte; any other (UTF-8, the default) has valid UTF-8 decoded.
+void pi_encoding(int32_t unit) {
+  IMPORT_CONTROL& ctl = import_state().control;
+  const uint64_t serial = unit_serial(unit);
+  if (serial == ctl.pi_serial) return;
+  ctl.pi_serial = serial;
+  ctl.pi_wide = false;
+  ctl.pi_bytes = false;
+  ctl.pi_wide_lines.clear();
+  const UnitInfo* info = unit_connection(unit);
+  if (info == nullptr) return;
+  std::ifstream in(info->path, std::ios::binary);
+  char head[256] = {};
+  in.read(head, sizeof head);
+  const size_t got = static_cast<size_t>(in.gcount());
+  const auto b = [&head](size_t i) { return static_cast<unsigned char>(head[i]); };
+  bool wide = false, little = false;
+  size_t skip = 0;
+  if (got >= 2 && ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0xFE && b(1) == 0xFF))) {
+    wide = true;
+    little = b(0) == 0xFF;
+    skip = 2;
+  } else if (got >= 4 && ((b(0) == '<' && b(1) == 0 && b(2) == '?' && b(3) == 0) ||
+                          (b(0) == 0 && b(1) == '<' && b(2) == 0 && b(3) == '?'))) {
+    wide = true;
+    little = b(0) == '<';
+  }
+  if (!wide) {
+    const std::string encoding = pi_declared_encoding(std::string_view(head, got));
+    ctl.pi_bytes = encoding == "ISO-8859-1" || encoding == "LATIN1" || encoding == "WINDOWS-1252" ||
+                   encoding == "CP1252";
+    return;
+  }
+  in.clear();
+  in.seekg(static_cast<std::streamoff>(skip));
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::u16string units(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < units.size(); ++i) {
+    const auto first = static_cast<unsigned char>(bytes[2 * i]), second = static_cast<unsigned char>(bytes[2 * i + 1]);
+    units[i] = static_cast<char16_t>(little ? first | (second << 8) : (first << 8) | second);
+  }
+  const std::string text = utf16_to_utf8(units);
+  for (size_t from = 0; from < text.size();) {
+    size_t lf = text.find('\n', from);
+    if (lf == std::string::npos) lf = text.size();
+    std::string_view l(text.data() + from, lf - from);
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    ctl.pi_wide_lines.emplace_back(l);
+    from = lf + 1;
+  }
+  ctl.pi_wide = true;
+}
+
+// The next line of the document as UTF-8 or its 8-bit code page: of a UTF-16
+// document the decoded line at the unit's position (a UTF-16 file holds at
+// least as many line-feed bytes as lines, so the unit advances one line with
+// it and its line count, skips and steps back stay those of the document).
+bool pi_next_line(int32_t unit, std::string_view& line) {
+  pi_encoding(unit);
+  const IMPORT_CONTROL& ctl = import_state().control;
+  if (!ctl.pi_wide) return unit_read_line_view(unit, line);
+  const size_t pos = unit_line_pos(unit);
+  std::string_view raw;
+  if (pos >= ctl.pi_wide_lines.size() || !unit_read_line_view(unit, raw)) return false;
+  line = ctl.pi_wide_lines[pos];
+  return true;
+}
+
 // Reads the next line; with PI prefixes known, the line comes back with
 // "<P:" and "</P:" of each of them turned into "<" and "</", so that every
 // search below finds an element by its local name.
 bool pi_read_line(int32_t unit, std::string_view& line) {
-  if (!unit_read_line_view(unit, line)) return false;
+  if (!pi_next_line(unit, line)) return false;
   if (line.find("xmlns:") != std::string_view::npos) pi_note_prefixes(line);
   const std::vector<std::string>& known = pi_prefixes();
   if (known.empty() || line.find(':') == std::string_view::npos) return true;
@@ -230,9 +324,17 @@ int32_t pi_header_scan(int32_t unit, int32_t mode, int32_t start, PIHEADER& h) {
       if (!pi_read_until(unit, "<", count, line)) return -106;
       if (pi_has(line, "<series>")) break;
       if (pi_has(line, "<timeZone>")) {
+        // Hours east of UTC, -12 to +14; any other text names no zone.
+        const std::string text = pi_element(line, "<timeZone>", "</timeZone>");
         double hours = 0.0;
-        if (read_F(field_at(pi_element(line, "<timeZone>", "</timeZone>"), 1, 10), 0, hours) == EDIT_OK)
+        if (read_F(field_at(text, 1, 10), 0, hours) == EDIT_OK && hours >= -12.0 && hours <= 14.0) {
           h.time_zone = pi_zone_text(hours);
+        } else {
+          h.time_zone = "";
+          LOG_WRITE(Text512("PI timeZone \"" + text + "\" is no zone of -12 to +14 hours: the dates are kept without a zone")
+                        .view(),
+                    LOG_KIND_WARNING());
+        }
       }
     }
     if (!pi_read_until(unit, "<header>", count, line)) return -106;
@@ -252,6 +354,12 @@ int32_t pi_header_scan(int32_t unit, int32_t mode, int32_t start, PIHEADER& h) {
         // not a number marks no value in any case.
         const std::string text = pi_element(line, "<missVal>", "</missVal>");
         if (trim_right_blanks(text) != "NaN" && read_F(field_at(text, 1, 10), 0, h.missing) != EDIT_OK) return -107;
+        // The values are single precision: a missing value beyond it marks none of them.
+        if (!pi_single(h.missing)) {
+          LOG_WRITE(Text512("PI missVal " + text + " lies beyond single precision: the series is not imported").view(),
+                    LOG_KIND_ERROR());
+          return -107;
+        }
       } else if (pi_has(line, "<stationName>")) {
         h.station_name = pi_element(line, "<stationName>", "</stationName>");
       } else if (pi_has(line, "<units>")) {
@@ -358,7 +466,7 @@ DATE_VALUE pi_event_date(const char (&text)[17]) {
 std::string_view pi_line_again(ImportCall& c, std::string_view line) {
   c.step_back();
   std::string_view again;
-  return unit_read_line_view(c.source_unit, again) ? trim_right_blanks(again) : trim_right_blanks(line);
+  return pi_read_line(c.source_unit, again) ? trim_right_blanks(again) : trim_right_blanks(line);
 }
 
 }  // namespace
@@ -390,7 +498,7 @@ std::string pi_import_text(std::string_view raw) {
     }
     if (!replaced) s.push_back(raw[i]);
   }
-  return pi_valid_utf8(s) ? utf8_to_cp1252(s) : s;
+  return !import_state().control.pi_bytes && pi_valid_utf8(s) ? utf8_to_cp1252(s) : s;
 }
 
 int32_t TIMPORT_PI_HEADER(int32_t unit, int32_t mode, int32_t start, PIHEADER& header, std::optional<bool> close,
@@ -437,7 +545,8 @@ int32_t TIMPORT_PI_EVENTS(ImportCall& c) {
         if (kFrom[i] < date.size()) text[i] = date[kFrom[i]];
       for (size_t i = 0; i < 8 && i < time.size(); ++i) text[9 + i] = time[i];
       double v = 0.0;
-      const bool read = read_F(field_at(value, 1, 20), 0, v) == EDIT_OK;
+      // A value beyond single precision does not read.
+      const bool read = read_F(field_at(value, 1, 20), 0, v) == EDIT_OK && (std::isnan(v) || pi_single(v));
       ++s.count;
       // The series' declared missing value (-999.0 without one), a value
       // that does not read and one that is not a number mark no value.

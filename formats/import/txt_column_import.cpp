@@ -26,10 +26,35 @@ constexpr int32_t kUnusable = -145;
 // A range of at least two columns that the layout can hold.
 bool usable(int32_t start, int32_t end) { return start > 0 && end > start && start <= 1000 && end - start + 1 <= 999; }
 
-void log_line(std::string_view message, std::string_view line) {
+void log_line(std::string_view message, std::string_view line, std::string_view kind = LOG_KIND_ERROR()) {
   std::string text(message);
   text += trim_right_blanks(line);
-  LOG_WRITE(Text512(text).view(), LOG_KIND_ERROR());
+  LOG_WRITE(Text512(text).view(), kind);
+}
+
+// The value field of a line: the number it begins with, up to a field
+// separator (comma, semicolon, tab) that ends it within the columns, so that
+// values of varying width in delimited lines read whole. A comma between
+// digits of a number without a decimal point ("1,5") is a decimal comma, no
+// separator: the field stays whole and does not read. `cut` is true when
+// the columns end inside a number: no separator ends it and a digit or a
+// decimal point stands right after the last column.
+std::string_view value_field(std::string_view line, int32_t start, int32_t end, bool& cut) {
+  std::string_view field = field_at(line, static_cast<size_t>(start), static_cast<size_t>(end - start + 1));
+  const auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
+  cut = false;
+  for (size_t p = field.find_first_of(",;\t"); p != std::string_view::npos; p = field.find_first_of(",;\t", p + 1)) {
+    const std::string_view before = field.substr(0, p);
+    const bool decimal_comma = field[p] == ',' && p > 0 && digit(field[p - 1]) && p + 1 < field.size() &&
+                               digit(field[p + 1]) && before.find_first_of(".eEdD") == std::string_view::npos;
+    if (!decimal_comma) return before;
+  }
+  const size_t after = static_cast<size_t>(end);  // the 0-based position of the column after the field
+  if (after < line.size()) {
+    const char next = line[after];
+    cut = (next >= '0' && next <= '9') || next == '.';
+  }
+  return field;
 }
 
 // The DATE_VALUE of a German date text; below 0 when it is no date.
@@ -126,8 +151,9 @@ int32_t read_columns(int32_t in_unit, int32_t out_unit, bool has_marker, int32_t
     // A value field that is empty or does not read is the missing value at
     // its date: neither a 0 nor a stretch without a record.
     float value = 0.0f;
-    const std::string_view field =
-        field_at(line, static_cast<size_t>(c.value_start), static_cast<size_t>(c.value_end - c.value_start + 1));
+    bool cut = false;
+    const std::string_view field = value_field(line, c.value_start, c.value_end, cut);
+    if (cut) log_line("Value cut by the end of its columns in row: ", line, LOG_KIND_WARNING());
     if (field.find_first_not_of(' ') == std::string_view::npos) {
       value = MISSING_VALUE;
       ++unread;

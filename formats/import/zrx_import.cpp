@@ -1,6 +1,7 @@
 #include "formats/import/zrx_import.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -194,7 +195,6 @@ void zrxp_layout_columns(std::string_view layout, int32_t& timestamp, int32_t& v
 // The header block of one ZRXP series: the "#" lines in front of its data.
 struct ZrxpBlock {
   ZRXHEADER h;
-  FixedText<101> rexchange;
   bool has_sname = false;
   bool has_header = false;
 };
@@ -206,7 +206,7 @@ int32_t zrxp_block_line(std::string_view line, ZrxpBlock& b) {
   if (sname < 0) return -107;
   if (sname > 0) b.has_sname = true;
   if (zrxp_text(line, "SANR", h.SANR) < 0 || zrxp_text(line, "CNAME", h.CNAME) < 0 ||
-      zrxp_text(line, "CUNIT", h.CUNIT) < 0 || zrxp_text(line, "REXCHANGE", b.rexchange) < 0)
+      zrxp_text(line, "CUNIT", h.CUNIT) < 0 || zrxp_text(line, "REXCHANGE", h.REXCHANGE) < 0)
     return -107;
   std::string_view v;
   int32_t r = zrx_keyword_value(line, "CMW", v);
@@ -243,15 +243,27 @@ int32_t zrxp_scan(int32_t unit, int32_t mode, int32_t start, ZRXHEADER& h, std::
   bool after_data = false;  // the last line of substance was a data line
   int32_t counter = start;
   int32_t counted = 0;
+  int32_t blocks = 1;
+  b.h.block = 1;
   const auto new_block = [&]() {
     b = ZrxpBlock{};
     b.h.key = h.key;
+    b.h.block = ++blocks;
   };
-  // The key of the block: SNAME, else SANR, else the file's name.
+  // The key of the block: SNAME, else SANR, else REXCHANGE, else the file's name.
   const auto block_key = [&]() -> std::string_view {
     if (!zrx_blank(b.h.SNAME.view())) return b.h.SNAME.view();
     if (!zrx_blank(b.h.SANR.view())) return b.h.SANR.view();
+    if (!zrx_blank(b.h.REXCHANGE.view())) return b.h.REXCHANGE.view();
     return file_key;
+  };
+  // The wanted key names the block by its SNAME, its SANR or its REXCHANGE
+  // (by the file's name when it has none of them).
+  const auto block_matches = [&]() {
+    const std::string wanted = zrx_upper_trimmed(h.key.text.view());
+    for (const std::string_view k : {b.h.SNAME.view(), b.h.SANR.view(), b.h.REXCHANGE.view()})
+      if (!zrx_blank(k) && zrx_upper_trimmed(k) == wanted) return true;
+    return zrx_upper_trimmed(block_key()) == wanted;
   };
   for (;;) {
     if (!unit_read_line_view(unit, line)) return keyed ? -122 : -107;
@@ -264,8 +276,7 @@ int32_t zrxp_scan(int32_t unit, int32_t mode, int32_t start, ZRXHEADER& h, std::
     if (line[0] == '#') {
       // A header line after data, or a second SNAME, begins the next series.
       if (after_data || (b.has_sname && line.find("SNAME") != std::string_view::npos)) {
-        if (!after_data && keyed && zrx_upper_trimmed(h.key.text.view()) == zrx_upper_trimmed(block_key()))
-          return -130;
+        if (!after_data && keyed && block_matches()) return -130;
         new_block();
         after_data = false;
       }
@@ -273,16 +284,14 @@ int32_t zrxp_scan(int32_t unit, int32_t mode, int32_t start, ZRXHEADER& h, std::
       continue;
     }
     if (!zrx_data_line(line)) continue;
-    if (b.has_header &&
-        (!keyed || zrx_upper_trimmed(h.key.text.view()) == zrx_upper_trimmed(block_key())))
-      break;
+    if (b.has_header && (!keyed || block_matches())) break;
     after_data = true;
   }
   unit_backspace(unit);
   const ImportSelection key = h.key;
   h = b.h;
   h.key = key;
-  if (!keyed) h.key.text = zrx_blank(b.rexchange.view()) ? block_key() : b.rexchange.view();
+  if (!keyed) h.key.text = zrx_blank(h.REXCHANGE.view()) ? block_key() : h.REXCHANGE.view();
   if (h.RINVAL_read && h.RINVAL == 0.0f) return zrx_refused("RINVAL");
   ZRXP_COLUMNS columns;
   if (h.RINVAL_read) columns.missing = h.RINVAL;
@@ -461,7 +470,7 @@ bool zrxp_zone_hours(std::string_view tz, double& hours) {
   }
   if (h > 14 || m >= 60) return false;
   hours = sign * (h + m / 60.0);
-  return true;
+  return hours >= -12.0 && hours <= 14.0;
 }
 
 int32_t TIMPORT_ZRX_OPEN(int32_t unit, std::string_view file, int32_t code, ZRXHEADER& h) {
@@ -551,10 +560,19 @@ int32_t TIMPORT_ZRX_HEADERINFO_WRITE(int32_t unit, std::string_view file, const 
   BININFO_SETREAL(info, "ErrorValue", missing);
   if (h.CMW > 0) BININFO_SETINT(info, "TimeStepMin", static_cast<int32_t>(std::lround(1440.0 / h.CMW)));
   const std::string key(trim_right_blanks(h.key.text.view()));
-  const std::string station(trim_right_blanks(!zrx_blank(h.SNAME.view()) ? h.SNAME.view() : std::string_view(key)));
-  const std::string parameter(trim_right_blanks(h.CNAME.view()));
-  BININFO_SETTEXT(info, "ExchangeId", parameter.empty() ? key : station + "|" + parameter);
-  BININFO_SETTEXT(info, "Description", std::string(trim_right_blanks(h.SANR.view())) + ", " + parameter + ", " + station);
+  const auto first_of = [](std::initializer_list<std::string_view> texts) {
+    for (const std::string_view t : texts)
+      if (!zrx_blank(t)) return std::string(trim_right_blanks(t));
+    return std::string();
+  };
+  // The location and the parameter that an export names the series by.
+  const std::string location = first_of({h.SNAME.view(), h.SANR.view(), h.REXCHANGE.view(), key});
+  const std::string station = first_of({h.SNAME.view(), location});
+  std::string parameter = first_of({h.CNAME.view(), h.CUNIT.view()});
+  if (parameter.empty() && h.block > 0) parameter = std::to_string(h.block);
+  const std::string cname(trim_right_blanks(h.CNAME.view()));
+  BININFO_SETTEXT(info, "ExchangeId", location.empty() || parameter.empty() ? key : location + "|" + parameter);
+  BININFO_SETTEXT(info, "Description", std::string(trim_right_blanks(h.SANR.view())) + ", " + cname + ", " + station);
   BININFO_SETTEXT(info, "Unit", h.CUNIT.view());
   if (!zrx_blank(h.CUNIT.view())) info.Unit = trim_right_blanks(h.CUNIT.view());
   BININFO_SETTEXT(info, "Key", key);
@@ -571,9 +589,7 @@ int32_t TIMPORT_ZRX_HEADERINFO_WRITE(int32_t unit, std::string_view file, const 
       DATE_INTERN2GER(intern.full(), MutableText(ger));
       BININFO_SETTEXT(info, key_name, ger.view());
     }
-    info.DataPoints = scan.count;
-    info.Min = scan.min;
-    info.Max = scan.max;
+    import_headerinfo_counts(unit, series, info);
   }
   FILE_CLOSE(unit);
   return BININFO_WRITE(unit, file, info, true, true);

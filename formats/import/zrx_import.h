@@ -5,9 +5,9 @@
 // "SNAME" value for ZRXP.
 //
 // ZRXP takes a series' header as the block of "#" lines in front of its
-// data and asks of it only what the format requires: without SNAME the key
-// is SANR, without both the file's name (without folder and extension);
-// CMW and CNAME may be left out. "LAYOUT(...)" names the columns of the
+// data and asks of it only what the format requires: a block is selected by
+// its SNAME, its SANR or its REXCHANGE, one without any of them by the
+// file's name (without folder and extension); CMW and CNAME may be left out. "LAYOUT(...)" names the columns of the
 // data lines (timestamp, value, status, forecast, member, ...; blank
 // separated): the date is read from the timestamp column and the value from
 // the value column, the others are passed over; without a LAYOUT the
@@ -38,6 +38,8 @@ struct ZRXHEADER {
   FixedText<101> TZ;          // as written
   FixedText<16> time_zone;    // TZ in hours east of UTC ("1.0"); empty when none or unknown
   FixedText<101> LAYOUT;      // the bracket's text, "timestamp,value"
+  FixedText<101> REXCHANGE;   // ZRXP: the series' exchange key
+  int32_t block = 0;          // ZRXP: the number of the series' block in the file, from 1
 };
 
 // How the value reader reads the data lines of the series a ZRXP header
@@ -80,8 +82,10 @@ int32_t TIMPORT_ZRX_OPEN(int32_t unit, std::string_view file, int32_t code, ZRXH
 
 // Writes the header information of a series imported from a ZRX or ZRXP
 // header: the file's missing value, the step of CMW (values per day), its
-// key, station, parameter (CNAME) and unit (as the file gave it), the zone
-// of TZ, and the range, count, minimum and maximum of the series written.
+// key, its ExchangeId "location|parameter", station, unit (as the file gave
+// it), the zone of TZ, and the range, count, minimum and maximum of the
+// series written. The location is SNAME, else SANR, else REXCHANGE, else
+// the key; the parameter CNAME, else CUNIT, else the block's number.
 // BININFO_WRITE's result.
 int32_t TIMPORT_ZRX_HEADERINFO_WRITE(int32_t unit, std::string_view file, const ZRXHEADER& h, float missing,
                                      std::string_view series);

@@ -72,9 +72,12 @@ bool loop_inputs() {
       task_log_error(with_number5("Fehler beim Einlesen des Inputs ", input));
       return false;
     }
+    s.input_values_lost = false;
     last_failed = !run_block(b, input);
-    LOG_WRITE(" Input " + std::to_string(input) + std::string(LOG_SEMICOLON_B()) +
-                  std::string(last_failed ? LOG_KIND_ERROR() : LOG_KIND_SUCCESS()),
+    const std::string_view outcome = last_failed           ? LOG_KIND_ERROR()
+                                     : s.input_values_lost ? LOG_KIND_WARNING()
+                                                           : LOG_KIND_SUCCESS();
+    LOG_WRITE(" Input " + std::to_string(input) + std::string(LOG_SEMICOLON_B()) + std::string(outcome),
               LOG_KIND_INPUT());
     count_input(s.M_ITASK, last_failed);
     ++i;

@@ -17,6 +17,8 @@ TaskServerState& tasksrv_state() { return g_tasksrv; }
 
 void tasksrv_reset() { g_tasksrv = TaskServerState{}; }
 
+void tasksrv_note_values_lost() { g_tasksrv.input_values_lost = true; }
+
 int32_t* tasksrv_input_success(int32_t task) { return counter(g_tasksrv.M_ICOUNTINPUTSUCCESS, task); }
 int32_t* tasksrv_input_error(int32_t task) { return counter(g_tasksrv.M_ICOUNTINPUTERROR, task); }
 

@@ -62,6 +62,9 @@ struct TaskServerState {
   int32_t M_IJOB = 0;          // the current job
   int32_t M_IINPUT = 0;        // the current input element
   bool M_LTASKDONE = false;    // the input loops have passed the last job
+  // A job of the current input element wrote values it could not read as
+  // missing: the element is reported with a WARNING, not as a success.
+  bool input_values_lost = false;
   // The jobs of each table row in the current task's job list.
   std::array<int32_t, JOB_TYPE_COUNT> job_type_counts{};
 };
@@ -72,5 +75,9 @@ void tasksrv_reset();
 // The per-task counter of task 1..M_ICOUNTTASK; nullptr outside the counters.
 int32_t* tasksrv_input_success(int32_t task);
 int32_t* tasksrv_input_error(int32_t task);
+
+// Notes that a job of the current input element lost values (wrote them as
+// missing because they did not read).
+void tasksrv_note_values_lost();
 
 }  // namespace qx

@@ -84,6 +84,10 @@ TEST_F(SafeArrayText, Utf16ConversionThroughTheCodePage) {
   EXPECT_EQ(utf16_to_cp1252(wide), bytes);
   EXPECT_EQ(utf16_to_cp1252(u"a\u4E2Db\U0001F600c"), "a?b?c");  // one '?' per character
   EXPECT_EQ(utf16_to_cp1252(std::u16string{u'a', char16_t{0xD800}, u'b', char16_t{0xDC00}}), "a?b?");
+  // To UTF-8: one, two, three and (a surrogate pair) four bytes per character;
+  // a lone surrogate is U+FFFD (EF BF BD).
+  EXPECT_EQ(utf16_to_utf8(u"a\u00FC\u20AC\U0001F600"), "a\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80");
+  EXPECT_EQ(utf16_to_utf8(std::u16string{u'a', char16_t{0xDC00}, u'b'}), "a\xEF\xBF\xBD" "b");
 }
 
 TEST_F(SafeArrayText, BoundsSetTheDefaultLength) {

@@ -85,7 +85,9 @@ TEST(ImportJobsRun, TheTaskServerImportsEveryFormat) {
   std::vector<std::string> inputs;
   for (const std::string& e : entries)
     if (e.starts_with("INPUT;")) inputs.push_back(e);
-  EXPECT_EQ(inputs, (std::vector<std::string>{"INPUT; - Input 1;ERROR", "INPUT; - Input 2;SUCCESS"}));
+  // Input 2's TXT import writes its unreadable value as missing: the element
+  // ends with a WARNING, not as a success.
+  EXPECT_EQ(inputs, (std::vector<std::string>{"INPUT; - Input 1;ERROR", "INPUT; - Input 2;WARNING"}));
   // The second task's job has a literal Input: refused when the task starts.
   EXPECT_TRUE(logged("ERROR;LITERAL: Attribut {Input} ist nicht als Variable gesetzt!")) << log;
   EXPECT_FALSE(fs::exists(proj / "literal.bin"));

@@ -65,6 +65,21 @@ TEST_F(TxtColumnImportTest, ColumnsStartRowGapsAndMissingValues) {
   EXPECT_EQ(import_records(out_)[1].date, at(2000, 1, 2));  // no hour columns: 00:00
 }
 
+TEST_F(TxtColumnImportTest, AValueEndsAtTheSeparatorThatEndsIt) {
+  // Columns 12-17 of delimited lines: each value up to its separator; a
+  // comma between the digits of a number without a point is a decimal comma.
+  const TxtColumns delimited{7, 10, 4, 5, 1, 2, 0, 0, 0, 0, 0, 0, 12, 17};
+  EXPECT_EQ(import("01.01.2000;-0.4;7\n02.01.2000\t2.5\t8\n03.01.2000,-0.35,\n04.01.2000,1,5  \n", 1, delimited),
+            4);
+  const auto r = import_records(out_);
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[0].value, -0.4f);
+  EXPECT_EQ(r[1].value, 2.5f);
+  EXPECT_EQ(r[2].value, -0.35f);
+  EXPECT_EQ(r[3].value, MISSING_VALUE);
+  EXPECT_TRUE(logged(";ERROR;Invalid value in row: 04.01.2000,1,5")) << log();
+}
+
 TEST_F(TxtColumnImportTest, OrderTestWithTheSwitch) {
   const std::string text = row("02.01.2000 00:00", "1") + "\n" + row("02.01.2000 00:00", "2") + "\n" +
                            row("03.01.2000 00:00", "3") + "\n";
