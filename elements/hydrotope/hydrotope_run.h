@@ -244,6 +244,43 @@ struct EflStepArgs {
 // step there.
 bool EFL_STEP(EflStepArgs& a);
 
+// The single-storage step of the active hydrotopes of kind 1 of a range:
+// interception, then the soil as one storage (the second layer's pore
+// volume, field capacity and wilting point over its thickness) with three
+// outflows that are tabulated functions of its content, solved over the
+// step by the storage solver.
+struct EflStepSingleArgs {
+  std::string_view kensys;
+  int32_t ifirst = 0, nslot = 0;
+  int32_t dt = 0;  // [s]
+  std::string_view aktdatum;
+  int32_t month = 1, day = 1, weekday = 1;
+  double pin = 0.0;   // [mm] water reaching the hydrotopes in the step
+  double epot = 0.0;  // [mm] potential evapotranspiration of the step
+  // Out: the area-weighted amounts of the step [mm]. The three outflows
+  // of the soil storage: evapotranspiration, percolation and interflow;
+  // beside them the interception's evaporation and the water the soil
+  // could not take (runoff).
+  double eta = 0.0, percolation = 0.0, interflow = 0.0;
+  double etintc = 0.0, runoff = 0.0;
+};
+// Per hydrotope: its land use of the date gives the interception capacity
+// and coverage; what passes the interception infiltrates as far as the
+// pore volume free at the step's start takes it, the rest runs off. The
+// storage loses, with S its content [mm]:
+//   evapotranspiration: the demand the interception left, times 0 up to
+//     the wilting point, rising to 1 half way to field capacity, 1 above;
+//   percolation: KF of layer 2 times 0 up to two thirds of the way from
+//     the wilting point to field capacity, rising linearly to 1 at the
+//     pore volume (field capacity a support point on that line);
+//   interflow: the same with KF times the hydrotope's slope.
+// BF(2,1) becomes the end content over the thickness (the other layers
+// keep their start), and the step's amounts join the running sums. False
+// when a hydrotope's land use cannot be read or the solver fails. A
+// hydrotope without a second layer of positive thickness passes what
+// passes its interception on as runoff.
+bool EFL_STEPSINGLE(EflStepSingleArgs& a);
+
 // The flow network of a catchment's hydrotopes.
 //
 // Surface flow from the upstream and branching hydrotopes of hydrotope IEFL

@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/edit_descriptor.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
+#include "core/unit_table.h"
 #include "elements/element_index.h"
 #include "elements/hydrotope/hydrotope_pairs.h"
 #include "elements/hydrotope/hydrotope_run.h"
@@ -235,6 +237,44 @@ void resolve_network(int32_t first, int32_t m) {
   }
 }
 
+// The catchment's flow-network table on the hydrotope test file: its key
+// and number, the heading, and for each of its records from `first` to
+// `last` two lines, the record's index, number and upstream hydrotopes,
+// then its branches.
+void start_test_table(const EflStartArgs& a, int32_t first, int32_t last) {
+  if (!hydrotope_state().sys.eflout) return;
+  EFL_TESTOUT(EFL_TESTUNIT);
+  if (!unit_is_connected(EFL_TESTUNIT)) return;
+  std::string line = "Kensys: ";
+  put_A(line, a.kensys, 4);
+  line += " EZGID: ";
+  put_I(line, a.iezg, 5);
+  unit_write_line(EFL_TESTUNIT, line);
+  line = "HruID FlowID";
+  for (int32_t k = 1; k <= EFL_MAXUP; ++k) line += " Up" + std::to_string(k);
+  for (int32_t k = 1; k <= EFL_MAXUP; ++k) line += " Br" + std::to_string(k);
+  unit_write_line(EFL_TESTUNIT, line);
+  for (int32_t i = first; first > 0 && i <= last; ++i) {
+    const EFL_RECORD* h = EFL_GET(i);
+    if (h == nullptr || h->IEZG != a.iezg) continue;
+    line.clear();
+    put_I(line, i, 5);
+    line += ' ';
+    put_I(line, h->HRUID, 5);
+    for (int32_t up : h->UPSTREAMHRU) {
+      line += ' ';
+      put_I(line, up, 5);
+    }
+    unit_write_line(EFL_TESTUNIT, line);
+    line.clear();
+    for (int32_t br : h->BRANCHID) {
+      line += ' ';
+      put_I(line, br, 5);
+    }
+    unit_write_line(EFL_TESTUNIT, line);
+  }
+}
+
 }  // namespace
 
 HydrotopeRunState& hydrotope_run_state() { return g_run; }
@@ -287,7 +327,10 @@ bool EFL_START(EflStartArgs& a) {
     ++n;
   }
   a.nhru = n;
-  if (n == 0) return true;
+  if (n == 0) {
+    start_test_table(a, 0, 0);
+    return true;
+  }
   const int32_t first = a.ifirst;
   if (!a.network) aggregate(first, n);
 
@@ -318,6 +361,7 @@ bool EFL_START(EflStartArgs& a) {
     start_values(a, *EFL_GET(ir), ir);
   }
   if (m >= 1) resolve_network(first, m);
+  start_test_table(a, first, last);
   return true;
 }
 

@@ -276,6 +276,37 @@ TEST_F(HydrotopeStart, NetworkReferencesBecomeContainerIndices) {
   }
 }
 
+// With the test file on, every start appends the catchment's table: its
+// key and number, the heading and two lines per record (index, number,
+// upstream numbers; then the branches as container indices).
+TEST_F(HydrotopeStart, TestFileTableOfTheFlowNetwork) {
+  fresh();
+  EFL_SETSYSTEM({dir_.path().string() + "/", "Sys", false, true});
+  records(2);
+  EFL_GET(1)->HRUID = 7;
+  EFL_GET(1)->NUPSTREAM = 1;
+  EFL_GET(1)->UPSTREAMHRU = {9};
+  EFL_GET(2)->HRUID = 9;
+  EFL_GET(2)->NBRANCH = 1;
+  EFL_GET(2)->BRANCHID = {7};
+  for (int run = 0; run < 2; ++run) {
+    EflStartArgs a = args();
+    ASSERT_TRUE(EFL_START(a));
+  }
+  unit_flush(EFL_TESTUNIT);
+  const std::string text = TempDir::read(dir_.file("TSTEFL.TMP"));
+  const std::string table =
+      "Kensys: A001 EZGID:     1\n"
+      "HruID FlowID Up1 Up2 Up3 Up4 Up5 Up6 Up7 Up8 Br1 Br2 Br3 Br4 Br5 Br6 Br7 Br8\n"
+      "    1     7     9     0     0     0     0     0     0     0\n"
+      "     0     0     0     0     0     0     0     0\n"
+      "    2     9     0     0     0     0     0     0     0     0\n"
+      "     1     0     0     0     0     0     0     0\n";
+  const size_t at = text.find(table);
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_NE(text.find(table, at + table.size()), std::string::npos);  // appended at the second start
+}
+
 TEST_F(HydrotopeStart, EveryRunStartsFromTheBuiltValues) {
   fresh();
   records(2);
