@@ -81,6 +81,7 @@ struct MaximaState {
   bool block_valid = false;
   DateText17 closed_block_date;  // the block just closed
   bool started = false;          // MAX_START has run in this job
+  bool block_steps = false;      // the block in progress holds a committed step
   uint64_t layout = 0;           // number of the records' layout (app/sim_maxima.h: max_layout)
   bool wmx_switch = false;
 

@@ -46,6 +46,7 @@ void set_block_date(MaximaState& s, const DateText17& text) {
 // Writes the block that closes, starts the next and moves the block date on
 // by a year (no further blocks without date blocks).
 void close_block(MaximaState& s) {
+  s.block_steps = false;
   s.closed_block_date = s.BLOCKDATE;
   MAX_WMXBLOCK();
   MAX_RESETBLOCK();
@@ -59,13 +60,14 @@ void close_block(MaximaState& s) {
   }
 }
 
+// The first 1 November after the simulation start: a block holds the steps
+// of the run only, the first one those up to that date.
 DateText17 first_block_date(std::string_view simbeginn, int32_t simblock) {
   DateText17 t;
   if (simblock != 13 && simblock != 14) return DATE_MAXTEXT();  // no date blocks
   const DATE_VALUE v = DATE_TEXT2R8(simbeginn);
   int32_t y = DATE_YEAR(v);
-  const int32_t m = DATE_MONTH(v);
-  if (simblock == 14 || m < 11) y -= 1;
+  if (DATE_JOIN(y, 11, 1, 0, 0, 0) <= v) y += 1;
   DATE_R82TEXT17(DATE_JOIN(y, 11, 1, 0, 0, 0), t);
   return t;
 }
@@ -163,6 +165,7 @@ bool MAX_START(int32_t variation_id, int32_t simulation_id, std::string_view sta
   set_block_date(s, first_block_date(SIMBEGINN, s.SIMBLOCK));
   MAX_RESETBLOCK();
   s.started = true;
+  s.block_steps = false;
   return MAX_WMXHEADER(variation_id, simulation_id, wmx_file_name, creation_stamp);
 }
 
@@ -246,6 +249,7 @@ void max_commit_record(MAXRECORD& r) {
 }  // namespace
 
 bool MAX_COMMIT() {
+  g_maxima.block_steps = g_maxima.started;
   // A record without a pending write holds its committed values already:
   // only the listed ones are copied (all of them when the list cannot tell).
   MaxPendingList& l = g_max_pending;
@@ -294,6 +298,12 @@ void max_stepdate_at(std::optional<DATE_VALUE> next) {
   // As the text form: minutes from the block date, rounded; a date that is
   // none counts as a difference of 0.
   if (next && s.block_valid && std::llround(DATE_DIFF(s.block_value, *next, "n")) < 0) return;
+  close_block(s);
+}
+
+void max_close_last_block() {
+  MaximaState& s = g_maxima;
+  if (!s.started || !s.block_steps || (s.SIMBLOCK != 13 && s.SIMBLOCK != 14)) return;
   close_block(s);
 }
 

@@ -195,6 +195,9 @@ void MAX_STEPDATE(std::string_view CAKTDATUM);
 // The same with the next step's date value (none when the date is no date),
 // for the time loop: no date text is formed or read.
 void max_stepdate_at(std::optional<DATE_VALUE> next);
+// The end of a run: the block in progress, when it holds a step, closes
+// and is written like any other (date blocks only).
+void max_close_last_block();
 void MAX_FREE();
 
 }  // namespace qx

@@ -406,6 +406,8 @@ bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end
     const bool last = !cur.valid || !end.valid || round_half_away((end.sec - cur.sec) / 60.0) <= 0;
     if (last) {
       regular_end = true;
+      // The block of maxima in progress closes with the run.
+      max_close_last_block();
       break;
     }
     cur = next;

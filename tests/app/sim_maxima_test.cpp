@@ -54,7 +54,7 @@ TEST_F(Maxima, ReservoirHeaderAndBlock) {
   ASSERT_TRUE(start("20000315 00:00:00"));
   step(1, "20000315 00:00:00", 2.5f, {1.0f, 0.25f, 0.0f}, 1234567.0, 312.5f);
   MAX_COMMIT();
-  MAX_STEPDATE("20000315 01:00:00");  // closes the block of 1 November 1999
+  MAX_STEPDATE("20001101 00:00:00");  // closes the block of 1 November 2000
   const std::string text = read_wmx();
   const std::string head = std::string(7, ' ') + "T001_";
   const std::string line4 = " " + std::string("      Datum_Zeit") + " " + head + "VOL" + " " + head + "WSP" + " " +
@@ -67,7 +67,7 @@ TEST_F(Maxima, ReservoirHeaderAndBlock) {
                   " SysVarId=            7\n"
                   " SimId=           12\n" +
                       line4 + "\n" + line5 + "\n" +
-                      " 01.11.1999 00:00" + cells({"1234.567", "312.500", "2.500", "1.000", "0.250", "0.000"}) +
+                      " 01.11.2000 00:00" + cells({"1234.567", "312.500", "2.500", "1.000", "0.250", "0.000"}) +
                       "\n");
   EXPECT_EQ(maxima_state().WMX_NCOL, 6);
 }
@@ -153,42 +153,65 @@ TEST_F(Maxima, NegativeValuesNeverEnter) {
   EXPECT_EQ(MAX_GET(1)->MAXDAT[0].view(), "20000315 00:00:00");
 }
 
+// A block holds the run's steps only: the first block date is the first
+// 1 November after the start, and the block in progress closes with the run.
 TEST_F(Maxima, BlocksFromFirstNovember) {
   build({{"S001", 3}});
   MAX_SETSIMBLOCK(13);
   ASSERT_TRUE(start("20000315 00:00:00"));
-  EXPECT_EQ(maxima_state().BLOCKDATE.view(), "19991101 00:00:00");
-  // Steps of a day from 15 March 2000: the first closes the 1999 block, the
-  // block of 1 November 2000 closes after the step of 31 October 2000.
+  EXPECT_EQ(maxima_state().BLOCKDATE.view(), "20001101 00:00:00");
+  // Steps of a day from 15 March 2000: the block of 1 November 2000 closes
+  // after the step of 31 October 2000 with the larger of its two values.
   step(1, "20000315 00:00:00", 4.0f, {});
   MAX_COMMIT();
   MAX_STEPDATE("20000316 00:00:00");
   EXPECT_EQ(maxima_state().BLOCKDATE.view(), "20001101 00:00:00");
-  step(1, "20000316 00:00:00", 2.0f, {});
+  step(1, "20001031 00:00:00", 2.0f, {});
   MAX_COMMIT();
-  MAX_STEPDATE("20001031 00:00:00");
   MAX_STEPDATE("20001101 00:00:00");
   EXPECT_EQ(maxima_state().BLOCKDATE.view(), "20011101 00:00:00");
+  // The run ends on 2 November: its last block holds the one step after it.
+  step(1, "20001101 00:00:00", 3.0f, {});
+  MAX_COMMIT();
+  MAX_STEPDATE("20001102 00:00:00");
+  max_close_last_block();
+  max_close_last_block();  // nothing left to close
   const std::string text = read_wmx();
-  EXPECT_NE(text.find("\n 01.11.1999 00:00" + cells({"4.000"}) + "\n 01.11.2000 00:00" + cells({"2.000"}) + "\n"),
+  EXPECT_NE(text.find("\n 01.11.2000 00:00" + cells({"4.000"}) + "\n 01.11.2001 00:00" + cells({"3.000"}) + "\n"),
             std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 7) << text;
+
+  // A start on 1 November itself: the first block is the whole year.
+  ASSERT_TRUE(start("20001101 00:00:00"));
+  EXPECT_EQ(maxima_state().BLOCKDATE.view(), "20011101 00:00:00");
+  // A run that ends where its block closed leaves no empty block.
+  step(1, "20001101 00:00:00", 1.0f, {});
+  MAX_COMMIT();
+  MAX_STEPDATE("20011101 00:00:00");
+  max_close_last_block();
+  const std::string again = read_wmx();
+  EXPECT_EQ(std::count(again.begin(), again.end(), '\n'), 6) << again;
 }
 
 TEST_F(Maxima, BlockSettingFourteenAndOthers) {
   build({{"S001", 3}});
   MAX_SETSIMBLOCK(14);
   ASSERT_TRUE(start("20001215 00:00:00"));
-  EXPECT_EQ(maxima_state().BLOCKDATE.view(), "19991101 00:00:00");
-  MAX_STEPDATE("20001216 00:00:00");
-  EXPECT_EQ(maxima_state().BLOCKDATE.view(), "20001101 00:00:00");
-  MAX_STEPDATE("20001217 00:00:00");
   EXPECT_EQ(maxima_state().BLOCKDATE.view(), "20011101 00:00:00");
+  MAX_STEPDATE("20001216 00:00:00");
+  EXPECT_EQ(maxima_state().BLOCKDATE.view(), "20011101 00:00:00");
+  MAX_STEPDATE("20011101 00:00:00");
+  EXPECT_EQ(maxima_state().BLOCKDATE.view(), "20021101 00:00:00");
 
-  // Any other setting makes no date blocks: the file keeps its header only.
+  // Any other setting makes no date blocks: the file keeps its header only,
+  // also at the end of the run.
   MAX_SETSIMBLOCK(3);
   ASSERT_TRUE(start("20001215 00:00:00"));
+  step(1, "20001215 00:00:00", 1.0f, {});
+  MAX_COMMIT();
   MAX_STEPDATE("20001216 00:00:00");
   MAX_STEPDATE("20501216 00:00:00");
+  max_close_last_block();
   const std::string text = read_wmx();
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5) << text;
 }
@@ -200,16 +223,14 @@ TEST_F(Maxima, NextDateAsValueClosesAsTheText) {
   build({{"S001", 3}});
   MAX_SETSIMBLOCK(14);
   ASSERT_TRUE(start("20001215 00:00:00"));
-  max_stepdate_at(DATE_TEXT2R8("19991031 23:59:00"));
-  EXPECT_EQ(maxima_state().BLOCKDATE.view(), "19991101 00:00:00");
-  max_stepdate_at(DATE_TEXT2R8("19991101 00:00:00"));
-  EXPECT_EQ(maxima_state().BLOCKDATE.view(), "20001101 00:00:00");
-  max_stepdate_at(DATE_TEXT2R8("20001216 00:00:00"));
+  max_stepdate_at(DATE_TEXT2R8("20011031 23:59:00"));
   EXPECT_EQ(maxima_state().BLOCKDATE.view(), "20011101 00:00:00");
-  max_stepdate_at(std::nullopt);
+  max_stepdate_at(DATE_TEXT2R8("20011101 00:00:00"));
   EXPECT_EQ(maxima_state().BLOCKDATE.view(), "20021101 00:00:00");
-  MAX_STEPDATE("");
+  max_stepdate_at(std::nullopt);
   EXPECT_EQ(maxima_state().BLOCKDATE.view(), "20031101 00:00:00");
+  MAX_STEPDATE("");
+  EXPECT_EQ(maxima_state().BLOCKDATE.view(), "20041101 00:00:00");
 }
 
 // Every committed value equals its current one.
