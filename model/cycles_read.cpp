@@ -144,6 +144,11 @@ bool JGG_READ(int32_t unit, bool& error) {
         at_end = true;
         break;
       }
+      // A comment (a character other than a blank in column 1) is passed over.
+      if (!line.empty() && line[0] != ' ') {
+        --i;
+        continue;
+      }
       JggPointLine p;
       if (!read_jgg_point(line, p) || (limited && i > 12) || p.number != 0) break;
       day = p.day == 0 ? 1 : p.day;

@@ -43,8 +43,10 @@ void upper_az(FixedText<3>& k) {
     if (k[i] >= 'a' && k[i] <= 'z') k[i] = static_cast<char>(k[i] - 'a' + 'A');
 }
 
-// The fields of one line; false when the line is blank or a field cannot be read.
+// The fields of one line; false when the line is blank, a comment (a
+// character other than a blank in column 1) or a field cannot be read.
 bool parse_line(std::string_view raw, FktStatementLine& r) {
+  if (!raw.empty() && raw[0] != ' ') return false;
   // The line cut or padded with blanks to 85 characters.
   char padded[85];
   const size_t n = std::min<size_t>(raw.size(), sizeof padded);

@@ -303,6 +303,11 @@ bool TRS_READ(const ElementReadArgs& args) {
     int32_t i = 2;
     for (size_t k = found->second + 1; k < ix.lines.size(); ++k, ++i) {
       const std::string_view line = ix.lines[k];
+      // A comment (a character other than a blank in column 1) is passed over.
+      if (!line.empty() && line[0] != ' ') {
+        --i;
+        continue;
+      }
       TrsRowLine row;
       if (!reach_parse_row(line, layout, f.kind, row)) break;
       const float h = row.level - base;

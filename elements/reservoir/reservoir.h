@@ -336,6 +336,7 @@ struct ReservoirState {
   struct QabParsedLine {
     bool reads = false;
     bool continues = false;
+    bool comment = false;  // a character other than a blank in column 1
     float value = 0.0f;
   };
   std::vector<QabParsedLine> qab_lines;

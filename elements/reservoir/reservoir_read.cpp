@@ -351,9 +351,10 @@ bool TalReader::read_counts() {
 }
 
 bool TalReader::read_curve() {
-  // The first line that reads as a point begins the curve.
+  // The first data line that reads as a point begins the curve; comments
+  // within it are passed over.
   TalCurvePoint p;
-  const size_t first = file.next([&](std::string_view l) { return parse_point(l, p); });
+  const size_t first = file.next([&](std::string_view l) { return data_line(l) && parse_point(l, p); });
   if (first == NPOS) {
     end_of_file();
     return false;
@@ -361,9 +362,11 @@ bool TalReader::read_curve() {
   file.pos = first;
   std::vector<float> wsp;
   std::vector<double> vol, area;
+  std::vector<size_t> at;  // each point's line (1-based)
   bool more = false;
   while (file.pos < file.count) {
     const std::string_view l = file.line(file.pos++);
+    if (!data_line(l) && !l.empty()) continue;
     TalCurvePoint q;
     if (!parse_point(l, q) || !q.mark.view().empty()) break;
     if (static_cast<int32_t>(wsp.size()) == TAL_CURVE_MAX) {
@@ -373,6 +376,7 @@ bool TalReader::read_curve() {
     wsp.push_back(q.wsp);
     vol.push_back(q.vol);
     area.push_back(q.area);
+    at.push_back(file.pos);
   }
   if (more) {
     log_error(file_name, "the storage curve has more than " + std::to_string(TAL_CURVE_MAX) + " points");
@@ -392,10 +396,16 @@ bool TalReader::read_curve() {
     const size_t k = static_cast<size_t>(j);
     if (vol[k] <= vol[k - 1] || wsp[k] <= wsp[k - 1]) {
       E(MSG_TAL_CURVE_NOT_ASCENDING, "Vol ");
+      log_error(file_name,
+                "line " + std::to_string(at[k]) + ": the point of the storage curve does not rise above the one before");
       break;
     }
   }
-  if (n >= 1 && std::fabs(vol.back() - 1.0) > 1e-6) E(MSG_TAL_CURVE_LAST_VOLUME, "Vol ");
+  if (n >= 1 && std::fabs(vol.back() - 1.0) > 1e-6) {
+    E(MSG_TAL_CURVE_LAST_VOLUME, "Vol ");
+    log_error(file_name, "line " + std::to_string(at.back()) +
+                             ": the last point of the storage curve is not the capacity (volume fraction 1)");
+  }
   if (err) return false;
   const int32_t slot = FKNLTMP_CREATE();
   if (slot < 1 || !FKNLTMP_SET(slot, true, volmax, n, wsp, vol, area)) {
@@ -587,6 +597,8 @@ int32_t TAL_READQABFILE(int32_t unit, std::string_view key, std::string_view cod
     for (size_t i = 0; i < q.count; ++i) {
       QabLine x;
       ReservoirState::QabParsedLine& p = s.qab_lines[i];
+      p.comment = !data_line(q.line(i)) && !q.line(i).empty();
+      if (p.comment) continue;
       p.reads = parse(q.line(i), x);
       if (!p.reads) continue;
       p.continues = x.key.empty() && x.code.empty();
@@ -610,6 +622,7 @@ int32_t TAL_READQABFILE(int32_t unit, std::string_view key, std::string_view cod
     n = 1;
     while (q.pos < q.count) {
       const ReservoirState::QabParsedLine& x = s.qab_lines[q.pos++];
+      if (x.comment) continue;
       if (!x.reads || !x.continues) break;
       if (++n <= static_cast<size_t>(TAL_NQAB_MAX)) values.push_back(x.value);
     }
