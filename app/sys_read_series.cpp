@@ -50,7 +50,17 @@ void SYS_READZRE(int32_t system, bool& error, bool& warning) {
   ZRED_SETPRESENT(r.has_rfd, r.has_tmd, r.has_etd);
   ZRED_SETCALC(r.temp_elevation_factor, r.apply_wind_elevation_correction);
   ZRE_SETEXTENT(r.extent_zre);
-  if (!ZRE_READ(UNIT_EXT, sys->DTSEC, r.window_start.full(), 0, error, warning)) error = true;
+  // A unit whose factor depends on the step is checked with the length of
+  // the first step: in monthly steps that of the first month (every step
+  // takes its own month's factor).
+  int32_t step_seconds = sys->DTSEC;
+  if (sys->MONTHSTEP) {
+    int32_t weekday = 0;
+    const DateText17 next = DATE_TEXTADD(sys->SIMBEGINN.full(), 1, "m", weekday);
+    const int64_t minutes = DATE_TEXTDIFF(sys->SIMBEGINN.full(), next.full(), "n");
+    if (minutes > 0) step_seconds = static_cast<int32_t>(minutes * 60);
+  }
+  if (!ZRE_READ(UNIT_EXT, step_seconds, r.window_start.full(), 0, error, warning)) error = true;
   if (error) {
     series_box();
     return;
