@@ -32,6 +32,7 @@
 #include "model/system_series_spatial.h"
 #include "timeseries/bin_file.h"
 #include "timeseries/bin_values_at.h"
+#include "timeseries/step_integration.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_text.h"
 #include "timeseries/date_value.h"
@@ -185,6 +186,28 @@ struct SeriesImage {
     return bin_find_in_records(records, n, joined.of(p), next);
   }
 };
+
+// The value of the step [S, E] of a series whose first record lies after
+// the period's start T0, as the series expanded with its first value at T0
+// gives it: in monthly steps the first month holds the file's records of
+// that month, and the time before the first record takes the first value.
+float expanded_step_value(const SeriesImage& image, DATE_VALUE T0, DATE_VALUE S, DATE_VALUE E,
+                          int16_t interpretation) {
+  std::vector<double> dates = {T0};
+  std::vector<float> values = {image.value(1)};
+  for (int32_t i = 1; i <= image.n; ++i) {
+    const DATE_VALUE d = image.date(i);
+    if (d <= T0 + 1e-6) continue;
+    dates.push_back(d);
+    values.push_back(image.value(i));
+    if (d > E) break;
+  }
+  const int64_t m = static_cast<int64_t>(dates.size());
+  int64_t a = 1;  // the last record at or before S
+  while (a < m && dates[static_cast<size_t>(a)] <= S + 1e-6) ++a;
+  if (a >= m) return values.back();
+  return integrate_step(S, E, a, a + 1, dates, values, interpretation, false, 0.0);
+}
 
 // Reads the n data records of the file open on the unit in one read: 1,
 // 0 when fewer can be read, -1 when there is no memory for them.
@@ -1205,6 +1228,15 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
         const int64_t filled = std::min<int64_t>(got, st.NROWS - lead);
         if (!on_grid) std::copy_n(column.data(), filled, rows + lead);
         std::fill_n(rows, lead, rows[lead]);
+        // A month before the first grid date holds the file's records too.
+        if (monthly) {
+          DATE_VALUE from = period_start;
+          for (int64_t k = 0; k < lead; ++k) {
+            const DATE_VALUE to = bin_date_add(from, unit_count, letter);
+            rows[k] = expanded_step_value(image, period_start, from, to, static_cast<int16_t>(r->INTERPRETATION));
+            from = to;
+          }
+        }
         // After a moved end, the row of the last record's date and every row
         // after it take the file's last value.
         const float tail = end_extended ? last_value : rows[lead + filled - 1];

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 #include "support/quelix_process.h"
 #include "support/result_series.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 #include "support/text_lines.h"
+#include "timeseries/date_value.h"
 
 namespace {
 
@@ -24,20 +27,26 @@ using qx::test::TempDir;
 
 // The example from 1 October 2000 to 1 January 2001 with `step` in place of
 // the hourly step; series 1 as amounts: each hour's value x 0.36 stamped at
-// the hour's end, with a first record of `first` at the series' first date.
-fs::path amounts_project(const TempDir& dir, const std::string& step, float first) {
-  const fs::path proj = qx::test::copy_demo_project(dir);
-  std::string all = TempDir::read((proj / "Demo.ALL").string());
-  qx::test::replace_first(all, "SimEnd=01.10.2001 00:00", "SimEnd=01.01.2001 00:00");
-  qx::test::replace_first(all, "TimeStep_min=60", step);
-  qx::test::write_text_file(proj / "Demo.ALL", all);
+// the hour's end, with a first record of `first` at the series' first date
+// (none for nullopt: the series then begins an hour after the start).
+void rewrite_as_amounts(const fs::path& proj, std::optional<float> first) {
   const qx::test::BinRecords recs = qx::test::bin_file_records((proj / "precip01.bin").string());
-  qx::test::BinRecords out = {{recs.front().first, first}};
+  qx::test::BinRecords out;
+  if (first) out.emplace_back(recs.front().first, *first);
   for (const auto& r : recs) out.emplace_back(r.first + 1.0, r.second * 0.36f);
   qx::test::write_text_file(proj / "precip01.bin", qx::test::bin_bytes(out));
   std::string ext = TempDir::read((proj / "Demo.EXT").string());
   qx::test::replace_first(ext, "1|1|2|l/s|", "1|1|5|mm|");
   qx::test::write_text_file(proj / "Demo.EXT", ext);
+}
+
+fs::path amounts_project(const TempDir& dir, const std::string& step, std::optional<float> first) {
+  const fs::path proj = qx::test::copy_demo_project(dir);
+  std::string all = TempDir::read((proj / "Demo.ALL").string());
+  qx::test::replace_first(all, "SimEnd=01.10.2001 00:00", "SimEnd=01.01.2001 00:00");
+  qx::test::replace_first(all, "TimeStep_min=60", step);
+  qx::test::write_text_file(proj / "Demo.ALL", all);
+  rewrite_as_amounts(proj, first);
   return proj;
 }
 
@@ -89,6 +98,36 @@ TEST(MonthlySeriesRun, AmountsInMonthlyStepsAreTheMonthsSums) {
   EXPECT_NEAR(ms["A001_NIE"][0], 44.29, 0.002);
   expect_balance_closes(daily);
   expect_balance_closes(monthly);
+}
+
+// A series that begins an hour after the start in the Monte-Carlo
+// example's monthly steps: the first month takes its own values, the hour
+// before the first record the first value (warning 7000). The first record
+// (01:00) holds the amount of the first hour, so October is the whole
+// 44.29 mm of the file's October.
+TEST(MonthlySeriesRun, ASeriesThatBeginsAfterTheStartGivesTheFirstMonthItsOwnValues) {
+  TempDir dir;
+  const fs::path proj = dir.path() / "montecarlo";
+  fs::copy(fs::path(QX_SOURCE_DIR) / "examples" / "montecarlo", proj, fs::copy_options::recursive);
+  std::string all = TempDir::read((proj / "Demo.ALL").string());
+  qx::test::replace_first(all, "LoopCount=11", "LoopCount=1");
+  qx::test::write_text_file(proj / "Demo.ALL", all);
+  rewrite_as_amounts(proj, std::nullopt);
+  const qx::test::QuelixJob job = qx::test::run_quelix_process(proj);
+  ASSERT_EQ(job.exit_code, 0) << job.out;
+  EXPECT_NE(TempDir::read((proj / "Demo.wrn").string()).find(" 7000 "), std::string::npos);
+  const qx::test::Series s = qx::test::series_of(TempDir::read((proj / "Demo.WEL").string()));
+  ASSERT_GE(s.dates.size(), 2u);
+  EXPECT_EQ(s.dates[0].substr(3, 7), "10.2000");
+  EXPECT_NEAR(s["A001_NIE"][0], 44.29, 0.002);
+  EXPECT_NEAR(s["A001_NIE"][1], 75.43, 0.002);  // November as before
+  // No water is made or lost: the twelve months hold the amounts of the
+  // file stamped from 1 October 01:00 to 1 October 2001 00:00.
+  double file_sum = 0.0, run_sum = 0.0;
+  for (const auto& r : qx::test::bin_file_records((proj / "precip01.bin").string()))
+    if (r.first <= qx::DATE_JOIN(2001, 10, 1, 0, 0, 0) + 1e-6) file_sum += r.second;
+  for (size_t k = 0; k < 12 && k < s.dates.size(); ++k) run_sum += s["A001_NIE"][k];
+  EXPECT_NEAR(run_sum, file_sum, 0.01 + 1e-5 * file_sum);
 }
 
 }  // namespace
