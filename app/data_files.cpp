@@ -7,6 +7,7 @@
 #include "core/file_units.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
+#include "core/output_files.h"
 #include "core/result_codes.h"
 #include "network/element_kinds.h"
 #include "network/kind_traits.h"
@@ -30,7 +31,13 @@ void SYS_OPEN_FILES(int32_t sysidx, KindFiles& kindfiles, bool& error, bool& war
   r.has_res = r.has_grw = r.has_tem = false;
 
   const std::string base = std::string(r.path.view()) + std::string(r.system_name.view());
-  auto open = [&](std::string_view ext, int32_t unit) { return FILE_OPEN_TEXT(unit, base + std::string(ext), 1) == 1; };
+  // Every file of the system that opens is one the run reads.
+  auto open = [&](std::string_view ext, int32_t unit) {
+    const std::string file = base + std::string(ext);
+    if (FILE_OPEN_TEXT(unit, file, 1) != 1) return false;
+    run_input_add(file);
+    return true;
+  };
 
   if (!open(".SYS", 10)) {
     error = MSG_ERROR(MSG_FILE_MISSING, ".SYS", "    ", 0);

@@ -36,6 +36,7 @@
 #include "core/console.h"
 #include "core/domain_catalogue.h"
 #include "core/log_file.h"
+#include "core/output_files.h"
 #include "core/messages.h"
 #include "core/platform/clock.h"
 #include "core/random.h"
@@ -401,6 +402,7 @@ void reset_all_modules() {
   console_reset();
   catalogue_reset();
   log_reset();
+  run_inputs_reset();
   message_reset();
   clock_reset();
   random_reset();

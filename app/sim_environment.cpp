@@ -14,6 +14,7 @@
 #include "core/log_file.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
+#include "core/output_files.h"
 #include "core/settings_file.h"
 #include "core/unit_table.h"
 #include "network/kind_options.h"
@@ -503,6 +504,7 @@ int32_t SYS_ALL(int32_t sysidx, int32_t unit, std::string_view path, std::string
       sys_error(error);
       missing_file_block();
     } else {
+      run_input_add(file);
       FixedText<16> version;
       int32_t status = 0;
       INI_GET_STRING(unit, "", "SETTINGS", "VERSION", "1.0", version, status);

@@ -12,6 +12,7 @@
 #include "core/command_line.h"
 #include "core/console.h"
 #include "core/file_units.h"
+#include "core/output_files.h"
 #include "core/platform/clock.h"
 
 namespace qx {
@@ -70,6 +71,7 @@ int32_t SIM_MAIN() {
   const bool read = RUNFILE_READ(UNIT_RUN_CONTROL, file_name, path, system, variation,
                                  postprocessing, status, &why);
   if (read && status >= 0) {
+    run_input_add(file_name);
     run_result = SIM_RUN(path.view(), system.view(), variation);
     if (run_result < 1) console_line(" Simulation ended with error!");
   } else {

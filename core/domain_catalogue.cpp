@@ -6,6 +6,7 @@
 
 #include "core/catalogue_sections.h"
 #include "core/file_units.h"
+#include "core/output_files.h"
 #include "core/platform/file_names.h"
 #include "core/result_codes.h"
 
@@ -323,6 +324,7 @@ bool DOMAIN_READ(std::string_view file_name, std::optional<int32_t> unit) {
 
   bool ok = FILE_OPEN_TEXT(u, path, 1) == FILE_RC_OK;
   if (ok) {
+    run_input_add(path);
     using Reader = bool (*)(int32_t);
     constexpr Reader kReaders[] = {
         DOMAIN_READ_SYSOBJ,  DOMAIN_READ_VARIATYPE, DOMAIN_READ_VARIAOPTION, DOMAIN_READ_SYSZUSTTYP,

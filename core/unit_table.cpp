@@ -587,6 +587,12 @@ std::optional<int32_t> unit_of_file(std::string_view name) {
   return std::nullopt;
 }
 
+bool unit_holds_file(dev_t dev, ino_t ino) {
+  for (auto& [unit, c] : unit_table_state().units)
+    if (c->info.dev == dev && c->info.ino == ino) return true;
+  return false;
+}
+
 std::string_view unit_access_text(UnitAccess a) {
   switch (a) {
     case UnitAccess::Direct: return "DIRECT";

@@ -137,6 +137,8 @@ uint64_t unit_serial(int32_t unit);
 bool unit_file_exists(std::string_view name);
 // The lowest unit connected to the file of this name, nullopt when none.
 std::optional<int32_t> unit_of_file(std::string_view name);
+// Whether a unit is connected to the file of this device and inode.
+bool unit_holds_file(dev_t dev, ino_t ino);
 // "SEQUENTIAL", "DIRECT", "STREAM"; "READ", "WRITE", "READWRITE".
 std::string_view unit_access_text(UnitAccess a);
 std::string_view unit_action_text(UnitAction a);

@@ -648,14 +648,19 @@ bool TEXPORT_READ(int32_t id, std::string_view section, int32_t unit, std::strin
   return true;
 }
 
-void TEXPORT_CLEAR_OUTPUTS(int32_t id) {
+bool TEXPORT_CLEAR_OUTPUTS(int32_t id, std::span<const std::string> inputs) {
   ExportJob* job = nullptr;
-  if (!TEXPORT_FIND(id, job)) return;
+  if (!TEXPORT_FIND(id, job)) return true;
   // An appending export writes on after the file it finds.
   constexpr KeepsOutput<ExportJob> appends = [](ExportJob& j, std::string_view, std::string_view) {
     return attr_bool(j.Append, j.Append_var);
   };
-  remove_job_outputs<ExportJob>(kExportAttributes, *job, appends);
+  return remove_job_outputs<ExportJob>(kExportAttributes, *job, inputs, appends);
+}
+
+void TEXPORT_INPUT_NAMES(int32_t id, std::vector<std::string>& names) {
+  ExportJob* job = nullptr;
+  if (TEXPORT_FIND(id, job)) job_input_names<ExportJob>(kExportAttributes, *job, names);
 }
 
 bool TEXPORT_PROCESS(int32_t id) {

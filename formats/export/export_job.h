@@ -12,7 +12,10 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/fixed_text.h"
 
@@ -82,8 +85,11 @@ bool TEXPORT_READ(int32_t id, std::string_view section, int32_t unit, std::strin
 // the identifier. The work arrays are released on every way out.
 bool TEXPORT_PROCESS(int32_t id);
 // Before PROCESS: the job's Output file of an earlier run removed, unless
-// the job appends to it.
-void TEXPORT_CLEAR_OUTPUTS(int32_t id);
+// the job appends to it or one of `inputs` names it; false after the ERROR of
+// an Output that must not be written.
+bool TEXPORT_CLEAR_OUTPUTS(int32_t id, std::span<const std::string> inputs);
+// The texts of the job's input attributes at this input, appended.
+void TEXPORT_INPUT_NAMES(int32_t id, std::vector<std::string>& names);
 // The steps of a run on their own, on the module's work arrays: the series
 // read over the job's period (false after its entry, an ERROR only with
 // ErrorWhenNoInput), the transform (always true), the output file written.

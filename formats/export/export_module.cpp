@@ -84,7 +84,8 @@ void register_export_jobs(JobTypeTable& table) {
                         [](int32_t slot, const JobCall&) { return TEXPORT_PROCESS(slot); },
                         TEXPORT_TERMINATE,
                         TEXPORT_INFO,
-                        TEXPORT_CLEAR_OUTPUTS};
+                        TEXPORT_CLEAR_OUTPUTS,
+                        TEXPORT_INPUT_NAMES};
 }
 
 }  // namespace qx

@@ -496,8 +496,13 @@ bool TIMPORT_PROCESS(int32_t id, const JobCall&) {
   return ok;
 }
 
-void TIMPORT_CLEAR_OUTPUTS(int32_t id) {
-  if (TIMPORT* job = TIMPORT_FIND(id)) remove_job_outputs<TIMPORT>(kAttributes, *job);
+bool TIMPORT_CLEAR_OUTPUTS(int32_t id, std::span<const std::string> inputs) {
+  TIMPORT* job = TIMPORT_FIND(id);
+  return job == nullptr || remove_job_outputs<TIMPORT>(kAttributes, *job, inputs);
+}
+
+void TIMPORT_INPUT_NAMES(int32_t id, std::vector<std::string>& names) {
+  if (TIMPORT* job = TIMPORT_FIND(id)) job_input_names<TIMPORT>(kAttributes, *job, names);
 }
 
 void TIMPORT_TERMINATE() {
@@ -546,7 +551,7 @@ void TIMPORT_INFO(int32_t unit) {
 
 void register_import_jobs(JobTypeTable& table) {
   table.at("IMPORT") = {TIMPORT_INI,       TIMPORT_CREATE, TIMPORT_READ,         TIMPORT_PROCESS,
-                        TIMPORT_TERMINATE, TIMPORT_INFO,   TIMPORT_CLEAR_OUTPUTS};
+                        TIMPORT_TERMINATE, TIMPORT_INFO,   TIMPORT_CLEAR_OUTPUTS, TIMPORT_INPUT_NAMES};
 }
 
 }  // namespace qx

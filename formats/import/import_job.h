@@ -7,7 +7,9 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/import/import_module.h"
 #include "postproc/task_server/job_attributes.h"
@@ -22,8 +24,12 @@ bool TIMPORT_INI(int32_t n);
 int32_t TIMPORT_CREATE();
 bool TIMPORT_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);
 bool TIMPORT_PROCESS(int32_t id, const JobCall& call = {});
-// Before PROCESS: the job's Output file of an earlier run removed.
-void TIMPORT_CLEAR_OUTPUTS(int32_t id);
+// Before PROCESS: the job's Output file of an earlier run removed, unless one
+// of `inputs` names it; false after the ERROR of an Output that must not be
+// written.
+bool TIMPORT_CLEAR_OUTPUTS(int32_t id, std::span<const std::string> inputs);
+// The texts of the job's input attributes at this input, appended.
+void TIMPORT_INPUT_NAMES(int32_t id, std::vector<std::string>& names);
 void TIMPORT_TERMINATE();
 // The job whose ObjectId is id; nullptr when there is none.
 TIMPORT* TIMPORT_FIND(int32_t id);

@@ -8,7 +8,9 @@
 #include "postproc/task_server/job_list.h"
 #include "postproc/task_server/job_types.h"
 #include "postproc/task_server/task_messages.h"
+#include "postproc/task_server/task_inputs.h"
 #include "postproc/task_server/task_server_state.h"
+#include "postproc/task_server/task_variables.h"
 
 namespace qx {
 
@@ -126,8 +128,29 @@ bool TASK_JOB_PROCESS(int32_t mode, int32_t job, int32_t input) {
   // A job run for one input element writes what the variables name now; a
   // merge run sets the inputs itself, so what they name before it belongs to
   // another element (or job) and stays.
-  if (mode == 0 && ops->CLEAR_OUTPUTS != nullptr) ops->CLEAR_OUTPUTS(r->TypeSlot);
+  if (mode == 0 && ops->CLEAR_OUTPUTS != nullptr && !ops->CLEAR_OUTPUTS(r->TypeSlot, task_input_names()))
+    return false;
   return ops->PROCESS(r->TypeSlot, job_call(job_type_traits(k).call, mode, input));
+}
+
+std::vector<std::string> task_input_names() {
+  std::vector<std::string> names;
+  // The values of the task's INPUT variables, of every input element.
+  const TaskVariablesState& v = tvaria_state();
+  for (int32_t n = 1; n <= v.created; ++n) {
+    const TVARIA_REC* var = TVARIA_GETPTR(n);
+    const TINPUT_REC* list = TINPUT_GETPTR(n);
+    if (var == nullptr || list == nullptr || var->Typ.view() != "INPUT") continue;
+    for (const Text512& value : list->PTRSTR)
+      if (value.len() > 0) names.emplace_back(value.view());
+  }
+  for (int32_t j = 1; j <= tasksrv_state().M_ICOUNTJOBS; ++j) {
+    const JobRecord* r = TASK_JOBLIST_GET(j);
+    if (r == nullptr || r->TypeSlot < 1) continue;
+    const JobTypeOps* ops = built_row(r->JobType.view());
+    if (ops != nullptr && ops->INPUT_NAMES != nullptr) ops->INPUT_NAMES(r->TypeSlot, names);
+  }
+  return names;
 }
 
 void TASK_JOB_TERMINATE(int32_t job) {

@@ -4,7 +4,9 @@
 // through the job-type table. They never call an empty row.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace qx {
 
@@ -24,9 +26,14 @@ bool TASK_JOB_READPARA(std::string_view keyword, int32_t slot, int32_t unit, std
                        std::string_view section);
 // Runs job `job` (mode 0 per input element with the input number, mode 1 once
 // over all inputs with input 0) through the PROCESS of its row, with the call
-// context of the row's call form. False when the job has no record or no built
-// row matches.
+// context of the row's call form. In mode 0 the job's outputs are removed
+// first (CLEAR_OUTPUTS, with task_input_names). False when the job has no
+// record, no built row matches or an output must not be written.
 bool TASK_JOB_PROCESS(int32_t mode, int32_t job, int32_t input);
+// What the task reads: the values of its INPUT variables for every input
+// element, and the texts that the input attributes of every job of the task
+// name at this input.
+std::vector<std::string> task_input_names();
 // The TERMINATE of the module of job `job`'s row; nothing when the job has no
 // record or no row matches.
 void TASK_JOB_TERMINATE(int32_t job);

@@ -14,6 +14,7 @@
 //   PROCESS     the kit's process; before it (the server calls
 //               CLEAR_OUTPUTS) the files the job's output rows name at this
 //               input are removed (remove_job_outputs);
+//   INPUT_NAMES the texts the job's input rows name at this input;
 //   TERMINATE   the module's terminate;
 //   INFO        the self-description block from the same table (only with a
 //               description).
@@ -30,6 +31,7 @@
 
 #include "core/file_units.h"
 #include "core/fixed_text.h"
+#include "core/output_files.h"
 #include "core/platform/file_names.h"
 #include "postproc/task_server/job_attributes.h"
 #include "postproc/task_server/job_container.h"
@@ -66,35 +68,50 @@ Job* job_read_preamble(const ReadPreamble& p, std::string_view mark, Find find, 
   return job;
 }
 
-// Whether one of the texts names the existing file at `path` (the same file
-// under another name too).
-bool job_names_file(const std::string& path, const std::vector<std::string>& texts);
-
 // A job's say on one of its output files at this input: true when the job
 // writes on after or into the file (it appends, or rewrites it in place), so
 // that it stays.
 template <class Job>
 using KeepsOutput = bool (*)(Job& job, std::string_view key, std::string_view file);
 
+// The ERROR of an output that names a file the run reads as its input, or a
+// special file; false after it, true for the other outcomes.
+bool job_output_allowed(OutputRemoval outcome, std::string_view key, std::string_view file);
+
 // Before a job's PROCESS: the file that each of its output rows names at this
 // input (the task variable's current value where one stands for the row) is
-// removed, so that a job that fails leaves none of an earlier run. A file
-// stays that another row of the job names too (one it reads), that the job
-// keeps (`keeps`), or that is open on a unit.
+// removed through remove_output_file, so that a job that fails leaves none of
+// an earlier run. `inputs` are the texts that the input rows of every job of
+// the task name at this input; with the job's own, they keep the files they
+// name. A file the job keeps (`keeps`) is checked but stays. False after the
+// ERROR of an output that must not be written (the job does not run).
 template <class Job>
-void remove_job_outputs(std::span<const JobAttribute<Job>> table, Job& job, KeepsOutput<Job> keeps = nullptr) {
-  std::optional<std::vector<std::string>> others;
+bool remove_job_outputs(std::span<const JobAttribute<Job>> table, Job& job, std::span<const std::string> inputs,
+                        KeepsOutput<Job> keeps = nullptr) {
+  std::vector<std::string> names(inputs.begin(), inputs.end());
+  const std::vector<std::string> own = attr_named_texts<Job>(table, job, false);
+  names.insert(names.end(), own.begin(), own.end());
+  const size_t kept_at = names.size();
   for (const JobAttribute<Job>& row : table) {
     if (!row.read || !row.output) continue;
     const std::string file = attr_named_text(row, job);
     if (file.empty()) continue;
-    const std::optional<std::string> path = resolve_existing_path(file);
-    if (!path) continue;
-    if (keeps != nullptr && keeps(job, row.key, file)) continue;
-    if (!others) others = attr_named_texts<Job>(table, job, false);
-    if (job_names_file(*path, *others)) continue;
-    FILE_DELETE(file);
+    // A file the job writes on after is named among the inputs: checked
+    // like every output, never removed.
+    const bool kept = keeps != nullptr && keeps(job, row.key, file);
+    if (kept) names.push_back(file);
+    if (!job_output_allowed(remove_output_file(file, names), row.key, file)) return false;
+    names.resize(kept_at);
   }
+  return true;
+}
+
+// The texts the input rows of a job name at this input (a list row: each of
+// its texts).
+template <class Job>
+void job_input_names(std::span<const JobAttribute<Job>> table, Job& job, std::vector<std::string>& names) {
+  const std::vector<std::string> own = attr_named_texts<Job>(table, job, false);
+  names.insert(names.end(), own.begin(), own.end());
 }
 
 // The self-description block of a job type: its keyword, its description,
@@ -186,12 +203,16 @@ struct JobLife {
     return Kit.read_rest == nullptr || Kit.read_rest(*job, unit, section, file);
   }
   static void INFO(int32_t unit) { job_info_block<Job>(unit, Kit.info, Kit.attributes); }
-  static void CLEAR_OUTPUTS(int32_t slot) {
-    if (Job* job = FIND(slot)) remove_job_outputs<Job>(Kit.attributes, *job, Kit.keeps_output);
+  static bool CLEAR_OUTPUTS(int32_t slot, std::span<const std::string> inputs) {
+    Job* job = FIND(slot);
+    return job == nullptr || remove_job_outputs<Job>(Kit.attributes, *job, inputs, Kit.keeps_output);
+  }
+  static void INPUT_NAMES(int32_t slot, std::vector<std::string>& names) {
+    if (Job* job = FIND(slot)) job_input_names<Job>(Kit.attributes, *job, names);
   }
   static JobTypeOps ops() {
     return {INI, CREATE, READ, Kit.process, Kit.terminate, Kit.info.keyword.empty() ? nullptr : INFO,
-            has_output_rows<Job>(Kit.attributes) ? CLEAR_OUTPUTS : nullptr};
+            has_output_rows<Job>(Kit.attributes) ? CLEAR_OUTPUTS : nullptr, INPUT_NAMES};
   }
 };
 

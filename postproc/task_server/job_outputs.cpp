@@ -1,22 +1,23 @@
-#include <filesystem>
-#include <optional>
 #include <string>
-#include <system_error>
-#include <vector>
+#include <string_view>
 
-#include "core/fixed_text.h"
-#include "core/platform/file_names.h"
 #include "postproc/task_server/job_kit.h"
+#include "postproc/task_server/task_messages.h"
 
 namespace qx {
 
-bool job_names_file(const std::string& path, const std::vector<std::string>& texts) {
-  for (const std::string& text : texts) {
-    const std::optional<std::string> other = resolve_existing_path(trim_right_blanks(text));
-    std::error_code ec;
-    if (other && std::filesystem::equivalent(path, *other, ec)) return true;
+bool job_output_allowed(OutputRemoval outcome, std::string_view key, std::string_view file) {
+  const std::string head = "Attribute " + std::string(trim_right_blanks(key)) + " names \"" +
+                           std::string(trim_right_blanks(file)) + "\", ";
+  switch (outcome) {
+    case OutputRemoval::RunInput:
+      task_log_error(head + "a file the run reads as its input: the job does not write it!");
+      return false;
+    case OutputRemoval::Special:
+      task_log_error(head + "a special file (pipe, device): the job does not write it!");
+      return false;
+    default: return true;
   }
-  return false;
 }
 
 }  // namespace qx

@@ -11,8 +11,10 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/fixed_text.h"
 
@@ -156,10 +158,15 @@ struct JobTypeOps {
   // The job type's block of the self-description file, written to the unit;
   // only the job types that describe themselves have one.
   void (*INFO)(int32_t unit) = nullptr;
-  // Removes the files the job in the slot writes anew at this input; the
-  // server calls it right before PROCESS. Only job types with such files
+  // Removes the files the job in the slot writes anew at this input, except
+  // those that `inputs` (what the task's jobs read at this input) name; the
+  // server calls it right before PROCESS. False after the ERROR of an output
+  // that must not be written: the job fails. Only job types with such files
   // have one.
-  void (*CLEAR_OUTPUTS)(int32_t slot) = nullptr;
+  bool (*CLEAR_OUTPUTS)(int32_t slot, std::span<const std::string> inputs) = nullptr;
+  // Appends the texts that the input attributes of the job in the slot name
+  // at this input (files it reads, and whatever else those rows hold).
+  void (*INPUT_NAMES)(int32_t slot, std::vector<std::string>& names) = nullptr;
 
   // Every operation a job needs is there.
   bool built() const { return INI && CREATE && READ && PROCESS && TERMINATE; }

@@ -6,13 +6,14 @@
 
 #include "core/console.h"
 #include "core/domain_catalogue.h"
-#include "core/platform/file_names.h"
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
-#include "core/result_codes.h"
 #include "core/fixed_text.h"
 #include "core/log_file.h"
+#include "core/output_files.h"
+#include "core/platform/file_names.h"
 #include "core/platform/folders.h"
+#include "core/result_codes.h"
 #include "core/settings_file.h"
 #include "core/text_replace.h"
 #include "core/text_util.h"
@@ -176,6 +177,7 @@ bool start_task(std::string_view folder, std::string_view name) {
     log_open_failure(file);
     return false;
   }
+  run_input_add(file);
   if (!read_task_section(file)) return false;
   FILE_CLOSE(TASK_FILE_UNIT);
 
@@ -184,6 +186,7 @@ bool start_task(std::string_view folder, std::string_view name) {
     log_open_failure(templ);
     return false;
   }
+  run_input_add(templ);
   if (!read_variables(templ)) return false;
   FILE_CLOSE(TASK_TEMPLATE_UNIT);
   if (FILE_OPEN_TEXT(TASK_TEMPLATE_UNIT, templ, TASK_OPEN_READ) != FILE_RC_OK) {
@@ -198,6 +201,7 @@ bool start_task(std::string_view folder, std::string_view name) {
     log_open_failure(variables);
     return false;
   }
+  run_input_add(variables);
   if (!read_input_range(variables)) return false;
   return TINPUT_READ(TASK_VARIABLES_UNIT, variables, s.M_IINPUTCOUNT);
 }

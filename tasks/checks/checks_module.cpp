@@ -149,7 +149,8 @@ void register_checks_jobs(JobTypeTable& table) {
                             [](int32_t id, const JobCall&) { return TMINMAX_PROCESS(id); },
                             TCHK_TERMINATE,
                             nullptr,
-                            TMINMAX_CLEAR_OUTPUTS};
+                            TMINMAX_CLEAR_OUTPUTS,
+                            TMINMAX_INPUT_NAMES};
   table.at("CHK_GRADIENT") = TCHKSLOPE_OPS();
 }
 

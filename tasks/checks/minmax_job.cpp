@@ -180,8 +180,13 @@ bool TMINMAX_READ(int32_t id, std::string_view section, int32_t unit, std::strin
   return true;
 }
 
-void TMINMAX_CLEAR_OUTPUTS(int32_t id) {
-  if (MinmaxJob* job = TMINMAX_FIND(id)) remove_job_outputs<MinmaxJob>(kMinmaxAttributes, *job);
+bool TMINMAX_CLEAR_OUTPUTS(int32_t id, std::span<const std::string> inputs) {
+  MinmaxJob* job = TMINMAX_FIND(id);
+  return job == nullptr || remove_job_outputs<MinmaxJob>(kMinmaxAttributes, *job, inputs);
+}
+
+void TMINMAX_INPUT_NAMES(int32_t id, std::vector<std::string>& names) {
+  if (MinmaxJob* job = TMINMAX_FIND(id)) job_input_names<MinmaxJob>(kMinmaxAttributes, *job, names);
 }
 
 bool TMINMAX_PROCESS(int32_t id) {

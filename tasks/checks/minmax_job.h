@@ -4,7 +4,10 @@
 // goes to the output (or a work file that later jobs of the task read).
 #pragma once
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "tasks/checks/checks_records.h"
 
@@ -13,8 +16,11 @@ namespace qx {
 bool TMINMAX_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);
 bool TMINMAX_PROCESS(int32_t id);
 // Before PROCESS: the job's Output file of an earlier run removed (kept when
-// it is the job's Input too).
-void TMINMAX_CLEAR_OUTPUTS(int32_t id);
+// it is the job's Input too, or one of `inputs`); false after the ERROR of an
+// Output that must not be written.
+bool TMINMAX_CLEAR_OUTPUTS(int32_t id, std::span<const std::string> inputs);
+// The texts of the job's input attributes at this input, appended.
+void TMINMAX_INPUT_NAMES(int32_t id, std::vector<std::string>& names);
 // The values in the work arrays checked and replaced with the job's current
 // limits and replacements; always true.
 bool TMINMAX_CHECK(const MinmaxJob& job);

@@ -116,21 +116,27 @@ bool TEXTREM_READ(int32_t id, std::string_view section, int32_t unit, std::strin
   return true;
 }
 
-void TEXTREM_CLEAR_OUTPUTS(int32_t id) {
+void TEXTREM_INPUT_NAMES(int32_t id, std::vector<std::string>& names) {
   TEXTREM* job = nullptr;
   if (!TEXTREM_FIND(id, job)) return;
+  job_input_names<TEXTREM>(kEXTAttributes, *job, names);
   // The source and related grids are named in lines of their own, not by
-  // rows: an Output that names one of them stays.
-  constexpr KeepsOutput<TEXTREM> reads = [](TEXTREM& j, std::string_view, std::string_view file) {
-    std::vector<std::string> grids;
-    for (size_t k = 0; k < TEXTREM_MAX_GRIDS; ++k) {
-      grids.push_back(j.IDSOURCEGRID[k] > 0 ? attr_variable_text(j.IDSOURCEGRID[k]) : std::string(j.CSOURCEGRID[k].view()));
-      grids.push_back(j.IDRELATEDGRID[k] > 0 ? attr_variable_text(j.IDRELATEDGRID[k]) : std::string(j.CRELATEDGRID[k].view()));
-    }
-    const std::optional<std::string> path = resolve_existing_path(file);
-    return path && job_names_file(*path, grids);
-  };
-  remove_job_outputs<TEXTREM>(kEXTAttributes, *job, reads);
+  // rows.
+  for (size_t k = 0; k < TEXTREM_MAX_GRIDS; ++k) {
+    names.push_back(job->IDSOURCEGRID[k] > 0 ? attr_variable_text(job->IDSOURCEGRID[k])
+                                             : std::string(job->CSOURCEGRID[k].view()));
+    names.push_back(job->IDRELATEDGRID[k] > 0 ? attr_variable_text(job->IDRELATEDGRID[k])
+                                              : std::string(job->CRELATEDGRID[k].view()));
+  }
+}
+
+bool TEXTREM_CLEAR_OUTPUTS(int32_t id, std::span<const std::string> inputs) {
+  TEXTREM* job = nullptr;
+  if (!TEXTREM_FIND(id, job)) return true;
+  // An Output that names one of the grids the job reads stays.
+  std::vector<std::string> names(inputs.begin(), inputs.end());
+  TEXTREM_INPUT_NAMES(id, names);
+  return remove_job_outputs<TEXTREM>(kEXTAttributes, *job, names);
 }
 
 bool TEXTREM_READ_GRID(TEXTREM& job, int32_t unit, std::string_view mode) {

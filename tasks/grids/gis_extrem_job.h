@@ -4,7 +4,10 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/fixed_text.h"
 
@@ -51,8 +54,12 @@ bool TEXTREM_READ(int32_t id, std::string_view section, int32_t unit, std::strin
 bool TEXTREM_READ_GRID(TEXTREM& job, int32_t unit, std::string_view mode);
 bool TEXTREM_PROCESS(int32_t id);
 // Before PROCESS: the job's Output grid of an earlier run removed, unless
-// it is one of the grids the job reads.
-void TEXTREM_CLEAR_OUTPUTS(int32_t id);
+// it is one of the grids the job reads or one of `inputs` names it; false
+// after the ERROR of an Output that must not be written.
+bool TEXTREM_CLEAR_OUTPUTS(int32_t id, std::span<const std::string> inputs);
+// The texts of the job's input attributes and its source and related grids
+// at this input, appended.
+void TEXTREM_INPUT_NAMES(int32_t id, std::vector<std::string>& names);
 // The source grids (and with related grids of "GRD" those too) into the
 // module's arrays; the header of source grid 1 into the job.
 bool TEXTREM_PROCESS_READ(TEXTREM& job);

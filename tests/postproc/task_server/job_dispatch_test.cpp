@@ -2,6 +2,7 @@
 // stand-in rows that record every call.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -235,20 +236,36 @@ TEST_F(JobDispatchTest, TheCallContextFollowsTheRowsCallForm) {
 }
 
 // A job type's outputs are cleared right before each run of its process for
-// an input element; a merge run sets its inputs itself and clears nothing.
-void rec_clear(int32_t slot) { g_rec.calls.push_back("MOMENT CLEAR " + std::to_string(slot)); }
+// an input element, told what every job of the task reads; a merge run sets
+// its inputs itself and clears nothing. A clearing that refuses an output
+// fails the job before its process.
+bool rec_clear(int32_t slot, std::span<const std::string> inputs) {
+  std::string call = "MOMENT CLEAR " + std::to_string(slot);
+  for (const std::string& in : inputs) call += " " + in;
+  g_rec.calls.push_back(call);
+  return slot != 2;
+}
 
 TEST_F(JobDispatchTest, TheOutputsAreClearedRightBeforeTheProcess) {
   job_type_table().at("MOMENT").CLEAR_OUTPUTS = rec_clear;
-  const std::string path = jobs_template("CountJobs=2", {{"P", "PLOTPOS"}, {"M", "MOMENT"}});
+  job_type_table().at("MOMENT").INPUT_NAMES = [](int32_t slot, std::vector<std::string>& names) {
+    names.push_back("m" + std::to_string(slot) + ".bin");
+  };
+  job_type_table().at("PLOTPOS").INPUT_NAMES = [](int32_t, std::vector<std::string>& names) {
+    names.push_back("p.bin");
+  };
+  const std::string path = jobs_template("CountJobs=3", {{"P", "PLOTPOS"}, {"M", "MOMENT"}, {"N", "MOMENT"}});
   ASSERT_TRUE(TASK_JOB_ALLOCATE(kTemplateUnit, path));
   g_rec.calls.clear();
   ASSERT_TRUE(TASK_JOB_PROCESS(0, 1, 1));
   ASSERT_TRUE(TASK_JOB_PROCESS(0, 2, 1));
   ASSERT_TRUE(TASK_JOB_PROCESS(0, 2, 2));
   ASSERT_TRUE(TASK_JOB_PROCESS(1, 2, 0));
-  EXPECT_EQ(g_rec.calls, (std::vector<std::string>{"PLOTPOS PROCESS 1", "MOMENT CLEAR 1", "MOMENT PROCESS 1",
-                                                   "MOMENT CLEAR 1", "MOMENT PROCESS 1", "MOMENT PROCESS 1"}));
+  EXPECT_FALSE(TASK_JOB_PROCESS(0, 3, 1));
+  EXPECT_EQ(g_rec.calls, (std::vector<std::string>{"PLOTPOS PROCESS 1", "MOMENT CLEAR 1 p.bin m1.bin m2.bin",
+                                                   "MOMENT PROCESS 1", "MOMENT CLEAR 1 p.bin m1.bin m2.bin",
+                                                   "MOMENT PROCESS 1", "MOMENT PROCESS 1",
+                                                   "MOMENT CLEAR 2 p.bin m1.bin m2.bin"}));
 }
 
 TEST_F(JobDispatchTest, EveryJobIsReadAndTheLastFailureNamedOnce) {

@@ -1,11 +1,13 @@
 // The files a job writes anew, removed before its process: the ones its
 // output rows name at this input, and none that it reads or appends to.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/output_files.h"
 #include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_kit.h"
 #include "postproc/task_server/task_variables.h"
@@ -77,10 +79,12 @@ class JobOutputsTest : public TaskServerTest {
       if (exists(f)) out.push_back(f);
     return out;
   }
-  void clear() {
+  void clear() { ASSERT_TRUE(clear_with({})); }
+  // The clearing told what the other jobs of the task read.
+  bool clear_with(const std::vector<std::string>& inputs) {
     const JobTypeOps ops = JobLife<Writer, kWriterKit>::ops();
-    ASSERT_NE(ops.CLEAR_OUTPUTS, nullptr);
-    ops.CLEAR_OUTPUTS(1);
+    EXPECT_NE(ops.CLEAR_OUTPUTS, nullptr);
+    return ops.CLEAR_OUTPUTS != nullptr && ops.CLEAR_OUTPUTS(1, inputs);
   }
 };
 
@@ -132,6 +136,45 @@ TEST_F(JobOutputsTest, AFileTheJobReadsOrAppendsToStays) {
     EXPECT_EQ(left(), c.left) << c.output << " append " << c.append;
   }
   EXPECT_TRUE(entries().empty());
+}
+
+// Another job's input keeps the file in any spelling; another spelling of a
+// file is never removed; an output that names the run's own input or a
+// special file fails the job with an ERROR naming the attribute and the
+// file, also when the job would append to it.
+TEST_F(JobOutputsTest, OtherJobsInputsStayAndForbiddenOutputsAreRefused) {
+  Writer& j = job();
+  j.output_var = 2;
+  j.report_var = 3;
+  const std::string d = dir_.path().string();
+  TVARIA_LET_STRING(2, d + "/out1.bin");
+  TVARIA_LET_STRING(3, d + "/REPORT.TXT");
+  ASSERT_TRUE(clear_with({d + "/OUT1.BIN"}));
+  EXPECT_EQ(left(), (std::vector<std::string>{"in.bin", "out1.bin", "out2.bin", "literal.bin", "report.txt"}));
+
+  run_input_add(d + "/in.bin");
+  dir_.write("task.tsk", "[SETTINGS]");
+  ASSERT_EQ(::mkfifo(dir_.file("pipe").c_str(), 0600), 0);
+  struct Case {
+    std::string output;
+    bool append;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {d + "/IN.bin", false, "Attribute Output names \"" + d + "/IN.bin\", a file the run reads as its input: the job does not write it!"},
+      {d + "/in.bin", true, "Attribute Output names \"" + d + "/in.bin\", a file the run reads as its input: the job does not write it!"},
+      {d + "/pipe", false, "Attribute Output names \"" + d + "/pipe\", a special file (pipe, device): the job does not write it!"},
+  };
+  for (const Case& c : cases) {
+    TVARIA_LET_STRING(2, c.output);
+    TVARIA_LET_STRING(3, d + "/report.txt");
+    j.append = c.append;
+    EXPECT_FALSE(clear_with({}));
+    EXPECT_EQ(errors(), std::vector<std::string>{c.error});
+  }
+  run_inputs_reset();
+  EXPECT_TRUE(std::filesystem::is_fifo(dir_.file("pipe")));
+  EXPECT_EQ(left(), (std::vector<std::string>{"in.bin", "out1.bin", "out2.bin", "literal.bin", "report.txt"}));
 }
 
 TEST_F(JobOutputsTest, AJobTypeWithoutOutputRowsHasNoClearing) {
