@@ -373,8 +373,6 @@ bool extrem_plain_point(std::string_view line, int32_t& id, double& x, double& y
 
 namespace {
 
-int32_t extrem_anint(float v) { return static_cast<int32_t>(std::round(v)); }
-
 // The running number of the lines as the text of its seven columns,
 // counted up in place: a line costs one digit step in place of a
 // conversion. Seven asterisks from 10,000,000 on.
@@ -544,18 +542,23 @@ bool TEXTREM_PROCESS_READ_XYZ(TEXTREM& job) {
         if (rc == EDIT_END_OF_INPUT) break;
         if (rc != EDIT_OK) return unreadable();
       }
-      const int32_t col = extrem_anint(static_cast<float>(x - x0) / cs) + 1;
-      const int32_t row = job.NROWS - extrem_anint(static_cast<float>(y - y0) / cs);
-      const auto outside = [&](std::string_view axis, std::string_view label, int32_t n) {
+      // The cell in double precision: a point far outside the grid has a
+      // column or row beyond any integer, and is outside.
+      const double colf = static_cast<double>(std::round(static_cast<float>(x - x0) / cs)) + 1.0;
+      const double rowf = static_cast<double>(job.NROWS) - static_cast<double>(std::round(static_cast<float>(y - y0) / cs));
+      const auto outside = [&](std::string_view axis, std::string_view label, double n) {
         ExtremMessage m;
         m << "In " + extrem_quoted(file) + " liegt die " + std::string(axis) << label;
-        m.number(n, 7) << ") bei ID ";
+        // Beyond the seven places (asterisks) when it is no integer.
+        m.number(n >= -2147483647.0 && n <= 2147483647.0 ? static_cast<int32_t>(n) : std::numeric_limits<int32_t>::max(), 7) << ") bei ID ";
         m.number(id, 7) << extrem_cp(" außerhalb des Rasters") << " {TEXTREM_PROCESS_READ_XYZ}!";
         task_log_error(m.str());
         return done(false);
       };
-      if (col < 1 || col > job.NCOLS) return outside("X-Koordinate", "(Zeile: ", col);
-      if (row < 1 || row > job.NROWS) return outside("Y-Koordinate", "(Spalte: ", row);
+      if (!(colf >= 1.0 && colf <= static_cast<double>(job.NCOLS))) return outside("X-Koordinate", "(Zeile: ", colf);
+      if (!(rowf >= 1.0 && rowf <= static_cast<double>(job.NROWS))) return outside("Y-Koordinate", "(Spalte: ", rowf);
+      const auto col = static_cast<int32_t>(colf);
+      const auto row = static_cast<int32_t>(rowf);
       const size_t at = static_cast<size_t>(row - 1) * static_cast<size_t>(job.NCOLS) + static_cast<size_t>(col - 1);
       // Many points in few cells: the list is cut down to a point per cell
       // whenever it has grown by as many points as there are cells, so it

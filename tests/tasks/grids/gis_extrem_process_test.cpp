@@ -246,6 +246,10 @@ TEST_F(ExtremRunTest, PointsOutsideTheGridAndUnreadableLines) {
       {"8 135 215 1 1", "X-Koordinate(Zeile:      4) bei ID      8" + out},
       // y = 225 at the northern border: row 2 - 2 = 0.
       {"9 105 225 1 1", "Y-Koordinate(Spalte:      0) bei ID      9" + out},
+      // Columns and rows of about 1e11, beyond every integer of 32 bits:
+      // outside, the number beyond its seven places.
+      {"10 1e12 215 1 1", "X-Koordinate(Zeile:*******) bei ID     10" + out},
+      {"11 105 -1e12 1 1", "Y-Koordinate(Spalte:*******) bei ID     11" + out},
   };
   for (const auto& c : cases) {
     const std::string p = points("p.xyz", {c.line});
