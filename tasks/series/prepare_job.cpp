@@ -330,7 +330,10 @@ bool readbin(const PrepareJob& job, std::string_view file_in, int16_t interpreta
       ok = true;
     }
   } else {
-    const double size = std::nearbyint(DATE_DIFF(S, E, job.TimeStep.view()) / job.TimeStepCount) + 10.0;
+    // A window that ends before it starts has no room (any negative size
+    // reads as that), and no size beyond the integers is converted.
+    const double size =
+        std::max(-1.0, std::nearbyint(DATE_DIFF(S, E, job.TimeStep.view()) / job.TimeStepCount) + 10.0);
     if (!(size <= static_cast<double>(BIN_MAX_RECORDS)) || !allocate(s.M_R8ARR, s.M_R4ARR, static_cast<int32_t>(size))) {
       series_error(readbin_text("Fehler beim Allokieren der Zeitreihenwerte aus Datei", name));
     } else {

@@ -333,6 +333,33 @@ TEST_F(PrepareJobTest, TheWindowAndTheSteps) {
             "Startdatum \"01.01.1999 00:00\" nicht in der Datei \"" + in + "\" enthalten!");
 }
 
+TEST_F(PrepareJobTest, DatesOutsideTheCalendarAreRefusedBeforeTheStepsAreCounted) {
+  // A first date of 1e15 hours (about 1.1e11 years) and a last one of 1e300:
+  // refused at the first record, naming the file, before any array is sized.
+  for (const double first : {1e15, -1e15}) {
+    SCOPED_TRACE(first);
+    series_reset();
+    const std::string in = write_series_at("far.bin", {first, t0_, t0_ + 24.0, 1e300}, {1.0f, 2.0f, 3.0f, 4.0f});
+    ASSERT_TRUE(allocate_prep({"TimeStep=h"}));
+    lines();
+    EXPECT_FALSE(process(1, in, out()));
+    EXPECT_EQ(of_kind(lines(), "ERROR").front(),
+              "Ungueltiges Datum in Binaerdatei \"" + in + "\", Datensatz 1: ausserhalb der Jahre 1 bis 9999!");
+    EXPECT_FALSE(std::filesystem::exists(out()));
+    terminate();
+  }
+  // A window from 9000 back to 2000 in seconds: about -2.2e11 steps, no
+  // room and no integer; the job fails and writes nothing.
+  series_reset();
+  const std::string in =
+      write_series_at("wide.bin", {DATE_JOIN(2000, 1, 1, 0, 0, 0), DATE_JOIN(9000, 1, 1, 0, 0, 0)}, {1.0f, 2.0f});
+  ASSERT_TRUE(allocate_prep({"TimeStep=s", "StartDate=01.01.9000 00:00", "EndDate=01.01.2000 00:00"}));
+  lines();
+  EXPECT_FALSE(process(1, in, out()));
+  EXPECT_FALSE(of_kind(lines(), "ERROR").empty());
+  EXPECT_FALSE(std::filesystem::exists(out()));
+}
+
 TEST_F(PrepareJobTest, TheSeasonsOfADailyYear) {
   // 2001: May to October hold 31+30+31+31+30+31 = 184 days, March 31.
   const std::string in = write_series("q.bin", std::vector<float>(365, 1.0f), DATE_JOIN(2001, 1, 1, 0, 0, 0), 24.0);
