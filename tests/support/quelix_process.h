@@ -24,7 +24,9 @@ struct QuelixJob {
 
 // With `file_size_limit` (bytes, 0 for none) no file the program writes
 // grows beyond that size: a write past it fails or is cut short, as on a
-// disk that is full. `program` names another copy of quelix (an installed
+// disk that is full. The program starts with SIGXFSZ at its default
+// disposition, as from a shell: that a write past the limit does not kill
+// it is the program's own doing. `program` names another copy of quelix (an installed
 // one); empty: the build's.
 inline QuelixJob run_quelix_process(const std::filesystem::path& cwd, const std::vector<std::string>& args = {},
                                     rlim_t file_size_limit = 0, const std::string& program = {}) {
@@ -32,8 +34,8 @@ inline QuelixJob run_quelix_process(const std::filesystem::path& cwd, const std:
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(cwd.c_str()) != 0) _exit(127);
+    std::signal(SIGXFSZ, SIG_DFL);
     if (file_size_limit > 0) {
-      std::signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{file_size_limit, file_size_limit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
     }
