@@ -1,5 +1,6 @@
 #include "app/sim_init.h"
 
+#include <cstring>
 #include <string>
 
 #include "app/sys_read_functions.h"
@@ -92,7 +93,21 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
   const FileLockResult marker = file_lock_acquire(job.run_marker.view(), job.run_marker_lock);
   if (marker == FileLockResult::Busy)
     return fail(marker_step, run_state, "Another job holds the run marker " + std::string(job.run_marker.view()));
-  if (marker != FileLockResult::Held) return fail(marker_step, run_state);
+  if (marker != FileLockResult::Held) {
+    // Mostly a folder the job may not write in: the console names the folder
+    // and the system's reason, and so does the log where it can be opened.
+    std::string folder(trim_right_blanks(path_in));
+    if (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    std::string why = "The run marker " + std::string(job.run_marker.view()) + " cannot be created in the folder " + folder;
+    if (job.run_marker_lock.error != 0) why += ": " + std::string(std::strerror(job.run_marker_lock.error));
+    LOG_INIT();
+    int32_t log_unit = UNIT_LOG;
+    if (LOG_OPEN(log_unit, job.log_file.view(), "QUELIX " + std::string(QUELIX_VERSION12))) {
+      job.log_opened = true;
+      LOG_WRITE(why, LOG_KIND_ERROR());
+    }
+    return fail(marker_step, run_state, why);
+  }
   job.run_marker_held = true;
   if (FILE_OPEN_UNIT(UNIT_RUN_MARKER, job.run_marker.view(), 2, 1, 1) < 0)
     return fail(marker_step, run_state);

@@ -13,13 +13,15 @@ namespace qx {
 struct FileLock {
   int fd = -1;
   std::string path;  // the operating-system path of the locked file
+  int error = 0;     // after Failed: the system's error number of the attempt
   bool held() const { return fd >= 0; }
 };
 
 enum class FileLockResult { Held, Busy, Failed };
 
 // Opens (or creates) the file and takes an exclusive lock without waiting.
-// Busy when another process holds it, Failed when the file cannot be opened.
+// Busy when another process holds it, Failed when the file cannot be opened
+// (`error` tells why).
 // When the lock is held the file is emptied.
 FileLockResult file_lock_acquire(std::string_view name, FileLock& lock);
 

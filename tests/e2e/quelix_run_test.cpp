@@ -386,6 +386,33 @@ TEST_F(QuelixRun, ForecastRunTakesItsPeriodFromTheDefinition) {
   }
 }
 
+// A run marker that cannot be created: the console names the folder and the
+// system's reason, and so does the log where it can be written. A folder in
+// the marker's place fails for every user; a folder without write permission
+// only for one who is not root.
+TEST_F(QuelixRun, ARunMarkerThatCannotBeCreatedNamesTheFolderAndTheReason) {
+  fs::create_directory(proj_ / "Demo.SIMRUN");
+  const std::string why = "The run marker " + proj_.string() + "\\Demo.SIMRUN cannot be created in the folder " +
+                          proj_.string() + ": Is a directory";
+  Job job = run_quelix(dir_.path(), {});
+  EXPECT_EQ(job.exit_code, 1);
+  EXPECT_NE(job.out.find("Unable to Open *.SIMRUN ..."), std::string::npos) << job.out;
+  EXPECT_NE(job.out.find(why + "\n"), std::string::npos) << job.out;
+  const std::vector<std::string> entries = log_entries(file("Demo.log"));
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "ERROR;" + why), entries.end()) << file("Demo.log");
+  fs::remove(proj_ / "Demo.SIMRUN");
+  if (::geteuid() == 0) return;
+  fs::remove(proj_ / "Demo.log");
+  fs::permissions(proj_, fs::perms::owner_write, fs::perm_options::remove);
+  job = run_quelix(dir_.path(), {});
+  fs::permissions(proj_, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(job.exit_code, 1);
+  EXPECT_NE(job.out.find("The run marker " + proj_.string() + "\\Demo.SIMRUN cannot be created in the folder " +
+                         proj_.string() + ": Permission denied\n"),
+            std::string::npos)
+      << job.out;
+}
+
 TEST_F(QuelixRun, SecondJobOnARunningSystemStopsAtTheRunMarker) {
   qx::FileLock first;
   ASSERT_EQ(qx::file_lock_acquire((proj_ / "Demo.SIMRUN").string(), first), qx::FileLockResult::Held);
