@@ -569,6 +569,10 @@ bool export_series(ExportJob& job) {
   const bool merge = job.Append && unit_file_exists(output);
   const int32_t rc = ZRE_EXPORT_WRITE(options, merge, first, last, unit, code, st.N, st.M_R8ARR, st.M_R4ARR);
   if (rc == 0) return fail(none_written);
+  if (rc == EXPORT_RC_NO_WRITER)
+    log_error(Text512("OutputFormat \"" + std::string(trim_right_blanks(job.OutputFormat.view())) +
+                      "\" names no format this export writes")
+                  .view());
   if (rc < 0) return fail(values_failed);
   FILE_CLOSE(unit);
   return true;
@@ -737,11 +741,17 @@ int32_t TEXPORT_PROCESS_HEADER(int32_t first, int32_t last, int32_t code, bool c
       return EXPORT_RC_NO_HEAD;
     }
     const int32_t n = std::min<int32_t>(st.N, static_cast<int32_t>(st.M_R8ARR.size()));
+    const std::string info_file(trim_right_blanks(job.HeaderInfoFile.view()));
     rc = ZRE_FEWSPI_FROMINFO(EXPORT_INFO_UNIT, job.HeaderInfoFile.view(), st.fews_header, true, true);
     if (rc >= 0) {
       const DATE_VALUE start = n >= 1 ? st.M_R8ARR[static_cast<size_t>(std::clamp(first, 1, n) - 1)] : 0.0;
       const DATE_VALUE end = n >= 1 ? st.M_R8ARR[static_cast<size_t>(std::clamp(last, 1, n) - 1)] : 0.0;
       rc = ZRE_WRITE_FEWSPI(unit, job.Output.view(), check, job.Append, st.fews_header, start, end);
+      // What the head missed, and whose header information did not give it.
+      if (rc == EXPORT_RC_EMPTY_FIELD && !st.fews_missing_item.empty())
+        log_error(Text512("PI head without " + st.fews_missing_item + " (" + info_file + ")").view());
+    } else {
+      log_error(Text512("The header information file \"" + info_file + "\" cannot be read: the PI head needs it").view());
     }
   } else if (code == TS_FORMAT_QUELIXVAR) {
     rc = FILE_RC_OK;

@@ -103,6 +103,9 @@ struct ExportState {
   // The missing-value text of the PI XML series header written last, which
   // its events carry for a missing value.
   FixedText<20> fews_missing_text{"-9999.9990"};
+  // What the PI XML series header written last missed (its element and why),
+  // empty when it was complete.
+  std::string fews_missing_item;
 
   // --- The EXPORT job type -------------------------------------------------
   JobContainer<ExportJob> TEXPORT{EXPORT_JOB_TEXTS};

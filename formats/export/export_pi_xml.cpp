@@ -154,9 +154,22 @@ int32_t ZRE_WRITE_FEWSPI(int32_t unit, std::string_view name, bool check, bool a
   // Each required field's texts are tested before its line is written; an
   // empty one ends the header there. The station name and the units are
   // optional in the schema: without a text their line is left out.
-  auto field = [](std::initializer_list<std::string_view> texts, const std::string& line) {
-    for (std::string_view t : texts)
-      if (t.empty()) return false;
+  // The element a required field writes and, for those the header
+  // information gives, where its text comes from.
+  std::string& missing_item = export_state().fews_missing_item;
+  missing_item.clear();
+  const std::string exchange = pi_text(header.exchange_id.full());
+  const std::string from_exchange =
+      exchange.empty() ? std::string(": the header information gives no ExchangeId")
+                       : ": the header information's ExchangeId \"" + exchange + "\" is no location|parameter";
+  auto field = [&missing_item](std::initializer_list<std::string_view> texts, const std::string& line,
+                               std::string_view item) {
+    for (std::string_view t : texts) {
+      if (t.empty()) {
+        missing_item = item;
+        return false;
+      }
+    }
     pi_line(12, line);
     return true;
   };
@@ -169,13 +182,15 @@ int32_t ZRE_WRITE_FEWSPI(int32_t unit, std::string_view name, bool check, bool a
                                     ? std::string("<timeStep unit=\"nonequidistant\"/>")
                                     : "<timeStep unit=\"second\" multiplier=\"" + std::string(multiplier) + "\"/>";
   const bool complete =
-      field({type}, "<type>" + type + "</type>") &&
-      field({location}, "<locationId>" + location + "</locationId>") &&
-      field({parameter}, "<parameterId>" + parameter + "</parameterId>") &&
-      field({multiplier}, step_line) &&
-      field({iso_date(start_iso), iso_time(start_iso)}, quoted_date("startDate", start_iso)) &&
-      field({iso_date(end_iso), iso_time(end_iso)}, quoted_date("endDate", end_iso)) &&
-      field({miss}, "<missVal>" + std::string(miss) + "</missVal>") &&
+      field({type}, "<type>" + type + "</type>", "type") &&
+      field({location}, "<locationId>" + location + "</locationId>", "locationId" + from_exchange) &&
+      field({parameter}, "<parameterId>" + parameter + "</parameterId>", "parameterId" + from_exchange) &&
+      field({multiplier}, step_line,
+            "timeStep: the header information's TimeStepMin lies outside 0 to " + std::to_string(INT32_MAX / 60) +
+                " minutes") &&
+      field({iso_date(start_iso), iso_time(start_iso)}, quoted_date("startDate", start_iso), "startDate") &&
+      field({iso_date(end_iso), iso_time(end_iso)}, quoted_date("endDate", end_iso), "endDate") &&
+      field({miss}, "<missVal>" + std::string(miss) + "</missVal>", "missVal") &&
       optional_field(station, "<stationName>" + station + "</stationName>") &&
       optional_field(units, "<units>" + units + "</units>");
   // The events of this series carry its missing-value text.

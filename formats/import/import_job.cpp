@@ -113,16 +113,16 @@ constexpr Row kAttributes[] = {
      .output = true}, {"%", "FILE", "", "", "Ein-/Ausgabe"}),
     described(str("InputFormat", [](Job& j) { return TextOut(j.InputFormat); }, &Job::v_InputFormat), {"N", "STRING", "", "IMPORT+InputFormat", "Ein-/Ausgabe"}),
     described(str("Key", [](Job& j) { return TextOut(j.Key); }, &Job::v_Key), {"%", "STRING", "", "", "Allgemein"}),
-    described(str("Exchange", [](Job& j) { return TextOut(j.Exchange); }, &Job::v_Exchange), {"N", "STRING", "0", "", "Ein-/Ausgabe"}),
+    described(str("Exchange", [](Job& j) { return TextOut(j.Exchange); }, &Job::v_Exchange), {"N", "STRING", "", "", "Ein-/Ausgabe"}),
     described({.key = "Interpretation",
      .kind = AttrKind::INT2,
      .target = {.int2 = &Job::Interpretation, .variable = &Job::v_Interpretation},
      .not_found = not_found_with<kInterpolation>}, {"N", "INT", "Interpolation", "IMPORT+Interpretation", "Berechnung"}),
-    described(str("StartDate", [](Job& j) { return TextOut(j.StartDate); }, &Job::v_StartDate, not_found_with<kFromStart>), {"N", "DATE", "01.01.1901 00:00", "", "Datum-Zeit"}),
-    described(str("EndDate", [](Job& j) { return TextOut(j.EndDate); }, &Job::v_EndDate, not_found_with<kToEnd>), {"N", "DATE", "01.01.2099 00:00", "", "Datum-Zeit"}),
+    described(str("StartDate", [](Job& j) { return TextOut(j.StartDate); }, &Job::v_StartDate, not_found_with<kFromStart>), {"N", "DATE", "", "", "Datum-Zeit"}),
+    described(str("EndDate", [](Job& j) { return TextOut(j.EndDate); }, &Job::v_EndDate, not_found_with<kToEnd>), {"N", "DATE", "", "", "Datum-Zeit"}),
     described(sngl("Factor", &Job::Factor, &Job::v_Factor, not_read_with<kOne>, not_found_with<kOne>), {"N", "SNGL", "1.0", "", "Berechnung"}),
     described(sngl("AddValue", &Job::AddValue, &Job::v_AddValue, not_read_with<kZero>, not_found_with<kZero>), {"N", "SNGL", "0.0", "", "Berechnung"}),
-    sngl("ErrorValue", &Job::ErrorValue, &Job::v_ErrorValue, not_read_with<kError>, not_found_with<kError>),
+    described(sngl("ErrorValue", &Job::ErrorValue, &Job::v_ErrorValue, not_read_with<kError>, not_found_with<kError>), {"N", "SNGL", "-777.0", "", "Freies Ascii-Format"}),
     described(sngl("Expo", &Job::Expo, &Job::v_Expo, not_read_with<kOne>, not_found_with<kOne>), {"N", "SNGL", "1.0", "", "Berechnung"}),
     described(str("TimeStep", [](Job& j) { return TextOut(j.TimeStep); }, &Job::v_TimeStep), {"N", "STRING", "Tag(e)", "IMPORT+TimeStep", "Datum-Zeit"}),
     described(int4("TimeStepCount", &Job::TimeStepCount, &Job::v_TimeStepCount, not_found_with<kStepCount>), {"N", "INT", "1", "", "Datum-Zeit"}),
@@ -148,8 +148,8 @@ constexpr Row kAttributes[] = {
     described(str("AutoStartDate", [](Job& j) { return TextOut(j.AutoStartDate); }, &Job::v_AutoStartDate), {"N", "DATE", "01.01.1990 00:00", "", "Auto-Datum"}),
     described(boolean("WriteHeaderInfo", &Job::WriteHeaderInfo, &Job::v_WriteHeaderInfo, not_found_with<kFalse>), {"N", "BOOL", "FALSE", "", "Ein-/Ausgabe"}),
     described(str("HeaderInfoFile", [](Job& j) { return TextOut(j.HeaderInfoFile); }, &Job::v_HeaderInfoFile), {"N", "STRING", "", "", "Ein-/Ausgabe"}),
-    boolean("ErrorWhenEmpty", &Job::ErrorWhenEmpty, &Job::v_ErrorWhenEmpty, not_found_with<kTrue>),
-    boolean("HasEndOfLineMarker", &Job::HasEndOfLineMarker, &Job::v_HasEndOfLineMarker, not_found_with<kTrue>),
+    described(boolean("ErrorWhenEmpty", &Job::ErrorWhenEmpty, &Job::v_ErrorWhenEmpty, not_found_with<kTrue>), {"N", "BOOL", "TRUE", "", "Ein-/Ausgabe"}),
+    described(boolean("HasEndOfLineMarker", &Job::HasEndOfLineMarker, &Job::v_HasEndOfLineMarker, not_found_with<kTrue>), {"N", "BOOL", "TRUE", "", "Freies Ascii-Format"}),
     // The description names these two twice: among the files and at the end.
     {.key = "WriteHeaderInfo",
      .kind = AttrKind::BOOL,
@@ -163,10 +163,11 @@ static_assert(std::size(kAttributes) == 40);
 static_assert(job_attributes_valid<TIMPORT>(kAttributes));
 // The rows in the order of the self-description: Key, Input, Output,
 // InputFormat, the first WriteHeaderInfo and HeaderInfoFile, Exchange ...
-// TimeStepCount, ErrorEqualDate, the columns, StartRow, AutoDate,
-// AutoDateInc, AutoStartDate, WriteHeaderInfo, HeaderInfoFile.
-constexpr uint8_t kInfoOrder[] = {3,  0,  1,  2,  38, 39, 4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15, 16,
-                                  17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 33, 34, 35};
+// TimeStepCount, ErrorEqualDate, the columns, StartRow, ErrorValue,
+// HasEndOfLineMarker, AutoDate, AutoDateInc, AutoStartDate, WriteHeaderInfo,
+// HeaderInfoFile, ErrorWhenEmpty.
+constexpr uint8_t kInfoOrder[] = {3,  0,  1,  2,  38, 39, 4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15, 16, 17,
+                                  18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 10, 37, 30, 31, 33, 34, 35, 36};
 
 // The values an attribute takes when it is absent, set before the read.
 void set_read_defaults(Job& j) {
@@ -531,7 +532,9 @@ void TIMPORT_INFO(int32_t unit) {
       "Quelix Max-Werte|WMX",    "Kisters WISKI|ZRX",        "DWD Massendaten|M_D",      "SMUSI Regenreihe|REG",
       "MER Ascii Format|MER",    "DVWK Ascii Format|DVW",    "Aquazis Ascii Format|AQZ", "GEO Ascii Format|GEO",
       "SETHY Ascii Format|SET",  "IGM Niederschlag|IGN",     "IGM Abfluss|IGQ",          "HMZ Ascii Format|HMZ",
-      "Aquaplan TSTP|TSP",       "WEREX Niederschlag|NIE",   "WEREX Klima|KLI",          "MR Ascii Format|MR"};
+      "Aquaplan TSTP|TSP",       "WEREX Niederschlag|NIE",   "WEREX Klima|KLI",          "MR Ascii Format|MR",
+      "ZRXP Format|ZRXP",        "PI XML Zeitreihen|FEWS",   "PI XML Parameter|FEWSPARA", "Freies Ascii-Format|TXT",
+      "Quelix Szenario-Ergebnisse|SCO"};
   TASK_INFO_JOBSTART(unit, "IMPORT");
   TASK_INFO_KEYVALUE(unit, "Description", "Importiert Fremd-Format in Orvel-Binaer-Format");
   task_info_attributes<TIMPORT>(unit, kAttributes, kInfoOrder);

@@ -91,6 +91,11 @@ constexpr JobAttribute<H> kHeaderRows[] = {
     header_row({.key = "ExchangeKey",
                 .target = {.text = [](H& j) { return TextOut(j.ExchangeKey); }, .variable = &H::exchangekey_var}},
                " Set to empty !"),
+    // The header information's own key name: taken without a word when absent.
+    {.key = "ExchangeId",
+     .target = {.text = [](H& j) { return TextOut(j.ExchangeId); }, .variable = &H::exchangeid_var},
+     .lookup = AttrLookup::plain,
+     .absent = AttrAbsent::quiet},
     header_row({.key = "Interpretation",
                 .target = {.text = [](H& j) { return TextOut(j.Interpretation); },
                            .variable = &H::interpretation_var},
@@ -203,8 +208,10 @@ bool TZHEADER_PROCESS_CALC(const BinHeaderJob& job, std::string_view series) {
   BININFO_SETTEXT(info, "Systemzustand", job.SystemState.view());
   // The exchange id ("location|parameter") and the step that an export in
   // PI XML needs, when the job gives them.
-  if (!trim_right_blanks(job.ExchangeKey.view()).empty())
-    BININFO_SETTEXT(info, "ExchangeId", trim_right_blanks(job.ExchangeKey.view()));
+  const std::string_view exchange = !trim_right_blanks(job.ExchangeKey.view()).empty()
+                                        ? trim_right_blanks(job.ExchangeKey.view())
+                                        : trim_right_blanks(job.ExchangeId.view());
+  if (!exchange.empty()) BININFO_SETTEXT(info, "ExchangeId", exchange);
   BININFO_SETINT(info, "TimeStepMin", job.TimeStepMin);
   if (BININFO_CREATE(series_state().read_unit, info, folder.view(), name.view())) return true;
   series_warning("Error while updat\xEDng ORVEL binary file " + std::string(trim_right_blanks(series)) +

@@ -29,6 +29,7 @@ struct BinHeaderJob {
   int32_t timestepmin_var = 0;
   int32_t datapoints_var = 0;
   int32_t exchangekey_var = 0;
+  int32_t exchangeid_var = 0;
   int32_t interpretation_var = 0;
   int32_t description_var = 0;
   int32_t unit_var = 0;
@@ -43,6 +44,7 @@ struct BinHeaderJob {
   Text512 input;
   Text512 output;
   Text512 ExchangeKey;
+  Text512 ExchangeId;  // the sidecar key's own name, taken where ExchangeKey is not given
   Text512 Interpretation{"INTERPOL"};
   Text512 Description;
   Text512 Unit{"?"};

@@ -126,6 +126,26 @@ TEST_F(OtherWritersRun, CommaSeparatedValuesOfVaryingWidthReadWhole) {
   EXPECT_FALSE(logged("in row: 2012-01-01 03:30:00,-0.4,")) << log_;
 }
 
+TEST_F(OtherWritersRun, AFailedExportSaysWhy) {
+  // BINHEADER takes the header information's own key name ExchangeId.
+  EXPECT_TRUE(has_line("comma_out.xml", "            <locationId>Dock</locationId>")) << text("comma_out.xml");
+  // Four elements, each export refused with the item it misses named.
+  const std::string refused = TempDir::read(dir_.file("tasksrv.Refused.tsk.log"));
+  const auto refused_with = [&](const std::string& entry) { return refused.find(entry) != std::string::npos; };
+  const std::string p = proj_.string() + "/";
+  EXPECT_TRUE(refused_with("ERROR;PI head without locationId: the header information's ExchangeId \"Weir\" is no "
+                           "location|parameter (" + p + "NoId.BININFO)"))
+      << refused;
+  EXPECT_TRUE(refused_with("ERROR;The header information file \"" + p + "Absent.BININFO\" cannot be read")) << refused;
+  // 99999999 minutes are more seconds than the schema's multiplier holds (2^31 - 1 s is 35791394 min).
+  EXPECT_TRUE(refused_with("ERROR;PI head without timeStep: the header information's TimeStepMin lies outside 0 to "
+                           "35791394 minutes (" + p + "BigStep.BININFO)"))
+      << refused;
+  EXPECT_TRUE(refused_with("ERROR;OutputFormat \"ZRXP\" names no format this export writes")) << refused;
+  for (const char* name : {"refused1.xml", "refused2.xml", "refused3.xml", "refused4.zrxp"})
+    EXPECT_FALSE(fs::exists(proj_ / name)) << name;
+}
+
 // Every document written is valid against the published PI schema where the
 // checkout has it beside it, and well-formed everywhere.
 TEST_F(OtherWritersRun, ThePiDocumentsAreValid) {

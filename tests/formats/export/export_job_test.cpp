@@ -492,8 +492,9 @@ TEST_F(ExportJobTest, FailuresOfTheExport) {
   }));
   entries();
   EXPECT_FALSE(run(in, out, 1));
-  EXPECT_EQ(errors(), (std::vector<std::string>{"Fehler beim Schreiben der Werte in Datei \"" + out +
-                                                "{TEXPORT_PROCESS_EXPORT}!"}));
+  EXPECT_EQ(errors(), (std::vector<std::string>{"OutputFormat \"XYZ\" names no format this export writes",
+                                                "Fehler beim Schreiben der Werte in Datei \"" + out +
+                                                    "{TEXPORT_PROCESS_EXPORT}!"}));
   // UseHeaderInfo without its file: the input (which is missing) is not read.
   EXPECT_FALSE(run(dir_.file("missing.bin"), out, 2));
   EXPECT_EQ(errors(), (std::vector<std::string>{"Attribut {HeaderInfoFile} muss gesetzt sein wenn {UseHeaderInfo} "
@@ -567,7 +568,9 @@ TEST_F(ExportJobTest, AFailedHeadWritesNoValues) {
   ASSERT_TRUE(allocate(with({"OutputFormat=FEWS", "UseHeaderInfo=1", "HeaderInfoFile=" + info})));
   const std::string out = dir_.file("o.xml");
   EXPECT_FALSE(run(series("q.bin", {1, 2}), out));
-  EXPECT_EQ(errors(), (std::vector<std::string>{"Fehler beim Schreiben des Headers mit Fehlernummer: -145"}));
+  EXPECT_EQ(errors(), (std::vector<std::string>{"PI head without locationId: the header information's ExchangeId "
+                                                "\"NOBAR\" is no location|parameter (" + info + ")",
+                                                "Fehler beim Schreiben des Headers mit Fehlernummer: -145"}));
   EXPECT_EQ(TempDir::read(out).find("<event"), std::string::npos);
 }
 

@@ -277,8 +277,16 @@ TEST_F(ImportJobTest, SelfDescription) {
       << text;
   EXPECT_NE(text.find("\nColSecStart|N|INT|0|||Freies Ascii-Format\n"), std::string::npos);
   EXPECT_NE(text.find("\n{IMPORT+InputFormat}\nOrvel-Binaer Format|BIN\n"), std::string::npos);
-  EXPECT_NE(text.find("MR Ascii Format|MR\nSTOP\n{IMPORT+Interpretation}\n"), std::string::npos);
-  EXPECT_EQ(text.find("ErrorWhenEmpty"), std::string::npos);
+  // Every format word the job reads, and the attributes it reads with their defaults.
+  EXPECT_NE(text.find("MR Ascii Format|MR\nZRXP Format|ZRXP\nPI XML Zeitreihen|FEWS\nPI XML Parameter|FEWSPARA\n"
+                      "Freies Ascii-Format|TXT\nQuelix Szenario-Ergebnisse|SCO\nSTOP\n{IMPORT+Interpretation}\n"),
+            std::string::npos)
+      << text;
+  for (const char* line : {"\nStartDate|N|DATE||||Datum-Zeit\n", "\nExchange|N|STRING||||Ein-/Ausgabe\n",
+                           "\nErrorWhenEmpty|N|BOOL|TRUE|||Ein-/Ausgabe\n",
+                           "\nHasEndOfLineMarker|N|BOOL|TRUE|||Freies Ascii-Format\n",
+                           "\nErrorValue|N|SNGL|-777.0|||Freies Ascii-Format\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
 }
 
 TEST_F(ImportJobTest, TxtWithGeneratedDatesKeepsTheDateOfAnUnreadableLine) {
