@@ -209,6 +209,49 @@ float expanded_step_value(const SeriesImage& image, DATE_VALUE T0, DATE_VALUE S,
   return integrate_step(S, E, a, a + 1, dates, values, interpretation, false, 0.0);
 }
 
+// The value of the step [S, E] from the records of the image, reading only
+// the stored values the interpretation uses: the start of an amount of the
+// interval ending at its stamp (5) or of a value held over the interval
+// ending at its stamp (3) and the end of a value held from its stamp (2 and
+// any other code) are not looked at, and the part of no length where the
+// step ends at a stamp reads nothing. A step whose own values are there is
+// then not missing for a missing value beside it. Interpretations 1 and 4
+// read both ends: missing, as the reader gives it.
+float used_values_step_value(const SeriesImage& image, DATE_VALUE S, DATE_VALUE E, int16_t interpretation) {
+  if (interpretation == TS_INTERPOL || interpretation == TS_SUMME || image.n < 2) return MISSING_VALUE;
+  // a: the last record at or before S.
+  int32_t lo = 1, hi = image.n;
+  if (image.date(1) > S + 1e-9) return MISSING_VALUE;
+  while (lo < hi) {
+    const int32_t mid = lo + (hi - lo + 1) / 2;
+    if (image.date(mid) <= S + 1e-9) lo = mid; else hi = mid - 1;
+  }
+  const bool end_value = interpretation == TS_SUMDT || interpretation == TS_BLOCKL;
+  double total = 0.0, sum = 0.0;
+  bool beside = false;  // a record of the missing value that the step does not read
+  for (int32_t k = lo + 1; k <= image.n; ++k) {
+    const DATE_VALUE da = image.date(k - 1), db = image.date(k);
+    const double from = std::max(da, S), to = std::min(db, E);
+    if (to > from) {
+      const double len = (db - da) * 60.0;
+      float A = image.value(k - 1), B = image.value(k);
+      if (end_value && is_missing_real(A)) A = 0.0f, beside = true;
+      if (!end_value && is_missing_real(B)) B = 0.0f, beside = true;
+      const float part = TS_STEP_VALUE(false, interpretation, false, A, B, (from - da) * 60.0, (to - da) * 60.0, len);
+      TS_VALUE_ACCUM(interpretation, (to - from) * 60.0, total, part, sum);
+    }
+    if (db >= E - 1e-9) {
+      // The record at or after the step's end, which the reader's part of
+      // no length reads.
+      beside = beside || is_missing_real(image.value(k)) || (k < image.n && is_missing_real(image.value(k + 1)));
+      break;
+    }
+  }
+  // A step that is missing for a stretch without records stays missing.
+  if (!beside) return MISSING_VALUE;
+  return TS_VALUE_RATE(interpretation, total, sum);
+}
+
 // Reads the n data records of the file open on the unit in one read: 1,
 // 0 when fewer can be read, -1 when there is no memory for them.
 int32_t read_image(int32_t unit, int32_t n, SeriesImage& image) {
@@ -1226,7 +1269,15 @@ bool ZRE_PREPARE(int32_t which, int32_t timestep_min, bool monthly, int32_t nste
         // The rows the reader filled, then the first value before them and
         // the last value after them.
         const int64_t filled = std::min<int64_t>(got, st.NROWS - lead);
-        if (!on_grid) std::copy_n(column.data(), filled, rows + lead);
+        if (!on_grid) {
+          std::copy_n(column.data(), filled, rows + lead);
+          // A missing value ends a run only in the step that reads it.
+          for (int64_t k = 0; k < filled; ++k)
+            if (is_missing_real(rows[lead + k]))
+              rows[lead + k] = used_values_step_value(image, dates[static_cast<size_t>(k)],
+                                                      bin_date_add(dates[static_cast<size_t>(k)], unit_count, letter),
+                                                      static_cast<int16_t>(r->INTERPRETATION));
+        }
         std::fill_n(rows, lead, rows[lead]);
         // A month before the first grid date holds the file's records too.
         if (monthly) {
@@ -1614,8 +1665,8 @@ bool ZRE_CHECKSTEP() {
   st.missing_slot = 0;
   if (r == nullptr) return true;
   MSG_ERROR(MSG_ZRE_ERROR_VALUES, r->NAME.view(), "", r->NUMBER);
-  // The file's own first missing date from the series period on: a value
-  // held until a missing one counts as missing, so the step can come first.
+  // The file's own first missing date from the series period on; the step
+  // named is the first that reads a missing value.
   const ZRE_RECORD* owner = r->SAMEFILE > 0 ? rec(r->SAMEFILE) : r;
   log_first_missing(*r, owner != nullptr ? *owner : *r, DATE_TEXT2R8(st.period_start.full()),
                     "the step of " + date_german_text(st.missing_date.full()) +

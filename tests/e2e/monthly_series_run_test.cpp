@@ -1,7 +1,9 @@
 // Amount series (interpretation 5, mm stamped at the end of their hour) in
 // whole runs: a plain run in monthly steps takes them, each month the sum
-// of the daily run's values of that month. The example's first precipitation
-// series is rewritten as such amounts (0.36 mm per l/(s·ha) of the hour).
+// of the daily run's values of that month; a series that begins after the
+// start gives the first month its own values; a missing value ends a run
+// only in the step that reads it. The example's first precipitation series
+// is rewritten as such amounts (0.36 mm per l/(s·ha) of the hour).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -128,6 +130,45 @@ TEST(MonthlySeriesRun, ASeriesThatBeginsAfterTheStartGivesTheFirstMonthItsOwnVal
     if (r.first <= qx::DATE_JOIN(2001, 10, 1, 0, 0, 0) + 1e-6) file_sum += r.second;
   for (size_t k = 0; k < 12 && k < s.dates.size(); ++k) run_sum += s["A001_NIE"][k];
   EXPECT_NEAR(run_sum, file_sum, 0.01 + 1e-5 * file_sum);
+}
+
+// Treatment of missing values 0 keeps them: the record at the start is the
+// amount of the hour before the first step, which no step reads, so a
+// missing one there changes nothing; a missing record stamped 2 October
+// 06:00 (the amount of 05:00 to 06:00) ends the run in the step of 05:00.
+TEST(MonthlySeriesRun, AMissingAmountEndsTheRunInTheStepThatReadsIt) {
+  const auto hourly = [](const TempDir& dir, float first, int missing_index) {
+    const fs::path proj = amounts_project(dir, "TimeStep_min=60", first);
+    std::string all = TempDir::read((proj / "Demo.ALL").string());
+    qx::test::replace_first(all, "SimEnd=01.01.2001 00:00", "SimEnd=05.10.2000 00:00");
+    qx::test::write_text_file(proj / "Demo.ALL", all);
+    if (missing_index > 0) {
+      qx::test::BinRecords recs = qx::test::bin_file_records((proj / "precip01.bin").string());
+      recs[static_cast<size_t>(missing_index)].second = -9999.999f;
+      qx::test::write_text_file(proj / "precip01.bin", qx::test::bin_bytes(recs));
+    }
+    return proj;
+  };
+  TempDir zero_dir, empty_dir, inside_dir;
+  const fs::path zero = hourly(zero_dir, 0.0f, 0);
+  const fs::path empty = hourly(empty_dir, -9999.999f, 0);
+  const fs::path inside = hourly(inside_dir, 0.0f, 30);  // 1 October 00:00 + 30 hours
+  ASSERT_EQ(qx::test::run_quelix_process(zero).exit_code, 0);
+  const qx::test::QuelixJob e = qx::test::run_quelix_process(empty);
+  ASSERT_EQ(e.exit_code, 0) << e.out << TempDir::read((empty / "Demo.err").string());
+  const auto rows = [](const fs::path& p) {
+    const std::string t = TempDir::read((p / "Demo.WEL").string());
+    return t.substr(t.find('\n') + 1);
+  };
+  EXPECT_EQ(rows(empty), rows(zero));
+  expect_balance_closes(empty);
+  const qx::test::QuelixJob i = qx::test::run_quelix_process(inside);
+  EXPECT_EQ(i.exit_code, 1);
+  const std::string log = TempDir::read((inside / "Demo.log").string());
+  EXPECT_NE(log.find("first missing value at 02.10.2000 06:00; the step of 02.10.2000 05:00 would compute with a "
+                     "missing value"),
+            std::string::npos)
+      << log;
 }
 
 }  // namespace

@@ -54,9 +54,11 @@ double day_sum(const qx::test::Series& s, const std::string& day) {
 }
 
 TEST(SeriesGaps, MissingDataEndsTheRunUnderModesZeroAndFour) {
-  // Mode 0 keeps the missing value in the series; the catchment's step is
-  // refused: the first, 23 October 22:00, whose hour touches 23:00, whose
-  // value is held until the missing 24 October 00:00. Mode 4 refuses the
+  // Mode 0 keeps the missing value in the series; the catchment's step that
+  // reads it is refused: 24 October 00:00, the hour that the missing value
+  // holds over (the hour before it holds 23:00's value). A stretch without
+  // records is missing from the step whose hour touches its first missing
+  // hour on (23 October 22:00, as the reader marks it). Mode 4 refuses the
   // series at set-up. The log names the file and the first date that has no
   // value.
   for (Gap gap : {Gap::MissingValues, Gap::NoRecords}) {
@@ -71,10 +73,11 @@ TEST(SeriesGaps, MissingDataEndsTheRunUnderModesZeroAndFour) {
       EXPECT_NE(err.find("Precipitation 1"), std::string::npos) << what << err;
       EXPECT_EQ(TempDir::read((proj / "Demo.SIMEND").string()).find("Simulation-End with Error"), 0u) << what;
       const std::string log = TempDir::read((proj / "Demo.log").string());
+      const std::string step = gap == Gap::MissingValues ? "24.10.2000 00:00" : "23.10.2000 22:00";
       EXPECT_NE(log.find("ERROR;Time series 1 Precipitation 1, file .\\precip01.bin: first missing value at "
                          "24.10.2000 00:00; " +
-                         std::string(mode == 0 ? "the step of 23.10.2000 22:00 would compute with a missing value"
-                                               : "the treatment of missing values 4 refuses the series")),
+                         (mode == 0 ? "the step of " + step + " would compute with a missing value"
+                                    : std::string("the treatment of missing values 4 refuses the series"))),
                 std::string::npos)
           << what << log;
     }
