@@ -370,6 +370,7 @@ void register_modules() {
   post_step_ops().TASK_RUN = TASK_RUN;
   post_step_ops().REPORT_OUTPUTS = REPORT_OUTPUTS;
   post_step_ops().TASK_OUTPUTS = TASK_OUTPUTS;
+  post_step_ops().TASK_REMOVE_OUTPUTS = TASK_REMOVE_OUTPUTS;
   // The task server's job types: one line per job-type module, each filling
   // its own rows from its own folder.
   job_type_table_reset();

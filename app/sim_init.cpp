@@ -179,6 +179,9 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
   SYS_OPEN_FILES(idx, kind_files, error, warning);
   if (error) return fail("SYS_OPEN_FILES", run_state);
   if (sys->HAS_SCE) sys->OUT_MAX = true;
+  // A scenario series writes its result file anew: an earlier run's goes
+  // now, so that a run that fails before the file is started leaves none.
+  if (sys->HAS_SCE && SIM_RUNKIND("SCENARIO")) FILE_DELETE(job.scenario_result_file.view());
 
   // a, b: the flow network.
   LOG_WRITE("Flow Network");

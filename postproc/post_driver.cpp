@@ -173,8 +173,9 @@ int32_t POST_RUN(int32_t unit, std::string_view file_name, int32_t counter, int3
   return status;
 }
 
-std::vector<std::string> POST_OUTPUT_FILES(int32_t unit, std::string_view file_name) {
+std::vector<std::string> POST_OUTPUT_FILES(int32_t unit, std::string_view file_name, bool* runs_tasks) {
   std::vector<std::string> files;
+  if (runs_tasks != nullptr) *runs_tasks = false;
   const std::string pop(trim_right_blanks(file_name));
   if (FILE_OPEN_TEXT(unit, pop, 1) < 0) {
     FILE_CLOSE(unit);
@@ -212,6 +213,7 @@ std::vector<std::string> POST_OUTPUT_FILES(int32_t unit, std::string_view file_n
     }
   }
   FILE_CLOSE(unit);
+  if (runs_tasks != nullptr) *runs_tasks = tasks;
   for (const auto& [wanted, ops] : {std::pair{reports, &g_post.ops.REPORT_OUTPUTS}, {tasks, &g_post.ops.TASK_OUTPUTS}}) {
     if (!wanted || !*ops) continue;
     const std::vector<std::string> more = (*ops)(unit, pop);
@@ -221,7 +223,9 @@ std::vector<std::string> POST_OUTPUT_FILES(int32_t unit, std::string_view file_n
 }
 
 void POST_DELETE_OUTPUTS(int32_t unit, std::string_view file_name) {
-  for (const std::string& f : POST_OUTPUT_FILES(unit, file_name)) FILE_DELETE(f);
+  bool tasks = false;
+  for (const std::string& f : POST_OUTPUT_FILES(unit, file_name, &tasks)) FILE_DELETE(f);
+  if (tasks && g_post.ops.TASK_REMOVE_OUTPUTS) g_post.ops.TASK_REMOVE_OUTPUTS(unit, file_name);
 }
 
 }  // namespace qx

@@ -57,6 +57,9 @@ struct PostStepOps {
   // status files and HTML logs), read the same way.
   std::function<std::vector<std::string>(int32_t unit, std::string_view pop_file)> REPORT_OUTPUTS;
   std::function<std::vector<std::string>(int32_t unit, std::string_view pop_file)> TASK_OUTPUTS;
+  // Removes what the task files' jobs name as their outputs at each of their
+  // inputs, by the rule the jobs follow before they run.
+  std::function<void(int32_t unit, std::string_view pop_file)> TASK_REMOVE_OUTPUTS;
 };
 
 // One section of the conversion, kept between calls.
@@ -140,9 +143,11 @@ int32_t POST_RUN(int32_t unit, std::string_view file_name, int32_t counter, int3
 // output file, and what the report and task servers name (their slots of
 // the step operations). Steps of the list only; none when the file cannot
 // be read.
-std::vector<std::string> POST_OUTPUT_FILES(int32_t unit, std::string_view file_name);
-// Deletes those files, so that a run whose post-processing fails or does
-// not come leaves none of an earlier run's outputs.
+// `runs_tasks` (when given) tells whether the list holds the task server.
+std::vector<std::string> POST_OUTPUT_FILES(int32_t unit, std::string_view file_name, bool* runs_tasks = nullptr);
+// Deletes those files and, when the task server is a step, the outputs its
+// jobs name at their inputs, so that a run whose post-processing fails or
+// does not come leaves none of an earlier run's outputs.
 void POST_DELETE_OUTPUTS(int32_t unit, std::string_view file_name);
 
 // Whether the last call of POST_RUN left elements to convert.

@@ -130,6 +130,8 @@ bool TASK_JOB_PROCESS(int32_t mode, int32_t job, int32_t input) {
   // another element (or job) and stays.
   if (mode == 0 && ops->CLEAR_OUTPUTS != nullptr && !ops->CLEAR_OUTPUTS(r->TypeSlot, task_input_names()))
     return false;
+  // The pass that only removes the outputs runs no job.
+  if (tasksrv_state().remove_only) return true;
   return ops->PROCESS(r->TypeSlot, job_call(job_type_traits(k).call, mode, input));
 }
 

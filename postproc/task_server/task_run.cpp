@@ -1,5 +1,6 @@
 #include "postproc/task_server/task_run.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,11 @@ bool TASK_RUN_FILE(int32_t log_no_date_time, std::string_view folder, std::strin
   s.M_ILOGNODATETIME = log_no_date_time;
   std::string message;
   LOG_INIT();
+  if (s.remove_only) {
+    const bool to_end = TASK_INIT(folder, name) && run_tasks(folder, name, message);
+    TASK_TERMINATE();
+    return to_end;
+  }
   FixedText<15> stamp;
   DATE_NOWSTAMP15(stamp);
   // The log is written in the working folder, whatever folder the name holds.
@@ -140,6 +146,18 @@ int32_t TASK_RUN(int32_t unit, std::string_view file) {
   FILE_CLOSE(unit);
   log_state() = caller_log;
   return done;
+}
+
+void TASK_REMOVE_OUTPUTS(int32_t unit, std::string_view file) {
+  TaskServerState& s = tasksrv_state();
+  // The pass shows nothing on the console either.
+  const ConsoleState console = console_state();
+  std::ostream nowhere(nullptr);
+  console_redirect(nowhere, false);
+  s.remove_only = true;
+  TASK_RUN(unit, file);
+  s.remove_only = false;
+  console_state() = console;
 }
 
 bool TASK_READ_TASKSRV(int32_t unit, std::string_view file, Text512& folder, Text512& name,

@@ -34,6 +34,10 @@ int32_t TASK_RUN(int32_t unit, std::string_view file);
 // `unit`: with LogNoDateTime the status file and each task file's log, and
 // the HTML log of every task file whose settings ask for one.
 std::vector<std::string> TASK_OUTPUTS(int32_t unit, std::string_view file);
+// A pass of TASK_RUN in which every job, at each of its inputs, removes the
+// files its output attributes name there (as it does before it runs) and
+// does not run; no log, status file or HTML log is written.
+void TASK_REMOVE_OUTPUTS(int32_t unit, std::string_view file);
 // Runs one task file (folder and name joined) as one pass of TASK_RUN; true
 // when it reached its last task.
 bool TASK_RUN_FILE(int32_t log_no_date_time, std::string_view folder, std::string_view name);

@@ -28,6 +28,7 @@ struct JobRecord {
 
 struct TaskServerState {
   int32_t M_ILOGNODATETIME = 0;       // [TASKSRV] LogNoDateTime of the post-processing file
+  bool remove_only = false;           // the pass that removes the jobs' outputs: no job runs, no log
   Text512 M_CTASKFILENAME;            // the task file's name (after "-tskname"), trimmed
   int32_t M_ICOUNTTASK = 0;           // tasks of the current task file, at least 1
   bool M_LTASKNUMBERED = false;       // the task file's [SETTINGS] CountTask > 0

@@ -145,14 +145,38 @@ TEST_F(BadInputRun, AFailedRerunLeavesNoneOfTheFilesThePostProcessingStepsName) 
       "Demo.Year.txt",   "YearHtml.log",    "Demo.Year.html",       "Demo.Year.pdf",      "tasksrv.Demo.tsk.log",
       "tasksrv.status.log", "Demo.html"};
   for (const std::string& f : named) write(f, "earlier run\n");
+  // What the jobs of Demo.tsk name as their outputs at their inputs (the
+  // task variables' values): the task server does not run after a failed
+  // set-up, so they go as the jobs remove them before they run.
+  const std::vector<std::string> job_outputs = {"Rain.bin", "S001.bin", "S001.mom", "S001.extrem",
+                                                "S001.dur", "S001.plotpos", "S001.xml"};
+  for (const std::string& f : job_outputs) write(f, "earlier run\n");
   std::string ezg = file("Demo.EZG");
   qx::test::replace_first(ezg, "   A001", "   X001");
   write("Demo.EZG", ezg);
   EXPECT_EQ(run(), 1);
   for (const std::string& f : named) EXPECT_FALSE(fs::exists(proj_ / f)) << f;
+  for (const std::string& f : job_outputs) EXPECT_FALSE(fs::exists(proj_ / f)) << f;
+  // The pass that removed them wrote no log of its own.
+  EXPECT_FALSE(fs::exists(proj_ / "tasksrv.Demo.tsk.log"));
   // The inputs the steps read stay.
   for (const char* f : {"Demo.pop", "Year.ini", "YearHtml.ini", "Demo.tsk", "Rain.csv", "S001_PI.BININFO"})
     EXPECT_TRUE(fs::exists(proj_ / f)) << f;
+}
+
+// A scenario series that fails before its result file is started leaves
+// no .SCO of an earlier run.
+TEST_F(BadInputRun, AFailedScenarioRerunLeavesNoScenarioResultsOfTheRunBefore) {
+  const fs::path scenarios = fs::path(QX_SOURCE_DIR) / "examples" / "scenarios";
+  for (const auto& f : fs::directory_iterator(scenarios))
+    fs::copy_file(f.path(), proj_ / f.path().filename(), fs::copy_options::overwrite_existing);
+  write("Demo.SCO", "earlier run\n");
+  // A storage curve that does not rise: the reservoir's set-up fails.
+  std::string tal = file("Demo.TAL");
+  qx::test::replace_first(tal, "306.0       0.35", "302.0       0.35");
+  write("Demo.TAL", tal);
+  EXPECT_EQ(run(), 1);
+  EXPECT_FALSE(fs::exists(proj_ / "Demo.SCO"));
 }
 
 // Deliberate mistakes in the example's files: each error names the element
