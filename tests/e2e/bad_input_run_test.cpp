@@ -147,9 +147,10 @@ TEST_F(BadInputRun, AFailedRerunLeavesNoneOfTheFilesThePostProcessingStepsName) 
   for (const std::string& f : named) write(f, "earlier run\n");
   // What the jobs of Demo.tsk name as their outputs at their inputs (the
   // task variables' values): the task server does not run after a failed
-  // set-up, so they go as the jobs remove them before they run.
-  const std::vector<std::string> job_outputs = {"Rain.bin", "S001.bin", "S001.mom", "S001.extrem",
-                                                "S001.dur", "S001.plotpos", "S001.xml"};
+  // set-up, so they go as the jobs remove them before they run. Rain.bin
+  // and S001.bin stay, as they do before the jobs run: another job of their
+  // task reads them.
+  const std::vector<std::string> job_outputs = {"S001.mom", "S001.extrem", "S001.dur", "S001.plotpos", "S001.xml"};
   for (const std::string& f : job_outputs) write(f, "earlier run\n");
   std::string ezg = file("Demo.EZG");
   qx::test::replace_first(ezg, "   A001", "   X001");
