@@ -23,6 +23,8 @@ ImportLine ImportCall::next_line(std::string_view& line) {
 
 void ImportCall::step_back() { unit_backspace(source_unit); }
 
+bool ImportCall::read_more(std::string_view& line) { return unit_read_line_view(source_unit, line); }
+
 bool ImportCall::write_value(DATE_VALUE date, float value) {
   ++state.count;
   return write_record(date, value);
@@ -30,9 +32,13 @@ bool ImportCall::write_value(DATE_VALUE date, float value) {
 
 bool ImportCall::write_record(DATE_VALUE date, float value) {
   state.last_date = date;
-  const DateParts p = qx::date_parts(date);
-  date_parts = {p.year, p.month, p.day, p.hour, p.minute, p.second};
-  return BIN_WRITEREC(target_unit, state.count, date, value);
+  return write_at(state.count, date, value);
+}
+
+bool ImportCall::write_at(int32_t record, DATE_VALUE date, float value) {
+  written = date;
+  any_written = true;
+  return BIN_WRITEREC(target_unit, record, date, value);
 }
 
 int32_t ImportCall::format_error(std::string_view message, std::string_view line) {
@@ -44,12 +50,148 @@ int32_t ImportCall::format_error(std::string_view message, std::string_view line
   return -107;
 }
 
+void ImportCall::log_line(std::string_view message, std::string_view line, std::string_view kind, size_t cut) {
+  std::string text(message);
+  text += line;
+  if (text.size() > cut) text.resize(cut);
+  LOG_WRITE(trim_right_blanks(text), kind);
+}
+
+int32_t ImportCall::abort(std::string_view message, int32_t code, size_t cut) {
+  step_back();
+  std::string_view again;
+  if (!unit_read_line_view(source_unit, again)) return code;
+  if (again.size() > 512) again = again.substr(0, 512);
+  log_line(message, again, LOG_KIND_ERROR(), cut);
+  state.finished = 1;
+  return code;
+}
+
+// --- The slot of the running values ----------------------------------------------
+
+ImportSlot& ImportSlot::operator=(ImportSlot&& other) noexcept {
+  if (this != &other) {
+    release();
+    kind_ = std::exchange(other.kind_, nullptr);
+    at_ = std::exchange(other.at_, nullptr);
+  }
+  return *this;
+}
+
+void ImportSlot::release() {
+  if (at_ == nullptr) return;
+  kind_->drop(at_);
+  ::operator delete(at_, std::align_val_t(kind_->align));
+  kind_ = nullptr;
+  at_ = nullptr;
+}
+
+void* ImportSlot::get(const ImportRunning& kind) {
+  if (kind_ == &kind) return at_;
+  release();
+  at_ = ::operator new(kind.size, std::align_val_t(kind.align));
+  kind.make(at_);
+  kind_ = &kind;
+  return at_;
+}
+
+// --- The value of a line -----------------------------------------------------------
+
 namespace {
+
+bool out_of_range(const TIMPORT_STATE& s, DATE_VALUE date) {
+  return (s.range_start > 0.0 && date < s.range_start) || (s.range_end > 0.0 && date > s.range_end);
+}
+
+}  // namespace
+
+ImportKind ImportRecord::put(DATE_VALUE at, float v, std::string_view line) {
+  TIMPORT_STATE& s = call.state;
+  const ImportLines& rule = row.lines;
+  if (rule.order != ImportOrder::parser && s.count > 0 && at <= s.last_date) {
+    const std::string_view seen = shown.empty() ? line : shown;
+    switch (rule.order) {
+      case ImportOrder::parser:
+      case ImportOrder::skip:
+        return ImportKind::skip;
+      case ImportOrder::log_skip:
+        ImportCall::log_line(rule.order_text, trim_right_blanks(seen), LOG_KIND_ERROR(), rule.entry_cut);
+        return ImportKind::skip;
+      case ImportOrder::by_switch:
+        if (!call.error_equal_date) {
+          ImportCall::log_line("Datum nicht aufsteigend in Zeile: ", trim_right_blanks(seen), LOG_KIND_WARNING(),
+                               rule.entry_cut);
+          return ImportKind::skip;
+        }
+        [[fallthrough]];
+      case ImportOrder::abort:
+        return fail(call.abort(rule.order_text, -120, rule.entry_cut));
+    }
+  }
+  if (row.applies_range && out_of_range(s, at)) return ImportKind::skip;
+  ++s.count;
+  call.write_record(at, v);
+  return ImportKind::skip;
+}
+
+namespace {
+
+// The lines of one call through the format's parser: the count, or the
+// negative code that ends the import.
+int32_t read_lines(const ImportFormatRow& row, ImportCall& c, void* running) {
+  TIMPORT_STATE& s = c.state;
+  ImportRecord record{.call = c, .row = row, .running = running};
+  std::string_view line;
+  bool at_end = false;
+  for (;;) {
+    const ImportLine got = c.next_line(line);
+    if (got == ImportLine::block_full) break;
+    if (got == ImportLine::end) {
+      s.finished = 1;
+      at_end = true;
+      break;
+    }
+    if (line.size() > row.lines.cut) line = line.substr(0, row.lines.cut);
+    if (row.lines.comment != nullptr && row.lines.comment(line)) continue;
+    record.shown = {};
+    const ImportKind kind = row.parse(line, record);
+    if (kind == ImportKind::skip) continue;
+    if (kind == ImportKind::fail) return record.code;
+    if (kind == ImportKind::finished) {
+      s.finished = 1;
+      at_end = true;
+      break;
+    }
+    if (record.put(record.date, record.value, line) == ImportKind::fail) return record.code;
+  }
+  import_log_unread_values(c.unread);
+  if (at_end && row.end != nullptr) {
+    const int32_t r = row.end(c, running);
+    if (r < 0) return r;
+  }
+  return s.count;
+}
+
+// One call of a line format: the running values, the first call's start and
+// hook, the lines.
+int32_t read_format(const ImportFormatRow& row, ImportCall& c) {
+  TIMPORT_STATE& s = c.state;
+  void* running = row.running != nullptr ? import_state().running.get(*row.running) : nullptr;
+  s.finished = 0;
+  if (c.first_call) {
+    s.count = 0;
+    s.last_date = 0.0;
+    if (row.begin != nullptr) {
+      const int32_t r = row.begin(c, running);
+      if (r < 0) return r;
+    }
+  }
+  return read_lines(row, c, running);
+}
 
 // What the first call does for a code without a format: the source read as
 // text, the target opened and the header lines skipped.
-constexpr ImportFormatRow kNone = {{}, 0, nullptr, nullptr, ImportPrep::none, nullptr,
-                                   ImportSource::text, true, ImportSkip::lines, false, false};
+constexpr ImportFormatRow kNone = {.code = 0, .applies_range = false};
 
 // The first call's preparation: 1, or the negative code that ends the import.
 int32_t prepare(int32_t& header_lines, int32_t source_unit, const std::string& source, int32_t format_code,
@@ -120,7 +262,7 @@ int32_t TIMPORT_DRIVER(bool& first_call, int32_t& header_lines, int32_t block_si
   if (first_call) r = prepare(header_lines, source_unit, source, format_code, target_unit, target);
   if (r == 1) {
     const ImportFormatRow* row = import_format_row(format_code);
-    if (row == nullptr || row->reader == nullptr) {
+    if (row == nullptr || (row->reader == nullptr && row->parse == nullptr)) {
       r = -107;
     } else if (row->whole_file && !st.object_flag) {
       r = -107;
@@ -133,8 +275,12 @@ int32_t TIMPORT_DRIVER(bool& first_call, int32_t& header_lines, int32_t block_si
                       target,      option,
                       state,       st.object_flag ? st.import_object.view() : std::string_view(),
                       st.error_equal_date != 0};
-      r = row->reader(call);
+      r = row->parse != nullptr ? read_format(*row, call) : row->reader(call);
       if (row->whole_file) state.finished = 1;
+      if (call.any_written) {
+        const DateParts p = qx::date_parts(call.written);
+        date_parts = {p.year, p.month, p.day, p.hour, p.minute, p.second};
+      }
     }
   }
   first_call = false;

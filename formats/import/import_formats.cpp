@@ -122,41 +122,62 @@ ImportSelection* fewspara_selection(IMPORT_CONTROL& control) { return &control.f
 // --- The table -------------------------------------------------------------------
 
 using P = ImportPrep;
-constexpr ImportSource kText = ImportSource::text;
 constexpr ImportSource kNoSource = ImportSource::none;
-constexpr ImportSkip kLines = ImportSkip::lines;
 constexpr ImportSkip kNoSkip = ImportSkip::none;
 constexpr ImportSkip kOwnCount = ImportSkip::reset_count;
 
-// keyword, code, value reader, header reader, preparation, selection,
-// source, opens target, skip, applies range, whole file.
+// In the order of the keyword look-up; the labelled rows make the IMPORT
+// job's list of formats in this order.
 constexpr ImportFormatRow kFormats[] = {
-    {"BIN", TS_FORMAT_BIN, TIMPORT_BIN_READ, bin_header, P::none, nullptr, ImportSource::binary, true, ImportSkip::records, true, false},
-    {"ZRE", TS_FORMAT_ZRE, TIMPORT_ZRE_READ, zre_header, P::none, nullptr, kText, true, kLines, true, false},
-    {"UVF", TS_FORMAT_UVF, TIMPORT_UVF_READ, uvf_header, P::none, nullptr, kText, true, kOwnCount, true, false},
-    {"WEL", TS_FORMAT_WEL, TIMPORT_WEL_READ, nullptr, P::object_key_wel, nullptr, kNoSource, false, kNoSkip, true, true},
-    {"WMX", TS_FORMAT_WMX, TIMPORT_WEL_READ, nullptr, P::object_key, nullptr, kNoSource, false, kNoSkip, true, true},
-    {"SCO", TS_FORMAT_SCO, TIMPORT_SCO_READ, nullptr, P::object_key_sco, nullptr, kNoSource, false, kNoSkip, true, false},
-    {"ZRX", TS_FORMAT_ZRX, TIMPORT_ZRX_READ, zrx_header, P::selection, zrx_selection, kText, true, kLines, true, false},
-    {"ZRXP", TS_FORMAT_ZRXP, TIMPORT_ZRX_READ, zrxp_header, P::selection, zrx_selection, kText, true, kLines, true, false},
-    {"FEWS", TS_FORMAT_FEWS, TIMPORT_PI_EVENTS, fews_header, P::selection_fews, fews_selection, kText, true, kLines, true, false},
-    {"FEWSPARA", TS_FORMAT_FEWSPARA, TIMPORT_PI_PARAMETER_READ, fewspara_header, P::selection, fewspara_selection, kText, true, kLines, true, false},
-    {"M_D", TS_FORMAT_M_D, TIMPORT_MD_READ, md_header, P::none, nullptr, kText, true, kOwnCount, true, false},
-    {"REG", TS_FORMAT_REG, TIMPORT_REG_READ, reg_header, P::none, nullptr, kText, true, kLines, true, false},
-    {"MER", TS_FORMAT_MER, TIMPORT_MER_READ, nullptr, P::none, nullptr, kText, true, kLines, true, false},
-    {"DVW", TS_FORMAT_DVW, TIMPORT_DVW_READ, dvw_header, P::none, nullptr, kText, true, kNoSkip, true, false},
-    {"AQZ", TS_FORMAT_AQZ, TIMPORT_AQZ_READ, aqz_header, P::none, nullptr, kText, true, kLines, true, false},
-    {"GEO", TS_FORMAT_GEO, TIMPORT_GEO_READ, nullptr, P::none, nullptr, kNoSource, true, kNoSkip, true, false},
-    {"SET", TS_FORMAT_SET, TIMPORT_SET_READ, set_header, P::exchange_number, nullptr, kText, true, kLines, true, false},
-    {"IGN", TS_FORMAT_IGN, TIMPORT_IGN_READ, ign_igq_header, P::none, nullptr, kText, true, kLines, true, false},
-    {"IGQ", TS_FORMAT_IGQ, TIMPORT_IGQ_READ, ign_igq_header, P::none, nullptr, kText, true, kLines, true, false},
-    {"HMZ", TS_FORMAT_HMZ, TIMPORT_HMZ_READ, hmz_header, P::none, nullptr, kText, true, kLines, true, false},
-    {"TSP", TS_FORMAT_TSP, TIMPORT_TSP_READ, nullptr, P::none, nullptr, kText, true, kLines, false, false},
-    {"NIE", TS_FORMAT_NIE, TIMPORT_NIE_READ, nie_header, P::none, nullptr, kText, true, kLines, false, false},
-    {"KLI", TS_FORMAT_KLI, TIMPORT_KLI_READ, nullptr, P::kli_column, nullptr, kText, true, kLines, false, false},
-    {"MR", TS_FORMAT_MR, TIMPORT_MR_READ, mr_header, P::none, nullptr, kText, true, ImportSkip::free_items, true, false},
+    {.keyword = "BIN", .label = "Orvel-Binaer Format", .code = TS_FORMAT_BIN, .reader = TIMPORT_BIN_READ,
+     .header = bin_header, .source = ImportSource::binary, .skip = ImportSkip::records},
+    {.keyword = "ZRE", .label = "Orvel-Ascii Format", .code = TS_FORMAT_ZRE, .parse = TIMPORT_ZRE_LINE,
+     .begin = TIMPORT_ZRE_BEGIN, .running = &kZreRunning, .lines = kZreLines, .header = zre_header},
+    {.keyword = "UVF", .label = "UVF-Ascii Format", .code = TS_FORMAT_UVF, .reader = TIMPORT_UVF_READ,
+     .header = uvf_header, .skip = kOwnCount},
+    {.keyword = "WEL", .label = "Quelix Ergebnisse", .code = TS_FORMAT_WEL, .reader = TIMPORT_WEL_READ,
+     .prep = P::object_key_wel, .source = kNoSource, .opens_target = false, .skip = kNoSkip, .whole_file = true},
+    {.keyword = "WMX", .label = "Quelix Max-Werte", .code = TS_FORMAT_WMX, .reader = TIMPORT_WEL_READ,
+     .prep = P::object_key, .source = kNoSource, .opens_target = false, .skip = kNoSkip, .whole_file = true},
+    {.keyword = "SCO", .label = "Quelix Szenario-Ergebnisse", .code = TS_FORMAT_SCO, .reader = TIMPORT_SCO_READ, .prep = P::object_key_sco,
+     .source = kNoSource, .opens_target = false, .skip = kNoSkip},
+    {.keyword = "ZRX", .label = "Kisters WISKI", .code = TS_FORMAT_ZRX, .reader = TIMPORT_ZRX_READ,
+     .header = zrx_header, .prep = P::selection, .selection = zrx_selection},
+    {.keyword = "ZRXP", .label = "ZRXP Format", .code = TS_FORMAT_ZRXP, .reader = TIMPORT_ZRX_READ, .header = zrxp_header,
+     .prep = P::selection, .selection = zrx_selection},
+    {.keyword = "FEWS", .label = "PI XML Zeitreihen", .code = TS_FORMAT_FEWS, .reader = TIMPORT_PI_EVENTS, .header = fews_header,
+     .prep = P::selection_fews, .selection = fews_selection},
+    {.keyword = "FEWSPARA", .label = "PI XML Parameter", .code = TS_FORMAT_FEWSPARA, .reader = TIMPORT_PI_PARAMETER_READ,
+     .header = fewspara_header, .prep = P::selection, .selection = fewspara_selection},
+    {.keyword = "M_D", .label = "DWD Massendaten", .code = TS_FORMAT_M_D, .reader = TIMPORT_MD_READ,
+     .header = md_header, .skip = kOwnCount},
+    {.keyword = "REG", .label = "SMUSI Regenreihe", .code = TS_FORMAT_REG, .reader = TIMPORT_REG_READ,
+     .header = reg_header},
+    {.keyword = "MER", .label = "MER Ascii Format", .code = TS_FORMAT_MER, .reader = TIMPORT_MER_READ},
+    {.keyword = "DVW", .label = "DVWK Ascii Format", .code = TS_FORMAT_DVW, .reader = TIMPORT_DVW_READ,
+     .header = dvw_header, .skip = kNoSkip},
+    {.keyword = "AQZ", .label = "Aquazis Ascii Format", .code = TS_FORMAT_AQZ, .reader = TIMPORT_AQZ_READ,
+     .header = aqz_header},
+    {.keyword = "GEO", .label = "GEO Ascii Format", .code = TS_FORMAT_GEO, .reader = TIMPORT_GEO_READ,
+     .source = kNoSource, .skip = kNoSkip},
+    {.keyword = "SET", .label = "SETHY Ascii Format", .code = TS_FORMAT_SET, .reader = TIMPORT_SET_READ,
+     .header = set_header, .prep = P::exchange_number},
+    {.keyword = "IGN", .label = "IGM Niederschlag", .code = TS_FORMAT_IGN, .reader = TIMPORT_IGN_READ,
+     .header = ign_igq_header},
+    {.keyword = "IGQ", .label = "IGM Abfluss", .code = TS_FORMAT_IGQ, .reader = TIMPORT_IGQ_READ,
+     .header = ign_igq_header},
+    {.keyword = "HMZ", .label = "HMZ Ascii Format", .code = TS_FORMAT_HMZ, .reader = TIMPORT_HMZ_READ,
+     .header = hmz_header},
+    {.keyword = "TSP", .label = "Aquaplan TSTP", .code = TS_FORMAT_TSP, .reader = TIMPORT_TSP_READ,
+     .applies_range = false},
+    {.keyword = "NIE", .label = "WEREX Niederschlag", .code = TS_FORMAT_NIE, .reader = TIMPORT_NIE_READ,
+     .header = nie_header, .applies_range = false},
+    {.keyword = "KLI", .label = "WEREX Klima", .code = TS_FORMAT_KLI, .reader = TIMPORT_KLI_READ,
+     .prep = P::kli_column, .applies_range = false},
+    {.keyword = "MR", .label = "MR Ascii Format", .code = TS_FORMAT_MR, .reader = TIMPORT_MR_READ,
+     .header = mr_header, .skip = ImportSkip::free_items},
     // The keyed line format has no keyword of its own.
-    {"", TS_FORMAT_STAR_COMMENT, TIMPORT_KEYED_READ, nullptr, P::none, nullptr, kText, true, kLines, false, false},
+    {.code = TS_FORMAT_STAR_COMMENT, .reader = TIMPORT_KEYED_READ, .applies_range = false},
 };
 
 constexpr bool codes_in_range_and_unique() {

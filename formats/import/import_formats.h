@@ -1,9 +1,9 @@
 // The import formats: one row per format, from which the IMPORT job's
-// keyword look-up, its preparation before the import and the driver's
-// handling of each format code are all taken. A format is its reader file
-// plus its row here (and, where it has a header reader, the small adapter
-// beside the table that hands the reader its record of the import's control
-// values).
+// keyword look-up and list of formats, its preparation before the import and
+// the driver's handling of each format code are all taken. A format is its
+// reader file plus its row here (and, where it has a header reader, the small
+// adapter beside the table that hands the reader its record of the import's
+// control values).
 #pragma once
 #include <cstdint>
 #include <span>
@@ -42,19 +42,28 @@ using ImportHeaderAdapter = int32_t (*)(IMPORT_CONTROL& control, int32_t unit, s
 using ImportSelectionOf = ImportSelection* (*)(IMPORT_CONTROL& control);
 
 struct ImportFormatRow {
-  std::string_view keyword;    // the InputFormat keyword; empty: reached by its code alone
-  int32_t code;                // TS_FORMAT_CODE, 1..99
-  ImportReader reader;         // the value reader the driver calls
-  ImportHeaderAdapter header;  // nullptr: no header reader before the driver
-  ImportPrep prep;
-  ImportSelectionOf selection;  // the record a selection goes into; nullptr for none
-  ImportSource source;
-  bool opens_target;
-  ImportSkip skip;
-  bool applies_range;  // the reader keeps to the import's period itself
+  std::string_view keyword = {};  // the InputFormat keyword; empty: reached by its code alone
+  std::string_view label = {};    // its line in the IMPORT job's list of formats; empty: not listed
+  int32_t code = 0;               // TS_FORMAT_CODE, 1..99
+  // A format read line by line: the parser of a line, the first call's hook,
+  // the hook at the end of the source, the reader's running values, and how
+  // its lines are read.
+  ImportParser parse = nullptr;
+  ImportHook begin = nullptr;
+  ImportHook end = nullptr;
+  const ImportRunning* running = nullptr;
+  ImportLines lines = {};
+  ImportReader reader = nullptr;        // a format not read line by line: the reader the driver calls
+  ImportHeaderAdapter header = nullptr;  // nullptr: no header reader before the driver
+  ImportPrep prep = ImportPrep::none;
+  ImportSelectionOf selection = nullptr;  // the record a selection goes into; nullptr for none
+  ImportSource source = ImportSource::text;
+  bool opens_target = true;
+  ImportSkip skip = ImportSkip::lines;
+  bool applies_range = true;  // the import keeps to its period itself
   // The reader takes the whole file in its one call and only for an import
   // object (the result and maxima files).
-  bool whole_file;
+  bool whole_file = false;
 };
 
 // Every format in the order the keyword look-up compares them.

@@ -8,6 +8,7 @@
 #include "core/file_units.h"
 #include "core/log_file.h"
 #include "formats/import/import_dispatch.h"
+#include "formats/import/import_formats.h"
 #include "formats/import/import_post.h"
 #include "formats/import/txt_column_import.h"
 #include "postproc/task_server/job_kit.h"
@@ -527,20 +528,15 @@ void TIMPORT_SETSECTION(int32_t id, std::string_view text) {
 }
 
 void TIMPORT_INFO(int32_t unit) {
-  constexpr std::string_view kFormats[] = {
-      "Orvel-Binaer Format|BIN", "Orvel-Ascii Format|ZRE",   "UVF-Ascii Format|UVF",     "Quelix Ergebnisse|WEL",
-      "Quelix Max-Werte|WMX",    "Kisters WISKI|ZRX",        "DWD Massendaten|M_D",      "SMUSI Regenreihe|REG",
-      "MER Ascii Format|MER",    "DVWK Ascii Format|DVW",    "Aquazis Ascii Format|AQZ", "GEO Ascii Format|GEO",
-      "SETHY Ascii Format|SET",  "IGM Niederschlag|IGN",     "IGM Abfluss|IGQ",          "HMZ Ascii Format|HMZ",
-      "Aquaplan TSTP|TSP",       "WEREX Niederschlag|NIE",   "WEREX Klima|KLI",          "MR Ascii Format|MR",
-      "ZRXP Format|ZRXP",        "PI XML Zeitreihen|FEWS",   "PI XML Parameter|FEWSPARA", "Freies Ascii-Format|TXT",
-      "Quelix Szenario-Ergebnisse|SCO"};
   TASK_INFO_JOBSTART(unit, "IMPORT");
   TASK_INFO_KEYVALUE(unit, "Description", "Importiert Fremd-Format in Orvel-Binaer-Format");
   task_info_attributes<TIMPORT>(unit, kAttributes, kInfoOrder);
   TASK_INFO_STOP(unit);
   TASK_INFO_SECTION(unit, "IMPORT+InputFormat");
-  for (std::string_view f : kFormats) TASK_INFO_LINE(unit, f);
+  for (const ImportFormatRow& row : import_formats())
+    if (!row.label.empty()) TASK_INFO_LINE(unit, std::string(row.label) + "|" + std::string(row.keyword));
+  // The column import, which the job reads itself.
+  TASK_INFO_LINE(unit, "Freies Ascii-Format|TXT");
   TASK_INFO_STOP(unit);
   TASK_INFO_SECTION(unit, "IMPORT+Interpretation");
   TASK_INFO_LIST_INTERPOL(unit);

@@ -154,11 +154,6 @@ struct BinRunning {
   int32_t count = 0;
 };
 
-// The running values of the ZRE value reader.
-struct ZreRunning {
-  ZREHEADER header;
-};
-
 // The header record of the keyed line format.
 struct KEYEDHEADER {
   float error_value = -777.0f;
@@ -194,7 +189,8 @@ struct ImportState {
   int32_t error_equal_date = 1;
   int32_t driver_header_count = 0;
   Text512 csv_message;
-  ZreRunning zre;
+  // The running values of the format being read.
+  ImportSlot running;
   BinRunning bin;
   KeyedRunning keyed;
   AqzRunning aqz;

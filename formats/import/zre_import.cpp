@@ -144,68 +144,48 @@ int32_t TIMPORT_ZRE_HEADER(int32_t unit, int32_t mode, int32_t lines, ZREHEADER&
   return r;
 }
 
-int32_t TIMPORT_ZRE_READ(ImportCall& c) {
-  TIMPORT_STATE& s = c.state;
-  ZreRunning& run = import_state().zre;
-  s.finished = 0;
-  if (c.first_call) {
-    run = ZreRunning{};
-    s.count = 0;
-    s.last_date = 0.0;
-    if (c.header_lines == 0) {
-      const int32_t r = TIMPORT_ZRE_HEADER(c.source_unit, 0, 0, run.header);
-      if (r < 0) return r;
-    }
+namespace {
+
+// The running values of the reader: the header read again when the driver
+// counted none.
+struct ZreRunning {
+  ZREHEADER header;
+};
+
+}  // namespace
+
+const ImportRunning kZreRunning = running_of<ZreRunning>;
+
+bool TIMPORT_ZRE_COMMENT(std::string_view line) { return blank(line) || line[0] == '#'; }
+
+int32_t TIMPORT_ZRE_BEGIN(ImportCall& c, void* running) {
+  ZreRunning& run = *static_cast<ZreRunning*>(running);
+  run = ZreRunning{};
+  if (c.header_lines == 0) {
+    const int32_t r = TIMPORT_ZRE_HEADER(c.source_unit, 0, 0, run.header);
+    if (r < 0) return r;
   }
-  const int32_t count_in = s.count;
-  const DATE_VALUE last_in = s.last_date;
-  std::string_view line;
-  for (;;) {
-    const ImportLine got = c.next_line(line);
-    if (got == ImportLine::block_full) break;
-    if (got == ImportLine::end) {
-      s.finished = 1;
-      break;
-    }
-    if (line.size() > 200) line = line.substr(0, 200);
-    if (blank(line) || line[0] == '#') continue;
-    float value = 0.0f;
-    if (read_F(field_at(line, 16, 14), 0, value) != EDIT_OK) return c.format_error("Formatfehler in Zeile:", line);
-    const bool missing = std::fabs(static_cast<double>(value) - MISSING_VALUE_WIDE) <= 0.001;
-    if (s.count == 0 && missing) continue;
-    if (line[0] == '*') {
-      // The header of a further series: it and its three lines are passed over.
-      std::string_view skipped;
-      bool ended = false;
-      for (int i = 0; i < 3 && !ended; ++i) ended = !unit_read_line_view(c.source_unit, skipped);
-      if (ended) {
-        s.finished = 1;
-        break;
-      }
-      continue;
-    }
-    ++s.count;
-    if (missing) value = MISSING_VALUE;
-    const DATE_VALUE date = zre_date(line);
-    if (date < 0.0) {
-      s.count = count_in;
-      s.last_date = last_in;
-      return -107;
-    }
-    if (s.count > 1 && date <= s.last_date) {
-      std::string text_out = "Datum nicht aufsteigend [ABBRUCH]! Zeile:";
-      text_out += trim_right_blanks(line);
-      LOG_WRITE(Text512(text_out).view(), LOG_KIND_ERROR());
-      --s.count;
-      continue;
-    }
-    if ((s.range_start > 0.0 && date < s.range_start) || (s.range_end > 0.0 && date > s.range_end)) {
-      --s.count;
-      continue;
-    }
-    c.write_record(date, value);
+  return 0;
+}
+
+ImportKind TIMPORT_ZRE_LINE(std::string_view line, ImportRecord& record) {
+  ImportCall& c = record.call;
+  float value = 0.0f;
+  if (read_F(field_at(line, 16, 14), 0, value) != EDIT_OK)
+    return record.fail(c.format_error("Formatfehler in Zeile:", line));
+  const bool missing = std::fabs(static_cast<double>(value) - MISSING_VALUE_WIDE) <= 0.001;
+  if (c.state.count == 0 && missing) return ImportKind::skip;
+  if (line[0] == '*') {
+    // The header of a further series: it and its three lines are passed over.
+    std::string_view skipped;
+    for (int i = 0; i < 3; ++i)
+      if (!c.read_more(skipped)) return ImportKind::finished;
+    return ImportKind::skip;
   }
-  return s.count;
+  record.date = zre_date(line);
+  if (record.date < 0.0) return record.fail(-107);
+  record.value = missing ? MISSING_VALUE : value;
+  return ImportKind::value;
 }
 
 }  // namespace qx

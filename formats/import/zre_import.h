@@ -21,7 +21,16 @@ int32_t TIMPORT_ZRE_HEADER(int32_t unit, int32_t mode, int32_t lines, ZREHEADER&
                            std::optional<bool> close = std::nullopt,
                            std::optional<std::string_view> file = std::nullopt);
 
-// The value reader of the driver.
-int32_t TIMPORT_ZRE_READ(ImportCall& c);
+// The line reading of the driver: the running values, the comments (blank
+// lines and lines that begin with "#"), the first call's hook (the header
+// read again when the driver counted none) and the parser of a line.
+extern const ImportRunning kZreRunning;
+bool TIMPORT_ZRE_COMMENT(std::string_view line);
+int32_t TIMPORT_ZRE_BEGIN(ImportCall& c, void* running);
+ImportKind TIMPORT_ZRE_LINE(std::string_view line, ImportRecord& record);
+// Cut at 200 characters; a date not later than the last one is logged and
+// passed over.
+inline constexpr ImportLines kZreLines = {.cut = 200, .comment = TIMPORT_ZRE_COMMENT, .order = ImportOrder::log_skip,
+                                          .order_text = "Datum nicht aufsteigend [ABBRUCH]! Zeile:"};
 
 }  // namespace qx

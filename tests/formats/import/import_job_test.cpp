@@ -10,6 +10,7 @@
 #include "core/file_units.h"
 #include "core/missing_values.h"
 #include "formats/import/import_dispatch.h"
+#include "formats/import/import_formats.h"
 #include "formats/import/import_job.h"
 #include "formats/import/import_post.h"
 #include "import_support.h"
@@ -276,12 +277,21 @@ TEST_F(ImportJobTest, SelfDescription) {
             0u)
       << text;
   EXPECT_NE(text.find("\nColSecStart|N|INT|0|||Freies Ascii-Format\n"), std::string::npos);
+  // The list of formats is the labelled rows of the format table, in its
+  // order; a listed format has a keyword.
+  std::string formats = "\n{IMPORT+InputFormat}\n";
+  for (const ImportFormatRow& row : import_formats()) {
+    if (row.label.empty()) continue;
+    EXPECT_FALSE(row.keyword.empty()) << row.label;
+    formats += std::string(row.label) + "|" + std::string(row.keyword) + "\n";
+  }
+  // Every format word the job reads: the rows', then the column import's.
+  formats += "Freies Ascii-Format|TXT\n";
+  EXPECT_NE(text.find(formats + "STOP\n{IMPORT+Interpretation}\n"), std::string::npos) << text;
+  for (const char* word : {"|ZRXP\n", "|FEWS\n", "|FEWSPARA\n", "|SCO\n", "|MR\n"})
+    EXPECT_NE(formats.find(word), std::string::npos) << word;
   EXPECT_NE(text.find("\n{IMPORT+InputFormat}\nOrvel-Binaer Format|BIN\n"), std::string::npos);
-  // Every format word the job reads, and the attributes it reads with their defaults.
-  EXPECT_NE(text.find("MR Ascii Format|MR\nZRXP Format|ZRXP\nPI XML Zeitreihen|FEWS\nPI XML Parameter|FEWSPARA\n"
-                      "Freies Ascii-Format|TXT\nQuelix Szenario-Ergebnisse|SCO\nSTOP\n{IMPORT+Interpretation}\n"),
-            std::string::npos)
-      << text;
+  // The attributes the job reads, with their defaults.
   for (const char* line : {"\nStartDate|N|DATE||||Datum-Zeit\n", "\nExchange|N|STRING||||Ein-/Ausgabe\n",
                            "\nErrorWhenEmpty|N|BOOL|TRUE|||Ein-/Ausgabe\n",
                            "\nHasEndOfLineMarker|N|BOOL|TRUE|||Freies Ascii-Format\n",
