@@ -93,80 +93,31 @@ int32_t TIMPORT_IGN_IGQ_HEADER(int32_t unit, int32_t /*mode*/, int32_t /*lines*/
   return result(before);
 }
 
-int32_t TIMPORT_IGQ_READ(ImportCall& c) {
-  TIMPORT_STATE& s = c.state;
-  s.finished = 0;
-  if (c.first_call) {
-    s.count = 0;
-    s.last_date = 0.0;
-  }
-  std::string_view line;
-  for (;;) {
-    const ImportLine got = c.next_line(line);
-    if (got == ImportLine::block_full) break;
-    if (got == ImportLine::end) {
-      s.finished = 1;
-      break;
-    }
-    if (TS_COMMENT_MARK(line, TS_FORMAT_IGQ)) continue;
-    IgqLine q;
-    if (!igq_line(line, q)) continue;
-    const int32_t year = q.year <= 30 ? 2000 + q.year : 1900 + q.year;
-    ++s.count;
-    const float value = REAL_DBLE_EQUAL(q.value, MISSING_VALUE_WIDE) ? MISSING_VALUE : q.value;
-    const DATE_VALUE date = date_value_of_fields(year, q.month, q.day, q.hour, q.minute, q.second);
-    if (date < 0.0) {
-      --s.count;
-      return -107;
-    }
-    if (s.count > 1 && date <= s.last_date) {
-      --s.count;
-      return five_minute_abort(c, "Datum nicht aufsteigend [ABBRUCH]! Zeile: ", -120, kIgnCut);
-    }
-    if ((s.range_start > 0.0 && date < s.range_start) || (s.range_end > 0.0 && date > s.range_end)) {
-      --s.count;
-      continue;
-    }
-    c.write_record(date, value);
-  }
-  return s.count;
+bool TIMPORT_IGQ_COMMENT(std::string_view line) { return TS_COMMENT_MARK(line, TS_FORMAT_IGQ); }
+bool TIMPORT_IGN_COMMENT(std::string_view line) { return TS_COMMENT_MARK(line, TS_FORMAT_IGN); }
+
+ImportKind TIMPORT_IGQ_LINE(std::string_view line, ImportRecord& record) {
+  IgqLine q;
+  if (!igq_line(line, q)) return ImportKind::skip;
+  const int32_t year = q.year <= 30 ? 2000 + q.year : 1900 + q.year;
+  record.value = REAL_DBLE_EQUAL(q.value, MISSING_VALUE_WIDE) ? MISSING_VALUE : q.value;
+  record.date = date_value_of_fields(year, q.month, q.day, q.hour, q.minute, q.second);
+  return record.date < 0.0 ? record.fail(-107) : ImportKind::value;
 }
 
-int32_t TIMPORT_IGN_READ(ImportCall& c) {
-  TIMPORT_STATE& s = c.state;
-  s.finished = 0;
-  if (c.first_call) {
-    s.count = 0;
-    s.last_date = 0.0;
-  }
+ImportKind TIMPORT_IGN_LINE(std::string_view line, ImportRecord& record) {
+  IgnLine n;
+  if (!ign_line(line, n) || n.day == 0) return ImportKind::skip;
+  const DATE_VALUE hour_start = date_value_of_fields(n.year, n.month, n.day, n.hour, 0);
+  if (hour_start < 0.0) return record.fail(-107);
+  for (float& v : n.values) v /= 1000.0f;
   FiveMinuteRule rule;
   rule.abort_on_order = true;
   rule.has_missing = true;
   rule.missing = MISSING_VALUE;
   rule.message_cut = kIgnCut;
-  DATE_VALUE written = kFiveMinuteNoRecord;
-  const auto done = [&](int32_t r) {
-    five_minute_date_parts(c, written);
-    return r;
-  };
-  std::string_view line;
-  for (;;) {
-    const ImportLine got = c.next_line(line);
-    if (got == ImportLine::block_full) break;
-    if (got == ImportLine::end) {
-      s.finished = 1;
-      break;
-    }
-    if (TS_COMMENT_MARK(line, TS_FORMAT_IGN)) continue;
-    IgnLine n;
-    if (!ign_line(line, n) || n.day == 0) continue;
-    const DATE_VALUE hour_start = date_value_of_fields(n.year, n.month, n.day, n.hour, 0);
-    if (hour_start < 0.0) return done(-107);
-    for (float& v : n.values) v /= 1000.0f;
-    const int32_t r = five_minute_values(c, hour_start, n.values, rule, line, written);
-    if (r < 0) return done(r);
-  }
-  return done(s.count);
+  const int32_t r = five_minute_values(record.call, hour_start, n.values, rule, line);
+  return r < 0 ? record.fail(r) : ImportKind::skip;
 }
 
 }  // namespace qx

@@ -33,8 +33,15 @@ int32_t TIMPORT_IGN_IGQ_HEADER(int32_t unit, int32_t mode, int32_t lines, IGNIGQ
                                std::optional<bool> close = std::nullopt,
                                std::optional<std::string_view> file = std::nullopt);
 
-// The value readers of the driver.
-int32_t TIMPORT_IGQ_READ(ImportCall& c);
-int32_t TIMPORT_IGN_READ(ImportCall& c);
+// The line reading of the driver for the two: the comments and the parser
+// of a line. Lines are not cut; an IGQ date not later than the last one
+// aborts, its entry cut at 200 characters.
+bool TIMPORT_IGQ_COMMENT(std::string_view line);
+bool TIMPORT_IGN_COMMENT(std::string_view line);
+ImportKind TIMPORT_IGQ_LINE(std::string_view line, ImportRecord& record);
+ImportKind TIMPORT_IGN_LINE(std::string_view line, ImportRecord& record);
+inline constexpr ImportLines kIgqLines = {.cut = std::string_view::npos, .comment = TIMPORT_IGQ_COMMENT,
+                                          .order = ImportOrder::abort, .entry_cut = 200};
+inline constexpr ImportLines kIgnLines = {.cut = std::string_view::npos, .comment = TIMPORT_IGN_COMMENT};
 
 }  // namespace qx

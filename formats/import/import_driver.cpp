@@ -57,11 +57,11 @@ void ImportCall::log_line(std::string_view message, std::string_view line, std::
   LOG_WRITE(trim_right_blanks(text), kind);
 }
 
-int32_t ImportCall::abort(std::string_view message, int32_t code, size_t cut) {
+int32_t ImportCall::abort(std::string_view message, int32_t code, size_t cut, size_t again_cut) {
   step_back();
   std::string_view again;
   if (!unit_read_line_view(source_unit, again)) return code;
-  if (again.size() > 512) again = again.substr(0, 512);
+  if (again.size() > again_cut) again = again.substr(0, again_cut);
   log_line(message, again, LOG_KIND_ERROR(), cut);
   state.finished = 1;
   return code;
@@ -125,7 +125,7 @@ ImportKind ImportRecord::put(DATE_VALUE at, float v, std::string_view line) {
         }
         [[fallthrough]];
       case ImportOrder::abort:
-        return fail(call.abort(rule.order_text, -120, rule.entry_cut));
+        return fail(call.abort(rule.order_text, -120, rule.entry_cut, rule.again_cut));
     }
   }
   if (row.applies_range && out_of_range(s, at)) return ImportKind::skip;

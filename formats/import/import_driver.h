@@ -86,10 +86,10 @@ struct ImportCall {
   // characters), finished set: -107.
   int32_t format_error(std::string_view message, std::string_view line);
   // The ERROR entry of a message followed by the line before the next one,
-  // read again (cut at 512 characters), the entry cut at `cut` characters and
-  // without trailing blanks; finished set. The code, without an entry when
-  // that line cannot be read.
-  int32_t abort(std::string_view message, int32_t code, size_t cut = 512);
+  // read again (cut at `again_cut` characters), the entry cut at `cut`
+  // characters and without trailing blanks; finished set. The code, without
+  // an entry when that line cannot be read.
+  int32_t abort(std::string_view message, int32_t code, size_t cut = 512, size_t again_cut = 512);
   // The ERROR or WARNING entry of a message directly followed by the line,
   // cut at `cut` characters, without trailing blanks.
   static void log_line(std::string_view message, std::string_view line, std::string_view kind, size_t cut = 512);
@@ -129,6 +129,7 @@ struct ImportLines {
   ImportOrder order = ImportOrder::parser;
   std::string_view order_text = "Datum nicht aufsteigend [ABBRUCH]! Zeile: ";  // the ERROR entry's text
   size_t entry_cut = 512;                              // the length of an entry of the date order
+  size_t again_cut = 512;                              // the length of the line read again for it
 };
 
 // The running values of a reader, kept between the driver's calls in a slot

@@ -154,27 +154,6 @@ struct BinRunning {
   int32_t count = 0;
 };
 
-// The header record of the keyed line format.
-struct KEYEDHEADER {
-  float error_value = -777.0f;
-  int32_t select = 0;           // non-zero: look for the wanted key
-  FixedText<17> wanted_key;
-  FixedText<17> description;    // key and parameter
-  FixedText<7> unit;
-  FixedText<12> key;
-  FixedText<6> parameter;
-};
-
-// The running values of the keyed line reader: its header record, the
-// series key of the import (from its first value line) and the header
-// search's result for a wanted key.
-struct KeyedRunning {
-  KEYEDHEADER header;
-  Text512 series_key;
-  bool found = false;
-  int32_t found_lines = 0;
-};
-
 struct ImportState {
   ObjectContainer<TIMPORT> jobs;
   int32_t last_job = 0;        // the job of the last run: its units are closed at the end
@@ -192,15 +171,11 @@ struct ImportState {
   // The running values of the format being read.
   ImportSlot running;
   BinRunning bin;
-  KeyedRunning keyed;
   AqzRunning aqz;
-  TspRunning tsp;
   GeoRunning geo;
   UvfRunning uvf;
-  MdRunning md;
   HmzRunning hmz;
   MrRunning mr;
-  NieKliRunning nie_kli;
   // The header-information writer's record.
   BININFO headerinfo;
   // The post-treatment's work arrays.

@@ -18,6 +18,19 @@ namespace qx {
 
 namespace {
 
+// The running values of the reader: its header record, the series key of
+// the import (from its first value line) and the header search's result for
+// a wanted key.
+struct KeyedRunning {
+  KEYEDHEADER header;
+  Text512 series_key;
+  bool key_taken = false;
+  bool found = false;
+  int32_t found_lines = 0;
+};
+
+constexpr float kKeyedMissing = -777.0f;
+
 bool keyed_blank(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
 
 // The series key of a line: the key as it stands, then the parameter.
@@ -53,8 +66,7 @@ float keyed_value(std::string_view line, float missing, bool& unread) {
   return unread ? missing : v;
 }
 
-int32_t keyed_search(int32_t unit, KEYEDHEADER& h) {
-  KeyedRunning& run = import_state().keyed;
+int32_t keyed_search(int32_t unit, KEYEDHEADER& h, KeyedRunning& run) {
   unit_rewind(unit);
   h.description = "";
   h.unit = "";
@@ -97,6 +109,8 @@ int32_t keyed_search(int32_t unit, KEYEDHEADER& h) {
 
 }  // namespace
 
+const ImportRunning kKeyedRunning = running_of<KeyedRunning>;
+
 int32_t TIMPORT_KEYED_HEADER(int32_t unit, KEYEDHEADER& h, std::optional<std::string_view> file) {
   h.error_value = -777.0f;
   if (file) {
@@ -106,77 +120,45 @@ int32_t TIMPORT_KEYED_HEADER(int32_t unit, KEYEDHEADER& h, std::optional<std::st
       return r;
     }
   }
-  const int32_t r = keyed_search(unit, h);
+  const int32_t r = keyed_search(unit, h, *static_cast<KeyedRunning*>(import_state().running.get(kKeyedRunning)));
   if (file) FILE_CLOSE(unit);
   return r;
 }
 
-int32_t TIMPORT_KEYED_READ(ImportCall& c) {
-  TIMPORT_STATE& s = c.state;
-  KeyedRunning& run = import_state().keyed;
-  s.finished = 0;
-  float missing = -777.0f;
-  if (c.first_call) {
-    s.count = 0;
-    s.last_date = 0.0;
-    run.series_key = "";
-    if (c.header_lines == 0) {
-      run.header.error_value = -777.0f;
-      const int32_t r = keyed_search(c.source_unit, run.header);
-      if (r < 0) return r;
-      missing = run.header.error_value;
-    }
+bool TIMPORT_KEYED_COMMENT(std::string_view line) { return keyed_blank(line) || line[0] == '*'; }
+
+int32_t TIMPORT_KEYED_BEGIN(ImportCall& c, void* running) {
+  KeyedRunning& run = *static_cast<KeyedRunning*>(running);
+  run.series_key = "";
+  run.key_taken = false;
+  if (c.header_lines == 0) {
+    run.header.error_value = kKeyedMissing;
+    const int32_t r = keyed_search(c.source_unit, run.header, run);
+    if (r < 0) return r;
   }
-  const int32_t count_in = s.count;
-  const DATE_VALUE last_in = s.last_date;
-  bool first_line = c.first_call;
-  int32_t unread = 0;  // value fields of this call empty or unreadable
-  std::string_view line;
-  for (;;) {
-    const ImportLine got = c.next_line(line);
-    if (got == ImportLine::block_full) break;
-    if (got == ImportLine::end) {
-      s.finished = 1;
-      break;
-    }
-    if (line.size() > 512) line = line.substr(0, 512);
-    if (keyed_blank(line) || line[0] == '*') continue;
-    const DATE_VALUE date = keyed_date(line);
-    const std::string key = keyed_series_key(line);
-    if (first_line) {
-      run.series_key = key;
-      s.TYPRESP = key;
-      first_line = false;
-    }
-    bool field_unread = false;
-    float value = keyed_value(line, missing, field_unread);
-    if (!INI_TEXT_EQUAL(key, run.series_key.view(), false)) continue;
-    ++s.count;
-    if (field_unread) ++unread;
-    if (std::fabs(value - missing) <= 1e-6f) value = MISSING_VALUE;
-    if (date < 0.0) {
-      s.count = count_in;
-      s.last_date = last_in;
-      return -107;
-    }
-    if (s.count > 1 && date <= s.last_date) {
-      c.step_back();
-      std::string_view again;
-      if (!unit_read_line_view(c.source_unit, again)) {
-        s.count = count_in;
-        s.last_date = last_in;
-        return -120;
-      }
-      const std::string text = "Datum nicht aufsteigend [ABBRUCH]! Zeile: " + std::string(trim_right_blanks(again));
-      LOG_WRITE(Text512(text).view(), LOG_KIND_ERROR());
-      --s.count;
-      s.finished = 1;
-      return -120;
-    }
-    c.write_record(date, value);
+  return 0;
+}
+
+ImportKind TIMPORT_KEYED_LINE(std::string_view line, ImportRecord& record) {
+  ImportCall& c = record.call;
+  KeyedRunning& run = record.run<KeyedRunning>();
+  const DATE_VALUE date = keyed_date(line);
+  const std::string key = keyed_series_key(line);
+  // The first value line of the first call names the series.
+  if (c.first_call && !run.key_taken) {
+    run.series_key = key;
+    c.state.TYPRESP = key;
+    run.key_taken = true;
   }
-  import_log_unread_values(unread);
-  return s.count;
+  bool field_unread = false;
+  float value = keyed_value(line, kKeyedMissing, field_unread);
+  if (!INI_TEXT_EQUAL(key, run.series_key.view(), false)) return ImportKind::skip;
+  if (field_unread) ++c.unread;
+  if (std::fabs(value - kKeyedMissing) <= 1e-6f) value = MISSING_VALUE;
+  if (date < 0.0) return record.fail(-107);
+  record.date = date;
+  record.value = value;
+  return ImportKind::value;
 }
 
 }  // namespace qx

@@ -7,10 +7,21 @@
 #include <optional>
 #include <string_view>
 
+#include "core/fixed_text.h"
 #include "formats/import/import_driver.h"
-#include "formats/import/import_module.h"
 
 namespace qx {
+
+// The header record of the keyed line format.
+struct KEYEDHEADER {
+  float error_value = -777.0f;
+  int32_t select = 0;           // non-zero: look for the wanted key
+  FixedText<17> wanted_key;
+  FixedText<17> description;    // key and parameter
+  FixedText<7> unit;
+  FixedText<12> key;
+  FixedText<6> parameter;
+};
 
 // Finds the line the import starts with (the first value line, or the first
 // of the wanted key when the record's select flag is set) and positions the
@@ -20,7 +31,14 @@ namespace qx {
 int32_t TIMPORT_KEYED_HEADER(int32_t unit, KEYEDHEADER& header,
                              std::optional<std::string_view> file = std::nullopt);
 
-// The value reader of the driver.
-int32_t TIMPORT_KEYED_READ(ImportCall& c);
+// The line reading of the driver: the running values, the comments (blank
+// lines and "*" lines), the first call's hook (the search when the driver
+// counted no header) and the parser of a line. A date not later than the
+// last one aborts.
+extern const ImportRunning kKeyedRunning;
+bool TIMPORT_KEYED_COMMENT(std::string_view line);
+int32_t TIMPORT_KEYED_BEGIN(ImportCall& c, void* running);
+ImportKind TIMPORT_KEYED_LINE(std::string_view line, ImportRecord& record);
+inline constexpr ImportLines kKeyedLines = {.comment = TIMPORT_KEYED_COMMENT, .order = ImportOrder::abort};
 
 }  // namespace qx

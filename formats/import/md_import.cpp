@@ -107,62 +107,59 @@ int32_t TIMPORT_MD_HEADER(int32_t unit, MDHEADER& header, std::optional<std::str
   return r;
 }
 
-int32_t TIMPORT_MD_READ(ImportCall& c) {
-  TIMPORT_STATE& s = c.state;
-  MdRunning& run = import_state().md;
-  s.finished = 0;
-  if (c.first_call) {
-    run = MdRunning{};
-    const int32_t r = TIMPORT_MD_HEADER(c.source_unit, run.header);
-    if (r < 0) return r;
-    s.count = 0;
-    s.last_date = 0.0;
+namespace {
+
+// The running values of the reader: its header and the divisor of the
+// file's decimals.
+struct MdRunning {
+  MDHEADER header;
+  float factor = 1.0f;
+};
+
+}  // namespace
+
+const ImportRunning kMdRunning = running_of<MdRunning>;
+
+int32_t TIMPORT_MD_BEGIN(ImportCall& c, void* running) {
+  MdRunning& run = *static_cast<MdRunning*>(running);
+  run = MdRunning{};
+  const int32_t r = TIMPORT_MD_HEADER(c.source_unit, run.header);
+  if (r < 0) return r;
+  run.factor = static_cast<float>(std::pow(10.0, -ts_constants_state().file_decimals));
+  return 0;
+}
+
+ImportKind TIMPORT_MD_LINE(std::string_view line, ImportRecord& record) {
+  ImportCall& c = record.call;
+  const MdRunning& run = record.run<MdRunning>();
+  // (A5,I2,I2,I4,I2,4X,A1,12(F5.0))
+  int32_t day = 0, month = 0, year = 0, hour = 0;
+  std::array<float, 12> values{};
+  bool ok = md_int(line, 6, 2, day) && md_int(line, 8, 2, month) && md_int(line, 10, 4, year) &&
+            md_int(line, 14, 2, hour);
+  for (size_t k = 0; ok && k < 12; ++k) ok = md_real(line, 21 + 5 * k, 5, values[k]);
+  if (!ok) return record.fail(c.abort("Formatfehler in Zeile:", -107));
+  if (md_blank(field_at(line, 1, 5))) return ImportKind::skip;
+  const char mark = line.size() >= 20 ? line[19] : ' ';
+  if (mark == 'E' || mark == 'e') return ImportKind::skip;
+  const bool no_values = mark == 'N' || mark == 'n';
+  // A day without values gives one zero at 00:05.
+  const DATE_VALUE hour_start = date_value_of_fields(year, month, day, no_values ? 0 : hour, 0);
+  if (hour_start < 0.0) return record.fail(-107);
+  if (no_values) {
+    values[0] = 0.0f;
+  } else {
+    for (float& v : values) v /= run.factor;
   }
-  const float factor = static_cast<float>(std::pow(10.0, -ts_constants_state().file_decimals));
   FiveMinuteRule rule;
   rule.gap_minutes = run.header.time_step;
   rule.abort_on_order = c.error_equal_date;
   rule.has_missing = true;
   rule.missing = -777.0f;
   rule.skip_leading_missing = true;
-  std::array<float, 12> values{};
-  DATE_VALUE written = kFiveMinuteNoRecord;
-  const auto done = [&](int32_t r) {
-    five_minute_date_parts(c, written);
-    return r;
-  };
-  std::string_view line;
-  for (;;) {
-    const ImportLine got = c.next_line(line);
-    if (got == ImportLine::block_full) break;
-    if (got == ImportLine::end) {
-      s.finished = 1;
-      break;
-    }
-    if (line.size() > 512) line = line.substr(0, 512);
-    // (A5,I2,I2,I4,I2,4X,A1,12(F5.0))
-    int32_t day = 0, month = 0, year = 0, hour = 0;
-    bool ok = md_int(line, 6, 2, day) && md_int(line, 8, 2, month) && md_int(line, 10, 4, year) &&
-              md_int(line, 14, 2, hour);
-    for (size_t k = 0; ok && k < 12; ++k) ok = md_real(line, 21 + 5 * k, 5, values[k]);
-    if (!ok) return done(five_minute_abort(c, "Formatfehler in Zeile:", -107));
-    if (md_blank(field_at(line, 1, 5))) continue;
-    const char mark = line.size() >= 20 ? line[19] : ' ';
-    if (mark == 'E' || mark == 'e') continue;
-    const bool no_values = mark == 'N' || mark == 'n';
-    // A day without values gives one zero at 00:05.
-    const DATE_VALUE hour_start = date_value_of_fields(year, month, day, no_values ? 0 : hour, 0);
-    if (hour_start < 0.0) return done(-107);
-    if (no_values) {
-      values[0] = 0.0f;
-    } else {
-      for (float& v : values) v /= factor;
-    }
-    const int32_t r = five_minute_values(c, hour_start, std::span<const float>(values.data(), no_values ? 1 : 12),
-                                         rule, line, written);
-    if (r < 0) return done(r);
-  }
-  return done(s.count);
+  const int32_t r =
+      five_minute_values(c, hour_start, std::span<const float>(values.data(), no_values ? 1 : 12), rule, line);
+  return r < 0 ? record.fail(r) : ImportKind::skip;
 }
 
 }  // namespace qx

@@ -36,11 +36,6 @@ struct MDHEADER {
   FixedText<6> unit;
 };
 
-// The running values of the M_D value reader.
-struct MdRunning {
-  MDHEADER header;
-};
-
 // Finds the header past comment, empty and unfitting lines: the lines read up
 // to and including the last further header line; -106 end of file, -107 a
 // blank station name or a read error, -122 more than 100 lines without a
@@ -50,8 +45,11 @@ struct MdRunning {
 // result; without one it rewinds the open unit and leaves it open.
 int32_t TIMPORT_MD_HEADER(int32_t unit, MDHEADER& header, std::optional<std::string_view> file = std::nullopt);
 
-// The value reader of the driver. It reads the header itself on the first
-// call (the driver hands it a header count of 0).
-int32_t TIMPORT_MD_READ(ImportCall& c);
+// The line reading of the driver: the running values, the first call's hook
+// (it reads the header itself: the driver hands it a header count of 0) and
+// the parser of a line.
+extern const ImportRunning kMdRunning;
+int32_t TIMPORT_MD_BEGIN(ImportCall& c, void* running);
+ImportKind TIMPORT_MD_LINE(std::string_view line, ImportRecord& record);
 
 }  // namespace qx

@@ -61,22 +61,6 @@ int32_t mer_find_first(int32_t unit) {
   }
 }
 
-// The line before the next one read again for a message; false when it
-// cannot be read.
-bool mer_line_again(ImportCall& c, std::string_view& line) {
-  c.step_back();
-  if (!unit_read_line_view(c.source_unit, line)) return false;
-  if (line.size() > 512) line = line.substr(0, 512);
-  line = trim_right_blanks(line);
-  return true;
-}
-
-void mer_log(std::string_view message, std::string_view line, std::string_view kind) {
-  std::string text(message);
-  text += line;
-  LOG_WRITE(trim_right_blanks(std::string_view(text).substr(0, 512)), kind);
-}
-
 }  // namespace
 
 int32_t TIMPORT_MER_HEADER(int32_t unit, MERHEADER& header, std::optional<std::string_view> file) {
@@ -100,69 +84,19 @@ int32_t TIMPORT_MER_HEADER(int32_t unit, MERHEADER& header, std::optional<std::s
   return r;
 }
 
-int32_t TIMPORT_MER_READ(ImportCall& c) {
-  TIMPORT_STATE& s = c.state;
-  s.finished = 0;
-  if (c.first_call) {
-    s.count = 0;
-    s.last_date = 0.0;
-    if (c.header_lines == 0) {
-      const int32_t r = mer_find_first(c.source_unit);
-      if (r < 0) return r;
-    }
-  }
-  std::string_view line;
-  for (;;) {
-    const ImportLine got = c.next_line(line);
-    if (got == ImportLine::block_full) break;
-    if (got == ImportLine::end) {
-      s.finished = 1;
-      break;
-    }
-    if (line.size() > 512) line = line.substr(0, 512);
-    MerLine m;
-    if (!mer_parse(line, m)) {
-      std::string_view again;
-      if (!mer_line_again(c, again)) return -107;
-      return c.format_error("Formatfehler in Zeile:", again);
-    }
-    if (s.count == 0 && std::fabs(static_cast<double>(m.value) - kMerMissing) < 1e-6) continue;
-    if (!m.dated()) continue;
-    if (m.status == 65) {
-      std::string_view again;
-      if (!mer_line_again(c, again)) {
-        mer_log("Kein MEROS - Format [ABBRUCH]! Zeile: ", trim_right_blanks(line), LOG_KIND_ERROR());
-        s.finished = 1;
-        return -107;
-      }
-      mer_log("Fehlwert als Null interpretiert! Zeile: ", again, LOG_KIND_WARNING());
-    }
-    ++s.count;
-    const float value = REAL_DBLE_EQUAL(m.value, kMerMissing) ? MISSING_VALUE : m.value;
-    const DATE_VALUE date = date_value_of_fields(m.year, m.month, m.day, m.hour, m.minute);
-    if (date < 0.0) {
-      --s.count;
-      return -107;
-    }
-    if (s.count > 1 && date <= s.last_date) {
-      --s.count;
-      if (!c.error_equal_date) {
-        mer_log("Datum nicht aufsteigend in Zeile: ", trim_right_blanks(line), LOG_KIND_WARNING());
-        continue;
-      }
-      s.finished = 1;
-      std::string_view again;
-      if (!mer_line_again(c, again)) return -120;
-      mer_log("Datum nicht aufsteigend [ABBRUCH]! Zeile: ", again, LOG_KIND_ERROR());
-      return -120;
-    }
-    if ((s.range_start > 0.0 && date < s.range_start) || (s.range_end > 0.0 && date > s.range_end)) {
-      --s.count;
-      continue;
-    }
-    c.write_record(date, value);
-  }
-  return s.count;
+int32_t TIMPORT_MER_BEGIN(ImportCall& c, void*) { return c.header_lines == 0 ? mer_find_first(c.source_unit) : 0; }
+
+ImportKind TIMPORT_MER_LINE(std::string_view line, ImportRecord& record) {
+  ImportCall& c = record.call;
+  MerLine m;
+  if (!mer_parse(line, m)) return record.fail(c.format_error("Formatfehler in Zeile:", line));
+  if (c.state.count == 0 && std::fabs(static_cast<double>(m.value) - kMerMissing) < 1e-6) return ImportKind::skip;
+  if (!m.dated()) return ImportKind::skip;
+  if (m.status == 65) ImportCall::log_line("Fehlwert als Null interpretiert! Zeile: ", trim_right_blanks(line),
+                                           LOG_KIND_WARNING());
+  record.value = REAL_DBLE_EQUAL(m.value, kMerMissing) ? MISSING_VALUE : m.value;
+  record.date = date_value_of_fields(m.year, m.month, m.day, m.hour, m.minute);
+  return record.date < 0.0 ? record.fail(-107) : ImportKind::value;
 }
 
 }  // namespace qx

@@ -23,8 +23,13 @@ struct MERHEADER {
   FixedText<6> unit;
 };
 
-// The value reader of the driver (code 8).
-int32_t TIMPORT_MER_READ(ImportCall& c);
+// The line reading of the driver (code 8): the first call's hook (the
+// search of the first data line when the driver counted no header) and the
+// parser of a line; a date not later than the last one aborts with the
+// date-order switch, else it is passed over with a warning.
+int32_t TIMPORT_MER_BEGIN(ImportCall& c, void* running);
+ImportKind TIMPORT_MER_LINE(std::string_view line, ImportRecord& record);
+inline constexpr ImportLines kMerLines = {.order = ImportOrder::by_switch};
 
 // Finds the first data line of the file (opened when a name is given, and
 // closed again then): 1 with the unit standing before that line and the

@@ -92,69 +92,47 @@ int32_t nk_open(int32_t unit, std::optional<std::string_view> file) {
   return file ? FILE_OPEN_TEXT_ONCE(unit, bin_clean_name(*file), 1) : 0;
 }
 
-int32_t nk_read(ImportCall& c, bool kli) {
-  TIMPORT_STATE& s = c.state;
-  NieKliRunning& run = import_state().nie_kli;
-  s.finished = 0;
-  constexpr float kMissingCode = -777.0f;
-  const int32_t n = s.column;
+// The running values of the two readers.
+struct NieKliRunning {
+  float last_value = -9999.999f;  // the last value written
+};
+
+int32_t nk_begin(ImportCall& c, void* running, bool kli) {
+  const int32_t n = c.state.column;
   if (kli && n <= 0) return -305;
-  if (kli && c.first_call && c.header_lines == 0) {
+  if (kli && c.header_lines == 0) {
     NkHeader h;
     h.column = n;
     const int32_t r = nk_read_header(c.source_unit, true, h);
     if (r < 0) return r;
   }
-  if (c.first_call) {
-    s.count = 0;
-    s.last_date = 0.0;
-    run.last_value = -9999.999f;
-  }
-  const int32_t code = kli ? kKliCode : kNieCode;
+  *static_cast<NieKliRunning*>(running) = NieKliRunning{};
+  return 0;
+}
+
+ImportKind nk_line(std::string_view line, ImportRecord& record, bool kli) {
+  ImportCall& c = record.call;
+  TIMPORT_STATE& s = c.state;
+  NieKliRunning& run = record.run<NieKliRunning>();
+  constexpr float kMissingCode = -777.0f;
+  const int32_t n = s.column;
+  if (kli && static_cast<int64_t>(trim_right_blanks(line).size()) < kli_end(n)) return record.fail(-305);
   const size_t value_col = kli ? static_cast<size_t>(n) * 7 + 6 : 13;
-  std::string_view line;
-  for (;;) {
-    const ImportLine got = c.next_line(line);
-    if (got == ImportLine::block_full) break;
-    if (got == ImportLine::end) {
-      s.finished = 1;
-      break;
-    }
-    if (line.size() > 512) line = line.substr(0, 512);
-    if (nk_blank(line) || TS_COMMENT_MARK(line, code)) continue;
-    if (kli && static_cast<int64_t>(trim_right_blanks(line).size()) < kli_end(n)) return -305;
-    int32_t day = 0, month = 0, year = 0;
-    float value = 0.0f;
-    if (read_I(field_at(line, 2, 2), day) != EDIT_OK || read_I(field_at(line, 5, 2), month) != EDIT_OK ||
-        read_I(field_at(line, 8, 4), year) != EDIT_OK || read_F(field_at(line, value_col, 6), 0, value) != EDIT_OK) {
-      c.step_back();
-      std::string_view again;
-      s.finished = 1;
-      if (!unit_read_line_view(c.source_unit, again)) return -107;
-      if (again.size() > 512) again = again.substr(0, 512);
-      LOG_WRITE(std::string("Formatfehler in Zeile:") + std::string(trim_right_blanks(again)), LOG_KIND_ERROR());
-      return -107;
-    }
-    const bool missing = std::fabs(value - kMissingCode) <= 1e-6f;
-    if (s.count == 0 && missing) continue;
-    ++s.count;
-    if (missing) value = run.last_value;
-    const DATE_VALUE date = date_value_of_fields(year, month, day, 0, 0, 0);
-    if (date == DATE_ERROR_VALUE) {
-      s.finished = 1;
-      return -107;
-    }
-    const DateParts p = date_parts(date);
-    c.date_parts = {p.year, p.month, p.day, p.hour, p.minute, p.second};
-    if (s.count > 1 && date <= s.last_date) {
-      --s.count;
-      continue;
-    }
-    BIN_WRITEREC(c.target_unit, s.count, date, value);
-    s.last_date = date;
-    run.last_value = value;
-  }
-  return s.count;
+  int32_t day = 0, month = 0, year = 0;
+  float value = 0.0f;
+  if (read_I(field_at(line, 2, 2), day) != EDIT_OK || read_I(field_at(line, 5, 2), month) != EDIT_OK ||
+      read_I(field_at(line, 8, 4), year) != EDIT_OK || read_F(field_at(line, value_col, 6), 0, value) != EDIT_OK)
+    return record.fail(c.abort("Formatfehler in Zeile:", -107, std::string::npos));
+  const bool missing = std::fabs(value - kMissingCode) <= 1e-6f;
+  if (s.count == 0 && missing) return ImportKind::skip;
+  const DATE_VALUE date = date_value_of_fields(year, month, day, 0, 0, 0);
+  if (date == DATE_ERROR_VALUE) return record.fail(-107);
+  // A date that does not ascend is passed over; every other value is written.
+  if (s.count > 0 && date <= s.last_date) return ImportKind::skip;
+  record.date = date;
+  record.value = missing ? run.last_value : value;
+  run.last_value = record.value;
+  return ImportKind::value;
 }
 
 }  // namespace
@@ -198,8 +176,13 @@ int32_t TIMPORT_KLI_HEADER(int32_t unit, KLIHEADER& header, std::optional<std::s
   return r;
 }
 
-int32_t TIMPORT_NIE_READ(ImportCall& c) { return nk_read(c, false); }
+const ImportRunning kNieKliRunning = running_of<NieKliRunning>;
 
-int32_t TIMPORT_KLI_READ(ImportCall& c) { return nk_read(c, true); }
+bool TIMPORT_NIE_COMMENT(std::string_view line) { return nk_blank(line) || TS_COMMENT_MARK(line, kNieCode); }
+bool TIMPORT_KLI_COMMENT(std::string_view line) { return nk_blank(line) || TS_COMMENT_MARK(line, kKliCode); }
+int32_t TIMPORT_NIE_BEGIN(ImportCall& c, void* running) { return nk_begin(c, running, false); }
+int32_t TIMPORT_KLI_BEGIN(ImportCall& c, void* running) { return nk_begin(c, running, true); }
+ImportKind TIMPORT_NIE_LINE(std::string_view line, ImportRecord& record) { return nk_line(line, record, false); }
+ImportKind TIMPORT_KLI_LINE(std::string_view line, ImportRecord& record) { return nk_line(line, record, true); }
 
 }  // namespace qx

@@ -34,11 +34,6 @@ struct KLIHEADER {
   FixedText<4> type;
 };
 
-// The running values of the two value readers between calls.
-struct NieKliRunning {
-  float last_value = -9999.999f;  // the last value written
-};
-
 // Read the two header lines from the top of the file: the number of lines
 // read up to and including header line 2; -106 end of file before one of
 // them, -107 a read error or a field that does not fit, or the open's code.
@@ -46,9 +41,19 @@ struct NieKliRunning {
 int32_t TIMPORT_NIE_HEADER(int32_t unit, NIEHEADER& header, std::optional<std::string_view> file = std::nullopt);
 int32_t TIMPORT_KLI_HEADER(int32_t unit, KLIHEADER& header, std::optional<std::string_view> file = std::nullopt);
 
-// The value readers of the driver. KLI takes its column from the state
-// record's column (-305 when it is 0 or a line is too short for it).
-int32_t TIMPORT_NIE_READ(ImportCall& c);
-int32_t TIMPORT_KLI_READ(ImportCall& c);
+// The line reading of the driver for the two: the running values, the
+// comments (blank lines and the format's comment lines), the first call's
+// hook and the parser of a line. KLI takes its column from the state
+// record's column (-305 when it is 0 or a line is too short for it). -777
+// repeats the value before it; a date that does not ascend is passed over.
+extern const ImportRunning kNieKliRunning;
+bool TIMPORT_NIE_COMMENT(std::string_view line);
+bool TIMPORT_KLI_COMMENT(std::string_view line);
+int32_t TIMPORT_NIE_BEGIN(ImportCall& c, void* running);
+int32_t TIMPORT_KLI_BEGIN(ImportCall& c, void* running);
+ImportKind TIMPORT_NIE_LINE(std::string_view line, ImportRecord& record);
+ImportKind TIMPORT_KLI_LINE(std::string_view line, ImportRecord& record);
+inline constexpr ImportLines kNieLines = {.comment = TIMPORT_NIE_COMMENT};
+inline constexpr ImportLines kKliLines = {.comment = TIMPORT_KLI_COMMENT};
 
 }  // namespace qx

@@ -52,25 +52,8 @@ DATE_VALUE five_minute_snap(DATE_VALUE date) {
   return date_value_of_fields(f.year, f.month, f.day, f.hour, f.minute, f.second);
 }
 
-void five_minute_log(std::string_view message, std::string_view line, std::string_view kind, size_t cut) {
-  std::string text(message);
-  text += line;
-  if (text.size() > cut) text.resize(cut);
-  LOG_WRITE(trim_right_blanks(text), kind);
-}
-
-int32_t five_minute_abort(ImportCall& c, std::string_view message, int32_t code, size_t cut) {
-  c.step_back();
-  std::string_view again;
-  if (!unit_read_line_view(c.source_unit, again)) return code;
-  if (again.size() > 512) again = again.substr(0, 512);
-  five_minute_log(message, again, LOG_KIND_ERROR(), cut);
-  c.state.finished = 1;
-  return code;
-}
-
 int32_t five_minute_values(ImportCall& c, DATE_VALUE hour_start, std::span<const float> values,
-                           const FiveMinuteRule& rule, std::string_view line, DATE_VALUE& written) {
+                           const FiveMinuteRule& rule, std::string_view line) {
   TIMPORT_STATE& s = c.state;
   const auto in_range = [&s](DATE_VALUE d) {
     return !((s.range_start > 0.0 && d < s.range_start) || (s.range_end > 0.0 && d > s.range_end));
@@ -80,8 +63,7 @@ int32_t five_minute_values(ImportCall& c, DATE_VALUE hour_start, std::span<const
   const auto zero = [&](DATE_VALUE d) {
     s.last_date = d;
     if (!in_range(d)) return;
-    BIN_WRITEREC(c.target_unit, s.count, d, 0.0f);
-    written = d;
+    c.write_at(s.count, d, 0.0f);
     ++s.count;
   };
   const double gap = static_cast<double>(rule.gap_minutes);
@@ -94,8 +76,8 @@ int32_t five_minute_values(ImportCall& c, DATE_VALUE hour_start, std::span<const
     if (missing) value = MISSING_VALUE;
     if (s.count > 1 && date <= s.last_date) {
       --s.count;
-      if (rule.abort_on_order) return five_minute_abort(c, "Datum nicht aufsteigend [ABBRUCH]! Zeile: ", -120, rule.message_cut);
-      five_minute_log("Datum nicht aufsteigend in Zeile: ", line, LOG_KIND_WARNING(), rule.message_cut);
+      if (rule.abort_on_order) return c.abort("Datum nicht aufsteigend [ABBRUCH]! Zeile: ", -120, rule.message_cut);
+      ImportCall::log_line("Datum nicht aufsteigend in Zeile: ", line, LOG_KIND_WARNING(), rule.message_cut);
       return 0;
     }
     if (s.count > 2) {
@@ -109,17 +91,9 @@ int32_t five_minute_values(ImportCall& c, DATE_VALUE hour_start, std::span<const
       --s.count;
       continue;
     }
-    s.last_date = date;
-    BIN_WRITEREC(c.target_unit, s.count, date, value);
-    written = date;
+    c.write_record(date, value);
   }
   return 0;
-}
-
-void five_minute_date_parts(ImportCall& c, DATE_VALUE written) {
-  if (written == kFiveMinuteNoRecord) return;
-  const DateParts p = date_parts(written);
-  c.date_parts = {p.year, p.month, p.day, p.hour, p.minute, p.second};
 }
 
 // --- REG --------------------------------------------------------------------
@@ -138,52 +112,29 @@ int32_t TIMPORT_REG_HEADER(int32_t unit, REGHEADER& header, std::optional<std::s
   return r;
 }
 
-int32_t TIMPORT_REG_READ(ImportCall& c) {
-  TIMPORT_STATE& s = c.state;
-  s.finished = 0;
-  if (c.first_call) {
-    s.count = 0;
-    s.last_date = 0.0;
-    if (c.header_lines == 0) {
-      REGHEADER h;
-      const int32_t r = reg_read_header(c.source_unit, h);
-      if (r < 0) return r;
-    }
-  }
+int32_t TIMPORT_REG_BEGIN(ImportCall& c, void*) {
+  if (c.header_lines != 0) return 0;
+  REGHEADER h;
+  return reg_read_header(c.source_unit, h);
+}
+
+ImportKind TIMPORT_REG_LINE(std::string_view line, ImportRecord& record) {
+  ImportCall& c = record.call;
+  // (5X,I2,1X,I2,1X,I4,3X,I2,12(F5.0))
+  int32_t day = 0, month = 0, year = 0, hour = 0;
+  std::array<float, 12> values{};
+  bool ok = reg_int(line, 6, 2, day) && reg_int(line, 9, 2, month) && reg_int(line, 12, 4, year) &&
+            reg_int(line, 19, 2, hour);
+  for (size_t k = 0; ok && k < 12; ++k) ok = read_F(field_at(line, 21 + 5 * k, 5), 0, values[k]) == EDIT_OK;
+  if (!ok) return record.fail(c.abort("Formatfehler in Zeile:", -107));
+  if (day == 0) return ImportKind::skip;
+  const DATE_VALUE hour_start = date_value_of_fields(year, month, day, hour, 0);
+  if (hour_start < 0.0) return record.fail(-107);
+  for (float& v : values) v /= 1000.0f;
   FiveMinuteRule rule;
   rule.abort_on_order = c.error_equal_date;
-  std::array<float, 12> values{};
-  DATE_VALUE written = kFiveMinuteNoRecord;
-  const auto done = [&](int32_t r) {
-    five_minute_date_parts(c, written);
-    return r;
-  };
-  std::string_view line;
-  for (;;) {
-    const ImportLine got = c.next_line(line);
-    if (got == ImportLine::block_full) break;
-    if (got == ImportLine::end) {
-      s.finished = 1;
-      break;
-    }
-    if (line.size() > 512) line = line.substr(0, 512);
-    // (5X,I2,1X,I2,1X,I4,3X,I2,12(F5.0))
-    int32_t day = 0, month = 0, year = 0, hour = 0;
-    bool ok = reg_int(line, 6, 2, day) && reg_int(line, 9, 2, month) && reg_int(line, 12, 4, year) &&
-              reg_int(line, 19, 2, hour);
-    for (size_t k = 0; ok && k < 12; ++k) {
-      values[k] = 0.0f;
-      ok = read_F(field_at(line, 21 + 5 * k, 5), 0, values[k]) == EDIT_OK;
-    }
-    if (!ok) return done(five_minute_abort(c, "Formatfehler in Zeile:", -107));
-    if (day == 0) continue;
-    const DATE_VALUE hour_start = date_value_of_fields(year, month, day, hour, 0);
-    if (hour_start < 0.0) return done(-107);
-    for (float& v : values) v /= 1000.0f;
-    const int32_t r = five_minute_values(c, hour_start, values, rule, line, written);
-    if (r < 0) return done(r);
-  }
-  return done(s.count);
+  const int32_t r = five_minute_values(c, hour_start, values, rule, line);
+  return r < 0 ? record.fail(r) : ImportKind::skip;
 }
 
 }  // namespace qx

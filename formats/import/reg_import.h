@@ -10,7 +10,6 @@
 // date order and the gap rule.
 #pragma once
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -35,8 +34,10 @@ struct REGHEADER {
 // a file name it opens the file and closes it again, whatever the result.
 int32_t TIMPORT_REG_HEADER(int32_t unit, REGHEADER& header, std::optional<std::string_view> file = std::nullopt);
 
-// The value reader of the driver.
-int32_t TIMPORT_REG_READ(ImportCall& c);
+// The line reading of the driver: the first call's hook (the header read
+// again when the driver counted none) and the parser of a line.
+int32_t TIMPORT_REG_BEGIN(ImportCall& c, void* running);
+ImportKind TIMPORT_REG_LINE(std::string_view line, ImportRecord& record);
 
 // --- The five-minute frame --------------------------------------------------
 
@@ -69,22 +70,8 @@ struct FiveMinuteRule {
 // more than twice that a zero that many minutes after the last date comes
 // first. Each zero becomes the last date and takes a record number before
 // the value's own, written when its date lies within the import's period.
-// 0 when the line is done. The records are written without the date parts:
-// `written` becomes the date of the last record written, and the reader
-// fills the date parts from it once per call (five_minute_date_parts).
+// 0 when the line is done.
 int32_t five_minute_values(ImportCall& c, DATE_VALUE hour_start, std::span<const float> values,
-                           const FiveMinuteRule& rule, std::string_view line, DATE_VALUE& written);
-// `written` before any record.
-inline constexpr DATE_VALUE kFiveMinuteNoRecord = std::numeric_limits<double>::lowest();
-// The date parts of the last record written, when a record was written.
-void five_minute_date_parts(ImportCall& c, DATE_VALUE written);
-
-// The ERROR or WARNING entry of a message directly followed by the line, cut
-// at `cut` characters, without trailing blanks.
-void five_minute_log(std::string_view message, std::string_view line, std::string_view kind, size_t cut = 512);
-
-// The ERROR entry of an abort with the line before the next one, read again;
-// the code, without an entry when that line cannot be read.
-int32_t five_minute_abort(ImportCall& c, std::string_view message, int32_t code, size_t cut = 512);
+                           const FiveMinuteRule& rule, std::string_view line);
 
 }  // namespace qx

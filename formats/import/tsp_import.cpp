@@ -55,63 +55,50 @@ int32_t TIMPORT_TSP_HEADER(int32_t unit, float& error_value, std::optional<std::
   return r;
 }
 
-int32_t TIMPORT_TSP_READ(ImportCall& c) {
-  TIMPORT_STATE& s = c.state;
-  TspRunning& run = import_state().tsp;
-  s.finished = 0;
-  run.error = false;
-  if (c.first_call && c.header_lines == 0) {
+namespace {
+
+// The running values of the reader.
+struct TspRunning {
+  float previous = -9999.999f;  // the value written last
+};
+
+}  // namespace
+
+const ImportRunning kTspRunning = running_of<TspRunning>;
+
+bool TIMPORT_TSP_COMMENT(std::string_view line) { return tsp_head_line(line); }
+
+int32_t TIMPORT_TSP_BEGIN(ImportCall& c, void* running) {
+  if (c.header_lines == 0) {
     const int32_t r = tsp_scan_head(c.source_unit);
     if (r < 0) return r;
   }
-  if (c.first_call) {
-    run.previous = -9999.999f;
-    s.count = 0;
-    s.last_date = 0.0;
-  }
-  std::string_view line;
-  for (;;) {
-    const ImportLine got = c.next_line(line);
-    if (got == ImportLine::block_full) break;
-    if (got == ImportLine::end) {
-      s.finished = 1;
-      break;
-    }
-    if (line.size() > 512) line = line.substr(0, 512);
-    if (tsp_head_line(line)) continue;
-    // (I4,5(1X,I2),2X,A): the seconds in 18-19 are read and not used.
-    int32_t f[6] = {};
-    constexpr size_t pos[6] = {1, 6, 9, 12, 15, 18};
-    constexpr size_t width[6] = {4, 2, 2, 2, 2, 2};
-    bool fits = true;
-    for (size_t i = 0; i < 6 && fits; ++i) fits = read_I(field_at(line, pos[i], width[i]), f[i]) == EDIT_OK;
-    if (!fits) {
-      c.step_back();
-      run.error = true;
-      std::string_view again;
-      if (!unit_read_line_view(c.source_unit, again)) return -107;
-      c.format_error("Formatfehler in Zeile:", trim_right_blanks(again.substr(0, std::min<size_t>(again.size(), 512))));
-      break;
-    }
-    float value = kTspMissing;
-    if (read_F(field_at(line, 22, 15), 0, value) != EDIT_OK) value = kTspMissing;
-    const bool missing = std::fabs(static_cast<double>(value) - kTspMissing) < 1e-6;
-    if (s.count == 0 && missing) continue;
-    ++s.count;
-    if (missing) value = run.previous;
-    const DATE_VALUE date = date_value_of_fields(f[0], f[1], f[2], f[3], f[4]);
-    if (date < 0.0) {
-      --s.count;
-      return -107;
-    }
-    if (s.count > 1 && date <= s.last_date) {
-      --s.count;
-      continue;
-    }
-    c.write_record(date, value);
-    run.previous = value;
-  }
-  return run.error ? -107 : s.count;
+  *static_cast<TspRunning*>(running) = TspRunning{};
+  return 0;
+}
+
+ImportKind TIMPORT_TSP_LINE(std::string_view line, ImportRecord& record) {
+  ImportCall& c = record.call;
+  TspRunning& run = record.run<TspRunning>();
+  // (I4,5(1X,I2),2X,A): the seconds in 18-19 are read and not used.
+  int32_t f[6] = {};
+  constexpr size_t pos[6] = {1, 6, 9, 12, 15, 18};
+  constexpr size_t width[6] = {4, 2, 2, 2, 2, 2};
+  for (size_t i = 0; i < 6; ++i)
+    if (read_I(field_at(line, pos[i], width[i]), f[i]) != EDIT_OK)
+      return record.fail(c.format_error("Formatfehler in Zeile:", trim_right_blanks(line)));
+  float value = kTspMissing;
+  if (read_F(field_at(line, 22, 15), 0, value) != EDIT_OK) value = kTspMissing;
+  const bool missing = std::fabs(static_cast<double>(value) - kTspMissing) < 1e-6;
+  if (c.state.count == 0 && missing) return ImportKind::skip;
+  const DATE_VALUE date = date_value_of_fields(f[0], f[1], f[2], f[3], f[4]);
+  if (date < 0.0) return record.fail(-107);
+  // A date that does not ascend is passed over; every other value is written.
+  if (c.state.count > 0 && date <= c.state.last_date) return ImportKind::skip;
+  record.date = date;
+  record.value = missing ? run.previous : value;
+  run.previous = record.value;
+  return ImportKind::value;
 }
 
 }  // namespace qx

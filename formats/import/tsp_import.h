@@ -13,14 +13,14 @@
 
 namespace qx {
 
-// The reader's running values, kept between the calls of one import.
-struct TspRunning {
-  float previous = -9999.999f;  // the value written last
-  bool error = false;
-};
-
-// The value reader of the driver (code 16).
-int32_t TIMPORT_TSP_READ(ImportCall& c);
+// The line reading of the driver (code 16): the running values, the
+// comments, the first call's hook (the head scan when the driver counted no
+// header) and the parser of a line.
+extern const ImportRunning kTspRunning;
+bool TIMPORT_TSP_COMMENT(std::string_view line);
+int32_t TIMPORT_TSP_BEGIN(ImportCall& c, void* running);
+ImportKind TIMPORT_TSP_LINE(std::string_view line, ImportRecord& record);
+inline constexpr ImportLines kTspLines = {.comment = TIMPORT_TSP_COMMENT};
 
 // Counts the comment and empty lines at the file's start (opened when a name
 // is given, and closed again then), the unit left before the first other
