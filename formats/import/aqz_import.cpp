@@ -21,6 +21,22 @@ namespace qx {
 
 namespace {
 
+// The AQZ mode of the last header read and the reader's own record and work
+// texts.
+struct AqzRunning {
+  AQZHEADER header;
+  FixedText<100> mode;
+  bool fast = false;  // the mode is FAST
+  std::string work;   // a German line with its separators blanked
+  std::string item;
+};
+
+}  // namespace
+
+const ImportRunning kAqzRunning = running_of<AqzRunning>;
+
+namespace {
+
 constexpr float kAqzMissing = -777.0f;
 
 bool aqz_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
@@ -147,9 +163,9 @@ int32_t aqz_scan(int32_t unit, AQZHEADER& h) {
     AqzLine a;
     if (!aqz_parse_fast(line, a)) return -107;
   } else {
-    ImportState& st = import_state();
+    AqzRunning& run = *static_cast<AqzRunning*>(import_state().running.get(kAqzRunning));
     int32_t f[6] = {};
-    const int32_t rc = aqz_free_form(line, st.aqz.work, f, st.aqz.item);
+    const int32_t rc = aqz_free_form(line, run.work, f, run.item);
     if (rc == EDIT_END_OF_INPUT) return -106;
     if (rc != EDIT_OK) return -107;
   }
@@ -157,14 +173,6 @@ int32_t aqz_scan(int32_t unit, AQZHEADER& h) {
   return lines;
 }
 
-// The first 19 characters of the line before the next one, read again for
-// a message; false when it cannot be read.
-bool aqz_line_again(ImportCall& c, std::string_view& line) {
-  c.step_back();
-  if (!unit_read_line_view(c.source_unit, line)) return false;
-  line = line.substr(0, std::min<size_t>(line.size(), 19));
-  return true;
-}
 
 }  // namespace
 
@@ -175,79 +183,43 @@ int32_t TIMPORT_AQZ_HEADER(int32_t unit, AQZHEADER& header, std::optional<std::s
   }
   int32_t r = aqz_scan(unit, header);
   if (r >= 0 && trim_right_blanks(header.series_kind.view()) != "Z") r = -107;
-  import_state().aqz.mode = header.mode.view();
+  static_cast<AqzRunning*>(import_state().running.get(kAqzRunning))->mode = header.mode.view();
   if (file) FILE_CLOSE(unit);
   return r;
 }
 
-int32_t TIMPORT_AQZ_READ(ImportCall& c) {
-  TIMPORT_STATE& s = c.state;
-  AqzRunning& run = import_state().aqz;
-  s.finished = 0;
-  if (c.first_call) {
-    s.count = 0;
-    s.last_date = 0.0;
-    if (c.header_lines == 0) {
-      const int32_t r = TIMPORT_AQZ_HEADER(c.source_unit, run.header);
-      if (r < 0) {
-        LOG_WRITE("Formatfehler im Header [ABBRUCH]!", LOG_KIND_ERROR());
-        return r;
-      }
+bool TIMPORT_AQZ_COMMENT(std::string_view line) { return aqz_blank(line) || line[0] == '#'; }
+
+int32_t TIMPORT_AQZ_BEGIN(ImportCall& c, void* running) {
+  AqzRunning& run = *static_cast<AqzRunning*>(running);
+  if (c.header_lines == 0) {
+    const int32_t r = TIMPORT_AQZ_HEADER(c.source_unit, run.header);
+    if (r < 0) {
+      LOG_WRITE("Formatfehler im Header [ABBRUCH]!", LOG_KIND_ERROR());
+      return r;
     }
   }
-  const bool fast = trim_right_blanks(run.mode.view()) == "FAST";
-  std::string_view line;
-  for (;;) {
-    const ImportLine got = c.next_line(line);
-    if (got == ImportLine::block_full) break;
-    if (got == ImportLine::end) {
-      s.finished = 1;
-      break;
-    }
-    if (line.size() > 255) line = line.substr(0, 255);
-    if (aqz_blank(line) || line[0] == '#') continue;
-    AqzLine a;
-    const bool fits = fast ? aqz_parse_fast(line, a) : aqz_parse_german(line, a, run.work, run.item);
-    DATE_VALUE date = DATE_ERROR_VALUE;
-    float value = 0.0f;
-    if (fits) {
-      value = aqz_value(a.value);
-      date = date_value_of_fields(a.year, a.month, a.day, a.hour, a.minute, a.second);
-      const bool missing = REAL_DBLE_EQUAL(value, kAqzMissing);
-      if (s.count == 0 && missing) continue;
-      ++s.count;
-      if (missing) value = MISSING_VALUE;
-    }
-    if (!fits || date < 0.0) {
-      if (fits) --s.count;
-      std::string_view again;
-      if (!aqz_line_again(c, again)) return -107;
-      return c.format_error("Formatfehler in Zeile:", again);
-    }
-    if (s.count > 1 && date <= s.last_date) {
-      --s.count;
-      if (!c.error_equal_date) {
-        // The German line as the free-form read saw it.
-        std::string text = "Datum nicht aufsteigend in Zeile: ";
-        text += trim_right_blanks(fast ? line : std::string_view(run.work));
-        LOG_WRITE(trim_right_blanks(std::string_view(text).substr(0, 512)), LOG_KIND_WARNING());
-        continue;
-      }
-      std::string_view again;
-      if (!aqz_line_again(c, again)) return -120;
-      std::string text = "Datum nicht aufsteigend [ABBRUCH]! Zeile:";
-      text += again;
-      LOG_WRITE(trim_right_blanks(text), LOG_KIND_ERROR());
-      s.finished = 1;
-      return -120;
-    }
-    if ((s.range_start > 0.0 && date < s.range_start) || (s.range_end > 0.0 && date > s.range_end)) {
-      --s.count;
-      continue;
-    }
-    c.write_record(date, value);
-  }
-  return s.count;
+  run.fast = trim_right_blanks(run.mode.view()) == "FAST";
+  return 0;
+}
+
+ImportKind TIMPORT_AQZ_LINE(std::string_view line, ImportRecord& record) {
+  ImportCall& c = record.call;
+  AqzRunning& run = record.run<AqzRunning>();
+  AqzLine a;
+  if (!(run.fast ? aqz_parse_fast(line, a) : aqz_parse_german(line, a, run.work, run.item)))
+    return record.fail(c.format_error("Formatfehler in Zeile:", line.substr(0, 19)));
+  float value = aqz_value(a.value);
+  const DATE_VALUE date = date_value_of_fields(a.year, a.month, a.day, a.hour, a.minute, a.second);
+  const bool missing = REAL_DBLE_EQUAL(value, kAqzMissing);
+  if (c.state.count == 0 && missing) return ImportKind::skip;
+  if (date < 0.0) return record.fail(c.format_error("Formatfehler in Zeile:", line.substr(0, 19)));
+  if (missing) value = MISSING_VALUE;
+  // The German line as the free-form read saw it.
+  if (!run.fast) record.shown = run.work;
+  record.date = date;
+  record.value = value;
+  return ImportKind::value;
 }
 
 }  // namespace qx

@@ -26,14 +26,6 @@ struct AQZHEADER {
   FixedText<100> mode;
 };
 
-// The AQZ mode of the last header read and the value reader's own record
-// and work texts, kept in the import module's state.
-struct AqzRunning {
-  AQZHEADER header;
-  FixedText<100> mode;
-  std::string work;  // a German line with its separators blanked
-  std::string item;
-};
 
 // Checks the header and counts its lines up to and including the "Werte:"
 // line; the first value line must fit the layout of the mode. With a file
@@ -45,7 +37,18 @@ struct AqzRunning {
 // open's code.
 int32_t TIMPORT_AQZ_HEADER(int32_t unit, AQZHEADER& header, std::optional<std::string_view> file = std::nullopt);
 
-// The value reader of the driver (code 10).
-int32_t TIMPORT_AQZ_READ(ImportCall& c);
+// The line reading of the driver (code 10): the running values, the
+// comments (blank lines and "#" lines), the first call's hook (the header
+// read again when the driver counted none) and the parser of a line. Lines
+// are cut at 255 characters; a date not later than the last one aborts with
+// the date-order switch (the entry shows the line's first 19 characters),
+// else it is passed over with a warning.
+extern const ImportRunning kAqzRunning;
+bool TIMPORT_AQZ_COMMENT(std::string_view line);
+int32_t TIMPORT_AQZ_BEGIN(ImportCall& c, void* running);
+ImportKind TIMPORT_AQZ_LINE(std::string_view line, ImportRecord& record);
+inline constexpr ImportLines kAqzLines = {.cut = 255, .comment = TIMPORT_AQZ_COMMENT, .order = ImportOrder::by_switch,
+                                          .order_text = "Datum nicht aufsteigend [ABBRUCH]! Zeile:",
+                                          .again_cut = 19};
 
 }  // namespace qx

@@ -76,54 +76,37 @@ void dvw_log_line(std::string_view message, std::string_view line, std::string_v
   LOG_WRITE(trim_right_blanks(text), kind);
 }
 
-// One reading of the value reader.
-struct DvwReader {
-  ImportCall& c;
-  int32_t size = 0;  // the group's N
-
-  // One slot: false when its date is no date (the call ends with -107).
-  bool slot(std::string_view line, int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, float raw) {
-    if (hour <= 0 || minute <= 0) return true;
-    float value = 0.0f;
-    if (std::fabs(raw - 8888.0f) <= 1e-6f) {
-      dvw_log_line("Fehlwert = Null [Ausfall (Anfang)]! Zeile: ", line, LOG_KIND_WARNING());
-    } else if (std::fabs(raw - 9999.0f) <= 1e-6f) {
-      dvw_log_line("Fehlwert = Null [Ausfall (Ende)]! Zeile: ", line, LOG_KIND_WARNING());
-    } else {
-      value = raw / (size == 1 ? 10.0f : 100.0f);
-    }
-    // 23:60 and every time from hour 24 on fall on the next day.
-    const int32_t beyond = hour * 60 + minute - 1439;
-    DATE_VALUE date = 0.0;
-    if (beyond <= 0) {
-      date = date_value_of_fields(year, month, day, hour, minute);
-    } else {
-      // The minutes from the day's start, added in double precision so that
-      // 23:60 is exactly midnight.
-      date = date_value_of_fields(year, month, day, 0, 0);
-      if (date != DATE_ERROR_VALUE) date += static_cast<double>(hour * 60 + minute) / 60.0;
-    }
-    if (value < 0.0f) {
-      dvw_log_line("Negativer Wert zu Null gesetzt! Zeile: ", line, LOG_KIND_WARNING());
-      value = 0.0f;
-    }
-    TIMPORT_STATE& s = c.state;
-    ++s.count;
-    if (date == DATE_ERROR_VALUE) return false;
-    const DateParts p = date_parts(date);
-    c.date_parts = {p.year, p.month, p.day, p.hour, p.minute, p.second};
-    if (s.count > 1 && date <= s.last_date) {
-      --s.count;
-      return true;
-    }
-    if (TIMPORT_WRITE_IN_RANGE(s.range_start, s.range_end, c.target_unit, s.count, date, value)) {
-      s.last_date = date;
-    } else {
-      --s.count;
-    }
-    return true;
+// One slot of a group: skip, or fail when its date is no date (-107) or the
+// driver's value path ends the import.
+ImportKind dvw_slot(ImportRecord& record, std::string_view line, int32_t size, int32_t year, int32_t month,
+                    int32_t day, int32_t hour, int32_t minute, float raw) {
+  if (hour <= 0 || minute <= 0) return ImportKind::skip;
+  float value = 0.0f;
+  if (std::fabs(raw - 8888.0f) <= 1e-6f) {
+    dvw_log_line("Fehlwert = Null [Ausfall (Anfang)]! Zeile: ", line, LOG_KIND_WARNING());
+  } else if (std::fabs(raw - 9999.0f) <= 1e-6f) {
+    dvw_log_line("Fehlwert = Null [Ausfall (Ende)]! Zeile: ", line, LOG_KIND_WARNING());
+  } else {
+    value = raw / (size == 1 ? 10.0f : 100.0f);
   }
-};
+  // 23:60 and every time from hour 24 on fall on the next day.
+  const int32_t beyond = hour * 60 + minute - 1439;
+  DATE_VALUE date = 0.0;
+  if (beyond <= 0) {
+    date = date_value_of_fields(year, month, day, hour, minute);
+  } else {
+    // The minutes from the day's start, added in double precision so that
+    // 23:60 is exactly midnight.
+    date = date_value_of_fields(year, month, day, 0, 0);
+    if (date != DATE_ERROR_VALUE) date += static_cast<double>(hour * 60 + minute) / 60.0;
+  }
+  if (value < 0.0f) {
+    dvw_log_line("Negativer Wert zu Null gesetzt! Zeile: ", line, LOG_KIND_WARNING());
+    value = 0.0f;
+  }
+  if (date == DATE_ERROR_VALUE) return record.fail(-107);
+  return record.put(date, value, line);
+}
 
 int32_t dvw_not_a_group(ImportCall& c, std::string_view line) {
   dvw_log_line("Kein DVWK Format [ABBRUCH]! Zeile: ", line, LOG_KIND_ERROR());
@@ -154,58 +137,40 @@ int32_t TIMPORT_DVW_HEADER(int32_t unit, DVWHEADER& h, std::optional<std::string
   return r;
 }
 
-int32_t TIMPORT_DVW_READ(ImportCall& c) {
-  TIMPORT_STATE& s = c.state;
-  s.finished = 0;
-  if (c.first_call) {
-    if (c.header_lines == 0) {
-      DvwFirst f;
-      std::string_view station;
-      const int32_t r = dvw_search(c.source_unit, f, station);
-      if (r < 0) return r;
-    }
-    unit_rewind(c.source_unit);
-    s.count = 0;
-    s.last_date = 0.0;
-  }
-  DvwReader reader{c};
-  std::string_view line;
-  for (;;) {
-    const ImportLine got = c.next_line(line);
-    if (got == ImportLine::block_full) break;
-    if (got == ImportLine::end) {
-      s.finished = 1;
-      break;
-    }
+int32_t TIMPORT_DVW_BEGIN(ImportCall& c, void*) {
+  if (c.header_lines == 0) {
     DvwFirst f;
-    if (!dvw_first_line(line, f, false)) return dvw_not_a_group(c, line);
-    reader.size = f.size;
-    if (f.size < 2) {
-      if (!reader.slot(line, f.year, f.month, f.day, f.hour, f.minute, f.value)) return -107;
-      continue;
-    }
-    // The continuation lines, up to the one numbered N or the end of file.
-    for (;;) {
-      if (!unit_read_line_view(c.source_unit, line)) {
-        s.finished = 1;
-        return s.count;
-      }
-      int32_t number = 0, year = 0, month = 0, day = 0;
-      bool ok = dvw_int(line, 15, 2, number) && dvw_int(line, 17, 4, year) && dvw_int(line, 21, 2, month) &&
-                dvw_int(line, 23, 2, day);
-      int32_t hour[7] = {}, minute[7] = {};
-      float raw[7] = {};
-      for (size_t k = 0; k < 7 && ok; ++k) {
-        const size_t col = 25 + 8 * k;
-        ok = dvw_int(line, col, 2, hour[k]) && dvw_int(line, col + 2, 2, minute[k]) && dvw_real(line, col + 4, 4, raw[k]);
-      }
-      if (!ok) return dvw_not_a_group(c, line);
-      for (size_t k = 0; k < 7; ++k)
-        if (!reader.slot(line, year, month, day, hour[k], minute[k], raw[k])) return -107;
-      if (number >= f.size) break;
-    }
+    std::string_view station;
+    const int32_t r = dvw_search(c.source_unit, f, station);
+    if (r < 0) return r;
   }
-  return s.count;
+  unit_rewind(c.source_unit);
+  return 0;
+}
+
+ImportKind TIMPORT_DVW_LINE(std::string_view line, ImportRecord& record) {
+  ImportCall& c = record.call;
+  DvwFirst f;
+  if (!dvw_first_line(line, f, false)) return record.fail(dvw_not_a_group(c, line));
+  if (f.size < 2) return dvw_slot(record, line, f.size, f.year, f.month, f.day, f.hour, f.minute, f.value);
+  // The continuation lines, up to the one numbered N or the end of file.
+  for (;;) {
+    if (!c.read_more(line)) return ImportKind::finished;
+    int32_t number = 0, year = 0, month = 0, day = 0;
+    bool ok = dvw_int(line, 15, 2, number) && dvw_int(line, 17, 4, year) && dvw_int(line, 21, 2, month) &&
+              dvw_int(line, 23, 2, day);
+    int32_t hour[7] = {}, minute[7] = {};
+    float raw[7] = {};
+    for (size_t k = 0; k < 7 && ok; ++k) {
+      const size_t col = 25 + 8 * k;
+      ok = dvw_int(line, col, 2, hour[k]) && dvw_int(line, col + 2, 2, minute[k]) && dvw_real(line, col + 4, 4, raw[k]);
+    }
+    if (!ok) return record.fail(dvw_not_a_group(c, line));
+    for (size_t k = 0; k < 7; ++k)
+      if (dvw_slot(record, line, f.size, year, month, day, hour[k], minute[k], raw[k]) == ImportKind::fail)
+        return ImportKind::fail;
+    if (number >= f.size) return ImportKind::skip;
+  }
 }
 
 }  // namespace qx

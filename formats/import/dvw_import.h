@@ -33,7 +33,13 @@ struct DVWHEADER {
 // code. With a file name the file is opened and closed again.
 int32_t TIMPORT_DVW_HEADER(int32_t unit, DVWHEADER& header, std::optional<std::string_view> file = std::nullopt);
 
-// The value reader of the driver.
-int32_t TIMPORT_DVW_READ(ImportCall& c);
+// The line reading of the driver: the first call's hook (the search when
+// the driver counted no header; the file is then read from its top) and the
+// parser of a group's first line, which reads the group's continuation
+// lines. Lines are not cut; a date not later than the last one is passed
+// over.
+int32_t TIMPORT_DVW_BEGIN(ImportCall& c, void* running);
+ImportKind TIMPORT_DVW_LINE(std::string_view line, ImportRecord& record);
+inline constexpr ImportLines kDvwLines = {.cut = std::string_view::npos, .order = ImportOrder::skip};
 
 }  // namespace qx

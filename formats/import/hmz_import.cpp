@@ -85,24 +85,6 @@ int32_t hmz_scan_heading(int32_t unit, int32_t mode, int32_t lines, int32_t& col
   }
 }
 
-// The line before the next one, read again for the entry of an abort.
-bool hmz_line_again(ImportCall& c, std::string_view& line) {
-  c.step_back();
-  return unit_read_line_view(c.source_unit, line);
-}
-
-int32_t hmz_format_error(ImportCall& c) {
-  std::string_view again;
-  if (!hmz_line_again(c, again)) {
-    c.state.finished = 1;
-    return -107;
-  }
-  if (again.size() > 200) again = again.substr(0, 200);
-  LOG_WRITE(std::string("Formatfehler in Zeile:") + std::string(trim_right_blanks(again)), LOG_KIND_ERROR());
-  c.state.finished = 1;
-  return -107;
-}
-
 // The date of the date field DD.MM.YYYY HH.
 DATE_VALUE hmz_date(std::string_view field) {
   char text[17] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ':', '0', '0', ':', '0', '0'};
@@ -163,99 +145,77 @@ int32_t TIMPORT_HMZ_HEADER(int32_t unit, int32_t mode, int32_t lines, int32_t& c
   return r;
 }
 
-int32_t TIMPORT_HMZ_READ(ImportCall& c) {
+namespace {
+
+// The running values of the reader.
+struct HmzRunning {
+  bool descending = false;  // a date was not later than the one before
+};
+
+}  // namespace
+
+const ImportRunning kHmzRunning = running_of<HmzRunning>;
+
+bool TIMPORT_HMZ_COMMENT(std::string_view line) { return hmz_blank(line); }
+
+int32_t TIMPORT_HMZ_BEGIN(ImportCall&, void* running) {
+  static_cast<HmzRunning*>(running)->descending = false;
+  return 0;
+}
+
+ImportKind TIMPORT_HMZ_LINE(std::string_view line, ImportRecord& record) {
+  ImportCall& c = record.call;
   TIMPORT_STATE& s = c.state;
-  ImportState& st = import_state();
-  const HMZHEADER& h = st.control.hmz;
-  HmzRunning& run = st.hmz;
-  s.finished = 0;
-  if (c.first_call) {
-    s.count = 0;
-    s.last_date = 0.0;
-    run.descending = false;
-  }
+  const HMZHEADER& h = import_state().control.hmz;
+  HmzRunning& run = record.run<HmzRunning>();
   const size_t column = h.column > 0 ? static_cast<size_t>(h.column) : 0;
-  // The date parts of the last value counted, filled once when the call
-  // ends.
-  DATE_VALUE counted = 0.0;
-  bool any = false;
-  int32_t unread = 0;  // value fields of this call that do not read
-  const auto set_parts = [&] {
-    if (!any) return;
-    const DateParts p = date_parts(counted);
-    c.date_parts = {p.year, p.month, p.day, p.hour, p.minute, p.second};
-  };
-  std::string_view line;
-  for (;;) {
-    const ImportLine got = c.next_line(line);
-    if (got == ImportLine::block_full) break;
-    if (got == ImportLine::end) {
-      s.finished = 1;
+  // Field 0 is the date; the value is field `column`, and every field up to
+  // it must be ended by ";".
+  const std::string_view text = trim_right_blanks(line);
+  size_t from = 0;
+  std::string_view date_field;
+  std::string_view value_field;
+  bool ok = true;
+  for (size_t n = 0; n <= column; ++n) {
+    const size_t end = text.find(';', from);
+    if (end == std::string_view::npos) {
+      ok = false;
       break;
     }
-    if (line.size() > 200) line = line.substr(0, 200);
-    if (hmz_blank(line)) continue;
-    // Field 0 is the date; the value is field `column`, and every field up
-    // to it must be ended by ";".
-    const std::string_view text = trim_right_blanks(line);
-    size_t from = 0;
-    std::string_view date_field;
-    std::string_view value_field;
-    bool ok = true;
-    for (size_t n = 0; n <= column; ++n) {
-      const size_t end = text.find(';', from);
-      if (end == std::string_view::npos) {
-        ok = false;
-        break;
-      }
-      if (n == 0) date_field = text.substr(0, end);
-      if (n == column) value_field = text.substr(from, end - from);
-      from = end + 1;
-    }
-    if (!ok || hmz_blank(value_field)) {
-      set_parts();
-      return hmz_format_error(c);
-    }
-    const DATE_VALUE date = hmz_date(date_field);
-    if (date == DATE_ERROR_VALUE) {
-      set_parts();
-      s.finished = 1;
-      return -107;
-    }
-    // A field that holds no number reads as the missing code.
-    float value = h.missing;
-    const std::string_view item = first_item(value_field);
-    if (item.empty() || read_F(item, 0, value) != EDIT_OK) {
-      value = h.missing;
-      ++unread;
-    }
-    if (REAL_DBLE_EQUAL(value, h.missing)) value = MISSING_VALUE;
-    ++s.count;
-    counted = date;
-    any = true;
-    if (s.count >= 2) {
-      if (date <= s.last_date) {
-        run.descending = true;
-      } else if (run.descending) {
-        LOG_WRITE("Datumsangaben sind auf- und absteigend!", LOG_KIND_ERROR());
-        s.finished = 1;
-        set_parts();
-        return -120;
-      }
-    }
-    if (TIMPORT_WRITE_IN_RANGE(s.range_start, s.range_end, c.target_unit, s.count, date, value)) {
-      s.last_date = date;
-    } else {
-      --s.count;
+    if (n == 0) date_field = text.substr(0, end);
+    if (n == column) value_field = text.substr(from, end - from);
+    from = end + 1;
+  }
+  if (!ok || hmz_blank(value_field))
+    return record.fail(c.abort("Formatfehler in Zeile:", -107, std::string::npos, 200));
+  const DATE_VALUE date = hmz_date(date_field);
+  if (date == DATE_ERROR_VALUE) return record.fail(-107);
+  // A field that holds no number reads as the missing code.
+  float value = h.missing;
+  const std::string_view item = first_item(value_field);
+  if (item.empty() || read_F(item, 0, value) != EDIT_OK) {
+    value = h.missing;
+    ++c.unread;
+  }
+  if (REAL_DBLE_EQUAL(value, h.missing)) value = MISSING_VALUE;
+  // The dates may descend throughout (the series is turned round at the
+  // end), but not ascend and descend.
+  if (s.count > 0) {
+    if (date <= s.last_date) {
+      run.descending = true;
+    } else if (run.descending) {
+      LOG_WRITE("Datumsangaben sind auf- und absteigend!", LOG_KIND_ERROR());
+      return record.fail(-120);
     }
   }
-  set_parts();
-  import_log_unread_values(unread);
-  if (s.finished == 1 && run.descending && s.count > 0) {
-    const int32_t r = hmz_reverse(c.target_unit, s.count);
-    if (r < 0) return r;
-  }
-  return s.count;
+  record.date = date;
+  record.value = value;
+  return ImportKind::value;
+}
+
+int32_t TIMPORT_HMZ_END(ImportCall& c, void* running) {
+  if (!static_cast<HmzRunning*>(running)->descending || c.state.count <= 0) return 0;
+  return hmz_reverse(c.target_unit, c.state.count);
 }
 
 }  // namespace qx

@@ -22,11 +22,6 @@ struct HMZHEADER {
   FixedText<6> unit;
 };
 
-// The running values of the value reader between its calls.
-struct HmzRunning {
-  bool descending = false;  // a date was not later than the one before
-};
-
 // Finds the heading line and the column to import: the number of lines read
 // up to and including the heading line; -106 end of file before it, -107 a
 // read error or the chosen heading missing from the line, -122 more than 100
@@ -38,9 +33,17 @@ int32_t TIMPORT_HMZ_HEADER(int32_t unit, int32_t mode, int32_t lines, int32_t& c
                            std::optional<bool> close = std::nullopt,
                            std::optional<std::string_view> file = std::nullopt);
 
-// The value reader of the driver; the column and the missing code come from
-// the import module's HMZ header record.
-int32_t TIMPORT_HMZ_READ(ImportCall& c);
+// The line reading of the driver: the running values, the comments (blank
+// lines), the first call's hook, the parser of a line (the column and the
+// missing code come from the import module's HMZ header record) and the
+// hook at the end of the source, which turns a descending series round.
+// Lines are cut at 200 characters.
+extern const ImportRunning kHmzRunning;
+bool TIMPORT_HMZ_COMMENT(std::string_view line);
+int32_t TIMPORT_HMZ_BEGIN(ImportCall& c, void* running);
+ImportKind TIMPORT_HMZ_LINE(std::string_view line, ImportRecord& record);
+int32_t TIMPORT_HMZ_END(ImportCall& c, void* running);
+inline constexpr ImportLines kHmzLines = {.cut = 200, .comment = TIMPORT_HMZ_COMMENT};
 
 // Writes the value as data record i of the target when its date lies within
 // the range (a bound of 0 or less is open). True when it was written.

@@ -171,11 +171,7 @@ struct ImportState {
   // The running values of the format being read.
   ImportSlot running;
   BinRunning bin;
-  AqzRunning aqz;
   GeoRunning geo;
-  UvfRunning uvf;
-  HmzRunning hmz;
-  MrRunning mr;
   // The header-information writer's record.
   BININFO headerinfo;
   // The post-treatment's work arrays.

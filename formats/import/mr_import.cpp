@@ -86,11 +86,24 @@ DATE_VALUE mr_date_at(const FixedText<17>& line_date, int32_t t) {
   return DATE_TEXT2R8(std::string_view(text, 17));
 }
 
-// One call's writing of the ready values.
+// The running values of the reader between calls.
+struct MrRunning {
+  float run_value = 0.0f;       // the reading of the open run
+  float run_sum = 0.0f;         // the sum of the open run, carried over lines and calls
+  int32_t minute_index = 0;     // the entry being handled, 61 after a complete line
+  bool ready = false;           // a value waits to be written
+  bool first_line = false;      // the line is the call's first
+  int32_t count_at_start = 0;   // the count when the call began
+  FixedText<17> line_date;      // YYYYMMDD HH:MM:00 of the last line read
+  FixedText<12> date_field;     // its columns 8-19, for the entry of a refused date
+  bool search_done = false;     // the header search found its line
+  int32_t search_count = 0;     // and its result
+};
+
+// One line's writing of the ready values.
 struct MrWriter {
   ImportCall& c;
   MrRunning& run;
-  int32_t count_at_start;
   DATE_VALUE ready_date = 0.0;
   float ready_value = 0.0f;
 
@@ -106,7 +119,7 @@ struct MrWriter {
     const DATE_VALUE date = ready_date;
     const bool in_range = !((s.range_start > 0.0 && date < s.range_start) || (s.range_end > 0.0 && date > s.range_end));
     if (!in_range) return true;
-    if (s.count + 1 >= 2 && s.count + 1 > count_at_start && date <= s.last_date) {
+    if (s.count + 1 >= 2 && s.count + 1 > run.count_at_start && date <= s.last_date) {
       std::string text = "Datum nicht aufsteigend [ABBRUCH]! Zeile:";
       text += run.date_field.view();
       LOG_WRITE(text, LOG_KIND_ERROR());
@@ -136,9 +149,11 @@ struct MrWriter {
 
 }  // namespace
 
+const ImportRunning kMrRunning = running_of<MrRunning>;
+
 int32_t TIMPORT_MR_HEADER(int32_t unit, int32_t mode, int32_t lines, MRHEADER& h, std::optional<bool> close,
                           std::optional<std::string_view> file) {
-  MrRunning& run = import_state().mr;
+  MrRunning& run = *static_cast<MrRunning*>(import_state().running.get(kMrRunning));
   int32_t r = 0;
   if (file) {
     r = FILE_OPEN_TEXT_ONCE(unit, bin_clean_name(*file), 1);
@@ -193,96 +208,97 @@ int32_t TIMPORT_MR_HEADER(int32_t unit, int32_t mode, int32_t lines, MRHEADER& h
   return r;
 }
 
-int32_t TIMPORT_MR_READ(ImportCall& c) {
-  TIMPORT_STATE& s = c.state;
-  MrRunning& run = import_state().mr;
-  s.finished = 0;
-  if (c.first_call && c.header_lines == 0) {
+int32_t TIMPORT_MR_BEGIN(ImportCall& c, void* running) {
+  if (c.header_lines == 0) {
     unit_rewind(c.source_unit);
     MRHEADER check;
     const int32_t r = mr_check_first(c.source_unit, check);
     if (r < 0) return r;
   }
-  if (c.first_call) {
-    s.count = 0;
-    s.last_date = 0.0;
-    run.run_sum = 0.0f;
-    run.minute_index = 0;
-    run.ready = false;
-    run.line_date = "";
-    run.date_field = "";
-  }
-  MrWriter w{c, run, s.count};
+  MrRunning& run = *static_cast<MrRunning*>(running);
+  run.run_sum = 0.0f;
+  run.minute_index = 0;
+  run.ready = false;
+  run.line_date = "";
+  run.date_field = "";
+  return 0;
+}
+
+namespace {
+
+// What every call starts with, at its first line or at the end of the
+// source: no open reading, and the call's count.
+void mr_call_start(ImportCall& c, MrRunning& run) {
+  if (c.lines != 1) return;
   run.run_value = 0.0f;
-  bool first_line = true;
-  std::string_view line;
+  run.first_line = true;
+  run.count_at_start = c.state.count;
+}
+
+}  // namespace
+
+ImportKind TIMPORT_MR_LINE(std::string_view line, ImportRecord& record) {
+  ImportCall& c = record.call;
+  MrRunning& run = record.run<MrRunning>();
+  mr_call_start(c, run);
+  MrWriter w{c, run};
   MrLine m;
-  for (;;) {
-    const ImportLine got = c.next_line(line);
-    if (got == ImportLine::block_full) break;
-    if (got == ImportLine::end) {
-      s.finished = 1;
-      w.close();
-      break;
-    }
-    const bool parsed = mr_parse(line, m);
-    DATE_VALUE hour = DATE_ERROR_VALUE;
-    if (parsed) {
-      // YYYYMMDD HH:00:00 from the date field.
-      const std::string_view d = m.date;
-      char text[17] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ':', '0', '0', ':', '0', '0'};
-      for (size_t i = 0; i < 8 && i < d.size(); ++i) text[i] = d[i];
-      for (size_t i = 0; i < 2 && 8 + i < d.size(); ++i) text[9 + i] = d[8 + i];
-      hour = DATE_TEXT2R8(std::string_view(text, 17));
-      if (hour != DATE_ERROR_VALUE) run.line_date = std::string_view(text, 17);
-    }
-    if (hour == DATE_ERROR_VALUE) {
-      // The line is stepped back and read again for the entry.
-      c.step_back();
-      std::string_view again;
-      if (!unit_read_line_view(c.source_unit, again)) {
-        s.finished = 1;
-        return -107;
-      }
-      if (again.size() > 512) again = again.substr(0, 512);
-      LOG_WRITE(std::string("Formatfehler in Zeile: ") + std::string(trim_right_blanks(again)), LOG_KIND_ERROR());
-      s.finished = 1;
-      w.close();
-      return -107;
-    }
-    run.date_field = m.date;
-    run.ready = false;
-    for (int32_t i = 1; i <= 60; ++i) {
-      run.minute_index = i;
-      run.ready = false;
-      const size_t e = static_cast<size_t>(i - 1);
-      const float r = m.reading[e];
-      if (m.has_data[e] && r > 0.0f) {
-        if (std::fabs(run.run_value) <= 1e-15f) {
-          // A run starts: the sum of a run left open by the call before, 0.0
-          // when none is.
-          w.emit(i - 1, run.run_sum);
-          run.run_value = r;
-          run.run_sum = r;
-        } else if (REAL_EQUAL(r, run.run_value)) {
-          run.run_sum += r;
-        } else {
-          w.emit(i - 1, run.run_sum);
-          run.run_value = r;
-          run.run_sum = r;
-        }
-      } else {
-        if (run.run_sum > 0.0f) w.emit(i - 1, run.run_sum);
-        run.run_sum = 0.0f;
-        run.run_value = 0.0f;
-      }
-      if (first_line && i == 1 && !run.ready) w.emit(0, 0.0f);
-      if (run.ready && !w.write()) break;
-      if (i == 60) run.minute_index = 61;
-    }
-    first_line = false;
+  const bool parsed = mr_parse(line, m);
+  DATE_VALUE hour = DATE_ERROR_VALUE;
+  if (parsed) {
+    // YYYYMMDD HH:00:00 from the date field.
+    const std::string_view d = m.date;
+    char text[17] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ':', '0', '0', ':', '0', '0'};
+    for (size_t i = 0; i < 8 && i < d.size(); ++i) text[i] = d[i];
+    for (size_t i = 0; i < 2 && 8 + i < d.size(); ++i) text[9 + i] = d[8 + i];
+    hour = DATE_TEXT2R8(std::string_view(text, 17));
+    if (hour != DATE_ERROR_VALUE) run.line_date = std::string_view(text, 17);
   }
-  return s.count;
+  if (hour == DATE_ERROR_VALUE) {
+    // The entry with the line read again; then the open run is closed.
+    const int32_t r = c.abort("Formatfehler in Zeile: ", -107, std::string::npos);
+    if (c.state.finished == 1) w.close();
+    return record.fail(r);
+  }
+  run.date_field = m.date;
+  run.ready = false;
+  for (int32_t i = 1; i <= 60; ++i) {
+    run.minute_index = i;
+    run.ready = false;
+    const size_t e = static_cast<size_t>(i - 1);
+    const float r = m.reading[e];
+    if (m.has_data[e] && r > 0.0f) {
+      if (std::fabs(run.run_value) <= 1e-15f) {
+        // A run starts: the sum of a run left open by the call before, 0.0
+        // when none is.
+        w.emit(i - 1, run.run_sum);
+        run.run_value = r;
+        run.run_sum = r;
+      } else if (REAL_EQUAL(r, run.run_value)) {
+        run.run_sum += r;
+      } else {
+        w.emit(i - 1, run.run_sum);
+        run.run_value = r;
+        run.run_sum = r;
+      }
+    } else {
+      if (run.run_sum > 0.0f) w.emit(i - 1, run.run_sum);
+      run.run_sum = 0.0f;
+      run.run_value = 0.0f;
+    }
+    if (run.first_line && i == 1 && !run.ready) w.emit(0, 0.0f);
+    if (run.ready && !w.write()) break;
+    if (i == 60) run.minute_index = 61;
+  }
+  run.first_line = false;
+  return ImportKind::skip;
+}
+
+int32_t TIMPORT_MR_END(ImportCall& c, void* running) {
+  MrRunning& run = *static_cast<MrRunning*>(running);
+  mr_call_start(c, run);
+  MrWriter{c, run}.close();
+  return 0;
 }
 
 }  // namespace qx

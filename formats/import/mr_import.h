@@ -25,18 +25,6 @@ struct MRHEADER {
   FixedText<6> station;        // out: columns 3-7 of the line found
 };
 
-// The running values of the readers between calls.
-struct MrRunning {
-  float run_value = 0.0f;       // the reading of the open run
-  float run_sum = 0.0f;         // the sum of the open run, carried over lines and calls
-  int32_t minute_index = 0;     // the entry being handled, 61 after a complete line
-  bool ready = false;           // a value waits to be written
-  FixedText<17> line_date;      // YYYYMMDD HH:MM:00 of the last line read
-  FixedText<12> date_field;     // its columns 8-19, for the entry of a refused date
-  bool search_done = false;     // the header search found its line
-  int32_t search_count = 0;     // and its result
-};
-
 // Checks that the file holds an MR line: without search 0, the unit before
 // the first MR line; with search, `lines` plus the lines before the line of
 // the wanted station. -106 end of file, -107 a line that is no MR line, or
@@ -46,7 +34,14 @@ int32_t TIMPORT_MR_HEADER(int32_t unit, int32_t mode, int32_t lines, MRHEADER& h
                           std::optional<bool> close = std::nullopt,
                           std::optional<std::string_view> file = std::nullopt);
 
-// The value reader of the driver.
-int32_t TIMPORT_MR_READ(ImportCall& c);
+// The line reading of the driver: the running values, the first call's hook
+// (the check of the first line when the driver counted no header), the
+// parser of a line and the hook at the end of the source, which closes the
+// open run. Lines are not cut.
+extern const ImportRunning kMrRunning;
+int32_t TIMPORT_MR_BEGIN(ImportCall& c, void* running);
+ImportKind TIMPORT_MR_LINE(std::string_view line, ImportRecord& record);
+int32_t TIMPORT_MR_END(ImportCall& c, void* running);
+inline constexpr ImportLines kMrLines = {.cut = std::string_view::npos};
 
 }  // namespace qx

@@ -99,70 +99,55 @@ int32_t TIMPORT_SET_HEADER(int32_t unit, int32_t mode, int32_t lines, SETHEADER&
   return r;
 }
 
-int32_t TIMPORT_SET_READ(ImportCall& c) {
-  TIMPORT_STATE& s = c.state;
-  s.finished = 0;
-  if (c.first_call) {
-    s.count = 0;
-    s.last_date = 0.0;
-  }
-  const std::string_view wanted = trim_right_blanks(s.TYPRESP.full().substr(0, 11));
+namespace {
+
+// The running values of the reader: the wanted exchange number.
+struct SetRunning {
+  std::string wanted;
+};
+
+}  // namespace
+
+const ImportRunning kSetRunning = running_of<SetRunning>;
+
+int32_t TIMPORT_SET_BEGIN(ImportCall& c, void* running) {
+  const std::string_view wanted = trim_right_blanks(c.state.TYPRESP.full().substr(0, 11));
   if (wanted.find_first_not_of(' ') == std::string_view::npos) {
     LOG_WRITE("Austauschnummer fehlt [ABBRUCH]!", LOG_KIND_ERROR());
-    s.finished = 1;
+    c.state.finished = 1;
     return -121;
   }
-  if (c.first_call) unit_rewind(c.source_unit);
-  std::string_view line;
+  static_cast<SetRunning*>(running)->wanted = wanted;
+  unit_rewind(c.source_unit);
+  return 0;
+}
+
+ImportKind TIMPORT_SET_LINE(std::string_view line, ImportRecord& record) {
+  ImportCall& c = record.call;
   SetRecordHeader rec;
-  std::string header_line;
-  std::string values[3];
-  for (;;) {
-    if (!unit_read_line_view(c.source_unit, line)) break;
-    if (line.size() > 512) line = line.substr(0, 512);
-    if (!set_record_header(line, rec) || rec.exchange.view() != wanted) continue;
-    header_line = trim_right_blanks(line);
-    // A date that is no calendar date gives no dates for the record's values.
-    if (date_value_of_fields(rec.year, rec.month, rec.day, 0, 0) == DATE_ERROR_VALUE) {
-      LOG_WRITE(std::string("Formatfehler in Zeile:") + header_line, LOG_KIND_ERROR());
-      s.finished = 1;
-      return -107;
-    }
-    bool complete = true;
-    for (std::string& v : values) {
-      if (!unit_read_line_view(c.source_unit, line)) {
-        complete = false;
-        break;
-      }
-      v.assign(line.substr(0, std::min<size_t>(line.size(), 512)));
-    }
-    if (!complete) break;
-    for (int32_t h = 0; h < 24; ++h) {
-      float value = 0.0f;
-      const std::string_view field = field_at(values[h / 8], static_cast<size_t>(h % 8) * 9 + 1, 9);
-      if (read_F(field, 3, value) != EDIT_OK) value = MISSING_VALUE;
-      const DATE_VALUE date = DATE_JOIN(rec.year, rec.month, rec.day, h, 0, 0);
-      ++s.count;
-      const DateParts p = date_parts(date);
-      c.date_parts = {p.year, p.month, p.day, p.hour, p.minute, p.second};
-      if (s.count > 1 && date <= s.last_date) {
-        --s.count;
-        const std::string text = "Datum nicht aufsteigend [ABBRUCH]! Zeile: " + std::string(trim_right_blanks(values[2]));
-        LOG_WRITE(trim_right_blanks(std::string_view(text).substr(0, std::min<size_t>(text.size(), 512))),
-                  LOG_KIND_ERROR());
-        s.finished = 1;
-        return -120;
-      }
-      if ((s.range_start > 0.0 && date < s.range_start) || (s.range_end > 0.0 && date > s.range_end)) {
-        --s.count;
-        continue;
-      }
-      BIN_WRITEREC(c.target_unit, s.count, date, value);
-      s.last_date = date;
-    }
+  if (!set_record_header(line, rec) || rec.exchange.view() != record.run<SetRunning>().wanted) return ImportKind::skip;
+  // A date that is no calendar date gives no dates for the record's values.
+  if (date_value_of_fields(rec.year, rec.month, rec.day, 0, 0) == DATE_ERROR_VALUE) {
+    LOG_WRITE(std::string("Formatfehler in Zeile:") + std::string(trim_right_blanks(line)), LOG_KIND_ERROR());
+    c.state.finished = 1;
+    return record.fail(-107);
   }
-  s.finished = 1;
-  return s.count;
+  // The record's three lines of eight hourly values each; a record cut short
+  // by the end of the file ends the import.
+  std::string values[3];
+  for (std::string& v : values) {
+    std::string_view more;
+    if (!c.read_more(more)) return ImportKind::finished;
+    v.assign(more.substr(0, std::min<size_t>(more.size(), 512)));
+  }
+  for (int32_t h = 0; h < 24; ++h) {
+    float value = 0.0f;
+    const std::string_view field = field_at(values[h / 8], static_cast<size_t>(h % 8) * 9 + 1, 9);
+    if (read_F(field, 3, value) != EDIT_OK) value = MISSING_VALUE;
+    if (record.put(DATE_JOIN(rec.year, rec.month, rec.day, h, 0, 0), value, values[2]) == ImportKind::fail)
+      return ImportKind::fail;
+  }
+  return ImportKind::skip;
 }
 
 }  // namespace qx

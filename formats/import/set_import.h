@@ -35,8 +35,14 @@ int32_t TIMPORT_SET_HEADER(int32_t unit, int32_t mode, int32_t lines, SETHEADER&
                            std::optional<bool> close = std::nullopt,
                            std::optional<std::string_view> file = std::nullopt);
 
-// The value reader of the driver: the whole file in one call, the records
-// whose exchange number is the first 11 characters of the state's TYPRESP.
-int32_t TIMPORT_SET_READ(ImportCall& c);
+// The line reading of the driver: the running values, the first call's hook
+// (-121 without a wanted exchange number in the state record's key; the
+// file is read from its top) and the parser of a line, which takes a record
+// of the wanted number with its three value lines. A date not later than
+// the last one aborts.
+extern const ImportRunning kSetRunning;
+int32_t TIMPORT_SET_BEGIN(ImportCall& c, void* running);
+ImportKind TIMPORT_SET_LINE(std::string_view line, ImportRecord& record);
+inline constexpr ImportLines kSetLines = {.order = ImportOrder::abort};
 
 }  // namespace qx

@@ -153,30 +153,12 @@ DATE_VALUE uvf_date(std::string_view text, int32_t century) {
   return date_value_of_fields(yy + century, mo, d, h, mi);
 }
 
-// A log entry of the message directly followed by the line, cut at 512
-// characters, without trailing blanks.
-void uvf_log(std::string_view message, std::string_view line, std::string_view kind) {
-  std::string text(message);
-  text += line;
-  if (text.size() > 512) text.resize(512);
-  LOG_WRITE(trim_right_blanks(text), kind);
-}
-
-// The line before the next one read again, for the entry of an abort.
-bool uvf_line_again(ImportCall& c, std::string_view& line) {
-  c.step_back();
-  if (!unit_read_line_view(c.source_unit, line)) return false;
-  if (line.size() > 512) line = line.substr(0, 512);
-  return true;
-}
-
-int32_t uvf_abort(ImportCall& c, std::string_view message, int32_t code) {
-  std::string_view again;
-  if (!uvf_line_again(c, again)) return code;
-  uvf_log(message, again, LOG_KIND_ERROR());
-  c.state.finished = 1;
-  return code;
-}
+// The running values of the reader.
+struct UvfRunning {
+  UVFHEADER header;
+  FixedText<15> wanted;   // the series whose blocks are read
+  int32_t century = 1900;  // added to a value's two-digit year
+};
 
 }  // namespace
 
@@ -192,104 +174,78 @@ int32_t TIMPORT_UVF_HEADER(int32_t unit, int32_t mode, int32_t lines, UVFHEADER&
   return r;
 }
 
-int32_t TIMPORT_UVF_READ(ImportCall& c) {
+const ImportRunning kUvfRunning = running_of<UvfRunning>;
+
+bool TIMPORT_UVF_COMMENT(std::string_view line) { return uvf_blank(line) || line[0] == '$'; }
+
+int32_t TIMPORT_UVF_BEGIN(ImportCall& c, void* running) {
+  UvfRunning& run = *static_cast<UvfRunning*>(running);
   TIMPORT_STATE& s = c.state;
-  UvfRunning& run = import_state().uvf;
-  s.finished = 0;
-  if (c.first_call) {
-    run = UvfRunning{};
-    const int32_t r = TIMPORT_UVF_HEADER(c.source_unit, 0, 0, run.header);
-    if (r < 0) return r;
-    s.series_flag = 1;
-    run.wanted = trim_right_blanks(run.header.series_name.view().substr(0, 15));
-    run.century = run.header.start_century;
-    s.count = 0;
-    s.last_date = 0.0;
-  }
+  run = UvfRunning{};
+  const int32_t r = TIMPORT_UVF_HEADER(c.source_unit, 0, 0, run.header);
+  if (r < 0) return r;
+  s.series_flag = 1;
+  run.wanted = trim_right_blanks(run.header.series_name.view().substr(0, 15));
+  run.century = run.header.start_century;
   const std::string_view key = s.TYPRESP.full().substr(0, 15);
   if (!uvf_blank(key)) run.wanted = key;
-  std::string_view line;
-  for (;;) {
-    const ImportLine got = c.next_line(line);
-    if (got == ImportLine::block_full) break;
-    if (got == ImportLine::end) {
-      s.finished = 1;
-      break;
-    }
-    if (line.size() > 512) line = line.substr(0, 512);
-    if (uvf_blank(line) || line[0] == '$') continue;
-    bool block = false;
-    float value = 0.0f;
-    if (s.series_flag == 0) {
-      if (line[0] != '*') continue;
-      block = true;
-    } else {
-      if (read_F(field_at(line, 11, 10), 0, value) != EDIT_OK)
-        return uvf_abort(c, "Formatfehler in Zeile:", -107);
-      const bool missing = REAL_DBLE_EQUAL(value, kUvfMissing);
-      if (s.count == 0 && missing) continue;
-      block = line[0] == '*';
-      if (!block && missing) value = MISSING_VALUE;
-    }
-    if (block) {
-      // A block header: its "*" line, the line with the block's series
-      // name, and two more lines; none of them counts against the block.
-      s.series_flag = 0;
-      const std::string star(line);
-      std::string_view name_line;
-      if (!unit_read_line_view(c.source_unit, name_line)) {
-        uvf_log("Ende der Datei:", star, LOG_KIND_ERROR());
-        s.finished = 1;
-        return -106;
-      }
-      if (trim_right_blanks(field_at(name_line, 1, 15)) != run.wanted.view()) continue;
-      s.series_flag = 1;
-      std::string_view skipped;
-      if (!unit_read_line_view(c.source_unit, skipped) || !unit_read_line_view(c.source_unit, skipped)) {
-        s.finished = 1;
-        break;
-      }
-      continue;
-    }
-    const std::string_view date_text = field_at(line, 1, 10);
-    DATE_VALUE date = uvf_date(date_text, run.century);
-    ++s.count;
-    if (date < 0.0) {
-      --s.count;
-      return uvf_abort(c, "Formatfehler in Zeile:", -107);
-    }
-    if (s.count > 1 && date <= s.last_date) {
-      // A lower year is the turn of a century when the date, read in the
-      // next century, lies less than 50 years after the last one; the
-      // century then moves on for this line and every later one.
-      bool turned = false;
-      const int32_t last_year = DATE_YEAR(s.last_date);
-      if (DATE_YEAR(date) < last_year) {
-        const DATE_VALUE next = uvf_date(date_text, run.century + 100);
-        if (next < 0.0) {
-          --s.count;
-          return uvf_abort(c, "Formatfehler in Zeile:", -107);
-        }
-        if (next > s.last_date && DATE_YEAR(next) - last_year < 50) {
-          run.century += 100;
-          date = next;
-          turned = true;
-        }
-      }
-      if (!turned) {
-        --s.count;
-        if (c.error_equal_date) return uvf_abort(c, "Datum nicht aufsteigend [ABBRUCH]! Zeile: ", -120);
-        uvf_log("Datum nicht aufsteigend in Zeile: ", line, LOG_KIND_WARNING());
-        continue;
-      }
-    }
-    if ((s.range_start > 0.0 && date < s.range_start) || (s.range_end > 0.0 && date > s.range_end)) {
-      --s.count;
-      continue;
-    }
-    c.write_record(date, value);
+  return 0;
+}
+
+ImportKind TIMPORT_UVF_LINE(std::string_view line, ImportRecord& record) {
+  ImportCall& c = record.call;
+  TIMPORT_STATE& s = c.state;
+  UvfRunning& run = record.run<UvfRunning>();
+  bool block = false;
+  float value = 0.0f;
+  if (s.series_flag == 0) {
+    if (line[0] != '*') return ImportKind::skip;
+    block = true;
+  } else {
+    if (read_F(field_at(line, 11, 10), 0, value) != EDIT_OK) return record.fail(c.abort("Formatfehler in Zeile:", -107));
+    const bool missing = REAL_DBLE_EQUAL(value, kUvfMissing);
+    if (s.count == 0 && missing) return ImportKind::skip;
+    block = line[0] == '*';
+    if (!block && missing) value = MISSING_VALUE;
   }
-  return s.count;
+  if (block) {
+    // A block header: its "*" line, the line with the block's series name,
+    // and two more lines; none of them counts against the block.
+    s.series_flag = 0;
+    const std::string star(line);
+    std::string_view name_line;
+    if (!c.read_more(name_line)) {
+      ImportCall::log_line("Ende der Datei:", star, LOG_KIND_ERROR());
+      s.finished = 1;
+      return record.fail(-106);
+    }
+    if (trim_right_blanks(field_at(name_line, 1, 15)) != run.wanted.view()) return ImportKind::skip;
+    s.series_flag = 1;
+    std::string_view skipped;
+    if (!c.read_more(skipped) || !c.read_more(skipped)) return ImportKind::finished;
+    return ImportKind::skip;
+  }
+  const std::string_view date_text = field_at(line, 1, 10);
+  DATE_VALUE date = uvf_date(date_text, run.century);
+  if (date < 0.0) return record.fail(c.abort("Formatfehler in Zeile:", -107));
+  // A lower year is the turn of a century when the date, read in the next
+  // century, lies less than 50 years after the last one; the century then
+  // moves on for this line and every later one. Any other date that does not
+  // ascend is the driver's.
+  if (s.count > 0 && date <= s.last_date) {
+    const int32_t last_year = DATE_YEAR(s.last_date);
+    if (DATE_YEAR(date) < last_year) {
+      const DATE_VALUE next = uvf_date(date_text, run.century + 100);
+      if (next < 0.0) return record.fail(c.abort("Formatfehler in Zeile:", -107));
+      if (next > s.last_date && DATE_YEAR(next) - last_year < 50) {
+        run.century += 100;
+        date = next;
+      }
+    }
+  }
+  record.date = date;
+  record.value = value;
+  return ImportKind::value;
 }
 
 }  // namespace qx

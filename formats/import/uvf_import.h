@@ -32,13 +32,6 @@ struct UVFHEADER {
   FixedText<3> marker;
 };
 
-// The running values of the UVF value reader between the calls of one import.
-struct UvfRunning {
-  UVFHEADER header;
-  FixedText<15> wanted;   // the series whose blocks are read
-  int32_t century = 1900;  // added to a value's two-digit year
-};
-
 // Reads the header (mode 0 from the top, 1 after `lines` lines, 2 from where
 // the unit stands): `lines` plus the lines read up to and including header
 // line 4; -106 end of file, -107 a header line that does not fit (a start or
@@ -49,8 +42,15 @@ int32_t TIMPORT_UVF_HEADER(int32_t unit, int32_t mode, int32_t lines, UVFHEADER&
                            std::optional<bool> close = std::nullopt,
                            std::optional<std::string_view> file = std::nullopt);
 
-// The value reader of the driver. It reads the header itself on the first
-// call (the driver hands it a header count of 0).
-int32_t TIMPORT_UVF_READ(ImportCall& c);
+// The line reading of the driver: the running values, the comments (blank
+// lines and "$" lines), the first call's hook (it reads the header itself:
+// the driver hands it a header count of 0) and the parser of a line. A date
+// not later than the last one aborts with the date-order switch, else it is
+// passed over with a warning.
+extern const ImportRunning kUvfRunning;
+bool TIMPORT_UVF_COMMENT(std::string_view line);
+int32_t TIMPORT_UVF_BEGIN(ImportCall& c, void* running);
+ImportKind TIMPORT_UVF_LINE(std::string_view line, ImportRecord& record);
+inline constexpr ImportLines kUvfLines = {.comment = TIMPORT_UVF_COMMENT, .order = ImportOrder::by_switch};
 
 }  // namespace qx

@@ -189,7 +189,6 @@ TEST_F(MrImportTest, HeaderChecksTheFirstLineAndSearchesAStation) {
   };
   for (const Case& c : cases) {
     const std::string src = dir_.write("h.mr", c.text);
-    import_state().mr.search_done = false;
     MRHEADER h;
     h.search = c.search;
     h.station_key = c.key;
