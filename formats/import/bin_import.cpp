@@ -15,6 +15,13 @@ namespace qx {
 
 namespace {
 
+// The running values of the reader: the file the header check kept and the
+// number of its data records.
+struct BinRunning {
+  Text512 file;
+  int32_t count = 0;
+};
+
 // The message from column 1 and the record number in 10 columns from the
 // given column.
 void log_record(std::string_view message, size_t column, int32_t record) {
@@ -36,41 +43,43 @@ bool ends_readable(int32_t unit, int32_t n, BINHEADER* header) {
 
 }  // namespace
 
+const ImportRunning kBinRunning = running_of<BinRunning>;
+
 int32_t TIMPORT_BIN_HEADER(int32_t unit, int32_t mode, int32_t start_line, BINHEADER& header,
                            std::optional<bool> close, std::optional<std::string_view> file) {
-  ImportState& st = import_state();
+  BinRunning& run = *static_cast<BinRunning*>(import_state().running.get(kBinRunning));
   if (file) {
-    st.bin.file = bin_clean_name(*file);
-    const int32_t r = FILE_OPEN_CHECKED(unit, st.bin.file.view(), 1);
+    run.file = bin_clean_name(*file);
+    const int32_t r = FILE_OPEN_CHECKED(unit, run.file.view(), 1);
     if (r < 0) {
       if (close.value_or(false)) FILE_CLOSE(unit);
       return r;
     }
   }
   if (mode != 2) unit_rewind(unit);
-  const int32_t n = BIN_COUNT(unit, st.bin.file.view());
+  const int32_t n = BIN_COUNT(unit, run.file.view());
   const int32_t r = ends_readable(unit, n, &header) ? (start_line < 0 ? 0 : start_line) : -125;
   if (file && close.value_or(false)) FILE_CLOSE(unit);
   return r;
 }
 
 int32_t TIMPORT_BIN_READ(ImportCall& c) {
-  ImportState& st = import_state();
+  BinRunning& run = *static_cast<BinRunning*>(c.running);
   TIMPORT_STATE& s = c.state;
   s.finished = 0;
   if (c.first_call && c.header_lines == 0) {
     unit_rewind(c.source_unit);
-    if (!ends_readable(c.source_unit, BIN_COUNT(c.source_unit, st.bin.file.view()), nullptr)) return -125;
+    if (!ends_readable(c.source_unit, BIN_COUNT(c.source_unit, run.file.view()), nullptr)) return -125;
   }
   if (c.first_call) {
     s.count = 0;
     s.last_date = 0.0;
-    st.bin.count = BIN_COUNT(c.source_unit, trim_right_blanks(c.source_path));
+    run.count = BIN_COUNT(c.source_unit, trim_right_blanks(c.source_path));
   }
   int32_t& position = c.header_lines;
   for (;;) {
     if (++c.lines >= c.block_size) break;
-    if (++position > st.bin.count) {
+    if (++position > run.count) {
       s.finished = 1;
       break;
     }

@@ -26,6 +26,9 @@ int32_t TIMPORT_BIN_HEADER(int32_t unit, int32_t mode, int32_t start_line, BINHE
                            std::optional<bool> close = std::nullopt,
                            std::optional<std::string_view> file = std::nullopt);
 
+// The running values of the header check and the reader.
+extern const ImportRunning kBinRunning;
+
 // The value reader of the driver; the header lines are its record position.
 int32_t TIMPORT_BIN_READ(ImportCall& c);
 

@@ -22,6 +22,16 @@ namespace qx {
 
 namespace {
 
+// Where the reading goes on between calls, and the day buffer.
+struct GeoRunning {
+  Text512 folder;
+  Text512 file;
+  bool long_records = false;
+  int32_t last_record = 0;  // the day record read last, for messages
+  std::array<float, 1440> day{};
+  GEOHEADER header;
+};
+
 constexpr int32_t kGeoIntervals[4] = {1, 5, 10, 15};
 
 bool geo_separator(char ch) { return ch == '\\' || ch == '/'; }
@@ -137,6 +147,8 @@ std::string geo_record_text(std::string_view message, int32_t record) {
 
 }  // namespace
 
+const ImportRunning kGeoRunning = running_of<GeoRunning>;
+
 bool geo_layout(int32_t interval, bool long_records, GeoLayout& layout) {
   switch (interval) {
     case 1:
@@ -191,7 +203,7 @@ int16_t TIMPORT_GEO_DAY(int32_t unit, int32_t n, int16_t interval, bool long_rec
 }
 
 int16_t TIMPORT_GEO_HEADER(int32_t unit, std::string_view path, GEOHEADER& header) {
-  GeoRunning& run = import_state().geo;
+  GeoRunning& run = *static_cast<GeoRunning*>(import_state().running.get(kGeoRunning));
   int32_t r = geo_check(unit, path, header, run);
   if (r == 1) header.status = 1;
   FILE_CLOSE(unit);
@@ -229,7 +241,7 @@ bool TIMPORT_GEO_NEXTFILE(int32_t unit, std::string_view folder, std::string_vie
 
 int32_t TIMPORT_GEO_READ(ImportCall& c) {
   TIMPORT_STATE& s = c.state;
-  GeoRunning& run = import_state().geo;
+  GeoRunning& run = *static_cast<GeoRunning*>(c.running);
   s.finished = 0;
   std::string path;
   if (c.first_call) {

@@ -30,16 +30,6 @@ struct GEOHEADER {
   FixedText<513> file;
 };
 
-// Where the reading goes on between calls, and the day buffer.
-struct GeoRunning {
-  Text512 folder;
-  Text512 file;
-  bool long_records = false;
-  int32_t last_record = 0;  // the day record read last, for messages
-  std::array<float, 1440> day{};
-  GEOHEADER header;
-};
-
 // The record layout of an interval: values per day, record size, offset of
 // the first value; false for an interval the format does not have.
 struct GeoLayout {
@@ -68,6 +58,9 @@ int16_t TIMPORT_GEO_HEADER(int32_t unit, std::string_view path, GEOHEADER& heade
 // CFILEOUT when one exists (same interval first, then 01, 05, 10, 15);
 // false with the last name tried.
 bool TIMPORT_GEO_NEXTFILE(int32_t unit, std::string_view folder, std::string_view CFILEIN, Text512& CFILEOUT);
+
+// The running values of the check and the reader.
+extern const ImportRunning kGeoRunning;
 
 // The value reader of the driver (code 11).
 int32_t TIMPORT_GEO_READ(ImportCall& c);

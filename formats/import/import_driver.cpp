@@ -176,7 +176,7 @@ int32_t read_lines(const ImportFormatRow& row, ImportCall& c, void* running) {
 // hook, the lines.
 int32_t read_format(const ImportFormatRow& row, ImportCall& c) {
   TIMPORT_STATE& s = c.state;
-  void* running = row.running != nullptr ? import_state().running.get(*row.running) : nullptr;
+  void* running = c.running;
   s.finished = 0;
   if (c.first_call) {
     s.count = 0;
@@ -275,6 +275,7 @@ int32_t TIMPORT_DRIVER(bool& first_call, int32_t& header_lines, int32_t block_si
                       target,      option,
                       state,       st.object_flag ? st.import_object.view() : std::string_view(),
                       st.error_equal_date != 0};
+      if (row->running != nullptr) call.running = st.running.get(*row->running);
       r = row->parse != nullptr ? read_format(*row, call) : row->reader(call);
       if (row->whole_file) state.finished = 1;
       if (call.any_written) {

@@ -63,6 +63,7 @@ struct ImportCall {
   TIMPORT_STATE& state;
   std::string_view import_object;  // empty when no import object is set
   bool error_equal_date;           // the date-order switch
+  void* running = nullptr;         // the reader's running values: the slot the format's row sizes
   int32_t lines = 0;               // lines counted by this call
   int32_t unread = 0;              // value fields of this call empty or unreadable, logged as it ends
   DATE_VALUE written = 0.0;        // the date of the last record this call wrote

@@ -129,7 +129,8 @@ constexpr ImportSkip kOwnCount = ImportSkip::reset_count;
 // In the order of the keyword look-up; the labelled rows make the IMPORT
 // job's list of formats in this order.
 constexpr ImportFormatRow kFormats[] = {
-    {.keyword = "BIN", .label = "Orvel-Binaer Format", .code = TS_FORMAT_BIN, .reader = TIMPORT_BIN_READ,
+    {.keyword = "BIN", .label = "Orvel-Binaer Format", .code = TS_FORMAT_BIN, .running = &kBinRunning,
+     .reader = TIMPORT_BIN_READ,
      .header = bin_header, .source = ImportSource::binary, .skip = ImportSkip::records},
     {.keyword = "ZRE", .label = "Orvel-Ascii Format", .code = TS_FORMAT_ZRE, .parse = TIMPORT_ZRE_LINE,
      .begin = TIMPORT_ZRE_BEGIN, .running = &kZreRunning, .lines = kZreLines, .header = zre_header},
@@ -160,7 +161,8 @@ constexpr ImportFormatRow kFormats[] = {
      .begin = TIMPORT_DVW_BEGIN, .lines = kDvwLines, .header = dvw_header, .skip = kNoSkip},
     {.keyword = "AQZ", .label = "Aquazis Ascii Format", .code = TS_FORMAT_AQZ, .parse = TIMPORT_AQZ_LINE,
      .begin = TIMPORT_AQZ_BEGIN, .running = &kAqzRunning, .lines = kAqzLines, .header = aqz_header},
-    {.keyword = "GEO", .label = "GEO Ascii Format", .code = TS_FORMAT_GEO, .reader = TIMPORT_GEO_READ,
+    {.keyword = "GEO", .label = "GEO Ascii Format", .code = TS_FORMAT_GEO, .running = &kGeoRunning,
+     .reader = TIMPORT_GEO_READ,
      .source = kNoSource, .skip = kNoSkip},
     {.keyword = "SET", .label = "SETHY Ascii Format", .code = TS_FORMAT_SET, .parse = TIMPORT_SET_LINE,
      .begin = TIMPORT_SET_BEGIN, .running = &kSetRunning, .lines = kSetLines, .header = set_header,

@@ -147,13 +147,6 @@ struct IMPORT_CONTROL {
   std::vector<std::string> pi_wide_lines;
 };
 
-// The running values of the binary-series reader: the file the header check
-// kept and the number of its data records.
-struct BinRunning {
-  Text512 file;
-  int32_t count = 0;
-};
-
 struct ImportState {
   ObjectContainer<TIMPORT> jobs;
   int32_t last_job = 0;        // the job of the last run: its units are closed at the end
@@ -170,8 +163,6 @@ struct ImportState {
   Text512 csv_message;
   // The running values of the format being read.
   ImportSlot running;
-  BinRunning bin;
-  GeoRunning geo;
   // The header-information writer's record.
   BININFO headerinfo;
   // The post-treatment's work arrays.
