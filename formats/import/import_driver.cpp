@@ -119,8 +119,7 @@ ImportKind ImportRecord::put(DATE_VALUE at, float v, std::string_view line) {
         return ImportKind::skip;
       case ImportOrder::by_switch:
         if (!call.error_equal_date) {
-          ImportCall::log_line("Datum nicht aufsteigend in Zeile: ", trim_right_blanks(seen), LOG_KIND_WARNING(),
-                               rule.entry_cut);
+          ImportCall::log_line(rule.warning_text, trim_right_blanks(seen), LOG_KIND_WARNING(), rule.entry_cut);
           return ImportKind::skip;
         }
         [[fallthrough]];

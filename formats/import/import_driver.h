@@ -129,6 +129,7 @@ struct ImportLines {
   bool (*comment)(std::string_view line) = nullptr;    // true: the line is passed over
   ImportOrder order = ImportOrder::parser;
   std::string_view order_text = "Datum nicht aufsteigend [ABBRUCH]! Zeile: ";  // the ERROR entry's text
+  std::string_view warning_text = "Datum nicht aufsteigend in Zeile: ";         // the WARNING entry's text
   size_t entry_cut = 512;                              // the length of an entry of the date order
   size_t again_cut = 512;                              // the length of the line read again for it
 };

@@ -332,44 +332,7 @@ DATE_VALUE zrx_date(std::string_view text) {
   return date_value_of_fields(f[0], f[1], f[2], f[3], f[4], f[5]);
 }
 
-// The line before the next one read again, for the entry of an abort;
-// false when it cannot be read.
-bool zrx_line_again(ImportCall& c, std::string_view& line) {
-  c.step_back();
-  if (!unit_read_line_view(c.source_unit, line)) return false;
-  if (line.size() > 512) line = line.substr(0, 512);
-  return true;
-}
-
 // The fields of a data line, split at runs of blanks and tabs.
-// The date of a counted line against the one before and the job's range:
-// 1 the value is taken; 0 the line is passed over (its count taken back);
-// -120 a date that does not ascend ends the import, as the job asks.
-int32_t zrx_date_fits(ImportCall& c, DATE_VALUE date, std::string_view trimmed) {
-  TIMPORT_STATE& s = c.state;
-  if (s.count > 1 && date <= s.last_date) {
-    if (!c.error_equal_date) {
-      const std::string text = "Date not ascending in line: " + std::string(trimmed);
-      LOG_WRITE(trim_right_blanks(std::string_view(text).substr(0, 512)), LOG_KIND_WARNING());
-      --s.count;
-      return 0;
-    }
-    --s.count;
-    s.finished = 1;
-    std::string_view again;
-    if (zrx_line_again(c, again)) {
-      const std::string text = "Date not ascending [ABORT]! Line: " + std::string(trim_right_blanks(again));
-      LOG_WRITE(trim_right_blanks(std::string_view(text).substr(0, 512)), LOG_KIND_ERROR());
-    }
-    return -120;
-  }
-  if ((s.range_start > 0.0 && date < s.range_start) || (s.range_end > 0.0 && date > s.range_end)) {
-    --s.count;
-    return 0;
-  }
-  return 1;
-}
-
 std::vector<std::string_view> zrxp_fields(std::string_view line) {
   std::vector<std::string_view> out;
   size_t i = 0;
@@ -382,37 +345,26 @@ std::vector<std::string_view> zrxp_fields(std::string_view line) {
   return out;
 }
 
-// One data line read by the columns of a LAYOUT, stored as a line of date
-// and value is: 0 (the line is done), or the negative code that ends the
-// import.
-int32_t zrxp_columns_line(ImportCall& c, std::string_view trimmed, const ZRXP_COLUMNS& columns) {
-  TIMPORT_STATE& s = c.state;
+// One data line read by the columns of a LAYOUT.
+ImportKind zrxp_columns_line(ImportRecord& record, std::string_view trimmed, const ZRXP_COLUMNS& columns) {
+  ImportCall& c = record.call;
   const std::vector<std::string_view> f = zrxp_fields(trimmed);
   float value = 0.0f;
   const auto ts = static_cast<size_t>(columns.timestamp), vc = static_cast<size_t>(columns.value);
-  if (f.size() < ts || f.size() < vc || read_F(f[vc - 1], 0, value) != EDIT_OK) {
-    std::string_view again;
-    if (!zrx_line_again(c, again)) {
-      s.finished = 1;
-      return -107;
-    }
-    return c.format_error("Error in format in line:", trim_right_blanks(again));
-  }
+  if (f.size() < ts || f.size() < vc || read_F(f[vc - 1], 0, value) != EDIT_OK)
+    return record.fail(c.format_error("Error in format in line:", trimmed));
   const bool missing = REAL_DBLE_EQUAL(value, columns.missing);
-  if (s.count == 0 && missing) return 0;
-  ++s.count;
-  if (missing) value = MISSING_VALUE;
-  const DATE_VALUE date = zrx_date(f[ts - 1]);
-  if (date < 0.0) {
-    --s.count;
-    s.finished = 1;
-    return -107;
-  }
-  const int32_t fits = zrx_date_fits(c, date, trimmed);
-  if (fits < 1) return fits;
-  c.write_record(date, value);
-  return 0;
+  if (c.state.count == 0 && missing) return ImportKind::skip;
+  record.date = zrx_date(f[ts - 1]);
+  if (record.date < 0.0) return record.fail(-107);
+  record.value = missing ? MISSING_VALUE : value;
+  return ImportKind::value;
 }
+
+// The running values of the reader: how the lines are read.
+struct ZrxRunning {
+  ZRXP_COLUMNS columns;
+};
 
 }  // namespace
 
@@ -481,76 +433,42 @@ int32_t TIMPORT_ZRX_OPEN(int32_t unit, std::string_view file, int32_t code, ZRXH
   return r;
 }
 
-int32_t TIMPORT_ZRX_READ(ImportCall& c) {
-  TIMPORT_STATE& s = c.state;
-  s.finished = 0;
-  if (c.first_call) {
-    s.count = 0;
-    s.last_date = 0.0;
-  }
+const ImportRunning kZrxRunning = running_of<ZrxRunning>;
+
+bool TIMPORT_ZRX_COMMENT(std::string_view line) { return zrx_blank(trim_right_blanks(line)) || line.starts_with("##"); }
+
+int32_t TIMPORT_ZRX_BEGIN(ImportCall& c, void* running) {
   // ZRXP reads by the columns and the marker of its header; ZRX by date,
   // blank, value, -777 the marker.
-  const ZRXP_COLUMNS columns = c.format_code == 31 ? import_state().control.zrxp : ZRXP_COLUMNS{};
-  const float kMissing = columns.missing;
-  std::string_view line;
-  for (;;) {
-    const ImportLine got = c.next_line(line);
-    if (got == ImportLine::block_full) break;
-    if (got == ImportLine::end) {
-      s.finished = 1;
-      break;
-    }
-    if (line.size() > 512) line = line.substr(0, 512);
-    const std::string_view trimmed = trim_right_blanks(line);
-    if (zrx_blank(trimmed) || line.starts_with("##")) continue;
-    if (line[0] == '#') {
-      s.finished = 1;
-      break;
-    }
-    if (columns.value > 0) {
-      const int32_t r = zrxp_columns_line(c, trimmed, columns);
-      if (r < 0) return r;
-      continue;
-    }
-    // Positions are 1-based: t the first blank, e the next blank after it.
-    const size_t t0 = line.find(' ');
-    if (t0 == std::string_view::npos || t0 + 1 < 2 || t0 + 1 >= trimmed.size()) {
-      std::string_view again;
-      if (!zrx_line_again(c, again)) {
-        s.finished = 1;
-        return -107;
-      }
-      return c.format_error("Error in format in line:", trim_right_blanks(again));
-    }
-    const size_t t = t0 + 1;
-    const size_t e0 = trimmed.find(' ', t0 + 1);
-    const size_t e = e0 == std::string_view::npos ? trimmed.size() + 1 : e0 + 1;
-    float value = 0.0f;
-    // Two blanks in a row leave the value field empty: no value to read.
-    if (e - t - 1 == 0 || read_F(line.substr(t, e - t - 1), 0, value) != EDIT_OK) {
-      std::string_view again;
-      if (!zrx_line_again(c, again)) {
-        s.finished = 1;
-        return -107;
-      }
-      return c.format_error("Error in format in line:", trim_right_blanks(again));
-    }
-    const bool missing = REAL_DBLE_EQUAL(value, kMissing);
-    if (s.count == 0 && missing) continue;
-    ++s.count;
-    if (missing) value = MISSING_VALUE;
-    const DATE_VALUE date = zrx_date(line.substr(0, t - 1));
-    if (date < 0.0) {
-      --s.count;
-      s.finished = 1;
-      return -107;
-    }
-    const int32_t fits = zrx_date_fits(c, date, trimmed);
-    if (fits < 0) return fits;
-    if (fits == 0) continue;
-    c.write_record(date, value);
-  }
-  return s.count;
+  static_cast<ZrxRunning*>(running)->columns = c.format_code == 31 ? import_state().control.zrxp : ZRXP_COLUMNS{};
+  return 0;
+}
+
+ImportKind TIMPORT_ZRX_LINE(std::string_view line, ImportRecord& record) {
+  ImportCall& c = record.call;
+  const ZRXP_COLUMNS& columns = record.run<ZrxRunning>().columns;
+  // A header line after the values ends the series.
+  if (line[0] == '#') return ImportKind::finished;
+  const std::string_view trimmed = trim_right_blanks(line);
+  record.shown = trimmed;
+  if (columns.value > 0) return zrxp_columns_line(record, trimmed, columns);
+  // Positions are 1-based: t the first blank, e the next blank after it.
+  const size_t t0 = line.find(' ');
+  if (t0 == std::string_view::npos || t0 + 1 < 2 || t0 + 1 >= trimmed.size())
+    return record.fail(c.format_error("Error in format in line:", trimmed));
+  const size_t t = t0 + 1;
+  const size_t e0 = trimmed.find(' ', t0 + 1);
+  const size_t e = e0 == std::string_view::npos ? trimmed.size() + 1 : e0 + 1;
+  float value = 0.0f;
+  // Two blanks in a row leave the value field empty: no value to read.
+  if (e - t - 1 == 0 || read_F(line.substr(t, e - t - 1), 0, value) != EDIT_OK)
+    return record.fail(c.format_error("Error in format in line:", trimmed));
+  const bool missing = REAL_DBLE_EQUAL(value, columns.missing);
+  if (c.state.count == 0 && missing) return ImportKind::skip;
+  record.date = zrx_date(line.substr(0, t - 1));
+  if (record.date < 0.0) return record.fail(-107);
+  record.value = missing ? MISSING_VALUE : value;
+  return ImportKind::value;
 }
 
 int32_t TIMPORT_ZRX_HEADERINFO_WRITE(int32_t unit, std::string_view file, const ZRXHEADER& h, float missing,

@@ -74,8 +74,18 @@ int32_t TIMPORT_ZRXP_HEADER(int32_t unit, int32_t mode, int32_t start, ZRXHEADER
                             std::optional<bool> close = std::nullopt,
                             std::optional<std::string_view> file = std::nullopt);
 
-// The value reader of the driver for both codes.
-int32_t TIMPORT_ZRX_READ(ImportCall& c);
+// The line reading of the driver for both codes: the running values, the
+// comments (blank lines and "##" lines), the first call's hook (ZRXP takes
+// the columns and the marker its header reader found) and the parser of a
+// line; a "#" line ends the series. A date not later than the last one
+// aborts with the date-order switch, else it is passed over with a warning.
+extern const ImportRunning kZrxRunning;
+bool TIMPORT_ZRX_COMMENT(std::string_view line);
+int32_t TIMPORT_ZRX_BEGIN(ImportCall& c, void* running);
+ImportKind TIMPORT_ZRX_LINE(std::string_view line, ImportRecord& record);
+inline constexpr ImportLines kZrxLines = {.comment = TIMPORT_ZRX_COMMENT, .order = ImportOrder::by_switch,
+                                          .order_text = "Date not ascending [ABORT]! Line: ",
+                                          .warning_text = "Date not ascending in line: "};
 
 // Opens the file, reads its ZRX header (code 3 only, else -101) and closes it.
 int32_t TIMPORT_ZRX_OPEN(int32_t unit, std::string_view file, int32_t code, ZRXHEADER& header);
