@@ -134,10 +134,15 @@ OutputRemoval remove_output_file(std::string_view name, std::span<const std::str
   if (special(st.st_mode)) return OutputRemoval::Special;
   if (!S_ISREG(st.st_mode)) return OutputRemoval::Kept;
   // The file under exactly this name, against every input in any spelling.
+  // An input of another last part can only be this file through a hard
+  // link: the folders are looked at only for the others, so that a long
+  // list of inputs costs no look-ups.
   const NamedFile out{{Inode{st.st_dev, st.st_ino}}, inode_of(folder_of(path)), std::string(leaf_of(name))};
+  const bool linked = st.st_nlink > 1;
   for (const std::string& text : inputs) {
     const std::string_view in = trim_right_blanks(text);
-    if (!in.empty() && same_file(out, named_file(in))) return OutputRemoval::Kept;
+    if (in.empty() || (!linked && !names_equal_ignoring_case(leaf_of(in), out.leaf))) continue;
+    if (same_file(out, named_file(in))) return OutputRemoval::Kept;
   }
   if (unit_holds_file(st.st_dev, st.st_ino)) return OutputRemoval::Kept;
   return ::unlink(path.c_str()) == 0 ? OutputRemoval::Removed : OutputRemoval::Kept;

@@ -38,7 +38,8 @@ enum class OutputRemoval {
 // ignored) replaces, so that a writer that then fails leaves none of an
 // earlier run. Only a regular file under exactly the name the writer creates
 // is unlinked. It stays when one of `inputs` (names the same run reads, as
-// their texts stand) names it in any letter case, when a unit holds it open,
+// their texts stand) names it in any letter case (the same last part in the
+// same folder, or a hard link of it), when a unit holds it open,
 // when it is a folder (its writer fails on it and says so) and when it is a
 // symbolic link (the writer writes through it). Refused, with nothing
 // touched, are a name under which the writer would find a FIFO, device or

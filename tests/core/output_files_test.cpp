@@ -23,11 +23,12 @@ class OutputFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     run_inputs_reset();
-    for (const char* f : {"Gauge.bin", "stale.bin", "target.bin", "held.bin", "OrvelDomain.ini"})
+    for (const char* f : {"Gauge.bin", "stale.bin", "target.bin", "held.bin", "linked.bin", "OrvelDomain.ini"})
       dir_.write(f, "earlier run");
     ASSERT_EQ(::mkfifo(dir_.file("pipe").c_str(), 0600), 0);
     fs::create_directory(dir_.file("Sub"));
     fs::create_symlink(dir_.file("target.bin"), dir_.file("link.bin"));
+    fs::create_hard_link(dir_.file("linked.bin"), dir_.file("alias.bin"));
     run_input_add(dir_.file("OrvelDomain.ini"));
   }
   void TearDown() override {
@@ -53,6 +54,7 @@ TEST_F(OutputFilesTest, OnlyTheRegularFileUnderTheWritersNameIsRemoved) {
       {"GAUGE.BIN", {}, OutputRemoval::Absent},                // another spelling is never removed
       {"Gauge.bin", {d + "/gauge.BIN"}, OutputRemoval::Kept},  // an input names it in any spelling
       {"Gauge.bin", {d + "/./Gauge.bin"}, OutputRemoval::Kept},
+      {"linked.bin", {d + "/alias.bin"}, OutputRemoval::Kept},  // a hard link of it
       {"held.bin", {}, OutputRemoval::Kept},                   // a unit holds it
       {"link.bin", {}, OutputRemoval::Kept},                   // the writer writes through it
       {"pipe", {}, OutputRemoval::Special},
@@ -66,7 +68,8 @@ TEST_F(OutputFilesTest, OnlyTheRegularFileUnderTheWritersNameIsRemoved) {
   EXPECT_EQ(remove_output_file("/dev/null", {}), OutputRemoval::Special);
 
   EXPECT_FALSE(fs::exists(dir_.file("stale.bin")));
-  for (const char* f : {"Gauge.bin", "held.bin", "target.bin", "OrvelDomain.ini"}) EXPECT_TRUE(regular(f)) << f;
+  for (const char* f : {"Gauge.bin", "held.bin", "target.bin", "linked.bin", "OrvelDomain.ini"})
+    EXPECT_TRUE(regular(f)) << f;
   EXPECT_TRUE(fs::is_symlink(dir_.file("link.bin")));
   EXPECT_TRUE(fs::is_fifo(dir_.file("pipe")));
   EXPECT_TRUE(fs::is_directory(dir_.file("Sub")));
