@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/fixed_text.h"
+#include "core/output_files.h"
 #include "core/platform/file_names.h"
 #include "core/result_codes.h"
 #include "core/text_clean.h"
@@ -150,7 +151,16 @@ int32_t FILE_OPEN_UNIT(int32_t unit, std::string_view name, int32_t mode, int32_
   const int32_t length = with_recl ? recl.value_or(FILE_DEFAULT_RECL) : 0;
   const ModeRow row = mode_row(mode);
   bool header = row.header;
-  if (mode == 3) FILE_DELETE(work);
+  if (mode == 3) {
+    FILE_DELETE(work);
+    // A file of another spelling stays and is the one the open finds: it is
+    // replaced, so it starts empty (unless a unit holds it or the run reads it).
+    const std::optional<std::string> left = resolve_existing_path(work);
+    struct stat st;
+    if (left && ::stat(left->c_str(), &st) == 0 && S_ISREG(st.st_mode) && !unit_holds_file(st.st_dev, st.st_ino) &&
+        !run_input_named(work) && ::truncate(left->c_str(), 0) != 0)
+      return FILE_RC_CANNOT_OPEN;
+  }
   if (mode == 4) header = !unit_file_exists(work);
   const std::string_view acc = access_text(access);
   if (with_recl && (acc != "DIRECT" || length < 1)) return FILE_RC_ACCESS_MISMATCH;
@@ -301,10 +311,6 @@ bool FILE_HEADER_WRITE(int32_t unit, int32_t recl) {
 
 void FILE_CLOSE(int32_t unit) { unit_disconnect(unit); }
 
-void FILE_DELETE(std::string_view name) {
-  name = trim_right_blanks(name);
-  if (!unit_file_exists(name) || unit_of_file(name)) return;
-  if (std::optional<std::string> path = resolve_existing_path(name)) ::unlink(path->c_str());
-}
+void FILE_DELETE(std::string_view name) { remove_output_file(name); }
 
 }  // namespace qx

@@ -80,8 +80,10 @@ int32_t FILE_HEADER_PEEK(int32_t unit, std::string_view name, bool close_after);
 // Disconnects the unit; the file stays.
 void FILE_CLOSE(int32_t unit);
 
-// Deletes the file when it exists and no unit is connected to it; nothing is
-// reported.
+// Deletes the file when it exists and no unit is connected to it, by the one
+// rule of remove_output_file (core/output_files.h): only the regular file
+// under exactly the name a writer creates, never one of another spelling, a
+// folder, a special file or a file the run reads; nothing is reported.
 void FILE_DELETE(std::string_view name);
 
 // The recognition rule on the first three bytes (`available` of them read):

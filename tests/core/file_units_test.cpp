@@ -313,10 +313,21 @@ TEST_F(FileUnits, DeleteOnlyUnheldExistingFiles) {
   FILE_DELETE(p);
   EXPECT_TRUE(std::filesystem::exists(p));
   FILE_CLOSE(10);
-  FILE_DELETE(dir.file("DEL.TMP"));  // found ignoring case
+  FILE_DELETE(dir.file("DEL.TMP"));  // another spelling is never deleted
+  EXPECT_TRUE(std::filesystem::exists(p));
+  FILE_DELETE(p);
   EXPECT_FALSE(std::filesystem::exists(p));
   FILE_DELETE(p);  // missing: nothing happens
   FILE_DELETE("");
+  // Replacing under another spelling writes the file the open finds, from
+  // its start: three records of an earlier run leave nothing behind the
+  // header and the one record written now.
+  const std::string old = dir.write("rep.bin", std::string(36, 'x'));
+  ASSERT_EQ(FILE_OPEN_UNIT(12, dir.file("REP.BIN"), 3, 2, 2, true), FILE_RC_OK);
+  ASSERT_EQ(unit_write_record(12, 2, "DATA-RECORD2"), UnitError::None);
+  FILE_CLOSE(12);
+  EXPECT_EQ(bytes(old), header12() + "DATA-RECORD2");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("REP.BIN")));
 }
 
 }  // namespace
