@@ -19,6 +19,7 @@
 #include "stats/series_thresholds.h"
 #include "tasks/class_matrix/class_matrix_job.h"
 #include "tasks/class_matrix/class_matrix_module.h"
+#include "tasks/class_matrix/class_matrix_jobs.h"
 #include "timeseries/bin_file.h"
 #include "timeseries/date_value.h"
 

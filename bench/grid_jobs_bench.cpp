@@ -27,6 +27,12 @@
 #include "repeated_main.h"
 #include "tasks/grids/ascii_grid.h"
 #include "tasks/grids/grids_module.h"
+#include "tasks/grids/grids_jobs.h"
+#include "tasks/grids/grid_to_timeseries_job.h"
+#include "tasks/grids/raster_job.h"
+#include "tasks/grids/gis_flowtime_job.h"
+#include "tasks/grids/gis_extrem_job.h"
+#include "tasks/grids/gis_musle_job.h"
 
 namespace {
 

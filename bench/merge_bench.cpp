@@ -22,6 +22,7 @@
 #include "tasks/merge/matrix_reader.h"
 #include "tasks/merge/merge_job.h"
 #include "tasks/merge/merge_module.h"
+#include "tasks/merge/merge_jobs.h"
 #include "timeseries/bin_file.h"
 #include "timeseries/date_value.h"
 

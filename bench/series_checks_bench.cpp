@@ -19,6 +19,7 @@
 #include "core/file_units.h"
 #include "postproc/task_server/task_variables.h"
 #include "tasks/checks/checks_module.h"
+#include "tasks/checks/checks_jobs.h"
 #include "tasks/checks/gradient_job.h"
 #include "tasks/checks/minmax_job.h"
 #include "timeseries/bin_file.h"

@@ -22,6 +22,8 @@
 #include "tasks/yearbook/etpcalc_job.h"
 #include "tasks/yearbook/hyojahrbuch_job.h"
 #include "tasks/yearbook/yearbook_module.h"
+#include "tasks/yearbook/yearbook_jobs.h"
+#include "tasks/yearbook/hypolimgrz_job.h"
 #include "timeseries/bin_file.h"
 #include "timeseries/date_value.h"
 #include "timeseries/period_reader.h"

@@ -3,14 +3,16 @@
 // the progress mark of its READ, its attribute table and what no row can say,
 // its process and its self-description) and takes its row of operations from
 // JobLife<Job, Kit>::ops():
-//   INI(n)      the module's terminate when the kit asks for it, then room for
-//               n jobs (none for n <= 0) in the container;
-//   CREATE()    a job with its start values in the first free slot, told its
-//               slot; the slot, or -301 after the container's entry;
+//   INI(n)      the kit's release of an earlier task, then room for n jobs
+//               (none for n <= 0) in the container;
+//   CREATE()    a job with its start values in the first free slot, its
+//               number and id set to the slot; the slot, or -301 after the
+//               container's entry;
 //   READ(...)   the READ preamble (the progress entry, the job of the slot
 //               (none: nothing to read), the template file opened once on the
-//               unit (else the kit's ERROR), the section stored), then the
-//               attribute table through the one reader, then the kit's rest;
+//               unit (else the kit's ERROR)), the section stored in the job,
+//               then the attribute table through the one reader, then the
+//               kit's rest;
 //   PROCESS     the kit's process; before it (the server calls
 //               CLEAR_OUTPUTS) the files the job's output rows name at this
 //               input are removed (remove_job_outputs);
@@ -147,20 +149,20 @@ constexpr bool has_output_rows(std::span<const JobAttribute<Job>> table) {
 
 template <class Job>
 struct JobKit {
-  JobContainer<Job>& (*jobs)() = nullptr;  // the job type's container
-  // A job type whose container works otherwise gives its own INI, CREATE and
-  // look-up of a job by the number the job list holds.
-  bool (*ini)(int32_t n) = nullptr;
-  int32_t (*create)() = nullptr;
-  Job* (*find)(int32_t slot) = nullptr;
+  JobContainer<Job>& (*jobs)() = nullptr;  // the job type's container, kept in its job file
   void (*terminate)() = nullptr;           // the module's one terminate
-  bool ini_terminates = false;             // INI runs the terminate first
-  void (*created)(Job& job, int32_t slot) = nullptr;  // start values that depend on the slot
+  // Run before INI sizes the container: what the module or the job type
+  // releases of an earlier task (nullptr: nothing).
+  void (*release)() = nullptr;
+  // The members that CREATE sets to the slot (the job's number and its id).
+  int32_t Job::*number = nullptr;
+  int32_t Job::*id = nullptr;
+  void (*created)(Job& job, int32_t slot) = nullptr;  // further start values of a new job
   ReadPreamble preamble = {};
   std::string_view read_mark = {};  // the progress mark of READ ("{TMOM_READ}")
-  void (*set_section)(Job& job, std::string_view section) = nullptr;
-  // The section the table is read from, as the job stored it (nullptr: as given).
-  std::string_view (*stored_section)(const Job& job) = nullptr;
+  // The member that keeps the job's section; READ stores it there and reads
+  // the table from it.
+  Text512 Job::*section = nullptr;
   std::span<const JobAttribute<Job>> attributes = {};
   // What no row can say, after the table (false after the reason was logged).
   bool (*read_rest)(Job& job, int32_t unit, std::string_view section, std::string_view file) = nullptr;
@@ -174,22 +176,22 @@ struct JobKit {
 template <class Job, const JobKit<Job>& Kit>
 struct JobLife {
   static bool INI(int32_t n) {
-    if (Kit.ini != nullptr) return Kit.ini(n);
-    if (Kit.ini_terminates) Kit.terminate();
+    if (Kit.release != nullptr) Kit.release();
     return Kit.jobs().INI(n > 0 ? n : 0);
   }
   static int32_t CREATE() {
-    if (Kit.create != nullptr) return Kit.create();
     JobContainer<Job>& jobs = Kit.jobs();
     const int32_t slot = jobs.CREATE();
     if (slot < 1) return slot;
-    if (Kit.created != nullptr) Kit.created(*jobs.find(slot), slot);
+    Job& job = *jobs.find(slot);
+    if (Kit.number != nullptr) job.*Kit.number = slot;
+    if (Kit.id != nullptr) job.*Kit.id = slot;
+    if (Kit.created != nullptr) Kit.created(job, slot);
     return slot;
   }
   // The job of a slot (slots are taken in order, so a created job's slot lies
   // in 1..count); nullptr, without an entry, when there is none.
   static Job* FIND(int32_t slot) {
-    if (Kit.find != nullptr) return Kit.find(slot);
     JobContainer<Job>& jobs = Kit.jobs();
     return slot >= 1 && slot <= jobs.count() ? jobs.find(slot) : nullptr;
   }
@@ -197,8 +199,11 @@ struct JobLife {
     bool ok = true;
     Job* job = job_read_preamble<Job>(Kit.preamble, Kit.read_mark, FIND, slot, unit, file, ok);
     if (job == nullptr) return ok;
-    if (Kit.set_section != nullptr) Kit.set_section(*job, section);
-    const std::string_view from = Kit.stored_section != nullptr ? Kit.stored_section(*job) : section;
+    std::string_view from = section;
+    if (Kit.section != nullptr) {
+      job->*Kit.section = Text512(trim_right_blanks(section));
+      from = (job->*Kit.section).view();
+    }
     if (!read_job_attributes<Job>(Kit.attributes, *job, unit, from, file)) return false;
     return Kit.read_rest == nullptr || Kit.read_rest(*job, unit, section, file);
   }

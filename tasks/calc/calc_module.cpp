@@ -9,26 +9,12 @@
 #include "core/unit_table.h"
 #include "postproc/task_server/series_input.h"
 #include "postproc/task_server/task_variables.h"
-#include "tasks/calc/calculate_job.h"
-#include "tasks/calc/serie_job.h"
-#include "tasks/calc/regression_job.h"
-#include "tasks/calc/transformation_job.h"
 #include "timeseries/bin_file.h"
 #include "timeseries/date_text.h"
 #include "timeseries/period_reader.h"
 
 namespace qx {
 
-const JobContainerTexts TCALC_TEXTS{"TASK-INTEGRATION", "TASK-INTEGRATION {Container} konnte nicht allokiert werden {Ini}!",
-                                    "alle TASK-INTEGRATION Types bereits besetzt {Create}!", ""};
-const JobContainerTexts TSERIE_TEXTS{"TASK-SERIE", "TASK-SERIE {Container} konnte nicht allokiert werden {Ini}!",
-                                     "alle TASK-SERIE Types bereits besetzt {Create}!", ""};
-const JobContainerTexts TREG_TEXTS{"TASK-REGRESSION",
-                                   "TASK-REGRESSION {Container} konnte nicht allokiert werden {Ini}!",
-                                   "alle TASK-REGRESSION Types bereits besetzt {Create}!", ""};
-const JobContainerTexts TTRANS_TEXTS{"TASK-TRANSFORMATION",
-                                     "TASK-TRANSFORMATION {Container} konnte nicht allokiert werden {Ini}!",
-                                     "alle TASK-TRANSFORMATION Types bereits besetzt {Create}!", ""};
 
 namespace {
 
@@ -63,34 +49,6 @@ void free_trans_arrays(CalcModuleState& s) {
   s.M_NTRANS = 0;
 }
 
-template <class Job>
-bool calc_ini(JobContainer<Job>& jobs, void (*free_arrays)(CalcModuleState&), int32_t n) {
-  if (jobs.count() > 0) free_arrays(g_calc);
-  jobs.FREE();
-  return jobs.INI(n > 0 ? n : 0);
-}
-template <class Job>
-int32_t calc_create(JobContainer<Job>& jobs) {
-  const int32_t slot = jobs.CREATE();
-  if (slot < 1) return slot;
-  Job* job = jobs.find(slot);
-  job->slot = slot;
-  job->id = slot;
-  return slot;
-}
-template <class Job>
-Job* calc_find(JobContainer<Job>& jobs, int32_t id) {
-  for (int32_t i = 1; i <= jobs.count(); ++i) {
-    Job* job = jobs.find(i);
-    if (job != nullptr && job->id == id) return job;
-  }
-  return nullptr;
-}
-template <class Job>
-Job* calc_get(JobContainer<Job>& jobs, int32_t slot) {
-  return slot >= 1 && slot <= jobs.count() ? jobs.find(slot) : nullptr;
-}
-
 std::string readbin_message(std::string_view head, std::string_view file) {
   std::string m(head);
   m += " \"";
@@ -113,44 +71,12 @@ bool date_limit(std::string_view text, DateParts& parts) {
 }  // namespace
 
 CalcModuleState& calc_state() { return g_calc; }
-void calc_reset() { g_calc = CalcModuleState{}; }
+void calc_state_reset() { g_calc = CalcModuleState{}; }
 
-bool TCALC_INI(int32_t n) { return calc_ini(g_calc.TCALC, free_calc_arrays, n); }
-bool TSERIE_INI(int32_t n) { return calc_ini(g_calc.TSERIE, free_serie_arrays, n); }
-bool TREG_INI(int32_t n) { return calc_ini(g_calc.TREG, free_reg_arrays, n); }
-bool TTRANS_INI(int32_t n) { return calc_ini(g_calc.TTRANS, free_trans_arrays, n); }
-int32_t TCALC_CREATE() { return calc_create(g_calc.TCALC); }
-int32_t TSERIE_CREATE() { return calc_create(g_calc.TSERIE); }
-int32_t TREG_CREATE() { return calc_create(g_calc.TREG); }
-int32_t TTRANS_CREATE() { return calc_create(g_calc.TTRANS); }
-CalcJob* TCALC_FIND(int32_t id) { return calc_find(g_calc.TCALC, id); }
-SerieJob* TSERIE_FIND(int32_t id) { return calc_find(g_calc.TSERIE, id); }
-RegressionJob* TREG_FIND(int32_t id) { return calc_find(g_calc.TREG, id); }
-TransformationJob* TTRANS_FIND(int32_t id) { return calc_find(g_calc.TTRANS, id); }
-CalcJob* TCALC_GET(int32_t slot) { return calc_get(g_calc.TCALC, slot); }
-SerieJob* TSERIE_GET(int32_t slot) { return calc_get(g_calc.TSERIE, slot); }
-RegressionJob* TREG_GET(int32_t slot) { return calc_get(g_calc.TREG, slot); }
-TransformationJob* TTRANS_GET(int32_t slot) { return calc_get(g_calc.TTRANS, slot); }
-void TCALC_SET_SECTION(int32_t id, std::string_view text) {
-  if (CalcJob* j = TCALC_FIND(id)) j->section = trim_right_blanks(text);
-}
-void TSERIE_SET_SECTION(int32_t id, std::string_view text) {
-  if (SerieJob* j = TSERIE_FIND(id)) j->section = trim_right_blanks(text);
-}
-void TREG_SET_SECTION(int32_t id, std::string_view text) {
-  if (RegressionJob* j = TREG_FIND(id)) j->section = trim_right_blanks(text);
-}
-void TTRANS_SET_SECTION(int32_t id, std::string_view text) {
-  if (TransformationJob* j = TTRANS_FIND(id)) j->section = trim_right_blanks(text);
-}
-void TREG_FREE() {
-  free_reg_arrays(g_calc);
-  g_calc.TREG.FREE();
-}
-void TTRANS_FREE() {
-  free_trans_arrays(g_calc);
-  g_calc.TTRANS.FREE();
-}
+void TCALC_RELEASE_CALC() { free_calc_arrays(g_calc); }
+void TCALC_RELEASE_SERIE() { free_serie_arrays(g_calc); }
+void TCALC_RELEASE_REG() { free_reg_arrays(g_calc); }
+void TCALC_RELEASE_TRANS() { free_trans_arrays(g_calc); }
 
 void TCALC_PROCESS_CLOSE() {
   CalcModuleState& s = g_calc;
@@ -160,17 +86,6 @@ void TCALC_PROCESS_CLOSE() {
   release(s.M_R8ARR);
   release(s.M_R4ARR);
   release(s.M_I4ARR);
-}
-
-void TCALC_TERMINATE() {
-  CalcModuleState& s = g_calc;
-  free_calc_arrays(s);
-  s.TCALC.FREE();
-  free_serie_arrays(s);
-  s.TSERIE.FREE();
-  TREG_FREE();
-  TTRANS_FREE();
-  TCALC_PROCESS_CLOSE();
 }
 
 std::string_view TCALC_VERSION() { return "1.0"; }
@@ -249,13 +164,6 @@ bool TCALC_PROCESS_WRITE(const CalcJob& job) {
   if (!ok) calc_error("Fehler beim Schreiben der Outputdatei \"" + name);
   FILE_CLOSE(unit);
   return ok;
-}
-
-void register_calc_jobs(JobTypeTable& table) {
-  table.at("CALCULATE") = TCALC_OPS();
-  table.at("SERIE") = TSERIE_OPS();
-  table.at("REGRESSION") = TREG_OPS();
-  table.at("TRANSFORMATION") = TTRANS_OPS();
 }
 
 // --- Helpers ----------------------------------------------------------------------------

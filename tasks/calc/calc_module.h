@@ -135,22 +135,14 @@ struct TransformationJob {
   Text512 Function, FunctionInput, CalcMode;
 };
 
-extern const JobContainerTexts TCALC_TEXTS;
-extern const JobContainerTexts TSERIE_TEXTS;
-extern const JobContainerTexts TREG_TEXTS;
-extern const JobContainerTexts TTRANS_TEXTS;
-
 // Unit offsets: input unit = slot + offset, output unit = slot + offset + 1.
 inline constexpr int32_t TCALC_UNIT_BASE = 710;
 inline constexpr int32_t TSERIE_UNIT_BASE = 1010;
 inline constexpr int32_t TREG_UNIT_BASE = 1510;
 inline constexpr int32_t TTRANS_UNIT_BASE = 1910;
 
+// The module's state; each job type keeps its container in its job file.
 struct CalcModuleState {
-  JobContainer<CalcJob> TCALC{TCALC_TEXTS};
-  JobContainer<SerieJob> TSERIE{TSERIE_TEXTS};
-  JobContainer<RegressionJob> TREG{TREG_TEXTS};
-  JobContainer<TransformationJob> TTRANS{TTRANS_TEXTS};
   // The input series of the running job.
   WorkVector<DATE_VALUE> M_R8ARR;
   WorkVector<float> M_R4ARR;
@@ -177,7 +169,9 @@ struct CalcModuleState {
 };
 
 CalcModuleState& calc_state();
-void calc_reset();
+// The module's state as at process start (calc_reset() also empties the job
+// types' containers).
+void calc_state_reset();
 
 // --- Life cycle ---------------------------------------------------------------
 
@@ -212,10 +206,23 @@ void TCALC_SET_SECTION(int32_t id, std::string_view text);
 void TSERIE_SET_SECTION(int32_t id, std::string_view text);
 void TREG_SET_SECTION(int32_t id, std::string_view text);
 void TTRANS_SET_SECTION(int32_t id, std::string_view text);
+// The containers of the four types (in their job files).
+JobContainer<CalcJob>& calculate_jobs();
+JobContainer<SerieJob>& serie_jobs();
+JobContainer<RegressionJob>& regression_jobs();
+JobContainer<TransformationJob>& transformation_jobs();
+// The result arrays of one type released, before its INI sizes its container
+// anew.
+void TCALC_RELEASE_CALC();
+void TCALC_RELEASE_SERIE();
+void TCALC_RELEASE_REG();
+void TCALC_RELEASE_TRANS();
+// A type's result arrays and container released.
 void TREG_FREE();
 void TTRANS_FREE();
 // Releases the four containers and every array, closes the units; may run
-// again and again.
+// again and again (defined beside the registration, which knows the
+// containers).
 void TCALC_TERMINATE();
 // Ends a run: the input series released, the units closed.
 void TCALC_PROCESS_CLOSE();

@@ -13,12 +13,26 @@
 #include "postproc/task_server/job_kit.h"
 #include "stats/series_periods.h"
 #include "stats/stat_keywords.h"
-#include "tasks/statistics/statistics_attributes.h"
+#include "tasks/common/statistics_rows.h"
 #include "timeseries/bin_file.h"
 #include "timeseries/date_arithmetic.h"
 #include "timeseries/date_text.h"
 
 namespace qx {
+
+namespace {
+
+// The container of the job type, with its texts.
+const JobContainerTexts kCalculateJobsTexts = {
+    "TASK-INTEGRATION",
+    "TASK-INTEGRATION {Container} konnte nicht allokiert werden {Ini}!",
+    "alle TASK-INTEGRATION Types bereits besetzt {Create}!",
+    ""};
+JobContainer<CalcJob> g_calculate_jobs{kCalculateJobsTexts};
+
+}  // namespace
+
+JobContainer<CalcJob>& calculate_jobs() { return g_calculate_jobs; }
 
 namespace {
 
@@ -240,13 +254,14 @@ bool calc_read_rest(CalcJob& job, int32_t unit, std::string_view section, std::s
 namespace {
 
 constexpr JobKit<CalcJob> kCalcKit = {
-    .ini = TCALC_INI,
-    .create = TCALC_CREATE,
-    .find = TCALC_FIND,
+    .jobs = calculate_jobs,
     .terminate = TCALC_TERMINATE,
+    .release = TCALC_RELEASE_CALC,
+    .number = &CalcJob::slot,
+    .id = &CalcJob::id,
     .preamble = {stat_progress, calc_not_opened, calc_error},
     .read_mark = "{TCALC_READ}",
-    .set_section = [](CalcJob& job, std::string_view section) { job.section = Text512(section); },
+    .section = &CalcJob::section,
     .attributes = kHeadRows,
     .read_rest = calc_read_rest,
     .process = [](int32_t id, const JobCall&) { return TCALC_PROCESS(id); },
@@ -256,6 +271,13 @@ using CalcLife = JobLife<CalcJob, kCalcKit>;
 }  // namespace
 
 JobTypeOps TCALC_OPS() { return CalcLife::ops(); }
+bool TCALC_INI(int32_t n) { return CalcLife::INI(n); }
+int32_t TCALC_CREATE() { return CalcLife::CREATE(); }
+CalcJob* TCALC_FIND(int32_t id) { return CalcLife::FIND(id); }
+CalcJob* TCALC_GET(int32_t slot) { return CalcLife::FIND(slot); }
+void TCALC_SET_SECTION(int32_t id, std::string_view text) {
+  if (CalcJob* j = TCALC_FIND(id)) j->section = trim_right_blanks(text);
+}
 
 bool TCALC_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
   return CalcLife::READ(id, section, unit, file);

@@ -20,10 +20,24 @@
 #include "postproc/task_server/task_variables.h"
 #include "stats/stat_regression.h"
 #include "stats/stat_single_fit.h"
-#include "tasks/statistics/statistics_attributes.h"
+#include "tasks/common/statistics_rows.h"
 #include "timeseries/date_text.h"
 
 namespace qx {
+
+namespace {
+
+// The container of the job type, with its texts.
+const JobContainerTexts kRegressionJobsTexts = {
+    "TASK-REGRESSION",
+    "TASK-REGRESSION {Container} konnte nicht allokiert werden {Ini}!",
+    "alle TASK-REGRESSION Types bereits besetzt {Create}!",
+    ""};
+JobContainer<RegressionJob> g_regression_jobs{kRegressionJobsTexts};
+
+}  // namespace
+
+JobContainer<RegressionJob>& regression_jobs() { return g_regression_jobs; }
 
 namespace {
 
@@ -250,13 +264,14 @@ void reg_info_lists(int32_t unit);
 namespace {
 
 constexpr JobKit<RegressionJob> kRegressionKit = {
-    .ini = TREG_INI,
-    .create = TREG_CREATE,
-    .find = TREG_FIND,
+    .jobs = regression_jobs,
     .terminate = TCALC_TERMINATE,
+    .release = TCALC_RELEASE_REG,
+    .number = &RegressionJob::slot,
+    .id = &RegressionJob::id,
     .preamble = {stat_progress, calc_not_opened, calc_error},
     .read_mark = "{TREG_READ}",
-    .set_section = [](RegressionJob& job, std::string_view section) { job.section = Text512(section); },
+    .section = &RegressionJob::section,
     .attributes = kRegRows,
     .process = [](int32_t id, const JobCall&) { return TREG_PROCESS(id); },
     .info = {.keyword = "REGRESSION",
@@ -269,6 +284,13 @@ using RegressionLife = JobLife<RegressionJob, kRegressionKit>;
 }  // namespace
 
 JobTypeOps TREG_OPS() { return RegressionLife::ops(); }
+bool TREG_INI(int32_t n) { return RegressionLife::INI(n); }
+int32_t TREG_CREATE() { return RegressionLife::CREATE(); }
+RegressionJob* TREG_FIND(int32_t id) { return RegressionLife::FIND(id); }
+RegressionJob* TREG_GET(int32_t slot) { return RegressionLife::FIND(slot); }
+void TREG_SET_SECTION(int32_t id, std::string_view text) {
+  if (RegressionJob* j = TREG_FIND(id)) j->section = trim_right_blanks(text);
+}
 
 bool TREG_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
   return RegressionLife::READ(id, section, unit, file);

@@ -12,10 +12,24 @@
 #include "postproc/task_server/job_kit.h"
 #include "stats/series_events.h"
 #include "stats/stat_keywords.h"
-#include "tasks/statistics/statistics_attributes.h"
+#include "tasks/common/statistics_rows.h"
 #include "timeseries/date_value.h"
 
 namespace qx {
+
+namespace {
+
+// The container of the job type, with its texts.
+const JobContainerTexts kSerieJobsTexts = {
+    "TASK-SERIE",
+    "TASK-SERIE {Container} konnte nicht allokiert werden {Ini}!",
+    "alle TASK-SERIE Types bereits besetzt {Create}!",
+    ""};
+JobContainer<SerieJob> g_serie_jobs{kSerieJobsTexts};
+
+}  // namespace
+
+JobContainer<SerieJob>& serie_jobs() { return g_serie_jobs; }
 
 namespace {
 
@@ -127,13 +141,14 @@ bool make_room(std::vector<T>& v, int32_t n) {
 namespace {
 
 constexpr JobKit<SerieJob> kSerieKit = {
-    .ini = TSERIE_INI,
-    .create = TSERIE_CREATE,
-    .find = TSERIE_FIND,
+    .jobs = serie_jobs,
     .terminate = TCALC_TERMINATE,
+    .release = TCALC_RELEASE_SERIE,
+    .number = &SerieJob::slot,
+    .id = &SerieJob::id,
     .preamble = {stat_progress, calc_not_opened, calc_error},
     .read_mark = "{TSERIE_READ}",
-    .set_section = [](SerieJob& job, std::string_view section) { job.section = Text512(section); },
+    .section = &SerieJob::section,
     .attributes = kSerieRows,
     .process = [](int32_t id, const JobCall&) { return TSERIE_PROCESS(id); },
 };
@@ -142,6 +157,13 @@ using SerieLife = JobLife<SerieJob, kSerieKit>;
 }  // namespace
 
 JobTypeOps TSERIE_OPS() { return SerieLife::ops(); }
+bool TSERIE_INI(int32_t n) { return SerieLife::INI(n); }
+int32_t TSERIE_CREATE() { return SerieLife::CREATE(); }
+SerieJob* TSERIE_FIND(int32_t id) { return SerieLife::FIND(id); }
+SerieJob* TSERIE_GET(int32_t slot) { return SerieLife::FIND(slot); }
+void TSERIE_SET_SECTION(int32_t id, std::string_view text) {
+  if (SerieJob* j = TSERIE_FIND(id)) j->section = trim_right_blanks(text);
+}
 
 bool TSERIE_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
   return SerieLife::READ(id, section, unit, file);

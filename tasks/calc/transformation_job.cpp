@@ -21,10 +21,24 @@
 #include "postproc/task_server/job_kit.h"
 #include "postproc/task_server/task_messages.h"
 #include "postproc/task_server/task_variables.h"
-#include "tasks/statistics/statistics_module.h"
+#include "tasks/common/statistics_rows.h"
 #include "timeseries/date_value.h"
 
 namespace qx {
+
+namespace {
+
+// The container of the job type, with its texts.
+const JobContainerTexts kTransformationJobsTexts = {
+    "TASK-TRANSFORMATION",
+    "TASK-TRANSFORMATION {Container} konnte nicht allokiert werden {Ini}!",
+    "alle TASK-TRANSFORMATION Types bereits besetzt {Create}!",
+    ""};
+JobContainer<TransformationJob> g_transformation_jobs{kTransformationJobsTexts};
+
+}  // namespace
+
+JobContainer<TransformationJob>& transformation_jobs() { return g_transformation_jobs; }
 
 namespace {
 
@@ -529,16 +543,14 @@ static_assert(job_attributes_valid<TransformationJob>(kTransAttributes));
 constexpr std::span<const JobAttribute<TransformationJob>> kTransBound = std::span(kTransAttributes).subspan(2);
 
 constexpr JobKit<TransformationJob> kTransKit = {
-    .ini = TTRANS_INI,
-    .create = TTRANS_CREATE,
-    .find = TTRANS_FIND,
+    .jobs = transformation_jobs,
     .terminate = TCALC_TERMINATE,
+    .release = TCALC_RELEASE_TRANS,
+    .number = &TransformationJob::slot,
+    .id = &TransformationJob::id,
     .preamble = {stat_progress, calc_not_opened, calc_error},
     .read_mark = "{TTRANS_READ}",
-    .set_section = [](TransformationJob& job, std::string_view section) {
-      job.section = Text512(trim_right_blanks(section));
-    },
-    .stored_section = [](const TransformationJob& job) { return job.section.view(); },
+    .section = &TransformationJob::section,
     .attributes = kTransAttributes,
     .process = [](int32_t id, const JobCall&) { return TTRANS_PROCESS(id); },
 };
@@ -547,6 +559,13 @@ using TransLife = JobLife<TransformationJob, kTransKit>;
 }  // namespace
 
 JobTypeOps TTRANS_OPS() { return TransLife::ops(); }
+bool TTRANS_INI(int32_t n) { return TransLife::INI(n); }
+int32_t TTRANS_CREATE() { return TransLife::CREATE(); }
+TransformationJob* TTRANS_FIND(int32_t id) { return TransLife::FIND(id); }
+TransformationJob* TTRANS_GET(int32_t slot) { return TransLife::FIND(slot); }
+void TTRANS_SET_SECTION(int32_t id, std::string_view text) {
+  if (TransformationJob* j = TTRANS_FIND(id)) j->section = trim_right_blanks(text);
+}
 
 bool TTRANS_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
   return TransLife::READ(id, section, unit, file);

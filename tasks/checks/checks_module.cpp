@@ -7,24 +7,11 @@
 #include "core/missing_values.h"
 #include "postproc/task_server/series_input.h"
 #include "postproc/task_server/task_variables.h"
-#include "tasks/checks/gradient_job.h"
-#include "tasks/checks/minmax_job.h"
 #include "timeseries/bin_file.h"
 #include "timeseries/date_text.h"
 #include "timeseries/period_reader.h"
 
 namespace qx {
-
-const SeriesTypeTexts TMINMAX_TEXTS = {
-    {"TASK-MINMAX", "TASK-MINMAX {Container} konnte nicht allokiert werden <Ini}!",
-     "alle TASK-MINMAX Types bereits besetzt {Create}!", ""},
-    "TASK-MINMAX {ID} konnte nicht allokiert werden {Ini}!",
-    "TASK-MINMAX {objptr} konnte nicht allokiert werden {Create}!"};
-const SeriesTypeTexts TCHKSLOPE_TEXTS = {
-    {"TASK-STEIGUNG", "TASK-STEIGUNG {Container} konnte nicht allokiert werden {Ini}!",
-     "alle TASK-STEIGUNG Types bereits besetzt {Create}!", ""},
-    "TASK-STEIGUNG {ID} konnte nicht allokiert werden {Ini}!",
-    "TASK-STEIGUNG {objptr} konnte nicht allokiert werden {Create}!"};
 
 namespace {
 ChecksModuleState g_checks;
@@ -48,21 +35,7 @@ std::string chk_value_text(float v, int32_t w, int32_t d) {
 }  // namespace
 
 ChecksModuleState& checks_state() { return g_checks; }
-void checks_reset() { g_checks = ChecksModuleState{}; }
-
-bool TMINMAX_INI(int32_t n) { return g_checks.TMINMAX.INI(n, g_checks.fault); }
-int32_t TMINMAX_CREATE() { return g_checks.TMINMAX.CREATE(g_checks.fault); }
-MinmaxJob* TMINMAX_FIND(int32_t id) { return g_checks.TMINMAX.FIND(id); }
-void TMINMAX_FREE() { g_checks.TMINMAX.FREE(); }
-MinmaxJob* TMINMAX_GETPTR(int32_t slot) { return g_checks.TMINMAX.GETPTR(slot); }
-void TMINMAX_SETSECTION(int32_t id, std::string_view text) { g_checks.TMINMAX.SETSECTION(id, text); }
-
-bool TCHKSLOPE_INI(int32_t n) { return g_checks.TCHKSLOPE.INI(n, g_checks.fault); }
-int32_t TCHKSLOPE_CREATE() { return g_checks.TCHKSLOPE.CREATE(g_checks.fault); }
-GradientJob* TCHKSLOPE_FIND(int32_t id) { return g_checks.TCHKSLOPE.FIND(id); }
-void TCHKSLOPE_FREE() { g_checks.TCHKSLOPE.FREE(); }
-GradientJob* TCHKSLOPE_GETPTR(int32_t slot) { return g_checks.TCHKSLOPE.GETPTR(slot); }
-void TCHKSLOPE_SETSECTION(int32_t id, std::string_view text) { g_checks.TCHKSLOPE.SETSECTION(id, text); }
+void checks_state_reset() { g_checks = ChecksModuleState{}; }
 
 void TCHK_FREEWORK() {
   g_checks.value_count = 0;
@@ -140,18 +113,6 @@ std::string tchk_replacement_line(std::string_view what, double date, float old_
   line += sep;
   line += trim_right_blanks(key);
   return line;
-}
-
-void register_checks_jobs(JobTypeTable& table) {
-  table.at("CHK_MINMAX") = {TMINMAX_INI,
-                            TMINMAX_CREATE,
-                            TMINMAX_READ,
-                            [](int32_t id, const JobCall&) { return TMINMAX_PROCESS(id); },
-                            TCHK_TERMINATE,
-                            nullptr,
-                            TMINMAX_CLEAR_OUTPUTS,
-                            TMINMAX_INPUT_NAMES};
-  table.at("CHK_GRADIENT") = TCHKSLOPE_OPS();
 }
 
 }  // namespace qx

@@ -13,20 +13,15 @@
 #include "core/work_vector.h"
 #include "postproc/task_server/job_types.h"
 #include "tasks/checks/checks_records.h"
-#include "tasks/series/series_tasks.h"
+#include "tasks/common/task_log.h"
 
 namespace qx {
-
-extern const SeriesTypeTexts TMINMAX_TEXTS;
-extern const SeriesTypeTexts TCHKSLOPE_TEXTS;
 
 // Input unit = 5010 + object number, output unit = 5011 + object number,
 // the gradient check's source series 5012 + object number.
 inline constexpr int32_t TCHK_UNIT_BASE = 5010;
 
 struct ChecksModuleState {
-  SeriesJobs<MinmaxJob> TMINMAX{TMINMAX_TEXTS};
-  SeriesJobs<GradientJob> TCHKSLOPE{TCHKSLOPE_TEXTS};
   int32_t input_unit = 0;
   int32_t output_unit = 0;
   int32_t source_unit = 0;
@@ -36,25 +31,12 @@ struct ChecksModuleState {
   std::vector<double> M_R8ARR2;  // the gradient check's source series
   std::vector<float> M_R4ARR2;
   std::vector<int32_t> M_I4ARR;
-  SeriesAllocFault fault = SeriesAllocFault::none;
 };
 
 ChecksModuleState& checks_state();
-void checks_reset();
-
-bool TMINMAX_INI(int32_t n);
-int32_t TMINMAX_CREATE();
-MinmaxJob* TMINMAX_FIND(int32_t id);
-void TMINMAX_FREE();
-MinmaxJob* TMINMAX_GETPTR(int32_t slot);
-void TMINMAX_SETSECTION(int32_t id, std::string_view text);
-
-bool TCHKSLOPE_INI(int32_t n);
-int32_t TCHKSLOPE_CREATE();
-GradientJob* TCHKSLOPE_FIND(int32_t id);
-void TCHKSLOPE_FREE();
-GradientJob* TCHKSLOPE_GETPTR(int32_t slot);
-void TCHKSLOPE_SETSECTION(int32_t id, std::string_view text);
+// The module's state as at process start (checks_reset() also empties the job
+// types' containers).
+void checks_state_reset();
 
 // The whole series of the file into M_R8ARR / M_R4ARR on the input unit,
 // which is closed on every way out. False after the ERROR entry.
@@ -78,8 +60,5 @@ void TCHK_FREEWORK();
 void TCHK_TERMINATE();
 // "1.0" into the text, 1.0 as the result.
 float TCHK_VERSION(std::string& text);
-
-// The rows of the check types that are built.
-void register_checks_jobs(JobTypeTable& table);
 
 }  // namespace qx

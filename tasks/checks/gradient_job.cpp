@@ -20,6 +20,22 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kGradientJobsTexts = {
+    "TASK-STEIGUNG",
+    "TASK-STEIGUNG {Container} konnte nicht allokiert werden {Ini}!",
+    "alle TASK-STEIGUNG Types bereits besetzt {Create}!",
+    "",
+    "TASK-STEIGUNG {ID} konnte nicht allokiert werden {Ini}!",
+    "TASK-STEIGUNG {objptr} konnte nicht allokiert werden {Create}!"};
+JobContainer<GradientJob> g_gradient_jobs{kGradientJobsTexts};
+
+}  // namespace
+
+JobContainer<GradientJob>& gradient_jobs() { return g_gradient_jobs; }
+
+namespace {
+
 std::string grad_must_be_variable(std::string_view section, std::string_view key, std::string_view) {
   return std::string(trim_right_blanks(section)) + ":Attribute {" + std::string(key) + "} must be a variable!";
 }
@@ -306,14 +322,13 @@ void TCHKSLOPE_SPLIT_MODES(std::string_view text, std::array<Text512, TCHKSLOPE_
 namespace {
 
 constexpr JobKit<GradientJob> kGradientKit = {
-    .ini = TCHKSLOPE_INI,
-    .create = TCHKSLOPE_CREATE,
-    .find = TCHKSLOPE_FIND,
+    .jobs = gradient_jobs,
     .terminate = TCHK_TERMINATE,
+    .number = &GradientJob::object_number,
+    .id = &GradientJob::id,
     .preamble = {series_progress, grad_not_opened, series_error},
     .read_mark = "{TCHKSLOPE_READ}",
-    .set_section = [](GradientJob& job, std::string_view section) { job.section = Text512(trim_right_blanks(section)); },
-    .stored_section = [](const GradientJob& job) { return job.section.view(); },
+    .section = &GradientJob::section,
     .attributes = kGradientAttributes,
     .process = [](int32_t id, const JobCall&) { return TCHKSLOPE_PROCESS(id); },
 };
@@ -322,6 +337,14 @@ using GradientLife = JobLife<GradientJob, kGradientKit>;
 }  // namespace
 
 JobTypeOps TCHKSLOPE_OPS() { return GradientLife::ops(); }
+bool TCHKSLOPE_INI(int32_t n) { return GradientLife::INI(n); }
+int32_t TCHKSLOPE_CREATE() { return GradientLife::CREATE(); }
+GradientJob* TCHKSLOPE_FIND(int32_t id) { return GradientLife::FIND(id); }
+void TCHKSLOPE_FREE() { gradient_jobs().FREE(); }
+GradientJob* TCHKSLOPE_GETPTR(int32_t slot) { return GradientLife::FIND(slot); }
+void TCHKSLOPE_SETSECTION(int32_t id, std::string_view text) {
+  if (GradientJob* job = TCHKSLOPE_FIND(id)) job->section = Text512(trim_right_blanks(text));
+}
 
 bool TCHKSLOPE_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
   return GradientLife::READ(id, section, unit, file);

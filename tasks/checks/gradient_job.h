@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_types.h"
 #include "tasks/checks/checks_records.h"
 
@@ -31,5 +32,14 @@ bool TCHKSLOPE_GRADIENT_TEST(const GradientBand& band, double date, float value,
 float TCHKSLOPE_MAXGRADIENT(const GradientBand& band, double date, float value, double p1, float v1);
 // The ReplaceMode text split at "|" into at most three words.
 void TCHKSLOPE_SPLIT_MODES(std::string_view text, std::array<Text512, TCHKSLOPE_MODE_COUNT>& words);
+
+// The container of the job type's jobs and its life cycle.
+JobContainer<GradientJob>& gradient_jobs();
+bool TCHKSLOPE_INI(int32_t n);
+int32_t TCHKSLOPE_CREATE();
+GradientJob* TCHKSLOPE_FIND(int32_t id);
+void TCHKSLOPE_FREE();
+GradientJob* TCHKSLOPE_GETPTR(int32_t slot);
+void TCHKSLOPE_SETSECTION(int32_t id, std::string_view text);
 
 }  // namespace qx

@@ -14,6 +14,22 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kMinmaxJobsTexts = {
+    "TASK-MINMAX",
+    "TASK-MINMAX {Container} konnte nicht allokiert werden <Ini}!",
+    "alle TASK-MINMAX Types bereits besetzt {Create}!",
+    "",
+    "TASK-MINMAX {ID} konnte nicht allokiert werden {Ini}!",
+    "TASK-MINMAX {objptr} konnte nicht allokiert werden {Create}!"};
+JobContainer<MinmaxJob> g_minmax_jobs{kMinmaxJobsTexts};
+
+}  // namespace
+
+JobContainer<MinmaxJob>& minmax_jobs() { return g_minmax_jobs; }
+
+namespace {
+
 // The standard not-found text followed by the job type's own tail.
 std::string minmax_not_found(std::string_view section, std::string_view key, std::string_view tail) {
   std::string m(TASK_MSG_NOTFOUND(section, key).view());
@@ -149,7 +165,25 @@ bool minmax_process(MinmaxJob& job) {
   return TMINMAX_PROCESS_WRITEBIN(job.output.view());
 }
 
+// The life cycle of the container (READ puts checks between the rows and
+// registers its own row).
+constexpr JobKit<MinmaxJob> kMinmaxKit = {
+    .jobs = minmax_jobs,
+    .number = &MinmaxJob::object_number,
+    .id = &MinmaxJob::id,
+};
+using MinmaxLife = JobLife<MinmaxJob, kMinmaxKit>;
+
 }  // namespace
+
+bool TMINMAX_INI(int32_t n) { return MinmaxLife::INI(n); }
+int32_t TMINMAX_CREATE() { return MinmaxLife::CREATE(); }
+MinmaxJob* TMINMAX_FIND(int32_t id) { return MinmaxLife::FIND(id); }
+void TMINMAX_FREE() { minmax_jobs().FREE(); }
+MinmaxJob* TMINMAX_GETPTR(int32_t slot) { return MinmaxLife::FIND(slot); }
+void TMINMAX_SETSECTION(int32_t id, std::string_view text) {
+  if (MinmaxJob* job = TMINMAX_FIND(id)) job->section = Text512(trim_right_blanks(text));
+}
 
 bool TMINMAX_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
   series_progress("{TMINMAX_READ}");

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "postproc/task_server/job_container.h"
 #include "tasks/checks/checks_records.h"
 
 namespace qx {
@@ -24,5 +25,14 @@ void TMINMAX_INPUT_NAMES(int32_t id, std::vector<std::string>& names);
 // The values in the work arrays checked and replaced with the job's current
 // limits and replacements; always true.
 bool TMINMAX_CHECK(const MinmaxJob& job);
+
+// The container of the job type's jobs and its life cycle.
+JobContainer<MinmaxJob>& minmax_jobs();
+bool TMINMAX_INI(int32_t n);
+int32_t TMINMAX_CREATE();
+MinmaxJob* TMINMAX_FIND(int32_t id);
+void TMINMAX_FREE();
+MinmaxJob* TMINMAX_GETPTR(int32_t slot);
+void TMINMAX_SETSECTION(int32_t id, std::string_view text);
 
 }  // namespace qx

@@ -18,6 +18,20 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kClassMatrixJobsTexts = {
+    "TASK-CLASS-MATRIX",
+    "TASK-CLASS-MATRIX {Container} konnte nicht allokiert werden {Ini}!",
+    "alle TASK-CLASS-MATRIX Types bereits besetzt{Create}!",
+    ""};
+JobContainer<ClassMatrixJob> g_class_matrix_jobs{kClassMatrixJobsTexts};
+
+}  // namespace
+
+JobContainer<ClassMatrixJob>& class_matrix_jobs() { return g_class_matrix_jobs; }
+
+namespace {
+
 using J = ClassMatrixJob;
 using Row = JobAttribute<J>;
 
@@ -266,71 +280,38 @@ bool run(ClassMatrixJob& job) {
 
 }  // namespace
 
-bool TCLSMATRIX_INI(int32_t n) {
-  ClassMatrixModuleState& s = class_matrix_state();
-  if (s.CLSMATRIX_NSLOT > 0) TCLSMATRIX_RELEASE_ALL();
-  s.CLSMATRIX_NSLOT = n > 0 ? n : 0;
-  s.CLSMATRIX_NJOB = 0;
-  return s.TCLSMATRIX.INI(s.CLSMATRIX_NSLOT);
-}
-
-int32_t TCLSMATRIX_CREATE() {
-  ClassMatrixModuleState& s = class_matrix_state();
-  const int32_t slot = s.TCLSMATRIX.CREATE();
-  if (slot < 1) return slot;
-  ClassMatrixJob* job = s.TCLSMATRIX.find(slot);
-  job->OBJNR = slot;
-  job->ID = slot;
-  ++s.CLSMATRIX_NJOB;
-  return slot;
-}
-
-ClassMatrixJob* TCLSMATRIX_GET(int32_t id) {
-  ClassMatrixModuleState& s = class_matrix_state();
-  for (int32_t i = 1; i <= s.CLSMATRIX_NJOB; ++i) {
-    ClassMatrixJob* job = s.TCLSMATRIX.find(i);
-    if (job != nullptr && job->ID == id) return job;
-  }
-  return nullptr;
-}
-
-ClassMatrixJob* TCLSMATRIX_GETBYINDEX(int32_t index) {
-  ClassMatrixModuleState& s = class_matrix_state();
-  return index >= 1 && index <= s.CLSMATRIX_NJOB ? s.TCLSMATRIX.find(index) : nullptr;
-}
-
 void TCLSMATRIX_SET_SECTION(int32_t id, std::string_view text) {
   if (ClassMatrixJob* job = TCLSMATRIX_GET(id)) job->SECTION = Text512(trim_right_blanks(text));
 }
 
 void TCLSMATRIX_RELEASE_ALL() {
-  ClassMatrixModuleState& s = class_matrix_state();
   TCLSMATRIX_TERMINATE();
-  s.TCLSMATRIX.FREE();
-  s.CLSMATRIX_NSLOT = 0;
-  s.CLSMATRIX_NJOB = 0;
+  class_matrix_jobs().FREE();
 }
 
 namespace {
 
+// What an absent attribute stands for where it differs from the record's
+// start value.
+void class_matrix_created(ClassMatrixJob& job, int32_t) {
+  job.InputFormatEvents = Text512("BIN");
+  job.MaxNumberProbEvents = 10;
+}
+
 constexpr JobKit<ClassMatrixJob> kClassMatrixKit = {
-    .ini = TCLSMATRIX_INI,
-    .create = TCLSMATRIX_CREATE,
-    .find = TCLSMATRIX_GET,
+    .jobs = class_matrix_jobs,
     .terminate = TCLSMATRIX_TERMINATE,
+    .release = TCLSMATRIX_TERMINATE,
+    .number = &ClassMatrixJob::OBJNR,
+    .id = &ClassMatrixJob::ID,
+    .created = class_matrix_created,
     .preamble = {[](std::string_view text) { progress(text, false); },
                  [](std::string_view file) {
                    return clm_text("\"" + std::string(trim_right_blanks(file)) + " kann nicht geöffnet werden!");
                  },
                  clm_error},
     .read_mark = "{TCLSMATRIX_READ}",
-    // What an absent attribute stands for where it differs from a new job's value.
-    .set_section =
-        [](ClassMatrixJob& job, std::string_view section) {
-          job.SECTION = Text512(section);
-          job.InputFormatEvents = Text512("BIN");
-          job.MaxNumberProbEvents = 10;
-        },
+    .section = &ClassMatrixJob::SECTION,
     .attributes = kAttributes,
     .process = [](int32_t id, const JobCall&) { return TCLSMATRIX_PROCESS(id); },
     // The events file is written only for events read from a GSU file.
@@ -346,6 +327,10 @@ using ClassMatrixLife = JobLife<ClassMatrixJob, kClassMatrixKit>;
 }  // namespace
 
 JobTypeOps TCLSMATRIX_OPS() { return ClassMatrixLife::ops(); }
+bool TCLSMATRIX_INI(int32_t n) { return ClassMatrixLife::INI(n); }
+int32_t TCLSMATRIX_CREATE() { return ClassMatrixLife::CREATE(); }
+ClassMatrixJob* TCLSMATRIX_GET(int32_t id) { return ClassMatrixLife::FIND(id); }
+ClassMatrixJob* TCLSMATRIX_GETBYINDEX(int32_t index) { return ClassMatrixLife::FIND(index); }
 
 bool TCLSMATRIX_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
   return ClassMatrixLife::READ(id, section, unit, file);

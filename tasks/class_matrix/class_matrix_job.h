@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_types.h"
 
 namespace qx {
@@ -94,6 +95,8 @@ inline constexpr int32_t ClassMatrixJob::*TCLSMATRIX_IVAR[27] = {
     nullptr, &ClassMatrixJob::IVAR_1, &ClassMatrixJob::IVAR_2, &ClassMatrixJob::IVAR_3, &ClassMatrixJob::IVAR_4, &ClassMatrixJob::IVAR_5, &ClassMatrixJob::IVAR_6, &ClassMatrixJob::IVAR_7, &ClassMatrixJob::IVAR_8, &ClassMatrixJob::IVAR_9, &ClassMatrixJob::IVAR_10, &ClassMatrixJob::IVAR_11, &ClassMatrixJob::IVAR_12, &ClassMatrixJob::IVAR_13, &ClassMatrixJob::IVAR_14, &ClassMatrixJob::IVAR_15, &ClassMatrixJob::IVAR_16, &ClassMatrixJob::IVAR_17, &ClassMatrixJob::IVAR_18, &ClassMatrixJob::IVAR_19, &ClassMatrixJob::IVAR_20, &ClassMatrixJob::IVAR_21, &ClassMatrixJob::IVAR_22, &ClassMatrixJob::IVAR_23, &ClassMatrixJob::IVAR_24, &ClassMatrixJob::IVAR_25, &ClassMatrixJob::IVAR_26};
 
 // The row of operations of the job type.
+// The container of the job type's jobs.
+JobContainer<ClassMatrixJob>& class_matrix_jobs();
 JobTypeOps TCLSMATRIX_OPS();
 bool TCLSMATRIX_INI(int32_t n);
 int32_t TCLSMATRIX_CREATE();

@@ -5,21 +5,16 @@
 #include "core/file_units.h"
 #include "core/fixed_text.h"
 #include "postproc/task_server/task_messages.h"
-#include "tasks/class_matrix/class_matrix_input.h"
 #include "timeseries/date_text.h"
 
 namespace qx {
-
-const JobContainerTexts TCLSMATRIX_TEXTS = {
-    "TASK-CLASS-MATRIX", "TASK-CLASS-MATRIX {Container} konnte nicht allokiert werden {Ini}!",
-    "alle TASK-CLASS-MATRIX Types bereits besetzt{Create}!", ""};
 
 namespace {
 ClassMatrixModuleState g_class_matrix;
 }  // namespace
 
 ClassMatrixModuleState& class_matrix_state() { return g_class_matrix; }
-void class_matrix_reset() { g_class_matrix = ClassMatrixModuleState{}; }
+void class_matrix_state_reset() { g_class_matrix = ClassMatrixModuleState{}; }
 
 void TCLSMATRIX_RELEASE() { g_class_matrix.work = ClassMatrixWork{}; }
 
@@ -33,10 +28,6 @@ void TCLSMATRIX_TERMINATE() {
 float TCLSMATRIX_VERSION(std::string& text) {
   text = "1.0";
   return 1.0f;
-}
-
-void register_class_matrix_jobs(JobTypeTable& table) {
-  table.at("CLASSMATRIX") = TCLSMATRIX_OPS();
 }
 
 std::string clm_text(std::string_view utf8) { return utf8_to_cp1252(utf8); }

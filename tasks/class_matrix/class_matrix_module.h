@@ -11,13 +11,9 @@
 
 #include "core/fixed_text.h"
 #include "core/work_vector.h"
-#include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_types.h"
-#include "tasks/class_matrix/class_matrix_job.h"
 
 namespace qx {
-
-extern const JobContainerTexts TCLSMATRIX_TEXTS;
 
 inline constexpr int32_t TCLSMATRIX_UNIT_IN = 2210;
 inline constexpr int32_t TCLSMATRIX_UNIT_OUT = 2211;
@@ -59,9 +55,6 @@ struct ClassMatrixWork {
 };
 
 struct ClassMatrixModuleState {
-  JobContainer<ClassMatrixJob> TCLSMATRIX{TCLSMATRIX_TEXTS};
-  int32_t CLSMATRIX_NSLOT = 0;
-  int32_t CLSMATRIX_NJOB = 0;
   int32_t IUNIT_IN = 0;
   int32_t IUNIT_OUT = 0;
   int32_t IUNIT_EVT = 0;
@@ -70,7 +63,9 @@ struct ClassMatrixModuleState {
 };
 
 ClassMatrixModuleState& class_matrix_state();
-void class_matrix_reset();
+// The module's state as at process start (class_matrix_reset() also empties
+// the job type's container).
+void class_matrix_state_reset();
 
 // Sets the counts to 0 and releases every work array.
 void TCLSMATRIX_RELEASE();

@@ -9,8 +9,25 @@
 #include "postproc/task_server/task_info.h"
 #include "postproc/task_server/task_variables.h"
 #include "tasks/command/command_module.h"
+#include "tasks/common/task_log.h"
 
 namespace qx {
+
+namespace {
+
+// The container of the job type, with its texts.
+const JobContainerTexts kCmdJobsTexts = {
+    "TASK-CMD",
+    "Unable to allocate TASK-CMD {Container} {Ini}!",
+    "all TASK-CMD Types already set {Create}!",
+    "",
+    "Unable to allocate TASK-CMD {ID} {Ini}!",
+    "Unable to allocate TASK-CMD {objptr} {Create}!"};
+JobContainer<CmdJob> g_cmd_jobs{kCmdJobsTexts};
+
+}  // namespace
+
+JobContainer<CmdJob>& cmd_jobs() { return g_cmd_jobs; }
 
 namespace {
 
@@ -121,14 +138,13 @@ std::string cmd_not_opened(std::string_view file) {
 }
 
 constexpr JobKit<CmdJob> kCmdKit = {
-    .ini = TCMD_INI,
-    .create = TCMD_CREATE,
-    .find = TCMD_FIND,
+    .jobs = cmd_jobs,
     .terminate = TCMD_TERMINATE,
+    .number = &CmdJob::object_number,
+    .id = &CmdJob::id,
     .preamble = {.progress = series_progress, .not_opened = cmd_not_opened, .error = series_error},
     .read_mark = "{TCMD_READ}",
-    .set_section = [](CmdJob& job, std::string_view section) { job.section = Text512(trim_right_blanks(section)); },
-    .stored_section = [](const CmdJob& job) { return job.section.view(); },
+    .section = &CmdJob::section,
     .attributes = kCmdAttributes,
     .process = [](int32_t id, const JobCall&) { return TCMD_PROCESS(id); },
     .info = {.keyword = "CMD", .description = "Executes a command line"},
@@ -138,6 +154,14 @@ using CmdLife = JobLife<CmdJob, kCmdKit>;
 }  // namespace
 
 JobTypeOps TCMD_OPS() { return CmdLife::ops(); }
+bool TCMD_INI(int32_t n) { return CmdLife::INI(n); }
+int32_t TCMD_CREATE() { return CmdLife::CREATE(); }
+CmdJob* TCMD_FIND(int32_t id) { return CmdLife::FIND(id); }
+void TCMD_FREE() { cmd_jobs().FREE(); }
+CmdJob* TCMD_GETPTR(int32_t slot) { return CmdLife::FIND(slot); }
+void TCMD_SETSECTION(int32_t id, std::string_view text) {
+  if (CmdJob* job = TCMD_FIND(id)) job->section = Text512(trim_right_blanks(text));
+}
 
 bool TCMD_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
   return CmdLife::READ(id, section, unit, file);

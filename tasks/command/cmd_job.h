@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_types.h"
 
 namespace qx {
@@ -44,5 +45,14 @@ bool TCMD_PROCESS(int32_t id);
 void TCMD_INFO(int32_t unit);
 // The job type's row of operations.
 JobTypeOps TCMD_OPS();
+
+// The container of the job type's jobs and its life cycle.
+JobContainer<CmdJob>& cmd_jobs();
+bool TCMD_INI(int32_t n);
+int32_t TCMD_CREATE();
+CmdJob* TCMD_FIND(int32_t id);
+void TCMD_FREE();
+CmdJob* TCMD_GETPTR(int32_t slot);
+void TCMD_SETSECTION(int32_t id, std::string_view text);
 
 }  // namespace qx

@@ -8,20 +8,13 @@
 
 namespace qx {
 
-const JobContainerTexts TDROSPI_TEXTS = {"TASK-DROUGHT SPI", "TASK-DROUGHT SPI {Container} could not be allocated {Ini}!",
-                                         "all TASK-DROUGHT SPI Types are occupied {Create}!", ""};
-
 namespace {
 DroughtModuleState g_drought;
 }  // namespace
 
 DroughtModuleState& drought_state() { return g_drought; }
 
-void drought_reset() {
-  g_drought.TDROSPI.FREE();
-  g_drought.M_IDSPI.clear();
-  g_drought.size = 0;
-  g_drought.created = 0;
+void drought_state_reset() {
   g_drought.input_unit = 0;
   g_drought.output_unit = 0;
   g_drought.third_unit = 0;
@@ -34,12 +27,11 @@ void dro_warning(std::string_view text) { LOG_WRITE(text, LOG_KIND_WARNING()); }
 
 void TDRO_FREEWORK() { g_drought.work = DroughtWork{}; }
 
-void TDRO_TERMINATE() {
+void TDRO_RELEASE() {
   DroughtModuleState& s = g_drought;
   if (s.input_unit > 0) FILE_CLOSE(s.input_unit);
   if (s.output_unit > 0) FILE_CLOSE(s.output_unit);
   if (s.third_unit > 0) FILE_CLOSE(s.third_unit);
-  TDROSPI_FREE();
   TDRO_FREEWORK();
 }
 
@@ -84,7 +76,5 @@ bool TDRO_PROCESS_WRITEBIN(std::string_view file) {
   }
   return true;
 }
-
-void register_drought_jobs(JobTypeTable& table) { table.at("DROUGHTINDEX_SPI") = TDROSPI_OPS(); }
 
 }  // namespace qx

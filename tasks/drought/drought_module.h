@@ -9,16 +9,12 @@
 #include <vector>
 
 #include "core/work_vector.h"
-#include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_types.h"
-#include "tasks/drought/spi_job.h"
 
 namespace qx {
 
 inline constexpr int32_t TDRO_UNIT_BASE = 2410;  // input 2410 + slot, output 2411 + slot, third 2412 + slot
 inline constexpr int32_t SPI_LIST_MAX = 200;     // values of one calendar month's list
-
-extern const JobContainerTexts TDROSPI_TEXTS;
 
 struct DroughtWork {
   WorkVector<double> M_R8ARR;  // dates of the series read
@@ -40,11 +36,8 @@ struct SpiCalcWork {
   int32_t cf_failures = 0;   // non-converging continued fractions of the run
 };
 
+// The module's state; the job type keeps its container in its job file.
 struct DroughtModuleState {
-  JobContainer<SpiJob> TDROSPI{TDROSPI_TEXTS};
-  std::vector<int32_t> M_IDSPI;
-  int32_t size = 0;
-  int32_t created = 0;
   int32_t input_unit = 0;
   int32_t output_unit = 0;
   int32_t third_unit = 0;
@@ -53,8 +46,14 @@ struct DroughtModuleState {
 };
 
 DroughtModuleState& drought_state();
-void drought_reset();
+// The module's state as at process start (drought_reset() also empties the
+// job type's container).
+void drought_state_reset();
 
+// Closes the module's units and frees its work arrays.
+void TDRO_RELEASE();
+// TDRO_RELEASE and the container released (defined beside the registration,
+// which knows the container).
 void TDRO_TERMINATE();
 // "1.0" into the text, 1.0 as the result.
 float TDRO_VERSION(std::string& text);
@@ -63,9 +62,6 @@ bool TDRO_ALLOC_VALUES(int32_t mode, int32_t n);
 void TDRO_FREEWORK();
 // The series of the work arrays as a new binary file.
 bool TDRO_PROCESS_WRITEBIN(std::string_view file);
-
-// The row DROUGHTINDEX_SPI of the job-type table.
-void register_drought_jobs(JobTypeTable& table);
 
 // The entries of the module.
 void dro_error(std::string_view text);

@@ -6,6 +6,7 @@
 #include "core/edit_descriptor.h"
 #include "postproc/task_server/task_messages.h"
 #include "tasks/drought/drought_module.h"
+#include "tasks/drought/spi_job.h"
 
 namespace qx {
 

@@ -27,6 +27,21 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kSpiJobsTexts = {
+    "TASK-DROUGHT SPI",
+    "TASK-DROUGHT SPI {Container} could not be allocated {Ini}!",
+    "all TASK-DROUGHT SPI Types are occupied {Create}!",
+    "",
+    "TASK-DROUGHT SPI {ID} could not be allocated {Ini}!"};
+JobContainer<SpiJob> g_spi_jobs{kSpiJobsTexts};
+
+}  // namespace
+
+JobContainer<SpiJob>& spi_jobs() { return g_spi_jobs; }
+
+namespace {
+
 constexpr double kErrorValue = -9999.999;
 
 std::string i5(int64_t n) {
@@ -243,57 +258,6 @@ SpiJob::SpiJob() {
   for (auto& period : R4SPI) period.fill(SPI_EMPTY);
 }
 
-bool TDROSPI_INI(int32_t n) {
-  DroughtModuleState& s = drought_state();
-  TDROSPI_FREE();
-  s.size = n;
-  if (!s.TDROSPI.INI(n > 0 ? n : 0)) {
-    s.size = 0;
-    return false;
-  }
-  try {
-    s.M_IDSPI.assign(static_cast<size_t>(n > 0 ? n : 0), 0);
-  } catch (const std::bad_alloc&) {
-    dro_error("TASK-DROUGHT SPI {ID} could not be allocated {Ini}!");
-    return false;
-  }
-  return true;
-}
-
-int32_t TDROSPI_CREATE() {
-  DroughtModuleState& s = drought_state();
-  const int32_t slot = s.TDROSPI.CREATE();
-  if (slot < 1) return slot;
-  SpiJob* job = s.TDROSPI.find(slot);
-  job->slot = slot;
-  job->id = slot;
-  if (slot <= static_cast<int32_t>(s.M_IDSPI.size())) s.M_IDSPI[static_cast<size_t>(slot - 1)] = slot;
-  ++s.created;
-  return slot;
-}
-
-SpiJob* TDROSPI_FIND(int32_t id) {
-  DroughtModuleState& s = drought_state();
-  for (int32_t i = 1; i <= s.created; ++i) {
-    SpiJob* job = s.TDROSPI.find(i);
-    if (job != nullptr && job->id == id) return job;
-  }
-  return nullptr;
-}
-
-SpiJob* TDROSPI_GETOBJ(int32_t slot) {
-  DroughtModuleState& s = drought_state();
-  return slot >= 1 && slot <= s.created ? s.TDROSPI.find(slot) : nullptr;
-}
-
-void TDROSPI_FREE() {
-  DroughtModuleState& s = drought_state();
-  s.TDROSPI.FREE();
-  s.M_IDSPI.clear();
-  s.size = 0;
-  s.created = 0;
-}
-
 namespace {
 
 // Input and Output must be task variables.
@@ -357,14 +321,13 @@ std::string spi_not_opened(std::string_view file) {
 }
 
 constexpr JobKit<SpiJob> kSpiKit = {
-    .ini = TDROSPI_INI,
-    .create = TDROSPI_CREATE,
-    .find = TDROSPI_FIND,
+    .jobs = spi_jobs,
     .terminate = TDRO_TERMINATE,
+    .number = &SpiJob::slot,
+    .id = &SpiJob::id,
     .preamble = {.progress = spi_progress, .not_opened = spi_not_opened, .error = dro_error},
     .read_mark = "{TDROSPI_READ}",
-    .set_section = [](SpiJob& job, std::string_view section) { job.section = Text512(section); },
-    .stored_section = [](const SpiJob& job) { return job.section.view(); },
+    .section = &SpiJob::section,
     .attributes = kSpiAttributes,
     .read_rest = spi_read_rest,
     .process = [](int32_t id, const JobCall&) { return TDROSPI_PROCESS(id); },
@@ -374,6 +337,11 @@ using SpiLife = JobLife<SpiJob, kSpiKit>;
 }  // namespace
 
 JobTypeOps TDROSPI_OPS() { return SpiLife::ops(); }
+bool TDROSPI_INI(int32_t n) { return SpiLife::INI(n); }
+int32_t TDROSPI_CREATE() { return SpiLife::CREATE(); }
+SpiJob* TDROSPI_FIND(int32_t id) { return SpiLife::FIND(id); }
+SpiJob* TDROSPI_GETOBJ(int32_t slot) { return SpiLife::FIND(slot); }
+void TDROSPI_FREE() { spi_jobs().FREE(); }
 
 bool TDROSPI_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
   return SpiLife::READ(id, section, unit, file);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_types.h"
 
 namespace qx {
@@ -54,6 +55,8 @@ struct SpiJob {
   SpiJob();
 };
 
+// The container of the job type's jobs.
+JobContainer<SpiJob>& spi_jobs();
 bool TDROSPI_INI(int32_t n);
 int32_t TDROSPI_CREATE();
 bool TDROSPI_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);

@@ -30,6 +30,48 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kExtremJobsTexts = {
+    "TASK-EXTREM",
+    "TASK-EXTREM {Container} konnte nicht allokiert werden {Ini}!",
+    "alle TASK-EXTREM Types bereits besetzt {Create}!",
+    "",
+    "TASK-EXTREM {ID} konnte nicht allokiert werden {Ini}!",
+    "TASK-EXTREM {objptr} konnte nicht allokiert werden {Create}!"};
+JobContainer<TEXTREM> g_extrem_jobs{kExtremJobsTexts};
+
+}  // namespace
+
+JobContainer<TEXTREM>& extrem_jobs() { return g_extrem_jobs; }
+
+namespace {
+
+// The life cycle of the container (READ reads row sections and registers its
+// own row).
+constexpr JobKit<TEXTREM> kExtremKit = {
+    .jobs = extrem_jobs,
+    .release = TEXTREM_RELEASE_WORK,
+    .number = &TEXTREM::OBJNR,
+    .id = &TEXTREM::ID,
+};
+using ExtremLife = JobLife<TEXTREM, kExtremKit>;
+
+}  // namespace
+
+bool TEXTREM_INI(int32_t n) { return ExtremLife::INI(n); }
+int32_t TEXTREM_CREATE() { return ExtremLife::CREATE(); }
+TEXTREM* TEXTREM_GET(int32_t slot) { return ExtremLife::FIND(slot); }
+bool TEXTREM_FIND(int32_t id, TEXTREM*& job) {
+  job = ExtremLife::FIND(id);
+  return job != nullptr;
+}
+void TEXTREM_RELEASE() {
+  TEXTREM_RELEASE_WORK();
+  extrem_jobs().FREE();
+}
+
+namespace {
+
 using EXT = TEXTREM;
 
 std::string extrem_not_read(std::string_view section, std::string_view key, std::string_view) {

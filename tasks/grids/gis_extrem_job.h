@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_container.h"
+#include "postproc/task_server/job_types.h"
+#include "tasks/grids/grids_module.h"
 
 namespace qx {
 
-inline constexpr int32_t TEXTREM_MAX_GRIDS = 9;
 
 struct TEXTREM {
   double XLLCORNER = 0.0;  // the reference grid's header, filled by the processing
@@ -72,5 +74,16 @@ bool TEXTREM_PROCESS_WRITE(TEXTREM& job);
 // first five words are plain numbers between blanks or tabs, with the values
 // the list reader gives them; false leaves the line to the list reader.
 bool extrem_plain_point(std::string_view line, int32_t& id, double& x, double& y, float& value, float& direction);
+
+// The container of the job type's jobs and its life cycle: INI, CREATE, the
+// object of slot 1..created count (nullptr otherwise), the first object
+// whose ID is id (false and nullptr when none), and the release of the
+// type with its work arrays.
+JobContainer<TEXTREM>& extrem_jobs();
+bool TEXTREM_INI(int32_t n);
+int32_t TEXTREM_CREATE();
+void TEXTREM_RELEASE();
+TEXTREM* TEXTREM_GET(int32_t slot);
+bool TEXTREM_FIND(int32_t id, TEXTREM*& job);
 
 }  // namespace qx

@@ -10,6 +10,22 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kFlowtimeJobsTexts = {
+    "TASK-FLOWTIME",
+    "TASK-FLOWTIME {Container} konnte nicht allokiert werden {Ini}!",
+    "alle TASK-FLOWTIME Types bereits besetzt {Create}!",
+    "",
+    "TASK-FLOWTIME {ID} konnte nicht allokiert werden {Ini}!",
+    "TASK-FLOWTIME {objptr} konnte nicht allokiert werden {Create}!"};
+JobContainer<TFLOWTIME> g_flowtime_jobs{kFlowtimeJobsTexts};
+
+}  // namespace
+
+JobContainer<TFLOWTIME>& flowtime_jobs() { return g_flowtime_jobs; }
+
+namespace {
+
 using FLT = TFLOWTIME;
 
 std::string flowtime_not_read(std::string_view section, std::string_view key, std::string_view) {
@@ -95,16 +111,14 @@ constexpr JobAttribute<FLT> kFLTAttributes[] = {
 namespace {
 
 constexpr JobKit<TFLOWTIME> kFlowtimeKit = {
-    .ini = TFLOWTIME_INI,
-    .create = TFLOWTIME_CREATE,
-    .find = [](int32_t id) {
-      TFLOWTIME* job = nullptr;
-      return TFLOWTIME_FIND(id, job) ? job : nullptr;
-    },
+    .jobs = flowtime_jobs,
     .terminate = TGIS_TERMINATE,
+    .release = TFLOWTIME_RELEASE_WORK,
+    .number = &TFLOWTIME::OBJNR,
+    .id = &TFLOWTIME::ID,
     .preamble = {gis_progress, [](std::string_view file) { return std::string(utf8_to_cp1252("\"" + std::string(trim_right_blanks(file)) + " kann nicht geöffnet werden!")); }, task_log_error},
     .read_mark = "{TFLOWTIME_READ}",
-    .set_section = [](TFLOWTIME& job, std::string_view section) { job.SECTION = section; },
+    .section = &TFLOWTIME::SECTION,
     .attributes = kFLTAttributes,
     .process = [](int32_t id, const JobCall&) { return TFLOWTIME_PROCESS(id); },
 };
@@ -113,6 +127,17 @@ using FlowtimeLife = JobLife<TFLOWTIME, kFlowtimeKit>;
 }  // namespace
 
 JobTypeOps TFLOWTIME_OPS() { return FlowtimeLife::ops(); }
+bool TFLOWTIME_INI(int32_t n) { return FlowtimeLife::INI(n); }
+int32_t TFLOWTIME_CREATE() { return FlowtimeLife::CREATE(); }
+TFLOWTIME* TFLOWTIME_GET(int32_t slot) { return FlowtimeLife::FIND(slot); }
+bool TFLOWTIME_FIND(int32_t id, TFLOWTIME*& job) {
+  job = FlowtimeLife::FIND(id);
+  return job != nullptr;
+}
+void TFLOWTIME_RELEASE() {
+  TFLOWTIME_RELEASE_WORK();
+  flowtime_jobs().FREE();
+}
 
 bool TFLOWTIME_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
   return FlowtimeLife::READ(id, section, unit, file);

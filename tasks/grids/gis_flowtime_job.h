@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_container.h"
+#include "postproc/task_server/job_types.h"
 
 namespace qx {
 
@@ -53,5 +55,17 @@ struct TFLOWTIME {
 
 bool TFLOWTIME_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);
 bool TFLOWTIME_PROCESS(int32_t id);
+
+// The container of the job type's jobs and its life cycle: INI, CREATE, the
+// object of slot 1..created count (nullptr otherwise), the first object
+// whose ID is id (false and nullptr when none), and the release of the
+// type with its work arrays.
+JobContainer<TFLOWTIME>& flowtime_jobs();
+JobTypeOps TFLOWTIME_OPS();
+bool TFLOWTIME_INI(int32_t n);
+int32_t TFLOWTIME_CREATE();
+void TFLOWTIME_RELEASE();
+TFLOWTIME* TFLOWTIME_GET(int32_t slot);
+bool TFLOWTIME_FIND(int32_t id, TFLOWTIME*& job);
 
 }  // namespace qx

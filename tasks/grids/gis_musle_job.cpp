@@ -9,6 +9,22 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kMusleJobsTexts = {
+    "TASK-MUSLE",
+    "Unable to allocate TASK-MUSLE {Container} {Ini}!",
+    "all TASK-MUSLE Types occupied {Create}!",
+    "",
+    "Unable to allocate TASK-MUSLE {ID} {Ini}!",
+    "Unable to allocate TASK-MUSLE {objptr} {Create}!"};
+JobContainer<TMUSLE> g_musle_jobs{kMusleJobsTexts};
+
+}  // namespace
+
+JobContainer<TMUSLE>& musle_jobs() { return g_musle_jobs; }
+
+namespace {
+
 using MUS = TMUSLE;
 
 // M-VAR: the key must name a task variable.
@@ -85,16 +101,14 @@ constexpr JobAttribute<MUS> kMUSAttributes[] = {
 namespace {
 
 constexpr JobKit<TMUSLE> kMusleKit = {
-    .ini = TMUSLE_INI,
-    .create = TMUSLE_CREATE,
-    .find = [](int32_t id) {
-      TMUSLE* job = nullptr;
-      return TMUSLE_FIND(id, job) ? job : nullptr;
-    },
+    .jobs = musle_jobs,
     .terminate = TGIS_TERMINATE,
+    .release = TMUSLE_RELEASE_WORK,
+    .number = &TMUSLE::OBJNR,
+    .id = &TMUSLE::ID,
     .preamble = {gis_progress, [](std::string_view file) { return std::string("Unable to open \"" + std::string(trim_right_blanks(file))); }, task_log_error},
     .read_mark = "{TMUSLE_READ}",
-    .set_section = [](TMUSLE& job, std::string_view section) { job.SECTION = section; },
+    .section = &TMUSLE::SECTION,
     .attributes = kMUSAttributes,
     .process = [](int32_t id, const JobCall&) { return TMUSLE_PROCESS(id); },
 };
@@ -103,6 +117,17 @@ using MusleLife = JobLife<TMUSLE, kMusleKit>;
 }  // namespace
 
 JobTypeOps TMUSLE_OPS() { return MusleLife::ops(); }
+bool TMUSLE_INI(int32_t n) { return MusleLife::INI(n); }
+int32_t TMUSLE_CREATE() { return MusleLife::CREATE(); }
+TMUSLE* TMUSLE_GET(int32_t slot) { return MusleLife::FIND(slot); }
+bool TMUSLE_FIND(int32_t id, TMUSLE*& job) {
+  job = MusleLife::FIND(id);
+  return job != nullptr;
+}
+void TMUSLE_RELEASE() {
+  TMUSLE_RELEASE_WORK();
+  musle_jobs().FREE();
+}
 
 bool TMUSLE_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
   return MusleLife::READ(id, section, unit, file);

@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_container.h"
+#include "postproc/task_server/job_types.h"
 
 namespace qx {
 
@@ -54,5 +56,17 @@ struct TMUSLE {
 
 bool TMUSLE_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);
 bool TMUSLE_PROCESS(int32_t id);
+
+// The container of the job type's jobs and its life cycle: INI, CREATE, the
+// object of slot 1..created count (nullptr otherwise), the first object
+// whose ID is id (false and nullptr when none), and the release of the
+// type with its work arrays.
+JobContainer<TMUSLE>& musle_jobs();
+JobTypeOps TMUSLE_OPS();
+bool TMUSLE_INI(int32_t n);
+int32_t TMUSLE_CREATE();
+void TMUSLE_RELEASE();
+TMUSLE* TMUSLE_GET(int32_t slot);
+bool TMUSLE_FIND(int32_t id, TMUSLE*& job);
 
 }  // namespace qx

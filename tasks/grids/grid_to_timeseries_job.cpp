@@ -25,6 +25,22 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kGridToTimeseriesJobsTexts = {
+    "TASK-GRDTOTS",
+    "Unable to allocate TASK-GRDTOTS {Container}!",
+    "no empty TASK-GRDTOTS Type left {Create}!",
+    "",
+    "Unable to allocate TASK-GRDTOTS {ID}!",
+    "Unable to allocate GRDTOTS {Create}!"};
+JobContainer<TGRDTOTS> g_grid_to_timeseries_jobs{kGridToTimeseriesJobsTexts};
+
+}  // namespace
+
+JobContainer<TGRDTOTS>& grid_to_timeseries_jobs() { return g_grid_to_timeseries_jobs; }
+
+namespace {
+
 using G2T = TGRDTOTS;
 
 std::string grdtots_empty(std::string_view section, std::string_view key, std::string_view) {
@@ -81,16 +97,13 @@ constexpr JobAttribute<G2T> kG2TAttributes[] = {
 namespace {
 
 constexpr JobKit<TGRDTOTS> kGridSeriesKit = {
-    .ini = TGRDTOTS_INI,
-    .create = TGRDTOTS_CREATE,
-    .find = [](int32_t id) {
-      TGRDTOTS* job = nullptr;
-      return TGRDTOTS_FIND(id, job) ? job : nullptr;
-    },
+    .jobs = grid_to_timeseries_jobs,
     .terminate = TGIS_TERMINATE,
+    .number = &TGRDTOTS::OBJNR,
+    .id = &TGRDTOTS::ID,
     .preamble = {gis_progress, [](std::string_view file) { return std::string("Unable to open \"" + std::string(trim_right_blanks(file)) + "!"); }, task_log_error},
     .read_mark = "{TGRDtoTS_READ}",
-    .set_section = [](TGRDTOTS& job, std::string_view section) { job.SECTION = section; },
+    .section = &TGRDTOTS::SECTION,
     .attributes = kG2TAttributes,
     .process = [](int32_t id, const JobCall&) { return TGRDTOTS_PROCESS(id); },
 };
@@ -99,6 +112,14 @@ using GridSeriesLife = JobLife<TGRDTOTS, kGridSeriesKit>;
 }  // namespace
 
 JobTypeOps TGRDTOTS_OPS() { return GridSeriesLife::ops(); }
+bool TGRDTOTS_INI(int32_t n) { return GridSeriesLife::INI(n); }
+int32_t TGRDTOTS_CREATE() { return GridSeriesLife::CREATE(); }
+TGRDTOTS* TGRDTOTS_GET(int32_t slot) { return GridSeriesLife::FIND(slot); }
+bool TGRDTOTS_FIND(int32_t id, TGRDTOTS*& job) {
+  job = GridSeriesLife::FIND(id);
+  return job != nullptr;
+}
+void TGRDTOTS_RELEASE() { grid_to_timeseries_jobs().FREE(); }
 
 bool TGRDtoTS_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
   return GridSeriesLife::READ(id, section, unit, file);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_container.h"
+#include "postproc/task_server/job_types.h"
 #include "tasks/grids/grid_cells.h"
 
 namespace qx {
@@ -65,5 +67,17 @@ bool GRID_GETCELL_I4(const GRID& grid, int32_t row, int32_t col, int32_t& value)
 bool GRID_ISNODATA_R4(float nodata, float value);
 // The whole number nearest to nodata (halves away from zero) equals value.
 bool GRID_ISNODATA_I4(float nodata, int32_t value);
+
+// The container of the job type's jobs and its life cycle: INI, CREATE, the
+// object of slot 1..created count (nullptr otherwise), the first object
+// whose ID is id (false and nullptr when none), and the release of the
+// type with its work arrays.
+JobContainer<TGRDTOTS>& grid_to_timeseries_jobs();
+JobTypeOps TGRDTOTS_OPS();
+bool TGRDTOTS_INI(int32_t n);
+int32_t TGRDTOTS_CREATE();
+void TGRDTOTS_RELEASE();
+TGRDTOTS* TGRDTOTS_GET(int32_t slot);
+bool TGRDTOTS_FIND(int32_t id, TGRDTOTS*& job);
 
 }  // namespace qx

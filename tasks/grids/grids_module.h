@@ -15,54 +15,10 @@
 #include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_types.h"
 #include "tasks/grids/ascii_grid.h"
-#include "tasks/grids/gis_extrem_job.h"
-#include "tasks/grids/gis_flowtime_job.h"
-#include "tasks/grids/gis_musle_job.h"
-#include "tasks/grids/grid_to_timeseries_job.h"
-#include "tasks/grids/raster_job.h"
 
 namespace qx {
 
-// The texts of one job type's container: the INI messages of the container
-// and of the id table, the CREATE messages of a full container and of an
-// object that cannot be had.
-struct GisContainerTexts {
-  JobContainerTexts container;
-  std::string_view id_table;
-  std::string_view object;
-};
-
-// An allocation the tests make fail, once: the next INI's container or id
-// table, the next CREATE's object or the next RASTER header.
-enum class GisFault : uint8_t { none, container, id_table, object, raster_header };
-
-// One job type's container: `capacity` slots from INI, `created` objects
-// since. A slot is marked before its object is allocated; a slot whose
-// object could not be had stays marked and holds no object. Objects live on
-// the heap, one by one.
-template <class Job>
-struct GisContainer {
-  explicit GisContainer(const GisContainerTexts& t) : texts(&t), jobs(t.container) {}
-  const GisContainerTexts* texts;
-  JobContainer<std::unique_ptr<Job>> jobs;
-  int32_t capacity = 0;
-  int32_t created = 0;
-
-  // The object of slot i, nullptr for a slot without one.
-  Job* slot(int32_t i) {
-    std::unique_ptr<Job>* p = jobs.find(i);
-    return p != nullptr ? p->get() : nullptr;
-  }
-  // The first object whose ID is id; the marked slots without an object are
-  // passed over.
-  Job* find(int32_t id) {
-    for (int32_t i = 1; i <= capacity; ++i) {
-      Job* job = slot(i);
-      if (job != nullptr && job->ID == id) return job;
-    }
-    return nullptr;
-  }
-};
+inline constexpr int32_t TEXTREM_MAX_GRIDS = 9;  // GIS_EXTREM: source and related grids at the most
 
 // A point of a related point file of GIS_EXTREM: the cell it lies in (row
 // by row from 0) and its value and direction.
@@ -105,11 +61,6 @@ struct GisWorkArrays {
   bool r4_allocated = false;
 };
 
-extern const GisContainerTexts TGRDTOTS_TEXTS;
-extern const GisContainerTexts TASCGRD_TEXTS;
-extern const GisContainerTexts TFLOWTIME_TEXTS;
-extern const GisContainerTexts TEXTREM_TEXTS;
-extern const GisContainerTexts TMUSLE_TEXTS;
 
 // The module's file units, numbered by the running job (0: none yet).
 struct GisUnits {
@@ -121,68 +72,39 @@ struct GisUnits {
   int32_t extrem_out = 0;
 };
 
+// The module's state; each job type keeps its container in its job file.
 struct GridsModuleState {
-  GisContainer<TGRDTOTS> grdtots{TGRDTOTS_TEXTS};
-  GisContainer<TASCGRD> ascgrd{TASCGRD_TEXTS};
-  GisContainer<TFLOWTIME> flowtime{TFLOWTIME_TEXTS};
-  GisContainer<TEXTREM> extrem{TEXTREM_TEXTS};
-  GisContainer<TMUSLE> musle{TMUSLE_TEXTS};
   GisUnits units;
   GisWorkArrays work;
   // The task file of the last GIS_EXTREM READ, for the later reading of its
   // grid lists.
   int32_t extrem_unit = 0;
   Text512 extrem_file;
-  GisFault fault = GisFault::none;
+  // The next RASTER CREATE fails to allocate its job's header (for the tests
+  // of its text), once.
+  bool raster_header_fault = false;
 };
 
 GridsModuleState& grids_state();
-void grids_reset();
+// The module's state as at process start (grids_reset() also empties the job
+// types' containers).
+void grids_state_reset();
 
-// INI, CREATE, look-ups and release of the five types.
-// The rows of operations of the job types built on the life-cycle template.
-JobTypeOps TGRDTOTS_OPS();
-JobTypeOps TASCGRD_OPS();
-JobTypeOps TFLOWTIME_OPS();
-JobTypeOps TMUSLE_OPS();
-bool TGRDTOTS_INI(int32_t n);
-bool TASCGRD_INI(int32_t n);
-bool TFLOWTIME_INI(int32_t n);
-bool TEXTREM_INI(int32_t n);
-bool TMUSLE_INI(int32_t n);
-int32_t TGRDTOTS_CREATE();
-int32_t TASCGRD_CREATE();
-int32_t TFLOWTIME_CREATE();
-int32_t TEXTREM_CREATE();
-int32_t TMUSLE_CREATE();
-void TGRDTOTS_RELEASE();
-void TASCGRD_RELEASE();
-void TFLOWTIME_RELEASE();
-void TEXTREM_RELEASE();
-void TMUSLE_RELEASE();
-// The object of slot 1..created count; nullptr otherwise.
-TGRDTOTS* TGRDTOTS_GET(int32_t slot);
-TASCGRD* TASCGRD_GET(int32_t slot);
-TFLOWTIME* TFLOWTIME_GET(int32_t slot);
-TEXTREM* TEXTREM_GET(int32_t slot);
-TMUSLE* TMUSLE_GET(int32_t slot);
-// The first object whose ID is id; false (and nullptr) when none.
-bool TGRDTOTS_FIND(int32_t id, TGRDTOTS*& job);
-bool TASCGRD_FIND(int32_t id, TASCGRD*& job);
-bool TFLOWTIME_FIND(int32_t id, TFLOWTIME*& job);
-bool TEXTREM_FIND(int32_t id, TEXTREM*& job);
-bool TMUSLE_FIND(int32_t id, TMUSLE*& job);
+// The work arrays of one job type released, before its INI sizes its
+// container anew and when the type is released.
+void TASCGRD_RELEASE_WORK();
+void TFLOWTIME_RELEASE_WORK();
+void TEXTREM_RELEASE_WORK();
+void TMUSLE_RELEASE_WORK();
 
 // Closes the module's units, releases the five types and the module's work
-// arrays; may run again and again.
+// arrays; may run again and again (defined beside the registration, which
+// knows the containers).
 void TGIS_TERMINATE();
-// Capacities and counts 0, every work array released.
+// Every work array released.
 void TGIS_RELEASE();
 // "1.2" into the text, 1.2 as the result.
 float TGIS_VERSION(std::string& text);
-
-
-void register_grids_jobs(JobTypeTable& table);
 
 // The PROGRESS entry of a READ: the separator without its trailing blank and
 // the text.

@@ -24,6 +24,22 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kRasterJobsTexts = {
+    "TASK-ASCGRD",
+    "Unable to allocate TASK-ASCGRD {Container}!",
+    "no empty TASK-ASCGRD Type left {Create}!",
+    "",
+    "Unable to allocate TASK-ASCGRD {ID}!",
+    "Unable to allocate ASCGRD {Create}!"};
+JobContainer<TASCGRD> g_raster_jobs{kRasterJobsTexts};
+
+}  // namespace
+
+JobContainer<TASCGRD>& raster_jobs() { return g_raster_jobs; }
+
+namespace {
+
 using ASC = TASCGRD;
 
 // V: the key must name a task variable.
@@ -110,17 +126,27 @@ constexpr JobAttribute<ASC> kASCAttributes[] = {
 
 namespace {
 
+// The job's own header; without it the job stays in its slot and cannot run.
+void raster_created(TASCGRD& job, int32_t) {
+  GridsModuleState& s = grids_state();
+  if (s.raster_header_fault) {
+    s.raster_header_fault = false;
+    task_log_error("Unable to allocate GRIDHEADER {Create}!");
+  } else {
+    job.HEADER.emplace();
+  }
+}
+
 constexpr JobKit<TASCGRD> kRasterKit = {
-    .ini = TASCGRD_INI,
-    .create = TASCGRD_CREATE,
-    .find = [](int32_t id) {
-      TASCGRD* job = nullptr;
-      return TASCGRD_FIND(id, job) ? job : nullptr;
-    },
+    .jobs = raster_jobs,
     .terminate = TGIS_TERMINATE,
+    .release = TASCGRD_RELEASE_WORK,
+    .number = &TASCGRD::OBJNR,
+    .id = &TASCGRD::ID,
+    .created = raster_created,
     .preamble = {gis_progress, [](std::string_view file) { return std::string("Unable to open \"" + std::string(trim_right_blanks(file)) + "!"); }, task_log_error},
     .read_mark = "{TASCGRD_READ}",
-    .set_section = [](TASCGRD& job, std::string_view section) { job.SECTION = section; },
+    .section = &TASCGRD::SECTION,
     .attributes = kASCAttributes,
     .process = [](int32_t id, const JobCall&) { return TASCGRD_PROCESS(id); },
 };
@@ -129,6 +155,17 @@ using RasterLife = JobLife<TASCGRD, kRasterKit>;
 }  // namespace
 
 JobTypeOps TASCGRD_OPS() { return RasterLife::ops(); }
+bool TASCGRD_INI(int32_t n) { return RasterLife::INI(n); }
+int32_t TASCGRD_CREATE() { return RasterLife::CREATE(); }
+TASCGRD* TASCGRD_GET(int32_t slot) { return RasterLife::FIND(slot); }
+bool TASCGRD_FIND(int32_t id, TASCGRD*& job) {
+  job = RasterLife::FIND(id);
+  return job != nullptr;
+}
+void TASCGRD_RELEASE() {
+  TASCGRD_RELEASE_WORK();
+  raster_jobs().FREE();
+}
 
 bool TASCGRD_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
   return RasterLife::READ(id, section, unit, file);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_container.h"
+#include "postproc/task_server/job_types.h"
 #include "tasks/grids/ascii_grid.h"
 #include "tasks/grids/grid_cells.h"
 
@@ -71,5 +73,17 @@ bool TASCGRD_REDUCE(TASCGRD& job);
 // The value field of the result line: seven significant digits in 11
 // columns and 4 blanks for 0.1 <= |v| < 10^7, else d.dddddddE+xx in 15.
 void tascgrd_put_value(std::string& out, float v);
+
+// The container of the job type's jobs and its life cycle: INI, CREATE, the
+// object of slot 1..created count (nullptr otherwise), the first object
+// whose ID is id (false and nullptr when none), and the release of the
+// type with its work arrays.
+JobContainer<TASCGRD>& raster_jobs();
+JobTypeOps TASCGRD_OPS();
+bool TASCGRD_INI(int32_t n);
+int32_t TASCGRD_CREATE();
+void TASCGRD_RELEASE();
+TASCGRD* TASCGRD_GET(int32_t slot);
+bool TASCGRD_FIND(int32_t id, TASCGRD*& job);
 
 }  // namespace qx

@@ -26,6 +26,20 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kMergeJobsTexts = {
+    "TASK-MERG",
+    "TASK-MERG {Container} konnte nicht allokiert werden {Ini}!",
+    "alle TASK-MERG Types bereits besetzt {Create}!",
+    ""};
+JobContainer<MergeJob> g_merge_jobs{kMergeJobsTexts};
+
+}  // namespace
+
+JobContainer<MergeJob>& merge_jobs() { return g_merge_jobs; }
+
+namespace {
+
 constexpr int32_t kUnitBase = 22011;
 
 // "<section>:<tail>", the head of the job's own messages.
@@ -308,14 +322,14 @@ bool merge_keeps_output(MergeJob& job, std::string_view, std::string_view) {
 }
 
 constexpr JobKit<MergeJob> kMergeKit = {
-    .ini = TMERG_INI,
-    .create = TMERG_CREATE,
-    .find = TMERG_FIND,
+    .jobs = merge_jobs,
     .terminate = TMERG_TERMINATE,
+    .release = TMERG_TERMINATE,
+    .number = &MergeJob::slot,
+    .id = &MergeJob::id,
     .preamble = {merge_progress, merge_not_opened, merge_error},
     .read_mark = "{TMERG_READ}",
-    .set_section = [](MergeJob& job, std::string_view section) { job.section = trim_right_blanks(section); },
-    .stored_section = [](const MergeJob& job) { return job.section.view(); },
+    .section = &MergeJob::section,
     .attributes = kMergeAttributes,
     .process = [](int32_t id, const JobCall& call) {
       if (call.mode == 1) return TMERG_PROCESS(id, 1, call.n_inputs, call.first, call.last);
@@ -328,6 +342,17 @@ using MergeLife = JobLife<MergeJob, kMergeKit>;
 }  // namespace
 
 JobTypeOps TMERG_OPS() { return MergeLife::ops(); }
+bool TMERG_INI(int32_t n) { return MergeLife::INI(n); }
+int32_t TMERG_CREATE() { return MergeLife::CREATE(); }
+MergeJob* TMERG_FIND(int32_t id) { return MergeLife::FIND(id); }
+MergeJob* TMERG_GET(int32_t i) { return MergeLife::FIND(i); }
+void TMERG_FREE() {
+  TMERG_TERMINATE();
+  merge_jobs().FREE();
+}
+void TMERG_SETNAME(int32_t id, std::string_view text) {
+  if (MergeJob* job = TMERG_FIND(id)) job->name = trim_right_blanks(text);
+}
 
 bool TMERG_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
   return MergeLife::READ(id, section, unit, file);

@@ -3,12 +3,8 @@
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
 #include "core/log_file.h"
-#include "tasks/merge/merge_job.h"
 
 namespace qx {
-
-const JobContainerTexts TMERG_TEXTS = {"TASK-MERG", "TASK-MERG {Container} konnte nicht allokiert werden {Ini}!",
-                                       "alle TASK-MERG Types bereits besetzt {Create}!", ""};
 
 namespace {
 MergeModuleState g_merge;
@@ -27,41 +23,11 @@ void clear_counters() {
 }  // namespace
 
 MergeModuleState& merge_state() { return g_merge; }
-void merge_reset() { g_merge = MergeModuleState{}; }
+void merge_state_reset() { g_merge = MergeModuleState{}; }
 
 float TMERG_VERSION(std::string& text) {
   text = "1.0";
   return 1.0f;
-}
-
-bool TMERG_INI(int32_t n) {
-  close_units();
-  clear_counters();
-  g_merge.created = 0;
-  return g_merge.TMERG.INI(n > 0 ? n : 0);
-}
-
-int32_t TMERG_CREATE() {
-  const int32_t slot = g_merge.TMERG.CREATE();
-  if (slot < 1) return slot;
-  MergeJob* job = g_merge.TMERG.find(slot);
-  job->slot = slot;
-  job->id = slot;
-  ++g_merge.created;
-  return slot;
-}
-
-MergeJob* TMERG_FIND(int32_t id) {
-  for (int32_t i = 1; i <= g_merge.created; ++i) {
-    MergeJob* job = g_merge.TMERG.find(i);
-    if (job != nullptr && job->id == id) return job;
-  }
-  return nullptr;
-}
-
-MergeJob* TMERG_GET(int32_t i) {
-  if (i < 1 || i > g_merge.created) return nullptr;
-  return g_merge.TMERG.find(i);
 }
 
 void TMERG_TERMINATE() {
@@ -69,22 +35,7 @@ void TMERG_TERMINATE() {
   clear_counters();
 }
 
-void TMERG_FREE() {
-  close_units();
-  clear_counters();
-  g_merge.TMERG.FREE();
-  g_merge.created = 0;
-}
-
 void TMERG_RESET() { clear_counters(); }
-
-void TMERG_SETNAME(int32_t id, std::string_view text) {
-  if (MergeJob* job = TMERG_FIND(id)) job->name = trim_right_blanks(text);
-}
-
-void register_merge_jobs(JobTypeTable& table) {
-  table.at("MERGE") = TMERG_OPS();
-}
 
 void merge_progress(std::string_view text) { LOG_WRITE(merge_join(LOG_SEPARATOR(), text)); }
 void merge_error(std::string_view text) { LOG_WRITE(text, LOG_KIND_ERROR()); }

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/fixed_text.h"
-#include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_types.h"
 
 namespace qx {
@@ -53,7 +52,6 @@ struct MergeJob {
   Text512 name;  // set by TMERG_SETNAME
 };
 
-extern const JobContainerTexts TMERG_TEXTS;
 
 // A matrix of cells, indexed from 1 by row and column.
 template <class T>
@@ -72,9 +70,8 @@ struct MergeMatrix {
   T& at(int32_t r, int32_t c) { return cells[static_cast<size_t>(r - 1) * cols + static_cast<size_t>(c - 1)]; }
 };
 
+// The module's state; the job type keeps its container in its job file.
 struct MergeModuleState {
-  JobContainer<MergeJob> TMERG{TMERG_TEXTS};
-  int32_t created = 0;
   int32_t output_unit = 0;
   int32_t other_unit = 0;
   int32_t value_count = 0;   // values of the current binary input
@@ -107,24 +104,17 @@ struct MergeModuleState {
 };
 
 MergeModuleState& merge_state();
-void merge_reset();
+// The module's state as at process start (merge_reset() also empties the
+// job type's container).
+void merge_state_reset();
 
 // "1.0" into the text, 1.0 as the result.
 float TMERG_VERSION(std::string& text);
-bool TMERG_INI(int32_t n);
-int32_t TMERG_CREATE();
-bool TMERG_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);
-// The first job of the slots 1..created whose id matches; nullptr when none.
-MergeJob* TMERG_FIND(int32_t id);
-MergeJob* TMERG_GET(int32_t i);
+// Closes the module's units and sets its counters and flags to 0.
 void TMERG_TERMINATE();
-void TMERG_FREE();
 // Counters and flags to 0, no unit closed.
 void TMERG_RESET();
-void TMERG_SETNAME(int32_t id, std::string_view text);
 
-// The MERGE row of the job-type table.
-void register_merge_jobs(JobTypeTable& table);
 
 // --- Helpers shared by the module's files ------------------------------------
 // The entry " ---" followed by the text.

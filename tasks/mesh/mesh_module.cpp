@@ -7,23 +7,8 @@
 #include "core/file_units.h"
 #include "core/log_file.h"
 #include "postproc/task_server/task_messages.h"
-#include "tasks/mesh/sms_impuls_job.h"
-#include "tasks/mesh/sms_max_job.h"
-#include "tasks/mesh/sms_zre_job.h"
-#include "tasks/mesh/sms_zreread_job.h"
 
 namespace qx {
-
-const JobContainerTexts TSMSMAX_TEXTS = {"TASK-SMS-MAX", "TASK-SMS-MAX {Container} konnte nicht allokiert werden {Ini}!",
-                                         "alle TASK-SMS-MAX Types bereits besetzt {Create}!", ""};
-const JobContainerTexts TSMSZRE_TEXTS = {"TASK-SMS-ZRE", "TASK-SMS-ZRE {Container} konnte nicht allokiert werden {Ini}!",
-                                         "alle TASK-SMS-ZRE Types bereits besetzt {Create}!", ""};
-const JobContainerTexts TSMSZRER_TEXTS = {"TASK-SMS-ZRE-READ",
-                                          "TASK-SMS-ZRE-READ {Container} konnte nicht allokiert werden {Ini}!",
-                                          "alle TASK-SMS-ZRE-READ Types bereits besetzt {Create}!", ""};
-const JobContainerTexts TSMSIMPULS_TEXTS = {"TASK-SMS-IMPULS",
-                                            "TASK-SMS-IMPULS {Container} konnte nicht allokiert werden {Ini}!",
-                                            "alle TASK-SMS-IMPULS Types bereits besetzt {Create}!", ""};
 
 namespace {
 MeshModuleState g_mesh;
@@ -32,7 +17,7 @@ MeshModuleState g_mesh;
 MeshModuleState& mesh_state() { return g_mesh; }
 
 // The unit table's own reset closes the units.
-void mesh_reset() { g_mesh = MeshModuleState{}; }
+void mesh_state_reset() { g_mesh = MeshModuleState{}; }
 
 void TSMS_RELEASE() {
   MeshModuleState& s = g_mesh;
@@ -67,13 +52,6 @@ void mesh_close(int32_t unit) {
   if (it == o.rend()) return;
   FILE_CLOSE(unit);
   o.erase(std::next(it).base());
-}
-
-void register_mesh_jobs(JobTypeTable& table) {
-  table.at("SMS_MAX") = TSMSMAX_OPS();
-  table.at("SMS_ZRE") = TSMSZRE_OPS();
-  table.at("SMS_ZREREAD") = TSMSZREREAD_OPS();
-  table.at("SMS_IMPULS") = TSMSIMPULS_OPS();
 }
 
 std::string sms_text(std::string_view utf8) { return utf8_to_cp1252(utf8); }

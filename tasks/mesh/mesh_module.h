@@ -102,24 +102,8 @@ struct TSMSIMPULS {
   Text512 Output;
 };
 
-// One job type's container (its identifier table inside) and its slot count.
-template <class Job>
-struct MeshJobs {
-  explicit MeshJobs(const JobContainerTexts& texts) : jobs(texts) {}
-  JobContainer<Job> jobs;
-  int32_t slots = 0;
-};
-
-extern const JobContainerTexts TSMSMAX_TEXTS;
-extern const JobContainerTexts TSMSZRE_TEXTS;
-extern const JobContainerTexts TSMSZRER_TEXTS;
-extern const JobContainerTexts TSMSIMPULS_TEXTS;
-
+// The module's state; each job type keeps its container in its job file.
 struct MeshModuleState {
-  MeshJobs<TSMSMAX> M_IDSMSMAX{TSMSMAX_TEXTS};
-  MeshJobs<TSMSZRE> M_IDSMSZRE{TSMSZRE_TEXTS};
-  MeshJobs<TSMSZRER> M_IDSMSZRER{TSMSZRER_TEXTS};
-  MeshJobs<TSMSIMPULS> M_IDSMSIMPULS{TSMSIMPULS_TEXTS};
   int32_t SMS_UNIT_IN = 0;
   int32_t SMS_UNIT_OUT = 0;
   int32_t SMS_UNIT_DEPTH = 0;
@@ -138,7 +122,9 @@ struct MeshModuleState {
 };
 
 MeshModuleState& mesh_state();
-void mesh_reset();
+// The module's state as at process start (mesh_reset() also empties the job
+// types' containers).
+void mesh_state_reset();
 
 // The node count and data type to 0 and every work array released.
 void TSMS_RELEASE();
@@ -147,71 +133,11 @@ void TSMS_TERMINATE();
 // "1.1" into the text, 1.1 as the result.
 float TSMS_VERSION(std::string& text);
 
-// The rows SMS_MAX, SMS_ZRE, SMS_ZREREAD and SMS_IMPULS of the job-type table.
-void register_mesh_jobs(JobTypeTable& table);
-
-// --- The container operations, the same for the four types ---------------------
-
-// Room for n jobs; an earlier task's jobs and the shared state are released.
-template <class Job>
-bool mesh_jobs_ini(MeshJobs<Job>& c, int32_t n) {
-  if (c.slots >= 1) {
-    TSMS_TERMINATE();
-    c.jobs.FREE();
-  }
-  c.slots = n;
-  return c.jobs.INI(n > 0 ? n : 0);
-}
-// A new job in the first free slot: its slot, or -301 after the entry.
-template <class Job>
-int32_t mesh_jobs_create(MeshJobs<Job>& c) {
-  const int32_t slot = c.jobs.CREATE();
-  if (slot < 1) return slot;
-  Job& job = *c.jobs.find(slot);
-  job.OBJNR = slot;
-  job.ID = slot;
-  return slot;
-}
-// The job of slots 1 .. created whose ID is id; nullptr when none.
-template <class Job>
-Job* mesh_jobs_get(MeshJobs<Job>& c, int32_t id) {
-  const int32_t created = c.jobs.count();
-  for (int32_t slot = 1; slot <= created; ++slot) {
-    Job* job = c.jobs.find(slot);
-    if (job != nullptr && job->ID == id) return job;
-  }
-  return nullptr;
-}
-template <class Job>
-Job* mesh_jobs_by_index(MeshJobs<Job>& c, int32_t slot) {
-  return slot < 1 || slot > c.jobs.count() ? nullptr : c.jobs.find(slot);
-}
-// TSMS_TERMINATE, then the jobs and the container discarded.
-template <class Job>
-void mesh_jobs_release_all(MeshJobs<Job>& c) {
-  TSMS_TERMINATE();
-  c.jobs.FREE();
-  c.slots = 0;
-}
-template <class Job>
-void mesh_jobs_set_section(MeshJobs<Job>& c, int32_t id, std::string_view text) {
-  if (Job* job = mesh_jobs_get(c, id)) job->SECTION = Text512(text);
-}
-
-// The kit's pieces shared by the four types: the READ preamble, the section a
-// job stores and reads its table from.
+// The READ preamble shared by the four types.
 std::string sms_not_opened(std::string_view file);
 void sms_progress(std::string_view text);
 void sms_error(std::string_view text);
 inline constexpr ReadPreamble kMeshReadPreamble{sms_progress, sms_not_opened, sms_error};
-template <class Job>
-void mesh_set_section(Job& job, std::string_view section) {
-  job.SECTION = Text512(section);
-}
-template <class Job>
-std::string_view mesh_stored_section(const Job& job) {
-  return job.SECTION.view();
-}
 
 // --- Units ----------------------------------------------------------------------
 

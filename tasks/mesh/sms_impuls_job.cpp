@@ -13,6 +13,20 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kSmsImpulsJobsTexts = {
+    "TASK-SMS-IMPULS",
+    "TASK-SMS-IMPULS {Container} konnte nicht allokiert werden {Ini}!",
+    "alle TASK-SMS-IMPULS Types bereits besetzt {Create}!",
+    ""};
+JobContainer<TSMSIMPULS> g_sms_impuls_jobs{kSmsImpulsJobsTexts};
+
+}  // namespace
+
+JobContainer<TSMSIMPULS>& sms_impuls_jobs() { return g_sms_impuls_jobs; }
+
+namespace {
+
 constexpr JobAttribute<TSMSIMPULS> kImpAttributes[] = {
     mesh_row<TSMSIMPULS>({.key = "DepthFile",
                           .kind = AttrKind::VARIABLE,
@@ -150,14 +164,14 @@ bool imp_run(TSMSIMPULS& job) {
 namespace {
 
 constexpr JobKit<TSMSIMPULS> kImpulsKit = {
-    .ini = [](int32_t n) { return mesh_jobs_ini(mesh_state().M_IDSMSIMPULS, n); },
-    .create = []() { return mesh_jobs_create(mesh_state().M_IDSMSIMPULS); },
-    .find = [](int32_t id) { return mesh_jobs_get(mesh_state().M_IDSMSIMPULS, id); },
+    .jobs = sms_impuls_jobs,
     .terminate = TSMS_TERMINATE,
+    .release = TSMS_TERMINATE,
+    .number = &TSMSIMPULS::OBJNR,
+    .id = &TSMSIMPULS::ID,
     .preamble = kMeshReadPreamble,
     .read_mark = "{TSMSIMPULS_READ}",
-    .set_section = mesh_set_section<TSMSIMPULS>,
-    .stored_section = mesh_stored_section<TSMSIMPULS>,
+    .section = &TSMSIMPULS::SECTION,
     .attributes = kImpAttributes,
     .process = [](int32_t id, const JobCall&) { return TSMSIMPULS_PROCESS(id); },
 };
@@ -168,9 +182,12 @@ using ImpulsLife = JobLife<TSMSIMPULS, kImpulsKit>;
 JobTypeOps TSMSIMPULS_OPS() { return ImpulsLife::ops(); }
 bool TSMSIMPULS_INI(int32_t n) { return ImpulsLife::INI(n); }
 int32_t TSMSIMPULS_CREATE() { return ImpulsLife::CREATE(); }
-void TSMSIMPULS_RELEASE_ALL() { mesh_jobs_release_all(mesh_state().M_IDSMSIMPULS); }
-TSMSIMPULS* TSMSIMPULS_GETBYINDEX(int32_t slot) { return mesh_jobs_by_index(mesh_state().M_IDSMSIMPULS, slot); }
-TSMSIMPULS* TSMSIMPULS_GET(int32_t id) { return mesh_jobs_get(mesh_state().M_IDSMSIMPULS, id); }
+void TSMSIMPULS_RELEASE_ALL() {
+  TSMS_TERMINATE();
+  sms_impuls_jobs().FREE();
+}
+TSMSIMPULS* TSMSIMPULS_GETBYINDEX(int32_t slot) { return ImpulsLife::FIND(slot); }
+TSMSIMPULS* TSMSIMPULS_GET(int32_t id) { return ImpulsLife::FIND(id); }
 
 bool TSMSIMPULS_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
   return ImpulsLife::READ(id, section, unit, file);

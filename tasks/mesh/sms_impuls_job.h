@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "postproc/task_server/job_container.h"
 #include "tasks/mesh/mesh_module.h"
 
 namespace qx {
 
 // The row of operations of the job type.
 JobTypeOps TSMSIMPULS_OPS();
+// The container of the job type's jobs.
+JobContainer<TSMSIMPULS>& sms_impuls_jobs();
 bool TSMSIMPULS_INI(int32_t n);
 int32_t TSMSIMPULS_CREATE();
 bool TSMSIMPULS_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);

@@ -14,6 +14,20 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kSmsMaxJobsTexts = {
+    "TASK-SMS-MAX",
+    "TASK-SMS-MAX {Container} konnte nicht allokiert werden {Ini}!",
+    "alle TASK-SMS-MAX Types bereits besetzt {Create}!",
+    ""};
+JobContainer<TSMSMAX> g_sms_max_jobs{kSmsMaxJobsTexts};
+
+}  // namespace
+
+JobContainer<TSMSMAX>& sms_max_jobs() { return g_sms_max_jobs; }
+
+namespace {
+
 constexpr JobAttribute<TSMSMAX> kMaxAttributes[] = {
     mesh_row<TSMSMAX>({.key = "Input", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSMAX::IVAR_INPUT}}),
     mesh_row<TSMSMAX>({.key = "Output",
@@ -86,14 +100,14 @@ bool max_write_dataset(int32_t unit, bool times) {
 namespace {
 
 constexpr JobKit<TSMSMAX> kMaxKit = {
-    .ini = [](int32_t n) { return mesh_jobs_ini(mesh_state().M_IDSMSMAX, n); },
-    .create = []() { return mesh_jobs_create(mesh_state().M_IDSMSMAX); },
-    .find = [](int32_t id) { return mesh_jobs_get(mesh_state().M_IDSMSMAX, id); },
+    .jobs = sms_max_jobs,
     .terminate = TSMS_TERMINATE,
+    .release = TSMS_TERMINATE,
+    .number = &TSMSMAX::OBJNR,
+    .id = &TSMSMAX::ID,
     .preamble = kMeshReadPreamble,
     .read_mark = "{TSMSMAX_READ}",
-    .set_section = mesh_set_section<TSMSMAX>,
-    .stored_section = mesh_stored_section<TSMSMAX>,
+    .section = &TSMSMAX::SECTION,
     .attributes = kMaxAttributes,
     .process = [](int32_t id, const JobCall&) { return TSMSMAX_PROCESS(id); },
 };
@@ -104,11 +118,14 @@ using MaxLife = JobLife<TSMSMAX, kMaxKit>;
 JobTypeOps TSMSMAX_OPS() { return MaxLife::ops(); }
 bool TSMSMAX_INI(int32_t n) { return MaxLife::INI(n); }
 int32_t TSMSMAX_CREATE() { return MaxLife::CREATE(); }
-void TSMSMAX_RELEASE_ALL() { mesh_jobs_release_all(mesh_state().M_IDSMSMAX); }
-TSMSMAX* TSMSMAX_GETBYINDEX(int32_t slot) { return mesh_jobs_by_index(mesh_state().M_IDSMSMAX, slot); }
-TSMSMAX* TSMSMAX_GET(int32_t id) { return mesh_jobs_get(mesh_state().M_IDSMSMAX, id); }
+void TSMSMAX_RELEASE_ALL() {
+  TSMS_TERMINATE();
+  sms_max_jobs().FREE();
+}
+TSMSMAX* TSMSMAX_GETBYINDEX(int32_t slot) { return MaxLife::FIND(slot); }
+TSMSMAX* TSMSMAX_GET(int32_t id) { return MaxLife::FIND(id); }
 void TSMSMAX_SETSECTION(int32_t id, std::string_view text) {
-  mesh_jobs_set_section(mesh_state().M_IDSMSMAX, id, text);
+  if (TSMSMAX* job = TSMSMAX_GET(id)) job->SECTION = Text512(text);
 }
 
 bool TSMSMAX_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {

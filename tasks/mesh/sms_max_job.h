@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "postproc/task_server/job_container.h"
 #include "tasks/mesh/mesh_module.h"
 
 namespace qx {
 
 // The row of operations of the job type.
 JobTypeOps TSMSMAX_OPS();
+// The container of the job type's jobs.
+JobContainer<TSMSMAX>& sms_max_jobs();
 bool TSMSMAX_INI(int32_t n);
 int32_t TSMSMAX_CREATE();
 bool TSMSMAX_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);

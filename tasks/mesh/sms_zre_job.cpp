@@ -23,6 +23,20 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kSmsZreJobsTexts = {
+    "TASK-SMS-ZRE",
+    "TASK-SMS-ZRE {Container} konnte nicht allokiert werden {Ini}!",
+    "alle TASK-SMS-ZRE Types bereits besetzt {Create}!",
+    ""};
+JobContainer<TSMSZRE> g_sms_zre_jobs{kSmsZreJobsTexts};
+
+}  // namespace
+
+JobContainer<TSMSZRE>& sms_zre_jobs() { return g_sms_zre_jobs; }
+
+namespace {
+
 constexpr JobAttribute<TSMSZRE> kZreAttributes[] = {
     mesh_row<TSMSZRE>({.key = "Input", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSZRE::IVAR_INPUT}}),
     mesh_row<TSMSZRE>({.key = "Output",
@@ -201,14 +215,14 @@ bool zre_run(TSMSZRE& job, int32_t count, int32_t first, int32_t last) {
 namespace {
 
 constexpr JobKit<TSMSZRE> kZreKit = {
-    .ini = [](int32_t n) { return mesh_jobs_ini(mesh_state().M_IDSMSZRE, n); },
-    .create = []() { return mesh_jobs_create(mesh_state().M_IDSMSZRE); },
-    .find = [](int32_t id) { return mesh_jobs_get(mesh_state().M_IDSMSZRE, id); },
+    .jobs = sms_zre_jobs,
     .terminate = TSMS_TERMINATE,
+    .release = TSMS_TERMINATE,
+    .number = &TSMSZRE::OBJNR,
+    .id = &TSMSZRE::ID,
     .preamble = kMeshReadPreamble,
     .read_mark = "{TSMSZRE_READ}",
-    .set_section = mesh_set_section<TSMSZRE>,
-    .stored_section = mesh_stored_section<TSMSZRE>,
+    .section = &TSMSZRE::SECTION,
     .attributes = kZreAttributes,
     .process = [](int32_t id, const JobCall& call) {
       return TSMSZRE_PROCESS(id, call.n_inputs, call.first, call.last);
@@ -221,11 +235,14 @@ using ZreLife = JobLife<TSMSZRE, kZreKit>;
 JobTypeOps TSMSZRE_OPS() { return ZreLife::ops(); }
 bool TSMSZRE_INI(int32_t n) { return ZreLife::INI(n); }
 int32_t TSMSZRE_CREATE() { return ZreLife::CREATE(); }
-void TSMSZRE_RELEASE_ALL() { mesh_jobs_release_all(mesh_state().M_IDSMSZRE); }
-TSMSZRE* TSMSZRE_GETBYINDEX(int32_t slot) { return mesh_jobs_by_index(mesh_state().M_IDSMSZRE, slot); }
-TSMSZRE* TSMSZRE_GET(int32_t id) { return mesh_jobs_get(mesh_state().M_IDSMSZRE, id); }
+void TSMSZRE_RELEASE_ALL() {
+  TSMS_TERMINATE();
+  sms_zre_jobs().FREE();
+}
+TSMSZRE* TSMSZRE_GETBYINDEX(int32_t slot) { return ZreLife::FIND(slot); }
+TSMSZRE* TSMSZRE_GET(int32_t id) { return ZreLife::FIND(id); }
 void TSMSZRE_SETSECTION(int32_t id, std::string_view text) {
-  mesh_jobs_set_section(mesh_state().M_IDSMSZRE, id, text);
+  if (TSMSZRE* job = TSMSZRE_GET(id)) job->SECTION = Text512(text);
 }
 
 bool TSMSZRE_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "postproc/task_server/job_container.h"
 #include "tasks/mesh/mesh_module.h"
 
 namespace qx {
@@ -17,6 +18,8 @@ inline constexpr int64_t SMS_ZRE_BLOCK_BYTES = 4 << 20;
 
 // The row of operations of the job type.
 JobTypeOps TSMSZRE_OPS();
+// The container of the job type's jobs.
+JobContainer<TSMSZRE>& sms_zre_jobs();
 bool TSMSZRE_INI(int32_t n);
 int32_t TSMSZRE_CREATE();
 bool TSMSZRE_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);

@@ -19,6 +19,20 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kSmsZrereadJobsTexts = {
+    "TASK-SMS-ZRE-READ",
+    "TASK-SMS-ZRE-READ {Container} konnte nicht allokiert werden {Ini}!",
+    "alle TASK-SMS-ZRE-READ Types bereits besetzt {Create}!",
+    ""};
+JobContainer<TSMSZRER> g_sms_zreread_jobs{kSmsZrereadJobsTexts};
+
+}  // namespace
+
+JobContainer<TSMSZRER>& sms_zreread_jobs() { return g_sms_zreread_jobs; }
+
+namespace {
+
 constexpr JobAttribute<TSMSZRER> kZrrAttributes[] = {
     mesh_row<TSMSZRER>({.key = "Input", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSZRER::IVAR_INPUT}}),
     mesh_row<TSMSZRER>({.key = "Output",
@@ -172,14 +186,14 @@ bool zrr_read_steps(TSMSZRER& job, int32_t in, int32_t out) {
 namespace {
 
 constexpr JobKit<TSMSZRER> kZrrKit = {
-    .ini = [](int32_t n) { return mesh_jobs_ini(mesh_state().M_IDSMSZRER, n); },
-    .create = []() { return mesh_jobs_create(mesh_state().M_IDSMSZRER); },
-    .find = [](int32_t id) { return mesh_jobs_get(mesh_state().M_IDSMSZRER, id); },
+    .jobs = sms_zreread_jobs,
     .terminate = TSMS_TERMINATE,
+    .release = TSMS_TERMINATE,
+    .number = &TSMSZRER::OBJNR,
+    .id = &TSMSZRER::ID,
     .preamble = kMeshReadPreamble,
     .read_mark = "{TSMSZREREAD_READ}",
-    .set_section = mesh_set_section<TSMSZRER>,
-    .stored_section = mesh_stored_section<TSMSZRER>,
+    .section = &TSMSZRER::SECTION,
     .attributes = kZrrAttributes,
     .process = [](int32_t id, const JobCall&) { return TSMSZREREAD_PROCESS(id); },
 };
@@ -190,11 +204,14 @@ using ZrrLife = JobLife<TSMSZRER, kZrrKit>;
 JobTypeOps TSMSZREREAD_OPS() { return ZrrLife::ops(); }
 bool TSMSZREREAD_INI(int32_t n) { return ZrrLife::INI(n); }
 int32_t TSMSZREREAD_CREATE() { return ZrrLife::CREATE(); }
-void TSMSZREREAD_RELEASE_ALL() { mesh_jobs_release_all(mesh_state().M_IDSMSZRER); }
-TSMSZRER* TSMSZREREAD_GETBYINDEX(int32_t slot) { return mesh_jobs_by_index(mesh_state().M_IDSMSZRER, slot); }
-TSMSZRER* TSMSZREREAD_GET(int32_t id) { return mesh_jobs_get(mesh_state().M_IDSMSZRER, id); }
+void TSMSZREREAD_RELEASE_ALL() {
+  TSMS_TERMINATE();
+  sms_zreread_jobs().FREE();
+}
+TSMSZRER* TSMSZREREAD_GETBYINDEX(int32_t slot) { return ZrrLife::FIND(slot); }
+TSMSZRER* TSMSZREREAD_GET(int32_t id) { return ZrrLife::FIND(id); }
 void TSMSZREREAD_SETSECTION(int32_t id, std::string_view text) {
-  mesh_jobs_set_section(mesh_state().M_IDSMSZRER, id, text);
+  if (TSMSZRER* job = TSMSZREREAD_GET(id)) job->SECTION = Text512(text);
 }
 
 bool TSMSZREREAD_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {

@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "postproc/task_server/job_container.h"
 #include "tasks/mesh/mesh_module.h"
 
 namespace qx {
 
 // The row of operations of the job type.
 JobTypeOps TSMSZREREAD_OPS();
+// The container of the job type's jobs.
+JobContainer<TSMSZRER>& sms_zreread_jobs();
 bool TSMSZREREAD_INI(int32_t n);
 int32_t TSMSZREREAD_CREATE();
 bool TSMSZREREAD_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);

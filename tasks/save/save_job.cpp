@@ -18,6 +18,22 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kSaveJobsTexts = {
+    "TASK-SAVE",
+    "TASK-SAVE {Container} konnte nicht allokiert werden {Ini}!",
+    "alle TASK-SAVE Types bereits besetzt {Create}!",
+    "",
+    "TASK-SAVE {ID} konnte nicht allokiert werden {Ini}!",
+    "TASK-SAVE {objptr} konnte nicht allokiert werden {Create}!"};
+JobContainer<SaveJob> g_save_jobs{kSaveJobsTexts};
+
+}  // namespace
+
+JobContainer<SaveJob>& save_jobs() { return g_save_jobs; }
+
+namespace {
+
 // The tail of "<section>:Attribut "<key>"" when the key cannot be read.
 constexpr std::string_view kSaveNotRead = " kann nicht gelesen werden!";
 
@@ -169,14 +185,13 @@ std::string save_not_opened(std::string_view file) {
 }
 
 constexpr JobKit<SaveJob> kSaveKit = {
-    .ini = TSAVE_INI,
-    .create = TSAVE_CREATE,
-    .find = TSAVE_FIND,
+    .jobs = save_jobs,
     .terminate = TSAVE_TERMINATE,
+    .number = &SaveJob::object_number,
+    .id = &SaveJob::id,
     .preamble = {.progress = series_progress, .not_opened = save_not_opened, .error = series_error},
     .read_mark = "{TSAVE_READ}",
-    .set_section = [](SaveJob& job, std::string_view section) { job.section = Text512(trim_right_blanks(section)); },
-    .stored_section = [](const SaveJob& job) { return job.section.view(); },
+    .section = &SaveJob::section,
     .attributes = kSaveAttributes,
     .read_rest = save_read_rest,
     .process = [](int32_t id, const JobCall&) { return TSAVE_PROCESS(id); },
@@ -186,6 +201,14 @@ using SaveLife = JobLife<SaveJob, kSaveKit>;
 }  // namespace
 
 JobTypeOps TSAVE_OPS() { return SaveLife::ops(); }
+bool TSAVE_INI(int32_t n) { return SaveLife::INI(n); }
+int32_t TSAVE_CREATE() { return SaveLife::CREATE(); }
+SaveJob* TSAVE_FIND(int32_t id) { return SaveLife::FIND(id); }
+void TSAVE_FREE() { save_jobs().FREE(); }
+SaveJob* TSAVE_GETPTR(int32_t slot) { return SaveLife::FIND(slot); }
+void TSAVE_SETSECTION(int32_t id, std::string_view text) {
+  if (SaveJob* job = TSAVE_FIND(id)) job->section = Text512(trim_right_blanks(text));
+}
 
 bool TSAVE_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
   return SaveLife::READ(id, section, unit, file);

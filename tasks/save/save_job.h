@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_types.h"
 
 namespace qx {
@@ -33,5 +34,14 @@ bool TSAVE_READ(int32_t id, std::string_view section, int32_t unit, std::string_
 bool TSAVE_PROCESS(int32_t id);
 // The job type's row of operations.
 JobTypeOps TSAVE_OPS();
+
+// The container of the job type's jobs and its life cycle.
+JobContainer<SaveJob>& save_jobs();
+bool TSAVE_INI(int32_t n);
+int32_t TSAVE_CREATE();
+SaveJob* TSAVE_FIND(int32_t id);
+void TSAVE_FREE();
+SaveJob* TSAVE_GETPTR(int32_t slot);
+void TSAVE_SETSECTION(int32_t id, std::string_view text);
 
 }  // namespace qx

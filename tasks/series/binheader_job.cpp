@@ -15,6 +15,22 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kBinheaderJobsTexts = {
+    "TASK BINHEADER",
+    "Could not allocate TASK BINHEADER {Container} {Ini}!",
+    "no empty TASK-BINHEADER Types left {Create}!",
+    "",
+    "Could not allocate TASK BINHEADER {ID} {Ini}!",
+    "Could not allocate TASK-BINHEADER {objptr} {Create}!"};
+JobContainer<BinHeaderJob> g_binheader_jobs{kBinheaderJobsTexts};
+
+}  // namespace
+
+JobContainer<BinHeaderJob>& binheader_jobs() { return g_binheader_jobs; }
+
+namespace {
+
 std::string header_must_be_variable(std::string_view section, std::string_view key, std::string_view) {
   return std::string(trim_right_blanks(section)) + ":Attribute {" + std::string(key) + "} must be a variable!";
 }
@@ -165,14 +181,13 @@ bool header_process(BinHeaderJob& job) {
 namespace {
 
 constexpr JobKit<BinHeaderJob> kHeaderKit = {
-    .ini = TZHEADER_INI,
-    .create = TZHEADER_CREATE,
-    .find = TZHEADER_FIND,
+    .jobs = binheader_jobs,
     .terminate = TZRE_TERMINATE,
+    .number = &BinHeaderJob::object_number,
+    .id = &BinHeaderJob::id,
     .preamble = {series_progress, header_not_opened, series_error},
     .read_mark = "{TZHEADER_READ}",
-    .set_section = [](BinHeaderJob& job, std::string_view section) { job.section = Text512(trim_right_blanks(section)); },
-    .stored_section = [](const BinHeaderJob& job) { return job.section.view(); },
+    .section = &BinHeaderJob::section,
     .attributes = kHeaderRows,
     .process = [](int32_t id, const JobCall&) { return TZHEADER_PROCESS(id); },
 };
@@ -181,6 +196,14 @@ using HeaderLife = JobLife<BinHeaderJob, kHeaderKit>;
 }  // namespace
 
 JobTypeOps TZHEADER_OPS() { return HeaderLife::ops(); }
+bool TZHEADER_INI(int32_t n) { return HeaderLife::INI(n); }
+int32_t TZHEADER_CREATE() { return HeaderLife::CREATE(); }
+BinHeaderJob* TZHEADER_FIND(int32_t id) { return HeaderLife::FIND(id); }
+BinHeaderJob* TZHEADER_GETPTR(int32_t slot) { return HeaderLife::FIND(slot); }
+void TZHEADER_FREE() { binheader_jobs().FREE(); }
+void TZHEADER_SETSECTION(int32_t id, std::string_view text) {
+  if (BinHeaderJob* job = TZHEADER_FIND(id)) job->section = Text512(trim_right_blanks(text));
+}
 
 bool TZHEADER_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
   return HeaderLife::READ(id, section, unit, file);

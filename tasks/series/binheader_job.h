@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_types.h"
 
 namespace qx {
@@ -56,6 +57,14 @@ struct BinHeaderJob {
   FixedText<19> EndDate{"01.01.1901 01:00:00"};
 };
 
+// The container of the job type's jobs and its life cycle.
+JobContainer<BinHeaderJob>& binheader_jobs();
+bool TZHEADER_INI(int32_t n);
+int32_t TZHEADER_CREATE();
+BinHeaderJob* TZHEADER_FIND(int32_t id);
+void TZHEADER_FREE();
+BinHeaderJob* TZHEADER_GETPTR(int32_t slot);
+void TZHEADER_SETSECTION(int32_t id, std::string_view text);
 // The row of operations of the job type.
 JobTypeOps TZHEADER_OPS();
 bool TZHEADER_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);

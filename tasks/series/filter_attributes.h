@@ -14,7 +14,7 @@
 #include "core/text_out.h"
 #include "postproc/task_server/job_attributes.h"
 #include "postproc/task_server/job_kit.h"
-#include "tasks/series/series_tasks.h"
+#include "tasks/common/task_log.h"
 
 namespace qx {
 
@@ -60,15 +60,5 @@ inline std::string filter_not_opened(std::string_view file) {
 }
 
 inline constexpr ReadPreamble kFilterPreamble = {series_progress, filter_not_opened, series_error};
-
-template <class Job>
-void filter_set_section(Job& job, std::string_view section) {
-  job.section = Text512(trim_right_blanks(section));
-}
-
-template <class Job>
-std::string_view filter_section(const Job& job) {
-  return job.section.view();
-}
 
 }  // namespace qx

@@ -23,6 +23,22 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kPeaklowJobsTexts = {
+    "TASK-FILTER(Scheitel/Tal)",
+    "TASK-FILTER(Scheitel/Tal) {Container} konnte nicht allokiert werden {Ini}!",
+    "alle TASK-FILTER(Scheitel-Tal) Types bereits besetzt {Create}!",
+    "",
+    "TASK-FILTER(Scheitel/Tal) {ID} konnte nicht allokiert werden {Ini}!",
+    "alle TASK-FILTER(Scheitel-Tal) konnte nicht allokiert werden {Create}!"};
+JobContainer<PeakLowJob> g_peaklow_jobs{kPeaklowJobsTexts};
+
+}  // namespace
+
+JobContainer<PeakLowJob>& peaklow_jobs() { return g_peaklow_jobs; }
+
+namespace {
+
 std::string_view peak_trimmed(std::string_view v) {
   v = trim_right_blanks(v);
   while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
@@ -101,14 +117,14 @@ constexpr std::span<const JobAttribute<PeakLowJob>> kPeakLowSeries = std::span(k
 constexpr std::span<const JobAttribute<PeakLowJob>> kPeakLowNumbers = std::span(kPeakLowRows).subspan(6);
 
 constexpr JobKit<PeakLowJob> kPeakLowKit = {
-    .ini = TFLTEXT_INI,
-    .create = TFLTEXT_CREATE,
-    .find = TFLTEXT_FIND,
+    .jobs = peaklow_jobs,
     .terminate = TZRE_TERMINATE,
+    .release = []() { series_state().peaklow = PeakLowWork{}; },
+    .number = &PeakLowJob::object_number,
+    .id = &PeakLowJob::id,
     .preamble = kFilterPreamble,
     .read_mark = "{TFLTEXT_READ}",
-    .set_section = filter_set_section<PeakLowJob>,
-    .stored_section = filter_section<PeakLowJob>,
+    .section = &PeakLowJob::section,
     .attributes = kPeakLowRows,
     .process = [](int32_t id, const JobCall&) { return TFLTEXT_PROCESS(id); },
 };
@@ -117,6 +133,17 @@ using PeakLowLife = JobLife<PeakLowJob, kPeakLowKit>;
 }  // namespace
 
 JobTypeOps TFLTEXT_OPS() { return PeakLowLife::ops(); }
+bool TFLTEXT_INI(int32_t n) { return PeakLowLife::INI(n); }
+int32_t TFLTEXT_CREATE() { return PeakLowLife::CREATE(); }
+PeakLowJob* TFLTEXT_FIND(int32_t id) { return PeakLowLife::FIND(id); }
+PeakLowJob* TFLTEXT_GETPTR(int32_t slot) { return PeakLowLife::FIND(slot); }
+void TFLTEXT_FREE() {
+  peaklow_jobs().FREE();
+  series_state().peaklow = PeakLowWork{};
+}
+void TFLTEXT_SETSECTION(int32_t id, std::string_view text) {
+  if (PeakLowJob* job = TFLTEXT_FIND(id)) job->section = Text512(trim_right_blanks(text));
+}
 
 bool TFLTEXT_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
   return PeakLowLife::READ(id, section, unit, file);

@@ -32,6 +32,22 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kPrepareJobsTexts = {
+    "TASK-PREPARE",
+    "TASK-PREPARE {Container} konnte nicht allokiert werden {Ini}!",
+    "alle TASK-PREPARE Types bereits besetzt {Create}!",
+    "",
+    "TASK-PREPARE {ID} konnte nicht allokiert werden {Ini}!",
+    "TASK-PREPARE {objptr} konnte nicht allokiert werden {Create}!"};
+JobContainer<PrepareJob> g_prepare_jobs{kPrepareJobsTexts};
+
+}  // namespace
+
+JobContainer<PrepareJob>& prepare_jobs() { return g_prepare_jobs; }
+
+namespace {
+
 std::string_view prep_trim(std::string_view v) {
   v = trim_right_blanks(v);
   while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
@@ -468,14 +484,14 @@ void prep_info_lists(int32_t unit) {
 }
 
 constexpr JobKit<PrepareJob> kPrepareKit = {
-    .ini = TZPREP_INI,
-    .create = TZPREP_CREATE,
-    .find = TZPREP_FIND,
+    .jobs = prepare_jobs,
     .terminate = TZRE_TERMINATE,
+    .release = []() { series_state().prepare = PrepareWork{}; },
+    .number = &PrepareJob::object_number,
+    .id = &PrepareJob::id,
     .preamble = {series_progress, prep_not_opened, series_error},
     .read_mark = "{TZPREP_READ}",
-    .set_section = [](PrepareJob& job, std::string_view section) { job.section = Text512(trim_right_blanks(section)); },
-    .stored_section = [](const PrepareJob& job) { return job.section.view(); },
+    .section = &PrepareJob::section,
     .attributes = kPrepareRows,
     .process = [](int32_t id, const JobCall& call) { return TZPREP_PROCESS(id, call.input); },
     .info = {.keyword = "PREPARE",
@@ -487,6 +503,17 @@ using PrepareLife = JobLife<PrepareJob, kPrepareKit>;
 }  // namespace
 
 JobTypeOps TZPREP_OPS() { return PrepareLife::ops(); }
+bool TZPREP_INI(int32_t n) { return PrepareLife::INI(n); }
+int32_t TZPREP_CREATE() { return PrepareLife::CREATE(); }
+PrepareJob* TZPREP_FIND(int32_t id) { return PrepareLife::FIND(id); }
+PrepareJob* TZPREP_GETPTR(int32_t slot) { return PrepareLife::FIND(slot); }
+void TZPREP_FREE() {
+  prepare_jobs().FREE();
+  series_state().prepare = PrepareWork{};
+}
+void TZPREP_SETSECTION(int32_t id, std::string_view text) {
+  if (PrepareJob* job = TZPREP_FIND(id)) job->section = Text512(trim_right_blanks(text));
+}
 
 bool TZPREP_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
   return PrepareLife::READ(id, section, unit, file);

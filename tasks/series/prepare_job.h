@@ -7,11 +7,20 @@
 #include <cstdint>
 #include <string_view>
 
+#include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_types.h"
 #include "tasks/series/series_records.h"
 
 namespace qx {
 
+// The container of the job type's jobs and its life cycle.
+JobContainer<PrepareJob>& prepare_jobs();
+bool TZPREP_INI(int32_t n);
+int32_t TZPREP_CREATE();
+PrepareJob* TZPREP_FIND(int32_t id);
+void TZPREP_FREE();
+PrepareJob* TZPREP_GETPTR(int32_t slot);
+void TZPREP_SETSECTION(int32_t id, std::string_view text);
 // The row of operations of the job type.
 JobTypeOps TZPREP_OPS();
 bool TZPREP_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);

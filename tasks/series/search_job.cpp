@@ -24,6 +24,22 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kSearchJobsTexts = {
+    "TASK-SEARCH",
+    "TASK-SEARCH {Container} konnte nicht allokiert werden {Ini}!",
+    "alle TASK-SEARCH Types bereits besetzt {Create}!",
+    "",
+    "TASK-SEARCH {ID} konnte nicht allokiert werden {Ini}!",
+    "TASK-SEARCH {objptr} konnte nicht allokiert werden {Create}!"};
+JobContainer<SearchJob> g_search_jobs{kSearchJobsTexts};
+
+}  // namespace
+
+JobContainer<SearchJob>& search_jobs() { return g_search_jobs; }
+
+namespace {
+
 constexpr float kSearchMissing = -9999.999f;
 constexpr float kSearchHuge = 3.4028235E+38f;
 
@@ -137,14 +153,14 @@ static_assert(job_attributes_valid<SearchJob>(kSearchRows));
 namespace {
 
 constexpr JobKit<SearchJob> kSearchKit = {
-    .ini = TZSEARCH_INI,
-    .create = TZSEARCH_CREATE,
-    .find = TZSEARCH_FIND,
+    .jobs = search_jobs,
     .terminate = TZRE_TERMINATE,
+    .release = []() { series_state().search = SearchWork{}; },
+    .number = &SearchJob::object_number,
+    .id = &SearchJob::id,
     .preamble = kFilterPreamble,
     .read_mark = "{TZSEARCH_READ}",
-    .set_section = filter_set_section<SearchJob>,
-    .stored_section = filter_section<SearchJob>,
+    .section = &SearchJob::section,
     .attributes = kSearchRows,
     .process = [](int32_t id, const JobCall&) { return TZSEARCH_PROCESS(id); },
 };
@@ -153,6 +169,17 @@ using SearchLife = JobLife<SearchJob, kSearchKit>;
 }  // namespace
 
 JobTypeOps TZSEARCH_OPS() { return SearchLife::ops(); }
+bool TZSEARCH_INI(int32_t n) { return SearchLife::INI(n); }
+int32_t TZSEARCH_CREATE() { return SearchLife::CREATE(); }
+SearchJob* TZSEARCH_FIND(int32_t id) { return SearchLife::FIND(id); }
+SearchJob* TZSEARCH_GETPTR(int32_t slot) { return SearchLife::FIND(slot); }
+void TZSEARCH_FREE() {
+  search_jobs().FREE();
+  series_state().search = SearchWork{};
+}
+void TZSEARCH_SETSECTION(int32_t id, std::string_view text) {
+  if (SearchJob* job = TZSEARCH_FIND(id)) job->section = Text512(trim_right_blanks(text));
+}
 
 bool TZSEARCH_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
   return SearchLife::READ(id, section, unit, file);

@@ -1,9 +1,5 @@
 #include "tasks/series/series_module.h"
 #include "postproc/task_server/series_input.h"
-#include "tasks/series/prepare_job.h"
-#include "tasks/series/peaklow_job.h"
-#include "tasks/series/search_job.h"
-#include "tasks/series/threshold_job.h"
 
 #include <algorithm>
 #include <new>
@@ -18,30 +14,6 @@
 
 namespace qx {
 
-const SeriesTypeTexts TZPREP_TEXTS = {
-    {"TASK-PREPARE", "TASK-PREPARE {Container} konnte nicht allokiert werden {Ini}!",
-     "alle TASK-PREPARE Types bereits besetzt {Create}!", ""},
-    "TASK-PREPARE {ID} konnte nicht allokiert werden {Ini}!",
-    "TASK-PREPARE {objptr} konnte nicht allokiert werden {Create}!"};
-const SeriesTypeTexts TZSEARCH_TEXTS = {
-    {"TASK-SEARCH", "TASK-SEARCH {Container} konnte nicht allokiert werden {Ini}!",
-     "alle TASK-SEARCH Types bereits besetzt {Create}!", ""},
-    "TASK-SEARCH {ID} konnte nicht allokiert werden {Ini}!",
-    "TASK-SEARCH {objptr} konnte nicht allokiert werden {Create}!"};
-const SeriesTypeTexts TFLTEXT_TEXTS = {
-    {"TASK-FILTER(Scheitel/Tal)", "TASK-FILTER(Scheitel/Tal) {Container} konnte nicht allokiert werden {Ini}!",
-     "alle TASK-FILTER(Scheitel-Tal) Types bereits besetzt {Create}!", ""},
-    "TASK-FILTER(Scheitel/Tal) {ID} konnte nicht allokiert werden {Ini}!",
-    "alle TASK-FILTER(Scheitel-Tal) konnte nicht allokiert werden {Create}!"};
-const SeriesTypeTexts TFLTTHD_TEXTS = {
-    {"TASK-FILTER(Schwellwerte)", "TASK-FILTER(Schwellwerte) {Container} konnte nicht allokiert werden {Ini}!",
-     "alle TASK-FILTER(Schwellwerte) Types bereits besetzt {Create}!", ""},
-    "TASK-FILTER(Schwellwerte) {ID} konnte nicht allokiert werden {Ini}!",
-    "alle TASK-FILTER(Schwellwerte) konnte nicht allokiert werden {Create}!"};
-const SeriesTypeTexts TZHEADER_TEXTS = {{"TASK BINHEADER", "Could not allocate TASK BINHEADER {Container} {Ini}!",
-                                         "no empty TASK-BINHEADER Types left {Create}!", ""},
-                                        "Could not allocate TASK BINHEADER {ID} {Ini}!",
-                                        "Could not allocate TASK-BINHEADER {objptr} {Create}!"};
 
 namespace {
 SeriesModuleState g_series;
@@ -79,66 +51,7 @@ bool zre_window_end(std::string_view date, DateParts& parts) {
 bool series_window_end(std::string_view date, DateParts& parts) { return zre_window_end(date, parts); }
 
 SeriesModuleState& series_state() { return g_series; }
-void series_reset() { g_series = SeriesModuleState{}; }
-
-bool TZPREP_INI(int32_t n) {
-  g_series.prepare = PrepareWork{};
-  return g_series.TZPREP.INI(n, g_series.fault);
-}
-int32_t TZPREP_CREATE() { return g_series.TZPREP.CREATE(g_series.fault); }
-PrepareJob* TZPREP_FIND(int32_t id) { return g_series.TZPREP.FIND(id); }
-void TZPREP_FREE() {
-  g_series.TZPREP.FREE();
-  g_series.prepare = PrepareWork{};
-}
-PrepareJob* TZPREP_GETPTR(int32_t slot) { return g_series.TZPREP.GETPTR(slot); }
-void TZPREP_SETSECTION(int32_t id, std::string_view text) { g_series.TZPREP.SETSECTION(id, text); }
-
-bool TZSEARCH_INI(int32_t n) {
-  g_series.search = SearchWork{};
-  return g_series.TZSEARCH.INI(n, g_series.fault);
-}
-int32_t TZSEARCH_CREATE() { return g_series.TZSEARCH.CREATE(g_series.fault); }
-SearchJob* TZSEARCH_FIND(int32_t id) { return g_series.TZSEARCH.FIND(id); }
-void TZSEARCH_FREE() {
-  g_series.TZSEARCH.FREE();
-  g_series.search = SearchWork{};
-}
-SearchJob* TZSEARCH_GETPTR(int32_t slot) { return g_series.TZSEARCH.GETPTR(slot); }
-void TZSEARCH_SETSECTION(int32_t id, std::string_view text) { g_series.TZSEARCH.SETSECTION(id, text); }
-
-bool TFLTEXT_INI(int32_t n) {
-  g_series.peaklow = PeakLowWork{};
-  return g_series.TFLTEXT.INI(n, g_series.fault);
-}
-int32_t TFLTEXT_CREATE() { return g_series.TFLTEXT.CREATE(g_series.fault); }
-PeakLowJob* TFLTEXT_FIND(int32_t id) { return g_series.TFLTEXT.FIND(id); }
-void TFLTEXT_FREE() {
-  g_series.TFLTEXT.FREE();
-  g_series.peaklow = PeakLowWork{};
-}
-PeakLowJob* TFLTEXT_GETPTR(int32_t slot) { return g_series.TFLTEXT.GETPTR(slot); }
-void TFLTEXT_SETSECTION(int32_t id, std::string_view text) { g_series.TFLTEXT.SETSECTION(id, text); }
-
-bool TFLTTHD_INI(int32_t n) {
-  g_series.threshold = ThresholdWork{};
-  return g_series.TFLTTHD.INI(n, g_series.fault);
-}
-int32_t TFLTTHD_CREATE() { return g_series.TFLTTHD.CREATE(g_series.fault); }
-ThresholdJob* TFLTTHD_FIND(int32_t id) { return g_series.TFLTTHD.FIND(id); }
-void TFLTTHD_FREE() {
-  g_series.TFLTTHD.FREE();
-  g_series.threshold = ThresholdWork{};
-}
-ThresholdJob* TFLTTHD_GETPTR(int32_t slot) { return g_series.TFLTTHD.GETPTR(slot); }
-void TFLTTHD_SETSECTION(int32_t id, std::string_view text) { g_series.TFLTTHD.SETSECTION(id, text); }
-
-bool TZHEADER_INI(int32_t n) { return g_series.TZHEADER.INI(n, g_series.fault); }
-int32_t TZHEADER_CREATE() { return g_series.TZHEADER.CREATE(g_series.fault); }
-BinHeaderJob* TZHEADER_FIND(int32_t id) { return g_series.TZHEADER.FIND(id); }
-void TZHEADER_FREE() { g_series.TZHEADER.FREE(); }
-BinHeaderJob* TZHEADER_GETPTR(int32_t slot) { return g_series.TZHEADER.GETPTR(slot); }
-void TZHEADER_SETSECTION(int32_t id, std::string_view text) { g_series.TZHEADER.SETSECTION(id, text); }
+void series_state_reset() { g_series = SeriesModuleState{}; }
 
 void TZRE_FREEWORK() {
   g_series.value_count = 0;
@@ -168,18 +81,6 @@ void series_drop_missing_values() {
     ++kept;
   }
   s.value_count = static_cast<int32_t>(kept);
-}
-
-void TZRE_TERMINATE() {
-  for (int32_t* unit : {&g_series.read_unit, &g_series.write_unit, &g_series.extra_unit}) {
-    if (*unit > 0) FILE_CLOSE(*unit);
-  }
-  TZPREP_FREE();
-  TZSEARCH_FREE();
-  TFLTEXT_FREE();
-  TFLTTHD_FREE();
-  TZHEADER_FREE();
-  TZRE_FREEWORK();
 }
 
 float TZRE_VERSION(std::string& text) {
@@ -233,14 +134,6 @@ Text512 TZRE_OUTPUT_NAME(int32_t output_var) {
     TVARIA_LET_STRING(output_var, name.view());
   }
   return name;
-}
-
-void register_series_jobs(JobTypeTable& table) {
-  table.at("BINHEADER") = TZHEADER_OPS();
-  table.at("PREPARE") = TZPREP_OPS();
-  table.at("SEARCH") = TZSEARCH_OPS();
-  table.at("FLT_PEAKLOW") = TFLTEXT_OPS();
-  table.at("FLT_THRESHOLD") = TFLTTHD_OPS();
 }
 
 }  // namespace qx

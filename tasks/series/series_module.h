@@ -15,17 +15,10 @@
 #include "core/work_vector.h"
 #include "postproc/task_server/job_types.h"
 #include "timeseries/bin_file.h"
-#include "tasks/series/binheader_job.h"
 #include "tasks/series/series_records.h"
-#include "tasks/series/series_tasks.h"
+#include "tasks/common/task_log.h"
 
 namespace qx {
-
-extern const SeriesTypeTexts TZPREP_TEXTS;
-extern const SeriesTypeTexts TZSEARCH_TEXTS;
-extern const SeriesTypeTexts TFLTEXT_TEXTS;
-extern const SeriesTypeTexts TFLTTHD_TEXTS;
-extern const SeriesTypeTexts TZHEADER_TEXTS;
 
 // Unit bases: read unit = base + object number, write unit = base + 1 +
 // object number (SEARCH and FLT_PEAKLOW a third one at base + 2).
@@ -62,12 +55,8 @@ struct ThresholdWork {
   int32_t count = 0;
 };
 
+// The module's state; each job type keeps its container in its job file.
 struct SeriesModuleState {
-  SeriesJobs<PrepareJob> TZPREP{TZPREP_TEXTS};
-  SeriesJobs<SearchJob> TZSEARCH{TZSEARCH_TEXTS};
-  SeriesJobs<PeakLowJob> TFLTEXT{TFLTEXT_TEXTS};
-  SeriesJobs<ThresholdJob> TFLTTHD{TFLTTHD_TEXTS};
-  SeriesJobs<BinHeaderJob> TZHEADER{TZHEADER_TEXTS};
   // The units of the job being processed: the series read and written, and
   // the further file of SEARCH and FLT_PEAKLOW (0: none set).
   int32_t read_unit = 0;
@@ -83,46 +72,17 @@ struct SeriesModuleState {
   SearchWork search;
   PeakLowWork peaklow;
   ThresholdWork threshold;
-  SeriesAllocFault fault = SeriesAllocFault::none;
 };
 
 SeriesModuleState& series_state();
-void series_reset();
+// The module's state as at process start (series_reset() also empties the job
+// types' containers).
+void series_state_reset();
 
-bool TZPREP_INI(int32_t n);
-int32_t TZPREP_CREATE();
-PrepareJob* TZPREP_FIND(int32_t id);
-void TZPREP_FREE();
-PrepareJob* TZPREP_GETPTR(int32_t slot);
-void TZPREP_SETSECTION(int32_t id, std::string_view text);
 
-bool TZSEARCH_INI(int32_t n);
-int32_t TZSEARCH_CREATE();
-SearchJob* TZSEARCH_FIND(int32_t id);
-void TZSEARCH_FREE();
-SearchJob* TZSEARCH_GETPTR(int32_t slot);
-void TZSEARCH_SETSECTION(int32_t id, std::string_view text);
 
-bool TFLTEXT_INI(int32_t n);
-int32_t TFLTEXT_CREATE();
-PeakLowJob* TFLTEXT_FIND(int32_t id);
-void TFLTEXT_FREE();
-PeakLowJob* TFLTEXT_GETPTR(int32_t slot);
-void TFLTEXT_SETSECTION(int32_t id, std::string_view text);
 
-bool TFLTTHD_INI(int32_t n);
-int32_t TFLTTHD_CREATE();
-ThresholdJob* TFLTTHD_FIND(int32_t id);
-void TFLTTHD_FREE();
-ThresholdJob* TFLTTHD_GETPTR(int32_t slot);
-void TFLTTHD_SETSECTION(int32_t id, std::string_view text);
 
-bool TZHEADER_INI(int32_t n);
-int32_t TZHEADER_CREATE();
-BinHeaderJob* TZHEADER_FIND(int32_t id);
-void TZHEADER_FREE();
-BinHeaderJob* TZHEADER_GETPTR(int32_t slot);
-void TZHEADER_SETSECTION(int32_t id, std::string_view text);
 
 // Count 0, the four shared arrays released.
 void TZRE_FREEWORK();
@@ -130,7 +90,8 @@ void TZRE_FREEWORK();
 // value_count): the evaluations that compare values read across a gap.
 void series_drop_missing_values();
 // Closes the module's units, releases the five containers with their work
-// arrays, then TZRE_FREEWORK. Harmless when there is nothing left.
+// arrays, then TZRE_FREEWORK. Harmless when there is nothing left (defined
+// beside the registration, which knows the containers).
 void TZRE_TERMINATE();
 // "1.0" into the text, 1.0 as the result.
 float TZRE_VERSION(std::string& text);

@@ -19,6 +19,22 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kThresholdJobsTexts = {
+    "TASK-FILTER(Schwellwerte)",
+    "TASK-FILTER(Schwellwerte) {Container} konnte nicht allokiert werden {Ini}!",
+    "alle TASK-FILTER(Schwellwerte) Types bereits besetzt {Create}!",
+    "",
+    "TASK-FILTER(Schwellwerte) {ID} konnte nicht allokiert werden {Ini}!",
+    "alle TASK-FILTER(Schwellwerte) konnte nicht allokiert werden {Create}!"};
+JobContainer<ThresholdJob> g_threshold_jobs{kThresholdJobsTexts};
+
+}  // namespace
+
+JobContainer<ThresholdJob>& threshold_jobs() { return g_threshold_jobs; }
+
+namespace {
+
 std::string_view thd_trimmed(std::string_view v) {
   v = trim_right_blanks(v);
   while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
@@ -95,14 +111,14 @@ static_assert(job_attributes_valid<ThresholdJob>(kThresholdRows));
 constexpr std::span<const JobAttribute<ThresholdJob>> kThresholdBound = std::span(kThresholdRows).subspan(3);
 
 constexpr JobKit<ThresholdJob> kThresholdKit = {
-    .ini = TFLTTHD_INI,
-    .create = TFLTTHD_CREATE,
-    .find = TFLTTHD_FIND,
+    .jobs = threshold_jobs,
     .terminate = TZRE_TERMINATE,
+    .release = []() { series_state().threshold = ThresholdWork{}; },
+    .number = &ThresholdJob::object_number,
+    .id = &ThresholdJob::id,
     .preamble = kFilterPreamble,
     .read_mark = "{TFLTTHD_READ}",
-    .set_section = filter_set_section<ThresholdJob>,
-    .stored_section = filter_section<ThresholdJob>,
+    .section = &ThresholdJob::section,
     .attributes = kThresholdRows,
     .process = [](int32_t id, const JobCall&) { return TFLTTHD_PROCESS(id); },
 };
@@ -111,6 +127,17 @@ using ThresholdLife = JobLife<ThresholdJob, kThresholdKit>;
 }  // namespace
 
 JobTypeOps TFLTTHD_OPS() { return ThresholdLife::ops(); }
+bool TFLTTHD_INI(int32_t n) { return ThresholdLife::INI(n); }
+int32_t TFLTTHD_CREATE() { return ThresholdLife::CREATE(); }
+ThresholdJob* TFLTTHD_FIND(int32_t id) { return ThresholdLife::FIND(id); }
+ThresholdJob* TFLTTHD_GETPTR(int32_t slot) { return ThresholdLife::FIND(slot); }
+void TFLTTHD_FREE() {
+  threshold_jobs().FREE();
+  series_state().threshold = ThresholdWork{};
+}
+void TFLTTHD_SETSECTION(int32_t id, std::string_view text) {
+  if (ThresholdJob* job = TFLTTHD_FIND(id)) job->section = Text512(trim_right_blanks(text));
+}
 
 bool TFLTTHD_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
   return ThresholdLife::READ(id, section, unit, file);

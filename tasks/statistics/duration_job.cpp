@@ -18,6 +18,22 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kDurationJobsTexts = {
+    "TASK-DAUERLINIE",
+    "TASK-DAUERLINIE {Container} konnte nicht allokiert werden {Ini}!",
+    "alle TASK-DAUERLINIE Types bereits besetzt{Create}!",
+    "",
+    "TASK-DAUERLINIE {ID} konnte nicht allokiert werden {Ini}!",
+    "TASK-DAUERLINIE {objptr} konnte nicht allokiert werden {Create}!"};
+JobContainer<DurationJob> g_duration_jobs{kDurationJobsTexts};
+
+}  // namespace
+
+JobContainer<DurationJob>& duration_jobs() { return g_duration_jobs; }
+
+namespace {
+
 constexpr JobAttribute<DurationJob> kDurationAttributes[] = {
     stat_row<DurationJob>({.key = "Input",
                            .kind = AttrKind::VARIABLE,
@@ -59,13 +75,14 @@ std::string quoted(std::string_view file) { return "\"" + std::string(trim_right
 namespace {
 
 constexpr JobKit<DurationJob> kDurationKit = {
-    .jobs = []() -> JobContainer<DurationJob>& { return statistics_state().TDAUER; },
+    .jobs = duration_jobs,
     .terminate = TSTATIST_TERMINATE,
-    .ini_terminates = true,
-    .created = stat_created<DurationJob>,
+    .release = TSTATIST_TERMINATE,
+    .number = &DurationJob::slot,
+    .id = &DurationJob::id,
     .preamble = kStatReadPreamble,
     .read_mark = "{TDAUER_READ}",
-    .set_section = stat_set_section<DurationJob>,
+    .section = &DurationJob::section,
     .attributes = kDurationAttributes,
     .process = [](int32_t id, const JobCall&) { return TDAUER_PROCESS(id); },
 };
@@ -78,7 +95,8 @@ bool TDAUER_INI(int32_t n) { return DurationLife::INI(n); }
 int32_t TDAUER_CREATE() { return DurationLife::CREATE(); }
 DurationJob* TDAUER_FIND(int32_t id) { return DurationLife::FIND(id); }
 DurationJob* TDAUER_GETOBJ(int32_t slot) { return DurationLife::FIND(slot); }
-void TDAUER_FREE() { stat_free(statistics_state().TDAUER); }
+void TDAUER_FREE() { TSTATIST_TERMINATE();
+  duration_jobs().FREE(); }
 
 void TDAUER_SETSECTION(int32_t id, std::string_view section) {
   if (DurationJob* job = TDAUER_FIND(id)) job->section = Text512(section);

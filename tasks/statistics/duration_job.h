@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_types.h"
 
 namespace qx {
@@ -31,6 +32,8 @@ struct DurationJob {
   Text512 TimeMode;  // period keyword
 };
 
+// The container of the job type's jobs.
+JobContainer<DurationJob>& duration_jobs();
 // The row of operations of the job type.
 JobTypeOps TDAUER_OPS();
 bool TDAUER_INI(int32_t n);

@@ -27,6 +27,22 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kExtremstatJobsTexts = {
+    "TASK-STATISTIK",
+    "TASK-STATISTIK {Container} konnte nicht allokiert werden {Ini}!",
+    "alle TASK-STATISTIK Types bereits besetzt {Create}!",
+    "",
+    "TASK-STATISTIK {ID} konnte nicht allokiert werden {Ini}!",
+    "TASK-STATISTIK {objptr} konnte nicht allokiert werden {Create}!"};
+JobContainer<ExtremstatJob> g_extremstat_jobs{kExtremstatJobsTexts};
+
+}  // namespace
+
+JobContainer<ExtremstatJob>& extremstat_jobs() { return g_extremstat_jobs; }
+
+namespace {
+
 constexpr JobAttribute<ExtremstatJob> kExtremstatAttributes[] = {
     stat_row<ExtremstatJob>({.key = "Input",
                              .kind = AttrKind::VARIABLE,
@@ -92,13 +108,14 @@ float result_of(const ExtremstatJob& job, int32_t t, int32_t i) {
 namespace {
 
 constexpr JobKit<ExtremstatJob> kExtremstatKit = {
-    .jobs = []() -> JobContainer<ExtremstatJob>& { return statistics_state().TSTAT; },
+    .jobs = extremstat_jobs,
     .terminate = TSTATIST_TERMINATE,
-    .ini_terminates = true,
-    .created = stat_created<ExtremstatJob>,
+    .release = TSTATIST_TERMINATE,
+    .number = &ExtremstatJob::slot,
+    .id = &ExtremstatJob::id,
     .preamble = kStatReadPreamble,
     .read_mark = "{TSTAT_READ}",
-    .set_section = stat_set_section<ExtremstatJob>,
+    .section = &ExtremstatJob::section,
     .attributes = kExtremstatAttributes,
     .read_rest = read_tn_rows<ExtremstatJob>,
     .process = [](int32_t id, const JobCall&) { return TSTAT_PROCESS(id); },
@@ -112,7 +129,8 @@ bool TSTAT_INI(int32_t n) { return ExtremstatLife::INI(n); }
 int32_t TSTAT_CREATE() { return ExtremstatLife::CREATE(); }
 ExtremstatJob* TSTAT_FIND(int32_t id) { return ExtremstatLife::FIND(id); }
 ExtremstatJob* TSTAT_GETOBJ(int32_t slot) { return ExtremstatLife::FIND(slot); }
-void TSTAT_FREE() { stat_free(statistics_state().TSTAT); }
+void TSTAT_FREE() { TSTATIST_TERMINATE();
+  extremstat_jobs().FREE(); }
 
 void TSTAT_SETSECTION(int32_t id, std::string_view section) {
   if (ExtremstatJob* job = TSTAT_FIND(id)) job->section = Text512(section);

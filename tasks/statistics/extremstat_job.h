@@ -7,12 +7,13 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_types.h"
 #include "stats/stat_names.h"
+#include "tasks/statistics/statistics_module.h"
 
 namespace qx {
 
-inline constexpr int32_t TSTAT_MAX_TN = 50;
 inline constexpr int32_t TSTAT_DIST_COUNT = 12;
 inline constexpr int32_t TSTAT_RESULT_ROOM = TSTAT_DIST_COUNT * (TSTAT_MAX_TN + 1);  // 612
 
@@ -49,6 +50,8 @@ struct ExtremstatJob {
   Text512 Output;
 };
 
+// The container of the job type's jobs.
+JobContainer<ExtremstatJob>& extremstat_jobs();
 // The row of operations of the job type.
 JobTypeOps TSTAT_OPS();
 bool TSTAT_INI(int32_t n);

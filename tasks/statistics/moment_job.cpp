@@ -18,6 +18,22 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kMomentJobsTexts = {
+    "TASK-MOMENTE",
+    "TASK-MOMENTE {Container} konnte nicht allokiert werden {Ini}!",
+    "alle TASK-MOMENTE Types bereits besetzt {Create}!",
+    "",
+    "TASK-MOMENTE {ID} konnte nicht allokiert werden {Ini}!",
+    "TASK-MOMENTE {objptr} konnte nicht allokiert werden {Create}!"};
+JobContainer<MomentJob> g_moment_jobs{kMomentJobsTexts};
+
+}  // namespace
+
+JobContainer<MomentJob>& moment_jobs() { return g_moment_jobs; }
+
+namespace {
+
 constexpr std::string_view kNotGiven = " ist nicht angegeben.";
 constexpr std::string_view kZeroTail = " ist nicht angegeben. Wert wird auf 0.0 gesetzt!";
 constexpr std::string_view kZeroReadTail = " kann nicht gelesen werden! Wert wird auf 0.0 gesetzt!";
@@ -87,13 +103,14 @@ void put_row(std::string& line, std::string_view name, int32_t number, double va
 namespace {
 
 constexpr JobKit<MomentJob> kMomentKit = {
-    .jobs = []() -> JobContainer<MomentJob>& { return statistics_state().TMOM; },
+    .jobs = moment_jobs,
     .terminate = TSTATIST_TERMINATE,
-    .ini_terminates = true,
-    .created = stat_created<MomentJob>,
+    .release = TSTATIST_TERMINATE,
+    .number = &MomentJob::slot,
+    .id = &MomentJob::id,
     .preamble = kStatReadPreamble,
     .read_mark = "{TMOM_READ}",
-    .set_section = stat_set_section<MomentJob>,
+    .section = &MomentJob::section,
     .attributes = kMomentAttributes,
     .process = [](int32_t id, const JobCall&) { return TMOM_PROCESS(id); },
 };
@@ -106,7 +123,8 @@ bool TMOM_INI(int32_t n) { return MomentLife::INI(n); }
 int32_t TMOM_CREATE() { return MomentLife::CREATE(); }
 MomentJob* TMOM_FIND(int32_t id) { return MomentLife::FIND(id); }
 MomentJob* TMOM_GETOBJ(int32_t slot) { return MomentLife::FIND(slot); }
-void TMOM_FREE() { stat_free(statistics_state().TMOM); }
+void TMOM_FREE() { TSTATIST_TERMINATE();
+  moment_jobs().FREE(); }
 
 void TMOM_SETSECTION(int32_t id, std::string_view section) {
   if (MomentJob* job = TMOM_FIND(id)) job->section = Text512(section);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_types.h"
 
 namespace qx {
@@ -46,6 +47,8 @@ struct MomentJob {
   int32_t count = 0;
 };
 
+// The container of the job type's jobs.
+JobContainer<MomentJob>& moment_jobs();
 // The row of operations of the job type.
 JobTypeOps TMOM_OPS();
 bool TMOM_INI(int32_t n);

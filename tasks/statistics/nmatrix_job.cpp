@@ -30,6 +30,22 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kNmatrixJobsTexts = {
+    "TASK-NIEDERSCHLAG-MATRIX",
+    "TASK-NIEDERSCHLAG-MATRIX {Container} konnte nicht allokiert werden {Ini}!",
+    "alle TASK-NIEDERSCHLAG-MATRIX Types bereits besetzt{Create}!",
+    "",
+    "TASK-NIEDERSCHLAG-MATRIX {ID} konnte nicht allokiert werden {Ini}!",
+    "TASK-NIEDERSCHLAG-MATRIX {objptr} konnte nicht allokiert werden {Create}!"};
+JobContainer<NmatrixJob> g_nmatrix_jobs{kNmatrixJobsTexts};
+
+}  // namespace
+
+JobContainer<NmatrixJob>& nmatrix_jobs() { return g_nmatrix_jobs; }
+
+namespace {
+
 constexpr std::string_view kTrue = " ist nicht angegeben. Wird auf 1=TRUE\" gesetzt!";
 constexpr std::string_view kFalse = " ist nicht angegeben. Wird auf 0=FALSE\" gesetzt!";
 constexpr std::string_view kBlank = " ist nicht angegeben. Es wird \" \" gesetzt.";
@@ -218,13 +234,14 @@ bool nmatrix_read_rest(NmatrixJob& job, int32_t, std::string_view, std::string_v
 namespace {
 
 constexpr JobKit<NmatrixJob> kNmatrixKit = {
-    .jobs = []() -> JobContainer<NmatrixJob>& { return statistics_state().TNSTAT; },
+    .jobs = nmatrix_jobs,
     .terminate = TSTATIST_TERMINATE,
-    .ini_terminates = true,
-    .created = stat_created<NmatrixJob>,
+    .release = TSTATIST_TERMINATE,
+    .number = &NmatrixJob::slot,
+    .id = &NmatrixJob::id,
     .preamble = kStatReadPreamble,
     .read_mark = "{TNSTAT_READ}",
-    .set_section = stat_set_section<NmatrixJob>,
+    .section = &NmatrixJob::section,
     .attributes = kNmatrixAttributes,
     .read_rest = nmatrix_read_rest,
     .process = [](int32_t id, const JobCall&) { return TNSTAT_PROCESS(id); },
@@ -238,7 +255,8 @@ bool TNSTAT_INI(int32_t n) { return NmatrixLife::INI(n); }
 int32_t TNSTAT_CREATE() { return NmatrixLife::CREATE(); }
 NmatrixJob* TNSTAT_FIND(int32_t id) { return NmatrixLife::FIND(id); }
 NmatrixJob* TNSTAT_GETOBJ(int32_t slot) { return NmatrixLife::FIND(slot); }
-void TNSTAT_FREE() { stat_free(statistics_state().TNSTAT); }
+void TNSTAT_FREE() { TSTATIST_TERMINATE();
+  nmatrix_jobs().FREE(); }
 
 void TNSTAT_SETSECTION(int32_t id, std::string_view section) {
   if (NmatrixJob* job = TNSTAT_FIND(id)) job->section = Text512(section);

@@ -10,7 +10,9 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_types.h"
+#include "tasks/statistics/statistics_module.h"
 #include "timeseries/date_value.h"
 
 namespace qx {
@@ -60,25 +62,8 @@ struct NmatrixJob {
   Text512 Serie_1d;
 };
 
-// The period of the NMATRIX reader, kept between its steps: start and end as
-// dates and as components (all 0: that end of the file).
-struct NmatrixPeriod {
-  DATE_VALUE start = 0.0;
-  DATE_VALUE end = 0.0;
-  int32_t start_parts[5] = {0, 0, 0, 0, 0};
-  int32_t end_parts[5] = {0, 0, 0, 0, 0};
-};
-
-// The input whose dates one PROCESS has found sound, known by its name, its
-// size and the time of its last change: the PROCESS reads it once for each
-// duration of the coarser series, and an unchanged file needs no second check.
-struct NmatrixCheckedInput {
-  bool known = false;
-  std::string name;
-  uintmax_t bytes = 0;
-  int64_t changed = 0;
-};
-
+// The container of the job type's jobs.
+JobContainer<NmatrixJob>& nmatrix_jobs();
 // The row of operations of the job type.
 JobTypeOps TNSTAT_OPS();
 bool TNSTAT_INI(int32_t n);

@@ -26,6 +26,22 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kPercentileJobsTexts = {
+    "TASK-PERCENTILE",
+    "TASK-PERCENTILE {Container}: unable to allocate {Ini}!",
+    "all TASK-PERCENTiLE Types are already in use {Create}!",
+    "",
+    "TASK-PERCENTILE {ID}: unable to allocate {Ini}!",
+    "TASK-PERCENTILE {objptr}: unable to allocate {Create}!"};
+JobContainer<PercentileJob> g_percentile_jobs{kPercentileJobsTexts};
+
+}  // namespace
+
+JobContainer<PercentileJob>& percentile_jobs() { return g_percentile_jobs; }
+
+namespace {
+
 std::string perc_section(std::string_view section) { return std::string(trim_right_blanks(section)); }
 
 // Percentiles or Month: a count, or "{name}" with a Count and as many rows,
@@ -114,13 +130,14 @@ constexpr JobAttribute<PercentileJob> kPercentileAttributes[] = {
 static_assert(job_attributes_valid<PercentileJob>(kPercentileAttributes));
 
 constexpr JobKit<PercentileJob> kPercentileKit = {
-    .jobs = []() -> JobContainer<PercentileJob>& { return statistics_state().TPERC; },
+    .jobs = percentile_jobs,
     .terminate = TSTATIST_TERMINATE,
-    .ini_terminates = true,
-    .created = stat_created<PercentileJob>,
+    .release = TSTATIST_TERMINATE,
+    .number = &PercentileJob::slot,
+    .id = &PercentileJob::id,
     .preamble = {stat_progress, perc_not_opened, stat_error},
     .read_mark = "{TPERC_READ}",
-    .set_section = stat_set_section<PercentileJob>,
+    .section = &PercentileJob::section,
     .attributes = kPercentileAttributes,
     .read_rest = perc_read_rest,
     .process = [](int32_t id, const JobCall&) { return TPERC_PROCESS(id); },
@@ -138,7 +155,8 @@ bool TPERC_INI(int32_t n) { return PercentileLife::INI(n); }
 int32_t TPERC_CREATE() { return PercentileLife::CREATE(); }
 PercentileJob* TPERC_FIND(int32_t id) { return PercentileLife::FIND(id); }
 PercentileJob* TPERC_GETOBJ(int32_t slot) { return PercentileLife::FIND(slot); }
-void TPERC_FREE() { stat_free(statistics_state().TPERC); }
+void TPERC_FREE() { TSTATIST_TERMINATE();
+  percentile_jobs().FREE(); }
 
 bool TPERC_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
   return PercentileLife::READ(id, section, unit, file);

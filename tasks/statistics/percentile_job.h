@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_types.h"
 
 namespace qx {
@@ -30,6 +31,8 @@ struct PercentileJob {
   Text512 Output;
 };
 
+// The container of the job type's jobs.
+JobContainer<PercentileJob>& percentile_jobs();
 // The row of operations of the job type.
 JobTypeOps TPERC_OPS();
 bool TPERC_INI(int32_t n);

@@ -20,6 +20,22 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kPlotposJobsTexts = {
+    "TASK-PLOTPOS",
+    "TASK-PLOTPOS {Container} konnte nicht allokiert werden {Ini}!",
+    "alle TASK-PLOTPOS Types bereits besetzt {Create}!",
+    "",
+    "TASK-PLOTPOS {ID} konnte nicht allokiert werden {Ini}!",
+    "TASK-PLOTPOS {objptr} konnte nicht allokiert werden {Create}!"};
+JobContainer<PlotposJob> g_plotpos_jobs{kPlotposJobsTexts};
+
+}  // namespace
+
+JobContainer<PlotposJob>& plotpos_jobs() { return g_plotpos_jobs; }
+
+namespace {
+
 constexpr JobAttribute<PlotposJob> kPlotposAttributes[] = {
     stat_row<PlotposJob>({.key = "Input",
                           .kind = AttrKind::VARIABLE,
@@ -62,13 +78,14 @@ int32_t years_of(const PlotposJob& job) { return job.CountYears >= 1 ? job.Count
 namespace {
 
 constexpr JobKit<PlotposJob> kPlotposKit = {
-    .jobs = []() -> JobContainer<PlotposJob>& { return statistics_state().TPLOTPOS; },
+    .jobs = plotpos_jobs,
     .terminate = TSTATIST_TERMINATE,
-    .ini_terminates = true,
-    .created = stat_created<PlotposJob>,
+    .release = TSTATIST_TERMINATE,
+    .number = &PlotposJob::slot,
+    .id = &PlotposJob::id,
     .preamble = kStatReadPreamble,
     .read_mark = "{TPLOTPOS_READ}",
-    .set_section = stat_set_section<PlotposJob>,
+    .section = &PlotposJob::section,
     .attributes = kPlotposAttributes,
     .read_rest = read_tn_rows<PlotposJob>,
     .process = [](int32_t id, const JobCall&) { return TPLOTPOS_PROCESS(id); },
@@ -82,7 +99,8 @@ bool TPLOTPOS_INI(int32_t n) { return PlotposLife::INI(n); }
 int32_t TPLOTPOS_CREATE() { return PlotposLife::CREATE(); }
 PlotposJob* TPLOTPOS_FIND(int32_t id) { return PlotposLife::FIND(id); }
 PlotposJob* TPLOTPOS_GETOBJ(int32_t slot) { return PlotposLife::FIND(slot); }
-void TPLOTPOS_FREE() { stat_free(statistics_state().TPLOTPOS); }
+void TPLOTPOS_FREE() { TSTATIST_TERMINATE();
+  plotpos_jobs().FREE(); }
 
 void TPLOTPOS_SETSECTION(int32_t id, std::string_view section) {
   if (PlotposJob* job = TPLOTPOS_FIND(id)) job->section = Text512(section);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_types.h"
 #include "stats/stat_names.h"
 
@@ -34,6 +35,8 @@ struct PlotposJob {
   Text512 Output;
 };
 
+// The container of the job type's jobs.
+JobContainer<PlotposJob>& plotpos_jobs();
 // The row of operations of the job type.
 JobTypeOps TPLOTPOS_OPS();
 bool TPLOTPOS_INI(int32_t n);

@@ -44,18 +44,6 @@ std::string too_many(std::string_view section) {
 
 }  // namespace
 
-bool stat_next_row_item(int32_t unit, std::string& item) {
-  std::string line;
-  while (unit_read_line(unit, line)) {
-    const std::string_view t = trim_right_blanks(line);
-    if (t.find_first_not_of(' ') == std::string_view::npos) continue;
-    const std::string_view w = first_word(t);
-    if (w.empty() || w[0] == '*' || w[0] == '#') continue;
-    item.assign(w);
-    return true;
-  }
-  return false;
-}
 
 bool stat_read_tn_rows(int32_t unit, std::string_view section, std::string_view file, std::span<float> R4TN,
                        int32_t& count) {

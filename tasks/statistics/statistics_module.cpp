@@ -10,46 +10,13 @@
 
 namespace qx {
 
-// The texts of each type's life cycle; each message is its two pieces joined
-// after the first one's trailing blanks.
-const StatisticsTypeTexts TMOM_TEXTS = {
-    {"TASK-MOMENTE", "TASK-MOMENTE {Container} konnte nicht allokiert werden {Ini}!",
-     "alle TASK-MOMENTE Types bereits besetzt {Create}!", ""},
-    "TASK-MOMENTE {ID} konnte nicht allokiert werden {Ini}!",
-    "TASK-MOMENTE {objptr} konnte nicht allokiert werden {Create}!"};
-const StatisticsTypeTexts TSTAT_TEXTS = {
-    {"TASK-STATISTIK", "TASK-STATISTIK {Container} konnte nicht allokiert werden {Ini}!",
-     "alle TASK-STATISTIK Types bereits besetzt {Create}!", ""},
-    "TASK-STATISTIK {ID} konnte nicht allokiert werden {Ini}!",
-    "TASK-STATISTIK {objptr} konnte nicht allokiert werden {Create}!"};
-const StatisticsTypeTexts TPERC_TEXTS = {
-    {"TASK-PERCENTILE", "TASK-PERCENTILE {Container}: unable to allocate {Ini}!",
-     "all TASK-PERCENTiLE Types are already in use {Create}!", ""},
-    "TASK-PERCENTILE {ID}: unable to allocate {Ini}!",
-    "TASK-PERCENTILE {objptr}: unable to allocate {Create}!"};
-const StatisticsTypeTexts TPLOTPOS_TEXTS = {
-    {"TASK-PLOTPOS", "TASK-PLOTPOS {Container} konnte nicht allokiert werden {Ini}!",
-     "alle TASK-PLOTPOS Types bereits besetzt {Create}!", ""},
-    "TASK-PLOTPOS {ID} konnte nicht allokiert werden {Ini}!",
-    "TASK-PLOTPOS {objptr} konnte nicht allokiert werden {Create}!"};
-const StatisticsTypeTexts TNSTAT_TEXTS = {
-    {"TASK-NIEDERSCHLAG-MATRIX", "TASK-NIEDERSCHLAG-MATRIX {Container} konnte nicht allokiert werden {Ini}!",
-     "alle TASK-NIEDERSCHLAG-MATRIX Types bereits besetzt{Create}!", ""},
-    "TASK-NIEDERSCHLAG-MATRIX {ID} konnte nicht allokiert werden {Ini}!",
-    "TASK-NIEDERSCHLAG-MATRIX {objptr} konnte nicht allokiert werden {Create}!"};
-const StatisticsTypeTexts TDAUER_TEXTS = {
-    {"TASK-DAUERLINIE", "TASK-DAUERLINIE {Container} konnte nicht allokiert werden {Ini}!",
-     "alle TASK-DAUERLINIE Types bereits besetzt{Create}!", ""},
-    "TASK-DAUERLINIE {ID} konnte nicht allokiert werden {Ini}!",
-    "TASK-DAUERLINIE {objptr} konnte nicht allokiert werden {Create}!"};
-
 namespace {
 StatisticsModuleState g_statistics;
 }  // namespace
 
 StatisticsModuleState& statistics_state() { return g_statistics; }
 
-void statistics_reset() { g_statistics = StatisticsModuleState{}; }
+void statistics_state_reset() { g_statistics = StatisticsModuleState{}; }
 
 void TSTATIST_FREEWORK() {
   g_statistics.work = StatisticsWork{};
@@ -68,31 +35,8 @@ float TSTATIST_VERSION(std::string& text) {
   return 1.1f;
 }
 
-void register_statistics_jobs(JobTypeTable& table) {
-  table.at("MOMENT") = TMOM_OPS();
-  table.at("EXTREMSTAT") = TSTAT_OPS();
-  table.at("DURATION") = TDAUER_OPS();
-  table.at("NMATRIX") = TNSTAT_OPS();
-  table.at("PERCENTILE") = TPERC_OPS();
-  table.at("PLOTPOS") = TPLOTPOS_OPS();
-}
-
 std::string stat_text(std::string_view utf8) { return utf8_to_cp1252(utf8); }
 
-std::string stat_attr_msg(std::string_view section, std::string_view key, std::string_view tail) {
-  std::string m(trim_right_blanks(section));
-  m += ":Attribut \"";
-  m += trim_right_blanks(key);
-  m += '"';
-  m += tail;
-  return m;
-}
-
-void stat_progress(std::string_view text) {
-  std::string m(trim_right_blanks(LOG_SEPARATOR()));
-  m += text;
-  LOG_WRITE(m);
-}
 void stat_error(std::string_view text) { LOG_WRITE(text, LOG_KIND_ERROR()); }
 void stat_warning(std::string_view text) { LOG_WRITE(text, LOG_KIND_WARNING()); }
 

@@ -11,34 +11,33 @@
 
 #include "core/fixed_text.h"
 #include "core/work_vector.h"
-#include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_kit.h"
-#include "postproc/task_server/job_types.h"
-#include "tasks/statistics/duration_job.h"
-#include "tasks/statistics/extremstat_job.h"
-#include "tasks/statistics/moment_job.h"
-#include "tasks/statistics/nmatrix_job.h"
+#include "tasks/common/statistics_rows.h"
 #include "tasks/statistics/nmatrix_regression.h"
-#include "tasks/statistics/percentile_job.h"
-#include "tasks/statistics/plotpos_job.h"
+#include "timeseries/date_value.h"
 
 namespace qx {
 
-// The texts of one job type's life cycle: the container's (tag, INI failure,
-// no free slot) and the two allocation failures that a container of pre-sized
-// slots cannot meet (the id table, a job object), kept with them.
-struct StatisticsTypeTexts {
-  JobContainerTexts container;
-  std::string_view id_table_failed;
-  std::string_view object_failed;
+inline constexpr int32_t TSTAT_MAX_TN = 50;  // EXTREMSTAT: return periods at the most
+
+// The period of the NMATRIX reader, kept between its steps: start and end as
+// dates and as components (all 0: that end of the file).
+struct NmatrixPeriod {
+  DATE_VALUE start = 0.0;
+  DATE_VALUE end = 0.0;
+  int32_t start_parts[5] = {0, 0, 0, 0, 0};
+  int32_t end_parts[5] = {0, 0, 0, 0, 0};
 };
 
-extern const StatisticsTypeTexts TMOM_TEXTS;
-extern const StatisticsTypeTexts TSTAT_TEXTS;
-extern const StatisticsTypeTexts TPERC_TEXTS;
-extern const StatisticsTypeTexts TPLOTPOS_TEXTS;
-extern const StatisticsTypeTexts TNSTAT_TEXTS;
-extern const StatisticsTypeTexts TDAUER_TEXTS;
+// The input whose dates one PROCESS has found sound, known by its name, its
+// size and the time of its last change: the PROCESS reads it once for each
+// duration of the coarser series, and an unchanged file needs no second check.
+struct NmatrixCheckedInput {
+  bool known = false;
+  std::string name;
+  uintmax_t bytes = 0;
+  int64_t changed = 0;
+};
 
 // Unit bases: input unit = base + slot, output unit = base + slot + 1.
 inline constexpr int32_t TMOM_UNIT_BASE = 1310;
@@ -68,13 +67,8 @@ struct StatisticsWork {
   int32_t counters[5] = {0, 0, 0, 0, 0};
 };
 
+// The module's state; each job type keeps its container in its job file.
 struct StatisticsModuleState {
-  JobContainer<MomentJob> TMOM{TMOM_TEXTS.container};
-  JobContainer<PercentileJob> TPERC{TPERC_TEXTS.container};
-  JobContainer<PlotposJob> TPLOTPOS{TPLOTPOS_TEXTS.container};
-  JobContainer<ExtremstatJob> TSTAT{TSTAT_TEXTS.container};
-  JobContainer<DurationJob> TDAUER{TDAUER_TEXTS.container};
-  JobContainer<NmatrixJob> TNSTAT{TNSTAT_TEXTS.container};
   int32_t input_unit = 0;
   int32_t output_unit = 0;
   int32_t report_unit = 0;  // NMATRIX: the text report
@@ -88,7 +82,9 @@ struct StatisticsModuleState {
 };
 
 StatisticsModuleState& statistics_state();
-void statistics_reset();
+// The module's state as at process start (statistics_reset() also empties
+// the job types' containers).
+void statistics_state_reset();
 
 // Sets the seven counters to 0 and releases every work array.
 void TSTATIST_FREEWORK();
@@ -97,66 +93,15 @@ void TSTATIST_TERMINATE();
 // "1.1" into the text, 1.1 as the result.
 float TSTATIST_VERSION(std::string& text);
 
-// The rows MOMENT, EXTREMSTAT, PERCENTILE, PLOTPOS, NMATRIX and DURATION of the
-// job-type table (the types that are built).
-void register_statistics_jobs(JobTypeTable& table);
-
-// --- The life cycle shared by the six types ---------------------------------
-
-// Room for n jobs (none for n <= 0); what the last INI made is released
-// first, with the units and the work arrays.
-template <class Job>
-bool stat_ini(JobContainer<Job>& jobs, int32_t n) {
-  TSTATIST_TERMINATE();
-  return jobs.INI(n > 0 ? n : 0);
-}
-// A job with its start values in the first free slot: its id (the slot), or
-// -301 after the entry.
-template <class Job>
-int32_t stat_create(JobContainer<Job>& jobs) {
-  const int32_t slot = jobs.CREATE();
-  if (slot < 1) return slot;
-  Job* job = jobs.GET(slot);
-  job->slot = slot;
-  job->id = slot;
-  return slot;
-}
-// The job object of an id (slots are taken in order, so a created job's slot
-// lies in 1..count); nullptr, without an entry, when there is none.
-template <class Job>
-Job* stat_find(JobContainer<Job>& jobs, int32_t id) {
-  return id >= 1 && id <= jobs.count() ? jobs.GET(id) : nullptr;
-}
-template <class Job>
-void stat_free(JobContainer<Job>& jobs) {
-  TSTATIST_TERMINATE();
-  jobs.FREE();
-}
-
-// The kit's pieces shared by the six types: the READ preamble, the start
-// values a job takes from its slot and the section it stores.
+// The READ preamble shared by the six types.
 std::string stat_not_opened(std::string_view file);
-void stat_progress(std::string_view text);
 void stat_error(std::string_view text);
 inline constexpr ReadPreamble kStatReadPreamble{stat_progress, stat_not_opened, stat_error};
-template <class Job>
-void stat_created(Job& job, int32_t slot) {
-  job.slot = slot;
-  job.id = slot;
-}
-template <class Job>
-void stat_set_section(Job& job, std::string_view section) {
-  job.section = Text512(section);
-}
 
 // --- Helpers of the types' READ and PROCESS -----------------------------------
 
 // A literal of the source (UTF-8) as the Windows-1252 bytes of the log and files.
 std::string stat_text(std::string_view utf8);
-// "<section>:Attribut \"<key>\"" and the tail.
-std::string stat_attr_msg(std::string_view section, std::string_view key, std::string_view tail);
-// The PROGRESS entry " ---" + text.
-void stat_progress(std::string_view text);
 void stat_error(std::string_view text);
 void stat_warning(std::string_view text);
 // The number as an integer without blanks.

@@ -27,6 +27,22 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kEtpcalcJobsTexts = {
+    "TASK-ETPCALC",
+    "TASK-ETPCALC {Container} konnte nicht allokiert werden {Ini}!",
+    "alle TASK-ETPCALC Types bereits besetzt {Create}!",
+    "",
+    "TASK-ETPCALC {ID} konnte nicht allokiert werden {Ini}!",
+    "TASK-ETPCALC {objptr} konnte nicht allokiert werden {Create}!"};
+JobContainer<TETPCALC> g_etpcalc_jobs{kEtpcalcJobsTexts};
+
+}  // namespace
+
+JobContainer<TETPCALC>& etpcalc_jobs() { return g_etpcalc_jobs; }
+
+namespace {
+
 constexpr double kEtpMissing = -9999.999;
 constexpr int32_t kEtpDay = 86400;  // [s]
 
@@ -162,14 +178,13 @@ constexpr JobAttribute<TETPCALC> kEtpAttributes[] = {
 static_assert(job_attributes_valid<TETPCALC>(kEtpAttributes));
 
 constexpr JobKit<TETPCALC> kEtpKit = {
-    .ini = [](int32_t n) { return hyo_ini(tetpcalc_container(), n); },
-    .create = []() { return hyo_create(tetpcalc_container()); },
-    .find = [](int32_t number) { return hyo_find(tetpcalc_container(), number); },
+    .jobs = etpcalc_jobs,
     .terminate = THYO_TERMINATE,
+    .number = &TETPCALC::slot,
+    .id = &TETPCALC::id,
     .preamble = kHyoReadPreamble,
     .read_mark = "{TETPCALC_READ}",
-    .set_section = [](TETPCALC& job, std::string_view section) { job.section = Text512(section); },
-    .stored_section = [](const TETPCALC& job) { return job.section.view(); },
+    .section = &TETPCALC::section,
     .attributes = kEtpAttributes,
     .process = [](int32_t id, const JobCall&) { return TETPCALC_PROCESS(id); },
 };
@@ -181,8 +196,8 @@ JobTypeOps TETPCALC_OPS() { return EtpLife::ops(); }
 bool TETPCALC_INI(int32_t n) { return EtpLife::INI(n); }
 int32_t TETPCALC_CREATE() { return EtpLife::CREATE(); }
 TETPCALC* TETPCALC_FIND(int32_t number) { return EtpLife::FIND(number); }
-TETPCALC* TETPCALC_GET(int32_t slot) { return hyo_get(tetpcalc_container(), slot); }
-void TETPCALC_DELETE() { hyo_delete(tetpcalc_container()); }
+TETPCALC* TETPCALC_GET(int32_t slot) { return EtpLife::FIND(slot); }
+void TETPCALC_DELETE() { etpcalc_jobs().FREE(); }
 
 bool TETPCALC_READ(int32_t number, std::string_view section, int32_t unit, std::string_view file) {
   return EtpLife::READ(number, section, unit, file);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_types.h"
 #include "timeseries/date_value.h"
 
@@ -63,6 +64,8 @@ int32_t TETPCALC_CREATE();
 TETPCALC* TETPCALC_FIND(int32_t number);
 TETPCALC* TETPCALC_GET(int32_t slot);
 void TETPCALC_DELETE();
+// The container of the job type's jobs.
+JobContainer<TETPCALC>& etpcalc_jobs();
 bool TETPCALC_READ(int32_t number, std::string_view section, int32_t unit, std::string_view file);
 bool TETPCALC_PROCESS(int32_t number);
 // One climate series into its column; a column count of 1 or more marks the

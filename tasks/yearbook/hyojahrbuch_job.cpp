@@ -22,6 +22,22 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kHyojahrbuchJobsTexts = {
+    "TASK-HYOBUCH",
+    "TASK-HYOBUCH {Container} konnte nicht allokiert werden {Ini}!",
+    "alle TASK-HYOBUCH Types bereits besetzt {Create}!",
+    "",
+    "TASK-HYOBUCH {ID} konnte nicht allokiert werden {Ini}!",
+    "TASK-HYOBUCH> {objptr} konnte nicht allokiert werden {Create}!"};
+JobContainer<THYOBUCH> g_hyojahrbuch_jobs{kHyojahrbuchJobsTexts};
+
+}  // namespace
+
+JobContainer<THYOBUCH>& hyojahrbuch_jobs() { return g_hyojahrbuch_jobs; }
+
+namespace {
+
 constexpr double kHyobuchMissing = -9999.999;
 
 // A German date text as the six fields of the range reader: all 0 for a
@@ -74,14 +90,13 @@ constexpr JobAttribute<THYOBUCH> kHyobuchAttributes[] = {
 static_assert(job_attributes_valid<THYOBUCH>(kHyobuchAttributes));
 
 constexpr JobKit<THYOBUCH> kHyobuchKit = {
-    .ini = [](int32_t n) { return hyo_ini(thyobuch_container(), n); },
-    .create = []() { return hyo_create(thyobuch_container()); },
-    .find = [](int32_t number) { return hyo_find(thyobuch_container(), number); },
+    .jobs = hyojahrbuch_jobs,
     .terminate = THYO_TERMINATE,
+    .number = &THYOBUCH::slot,
+    .id = &THYOBUCH::id,
     .preamble = kHyoReadPreamble,
     .read_mark = "{THYOBUCH_READ}",
-    .set_section = [](THYOBUCH& job, std::string_view section) { job.section = Text512(section); },
-    .stored_section = [](const THYOBUCH& job) { return job.section.view(); },
+    .section = &THYOBUCH::section,
     .attributes = kHyobuchAttributes,
     .process = [](int32_t id, const JobCall&) { return THYOBUCH_PROCESS(id); },
 };
@@ -93,8 +108,8 @@ JobTypeOps THYOBUCH_OPS() { return HyobuchLife::ops(); }
 bool THYOBUCH_INI(int32_t n) { return HyobuchLife::INI(n); }
 int32_t THYOBUCH_CREATE() { return HyobuchLife::CREATE(); }
 THYOBUCH* THYOBUCH_FIND(int32_t number) { return HyobuchLife::FIND(number); }
-THYOBUCH* THYOBUCH_GET(int32_t slot) { return hyo_get(thyobuch_container(), slot); }
-void THYOBUCH_DELETE() { hyo_delete(thyobuch_container()); }
+THYOBUCH* THYOBUCH_GET(int32_t slot) { return HyobuchLife::FIND(slot); }
+void THYOBUCH_DELETE() { hyojahrbuch_jobs().FREE(); }
 
 bool THYOBUCH_READ(int32_t number, std::string_view section, int32_t unit, std::string_view file) {
   return HyobuchLife::READ(number, section, unit, file);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_types.h"
 #include "timeseries/date_value.h"
 
@@ -44,6 +45,8 @@ THYOBUCH* THYOBUCH_FIND(int32_t number);
 // The job of slot 1..created; nullptr outside.
 THYOBUCH* THYOBUCH_GET(int32_t slot);
 void THYOBUCH_DELETE();
+// The container of the job type's jobs.
+JobContainer<THYOBUCH>& hyojahrbuch_jobs();
 bool THYOBUCH_READ(int32_t number, std::string_view section, int32_t unit, std::string_view file);
 bool THYOBUCH_PROCESS(int32_t number);
 // The series of the date range into the work arrays (interpolated gaps).

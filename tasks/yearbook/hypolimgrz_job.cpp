@@ -22,6 +22,22 @@ namespace qx {
 
 namespace {
 
+// The container of the job type, with its texts.
+const JobContainerTexts kHypolimgrzJobsTexts = {
+    "TASK-HYPOGRZ",
+    "TASK-HYPOGRZ {Container} konnte nicht allokiert werden {Ini}!",
+    "alle TASK-HYPOGRZ Types bereits besetzt {Create}!",
+    "",
+    "TASK-HYPOGRZ {ID} konnte nicht allokiert werden {Ini}!",
+    "TASK-HYPOGRZ {objptr} konnte nicht allokiert werden {Create}!"};
+JobContainer<THYPOGRZ> g_hypolimgrz_jobs{kHypolimgrzJobsTexts};
+
+}  // namespace
+
+JobContainer<THYPOGRZ>& hypolimgrz_jobs() { return g_hypolimgrz_jobs; }
+
+namespace {
+
 // The shortest data row: a date of 16 characters and its line end.
 constexpr int64_t kHypoShortestRow = 17;
 constexpr size_t kHypoLineLength = 512;
@@ -186,14 +202,13 @@ constexpr JobAttribute<THYPOGRZ> kHypoAttributes[] = {
 static_assert(job_attributes_valid<THYPOGRZ>(kHypoAttributes));
 
 constexpr JobKit<THYPOGRZ> kHypoKit = {
-    .ini = [](int32_t n) { return hyo_ini(thypogrz_container(), n); },
-    .create = []() { return hyo_create(thypogrz_container()); },
-    .find = [](int32_t number) { return hyo_find(thypogrz_container(), number); },
+    .jobs = hypolimgrz_jobs,
     .terminate = THYO_TERMINATE,
+    .number = &THYPOGRZ::slot,
+    .id = &THYPOGRZ::id,
     .preamble = kHyoReadPreamble,
     .read_mark = "{THYPOGRZ_READ}",
-    .set_section = [](THYPOGRZ& job, std::string_view section) { job.section = Text512(section); },
-    .stored_section = [](const THYPOGRZ& job) { return job.section.view(); },
+    .section = &THYPOGRZ::section,
     .attributes = kHypoAttributes,
     .process = [](int32_t id, const JobCall&) { return THYPOGRZ_PROCESS(id); },
 };
@@ -205,8 +220,8 @@ JobTypeOps THYPOGRZ_OPS() { return HypoLife::ops(); }
 bool THYPOGRZ_INI(int32_t n) { return HypoLife::INI(n); }
 int32_t THYPOGRZ_CREATE() { return HypoLife::CREATE(); }
 THYPOGRZ* THYPOGRZ_FIND(int32_t number) { return HypoLife::FIND(number); }
-THYPOGRZ* THYPOGRZ_GET(int32_t slot) { return hyo_get(thypogrz_container(), slot); }
-void THYPOGRZ_DELETE() { hyo_delete(thypogrz_container()); }
+THYPOGRZ* THYPOGRZ_GET(int32_t slot) { return HypoLife::FIND(slot); }
+void THYPOGRZ_DELETE() { hypolimgrz_jobs().FREE(); }
 
 bool THYPOGRZ_READ(int32_t number, std::string_view section, int32_t unit, std::string_view file) {
   return HypoLife::READ(number, section, unit, file);

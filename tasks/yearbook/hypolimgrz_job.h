@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_container.h"
 #include "postproc/task_server/job_types.h"
 
 namespace qx {
@@ -43,6 +44,8 @@ int32_t THYPOGRZ_CREATE();
 THYPOGRZ* THYPOGRZ_FIND(int32_t number);
 THYPOGRZ* THYPOGRZ_GET(int32_t slot);
 void THYPOGRZ_DELETE();
+// The container of the job type's jobs.
+JobContainer<THYPOGRZ>& hypolimgrz_jobs();
 bool THYPOGRZ_READ(int32_t number, std::string_view section, int32_t unit, std::string_view file);
 bool THYPOGRZ_PROCESS(int32_t number);
 // The rows of the matrix open on the input unit into the work arrays.

@@ -9,9 +9,6 @@
 #include "core/settings_file.h"
 #include "postproc/task_server/task_messages.h"
 #include "postproc/task_server/task_variables.h"
-#include "tasks/yearbook/etpcalc_job.h"
-#include "tasks/yearbook/hyojahrbuch_job.h"
-#include "tasks/yearbook/hypolimgrz_job.h"
 #include "timeseries/bin_file.h"
 #include "timeseries/date_text.h"
 #include "timeseries/date_value.h"
@@ -20,20 +17,7 @@ namespace qx {
 
 namespace {
 
-constexpr JobContainerTexts kHyobuchTexts = {"TASK-HYOBUCH", "TASK-HYOBUCH {Container} konnte nicht allokiert werden {Ini}!",
-                                             "alle TASK-HYOBUCH Types bereits besetzt {Create}!", ""};
-constexpr JobContainerTexts kHypogrzTexts = {"TASK-HYPOGRZ", "TASK-HYPOGRZ {Container} konnte nicht allokiert werden {Ini}!",
-                                             "alle TASK-HYPOGRZ Types bereits besetzt {Create}!", ""};
-constexpr JobContainerTexts kEtpcalcTexts = {"TASK-ETPCALC", "TASK-ETPCALC {Container} konnte nicht allokiert werden {Ini}!",
-                                             "alle TASK-ETPCALC Types bereits besetzt {Create}!", ""};
-
 struct YearbookModuleState {
-  HyoContainer<THYOBUCH> THYOBUCH_C{kHyobuchTexts, "TASK-HYOBUCH {ID} konnte nicht allokiert werden {Ini}!",
-                                    "TASK-HYOBUCH> {objptr} konnte nicht allokiert werden {Create}!"};
-  HyoContainer<THYPOGRZ> THYPOGRZ_C{kHypogrzTexts, "TASK-HYPOGRZ {ID} konnte nicht allokiert werden {Ini}!",
-                                    "TASK-HYPOGRZ {objptr} konnte nicht allokiert werden {Create}!"};
-  HyoContainer<TETPCALC> TETPCALC_C{kEtpcalcTexts, "TASK-ETPCALC {ID} konnte nicht allokiert werden {Ini}!",
-                                    "TASK-ETPCALC {objptr} konnte nicht allokiert werden {Create}!"};
   HyoWork work;
   int32_t input_unit = 0;
   int32_t output_unit = 0;
@@ -44,19 +28,13 @@ YearbookModuleState g_yearbook;
 
 }  // namespace
 
-HyoContainer<THYOBUCH>& thyobuch_container() { return g_yearbook.THYOBUCH_C; }
-HyoContainer<THYPOGRZ>& thypogrz_container() { return g_yearbook.THYPOGRZ_C; }
-HyoContainer<TETPCALC>& tetpcalc_container() { return g_yearbook.TETPCALC_C; }
 HyoWork& hyo_work() { return g_yearbook.work; }
 int32_t& hyo_input_unit() { return g_yearbook.input_unit; }
 int32_t& hyo_output_unit() { return g_yearbook.output_unit; }
 int32_t& hyo_report_unit() { return g_yearbook.report_unit; }
 
-void yearbook_reset() {
+void yearbook_state_reset() {
   YearbookModuleState& s = g_yearbook;
-  hyo_delete(s.THYOBUCH_C);
-  hyo_delete(s.THYPOGRZ_C);
-  hyo_delete(s.TETPCALC_C);
   s.work = HyoWork{};
   s.input_unit = 0;
   s.output_unit = 0;
@@ -110,15 +88,12 @@ std::string_view THYO_VERSION() { return "1.0"; }
 
 void THYO_FREE_ARRAYS() { g_yearbook.work = HyoWork{}; }
 
-void THYO_TERMINATE() {
+void THYO_RELEASE() {
   YearbookModuleState& s = g_yearbook;
   if (s.input_unit > 0) FILE_CLOSE(s.input_unit);
   if (s.output_unit > 0) FILE_CLOSE(s.output_unit);
   if (s.report_unit > 0) FILE_CLOSE(s.report_unit);
   THYO_FREE_ARRAYS();
-  hyo_delete(s.THYOBUCH_C);
-  hyo_delete(s.THYPOGRZ_C);
-  hyo_delete(s.TETPCALC_C);
 }
 
 bool THYO_PROCESS_WRITEBIN(std::string_view file) {
@@ -136,12 +111,6 @@ bool THYO_PROCESS_WRITEBIN(std::string_view file) {
   }
   FILE_CLOSE(s.output_unit);
   return r > 0;
-}
-
-void register_yearbook_jobs(JobTypeTable& table) {
-  table.at("HYOJAHRBUCH") = THYOBUCH_OPS();
-  table.at("HYO_HYPOLIMGRZ") = THYPOGRZ_OPS();
-  table.at("HYO_ETPCALC") = TETPCALC_OPS();
 }
 
 }  // namespace qx

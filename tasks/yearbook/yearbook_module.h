@@ -20,25 +20,6 @@
 
 namespace qx {
 
-struct THYOBUCH;
-struct THYPOGRZ;
-struct TETPCALC;
-
-// The job objects of one type: the slot table, the identifier table (0 a
-// free slot, else the slot number), the size given to INI and the number
-// created so far.
-template <class Job>
-struct HyoContainer {
-  explicit HyoContainer(const JobContainerTexts& texts, std::string_view id_failed, std::string_view object_failed)
-      : jobs(texts), id_failed(id_failed), object_failed(object_failed) {}
-  JobContainer<Job> jobs;
-  std::vector<int32_t> ids;
-  int32_t size = 0;
-  int32_t created = 0;
-  std::string_view id_failed;
-  std::string_view object_failed;
-};
-
 // The work storage of the running job.
 struct HyoWork {
   WorkVector<double> M_R8ARR;  // dates of the current result series
@@ -57,7 +38,9 @@ struct HyoWork {
   std::vector<float> M_R4HYOARRMAX;
 };
 
-void yearbook_reset();
+// The module's state as at process start (yearbook_reset() also empties the
+// job types' containers).
+void yearbook_state_reset();
 
 // The units of a run: base + the job's slot.
 inline constexpr int32_t THYOBUCH_UNIT_BASE = 2310;  // input, output + 1, report + 2
@@ -71,12 +54,13 @@ int32_t& hyo_report_unit();
 
 std::string_view THYO_VERSION();
 void THYO_FREE_ARRAYS();
+// Closes the module's units and frees its work arrays.
+void THYO_RELEASE();
+// THYO_RELEASE and the three containers released (defined beside the
+// registration, which knows the containers).
 void THYO_TERMINATE();
 // The current result series as a new binary series file.
 bool THYO_PROCESS_WRITEBIN(std::string_view file);
-
-// The rows HYOJAHRBUCH, HYO_HYPOLIMGRZ and HYO_ETPCALC of the job-type table.
-void register_yearbook_jobs(JobTypeTable& table);
 
 // --- Shared by the job types ------------------------------------------------
 
@@ -129,73 +113,5 @@ inline constexpr std::string_view kHyoEndAbsent = " ist nicht angegeben. Einlese
 bool hyo_check_date(FixedText<16>& date);
 // The name of the work file of an output variable: "%<n>taskhyoOut.tmp$".
 std::string hyo_work_file(int32_t variable);
-
-// The containers of the three types.
-HyoContainer<THYOBUCH>& thyobuch_container();
-HyoContainer<THYPOGRZ>& thypogrz_container();
-HyoContainer<TETPCALC>& tetpcalc_container();
-
-// The containers' operations, the same for the three types.
-
-// Room for n jobs (none below 1), every slot free; what the last INI made is
-// discarded. False after the ERROR entry.
-template <class Job>
-bool hyo_ini(HyoContainer<Job>& c, int32_t n) {
-  c.jobs.FREE();
-  c.ids.clear();
-  c.created = 0;
-  c.size = n;
-  const int32_t room = n > 0 ? n : 0;
-  if (!c.jobs.INI(room)) return false;
-  try {
-    c.ids.assign(static_cast<size_t>(room), 0);
-  } catch (const std::bad_alloc&) {
-    hyo_error(c.id_failed);
-    return false;
-  }
-  return true;
-}
-
-// A job with its start values in the first free slot: its number, or -301
-// after the ERROR entry.
-template <class Job>
-int32_t hyo_create(HyoContainer<Job>& c) {
-  const int32_t slot = c.jobs.CREATE();
-  if (slot < 1) return slot;
-  c.ids[static_cast<size_t>(slot - 1)] = slot;
-  Job* job = c.jobs.find(slot);
-  if (job == nullptr) {
-    hyo_error(c.object_failed);
-    return -301;
-  }
-  job->slot = slot;
-  job->id = slot;
-  ++c.created;
-  return slot;
-}
-
-// The first job created whose ID is the number; nullptr when none.
-template <class Job>
-Job* hyo_find(HyoContainer<Job>& c, int32_t number) {
-  for (int32_t i = 1; i <= c.created; ++i) {
-    Job* job = c.jobs.find(i);
-    if (job != nullptr && job->id == number) return job;
-  }
-  return nullptr;
-}
-
-// The job of slot 1..created; nullptr outside.
-template <class Job>
-Job* hyo_get(HyoContainer<Job>& c, int32_t slot) {
-  return slot >= 1 && slot <= c.created ? c.jobs.find(slot) : nullptr;
-}
-
-template <class Job>
-void hyo_delete(HyoContainer<Job>& c) {
-  c.jobs.FREE();
-  c.ids.clear();
-  c.size = 0;
-  c.created = 0;
-}
 
 }  // namespace qx

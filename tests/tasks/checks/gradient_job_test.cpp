@@ -8,6 +8,8 @@
 
 #include "postproc/task_server/task_messages.h"
 #include "tasks/checks/checks_module.h"
+#include "tasks/checks/checks_jobs.h"
+#include "tasks/checks/minmax_job.h"
 #include "tasks/checks/gradient_job.h"
 #include "tasks/series/series_fixture.h"
 
@@ -165,7 +167,7 @@ TEST_F(GradientJobTest, TheChecksOfProcessComeBeforeTheRead) {
 TEST_F(GradientJobTest, AbsentWidthsKeepTheStartValues) {
   ASSERT_TRUE(allocate({{"G1", "CHK_GRADIENT"}}, {"[G1]", "Input=%1", "Output=%2"}));
   EXPECT_EQ(of_kind(lines(), "WARNING"), std::vector<std::string>{"G1:Attribut \"Key\" ist nicht angegeben."});
-  const GradientJob& job = *checks_state().TCHKSLOPE.GETPTR(1);
+  const GradientJob& job = *TCHKSLOPE_GETPTR(1);
   EXPECT_EQ(job.LenOut, 15);
   EXPECT_EQ(job.DecimalOut, 3);
   terminate();

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "tasks/checks/checks_module.h"
+#include "tasks/checks/checks_jobs.h"
+#include "tasks/checks/minmax_job.h"
+#include "tasks/checks/gradient_job.h"
 #include "tasks/series/series_fixture.h"
 
 namespace qx::test {
@@ -128,7 +131,7 @@ TEST_F(MinmaxJobTest, ReadsTexts) {
       "In section M1:Attribute <DecimalOut> could not be found.Attribute {DecimalOut} not given. Is set to 3.";
   // Each absent attribute is warned once.
   EXPECT_EQ(w, (std::vector<std::string>{key, len, decimal}));
-  EXPECT_EQ(checks_state().TMINMAX.GETPTR(1)->LenOut, 8);
+  EXPECT_EQ(TMINMAX_GETPTR(1)->LenOut, 8);
   terminate();
   EXPECT_FALSE(allocate({{"M1", "CHK_MINMAX"}}, {"[M1]", "Input=in.bin", "Output=%2", "Min=0", "Max=1"}));
   EXPECT_EQ(errors().front(), "M1:Attribute {Input} must be a variable!");

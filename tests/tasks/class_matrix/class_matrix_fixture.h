@@ -14,6 +14,7 @@
 #include "stats/stat_plotpos.h"
 #include "tasks/class_matrix/class_matrix_job.h"
 #include "tasks/class_matrix/class_matrix_module.h"
+#include "tasks/class_matrix/class_matrix_jobs.h"
 #include "timeseries/date_value.h"
 
 namespace qx::test {

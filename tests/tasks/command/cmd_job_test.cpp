@@ -9,6 +9,8 @@
 #include "core/file_units.h"
 #include "postproc/task_server/task_info.h"
 #include "tasks/command/command_module.h"
+#include "tasks/command/command_jobs.h"
+#include "tasks/command/cmd_job.h"
 #include "tasks/series/series_fixture.h"
 
 namespace qx::test {
@@ -51,7 +53,7 @@ TEST_F(CmdJobTest, ArgumentsAreJoinedByOneBlankWithoutQuotes) {
   ASSERT_TRUE(allocate_cmd({"Key=%3", "Command=" + argv_script(out), "Arg2=b", "Arg3=%1"}));
   ASSERT_TRUE(process(1, "x y", "out"));
   EXPECT_EQ(TempDir::read(out), "[b]\n[x]\n[y]\n");
-  EXPECT_EQ(command_state().TCMD.GETPTR(1)->command_line, dir_.file("args.sh") + " b x y");
+  EXPECT_EQ(TCMD_GETPTR(1)->command_line, dir_.file("args.sh") + " b x y");
 }
 
 TEST_F(CmdJobTest, ACommandThatFailsOrCannotBeBuiltFailsTheElement) {

@@ -9,6 +9,8 @@
 
 #include "postproc/task_server/task_fixture.h"
 #include "tasks/drought/drought_module.h"
+#include "tasks/drought/drought_jobs.h"
+#include "tasks/drought/spi_job.h"
 #include "tasks/drought/spi_calc.h"
 #include "tasks/drought/normal_reference.h"
 

@@ -11,6 +11,7 @@
 
 #include "stats/stat_functions.h"
 #include "tasks/drought/drought_module.h"
+#include "tasks/drought/drought_jobs.h"
 #include "tasks/drought/spi_job.h"
 #include "tasks/drought/normal_reference.h"
 #include "tasks/statistics/statistics_fixture.h"

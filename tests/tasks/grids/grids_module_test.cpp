@@ -86,36 +86,36 @@ TEST_F(GridsModuleTest, TerminateReleasesEverythingAndThenChangesNothing) {
   entries();
   for (int k = 0; k < 3; ++k) {
     TGIS_TERMINATE();
-    EXPECT_EQ(grids_state().flowtime.capacity, 0);
-    EXPECT_EQ(grids_state().extrem.created, 0);
+    EXPECT_EQ(flowtime_jobs().count(), 0);
+    EXPECT_EQ(extrem_jobs().count(), 0);
     EXPECT_EQ(TFLOWTIME_GET(1), nullptr);
     EXPECT_FALSE(grids_state().work.M_R4LS2D.allocated());
   }
   EXPECT_EQ(entries(), std::vector<LogEntry>{});
 }
 
-TEST_F(GridsModuleTest, FailedAllocationsLeaveAMarkedSlotOrAJobWithoutHeader) {
+TEST_F(GridsModuleTest, FailedAllocationsLeaveAFreeSlotOrAJobWithoutHeader) {
   GridsModuleState& s = grids_state();
-  s.fault = GisFault::container;
+  flowtime_jobs().fail_next(JobFault::container);
   EXPECT_FALSE(TFLOWTIME_INI(2));
-  s.fault = GisFault::id_table;
+  musle_jobs().fail_next(JobFault::ids);
   EXPECT_FALSE(TMUSLE_INI(2));
   EXPECT_EQ(errors(), (std::vector<std::string>{"TASK-FLOWTIME {Container} konnte nicht allokiert werden {Ini}!",
                                                 "Unable to allocate TASK-MUSLE {ID} {Ini}!"}));
-  // Slot 1's object cannot be had: the slot stays marked and empty, slot 2
-  // gets the next job, and the look-up passes over the empty slot.
+  // The first job object cannot be had: its slot stays free and the next
+  // job takes it.
   ASSERT_TRUE(TGRDTOTS_INI(2));
-  s.fault = GisFault::object;
+  grid_to_timeseries_jobs().fail_next(JobFault::object);
   EXPECT_EQ(TGRDTOTS_CREATE(), -301);
-  EXPECT_EQ(TGRDTOTS_CREATE(), 2);
+  EXPECT_EQ(TGRDTOTS_CREATE(), 1);
   EXPECT_EQ(errors(), std::vector<std::string>{"Unable to allocate GRDTOTS {Create}!"});
   TGRDTOTS* job = nullptr;
-  EXPECT_TRUE(TGRDTOTS_FIND(2, job));
-  EXPECT_EQ(job->ID, 2);
+  EXPECT_TRUE(TGRDTOTS_FIND(1, job));
+  EXPECT_EQ(job->ID, 1);
   EXPECT_TRUE(TGRDtoTS_READ(-301, "S", kTemplateUnit, "none.tpl"));
   // A RASTER job whose header cannot be made keeps its slot and fails its run.
   ASSERT_TRUE(TASCGRD_INI(1));
-  s.fault = GisFault::raster_header;
+  s.raster_header_fault = true;
   EXPECT_EQ(TASCGRD_CREATE(), 1);
   EXPECT_FALSE(TASCGRD_GET(1)->HEADER.has_value());
   EXPECT_FALSE(TASCGRD_PROCESS(1));

@@ -11,6 +11,8 @@
 #include "postproc/task_server/task_run_fixture.h"
 #include "postproc/task_server/task_run.h"
 #include "tasks/merge/merge_module.h"
+#include "tasks/merge/merge_jobs.h"
+#include "tasks/merge/merge_job.h"
 #include "timeseries/bin_file.h"
 
 namespace qx::test {

@@ -14,6 +14,11 @@
 #include "postproc/task_server/task_inputs.h"
 #include "tasks/mesh/mesh_dataset.h"
 #include "tasks/mesh/mesh_module.h"
+#include "tasks/mesh/mesh_jobs.h"
+#include "tasks/mesh/sms_max_job.h"
+#include "tasks/mesh/sms_zre_job.h"
+#include "tasks/mesh/sms_zreread_job.h"
+#include "tasks/mesh/sms_impuls_job.h"
 #include "timeseries/bin_file.h"
 
 namespace qx::test {

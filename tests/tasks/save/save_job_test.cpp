@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "tasks/save/save_module.h"
+#include "tasks/save/save_jobs.h"
+#include "tasks/save/save_job.h"
 #include "tasks/series/series_fixture.h"
 
 namespace qx::test {

@@ -8,6 +8,12 @@
 
 #include "series_fixture.h"
 #include "tasks/series/series_module.h"
+#include "tasks/series/series_jobs.h"
+#include "tasks/series/binheader_job.h"
+#include "tasks/series/prepare_job.h"
+#include "tasks/series/search_job.h"
+#include "tasks/series/peaklow_job.h"
+#include "tasks/series/threshold_job.h"
 #include "timeseries/bin_info.h"
 
 namespace qx::test {

@@ -9,9 +9,22 @@
 #include "core/unit_table.h"
 #include "series_fixture.h"
 #include "tasks/checks/checks_module.h"
+#include "tasks/checks/checks_jobs.h"
+#include "tasks/checks/minmax_job.h"
+#include "tasks/checks/gradient_job.h"
 #include "tasks/command/command_module.h"
+#include "tasks/command/command_jobs.h"
+#include "tasks/command/cmd_job.h"
 #include "tasks/save/save_module.h"
+#include "tasks/save/save_jobs.h"
+#include "tasks/save/save_job.h"
 #include "tasks/series/series_module.h"
+#include "tasks/series/series_jobs.h"
+#include "tasks/series/binheader_job.h"
+#include "tasks/series/prepare_job.h"
+#include "tasks/series/search_job.h"
+#include "tasks/series/peaklow_job.h"
+#include "tasks/series/threshold_job.h"
 
 namespace qx::test {
 namespace {
@@ -20,7 +33,7 @@ struct TypeCase {
   std::string keyword;
   bool (*ini)(int32_t);
   int32_t (*create)();
-  SeriesAllocFault* fault;
+  void (*fail_next)(JobFault);
   std::string references_failed;
   std::string ids_failed;
   std::string no_free_slot;
@@ -28,45 +41,41 @@ struct TypeCase {
 };
 
 std::vector<TypeCase> type_cases() {
-  SeriesAllocFault* save = &save_state().fault;
-  SeriesAllocFault* checks = &checks_state().fault;
-  SeriesAllocFault* command = &command_state().fault;
-  SeriesAllocFault* series = &series_state().fault;
   return {
-      {"SAVE", TSAVE_INI, TSAVE_CREATE, save, "TASK-SAVE {Container} konnte nicht allokiert werden {Ini}!",
+      {"SAVE", TSAVE_INI, TSAVE_CREATE, [](JobFault f) { save_jobs().fail_next(f); }, "TASK-SAVE {Container} konnte nicht allokiert werden {Ini}!",
        "TASK-SAVE {ID} konnte nicht allokiert werden {Ini}!", "alle TASK-SAVE Types bereits besetzt {Create}!",
        "TASK-SAVE {objptr} konnte nicht allokiert werden {Create}!"},
-      {"CHK_MINMAX", TMINMAX_INI, TMINMAX_CREATE, checks,
+      {"CHK_MINMAX", TMINMAX_INI, TMINMAX_CREATE, [](JobFault f) { minmax_jobs().fail_next(f); },
        "TASK-MINMAX {Container} konnte nicht allokiert werden <Ini}!",
        "TASK-MINMAX {ID} konnte nicht allokiert werden {Ini}!", "alle TASK-MINMAX Types bereits besetzt {Create}!",
        "TASK-MINMAX {objptr} konnte nicht allokiert werden {Create}!"},
-      {"CHK_GRADIENT", TCHKSLOPE_INI, TCHKSLOPE_CREATE, checks,
+      {"CHK_GRADIENT", TCHKSLOPE_INI, TCHKSLOPE_CREATE, [](JobFault f) { gradient_jobs().fail_next(f); },
        "TASK-STEIGUNG {Container} konnte nicht allokiert werden {Ini}!",
        "TASK-STEIGUNG {ID} konnte nicht allokiert werden {Ini}!",
        "alle TASK-STEIGUNG Types bereits besetzt {Create}!",
        "TASK-STEIGUNG {objptr} konnte nicht allokiert werden {Create}!"},
-      {"CMD", TCMD_INI, TCMD_CREATE, command, "Unable to allocate TASK-CMD {Container} {Ini}!",
+      {"CMD", TCMD_INI, TCMD_CREATE, [](JobFault f) { cmd_jobs().fail_next(f); }, "Unable to allocate TASK-CMD {Container} {Ini}!",
        "Unable to allocate TASK-CMD {ID} {Ini}!", "all TASK-CMD Types already set {Create}!",
        "Unable to allocate TASK-CMD {objptr} {Create}!"},
-      {"PREPARE", TZPREP_INI, TZPREP_CREATE, series,
+      {"PREPARE", TZPREP_INI, TZPREP_CREATE, [](JobFault f) { prepare_jobs().fail_next(f); },
        "TASK-PREPARE {Container} konnte nicht allokiert werden {Ini}!",
        "TASK-PREPARE {ID} konnte nicht allokiert werden {Ini}!", "alle TASK-PREPARE Types bereits besetzt {Create}!",
        "TASK-PREPARE {objptr} konnte nicht allokiert werden {Create}!"},
-      {"SEARCH", TZSEARCH_INI, TZSEARCH_CREATE, series,
+      {"SEARCH", TZSEARCH_INI, TZSEARCH_CREATE, [](JobFault f) { search_jobs().fail_next(f); },
        "TASK-SEARCH {Container} konnte nicht allokiert werden {Ini}!",
        "TASK-SEARCH {ID} konnte nicht allokiert werden {Ini}!", "alle TASK-SEARCH Types bereits besetzt {Create}!",
        "TASK-SEARCH {objptr} konnte nicht allokiert werden {Create}!"},
-      {"FLT_PEAKLOW", TFLTEXT_INI, TFLTEXT_CREATE, series,
+      {"FLT_PEAKLOW", TFLTEXT_INI, TFLTEXT_CREATE, [](JobFault f) { peaklow_jobs().fail_next(f); },
        "TASK-FILTER(Scheitel/Tal) {Container} konnte nicht allokiert werden {Ini}!",
        "TASK-FILTER(Scheitel/Tal) {ID} konnte nicht allokiert werden {Ini}!",
        "alle TASK-FILTER(Scheitel-Tal) Types bereits besetzt {Create}!",
        "alle TASK-FILTER(Scheitel-Tal) konnte nicht allokiert werden {Create}!"},
-      {"FLT_THRESHOLD", TFLTTHD_INI, TFLTTHD_CREATE, series,
+      {"FLT_THRESHOLD", TFLTTHD_INI, TFLTTHD_CREATE, [](JobFault f) { threshold_jobs().fail_next(f); },
        "TASK-FILTER(Schwellwerte) {Container} konnte nicht allokiert werden {Ini}!",
        "TASK-FILTER(Schwellwerte) {ID} konnte nicht allokiert werden {Ini}!",
        "alle TASK-FILTER(Schwellwerte) Types bereits besetzt {Create}!",
        "alle TASK-FILTER(Schwellwerte) konnte nicht allokiert werden {Create}!"},
-      {"BINHEADER", TZHEADER_INI, TZHEADER_CREATE, series, "Could not allocate TASK BINHEADER {Container} {Ini}!",
+      {"BINHEADER", TZHEADER_INI, TZHEADER_CREATE, [](JobFault f) { binheader_jobs().fail_next(f); }, "Could not allocate TASK BINHEADER {Container} {Ini}!",
        "Could not allocate TASK BINHEADER {ID} {Ini}!", "no empty TASK-BINHEADER Types left {Create}!",
        "Could not allocate TASK-BINHEADER {objptr} {Create}!"},
   };
@@ -94,16 +103,14 @@ TEST_F(SeriesLifeCycleTest, EveryTypeGivesSlotsInOrderAndLogsItsOwnFailures) {
     EXPECT_EQ(errors(), std::vector<std::string>{c.no_free_slot});
     // The allocations made to fail: each has its text, and a failed INI
     // leaves the container empty.
-    *c.fault = SeriesAllocFault::references;
+    c.fail_next(JobFault::container);
     EXPECT_FALSE(c.ini(2));
-    *c.fault = SeriesAllocFault::ids;
+    c.fail_next(JobFault::ids);
     EXPECT_FALSE(c.ini(2));
-    *c.fault = SeriesAllocFault::none;
     EXPECT_EQ(c.create(), -301);
     ASSERT_TRUE(c.ini(2));
-    *c.fault = SeriesAllocFault::object;
+    c.fail_next(JobFault::object);
     EXPECT_EQ(c.create(), -301);
-    *c.fault = SeriesAllocFault::none;
     EXPECT_EQ(c.create(), 1);  // the failed CREATE left the slot free
     EXPECT_EQ(errors(),
               (std::vector<std::string>{c.references_failed, c.ids_failed, c.no_free_slot, c.object_failed}));
@@ -184,8 +191,8 @@ TEST_F(SeriesLifeCycleTest, TerminatesReleaseWhatTheModulesHoldAndMayRunAgain) {
   ASSERT_EQ(FILE_OPEN_TEXT(1611, dir_.write("open.txt", "x\r\n"), 1), 1);
   TZRE_TERMINATE();
   EXPECT_FALSE(unit_is_connected(1611));
-  EXPECT_EQ(s.TFLTEXT.count(), 0);
-  EXPECT_EQ(s.TFLTEXT.capacity(), 0);
+  EXPECT_EQ(peaklow_jobs().count(), 0);
+  EXPECT_EQ(peaklow_jobs().capacity(), 0);
   EXPECT_TRUE(s.peaklow.dates[0].empty());
   EXPECT_EQ(s.peaklow.count, 0);
   EXPECT_TRUE(s.M_R8ARR.empty());
@@ -215,8 +222,8 @@ TEST_F(SeriesLifeCycleTest, TerminatesReleaseWhatTheModulesHoldAndMayRunAgain) {
   ASSERT_TRUE(TCMD_INI(2));
   ASSERT_EQ(TCMD_CREATE(), 1);
   TCMD_TERMINATE();
-  EXPECT_EQ(command_state().TCMD.count(), 1);
-  EXPECT_EQ(command_state().TCMD.capacity(), 2);
+  EXPECT_EQ(cmd_jobs().count(), 1);
+  EXPECT_EQ(cmd_jobs().capacity(), 2);
 }
 
 }  // namespace

@@ -14,6 +14,11 @@
 #include "postproc/task_server/task_info.h"
 #include "tasks/series/prepare_job.h"
 #include "tasks/series/series_module.h"
+#include "tasks/series/series_jobs.h"
+#include "tasks/series/binheader_job.h"
+#include "tasks/series/search_job.h"
+#include "tasks/series/peaklow_job.h"
+#include "tasks/series/threshold_job.h"
 
 namespace qx::test {
 namespace {

@@ -440,7 +440,7 @@ TEST_F(NmatrixJobTest, ThresholdPartialSeriesAndValuesRaisedToTheYears) {
   EXPECT_EQ(r[at + 3].substr(17), "    14.8200 1.140");
   EXPECT_EQ(r[at + 4].substr(17), "    13.6800 1.140");
   EXPECT_EQ(r[at + 5], "");
-  EXPECT_EQ(statistics_state().TNSTAT.count(), 1);
+  EXPECT_EQ(nmatrix_jobs().count(), 1);
 
   // Values 2 with 3 years is raised to 3 for the element only.
   fresh_job();

@@ -16,6 +16,13 @@
 #include "postproc/task_server/task_fixture.h"
 #include "postproc/task_server/task_variables.h"
 #include "tasks/statistics/statistics_module.h"
+#include "tasks/statistics/statistics_jobs.h"
+#include "tasks/statistics/duration_job.h"
+#include "tasks/statistics/extremstat_job.h"
+#include "tasks/statistics/moment_job.h"
+#include "tasks/statistics/nmatrix_job.h"
+#include "tasks/statistics/percentile_job.h"
+#include "tasks/statistics/plotpos_job.h"
 #include "timeseries/bin_file.h"
 #include "timeseries/date_value.h"
 

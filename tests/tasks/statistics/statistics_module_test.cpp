@@ -44,9 +44,14 @@ TEST_F(StatisticsModuleTest, CreateWithoutIniAndTheEnglishTexts) {
   EXPECT_EQ(errors(), (std::vector<std::string>{"alle TASK-MOMENTE Types bereits besetzt {Create}!",
                                                 "all TASK-PERCENTiLE Types are already in use {Create}!"}));
   // The two pieces of a message meet after the first one's trailing blank.
-  EXPECT_EQ(TNSTAT_TEXTS.container.no_free_slot, "alle TASK-NIEDERSCHLAG-MATRIX Types bereits besetzt{Create}!");
-  EXPECT_EQ(TMOM_TEXTS.container.ini_failed, "TASK-MOMENTE {Container} konnte nicht allokiert werden {Ini}!");
-  EXPECT_EQ(TPERC_TEXTS.container.ini_failed, "TASK-PERCENTILE {Container}: unable to allocate {Ini}!");
+  EXPECT_EQ(TNSTAT_CREATE(), -301);
+  moment_jobs().fail_next(JobFault::container);
+  EXPECT_FALSE(TMOM_INI(1));
+  percentile_jobs().fail_next(JobFault::container);
+  EXPECT_FALSE(TPERC_INI(1));
+  EXPECT_EQ(errors(), (std::vector<std::string>{"alle TASK-NIEDERSCHLAG-MATRIX Types bereits besetzt{Create}!",
+                                                "TASK-MOMENTE {Container} konnte nicht allokiert werden {Ini}!",
+                                                "TASK-PERCENTILE {Container}: unable to allocate {Ini}!"}));
 }
 
 TEST_F(StatisticsModuleTest, AFailedCreatesIdMakesReadAndProcessTrueAndSilent) {

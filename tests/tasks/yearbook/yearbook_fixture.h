@@ -11,6 +11,10 @@
 
 #include "tasks/statistics/statistics_fixture.h"
 #include "tasks/yearbook/yearbook_module.h"
+#include "tasks/yearbook/yearbook_jobs.h"
+#include "tasks/yearbook/hyojahrbuch_job.h"
+#include "tasks/yearbook/hypolimgrz_job.h"
+#include "tasks/yearbook/etpcalc_job.h"
 #include "timeseries/bin_file.h"
 #include "timeseries/period_reader.h"
 
