@@ -7,6 +7,7 @@
 #include "core/log_file.h"
 #include "core/missing_values.h"
 #include "core/numeric.h"
+#include "postproc/task_server/series_input.h"
 #include "timeseries/bin_copy_range.h"
 #include "timeseries/bin_file.h"
 #include "timeseries/date_arithmetic.h"
@@ -37,6 +38,13 @@ bool empty_case(TIMPORT& job, const std::string& message) {
   return false;
 }
 
+void import_read_error(std::string_view text) { LOG_WRITE(text, LOG_KIND_ERROR()); }
+
+// A message of the series read that names the file.
+std::string import_read_text(std::string_view head, std::string_view file) {
+  return std::string(head) + " " + std::string(1, kQuote) + std::string(file) + "{TIMPORT_PROCESS_READBIN}!";
+}
+
 bool read_back(TIMPORT& job, const DateParts& from, const DateParts& to) {
   ImportState& st = import_state();
   const int32_t unit_copy = job.JobId + 112;
@@ -62,42 +70,21 @@ bool read_back(TIMPORT& job, const DateParts& from, const DateParts& to) {
                                  " beim Erzeugen konstanter Zeitschritte{TIMPORT_PROCESS_READBIN}!");
     series = copy;
   }
-  int32_t first = 0;
-  int32_t last = 0;
-  const int32_t c = BIN_OPEN(unit_read, series, from, to, first, last);
-  if (c < 0) {
-    LOG_WRITE("Fehler beim Lesen der Werte aus Binaerdatei " + std::string(1, kQuote) + series +
-                  "{TIMPORT_PROCESS_READBIN}!",
-              LOG_KIND_ERROR());
-    return false;
-  }
-  if (c == 0)
+  TIMPORT_PROCESS_FREE();
+  const std::string no_memory = "Fehler beim Allokieren der Zeitreihenwerte aus Datei " + std::string(1, kQuote) +
+                                series + kQuote + " {TIMPORT_PROCESS_READBIN}!";
+  const SeriesReadTexts texts{
+      .error = import_read_error,
+      .named = import_read_text,
+      .overflow = "Mehr Werte gelesen als allokiert! {TIMPORT_PROCESS_READBIN}!",
+      .no_memory_text = no_memory};
+  const SeriesReadOptions options{.from = from, .to = to, .interpretation = job.Interpretation,
+                                  .gap_mode = GAP_MODE_ORIGINAL, .empty_is_error = false};
+  const int32_t m = TASK_READ_SERIES(unit_read, series, options, texts, st.dates, st.values);
+  if (m < 0) return false;
+  if (m == 0)
     return empty_case(job, "Keine Werte gelesen aus Binaerdatei " + std::string(1, kQuote) + series +
                                "{TIMPORT_PROCESS_READBIN}!");
-  TIMPORT_PROCESS_FREE();
-  try {
-    st.dates.assign(static_cast<size_t>(c), 0.0);
-    st.values.assign(static_cast<size_t>(c), 0.0f);
-  } catch (const std::bad_alloc&) {
-    TIMPORT_PROCESS_FREE();
-    LOG_WRITE("Fehler beim Allokieren der Zeitreihenwerte aus Datei " + std::string(1, kQuote) + series + kQuote +
-                  " {TIMPORT_PROCESS_READBIN}!",
-              LOG_KIND_ERROR());
-    return false;
-  }
-  int32_t gaps = 0;
-  const int32_t m = BIN_READRANGE(unit_read, series, first, last, job.Interpretation, GAP_MODE_ORIGINAL,
-                                  MISSING_VALUE_WIDE, MISSING_VALUE, gaps, c, st.dates, st.values);
-  if (m < 0) {
-    LOG_WRITE("Fehler beim Lesen der Werte aus Binaerdatei " + std::string(1, kQuote) + series +
-                  "{TIMPORT_PROCESS_READBIN}!",
-              LOG_KIND_ERROR());
-    return false;
-  }
-  if (m > c) {
-    LOG_WRITE("Mehr Werte gelesen als allokiert! {TIMPORT_PROCESS_READBIN}!", LOG_KIND_ERROR());
-    return false;
-  }
   st.count = m;
   return true;
 }

@@ -198,6 +198,51 @@ bool TASK_SERIES_DATES_SOUND(int32_t unit, std::string_view file, void (*error)(
 
 namespace {
 
+// The step mode: the period read into equidistant steps.
+template <typename Dates, typename Values>
+int32_t read_steps(int32_t unit, std::string_view file, const SeriesReadOptions& options,
+                   const SeriesReadTexts& texts, Dates& dates, Values& values) {
+  const auto no_memory = [&]() {
+    FILE_CLOSE(unit);
+    dates.clear();
+    values.clear();
+    if (texts.no_memory_text.empty()) {
+      texts.error(texts.named(texts.no_memory, file));
+    } else {
+      texts.error(texts.no_memory_text);
+    }
+    return -1;
+  };
+  if (options.capacity > BIN_MAX_RECORDS) return no_memory();
+  const int32_t capacity = static_cast<int32_t>(options.capacity);
+  const size_t room = capacity > 0 ? static_cast<size_t>(capacity) : 0;
+  try {
+    dates.assign(room, 0.0);
+    values.assign(room, 0.0f);
+  } catch (const std::bad_alloc&) {
+    return no_memory();
+  }
+  const DateParts& a = options.from;
+  const DateParts& z = options.to;
+  const int32_t got = BIN_READPERIOD(unit, a.year, a.month, a.day, a.hour, a.minute, z.year, z.month, z.day, z.hour,
+                                     z.minute, file, options.step_unit, options.step_count, options.interpretation,
+                                     false, capacity, dates, values);
+  FILE_CLOSE(unit);
+  if (got < 0) {
+    texts.error(texts.named(texts.no_steps, file));
+    return -1;
+  }
+  if (got == 0 && options.empty_is_error) {
+    texts.error(texts.named(texts.no_values, file));
+    return -1;
+  }
+  if (got > capacity) {
+    texts.error(texts.overflow);
+    return -1;
+  }
+  return got;
+}
+
 template <typename Dates, typename Values>
 int32_t read_series(int32_t unit, std::string_view file, const SeriesReadOptions& options,
                     const SeriesReadTexts& texts, Dates& dates, Values& values) {
@@ -208,6 +253,7 @@ int32_t read_series(int32_t unit, std::string_view file, const SeriesReadOptions
   };
   dates.clear();
   values.clear();
+  if (options.step_count > 0) return read_steps(unit, file, options, texts, dates, values);
   int32_t first = 0;
   int32_t last = 0;
   const int32_t n = BIN_OPEN(unit, file, options.from, options.to, first, last);

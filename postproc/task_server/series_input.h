@@ -1,7 +1,7 @@
 // The one reader of a binary series into a job's work arrays: the period's
 // records located, the arrays sized for them, the dates checked and the
 // records read with the job type's interpretation, gap handling and missing
-// values. Every job type that reads a binary series reads it here, so that a
+// values; or, in its step mode, the period read into equidistant steps. Every job type that reads a binary series reads it here, so that a
 // series whose dates cannot be computed with is refused in one place:
 // a date that is not finite, lies outside the years 1 to 9999 of the date
 // arithmetic, or is not later than the date before it is the ERROR
@@ -34,6 +34,13 @@ struct SeriesReadOptions {
   bool empty_is_error = true;                   // a period without a record is the no-values ERROR
   bool ascending = true;  // false: a list of dates whose order is its own (an event list); only finite, in range
   bool dates_checked = false;  // the caller checked the file's dates before
+  // The step mode: the period from `from` to `to` read into equidistant steps
+  // of step_count units of the DATE_UNIT code step_unit (gaps interpolated),
+  // in arrays with room for `capacity` steps (step_count 0: the records as
+  // they are). The caller checked the file's dates before.
+  int32_t step_unit = 0;
+  int32_t step_count = 0;
+  int64_t capacity = 0;
 };
 
 // The job type's messages: its ERROR entry, its form of a message that names
@@ -46,14 +53,16 @@ struct SeriesReadTexts {
   std::string_view no_memory = "Fehler beim Allokieren der Zeitreihenwerte aus Datei";
   std::string_view overflow = {};  // the whole text when more values came than were allocated
   std::string_view no_memory_text = {};  // not empty: the whole text when the arrays cannot be allocated
+  std::string_view no_steps = {};  // the head of the failure of the step mode's read
   // The entry of an unsound date when it is not `error` (a job type whose
   // failed reads are warnings still refuses such a series as an ERROR).
   void (*date_error)(std::string_view text) = nullptr;
 };
 
 // Reads the file on the unit (the unit is closed again) into the arrays,
-// sized here for the located records. The number of values read (0 only for
-// an empty period that is no error); -1 after the ERROR entry. The places
+// sized here for the located records (in the step mode for `capacity`
+// steps). The number of values read (0 only for an empty period that is no
+// error); -1 after the ERROR entry. The places
 // of the arrays after the values read hold 0. Work vectors take their size
 // without a pass of zeros over the places the read fills.
 int32_t TASK_READ_SERIES(int32_t unit, std::string_view file, const SeriesReadOptions& options,

@@ -350,21 +350,23 @@ bool readbin(const PrepareJob& job, std::string_view file_in, int16_t interpreta
     // reads as that), and no size beyond the integers is converted.
     const double size =
         std::max(-1.0, std::nearbyint(DATE_DIFF(S, E, job.TimeStep.view()) / job.TimeStepCount) + 10.0);
-    if (!(size <= static_cast<double>(BIN_MAX_RECORDS)) || !allocate(s.M_R8ARR, s.M_R4ARR, static_cast<int32_t>(size))) {
-      series_error(readbin_text("Fehler beim Allokieren der Zeitreihenwerte aus Datei", name));
-    } else {
-      const int32_t cap = static_cast<int32_t>(size);
-      const int32_t m = BIN_READPERIOD(unit, start.year, start.month, start.day, start.hour, start.minute, end.year,
-                                       end.month, end.day, end.hour, end.minute, name, step_unit, job.TimeStepCount,
-                                       interpretation, false, cap, s.M_R8ARR, s.M_R4ARR);
-      if (m < 0) {
-        series_error("Fehler beim Erzeugen konstanter Werteaus Datei \"" + name + "\" {TZPREP_PROCESS_READBIN}!");
-      } else if (m > cap) {
-        series_error("Mehr Werte gelesen als allokiert! {TZPREP_PROCESS_READBIN}!");
-      } else {
-        s.value_count = m;
-        ok = true;
-      }
+    const SeriesReadTexts texts{.error = series_error,
+                                .named = readbin_text,
+                                .overflow = "Mehr Werte gelesen als allokiert! {TZPREP_PROCESS_READBIN}!",
+                                .no_steps = "Fehler beim Erzeugen konstanter Werteaus Datei"};
+    const SeriesReadOptions options{
+        .from = start,
+        .to = end,
+        .interpretation = interpretation,
+        .empty_is_error = false,
+        .dates_checked = true,
+        .step_unit = step_unit,
+        .step_count = job.TimeStepCount,
+        .capacity = size <= static_cast<double>(BIN_MAX_RECORDS) ? static_cast<int64_t>(size) : BIN_MAX_RECORDS + 1LL};
+    const int32_t m = TASK_READ_SERIES(unit, name, options, texts, s.M_R8ARR, s.M_R4ARR);
+    if (m >= 0) {
+      s.value_count = m;
+      ok = true;
     }
   }
   FILE_CLOSE(unit);

@@ -95,8 +95,10 @@ bool TDAUER_INI(int32_t n) { return DurationLife::INI(n); }
 int32_t TDAUER_CREATE() { return DurationLife::CREATE(); }
 DurationJob* TDAUER_FIND(int32_t id) { return DurationLife::FIND(id); }
 DurationJob* TDAUER_GETOBJ(int32_t slot) { return DurationLife::FIND(slot); }
-void TDAUER_FREE() { TSTATIST_TERMINATE();
-  duration_jobs().FREE(); }
+void TDAUER_FREE() {
+  TSTATIST_TERMINATE();
+  duration_jobs().FREE();
+}
 
 void TDAUER_SETSECTION(int32_t id, std::string_view section) {
   if (DurationJob* job = TDAUER_FIND(id)) job->section = Text512(section);

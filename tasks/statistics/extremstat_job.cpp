@@ -129,8 +129,10 @@ bool TSTAT_INI(int32_t n) { return ExtremstatLife::INI(n); }
 int32_t TSTAT_CREATE() { return ExtremstatLife::CREATE(); }
 ExtremstatJob* TSTAT_FIND(int32_t id) { return ExtremstatLife::FIND(id); }
 ExtremstatJob* TSTAT_GETOBJ(int32_t slot) { return ExtremstatLife::FIND(slot); }
-void TSTAT_FREE() { TSTATIST_TERMINATE();
-  extremstat_jobs().FREE(); }
+void TSTAT_FREE() {
+  TSTATIST_TERMINATE();
+  extremstat_jobs().FREE();
+}
 
 void TSTAT_SETSECTION(int32_t id, std::string_view section) {
   if (ExtremstatJob* job = TSTAT_FIND(id)) job->section = Text512(section);

@@ -123,8 +123,10 @@ bool TMOM_INI(int32_t n) { return MomentLife::INI(n); }
 int32_t TMOM_CREATE() { return MomentLife::CREATE(); }
 MomentJob* TMOM_FIND(int32_t id) { return MomentLife::FIND(id); }
 MomentJob* TMOM_GETOBJ(int32_t slot) { return MomentLife::FIND(slot); }
-void TMOM_FREE() { TSTATIST_TERMINATE();
-  moment_jobs().FREE(); }
+void TMOM_FREE() {
+  TSTATIST_TERMINATE();
+  moment_jobs().FREE();
+}
 
 void TMOM_SETSECTION(int32_t id, std::string_view section) {
   if (MomentJob* job = TMOM_FIND(id)) job->section = Text512(section);

@@ -255,8 +255,10 @@ bool TNSTAT_INI(int32_t n) { return NmatrixLife::INI(n); }
 int32_t TNSTAT_CREATE() { return NmatrixLife::CREATE(); }
 NmatrixJob* TNSTAT_FIND(int32_t id) { return NmatrixLife::FIND(id); }
 NmatrixJob* TNSTAT_GETOBJ(int32_t slot) { return NmatrixLife::FIND(slot); }
-void TNSTAT_FREE() { TSTATIST_TERMINATE();
-  nmatrix_jobs().FREE(); }
+void TNSTAT_FREE() {
+  TSTATIST_TERMINATE();
+  nmatrix_jobs().FREE();
+}
 
 void TNSTAT_SETSECTION(int32_t id, std::string_view section) {
   if (NmatrixJob* job = TNSTAT_FIND(id)) job->section = Text512(section);
@@ -273,6 +275,15 @@ bool nmatrix_read_rest(NmatrixJob& job, int32_t, std::string_view, std::string_v
   }
   return true;
 }
+
+namespace {
+
+// A message of the reader that names the input.
+std::string nmatrix_read_text(std::string_view head, std::string_view file) {
+  return std::string(head) + " \"" + std::string(file) + "\" {TNSTAT_PROCESS_READBIN}!";
+}
+
+}  // namespace
 
 bool TNSTAT_PROCESS_READBIN(NmatrixJob& job, int32_t time_unit, int32_t step) {
   StatisticsModuleState& s = statistics_state();
@@ -336,50 +347,36 @@ bool TNSTAT_PROCESS_READBIN(NmatrixJob& job, int32_t time_unit, int32_t step) {
     }
   }
   const bool period_only = time_unit == 6 && job.Skip5min && job.DVWK124;
-  const int64_t capacity =
-      period_only ? 2 : std::llround(DATE_DIFF(p.start, p.end, "n") / 5.0) + 10;
-  bool allocated = true;
-  try {
-    work.M_R8ARR.assign(static_cast<size_t>(capacity), 0.0);
-    work.M_R4ARR.assign(static_cast<size_t>(capacity), 0.0f);
-  } catch (const std::bad_alloc&) {
-    allocated = false;
-  }
   work.value_count = 0;
-  if (!allocated) {
-    work.M_R8ARR.clear();
-    work.M_R4ARR.clear();
-    stat_error("Fehler beim Allokieren der Zeitreihenwerte aus Datei \"" + input + "\" {TNSTAT_PROCESS_READBIN}!");
-    return false;
-  }
   std::string line = "Einlesen der Werte im " + stat_i5(step);
   line += time_unit == 6 ? "-min Intervall ..." : time_unit == 5 ? "-h Intervall ..." : "-d Intervall ...";
   if (period_only) line += " is skipped!";
-  CONSOLE_WRITE(line, 20, 0, false, true);
   if (period_only) {
+    // The period alone: its two ends.
+    work.M_R8ARR.assign(2, 0.0);
+    work.M_R4ARR.assign(2, 0.0f);
+    CONSOLE_WRITE(line, 20, 0, false, true);
     work.M_R8ARR[0] = p.start;
     work.M_R8ARR[1] = p.end;
     work.value_count = 2;
     return true;
   }
+  CONSOLE_WRITE(line, 20, 0, false, true);
   const int32_t* a = p.start_parts;
   const int32_t* z = p.end_parts;
-  const int32_t w = BIN_READPERIOD(unit, a[0], a[1], a[2], a[3], a[4], z[0], z[1], z[2], z[3], z[4], input, time_unit,
-                                   step, job.Interpretation, false, static_cast<int32_t>(capacity), work.M_R8ARR,
-                                   work.M_R4ARR);
-  FILE_CLOSE(unit);
-  if (w < 0) {
-    stat_error("Fehler beim Erzeugen konstanter Werte aus Datei \"" + input + "\" {TNSTAT_PROCESS_READBIN}!");
-    return false;
-  }
-  if (w == 0) {
-    stat_error(stat_text("Keine Werte gelesen aus Binärdatei \"" + input + "\" {TNSTAT_PROCESS_READBIN}!"));
-    return false;
-  }
-  if (w > capacity) {
-    stat_error("Mehr Werte gelesen als allokiert! {TNSTAT_PROCESS_READBIN}!");
-    return false;
-  }
+  const SeriesReadTexts texts{.error = stat_error,
+                              .named = nmatrix_read_text,
+                              .overflow = "Mehr Werte gelesen als allokiert! {TNSTAT_PROCESS_READBIN}!",
+                              .no_steps = "Fehler beim Erzeugen konstanter Werte aus Datei"};
+  const SeriesReadOptions options{.from = {a[0], a[1], a[2], a[3], a[4], 0},
+                                  .to = {z[0], z[1], z[2], z[3], z[4], 0},
+                                  .interpretation = job.Interpretation,
+                                  .dates_checked = true,
+                                  .step_unit = time_unit,
+                                  .step_count = step,
+                                  .capacity = std::llround(DATE_DIFF(p.start, p.end, "n") / 5.0) + 10};
+  const int32_t w = TASK_READ_SERIES(unit, input, options, texts, work.M_R8ARR, work.M_R4ARR);
+  if (w < 0) return false;
   // A last step that reaches past the end of the period holds an incomplete
   // sum and is left out.
   int32_t count = w;

@@ -155,8 +155,10 @@ bool TPERC_INI(int32_t n) { return PercentileLife::INI(n); }
 int32_t TPERC_CREATE() { return PercentileLife::CREATE(); }
 PercentileJob* TPERC_FIND(int32_t id) { return PercentileLife::FIND(id); }
 PercentileJob* TPERC_GETOBJ(int32_t slot) { return PercentileLife::FIND(slot); }
-void TPERC_FREE() { TSTATIST_TERMINATE();
-  percentile_jobs().FREE(); }
+void TPERC_FREE() {
+  TSTATIST_TERMINATE();
+  percentile_jobs().FREE();
+}
 
 bool TPERC_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file) {
   return PercentileLife::READ(id, section, unit, file);

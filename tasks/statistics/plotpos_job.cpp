@@ -99,8 +99,10 @@ bool TPLOTPOS_INI(int32_t n) { return PlotposLife::INI(n); }
 int32_t TPLOTPOS_CREATE() { return PlotposLife::CREATE(); }
 PlotposJob* TPLOTPOS_FIND(int32_t id) { return PlotposLife::FIND(id); }
 PlotposJob* TPLOTPOS_GETOBJ(int32_t slot) { return PlotposLife::FIND(slot); }
-void TPLOTPOS_FREE() { TSTATIST_TERMINATE();
-  plotpos_jobs().FREE(); }
+void TPLOTPOS_FREE() {
+  TSTATIST_TERMINATE();
+  plotpos_jobs().FREE();
+}
 
 void TPLOTPOS_SETSECTION(int32_t id, std::string_view section) {
   if (PlotposJob* job = TPLOTPOS_FIND(id)) job->section = Text512(section);
