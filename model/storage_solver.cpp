@@ -21,20 +21,22 @@
 #include "network/kind_traits.h"
 #include "model/storage_puls.h"
 #include "model/storage_route_line.h"
+#include "model/storage_solver_internal.h"
 
 namespace qx {
 
+StorageSolverState storage_detail::g_solver;
+
 namespace {
 
-StorageSolverState g_solver;
-
-constexpr double kEps = STORAGE_EPS15;          // zero tests
-constexpr double kEmpty = STORAGE_EPS6;         // volume treated as empty; first nudge
-constexpr double kMinWidth = 1e-6;              // least width of the common interval; bisection bracket
-constexpr double kFar = 1e15;
-constexpr double kMaxExponent = 200.0;
-constexpr int32_t kMaxHalvings = 200;           // a NaN path moves neither bound
-constexpr int32_t kLayerFunctions = 7;          // the soil-water functions of a soil layer
+using storage_detail::g_solver;
+using storage_detail::kEmpty;
+using storage_detail::kEps;
+using storage_detail::kFar;
+using storage_detail::kLayerFunctions;
+using storage_detail::kMaxExponent;
+using storage_detail::kMaxHalvings;
+using storage_detail::kMinWidth;
 
 // --- test table -----------------------------------------------------------
 
@@ -123,9 +125,11 @@ double nudge(double bound, double first_offset, double direction) {
   return s;
 }
 
+}  // namespace
+
 // The explicit evaluation: every function at volume S over the whole step,
 // without sign.
-[[gnu::noinline]] void explicit_volumes(StorageSolverState& st, double S, int32_t dt, int32_t NB, int32_t NFUN,
+void storage_detail::explicit_volumes(StorageSolverState& st, double S, int32_t dt, int32_t NB, int32_t NFUN,
                                         std::span<const int32_t> ANZSTZ, const StorageTables& t,
                                         std::span<const double> BELA, std::span<const double> BELAX) {
   for (int32_t i = 0; i < NFUN; ++i) {
@@ -139,6 +143,10 @@ double nudge(double bound, double first_offset, double direction) {
     st.VOLFUN[k] = TAB_INTERPOL_R8(ANZSTZ[k], {t.Y[k], n}, axis, S) * BELA[b] * dt;
   }
 }
+
+namespace {
+
+using storage_detail::explicit_volumes;
 
 // The counts in range and the views long enough for them; every test is
 // made and one answer taken (a negative count, made unsigned, is out of
@@ -229,7 +237,9 @@ int32_t side_a_step_back(double C1, double C2, double S0, double step) {
 //   nor the one the search tests next (at 0 or at dt) passes B, and the
 //   answer is dt.
 // A bound within 1e-15 of S0 answers 1, never dt.
-bool boundtime_surely_step(double C1, double C2, double B, double S0, int32_t dt) {
+}  // namespace
+
+bool storage_detail::boundtime_surely_step(double C1, double C2, double B, double S0, int32_t dt) {
   const double D = B - S0;
   if (!(std::fabs(D) >= kEps)) return false;
   const double step = dt;
@@ -247,6 +257,8 @@ bool boundtime_surely_step(double C1, double C2, double B, double S0, int32_t dt
   return D > 0.0 ? B - std::max(S0, q) > reach : std::min(S0, q) - B > reach;
 }
 
+namespace {
+using storage_detail::boundtime_surely_step;
 }  // namespace
 
 double STORAGE_BOUNDTIME(double C1, double C2, double B, double S0, int32_t dt, int32_t& fail) {
@@ -498,41 +510,14 @@ bool storage_layout_add_values(StorageLayout& layout, const StorageTables& table
 
 namespace {
 
-// Two doubles side by side: each operation on them is the IEEE operation
-// on either, rounded alone, as the scalar one.
-using Pair = double __attribute__((vector_size(16)));
-using PairBits = int64_t __attribute__((vector_size(16)));
-// Four single-precision values side by side.
-using Floats = float __attribute__((vector_size(16)));
-// Four counts side by side; two signs.
-using Quad = int32_t __attribute__((vector_size(16)));
-using Duo = int32_t __attribute__((vector_size(8)));
-
-// Two signs as two doubles (one conversion of both where the machine has it).
-inline Pair two_signs(const int32_t* p) {
-#if defined(__SSE2__)
-  return reinterpret_cast<Pair>(_mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
-#else
-  Duo s;
-  std::memcpy(&s, p, sizeof s);
-  return __builtin_convertvector(s, Pair);
-#endif
-}
-
-inline Quad load_quad(const int32_t* p) {
-  Quad v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-// The sum of seven volumes of the functions of a soil layer as the form
-// with a layout forms it in lanes (lanes_layer_sum): functions 1 and 2,
-// 3 and 4, 5 and 6, 7 and a zero side by side, the pairs added two by two
-// and the two lanes last, so that no addition waits for more than two
-// before it.
-inline double layer_sum(const double* v) {
-  return ((v[0] + v[2]) + (v[4] + v[6])) + ((v[1] + v[3]) + (v[5] + 0.0));
-}
+using storage_detail::Duo;
+using storage_detail::Floats;
+using storage_detail::layer_sum;
+using storage_detail::layout_form_fits;
+using storage_detail::Pair;
+using storage_detail::PairBits;
+using storage_detail::Quad;
+using storage_detail::two_signs;
 
 inline Pair pair_abs(Pair v) {
   constexpr int64_t kMagnitude = 0x7fffffffffffffffLL;
@@ -810,10 +795,16 @@ bool advance(Route& r, double& tau) {
   return false;
 }
 
-[[gnu::cold, gnu::noinline]] void report_overflow(std::string_view KENSYS, int32_t code) {
+}  // namespace
+
+void storage_detail::report_overflow(std::string_view KENSYS, int32_t code) {
   SIM_ERRCODE() = code;
   MSG_ERROR(MSG_SEVERE, KENSYS, "    ", code);
 }
+
+namespace {
+
+using storage_detail::report_overflow;
 
 // The end of a sub-step of length tau: the volume moves on, an overflow
 // ends the call, the step's end ends the integration, and a volume on the
@@ -981,245 +972,6 @@ int32_t route_body(Route& r) {
   return 0;
 }
 
-// The entry of a layout for volume S: the number of its points at or below
-// S by a search whose steps depend on their count only, each a comparison
-// that selects without a branch (volumes from call to call in no order
-// cost no mispredicted jumps); the empty storage's entry at or below the
-// empty volume.
-inline size_t layout_entry(const StorageLayout& layout, double S) {
-  if (!(S > kEmpty)) return layout.entries.size() - 1;
-  if (!layout.cells.empty()) {
-    // The direct index: the points below the cell and those of the cell
-    // at or below S (a NaN behind the points answers no). The cell's two
-    // points are tested side by side: they ascend, so that the second lies
-    // at or below S only where the first does.
-    const double* points = layout.cell_points.data();
-    const size_t at = layout.cells[storage_layout_cell(layout, S)];
-    size_t entry = at;
-    entry += points[at] <= S ? 1 : 0;
-    entry += points[at + 1] <= S ? 1 : 0;
-    return entry;
-  }
-  const double* points = layout.points.data();
-  const double* base = points;
-  size_t len = layout.points.size();
-  while (len > 1) {
-    const size_t half = len / 2;
-    base = base[half] <= S ? base + half : base;
-    len -= half;
-  }
-  return static_cast<size_t>(base - points) + (*base <= S ? 1 : 0);
-}
-
-}  // namespace
-
-size_t storage_layout_entry(const StorageLayout& layout, double S) { return layout_entry(layout, S); }
-
-namespace {
-
-// Whether the boundary time -ln(q)/C2 of the logarithmic form, with the
-// single-precision logarithm of q, lies at or beyond the rest of the step
-// for sure, so that the sub-step runs to the step's end whatever the
-// logarithm's last bits: then the logarithm need not be formed. The form
-// needs q below 1 where C2 > 0 and above 1 where C2 < 0 (else the time is
-// not positive), and then |ln q| >= 1 - q below 1 and >= (q - 1)/q above
-// 1. The logarithm is within 2^-22 of |ln q| relative, 1/C2 and the
-// product with it round by 2^-53 each, so the time is at least
-// |ln q|/|C2| (1 - 2^-21); it reaches the rest where |ln q| exceeds
-// |C2| rest (1 + 2^-20). The bound taken for |ln q| is made smaller by
-// 2^-40 and |C2| rest larger by 2^-18, more than their own roundings
-// (a few 2^-53) can undo. Above 1 the quotient (q - 1)/q is compared as
-// q - 1 against q |C2| rest (q > 0 there), without a division; NaN
-// answers no.
-inline bool bound_beyond_rest(float q, double C2, double rest) {
-  const double qd = q;
-  const bool settles = C2 > 0.0;
-  const double low = (settles ? 1.0 - qd : qd - 1.0) * (1.0 - 0x1p-40);
-  return low > std::fabs(C2 * rest) * (1.0 + 0x1p-18) * (settles ? 1.0 : qd);
-}
-
-// Whether a call takes the form with a layout: a soil layer's of NF
-// functions, each axis at scale 1, no explicit evaluation and no test
-// table (the arithmetic is the one of the general form of seven functions,
-// which serves soil layers only).
-template <int NF>
-bool layout_form_fits(const StorageStep& step, const StorageTerms& terms, bool test) {
-  const StorageLayout* layout = terms.layout;
-  // The call's views hold NF functions only where its count is NF.
-  if (layout == nullptr || terms.NFUN != NF) return false;
-  // The layout's shape, the call's counts the layout's and its views
-  // holding them (the layout's intervals then index within the views),
-  // every function's sign +1 or -1 and every axis at scale 1: all tests
-  // made, four counts or two scales at a time (the last group overlapping
-  // the one before), and one answer taken, as the calls of a run pass
-  // nearly all of them.
-  static_assert(NF >= 4, "the groups of four counts lie within the NF functions");
-  const double* scale = terms.BELAX.data() + terms.NB;
-  const int32_t* counts = terms.ANZSTZ.data();
-  const int32_t* made = layout->counts.data();
-  const int32_t* views = terms.tables->size.data();
-  const int32_t* signs = terms.VORZFUN.data();
-  Quad ok = Quad{} == Quad{};
-#pragma GCC unroll 4
-  for (size_t k = 0; k < static_cast<size_t>(NF); k += 4) {
-    const size_t at = std::min(k, static_cast<size_t>(NF) - 4);
-    const Quad c = load_quad(counts + at), m = load_quad(made + at), v = load_quad(views + at);
-    const Quad s = load_quad(signs + at);
-    ok &= (c == m) & (v >= m) & ((s == 1) | (s == -1));
-  }
-  PairBits all = reinterpret_cast<PairBits>(ok);
-#pragma GCC unroll 4
-  for (size_t k = 0; k < static_cast<size_t>(NF); k += 2) {
-    const size_t at = std::min(k, static_cast<size_t>(NF) - 2);
-    Pair x;
-    std::memcpy(&x, scale + at, sizeof x);
-    all &= x == Pair{1.0, 1.0};
-  }
-  const bool shape = (layout->nfun == NF) & !step.explicit_flag & !test & (step.kind == 20);
-  return shape & ((all[0] & all[1]) == -1);
-}
-
-// The soil layer's call with a layout (storage_solver_layer.inc), in pairs
-// of doubles for any x86-64 processor and, where the processor has them,
-// in groups of four in the wider registers: seven functions' values then
-// fit two registers each in place of four. The wider form is chosen once,
-// when the program starts; both give the same bits.
-namespace layer_pairs {
-using Lanes = Pair;
-using LaneBits = PairBits;
-using LaneInts = Duo;
-constexpr size_t W = 2;
-[[gnu::always_inline]] inline Lanes lanes_load(const double* p, size_t n) {
-  return n == 2 ? Pair{p[0], p[1]} : Pair{p[0], 0.0};
-}
-[[gnu::always_inline]] inline Lanes lanes_signs(const int32_t* p, size_t n) {
-  return n == 2 ? two_signs(p) : Pair{static_cast<double>(p[0]), 0.0};
-}
-[[gnu::always_inline]] inline Lanes lanes_load_in(const StorageLayout::Segments& v, size_t at, size_t n) {
-  double x[2];
-  std::memcpy(x, reinterpret_cast<const unsigned char*>(&v) + at, n * sizeof(double));
-  return n == 2 ? Pair{x[0], x[1]} : Pair{x[0], 0.0};
-}
-[[gnu::always_inline]] inline void lanes_store(double* p, Lanes v, size_t n) {
-  p[0] = v[0];
-  if (n == 2) p[1] = v[1];
-}
-#include "model/storage_solver_layer.inc"
-}  // namespace layer_pairs
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#define QX_LAYER_QUADS 1
-// The form's functions are compiled for AVX2: gcc takes the target pragma,
-// clang an attribute applied to every function of the region.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
-namespace layer_quads {
-using Lanes = double __attribute__((vector_size(32)));
-using LaneBits = int64_t __attribute__((vector_size(32)));
-using LaneInts = int32_t __attribute__((vector_size(16)));
-constexpr size_t W = 4;
-using Half = double __attribute__((vector_size(16)));
-// Four values, or three and a zero (a group of two read and the third
-// put in the upper half, without a store and a read back).
-[[gnu::always_inline]] inline Lanes lanes_load(const double* p, size_t n) {
-  if (n == 4) {
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-  }
-  if (n == 3) {
-    Half lo;
-    std::memcpy(&lo, p, sizeof lo);
-    return __builtin_shufflevector(lo, Half{p[2], 0.0}, 0, 1, 2, 3);
-  }
-  Lanes v{};
-  for (size_t k = 0; k < n; ++k) v[k] = p[k];
-  return v;
-}
-// Three or four of a layout's values: four read at once (the values of
-// every group of a Segments record lie within the record, the last
-// group's fourth lane the next value or the record's padding), and a
-// lane beyond n made +0.
-static_assert(offsetof(StorageLayout::Segments, base) + 8 * sizeof(double) <= sizeof(StorageLayout::Segments),
-              "a group of four of the last values lies within the record");
-[[gnu::always_inline]] inline Lanes lanes_load_in(const StorageLayout::Segments& v, size_t at, size_t n) {
-  if (n < 3) return lanes_load(reinterpret_cast<const double*>(reinterpret_cast<const unsigned char*>(&v) + at), n);
-  Lanes x;
-  std::memcpy(&x, reinterpret_cast<const unsigned char*>(&v) + at, sizeof x);
-  if (n == 4) return x;
-  return reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(x) & LaneBits{-1, -1, -1, 0});
-}
-// The signs read as four (or three and a zero) counts and converted at
-// once.
-[[gnu::always_inline]] inline Lanes lanes_signs(const int32_t* p, size_t n) {
-  __m128i s;
-  if (n == 4) {
-    s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  } else if (n == 3) {
-    s = _mm_insert_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), p[2], 2);
-  } else {
-    const LaneInts q = {p[0], n > 1 ? p[1] : 0, 0, 0};
-    s = reinterpret_cast<__m128i>(q);
-  }
-  return reinterpret_cast<Lanes>(_mm256_cvtepi32_pd(s));
-}
-[[gnu::always_inline]] inline void lanes_store(double* p, Lanes v, size_t n) {
-  if (n == 4) {
-    std::memcpy(p, &v, sizeof v);
-    return;
-  }
-  const Half lo = __builtin_shufflevector(v, v, 0, 1);
-  if (n >= 2) {
-    std::memcpy(p, &lo, sizeof lo);
-  } else {
-    p[0] = v[0];
-  }
-  if (n >= 3) p[2] = v[2];
-}
-#include "model/storage_solver_layer.inc"
-
-[[gnu::noinline]] int32_t route_layer(const StorageStep& step, const StorageTerms& terms, double& S, double& S_end,
-                                      StorageResults& results) {
-  return route_with_layout<kLayerFunctions>(step, terms, S, S_end, results);
-}
-}  // namespace layer_quads
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
-
-bool quads_supported() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-#else
-bool quads_supported() { return false; }
-#endif
-
-// Whether the processor has the form in groups of four, and whether the
-// soil layers' calls take it: chosen when the program starts.
-const bool g_quads_supported = quads_supported();
-bool g_layer_quads = g_quads_supported;
-
-[[gnu::noinline]] int32_t route_layer_pairs(const StorageStep& step, const StorageTerms& terms, double& S,
-                                           double& S_end, StorageResults& results) {
-  return layer_pairs::route_with_layout<kLayerFunctions>(step, terms, S, S_end, results);
-}
-
-// The soil layer's call with a layout in the form the processor takes.
-inline int32_t route_layer(const StorageStep& step, const StorageTerms& terms, double& S, double& S_end,
-                           StorageResults& results) {
-#ifdef QX_LAYER_QUADS
-  if (g_layer_quads) return layer_quads::route_layer(step, terms, S, S_end, results);
-#endif
-  return route_layer_pairs(step, terms, S, S_end, results);
-}
-
 // The call in the general form, after its checks: the phases inlined into
 // it, as one routine would be, and apart from the form with a layout, whose
 // calls then set up nothing of it.
@@ -1273,7 +1025,7 @@ namespace {
     return -1;
   const bool test = test_table_open(g_solver);
   if (layout_form_fits<kLayerFunctions>(step, terms, test))
-    return route_layer(step, terms, S, S_end, results);
+    return storage_detail::route_layer(step, terms, S, S_end, results);
   return route_general(step, terms, S, S_end, results, test);
 }
 }  // namespace
@@ -1291,7 +1043,7 @@ int32_t STORAGE_ROUTE(const StorageStep& step, const StorageTerms& terms, double
       counts_fit(terms.NB, terms.NFUN, terms.VORZZREI, terms.ANZSTZ, terms.VORZFUN, terms.BELA, terms.BELAX,
                  results.PROZMIT) &&
       layout_form_fits<kLayerFunctions>(step, terms, false))
-    return route_layer(step, terms, S, S_end, results);
+    return storage_detail::route_layer(step, terms, S, S_end, results);
   return route_checked_any(step, terms, S, S_end, results);
 }
 
@@ -1300,36 +1052,6 @@ bool storage_layout_form_fits(const StorageStep& step, const StorageTerms& terms
          counts_fit(terms.NB, terms.NFUN, terms.VORZZREI, terms.ANZSTZ, terms.VORZFUN, terms.BELA, terms.BELAX,
                     results.PROZMIT) &&
          layout_form_fits<kLayerFunctions>(step, terms, false);
-}
-
-namespace {
-// The call with the test table on, kept out of the checked form's code.
-[[gnu::cold, gnu::noinline]] int32_t route_checked(const StorageStep& step, const StorageTerms& terms, double& S,
-                                                   double& S_end, StorageResults& results) {
-  return STORAGE_ROUTE(step, terms, S, S_end, results);
-}
-}  // namespace
-
-[[gnu::flatten]] int32_t STORAGE_ROUTE_LAYOUT(const StorageStep& step, const StorageTerms& terms, double& S,
-                                              double& S_end, StorageResults& results) {
-  StorageSolverState& st = g_solver;
-  if (st.SPEIOUT) return route_checked(step, terms, S, S_end, results);
-  st.substeps = 0;
-  return route_layer(step, terms, S, S_end, results);
-}
-
-bool storage_layer_width_available(int32_t width) { return width == 2 || (width == 4 && g_quads_supported); }
-
-void storage_layer_width_use(int32_t width) { g_layer_quads = g_quads_supported && width != 2; }
-
-int32_t storage_route_layer_width(int32_t width, const StorageStep& step, const StorageTerms& terms, double& S,
-                                  double& S_end, StorageResults& results) {
-  if (!storage_layer_width_available(width)) return -1;
-  g_solver.substeps = 0;
-#ifdef QX_LAYER_QUADS
-  if (width == 4) return layer_quads::route_layer(step, terms, S, S_end, results);
-#endif
-  return route_layer_pairs(step, terms, S, S_end, results);
 }
 
 }  // namespace qx

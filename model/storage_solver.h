@@ -120,7 +120,7 @@ struct StorageLayout {
 };
 // The cell of the layout's direct index that holds volume S (S > 0, not
 // NaN); the cells grow with the volume.
-inline size_t storage_layout_cell(const StorageLayout& layout, double S) {
+[[gnu::always_inline]] inline size_t storage_layout_cell(const StorageLayout& layout, double S) {
   const double x = std::min(std::max((S - layout.cell_origin) * layout.cell_scale, 0.0), layout.cell_top);
   // x lies in [0, cell_top]: converted to the index's width at once.
   return static_cast<size_t>(static_cast<int64_t>(x));

@@ -1,0 +1,188 @@
+// What the two translation units of the storage solver share: the module
+// state, the constants and lane types of its arithmetic, the small helpers
+// of a call with a layout and the routines each unit calls in the other.
+// storage_solver.cpp holds the general form, the checks and the test
+// table; storage_solver_layer.cpp the soil layer's form with a layout,
+// compiled apart from every other source so that no header it does not use
+// changes how its loops are compiled. The helpers a sub-step calls are
+// inlined by construction: an out-of-line call from the form of four lanes
+// (compiled for the wider registers) into a routine compiled for the
+// baseline processor costs far more than the routine's own work.
+#pragma once
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "model/storage_solver.h"
+#include "model/table_interpolation.h"
+
+namespace qx::storage_detail {
+
+// The solver's working values (storage_solver_state()).
+extern StorageSolverState g_solver;
+
+inline constexpr double kEps = STORAGE_EPS15;   // zero tests
+inline constexpr double kEmpty = STORAGE_EPS6;  // volume treated as empty; first nudge
+inline constexpr double kMinWidth = 1e-6;       // least width of the common interval; bisection bracket
+inline constexpr double kFar = 1e15;
+inline constexpr double kMaxExponent = 200.0;
+inline constexpr int32_t kMaxHalvings = 200;    // a NaN path moves neither bound
+inline constexpr int32_t kLayerFunctions = 7;   // the soil-water functions of a soil layer
+
+// Two doubles side by side: each operation on them is the IEEE operation
+// on either, rounded alone, as the scalar one.
+using Pair = double __attribute__((vector_size(16)));
+using PairBits = int64_t __attribute__((vector_size(16)));
+// Four single-precision values side by side.
+using Floats = float __attribute__((vector_size(16)));
+// Four counts side by side; two signs.
+using Quad = int32_t __attribute__((vector_size(16)));
+using Duo = int32_t __attribute__((vector_size(8)));
+
+// Two signs as two doubles (one conversion of both where the machine has it).
+[[gnu::always_inline]] inline Pair two_signs(const int32_t* p) {
+#if defined(__SSE2__)
+  return reinterpret_cast<Pair>(_mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+#else
+  Duo s;
+  std::memcpy(&s, p, sizeof s);
+  return __builtin_convertvector(s, Pair);
+#endif
+}
+
+[[gnu::always_inline]] inline Quad load_quad(const int32_t* p) {
+  Quad v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The sum of seven volumes of the functions of a soil layer as the form
+// with a layout forms it in lanes (lanes_layer_sum): functions 1 and 2,
+// 3 and 4, 5 and 6, 7 and a zero side by side, the pairs added two by two
+// and the two lanes last, so that no addition waits for more than two
+// before it.
+[[gnu::always_inline]] inline double layer_sum(const double* v) {
+  return ((v[0] + v[2]) + (v[4] + v[6])) + ((v[1] + v[3]) + (v[5] + 0.0));
+}
+
+// The entry of a layout for volume S: the number of its points at or below
+// S by a search whose steps depend on their count only, each a comparison
+// that selects without a branch (volumes from call to call in no order
+// cost no mispredicted jumps); the empty storage's entry at or below the
+// empty volume.
+[[gnu::always_inline]] inline size_t layout_entry(const StorageLayout& layout, double S) {
+  if (!(S > kEmpty)) return layout.entries.size() - 1;
+  if (!layout.cells.empty()) {
+    // The direct index: the points below the cell and those of the cell
+    // at or below S (a NaN behind the points answers no). The cell's two
+    // points are tested side by side: they ascend, so that the second lies
+    // at or below S only where the first does.
+    const double* points = layout.cell_points.data();
+    const size_t at = layout.cells[storage_layout_cell(layout, S)];
+    size_t entry = at;
+    entry += points[at] <= S ? 1 : 0;
+    entry += points[at + 1] <= S ? 1 : 0;
+    return entry;
+  }
+  const double* points = layout.points.data();
+  const double* base = points;
+  size_t len = layout.points.size();
+  while (len > 1) {
+    const size_t half = len / 2;
+    base = base[half] <= S ? base + half : base;
+    len -= half;
+  }
+  return static_cast<size_t>(base - points) + (*base <= S ? 1 : 0);
+}
+
+
+// Whether the boundary time -ln(q)/C2 of the logarithmic form, with the
+// single-precision logarithm of q, lies at or beyond the rest of the step
+// for sure, so that the sub-step runs to the step's end whatever the
+// logarithm's last bits: then the logarithm need not be formed. The form
+// needs q below 1 where C2 > 0 and above 1 where C2 < 0 (else the time is
+// not positive), and then |ln q| >= 1 - q below 1 and >= (q - 1)/q above
+// 1. The logarithm is within 2^-22 of |ln q| relative, 1/C2 and the
+// product with it round by 2^-53 each, so the time is at least
+// |ln q|/|C2| (1 - 2^-21); it reaches the rest where |ln q| exceeds
+// |C2| rest (1 + 2^-20). The bound taken for |ln q| is made smaller by
+// 2^-40 and |C2| rest larger by 2^-18, more than their own roundings
+// (a few 2^-53) can undo. Above 1 the quotient (q - 1)/q is compared as
+// q - 1 against q |C2| rest (q > 0 there), without a division; NaN
+// answers no.
+[[gnu::always_inline]] inline bool bound_beyond_rest(float q, double C2, double rest) {
+  const double qd = q;
+  const bool settles = C2 > 0.0;
+  const double low = (settles ? 1.0 - qd : qd - 1.0) * (1.0 - 0x1p-40);
+  return low > std::fabs(C2 * rest) * (1.0 + 0x1p-18) * (settles ? 1.0 : qd);
+}
+
+
+// Whether a call takes the form with a layout: a soil layer's of NF
+// functions, each axis at scale 1, no explicit evaluation and no test
+// table (the arithmetic is the one of the general form of seven functions,
+// which serves soil layers only).
+template <int NF>
+[[gnu::always_inline]] inline bool layout_form_fits(const StorageStep& step, const StorageTerms& terms, bool test) {
+  const StorageLayout* layout = terms.layout;
+  // The call's views hold NF functions only where its count is NF.
+  if (layout == nullptr || terms.NFUN != NF) return false;
+  // The layout's shape, the call's counts the layout's and its views
+  // holding them (the layout's intervals then index within the views),
+  // every function's sign +1 or -1 and every axis at scale 1: all tests
+  // made, four counts or two scales at a time (the last group overlapping
+  // the one before), and one answer taken, as the calls of a run pass
+  // nearly all of them.
+  static_assert(NF >= 4, "the groups of four counts lie within the NF functions");
+  const double* scale = terms.BELAX.data() + terms.NB;
+  const int32_t* counts = terms.ANZSTZ.data();
+  const int32_t* made = layout->counts.data();
+  const int32_t* views = terms.tables->size.data();
+  const int32_t* signs = terms.VORZFUN.data();
+  Quad ok = Quad{} == Quad{};
+#pragma GCC unroll 4
+  for (size_t k = 0; k < static_cast<size_t>(NF); k += 4) {
+    const size_t at = std::min(k, static_cast<size_t>(NF) - 4);
+    const Quad c = load_quad(counts + at), m = load_quad(made + at), v = load_quad(views + at);
+    const Quad s = load_quad(signs + at);
+    ok &= (c == m) & (v >= m) & ((s == 1) | (s == -1));
+  }
+  PairBits all = reinterpret_cast<PairBits>(ok);
+#pragma GCC unroll 4
+  for (size_t k = 0; k < static_cast<size_t>(NF); k += 2) {
+    const size_t at = std::min(k, static_cast<size_t>(NF) - 2);
+    Pair x;
+    std::memcpy(&x, scale + at, sizeof x);
+    all &= x == Pair{1.0, 1.0};
+  }
+  const bool shape = (layout->nfun == NF) & !step.explicit_flag & !test & (step.kind == 20);
+  return shape & ((all[0] & all[1]) == -1);
+}
+
+// Defined in storage_solver.cpp, called by the form with a layout off its
+// common path (out of line by construction: they are not the sub-step's).
+// Whether STORAGE_BOUNDTIME(C1, C2, B, S0, dt) surely answers dt without a
+// failure (there, beside the search it spares).
+[[gnu::noinline]] bool boundtime_surely_step(double C1, double C2, double B, double S0, int32_t dt);
+// An overflow: the run's error code set and message 51 written.
+[[gnu::cold, gnu::noinline]] void report_overflow(std::string_view KENSYS, int32_t code);
+// The explicit evaluation: every function at volume S over the whole step,
+// without sign, into VOLFUN of the state.
+[[gnu::noinline]] void explicit_volumes(StorageSolverState& st, double S, int32_t dt, int32_t NB, int32_t NFUN,
+                                        std::span<const int32_t> ANZSTZ, const StorageTables& t,
+                                        std::span<const double> BELA, std::span<const double> BELAX);
+
+// Defined in storage_solver_layer.cpp: the soil layer's call with a layout
+// in the form the processor takes (STORAGE_ROUTE's way to it).
+int32_t route_layer(const StorageStep& step, const StorageTerms& terms, double& S, double& S_end,
+                    StorageResults& results);
+
+}  // namespace qx::storage_detail
