@@ -136,7 +136,8 @@ void BM_ChannelSection(benchmark::State& state) {
   const int32_t counts[2] = {g.NROWS, g.NROWS};
   double bela[3] = {0.0, f, f};
   const double belax[3] = {1.0, dx, dx};
-  const qx::StorageStep step{.KENSYS = "S004", .kind = 3, .AKTDATUM = "", .dt = 3600, .capacity = g.VMAX};
+  const qx::StorageStep step{.KENSYS = "S004", .kind = 3, .AKTDATUM = "", .dt = 3600, .capacity = g.VMAX,
+                             .slope_square_test = false};
   const qx::StorageTerms terms{.load_flag = true, .NB = 1, .VORZZREI = load_sign, .NFUN = 2, .ANZSTZ = counts,
                                .VORZFUN = fun_signs, .tables = &g.solver_tables, .BELA = bela, .BELAX = belax};
   qx::TrsRouteTerms route{.Xs = g.route.Xs.data(), .Y = {g.solver_tables.Y[0], g.solver_tables.Y[1]},

@@ -204,7 +204,8 @@ void BM_ReservoirBalance(benchmark::State& state) {
   const size_t nf = static_cast<size_t>(r.NFUN), npre = static_cast<size_t>(r.NPRE);
   std::array<double, qx::TAL_NBELA> bela = w.BELA;
   std::array<double, qx::TAL_NFUN_MAX> rates{};
-  const qx::StorageStep step{.KENSYS = "T001", .kind = 10, .AKTDATUM = "", .dt = in.DT, .capacity = r.VOLMAX};
+  const qx::StorageStep step{.KENSYS = "T001", .kind = 10, .AKTDATUM = "", .dt = in.DT, .capacity = r.VOLMAX,
+                             .slope_square_test = false, .jump_test = true, .pulse_mode = true};
   const qx::StorageTerms terms{.load_flag = true,
                                .NB = r.NPRE,
                                .VORZZREI = std::span<const int32_t>(w.VORZZREI.data(), npre),

@@ -68,8 +68,16 @@ struct Case {
     return S_end;
   }
   void route_into(double& S, double& S_end) {
-    const qx::StorageStep step{
-        .KENSYS = "B001", .kind = kind, .AKTDATUM = "01.01.2001 00:00 ", .dt = 3600, .capacity = capacity};
+    // A reservoir's call makes a reservoir's choices.
+    const bool reservoir = kind == 10;
+    const qx::StorageStep step{.KENSYS = "B001",
+                               .kind = kind,
+                               .AKTDATUM = "01.01.2001 00:00 ",
+                               .dt = 3600,
+                               .capacity = capacity,
+                               .slope_square_test = !reservoir,
+                               .jump_test = reservoir,
+                               .pulse_mode = reservoir};
     const qx::StorageTerms terms{.load_flag = true,
                                  .NB = NB,
                                  .VORZZREI = VORZZREI,
@@ -245,7 +253,10 @@ void soil_layer_calls(benchmark::State& state, bool layouts, bool kept = false,
   qx::BfRates proz{};
   std::vector<qx::StorageTerms> terms;
   for (size_t j = 0; j < layers.size(); ++j) terms.push_back(qx::bf_layer_terms(layers[j], views[j]));
-  qx::StorageStep call{.KENSYS = "K001", .kind = 20, .AKTDATUM = "01.06.2001 12:00 ", .dt = 3600};
+  qx::StorageStep call = qx::BF_LAYER_STEP;
+  call.KENSYS = "K001";
+  call.AKTDATUM = "01.06.2001 12:00 ";
+  call.dt = 3600;
   qx::StorageResults results{.PROZMIT = proz, .sums = false};
   // One call of layer i from state k.
   const auto solve = [&](size_t i, size_t k) {

@@ -156,6 +156,40 @@ inline StorageSubstepEnd storage_substep_bound(BoundTime&& boundtime, int32_t L,
   }
 }
 
+// A sub-step at the constant rate C1 (C2 = 0, C1 not 0) from S: its
+// direction (+1 up, -1 down), the bound of that direction (RANDOB up,
+// RANDUN down), the distance D to it and the time tb to reach it.
+struct StorageConstantSubstep {
+  int32_t direction = 1;
+  double B = 0.0, D = 0.0, tb = 0.0;
+};
+[[gnu::always_inline]] inline StorageConstantSubstep storage_constant_substep(double C1, double S, double RANDOB,
+                                                                              double RANDUN) {
+  StorageConstantSubstep c;
+  if (C1 > 0.0) {
+    c.direction = 1;
+    c.B = RANDOB;
+  } else {
+    c.direction = -1;
+    c.B = RANDUN;
+  }
+  c.D = std::fabs(c.B - S);
+  c.tb = std::fabs(c.D / C1);
+  return c;
+}
+// Its length tau and end volume S_end: the rest of the step where the bound
+// lies beyond it, else the time to the bound and the bound reached.
+[[gnu::always_inline]] inline void storage_constant_advance(const StorageConstantSubstep& c, double C1, double S,
+                                                            double rest, double& tau, double& S_end) {
+  if (c.tb >= rest) {
+    tau = rest;
+    S_end = S + C1 * tau;
+  } else {
+    tau = c.tb;
+    S_end = S + (std::fabs(C1) * c.D) / C1;
+  }
+}
+
 // The volume at the end of a sub-step of tau seconds from S: the closed
 // form, 0 below the zero test, B itself when the sub-step ended on the
 // bound B; x is the exponential it took.

@@ -589,7 +589,7 @@ void intervals_of(const StorageTerms& terms, double S, int32_t& limit_flag) {
 }
 
 template <int NF>
-void line_of(const StorageTerms& terms, int32_t kind, double L0) {
+void line_of(const StorageTerms& terms, bool slope_square_test, double L0) {
   StorageSolverState& st = g_solver;
   const StorageTables& t = *terms.tables;
   const size_t nf = fun_count<NF>(terms), nb = static_cast<size_t>(terms.NB);
@@ -603,7 +603,7 @@ void line_of(const StorageTerms& terms, int32_t kind, double L0) {
   }
   if (std::fabs(C1) < kEps) C1 = 0.0;
   if (std::fabs(C2) <= kEps) C2 = 0.0;
-  if (kind != 3 && kind != 10 && kind != 20 && C2 * C2 <= kEps) C2 = 0.0;
+  if (slope_square_test && C2 * C2 <= kEps) C2 = 0.0;
   st.C1 = C1;
   st.C2 = C2;
 }
@@ -614,7 +614,9 @@ void storage_intervals(const StorageTerms& terms, double S, int32_t& limit_flag)
   intervals_of<0, false>(terms, S, limit_flag);
 }
 
-void storage_line(const StorageTerms& terms, int32_t kind, double L0) { line_of<0>(terms, kind, L0); }
+void storage_line(const StorageTerms& terms, bool slope_square_test, double L0) {
+  line_of<0>(terms, slope_square_test, L0);
+}
 
 namespace {
 
@@ -722,24 +724,10 @@ bool advance(Route& r, double& tau) {
     } else if (C2 == 0.0) {
       // Constant rate up or down to the next boundary.
       r.previous = r.direction;
-      double B;
-      if (C1 > 0.0) {
-        r.direction = 1;
-        B = st.RANDOB;
-      } else {
-        r.direction = -1;
-        B = st.RANDUN;
-      }
-      const double D = std::fabs(B - S);
-      const double tb = std::fabs(D / C1);
-      if (r.jump && STORAGE_DIRCHANGE(r.direction, r.previous, r.changes, B, r.jump_volume)) return true;
-      if (tb >= dt - T) {
-        tau = dt - T;
-        r.S_end = S + C1 * tau;
-      } else {
-        tau = tb;
-        r.S_end = S + (std::fabs(C1) * D) / C1;
-      }
+      const StorageConstantSubstep constant = storage_constant_substep(C1, S, st.RANDOB, st.RANDUN);
+      r.direction = constant.direction;
+      if (r.jump && STORAGE_DIRCHANGE(r.direction, r.previous, r.changes, constant.B, r.jump_volume)) return true;
+      storage_constant_advance(constant, C1, S, dt - T, tau, r.S_end);
       for (size_t i = 0; i < nf; ++i) {
         st.PROZINDT[i] = VORZFUN[i] * st.FUNGUN[i];
         st.VOLFUN[i] += tau * st.PROZINDT[i];
@@ -846,7 +834,7 @@ End integrate(Route& r) {
     r.reversed = false;
     if (r.reversals >= r.L || st.substeps > r.M * r.L) return End::Explicit;
     intervals_of<NF, UNIT>(r.terms, r.S, r.limit_flag);
-    line_of<NF>(r.terms, r.step.kind, r.L0);
+    line_of<NF>(r.terms, r.step.slope_square_test, r.L0);
     if (r.test) test_bounds(r.terms.BELA, r.terms.NB, r.terms.NFUN, st);
     if (std::fabs(r.S) < kEps && st.C1 < 0.0) {
       // Empty under a net outflow: the step ends here.
@@ -983,9 +971,9 @@ int32_t route_body(Route& r) {
   r.test = test;
   if (r.test) test_header(step.AKTDATUM, step.kind, step.KENSYS);
 
-  r.L = step.kind == 20 ? 5 : 75;
-  r.jump = step.kind == 10 && FUN_HASJUMP(terms.NFUN, terms.ANZSTZ, t) != 0;
-  if (step.kind == 10 && st.TAL_PULSMODE == 1) {
+  r.L = step.substep_limit;
+  r.jump = step.jump_test && FUN_HASJUMP(terms.NFUN, terms.ANZSTZ, t) != 0;
+  if (step.pulse_mode && st.TAL_PULSMODE == 1) {
     STORAGE_PULS(step.KENSYS, step.kind, step.AKTDATUM, step.dt, step.capacity, S, terms.last_inflow,
                  terms.last_outflows, terms.load_flag, terms.NB, terms.VORZZREI, terms.NFUN, terms.ANZSTZ,
                  terms.VORZFUN, t, terms.BELA, terms.BELAX, S_end, results.PROZMIT);
@@ -1000,7 +988,7 @@ int32_t route_body(Route& r) {
   // (route_results).
   const double* axis_scale = terms.BELAX.data() + terms.NB;
   int32_t rc = 0;
-  if (r.nf == static_cast<size_t>(kLayerFunctions) && step.kind == 20 && unit_scales<kLayerFunctions>(axis_scale)) {
+  if (r.nf == static_cast<size_t>(kLayerFunctions) && step.layer_form && unit_scales<kLayerFunctions>(axis_scale)) {
     rc = route_body<kLayerFunctions, true>(r);
   } else if (r.nf == 1 && unit_scales<1>(axis_scale)) {
     rc = route_body<1, true>(r);

@@ -8,7 +8,8 @@
 // S end = S0 + loads + Σ VOLFUN.
 //
 // Kinds: 2 catchment storage cascade, 3 routing reach and hydrotope surface
-// flow, 5 storage basin, 10 reservoir, 20 soil layer.
+// flow, 5 storage basin, 10 reservoir, 20 soil layer. What the solver does
+// differently for a kind is set by the kind's call in its step record.
 //
 // The working arrays are module state: the solver is not reentrant, and
 // every call starts from its own values; it leaves nothing for the next
@@ -77,6 +78,15 @@ struct StorageStep {
   int32_t dt = 0;              // [s] step length
   double capacity = 0.0;       // [volume] an end volume of 2 (kind 3: 100) times it overflows
   bool explicit_flag = false;  // every function at the start volume over the whole step
+  // The kind's choices (the defaults those of catchment cascades and basins):
+  int32_t substep_limit = 75;      // reversals (and, times NLESolverMaxLoops, sub-steps) before the
+                                   // explicit evaluation; soil layers 5
+  bool slope_square_test = true;   // C2 made 0 also where C2² is below 1e-15; not reaches and surface
+                                   // flow, reservoirs and soil layers
+  bool jump_test = false;          // tables with a vertical step: the volume of a jump shared out (reservoirs)
+  bool pulse_mode = false;         // with the run's TAL_PULSMODE 1 the step goes to the
+                                   // storage-indication method (reservoirs)
+  bool layer_form = false;         // a soil layer: its form of seven functions and the form with a layout
 };
 
 // The intervals of a storage's tables, made once where the caller sets its
@@ -223,10 +233,10 @@ int32_t storage_route_layer_width(int32_t width, const StorageStep& step, const 
 void storage_intervals(const StorageTerms& terms, double S, int32_t& limit_flag);
 // The line within the common interval: FUNGUN of every function and the
 // coefficients C1 (load rate L0 plus the signed values at RANDUN less the
-// slopes' share) and C2 (the signed slopes), each below 1e-15 made 0, C2²
-// below 1e-15 made 0 for kinds other than 3, 10 and 20. Kept as C1, C2 in
-// the solver state.
-void storage_line(const StorageTerms& terms, int32_t kind, double L0);
+// slopes' share) and C2 (the signed slopes), each below 1e-15 made 0, C2
+// with C2² below 1e-15 made 0 where slope_square_test (StorageStep). Kept
+// as C1, C2 in the solver state.
+void storage_line(const StorageTerms& terms, bool slope_square_test, double L0);
 
 // The closed-form volume after τ seconds (the exponent limited to 200).
 double STORAGE_VOLUME_AT(double tau, double C1, double C2, double S0);

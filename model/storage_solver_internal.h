@@ -36,6 +36,7 @@ inline constexpr double kFar = 1e15;
 inline constexpr double kMaxExponent = 200.0;
 inline constexpr int32_t kMaxHalvings = 200;    // a NaN path moves neither bound
 inline constexpr int32_t kLayerFunctions = 7;   // the soil-water functions of a soil layer
+inline constexpr int32_t kLayerSubstepLimit = 5;  // a soil layer's limit of reversals (StorageStep)
 
 // Two doubles side by side: each operation on them is the IEEE operation
 // on either, rounded alone, as the scalar one.
@@ -163,7 +164,10 @@ template <int NF>
     std::memcpy(&x, scale + at, sizeof x);
     all &= x == Pair{1.0, 1.0};
   }
-  const bool shape = (layout->nfun == NF) & !step.explicit_flag & !test & (step.kind == 20);
+  // A soil layer's choices: the form is built for them.
+  const bool choices = step.layer_form & (step.substep_limit == kLayerSubstepLimit) & !step.slope_square_test &
+                       !step.jump_test & !step.pulse_mode;
+  const bool shape = (layout->nfun == NF) & !step.explicit_flag & !test & choices;
   return shape & ((all[0] & all[1]) == -1);
 }
 

@@ -11,6 +11,7 @@
 #endif
 
 #include "model/storage_solver.h"
+#include "model/storage_route_line.h"
 #include "model/storage_solver_internal.h"
 
 namespace qx {

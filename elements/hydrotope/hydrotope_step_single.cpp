@@ -75,7 +75,15 @@ bool single_soil(const EflStepSingleArgs& a, const EFL_RECORD& h, double s0, dou
                            .tables = &tables,
                            .BELA = bela,
                            .BELAX = belax};
-  const StorageStep step{.KENSYS = a.kensys, .kind = 20, .AKTDATUM = a.aktdatum, .dt = a.dt, .capacity = gpv};
+  // The soil as one storage takes a soil layer's choices of the solver.
+  const StorageStep step{.KENSYS = a.kensys,
+                         .kind = 20,
+                         .AKTDATUM = a.aktdatum,
+                         .dt = a.dt,
+                         .capacity = gpv,
+                         .substep_limit = 5,
+                         .slope_square_test = false,
+                         .layer_form = true};
   std::array<double, kSingleFunctions> rates{};
   StorageResults results{.PROZMIT = rates};
   double s = s0;

@@ -180,7 +180,8 @@ void EFL_SURFACEFLOW(EFL_RECORD& h, std::string_view kensys, std::string_view ak
   const double bela[3] = {static_cast<double>(qlin), m1, m2};
   const double belax[3] = {1.0, 1.0, 1.0};
   double rates[2] = {0.0, 0.0};
-  const StorageStep step{.KENSYS = kensys, .kind = 3, .AKTDATUM = aktdatum, .dt = dt, .capacity = x->s(n, 1)};
+  const StorageStep step{
+      .KENSYS = kensys, .kind = 3, .AKTDATUM = aktdatum, .dt = dt, .capacity = x->s(n, 1), .slope_square_test = false};
   const StorageTerms terms{.load_flag = true, .NB = 1, .VORZZREI = LOAD_SIGN, .NFUN = 2, .ANZSTZ = counts,
                            .VORZFUN = FUNCTION_SIGNS, .tables = &tables, .BELA = bela, .BELAX = belax};
   StorageResults results{.PROZMIT = rates};

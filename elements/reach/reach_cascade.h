@@ -67,7 +67,7 @@ int32_t trs_cascade(const TRS_RECORD& r, Rec& t, const TrsStepInput& in, double 
       const int32_t counts[2] = {t.NROWS, t.NROWS};
       const double belax[3] = {1.0, dx, dx};
       const StorageStep step{.KENSYS = r.KENSYS.view(), .kind = 3, .AKTDATUM = in.date_text, .dt = in.dt,
-                             .capacity = t.VMAX};
+                             .capacity = t.VMAX, .slope_square_test = false};
       const StorageTerms terms{.load_flag = true, .NB = 1, .VORZZREI = TRS_LOAD_SIGN, .NFUN = 2, .ANZSTZ = counts,
                                .VORZFUN = TRS_FUNCTION_SIGNS, .tables = &t.solver_tables, .BELA = bela,
                                .BELAX = belax};

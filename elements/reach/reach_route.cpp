@@ -483,23 +483,9 @@ namespace {
         S_end = S;
       } else if (C2 == 0.0) {
         // Constant rate up or down to the next boundary.
-        double B;
-        if (C1 > 0.0) {
-          direction = 1;
-          B = RANDOB;
-        } else {
-          direction = -1;
-          B = RANDUN;
-        }
-        const double D = std::fabs(B - S);
-        const double tb = std::fabs(D / C1);
-        if (tb >= dt - T) {
-          tau = dt - T;
-          S_end = S + C1 * tau;
-        } else {
-          tau = tb;
-          S_end = S + (std::fabs(C1) * D) / C1;
-        }
+        const StorageConstantSubstep constant = storage_constant_substep(C1, S, RANDOB, RANDUN);
+        direction = constant.direction;
+        storage_constant_advance(constant, C1, S, dt - T, tau, S_end);
         VOLFUN0 += tau * (kRouteSign * fun0);
         VOLFUN1 += tau * (kRouteSign * fun1);
       } else {

@@ -405,7 +405,10 @@ int32_t tal_route(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w,
                          .AKTDATUM = in.AKTDATUM,
                          .dt = in.DT,
                          .capacity = r.VOLMAX,
-                         .explicit_flag = r.LSOLVEJN};
+                         .explicit_flag = r.LSOLVEJN,
+                         .slope_square_test = false,
+                         .jump_test = true,
+                         .pulse_mode = true};
   const StorageTerms terms{.load_flag = r.NPRE > 0,
                            .NB = r.NPRE,
                            .VORZZREI = std::span<const int32_t>(w.VORZZREI.data(), npre),

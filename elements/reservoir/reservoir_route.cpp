@@ -361,23 +361,9 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
         tal_add_constant_volumes(VOLFUN.data(), FUNGUN.data(), w.VORZFUN.data(), nf, tau);
         S_end = S;
       } else if (C2 == 0.0) {
-        double B;
-        if (C1 > 0.0) {
-          direction = 1;
-          B = RANDOB;
-        } else {
-          direction = -1;
-          B = RANDUN;
-        }
-        const double D = std::fabs(B - S);
-        const double tb = std::fabs(D / C1);
-        if (tb >= dt - T) {
-          tau = dt - T;
-          S_end = S + C1 * tau;
-        } else {
-          tau = tb;
-          S_end = S + (std::fabs(C1) * D) / C1;
-        }
+        const StorageConstantSubstep constant = storage_constant_substep(C1, S, RANDOB, RANDUN);
+        direction = constant.direction;
+        storage_constant_advance(constant, C1, S, dt - T, tau, S_end);
         tal_add_constant_volumes(VOLFUN.data(), FUNGUN.data(), w.VORZFUN.data(), nf, tau);
       } else {
         StorageRouteLine line{.C1 = C1, .C2 = C2, .q = C1 / C2, .inverse = 1.0 / C2};

@@ -259,7 +259,7 @@ int32_t BF_FKT_YNODES(int32_t layer, bool interflow_by_kind, bool layer2_interfl
   // Counts, scales and layout change only here: whether the solver's form
   // with a layout fits the object is settled once for every step.
   BfRates rates{};
-  const StorageStep call{.kind = 20};
+  const StorageStep call = BF_LAYER_STEP;
   const StorageResults results{.PROZMIT = rates, .sums = false};
   o.layout_form = storage_layout_form_fits(call, bf_layer_terms(o, o.functions->views), results);
   return true;
@@ -292,7 +292,11 @@ bool BF_SOLVE_STORAGE(std::string_view kensys, std::string_view aktdatum, int32_
   // views are large enough that copying them shows in the step).
   const StorageTables& tables = views != nullptr ? *views : o.tables().views;
   const StorageTerms terms = bf_layer_terms(o, tables);
-  const StorageStep call{.KENSYS = kensys, .kind = 20, .AKTDATUM = aktdatum, .dt = step, .capacity = o.capacity};
+  StorageStep call = BF_LAYER_STEP;
+  call.KENSYS = kensys;
+  call.AKTDATUM = aktdatum;
+  call.dt = step;
+  call.capacity = o.capacity;
   StorageResults results{.PROZMIT = proz, .sums = false};
   double s = start, s_end = start;
   // The object's counts and axis scales change only when its functions are
@@ -341,7 +345,11 @@ void bf_layer_terms_of(StorageTerms& terms, const BODSCH_RECORD& o) {
 bool bf_solve_layer(std::string_view kensys, std::string_view aktdatum, int32_t step, const BODSCH_RECORD& o,
                     const StorageTerms& terms, double start, double& end, BfRates& proz) {
   double s = start, s_end = start;
-  const StorageStep call{.KENSYS = kensys, .kind = 20, .AKTDATUM = aktdatum, .dt = step, .capacity = o.capacity};
+  StorageStep call = BF_LAYER_STEP;
+  call.KENSYS = kensys;
+  call.AKTDATUM = aktdatum;
+  call.dt = step;
+  call.capacity = o.capacity;
   StorageResults results{.PROZMIT = proz, .sums = false};
   const int32_t rc = STORAGE_ROUTE(call, terms, s, s_end, results);
   if ((rc & 1) != 0) return false;

@@ -81,6 +81,12 @@ bool bf_solve_layer(std::string_view kensys, std::string_view aktdatum, int32_t 
 // results the rates' view (sums off); the capacity is set here. terms are
 // o's (bf_layer_terms or bf_layer_terms_of for o); v is the start storage
 // and, on success, the end storage.
+// The storage solver's call of a soil layer: its kind and its choices (at
+// most 5 reversals, no test of the slope's square, the form of seven
+// functions); the caller adds its key, date, step and capacity.
+inline constexpr StorageStep BF_LAYER_STEP{.kind = 20, .substep_limit = 5, .slope_square_test = false,
+                                           .layer_form = true};
+
 bool bf_solve_layer(StorageStep& call, const StorageTerms& terms, StorageResults& results, const BODSCH_RECORD& o,
                     double& v);
 // The layer over one step by the explicit two-stage method. Above the

@@ -106,7 +106,7 @@ struct SoilStepState {
   // The solver's call and results, filled per call with what changes (the
   // key, the date, the step length and the rates' view, then each layer's
   // capacity).
-  StorageStep call{.kind = 20};
+  StorageStep call = BF_LAYER_STEP;
   StorageResults results{.sums = false};
   bool upward_pass = false;  // the last call ran the upward pass
 };

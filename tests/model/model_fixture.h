@@ -69,6 +69,21 @@ struct Fun {
   }
 };
 
+// The step record of a call with the choices the kind's own call makes: at
+// most 5 reversals and the form of seven functions for a soil layer (20),
+// no test of the slope's square for reaches and surface flow (3),
+// reservoirs (10) and soil layers, the jump test and the pulse mode for
+// reservoirs.
+inline StorageStep kind_choices(StorageStep s) {
+  const bool reach = s.kind == 3, reservoir = s.kind == 10, layer = s.kind == 20;
+  s.substep_limit = layer ? 5 : 75;
+  s.slope_square_test = !(reach || reservoir || layer);
+  s.jump_test = reservoir;
+  s.pulse_mode = reservoir;
+  s.layer_form = layer;
+  return s;
+}
+
 // The arguments of one storage call, with everything the solver writes.
 struct Storage {
   std::vector<Fun> funs;
@@ -123,7 +138,7 @@ struct Storage {
                              .BELA = BELA,
                              .BELAX = BELAX,
                              .layout = layout};
-    return route_with(step, terms);
+    return route_with(kind_choices(step), terms);
   }
   // One call with the caller's step and terms; the results land in the
   // members as a call by parts would leave them.

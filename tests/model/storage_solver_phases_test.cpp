@@ -11,6 +11,7 @@ namespace qx {
 namespace {
 
 using test::Fun;
+using test::kind_choices;
 using test::Storage;
 
 class StoragePhases : public test::ModelTest {
@@ -54,7 +55,7 @@ TEST_F(StoragePhases, IntervalsAndLineOfTwoFunctions) {
   // At RANDUN 10: f1 = 2 1 = 2, f2 = 0.2 + 10 0.0076 = 0.276.
   // C1 = 3 - (2 - 0.1 10) - (0.276 - 0.0076 10) = 1.8, C2 = 0.1 + 0.0076.
   // Check at S = 12: 1.8 - 0.1076 12 = 0.5088 = 3 - 2 (1.1) - 0.2912.
-  storage_line(t, 2, 3.0);
+  storage_line(t, true, 3.0);
   EXPECT_DOUBLE_EQ(st.FUNGUN[0], 2.0);
   EXPECT_DOUBLE_EQ(st.FUNGUN[1], 0.276);
   EXPECT_NEAR(st.C1, 1.8, 1e-12);
@@ -80,7 +81,7 @@ TEST_F(StoragePhases, IntervalEdges) {
   Storage one({}, {Fun{{0, 1.5}}}, {-1});
   int32_t limit = 0;
   storage_intervals(terms_of(one), 7.0, limit);
-  storage_line(terms_of(one), 2, 0.0);
+  storage_line(terms_of(one), true, 0.0);
   const StorageSolverState& st = storage_solver_state();
   EXPECT_EQ(st.LAM[0], 1);
   EXPECT_EQ(st.MAKFUN[0], 0.0);
@@ -99,7 +100,7 @@ TEST_F(StoragePhases, ASlopeWhoseSquareVanishesCountsForSomeKindsOnly) {
     Storage s({}, {Fun{{0, 0}, {1e6, 1e-2}}}, {-1});
     int32_t limit = 0;
     storage_intervals(terms_of(s), 100.0, limit);
-    storage_line(terms_of(s), kind, 0.0);
+    storage_line(terms_of(s), kind_choices({.kind = kind}).slope_square_test, 0.0);
     const bool kept = kind == 3 || kind == 10 || kind == 20;
     EXPECT_NEAR(storage_solver_state().C2, kept ? 1e-8 : 0.0, 1e-20) << kind;
   }

@@ -17,6 +17,7 @@ namespace qx {
 namespace {
 
 using test::Fun;
+using test::kind_choices;
 using test::Storage;
 
 class StorageSolver : public test::ModelTest {
@@ -233,7 +234,7 @@ TEST_F(StorageSolver, ACallRepeatedAfterOthersGivesTheSameOutputs) {
   Storage puls = linear(true);
   puls.kind = 10;
   std::array<float, 1> last{0.3f};
-  EXPECT_EQ(puls.route_with({.KENSYS = "T001", .kind = 10, .AKTDATUM = "", .dt = 3600, .capacity = 1e12},
+  EXPECT_EQ(puls.route_with(kind_choices({.KENSYS = "T001", .kind = 10, .AKTDATUM = "", .dt = 3600, .capacity = 1e12}),
                             {.load_flag = true,
                              .NB = 1,
                              .VORZZREI = puls.VORZZREI,
@@ -286,7 +287,7 @@ TEST_F(StorageSolver, BadCountsAndVolumesBelowTheFirstPoint) {
   b.NB = 1;
   std::vector<int32_t> n21(21, 2), v21(21, -1);
   const std::vector<double> ones(26, 1.0);
-  EXPECT_EQ(b.route_with({.KENSYS = "S001", .kind = 2, .AKTDATUM = "", .dt = 3600, .capacity = 1e12},
+  EXPECT_EQ(b.route_with(kind_choices({.KENSYS = "S001", .kind = 2, .AKTDATUM = "", .dt = 3600, .capacity = 1e12}),
                          {.load_flag = true,
                           .NB = 1,
                           .VORZZREI = b.VORZZREI,
@@ -609,8 +610,8 @@ TEST_F(StorageSolver, TheSoilLayerFormInFourLanesGivesTheBitsOfTheFormInTwo) {
                 }
                 layer.layout = &layout;
                 layer.sums = form < 2;
-                const StorageStep step{.KENSYS = "S001", .kind = 20, .AKTDATUM = "01.01.2001 00:00 ", .dt = 3600,
-                                       .capacity = capacity};
+                const StorageStep step = kind_choices(
+                    {.KENSYS = "S001", .kind = 20, .AKTDATUM = "01.01.2001 00:00 ", .dt = 3600, .capacity = capacity});
                 const StorageTerms terms{.load_flag = true,
                                          .NB = 1,
                                          .VORZZREI = layer.VORZZREI,
@@ -910,7 +911,7 @@ TEST_F(StorageSolver, TheLayoutFormCheckedOnceDecidesAndSolvesAsEveryCall) {
     std::memcpy(&u, &v, sizeof u);
     return u;
   };
-  const StorageStep step{.KENSYS = "S001", .kind = 20, .dt = 3600, .capacity = s.capacity};
+  const StorageStep step = kind_choices({.KENSYS = "S001", .kind = 20, .dt = 3600, .capacity = s.capacity});
   std::array<int32_t, 20> counts = s.ANZSTZ, spoiled_signs = s.VORZFUN;
   std::array<double, 25> axis = s.BELAX;
   StorageTerms terms{.load_flag = true, .NB = 1, .VORZZREI = s.VORZZREI, .NFUN = 7, .ANZSTZ = counts,
@@ -949,7 +950,10 @@ TEST_F(StorageSolver, TheLayoutFormCheckedOnceDecidesAndSolvesAsEveryCall) {
       {"the explicit flag", [](StorageStep& st, StorageTerms&, auto&, auto&, auto&, const StorageLayout*) {
          st.explicit_flag = true;
        }},
-      {"a reservoir", [](StorageStep& st, StorageTerms&, auto&, auto&, auto&, const StorageLayout*) { st.kind = 10; }},
+      {"a reservoir", [](StorageStep& st, StorageTerms&, auto&, auto&, auto&, const StorageLayout*) {
+         st.kind = 10;
+         st = kind_choices(st);
+       }},
       {"no tables", [](StorageStep&, StorageTerms& t, auto&, auto&, auto&, const StorageLayout*) { t.tables = nullptr; }},
   };
   for (const Case& c : cases) {

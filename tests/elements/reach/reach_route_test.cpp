@@ -54,7 +54,8 @@ Routed by_solver(const Tables& tb, double S, double inflow, double f1, double f2
   static constexpr int32_t load_sign[1] = {1}, fun_signs[2] = {-1, -1};
   const int32_t counts[2] = {kRows, kRows};
   const double bela[3] = {inflow, f1, f2}, belax[3] = {1.0, dx, dx};
-  const StorageStep step{.KENSYS = "S001", .kind = 3, .AKTDATUM = "", .dt = dt, .capacity = capacity};
+  const StorageStep step{.KENSYS = "S001", .kind = 3, .AKTDATUM = "", .dt = dt, .capacity = capacity,
+                         .slope_square_test = false};
   const StorageTerms terms{.load_flag = true, .NB = 1, .VORZZREI = load_sign, .NFUN = 2, .ANZSTZ = counts,
                            .VORZFUN = fun_signs, .tables = &tb.t, .BELA = bela, .BELAX = belax};
   Routed r;

@@ -79,7 +79,8 @@ struct Balance {
 
 Balance by_solver(const RouteSetup& s, int32_t dt, double VOL0) {
   const size_t nf = static_cast<size_t>(s.r.NFUN);
-  const StorageStep step{.KENSYS = "T001", .kind = 10, .AKTDATUM = "", .dt = dt, .capacity = s.r.VOLMAX};
+  const StorageStep step{.KENSYS = "T001", .kind = 10, .AKTDATUM = "", .dt = dt, .capacity = s.r.VOLMAX,
+                         .slope_square_test = false, .jump_test = true, .pulse_mode = true};
   const StorageTerms terms{.load_flag = true, .NB = 1, .VORZZREI = std::span<const int32_t>(s.w->VORZZREI.data(), 1),
                            .NFUN = s.r.NFUN, .ANZSTZ = std::span<const int32_t>(s.w->ANZSTZ.data(), nf),
                            .VORZFUN = std::span<const int32_t>(s.w->VORZFUN.data(), nf), .tables = &s.w->tables,

@@ -136,7 +136,8 @@ TEST_F(ReservoirZown, PairsOfFunctionsGiveTheSolversBits) {
       if ((c + static_cast<int32_t>(i)) % 4 == 0) s.w->VORZFUN[i] = 1;
     const double VOL0 = c % 7 == 0 ? 0.0 : 1.05 * kZownCapacity * unit(rng);
     const int32_t dt = c % 2 == 0 ? 3600 : 86400;
-    const StorageStep step{.KENSYS = "T001", .kind = 10, .AKTDATUM = "", .dt = dt, .capacity = s.r.VOLMAX};
+    const StorageStep step{.KENSYS = "T001", .kind = 10, .AKTDATUM = "", .dt = dt, .capacity = s.r.VOLMAX,
+                         .slope_square_test = false, .jump_test = true, .pulse_mode = true};
     const StorageTerms terms{.load_flag = true, .NB = 1,
                              .VORZZREI = std::span<const int32_t>(s.w->VORZZREI.data(), 1), .NFUN = s.r.NFUN,
                              .ANZSTZ = std::span<const int32_t>(s.w->ANZSTZ.data(), nf),

@@ -163,7 +163,9 @@ TEST_F(SoilFunctions, TheLayoutMadeWithTheFunctionsGivesTheSolversBits) {
     without.layout = nullptr;
     // The time step's form: call and results kept from one solve to the
     // next, the layout form without the per-call checks.
-    StorageStep call{.KENSYS = "K001", .kind = 20, .dt = 3600};
+    StorageStep call = BF_LAYER_STEP;
+    call.KENSYS = "K001";
+    call.dt = 3600;
     BfRates kept{};
     StorageResults results{.PROZMIT = kept, .sums = false};
     // From the wilting point to above the pore volume, with inflows from

@@ -168,8 +168,11 @@ TEST_F(SoilLayerEntry, TheCheckedCallTakesTheGeneralFormWhereAnInputDoesNotFit) 
     terms.ANZSTZ = counts;
     terms.VORZFUN = signs;
     terms.BELAX = axis;
-    StorageStep step{.KENSYS = "K001", .kind = 20, .AKTDATUM = "01.06.2001 12:00 ", .dt = 3600,
-                     .capacity = o_.capacity};
+    StorageStep step = BF_LAYER_STEP;
+    step.KENSYS = "K001";
+    step.AKTDATUM = "01.06.2001 12:00 ";
+    step.dt = 3600;
+    step.capacity = o_.capacity;
     if (c.change == 1) counts[1] -= 1;
     if (c.change == 2) axis[3] = 1.5;
     if (c.change == 3) signs[4] = 0;
