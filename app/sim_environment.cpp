@@ -439,6 +439,23 @@ int32_t read_ini(int32_t sysidx, int32_t unit, std::string_view path, std::strin
   return sysidx;
 }
 
+// A key of the file that no reader of its layout asks for is never used:
+// one warning each, with the line and the key it most likely means. A read
+// that failed asked only for the keys before the failure: then only a key
+// near one it asked for is named (the likely cause), and no section.
+void stray_keys_warning(std::string_view file, int32_t unit, bool read_whole) {
+  for (const SettingsStrayKey& k : settings_stray_keys(unit, kSectionOfMode)) {
+    if (!read_whole && (k.key.empty() || k.nearest.empty())) continue;
+    std::string t = "SYS_ALL - " + std::string(file) + ", line " + std::to_string(k.line) + ": ";
+    if (k.key.empty())
+      t += "section [" + k.section + "] is not read by this program; its keys are ignored";
+    else
+      t += "[" + k.section + "] key \"" + k.key + "\" is not a key of this section and is ignored";
+    if (!k.nearest.empty()) t += " (did you mean \"" + k.nearest + "\"?)";
+    LOG_WRITE(t, LOG_KIND_WARNING());
+  }
+}
+
 void missing_file_block() {
   for (int i = 0; i < 4; ++i) CONSOLE_WRITE("", 0, 0, false, false);
   for (std::string_view t : {"   -------------------------------", "        No *.ALL file found!      ", "",
@@ -507,6 +524,7 @@ int32_t SYS_ALL(int32_t sysidx, int32_t unit, std::string_view path, std::string
       run_input_add(file);
       FixedText<16> version;
       int32_t status = 0;
+      settings_trace_keys(unit);
       INI_GET_STRING(unit, "", "SETTINGS", "VERSION", "1.0", version, status);
       unit_rewind(unit);
       const std::string_view v3 = version.full().substr(0, 3);
@@ -521,6 +539,8 @@ int32_t SYS_ALL(int32_t sysidx, int32_t unit, std::string_view path, std::string
                       "\" is no layout this program reads (1.0, 1.1, 1.2, 1.3)",
                   LOG_KIND_ERROR());
       }
+      if (v3 == "1.1" || v3 == "1.2" || v3 == "1.3") stray_keys_warning(file, unit, result > 0);
+      settings_trace_keys(0);
       if (result > 0 && !SYS_PERIOD_STEPS(sysidx)) {
         // The time loop and the result files count steps in 32 bits.
         error = MSG_ERROR(MSG_DATE_WRONG, "ALL", "SimStart SimEnd", 0);

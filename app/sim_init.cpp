@@ -45,10 +45,21 @@ void framed(std::string_view step, std::string_view why = {}) {
   console_write_indented(15, "   -------------------------------");
 }
 
+// A failed step of the set-up: its ERROR entry and its frame on the console,
+// which shows why it failed (given, or else the reason the log was given
+// last: the file, the line and the field where the reader knows them).
 int32_t fail(std::string_view step, int32_t& run_state, std::string_view why = {}) {
+  Text512 word;
+  std::string reason(why);
+  if (reason.empty() && LOG_KIND_COUNT(LOG_KIND_CODE_ERROR, word) > 0) {
+    const Text512 last = LOG_LAST_ERROR();
+    std::string_view t = trim_right_blanks(last.view());
+    while (!t.empty() && (t.front() == ' ' || t.front() == '-')) t.remove_prefix(1);
+    if (t != trim_right_blanks(step)) reason = t;
+  }
   LOG_WRITE(trim_right_blanks(step), LOG_KIND_ERROR());
   run_state = RUNSTATE_INIT_FAILED;
-  framed(step, why);
+  framed(step, reason);
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "core/edit_descriptor.h"
 #include "core/console.h"
 #include "core/file_units.h"
+#include "core/nearest_word.h"
 #include "core/result_codes.h"
 #include "core/settings_lookup.h"
 #include "core/text_util.h"
@@ -169,6 +170,9 @@ int32_t settings_file_check(std::string_view name) {
 int32_t INI_FIND_KEY(int32_t unit, std::string_view file_name, std::string_view section, std::string_view key,
                      std::string_view default_value, TextOut value, bool rewind, bool close,
                      std::string_view group) {
+  SettingsState& st = settings_state();
+  if (unit == st.traced_unit && unit != 0)
+    st.traced.emplace_back(trim_right_blanks(section), trim_right_blanks(key));
   const int32_t rc = find_key(unit, file_name, section, key, default_value, value, rewind, group);
   if (close) FILE_CLOSE(unit);
   return rc;
@@ -304,6 +308,68 @@ void INI_GET_FIELDS(int32_t unit, std::string_view file_name, std::string_view s
     for (size_t i = 1; i <= m && i < items.size(); ++i) fields[i - 1] = trim_right_blanks(items[i].TEXT);
   }
   unit_rewind(unit);
+}
+
+void settings_trace_keys(int32_t unit) {
+  SettingsState& st = settings_state();
+  st.traced_unit = unit;
+  st.traced.clear();
+}
+
+std::vector<SettingsStrayKey> settings_stray_keys(int32_t unit, std::span<const std::string_view> quiet) {
+  std::vector<SettingsStrayKey> stray;
+  const SettingsState& st = settings_state();
+  const std::vector<std::string>* lines = unit_text_lines(unit);
+  if (lines == nullptr || unit != st.traced_unit) return stray;
+  std::vector<std::string> asked_sections;
+  for (const auto& [sec, key] : st.traced)
+    if (std::find(asked_sections.begin(), asked_sections.end(), sec) == asked_sections.end())
+      asked_sections.push_back(sec);
+  const char cc = comment_char();
+  // One section: its key lines that were not asked for, each with the
+  // nearest key that was asked for and is not in the section (the key a
+  // misspelling most likely meant).
+  struct KeyLine {
+    int32_t line;
+    std::string_view key;
+  };
+  const auto close_section = [&](const std::string& section, const std::vector<KeyLine>& keys) {
+    std::vector<std::string> asked, missing;
+    for (const auto& [sec, key] : st.traced)
+      if (sec == section) asked.push_back(key);
+    for (const std::string& a : asked)
+      if (std::none_of(keys.begin(), keys.end(), [&](const KeyLine& k) { return k.key == a; })) missing.push_back(a);
+    for (const KeyLine& k : keys)
+      if (std::find(asked.begin(), asked.end(), k.key) == asked.end())
+        stray.push_back({k.line, section, std::string(k.key), nearest_word(k.key, missing)});
+  };
+  std::string section;
+  bool have_section = false, section_asked = false;
+  std::vector<KeyLine> keys;
+  for (size_t i = 0; i < lines->size(); ++i) {
+    const std::string_view line = (*lines)[i];
+    if (!line.empty() && line[0] == '[') {
+      if (section_asked) close_section(section, keys);
+      keys.clear();
+      const size_t close = line.find(']');
+      section = std::string(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+      have_section = true;
+      section_asked = std::find(asked_sections.begin(), asked_sections.end(), section) != asked_sections.end();
+      if (!section_asked && std::find(quiet.begin(), quiet.end(), section) == quiet.end())
+        stray.push_back({static_cast<int32_t>(i + 1), section, "", nearest_word(section, asked_sections)});
+      continue;
+    }
+    if (!have_section || !section_asked) continue;
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos) continue;
+    // The key as the look-up compares it: everything before "=".
+    const std::string_view key = line.substr(0, eq);
+    const size_t first = key.find_first_not_of(" \t");
+    if (first == std::string_view::npos || key[first] == cc) continue;
+    keys.push_back({static_cast<int32_t>(i + 1), key});
+  }
+  if (section_asked) close_section(section, keys);
+  return stray;
 }
 
 }  // namespace qx

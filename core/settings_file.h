@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/fixed_text.h"
@@ -33,6 +34,10 @@ namespace qx {
 struct SettingsState {
   FixedText<72> comment{";"};
   std::vector<UTIL_CHAR_TYPE> items;
+  // The unit whose look-ups are recorded (0: none), and the section and key
+  // of each, for settings_stray_keys.
+  int32_t traced_unit = 0;
+  std::vector<std::pair<std::string, std::string>> traced;
 };
 SettingsState& settings_state();
 void settings_reset();
@@ -101,5 +106,26 @@ int32_t STR_FROM_NUL_TEXT(std::string_view stringin, TextOut stringout);
 void INI_GET_FIELDS(int32_t unit, std::string_view file_name, std::string_view section,
                     std::string_view key, std::string_view separator, TextOut error_text, int32_t n,
                     std::span<Text512> fields);
+
+// Records from now on the section and key of every look-up on `unit` (0
+// stops the recording); the records of an earlier unit are dropped.
+void settings_trace_keys(int32_t unit);
+
+// A key line of a file that no recorded look-up asked for: its line (from
+// 1), section and key, and the nearest key that was asked for in that
+// section and is not in it ("" when none is near): the key it most likely
+// misspells. A section of which nothing was asked is one entry with
+// a blank key and the nearest section asked for.
+struct SettingsStrayKey {
+  int32_t line = 0;
+  std::string section;
+  std::string key;
+  std::string nearest;
+};
+// The key lines of the file held on `unit` (up to its first section line
+// nothing counts) that the look-ups recorded since settings_trace_keys(unit)
+// did not ask for; the sections named in `quiet` are not reported when
+// nothing was asked of them.
+std::vector<SettingsStrayKey> settings_stray_keys(int32_t unit, std::span<const std::string_view> quiet = {});
 
 }  // namespace qx

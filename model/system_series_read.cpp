@@ -155,6 +155,28 @@ using ConversionKey = std::tuple<std::string, int32_t>;
 
 void ZRE_SETZREPATH(std::string_view path) { system_series_state().zre_path = path; }
 
+namespace {
+
+// Why a series' unit has no factor into the simulation's units, and the
+// units of the catalogue that have one for this step.
+std::string unsuitable_unit_text(const Definition& d, int32_t position, int32_t step_seconds) {
+  std::string t = "Time series " + std::to_string(d.number) + " (" + std::string(trim_right_blanks(d.name)) +
+                  "): the unit \"" + std::string(trim_right_blanks(d.unit)) + "\" ";
+  if (UNIT_COUNT() == 0) return t + "cannot be converted: no domain catalogue with a unit table is loaded";
+  t += position == 0 ? "is not in the unit table of the domain catalogue"
+                     : "has no factor into the simulation's units for a step of " + std::to_string(step_seconds) + " s";
+  std::string taken;
+  for (int32_t i = 1; i <= UNIT_COUNT(); ++i) {
+    const UnitRecord* e = UNIT_ENTRY(i);
+    if (e == nullptr || !e->ISSIMFACTOR || (e->SIMTIMESTEP && !e->ISTIME && step_seconds == 0)) continue;
+    taken += (taken.empty() ? "" : ", ") + std::string(e->KEY.view());
+  }
+  return t + "; the units a series may have for a step of " + std::to_string(step_seconds) +
+         " s: " + (taken.empty() ? "none" : taken);
+}
+
+}  // namespace
+
 bool ZRE_READ(int32_t unit, int32_t step_seconds, std::string_view /*sim_start_zre*/, int32_t /*extra_slots*/,
               bool& error, bool& warning) {
   SystemSeriesState& st = system_series_state();
@@ -360,7 +382,10 @@ bool ZRE_READ(int32_t unit, int32_t step_seconds, std::string_view /*sim_start_z
           continue;
         }
         factor = UNIT_SIMFACTOR(position, d.unit, step_seconds);
-        if (position == 0 || std::fabs(factor + 9999.0f) <= 1e-6f) error = MSG_ERROR(MSG_ZRE_UNIT_UNSUITABLE, d.name, "", 0);
+        if (position == 0 || std::fabs(factor + 9999.0f) <= 1e-6f) {
+          error = MSG_ERROR(MSG_ZRE_UNIT_UNSUITABLE, d.name, "", 0);
+          LOG_WRITE(unsuitable_unit_text(d, position, step_seconds), "ERROR");
+        }
         interpretation = d.interpretation >= 1 && d.interpretation <= 5 ? d.interpretation : 2;
       }
 

@@ -28,10 +28,16 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# Installed beside the program (as quelix-task-jobs-page), the script has no
+# source tree around it: it runs quelix-task-info from its own folder, takes
+# the job types in the order of the self-description and shows no examples.
+INSTALLED = not os.path.isfile(os.path.join(ROOT, "postproc/task_server/job_types.h"))
 
 
-def job_type_keywords():
+def job_type_keywords(jobs):
     """The keywords of the job-type table in its order."""
+    if INSTALLED:
+        return list(jobs)
     text = open(os.path.join(ROOT, "postproc/task_server/job_types.h"), encoding="utf-8").read()
     start = text.index("JOB_TYPE_TRAITS")
     return re.findall(r'\{\s*\d+\s*,\s*"([A-Z0-9_]+) *"', text[start:])
@@ -65,7 +71,7 @@ def read_info(path):
 
 # Folders whose task files run their jobs on faulty input on purpose: no
 # working example comes from them.
-FAULTY_INPUT = ("tests/e2e/series_dates",)
+FAULTY_INPUT = ("tests/e2e/series_dates", "tests/e2e/task_mistakes")
 
 
 def task_files():
@@ -82,6 +88,8 @@ def task_files():
 def example_jobs():
     """Job type -> (task file relative to the repository, job line, section lines)."""
     found = {}
+    if INSTALLED:
+        return found
     job_line = re.compile(r"^\d+;[01];\d+;([^;]+);([A-Z0-9_]+);")
     for path in task_files():
         lines = open(path, encoding="cp1252").read().splitlines()
@@ -162,21 +170,24 @@ def page(keywords, jobs, lists, examples):
 
 def main():
     p = argparse.ArgumentParser(description="Writes the page of the task server's job types.")
-    p.add_argument("--program", help="qx_task_info (default: build/release/qx_task_info)")
+    here = os.path.dirname(os.path.abspath(__file__))
+    default_program = (os.path.join(here, "quelix-task-info") if INSTALLED
+                       else os.path.join(ROOT, "build", "release", "qx_task_info"))
+    p.add_argument("--program", help="qx_task_info (default: " + default_program + ")")
     p.add_argument("--info", help="a TaskSrv_Info.txt written before")
-    p.add_argument("-o", "--output", default=os.path.join(ROOT, "docs", "task-jobs.md"))
+    p.add_argument("-o", "--output", default="task-jobs.md" if INSTALLED else os.path.join(ROOT, "docs", "task-jobs.md"))
     a = p.parse_args()
     if a.info:
         info = a.info
         jobs, lists = read_info(info)
     else:
-        program = os.path.abspath(a.program or os.path.join(ROOT, "build", "release", "qx_task_info"))
+        program = os.path.abspath(a.program or default_program)
         if not os.path.isfile(program):
             sys.exit(program + " is missing: run make build")
         with tempfile.TemporaryDirectory() as work:
             subprocess.run([program], cwd=work, check=True)
             jobs, lists = read_info(os.path.join(work, "TaskSrv_Info.txt"))
-    text = page(job_type_keywords(), jobs, lists, example_jobs())
+    text = page(job_type_keywords(jobs), jobs, lists, example_jobs())
     with open(a.output, "w", encoding="utf-8", newline="\n") as f:
         f.write(text)
 

@@ -121,8 +121,12 @@ bool EZG_READ(const ElementReadArgs& args) {
       LOG_WRITE(std::string(LOG_SEPARATOR()) + data_file_name(unit) + ": element " +
                     std::string(trim_right_blanks(args.key.view())) + ": " + bad->second,
                 LOG_KIND_ERROR());
-    else
+    else {
       MSG_ERROR(MSG_RECORD_NOT_FOUND, element_key, element_key, 0);
+      LOG_WRITE(std::string(LOG_SEPARATOR()) + data_file_name(unit) + ": element " +
+                    std::string(trim_right_blanks(args.key.view())) + ": the file holds no record of the element",
+                LOG_KIND_ERROR());
+    }
     return false;
   }
   EzgFileRecord r = found->second;

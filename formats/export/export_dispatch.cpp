@@ -219,4 +219,11 @@ int32_t ZRE_EXPORT_WRITE(ZRE_EXPORT_OPTS& options, bool append, int32_t first, i
   return rc;
 }
 
+std::span<const std::string_view> export_format_words() {
+  // The words whose code the switch of ZRE_EXPORT_WRITE writes.
+  static constexpr std::string_view kWords[] = {"BIN", "HYD", "ZRE", "UVF", "MER", "AQZ", "URBS",
+                                                "M_D", "REG", "SET", "FEWS", "QUELIXVAR"};
+  return kWords;
+}
+
 }  // namespace qx

@@ -40,6 +40,9 @@ namespace qx {
 int32_t ZRE_EXPORT_WRITE(ZRE_EXPORT_OPTS& options, bool append, int32_t first, int32_t& last, int32_t unit,
                          int32_t code, int32_t n, std::span<const double> RDATUM, std::span<const float> WERT);
 
+// The OutputFormat words of the formats ZRE_EXPORT_WRITE writes.
+std::span<const std::string_view> export_format_words();
+
 // The line formats on their own: as the dispatcher's branch, without the
 // open check and without closing the unit. Each returns last, or -101
 // (ZRE, UVF, MER, AQZ) or -124 (URBS) when a line cannot be written.

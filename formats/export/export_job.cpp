@@ -11,6 +11,7 @@
 #include "core/file_units.h"
 #include "core/log_file.h"
 #include "core/missing_values.h"
+#include "core/nearest_word.h"
 #include "core/numeric.h"
 #include "core/settings_file.h"
 #include "core/step_values.h"
@@ -569,10 +570,18 @@ bool export_series(ExportJob& job) {
   const bool merge = job.Append && unit_file_exists(output);
   const int32_t rc = ZRE_EXPORT_WRITE(options, merge, first, last, unit, code, st.N, st.M_R8ARR, st.M_R4ARR);
   if (rc == 0) return fail(none_written);
-  if (rc == EXPORT_RC_NO_WRITER)
-    log_error(Text512("OutputFormat \"" + std::string(trim_right_blanks(job.OutputFormat.view())) +
-                      "\" names no format this export writes")
+  if (rc == EXPORT_RC_NO_WRITER) {
+    // The word, the one it most likely means and the words there are.
+    const std::string_view word = trim_right_blanks(job.OutputFormat.view());
+    const std::span<const std::string_view> words = export_format_words();
+    std::string list;
+    for (std::string_view w : words) list += (list.empty() ? "" : ", ") + std::string(w);
+    const std::string nearest = nearest_word(word, words);
+    log_error(Text512("OutputFormat \"" + std::string(word) + "\" names no format this export writes" +
+                      (nearest.empty() ? std::string() : " (did you mean \"" + nearest + "\"?)") +
+                      "; the formats it writes: " + list)
                   .view());
+  }
   if (rc < 0) return fail(values_failed);
   FILE_CLOSE(unit);
   return true;

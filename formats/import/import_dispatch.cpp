@@ -8,6 +8,7 @@
 #include "core/file_units.h"
 #include "core/log_file.h"
 #include "core/text_out.h"
+#include "core/unit_table.h"
 #include "formats/import/import_post.h"
 #include "timeseries/bin_info.h"
 #include "timeseries/date_arithmetic.h"
@@ -38,6 +39,33 @@ std::string trimmed(std::string_view s) {
 
 }  // namespace
 
+namespace {
+
+// Why and where the import of the source stopped, beside the message that
+// it stopped: the file that is not there, or the line read last with the
+// reader's reason (its field) or the reader's result.
+std::string import_stop_text(const std::string& source, int32_t r, size_t line, const std::string& text,
+                             const std::string& reason) {
+  const std::string file = std::string(1, '"') + source + '"';
+  if (!unit_file_exists(source)) return "Die Datei " + file + " gibt es nicht {TIMPORT_PROCESS_IMPORT}!";
+  std::string t = "Das Lesen von " + file + " endete";
+  if (line > 0) t += " in Zeile " + std::to_string(line);
+  if (!reason.empty()) return t + ": " + reason + " {TIMPORT_PROCESS_IMPORT}!";
+  if (line > 0 && r < 0) t += " (\"" + text.substr(0, 120) + "\")";
+  // The readers' results that say why.
+  switch (r) {
+    case 0: t += ": bis zum Ende der Datei wurde kein Wert gelesen"; break;
+    case -106: t += ": die Datei endet vor dem Ende ihres Kopfes"; break;
+    case -107: t += ": eine Zeile hat nicht die Form des Formats"; break;
+    case -120: t += ": die Daten steigen nicht auf"; break;
+    case -122: t += ": in den ersten 100 Zeilen steht keine Zeile der gewaehlten Werte"; break;
+    default: break;
+  }
+  return t + ", Fehlernummer " + std::to_string(r) + " {TIMPORT_PROCESS_IMPORT}!";
+}
+
+}  // namespace
+
 bool TIMPORT_PROCESS_IMPORT(TIMPORT& job, bool direct) {
   ImportState& st = import_state();
   IMPORT_CONTROL& control = st.control;
@@ -55,6 +83,7 @@ bool TIMPORT_PROCESS_IMPORT(TIMPORT& job, bool direct) {
   // record of an earlier one.
   control = IMPORT_CONTROL{};
   st.headerinfo = BININFO{};
+  st.stop_reason.clear();
   TIMPORT_SETFILE("");
   const std::string key = trimmed(job.Key.view());
   const std::string exchange = trimmed(job.Exchange.view());
@@ -111,6 +140,10 @@ bool TIMPORT_PROCESS_IMPORT(TIMPORT& job, bool direct) {
         fews_info_written = true;
       }
     }
+  } else {
+    const std::string_view word = trim_right_blanks(job.InputFormat.view());
+    import_stop_reason(word.empty() ? std::string("Attribut \"InputFormat\" nennt kein Format")
+                                    : "das Format \"" + std::string(word) + "\" von Attribut \"InputFormat\" gibt es nicht");
   }
   TIMPORT_STATE& state = control.state;
   control.first_call = true;
@@ -125,6 +158,9 @@ bool TIMPORT_PROCESS_IMPORT(TIMPORT& job, bool direct) {
     r = TIMPORT_DRIVER(control.first_call, control.header_lines, control.block_size, control.date_parts, source_unit,
                        source, control.format_code, target_unit, target, control.option, state);
   } while (state.finished == 0);
+  // Where a text source stopped: the line read last.
+  const size_t stop_line = r <= 0 && unit_text_lines(source_unit) != nullptr ? unit_line_pos(source_unit) : 0;
+  const std::string stop_text(stop_line > 0 ? trim_right_blanks(unit_line(source_unit, stop_line - 1)) : "");
   FILE_CLOSE(source_unit);
   FILE_CLOSE(target_unit);
   if (r > 0) {
@@ -150,12 +186,10 @@ bool TIMPORT_PROCESS_IMPORT(TIMPORT& job, bool direct) {
   message += "\" {TIMPORT_PROCESS_IMPORT}!";
   message += job_text;
   FILE_DELETE(target);
-  if (job.ErrorWhenEmpty) {
-    LOG_WRITE(message, LOG_KIND_ERROR());
-  } else {
-    job.EmptyResult = true;
-    LOG_WRITE(message, LOG_KIND_WARNING());
-  }
+  const std::string_view kind = job.ErrorWhenEmpty ? LOG_KIND_ERROR() : LOG_KIND_WARNING();
+  if (!job.ErrorWhenEmpty) job.EmptyResult = true;
+  LOG_WRITE(message, kind);
+  LOG_WRITE(import_stop_text(source, r, stop_line, stop_text, st.stop_reason), kind);
   return false;
 }
 

@@ -2,11 +2,14 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/cp1252.h"
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
 #include "core/log_file.h"
+#include "core/nearest_word.h"
+#include "core/unit_table.h"
 #include "formats/import/import_dispatch.h"
 #include "formats/import/import_formats.h"
 #include "formats/import/import_post.h"
@@ -372,6 +375,20 @@ bool run(Job& j) {
     }
   }
   const std::string_view format = trim_right_blanks(j.InputFormat.view());
+  if (!format.empty() && format != "TXT" && import_keyword_row(format) == nullptr) {
+    // A word no reader has: named with the words there are before the
+    // import fails on it as on a file whose values cannot be read.
+    std::vector<std::string_view> words;
+    for (const ImportFormatRow& r : import_formats())
+      if (!r.keyword.empty()) words.push_back(r.keyword);
+    words.push_back("TXT");
+    std::string list;
+    for (std::string_view w : words) list += (list.empty() ? "" : ", ") + std::string(w);
+    const std::string nearest = nearest_word(format, words);
+    process_error(attr_quoted("InputFormat") + ": das Format " + Q + std::string(format) + Q + " gibt es nicht" +
+                  (nearest.empty() ? std::string() : " (gemeint ist wohl " + std::string(1, Q) + nearest + Q + ")") +
+                  "; die Formate: " + list + " {TIMPORT_PROCESS}!");
+  }
   if (format.substr(0, 3) == "SCO" && !j.AutoDate) {
     process_error("Wenn {InputFormat} auf SCO gesetzt ist, muss AutoDateInc aktiv sein {TIMPORT_PROCESS}!");
     return false;
@@ -396,6 +413,13 @@ bool run(Job& j) {
   }
   // 13: the TXT column import.
   if (format == "TXT") {
+    // The column reader writes a work file that the post-treatment reads: a
+    // source that is not there is named here, not as that work file.
+    if (!unit_file_exists(j.Input.view())) {
+      process_error("Die Datei " + std::string(1, Q) + std::string(j.Input.view()) + Q + " von " +
+                    attr_quoted("Input") + " gibt es nicht {TIMPORT_PROCESS}!");
+      return false;
+    }
     if (!txt_column_checks(j) && !j.AutoDate) {
       process_error("Fehler in den Spaltenangaben ! {TIMPORT_PROCESS}");
       return false;

@@ -20,6 +20,9 @@ ImportState g_import;
 }  // namespace
 
 ImportState& import_state() { return g_import; }
+void import_stop_reason(std::string_view why) {
+  if (g_import.stop_reason.empty()) g_import.stop_reason = why;
+}
 
 void import_reset() { g_import = ImportState{}; }
 

@@ -163,6 +163,9 @@ struct ImportState {
   Text512 csv_message;
   // The running values of the format being read.
   ImportSlot running;
+  // Why a reader stopped, as it knows it (the field and what is wrong with
+  // it); empty when it said nothing. Set by import_stop_reason.
+  std::string stop_reason;
   // The header-information writer's record.
   BININFO headerinfo;
   // The post-treatment's work arrays.
@@ -176,6 +179,8 @@ struct ImportState {
 
 };
 ImportState& import_state();
+// A reader's reason for stopping (the first one given counts).
+void import_stop_reason(std::string_view why);
 void import_reset();
 
 // The log's count of value fields that were empty or did not read and were

@@ -28,6 +28,13 @@ bool next_header_line(int32_t unit, int32_t& counter, std::string_view& line) {
   }
 }
 
+// A field of the line without its blanks on either side, for a message.
+std::string field_text(std::string_view line, size_t col, size_t w) {
+  std::string_view f = trim_right_blanks(field_at(line, col, w));
+  while (!f.empty() && f.front() == ' ') f.remove_prefix(1);
+  return std::string(f);
+}
+
 bool read_int(std::string_view line, size_t col, size_t w, int32_t& v) {
   v = 0;
   return read_I(field_at(line, col, w), v) == EDIT_OK;
@@ -42,8 +49,10 @@ int32_t read_name_and_key(int32_t unit, int32_t& counter, ZREHEADER& h) {
   if (!next_header_line(unit, counter, line)) return -106;
   h.key_read = field_at(line, 1, 15);
   if (read_F(field_at(line, 16, 10), 0, h.real1) != EDIT_OK || read_F(field_at(line, 26, 10), 0, h.real2) != EDIT_OK ||
-      read_F(field_at(line, 36, 10), 0, h.real3) != EDIT_OK)
+      read_F(field_at(line, 36, 10), 0, h.real3) != EDIT_OK) {
+    import_stop_reason("die drei Zahlen der Kopfzeile 3 in Spalte 16 bis 45 sind nicht lesbar");
     return -107;
+  }
   return 1;
 }
 
@@ -56,6 +65,9 @@ int32_t read_period(int32_t unit, int32_t& counter, ZREHEADER& h) {
                   read_int(line, 13, 2, h.start_minute) && read_int(line, 16, 4, h.end_year) &&
                   read_int(line, 20, 2, h.end_month) && read_int(line, 22, 2, h.end_day) &&
                   read_int(line, 25, 2, h.end_hour) && read_int(line, 28, 2, h.end_minute);
+  if (!ok)
+    import_stop_reason("der Zeitraum der Kopfzeile 4 (\"" + std::string(trim_right_blanks(line)) +
+                       "\") ist nicht in der Form JJJJMMTT hh:mm JJJJMMTT hh:mm");
   return ok ? 1 : -107;
 }
 
@@ -171,8 +183,10 @@ int32_t TIMPORT_ZRE_BEGIN(ImportCall& c, void* running) {
 ImportKind TIMPORT_ZRE_LINE(std::string_view line, ImportRecord& record) {
   ImportCall& c = record.call;
   float value = 0.0f;
-  if (read_F(field_at(line, 16, 14), 0, value) != EDIT_OK)
+  if (read_F(field_at(line, 16, 14), 0, value) != EDIT_OK) {
+    import_stop_reason("der Wert in Spalte 16 bis 29 (\"" + field_text(line, 16, 14) + "\") ist keine Zahl");
     return record.fail(c.format_error("Formatfehler in Zeile:", line));
+  }
   const bool missing = std::fabs(static_cast<double>(value) - MISSING_VALUE_WIDE) <= 0.001;
   if (c.state.count == 0 && missing) return ImportKind::skip;
   if (line[0] == '*') {
@@ -183,7 +197,11 @@ ImportKind TIMPORT_ZRE_LINE(std::string_view line, ImportRecord& record) {
     return ImportKind::skip;
   }
   record.date = zre_date(line);
-  if (record.date < 0.0) return record.fail(-107);
+  if (record.date < 0.0) {
+    import_stop_reason("das Datum in Spalte 1 bis 14 (\"" + field_text(line, 1, 14) +
+                       "\") ist kein Datum der Form JJJJMMTT hh:mm");
+    return record.fail(-107);
+  }
   record.value = missing ? MISSING_VALUE : value;
   return ImportKind::value;
 }

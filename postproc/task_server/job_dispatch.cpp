@@ -116,7 +116,24 @@ int32_t TASK_JOB_CREATE(std::string_view keyword) {
 bool TASK_JOB_READPARA(std::string_view keyword, int32_t slot, int32_t unit, std::string_view file,
                        std::string_view section) {
   const JobTypeOps* ops = built_row(keyword);
-  return ops != nullptr && ops->READ(slot, section, unit, file);
+  if (ops == nullptr) return false;
+  // The keys the READ asks for are recorded: a key of the job's section
+  // that it never asked for has no effect. One near a key it asked for is
+  // named, as the misspelling it most likely is (a key far from every one
+  // asked may be one the job type reads only in another setting).
+  settings_trace_keys(unit);
+  const bool read = ops->READ(slot, section, unit, file);
+  {
+    const std::string_view sec = trim_right_blanks(section);
+    for (const SettingsStrayKey& k : settings_stray_keys(unit)) {
+      if (k.key.empty() || k.section != sec || k.nearest.empty()) continue;
+      task_log_warning(std::string(sec) + ":Attribut \"" + k.key + "\" wird vom Job-Type " +
+                       std::string(trim_right_blanks(keyword)) + " nicht gelesen und bleibt ohne Wirkung" +
+                       " (gemeint ist wohl \"" + k.nearest + "\")!");
+    }
+  }
+  settings_trace_keys(0);
+  return read;
 }
 
 bool TASK_JOB_PROCESS(int32_t mode, int32_t job, int32_t input) {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/edit_descriptor.h"
+#include "core/nearest_word.h"
 #include "core/result_codes.h"
 #include "core/settings_file.h"
 #include "core/unit_table.h"
@@ -158,6 +160,16 @@ bool TASK_JOB_READ(int32_t n, int32_t unit, std::string_view file) {
 
   if (!TASK_JOBTYPE_VALID(job.JobType.view())) {
     job_error("ID: XXX -} unbekannter \"Job-Type\" angegeben!", n);
+    // The type as written, and the keyword it most likely means.
+    const std::string_view written = trim_right_blanks(job.JobType.view());
+    if (!written.empty()) {
+      std::vector<std::string_view> keywords;
+      for (const JobTypeTraits& t : JOB_TYPE_TRAITS) keywords.push_back(job_types_detail::trimmed(t.keyword));
+      const std::string nearest = nearest_word(written, keywords);
+      job_error("ID: XXX -} Job-Type \"" + std::string(written) + "\" gibt es nicht" +
+                    (nearest.empty() ? std::string() : " (gemeint ist wohl \"" + nearest + "\")"),
+                n);
+    }
     failed = true;
   }
   return !failed;

@@ -1,7 +1,8 @@
 // The installed program: `cmake --install` (what `make install` runs) puts
 // quelix in <prefix>/bin and the domain catalogue in <prefix>/share/quelix,
-// and the installed program runs the example from a folder of its own. A
-// copy of the program with no catalogue anywhere says where it looked.
+// and the installed program runs the example from a folder of its own; the
+// user's scripts stand beside it and run from any folder. A copy of the
+// program with no catalogue anywhere says where it looked.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/process.h"
 #include "support/project_copy.h"
 #include "support/quelix_process.h"
 #include "support/temp_dir.h"
@@ -51,6 +53,32 @@ TEST(InstallRun, TheInstalledProgramRunsTheExampleFromAnotherFolder) {
   EXPECT_EQ(job.exit_code, 0) << job.out;
   EXPECT_TRUE(fs::exists(proj / "Demo.SIMEND"));
   EXPECT_TRUE(fs::exists(proj / "Demo.WEL"));
+}
+
+TEST(InstallRun, TheUsersScriptsStandBesideTheProgramAndRunFromAnotherFolder) {
+  TempDir dir;
+  const fs::path stage = dir.path() / "stage";
+  ASSERT_EQ(cmake_install(stage, "/opt/qx"), 0);
+  const fs::path bin = stage / "opt/qx/bin";
+  for (const char* name : {"quelix-csv-to-bin", "quelix-plot-results", "quelix-task-jobs-page", "quelix-task-info"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(fs::exists(bin / name));
+    EXPECT_NE(fs::status(bin / name).permissions() & fs::perms::owner_exec, fs::perms::none);
+  }
+  // Two days of rain into a series: a head record and two of 12 bytes.
+  const fs::path work = dir.path() / "work";
+  fs::create_directories(work);
+  qx::test::write_text_file(work / "rain.csv", "Date;P\n01.03.2001 00:00;9.2\n02.03.2001 00:00;0.0\n");
+  qx::ProcessOutcome o = qx::process_run(
+      (bin / "quelix-csv-to-bin").string(), {(work / "rain.csv").string(), (work / "rain.bin").string()});
+  ASSERT_EQ(o.kind, qx::ProcessOutcome::Kind::Exited) << o.reason;
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(fs::file_size(work / "rain.bin"), 36u);
+  // The page of the job types, from the installed self-description.
+  o = qx::process_run((bin / "quelix-task-jobs-page").string(), {"-o", (work / "jobs.md").string()});
+  ASSERT_EQ(o.kind, qx::ProcessOutcome::Kind::Exited) << o.reason;
+  EXPECT_EQ(o.code, 0);
+  EXPECT_NE(TempDir::read((work / "jobs.md").string()).find("## IMPORT"), std::string::npos);
 }
 
 TEST(InstallRun, AProgramWithoutItsCatalogueNamesTheFoldersItSearched) {

@@ -492,7 +492,12 @@ TEST_F(ExportJobTest, FailuresOfTheExport) {
   }));
   entries();
   EXPECT_FALSE(run(in, out, 1));
-  EXPECT_EQ(errors(), (std::vector<std::string>{"OutputFormat \"XYZ\" names no format this export writes",
+  // A word no writer has is named with the words there are, beside the
+  // failure it leads to.
+  const std::string no_writer =
+      "OutputFormat \"XYZ\" names no format this export writes; the formats it writes: BIN, HYD, ZRE, UVF, MER, "
+      "AQZ, URBS, M_D, REG, SET, FEWS, QUELIXVAR";
+  EXPECT_EQ(errors(), (std::vector<std::string>{no_writer,
                                                 "Fehler beim Schreiben der Werte in Datei \"" + out +
                                                     "{TEXPORT_PROCESS_EXPORT}!"}));
   // UseHeaderInfo without its file: the input (which is missing) is not read.

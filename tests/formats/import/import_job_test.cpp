@@ -122,6 +122,9 @@ TEST_F(ImportJobTest, FailedImportsLogAndDeleteTheirTarget) {
   EXPECT_FALSE(run(1, out));
   EXPECT_TRUE(logged(";ERROR;Fehler beim Lesen der Werte aus Datei \"" + source_ + "\" {TIMPORT_PROCESS_IMPORT}!    1"))
       << log();
+  // The format words compare with their letter case: "zre" is named, with the word meant.
+  EXPECT_TRUE(logged(";ERROR;Attribut \"InputFormat\": das Format \"zre\" gibt es nicht (gemeint ist wohl \"ZRE\")"))
+      << log();
   EXPECT_FALSE(std::filesystem::exists(dir_.file("%1taskimpImport.tmp$")));
   // No values, but an empty import is no error: a WARNING, no Output.
   source_ = dir_.write("empty.zre", zre_text({}));

@@ -81,9 +81,18 @@ TEST_F(JobListTest, FieldFailures) {
     std::vector<std::string> errors;
   };
   const std::vector<Case> cases = {
-      {"1;1;0;A;import;", false, {"ID:   1 -} unbekannter \"Job-Type\" angegeben!"}},
+      // An unknown type is named as written, with the keyword it most likely means.
+      {"1;1;0;A;import;", false,
+       {"ID:   1 -} unbekannter \"Job-Type\" angegeben!",
+        "ID:   1 -} Job-Type \"import\" gibt es nicht (gemeint ist wohl \"IMPORT\")"}},
+      {"1;1;0;A;EXTREMSTATS;", false,
+       {"ID:   1 -} unbekannter \"Job-Type\" angegeben!",
+        "ID:   1 -} Job-Type \"EXTREMSTATS\" gibt es nicht (gemeint ist wohl \"EXTREMSTAT\")"}},
+      {"1;1;0;A;HISTOGRAM;", false,
+       {"ID:   1 -} unbekannter \"Job-Type\" angegeben!", "ID:   1 -} Job-Type \"HISTOGRAM\" gibt es nicht"}},
       {"1;1;0;; CMD;", false,
-       {"ID:   1 -} \"Identifier\" unzul\xE4ssig!", "ID:   1 -} unbekannter \"Job-Type\" angegeben!"}},
+       {"ID:   1 -} \"Identifier\" unzul\xE4ssig!", "ID:   1 -} unbekannter \"Job-Type\" angegeben!",
+        "ID:   1 -} Job-Type \" CMD\" gibt es nicht (gemeint ist wohl \"CMD\")"}},
       {"1;x;0;A;CMD;", false, {"ID:   1 -} \"Active\" kann nicht gelesen werden!"}},
       {"1;1;0.5;A;CMD;", false, {"ID:   1 -} \"RUNMODE\" kann nicht gelesen werden!"}},
       {"1;1;0;A;CMD", false, {"ID:   1 -} \"Job-Type\" kann nicht gelesen werden!",
