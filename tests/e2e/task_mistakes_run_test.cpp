@@ -43,8 +43,8 @@ TEST(TaskMistakesRun, TheLogNamesEachMistake) {
        "WARNING;SPELLING:Attribut \"InputFormt\" wird vom Job-Type IMPORT nicht gelesen und bleibt ohne Wirkung "
        "(gemeint ist wohl \"InputFormat\")!"},
       {"FORMAT",
-       "ERROR;Attribut \"InputFormat\": das Format \"CSV\" gibt es nicht; die Formate: BIN, ZRE, UVF, WEL, WMX, SCO, "
-       "ZRX, ZRXP, FEWS, FEWSPARA, M_D, REG, MER, DVW, AQZ, GEO, SET, IGN, IGQ, HMZ, TSP, NIE, KLI, MR, TXT "
+       "ERROR;Attribut \"InputFormat\": das Format \"CSV\" gibt es nicht; die Formate: BIN, ZRE, UVF, WEL, WMX, ZRX, "
+       "M_D, REG, MER, DVW, AQZ, GEO, SET, IGN, IGQ, HMZ, TSP, NIE, KLI, MR, ZRXP, FEWS, FEWSPARA, SCO, TXT "
        "{TIMPORT_PROCESS}!"},
       {"FORMAT", "das Format \"CSV\" von Attribut \"InputFormat\" gibt es nicht {TIMPORT_PROCESS_IMPORT}!"},
       // The export fails on the word as on values it cannot write.
