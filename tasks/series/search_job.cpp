@@ -483,11 +483,15 @@ bool TZSEARCH_PROCESS_CALC(SearchJob& job) {
       }
       const int32_t count = a.count;
       const DATE_VALUE found = a.found;
-      float result = 0.0f;
-      if (kind == SearchKind::max || kind == SearchKind::min) result = count > 0 ? a.extreme : kSearchMissing;
-      else if (kind == SearchKind::mean) result = count > 0 ? a.sum / static_cast<float>(count) : 0.0f;
-      else if (kind == SearchKind::sum) result = a.sum;
-      else result = a.x;
+      // A window without a valid value has no result in any return mode: the
+      // missing value, not a 0 that would read as a measured one.
+      float result = kSearchMissing;
+      if (count > 0) {
+        if (kind == SearchKind::max || kind == SearchKind::min) result = a.extreme;
+        else if (kind == SearchKind::mean) result = a.sum / static_cast<float>(count);
+        else if (kind == SearchKind::sum) result = a.sum;
+        else result = a.x;
+      }
       s.M_R8ARR[i] = found;
       s.M_R4ARR[i] = result;
       s.M_I4ARR[i] = 0;

@@ -59,7 +59,8 @@ struct WindowCase {
 TEST_F(SearchJobTest, ReturnModesOverStartTimeWindows) {
   // Windows [1,3] and [4,6] hold 2,3,4 and 5,6,7; a start at 01:30 begins at
   // the record of 01:00, which is not counted; a window of 0 hours counts
-  // only a record at its instant; [7,9] ends on the last record.
+  // only a record at its instant; [7,9] ends on the last record. A window
+  // without a record gives the missing value in every return mode.
   const WindowCase cases[] = {
       {"MAX", {1, 4}, 2, {3, 6}, {4, 7}},
       {"MIN", {1, 4}, 2, {1, 4}, {2, 5}},
@@ -68,10 +69,10 @@ TEST_F(SearchJobTest, ReturnModesOverStartTimeWindows) {
       {"FIRST", {1, 4}, 2, {1, 4}, {2, 5}},
       {"LAST", {1, 4}, 2, {3, 6}, {4, 7}},
       {"MAX", {1.5}, 1, {2}, {3}},
-      {"MEAN", {1.5}, 0, {1.5}, {0}},
-      {"SUM", {1.5}, 0, {1.5}, {0}},
-      {"FIRST", {1.5}, 0, {1.5}, {0}},
-      {"LAST", {1.5}, 0, {1.5}, {0}},
+      {"MEAN", {1.5}, 0, {1.5}, {-9999.999f}},
+      {"SUM", {1.5}, 0, {1.5}, {-9999.999f}},
+      {"FIRST", {1.5}, 0, {1.5}, {-9999.999f}},
+      {"LAST", {1.5}, 0, {1.5}, {-9999.999f}},
       {"SUM", {2}, 0, {2}, {3}},
       {"MAX", {7}, 2, {9}, {10}},
       {"MAX", {1.5}, 0, {1.5}, {-9999.999f}},
@@ -107,7 +108,7 @@ TEST_F(SearchJobTest, EqualMaximaGiveTheEarliest) {
 // One window over the whole target: the extreme is that of the values not
 // missing, dated at the first record that holds it, wherever equal extremes
 // lie (a zero of either sign compares equal); with every value missing the
-// window's result is the missing value at its start.
+// window's result, in any return mode, is the missing value at its start.
 TEST_F(SearchJobTest, EqualExtremesGiveTheEarliestRecordAndMissingValuesAreLeftOut) {
   const struct {
     const char* mode;
@@ -124,6 +125,9 @@ TEST_F(SearchJobTest, EqualExtremesGiveTheEarliestRecordAndMissingValuesAreLeftO
       {"MIN", {5, 1, 1, 5}, 1, 1},
       {"MIN", {3, 8, 1, 0.5f, 1}, 3, 0.5f},
       {"MIN", {2, -9999.999f, 6}, 0, 2},
+      {"MEAN", {-9999.999f, -9999.999f}, 0, -9999.999f},
+      {"SUM", {-9999.999f, -9999.999f}, 0, -9999.999f},
+      {"LAST", {-9999.999f, -9999.999f}, 0, -9999.999f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.found));
