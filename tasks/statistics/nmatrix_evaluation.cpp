@@ -108,16 +108,17 @@ int32_t TNSTAT_NMATRIX(NmatrixJob& job, int32_t M) {
                                                       : "Evaluation         =Annual series",
                                    threshold_mode ? "Evaluation         =Threshold   > " + f_text(threshold, 8, 3)
                                                   : "Type of evaluation =Number of Values"};
+  // Under Skip<DAY the durations below a day are left out of the matrix and
+  // the tables, not extrapolated (also with Skip5min): the head says only
+  // what was done.
   if (job.SkipDay) {
-    head.insert(head.end(), {"Additional Settings: Skip<DAY",
-                             "Durations <1440 minutes were omitted and IDF curves weres extrapolated for durations "
-                             "<1440 min using WMO approach!",
-                             ""});
+    head.insert(head.end(), {"Additional Settings: Skip<DAY", "Durations <1440 minutes were omitted!", ""});
   }
   if (job.Skip5min) {
     head.insert(head.end(), {"Additional Settings: Skip5min",
-                             "Durations <120 minutes were omitted and IDF curve were extrapolated for durations <120 "
-                             "min!",
+                             job.SkipDay ? "Durations <120 minutes were omitted!"
+                                         : "Durations <120 minutes were omitted and IDF curve were extrapolated for "
+                                           "durations <120 min!",
                              ""});
   }
   for (const std::string& r : head) {

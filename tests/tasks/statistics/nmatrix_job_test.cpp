@@ -519,6 +519,37 @@ TEST_F(NmatrixJobTest, EveryRunChecksTheDatesOfItsInput) {
                                                "\", Datensatz 1000: nicht aufsteigend!"});
 }
 
+TEST_F(NmatrixJobTest, TheHeadSaysWhatTheSkipsDid) {
+  // Skip<DAY leaves the durations below a day out and extrapolates none;
+  // Skip5min alone extrapolates those below 120 minutes from range 2.
+  struct Case {
+    std::vector<std::string> keys;
+    std::vector<std::string> head;  // the lines after "Type of evaluation"
+  };
+  const Case cases[] = {
+      {{"Skip<DAY=1"}, {"Additional Settings: Skip<DAY", "Durations <1440 minutes were omitted!", ""}},
+      {{"Skip5min=1"},
+       {"Additional Settings: Skip5min",
+        "Durations <120 minutes were omitted and IDF curve were extrapolated for durations <120 min!", ""}},
+      {{"Skip<DAY=1", "Skip5min=1"},
+       {"Additional Settings: Skip<DAY", "Durations <1440 minutes were omitted!", "",
+        "Additional Settings: Skip5min", "Durations <120 minutes were omitted!", ""}},
+  };
+  const std::string in = ten_years(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys.back());
+    fresh_job();
+    SetUp();
+    ASSERT_TRUE(start(c.keys));
+    ASSERT_TRUE(process(1, in, out()));
+    const std::vector<std::string> r = lines_of(report());
+    const int at = find(r, "Type of evaluation =Number of Values");
+    ASSERT_GE(at, 0);
+    ASSERT_GE(r.size(), at + 1 + c.head.size());
+    EXPECT_EQ(std::vector<std::string>(r.begin() + at + 1, r.begin() + at + 1 + c.head.size()), c.head);
+  }
+}
+
 TEST_F(NmatrixJobTest, AnEarlierJobLeavesNothingBehind) {
   // A Skip<DAY job alone, and after a default job of the same task.
   const std::string in = ten_years(2);
