@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "core/console.h"
 #include "core/edit_descriptor.h"
@@ -155,12 +156,14 @@ bool zre_run(TSMSZRE& job, int32_t count, int32_t first, int32_t last) {
     return zre_fail("Fehler beim Allokieren der Dateinummern {TSMSZRE_PROCESS}!");
   }
   int32_t n_steps = 0;
+  std::vector<std::string> names;
   for (int32_t i = first; i <= last; ++i) {
     if (!TVARIA_SET_INPUT(i)) return zre_fail("Fehler beim Einlesen des Inputs " + sms_int(i, 5));
     const Text512 path = TVARIA_GET_STRING(job.IVAR_INPUT);
     if (path.len() == 0) return zre_fail(zre_not_set(job.IVAR_INPUT));
     const int32_t unit = s.SMS_UNIT_OUT + i;
     if (FILE_OPEN_BINARY(unit, path.view(), 1) != 1) return zre_fail(zre_cannot_open(path.view(), true));
+    names.emplace_back(path.view());
     mesh_opened(unit);
     s.M_I4ALLOC[static_cast<size_t>(i - first)] = unit;
     if (i == first) n_steps = BIN_COUNT(unit, path.view());
@@ -201,6 +204,9 @@ bool zre_run(TSMSZRE& job, int32_t count, int32_t first, int32_t last) {
         }
       }
       if (in_window) {
+        // A series value of +-Infinity is no value of the dataset (a gap reads
+        // as the missing value).
+        if (std::isinf(value)) return zre_fail(sms_range_msg(names[e], k, static_cast<int64_t>(e) + 1, "TSMSZRE_PROCESS"));
         ListWriter(out.line()).item(value);
         out.end_line();
       }

@@ -1,6 +1,7 @@
 #include "tasks/yearbook/etpcalc_job.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -68,6 +69,26 @@ constexpr std::array<EtpMode, 4> kEtpModes = {{{"PENMAN", {true, true, true, tru
 
 // A value read as missing: the missing value of the reader, or not a number.
 bool etpj_missing(float v) { return std::isnan(v) || std::fabs(static_cast<double>(v) - kEtpMissing) <= 0.001; }
+
+// A value a climate series can hold: a finite number, a temperature not
+// below absolute zero, a relative humidity not below 0 %, a sunshine duration
+// of 0 to 24 hours (every formula reads a step's values as daily values). A
+// wind speed has no bound: a negative one counts as calm.
+bool etpj_possible(size_t column, float v) {
+  if (!std::isfinite(v)) return false;
+  switch (column) {
+    case ETPC_TEMPERATURE: return v >= -273.15f;
+    case ETPC_HUMIDITY: return v >= 0.0f;
+    case ETPC_SUNSHINE: return v >= 0.0f && v <= 24.0f;
+    default: return true;
+  }
+}
+
+std::string etpj_german(DATE_VALUE d) {
+  char german[16];
+  date_german_text16(d, german);
+  return std::string(german, 16);
+}
 
 DateParts etpj_date_parts(std::string_view german) {
   DateParts parts;
@@ -301,23 +322,54 @@ bool TETPCALC_PROCESS_CALC(TETPCALC& job) {
   const float scale = static_cast<float>(job.step_seconds) / 86400.0f;
   const size_t rows = static_cast<size_t>(w.etp_rows);
   int32_t missing_steps = 0;
+  // Values a climate series cannot hold (and results that are not finite):
+  // how many steps, and the date of the first.
+  std::array<int32_t, ETPC_COLUMNS> impossible{};
+  std::array<DATE_VALUE, ETPC_COLUMNS> impossible_at{};
+  int32_t not_finite = 0;
+  DATE_VALUE not_finite_at = 0.0;
   w.M_R4ARR[0] = 0.0f;
   for (int32_t i = 0; i < n; ++i) {
     TETPCALC_PROCESS_STEP(job, i);
     bool missing = false;
-    for (size_t c = 0; c < static_cast<size_t>(ETPC_COLUMNS); ++c)
-      if (used[c] && etpj_missing(w.M_R4ARRETP2D[c * rows + static_cast<size_t>(i)])) missing = true;
+    bool refused = false;
+    for (size_t c = 0; c < static_cast<size_t>(ETPC_COLUMNS); ++c) {
+      if (!used[c]) continue;
+      const float x = w.M_R4ARRETP2D[c * rows + static_cast<size_t>(i)];
+      if (etpj_missing(x)) {
+        missing = true;
+      } else if (!etpj_possible(c, x)) {
+        if (impossible[c]++ == 0) impossible_at[c] = job.date;
+        refused = true;
+      }
+    }
     float e = 0.0f;
-    if (!missing) {
+    if (!missing && !refused) {
       switch (job.CalcMode) {
         case 1: e = TETPCALC_PENMAN(job); break;
         case 2: e = TETPCALC_HAUDE(job); break;
         case 3: e = TETPCALC_TURC(job); break;
         default: e = TETPCALC_BLANEYCRIDDLE(job); break;
       }
+      e = scale * e;
+      if (!std::isfinite(e)) {
+        if (not_finite++ == 0) not_finite_at = job.date;
+        refused = true;
+      }
     }
     missing_steps += missing ? 1 : 0;
-    w.M_R4ARR[static_cast<size_t>(i) + 1] = missing ? MISSING_VALUE : scale * e;
+    w.M_R4ARR[static_cast<size_t>(i) + 1] = missing || refused ? MISSING_VALUE : e;
+  }
+  for (size_t c = 0; c < static_cast<size_t>(ETPC_COLUMNS); ++c) {
+    if (impossible[c] == 0) continue;
+    hyo_warning(task_msg({job.section.view(), ":", " Werte ausserhalb des moeglichen Bereichs in Zeitreihe \"",
+                          trim_right_blanks(job.files[c].view()), "\" in " + hyo_int_text(impossible[c]) +
+                          " Zeitschritten ab " + etpj_german(impossible_at[c]) + ": Verdunstung als Fehlwert gesetzt!"}));
+  }
+  if (not_finite > 0) {
+    hyo_warning(task_msg({job.section.view(), ":", " Verdunstung nicht endlich in " + hyo_int_text(not_finite) +
+                          " Zeitschritten ab " + etpj_german(not_finite_at) + " (Zeitreihe \"",
+                          trim_right_blanks(job.Output.view()), "\"): als Fehlwert gesetzt!"}));
   }
   // The closing entry stands one step after the last step.
   int32_t weekday = 0;

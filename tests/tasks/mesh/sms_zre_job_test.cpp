@@ -149,6 +149,13 @@ TEST_F(SmsZreTest, Refusals) {
   set_inputs(1, {dir_.file("s1.bin"), ""});
   EXPECT_FALSE(TSMSZRE_PROCESS(1, 2, 1, 2));
   EXPECT_EQ(errors(), std::vector<std::string>{cp("Input für Variable \"%1\" nicht gesetzt! {TSMSZRE_PROCESS}")});
+  // An infinite value of node 2 at its second record is no dataset value.
+  const std::string inf = write_series("inf.bin", {1.0f, INFINITY}, DATE_JOIN(2000, 1, 1, 0, 0, 0), 1.0);
+  set_inputs(1, {dir_.file("s1.bin"), inf});
+  EXPECT_FALSE(TSMSZRE_PROCESS(1, 2, 1, 2));
+  EXPECT_EQ(errors(), std::vector<std::string>{"Wert an Knoten 2 in Datei \"" + inf +
+                                               "\" bei Zeitschritt       2 liegt ausserhalb des Zahlenbereichs "
+                                               "{TSMSZRE_PROCESS}!"});
 }
 
 TEST_F(SmsZreTest, MoreSeriesThanTheProcessMayOpenAreRefusedBeforeOpening) {

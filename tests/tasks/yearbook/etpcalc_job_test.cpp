@@ -211,6 +211,35 @@ TEST_F(EtpcalcTest, AMissingClimateValueGivesAMissingStep) {
   EXPECT_NEAR(s.values[4], 1.428937f, 1e-5f);
 }
 
+TEST_F(EtpcalcTest, AClimateValueThatCannotBeGivesAMissingStepWithAWarning) {
+  // Penman on five days from 21 June: the first is the worked step (3.183729
+  // mm); a sunshine above 24 hours a day (3.4e38, 1e30, 24.5 h) or a
+  // negative humidity is no climate, and its step is missing, not +Infinity
+  // or 2.3e29 mm. Temperature, humidity and sunshine lie within their range
+  // on the first day.
+  ASSERT_TRUE(read({"CalcMode=1"}));
+  climate(5);
+  const std::string s_file = write_series("s5.bin", {6.0f, 3.4e38f, 1e30f, 24.5f, 6.0f}, kJune21);
+  const std::string u_file = write_series("u5.bin", {70.0f, 70.0f, 70.0f, 70.0f, -5.0f}, kJune21);
+  TVARIA_LET_STRING(3, u_file);
+  TVARIA_LET_STRING(4, s_file);
+  entries();
+  ASSERT_TRUE(run());
+  // After the two warnings of the blank dates.
+  std::vector<std::string> w = of_kind(entries(), "WARNING");
+  ASSERT_GE(w.size(), 2u);
+  w.erase(w.begin(), w.end() - 2);
+  EXPECT_EQ(w, (std::vector<std::string>{
+                "E: Werte ausserhalb des moeglichen Bereichs in Zeitreihe \"" + u_file +
+                    "\" in 1 Zeitschritten ab 25.06.2001 00:00: Verdunstung als Fehlwert gesetzt!",
+                "E: Werte ausserhalb des moeglichen Bereichs in Zeitreihe \"" + s_file +
+                    "\" in 3 Zeitschritten ab 22.06.2001 00:00: Verdunstung als Fehlwert gesetzt!"}));
+  const Series s = read_series(out());
+  ASSERT_EQ(s.values.size(), 6u);
+  EXPECT_NEAR(s.values[1], 3.183729f, 1e-5f);
+  for (size_t i = 2; i <= 5; ++i) EXPECT_EQ(s.values[i], MISSING_VALUE) << i;
+}
+
 TEST_F(EtpcalcTest, BlankOutputAndAJobAfterAYearbookJob) {
   ASSERT_TRUE(allocate({{"Y", "HYOJAHRBUCH"}, {"E", "HYO_ETPCALC"}},
                        {"[Y]", "Input=%1", "Output=%6", "", "[E]", "TemperaturZre=%1", "Output=%7", "CalcMode=4"}, 7));
