@@ -297,6 +297,7 @@ int32_t TSALGO_AGGREGATE(int16_t operation, int16_t reset_code, bool& rate_flag,
   const bool is_sum = operation == TSALGO_OP_SUM;
   const bool resets = is_sum && reset_code >= 1 && reset_code <= 14;
   DATE_VALUE reset_from = 1.0, reset_to = 0.0, reset = 0.0;  // no stamp lies in [1, 0)
+  bool reset_after_write = false;
 
   DATE_VALUE e = t[f];  // start of the current step
   float u = v[f];       // its value
@@ -387,7 +388,22 @@ int32_t TSALGO_AGGREGATE(int16_t operation, int16_t reset_code, bool& rate_flag,
                                       : DATE_JOIN(month == 12 ? year + 1 : year, month == 12 ? 1 : month + 1, 1, 0, 0);
           reset = reset_code == 13 ? DATE_JOIN(year, 11, 1, 0, 0) : reset_from;
         }
-        if (minutes(e, reset) > 0.0 && minutes(reset, tq) >= 0.0) sum = 0.0;
+        // The reset belongs to what follows it: a record at the reset date
+        // ends the year (or month) and keeps its total, and a step across
+        // the reset date starts the new sum with its part after that date.
+        const double at = minutes(e, reset);
+        if (at > 0.0 && minutes(reset, tq) >= 0.0) {
+          if (at < part.to - kJustAfter) {
+            const double from = std::max(part.from, at);
+            const float y = static_cast<float>(
+                static_cast<double>(TS_STEP_VALUE(false, interp_in, part_mean, u, vq, from, part.to, d)) * factor);
+            double unused = 0.0;
+            sum = 0.0;
+            accumulate(rate_flag, interp_in, part.to - from, y, unused, sum);
+          } else {
+            reset_after_write = true;
+          }
+        }
       }
       if (o < kJustAfter) {
         u = vq;
@@ -399,6 +415,10 @@ int32_t TSALGO_AGGREGATE(int16_t operation, int16_t reset_code, bool& rate_flag,
         if (k > room) return k - 1;
         RDATUMOUT[k - 1] = o < 0.0 ? tq : end;
         WERTOUT[k - 1] = missing ? MISSING_VALUE : static_cast<float>(sum);
+      }
+      if (reset_after_write) {
+        sum = 0.0;
+        reset_after_write = false;
       }
       if (!(o < 0.0)) break;
     }

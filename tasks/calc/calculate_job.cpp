@@ -353,11 +353,15 @@ bool TCALC_PROCESS_CALC(CalcJob& job) {
   }
   // TIMEFACTOR_N is the seconds of a rate's time unit (3600 for mm/h): an
   // integral of a rate weights every share by its seconds, so the share is
-  // divided by the factor first (24 hours of 1 mm/h make 24 mm). Every other
-  // use multiplies by it.
+  // divided by the factor first (24 hours of 1 mm/h make 24 mm). The mean,
+  // the extremes and a shifted value of a rate are rates of the same unit
+  // and take no factor. A unit that is no rate multiplies by it.
   const bool integral = op == TSALGO_OP_INTEGRATION || op == TSALGO_OP_SUM;
-  const double factor =
-      integral && is_time && time_factor != 0.0f ? 1.0 / static_cast<double>(time_factor) : static_cast<double>(time_factor);
+  double factor = static_cast<double>(time_factor);
+  if (is_time) {
+    if (!integral) factor = 1.0;
+    else if (time_factor != 0.0f) factor = 1.0 / static_cast<double>(time_factor);
+  }
   const int32_t m = std::min(job.weight_count, TCALC_MAX_WEIGHTS);
   std::vector<float> weights(static_cast<size_t>(std::max(m, 0)));
   for (int32_t i = 1; i <= m; ++i) weights[static_cast<size_t>(i - 1)] = job.weight(i);

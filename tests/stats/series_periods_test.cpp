@@ -288,14 +288,26 @@ TEST(SeriesAggregate, RunningSumPerDay) {
 
 TEST(SeriesAggregate, RunningSumRestartsEveryFirstOfNovember) {
   // Daily values 1 from 29.10. to 03.11.2000 without a grid, reset code 13.
+  // The record of 01.11. 00:00 ends the year and holds its total of three
+  // days; the sum starts again after it.
   const auto t = stamps(DATE_JOIN(2000, 10, 29, 0, 0), 6, 24.0);
   const std::vector<float> v(6, 1.0f);
   PeriodsOut out(6);
   ASSERT_EQ(run_resample(TSALGO_OP_SUM, 0, 0, t, v, 6, &out, t[0], 2, 1, false, 13), 6);
-  const float expected[] = {0, 1, 2, 0, 1, 2};
+  const float expected[] = {0, 1, 2, 3, 1, 2};
   EXPECT_EQ(out.t[0], t[0] + kSumZeroAfterStart);
   for (size_t i = 0; i < 6; ++i) EXPECT_EQ(out.v[i], expected[i]) << i;
   for (size_t i = 1; i < 6; ++i) EXPECT_EQ(out.t[i], t[i]) << i;
+
+  // Daily rates 1 at noon, weighted by their seconds: the step from 31.10.
+  // 12:00 to 01.11. 12:00 crosses the reset, and the new year's sum starts
+  // with its 12 hours after 00:00: 43200, then 43200 + 86400.
+  const auto noon = stamps(DATE_JOIN(2000, 10, 30, 12, 0), 4, 24.0);
+  PeriodsOut across(4);
+  ASSERT_EQ(run_resample(TSALGO_OP_SUM, 0, 0, noon, std::vector<float>(4, 1.0f), 4, &across, noon[0], 2, 1, true, 13),
+            4);
+  const float sums[] = {0, 86400, 43200, 129600};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(across.v[i], sums[i]) << i;
 }
 
 TEST(SeriesAggregate, IntegrationAndEmptyMean) {

@@ -262,6 +262,66 @@ TEST_F(CalculateJobTest, IntegralsOfTheShippedUnits) {
   EXPECT_NEAR(s.values.back(), 24.0f, 24e-6);
 }
 
+TEST_F(CalculateJobTest, TheRunningSumOfTheLastDayOfAYearHoldsItsTotal) {
+  // Three days of 1 mm/h (interpretation 2) summed per day: every day's end,
+  // also the end of 31 December (KAL) or of 31 October (HYO), holds the
+  // day's 24 x 1 mm/h x 3600 s / 3600 = 24 mm.
+  struct Case {
+    const char* mode;
+    DATE_VALUE start;  // the day before the last day of the year
+  };
+  for (const Case& c : {Case{"KAL", DATE_JOIN(2000, 12, 30, 0, 0)}, Case{"HYO", DATE_JOIN(2000, 10, 30, 0, 0)}}) {
+    fresh_job();
+    SetUp();
+    ASSERT_TRUE(DOMAIN_READ(std::string(QX_SOURCE_DIR) + "/data/OrvelDomain.ini"));
+    std::vector<double> hours;
+    for (int h = 0; h <= 72; ++h) hours.push_back(c.start + h);
+    ASSERT_TRUE(run({"CalcMode=SUM", "TimeStep=d", std::string("TimeMode=") + c.mode, "Interpretation=2",
+                     "InterpretationTarget=1", "Unit=mm/h"},
+                    hours, std::vector<float>(hours.size(), 1.0f)))
+        << c.mode;
+    const CalcSeries s = read_series(out());
+    for (int day = 1; day <= 3; ++day) {
+      const auto at = std::find(s.dates.begin(), s.dates.end(), c.start + 24.0 * day);
+      ASSERT_NE(at, s.dates.end()) << c.mode << " " << day;
+      EXPECT_NEAR(s.values[static_cast<size_t>(at - s.dates.begin())], 24.0f, 24e-6) << c.mode << " " << day;
+    }
+  }
+}
+
+TEST_F(CalculateJobTest, TheMeanExtremesAndShiftOfARateStayInItsUnit) {
+  // One day of hourly rates 1, 2, 3, 1, 2, 3, ... (interpretation 2: each
+  // holds for its hour) in the rates of the shipped unit table. The daily
+  // mean is (8 x (1 + 2 + 3)) / 24 = 2, the smallest value 1, the largest 3,
+  // and a value shifted by an hour keeps its number: all in the unit of the
+  // input, whatever seconds the unit's time stands for.
+  const DATE_VALUE d0 = DATE_JOIN(2001, 3, 5, 0, 0);
+  std::vector<double> hours;
+  std::vector<float> rates;
+  for (int h = 0; h <= 24; ++h) {
+    hours.push_back(d0 + h);
+    rates.push_back(static_cast<float>(1 + h % 3));
+  }
+  struct Case {
+    const char* mode;
+    std::vector<float> values;
+  };
+  const std::vector<Case> cases = {{"Mean", {2.0f}}, {"MIN", {1.0f}}, {"MAX", {3.0f}}, {"LAG", rates}};
+  for (const char* unit : {"mm/h", "mm/d", "mm/min"}) {
+    for (const Case& c : cases) {
+      fresh_job();
+      SetUp();
+      ASSERT_TRUE(DOMAIN_READ(std::string(QX_SOURCE_DIR) + "/data/OrvelDomain.ini"));
+      const std::string step = std::string(c.mode) == "LAG" ? "TimeStep=h" : "TimeStep=d";
+      ASSERT_TRUE(run({std::string("CalcMode=") + c.mode, step, "Interpretation=2", "InterpretationTarget=1",
+                       std::string("Unit=") + unit},
+                      hours, rates))
+          << unit << " " << c.mode;
+      EXPECT_EQ(read_series(out()).values, c.values) << unit << " " << c.mode;
+    }
+  }
+}
+
 TEST_F(CalculateJobTest, MovingAverageAndShift) {
   ASSERT_TRUE(run(given({"CalcMode=MOVINGAVG", "Weight=3", "StartWeight=", "1", "2", "1"}), days(5), {1, 2, 3, 4, 5}));
   CalcSeries s = read_series(out());
@@ -308,15 +368,19 @@ std::vector<std::string> given_first(std::vector<std::string> keys) {
 // The cases the job leaves to the series operations, pinned.
 TEST_F(CalculateJobTest, RunningSumsIntegralsAndShiftsWithoutAPlainGrid) {
   // SUM restarted at 1 January inside a hydrological year: daily ones from 30
-  // December; the interval ending 1 January 00:00 starts the sum again.
+  // December; the record of 1 January 00:00 ends the year with its two days
+  // (2 x 86400 s of 1 m3/s), and the sum starts again after it.
   const std::vector<double> d = days(5, DATE_JOIN(2000, 12, 30, 0, 0));
   ASSERT_TRUE(run(given_first({"CalcMode=SUM", "TimeStep=y", "TimeMode=KAL", "Interpretation=2"}), d, {1, 1, 1, 1, 1}));
   CalcSeries s = read_series(out());
   ASSERT_FALSE(s.values.empty());
+  int at_new_year = 0;
   for (size_t i = 0; i < s.values.size(); ++i)
     if (s.dates[i] == DATE_JOIN(2001, 1, 1, 0, 0)) {
-      EXPECT_EQ(s.values[i], 0.0f);
+      ++at_new_year;
+      EXPECT_EQ(s.values[i], 2.0f * 86400.0f);
     }
+  EXPECT_EQ(at_new_year, 1);
   EXPECT_EQ(s.dates.back(), d.back());
   // 1 January to 3 January: two days of 1 per day.
   EXPECT_EQ(s.values.back(), 2.0f * 86400.0f);
