@@ -651,7 +651,7 @@ float aggregate_step(double S, double E, int64_t& b, std::span<const double> dat
 int32_t BIN_READREGULAR(int32_t unit, std::string_view name, int32_t unit_code, int32_t unit_count,
                         int16_t gap_mode, int16_t interpretation, bool start_stamp, int32_t capacity,
                         std::span<double> R8DATUMARR, std::span<float> R4WERTARR,
-                        std::optional<DATE_VALUE> from, std::optional<DATE_VALUE> to) {
+                        std::optional<DATE_VALUE> from, std::optional<DATE_VALUE> to, float replacement) {
   const char letter = bin_step_letter(unit_code);
   if (letter != '\0' && unit_count < 1) return FILE_RC_BAD_ARGUMENT;
   const DateParts a = from ? date_parts(*from) : DateParts{};
@@ -667,8 +667,8 @@ int32_t BIN_READREGULAR(int32_t unit, std::string_view name, int32_t unit_code, 
   };
   if (!BIN_WORKALLOC(n, "M")) return finish(FILE_RC_NO_MEMORY);
   int32_t gaps = 0;
-  int32_t m = BIN_READRANGE(unit, name, first, last, interpretation, gap_mode, MISSING_VALUE_WIDE, 0.0f, gaps, n,
-                            w.M_R8DATUMARR, w.M_R4WERTARR);
+  int32_t m = BIN_READRANGE(unit, name, first, last, interpretation, gap_mode, MISSING_VALUE_WIDE, replacement, gaps,
+                            n, w.M_R8DATUMARR, w.M_R4WERTARR);
   if (m <= 0) return finish(m);
   std::span<const double> dates(w.M_R8DATUMARR.data(), static_cast<size_t>(m));
   std::span<const float> values(w.M_R4WERTARR.data(), static_cast<size_t>(m));
@@ -686,7 +686,7 @@ int32_t BIN_READREGULAR(int32_t unit, std::string_view name, int32_t unit_code, 
     } catch (const std::bad_alloc&) {
       return finish(FILE_RC_NO_MEMORY);
     }
-    m = bin_gap_mode_in_memory(interpretation, gap_mode, 0.0f, filled_dates, filled_values);
+    m = bin_gap_mode_in_memory(interpretation, gap_mode, replacement, filled_dates, filled_values);
     if (m <= 0) return finish(m);
     dates = std::span<const double>(filled_dates.data(), filled_dates.size());
     values = std::span<const float>(filled_values.data(), filled_values.size());
@@ -787,12 +787,12 @@ int32_t BIN_READPERIOD2(int32_t unit, int32_t Y1, int32_t M1, int32_t D1, int32_
                         int32_t Y2, int32_t M2, int32_t D2, int32_t h2, int32_t m2, std::string_view name,
                         int32_t unit_code, int32_t unit_count, int16_t gap_mode, int16_t interpretation,
                         bool start_stamp, int32_t capacity, std::span<double> R8DATUMARR,
-                        std::span<float> R4WERTARR) {
+                        std::span<float> R4WERTARR, float replacement) {
   std::optional<DATE_VALUE> from, to;
   if (Y1 != 0) from = DATE_JOIN(Y1, M1, D1, h1, m1, 0);
   if (Y2 != 0) to = DATE_JOIN(Y2, M2, D2, h2, m2, 0);
   return BIN_READREGULAR(unit, name, unit_code, unit_count, gap_mode, interpretation, start_stamp, capacity,
-                         R8DATUMARR, R4WERTARR, from, to);
+                         R8DATUMARR, R4WERTARR, from, to, replacement);
 }
 
 }  // namespace qx

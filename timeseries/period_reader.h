@@ -178,23 +178,24 @@ DATE_VALUE bin_date_add(DATE_VALUE date, int32_t n, char letter);
 // no record covers is missing data and goes through the gap mode as a
 // record of the missing value would. The number of records counted,
 // 0, or a negative code (-104, -105, -136, -200 for a step that cannot move
-// on, -301, and the codes of BIN_OPEN and BIN_READRANGE).
+// on, -301, and the codes of BIN_OPEN and BIN_READRANGE). REPLACE puts the
+// replacement value in place of a missing one.
 int32_t BIN_READREGULAR(int32_t unit, std::string_view name, int32_t unit_code, int32_t unit_count,
                         int16_t gap_mode, int16_t interpretation, bool start_stamp, int32_t capacity,
                         std::span<double> R8DATUMARR, std::span<float> R4WERTARR,
                         std::optional<DATE_VALUE> from = std::nullopt,
-                        std::optional<DATE_VALUE> to = std::nullopt);
+                        std::optional<DATE_VALUE> to = std::nullopt, float replacement = 0.0f);
 
 // BIN_READREGULAR with gap mode INTERPOLATION; a year 0 leaves that end open.
 int32_t BIN_READPERIOD(int32_t unit, int32_t Y1, int32_t M1, int32_t D1, int32_t h1, int32_t m1,
                        int32_t Y2, int32_t M2, int32_t D2, int32_t h2, int32_t m2, std::string_view name,
                        int32_t unit_code, int32_t unit_count, int16_t interpretation, bool start_stamp,
                        int32_t capacity, std::span<double> R8DATUMARR, std::span<float> R4WERTARR);
-// The same with the gap mode given.
+// The same with the gap mode (and the replacement value of REPLACE) given.
 int32_t BIN_READPERIOD2(int32_t unit, int32_t Y1, int32_t M1, int32_t D1, int32_t h1, int32_t m1,
                         int32_t Y2, int32_t M2, int32_t D2, int32_t h2, int32_t m2, std::string_view name,
                         int32_t unit_code, int32_t unit_count, int16_t gap_mode, int16_t interpretation,
                         bool start_stamp, int32_t capacity, std::span<double> R8DATUMARR,
-                        std::span<float> R4WERTARR);
+                        std::span<float> R4WERTARR, float replacement = 0.0f);
 
 }  // namespace qx

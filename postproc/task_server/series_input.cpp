@@ -224,9 +224,14 @@ int32_t read_steps(int32_t unit, std::string_view file, const SeriesReadOptions&
   }
   const DateParts& a = options.from;
   const DateParts& z = options.to;
-  const int32_t got = BIN_READPERIOD(unit, a.year, a.month, a.day, a.hour, a.minute, z.year, z.month, z.day, z.hour,
-                                     z.minute, file, options.step_unit, options.step_count, options.interpretation,
-                                     false, capacity, dates, values);
+  const int32_t got =
+      options.step_gaps_by_mode
+          ? BIN_READPERIOD2(unit, a.year, a.month, a.day, a.hour, a.minute, z.year, z.month, z.day, z.hour, z.minute,
+                            file, options.step_unit, options.step_count, options.gap_mode, options.interpretation,
+                            false, capacity, dates, values, options.replacement)
+          : BIN_READPERIOD(unit, a.year, a.month, a.day, a.hour, a.minute, z.year, z.month, z.day, z.hour,
+                           z.minute, file, options.step_unit, options.step_count, options.interpretation, false,
+                           capacity, dates, values);
   FILE_CLOSE(unit);
   if (got < 0) {
     texts.error(texts.named(texts.no_steps, file));

@@ -41,6 +41,9 @@ struct SeriesReadOptions {
   int32_t step_unit = 0;
   int32_t step_count = 0;
   int64_t capacity = 0;
+  // true: the step mode treats a gap by gap_mode (and the replacement of
+  // REPLACE) as the plain read does, in place of interpolating it.
+  bool step_gaps_by_mode = false;
 };
 
 // The job type's messages: its ERROR entry, its form of a message that names

@@ -358,11 +358,17 @@ bool readbin(const PrepareJob& job, std::string_view file_in, int16_t interpreta
         .from = start,
         .to = end,
         .interpretation = interpretation,
+        .gap_mode = job.gap_mode,
+        .replacement = job.ErrorSubstitute,
         .empty_is_error = false,
         .dates_checked = true,
         .step_unit = step_unit,
         .step_count = job.TimeStepCount,
-        .capacity = size <= static_cast<double>(BIN_MAX_RECORDS) ? static_cast<int64_t>(size) : BIN_MAX_RECORDS + 1LL};
+        .capacity = size <= static_cast<double>(BIN_MAX_RECORDS) ? static_cast<int64_t>(size) : BIN_MAX_RECORDS + 1LL,
+        // The job's gap rule holds for the steps as for the stored values: a
+        // missing record (or a stretch without one) stays missing, is left
+        // out, replaced or interpolated before the steps are formed.
+        .step_gaps_by_mode = true};
     const int32_t m = TASK_READ_SERIES(unit, name, options, texts, s.M_R8ARR, s.M_R4ARR);
     if (m >= 0) {
       s.value_count = m;

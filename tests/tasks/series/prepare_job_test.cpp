@@ -309,6 +309,48 @@ TEST_F(PrepareJobTest, TheGapModesOfTheStoredValues) {
   EXPECT_EQ(read_series(out()).values, (std::vector<float>{1, 7, 3}));
 }
 
+TEST_F(PrepareJobTest, TheGapModesOfTheSteps) {
+  // Hourly steps (BLOCKR: a step takes the value at its start) of 2 at 00:00
+  // and 4 from 05:00 to 08:00, the four hours between missing, or without a
+  // record at all: both are one gap, and the job's gap rule treats it as it
+  // treats stored values. Steps 00:00 to 07:00 and the closing record at
+  // 08:00 with the last step's value. ORIGINAL keeps the gap (the step of
+  // 00:00 ends on a missing value too); REPLACE puts the substitute in; IGNORE
+  // leaves the gap out, so 2 holds until the next record; INTERPOLATION gives
+  // 2 + 2 x h / 5 at hour h.
+  const float M = MISSING_VALUE;
+  const std::string missing = write_series("m.bin", {2, M, M, M, M, 4, 4, 4, 4}, t0_, 1.0);
+  const std::string absent = write_series_at("a.bin", {t0_, t0_ + 5, t0_ + 6, t0_ + 7, t0_ + 8}, {2, 4, 4, 4, 4});
+  struct Case {
+    std::vector<std::string> keys;
+    std::vector<float> steps;
+  };
+  const Case cases[] = {
+      {{"ErrorMode=ORIGINAL"}, {M, M, M, M, M, 4, 4, 4, 4}},
+      {{"ErrorMode=REPLACE", "ErrorSubstitute=0"}, {2, 0, 0, 0, 0, 4, 4, 4, 4}},
+      {{"ErrorMode=REPLACE", "ErrorSubstitute=-1.5"}, {2, -1.5f, -1.5f, -1.5f, -1.5f, 4, 4, 4, 4}},
+      {{"ErrorMode=IGNORE"}, {2, 2, 2, 2, 2, 4, 4, 4, 4}},
+      {{"ErrorMode=INTERPOLATION"}, {2, 2.4f, 2.8f, 3.2f, 3.6f, 4, 4, 4, 4}},
+  };
+  for (const std::string& in : {missing, absent}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(in + " " + c.keys.back());
+      series_reset();
+      std::vector<std::string> keys = {"TimeStep=h", "Interpretation=2"};
+      keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+      ASSERT_TRUE(allocate_prep(keys));
+      ASSERT_TRUE(process(1, in, out()));
+      const Series s = read_series(out());
+      ASSERT_EQ(s.values.size(), c.steps.size());
+      for (size_t h = 0; h < c.steps.size(); ++h) {
+        EXPECT_NEAR(s.dates[h], t0_ + static_cast<double>(h), 1e-9) << h;
+        EXPECT_NEAR(s.values[h], c.steps[h], 1e-5f) << h;
+      }
+      terminate();
+    }
+  }
+}
+
 TEST_F(PrepareJobTest, TheWindowAndTheSteps) {
   // Daily values over 2000 and 2001. The window starts at StartDate cut to
   // the step unit with the lower parts of the grid reference 01.11.1990
