@@ -1,26 +1,33 @@
 #!/usr/bin/python3
 """Writes docs/task-jobs.md, the page of the task server's job types.
 
-    scripts/task_jobs_page.py [--program build/release/qx_task_info] [--info TaskSrv_Info.txt]
+    scripts/task_jobs_page.py [--program build/release/qx_task_info]
+                              [--info TaskSrv_Info.txt --reference task-reference.json]
                               [-o docs/task-jobs.md]
 
-The page comes from two sources and from nothing else, so that it cannot
+The page comes from these sources and from nothing else, so that it cannot
 drift from the program:
 
-- the task server's self-description TaskSrv_Info.txt, which the small
+- the reference of every job type, task-reference.json, which the small
   program qx_task_info (scripts/task_info.cpp, built with the program)
-  writes: per job type that describes itself its description and its
-  attributes with their kind (% a task variable may stand for it, N a
-  literal), data type, default, value list, description and group;
+  writes from the job types' attribute tables: what the job type does, and
+  per attribute its key, whether a task variable may stand for it, its data
+  type, default, unit, the values it takes with their meaning and what it
+  does; the row sections it reads and the files it writes;
+- the task server's self-description TaskSrv_Info.txt, written by the same
+  program: for the job types that describe themselves, their block (the
+  program's own German descriptions, groups and value lists);
 - the job sections of the task files of examples/ and tests/e2e/, which
   the end-to-end tests run: the first job of each type is the page's
   working example of that type.
 
---info reads a self-description file written before in place of running
-the program. The job types and their order are those of the task server's
-keyword table (postproc/task_server/job_types.h).
+The script fails, naming them, when a job type or an attribute row has no
+description. --info and --reference read files written before in place of
+running the program. The job types and their order are those of the task
+server's keyword table (postproc/task_server/job_types.h).
 """
 import argparse
+import json
 import os
 import re
 import subprocess
@@ -32,15 +39,6 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # source tree around it: it runs quelix-task-info from its own folder, takes
 # the job types in the order of the self-description and shows no examples.
 INSTALLED = not os.path.isfile(os.path.join(ROOT, "postproc/task_server/job_types.h"))
-
-
-def job_type_keywords(jobs):
-    """The keywords of the job-type table in its order."""
-    if INSTALLED:
-        return list(jobs)
-    text = open(os.path.join(ROOT, "postproc/task_server/job_types.h"), encoding="utf-8").read()
-    start = text.index("JOB_TYPE_TRAITS")
-    return re.findall(r'\{\s*\d+\s*,\s*"([A-Z0-9_]+) *"', text[start:])
 
 
 def read_info(path):
@@ -111,38 +109,106 @@ def example_jobs():
 
 
 def cell(text):
-    return text.replace("|", "\\|") if text else ""
+    return text.replace("|", "\\|").replace("\n", " ") if text else ""
 
 
-def page(keywords, jobs, lists, examples):
+def values_cell(text):
+    """One "<value>: <meaning>" per line -> "`value`: meaning" entries in one cell."""
+    out = []
+    for line in text.split("\n"):
+        if not line.strip():
+            continue
+        value, sep, meaning = line.partition(": ")
+        out.append(f"`{cell(value)}`: {cell(meaning)}" if sep else cell(line))
+    return "<br>".join(out)
+
+
+# Job types whose reference is still being written: the check below passes
+# them over.
+PENDING = {"IMPORT", "CHK_MINMAX", "SAVE", "EXPORT", "EXTREMSTAT", "SMS_MAX", "CALCULATE", "SMS_ZRE",
+           "NMATRIX", "GIS_FLOWTIME", "MERGE", "SERIE", "GIS_EXTREM", "PERCENTILE", "PLOTPOS", "MOMENT",
+           "PREPARE", "FLT_PEAKLOW", "DURATION", "SEARCH", "REGRESSION", "FLT_THRESHOLD", "TRANSFORMATION",
+           "CHK_GRADIENT", "HYO_HYPOLIMGRZ", "HYO_ETPCALC", "SMS_ZREREAD", "CLASSMATRIX", "HYOJAHRBUCH",
+           "SMS_IMPULS", "DROUGHTINDEX_SPI", "GIS_MUSLE", "BINHEADER", "CMD", "RASTER", "GRID_TO_TIMESERIES"}
+
+
+def missing_descriptions(reference):
+    """The job types and rows without a description (job types in PENDING aside)."""
+    missing = []
+    for job in reference:
+        k = job["keyword"]
+        if k in PENDING:
+            continue
+        if not job["has_reference"]:
+            missing.append(f"{k}: the job type has no reference")
+            continue
+        if not job["summary"].strip():
+            missing.append(f"{k}: no summary of what the job type does")
+        if not job["rows"]:
+            missing.append(f"{k}: no attribute rows")
+        for row in job["rows"]:
+            if not row["doc"].strip():
+                missing.append(f"{k}: attribute {row['key']} has no description")
+        for entry in job["sections"] + job["outputs"]:
+            if not entry["text"].strip():
+                missing.append(f"{k}: {entry['name']} has no description")
+    return missing
+
+
+INTRO = [
+    "A job of a task file is a line of its job list (`ID;Active;RUNMODE;Identifier;Job-Type;Description`)",
+    "and a section named after its identifier that holds its attributes, one `Key=value` line each",
+    "([task-files](input-files/task-files.md) describes the task file around them). For every job type the",
+    "page says what it does and gives a table of every attribute it reads: the key; `%n` where a task",
+    "variable may stand for its value (`yes`), where only a literal is taken (`-`); its data type (a list",
+    "is several values in one line); its default, what a job that leaves the key out gets (`required`: a",
+    "job without the key fails); its unit; the values it takes, each with its meaning (empty where any",
+    "value of its type is taken as it stands); and what it does. Below the table stand the sections of",
+    "rows the job reads beside its attributes and the files it writes. A job type that describes itself",
+    "also shows its block of the self-description file `TaskSrv_Info.txt` (the program's own German",
+    "descriptions, groups and value lists). Each example is a job of a task file that the end-to-end tests",
+    "run, copied from the file it names. The header information of a binary series that several jobs read",
+    "and write (`.BININFO`) is described in [header-information](input-files/header-information.md), the",
+    "format words of EXPORT's `OutputFormat` in [export-formats](export-formats.md).",
+]
+
+
+def page(reference, jobs, lists, examples):
+    keywords = [j["keyword"] for j in reference]
     out = ["# The job types of the task server", "",
-           "<!-- Written by scripts/task_jobs_page.py from the program's self-description and the task files",
-           "     of examples/ and tests/e2e/; a test fails when the page and the program differ. -->", "",
-           "A job of a task file is a line of its job list (`ID;Active;RUNMODE;Identifier;Job-Type;Description`)",
-           "and a section named after its identifier that holds its attributes, one `Key=value` line each",
-           "([task-files](input-files/task-files.md) describes the task file around them). The tables below are",
-           "the self-description of every job type that describes itself (its `TaskSrv_Info.txt` block): the",
-           "attribute's key; `%` where a task variable (`%n`) may stand for its value, `N` where the value is",
-           "taken as written; its data type; its default (what a job that leaves the key out gets); the list of",
-           "values it takes (below the table); its description and group as the program names them. A job type",
-           "that does not describe itself is listed with its working example only. Each example is a job of a",
-           "task file that the end-to-end tests run, copied from the file it names. The header information of",
-           "a binary series that several jobs read and write (`.BININFO`) is described in",
-           "[header-information](input-files/header-information.md), the format words of EXPORT's",
-           "`OutputFormat` in [export-formats](export-formats.md).", ""]
-    out.append("| job type | describes itself | example from |")
+           "<!-- Written by scripts/task_jobs_page.py from the program's job-type reference and self-description",
+           "     and the task files of examples/ and tests/e2e/; a test fails when the page and the program",
+           "     differ or an attribute has no description. -->", ""] + INTRO + [""]
+    out.append("| job type | what it does | example from |")
     out.append("|---|---|---|")
-    for k in keywords:
+    for job in reference:
+        k = job["keyword"]
         ex = examples.get(k)
-        out.append(f"| [{k}](#{k.lower()}) | {'yes' if k in jobs else 'no'} | "
-                   f"{'`' + ex[0] + '`' if ex else '-'} |")
+        first = job["summary"].split(". ")[0].rstrip(".")
+        out.append(f"| [{k}](#{k.lower()}) | {cell(first)} | {'`' + ex[0] + '`' if ex else '-'} |")
     out.append("")
-    for k in keywords:
+    for ref in reference:
+        k = ref["keyword"]
         out += [f"## {k}", ""]
+        if ref["summary"]:
+            out += [ref["summary"], ""]
+        if ref["rows"]:
+            out.append("| attribute | `%n` | type | default | unit | values | what it does |")
+            out.append("|---|---|---|---|---|---|---|")
+            for r in ref["rows"]:
+                default = "required" if r["required"] else cell(r["default"])
+                out.append(f"| `{r['key']}` | {'yes' if r['variable'] else '-'} | {cell(r['type'])} | {default} | "
+                           f"{cell(r['unit'])} | {values_cell(r['values'])} | {cell(r['doc'])} |")
+            out.append("")
+        for title, entries in (("Sections of rows", ref["sections"]), ("Files it writes", ref["outputs"])):
+            if entries:
+                out += [f"{title}:", ""]
+                out += [f"- `{e['name']}`: {e['text']}" for e in entries]
+                out.append("")
         job = jobs.get(k)
         if job:
-            if job["description"]:
-                out += [job["description"], ""]
+            out += [f"Its block of the self-description file (`TaskSrv_Info.txt`): "
+                    + (cell(job["description"]) if job["description"] else ""), ""]
             out.append("| attribute | % / N | type | default | values | description | group |")
             out.append("|---|---|---|---|---|---|---|")
             used = []
@@ -156,8 +222,6 @@ def page(keywords, jobs, lists, examples):
                 out.append(f"Values of {name}: " + ", ".join(f"`{code}` ({cell(label)})" for label, code in entries)
                            + ".")
                 out.append("")
-        else:
-            out += ["This job type does not describe itself: its attributes are those of the example below.", ""]
         ex = examples.get(k)
         if ex:
             out += [f"Example (`{ex[0]}`): the job line, then the job's section.", ""]
@@ -175,11 +239,14 @@ def main():
                        else os.path.join(ROOT, "build", "release", "qx_task_info"))
     p.add_argument("--program", help="qx_task_info (default: " + default_program + ")")
     p.add_argument("--info", help="a TaskSrv_Info.txt written before")
+    p.add_argument("--reference", help="a task-reference.json written before (with --info)")
     p.add_argument("-o", "--output", default="task-jobs.md" if INSTALLED else os.path.join(ROOT, "docs", "task-jobs.md"))
     a = p.parse_args()
-    if a.info:
-        info = a.info
-        jobs, lists = read_info(info)
+    if a.info or a.reference:
+        if not (a.info and a.reference):
+            sys.exit("--info and --reference go together")
+        jobs, lists = read_info(a.info)
+        reference = json.load(open(a.reference, encoding="utf-8"))
     else:
         program = os.path.abspath(a.program or default_program)
         if not os.path.isfile(program):
@@ -187,7 +254,11 @@ def main():
         with tempfile.TemporaryDirectory() as work:
             subprocess.run([program], cwd=work, check=True)
             jobs, lists = read_info(os.path.join(work, "TaskSrv_Info.txt"))
-    text = page(job_type_keywords(jobs), jobs, lists, example_jobs())
+            reference = json.load(open(os.path.join(work, "task-reference.json"), encoding="utf-8"))
+    missing = missing_descriptions(reference)
+    if missing:
+        sys.exit("task_jobs_page: descriptions missing:\n  " + "\n  ".join(missing))
+    text = page(reference, jobs, lists, example_jobs())
     with open(a.output, "w", encoding="utf-8", newline="\n") as f:
         f.write(text)
 

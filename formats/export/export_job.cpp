@@ -671,6 +671,13 @@ bool TEXPORT_CLEAR_OUTPUTS(int32_t id, std::span<const std::string> inputs) {
   return remove_job_outputs<ExportJob>(kExportAttributes, *job, inputs, appends);
 }
 
+// What the page of the job types says of EXPORT beside its rows.
+constexpr JobDoc<ExportJob> kExportDoc = {};
+
+void TEXPORT_REFERENCE(JobReference& reference) {
+  job_reference<ExportJob>(reference, kExportDoc, kExportAttributes);
+}
+
 void TEXPORT_INPUT_NAMES(int32_t id, std::vector<std::string>& names) {
   ExportJob* job = nullptr;
   if (TEXPORT_FIND(id, job)) job_input_names<ExportJob>(kExportAttributes, *job, names);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_reference.h"
 
 namespace qx {
 
@@ -90,6 +91,7 @@ bool TEXPORT_PROCESS(int32_t id);
 bool TEXPORT_CLEAR_OUTPUTS(int32_t id, std::span<const std::string> inputs);
 // The texts of the job's input attributes at this input, appended.
 void TEXPORT_INPUT_NAMES(int32_t id, std::vector<std::string>& names);
+void TEXPORT_REFERENCE(JobReference& reference);
 // The steps of a run on their own, on the module's work arrays: the series
 // read over the job's period (false after its entry, an ERROR only with
 // ErrorWhenNoInput), the transform (always true), the output file written.

@@ -85,7 +85,8 @@ void register_export_jobs(JobTypeTable& table) {
                         TEXPORT_TERMINATE,
                         TEXPORT_INFO,
                         TEXPORT_CLEAR_OUTPUTS,
-                        TEXPORT_INPUT_NAMES};
+                        TEXPORT_INPUT_NAMES,
+                        TEXPORT_REFERENCE};
 }
 
 }  // namespace qx

@@ -531,6 +531,11 @@ void TIMPORT_INPUT_NAMES(int32_t id, std::vector<std::string>& names) {
   if (TIMPORT* job = TIMPORT_FIND(id)) job_input_names<TIMPORT>(kAttributes, *job, names);
 }
 
+// What the page of the job types says of IMPORT beside its rows.
+constexpr JobDoc<TIMPORT> kImportDoc = {};
+
+void TIMPORT_REFERENCE(JobReference& reference) { job_reference<TIMPORT>(reference, kImportDoc, kAttributes); }
+
 void TIMPORT_TERMINATE() {
   const int32_t j = import_state().last_job;
   if (j > 0)
@@ -574,7 +579,8 @@ void TIMPORT_INFO(int32_t unit) {
 
 void register_import_jobs(JobTypeTable& table) {
   table.at("IMPORT") = {TIMPORT_INI,       TIMPORT_CREATE, TIMPORT_READ,         TIMPORT_PROCESS,
-                        TIMPORT_TERMINATE, TIMPORT_INFO,   TIMPORT_CLEAR_OUTPUTS, TIMPORT_INPUT_NAMES};
+                        TIMPORT_TERMINATE, TIMPORT_INFO,   TIMPORT_CLEAR_OUTPUTS, TIMPORT_INPUT_NAMES,
+                        TIMPORT_REFERENCE};
 }
 
 }  // namespace qx

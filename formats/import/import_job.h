@@ -30,6 +30,7 @@ bool TIMPORT_PROCESS(int32_t id, const JobCall& call = {});
 bool TIMPORT_CLEAR_OUTPUTS(int32_t id, std::span<const std::string> inputs);
 // The texts of the job's input attributes at this input, appended.
 void TIMPORT_INPUT_NAMES(int32_t id, std::vector<std::string>& names);
+void TIMPORT_REFERENCE(JobReference& reference);
 void TIMPORT_TERMINATE();
 // The job whose ObjectId is id; nullptr when there is none.
 TIMPORT* TIMPORT_FIND(int32_t id);

@@ -216,6 +216,17 @@ struct JobAttribute {
   std::string_view info_list = {};     // the name of its value list
   std::string_view info_description = {};
   std::string_view info_group = {};
+  // The page of the job types: what the attribute does, in English; its unit
+  // (empty: none); the values it takes, one "<value>: <meaning>" per line
+  // ("\n" between them; empty where any value of its type is taken as it
+  // stands); the type and default the page shows where the row's own would
+  // mislead (empty: from info_type or the kind, and from info_default,
+  // default_text or absent_value).
+  std::string_view doc = {};
+  std::string_view doc_unit = {};
+  std::string_view doc_values = {};
+  std::string_view doc_type = {};
+  std::string_view doc_default = {};
 };
 
 // Every row has a key and the member its kind writes; a job type asserts it

@@ -24,11 +24,13 @@
 //   constexpr JobKit<MomentJob> kMomentKit = {...};
 //   table.at("MOMENT") = JobLife<MomentJob, kMomentKit>::ops();
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/file_units.h"
@@ -139,6 +141,67 @@ void job_info_block(int32_t unit, const JobInfo& info, std::span<const JobAttrib
   TASK_INFO_BLANK(unit);
 }
 
+// What the page of the job types says of a job type beside its attribute
+// rows: what it does; the rows it reads outside the kit's table (a second
+// table read after the first, alternative tables; a key in several of them
+// is shown once); its row sections and its output files.
+template <class Job>
+struct JobDoc {
+  std::string_view summary = {};
+  std::array<std::span<const JobAttribute<Job>>, 2> more_rows = {};
+  std::span<const JobDocEntry> sections = {};
+  std::span<const JobDocEntry> outputs = {};
+};
+
+// One row as the page shows it.
+template <class Job>
+AttrReference attr_reference(const JobAttribute<Job>& row) {
+  AttrReference r;
+  r.key = std::string(trim_right_blanks(row.key));
+  r.type = std::string(!row.doc_type.empty()    ? row.doc_type
+                       : !row.info_type.empty() ? row.info_type
+                                                : task_info_type(row.kind));
+  switch (row.kind) {
+    case AttrKind::R4ARR:
+    case AttrKind::R8ARR:
+    case AttrKind::I4ARR:
+    case AttrKind::CARR:
+    case AttrKind::BARR: r.type += " list"; break;
+    default: break;
+  }
+  const bool plain = row.lookup != AttrLookup::readers;
+  r.default_value = std::string(!row.doc_default.empty()           ? row.doc_default
+                                : !row.info_default.empty()        ? row.info_default
+                                : plain || row.absent_sets         ? row.absent_value
+                                                                   : row.default_text);
+  r.unit = std::string(row.doc_unit);
+  r.values = std::string(row.doc_values);
+  r.doc = std::string(row.doc);
+  r.variable = row.target.variable != nullptr && (plain || row.variable);
+  r.required = row.mandatory || row.absent == AttrAbsent::fail || row.absent == AttrAbsent::fail_error;
+  r.output = row.output;
+  return r;
+}
+
+// The reference of a job type: its summary, sections and outputs, and every
+// row of its tables (a key once, where it first stands).
+template <class Job>
+void job_reference(JobReference& ref, const JobDoc<Job>& doc, std::span<const JobAttribute<Job>> table) {
+  ref.summary = std::string(doc.summary);
+  ref.sections = doc.sections;
+  ref.outputs = doc.outputs;
+  const auto add = [&ref](std::span<const JobAttribute<Job>> rows) {
+    for (const JobAttribute<Job>& row : rows) {
+      AttrReference r = attr_reference(row);
+      bool seen = false;
+      for (const AttrReference& e : ref.rows) seen = seen || e.key == r.key;
+      if (!seen) ref.rows.push_back(std::move(r));
+    }
+  };
+  add(table);
+  for (const std::span<const JobAttribute<Job>> more : doc.more_rows) add(more);
+}
+
 // Whether a row of the table names a file the job writes anew.
 template <class Job>
 constexpr bool has_output_rows(std::span<const JobAttribute<Job>> table) {
@@ -171,6 +234,7 @@ struct JobKit {
   // The job's say on one of its output files (nullptr: every output file
   // that no other row names is written anew).
   KeepsOutput<Job> keeps_output = nullptr;
+  JobDoc<Job> doc = {};  // the page of the job types
 };
 
 template <class Job, const JobKit<Job>& Kit>
@@ -215,9 +279,10 @@ struct JobLife {
   static void INPUT_NAMES(int32_t slot, std::vector<std::string>& names) {
     if (Job* job = FIND(slot)) job_input_names<Job>(Kit.attributes, *job, names);
   }
+  static void REFERENCE(JobReference& ref) { job_reference<Job>(ref, Kit.doc, Kit.attributes); }
   static JobTypeOps ops() {
     return {INI, CREATE, READ, Kit.process, Kit.terminate, Kit.info.keyword.empty() ? nullptr : INFO,
-            has_output_rows<Job>(Kit.attributes) ? CLEAR_OUTPUTS : nullptr, INPUT_NAMES};
+            has_output_rows<Job>(Kit.attributes) ? CLEAR_OUTPUTS : nullptr, INPUT_NAMES, REFERENCE};
   }
 };
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/fixed_text.h"
+#include "postproc/task_server/job_reference.h"
 
 namespace qx {
 
@@ -167,6 +168,9 @@ struct JobTypeOps {
   // Appends the texts that the input attributes of the job in the slot name
   // at this input (files it reads, and whatever else those rows hold).
   void (*INPUT_NAMES)(int32_t slot, std::vector<std::string>& names) = nullptr;
+  // The job type's reference for the page of the job types (nothing in a run
+  // calls it).
+  void (*REFERENCE)(JobReference& reference) = nullptr;
 
   // Every operation a job needs is there.
   bool built() const { return INI && CREATE && READ && PROCESS && TERMINATE; }

@@ -14,7 +14,8 @@ void register_checks_jobs(JobTypeTable& table) {
                             TCHK_TERMINATE,
                             nullptr,
                             TMINMAX_CLEAR_OUTPUTS,
-                            TMINMAX_INPUT_NAMES};
+                            TMINMAX_INPUT_NAMES,
+                            TMINMAX_REFERENCE};
   table.at("CHK_GRADIENT") = TCHKSLOPE_OPS();
 }
 

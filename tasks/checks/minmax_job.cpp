@@ -223,6 +223,8 @@ void TMINMAX_INPUT_NAMES(int32_t id, std::vector<std::string>& names) {
   if (MinmaxJob* job = TMINMAX_FIND(id)) job_input_names<MinmaxJob>(kMinmaxAttributes, *job, names);
 }
 
+void TMINMAX_REFERENCE(JobReference& reference) { MinmaxLife::REFERENCE(reference); }
+
 bool TMINMAX_PROCESS(int32_t id) {
   MinmaxJob* job = TMINMAX_FIND(id);
   const bool ok = job == nullptr || minmax_process(*job);

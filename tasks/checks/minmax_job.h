@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "postproc/task_server/job_container.h"
+#include "postproc/task_server/job_reference.h"
 #include "tasks/checks/checks_records.h"
 
 namespace qx {
@@ -22,6 +23,7 @@ bool TMINMAX_PROCESS(int32_t id);
 bool TMINMAX_CLEAR_OUTPUTS(int32_t id, std::span<const std::string> inputs);
 // The texts of the job's input attributes at this input, appended.
 void TMINMAX_INPUT_NAMES(int32_t id, std::vector<std::string>& names);
+void TMINMAX_REFERENCE(JobReference& reference);
 // The values in the work arrays checked and replaced with the job's current
 // limits and replacements; always true.
 bool TMINMAX_CHECK(const MinmaxJob& job);

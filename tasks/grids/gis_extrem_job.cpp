@@ -158,6 +158,8 @@ bool TEXTREM_READ(int32_t id, std::string_view section, int32_t unit, std::strin
   return true;
 }
 
+void TEXTREM_REFERENCE(JobReference& reference) { ExtremLife::REFERENCE(reference); }
+
 void TEXTREM_INPUT_NAMES(int32_t id, std::vector<std::string>& names) {
   TEXTREM* job = nullptr;
   if (!TEXTREM_FIND(id, job)) return;

@@ -62,6 +62,7 @@ bool TEXTREM_CLEAR_OUTPUTS(int32_t id, std::span<const std::string> inputs);
 // The texts of the job's input attributes and its source and related grids
 // at this input, appended.
 void TEXTREM_INPUT_NAMES(int32_t id, std::vector<std::string>& names);
+void TEXTREM_REFERENCE(JobReference& reference);
 // The source grids (and with related grids of "GRD" those too) into the
 // module's arrays; the header of source grid 1 into the job.
 bool TEXTREM_PROCESS_READ(TEXTREM& job);

@@ -40,7 +40,7 @@ void register_grids_jobs(JobTypeTable& table) {
   table.at("GIS_FLOWTIME") = TFLOWTIME_OPS();
   table.at("GIS_EXTREM") = {TEXTREM_INI, TEXTREM_CREATE, TEXTREM_READ,
                             [](int32_t id, const JobCall&) { return TEXTREM_PROCESS(id); }, TGIS_TERMINATE,
-                            nullptr, TEXTREM_CLEAR_OUTPUTS, TEXTREM_INPUT_NAMES};
+                            nullptr, TEXTREM_CLEAR_OUTPUTS, TEXTREM_INPUT_NAMES, TEXTREM_REFERENCE};
   table.at("GIS_MUSLE") = TMUSLE_OPS();
 }
 
