@@ -7,9 +7,6 @@
 #include <span>
 #include <string>
 #include <vector>
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
 
 #include "app/element_pass.h"
 #include "app/run_state.h"
@@ -17,6 +14,7 @@
 #include "app/sim_maxima.h"
 #include "app/sim_settings.h"
 #include "app/system_record.h"
+#include "core/lanes.h"
 #include "core/log_file.h"
 #include "network/element_container.h"
 #include "network/element_kinds.h"
@@ -40,18 +38,12 @@ bool fits_results(double v) { return std::fabs(v) < kResultMagnitudeLimit; }
 // limits (NaN fails both).
 constexpr float kResultMagnitudeLimitF = 1e14f;
 static_assert(static_cast<double>(kResultMagnitudeLimitF) > kResultMagnitudeLimit);
-[[maybe_unused]] bool fits_results_f(float v) { return std::fabs(v) < kResultMagnitudeLimitF; }
-// fits_results_f of the inflow and the three outflows together (where the
-// processor has four float lanes, one comparison of their magnitudes).
+// The magnitude test of the inflow and the three outflows in single
+// precision, together (one comparison of four lanes where the processor
+// has them).
 [[gnu::always_inline]] inline bool fit_results_flows(float inflow, const std::array<float, 3>& outflows) {
-#if defined(__SSE2__)
-  const __m128 v = _mm_setr_ps(inflow, outflows[0], outflows[1], outflows[2]);
-  const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), v);
-  return _mm_movemask_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(kResultMagnitudeLimitF))) == 0xF;
-#else
-  return fits_results_f(inflow) && fits_results_f(outflows[0]) && fits_results_f(outflows[1]) &&
-         fits_results_f(outflows[2]);
-#endif
+  const float v[4] = {inflow, outflows[0], outflows[1], outflows[2]};
+  return lanes::magnitudes_below(v, kResultMagnitudeLimitF);
 }
 
 // The ERROR entry of a finite value too large for the results; false.

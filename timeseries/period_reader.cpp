@@ -8,12 +8,9 @@
 #include <stdexcept>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "core/arrays.h"
 #include "core/file_units.h"
+#include "core/lanes.h"
 #include "core/missing_values.h"
 #include "core/numeric.h"
 #include "core/result_codes.h"
@@ -400,37 +397,10 @@ int64_t first_interval_step(std::span<const double> dates, bool& longer) {
   if (candidate <= 0 || candidate >= (int64_t{1} << 40)) return 0;
   const double low = static_cast<double>(candidate) - 0.5;
   const double high = static_cast<double>(candidate) + 0.5;
+  // Two intervals at a time where the processor has two double lanes (a
+  // comparison with a NaN is false in either form).
   int64_t same = 0;
-  int64_t above = 0;
-  size_t i = 1;
-#if defined(__SSE2__)
-  // Two intervals at a time, with the same operations and comparisons (a
-  // comparison with a NaN is false in both forms).
-  {
-    const __m128d lo = _mm_set1_pd(low);
-    const __m128d hi = _mm_set1_pd(high);
-    const __m128d per_hour = _mm_set1_pd(3600.0);
-    __m128i same2 = _mm_setzero_si128();
-    __m128d above2 = _mm_setzero_pd();
-    for (; i + 1 < dates.size(); i += 2) {
-      const __m128d x =
-          _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(dates.data() + i), _mm_loadu_pd(dates.data() + i - 1)), per_hour);
-      const __m128d in = _mm_and_pd(_mm_cmpge_pd(x, lo), _mm_cmplt_pd(x, hi));
-      same2 = _mm_sub_epi64(same2, _mm_castpd_si128(in));  // a true lane is all ones, -1
-      above2 = _mm_or_pd(above2, _mm_cmpge_pd(x, hi));
-    }
-    int64_t lanes[2];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), same2);
-    same = lanes[0] + lanes[1];
-    above = _mm_movemask_pd(above2);
-  }
-#endif
-  for (; i < dates.size(); ++i) {
-    const double x = (dates[i] - dates[i - 1]) * 3600.0;
-    same += static_cast<int64_t>(x >= low) & static_cast<int64_t>(x < high);
-    above |= static_cast<int64_t>(x >= high);
-  }
-  longer = above != 0;
+  lanes::band_counts(dates.data(), dates.size(), low, high, 3600.0, same, longer);
   return 2 * same > static_cast<int64_t>(dates.size()) - 1 ? candidate : 0;
 }
 

@@ -1,0 +1,209 @@
+// The wide form of each operation of core/lanes.h against its plain form,
+// bit for bit, over values of a seeded generator: random bit patterns
+// (NaNs with payloads among them), ordinary magnitudes and the awkward
+// values (signed zeros, denormals, infinities, the extremes).
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "core/lanes.h"
+
+namespace qx {
+namespace {
+
+template <class T, class U>
+U bits_of(T v) {
+  static_assert(sizeof(T) == sizeof(U));
+  U u;
+  std::memcpy(&u, &v, sizeof u);
+  return u;
+}
+
+uint64_t dbits(double v) { return bits_of<double, uint64_t>(v); }
+uint32_t fbits(float v) { return bits_of<float, uint32_t>(v); }
+
+// Values that a vector form is apt to treat apart from the scalar one.
+const double kAwkwardDoubles[] = {0.0,
+                                  -0.0,
+                                  std::numeric_limits<double>::denorm_min(),
+                                  -std::numeric_limits<double>::denorm_min(),
+                                  DBL_MIN * 0.5,
+                                  DBL_MIN,
+                                  -DBL_MIN,
+                                  DBL_MAX,
+                                  -DBL_MAX,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  -std::numeric_limits<double>::quiet_NaN(),
+                                  1.0,
+                                  -1.0,
+                                  3600.0,
+                                  1e14,
+                                  -1e14};
+
+const float kAwkwardFloats[] = {0.0f,
+                                -0.0f,
+                                std::numeric_limits<float>::denorm_min(),
+                                -std::numeric_limits<float>::denorm_min(),
+                                FLT_MIN * 0.5f,
+                                FLT_MIN,
+                                FLT_MAX,
+                                -FLT_MAX,
+                                std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity(),
+                                std::numeric_limits<float>::quiet_NaN(),
+                                -std::numeric_limits<float>::quiet_NaN(),
+                                1e14f,
+                                -1e14f,
+                                std::nextafter(1e14f, 0.0f),
+                                std::nextafter(-1e14f, 0.0f),
+                                1.0f};
+
+// One value in three awkward, one a random bit pattern, one of ordinary
+// size with a random sign.
+struct Values {
+  std::mt19937_64 gen{20261230};
+  double next_double() {
+    switch (gen() % 3) {
+      case 0:
+        return kAwkwardDoubles[gen() % std::size(kAwkwardDoubles)];
+      case 1: {
+        const uint64_t u = gen();
+        double d;
+        std::memcpy(&d, &u, sizeof d);
+        return d;
+      }
+      default:
+        return std::ldexp(static_cast<double>(gen() % 1000000) / 1000.0, static_cast<int>(gen() % 40) - 20) *
+               ((gen() & 1) != 0 ? -1.0 : 1.0);
+    }
+  }
+  float next_float() {
+    switch (gen() % 3) {
+      case 0:
+        return kAwkwardFloats[gen() % std::size(kAwkwardFloats)];
+      case 1: {
+        const auto u = static_cast<uint32_t>(gen());
+        float f;
+        std::memcpy(&f, &u, sizeof f);
+        return f;
+      }
+      default:
+        return std::ldexp(static_cast<float>(gen() % 100000) / 100.0f, static_cast<int>(gen() % 100) - 50) *
+               ((gen() & 1) != 0 ? -1.0f : 1.0f);
+    }
+  }
+};
+
+constexpr int kRounds = 20000;
+
+TEST(Lanes, TwoSignsConvertBothCountsAsThePlainForm) {
+  Values v;
+  const int32_t edges[] = {0, 1, -1, INT32_MAX, INT32_MIN, 1 << 24, -(1 << 24) - 1};
+  for (int r = 0; r < kRounds; ++r) {
+    const int32_t p[2] = {r % 3 == 0 ? edges[v.gen() % std::size(edges)] : static_cast<int32_t>(v.gen()),
+                          static_cast<int32_t>(v.gen())};
+    const lanes::Pair w = lanes::wide::two_signs(p);
+    const lanes::Pair s = lanes::plain::two_signs(p);
+    ASSERT_EQ(dbits(w[0]), dbits(s[0])) << p[0];
+    ASSERT_EQ(dbits(w[1]), dbits(s[1])) << p[1];
+  }
+  // -1 and 1 exactly, as the signs of the solver's functions are used.
+  const int32_t signs[2] = {-1, 1};
+  EXPECT_EQ(lanes::two_signs(signs)[0], -1.0);
+  EXPECT_EQ(lanes::two_signs(signs)[1], 1.0);
+}
+
+TEST(Lanes, MagnitudesBelowALimitAsThePlainForm) {
+  Values v;
+  for (int r = 0; r < kRounds; ++r) {
+    float f[4];
+    for (float& x : f) x = v.next_float();
+    for (const float limit : {1e14f, 1.0f, std::numeric_limits<float>::infinity()})
+      ASSERT_EQ(lanes::wide::magnitudes_below(f, limit), lanes::plain::magnitudes_below(f, limit))
+          << f[0] << " " << f[1] << " " << f[2] << " " << f[3] << " " << limit;
+  }
+  // A NaN, a value at the limit and -0 against the limit 1e14 by hand.
+  const float nan4[4] = {0.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f, 1.0f};
+  const float at4[4] = {0.0f, -1e14f, 1.0f, 1.0f};
+  const float ok4[4] = {-0.0f, std::nextafter(-1e14f, 0.0f), FLT_MIN * 0.5f, 1.0f};
+  EXPECT_FALSE(lanes::magnitudes_below(nan4, 1e14f));
+  EXPECT_FALSE(lanes::magnitudes_below(at4, 1e14f));
+  EXPECT_TRUE(lanes::magnitudes_below(ok4, 1e14f));
+}
+
+#if QX_LANES_X86
+[[gnu::target("avx")]] void duplicate_firsts_avx(double* d) { lanes::wide::duplicate_firsts_avx(d); }
+#endif
+
+TEST(Lanes, DuplicatedFirstsMoveEveryBit) {
+  Values v;
+  for (int r = 0; r < kRounds; ++r) {
+    float f[4], g[4];
+    for (float& x : f) x = v.next_float();
+    std::memcpy(g, f, sizeof g);
+    lanes::wide::duplicate_firsts(f);
+    lanes::plain::duplicate_firsts(g);
+    for (int k = 0; k < 4; ++k) ASSERT_EQ(fbits(f[k]), fbits(g[k])) << k;
+    ASSERT_EQ(fbits(g[1]), fbits(g[0]));
+    ASSERT_EQ(fbits(g[3]), fbits(g[2]));
+  }
+#if QX_LANES_X86
+  if (!__builtin_cpu_supports("avx")) GTEST_SKIP() << "no AVX on this processor";
+  for (int r = 0; r < kRounds; ++r) {
+    double d[4], e[4];
+    for (double& x : d) x = v.next_double();
+    std::memcpy(e, d, sizeof e);
+    duplicate_firsts_avx(d);
+    lanes::plain::duplicate_firsts(e);
+    for (int k = 0; k < 4; ++k) ASSERT_EQ(dbits(d[k]), dbits(e[k])) << k;
+    ASSERT_EQ(dbits(e[1]), dbits(e[0]));
+    ASSERT_EQ(dbits(e[3]), dbits(e[2]));
+  }
+#endif
+}
+
+TEST(Lanes, BandCountsAsThePlainForm) {
+  Values v;
+  for (int r = 0; r < 2000; ++r) {
+    // Dates mostly one hour apart (1/24 of a day), some off, some awkward.
+    const size_t n = v.gen() % 12;
+    std::vector<double> d(n);
+    double t = 45000.0;
+    for (double& x : d) {
+      const uint64_t pick = v.gen() % 8;
+      t += pick < 5 ? 1.0 / 24.0 : (pick < 7 ? 2.0 / 24.0 : v.next_double());
+      x = t;
+    }
+    int64_t same_w = -7, same_p = -7;
+    bool above_w = false, above_p = true;
+    ASSERT_EQ(lanes::wide::band_counts(d.data(), n, 3599.5, 3600.5, 24.0 * 3600.0, same_w, above_w), n);
+    ASSERT_EQ(lanes::plain::band_counts(d.data(), n, 3599.5, 3600.5, 24.0 * 3600.0, same_p, above_p), n);
+    ASSERT_EQ(same_w, same_p) << n;
+    ASSERT_EQ(above_w, above_p) << n;
+  }
+  // By hand: intervals 1, 1, 2, NaN, 1 (scale 1, band [0.5, 1.5)): three
+  // in the band, one above, the NaN neither.
+  const double d[] = {0.0, 1.0, 2.0, 4.0, std::numeric_limits<double>::quiet_NaN(), 5.0};
+  int64_t same = 0;
+  bool above = false;
+  lanes::band_counts(d, 4, 0.5, 1.5, 1.0, same, above);
+  EXPECT_EQ(same, 2);
+  EXPECT_TRUE(above);
+  lanes::band_counts(d, 6, 0.5, 1.5, 1.0, same, above);
+  EXPECT_EQ(same, 2);  // 4 -> NaN and NaN -> 5 are no number
+  const double e[] = {0.0, 1.0, 2.0, 3.0, 4.0};
+  lanes::band_counts(e, 5, 0.5, 1.5, 1.0, same, above);
+  EXPECT_EQ(same, 4);
+  EXPECT_FALSE(above);
+}
+
+}  // namespace
+}  // namespace qx
