@@ -23,6 +23,7 @@
 #include "app/sys_read_temperature.h"
 #include "app/sys_read_updates.h"
 #include "app/system_record.h"
+#include "core/calibration_file.h"
 #include "core/console.h"
 #include "core/domain_catalogue.h"
 #include "core/platform/file_names.h"
@@ -61,6 +62,22 @@ int32_t fail(std::string_view step, int32_t& run_state, std::string_view why = {
   run_state = RUNSTATE_INIT_FAILED;
   framed(step, reason);
   return 0;
+}
+
+// Every module has read what it takes of the calibration file: a key line
+// that none of them asked for is ignored in this run, most often a
+// misspelt key. One warning each, with the line and the key it most likely
+// means.
+void calibration_stray_warning(std::string_view file) {
+  for (const SettingsStrayKey& k : calibration_stray_keys(file)) {
+    std::string t = std::string(file) + ", line " + std::to_string(k.line) + ": ";
+    if (k.key.empty())
+      t += "section [" + k.section + "] is read by no part of this run; its keys are ignored";
+    else
+      t += "[" + k.section + "] key \"" + k.key + "\" is read by no part of this run and is ignored";
+    if (!k.nearest.empty()) t += " (did you mean \"" + k.nearest + "\"?)";
+    LOG_WRITE(t, LOG_KIND_WARNING());
+  }
 }
 
 }  // namespace
@@ -152,6 +169,7 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
 
   run_state = 103;
   names.kal_file = job.base_name.str() + ".KAL";
+  calibration_asked_reset();
   SYS_TESTSWITCHES();
 
   CONSOLE_TITLE("Engine(I)", QUELIX_VERSION12);
@@ -268,6 +286,8 @@ int32_t SIM_INIT(std::string_view path_in, std::string_view system_in, int32_t v
     if (!TOPF_READOPF(TOPF_UNIT, name) || !TOPF_READFKT(TOPF_UNIT, name, sys->DTSEC))
       return fail("Optimisation - Functions", run_state);
   }
+
+  calibration_stray_warning(names.kal_file.view());
 
   SYS_FREE_DATASETS();
   SIM_CLOSEUNITS();

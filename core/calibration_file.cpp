@@ -12,6 +12,20 @@ namespace qx {
 
 namespace {
 
+// The look-ups made of the file since the record was reset.
+std::vector<std::pair<std::string, std::string>>& asked_keys() {
+  static std::vector<std::pair<std::string, std::string>> asked;
+  return asked;
+}
+
+void record_asked(std::string_view section, std::string_view key) {
+  std::pair<std::string, std::string> k{trim_right_blanks(section), trim_right_blanks(key)};
+  std::vector<std::pair<std::string, std::string>>& asked = asked_keys();
+  for (const auto& a : asked)
+    if (a == k) return;
+  asked.push_back(std::move(k));
+}
+
 template <typename T>
 bool convert(std::string_view text, T& value) {
   TextLines lines(text);
@@ -47,8 +61,20 @@ bool calibration_open(std::string_view file_name) {
 
 void calibration_close() { FILE_CLOSE(CALIBRATION_UNIT); }
 
+void calibration_asked_reset() { asked_keys().clear(); }
+
+std::vector<SettingsStrayKey> calibration_stray_keys(std::string_view file_name) {
+  if (unit_is_connected(CALIBRATION_UNIT) || !calibration_open(file_name)) return {};
+  std::vector<SettingsStrayKey> stray;
+  if (const std::vector<std::string>* lines = unit_text_lines(CALIBRATION_UNIT))
+    stray = settings_stray_keys_in(*lines, asked_keys());
+  calibration_close();
+  return stray;
+}
+
 std::optional<std::string> calibration_find(std::string_view section, std::string_view key) {
   if (!unit_is_connected(CALIBRATION_UNIT)) return std::nullopt;
+  record_asked(section, key);
   Text512 value;
   const int32_t len = INI_FIND_KEY(CALIBRATION_UNIT, "", section, key, "", value);
   if (len <= 0 || value.empty()) return std::nullopt;
@@ -57,6 +83,7 @@ std::optional<std::string> calibration_find(std::string_view section, std::strin
 
 int32_t calibration_version() {
   if (!unit_is_connected(CALIBRATION_UNIT)) return CALIBRATION_VERSION_DEFAULT;
+  record_asked("SETTINGS", "VERSION");
   int32_t status = 0;
   return INI_GET_INT(CALIBRATION_UNIT, "", "SETTINGS", "VERSION", CALIBRATION_VERSION_DEFAULT, status);
 }

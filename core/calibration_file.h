@@ -14,6 +14,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include "core/settings_file.h"
 
 namespace qx {
 
@@ -31,6 +34,13 @@ void calibration_close();
 // section, the key or a non-blank value is missing. The file stays
 // positioned after the key's line.
 std::optional<std::string> calibration_find(std::string_view section, std::string_view key);
+
+// Every look-up of the file (calibration_find, calibration_version) is
+// recorded by section and key, whichever module makes it, until the record
+// is reset; calibration_stray_keys then names the key lines of the file that
+// no look-up asked for (see settings_stray_keys): keys this run ignores.
+void calibration_asked_reset();
+std::vector<SettingsStrayKey> calibration_stray_keys(std::string_view file_name);
 
 // `VERSION` of [SETTINGS] as a whole number, 2000 when it is absent or is
 // not a whole number.

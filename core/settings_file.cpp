@@ -317,12 +317,19 @@ void settings_trace_keys(int32_t unit) {
 }
 
 std::vector<SettingsStrayKey> settings_stray_keys(int32_t unit, std::span<const std::string_view> quiet) {
-  std::vector<SettingsStrayKey> stray;
   const SettingsState& st = settings_state();
   const std::vector<std::string>* lines = unit_text_lines(unit);
-  if (lines == nullptr || unit != st.traced_unit) return stray;
+  if (lines == nullptr || unit != st.traced_unit) return {};
+  return settings_stray_keys_in(*lines, st.traced, quiet);
+}
+
+std::vector<SettingsStrayKey> settings_stray_keys_in(const std::vector<std::string>& file_lines,
+                                                     std::span<const std::pair<std::string, std::string>> asked_keys,
+                                                     std::span<const std::string_view> quiet) {
+  std::vector<SettingsStrayKey> stray;
+  const std::vector<std::string>* lines = &file_lines;
   std::vector<std::string> asked_sections;
-  for (const auto& [sec, key] : st.traced)
+  for (const auto& [sec, key] : asked_keys)
     if (std::find(asked_sections.begin(), asked_sections.end(), sec) == asked_sections.end())
       asked_sections.push_back(sec);
   const char cc = comment_char();
@@ -335,7 +342,7 @@ std::vector<SettingsStrayKey> settings_stray_keys(int32_t unit, std::span<const 
   };
   const auto close_section = [&](const std::string& section, const std::vector<KeyLine>& keys) {
     std::vector<std::string> asked, missing;
-    for (const auto& [sec, key] : st.traced)
+    for (const auto& [sec, key] : asked_keys)
       if (sec == section) asked.push_back(key);
     for (const std::string& a : asked)
       if (std::none_of(keys.begin(), keys.end(), [&](const KeyLine& k) { return k.key == a; })) missing.push_back(a);

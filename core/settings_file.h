@@ -127,5 +127,10 @@ struct SettingsStrayKey {
 // did not ask for; the sections named in `quiet` are not reported when
 // nothing was asked of them.
 std::vector<SettingsStrayKey> settings_stray_keys(int32_t unit, std::span<const std::string_view> quiet = {});
+// The same for the lines of a file against the look-ups `asked` (section,
+// key) that were made of it, wherever they were recorded.
+std::vector<SettingsStrayKey> settings_stray_keys_in(const std::vector<std::string>& lines,
+                                                     std::span<const std::pair<std::string, std::string>> asked,
+                                                     std::span<const std::string_view> quiet = {});
 
 }  // namespace qx

@@ -2,7 +2,8 @@
 // console shows under the error box, in the frame of the failed step, the
 // reason the log gives (file, line, field), a unit a series step cannot take names the unit, the step and the
 // units it can, and a key that the run-control file does not know is a
-// warning naming the key, the file and the key it most likely means.
+// warning naming the key, the file and the key it most likely means, and so
+// is a key of the calibration file that no part of the run reads.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -107,6 +108,26 @@ TEST_F(SetupReasonRun, AKeyTheRunControlFileDoesNotKnowIsAWarningNamingItTheFile
                                   "(did you mean \"SimStart\"?)"),
             std::string::npos)
       << file("Demo.log");
+}
+
+// Every module has read its keys of the calibration file when the set-up
+// ends: a key that none asked for is named with the key it most likely
+// means, a section none read as a whole, and the run goes on with the
+// defaults. The example's own file gives no warning.
+TEST_F(SetupReasonRun, AKeyOfTheCalibrationFileThatNoPartOfTheRunReadsIsAWarning) {
+  ASSERT_EQ(qx::test::run_quelix_process(proj_).exit_code, 0) << file("Demo.log");
+  EXPECT_EQ(file("Demo.log").find("Demo.KAL, line"), std::string::npos) << file("Demo.log");
+
+  SetUp();
+  edit("Demo.KAL", "NKasInt=3", "NKasInnt=3");
+  qx::test::write_text_file(proj_ / "Demo.KAL", file("Demo.KAL") + "[SNOWW]\nTGrenz=0.5\n");
+  ASSERT_EQ(qx::test::run_quelix_process(proj_).exit_code, 0) << file("Demo.log");
+  const std::string log = file("Demo.log");
+  for (const char* w : {";WARNING;.\\Demo.KAL, line 4: [EZGKALIB] key \"NKasInnt\" is read by no part of this run "
+                        "and is ignored (did you mean \"NKasInt\"?)\n",
+                        ";WARNING;.\\Demo.KAL, line 7: section [SNOWW] is read by no part of this run; its keys are "
+                        "ignored\n"})
+    EXPECT_NE(log.find(w), std::string::npos) << w << "\n" << log;
 }
 
 }  // namespace
