@@ -126,10 +126,10 @@ def values_cell(text):
 # Job types whose reference is still being written: the check below passes
 # them over.
 PENDING = {"IMPORT", "CHK_MINMAX", "SAVE", "EXPORT", "EXTREMSTAT", "SMS_MAX", "CALCULATE", "SMS_ZRE",
-           "NMATRIX", "GIS_FLOWTIME", "MERGE", "SERIE", "GIS_EXTREM", "PERCENTILE", "PLOTPOS", "MOMENT",
+           "NMATRIX", "MERGE", "SERIE", "PERCENTILE", "PLOTPOS", "MOMENT",
            "PREPARE", "FLT_PEAKLOW", "DURATION", "SEARCH", "REGRESSION", "FLT_THRESHOLD", "TRANSFORMATION",
            "CHK_GRADIENT", "HYO_HYPOLIMGRZ", "HYO_ETPCALC", "SMS_ZREREAD", "CLASSMATRIX", "HYOJAHRBUCH",
-           "SMS_IMPULS", "DROUGHTINDEX_SPI", "GIS_MUSLE", "BINHEADER", "CMD", "RASTER", "GRID_TO_TIMESERIES"}
+           "SMS_IMPULS", "DROUGHTINDEX_SPI", "BINHEADER", "CMD", }
 
 
 def missing_descriptions(reference):

@@ -97,25 +97,37 @@ constexpr JobAttribute<EXT> kEXTAttributes[] = {
          .kind = AttrKind::INT,
          .target = {.int4 = &EXT::CountGrids, .variable = &EXT::IVAR_CountGrids},
          .not_found = extrem_count,
-         .absent_value = "1"}, kEXTTexts, AttrAbsent::go_on),
+         .absent_value = "1",
+     .doc = "The number of source grids (SourceGrid1 ...), and of related files with UseRelatedGrid; at most 9, a larger number makes the job fail, 0 or less reads no grid and writes the table's header line alone. A task variable or an integer; empty: 1 with a WARNING.",
+     .doc_default = "1"}, kEXTTexts, AttrAbsent::go_on),
     gis_lookup_row<EXT>({.key = "UseRelatedGrid",
          .kind = AttrKind::FLAG,
          .target = {.boolean = &EXT::UseRelatedGrid, .variable = &EXT::IVAR_UseRelatedGrid},
-         .not_found = extrem_false}, kEXTTexts, AttrAbsent::go_on),
+         .not_found = extrem_false,
+     .doc = "Whether the table shows, in place of the extreme, the value the same cell has in the related file of the source grid that gave the extreme (RelatedGrid1 ... beside SourceGrid1 ...). A task variable or an integer; empty: 0 with a WARNING.",
+     .doc_values = "0: the extreme itself (also any number below 1)\n1: the related value (also any larger number)",
+     .doc_default = "0"}, kEXTTexts, AttrAbsent::go_on),
     gis_lookup_row<EXT>({.key = "UseMin",
          .kind = AttrKind::FLAG,
          .target = {.boolean = &EXT::UseMin, .variable = &EXT::IVAR_UseMin},
-         .not_found = extrem_false}, kEXTTexts, AttrAbsent::go_on),
+         .not_found = extrem_false,
+     .doc = "Whether the smallest value of a cell is sought instead of the largest. A task variable or an integer; empty: 0 with a WARNING.",
+     .doc_values = "0: the largest value (also any number below 1)\n1: the smallest value (also any larger number)",
+     .doc_default = "0"}, kEXTTexts, AttrAbsent::go_on),
     gis_lookup_row<EXT>({.key = "Output",
          .kind = AttrKind::STRING,
          .target = {.text = [](EXT& j) { return TextOut(j.Output); }, .variable = &EXT::IVAR_Output},
          .not_found = extrem_output,
-         .output = true}, kEXTTexts),
+         .output = true,
+     .doc = "The table written, anew by every run (see the files below). A task variable or a file name; empty: the job fails.",
+     .doc_type = "FILE"}, kEXTTexts),
     gis_lookup_row<EXT>({.key = "RelatedFormat",
          .kind = AttrKind::STRING,
          .target = {.text = [](EXT& j) { return TextOut(j.RelatedFormat); }, .variable = &EXT::IVAR_RelatedFormat},
          .not_found = extrem_grd,
-         .absent_value = "GRD"}, kEXTTexts, AttrAbsent::go_on),
+         .absent_value = "GRD",
+     .doc = "The kind of the related files and the layout of the table (also without UseRelatedGrid); exactly as written, letter case included. A task variable or a text; empty: GRD with a WARNING; another text makes the job fail.",
+     .doc_values = "GRD: the related files are ASCII grids of the source grids' layout; the table has four columns\nXYZ: the related files are point files with a value and a direction per point; the table has the direction as a fifth column"}, kEXTTexts, AttrAbsent::go_on),
 };
 
 bool extrem_fail(const std::string& message) {
@@ -158,7 +170,43 @@ bool TEXTREM_READ(int32_t id, std::string_view section, int32_t unit, std::strin
   return true;
 }
 
-void TEXTREM_REFERENCE(JobReference& reference) { ExtremLife::REFERENCE(reference); }
+namespace {
+
+constexpr JobDocEntry kExtremSections[] = {
+    {"SourceGrid1 ... SourceGrid<CountGrids>",
+     "Keys of the job's section, one per source grid (the number one digit, 1 to 9): each must be a task "
+     "variable (`%n`) whose value is an ASCII raster grid file. All source grids must share the header of "
+     "SourceGrid1 (ncols, nrows and an integer cellsize equal, corners and no-data value within 1e-6). A missing "
+     "or empty key is an ERROR, the rest of the list is still read, and the job fails."},
+    {"RelatedGrid1 ... RelatedGrid<CountGrids>",
+     "Read only with UseRelatedGrid: one per source grid, as SourceGrid. With RelatedFormat GRD an ASCII grid with "
+     "the header of SourceGrid1. With XYZ a point file: its first line is skipped; then one point per line (ID, x, "
+     "y, value, direction, separated by blanks, commas or tabs); blank lines are skipped, a line beginning with "
+     "`END` or holding fewer than five values ends the data. Each point falls into the grid cell that contains it "
+     "(a later point in the same cell wins); a point on or outside the grid's border makes the run fail."},
+};
+constexpr JobDocEntry kExtremOutputs[] = {
+    {"Output",
+     "A tab-separated text table: a header line (` ID`, `X`, `Y` and `Extrem`, with XYZ `GRID_CODE` and "
+     "`Direction` in place of `Extrem`), then one line per cell in which at least one source grid holds a value "
+     "(the no-data value rounded to a whole number leaves a value out), row by row from the north, west to east: "
+     "the running number from 0 (7 characters), the x and y of the cell centre (1 decimal, 12 characters), the "
+     "value (4 decimals, 12 characters): the largest (smallest with UseMin) source value of the cell, or the "
+     "related value of the grid that gave it (the lowest grid number among equal values), in the grids' unit; "
+     "with XYZ the point's direction after it. A cell whose value to write is the no-data value gets no line."},
+};
+constexpr JobDoc<TEXTREM> kExtremDoc = {
+    .summary = "Compares up to nine ASCII raster grids of one layout cell by cell and writes, for every cell that "
+               "holds a value in at least one of them, the largest value (or the smallest) into a tab-separated "
+               "table with the cell's centre coordinates. With related grids or point files, one per source grid, "
+               "it writes instead the value of the related file that belongs to the grid that gave the extreme.",
+    .more_rows = {kEXTAttributes, {}},
+    .sections = kExtremSections,
+    .outputs = kExtremOutputs};
+
+}  // namespace
+
+void TEXTREM_REFERENCE(JobReference& reference) { job_reference<TEXTREM>(reference, kExtremDoc, {}); }
 
 void TEXTREM_INPUT_NAMES(int32_t id, std::vector<std::string>& names) {
   TEXTREM* job = nullptr;

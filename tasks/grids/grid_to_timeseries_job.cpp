@@ -58,38 +58,75 @@ constexpr JobAttribute<G2T> kG2TAttributes[] = {
      .kind = AttrKind::STRING,
      .target = {.text = [](G2T& j) { return TextOut(j.Key); }, .variable = &G2T::IVAR_Key},
      .not_found = gis_msg_notfound_plain,
-     .absent_sets = true},
+     .absent_sets = true,
+     .doc = "A label of the job; the run does not use it."},
     {.key = "PointToTimeSeriesList",
      .kind = AttrKind::STRING,
      .target = {.text = [](G2T& j) { return TextOut(j.PointToTimeSeriesList); }, .variable = &G2T::IVAR_PointToTimeSeriesList},
      .not_found = gis_msg_notfound_plain,
      .absent = AttrAbsent::fail_error,
      .absent_sets = true,
-     .absent_error = grdtots_empty},
+     .absent_error = grdtots_empty,
+     .doc = "The point list: a text file naming the grid cells to read and, for each, the binary series that takes its values (see the sections below).",
+     .doc_type = "FILE"},
     {.key = "InputGridFile",
      .kind = AttrKind::STRING,
      .target = {.text = [](G2T& j) { return TextOut(j.InputGridFile); }, .variable = &G2T::IVAR_InputGridFile},
      .not_found = gis_msg_notfound_plain,
      .absent = AttrAbsent::fail_error,
      .absent_sets = true,
-     .absent_error = grdtots_empty},
+     .absent_error = grdtots_empty,
+     .doc = "The date/grid list: a text file naming one ASCII raster grid per date (see the sections below); the dates make the dates of the series written.",
+     .doc_type = "FILE"},
     {.key = "RememberInputGridFile",
      .kind = AttrKind::BOOL,
      .target = {.boolean = &G2T::RememberInputGridFile, .variable = &G2T::IVAR_RememberInputGridFile},
      .not_found = gis_msg_notfound_plain,
      .absent_value = "1",
-     .absent_sets = true},
+     .absent_sets = true,
+     .doc = "Kept with the job; the run does not use it."},
     {.key = "RasterType",
      .kind = AttrKind::INT,
      .target = {.int4 = &G2T::RasterType, .variable = &G2T::IVAR_RasterType},
      .not_found = grdtots_integer,
-     .absent_sets = true},
+     .absent_sets = true,
+     .doc = "The kind of the grids' cells. Any other value makes the run fail before a file is opened.",
+     .doc_values = "0: integer cells\n1: real cells",
+     .doc_default = "0"},
     {.key = "Scaling",
      .kind = AttrKind::SNGL,
      .target = {.sngl = &G2T::Scaling, .variable = &G2T::IVAR_Scaling},
      .not_found = grdtots_scaling,
      .absent_value = "1.0",
-     .absent_sets = true},
+     .absent_sets = true,
+     .doc = "The factor every cell value that is not no-data is multiplied by before it is written; a no-data value stays the missing value."},
+};
+
+constexpr JobDocEntry kG2TSections[] = {
+    {"date/grid list (InputGridFile)",
+     "A text file; a blank line or one with `#` in column 1 is skipped. Every other line holds a date and an "
+     "ASCII raster grid file, separated by blanks or a comma (a name with blanks is quoted). The date is read by "
+     "position as `YYYY-MM-DDThh:mm:ss` (the characters between the numbers, and a trailing `Z`, may be any); "
+     "the dates are taken in the order of the lines and should ascend. A grid that cannot be read makes its date "
+     "the missing value at every point (a WARNING), the run goes on."},
+    {"point list (PointToTimeSeriesList)",
+     "A text file with the same line rules; every other line holds an identifier (not used: the points are "
+     "numbered 1, 2, ... in line order), the row and the column of the cell (row 1 is the northern edge, column 1 "
+     "the western edge; the grid's coordinates play no part) and the binary series file that takes the cell's "
+     "values. A line whose items do not read is skipped; a line that ends before its fourth item ends the list."},
+};
+constexpr JobDocEntry kG2TOutputs[] = {
+    {"the series of each point",
+     "One binary series per point, one value per date of the date/grid list: the cell's value times `Scaling`, "
+     "the missing value -9999.999 where the cell holds the grid's no-data value or its grid could not be read. "
+     "The values are merged into the file (created when missing): stored values from the first to the last date "
+     "of the list are replaced, those before and after are kept. A point whose row or column lies outside a grid "
+     "(an ERROR per grid) is written to no file."},
+    {"<point list>.ignored.txt",
+     "Written beside the point list (its name with `.ignored.txt` appended) only when a point was left out: four "
+     "head lines beginning with `#` (the date and time of the run, `TASK-SERVER JOB: GRID_TO_TIMESERIES`, the "
+     "reason, the column names `ID Row Col TimeSeries`), then one line per point left out: its number, row, "
+     "column and series file."},
 };
 
 }  // namespace
@@ -106,6 +143,13 @@ constexpr JobKit<TGRDTOTS> kGridSeriesKit = {
     .section = &TGRDTOTS::SECTION,
     .attributes = kG2TAttributes,
     .process = [](int32_t id, const JobCall&) { return TGRDTOTS_PROCESS(id); },
+    .doc = JobDoc<TGRDTOTS>{
+        .summary = "Takes the values of listed cells from a dated sequence of ASCII raster grids and writes them "
+                   "as binary time series, one series per cell. For every date of the date/grid list the grid is "
+                   "read and the value of every listed cell taken; at the end each cell's series is merged into "
+                   "its binary file.",
+        .sections = kG2TSections,
+        .outputs = kG2TOutputs},
 };
 using GridSeriesLife = JobLife<TGRDTOTS, kGridSeriesKit>;
 

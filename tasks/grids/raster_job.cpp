@@ -61,65 +61,90 @@ constexpr JobAttribute<ASC> kASCAttributes[] = {
      .kind = AttrKind::STRING,
      .target = {.text = [](ASC& j) { return TextOut(j.Key); }, .variable = &ASC::IVAR_Key},
      .not_found = gis_msg_notfound_plain,
-     .absent_sets = true},
+     .absent_sets = true,
+     .doc = "A label of the job, written into the result file's header (OutMode 1)."},
     {.key = "Input",
      .kind = AttrKind::VARIABLE,
      .target = {.text = [](ASC& j) { return TextOut(j.Input); }, .variable = &ASC::IVAR_Input},
      .not_found = ascgrd_variable,
      .absent = AttrAbsent::fail_error,
-     .absent_sets = true},
+     .absent_sets = true,
+     .doc = "The ASCII raster grid to read. Must be a task variable (`%n`); a plain value, or a variable whose value is blank, makes the job fail.",
+     .doc_type = "FILE"},
     {.key = "Output",
      .kind = AttrKind::VARIABLE,
      .target = {.text = [](ASC& j) { return TextOut(j.Output); }, .variable = &ASC::IVAR_Output},
      .not_found = ascgrd_variable,
      .absent = AttrAbsent::fail_error,
-     .absent_sets = true},
+     .absent_sets = true,
+     .doc = "The result file, written anew by every run. Must be a task variable (`%n`), as Input.",
+     .doc_type = "FILE"},
     {.key = "ReadCols",
      .kind = AttrKind::STRING,
      .target = {.text = [](ASC& j) { return TextOut(j.ReadCols); }, .variable = &ASC::IVAR_ReadCols},
      .not_found = gis_msg_notfound_plain,
      .absent = AttrAbsent::fail,
      .absent_value = "ALL",
-     .absent_sets = true},
+     .absent_sets = true,
+     .doc = "The columns of the cells to combine; column 1 is the western edge. A position outside the grid, or an item that is no number, makes the run fail. Absent or empty: the job fails.",
+     .doc_values = "ALL: every column (the word may stand anywhere in the text, in any case)\n<n>,<n>,...: the columns listed, repeats counting again\n<first>-<last>: the columns first to last (a last below first selects nothing)\n<n>: that column alone"},
     {.key = "ReadRows",
      .kind = AttrKind::STRING,
      .target = {.text = [](ASC& j) { return TextOut(j.ReadRows); }, .variable = &ASC::IVAR_ReadRows},
      .not_found = gis_msg_notfound_plain,
      .absent = AttrAbsent::fail,
      .absent_value = "ALL",
-     .absent_sets = true},
+     .absent_sets = true,
+     .doc = "The rows of the cells to combine, as ReadCols; row 1 is the southern edge (the last data line of the grid file). Absent or empty: the job fails.",
+     .doc_values = "ALL: every row\n<n>,<n>,...: the rows listed\n<first>-<last>: the rows first to last\n<n>: that row alone"},
     {.key = "RasterType",
      .kind = AttrKind::INT,
      .target = {.int4 = &ASC::RasterType, .variable = &ASC::IVAR_RasterType},
      .not_found = ascgrd_set_to<kInteger>,
-     .absent_sets = true},
+     .absent_sets = true,
+     .doc = "The kind of the grid's cells. Any other value makes the run fail. With integer cells the factor Scaling is rounded to a whole number first.",
+     .doc_values = "0: integer cells\n1: real cells",
+     .doc_default = "0"},
     {.key = "CalcMode",
      .kind = AttrKind::INT,
      .target = {.int4 = &ASC::CalcMode, .variable = &ASC::IVAR_CalcMode},
      .not_found = ascgrd_set_to<kAverage>,
-     .absent_sets = true},
+     .absent_sets = true,
+     .doc = "How the selected cells that hold data are combined into the one result (a cell holding the grid's no-data value is left out). When no cell holds data, average, minimum and maximum give -9999.999 (a WARNING). Any other value makes the run fail.",
+     .doc_values = "0: average\n1: sum (0.0 when no cell holds data)\n2: minimum\n3: maximum",
+     .doc_default = "0"},
     {.key = "OutMode",
      .kind = AttrKind::INT,
      .target = {.int4 = &ASC::OutMode, .variable = &ASC::IVAR_OutMode},
      .not_found = ascgrd_set_to<kValuesOnly>,
-     .absent_sets = true},
+     .absent_sets = true,
+     .doc = "The form of the result file. Any other value makes the run fail.",
+     .doc_values = "0: the value line only\n1: a header naming the job, then the value line",
+     .doc_default = "0"},
     {.key = "Date",
      .kind = AttrKind::STRING,
      .target = {.text = [](ASC& j) { return TextOut(j.Date); }, .variable = &ASC::IVAR_Date},
      .not_found = gis_msg_notfound_plain,
      .absent = AttrAbsent::fail,
-     .absent_sets = true},
+     .absent_sets = true,
+     .doc = "The grid's date, written before the value in the form YYYY-MM-DDThh:mm:00Z (the seconds always 00). Its form is told by its length; a text of another length (e.g. one character) means no date, and the value line holds the value alone. A date that is not valid makes the run fail. Absent or empty: the job fails.",
+     .doc_values = "YYYYMMDD hh:mm: 14 characters\nYYYYMMDD hh:mm:ss: 17 characters\nDD.MM.YYYY hh:mm: 16 characters\nDD.MM.YYYY hh:mm:ss: 19 characters\nYYYY-MM-DDThh:mm:ssZ: 20 characters",
+     .doc_type = "DATE"},
     {.key = "CommentHeader",
      .kind = AttrKind::BOOL,
      .target = {.boolean = &ASC::CommentHeader, .variable = &ASC::IVAR_CommentHeader},
      .not_found = ascgrd_set_to<kFalse>,
-     .absent_sets = true},
+     .absent_sets = true,
+     .doc = "With OutMode 1: the header lines after the first begin with `#` as well, so that the file reads as a value line behind comments.",
+     .doc_values = "0: header lines as they are\n1: header lines begin with `#`",
+     .doc_default = "0"},
     {.key = "Scaling",
      .kind = AttrKind::SNGL,
      .target = {.sngl = &ASC::Scaling, .variable = &ASC::IVAR_Scaling},
      .not_found = ascgrd_set_to<kScaling>,
      .absent_value = "1.0",
-     .absent_sets = true},
+     .absent_sets = true,
+     .doc = "The factor every selected cell value is multiplied by before the cells are combined; with integer cells (RasterType 0) it is rounded to the nearest whole number first (0.4 gives 0, 2.6 gives 3)."},
 };
 
 }  // namespace
@@ -137,6 +162,16 @@ void raster_created(TASCGRD& job, int32_t) {
   }
 }
 
+constexpr JobDocEntry kRasterOutputs[] = {
+    {"Output",
+     "A text file written anew by every run. With OutMode 1 it begins with a header: `#RASTER Result` and the "
+     "date and time of the run; `[HEADER]`; `Key=`, `Input=`, `ReadCols=`, `ReadRows=` with their values (the "
+     "selections upper-cased); `NODATA_value=` and the grid's no-data value; `[VALUES]` (with CommentHeader 1 "
+     "these lines begin with `#`). Then the value line: a blank, the date as YYYY-MM-DDThh:mm:00Z when a Date was "
+     "given, and the result in 15 characters (seven significant digits, the scientific form below 0.1 and from "
+     "10 000 000, 0 included), in the grid's unit times Scaling."},
+};
+
 constexpr JobKit<TASCGRD> kRasterKit = {
     .jobs = raster_jobs,
     .terminate = TGIS_TERMINATE,
@@ -149,6 +184,13 @@ constexpr JobKit<TASCGRD> kRasterKit = {
     .section = &TASCGRD::SECTION,
     .attributes = kASCAttributes,
     .process = [](int32_t id, const JobCall&) { return TASCGRD_PROCESS(id); },
+    .doc = JobDoc<TASCGRD>{
+        .summary = "Combines a block of cells of one ASCII raster grid into one value and writes it, with the "
+                   "grid's date, to a small result file. The cells are chosen by column and row, their values "
+                   "multiplied by Scaling, and their average, sum, minimum or maximum taken, leaving out the "
+                   "grid's no-data cells. The grid and the result file are named by task variables, so that one "
+                   "job serves every input element of the task.",
+        .outputs = kRasterOutputs},
 };
 using RasterLife = JobLife<TASCGRD, kRasterKit>;
 
