@@ -125,11 +125,11 @@ def values_cell(text):
 
 # Job types whose reference is still being written: the check below passes
 # them over.
-PENDING = {"IMPORT", "CHK_MINMAX", "SAVE", "EXPORT", "EXTREMSTAT", "SMS_MAX", "CALCULATE", "SMS_ZRE",
+PENDING = {"IMPORT", "CHK_MINMAX", "SAVE", "EXPORT", "EXTREMSTAT", "CALCULATE", 
            "NMATRIX", "MERGE", "SERIE", "PERCENTILE", "PLOTPOS", "MOMENT",
            "PREPARE", "FLT_PEAKLOW", "DURATION", "SEARCH", "REGRESSION", "FLT_THRESHOLD", "TRANSFORMATION",
-           "CHK_GRADIENT", "HYO_HYPOLIMGRZ", "HYO_ETPCALC", "SMS_ZREREAD", "CLASSMATRIX", "HYOJAHRBUCH",
-           "SMS_IMPULS", "DROUGHTINDEX_SPI", "BINHEADER", "CMD", }
+           "CHK_GRADIENT", "HYO_HYPOLIMGRZ", "HYO_ETPCALC", "CLASSMATRIX", "HYOJAHRBUCH",
+           "DROUGHTINDEX_SPI", "BINHEADER", "CMD", }
 
 
 def missing_descriptions(reference):

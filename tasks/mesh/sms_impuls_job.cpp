@@ -30,29 +30,44 @@ namespace {
 constexpr JobAttribute<TSMSIMPULS> kImpAttributes[] = {
     mesh_row<TSMSIMPULS>({.key = "DepthFile",
                           .kind = AttrKind::VARIABLE,
-                          .target = {.variable = &TSMSIMPULS::IVAR_DEPTH}}),
+                          .target = {.variable = &TSMSIMPULS::IVAR_DEPTH},
+     .doc = "The SCALAR mesh dataset of water depths, in m. Must be a task variable (`%n`); a plain value or an empty key makes the job fail, a blank value when the job runs too.",
+     .doc_unit = "m",
+     .doc_type = "FILE"}),
     mesh_row<TSMSIMPULS>({.key = "VelocFile",
                           .kind = AttrKind::VARIABLE,
-                          .target = {.variable = &TSMSIMPULS::IVAR_VELOC}}),
+                          .target = {.variable = &TSMSIMPULS::IVAR_VELOC},
+     .doc = "The VECTOR mesh dataset of flow velocities, with the same nodes and time steps as DepthFile (times within 0.001); the speed is the magnitude of each node's vector. Must be a task variable (`%n`); a plain value or an empty key makes the job fail, a blank value when the job runs too.",
+     .doc_unit = "m/s",
+     .doc_type = "FILE"}),
     mesh_row<TSMSIMPULS>({.key = "Output",
                           .kind = AttrKind::VARIABLE,
                           .target = {.variable = &TSMSIMPULS::IVAR_OUTPUT},
-                          .output = true}),
+                          .output = true,
+     .doc = "The SCALAR dataset of the results written. Must be a task variable (`%n`); when its value is blank, the job writes the work file `%<n>tasksmsOut.tmp$` and stores that name in the variable, so that a later job of the task can read it.",
+     .doc_type = "FILE"}),
     mesh_row<TSMSIMPULS>({.key = "StartTS",
                           .kind = AttrKind::SNGL,
                           .target = {.sngl = &TSMSIMPULS::StartTS, .variable = &TSMSIMPULS::IVAR_STARTTS},
                           .not_found = AttrText(attr_head_none, SMS_START_TAIL),
-                          .absent_value = "0.0"}, MeshIfEmpty::DEFAULT),
+                          .absent_value = "0.0",
+     .doc = "The start of the window of steps written: a step whose depth time lies between StartTS and EndTS (both included) is computed and written; the datasets are read to their end whatever the window. A number or a task variable; empty: 0.0 with a WARNING.",
+     .doc_unit = "the datasets' time unit"}, MeshIfEmpty::DEFAULT),
     mesh_row<TSMSIMPULS>({.key = "EndTS",
                           .kind = AttrKind::SNGL,
                           .target = {.sngl = &TSMSIMPULS::EndTS, .variable = &TSMSIMPULS::IVAR_ENDTS},
                           .not_found = AttrText(attr_head_none, SMS_END_TAIL),
-                          .check = mesh_end_check<TSMSIMPULS, &TSMSIMPULS::EndTS>}, MeshIfEmpty::DEFAULT),
+                          .check = mesh_end_check<TSMSIMPULS, &TSMSIMPULS::EndTS>,
+     .doc = "The end of the window (included). A number or a task variable; empty, or a number of magnitude below 1e-6: no end (a WARNING when empty); a task variable whose value is 0 ends the window at 0.",
+     .doc_unit = "the datasets' time unit",
+     .doc_default = "no end"}, MeshIfEmpty::DEFAULT),
     mesh_row<TSMSIMPULS>({.key = "CalcMode",
                           .kind = AttrKind::INT,
                           .target = {.int4 = &TSMSIMPULS::CalcMode, .variable = &TSMSIMPULS::IVAR_CALCMODE},
                           .not_found = AttrText(attr_head_none, " ist nicht angegeben. Wird zu (1=IMPULS) gesetzt."),
-                          .absent_value = "1"}, MeshIfEmpty::DEFAULT),
+                          .absent_value = "1",
+     .doc = "What is computed per node, with the water density 1000 kg/m3, the depth h and the speed v; any other value makes the run fail. An integer or a task variable; empty: 1 with a WARNING.",
+     .doc_values = "1: the impulse force F = 1000 * h * v^2, in N per m of width\n2: its moment about the bed F * h / 2 = 500 * h^2 * v^2, in N m per m of width"}, MeshIfEmpty::DEFAULT),
 };
 static_assert(job_attributes_valid<TSMSIMPULS>(kImpAttributes));
 
@@ -163,6 +178,14 @@ bool imp_run(TSMSIMPULS& job) {
 
 namespace {
 
+constexpr JobDocEntry kImpOutputs[] = {
+    {"Output",
+     "A SCALAR mesh dataset, one step per step of the window: `SCALAR`, `ND` and the node count, `ST  0`, `TS` "
+     "and the depth's time (2 decimals), then one value per node (4 decimals, 10 characters): the impulse force "
+     "in N/m or the moment in N m/m as CalcMode says (10 asterisks for a value that does not fit). A window that "
+     "holds no step leaves the dataset empty."},
+};
+
 constexpr JobKit<TSMSIMPULS> kImpulsKit = {
     .jobs = sms_impuls_jobs,
     .terminate = TSMS_TERMINATE,
@@ -174,6 +197,12 @@ constexpr JobKit<TSMSIMPULS> kImpulsKit = {
     .section = &TSMSIMPULS::SECTION,
     .attributes = kImpAttributes,
     .process = [](int32_t id, const JobCall&) { return TSMSIMPULS_PROCESS(id); },
+    .doc = JobDoc<TSMSIMPULS>{
+        .summary = "Computes, for every node and time step of a two-dimensional mesh model run, the impulse force "
+                   "of the moving water (density times depth times squared speed) or its moment about the bed, from "
+                   "a SCALAR dataset of depths and a VECTOR dataset of velocities, and writes the results of the "
+                   "steps within the window as a SCALAR dataset. Its files are named by task variables.",
+        .outputs = kImpOutputs},
 };
 using ImpulsLife = JobLife<TSMSIMPULS, kImpulsKit>;
 

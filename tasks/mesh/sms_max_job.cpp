@@ -29,21 +29,30 @@ JobContainer<TSMSMAX>& sms_max_jobs() { return g_sms_max_jobs; }
 namespace {
 
 constexpr JobAttribute<TSMSMAX> kMaxAttributes[] = {
-    mesh_row<TSMSMAX>({.key = "Input", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSMAX::IVAR_INPUT}}),
+    mesh_row<TSMSMAX>({.key = "Input", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSMAX::IVAR_INPUT},
+     .doc = "The mesh dataset to evaluate (SCALAR or VECTOR; of a VECTOR dataset the magnitude of each node's vector). Must be a task variable (`%n`); a plain value or an empty key makes the job fail, a blank value of the variable when the job runs too.",
+     .doc_type = "FILE"}),
     mesh_row<TSMSMAX>({.key = "Output",
                        .kind = AttrKind::VARIABLE,
                        .target = {.variable = &TSMSMAX::IVAR_OUTPUT},
-                       .output = true}),
+                       .output = true,
+     .doc = "The maxima dataset written; the times of the maxima go to a second file beside it (see the files below). Must be a task variable (`%n`); when its value is blank, the job writes the work file `%<n>tasksmsOut.tmp$` and stores that name in the variable, so that a later job of the task can read it.",
+     .doc_type = "FILE"}),
     mesh_row<TSMSMAX>({.key = "StartTS",
                        .kind = AttrKind::SNGL,
                        .target = {.sngl = &TSMSMAX::StartTS, .variable = &TSMSMAX::IVAR_STARTTS},
                        .not_found = AttrText(attr_head_none, SMS_START_TAIL),
-                       .absent_value = "0.0"}, MeshIfEmpty::DEFAULT),
+                       .absent_value = "0.0",
+     .doc = "The start of the window of time steps: a step takes part when StartTS <= its time <= EndTS. A number or a task variable; empty: 0.0 with a WARNING.",
+     .doc_unit = "the dataset's time unit"}, MeshIfEmpty::DEFAULT),
     mesh_row<TSMSMAX>({.key = "EndTS",
                        .kind = AttrKind::SNGL,
                        .target = {.sngl = &TSMSMAX::EndTS, .variable = &TSMSMAX::IVAR_ENDTS},
                        .not_found = AttrText(attr_head_none, SMS_END_TAIL),
-                       .check = mesh_end_check<TSMSMAX, &TSMSMAX::EndTS>}, MeshIfEmpty::DEFAULT),
+                       .check = mesh_end_check<TSMSMAX, &TSMSMAX::EndTS>,
+     .doc = "The end of the window of time steps (included). A number or a task variable; empty, or a number of magnitude below 1e-6: no end, every step from StartTS on takes part (a WARNING when empty).",
+     .doc_unit = "the dataset's time unit",
+     .doc_default = "no end"}, MeshIfEmpty::DEFAULT),
 };
 static_assert(job_attributes_valid<TSMSMAX>(kMaxAttributes));
 
@@ -99,6 +108,17 @@ bool max_write_dataset(int32_t unit, bool times) {
 
 namespace {
 
+constexpr JobDocEntry kMaxOutputs[] = {
+    {"Output",
+     "A SCALAR mesh dataset of one time step (` SCALAR`, `ND` and the node count, ` ST  0`, `TS` with the time "
+     "0.00), then one line per node: the largest value the node reached in the window (4 decimals, 10 "
+     "characters; in the dataset's unit). A node that no step of the window reached is written as ten asterisks."},
+    {"<Output without extension>_ts.dat",
+     "Beside Output (its folder and name without extension, `_ts.dat` appended): a dataset of the same layout "
+     "with, per node, the time of the step that reached the maximum (2 decimals, 13 characters; the later step "
+     "when two reach the same value; 0.00 for a node no step reached)."},
+};
+
 constexpr JobKit<TSMSMAX> kMaxKit = {
     .jobs = sms_max_jobs,
     .terminate = TSMS_TERMINATE,
@@ -110,6 +130,12 @@ constexpr JobKit<TSMSMAX> kMaxKit = {
     .section = &TSMSMAX::SECTION,
     .attributes = kMaxAttributes,
     .process = [](int32_t id, const JobCall&) { return TSMSMAX_PROCESS(id); },
+    .doc = JobDoc<TSMSMAX>{
+        .summary = "Finds, for every node of a two-dimensional mesh dataset, the largest value reached within a "
+                   "window of its time steps (of a VECTOR dataset the largest magnitude), and writes these maxima "
+                   "and the times at which they were reached as two SCALAR datasets of one time step. The input "
+                   "and output files are named by task variables, so that one job serves every input element.",
+        .outputs = kMaxOutputs},
 };
 using MaxLife = JobLife<TSMSMAX, kMaxKit>;
 

@@ -39,26 +39,37 @@ JobContainer<TSMSZRE>& sms_zre_jobs() { return g_sms_zre_jobs; }
 namespace {
 
 constexpr JobAttribute<TSMSZRE> kZreAttributes[] = {
-    mesh_row<TSMSZRE>({.key = "Input", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSZRE::IVAR_INPUT}}),
+    mesh_row<TSMSZRE>({.key = "Input", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSZRE::IVAR_INPUT},
+     .doc = "The task variable whose value, bound for each input element in turn, is that element's binary series: one node of the dataset. Must be a task variable (`%n`); a plain value or an empty key makes the job fail, a blank value when the job runs too.",
+     .doc_type = "FILE"}),
     mesh_row<TSMSZRE>({.key = "Output",
                        .kind = AttrKind::VARIABLE,
                        .target = {.variable = &TSMSZRE::IVAR_OUTPUT},
-                       .output = true}),
+                       .output = true,
+     .doc = "The mesh dataset written. Must be a task variable (`%n`); a plain value, an empty key or a blank value makes the job fail.",
+     .doc_type = "FILE"}),
     mesh_row<TSMSZRE>({.key = "TimeStep",
                        .kind = AttrKind::LETTER,
                        .target = {.letter = &TSMSZRE::TimeStep, .variable = &TSMSZRE::IVAR_TIMESTEP},
                        .not_found = AttrText(attr_head_none, " ist nicht angegeben. Er wird auf \"d=Tag\" gesetzt!"),
-                       .absent_value = "d"}, MeshIfEmpty::DEFAULT),
+                       .absent_value = "d",
+     .doc = "The unit in which the time of each step (its TS value) is counted from the first record of the first element's series; only the first character counts, letter case as listed. A letter or a task variable; empty: d with a WARNING.",
+     .doc_values = "d: days (d=Tag)\nh: hours\nn: minutes\ns: seconds\nw: weeks\nm: months\ny: years\n<any other>: every step has the time 0"}, MeshIfEmpty::DEFAULT),
     mesh_row<TSMSZRE>({.key = "StartTS",
                        .kind = AttrKind::SNGL,
                        .target = {.sngl = &TSMSZRE::StartTS, .variable = &TSMSZRE::IVAR_STARTTS},
                        .not_found = AttrText(attr_head_none, SMS_START_TAIL),
-                       .absent_value = "0.0"}, MeshIfEmpty::DEFAULT),
+                       .absent_value = "0.0",
+     .doc = "The start of the window of steps written: a record whose time lies between StartTS and EndTS (both included) becomes a step of the dataset. A number or a task variable; empty: 0.0 with a WARNING.",
+     .doc_unit = "TimeStep"}, MeshIfEmpty::DEFAULT),
     mesh_row<TSMSZRE>({.key = "EndTS",
                        .kind = AttrKind::SNGL,
                        .target = {.sngl = &TSMSZRE::EndTS, .variable = &TSMSZRE::IVAR_ENDTS},
                        .not_found = AttrText(attr_head_none, SMS_END_TAIL),
-                       .check = mesh_end_check<TSMSZRE, &TSMSZRE::EndTS>}, MeshIfEmpty::DEFAULT),
+                       .check = mesh_end_check<TSMSZRE, &TSMSZRE::EndTS>,
+     .doc = "The end of the window of steps written (included). A number or a task variable; empty, or a number of magnitude below 1e-6: no end (a WARNING when empty); a task variable whose value is 0 ends the window at 0.",
+     .doc_unit = "TimeStep",
+     .doc_default = "no end"}, MeshIfEmpty::DEFAULT),
 };
 static_assert(job_attributes_valid<TSMSZRE>(kZreAttributes));
 
@@ -220,6 +231,15 @@ bool zre_run(TSMSZRE& job, int32_t count, int32_t first, int32_t last) {
 
 namespace {
 
+constexpr JobDocEntry kZreOutputs[] = {
+    {"Output",
+     "A SCALAR mesh dataset, one step per record of the first input element's series within the window: "
+     "` SCALAR`, `ND` and the number of input elements, ` ST  0`, `TS` and the step's time in TimeStep units "
+     "(2 decimals), then one value per input element in input order (node 1 is the first element), in the "
+     "series' own unit. The values are taken by record number, not by date; a record a series does not hold, "
+     "or cannot be read, is -9999.999. A first series without records leaves the file empty."},
+};
+
 constexpr JobKit<TSMSZRE> kZreKit = {
     .jobs = sms_zre_jobs,
     .terminate = TSMS_TERMINATE,
@@ -233,6 +253,12 @@ constexpr JobKit<TSMSZRE> kZreKit = {
     .process = [](int32_t id, const JobCall& call) {
       return TSMSZRE_PROCESS(id, call.n_inputs, call.first, call.last);
     },
+    .doc = JobDoc<TSMSZRE>{
+        .summary = "Turns the binary series of all input elements of the task into one SCALAR dataset of a "
+                   "two-dimensional mesh: every input element is one node, in input order, and every record of "
+                   "the series one time step. A merge job (the merging run mode of the job list): it runs once "
+                   "over the task's whole input range and binds each input element itself.",
+        .outputs = kZreOutputs},
 };
 using ZreLife = JobLife<TSMSZRE, kZreKit>;
 

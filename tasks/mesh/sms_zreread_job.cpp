@@ -34,41 +34,58 @@ JobContainer<TSMSZRER>& sms_zreread_jobs() { return g_sms_zreread_jobs; }
 namespace {
 
 constexpr JobAttribute<TSMSZRER> kZrrAttributes[] = {
-    mesh_row<TSMSZRER>({.key = "Input", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSZRER::IVAR_INPUT}}),
+    mesh_row<TSMSZRER>({.key = "Input", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSZRER::IVAR_INPUT},
+     .doc = "The mesh dataset to read (SCALAR or VECTOR). Must be a task variable (`%n`); a plain value or an empty key makes the job fail, a blank value when the job runs too.",
+     .doc_type = "FILE"}),
     mesh_row<TSMSZRER>({.key = "Output",
                         .kind = AttrKind::VARIABLE,
                         .target = {.variable = &TSMSZRER::IVAR_OUTPUT},
-                        .output = true}),
+                        .output = true,
+     .doc = "The binary series written anew (no .BININFO beside it). Must be a task variable (`%n`); when its value is blank, the job writes the work file `%<n>tasksmsOut.tmp$` and stores that name in the variable, so that a later job of the task can read it.",
+     .doc_type = "FILE"}),
     mesh_row<TSMSZRER>({.key = "Key",
                         .kind = AttrKind::STRING,
                         .target = {.text = [](TSMSZRER& j) { return TextOut(j.Key); }, .variable = &TSMSZRER::IVAR_KEY},
-                        .not_found = AttrText(attr_head_none, " ist nicht angegeben. Wird auf \"\" gesetzt!")}, MeshIfEmpty::DEFAULT),
+                        .not_found = AttrText(attr_head_none, " ist nicht angegeben. Wird auf \"\" gesetzt!"),
+     .doc = "A label kept with the job; the run does not use it. Empty: blank with a WARNING."}, MeshIfEmpty::DEFAULT),
     mesh_row<TSMSZRER>({.key = "StartTS",
                         .kind = AttrKind::SNGL,
                         .target = {.sngl = &TSMSZRER::StartTS, .variable = &TSMSZRER::IVAR_STARTTS},
                         .not_found = AttrText(attr_head_none, SMS_START_TAIL),
-                        .absent_value = "0.0"}, MeshIfEmpty::DEFAULT),
+                        .absent_value = "0.0",
+     .doc = "The start of the window of steps read: a step whose TS time lies between StartTS and EndTS (both included) gives a record. A number or a task variable; empty: 0.0 with a WARNING.",
+     .doc_unit = "the dataset's time unit"}, MeshIfEmpty::DEFAULT),
     mesh_row<TSMSZRER>({.key = "EndTS",
                         .kind = AttrKind::SNGL,
                         .target = {.sngl = &TSMSZRER::EndTS, .variable = &TSMSZRER::IVAR_ENDTS},
                         .not_found = AttrText(attr_head_none, SMS_END_TAIL),
-                        .check = mesh_end_check<TSMSZRER, &TSMSZRER::EndTS>}, MeshIfEmpty::DEFAULT),
+                        .check = mesh_end_check<TSMSZRER, &TSMSZRER::EndTS>,
+     .doc = "The end of the window (included). A number or a task variable; empty, or a number of magnitude below 1e-6: no end (a WARNING when empty); a task variable whose value is 0 ends the window at 0.",
+     .doc_unit = "the dataset's time unit",
+     .doc_default = "no end"}, MeshIfEmpty::DEFAULT),
     mesh_row<TSMSZRER>({.key = "Node",
                         .kind = AttrKind::INT,
-                        .target = {.int4 = &TSMSZRER::Node, .variable = &TSMSZRER::IVAR_NODE}}, MeshIfEmpty::REQUIRED),
+                        .target = {.int4 = &TSMSZRER::Node, .variable = &TSMSZRER::IVAR_NODE},
+     .doc = "The number of the mesh node whose values are taken (1: the dataset's first node); 0 or a number above the node count writes no record. An integer or a task variable; empty: the job fails."}, MeshIfEmpty::REQUIRED),
     mesh_row<TSMSZRER>({.key = "TimeStep",
                         .kind = AttrKind::LETTER,
                         .target = {.letter = &TSMSZRER::TimeStep, .variable = &TSMSZRER::IVAR_TIMESTEP},
                         .not_found = AttrText(attr_head_none, " ist nicht angegeben. Er wird auf \"d=Tag\" gesetzt!"),
-                        .absent_value = "d"}, MeshIfEmpty::DEFAULT),
+                        .absent_value = "d",
+     .doc = "The unit of the dataset's TS times, in which the record dates are counted; only the first character counts, letter case as listed. A letter or a task variable; empty: d with a WARNING; another letter makes the run fail.",
+     .doc_values = "d: days (d=Tag)\nh: hours\nn: minutes\ns: seconds (counted as whole minutes: TS / 60, rounded)\nw: weeks\nm: months\ny: years"}, MeshIfEmpty::DEFAULT),
     mesh_row<TSMSZRER>({.key = "StartDate",
                         .kind = AttrKind::STRING,
                         .target = {.text = [](TSMSZRER& j) { return TextOut(j.StartDate); }, .variable = &TSMSZRER::IVAR_STARTDATE},
                         .not_found = AttrText(attr_head_none, " ist nicht angegeben. Wert wird auf \"01.01.1990 00:00\" gesetzt!"),
-                        .absent_value = "01.01.1990 00:00"}, MeshIfEmpty::DEFAULT),
+                        .absent_value = "01.01.1990 00:00",
+     .doc = "The date the record dates are counted from, DD.MM.YYYY hh:mm[:ss]. The first record is dated StartDate plus its step's TS time, rounded to a whole number of TimeStep units; each further record the previous record's date plus its own step's rounded TS time (so TS values 0, 1, 2 in days give StartDate, +1 day, +3 days). A text or a task variable; empty: 01.01.1990 00:00 with a WARNING; a date that is not valid makes the run fail.",
+     .doc_type = "DATE"}, MeshIfEmpty::DEFAULT),
     mesh_row<TSMSZRER>({.key = "DirectionXY",
                         .kind = AttrKind::LETTER,
-                        .target = {.letter = &TSMSZRER::DirectionXY, .variable = &TSMSZRER::IVAR_DIRECTIONXY}}, MeshIfEmpty::REQUIRED),
+                        .target = {.letter = &TSMSZRER::DirectionXY, .variable = &TSMSZRER::IVAR_DIRECTIONXY},
+     .doc = "Of a VECTOR dataset the value taken; a SCALAR dataset takes its value, but the key must still be given. Only the first character counts. A letter or a task variable; empty: the job fails.",
+     .doc_values = "X: the x component\nY: the y component\n<any other>: the magnitude sqrt(x^2 + y^2)"}, MeshIfEmpty::REQUIRED),
 };
 static_assert(job_attributes_valid<TSMSZRER>(kZrrAttributes));
 
@@ -185,6 +202,12 @@ bool zrr_read_steps(TSMSZRER& job, int32_t in, int32_t out) {
 
 namespace {
 
+constexpr JobDocEntry kZrrOutputs[] = {
+    {"Output",
+     "A binary series, replaced by every run: one record per step of the window, the node's value (in the "
+     "dataset's unit) dated as StartDate says."},
+};
+
 constexpr JobKit<TSMSZRER> kZrrKit = {
     .jobs = sms_zreread_jobs,
     .terminate = TSMS_TERMINATE,
@@ -196,6 +219,12 @@ constexpr JobKit<TSMSZRER> kZrrKit = {
     .section = &TSMSZRER::SECTION,
     .attributes = kZrrAttributes,
     .process = [](int32_t id, const JobCall&) { return TSMSZREREAD_PROCESS(id); },
+    .doc = JobDoc<TSMSZRER>{
+        .summary = "Takes the time series of one node of a two-dimensional mesh dataset and writes it as a binary "
+                   "series: every time step of the dataset within the window StartTS to EndTS gives one record, "
+                   "dated from StartDate, the step's TS time and TimeStep. Of a VECTOR dataset DirectionXY picks "
+                   "the x or y component or the magnitude.",
+        .outputs = kZrrOutputs},
 };
 using ZrrLife = JobLife<TSMSZRER, kZrrKit>;
 
