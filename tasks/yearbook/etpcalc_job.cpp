@@ -50,12 +50,23 @@ constexpr int32_t kEtpDay = 86400;  // [s]
 struct EtpSeriesKey {
   std::string_view key;
   int32_t TETPCALC::*var;
+  std::string_view doc;  // on the page of the job types
 };
 // The four series attributes, in the order of the columns.
-constexpr std::array<EtpSeriesKey, ETPC_COLUMNS> kEtpSeries = {{{"TemperaturZre", &TETPCALC::temperature_var},
-                                                                {"FeuchteZre", &TETPCALC::humidity_var},
-                                                                {"SonnenscheinZre", &TETPCALC::sunshine_var},
-                                                                {"WindZre", &TETPCALC::wind_var}}};
+constexpr std::array<EtpSeriesKey, ETPC_COLUMNS> kEtpSeries = {{
+    {"TemperaturZre", &TETPCALC::temperature_var,
+     "The binary series of the air temperature, in degC; every CalcMode needs it. Must be a task variable (`%n`): "
+     "a plain value makes the job fail; empty, with a WARNING, or a blank variable: no series, and a CalcMode "
+     "that needs it fails."},
+    {"FeuchteZre", &TETPCALC::humidity_var,
+     "The binary series of the relative humidity, in %; needed by CalcMode 1, 2 and 3. A task variable, as "
+     "TemperaturZre."},
+    {"SonnenscheinZre", &TETPCALC::sunshine_var,
+     "The binary series of the sunshine duration, in h per step (0 to 24); needed by CalcMode 1, read by CalcMode "
+     "3 when given (without it Turc takes the sunshine as 0, with a WARNING). A task variable, as TemperaturZre."},
+    {"WindZre", &TETPCALC::wind_var,
+     "The binary series of the wind speed at the height WindMessHoehe, in m/s; needed by CalcMode 1. A task "
+     "variable, as TemperaturZre."}}};
 
 // The name of the formula in the messages and the series it needs, by CalcMode 1..4.
 struct EtpMode {
@@ -113,7 +124,9 @@ constexpr JobAttribute<TETPCALC> etpj_series_row() {
             if (at.outcome != AttrOutcome::value) return true;
             hyo_error(hyo_attr_msg(at.section, at.key, " nicht als Variable gesetzt!"));
             return false;
-          }};
+          },
+          .doc = kEtpSeries[K].doc,
+          .doc_type = "FILE"};
 }
 
 // "<S>:Attribut<key><what><set to>" (the pieces joined as the task server
@@ -125,7 +138,8 @@ std::string etpj_set_to(std::string_view s, std::string_view k, std::string_view
 // A real with its value when absent or unreadable.
 template <float TETPCALC::*Value, int32_t TETPCALC::*Var>
 constexpr JobAttribute<TETPCALC> etpj_real_row(std::string_view key, std::string_view absent_value, AttrHead not_read,
-                                               AttrHead not_found) {
+                                               AttrHead not_found, std::string_view doc = {},
+                                               std::string_view doc_unit = {}) {
   return {.key = key,
           .kind = AttrKind::SNGL,
           .target = {.sngl = Value, .variable = Var},
@@ -133,7 +147,9 @@ constexpr JobAttribute<TETPCALC> etpj_real_row(std::string_view key, std::string
           .not_found = not_found,
           .lookup = AttrLookup::plain,
           .absent_value = absent_value,
-          .unreadable_warns = true};
+          .unreadable_warns = true,
+          .doc = doc,
+          .doc_unit = doc_unit};
 }
 
 constexpr std::string_view kEtpLatitudeSet = " Wird auf 53\xB0 gesetzt (~Deutschland)!";
@@ -144,12 +160,24 @@ constexpr JobAttribute<TETPCALC> kEtpAttributes[] = {
     etpj_series_row<1>(),
     etpj_series_row<2>(),
     etpj_series_row<3>(),
-    hyo_variable_row<TETPCALC>("Output", &TETPCALC::output_var, true),
-    hyo_text_row<TETPCALC>("Key", [](TETPCALC& j) { return TextOut(j.Key); }, &TETPCALC::key_var),
+    hyo_variable_row<TETPCALC>("Output", &TETPCALC::output_var, true,
+                               "The binary series of the evapotranspiration written. Must be a task variable "
+                               "(`%n`); when its value is blank, the job writes the work file "
+                               "`%<n>taskhyoOut.tmp$` and stores that name in the variable."),
+    hyo_text_row<TETPCALC>("Key", [](TETPCALC& j) { return TextOut(j.Key); }, &TETPCALC::key_var, {},
+                           {.doc = "A label kept with the job; the run does not use it. Empty: blank with a "
+                                   "WARNING."}),
     hyo_text_row<TETPCALC>("StartDate", [](TETPCALC& j) { return TextOut(j.StartDate); }, &TETPCALC::startdate_var,
-                           kHyoStartAbsent),
+                           kHyoStartAbsent,
+                           {.doc = "The first date of the climate series read, DD.MM.YYYY hh:mm (its first 16 "
+                                   "characters). Empty or not a valid date: from the beginning of the series, with "
+                                   "a WARNING.",
+                            .type = "DATE"}),
     hyo_text_row<TETPCALC>("EndDate", [](TETPCALC& j) { return TextOut(j.EndDate); }, &TETPCALC::enddate_var,
-                           kHyoEndAbsent),
+                           kHyoEndAbsent,
+                           {.doc = "The last date of the climate series read, as StartDate. Empty or not a valid "
+                                   "date: to the end of the series, with a WARNING.",
+                            .type = "DATE"}),
     etpj_real_row<&TETPCALC::latitude, &TETPCALC::latitude_var>(
         "Breitengrad", "53.0",
         [](std::string_view s, std::string_view k, std::string_view) {
@@ -157,7 +185,11 @@ constexpr JobAttribute<TETPCALC> kEtpAttributes[] = {
         },
         [](std::string_view s, std::string_view k, std::string_view) {
           return etpj_set_to(s, k, "\" ist nicht angegeben.", kEtpLatitudeSet);
-        }),
+        },
+        "The latitude of the station (north positive), which sets the day length and the radiation of each day "
+        "of the year; outside -90 to 90 the run fails. A number or a task variable; empty or unreadable: 53.0 "
+        "with a WARNING.",
+        "degrees"),
     etpj_real_row<&TETPCALC::wind_height, &TETPCALC::windheight_var>(
         "WindMessHoehe", "3.0",
         [](std::string_view s, std::string_view k, std::string_view) {
@@ -165,7 +197,11 @@ constexpr JobAttribute<TETPCALC> kEtpAttributes[] = {
         },
         [](std::string_view s, std::string_view k, std::string_view) {
           return etpj_set_to(s, k, "\" ist nicht angegeben.", kEtpHeightSet);
-        }),
+        },
+        "The height above ground at which the wind speed is measured; Penman converts the speed to 2 m with "
+        "4.2 / (ln z + 3.5). Not above 0: 3.0 with a WARNING when the job runs. A number or a task variable; empty "
+        "or unreadable: 3.0 with a WARNING.",
+        "m"),
     // Minutes, held as seconds; one day when absent or unreadable.
     {.key = "Zschr_min",
      .kind = AttrKind::INT,
@@ -187,16 +223,37 @@ constexpr JobAttribute<TETPCALC> kEtpAttributes[] = {
            }
            job.step_seconds = minutes * 60;
            return true;
-         }},
+         },
+     .doc = "The length of a time step of the climate series: each daily depth of the formula is scaled by it "
+            "(step / 1440 min), and the result's closing date stands one step after the last step. It is not "
+            "compared with the dates of the series. An integer or a task variable; empty or unreadable: 1440 (one "
+            "day) with a WARNING.",
+     .doc_unit = "min",
+     .doc_default = "1440"},
     {.key = "CalcMode",
      .kind = AttrKind::INT,
      .target = {.int4 = &TETPCALC::CalcMode, .variable = &TETPCALC::calcmode_var},
      .not_read = {hyo_attr_head, " kann nicht gelesen werden!"},
      .lookup = AttrLookup::plain,
      .absent = AttrAbsent::quiet,
-     .absent_value = "0"},
+     .absent_value = "0",
+     .doc = "The formula of the potential evapotranspiration; each gives a depth per day from the step's values "
+            "taken as daily values. Any other value, an empty key included, makes the run fail.",
+     .doc_values = "1: Penman (temperature, humidity, sunshine, wind)\n2: Haude (temperature, humidity; a factor "
+                   "per month times the vapour pressure deficit)\n3: Turc (temperature, humidity, the global "
+                   "radiation from the sunshine)\n4: Blaney-Criddle (temperature and the day length)"},
 };
 static_assert(job_attributes_valid<TETPCALC>(kEtpAttributes));
+
+constexpr JobDocEntry kEtpOutputs[] = {
+    {"Output",
+     "A binary series of the potential evapotranspiration in mm per step, one value more than the climate series "
+     "have in the date range: the first value 0.0 at the date of the first step, then the depth of step i at the "
+     "date of step i + 1, the last one step after the last step. The climate series are matched by their number "
+     "of values, not by their dates (a different number makes the run fail); a step with a missing or impossible "
+     "climate value (a temperature below -273.15 degC, a negative humidity, a sunshine outside 0 to 24 h) is the "
+     "missing value -9999.999, with a WARNING."},
+};
 
 constexpr JobKit<TETPCALC> kEtpKit = {
     .jobs = etpcalc_jobs,
@@ -208,6 +265,12 @@ constexpr JobKit<TETPCALC> kEtpKit = {
     .section = &TETPCALC::section,
     .attributes = kEtpAttributes,
     .process = [](int32_t id, const JobCall&) { return TETPCALC_PROCESS(id); },
+    .doc = JobDoc<TETPCALC>{
+        .summary = "Computes the potential evapotranspiration per time step from up to four climate series (air "
+                   "temperature, relative humidity, sunshine duration, wind speed) by the formula of Penman, "
+                   "Haude, Turc or Blaney-Criddle, and writes it as a binary series. Its files are named by task "
+                   "variables.",
+        .outputs = kEtpOutputs},
 };
 using EtpLife = JobLife<TETPCALC, kEtpKit>;
 

@@ -72,22 +72,54 @@ bool hyobuch_alloc_results(int32_t n) {
 namespace {
 
 constexpr JobAttribute<THYOBUCH> kHyobuchAttributes[] = {
-    hyo_variable_row<THYOBUCH>("Input", &THYOBUCH::input_var),
-    hyo_variable_row<THYOBUCH>("Output", &THYOBUCH::output_var, true),
-    hyo_text_row<THYOBUCH>("Key", [](THYOBUCH& j) { return TextOut(j.Key); }, &THYOBUCH::key_var),
+    hyo_variable_row<THYOBUCH>("Input", &THYOBUCH::input_var, false,
+                               "The binary series of daily values to evaluate; a missing value is filled by linear "
+                               "interpolation in time between its valid neighbours. Must be a task variable (`%n`); "
+                               "a plain value makes the job fail, a blank value when the job runs too."),
+    hyo_variable_row<THYOBUCH>("Output", &THYOBUCH::output_var, true,
+                               "The Matrix result file written; the report goes beside it (see the files below). "
+                               "Must be a task variable (`%n`); when its value is blank, the job writes the work "
+                               "file `%<n>taskhyoOut.tmp$` and stores that name in the variable."),
+    hyo_text_row<THYOBUCH>("Key", [](THYOBUCH& j) { return TextOut(j.Key); }, &THYOBUCH::key_var, {},
+                           {.doc = "A label of the results, written into the report and the Matrix header. Empty: "
+                                   "blank with a WARNING."}),
     {.key = "Interpretation",
      .kind = AttrKind::INT2,
      .target = {.int2 = &THYOBUCH::interpretation, .variable = &THYOBUCH::interpretation_var},
      .not_read = {hyo_attr_head, " kann nicht gelesen werden!"},
      .not_found = {hyo_attr_head, " ist nicht angegeben. Wird gesetzt zu <2=Block Rechts>"},
      .lookup = AttrLookup::plain,
-     .absent_value = "2"},
+     .absent_value = "2",
+     .doc = "How the daily values stand for time, which sets the weight of each value in a year's duration curve. "
+            "An integer or a task variable; empty: 2 with a WARNING.",
+     .doc_values = "1: INTERPOL, a value weighs half the interval to the value before and half that to the value "
+                   "after\n2: BLOCKR, the value holds until the next value (the interval after it)\n3: BLOCKL, the "
+                   "value holds since the value before (the interval before it)\n4: SUMME: the computation fails\n"
+                   "5: SUMDT, as 3\n<any other>: every value weighs 1"},
     hyo_text_row<THYOBUCH>("StartDate", [](THYOBUCH& j) { return TextOut(j.StartDate); }, &THYOBUCH::startdate_var,
-                           kHyoStartAbsent),
+                           kHyoStartAbsent,
+                           {.doc = "The first date of the series read, DD.MM.YYYY hh:mm (its first 16 characters). "
+                                   "Empty or not a valid date: from the beginning of the series, with a WARNING.",
+                            .type = "DATE"}),
     hyo_text_row<THYOBUCH>("EndDate", [](THYOBUCH& j) { return TextOut(j.EndDate); }, &THYOBUCH::enddate_var,
-                           kHyoEndAbsent),
+                           kHyoEndAbsent,
+                           {.doc = "The last date of the series read, as StartDate. Empty or not a valid date: to "
+                                   "the end of the series, with a WARNING.",
+                            .type = "DATE"}),
 };
 static_assert(job_attributes_valid<THYOBUCH>(kHyobuchAttributes));
+
+constexpr JobDocEntry kHyobuchOutputs[] = {
+    {"Output",
+     "A Matrix result file (a header block with `Job=HYOJAHRBUCH`, the Key, a tab as delimiter, 365 rows and 3 "
+     "columns, one column-head line, values from the second item on), then the heads `Tag`, `Mittel`, `Min`, "
+     "`Max` and one line per day count 1 to 365: the day count and the mean, smallest and largest value of the "
+     "years (5 decimals, 15 characters each, separated by tabs), in the series' unit."},
+    {"<Output without extension>_Report.txt",
+     "A text report beside Output: a head (`[TASK-SERVER]`, the version, the title), the Key, the input series, "
+     "the number of hydrological years, the first and the last (01.11.YYYY 00:00, 31.10.YYYY 00:00) and the "
+     "number of values (365); then the same table as Output, the fields separated by `;`."},
+};
 
 constexpr JobKit<THYOBUCH> kHyobuchKit = {
     .jobs = hyojahrbuch_jobs,
@@ -99,6 +131,13 @@ constexpr JobKit<THYOBUCH> kHyobuchKit = {
     .section = &THYOBUCH::section,
     .attributes = kHyobuchAttributes,
     .process = [](int32_t id, const JobCall&) { return THYOBUCH_PROCESS(id); },
+    .doc = JobDoc<THYOBUCH>{
+        .summary = "Computes the yearbook duration curve of a daily series: it divides the series into complete "
+                   "hydrological years (1 November to 31 October) and gives, for every day count 1 to 365, the "
+                   "mean, the smallest and the largest over the years of the value that the series stays at or "
+                   "below on that many days of the year. A series that holds no complete hydrological year makes "
+                   "the job fail.",
+        .outputs = kHyobuchOutputs},
 };
 using HyobuchLife = JobLife<THYOBUCH, kHyobuchKit>;
 

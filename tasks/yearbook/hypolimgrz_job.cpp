@@ -162,9 +162,17 @@ std::string hypo_set_to(std::string_view s, std::string_view k, std::string_view
 }
 
 constexpr JobAttribute<THYPOGRZ> kHypoAttributes[] = {
-    hyo_variable_row<THYPOGRZ>("Input", &THYPOGRZ::input_var),
-    hyo_variable_row<THYPOGRZ>("Output", &THYPOGRZ::output_var, true),
-    hyo_text_row<THYPOGRZ>("Key", [](THYPOGRZ& j) { return TextOut(j.Key); }, &THYPOGRZ::key_var),
+    hyo_variable_row<THYPOGRZ>("Input", &THYPOGRZ::input_var, false,
+                               "The Matrix result file of the temperature profiles, one row per date (see the "
+                               "sections below). Must be a task variable (`%n`); a plain value makes the job fail, "
+                               "a blank value when the job runs too."),
+    hyo_variable_row<THYPOGRZ>("Output", &THYPOGRZ::output_var, true,
+                               "The binary series of the boundary positions written (no .BININFO beside it). Must "
+                               "be a task variable (`%n`); when its value is blank, the job writes the work file "
+                               "`%<n>taskhyoOut.tmp$` and stores that name in the variable."),
+    hyo_text_row<THYPOGRZ>("Key", [](THYPOGRZ& j) { return TextOut(j.Key); }, &THYPOGRZ::key_var, {},
+                           {.doc = "A label kept with the job; the run does not use it. Empty: blank with a "
+                                   "WARNING."}),
     {.key = "THypolimnion",
      .kind = AttrKind::SNGL,
      .target = {.sngl = &THYPOGRZ::THypolimnion, .variable = &THYPOGRZ::temperature_var},
@@ -176,14 +184,23 @@ constexpr JobAttribute<THYPOGRZ> kHypoAttributes[] = {
      },
      .lookup = AttrLookup::plain,
      .absent_value = "10.0",
-     .unreadable_warns = true},
+     .unreadable_warns = true,
+     .doc = "The boundary temperature: the boundary lies at the first profile point, in the order of the points, that is "
+            "warmer than it (strictly), interpolated linearly between the point before and that "
+            "point; at the first point when that one is already warmer, at the last when none is. A number or a "
+            "task variable; empty: 10.0 with a WARNING.",
+     .doc_unit = "the profiles' temperature unit"},
     {.key = "Profile",
      .target = {.text = [](THYPOGRZ& j) { return TextOut(j.Profile); }, .variable = &THYPOGRZ::profile_var},
      .not_read = {hyo_attr_head, " kann nicht gelesen werden!"},
      .not_found = {hyo_attr_head, " ist nicht gesetzt!"},
      .lookup = AttrLookup::plain,
      .absent = AttrAbsent::fail,
-     .check = hypo_read_profile},
+     .check = hypo_read_profile,
+     .doc = "The positions (depths) of the profile points, at most 100, in the order in which the temperatures "
+            "stand in each row; never a task variable. Empty: the job fails.",
+     .doc_values = "<N>: N positions, one per line, on the lines after the key StartProfile of the job's section\n"
+                   "{<name>}: the positions of the section [name] (see the sections below)"},
     {.key = "Delimiter",
      .target = {.text = [](THYPOGRZ& j) { return TextOut(j.Delimiter); }, .variable = &THYPOGRZ::delimiter_var},
      .not_read = {hyo_attr_head, " kann nicht gelesen werden!"},
@@ -197,9 +214,33 @@ constexpr JobAttribute<THYPOGRZ> kHypoAttributes[] = {
          [](THYPOGRZ& job, const AttrContext& at) {
            if (at.outcome == AttrOutcome::value && job.Delimiter.view() != "TAB") job.Delimiter = Text512(";");
            return true;
-         }},
+         },
+     .doc = "The delimiter of the items of the Input file's rows (a run of delimiters counts as one). A text or a "
+            "task variable; empty: `;` with a WARNING.",
+     .doc_values = ";: a semicolon\nTAB: a tab\n<any other>: a semicolon"},
 };
 static_assert(job_attributes_valid<THYPOGRZ>(kHypoAttributes));
+
+constexpr JobDocEntry kHypoSections[] = {
+    {"StartProfile",
+     "With Profile=<N>: a key of the job's section (its value is not used); each of the N lines after its line "
+     "gives one position, its first number (text after it is ignored). A missing line or one that does not read "
+     "makes the job fail."},
+    {"[<name>] of Profile={<name>}",
+     "A section of the task file: `Count=` the number of positions (at most 100), then one position per line, "
+     "the line's first item; a line whose item is empty or begins with `*` or `#` is passed over."},
+    {"the Input file",
+     "A Matrix result file: `[MatrixHeader]` with `CountCol` (must equal the number of profile points), "
+     "`CountRow` (the rows, at least 1) and `ColHeader` (the head lines to skip), `[MATRIX]` with `Start` (the "
+     "item of each row at which the temperatures begin). After the Start line the head lines, then one row per "
+     "date: its first item the date DD.MM.YYYY hh:mm, then from item Start on the temperatures of the profile "
+     "points (a missing item reads as 0)."},
+};
+constexpr JobDocEntry kHypoOutputs[] = {
+    {"Output",
+     "A binary series with one value per row of the Input file: the row's date and the position of the "
+     "hypolimnion boundary, in the unit of the profile positions."},
+};
 
 constexpr JobKit<THYPOGRZ> kHypoKit = {
     .jobs = hypolimgrz_jobs,
@@ -211,6 +252,13 @@ constexpr JobKit<THYPOGRZ> kHypoKit = {
     .section = &THYPOGRZ::section,
     .attributes = kHypoAttributes,
     .process = [](int32_t id, const JobCall&) { return THYPOGRZ_PROCESS(id); },
+    .doc = JobDoc<THYPOGRZ>{
+        .summary = "Finds, for every date of a series of water-temperature profiles, the position of the "
+                   "hypolimnion boundary: the depth of the first profile point, in the order of the points, that is "
+                   "warmer than the boundary temperature THypolimnion, interpolated linearly between it and the "
+                   "point before. The result is a binary series with one value per profile.",
+        .sections = kHypoSections,
+        .outputs = kHypoOutputs},
 };
 using HypoLife = JobLife<THYPOGRZ, kHypoKit>;
 

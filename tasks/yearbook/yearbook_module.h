@@ -82,28 +82,42 @@ void hyo_progress(std::string_view mark);
 std::string hyo_not_opened(std::string_view file);
 inline constexpr ReadPreamble kHyoReadPreamble{hyo_progress, hyo_not_opened, hyo_error};
 
+// What the page of the job types says of a shared row: what it does, and the
+// type it shows where the row's own would mislead (a file name, a date).
+struct HyoRowDoc {
+  std::string_view doc = {};
+  std::string_view type = {};
+};
+
 // The attribute rows the three types share, all looked up plainly.
-// Input and Output: a task variable, else "... nicht als Variable gesetzt!".
+// Input and Output: a task variable, else "... nicht als Variable gesetzt!"
+// (an empty key too); on the page a file name that must be given.
 template <class Job>
-constexpr JobAttribute<Job> hyo_variable_row(std::string_view key, int32_t Job::*variable, bool output = false) {
+constexpr JobAttribute<Job> hyo_variable_row(std::string_view key, int32_t Job::*variable, bool output = false,
+                                             std::string_view doc = {}) {
   return {.key = key,
           .kind = AttrKind::VARIABLE,
           .target = {.variable = variable},
           .not_read = {hyo_attr_head, " kann nicht gelesen werden!"},
           .lookup = AttrLookup::plain,
           .not_variable = {hyo_attr_head, " nicht als Variable gesetzt!"},
-          .output = output};
+          .output = output,
+          .doc = doc,
+          .doc_type = "FILE",
+          .doc_default = "required"};
 }
 // A text or a variable; an empty one is blank, with the WARNING
 // "... ist nicht angegeben." and the tail.
 template <class Job>
 constexpr JobAttribute<Job> hyo_text_row(std::string_view key, TextOut (*text)(Job&), int32_t Job::*variable,
-                                         std::string_view absent_tail = {}) {
+                                         std::string_view absent_tail = {}, HyoRowDoc doc = {}) {
   return {.key = key,
           .target = {.text = text, .variable = variable},
           .not_read = {hyo_attr_head, " kann nicht gelesen werden!"},
           .not_found = {hyo_attr_head, absent_tail.empty() ? std::string_view(" ist nicht angegeben.") : absent_tail},
-          .lookup = AttrLookup::plain};
+          .lookup = AttrLookup::plain,
+          .doc = doc.doc,
+          .doc_type = doc.type};
 }
 inline constexpr std::string_view kHyoStartAbsent = " ist nicht angegeben. Einlesen erfolgt ab Beginn der Zeitreihe";
 inline constexpr std::string_view kHyoEndAbsent = " ist nicht angegeben. Einlesen erfolgt bis Ende der Zeitreihe";
