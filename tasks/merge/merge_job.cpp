@@ -77,61 +77,80 @@ constexpr JobAttribute<MergeJob> kMergeAttributes[] = {
                .target = {.text = [](MergeJob& j) { return TextOut(j.Input); }, .variable = &MergeJob::input_var},
                .not_found = AttrText(attr_head_attribut, " kann nicht gelesen werden!"),
                .absent = AttrAbsent::fail,
-               .check = merge_reference}),
+               .check = merge_reference,
+     .doc = "The task variable whose value, bound for each input element, is that element's input file: a Matrix result file (InputFormat TXT) or a binary series (BIN). Must be a task variable (`%n`); a plain value or an empty key makes the job fail, a blank value when the job runs too. A TXT input that does not open is a WARNING and, in a TXT result, a line of its number, `ERROR` and `no file found!`.",
+     .doc_type = "FILE"}),
     merge_row({.key = "Output",
                .kind = AttrKind::STRING,
                .target = {.text = [](MergeJob& j) { return TextOut(j.Output); }, .variable = &MergeJob::output_var},
                .not_found = AttrText(attr_head_attribut, " kann nicht gelesen werden!"),
                .absent = AttrAbsent::fail,
                .check = merge_reference,
-               .output = true}),
+               .output = true,
+     .doc = "The result: one Matrix result file (OutputFormat TXT) or binary series (BIN; see the files below). Must be a task variable (`%n`); a plain value or an empty key makes the job fail, a blank value when the job runs too.",
+     .doc_type = "FILE"}),
     merge_row({.key = "Key",
                .kind = AttrKind::STRING,
                .target = {.text = [](MergeJob& j) { return TextOut(j.Key); }, .variable = &MergeJob::key_var},
                .not_found = AttrText(attr_head_attribut, " ist nicht angegeben. Wird auf \"???\" gesetzt!"),
-               .absent_value = "???"}),
+               .absent_value = "???",
+     .doc = "The Key of the result's header; with binary-series inputs also the heading of each input's column (its first 25 characters, as bound for that input). Empty: ??? with a WARNING."}),
     merge_row({.key = "Row",
                .kind = AttrKind::INT,
                .target = {.int4 = &MergeJob::Row, .variable = &MergeJob::row_var},
                .not_found = AttrText(attr_head_attribut, " ist nicht angegeben. Wird auf \"0\" gesetzt!"),
-               .absent_value = "0"}),
+               .absent_value = "0",
+     .doc = "The row of each input matrix to take (with binary-series inputs: the time step); with Col it chooses the layout of the result (see the files below). Empty: 0 with a WARNING.",
+     .doc_values = "0: every row\n<n>: row n"}),
     merge_row({.key = "Col",
                .kind = AttrKind::INT,
                .target = {.int4 = &MergeJob::Col, .variable = &MergeJob::col_var},
                .not_found = AttrText(attr_head_attribut, " ist nicht angegeben. Wird auf \"0\" gesetzt!"),
-               .absent_value = "0"}),
+               .absent_value = "0",
+     .doc = "The column of each input matrix to take (with binary-series inputs and Row 0: only the input numbered n, its whole series). Empty: 0 with a WARNING.",
+     .doc_values = "0: every column\n<n>: column n"}),
     merge_row({.key = "LenOut",
                .kind = AttrKind::STRING,
                .target = {.text = [](MergeJob& j) { return TextOut(j.LenOut); }, .variable = &MergeJob::lenout_var},
                .not_found = AttrText(attr_head_attribut, " ist nicht angegeben. Wird auf \"10\" gesetzt!"),
-               .absent_value = "10"}),
+               .absent_value = "10",
+     .doc = "The width of every number written to a TXT result, in characters (a number that does not fit is written as asterisks). Empty: 10 with a WARNING.",
+     .doc_type = "INT"}),
     merge_row({.key = "DecimalOut",
                .kind = AttrKind::STRING,
                .target = {.text = [](MergeJob& j) { return TextOut(j.DecimalOut); },
                           .variable = &MergeJob::decimalout_var},
                .not_found = AttrText(attr_head_attribut, " ist nicht angegeben. Wird auf \"2\" gesetzt!"),
-               .absent_value = "2"}),
+               .absent_value = "2",
+     .doc = "The number of decimals of the real numbers written to a TXT result. Empty: 2 with a WARNING.",
+     .doc_type = "INT"}),
     merge_row({.key = "Delimiter",
                .kind = AttrKind::STRING,
                .target = {.text = [](MergeJob& j) { return TextOut(j.Delimiter); },
                           .variable = &MergeJob::delimiter_var},
                .not_found = merge_text("Attribut Delimiter ist nicht angegeben. Wird auf , gesetzt!"),
                .absent_value = ",",
-               .check = merge_delimiter}),
+               .check = merge_delimiter,
+     .doc = "The field separator of a TXT result. Empty: `,` with a WARNING.",
+     .doc_values = ",: a comma\nTAB: a tab\n<any other>: a comma"}),
     merge_row({.key = "InputFormat",
                .kind = AttrKind::STRING,
                .target = {.text = [](MergeJob& j) { return TextOut(j.InputFormat); },
                           .variable = &MergeJob::inputformat_var},
                .not_read = merge_text("Attribut InputFormat kann nicht gelesen werden!"),
                .not_found = merge_text("Attribut InputFormat ist nicht angegeben. Wird auf TXT gesetzt!"),
-               .absent_value = "TXT"}),
+               .absent_value = "TXT",
+     .doc = "What the input files are; checked, letter case included, when the job runs. Empty: TXT with a WARNING.",
+     .doc_values = "TXT: Matrix result files of the task server\nBIN: binary series\n<any other>: TXT, with a WARNING"}),
     merge_row({.key = "OutputFormat",
                .kind = AttrKind::STRING,
                .target = {.text = [](MergeJob& j) { return TextOut(j.OutputFormat); },
                           .variable = &MergeJob::outputformat_var},
                .not_read = merge_text("Attribute OutputFormat not found!"),
                .absent = AttrAbsent::quiet,
-               .absent_value = "TXT"}),
+               .absent_value = "TXT",
+     .doc = "What the job writes. Empty: TXT, without a message.",
+     .doc_values = "TXT: one Matrix result file\nBIN: binary series, one value per day from the date of the row or column header\n<any other>: nothing is written"}),
 };
 static_assert(job_attributes_valid<MergeJob>(kMergeAttributes));
 
@@ -321,6 +340,24 @@ bool merge_keeps_output(MergeJob& job, std::string_view, std::string_view) {
          attr_int(job.Col, job.col_var) == 0;
 }
 
+constexpr JobDocEntry kMergeOutputs[] = {
+    {"Output with OutputFormat TXT",
+     "A Matrix result file (a header block with `Job=MERGE`, the Key, the Delimiter and the counts), then the "
+     "inputs in task order, each line beginning with the input's number (5 characters). With Matrix inputs: Row n "
+     "and Col 0 one line per input with row n (a heading line of the column heads first); Row 0 and Col n one "
+     "line per input with column n; Row and Col both n one line per input with that cell; Row 0 and Col 0 a "
+     "block per input with its whole matrix. With binary-series inputs: Row n and Col 0 one line per input "
+     "(number, Key, date, value) of time step n; Row 0 and Col n the whole series of input n, one line per time "
+     "step; Row 0 and Col 0 a table of all inputs side by side (the date, then one column per input, the dates "
+     "those of the first input). Numbers in LenOut characters with DecimalOut decimals; a missing value is "
+     "written as its number."},
+    {"Output with OutputFormat BIN",
+     "Binary series (no .BININFO), each replaced: Row n and Col 0 the values of row n, dated from its row header "
+     "(DD.MM.YYYY hh:mm), one value per day; Row 0 and Col n the values of column n, dated from its column header; "
+     "Row 0 and Col 0 one series per row i, written to `<i>.<Output>`. A header that is a number, not a STRING or "
+     "DATE, makes the job fail; both Row and Col above 0 writes nothing."},
+};
+
 constexpr JobKit<MergeJob> kMergeKit = {
     .jobs = merge_jobs,
     .terminate = TMERG_TERMINATE,
@@ -336,6 +373,13 @@ constexpr JobKit<MergeJob> kMergeKit = {
       return TMERG_PROCESS(id, call.mode, call.input, call.input, call.input);
     },
     .keeps_output = merge_keeps_output,
+    .doc = JobDoc<MergeJob>{
+        .summary = "Gathers values of all input elements of the task into one result: of each input's Matrix result "
+                   "file a cell, a row, a column or the whole matrix, or of each input's binary series a time step "
+                   "or the whole series, written together into one Matrix result file or into binary series. With "
+                   "RUNMODE 1 it runs once over all inputs and binds each input itself; with RUNMODE 0 once per "
+                   "input element, each run writing a result of that element alone.",
+        .outputs = kMergeOutputs},
 };
 using MergeLife = JobLife<MergeJob, kMergeKit>;
 
