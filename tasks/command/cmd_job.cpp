@@ -83,7 +83,8 @@ constexpr JobAttribute<CmdJob> cmd_arg_row(std::string_view key) {
           .not_found = cmd_not_used,
           .read_error = cmd_not_readable,
           .check = cmd_arg_trimmed<K>,
-          .described = false};
+          .described = false,
+          .doc = "An argument of the command, as Arg says. Empty: left out, with a WARNING."};
 }
 
 constexpr JobAttribute<CmdJob> kCmdAttributes[] = {
@@ -94,7 +95,8 @@ constexpr JobAttribute<CmdJob> kCmdAttributes[] = {
      .info_mark = "%",
      .info_type = "STRING",
      .info_description = "name of the job",
-     .info_group = "Identification"},
+     .info_group = "Identification",
+     .doc = "A label of the job; the run does not use it. Empty: blank with a WARNING."},
     {.key = "Command",
      .target = {.text = cmd_field, .variable = &CmdJob::command_var},
      .absent = AttrAbsent::fail_error,
@@ -107,14 +109,22 @@ constexpr JobAttribute<CmdJob> kCmdAttributes[] = {
      .info_mark = "%",
      .info_type = "STRING",
      .info_description = "program or command to run",
-     .info_group = "Command line"},
+     .info_group = "Command line",
+     .doc = "The program or command to run through the system's command interpreter; the job succeeds when it "
+            "ends with exit code 0 (the exit status is logged). Empty: the job fails; a task variable whose value "
+            "is blank fails the run for that input element. A command line (with its arguments) longer than 512 "
+            "characters is not run: the run fails."},
     // One line of the description stands for Arg1 to Arg10.
     {.key = "Arg",
      .read = false,
      .info_mark = "%",
      .info_type = "STRING",
      .info_description = "argument of the command (Arg1 to Arg10)",
-     .info_group = "Command line"},
+     .info_group = "Command line",
+     .doc = "Stands for the keys Arg1 to Arg10 below (the self-description's one line for them; a key `Arg` "
+            "itself is not read): the arguments of the command, each literal or from a task variable. Those that "
+            "are not blank follow the command in the order Arg1 to Arg10, one blank apart, as they stand (nothing "
+            "is quoted; leading blanks of a variable's value stay)."},
     cmd_arg_row<0>("Arg1"),
     cmd_arg_row<1>("Arg2"),
     cmd_arg_row<2>("Arg3"),
@@ -148,6 +158,11 @@ constexpr JobKit<CmdJob> kCmdKit = {
     .attributes = kCmdAttributes,
     .process = [](int32_t id, const JobCall&) { return TCMD_PROCESS(id); },
     .info = {.keyword = "CMD", .description = "Executes a command line"},
+    .doc = JobDoc<CmdJob>{
+        .summary = "Runs an outside command line once per input element: a command and up to ten arguments, each "
+                   "literal or from a task variable, so that the command line can carry the file names bound for "
+                   "the current input element. The job succeeds when the command ends with exit code 0; it writes "
+                   "no file of its own."},
 };
 using CmdLife = JobLife<CmdJob, kCmdKit>;
 

@@ -49,34 +49,59 @@ bool save_must_be_variable(SaveJob&, const AttrContext& at) {
 
 // Input or Output: a task-variable reference that must be given; OutputMode
 // and SourceDir: a word or a reference, an absent one warned.
+// The last arguments say what the page of the job types shows of the row.
 constexpr JobAttribute<SaveJob> save_variable_row(std::string_view key, TextOut (*text)(SaveJob&),
-                                                  int32_t SaveJob::*variable) {
+                                                  int32_t SaveJob::*variable, std::string_view doc) {
   return {.key = key,
           .target = {.text = text, .variable = variable},
           .not_read = {attr_head_attribut, kSaveNotRead},
           .not_found = {attr_head_attribut, kSaveNotRead},
           .lookup = AttrLookup::plain,
           .absent = AttrAbsent::fail,
-          .check = save_must_be_variable};
+          .check = save_must_be_variable,
+          .doc = doc,
+          .doc_type = "FILE"};
 }
 constexpr JobAttribute<SaveJob> save_optional_row(std::string_view key, TextOut (*text)(SaveJob&),
                                                   int32_t SaveJob::*variable, std::string_view absent_value,
-                                                  std::string_view not_given) {
+                                                  std::string_view not_given, std::string_view doc,
+                                                  std::string_view doc_values = {},
+                                                  std::string_view doc_default = {}) {
   return {.key = key,
           .target = {.text = text, .variable = variable},
           .not_read = {attr_head_attribut, kSaveNotRead},
           .not_found = {attr_head_attribut, not_given},
           .lookup = AttrLookup::plain,
-          .absent_value = absent_value};
+          .absent_value = absent_value,
+          .doc = doc,
+          .doc_values = doc_values,
+          .doc_default = doc_default};
 }
 
+constexpr std::string_view kSaveSourceModeDoc =
+    "Kept with the job; the run does not use it: the input file stays where it is. A word or a task variable; "
+    "empty: MOVE when SourceDir holds a folder, else blank, with a WARNING.";
+constexpr std::string_view kSaveSourceModeDefault = "MOVE with a SourceDir, else blank";
+
 constexpr JobAttribute<SaveJob> kSaveAttributes[] = {
-    save_variable_row("Input", [](SaveJob& j) { return TextOut(j.input); }, &SaveJob::input_var),
-    save_variable_row("Output", [](SaveJob& j) { return TextOut(j.output); }, &SaveJob::output_var),
+    save_variable_row("Input", [](SaveJob& j) { return TextOut(j.input); }, &SaveJob::input_var,
+                      "The binary series of the current input element, read whole (missing values are copied as "
+                      "they are). Must be a task variable (`%n`); a plain value or an empty key makes the job fail, "
+                      "a blank value when the job runs too."),
+    save_variable_row("Output", [](SaveJob& j) { return TextOut(j.output); }, &SaveJob::output_var,
+                      "The binary series the input is saved to (created when missing), as OutputMode says. Must "
+                      "be a task variable (`%n`), as Input."),
     save_optional_row("OutputMode", [](SaveJob& j) { return TextOut(j.OutputMode); }, &SaveJob::outputmode_var,
-                      "APPEND", " ist nicht angegeben. Wird gesetzt auf:APPEND"),
+                      "APPEND", " ist nicht angegeben. Wird gesetzt auf:APPEND",
+                      "How the input is saved (letter case as listed). A word or a task variable; empty: APPEND "
+                      "with a WARNING.",
+                      "WRITE: the output is rewritten with the input series alone\nAPPEND: the input is merged "
+                      "into the output by date: the stored values from the input's first to its last date are "
+                      "replaced, those before and after are kept\n<any other>: as APPEND"),
     save_optional_row("SourceDir", [](SaveJob& j) { return TextOut(j.SourceDir); }, &SaveJob::sourcedir_var, "",
-                      " ist nicht angegeben."),
+                      " ist nicht angegeben.",
+                      "A folder kept with the job; it only sets the default of SourceMode, the run does not use "
+                      "it. A text or a task variable; empty: blank with a WARNING."),
 };
 static_assert(job_attributes_valid<SaveJob>(kSaveAttributes));
 
@@ -84,11 +109,13 @@ static_assert(job_attributes_valid<SaveJob>(kSaveAttributes));
 // leaves it otherwise, each with its warning.
 constexpr JobAttribute<SaveJob> kSourceModeMove[] = {
     save_optional_row("SourceMode", [](SaveJob& j) { return TextOut(j.SourceMode); }, &SaveJob::sourcemode_var,
-                      "MOVE", " ist nicht angegeben. Wird gesetzt auf:MOVE"),
+                      "MOVE", " ist nicht angegeben. Wird gesetzt auf:MOVE", kSaveSourceModeDoc, {},
+                      kSaveSourceModeDefault),
 };
 constexpr JobAttribute<SaveJob> kSourceModeKeep[] = {
     save_optional_row("SourceMode", [](SaveJob& j) { return TextOut(j.SourceMode); }, &SaveJob::sourcemode_var, "",
-                      " ist nicht angegeben. Datei wird nicht verschoben:"),
+                      " ist nicht angegeben. Datei wird nicht verschoben:", kSaveSourceModeDoc, {},
+                      kSaveSourceModeDefault),
 };
 static_assert(job_attributes_valid<SaveJob>(kSourceModeMove) && job_attributes_valid<SaveJob>(kSourceModeKeep));
 
@@ -184,6 +211,12 @@ std::string save_not_opened(std::string_view file) {
   return "\"" + std::string(trim_right_blanks(file)) + " kann nicht ge\xF6" "ffnet werden!";
 }
 
+constexpr JobDocEntry kSaveOutputs[] = {
+    {"Output",
+     "A binary series (no .BININFO is written): with WRITE exactly the input's values and dates; with APPEND the "
+     "stored series with the span of the input replaced by it. A run without any value to write fails."},
+};
+
 constexpr JobKit<SaveJob> kSaveKit = {
     .jobs = save_jobs,
     .terminate = TSAVE_TERMINATE,
@@ -195,6 +228,13 @@ constexpr JobKit<SaveJob> kSaveKit = {
     .attributes = kSaveAttributes,
     .read_rest = save_read_rest,
     .process = [](int32_t id, const JobCall&) { return TSAVE_PROCESS(id); },
+    .doc = JobDoc<SaveJob>{
+        .summary = "Saves the binary series of the current input element into an output binary series: it "
+                   "rewrites the output with it (OutputMode WRITE) or merges it into the series stored there by "
+                   "date (APPEND). Both files are named by task variables, so that one job run over the task's "
+                   "inputs saves each input to the output bound for it.",
+        .more_rows = {kSourceModeMove, kSourceModeKeep},
+        .outputs = kSaveOutputs},
 };
 using SaveLife = JobLife<SaveJob, kSaveKit>;
 
