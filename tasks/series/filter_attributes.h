@@ -30,6 +30,21 @@ constexpr JobAttribute<Job> filter_row(JobAttribute<Job> row) {
   return row;
 }
 
+// A row with what the page of the job types says of it: what it does, its
+// unit, its values' meanings, and the type and default shown where the row's
+// own would mislead.
+template <class Job>
+constexpr JobAttribute<Job> documented(JobAttribute<Job> row, std::string_view doc, std::string_view unit = {},
+                                       std::string_view values = {}, std::string_view type = {},
+                                       std::string_view shown_default = {}) {
+  row.doc = doc;
+  row.doc_unit = unit;
+  row.doc_values = values;
+  row.doc_type = type;
+  row.doc_default = shown_default;
+  return row;
+}
+
 // A filter text: the family's head and the tail.
 constexpr AttrText filter_tail(std::string_view tail) { return AttrText(attr_head_attribut, tail); }
 

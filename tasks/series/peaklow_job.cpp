@@ -83,38 +83,98 @@ constexpr JobAttribute<PeakLowJob> peak_number_row(std::string_view key, float P
 }
 
 constexpr JobAttribute<PeakLowJob> kPeakLowRows[] = {
-    filter_series_row<PeakLowJob>("Input", [](PeakLowJob& j) { return TextOut(j.input); },
-                               &PeakLowJob::input_var, false),
-    filter_series_row<PeakLowJob>("Output", [](PeakLowJob& j) { return TextOut(j.output); },
-                               &PeakLowJob::output_var, true),
-    peak_series_row("OutputPeak", [](PeakLowJob& j) { return TextOut(j.OutputPeak); }, &PeakLowJob::peak_var),
-    peak_series_row("OutputdtAn", [](PeakLowJob& j) { return TextOut(j.OutputdtAn); }, &PeakLowJob::dtan_var),
-    peak_series_row("OutputdtAb", [](PeakLowJob& j) { return TextOut(j.OutputdtAb); }, &PeakLowJob::dtab_var),
-    filter_row<PeakLowJob>({.key = "Key",
-                            .kind = AttrKind::STRING,
-                            .target = {.text = [](PeakLowJob& j) { return TextOut(j.Key); },
-                                       .variable = &PeakLowJob::key_var}}),
-    peak_number_row("Threshold", &PeakLowJob::Threshold, &PeakLowJob::threshold_var,
-                    " kann nicht gelesen werden! Es wird auf 0.0 gesetzt!",
-                    " ist nicht angegeben. Es wird auf 0.0 gesetzt!", "0.0"),
-    peak_number_row("FactorLowerRight", &PeakLowJob::FactorLowerRight, &PeakLowJob::lower_right_var,
-                    " kann nicht gelesen werden! Es wird auf 0.5 gesetzt!",
-                    " ist nicht angegeben. Es wird auf 0.5 gesetzt!", "0.5"),
-    peak_number_row("FactorLowerLeft", &PeakLowJob::FactorLowerLeft, &PeakLowJob::lower_left_var,
-                    " kann nicht gelesen werden! Es wird auf 0.5 gesetzt!",
-                    " ist nicht angegeben. Es wird auf 0.5 gesetzt!", "0.5"),
-    peak_number_row("FactorPeakLower", &PeakLowJob::FactorPeakLower, &PeakLowJob::peak_lower_var,
-                    " kann nicht gelesen werden! Es wird auf 1.25 gesetzt!",
-                    " ist nicht angegeben. Es wird auf 1.25 gesetzt!", "1.25"),
-    peak_number_row("FactorPeakPeak", &PeakLowJob::FactorPeakPeak, &PeakLowJob::peak_peak_var,
-                    " kann nicht gelesen werden! Es wird auf 1.25 gesetzt!",
-                    " ist nicht angegeben. Es wird auf 1.25 gesetzt!", "1.25"),
+    documented(filter_series_row<PeakLowJob>("Input", [](PeakLowJob& j) { return TextOut(j.input); },
+                                             &PeakLowJob::input_var, false),
+               "The task variable (`%n`) that names the binary series searched at each input element (read "
+               "whole, missing values kept); a literal file name is refused.",
+               {}, {}, "FILE"),
+    documented(filter_series_row<PeakLowJob>("Output", [](PeakLowJob& j) { return TextOut(j.output); },
+                                             &PeakLowJob::output_var, true),
+               "The task variable that names the peak-trough series written; when its value is empty, the "
+               "result goes to the work file `%<n>taskzreOut.tmp$`, which the variable then holds. The report "
+               "is written beside it.",
+               {}, {}, "FILE"),
+    documented(peak_series_row("OutputPeak", [](PeakLowJob& j) { return TextOut(j.OutputPeak); },
+                               &PeakLowJob::peak_var),
+               "A binary series of the events' peaks (date and value of each peak); empty or left out: not "
+               "written.",
+               {}, {}, "FILE"),
+    documented(peak_series_row("OutputdtAn", [](PeakLowJob& j) { return TextOut(j.OutputdtAn); },
+                               &PeakLowJob::dtan_var),
+               "A binary series of the events' rise times, the hours from the left trough to the peak, each "
+               "dated at its left trough; empty or left out: not written.",
+               {}, {}, "FILE"),
+    documented(peak_series_row("OutputdtAb", [](PeakLowJob& j) { return TextOut(j.OutputdtAb); },
+                               &PeakLowJob::dtab_var),
+               "A binary series of the events' fall times, the hours from the peak to the right trough, each "
+               "dated at its peak; empty or left out: not written.",
+               {}, {}, "FILE"),
+    documented(filter_row<PeakLowJob>({.key = "Key",
+                                       .kind = AttrKind::STRING,
+                                       .target = {.text = [](PeakLowJob& j) { return TextOut(j.Key); },
+                                                  .variable = &PeakLowJob::key_var}}),
+               "A name of the job's result; it is read and kept, and changes nothing in the result (a task "
+               "variable given here is not looked up)."),
+    documented(peak_number_row("Threshold", &PeakLowJob::Threshold, &PeakLowJob::threshold_var,
+                               " kann nicht gelesen werden! Es wird auf 0.0 gesetzt!",
+                               " ist nicht angegeben. Es wird auf 0.0 gesetzt!", "0.0"),
+               "An event starts only at a peak above this value: a value higher than the one before it, at least "
+               "as high as the one after it, and above `Threshold`.",
+               "the series' unit"),
+    documented(peak_number_row("FactorLowerRight", &PeakLowJob::FactorLowerRight, &PeakLowJob::lower_right_var,
+                               " kann nicht gelesen werden! Es wird auf 0.5 gesetzt!",
+                               " ist nicht angegeben. Es wird auf 0.5 gesetzt!", "0.5"),
+               "An event ends on the right only at a trough below this share of its peak (and where the series "
+               "has risen again by more than `FactorPeakLower` above that trough); smaller: longer events that "
+               "merge more rises. Below 0 draws a WARNING and is used as given.",
+               "share of the peak"),
+    documented(peak_number_row("FactorLowerLeft", &PeakLowJob::FactorLowerLeft, &PeakLowJob::lower_left_var,
+                               " kann nicht gelesen werden! Es wird auf 0.5 gesetzt!",
+                               " ist nicht angegeben. Es wird auf 0.5 gesetzt!", "0.5"),
+               "Walking back from the peak, the left trough (the start of the rise) is taken only below this "
+               "share of the event's reference peak (see `FactorPeakPeak`), where the value before it is more than "
+               "`FactorPeakLower` times higher. Below 0 "
+               "draws a WARNING and is used as given.",
+               "share of the peak"),
+    documented(peak_number_row("FactorPeakLower", &PeakLowJob::FactorPeakLower, &PeakLowJob::peak_lower_var,
+                               " kann nicht gelesen werden! Es wird auf 1.25 gesetzt!",
+                               " ist nicht angegeben. Es wird auf 1.25 gesetzt!", "1.25"),
+               "The rise factor: the series counts as rising again (so that a trough can end an event) when a "
+               "value is more than this factor times the trough before it. Below 0 draws a WARNING and is used "
+               "as given.",
+               "ratio"),
+    documented(peak_number_row("FactorPeakPeak", &PeakLowJob::FactorPeakPeak, &PeakLowJob::peak_peak_var,
+                               " kann nicht gelesen werden! Es wird auf 1.25 gesetzt!",
+                               " ist nicht angegeben. Es wird auf 1.25 gesetzt!", "1.25"),
+               "A higher peak inside an event becomes the point from which the left trough is searched only when "
+               "its rise above the event's lowest value exceeds this factor times the rise of the earlier peak; "
+               "larger: the left trough lies further back, before the earlier, smaller peak. Below 0 draws a "
+               "WARNING and is used as given.",
+               "ratio"),
 };
 static_assert(job_attributes_valid<PeakLowJob>(kPeakLowRows));
 
 // The rows PROCESS binds: the three further series, then the five numbers.
 constexpr std::span<const JobAttribute<PeakLowJob>> kPeakLowSeries = std::span(kPeakLowRows).subspan(2, 3);
 constexpr std::span<const JobAttribute<PeakLowJob>> kPeakLowNumbers = std::span(kPeakLowRows).subspan(6);
+
+constexpr JobDocEntry kPeakLowOutputs[] = {
+    {"Output",
+     "a [binary series](input-files/series-definitions.md#layout-of-a-binary-series) through the left trough, "
+     "the peak and the right trough of every event in event order (a right trough that is also the next event's "
+     "left trough stands once; overlapping events give dates out of order), in the unit of the input series."},
+    {"<Output>_Report.txt",
+     "beside the output file, named after it without its extension (for the work file "
+     "`%<n>taskzreOut_Report.txt` in the working folder): the lines `[TASK-SERVER]`, `Version=2.1.0`, "
+     "`REPORT= Zeitreihen-Scheitel-Tal-Auswertung`, two empty lines, the heads `Scheitel [m\xC2\xB3/s]` (whatever the "
+     "series' unit), "
+     "`Anlaufzeit [h]`, `Ablaufzeit [h]` and a rule, then one line per event: peak date (`DD.MM.YYYY HH:MM`) "
+     "and peak value, left-trough date and rise time in hours, right-trough date and fall time in hours, each "
+     "number in 10 columns with 2 decimals."},
+    {"OutputPeak, OutputdtAn, OutputdtAb",
+     "binary series of one value per event: the peaks (the series' unit), the rise times and the fall times "
+     "(hours)."},
+};
 
 constexpr JobKit<PeakLowJob> kPeakLowKit = {
     .jobs = peaklow_jobs,
@@ -127,6 +187,13 @@ constexpr JobKit<PeakLowJob> kPeakLowKit = {
     .section = &PeakLowJob::section,
     .attributes = kPeakLowRows,
     .process = [](int32_t id, const JobCall&) { return TFLTEXT_PROCESS(id); },
+    .doc = {.summary = "Finds the flood events of the binary series of each input element: each event is a peak "
+                       "with a trough on its left, where the rise begins, and one on its right, where the fall "
+                       "ends. `Threshold` and four shape factors decide what counts as a peak and where an event "
+                       "ends; a series without any event fails the job. It writes the series through the troughs "
+                       "and peaks, a report of the events and, when named, the peaks, rise times and fall times "
+                       "as series of their own.",
+            .outputs = kPeakLowOutputs},
 };
 using PeakLowLife = JobLife<PeakLowJob, kPeakLowKit>;
 

@@ -115,56 +115,118 @@ constexpr JobAttribute<PrepareJob> prep_math(JobAttribute<PrepareJob> row, std::
 using P = PrepareJob;
 
 constexpr JobAttribute<P> kPrepareRows[] = {
-    prep_variable({.key = "Input", .target = {.variable = &P::input_var}, .info_description = "Eingangszeitreihe"},
+    prep_variable({.key = "Input", .target = {.variable = &P::input_var}, .info_description = "Eingangszeitreihe",
+                   .doc = "The task variable (`%n`) that names the binary series to prepare at each input "
+                          "element; a literal file name is refused.",
+                   .doc_type = "FILE"},
                   "Attribute {Input} must be a variable!"),
     prep_variable({.key = "Output",
                    .target = {.variable = &P::output_var},
                    .output = true,
-                   .info_description = "Ergebniszeitreihe"},
+                   .info_description = "Ergebniszeitreihe",
+                   .doc = "The task variable that names the binary series written; when its value is empty at an "
+                          "input element, the result goes to the work file `%<n>taskzreOut<input>.tmp$`, which "
+                          "the variable then holds for later jobs.",
+                   .doc_type = "FILE"},
                   "Attribute {Output} must be a variable!"),
-    prep_row({.key = "Key", .target = {.text = [](P& j) { return TextOut(j.Key); }, .variable = &P::key_var}}, ""),
+    prep_row({.key = "Key", .target = {.text = [](P& j) { return TextOut(j.Key); }, .variable = &P::key_var},
+              .doc = "A name of the job's result; it is read and kept, and changes nothing in the result."}, ""),
     prep_row({.key = "StartDate",
               .target = {.text = [](P& j) { return TextOut(j.StartDate); }, .variable = &P::startdate_var},
-              .info_type = "DATE"},
+              .info_type = "DATE",
+              .doc = "The first date read (`DD.MM.YYYY HH:MM`); it must lie within the series, else the job "
+                     "fails. Empty: from the series' first value. With `TimeStep` the window starts at this date "
+                     "cut to the step unit, the lower parts taken from `TimeStepDate`.",
+              .doc_default = "the first value"},
              " Reading starts at the beginning of the time series!"),
     prep_row({.key = "EndDate",
               .target = {.text = [](P& j) { return TextOut(j.EndDate); }, .variable = &P::enddate_var},
-              .info_type = "DATE"},
+              .info_type = "DATE",
+              .doc = "The last date read (`DD.MM.YYYY HH:MM`); it must lie within the series, else the job fails."
+                     " Empty: to the series' last value.",
+              .doc_default = "the last value"},
              ""),
     prep_row({.key = "TimeMode",
               .target = {.text = [](P& j) { return TextOut(j.TimeMode); }, .variable = &P::timemode_var},
               .absent_value = "HYO",
-              .info_default = "HYO"},
+              .info_default = "HYO",
+              .doc = "The months whose values are kept in the main series (the linked series is not filtered); a "
+                     "word not listed fails the job.",
+              .doc_values = "ALL: every value\n"
+                            "JAN, FEB, MRZ, APR, MAI, JUN, JUL, AUG, SEP, OKT, NOV, DEZ: only the values of that "
+                            "month\n"
+                            "HYO: every value (hydrological year)\n"
+                            "KAL: every value (calendar year)\n"
+                            "SOM: May to October\n"
+                            "WIN: November to April"},
              " Is set to {HYO}!"),
     prep_row({.key = "TimeStepDate",
               .target = {.text = [](P& j) { return TextOut(j.TimeStepDate); }, .variable = &P::timestepdate_var},
               .absent_value = "01.11.1990 00:00",
               .info_type = "DATE",
-              .info_default = "01.11.1990 00:00"},
+              .info_default = "01.11.1990 00:00",
+              .doc = "The origin of the step grid: the parts of a step's start below `TimeStep`'s unit come from "
+                     "it (`01.11.1990 00:00` with `TimeStep=d` starts each day at 00:00, with `TimeStep=y` each "
+                     "year on 1 November). A text that is not a full valid date fails the job."},
              " Is set to : 01.11.1990 00:00"),
     prep_row({.key = "TimeStep",
-              .target = {.text = [](P& j) { return TextOut(j.TimeStep); }, .variable = &P::timestep_var}},
+              .target = {.text = [](P& j) { return TextOut(j.TimeStep); }, .variable = &P::timestep_var},
+              .doc = "The unit of the equidistant steps the series is turned into, each step's value formed from "
+                     "the stored values by `Interpretation` and dated at its start; empty, or a letter not "
+                     "listed: the stored values as they are. Letters are case-sensitive.",
+              .doc_values = "y: years\n"
+                            "m: months\n"
+                            "w: weeks\n"
+                            "d: days\n"
+                            "h: hours\n"
+                            "n: minutes\n"
+                            "s: seconds",
+              .doc_default = "empty: the stored values"},
              " Variable is not used!"),
     prep_row({.key = "MoveStep",
-              .target = {.text = [](P& j) { return TextOut(j.MoveStep); }, .variable = &P::movestep_var}},
+              .target = {.text = [](P& j) { return TextOut(j.MoveStep); }, .variable = &P::movestep_var},
+              .doc = "The unit by which every result date is moved, `MoveStepCount` times; empty: the dates stay."
+                     " A date that cannot be moved (a 31st into a shorter month) fails the job.",
+              .doc_values = "y: years\n"
+                            "m: months\n"
+                            "w: weeks\n"
+                            "d: days\n"
+                            "h: hours\n"
+                            "n: minutes\n"
+                            "s: seconds",
+              .doc_default = "empty: no shift"},
              " Variable is not used!"),
     prep_row({.key = "TimeStepCount",
               .kind = AttrKind::INT,
               .target = {.int4 = &P::TimeStepCount, .variable = &P::timestepcount_var},
               .absent_value = "1",
-              .info_type = "INTEGER"},
+              .info_type = "INTEGER",
+              .doc = "The number of `TimeStep` units in one output step (`TimeStep=h` with 6: six-hourly values);"
+                     " below 1: the stored values as they are.",
+              .doc_unit = "TimeStep units"},
              " Is set to 1!"),
     prep_row({.key = "MoveStepCount",
               .kind = AttrKind::INT,
               .target = {.int4 = &P::MoveStepCount, .variable = &P::movestepcount_var},
               .absent_value = "0",
-              .info_type = "INTEGER"},
+              .info_type = "INTEGER",
+              .doc = "How many `MoveStep` units every result date is moved; negative moves back.",
+              .doc_unit = "MoveStep units"},
              " Is set to 0!"),
     prep_row({.key = "Interpretation",
               .kind = AttrKind::INT2,
               .target = {.int2 = &P::Interpretation, .variable = &P::interpretation_var},
               .absent_value = "1",
-              .info_type = "INTEGER"},
+              .info_type = "INTEGER",
+              .doc = "How the main series is read between its time stamps: how a step of `TimeStep` is formed "
+                     "from the stored values (a rate as the time-weighted mean, an amount as the sum), and, with "
+                     "`ErrorMode=IGNORE`, that a missing amount of 5 becomes 0 rather than left out.",
+              .doc_values = "1: interpolation between the stamps (a rate)\n"
+                            "2: block to the right: a value holds from its stamp to the next (a rate)\n"
+                            "3: block to the left: a value holds over the interval that ends at its stamp (a "
+                            "rate)\n"
+                            "4: cumulative sum (an amount)\n"
+                            "5: sum per time step: the amount of the interval that ends at its stamp"},
              " Is set to 1=interpolation!"),
     prep_row({.key = "Factor",
               .kind = AttrKind::SNGL,
@@ -175,13 +237,19 @@ constexpr JobAttribute<P> kPrepareRows[] = {
                   series_warning(std::string(at.section) + ":Attribute {Factor} sets all values to 0!");
                 return true;
               },
-              .info_type = "REAL"},
+              .info_type = "REAL",
+              .doc = "Every valid value v becomes `Factor` * v^`Expo` + `AddValue` (the power first); missing "
+                     "values stay missing. A literal of magnitude below 1e-6 warns that every value becomes 0 "
+                     "(the `AddValue`).",
+              .doc_unit = "-"},
              " Is set to 1.0!"),
     prep_row({.key = "AddValue",
               .kind = AttrKind::SNGL,
               .target = {.sngl = &P::AddValue, .variable = &P::addvalue_var},
               .absent_value = "0.0",
-              .info_type = "REAL"},
+              .info_type = "REAL",
+              .doc = "The value added to every valid value after `Factor` and `Expo`.",
+              .doc_unit = "the series' unit"},
              " Is set to 0.0!"),
     prep_row({.key = "Expo",
               .kind = AttrKind::SNGL,
@@ -192,21 +260,39 @@ constexpr JobAttribute<P> kPrepareRows[] = {
                 series_error(expo_refused(at.section));
                 return false;
               },
-              .info_type = "REAL"},
+              .info_type = "REAL",
+              .doc = "The exponent every valid value is raised to before `Factor` and `AddValue`; 0 fails the "
+                     "job. A negative value with a fractional exponent gives no number.",
+              .doc_unit = "-"},
              " Is set to 1.0!"),
     prep_row({.key = "ErrorMode",
               .target = {.text = [](P& j) { return TextOut(j.ErrorMode); }, .variable = &P::errormode_var},
               .absent_value = "ORIGINAL",
-              .info_default = "ORIGINAL"},
+              .info_default = "ORIGINAL",
+              .doc = "What a missing value (-9999.999) of the series read becomes, with and without `TimeStep`; a"
+                     " word not listed fails the job.",
+              .doc_values = "ORIGINAL: stays missing in the result\n"
+                            "IGNORE: is left out (a missing amount of `Interpretation` 5 becomes 0)\n"
+                            "REPLACE: becomes `ErrorSubstitute`, which is then transformed like any value\n"
+                            "INTERPOLATION: the straight line between the valid values around it\n"
+                            "CANCEL: the job fails"},
              " Is set to ORIGINAL"),
     prep_row({.key = "ErrorSubstitute",
               .kind = AttrKind::SNGL,
               .target = {.sngl = &P::ErrorSubstitute, .variable = &P::errorsubstitute_var},
               .absent_value = "0.0",
-              .info_type = "REAL"},
+              .info_type = "REAL",
+              .doc = "The value that stands in for a missing value with `ErrorMode=REPLACE`; other modes do not "
+                     "use it.",
+              .doc_unit = "the series' unit"},
              " Is set to 0.0!"),
     prep_row({.key = "DateSource",
-              .target = {.text = [](P& j) { return TextOut(j.DateSource); }, .variable = &P::datesource_var}},
+              .target = {.text = [](P& j) { return TextOut(j.DateSource); }, .variable = &P::datesource_var},
+              .doc = "A binary series that marks periods for the combination with `MathZre`: first value 0, then "
+                     "per period a value 1 at its start date and a value 2 at its end date (an even count). "
+                     "Values inside a period are combined as mode 1, values outside as mode 2 (see `MathMode`). "
+                     "It needs `MathZre`; empty: every value is inside (mode 1).",
+              .doc_type = "FILE"},
              ""),
     // "?" stands for no linked series.
     prep_row({.key = "MathZre",
@@ -214,18 +300,47 @@ constexpr JobAttribute<P> kPrepareRows[] = {
               .check = [](P& j, const AttrContext&) {
                 if (j.mathzre_var == 0 && prep_trim(j.MathZre.view()) == "?") j.MathZre = Text512("");
                 return true;
-              }},
+              },
+              .doc = "A second, linked binary series combined value by value with the transformed main series by "
+                     "`MathMode`; value i of the main series meets value i + `MathZreLag` of the linked one, by "
+                     "position and not by date (both need the same step and start). Empty or `?`: no combination,"
+                     " and `MathMode`, `MathZreLag` and `MathInterpretation` are not read.",
+              .doc_type = "FILE"},
              ""),
     prep_math({.key = "MathMode",
                .target = {.text = [](P& j) { return TextOut(j.MathMode); }, .variable = &P::mathmode_var},
-               .info_list = "MathMode"},
+               .info_list = "MathMode",
+               .doc = "The operator that combines the transformed value x with the linked value m (m is 0 where "
+                      "the linked series has no value or a missing one); read only with `MathZre`, and a word not"
+                      " listed then fails the job. Mode 1 is a value inside a `DateSource` period (every value "
+                      "without `DateSource`), mode 2 outside; an operator that does not apply gives a missing "
+                      "value.",
+               .doc_values = "+: x + m\n"
+                             "-: x - m\n"
+                             "*: x * m\n"
+                             "/: x / m; missing when m is 0\n"
+                             "MAX: the larger of x and m\n"
+                             "MIN: the smaller of x and m\n"
+                             "REPLACE: mode 1 x, mode 2 m\n"
+                             "SQRT: mode 1 the square root of x; mode 2 that of m (of x when m is not positive); "
+                             "missing when neither is positive\n"
+                             "EXP: mode 1 m^x, mode 2 x^m\n"
+                             "<: when x > m, mode 1 x and mode 2 m; else 0\n"
+                             ">: when x < m, mode 1 x and mode 2 m; else 0\n"
+                             "<>: when x and m differ, mode 1 x and mode 2 m; else 0\n"
+                             "ERRORVALUE: missing where x is valid (a missing main value stays missing before any"
+                             " operator, so every result is missing)"},
               " ist nicht angegeben. Wird zu {leer} gesetzt"),
     prep_math({.key = "MathZreLag",
                .kind = AttrKind::INT,
                .target = {.int4 = &P::MathZreLag, .variable = &P::mathzrelag_var},
                .absent_value = "0",
                .info_type = "INTEGER",
-               .info_default = "0"},
+               .info_default = "0",
+               .doc = "The offset, in values, of the linked series against the main series (value i meets linked "
+                      "value i + lag); read only with `MathZre`. A lag of 1 or more needs `TimeStep` and "
+                      "`TimeStepCount`, else the job fails.",
+               .doc_unit = "values"},
               " ist nicht angegeben. Wird auf 0 gesetzt!"),
     prep_math({.key = "MathInterpretation",
                .kind = AttrKind::INT2,
@@ -233,7 +348,14 @@ constexpr JobAttribute<P> kPrepareRows[] = {
                .absent_value = "2",
                .info_type = "INTEGER",
                .info_default = "2",
-               .info_list = "MathInterpretation"},
+               .info_list = "MathInterpretation",
+               .doc = "How the linked series is read between its time stamps (as `Interpretation` for the main "
+                      "series); read only with `MathZre`.",
+               .doc_values = "1: interpolation\n"
+                             "2: block to the right\n"
+                             "3: block to the left\n"
+                             "4: cumulative sum\n"
+                             "5: sum per time step"},
               " ist nicht angegeben. Wird gesetzt zu: 2=BLOCK_RECHTS"),
 };
 static_assert(job_attributes_valid<P>(kPrepareRows));
@@ -491,6 +613,13 @@ void prep_info_lists(int32_t unit) {
   }
 }
 
+constexpr JobDocEntry kPrepareOutputs[] = {
+    {"Output",
+     "a [binary series](input-files/series-definitions.md#layout-of-a-binary-series) of the prepared values, in "
+     "the unit of the input series (changed by `Factor`, `Expo` and `AddValue`), with -9999.999 for a missing "
+     "value; it is removed before the job runs."},
+};
+
 constexpr JobKit<PrepareJob> kPrepareKit = {
     .jobs = prepare_jobs,
     .terminate = TZRE_TERMINATE,
@@ -505,6 +634,14 @@ constexpr JobKit<PrepareJob> kPrepareKit = {
     .info = {.keyword = "PREPARE",
              .description = "Zeitreihe aufbereiten: Zeitfenster, Zeitschritt, Saison, Transformation, Verkn\xFCpfung",
              .lists = prep_info_lists},
+    .doc = {.summary = "Prepares the binary series of each input element for later jobs: cuts it to a date window, "
+                       "can turn it into equidistant steps, keep the values of one month or season, transform "
+                       "every value (`Factor` * v^`Expo` + `AddValue`), combine it value by value with a linked "
+                       "series (inside or outside the periods of a date-source series) and shift its dates, and "
+                       "writes the result as a new binary series. The steps run in this order: the window read (with "
+                       "its steps and gaps), the season kept, the values transformed and combined, the dates "
+                       "shifted.",
+            .outputs = kPrepareOutputs},
 };
 using PrepareLife = JobLife<PrepareJob, kPrepareKit>;
 

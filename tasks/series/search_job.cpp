@@ -125,32 +125,91 @@ std::string search_head_braced(std::string_view s, std::string_view k, std::stri
 }
 
 constexpr JobAttribute<SearchJob> kSearchRows[] = {
-    filter_series_row<SearchJob>("Input", [](SearchJob& j) { return TextOut(j.input); },
-                               &SearchJob::input_var, false),
-    filter_series_row<SearchJob>("Output", [](SearchJob& j) { return TextOut(j.output); },
-                               &SearchJob::output_var, true),
-    search_text_row("Key", [](SearchJob& j) { return TextOut(j.Key); }, &SearchJob::key_var,
-                    filter_tail(" ist nicht angegeben."), ""),
-    search_text_row("DateSource", [](SearchJob& j) { return TextOut(j.DateSource); }, &SearchJob::datesource_var,
-                    filter_tail(" ist nicht angegeben und wird nicht verwendet!"), ""),
-    search_text_row("ReturnMode", [](SearchJob& j) { return TextOut(j.ReturnMode); }, &SearchJob::returnmode_var,
-                    filter_tail(" ist nicht angegeben und wird zu \"MEAN\" gesetzt!"), "MEAN"),
-    search_text_row("DateMode", [](SearchJob& j) { return TextOut(j.DateMode); }, &SearchJob::datemode_var,
-                    AttrText(search_head_braced, " ist nicht angegeben und wird zu {STARTTIME} gesetzt!"),
-                    "STARTTIME"),
-    search_text_row("ValueMode", [](SearchJob& j) { return TextOut(j.ValueMode); }, &SearchJob::valuemode_var,
-                    AttrText(search_head_braced, " ist nicht angegeben und wird zu {>} gesetzt!"), ">"),
-    filter_row<SearchJob>({.key = "DeltaTime_h",
-                           .kind = AttrKind::INT,
-                           .target = {.int4 = &SearchJob::DeltaTime_h, .variable = &SearchJob::deltatime_var},
-                           .not_found = filter_tail(" ist nicht angegeben. Wird auf 1 gesetzt!"),
-                           .absent_value = "1"}),
+    documented(filter_series_row<SearchJob>("Input", [](SearchJob& j) { return TextOut(j.input); },
+                                            &SearchJob::input_var, false),
+               "The task variable (`%n`) that names the target series, the binary series searched in the "
+               "windows at each input element; a literal file name is refused.",
+               {}, {}, "FILE"),
+    documented(filter_series_row<SearchJob>("Output", [](SearchJob& j) { return TextOut(j.output); },
+                                            &SearchJob::output_var, true),
+               "The task variable that names the result series written; when its value is empty, the result "
+               "goes to the work file `%<n>taskzreOut.tmp$`, which the variable then holds. The report is "
+               "written beside it.",
+               {}, {}, "FILE"),
+    documented(search_text_row("Key", [](SearchJob& j) { return TextOut(j.Key); }, &SearchJob::key_var,
+                               filter_tail(" ist nicht angegeben."), ""),
+               "A name written into the report's `Identifikation` line; it changes no value."),
+    documented(search_text_row("DateSource", [](SearchJob& j) { return TextOut(j.DateSource); },
+                               &SearchJob::datesource_var,
+                               filter_tail(" ist nicht angegeben und wird nicht verwendet!"), ""),
+               "The binary series whose records define the windows (see `DateMode`), read whole. Empty or left "
+               "out: no window is searched, the report has no data lines and the job fails at the write of its "
+               "empty result.",
+               {}, {}, "FILE"),
+    documented(search_text_row("ReturnMode", [](SearchJob& j) { return TextOut(j.ReturnMode); },
+                               &SearchJob::returnmode_var,
+                               filter_tail(" ist nicht angegeben und wird zu \"MEAN\" gesetzt!"), "MEAN"),
+               "The value each window gives from the valid values of the target series dated within it, with "
+               "the date it is written at; any other word (also in lower case) warns and is taken as `MEAN`.",
+               {},
+               "MAX: the largest value, at the first record that holds it (-3.4028235E+38 when the window holds "
+               "no valid value)\n"
+               "MIN: the smallest value, at the first record that holds it (+3.4028235E+38 when none)\n"
+               "MEAN: the mean, at the first valid record (0 when none)\n"
+               "SUM: the sum, at the last valid record (0 when none)\n"
+               "FIRST: the first valid value, at its date (0 when none)\n"
+               "LAST: the last valid value, at its date (0 when none)"),
+    documented(search_text_row("DateMode", [](SearchJob& j) { return TextOut(j.DateMode); },
+                               &SearchJob::datemode_var,
+                               AttrText(search_head_braced, " ist nicht angegeben und wird zu {STARTTIME} gesetzt!"),
+                               "STARTTIME"),
+               "How the date source makes the windows; any other word warns and is taken as `STARTTIME`.", {},
+               "STARTTIME: every record of the date source starts a window of `DeltaTime_h` hours\n"
+               "STARTEND: a window runs from a record where the date source's value changes sign in the "
+               "direction of `ValueMode` to the next record"),
+    documented(search_text_row("ValueMode", [](SearchJob& j) { return TextOut(j.ValueMode); },
+                               &SearchJob::valuemode_var,
+                               AttrText(search_head_braced, " ist nicht angegeben und wird zu {>} gesetzt!"), ">"),
+               "With `DateMode=STARTEND` only: which sign change of the date source starts a window (a missing "
+               "value counts as negative). Any other text logs an ERROR and finds no window.",
+               {},
+               ">, >=, <>: a record at or above 0 followed by one below 0\n"
+               "<, <=: a record below 0 followed by one at or above 0"),
+    documented(filter_row<SearchJob>({.key = "DeltaTime_h",
+                                      .kind = AttrKind::INT,
+                                      .target = {.int4 = &SearchJob::DeltaTime_h,
+                                                 .variable = &SearchJob::deltatime_var},
+                                      .not_found = filter_tail(" ist nicht angegeben. Wird auf 1 gesetzt!"),
+                                      .absent_value = "1"}),
+               "With `DateMode=STARTTIME`: the length of each window, from the date-source record's date to that "
+               "date plus this many hours (both ends included); 0 takes only a record dated exactly at the start, "
+               "a negative length finds no value.",
+               "h"),
 };
 static_assert(job_attributes_valid<SearchJob>(kSearchRows));
 
 }  // namespace
 
 namespace {
+
+constexpr JobDocEntry kSearchOutputs[] = {
+    {"Output",
+     "a [binary series](input-files/series-definitions.md#layout-of-a-binary-series) of one value per window at "
+     "the date `ReturnMode` gives, in the unit of the target series. With `STARTTIME` every date-source record "
+     "has its entry (a window that was not evaluated: the window start and -9999.999); with `STARTEND` only the "
+     "windows found."},
+    {"<Output>_Report.txt",
+     "beside the output file, named after it without its extension (for the work file "
+     "`%<n>taskzreOut_Report.txt` in the working folder): the lines `[TASK-SERVER]`, `Version=2.1.0`, "
+     "`REPORT= Filtern von Zeitreihenwerten nach gegebenen Kriterien`, two empty lines, the settings "
+     "(`Identifikation` the `Key`, `Zeireihe(Ziel)` the target series, `Zeitfenster [h]` `DeltaTime_h` or "
+     "`variabel`, `Ausgabe Wert(Ziel)` the `ReturnMode`, `Zeitreihe(Quelle)` the date source), an empty line, "
+     "the column heads and one line per window, fields separated by `;`: window start and end "
+     "(`DD.MM.YYYY HH:MM`), the date source's value at the start, the result's date and value (3 decimals, "
+     "16 columns; a value that does not fit, such as the +-3.4028235E+38 of an empty `MAX` or `MIN` window, "
+     "shows asterisks) and `FehlerNr.`: 0 for a window evaluated, -103 for a start before the target series' "
+     "first record, -104 after its last."},
+};
 
 constexpr JobKit<SearchJob> kSearchKit = {
     .jobs = search_jobs,
@@ -163,6 +222,13 @@ constexpr JobKit<SearchJob> kSearchKit = {
     .section = &SearchJob::section,
     .attributes = kSearchRows,
     .process = [](int32_t id, const JobCall&) { return TZSEARCH_PROCESS(id); },
+    .doc = {.summary = "Evaluates the binary series of each input element (the target series) in time windows "
+                       "that a second series, the date source, defines: each window gives one value of the target "
+                       "series (maximum, minimum, mean, sum, first or last valid value) with its date. It writes "
+                       "the values as a new binary series, one per window, and a report that lists every window. "
+                       "Missing values (-9999.999) are passed over; a window whose start lies outside the target "
+                       "series warns and is not evaluated.",
+            .outputs = kSearchOutputs},
 };
 using SearchLife = JobLife<SearchJob, kSearchKit>;
 

@@ -59,56 +59,126 @@ constexpr std::string_view kHighNotRead = " kann nicht gelesen werden! Wird auf 
 constexpr std::string_view kHighNotFound = " ist nicht angegeben. Wird auf unendlich gesetzt!";
 
 constexpr JobAttribute<ThresholdJob> kThresholdRows[] = {
-    filter_series_row<ThresholdJob>("Input", [](ThresholdJob& j) { return TextOut(j.input); },
-                               &ThresholdJob::input_var, false),
-    filter_series_row<ThresholdJob>("Output", [](ThresholdJob& j) { return TextOut(j.output); },
-                               &ThresholdJob::output_var, true),
-    filter_row<ThresholdJob>({.key = "Key",
-                              .kind = AttrKind::STRING,
-                              .target = {.text = [](ThresholdJob& j) { return TextOut(j.Key); },
-                                         .variable = &ThresholdJob::key_var}}),
-    filter_row<ThresholdJob>({.key = "ThresholdLow",
+    documented(filter_series_row<ThresholdJob>("Input", [](ThresholdJob& j) { return TextOut(j.input); },
+                                               &ThresholdJob::input_var, false),
+               "The task variable (`%n`) that names the binary series filtered at each input element (read "
+               "whole; a missing value -9999.999 takes part in the comparisons as that number); a literal file "
+               "name is refused.",
+               {}, {}, "FILE"),
+    documented(filter_series_row<ThresholdJob>("Output", [](ThresholdJob& j) { return TextOut(j.output); },
+                                               &ThresholdJob::output_var, true),
+               "The task variable that names the result series written; when its value is empty, the result "
+               "goes to the work file `%<n>taskzreOut.tmp$`, which the variable then holds.",
+               {}, {}, "FILE"),
+    documented(filter_row<ThresholdJob>({.key = "Key",
+                                         .kind = AttrKind::STRING,
+                                         .target = {.text = [](ThresholdJob& j) { return TextOut(j.Key); },
+                                                    .variable = &ThresholdJob::key_var}}),
+               "A name of the job's result; it is read and kept, and changes nothing in the result (a task "
+               "variable given here is not looked up)."),
+    documented(filter_row<ThresholdJob>({.key = "ThresholdLow",
                               .kind = AttrKind::SNGL,
                               .target = {.sngl = &ThresholdJob::ThresholdLow, .variable = &ThresholdJob::low_var},
                               .not_read = filter_tail(kLowNotRead),
                               .not_found = filter_tail(kLowNotFound),
                               .absent_value = "0.0"}),
-    filter_row<ThresholdJob>({.key = "ThresholdHigh",
+               "The threshold of `<`, `<=`, `>=` and `>`, and the lower bound of `<>`.", "the series' unit"),
+    documented(filter_row<ThresholdJob>({.key = "ThresholdHigh",
                               .kind = AttrKind::SNGL,
                               .target = {.sngl = &ThresholdJob::ThresholdHigh, .variable = &ThresholdJob::high_var},
                               .not_read = filter_tail(kHighNotRead),
                               .not_found = filter_tail(kHighNotFound),
                               .absent_value = "1.0E15"}),
-    filter_row<ThresholdJob>({.key = "Interpretation",
+               "The upper bound of `<>` (a WARNING when it is not above `ThresholdLow`); the other comparisons do "
+               "not use it. Left out: 1.0E15, no upper bound.",
+               "the series' unit"),
+    documented(filter_row<ThresholdJob>({.key = "Interpretation",
                               .kind = AttrKind::INT2,
                               .target = {.int2 = &ThresholdJob::Interpretation,
                                          .variable = &ThresholdJob::interpretation_var},
                               .not_found = filter_tail(" ist nicht angegeben. Wird gesetzt zu \"1=Interpolieren\""),
                               .absent_value = "1"}),
-    filter_row<ThresholdJob>({.key = "ValueMode",
+               "How the series runs between its values: with 1 the points where it crosses a threshold are "
+               "found by linear interpolation between two stored values and put into the result.", {},
+               "1: interpolation: crossing points are inserted\n"
+               "4: cumulative sum: no result at all (the job fails with its WARNING `Keine Werte in Zeitreihe`)\n"
+               "any other: each value by itself, no crossings (an `INTERSECT` return then finds no point)"),
+    documented(filter_row<ThresholdJob>({.key = "ValueMode",
                               .kind = AttrKind::STRING,
                               .target = {.text = [](ThresholdJob& j) { return TextOut(j.ValueMode); },
                                          .variable = &ThresholdJob::valuemode_var},
                               .not_found = filter_tail(" ist nicht angegeben. Wird auf (0=alle Werte) gesetzt!")}),
-    filter_row<ThresholdJob>({.key = "ReturnMode",
+               "The comparison that makes a value valid; the words are exact (case and blanks count). A valid "
+               "value of `>`, `>=` and `<>` becomes its distance above `ThresholdLow`, one that fails becomes 0 "
+               "(above `ThresholdHigh`: the band's width); under `<` and `<=` a valid value stays and one that "
+               "fails becomes `ThresholdLow` (see `KeepOriginalValues`, `ShowDirection`, `KeepValidOnly`).",
+               {},
+               "<: valid below ThresholdLow\n"
+               "<=: valid at or below ThresholdLow\n"
+               ">=: valid at or above ThresholdLow\n"
+               ">: valid above ThresholdLow\n"
+               "<>: valid between ThresholdLow and ThresholdHigh\n"
+               "any other, or left out: every value valid and kept as it is", {}, "none: every value"),
+    documented(filter_row<ThresholdJob>({.key = "ReturnMode",
                               .kind = AttrKind::STRING,
                               .target = {.text = [](ThresholdJob& j) { return TextOut(j.ReturnMode); },
                                          .variable = &ThresholdJob::returnmode_var},
                               .not_found = filter_tail(" ist nicht angegeben. Alle Werte werden zurueckgegeben!"),
                               .absent_value = "MEAN"}),
-    thd_switch_row("KeepOriginalValues", AttrKind::BOOL, &ThresholdJob::KeepOriginalValues,
-                   &ThresholdJob::keeporiginal_var, " ist nicht angegeben. Wird gesetzt zu \"0=FALSE\"", "0"),
-    thd_switch_row("ShowDirection", AttrKind::BOOL, &ThresholdJob::ShowDirection, &ThresholdJob::showdirection_var,
-                   " ist nicht angegeben. Wird gesetzt zu \"0=FALSE\"", "0"),
-    thd_switch_row("KeepValidOnly", AttrKind::BOOL, &ThresholdJob::KeepValidOnly, &ThresholdJob::keepvalid_var,
-                   " ist nicht angegeben. Wird gesetzt zu \"0=FALSE\"", "0"),
-    thd_switch_row("DateIncreasing", AttrKind::BOOL_NONZERO, &ThresholdJob::DateIncreasing,
-                   &ThresholdJob::dateincreasing_var, " ist nicht angegeben. Wird gesetzt zu \"1=TRUE\"", "1"),
+               "Which points the result holds and what they carry: a list of items separated by `|`, of which the "
+               "first decides; a second item `DURATION` or `COUNT` after an `INTERSECT` word sets the value, and "
+               "the item after a `DURATION` the unit of the durations (`y`, `m`, `w`, `d`, `h`, `n`, `s`; "
+               "default `h`), e.g. `INTERSECT|DURATION|d`.",
+               {},
+               "INTERSECT: only the crossing points (and, with interpolation, the first value); with `|DURATION` "
+               "each downward crossing carries the time since the point before it, every other point 0; with "
+               "`|COUNT` each point 1\n"
+               "INTERSECT_UP: only the upward crossings; with `|DURATION` each point but the first carries the "
+               "time since the one before\n"
+               "INTERSECT_DOWN: only the downward crossings, likewise\n"
+               "COUNT: every point, 1 where valid and 0 where not\n"
+               "DURATION: every point, the time since the point before it (0 for the first)\n"
+               "MEAN, or any other word: every point with its filtered value"),
+    documented(thd_switch_row("KeepOriginalValues", AttrKind::BOOL, &ThresholdJob::KeepOriginalValues,
+                              &ThresholdJob::keeporiginal_var, " ist nicht angegeben. Wird gesetzt zu \"0=FALSE\"",
+                              "0"),
+               "Whether the result carries the input values (and the threshold at a crossing) in place of the "
+               "distances to `ThresholdLow` and the replacements of `ValueMode`.", {},
+               "0 or below: distances and replacements\n"
+               "1 or above: the input values; `ShowDirection` is then ignored, with a WARNING"),
+    documented(thd_switch_row("ShowDirection", AttrKind::BOOL, &ThresholdJob::ShowDirection,
+                              &ThresholdJob::showdirection_var, " ist nicht angegeben. Wird gesetzt zu \"0=FALSE\"",
+                              "0"),
+               "Whether the values become markers of the side of the threshold (with `Interpretation=1`, and for "
+               "`>`, `>=` and `<>` also without it).", {},
+               "0 or below: the values\n"
+               "1 or above: +1 on the upper side and at an upward crossing, -1 on the lower side and at a downward "
+               "crossing, 0 at a stored value just after a crossing"),
+    documented(thd_switch_row("KeepValidOnly", AttrKind::BOOL, &ThresholdJob::KeepValidOnly,
+                              &ThresholdJob::keepvalid_var, " ist nicht angegeben. Wird gesetzt zu \"0=FALSE\"", "0"),
+               "Whether a value that fails the comparison becomes 0 and starts no crossing.", {},
+               "0 or below: a failing value is replaced as `ValueMode` says\n"
+               "1 or above: a failing value becomes 0, no crossing from it"),
+    documented(thd_switch_row("DateIncreasing", AttrKind::BOOL_NONZERO, &ThresholdJob::DateIncreasing,
+                              &ThresholdJob::dateincreasing_var, " ist nicht angegeben. Wird gesetzt zu \"1=TRUE\"",
+                              "1"),
+               "Whether the result's dates are forced to rise: a point less than one second after the one before "
+               "it is moved to one second after it (a crossing that falls on a stored date).", {},
+               "0: the dates stay, equal dates possible\n"
+               "any other integer: dates rise by at least one second"),
 };
 static_assert(job_attributes_valid<ThresholdJob>(kThresholdRows));
 
 // The rows PROCESS binds: the thresholds and everything after them.
 constexpr std::span<const JobAttribute<ThresholdJob>> kThresholdBound = std::span(kThresholdRows).subspan(3);
+
+constexpr JobDocEntry kThresholdOutputs[] = {
+    {"Output",
+     "a [binary series](input-files/series-definitions.md#layout-of-a-binary-series) of the result points in "
+     "date order: stored dates and crossing dates, with values in the series' unit, or counts (0/1), side "
+     "markers (+1/-1) or durations in the unit `ReturnMode` names, as `ReturnMode`, `KeepOriginalValues` and "
+     "`ShowDirection` say."},
+};
 
 constexpr JobKit<ThresholdJob> kThresholdKit = {
     .jobs = threshold_jobs,
@@ -121,6 +191,12 @@ constexpr JobKit<ThresholdJob> kThresholdKit = {
     .section = &ThresholdJob::section,
     .attributes = kThresholdRows,
     .process = [](int32_t id, const JobCall&) { return TFLTTHD_PROCESS(id); },
+    .doc = {.summary = "Filters the binary series of each input element against a threshold (or a band of two) "
+                       "and writes the result as a new binary series: the values that pass the comparison (the "
+                       "others replaced), the times at which the series crosses a threshold (by linear "
+                       "interpolation between two stored values), the durations between crossings, or 0/1 markers "
+                       "of validity. A filter that yields no point fails the job with a WARNING.",
+            .outputs = kThresholdOutputs},
 };
 using ThresholdLife = JobLife<ThresholdJob, kThresholdKit>;
 
