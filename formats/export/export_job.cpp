@@ -99,7 +99,10 @@ constexpr JobAttribute<ExportJob> kExportAttributes[] = {
      .info_mark = "%",
      .info_type = "STRING",
      .info_description = "Schluesselwort zum Einlesen und zur Identifikation",
-     .info_group = "Allgemein"},
+     .info_group = "Allgemein",
+     .doc = "The series' name where a format writes one: the station text of `REG` (its first four characters) "
+            "and `M_D` (its first five), the section name of `QUELIXVAR` without header information; the other "
+            "formats do not write it."},
     {.key = "Input",
      .kind = AttrKind::VARIABLE,
      .target = {.text = [](ExportJob& j) { return TextOut(j.Input); }, .variable = &ExportJob::Input_var},
@@ -108,7 +111,10 @@ constexpr JobAttribute<ExportJob> kExportAttributes[] = {
      .info_mark = "%",
      .info_type = "FILE",
      .info_description = "Datei, die importiert werden soll",
-     .info_group = "Ein-/Ausgabe"},
+     .info_group = "Ein-/Ausgabe",
+     .doc = "The task variable (`%n`) that names the binary series exported at each input element; a literal file"
+            " name is refused.",
+     .doc_type = "FILE"},
     {.key = "Output",
      .kind = AttrKind::VARIABLE,
      .target = {.text = [](ExportJob& j) { return TextOut(j.Output); },
@@ -119,7 +125,10 @@ constexpr JobAttribute<ExportJob> kExportAttributes[] = {
      .info_mark = "%",
      .info_type = "FILE",
      .info_description = "Ausgabe-Datei im Fremd-Format",
-     .info_group = "Ein-/Ausgabe"},
+     .info_group = "Ein-/Ausgabe",
+     .doc = "The task variable that names the file written at each input element (an empty value fails the job); "
+            "without `Append` the file is written anew, and an export that fails leaves none of it.",
+     .doc_type = "FILE"},
     {.key = "OutputFormat",
      .kind = AttrKind::STRING,
      .target = {.text = [](ExportJob& j) { return TextOut(j.OutputFormat); },
@@ -127,7 +136,11 @@ constexpr JobAttribute<ExportJob> kExportAttributes[] = {
      .info_mark = "N",
      .info_type = "STRING",
      .info_description = "Format fuer die Ausgabe",
-     .info_group = "Ein-/Ausgabe"},
+     .info_group = "Ein-/Ausgabe",
+     .doc = "The format word of the file written (exact, capitals count): `ZRE`, `UVF`, `M_D`, `REG`, `MER`, "
+            "`AQZ`, `SET`, `FEWS`, `QUELIXVAR`, `URBS`, `BIN` or `HYD`, each described in [export-"
+            "formats](export-formats.md). Any other word fails the job with an ERROR naming the words it writes.",
+     .doc_default = "none: the job fails"},
     {.key = "UseHeaderInfo",
      .kind = AttrKind::BOOL,
      .target = {.boolean = &ExportJob::UseHeaderInfo, .variable = &ExportJob::UseHeaderInfo_var},
@@ -136,7 +149,12 @@ constexpr JobAttribute<ExportJob> kExportAttributes[] = {
      .info_type = "BOOL",
      .info_default = "0",
      .info_description = "Soll eine HeaderInfo-Datei verwendet werden [0/1]",
-     .info_group = "Ein-/Ausgabe"},
+     .info_group = "Ein-/Ausgabe",
+     .doc = "Whether the head of the format is taken from the series' header information in `HeaderInfoFile`: "
+            "required by `FEWS` (location, parameter, step, unit, station, missing value, zone), and with "
+            "`QUELIXVAR` the section is named by its `ExchangeId` in place of `Key`.",
+     .doc_values = "0: no header information read (`FEWS` then fails)\n"
+                   "1: read from `HeaderInfoFile` (an empty one fails the job)"},
     {.key = "HeaderInfoFile",
      .kind = AttrKind::STRING,
      .target = {.text = [](ExportJob& j) { return TextOut(j.HeaderInfoFile); },
@@ -144,7 +162,10 @@ constexpr JobAttribute<ExportJob> kExportAttributes[] = {
      .info_mark = "N",
      .info_type = "STRING",
      .info_description = "HeaderInfo-Datei",
-     .info_group = "Ein-/Ausgabe"},
+     .info_group = "Ein-/Ausgabe",
+     .doc = "The header information file read with `UseHeaderInfo=1`, usually the input series' name with "
+            "`.BININFO` ([header-information](input-files/header-information.md)).",
+     .doc_type = "FILE"},
     {.key = "StartDate",
      .kind = AttrKind::STRING,
      .target = {.text = [](ExportJob& j) { return TextOut(j.StartDate); },
@@ -153,7 +174,10 @@ constexpr JobAttribute<ExportJob> kExportAttributes[] = {
      .info_type = "DATE",
      .info_default = "01.01.1901 00:00",
      .info_description = "Datum fuer Beginn des Exports (leer=ab Anfang)",
-     .info_group = "Berechnung"},
+     .info_group = "Berechnung",
+     .doc = "The first date exported (`DD.MM.YYYY HH:MM`); empty or not a valid date: from the start of the "
+            "series, with a WARNING.",
+     .doc_default = "the start of the series"},
     {.key = "EndDate",
      .kind = AttrKind::STRING,
      .target = {.text = [](ExportJob& j) { return TextOut(j.EndDate); },
@@ -162,7 +186,10 @@ constexpr JobAttribute<ExportJob> kExportAttributes[] = {
      .info_type = "DATE",
      .info_default = "01.01.2099 00:00",
      .info_description = "Datum fuer Ende des Exports (leer=bis Ende)",
-     .info_group = "Berechnung"},
+     .info_group = "Berechnung",
+     .doc = "The last date exported (`DD.MM.YYYY HH:MM`); empty or not a valid date: to the end of the series, "
+            "with a WARNING.",
+     .doc_default = "the end of the series"},
     {.key = "Factor",
      .kind = AttrKind::SNGL,
      .target = {.sngl = &ExportJob::Factor, .variable = &ExportJob::Factor_var},
@@ -174,7 +201,9 @@ constexpr JobAttribute<ExportJob> kExportAttributes[] = {
      .info_type = "SNGL",
      .info_default = "1.0",
      .info_description = "Faktor mit dem die Werte multipliziert werden",
-     .info_group = "Berechnung"},
+     .info_group = "Berechnung",
+     .doc = "Every valid value v becomes `Factor` * v^`Expo` + `AddValue` before it is written (the power first);"
+            " a missing value stays missing. A literal of magnitude below 1e-6 warns that every value becomes 0."},
     {.key = "AddValue",
      .kind = AttrKind::SNGL,
      .target = {.sngl = &ExportJob::AddValue, .variable = &ExportJob::AddValue_var},
@@ -185,7 +214,9 @@ constexpr JobAttribute<ExportJob> kExportAttributes[] = {
      .info_type = "SNGL",
      .info_default = "0.0",
      .info_description = "Faktor mit dem die Werte addiert werden",
-     .info_group = "Ein-/Ausgabe"},
+     .info_group = "Ein-/Ausgabe",
+     .doc = "The value added to every valid value after `Factor` and `Expo`.",
+     .doc_unit = "the series' unit"},
     {.key = "Expo",
      .kind = AttrKind::SNGL,
      .target = {.sngl = &ExportJob::Expo, .variable = &ExportJob::Expo_var},
@@ -197,7 +228,9 @@ constexpr JobAttribute<ExportJob> kExportAttributes[] = {
      .info_type = "SNGL",
      .info_default = "1.0",
      .info_description = "Exponent mit dem die Werte veraendert werden",
-     .info_group = "Ein-/Ausgabe"},
+     .info_group = "Ein-/Ausgabe",
+     .doc = "The exponent every valid value is raised to before `Factor` and `AddValue`; a literal below 0 fails "
+            "the job."},
     {.key = "TimeStep",
      .kind = AttrKind::STRING,
      .target = {.text = [](ExportJob& j) { return TextOut(j.TimeStep); },
@@ -208,7 +241,18 @@ constexpr JobAttribute<ExportJob> kExportAttributes[] = {
      .info_default = "Tag(e)",
      .info_list = "EXPORT+TimeStep",
      .info_description = "Zeitschrittweite bei Umwandlung in konstante Zeitschritte",
-     .info_group = "Berechnung"},
+     .info_group = "Berechnung",
+     .doc = "The unit of the constant steps the series is turned into before it is written (`TimeStepCount` units"
+            " each, the series taken as interpolated between its values whatever `Interpretation` says); empty, a"
+            " letter not listed, or `TimeStepCount` below 1: the stored values.",
+     .doc_values = "y: years\n"
+                   "m: months\n"
+                   "w: weeks\n"
+                   "d: days\n"
+                   "h: hours\n"
+                   "n: minutes\n"
+                   "s: seconds",
+     .doc_default = "empty: the stored values"},
     {.key = "TimeStepCount",
      .kind = AttrKind::INT,
      .target = {.int4 = &ExportJob::TimeStepCount, .variable = &ExportJob::TimeStepCount_var},
@@ -218,7 +262,9 @@ constexpr JobAttribute<ExportJob> kExportAttributes[] = {
      .info_type = "INT",
      .info_default = "1",
      .info_description = "Anzahl der Zeitschrittweiten f\xFCr konstante Zeitschritte",
-     .info_group = "Berechnung"},
+     .info_group = "Berechnung",
+     .doc = "The number of `TimeStep` units in one step.",
+     .doc_unit = "TimeStep units"},
     {.key = "DecimalOut",
      .kind = AttrKind::INT,
      .target = {.int4 = &ExportJob::DecimalOut, .variable = &ExportJob::DecimalOut_var},
@@ -228,34 +274,77 @@ constexpr JobAttribute<ExportJob> kExportAttributes[] = {
      .info_type = "INT",
      .info_default = "3",
      .info_description = "Anzahl der Dezimalstellen bei der Ausgabe",
-     .info_group = "Ein-/Ausgabe"},
+     .info_group = "Ein-/Ausgabe",
+     .doc = "The decimal places of the values written by the formats that take them (`UVF`, `AQZ`, `FEWS`, "
+            "`QUELIXVAR`, the scaling of `M_D`; see [export-formats](export-formats.md)); a negative value keeps "
+            "what an earlier export set.",
+     .doc_default = "2"},
     {.key = "Append",
      .kind = AttrKind::BOOL,
      .target = {.boolean = &ExportJob::Append, .variable = &ExportJob::Append_var},
-     .not_found = not_found_and<kSetFalse>},
+     .not_found = not_found_and<kSetFalse>,
+     .doc = "Whether the file is extended rather than written anew: successive input elements (or tasks) collect "
+            "their series in one file; a `BIN` series is merged into the existing one, and a `FEWS` or "
+            "`QUELIXVAR` document gets a further series.",
+     .doc_values = "0: the file is written anew\n"
+                   "1: the series is added to the existing file (which is then not removed before the job runs)",
+     .doc_default = "0"},
     {.key = "Finalize",
      .kind = AttrKind::BOOL,
      .target = {.boolean = &ExportJob::Finalize, .variable = &ExportJob::Finalize_var},
-     .not_found = not_found_and<kSetTrue>},
+     .not_found = not_found_and<kSetTrue>,
+     .doc = "With `FEWS` and `QUELIXVAR`: whether the document is closed after this series; with `Append`, every "
+            "export but the last of a collected document sets it to 0.",
+     .doc_values = "1: the document is closed\n"
+                   "0: left open for a further series",
+     .doc_default = "1"},
     {.key = "ErrorWhenNoInput",
      .kind = AttrKind::BOOL,
      .target = {.boolean = &ExportJob::ErrorWhenNoInput, .variable = &ExportJob::ErrorWhenNoInput_var},
-     .not_found = not_found_and<kSetTrue>},
+     .not_found = not_found_and<kSetTrue>,
+     .doc = "What an input series that cannot be read, or holds no value in the period, does.",
+     .doc_values = "1: the job fails with an ERROR\n"
+                   "0: a WARNING, and the export is tried without values (which most formats answer with an "
+                   "ERROR; `QUELIXVAR` writes its placeholder line)",
+     .doc_default = "1"},
     {.key = "MultiVariant",
      .kind = AttrKind::BOOL,
      .target = {.boolean = &ExportJob::MultiVariant, .variable = &ExportJob::MultiVariant_var},
-     .not_found = not_found_and<kSetFalse>},
+     .not_found = not_found_and<kSetFalse>,
+     .doc = "With `QUELIXVAR`: the variant number written before each value of a section (a missing value gets "
+            "-1).",
+     .doc_values = "0: every value is variant 1\n"
+                   "1: the values are numbered 1, 2, 3 ...",
+     .doc_default = "0"},
     {.key = "Interpretation",
      .kind = AttrKind::INT,
      .target = {.int4 = &ExportJob::Interpretation, .variable = &ExportJob::Interpretation_var},
      .not_found = not_found_and<kInterpol>,
-     .read_error_goes_on = true},
+     .read_error_goes_on = true,
+     .doc = "How the input series' values hold between their dates; with `InterpretationTarget` it decides "
+            "whether the values are summed up or differenced before they are written (see "
+            "`InterpretationTarget`).",
+     .doc_values = "1: interpolation\n"
+                   "2: block to the right\n"
+                   "3: block to the left\n"
+                   "4: cumulative sum\n"
+                   "5: sum per time step",
+     .doc_default = "1"},
     {.key = "InterpretationTarget",
      .kind = AttrKind::INT,
      .target = {.int4 = &ExportJob::InterpretationTarget,
                               .variable = &ExportJob::InterpretationTarget_var},
      .not_found = not_found_and<kInterpol>,
-     .read_error_goes_on = true},
+     .read_error_goes_on = true,
+     .doc = "The interpretation the written values are to have: a rate (1, 2, 3) exported as 4 is written as its "
+            "running sum; a cumulative sum (4) exported as anything else is written as the differences between "
+            "its values (the first as it is); every other pair writes the values as they are.",
+     .doc_values = "1: interpolation\n"
+                   "2: block to the right\n"
+                   "3: block to the left\n"
+                   "4: cumulative sum\n"
+                   "5: sum per time step",
+     .doc_default = "1"},
     {.key = "HeaderLines",
      .kind = AttrKind::INT,
      .target = {.int4 = &ExportJob::HeaderLines, .variable = &ExportJob::HeaderLines_var},
@@ -265,13 +354,18 @@ constexpr JobAttribute<ExportJob> kExportAttributes[] = {
      .info_type = "INT",
      .info_default = "1",
      .info_description = "Anzahl der Kopfzeilen",
-     .info_group = "Ein-/Ausgabe"},
+     .info_group = "Ein-/Ausgabe",
+     .doc = "How many lines of the `StartHeader` block are written at the top of the file (not in `BIN`); a count"
+            " that differs from the block's lines is corrected to them with a WARNING. Left out: no header lines.",
+     .doc_default = "0"},
     // Read with the header block after the table.
     {.key = "StartHeader",
      .read = false,
      .info_type = "STRING",
      .info_description = "Eintrag der Kopfzeile(n)",
-     .info_group = "Ein-/Ausgabe"},
+     .info_group = "Ein-/Ausgabe",
+     .doc = "Begins the block of header lines: the lines after it, up to a line `EndHeader`, are the header lines"
+            " (see the section below); its own value is not used."},
 };
 
 static_assert(job_attributes_valid<ExportJob>(kExportAttributes));
@@ -672,7 +766,26 @@ bool TEXPORT_CLEAR_OUTPUTS(int32_t id, std::span<const std::string> inputs) {
 }
 
 // What the page of the job types says of EXPORT beside its rows.
-constexpr JobDoc<ExportJob> kExportDoc = {};
+constexpr JobDocEntry kExportSections[] = {
+    {"StartHeader ... EndHeader",
+     "the lines after the key `StartHeader=` in the job's section, up to a line `EndHeader` (at most 98; the end "
+     "of the file also ends them): the header lines, of which the first `HeaderLines` are written, each as it "
+     "stands, at the top of the file before the format's own head. A line that is a task variable (`%n`) is "
+     "replaced by that variable's value at each input element."},
+};
+constexpr JobDocEntry kExportOutputs[] = {
+    {"Output",
+     "the series in the format `OutputFormat` names ([export-formats](export-formats.md) gives each layout): the "
+     "header lines, the format's head, then the values over the period, transformed, in date order, a missing "
+     "value written as the format writes one."},
+};
+constexpr JobDoc<ExportJob> kExportDoc = {
+    .summary = "Writes the binary series of each input element into a foreign text or XML format (`OutputFormat`): "
+               "over a period, optionally on constant steps, with its values transformed (`Factor` * v^`Expo` + "
+               "`AddValue`, a running sum or differences for another interpretation) and with header lines of "
+               "the job's own. With `Append` the series of successive input elements are collected in one file.",
+    .sections = kExportSections,
+    .outputs = kExportOutputs};
 
 void TEXPORT_REFERENCE(JobReference& reference) {
   job_reference<ExportJob>(reference, kExportDoc, kExportAttributes);

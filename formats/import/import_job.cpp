@@ -103,57 +103,257 @@ constexpr Row described(Row row, InfoColumns info) {
   return row;
 }
 
+// A row with what the page of the job types says of it: what it does, its
+// unit, its values' meanings, and the type and default shown where the
+// row's own would mislead.
+constexpr Row documented(Row row, std::string_view doc, std::string_view unit = {}, std::string_view values = {},
+                         std::string_view type = {}, std::string_view shown_default = {}) {
+  row.doc = doc;
+  row.doc_unit = unit;
+  row.doc_values = values;
+  row.doc_type = type;
+  row.doc_default = shown_default;
+  return row;
+}
+
 constexpr Row kAttributes[] = {
-    described({.key = "Input",
+    documented(described({.key = "Input",
      .kind = AttrKind::STRING,
      .target = {.text = [](Job& j) { return TextOut(j.Input); }, .variable = &Job::v_Input},
      .mandatory = true,
      .not_found = not_a_variable}, {"%", "FILE", "", "", "Ein-/Ausgabe"}),
-    described({.key = "Output",
+               "The task variable (`%n`) that names the foreign file imported at each input element; a literal "
+               "file name is refused, a file that does not exist fails the job.",
+               {},
+               {},
+               "FILE"),
+    documented(described({.key = "Output",
      .kind = AttrKind::STRING,
      .target = {.text = [](Job& j) { return TextOut(j.Output); }, .variable = &Job::v_Output},
      .mandatory = true,
      .not_found = not_a_variable,
      .output = true}, {"%", "FILE", "", "", "Ein-/Ausgabe"}),
-    described(str("InputFormat", [](Job& j) { return TextOut(j.InputFormat); }, &Job::v_InputFormat), {"N", "STRING", "", "IMPORT+InputFormat", "Ein-/Ausgabe"}),
-    described(str("Key", [](Job& j) { return TextOut(j.Key); }, &Job::v_Key), {"%", "STRING", "", "", "Allgemein"}),
-    described(str("Exchange", [](Job& j) { return TextOut(j.Exchange); }, &Job::v_Exchange), {"N", "STRING", "", "", "Ein-/Ausgabe"}),
-    described({.key = "Interpretation",
+               "The task variable that names the binary series written; when its value is empty, the series goes "
+               "to the work file `%<n>taskimpOut.tmp$`, which the variable then holds for later jobs (and "
+               "`WriteHeaderInfo` is switched off with a WARNING).",
+               {},
+               {},
+               "FILE"),
+    documented(described(str("InputFormat", [](Job& j) { return TextOut(j.InputFormat); }, &Job::v_InputFormat), {"N", "STRING", "", "IMPORT+InputFormat", "Ein-/Ausgabe"}),
+               "The format of the file read, one of the words listed (exact, case-sensitive); a word not listed "
+               "fails the job with an ERROR naming the words there are. What each reader takes is told in the "
+               "README's Post-processing section.",
+               {},
+               "BIN: the system's binary series\n"
+               "ZRE: the system's ASCII series\n"
+               "UVF: UVF files\n"
+               "WEL: a result file: the series of the element `Key`, or with `Key=*` the whole file\n"
+               "WMX: a maxima file: the series of the element `Key`\n"
+               "ZRX: a ZRX file, the series `Exchange` (REXCHANGE)\n"
+               "ZRXP: a ZRXP file, the series `Exchange` (else the first)\n"
+               "FEWS: a PI XML time-series document, the series `Exchange` (`location|parameter`, else the first)\n"
+               "FEWSPARA: a PI XML parameters document, the boolean parameter `Exchange`\n"
+               "SCO: a column of the scenario result file, chosen by `Key` (needs `AutoDate=1`)\n"
+               "M_D, REG: five-minute rain series\n"
+               "MER: MER value lines with a status\n"
+               "DVW: DVWK daily groups\n"
+               "AQZ: AQZ files\n"
+               "GEO: the monthly binary files of a data logger (a file, or a folder ending in `/`)\n"
+               "SET: SET exchange records of the exchange number `Exchange`\n"
+               "IGN: IGM five-minute rain files\n"
+               "IGQ: IGM discharge files, one dated value per line\n"
+               "HMZ: `;` tables\n"
+               "TSP: TSP files\n"
+               "NIE: NIE daily station files\n"
+               "KLI: KLI daily station files, the column `Exchange`\n"
+               "MR: MR minute records\n"
+               "TXT: any text with the date and the value in given character columns (`StartRow`, `ColYearStart` "
+               "... `ColValueEnd`) or with generated dates (`AutoDate`)",
+               {},
+               "none: the job fails"),
+    documented(described(str("Key", [](Job& j) { return TextOut(j.Key); }, &Job::v_Key), {"%", "STRING", "", "", "Allgemein"}),
+               "Which element's series a result file gives: with `WEL` and `WMX` the element's key (with `WEL`, "
+               "`*` converts the whole result file into a binary result file, and no period, transformation or "
+               "step applies), with `SCO` the column; the other formats do not use it."),
+    documented(described(str("Exchange", [](Job& j) { return TextOut(j.Exchange); }, &Job::v_Exchange), {"N", "STRING", "", "", "Ein-/Ausgabe"}),
+               "Which series of a file that holds several is read: with `ZRX` and `ZRXP` compared with a block's "
+               "REXCHANGE (ZRXP also SNAME and SANR, without regard to case), with `FEWS` and `FEWSPARA` "
+               "`location|parameter`, with `SET` the exchange number (`1234 567890`), with `KLI` the column (a "
+               "whole number); empty: the first series. The other formats do not use it."),
+    documented(described({.key = "Interpretation",
      .kind = AttrKind::INT2,
      .target = {.int2 = &Job::Interpretation, .variable = &Job::v_Interpretation},
      .not_found = not_found_with<kInterpolation>}, {"N", "INT", "Interpolation", "IMPORT+Interpretation", "Berechnung"}),
-    described(str("StartDate", [](Job& j) { return TextOut(j.StartDate); }, &Job::v_StartDate, not_found_with<kFromStart>), {"N", "DATE", "", "", "Datum-Zeit"}),
-    described(str("EndDate", [](Job& j) { return TextOut(j.EndDate); }, &Job::v_EndDate, not_found_with<kToEnd>), {"N", "DATE", "", "", "Datum-Zeit"}),
-    described(sngl("Factor", &Job::Factor, &Job::v_Factor, not_read_with<kOne>, not_found_with<kOne>), {"N", "SNGL", "1.0", "", "Berechnung"}),
-    described(sngl("AddValue", &Job::AddValue, &Job::v_AddValue, not_read_with<kZero>, not_found_with<kZero>), {"N", "SNGL", "0.0", "", "Berechnung"}),
-    described(sngl("ErrorValue", &Job::ErrorValue, &Job::v_ErrorValue, not_read_with<kError>, not_found_with<kError>), {"N", "SNGL", "-777.0", "", "Freies Ascii-Format"}),
-    described(sngl("Expo", &Job::Expo, &Job::v_Expo, not_read_with<kOne>, not_found_with<kOne>), {"N", "SNGL", "1.0", "", "Berechnung"}),
-    described(str("TimeStep", [](Job& j) { return TextOut(j.TimeStep); }, &Job::v_TimeStep), {"N", "STRING", "Tag(e)", "IMPORT+TimeStep", "Datum-Zeit"}),
-    described(int4("TimeStepCount", &Job::TimeStepCount, &Job::v_TimeStepCount, not_found_with<kStepCount>), {"N", "INT", "1", "", "Datum-Zeit"}),
-    described(boolean("ErrorEqualDate", &Job::ErrorEqualDate, &Job::v_ErrorEqualDate, not_found_with<kTrueQuote>), {"N", "BOOL", "TRUE", "", "Berechnung"}),
-    described(int4("ColYearStart", &Job::ColYearStart, &Job::v_ColYearStart, not_found_with<kCol7>), {"N", "INT", "7", "", "Freies Ascii-Format"}),
-    described(int4("ColYearEnd", &Job::ColYearEnd, &Job::v_ColYearEnd, not_found_with<kCol10>), {"N", "INT", "10", "", "Freies Ascii-Format"}),
-    described(int4("ColMonthStart", &Job::ColMonthStart, &Job::v_ColMonthStart, not_found_with<kCol4>), {"N", "INT", "4", "", "Freies Ascii-Format"}),
-    described(int4("ColMonthEnd", &Job::ColMonthEnd, &Job::v_ColMonthEnd, not_found_with<kCol5>), {"N", "INT", "5", "", "Freies Ascii-Format"}),
-    described(int4("ColDayStart", &Job::ColDayStart, &Job::v_ColDayStart, not_found_with<kCol1>), {"N", "INT", "1", "", "Freies Ascii-Format"}),
-    described(int4("ColDayEnd", &Job::ColDayEnd, &Job::v_ColDayEnd, not_found_with<kCol2>), {"N", "INT", "2", "", "Freies Ascii-Format"}),
-    described(int4("ColHourStart", &Job::ColHourStart, &Job::v_ColHourStart, not_found_with<kCol12>), {"N", "INT", "12", "", "Freies Ascii-Format"}),
-    described(int4("ColHourEnd", &Job::ColHourEnd, &Job::v_ColHourEnd, not_found_with<kCol13>), {"N", "INT", "13", "", "Freies Ascii-Format"}),
-    described(int4("ColMinStart", &Job::ColMinStart, &Job::v_ColMinStart, not_found_with<kCol15>), {"N", "INT", "15", "", "Freies Ascii-Format"}),
-    described(int4("ColMinEnd", &Job::ColMinEnd, &Job::v_ColMinEnd, not_found_with<kCol16>), {"N", "INT", "16", "", "Freies Ascii-Format"}),
-    described(int4("ColSecStart", &Job::ColSecStart, &Job::v_ColSecStart, not_found_with<kAbsent>), {"N", "INT", "0", "", "Freies Ascii-Format"}),
-    described(int4("ColSecEnd", &Job::ColSecEnd, &Job::v_ColSecEnd, not_found_with<kAbsent>), {"N", "INT", "0", "", "Freies Ascii-Format"}),
-    described(int4("ColValueStart", &Job::ColValueStart, &Job::v_ColValueStart, not_found_with<kAbsent>), {"N", "INT", "0", "", "Freies Ascii-Format"}),
-    described(int4("ColValueEnd", &Job::ColValueEnd, &Job::v_ColValueEnd, not_found_with<kAbsent>), {"N", "INT", "0", "", "Freies Ascii-Format"}),
-    described(int4("StartRow", &Job::StartRow, &Job::v_StartRow, not_found_with<kStartRow>), {"N", "INT", "1", "", "Freies Ascii-Format"}),
-    described(boolean("AutoDate", &Job::AutoDate, &Job::v_AutoDate, not_found_with<kFalse>), {"N", "BOOL", "FALSE", "", "Auto-Datum"}),
-    described(str("AutoDateInc", [](Job& j) { return TextOut(j.AutoDateInc); }, &Job::v_AutoDateInc), {"N", "STRING", "Tag(e)", "IMPORT+TimeStep", "Auto-Datum"}),
-    int4("AutoDateCount", &Job::AutoDateCount, &Job::v_AutoDateCount, not_found_with<kSetOne>, "1"),
-    described(str("AutoStartDate", [](Job& j) { return TextOut(j.AutoStartDate); }, &Job::v_AutoStartDate), {"N", "DATE", "01.01.1990 00:00", "", "Auto-Datum"}),
-    described(boolean("WriteHeaderInfo", &Job::WriteHeaderInfo, &Job::v_WriteHeaderInfo, not_found_with<kFalse>), {"N", "BOOL", "FALSE", "", "Ein-/Ausgabe"}),
-    described(str("HeaderInfoFile", [](Job& j) { return TextOut(j.HeaderInfoFile); }, &Job::v_HeaderInfoFile), {"N", "STRING", "", "", "Ein-/Ausgabe"}),
-    described(boolean("ErrorWhenEmpty", &Job::ErrorWhenEmpty, &Job::v_ErrorWhenEmpty, not_found_with<kTrue>), {"N", "BOOL", "TRUE", "", "Ein-/Ausgabe"}),
-    described(boolean("HasEndOfLineMarker", &Job::HasEndOfLineMarker, &Job::v_HasEndOfLineMarker, not_found_with<kTrue>), {"N", "BOOL", "TRUE", "", "Freies Ascii-Format"}),
+               "How the imported values hold between their dates: it forms the constant steps of `TimeStep` (a "
+               "rate as the time-weighted mean, an amount as the sum) and governs the reading back of the "
+               "imported series.",
+               {},
+               "1: interpolation between the dates (a rate)\n"
+               "2: block to the right (a rate)\n"
+               "3: block to the left (a rate)\n"
+               "4: cumulative sum (an amount)\n"
+               "5: sum per time step (an amount)",
+               {},
+               "1"),
+    documented(described(str("StartDate", [](Job& j) { return TextOut(j.StartDate); }, &Job::v_StartDate, not_found_with<kFromStart>), {"N", "DATE", "", "", "Datum-Zeit"}),
+               "The first date imported (`DD.MM.YYYY HH:MM`); empty or not a valid date: from the start of the "
+               "file, with a WARNING.",
+               {},
+               {},
+               {},
+               "the start of the file"),
+    documented(described(str("EndDate", [](Job& j) { return TextOut(j.EndDate); }, &Job::v_EndDate, not_found_with<kToEnd>), {"N", "DATE", "", "", "Datum-Zeit"}),
+               "The last date imported (`DD.MM.YYYY HH:MM`); empty or not a valid date: to the end of the file, "
+               "with a WARNING.",
+               {},
+               {},
+               {},
+               "the end of the file"),
+    documented(described(sngl("Factor", &Job::Factor, &Job::v_Factor, not_read_with<kOne>, not_found_with<kOne>), {"N", "SNGL", "1.0", "", "Berechnung"}),
+               "Every valid value v becomes `Factor` * v^`Expo` + `AddValue` (the power first); a missing value "
+               "stays missing."),
+    documented(described(sngl("AddValue", &Job::AddValue, &Job::v_AddValue, not_read_with<kZero>, not_found_with<kZero>), {"N", "SNGL", "0.0", "", "Berechnung"}),
+               "The value added to every valid value after `Factor` and `Expo`.",
+               "the series' unit"),
+    documented(described(sngl("ErrorValue", &Job::ErrorValue, &Job::v_ErrorValue, not_read_with<kError>, not_found_with<kError>), {"N", "SNGL", "-777.0", "", "Freies Ascii-Format"}),
+               "With `InputFormat=TXT` only: the number in the value columns that marks a missing value; it is "
+               "written as -9999.999.",
+               "the series' unit"),
+    documented(described(sngl("Expo", &Job::Expo, &Job::v_Expo, not_read_with<kOne>, not_found_with<kOne>), {"N", "SNGL", "1.0", "", "Berechnung"}),
+               "The exponent every valid value is raised to before `Factor` and `AddValue`."),
+    documented(described(str("TimeStep", [](Job& j) { return TextOut(j.TimeStep); }, &Job::v_TimeStep), {"N", "STRING", "Tag(e)", "IMPORT+TimeStep", "Datum-Zeit"}),
+               "The unit of the constant steps the imported series is turned into (`TimeStepCount` units each, "
+               "the values formed by `Interpretation`); empty, a letter not listed, or `TimeStepCount` below 1: "
+               "the dates as imported.",
+               {},
+               "y: years\n"
+               "m: months\n"
+               "w: weeks\n"
+               "d: days\n"
+               "h: hours\n"
+               "n: minutes\n"
+               "s: seconds",
+               {},
+               "empty: the dates as imported"),
+    documented(described(int4("TimeStepCount", &Job::TimeStepCount, &Job::v_TimeStepCount, not_found_with<kStepCount>), {"N", "INT", "1", "", "Datum-Zeit"}),
+               "The number of `TimeStep` units in one step.",
+               "TimeStep units"),
+    documented(described(boolean("ErrorEqualDate", &Job::ErrorEqualDate, &Job::v_ErrorEqualDate, not_found_with<kTrueQuote>), {"N", "BOOL", "TRUE", "", "Berechnung"}),
+               "What a date that does not come after the one before does, in the formats that check the order "
+               "(TXT among them).",
+               {},
+               "1: the import stops there and fails (`Datum nicht aufsteigend [ABBRUCH]`)\n"
+               "0: the line is passed over with an entry in the log",
+               {},
+               "1"),
+    documented(described(int4("ColYearStart", &Job::ColYearStart, &Job::v_ColYearStart, not_found_with<kCol7>), {"N", "INT", "7", "", "Freies Ascii-Format"}),
+               "With `InputFormat=TXT` and `AutoDate=0`: the first character column (counted from 1) of the year "
+               "(4 digits) in each line; 0 fails the job."),
+    documented(described(int4("ColYearEnd", &Job::ColYearEnd, &Job::v_ColYearEnd, not_found_with<kCol10>), {"N", "INT", "10", "", "Freies Ascii-Format"}),
+               "With `InputFormat=TXT` and `AutoDate=0`: the last character column (counted from 1) of the year "
+               "in each line; it must lie after `ColYearStart`."),
+    documented(described(int4("ColMonthStart", &Job::ColMonthStart, &Job::v_ColMonthStart, not_found_with<kCol4>), {"N", "INT", "4", "", "Freies Ascii-Format"}),
+               "With `InputFormat=TXT` and `AutoDate=0`: the first character column (counted from 1) of the month"
+               " in each line; 0 fails the job."),
+    documented(described(int4("ColMonthEnd", &Job::ColMonthEnd, &Job::v_ColMonthEnd, not_found_with<kCol5>), {"N", "INT", "5", "", "Freies Ascii-Format"}),
+               "With `InputFormat=TXT` and `AutoDate=0`: the last character column (counted from 1) of the month "
+               "in each line; it must lie after `ColMonthStart`."),
+    documented(described(int4("ColDayStart", &Job::ColDayStart, &Job::v_ColDayStart, not_found_with<kCol1>), {"N", "INT", "1", "", "Freies Ascii-Format"}),
+               "With `InputFormat=TXT` and `AutoDate=0`: the first character column (counted from 1) of the day "
+               "in each line; 0 fails the job."),
+    documented(described(int4("ColDayEnd", &Job::ColDayEnd, &Job::v_ColDayEnd, not_found_with<kCol2>), {"N", "INT", "2", "", "Freies Ascii-Format"}),
+               "With `InputFormat=TXT` and `AutoDate=0`: the last character column (counted from 1) of the day in"
+               " each line; it must lie after `ColDayStart`."),
+    documented(described(int4("ColHourStart", &Job::ColHourStart, &Job::v_ColHourStart, not_found_with<kCol12>), {"N", "INT", "12", "", "Freies Ascii-Format"}),
+               "With `InputFormat=TXT` and `AutoDate=0`: the first character column (counted from 1) of the hour "
+               "in each line; 0 with `ColHourEnd` 0: no hour (00)."),
+    documented(described(int4("ColHourEnd", &Job::ColHourEnd, &Job::v_ColHourEnd, not_found_with<kCol13>), {"N", "INT", "13", "", "Freies Ascii-Format"}),
+               "With `InputFormat=TXT` and `AutoDate=0`: the last character column (counted from 1) of the hour "
+               "in each line; it must lie after `ColHourStart`."),
+    documented(described(int4("ColMinStart", &Job::ColMinStart, &Job::v_ColMinStart, not_found_with<kCol15>), {"N", "INT", "15", "", "Freies Ascii-Format"}),
+               "With `InputFormat=TXT` and `AutoDate=0`: the first character column (counted from 1) of the "
+               "minute in each line; 0 with `ColMinEnd` 0: no minute (00)."),
+    documented(described(int4("ColMinEnd", &Job::ColMinEnd, &Job::v_ColMinEnd, not_found_with<kCol16>), {"N", "INT", "16", "", "Freies Ascii-Format"}),
+               "With `InputFormat=TXT` and `AutoDate=0`: the last character column (counted from 1) of the minute"
+               " in each line; it must not lie before `ColMinStart`."),
+    documented(described(int4("ColSecStart", &Job::ColSecStart, &Job::v_ColSecStart, not_found_with<kAbsent>), {"N", "INT", "0", "", "Freies Ascii-Format"}),
+               "With `InputFormat=TXT` and `AutoDate=0`: the first character column (counted from 1) of the "
+               "second in each line; 0 with `ColSecEnd` 0: no second (00)."),
+    documented(described(int4("ColSecEnd", &Job::ColSecEnd, &Job::v_ColSecEnd, not_found_with<kAbsent>), {"N", "INT", "0", "", "Freies Ascii-Format"}),
+               "With `InputFormat=TXT` and `AutoDate=0`: the last character column (counted from 1) of the second"
+               " in each line; it must lie after `ColSecStart`."),
+    documented(described(int4("ColValueStart", &Job::ColValueStart, &Job::v_ColValueStart, not_found_with<kAbsent>), {"N", "INT", "0", "", "Freies Ascii-Format"}),
+               "With `InputFormat=TXT`: the first character column of the value; the field reads the number it "
+               "begins with, up to a `,`, `;` or tab that ends it within the columns (an empty or unreadable "
+               "field is a missing value, counted in a WARNING). 0 logs an ERROR."),
+    documented(described(int4("ColValueEnd", &Job::ColValueEnd, &Job::v_ColValueEnd, not_found_with<kAbsent>), {"N", "INT", "0", "", "Freies Ascii-Format"}),
+               "With `InputFormat=TXT`: the last character column of the value; it must lie after `ColValueStart`"
+               " (else an ERROR). A number cut by it is read as cut, with a WARNING naming the line."),
+    documented(described(int4("StartRow", &Job::StartRow, &Job::v_StartRow, not_found_with<kStartRow>), {"N", "INT", "1", "", "Freies Ascii-Format"}),
+               "With `InputFormat=TXT`: the first line read (counted from 1), so that header lines above it are "
+               "passed over; below 1 fails the job unless `AutoDate=1`."),
+    documented(described(boolean("AutoDate", &Job::AutoDate, &Job::v_AutoDate, not_found_with<kFalse>), {"N", "BOOL", "FALSE", "", "Auto-Datum"}),
+               "Whether the dates are generated instead of read: the first value at `AutoStartDate`, each next "
+               "one `AutoDateCount` units of `AutoDateInc` later, a missing value included (with `TXT` the date "
+               "columns are then not read). `SCO` needs it.",
+               {},
+               "0: the dates as the file gives them\n"
+               "1: generated dates",
+               {},
+               "0"),
+    documented(described(str("AutoDateInc", [](Job& j) { return TextOut(j.AutoDateInc); }, &Job::v_AutoDateInc), {"N", "STRING", "Tag(e)", "IMPORT+TimeStep", "Auto-Datum"}),
+               "With `AutoDate=1`: the unit of the generated dates (lower case; another letter fails the job); "
+               "with `SCO` also the step of the scenario values.",
+               {},
+               "y: years\n"
+               "m: months\n"
+               "w: weeks\n"
+               "d: days\n"
+               "h: hours\n"
+               "n: minutes\n"
+               "s: seconds",
+               {},
+               "d"),
+    documented(int4("AutoDateCount", &Job::AutoDateCount, &Job::v_AutoDateCount, not_found_with<kSetOne>, "1"),
+               "With `AutoDate=1`: the number of `AutoDateInc` units between two generated dates; below 1 fails "
+               "the job.",
+               "AutoDateInc units"),
+    documented(described(str("AutoStartDate", [](Job& j) { return TextOut(j.AutoStartDate); }, &Job::v_AutoStartDate), {"N", "DATE", "01.01.1990 00:00", "", "Auto-Datum"}),
+               "With `AutoDate=1`: the date of the first value (`DD.MM.YYYY HH:MM`); not a valid date fails the "
+               "job.",
+               {},
+               {},
+               {},
+               "none"),
+    documented(described(boolean("WriteHeaderInfo", &Job::WriteHeaderInfo, &Job::v_WriteHeaderInfo, not_found_with<kFalse>), {"N", "BOOL", "FALSE", "", "Ein-/Ausgabe"}),
+               "Whether the header information of the series is written to `HeaderInfoFile` from what the file "
+               "says of it (with `FEWS`, `ZRX`, `ZRXP` and `WEL`; the other formats write none: BINHEADER does). "
+               "A header information that cannot be written only warns.",
+               {},
+               "0: none written\n"
+               "1: written (needs `HeaderInfoFile`, else the job fails)",
+               {},
+               "0"),
+    documented(described(str("HeaderInfoFile", [](Job& j) { return TextOut(j.HeaderInfoFile); }, &Job::v_HeaderInfoFile), {"N", "STRING", "", "", "Ein-/Ausgabe"}),
+               "The file the header information is written to with `WriteHeaderInfo=1` (usually the output "
+               "series' name with `.BININFO`); it is required then.",
+               {},
+               {},
+               "FILE"),
+    documented(described(boolean("ErrorWhenEmpty", &Job::ErrorWhenEmpty, &Job::v_ErrorWhenEmpty, not_found_with<kTrue>), {"N", "BOOL", "TRUE", "", "Ein-/Ausgabe"}),
+               "What an import that yields no value, or cannot read the file's values, does.",
+               {},
+               "1: the job fails with an ERROR\n"
+               "0: a WARNING, and the input element counts as done without an `Output`",
+               {},
+               "1"),
+    documented(described(boolean("HasEndOfLineMarker", &Job::HasEndOfLineMarker, &Job::v_HasEndOfLineMarker, not_found_with<kTrue>), {"N", "BOOL", "TRUE", "", "Freies Ascii-Format"}),
+               "With `InputFormat=TXT`: how the lines of the file end.",
+               {},
+               "1: at a line feed (Windows and Unix files)\n"
+               "0: also at a carriage return alone",
+               {},
+               "1"),
     // The description names these two twice: among the files and at the end.
     {.key = "WriteHeaderInfo",
      .kind = AttrKind::BOOL,
@@ -532,7 +732,24 @@ void TIMPORT_INPUT_NAMES(int32_t id, std::vector<std::string>& names) {
 }
 
 // What the page of the job types says of IMPORT beside its rows.
-constexpr JobDoc<TIMPORT> kImportDoc = {};
+constexpr JobDocEntry kImportOutputs[] = {
+    {"Output",
+     "a [binary series](input-files/series-definitions.md#layout-of-a-binary-series) of the imported values in "
+     "the file's own unit (changed by `Factor`, `Expo` and `AddValue`), over the period, on constant steps with "
+     "`TimeStep`, -9999.999 for a missing value; with `WEL` and `Key=*` a binary result file of every element. "
+     "It is removed before the job runs; a job that fails or yields nothing leaves none."},
+    {"HeaderInfoFile",
+     "with `WriteHeaderInfo=1`: the [header information](input-files/header-information.md) of the series as "
+     "the file gave it (for PI XML, ZRX and ZRXP with the count, minimum and maximum of the values read)."},
+};
+constexpr JobDoc<TIMPORT> kImportDoc = {
+    .summary = "Converts a foreign time-series file (two dozen formats, chosen by `InputFormat`) into a binary "
+               "series of the system, at each input element the file its `Input` variable names. The series can be "
+               "cut to a period, turned into constant steps, transformed (`Factor` * v^`Expo` + `AddValue`) and "
+               "dated anew; for the text columns (`TXT`) the attributes `StartRow` and `Col...` say where the date "
+               "and the value stand. Work files of the import (`%<n>taskimp....tmp$`) are removed at the end of the "
+               "task.",
+    .outputs = kImportOutputs};
 
 void TIMPORT_REFERENCE(JobReference& reference) { job_reference<TIMPORT>(reference, kImportDoc, kAttributes); }
 
