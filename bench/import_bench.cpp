@@ -27,6 +27,7 @@
 #include "formats/import/aqz_import.h"
 #include "formats/import/hmz_import.h"
 #include "formats/import/import_driver.h"
+#include "formats/import/import_formats.h"
 #include "formats/import/import_module.h"
 #include "formats/import/mr_import.h"
 #include "formats/import/reg_import.h"
@@ -526,9 +527,11 @@ std::string write_hmz(const std::filesystem::path& dir) {
 double run_hmz(const std::string& source, const std::string& target, uint64_t& allocations, int32_t& count) {
   const auto t0 = std::chrono::steady_clock::now();
   const uint64_t before = g_allocations;
-  qx::import_state().control.hmz = qx::HMZHEADER{};
-  int32_t column = 0;
-  int32_t lines = qx::TIMPORT_HMZ_HEADER(111, 0, 0, column, qx::import_state().control.hmz, true, source);
+  // The row's header reader as the IMPORT job calls it, on a fresh record.
+  const qx::ImportFormatRow& row = *qx::import_format_row(23);
+  void* running = qx::import_running(row);
+  qx::import_hmz_record(running) = qx::HMZHEADER{};
+  int32_t lines = row.header(running, 111, source);
   bool first = true;
   std::array<int32_t, 6> parts{};
   qx::TIMPORT_STATE state;
@@ -651,7 +654,8 @@ std::string write_mr(const std::filesystem::path& dir) {
 double run_mr(const std::string& source, const std::string& target, uint64_t& allocations, int32_t& count) {
   const auto t0 = std::chrono::steady_clock::now();
   const uint64_t before = g_allocations;
-  int32_t lines = qx::TIMPORT_MR_HEADER(111, 0, 0, qx::import_state().control.mr, true, source);
+  const qx::ImportFormatRow& mr = *qx::import_format_row(25);
+  int32_t lines = mr.header(qx::import_running(mr), 111, source);
   bool first = true;
   std::array<int32_t, 6> parts{};
   qx::TIMPORT_STATE state;

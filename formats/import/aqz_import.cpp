@@ -188,6 +188,10 @@ int32_t TIMPORT_AQZ_HEADER(int32_t unit, AQZHEADER& header, std::optional<std::s
   return r;
 }
 
+int32_t import_aqz_header(void* running, int32_t unit, std::string_view source) {
+  return TIMPORT_AQZ_HEADER(unit, static_cast<AqzRunning*>(running)->header, source);
+}
+
 bool TIMPORT_AQZ_COMMENT(std::string_view line) { return aqz_blank(line) || line[0] == '#'; }
 
 int32_t TIMPORT_AQZ_BEGIN(ImportCall& c, void* running) {

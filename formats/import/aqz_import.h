@@ -44,6 +44,9 @@ int32_t TIMPORT_AQZ_HEADER(int32_t unit, AQZHEADER& header, std::optional<std::s
 // the date-order switch (the entry shows the line's first 19 characters),
 // else it is passed over with a warning.
 extern const ImportRunning kAqzRunning;
+// The header reader of the format's row: the record goes into the running
+// values of the import's slot.
+int32_t import_aqz_header(void* running, int32_t unit, std::string_view source);
 bool TIMPORT_AQZ_COMMENT(std::string_view line);
 int32_t TIMPORT_AQZ_BEGIN(ImportCall& c, void* running);
 ImportKind TIMPORT_AQZ_LINE(std::string_view line, ImportRecord& record);

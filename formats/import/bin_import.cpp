@@ -15,9 +15,10 @@ namespace qx {
 
 namespace {
 
-// The running values of the reader: the file the header check kept and the
-// number of its data records.
+// The running values of the reader: the header record, the file the header
+// check kept and the number of its data records.
 struct BinRunning {
+  BINHEADER header;
   Text512 file;
   int32_t count = 0;
 };
@@ -61,6 +62,10 @@ int32_t TIMPORT_BIN_HEADER(int32_t unit, int32_t mode, int32_t start_line, BINHE
   const int32_t r = ends_readable(unit, n, &header) ? (start_line < 0 ? 0 : start_line) : -125;
   if (file && close.value_or(false)) FILE_CLOSE(unit);
   return r;
+}
+
+int32_t import_bin_header(void* running, int32_t unit, std::string_view source) {
+  return TIMPORT_BIN_HEADER(unit, 0, 0, static_cast<BinRunning*>(running)->header, true, source);
 }
 
 int32_t TIMPORT_BIN_READ(ImportCall& c) {

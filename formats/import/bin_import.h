@@ -26,8 +26,12 @@ int32_t TIMPORT_BIN_HEADER(int32_t unit, int32_t mode, int32_t start_line, BINHE
                            std::optional<bool> close = std::nullopt,
                            std::optional<std::string_view> file = std::nullopt);
 
-// The running values of the header check and the reader.
+// The running values of the header check and the reader, with the header
+// record.
 extern const ImportRunning kBinRunning;
+// The header reader of the format's row: the record goes into the running
+// values of the import's slot.
+int32_t import_bin_header(void* running, int32_t unit, std::string_view source);
 
 // The value reader of the driver; the header lines are its record position.
 int32_t TIMPORT_BIN_READ(ImportCall& c);

@@ -137,6 +137,20 @@ int32_t TIMPORT_DVW_HEADER(int32_t unit, DVWHEADER& h, std::optional<std::string
   return r;
 }
 
+namespace {
+
+struct DvwRunning {
+  DVWHEADER header;
+};
+
+}  // namespace
+
+const ImportRunning kDvwRunning = running_of<DvwRunning>;
+
+int32_t import_dvw_header(void* running, int32_t unit, std::string_view source) {
+  return TIMPORT_DVW_HEADER(unit, static_cast<DvwRunning*>(running)->header, source);
+}
+
 int32_t TIMPORT_DVW_BEGIN(ImportCall& c, void*) {
   if (c.header_lines == 0) {
     DvwFirst f;

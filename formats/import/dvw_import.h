@@ -39,6 +39,11 @@ int32_t TIMPORT_DVW_HEADER(int32_t unit, DVWHEADER& header, std::optional<std::s
 // lines. Lines are not cut; a date not later than the last one is passed
 // over.
 int32_t TIMPORT_DVW_BEGIN(ImportCall& c, void* running);
+// The running values of the reader: the header record.
+extern const ImportRunning kDvwRunning;
+// The header reader of the format's row: the record goes into the running
+// values of the import's slot.
+int32_t import_dvw_header(void* running, int32_t unit, std::string_view source);
 ImportKind TIMPORT_DVW_LINE(std::string_view line, ImportRecord& record);
 inline constexpr ImportLines kDvwLines = {.cut = std::string_view::npos, .order = ImportOrder::skip};
 

@@ -147,14 +147,23 @@ int32_t TIMPORT_HMZ_HEADER(int32_t unit, int32_t mode, int32_t lines, int32_t& c
 
 namespace {
 
-// The running values of the reader.
+// The running values of the reader: the header record (the value column)
+// and the date order seen.
 struct HmzRunning {
+  HMZHEADER header;
   bool descending = false;  // a date was not later than the one before
 };
 
 }  // namespace
 
 const ImportRunning kHmzRunning = running_of<HmzRunning>;
+
+HMZHEADER& import_hmz_record(void* running) { return static_cast<HmzRunning*>(running)->header; }
+
+int32_t import_hmz_header(void* running, int32_t unit, std::string_view source) {
+  int32_t column = 0;
+  return TIMPORT_HMZ_HEADER(unit, 0, 0, column, import_hmz_record(running), true, source);
+}
 
 bool TIMPORT_HMZ_COMMENT(std::string_view line) { return hmz_blank(line); }
 
@@ -166,8 +175,8 @@ int32_t TIMPORT_HMZ_BEGIN(ImportCall&, void* running) {
 ImportKind TIMPORT_HMZ_LINE(std::string_view line, ImportRecord& record) {
   ImportCall& c = record.call;
   TIMPORT_STATE& s = c.state;
-  const HMZHEADER& h = import_state().control.hmz;
   HmzRunning& run = record.run<HmzRunning>();
+  const HMZHEADER& h = run.header;
   const size_t column = h.column > 0 ? static_cast<size_t>(h.column) : 0;
   // Field 0 is the date; the value is field `column`, and every field up to
   // it must be ended by ";".

@@ -35,10 +35,15 @@ int32_t TIMPORT_HMZ_HEADER(int32_t unit, int32_t mode, int32_t lines, int32_t& c
 
 // The line reading of the driver: the running values, the comments (blank
 // lines), the first call's hook, the parser of a line (the column and the
-// missing code come from the import module's HMZ header record) and the
+// missing code come from the header record in the running values) and the
 // hook at the end of the source, which turns a descending series round.
 // Lines are cut at 200 characters.
 extern const ImportRunning kHmzRunning;
+// The header reader of the format's row: the record goes into the running
+// values of the import's slot.
+int32_t import_hmz_header(void* running, int32_t unit, std::string_view source);
+// The header record in the running values, which the parser reads.
+HMZHEADER& import_hmz_record(void* running);
 bool TIMPORT_HMZ_COMMENT(std::string_view line);
 int32_t TIMPORT_HMZ_BEGIN(ImportCall& c, void* running);
 ImportKind TIMPORT_HMZ_LINE(std::string_view line, ImportRecord& record);

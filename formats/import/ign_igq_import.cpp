@@ -96,6 +96,20 @@ int32_t TIMPORT_IGN_IGQ_HEADER(int32_t unit, int32_t /*mode*/, int32_t /*lines*/
 bool TIMPORT_IGQ_COMMENT(std::string_view line) { return TS_COMMENT_MARK(line, TS_FORMAT_IGQ); }
 bool TIMPORT_IGN_COMMENT(std::string_view line) { return TS_COMMENT_MARK(line, TS_FORMAT_IGN); }
 
+namespace {
+
+struct IgnIgqRunning {
+  IGNIGQHEADER header;
+};
+
+}  // namespace
+
+const ImportRunning kIgnIgqRunning = running_of<IgnIgqRunning>;
+
+int32_t import_ign_igq_header(void* running, int32_t unit, std::string_view source) {
+  return TIMPORT_IGN_IGQ_HEADER(unit, 0, 0, static_cast<IgnIgqRunning*>(running)->header, true, source);
+}
+
 ImportKind TIMPORT_IGQ_LINE(std::string_view line, ImportRecord& record) {
   IgqLine q;
   if (!igq_line(line, q)) return ImportKind::skip;

@@ -33,6 +33,12 @@ int32_t TIMPORT_IGN_IGQ_HEADER(int32_t unit, int32_t mode, int32_t lines, IGNIGQ
                                std::optional<bool> close = std::nullopt,
                                std::optional<std::string_view> file = std::nullopt);
 
+// The running values of the two readers: the header record.
+extern const ImportRunning kIgnIgqRunning;
+// The header reader of the format's row: the record goes into the running
+// values of the import's slot.
+int32_t import_ign_igq_header(void* running, int32_t unit, std::string_view source);
+
 // The line reading of the driver for the two: the comments and the parser
 // of a line. Lines are not cut; an IGQ date not later than the last one
 // aborts, its entry cut at 200 characters.

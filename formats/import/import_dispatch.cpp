@@ -3,11 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "core/catalogue_lookups.h"
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
 #include "core/log_file.h"
-#include "core/text_out.h"
 #include "core/unit_table.h"
 #include "formats/import/import_post.h"
 #include "timeseries/bin_info.h"
@@ -79,17 +77,20 @@ bool TIMPORT_PROCESS_IMPORT(TIMPORT& job, bool direct) {
   const int32_t info_unit = job.JobId + 115;
   const std::string target = direct ? std::string(job.Output.view()) : import_work_name(job.JobId, "taskimpImport");
   FILE_DELETE(target);
-  // Every import starts without the selection, import object and header
-  // record of an earlier one.
+  // Every import starts without the selection, import object, header record
+  // and running values of an earlier one.
   control = IMPORT_CONTROL{};
+  st.running.reset();
   st.headerinfo = BININFO{};
   st.stop_reason.clear();
   TIMPORT_SETFILE("");
   const std::string key = trimmed(job.Key.view());
   const std::string exchange = trimmed(job.Exchange.view());
   const std::string info_file(job.HeaderInfoFile.view());
-  bool fews_info_written = false;
-  if (const ImportFormatRow* found = import_keyword_row(job.InputFormat.view()); found != nullptr) {
+  bool info_written_before = false;
+  const ImportFormatRow* found = import_keyword_row(job.InputFormat.view());
+  void* running = found != nullptr ? import_running(*found) : nullptr;
+  if (found != nullptr) {
     const ImportFormatRow& row = *found;
     control.format_code = row.code;
     switch (row.prep) {
@@ -122,22 +123,21 @@ bool TIMPORT_PROCESS_IMPORT(TIMPORT& job, bool direct) {
         control.state.TYPRESP = exchange;
         break;
       case ImportPrep::selection:
-      case ImportPrep::selection_fews:
         if (!exchange.empty()) {
-          ImportSelection* sel = row.selection(control);
+          ImportSelection* sel = row.selection(running);
           sel->flag = 1;
           sel->text = exchange;
           TIMPORT_SETFILE(exchange);
         }
         break;
     }
-    if (row.header != nullptr) control.header_lines = row.header(control, source_unit, source);
-    if (row.prep == ImportPrep::selection_fews && job.WriteHeaderInfo) {
-      if (TIMPORT_HEADERINFO_WRITE(info_unit, info_file, control.fews, true, true) < 0) {
+    if (row.header != nullptr) control.header_lines = row.header(running, source_unit, source);
+    if (row.info_before != nullptr && job.WriteHeaderInfo) {
+      if (row.info_before(running, info_unit, info_file, target) < 0) {
         LOG_WRITE("Header-Info konnte nicht geschrieben werden!", LOG_KIND_WARNING());
       } else {
         LOG_WRITE("Header-Info geschrieben: " + info_file);
-        fews_info_written = true;
+        info_written_before = true;
       }
     }
   } else {
@@ -165,14 +165,13 @@ bool TIMPORT_PROCESS_IMPORT(TIMPORT& job, bool direct) {
   FILE_CLOSE(target_unit);
   if (r > 0) {
     LOG_WRITE("Ende Schleife Import", LOG_KIND_INFO());
-    // PI: the header information written before the values gets the count,
+    // The header information written before the values gets the count,
     // minimum and maximum of the series read.
-    if (fews_info_written && import_headerinfo_counts(info_unit, target, st.headerinfo))
+    if (info_written_before && import_headerinfo_counts(info_unit, target, st.headerinfo))
       BININFO_WRITE(info_unit, info_file, st.headerinfo, true, true);
-    // ZRX and ZRXP: the header information of the series written.
-    if ((control.format_code == TS_FORMAT_ZRX || control.format_code == TS_FORMAT_ZRXP) && job.WriteHeaderInfo) {
-      const float missing = control.format_code == TS_FORMAT_ZRXP ? control.zrxp.missing : -777.0f;
-      if (TIMPORT_ZRX_HEADERINFO_WRITE(info_unit, info_file, control.zrx_header, missing, target) < 0) {
+    // The header information a format writes of the series written.
+    if (found != nullptr && found->info_after != nullptr && job.WriteHeaderInfo) {
+      if (found->info_after(running, info_unit, info_file, target) < 0) {
         LOG_WRITE("Header-Info konnte nicht geschrieben werden!", LOG_KIND_WARNING());
       } else {
         LOG_WRITE("Header-Info geschrieben: " + info_file);
@@ -191,38 +190,6 @@ bool TIMPORT_PROCESS_IMPORT(TIMPORT& job, bool direct) {
   LOG_WRITE(message, kind);
   LOG_WRITE(import_stop_text(source, r, stop_line, stop_text, st.stop_reason), kind);
   return false;
-}
-
-int32_t TIMPORT_HEADERINFO_WRITE(int32_t unit, std::string_view file, const PIHEADER& header, bool flag1, bool flag2) {
-  BININFO& info = import_state().headerinfo;
-  BININFO_SETREAL(info, "ErrorValue", static_cast<float>(header.missing));
-  BININFO_SETINT(info, "TimeStepMin", static_cast<int32_t>(std::lround(header.time_step_seconds / 60.0)));
-  char german[19];
-  DATE_INTERN2GER(DATE_ISO2INTERN(header.start_iso.full()).view(), MutableText(german, 19));
-  BININFO_SETTEXT(info, "StartDate", std::string_view(german, 19));
-  DATE_INTERN2GER(DATE_ISO2INTERN(header.end_iso.full()).view(), MutableText(german, 19));
-  BININFO_SETTEXT(info, "EndDate", std::string_view(german, 19));
-  // Without a selection the series read names itself, so that an export
-  // finds its location and parameter again.
-  const std::string read_id = trimmed(header.location_id.view()) + "|" + trimmed(header.parameter_id.view());
-  BININFO_SETTEXT(info, "ExchangeId", header.selection.text.empty() ? std::string_view(read_id)
-                                                                     : header.selection.text.view());
-  BININFO_SETTEXT(info, "Interpretation", header.series_type.view() == "accumulative" ? "SUMDT" : "INTERPOL");
-  BININFO_SETTEXT(info, "Description", trimmed(header.location_id.view()) + ", " + trimmed(header.parameter_id.view()) +
-                                           ", " + trimmed(header.station_name.view()));
-  // The unit as the file gave it; "?" without one.
-  BININFO_SETTEXT(info, "Unit", header.units.view());
-  if (!trimmed(header.units.view()).empty()) info.Unit = trimmed(header.units.view());
-  BININFO_SETTEXT(info, "TimeZone", header.time_zone.view());
-  BININFO_SETTEXT(info, "Key", header.selection.text.view());
-  BININFO_SETTEXT(info, "Origin", "IMP");
-  BININFO_SETTEXT(info, "Station", header.station_name.view());
-  int32_t id = 0;
-  Text512 type_key;
-  if (TSTYPE_FIND(trimmed(header.parameter_id.view()), id, TextOut(type_key)))
-    BININFO_SETTEXT(info, "TimeSeriesType", type_key.view());
-  BININFO_SETTEXT(info, "Systemzustand", "");
-  return BININFO_WRITE(unit, file, info, flag1, flag2);
 }
 
 }  // namespace qx

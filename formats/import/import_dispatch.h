@@ -11,6 +11,5 @@
 namespace qx {
 
 bool TIMPORT_PROCESS_IMPORT(TIMPORT& job, bool direct);
-int32_t TIMPORT_HEADERINFO_WRITE(int32_t unit, std::string_view file, const PIHEADER& header, bool flag1, bool flag2);
 
 }  // namespace qx

@@ -14,16 +14,24 @@ namespace qx {
 
 // --- The frame of a line reader -------------------------------------------------
 
+namespace {
+
+bool read_source_line(const ImportCall& c, std::string_view& line) {
+  return c.read_line != nullptr ? c.read_line(c.source_unit, line) : unit_read_line_view(c.source_unit, line);
+}
+
+}  // namespace
+
 ImportLine ImportCall::next_line(std::string_view& line) {
   ++lines;
   if (lines >= block_size) return ImportLine::block_full;
-  if (!unit_read_line_view(source_unit, line)) return ImportLine::end;
+  if (!read_source_line(*this, line)) return ImportLine::end;
   return ImportLine::line;
 }
 
 void ImportCall::step_back() { unit_backspace(source_unit); }
 
-bool ImportCall::read_more(std::string_view& line) { return unit_read_line_view(source_unit, line); }
+bool ImportCall::read_more(std::string_view& line) { return read_source_line(*this, line); }
 
 bool ImportCall::write_value(DATE_VALUE date, float value) {
   ++state.count;
@@ -60,7 +68,7 @@ void ImportCall::log_line(std::string_view message, std::string_view line, std::
 int32_t ImportCall::abort(std::string_view message, int32_t code, size_t cut, size_t again_cut) {
   step_back();
   std::string_view again;
-  if (!unit_read_line_view(source_unit, again)) return code;
+  if (!read_source_line(*this, again)) return code;
   if (again.size() > again_cut) again = again.substr(0, again_cut);
   log_line(message, again, LOG_KIND_ERROR(), cut);
   state.finished = 1;
@@ -274,7 +282,8 @@ int32_t TIMPORT_DRIVER(bool& first_call, int32_t& header_lines, int32_t block_si
                       target,      option,
                       state,       st.object_flag ? st.import_object.view() : std::string_view(),
                       st.error_equal_date != 0};
-      if (row->running != nullptr) call.running = st.running.get(*row->running);
+      call.running = import_running(*row);
+      call.read_line = row->lines.read;
       r = row->parse != nullptr ? read_format(*row, call) : row->reader(call);
       if (row->whole_file) state.finished = 1;
       if (call.any_written) {
@@ -298,6 +307,10 @@ int32_t TIMPORT_DRIVER(bool& first_call, int32_t& header_lines, int32_t block_si
     LOG_WRITE(text);
   }
   return r;
+}
+
+void* import_running(const ImportFormatRow& row) {
+  return row.running != nullptr ? import_state().running.get(*row.running) : nullptr;
 }
 
 void TIMPORT_SETFILE(std::string_view name) {

@@ -64,6 +64,8 @@ struct ImportCall {
   std::string_view import_object;  // empty when no import object is set
   bool error_equal_date;           // the date-order switch
   void* running = nullptr;         // the reader's running values: the slot the format's row sizes
+  // How a line of the source is read; nullptr: the unit's lines as they are.
+  bool (*read_line)(int32_t unit, std::string_view& line) = nullptr;
   int32_t lines = 0;               // lines counted by this call
   int32_t unread = 0;              // value fields of this call empty or unreadable, logged as it ends
   DATE_VALUE written = 0.0;        // the date of the last record this call wrote
@@ -132,6 +134,9 @@ struct ImportLines {
   std::string_view warning_text = "Datum nicht aufsteigend in Zeile: ";         // the WARNING entry's text
   size_t entry_cut = 512;                              // the length of an entry of the date order
   size_t again_cut = 512;                              // the length of the line read again for it
+  // How a line of the source is read (a decoding of the format's own);
+  // nullptr: the unit's lines as they are.
+  bool (*read)(int32_t unit, std::string_view& line) = nullptr;
 };
 
 // The running values of a reader, kept between the driver's calls in a slot
@@ -157,6 +162,8 @@ class ImportSlot {
   ImportSlot& operator=(ImportSlot&& other) noexcept;
   ~ImportSlot() { release(); }
   void* get(const ImportRunning& kind);
+  // Empty again: the next get makes its kind anew.
+  void reset() { release(); }
   template <class T>
   T& get() {
     return *static_cast<T*>(get(running_of<T>));
@@ -204,6 +211,10 @@ int32_t TIMPORT_DRIVER(bool& first_call, int32_t& header_lines, int32_t block_si
                        std::array<int32_t, 6>& date_parts, int32_t source_unit, std::string_view source_path,
                        int32_t format_code, int32_t target_unit, std::string_view target_path, bool option,
                        TIMPORT_STATE& state);
+
+// The running values of a row's reader in the import's slot, made on their
+// first use within the import; nullptr for a row without.
+void* import_running(const ImportFormatRow& row);
 
 // The import object: empty (no object) or the trimmed name.
 void TIMPORT_SETFILE(std::string_view name);

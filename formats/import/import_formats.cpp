@@ -9,7 +9,6 @@
 #include "formats/import/geo_import.h"
 #include "formats/import/hmz_import.h"
 #include "formats/import/ign_igq_import.h"
-#include "formats/import/import_module.h"
 #include "formats/import/keyed_line_import.h"
 #include "formats/import/md_import.h"
 #include "formats/import/mer_import.h"
@@ -30,95 +29,6 @@ namespace qx {
 
 namespace {
 
-// --- The header readers on the import's control values --------------------------
-
-int32_t bin_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  return TIMPORT_BIN_HEADER(unit, 0, 0, control.bin, true, source);
-}
-
-int32_t zre_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  return TIMPORT_ZRE_HEADER(unit, 0, 0, control.zre, true, source);
-}
-
-int32_t uvf_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  return TIMPORT_UVF_HEADER(unit, 0, 0, control.uvf, true, source);
-}
-
-int32_t md_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  return TIMPORT_MD_HEADER(unit, control.md, source);
-}
-
-int32_t reg_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  return TIMPORT_REG_HEADER(unit, control.reg, source);
-}
-
-// IGN and IGQ share one header reader and one record.
-int32_t ign_igq_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  return TIMPORT_IGN_IGQ_HEADER(unit, 0, 0, control.ign_igq, true, source);
-}
-
-// ZRX and ZRXP: the header record is built around the job's selection; the
-// key read without a selection goes back into it.
-int32_t zrx_header_of(IMPORT_CONTROL& control, int32_t unit, std::string_view source, bool by_name) {
-  ZRXHEADER h;
-  h.key = control.zrx;
-  const int32_t r = by_name ? TIMPORT_ZRXP_HEADER(unit, 0, 0, h, true, source)
-                            : TIMPORT_ZRX_HEADER(unit, 0, 0, h, true, source);
-  control.zrx.text = h.key.text.view();
-  control.zrx_header = h;
-  return r;
-}
-
-int32_t zrx_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  return zrx_header_of(control, unit, source, false);
-}
-
-int32_t zrxp_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  return zrx_header_of(control, unit, source, true);
-}
-
-int32_t aqz_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  return TIMPORT_AQZ_HEADER(unit, control.aqz, source);
-}
-
-int32_t hmz_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  int32_t column = 0;
-  return TIMPORT_HMZ_HEADER(unit, 0, 0, column, control.hmz, true, source);
-}
-
-int32_t mr_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  return TIMPORT_MR_HEADER(unit, 0, 0, control.mr, true, source);
-}
-
-int32_t dvw_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  return TIMPORT_DVW_HEADER(unit, control.dvw, source);
-}
-
-int32_t nie_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  return TIMPORT_NIE_HEADER(unit, control.nie, source);
-}
-
-int32_t set_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  return TIMPORT_SET_HEADER(unit, 0, 0, control.set, true, source);
-}
-
-int32_t fews_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  return TIMPORT_PI_HEADER(unit, 0, 0, control.fews, true, source);
-}
-
-// FEWSPARA: the parameter record is built around the job's selection.
-int32_t fewspara_header(IMPORT_CONTROL& control, int32_t unit, std::string_view source) {
-  PIPARAMETER p;
-  p.key = control.fewspara;
-  return TIMPORT_PI_PARAMETER(unit, 0, 0, p, true, source);
-}
-
-// --- The records a selection goes into -------------------------------------------
-
-ImportSelection* zrx_selection(IMPORT_CONTROL& control) { return &control.zrx; }
-ImportSelection* fews_selection(IMPORT_CONTROL& control) { return &control.fews.selection; }
-ImportSelection* fewspara_selection(IMPORT_CONTROL& control) { return &control.fewspara; }
-
 // --- The table -------------------------------------------------------------------
 
 using P = ImportPrep;
@@ -130,60 +40,62 @@ constexpr ImportSkip kOwnCount = ImportSkip::reset_count;
 // job's list of formats in this order.
 constexpr ImportFormatRow kFormats[] = {
     {.keyword = "BIN", .label = "Orvel-Binaer Format", .code = TS_FORMAT_BIN, .running = &kBinRunning,
-     .reader = TIMPORT_BIN_READ, .header = bin_header, .source = ImportSource::binary, .skip = ImportSkip::records},
+     .reader = TIMPORT_BIN_READ, .header = import_bin_header, .source = ImportSource::binary, .skip = ImportSkip::records},
     {.keyword = "ZRE", .label = "Orvel-Ascii Format", .code = TS_FORMAT_ZRE, .parse = TIMPORT_ZRE_LINE,
-     .begin = TIMPORT_ZRE_BEGIN, .running = &kZreRunning, .lines = kZreLines, .header = zre_header},
+     .begin = TIMPORT_ZRE_BEGIN, .running = &kZreRunning, .lines = kZreLines, .header = import_zre_header},
     {.keyword = "UVF", .label = "UVF-Ascii Format", .code = TS_FORMAT_UVF, .parse = TIMPORT_UVF_LINE,
-     .begin = TIMPORT_UVF_BEGIN, .running = &kUvfRunning, .lines = kUvfLines, .header = uvf_header,
+     .begin = TIMPORT_UVF_BEGIN, .running = &kUvfRunning, .lines = kUvfLines, .header = import_uvf_header,
      .skip = kOwnCount},
     {.keyword = "WEL", .label = "Quelix Ergebnisse", .code = TS_FORMAT_WEL, .reader = TIMPORT_WEL_READ,
      .prep = P::object_key_wel, .source = kNoSource, .opens_target = false, .skip = kNoSkip, .whole_file = true},
     {.keyword = "WMX", .label = "Quelix Max-Werte", .code = TS_FORMAT_WMX, .reader = TIMPORT_WEL_READ,
      .prep = P::object_key, .source = kNoSource, .opens_target = false, .skip = kNoSkip, .whole_file = true},
     {.keyword = "ZRX", .label = "Kisters WISKI", .code = TS_FORMAT_ZRX, .parse = TIMPORT_ZRX_LINE,
-     .begin = TIMPORT_ZRX_BEGIN, .running = &kZrxRunning, .lines = kZrxLines, .header = zrx_header,
-     .prep = P::selection, .selection = zrx_selection},
+     .begin = TIMPORT_ZRX_BEGIN, .running = &kZrxRunning, .lines = kZrxLines, .header = import_zrx_header,
+     .prep = P::selection, .selection = import_zrx_selection, .info_after = import_zrx_info},
     {.keyword = "M_D", .label = "DWD Massendaten", .code = TS_FORMAT_M_D, .parse = TIMPORT_MD_LINE,
-     .begin = TIMPORT_MD_BEGIN, .running = &kMdRunning, .header = md_header, .skip = kOwnCount},
+     .begin = TIMPORT_MD_BEGIN, .running = &kMdRunning, .header = import_md_header, .skip = kOwnCount},
     {.keyword = "REG", .label = "SMUSI Regenreihe", .code = TS_FORMAT_REG, .parse = TIMPORT_REG_LINE,
-     .begin = TIMPORT_REG_BEGIN, .header = reg_header},
+     .begin = TIMPORT_REG_BEGIN, .running = &kRegRunning, .header = import_reg_header},
     {.keyword = "MER", .label = "MER Ascii Format", .code = TS_FORMAT_MER, .parse = TIMPORT_MER_LINE,
      .begin = TIMPORT_MER_BEGIN, .lines = kMerLines},
     {.keyword = "DVW", .label = "DVWK Ascii Format", .code = TS_FORMAT_DVW, .parse = TIMPORT_DVW_LINE,
-     .begin = TIMPORT_DVW_BEGIN, .lines = kDvwLines, .header = dvw_header, .skip = kNoSkip},
+     .begin = TIMPORT_DVW_BEGIN, .running = &kDvwRunning, .lines = kDvwLines, .header = import_dvw_header, .skip = kNoSkip},
     {.keyword = "AQZ", .label = "Aquazis Ascii Format", .code = TS_FORMAT_AQZ, .parse = TIMPORT_AQZ_LINE,
-     .begin = TIMPORT_AQZ_BEGIN, .running = &kAqzRunning, .lines = kAqzLines, .header = aqz_header},
+     .begin = TIMPORT_AQZ_BEGIN, .running = &kAqzRunning, .lines = kAqzLines, .header = import_aqz_header},
     {.keyword = "GEO", .label = "GEO Ascii Format", .code = TS_FORMAT_GEO, .running = &kGeoRunning,
      .reader = TIMPORT_GEO_READ, .source = kNoSource, .skip = kNoSkip},
     {.keyword = "SET", .label = "SETHY Ascii Format", .code = TS_FORMAT_SET, .parse = TIMPORT_SET_LINE,
-     .begin = TIMPORT_SET_BEGIN, .running = &kSetRunning, .lines = kSetLines, .header = set_header,
+     .begin = TIMPORT_SET_BEGIN, .running = &kSetRunning, .lines = kSetLines, .header = import_set_header,
      .prep = P::exchange_number},
     {.keyword = "IGN", .label = "IGM Niederschlag", .code = TS_FORMAT_IGN, .parse = TIMPORT_IGN_LINE,
-     .lines = kIgnLines, .header = ign_igq_header},
+     .running = &kIgnIgqRunning, .lines = kIgnLines, .header = import_ign_igq_header},
     {.keyword = "IGQ", .label = "IGM Abfluss", .code = TS_FORMAT_IGQ, .parse = TIMPORT_IGQ_LINE,
-     .lines = kIgqLines, .header = ign_igq_header},
+     .running = &kIgnIgqRunning, .lines = kIgqLines, .header = import_ign_igq_header},
     {.keyword = "HMZ", .label = "HMZ Ascii Format", .code = TS_FORMAT_HMZ, .parse = TIMPORT_HMZ_LINE,
      .begin = TIMPORT_HMZ_BEGIN, .end = TIMPORT_HMZ_END, .running = &kHmzRunning, .lines = kHmzLines,
-     .header = hmz_header},
+     .header = import_hmz_header},
     {.keyword = "TSP", .label = "Aquaplan TSTP", .code = TS_FORMAT_TSP, .parse = TIMPORT_TSP_LINE,
      .begin = TIMPORT_TSP_BEGIN, .running = &kTspRunning, .lines = kTspLines, .applies_range = false},
     {.keyword = "NIE", .label = "WEREX Niederschlag", .code = TS_FORMAT_NIE, .parse = TIMPORT_NIE_LINE,
-     .begin = TIMPORT_NIE_BEGIN, .running = &kNieKliRunning, .lines = kNieLines, .header = nie_header,
+     .begin = TIMPORT_NIE_BEGIN, .running = &kNieKliRunning, .lines = kNieLines, .header = import_nie_header,
      .applies_range = false},
     {.keyword = "KLI", .label = "WEREX Klima", .code = TS_FORMAT_KLI, .parse = TIMPORT_KLI_LINE,
      .begin = TIMPORT_KLI_BEGIN, .running = &kNieKliRunning, .lines = kKliLines, .prep = P::kli_column,
      .applies_range = false},
     {.keyword = "MR", .label = "MR Ascii Format", .code = TS_FORMAT_MR, .parse = TIMPORT_MR_LINE,
      .begin = TIMPORT_MR_BEGIN, .end = TIMPORT_MR_END, .running = &kMrRunning, .lines = kMrLines,
-     .header = mr_header, .skip = ImportSkip::free_items},
+     .header = import_mr_header, .skip = ImportSkip::free_items},
     {.keyword = "ZRXP", .label = "ZRXP Format", .code = TS_FORMAT_ZRXP, .parse = TIMPORT_ZRX_LINE,
-     .begin = TIMPORT_ZRX_BEGIN, .running = &kZrxRunning, .lines = kZrxLines, .header = zrxp_header,
-     .prep = P::selection, .selection = zrx_selection},
-    {.keyword = "FEWS", .label = "PI XML Zeitreihen", .code = TS_FORMAT_FEWS, .reader = TIMPORT_PI_EVENTS,
-     .header = fews_header, .prep = P::selection_fews, .selection = fews_selection},
-    {.keyword = "FEWSPARA", .label = "PI XML Parameter", .code = TS_FORMAT_FEWSPARA,
-     .reader = TIMPORT_PI_PARAMETER_READ, .header = fewspara_header, .prep = P::selection,
-     .selection = fewspara_selection},
+     .begin = TIMPORT_ZRX_BEGIN, .running = &kZrxRunning, .lines = kZrxLines, .header = import_zrxp_header,
+     .prep = P::selection, .selection = import_zrx_selection, .info_after = import_zrxp_info},
+    {.keyword = "FEWS", .label = "PI XML Zeitreihen", .code = TS_FORMAT_FEWS, .parse = TIMPORT_PI_EVENT_LINE,
+     .begin = TIMPORT_PI_BEGIN, .end = TIMPORT_PI_END, .running = &kPiRunning, .lines = kPiLines,
+     .header = import_pi_header, .prep = P::selection, .selection = import_pi_selection,
+     .info_before = import_pi_info},
+    {.keyword = "FEWSPARA", .label = "PI XML Parameter", .code = TS_FORMAT_FEWSPARA, .running = &kPiRunning,
+     .reader = TIMPORT_PI_PARAMETER_READ, .header = import_pi_parameter_header, .prep = P::selection,
+     .selection = import_pi_parameter_selection},
     {.keyword = "SCO", .label = "Quelix Szenario-Ergebnisse", .code = TS_FORMAT_SCO, .reader = TIMPORT_SCO_READ,
      .prep = P::object_key_sco, .source = kNoSource, .opens_target = false, .skip = kNoSkip},
     // The keyed line format has no keyword of its own.

@@ -1,9 +1,8 @@
 // The import formats: one row per format, from which the IMPORT job's
 // keyword look-up and list of formats, its preparation before the import and
 // the driver's handling of each format code are all taken. A format is its
-// reader file plus its row here (and, where it has a header reader, the small
-// adapter beside the table that hands the reader its record of the import's
-// control values).
+// reader file (its parser or reader, its hooks, its running values with its
+// header record) plus its row here and its TS_FORMAT_* code.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -13,20 +12,17 @@
 
 namespace qx {
 
-struct IMPORT_CONTROL;
-
 // What the import prepares before the format's header reader.
 // kli_column: Exchange as the KLI column; exchange_number: Exchange as the
 // wanted key; object_key*: Key as the import object (WEL also writes its
 // header information, SCO takes its time step from AutoDateInc); selection*:
-// Exchange as the wanted series (FEWS also writes its header information).
+// Exchange as the wanted series.
 enum class ImportPrep : uint8_t {
   none,
   object_key,
   object_key_wel,
   object_key_sco,
   selection,
-  selection_fews,
   kli_column,
   exchange_number
 };
@@ -38,8 +34,16 @@ enum class ImportSource : uint8_t { none, text, binary };
 // header lines.
 enum class ImportSkip : uint8_t { none, lines, records, free_items, reset_count };
 
-using ImportHeaderAdapter = int32_t (*)(IMPORT_CONTROL& control, int32_t unit, std::string_view source);
-using ImportSelectionOf = ImportSelection* (*)(IMPORT_CONTROL& control);
+// A format's header reader before the driver, on the reader's running
+// values (its header record among them): the header lines it counted, which
+// the driver skips, or the negative code that ends the import.
+using ImportHeaderReader = int32_t (*)(void* running, int32_t unit, std::string_view source);
+// The record of the running values that a selection goes into.
+using ImportSelectionOf = ImportSelection* (*)(void* running);
+// The header information that a format writes of its import on the job's
+// WriteHeaderInfo (file `file` on the unit), from its running values; the
+// target is the series written. A negative code when it was not written.
+using ImportInfoWriter = int32_t (*)(void* running, int32_t unit, std::string_view file, std::string_view target);
 
 struct ImportFormatRow {
   std::string_view keyword = {};  // the InputFormat keyword; empty: reached by its code alone
@@ -54,9 +58,14 @@ struct ImportFormatRow {
   const ImportRunning* running = nullptr;
   ImportLines lines = {};
   ImportReader reader = nullptr;        // a format not read line by line: the reader the driver calls
-  ImportHeaderAdapter header = nullptr;  // nullptr: no header reader before the driver
+  ImportHeaderReader header = nullptr;  // nullptr: no header reader before the driver
   ImportPrep prep = ImportPrep::none;
   ImportSelectionOf selection = nullptr;  // the record a selection goes into; nullptr for none
+  // The header information written after the header reader, before the
+  // values (the import then writes it again with the count, minimum and
+  // maximum of the series), or after a successful import.
+  ImportInfoWriter info_before = nullptr;
+  ImportInfoWriter info_after = nullptr;
   ImportSource source = ImportSource::text;
   bool opens_target = true;
   ImportSkip skip = ImportSkip::lines;

@@ -1,8 +1,9 @@
 // The IMPORT job module's state: the container of its jobs, the import
 // driver's file names, import object and date-order switch, the control
-// values of one import, the header records of the formats, the readers'
-// running values and the work arrays of the post-treatment. One import runs
-// at a time; import_reset() releases all of it.
+// values of one import, the slot of the reader's running values (its header
+// record among them; each reader defines its own in its file) and the work
+// arrays of the post-treatment. One import runs at a time; import_reset()
+// releases all of it.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -10,21 +11,7 @@
 #include <vector>
 
 #include "core/fixed_text.h"
-#include "formats/import/aqz_import.h"
-#include "formats/import/bin_import.h"
-#include "formats/import/dvw_import.h"
-#include "formats/import/geo_import.h"
-#include "formats/import/hmz_import.h"
-#include "formats/import/ign_igq_import.h"
 #include "formats/import/import_driver.h"
-#include "formats/import/md_import.h"
-#include "formats/import/mr_import.h"
-#include "formats/import/nie_kli_import.h"
-#include "formats/import/reg_import.h"
-#include "formats/import/set_import.h"
-#include "formats/import/tsp_import.h"
-#include "formats/import/uvf_import.h"
-#include "formats/import/zrx_import.h"
 #include "core/object_container.h"
 #include "timeseries/bin_info.h"
 
@@ -74,36 +61,6 @@ struct TIMPORT {
   FixedText<1> AutoDateInc{"d"};
 };
 
-// The ZRE header record.
-struct ZREHEADER {
-  float missing = -9999.999f;
-  float real1 = 0.0f, real2 = 0.0f, real3 = 0.0f;
-  int32_t key_search = 0;
-  int32_t start_day = 0, start_month = 0, start_year = 0, start_hour = 0, start_minute = 0;
-  int32_t end_day = 0, end_month = 0, end_year = 0, end_hour = 0, end_minute = 0;
-  FixedText<16> searched_key;
-  FixedText<16> series_name;
-  FixedText<16> key_read;
-  FixedText<6> unit;
-  FixedText<5> marker;
-};
-
-// The header record of a PI XML series: the wanted series going in (flag and
-// "location|parameter"), the fields of the series' header coming out.
-struct PIHEADER {
-  ImportSelection selection;     // the wanted series (ExchangeId and Key)
-  double missing = -999.0;       // "<missVal>"
-  int32_t time_step_seconds = 0; // "<timeStep": multiplier times the unit's seconds
-  FixedText<20> start_iso;       // YYYY-MM-DD hh:mm:ss
-  FixedText<20> end_iso;
-  FixedText<256> series_type;    // "accumulative", "instantaneous", ...
-  FixedText<256> location_id;
-  FixedText<256> parameter_id;
-  FixedText<256> station_name;
-  FixedText<256> units;
-  FixedText<16> time_zone;       // "<timeZone>" in hours, "1.0"; empty without one
-};
-
 // The control values of one import.
 struct IMPORT_CONTROL {
   int32_t format_code = 0;
@@ -113,38 +70,6 @@ struct IMPORT_CONTROL {
   std::array<int32_t, 6> date_parts{};
   bool option = false;
   TIMPORT_STATE state;
-  ZREHEADER zre;
-  BINHEADER bin;
-  ImportSelection zrx;       // ZRX and ZRXP
-  ZRXHEADER zrx_header;      // the header the ZRX or ZRXP header reader found
-  ZRXP_COLUMNS zrxp;         // how the ZRXP value reader reads the series
-  PIHEADER fews;
-  ImportSelection fewspara;
-  AQZHEADER aqz;
-  UVFHEADER uvf;
-  MDHEADER md;
-  REGHEADER reg;
-  IGNIGQHEADER ign_igq;
-  HMZHEADER hmz;  // handed from the HMZ header reader to its value reader
-  MRHEADER mr;
-  DVWHEADER dvw;
-  NIEHEADER nie;
-  SETHEADER set;
-  // The parameter id that the PI parameter search looks for: set from the
-  // selection when there is one, blank at the start of every import.
-  Text512 pi_wanted_parameter;
-  // The PI prefixes of the document being read, the last line read with
-  // them dropped, and the missing value of the series chosen.
-  std::vector<std::string> pi_prefixes;
-  std::string pi_line;
-  double pi_missing = -999.0;
-  // The document's encoding, decided once per connection of the source: a
-  // UTF-16 document's lines decoded to UTF-8, served by the unit's line
-  // position; a declared 8-bit code page keeps its texts byte for byte.
-  uint64_t pi_serial = 0;
-  bool pi_wide = false;
-  bool pi_bytes = false;
-  std::vector<std::string> pi_wide_lines;
 };
 
 struct ImportState {
@@ -161,7 +86,8 @@ struct ImportState {
   int32_t error_equal_date = 1;
   int32_t driver_header_count = 0;
   Text512 csv_message;
-  // The running values of the format being read.
+  // The running values of the format being read, its header record among
+  // them: made anew for every import.
   ImportSlot running;
   // Why a reader stopped, as it knows it (the field and what is wrong with
   // it); empty when it said nothing. Set by import_stop_reason.

@@ -120,6 +120,10 @@ struct MdRunning {
 
 const ImportRunning kMdRunning = running_of<MdRunning>;
 
+int32_t import_md_header(void* running, int32_t unit, std::string_view source) {
+  return TIMPORT_MD_HEADER(unit, static_cast<MdRunning*>(running)->header, source);
+}
+
 int32_t TIMPORT_MD_BEGIN(ImportCall& c, void* running) {
   MdRunning& run = *static_cast<MdRunning*>(running);
   run = MdRunning{};

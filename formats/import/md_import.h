@@ -49,6 +49,9 @@ int32_t TIMPORT_MD_HEADER(int32_t unit, MDHEADER& header, std::optional<std::str
 // (it reads the header itself: the driver hands it a header count of 0) and
 // the parser of a line.
 extern const ImportRunning kMdRunning;
+// The header reader of the format's row: the record goes into the running
+// values of the import's slot.
+int32_t import_md_header(void* running, int32_t unit, std::string_view source);
 int32_t TIMPORT_MD_BEGIN(ImportCall& c, void* running);
 ImportKind TIMPORT_MD_LINE(std::string_view line, ImportRecord& record);
 

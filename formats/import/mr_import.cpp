@@ -88,6 +88,7 @@ DATE_VALUE mr_date_at(const FixedText<17>& line_date, int32_t t) {
 
 // The running values of the reader between calls.
 struct MrRunning {
+  MRHEADER header;              // the header record
   float run_value = 0.0f;       // the reading of the open run
   float run_sum = 0.0f;         // the sum of the open run, carried over lines and calls
   int32_t minute_index = 0;     // the entry being handled, 61 after a complete line
@@ -206,6 +207,10 @@ int32_t TIMPORT_MR_HEADER(int32_t unit, int32_t mode, int32_t lines, MRHEADER& h
   }
   if (file && close.value_or(false)) FILE_CLOSE(unit);
   return r;
+}
+
+int32_t import_mr_header(void* running, int32_t unit, std::string_view source) {
+  return TIMPORT_MR_HEADER(unit, 0, 0, static_cast<MrRunning*>(running)->header, true, source);
 }
 
 int32_t TIMPORT_MR_BEGIN(ImportCall& c, void* running) {

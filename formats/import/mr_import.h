@@ -39,6 +39,9 @@ int32_t TIMPORT_MR_HEADER(int32_t unit, int32_t mode, int32_t lines, MRHEADER& h
 // parser of a line and the hook at the end of the source, which closes the
 // open run. Lines are not cut.
 extern const ImportRunning kMrRunning;
+// The header reader of the format's row: the record goes into the running
+// values of the import's slot.
+int32_t import_mr_header(void* running, int32_t unit, std::string_view source);
 int32_t TIMPORT_MR_BEGIN(ImportCall& c, void* running);
 ImportKind TIMPORT_MR_LINE(std::string_view line, ImportRecord& record);
 int32_t TIMPORT_MR_END(ImportCall& c, void* running);

@@ -92,9 +92,11 @@ int32_t nk_open(int32_t unit, std::optional<std::string_view> file) {
   return file ? FILE_OPEN_TEXT_ONCE(unit, bin_clean_name(*file), 1) : 0;
 }
 
-// The running values of the two readers.
+// The running values of the two readers: the NIE header record and the
+// last value written.
 struct NieKliRunning {
-  float last_value = -9999.999f;  // the last value written
+  NIEHEADER header;
+  float last_value = -9999.999f;
 };
 
 int32_t nk_begin(ImportCall& c, void* running, bool kli) {
@@ -106,7 +108,7 @@ int32_t nk_begin(ImportCall& c, void* running, bool kli) {
     const int32_t r = nk_read_header(c.source_unit, true, h);
     if (r < 0) return r;
   }
-  *static_cast<NieKliRunning*>(running) = NieKliRunning{};
+  static_cast<NieKliRunning*>(running)->last_value = NieKliRunning{}.last_value;
   return 0;
 }
 
@@ -184,5 +186,9 @@ int32_t TIMPORT_NIE_BEGIN(ImportCall& c, void* running) { return nk_begin(c, run
 int32_t TIMPORT_KLI_BEGIN(ImportCall& c, void* running) { return nk_begin(c, running, true); }
 ImportKind TIMPORT_NIE_LINE(std::string_view line, ImportRecord& record) { return nk_line(line, record, false); }
 ImportKind TIMPORT_KLI_LINE(std::string_view line, ImportRecord& record) { return nk_line(line, record, true); }
+
+int32_t import_nie_header(void* running, int32_t unit, std::string_view source) {
+  return TIMPORT_NIE_HEADER(unit, static_cast<NieKliRunning*>(running)->header, source);
+}
 
 }  // namespace qx

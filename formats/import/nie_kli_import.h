@@ -47,6 +47,9 @@ int32_t TIMPORT_KLI_HEADER(int32_t unit, KLIHEADER& header, std::optional<std::s
 // record's column (-305 when it is 0 or a line is too short for it). -777
 // repeats the value before it; a date that does not ascend is passed over.
 extern const ImportRunning kNieKliRunning;
+// The header reader of the format's row: the record goes into the running
+// values of the import's slot.
+int32_t import_nie_header(void* running, int32_t unit, std::string_view source);
 bool TIMPORT_NIE_COMMENT(std::string_view line);
 bool TIMPORT_KLI_COMMENT(std::string_view line);
 int32_t TIMPORT_NIE_BEGIN(ImportCall& c, void* running);

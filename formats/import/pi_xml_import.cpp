@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/catalogue_lookups.h"
 #include "core/cp1252.h"
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
@@ -15,16 +16,42 @@
 #include "core/missing_values.h"
 #include "core/numeric.h"
 #include "core/text_items.h"
+#include "core/text_out.h"
 #include "core/text_util.h"
 #include "core/unit_table.h"
 #include "formats/import/import_fields.h"
 #include "formats/import/import_module.h"
 #include "timeseries/bin_file.h"
+#include "timeseries/bin_info.h"
+#include "timeseries/date_text.h"
 #include "timeseries/date_value.h"
 
 namespace qx {
 
 namespace {
+
+struct PiRunning {
+  PIHEADER header;
+  ImportSelection parameter;  // the wanted parameter of a parameters file
+  // The parameter id that the parameter search looks for: set from the
+  // selection when there is one, blank at the start of every import.
+  Text512 wanted_parameter;
+  // The PI prefixes of the document being read, the last line read with
+  // them dropped, and the missing value of the series chosen.
+  std::vector<std::string> prefixes;
+  std::string line;
+  double missing = -999.0;
+  // The document's encoding, decided once per connection of the source: a
+  // UTF-16 document's lines decoded to UTF-8, served by the unit's line
+  // position; a declared 8-bit code page keeps its texts byte for byte.
+  uint64_t serial = 0;
+  bool wide = false;
+  bool bytes = false;
+  std::vector<std::string> wide_lines;
+  bool closed = false;  // the series' "</series>" was read
+};
+
+PiRunning& pi_running();
 
 // A number that a single-precision value holds (finite, at most its largest).
 bool pi_single(double v) { return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max(); }
@@ -120,7 +147,7 @@ bool pi_valid_utf8(std::string_view s) {
 
 // The prefixes that the document binds to the PI namespace: an element
 // "<pi:series>" is read as "<series>" when "pi" is one of them.
-std::vector<std::string>& pi_prefixes() { return import_state().control.pi_prefixes; }
+std::vector<std::string>& pi_prefixes() { return pi_running().prefixes; }
 
 // Notes every "xmlns:P=" declaration of the line whose value is the PI
 // namespace.
@@ -162,13 +189,13 @@ std::string pi_declared_encoding(std::string_view head) {
 // the declaration's encoding: ISO-8859-1 or Windows-1252 keeps the texts byte
 // for byte; any other (UTF-8, the default) has valid UTF-8 decoded.
 void pi_encoding(int32_t unit) {
-  IMPORT_CONTROL& ctl = import_state().control;
+  PiRunning& ctl = pi_running();
   const uint64_t serial = unit_serial(unit);
-  if (serial == ctl.pi_serial) return;
-  ctl.pi_serial = serial;
-  ctl.pi_wide = false;
-  ctl.pi_bytes = false;
-  ctl.pi_wide_lines.clear();
+  if (serial == ctl.serial) return;
+  ctl.serial = serial;
+  ctl.wide = false;
+  ctl.bytes = false;
+  ctl.wide_lines.clear();
   const UnitInfo* info = unit_connection(unit);
   if (info == nullptr) return;
   std::ifstream in(info->path, std::ios::binary);
@@ -189,7 +216,7 @@ void pi_encoding(int32_t unit) {
   }
   if (!wide) {
     const std::string encoding = pi_declared_encoding(std::string_view(head, got));
-    ctl.pi_bytes = encoding == "ISO-8859-1" || encoding == "LATIN1" || encoding == "WINDOWS-1252" ||
+    ctl.bytes = encoding == "ISO-8859-1" || encoding == "LATIN1" || encoding == "WINDOWS-1252" ||
                    encoding == "CP1252";
     return;
   }
@@ -207,10 +234,10 @@ void pi_encoding(int32_t unit) {
     if (lf == std::string::npos) lf = text.size();
     std::string_view l(text.data() + from, lf - from);
     if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    ctl.pi_wide_lines.emplace_back(l);
+    ctl.wide_lines.emplace_back(l);
     from = lf + 1;
   }
-  ctl.pi_wide = true;
+  ctl.wide = true;
 }
 
 // The next line of the document as UTF-8 or its 8-bit code page: of a UTF-16
@@ -219,12 +246,12 @@ void pi_encoding(int32_t unit) {
 // it and its line count, skips and steps back stay those of the document).
 bool pi_next_line(int32_t unit, std::string_view& line) {
   pi_encoding(unit);
-  const IMPORT_CONTROL& ctl = import_state().control;
-  if (!ctl.pi_wide) return unit_read_line_view(unit, line);
+  const PiRunning& ctl = pi_running();
+  if (!ctl.wide) return unit_read_line_view(unit, line);
   const size_t pos = unit_line_pos(unit);
   std::string_view raw;
-  if (pos >= ctl.pi_wide_lines.size() || !unit_read_line_view(unit, raw)) return false;
-  line = ctl.pi_wide_lines[pos];
+  if (pos >= ctl.wide_lines.size() || !unit_read_line_view(unit, raw)) return false;
+  line = ctl.wide_lines[pos];
   return true;
 }
 
@@ -236,7 +263,7 @@ bool pi_read_line(int32_t unit, std::string_view& line) {
   if (line.find("xmlns:") != std::string_view::npos) pi_note_prefixes(line);
   const std::vector<std::string>& known = pi_prefixes();
   if (known.empty() || line.find(':') == std::string_view::npos) return true;
-  std::string& out = import_state().control.pi_line;
+  std::string& out = pi_running().line;
   out.clear();
   for (size_t i = 0; i < line.size();) {
     bool dropped = false;
@@ -390,14 +417,14 @@ int32_t pi_header_scan(int32_t unit, int32_t mode, int32_t start, PIHEADER& h) {
     }
     if (h.selection.flag == 0 ||
         (h.location_id.view() == wanted_location && h.parameter_id.view() == wanted_parameter)) {
-      import_state().control.pi_missing = h.missing;
+      pi_running().missing = h.missing;
       return count;
     }
   }
 }
 
 int32_t pi_parameter_scan(int32_t unit, int32_t mode, int32_t start, PIPARAMETER& p) {
-  Text512& wanted = import_state().control.pi_wanted_parameter;
+  Text512& wanted = pi_running().wanted_parameter;
   if (p.key.flag != 0) {
     wanted = STR_ITEM(p.key.text.view(), "|", 2).view();
   } else {
@@ -498,7 +525,7 @@ std::string pi_import_text(std::string_view raw) {
     }
     if (!replaced) s.push_back(raw[i]);
   }
-  return !import_state().control.pi_bytes && pi_valid_utf8(s) ? utf8_to_cp1252(s) : s;
+  return !pi_running().bytes && pi_valid_utf8(s) ? utf8_to_cp1252(s) : s;
 }
 
 int32_t TIMPORT_PI_HEADER(int32_t unit, int32_t mode, int32_t start, PIHEADER& header, std::optional<bool> close,
@@ -511,82 +538,92 @@ int32_t TIMPORT_PI_PARAMETER(int32_t unit, int32_t mode, int32_t start, PIPARAME
   return pi_scan_file(unit, mode, start, parameter, close, file, pi_parameter_scan);
 }
 
-int32_t TIMPORT_PI_EVENTS(ImportCall& c) {
-  TIMPORT_STATE& s = c.state;
-  s.finished = 0;
-  if (c.first_call) {
-    s.count = 0;
-    s.last_date = 0.0;
+const ImportRunning kPiRunning = running_of<PiRunning>;
+
+namespace {
+
+PiRunning& pi_running() { return *static_cast<PiRunning*>(import_state().running.get(kPiRunning)); }
+
+std::string pi_trimmed(std::string_view s) {
+  s = trim_right_blanks(s);
+  const size_t b = s.find_first_not_of(' ');
+  return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
+}
+
+}  // namespace
+
+bool TIMPORT_PI_READ_LINE(int32_t unit, std::string_view& line) { return pi_read_line(unit, line); }
+
+bool TIMPORT_PI_COMMENT(std::string_view line) { return pi_passed_over(line); }
+
+int32_t TIMPORT_PI_BEGIN(ImportCall&, void* running) {
+  static_cast<PiRunning*>(running)->closed = false;
+  return 0;
+}
+
+ImportKind TIMPORT_PI_EVENT_LINE(std::string_view line, ImportRecord& record) {
+  ImportCall& c = record.call;
+  if (!pi_has(line, "<event")) {
+    if (!pi_has(line, "</series>")) return ImportKind::skip;
+    record.run<PiRunning>().closed = true;
+    return ImportKind::finished;
   }
-  int32_t handled = 0;
-  std::string_view line;
-  for (;;) {
-    if (!pi_read_line(c.source_unit, line)) {
-      LOG_WRITE("Unerwartetes Ende der Datei erreicht!", LOG_KIND_ERROR());
-      s.finished = 1;
-      return -107;
-    }
-    if (pi_passed_over(line)) continue;
-    if (pi_has(line, "<event")) {
-      // The three attributes behind the first "<event" of the searched part.
-      const std::string_view searched = line.substr(0, std::min(line.size(), kPiLineMax));
-      const size_t open = searched.find("<event");
-      const size_t from = open == std::string_view::npos ? open : open + 6;
-      std::string_view date, time, value;
-      if (from == std::string_view::npos || !pi_attribute_from(searched, from, "date=\"", date) ||
-          !pi_attribute_from(searched, from, "time=\"", time) ||
-          !pi_attribute_from(searched, from, "value=\"", value))
-        return c.format_error("Formatfehler in Zeile:", pi_line_again(c, line));
-      // The internal date text YYYYMMDD hh:mm:ss from YYYY-MM-DD and hh:mm:ss.
-      char text[17];
-      for (size_t i = 0; i < 17; ++i) text[i] = ' ';
-      constexpr size_t kFrom[8] = {0, 1, 2, 3, 5, 6, 8, 9};
-      for (size_t i = 0; i < 8; ++i)
-        if (kFrom[i] < date.size()) text[i] = date[kFrom[i]];
-      for (size_t i = 0; i < 8 && i < time.size(); ++i) text[9 + i] = time[i];
-      double v = 0.0;
-      // A value beyond single precision does not read.
-      const bool read = read_F(field_at(value, 1, 20), 0, v) == EDIT_OK && (std::isnan(v) || pi_single(v));
-      ++s.count;
-      // The series' declared missing value (-999.0 without one), a value
-      // that does not read and one that is not a number mark no value.
-      const float stored = !read || std::isnan(v) ||
-                                   REAL_DBLE_EQUAL(static_cast<float>(v), import_state().control.pi_missing)
-                               ? MISSING_VALUE
-                               : static_cast<float>(v);
-      const DATE_VALUE d = pi_event_date(text);
-      if (d < 0.0) {
-        --s.count;
-        s.finished = 1;
-        return -107;
-      }
-      if (s.count > 1 && d <= s.last_date) {
-        if (c.error_equal_date) {
-          --s.count;
-          std::string entry = "Datum nicht aufsteigend [ABBRUCH]! Zeile: ";
-          entry += pi_line_again(c, line);
-          LOG_WRITE(trim_right_blanks(std::string_view(entry).substr(0, 512)), LOG_KIND_ERROR());
-          s.finished = 1;
-          return -120;
-        }
-        std::string entry = "Datum nicht aufsteigend in Zeile: ";
-        entry += trim_right_blanks(line);
-        LOG_WRITE(trim_right_blanks(std::string_view(entry).substr(0, 512)), LOG_KIND_WARNING());
-        --s.count;
-      } else if ((s.range_start <= 0.0 || d >= s.range_start) && (s.range_end <= 0.0 || d <= s.range_end)) {
-        c.write_record(d, stored);
-      } else {
-        --s.count;
-      }
-    } else if (pi_has(line, "</series>")) {
-      s.finished = 1;
-      break;
-    } else {
-      continue;
-    }
-    if (++handled >= c.block_size) break;
+  // The three attributes behind the first "<event" of the searched part.
+  const std::string_view searched = line.substr(0, std::min(line.size(), kPiLineMax));
+  const size_t open = searched.find("<event");
+  const size_t from = open == std::string_view::npos ? open : open + 6;
+  std::string_view date, time, value;
+  if (from == std::string_view::npos || !pi_attribute_from(searched, from, "date=\"", date) ||
+      !pi_attribute_from(searched, from, "time=\"", time) || !pi_attribute_from(searched, from, "value=\"", value))
+    return record.fail(c.format_error("Formatfehler in Zeile:", pi_line_again(c, line)));
+  // The internal date text YYYYMMDD hh:mm:ss from YYYY-MM-DD and hh:mm:ss.
+  char text[17];
+  for (size_t i = 0; i < 17; ++i) text[i] = ' ';
+  constexpr size_t kFrom[8] = {0, 1, 2, 3, 5, 6, 8, 9};
+  for (size_t i = 0; i < 8; ++i)
+    if (kFrom[i] < date.size()) text[i] = date[kFrom[i]];
+  for (size_t i = 0; i < 8 && i < time.size(); ++i) text[9 + i] = time[i];
+  double v = 0.0;
+  // A value beyond single precision does not read.
+  const bool read = read_F(field_at(value, 1, 20), 0, v) == EDIT_OK && (std::isnan(v) || pi_single(v));
+  // The series' declared missing value (-999.0 without one), a value that
+  // does not read and one that is not a number mark no value.
+  record.value = !read || std::isnan(v) || REAL_DBLE_EQUAL(static_cast<float>(v), record.run<PiRunning>().missing)
+                     ? MISSING_VALUE
+                     : static_cast<float>(v);
+  record.date = pi_event_date(text);
+  if (record.date < 0.0) {
+    c.state.finished = 1;
+    return record.fail(-107);
   }
-  return s.count;
+  return ImportKind::value;
+}
+
+int32_t TIMPORT_PI_END(ImportCall&, void* running) {
+  if (static_cast<PiRunning*>(running)->closed) return 0;
+  LOG_WRITE("Unerwartetes Ende der Datei erreicht!", LOG_KIND_ERROR());
+  return -107;
+}
+
+int32_t import_pi_header(void* running, int32_t unit, std::string_view source) {
+  return TIMPORT_PI_HEADER(unit, 0, 0, static_cast<PiRunning*>(running)->header, true, source);
+}
+
+// The parameter record is built around the job's selection.
+int32_t import_pi_parameter_header(void* running, int32_t unit, std::string_view source) {
+  PIPARAMETER p;
+  p.key = static_cast<PiRunning*>(running)->parameter;
+  return TIMPORT_PI_PARAMETER(unit, 0, 0, p, true, source);
+}
+
+ImportSelection* import_pi_selection(void* running) { return &static_cast<PiRunning*>(running)->header.selection; }
+
+ImportSelection* import_pi_parameter_selection(void* running) {
+  return &static_cast<PiRunning*>(running)->parameter;
+}
+
+int32_t import_pi_info(void* running, int32_t unit, std::string_view file, std::string_view) {
+  return TIMPORT_HEADERINFO_WRITE(unit, file, static_cast<PiRunning*>(running)->header, true, true);
 }
 
 int32_t TIMPORT_PI_PARAMETER_READ(ImportCall& c) {
@@ -604,6 +641,38 @@ int32_t TIMPORT_PI_PARAMETER_READ(ImportCall& c) {
   c.state.count = 1;
   c.write_record(now, value);
   return 1;
+}
+
+int32_t TIMPORT_HEADERINFO_WRITE(int32_t unit, std::string_view file, const PIHEADER& header, bool flag1, bool flag2) {
+  BININFO& info = import_state().headerinfo;
+  BININFO_SETREAL(info, "ErrorValue", static_cast<float>(header.missing));
+  BININFO_SETINT(info, "TimeStepMin", static_cast<int32_t>(std::lround(header.time_step_seconds / 60.0)));
+  char german[19];
+  DATE_INTERN2GER(DATE_ISO2INTERN(header.start_iso.full()).view(), MutableText(german, 19));
+  BININFO_SETTEXT(info, "StartDate", std::string_view(german, 19));
+  DATE_INTERN2GER(DATE_ISO2INTERN(header.end_iso.full()).view(), MutableText(german, 19));
+  BININFO_SETTEXT(info, "EndDate", std::string_view(german, 19));
+  // Without a selection the series read names itself, so that an export
+  // finds its location and parameter again.
+  const std::string read_id = pi_trimmed(header.location_id.view()) + "|" + pi_trimmed(header.parameter_id.view());
+  BININFO_SETTEXT(info, "ExchangeId", header.selection.text.empty() ? std::string_view(read_id)
+                                                                     : header.selection.text.view());
+  BININFO_SETTEXT(info, "Interpretation", header.series_type.view() == "accumulative" ? "SUMDT" : "INTERPOL");
+  BININFO_SETTEXT(info, "Description", pi_trimmed(header.location_id.view()) + ", " + pi_trimmed(header.parameter_id.view()) +
+                                           ", " + pi_trimmed(header.station_name.view()));
+  // The unit as the file gave it; "?" without one.
+  BININFO_SETTEXT(info, "Unit", header.units.view());
+  if (!pi_trimmed(header.units.view()).empty()) info.Unit = pi_trimmed(header.units.view());
+  BININFO_SETTEXT(info, "TimeZone", header.time_zone.view());
+  BININFO_SETTEXT(info, "Key", header.selection.text.view());
+  BININFO_SETTEXT(info, "Origin", "IMP");
+  BININFO_SETTEXT(info, "Station", header.station_name.view());
+  int32_t id = 0;
+  Text512 type_key;
+  if (TSTYPE_FIND(pi_trimmed(header.parameter_id.view()), id, TextOut(type_key)))
+    BININFO_SETTEXT(info, "TimeSeriesType", type_key.view());
+  BININFO_SETTEXT(info, "Systemzustand", "");
+  return BININFO_WRITE(unit, file, info, flag1, flag2);
 }
 
 }  // namespace qx

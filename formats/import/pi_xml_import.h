@@ -34,7 +34,21 @@
 
 namespace qx {
 
-struct PIHEADER;
+// The header record of a PI XML series: the wanted series going in (flag and
+// "location|parameter"), the fields of the series' header coming out.
+struct PIHEADER {
+  ImportSelection selection;     // the wanted series (ExchangeId and Key)
+  double missing = -999.0;       // "<missVal>"
+  int32_t time_step_seconds = 0; // "<timeStep": multiplier times the unit's seconds
+  FixedText<20> start_iso;       // YYYY-MM-DD hh:mm:ss
+  FixedText<20> end_iso;
+  FixedText<256> series_type;    // "accumulative", "instantaneous", ...
+  FixedText<256> location_id;
+  FixedText<256> parameter_id;
+  FixedText<256> station_name;
+  FixedText<256> units;
+  FixedText<16> time_zone;       // "<timeZone>" in hours, "1.0"; empty without one
+};
 
 // The parameter record of a parameters file.
 struct PIPARAMETER {
@@ -56,9 +70,41 @@ int32_t TIMPORT_PI_HEADER(int32_t unit, int32_t mode, int32_t start, PIHEADER& h
                           std::optional<bool> close = std::nullopt,
                           std::optional<std::string_view> file = std::nullopt);
 
-// The value reader of code 27: the events of the series up to "</series>",
-// 10,000 counted lines per call.
-int32_t TIMPORT_PI_EVENTS(ImportCall& c);
+// The running values of the two readers: the header record and the wanted
+// parameter going in, and what the reading of the document keeps: its
+// encoding, its PI prefixes, the last line read with them dropped and the
+// missing value of the series chosen.
+extern const ImportRunning kPiRunning;
+
+// The line reading of the driver for code 27: the document's lines decoded
+// and with its PI prefixes dropped, empty lines and "#" lines passed over,
+// the first call's hook, the parser of a line (an "<event" line is a value,
+// "</series>" ends the series) and the hook at the end of the source (the
+// series ends without "</series>": -107). Lines are not cut; a date not
+// later than the last one aborts with the date-order switch, else it is
+// passed over with a warning.
+bool TIMPORT_PI_READ_LINE(int32_t unit, std::string_view& line);
+bool TIMPORT_PI_COMMENT(std::string_view line);
+int32_t TIMPORT_PI_BEGIN(ImportCall& c, void* running);
+ImportKind TIMPORT_PI_EVENT_LINE(std::string_view line, ImportRecord& record);
+int32_t TIMPORT_PI_END(ImportCall& c, void* running);
+inline constexpr ImportLines kPiLines = {.cut = std::string_view::npos, .comment = TIMPORT_PI_COMMENT,
+                                         .order = ImportOrder::by_switch, .read = TIMPORT_PI_READ_LINE};
+
+// The header readers of the two rows (the series' header into the running
+// values; the parameter search with the selection of the running values)
+// and the records a selection goes into.
+int32_t import_pi_header(void* running, int32_t unit, std::string_view source);
+int32_t import_pi_parameter_header(void* running, int32_t unit, std::string_view source);
+ImportSelection* import_pi_selection(void* running);
+ImportSelection* import_pi_parameter_selection(void* running);
+
+// Writes the header information of the series whose header was read
+// (BININFO_WRITE's result); the import writes it again with the count,
+// minimum and maximum of the series once it is read.
+int32_t TIMPORT_HEADERINFO_WRITE(int32_t unit, std::string_view file, const PIHEADER& header, bool flag1, bool flag2);
+// The same as the row's header information of a series, from its running values.
+int32_t import_pi_info(void* running, int32_t unit, std::string_view file, std::string_view target);
 
 // Finds the boolean parameter whose id is item 2 of the record's key (the
 // key's "|" items); without a key the id looked for stays the one of the

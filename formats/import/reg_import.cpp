@@ -112,6 +112,20 @@ int32_t TIMPORT_REG_HEADER(int32_t unit, REGHEADER& header, std::optional<std::s
   return r;
 }
 
+namespace {
+
+struct RegRunning {
+  REGHEADER header;
+};
+
+}  // namespace
+
+const ImportRunning kRegRunning = running_of<RegRunning>;
+
+int32_t import_reg_header(void* running, int32_t unit, std::string_view source) {
+  return TIMPORT_REG_HEADER(unit, static_cast<RegRunning*>(running)->header, source);
+}
+
 int32_t TIMPORT_REG_BEGIN(ImportCall& c, void*) {
   if (c.header_lines != 0) return 0;
   REGHEADER h;

@@ -37,6 +37,11 @@ int32_t TIMPORT_REG_HEADER(int32_t unit, REGHEADER& header, std::optional<std::s
 // The line reading of the driver: the first call's hook (the header read
 // again when the driver counted none) and the parser of a line.
 int32_t TIMPORT_REG_BEGIN(ImportCall& c, void* running);
+// The running values of the reader: the header record.
+extern const ImportRunning kRegRunning;
+// The header reader of the format's row: the record goes into the running
+// values of the import's slot.
+int32_t import_reg_header(void* running, int32_t unit, std::string_view source);
 ImportKind TIMPORT_REG_LINE(std::string_view line, ImportRecord& record);
 
 // --- The five-minute frame --------------------------------------------------

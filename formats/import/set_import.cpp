@@ -101,14 +101,20 @@ int32_t TIMPORT_SET_HEADER(int32_t unit, int32_t mode, int32_t lines, SETHEADER&
 
 namespace {
 
-// The running values of the reader: the wanted exchange number.
+// The running values of the reader: the header record and the wanted
+// exchange number.
 struct SetRunning {
+  SETHEADER header;
   std::string wanted;
 };
 
 }  // namespace
 
 const ImportRunning kSetRunning = running_of<SetRunning>;
+
+int32_t import_set_header(void* running, int32_t unit, std::string_view source) {
+  return TIMPORT_SET_HEADER(unit, 0, 0, static_cast<SetRunning*>(running)->header, true, source);
+}
 
 int32_t TIMPORT_SET_BEGIN(ImportCall& c, void* running) {
   const std::string_view wanted = trim_right_blanks(c.state.TYPRESP.full().substr(0, 11));

@@ -41,6 +41,9 @@ int32_t TIMPORT_SET_HEADER(int32_t unit, int32_t mode, int32_t lines, SETHEADER&
 // of the wanted number with its three value lines. A date not later than
 // the last one aborts.
 extern const ImportRunning kSetRunning;
+// The header reader of the format's row: the record goes into the running
+// values of the import's slot.
+int32_t import_set_header(void* running, int32_t unit, std::string_view source);
 int32_t TIMPORT_SET_BEGIN(ImportCall& c, void* running);
 ImportKind TIMPORT_SET_LINE(std::string_view line, ImportRecord& record);
 inline constexpr ImportLines kSetLines = {.order = ImportOrder::abort};

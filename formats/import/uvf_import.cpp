@@ -176,6 +176,10 @@ int32_t TIMPORT_UVF_HEADER(int32_t unit, int32_t mode, int32_t lines, UVFHEADER&
 
 const ImportRunning kUvfRunning = running_of<UvfRunning>;
 
+int32_t import_uvf_header(void* running, int32_t unit, std::string_view source) {
+  return TIMPORT_UVF_HEADER(unit, 0, 0, static_cast<UvfRunning*>(running)->header, true, source);
+}
+
 bool TIMPORT_UVF_COMMENT(std::string_view line) { return uvf_blank(line) || line[0] == '$'; }
 
 int32_t TIMPORT_UVF_BEGIN(ImportCall& c, void* running) {

@@ -48,6 +48,9 @@ int32_t TIMPORT_UVF_HEADER(int32_t unit, int32_t mode, int32_t lines, UVFHEADER&
 // not later than the last one aborts with the date-order switch, else it is
 // passed over with a warning.
 extern const ImportRunning kUvfRunning;
+// The header reader of the format's row: the record goes into the running
+// values of the import's slot.
+int32_t import_uvf_header(void* running, int32_t unit, std::string_view source);
 bool TIMPORT_UVF_COMMENT(std::string_view line);
 int32_t TIMPORT_UVF_BEGIN(ImportCall& c, void* running);
 ImportKind TIMPORT_UVF_LINE(std::string_view line, ImportRecord& record);

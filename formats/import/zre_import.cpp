@@ -158,8 +158,8 @@ int32_t TIMPORT_ZRE_HEADER(int32_t unit, int32_t mode, int32_t lines, ZREHEADER&
 
 namespace {
 
-// The running values of the reader: the header read again when the driver
-// counted none.
+// The running values of the reader: the header record, read again when the
+// driver counted no header lines.
 struct ZreRunning {
   ZREHEADER header;
 };
@@ -168,12 +168,16 @@ struct ZreRunning {
 
 const ImportRunning kZreRunning = running_of<ZreRunning>;
 
+int32_t import_zre_header(void* running, int32_t unit, std::string_view source) {
+  return TIMPORT_ZRE_HEADER(unit, 0, 0, static_cast<ZreRunning*>(running)->header, true, source);
+}
+
 bool TIMPORT_ZRE_COMMENT(std::string_view line) { return blank(line) || line[0] == '#'; }
 
 int32_t TIMPORT_ZRE_BEGIN(ImportCall& c, void* running) {
   ZreRunning& run = *static_cast<ZreRunning*>(running);
-  run = ZreRunning{};
   if (c.header_lines == 0) {
+    run.header = ZREHEADER{};
     const int32_t r = TIMPORT_ZRE_HEADER(c.source_unit, 0, 0, run.header);
     if (r < 0) return r;
   }

@@ -6,11 +6,24 @@
 #include <optional>
 #include <string_view>
 
+#include "core/fixed_text.h"
 #include "formats/import/import_driver.h"
 
 namespace qx {
 
-struct ZREHEADER;
+// The ZRE header record.
+struct ZREHEADER {
+  float missing = -9999.999f;
+  float real1 = 0.0f, real2 = 0.0f, real3 = 0.0f;
+  int32_t key_search = 0;
+  int32_t start_day = 0, start_month = 0, start_year = 0, start_hour = 0, start_minute = 0;
+  int32_t end_day = 0, end_month = 0, end_year = 0, end_hour = 0, end_minute = 0;
+  FixedText<16> searched_key;
+  FixedText<16> series_name;
+  FixedText<16> key_read;
+  FixedText<6> unit;
+  FixedText<5> marker;
+};
 
 // Reads the header (mode 0 from the top, 1 after `lines` lines, 2 from where
 // the unit stands): the lines read up to and including the header's last
@@ -25,6 +38,9 @@ int32_t TIMPORT_ZRE_HEADER(int32_t unit, int32_t mode, int32_t lines, ZREHEADER&
 // lines and lines that begin with "#"), the first call's hook (the header
 // read again when the driver counted none) and the parser of a line.
 extern const ImportRunning kZreRunning;
+// The header reader of the format's row: the record goes into the running
+// values of the import's slot.
+int32_t import_zre_header(void* running, int32_t unit, std::string_view source);
 bool TIMPORT_ZRE_COMMENT(std::string_view line);
 int32_t TIMPORT_ZRE_BEGIN(ImportCall& c, void* running);
 ImportKind TIMPORT_ZRE_LINE(std::string_view line, ImportRecord& record);

@@ -25,6 +25,18 @@ namespace qx {
 
 namespace {
 
+// The running values of the two readers: the wanted series going in, the
+// header record the header reader found and the columns and marker of a
+// ZRXP header; how the lines are read.
+struct ZrxRunning {
+  ImportSelection selection;
+  ZRXHEADER header;
+  ZRXP_COLUMNS header_columns;
+  ZRXP_COLUMNS columns;
+};
+
+ZrxRunning& zrx_running();
+
 bool zrx_blank(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
 
 // The value of a keyword in a header line: from the character after the
@@ -304,7 +316,7 @@ int32_t zrxp_scan(int32_t unit, int32_t mode, int32_t start, ZRXHEADER& h, std::
       return -122;
     }
   }
-  import_state().control.zrxp = columns;
+  zrx_running().header_columns = columns;
   return counter - 1;
 }
 
@@ -361,11 +373,6 @@ ImportKind zrxp_columns_line(ImportRecord& record, std::string_view trimmed, con
   return ImportKind::value;
 }
 
-// The running values of the reader: how the lines are read.
-struct ZrxRunning {
-  ZRXP_COLUMNS columns;
-};
-
 }  // namespace
 
 int32_t TIMPORT_ZRX_HEADER(int32_t unit, int32_t mode, int32_t start, ZRXHEADER& h, std::optional<bool> close,
@@ -375,7 +382,7 @@ int32_t TIMPORT_ZRX_HEADER(int32_t unit, int32_t mode, int32_t start, ZRXHEADER&
 
 int32_t TIMPORT_ZRXP_HEADER(int32_t unit, int32_t mode, int32_t start, ZRXHEADER& h, std::optional<bool> close,
                             std::optional<std::string_view> file) {
-  import_state().control.zrxp = ZRXP_COLUMNS{};
+  zrx_running().header_columns = ZRXP_COLUMNS{};
   std::string name;
   if (file) {
     const int32_t r = FILE_OPEN_TEXT_ONCE(unit, bin_clean_name(*file), 1);
@@ -435,12 +442,51 @@ int32_t TIMPORT_ZRX_OPEN(int32_t unit, std::string_view file, int32_t code, ZRXH
 
 const ImportRunning kZrxRunning = running_of<ZrxRunning>;
 
+namespace {
+
+ZrxRunning& zrx_running() { return *static_cast<ZrxRunning*>(import_state().running.get(kZrxRunning)); }
+
+// The header record is built around the job's selection; the key read
+// without a selection goes back into it.
+int32_t zrx_header_of(void* running, int32_t unit, std::string_view source, bool by_name) {
+  ZrxRunning& run = *static_cast<ZrxRunning*>(running);
+  ZRXHEADER h;
+  h.key = run.selection;
+  const int32_t r = by_name ? TIMPORT_ZRXP_HEADER(unit, 0, 0, h, true, source)
+                            : TIMPORT_ZRX_HEADER(unit, 0, 0, h, true, source);
+  run.selection.text = h.key.text.view();
+  run.header = h;
+  return r;
+}
+
+}  // namespace
+
+int32_t import_zrx_header(void* running, int32_t unit, std::string_view source) {
+  return zrx_header_of(running, unit, source, false);
+}
+
+int32_t import_zrxp_header(void* running, int32_t unit, std::string_view source) {
+  return zrx_header_of(running, unit, source, true);
+}
+
+ImportSelection* import_zrx_selection(void* running) { return &static_cast<ZrxRunning*>(running)->selection; }
+
+int32_t import_zrx_info(void* running, int32_t unit, std::string_view file, std::string_view target) {
+  return TIMPORT_ZRX_HEADERINFO_WRITE(unit, file, static_cast<ZrxRunning*>(running)->header, -777.0f, target);
+}
+
+int32_t import_zrxp_info(void* running, int32_t unit, std::string_view file, std::string_view target) {
+  const ZrxRunning& run = *static_cast<ZrxRunning*>(running);
+  return TIMPORT_ZRX_HEADERINFO_WRITE(unit, file, run.header, run.header_columns.missing, target);
+}
+
 bool TIMPORT_ZRX_COMMENT(std::string_view line) { return zrx_blank(trim_right_blanks(line)) || line.starts_with("##"); }
 
 int32_t TIMPORT_ZRX_BEGIN(ImportCall& c, void* running) {
   // ZRXP reads by the columns and the marker of its header; ZRX by date,
   // blank, value, -777 the marker.
-  static_cast<ZrxRunning*>(running)->columns = c.format_code == 31 ? import_state().control.zrxp : ZRXP_COLUMNS{};
+  ZrxRunning& run = *static_cast<ZrxRunning*>(running);
+  run.columns = c.format_code == 31 ? run.header_columns : ZRXP_COLUMNS{};
   return 0;
 }
 

@@ -80,6 +80,15 @@ int32_t TIMPORT_ZRXP_HEADER(int32_t unit, int32_t mode, int32_t start, ZRXHEADER
 // line; a "#" line ends the series. A date not later than the last one
 // aborts with the date-order switch, else it is passed over with a warning.
 extern const ImportRunning kZrxRunning;
+// The header readers of the two rows (the record and the selection going
+// into the running values of the import's slot), the record a selection goes
+// into and the header information written after an import
+// (TIMPORT_ZRX_HEADERINFO_WRITE with ZRX's marker -777 or the ZRXP header's).
+int32_t import_zrx_header(void* running, int32_t unit, std::string_view source);
+int32_t import_zrxp_header(void* running, int32_t unit, std::string_view source);
+ImportSelection* import_zrx_selection(void* running);
+int32_t import_zrx_info(void* running, int32_t unit, std::string_view file, std::string_view target);
+int32_t import_zrxp_info(void* running, int32_t unit, std::string_view file, std::string_view target);
 bool TIMPORT_ZRX_COMMENT(std::string_view line);
 int32_t TIMPORT_ZRX_BEGIN(ImportCall& c, void* running);
 ImportKind TIMPORT_ZRX_LINE(std::string_view line, ImportRecord& record);

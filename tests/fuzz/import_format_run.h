@@ -36,10 +36,9 @@ inline void run_import(int32_t code, std::string_view bytes) {
   const std::string target = folder() + "target.bin";
   constexpr int32_t kSource = 111;
   constexpr int32_t kTarget = 112;
-  IMPORT_CONTROL& control = import_state().control;
   int32_t header = 0;
   if (const ImportFormatRow* row = import_format_row(code); row != nullptr && row->header != nullptr)
-    header = row->header(control, kSource, source);
+    header = row->header(import_running(*row), kSource, source);
   // A result or scenario file's series is named by the import object.
   if (code == 4 || code == 24 || code == 26) TIMPORT_SETFILE("A001_1AB");
   bool first = true;

@@ -44,18 +44,19 @@ class DvwImportTest : public test::ReaderRunTest {
  protected:
   std::vector<int32_t> import(const std::string& text) {
     const std::string src = dir_.write("in.dvw", text);
-    header_ = TIMPORT_DVW_HEADER(111, import_state().control.dvw, src);
+    header_ = TIMPORT_DVW_HEADER(111, dvw_, src);
     return drive(9, header_, src);
   }
   int32_t header_ = 0;
+  DVWHEADER dvw_;
 };
 
 TEST_F(DvwImportTest, GroupOfOneValueInTenthsOrHundredths) {
   EXPECT_EQ(import(dvw_first(1, 1, "20010315", 7, 30, 25) + dvw_first(1, 0, "20010316", 7, 30, 25)),
             (std::vector<int32_t>{2}));
   EXPECT_EQ(header_, 1);
-  EXPECT_EQ(import_state().control.dvw.series.view(), "ST1");
-  EXPECT_EQ(import_state().control.dvw.unit.view(), "mm");
+  EXPECT_EQ(dvw_.series.view(), "ST1");
+  EXPECT_EQ(dvw_.unit.view(), "mm");
   const auto r = records();
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[0].date, at(2001, 3, 15, 7, 30));

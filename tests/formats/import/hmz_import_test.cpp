@@ -21,8 +21,7 @@ class HmzImportTest : public test::ReaderRunTest {
   // The header reader as the IMPORT job calls it, then the driver.
   std::vector<int32_t> import(const std::string& text, int32_t block = 10000) {
     const std::string src = dir_.write("in.hmz", text);
-    int32_t column = 0;
-    header_ = TIMPORT_HMZ_HEADER(111, 0, 0, column, import_state().control.hmz, true, src);
+    header_ = row_header(23, src);
     return drive(23, header_, src, block);
   }
   int32_t header_ = 0;
@@ -129,7 +128,7 @@ TEST_F(HmzImportTest, HeaderChoosesItsColumn) {
   }
   // The value reader takes the chosen column.
   int32_t column = 3;
-  header_ = TIMPORT_HMZ_HEADER(111, 0, 0, column, import_state().control.hmz, true, src);
+  header_ = TIMPORT_HMZ_HEADER(111, 0, 0, column, import_hmz_record(import_running(*import_format_row(23))), true, src);
   EXPECT_EQ(drive(23, header_, src), (std::vector<int32_t>{1}));
   EXPECT_EQ(values(), (std::vector<float>{3.0f}));
 }

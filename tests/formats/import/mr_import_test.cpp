@@ -55,7 +55,8 @@ class MrImportTest : public test::ReaderRunTest {
   // The header reader as the IMPORT job calls it, then the driver.
   std::vector<int32_t> import(const std::string& text, int32_t block = 10000) {
     const std::string src = dir_.write("in.mr", text);
-    const int32_t header = TIMPORT_MR_HEADER(111, 0, 0, import_state().control.mr, true, src);
+    MRHEADER h;
+    const int32_t header = TIMPORT_MR_HEADER(111, 0, 0, h, true, src);
     return drive(25, header, src, block);
   }
   void expect_records(const std::vector<std::pair<double, float>>& want) {
@@ -198,7 +199,7 @@ TEST_F(MrImportTest, HeaderChecksTheFirstLineAndSearchesAStation) {
   }
   // The driver skips the two lines the search counted: station 22222's line.
   const std::string src = dir_.write("s.mr", three);
-  MRHEADER& h = import_state().control.mr;
+  MRHEADER h;
   h.search = 1;
   h.station_key = "22222";
   const int32_t header = TIMPORT_MR_HEADER(111, 0, 0, h, true, src);

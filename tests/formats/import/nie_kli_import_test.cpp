@@ -46,7 +46,7 @@ class NieKliImportTest : public test::ReaderRunTest {
  protected:
   std::vector<int32_t> import_nie(const std::string& text) {
     const std::string src = dir_.write("in.nie", text);
-    header_ = TIMPORT_NIE_HEADER(111, import_state().control.nie, src);
+    header_ = TIMPORT_NIE_HEADER(111, nie_, src);
     return drive(17, header_, src);
   }
   // KLI as the IMPORT job runs it: no header reader, the column in the state.
@@ -56,6 +56,7 @@ class NieKliImportTest : public test::ReaderRunTest {
     return drive(18, 0, src);
   }
   int32_t header_ = 0;
+  NIEHEADER nie_;
 };
 
 TEST_F(NieKliImportTest, NieMissingValuesAndDatesThatDoNotFollow) {
@@ -68,7 +69,7 @@ TEST_F(NieKliImportTest, NieMissingValuesAndDatesThatDoNotFollow) {
   EXPECT_EQ(header_, 3);
   EXPECT_EQ(dates(), (std::vector<double>{at(2001, 1, 3), at(2001, 1, 4), at(2001, 1, 5)}));
   EXPECT_EQ(values(), (std::vector<float>{12.5f, 12.5f, 3.0f}));  // the later -777 repeats 12.5
-  const NIEHEADER& h = import_state().control.nie;
+  const NIEHEADER& h = nie_;
   EXPECT_EQ(h.station.view(), "Nordheim");
   EXPECT_EQ(h.heading.view(), "RR");
   EXPECT_EQ(h.unit.view(), "mm");

@@ -331,7 +331,9 @@ TEST_F(PiXmlImportTest, TwelveThousandEventsTakeTwoCalls) {
     std::snprintf(time, sizeof time, "%02d:00:00", f.hour);
     events += pi_event(date, time, std::to_string(i + 1));
   }
-  EXPECT_EQ(import(pi_document({PiSeries{"L", "P", events}})), (std::vector<int32_t>{10000, 12000}));
+  // The driver counts every line against the block of 10,000: a call reads
+  // 9,999 lines, here the first 9,999 events.
+  EXPECT_EQ(import(pi_document({PiSeries{"L", "P", events}})), (std::vector<int32_t>{9999, 12000}));
   const auto r = import_records(out_);
   ASSERT_EQ(r.size(), 12000u);
   EXPECT_EQ(r[10000].date, t0 + 10000);  // record 10,001: the 10,001st hour

@@ -7,6 +7,7 @@
 
 #include "core/file_units.h"
 #include "formats/import/import_driver.h"
+#include "formats/import/import_formats.h"
 #include "import_support.h"
 
 namespace qx::test {
@@ -25,6 +26,12 @@ class ReaderRunTest : public ImportTest {
     FILE_CLOSE(111);
     FILE_CLOSE(112);
     return results;
+  }
+  // The row's header reader as the IMPORT job calls it, its record in the
+  // running values of the import's slot: the header lines it counted.
+  int32_t row_header(int32_t code, const std::string& src) {
+    const ImportFormatRow& row = *import_format_row(code);
+    return row.header(import_running(row), 111, src);
   }
   std::vector<BinRecord> records() { return import_records(out_); }
   std::vector<float> values() {

@@ -50,10 +50,11 @@ class SetImportTest : public test::ReaderRunTest {
  protected:
   std::vector<int32_t> import(const std::string& text, const std::string& wanted) {
     const std::string src = dir_.write("in.set", text);
-    const int32_t header = TIMPORT_SET_HEADER(111, 0, 0, import_state().control.set, true, src);
+    const int32_t header = TIMPORT_SET_HEADER(111, 0, 0, set_, true, src);
     state_.TYPRESP = wanted;
     return drive(12, header, src);
   }
+  SETHEADER set_;
 };
 
 TEST_F(SetImportTest, RecordsOfTheWantedNumberInFileOrder) {
@@ -69,8 +70,8 @@ TEST_F(SetImportTest, RecordsOfTheWantedNumberInFileOrder) {
     EXPECT_EQ(r[static_cast<size_t>(24 + h)].date, at(2001, 3, 16, h));
     EXPECT_EQ(r[static_cast<size_t>(24 + h)].value, static_cast<float>(100 + h));
   }
-  EXPECT_EQ(import_state().control.set.exchange.view(), "9999 000001");  // the first record header
-  EXPECT_EQ(import_state().control.set.day, 15);
+  EXPECT_EQ(set_.exchange.view(), "9999 000001");  // the first record header
+  EXPECT_EQ(set_.day, 15);
 }
 
 TEST_F(SetImportTest, ValueFieldsReadAsF93) {
