@@ -345,5 +345,31 @@ TEST_F(ImportJobTest, ZrxByExchangeAndZrxpByStationName) {
   TASK_JOBLIST_TERMINATE();
 }
 
+// A reader's running values are made anew for every import: the series the
+// first job chose by its Exchange is not the one the next job of the same
+// format reads without one (the file's first).
+TEST_F(ImportJobTest, AnImportStartsWithoutTheSelectionOfTheOneBefore) {
+  ASSERT_TRUE(allocate({"BY_KEY", "FIRST"}, {kIo + "InputFormat=ZRX\r\nExchange=XYZ\r\n", kIo + "InputFormat=ZRX\r\n"}))
+      << log();
+  source_ = dir_.write("in.zrx",
+                       "#SANR1|*|SNAMEPegel A|*|\n#REXCHANGEABC|*|CNAMEQ|*|CMW60|*|\n200101010000 1\n200101010100 2\n"
+                       "#SANR2|*|SNAMEPegel B|*|\n#REXCHANGEXYZ|*|CNAMEQ|*|CMW60|*|\n200201010000 10\n200201010100 20\n");
+  const std::string by_key = dir_.file("by_key.bin");
+  ASSERT_TRUE(run(1, by_key)) << log();
+  auto r = import_records(by_key);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].date, at(2002, 1, 1));
+  const std::string first = dir_.file("first.bin");
+  ASSERT_TRUE(run(2, first)) << log();
+  r = import_records(first);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].date, at(2001, 1, 1));
+  EXPECT_EQ(r[0].value, 1.0f);
+  EXPECT_EQ(r[1].date, at(2001, 1, 1, 1));
+  EXPECT_EQ(r[1].value, 2.0f);
+  for (int32_t j = 1; j <= tasksrv_state().M_ICOUNTJOBS; ++j) TASK_JOB_TERMINATE(j);
+  TASK_JOBLIST_TERMINATE();
+}
+
 }  // namespace
 }  // namespace qx
