@@ -125,8 +125,8 @@ def values_cell(text):
 
 # Job types whose reference is still being written: the check below passes
 # them over.
-PENDING = {"CHK_MINMAX", "EXTREMSTAT", "CALCULATE", "NMATRIX", "SERIE", "PERCENTILE", "PLOTPOS", "MOMENT",
-           "DURATION", "REGRESSION", "TRANSFORMATION", "CHK_GRADIENT", "CLASSMATRIX", "DROUGHTINDEX_SPI"}
+PENDING = {"EXTREMSTAT", "CALCULATE", "NMATRIX", "SERIE", "PERCENTILE", "PLOTPOS", "MOMENT",
+           "DURATION", "REGRESSION", "TRANSFORMATION", "CLASSMATRIX", "DROUGHTINDEX_SPI"}
 
 
 def missing_descriptions(reference):

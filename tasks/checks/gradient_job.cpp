@@ -54,44 +54,93 @@ constexpr JobAttribute<GradientJob> kGradientAttributes[] = {
     grad_row({.key = "Input",
               .kind = AttrKind::VARIABLE,
               .target = {.variable = &GradientJob::input_var},
-              .not_variable = grad_must_be_variable}),
+              .not_variable = grad_must_be_variable,
+              .doc = "The task variable (`%n`) that names the binary series checked at each input element (read "
+                     "whole, missing values kept); a literal file name is refused.",
+              .doc_type = "FILE",
+              .doc_default = "required"}),
     grad_row({.key = "Output",
               .kind = AttrKind::VARIABLE,
               .target = {.variable = &GradientJob::output_var},
               .not_variable = grad_must_be_variable,
-              .output = true}),
+              .output = true,
+              .doc = "The task variable that names the checked series written; when its value is empty, the "
+                     "series goes to the work file `%<n>taskchkOut  .tmp$` (two blanks before the dot), which the"
+                     " variable then holds for later jobs.",
+              .doc_type = "FILE",
+              .doc_default = "required"}),
     grad_row({.key = "Key",
               .kind = AttrKind::STRING,
               .target = {.text = [](GradientJob& j) { return TextOut(j.Key); }, .variable = &GradientJob::key_var},
-              .not_found = AttrText(attr_head_attribut, " ist nicht angegeben.")}),
+              .not_found = AttrText(attr_head_attribut, " ist nicht angegeben."),
+              .doc = "A label written at the end of every replacement line of the log."}),
     grad_row({.key = "Source",
               .kind = AttrKind::STRING,
               .target = {.text = [](GradientJob& j) { return TextOut(j.Source); },
-                         .variable = &GradientJob::source_var}}),
+                         .variable = &GradientJob::source_var},
+              .doc = "A binary series that holds the values before the checked series (for example the series' "
+                     "previous period): its last two records at or before one minute before the series' first "
+                     "value are the points the check starts from, so the first values are checked too. Empty, or "
+                     "no such record: the series' own first two values are the start and are not checked.",
+              .doc_type = "FILE"}),
     grad_row({.key = "DeltaTime_min",
               .kind = AttrKind::INT,
-              .target = {.int4 = &GradientJob::DeltaTime_min, .variable = &GradientJob::deltatime_var}}),
+              .target = {.int4 = &GradientJob::DeltaTime_min, .variable = &GradientJob::deltatime_var},
+              .doc = "The time base of `DeltaValueUp` and `DeltaValueDown`: the band opens by those values per "
+                     "this many minutes. 0 or left out fails the job.",
+              .doc_unit = "min",
+              .doc_default = "0: the job fails"}),
     grad_row({.key = "TimeCheck_min",
               .kind = AttrKind::INT,
-              .target = {.int4 = &GradientJob::TimeCheck_min, .variable = &GradientJob::timecheck_var}}),
+              .target = {.int4 = &GradientJob::TimeCheck_min, .variable = &GradientJob::timecheck_var},
+              .doc = "With `INTERPOLATION`: how far, in minutes after the last accepted value, the search for an "
+                     "acceptable later value may reach through values outside the band; beyond it the "
+                     "interpolation gives up (an INFO line) and the next mode word is tried. 0 or left out fails "
+                     "the job.",
+              .doc_unit = "min",
+              .doc_default = "0: the job fails"}),
     grad_row({.key = "DeltaValueUp",
               .kind = AttrKind::SNGL,
-              .target = {.sngl = &GradientJob::DeltaValueUp, .variable = &GradientJob::up_var}}),
+              .target = {.sngl = &GradientJob::DeltaValueUp, .variable = &GradientJob::up_var},
+              .doc = "The largest rise allowed within `DeltaTime_min` minutes from the last accepted value; a "
+                     "value above the band's upper edge is a violation (a value on the edge is inside). 0 or left"
+                     " out fails the job.",
+              .doc_unit = "the series' unit",
+              .doc_default = "0: the job fails"}),
     grad_row({.key = "DeltaValueDown",
               .kind = AttrKind::SNGL,
-              .target = {.sngl = &GradientJob::DeltaValueDown, .variable = &GradientJob::down_var}}),
+              .target = {.sngl = &GradientJob::DeltaValueDown, .variable = &GradientJob::down_var},
+              .doc = "The largest fall allowed within `DeltaTime_min` minutes, as a positive number; a value "
+                     "below the band's lower edge is a violation. 0 or left out fails the job.",
+              .doc_unit = "the series' unit",
+              .doc_default = "0: the job fails"}),
     grad_row({.key = "ReplaceMode",
               .kind = AttrKind::STRING,
               .target = {.text = [](GradientJob& j) { return TextOut(j.ReplaceMode); },
-                         .variable = &GradientJob::replacemode_var}}),
+                         .variable = &GradientJob::replacemode_var},
+              .doc = "How a value outside the band is replaced: up to three words separated by `|`, tried in "
+                     "order until one replaces it (e.g. `INTERPOLATION|MAXGRADIENT`); the words are exact (case "
+                     "and blanks count), others replace nothing. Empty: no value is replaced, the output equals "
+                     "the input. A replaced value counts as accepted, so the check goes on from the corrected "
+                     "series.",
+              .doc_values = "INTERPOLATION: the straight line from the last accepted value to the next acceptable"
+                            " one (within `TimeCheck_min`); needs a slope between the two points before\n"
+                            "MAXGRADIENT: the band's edge (the largest rise or fall allowed)\n"
+                            "EXTRAPOLATION: replaces nothing (the next word is tried)",
+              .doc_default = "empty: nothing replaced"}),
     grad_row({.key = "LenOut",
               .kind = AttrKind::INT,
               .target = {.int4 = &GradientJob::LenOut, .variable = &GradientJob::lenout_var},
-              .absent_value = "15"}),
+              .absent_value = "15",
+              .doc = "The field width of the old and new value in the replacement lines of the log; it must be "
+                     "greater than `DecimalOut` and at most 99, else the job fails. A value that does not fit "
+                     "shows asterisks.",
+              .doc_unit = "characters"}),
     grad_row({.key = "DecimalOut",
               .kind = AttrKind::INT,
               .target = {.int4 = &GradientJob::DecimalOut, .variable = &GradientJob::decimalout_var},
-              .absent_value = "3"}),
+              .absent_value = "3",
+              .doc = "The decimals of the values in the replacement lines of the log; at least 0."}),
 };
 static_assert(job_attributes_valid<GradientJob>(kGradientAttributes));
 
@@ -321,6 +370,17 @@ void TCHKSLOPE_SPLIT_MODES(std::string_view text, std::array<Text512, TCHKSLOPE_
 
 namespace {
 
+constexpr JobDocEntry kGradientOutputs[] = {
+    {"Output",
+     "a [binary series](input-files/series-definitions.md#layout-of-a-binary-series) of the same dates as the "
+     "input, every value as checked (replaced or as it was), in the unit of the input series."},
+    {"log",
+     "one INFO line per replaced value in the task's log: `Gradient-Oben: Max. Steigung ueberschritten` (a rise) "
+     "or `Gradient-Oben: Min. Steigung ueberschritten` (a fall), the date (`DD.MM.YYYY HH:MM:SS`), the old and "
+     "the new value (`LenOut`, `DecimalOut`) and the `Key`, separated by `;`; an interpolation that fails logs "
+     "`Zeitspanne bei Interpolation ueberschritten` or `Interpolation nicht moeglich bei Datum`."},
+};
+
 constexpr JobKit<GradientJob> kGradientKit = {
     .jobs = gradient_jobs,
     .terminate = TCHK_TERMINATE,
@@ -331,6 +391,12 @@ constexpr JobKit<GradientJob> kGradientKit = {
     .section = &GradientJob::section,
     .attributes = kGradientAttributes,
     .process = [](int32_t id, const JobCall&) { return TCHKSLOPE_PROCESS(id); },
+    .doc = {.summary = "Checks the binary series of each input element for rises and falls steeper than allowed: "
+                       "every value is compared with a band that opens from the last accepted value by "
+                       "`DeltaValueUp` upward and `DeltaValueDown` downward per `DeltaTime_min` minutes. A value "
+                       "outside the band is replaced as `ReplaceMode` says (by interpolation or the band's edge), "
+                       "each replacement is logged as an INFO line, and the checked series is written.",
+            .outputs = kGradientOutputs},
 };
 using GradientLife = JobLife<GradientJob, kGradientKit>;
 

@@ -47,61 +47,113 @@ constexpr JobAttribute<MinmaxJob> kMinmaxAttributes[] = {
      .kind = AttrKind::STRING,
      .target = {.text = [](MinmaxJob& j) { return TextOut(j.input); }, .variable = &MinmaxJob::input_var},
      .mandatory = true,
-     .not_found = minmax_must_be_variable},
+     .not_found = minmax_must_be_variable,
+     .doc = "The task variable (`%n`) that names the binary series checked at each input element (read whole, "
+            "missing values kept); a literal file name is refused.",
+     .doc_type = "FILE"},
     {.key = "Output",
      .kind = AttrKind::STRING,
      .target = {.text = [](MinmaxJob& j) { return TextOut(j.output); }, .variable = &MinmaxJob::output_var},
      .mandatory = true,
      .not_found = minmax_must_be_variable,
-     .output = true},
+     .output = true,
+     .doc = "The task variable that names the checked series written; when its value is empty, the series goes to"
+            " the work file `%<n>taskchkOut  .tmp$` (two blanks before the dot), which the variable then holds "
+            "for later jobs.",
+     .doc_type = "FILE"},
     {.key = "Key",
      .kind = AttrKind::STRING,
      .target = {.text = [](MinmaxJob& j) { return TextOut(j.Key); }, .variable = &MinmaxJob::key_var},
      .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return minmax_not_found(s, k, "Attribute {Key} is set to empty (\" \")!");
-     }},
+     },
+     .doc = "A label written at the end of every replacement line of the log."},
     {.key = "Min",
      .kind = AttrKind::SNGL,
      .target = {.sngl = &MinmaxJob::Min, .variable = &MinmaxJob::min_var},
      .mandatory = true,
      .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return minmax_not_found(s, k, "Attribute {Min} must not be empty!");
-     }},
+     },
+     .doc = "The lower limit: a value strictly below it is replaced by `MinReplace` (a value equal to it stays). "
+            "It must not be greater than `Max`, else the job fails.",
+     .doc_unit = "the series' unit"},
     {.key = "Max",
      .kind = AttrKind::SNGL,
      .target = {.sngl = &MinmaxJob::Max, .variable = &MinmaxJob::max_var},
      .mandatory = true,
      .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return minmax_not_found(s, k, "Attribute {Max} must not be empty!");
-     }},
+     },
+     .doc = "The upper limit: a value strictly above it is replaced by `MaxReplace` (a value equal to it stays).",
+     .doc_unit = "the series' unit"},
     {.key = "LenOut",
      .kind = AttrKind::INT,
      .target = {.int4 = &MinmaxJob::LenOut, .variable = &MinmaxJob::lenout_var},
      .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return minmax_not_found(s, k, "Attribute {LenOut} not given. Is set to 8.");
-     }},
+     },
+     .doc = "The field width of the old and new value in the replacement lines of the log; it must be greater "
+            "than `DecimalOut` and at most 99, else the job fails. A value that does not fit (the missing value "
+            "with the defaults) shows asterisks.",
+     .doc_unit = "characters",
+     .doc_default = "8"},
     {.key = "DecimalOut",
      .kind = AttrKind::INT,
      .target = {.int4 = &MinmaxJob::DecimalOut, .variable = &MinmaxJob::decimalout_var},
      .not_found = [](std::string_view s, std::string_view k, std::string_view) {
        return minmax_not_found(s, k, "Attribute {DecimalOut} not given. Is set to 3.");
-     }},
+     },
+     .doc = "The decimals of the values in the replacement lines of the log; at least 0.",
+     .doc_default = "3"},
 };
 static_assert(job_attributes_valid<MinmaxJob>(kMinmaxAttributes));
 
 // The five attributes whose default is the missing value: never absent, and a
-// text that is no number only gives the reader's own entry.
-struct MinmaxReplacement {
-  std::string_view key;
-  float MinmaxJob::*value;
-  int32_t MinmaxJob::*variable;
-};
-constexpr MinmaxReplacement kReplacements[] = {
-    {"MinReplace", &MinmaxJob::MinReplace, &MinmaxJob::minreplace_var},
-    {"MaxReplace", &MinmaxJob::MaxReplace, &MinmaxJob::maxreplace_var},
-    {"Match", &MinmaxJob::Match, &MinmaxJob::match_var},
-    {"MatchReplace", &MinmaxJob::MatchReplace, &MinmaxJob::matchreplace_var},
-    {"ErrorReplace", &MinmaxJob::ErrorReplace, &MinmaxJob::errorreplace_var},
+// text that is no number only gives the reader's own entry. READ reads them
+// by hand after the table; the rows say what they are.
+constexpr JobAttribute<MinmaxJob> kReplacementRows[] = {
+    {.key = "MinReplace",
+     .kind = AttrKind::SNGL,
+     .target = {.sngl = &MinmaxJob::MinReplace, .variable = &MinmaxJob::minreplace_var},
+     .read = false,
+     .doc = "The value that replaces a value below `Min`; left out: `Min` itself (the value is clipped), with a "
+            "WARNING at the job's first input element.",
+     .doc_unit = "the series' unit",
+     .doc_default = "Min"},
+    {.key = "MaxReplace",
+     .kind = AttrKind::SNGL,
+     .target = {.sngl = &MinmaxJob::MaxReplace, .variable = &MinmaxJob::maxreplace_var},
+     .read = false,
+     .doc = "The value that replaces a value above `Max`; left out: `Max` itself (the value is clipped), with a "
+            "WARNING at the job's first input element. A value below `Min` whose `MinReplace` lies above `Max` is "
+            "replaced twice.",
+     .doc_unit = "the series' unit",
+     .doc_default = "Max"},
+    {.key = "Match",
+     .kind = AttrKind::SNGL,
+     .target = {.sngl = &MinmaxJob::Match, .variable = &MinmaxJob::match_var},
+     .read = false,
+     .doc = "A value to catch: a value equal to it (within 1e-6), after the tests of `Min` and `Max`, is replaced "
+            "by `MatchReplace`. Left out (-9999.999): no value is caught.",
+     .doc_unit = "the series' unit",
+     .doc_default = "-9999.999: none"},
+    {.key = "MatchReplace",
+     .kind = AttrKind::SNGL,
+     .target = {.sngl = &MinmaxJob::MatchReplace, .variable = &MinmaxJob::matchreplace_var},
+     .read = false,
+     .doc = "The value that replaces a value equal to `Match`; left out: `Match` itself (the value stays, the line "
+            "is still logged), with a WARNING at the job's first input element.",
+     .doc_unit = "the series' unit",
+     .doc_default = "Match"},
+    {.key = "ErrorReplace",
+     .kind = AttrKind::SNGL,
+     .target = {.sngl = &MinmaxJob::ErrorReplace, .variable = &MinmaxJob::errorreplace_var},
+     .read = false,
+     .doc = "The value that replaces a missing value (-9999.999), which is never tested against `Min`, `Max` or "
+            "`Match`; left out: missing values stay, without a line.",
+     .doc_unit = "the series' unit",
+     .doc_default = "-9999.999: missing values stay"},
 };
 
 std::string minmax_attr(std::string_view section, std::string_view tail) {
@@ -167,10 +219,28 @@ bool minmax_process(MinmaxJob& job) {
 
 // The life cycle of the container (READ puts checks between the rows and
 // registers its own row).
+constexpr JobDocEntry kMinmaxOutputs[] = {
+    {"Output",
+     "a [binary series](input-files/series-definitions.md#layout-of-a-binary-series) of the same dates as the "
+     "input, every value as checked (replaced or as it was), in the unit of the input series."},
+    {"log",
+     "one INFO line per replacement in the task's log: `Min: Grenzwert unterschritten`, `Max: Grenzwert "
+     "\xC3\xBC" "berschritten`, `Mat: Grenzwert \xC3\xBC" "berschritten` or `Err: Grenzwert \xC3\xBC" "berschritten` "
+     "(a missing value), the date (`DD.MM.YYYY HH:MM:SS`), the old and the new value (`LenOut`, `DecimalOut`) "
+     "and the `Key`, separated by `;`."},
+};
+
 constexpr JobKit<MinmaxJob> kMinmaxKit = {
     .jobs = minmax_jobs,
     .number = &MinmaxJob::object_number,
     .id = &MinmaxJob::id,
+    .doc = {.summary = "Checks every value of the binary series of each input element against a lower limit "
+                       "`Min`, an upper limit `Max` and an optional value `Match`, replaces each offending value "
+                       "and, with `ErrorReplace`, each missing value, logs one INFO line per replacement and "
+                       "writes the checked series. The tests run in the order `Min`, `Max`, `Match`, each on the "
+                       "value as the test before left it.",
+            .more_rows = {kMinmaxAttributes, kReplacementRows},
+            .outputs = kMinmaxOutputs},
 };
 using MinmaxLife = JobLife<MinmaxJob, kMinmaxKit>;
 
@@ -206,9 +276,9 @@ bool TMINMAX_READ(int32_t id, std::string_view section, int32_t unit, std::strin
       return false;
     }
   }
-  for (const MinmaxReplacement& r : kReplacements) {
+  for (const JobAttribute<MinmaxJob>& r : kReplacementRows) {
     const int32_t status = TASK_GETATTR_SNGL(unit, sec, r.key, file, "-9999.999", TASK_MSG_NOTREAD(sec, r.key).view(),
-                                             "", job->*(r.variable), job->*(r.value));
+                                             "", job->*(r.target.variable), job->*(r.target.sngl));
     if (status < 0) return false;
   }
   return true;
