@@ -125,8 +125,7 @@ def values_cell(text):
 
 # Job types whose reference is still being written: the check below passes
 # them over.
-PENDING = {"EXTREMSTAT", "CALCULATE", "NMATRIX", "SERIE", "PERCENTILE", "PLOTPOS", "MOMENT",
-           "DURATION", "REGRESSION", "TRANSFORMATION", "CLASSMATRIX", "DROUGHTINDEX_SPI"}
+PENDING = {"CALCULATE", "NMATRIX", "SERIE", "REGRESSION", "TRANSFORMATION", "CLASSMATRIX", "DROUGHTINDEX_SPI"}
 
 
 def missing_descriptions(reference):

@@ -34,6 +34,37 @@ constexpr JobAttribute<Job> stat_row(JobAttribute<Job> row) {
 // A statistics not-found or not-read text: the family's head and the tail.
 constexpr AttrText stat_tail(std::string_view tail) { return AttrText(attr_head_attribut, tail); }
 
+// The page of the job types: the texts of the rows and values that the
+// statistics and calculation job types share.
+inline constexpr std::string_view kStatDocInput =
+    "The binary series the job reads, given as a task variable `%n` whose value is its file name (a file name "
+    "written here is refused and READ fails). A variable without a value fails the job for that input element.";
+inline constexpr std::string_view kStatDocOutput =
+    "The result file the job writes anew, given as a task variable `%n` (a file name written here is refused and "
+    "READ fails). A variable without a value makes the job write `%<n>taskstatOut.tmp$` in the working folder and "
+    "give the variable that name, so that the later jobs of the task read it.";
+inline constexpr std::string_view kStatDocKey =
+    "A text written as `Key=` into the header of the result file, e.g. the name of the series. Absent or empty: "
+    "blank, with a WARNING.";
+inline constexpr std::string_view kStatDocPeriods =
+    "ALL: every value\n"
+    "JAN, FEB, MRZ, APR, MAI, JUN, JUL, AUG, SEP, OKT, NOV, DEZ: only the values of that calendar month\n"
+    "HYO: every value (the hydrological year)\n"
+    "KAL: every value (the calendar year)\n"
+    "SOM: only the values of May to October\n"
+    "WIN: only the values of November to April";
+inline constexpr std::string_view kStatDocInterpretation =
+    "1: interpolated linearly between the dates (INTERPOL)\n"
+    "2: a value holds from its date to the next (BLOCKR)\n"
+    "3: a value holds over the interval that ends at its date (BLOCKL)\n"
+    "4: a cumulative sum (SUMME)\n"
+    "5: the sum over the interval that ends at its date (SUMDT)";
+inline constexpr std::string_view kStatDocMatrixHeader =
+    "A matrix result file: the header `[TASK-SERVER]`, `Version=2.1.0`, `[MatrixHeader]` with `Job=` (the job "
+    "type), `Key=`, `RowHeader=1`, `ColHeader=1`, `CountRow=`, `CountCol=`, `RowHeaderType=`, `ColHeaderType=`, "
+    "`Delimiter=TAB`, `MatrixValueType=SNGL`, `CountMatrix=1`, an empty line, `[MATRIX]` and `Start=2`; then the "
+    "table, its columns separated by tabs. A missing result is -9999.999.";
+
 // The next item of the rows after a key line: the first blank- or
 // comma-delimited word of the next line that is not empty, passing over lines
 // whose item is empty or begins with "*" or "#". False at the end of the file.

@@ -37,35 +37,58 @@ namespace {
 constexpr JobAttribute<DurationJob> kDurationAttributes[] = {
     stat_row<DurationJob>({.key = "Input",
                            .kind = AttrKind::VARIABLE,
-                           .target = {.variable = &DurationJob::input_var}}),
+                           .target = {.variable = &DurationJob::input_var},
+                           .doc = kStatDocInput,
+                           .doc_type = "FILE",
+                           .doc_default = "required"}),
     stat_row<DurationJob>({.key = "Output",
                            .kind = AttrKind::VARIABLE,
                            .target = {.variable = &DurationJob::output_var},
-                           .output = true}),
+                           .output = true,
+                           .doc = kStatDocOutput,
+                           .doc_type = "FILE",
+                           .doc_default = "required"}),
     stat_row<DurationJob>({.key = "Key",
                            .kind = AttrKind::STRING,
                            .target = {.text = [](DurationJob& j) { return TextOut(j.Key); }, .variable = &DurationJob::key_var},
-                           .not_found = stat_tail(" ist nicht angegeben.")}),
+                           .not_found = stat_tail(" ist nicht angegeben."),
+                           .doc = kStatDocKey}),
     stat_row<DurationJob>({.key = "CalcMode",
                            .kind = AttrKind::INT2,
                            .target = {.int2 = &DurationJob::CalcMode, .variable = &DurationJob::calcmode_var},
                            .not_found = stat_tail(" ist nicht angegeben. Wird auf (0=alle Werte) gesetzt!"),
-                           .absent_value = "0"}),
+                           .absent_value = "0",
+                           .doc = "How the curve is computed; only 0 is known, any other value fails the job (error -145).",
+                           .doc_values = "0: every valid value of the period"}),
     stat_row<DurationJob>({.key = "TimeMode",
                            .kind = AttrKind::STRING,
                            .target = {.text = [](DurationJob& j) { return TextOut(j.TimeMode); }, .variable = &DurationJob::timemode_var},
                            .not_found = stat_tail(" ist nicht gesetzt! Wird gesetzt auf: \"HYO\""),
-                           .absent_value = "HYO"}),
+                           .absent_value = "HYO",
+                           .doc = "Which months of the year take part, by the date of each value. A word that is none of these fails "
+                                  "the job.",
+                           .doc_values = kStatDocPeriods}),
     stat_row<DurationJob>({.key = "Interpretation",
                            .kind = AttrKind::INT2,
                            .target = {.int2 = &DurationJob::Interpretation, .variable = &DurationJob::interpretation_var},
                            .not_found = stat_tail(" ist nicht angegeben. Wird auf \"1=linear Interpolieren\" gesetzt!"),
-                           .absent_value = "1"}),
+                           .absent_value = "1",
+                           .doc = "How the values hold between their dates, which gives each value its weight, the time it stands for: "
+                                  "the share of time of a value is the weight of the values not above it over the total weight. A code "
+                                  "outside 1 to 5 weighs every value 1.",
+                           .doc_values = "1: half of each neighbouring interval (INTERPOL)\n"
+                                         "2: the interval to the next date (BLOCKR)\n"
+                                         "3: the interval from the previous date (BLOCKL)\n"
+                                         "4: refused, the job fails (a cumulative sum has no value per date)\n"
+                                         "5: the interval from the previous date (SUMDT)"}),
     stat_row<DurationJob>({.key = "Values",
                            .kind = AttrKind::INT,
                            .target = {.int4 = &DurationJob::Values, .variable = &DurationJob::values_var},
                            .not_found = stat_tail(" ist nicht angegeben. Gesamte Zeitreihe wird ausgegeben!"),
-                           .absent_value = "0"}),
+                           .absent_value = "0",
+                           .doc = "The number of points of the curve written, thinned to evenly spaced shares of time (the first and the "
+                                  "last point always). 0 or less: every point. More than the series has values: that number less 2, with "
+                                  "a WARNING."}),
 };
 
 std::string quoted(std::string_view file) { return "\"" + std::string(trim_right_blanks(file)) + "\""; }
@@ -73,6 +96,14 @@ std::string quoted(std::string_view file) { return "\"" + std::string(trim_right
 }  // namespace
 
 namespace {
+
+constexpr JobDocEntry kDurationOutputs[] = {
+    {"Output",
+     "A matrix result file (`Job=DURATION`, `CountRow=` the number of points, `CountCol=2`): the header "
+     "`[TASK-SERVER]`, `[MatrixHeader]` and `[MATRIX]` `Start=2`, the column line `lfdNr`, `Pu[-]`, `Wert`, then "
+     "one line per point, ascending, separated by tabs: its number, the share of time (0 to 1, the last 1) during "
+     "which the series is not above the value, and the value in the unit of the series."},
+};
 
 constexpr JobKit<DurationJob> kDurationKit = {
     .jobs = duration_jobs,
@@ -85,6 +116,12 @@ constexpr JobKit<DurationJob> kDurationKit = {
     .section = &DurationJob::section,
     .attributes = kDurationAttributes,
     .process = [](int32_t id, const JobCall&) { return TDAUER_PROCESS(id); },
+    .doc = JobDoc<DurationJob>{
+        .summary = "Writes the duration curve of one binary series: its valid values of the months of TimeMode in "
+                   "ascending order, each with the share of time during which the series is not above it, every "
+                   "value weighted by the time its Interpretation gives it. A missing value is left out. A series "
+                   "of fewer than three values fails the job.",
+        .outputs = kDurationOutputs},
 };
 using DurationLife = JobLife<DurationJob, kDurationKit>;
 

@@ -46,51 +46,84 @@ namespace {
 constexpr JobAttribute<ExtremstatJob> kExtremstatAttributes[] = {
     stat_row<ExtremstatJob>({.key = "Input",
                              .kind = AttrKind::VARIABLE,
-                             .target = {.variable = &ExtremstatJob::input_var}}),
+                             .target = {.variable = &ExtremstatJob::input_var},
+                             .doc = kStatDocInput,
+                             .doc_type = "FILE",
+                             .doc_default = "required"}),
     stat_row<ExtremstatJob>({.key = "Output",
                              .kind = AttrKind::VARIABLE,
                              .target = {.variable = &ExtremstatJob::output_var},
-                             .output = true}),
+                             .output = true,
+                             .doc = kStatDocOutput,
+                             .doc_type = "FILE",
+                             .doc_default = "required"}),
     stat_row<ExtremstatJob>({.key = "Key",
                              .kind = AttrKind::STRING,
                              .target = {.text = [](ExtremstatJob& j) { return TextOut(j.Key); }, .variable = &ExtremstatJob::key_var},
-                             .not_found = stat_tail(" ist nicht angegeben.")}),
+                             .not_found = stat_tail(" ist nicht angegeben."),
+                             .doc = kStatDocKey}),
     stat_row<ExtremstatJob>({.key = "InputFormat",
                              .kind = AttrKind::STRING,
                              .target = {.text = [](ExtremstatJob& j) { return TextOut(j.InputFormat); },
                                         .variable = &ExtremstatJob::inputformat_var},
                              .not_found = stat_tail(" ist nicht angegeben. Wird gesetzt zu \"BIN\"."),
-                             .absent_value = "BIN"}),
+                             .absent_value = "BIN",
+                             .doc = "The format of the input series. Only `BIN` is processed; any other word fails the job with an ERROR.",
+                             .doc_values = "BIN: a binary series"}),
     stat_row<ExtremstatJob>({.key = "FilterMinMax",
                              .kind = AttrKind::BOOL_ONE,
                              .target = {.boolean = &ExtremstatJob::FilterMinMax, .variable = &ExtremstatJob::filterminmax_var},
                              .not_found = stat_tail(" ist nicht angegeben und wird auf 1=TRUE gesetzt"),
-                             .absent_value = "1"}),
+                             .absent_value = "1",
+                             .doc = "What the sample is. 1: the largest valid value of each year (the years of SimBlock; a year without a "
+                                    "valid value gives none); any other integer: every valid value of the series as it stands, e.g. an annual "
+                                    "or partial series written before.",
+                             .doc_values = "1: the yearly maxima\n0: the whole series (so is every integer but 1)"}),
     stat_row<ExtremstatJob>({.key = "TnPartielleSerie",
                              .kind = AttrKind::BOOL_ONE,
                              .target = {.boolean = &ExtremstatJob::TnPartielleSerie, .variable = &ExtremstatJob::tnpartielleserie_var},
                              .not_found = stat_tail(" ist nicht angegeben und wird auf 0=FALSE  (keine Tn Anpassung) gesetzt"),
-                             .absent_value = "0"}),
+                             .absent_value = "0",
+                             .doc = "Whether the sample is a partial series (n events in CountYears years): the return period T in years is "
+                                    "then fitted as T · n / CountYears sample events, and CountYears must be at least 1 and below n, else the "
+                                    "job fails.",
+                             .doc_values = "1: a partial series\n0: return periods count in sample values, years for yearly maxima (so is every integer but 1)"}),
     stat_row<ExtremstatJob>({.key = "SimBlock",
                              .kind = AttrKind::INT2,
                              .target = {.int2 = &ExtremstatJob::SimBlock, .variable = &ExtremstatJob::simblock_var},
                              .not_found = stat_tail(" ist nicht angegeben. Wird zu 13 (hydrol. Jahr) gesetzt!"),
-                             .absent_value = "13"}),
+                             .absent_value = "13",
+                             .doc = "With FilterMinMax=1: where each year of the yearly maxima begins and which months' values take part. "
+                                    "Not used with FilterMinMax=0.",
+                             .doc_values = "13: hydrological years from 1 November, every month\n"
+                                           "14: calendar years from 1 January, every month\n"
+                                           "0: years from 1 November, every month\n"
+                                           "1 to 12: years from 1 November, only the values of that calendar month\n"
+                                           "15: years from 1 November, only May to October\n"
+                                           "16: years from 1 November, only November to April"}),
     stat_row<ExtremstatJob>({.key = "Interpretation",
                              .kind = AttrKind::INT2,
                              .target = {.int2 = &ExtremstatJob::Interpretation, .variable = &ExtremstatJob::interpretation_var},
                              .not_found = stat_tail(" ist nicht angegeben. Wird zu 1 (Interpolieren) gesetzt!"),
-                             .absent_value = "1"}),
+                             .absent_value = "1",
+                             .doc = "How the values of the series hold between their dates when the yearly maxima are taken "
+                                    "(FilterMinMax=1).",
+                             .doc_values = kStatDocInterpretation}),
     stat_row<ExtremstatJob>({.key = "ProbabilityMode",
                              .kind = AttrKind::INT,
                              .target = {.int4 = &ExtremstatJob::ProbabilityMode, .variable = &ExtremstatJob::probabilitymode_var},
                              .not_found = stat_tail(" ist nicht angegeben. Wird zu 0 (Ueberschreitg.) gesetzt!"),
-                             .absent_value = "0"}),
+                             .absent_value = "0",
+                             .doc = "Which side of the distribution a return period T stands for. Any other value fails the job with an ERROR.",
+                             .doc_values = "0: exceedance, P = 1 - 1/T (maxima)\n1: non-exceedance, P = 1/T (minima)"}),
     stat_row<ExtremstatJob>({.key = "CountYears",
                              .kind = AttrKind::INT,
                              .target = {.int4 = &ExtremstatJob::CountYears, .variable = &ExtremstatJob::countyears_var},
                              .not_found = stat_tail(" ist nicht angegeben. Wird zu 0 gesetzt!"),
-                             .absent_value = "0"}),
+                             .absent_value = "0",
+                             .doc = "The number of years the series covers. Used only with TnPartielleSerie=1, to turn the return periods "
+                                    "into sample events; the fits themselves do not use it.",
+                             .doc_unit = "years"}),
 };
 
 // Largest number of parameters of a distribution (the Weibull family).
@@ -107,6 +140,20 @@ float result_of(const ExtremstatJob& job, int32_t t, int32_t i) {
 
 namespace {
 
+constexpr JobDocEntry kExtremstatSections[] = {kTnDocSection};
+constexpr JobDocEntry kExtremstatOutputs[] = {
+    {"Output",
+     "A matrix result file (`Job=EXTREMSTAT`, `CountRow=12`, `CountCol=` the number of return periods): the header "
+     "`[TASK-SERVER]`, `[MatrixHeader]` and `[MATRIX]` `Start=2`; the column line `Tn` and the return periods; twelve "
+     "rows, one per distribution (`Normal`, `Gumbel`, `Pearson3`, `Weibull`, `LogNormal`, `LogGumbel`, "
+     "`LogPearson3`, `LogWeibull`, `SqrtNormal`, `SqrtGumbel`, `SqrtPearson3`, `SqrtWeibull`), of its value for "
+     "each return period, separated by tabs; then `[Kolmogorov-Smirnov Test]` with the test value of each fit; "
+     "then a section `[<distribution>]` per distribution with its parameters, one `name=value` a line "
+     "(`Mittelwert`, `StdAbw`, `Schiefe`, `Grenzwert`, `Gumbel_a`, `Gumbel_xo`, `Weibull_...`), or `keine "
+     "Berechnung moeglich!`; and `[Input]`, the sample: its number, date (`DD.MM.YYYY HH:MM`) and value a line. A "
+     "distribution that cannot be fitted (a Log distribution to values of 0 or below) has -9999.999 in its rows."},
+};
+
 constexpr JobKit<ExtremstatJob> kExtremstatKit = {
     .jobs = extremstat_jobs,
     .terminate = TSTATIST_TERMINATE,
@@ -119,6 +166,16 @@ constexpr JobKit<ExtremstatJob> kExtremstatKit = {
     .attributes = kExtremstatAttributes,
     .read_rest = read_tn_rows<ExtremstatJob>,
     .process = [](int32_t id, const JobCall&) { return TSTAT_PROCESS(id); },
+    .doc = JobDoc<ExtremstatJob>{
+        .summary = "Fits twelve distribution functions to a sample of one binary series and writes the value of "
+                   "each for every return period of Tn. The distributions are Normal, Gumbel, Pearson3 and Weibull, "
+                   "each also of the logarithms (Log...) and of the square roots (Sqrt...) of the values; the "
+                   "sample is the yearly maxima (FilterMinMax=1) or the whole series. Moments, parameters and "
+                   "results are in the unit of the series ([statistics-jobs](statistics-jobs.md) gives the sample, "
+                   "the divisors and the quantiles).",
+        .more_rows = {kTnDocRows<ExtremstatJob>},
+        .sections = kExtremstatSections,
+        .outputs = kExtremstatOutputs},
 };
 using ExtremstatLife = JobLife<ExtremstatJob, kExtremstatKit>;
 

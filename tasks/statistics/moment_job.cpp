@@ -41,41 +41,64 @@ constexpr std::string_view kZeroReadTail = " kann nicht gelesen werden! Wert wir
 constexpr JobAttribute<MomentJob> kMomentAttributes[] = {
     stat_row<MomentJob>({.key = "Input",
                          .kind = AttrKind::VARIABLE,
-                         .target = {.variable = &MomentJob::input_var}}),
+                         .target = {.variable = &MomentJob::input_var},
+                         .doc = kStatDocInput,
+                         .doc_type = "FILE",
+                         .doc_default = "required"}),
     stat_row<MomentJob>({.key = "Output",
                          .kind = AttrKind::VARIABLE,
                          .target = {.variable = &MomentJob::output_var},
-                         .output = true}),
+                         .output = true,
+                         .doc = kStatDocOutput,
+                         .doc_type = "FILE",
+                         .doc_default = "required"}),
     stat_row<MomentJob>({.key = "Key",
                          .kind = AttrKind::STRING,
                          .target = {.text = [](MomentJob& j) { return TextOut(j.Key); }, .variable = &MomentJob::key_var},
-                         .not_found = stat_tail(kNotGiven)}),
+                         .not_found = stat_tail(kNotGiven),
+                         .doc = kStatDocKey}),
     stat_row<MomentJob>({.key = "ValueMode",
                          .kind = AttrKind::STRING,
                          .target = {.text = [](MomentJob& j) { return TextOut(j.ValueMode); }, .variable = &MomentJob::valuemode_var},
-                         .not_found = stat_tail(" ist nicht angegeben. Wird auf (\" \"=alle Werte) gesetzt!")}),
+                         .not_found = stat_tail(" ist nicht angegeben. Wird auf (\" \"=alle Werte) gesetzt!"),
+                         .doc = "Which values take part, by comparing each with Threshold1 and Threshold2 (with a tolerance of "
+                                "1e-6). Absent, empty or any other text: every value, with a WARNING when absent.",
+                         .doc_values = "<: values below Threshold1\n<=: values up to Threshold1\n>=: values from Threshold1 on\n"
+                                       ">: values above Threshold1\n<>: values from Threshold1 up to Threshold2, both included"}),
     stat_row<MomentJob>({.key = "TimeMode",
                          .kind = AttrKind::STRING,
                          .target = {.text = [](MomentJob& j) { return TextOut(j.TimeMode); }, .variable = &MomentJob::timemode_var},
                          .not_found = stat_tail(" ist nicht gesetzt! Wird gesetzt auf: \"HYO\""),
-                         .absent_value = "HYO"}),
+                         .absent_value = "HYO",
+                         .doc = "Which months of the year take part, by the date of each value. A word that is none of these "
+                                "fails the job.",
+                         .doc_values = kStatDocPeriods}),
     stat_row<MomentJob>({.key = "Threshold1",
                          .kind = AttrKind::SNGL,
                          .target = {.sngl = &MomentJob::Threshold1, .variable = &MomentJob::threshold1_var},
                          .not_read = stat_tail(kZeroReadTail),
                          .not_found = stat_tail(kZeroTail),
-                         .absent_value = "0.0"}),
+                         .absent_value = "0.0",
+                         .doc = "The threshold of ValueMode (the lower bound of `<>`). Absent or unreadable: 0.0, with a WARNING.",
+                         .doc_unit = "the series' unit"}),
     stat_row<MomentJob>({.key = "Threshold2",
                          .kind = AttrKind::SNGL,
                          .target = {.sngl = &MomentJob::Threshold2, .variable = &MomentJob::threshold2_var},
                          .not_read = stat_tail(kZeroReadTail),
                          .not_found = stat_tail(kZeroTail),
-                         .absent_value = "0.0"}),
+                         .absent_value = "0.0",
+                         .doc = "The upper bound of ValueMode `<>`; no other ValueMode uses it. Absent or unreadable: 0.0, with a "
+                                "WARNING.",
+                         .doc_unit = "the series' unit"}),
     stat_row<MomentJob>({.key = "Log",
                          .kind = AttrKind::BOOL,
                          .target = {.boolean = &MomentJob::Log, .variable = &MomentJob::log_var},
                          .not_found = stat_tail(" ist nicht angegeben. Wird auf 0=FALSE\" gesetzt!"),
-                         .absent_value = "0"}),
+                         .absent_value = "0",
+                         .doc = "Whether the moments are those of the natural logarithms of the values: an integer above 0 takes "
+                                "ln x of every value and leaves out the values of 0 or below (minimum and maximum are then "
+                                "logarithms too); 0 or less takes the values as they are.",
+                         .doc_values = "1: the natural logarithms\n0: the values"}),
 };
 
 // The nine rows of the result file: name and value.
@@ -102,6 +125,17 @@ void put_row(std::string& line, std::string_view name, int32_t number, double va
 
 namespace {
 
+constexpr JobDocEntry kMomentOutputs[] = {
+    {"Output",
+     "A matrix result file (`Job=MOMENT`, `CountRow=9`, `CountCol=2`): the header `[TASK-SERVER]`, `[MatrixHeader]` "
+     "and `[MATRIX]` `Start=2`, the column line `Attribut`, `ID`, `Wert`, then nine rows of a name, its number and "
+     "the value, separated by tabs: `Mittel` (mean), `StdAbw` (standard deviation), `Summe` (sum), `Varianz` "
+     "(variance), `VarKoeff` (coefficient of variation, standard deviation / mean), `Schiefe` (skewness), `Min`, "
+     "`Max` (in the unit of the series, or of its logarithm with Log=1) and `Anzahl` (the number of values used). "
+     "A moment that cannot be computed (one value has no standard deviation, fewer than three no skewness; no "
+     "value passes) is -9999.999. A series without any valid value fails the job and writes no file."},
+};
+
 constexpr JobKit<MomentJob> kMomentKit = {
     .jobs = moment_jobs,
     .terminate = TSTATIST_TERMINATE,
@@ -113,6 +147,13 @@ constexpr JobKit<MomentJob> kMomentKit = {
     .section = &MomentJob::section,
     .attributes = kMomentAttributes,
     .process = [](int32_t id, const JobCall&) { return TMOM_PROCESS(id); },
+    .doc = JobDoc<MomentJob>{
+        .summary = "Computes the moments of one binary series for the current input element: mean, standard "
+                   "deviation, sum, variance, coefficient of variation, skewness, minimum, maximum and the number "
+                   "of values used. Only the valid values of the months of TimeMode that pass the ValueMode "
+                   "comparison take part (their logarithms with Log=1); a missing value never does. The variance "
+                   "and standard deviation divide by k - 1, k the number of values used.",
+        .outputs = kMomentOutputs},
 };
 using MomentLife = JobLife<MomentJob, kMomentKit>;
 

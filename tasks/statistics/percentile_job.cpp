@@ -114,7 +114,9 @@ constexpr JobAttribute<PercentileJob> kPercentileAttributes[] = {
      .not_found = [](std::string_view s, std::string_view, std::string_view) {
        return perc_section(s) + ":Attribute {Input} is not set as variable!";
      },
-     .absent = AttrAbsent::fail_error},
+     .absent = AttrAbsent::fail_error,
+     .doc = kStatDocInput,
+     .doc_type = "FILE"},
     {.key = "Output",
      .kind = AttrKind::VARIABLE,
      .target = {.variable = &PercentileJob::output_var},
@@ -122,10 +124,55 @@ constexpr JobAttribute<PercentileJob> kPercentileAttributes[] = {
        return perc_section(s) + ":Attribute {Output} not set as variable!";
      },
      .absent = AttrAbsent::fail_error,
-     .output = true},
+     .output = true,
+     .doc = kStatDocOutput,
+     .doc_type = "FILE"},
     {.key = "Key",
      .kind = AttrKind::STRING,
-     .target = {.text = [](PercentileJob& j) { return TextOut(j.Key); }, .variable = &PercentileJob::key_var}},
+     .target = {.text = [](PercentileJob& j) { return TextOut(j.Key); }, .variable = &PercentileJob::key_var},
+     .doc = "A text written as `Key=` into the header of the result file and at the head of every level row (its "
+            "first 15 characters), e.g. the name of the series. Absent or empty: blank."},
+};
+
+// The keys read after the table (perc_read_rest), for the page of the job types.
+constexpr JobAttribute<PercentileJob> kPercentileDocRows[] = {
+    {.key = "Percentiles",
+     .variable = false,
+     .mandatory = true,
+     .read = false,
+     .doc = "The levels: `{name}`, and the levels are the rows after the `Count=` line of the section [name] (see "
+            "LEVELS below), at most 50. A plain number n gives n levels of 0, each written as -9999.0. A task "
+            "variable may not stand here.",
+     .doc_type = "{section} or INT"},
+    {.key = "Month",
+     .variable = false,
+     .mandatory = true,
+     .read = false,
+     .doc = "The month columns: `{name}`, and the calendar months are the rows after the `Count=` line of the "
+            "section [name] (see MONTHS below), at most 12; each column holds the percentiles of the values of its "
+            "month. `0` (or a section whose Count is 0): one column, headed 0, over the whole series. A plain "
+            "number n above 0 gives n columns of month 0, which hold no value. A task variable may not stand here.",
+     .doc_type = "{section} or INT"},
+};
+
+constexpr JobDocEntry kPercentileSections[] = {
+    {"LEVELS (the section Percentiles names)",
+     "`Count=<k>` (at most 50), then k lines, each a level as a fraction: 0.5 is the median, 0.9 the value that 90 % "
+     "of the values do not exceed. A level of 0 or less or of 1 or more is written as -9999.0. The first blank- or "
+     "comma-delimited word of a line counts; lines whose word begins with `*` or `#` and empty lines are passed "
+     "over."},
+    {"MONTHS (the section Month names)",
+     "`Count=<k>` (at most 12), then k lines, each a calendar month 1 to 12 (another number fails READ), read as "
+     "the levels are."},
+};
+constexpr JobDocEntry kPercentileOutputs[] = {
+    {"Output",
+     "A matrix result file (`Job=PERCENTILE`, `CountRow=` the number of levels, `CountCol=` the number of month "
+     "columns + 1): the header `[TASK-SERVER]`, `[MatrixHeader]` and `[MATRIX]` `Start=2`; the column line `Key`, "
+     "`Perc` and the month of every column (0: the whole series); then one line per level, separated by tabs: the "
+     "Key, the level and the value of the level in each month column, in the unit of the series. The value is "
+     "interpolated linearly at the rank 1 + (M - 1) p of the M sorted valid values; a column without a valid "
+     "value has -9999.999."},
 };
 static_assert(job_attributes_valid<PercentileJob>(kPercentileAttributes));
 
@@ -141,6 +188,13 @@ constexpr JobKit<PercentileJob> kPercentileKit = {
     .attributes = kPercentileAttributes,
     .read_rest = perc_read_rest,
     .process = [](int32_t id, const JobCall&) { return TPERC_PROCESS(id); },
+    .doc = JobDoc<PercentileJob>{
+        .summary = "Computes the percentiles of one binary series at the levels of Percentiles, over the whole "
+                   "series or separately for each calendar month of Month, and writes them as a matrix, one row "
+                   "per level and one column per month. Missing values are left out. Its messages are English.",
+        .more_rows = {kPercentileDocRows},
+        .sections = kPercentileSections,
+        .outputs = kPercentileOutputs},
 };
 using PercentileLife = JobLife<PercentileJob, kPercentileKit>;
 

@@ -39,25 +39,39 @@ namespace {
 constexpr JobAttribute<PlotposJob> kPlotposAttributes[] = {
     stat_row<PlotposJob>({.key = "Input",
                           .kind = AttrKind::VARIABLE,
-                          .target = {.variable = &PlotposJob::input_var}}),
+                          .target = {.variable = &PlotposJob::input_var},
+                          .doc = kStatDocInput,
+                          .doc_type = "FILE",
+                          .doc_default = "required"}),
     stat_row<PlotposJob>({.key = "Output",
                           .kind = AttrKind::VARIABLE,
                           .target = {.variable = &PlotposJob::output_var},
-                          .output = true}),
+                          .output = true,
+                          .doc = kStatDocOutput,
+                          .doc_type = "FILE",
+                          .doc_default = "required"}),
     stat_row<PlotposJob>({.key = "Key",
                           .kind = AttrKind::STRING,
                           .target = {.text = [](PlotposJob& j) { return TextOut(j.Key); }, .variable = &PlotposJob::key_var},
-                          .not_found = stat_tail(" ist nicht angegeben.")}),
+                          .not_found = stat_tail(" ist nicht angegeben."),
+                          .doc = kStatDocKey}),
     stat_row<PlotposJob>({.key = "CountYears",
                           .kind = AttrKind::INT,
                           .target = {.int4 = &PlotposJob::CountYears, .variable = &PlotposJob::countyears_var},
                           .not_found = stat_tail(" ist nicht angegeben. Wird auf Anzahl Werte gesetzt!"),
-                          .absent_value = "0"}),
+                          .absent_value = "0",
+                          .doc = "The number of years Y the series covers: the i-th smallest of the N valid values has the return period "
+                                 "T(i) = (Y / N) / (1 - P(i)). 0 or less (or absent): Y = N, so T counts in values. With N below Y / 2 "
+                                 "every result is -9999.999.",
+                          .doc_unit = "years"}),
     stat_row<PlotposJob>({.key = "WriteFunctions",
                           .kind = AttrKind::BOOL,
                           .target = {.boolean = &PlotposJob::WriteFunctions, .variable = &PlotposJob::writefunctions_var},
                           .not_found = stat_tail(" ist nicht angegeben. Verteilungen werden nicht geschrieben!"),
-                          .absent_value = "0"}),
+                          .absent_value = "0",
+                          .doc = "Whether the file also lists, for every formula, each ranked value with its return period (the "
+                                 "`[Input]` block).",
+                          .doc_values = "1: the block is written (so is any integer above 0)\n0: it is not"}),
 };
 
 // The number of valid values of the run (the first ones of M_R4ARR).
@@ -77,6 +91,19 @@ int32_t years_of(const PlotposJob& job) { return job.CountYears >= 1 ? job.Count
 
 namespace {
 
+constexpr JobDocEntry kPlotposSections[] = {kTnDocSection};
+constexpr JobDocEntry kPlotposOutputs[] = {
+    {"Output",
+     "A matrix result file (`Job=PLOTPOS`, `CountRow=9`, `CountCol=` the number of return periods): the header "
+     "`[TASK-SERVER]`, `[MatrixHeader]` and `[MATRIX]` `Start=2`; the column line `Tn` and the return periods; nine "
+     "rows, one per formula (`California`, `Hazen`, `Weibull`, `Chegododayev`, `Blom`, `Tukey`, `Gringorten`, "
+     "`California2`, `Beard`), of the value for each return period (the smallest value whose T exceeds it; "
+     "-9999.999 when none does), separated by tabs; an empty line, `#Formel:` and the nine formulas of P(i) as "
+     "`# i/(N+1)` ... With WriteFunctions=1 follows `[Input]`: for every formula a line `InputData=<name> "
+     "<formula>`, the line `# lfdNr Tn Wert` and a line per ranked value (rank, its return period T in years, the "
+     "value)."},
+};
+
 constexpr JobKit<PlotposJob> kPlotposKit = {
     .jobs = plotpos_jobs,
     .terminate = TSTATIST_TERMINATE,
@@ -89,6 +116,13 @@ constexpr JobKit<PlotposJob> kPlotposKit = {
     .attributes = kPlotposAttributes,
     .read_rest = read_tn_rows<PlotposJob>,
     .process = [](int32_t id, const JobCall&) { return TPLOTPOS_PROCESS(id); },
+    .doc = JobDoc<PlotposJob>{
+        .summary = "Estimates the values of one binary series for the return periods of Tn from its empirical "
+                   "distribution, by each of nine plotting-position formulas P(i) of the rank i of a value among "
+                   "the N valid values (a missing value takes no rank). Results are in the unit of the series.",
+        .more_rows = {kTnDocRows<PlotposJob>},
+        .sections = kPlotposSections,
+        .outputs = kPlotposOutputs},
 };
 using PlotposLife = JobLife<PlotposJob, kPlotposKit>;
 
