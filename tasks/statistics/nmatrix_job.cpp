@@ -54,82 +54,143 @@ constexpr std::string_view kBlank = " ist nicht angegeben. Es wird \" \" gesetzt
 constexpr JobAttribute<NmatrixJob> kNmatrixAttributes[] = {
     stat_row<NmatrixJob>({.key = "Input",
                           .kind = AttrKind::VARIABLE,
-                          .target = {.variable = &NmatrixJob::input_var}}),
+                          .target = {.variable = &NmatrixJob::input_var},
+                          .doc = kStatDocInput,
+                          .doc_type = "FILE",
+                          .doc_default = "required"}),
     stat_row<NmatrixJob>({.key = "Output",
                           .kind = AttrKind::VARIABLE,
                           .target = {.variable = &NmatrixJob::output_var},
-                          .output = true}),
+                          .output = true,
+                          .doc = "The matrix result file of the depths, given as a task variable `%n` (a file name written here is "
+                                 "refused and READ fails); the report `<Output without extension>_Report.txt` is written beside it. A "
+                                 "variable without a value makes the job write `%<n>taskstatOut.tmp$` and give the variable that name.",
+                          .doc_type = "FILE",
+                          .doc_default = "required"}),
     stat_row<NmatrixJob>({.key = "Key",
                           .kind = AttrKind::STRING,
                           .target = {.text = [](NmatrixJob& j) { return TextOut(j.Key); }, .variable = &NmatrixJob::key_var},
-                          .not_found = stat_tail(" ist nicht angegeben. Es wird der Input gesetzt.")}),
+                          .not_found = stat_tail(" ist nicht angegeben. Es wird der Input gesetzt."),
+                          .doc = "The identification of the evaluation in the report and the matrix header. Absent or empty: the Input "
+                                 "file name, with a WARNING."}),
     stat_row<NmatrixJob>({.key = "DVWK124",
                           .kind = AttrKind::BOOL,
                           .target = {.boolean = &NmatrixJob::DVWK124, .variable = &NmatrixJob::dvwk_var},
                           .not_found = stat_tail(kTrue),
-                          .absent_value = "1"}),
+                          .absent_value = "1",
+                          .doc = "The evaluation type: which series the moving sums of a duration are taken from, and whether the depths "
+                                 "are corrected for the length of the base interval.",
+                          .doc_values = "1: DVWK 124: durations up to 90 min from the 5-minute series, up to 1080 min from the hourly, from "
+                                        "1440 min from the daily series, each depth times the factor of its number of intervals (1.14, 1.07, "
+                                        "1.04, 1.03, 1.025, 1.02, then 1.0); so is every integer above 0\n"
+                                        "0: max. Intervall: every duration a sliding window over the 5-minute series, factor 1.0"}),
     stat_row<NmatrixJob>({.key = "Unit",
                           .kind = AttrKind::STRING,
                           .target = {.text = [](NmatrixJob& j) { return TextOut(j.Unit); }, .variable = &NmatrixJob::unit_var},
                           .not_found = stat_tail(" ist nicht angegeben. Wird auf \"mm\" gesetzt!"),
-                          .absent_value = "mm"}),
+                          .absent_value = "mm",
+                          .doc = "The unit of the input values, a key of the unit table of the domain catalogue; the values are "
+                                 "converted by its factor to mm (`mm`: unchanged). A unit the table does not hold fails READ (or, named by "
+                                 "a variable, the job)."}),
     stat_row<NmatrixJob>({.key = "Interpretation",
                           .kind = AttrKind::INT2,
                           .target = {.int2 = &NmatrixJob::Interpretation, .variable = &NmatrixJob::interpretation_var},
                           .not_found = stat_tail(" ist nicht angegeben. Wird auf \"Summe/dt\" gesetzt!"),
-                          .absent_value = "5"}),
+                          .absent_value = "5",
+                          .doc = "How the values of the series hold between their dates when it is read at the regular step of 5 "
+                                 "minutes, 1 hour or 1 day.",
+                          .doc_values = kStatDocInterpretation}),
     stat_row<NmatrixJob>({.key = "MakeSerie",
                           .kind = AttrKind::BOOL,
                           .target = {.boolean = &NmatrixJob::MakeSerie, .variable = &NmatrixJob::makeserie_var},
                           .not_found = stat_tail(kTrue),
-                          .absent_value = "1"}),
+                          .absent_value = "1",
+                          .doc = "1 (any integer above 0): the 5-minute, hourly and daily series are made from Input. 0: Serie_5min, "
+                                 "Serie_1h and Serie_1d must all be given, else the job fails; every series is still made from Input."}),
     stat_row<NmatrixJob>({.key = "Serie_5min",
                           .kind = AttrKind::STRING,
                           .target = {.text = [](NmatrixJob& j) { return TextOut(j.Serie_5min); }, .variable = &NmatrixJob::serie5_var},
-                          .not_found = stat_tail(kBlank)}),
+                          .not_found = stat_tail(kBlank),
+                          .doc = "The name of a prepared 5-minute series. It counts only in the check of MakeSerie=0 (it must not be "
+                                 "empty then); the job does not read it.",
+                          .doc_type = "FILE"}),
     stat_row<NmatrixJob>({.key = "Serie_1h",
                           .kind = AttrKind::STRING,
                           .target = {.text = [](NmatrixJob& j) { return TextOut(j.Serie_1h); }, .variable = &NmatrixJob::serie1h_var},
-                          .not_found = stat_tail(kBlank)}),
+                          .not_found = stat_tail(kBlank),
+                          .doc = "The name of a prepared hourly series. It counts only in the check of MakeSerie=0 (it must not be "
+                                 "empty then); the job does not read it.",
+                          .doc_type = "FILE"}),
     stat_row<NmatrixJob>({.key = "Serie_1d",
                           .kind = AttrKind::STRING,
                           .target = {.text = [](NmatrixJob& j) { return TextOut(j.Serie_1d); }, .variable = &NmatrixJob::serie1d_var},
-                          .not_found = stat_tail(kBlank)}),
+                          .not_found = stat_tail(kBlank),
+                          .doc = "The name of a prepared daily series. It counts only in the check of MakeSerie=0 (it must not be "
+                                 "empty then); the job does not read it.",
+                          .doc_type = "FILE"}),
     stat_row<NmatrixJob>({.key = "Values",
                           .kind = AttrKind::INT,
                           .target = {.int4 = &NmatrixJob::Values, .variable = &NmatrixJob::values_var},
                           .not_found = stat_tail(" ist nicht angegeben. Wird auf \"Anzahl Jahre (j\xE4hrliche Serie)\" gesetzt!"),
-                          .absent_value = "0"}),
+                          .absent_value = "0",
+                          .doc = "Without Threshold: the number of values of the extreme series of each duration. An annual series has "
+                                 "one value per year whatever Values says (a Values below the number of years is raised to it, with a "
+                                 "WARNING); a partial series takes the Values largest independent events. 0 or absent: the number of "
+                                 "years. Not used when Threshold is given."}),
     stat_row<NmatrixJob>({.key = "StartDate",
                           .kind = AttrKind::STRING,
                           .target = {.text = [](NmatrixJob& j) { return TextOut(j.StartDate); }, .variable = &NmatrixJob::startdate_var},
-                          .not_found = stat_tail(" ist nicht angegeben. Einlesen erfolgt ab Beginn der Zeitreihe")}),
+                          .not_found = stat_tail(" ist nicht angegeben. Einlesen erfolgt ab Beginn der Zeitreihe"),
+                          .doc = "The first date of the evaluation, `DD.MM.YYYY HH:MM`; it must be the date of a record of the file. "
+                                 "Absent: the first record. A period that begins after 1 February 00:00 of its year begins on 1 January "
+                                 "of the next year instead, with a WARNING (the first year is incomplete).",
+                          .doc_type = "DATE"}),
     stat_row<NmatrixJob>({.key = "EndDate",
                           .kind = AttrKind::STRING,
                           .target = {.text = [](NmatrixJob& j) { return TextOut(j.EndDate); }, .variable = &NmatrixJob::enddate_var},
-                          .not_found = stat_tail(" ist nicht angegeben. Einlesen erfolgt bis Ende der Zeitreihe")}),
+                          .not_found = stat_tail(" ist nicht angegeben. Einlesen erfolgt bis Ende der Zeitreihe"),
+                          .doc = "The last date of the evaluation, `DD.MM.YYYY HH:MM`; it must be the date of a record of the file. "
+                                 "Absent: the last record.",
+                          .doc_type = "DATE"}),
     stat_row<NmatrixJob>({.key = "RegressionType",
                           .kind = AttrKind::STRING,
                           .target = {.text = [](NmatrixJob& j) { return TextOut(j.RegressionType); },
                                      .variable = &NmatrixJob::regression_var},
                           .not_found = stat_tail(" ist nicht angegeben. Wird auf \"KOSTRA\" gesetzt."),
-                          .absent_value = "KOSTRA"}),
+                          .absent_value = "KOSTRA",
+                          .doc = "How the coefficients u(D) and w(D) of the durations are smoothed in each of the three ranges of "
+                                 "durations (up to 3 h, 3 h to 48 h, 48 h to 6 days).",
+                          .doc_values = "KOSTRA: the double-logarithmic fit ln u = a + b ln D (and of w) in every range\n"
+                                        "any other text: in each range the single-logarithmic (u = a + b ln D) or the double-logarithmic fit, "
+                                        "whichever has the smaller coefficient of variation of its residuals"}),
     stat_row<NmatrixJob>({.key = "PartielleSerie",
                           .kind = AttrKind::BOOL,
                           .target = {.boolean = &NmatrixJob::PartielleSerie, .variable = &NmatrixJob::partial_var},
                           .not_found = stat_tail(kFalse),
-                          .absent_value = "0"}),
+                          .absent_value = "0",
+                          .doc = "The extreme series of each duration.",
+                          .doc_values = "0: the annual series, the largest depth of each calendar year; the reduced variate is the Gumbel "
+                                        "variate of (j - 0.4)/(n + 0.2)\n"
+                                        "1: the partial series of independent events (at least a day apart), largest first; the variate is "
+                                        "ln of the return period in years (any integer above 0)"}),
     stat_row<NmatrixJob>({.key = "Threshold",
                           .kind = AttrKind::SNGL,
                           .target = {.sngl = &NmatrixJob::Threshold, .variable = &NmatrixJob::threshold_var},
                           .not_read = stat_tail(" kann nicht gelesen werden! Es wird das Attribut \"Values\" verwendet."),
                           .not_found = stat_tail(" ist nicht angegeben. Es wird das Attribut \"Values\" verwendet."),
-                          .absent_value = "-9999.999"}),
+                          .absent_value = "-9999.999",
+                          .doc = "The threshold of a partial series: every independent event whose depth (before the correction "
+                                 "factor) lies above it is taken, and Values is not used (with a WARNING). Absent or -9999.999: no "
+                                 "threshold, Values decides.",
+                          .doc_unit = "mm"}),
     stat_row<NmatrixJob>({.key = "Skip5min",
                           .kind = AttrKind::BOOL,
                           .target = {.boolean = &NmatrixJob::Skip5min, .variable = &NmatrixJob::skip5_var},
                           .not_found = stat_tail(kFalse),
-                          .absent_value = "0"}),
+                          .absent_value = "0",
+                          .doc = "1: the durations below 120 minutes are left out of the evaluation, and their rows of the matrix and the "
+                                 "IDF table are extrapolated from the range from 120 minutes on. 0: every duration from 5 minutes.",
+                          .doc_values = "0: every duration\n1: from 120 minutes"}),
     // Skip<DAY: its own texts.
     {.key = "Skip<DAY",
      .kind = AttrKind::BOOL,
@@ -144,7 +205,10 @@ constexpr JobAttribute<NmatrixJob> kNmatrixAttributes[] = {
      .absent_value = "0",
      .bad_format = [](std::string_view, std::string_view, std::string_view) {
        return std::string("Wrong format at \"Skip<DAY");
-     }},
+     },
+     .doc = "1: only the six durations from 1440 to 8640 minutes are evaluated and written (the matrix has six "
+            "rows); the report says that the shorter durations were omitted. 0: every duration.",
+     .doc_values = "0: every duration\n1: from 1440 minutes"},
 
 };
 
@@ -233,6 +297,22 @@ bool nmatrix_read_rest(NmatrixJob& job, int32_t, std::string_view, std::string_v
 
 namespace {
 
+constexpr JobDocEntry kNmatrixOutputs[] = {
+    {"Output",
+     "A matrix result file (`Job=NMATRIX`, `Delimiter=` empty: the columns are separated by blanks, "
+     "`CountRow=21`, `CountCol=8`): the header "
+     "`[TASK-SERVER]`, `[MatrixHeader]` and `[MATRIX]` `Start=2`; the line `# Duration_min 0.5 1.0 2.0 5.0 10.0 20.0 "
+     "50.0 100.0`; the column line `0` and the eight return periods in years; then one row per duration: the "
+     "duration in minutes and the depth in mm for each return period."},
+    {"<Output without extension>_Report.txt",
+     "The text report: a head (`REPORT= Intensity-Duration-Frequency Curves`, the Key, the input, the evaluation "
+     "type, annual or partial series, the threshold, the skip settings); per duration a block with its extreme "
+     "series (date, depth in mm, correction factor a line); the table of u and w of every duration; per range of "
+     "durations the coefficients of variation and the single-logarithmic, double-logarithmic and hyperbolic fits "
+     "of u(D) and w(D) and the formula chosen; the limits of the ranges; and the IDF table of every duration and "
+     "return period with the depth N (mm) and the intensity R (l/(s ha))."},
+};
+
 constexpr JobKit<NmatrixJob> kNmatrixKit = {
     .jobs = nmatrix_jobs,
     .terminate = TSTATIST_TERMINATE,
@@ -245,6 +325,15 @@ constexpr JobKit<NmatrixJob> kNmatrixKit = {
     .attributes = kNmatrixAttributes,
     .read_rest = nmatrix_read_rest,
     .process = [](int32_t id, const JobCall&) { return TNSTAT_PROCESS(id); },
+    .doc = JobDoc<NmatrixJob>{
+        .summary = "Evaluates a precipitation series into depth-duration-frequency results: for 21 durations from 5 "
+                   "minutes to 6 days (5, 10, 15, 20, 30, 45, 60, 90, 120, 180, 240, 360, 540, 720, 1080 minutes, 1 "
+                   "to 6 days) it forms the annual or partial series of the largest depths of moving sums, fits "
+                   "depth = u + w y against the reduced variate y of the return period, smooths u and w over three "
+                   "ranges of durations, and writes the depths hN(T, D) = u(D) + w(D) ln T for the return periods "
+                   "0.5, 1, 2, 5, 10, 20, 50 and 100 years as a matrix, and a text report. Depths are in mm "
+                   "([statistics-jobs](statistics-jobs.md) gives the correction factors and the skip rules).",
+        .outputs = kNmatrixOutputs},
 };
 using NmatrixLife = JobLife<NmatrixJob, kNmatrixKit>;
 
