@@ -43,38 +43,62 @@ constexpr std::string_view kEndTail = " ist nicht angegeben. Einlesen erfolgt bi
 constexpr JobAttribute<CalcJob> kHeadRows[] = {
     stat_row<CalcJob>({.key = "Input",
                        .kind = AttrKind::VARIABLE,
-                       .target = {.variable = &CalcJob::input_var}}),
+                       .target = {.variable = &CalcJob::input_var},
+                       .doc = kStatDocInput,
+                       .doc_type = "FILE",
+                       .doc_default = "required"}),
     stat_row<CalcJob>({.key = "Output",
                        .kind = AttrKind::VARIABLE,
                        .target = {.variable = &CalcJob::output_var},
-                       .output = true}),
+                       .output = true,
+                       .doc = "The binary series the job writes anew, given as a task variable `%n` (a file name written here is "
+                              "refused and READ fails). A variable without a value makes the job write `%<n>taskcalcOut.tmp$` and give "
+                              "the variable that name.",
+                       .doc_type = "FILE",
+                       .doc_default = "required"}),
     stat_row<CalcJob>({.key = "Unit",
                        .kind = AttrKind::STRING,
                        .target = {.text = [](CalcJob& j) { return TextOut(j.Unit); }, .variable = &CalcJob::unit_var},
-                       .not_found = stat_tail(" ist nicht angegeben. Faktor-Einheit wird zu 1 gesetzt!")}),
+                       .not_found = stat_tail(" ist nicht angegeben. Faktor-Einheit wird zu 1 gesetzt!"),
+                       .doc = "The unit of the input values, a key of the unit table of the domain catalogue: whether it is a rate per "
+                              "time and its time factor decide what INTEGRATION, SUM, Mean, MIN, MAX and LAG make of the values "
+                              "([statistics-jobs](statistics-jobs.md) gives the rules). Absent or not in the table: factor 1, and Mean, "
+                              "INTEGRATION, DIFF and SUM are refused (the unit cannot be integrated)."}),
     stat_row<CalcJob>({.key = "StartDate",
                        .kind = AttrKind::STRING,
                        .target = {.text = [](CalcJob& j) { return TextOut(j.StartDate); }, .variable = &CalcJob::startdate_var},
-                       .not_found = stat_tail(kStartTail)}),
+                       .not_found = stat_tail(kStartTail),
+                       .doc = "The first date read, `DD.MM.YYYY HH:MM`. Absent: from the first value of the series.",
+                       .doc_type = "DATE"}),
     stat_row<CalcJob>({.key = "EndDate",
                        .kind = AttrKind::STRING,
                        .target = {.text = [](CalcJob& j) { return TextOut(j.EndDate); }, .variable = &CalcJob::enddate_var},
-                       .not_found = stat_tail(kEndTail)}),
+                       .not_found = stat_tail(kEndTail),
+                       .doc = "The last date read, `DD.MM.YYYY HH:MM`. Absent: to the last value of the series.",
+                       .doc_type = "DATE"}),
     stat_row<CalcJob>({.key = "TimeStepDate",
                        .kind = AttrKind::STRING,
                        .target = {.text = [](CalcJob& j) { return TextOut(j.TimeStepDate); },
                                   .variable = &CalcJob::timestepdate_var},
                        .not_found = stat_tail(" ist nicht angegeben. Bezugsdatum wird gesetzt auf:01.11.1990 00:00"),
-                       .absent_value = "01.11.1990 00:00"}),
+                       .absent_value = "01.11.1990 00:00",
+                       .doc = "The reference date of the target time grid, `DD.MM.YYYY HH:MM`: the grid's steps begin at this date "
+                              "and at every whole number of steps from it. Checked for every CalcMode; an invalid date fails the job.",
+                       .doc_type = "DATE"}),
     stat_row<CalcJob>({.key = "TimeStep",
                        .kind = AttrKind::STRING,
                        .target = {.text = [](CalcJob& j) { return TextOut(j.TimeStep); }, .variable = &CalcJob::timestep_var},
-                       .not_found = stat_tail(" ist nicht gesetzt! Original Reihe wird eingelesen.")}),
+                       .not_found = stat_tail(" ist nicht gesetzt! Original Reihe wird eingelesen."),
+                       .doc = "The time unit of the target step (its first letter counts). Absent or another letter: no time grid, "
+                              "which Mean, MIN and MAX refuse (error -145).",
+                       .doc_values = "y: years\nm: months\nw: weeks\nd: days\nh: hours\nn: minutes\ns: seconds"}),
     stat_row<CalcJob>({.key = "TimeStepCount",
                        .kind = AttrKind::INT,
                        .target = {.int4 = &CalcJob::TimeStepCount, .variable = &CalcJob::timestepcount_var},
                        .not_found = stat_tail(" ist nicht angegeben. Wird auf 1 gesetzt!"),
-                       .absent_value = "1"}),
+                       .absent_value = "1",
+                       .doc = "The number of TimeStep units in one target step (2 with `h`: two-hourly). With LAG: the number of time "
+                              "units by which every value is moved forward."}),
 };
 
 // TimeMode .. InterpretationTarget, after CalcMode.
@@ -83,17 +107,79 @@ constexpr JobAttribute<CalcJob> kTailRows[] = {
                        .kind = AttrKind::STRING,
                        .target = {.text = [](CalcJob& j) { return TextOut(j.TimeMode); }, .variable = &CalcJob::timemode_var},
                        .not_found = stat_tail(" ist nicht gesetzt! Wird gesetzt auf: \"HYO\""),
-                       .absent_value = "HYO"}),
+                       .absent_value = "HYO",
+                       .doc = "Which months take part (MIN, MAX) and where a running SUM starts again: KAL on 1 January, HYO on 1 "
+                              "November, JAN to DEZ on the first of every month. A word that is none of these fails the job.",
+                       .doc_values = kStatDocPeriods}),
     stat_row<CalcJob>({.key = "Interpretation",
                        .kind = AttrKind::INT2,
                        .target = {.int2 = &CalcJob::Interpretation, .variable = &CalcJob::interp_var},
                        .not_found = stat_tail(" ist nicht angegeben. Wird gesetzt zu \"Interpolieren\""),
-                       .absent_value = "1"}),
+                       .absent_value = "1",
+                       .doc = "How the values of the input series hold between their dates. Outside 1 to 5 the job fails.",
+                       .doc_values = kStatDocInterpretation}),
     stat_row<CalcJob>({.key = "InterpretationTarget",
                        .kind = AttrKind::INT2,
                        .target = {.int2 = &CalcJob::InterpretationTarget, .variable = &CalcJob::interptarget_var},
                        .not_found = stat_tail(" ist nicht angegeben. Wird gesetzt zu \"Summe/dt\""),
-                       .absent_value = "5"}),
+                       .absent_value = "5",
+                       .doc = "How the values of the result hold between their dates, which decides how Mean and MOVINGAVG "
+                              "date them (5: at the end of each step). Outside 1 to 5 the job fails.",
+                       .doc_values = kStatDocInterpretation}),
+};
+
+// The keys read after the tables (calc_read_rest), for the page of the job types.
+constexpr JobAttribute<CalcJob> kCalcDocRows[] = {
+    {.key = "CalcMode",
+     .target = {.variable = &CalcJob::calcmode_var},
+     .mandatory = true,
+     .read = false,
+     .doc = "The operation (the keyword as written, letter case counts; another word fails the job). A task "
+            "variable may stand here, but then MOVINGAVG has no weights and fails.",
+     .doc_values = "Mean: one time-weighted mean per step of the grid\n"
+                   "MIN: per step the smallest value of the months of TimeMode, at its own date\n"
+                   "MAX: per step the largest value of the months of TimeMode, at its own date\n"
+                   "INTEGRATION: one integral per step, dated at the step's end (the amount of a rate)\n"
+                   "SUM: the running sum at every input date, restarted at the boundaries of TimeMode\n"
+                   "LAG: every value times the unit's factor, moved forward by TimeStepCount time units\n"
+                   "MOVINGAVG: the weighted moving average over as many values as there are weights (an odd "
+                   "number), for an equidistant series\n"
+                   "SKAL, DIFF: accepted, but they make no series (error -145)",
+     .doc_type = "STRING"},
+    {.key = "WeightFactorAll",
+     .variable = false,
+     .read = false,
+     .doc = "MOVINGAVG only: one weight for every place of the window. Above 0: every weight is this value and no "
+            "weight rows are read; absent or 0: the weights are read from the rows.",
+     .doc_type = "SNGL",
+     .doc_default = "0"},
+    {.key = "Weight",
+     .variable = false,
+     .read = false,
+     .doc = "MOVINGAVG only (required then): the number of weights, an odd number up to 1000, whose rows follow "
+            "the StartWeight line; or `{name}`, and the weights are the rows after the `Count=` line of the section "
+            "[name] (see Weight rows below). Not a task variable.",
+     .doc_type = "INT or {section}"},
+    {.key = "StartWeight",
+     .variable = false,
+     .read = false,
+     .doc = "MOVINGAVG with a plain Weight count: the line after which the weights stand, one a line; its value is "
+            "not used.",
+     .doc_type = "STRING",
+     .doc_default = "-"},
+};
+
+constexpr JobDocEntry kCalcSections[] = {
+    {"Weight rows",
+     "With `Weight={name}`: the section [name] holds `Count=<k>` (at most 1000), and the k lines after it hold one "
+     "weight each (the first word of the line; lines whose word begins with `*` or `#` are passed over). With "
+     "`Weight=<k>`: the k lines after `StartWeight=`, one number a line. The moving average is the sum of the "
+     "weighted values of the window divided by the sum of the weights."},
+};
+constexpr JobDocEntry kCalcOutputs[] = {
+    {"Output",
+     "A binary series of the result of CalcMode, one value per date, in the unit of the input (the amount for "
+     "INTEGRATION and SUM of a rate); no header information (`.BININFO`) is written beside it."},
 };
 
 std::string attr(std::string_view section, std::string_view key, std::string_view tail) {
@@ -265,6 +351,14 @@ constexpr JobKit<CalcJob> kCalcKit = {
     .attributes = kHeadRows,
     .read_rest = calc_read_rest,
     .process = [](int32_t id, const JobCall&) { return TCALC_PROCESS(id); },
+    .doc = JobDoc<CalcJob>{
+        .summary = "Turns one binary series into a series on another time step: the mean, the integral, the running "
+                   "sum, the minimum or maximum per step, a time shift or a moving average (CalcMode). "
+                   "[statistics-jobs](statistics-jobs.md) says what the unit's time factor and a gap do to the "
+                   "result.",
+        .more_rows = {kTailRows, kCalcDocRows},
+        .sections = kCalcSections,
+        .outputs = kCalcOutputs},
 };
 using CalcLife = JobLife<CalcJob, kCalcKit>;
 
