@@ -38,75 +38,130 @@ constexpr std::string_view kDeltaTail = " kann nicht gelesen werden! Wert wird a
 constexpr JobAttribute<SerieJob> kSerieRows[] = {
     stat_row<SerieJob>({.key = "Input",
                         .kind = AttrKind::VARIABLE,
-                        .target = {.variable = &SerieJob::input_var}}),
+                        .target = {.variable = &SerieJob::input_var},
+                        .doc = kStatDocInput,
+                        .doc_type = "FILE",
+                        .doc_default = "required"}),
     stat_row<SerieJob>({.key = "Output",
                         .kind = AttrKind::VARIABLE,
                         .target = {.variable = &SerieJob::output_var},
-                        .output = true}),
+                        .output = true,
+                        .doc = "The binary series of the extremes the job writes anew, given as a task variable `%n` (a file name "
+                               "written here is refused and READ fails). A variable without a value makes the job write "
+                               "`%<n>taskcalcOut.tmp$` and give the variable that name.",
+                        .doc_type = "FILE",
+                        .doc_default = "required"}),
     stat_row<SerieJob>({.key = "StartDate",
                         .kind = AttrKind::STRING,
                         .target = {.text = [](SerieJob& j) { return TextOut(j.StartDate); }, .variable = &SerieJob::startdate_var},
-                        .not_found = stat_tail(" ist nicht angegeben. Einlesen erfolgt ab Beginn der Zeitreihe")}),
+                        .not_found = stat_tail(" ist nicht angegeben. Einlesen erfolgt ab Beginn der Zeitreihe"),
+                        .doc = "The first date read, `DD.MM.YYYY HH:MM`. Absent: from the first value of the series.",
+                        .doc_type = "DATE"}),
     stat_row<SerieJob>({.key = "EndDate",
                         .kind = AttrKind::STRING,
                         .target = {.text = [](SerieJob& j) { return TextOut(j.EndDate); }, .variable = &SerieJob::enddate_var},
-                        .not_found = stat_tail(" ist nicht angegeben. Einlesen erfolgt bis Ende der Zeitreihe")}),
+                        .not_found = stat_tail(" ist nicht angegeben. Einlesen erfolgt bis Ende der Zeitreihe"),
+                        .doc = "The last date read, `DD.MM.YYYY HH:MM`. Absent: to the last value of the series.",
+                        .doc_type = "DATE"}),
     stat_row<SerieJob>({.key = "Values",
                         .kind = AttrKind::INT,
                         .target = {.int4 = &SerieJob::Values, .variable = &SerieJob::values_var},
                         .not_found = stat_tail(" ist nicht angegeben. Wird auf \"Anzahl Jahre (j\xE4hrliche Serie)\" gesetzt!"),
-                        .absent_value = "0"}),
+                        .absent_value = "0",
+                        .doc = "Partial series without Threshold: the number of most extreme independent events written (required "
+                               "then: 0 fails the job). Not used for an annual series or with a Threshold."}),
     stat_row<SerieJob>({.key = "PartielleSerie",
                         .kind = AttrKind::BOOL,
                         .target = {.boolean = &SerieJob::PartielleSerie, .variable = &SerieJob::partial_var},
                         .not_found = stat_tail(" ist nicht angegeben. Wird auf 0=FALSE\" gesetzt!"),
-                        .absent_value = "0"}),
+                        .absent_value = "0",
+                        .doc = "What is built.",
+                        .doc_values = "0: the annual series: one extreme per year or season of TimeMode, with its date (Values and "
+                                      "Threshold are not used, with a WARNING)\n"
+                                      "1: the partial-duration series: the independent events of the whole series beyond Threshold, or "
+                                      "the Values most extreme ones, dated ascending (any integer above 0)"}),
     stat_row<SerieJob>({.key = "Threshold",
                         .kind = AttrKind::SNGL,
                         .target = {.sngl = &SerieJob::Threshold, .variable = &SerieJob::threshold_var},
                         .not_read = stat_tail(" kann nicht gelesen werden! Es wird das Attribut \"Values\" verwendet."),
                         .not_found = stat_tail(" ist nicht angegeben. Es wird das Attribut \"Values\" verwendet."),
-                        .absent_value = "-9999.999"}),
+                        .absent_value = "-9999.999",
+                        .doc = "Partial series: every independent event strictly beyond it (above for MAX, below for MIN) is written, "
+                               "and Values is not used. Absent or -9999.999: no threshold.",
+                        .doc_unit = "the series' unit (times TimeStepCount)"}),
     stat_row<SerieJob>({.key = "ReturnMean",
                         .kind = AttrKind::BOOL,
                         .target = {.boolean = &SerieJob::ReturnMean, .variable = &SerieJob::returnmean_var},
                         .not_read = stat_tail(" kann nicht gelesen werden. Wird zu 0=FALSE gesetzt!"),
                         .not_found = stat_tail(" ist nicht angegeben. Wird zu 0=FALSE gesetzt!"),
-                        .absent_value = "0"}),
+                        .absent_value = "0",
+                        .doc = "1 (any integer above 0): every result is divided by TimeStepCount, the mean of its window; 0: the "
+                               "sum of the window."}),
     stat_row<SerieJob>({.key = "TimeStepCount",
                         .kind = AttrKind::INT,
                         .target = {.int4 = &SerieJob::TimeStepCount, .variable = &SerieJob::timestepcount_var},
                         .not_read = stat_tail(" kann nicht gelesen werden! Wird auf 1 gesetzt!"),
                         .not_found = stat_tail(" ist nicht angegeben. Wird auf 1 gesetzt!"),
-                        .absent_value = "1"}),
+                        .absent_value = "1",
+                        .doc = "The number of consecutive values summed into one candidate (1: the values themselves), dated at the "
+                               "first of them; must be below the number of values. Below 1: 1, with a WARNING."}),
     stat_row<SerieJob>({.key = "IndependentCount",
                         .kind = AttrKind::INT,
                         .target = {.int4 = &SerieJob::IndependentCount, .variable = &SerieJob::indcount_var},
                         .not_read = stat_tail(" kann nicht gelesen werden! Statt dessen wird IndependentHour benutzt."),
                         .not_found = stat_tail(" ist nicht angegeben. Statt dessen wird IndependentHour benutzt."),
-                        .absent_value = "0"}),
+                        .absent_value = "0",
+                        .doc = "The independence of two events in time steps: an event within this many windows of the previous one "
+                               "replaces it when more extreme and is dropped otherwise. IndependentCount or IndependentHour must be at "
+                               "least 1 (for an annual series too), else the job fails; with both, IndependentHour counts (a WARNING)."}),
     stat_row<SerieJob>({.key = "IndependentHour",
                         .kind = AttrKind::INT,
                         .target = {.int4 = &SerieJob::IndependentHour, .variable = &SerieJob::indhour_var},
                         .not_read = stat_tail(" kann nicht gelesen werden! Statt dessen wird IndependentCount benutzt."),
                         .not_found = stat_tail(" ist nicht angegeben. Statt dessen wird IndependentCount benutzt."),
-                        .absent_value = "0"}),
+                        .absent_value = "0",
+                        .doc = "The independence of two events in hours H: an event within H/2 hours of the previous one replaces it "
+                               "when more extreme; one within H hours does too, unless the series between them falls to "
+                               "IndependentDeltaQProz % of the previous event or below, which makes it a new event; one further away is "
+                               "always a new event.",
+                        .doc_unit = "h"}),
     stat_row<SerieJob>({.key = "SerieMode",
                         .kind = AttrKind::STRING,
                         .target = {.text = [](SerieJob& j) { return TextOut(j.SerieMode); }, .variable = &SerieJob::seriemode_var},
                         .not_found = stat_tail(" ist nicht angegeben. Wird auf \"MAX\" gesetzt!"),
-                        .absent_value = "MAX"}),
+                        .absent_value = "MAX",
+                        .doc = "Maxima or minima (upper case; any other text fails the job).",
+                        .doc_values = "MAX: the largest values\nMIN: the smallest values"}),
     stat_row<SerieJob>({.key = "TimeMode",
                         .kind = AttrKind::STRING,
                         .target = {.text = [](SerieJob& j) { return TextOut(j.TimeMode); }, .variable = &SerieJob::timemode_var},
                         .not_found = stat_tail(" ist nicht gesetzt! Wird gesetzt auf: \"HYO\""),
-                        .absent_value = "HYO"}),
+                        .absent_value = "HYO",
+                        .doc = "Annual series: the year or season each extreme is taken from (one entry per year or season); partial "
+                               "series: the season whose events count. A word that is none of these fails the job.",
+                        .doc_values = "HYO: hydrological years from 1 November\n"
+                                      "KAL: calendar years from 1 January\n"
+                                      "SOM: May to October of each year\n"
+                                      "WIN: November to April of each year\n"
+                                      "JAN, FEB, MRZ, APR, MAI, JUN, JUL, AUG, SEP, OKT, NOV, DEZ: that month of each year\n"
+                                      "ALL: no entry (the series is empty)"}),
     stat_row<SerieJob>({.key = "IndependentDeltaQProz",
                         .kind = AttrKind::SNGL,
                         .target = {.sngl = &SerieJob::IndependentDeltaQProz, .variable = &SerieJob::deltaq_var},
                         .not_read = stat_tail(kDeltaTail),
                         .not_found = stat_tail(kDeltaTail),
-                        .absent_value = "50.0"}),
+                        .absent_value = "50.0",
+                        .doc = "With IndependentHour: how far the series must fall between two events within H hours, in percent "
+                               "of the previous event, for the second to count as a new event. Outside 1 to 99 the job fails (for an "
+                               "annual series too).",
+                        .doc_unit = "%"}),
+};
+
+constexpr JobDocEntry kSerieOutputs[] = {
+    {"Output",
+     "A binary series of the extremes, dates ascending: each value is the sum of the TimeStepCount values of its "
+     "window (their mean with ReturnMean=1), dated at the first of them, in the unit of the input; no header "
+     "information (`.BININFO`) is written beside it."},
 };
 
 std::string attr(std::string_view section, std::string_view tail) {
@@ -151,6 +206,12 @@ constexpr JobKit<SerieJob> kSerieKit = {
     .section = &SerieJob::section,
     .attributes = kSerieRows,
     .process = [](int32_t id, const JobCall&) { return TSERIE_PROCESS(id); },
+    .doc = JobDoc<SerieJob>{
+        .summary = "Turns one binary series into an annual series (one maximum or minimum per year or season of "
+                   "TimeMode) or a partial-duration series (the independent events beyond a threshold, or the "
+                   "most extreme ones) of the sums of TimeStepCount consecutive values. The result is a binary "
+                   "series that EXTREMSTAT with FilterMinMax=0 can fit.",
+        .outputs = kSerieOutputs},
 };
 using SerieLife = JobLife<SerieJob, kSerieKit>;
 
