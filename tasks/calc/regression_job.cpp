@@ -70,21 +70,29 @@ constexpr JobAttribute<RJ> kRegRows[] = {
                   .info_mark = "%",
                   .info_type = "STRING",
                   .info_description = "Schluesselwort zur Identifikation",
-                  .info_group = "Allgemein"}),
+                  .info_group = "Allgemein",
+                  .doc = "A text written as `Key=` into the header of the result file. Absent or empty: blank."}),
     stat_row<RJ>({.key = "InputX",
                   .kind = AttrKind::VARIABLE,
                   .target = {.variable = &RJ::inputx_var},
                   .info_mark = "%",
                   .info_type = "FILE",
                   .info_description = "Zeitreihe fuer X-Werte",
-                  .info_group = "Ein-/Ausgabe"}),
+                  .info_group = "Ein-/Ausgabe",
+                  .doc = "The binary series of the X values, given as a task variable `%n` whose value is its file name (a file "
+                         "name written here is refused and READ fails).",
+                  .doc_default = "required"}),
     stat_row<RJ>({.key = "InputY",
                   .kind = AttrKind::VARIABLE,
                   .target = {.variable = &RJ::inputy_var},
                   .info_mark = "%",
                   .info_type = "FILE",
                   .info_description = "Zeitreihe fuer Y-Werte",
-                  .info_group = "Ein-/Ausgabe"}),
+                  .info_group = "Ein-/Ausgabe",
+                  .doc = "The binary series of the Y values, a task variable `%n` as InputX. The two series are paired by "
+                         "position, not by date: the k-th Y value (k + Lag) belongs to the k-th X value and its date; a longer "
+                         "series is cut to the shorter.",
+                  .doc_default = "required"}),
     stat_row<RJ>({.key = "Output",
                   .kind = AttrKind::VARIABLE,
                   .target = {.variable = &RJ::output_var},
@@ -92,7 +100,11 @@ constexpr JobAttribute<RJ> kRegRows[] = {
                   .info_mark = "%",
                   .info_type = "FILE",
                   .info_description = "Ausgabe-Datei im Orvel-Binaer-Format",
-                  .info_group = "Ein-/Ausgabe"}),
+                  .info_group = "Ein-/Ausgabe",
+                  .doc = "The matrix result file the job writes anew, given as a task variable `%n` (a file name written here is "
+                         "refused and READ fails). A variable without a value makes the job write `%<n>taskcalcOut.tmp$` and give "
+                         "the variable that name.",
+                  .doc_default = "required"}),
     // The last piece ends in a blank, which the trimmed entry does not show.
     stat_row<RJ>({.key = "CalcMode",
                   .kind = AttrKind::INT2,
@@ -103,7 +115,13 @@ constexpr JobAttribute<RJ> kRegRows[] = {
                   .info_default = "y = m*x + b",
                   .info_list = "REGRESSION+CalcMode",
                   .info_description = "Art der Regression",
-                  .info_group = "Berechnung"}),
+                  .info_group = "Berechnung",
+                  .doc = "The form of the regression line, fitted by least squares. Above 2: a WARNING, and the job fails.",
+                  .doc_values = "0: linear, y = m x + b\n"
+                                "1: exponential, ln y = m x + b (pairs with y of 0 or below drop out; the intercept written is e^b)\n"
+                                "2: power, log10 y = m log10 x + b (pairs with x or y of 0 or below drop out; the intercept written "
+                                "is 10^b)",
+                  .doc_default = "0"}),
     stat_row<RJ>({.key = "TimeMode",
                   .kind = AttrKind::INT2,
                   .target = {.int2 = &RJ::time_code, .variable = &RJ::timemode_var},
@@ -113,7 +131,12 @@ constexpr JobAttribute<RJ> kRegRows[] = {
                   .info_default = "Hydrologisches Jahr",
                   .info_list = "REGRESSION+TimeMode",
                   .info_description = "Zeitintervall der Verarbeitung",
-                  .info_group = "Berechnung"}),
+                  .info_group = "Berechnung",
+                  .doc = "Which pairs take part, by the calendar month of their date (a code, not a word).",
+                  .doc_values = "0: every pair\n1 to 12: only that calendar month\n13, 14: every pair\n15: May to October\n"
+                                "16: November to April (with a WARNING)",
+                  .doc_type = "INT",
+                  .doc_default = "0"}),
     stat_row<RJ>({.key = "KoordTrans",
                   .kind = AttrKind::BOOL,
                   .target = {.boolean = &RJ::KoordTrans, .variable = &RJ::koordtrans_var},
@@ -122,7 +145,10 @@ constexpr JobAttribute<RJ> kRegRows[] = {
                   .info_type = "BOOL",
                   .info_default = "FALSE",
                   .info_description = "Koordinatentransformation",
-                  .info_group = "Berechnung"}),
+                  .info_group = "Berechnung",
+                  .doc = "1 (any integer above 0): X0 is subtracted from the (transformed) x and Y0 from the (transformed) y "
+                         "before the fit. 0: no shift.",
+                  .doc_default = "0"}),
     stat_row<RJ>({.key = "WriteInput",
                   .kind = AttrKind::BOOL,
                   .target = {.boolean = &RJ::WriteInput, .variable = &RJ::writeinput_var},
@@ -131,7 +157,10 @@ constexpr JobAttribute<RJ> kRegRows[] = {
                   .info_type = "BOOL",
                   .info_default = "FALSE",
                   .info_description = "Input (mit Residuen) ausgeben",
-                  .info_group = "Ein-/Ausgabe"}),
+                  .info_group = "Ein-/Ausgabe",
+                  .doc = "1 (any integer above 0): the pairs that take part are written into the result file (the `[Input]` "
+                         "block). 0: they are not.",
+                  .doc_default = "0"}),
     stat_row<RJ>({.key = "Residuen",
                   .kind = AttrKind::BOOL,
                   .target = {.boolean = &RJ::Residuen, .variable = &RJ::residuen_var},
@@ -140,7 +169,11 @@ constexpr JobAttribute<RJ> kRegRows[] = {
                   .info_type = "BOOL",
                   .info_default = "FALSE",
                   .info_description = "Ausgabe der Residuen",
-                  .info_group = "Ein-/Ausgabe"}),
+                  .info_group = "Ein-/Ausgabe",
+                  .doc = "1 (any integer above 0): the residuals (y minus the fitted value) are computed, their mean, standard "
+                         "deviation and skewness written as a second row, and the Pearson3 distribution fitted to them written "
+                         "(the `[ResiduenVerteilung]` block). 0: none.",
+                  .doc_default = "0"}),
     stat_row<RJ>({.key = "X0",
                   .kind = AttrKind::DBLE,
                   .target = {.dble = &RJ::X0, .variable = &RJ::x0_var},
@@ -150,7 +183,9 @@ constexpr JobAttribute<RJ> kRegRows[] = {
                   .info_type = "DBLE",
                   .info_default = "0.0",
                   .info_description = "X-Wert Verschiebung bei Koordinatentransformation",
-                  .info_group = "Berechnung"}),
+                  .info_group = "Berechnung",
+                  .doc = "With KoordTrans=1: the shift subtracted from the x values (after the transformation of CalcMode).",
+                  .doc_unit = "the X series' unit"}),
     stat_row<RJ>({.key = "Y0",
                   .kind = AttrKind::DBLE,
                   .target = {.dble = &RJ::Y0, .variable = &RJ::y0_var},
@@ -160,7 +195,9 @@ constexpr JobAttribute<RJ> kRegRows[] = {
                   .info_type = "DBLE",
                   .info_default = "0.0",
                   .info_description = "Y-Wert Verschiebung bei Koordinatentransformation",
-                  .info_group = "Berechnung"}),
+                  .info_group = "Berechnung",
+                  .doc = "With KoordTrans=1: the shift subtracted from the y values (after the transformation of CalcMode).",
+                  .doc_unit = "the Y series' unit"}),
     stat_row<RJ>({.key = "Xvon",
                   .kind = AttrKind::DBLE,
                   .target = {.dble = &RJ::Xvon, .variable = &RJ::xvon_var},
@@ -170,7 +207,11 @@ constexpr JobAttribute<RJ> kRegRows[] = {
                   .info_type = "SNGL",
                   .info_default = "-9000.0",
                   .info_description = "Untere Begrenzung der X-Werte",
-                  .info_group = "Berechnung"}),
+                  .info_group = "Berechnung",
+                  .doc = "The lower bound of the X values whose pairs take part (with a tolerance of 1e-6). Absent: 0.0, so "
+                         "pairs with a negative X drop out; it must lie below Xbis.",
+                  .doc_unit = "the X series' unit",
+                  .doc_default = "0.0"}),
     stat_row<RJ>({.key = "Xbis",
                   .kind = AttrKind::DBLE,
                   .target = {.dble = &RJ::Xbis, .variable = &RJ::xbis_var},
@@ -180,7 +221,11 @@ constexpr JobAttribute<RJ> kRegRows[] = {
                   .info_type = "SNGL",
                   .info_default = "9000.0",
                   .info_description = "Obere Begrenzung der X-Werte",
-                  .info_group = "Berechnung"}),
+                  .info_group = "Berechnung",
+                  .doc = "The upper bound of the X values whose pairs take part. Absent or unreadable: no bound (the largest "
+                         "number, written as asterisks in the result file).",
+                  .doc_unit = "the X series' unit",
+                  .doc_default = "no bound"}),
     reg_fails(stat_row<RJ>({.key = "Lag",
                             .kind = AttrKind::INT,
                             .target = {.int4 = &RJ::Lag, .variable = &RJ::lag_var},
@@ -191,7 +236,11 @@ constexpr JobAttribute<RJ> kRegRows[] = {
                             .info_default = "0",
                             .info_description =
                                 "Verschiebung um i-Zeitschritte der Y-Zeitreihe(+ = nach vorne, - = zurueck)",
-                            .info_group = "Berechnung"})),
+                            .info_group = "Berechnung",
+                            .doc = "The shift of the Y series against the X series in time steps (values): "
+                                   "positive pairs the X value at k with the Y value at k + Lag, negative with an "
+                                   "earlier one.",
+                            .doc_unit = "time steps"})),
 };
 static_assert(job_attributes_valid<RJ>(kRegRows));
 // Key, InputX, InputY, Output, CalcMode, TimeMode, Lag, Xvon, Xbis,
@@ -261,6 +310,18 @@ void reg_residual_table(const RegressionJob& job) {
 // The value lists of the self-description.
 void reg_info_lists(int32_t unit);
 
+constexpr JobDocEntry kRegOutputs[] = {
+    {"Output",
+     "A matrix result file (`Job=REGRESSION`, `CountRow=1`, 2 with Residuen=1, `CountCol=5`): the header "
+     "`[TASK-SERVER]`, `[MatrixHeader]` and `[MATRIX]` `Start=2`; the heading line `Funktion`, `X-von`, `X-bis`, "
+     "`AchsenAb`, `Steigung`, `Korrelation`; the row of the form (`Linear`, `Exponentiell` or `Potenz`) with Xvon, "
+     "Xbis, the intercept, the slope and the correlation coefficient, separated by tabs; with Residuen=1 the row "
+     "`Residuen` with Xvon, Xbis and the residuals' mean, standard deviation and skewness, then "
+     "`[ResiduenVerteilung]`: 100 lines of a non-exceedance probability, the residual at it and the density; with "
+     "WriteInput=1 `[Input]`: one line per pair of its date (`DD.MM.YYYY HH:MM`), x and y as fitted (after the "
+     "transformation and shift) and, with Residuen=1, its residual."},
+};
+
 namespace {
 
 constexpr JobKit<RegressionJob> kRegressionKit = {
@@ -278,6 +339,12 @@ constexpr JobKit<RegressionJob> kRegressionKit = {
              .description = "Regression zwischen zwei Zeitreihen (Orvel-Binaer-Format)",
              .lists = reg_info_lists,
              .order = kRegInfoOrder},
+    .doc = JobDoc<RegressionJob>{
+        .summary = "Fits a regression line between two binary series, the X values of InputX and the Y values of "
+                   "InputY paired by position: linear, exponential or power (CalcMode), over the pairs of the months "
+                   "of TimeMode whose X lies between Xvon and Xbis. It writes the intercept, the slope and the "
+                   "correlation coefficient, and on request the residuals and the pairs.",
+        .outputs = kRegOutputs},
 };
 using RegressionLife = JobLife<RegressionJob, kRegressionKit>;
 
