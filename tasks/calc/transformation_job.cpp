@@ -475,17 +475,21 @@ bool trans_calc_code(TransformationJob& job, const AttrContext& at) {
   return true;
 }
 
-// A number that is left out, unreadable or no number takes its default.
+// A number that is left out, unreadable or no number takes its default; the
+// page of the job types says what it does.
 constexpr JobAttribute<TransformationJob> trans_number(std::string_view key, std::string_view default_text,
                                                        float TransformationJob::*value,
-                                                       int32_t TransformationJob::*variable) {
+                                                       int32_t TransformationJob::*variable, std::string_view doc,
+                                                       std::string_view doc_unit = {}) {
   return {.key = key,
           .kind = AttrKind::SNGL,
           .target = {.sngl = value, .variable = variable},
           .default_text = default_text,
           .absent_value = default_text,
           .absent_sets = true,
-          .read_error_goes_on = true};
+          .read_error_goes_on = true,
+          .doc = doc,
+          .doc_unit = doc_unit};
 }
 
 constexpr JobAttribute<TransformationJob> kTransAttributes[] = {
@@ -494,50 +498,92 @@ constexpr JobAttribute<TransformationJob> kTransAttributes[] = {
      .target = {.variable = &TransformationJob::input_var},
      .not_found = trans_must_be_variable,
      .read_error_goes_on = true,
-     .check = trans_reference},
+     .check = trans_reference,
+     .doc = kStatDocInput,
+     .doc_type = "FILE",
+     .doc_default = "required"},
     {.key = "Output",
      .kind = AttrKind::VARIABLE,
      .target = {.variable = &TransformationJob::output_var},
      .not_found = trans_must_be_variable,
      .read_error_goes_on = true,
      .check = trans_reference,
-     .output = true},
+     .output = true,
+     .doc = "The binary series the job writes anew, one value per input value with the input's dates, given as a "
+            "task variable `%n` (a file name written here is refused and READ fails). A variable without a value "
+            "makes the job write `%<n>taskcalcOut.tmp$` and give the variable that name.",
+     .doc_type = "FILE",
+     .doc_default = "required"},
     {.key = "Function",
      .kind = AttrKind::STRING,
      .target = {.text = [](TransformationJob& j) { return TextOut(j.Function); },
                 .variable = &TransformationJob::function_var},
      .not_found = AttrText(TASK_MSG_NOTFOUND, "Attribute {Function} must be set!"),
      .read_error_goes_on = true,
-     .check = trans_given},
+     .check = trans_given,
+     .doc = "The name of the function's section in the function file (see Function section below). The function "
+            "file is read anew on every run, so a task variable may choose another function per input element.",
+     .doc_default = "required"},
     {.key = "FunctionInput",
      .kind = AttrKind::STRING,
      .target = {.text = [](TransformationJob& j) { return TextOut(j.FunctionInput); },
                 .variable = &TransformationJob::functioninput_var},
      .not_found = AttrText(TASK_MSG_NOTFOUND, "Attribute {FunctionInput} must be set!"),
      .read_error_goes_on = true,
-     .check = trans_given},
+     .check = trans_given,
+     .doc = "The function file: a settings file whose section Function holds the points of the function.",
+     .doc_type = "FILE",
+     .doc_default = "required"},
     trans_number("FunctionFactor", "1.0", &TransformationJob::FunctionFactor,
-                 &TransformationJob::functionfactor_var),
+                 &TransformationJob::functionfactor_var,
+                 "A factor by which every y value of the function is multiplied when it is read."),
     {.key = "Monthly",
      .kind = AttrKind::BOOL,
      .target = {.boolean = &TransformationJob::Monthly, .variable = &TransformationJob::monthly_var},
      .default_text = "0",
      .absent_value = "0",
      .absent_sets = true,
-     .read_error_goes_on = true},
+     .read_error_goes_on = true,
+     .doc = "Whether one function serves the whole year or each calendar month has its own (keys `Month1` to "
+            "`Month12` of the function's section); a value takes the function of the month of its date.",
+     .doc_values = "0: one function for the whole year\n1: twelve monthly functions (also `WAHR`, `TRUE` or any integer "
+                   "above 0)"},
     {.key = "CalcMode",
      .kind = AttrKind::STRING,
      .target = {.text = [](TransformationJob& j) { return TextOut(j.CalcMode); },
                 .variable = &TransformationJob::calcmode_var},
      .default_text = "0",
      .read_error_goes_on = true,
-     .check = trans_calc_code},
-    trans_number("MinYFunc", kTransLow, &TransformationJob::MinYFunc, &TransformationJob::minyfunc_var),
-    trans_number("Min", kTransLow, &TransformationJob::Min, &TransformationJob::min_var),
-    trans_number("MaxYFunc", kTransHigh, &TransformationJob::MaxYFunc, &TransformationJob::maxyfunc_var),
-    trans_number("Max", kTransHigh, &TransformationJob::Max, &TransformationJob::max_var),
+     .check = trans_calc_code,
+     .doc = "What is done with the function value y = f(x) of each value x. Compared exactly (upper case); absent or "
+            "any other text transforms.",
+     .doc_values = "TRANSFORM: the result is f(x)\nSCALE: the result is x times f(x)"},
+    trans_number("MinYFunc", kTransLow, &TransformationJob::MinYFunc, &TransformationJob::minyfunc_var,
+                 "The lower bound of the function value f(x): a smaller one is raised to it (it wins over MaxYFunc)."),
+    trans_number("Min", kTransLow, &TransformationJob::Min, &TransformationJob::min_var,
+                 "The lower bound of the result: a smaller one is raised to it (it wins over Max).",
+                 "the result's unit"),
+    trans_number("MaxYFunc", kTransHigh, &TransformationJob::MaxYFunc, &TransformationJob::maxyfunc_var,
+                 "The upper bound of the function value f(x): a larger one is lowered to it."),
+    trans_number("Max", kTransHigh, &TransformationJob::Max, &TransformationJob::max_var,
+                 "The upper bound of the result: a larger one is lowered to it.", "the result's unit"),
 };
 static_assert(job_attributes_valid<TransformationJob>(kTransAttributes));
+
+constexpr JobDocEntry kTransSections[] = {
+    {"Function section (in the file FunctionInput)",
+     "`Count=<n>` (at most 10000), the number of points of the function (of each monthly function); then the n "
+     "point lines, each x and y (two numbers separated by blanks or a comma, the rest of the line ignored), x "
+     "rising; empty lines and lines beginning with `*` or `#` are passed over. With Monthly=1 the keys `Month1=` to "
+     "`Month12=` (their values unused) each stand before the n point lines of that month. Between two points f(x) "
+     "is interpolated linearly; below the first and above the last point the first and the last segment are "
+     "extended."},
+};
+constexpr JobDocEntry kTransOutputs[] = {
+    {"Output",
+     "A binary series of as many values as the input, with the input's dates: each value the result of CalcMode "
+     "within Min and Max; no header information (`.BININFO`) is written beside it."},
+};
 
 // The rows a run takes from the task variables, Input and Output aside.
 constexpr std::span<const JobAttribute<TransformationJob>> kTransBound = std::span(kTransAttributes).subspan(2);
@@ -553,6 +599,12 @@ constexpr JobKit<TransformationJob> kTransKit = {
     .section = &TransformationJob::section,
     .attributes = kTransAttributes,
     .process = [](int32_t id, const JobCall&) { return TTRANS_PROCESS(id); },
+    .doc = JobDoc<TransformationJob>{
+        .summary = "Maps every value x of one binary series through a function y = f(x) given by points in a "
+                   "function file, one for the whole year or one per calendar month, and writes f(x) or x times "
+                   "f(x) as a new series with the same dates.",
+        .sections = kTransSections,
+        .outputs = kTransOutputs},
 };
 using TransLife = JobLife<TransformationJob, kTransKit>;
 
