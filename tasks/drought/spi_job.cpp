@@ -270,12 +270,23 @@ bool spi_is_variable(int32_t var, const AttrContext& at) {
 constexpr JobAttribute<SpiJob> kSpiAttributes[] = {
     {.key = "Input",
      .target = {.text = [](SpiJob& j) { return TextOut(j.Input); }, .variable = &SpiJob::input_var},
-     .check = [](SpiJob& job, const AttrContext& at) { return spi_is_variable(job.input_var, at); }},
+     .check = [](SpiJob& job, const AttrContext& at) { return spi_is_variable(job.input_var, at); },
+     .doc = "The monthly precipitation series the job reads (its format: InputFormat), given as a task variable "
+            "`%n` whose value is its file name (a file name written here is refused and READ fails).",
+     .doc_type = "FILE",
+     .doc_default = "required"},
     {.key = "Output",
      .target = {.text = [](SpiJob& j) { return TextOut(j.Output); }, .variable = &SpiJob::output_var},
      .check = [](SpiJob& job, const AttrContext& at) { return spi_is_variable(job.output_var, at); },
-     .output = true},
-    {.key = "Key", .target = {.text = [](SpiJob& j) { return TextOut(j.Key); }, .variable = &SpiJob::key_var}},
+     .output = true,
+     .doc = "The matrix result file the job writes, given as a task variable `%n` (a file name written here is "
+            "refused and READ fails). A variable without a value makes the job write `%<n>taskdroOut.tmp$` and give "
+            "the variable that name.",
+     .doc_type = "FILE",
+     .doc_default = "required"},
+    {.key = "Key",
+     .target = {.text = [](SpiJob& j) { return TextOut(j.Key); }, .variable = &SpiJob::key_var},
+     .doc = "A text written as `Key=` into the header of the result file. Absent: blank, with a WARNING."},
     // Absent or not a truth value: calibrated from the series. A variable is
     // bound at PROCESS, the value staying as it was.
     {.key = "Calibration",
@@ -283,7 +294,10 @@ constexpr JobAttribute<SpiJob> kSpiAttributes[] = {
      .target = {.boolean = &SpiJob::Calibration, .variable = &SpiJob::calibration_var},
      .not_found = {TASK_MSG_NOTFOUND, " Wird auf 1=TRUE\" gesetzt!"},
      .absent_value = "TRUE",
-     .absent_sets = true},
+     .absent_sets = true,
+     .doc = "Where the gamma distribution of each calendar month and period comes from.",
+     .doc_values = "1: fitted to the series itself (also `TRUE`, `WAHR`)\n"
+                   "0: taken from the rows of Statistic, which is then required"},
     // Only a literal format stays; absent or a variable, none until PROCESS.
     {.key = "InputFormat",
      .target = {.text = [](SpiJob& j) { return TextOut(j.InputFormat); }, .variable = &SpiJob::inputformat_var},
@@ -292,9 +306,69 @@ constexpr JobAttribute<SpiJob> kSpiAttributes[] = {
          [](SpiJob& job, const AttrContext& at) {
            if (at.outcome == AttrOutcome::variable) job.InputFormat = Text512{};
            return true;
-         }},
+         },
+     .doc = "The format of the input series, compared exactly. Absent (a WARNING) or any other word: the job fails "
+            "when it reads the series.",
+     .doc_values = "BIN: a binary series, one value per month (the whole series)\n"
+                   "COR: a text file: a header line, then one line per month of year, month and the precipitation in "
+                   "hundredths (1234 is 12.34), separated by blanks or commas",
+     .doc_default = "none"},
 };
 static_assert(job_attributes_valid<SpiJob>(kSpiAttributes));
+
+// The keys read after the table (spi_read_rest), for the page of the job types.
+constexpr JobAttribute<SpiJob> kSpiDocRows[] = {
+    {.key = "AggregateMonth",
+     .variable = false,
+     .mandatory = true,
+     .read = false,
+     .doc = "The aggregation periods, in months: `{name}`, and the periods are the rows of the section [name] (see "
+            "AggregateMonth rows below), at most 10; or a number n, the first n of 3, 6, 9, 12 and 24 months. Each "
+            "period gives the SPI of the sums of that many consecutive months. A task variable may not stand here.",
+     .doc_unit = "months",
+     .doc_type = "{section} or INT"},
+    {.key = "WeightsMonthly",
+     .variable = false,
+     .mandatory = true,
+     .read = false,
+     .doc = "The weights by which the value of each calendar month is multiplied before the sums: `{name}`, the 12 "
+            "rows of the section [name] (January first), or `12`, every weight 1.0. Another count fails READ. A task "
+            "variable may not stand here.",
+     .doc_type = "{section} or INT"},
+    {.key = "Statistic",
+     .variable = false,
+     .read = false,
+     .doc = "With Calibration=0 (required then): the parameters of the gamma distributions, `{name}`, and the sections "
+            "[name1], [name2], ... (one per period) hold them (see Statistic rows below). A number up to 12 leaves "
+            "the parameters as they are. Not read with Calibration=1. A task variable may not stand here.",
+     .doc_type = "{section} or INT",
+     .doc_default = "-"},
+};
+
+constexpr JobDocEntry kSpiSections[] = {
+    {"AggregateMonth rows",
+     "The section [name] of `AggregateMonth={name}`: `Count=<k>` (at most 10), then k lines, each the length of a "
+     "period in months (1 to 2400), the first item of the line; empty lines and lines beginning with `*` or `#` "
+     "are passed over."},
+    {"WeightsMonthly rows",
+     "The section [name] of `WeightsMonthly={name}`: `Count=12`, then 12 lines, the weight of January to December, "
+     "read as the AggregateMonth rows are."},
+    {"Statistic rows",
+     "For period k the section [name<k>] of `Statistic={name}` ([Stat1], [Stat2], ...): `Count=12`, then 12 lines, "
+     "each the month (1 to 12), alpha, beta (the scale), gamma (the shape) and pzero (the share of months without "
+     "precipitation), separated by blanks or commas; the layout of the statistics matrices a calibrating job "
+     "writes, so those rows can be copied."},
+};
+constexpr JobDocEntry kSpiOutputs[] = {
+    {"Output",
+     "A matrix result file (`Job=DROUGHTINDEX_SPI`, `CountMatrix=` the number of periods + 1), separated by tabs: "
+     "per period k a matrix `[MATRIX<k>]`, `Count= 12`, the line `#month alpha beta gamma pzero` and one line per "
+     "calendar month with the parameters of its gamma distribution (fitted, or those of Statistic); then the SPI "
+     "matrix `[MATRIX<n+1>]`, `Start=  2`, the line `#year month` and the period lengths (`3m`, `12m`, ...), and "
+     "one line per month from the first month the first period has an SPI to its last: year, month and the SPI of "
+     "every period (dimensionless, the standard normal quantile of the month's sum; -99.000 where a period has "
+     "none)."},
+};
 
 // The three lists, and the statistics only where they are needed: when the
 // job is not calibrated, or when a variable decides and they are given.
@@ -331,6 +405,15 @@ constexpr JobKit<SpiJob> kSpiKit = {
     .attributes = kSpiAttributes,
     .read_rest = spi_read_rest,
     .process = [](int32_t id, const JobCall&) { return TDROSPI_PROCESS(id); },
+    .doc = JobDoc<SpiJob>{
+        .summary = "Computes the Standardized Precipitation Index (SPI) of a monthly precipitation series for up to "
+                   "ten aggregation periods: the sums of each period's number of consecutive months are fitted, "
+                   "per calendar month, by a gamma distribution with a probability of zero, and every sum is turned "
+                   "into the standard normal quantile of its probability. Months of the years 1881 to 2079 are "
+                   "used.",
+        .more_rows = {kSpiDocRows},
+        .sections = kSpiSections,
+        .outputs = kSpiOutputs},
 };
 using SpiLife = JobLife<SpiJob, kSpiKit>;
 
