@@ -59,11 +59,6 @@ inline constexpr std::string_view kStatDocInterpretation =
     "3: a value holds over the interval that ends at its date (BLOCKL)\n"
     "4: a cumulative sum (SUMME)\n"
     "5: the sum over the interval that ends at its date (SUMDT)";
-inline constexpr std::string_view kStatDocMatrixHeader =
-    "A matrix result file: the header `[TASK-SERVER]`, `Version=2.1.0`, `[MatrixHeader]` with `Job=` (the job "
-    "type), `Key=`, `RowHeader=1`, `ColHeader=1`, `CountRow=`, `CountCol=`, `RowHeaderType=`, `ColHeaderType=`, "
-    "`Delimiter=TAB`, `MatrixValueType=SNGL`, `CountMatrix=1`, an empty line, `[MATRIX]` and `Start=2`; then the "
-    "table, its columns separated by tabs. A missing result is -9999.999.";
 
 // The next item of the rows after a key line: the first blank- or
 // comma-delimited word of the next line that is not empty, passing over lines

@@ -87,8 +87,8 @@ constexpr JobAttribute<DurationJob> kDurationAttributes[] = {
                            .not_found = stat_tail(" ist nicht angegeben. Gesamte Zeitreihe wird ausgegeben!"),
                            .absent_value = "0",
                            .doc = "The number of points of the curve written, thinned to evenly spaced shares of time (the first and the "
-                                  "last point always). 0 or less: every point. More than the series has values: that number less 2, with "
-                                  "a WARNING."}),
+                                  "last point always). 0 or less: every point. More than the series has values: that number less 2 (at "
+                                  "most every point of the curve), with a WARNING."}),
 };
 
 std::string quoted(std::string_view file) { return "\"" + std::string(trim_right_blanks(file)) + "\""; }

@@ -61,8 +61,9 @@ constexpr JobAttribute<MomentJob> kMomentAttributes[] = {
                          .kind = AttrKind::STRING,
                          .target = {.text = [](MomentJob& j) { return TextOut(j.ValueMode); }, .variable = &MomentJob::valuemode_var},
                          .not_found = stat_tail(" ist nicht angegeben. Wird auf (\" \"=alle Werte) gesetzt!"),
-                         .doc = "Which values take part, by comparing each with Threshold1 and Threshold2 (with a tolerance of "
-                                "1e-6). Absent, empty or any other text: every value, with a WARNING when absent.",
+                         .doc = "Which values take part, by comparing each value as it stands (before the logarithm of Log) "
+                                "with Threshold1 and Threshold2, with a tolerance of 1e-6. Absent, empty or any other "
+                                "text: every value, with a WARNING when absent.",
                          .doc_values = "<: values below Threshold1\n<=: values up to Threshold1\n>=: values from Threshold1 on\n"
                                        ">: values above Threshold1\n<>: values from Threshold1 up to Threshold2, both included"}),
     stat_row<MomentJob>({.key = "TimeMode",

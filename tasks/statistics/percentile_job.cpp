@@ -131,7 +131,7 @@ constexpr JobAttribute<PercentileJob> kPercentileAttributes[] = {
      .kind = AttrKind::STRING,
      .target = {.text = [](PercentileJob& j) { return TextOut(j.Key); }, .variable = &PercentileJob::key_var},
      .doc = "A text written as `Key=` into the header of the result file and at the head of every level row (its "
-            "first 15 characters), e.g. the name of the series. Absent or empty: blank."},
+            "first 15 characters), e.g. the name of the series. Absent or empty: blank, with a WARNING."},
 };
 
 // The keys read after the table (perc_read_rest), for the page of the job types.
