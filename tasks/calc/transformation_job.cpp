@@ -557,7 +557,8 @@ constexpr JobAttribute<TransformationJob> kTransAttributes[] = {
      .check = trans_calc_code,
      .doc = "What is done with the function value y = f(x) of each value x. Compared exactly (upper case); absent or "
             "any other text transforms.",
-     .doc_values = "TRANSFORM: the result is f(x)\nSCALE: the result is x times f(x)"},
+     .doc_values = "TRANSFORM: the result is f(x)\nSCALE: the result is x times f(x)",
+     .doc_default = "0 (transforms)"},
     trans_number("MinYFunc", kTransLow, &TransformationJob::MinYFunc, &TransformationJob::minyfunc_var,
                  "The lower bound of the function value f(x): a smaller one is raised to it (it wins over MaxYFunc)."),
     trans_number("Min", kTransLow, &TransformationJob::Min, &TransformationJob::min_var,
