@@ -125,7 +125,7 @@ def values_cell(text):
 
 # Job types whose reference is still being written: the check below passes
 # them over.
-PENDING = {}
+PENDING = set()
 
 
 def missing_descriptions(reference):
