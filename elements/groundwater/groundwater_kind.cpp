@@ -27,6 +27,7 @@ constexpr GroundwaterExchangeOps kExchange{
     .SETELEMIDX = GRW_SETELEMIDX,
     .ADDINFLOW = GRW_ADDINFLOW,
     .WITHDRAW = GRW_WITHDRAW,
+    .VOLUME = GRW_VOLUME,
 };
 
 // The storage of every groundwater element in the conceptual-storage output.
