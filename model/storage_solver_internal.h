@@ -21,6 +21,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "model/storage_route_line.h"
 #include "model/storage_solver.h"
 #include "model/table_interpolation.h"
 
@@ -126,6 +127,42 @@ using Duo = int32_t __attribute__((vector_size(8)));
   return low > std::fabs(C2 * rest) * (1.0 + 0x1p-18) * (settles ? 1.0 : qd);
 }
 
+
+// The scalar operations of the soil layer's storage in the sub-step
+// engine (storage_substeps), for its every form: the bound's time by the
+// logarithmic form with the turn (boundtime_log), whose equilibrium, the
+// start's distance from it and the rest of the step are formed once a
+// sub-step; -1 where the path moves away from the bound, the step where
+// the bound lies at or beyond the rest of the step (bound_beyond_rest:
+// what counts of the time), else by the logarithm or the search.
+struct LayerBoundLine {
+  float c, a;
+  bool finite_slope, empty_start;
+  double rest;
+};
+struct LayerBoundtimes {
+  double capacity;
+  int32_t dt;
+  [[gnu::always_inline]] LayerBoundLine line(const StorageSubstepRun& run) const {
+    const float c = static_cast<float>(run.C1 / run.C2);
+    const float a = static_cast<float>(run.S) - c;
+    return LayerBoundLine{c, a, std::isfinite(run.C2), std::fabs(a) < kEps, dt - run.T};
+  }
+  [[gnu::always_inline]] double boundtime(const LayerBoundLine& l, const StorageSubstepRun& run, double b,
+                                          int32_t& fail) const {
+    fail = 0;
+    const float q = (static_cast<float>(b) - l.c) / l.a;
+    if (l.empty_start || q <= 0.0f) return STORAGE_BOUNDTIME(run.C1, run.C2, b, run.S, dt, fail);
+    if (q > 0.0f && q != 1.0f && l.finite_slope && (run.C2 > 0.0) == (q > 1.0f)) return -1.0;
+    if (bound_beyond_rest(q, run.C2, l.rest)) return dt;
+    const float g = std::log(q);
+    const double inverse = 1.0 / run.C2;
+    return std::fabs(g) < kEps ? STORAGE_BOUNDTIME(run.C1, run.C2, b, run.S, dt, fail) : -inverse * g;
+  }
+  [[gnu::always_inline]] bool constant_turned(int32_t, int32_t, double) const { return false; }
+  [[gnu::always_inline]] StorageSubstepPlain hooks() const { return {}; }
+  [[gnu::always_inline]] bool overflows(double volume) const { return volume >= 2.0 * capacity; }
+};
 
 // Whether a call takes the form with a layout: a soil layer's of NF
 // functions, each axis at scale 1, no explicit evaluation and no test
