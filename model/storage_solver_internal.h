@@ -136,7 +136,8 @@ using Duo = int32_t __attribute__((vector_size(8)));
 // the bound lies at or beyond the rest of the step (bound_beyond_rest:
 // what counts of the time), else by the logarithm or the search.
 struct LayerBoundLine {
-  float c, a;
+  double upper;         // the bound above (RANDOB)
+  float q_up, q_down;   // the quotients of the bound above and below
   bool finite_slope, empty_start;
   double rest;
 };
@@ -146,12 +147,17 @@ struct LayerBoundtimes {
   [[gnu::always_inline]] LayerBoundLine line(const StorageSubstepRun& run) const {
     const float c = static_cast<float>(run.C1 / run.C2);
     const float a = static_cast<float>(run.S) - c;
-    return LayerBoundLine{c, a, std::isfinite(run.C2), std::fabs(a) < kEps, dt - run.T};
+    // Both quotients side by side, each rounded alone as in single precision.
+    const Floats quotients =
+        Floats{static_cast<float>(run.RANDOB) - c, static_cast<float>(run.RANDUN) - c, 1.0f, 1.0f} /
+        Floats{a, a, 1.0f, 1.0f};
+    return LayerBoundLine{run.RANDOB, quotients[0], quotients[1], std::isfinite(run.C2), std::fabs(a) < kEps,
+                          dt - run.T};
   }
   [[gnu::always_inline]] double boundtime(const LayerBoundLine& l, const StorageSubstepRun& run, double b,
                                           int32_t& fail) const {
     fail = 0;
-    const float q = (static_cast<float>(b) - l.c) / l.a;
+    const float q = b == l.upper ? l.q_up : l.q_down;
     if (l.empty_start || q <= 0.0f) return STORAGE_BOUNDTIME(run.C1, run.C2, b, run.S, dt, fail);
     if (q > 0.0f && q != 1.0f && l.finite_slope && (run.C2 > 0.0) == (q > 1.0f)) return -1.0;
     if (bound_beyond_rest(q, run.C2, l.rest)) return dt;

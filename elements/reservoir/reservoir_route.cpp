@@ -116,7 +116,7 @@ bool tal_all_ones(const double* x, size_t n) {
 }
 
 // The signs of functions i and i + 1 as doubles.
-TalPair tal_sign_pair(const int32_t* sign) {
+[[gnu::always_inline]] inline TalPair tal_sign_pair(const int32_t* sign) {
   const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sign));
   return reinterpret_cast<TalPair>(_mm_cvtepi32_pd(two));
 }
@@ -124,7 +124,7 @@ TalPair tal_sign_pair(const int32_t* sign) {
 // The volumes of a sub-step of length tau added to each function's: at
 // its constant rate sign * FUNGUN, or along its line, two functions at a
 // time (each operation on either alone, in the scalar form's order).
-void tal_add_constant_volumes(double* VOLFUN, const double* FUNGUN, const int32_t* sign, size_t nf, double tau) {
+[[gnu::always_inline]] inline void tal_add_constant_volumes(double* VOLFUN, const double* FUNGUN, const int32_t* sign, size_t nf, double tau) {
   const TalPair tau2 = {tau, tau};
   size_t i = 0;
   for (; i + 1 < nf; i += 2) {
@@ -137,7 +137,7 @@ void tal_add_constant_volumes(double* VOLFUN, const double* FUNGUN, const int32_
   if (i < nf) VOLFUN[i] += tau * (sign[i] * FUNGUN[i]);
 }
 
-void tal_add_line_volumes(double* VOLFUN, const double* MAKFUN, const double* FUNGUN, const int32_t* sign, size_t nf,
+[[gnu::always_inline]] inline void tal_add_line_volumes(double* VOLFUN, const double* MAKFUN, const double* FUNGUN, const int32_t* sign, size_t nf,
                           double shape, double tau) {
   const TalPair tau2 = {tau, tau}, shape2 = {shape, shape};
   size_t i = 0;
@@ -194,16 +194,11 @@ struct TalSubsteps {
   const TAL_RECORD::AxesChecked& checked;
   TAL_RECORD::RouteIntervals& kept;
   std::array<int32_t, TAL_NFUN_MAX>& hint;
-  // Only the volumes start from 0 (the first nf, by the caller); the rest
-  // is set in every sub-step, the intervals' lower points, table values and
-  // slopes into the kept ones.
-  std::array<double, TAL_NFUN_MAX> VOLFUN, MAKFUN, FUNGUN;
-
-  TalSubsteps(const TalWork& work, std::span<const double> rates, size_t functions, size_t loads, bool turns,
-              double load, int32_t step, double capacity, const TAL_RECORD::AxesChecked& axes,
-              TAL_RECORD::RouteIntervals& intervals, std::array<int32_t, TAL_NFUN_MAX>& hints)
-      : w(work), bela(rates), t(work.tables), nf(functions), nb(loads), turn(turns), L0(load), dt(step),
-        VOLMAX(capacity), checked(axes), kept(intervals), hint(hints) {}
+  // The functions' volumes, slopes and values at the interval's lower
+  // bound (the caller's arrays).
+  double* VOLFUN;
+  double* MAKFUN;
+  double* FUNGUN;
 
   // The interval of every function and the common one at run.S, and the
   // line within it.
@@ -268,8 +263,8 @@ struct TalSubsteps {
         const TalPair sign = tal_sign_pair(w.VORZFUN.data() + i);
         const TalPair mak = b * slope;
         const TalPair fun = ylow * b + (lower2 - gren) * mak;
-        std::memcpy(MAKFUN.data() + i, &mak, sizeof mak);
-        std::memcpy(FUNGUN.data() + i, &fun, sizeof fun);
+        std::memcpy(MAKFUN + i, &mak, sizeof mak);
+        std::memcpy(FUNGUN + i, &fun, sizeof fun);
         const TalPair c1 = sign * (fun - mak * lower2);
         const TalPair c2 = sign * mak;
         C1 += c1[0];
@@ -306,7 +301,7 @@ struct TalSubsteps {
 
   }
   [[gnu::always_inline]] void add_constant(double tau, bool) {
-    tal_add_constant_volumes(VOLFUN.data(), FUNGUN.data(), w.VORZFUN.data(), nf, tau);
+    tal_add_constant_volumes(VOLFUN, FUNGUN, w.VORZFUN.data(), nf, tau);
   }
   [[gnu::always_inline]] bool constant_turned(int32_t, int32_t, double) { return false; }
   [[gnu::always_inline]] StorageRouteLine line(const StorageSubstepRun& run) {
@@ -323,7 +318,7 @@ struct TalSubsteps {
   }
   [[gnu::always_inline]] void left_interval() {}
   [[gnu::always_inline]] void add_line(double shape, double tau) {
-    tal_add_line_volumes(VOLFUN.data(), MAKFUN.data(), FUNGUN.data(), w.VORZFUN.data(), nf, shape, tau);
+    tal_add_line_volumes(VOLFUN, MAKFUN, FUNGUN, w.VORZFUN.data(), nf, shape, tau);
   }
   [[gnu::always_inline]] void no_line() {}
   [[gnu::always_inline]] bool overflows(double S) const { return S >= 2.0 * VOLMAX; }
@@ -382,19 +377,22 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
   const double S0 = VOL0;
 
   if (kept.nf != static_cast<int32_t>(nf)) kept.valid = false;
-  TalSubsteps kind(w, bela, nf, nb, turn, L0, dt, r.VOLMAX, checked, kept, r.route_hint);
+  // Only the volumes start from 0; the rest is set in every sub-step, the
+  // intervals' lower points, table values and slopes into the kept ones.
+  std::array<double, TAL_NFUN_MAX> VOLFUN, MAKFUN, FUNGUN;
   {
     const TalPair zero = {0.0, 0.0};
     size_t i = 0;
-    for (; i + 1 < nf; i += 2) std::memcpy(kind.VOLFUN.data() + i, &zero, sizeof zero);
-    if (i < nf) kind.VOLFUN[i] = 0.0;
+    for (; i + 1 < nf; i += 2) std::memcpy(VOLFUN.data() + i, &zero, sizeof zero);
+    if (i < nf) VOLFUN[i] = 0.0;
   }
+  TalSubsteps kind{w, bela, t, nf, nb, turn, L0, dt, r.VOLMAX, checked, kept, r.route_hint,
+                   VOLFUN.data(), MAKFUN.data(), FUNGUN.data()};
   StorageSubstepRun run{.S = VOL0, .S_end = VOL0};
   const StorageSubstepsEnd end = storage_substeps(kind, run, dt, L, M);
   // The explicit evaluation and an overflow are the solver's.
   if (end == StorageSubstepsEnd::limit || end == StorageSubstepsEnd::overflow) return false;
   const double S_end = run.S_end;
-  const std::array<double, TAL_NFUN_MAX>& VOLFUN = kind.VOLFUN;
 
   // The balance closed over the functions, and their mean rates.
   // Both sums in the functions' order, the absolute values taken two at a
