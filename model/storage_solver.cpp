@@ -5,10 +5,6 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#include <immintrin.h>
-#endif
 
 #include "core/calibration_file.h"
 #include "core/edit_descriptor.h"
@@ -519,10 +515,7 @@ using storage_detail::PairBits;
 using storage_detail::Quad;
 using storage_detail::two_signs;
 
-inline Pair pair_abs(Pair v) {
-  constexpr int64_t kMagnitude = 0x7fffffffffffffffLL;
-  return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(v) & PairBits{kMagnitude, kMagnitude});
-}
+using lanes::magnitude;
 
 // The phases are written once for any shape of storage and compiled also
 // for the shapes a run calls most, with the function count NF fixed (0:
@@ -847,7 +840,7 @@ void route_results(Route& r) {
     size_t i = 0;
     for (; i + 1 < nf; i += 2) {
       Pair v = {st.VOLFUN[i], st.VOLFUN[i + 1]};
-      if (fix) v -= pair_abs(v / abs_sum) * err;
+      if (fix) v -= magnitude(v / abs_sum) * err;
       const Pair q = v / step_length;
       st.VOLFUN[i] = v[0];
       st.VOLFUN[i + 1] = v[1];

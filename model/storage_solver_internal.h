@@ -17,10 +17,8 @@
 #include <cstring>
 #include <span>
 #include <string_view>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
+#include "core/lanes.h"
 #include "model/storage_route_line.h"
 #include "model/storage_solver.h"
 #include "model/table_interpolation.h"
@@ -39,32 +37,17 @@ inline constexpr int32_t kMaxHalvings = 200;    // a NaN path moves neither boun
 inline constexpr int32_t kLayerFunctions = 7;   // the soil-water functions of a soil layer
 inline constexpr int32_t kLayerSubstepLimit = 5;  // a soil layer's limit of reversals (StorageStep)
 
-// Two doubles side by side: each operation on them is the IEEE operation
-// on either, rounded alone, as the scalar one.
-using Pair = double __attribute__((vector_size(16)));
-using PairBits = int64_t __attribute__((vector_size(16)));
-// Four single-precision values side by side.
-using Floats = float __attribute__((vector_size(16)));
-// Four counts side by side; two signs.
-using Quad = int32_t __attribute__((vector_size(16)));
-using Duo = int32_t __attribute__((vector_size(8)));
-
-// Two signs as two doubles (one conversion of both where the machine has it).
-[[gnu::always_inline]] inline Pair two_signs(const int32_t* p) {
-#if defined(__SSE2__)
-  return reinterpret_cast<Pair>(_mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
-#else
-  Duo s;
-  std::memcpy(&s, p, sizeof s);
-  return __builtin_convertvector(s, Pair);
-#endif
-}
-
-[[gnu::always_inline]] inline Quad load_quad(const int32_t* p) {
-  Quad v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
+// The lane types and operations of the program's vector arithmetic
+// (core/lanes.h): two doubles side by side, each operation on them the
+// IEEE operation on either, rounded alone, as the scalar one; four floats;
+// four and two counts; two signs as two doubles.
+using lanes::Duo;
+using lanes::Floats;
+using lanes::load_quad;
+using lanes::Pair;
+using lanes::PairBits;
+using lanes::Quad;
+using lanes::two_signs;
 
 // The sum of seven volumes of the functions of a soil layer as the form
 // with a layout forms it in lanes (lanes_layer_sum): functions 1 and 2,
