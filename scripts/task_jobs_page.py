@@ -123,18 +123,11 @@ def values_cell(text):
     return "<br>".join(out)
 
 
-# Job types whose reference is still being written: the check below passes
-# them over.
-PENDING = set()
-
-
 def missing_descriptions(reference):
-    """The job types and rows without a description (job types in PENDING aside)."""
+    """The job types and rows without a description."""
     missing = []
     for job in reference:
         k = job["keyword"]
-        if k in PENDING:
-            continue
         if not job["has_reference"]:
             missing.append(f"{k}: the job type has no reference")
             continue

@@ -1,8 +1,11 @@
 #include "postproc/task_server/job_dispatch.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/fixed_text.h"
+#include "core/nearest_word.h"
 #include "core/settings_file.h"
 #include "core/unit_table.h"
 #include "postproc/task_server/job_list.h"
@@ -119,17 +122,38 @@ bool TASK_JOB_READPARA(std::string_view keyword, int32_t slot, int32_t unit, std
   if (ops == nullptr) return false;
   // The keys the READ asks for are recorded: a key of the job's section
   // that it never asked for has no effect. One near a key it asked for is
-  // named, as the misspelling it most likely is (a key far from every one
-  // asked may be one the job type reads only in another setting).
+  // named, as the misspelling it most likely is. Any other is named when the
+  // job type has no such attribute in any setting (its reference lists every
+  // attribute it reads), with the attribute it comes near; in a job type
+  // whose section also holds rows of its own (a header block, a profile)
+  // only one near an attribute is.
   settings_trace_keys(unit);
   const bool read = ops->READ(slot, section, unit, file);
   {
     const std::string_view sec = trim_right_blanks(section);
+    JobReference reference;
+    std::vector<std::string> known;
     for (const SettingsStrayKey& k : settings_stray_keys(unit)) {
-      if (k.key.empty() || k.section != sec || k.nearest.empty()) continue;
+      if (k.key.empty() || k.section != sec) continue;
+      // A key the job type reads in another setting (or after the row
+      // at which this READ stopped) is no mistake.
+      if (ops->REFERENCE != nullptr && known.empty()) {
+        ops->REFERENCE(reference);
+        for (const AttrReference& r : reference.rows) known.push_back(r.key);
+      }
+      std::string_view key = k.key;
+      while (!key.empty() && (key.front() == ' ' || key.front() == '\t')) key.remove_prefix(1);
+      while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.remove_suffix(1);
+      if (std::find(known.begin(), known.end(), key) != known.end()) continue;
+      std::string nearest = k.nearest;
+      if (nearest.empty()) {
+        if (ops->REFERENCE == nullptr) continue;
+        nearest = nearest_word(key, known);
+        if (nearest.empty() && !reference.sections.empty()) continue;
+      }
       task_log_warning(std::string(sec) + ":Attribut \"" + k.key + "\" wird vom Job-Type " +
                        std::string(trim_right_blanks(keyword)) + " nicht gelesen und bleibt ohne Wirkung" +
-                       " (gemeint ist wohl \"" + k.nearest + "\")!");
+                       (nearest.empty() ? std::string() : " (gemeint ist wohl \"" + nearest + "\")") + "!");
     }
   }
   settings_trace_keys(0);

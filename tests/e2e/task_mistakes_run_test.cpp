@@ -42,6 +42,13 @@ TEST(TaskMistakesRun, TheLogNamesEachMistake) {
       {"SPELLING",
        "WARNING;SPELLING:Attribut \"InputFormt\" wird vom Job-Type IMPORT nicht gelesen und bleibt ohne Wirkung "
        "(gemeint ist wohl \"InputFormat\")!"},
+      // A key far from every attribute the job type reads is named too.
+      {"SPELLING",
+       "WARNING;SPELLING:Attribut \"Colour\" wird vom Job-Type IMPORT nicht gelesen und bleibt ohne Wirkung!"},
+      // Beside the attribute it misspells the key is named with it as well.
+      {"FORMAT",
+       "WARNING;FORMAT:Attribut \"InputFormt\" wird vom Job-Type IMPORT nicht gelesen und bleibt ohne Wirkung "
+       "(gemeint ist wohl \"InputFormat\")!"},
       {"FORMAT",
        "ERROR;Attribut \"InputFormat\": das Format \"CSV\" gibt es nicht; die Formate: BIN, ZRE, UVF, WEL, WMX, ZRX, "
        "M_D, REG, MER, DVW, AQZ, GEO, SET, IGN, IGQ, HMZ, TSP, NIE, KLI, MR, ZRXP, FEWS, FEWSPARA, SCO, TXT "
@@ -70,9 +77,8 @@ TEST(TaskMistakesRun, TheLogNamesEachMistake) {
   }
   // No temporary file of the import stands for the missing source.
   EXPECT_EQ(TempDir::read(dir.file("tasksrv.MISSING.tsk.log")).find("taskimpImport"), std::string::npos);
-  // The keys that are right draw no warning; nor does a key near one that
-  // the section holds (InputFormat is there beside the wrong word).
-  for (const char* task : {"VALUES", "FORMAT"})
+  // The keys that are right draw no warning.
+  for (const char* task : {"VALUES"})
     EXPECT_EQ(TempDir::read(dir.file(std::string("tasksrv.") + task + ".tsk.log")).find("nicht gelesen und bleibt"),
               std::string::npos)
         << task;
