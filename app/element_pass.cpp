@@ -1,6 +1,8 @@
 #include "app/element_pass.h"
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
 #include <new>
 #include <optional>
 #include <span>
@@ -27,6 +29,41 @@ namespace {
 
 ElementPassState g_pass;
 
+// The groundwater row's exchange slots, nullptr when there are none.
+const GroundwaterExchangeOps* groundwater_exchange_ops() {
+  const ElementKindOps* g = element_kind_ops(KSYS_GRW);
+  return g != nullptr ? g->groundwater : nullptr;
+}
+
+// Hands the steps' exchange the volumes the storages hold at the start of
+// a pass (none without storages or without the groundwater's slots).
+void groundwater_pass_start(GroundwaterExchange& x, const ModuleObjectOps& grw, int32_t dtsec) {
+  const GroundwaterExchangeOps* ops = groundwater_exchange_ops();
+  std::vector<double>& v = g_pass.groundwater_volumes;
+  const int32_t n = ops != nullptr && ops->VOLUME && grw.COUNT ? std::max(grw.COUNT(), 0) : 0;
+  v.resize(static_cast<size_t>(n));
+  for (int32_t i = 1; i <= n; ++i) v[static_cast<size_t>(i - 1)] = ops->VOLUME(i);
+  x.start_pass(v, dtsec);
+}
+
+// Applies what a step gave to and took from the storages, in the order the
+// step made its records, by the groundwater's own operations. A withdrawal
+// takes what the exchange granted the step: both answer from the same
+// volume by the same rule.
+[[gnu::noinline]] void groundwater_apply(GroundwaterExchange& x) {
+  if (const GroundwaterExchangeOps* ops = groundwater_exchange_ops()) {
+    for (const GroundwaterTransfer& t : x.transfers()) {
+      if (!t.withdrawal) {
+        if (ops->ADDINFLOW) ops->ADDINFLOW(t.storage, t.discharge);
+      } else if (ops->WITHDRAW) {
+        [[maybe_unused]] const float taken = ops->WITHDRAW(t.storage, t.discharge);
+        assert(std::bit_cast<uint32_t>(taken) == std::bit_cast<uint32_t>(t.granted));
+      }
+    }
+  }
+  x.clear();
+}
+
 // The kind's step, then, while anything reads the state buffer, its state
 // values.
 // The kind reads the record; the pass stores what the kind returned.
@@ -47,13 +84,13 @@ ElementPassState g_pass;
     }
   }
   args.budget = StepBudget{};
-  if (kind.gives_components) {
-    args.component_outflows = {};
-    if (!ops.STEP(obj, args)) return false;
-    e.RKOMPAB = args.component_outflows;
-  } else if (!ops.STEP(obj, args)) {
-    return false;
-  }
+  if (kind.gives_components) args.component_outflows = {};
+  const bool ok = ops.STEP(obj, args);
+  // What the step gave to and took from groundwater reaches the storages
+  // before anything else runs.
+  if (!args.groundwater.empty()) [[unlikely]] groundwater_apply(args.groundwater);
+  if (!ok) return false;
+  if (kind.gives_components) e.RKOMPAB = args.component_outflows;
   if (state_read && ops.STATEVALUES) ops.STATEVALUES(obj, std::span<float>(g_pass.VARSNGL));
   return true;
 }
@@ -470,9 +507,10 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
   const bool plain = !tstout && !readers && !grw_inflow && !tempqual;
   // The arguments of a kind's step; what belongs to the element is set per
   // element.
-  ElementStepArgs args;
+  ElementStepArgs& args = g_pass.step_args;
   args.inflow_parts = parts;
-  const auto set_args = [&args](const ElementPassEntry& entry, int32_t i, ELEMENT_RECORD* e, float inflow) {
+  args.groundwater.clear();
+  const auto set_args = [&](const ElementPassEntry& entry, int32_t i, ELEMENT_RECORD* e, float inflow) {
     args.element_index = i;
     args.element = e;
     args.inflow = inflow;
@@ -494,6 +532,7 @@ bool SYS_STEP(int32_t system, DATE_VALUE date, std::string_view date16, int32_t 
       if (!hooks.KGRP_STEP(final_pass, first_step, iteration, cal)) return false;
     }
     if (groundwater && grw.PRESTEP && !grw.PRESTEP()) return false;
+    groundwater_pass_start(args.groundwater, grw, ctx.dtsec);
     if (stepmsg) console_write_record(" ");
 
     const ElementPassEntry* entries = g_pass.entries.data();

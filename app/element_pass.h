@@ -46,6 +46,12 @@ struct ElementPassState : PublicationBuffers {
   std::vector<ElementPassEntry> entries;  // element i at [i-1]
   std::vector<int32_t> request_elements;  // reservoirs and catchments, in stored order
   std::vector<int32_t> request_catchments;  // the catchments among them, in stored order
+  // The arguments of a kind's step, kept from step to step so that the
+  // groundwater records of the steps keep their room.
+  ElementStepArgs step_args;
+  // The volumes the groundwater storages hold [1000 m3], storage n at
+  // n - 1: what the steps' withdrawals are answered from during a pass.
+  std::vector<double> groundwater_volumes;
 };
 ElementPassState& element_pass_state();
 void element_pass_reset();

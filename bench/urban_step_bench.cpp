@@ -1,8 +1,10 @@
 // Cost of one urban-area step in its two forms: the source/sink form with a
 // mean supply and a percentage split, and the loss type with a curve split
-// of 26 points and a withdrawal from a linked groundwater storage (the
-// groundwater row's slots filled with stubs). Each step is committed as the
-// step results do. Allocations per step counted.
+// of 26 points and a withdrawal from a linked groundwater storage (through
+// the step's exchange, its storage full at every step and its records
+// cleared after it, as the element pass does once it has applied them).
+// Each step is committed as the step results do. Allocations per step
+// counted.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -18,8 +20,6 @@ namespace {
 
 enum BenchUrban : int32_t { SOURCESINK = 1, LOSS_CURVE_WITHDRAWAL };
 
-float g_bench_grw = 0.0f;  // what the stub storage received
-
 bool set_up_urban() {
   const auto dir = std::filesystem::temp_directory_path() / "qx_urban_step_bench";
   std::filesystem::create_directories(dir);
@@ -27,11 +27,6 @@ bool set_up_urban() {
   qx::MSG_SET_UNITS(7, 8);
   qx::urban_reset();
   qx::element_kind_table_reset();
-  static const qx::GroundwaterExchangeOps grw{
-      .ADDINFLOW = [](int32_t, float q) { g_bench_grw += q; },
-      .WITHDRAW = [](int32_t, float q) { return 0.8f * q; },
-  };
-  qx::element_kind_table().grw.groundwater = &grw;
   if (!qx::URB_ALLOCATE(2)) return false;
   qx::UrbCreateInput in;
   in.mode = qx::URB_MODE_SOURCESINK;
@@ -74,9 +69,22 @@ void BM_UrbanStep(benchmark::State& state) {
   std::array<float, 2> q{}, t{};
   size_t k = 0;
   int32_t step_no = 1;
+  // Storage 3 holds 1000 thousand m3 at the start of every step.
+  std::array<double, 3> volumes{};
+  qx::GroundwaterExchange groundwater;
+  // One step before the count gives the exchange its room.
+  groundwater.start_pass(volumes, 3600);
+  groundwater.withdraw(3, 1.0f);
+  groundwater.add_inflow(3, 1.0f);
+  groundwater.clear();
   const AllocationCount allocs;
   for (auto _ : state) {
-    if (!qx::URB_STEP(i, step_no, 3600, 6, 15, 3, 12, inflows[k], 0.0f, 2, q, t)) state.SkipWithError("step failed");
+    volumes[2] = 1000.0;
+    groundwater.start_pass(volumes, 3600);
+    if (!qx::URB_STEP(i, step_no, 3600, 6, 15, 3, 12, inflows[k], 0.0f, 2, q, t, groundwater))
+      state.SkipWithError("step failed");
+    benchmark::DoNotOptimize(groundwater.transfers().data());
+    groundwater.clear();
     qx::URB_STATE_WRITE(i, false);
     k = k + 1 == inflows.size() ? 0 : k + 1;
     step_no = 2;
@@ -84,7 +92,6 @@ void BM_UrbanStep(benchmark::State& state) {
     benchmark::DoNotOptimize(t);
   }
   allocs.report(state);
-  benchmark::DoNotOptimize(g_bench_grw);
   qx::urban_reset();
   qx::element_kind_table_reset();
 }

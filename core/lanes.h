@@ -38,6 +38,9 @@ using Floats = float __attribute__((vector_size(16)));
 // Four counts side by side; two counts.
 using Quad = int32_t __attribute__((vector_size(16)));
 using Duo = int32_t __attribute__((vector_size(8)));
+// Four doubles side by side: the wider registers, for code compiled for
+// them only.
+using Doubles = double __attribute__((vector_size(32)));
 
 [[gnu::always_inline]] inline Pair splat(double x) { return Pair{x, x}; }
 
@@ -113,6 +116,12 @@ namespace plain {
   return n;
 }
 
+// The first n of four counts (n from 1 to 4) as doubles into out, zeros
+// behind them.
+[[gnu::always_inline]] inline void four_signs(const int32_t* p, size_t n, double* out) {
+  for (size_t k = 0; k < 4; ++k) out[k] = k < n ? static_cast<double>(p[k]) : 0.0;
+}
+
 }  // namespace plain
 
 namespace wide {
@@ -136,6 +145,22 @@ namespace wide {
 // callers compiled for AVX, so not the unqualified form.
 [[gnu::always_inline, gnu::target("avx")]] inline void duplicate_firsts_avx(double* d) {
   _mm256_storeu_pd(d, _mm256_movedup_pd(_mm256_loadu_pd(d)));
+}
+
+// plain::four_signs in one conversion of the wider registers (four counts
+// read at once, or two and the third put beside them): only for callers
+// compiled for AVX, so not the unqualified form.
+[[gnu::always_inline, gnu::target("avx")]] inline Doubles four_signs_avx(const int32_t* p, size_t n) {
+  __m128i s;
+  if (n == 4) {
+    s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  } else if (n == 3) {
+    s = _mm_insert_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), p[2], 2);
+  } else {
+    const Quad q = {p[0], n > 1 ? p[1] : 0, 0, 0};
+    s = reinterpret_cast<__m128i>(q);
+  }
+  return reinterpret_cast<Doubles>(_mm256_cvtepi32_pd(s));
 }
 
 // Two intervals at a time with the plain form's operations and

@@ -215,4 +215,140 @@ inline double storage_route_shape_divisor(double C2, double tau) {
   return K;
 }
 
+
+// --- the sub-step engine ----------------------------------------------------
+
+// The running values of a step's integration in sub-steps: the volume, the
+// elapsed time, the sub-step's common interval RANDUN..RANDOB and its line
+// dS/dt = C1 - C2 S, the direction of the last bound and the counts of
+// reversals and sub-steps.
+struct StorageSubstepRun {
+  double S = 0.0;      // running volume
+  double S_end = 0.0;  // end volume of the sub-step
+  double T = 0.0;      // [s] elapsed time of the step
+  double RANDUN = 0.0, RANDOB = 0.0;
+  double C1 = 0.0, C2 = 0.0;
+  int32_t direction = 1, reversals = 0, substeps = 0;
+  bool reversed = false;
+};
+
+// How the integration ends.
+enum class StorageSubstepsEnd : uint8_t {
+  step_end,  // the step's end reached
+  empty,     // the volume empty under a net outflow: the step ends there
+  limit,     // too many reversals or sub-steps: the explicit evaluation
+  jump,      // a hook ended it at a jump of the storage
+  overflow,  // the volume overflowed (kind.overflows)
+};
+
+// The integration of one step of dt seconds in sub-steps, each within one
+// interval of every function, written once for every storage: the kind
+// object holds the storage's own tables and volumes and answers
+//   form_line(run)                 the interval and the line at run.S,
+//   add_constant(tau, steady)      the volumes of a sub-step at a constant
+//                                  rate (steady: C1 = C2 = 0),
+//   constant_turned(previous, direction, B)  after a constant-rate sub-step
+//                                  chose its direction; true: a jump,
+//   line(run)                      the exponential path's line, and
+//   boundtime(line, run, B, fail)  the time of bound B along it,
+//   hooks()                        the hooks of the bound search,
+//   slope_dropped()                after a failed search made C2 0,
+//   exponential_end(line, run, tau, reached, B)  the end volume and the
+//                                  volumes of an exponential sub-step,
+//   overflows(S)                   whether S overflows the storage.
+// L bounds the reversals, M L the sub-steps. With formed the first
+// sub-step has begun and its line is formed.
+template <typename Kind>
+[[gnu::always_inline]] inline StorageSubstepsEnd storage_substeps(Kind& kind, StorageSubstepRun& r, int32_t dt,
+                                                                  int32_t L, int32_t M, bool formed = false) {
+  for (bool have_line = formed;; have_line = false) {
+    if (!have_line) {
+      // Start of a sub-step.
+      if (r.S < 0.0) r.S = 0.0;
+      ++r.substeps;
+      if (r.reversed) ++r.reversals;
+      r.reversed = false;
+      if (r.reversals >= L || r.substeps > M * L) return StorageSubstepsEnd::limit;
+      kind.form_line(r);
+    }
+    // Empty under a net outflow: the step ends here.
+    if (std::fabs(r.S) < kStorageRouteEps && r.C1 < 0.0) return StorageSubstepsEnd::empty;
+
+    // The advance to the end of the step or to the bound ahead.
+    double tau = 0.0;
+    bool selected = false;
+    while (!selected) {
+      selected = true;
+      if (r.C1 == 0.0 && r.C2 == 0.0) {
+        // Steady: inflow equals outflow.
+        tau = dt - r.T;
+        kind.add_constant(tau, true);
+        r.S_end = r.S;
+      } else if (r.C2 == 0.0) {
+        // Constant rate up or down to the next boundary.
+        const int32_t previous = r.direction;
+        const StorageConstantSubstep constant = storage_constant_substep(r.C1, r.S, r.RANDOB, r.RANDUN);
+        r.direction = constant.direction;
+        if (kind.constant_turned(previous, r.direction, constant.B)) return StorageSubstepsEnd::jump;
+        storage_constant_advance(constant, r.C1, r.S, dt - r.T, tau, r.S_end);
+        kind.add_constant(tau, false);
+      } else {
+        // The exponential path towards the boundary ahead.
+        auto line = kind.line(r);
+        bool reached = false;
+        double B = 0.0;
+        const auto boundtime = [&](double b, int32_t& fail) { return kind.boundtime(line, r, b, fail); };
+        const StorageSubstepEnd found = storage_substep_bound(boundtime, L, r.RANDOB, r.RANDUN, r.T, dt, r.direction,
+                                                              r.reversed, tau, reached, B, kind.hooks());
+        if (found == StorageSubstepEnd::jumped) return StorageSubstepsEnd::jump;
+        if (found == StorageSubstepEnd::failed) {
+          // No time of the bound: the line taken at a constant rate.
+          r.C2 = 0.0;
+          kind.slope_dropped();
+          selected = false;
+          continue;
+        }
+        kind.exponential_end(line, r, tau, reached, B);
+      }
+    }
+
+    // The end of the sub-step: the volume moves on, an overflow ends the
+    // integration, the step's end ends it, and a volume on the bound it
+    // moved to is nudged past it.
+    if (r.S_end < kStorageRouteEps) r.S_end = 0.0;
+    r.T += tau;
+    r.S = r.S_end;
+    if (kind.overflows(r.S)) return StorageSubstepsEnd::overflow;
+    if (r.T >= dt) return StorageSubstepsEnd::step_end;
+    if (r.direction < 0 && std::fabs(r.S - r.RANDUN) < kStorageRouteEps) {
+      r.S = STORAGE_NUDGE_DOWN(r.RANDUN, STORAGE_EPS6);
+    } else if (r.direction > 0 && std::fabs(r.RANDOB - r.S) < kStorageRouteEps) {
+      r.S = STORAGE_NUDGE_UP(r.RANDOB, STORAGE_EPS6);
+    }
+  }
+}
+
+// The end of an exponential sub-step as most kinds take it: the end volume
+// (storage_route_end_volume) and, for a sub-step longer than the zero test,
+// the bracket of the rates' formula, the same for every function, handed
+// to kind.add_line(shape, tau) (else kind.no_line()). Where the sub-step
+// did not reach its bound and ends outside the interval,
+// kind.left_interval() is called. The exponential taken is returned.
+template <typename Kind>
+[[gnu::always_inline]] inline double storage_exponential_volumes(Kind& kind, StorageRouteLine& line,
+                                                                 StorageSubstepRun& r, double tau, bool reached,
+                                                                 double B) {
+  double x = 1.0;
+  r.S_end = storage_route_end_volume(line, r.S, tau, reached, B, x);
+  if (!reached && (r.S_end < r.RANDUN || r.S_end > r.RANDOB)) kind.left_interval();
+  const double K = storage_route_shape_divisor(r.C2, tau);
+  if (tau > kStorageRouteEps) {
+    const double shape = line.q - r.RANDUN + (1.0 - x) * (r.S / (tau * r.C2) - r.C1 / K);
+    kind.add_line(shape, tau);
+  } else {
+    kind.no_line();
+  }
+  return x;
+}
+
 }  // namespace qx

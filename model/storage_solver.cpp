@@ -5,10 +5,6 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#include <immintrin.h>
-#endif
 
 #include "core/calibration_file.h"
 #include "core/edit_descriptor.h"
@@ -519,10 +515,7 @@ using storage_detail::PairBits;
 using storage_detail::Quad;
 using storage_detail::two_signs;
 
-inline Pair pair_abs(Pair v) {
-  constexpr int64_t kMagnitude = 0x7fffffffffffffffLL;
-  return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(v) & PairBits{kMagnitude, kMagnitude});
-}
+using lanes::magnitude;
 
 // The phases are written once for any shape of storage and compiled also
 // for the shapes a run calls most, with the function count NF fixed (0:
@@ -643,8 +636,7 @@ struct Route {
   double T = 0.0;     // [s] elapsed time of the step
   bool ended_empty = false;
   double jump_volume = 0.0;
-  int32_t direction = 1, previous = 1, changes = 0, reversals = 0;
-  bool reversed = false;
+  int32_t previous = 1, changes = 0;  // the jump test's directions (JumpHooks)
   int32_t overflow_rc = 0;  // the result after an overflow
 
   // The function count of the call, fixed at compile time where NF > 0.
@@ -697,92 +689,6 @@ struct JumpHooks {
   }
 };
 
-// The advance of one sub-step from S along the line C1, C2 of the solver
-// state: to the end of the step or to the bound of the common interval
-// ahead; tau its length, the functions' volumes added to. True when a
-// vertical step of a reservoir's table is met (the share-out ends the step).
-template <int NF>
-bool advance(Route& r, double& tau) {
-  StorageSolverState& st = r.st;
-  const size_t nf = r.count<NF>();
-  const std::span<const int32_t> VORZFUN = r.terms.VORZFUN;
-  const int32_t dt = r.step.dt;
-  const double T = r.T, S = r.S;
-  double C1 = st.C1, C2 = st.C2;
-  bool selected = false;
-  while (!selected) {
-    selected = true;
-    if (C1 == 0.0 && C2 == 0.0) {
-      // Steady: inflow equals outflow.
-      tau = dt - T;
-      for (size_t i = 0; i < nf; ++i) {
-        st.PROZINDT[i] = VORZFUN[i] * st.FUNGUN[i];
-        st.VOLFUN[i] += tau * st.PROZINDT[i];
-      }
-      r.S_end = S;
-      if (r.test) test_rates(" C1 = 0 (ZU = AB) und C2 = 0", r.terms.NFUN, st);
-    } else if (C2 == 0.0) {
-      // Constant rate up or down to the next boundary.
-      r.previous = r.direction;
-      const StorageConstantSubstep constant = storage_constant_substep(C1, S, st.RANDOB, st.RANDUN);
-      r.direction = constant.direction;
-      if (r.jump && STORAGE_DIRCHANGE(r.direction, r.previous, r.changes, constant.B, r.jump_volume)) return true;
-      storage_constant_advance(constant, C1, S, dt - T, tau, r.S_end);
-      for (size_t i = 0; i < nf; ++i) {
-        st.PROZINDT[i] = VORZFUN[i] * st.FUNGUN[i];
-        st.VOLFUN[i] += tau * st.PROZINDT[i];
-      }
-      if (r.test) test_rates(" C1 <> 0 (Belastung vorhanden) und C2 = 0", r.terms.NFUN, st);
-    } else {
-      // The exponential path towards the boundary ahead.
-      const double S0p = S;
-      bool reached = false;
-      double B = 0.0;
-      // A soil layer's path often tries the wrong bound first (a layer
-      // that drains starts upwards): there the turn needs no logarithm.
-      const auto boundtime = [&](double b, int32_t& fail) {
-        return boundtime_log<NF == kLayerFunctions>(dt, C1, C2, b, S0p, fail);
-      };
-      const StorageSubstepEnd found = storage_substep_bound(boundtime, r.L, st.RANDOB, st.RANDUN, T, dt, r.direction,
-                                                            r.reversed, tau, reached, B, JumpHooks{r});
-      if (found == StorageSubstepEnd::jumped) return true;
-      if (found == StorageSubstepEnd::failed) {
-        C2 = 0.0;
-        st.C2 = 0.0;
-        selected = false;
-        continue;
-      }
-      r.S_end = STORAGE_VOLUME_AT(tau, C1, C2, S);
-      if (r.S_end < kEps) r.S_end = 0.0;
-      if (reached) {
-        r.S_end = B;
-      } else if (r.S_end < st.RANDUN || r.S_end > st.RANDOB) {
-        r.limit_flag = -1;
-      }
-      double E = -C2 * tau;
-      if (E > kMaxExponent) E = kMaxExponent;
-      double K = C2 * C2 * tau;
-      if (std::fabs(C2) < kEps) {
-        K = static_cast<double>(static_cast<float>(tau) * 1e-30f);
-        if (C2 < 0.0) K = -K;
-      }
-      if (tau > kEps) {
-        // The bracket is the same for every function: formed once, with
-        // the operations in the order the rate formula gives them.
-        const double shape = C1 / C2 - st.RANDUN + (1.0 - memo_exp(E)) * (S / (tau * C2) - C1 / K);
-        for (size_t i = 0; i < nf; ++i) {
-          st.PROZINDT[i] = VORZFUN[i] * (st.MAKFUN[i] * shape + st.FUNGUN[i]);
-          st.VOLFUN[i] += st.PROZINDT[i] * tau;
-        }
-      } else {
-        for (size_t i = 0; i < nf; ++i) st.PROZINDT[i] = 0.0;
-      }
-      if (r.test) test_normal(r.terms.NFUN, VORZFUN, tau, S, st);
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 void storage_detail::report_overflow(std::string_view KENSYS, int32_t code) {
@@ -794,58 +700,104 @@ namespace {
 
 using storage_detail::report_overflow;
 
-// The end of a sub-step of length tau: the volume moves on, an overflow
-// ends the call, the step's end ends the integration, and a volume on the
-// bound it moved to is nudged past it. True while the step goes on.
-bool end_substep(Route& r, double tau, End& end) {
-  StorageSolverState& st = r.st;
-  const StorageStep& step = r.step;
-  if (r.S_end < kEps) r.S_end = 0.0;
-  r.V_L = step.dt * r.L0;
-  r.T += tau;
-  r.S = r.S_end;
-  const KindTraits& kind = kind_traits(step.kind);
-  if (r.S >= kind.overflow_capacity_factor * step.capacity) {
-    report_overflow(step.KENSYS, kind.overflow_error_code);
-    r.overflow_rc = kind.overflow_result;
-    end = End::Overflow;
-    return false;
-  }
-  if (r.T >= step.dt) return false;
-  if (r.direction < 0 && std::fabs(r.S - st.RANDUN) < kEps) {
-    r.S = STORAGE_NUDGE_DOWN(st.RANDUN, kEmpty);
-  } else if (r.direction > 0 && std::fabs(st.RANDOB - r.S) < kEps) {
-    r.S = STORAGE_NUDGE_UP(st.RANDOB, kEmpty);
-  }
-  return true;
-}
-
-// The closed-form integration in sub-steps, each within one interval of
-// every function.
+// The call's storage for the sub-step engine: the functions' tables of the
+// terms, the working arrays of the solver state, the test table and the
+// jump test of a reservoir.
 template <int NF, bool UNIT>
-End integrate(Route& r) {
-  StorageSolverState& st = r.st;
-  End end = End::Balance;
-  for (;;) {
-    // Start of a sub-step.
-    if (r.S < 0.0) r.S = 0.0;
-    ++st.substeps;
-    if (r.reversed) ++r.reversals;
-    r.reversed = false;
-    if (r.reversals >= r.L || st.substeps > r.M * r.L) return End::Explicit;
-    intervals_of<NF, UNIT>(r.terms, r.S, r.limit_flag);
+struct RouteSubsteps {
+  Route& r;
+
+  // The interval of every function at S and the line within it.
+  [[gnu::always_inline]] void form_line(StorageSubstepRun& run) {
+    StorageSolverState& st = r.st;
+    intervals_of<NF, UNIT>(r.terms, run.S, r.limit_flag);
     line_of<NF>(r.terms, r.step.slope_square_test, r.L0);
     if (r.test) test_bounds(r.terms.BELA, r.terms.NB, r.terms.NFUN, st);
-    if (std::fabs(r.S) < kEps && st.C1 < 0.0) {
+    run.RANDUN = st.RANDUN;
+    run.RANDOB = st.RANDOB;
+    run.C1 = st.C1;
+    run.C2 = st.C2;
+  }
+  [[gnu::always_inline]] void add_constant(double tau, bool steady) {
+    StorageSolverState& st = r.st;
+    const std::span<const int32_t> VORZFUN = r.terms.VORZFUN;
+    for (size_t i = 0; i < r.count<NF>(); ++i) {
+      st.PROZINDT[i] = VORZFUN[i] * st.FUNGUN[i];
+      st.VOLFUN[i] += tau * st.PROZINDT[i];
+    }
+    if (r.test)
+      test_rates(steady ? " C1 = 0 (ZU = AB) und C2 = 0" : " C1 <> 0 (Belastung vorhanden) und C2 = 0", r.terms.NFUN,
+                 st);
+  }
+  // The direction of a constant-rate sub-step, and the jump test on it.
+  [[gnu::always_inline]] bool constant_turned(int32_t previous, int32_t direction, double B) {
+    r.previous = previous;
+    return r.jump && STORAGE_DIRCHANGE(direction, r.previous, r.changes, B, r.jump_volume);
+  }
+  [[gnu::always_inline]] StorageRouteLine line(const StorageSubstepRun& run) {
+    return StorageRouteLine{.C1 = run.C1, .C2 = run.C2, .q = run.C1 / run.C2, .inverse = 0.0};
+  }
+  // A soil layer's path often tries the wrong bound first (a layer that
+  // drains starts upwards): there the turn needs no logarithm.
+  [[gnu::always_inline]] double boundtime(const StorageRouteLine& l, const StorageSubstepRun& run, double b,
+                                          int32_t& fail) {
+    return boundtime_log<NF == kLayerFunctions>(r.step.dt, l.C1, l.C2, b, run.S, fail);
+  }
+  [[gnu::always_inline]] JumpHooks hooks() { return JumpHooks{r}; }
+  [[gnu::always_inline]] void slope_dropped() { r.st.C2 = 0.0; }
+  [[gnu::always_inline]] void exponential_end(StorageRouteLine& l, StorageSubstepRun& run, double tau, bool reached,
+                                              double B) {
+    storage_exponential_volumes(*this, l, run, tau, reached, B);
+    if (r.test) test_normal(r.terms.NFUN, r.terms.VORZFUN, tau, run.S, r.st);
+  }
+  [[gnu::always_inline]] void left_interval() { r.limit_flag = -1; }
+  [[gnu::always_inline]] void add_line(double shape, double tau) {
+    StorageSolverState& st = r.st;
+    const std::span<const int32_t> VORZFUN = r.terms.VORZFUN;
+    for (size_t i = 0; i < r.count<NF>(); ++i) {
+      st.PROZINDT[i] = VORZFUN[i] * (st.MAKFUN[i] * shape + st.FUNGUN[i]);
+      st.VOLFUN[i] += st.PROZINDT[i] * tau;
+    }
+  }
+  [[gnu::always_inline]] void no_line() {
+    for (size_t i = 0; i < r.count<NF>(); ++i) r.st.PROZINDT[i] = 0.0;
+  }
+  [[gnu::always_inline]] bool overflows(double S) const {
+    return S >= kind_traits(r.step.kind).overflow_capacity_factor * r.step.capacity;
+  }
+};
+
+// The closed-form integration in sub-steps, each within one interval of
+// every function; an overflow reported.
+template <int NF, bool UNIT>
+End integrate(Route& r) {
+  RouteSubsteps<NF, UNIT> kind{r};
+  StorageSubstepRun run{.S = r.S, .S_end = r.S_end};
+  const StorageSubstepsEnd end = storage_substeps(kind, run, r.step.dt, r.L, r.M);
+  r.st.substeps = run.substeps;
+  r.S = run.S;
+  r.S_end = run.S_end;
+  r.T = run.T;
+  switch (end) {
+    case StorageSubstepsEnd::empty:
       // Empty under a net outflow: the step ends here.
       r.limit_flag = -1;
       r.ended_empty = true;
       return End::Balance;
+    case StorageSubstepsEnd::limit:
+      return End::Explicit;
+    case StorageSubstepsEnd::jump:
+      return End::Jump;
+    case StorageSubstepsEnd::overflow: {
+      const KindTraits& traits = kind_traits(r.step.kind);
+      report_overflow(r.step.KENSYS, traits.overflow_error_code);
+      r.overflow_rc = traits.overflow_result;
+      return End::Overflow;
     }
-    double tau = 0.0;
-    if (advance<NF>(r, tau)) return End::Jump;
-    if (!end_substep(r, tau, end)) return end;
+    case StorageSubstepsEnd::step_end:
+      break;
   }
+  return End::Balance;
 }
 
 // The balance closed over the functions and the results of the call.
@@ -888,7 +840,7 @@ void route_results(Route& r) {
     size_t i = 0;
     for (; i + 1 < nf; i += 2) {
       Pair v = {st.VOLFUN[i], st.VOLFUN[i + 1]};
-      if (fix) v -= pair_abs(v / abs_sum) * err;
+      if (fix) v -= magnitude(v / abs_sum) * err;
       const Pair q = v / step_length;
       st.VOLFUN[i] = v[0];
       st.VOLFUN[i + 1] = v[1];

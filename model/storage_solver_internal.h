@@ -17,10 +17,9 @@
 #include <cstring>
 #include <span>
 #include <string_view>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
+#include "core/lanes.h"
+#include "model/storage_route_line.h"
 #include "model/storage_solver.h"
 #include "model/table_interpolation.h"
 
@@ -38,32 +37,17 @@ inline constexpr int32_t kMaxHalvings = 200;    // a NaN path moves neither boun
 inline constexpr int32_t kLayerFunctions = 7;   // the soil-water functions of a soil layer
 inline constexpr int32_t kLayerSubstepLimit = 5;  // a soil layer's limit of reversals (StorageStep)
 
-// Two doubles side by side: each operation on them is the IEEE operation
-// on either, rounded alone, as the scalar one.
-using Pair = double __attribute__((vector_size(16)));
-using PairBits = int64_t __attribute__((vector_size(16)));
-// Four single-precision values side by side.
-using Floats = float __attribute__((vector_size(16)));
-// Four counts side by side; two signs.
-using Quad = int32_t __attribute__((vector_size(16)));
-using Duo = int32_t __attribute__((vector_size(8)));
-
-// Two signs as two doubles (one conversion of both where the machine has it).
-[[gnu::always_inline]] inline Pair two_signs(const int32_t* p) {
-#if defined(__SSE2__)
-  return reinterpret_cast<Pair>(_mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
-#else
-  Duo s;
-  std::memcpy(&s, p, sizeof s);
-  return __builtin_convertvector(s, Pair);
-#endif
-}
-
-[[gnu::always_inline]] inline Quad load_quad(const int32_t* p) {
-  Quad v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
+// The lane types and operations of the program's vector arithmetic
+// (core/lanes.h): two doubles side by side, each operation on them the
+// IEEE operation on either, rounded alone, as the scalar one; four floats;
+// four and two counts; two signs as two doubles.
+using lanes::Duo;
+using lanes::Floats;
+using lanes::load_quad;
+using lanes::Pair;
+using lanes::PairBits;
+using lanes::Quad;
+using lanes::two_signs;
 
 // The sum of seven volumes of the functions of a soil layer as the form
 // with a layout forms it in lanes (lanes_layer_sum): functions 1 and 2,
@@ -126,6 +110,48 @@ using Duo = int32_t __attribute__((vector_size(8)));
   return low > std::fabs(C2 * rest) * (1.0 + 0x1p-18) * (settles ? 1.0 : qd);
 }
 
+
+// The scalar operations of the soil layer's storage in the sub-step
+// engine (storage_substeps), for its every form: the bound's time by the
+// logarithmic form with the turn (boundtime_log), whose equilibrium, the
+// start's distance from it and the rest of the step are formed once a
+// sub-step; -1 where the path moves away from the bound, the step where
+// the bound lies at or beyond the rest of the step (bound_beyond_rest:
+// what counts of the time), else by the logarithm or the search.
+struct LayerBoundLine {
+  double upper;         // the bound above (RANDOB)
+  float q_up, q_down;   // the quotients of the bound above and below
+  bool finite_slope, empty_start;
+  double rest;
+};
+struct LayerBoundtimes {
+  double capacity;
+  int32_t dt;
+  [[gnu::always_inline]] LayerBoundLine line(const StorageSubstepRun& run) const {
+    const float c = static_cast<float>(run.C1 / run.C2);
+    const float a = static_cast<float>(run.S) - c;
+    // Both quotients side by side, each rounded alone as in single precision.
+    const Floats quotients =
+        Floats{static_cast<float>(run.RANDOB) - c, static_cast<float>(run.RANDUN) - c, 1.0f, 1.0f} /
+        Floats{a, a, 1.0f, 1.0f};
+    return LayerBoundLine{run.RANDOB, quotients[0], quotients[1], std::isfinite(run.C2), std::fabs(a) < kEps,
+                          dt - run.T};
+  }
+  [[gnu::always_inline]] double boundtime(const LayerBoundLine& l, const StorageSubstepRun& run, double b,
+                                          int32_t& fail) const {
+    fail = 0;
+    const float q = b == l.upper ? l.q_up : l.q_down;
+    if (l.empty_start || q <= 0.0f) return STORAGE_BOUNDTIME(run.C1, run.C2, b, run.S, dt, fail);
+    if (q > 0.0f && q != 1.0f && l.finite_slope && (run.C2 > 0.0) == (q > 1.0f)) return -1.0;
+    if (bound_beyond_rest(q, run.C2, l.rest)) return dt;
+    const float g = std::log(q);
+    const double inverse = 1.0 / run.C2;
+    return std::fabs(g) < kEps ? STORAGE_BOUNDTIME(run.C1, run.C2, b, run.S, dt, fail) : -inverse * g;
+  }
+  [[gnu::always_inline]] bool constant_turned(int32_t, int32_t, double) const { return false; }
+  [[gnu::always_inline]] StorageSubstepPlain hooks() const { return {}; }
+  [[gnu::always_inline]] bool overflows(double volume) const { return volume >= 2.0 * capacity; }
+};
 
 // Whether a call takes the form with a layout: a soil layer's of NF
 // functions, each axis at scale 1, no explicit evaluation and no test

@@ -5,10 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#include <immintrin.h>
-#endif
 
 #include "model/storage_solver.h"
 #include "model/storage_route_line.h"
@@ -98,18 +94,7 @@ static_assert(offsetof(StorageLayout::Segments, base) + 8 * sizeof(double) <= si
 }
 // The signs read as four (or three and a zero) counts and converted at
 // once.
-[[gnu::always_inline]] inline Lanes lanes_signs(const int32_t* p, size_t n) {
-  __m128i s;
-  if (n == 4) {
-    s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  } else if (n == 3) {
-    s = _mm_insert_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), p[2], 2);
-  } else {
-    const LaneInts q = {p[0], n > 1 ? p[1] : 0, 0, 0};
-    s = reinterpret_cast<__m128i>(q);
-  }
-  return reinterpret_cast<Lanes>(_mm256_cvtepi32_pd(s));
-}
+[[gnu::always_inline]] inline Lanes lanes_signs(const int32_t* p, size_t n) { return lanes::wide::four_signs_avx(p, n); }
 [[gnu::always_inline]] inline void lanes_store(double* p, Lanes v, size_t n) {
   if (n == 4) {
     std::memcpy(p, &v, sizeof v);

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "network/groundwater_exchange.h"
 #include "network/kind_traits.h"
 
 namespace qx {
@@ -90,6 +91,10 @@ struct ElementStepArgs {
   // pass stores them as the element's RKOMPAB.
   ComponentOutflows component_outflows{};
   StepBudget budget;
+  // What the step gives to and takes from the groundwater storages: the
+  // pass hands it the storages' volumes and applies its records right
+  // after the step.
+  GroundwaterExchange groundwater;
 };
 
 // What a kind's reader of its forecast section gets: the design-storm file
@@ -185,12 +190,17 @@ struct GroundwaterExchangeOps {
   std::string_view (*GETKEY)(int32_t idobj) = nullptr;
   std::string_view (*GETSPILLKEY)(int32_t idobj) = nullptr;
   void (*SETELEMIDX)(int32_t idobj, int32_t element_index) = nullptr;
+  // The element pass applies each step's exchange through the next two,
+  // and hands the exchange the volumes through the third.
   // Adds a discharge [m3/s] to the inflow of groundwater object `grwid`
   // in this step; nothing for a number that names no object.
   void (*ADDINFLOW)(int32_t grwid, float discharge) = nullptr;
   // Takes up to `discharge` [m3/s] from groundwater object `grwid` for this
   // step; the discharge taken, 0 for a number that names no object.
   float (*WITHDRAW)(int32_t grwid, float discharge) = nullptr;
+  // The volume object `grwid` holds now [1000 m3], 0 for a number that
+  // names no object.
+  double (*VOLUME)(int32_t grwid) = nullptr;
 };
 
 // Elements with a characteristic curve that an update replaces

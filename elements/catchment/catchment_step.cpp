@@ -356,6 +356,7 @@ bool hydrotope_step(EZG_RECORD& r, const RunContext& ctx, std::span<const float>
   h.rirrsurf = r.CWRDemand;
   h.flayer = w.kf;
   h.iirrgrw = r.GRWIDX;
+  h.groundwater = w.groundwater;
   // What the hydrotopes leave as they are when none is computed.
   h.dexcess2 = w.en;
   h.dretain = w.fn;
@@ -511,12 +512,9 @@ std::array<float, 3> ezg_outlets(const EZG_RECORD& r, std::array<std::array<floa
 
 // The base flow components 5 and 6 that go to groundwater reach their
 // storages (IQAB holds the storage's number).
-void ezg_to_groundwater(const EZG_RECORD& r) {
-  if (!r.BGWABLAUF[4] && !r.BGWABLAUF[5]) return;
-  const ElementKindOps* g = element_kind_ops(KSYS_GRW);
-  if (g == nullptr || g->groundwater == nullptr || g->groundwater->ADDINFLOW == nullptr) return;
-  if (r.BGWABLAUF[4]) g->groundwater->ADDINFLOW(r.IQAB[4], r.QBA);
-  if (r.BGWABLAUF[5]) g->groundwater->ADDINFLOW(r.IQAB[5], r.QGW);
+void ezg_to_groundwater(const EZG_RECORD& r, GroundwaterExchange& groundwater) {
+  if (r.BGWABLAUF[4]) groundwater.add_inflow(r.IQAB[4], r.QBA);
+  if (r.BGWABLAUF[5]) groundwater.add_inflow(r.IQAB[5], r.QGW);
 }
 
 void ezg_balance(EZG_RECORD& r, const EzgStepWork& w) {
@@ -553,6 +551,7 @@ void ezg_balance(EZG_RECORD& r, const EzgStepWork& w) {
   EZG_RECORD& r = *rp;
   const RunContext& ctx = run_context();
   EzgStepWork w;
+  w.groundwater = &args.groundwater;
   ezg_step_begin(idobj, r, ctx, args.inflow, w);
   ezg_upstream(r, args.component_inflows, w);
   ezg_soil_uptake(r, ctx, args.element != nullptr ? &args.element->RKOMPAB_IDOBJ : nullptr, w);
@@ -567,7 +566,7 @@ void ezg_balance(EZG_RECORD& r, const EzgStepWork& w) {
   ezg_cascade_inflows(r, ctx, w);
   ezg_route(r, w);
   const std::array<float, 3> qqab = ezg_outlets(r, args.component_outflows);
-  ezg_to_groundwater(r);
+  ezg_to_groundwater(r, args.groundwater);
   ezg_balance(r, w);
   for (size_t j = 0; j < 3; ++j) r.QEZG[j][0] = qqab[j];
   args.outflows = qqab;

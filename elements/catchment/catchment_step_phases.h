@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <span>
 
+#include "network/groundwater_exchange.h"
+
 namespace qx {
 
 struct EZG_RECORD;
@@ -54,6 +56,9 @@ struct EzgStepWork {
   // Cascade inflows (ezg_cascade_inflows) [mm per step].
   float qint = 0.0f, qint2 = 0.0f, qbas = 0.0f, qbas2 = 0.0f;
   float q_urb = 0.0f, q_nat = 0.0f;
+  // Where the hydrotopes' irrigation asks groundwater for water (EZG_STEP:
+  // the step's exchange); nullptr: irrigation takes nothing from it.
+  GroundwaterExchange* groundwater = nullptr;
 };
 
 // 1-3: the first pass of a time step takes what the previous one left; the
@@ -104,8 +109,9 @@ void ezg_route(EZG_RECORD& r, EzgStepWork& w);
 // groundwater), component 7 is handed on only; kompab receives the
 // components per outlet, the return value the outflows of the outlets.
 std::array<float, 3> ezg_outlets(const EZG_RECORD& r, std::array<std::array<float, 3>, 7>& kompab);
-// Components 5 and 6 to their groundwater storages.
-void ezg_to_groundwater(const EZG_RECORD& r);
+// Components 5 and 6 to their groundwater storages, recorded in the step's
+// exchange.
+void ezg_to_groundwater(const EZG_RECORD& r, GroundwaterExchange& groundwater);
 // The balance sums of the run [mm].
 void ezg_balance(EZG_RECORD& r, const EzgStepWork& w);
 

@@ -173,6 +173,9 @@ bool GRW_PRESTEP();
 bool GRW_STEP();
 void GRW_ADDINFLOW(int32_t number, float discharge);
 float GRW_WITHDRAW(int32_t number, float discharge);
+// The volume storage `number` holds now [1000 m3]; 0 for a number that
+// names no storage.
+double GRW_VOLUME(int32_t number);
 void GRW_ADDINFLOW_BYKEY(std::string_view key, float discharge);
 float GRW_WITHDRAW_BYKEY(std::string_view key, float discharge);
 // What the storages deliver to the element at `position` [m3/s], and its

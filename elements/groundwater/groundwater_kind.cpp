@@ -1,7 +1,6 @@
 #include "elements/groundwater/groundwater_kind.h"
 
 #include "elements/groundwater/groundwater.h"
-#include "elements/hydrotope/irrigation.h"
 #include "network/run_context.h"
 
 namespace qx {
@@ -27,6 +26,7 @@ constexpr GroundwaterExchangeOps kExchange{
     .SETELEMIDX = GRW_SETELEMIDX,
     .ADDINFLOW = GRW_ADDINFLOW,
     .WITHDRAW = GRW_WITHDRAW,
+    .VOLUME = GRW_VOLUME,
 };
 
 // The storage of every groundwater element in the conceptual-storage output.
@@ -75,8 +75,6 @@ void register_groundwater_kind(ElementKindTable& kinds, ModuleObjectOps& module)
     return c;
   };
   module.columns.OUTVALUES = GRW_OUTVALUES;
-
-  irr_set_groundwater_withdraw(GRW_WITHDRAW);
 }
 
 void groundwater_kind_reset() {

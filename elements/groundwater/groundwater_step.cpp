@@ -13,6 +13,7 @@
 #include "elements/groundwater/groundwater.h"
 #include "model/table_interpolation.h"
 #include "network/element_container.h"
+#include "network/groundwater_exchange.h"
 #include "network/run_context.h"
 
 namespace qx {
@@ -198,17 +199,14 @@ float GRW_WITHDRAW(int32_t number, float discharge) {
   const int32_t dtsec = run_context().dtsec;
   // An empty (or overdrawn) storage gives nothing.
   if (o == nullptr || !(o->VOL > 0.0) || dtsec <= 0) return 0.0f;
-  const float dt = static_cast<float>(dtsec);
-  const float dv = dt * discharge / 1000.0f;
-  if (static_cast<double>(dv) > o->VOL) {
-    const float taken = static_cast<float>(o->VOL * 1000.0 / static_cast<double>(dt));
-    o->ABS += taken;
-    o->VOL = 0.0;
-    return taken;
-  }
-  o->ABS += discharge;
-  o->VOL -= static_cast<double>(dt * discharge / 1000.0f);
-  return discharge;
+  const float taken = groundwater_take(o->VOL, dtsec, discharge);
+  o->ABS += taken;
+  return taken;
+}
+
+double GRW_VOLUME(int32_t number) {
+  const GRW_OBJECT* o = GRW_GET(number);
+  return o != nullptr ? o->VOL : 0.0;
 }
 
 void GRW_ADDINFLOW_BYKEY(std::string_view key, float discharge) { GRW_ADDINFLOW(GRW_FIND(key), discharge); }

@@ -35,11 +35,11 @@ float EFL_UNITFACTOR_IDX(int32_t i, int32_t dir, const float* area) {
   return EFL_UNITFACTOR(i, dir);
 }
 
-void EFL_IRRCALC(const EFL_RECORD& h, CWR_RECORD& g, int32_t dt, float r, int32_t grw, bool& irrigated,
-                 double& intensity, double& depth1, double& depth2) {
+void EFL_IRRCALC(const EFL_RECORD& h, CWR_RECORD& g, int32_t dt, float r, int32_t grw, GroundwaterExchange* groundwater,
+                 bool& irrigated, double& intensity, double& depth1, double& depth2) {
   irrigated = false;
   intensity = depth1 = depth2 = 0.0;
-  if (h.IRRPTR != nullptr) IRR_CALC(*h.IRRPTR, g, dt, r, grw, irrigated, intensity, depth1, depth2);
+  if (h.IRRPTR != nullptr) IRR_CALC(*h.IRRPTR, g, dt, r, grw, groundwater, irrigated, intensity, depth1, depth2);
 }
 
 void EFL_IRRTHRESHOLDS(const EFL_RECORD& h, CWR_RECORD& g, double pbrutto, double ep, double epc, double kc,

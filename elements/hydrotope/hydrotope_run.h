@@ -12,6 +12,7 @@
 #include "core/fixed_text.h"
 #include "elements/soil/land_use_values.h"
 #include "elements/soil/soil_step.h"
+#include "network/groundwater_exchange.h"
 
 namespace qx {
 
@@ -219,6 +220,9 @@ struct EflStepArgs {
   float epot = 0.0f, pinflow = 0.0f, rirrsurf = 0.0f;
   std::array<float, 3> flayer{1.0f, 1.0f, 1.0f};
   int32_t iirrgrw = 0;
+  // Where the irrigation asks storage iirrgrw for water (the catchment
+  // step's exchange); nullptr: it takes nothing from groundwater.
+  GroundwaterExchange* groundwater = nullptr;
   bool simstepmsg = false;  // one console line per hydrotope computed
   // With `depressions` on, the step brings each hydrotope's depressions up
   // to date first, as EFL_SUMDEPRESSION(nslot, ifirst, depression_water,
@@ -404,10 +408,11 @@ namespace qx {
 struct CWR_RECORD;
 
 // The irrigation of sub-area g of hydrotope h through its irrigation object
-// (nothing without one), and the thresholds and demand of the sub-area with
-// the hydrotope's layers.
-void EFL_IRRCALC(const EFL_RECORD& h, CWR_RECORD& g, int32_t dt, float r, int32_t grw, bool& irrigated,
-                 double& intensity, double& depth1, double& depth2);
+// (nothing without one; its groundwater share through the exchange, as
+// IRR_CALC), and the thresholds and demand of the sub-area with the
+// hydrotope's layers.
+void EFL_IRRCALC(const EFL_RECORD& h, CWR_RECORD& g, int32_t dt, float r, int32_t grw, GroundwaterExchange* groundwater,
+                 bool& irrigated, double& intensity, double& depth1, double& depth2);
 void EFL_IRRTHRESHOLDS(const EFL_RECORD& h, CWR_RECORD& g, double pbrutto, double ep, double epc, double kc,
                        double kc2, float ptaw, float rd);
 // A concentration time [h]: the travel time over the diagonal of the

@@ -378,7 +378,7 @@ bool sub_area_water(EflStepArgs& a, const StepRates& q, EFL_RECORD& h, Hydrotope
     double irrr = 0.0, irr1 = 0.0, irr2 = 0.0;
     // Every pass of the step owes the backlog the last step left.
     g.VOL[0] = g.VOL[1];
-    if (irrigate) IRR_CALC(*h.IRRPTR, g, a.dt, a.rirrsurf, a.iirrgrw, flag, irrr, irr1, irr2);
+    if (irrigate) IRR_CALC(*h.IRRPTR, g, a.dt, a.rirrsurf, a.iirrgrw, a.groundwater, flag, irrr, irr1, irr2);
     in.lateral = {w.dup[0] + a.quplayer[0] + irr1, w.dup[1] + a.quplayer[1] + irr2, w.dup[2] + a.quplayer[2]};
     // The sub-area's own irrigation decides whether its layers take inflows.
     in.lateral_switch = a.soil_interconnected || a.network || flag;

@@ -99,7 +99,6 @@ double limit_depth(CWR_RECORD& cw, double x, double kd) {
 
 IrrigationState& irr_state() { return g_irr; }
 void irrigation_reset() { g_irr = IrrigationState{}; }
-void irr_set_groundwater_withdraw(IrrWithdrawFn fn) { g_irr.GRW_WITHDRAW = fn; }
 
 bool IRR_READ(int32_t unit, bool& error, bool& /*warning*/) {
   IrrigationState& s = g_irr;
@@ -244,8 +243,8 @@ void IRR_THRESHOLDS(const IRR_RECORD& o, CWR_RECORD& cw, double nie, double etp,
   CWR_CALC(cw, o.TYPE, nie, etp, etc, kcc, kyc, root_depth, thickness, wp, fc, sat, start, cw.R4BFSTOP);
 }
 
-void IRR_CALC(const IRR_RECORD& o, CWR_RECORD& cw, int32_t dt, float r, int32_t grw, bool& irrigated,
-              double& intensity, double& depth1, double& depth2) {
+void IRR_CALC(const IRR_RECORD& o, CWR_RECORD& cw, int32_t dt, float r, int32_t grw, GroundwaterExchange* groundwater,
+              bool& irrigated, double& intensity, double& depth1, double& depth2) {
   irrigated = false;
   intensity = depth1 = depth2 = 0.0;
   double t1 = 0.0;  // type-1 depth [mm]
@@ -262,7 +261,7 @@ void IRR_CALC(const IRR_RECORD& o, CWR_RECORD& cw, int32_t dt, float r, int32_t 
   double g1 = 0.0, g2 = 0.0;
   if (r < 1.0f) {
     const float w = (1.0f - r) * CWR_GETDEMAND_M3S(cw);
-    const float q = g_irr.GRW_WITHDRAW != nullptr ? g_irr.GRW_WITHDRAW(grw, w) : 0.0f;
+    const float q = groundwater != nullptr ? groundwater->withdraw(grw, w) : 0.0f;
     g1 = static_cast<double>(q) * to_mm;
     if (w > q) g2 = static_cast<double>(w - q) * to_mm;
   }

@@ -17,6 +17,7 @@
 #include "core/fixed_text.h"
 #include "core/object_container.h"
 #include "elements/hydrotope/crop_water.h"
+#include "network/groundwater_exchange.h"
 
 namespace qx {
 
@@ -37,24 +38,16 @@ struct IRR_RECORD {
   FixedText<50> NAME;
 };
 
-// The flow [m3/s] a groundwater object (by number) gives of a requested
-// flow, lowering its storage.
-using IrrWithdrawFn = float (*)(int32_t grw, float requested);
-
 struct IrrigationState {
   ObjectContainer<IRR_RECORD> IRR_OBJECTS_PTR;
   int32_t n = 0;                     // objects read
   std::array<float, 3> R4BFSTART{};  // start soil moistures of the last IRR_THRESHOLDS [mm/m]
   FixedText<5> VERSION;
   bool version_read = false;
-  // The groundwater withdrawal; empty until groundwater is built, and then
-  // nothing is withdrawn.
-  IrrWithdrawFn GRW_WITHDRAW = nullptr;
 };
 
 IrrigationState& irr_state();
 void irrigation_reset();
-void irr_set_groundwater_withdraw(IrrWithdrawFn fn);
 
 // Reads every object of the irrigation file on the unit. A record with a
 // value outside its range writes its messages and sets `error`; the result
@@ -90,11 +83,12 @@ void IRR_THRESHOLDS(const IRR_RECORD& o, CWR_RECORD& cw, double nie, double etp,
                     const CropLayerValues& fc, const CropLayerValues& sat);
 
 // The application of the step to the sub-area: share r of the demand by the
-// irrigation system, the rest asked of groundwater object `grw` first; what
-// exceeds the step's capacity becomes backlog, spare capacity delivers
-// backlog. Outputs: the type-1 intensity [mm/h] and the depths given to
-// soil layers 1 and 2 [mm].
-void IRR_CALC(const IRR_RECORD& o, CWR_RECORD& cw, int32_t dt, float r, int32_t grw, bool& irrigated,
-              double& intensity, double& depth1, double& depth2);
+// irrigation system, the rest asked of groundwater object `grw` first,
+// through the step's groundwater exchange (nullptr: groundwater gives
+// nothing); what exceeds the step's capacity becomes backlog, spare capacity
+// delivers backlog. Outputs: the type-1 intensity [mm/h] and the depths
+// given to soil layers 1 and 2 [mm].
+void IRR_CALC(const IRR_RECORD& o, CWR_RECORD& cw, int32_t dt, float r, int32_t grw, GroundwaterExchange* groundwater,
+              bool& irrigated, double& intensity, double& depth1, double& depth2);
 
 }  // namespace qx

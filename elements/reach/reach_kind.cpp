@@ -22,6 +22,7 @@ bool step(int32_t idobj, ElementStepArgs& args) {
   in.inflow = {args.inflow, previous ? args.element->QQZU[1] : TRS_INFLOW_BEFORE_START(idobj, args.inflow)};
   in.downstream = args.reach_list;
   in.pass = ctx.pass;
+  in.groundwater = &args.groundwater;
   std::array<float, 2> out{}, copy{};
   TRS_RECORD* r = TRS_GET(idobj);
   const bool ok = r != nullptr && TRS_STEP_OF(*r, in, out, copy);

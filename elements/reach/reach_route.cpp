@@ -404,6 +404,118 @@ int32_t trs_route_across_row(const TrsRouteTerms& terms, int32_t lam, bool up, d
 
 namespace {
 
+// The routing reach's storage for the sub-step engine: its two functions
+// on the section's one scaled axis, the interval found from the hint, the
+// terms of each interval kept where the caller keeps them.
+struct ReachSubsteps {
+  const TrsRouteTerms& terms;
+  bool exact;
+  double L0;
+  int32_t lam;
+  TrsIntervalTerms* it = nullptr;
+  TrsIntervalTerms formed_here;
+  double mak0 = 0.0, mak1 = 0.0, fun0 = 0.0, fun1 = 0.0;
+  double VOLFUN0 = 0.0, VOLFUN1 = 0.0;
+  bool balanced = false;  // a sub-step of one function formed no mean
+  // Past the step's start the exponential of its rest.
+  double x_rest = NAN, y_rest = NAN, e_rest = NAN;
+
+  ReachSubsteps(const TrsRouteTerms& t, bool exact_balance, double load, int32_t hint)
+      : terms(t), exact(exact_balance), L0(load), lam(hint) {}
+
+  // The interval of both functions and the line dS/dt = C1 - C2 S within it.
+  [[gnu::always_inline]] void form_line(StorageSubstepRun& r) {
+    if (r.S > kRouteEmpty) {
+      lam = route_upper_point(terms.Xs, terms.rows, r.S, lam);
+      if (lam > terms.rows) lam = terms.rows;
+      if (lam == 1) lam = 2;
+    } else {
+      lam = 2;
+    }
+    formed_here.formed = false;
+    it = terms.interval != nullptr ? &terms.interval[lam] : &formed_here;
+    if (!it->formed) route_form_interval(terms, lam, *it);
+    r.RANDUN = it->lower;
+    r.RANDOB = it->upper;
+    mak0 = it->mak0;
+    mak1 = it->mak1;
+    fun0 = it->fun0;
+    fun1 = it->fun1;
+    double C1 = L0;
+    C1 += it->c1_part0;
+    C1 += it->c1_part1;
+    if (std::fabs(C1) < kStorageRouteEps) C1 = 0.0;
+    r.C1 = C1;
+    r.C2 = it->C2;
+  }
+  [[gnu::always_inline]] void add_constant(double tau, bool) {
+    VOLFUN0 += tau * (kRouteSign * fun0);
+    VOLFUN1 += tau * (kRouteSign * fun1);
+  }
+  [[gnu::always_inline]] bool constant_turned(int32_t, int32_t, double) { return false; }
+  [[gnu::always_inline]] StorageRouteLine line(const StorageSubstepRun& r) {
+    StorageRouteLine l{.C1 = r.C1, .C2 = r.C2, .q = r.C1 / r.C2, .inverse = it->inverse};
+    if (it->has_exp) {
+      l.exp_arg = it->exp_arg;
+      l.exp_value = it->exp_value;
+    }
+    // The exponential of the rest, which the end volume takes where the
+    // sub-step ends the step, is kept beside the line's, which still holds
+    // the whole step's exponential that the bound search takes a step on.
+    x_rest = y_rest = e_rest = NAN;
+    if (r.T > 0.0) {
+      double E = -r.C2 * (terms.dt - r.T);
+      if (E > kStorageRouteMaxExponent) E = kStorageRouteMaxExponent;
+      x_rest = E == 0.0 ? 1.0 : std::exp(E);
+      e_rest = E;
+      y_rest = std::fabs(E);
+    }
+    return l;
+  }
+  [[gnu::always_inline]] double boundtime(StorageRouteLine& l, const StorageSubstepRun& r, double b, int32_t& fail) {
+    return route_boundtime(l, terms.dt, b, r.S, fail, x_rest, y_rest);
+  }
+  [[gnu::always_inline]] StorageSubstepPlain hooks() { return {}; }
+  [[gnu::always_inline]] void slope_dropped() {}
+  [[gnu::always_inline]] void exponential_end(StorageRouteLine& l, StorageSubstepRun& r, double tau, bool reached,
+                                              double B) {
+    // One function: the step's balance gives its rate, so a sub-step
+    // needs only its end volume, and none on reaching the bound.
+    const bool one_function = !exact && mak1 == 0.0 && fun1 == 0.0;
+    if (one_function && reached) {
+      r.S_end = B;
+      balanced = true;
+      return;
+    }
+    double x = 1.0;
+    // A sub-step to the step's end takes the exponential of the rest.
+    if (!reached && r.T > 0.0) {
+      l.exp_arg = e_rest;
+      l.exp_value = x_rest;
+    }
+    r.S_end = storage_route_end_volume(l, r.S, tau, reached, B, x);
+    // A sub-step of the whole step took the exponential that the next
+    // step in this interval takes again.
+    if (!it->has_exp && l.exp_arg == it->exp_arg) {
+      it->exp_value = l.exp_value;
+      it->has_exp = true;
+      route_make_ready(*it, terms.dt);
+    }
+    if (one_function) {
+      balanced = true;
+      return;
+    }
+    const double K = storage_route_shape_divisor(r.C2, tau);
+    if (tau > kStorageRouteEps) {
+      const double shape = l.q - r.RANDUN + (1.0 - x) * (r.S / (tau * r.C2) - r.C1 / K);
+      const double v = kRouteSign * (mak0 * shape + fun0) * tau;
+      VOLFUN0 += v;
+      VOLFUN1 += kRouteSign * (mak1 * shape + fun1) * tau;
+    }
+  }
+  [[gnu::always_inline]] bool overflows(double S) const { return S >= 100.0 * terms.capacity; }
+};
+
 // The route of a step in its sub-steps, as the solver takes them.
 //
 // With one function (the other's slope and rate 0) the balance gives the
@@ -419,153 +531,21 @@ namespace {
 // the means give the shares of the error, are routed again with it.
 [[gnu::noinline]] bool route_substeps(const TrsRouteTerms& terms, double S_start, double& S_end_out, double rates[2],
                                       int32_t& hint, StorageSolverState& solver, bool exact = false) {
-  const double* Xs = terms.Xs;
-  const int32_t n = terms.rows;
   const int32_t dt = terms.dt;
-  const int32_t L = kRouteReversals;
   const int32_t M = std::max(1, solver.NLESolverMaxLoops);
   const double S0 = S_start;
   const double L0 = 0.0 + terms.inflow;
   const double V_L = dt * L0;
 
-  double S = S_start, S_end = S_start;
-  bool balanced = false;  // a sub-step of one function formed no mean
-  double VOLFUN0 = 0.0, VOLFUN1 = 0.0;
-  double T = 0.0;
-  int32_t direction = 1, reversals = 0, substeps = 0;
-  bool reversed = false;
-  int32_t lam = hint;
-
-  for (;;) {
-    // Start of a sub-step.
-    if (S < 0.0) S = 0.0;
-    ++substeps;
-    if (reversed) ++reversals;
-    reversed = false;
-    if (reversals >= L || substeps > M * L) return false;  // the explicit evaluation: the solver's
-
-    // The interval of both functions.
-    if (S > kRouteEmpty) {
-      lam = route_upper_point(Xs, n, S, lam);
-      if (lam > n) lam = n;
-      if (lam == 1) lam = 2;
-    } else {
-      lam = 2;
-    }
-    TrsIntervalTerms formed_here;
-    formed_here.formed = false;
-    TrsIntervalTerms& it = terms.interval != nullptr ? terms.interval[lam] : formed_here;
-    if (!it.formed) route_form_interval(terms, lam, it);
-    const double RANDUN = it.lower, RANDOB = it.upper;
-    const double mak0 = it.mak0, mak1 = it.mak1;
-    const double fun0 = it.fun0, fun1 = it.fun1;
-
-    // The line dS/dt = C1 - C2 S within it.
-    double C1 = L0;
-    C1 += it.c1_part0;
-    C1 += it.c1_part1;
-    double C2 = it.C2;
-    if (std::fabs(C1) < kStorageRouteEps) C1 = 0.0;
-
-    // Empty under a net outflow: the step ends here.
-    if (std::fabs(S) < kStorageRouteEps && C1 < 0.0) break;
-
-    // The advance to the end of the step or to the bound ahead.
-    double tau = 0.0;
-    bool selected = false;
-    while (!selected) {
-      selected = true;
-      if (C1 == 0.0 && C2 == 0.0) {
-        // Steady: inflow equals outflow.
-        tau = dt - T;
-        VOLFUN0 += tau * (kRouteSign * fun0);
-        VOLFUN1 += tau * (kRouteSign * fun1);
-        S_end = S;
-      } else if (C2 == 0.0) {
-        // Constant rate up or down to the next boundary.
-        const StorageConstantSubstep constant = storage_constant_substep(C1, S, RANDOB, RANDUN);
-        direction = constant.direction;
-        storage_constant_advance(constant, C1, S, dt - T, tau, S_end);
-        VOLFUN0 += tau * (kRouteSign * fun0);
-        VOLFUN1 += tau * (kRouteSign * fun1);
-      } else {
-        // The exponential path towards the boundary ahead.
-        StorageRouteLine line{.C1 = C1, .C2 = C2, .q = C1 / C2, .inverse = it.inverse};
-        if (it.has_exp) {
-          line.exp_arg = it.exp_arg;
-          line.exp_value = it.exp_value;
-        }
-        // Past the step's start the exponential of its rest, which the end
-        // volume takes where the sub-step ends the step.
-        // It is kept beside the line's, which still holds the whole step's
-        // exponential that the bound search takes a step on.
-        double x_rest = NAN, y_rest = NAN, e_rest = NAN;
-        if (T > 0.0) {
-          double E = -C2 * (dt - T);
-          if (E > kStorageRouteMaxExponent) E = kStorageRouteMaxExponent;
-          x_rest = E == 0.0 ? 1.0 : std::exp(E);
-          e_rest = E;
-          y_rest = std::fabs(E);
-        }
-        bool reached = false;
-        double B = 0.0;
-        const auto boundtime = [&](double b, int32_t& fail) {
-          return route_boundtime(line, dt, b, S, fail, x_rest, y_rest);
-        };
-        if (storage_substep_bound(boundtime, L, RANDOB, RANDUN, T, dt, direction, reversed, tau, reached, B) ==
-            StorageSubstepEnd::failed) {
-          C2 = 0.0;
-          selected = false;
-          continue;
-        }
-        // One function: the step's balance gives its rate, so a sub-step
-        // needs only its end volume, and none on reaching the bound.
-        const bool one_function = !exact && mak1 == 0.0 && fun1 == 0.0;
-        if (one_function && reached) {
-          S_end = B;
-          balanced = true;
-          continue;
-        }
-        double x = 1.0;
-        // A sub-step to the step's end takes the exponential of the rest.
-        if (!reached && T > 0.0) {
-          line.exp_arg = e_rest;
-          line.exp_value = x_rest;
-        }
-        S_end = storage_route_end_volume(line, S, tau, reached, B, x);
-        // A sub-step of the whole step took the exponential that the next
-        // step in this interval takes again.
-        if (!it.has_exp && line.exp_arg == it.exp_arg) {
-          it.exp_value = line.exp_value;
-          it.has_exp = true;
-          route_make_ready(it, terms.dt);
-        }
-        if (one_function) {
-          balanced = true;
-          continue;
-        }
-        const double K = storage_route_shape_divisor(C2, tau);
-        if (tau > kStorageRouteEps) {
-          const double shape = line.q - RANDUN + (1.0 - x) * (S / (tau * C2) - C1 / K);
-          const double v = kRouteSign * (mak0 * shape + fun0) * tau;
-          VOLFUN0 += v;
-          VOLFUN1 += kRouteSign * (mak1 * shape + fun1) * tau;
-        }
-      }
-    }
-
-    // The end of the sub-step.
-    if (S_end < kStorageRouteEps) S_end = 0.0;
-    T += tau;
-    S = S_end;
-    if (S >= 100.0 * terms.capacity) return false;  // an overflow: the solver's message
-    if (T >= dt) break;
-    if (direction < 0 && std::fabs(S - RANDUN) < kStorageRouteEps) {
-      S = STORAGE_NUDGE_DOWN(RANDUN, kRouteEmpty);
-    } else if (direction > 0 && std::fabs(RANDOB - S) < kStorageRouteEps) {
-      S = STORAGE_NUDGE_UP(RANDOB, kRouteEmpty);
-    }
-  }
+  ReachSubsteps kind(terms, exact, L0, hint);
+  StorageSubstepRun run{.S = S_start, .S_end = S_start};
+  const StorageSubstepsEnd end = storage_substeps(kind, run, dt, kRouteReversals, M);
+  // The explicit evaluation and an overflow are the solver's.
+  if (end == StorageSubstepsEnd::limit || end == StorageSubstepsEnd::overflow) return false;
+  const double S_end = run.S_end;
+  const int32_t substeps = run.substeps, lam = kind.lam;
+  const double VOLFUN0 = kind.VOLFUN0, VOLFUN1 = kind.VOLFUN1;
+  const bool balanced = kind.balanced;
 
   if (!exact && VOLFUN1 == 0.0 && !std::signbit(VOLFUN1)) {
     const double d = (S0 - S_end) + V_L;

@@ -54,11 +54,15 @@ struct TrsStepInput {
   std::array<float, 2> inflow{};          // [m3/s] this step, previous step
   std::span<const int32_t> downstream{};  // reaches below the outlets, in outlet order (at most 3)
   int32_t pass = 1;                       // pass of the step, from 1
+  // Where the outflow of outlet 2 is given to the reach's groundwater
+  // storage (GRWID); nullptr: the step gives nothing to groundwater.
+  GroundwaterExchange* groundwater = nullptr;
 };
 
 // One step of reach i: the outflows of outlets 1 and 2 into `outflows`
 // (and the same into `copy`); Q1ZU, Q1AB, Q2AB, OBF, VEL and the this-step
-// half of every pair are written. False (message 51 with the key and the
+// half of every pair are written, and Q2AB is recorded as the inflow of the
+// reach's groundwater storage. False (message 51 with the key and the
 // solver's status) when the storage solver fails, a quality call fails or
 // the kind is unknown.
 bool TRS_STEP(int32_t i, const TrsStepInput& in, std::array<float, 2>& outflows, std::array<float, 2>& copy);

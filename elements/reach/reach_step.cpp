@@ -149,11 +149,7 @@ bool TRS_STEP_OF(TRS_RECORD& r, const TrsStepInput& in, std::array<float, 2>& ou
   if (!ok) MSG_ERROR(MSG_SEVERE, r.KENSYS.view(), "    ", status);
   r.Q1AB = outflows[0];
   r.Q2AB = outflows[1];
-  if (r.GRWID > 0) {
-    const ElementKindOps* g = element_kind_ops(KSYS_GRW);
-    if (g != nullptr && g->groundwater != nullptr && g->groundwater->ADDINFLOW != nullptr)
-      g->groundwater->ADDINFLOW(r.GRWID, r.Q2AB);
-  }
+  if (r.GRWID > 0 && in.groundwater != nullptr) in.groundwater->add_inflow(r.GRWID, r.Q2AB);
   if (r.TEMPLINK && run_context().temperature_on) {
     const TemperatureReachOps& t = temperature_quality_ops().temperature_reach;
     if (t.TEMP_TRS_STEP != nullptr) t.TEMP_TRS_STEP(r.ELEMIDX, r.OBF, r.VEL);

@@ -116,7 +116,7 @@ bool tal_all_ones(const double* x, size_t n) {
 }
 
 // The signs of functions i and i + 1 as doubles.
-TalPair tal_sign_pair(const int32_t* sign) {
+[[gnu::always_inline]] inline TalPair tal_sign_pair(const int32_t* sign) {
   const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sign));
   return reinterpret_cast<TalPair>(_mm_cvtepi32_pd(two));
 }
@@ -124,7 +124,7 @@ TalPair tal_sign_pair(const int32_t* sign) {
 // The volumes of a sub-step of length tau added to each function's: at
 // its constant rate sign * FUNGUN, or along its line, two functions at a
 // time (each operation on either alone, in the scalar form's order).
-void tal_add_constant_volumes(double* VOLFUN, const double* FUNGUN, const int32_t* sign, size_t nf, double tau) {
+[[gnu::always_inline]] inline void tal_add_constant_volumes(double* VOLFUN, const double* FUNGUN, const int32_t* sign, size_t nf, double tau) {
   const TalPair tau2 = {tau, tau};
   size_t i = 0;
   for (; i + 1 < nf; i += 2) {
@@ -137,7 +137,7 @@ void tal_add_constant_volumes(double* VOLFUN, const double* FUNGUN, const int32_
   if (i < nf) VOLFUN[i] += tau * (sign[i] * FUNGUN[i]);
 }
 
-void tal_add_line_volumes(double* VOLFUN, const double* MAKFUN, const double* FUNGUN, const int32_t* sign, size_t nf,
+[[gnu::always_inline]] inline void tal_add_line_volumes(double* VOLFUN, const double* MAKFUN, const double* FUNGUN, const int32_t* sign, size_t nf,
                           double shape, double tau) {
   const TalPair tau2 = {tau, tau}, shape2 = {shape, shape};
   size_t i = 0;
@@ -178,6 +178,151 @@ bool tal_same_tables(const TAL_RECORD::AxesChecked& c, const TalWork& w, size_t 
   }
   return ((differ[0] | differ[1]) | rest) == 0;
 }
+
+// The reservoir's storage for the sub-step engine: its functions on their
+// own axes at scale 1, the interval of each sought from the one it had
+// last and kept with the line's terms while the content stays in them.
+struct TalSubsteps {
+  const TalWork& w;
+  std::span<const double> bela;
+  const StorageTables& t;
+  size_t nf, nb;
+  bool turn;  // the solver's form of seven functions turns without the logarithm
+  double L0;
+  int32_t dt;
+  double VOLMAX;
+  const TAL_RECORD::AxesChecked& checked;
+  TAL_RECORD::RouteIntervals& kept;
+  std::array<int32_t, TAL_NFUN_MAX>& hint;
+  // The functions' volumes, slopes and values at the interval's lower
+  // bound (the caller's arrays).
+  double* VOLFUN;
+  double* MAKFUN;
+  double* FUNGUN;
+
+  // The interval of every function and the common one at run.S, and the
+  // line within it.
+  [[gnu::always_inline]] void form_line(StorageSubstepRun& run) {
+    std::array<double, TAL_NFUN_MAX>& GRENUN = kept.GRENUN;
+    // The interval of every function and the common one: those of the last
+    // sub-step while the content lies in them.
+    if (kept.valid && run.S > kTalEmpty && kept.lower <= run.S && run.S < kept.upper) {
+      run.RANDUN = kept.lower;
+      run.RANDOB = kept.RANDOB;
+    } else {
+      double upper = kTalFar, lower = -kTalFar;
+      for (size_t i = 0; i < nf; ++i) {
+        const int32_t n = w.ANZSTZ[i];
+        if (n == 1) {
+          GRENUN[i] = -kTalFar;
+          kept.Ylow[i] = t.Y[i][0];
+          upper = std::min(upper, kTalFar);
+          lower = std::max(lower, GRENUN[i]);
+          continue;
+        }
+        const double* X = t.X[i];
+        int32_t lam = 2;
+        if (run.S > kTalEmpty) {
+          lam = tal_upper_point(X, n, run.S, hint[i]);
+          if (lam > n) lam = n;
+          if (lam == 1) lam = 2;
+        }
+        hint[i] = lam;
+        GRENUN[i] = X[lam - 2] * 1.0;
+        kept.Ylow[i] = t.Y[i][lam - 2];
+        kept.slope[i] = t.M[i][lam - 1];
+        upper = std::min(upper, X[lam - 1] * 1.0);
+        lower = std::max(lower, GRENUN[i]);
+      }
+      // Kept where they were sought (the empty reservoir takes the first
+      // interval of every table).
+      kept.valid = run.S > kTalEmpty;
+      kept.nf = static_cast<int32_t>(nf);
+      kept.lower = lower;
+      kept.upper = upper;
+      if (upper - lower < kTalMinWidth) upper = lower + kTalMinWidth;
+      kept.RANDOB = upper;
+      run.RANDUN = lower;
+      run.RANDOB = upper;
+    }
+
+    // The line within it.
+    double C1 = L0, C2 = 0.0;
+    if (!checked.single) {
+      // No table of one point: every function on its interval's line, two
+      // functions at a time; C1 and C2 still take their terms one by one in
+      // the functions' order.
+      const TalPair lower2 = {run.RANDUN, run.RANDUN};
+      size_t i = 0;
+      for (; i + 1 < nf; i += 2) {
+        TalPair b, slope, ylow, gren;
+        std::memcpy(&b, bela.data() + nb + i, sizeof b);
+        std::memcpy(&slope, kept.slope.data() + i, sizeof slope);
+        std::memcpy(&ylow, kept.Ylow.data() + i, sizeof ylow);
+        std::memcpy(&gren, GRENUN.data() + i, sizeof gren);
+        const TalPair sign = tal_sign_pair(w.VORZFUN.data() + i);
+        const TalPair mak = b * slope;
+        const TalPair fun = ylow * b + (lower2 - gren) * mak;
+        std::memcpy(MAKFUN + i, &mak, sizeof mak);
+        std::memcpy(FUNGUN + i, &fun, sizeof fun);
+        const TalPair c1 = sign * (fun - mak * lower2);
+        const TalPair c2 = sign * mak;
+        C1 += c1[0];
+        C1 += c1[1];
+        C2 -= c2[0];
+        C2 -= c2[1];
+      }
+      if (i < nf) {
+        const double b = bela[nb + i];
+        MAKFUN[i] = b * kept.slope[i];
+        FUNGUN[i] = kept.Ylow[i] * b + (run.RANDUN - GRENUN[i]) * MAKFUN[i];
+        C1 += w.VORZFUN[i] * (FUNGUN[i] - MAKFUN[i] * run.RANDUN);
+        C2 -= w.VORZFUN[i] * MAKFUN[i];
+      }
+    } else {
+      for (size_t i = 0; i < nf; ++i) {
+        const double b = bela[nb + i];
+        const int32_t n = w.ANZSTZ[i];
+        if (n == 1) {
+          MAKFUN[i] = 0.0;
+          FUNGUN[i] = kept.Ylow[i] * b;
+        } else {
+          MAKFUN[i] = b / 1.0 * kept.slope[i];
+          FUNGUN[i] = kept.Ylow[i] * b + (run.RANDUN - GRENUN[i]) * MAKFUN[i];
+        }
+        C1 += w.VORZFUN[i] * (FUNGUN[i] - MAKFUN[i] * run.RANDUN);
+        C2 -= w.VORZFUN[i] * MAKFUN[i];
+      }
+    }
+    if (std::fabs(C1) < kStorageRouteEps) C1 = 0.0;
+    if (std::fabs(C2) <= kStorageRouteEps) C2 = 0.0;
+    run.C1 = C1;
+    run.C2 = C2;
+
+  }
+  [[gnu::always_inline]] void add_constant(double tau, bool) {
+    tal_add_constant_volumes(VOLFUN, FUNGUN, w.VORZFUN.data(), nf, tau);
+  }
+  [[gnu::always_inline]] bool constant_turned(int32_t, int32_t, double) { return false; }
+  [[gnu::always_inline]] StorageRouteLine line(const StorageSubstepRun& run) {
+    return StorageRouteLine{.C1 = run.C1, .C2 = run.C2, .q = run.C1 / run.C2, .inverse = 1.0 / run.C2};
+  }
+  [[gnu::always_inline]] double boundtime(StorageRouteLine& l, const StorageSubstepRun& run, double b, int32_t& fail) {
+    return tal_boundtime(l, dt, b, run.S, turn, fail);
+  }
+  [[gnu::always_inline]] StorageSubstepPlain hooks() { return {}; }
+  [[gnu::always_inline]] void slope_dropped() {}
+  [[gnu::always_inline]] void exponential_end(StorageRouteLine& l, StorageSubstepRun& run, double tau, bool reached,
+                                              double B) {
+    storage_exponential_volumes(*this, l, run, tau, reached, B);
+  }
+  [[gnu::always_inline]] void left_interval() {}
+  [[gnu::always_inline]] void add_line(double shape, double tau) {
+    tal_add_line_volumes(VOLFUN, MAKFUN, FUNGUN, w.VORZFUN.data(), nf, shape, tau);
+  }
+  [[gnu::always_inline]] void no_line() {}
+  [[gnu::always_inline]] bool overflows(double S) const { return S >= 2.0 * VOLMAX; }
+};
 
 }  // namespace
 
@@ -231,173 +376,23 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
   const double V_L = dt * L0;
   const double S0 = VOL0;
 
+  if (kept.nf != static_cast<int32_t>(nf)) kept.valid = false;
   // Only the volumes start from 0; the rest is set in every sub-step, the
   // intervals' lower points, table values and slopes into the kept ones.
   std::array<double, TAL_NFUN_MAX> VOLFUN, MAKFUN, FUNGUN;
-  std::array<double, TAL_NFUN_MAX>& GRENUN = kept.GRENUN;
-  if (kept.nf != static_cast<int32_t>(nf)) kept.valid = false;
   {
     const TalPair zero = {0.0, 0.0};
     size_t i = 0;
     for (; i + 1 < nf; i += 2) std::memcpy(VOLFUN.data() + i, &zero, sizeof zero);
     if (i < nf) VOLFUN[i] = 0.0;
   }
-  std::array<int32_t, TAL_NFUN_MAX>& hint = r.route_hint;
-  double S = VOL0, S_end = VOL0;
-  double T = 0.0;
-  int32_t direction = 1, reversals = 0, substeps = 0;
-  bool reversed = false;
-
-  for (;;) {
-    if (S < 0.0) S = 0.0;
-    ++substeps;
-    if (reversed) ++reversals;
-    reversed = false;
-    if (reversals >= L || substeps > M * L) return false;  // the explicit evaluation: the solver's
-
-    // The interval of every function and the common one: those of the last
-    // sub-step while the content lies in them.
-    double RANDUN, RANDOB;
-    if (kept.valid && S > kTalEmpty && kept.lower <= S && S < kept.upper) {
-      RANDUN = kept.lower;
-      RANDOB = kept.RANDOB;
-    } else {
-      double upper = kTalFar, lower = -kTalFar;
-      for (size_t i = 0; i < nf; ++i) {
-        const int32_t n = w.ANZSTZ[i];
-        if (n == 1) {
-          GRENUN[i] = -kTalFar;
-          kept.Ylow[i] = t.Y[i][0];
-          upper = std::min(upper, kTalFar);
-          lower = std::max(lower, GRENUN[i]);
-          continue;
-        }
-        const double* X = t.X[i];
-        int32_t lam = 2;
-        if (S > kTalEmpty) {
-          lam = tal_upper_point(X, n, S, hint[i]);
-          if (lam > n) lam = n;
-          if (lam == 1) lam = 2;
-        }
-        hint[i] = lam;
-        GRENUN[i] = X[lam - 2] * 1.0;
-        kept.Ylow[i] = t.Y[i][lam - 2];
-        kept.slope[i] = t.M[i][lam - 1];
-        upper = std::min(upper, X[lam - 1] * 1.0);
-        lower = std::max(lower, GRENUN[i]);
-      }
-      // Kept where they were sought (the empty reservoir takes the first
-      // interval of every table).
-      kept.valid = S > kTalEmpty;
-      kept.nf = static_cast<int32_t>(nf);
-      kept.lower = lower;
-      kept.upper = upper;
-      if (upper - lower < kTalMinWidth) upper = lower + kTalMinWidth;
-      kept.RANDOB = upper;
-      RANDUN = lower;
-      RANDOB = upper;
-    }
-
-    // The line within it.
-    double C1 = L0, C2 = 0.0;
-    if (!checked.single) {
-      // No table of one point: every function on its interval's line, two
-      // functions at a time; C1 and C2 still take their terms one by one in
-      // the functions' order.
-      const TalPair lower2 = {RANDUN, RANDUN};
-      size_t i = 0;
-      for (; i + 1 < nf; i += 2) {
-        TalPair b, slope, ylow, gren;
-        std::memcpy(&b, bela.data() + nb + i, sizeof b);
-        std::memcpy(&slope, kept.slope.data() + i, sizeof slope);
-        std::memcpy(&ylow, kept.Ylow.data() + i, sizeof ylow);
-        std::memcpy(&gren, GRENUN.data() + i, sizeof gren);
-        const TalPair sign = tal_sign_pair(w.VORZFUN.data() + i);
-        const TalPair mak = b * slope;
-        const TalPair fun = ylow * b + (lower2 - gren) * mak;
-        std::memcpy(MAKFUN.data() + i, &mak, sizeof mak);
-        std::memcpy(FUNGUN.data() + i, &fun, sizeof fun);
-        const TalPair c1 = sign * (fun - mak * lower2);
-        const TalPair c2 = sign * mak;
-        C1 += c1[0];
-        C1 += c1[1];
-        C2 -= c2[0];
-        C2 -= c2[1];
-      }
-      if (i < nf) {
-        const double b = bela[nb + i];
-        MAKFUN[i] = b * kept.slope[i];
-        FUNGUN[i] = kept.Ylow[i] * b + (RANDUN - GRENUN[i]) * MAKFUN[i];
-        C1 += w.VORZFUN[i] * (FUNGUN[i] - MAKFUN[i] * RANDUN);
-        C2 -= w.VORZFUN[i] * MAKFUN[i];
-      }
-    } else {
-      for (size_t i = 0; i < nf; ++i) {
-        const double b = bela[nb + i];
-        const int32_t n = w.ANZSTZ[i];
-        if (n == 1) {
-          MAKFUN[i] = 0.0;
-          FUNGUN[i] = kept.Ylow[i] * b;
-        } else {
-          MAKFUN[i] = b / 1.0 * kept.slope[i];
-          FUNGUN[i] = kept.Ylow[i] * b + (RANDUN - GRENUN[i]) * MAKFUN[i];
-        }
-        C1 += w.VORZFUN[i] * (FUNGUN[i] - MAKFUN[i] * RANDUN);
-        C2 -= w.VORZFUN[i] * MAKFUN[i];
-      }
-    }
-    if (std::fabs(C1) < kStorageRouteEps) C1 = 0.0;
-    if (std::fabs(C2) <= kStorageRouteEps) C2 = 0.0;
-
-    // Empty under a net outflow: the step ends here.
-    if (std::fabs(S) < kStorageRouteEps && C1 < 0.0) break;
-
-    double tau = 0.0;
-    bool selected = false;
-    while (!selected) {
-      selected = true;
-      if (C1 == 0.0 && C2 == 0.0) {
-        tau = dt - T;
-        tal_add_constant_volumes(VOLFUN.data(), FUNGUN.data(), w.VORZFUN.data(), nf, tau);
-        S_end = S;
-      } else if (C2 == 0.0) {
-        const StorageConstantSubstep constant = storage_constant_substep(C1, S, RANDOB, RANDUN);
-        direction = constant.direction;
-        storage_constant_advance(constant, C1, S, dt - T, tau, S_end);
-        tal_add_constant_volumes(VOLFUN.data(), FUNGUN.data(), w.VORZFUN.data(), nf, tau);
-      } else {
-        StorageRouteLine line{.C1 = C1, .C2 = C2, .q = C1 / C2, .inverse = 1.0 / C2};
-        bool reached = false;
-        double B = 0.0;
-        const auto boundtime = [&](double b, int32_t& fail) { return tal_boundtime(line, dt, b, S, turn, fail); };
-        if (storage_substep_bound(boundtime, L, RANDOB, RANDUN, T, dt, direction, reversed, tau, reached, B) ==
-            StorageSubstepEnd::failed) {
-          C2 = 0.0;
-          selected = false;
-          continue;
-        }
-        double x = 1.0;
-        S_end = storage_route_end_volume(line, S, tau, reached, B, x);
-        const double K = storage_route_shape_divisor(C2, tau);
-        if (tau > kStorageRouteEps) {
-          const double shape = line.q - RANDUN + (1.0 - x) * (S / (tau * C2) - C1 / K);
-          tal_add_line_volumes(VOLFUN.data(), MAKFUN.data(), FUNGUN.data(), w.VORZFUN.data(), nf, shape, tau);
-        }
-      }
-    }
-
-    // The end of the sub-step.
-    if (S_end < kStorageRouteEps) S_end = 0.0;
-    T += tau;
-    S = S_end;
-    if (S >= 2.0 * r.VOLMAX) return false;  // an overflow: the solver's message
-    if (T >= dt) break;
-    if (direction < 0 && std::fabs(S - RANDUN) < kStorageRouteEps) {
-      S = STORAGE_NUDGE_DOWN(RANDUN, kTalEmpty);
-    } else if (direction > 0 && std::fabs(RANDOB - S) < kStorageRouteEps) {
-      S = STORAGE_NUDGE_UP(RANDOB, kTalEmpty);
-    }
-  }
+  TalSubsteps kind{w, bela, t, nf, nb, turn, L0, dt, r.VOLMAX, checked, kept, r.route_hint,
+                   VOLFUN.data(), MAKFUN.data(), FUNGUN.data()};
+  StorageSubstepRun run{.S = VOL0, .S_end = VOL0};
+  const StorageSubstepsEnd end = storage_substeps(kind, run, dt, L, M);
+  // The explicit evaluation and an overflow are the solver's.
+  if (end == StorageSubstepsEnd::limit || end == StorageSubstepsEnd::overflow) return false;
+  const double S_end = run.S_end;
 
   // The balance closed over the functions, and their mean rates.
   // Both sums in the functions' order, the absolute values taken two at a
@@ -444,7 +439,7 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
     }
   }
   VOL1 = S_end;
-  solver.substeps = substeps;
+  solver.substeps = run.substeps;
   return true;
 }
 

@@ -220,15 +220,18 @@ bool URB_START(int32_t i);
 // the step length [s], the date as the cycles take it, the inflow of the
 // step, an unused second inflow, the length of the outflow pairs and the
 // pairs `qqab` (outflows of outlets 1 and 2) and `qtab` (the unrouted
-// split). False, and nothing changed, for a pair length below 2.
+// split). What the loss-type form takes from and returns to its
+// groundwater storage goes through the step's exchange `groundwater`.
+// False, and nothing changed, for a pair length below 2.
 bool URB_STEP(int32_t i, int32_t step_no, int32_t dtsec, int32_t month, int32_t day, int32_t weekday, int32_t hour,
-              float inflow, float inflow2, int32_t npair, std::span<float> qqab, std::span<float> qtab);
+              float inflow, float inflow2, int32_t npair, std::span<float> qqab, std::span<float> qtab,
+              GroundwaterExchange& groundwater);
 bool URB_STEP_SOURCESINK(int32_t i, int32_t step_no, int32_t dtsec, int32_t month, int32_t day, int32_t weekday,
                          int32_t hour, float inflow, float inflow2, int32_t npair, std::span<float> qqab,
-                         std::span<float> qtab);
+                         std::span<float> qtab, GroundwaterExchange& groundwater);
 bool URB_STEP_LOSS(int32_t i, int32_t step_no, int32_t dtsec, int32_t month, int32_t day, int32_t weekday,
                    int32_t hour, float inflow, float inflow2, int32_t npair, std::span<float> qqab,
-                   std::span<float> qtab);
+                   std::span<float> qtab, GroundwaterExchange& groundwater);
 
 // The outlet-1 shares s1, s2 of two flows by split object j of each kind,
 // each share within 0 and its flow; the curve form sets its flag when s1
@@ -236,8 +239,9 @@ bool URB_STEP_LOSS(int32_t i, int32_t step_no, int32_t dtsec, int32_t month, int
 bool URB_SPLIT_BY_THRESHOLD(int32_t j, float q1, float q2, float& s1, float& s2);
 bool URB_SPLIT_BY_SHARE(int32_t j, float q1, float q2, float& s1, float& s2);
 bool URB_SPLIT_BY_CURVE(int32_t j, float q1, float q2, float& s1, float& s2);
-// Adds Q2AB of urban area i to its linked groundwater storage.
-void URB_GRW_ADDQ2AB(int32_t i);
+// Gives Q2AB of urban area i to its linked groundwater storage, through
+// the exchange `groundwater`.
+void URB_GRW_ADDQ2AB(int32_t i, GroundwaterExchange& groundwater);
 
 // --- Results and states -------------------------------------------------------
 

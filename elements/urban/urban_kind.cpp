@@ -21,7 +21,7 @@ bool read(const ElementReadArgs& args) {
 bool step(int32_t idobj, ElementStepArgs& args) {
   const RunContext& c = run_context();
   const bool ok = URB_STEP(idobj, c.step_no, c.dtsec, c.month, c.day, c.weekday, c.hour, args.inflow, args.inflow2,
-                           args.n_outlets, args.outflows, args.outflows2);
+                           args.n_outlets, args.outflows, args.outflows2, args.groundwater);
   StepBudget& b = args.budget;
   b.inflow = args.inflow;
   b.outflows = args.outflows;

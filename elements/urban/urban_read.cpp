@@ -290,12 +290,13 @@ bool URB_READ(const ElementReadArgs& args, bool& error) {
   }
   in.gwmode = v.gwmode;
   // A loss-type area linked to a storage returns water to it, and in the
-  // groundwater use modes 3 and 4 takes water from it: without those
-  // exchanges in the program the area cannot be computed.
+  // groundwater use modes 3 and 4 takes water from it (the storage's volume
+  // answers what it can take): without those exchanges in the program the
+  // area cannot be computed.
   if (in.igrw > 0 && v.mode == URB_MODE_LOSS) {
     const GroundwaterExchangeOps* x = g.groundwater;
     const bool takes = v.gwmode == URB_GW_MAX || v.gwmode == URB_GW_SHARE;
-    if (x == nullptr || x->ADDINFLOW == nullptr || (takes && x->WITHDRAW == nullptr)) {
+    if (x == nullptr || x->ADDINFLOW == nullptr || (takes && (x->WITHDRAW == nullptr || x->VOLUME == nullptr))) {
       const std::string what = "Groundwater exchange of urban areas (element " +
                                std::string(trim_right_blanks(key)) + ") is not available in this program.";
       CONSOLE_WRITE(what, 17, 0, false, false);

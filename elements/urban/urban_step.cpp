@@ -4,7 +4,8 @@
 // withdrawn from a groundwater storage, lets the user consume part of it,
 // splits the returning rest and routes the outlet-1 part through the store.
 // The step reaches its sub-objects by their entry numbers; it searches and
-// allocates nothing.
+// allocates nothing. What it takes from and returns to groundwater it asks
+// and records through the step's exchange.
 #include <algorithm>
 
 #include "elements/urban/urban.h"
@@ -15,24 +16,6 @@
 namespace qx {
 
 namespace {
-
-// The groundwater row's exchange slots, nullptr when there are none.
-const GroundwaterExchangeOps* groundwater_ops() {
-  const ElementKindOps* g = element_kind_ops(KSYS_GRW);
-  return g != nullptr ? g->groundwater : nullptr;
-}
-
-float withdraw(int32_t grw, float q) {
-  if (grw < 1) return 0.0f;
-  const GroundwaterExchangeOps* g = groundwater_ops();
-  return g != nullptr && g->WITHDRAW != nullptr ? g->WITHDRAW(grw, q) : 0.0f;
-}
-
-void add_inflow(int32_t grw, float q) {
-  if (grw < 1) return;
-  const GroundwaterExchangeOps* g = groundwater_ops();
-  if (g != nullptr && g->ADDINFLOW != nullptr) g->ADDINFLOW(grw, q);
-}
 
 // The raw outlet-1 shares of the three kinds, before the limits.
 float threshold_share(const USCHW_RECORD& t, float q) {
@@ -125,16 +108,19 @@ bool begin(int32_t i, int32_t month, int32_t day, int32_t weekday, int32_t hour,
 }  // namespace
 
 bool URB_STEP(int32_t i, int32_t step_no, int32_t dtsec, int32_t month, int32_t day, int32_t weekday, int32_t hour,
-              float inflow, float inflow2, int32_t npair, std::span<float> qqab, std::span<float> qtab) {
+              float inflow, float inflow2, int32_t npair, std::span<float> qqab, std::span<float> qtab,
+              GroundwaterExchange& groundwater) {
   const URB_RECORD* r = urban_state().URBCONT.GET(i);
   if (r != nullptr && r->URBMODE == URB_MODE_LOSS)
-    return URB_STEP_LOSS(i, step_no, dtsec, month, day, weekday, hour, inflow, inflow2, npair, qqab, qtab);
-  return URB_STEP_SOURCESINK(i, step_no, dtsec, month, day, weekday, hour, inflow, inflow2, npair, qqab, qtab);
+    return URB_STEP_LOSS(i, step_no, dtsec, month, day, weekday, hour, inflow, inflow2, npair, qqab, qtab,
+                         groundwater);
+  return URB_STEP_SOURCESINK(i, step_no, dtsec, month, day, weekday, hour, inflow, inflow2, npair, qqab, qtab,
+                             groundwater);
 }
 
 bool URB_STEP_SOURCESINK(int32_t i, int32_t step_no, int32_t dtsec, int32_t month, int32_t day, int32_t weekday,
                          int32_t hour, float inflow, float /*inflow2*/, int32_t npair, std::span<float> qqab,
-                         std::span<float> qtab) {
+                         std::span<float> qtab, GroundwaterExchange& /*groundwater*/) {
   StepStart b;
   if (!begin(i, month, day, weekday, hour, inflow, npair, qqab, qtab, b)) return false;
   URB_RECORD& r = *b.r;
@@ -156,7 +142,7 @@ bool URB_STEP_SOURCESINK(int32_t i, int32_t step_no, int32_t dtsec, int32_t mont
 
 bool URB_STEP_LOSS(int32_t i, int32_t step_no, int32_t dtsec, int32_t month, int32_t day, int32_t weekday,
                    int32_t hour, float inflow, float /*inflow2*/, int32_t npair, std::span<float> qqab,
-                   std::span<float> qtab) {
+                   std::span<float> qtab, GroundwaterExchange& groundwater) {
   StepStart b;
   if (!begin(i, month, day, weekday, hour, inflow, npair, qqab, qtab, b)) return false;
   URB_RECORD& r = *b.r;
@@ -167,9 +153,9 @@ bool URB_STEP_LOSS(int32_t i, int32_t step_no, int32_t dtsec, int32_t month, int
   const float D = r.BED / r.USESHARE;
   if (r.GWMODE == URB_GW_MAX) {
     const float W = JGG_GETVALUE(d.GWMAX, month, day, weekday, hour, d.IGWCYCLE, 0, 0);
-    r.ZGW = withdraw(r.IGRW, std::min(W, D));
+    r.ZGW = groundwater.withdraw(r.IGRW, std::min(W, D));
   } else if (r.GWMODE == URB_GW_SHARE) {
-    r.ZGW = withdraw(r.IGRW, d.GWSHARE * D);
+    r.ZGW = groundwater.withdraw(r.IGRW, d.GWSHARE * D);
   }
   const float Y = r.ZUS + r.ZGW;
   r.DEF = std::max(0.0f, D - Y);
@@ -184,7 +170,7 @@ bool URB_STEP_LOSS(int32_t i, int32_t step_no, int32_t dtsec, int32_t month, int
   qqab[1] = r.VER;
   qtab[0] = s;
   qtab[1] = Qx - s;
-  add_inflow(r.IGRW, r.Q2AB);
+  groundwater.add_inflow(r.IGRW, r.Q2AB);
   return true;
 }
 
@@ -215,8 +201,8 @@ bool URB_SPLIT_BY_CURVE(int32_t j, float q1, float q2, float& s1, float& s2) {
   return true;
 }
 
-void URB_GRW_ADDQ2AB(int32_t i) {
-  if (const URB_RECORD* r = URB_GET(i)) add_inflow(r->IGRW, r->Q2AB);
+void URB_GRW_ADDQ2AB(int32_t i, GroundwaterExchange& groundwater) {
+  if (const URB_RECORD* r = URB_GET(i)) groundwater.add_inflow(r->IGRW, r->Q2AB);
 }
 
 }  // namespace qx

@@ -1,6 +1,6 @@
 // The groundwater storages in the program: read in the set-up's first walk
 // with their outlet and spill elements, and reached through their row of
-// the module-wide objects, their kind's storage columns and the irrigation.
+// the module-wide objects, their kind's storage columns and exchange slots.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,7 +11,6 @@
 #include "app_fixture.h"
 #include "elements/groundwater/groundwater.h"
 #include "elements/groundwater/groundwater_kind.h"
-#include "elements/hydrotope/irrigation.h"
 #include "network/element_container.h"
 #include "network/module_objects.h"
 #include "network/run_context.h"
@@ -67,10 +66,14 @@ TEST_F(GroundwaterWiring, TheFirstWalkReadsTheStoragesWithTheirElements) {
   const ModuleObjectOps& h = module_object_ops(ModuleObject::GRW);
   ASSERT_TRUE(h.START());
   ASSERT_TRUE(h.PRESTEP());
-  // The irrigation withdraws from the storage: 1 m3/s over the hour.
-  ASSERT_NE(irr_state().GRW_WITHDRAW, nullptr);
-  EXPECT_EQ(irr_state().GRW_WITHDRAW(1, 1.0f), 1.0f);
+  // A withdrawal of 1 m3/s over the hour through the row's exchange slots,
+  // which also tell the volume the storage holds.
+  const GroundwaterExchangeOps& x = *element_kind_table().grw.groundwater;
+  EXPECT_EQ(x.VOLUME(1), 24000.0);
+  EXPECT_EQ(x.WITHDRAW(1, 1.0f), 1.0f);
   EXPECT_NEAR(g.VOL, 24000.0 - 3.6, 1e-6);  // 3.6 in single precision
+  EXPECT_EQ(x.VOLUME(1), g.VOL);
+  EXPECT_EQ(x.VOLUME(2), 0.0);  // no such storage
   ASSERT_TRUE(h.STEP());
   EXPECT_GT(g.QGW, 0.0f);
   EXPECT_EQ(h.INFLOW(ELEM_FIND("P1")), g.QGW);

@@ -141,6 +141,10 @@ TEST(Lanes, MagnitudesBelowALimitAsThePlainForm) {
 
 #if QX_LANES_X86
 [[gnu::target("avx")]] void duplicate_firsts_avx(double* d) { lanes::wide::duplicate_firsts_avx(d); }
+[[gnu::target("avx")]] void four_signs_avx(const int32_t* p, size_t n, double* out) {
+  const lanes::Doubles v = lanes::wide::four_signs_avx(p, n);
+  std::memcpy(out, &v, sizeof v);
+}
 #endif
 
 TEST(Lanes, DuplicatedFirstsMoveEveryBit) {
@@ -167,6 +171,35 @@ TEST(Lanes, DuplicatedFirstsMoveEveryBit) {
     ASSERT_EQ(dbits(e[1]), dbits(e[0]));
     ASSERT_EQ(dbits(e[3]), dbits(e[2]));
   }
+#endif
+}
+
+TEST(Lanes, FourSignsAsThePlainForm) {
+#if QX_LANES_X86
+  __builtin_cpu_init();
+  if (!__builtin_cpu_supports("avx")) GTEST_SKIP() << "no AVX on this processor";
+  std::mt19937 gen(161);
+  std::uniform_int_distribution<int32_t> any(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+  for (int r = 0; r < kRounds; ++r) {
+    // The signs of the storage solver and any other counts; a count behind
+    // the first n is never read into the result.
+    int32_t p[4];
+    for (int32_t& x : p) x = r % 2 == 0 ? (any(gen) < 0 ? -1 : 1) : any(gen);
+    for (size_t n = 1; n <= 4; ++n) {
+      double wide[4], plain[4];
+      four_signs_avx(p, n, wide);
+      lanes::plain::four_signs(p, n, plain);
+      for (int k = 0; k < 4; ++k) ASSERT_EQ(dbits(wide[k]), dbits(plain[k])) << n << " " << k;
+    }
+  }
+  // By hand: 1, -1, 3 and a zero behind them.
+  const int32_t three[4] = {1, -1, 3, 99};
+  double got[4];
+  four_signs_avx(three, 3, got);
+  EXPECT_EQ(got[0], 1.0);
+  EXPECT_EQ(got[1], -1.0);
+  EXPECT_EQ(got[2], 3.0);
+  EXPECT_EQ(dbits(got[3]), dbits(0.0));
 #endif
 }
 

@@ -4,7 +4,9 @@
 // translation S001 without delay (NTRANS 0); G001 (1 ha, Width 50 m, kf
 // 0.1 m/d, the water column of 0.5 m right at the spill height) drains
 // through outlet 1 and spills into S001 too. One pass per step. The job
-// saves its state at 03.10.2000 00:00; a second job continues from it.
+// saves its state at 03.10.2000 00:00; a second job continues from it. A
+// variant adds an urban area that draws from G001 until it is empty and
+// returns part of that water to it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -180,6 +182,69 @@ TEST_F(GroundwaterRun, AJobFromAMidRunStateContinuesExactly) {
   EXPECT_EQ(grw.rows, std::vector<std::string>(grw_.rows.end() - 48, grw_.rows.end()));
   const std::vector<double>& in = wel_.columns["S001_1ZU"];
   EXPECT_EQ(wel.columns.at("S001_1ZU"), std::vector<double>(in.end() - 48, in.end()));
+}
+
+// The urban area U001 (loss type, a leaf: no inflow) has a mean demand of
+// 0.05 m3/s of which it consumes half, so its net demand is D = 0.05 / 0.5 =
+// 0.1 m3/s; 40 % of it, 0.04 m3/s, it asks of G001 (outlet 2), and of what
+// it uses (Y = ZGW) the unconsumed half returns, 75 % of it through outlet 2
+// into G001. The storage (5 thousand m3) gives the 0.04 m3/s while it holds
+// 0.04 x 3.6 = 0.144 thousand m3 at the start of the step, and then all it
+// holds, VOL / 3.6. Step by step, with the water column after the
+// withdrawal, h = (VOL(t-1) - 3.6 ABS) / 10:
+//   ABS(t) = ZGW(t) = min(0.04, VOL(t-1) / 3.6),
+//   1ZU(t) = QBA of A001 + 2AB of U001,
+//   VOL(t) = VOL(t-1) - 3.6 ABS(t) + 3.6 (1ZU(t) - qd(t) - QOB(t)).
+TEST_F(GroundwaterRun, AnUrbanAreaDrawsFromTheStorageAsFarAsItHolds) {
+  ASSERT_EQ(job_.exit_code, 0) << job_.out;
+  const fs::path proj = copy("urban");
+  std::string sys = file(proj, "Demo.SYS");
+  const std::string a001 = "  Catchment 1               A001                    S001             J   J     10.0    20.0 1\r\n";
+  ASSERT_NE(sys.find(a001), std::string::npos);
+  qx::test::replace_first(
+      sys, a001, a001 + "  Urban area                U001                    S001 G001        J   J     10.0    20.0 1\r\n");
+  qx::test::write_text_file(proj / "Demo.SYS", sys);
+  // Loss type, supply share 0.5, retention 2 h, 25 % to outlet 1,
+  // groundwater mode 4, mean demand 0.05, use share 0.5, groundwater share 0.4.
+  qx::test::write_text_file(proj / "Demo.URB",
+                            "[SETTINGS]\r\nVERSION=2.1\r\n"
+                            "  1U001     1     0.5                    2     2                  25               4  1"
+                            "   0.05                  0.5                 1   0.4\r\n");
+  const qx::test::QuelixJob job = qx::test::run_quelix_process(proj);
+  ASSERT_EQ(job.exit_code, 0) << job.out << file(proj, "Demo.err");
+  Series wel = read_series(proj / "Demo.WEL");
+  Series grw = read_series(proj / "Demo.GRW.WEL");
+  const std::vector<double>& vol = grw.columns["G001_VOL"];
+  const std::vector<double>& abs = grw.columns["G001_ABS"];
+  const std::vector<double>& zu = grw.columns["G001_1ZU"];
+  const std::vector<double>& zgw = wel.columns["U001_ZGW"];
+  ASSERT_EQ(vol.size(), 97u);
+  ASSERT_EQ(zgw.size(), 97u);
+  double before = 5.0;
+  size_t limited = 0;
+  for (size_t t = 0; t < vol.size(); ++t) {
+    SCOPED_TRACE(t);
+    const double asked = 0.04;
+    const double given = std::min(asked, before / 3.6);
+    if (given < asked) ++limited;
+    // The storage's series hold six digits (a relative error of up to
+    // 5e-6 for a value beginning with 1, in VOL and in ABS), the elements'
+    // six decimals (an error of at most 5e-7 m3/s).
+    EXPECT_NEAR(abs[t], given, 1e-5 * given + 1e-12);
+    EXPECT_NEAR(zgw[t], abs[t], 5.1e-7);
+    EXPECT_NEAR(zu[t], wel.columns["A001_QBA"][t] + wel.columns["U001_2AB"][t], 1.1e-6);
+    const double after = before - 3.6 * abs[t];
+    const double h = after * 1000.0 / (0.01 * 1e6);
+    const double qd = 0.1 * 50.0 / 86400.0 * h;
+    const double qob = 2.0 / 3.0 * 0.01 * 50.0 * std::sqrt(2.0 * 9.81) * std::pow(std::max(0.0, h - 0.5), 1.5);
+    EXPECT_NEAR(vol[t], after + (zu[t] - qd - qob) * 3.6, 2e-5 + 1e-5 * before);
+    EXPECT_GE(vol[t], 0.0);
+    before = vol[t];
+  }
+  // The storage empties about two days in; from then on it gives only what
+  // it received in the step before.
+  EXPECT_GT(limited, 30u);
+  EXPECT_LT(limited, 60u);
 }
 
 // A system whose groundwater file names no storage of the network has no

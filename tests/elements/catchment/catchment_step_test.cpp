@@ -264,6 +264,15 @@ TEST_F(CatchmentStep, BaseFlowToGroundwaterIsHandedOnOnly) {
       EXPECT_EQ(element_.RKOMPAB[k][2], 0.0f);
     }
     EXPECT_FLOAT_EQ(r->QEZG[0][0], c.outlet1);
+    // The base flow of 2.5 m3/s is recorded for storage 7 in the step's
+    // exchange, which the element pass applies.
+    const std::span<const GroundwaterTransfer> given = args_.groundwater.transfers();
+    ASSERT_EQ(given.size(), c.to_groundwater ? 1u : 0u);
+    if (c.to_groundwater) {
+      EXPECT_EQ(given[0].storage, 7);
+      EXPECT_FLOAT_EQ(given[0].discharge, 2.5f);
+      EXPECT_FALSE(given[0].withdrawal);
+    }
   }
 }
 

@@ -21,18 +21,6 @@ const CropLayerValues kIrrWp = {100.0f, 100.0f, 100.0f};
 const CropLayerValues kIrrFc = {300.0f, 300.0f, 300.0f};
 const CropLayerValues kIrrSat = {400.0f, 400.0f, 400.0f};
 
-// What the stand-in groundwater object was asked, and how much of a request
-// it gives.
-struct Withdrawals {
-  std::vector<std::pair<int32_t, float>> asked;
-  float share = 1.0f;
-};
-Withdrawals g_withdrawals;
-float stand_in_withdraw(int32_t grw, float requested) {
-  g_withdrawals.asked.emplace_back(grw, requested);
-  return requested * g_withdrawals.share;
-}
-
 struct Application {
   bool irrigated = false;
   double intensity = -1, d1 = -1, d2 = -1;
@@ -44,7 +32,6 @@ class IrrigationStepTest : public test::FreshJobTest {
     FreshJobTest::SetUp();
     run_context_fill().dtsec = 3600;
     cwr_set_environment(0);
-    g_withdrawals = Withdrawals{};
     set(2);
     CWR_ALLOCATE(cw_);
     ASSERT_TRUE(cw_);
@@ -56,14 +43,24 @@ class IrrigationStepTest : public test::FreshJobTest {
   }
   Application apply(float r = 1.0f, int32_t grw = 3, int32_t dt = 3600) {
     Application a;
-    IRR_CALC(o_, *cw_, dt, r, grw, a.irrigated, a.intensity, a.d1, a.d2);
+    IRR_CALC(o_, *cw_, dt, r, grw, groundwater_, a.irrigated, a.intensity, a.d1, a.d2);
     return a;
+  }
+  // Storages 1..3 of the step's exchange each holding `volume` [1000 m3].
+  void groundwater(double volume) {
+    volumes_.assign(3, volume);
+    exchange_.clear();
+    exchange_.start_pass(volumes_, 3600);
+    groundwater_ = &exchange_;
   }
   void thresholds(CWR_RECORD& cw, float p = 0.4f, const CropLayerValues& fc = kIrrFc) {
     IRR_THRESHOLDS(o_, cw, 0.0, 5.0, 4.0, 0.8, 0.8, p, 0.8f, kIrrThick, kIrrWp, fc, kIrrSat);
   }
   IRR_RECORD o_;
   std::unique_ptr<CWR_RECORD> cw_;
+  std::vector<double> volumes_;
+  GroundwaterExchange exchange_;
+  GroundwaterExchange* groundwater_ = nullptr;  // nullptr: no groundwater
 };
 
 TEST_F(IrrigationStepTest, StartAndStopSoilMoistures) {
@@ -225,47 +222,54 @@ TEST_F(IrrigationStepTest, SubAreaWithoutAreaReceivesNothing) {
   cw_->AREA = 0.0f;
   cw_->IRD = 6.0;
   cw_->VOL = {60.0, 60.0};
-  irr_set_groundwater_withdraw(stand_in_withdraw);
+  groundwater(1000.0);
   const Application a = apply(0.5f);
   EXPECT_FALSE(a.irrigated);
   EXPECT_EQ(a.d1 + a.d2 + a.intensity, 0.0);
   EXPECT_EQ(cw_->IRA, 0.0);
   EXPECT_EQ(cw_->VOL[0], 60.0);
-  EXPECT_TRUE(g_withdrawals.asked.empty());
+  EXPECT_TRUE(exchange_.empty());
 }
 
 TEST_F(IrrigationStepTest, GroundwaterShare) {
-  // 6 mm over 2 ha in 3600 s: 120 m3 / 3600 s.
+  // 6 mm over 2 ha in 3600 s: 120 m3 / 3600 s, 0.12 thousand m3.
   const double demand_m3s = 6.0 / 1000.0 * 20000.0 / 3600.0;
   struct Case {
     const char* what;
-    bool slot;
-    float r, gives;
-    double asked_m3s;
+    bool storage;
+    float r;
+    double volume;  // what the storage holds [1000 m3]
+    double asked_m3s, given_m3s;
   };
   const std::vector<Case> cases = {
-      {"r = 1 asks nothing", true, 1.0f, 1.0f, -1.0},
-      {"r = 0 asks the whole demand", true, 0.0f, 1.0f, demand_m3s},
-      {"groundwater gives half", true, 0.0f, 0.5f, demand_m3s},
-      {"r = 0.5, groundwater gives nothing", true, 0.5f, 0.0f, demand_m3s / 2},
-      {"no groundwater: the system gives it", false, 0.0f, 0.0f, -1.0},
+      {"r = 1 asks nothing", true, 1.0f, 1.0, -1.0, 0.0},
+      {"r = 0 asks the whole demand", true, 0.0f, 1.0, demand_m3s, demand_m3s},
+      // 0.06 thousand m3 over 3600 s: 60 / 3600 m3/s, half the demand.
+      {"groundwater gives half", true, 0.0f, 0.06, demand_m3s, demand_m3s / 2},
+      {"r = 0.5, groundwater gives nothing", true, 0.5f, 0.0, demand_m3s / 2, 0.0},
+      {"no groundwater: the system gives it", false, 0.0f, 0.0, -1.0, 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    g_withdrawals = Withdrawals{};
-    g_withdrawals.share = c.gives;
-    irr_set_groundwater_withdraw(c.slot ? stand_in_withdraw : nullptr);
+    groundwater_ = nullptr;
+    exchange_.clear();
+    if (c.storage) groundwater(c.volume);
     CWR_RESET(*cw_);
     cw_->AREA = 2.0f;
     cw_->IRD = 6.0;
     // Whoever delivers it, the application is the demand.
     EXPECT_NEAR(apply(c.r).d1, 6.0, 1e-5);
     if (c.asked_m3s < 0) {
-      EXPECT_TRUE(g_withdrawals.asked.empty());
+      EXPECT_TRUE(exchange_.empty());
     } else {
-      ASSERT_EQ(g_withdrawals.asked.size(), 1u);
-      EXPECT_EQ(g_withdrawals.asked[0].first, 3);
-      EXPECT_NEAR(g_withdrawals.asked[0].second, c.asked_m3s, 1e-7);
+      ASSERT_EQ(exchange_.transfers().size(), 1u);
+      const GroundwaterTransfer& t = exchange_.transfers()[0];
+      EXPECT_TRUE(t.withdrawal);
+      EXPECT_EQ(t.storage, 3);
+      EXPECT_NEAR(t.discharge, c.asked_m3s, 1e-7);
+      EXPECT_NEAR(t.granted, c.given_m3s, 1e-7);
+      // The storage keeps what it did not give.
+      EXPECT_NEAR(volumes_[2], c.volume - c.given_m3s * 3.6, 1e-7);
     }
   }
 }

@@ -28,12 +28,15 @@ class ReachRunTest : public ReachTest {
     in.inflow = {inflow, previous};
     in.downstream = downstream;
     in.pass = pass;
+    in.groundwater = &groundwater_;
     std::array<float, 2> out{}, copy{};
     ok_ = TRS_STEP(i, in, out, copy);
     EXPECT_EQ(out, copy);
     return out;
   }
   bool ok_ = false;
+  // What the steps gave to groundwater, in the order given.
+  GroundwaterExchange groundwater_;
 };
 
 // Layout 2.0 records used by several tests.

@@ -315,10 +315,9 @@ TEST_F(ReachStartStep, StartFailsWhileReachesAreMissing) {
   EXPECT_FALSE(TRS_START(1, 1.0f));
 }
 
-// --- Calls to groundwater, temperature and water quality --------------------------
+// --- Outlet 2 to groundwater, and the calls to temperature and water quality -------
 
 struct ReachCalls {
-  std::vector<std::pair<int32_t, float>> grw;
   std::vector<std::array<float, 4>> temp;  // element, and the values handed
   std::vector<int32_t> reactors;
   int32_t passthrough = 0, cascade = 0;
@@ -328,8 +327,6 @@ ReachCalls g_reach_calls;
 
 TEST_F(ReachStartStep, GroundwaterTemperatureAndQualityCallsWhileTheirSwitchesAreOn) {
   g_reach_calls = ReachCalls{};
-  static const GroundwaterExchangeOps grw{.ADDINFLOW = [](int32_t id, float q) { g_reach_calls.grw.push_back({id, q}); }};
-  element_kind_table().grw.groundwater = &grw;
   TemperatureQualityOps& tq = temperature_quality_ops();
   tq.temperature_reach.TEMP_HASREACH = [](int32_t) { return true; };
   tq.temperature_reach.TEMP_TRS_START = [](int32_t e, int32_t type, float l, float z) {
@@ -364,7 +361,13 @@ TEST_F(ReachStartStep, GroundwaterTemperatureAndQualityCallsWhileTheirSwitchesAr
   EXPECT_EQ(g_reach_calls.passthrough, 0);
   // The outlet-2 outflow goes to groundwater on every pass.
   step(1, 2.0f, 2.0f, 2);
-  EXPECT_EQ(g_reach_calls.grw, (std::vector<std::pair<int32_t, float>>{{4, 1.0f}, {4, 1.0f}}));
+  const std::span<const GroundwaterTransfer> given = groundwater_.transfers();
+  ASSERT_EQ(given.size(), 2u);
+  for (const GroundwaterTransfer& t : given) {
+    EXPECT_EQ(t.storage, 4);
+    EXPECT_EQ(t.discharge, 1.0f);
+    EXPECT_FALSE(t.withdrawal);
+  }
 
   run_context_fill().temperature_on = true;
   run_context_fill().quality_on = true;

@@ -63,10 +63,10 @@ inline std::string urb_point(const std::string& qz, const std::string& qa) {
   return ColumnLine{}.num(70, 6, qz).num(76, 6, qa).l;
 }
 
-// What the groundwater stubs saw.
+// What the steps asked of and gave to groundwater.
 struct UrbGroundwaterCalls {
   std::vector<std::pair<int32_t, float>> withdraw, add;
-  float available = 1e9f;  // the most a withdrawal gives
+  float available = 1e9f;  // the most a withdrawal gives over the step [m3/s]
 };
 inline UrbGroundwaterCalls g_urb_grw;
 
@@ -120,14 +120,24 @@ class UrbanTest : public SoilTest {
     ElementKindOps& g = element_kind_table().grw;
     g.FIND = [](std::string_view key) { return key == "G001" ? 4 : key == "G002" ? 7 : 0; };
     static const GroundwaterExchangeOps ops{
-        .ADDINFLOW = [](int32_t id, float q) { g_urb_grw.add.push_back({id, q}); },
-        .WITHDRAW =
-            [](int32_t id, float q) {
-              g_urb_grw.withdraw.push_back({id, q});
-              return std::min(q, g_urb_grw.available);
-            },
+        .ADDINFLOW = [](int32_t, float) {},
+        .WITHDRAW = [](int32_t, float) { return 0.0f; },
+        .VOLUME = [](int32_t) { return 0.0; },
     };
     g.groundwater = &ops;
+  }
+  // An exchange whose storages 1..7 each hold what gives `available` over
+  // the step, and the step's records of it into g_urb_grw.
+  GroundwaterExchange& exchange(int32_t dtsec) {
+    volumes_.assign(7, static_cast<double>(g_urb_grw.available) * dtsec / 1000.0);
+    exchange_.clear();
+    exchange_.start_pass(volumes_, dtsec);
+    return exchange_;
+  }
+  void note_exchange() {
+    for (const GroundwaterTransfer& t : exchange_.transfers())
+      (t.withdrawal ? g_urb_grw.withdraw : g_urb_grw.add).push_back({t.storage, t.discharge});
+    exchange_.clear();
   }
 
   // One step of area i (the last read when 0) on 1 June 12:00, a Friday,
@@ -137,13 +147,17 @@ class UrbanTest : public SoilTest {
   };
   Out step(float inflow, int32_t step_no, int32_t i = 0, int32_t dtsec = 3600) {
     Out o;
-    EXPECT_TRUE(URB_STEP(i > 0 ? i : last_, step_no, dtsec, 6, 1, 5, 12, inflow, 0.0f, 2, o.q, o.t));
+    EXPECT_TRUE(URB_STEP(i > 0 ? i : last_, step_no, dtsec, 6, 1, 5, 12, inflow, 0.0f, 2, o.q, o.t,
+                         exchange(dtsec)));
+    note_exchange();
     return o;
   }
   URB_RECORD& rec(int32_t i = 0) { return *URB_GET(i > 0 ? i : last_); }
 
   bool warning_ = false;
   int32_t last_ = 0;
+  std::vector<double> volumes_;  // [1000 m3]
+  GroundwaterExchange exchange_;
 };
 
 }  // namespace qx::test

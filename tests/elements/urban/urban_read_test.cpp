@@ -330,6 +330,20 @@ TEST_F(UrbanRead, GroundwaterBelowOutletTwoFirst) {
   urb_file({loss.line()});
   EXPECT_FALSE(read("U001", "", "G002"));
   EXPECT_EQ(log_count("ERROR", "Groundwater exchange of urban areas (element U001) is not available"), 1);
+  // A row that cannot tell a storage's volume cannot answer a withdrawal;
+  // an area that only returns water needs no more than the inflow.
+  const GroundwaterExchangeOps no_volume{.ADDINFLOW = exchanges->ADDINFLOW, .WITHDRAW = exchanges->WITHDRAW};
+  element_kind_table().grw.groundwater = &no_volume;
+  urban_reset();
+  urb_file({loss.line()});
+  EXPECT_FALSE(read("U001", "", "G002"));
+  EXPECT_EQ(log_count("ERROR", "Groundwater exchange of urban areas (element U001) is not available"), 2);
+  UrbRec returns = loss;
+  returns.gwmode = "";
+  urban_reset();
+  urb_file({returns.line()});
+  EXPECT_TRUE(read("U001", "", "G002"));
+  element_kind_table().grw.groundwater = nullptr;
   // Not linked, or the source/sink form: no exchange needed.
   urban_reset();
   urb_file({loss.line()});

@@ -193,7 +193,8 @@ TEST_F(UrbanStep, LossTypeWithdrawsFromTheLinkedStorage) {
   EXPECT_NEAR(g_urb_grw.withdraw[0].second, 0.5f, 1e-7f);
   EXPECT_NEAR(rec().ZGW, 0.5f, 1e-7f);
   // The extra operation adds Q2AB once more.
-  URB_GRW_ADDQ2AB(last_);
+  URB_GRW_ADDQ2AB(last_, exchange(3600));
+  note_exchange();
   ASSERT_EQ(g_urb_grw.add.size(), 2u);
   EXPECT_EQ(g_urb_grw.add[1], g_urb_grw.add[0]);
 }
@@ -363,11 +364,11 @@ TEST_F(UrbanStep, APairShorterThanTwoChangesNothing) {
   r.zumean = "2";
   area(r);
   std::array<float, 2> q{-1.0f, -1.0f}, t{-1.0f, -1.0f};
-  EXPECT_FALSE(URB_STEP(last_, 1, 3600, 6, 1, 5, 12, 3.0f, 0.0f, 1, q, t));
+  EXPECT_FALSE(URB_STEP(last_, 1, 3600, 6, 1, 5, 12, 3.0f, 0.0f, 1, q, t, exchange(3600)));
   EXPECT_EQ(q[0], -1.0f);
   EXPECT_EQ(rec().Q1ZU, 0.0f);
   EXPECT_EQ(rec().SURB0, 0.0f);
-  EXPECT_FALSE(URB_STEP(99, 1, 3600, 6, 1, 5, 12, 3.0f, 0.0f, 2, q, t));
+  EXPECT_FALSE(URB_STEP(99, 1, 3600, 6, 1, 5, 12, 3.0f, 0.0f, 2, q, t, exchange(3600)));
 }
 
 TEST_F(UrbanStep, WaterBalanceOverARunCloses) {
