@@ -66,6 +66,7 @@
 #include "core/text_out.h"
 #include "postproc/task_server/attribute_readers.h"
 #include "postproc/task_server/task_messages.h"
+#include "postproc/task_server/task_server_state.h"
 #include "postproc/task_server/task_variables.h"
 
 namespace qx {
@@ -162,6 +163,15 @@ inline std::string attr_head_format(std::string_view, std::string_view k, std::s
   return "Falsches Format bei \"" + std::string(trim_right_blanks(k));
 }
 inline std::string attr_head_none(std::string_view, std::string_view, std::string_view) { return {}; }
+// The head "Input für Variable "%<n>" (code page 1252) of the ERROR of an
+// input variable that holds no text at PROCESS, and its English form; the
+// value is the variable's number.
+inline std::string attr_head_input_unset(std::string_view, std::string_view, std::string_view number) {
+  return "Input f\xFCr Variable \"%" + std::string(number);
+}
+inline std::string attr_head_input_unset_en(std::string_view, std::string_view, std::string_view number) {
+  return "Input for variable \"%" + std::string(number);
+}
 
 // The texts a row without its own not-read or not-found text takes.
 inline constexpr AttrText kAttrNotRead = AttrText(TASK_MSG_NOTREAD);
@@ -207,6 +217,16 @@ struct JobAttribute {
   // to, not read): it is removed before the job runs, so a failed job leaves
   // no output of an earlier run behind.
   bool output = false;
+  // At PROCESS, for a row whose task variable holds no text (empty or "?"):
+  // the middle of the temporary name "%<n><temporary>.tmp$" that the row
+  // names instead, n the variable's number; the binder lets the variable
+  // hold it, so that the jobs after this one read it (empty: no such name).
+  std::string_view temporary = {};
+  bool temporary_numbered = false;  // the input element's number follows the middle
+  // At PROCESS: a row whose text is empty after binding is this ERROR (its
+  // head gets no section, the key and the variable's number) and the job
+  // does not run (not given: an empty text is bound as it is).
+  AttrText unset = {};
   // The columns of the self-description file (a job type that describes itself).
   bool described = true;               // the row has an attribute line
   bool read = true;                    // the row is read (false: a line of the description only)
@@ -290,11 +310,23 @@ bool attr_within_limits(const JobAttribute<Job>& row, double value) {
   return true;
 }
 
-// The binder: every scalar attribute of the table for which a task variable
-// stands takes the variable's current value (the variable number stays, so
-// the next input binds again).
+// The temporary name of a row that names one: "%<n><middle>.tmp$", or
+// "%<n><middle><i>.tmp$" with the number i of the input element.
 template <class Job>
-void bind_job_attributes(std::span<const JobAttribute<Job>> table, Job& job) {
+std::string attr_temporary_name(const JobAttribute<Job>& row, int32_t variable, int32_t input) {
+  std::string name = "%" + std::to_string(variable) + std::string(row.temporary);
+  if (row.temporary_numbered) name += std::to_string(input);
+  return name + ".tmp$";
+}
+
+// The binder: every attribute of the table for which a task variable stands
+// takes the variable's current value (the variable number stays, so the next
+// input binds again); a VARIABLE row's text takes the variable's text, or its
+// temporary name, which the variable then holds. False after the ERROR of a
+// row whose text stays empty (unset), the rows after it unbound. `input`: the
+// number of the input element the job runs for.
+template <class Job>
+bool bind_job_attributes(std::span<const JobAttribute<Job>> table, Job& job, int32_t input = 0) {
   for (const JobAttribute<Job>& row : table) {
     const AttrTarget<Job>& t = row.target;
     if (!row.read || t.variable == nullptr) continue;
@@ -310,10 +342,28 @@ void bind_job_attributes(std::span<const JobAttribute<Job>> table, Job& job) {
       case AttrKind::FLAG:
       case AttrKind::BOOL_NONZERO: job.*(t.boolean) = TVARIA_GET_BOOL(var); break;
       case AttrKind::STRING:
-      case AttrKind::STRING_NOVAR: t.text(job).assign(TVARIA_GET_STRING(var).view()); break;
-      default: break;  // lists, letters and pure references keep what they hold
+      case AttrKind::STRING_NOVAR:
+      case AttrKind::VARIABLE: {
+        if (t.text == nullptr) break;
+        const Text512 value = TVARIA_GET_STRING(var);
+        TextOut text = t.text(job);
+        if (value.len() == 0 && !row.temporary.empty()) {
+          const std::string name = attr_temporary_name(row, var, input);
+          TVARIA_LET_STRING(var, name);
+          text.assign(name);
+        } else {
+          text.assign(value.view());
+        }
+        if (row.unset.given() && text.view().empty()) {
+          task_log_error(trim_right_blanks(row.unset.build({}, row.key, std::to_string(var))));
+          return false;
+        }
+        break;
+      }
+      default: break;  // lists and letters keep what they hold
     }
   }
+  return true;
 }
 
 // --- Before PROCESS: the files a row names ----------------------------------
@@ -327,11 +377,20 @@ inline std::string attr_variable_text(int32_t variable) {
 }
 
 // The text a row names at this input: the current value of the task variable
-// that stands for it, else the row's own text; empty for a row of no text.
+// that stands for it (its temporary name when it holds none and the row has
+// one), else the row's own text; empty for a row of no text.
 template <class Job>
 std::string attr_named_text(const JobAttribute<Job>& row, Job& job) {
   const AttrTarget<Job>& t = row.target;
-  if (t.variable != nullptr && job.*(t.variable) > 0) return attr_variable_text(job.*(t.variable));
+  if (t.variable != nullptr && job.*(t.variable) > 0) {
+    const int32_t var = job.*(t.variable);
+    std::string text = attr_variable_text(var);
+    // A variable without text: the temporary name the binder gives the row
+    // (for the input element the task runs now).
+    if (text.empty() && !row.temporary.empty() && TVARIA_GETPTR(var) != nullptr)
+      text = attr_temporary_name(row, var, tasksrv_state().M_IINPUT);
+    return text;
+  }
   const bool text_kind = row.kind == AttrKind::STRING || row.kind == AttrKind::STRING_NOVAR;
   if (text_kind && t.text != nullptr) return std::string(t.text(job).view());
   return {};

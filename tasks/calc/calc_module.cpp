@@ -124,7 +124,6 @@ bool TCALC_PROCESS_READBIN(std::string_view start, std::string_view end, std::st
 bool TCALC_PROCESS_WRITEBIN(std::string_view file, int32_t n, std::span<const DATE_VALUE> dates,
                             std::span<const float> values) {
   const int32_t unit = g_calc.M_IUNITOUT;
-  FILE_DELETE(file);
   const int32_t w = BIN_WRITESERIES(unit, file, false, n, dates, values);
   bool ok = true;
   if (w < 0) {
@@ -144,7 +143,6 @@ bool TCALC_PROCESS_WRITE(const CalcJob& job) {
   const CalcModuleState& s = g_calc;
   const int32_t unit = s.M_IUNITOUT;
   const std::string name(job.Output.view());
-  FILE_DELETE(name);
   if (FILE_OPEN_TEXT(unit, name, 3) != 1) {
     calc_error("Outputdatei \"" + name + "\"" + utf8_to_cp1252(" kann nicht geöffnet werden!"));
     FILE_CLOSE(unit);
@@ -190,14 +188,6 @@ std::string calc_int_text(int64_t n) {
   std::string s;
   put_I(s, n, 0);
   return s;
-}
-Text512 calc_output_name(int32_t output_var) {
-  Text512 name = TVARIA_GET_STRING(output_var);
-  if (name.len() == 0) {
-    name = Text512("%" + calc_int_text(output_var) + "taskcalcOut" + ".tmp$");
-    TVARIA_LET_STRING(output_var, name.view());
-  }
-  return name;
 }
 
 }  // namespace qx

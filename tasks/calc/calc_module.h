@@ -253,8 +253,8 @@ void calc_info(std::string_view text);
 bool calc_date_intern(std::string_view german, DateText17& intern);
 // The number without blanks.
 std::string calc_int_text(int64_t n);
-// The Output of a job: the variable's value, or for a blank one the work file
-// "%<n>taskcalcOut.tmp$", which is also stored into the variable.
-Text512 calc_output_name(int32_t output_var);
+// The temporary name's middle of the module's outputs ("%<n>taskcalcOut.tmp$"
+// names the file of an Output variable that holds no text).
+inline constexpr std::string_view kCalcTemporary = "taskcalcOut";
 
 }  // namespace qx

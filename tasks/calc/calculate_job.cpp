@@ -43,14 +43,16 @@ constexpr std::string_view kEndTail = " ist nicht angegeben. Einlesen erfolgt bi
 constexpr JobAttribute<CalcJob> kHeadRows[] = {
     stat_row<CalcJob>({.key = "Input",
                        .kind = AttrKind::VARIABLE,
-                       .target = {.variable = &CalcJob::input_var},
+                       .target = {.text = [](CalcJob& j) { return TextOut(j.Input); }, .variable = &CalcJob::input_var},
+                       .unset = AttrText(attr_head_input_unset, "\" nicht gesetzt! {TCALC_PROCESS}"),
                        .doc = kStatDocInput,
                        .doc_type = "FILE",
                        .doc_default = "required"}),
     stat_row<CalcJob>({.key = "Output",
                        .kind = AttrKind::VARIABLE,
-                       .target = {.variable = &CalcJob::output_var},
+                       .target = {.text = [](CalcJob& j) { return TextOut(j.Output); }, .variable = &CalcJob::output_var},
                        .output = true,
+                       .temporary = kCalcTemporary,
                        .doc = "The binary series the job writes anew, given as a task variable `%n` (a file name written here is "
                               "refused and READ fails). A variable without a value makes the job write `%<n>taskcalcOut.tmp$` and give "
                               "the variable that name.",
@@ -496,23 +498,9 @@ bool TCALC_PROCESS(int32_t id) {
   s.M_IUNITIN = job.slot + TCALC_UNIT_BASE;
   s.M_IUNITOUT = job.slot + TCALC_UNIT_BASE + 1;
 
-  job.Input = TVARIA_GET_STRING(job.input_var);
-  if (job.Input.len() == 0) {
-    calc_error(utf8_to_cp1252("Input für Variable \"%") + calc_int_text(job.input_var) +
-               "\" nicht gesetzt! {TCALC_PROCESS}");
-    return false;
-  }
-  job.Output = calc_output_name(job.output_var);
-  if (job.unit_var > 0) job.Unit = TVARIA_GET_STRING(job.unit_var);
-  if (job.startdate_var > 0) job.StartDate = TVARIA_GET_STRING(job.startdate_var).full().substr(0, 16);
-  if (job.enddate_var > 0) job.EndDate = TVARIA_GET_STRING(job.enddate_var).full().substr(0, 16);
-  if (job.timestepdate_var > 0) job.TimeStepDate = TVARIA_GET_STRING(job.timestepdate_var).full().substr(0, 16);
-  job.Interpretation = attr_int2(job.Interpretation, job.interp_var);
-  job.InterpretationTarget = attr_int2(job.InterpretationTarget, job.interptarget_var);
-  if (job.timestep_var > 0) job.TimeStep = TVARIA_GET_STRING(job.timestep_var).full().substr(0, 1);
-  job.TimeStepCount = attr_int(job.TimeStepCount, job.timestepcount_var);
+  if (!bind_job_attributes<CalcJob>(kHeadRows, job)) return false;
+  // CalcMode is read after the table, with the rows of its operator.
   if (job.calcmode_var > 0) job.CalcMode = TVARIA_GET_STRING(job.calcmode_var);
-  if (job.timemode_var > 0) job.TimeMode = TVARIA_GET_STRING(job.timemode_var);
 
   const int32_t op = TSALGO_OPCODE(job.CalcMode.view());
   job.calc_code = static_cast<int16_t>(op);

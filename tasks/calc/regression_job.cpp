@@ -74,7 +74,8 @@ constexpr JobAttribute<RJ> kRegRows[] = {
                   .doc = "A text written as `Key=` into the header of the result file. Absent or empty: blank."}),
     stat_row<RJ>({.key = "InputX",
                   .kind = AttrKind::VARIABLE,
-                  .target = {.variable = &RJ::inputx_var},
+                  .target = {.text = [](RJ& j) { return TextOut(j.InputX); }, .variable = &RJ::inputx_var},
+                  .unset = AttrText(attr_head_input_unset, "\" nicht gesetzt! {TREG_PROCESS}"),
                   .info_mark = "%",
                   .info_type = "FILE",
                   .info_description = "Zeitreihe fuer X-Werte",
@@ -84,7 +85,8 @@ constexpr JobAttribute<RJ> kRegRows[] = {
                   .doc_default = "required"}),
     stat_row<RJ>({.key = "InputY",
                   .kind = AttrKind::VARIABLE,
-                  .target = {.variable = &RJ::inputy_var},
+                  .target = {.text = [](RJ& j) { return TextOut(j.InputY); }, .variable = &RJ::inputy_var},
+                  .unset = AttrText(attr_head_input_unset, "\" nicht gesetzt! {TREG_PROCESS}"),
                   .info_mark = "%",
                   .info_type = "FILE",
                   .info_description = "Zeitreihe fuer Y-Werte",
@@ -95,8 +97,9 @@ constexpr JobAttribute<RJ> kRegRows[] = {
                   .doc_default = "required"}),
     stat_row<RJ>({.key = "Output",
                   .kind = AttrKind::VARIABLE,
-                  .target = {.variable = &RJ::output_var},
+                  .target = {.text = [](RJ& j) { return TextOut(j.Output); }, .variable = &RJ::output_var},
                   .output = true,
+                  .temporary = kCalcTemporary,
                   .info_mark = "%",
                   .info_type = "FILE",
                   .info_description = "Ausgabe-Datei im Orvel-Binaer-Format",
@@ -429,7 +432,6 @@ bool TREG_PROCESS_WRITE(RegressionJob& job) {
   CalcModuleState& s = calc_state();
   const int32_t unit = s.M_IUNITOUT;
   const std::string file(trim_right_blanks(job.Output.view()));
-  FILE_DELETE(file);
   if (FILE_OPEN_TEXT(unit, file, 3) != 1) {
     calc_error("Datei \"" + file + utf8_to_cp1252("\" konnte nicht geöffnet werden!"));
     FILE_CLOSE(unit);
@@ -507,30 +509,12 @@ bool TREG_PROCESS(int32_t id) {
     TREG_PROCESS_FREE();
     return false;
   };
-  job.InputX = TVARIA_GET_STRING(job.inputx_var);
-  if (job.InputX.len() == 0) {
-    calc_error(utf8_to_cp1252("Input für Variable \"%") + calc_int_text(job.inputx_var) +
-               "\" nicht gesetzt! {TREG_PROCESS}");
-    return fail();
-  }
-  job.InputY = TVARIA_GET_STRING(job.inputy_var);
-  if (job.InputY.len() == 0) {
-    calc_error(utf8_to_cp1252("Input für Variable \"%") + calc_int_text(job.inputy_var) +
-               "\" nicht gesetzt! {TREG_PROCESS}");
-    return fail();
-  }
-  job.Output = calc_output_name(job.output_var);
-  if (job.key_var > 0) job.Key = TVARIA_GET_STRING(job.key_var);
-  job.calc_code = attr_int2(job.calc_code, job.calcmode_var);
-  job.time_code = attr_int2(job.time_code, job.timemode_var);
+  if (!bind_job_attributes<RJ>(kRegRows, job)) return fail();
+  // The coordinates a variable gives are its single-precision value.
   if (job.x0_var > 0) job.X0 = TVARIA_GET_SNGL(job.x0_var);
   if (job.y0_var > 0) job.Y0 = TVARIA_GET_SNGL(job.y0_var);
   if (job.xvon_var > 0) job.Xvon = TVARIA_GET_SNGL(job.xvon_var);
   if (job.xbis_var > 0) job.Xbis = TVARIA_GET_SNGL(job.xbis_var);
-  job.Lag = attr_int(job.Lag, job.lag_var);
-  job.KoordTrans = attr_bool(job.KoordTrans, job.koordtrans_var);
-  job.WriteInput = attr_bool(job.WriteInput, job.writeinput_var);
-  job.Residuen = attr_bool(job.Residuen, job.residuen_var);
   if (job.calc_code > 2)
     calc_warning(sec + ":Attribut \"CalcMode\" ist zu " + utf8_to_cp1252("groß") + "Maximal erlaubt ist  2");
   if (job.time_code > 15)

@@ -38,14 +38,15 @@ constexpr std::string_view kDeltaTail = " kann nicht gelesen werden! Wert wird a
 constexpr JobAttribute<SerieJob> kSerieRows[] = {
     stat_row<SerieJob>({.key = "Input",
                         .kind = AttrKind::VARIABLE,
-                        .target = {.variable = &SerieJob::input_var},
+                        .target = {.text = [](SerieJob& j) { return TextOut(j.Input); }, .variable = &SerieJob::input_var},
                         .doc = kStatDocInput,
                         .doc_type = "FILE",
                         .doc_default = "required"}),
     stat_row<SerieJob>({.key = "Output",
                         .kind = AttrKind::VARIABLE,
-                        .target = {.variable = &SerieJob::output_var},
+                        .target = {.text = [](SerieJob& j) { return TextOut(j.Output); }, .variable = &SerieJob::output_var},
                         .output = true,
+                        .temporary = kCalcTemporary,
                         .doc = "The binary series of the extremes the job writes anew, given as a task variable `%n` (a file name "
                                "written here is refused and READ fails). A variable without a value makes the job write "
                                "`%<n>taskcalcOut.tmp$` and give the variable that name.",
@@ -320,25 +321,14 @@ bool TSERIE_PROCESS(int32_t id) {
   s.M_IUNITOUT = job.slot + TSERIE_UNIT_BASE + 1;
   const std::string_view sec = job.section.view();
 
-  job.Input = TVARIA_GET_STRING(job.input_var);
+  // An Input without text fails the job after the checks of the other
+  // attributes, which say what else is wrong.
+  bind_job_attributes<SerieJob>(kSerieRows, job);
   if (job.Input.len() == 0) {
     calc_error(utf8_to_cp1252("Input für Variable \"%") + calc_int_text(job.input_var) +
                "\" nicht gesetzt! {TSERIE_PROCESS}");
     failed = true;
   }
-  job.Output = calc_output_name(job.output_var);
-  if (job.startdate_var > 0) job.StartDate = TVARIA_GET_STRING(job.startdate_var).full().substr(0, 16);
-  if (job.enddate_var > 0) job.EndDate = TVARIA_GET_STRING(job.enddate_var).full().substr(0, 16);
-  job.TimeStepCount = attr_int(job.TimeStepCount, job.timestepcount_var);
-  job.IndependentCount = attr_int(job.IndependentCount, job.indcount_var);
-  job.Values = attr_int(job.Values, job.values_var);
-  job.Threshold = attr_sngl(job.Threshold, job.threshold_var);
-  job.PartielleSerie = attr_bool(job.PartielleSerie, job.partial_var);
-  if (job.seriemode_var > 0) job.SerieMode = TVARIA_GET_STRING(job.seriemode_var);
-  if (job.timemode_var > 0) job.TimeMode = TVARIA_GET_STRING(job.timemode_var);
-  job.IndependentHour = attr_int(job.IndependentHour, job.indhour_var);
-  job.IndependentDeltaQProz = attr_sngl(job.IndependentDeltaQProz, job.deltaq_var);
-  job.ReturnMean = attr_bool(job.ReturnMean, job.returnmean_var);
 
   if (job.TimeStepCount < 1) {
     job.TimeStepCount = 1;

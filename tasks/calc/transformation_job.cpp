@@ -495,20 +495,22 @@ constexpr JobAttribute<TransformationJob> trans_number(std::string_view key, std
 constexpr JobAttribute<TransformationJob> kTransAttributes[] = {
     {.key = "Input",
      .kind = AttrKind::VARIABLE,
-     .target = {.variable = &TransformationJob::input_var},
+     .target = {.text = [](TransformationJob& j) { return TextOut(j.Input); }, .variable = &TransformationJob::input_var},
      .not_found = trans_must_be_variable,
      .read_error_goes_on = true,
      .check = trans_reference,
+     .unset = AttrText(attr_head_input_unset, "\" nicht gesetzt! {TCALC_PROCESS}"),
      .doc = kStatDocInput,
      .doc_type = "FILE",
      .doc_default = "required"},
     {.key = "Output",
      .kind = AttrKind::VARIABLE,
-     .target = {.variable = &TransformationJob::output_var},
+     .target = {.text = [](TransformationJob& j) { return TextOut(j.Output); }, .variable = &TransformationJob::output_var},
      .not_found = trans_must_be_variable,
      .read_error_goes_on = true,
      .check = trans_reference,
      .output = true,
+     .temporary = kCalcTemporary,
      .doc = "The binary series the job writes anew, one value per input value with the input's dates, given as a "
             "task variable `%n` (a file name written here is refused and READ fails). A variable without a value "
             "makes the job write `%<n>taskcalcOut.tmp$` and give the variable that name.",
@@ -585,9 +587,6 @@ constexpr JobDocEntry kTransOutputs[] = {
      "A binary series of as many values as the input, with the input's dates: each value the result of CalcMode "
      "within Min and Max; no header information (`.BININFO`) is written beside it."},
 };
-
-// The rows a run takes from the task variables, Input and Output aside.
-constexpr std::span<const JobAttribute<TransformationJob>> kTransBound = std::span(kTransAttributes).subspan(2);
 
 constexpr JobKit<TransformationJob> kTransKit = {
     .jobs = transformation_jobs,
@@ -705,13 +704,7 @@ bool TTRANS_PROCESS(int32_t id) {
   s.M_IUNITOUT = job.slot + TTRANS_UNIT_BASE + 1;
   s.M_IUNITFUNC = job.slot + TTRANS_UNIT_BASE + 2;
   bool ok = false;
-  job.Input = TVARIA_GET_STRING(job.input_var);
-  if (job.Input.len() == 0) {
-    calc_error(task_msg({utf8_to_cp1252("Input für Variable \"%"), calc_int_text(job.input_var), "\" nicht gesetzt!",
-                         " {TCALC_PROCESS}"}));
-  } else {
-    job.Output = calc_output_name(job.output_var);
-    bind_job_attributes<TransformationJob>(kTransBound, job);
+  if (bind_job_attributes<TransformationJob>(kTransAttributes, job)) {
     if (job.calcmode_var > 0) job.calc_code = TTRANS_CALCMODE(job.CalcMode.view());
     ok = TTRANS_READFUNC(job, s.M_IUNITFUNC) && TCALC_PROCESS_READBIN("", "", job.Input.view()) &&
          TTRANS_PROCESS_CALC(job) && TCALC_PROCESS_WRITEBIN(job.Output.view(), s.M_NTRANS, s.M_R8ARR, s.M_R4TRANS);

@@ -31,6 +31,10 @@ constexpr JobAttribute<Job> stat_row(JobAttribute<Job> row) {
   return row;
 }
 
+// The temporary name's middle of the family's outputs ("%<n>taskstatOut.tmp$"
+// names the file of an Output variable that holds no text).
+inline constexpr std::string_view kStatTemporary = "taskstatOut";
+
 // A statistics not-found or not-read text: the family's head and the tail.
 constexpr AttrText stat_tail(std::string_view tail) { return AttrText(attr_head_attribut, tail); }
 

@@ -37,14 +37,16 @@ namespace {
 constexpr JobAttribute<DurationJob> kDurationAttributes[] = {
     stat_row<DurationJob>({.key = "Input",
                            .kind = AttrKind::VARIABLE,
-                           .target = {.variable = &DurationJob::input_var},
+                           .target = {.text = [](DurationJob& j) { return TextOut(j.Input); }, .variable = &DurationJob::input_var},
+                           .unset = AttrText(attr_head_input_unset, "\" nicht gesetzt! {TDAUER_PROCESS}"),
                            .doc = kStatDocInput,
                            .doc_type = "FILE",
                            .doc_default = "required"}),
     stat_row<DurationJob>({.key = "Output",
                            .kind = AttrKind::VARIABLE,
-                           .target = {.variable = &DurationJob::output_var},
+                           .target = {.text = [](DurationJob& j) { return TextOut(j.Output); }, .variable = &DurationJob::output_var},
                            .output = true,
+                           .temporary = kStatTemporary,
                            .doc = kStatDocOutput,
                            .doc_type = "FILE",
                            .doc_default = "required"}),
@@ -180,7 +182,6 @@ bool TDAUER_PROCESS_WRITE(DurationJob& job) {
   const int32_t unit = statistics_state().output_unit;
   const StatisticsWork& w = statistics_state().work;
   const std::string out(job.Output.view());
-  FILE_DELETE(out);
   if (FILE_OPEN_TEXT(unit, out, 3) != 1) {
     stat_error("Datei " + quoted(out) + stat_text(" konnte nicht geöffnet werden!"));
     FILE_CLOSE(unit);
@@ -215,19 +216,10 @@ bool TDAUER_PROCESS(int32_t id) {
   stat_progress("DURATION;" + std::string(job.section.view()));
   stat_set_units(TDAUER_UNIT_BASE, job.slot);
   bool ok = false;
-  job.Input = TVARIA_GET_STRING(job.input_var);
-  if (job.Input.len() == 0) {
-    stat_error(stat_text("Input für Variable \"%") + stat_int_text(job.input_var) +
-               "\" nicht gesetzt! {TDAUER_PROCESS}");
+  if (!bind_job_attributes<DurationJob>(kDurationAttributes, job)) {
     TSTATIST_FREEWORK();
     return false;
   }
-  job.Output = stat_output_name(job.output_var);
-  if (job.key_var > 0) job.Key = TVARIA_GET_STRING(job.key_var);
-  job.CalcMode = attr_int2(job.CalcMode, job.calcmode_var);
-  if (job.timemode_var > 0) job.TimeMode = TVARIA_GET_STRING(job.timemode_var);
-  job.Interpretation = attr_int2(job.Interpretation, job.interpretation_var);
-  job.Values = attr_int(job.Values, job.values_var);
   const int32_t period = TSALGO_PERIODCODE(job.TimeMode.view());
   job.period_code = static_cast<int16_t>(period);
   if (period < 0 || period > TSALGO_PERIOD_MAX) {

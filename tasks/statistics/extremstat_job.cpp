@@ -46,14 +46,16 @@ namespace {
 constexpr JobAttribute<ExtremstatJob> kExtremstatAttributes[] = {
     stat_row<ExtremstatJob>({.key = "Input",
                              .kind = AttrKind::VARIABLE,
-                             .target = {.variable = &ExtremstatJob::input_var},
+                             .target = {.text = [](ExtremstatJob& j) { return TextOut(j.Input); }, .variable = &ExtremstatJob::input_var},
+                             .unset = AttrText(attr_head_input_unset, "\" nicht gesetzt! {TSTAT_PROCESS}"),
                              .doc = kStatDocInput,
                              .doc_type = "FILE",
                              .doc_default = "required"}),
     stat_row<ExtremstatJob>({.key = "Output",
                              .kind = AttrKind::VARIABLE,
-                             .target = {.variable = &ExtremstatJob::output_var},
+                             .target = {.text = [](ExtremstatJob& j) { return TextOut(j.Output); }, .variable = &ExtremstatJob::output_var},
                              .output = true,
+                             .temporary = kStatTemporary,
                              .doc = kStatDocOutput,
                              .doc_type = "FILE",
                              .doc_default = "required"}),
@@ -284,7 +286,6 @@ bool TSTAT_PROCESS_WRITE(ExtremstatJob& job) {
   const int32_t unit = statistics_state().output_unit;
   const StatisticsWork& w = statistics_state().work;
   const std::string out(job.Output.view());
-  FILE_DELETE(out);
   if (FILE_OPEN_TEXT(unit, out, 3) != 1) {
     stat_error("Datei " + out + stat_text(" konnte nicht geöffnet werden!"));
     FILE_CLOSE(unit);
@@ -372,21 +373,10 @@ bool TSTAT_PROCESS(int32_t id) {
   stat_progress("EXTREMSTAT;" + std::string(job.section.view()));
   stat_set_units(TSTAT_UNIT_BASE, job.slot);
   bool ok = false;
-  job.Input = TVARIA_GET_STRING(job.input_var);
-  if (job.Input.len() == 0) {
-    stat_error(stat_text("Input für Variable \"%") + stat_int_text(job.input_var) + "\" nicht gesetzt! {TSTAT_PROCESS}");
+  if (!bind_job_attributes<ExtremstatJob>(kExtremstatAttributes, job)) {
     TSTATIST_FREEWORK();
     return false;
   }
-  job.Output = stat_output_name(job.output_var);
-  if (job.key_var > 0) job.Key = TVARIA_GET_STRING(job.key_var);
-  if (job.inputformat_var > 0) job.InputFormat = TVARIA_GET_STRING(job.inputformat_var);
-  job.FilterMinMax = attr_bool(job.FilterMinMax, job.filterminmax_var);
-  job.SimBlock = attr_int2(job.SimBlock, job.simblock_var);
-  job.Interpretation = attr_int2(job.Interpretation, job.interpretation_var);
-  job.TnPartielleSerie = attr_bool(job.TnPartielleSerie, job.tnpartielleserie_var);
-  job.CountYears = attr_int(job.CountYears, job.countyears_var);
-  job.ProbabilityMode = attr_int(job.ProbabilityMode, job.probabilitymode_var);
   const std::string s(job.section.view());
   const StatisticsWork& w = statistics_state().work;
   if (job.TnPartielleSerie && job.CountYears < 1) {

@@ -41,14 +41,16 @@ constexpr std::string_view kZeroReadTail = " kann nicht gelesen werden! Wert wir
 constexpr JobAttribute<MomentJob> kMomentAttributes[] = {
     stat_row<MomentJob>({.key = "Input",
                          .kind = AttrKind::VARIABLE,
-                         .target = {.variable = &MomentJob::input_var},
+                         .target = {.text = [](MomentJob& j) { return TextOut(j.Input); }, .variable = &MomentJob::input_var},
+                         .unset = AttrText(attr_head_input_unset, "\" nicht gesetzt! {TMOM_PROCESS}"),
                          .doc = kStatDocInput,
                          .doc_type = "FILE",
                          .doc_default = "required"}),
     stat_row<MomentJob>({.key = "Output",
                          .kind = AttrKind::VARIABLE,
-                         .target = {.variable = &MomentJob::output_var},
+                         .target = {.text = [](MomentJob& j) { return TextOut(j.Output); }, .variable = &MomentJob::output_var},
                          .output = true,
+                         .temporary = kStatTemporary,
                          .doc = kStatDocOutput,
                          .doc_type = "FILE",
                          .doc_default = "required"}),
@@ -196,7 +198,6 @@ bool TMOM_PROCESS_CALC(MomentJob& job) {
 
 bool TMOM_PROCESS_WRITE(MomentJob& job) {
   const int32_t unit = statistics_state().output_unit;
-  FILE_DELETE(job.Output.view());
   if (FILE_OPEN_TEXT(unit, job.Output.view(), 3) != 1) {
     stat_error("Datei \"" + std::string(job.Output.view()) + "\"" + stat_text(" konnte nicht geöffnet werden!"));
     FILE_CLOSE(unit);
@@ -231,14 +232,9 @@ bool TMOM_PROCESS(int32_t id) {
   stat_progress("MOMENT;" + std::string(job.section.view()));
   stat_set_units(TMOM_UNIT_BASE, job.slot);
   bool ok = false;
-  job.Input = TVARIA_GET_STRING(job.input_var);
-  if (job.Input.len() == 0) {
-    stat_error(stat_text("Input für Variable \"%") + stat_int_text(job.input_var) + "\" nicht gesetzt! {TMOM_PROCESS}");
-  } else {
-    job.Output = stat_output_name(job.output_var);
-    // Every attribute a variable stands for takes its value; a ValueMode
-    // variable holds an operator text, coded as a literal one is.
-    bind_job_attributes<MomentJob>(kMomentAttributes, job);
+  // Every attribute a variable stands for takes its value; a ValueMode
+  // variable holds an operator text, coded as a literal one is.
+  if (bind_job_attributes<MomentJob>(kMomentAttributes, job)) {
     const int32_t period = TSALGO_PERIODCODE(job.TimeMode.view());
     if (period < 0) {
       stat_error(stat_text("Input für \"TimeMode\" unbekannt! {TMOM_PROCESS}"));

@@ -54,14 +54,16 @@ constexpr std::string_view kBlank = " ist nicht angegeben. Es wird \" \" gesetzt
 constexpr JobAttribute<NmatrixJob> kNmatrixAttributes[] = {
     stat_row<NmatrixJob>({.key = "Input",
                           .kind = AttrKind::VARIABLE,
-                          .target = {.variable = &NmatrixJob::input_var},
+                          .target = {.text = [](NmatrixJob& j) { return TextOut(j.Input); }, .variable = &NmatrixJob::input_var},
+                          .unset = AttrText(attr_head_input_unset, "\" nicht gesetzt! {TNSTAT_PROCESS}"),
                           .doc = kStatDocInput,
                           .doc_type = "FILE",
                           .doc_default = "required"}),
     stat_row<NmatrixJob>({.key = "Output",
                           .kind = AttrKind::VARIABLE,
-                          .target = {.variable = &NmatrixJob::output_var},
+                          .target = {.text = [](NmatrixJob& j) { return TextOut(j.Output); }, .variable = &NmatrixJob::output_var},
                           .output = true,
+                          .temporary = kStatTemporary,
                           .doc = "The matrix result file of the depths, given as a task variable `%n` (a file name written here is "
                                  "refused and READ fails); the report `<Output without extension>_Report.txt` is written beside it. A "
                                  "variable without a value makes the job write `%<n>taskstatOut.tmp$` and give the variable that name.",
@@ -540,37 +542,14 @@ bool TNSTAT_PROCESS(int32_t id) {
     TSTATIST_FREEWORK();
     return ok;
   };
-  job.Input = TVARIA_GET_STRING(job.input_var);
-  if (job.Input.len() == 0) {
-    stat_error(stat_text("Input für Variable \"%") + stat_int_text(job.input_var) +
-               "\" nicht gesetzt! {TNSTAT_PROCESS}");
-    return finish(false);
-  }
-  job.Output = stat_output_name(job.output_var);
+  if (!bind_job_attributes<NmatrixJob>(kNmatrixAttributes, job)) return finish(false);
   job.report = Text512(std::string(PATH_DIR(job.Output.view()).view()) +
                        std::string(PATH_FILE(job.Output.view(), true).view()) + "_Report.txt");
-  if (job.key_var > 0) job.Key = TVARIA_GET_STRING(job.key_var);
-  if (job.unit_var > 0) {
-    job.Unit = TVARIA_GET_STRING(job.unit_var);
-    if (!take_unit(job, job.Unit.view())) {
-      stat_error(unknown_unit(job));
-      return finish(false);
-    }
+  // A Unit a variable gives is taken as the READ takes a literal one.
+  if (job.unit_var > 0 && !take_unit(job, job.Unit.view())) {
+    stat_error(unknown_unit(job));
+    return finish(false);
   }
-  job.MakeSerie = attr_bool(job.MakeSerie, job.makeserie_var);
-  job.Interpretation = attr_int2(job.Interpretation, job.interpretation_var);
-  if (job.startdate_var > 0) job.StartDate = TVARIA_GET_STRING(job.startdate_var);
-  if (job.enddate_var > 0) job.EndDate = TVARIA_GET_STRING(job.enddate_var);
-  if (job.regression_var > 0) job.RegressionType = TVARIA_GET_STRING(job.regression_var);
-  job.Values = attr_int(job.Values, job.values_var);
-  job.PartielleSerie = attr_bool(job.PartielleSerie, job.partial_var);
-  job.DVWK124 = attr_bool(job.DVWK124, job.dvwk_var);
-  if (job.serie5_var > 0) job.Serie_5min = TVARIA_GET_STRING(job.serie5_var);
-  if (job.serie1h_var > 0) job.Serie_1h = TVARIA_GET_STRING(job.serie1h_var);
-  if (job.serie1d_var > 0) job.Serie_1d = TVARIA_GET_STRING(job.serie1d_var);
-  job.Threshold = attr_sngl(job.Threshold, job.threshold_var);
-  job.Skip5min = attr_bool(job.Skip5min, job.skip5_var);
-  job.SkipDay = attr_bool(job.SkipDay, job.skipday_var);
   if (job.Key.len() == 0) job.Key = job.Input;
   const std::string sec = section_of(job);
   if (std::fabs(job.Threshold - MISSING_VALUE) > 1e-6f) {

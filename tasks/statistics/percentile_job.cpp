@@ -110,21 +110,23 @@ namespace {
 constexpr JobAttribute<PercentileJob> kPercentileAttributes[] = {
     {.key = "Input",
      .kind = AttrKind::VARIABLE,
-     .target = {.variable = &PercentileJob::input_var},
+     .target = {.text = [](PercentileJob& j) { return TextOut(j.Input); }, .variable = &PercentileJob::input_var},
      .not_found = [](std::string_view s, std::string_view, std::string_view) {
        return perc_section(s) + ":Attribute {Input} is not set as variable!";
      },
      .absent = AttrAbsent::fail_error,
+     .unset = AttrText(attr_head_input_unset_en, "\" not set! {TPERC_PROCESS}"),
      .doc = kStatDocInput,
      .doc_type = "FILE"},
     {.key = "Output",
      .kind = AttrKind::VARIABLE,
-     .target = {.variable = &PercentileJob::output_var},
+     .target = {.text = [](PercentileJob& j) { return TextOut(j.Output); }, .variable = &PercentileJob::output_var},
      .not_found = [](std::string_view s, std::string_view, std::string_view) {
        return perc_section(s) + ":Attribute {Output} not set as variable!";
      },
      .absent = AttrAbsent::fail_error,
      .output = true,
+     .temporary = kStatTemporary,
      .doc = kStatDocOutput,
      .doc_type = "FILE"},
     {.key = "Key",
@@ -236,7 +238,6 @@ bool perc_read_rest(PercentileJob& job, int32_t unit, std::string_view section, 
 bool TPERC_PROCESS_WRITE(PercentileJob& job) {
   const int32_t unit = statistics_state().output_unit;
   const std::string out(job.Output.view());
-  FILE_DELETE(out);
   if (FILE_OPEN_TEXT(unit, out, 3) != 1) {
     stat_error("Unable to open file \"" + out + "\"!");
     FILE_CLOSE(unit);
@@ -284,14 +285,7 @@ bool TPERC_PROCESS(int32_t id) {
   stat_progress("PERCENTILE;" + std::string(job.section.view()));
   stat_set_units(TPERC_UNIT_BASE, job.slot);
   bool ok = false;
-  job.Input = TVARIA_GET_STRING(job.input_var);
-  if (job.Input.len() == 0) {
-    stat_error("Input for variable \"%" + stat_int_text(job.input_var) + "\" not set! {TPERC_PROCESS}");
-  } else {
-    job.Output = stat_output_name(job.output_var);
-    if (job.key_var > 0) job.Key = TVARIA_GET_STRING(job.key_var);
-  }
-  if (job.Input.len() > 0 && TSTATIST_PROCESS_READBIN(job.Input.view(), true)) {
+  if (bind_job_attributes<PercentileJob>(kPercentileAttributes, job) && TSTATIST_PROCESS_READBIN(job.Input.view(), true)) {
     // The series is read once; its values are grouped by month, in series
     // order within each month, in one pass (the month of every value found
     // once), and each month column takes its month's group.

@@ -39,14 +39,16 @@ namespace {
 constexpr JobAttribute<PlotposJob> kPlotposAttributes[] = {
     stat_row<PlotposJob>({.key = "Input",
                           .kind = AttrKind::VARIABLE,
-                          .target = {.variable = &PlotposJob::input_var},
+                          .target = {.text = [](PlotposJob& j) { return TextOut(j.Input); }, .variable = &PlotposJob::input_var},
+                          .unset = AttrText(attr_head_input_unset, "\" nicht gesetzt! {TPLOTPOS_PROCESS}"),
                           .doc = kStatDocInput,
                           .doc_type = "FILE",
                           .doc_default = "required"}),
     stat_row<PlotposJob>({.key = "Output",
                           .kind = AttrKind::VARIABLE,
-                          .target = {.variable = &PlotposJob::output_var},
+                          .target = {.text = [](PlotposJob& j) { return TextOut(j.Output); }, .variable = &PlotposJob::output_var},
                           .output = true,
+                          .temporary = kStatTemporary,
                           .doc = kStatDocOutput,
                           .doc_type = "FILE",
                           .doc_default = "required"}),
@@ -176,7 +178,6 @@ bool TPLOTPOS_PROCESS_CALC(PlotposJob& job) {
 bool TPLOTPOS_PROCESS_WRITE(PlotposJob& job) {
   const int32_t unit = statistics_state().output_unit;
   const std::string out(job.Output.view());
-  FILE_DELETE(out);
   if (FILE_OPEN_TEXT(unit, out, 3) != 1) {
     stat_error("Datei \"" + out + "\"" + stat_text(" kann nicht geöffnet werden!"));
     FILE_CLOSE(unit);
@@ -241,15 +242,7 @@ bool TPLOTPOS_PROCESS(int32_t id) {
   stat_progress("PLOTPOS;" + std::string(job.section.view()));
   stat_set_units(TPLOTPOS_UNIT_BASE, job.slot);
   bool ok = false;
-  job.Input = TVARIA_GET_STRING(job.input_var);
-  if (job.Input.len() == 0) {
-    stat_error(stat_text("Input für Variable \"%") + stat_int_text(job.input_var) +
-               "\" nicht gesetzt! {TPLOTPOS_PROCESS}");
-  } else {
-    job.Output = stat_output_name(job.output_var);
-    if (job.key_var > 0) job.Key = TVARIA_GET_STRING(job.key_var);
-    job.CountYears = attr_int(job.CountYears, job.countyears_var);
-    job.WriteFunctions = attr_bool(job.WriteFunctions, job.writefunctions_var);
+  if (bind_job_attributes<PlotposJob>(kPlotposAttributes, job)) {
     if (TSTATIST_PROCESS_READBIN(job.Input.view(), true)) {
       // The formulas rank the valid values only: the missing ones are moved out.
       StatisticsWork& w = statistics_state().work;

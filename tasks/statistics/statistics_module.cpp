@@ -57,16 +57,6 @@ void stat_set_units(int32_t base, int32_t slot) {
   g_statistics.output_unit = base + slot + 1;
 }
 
-Text512 stat_output_name(int32_t output_var) {
-  Text512 name = TVARIA_GET_STRING(output_var);
-  if (name.len() == 0) {
-    const std::string temporary = "%" + stat_int_text(output_var) + "taskstatOut" + ".tmp$";
-    name = Text512(temporary);
-    TVARIA_LET_STRING(output_var, name.view());
-  }
-  return name;
-}
-
 void stat_put_right(std::string& out, std::string_view s, int w) {
   const size_t width = static_cast<size_t>(w);
   if (s.size() >= width) {

@@ -110,9 +110,6 @@ std::string stat_int_text(int64_t n);
 std::string stat_i5(int64_t n);
 // Sets the module's units from the type's base and the slot.
 void stat_set_units(int32_t base, int32_t slot);
-// The Output of a job: the variable's value, or for a blank one the temporary
-// name "%<n>taskstatOut.tmp$", which is also stored into the variable.
-Text512 stat_output_name(int32_t output_var);
 // The text right-aligned in w columns (its first w characters when longer).
 void stat_put_right(std::string& out, std::string_view s, int w);
 // The task file opened on the unit for reading (left open when it is open).

@@ -188,6 +188,71 @@ TEST_F(JobAttributesTest, AtProcessAVariableGivesItsCurrentValue) {
   EXPECT_EQ(errors(), std::vector<std::string>{"Weight ausserhalb 0 bis 10!"});
 }
 
+// A job whose Input and Output are variables only, bound at process time: an
+// Input variable without text is an ERROR that ends the binding, an Output
+// variable without text names the temporary file "%<n>tagOut.tmp$".
+struct Pair {
+  Text512 input;
+  int32_t input_var = 0;
+  Text512 output;
+  int32_t output_var = 0;
+  Text512 key;
+  int32_t key_var = 0;
+};
+std::string pair_unset(std::string_view, std::string_view key, std::string_view number) {
+  return std::string(key) + " %" + std::string(number);
+}
+constexpr JobAttribute<Pair> kPairRows[] = {
+    {.key = "Input",
+     .kind = AttrKind::VARIABLE,
+     .target = {.text = [](Pair& j) { return TextOut(j.input); }, .variable = &Pair::input_var},
+     .unset = AttrText(pair_unset, " leer!")},
+    {.key = "Output",
+     .kind = AttrKind::VARIABLE,
+     .target = {.text = [](Pair& j) { return TextOut(j.output); }, .variable = &Pair::output_var},
+     .output = true,
+     .temporary = "tagOut"},
+    {.key = "Key",
+     .kind = AttrKind::STRING,
+     .target = {.text = [](Pair& j) { return TextOut(j.key); }, .variable = &Pair::key_var}},
+};
+static_assert(job_attributes_valid<Pair>(kPairRows));
+
+TEST_F(JobAttributesTest, AtProcessAVariableRowTakesItsTextOrItsTemporaryName) {
+  ASSERT_TRUE(TVARIA_INI(3));
+  for (int i = 0; i < 3; ++i) ASSERT_GT(TVARIA_CREATE(), 0);
+  Pair p;
+  p.input_var = 1;
+  p.output_var = 3;
+  p.key_var = 2;
+  p.key.assign("literal");
+  TVARIA_LET_STRING(1, "in.bin");
+  TVARIA_LET_STRING(2, "K1");
+  struct Case {
+    std::string output;    // the Output variable's text
+    std::string expected;  // what the row names
+  };
+  for (const Case& c : std::vector<Case>{{"out.bin", "out.bin"}, {"", "%3tagOut.tmp$"}, {"?", "%3tagOut.tmp$"}}) {
+    TVARIA_LET_STRING(3, c.output);
+    // Before the process, the clearing of the outputs sees the name the
+    // binder gives, and the variable is left as it is.
+    EXPECT_EQ(attr_named_text<Pair>(kPairRows[1], p), c.expected) << c.output;
+    EXPECT_EQ(TVARIA_GET_STRING(3).view(), c.output == "?" ? "" : c.output);
+    ASSERT_TRUE(bind_job_attributes<Pair>(kPairRows, p));
+    EXPECT_EQ(p.input.view(), "in.bin");
+    EXPECT_EQ(p.output.view(), c.expected);
+    EXPECT_EQ(p.key.view(), "K1");
+    // The jobs after this one read the temporary name from the variable.
+    EXPECT_EQ(TVARIA_GET_STRING(3).view(), c.expected);
+  }
+  // An Input variable without text: the row's ERROR, the rows after it unbound.
+  TVARIA_LET_STRING(1, "");
+  TVARIA_LET_STRING(2, "K2");
+  EXPECT_FALSE(bind_job_attributes<Pair>(kPairRows, p));
+  EXPECT_EQ(errors(), std::vector<std::string>{"Input %1 leer!"});
+  EXPECT_EQ(p.key.view(), "K1");
+}
+
 // In the plain lookup an attribute left out takes its absent value; go_on
 // says so in a WARNING, quiet says nothing, fail ends the read.
 constexpr JobAttribute<Probe> kPlainAbsent[] = {
