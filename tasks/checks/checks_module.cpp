@@ -83,15 +83,6 @@ bool TMINMAX_PROCESS_WRITEBIN(std::string_view file) {
   return false;
 }
 
-Text512 TCHK_OUTPUT_NAME(int32_t output_var) {
-  Text512 name = TVARIA_GET_STRING(output_var);
-  if (name.len() == 0) {
-    name = Text512("%" + series_number(output_var) + "taskchkOut  " + ".tmp$");
-    TVARIA_LET_STRING(output_var, name.view());
-  }
-  return name;
-}
-
 std::string tchk_date_text(double date) {
   FixedText<17> intern;
   DATE_R82TEXT(date, MutableText(intern));

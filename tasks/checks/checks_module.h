@@ -44,9 +44,9 @@ bool TCHK_PROCESS_READBIN(std::string_view file);
 // The work arrays as the file's new content on the output unit, which is
 // closed on every way out. True when at least one record was written.
 bool TMINMAX_PROCESS_WRITEBIN(std::string_view file);
-// The Output of a check job: the variable's value, or for a blank one the
-// work file "%<n>taskchkOut  .tmp$", which is also stored into the variable.
-Text512 TCHK_OUTPUT_NAME(int32_t output_var);
+// The temporary name's middle of the module's outputs ("%<n>taskchkOut  .tmp$"
+// names the file of an Output variable that holds no text).
+inline constexpr std::string_view kChecksTemporary = "taskchkOut  ";
 // The date as DD.MM.YYYY HH:MM:SS.
 std::string tchk_date_text(double date);
 // The replacement line: "<what>;  <date>;  <old>;  <new>;  <key>", the values

@@ -53,17 +53,19 @@ constexpr JobAttribute<GradientJob> grad_row(JobAttribute<GradientJob> row) {
 constexpr JobAttribute<GradientJob> kGradientAttributes[] = {
     grad_row({.key = "Input",
               .kind = AttrKind::VARIABLE,
-              .target = {.variable = &GradientJob::input_var},
+              .target = {.text = [](GradientJob& j) { return TextOut(j.input); }, .variable = &GradientJob::input_var},
               .not_variable = grad_must_be_variable,
+              .unset = AttrText(attr_head_input_unset, "\" nicht gesetzt! {TCHKSLOPE_PROCESS}"),
               .doc = "The task variable (`%n`) that names the binary series checked at each input element (read "
                      "whole, missing values kept); a literal file name is refused.",
               .doc_type = "FILE",
               .doc_default = "required"}),
     grad_row({.key = "Output",
               .kind = AttrKind::VARIABLE,
-              .target = {.variable = &GradientJob::output_var},
+              .target = {.text = [](GradientJob& j) { return TextOut(j.output); }, .variable = &GradientJob::output_var},
               .not_variable = grad_must_be_variable,
               .output = true,
+              .temporary = kChecksTemporary,
               .doc = "The task variable that names the checked series written; when its value is empty, the "
                      "series goes to the work file `%<n>taskchkOut  .tmp$` (two blanks before the dot), which the"
                      " variable then holds for later jobs.",
@@ -295,14 +297,7 @@ bool grad_process(GradientJob& job) {
   s.input_unit = TCHK_UNIT_BASE + job.object_number;
   s.output_unit = TCHK_UNIT_BASE + 1 + job.object_number;
   s.source_unit = TCHK_UNIT_BASE + 2 + job.object_number;
-  job.input = TVARIA_GET_STRING(job.input_var);
-  if (job.input.len() == 0) {
-    series_error("Input f\xFCr Variable \"%" + series_number(job.input_var) +
-                 "\" nicht gesetzt! {TCHKSLOPE_PROCESS}");
-    return false;
-  }
-  job.output = TCHK_OUTPUT_NAME(job.output_var);
-  bind_job_attributes<GradientJob>(kGradientAttributes, job);
+  if (!bind_job_attributes<GradientJob>(kGradientAttributes, job)) return false;
   TCHKSLOPE_SPLIT_MODES(job.ReplaceMode.view(), job.CREPLACEMODE);
   const std::string_view sec = job.section.view();
   const auto refuse = [&](std::string_view key, std::string_view tail) {

@@ -48,6 +48,7 @@ constexpr JobAttribute<MinmaxJob> kMinmaxAttributes[] = {
      .target = {.text = [](MinmaxJob& j) { return TextOut(j.input); }, .variable = &MinmaxJob::input_var},
      .mandatory = true,
      .not_found = minmax_must_be_variable,
+     .unset = AttrText(attr_head_input_unset, "\" nicht gesetzt! {TMINMAX_PROCESS}"),
      .doc = "The task variable (`%n`) that names the binary series checked at each input element (read whole, "
             "missing values kept); a literal file name is refused.",
      .doc_type = "FILE"},
@@ -57,6 +58,7 @@ constexpr JobAttribute<MinmaxJob> kMinmaxAttributes[] = {
      .mandatory = true,
      .not_found = minmax_must_be_variable,
      .output = true,
+     .temporary = kChecksTemporary,
      .doc = "The task variable that names the checked series written; when its value is empty, the series goes to"
             " the work file `%<n>taskchkOut  .tmp$` (two blanks before the dot), which the variable then holds "
             "for later jobs.",
@@ -162,20 +164,13 @@ std::string minmax_attr(std::string_view section, std::string_view tail) {
 
 bool minmax_missing(float v) { return REAL_EQUAL(v, MISSING_VALUE); }
 
-// The job's values for this element: the task variables resolved into a
-// copy, the replacements not given following this element's limits.
+// The job's values for this element in a copy (the rows of the table bound
+// before), the five replacements, which are read after the table, from their
+// variables, and those not given following this element's limits.
 bool minmax_values(MinmaxJob& job, MinmaxJob& now) {
-  if (job.key_var > 0) job.Key = TVARIA_GET_STRING(job.key_var);
   now = job;
-  now.Min = attr_sngl(job.Min, job.min_var);
-  now.Max = attr_sngl(job.Max, job.max_var);
-  now.LenOut = attr_int(job.LenOut, job.lenout_var);
-  now.DecimalOut = attr_int(job.DecimalOut, job.decimalout_var);
-  now.MinReplace = attr_sngl(job.MinReplace, job.minreplace_var);
-  now.MaxReplace = attr_sngl(job.MaxReplace, job.maxreplace_var);
-  now.Match = attr_sngl(job.Match, job.match_var);
-  now.MatchReplace = attr_sngl(job.MatchReplace, job.matchreplace_var);
-  now.ErrorReplace = attr_sngl(job.ErrorReplace, job.errorreplace_var);
+  for (const JobAttribute<MinmaxJob>& r : kReplacementRows)
+    now.*r.target.sngl = attr_sngl(job.*r.target.sngl, job.*r.target.variable);
   const std::string_view sec = job.section.view();
   if (now.Min > now.Max) {
     series_error(minmax_attr(sec, "Min must be less than attribute Max"));
@@ -204,12 +199,7 @@ bool minmax_process(MinmaxJob& job) {
   series_progress("CHK_MINMAX." + std::string(job.section.view()));
   s.input_unit = TCHK_UNIT_BASE + job.object_number;
   s.output_unit = TCHK_UNIT_BASE + 1 + job.object_number;
-  job.input = TVARIA_GET_STRING(job.input_var);
-  if (job.input.len() == 0) {
-    series_error("Input f\xFCr Variable \"%" + series_number(job.input_var) + "\" nicht gesetzt! {TMINMAX_PROCESS}");
-    return false;
-  }
-  job.output = TCHK_OUTPUT_NAME(job.output_var);
+  if (!bind_job_attributes<MinmaxJob>(kMinmaxAttributes, job)) return false;
   MinmaxJob now;
   if (!minmax_values(job, now)) return false;
   if (!TCHK_PROCESS_READBIN(job.input.view())) return false;

@@ -45,16 +45,18 @@ std::string header_not_opened(std::string_view file) {
 
 // Input and Output: a variable each, else the ERROR that says so (also as
 // the not-found WARNING of an absent one).
-constexpr JobAttribute<BinHeaderJob> header_variable(std::string_view key, int32_t BinHeaderJob::*var,
-                                                     std::string_view doc) {
+constexpr JobAttribute<BinHeaderJob> header_variable(std::string_view key, TextOut (*text)(BinHeaderJob&),
+                                                     int32_t BinHeaderJob::*var, std::string_view doc,
+                                                     AttrText unset = {}) {
   return {.key = key,
           .kind = AttrKind::VARIABLE,
-          .target = {.variable = var},
+          .target = {.text = text, .variable = var},
           .not_found = AttrText(header_must_be_variable),
           .absent = AttrAbsent::fail_error,
           .read_error = AttrText(header_must_be_variable),
           .absent_error = AttrText(header_must_be_variable),
           .not_variable = AttrText(header_must_be_variable),
+          .unset = unset,
           .doc = doc,
           .doc_type = "FILE"};
 }
@@ -74,10 +76,12 @@ constexpr JobAttribute<BinHeaderJob> header_row(JobAttribute<BinHeaderJob> row, 
 using H = BinHeaderJob;
 
 constexpr JobAttribute<H> kHeaderRows[] = {
-    header_variable("Input", &H::input_var,
+    header_variable("Input", [](H& j) { return TextOut(j.input); }, &H::input_var,
                     "The task variable (`%n`) that names the binary series whose header information is rewritten "
-                    "at each input element (with `UseOutput=0`); a literal file name is refused."),
-    header_variable("Output", &H::output_var,
+                    "at each input element (with `UseOutput=0`); a literal file name is refused.",
+                    AttrText(attr_head_input_unset_en, "\" not set! {TZHEADER_PROCESS}")),
+    // The series whose header UseOutput rewrites: checked only then.
+    header_variable("Output", [](H& j) { return TextOut(j.output); }, &H::output_var,
                     "A task variable that names a binary series; with `UseOutput=1` its header information is the "
                     "one rewritten, else it is not used. It must be given as a variable in any case."),
     {.key = "Key",
@@ -209,14 +213,8 @@ bool header_process(BinHeaderJob& job) {
   series_progress("BINHEADER." + std::string(job.section.view()));
   s.read_unit = TZHEADER_UNIT_BASE + job.object_number;
   s.write_unit = TZHEADER_UNIT_BASE + 1 + job.object_number;
-  job.input = TVARIA_GET_STRING(job.input_var);
-  if (job.input.len() == 0) {
-    series_error(header_not_set("Input", job.input_var));
-    return false;
-  }
-  bind_job_attributes<BinHeaderJob>(kHeaderRows, job);
+  if (!bind_job_attributes<BinHeaderJob>(kHeaderRows, job)) return false;
   if (!job.UseOutput) return TZHEADER_PROCESS_CALC(job, job.input.view());
-  job.output = TVARIA_GET_STRING(job.output_var);
   if (job.output.len() == 0) {
     series_error(header_not_set("Output", job.output_var));
     return false;

@@ -15,6 +15,7 @@
 #include "postproc/task_server/job_attributes.h"
 #include "postproc/task_server/job_kit.h"
 #include "tasks/common/task_log.h"
+#include "tasks/series/series_module.h"
 
 namespace qx {
 
@@ -58,16 +59,21 @@ bool filter_variable_only(Job&, const AttrContext& at) {
 }
 
 // The row of Input or Output: a task variable, an empty key the read ERROR.
+// At PROCESS an Input variable without text is the ERROR "Input für Variable
+// "%<n>" nicht gesetzt! {<step>}" (the tail names the step), an Output one
+// names the temporary file "%<n>taskzreOut.tmp$".
 template <class Job>
 constexpr JobAttribute<Job> filter_series_row(std::string_view key, TextOut (*text)(Job&), int32_t Job::*variable,
-                                              bool output) {
+                                              bool output, std::string_view unset_tail = {}) {
   return filter_row<Job>({.key = key,
                           .kind = AttrKind::STRING,
                           .target = {.text = text, .variable = variable},
                           .not_found = filter_tail(" kann nicht gelesen werden!"),
                           .absent = AttrAbsent::fail,
                           .check = filter_variable_only<Job>,
-                          .output = output});
+                          .output = output,
+                          .temporary = output ? kSeriesTemporary : std::string_view(),
+                          .unset = output ? AttrText() : AttrText(attr_head_input_unset, unset_tail)});
 }
 
 inline std::string filter_not_opened(std::string_view file) {

@@ -84,7 +84,7 @@ constexpr JobAttribute<PeakLowJob> peak_number_row(std::string_view key, float P
 
 constexpr JobAttribute<PeakLowJob> kPeakLowRows[] = {
     documented(filter_series_row<PeakLowJob>("Input", [](PeakLowJob& j) { return TextOut(j.input); },
-                                             &PeakLowJob::input_var, false),
+                                             &PeakLowJob::input_var, false, "\" nicht gesetzt! {TFLTEXT_PROCESS}"),
                "The task variable (`%n`) that names the binary series searched at each input element (read "
                "whole, missing values kept); a literal file name is refused.",
                {}, {}, "FILE"),
@@ -154,9 +154,6 @@ constexpr JobAttribute<PeakLowJob> kPeakLowRows[] = {
 };
 static_assert(job_attributes_valid<PeakLowJob>(kPeakLowRows));
 
-// The rows PROCESS binds: the three further series, then the five numbers.
-constexpr std::span<const JobAttribute<PeakLowJob>> kPeakLowSeries = std::span(kPeakLowRows).subspan(2, 3);
-constexpr std::span<const JobAttribute<PeakLowJob>> kPeakLowNumbers = std::span(kPeakLowRows).subspan(6);
 
 constexpr JobDocEntry kPeakLowOutputs[] = {
     {"Output",
@@ -347,7 +344,6 @@ bool TFLTEXT_PROCESS_WRITE(PeakLowJob& job) {
   PeakLowWork& w = s.peaklow;
   const std::string output(trim_right_blanks(job.output.view()));
   const std::string report(trim_right_blanks(job.report.view()));
-  FILE_DELETE(output);
   FILE_DELETE(report);
   if (!TZRE_PROCESS_WRITEBIN(output, s.value_count, s.M_R8ARR, s.M_R4ARR)) return false;
   std::FILE* f = std::fopen(report.c_str(), "wb");
@@ -384,13 +380,11 @@ bool TFLTEXT_PROCESS_WRITE(PeakLowJob& job) {
   }
   const std::string peak(peak_trimmed(job.OutputPeak.view()));
   if (!peak.empty()) {
-    FILE_DELETE(peak);
     if (!TZRE_PROCESS_WRITEBIN(peak, w.count, w.dates[0], w.values[0])) return false;
   }
   for (int k = 0; k < 2; ++k) {
     const std::string name(peak_trimmed((k == 0 ? job.OutputdtAn : job.OutputdtAb).view()));
     if (name.empty()) continue;
-    FILE_DELETE(name);
     s.M_R8ARR.assign(static_cast<size_t>(w.count), 0.0);
     s.M_R4ARR.assign(static_cast<size_t>(w.count), 0.0f);
     for (int32_t i = 0; i < w.count; ++i) {
@@ -417,13 +411,7 @@ bool TFLTEXT_PROCESS(int32_t id) {
     TZRE_FREEWORK();
     return ok;
   };
-  job->input = TVARIA_GET_STRING(job->input_var);
-  if (peak_trimmed(job->input.view()).empty()) {
-    series_error("Input f\xFCr Variable \"%" + std::to_string(job->input_var) +
-                 "\" nicht gesetzt! {TFLTEXT_PROCESS}");
-    return done(false);
-  }
-  job->output = TZRE_OUTPUT_NAME(job->output_var);
+  if (!bind_job_attributes<PeakLowJob>(kPeakLowRows, *job)) return done(false);
   {
     const std::string o(trim_right_blanks(job->output.view()));
     const size_t slash = o.find_last_of('\\');
@@ -433,8 +421,6 @@ bool TFLTEXT_PROCESS(int32_t id) {
     if (dot != std::string::npos) name = name.substr(0, dot);
     job->report = Text512(dir + name + "_Report.txt");
   }
-  bind_job_attributes<PeakLowJob>(kPeakLowSeries, *job);
-  bind_job_attributes<PeakLowJob>(kPeakLowNumbers, *job);
   const float* numbers[] = {&job->FactorLowerRight, &job->FactorLowerLeft, &job->FactorPeakLower,
                             &job->FactorPeakPeak};
   const char* keys[] = {"FactorLowerRight", "FactorLowerLeft", "FactorPeakLower", "FactorPeakPeak"};

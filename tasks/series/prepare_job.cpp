@@ -115,14 +115,21 @@ constexpr JobAttribute<PrepareJob> prep_math(JobAttribute<PrepareJob> row, std::
 using P = PrepareJob;
 
 constexpr JobAttribute<P> kPrepareRows[] = {
-    prep_variable({.key = "Input", .target = {.variable = &P::input_var}, .info_description = "Eingangszeitreihe",
+    prep_variable({.key = "Input",
+                   .target = {.text = [](P& j) { return TextOut(j.input); }, .variable = &P::input_var},
+                   .unset = AttrText(attr_head_input_unset, "\" nicht gesetzt! {TZPREP_PROCESS}"),
+                   .info_description = "Eingangszeitreihe",
                    .doc = "The task variable (`%n`) that names the binary series to prepare at each input "
                           "element; a literal file name is refused.",
                    .doc_type = "FILE"},
                   "Attribute {Input} must be a variable!"),
+    // An Output variable without text names a temporary file of its own for
+    // each input element.
     prep_variable({.key = "Output",
-                   .target = {.variable = &P::output_var},
+                   .target = {.text = [](P& j) { return TextOut(j.output); }, .variable = &P::output_var},
                    .output = true,
+                   .temporary = kSeriesTemporary,
+                   .temporary_numbered = true,
                    .info_description = "Ergebniszeitreihe",
                    .doc = "The task variable that names the binary series written; when its value is empty at an "
                           "input element, the result goes to the work file `%<n>taskzreOut<input>.tmp$`, which "
@@ -513,17 +520,7 @@ bool prepare_process(PrepareJob& job, int32_t input_number) {
   series_progress("PREPARE." + std::string(job.section.view()));
   s.read_unit = TZPREP_UNIT_BASE + job.object_number;
   s.write_unit = TZPREP_UNIT_BASE + 1 + job.object_number;
-  job.input = TVARIA_GET_STRING(job.input_var);
-  if (job.input.len() == 0) {
-    series_error("Input f\xFCr Variable \"%" + series_number(job.input_var) + "\" nicht gesetzt! {TZPREP_PROCESS}");
-    return false;
-  }
-  job.output = TVARIA_GET_STRING(job.output_var);
-  if (job.output.len() == 0) {
-    job.output = Text512("%" + series_number(job.output_var) + "taskzreOut" + series_number(input_number) + ".tmp$");
-    TVARIA_LET_STRING(job.output_var, job.output.view());
-  }
-  bind_job_attributes<PrepareJob>(kPrepareRows, job);
+  if (!bind_job_attributes<PrepareJob>(kPrepareRows, job, input_number)) return false;
   if (job.expo_var > 0 && job.Expo == 0.0f) {
     series_error(expo_refused(job.section.view()));
     return false;
@@ -578,7 +575,6 @@ bool prepare_process(PrepareJob& job, int32_t input_number) {
     }
   }
   const std::string out(trim_right_blanks(job.output.view()));
-  FILE_DELETE(out);
   const int32_t n = w.counts[1];
   const int32_t written = BIN_WRITESERIES(s.write_unit, out, false, n,
                                           std::span<const double>(w.dates[1].data(), static_cast<size_t>(n)),

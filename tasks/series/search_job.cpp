@@ -126,7 +126,7 @@ std::string search_head_braced(std::string_view s, std::string_view k, std::stri
 
 constexpr JobAttribute<SearchJob> kSearchRows[] = {
     documented(filter_series_row<SearchJob>("Input", [](SearchJob& j) { return TextOut(j.input); },
-                                            &SearchJob::input_var, false),
+                                            &SearchJob::input_var, false, "\" nicht gesetzt! {TZSEARCH_PROCESS}"),
                "The task variable (`%n`) that names the target series, the binary series searched in the "
                "windows at each input element; a literal file name is refused.",
                {}, {}, "FILE"),
@@ -675,12 +675,7 @@ bool TZSEARCH_PROCESS(int32_t id) {
     s.search.block_values.reset();
     return ok;
   };
-  job->input = TVARIA_GET_STRING(job->input_var);
-  if (search_trimmed(job->input.view()).empty()) {
-    series_error("Input f\xFCr Variable \"%" + std::to_string(job->input_var) + "\" nicht gesetzt! {TZSEARCH_PROCESS}");
-    return done(false);
-  }
-  job->output = TZRE_OUTPUT_NAME(job->output_var);
+  if (!bind_job_attributes<SearchJob>(kSearchRows, *job)) return done(false);
   {
     const std::string o(trim_right_blanks(job->output.view()));
     const size_t slash = o.find_last_of('\\');
@@ -691,12 +686,6 @@ bool TZSEARCH_PROCESS(int32_t id) {
     job->report = Text512(dir + name + "_Report.txt");
     series_progress(step + "." + o);
   }
-  job->Key = attr_string(job->Key.view(), job->key_var);
-  job->DateSource = attr_string(job->DateSource.view(), job->datesource_var);
-  job->ReturnMode = attr_string(job->ReturnMode.view(), job->returnmode_var);
-  job->DeltaTime_h = attr_int(job->DeltaTime_h, job->deltatime_var);
-  job->DateMode = attr_string(job->DateMode.view(), job->datemode_var);
-  job->ValueMode = attr_string(job->ValueMode.view(), job->valuemode_var);
   const std::string h = search_head(*job);
   const std::string_view rm = trim_right_blanks(job->ReturnMode.view());
   if (rm != "MAX" && rm != "MEAN" && rm != "SUM" && rm != "MIN" && rm != "FIRST" && rm != "LAST") {

@@ -118,7 +118,6 @@ bool TZRE_PROCESS_WRITEBIN(std::string_view file, int32_t count, std::span<const
                            std::span<const float> values) {
   const int32_t unit = g_series.write_unit;
   const std::string name(trim_right_blanks(file));
-  FILE_DELETE(name);
   const int32_t r = BIN_WRITESERIES(unit, name, false, count, dates, values);
   if (unit > 0) FILE_CLOSE(unit);
   if (r > 0) return true;
@@ -127,13 +126,5 @@ bool TZRE_PROCESS_WRITEBIN(std::string_view file, int32_t count, std::span<const
   return false;
 }
 
-Text512 TZRE_OUTPUT_NAME(int32_t output_var) {
-  Text512 name = TVARIA_GET_STRING(output_var);
-  if (name.len() == 0) {
-    name = Text512("%" + series_number(output_var) + "taskzreOut" + ".tmp$");
-    TVARIA_LET_STRING(output_var, name.view());
-  }
-  return name;
-}
 
 }  // namespace qx

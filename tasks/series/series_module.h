@@ -103,14 +103,15 @@ float TZRE_VERSION(std::string& text);
 // dates in the years 1 to 9999 are asked for).
 bool TZRE_PROCESS_READBIN(std::string_view start, std::string_view end, std::string_view file,
                           int16_t interpretation, int16_t gap_mode, bool ascending = true);
-// The series as the file's new content (an older file of the name deleted
-// first), written on the write unit, which is closed on every way out. True
+// The series as the file's new content (it replaces an older file of the
+// name once written; the task server removed that file before the job ran),
+// written on the write unit, which is closed on every way out. True
 // when at least one record was written; false after the ERROR entry.
 bool TZRE_PROCESS_WRITEBIN(std::string_view file, int32_t count, std::span<const double> dates,
                            std::span<const float> values);
-// The Output of a series job: the variable's value, or for a blank one the
-// work-file name "%<n>taskzreOut.tmp$", which is also stored into the variable.
-Text512 TZRE_OUTPUT_NAME(int32_t output_var);
+// The temporary name's middle of the module's outputs ("%<n>taskzreOut.tmp$"
+// names the file of an Output variable that holds no text).
+inline constexpr std::string_view kSeriesTemporary = "taskzreOut";
 
 // One end of a read window from a German date text: all zero for a blank
 // text; false for a text that is no valid date.

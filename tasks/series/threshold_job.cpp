@@ -35,12 +35,6 @@ JobContainer<ThresholdJob>& threshold_jobs() { return g_threshold_jobs; }
 
 namespace {
 
-std::string_view thd_trimmed(std::string_view v) {
-  v = trim_right_blanks(v);
-  while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
-  return v;
-}
-
 // A switch read as an integer, its default when left out.
 constexpr JobAttribute<ThresholdJob> thd_switch_row(std::string_view key, AttrKind kind, bool ThresholdJob::*value,
                                                     int32_t ThresholdJob::*variable, std::string_view not_found,
@@ -60,7 +54,7 @@ constexpr std::string_view kHighNotFound = " ist nicht angegeben. Wird auf unend
 
 constexpr JobAttribute<ThresholdJob> kThresholdRows[] = {
     documented(filter_series_row<ThresholdJob>("Input", [](ThresholdJob& j) { return TextOut(j.input); },
-                                               &ThresholdJob::input_var, false),
+                                               &ThresholdJob::input_var, false, "\" nicht gesetzt! {TFLTTHD_PROCESS}"),
                "The task variable (`%n`) that names the binary series filtered at each input element (read "
                "whole; a missing value -9999.999 takes part in the comparisons as that number); a literal file "
                "name is refused.",
@@ -169,9 +163,6 @@ constexpr JobAttribute<ThresholdJob> kThresholdRows[] = {
 };
 static_assert(job_attributes_valid<ThresholdJob>(kThresholdRows));
 
-// The rows PROCESS binds: the thresholds and everything after them.
-constexpr std::span<const JobAttribute<ThresholdJob>> kThresholdBound = std::span(kThresholdRows).subspan(3);
-
 constexpr JobDocEntry kThresholdOutputs[] = {
     {"Output",
      "a [binary series](input-files/series-definitions.md#layout-of-a-binary-series) of the result points in "
@@ -279,14 +270,7 @@ bool TFLTTHD_PROCESS(int32_t id) {
     s.threshold = ThresholdWork{};
     return ok;
   };
-  job->input = TVARIA_GET_STRING(job->input_var);
-  if (thd_trimmed(job->input.view()).empty()) {
-    series_error("Input f\xFCr Variable \"%" + std::to_string(job->input_var) +
-                 "\" nicht gesetzt! {TFLTTHD_PROCESS}");
-    return done(false);
-  }
-  job->output = TZRE_OUTPUT_NAME(job->output_var);
-  bind_job_attributes<ThresholdJob>(kThresholdBound, *job);
+  if (!bind_job_attributes<ThresholdJob>(kThresholdRows, *job)) return done(false);
   job->valuemode_code = static_cast<int16_t>(TSALGO_COMPARECODE(trim_right_blanks(job->ValueMode.view())));
   if (job->valuemode_code == 5 && !(job->ThresholdLow < job->ThresholdHigh))
     series_warning(sec + ":Attribut {ThresholdLow} ist >= {ThresholdHigh} !");

@@ -7,6 +7,7 @@
 
 #include "postproc/task_server/task_variables.h"
 #include "series_fixture.h"
+#include "tasks/series/filter_attributes.h"
 #include "tasks/series/series_module.h"
 #include "tasks/series/series_jobs.h"
 #include "tasks/series/binheader_job.h"
@@ -72,14 +73,29 @@ TEST_F(SeriesIoTest, TheWriterReplacesTheFileAndACountOfZeroLeavesItsHeader) {
   EXPECT_EQ(TempDir::read(f).size(), static_cast<size_t>(BIN_RECL));
 }
 
+// A series job's Output row, bound at process time.
+struct SeriesOut {
+  Text512 output;
+  int32_t output_var = 0;
+};
+constexpr JobAttribute<SeriesOut> kSeriesOutRows[] = {
+    filter_series_row<SeriesOut>("Output", [](SeriesOut& j) { return TextOut(j.output); }, &SeriesOut::output_var,
+                                 true),
+};
+
 TEST_F(SeriesIoTest, ABlankOutputVariableNamesAWorkFile) {
   ASSERT_TRUE(TVARIA_INI(3));
   for (int32_t v = 1; v <= 3; ++v) ASSERT_EQ(TVARIA_CREATE(), v);
+  SeriesOut job;
+  job.output_var = 3;
   TVARIA_LET_STRING(3, "");
-  EXPECT_EQ(TZRE_OUTPUT_NAME(3).view(), "%3taskzreOut.tmp$");
+  ASSERT_TRUE(bind_job_attributes<SeriesOut>(kSeriesOutRows, job));
+  EXPECT_EQ(job.output.view(), "%3taskzreOut.tmp$");
   EXPECT_EQ(TVARIA_GET_STRING(3).view(), "%3taskzreOut.tmp$");
+  job.output_var = 2;
   TVARIA_LET_STRING(2, "given.bin");
-  EXPECT_EQ(TZRE_OUTPUT_NAME(2).view(), "given.bin");
+  ASSERT_TRUE(bind_job_attributes<SeriesOut>(kSeriesOutRows, job));
+  EXPECT_EQ(job.output.view(), "given.bin");
 }
 
 }  // namespace
