@@ -160,7 +160,7 @@ constexpr JobAttribute<TETPCALC> kEtpAttributes[] = {
     etpj_series_row<1>(),
     etpj_series_row<2>(),
     etpj_series_row<3>(),
-    hyo_variable_row<TETPCALC>("Output", &TETPCALC::output_var, true,
+    hyo_variable_row<TETPCALC>("Output", [](TETPCALC& j) { return TextOut(j.Output); }, &TETPCALC::output_var, true,
                                "The binary series of the evapotranspiration written. Must be a task variable "
                                "(`%n`); when its value is blank, the job writes the work file "
                                "`%<n>taskhyoOut.tmp$` and stores that name in the variable."),
@@ -454,22 +454,10 @@ bool TETPCALC_PROCESS(int32_t number) {
   const std::string_view s = job.section.view();
   LOG_WRITE(std::string(trim_right_blanks(LOG_SEPARATOR())) + "HYO_ETPCALC;" + std::string(s), LOG_KIND_INFO());
   hyo_output_unit() = TETPCALC_UNIT_BASE + job.slot;
-  for (size_t k = 0; k < kEtpSeries.size(); ++k) {
-    const int32_t v = job.*kEtpSeries[k].var;
-    job.files[k] = v > 0 ? TVARIA_GET_STRING(v) : Text512{};
+  bind_job_attributes<TETPCALC>(kEtpAttributes, job);
+  for (size_t k = 0; k < kEtpSeries.size(); ++k)
     job.units[k] = job.files[k].len() > 0 ? TETPCALC_UNIT_BASE + 1 + static_cast<int32_t>(k) + job.slot : 0;
-  }
-  job.Output = TVARIA_GET_STRING(job.output_var);
-  if (job.Output.len() == 0) {
-    job.Output = Text512(hyo_work_file(job.output_var));
-    TVARIA_LET_STRING(job.output_var, job.Output.view());
-  }
-  if (job.key_var > 0) job.Key = TVARIA_GET_STRING(job.key_var);
-  if (job.calcmode_var > 0) job.CalcMode = TVARIA_GET_INT(job.calcmode_var);
-  if (job.latitude_var > 0) job.latitude = TVARIA_GET_SNGL(job.latitude_var);
-  if (job.windheight_var > 0) job.wind_height = TVARIA_GET_SNGL(job.windheight_var);
-  if (job.startdate_var > 0) job.StartDate = FixedText<16>(TVARIA_GET_STRING(job.startdate_var).view());
-  if (job.enddate_var > 0) job.EndDate = FixedText<16>(TVARIA_GET_STRING(job.enddate_var).view());
+  // A step a variable gives is in minutes, held as seconds.
   if (job.step_var > 0) {
     const int32_t minutes = TVARIA_GET_INT(job.step_var);
     job.step_seconds = std::abs(minutes) <= std::numeric_limits<int32_t>::max() / 60 ? minutes * 60 : kEtpDay;

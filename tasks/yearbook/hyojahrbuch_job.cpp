@@ -72,11 +72,12 @@ bool hyobuch_alloc_results(int32_t n) {
 namespace {
 
 constexpr JobAttribute<THYOBUCH> kHyobuchAttributes[] = {
-    hyo_variable_row<THYOBUCH>("Input", &THYOBUCH::input_var, false,
+    hyo_variable_row<THYOBUCH>("Input", [](THYOBUCH& j) { return TextOut(j.Input); }, &THYOBUCH::input_var, false,
                                "The binary series of daily values to evaluate; a missing value is filled by linear "
                                "interpolation in time between its valid neighbours. Must be a task variable (`%n`); "
-                               "a plain value makes the job fail, a blank value when the job runs too."),
-    hyo_variable_row<THYOBUCH>("Output", &THYOBUCH::output_var, true,
+                               "a plain value makes the job fail, a blank value when the job runs too.",
+                               "\" nicht gesetzt! {THYOBUCH_PROCESS}"),
+    hyo_variable_row<THYOBUCH>("Output", [](THYOBUCH& j) { return TextOut(j.Output); }, &THYOBUCH::output_var, true,
                                "The Matrix result file written; the report goes beside it (see the files below). "
                                "Must be a task variable (`%n`); when its value is blank, the job writes the work "
                                "file `%<n>taskhyoOut.tmp$` and stores that name in the variable."),
@@ -223,22 +224,9 @@ bool THYOBUCH_PROCESS(int32_t number) {
   hyo_output_unit() = THYOBUCH_UNIT_BASE + 1 + job.slot;
   hyo_report_unit() = THYOBUCH_UNIT_BASE + 2 + job.slot;
   bool ok = false;
-  job.Input = TVARIA_GET_STRING(job.input_var);
-  if (job.Input.len() == 0) {
-    hyo_error(task_msg({hyo_text("Input für Variable \"%") + hyo_int_text(job.input_var) + "\" nicht gesetzt!",
-                        " {THYOBUCH_PROCESS}"}));
-  } else {
-    job.Output = TVARIA_GET_STRING(job.output_var);
-    if (job.Output.len() == 0) {
-      job.Output = Text512(hyo_work_file(job.output_var));
-      TVARIA_LET_STRING(job.output_var, job.Output.view());
-    }
+  if (bind_job_attributes<THYOBUCH>(kHyobuchAttributes, job)) {
     job.Report = Text512(std::string(PATH_DIR(job.Output.view()).view()) +
                          std::string(PATH_FILE(job.Output.view(), true).view()) + "_Report.txt");
-    if (job.key_var > 0) job.Key = TVARIA_GET_STRING(job.key_var);
-    if (job.interpretation_var > 0) job.interpretation = static_cast<int16_t>(TVARIA_GET_INT(job.interpretation_var));
-    if (job.startdate_var > 0) job.StartDate = FixedText<16>(TVARIA_GET_STRING(job.startdate_var).view());
-    if (job.enddate_var > 0) job.EndDate = FixedText<16>(TVARIA_GET_STRING(job.enddate_var).view());
     const auto date_warning = [&](std::string_view key, std::string_view tail) {
       hyo_warning(task_msg({"Attribut \"", key, "\"", " ist unzulaessig!", tail, " der Zeitreihe", "\"",
                             " {THYOBUCH_PROCESS}!"}));

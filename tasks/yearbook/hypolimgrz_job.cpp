@@ -162,11 +162,12 @@ std::string hypo_set_to(std::string_view s, std::string_view k, std::string_view
 }
 
 constexpr JobAttribute<THYPOGRZ> kHypoAttributes[] = {
-    hyo_variable_row<THYPOGRZ>("Input", &THYPOGRZ::input_var, false,
+    hyo_variable_row<THYPOGRZ>("Input", [](THYPOGRZ& j) { return TextOut(j.Input); }, &THYPOGRZ::input_var, false,
                                "The Matrix result file of the temperature profiles, one row per date (see the "
                                "sections below). Must be a task variable (`%n`); a plain value makes the job fail, "
-                               "a blank value when the job runs too."),
-    hyo_variable_row<THYPOGRZ>("Output", &THYPOGRZ::output_var, true,
+                               "a blank value when the job runs too.",
+                               "\" nicht gesetzt! {THYPOGRZ_PROCESS}"),
+    hyo_variable_row<THYPOGRZ>("Output", [](THYPOGRZ& j) { return TextOut(j.Output); }, &THYPOGRZ::output_var, true,
                                "The binary series of the boundary positions written (no .BININFO beside it). Must "
                                "be a task variable (`%n`); when its value is blank, the job writes the work file "
                                "`%<n>taskhyoOut.tmp$` and stores that name in the variable."),
@@ -384,19 +385,7 @@ bool THYPOGRZ_PROCESS(int32_t number) {
   hyo_input_unit() = THYPOGRZ_UNIT_BASE + job.slot;
   hyo_output_unit() = THYPOGRZ_UNIT_BASE + 1 + job.slot;
   bool ok = false;
-  job.Input = TVARIA_GET_STRING(job.input_var);
-  if (job.Input.len() == 0) {
-    hyo_error(task_msg({hyo_text("Input für Variable \"%") + hyo_int_text(job.input_var) + "\" nicht gesetzt!",
-                        " {THYPOGRZ_PROCESS}"}));
-  } else {
-    job.Output = TVARIA_GET_STRING(job.output_var);
-    if (job.Output.len() == 0) {
-      job.Output = Text512(hyo_work_file(job.output_var));
-      TVARIA_LET_STRING(job.output_var, job.Output.view());
-    }
-    if (job.key_var > 0) job.Key = TVARIA_GET_STRING(job.key_var);
-    if (job.temperature_var > 0) job.THypolimnion = TVARIA_GET_SNGL(job.temperature_var);
-    if (job.delimiter_var > 0) job.Delimiter = TVARIA_GET_STRING(job.delimiter_var);
+  if (bind_job_attributes<THYPOGRZ>(kHypoAttributes, job)) {
     if (FILE_OPEN_TEXT(hyo_input_unit(), job.Input.view(), 1) != 1) {
       hyo_error("Datei \"" + std::string(job.Input.view()) + "\"" + hyo_text(" kann nicht geöffnet werden!"));
     } else {

@@ -82,7 +82,6 @@ bool hyo_check_date(FixedText<16>& date) {
   return false;
 }
 
-std::string hyo_work_file(int32_t variable) { return "%" + hyo_int_text(variable) + "taskhyoOut" + ".tmp$"; }
 
 std::string_view THYO_VERSION() { return "1.0"; }
 

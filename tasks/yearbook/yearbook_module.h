@@ -91,17 +91,23 @@ struct HyoRowDoc {
 
 // The attribute rows the three types share, all looked up plainly.
 // Input and Output: a task variable, else "... nicht als Variable gesetzt!"
-// (an empty key too); on the page a file name that must be given.
+// (an empty key too); on the page a file name that must be given. At PROCESS
+// an Input variable without text is the ERROR "Input für Variable "%<n>"
+// nicht gesetzt! {<step>}" (the tail names the step), an Output one names the
+// temporary file "%<n>taskhyoOut.tmp$".
 template <class Job>
-constexpr JobAttribute<Job> hyo_variable_row(std::string_view key, int32_t Job::*variable, bool output = false,
-                                             std::string_view doc = {}) {
+constexpr JobAttribute<Job> hyo_variable_row(std::string_view key, TextOut (*text)(Job&), int32_t Job::*variable,
+                                             bool output = false, std::string_view doc = {},
+                                             std::string_view unset_tail = {}) {
   return {.key = key,
           .kind = AttrKind::VARIABLE,
-          .target = {.variable = variable},
+          .target = {.text = text, .variable = variable},
           .not_read = {hyo_attr_head, " kann nicht gelesen werden!"},
           .lookup = AttrLookup::plain,
           .not_variable = {hyo_attr_head, " nicht als Variable gesetzt!"},
           .output = output,
+          .temporary = output ? std::string_view("taskhyoOut") : std::string_view(),
+          .unset = output ? AttrText() : AttrText(attr_head_input_unset, unset_tail),
           .doc = doc,
           .doc_type = "FILE",
           .doc_default = "required"};
@@ -125,7 +131,5 @@ inline constexpr std::string_view kHyoEndAbsent = " ist nicht angegeben. Einlese
 // A German date text tested: blank when it is not a valid date (a blank one
 // included). True when it stays.
 bool hyo_check_date(FixedText<16>& date);
-// The name of the work file of an output variable: "%<n>taskhyoOut.tmp$".
-std::string hyo_work_file(int32_t variable);
 
 }  // namespace qx
