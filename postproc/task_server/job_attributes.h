@@ -321,7 +321,8 @@ std::string attr_temporary_name(const JobAttribute<Job>& row, int32_t variable, 
 
 // The binder: every attribute of the table for which a task variable stands
 // takes the variable's current value (the variable number stays, so the next
-// input binds again); a VARIABLE row's text takes the variable's text, or its
+// input binds again), a letter the first character of the variable's text
+// (blank for none); a VARIABLE row's text takes the variable's text, or its
 // temporary name, which the variable then holds. False after the ERROR of a
 // row whose text stays empty (unset), the rows after it unbound. `input`: the
 // number of the input element the job runs for.
@@ -360,7 +361,12 @@ bool bind_job_attributes(std::span<const JobAttribute<Job>> table, Job& job, int
         }
         break;
       }
-      default: break;  // lists and letters keep what they hold
+      case AttrKind::LETTER: {
+        const Text512 value = TVARIA_GET_STRING(var);
+        job.*(t.letter) = value.view().empty() ? ' ' : value.view()[0];
+        break;
+      }
+      default: break;  // lists keep what they hold
     }
   }
   return true;

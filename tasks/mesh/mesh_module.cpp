@@ -93,6 +93,5 @@ bool sms_open_task_file(int32_t unit, std::string_view file) {
   return false;
 }
 
-std::string sms_work_file(int32_t variable) { return "%" + sms_int(variable) + "tasksmsOut.tmp$"; }
 
 }  // namespace qx

@@ -56,6 +56,7 @@ struct TSMSZRE {
   int32_t IVAR_STARTTS = 0;
   int32_t IVAR_ENDTS = 0;
   Text512 SECTION;
+  Text512 Input;  // the series of the input element being read
   Text512 Output;
   char TimeStep = ' ';  // the date-unit letter of the dataset's time
 };
@@ -160,7 +161,8 @@ std::string sms_attr_msg(std::string_view section, std::string_view key, std::st
 // The task file opened on the unit for READ (it stays open); false after the
 // entry.
 bool sms_open_task_file(int32_t unit, std::string_view file);
-// The work file of an empty output variable: "%<n>tasksmsOut.tmp$".
-std::string sms_work_file(int32_t variable);
+// The temporary name's middle of the module's outputs ("%<n>tasksmsOut.tmp$"
+// names the file of an Output variable that holds no text).
+inline constexpr std::string_view kMeshTemporary = "tasksmsOut";
 
 }  // namespace qx

@@ -30,20 +30,23 @@ namespace {
 constexpr JobAttribute<TSMSIMPULS> kImpAttributes[] = {
     mesh_row<TSMSIMPULS>({.key = "DepthFile",
                           .kind = AttrKind::VARIABLE,
-                          .target = {.variable = &TSMSIMPULS::IVAR_DEPTH},
+                          .target = {.text = [](TSMSIMPULS& j) { return TextOut(j.DepthFile); }, .variable = &TSMSIMPULS::IVAR_DEPTH},
+     .unset = AttrText(attr_head_input_unset, "\" nicht gesetzt! {TSMSIMPULS_PROCESS}"),
      .doc = "The SCALAR mesh dataset of water depths, in m. Must be a task variable (`%n`); a plain value or an empty key makes the job fail, a blank value when the job runs too.",
      .doc_unit = "m",
      .doc_type = "FILE"}),
     mesh_row<TSMSIMPULS>({.key = "VelocFile",
                           .kind = AttrKind::VARIABLE,
-                          .target = {.variable = &TSMSIMPULS::IVAR_VELOC},
+                          .target = {.text = [](TSMSIMPULS& j) { return TextOut(j.VelocFile); }, .variable = &TSMSIMPULS::IVAR_VELOC},
+     .unset = AttrText(attr_head_input_unset, "\" nicht gesetzt! {TSMSIMPULS_PROCESS}"),
      .doc = "The VECTOR mesh dataset of flow velocities, with the same nodes and time steps as DepthFile (times within 0.001); the speed is the magnitude of each node's vector. Must be a task variable (`%n`); a plain value or an empty key makes the job fail, a blank value when the job runs too.",
      .doc_unit = "m/s",
      .doc_type = "FILE"}),
     mesh_row<TSMSIMPULS>({.key = "Output",
                           .kind = AttrKind::VARIABLE,
-                          .target = {.variable = &TSMSIMPULS::IVAR_OUTPUT},
+                          .target = {.text = [](TSMSIMPULS& j) { return TextOut(j.Output); }, .variable = &TSMSIMPULS::IVAR_OUTPUT},
                           .output = true,
+     .temporary = kMeshTemporary,
      .doc = "The SCALAR dataset of the results written. Must be a task variable (`%n`); when its value is blank, the job writes the work file `%<n>tasksmsOut.tmp$` and stores that name in the variable, so that a later job of the task can read it.",
      .doc_type = "FILE"}),
     mesh_row<TSMSIMPULS>({.key = "StartTS",
@@ -78,10 +81,6 @@ constexpr float kTimeTolerance = 0.001f;
 bool imp_fail(std::string_view message) {
   sms_error(message);
   return false;
-}
-
-std::string imp_not_set(int32_t variable) {
-  return sms_text("Input für Variable \"%" + sms_int(variable) + "\" nicht gesetzt! {TSMSIMPULS_PROCESS}");
 }
 
 // The header of one dataset's step.
@@ -152,19 +151,8 @@ bool imp_run(TSMSIMPULS& job) {
   s.SMS_UNIT_DEPTH = SMS_UNIT_BASE + job.OBJNR;
   s.SMS_UNIT_VELOC = SMS_UNIT_BASE + 1 + job.OBJNR;
   s.SMS_UNIT_OUT = SMS_UNIT_BASE + 2 + job.OBJNR;
-  job.DepthFile = TVARIA_GET_STRING(job.IVAR_DEPTH);
-  if (job.DepthFile.len() == 0) return imp_fail(imp_not_set(job.IVAR_DEPTH));
-  job.VelocFile = TVARIA_GET_STRING(job.IVAR_VELOC);
-  if (job.VelocFile.len() == 0) return imp_fail(imp_not_set(job.IVAR_VELOC));
-  job.Output = TVARIA_GET_STRING(job.IVAR_OUTPUT);
-  if (job.Output.len() == 0) {
-    job.Output = Text512(sms_work_file(job.IVAR_OUTPUT));
-    TVARIA_LET_STRING(job.IVAR_OUTPUT, job.Output.view());
-  }
+  if (!bind_job_attributes<TSMSIMPULS>(kImpAttributes, job)) return false;
   sms_progress("SMS_IMPULS;" + std::string(job.SECTION.view()) + ";" + std::string(job.Output.view()));
-  if (job.IVAR_STARTTS >= 1) job.StartTS = TVARIA_GET_SNGL(job.IVAR_STARTTS);
-  if (job.IVAR_ENDTS >= 1) job.EndTS = TVARIA_GET_SNGL(job.IVAR_ENDTS);
-  if (job.IVAR_CALCMODE >= 1) job.CalcMode = TVARIA_GET_INT(job.IVAR_CALCMODE);
   if (job.CalcMode != 1 && job.CalcMode != 2) {
     return imp_fail("Eintrag bei CalcMode ist unbekannt! (muss 1=Impuls oder 2=Moment sein) {TSMSIMPULS_PROCESS}!");
   }

@@ -29,13 +29,15 @@ JobContainer<TSMSMAX>& sms_max_jobs() { return g_sms_max_jobs; }
 namespace {
 
 constexpr JobAttribute<TSMSMAX> kMaxAttributes[] = {
-    mesh_row<TSMSMAX>({.key = "Input", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSMAX::IVAR_INPUT},
+    mesh_row<TSMSMAX>({.key = "Input", .kind = AttrKind::VARIABLE, .target = {.text = [](TSMSMAX& j) { return TextOut(j.Input); }, .variable = &TSMSMAX::IVAR_INPUT},
+     .unset = AttrText(attr_head_input_unset, "\" nicht gesetzt! {TSMSMAX_PROCESS}"),
      .doc = "The mesh dataset to evaluate (SCALAR or VECTOR; of a VECTOR dataset the magnitude of each node's vector). Must be a task variable (`%n`); a plain value or an empty key makes the job fail, a blank value of the variable when the job runs too.",
      .doc_type = "FILE"}),
     mesh_row<TSMSMAX>({.key = "Output",
                        .kind = AttrKind::VARIABLE,
-                       .target = {.variable = &TSMSMAX::IVAR_OUTPUT},
+                       .target = {.text = [](TSMSMAX& j) { return TextOut(j.Output); }, .variable = &TSMSMAX::IVAR_OUTPUT},
                        .output = true,
+     .temporary = kMeshTemporary,
      .doc = "The maxima dataset written; the times of the maxima go to a second file beside it (see the files below). Must be a task variable (`%n`); when its value is blank, the job writes the work file `%<n>tasksmsOut.tmp$` and stores that name in the variable, so that a later job of the task can read it.",
      .doc_type = "FILE"}),
     mesh_row<TSMSMAX>({.key = "StartTS",
@@ -170,20 +172,11 @@ bool TSMSMAX_PROCESS(int32_t id) {
   sms_progress("SMS_MAX;" + section);
   s.SMS_UNIT_IN = job.OBJNR + SMS_UNIT_BASE;
   s.SMS_UNIT_OUT = job.OBJNR + SMS_UNIT_BASE + 1;
-  job.Input = TVARIA_GET_STRING(job.IVAR_INPUT);
-  if (job.Input.len() == 0) {
-    sms_error(sms_text("Input für Variable \"%" + sms_int(job.IVAR_INPUT) + "\" nicht gesetzt! {TSMSMAX_PROCESS}"));
+  if (!bind_job_attributes<TSMSMAX>(kMaxAttributes, job)) {
     TSMS_RELEASE();
     return false;
   }
-  job.Output = TVARIA_GET_STRING(job.IVAR_OUTPUT);
-  if (job.Output.len() == 0) {
-    job.Output = Text512(sms_work_file(job.IVAR_OUTPUT));
-    TVARIA_LET_STRING(job.IVAR_OUTPUT, job.Output.view());
-  }
   sms_progress("SMS_MAX;" + section + ";" + std::string(job.Output.view()));
-  if (job.IVAR_STARTTS >= 1) job.StartTS = TVARIA_GET_SNGL(job.IVAR_STARTTS);
-  if (job.IVAR_ENDTS >= 1) job.EndTS = TVARIA_GET_SNGL(job.IVAR_ENDTS);
   const bool ok = TSMSMAX_PROCESS_READ(job) && TSMSMAX_PROCESS_WRITE(job);
   TSMS_RELEASE();
   return ok;

@@ -39,13 +39,15 @@ JobContainer<TSMSZRE>& sms_zre_jobs() { return g_sms_zre_jobs; }
 namespace {
 
 constexpr JobAttribute<TSMSZRE> kZreAttributes[] = {
-    mesh_row<TSMSZRE>({.key = "Input", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSZRE::IVAR_INPUT},
+    mesh_row<TSMSZRE>({.key = "Input", .kind = AttrKind::VARIABLE, .target = {.text = [](TSMSZRE& j) { return TextOut(j.Input); }, .variable = &TSMSZRE::IVAR_INPUT},
+     .unset = AttrText(attr_head_input_unset, "\" nicht gesetzt! {TSMSZRE_PROCESS}"),
      .doc = "The task variable whose value, bound for each input element in turn, is that element's binary series: one node of the dataset. Must be a task variable (`%n`); a plain value or an empty key makes the job fail, a blank value when the job runs too.",
      .doc_type = "FILE"}),
     mesh_row<TSMSZRE>({.key = "Output",
                        .kind = AttrKind::VARIABLE,
-                       .target = {.variable = &TSMSZRE::IVAR_OUTPUT},
+                       .target = {.text = [](TSMSZRE& j) { return TextOut(j.Output); }, .variable = &TSMSZRE::IVAR_OUTPUT},
                        .output = true,
+     .unset = AttrText(attr_head_input_unset, "\" nicht gesetzt! {TSMSZRE_PROCESS}"),
      .doc = "The mesh dataset written. Must be a task variable (`%n`); a plain value, an empty key or a blank value makes the job fail.",
      .doc_type = "FILE"}),
     mesh_row<TSMSZRE>({.key = "TimeStep",
@@ -73,9 +75,9 @@ constexpr JobAttribute<TSMSZRE> kZreAttributes[] = {
 };
 static_assert(job_attributes_valid<TSMSZRE>(kZreAttributes));
 
-std::string zre_not_set(int32_t variable) {
-  return sms_text("Input für Variable \"%" + sms_int(variable) + "\" nicht gesetzt! {TSMSZRE_PROCESS}");
-}
+// The rows a run binds once, and the Input row, bound for each input element.
+constexpr std::span<const JobAttribute<TSMSZRE>> kZreJobRows = std::span(kZreAttributes).subspan(1);
+constexpr std::span<const JobAttribute<TSMSZRE>> kZreInputRow = std::span(kZreAttributes).first(1);
 
 // The dataset's name stands without a closing double quote, a series' with one.
 std::string zre_cannot_open(std::string_view name, bool series) {
@@ -141,8 +143,7 @@ bool zre_fail(std::string_view message) {
 
 bool zre_run(TSMSZRE& job, int32_t count, int32_t first, int32_t last) {
   MeshModuleState& s = mesh_state();
-  job.Output = TVARIA_GET_STRING(job.IVAR_OUTPUT);
-  if (job.Output.len() == 0) return zre_fail(zre_not_set(job.IVAR_OUTPUT));
+  if (!bind_job_attributes<TSMSZRE>(kZreJobRows, job)) return false;
   // The elements run from first to last; count sizes the list of their units.
   if (count < 0) count = 0;
   if (last - first + 1 < count) count = std::max(last - first + 1, 0);
@@ -155,12 +156,6 @@ bool zre_run(TSMSZRE& job, int32_t count, int32_t first, int32_t last) {
   }
   const std::string output(job.Output.view());
   if (!sms_open_text(s.SMS_UNIT_OUT, output, true)) return zre_fail(zre_cannot_open(output, false));
-  if (job.IVAR_TIMESTEP >= 1) {
-    const Text512 t = TVARIA_GET_STRING(job.IVAR_TIMESTEP);
-    job.TimeStep = t.view().empty() ? ' ' : t.view()[0];
-  }
-  if (job.IVAR_STARTTS >= 1) job.StartTS = TVARIA_GET_SNGL(job.IVAR_STARTTS);
-  if (job.IVAR_ENDTS >= 1) job.EndTS = TVARIA_GET_SNGL(job.IVAR_ENDTS);
   try {
     s.M_I4ALLOC.assign(static_cast<size_t>(count), 0);
   } catch (const std::bad_alloc&) {
@@ -170,8 +165,8 @@ bool zre_run(TSMSZRE& job, int32_t count, int32_t first, int32_t last) {
   std::vector<std::string> names;
   for (int32_t i = first; i <= last; ++i) {
     if (!TVARIA_SET_INPUT(i)) return zre_fail("Fehler beim Einlesen des Inputs " + sms_int(i, 5));
-    const Text512 path = TVARIA_GET_STRING(job.IVAR_INPUT);
-    if (path.len() == 0) return zre_fail(zre_not_set(job.IVAR_INPUT));
+    if (!bind_job_attributes<TSMSZRE>(kZreInputRow, job)) return false;
+    const Text512& path = job.Input;
     const int32_t unit = s.SMS_UNIT_OUT + i;
     if (FILE_OPEN_BINARY(unit, path.view(), 1) != 1) return zre_fail(zre_cannot_open(path.view(), true));
     names.emplace_back(path.view());

@@ -34,13 +34,17 @@ JobContainer<TSMSZRER>& sms_zreread_jobs() { return g_sms_zreread_jobs; }
 namespace {
 
 constexpr JobAttribute<TSMSZRER> kZrrAttributes[] = {
-    mesh_row<TSMSZRER>({.key = "Input", .kind = AttrKind::VARIABLE, .target = {.variable = &TSMSZRER::IVAR_INPUT},
+    mesh_row<TSMSZRER>({.key = "Input", .kind = AttrKind::VARIABLE, .target = {.text = [](TSMSZRER& j) { return TextOut(j.Input); }, .variable = &TSMSZRER::IVAR_INPUT},
+     .unset = AttrText([](std::string_view, std::string_view, std::string_view n) {
+       return "Input f\xFCr Variable <%" + std::string(n) + "> nicht gesetzt! {TSMSZREREAD_PROCESS}";
+     }),
      .doc = "The mesh dataset to read (SCALAR or VECTOR). Must be a task variable (`%n`); a plain value or an empty key makes the job fail, a blank value when the job runs too.",
      .doc_type = "FILE"}),
     mesh_row<TSMSZRER>({.key = "Output",
                         .kind = AttrKind::VARIABLE,
-                        .target = {.variable = &TSMSZRER::IVAR_OUTPUT},
+                        .target = {.text = [](TSMSZRER& j) { return TextOut(j.Output); }, .variable = &TSMSZRER::IVAR_OUTPUT},
                         .output = true,
+     .temporary = kMeshTemporary,
      .doc = "The binary series written anew (no .BININFO beside it). Must be a task variable (`%n`); when its value is blank, the job writes the work file `%<n>tasksmsOut.tmp$` and stores that name in the variable, so that a later job of the task can read it.",
      .doc_type = "FILE"}),
     mesh_row<TSMSZRER>({.key = "Key",
@@ -88,11 +92,6 @@ constexpr JobAttribute<TSMSZRER> kZrrAttributes[] = {
      .doc_values = "X: the x component\nY: the y component\n<any other>: the magnitude sqrt(x^2 + y^2)"}, MeshIfEmpty::REQUIRED),
 };
 static_assert(job_attributes_valid<TSMSZRER>(kZrrAttributes));
-
-char zrr_first_letter(int32_t variable) {
-  const Text512 t = TVARIA_GET_STRING(variable);
-  return t.view().empty() ? ' ' : t.view()[0];
-}
 
 // "<first piece>"<input file>" bei Zeitschritt <k> {TSMSZREREAD_PROCESS_READ}!"
 std::string zrr_step_msg(std::string_view first, const TSMSZRER& job, int32_t k) {
@@ -256,25 +255,11 @@ bool TSMSZREREAD_PROCESS(int32_t id) {
   sms_progress("SMS_ZREREAD;" + section);
   s.SMS_UNIT_IN = SMS_UNIT_BASE + job.OBJNR;
   s.SMS_UNIT_OUT = SMS_UNIT_BASE + 1 + job.OBJNR;
-  job.Input = TVARIA_GET_STRING(job.IVAR_INPUT);
-  if (job.Input.len() == 0) {
-    sms_error(sms_text("Input für Variable <%" + sms_int(job.IVAR_INPUT) + "> nicht gesetzt! {TSMSZREREAD_PROCESS}"));
+  if (!bind_job_attributes<TSMSZRER>(kZrrAttributes, job)) {
     TSMS_RELEASE();
     return false;
   }
-  job.Output = TVARIA_GET_STRING(job.IVAR_OUTPUT);
-  if (job.Output.len() == 0) {
-    job.Output = Text512(sms_work_file(job.IVAR_OUTPUT));
-    TVARIA_LET_STRING(job.IVAR_OUTPUT, job.Output.view());
-  }
   sms_progress("SMS_ZREREAD;" + section + ";" + std::string(job.Output.view()));
-  if (job.IVAR_KEY >= 1) job.Key = TVARIA_GET_STRING(job.IVAR_KEY);
-  if (job.IVAR_NODE >= 1) job.Node = TVARIA_GET_INT(job.IVAR_NODE);
-  if (job.IVAR_DIRECTIONXY >= 1) job.DirectionXY = zrr_first_letter(job.IVAR_DIRECTIONXY);
-  if (job.IVAR_STARTTS >= 1) job.StartTS = TVARIA_GET_SNGL(job.IVAR_STARTTS);
-  if (job.IVAR_ENDTS >= 1) job.EndTS = TVARIA_GET_SNGL(job.IVAR_ENDTS);
-  if (job.IVAR_TIMESTEP >= 1) job.TimeStep = zrr_first_letter(job.IVAR_TIMESTEP);
-  if (job.IVAR_STARTDATE >= 1) job.StartDate = TVARIA_GET_STRING(job.IVAR_STARTDATE);
   bool ok = true;
   if (DATE_UNIT_CODE(std::string_view(&job.TimeStep, 1)) == 0) {
     sms_error(sms_text("Input für <TimeStep> ist unzulaessig! {TSMSZREREAD_PROCESS}"));
