@@ -87,15 +87,6 @@ bool ft_fail(std::string_view utf8) {
   return false;
 }
 
-// The file name of the variable; blank: the message naming the variable.
-bool ft_file_from(int32_t variable, Text512& name) {
-  name = TVARIA_GET_STRING(variable);
-  if (!is_blank_text(name.view())) return true;
-  std::string m = "Input für Variable \"%";
-  put_I(m, variable, 0);
-  return ft_fail(m + "\" nicht gesetzt! {TFLOWTIME_PROCESS}");
-}
-
 // The keyword, blanks up to column 14 and the value without its blanks.
 std::string ft_header_line(std::string_view keyword, const std::string& value) {
   std::string line(trim_right_blanks(keyword));
@@ -113,17 +104,10 @@ bool ft_run(TFLOWTIME& job) {
   s.units.flowtime = n + 920;
   job.WORKFILE = flowtime_work_name();
 
-  const std::pair<int32_t, Text512*> files[] = {
-      {job.IVAR_EzgId, &job.EzgId},           {job.IVAR_SystemelementId, &job.SystemelementId},
-      {job.IVAR_FlowDir, &job.FlowDir},       {job.IVAR_FlowAcc, &job.FlowAcc},
-      {job.IVAR_Slope, &job.Slope},           {job.IVAR_MappingSysElemEzgId, &job.MappingSysElemEzgId},
-      {job.IVAR_OutputFlowTime, &job.OutputFlowTime}, {job.IVAR_OutputEzgNodes, &job.OutputEzgNodes}};
-  for (const auto& [variable, name] : files)
-    if (!ft_file_from(variable, *name)) return false;
-  // A blank time-area file would be opened without a name: refused before
-  // any grid is read.
-  if (job.IVAR_OutputZfl > 0 && !ft_file_from(job.IVAR_OutputZfl, job.OutputZfl)) return false;
-  if (job.IVAR_CountEzg > 0) job.CountEzg = TVARIA_GET_INT(job.IVAR_CountEzg);
+  // A blank time-area file would be opened without a name: refused, as every
+  // file a variable leaves blank, before any grid is read.
+  if (!flowtime_bind(job)) return false;
+  // The coefficients a variable gives are its double value, in single precision.
   if (job.IVAR_kst > 0) job.kst = static_cast<float>(TVARIA_GET_DBLE(job.IVAR_kst));
   if (job.IVAR_rhy > 0) job.rhy = static_cast<float>(TVARIA_GET_DBLE(job.IVAR_rhy));
   if (job.IVAR_deltaT_h > 0) job.deltaT_h = static_cast<float>(TVARIA_GET_DBLE(job.IVAR_deltaT_h));

@@ -53,37 +53,46 @@ std::string flowtime_zfl(std::string_view section, std::string_view, std::string
 
 constexpr GisLookupTexts kFLTTexts = {flowtime_not_read, flowtime_not_variable, gis_msg_format};
 
+// At PROCESS a file variable without text ends the job.
+constexpr AttrText kFlowtimeUnset = AttrText(attr_head_input_unset, "\" nicht gesetzt! {TFLOWTIME_PROCESS}");
+
 constexpr JobAttribute<FLT> kFLTAttributes[] = {
     gis_lookup_row<FLT>({.key = "EzgId",
          .kind = AttrKind::VARIABLE,
-         .target = {.variable = &FLT::IVAR_EzgId},
+         .target = {.text = [](FLT& j) { return TextOut(j.EzgId); }, .variable = &FLT::IVAR_EzgId},
+     .unset = kFlowtimeUnset,
      .doc = "The ASCII grid of catchment ids (integers) per cell; each catchment's outlet is its cell of largest flow accumulation. The value must be a task variable (`%n`); a plain value, an empty key or a blank value makes the job fail.",
      .doc_type = "FILE"}, kFLTTexts),
     gis_lookup_row<FLT>({.key = "SystemelementId",
          .kind = AttrKind::VARIABLE,
-         .target = {.variable = &FLT::IVAR_SystemelementId},
+         .target = {.text = [](FLT& j) { return TextOut(j.SystemelementId); }, .variable = &FLT::IVAR_SystemelementId},
+     .unset = kFlowtimeUnset,
      .doc = "The ASCII grid of system-element ids (integers) per cell; the ids of the mapping file pick the cells of each time-area function. The value must be a task variable (`%n`); a plain value, an empty key or a blank value makes the job fail.",
      .doc_type = "FILE"}, kFLTTexts),
     gis_lookup_row<FLT>({.key = "FlowDir",
          .kind = AttrKind::VARIABLE,
-         .target = {.variable = &FLT::IVAR_FlowDir},
+         .target = {.text = [](FLT& j) { return TextOut(j.FlowDir); }, .variable = &FLT::IVAR_FlowDir},
+     .unset = kFlowtimeUnset,
      .doc = "The ASCII grid of D8 flow directions; its header is the reference every other grid must match (ncols, nrows, cellsize equal, corners and no-data value within 1e-6). Directions that run in a ring end each path before its first cell walked twice (a WARNING names the ring). The value must be a task variable (`%n`); a plain value, an empty key or a blank value makes the job fail.",
      .doc_values = "1: east\n2: south-east\n4: south\n8: south-west\n16: west\n32: north-west\n64: north\n128: north-east\n<no-data value>: no flow (the cell's flow time is no-data)\n<any other>: the path ends at this cell",
      .doc_type = "FILE"}, kFLTTexts),
     gis_lookup_row<FLT>({.key = "FlowAcc",
          .kind = AttrKind::VARIABLE,
-         .target = {.variable = &FLT::IVAR_FlowAcc},
+         .target = {.text = [](FLT& j) { return TextOut(j.FlowAcc); }, .variable = &FLT::IVAR_FlowAcc},
+     .unset = kFlowtimeUnset,
      .doc = "The ASCII grid of flow accumulation (integer cell counts); the cell of largest accumulation of a catchment is its outlet (ties: the upper, then the left cell). The value must be a task variable (`%n`); a plain value, an empty key or a blank value makes the job fail.",
      .doc_type = "FILE"}, kFLTTexts),
     gis_lookup_row<FLT>({.key = "Slope",
          .kind = AttrKind::VARIABLE,
-         .target = {.variable = &FLT::IVAR_Slope},
+         .target = {.text = [](FLT& j) { return TextOut(j.Slope); }, .variable = &FLT::IVAR_Slope},
+     .unset = kFlowtimeUnset,
      .doc = "The ASCII grid of slopes, in percent (divided by 100 in the flow velocity). The value must be a task variable (`%n`); a plain value, an empty key or a blank value makes the job fail.",
      .doc_unit = "%",
      .doc_type = "FILE"}, kFLTTexts),
     gis_lookup_row<FLT>({.key = "MappingSysElemEzgId",
          .kind = AttrKind::VARIABLE,
-         .target = {.variable = &FLT::IVAR_MappingSysElemEzgId},
+         .target = {.text = [](FLT& j) { return TextOut(j.MappingSysElemEzgId); }, .variable = &FLT::IVAR_MappingSysElemEzgId},
+     .unset = kFlowtimeUnset,
      .doc = "The mapping file of the time-area functions: one line per function, in the order of the blocks written (see the sections below). The value must be a task variable (`%n`); a plain value, an empty key or a blank value makes the job fail.",
      .doc_type = "FILE"}, kFLTTexts),
     gis_lookup_row<FLT>({.key = "CountEzg",
@@ -114,14 +123,16 @@ constexpr JobAttribute<FLT> kFLTAttributes[] = {
      .doc_unit = "h"}, kFLTTexts, AttrAbsent::go_on),
     gis_lookup_row<FLT>({.key = "OutputFlowTime",
          .kind = AttrKind::VARIABLE,
-         .target = {.variable = &FLT::IVAR_OutputFlowTime},
+         .target = {.text = [](FLT& j) { return TextOut(j.OutputFlowTime); }, .variable = &FLT::IVAR_OutputFlowTime},
          .output = true,
+     .unset = kFlowtimeUnset,
      .doc = "The flow-time grid written: for every cell the time its water takes along the flow directions to the next outlet cell. The value must be a task variable (`%n`); a plain value, an empty key or a blank value makes the job fail.",
      .doc_type = "FILE"}, kFLTTexts),
     gis_lookup_row<FLT>({.key = "OutputEzgNodes",
          .kind = AttrKind::VARIABLE,
-         .target = {.variable = &FLT::IVAR_OutputEzgNodes},
+         .target = {.text = [](FLT& j) { return TextOut(j.OutputEzgNodes); }, .variable = &FLT::IVAR_OutputEzgNodes},
          .output = true,
+     .unset = kFlowtimeUnset,
      .doc = "The outlet-node grid written: 1 at the outlet cell of every catchment, the no-data value elsewhere. The value must be a task variable (`%n`); a plain value, an empty key or a blank value makes the job fail.",
      .doc_type = "FILE"}, kFLTTexts),
     gis_lookup_row<FLT>({.key = "OutputZfl",
@@ -129,11 +140,14 @@ constexpr JobAttribute<FLT> kFLTAttributes[] = {
          .target = {.text = [](FLT& j) { return TextOut(j.OutputZfl); }, .variable = &FLT::IVAR_OutputZfl},
          .not_found = flowtime_zfl,
          .output = true,
+     .unset = kFlowtimeUnset,
      .doc = "The file of the time-area functions written, one block per line of the mapping file. A task variable or a file name; empty: the job fails.",
      .doc_type = "FILE"}, kFLTTexts),
 };
 
 }  // namespace
+
+bool flowtime_bind(TFLOWTIME& job) { return bind_job_attributes<TFLOWTIME>(kFLTAttributes, job); }
 
 namespace {
 

@@ -55,6 +55,9 @@ struct TFLOWTIME {
 
 bool TFLOWTIME_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);
 bool TFLOWTIME_PROCESS(int32_t id);
+// The job's attributes bound for this input (every file a variable names);
+// false after the ERROR of a file variable without text.
+bool flowtime_bind(TFLOWTIME& job);
 
 // The container of the job type's jobs and its life cycle: INI, CREATE, the
 // object of slot 1..created count (nullptr otherwise), the first object

@@ -39,12 +39,15 @@ std::string musle_ha(std::string_view section, std::string_view, std::string_vie
   return gis_msg_notfound(section, "OutUnitOfArea", " Set to ha!");
 }
 
+// At PROCESS a grid variable without text ends the job.
+constexpr AttrText kMusleUnset = AttrText(attr_head_input_unset_en, "\" not set! {TMUSLE_PROCESS}");
 // A key that must name a task variable: its file name.
 #define MUSLE_GRID(name, what)                                                                        \
   JobAttribute<MUS> {                                                                                 \
     .key = #name, .kind = AttrKind::VARIABLE,                                                         \
     .target = {.text = [](MUS& j) { return TextOut(j.name); }, .variable = &MUS::IVAR_##name},        \
     .not_found = musle_variable, .absent = AttrAbsent::fail_error, .absent_sets = true,               \
+    .unset = kMusleUnset,                                                                             \
     .doc = what " Must be a task variable (`%n`); a plain value, an empty key or a blank value makes the job fail.", .doc_type = "FILE"                                                             \
   }
 // A grid the job writes anew.
@@ -53,6 +56,7 @@ std::string musle_ha(std::string_view section, std::string_view, std::string_vie
     .key = #name, .kind = AttrKind::VARIABLE,                                                         \
     .target = {.text = [](MUS& j) { return TextOut(j.name); }, .variable = &MUS::IVAR_##name},        \
     .not_found = musle_variable, .absent = AttrAbsent::fail_error, .absent_sets = true, .output = true, \
+    .unset = kMusleUnset,                                                                             \
     .doc = what " Must be a task variable (`%n`); a plain value, an empty key or a blank value makes the job fail.", .doc_type = "FILE"                                                             \
   }
 
@@ -111,6 +115,8 @@ constexpr JobAttribute<MUS> kMUSAttributes[] = {
 #undef MUSLE_OUTPUT_GRID
 
 }  // namespace
+
+bool musle_bind(TMUSLE& job) { return bind_job_attributes<TMUSLE>(kMUSAttributes, job); }
 
 namespace {
 

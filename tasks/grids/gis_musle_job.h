@@ -56,6 +56,9 @@ struct TMUSLE {
 
 bool TMUSLE_READ(int32_t id, std::string_view section, int32_t unit, std::string_view file);
 bool TMUSLE_PROCESS(int32_t id);
+// The job's attributes bound for this input (every grid a variable names);
+// false after the ERROR of a grid variable without text.
+bool musle_bind(TMUSLE& job);
 
 // The container of the job type's jobs and its life cycle: INI, CREATE, the
 // object of slot 1..created count (nullptr otherwise), the first object

@@ -69,27 +69,7 @@ bool mu_run(TMUSLE& job) {
   } else if (!mu_file(job.IVAR_RainfallErosivityGrid, job.RainfallErosivityGrid)) {
     return false;
   }
-  const std::pair<int32_t, Text512*> files[] = {
-      {job.IVAR_FlowDir, &job.FlowDir},
-      {job.IVAR_FlowAcc, &job.FlowAcc},
-      {job.IVAR_Slope, &job.Slope},
-      {job.IVAR_SoilErodibilityGrid, &job.SoilErodibilityGrid},
-      {job.IVAR_LanduseCoverGrid, &job.LanduseCoverGrid},
-      {job.IVAR_PracticeGrid, &job.PracticeGrid},
-      {job.IVAR_SedimentTrapsGrid, &job.SedimentTrapsGrid},
-      {job.IVAR_OutLSGrid, &job.OutLSGrid},
-      {job.IVAR_OutErosionGrid, &job.OutErosionGrid},
-      {job.IVAR_OutAccumulatedErosionGrid, &job.OutAccumulatedErosionGrid}};
-  for (const auto& [variable, name] : files)
-    if (!mu_file(variable, *name)) return false;
-  if (job.IVAR_RainfallErosivityFactor > 0) {
-    job.RainfallErosivityFactor = TVARIA_GET_SNGL(job.IVAR_RainfallErosivityFactor);
-  }
-  if (job.IVAR_FlowDirToArcGis > 0) job.FlowDirToArcGis = TVARIA_GET_BOOL(job.IVAR_FlowDirToArcGis);
-  if (job.IVAR_IgnoreHeaderCoord > 0) job.IgnoreHeaderCoord = TVARIA_GET_BOOL(job.IVAR_IgnoreHeaderCoord);
-  if (job.IVAR_OutUnitOfArea > 0) {
-    job.OutUnitOfArea = std::string_view(TVARIA_GET_STRING(job.IVAR_OutUnitOfArea).view()).substr(0, 5);
-  }
+  if (!musle_bind(job)) return false;
   if (!(job.RainfallErosivityFactor > 0.0f) && is_blank_text(job.RainfallErosivityGrid.view())) {
     return mu_fail("Input for variable \"RainfallErosivityFactor\" must be > 0 or provide a R-factor grid! "
                    "{TMUSLE_PROCESS}");

@@ -56,6 +56,11 @@ constexpr char kValuesOnly[] = " Set to 0=Values only!";
 constexpr char kFalse[] = " Set to FALSE  !";
 constexpr char kScaling[] = " Set to 1.0  !";
 
+// At PROCESS an Input or Output variable without text ends the job.
+constexpr AttrText kRasterUnset = AttrText(
+    [](std::string_view, std::string_view, std::string_view number) { return "Variable \"%" + std::string(number); },
+    "\" not set! {TASCGRD_PROCESS}");
+
 constexpr JobAttribute<ASC> kASCAttributes[] = {
     {.key = "Key",
      .kind = AttrKind::STRING,
@@ -69,6 +74,7 @@ constexpr JobAttribute<ASC> kASCAttributes[] = {
      .not_found = ascgrd_variable,
      .absent = AttrAbsent::fail_error,
      .absent_sets = true,
+     .unset = kRasterUnset,
      .doc = "The ASCII raster grid to read. Must be a task variable (`%n`); a plain value, or a variable whose value is blank, makes the job fail.",
      .doc_type = "FILE"},
     {.key = "Output",
@@ -77,6 +83,7 @@ constexpr JobAttribute<ASC> kASCAttributes[] = {
      .not_found = ascgrd_variable,
      .absent = AttrAbsent::fail_error,
      .absent_sets = true,
+     .unset = kRasterUnset,
      .doc = "The result file, written anew by every run. Must be a task variable (`%n`), as Input.",
      .doc_type = "FILE"},
     {.key = "ReadCols",
@@ -488,24 +495,7 @@ bool TASCGRD_PROCESS(int32_t id) {
   TASCGRD& job = *found;
   gis_progress("RASTER;" + std::string(trim_right_blanks(job.SECTION.view())));
   if (!TASCGRD_PROCESS_HEADER(job)) return false;
-  const auto not_set = [](int32_t var) {
-    std::string m = "Variable \"%";
-    put_I(m, var, 0);
-    return ascgrd_fail(m + "\" not set! {TASCGRD_PROCESS}");
-  };
-  job.Input = TVARIA_GET_STRING(job.IVAR_Input);
-  if (trim_right_blanks(job.Input.view()).empty()) return not_set(job.IVAR_Input);
-  job.Output = TVARIA_GET_STRING(job.IVAR_Output);
-  if (trim_right_blanks(job.Output.view()).empty()) return not_set(job.IVAR_Output);
-  if (job.IVAR_Key > 0) job.Key = TVARIA_GET_STRING(job.IVAR_Key);
-  if (job.IVAR_ReadCols > 0) job.ReadCols = TVARIA_GET_STRING(job.IVAR_ReadCols);
-  if (job.IVAR_ReadRows > 0) job.ReadRows = TVARIA_GET_STRING(job.IVAR_ReadRows);
-  if (job.IVAR_RasterType > 0) job.RasterType = TVARIA_GET_INT(job.IVAR_RasterType);
-  if (job.IVAR_CalcMode > 0) job.CalcMode = TVARIA_GET_INT(job.IVAR_CalcMode);
-  if (job.IVAR_OutMode > 0) job.OutMode = TVARIA_GET_INT(job.IVAR_OutMode);
-  if (job.IVAR_Date > 0) job.Date = TVARIA_GET_STRING(job.IVAR_Date).view().substr(0, 20);
-  if (job.IVAR_CommentHeader > 0) job.CommentHeader = TVARIA_GET_BOOL(job.IVAR_CommentHeader);
-  if (job.IVAR_Scaling > 0) job.Scaling = TVARIA_GET_SNGL(job.IVAR_Scaling);
+  if (!bind_job_attributes<ASC>(kASCAttributes, job)) return false;
   if (job.RasterType != 0 && job.RasterType != 1) {
     return ascgrd_fail("Variable \"RasterType\" is invalid. Must be 0 or 1! {TASCGRD_PROCESS}");
   }
