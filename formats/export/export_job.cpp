@@ -108,6 +108,7 @@ constexpr JobAttribute<ExportJob> kExportAttributes[] = {
      .target = {.text = [](ExportJob& j) { return TextOut(j.Input); }, .variable = &ExportJob::Input_var},
      .not_found = not_a_variable,
      .absent = AttrAbsent::fail_error,
+     .unset = AttrText(attr_head_input_unset, "\" nicht gesetzt! {TEXPORT_PROCESS}!"),
      .info_mark = "%",
      .info_type = "FILE",
      .info_description = "Datei, die importiert werden soll",
@@ -122,6 +123,7 @@ constexpr JobAttribute<ExportJob> kExportAttributes[] = {
      .not_found = not_a_variable,
      .absent = AttrAbsent::fail_error,
      .output = true,
+     .unset = AttrText(attr_head_input_unset, "\" nicht gesetzt! {TEXPORT_PROCESS}"),
      .info_mark = "%",
      .info_type = "FILE",
      .info_description = "Ausgabe-Datei im Fremd-Format",
@@ -449,37 +451,6 @@ bool read_header_block(ExportJob& job, int32_t unit, std::string_view file) {
 
 // --- PROCESS ----------------------------------------------------------------------
 
-std::string quoted_variable(int32_t n) {
-  std::string s = utf8_to_cp1252("Input für Variable \"%");
-  s += std::to_string(n);
-  s += "\" nicht gesetzt! {TEXPORT_PROCESS}";
-  return s;
-}
-
-// Every attribute that a task variable stands for takes the variable's value
-// of the current input element.
-void bind_variables(ExportJob& j) {
-  j.Key = attr_string(j.Key.view(), j.Key_var).view();
-  j.OutputFormat = attr_string(j.OutputFormat.view(), j.OutputFormat_var).view();
-  j.StartDate = attr_string(j.StartDate.view(), j.StartDate_var).view();
-  j.EndDate = attr_string(j.EndDate.view(), j.EndDate_var).view();
-  j.TimeStep = attr_string(j.TimeStep.view(), j.TimeStep_var).view();
-  j.TimeStepCount = attr_int(j.TimeStepCount, j.TimeStepCount_var);
-  j.Factor = attr_sngl(j.Factor, j.Factor_var);
-  j.AddValue = attr_sngl(j.AddValue, j.AddValue_var);
-  j.Expo = attr_sngl(j.Expo, j.Expo_var);
-  j.DecimalOut = attr_int(j.DecimalOut, j.DecimalOut_var);
-  j.HeaderLines = attr_int(j.HeaderLines, j.HeaderLines_var);
-  j.Append = attr_bool(j.Append, j.Append_var);
-  j.Finalize = attr_bool(j.Finalize, j.Finalize_var);
-  j.UseHeaderInfo = attr_bool(j.UseHeaderInfo, j.UseHeaderInfo_var);
-  j.HeaderInfoFile = attr_string(j.HeaderInfoFile.view(), j.HeaderInfoFile_var).view();
-  j.ErrorWhenNoInput = attr_bool(j.ErrorWhenNoInput, j.ErrorWhenNoInput_var);
-  j.MultiVariant = attr_bool(j.MultiVariant, j.MultiVariant_var);
-  j.Interpretation = attr_int(j.Interpretation, j.Interpretation_var);
-  j.InterpretationTarget = attr_int(j.InterpretationTarget, j.InterpretationTarget_var);
-}
-
 // A German date text that names a valid date (a text that is none turns
 // into the error date).
 bool german_date_valid(std::string_view german) {
@@ -686,19 +657,9 @@ bool process(ExportJob& job) {
   LOG_WRITE(" ---EXPORT." + section);
   export_job_units(job.index);
 
-  job.Input = TVARIA_GET_STRING(job.Input_var).view();
-  if (job.Input.empty()) {
-    log_error(quoted_variable(job.Input_var) + "!");
-    return false;
-  }
-  job.Output = TVARIA_GET_STRING(job.Output_var).view();
-  if (job.Output.empty()) {
-    log_error(quoted_variable(job.Output_var));
-    return false;
-  }
+  if (!bind_job_attributes<ExportJob>(kExportAttributes, job)) return false;
   LOG_WRITE(" ---EXPORT." + section + "." + std::string(job.Output.view()));
 
-  bind_variables(job);
   limit_header_lines(job);
   for (int32_t i = 1; i <= job.HeaderLines; ++i) {
     const int32_t n = job.IDHEADER[static_cast<size_t>(i - 1)];

@@ -271,6 +271,9 @@ constexpr JobAttribute<SpiJob> kSpiAttributes[] = {
     {.key = "Input",
      .target = {.text = [](SpiJob& j) { return TextOut(j.Input); }, .variable = &SpiJob::input_var},
      .check = [](SpiJob& job, const AttrContext& at) { return spi_is_variable(job.input_var, at); },
+     .unset = AttrText(
+         [](std::string_view, std::string_view, std::string_view n) { return "Input for variable <%" + std::string(n); },
+         "> not set! {TDROSPI_PROCESS}"),
      .doc = "The monthly precipitation series the job reads (its format: InputFormat), given as a task variable "
             "`%n` whose value is its file name (a file name written here is refused and READ fails).",
      .doc_type = "FILE",
@@ -279,6 +282,7 @@ constexpr JobAttribute<SpiJob> kSpiAttributes[] = {
      .target = {.text = [](SpiJob& j) { return TextOut(j.Output); }, .variable = &SpiJob::output_var},
      .check = [](SpiJob& job, const AttrContext& at) { return spi_is_variable(job.output_var, at); },
      .output = true,
+     .temporary = "taskdroOut",
      .doc = "The matrix result file the job writes, given as a task variable `%n` (a file name written here is "
             "refused and READ fails). A variable without a value makes the job write `%<n>taskdroOut.tmp$` and give "
             "the variable that name.",
@@ -614,20 +618,10 @@ bool TDROSPI_PROCESS(int32_t id) {
     s.input_unit = TDRO_UNIT_BASE + job.slot;
     s.output_unit = TDRO_UNIT_BASE + 1 + job.slot;
     s.third_unit = TDRO_UNIT_BASE + 2 + job.slot;
-    job.Input = TVARIA_GET_STRING(job.input_var);
-    if (job.Input.len() == 0) {
-      dro_error("Input for variable <%" + int_text(job.input_var) + "> not set! {TDROSPI_PROCESS}");
-    } else {
-      job.Output = TVARIA_GET_STRING(job.output_var);
-      if (job.Output.len() == 0) {
-        job.Output = Text512("%" + int_text(job.output_var) + "taskdroOut" + ".tmp$");
-        TVARIA_LET_STRING(job.output_var, job.Output.view());
-      }
-      if (job.key_var > 0) job.Key = TVARIA_GET_STRING(job.key_var);
-      if (job.inputformat_var > 0) job.InputFormat = TVARIA_GET_STRING(job.inputformat_var);
+    if (bind_job_attributes<SpiJob>(kSpiAttributes, job)) {
       bool ready = true;
+      // Without calibration from a variable the statistic must have been read.
       if (job.calibration_var > 0) {
-        job.Calibration = TVARIA_GET_BOOL(job.calibration_var);
         if (!job.Calibration && !job.statistic_read) {
           dro_error(attr_msg(job.section.view(), "Statistic", " ist nicht gesetzt!"));
           ready = false;

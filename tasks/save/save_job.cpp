@@ -47,7 +47,8 @@ bool save_must_be_variable(SaveJob&, const AttrContext& at) {
   return false;
 }
 
-// Input or Output: a task-variable reference that must be given; OutputMode
+// Input or Output: a task-variable reference that must be given (at PROCESS
+// one without text ends the job); OutputMode
 // and SourceDir: a word or a reference, an absent one warned.
 // The last arguments say what the page of the job types shows of the row.
 constexpr JobAttribute<SaveJob> save_variable_row(std::string_view key, TextOut (*text)(SaveJob&),
@@ -59,6 +60,7 @@ constexpr JobAttribute<SaveJob> save_variable_row(std::string_view key, TextOut 
           .lookup = AttrLookup::plain,
           .absent = AttrAbsent::fail,
           .check = save_must_be_variable,
+          .unset = AttrText(attr_head_input_unset, "\" nicht gesetzt! {TSAVE_PROCESS}"),
           .doc = doc,
           .doc_type = "FILE"};
 }
@@ -179,24 +181,11 @@ bool save_process(SaveJob& job) {
   series_progress("SAVE." + std::string(job.section.view()));
   s.input_unit = TSAVE_UNIT_BASE + job.object_number;
   s.output_unit = TSAVE_UNIT_BASE + 1 + job.object_number;
-  const auto not_set = [](int32_t var) {
-    series_error("Input f\xFCr Variable \"%" + series_number(var) + "\" nicht gesetzt! {TSAVE_PROCESS}");
-  };
-  job.input = TVARIA_GET_STRING(job.input_var);
-  if (job.input.len() == 0) {
-    not_set(job.input_var);
-    return false;
-  }
-  job.output = TVARIA_GET_STRING(job.output_var);
-  if (job.output.len() == 0) {
-    not_set(job.output_var);
-    return false;
-  }
+  if (!bind_job_attributes<SaveJob>(kSaveAttributes, job)) return false;
   series_progress("SAVE." + std::string(job.section.view()) + "." + std::string(job.output.view()));
+  // Source and SourceMode are read after the table.
   if (job.source_var > 0) job.source = TVARIA_GET_STRING(job.source_var);
-  if (job.outputmode_var > 0) job.OutputMode = TVARIA_GET_STRING(job.outputmode_var);
   if (job.sourcemode_var > 0) job.SourceMode = TVARIA_GET_STRING(job.sourcemode_var);
-  if (job.sourcedir_var > 0) job.SourceDir = TVARIA_GET_STRING(job.sourcedir_var);
   if (!save_read_input(job.input.view())) return false;
   if (!save_write_output(job)) return false;
   if (job.SourceMode.view() == "DELET" && job.source.len() > 0) FILE_DELETE(job.source.view());
