@@ -204,4 +204,99 @@ using wide::duplicate_firsts;
 using wide::magnitudes_below;
 using wide::two_signs;
 
+// --- A piecewise-linear function over an array of floats -------------------
+
+// A function of n >= 2 points with rising x, extended along its end
+// segments, and its search aid: the range from x0 cut into `buckets`
+// buckets of equal width (bucket of v: (v - x0) * scale, truncated) and,
+// for each bucket b, first[b], the first point whose bucket is b or more
+// (buckets + 1 entries). Without the aid (first nullptr, buckets 0) a
+// value's segment comes from a scan of the points. The pointers are the
+// caller's; the values are copies a pass keeps in registers.
+struct LineCurve {
+  const float* x;
+  const float* y;
+  const int32_t* first;
+  int32_t n;
+  int32_t buckets;
+  float x0;
+  float scale;
+};
+
+// The bounds of a pass: the function's value is held within [min_y, max_y]
+// (the upper bound first), then the result (the value, or the input times
+// the value) within [min_r, max_r].
+struct LineLimits {
+  float min_y, max_y, min_r, max_r;
+};
+
+// The bucket of v >= x0: truncated, the last bucket also for anything beyond
+// (and for a value that is no number).
+[[gnu::always_inline]] inline int32_t line_bucket(float x0, float scale, int32_t buckets, float v) {
+  const float t = (v - x0) * scale;
+  if (!(t < static_cast<float>(buckets))) return buckets - 1;
+  return t > 0.0f ? static_cast<int32_t>(t) : 0;
+}
+
+// The first of the points lo..hi whose x exceeds v, by halving: the bucket
+// of a crowded stretch of the function.
+int32_t line_first_above_halving(const float* x, int32_t lo, int32_t hi, float v);
+
+// The first of the points lo..hi whose x exceeds v; the x of hi does.
+[[gnu::always_inline]] inline int32_t line_first_above(const float* x, int32_t lo, int32_t hi, float v) {
+  if (hi - lo > 3) return line_first_above_halving(x, lo, hi, v);
+  // The points lo..hi-1 at or below v, counted without a branch; the
+  // reads stay within lo..hi, and x of hi exceeds v.
+  return lo + (x[lo] <= v ? 1 : 0) + (x[lo + 1 < hi ? lo + 1 : hi] <= v ? 1 : 0) +
+         (x[lo + 2 < hi ? lo + 2 : hi] <= v ? 1 : 0);
+}
+
+// The segment of v: j with x[j-1] <= v < x[j] (1 <= j < n); 0 below the
+// first x, -1 at or beyond the last, where the end segments are extended.
+[[gnu::always_inline]] inline int32_t line_segment(const LineCurve& c, float v) {
+  const float* x = c.x;
+  if (v < x[0]) return 0;
+  if (v >= x[c.n - 1]) return -1;
+  if (c.buckets == 0) {
+    int32_t j = 1;
+    while (x[j] <= v) ++j;
+    return j;
+  }
+  const auto b = static_cast<size_t>(line_bucket(c.x0, c.scale, c.buckets, v));
+  const int32_t lo = c.first[b] > 1 ? c.first[b] : 1;
+  return line_first_above(x, lo, c.first[b + 1], v);
+}
+
+// The function's value at v on its segment j.
+[[gnu::always_inline]] inline float line_segment_value(const LineCurve& c, int32_t j, float v) {
+  const float* x = c.x;
+  const float* y = c.y;
+  if (j == 0) return (y[1] - y[0]) / (x[1] - x[0]) * (v - x[0]) + y[0];
+  if (j < 0) {
+    const int32_t n = c.n;
+    return (y[n - 1] - y[n - 2]) / (x[n - 1] - x[n - 2]) * (v - x[n - 1]) + y[n - 1];
+  }
+  return (y[j] - y[j - 1]) * (v - x[j - 1]) / (x[j] - x[j - 1]) + y[j - 1];
+}
+
+[[gnu::always_inline]] inline float line_value(const LineCurve& c, float v) {
+  return line_segment_value(c, line_segment(c, v), v);
+}
+
+namespace plain {
+// The values in[0..count) through the function into out, times the value
+// with `scale`, within the limits (single precision, no fused products).
+void line_pass(const LineCurve& c, const LineLimits& limits, bool scale, const float* in, float* out, size_t count);
+}  // namespace plain
+
+namespace wide {
+// plain::line_pass in eight lanes where the processor has AVX2 and the
+// function its search aid, each value by the same operations in the same
+// order (a value in a bucket of more than three points takes its segment
+// from the halving search); else plain::line_pass.
+void line_pass(const LineCurve& c, const LineLimits& limits, bool scale, const float* in, float* out, size_t count);
+}  // namespace wide
+
+using wide::line_pass;
+
 }  // namespace qx::lanes

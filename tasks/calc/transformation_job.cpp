@@ -4,13 +4,11 @@
 #include <cmath>
 #include <new>
 #include <string>
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 
 #include "core/cp1252.h"
 #include "core/edit_descriptor.h"
 #include "core/file_units.h"
+#include "core/lanes.h"
 #include "core/log_file.h"
 #include "core/result_codes.h"
 #include "core/settings_file.h"
@@ -193,38 +191,6 @@ class TransMonths {
 
 }  // namespace
 
-namespace {
-
-// The bucket of v >= x0: truncated, the last bucket also for anything beyond.
-[[gnu::always_inline]] inline int32_t trans_bucket(float x0, float scale, int32_t buckets, float v) {
-  const float t = (v - x0) * scale;
-  if (!(t < static_cast<float>(buckets))) return buckets - 1;
-  return t > 0.0f ? static_cast<int32_t>(t) : 0;
-}
-
-// The first of the points lo..hi whose x exceeds v, by halving: the bucket
-// of a crowded stretch of the function.
-[[gnu::noinline]] int32_t trans_first_above_halving(const float* x, int32_t lo, int32_t hi, float v) {
-  const float* base = x + lo;
-  int32_t len = hi - lo + 1;
-  while (len > 1) {
-    const int32_t half = len / 2;
-    base = base[half] <= v ? base + half : base;
-    len -= half;
-  }
-  return static_cast<int32_t>(base - x) + (*base <= v ? 1 : 0);
-}
-
-// The first of the points lo..hi whose x exceeds v; the x of hi does.
-[[gnu::always_inline]] inline int32_t trans_first_above(const float* x, int32_t lo, int32_t hi, float v) {
-  if (hi - lo > 3) return trans_first_above_halving(x, lo, hi, v);
-  // The points lo..hi-1 at or below v, counted without a branch; the
-  // reads stay within lo..hi, and x of hi exceeds v.
-  return lo + (x[lo] <= v ? 1 : 0) + (x[std::min(lo + 1, hi)] <= v ? 1 : 0) + (x[std::min(lo + 2, hi)] <= v ? 1 : 0);
-}
-
-}  // namespace
-
 void ttrans_build_search(const float* x, int32_t n, TransSearch& search) {
   search.first.clear();
   const int32_t buckets = n;
@@ -239,7 +205,7 @@ void ttrans_build_search(const float* x, int32_t n, TransSearch& search) {
   // point first[b + 1] above it.
   int32_t j = 0;
   for (int32_t b = 0; b < buckets; ++b) {
-    while (j < n - 1 && trans_bucket(search.x0, search.scale, buckets, x[j]) < b) ++j;
+    while (j < n - 1 && lanes::line_bucket(search.x0, search.scale, buckets, x[j]) < b) ++j;
     search.first[static_cast<size_t>(b)] = j;
   }
   search.first[static_cast<size_t>(buckets)] = n - 1;
@@ -251,18 +217,8 @@ namespace {
 // aid taken out of the job into values of their own, which the pass keeps
 // in registers (a result written through a float pointer could otherwise be
 // one of the function's own floats, and every value would load them anew).
-struct TransCurve {
-  const float* x;
-  const float* y;
-  const int32_t* first;  // the search aid's buckets; none: the plain scan
-  int32_t n;
-  int32_t buckets;
-  float x0;
-  float scale;
-};
-
-TransCurve trans_curve(const float* x, const float* y, int32_t n, const TransSearch* search) {
-  TransCurve c{.x = x, .y = y, .first = nullptr, .n = n, .buckets = 0, .x0 = 0.0f, .scale = 0.0f};
+lanes::LineCurve trans_curve(const float* x, const float* y, int32_t n, const TransSearch* search) {
+  lanes::LineCurve c{.x = x, .y = y, .first = nullptr, .n = n, .buckets = 0, .x0 = 0.0f, .scale = 0.0f};
   if (search != nullptr && !search->first.empty()) {
     c.first = search->first.data();
     c.buckets = static_cast<int32_t>(search->first.size()) - 1;
@@ -272,173 +228,10 @@ TransCurve trans_curve(const float* x, const float* y, int32_t n, const TransSea
   return c;
 }
 
-// The segment of v: j with x[j-1] <= v < x[j] (1 <= j < n); 0 below the
-// first x, -1 at or beyond the last, where the end segments are extended.
-[[gnu::always_inline]] inline int32_t trans_segment(const TransCurve& c, float v) {
-  const float* x = c.x;
-  if (v < x[0]) return 0;
-  if (v >= x[c.n - 1]) return -1;
-  if (c.buckets == 0) {
-    int32_t j = 1;
-    while (x[j] <= v) ++j;
-    return j;
-  }
-  const auto b = static_cast<size_t>(trans_bucket(c.x0, c.scale, c.buckets, v));
-  return trans_first_above(x, std::max(c.first[b], 1), c.first[b + 1], v);
-}
-
-// The function's value at v on its segment j.
-[[gnu::always_inline]] inline float trans_segment_value(const TransCurve& c, int32_t j, float v) {
-  const float* x = c.x;
-  const float* y = c.y;
-  if (j == 0) return (y[1] - y[0]) / (x[1] - x[0]) * (v - x[0]) + y[0];
-  if (j < 0) {
-    const int32_t n = c.n;
-    return (y[n - 1] - y[n - 2]) / (x[n - 1] - x[n - 2]) * (v - x[n - 1]) + y[n - 1];
-  }
-  return (y[j] - y[j - 1]) * (v - x[j - 1]) / (x[j] - x[j - 1]) + y[j - 1];
-}
-
-// The bounds of a pass: the function's y range, then the result's range.
-struct TransLimits {
-  float min_y, max_y, min_r, max_r;
-};
-
-constexpr size_t kTransChunk = 256;
-
-// The values in[0..count) through the function into out, times the value
-// where the job scales. The pass takes the values in chunks: first the
-// segment of every value of a chunk, then the values on their segments.
-// Apart, each loop holds few operations a value, so that the processor
-// works on many values at once while the reads of the function's points
-// come from its caches.
-template <bool kScale>
-void trans_pass(const TransCurve& curve, const TransLimits& limits, const float* in, float* out, size_t count) {
-  // Copies of their own, which no write to out can change.
-  const TransCurve c = curve;
-  const TransLimits l = limits;
-  int32_t segment[kTransChunk];
-  for (size_t i0 = 0; i0 < count; i0 += kTransChunk) {
-    const size_t m = std::min(kTransChunk, count - i0);
-    const float* v = in + i0;
-    float* r = out + i0;
-    for (size_t k = 0; k < m; ++k) segment[k] = trans_segment(c, v[k]);
-    for (size_t k = 0; k < m; ++k) {
-      const float x = v[k];
-      float y = trans_segment_value(c, segment[k], x);
-      if (y >= l.max_y) y = l.max_y;
-      if (y <= l.min_y) y = l.min_y;
-      float t = kScale ? x * y : y;
-      if (t >= l.max_r) t = l.max_r;
-      if (t <= l.min_r) t = l.min_r;
-      r[k] = t;
-    }
-  }
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// The pass in eight lanes, for a function with its search aid: the same
-// operations on each value in the same order (single precision, no fused
-// products), so that every result has the bits of the pass above. A value
-// whose bucket holds more than three points takes its segment from the
-// halving search; the last values short of eight lanes take the pass above.
-template <bool kScale>
-__attribute__((target("avx2"))) void trans_pass_avx2(const TransCurve& curve, const TransLimits& limits,
-                                                     const float* in, float* out, size_t count) {
-  const TransCurve c = curve;
-  const float* x = c.x;
-  const float* y = c.y;
-  const int32_t n = c.n;
-  const __m256 x_first = _mm256_set1_ps(x[0]);
-  const __m256 x_last = _mm256_set1_ps(x[n - 1]);
-  // The end segments' slopes, divided first as every value divides them.
-  const __m256 slope_low = _mm256_set1_ps((y[1] - y[0]) / (x[1] - x[0]));
-  const __m256 slope_high = _mm256_set1_ps((y[n - 1] - y[n - 2]) / (x[n - 1] - x[n - 2]));
-  const __m256 y_first = _mm256_set1_ps(y[0]);
-  const __m256 y_last = _mm256_set1_ps(y[n - 1]);
-  const __m256 x0 = _mm256_set1_ps(c.x0);
-  const __m256 scale = _mm256_set1_ps(c.scale);
-  const __m256 buckets = _mm256_set1_ps(static_cast<float>(c.buckets));
-  const __m256i last_bucket = _mm256_set1_epi32(c.buckets - 1);
-  const __m256i one = _mm256_set1_epi32(1);
-  const __m256i two = _mm256_set1_epi32(2);
-  const __m256i three = _mm256_set1_epi32(3);
-  const __m256 max_y = _mm256_set1_ps(limits.max_y), min_y = _mm256_set1_ps(limits.min_y);
-  const __m256 max_r = _mm256_set1_ps(limits.max_r), min_r = _mm256_set1_ps(limits.min_r);
-  const auto* first = reinterpret_cast<const int*>(c.first);
-  alignas(32) int32_t lanes[8];
-  size_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    const __m256 v = _mm256_loadu_ps(in + i);
-    const __m256 below = _mm256_cmp_ps(v, x_first, _CMP_LT_OQ);
-    const __m256 beyond = _mm256_cmp_ps(v, x_last, _CMP_GE_OQ);
-    // The bucket: truncated, 0 below the first x, the last from its end on
-    // (and for a value that is no number).
-    const __m256 t = _mm256_mul_ps(_mm256_sub_ps(v, x0), scale);
-    __m256i b = _mm256_and_si256(_mm256_cvttps_epi32(t),
-                                 _mm256_castps_si256(_mm256_cmp_ps(t, _mm256_setzero_ps(), _CMP_GT_OQ)));
-    b = _mm256_blendv_epi8(last_bucket, b, _mm256_castps_si256(_mm256_cmp_ps(t, buckets, _CMP_LT_OQ)));
-    const __m256i lo = _mm256_max_epi32(_mm256_i32gather_epi32(first, b, 4), one);
-    const __m256i hi = _mm256_i32gather_epi32(first + 1, b, 4);
-    // The points lo..hi-1 at or below v (a true comparison is -1).
-    const __m256i i1 = _mm256_min_epi32(_mm256_add_epi32(lo, one), hi);
-    const __m256i i2 = _mm256_min_epi32(_mm256_add_epi32(lo, two), hi);
-    __m256i j = _mm256_sub_epi32(lo, _mm256_castps_si256(_mm256_cmp_ps(_mm256_i32gather_ps(x, lo, 4), v, _CMP_LE_OQ)));
-    j = _mm256_sub_epi32(j, _mm256_castps_si256(_mm256_cmp_ps(_mm256_i32gather_ps(x, i1, 4), v, _CMP_LE_OQ)));
-    j = _mm256_sub_epi32(j, _mm256_castps_si256(_mm256_cmp_ps(_mm256_i32gather_ps(x, i2, 4), v, _CMP_LE_OQ)));
-    const __m256 ends = _mm256_or_ps(below, beyond);
-    const int crowded = _mm256_movemask_ps(_mm256_andnot_ps(
-        ends, _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_sub_epi32(hi, lo), three))));
-    if (crowded != 0) {
-      alignas(32) int32_t lo_lanes[8], hi_lanes[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), j);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(lo_lanes), lo);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(hi_lanes), hi);
-      for (int k = 0; k < 8; ++k)
-        if ((crowded >> k) & 1) lanes[k] = trans_first_above_halving(x, lo_lanes[k], hi_lanes[k], in[i + k]);
-      j = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
-    }
-    // The value on segment j; the end segments' lanes read segment 1.
-    const __m256i jj = _mm256_blendv_epi8(j, one, _mm256_castps_si256(ends));
-    const __m256i ja = _mm256_sub_epi32(jj, one);
-    const __m256 xa = _mm256_i32gather_ps(x, ja, 4);
-    const __m256 xb = _mm256_i32gather_ps(x, jj, 4);
-    const __m256 ya = _mm256_i32gather_ps(y, ja, 4);
-    const __m256 yb = _mm256_i32gather_ps(y, jj, 4);
-    __m256 f = _mm256_add_ps(
-        _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(yb, ya), _mm256_sub_ps(v, xa)), _mm256_sub_ps(xb, xa)), ya);
-    f = _mm256_blendv_ps(f, _mm256_add_ps(_mm256_mul_ps(slope_low, _mm256_sub_ps(v, x_first)), y_first), below);
-    f = _mm256_blendv_ps(f, _mm256_add_ps(_mm256_mul_ps(slope_high, _mm256_sub_ps(v, x_last)), y_last), beyond);
-    f = _mm256_blendv_ps(f, max_y, _mm256_cmp_ps(f, max_y, _CMP_GE_OQ));
-    f = _mm256_blendv_ps(f, min_y, _mm256_cmp_ps(f, min_y, _CMP_LE_OQ));
-    if constexpr (kScale) f = _mm256_mul_ps(v, f);
-    f = _mm256_blendv_ps(f, max_r, _mm256_cmp_ps(f, max_r, _CMP_GE_OQ));
-    f = _mm256_blendv_ps(f, min_r, _mm256_cmp_ps(f, min_r, _CMP_LE_OQ));
-    _mm256_storeu_ps(out + i, f);
-  }
-  trans_pass<kScale>(c, limits, in + i, out + i, count - i);
-}
-#endif
-
-// The pass for the curve: in eight lanes where the processor has them and
-// the function its search aid.
-void trans_run(const TransCurve& c, const TransLimits& limits, bool scale, const float* in, float* out,
-               size_t count) {
-#if defined(__x86_64__) && defined(__GNUC__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2 && c.buckets > 0) {
-    (scale ? trans_pass_avx2<true> : trans_pass_avx2<false>)(c, limits, in, out, count);
-    return;
-  }
-#endif
-  (scale ? trans_pass<true> : trans_pass<false>)(c, limits, in, out, count);
-}
-
 }  // namespace
 
 float ttrans_function_value(const float* x, const float* y, int32_t n, const TransSearch* search, float v) {
-  const TransCurve c = trans_curve(x, y, n, search);
-  return trans_segment_value(c, trans_segment(c, v), v);
+  return lanes::line_value(trans_curve(x, y, n, search), v);
 }
 
 int16_t TTRANS_CALCMODE(std::string_view text) {
@@ -654,7 +447,7 @@ bool TTRANS_PROCESS_CALC(const TransformationJob& job) {
       return false;
     }
   }
-  const TransLimits limits{.min_y = job.MinYFunc, .max_y = job.MaxYFunc, .min_r = job.Min, .max_r = job.Max};
+  const lanes::LineLimits limits{.min_y = job.MinYFunc, .max_y = job.MaxYFunc, .min_r = job.Min, .max_r = job.Max};
   const float* in = s.M_R4ARR.data();
   float* out = s.M_R4TRANS.data();
   const bool scale = job.calc_code == 1;
@@ -662,7 +455,7 @@ bool TTRANS_PROCESS_CALC(const TransformationJob& job) {
     return trans_curve(job.R4X[f].data(), job.R4Y[f].data(), job.Count, &job.search[f]);
   };
   if (!job.Monthly) {
-    trans_run(curve(0), limits, scale, in, out, n);
+    lanes::line_pass(curve(0), limits, scale, in, out, n);
     return true;
   }
   // The monthly functions, each over a run of values of its month. As the
@@ -685,7 +478,8 @@ bool TTRANS_PROCESS_CALC(const TransformationJob& job) {
     } else {
       while (end < n && months.of(dates[end]) == m) ++end;
     }
-    trans_run(curve(m >= 1 && m <= 12 ? static_cast<size_t>(m) : 0), limits, scale, in + i, out + i, end - i);
+    lanes::line_pass(curve(m >= 1 && m <= 12 ? static_cast<size_t>(m) : 0), limits, scale, in + i, out + i,
+                     end - i);
     i = end;
   }
   return true;

@@ -238,5 +238,70 @@ TEST(Lanes, BandCountsAsThePlainForm) {
   EXPECT_FALSE(above);
 }
 
+// A function of n rising points, crowded towards its first point when
+// `crowded` (buckets that the halving search takes), with its search aid:
+// first[b] the first point whose bucket is b or more.
+struct Curve {
+  std::vector<float> x, y;
+  std::vector<int32_t> first;
+  lanes::LineCurve line{};
+  Curve(Values& v, int32_t n, bool crowded) {
+    float at = static_cast<float>(static_cast<int64_t>(v.gen() % 2000) - 1000) / 10.0f;
+    for (int32_t k = 0; k < n; ++k) {
+      x.push_back(at);
+      y.push_back(static_cast<float>(static_cast<int64_t>(v.gen() % 20001) - 10000) / 7.0f);
+      at += crowded && k < n / 2 ? 1e-3f * static_cast<float>(1 + v.gen() % 5)
+                                 : static_cast<float>(1 + v.gen() % 400) / 8.0f;
+    }
+    const float scale = static_cast<float>(n) / (x.back() - x.front());
+    first.resize(static_cast<size_t>(n) + 1);
+    int32_t j = 0;
+    for (int32_t b = 0; b < n; ++b) {
+      while (j < n - 1 && lanes::line_bucket(x[0], scale, n, x[static_cast<size_t>(j)]) < b) ++j;
+      first[static_cast<size_t>(b)] = j;
+    }
+    first[static_cast<size_t>(n)] = n - 1;
+    line = {.x = x.data(), .y = y.data(), .first = first.data(), .n = n, .buckets = n, .x0 = x[0], .scale = scale};
+  }
+};
+
+TEST(Lanes, LinePassInLanesGivesTheBitsOfThePlainPass) {
+  Values v;
+  const float big = std::numeric_limits<float>::max();
+  for (int r = 0; r < 60; ++r) {
+    const auto n = static_cast<int32_t>(2 + v.gen() % 40);
+    const Curve c(v, n, r % 3 == 0);
+    // Values around the points, on them, beyond both ends and awkward; a
+    // count that leaves a rest short of eight lanes.
+    const size_t count = 1000 + v.gen() % 8;
+    std::vector<float> in(count), wide(count, -1.0f), plain(count, -2.0f);
+    const float lo = c.x.front(), hi = c.x.back();
+    for (size_t i = 0; i < count; ++i) {
+      const uint64_t pick = v.gen() % 6;
+      in[i] = pick == 0   ? v.next_float()
+              : pick == 1 ? c.x[v.gen() % c.x.size()]
+                          : lo - 10.0f + (hi - lo + 20.0f) * static_cast<float>(v.gen() % 100000) / 100000.0f;
+    }
+    for (const lanes::LineLimits l : {lanes::LineLimits{-big, big, -big, big}, lanes::LineLimits{-60.0f, 400.0f, -2000.0f, 3000.0f}})
+      for (const bool scale : {false, true}) {
+        lanes::wide::line_pass(c.line, l, scale, in.data(), wide.data(), count);
+        lanes::plain::line_pass(c.line, l, scale, in.data(), plain.data(), count);
+        for (size_t i = 0; i < count; ++i)
+          ASSERT_EQ(fbits(wide[i]), fbits(plain[i])) << "points " << n << " value " << in[i] << " scale " << scale;
+      }
+  }
+  // By hand: the points (0, 0), (2, 4), (4, 0): 1 lies on the rising
+  // segment (2), 3 on the falling one (2), -1 on the first extended (-2),
+  // 5 on the last extended (-2); with the scale 3 * 2 = 6, bounded to 5.
+  const float x[] = {0.0f, 2.0f, 4.0f}, y[] = {0.0f, 4.0f, 0.0f};
+  const int32_t first[] = {0, 1, 2, 2};
+  const lanes::LineCurve c{.x = x, .y = y, .first = first, .n = 3, .buckets = 3, .x0 = 0.0f, .scale = 0.75f};
+  const float in[] = {1.0f, 3.0f, -1.0f, 5.0f, 1.0f, 3.0f, -1.0f, 5.0f, 2.0f};
+  float out[9];
+  lanes::line_pass(c, {-big, big, -big, 5.0f}, true, in, out, 9);
+  const float expect[] = {2.0f, 5.0f, 2.0f, -10.0f, 2.0f, 5.0f, 2.0f, -10.0f, 5.0f};
+  for (size_t i = 0; i < 9; ++i) EXPECT_EQ(out[i], expect[i]) << i;
+}
+
 }  // namespace
 }  // namespace qx
